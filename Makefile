@@ -1,0 +1,58 @@
+# Front door: `make run`, `make test`, `make bench`, `make fuzz`.
+# SANITIZE=address,undefined or SANITIZE=thread builds into a separate tree.
+
+SANITIZE ?=
+BUILD_TYPE ?= RelWithDebInfo
+JOBS ?= $(shell nproc)
+ARGS ?=
+FUZZ_SECONDS ?= 60
+
+comma := ,
+BUILD_DIR := build$(if $(SANITIZE),-$(subst $(comma),-,$(SANITIZE)))
+FUZZ_DIR := build-fuzz
+LAUNCHER := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+
+.PHONY: all bootstrap configure build run test bench fuzz fuzz-build clean
+
+all: build
+
+bootstrap:
+	@scripts/bootstrap
+
+configure: bootstrap
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+	  -DTESTSET_SANITIZE=$(SANITIZE) $(LAUNCHER) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	$(BUILD_DIR)/app/testset $(ARGS)
+
+test: build $(if $(SANITIZE),,fuzz-build)
+	ctest --test-dir $(BUILD_DIR) -j $(JOBS) --output-on-failure --timeout 600
+ifeq ($(SANITIZE),)
+	@if [ -d $(FUZZ_DIR) ]; then ctest --test-dir $(FUZZ_DIR) -j $(JOBS) --output-on-failure; fi
+endif
+
+bench: build
+	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
+
+# Fuzz targets need clang's libFuzzer; without clang they are skipped.
+fuzz-build: bootstrap
+	@if command -v clang++ >/dev/null; then \
+	  CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DTESTSET_FUZZ=ON $(LAUNCHER) >/dev/null && \
+	  cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_all; \
+	else echo "fuzz: clang not found, fuzz targets skipped"; fi
+
+fuzz: fuzz-build
+	@for f in $(FUZZ_DIR)/fuzz/fuzz_*; do \
+	  [ -x "$$f" ] || continue; n=$$(basename $$f); mkdir -p $(FUZZ_DIR)/corpus/$$n; \
+	  echo "== $$n ($(FUZZ_SECONDS) s)"; \
+	  seeds=""; [ -d fuzz/corpus/$$n ] && seeds=fuzz/corpus/$$n; \
+	  "$$f" -max_total_time=$(FUZZ_SECONDS) $(FUZZ_DIR)/corpus/$$n $$seeds || exit 1; \
+	done
+
+clean:
+	rm -rf build build-* 
