@@ -4,8 +4,10 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace plat {
 
@@ -28,6 +30,9 @@ struct DateTime {
 // clock that tests advance by hand.
 class Clock {
 public:
+    // A deadline that never comes: a wait with it ends only when its ready() holds.
+    static constexpr int64_t kNoDeadlineNs = std::numeric_limits<int64_t>::max();
+
     virtual ~Clock() = default;
 
     // Milliseconds since the clock started, in 32 bits; wraps after 49.7 days like the board's
@@ -51,19 +56,30 @@ public:
     // The wall clock as local time of the host's time zone.
     DateTime LocalTime() const;
     // Moves this program's wall clock (not the host's) so that LocalTime() reads `t` now.
-    // False for a date that does not exist.
+    // False for a date that does not exist: fields out of range, February 29 of a common year,
+    // a local time skipped by a daylight-saving change, a year outside 1970..2199 (the int64
+    // nanoseconds of the wall clock end in 2262). t.dayOfWeek is ignored.
     [[nodiscard]] bool SetLocalTime(const DateTime& t);
     void SetWallOffsetNs(int64_t offset) { m_wallOffsetNs.store(offset); }
     int64_t WallOffsetNs() const { return m_wallOffsetNs.load(); }
 
 protected:
+    friend class ClockThread;
+    // A thread declares that it idles only on this clock (see ClockThread), and later leaves.
+    // Only a clock that must know when such threads are idle, the virtual one, overrides them.
+    virtual void BeginClockThread(const std::string& name) {}
+    virtual void EndClockThread() {}
+
     std::atomic<int64_t> m_wallOffsetNs{0};
 };
 
 // The process-wide clock: the real one unless a ClockScope has installed another.
 Clock& TheClock();
 
-// Installs a clock for the lifetime of the scope (composition root, tests).
+// Installs a clock for the lifetime of the scope (composition root, tests). Scopes nest and
+// must end in reverse order. Installing is not safe against a concurrent install: do it before
+// the threads that use the clock start, and end the scope after they have finished. Reading
+// TheClock() from any thread meanwhile is safe.
 class ClockScope {
 public:
     explicit ClockScope(Clock& clock);
@@ -72,7 +88,26 @@ public:
     ClockScope& operator=(const ClockScope&) = delete;
 
 private:
-    Clock* m_previous;
+    Clock* m_previous = nullptr;
+};
+
+// Declares the calling thread, for the lifetime of the scope, as one whose every idle wait goes
+// through TheClock(): the UI loop, the hardware thread, the progress overlay. Put it at the top
+// of the thread function. On the virtual clock, moving time on waits until every such thread is
+// back in a clock wait or sleep (or has left its scope), so that all work due at one instant is
+// done before the next instant begins. A thread that also blocks elsewhere (a socket, a join)
+// must not declare itself: it would look busy and stall whoever advances the clock. The clock
+// installed when the scope begins must outlive it.
+class ClockThread {
+public:
+    // `name` identifies the thread when the virtual clock reports one that does not settle.
+    explicit ClockThread(const std::string& name);
+    ~ClockThread();
+    ClockThread(const ClockThread&) = delete;
+    ClockThread& operator=(const ClockThread&) = delete;
+
+private:
+    Clock* m_clock = &TheClock();
 };
 
 }  // namespace plat

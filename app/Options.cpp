@@ -1,0 +1,147 @@
+#include "app/Options.h"
+
+#include <functional>
+#include <map>
+
+#include "platform/base/Numbers.h"
+#include "platform/base/TextCodec.h"
+
+namespace app {
+namespace {
+
+constexpr double kMinTimeScale = 0.01;
+constexpr double kMaxTimeScale = 1000.0;
+
+using Setter = std::function<std::optional<std::string>(Options&, const std::string&)>;
+
+struct OptionRow {
+    const char* name;
+    bool takesValue;
+    Setter set;
+};
+
+std::optional<std::string> SetTimeScale(Options& o, const std::string& v) {
+    auto scale = plat::ParseDouble(plat::DecodeUtf8(v));
+    if (!scale || *scale < kMinTimeScale || *scale > kMaxTimeScale) {
+        return "--time-scale needs a number from 0.01 to 1000, not '" + v + "'";
+    }
+    o.timeScale = *scale;
+    return std::nullopt;
+}
+
+std::optional<std::string> SetPort(Options& o, const std::string& v) {
+    auto port = plat::ParseUInt32(plat::DecodeUtf8(v), plat::IntBase::Decimal);
+    if (!port || *port > 65535) {
+        return "--port needs a number from 0 to 65535, not '" + v + "'";
+    }
+    o.port = static_cast<uint16_t>(*port);
+    return std::nullopt;
+}
+
+std::optional<std::string> SetNonEmpty(std::string what, const std::string& v,
+                                       const std::function<void(const std::string&)>& store) {
+    if (v.empty()) {
+        return what + " needs a value";
+    }
+    store(v);
+    return std::nullopt;
+}
+
+const std::vector<OptionRow>& OptionTable() {
+    static const std::vector<OptionRow> table = {
+        {"--data", true,
+         [](Options& o, const std::string& v) {
+             return SetNonEmpty("--data", v, [&](const std::string& s) { o.dataRoot = s; });
+         }},
+        {"--headless", false,
+         [](Options& o, const std::string&) {
+             o.display = Display::Headless;
+             return std::optional<std::string>{};
+         }},
+        {"--scenario", true,
+         [](Options& o, const std::string& v) {
+             return SetNonEmpty("--scenario", v, [&](const std::string& s) { o.scenario = s; });
+         }},
+        {"--time-scale", true, SetTimeScale},
+        {"--port", true, SetPort},
+        {"--screenshot", true,
+         [](Options& o, const std::string& v) {
+             return SetNonEmpty("--screenshot", v, [&](const std::string& s) { o.screenshot = s; });
+         }},
+    };
+    return table;
+}
+
+const OptionRow* FindOption(const std::string& name) {
+    for (const auto& row : OptionTable()) {
+        if (name == row.name) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+Command ParseCommandLine(const std::vector<std::string>& args) {
+    Options options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            return ShowHelp{};
+        }
+        if (arg == "--version") {
+            return ShowVersion{};
+        }
+        std::string name = arg;
+        std::optional<std::string> inlineValue;
+        if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            inlineValue = arg.substr(eq + 1);
+        }
+        const OptionRow* row = FindOption(name);
+        if (row == nullptr) {
+            return UsageError{arg.rfind("-", 0) == 0 ? "unknown option '" + arg + "'"
+                                                     : "unexpected argument '" + arg + "'"};
+        }
+        std::string value;
+        if (row->takesValue) {
+            if (inlineValue) {
+                value = *inlineValue;
+            } else if (i + 1 < args.size()) {
+                value = args[++i];
+            } else {
+                return UsageError{name + " needs a value"};
+            }
+        } else if (inlineValue) {
+            return UsageError{name + " takes no value"};
+        }
+        if (auto error = row->set(options, value)) {
+            return UsageError{*error};
+        }
+    }
+    return options;
+}
+
+std::string HelpText() {
+    return "Usage: testset [OPTION]...\n"
+           "Operating program of the transformer test set, on simulated measuring hardware.\n"
+           "\n"
+           "  --data DIR          data root (program folder, storage card, USB stick, registry);\n"
+           "                      default ./data\n"
+           "  --headless          run without a window (also the case without a display)\n"
+           "  --scenario FILE     simulator scenario (name of a preset or a file)\n"
+           "  --time-scale N      run N times faster than real time (0.01 to 1000)\n"
+           "  --port N            remote-control TCP port, default 50000; 0 starts no server\n"
+           "  --screenshot FILE   write the screen as a PNG at exit and on SIGUSR1\n"
+           "  --version           print the version and exit\n"
+           "  --help              print this help and exit\n"
+           "\n"
+           "SIGINT or SIGTERM end the program cleanly.\n";
+}
+
+std::string VersionText() {
+    return std::string("testset ") + TESTSET_VERSION + "\n";
+}
+
+}  // namespace app

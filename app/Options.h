@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace app {
+
+enum class Display { Auto, Headless };
+
+// The command line of the program, checked.
+struct Options {
+    std::filesystem::path dataRoot = "data";
+    Display display = Display::Auto;
+    std::string scenario;  // empty: the default scenario
+    double timeScale = 1.0;
+    uint16_t port = 50000;  // 0: no remote server
+    std::filesystem::path screenshot;
+};
+
+// What the command line asks for: run with options, print the version or the help text, or
+// an error to report with exit status 2.
+struct ShowVersion {};
+struct ShowHelp {};
+struct UsageError {
+    std::string message;
+};
+using Command = std::variant<Options, ShowVersion, ShowHelp, UsageError>;
+
+Command ParseCommandLine(const std::vector<std::string>& args);
+
+std::string HelpText();
+std::string VersionText();
+
+}  // namespace app

@@ -1,0 +1,28 @@
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/Options.h"
+#include "app/Program.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    app::Command command = app::ParseCommandLine(args);
+    if (std::holds_alternative<app::ShowHelp>(command)) {
+        std::fputs(app::HelpText().c_str(), stdout);
+        return 0;
+    }
+    if (std::holds_alternative<app::ShowVersion>(command)) {
+        std::fputs(app::VersionText().c_str(), stdout);
+        return 0;
+    }
+    if (const auto* error = std::get_if<app::UsageError>(&command)) {
+        std::fprintf(stderr, "testset: %s\nTry 'testset --help' for the options.\n",
+                     error->message.c_str());
+        return 2;
+    }
+    return app::RunProgram(std::get<app::Options>(command));
+}

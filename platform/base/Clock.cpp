@@ -1,0 +1,115 @@
+#include "platform/base/Clock.h"
+
+#include <ctime>
+
+#include "platform/base/RealClock.h"
+
+namespace plat {
+namespace {
+
+constexpr int64_t kNsPerSecond = 1'000'000'000;
+constexpr int64_t kNsPerMs = 1'000'000;
+// The wall clock counts int64 nanoseconds from 1970, which end in 2262; stay well clear.
+constexpr int kFirstYear = 1970;
+constexpr int kLastYear = 2199;
+
+std::atomic<Clock*> g_installed{nullptr};
+
+bool IsLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int DaysInMonth(int year, int month) {
+    constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+bool InRange(int value, int low, int high) {
+    return value >= low && value <= high;
+}
+
+bool IsValid(const DateTime& t) {
+    return InRange(t.year, kFirstYear, kLastYear) && InRange(t.month, 1, 12) &&
+           InRange(t.day, 1, DaysInMonth(t.year, t.month)) && InRange(t.hour, 0, 23) &&
+           InRange(t.minute, 0, 59) && InRange(t.second, 0, 59) && InRange(t.millisecond, 0, 999);
+}
+
+bool SameFields(const std::tm& a, const std::tm& b) {
+    return a.tm_year == b.tm_year && a.tm_mon == b.tm_mon && a.tm_mday == b.tm_mday &&
+           a.tm_hour == b.tm_hour && a.tm_min == b.tm_min && a.tm_sec == b.tm_sec;
+}
+
+Clock& DefaultClock() {
+    static RealClock clock;
+    return clock;
+}
+
+}  // namespace
+
+DateTime Clock::LocalTime() const {
+    const int64_t ns = WallNs();
+    int64_t seconds = ns / kNsPerSecond;
+    int64_t rest = ns % kNsPerSecond;
+    if (rest < 0) {
+        --seconds;
+        rest += kNsPerSecond;
+    }
+    const auto stamp = static_cast<std::time_t>(seconds);
+    std::tm parts{};
+    localtime_r(&stamp, &parts);
+    return DateTime{.year = parts.tm_year + 1900,
+                    .month = parts.tm_mon + 1,
+                    .day = parts.tm_mday,
+                    .hour = parts.tm_hour,
+                    .minute = parts.tm_min,
+                    .second = parts.tm_sec,
+                    .millisecond = static_cast<int>(rest / kNsPerMs),
+                    .dayOfWeek = parts.tm_wday};
+}
+
+bool Clock::SetLocalTime(const DateTime& t) {
+    if (!IsValid(t)) {
+        return false;
+    }
+    std::tm wanted{};
+    wanted.tm_year = t.year - 1900;
+    wanted.tm_mon = t.month - 1;
+    wanted.tm_mday = t.day;
+    wanted.tm_hour = t.hour;
+    wanted.tm_min = t.minute;
+    wanted.tm_sec = t.second;
+    wanted.tm_isdst = -1;
+    std::tm normalised = wanted;
+    const std::time_t seconds = std::mktime(&normalised);
+    // mktime moves a time that falls into a daylight-saving gap; such a time never shows on
+    // the clock, so it is refused rather than set to something else.
+    if (!SameFields(wanted, normalised)) {
+        return false;
+    }
+    const int64_t targetNs = int64_t{seconds} * kNsPerSecond + int64_t{t.millisecond} * kNsPerMs;
+    const int64_t unshiftedNs = WallNs() - WallOffsetNs();
+    SetWallOffsetNs(targetNs - unshiftedNs);
+    return true;
+}
+
+Clock& TheClock() {
+    Clock* installed = g_installed.load(std::memory_order_acquire);
+    return installed != nullptr ? *installed : DefaultClock();
+}
+
+ClockScope::ClockScope(Clock& clock)
+    : m_previous(g_installed.exchange(&clock, std::memory_order_acq_rel)) {}
+
+ClockScope::~ClockScope() {
+    g_installed.store(m_previous, std::memory_order_release);
+}
+
+ClockThread::ClockThread(const std::string& name) {
+    m_clock->BeginClockThread(name);
+}
+
+ClockThread::~ClockThread() {
+    m_clock->EndClockThread();
+}
+
+}  // namespace plat

@@ -1,0 +1,133 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "platform/base/Clock.h"
+#include "platform/base/Result.h"
+
+namespace plat {
+
+// A clock for tests: time stands still until the test moves it with AdvanceTo or AdvanceBy.
+//
+// Advancing visits every deadline that threads sleep or wait for, up to the target, in time
+// order (equal deadlines in the order they were registered). At each it sets the time to the
+// deadline, wakes that one thread and waits until the clock has settled before it goes on:
+//  - every thread declared with ClockThread is back in a clock sleep, or in a clock wait whose
+//    ready() is false, or has left its scope;
+//  - the woken thread, if it is not declared, has returned from its sleep or wait.
+// It also settles before the first step. So a hardware thread on a 10 ms grid and a UI loop with
+// a 100 ms timer run in exact time order, and the work of one instant is finished before the
+// next begins. The settling has a real-time limit; a thread that does not settle within it makes
+// AdvanceTo fail with a Status that names it, instead of hanging the test.
+//
+// The thread that advances the clock (the last one that called AdvanceTo or AdvanceBy) must not
+// wait for time on it: nobody else would move time. Its sleep to a deadline that has come
+// returns at once; any other sleep aborts the program with a message. Its WaitUntil ends only
+// when ready() holds; if that has not happened within the settle limit, it aborts as well.
+//
+// To tell whether a declared waiter has work, the advancing thread calls its ready() under the
+// waiter's own mutex; ready() must therefore read only what that mutex guards, and the
+// advancing thread must not hold a waiter's mutex while it advances.
+//
+// Threads start asynchronously: after starting one, wait until it has reached its first clock
+// wait (WaitForSleepers) before advancing, or its first deadline may be passed by.
+//
+// All threads must have left the clock's waits and their ClockThread scopes before the clock is
+// destroyed; otherwise the destructor aborts with a message.
+class VirtualClock final : public Clock {
+public:
+    struct Options {
+        // Tick32() at time 0, so that tests can start just below the wrap.
+        uint32_t firstTick = 0;
+        // WallNs() at time 0 in UTC nanoseconds; fixed so that dates in tests do not change.
+        int64_t wallStartNs = 1'767'225'600'000'000'000;  // 2026-01-01T00:00:00Z
+        // Real time that advancing waits for threads to settle before it reports a hang.
+        std::chrono::milliseconds settleLimit{10'000};
+    };
+
+    VirtualClock();
+    explicit VirtualClock(Options options);
+    ~VirtualClock() override;
+    VirtualClock(const VirtualClock&) = delete;
+    VirtualClock& operator=(const VirtualClock&) = delete;
+
+    uint32_t Tick32() const override;
+    int64_t MonotonicNs() const override;
+    void SleepUntilNs(int64_t deadlineNs) override;
+    bool WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
+                   int64_t deadlineNs, const std::function<bool()>& ready) override;
+    int64_t WallNs() const override;
+
+    // Moves time to targetNs through every deadline on the way (see above). A target that is
+    // not ahead of now only settles.
+    [[nodiscard]] Status AdvanceTo(int64_t targetNs);
+    [[nodiscard]] Status AdvanceBy(std::chrono::nanoseconds step);
+
+    // The earliest deadline that a thread sleeps or waits for.
+    std::optional<int64_t> NextWakeNs() const;
+    // Threads that sleep or wait on this clock now, with or without a deadline.
+    std::size_t SleeperCount() const;
+    // Every declared thread waits with nothing to do, and every thread woken for its deadline
+    // has returned from its wait.
+    // False also while that cannot be told because someone holds a declared waiter's mutex
+    // (as the waiter itself does on its way into the wait); WaitSettled waits that out.
+    bool IsSettled() const;
+    [[nodiscard]] bool WaitSettled(std::chrono::milliseconds limit) const;
+    // Waits (real time) until at least `count` threads sleep or wait on this clock.
+    [[nodiscard]] bool WaitForSleepers(std::size_t count, std::chrono::milliseconds limit) const;
+
+protected:
+    void BeginClockThread(const std::string& name) override;
+    void EndClockThread() override;
+
+private:
+    struct Entry;
+    struct DeclaredThread {
+        std::string name;
+        int depth = 1;  // nested ClockThread scopes on one thread
+        Entry* entry = nullptr;
+    };
+    enum class Settled { Yes, No, Unknown };
+    using Key = std::pair<int64_t, uint64_t>;  // deadline, registration number
+
+    void RegisterLocked(Entry& entry, int64_t deadlineNs);
+    void UnregisterLocked(Entry& entry);
+    std::size_t SleeperCountLocked() const;
+    bool IsDriverLocked() const;
+    Entry* FirstWaitingLocked() const;
+    void WakeLocked(std::unique_lock<std::mutex>& lock, Entry& entry);
+    Settled SettledLocked(std::string* why) const;
+    Settled ProbeLocked(const DeclaredThread& thread, std::string* why) const;
+    bool WaitSettledLocked(std::unique_lock<std::mutex>& lock,
+                           std::chrono::milliseconds limit) const;
+    Status SettleLocked(std::unique_lock<std::mutex>& lock);
+
+    std::atomic<int64_t> m_nowNs{0};
+    uint32_t m_firstTick = 0;
+    int64_t m_wallStartNs = 0;
+    std::chrono::milliseconds m_settleLimit{10'000};
+
+    // Serialises advancing; taken before m_mutex.
+    std::mutex m_advancing;
+    mutable std::mutex m_mutex;
+    // Signalled whenever a thread registers, leaves or returns to a wait, ends its declaration
+    // or has been woken: anything that may settle the clock.
+    mutable std::condition_variable m_changed;
+    uint64_t m_nextNumber = 0;
+    std::map<Key, Entry*> m_entries;
+    std::map<std::thread::id, DeclaredThread> m_threads;
+    std::thread::id m_driver;
+};
+
+}  // namespace plat

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include "app/Options.h"
+
+namespace {
+
+using app::Command;
+using app::Options;
+using app::ParseCommandLine;
+using app::UsageError;
+
+struct GoodCase {
+    std::vector<std::string> args;
+    std::function<void(const Options&)> check;
+};
+
+TEST(Options, AcceptedCommandLines) {
+    const std::vector<GoodCase> cases = {
+        {{},
+         [](const Options& o) {
+             EXPECT_EQ(o.dataRoot, "data");
+             EXPECT_EQ(o.display, app::Display::Auto);
+             EXPECT_EQ(o.port, 50000);
+             EXPECT_EQ(o.timeScale, 1.0);
+             EXPECT_TRUE(o.scenario.empty());
+             EXPECT_TRUE(o.screenshot.empty());
+         }},
+        {{"--data", "/tmp/x", "--headless"},
+         [](const Options& o) {
+             EXPECT_EQ(o.dataRoot, "/tmp/x");
+             EXPECT_EQ(o.display, app::Display::Headless);
+         }},
+        {{"--data=/tmp/y"}, [](const Options& o) { EXPECT_EQ(o.dataRoot, "/tmp/y"); }},
+        {{"--port", "0"}, [](const Options& o) { EXPECT_EQ(o.port, 0); }},
+        {{"--port=65535"}, [](const Options& o) { EXPECT_EQ(o.port, 65535); }},
+        {{"--time-scale", "10"}, [](const Options& o) { EXPECT_EQ(o.timeScale, 10.0); }},
+        {{"--time-scale", "0.5"}, [](const Options& o) { EXPECT_EQ(o.timeScale, 0.5); }},
+        {{"--scenario", "dyn5_dist", "--screenshot", "s.png"},
+         [](const Options& o) {
+             EXPECT_EQ(o.scenario, "dyn5_dist");
+             EXPECT_EQ(o.screenshot, "s.png");
+         }},
+        {{"--port", "1", "--port", "2"}, [](const Options& o) { EXPECT_EQ(o.port, 2); }},
+    };
+    for (const auto& c : cases) {
+        Command command = ParseCommandLine(c.args);
+        const auto* options = std::get_if<Options>(&command);
+        ASSERT_NE(options, nullptr) << ::testing::PrintToString(c.args);
+        c.check(*options);
+    }
+}
+
+TEST(Options, RefusedCommandLinesNameTheProblem) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"stray"}, "unexpected argument 'stray'"},
+        {{"--data"}, "--data needs a value"},
+        {{"--data="}, "--data needs a value"},
+        {{"--port", "65536"}, "--port needs a number from 0 to 65535, not '65536'"},
+        {{"--port", "-1"}, "--port needs a number"},
+        {{"--port", "80x"}, "--port needs a number"},
+        {{"--port", "0x50"}, "--port needs a number"},
+        {{"--time-scale", "0"}, "--time-scale needs a number from 0.01 to 1000"},
+        {{"--time-scale", "nan"}, "--time-scale needs a number"},
+        {{"--time-scale", "1e9"}, "--time-scale needs a number"},
+        {{"--time-scale", "fast"}, "--time-scale needs a number"},
+        {{"--headless=yes"}, "--headless takes no value"},
+    };
+    for (const auto& [args, expected] : cases) {
+        Command command = ParseCommandLine(args);
+        const auto* error = std::get_if<UsageError>(&command);
+        ASSERT_NE(error, nullptr) << ::testing::PrintToString(args);
+        EXPECT_NE(error->message.find(expected), std::string::npos)
+            << error->message << " / " << expected;
+    }
+}
+
+TEST(Options, HelpAndVersionWinOverOtherOptions) {
+    EXPECT_TRUE(std::holds_alternative<app::ShowHelp>(ParseCommandLine({"--port", "1", "--help"})));
+    EXPECT_TRUE(std::holds_alternative<app::ShowVersion>(ParseCommandLine({"--version"})));
+    EXPECT_NE(app::HelpText().find("--time-scale"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,491 @@
+#include "platform/base/Clock.h"
+
+#include <fmt/format.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdlib>
+#include <ctime>
+#include <deque>
+#include <latch>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/base/RealClock.h"
+#include "platform/base/VirtualClock.h"
+
+namespace plat {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int64_t kMs = 1'000'000;
+// Real-time limit for waits on other threads; generous for a loaded CI machine.
+constexpr auto kLimit = 10s;
+
+// What threads did, in the order they did it, as "what@ms".
+class EventLog {
+public:
+    void Add(const std::string& what, int64_t ns) {
+        std::lock_guard lock(m_mutex);
+        m_events.push_back(fmt::format("{}@{}", what, ns / kMs));
+    }
+    std::vector<std::string> Events() const {
+        std::lock_guard lock(m_mutex);
+        return m_events;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_events;
+};
+
+std::string Text(const DateTime& t) {
+    return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}.{:03} day {}", t.year, t.month, t.day,
+                       t.hour, t.minute, t.second, t.millisecond, t.dayOfWeek);
+}
+
+class ClockVirtual : public ::testing::Test {
+protected:
+    VirtualClock m_clock;
+    ClockScope m_scope{m_clock};
+};
+
+TEST_F(ClockVirtual, TickWrapsAndUnsignedDifferencesStayRight) {
+    VirtualClock clock(VirtualClock::Options{.firstTick = 0xFFFF'FF00u});
+    const uint32_t start = clock.Tick32();
+    EXPECT_EQ(start, 0xFFFF'FF00u);
+    ASSERT_TRUE(clock.AdvanceBy(255ms + 999'999ns).ok());
+    EXPECT_EQ(clock.Tick32(), 0xFFFF'FFFFu);
+    ASSERT_TRUE(clock.AdvanceBy(1ns).ok());
+    EXPECT_EQ(clock.Tick32(), 0u);
+    ASSERT_TRUE(clock.AdvanceBy(744ms).ok());
+    EXPECT_EQ(clock.Tick32(), 744u);
+    EXPECT_LT(clock.Tick32(), start);
+    EXPECT_EQ(clock.Tick32() - start, 1000u);
+    EXPECT_EQ(clock.MonotonicMs(), 1000);
+}
+
+TEST_F(ClockVirtual, SleepersWakeInTimeOrderAndTiesInRegistrationOrder) {
+    struct Sleeper {
+        const char* name;
+        int64_t deadlineMs;
+    };
+    const std::vector<Sleeper> sleepers = {{"c", 30},  {"a", 10}, {"e", 50},
+                                           {"b1", 20}, {"d", 40}, {"b2", 20}};
+    EventLog log;
+    std::vector<std::thread> threads;
+    for (const Sleeper& sleeper : sleepers) {
+        threads.emplace_back([&log, sleeper] {
+            ClockThread declared(sleeper.name);
+            TheClock().SleepUntilNs(sleeper.deadlineMs * kMs);
+            log.Add(sleeper.name, TheClock().MonotonicNs());
+        });
+        // One at a time, so that the registration order is the order of the table.
+        EXPECT_TRUE(m_clock.WaitForSleepers(threads.size(), kLimit));
+    }
+    EXPECT_EQ(m_clock.NextWakeNs(), 10 * kMs);
+
+    EXPECT_TRUE(m_clock.AdvanceTo(100 * kMs).ok());
+
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_THAT(log.Events(),
+                ::testing::ElementsAre("a@10", "b1@20", "b2@20", "c@30", "d@40", "e@50"));
+    EXPECT_EQ(m_clock.MonotonicNs(), 100 * kMs);
+    EXPECT_EQ(m_clock.NextWakeNs(), std::nullopt);
+}
+
+TEST_F(ClockVirtual, PeriodicSleeperWakesOncePerGridPointWhateverTheSteps) {
+    for (const auto step : {1000ms, 10ms, 7ms, 1ms}) {
+        SCOPED_TRACE(fmt::format("steps of {} ms", step.count()));
+        VirtualClock clock;
+        ClockScope scope(clock);
+        std::atomic<int> wakes{0};
+        std::atomic<bool> stop{false};
+        std::thread hardware([&] {
+            ClockThread declared("hardware");
+            int64_t next = TheClock().MonotonicNs();
+            for (;;) {
+                next += 10 * kMs;
+                TheClock().SleepUntilNs(next);
+                if (stop) {
+                    return;
+                }
+                ++wakes;
+            }
+        });
+        EXPECT_TRUE(clock.WaitForSleepers(1, kLimit));
+        while (clock.MonotonicNs() < 1000 * kMs) {
+            EXPECT_TRUE(
+                clock.AdvanceTo(std::min(clock.MonotonicNs() + step.count() * kMs, 1000 * kMs))
+                    .ok());
+        }
+        EXPECT_EQ(wakes.load(), 100);
+        EXPECT_EQ(clock.NextWakeNs(), 1010 * kMs);
+
+        stop = true;
+        EXPECT_TRUE(clock.AdvanceBy(10ms).ok());
+        hardware.join();
+    }
+}
+
+// A UI loop (posted messages and a 100 ms timer, both awaited on the clock) next to a hardware
+// thread on a 10 ms grid that posts to it every 50 ms: one AdvanceTo must run them in exactly
+// the same order every time, with each message handled at the instant it was posted.
+TEST_F(ClockVirtual, TimerLoopAndTenMillisecondGridRunInExactTimeOrder) {
+    EventLog log;
+    std::mutex mutex;
+    std::condition_variable cv;
+    int posted = 0;
+    bool stop = false;
+    std::thread ui([&] {
+        ClockThread declared("ui");
+        std::unique_lock lock(mutex);
+        int64_t nextTimerNs = 100 * kMs;
+        while (!stop) {
+            const bool hasWork =
+                TheClock().WaitUntil(lock, cv, nextTimerNs, [&] { return posted > 0 || stop; });
+            if (!hasWork) {
+                log.Add("timer", TheClock().MonotonicNs());
+                nextTimerNs += 100 * kMs;
+            } else if (posted > 0) {
+                --posted;
+                log.Add("message", TheClock().MonotonicNs());
+            }
+        }
+    });
+    std::atomic<bool> hardwareStop{false};
+    std::thread hardware([&] {
+        ClockThread declared("hardware");
+        int64_t next = 0;
+        for (;;) {
+            next += 10 * kMs;
+            TheClock().SleepUntilNs(next);
+            if (hardwareStop) {
+                return;
+            }
+            log.Add("grid", next);
+            if (next % (50 * kMs) == 0) {
+                std::lock_guard lock(mutex);
+                ++posted;
+                cv.notify_one();
+            }
+        }
+    });
+    EXPECT_TRUE(m_clock.WaitForSleepers(2, kLimit));
+
+    EXPECT_TRUE(m_clock.AdvanceTo(1000 * kMs).ok());
+
+    // At a shared instant the UI's timer wait was registered first (after its last message),
+    // so it goes before the grid point.
+    std::vector<std::string> expected;
+    for (int64_t ms = 10; ms <= 1000; ms += 10) {
+        if (ms % 100 == 0) {
+            expected.push_back(fmt::format("timer@{}", ms));
+        }
+        expected.push_back(fmt::format("grid@{}", ms));
+        if (ms % 50 == 0) {
+            expected.push_back(fmt::format("message@{}", ms));
+        }
+    }
+    EXPECT_EQ(log.Events(), expected);
+
+    hardwareStop = true;
+    {
+        std::lock_guard lock(mutex);
+        stop = true;
+        cv.notify_one();
+    }
+    EXPECT_TRUE(m_clock.AdvanceBy(10ms).ok());
+    ui.join();
+    hardware.join();
+}
+
+TEST_F(ClockVirtual, WaitUntilEndsByNotifyOrByDeadline) {
+    struct Case {
+        const char* name;
+        int64_t deadlineMs;
+        bool notify;
+        bool expectedResult;
+        int64_t expectedReturnMs;
+    };
+    const Case cases[] = {
+        {"notified before the deadline", 1000, true, true, 0},
+        {"deadline passes", 250, false, false, 250},
+        {"no deadline, notified", -1, true, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VirtualClock clock;
+        ClockScope scope(clock);
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool posted = false;
+        bool result = false;
+        int64_t returnedAtNs = -1;
+        const int64_t deadlineNs = c.deadlineMs < 0 ? Clock::kNoDeadlineNs : c.deadlineMs * kMs;
+        std::thread waiter([&] {
+            ClockThread declared("waiter");
+            std::unique_lock lock(mutex);
+            result = TheClock().WaitUntil(lock, cv, deadlineNs, [&] { return posted; });
+            returnedAtNs = TheClock().MonotonicNs();
+        });
+        EXPECT_TRUE(clock.WaitForSleepers(1, kLimit));
+        EXPECT_EQ(clock.NextWakeNs(),
+                  c.deadlineMs < 0 ? std::nullopt : std::optional<int64_t>(deadlineNs));
+        if (c.notify) {
+            std::lock_guard lock(mutex);
+            posted = true;
+            cv.notify_one();
+        } else {
+            EXPECT_TRUE(clock.AdvanceTo(1000 * kMs).ok());
+        }
+        waiter.join();
+        EXPECT_EQ(result, c.expectedResult);
+        EXPECT_EQ(returnedAtNs, c.expectedReturnMs * kMs);
+        EXPECT_EQ(clock.SleeperCount(), 0u);
+    }
+}
+
+// A declared waiter that has been handed work is busy even before it has woken; otherwise the
+// test driver would look before the work is done.
+TEST_F(ClockVirtual, DeclaredWaiterIsSettledOnlyOnceItHasTakenItsWork) {
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::deque<int> queue;
+    std::vector<int> done;
+    bool stop = false;
+    std::thread worker([&] {
+        ClockThread declared("worker");
+        std::unique_lock lock(mutex);
+        for (;;) {
+            TheClock().WaitUntil(lock, cv, Clock::kNoDeadlineNs,
+                                 [&] { return !queue.empty() || stop; });
+            if (queue.empty()) {
+                return;
+            }
+            done.push_back(queue.front());
+            queue.pop_front();
+        }
+    });
+    EXPECT_TRUE(m_clock.WaitForSleepers(1, kLimit));
+    EXPECT_EQ(m_clock.SleeperCount(), 1u);
+    EXPECT_EQ(m_clock.NextWakeNs(), std::nullopt);
+    EXPECT_TRUE(m_clock.WaitSettled(kLimit));
+    for (int i = 0; i < 20; ++i) {
+        {
+            std::lock_guard lock(mutex);
+            queue.push_back(i);
+        }
+        // Not notified yet, so only a spurious wake-up could have taken the work meanwhile.
+        const bool settledBeforeNotify = m_clock.IsSettled();
+        {
+            std::lock_guard lock(mutex);
+            EXPECT_TRUE(!settledBeforeNotify || done.size() == static_cast<std::size_t>(i + 1));
+            cv.notify_one();
+        }
+        EXPECT_TRUE(m_clock.WaitSettled(kLimit));
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(done.size(), static_cast<std::size_t>(i + 1));
+    }
+    {
+        std::lock_guard lock(mutex);
+        stop = true;
+        cv.notify_one();
+    }
+    worker.join();
+}
+
+TEST_F(ClockVirtual, AdvanceReportsADeclaredThreadThatDoesNotSettle) {
+    VirtualClock clock(VirtualClock::Options{.settleLimit = 200ms});
+    ClockScope scope(clock);
+    std::mutex gate;
+    std::unique_lock closed(gate);
+    std::latch declared(1);
+    std::thread stuck([&] {
+        ClockThread declaredScope("stuck");
+        declared.count_down();
+        std::lock_guard blocked(gate);
+    });
+    declared.wait();
+    EXPECT_FALSE(clock.IsSettled());
+
+    const Status status = clock.AdvanceBy(5ms);
+
+    ASSERT_FALSE(status.ok());
+    EXPECT_THAT(status.error().message, ::testing::HasSubstr("thread 'stuck' is running"));
+    EXPECT_EQ(clock.MonotonicNs(), 0);
+    closed.unlock();
+    stuck.join();
+    EXPECT_TRUE(clock.IsSettled());
+    EXPECT_TRUE(clock.AdvanceBy(5ms).ok());
+    EXPECT_EQ(clock.MonotonicNs(), 5 * kMs);
+}
+
+TEST(ClockVirtualDeathTest, AdvancingThreadMustNotSleepOnTheClock) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    VirtualClock clock;
+    ASSERT_TRUE(clock.AdvanceBy(5ms).ok());
+    clock.SleepUntilNs(5 * kMs);
+    clock.SleepMs(0);
+    EXPECT_DEATH(clock.SleepMs(1), "the thread that advances the clock sleeps on it");
+}
+
+TEST(ClockReal, ScaledSleepAdvancesScaledTime) {
+    RealClock clock(RealClock::Options{.scale = 20});
+    const int64_t before = clock.MonotonicMs();
+    const int64_t wallBefore = clock.WallNs();
+    clock.SleepMs(2000);
+    EXPECT_GE(clock.MonotonicMs() - before, 2000);
+    EXPECT_GE(clock.WallNs() - wallBefore, 2000 * kMs);
+}
+
+TEST(ClockReal, ScaleThatIsNotPositiveRunsAtRealSpeed) {
+    for (const double scale : {0.0, -2.0, std::nan(""), HUGE_VAL}) {
+        EXPECT_EQ(RealClock(RealClock::Options{.scale = scale}).Scale(), 1.0) << scale;
+    }
+    EXPECT_EQ(RealClock(RealClock::Options{.scale = 0.5}).Scale(), 0.5);
+}
+
+TEST(ClockReal, TickStartsAtTheFirstValueAndWraps) {
+    constexpr uint32_t kFirst = 0xFFFF'FFFBu;
+    RealClock clock(RealClock::Options{.firstTick = kFirst});
+    clock.SleepMs(20);
+    const uint32_t now = clock.Tick32();
+    EXPECT_LT(now, kFirst);
+    EXPECT_GE(now - kFirst, 20u);
+}
+
+TEST(ClockReal, WaitUntilEndsByNotifyOrByDeadline) {
+    RealClock clock(RealClock::Options{.scale = 10});
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool posted = false;
+    std::unique_lock lock(mutex);
+
+    const int64_t deadlineNs = clock.MonotonicNs() + 300 * kMs;
+    EXPECT_FALSE(clock.WaitUntil(lock, cv, deadlineNs, [&] { return posted; }));
+    EXPECT_GE(clock.MonotonicNs(), deadlineNs);
+
+    std::thread poster([&] {
+        std::lock_guard postLock(mutex);
+        posted = true;
+        cv.notify_one();
+    });
+    EXPECT_TRUE(clock.WaitUntil(lock, cv, Clock::kNoDeadlineNs, [&] { return posted; }));
+    lock.unlock();
+    poster.join();
+}
+
+TEST(ClockInstall, ScopesInstallAndRestoreInReverseOrder) {
+    Clock& original = TheClock();
+    EXPECT_NE(dynamic_cast<RealClock*>(&original), nullptr);
+    VirtualClock outer;
+    VirtualClock inner;
+    {
+        ClockScope outerScope(outer);
+        EXPECT_EQ(&TheClock(), &outer);
+        {
+            ClockScope innerScope(inner);
+            EXPECT_EQ(&TheClock(), &inner);
+        }
+        EXPECT_EQ(&TheClock(), &outer);
+    }
+    EXPECT_EQ(&TheClock(), &original);
+}
+
+// Local time in a zone with daylight saving, set here so that no host setting leaks in.
+class ClockLocalTime : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const char* tz = std::getenv("TZ")) {
+            m_savedTz = tz;
+        }
+        setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+        tzset();
+    }
+    void TearDown() override {
+        if (m_savedTz) {
+            setenv("TZ", m_savedTz->c_str(), 1);
+        } else {
+            unsetenv("TZ");
+        }
+        tzset();
+    }
+
+    std::optional<std::string> m_savedTz;
+    VirtualClock m_clock;
+};
+
+TEST_F(ClockLocalTime, StartsAtTheFixedDate) {
+    EXPECT_EQ(Text(m_clock.LocalTime()), Text({2026, 1, 1, 1, 0, 0, 0, 4}));
+}
+
+TEST_F(ClockLocalTime, SetLocalTimeRoundTrips) {
+    const DateTime cases[] = {
+        {2024, 2, 29, 12, 34, 56, 789, 4},  // leap day
+        {2000, 2, 29, 0, 0, 0, 0, 2},       // leap day of a century divisible by 400
+        {2026, 7, 1, 14, 5, 6, 7, 3},       // summer time
+        {2026, 3, 29, 3, 0, 0, 0, 0},       // first minute of summer time
+        {2026, 10, 25, 2, 30, 0, 0, 0},     // the hour that happens twice
+        {2026, 12, 31, 23, 59, 59, 999, 4}, {1970, 1, 1, 0, 0, 0, 0, 4},  // before the epoch in UTC
+        {2199, 12, 31, 23, 59, 59, 999, 2},
+    };
+    for (const DateTime& expected : cases) {
+        DateTime wrongDay = expected;
+        wrongDay.dayOfWeek = (expected.dayOfWeek + 3) % 7;
+        EXPECT_TRUE(m_clock.SetLocalTime(wrongDay)) << Text(expected);
+        EXPECT_EQ(Text(m_clock.LocalTime()), Text(expected));
+    }
+}
+
+TEST_F(ClockLocalTime, SetTimeKeepsRunningWithTheClock) {
+    ASSERT_TRUE(m_clock.SetLocalTime({2024, 2, 29, 23, 59, 59, 500, 0}));
+    const int64_t monotonicBefore = m_clock.MonotonicNs();
+    ASSERT_TRUE(m_clock.AdvanceBy(1500ms).ok());
+    EXPECT_EQ(Text(m_clock.LocalTime()), Text({2024, 3, 1, 0, 0, 1, 0, 5}));
+    EXPECT_EQ(m_clock.MonotonicNs() - monotonicBefore, 1500 * kMs);
+}
+
+TEST_F(ClockLocalTime, DatesThatDoNotExistAreRefusedAndChangeNothing) {
+    const DateTime valid{2026, 5, 4, 3, 2, 1, 0, 1};
+    ASSERT_TRUE(m_clock.SetLocalTime(valid));
+    const int64_t offset = m_clock.WallOffsetNs();
+    const DateTime cases[] = {
+        {2026, 2, 29, 12, 0, 0, 0, 0},  // not a leap year
+        {2100, 2, 29, 12, 0, 0, 0, 0},  // century not divisible by 400
+        {2026, 4, 31, 12, 0, 0, 0, 0},  // April has 30 days
+        {2026, 0, 1, 12, 0, 0, 0, 0},    {2026, 13, 1, 12, 0, 0, 0, 0},
+        {2026, 1, 0, 12, 0, 0, 0, 0},    {2026, 1, 32, 12, 0, 0, 0, 0},
+        {2026, 1, 1, 24, 0, 0, 0, 0},    {2026, 1, 1, -1, 0, 0, 0, 0},
+        {2026, 1, 1, 12, 60, 0, 0, 0},   {2026, 1, 1, 12, 0, 60, 0, 0},
+        {2026, 1, 1, 12, 0, 0, 1000, 0}, {2026, 1, 1, 12, 0, 0, -1, 0},
+        {1969, 12, 31, 23, 0, 0, 0, 0},  {2200, 1, 1, 0, 0, 0, 0, 0},
+        {2026, 3, 29, 2, 30, 0, 0, 0},  // skipped when summer time begins
+    };
+    for (const DateTime& date : cases) {
+        EXPECT_FALSE(m_clock.SetLocalTime(date)) << Text(date);
+    }
+    EXPECT_EQ(m_clock.WallOffsetNs(), offset);
+    EXPECT_EQ(Text(m_clock.LocalTime()), Text(valid));
+}
+
+TEST_F(ClockLocalTime, RealClockReadsTheTimeItWasSetTo) {
+    RealClock clock;
+    ASSERT_TRUE(clock.SetLocalTime({2030, 6, 15, 8, 0, 0, 0, 0}));
+    const DateTime now = clock.LocalTime();
+    EXPECT_EQ(Text({now.year, now.month, now.day, now.hour, now.minute, 0, 0, now.dayOfWeek}),
+              Text({2030, 6, 15, 8, 0, 0, 0, 6}));
+}
+
+}  // namespace
+}  // namespace plat
