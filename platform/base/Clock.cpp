@@ -12,6 +12,8 @@ constexpr int64_t kNsPerMs = 1'000'000;
 // The wall clock counts int64 nanoseconds from 1970, which end in 2262; stay well clear.
 constexpr int kFirstYear = 1970;
 constexpr int kLastYear = 2199;
+constexpr int kFirstConvertibleYear = 1;
+constexpr int kLastConvertibleYear = 9999;
 
 std::atomic<Clock*> g_installed{nullptr};
 
@@ -26,12 +28,6 @@ int DaysInMonth(int year, int month) {
 
 bool InRange(int value, int low, int high) {
     return value >= low && value <= high;
-}
-
-bool IsValid(const DateTime& t) {
-    return InRange(t.year, kFirstYear, kLastYear) && InRange(t.month, 1, 12) &&
-           InRange(t.day, 1, DaysInMonth(t.year, t.month)) && InRange(t.hour, 0, 23) &&
-           InRange(t.minute, 0, 59) && InRange(t.second, 0, 59) && InRange(t.millisecond, 0, 999);
 }
 
 bool SameFields(const std::tm& a, const std::tm& b) {
@@ -54,22 +50,47 @@ DateTime Clock::LocalTime() const {
         --seconds;
         rest += kNsPerSecond;
     }
+    DateTime t = LocalTimeOfUtcSeconds(seconds).value_or(DateTime{});
+    t.millisecond = static_cast<int>(rest / kNsPerMs);
+    return t;
+}
+
+bool Clock::SetLocalTime(const DateTime& t) {
+    if (!InRange(t.year, kFirstYear, kLastYear) || !InRange(t.millisecond, 0, 999)) {
+        return false;
+    }
+    const std::optional<int64_t> seconds = UtcSecondsOfLocal(t);
+    if (!seconds) {
+        return false;
+    }
+    const int64_t targetNs = *seconds * kNsPerSecond + int64_t{t.millisecond} * kNsPerMs;
+    const int64_t unshiftedNs = WallNs() - WallOffsetNs();
+    SetWallOffsetNs(targetNs - unshiftedNs);
+    return true;
+}
+
+std::optional<DateTime> LocalTimeOfUtcSeconds(int64_t seconds) {
     const auto stamp = static_cast<std::time_t>(seconds);
     std::tm parts{};
-    localtime_r(&stamp, &parts);
+    if (localtime_r(&stamp, &parts) == nullptr ||
+        !InRange(parts.tm_year + 1900, kFirstConvertibleYear, kLastConvertibleYear)) {
+        return std::nullopt;
+    }
     return DateTime{.year = parts.tm_year + 1900,
                     .month = parts.tm_mon + 1,
                     .day = parts.tm_mday,
                     .hour = parts.tm_hour,
                     .minute = parts.tm_min,
                     .second = parts.tm_sec,
-                    .millisecond = static_cast<int>(rest / kNsPerMs),
+                    .millisecond = 0,
                     .dayOfWeek = parts.tm_wday};
 }
 
-bool Clock::SetLocalTime(const DateTime& t) {
-    if (!IsValid(t)) {
-        return false;
+std::optional<int64_t> UtcSecondsOfLocal(const DateTime& t) {
+    if (!InRange(t.year, kFirstConvertibleYear, kLastConvertibleYear) || !InRange(t.month, 1, 12) ||
+        !InRange(t.day, 1, DaysInMonth(t.year, t.month)) || !InRange(t.hour, 0, 23) ||
+        !InRange(t.minute, 0, 59) || !InRange(t.second, 0, 59)) {
+        return std::nullopt;
     }
     std::tm wanted{};
     wanted.tm_year = t.year - 1900;
@@ -82,14 +103,11 @@ bool Clock::SetLocalTime(const DateTime& t) {
     std::tm normalised = wanted;
     const std::time_t seconds = std::mktime(&normalised);
     // mktime moves a time that falls into a daylight-saving gap; such a time never shows on
-    // the clock, so it is refused rather than set to something else.
+    // the clock, so it is refused rather than taken as something else.
     if (!SameFields(wanted, normalised)) {
-        return false;
+        return std::nullopt;
     }
-    const int64_t targetNs = int64_t{seconds} * kNsPerSecond + int64_t{t.millisecond} * kNsPerMs;
-    const int64_t unshiftedNs = WallNs() - WallOffsetNs();
-    SetWallOffsetNs(targetNs - unshiftedNs);
-    return true;
+    return int64_t{seconds};
 }
 
 Clock& TheClock() {

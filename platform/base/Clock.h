@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace plat {
@@ -72,6 +73,13 @@ protected:
 
     std::atomic<int64_t> m_wallOffsetNs{0};
 };
+
+// Conversions between UTC seconds since 1970 and the local time of the host's time zone,
+// daylight saving included, for years 1 to 9999. LocalTimeOfUtcSeconds gives nullopt outside
+// that range; UtcSecondsOfLocal also for fields out of range and for a local time that a
+// daylight-saving change skips. Milliseconds are 0 / ignored; dayOfWeek is ignored on input.
+std::optional<DateTime> LocalTimeOfUtcSeconds(int64_t seconds);
+std::optional<int64_t> UtcSecondsOfLocal(const DateTime& t);
 
 // The process-wide clock: the real one unless a ClockScope has installed another.
 Clock& TheClock();
