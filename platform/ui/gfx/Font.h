@@ -1,0 +1,76 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/base/Result.h"
+#include "platform/ui/gfx/FontConfig.h"
+
+typedef struct _PangoContext PangoContext;
+typedef struct _PangoFontDescription PangoFontDescription;
+
+namespace ui {
+
+// The character set value of GB2312 texts (the SimSun fonts of a Chinese user language).
+constexpr int kCharsetGb2312 = 134;
+// The quality value that asks for glyphs without antialiasing; every other value gives grey
+// antialiasing.
+constexpr int kQualityNonAntialiased = 3;
+
+// How the program asks for a font, with the original's fields and meanings:
+// - height < 0: character height in pixels (the pango absolute size |height|); height > 0: cell
+//   height, ascent + descent; 0: the default of 16 pixels;
+// - weight 100..1000, 400 regular, 700 bold (0 means regular);
+// - escapement in tenths of a degree counter-clockwise: 900 runs the text upward;
+// - charset picks the language the shaping and the fallback order follow (134: Chinese);
+// - quality 3 turns glyph antialiasing off.
+struct FontSpec {
+    std::wstring face = L"Tahoma";
+    int height = 0;
+    int weight = 400;
+    int escapement = 0;
+    int charset = 0;
+    int quality = 0;
+    friend bool operator==(const FontSpec&, const FontSpec&) = default;
+    friend auto operator<=>(const FontSpec&, const FontSpec&) = default;
+};
+
+// A resolved font: immutable, shared by every window and Dc that selects it. Metrics are whole
+// pixels: the cairo font options hint metrics, so advances and the line height are the same on
+// every machine.
+class Font {
+  public:
+    [[nodiscard]] static plat::Result<std::shared_ptr<const Font>> Create(
+        std::shared_ptr<FontConfig> config, const FontSpec& spec);
+    ~Font();
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+
+    const FontSpec& Spec() const { return m_spec; }
+    int Ascent() const { return m_ascent; }
+    int Descent() const { return m_descent; }
+    // The distance between the lines of a text.
+    int LineHeight() const { return m_ascent + m_descent; }
+    int Escapement() const { return m_spec.escapement; }
+    // The family fontconfig chose for the face, e.g. "DejaVu Sans" for "Tahoma".
+    const std::wstring& Family() const { return m_family; }
+
+    const FontConfig& Config() const { return *m_config; }
+    // Only under Config().Lock().
+    PangoContext* Context() const { return m_context; }
+    const PangoFontDescription* Description() const { return m_description; }
+
+  private:
+    Font(std::shared_ptr<FontConfig> config, const FontSpec& spec)
+        : m_config(std::move(config)), m_spec(spec) {}
+
+    std::shared_ptr<FontConfig> m_config;
+    FontSpec m_spec;
+    PangoContext* m_context = nullptr;
+    PangoFontDescription* m_description = nullptr;
+    int m_ascent = 0;
+    int m_descent = 0;
+    std::wstring m_family;
+};
+
+}  // namespace ui
