@@ -3,13 +3,21 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
+#include <thread>
 
 #include "platform/base/Clock.h"
 #include "platform/base/DataRoot.h"
 #include "platform/base/RealClock.h"
 #include "platform/base/Registry.h"
 #include "platform/base/Signals.h"
+#include "platform/ui/base/SysColors.h"
+#include "platform/ui/core/Styles.h"
+#include "platform/ui/core/Window.h"
+#include "platform/ui/core/WindowSystem.h"
+#include "platform/ui/screen/HeadlessScreen.h"
+#include "platform/ui/sdl/SdlScreen.h"
 
 namespace app {
 namespace {
@@ -25,21 +33,111 @@ int Fail(const std::string& what, const plat::Error& error) {
     return 1;
 }
 
+// The whole screen until the main dialog exists: the dialog background, nothing on it.
+class EmptyScreen final : public ui::Window {
+public:
+    EmptyScreen() : Window("EmptyScreen") {}
+
+protected:
+    ui::Colorref BackgroundColor() const override {
+        return System()->Colors().Get(ui::SysColors::kStaticBackground);
+    }
+};
+
+// The UI thread and the window system it owns. Other threads reach the system only through
+// Stop, which is safe at any time: before the system exists, while it runs and after it ended.
+class UiRunner {
+public:
+    // Returns once the UI thread has shown its first frame (or failed to start).
+    UiRunner(ui::Screen& screen, double timeScale) {
+        m_thread = std::thread([this, &screen, timeScale] { Run(screen, timeScale); });
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_system != nullptr || m_ended; });
+    }
+    ~UiRunner() {
+        Stop();
+        m_thread.join();
+    }
+    UiRunner(const UiRunner&) = delete;
+    UiRunner& operator=(const UiRunner&) = delete;
+
+    void Stop() {
+        std::lock_guard lock(m_mutex);
+        m_stopRequested = true;
+        if (m_system != nullptr) {
+            m_system->Quit(0);
+        }
+    }
+    // Blocks until the UI thread's loop has ended (Stop, or the display window was closed).
+    void WaitEnded() {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_ended; });
+    }
+
+private:
+    void Run(ui::Screen& screen, double timeScale) {
+        plat::ClockThread declared("ui");
+        ui::WindowSystem system(screen, ui::WindowSystem::Options{.timeScale = timeScale});
+        EmptyScreen window;
+        if (auto status =
+                window.Create(system, {.rect = ui::kScreenRect, .style = ui::style::kVisible});
+            !status) {
+            Fail("screen", status.error());
+            system.Quit(1);
+        }
+        system.PumpPending();
+        {
+            std::lock_guard lock(m_mutex);
+            m_system = &system;
+            if (m_stopRequested) {
+                system.Quit(0);
+            }
+            m_changed.notify_all();
+        }
+        system.Run();
+        window.Destroy();
+        std::lock_guard lock(m_mutex);
+        m_system = nullptr;
+        m_ended = true;
+        m_changed.notify_all();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    ui::WindowSystem* m_system = nullptr;
+    bool m_stopRequested = false;
+    bool m_ended = false;
+    std::thread m_thread;
+};
+
+void WriteScreenshot(const ui::Screen& screen, const std::filesystem::path& file) {
+    if (auto status = screen.WritePng(file); !status) {
+        std::fprintf(stderr, "testset: screenshot %s: %s\n", file.c_str(),
+                     status.error().message.c_str());
+    }
+}
+
 }  // namespace
 
 int RunProgram(const Options& options) {
     std::mutex mutex;
     std::condition_variable stopped;
     bool stopRequested = false;
+    // Filled below; the signal callback may run before (then the stop is picked up later).
+    std::function<void()> stopScreen;
+    std::function<void()> screenshot;
     plat::SignalWatcher signals([&](plat::ProgramSignal signal) {
+        std::lock_guard lock(mutex);
         if (signal == plat::ProgramSignal::Screenshot) {
-            std::fputs("testset: screenshot requested; there is no screen to capture yet\n",
-                       stdout);
-            std::fflush(stdout);
+            if (screenshot) {
+                screenshot();
+            }
             return;
         }
-        std::lock_guard lock(mutex);
         stopRequested = true;
+        if (stopScreen) {
+            stopScreen();
+        }
         stopped.notify_all();
     });
 
@@ -61,10 +159,25 @@ int RunProgram(const Options& options) {
         return Fail("registry store", status.error());
     }
 
-    const bool headless = options.display == Display::Headless || !HasDisplay();
+    std::unique_ptr<ui::Screen> screen;
+    ui::SdlScreen* window = nullptr;
+    if (options.display != Display::Headless && HasDisplay()) {
+        auto opened = ui::SdlScreen::Open({});
+        if (opened) {
+            window = opened->get();
+            screen = std::move(*opened);
+        } else {
+            std::fprintf(stderr, "testset: no window (%s); running headless\n",
+                         opened.error().message.c_str());
+        }
+    }
+    if (screen == nullptr) {
+        screen = std::make_unique<ui::HeadlessScreen>();
+    }
+
     std::printf("%s", VersionText().c_str());
     std::printf("data root:       %s\n", std::filesystem::absolute(dataRoot.Root()).c_str());
-    std::printf("screen:          %s\n", headless ? "headless" : "800 x 480 window");
+    std::printf("screen:          %s\n", window != nullptr ? "800 x 480 window" : "headless");
     std::printf("hardware:        simulated, scenario %s\n",
                 options.scenario.empty() ? "(default)" : options.scenario.c_str());
     std::printf("time scale:      %g\n", options.timeScale);
@@ -76,13 +189,46 @@ int RunProgram(const Options& options) {
     if (!options.screenshot.empty()) {
         std::printf("screenshot:      %s\n", options.screenshot.c_str());
     }
-    std::printf(
-        "The window system, the instrument and the applications are not built yet; "
-        "waiting for SIGINT or SIGTERM.\n");
-    std::fflush(stdout);
 
-    std::unique_lock lock(mutex);
-    stopped.wait(lock, [&] { return stopRequested; });
+    {
+        UiRunner ui(*screen, options.timeScale);
+        {
+            std::lock_guard lock(mutex);
+            stopScreen = [&] {
+                ui.Stop();
+                if (window != nullptr) {
+                    window->RequestStop();
+                }
+            };
+            screenshot = [&] {
+                if (options.screenshot.empty()) {
+                    std::fputs("testset: screenshot requested, but no --screenshot file given\n",
+                               stderr);
+                    return;
+                }
+                WriteScreenshot(*screen, options.screenshot);
+            };
+            if (stopRequested) {
+                stopScreen();
+            }
+        }
+        std::printf(
+            "The instrument and the applications are not built yet; the screen stays "
+            "empty until SIGINT or SIGTERM.\n");
+        std::fflush(stdout);
+
+        if (window != nullptr) {
+            window->Run();
+            ui.Stop();
+        }
+        ui.WaitEnded();
+        std::lock_guard lock(mutex);
+        stopScreen = nullptr;
+        screenshot = nullptr;
+    }
+    if (!options.screenshot.empty()) {
+        WriteScreenshot(*screen, options.screenshot);
+    }
     std::printf("testset: stopped\n");
     return 0;
 }

@@ -1,4 +1,5 @@
 // Runs the real program as a child process: start-up, clean stop on signals, exit statuses.
+#include <cairo.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -20,7 +21,29 @@ struct Child {
     int out = -1;  // the child's stdout and stderr
 };
 
-Child Spawn(const std::vector<std::string>& args) {
+// The environment of the test without the tester's display, plus `extra` ("NAME=value").
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        std::string entry = *e;
+        if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("WAYLAND_DISPLAY=", 0) != 0) {
+            env.push_back(entry);
+        }
+    }
+    env.insert(env.end(), extra.begin(), extra.end());
+    return env;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (auto& t : texts) {
+        pointers.push_back(t.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+Child Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {}) {
     int fds[2];
     EXPECT_EQ(pipe(fds), 0);
     posix_spawn_file_actions_t actions;
@@ -30,13 +53,11 @@ Child Spawn(const std::vector<std::string>& args) {
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     std::vector<std::string> all = {TESTSET_EXE};
     all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
+    std::vector<std::string> env = ChildEnvironment(extraEnv);
     Child child;
-    EXPECT_EQ(posix_spawn(&child.pid, TESTSET_EXE, &actions, nullptr, argv.data(), environ), 0);
+    EXPECT_EQ(posix_spawn(&child.pid, TESTSET_EXE, &actions, nullptr, Pointers(all).data(),
+                          Pointers(env).data()),
+              0);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     child.out = fds[0];
@@ -99,8 +120,8 @@ TEST(Program, StartsHeadlessPreparesTheDataRootAndStopsCleanlyOnSignals) {
     for (int signal : {SIGTERM, SIGINT}) {
         auto data = FreshDir("run" + std::to_string(signal));
         Child child = Spawn({"--headless", "--port", "0", "--data", data.string()});
-        std::string text = ReadUntil(child.out, "waiting for SIGINT or SIGTERM");
-        ASSERT_NE(text.find("waiting for SIGINT or SIGTERM"), std::string::npos) << text;
+        std::string text = ReadUntil(child.out, "until SIGINT or SIGTERM");
+        ASSERT_NE(text.find("until SIGINT or SIGTERM"), std::string::npos) << text;
         EXPECT_NE(text.find("headless"), std::string::npos);
         EXPECT_NE(text.find("remote control:  off"), std::string::npos);
         EXPECT_TRUE(std::filesystem::is_directory(data / "program"));
@@ -112,13 +133,96 @@ TEST(Program, StartsHeadlessPreparesTheDataRootAndStopsCleanlyOnSignals) {
     }
 }
 
-TEST(Program, ScreenshotSignalDoesNotEndTheProgram) {
-    auto data = FreshDir("usr1");
-    Child child = Spawn({"--headless", "--port", "0", "--data", data.string()});
-    ReadUntil(child.out, "waiting for SIGINT");
+// A private X server on a free display number, for the windowed program.
+class Xvfb {
+public:
+    Xvfb() {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            return;
+        }
+        std::vector<std::string> args = {"Xvfb",      "-displayfd", std::to_string(fds[1]),
+                                         "-screen",   "0",          "1024x768x24",
+                                         "-nolisten", "tcp",        "-noreset"};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        const bool started =
+            posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, Pointers(args).data(), environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (started) {
+            std::string number = ReadUntil(fds[0], "\n");
+            if (!number.empty() && number.back() == '\n') {
+                m_display = ":" + number.substr(0, number.size() - 1);
+            }
+        } else {
+            m_pid = -1;
+        }
+        close(fds[0]);
+    }
+    ~Xvfb() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    // Empty when no X server could be started.
+    const std::string& Display() const { return m_display; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_display;
+};
+
+// The colour of one pixel of a PNG file as 0xRRGGBB; -1 when the file is not an 800 x 480 PNG.
+long PngPixel(const std::filesystem::path& file, int x, int y) {
+    cairo_surface_t* image = cairo_image_surface_create_from_png(file.c_str());
+    long color = -1;
+    if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS &&
+        cairo_image_surface_get_width(image) == 800 &&
+        cairo_image_surface_get_height(image) == 480) {
+        cairo_surface_flush(image);
+        const auto* row = cairo_image_surface_get_data(image) +
+                          static_cast<ptrdiff_t>(y) * cairo_image_surface_get_stride(image);
+        color = reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFF;
+    }
+    cairo_surface_destroy(image);
+    return color;
+}
+
+constexpr long kDialogBackground = 0xE6E6F0;  // RGB(230, 230, 240)
+
+TEST(Program, WindowedUnderXvfbShowsTheScreenAndWritesItsScreenshotAtExit) {
+    Xvfb server;
+    if (server.Display().empty()) {
+        GTEST_SKIP() << "Xvfb is not available";
+    }
+    auto data = FreshDir("windowed");
+    auto shot = data / "shot.png";
+    Child child = Spawn(
+        {"--port", "0", "--data", data.string(), "--screenshot", shot.string()},
+        {"DISPLAY=" + server.Display(), "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy"});
+    std::string text = ReadUntil(child.out, "until SIGINT or SIGTERM");
+    EXPECT_NE(text.find("800 x 480 window"), std::string::npos) << text;
+    ASSERT_EQ(kill(child.pid, SIGTERM), 0);
+    text += ReadUntil(child.out, "");
+    EXPECT_EQ(WaitExit(child), 0) << text;
+    EXPECT_EQ(PngPixel(shot, 0, 0), kDialogBackground) << text;
+    EXPECT_EQ(PngPixel(shot, 799, 479), kDialogBackground) << text;
+}
+
+TEST(Program, HeadlessScreenshotOnSigusr1) {
+    auto data = FreshDir("shot");
+    auto shot = data / "usr1.png";
+    Child child = Spawn(
+        {"--headless", "--port", "0", "--data", data.string(), "--screenshot", shot.string()});
+    ReadUntil(child.out, "until SIGINT or SIGTERM");
     ASSERT_EQ(kill(child.pid, SIGUSR1), 0);
-    std::string text = ReadUntil(child.out, "screenshot requested");
-    EXPECT_NE(text.find("screenshot requested"), std::string::npos);
+    for (int i = 0; i < 500 && PngPixel(shot, 400, 240) < 0; ++i) {
+        usleep(20'000);
+    }
+    EXPECT_EQ(PngPixel(shot, 400, 240), kDialogBackground);
     ASSERT_EQ(kill(child.pid, SIGTERM), 0);
     ReadUntil(child.out, "");
     EXPECT_EQ(WaitExit(child), 0);
