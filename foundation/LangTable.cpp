@@ -218,8 +218,6 @@ std::wstring ConvertedText(std::wstring_view oldText, std::wstring_view name) {
     return text;
 }
 
-std::atomic<CLangTable*> g_installedTable{nullptr};
-
 }  // namespace
 
 const CLangEntry* CLangTable::Find(unsigned id) const {
@@ -394,19 +392,11 @@ void CLangTable::Clear() {
 }
 
 CLangTable& TheLangTable() {
-    if (CLangTable* installed = g_installedTable.load()) {
+    if (CLangTable* installed = LangTableScope::Current()) {
         return *installed;
     }
     static CLangTable empty;
     return empty;
-}
-
-LangTableScope::LangTableScope(CLangTable& table) : m_previous(g_installedTable.load()) {
-    g_installedTable.store(&table);
-}
-
-LangTableScope::~LangTableScope() {
-    g_installedTable.store(m_previous);
 }
 
 std::wstring GetLanguagesFolder() {

@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/base/Installed.h"
+
 // Language files and the loaded language table.
 //
 // A language file ("\Program\Languages\testset_DE.lan") is UTF-16LE behind the byte-order mark
@@ -113,16 +115,7 @@ CLangTable& TheLangTable();
 
 // Installs a language table for the lifetime of the scope (composition root, tests). Scopes
 // nest and must end in reverse order.
-class LangTableScope {
-public:
-    explicit LangTableScope(CLangTable& table);
-    ~LangTableScope();
-    LangTableScope(const LangTableScope&) = delete;
-    LangTableScope& operator=(const LangTableScope&) = delete;
-
-private:
-    CLangTable* m_previous = nullptr;
-};
+using LangTableScope = plat::InstalledScope<CLangTable>;
 
 // Where the language files live (device paths): the Languages folder in the program folder,
 // and in it one file per language code, named after the program file ("testset_DE.lan").

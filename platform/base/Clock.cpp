@@ -15,8 +15,6 @@ constexpr int kLastYear = 2199;
 constexpr int kFirstConvertibleYear = 1;
 constexpr int kLastConvertibleYear = 9999;
 
-std::atomic<Clock*> g_installed{nullptr};
-
 bool IsLeapYear(int year) {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
@@ -111,15 +109,8 @@ std::optional<int64_t> UtcSecondsOfLocal(const DateTime& t) {
 }
 
 Clock& TheClock() {
-    Clock* installed = g_installed.load(std::memory_order_acquire);
+    Clock* installed = ClockScope::Current();
     return installed != nullptr ? *installed : DefaultClock();
-}
-
-ClockScope::ClockScope(Clock& clock)
-    : m_previous(g_installed.exchange(&clock, std::memory_order_acq_rel)) {}
-
-ClockScope::~ClockScope() {
-    g_installed.store(m_previous, std::memory_order_release);
 }
 
 ClockThread::ClockThread(const std::string& name) {

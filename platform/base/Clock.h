@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/Installed.h"
+
 namespace plat {
 
 // A broken-down local time, as the date-and-time dialog and the file stamps use it.
@@ -88,16 +90,7 @@ Clock& TheClock();
 // must end in reverse order. Installing is not safe against a concurrent install: do it before
 // the threads that use the clock start, and end the scope after they have finished. Reading
 // TheClock() from any thread meanwhile is safe.
-class ClockScope {
-public:
-    explicit ClockScope(Clock& clock);
-    ~ClockScope();
-    ClockScope(const ClockScope&) = delete;
-    ClockScope& operator=(const ClockScope&) = delete;
-
-private:
-    Clock* m_previous = nullptr;
-};
+using ClockScope = InstalledScope<Clock>;
 
 // Declares the calling thread, for the lifetime of the scope, as one whose every idle wait goes
 // through TheClock(): the UI loop, the hardware thread, the progress overlay. Put it at the top

@@ -87,8 +87,6 @@ DataRoot& DefaultDataRoot() {
     return root;
 }
 
-std::atomic<DataRoot*> g_installed{nullptr};
-
 }  // namespace
 
 DataRoot::DataRoot(fs::path root) : m_root(std::move(root)) {}
@@ -148,14 +146,8 @@ Result<fs::path> DataRoot::Resolve(std::wstring_view devicePath) const {
 }
 
 DataRoot& TheDataRoot() {
-    DataRoot* installed = g_installed.load();
+    DataRoot* installed = DataRootScope::Current();
     return installed != nullptr ? *installed : DefaultDataRoot();
-}
-
-DataRootScope::DataRootScope(DataRoot& root) : m_previous(g_installed.exchange(&root)) {}
-
-DataRootScope::~DataRootScope() {
-    g_installed.store(m_previous);
 }
 
 }  // namespace plat

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/Installed.h"
 #include "platform/base/Result.h"
 
 namespace plat {
@@ -46,15 +47,6 @@ private:
 DataRoot& TheDataRoot();
 
 // Installs a data root for the lifetime of the scope (composition root, tests).
-class DataRootScope {
-public:
-    explicit DataRootScope(DataRoot& root);
-    ~DataRootScope();
-    DataRootScope(const DataRootScope&) = delete;
-    DataRootScope& operator=(const DataRootScope&) = delete;
-
-private:
-    DataRoot* m_previous = nullptr;
-};
+using DataRootScope = InstalledScope<DataRoot>;
 
 }  // namespace plat

@@ -15,8 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::atomic<HostServices*> g_installed{nullptr};
-
 // A dotted IPv4 address in host byte order; inet_pton takes exactly four decimal parts.
 std::optional<uint32_t> ParseIpv4(std::wstring_view text) {
     in_addr address{};
@@ -224,15 +222,8 @@ int LocalHost::EndPrograms(std::wstring_view name) {
 }
 
 HostServices& TheHost() {
-    HostServices* installed = g_installed.load(std::memory_order_acquire);
+    HostServices* installed = HostScope::Current();
     return installed != nullptr ? *installed : DefaultHost();
-}
-
-HostScope::HostScope(HostServices& host)
-    : m_previous(g_installed.exchange(&host, std::memory_order_acq_rel)) {}
-
-HostScope::~HostScope() {
-    g_installed.store(m_previous, std::memory_order_release);
 }
 
 }  // namespace plat

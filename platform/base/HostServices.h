@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/base/Clock.h"
+#include "platform/base/Installed.h"
 #include "platform/base/Result.h"
 
 namespace plat {
@@ -112,15 +113,6 @@ HostServices& TheHost();
 
 // Installs a host for the lifetime of the scope (composition root, tests). Scopes nest and must
 // end in reverse order; install before the threads that use the host start.
-class HostScope {
-public:
-    explicit HostScope(HostServices& host);
-    ~HostScope();
-    HostScope(const HostScope&) = delete;
-    HostScope& operator=(const HostScope&) = delete;
-
-private:
-    HostServices* m_previous = nullptr;
-};
+using HostScope = InstalledScope<HostServices>;
 
 }  // namespace plat

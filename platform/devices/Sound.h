@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "platform/base/Installed.h"
 #include "platform/base/Result.h"
 
 namespace plat {
@@ -39,15 +40,6 @@ Sound& TheSound();
 
 // Installs a sound output for the lifetime of the scope (composition root, tests). Scopes nest
 // and end in reverse order; install before the threads that use it start, like ClockScope.
-class SoundScope {
-public:
-    explicit SoundScope(Sound& sound);
-    ~SoundScope();
-    SoundScope(const SoundScope&) = delete;
-    SoundScope& operator=(const SoundScope&) = delete;
-
-private:
-    Sound* m_previous = nullptr;
-};
+using SoundScope = InstalledScope<Sound>;
 
 }  // namespace plat
