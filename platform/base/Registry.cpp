@@ -662,4 +662,15 @@ void Registry::SeedBoardDefaults() {
     }
 }
 
+Registry& TheRegistry() {
+    Registry* installed = RegistryScope::Current();
+    if (installed != nullptr) {
+        return *installed;
+    }
+    static Registry seeded{std::filesystem::path()};
+    static std::once_flag seeding;
+    std::call_once(seeding, [] { seeded.SeedBoardDefaults(); });
+    return seeded;
+}
+
 }  // namespace plat

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/base/Installed.h"
 #include "platform/base/Result.h"
 
 namespace plat {
@@ -104,5 +105,15 @@ private:
     mutable std::mutex m_saveMutex;
     Roots m_roots;
 };
+
+// The program's registry store: the one a RegistryScope installed (the composition root's),
+// else a store in memory seeded with the board's values, so that code running before start-up
+// or in a test without a store of its own reads what a fresh board holds and writes nothing to
+// disk.
+Registry& TheRegistry();
+
+// Installs a registry store for the lifetime of the scope (composition root, tests). Scopes nest
+// and must end in reverse order; install before the threads that use the store start.
+using RegistryScope = InstalledScope<Registry>;
 
 }  // namespace plat

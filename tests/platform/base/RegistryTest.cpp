@@ -292,6 +292,24 @@ TEST_F(RegistryTest, SeedingKeepsExistingValues) {
     EXPECT_EQ(*m_registry.ListValues(kMachine, L"Platform"), MultiString{L"boardname"});
 }
 
+TEST_F(RegistryTest, ScopeInstallsTheProgramsStoreAndRestoresTheSeededOne) {
+    Registry& seeded = TheRegistry();
+    EXPECT_EQ(seeded.GetString(kMachine, L"Platform", L"BoardName"), L"NetDCU14");
+    EXPECT_EQ(seeded.GetDword(kMachine, kTcpIp, L"EnableDHCP"), 1u);
+    {
+        RegistryScope outer(m_registry);
+        EXPECT_EQ(&TheRegistry(), &m_registry);
+        Registry inner{std::filesystem::path()};
+        {
+            RegistryScope scope(inner);
+            EXPECT_EQ(&TheRegistry(), &inner);
+        }
+        EXPECT_EQ(&TheRegistry(), &m_registry);
+    }
+    EXPECT_EQ(&TheRegistry(), &seeded);
+    EXPECT_FALSE(Exists(m_file));
+}
+
 TEST_F(RegistryTest, ConcurrentUseKeepsEveryValue) {
     constexpr int kThreads = 4;
     constexpr int kValues = 200;

@@ -1,0 +1,122 @@
+#include <stdlib.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "foundation/ConfigIni.h"
+#include "platform/base/DataRoot.h"
+#include "platform/base/Files.h"
+
+// Input: the whole calibration file. It must load with a state that a file can give, finite
+// values and every clamped value within its limits. What was loaded must save, and the saved
+// file must load as current with the very same values; saving syncs the disk, so only inputs
+// whose size is a multiple of 8 take that round trip.
+
+namespace {
+
+void Require(bool condition) {
+    if (!condition) {
+        std::abort();
+    }
+}
+
+// A data root in a folder of its own for the whole run, removed at exit.
+class FuzzRoot {
+public:
+    FuzzRoot() {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern =
+            std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/fuzz-config-ini-XXXXXX";
+        Require(mkdtemp(pattern.data()) != nullptr);
+        m_folder = pattern;
+        m_root.emplace(m_folder);
+        Require(m_root->Prepare().ok());
+        m_scope.emplace(*m_root);
+    }
+    ~FuzzRoot() {
+        m_scope.reset();
+        (void)plat::RemoveTree(m_folder);
+    }
+
+    void Put(std::string_view bytes) const {
+        const std::filesystem::path file = m_folder / "program" / "config.ini";
+        std::filesystem::remove(file);
+        std::ofstream out(file, std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        Require(out.good());
+    }
+
+private:
+    std::filesystem::path m_folder;
+    std::optional<plat::DataRoot> m_root;
+    std::optional<plat::DataRootScope> m_scope;
+};
+
+void RequireWithin(float value, float lower, float upper) {
+    Require(value >= lower && value <= upper);
+}
+
+void RequireFinite(std::span<const float> values) {
+    for (const float value : values) {
+        Require(std::isfinite(value));
+    }
+}
+
+void RequireSound(const CCalibValues& v) {
+    for (const auto* gains : {&v.m_afU1GainCorr, &v.m_afU2GainCorr, &v.m_afI1GainCorr,
+                              &v.m_afI2GainCorr}) {
+        for (const float gain : *gains) {
+            RequireWithin(gain, 0.9f, 1.1f);
+        }
+    }
+    for (const CPowerStageCorr& stage : v.m_aPowerStage) {
+        RequireWithin(stage.m_fGainCorr, 0.8f, 1.2f);
+        RequireWithin(stage.m_fOffsetCorr, -0.2f, 0.2f);
+        RequireWithin(stage.m_fUGainCorr, 0.95f, 1.05f);
+        RequireWithin(stage.m_fUOffsetCorr, -0.25f, 0.25f);
+    }
+    RequireFinite(v.m_afTGainCorr);
+    for (const CRatioTable* table : {&v.m_afRatioAmp, &v.m_afRatioPhase}) {
+        for (const auto& row : *table) {
+            RequireFinite(row);
+        }
+    }
+}
+
+// Back to the state of construction; a new object would read the adapter list every run.
+void Reset(CConfigIni& config) {
+    config.SetDefaults();
+    config.ClearSerial();
+    config.SetDefaultRatioCorrections();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const FuzzRoot root;
+    static CConfigIni config;
+    static CConfigIni again;
+    root.Put(std::string_view(reinterpret_cast<const char*>(data), size));
+
+    Reset(config);
+    const int state = config.Load();
+    Require(state == CONFIG_STATE_INVALID || state == CONFIG_STATE_FROM_OLDEST ||
+            state == CONFIG_STATE_FROM_MIDDLE || state == CONFIG_STATE_CURRENT);
+    RequireSound(config.GetValues());
+
+    if (size % 8 != 0) {
+        return 0;
+    }
+    Require(config.Save() == CONFIG_SAVE_OK);
+    Reset(again);
+    Require(again.Load() == CONFIG_STATE_CURRENT);
+    Require(again.GetValues() == config.GetValues());
+    return 0;
+}

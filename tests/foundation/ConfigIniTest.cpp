@@ -1,0 +1,634 @@
+#include "foundation/ConfigIni.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/base/DataRoot.h"
+#include "platform/base/Files.h"
+#include "platform/base/Format.h"
+#include "tests/platform/base/FilesTestSupport.h"
+
+namespace {
+
+using plat::test::Content;
+using plat::test::PutFile;
+
+std::string Line(const std::string& key, const std::string& value) {
+    return key + " , " + value + "\r\n";
+}
+
+std::string RatioKey(const char* stem, size_t range, size_t point) {
+    return plat::Sprintf("%s-%d-%.2d", stem, range, point);
+}
+
+// The three checksum generations of the default values, worked out from the formula outside
+// this program.
+constexpr uint32_t kDefaultOldest = 0xC3000834;
+constexpr uint32_t kDefaultMiddle = 0x23606894;
+constexpr uint32_t kDefaultNewest = 0x6412A87A;
+
+// The file written when there is none, up to the ratio corrections.
+const std::string kDefaultHead =
+    "[Calibration] , \r\n"
+    "U1GainCorr0 , 1.0000000e+00\r\nU1GainCorr1 , 1.0000000e+00\r\n"
+    "U1GainCorr2 , 1.0000000e+00\r\nU1GainCorr3 , 1.0000000e+00\r\n"
+    "U2GainCorr0 , 1.0000000e+00\r\nU2GainCorr1 , 1.0000000e+00\r\n"
+    "U2GainCorr2 , 1.0000000e+00\r\nU2GainCorr3 , 1.0000000e+00\r\n"
+    "I1OffsetCorr0 , 0\r\n"
+    "I1GainCorr0 , 1.0000000e+00\r\nI1GainCorr1 , 1.0000000e+00\r\n"
+    "I1GainCorr2 , 1.0000000e+00\r\nI1GainCorr3 , 1.0000000e+00\r\n"
+    "I2OffsetCorr0 , 0\r\n"
+    "I2GainCorr0 , 1.0000000e+00\r\nI2GainCorr1 , 1.0000000e+00\r\n"
+    "I2GainCorr2 , 1.0000000e+00\r\nI2GainCorr3 , 1.0000000e+00\r\n"
+    "T1GainCorr , 1.0000000e+00\r\nT2GainCorr , 1.0000000e+00\r\n"
+    "T3GainCorr , 1.0000000e+00\r\nT4GainCorr , 1.0000000e+00\r\n"
+    "T5GainCorr , 1.0000000e+00\r\nT6GainCorr , 1.0000000e+00\r\n"
+    "T7GainCorr , 1.0000000e+00\r\nT8GainCorr , 1.0000000e+00\r\n"
+    "CalibDateYYYY , 1900\r\nCalibDateMM , 1\r\nCalibDateDD , 1\r\n"
+    "CalibChecksum , 1678944378\r\n"
+    "PS1aGainCorr , 1.0000000e+00\r\nPS1aOffsetCorr , 0.0000000e+00\r\n"
+    "PS1bGainCorr , 1.0000000e+00\r\nPS1bOffsetCorr , 0.0000000e+00\r\n"
+    "PS2aGainCorr , 1.0000000e+00\r\nPS2aOffsetCorr , 0.0000000e+00\r\n"
+    "PS1aUGainCorr , 1.0000000e+00\r\nPS1aUOffsetCorr , 0.0000000e+00\r\n"
+    "PS1bUGainCorr , 1.0000000e+00\r\nPS1bUOffsetCorr , 0.0000000e+00\r\n"
+    "PS2aUGainCorr , 1.0000000e+00\r\nPS2aUOffsetCorr , 0.0000000e+00\r\n"
+    "[General] , \r\n"
+    "HardwareVersion , 0\r\n"
+    "DeviceSerial , 00000000\r\n"
+    "[Calibration Ratio] , \r\n";
+
+// A calibration with a value in every group, its checksum line left out. T4GainCorr = 1e8, added
+// first, swallows the 4s after it; added in any other order they would show in the sum.
+const std::string kCrafted =
+    "[Calibration] , \r\n"
+    "U1GainCorr0 , 1.05\r\nU1GainCorr1 , 0.95\r\nU1GainCorr2 , 1.01\r\nU1GainCorr3 , 0.99\r\n"
+    "U2GainCorr0 , 1.02\r\nU2GainCorr1 , 0.98\r\nU2GainCorr2 , 1.03\r\nU2GainCorr3 , 0.97\r\n"
+    "I1OffsetCorr0 , -12\r\n"
+    "I1GainCorr0 , 1.001\r\nI1GainCorr1 , 0.999\r\nI1GainCorr2 , 1.002\r\nI1GainCorr3 , 0.998\r\n"
+    "I2OffsetCorr0 , 7\r\n"
+    "I2GainCorr0 , 1.004\r\nI2GainCorr1 , 0.996\r\nI2GainCorr2 , 1.003\r\nI2GainCorr3 , 0.997\r\n"
+    "T1GainCorr , 4\r\nT2GainCorr , 4\r\nT3GainCorr , 4\r\nT4GainCorr , 1e8\r\n"
+    "T5GainCorr , 4\r\nT6GainCorr , 4\r\nT7GainCorr , 4\r\nT8GainCorr , 4\r\n"
+    "CalibDateYYYY , 2023\r\nCalibDateMM , 6\r\nCalibDateDD , 15\r\n"
+    "[General] , \r\n"
+    "DeviceSerial , AB12CD34\r\n"
+    "[Calibration Ratio] , \r\n"
+    "RatioAmpCorr-1-03 , 0.5\r\n"
+    "RatioPhaseCorr-3-19 , -2.25\r\n";
+// Its checksums, worked out like the defaults'.
+const std::string kCraftedNewest = "1971583871";
+const std::string kCraftedMiddle = "891507386";
+const std::string kCraftedOldest = "-826356682";
+
+CCalibValues CraftedValues() {
+    CCalibValues v;
+    v.m_afU1GainCorr = {1.05f, 0.95f, 1.01f, 0.99f};
+    v.m_afU2GainCorr = {1.02f, 0.98f, 1.03f, 0.97f};
+    v.m_nI1OffsetCorr0 = -12;
+    v.m_afI1GainCorr = {1.001f, 0.999f, 1.002f, 0.998f};
+    v.m_nI2OffsetCorr0 = 7;
+    v.m_afI2GainCorr = {1.004f, 0.996f, 1.003f, 0.997f};
+    v.m_afTGainCorr = {4.0f, 4.0f, 4.0f, 1e8f, 4.0f, 4.0f, 4.0f, 4.0f};
+    v.m_nCalibDateYear = 2023;
+    v.m_nCalibDateMonth = 6;
+    v.m_nCalibDateDay = 15;
+    v.m_achSerial = {'A', 'B', '1', '2', 'C', 'D', '3', '4'};
+    v.m_afRatioAmp[1][3] = 0.5f;
+    v.m_afRatioPhase[3][19] = -2.25f;
+    return v;
+}
+
+// A file and what loading it changes in the defaults.
+struct ValueCase {
+    std::string name;
+    std::string file;
+    std::function<void(CCalibValues&)> change;
+};
+
+CCalibValues Changed(const ValueCase& c) {
+    CCalibValues v;
+    c.change(v);
+    return v;
+}
+
+// Every key alone, with a value that no clamp touches.
+std::vector<ValueCase> EveryKey() {
+    std::vector<ValueCase> cases;
+    const auto add = [&](const std::string& key, const std::string& text,
+                         std::function<void(CCalibValues&)> change) {
+        cases.push_back({key, Line(key, text), std::move(change)});
+    };
+    const auto gains = [&](const std::string& stem, std::array<float, 4> CCalibValues::*member) {
+        for (size_t range = 0; range < 4; ++range) {
+            add(stem + std::to_string(range), "1.03125",
+                [=](CCalibValues& v) { (v.*member)[range] = 1.03125f; });
+        }
+    };
+    gains("U1GainCorr", &CCalibValues::m_afU1GainCorr);
+    gains("U2GainCorr", &CCalibValues::m_afU2GainCorr);
+    gains("I1GainCorr", &CCalibValues::m_afI1GainCorr);
+    gains("I2GainCorr", &CCalibValues::m_afI2GainCorr);
+    add("I1OffsetCorr0", "-7", [](CCalibValues& v) { v.m_nI1OffsetCorr0 = -7; });
+    add("I2OffsetCorr0", "9", [](CCalibValues& v) { v.m_nI2OffsetCorr0 = 9; });
+    for (size_t channel = 0; channel < 8; ++channel) {
+        add("T" + std::to_string(channel + 1) + "GainCorr", "2.5",
+            [=](CCalibValues& v) { v.m_afTGainCorr[channel] = 2.5f; });
+    }
+    add("CalibDateYYYY", "2024", [](CCalibValues& v) { v.m_nCalibDateYear = 2024; });
+    add("CalibDateMM", "12", [](CCalibValues& v) { v.m_nCalibDateMonth = 12; });
+    add("CalibDateDD", "31", [](CCalibValues& v) { v.m_nCalibDateDay = 31; });
+    const char* const stages[] = {"PS1a", "PS1b", "PS2a"};
+    for (size_t stage = 0; stage < 3; ++stage) {
+        const std::string name = stages[stage];
+        add(name + "GainCorr", "1.03125",
+            [=](CCalibValues& v) { v.m_aPowerStage[stage].m_fGainCorr = 1.03125f; });
+        add(name + "OffsetCorr", "0.125",
+            [=](CCalibValues& v) { v.m_aPowerStage[stage].m_fOffsetCorr = 0.125f; });
+        add(name + "UGainCorr", "0.96875",
+            [=](CCalibValues& v) { v.m_aPowerStage[stage].m_fUGainCorr = 0.96875f; });
+        add(name + "UOffsetCorr", "-0.125",
+            [=](CCalibValues& v) { v.m_aPowerStage[stage].m_fUOffsetCorr = -0.125f; });
+    }
+    add("HardwareVersion", "7", [](CCalibValues& v) { v.m_nHardwareVersion = 7; });
+    add("DeviceSerial", "SN-1234X",
+        [](CCalibValues& v) { v.m_achSerial = {'S', 'N', '-', '1', '2', '3', '4', 'X'}; });
+    for (size_t range = 0; range < 4; ++range) {
+        for (size_t point = 0; point < 20; ++point) {
+            add(RatioKey("RatioAmpCorr", range, point), "0.75",
+                [=](CCalibValues& v) { v.m_afRatioAmp[range][point] = 0.75f; });
+            add(RatioKey("RatioPhaseCorr", range, point), "-0.75",
+                [=](CCalibValues& v) { v.m_afRatioPhase[range][point] = -0.75f; });
+        }
+    }
+    return cases;
+}
+
+// A float whose "%#.7e" text reads back as a neighbour: eight digits cannot tell every float
+// apart, for instance just above 0.1.
+float FloatNotSurvivingItsText() {
+    for (float f = 0.1f; f < 0.125f; f = std::nextafter(f, 1.0f)) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%#.7e", f);
+        if (std::strtof(text, nullptr) != f) {
+            return f;
+        }
+    }
+    ADD_FAILURE() << "every float survives its text";
+    return 0.0f;
+}
+
+// A data root of its own per test; the file is program/config.ini.
+class ConfigIniTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_root.Prepare()); }
+
+    std::filesystem::path Program() const { return m_dir.Path() / "program"; }
+    std::filesystem::path File() const { return Program() / "config.ini"; }
+    std::filesystem::path NewFile() const { return Program() / "config.ini.new"; }
+
+    // What the program folder holds, so that a test sees any file written or left behind.
+    std::vector<std::string> ProgramFiles() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(Program())) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    plat::test::TempFolder m_dir;
+    plat::DataRoot m_root{m_dir.Path()};
+    plat::DataRootScope m_scope{m_root};
+};
+
+using Strings = std::vector<std::string>;
+
+TEST_F(ConfigIniTest, DefaultsHaveTheKnownChecksums) {
+    CConfigIni config;
+    config.ComputeChecksums();
+    EXPECT_EQ(config.GetChecksums(),
+              (std::array<uint32_t, 3>{kDefaultOldest, kDefaultMiddle, kDefaultNewest}));
+    EXPECT_EQ(config.GetSerialText(), L"00000000");
+}
+
+TEST_F(ConfigIniTest, MissingFileGetsTheDefaultsWritten) {
+    CConfigIni config;
+    EXPECT_EQ(config.Load(), CONFIG_STATE_DEFAULTS);
+    EXPECT_EQ(config.GetState(), CONFIG_STATE_DEFAULTS);
+    EXPECT_TRUE(config.GetValues() == CCalibValues{});
+    EXPECT_EQ(ProgramFiles(), Strings{"config.ini"});
+
+    const std::string text = Content(File());
+    ASSERT_EQ(text.substr(0, kDefaultHead.size()), kDefaultHead);
+    std::istringstream ratioLines(text.substr(kDefaultHead.size()));
+    for (const char* stem : {"RatioAmpCorr", "RatioPhaseCorr"}) {
+        for (size_t range = 0; range < 4; ++range) {
+            for (size_t point = 0; point < 20; ++point) {
+                std::string line;
+                ASSERT_TRUE(std::getline(ratioLines, line));
+                EXPECT_EQ(line.rfind(RatioKey(stem, range, point) + " , ", 0), 0u) << line;
+                EXPECT_EQ(line.back(), '\r');
+            }
+        }
+    }
+    EXPECT_EQ(ratioLines.peek(), EOF) << "nothing after the ratio corrections";
+    for (const std::string& line :
+         Strings{"RatioAmpCorr-0-00 , -5.4400001e-04", "RatioAmpCorr-2-05 , 9.6999996e-05",
+                 "RatioAmpCorr-3-19 , -1.7000000e-05", "RatioPhaseCorr-0-02 , 9.9999998e-03",
+                 "RatioPhaseCorr-2-11 , -1.4000000e-01", "RatioPhaseCorr-3-19 , 3.1000000e-01"}) {
+        EXPECT_NE(text.find(line + "\r\n"), std::string::npos) << line;
+    }
+
+    CConfigIni again;
+    EXPECT_EQ(again.Load(), CONFIG_STATE_CURRENT);
+    EXPECT_TRUE(again.GetValues() == CCalibValues{});
+}
+
+TEST_F(ConfigIniTest, StoredChecksumSelectsTheGeneration) {
+    struct Case {
+        const char* name;
+        std::string checksum;
+        int state;
+        std::function<void(CCalibValues&)> upgrade;
+    };
+    const Case cases[] = {
+        {"newest", kCraftedNewest, CONFIG_STATE_CURRENT, nullptr},
+        {"middle: default ratio corrections", kCraftedMiddle, CONFIG_STATE_FROM_MIDDLE,
+         [](CCalibValues& v) {
+             v.m_afRatioAmp = DefaultRatioAmpCorr();
+             v.m_afRatioPhase = DefaultRatioPhaseCorr();
+         }},
+        {"oldest: default ratio corrections and serial", kCraftedOldest, CONFIG_STATE_FROM_OLDEST,
+         [](CCalibValues& v) {
+             v.m_afRatioAmp = DefaultRatioAmpCorr();
+             v.m_afRatioPhase = DefaultRatioPhaseCorr();
+             v.m_achSerial = CCalibValues{}.m_achSerial;
+         }},
+        {"none", "1971583872", CONFIG_STATE_INVALID, nullptr},
+        {"as hexadecimal", "0x7583FB7F", CONFIG_STATE_CURRENT, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = kCrafted + Line("CalibChecksum", c.checksum);
+        PutFile(File(), file);
+        CConfigIni config;
+        EXPECT_EQ(config.Load(), c.state);
+        CCalibValues expected = CraftedValues();
+        if (c.upgrade) {
+            c.upgrade(expected);
+        }
+        EXPECT_TRUE(config.GetValues() == expected);
+        EXPECT_EQ(ProgramFiles(), Strings{"config.ini"});
+        if (!c.upgrade) {
+            EXPECT_EQ(Content(File()), file) << "only an upgrade writes";
+            continue;
+        }
+        CConfigIni again;
+        EXPECT_EQ(again.Load(), CONFIG_STATE_CURRENT) << "an upgraded file is of the newest kind";
+        EXPECT_TRUE(again.GetValues() == expected);
+    }
+}
+
+TEST_F(ConfigIniTest, SaveWritesEachKindOfValueInItsFormat) {
+    PutFile(File(), kCrafted + Line("CalibChecksum", kCraftedNewest));
+    CConfigIni config;
+    ASSERT_EQ(config.Load(), CONFIG_STATE_CURRENT);
+    ASSERT_EQ(config.Save(), CONFIG_SAVE_OK);
+    const std::string text = Content(File());
+    for (const std::string& line :
+         Strings{"U1GainCorr0 , 1.0500000e+00", "I1OffsetCorr0 , -12", "T4GainCorr , 1.0000000e+08",
+                 "CalibDateMM , 6", "CalibChecksum , " + kCraftedNewest, "DeviceSerial , AB12CD34",
+                 "RatioAmpCorr-1-03 , 5.0000000e-01", "RatioPhaseCorr-3-19 , -2.2500000e+00"}) {
+        EXPECT_NE(text.find("\r\n" + line + "\r\n"), std::string::npos) << line;
+    }
+}
+
+TEST_F(ConfigIniTest, EveryKeyReadsIntoItsOwnValue) {
+    for (const ValueCase& c : EveryKey()) {
+        SCOPED_TRACE(c.name);
+        PutFile(File(), c.file);
+        CConfigIni config;
+        EXPECT_EQ(config.Load(), CONFIG_STATE_INVALID);
+        EXPECT_TRUE(config.GetValues() == Changed(c));
+    }
+}
+
+TEST_F(ConfigIniTest, SavedValuesLoadBackExactly) {
+    std::string file;
+    CCalibValues expected;
+    for (const ValueCase& c : EveryKey()) {
+        file += c.file;
+        c.change(expected);
+    }
+    PutFile(File(), file);
+    CConfigIni config;
+    ASSERT_EQ(config.Load(), CONFIG_STATE_INVALID);
+    ASSERT_TRUE(config.GetValues() == expected);
+    EXPECT_EQ(Content(File()), file) << "a file without a valid checksum is not rewritten";
+
+    ASSERT_EQ(config.Save(), CONFIG_SAVE_OK);
+    EXPECT_TRUE(config.GetValues() == expected);
+    CConfigIni again;
+    EXPECT_EQ(again.Load(), CONFIG_STATE_CURRENT);
+    EXPECT_TRUE(again.GetValues() == expected);
+    EXPECT_EQ(again.GetSerialText(), L"SN-1234X");
+}
+
+// The checksum must be that of the values the next load reads, not of those in memory.
+TEST_F(ConfigIniTest, ValuesThatDoNotSurviveTheirTextStillLoadAsCurrent) {
+    const float odd = FloatNotSurvivingItsText();
+    CConfigIni config;
+    CRatioTable amp = DefaultRatioAmpCorr();
+    CRatioTable phase = DefaultRatioPhaseCorr();
+    amp[0][0] = odd;
+    phase[3][7] = -odd;
+    ASSERT_TRUE(config.SetRatioCorrections(amp, phase));
+    ASSERT_EQ(config.Save(), CONFIG_SAVE_OK);
+    EXPECT_NE(config.GetValues().m_afRatioAmp[0][0], odd) << "the value now in use is the file's";
+
+    CConfigIni again;
+    EXPECT_EQ(again.Load(), CONFIG_STATE_CURRENT);
+    EXPECT_TRUE(again.GetValues() == config.GetValues());
+    EXPECT_EQ(again.GetChecksums(), config.GetChecksums());
+}
+
+TEST_F(ConfigIniTest, RatioCorrectionsMustBeFinite) {
+    CConfigIni config;
+    for (const float bad : {NAN, INFINITY, -INFINITY}) {
+        CRatioTable phase = DefaultRatioPhaseCorr();
+        phase[2][19] = bad;
+        EXPECT_FALSE(config.SetRatioCorrections(DefaultRatioAmpCorr(), phase));
+        EXPECT_FALSE(config.SetRatioCorrections(phase, DefaultRatioPhaseCorr()));
+        EXPECT_TRUE(config.GetValues() == CCalibValues{});
+    }
+}
+
+TEST_F(ConfigIniTest, ClampsApplyAfterLoading) {
+    struct Case {
+        const char* key;
+        const char* text;
+        std::function<float(const CCalibValues&)> value;
+        float expected;
+    };
+    const auto ps = [](size_t stage, float CPowerStageCorr::*member) {
+        return [=](const CCalibValues& v) { return v.m_aPowerStage[stage].*member; };
+    };
+    const Case cases[] = {
+        {"U1GainCorr0", "1.5", [](const CCalibValues& v) { return v.m_afU1GainCorr[0]; }, 1.1f},
+        {"U2GainCorr3", "0.5", [](const CCalibValues& v) { return v.m_afU2GainCorr[3]; }, 0.9f},
+        {"I1GainCorr2", "1.0999", [](const CCalibValues& v) { return v.m_afI1GainCorr[2]; },
+         1.0999f},
+        {"I2GainCorr1", "-3", [](const CCalibValues& v) { return v.m_afI2GainCorr[1]; }, 0.9f},
+        {"PS1aGainCorr", "1.3", ps(0, &CPowerStageCorr::m_fGainCorr), 1.2f},
+        {"PS2aGainCorr", "0.7", ps(2, &CPowerStageCorr::m_fGainCorr), 0.8f},
+        {"PS1bOffsetCorr", "0.3", ps(1, &CPowerStageCorr::m_fOffsetCorr), 0.2f},
+        {"PS1aOffsetCorr", "-0.3", ps(0, &CPowerStageCorr::m_fOffsetCorr), -0.2f},
+        {"PS2aUGainCorr", "1.06", ps(2, &CPowerStageCorr::m_fUGainCorr), 1.05f},
+        {"PS1bUGainCorr", "0.9", ps(1, &CPowerStageCorr::m_fUGainCorr), 0.95f},
+        {"PS1aUOffsetCorr", "0.26", ps(0, &CPowerStageCorr::m_fUOffsetCorr), 0.25f},
+        {"PS2aUOffsetCorr", "-1", ps(2, &CPowerStageCorr::m_fUOffsetCorr), -0.25f},
+        {"T3GainCorr", "5", [](const CCalibValues& v) { return v.m_afTGainCorr[2]; }, 5.0f},
+        {"RatioPhaseCorr-2-07", "-9", [](const CCalibValues& v) { return v.m_afRatioPhase[2][7]; },
+         -9.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        PutFile(File(), Line(c.key, c.text));
+        CConfigIni config;
+        EXPECT_EQ(config.Load(), CONFIG_STATE_INVALID);
+        EXPECT_EQ(c.value(config.GetValues()), c.expected);
+    }
+}
+
+// The checksum covers the values as read, before the clamps; the clamped value is used and the
+// file stays as it is. The checksum was worked out like the defaults'.
+TEST_F(ConfigIniTest, ValueOutsideItsClampLoadsClampedWithAValidChecksum) {
+    const std::string file = Line("U1GainCorr0", "1.5") + Line("PS1bUOffsetCorr", "-7") +
+                             Line("CalibChecksum", "1679468666");
+    PutFile(File(), file);
+    CConfigIni config;
+    EXPECT_EQ(config.Load(), CONFIG_STATE_CURRENT);
+    EXPECT_EQ(config.GetValues().m_afU1GainCorr[0], 1.1f);
+    EXPECT_EQ(config.GetValues().m_aPowerStage[1].m_fUOffsetCorr, -0.25f);
+    EXPECT_EQ(Content(File()), file);
+}
+
+TEST_F(ConfigIniTest, ReadingRules) {
+    std::string filler;
+    for (int n = 0; n < 209; ++n) {
+        filler += "x , 1\r\n";
+    }
+    const ValueCase cases[] = {
+        {"blanks dropped, CR ignored", "  T1GainCorr\r ,  1 . 2 5 \r\r\n",
+         [](CCalibValues& v) { v.m_afTGainCorr[0] = 1.25f; }},
+        {"LF alone ends a line, the last needs none", "T1GainCorr , 2\nT2GainCorr , 3",
+         [](CCalibValues& v) { v.m_afTGainCorr = {2.0f, 3.0f, 1, 1, 1, 1, 1, 1}; }},
+        {"keys compare exactly", "t1gaincorr , 2\r\nT1GainCorr0 , 2\r\n", [](CCalibValues&) {}},
+        {"the last of a key counts", "T1GainCorr , 2\r\nT1GainCorr , 3\r\n",
+         [](CCalibValues& v) { v.m_afTGainCorr[0] = 3.0f; }},
+        {"the last of a key counts even when it does not read",
+         "T1GainCorr , 2\r\nT1GainCorr , abc\r\n", [](CCalibValues&) {}},
+        {"sections, unknown keys, empty keys and third fields",
+         "[Calibration] , \r\nFoo , 3\r\n , 4\r\nT1GainCorr , 2 , 5\r\n",
+         [](CCalibValues& v) { v.m_afTGainCorr[0] = 2.0f; }},
+        {"an integer in octal", "CalibDateMM , 010\r\n",
+         [](CCalibValues& v) { v.m_nCalibDateMonth = 8; }},
+        {"an integer in hex", "HardwareVersion , 0x1F\r\n",
+         [](CCalibValues& v) { v.m_nHardwareVersion = 31; }},
+        {"an integer followed by other characters", "CalibDateDD , 12abc\r\n",
+         [](CCalibValues& v) { v.m_nCalibDateDay = 12; }},
+        {"integers beyond 32 bits or without digits keep the value",
+         "CalibDateYYYY , 99999999999\r\nCalibDateDD , x1\r\n", [](CCalibValues&) {}},
+        {"floats that are no finite decimal number keep the value",
+         "T1GainCorr , nan\r\nT2GainCorr , inf\r\nT3GainCorr , 1e39\r\nT4GainCorr , +-1\r\n"
+         "T5GainCorr , .\r\nT6GainCorr , \r\n",
+         [](CCalibValues&) {}},
+        {"float forms",
+         "T1GainCorr , -.5\r\nT2GainCorr , 3.\r\nT3GainCorr , +2e-1\r\n"
+         "T4GainCorr , 7e\r\nT5GainCorr , 1.5V\r\n",
+         [](CCalibValues& v) { v.m_afTGainCorr = {-0.5f, 3.0f, 0.2f, 7.0f, 1.5f, 1, 1, 1}; }},
+        {"a key is cut to 19 characters", "RatioPhaseCorr-0-00X , 4\r\n",
+         [](CCalibValues& v) { v.m_afRatioPhase[0][0] = 4.0f; }},
+        {"a value is cut to 19 characters", "T1GainCorr , 0.00000000000000000012\r\n",
+         [](CCalibValues& v) { v.m_afTGainCorr[0] = 0.0f; }},
+        {"the 210th line is read", filler + "T1GainCorr , 2\r\n",
+         [](CCalibValues& v) { v.m_afTGainCorr[0] = 2.0f; }},
+        {"the 211th line is not", filler + "\r\nT1GainCorr , 2\r\n", [](CCalibValues&) {}},
+        {"serial blanks dropped", "DeviceSerial , 1 2 3 4 5 6 7 8\r\n",
+         [](CCalibValues& v) { v.m_achSerial = {'1', '2', '3', '4', '5', '6', '7', '8'}; }},
+        {"a short serial ends in zero bytes", "DeviceSerial , 42\r\n",
+         [](CCalibValues& v) { v.m_achSerial = {'4', '2', 0, 0, 0, 0, 0, 0}; }},
+        {"a long serial gives its first eight", "DeviceSerial , 123456789ABC\r\n",
+         [](CCalibValues& v) { v.m_achSerial = {'1', '2', '3', '4', '5', '6', '7', '8'}; }},
+        {"a serial ends at a zero byte",
+         std::string("DeviceSerial , 12\0"
+                     "34\r\n",
+                     21),
+         [](CCalibValues& v) { v.m_achSerial = {'1', '2', 0, 0, 0, 0, 0, 0}; }},
+    };
+    for (const ValueCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        PutFile(File(), c.file);
+        CConfigIni config;
+        EXPECT_EQ(config.Load(), CONFIG_STATE_INVALID);
+        EXPECT_TRUE(config.GetValues() == Changed(c));
+    }
+}
+
+TEST_F(ConfigIniTest, ShortAndEightBitSerialsSurviveASave) {
+    PutFile(File(), "DeviceSerial , 4\xE4\xB5\r\n");
+    CConfigIni config;
+    ASSERT_EQ(config.Load(), CONFIG_STATE_INVALID);
+    EXPECT_EQ(config.GetSerialText(), L"4\u00E4\u00B5");
+    ASSERT_EQ(config.Save(), CONFIG_SAVE_OK);
+    EXPECT_NE(Content(File()).find("\r\nDeviceSerial , 4\xE4\xB5\r\n"), std::string::npos);
+    CConfigIni again;
+    EXPECT_EQ(again.Load(), CONFIG_STATE_CURRENT);
+    EXPECT_EQ(again.GetValues().m_achSerial, config.GetValues().m_achSerial);
+}
+
+// A file that is there but cannot be read is no reason to write the defaults over it, nor to
+// look for an interrupted save.
+TEST_F(ConfigIniTest, UnreadableFileGivesInvalidAndWritesNothing) {
+    for (const bool withNewFile : {false, true}) {
+        SCOPED_TRACE(withNewFile ? "with a valid .new file" : "alone");
+        (void)plat::RemoveTree(Program());
+        ASSERT_TRUE(plat::CreateFolders(File()));
+        Strings files{"config.ini"};
+        if (withNewFile) {
+            PutFile(NewFile(), kCrafted + Line("CalibChecksum", kCraftedNewest));
+            files.push_back("config.ini.new");
+        }
+        CConfigIni config;
+        EXPECT_EQ(config.Load(), CONFIG_STATE_INVALID);
+        EXPECT_TRUE(config.GetValues() == CCalibValues{});
+        EXPECT_EQ(ProgramFiles(), files);
+        EXPECT_TRUE(std::filesystem::is_empty(File()));
+    }
+}
+
+TEST_F(ConfigIniTest, MissingFileIsRecoveredFromAValidNewFile) {
+    struct Case {
+        const char* name;
+        std::string newFile;
+        int state;
+        std::optional<CCalibValues> values;
+    };
+    CCalibValues middleUpgraded = CraftedValues();
+    middleUpgraded.m_afRatioAmp = DefaultRatioAmpCorr();
+    middleUpgraded.m_afRatioPhase = DefaultRatioPhaseCorr();
+    const Case cases[] = {
+        {"newest", kCrafted + Line("CalibChecksum", kCraftedNewest), CONFIG_STATE_CURRENT,
+         CraftedValues()},
+        {"middle, then upgraded", kCrafted + Line("CalibChecksum", kCraftedMiddle),
+         CONFIG_STATE_FROM_MIDDLE, middleUpgraded},
+        {"no valid checksum: defaults, the file stays", kCrafted + Line("CalibChecksum", "1"),
+         CONFIG_STATE_DEFAULTS, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        (void)plat::RemoveTree(Program());
+        ASSERT_TRUE(plat::CreateFolder(Program()));
+        PutFile(NewFile(), c.newFile);
+        CConfigIni config;
+        EXPECT_EQ(config.Load(), c.state);
+        EXPECT_TRUE(config.GetValues() == c.values.value_or(CCalibValues{}));
+        if (c.values) {
+            EXPECT_EQ(ProgramFiles(), Strings{"config.ini"});
+            if (c.state == CONFIG_STATE_CURRENT) {
+                EXPECT_EQ(Content(File()), c.newFile);
+            }
+        } else {
+            EXPECT_EQ(ProgramFiles(), (Strings{"config.ini", "config.ini.new"}));
+            EXPECT_EQ(Content(NewFile()), c.newFile);
+        }
+        CConfigIni again;
+        EXPECT_EQ(again.Load(), CONFIG_STATE_CURRENT);
+        EXPECT_TRUE(again.GetValues() == config.GetValues());
+    }
+}
+
+TEST_F(ConfigIniTest, NewFileIsIgnoredWhileTheFileExists) {
+    const std::string stale = kCrafted + Line("CalibChecksum", kCraftedNewest);
+    PutFile(NewFile(), stale);
+    // The hardware version takes part in no checksum.
+    PutFile(File(), Line("HardwareVersion", "3") +
+                        Line("CalibChecksum", std::to_string(int32_t{kDefaultNewest})));
+    CConfigIni config;
+    EXPECT_EQ(config.Load(), CONFIG_STATE_CURRENT);
+    EXPECT_EQ(config.GetValues().m_nHardwareVersion, 3);
+    EXPECT_EQ(Content(NewFile()), stale);
+}
+
+TEST_F(ConfigIniTest, FailedSaveLeavesTheOldFileAndTheValues) {
+    const std::string file = kCrafted + Line("CalibChecksum", kCraftedNewest);
+    for (const plat::FileStep step :
+         {plat::FileStep::Write, plat::FileStep::Fsync, plat::FileStep::Rename}) {
+        SCOPED_TRACE(static_cast<int>(step));
+        PutFile(File(), file);
+        CConfigIni config;
+        ASSERT_EQ(config.Load(), CONFIG_STATE_CURRENT);
+        CRatioTable amp = config.GetValues().m_afRatioAmp;
+        amp[3][3] = 0.25f;
+        ASSERT_TRUE(config.SetRatioCorrections(amp, config.GetValues().m_afRatioPhase));
+        const CCalibValues changed = config.GetValues();
+        const auto checksums = config.GetChecksums();
+        {
+            plat::FileFaultScope fault(step, EIO);
+            EXPECT_EQ(config.Save(), CONFIG_SAVE_FAILED);
+        }
+        EXPECT_EQ(Content(File()), file);
+        EXPECT_EQ(ProgramFiles(), Strings{"config.ini"});
+        EXPECT_TRUE(config.GetValues() == changed);
+        EXPECT_EQ(config.GetChecksums(), checksums);
+
+        ASSERT_EQ(config.Save(), CONFIG_SAVE_OK);
+        CConfigIni again;
+        EXPECT_EQ(again.Load(), CONFIG_STATE_CURRENT);
+        EXPECT_EQ(again.GetValues().m_afRatioAmp[3][3], 0.25f);
+    }
+}
+
+TEST_F(ConfigIniTest, DefaultsThatCannotBeSavedAreStillUsed) {
+    {
+        plat::FileFaultScope fault(plat::FileStep::Rename, EROFS);
+        CConfigIni config;
+        EXPECT_EQ(config.Load(), CONFIG_STATE_DEFAULTS);
+        EXPECT_TRUE(config.GetValues() == CCalibValues{});
+    }
+    EXPECT_TRUE(ProgramFiles().empty());
+
+    ASSERT_TRUE(plat::RemoveTree(Program()));
+    CConfigIni config;
+    EXPECT_EQ(config.Load(), CONFIG_STATE_DEFAULTS);
+    EXPECT_FALSE(plat::Exists(Program()));
+}
+
+TEST_F(ConfigIniTest, DefaultsLeaveSerialAndRatioCorrectionsAlone) {
+    PutFile(File(), kCrafted + Line("CalibChecksum", kCraftedNewest));
+    CConfigIni config;
+    ASSERT_EQ(config.Load(), CONFIG_STATE_CURRENT);
+    config.SetDefaults();
+    CCalibValues expected;
+    expected.m_achSerial = CraftedValues().m_achSerial;
+    expected.m_afRatioAmp = CraftedValues().m_afRatioAmp;
+    expected.m_afRatioPhase = CraftedValues().m_afRatioPhase;
+    EXPECT_TRUE(config.GetValues() == expected);
+    config.ClearSerial();
+    config.SetDefaultRatioCorrections();
+    EXPECT_TRUE(config.GetValues() == CCalibValues{});
+}
+
+}  // namespace
