@@ -57,6 +57,9 @@ constexpr uint32_t kLastLayerMessage = 0x03FF;
 constexpr uint32_t kUser = 0x0400;
 constexpr uint32_t kPrivateBase = kUser + 10000;
 
+// The client area changed size (Move, SetSize); l: PackPoint of the new width and height.
+constexpr uint32_t kSize = 0x0005;
+
 }  // namespace ui::msg
 
 namespace ui::notify {
@@ -70,5 +73,6 @@ constexpr int kEditChange = 0x300;
 constexpr int kCustomDraw = -12;
 constexpr int kColumnClick = -108;
 constexpr int kTabSelectionChange = -551;
+constexpr int kListItemChanged = -101;
 
 }  // namespace ui::notify

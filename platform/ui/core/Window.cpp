@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cctype>
+#include <utility>
 
 #include "platform/ui/base/MessageIds.h"
 #include "platform/ui/core/Styles.h"
@@ -239,9 +240,13 @@ void Window::Move(const Rect& rect) {
     if (IsVisible()) {
         Damage(ScreenRect());
     }
-    m_rect = rect;
+    const Rect before = std::exchange(m_rect, rect);
     if (IsVisible()) {
         Invalidate();
+    }
+    if (IsCreated() && (rect.Width() != before.Width() || rect.Height() != before.Height())) {
+        const Rect client = ClientRect();
+        Send(msg::kSize, 0, PackPoint({client.Width(), client.Height()}));
     }
 }
 
@@ -399,6 +404,9 @@ intptr_t Window::HandleStandard(const Message& m) {
             return 0;
         case msg::kClose:
             OnClose();
+            return 0;
+        case msg::kSize:
+            OnSize({p.x, p.y});
             return 0;
         case msg::kEraseBackground:
             return OnEraseBackground(*reinterpret_cast<Dc*>(m.w)) ? 1 : 0;

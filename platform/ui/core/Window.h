@@ -190,6 +190,8 @@ protected:
     virtual void OnCreate() {}
     virtual void OnDestroy() {}
     virtual void OnPaint(Dc& dc) {}
+    // After Move or SetSize changed the size of a created window.
+    virtual void OnSize(Size clientSize) {}
     // Erases the client area: the parent's control-colour answer, then this window's own, then
     // BackgroundColor(). True when erased.
     virtual bool OnEraseBackground(Dc& dc);
