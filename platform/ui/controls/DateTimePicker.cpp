@@ -35,8 +35,8 @@ int Wrap(int value, int delta, int low, int high) {
 
 }  // namespace
 
-DateTimePicker::DateTimePicker() : Window("SysDateTimePick32") {
-    m_parts = Parse(kDateFormat);
+DateTimePicker::DateTimePicker() : Window("SysDateTimePick32"), m_parts(Parse(kDateFormat)) {
+    SetTime(plat::TheClock().LocalTime());
 }
 
 std::vector<DateTimePicker::Part> DateTimePicker::Parse(std::wstring_view format) {
@@ -252,10 +252,10 @@ void DateTimePicker::MoveSelection(int delta) {
 }
 
 void DateTimePicker::OnCreate() {
+    // The style's format is known only now; one the owner set before stays.
     if (!m_customFormat) {
         SetFormat({});
     }
-    SetTime(plat::TheClock().LocalTime());
 }
 
 void DateTimePicker::OnSetFont(Redraw redraw) {

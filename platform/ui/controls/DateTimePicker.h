@@ -32,6 +32,7 @@ struct DateTimeStyle {
 // value is always a date that exists.
 class DateTimePicker : public Window {
 public:
+    // Starts at the platform clock's local time.
     DateTimePicker();
 
     // An empty format goes back to the style's own. False (and no change) for a format without
@@ -86,7 +87,7 @@ private:
     std::vector<Part> m_parts;
     bool m_customFormat = false;
     int m_selected = 0;  // among the fields
-    plat::DateTime m_time = WithDayOfWeek(plat::DateTime{.year = 2000});
+    plat::DateTime m_time;
 };
 
 // Makes the factory create a DateTimePicker for the template class "SysDateTimePick32".

@@ -66,7 +66,7 @@ bool SameDay(const plat::DateTime& a, const plat::DateTime& b) {
 
 }  // namespace
 
-MonthCalendar::MonthCalendar() : Window("SysMonthCal32") {}
+MonthCalendar::MonthCalendar() : Window("SysMonthCal32"), m_selection(Today()) {}
 
 bool MonthCalendar::SetCurSel(const plat::DateTime& date) {
     const plat::DateTime day = DateOnly(date.year, date.month, date.day);
@@ -136,7 +136,7 @@ Rect MonthCalendar::TodayRect() const {
     return {client.left, client.bottom - RowHeight(), client.right, client.bottom};
 }
 
-plat::DateTime MonthCalendar::Today() const {
+plat::DateTime MonthCalendar::Today() {
     const plat::DateTime now = plat::TheClock().LocalTime();
     return DateOnly(now.year, now.month, now.day);
 }
@@ -164,10 +164,6 @@ void MonthCalendar::SelectByUser(const plat::DateTime& date, Notify notify) {
     if (notify == Notify::ChangeAndSelect && System() != nullptr && System()->Find(self) == this) {
         NotifyDate(notify::kMonthSelect);
     }
-}
-
-void MonthCalendar::OnCreate() {
-    SetCurSel(Today());
 }
 
 void MonthCalendar::OnLButtonDown(Point p) {

@@ -30,6 +30,7 @@ class MonthCalendar : public Window {
 public:
     static constexpr int kWeeks = 6;
 
+    // Starts with today selected.
     MonthCalendar();
 
     // The selected date, its time of day 0 and its day of the week filled in.
@@ -55,7 +56,6 @@ public:
     Properties Describe() const override;
 
 protected:
-    void OnCreate() override;
     void OnPaint(Dc& dc) override;
     Colorref BackgroundColor() const override;
     void OnLButtonDown(Point p) override;
@@ -67,13 +67,13 @@ private:
     int GridLeft() const;
     // The number of days the grid shows before the first of the month.
     int LeadingDays() const;
-    plat::DateTime Today() const;
+    static plat::DateTime Today();
     // Selects from a user action: notifies a change, then the selection itself when `select`.
     enum class Notify { ChangeOnly, ChangeAndSelect };
     void SelectByUser(const plat::DateTime& date, Notify notify);
     void NotifyDate(int code);
 
-    plat::DateTime m_selection = WithDayOfWeek(plat::DateTime{.year = 2000});
+    plat::DateTime m_selection;
     FirstDay m_firstDay = FirstDay::Sunday;
 };
 
