@@ -207,16 +207,16 @@ def arrow(direction, color=BLUE):
     return lambda f: f.poly(shapes[direction], color)
 
 
-def play(f, color=GREEN):
-    f.poly([(14, 9), (38, 24), (14, 39)], color)
+def play(f):
+    f.poly([(14, 9), (38, 24), (14, 39)], GREEN)
 
 
 def stop(f):
     f.rect(12, 12, 36, 36, RED)
 
 
-def check(f, color=GREEN):
-    f.line([(9, 25), (19, 35), (39, 12)], color, 6)
+def check(f):
+    f.line([(9, 25), (19, 35), (39, 12)], GREEN, 6)
 
 
 def cross(f, color=RED):
@@ -262,8 +262,8 @@ def new_from_actual(f):
     page(f, 16, 9)
 
 
-def folder(f, color=YELLOW):
-    f.poly([(6, 12), (18, 12), (22, 16), (42, 16), (42, 38), (6, 38)], color)
+def folder(f):
+    f.poly([(6, 12), (18, 12), (22, 16), (42, 16), (42, 38), (6, 38)], YELLOW)
     f.line([(6, 12), (18, 12), (22, 16), (42, 16), (42, 38), (6, 38), (6, 12)], DARK, 2)
 
 
@@ -443,8 +443,8 @@ def broom(f):
     f.poly([(14, 22), (28, 30), (22, 42), (6, 36)], YELLOW)
 
 
-def info(f, color=BLUE):
-    f.disc(24, 24, 18, color)
+def info(f):
+    f.disc(24, 24, 18, BLUE)
     f.text("i", 24, 24, WHITE, 24)
 
 
@@ -495,10 +495,6 @@ def three_bars(f):
 def short_circuit(f):
     f.text("Z", 16, 24, DARK, 20)
     f.line([(28, 12), (40, 12), (40, 36), (28, 36)], RED, 4)
-
-
-def phase_word(letters):
-    return lambda f: f.text(letters, 24, 24, DARK, 20)
 
 
 def connection(code):
@@ -568,9 +564,9 @@ def warning(f):
     f.text("!", 24, 28, BLACK, 18)
 
 
-def question(f, color=BLUE, size=24):
-    f.disc(24, 24, 20, color)
-    f.text("?", 24, 24, WHITE, size)
+def question(f):
+    f.disc(24, 24, 20, BLUE)
+    f.text("?", 24, 24, WHITE, 24)
 
 
 def error(f):
@@ -701,7 +697,7 @@ def marker(f):
 
 
 def neutral(kind):
-    return {"tick": lambda f: check(f), "cross": cross,
+    return {"tick": check, "cross": cross,
             "question": lambda f: f.text("?", 24, 24, ORANGE, 30)}[kind]
 
 
