@@ -235,6 +235,7 @@ protected:
     void OnLButtonUp(Point p) override;
     void OnCancelMode() override;
     void OnCaptureChanged(WindowId newHolder) override;
+    void OnEnable(bool enabled) override;
     void OnSetFocus(WindowId previous) override;
     void OnKillFocus(WindowId next) override;
 
@@ -269,6 +270,10 @@ private:
     void UpdateScrollBar();
     void ScrollTo(int line);
     void Changed(const std::vector<ItemChange>& changes, Point action);
+    // An item's notification as the list would draw it by itself.
+    ListCustomDraw ItemStage(Dc& dc, int item, const Rect& rect) const;
+    // Sends a custom-draw notification with `font` selected; takes the parent's font when it
+    // answers kNewFont.
     intptr_t AskCustomDraw(ListCustomDraw& info, std::shared_ptr<const Font>& font);
 
     void PaintHeader(Dc& dc, const Layout& layout);
