@@ -37,10 +37,6 @@ TextFormat AlignOf(ColumnFormat format) {
     return kLineText;
 }
 
-int LineHeightOf(const std::shared_ptr<const Font>& font) {
-    return (font != nullptr ? font : Dc::StockFont())->LineHeight();
-}
-
 }  // namespace
 
 ListView::ListView() : Window("SysListView32") {}
@@ -73,7 +69,7 @@ bool ListView::HasHeader() const {
 }
 
 int ListView::HeaderHeight() const {
-    return HasHeader() ? LineHeightOf(HeaderFont()) + 2 * kHeaderPad : 0;
+    return HasHeader() ? HeaderFont()->LineHeight() + 2 * kHeaderPad : 0;
 }
 
 int ListView::InsertColumn(int index, std::wstring_view title, int width, ColumnFormat format) {
@@ -240,7 +236,7 @@ Size ListView::SetIconSpacing(Size spacing) {
 }
 
 int ListView::RowHeight() const {
-    int height = LineHeightOf(ListFont()) + 2 * kRowPad;
+    int height = ListFont()->LineHeight() + 2 * kRowPad;
     if (m_smallImages != nullptr) {
         height = std::max(height, m_smallImages->ImageSize().cy);
     }

@@ -546,6 +546,14 @@ TEST_F(ControlListView, RowsThatDoNotFitScrollUnderAScrollBarOfTheScreensMetrics
         EXPECT_EQ(top(), s.top);
         EXPECT_EQ(driver.Describe(bar).at("position"), std::to_wstring(s.top));
     }
+    // The bar follows the list's size.
+    driver.Do([&] { List(1201).SetSize({657, 460}); });
+    EXPECT_EQ(driver.Read<int>([&] { return List(1201).CountPerPage(); }), 12);
+    EXPECT_FALSE(barShown());
+    driver.Do([&] { List(1201).SetSize({657, 400}); });
+    EXPECT_TRUE(barShown());
+    EXPECT_EQ(driver.ScreenRect(bar).bottom, kListRect.top + 400 - 1);
+    driver.Do([&] { List(1201).SetSize({kListRect.Width(), kListRect.Height()}); });
     driver.Do([&] { List(1201).SetEnabled(false); });
     driver.ClickAt(Middle(down));
     EXPECT_EQ(top(), 0) << "a disabled list does not scroll";
