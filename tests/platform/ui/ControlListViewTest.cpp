@@ -546,6 +546,14 @@ TEST_F(ControlListView, RowsThatDoNotFitScrollUnderAScrollBarOfTheScreensMetrics
         EXPECT_EQ(top(), s.top);
         EXPECT_EQ(driver.Describe(bar).at("position"), std::to_wstring(s.top));
     }
+    const Rect thumb = driver.Read<Rect>([&] {
+        ScrollBar& b = *List(1201).VerticalScrollBar();
+        return b.ClientToScreen(b.PartRect(ScrollBar::Part::Thumb));
+    });
+    driver.Drag(Middle(thumb), {Middle(thumb).x, kListRect.bottom + 30});
+    EXPECT_EQ(top(), 6) << "the thumb dragged to the end shows the last page";
+    driver.Do([&] { List(1201).EnsureVisible(0); });
+
     // The bar follows the list's size.
     driver.Do([&] { List(1201).SetSize({657, 460}); });
     EXPECT_EQ(driver.Read<int>([&] { return List(1201).CountPerPage(); }), 12);
