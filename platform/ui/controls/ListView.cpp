@@ -37,10 +37,6 @@ TextFormat AlignOf(ColumnFormat format) {
     return kLineText;
 }
 
-int LineHeightOf(const std::shared_ptr<const Font>& font) {
-    return (font != nullptr ? font : Dc::StockFont())->LineHeight();
-}
-
 }  // namespace
 
 ListView::ListView() : Window("SysListView32") {}
@@ -73,7 +69,7 @@ bool ListView::HasHeader() const {
 }
 
 int ListView::HeaderHeight() const {
-    return HasHeader() ? LineHeightOf(HeaderFont()) + 2 * kHeaderPad : 0;
+    return HasHeader() ? HeaderFont()->LineHeight() + 2 * kHeaderPad : 0;
 }
 
 int ListView::InsertColumn(int index, std::wstring_view title, int width, ColumnFormat format) {
@@ -240,7 +236,7 @@ Size ListView::SetIconSpacing(Size spacing) {
 }
 
 int ListView::RowHeight() const {
-    int height = LineHeightOf(ListFont()) + 2 * kRowPad;
+    int height = ListFont()->LineHeight() + 2 * kRowPad;
     if (m_smallImages != nullptr) {
         height = std::max(height, m_smallImages->ImageSize().cy);
     }
@@ -442,7 +438,7 @@ void ListView::OnCreate() {
     auto bar = std::make_unique<ScrollBar>();
     CreateParams params;
     params.parent = this;
-    params.style = ScrollBarStyle::kVertical;
+    params.style = ScrollBarStyle::kVertical | (IsEnabled() ? 0 : style::kDisabled);
     if (bar->Create(*System(), params).ok()) {
         m_bar = bar.get();
         Adopt(std::move(bar));
@@ -532,6 +528,14 @@ void ListView::OnCaptureChanged(WindowId newHolder) {
     }
 }
 
+void ListView::OnEnable(bool enabled) {
+    // The bar belongs to the list: a disabled list does not scroll.
+    if (m_bar != nullptr) {
+        m_bar->SetEnabled(enabled);
+    }
+    Invalidate();
+}
+
 void ListView::OnSetFocus(WindowId) {
     Invalidate();
 }
@@ -551,9 +555,23 @@ intptr_t ListView::AskCustomDraw(ListCustomDraw& info, std::shared_ptr<const Fon
     const intptr_t answer = Parent()->Send(msg::kNotify, static_cast<uintptr_t>(ControlId()),
                                            reinterpret_cast<intptr_t>(&info));
     if ((answer & CustomDraw::kNewFont) != 0) {
-        font = info.dc->CurrentFont();
+        font = info.dc->CurrentFont() != nullptr ? info.dc->CurrentFont() : Dc::StockFont();
     }
     return answer;
+}
+
+ListCustomDraw ListView::ItemStage(Dc& dc, int item, const Rect& rect) const {
+    const SysColors& colors = System()->Colors();
+    ListCustomDraw info;
+    info.drawStage = CustomDraw::kItemPrePaint;
+    info.dc = &dc;
+    info.rect = rect;
+    info.item = item;
+    info.itemState = IsSelected(item) && ShowsSelection() ? CustomDraw::kStateSelected : 0;
+    info.itemData = m_model.ItemData(item);
+    info.textColor = colors.Get(SysColors::kWindowText);
+    info.textBkColor = BackgroundColor();
+    return info;
 }
 
 void ListView::OnPaint(Dc& dc) {
@@ -604,7 +622,6 @@ void ListView::PaintHeader(Dc& dc, const Layout& layout) {
 }
 
 void ListView::PaintRows(Dc& dc, const Layout& layout, intptr_t paintAnswer) {
-    const SysColors& colors = System()->Colors();
     const Rect rows{layout.content.left, layout.content.top + layout.header, layout.content.right,
                     layout.content.bottom};
     DcState state(dc);
@@ -613,15 +630,7 @@ void ListView::PaintRows(Dc& dc, const Layout& layout, intptr_t paintAnswer) {
     const int last = std::min(ItemCount(), m_topLine + layout.perPage + 1);
     for (int item = m_topLine; item < last; ++item) {
         std::shared_ptr<const Font> itemFont = ListFont();
-        ListCustomDraw info;
-        info.drawStage = CustomDraw::kItemPrePaint;
-        info.dc = &dc;
-        info.rect = LineRect(layout, item);
-        info.item = item;
-        info.itemState = IsSelected(item) && ShowsSelection() ? CustomDraw::kStateSelected : 0;
-        info.itemData = m_model.ItemData(item);
-        info.textColor = colors.Get(SysColors::kWindowText);
-        info.textBkColor = BackgroundColor();
+        ListCustomDraw info = ItemStage(dc, item, LineRect(layout, item));
         const intptr_t itemAnswer = (paintAnswer & CustomDraw::kNotifyItemDraw) != 0
                                         ? AskCustomDraw(info, itemFont)
                                         : CustomDraw::kDoDefault;
@@ -721,15 +730,7 @@ void ListView::PaintIcons(Dc& dc, const Layout& layout, intptr_t paintAnswer) {
     const int last = std::min(ItemCount(), (m_topLine + layout.perPage + 1) * layout.perLine);
     for (int item = first; item < last; ++item) {
         std::shared_ptr<const Font> font = ListFont();
-        ListCustomDraw info;
-        info.drawStage = CustomDraw::kItemPrePaint;
-        info.dc = &dc;
-        info.rect = IconLabelRect(layout, item);
-        info.item = item;
-        info.itemState = IsSelected(item) && ShowsSelection() ? CustomDraw::kStateSelected : 0;
-        info.itemData = m_model.ItemData(item);
-        info.textColor = colors.Get(SysColors::kWindowText);
-        info.textBkColor = BackgroundColor();
+        ListCustomDraw info = ItemStage(dc, item, IconLabelRect(layout, item));
         if ((paintAnswer & CustomDraw::kNotifyItemDraw) != 0) {
             AskCustomDraw(info, font);
         }
@@ -737,7 +738,11 @@ void ListView::PaintIcons(Dc& dc, const Layout& layout, intptr_t paintAnswer) {
         dc.FillRect(info.rect, selected ? colors.Get(SysColors::kHighlight) : info.textBkColor);
         dc.SetTextColor(selected ? colors.Get(SysColors::kHighlightText) : info.textColor);
         dc.SelectFont(font);
-        dc.DrawText(m_model.ItemText(item, 0), info.rect, kLineText | TextFormat::Center);
+        // A label wider than its cell shows its start.
+        const std::wstring text = m_model.ItemText(item, 0);
+        const Rect box = info.rect.Inflate(-kLabelPad, 0);
+        const bool fits = MeasureLine(*font, text).cx <= box.Width();
+        dc.DrawText(text, box, kLineText | (fits ? TextFormat::Center : TextFormat::Left));
     }
 }
 

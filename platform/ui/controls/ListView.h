@@ -115,16 +115,16 @@ struct ListHit {
 // boxes, full-row selection.
 //
 // Icon view: the items stand left to right, top to bottom, on a grid of the icon spacing (100 x
-// 50 until SetIconSpacing), each text on one line centred in its cell; a tap on an item's text
+// 50 until SetIconSpacing), each text on one line centred in its cell (the program's icon lists
+// all ask for kNoLabelWrap; a text wider than its cell shows its start); a tap on an item's text
 // selects it alone.
 //
-// When the rows (or grid lines) do not fit, a vertical scroll bar in the screen's metrics
-// (ScrollBar) stands at the right edge and the rows scroll by whole lines; the columns are not
-// scrolled sideways. Every change of an item's state, by a tap or by code, sends the parent
-// the item-changed notification; changes of contents notify nobody. The parent may ask to
-// take part in the drawing by the custom-draw protocol. The selection shows while the list has
-// the focus, or always with kShowSelAlways. Redraw off (SetRedraw) holds the list's painting
-// while it is filled.
+// When the rows (or the icon view's lines) do not fit, a vertical scroll bar in the screen's
+// metrics (ScrollBar) stands at the right edge and the rows scroll by whole lines; the columns are
+// not scrolled sideways. Every change of an item's state, by a tap or by code, sends the parent the
+// item-changed notification; changes of contents notify nobody. The parent may ask to take part in
+// the drawing by the custom-draw protocol. The selection shows while the list has the focus, or
+// always with kShowSelAlways. Redraw off (SetRedraw) holds the list's painting while it is filled.
 //
 // Coordinates are client coordinates of the list. Indices out of range are refused as by
 // ListModel.
@@ -179,7 +179,6 @@ public:
     uintptr_t ItemData(int item) const { return m_model.ItemData(item); }
     // The small image list's image drawn before the first column's text.
     bool SetItemImage(int item, int image);
-    int ItemImage(int item) const { return m_model.ItemImage(item); }
 
     // --- State; each change notifies the parent.
     bool SetSelected(int item, bool selected);
@@ -189,15 +188,12 @@ public:
     // The check is kept with or without kCheckBoxes; only that style shows it.
     bool SetCheck(int item, bool checked);
     bool GetCheck(int item) const { return m_model.GetCheck(item); }
-    // ItemState bits.
-    uint32_t GetItemState(int item) const { return m_model.State(item); }
 
     // --- Images and layout.
     // The images of the first column; the list shares the image list and gives the one before.
     std::shared_ptr<const ImageList> SetSmallImageList(std::shared_ptr<const ImageList> images);
     // The icon view's grid; sizes below 1 count as 1. Gives the spacing before.
     Size SetIconSpacing(Size spacing);
-    Size IconSpacing() const { return m_iconSpacing; }
     // The report view's row height.
     int RowHeight() const;
     // The whole rows (report view) or lines of the grid (icon view) the list shows at once.
@@ -235,6 +231,7 @@ protected:
     void OnLButtonUp(Point p) override;
     void OnCancelMode() override;
     void OnCaptureChanged(WindowId newHolder) override;
+    void OnEnable(bool enabled) override;
     void OnSetFocus(WindowId previous) override;
     void OnKillFocus(WindowId next) override;
 
@@ -269,6 +266,10 @@ private:
     void UpdateScrollBar();
     void ScrollTo(int line);
     void Changed(const std::vector<ItemChange>& changes, Point action);
+    // An item's notification as the list would draw it by itself.
+    ListCustomDraw ItemStage(Dc& dc, int item, const Rect& rect) const;
+    // Sends a custom-draw notification with `font` selected; takes the parent's font when it
+    // answers kNewFont.
     intptr_t AskCustomDraw(ListCustomDraw& info, std::shared_ptr<const Font>& font);
 
     void PaintHeader(Dc& dc, const Layout& layout);

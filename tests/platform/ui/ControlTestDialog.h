@@ -13,6 +13,7 @@
 #include "platform/ui/base/Input.h"
 #include "platform/ui/base/MessageIds.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ListView.h"
 #include "platform/ui/controls/ProgressBar.h"
 #include "platform/ui/controls/ScrollBar.h"
 #include "platform/ui/controls/Static.h"
