@@ -74,6 +74,9 @@ CAdcEngine::CAdcEngine() {
     for (int r = 0; r < kRecords; ++r) {
         m_aRecords[r].m_nChannel = kSource[r];
     }
+    // The multiplexer frame carries the gain code of the channels' ranges from the first write.
+    m_nGainCode =
+        static_cast<uint8_t>(m_aChannels[0].m_abGainCode[0] + m_aChannels[1].m_abGainCode[0]);
     m_aRecords[4].m_fLimit = m_aChannels[2].LimitAt(0);
     m_aRecords[5].m_fLimit = m_aChannels[3].LimitAt(0);
 }
