@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/ConfigIni.h"
@@ -746,6 +748,88 @@ TEST_F(AdcEngineTest, ScopeCapturesSmoothedValuesAndSavesUnderTheNextFreeNumber)
     EXPECT_NE(TakeLog().find(L"ADC Scope File Not Written"), std::wstring::npos);
     EXPECT_EQ(*plat::FileSize(*host), 52384u);
     EXPECT_EQ(CAdcEngine::NextScopeFileName(folderPath), folderPath + L"\\Scope1.mat");
+}
+
+// Mode 3 measures channels 0 and 1 in configuration A into records 0 and 1, then in
+// configuration B into records 2 and 3, in a cycle of 230 acquisition steps.
+TEST_F(AdcEngineTest, AlternatingModeFillsRecordsTwoAndThreeInTheSecondConfiguration) {
+    RunToAcquisition();
+    m_engine.SetFilterShifts(0, 0);
+    m_engine.ConfigureRanges(8, 1, 64, 16, 4, 2, 32, 128, 0);
+    ASSERT_TRUE(m_engine.Start(3));
+    EXPECT_EQ(m_engine.GetDefaultCommand(), 3);
+    m_hw.m_nCount = 5;
+    int32_t level = 300000;
+    m_hw.m_signal = [&level](int channel, int64_t) { return channel == 0 ? level : 2 * level; };
+    const Frame muxA{W(0x1F, 0x11), W(0x21, 0x03), W(0x20, 0x13), W(0x63, 0x01)};
+    const Frame muxB{W(0x1F, 0x11), W(0x21, 0x12), W(0x20, 0x20), W(0x63, 0x01)};
+    std::vector<Frame> muxFrames;
+    bool recordTwoBeforeB = false;
+    for (int tick = 0; tick < 260; ++tick) {
+        Run(1);
+        for (const auto& frame : m_driver.TakeWrites()) {
+            if ((frame[0] & 0xFF) == 0x1F) {
+                muxFrames.push_back(frame);
+            }
+        }
+        if (muxFrames.size() == 1 && m_engine.GetRecord(2).m_f10ms != 0.0f) {
+            recordTwoBeforeB = true;
+        }
+    }
+    ASSERT_GE(muxFrames.size(), 2u);
+    EXPECT_EQ(muxFrames[0], muxA);
+    EXPECT_EQ(muxFrames[1], muxB);
+    EXPECT_FALSE(recordTwoBeforeB);
+    EXPECT_NEAR(m_engine.GetRecord(2).m_f10ms, 300000 * kVoltScale[0], 1e-6);
+    EXPECT_NEAR(m_engine.GetRecord(3).m_f10ms, 600000 * kVoltScale[0], 1e-6);
+    EXPECT_NEAR(m_engine.GetRecord(0).m_f10ms, 300000 * kVoltScale[0], 1e-6);
+
+    // With autorange on, the next cycle proposes the ranges from the peaks: 300000 counts at
+    // range 0 are proposed range 1, 600000 counts also range 1.
+    m_engine.SetHold(true);
+    for (int tick = 0; tick < 260 && m_engine.GetRecord(0).m_nRange == 0; ++tick) {
+        Run(1);
+    }
+    EXPECT_EQ(m_engine.GetProposedRange(0), 1);
+    EXPECT_EQ(m_engine.GetProposedRange(1), 1);
+    EXPECT_EQ(m_engine.GetRange(0), 1);
+    EXPECT_EQ(m_engine.GetRecord(1).m_nRange, 1);
+}
+
+// The service page arms, triggers and saves the scope and changes the filter shifts from the
+// user-interface thread while the hardware thread acquires.
+TEST_F(AdcEngineTest, ServicePageCallsRaceNothingWithTheHardwareThread) {
+    plat::test::TempFolder folder;
+    plat::DataRoot root(folder.Path());
+    ASSERT_TRUE(root.Prepare());
+    plat::DataRootScope rootScope(root);
+    RunToAcquisition();
+    m_hw.m_nCount = 60;
+    m_hw.m_signal = [](int channel, int64_t n) { return static_cast<int32_t>(n % 1000) * channel; };
+    std::atomic<bool> done{false};
+    std::thread hardware([&] {
+        while (!done) {
+            m_engine.Tick();
+            m_engine.EvaluatePeriodic(1);
+            m_engine.EvaluatePeriodic(3);
+        }
+    });
+    const std::wstring program = root.ProgramDevicePath();
+    const std::wstring folderPath = program.substr(0, program.rfind(L'\\'));
+    for (int i = 0; i < 3; ++i) {
+        m_engine.SetFilterShifts(i, i);
+        m_engine.SetScopeTriggerLevels(2, 0.5f, 1, 0.05f);
+        EXPECT_TRUE(m_engine.ScopeArm(true, true));
+        EXPECT_TRUE(m_engine.ScopeForceTrigger());
+        EXPECT_TRUE(m_engine.ScopeWriteMat(CAdcEngine::NextScopeFileName(folderPath), true, true,
+                                           true, true));
+        (void)m_engine.GetRecord(4).m_f10ms.load();
+        (void)m_engine.GetLiveR(0);
+        (void)m_engine.GetOverCurrentLatched();
+    }
+    done = true;
+    hardware.join();
+    EXPECT_EQ(CAdcEngine::NextScopeFileName(folderPath), folderPath + L"\\Scope3.mat");
 }
 
 TEST_F(AdcEngineTest, ReferenceTablesTakeOnlyTheFourSlots) {
