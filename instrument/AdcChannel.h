@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 // The converters' sample rate: 240625 / 32 samples per second, the same on all four channels.
@@ -33,7 +34,8 @@ public:
     int m_nIndex = 0;
     uint8_t m_bDataPresent = 0;
     uint16_t m_nWordCount = 1024;
-    uint8_t m_nRange = 0;
+    // Written on the hardware thread, shown by the service pages.
+    std::atomic<uint8_t> m_nRange{0};
     uint8_t m_nSavedRange = 0;
     uint8_t m_nStagedRange = 0;
     std::array<uint8_t, ADC_RANGES> m_abGain{};

@@ -244,21 +244,23 @@ int CAdcEngine::CheckedRange(int channel, int range, std::string_view what) cons
     return m_aChannels[channel].m_nRange;
 }
 
+void CAdcEngine::StageRange(int channel, bool use, int range, std::string_view what) {
+    CAdcChannel& c = m_aChannels[channel];
+    c.m_nStagedRange = static_cast<uint8_t>(use ? CheckedRange(channel, range, what)
+                                                : static_cast<int>(c.m_nRange));
+}
+
 void CAdcEngine::SelectVoltageChannel(bool useRange0, int range0, bool useRange1, int range1) {
     m_bAutorange = false;
-    m_aChannels[0].m_nStagedRange = static_cast<uint8_t>(
-        useRange0 ? CheckedRange(0, range0, "SelectVoltageChannel") : m_aChannels[0].m_nRange);
-    m_aChannels[1].m_nStagedRange = static_cast<uint8_t>(
-        useRange1 ? CheckedRange(1, range1, "SelectVoltageChannel") : m_aChannels[1].m_nRange);
+    StageRange(0, useRange0, range0, "SelectVoltageChannel");
+    StageRange(1, useRange1, range1, "SelectVoltageChannel");
     QueueCommand(210);
     QueueCommand(m_nDefaultCommand);
 }
 
 void CAdcEngine::SelectCurrentChannel(bool useRange2, int range2, bool useRange3, int range3) {
-    m_aChannels[2].m_nStagedRange = static_cast<uint8_t>(
-        useRange2 ? CheckedRange(2, range2, "SelectCurrentChannel") : m_aChannels[2].m_nRange);
-    m_aChannels[3].m_nStagedRange = static_cast<uint8_t>(
-        useRange3 ? CheckedRange(3, range3, "SelectCurrentChannel") : m_aChannels[3].m_nRange);
+    StageRange(2, useRange2, range2, "SelectCurrentChannel");
+    StageRange(3, useRange3, range3, "SelectCurrentChannel");
     QueueCommand(211);
     QueueCommand(m_nDefaultCommand);
 }

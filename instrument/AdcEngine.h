@@ -212,6 +212,8 @@ private:
     bool WriteWord(uint8_t reg, uint8_t value);
     // A range argument: 0..4, else the present range is kept and the call logged.
     int CheckedRange(int channel, int range, std::string_view what) const;
+    // The range a selection stages for a channel: the given one, or the present one.
+    void StageRange(int channel, bool use, int range, std::string_view what);
     float RecordScale(int record) const;
     float ChannelValue(int record, int64_t stage) const;
     void StepNullingVoltage();
