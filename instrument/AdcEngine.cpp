@@ -599,6 +599,8 @@ int CAdcEngine::ReadSamples() {
     m_bPair23 = m_aChannels[2].m_bDataPresent && m_aChannels[3].m_bDataPresent;
     m_bAllPresent = m_bPair01 && m_bPair23;
 
+    // A block is read only while a whole one still fits the 120 samples of a tick; the rest
+    // stays in the converters' buffer for the next tick, so a backlog cannot stall the grid.
     int decoded = 0;
     std::array<uint16_t, kBlockRows * kRowWords> block{};
     while (n >= 10 && decoded < ADC_MAX_SAMPLES - 2) {

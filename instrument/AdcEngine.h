@@ -192,6 +192,8 @@ public:
     [[nodiscard]] float GetPhaseCorrection() const { return m_fPhaseCorr; }
     [[nodiscard]] int GetProposedRange(int record) const { return m_anProposed.at(record); }
     [[nodiscard]] uint32_t GetAcquireMs() const { return m_nAcquireMs; }
+    // Milliseconds between the last two sample reads.
+    [[nodiscard]] uint32_t GetReadInterval() const { return m_nReadInterval; }
 
     // The flux integrator, set up by the demagnetisation steps, which also clear m_fFlux.
     std::atomic<bool> m_bFluxOn{false};
@@ -251,7 +253,7 @@ private:
 
     int m_nSampleCount = 0;
     uint32_t m_nLastReadTick = 0;
-    uint32_t m_nReadInterval = 0;
+    std::atomic<uint32_t> m_nReadInterval{0};
     std::atomic<bool> m_bPair01{false};
     std::atomic<bool> m_bPair23{false};
     std::atomic<bool> m_bAllPresent{false};

@@ -116,8 +116,6 @@ float CScopeCapture::ComputeRatio() {
         sum0 += m_aTraces[Voltage1][i];
         sum1 += m_aTraces[Voltage2][i];
     }
-    m_fSum0 = sum0;
-    m_fSum1 = sum1;
     const float ratio = sum0 / sum1;
     m_fRatio = sum1 != 0.0f && std::isfinite(ratio) ? ratio : NO_VALUE_FLOAT;
     return m_fRatio;

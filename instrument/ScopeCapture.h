@@ -68,7 +68,5 @@ private:
     float m_fUpper = 0.0f;
     bool m_bVoltages = false;
     bool m_bCurrents = false;
-    float m_fSum0 = 0.0f;
-    float m_fSum1 = 0.0f;
     float m_fRatio = 0.0f;
 };
