@@ -48,7 +48,12 @@ public:
         return config;
     }
 
-    void AdvanceMs(int64_t ms) { ASSERT_TRUE(clock.AdvanceBy(std::chrono::milliseconds(ms))); }
+    // Moves the clock on and lets the model catch up, as the next driver call would.
+    void AdvanceMs(int64_t ms) { AdvanceBy(std::chrono::milliseconds(ms)); }
+    void AdvanceBy(std::chrono::nanoseconds step) {
+        ASSERT_TRUE(clock.AdvanceBy(step));
+        hardware->SampleIndex();
+    }
 
     void Write(std::vector<uint16_t> words) {
         ASSERT_EQ(hardware->Pif().Transfer(plat::IPifDriver::kWriteCode, words),
