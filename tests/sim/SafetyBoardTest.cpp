@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -200,6 +201,36 @@ TEST(SafetyBoardTest, ResetSequenceSwitchesTheStagesOff) {
     ResetSequence(rig);
     rig.AdvanceMs(10);
     EXPECT_EQ(rig.fake->last.channels[0].voltageMax, 0.0);
+}
+
+// Reading 3 of the first module group, the heat sink, in degrees C.
+double HeatSinkCelsius(Rig& rig) {
+    std::vector<uint8_t> regs{128, 131, 132, 131, 132, 131, 132, 131, 132};
+    const std::vector<uint8_t> v = rig.Read(regs);
+    return static_cast<int16_t>(v[7] | (v[8] << 8)) * 0.0076296274;
+}
+
+TEST(SafetyBoardTest, HeatSinkFollowsTheStageLossAndTheFans) {
+    struct Case {
+        uint8_t cooler;  // register 0x22: bits 6 and 7 inhibit fan stages 1 and 2
+        double kelvinPerWatt;
+    };
+    for (const Case& c : {Case{0xC0, 0.08}, Case{0x40, 0.04}, Case{0x00, 0.024}}) {
+        Rig rig;
+        EnableStage1(rig);
+        rig.Write(0x22, c.cooler);
+        // 5 A sourced into 0 V: the whole stage limit U + L drops in the stage.
+        rig.fake->answer.stageAmps[0] = 5.0;
+        const double watts = 5.0 * (62 / 1.4079387 + 59 / 17.00676);
+        rig.AdvanceMs(300'000);  // one time constant
+        EXPECT_NEAR(HeatSinkCelsius(rig), 20.0 + c.kelvinPerWatt * watts * (1 - std::exp(-1.0)),
+                    0.05);
+    }
+    Rig rig;
+    rig.hardware->SetOvertemp(true);
+    EXPECT_NEAR(HeatSinkCelsius(rig), 105.0, 0.01);
+    rig.hardware->SetOvertemp(false);
+    EXPECT_NEAR(HeatSinkCelsius(rig), 20.0, 0.01);
 }
 
 TEST(SafetyBoardTest, Pt100ValuesInvertTheProgramsConversion) {
