@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "SimTestSupport.h"
@@ -128,6 +131,36 @@ TEST(SwitchBoardTest, RelayImageAndTopologyVersion) {
     EXPECT_EQ((board.RelayImage() >> 16) & 0xFF, 0xBFu);
     board.SetStuckRelay(22, std::nullopt);
     EXPECT_EQ((board.RelayImage() >> 16) & 0xFF, 0xFFu);
+}
+
+TEST(RegisterBusTest, GeneratorKeepsItsPhaseAcrossADividerChange) {
+    Rig rig;
+    // Amplitude 10 V at divider 2576, then divider 2341 in one transfer.
+    rig.Write({Word(0x01, 0xE2), Word(0x02, 0x2B), Word(0x03, 0x10), Word(0x04, 0x0A)});
+    rig.AdvanceMs(1);
+    const double before = rig.fake->last.ac.generatorVolts;
+    rig.Write({Word(0x03, 0x25), Word(0x04, 0x09)});
+    rig.AdvanceBy(std::chrono::nanoseconds(132'988));  // one sample
+    // 55.0176 Hz continues from the phase reached at 50.0024 Hz.
+    const double amplitude = 11234 / 1123.4056;
+    const double phase = std::asin(before / amplitude);
+    EXPECT_NEAR(std::asin(rig.fake->last.ac.generatorVolts / amplitude) - phase,
+                2 * 3.14159265358979 * 120 / (7 * 2343.0), 0.01);
+}
+
+TEST(RegisterBusTest, LongPausesAreSkippedWhenConfigured) {
+    std::vector<std::string> log;
+    HardwareConfig config = Rig::IdealConfig();
+    config.fastForwardGapNs = 10'000'000'000;
+    config.log = [&](std::string_view line) { log.emplace_back(line); };
+    Rig rig(config);
+    rig.AdvanceMs(5'000);
+    EXPECT_EQ(rig.fake->steps, 37597);  // a pause below the limit is simulated
+    rig.AdvanceMs(20'000);
+    EXPECT_EQ(rig.hardware->SampleIndex(), 187988);
+    EXPECT_EQ(rig.fake->steps, 37598);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("20000 ms"), std::string::npos);
 }
 
 TEST(RegisterBusTest, CircuitSeesRelaysModeAndSourcesFromTheNextSample) {

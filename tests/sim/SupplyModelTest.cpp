@@ -21,6 +21,7 @@ struct Fixture {
         ASSERT_TRUE(supply.Write(0, reg, static_cast<uint8_t>(code & 0xFF)));
         ASSERT_TRUE(
             supply.Write(0, static_cast<uint8_t>(reg + 1), static_cast<uint8_t>(code >> 8)));
+        supply.EndTransfer();
     }
     ProtocolTrace trace;
     SupplyModel supply;

@@ -30,7 +30,8 @@ struct HardwareConfig {
     // A pause between calls longer than this is skipped instead of simulated (a suspended host
     // under the real clock); 0 simulates every gap.
     int64_t fastForwardGapNs = 0;
-    // Protocol errors and notable events of the simulated board, one line each.
+    // Protocol errors and notable events of the simulated board, one line each. Called under
+    // the simulator's lock: it must not call back into the simulator.
     std::function<void(std::string_view)> log;
 };
 

@@ -23,6 +23,7 @@ void RegisterBus::Write(int64_t n, std::span<uint16_t> words) {
             m_trace.Add(n,
                         fmt::format("write of unknown register 0x{:02X} := 0x{:02X}", reg, value));
     }
+    m_models.supply.EndTransfer();
 }
 
 void RegisterBus::Read(int64_t n, std::span<uint16_t> words) {

@@ -41,7 +41,10 @@ std::size_t SegmentOfInput(uint8_t inputByte) {
 }  // namespace
 
 AdcFrontEnd::AdcFrontEnd(const HardwareConfig& config, ProtocolTrace& trace)
-    : m_config(config), m_trace(trace) {}
+    : m_trace(trace),
+      m_seed(config.seed),
+      m_noise(config.noise),
+      m_gainErrors(config.converterGainErrors) {}
 
 bool AdcFrontEnd::Write(int64_t n, uint8_t reg, uint8_t value) {
     if (reg >= 0x24 && reg <= 0x2F) {
@@ -213,10 +216,9 @@ int32_t AdcFrontEnd::Convert(std::size_t channel, int64_t n, const CircuitOutput
         offsetSpan = kCurrentOffsetCounts;
         offsetKey = segment * 8 + conv.gainExponent;
     }
-    double counts =
-        volts / fullScale * kFullScaleCount * (1.0 + m_config.converterGainErrors[channel]);
-    if (m_config.noise == NoiseProfile::Realistic) {
-        const uint64_t seed = m_config.seed;
+    double counts = volts / fullScale * kFullScaleCount * (1.0 + m_gainErrors[channel]);
+    if (m_noise == NoiseProfile::Realistic) {
+        const uint64_t seed = m_seed;
         const double u =
             CounterRng::Uniform(seed, CounterRng::kConverterOffset + channel, offsetKey);
         counts += (2.0 * u - 1.0) * offsetSpan;

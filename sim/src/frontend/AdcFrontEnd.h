@@ -62,8 +62,10 @@ private:
     int32_t Convert(std::size_t channel, int64_t n, const CircuitOutputs& circuit) const;
     double VoltageInput(std::size_t channel, const CircuitOutputs& circuit, int& range) const;
 
-    HardwareConfig m_config;
     ProtocolTrace& m_trace;
+    uint64_t m_seed;
+    NoiseProfile m_noise;
+    std::array<double, kChannels> m_gainErrors;
     std::array<Converter, kChannels> m_converters{};
     // Multiplexer registers as written, and as latched by 0x63.
     uint8_t m_gainWritten = 0;

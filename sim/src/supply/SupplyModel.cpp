@@ -28,7 +28,8 @@ int16_t Reading(double value, double unit) {
 
 SupplyModel::SupplyModel(const HardwareConfig& config, ProtocolTrace& trace)
     : m_revision(config.revision), m_acOffsetVolts(config.acOffsetVolts), m_trace(trace) {
-    DecodeTable();
+    m_tableWritten = true;
+    EndTransfer();
     m_lagged = m_target;
 }
 
@@ -36,7 +37,10 @@ uint16_t SupplyModel::TableWord(std::size_t reg) const {
     return static_cast<uint16_t>(m_table[reg] | (m_table[reg + 1] << 8));
 }
 
-void SupplyModel::DecodeTable() {
+void SupplyModel::EndTransfer() {
+    if (!m_tableWritten)
+        return;
+    m_tableWritten = false;
     m_generator.SetAmplitudeCode(TableWord(1));
     m_generator.SetDivider(TableWord(3));
     for (std::size_t ch = 0; ch < kSupplyChannelCount; ++ch) {
@@ -51,7 +55,7 @@ void SupplyModel::DecodeTable() {
 bool SupplyModel::Write(int64_t n, uint8_t reg, uint8_t value) {
     if (reg <= 0x16) {
         m_table[reg] = value;
-        DecodeTable();
+        m_tableWritten = true;
         return true;
     }
     switch (reg) {

@@ -27,6 +27,9 @@ public:
 
     // Registers 0x00..0x19, 0x23, 0x34, 0x35, 0x64, 0x65; false for any other.
     bool Write(int64_t n, uint8_t reg, uint8_t value);
+    // The channel table takes effect as a whole once its transfer has ended, so a generator
+    // divider or a setpoint never passes through the half-written value of its two bytes.
+    void EndTransfer();
 
     // The regulators at sample n. `hardwareDisabled`: the safety board forbids sourcing.
     void Sample(bool hardwareDisabled, CircuitInputs& inputs);
@@ -52,12 +55,12 @@ public:
 
 private:
     uint16_t TableWord(std::size_t reg) const;
-    void DecodeTable();
 
     int m_revision;
     double m_acOffsetVolts;
     ProtocolTrace& m_trace;
     std::array<uint8_t, 23> m_table{};
+    bool m_tableWritten = false;
     std::array<Setpoint, kSupplyChannelCount> m_target{};
     std::array<Setpoint, kSupplyChannelCount> m_lagged{};
     std::array<OutputStage, kOutputStageCount> m_stages{};
