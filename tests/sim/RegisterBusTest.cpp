@@ -9,6 +9,7 @@
 #include "SimTestSupport.h"
 #include "sim/src/board/ModuleTable.h"
 #include "sim/src/board/SwitchBoardModel.h"
+#include "sim/src/bus/RegisterBus.h"
 
 namespace sim {
 namespace {
@@ -105,6 +106,23 @@ TEST(RegisterBusTest, UnknownRegisterWritesAreLoggedAsProtocolErrors) {
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_NE(errors[0].find("0x44"), std::string::npos);
     EXPECT_NE(errors[1].find("0xF0"), std::string::npos);
+}
+
+TEST(RegisterBusTest, EveryWriteIsKeptInTheShadowFile) {
+    HardwareConfig config;
+    ProtocolTrace trace;
+    AdcFrontEnd frontEnd(config, trace);
+    SupplyModel supply(config, trace);
+    SwitchBoardModel switchBoard;
+    SafetyBoardModel safetyBoard(config, trace, supply);
+    NodeBusModel nodeBus(trace);
+    RegisterBus bus(trace, {frontEnd, supply, switchBoard, safetyBoard, nodeBus}, 5);
+    std::vector<uint16_t> words{Word(0x44, 0x12), Word(0x1A, 0x2A), Word(0x44, 0x13)};
+    bus.Write(0, words);
+    EXPECT_EQ(bus.Shadow(0x44), 0x13);
+    EXPECT_EQ(bus.Shadow(0x1A), 0x2A);
+    EXPECT_EQ(switchBoard.RelayImage(), 0x2Au);
+    EXPECT_EQ(trace.Count(), 2u);
 }
 
 TEST(SwitchBoardTest, RelayImageAndTopologyVersion) {

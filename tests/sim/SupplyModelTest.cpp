@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -129,6 +130,35 @@ TEST(SupplyModelTest, RegulatorsFollowWithAMillisecondLagAndObeyTheStage) {
     f.supply.Sample(true, in);  // the safety board forbids sourcing
     EXPECT_EQ(in.channels[0].voltageMax, 0.0);
     EXPECT_EQ(in.channels[2].voltageMax, 0.0);  // stage 2 never enabled
+}
+
+TEST(SupplyModelTest, AcBridgeSidesAndFoldbackCurrent) {
+    Fixture f;
+    f.WriteLe(0x09, 1000);  // c0 = 1.0853 A
+    f.WriteLe(0x0F, 0);     // c1 below zero: adds nothing
+    f.WriteLe(0x15, 1000);  // c2 = 1.6278 A
+    f.WriteLe(0x01, 7864);  // A = 7.0 V
+    f.WriteLe(0x03, 2341);  // 55 Hz
+    ASSERT_TRUE(f.supply.Write(0, 0x17, 16));
+    ASSERT_TRUE(f.supply.Write(0, 0x18, 16));
+    ASSERT_TRUE(f.supply.Write(0, 0x19, 161));
+    ASSERT_TRUE(f.supply.Write(0, 0x23, 161));
+    ASSERT_TRUE(f.supply.Write(0, 0x65, 0x02));  // stage 2 only
+    ASSERT_TRUE(f.supply.Write(0, 0x64, 0x71));
+    CircuitInputs in;
+    double peak = 0.0;
+    for (int i = 0; i < 400; ++i) {
+        f.supply.Sample(false, in);
+        peak = std::max(peak, std::fabs(in.ac.generatorVolts));
+    }
+    EXPECT_EQ(in.mode, SupplyMode::AcBridge);
+    EXPECT_NEAR(peak, 7.0, 0.01);
+    EXPECT_NEAR(in.ac.offsetVolts, 0.05, 1e-12);
+    EXPECT_NEAR(in.ac.currentLimitAmps, 1000 / 790.7812 - 0.179372, 1e-6);  // min(c0 + c1, c2)
+    EXPECT_EQ(in.ac.sideLimitVolts[0], 0.0);  // stage 1 off: that side sits at 0 V
+    EXPECT_NEAR(in.ac.sideLimitVolts[1], 14.8333, 1e-3);
+    f.supply.Sample(true, in);
+    EXPECT_EQ(in.ac.sideLimitVolts[1], 0.0);
 }
 
 }  // namespace
