@@ -61,7 +61,10 @@ void SimBoard::Step(int64_t n) {
 }
 
 bool SimBoard::PifOpen() {
-    return Act([](SimBoard& b) { return b.m_pifOpen = true; });
+    return Act([](SimBoard& b) {
+        b.m_pifOpen = true;
+        return true;
+    });
 }
 
 void SimBoard::PifClose() {
@@ -83,7 +86,10 @@ int SimBoard::PifTransfer(uint32_t code, std::span<uint16_t> words) {
 }
 
 bool SimBoard::AinOpen() {
-    return Act([](SimBoard& b) { return b.m_ainOpen = true; });
+    return Act([](SimBoard& b) {
+        b.m_ainOpen = true;
+        return true;
+    });
 }
 
 void SimBoard::AinClose() {
