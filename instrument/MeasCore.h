@@ -55,7 +55,8 @@ public:
 
     // Only while no step family runs.
     virtual void ClearErrorBits() = 0;
-    virtual void SetPendingStep(int step, int param) = 0;
+    // False when the core refuses the step.
+    virtual bool SetPendingStep(int step, int param) = 0;
     // The sequences the ratio family plays and the raw results it fills.
     virtual void SetRatioRun(RatioSeqs* seqs, RatioResults* results) = 0;
 
@@ -64,17 +65,19 @@ public:
     // The value is visible before the request.
     virtual void RequestNextWithValue(int value) = 0;
 
-    virtual void Setup32A50V(uint8_t a, uint8_t b, uint8_t outShort, float current, float percent,
+    // The source setups of the request modes; false when the source refuses the values (a
+    // current or ramp time that is not positive).
+    virtual bool Setup32A50V(uint8_t a, uint8_t b, uint8_t outShort, float current, float percent,
                              float limitPercent) = 0;
-    virtual void Setup16A100V(uint8_t a, uint8_t b, uint8_t outShort, float current, float percent,
+    virtual bool Setup16A100V(uint8_t a, uint8_t b, uint8_t outShort, float current, float percent,
                               float limitPercent) = 0;
-    virtual void SetupDual16A50V(uint8_t a, uint8_t b, float currentHV, uint8_t c, uint8_t d,
+    virtual bool SetupDual16A50V(uint8_t a, uint8_t b, float currentHV, uint8_t c, uint8_t d,
                                  float currentLV, float percentHV, float percentLV) = 0;
-    virtual void SetupYdnMode(uint8_t phase, float currentHV, uint8_t c, uint8_t d, float currentLV,
+    virtual bool SetupYdnMode(uint8_t phase, float currentHV, uint8_t c, uint8_t d, float currentLV,
                               float percentHV, float percentLV) = 0;
-    virtual void SetupZeroFlux(uint8_t a, uint8_t phase, float currentHV, uint8_t c, uint8_t d,
+    virtual bool SetupZeroFlux(uint8_t a, uint8_t phase, float currentHV, uint8_t c, uint8_t d,
                                float currentLV, int32_t rampTime, int ydn) = 0;
-    virtual void SetupModes15And16(uint8_t a, uint8_t b, uint8_t outShort, uint8_t modeFlag,
+    virtual bool SetupModes15And16(uint8_t a, uint8_t b, uint8_t outShort, uint8_t modeFlag,
                                    float current, float percent, float limitPercent) = 0;
 
     // Acquisition settings of a request. The acquisition engine runs on the hardware thread,

@@ -81,52 +81,53 @@ int CMeasDevice::RequestMeasurement() {
     if (CompletesSwitchCodes(r.MeasMode)) {
         m_map.CompleteSwitchCodes();
     }
+    bool ok = true;
     switch (r.MeasMode) {
         case 1:
-            m_core.Setup32A50V(r.SourceHV[0], r.SourceHV[1], r.OutShort, r.CurrentHV, r.PercentHV,
-                               -1.0f);
+            ok = m_core.Setup32A50V(r.SourceHV[0], r.SourceHV[1], r.OutShort, r.CurrentHV,
+                                    r.PercentHV, -1.0f);
             m_core.EnableVoltageOutputs(true, false);
             break;
         case 2:
-            m_core.Setup32A50V(r.SourceLV[0], r.SourceLV[1], r.OutShort, r.CurrentLV, r.PercentLV,
-                               r.PercentHV);
+            ok = m_core.Setup32A50V(r.SourceLV[0], r.SourceLV[1], r.OutShort, r.CurrentLV,
+                                    r.PercentLV, r.PercentHV);
             m_core.EnableVoltageOutputs(false, true);
             break;
         case 3:
-            m_core.Setup16A100V(r.SourceHV[0], r.SourceHV[1], r.OutShort, r.CurrentHV, r.PercentHV,
-                                -1.0f);
+            ok = m_core.Setup16A100V(r.SourceHV[0], r.SourceHV[1], r.OutShort, r.CurrentHV,
+                                     r.PercentHV, -1.0f);
             m_core.EnableVoltageOutputs(true, false);
             break;
         case 4:
-            m_core.Setup16A100V(r.SourceLV[0], r.SourceLV[1], r.OutShort, r.CurrentLV, r.PercentLV,
-                                r.PercentHV);
+            ok = m_core.Setup16A100V(r.SourceLV[0], r.SourceLV[1], r.OutShort, r.CurrentLV,
+                                     r.PercentLV, r.PercentHV);
             m_core.EnableVoltageOutputs(false, true);
             break;
         case 5:
-            m_core.SetupDual16A50V(r.SourceHV[0], r.SourceHV[1], r.CurrentHV, r.SourceLV[0],
-                                   r.SourceLV[1], r.CurrentLV, r.PercentHV, r.PercentLV);
+            ok = m_core.SetupDual16A50V(r.SourceHV[0], r.SourceHV[1], r.CurrentHV, r.SourceLV[0],
+                                        r.SourceLV[1], r.CurrentLV, r.PercentHV, r.PercentLV);
             m_core.EnableVoltageOutputs(true, true);
             break;
         case 6:
-            m_core.SetupYdnMode(r.SourceHV[1], r.CurrentHV, r.SourceLV[0], r.SourceLV[1],
-                                r.CurrentLV, r.PercentHV, r.PercentLV);
+            ok = m_core.SetupYdnMode(r.SourceHV[1], r.CurrentHV, r.SourceLV[0], r.SourceLV[1],
+                                     r.CurrentLV, r.PercentHV, r.PercentLV);
             m_core.EnableVoltageOutputs(true, true);
             break;
         case 8:
         case 9:
-            m_core.SetupZeroFlux(r.SourceHV[0], r.SourceHV[1], r.CurrentHV, r.SourceLV[0],
-                                 r.SourceLV[1], r.CurrentLV, r.ZeroFluxParam,
-                                 r.MeasMode == 9 ? 1 : 0);
+            ok = m_core.SetupZeroFlux(r.SourceHV[0], r.SourceHV[1], r.CurrentHV, r.SourceLV[0],
+                                      r.SourceLV[1], r.CurrentLV, r.ZeroFluxParam,
+                                      r.MeasMode == 9 ? 1 : 0);
             m_core.EnableVoltageOutputs(true, true);
             break;
         case 10:
         case 11:
             if (r.CurrentHV > 16.0f) {
-                m_core.Setup32A50V(r.SourceHV[0], r.SourceHV[1], 0, r.CurrentHV, r.PercentHV,
-                                   -1.0f);
+                ok = m_core.Setup32A50V(r.SourceHV[0], r.SourceHV[1], 0, r.CurrentHV, r.PercentHV,
+                                        -1.0f);
             } else {
-                m_core.Setup16A100V(r.SourceHV[0], r.SourceHV[1], 0, r.CurrentHV, r.PercentHV,
-                                    -1.0f);
+                ok = m_core.Setup16A100V(r.SourceHV[0], r.SourceHV[1], 0, r.CurrentHV, r.PercentHV,
+                                         -1.0f);
             }
             if (r.MeasMode == 10) {
                 m_core.ConfigureRanges(r.EngineMux[0], r.EngineMux[1], r.EngineMux[2],
@@ -138,21 +139,24 @@ int CMeasDevice::RequestMeasurement() {
             }
             break;
         case 15:
-            m_core.SetupModes15And16(r.SourceHV[0], r.SourceHV[1], r.OutShort, r.ModeFlag,
-                                     r.CurrentHV, r.PercentHV, -1.0f);
+            ok = m_core.SetupModes15And16(r.SourceHV[0], r.SourceHV[1], r.OutShort, r.ModeFlag,
+                                          r.CurrentHV, r.PercentHV, -1.0f);
             m_core.EnableVoltageOutputs(true, false);
             break;
         case 16:
-            m_core.SetupModes15And16(r.SourceLV[0], r.SourceLV[1], r.OutShort, r.ModeFlag,
-                                     r.CurrentLV, r.PercentLV, r.PercentHV);
+            ok = m_core.SetupModes15And16(r.SourceLV[0], r.SourceLV[1], r.OutShort, r.ModeFlag,
+                                          r.CurrentLV, r.PercentLV, r.PercentHV);
             m_core.EnableVoltageOutputs(false, true);
             break;
         default:
             break;
     }
+    if (!ok) {
+        Log(plat::Sprintf(L"MeasMode: %u Source Refused", static_cast<unsigned>(r.MeasMode)));
+        return 0;
+    }
     m_core.ClearErrorBits();
-    m_core.SetPendingStep(step, 1);
-    return 1;
+    return m_core.SetPendingStep(step, 1) ? 1 : 0;
 }
 
 int CMeasDevice::RunNextQueuedRequest(int index) {
@@ -191,8 +195,7 @@ int CMeasDevice::StartRatio() {
     if (m_ratio.m_nSeqCount == 0) {
         return 0;
     }
-    m_core.SetPendingStep(STEP_START_RATIO, 1);
-    return 1;
+    return m_core.SetPendingStep(STEP_START_RATIO, 1) ? 1 : 0;
 }
 
 int CMeasDevice::StartRatio1Ph() {
@@ -209,8 +212,7 @@ int CMeasDevice::StartRatio1Ph() {
     if (m_ratio.m_aSeq[0].nStepCount == 0) {
         return 0;
     }
-    m_core.SetPendingStep(STEP_START_RATIO, 1);
-    return 1;
+    return m_core.SetPendingStep(STEP_START_RATIO, 1) ? 1 : 0;
 }
 
 int CMeasDevice::StartDemag(int m1, int m2, float current, float endRel, float endAbs,
@@ -219,10 +221,11 @@ int CMeasDevice::StartDemag(int m1, int m2, float current, float endRel, float e
         return 0;
     }
     m_core.ClearErrorBits();
-    m_core.Setup32A50V(static_cast<uint8_t>(m1), static_cast<uint8_t>(m2), 0, current, percent,
-                       -1.0f);
+    if (!m_core.Setup32A50V(static_cast<uint8_t>(m1), static_cast<uint8_t>(m2), 0, current, percent,
+                            -1.0f)) {
+        return 0;
+    }
     m_core.ConfigureRanges(m1, m2, m1, m2, 0, 0, 0, 0, 0);
     m_core.SetDemagParams(endRel, endAbs, m1 < 16);
-    m_core.SetPendingStep(STEP_START_DEMAG, 1);
-    return 1;
+    return m_core.SetPendingStep(STEP_START_DEMAG, 1) ? 1 : 0;
 }

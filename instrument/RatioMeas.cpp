@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "foundation/NoValue.h"
@@ -104,6 +105,12 @@ constexpr std::array<uint8_t, 18> kAngleCode{0, 6, 8, 2, 4, 10, 4,  10, 0,
 
 bool ValidSeq(int n) {
     return n >= 0 && n < RATIO_SEQS;
+}
+
+// A quotient with a zero denominator has no value; NaN carries that through the rest of a
+// formula.
+double Div(double a, double b) {
+    return b != 0.0 ? a / b : std::numeric_limits<double>::quiet_NaN();
 }
 
 // A result that cannot be a measured value (a zero denominator on the way) has no value.
@@ -376,7 +383,10 @@ void CRatioMeas::EvaluateRatio(int seq) {
         if (!inWindow) {
             continue;
         }
-        m_afAngle[s] = std::atan(kSqrt3 / (2.0f * m_afR[s] + 1.0f)) * kDegPerRad + 30.0f * code;
+        // At R = -0.5 the angle reaches its limit of 90 degrees.
+        const float den = 2.0f * m_afR[s] + 1.0f;
+        const float offset = den != 0.0f ? std::atan(kSqrt3 / den) * kDegPerRad : 90.0f;
+        m_afAngle[s] = offset + 30.0f * code;
         const double ab = static_cast<double>(a.RrD) * b.RrD;
         const double z2 = static_cast<double>(z.RrD) * z.RrD;
         const double radicand = ab - z2 != 0.0 ? z2 * ab / (ab - z2) : -1.0;
@@ -464,10 +474,10 @@ void CRatioMeas::ComputeThreePhase() {
         case 5: {
             const double a = l1 - 2.0 * l3;
             const double b = 2.0 * l1 - l2;
-            const double d = 1.0 / (2.0 * l1 * l1 - b * a);
+            const double d = Div(1.0, 2.0 * l1 * l1 - b * a);
             const double e = (4.0 * l2 * l1 - b * l3) * d;
             const double f = (l3 * l1 - 2.0 * a * l2) * d;
-            const double x = (2.0 * f + e) * l1 / ((e + 1.0) * f + e);
+            const double x = Div((2.0 * f + e) * l1, (e + 1.0) * f + e);
             p1 = x;
             p2 = x * e;
             p3 = x * f;
@@ -480,16 +490,16 @@ void CRatioMeas::ComputeThreePhase() {
             const double s = p - q + r;
             const double t = q - p + r;
             const double w = (l3 + l1) * l2 - r;
-            const double x = (w + s) * l1 / ((t / s + 1.0) * w + t);
+            const double x = Div((w + s) * l1, (Div(t, s) + 1.0) * w + t);
             p3 = x;
-            p1 = x * t / s;
-            p2 = x * w / s;
+            p1 = Div(x * t, s);
+            p2 = Div(x * w, s);
             break;
         }
         case 10:
-            p1 = 2.0 / (1.0 / l1 + 1.0 / l2 - 1.0 / l3);
-            p2 = 2.0 / (1.0 / l3 + 1.0 / l2 - 1.0 / l1);
-            p3 = 2.0 / (1.0 / l1 - 1.0 / l2 + 1.0 / l3);
+            p1 = Div(2.0, Div(1.0, l1) + Div(1.0, l2) - Div(1.0, l3));
+            p2 = Div(2.0, Div(1.0, l3) + Div(1.0, l2) - Div(1.0, l1));
+            p3 = Div(2.0, Div(1.0, l1) - Div(1.0, l2) + Div(1.0, l3));
             break;
         case 3:
         case 6:
