@@ -21,6 +21,7 @@ public:
     [[nodiscard]] int GetStep() const override { return m_core.GetStep(); }
     [[nodiscard]] int GetPendingStep() const override { return m_core.GetPendingStep(); }
     [[nodiscard]] int GetErrorBits() const override { return m_core.GetErrorBits(); }
+    [[nodiscard]] int GetAdcDiag() const override { return m_core.GetAdcDiag(); }
     [[nodiscard]] int GetRatioSeqIndex() const override { return m_nRatioSeqIndex.load(); }
     [[nodiscard]] int GetRatioStepIndex() const override { return m_nRatioStepIndex.load(); }
     [[nodiscard]] int GetRatioQuadIndex() const override { return m_nRatioQuadIndex.load(); }

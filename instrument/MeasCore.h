@@ -48,6 +48,8 @@ public:
     [[nodiscard]] virtual int GetStep() const = 0;
     [[nodiscard]] virtual int GetPendingStep() const = 0;
     [[nodiscard]] virtual int GetErrorBits() const = 0;
+    // The diagnostic bits saved when an acquisition failure ended a run.
+    [[nodiscard]] virtual int GetAdcDiag() const = 0;
     // The running ratio sequence's counters: sequence, request (step) and measurement.
     [[nodiscard]] virtual int GetRatioSeqIndex() const = 0;
     [[nodiscard]] virtual int GetRatioStepIndex() const = 0;

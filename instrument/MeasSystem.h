@@ -69,6 +69,8 @@ public:
     bool UpdateRunStateTap();
     bool UpdateRunStateDemag();
     void UpdateMeasError();
+    // The sub-code the error box shows with error 6: the acquisition's diagnostic bits.
+    [[nodiscard]] int GetErrorSubCode() const { return GetCore().GetAdcDiag(); }
 
     // The cause that locks the instrument (LOCK_* of the safety monitor); `mask` gets the link
     // bits for LOCK_ADC_FAIL.

@@ -27,6 +27,7 @@ public:
     [[nodiscard]] int GetStep() const override { return step; }
     [[nodiscard]] int GetPendingStep() const override { return pendingStep; }
     [[nodiscard]] int GetErrorBits() const override { return errorBits; }
+    [[nodiscard]] int GetAdcDiag() const override { return adcDiag; }
     [[nodiscard]] int GetRatioSeqIndex() const override { return 0; }
     [[nodiscard]] int GetRatioStepIndex() const override { return ratioStep; }
     [[nodiscard]] int GetRatioQuadIndex() const override { return 0; }
@@ -103,6 +104,7 @@ public:
     int step = 160;
     int pendingStep = 0;
     int errorBits = 0;
+    int adcDiag = 0;
     int ratioStep = -1;
     bool refuseSetups = false;
     float stability = 0.0f;

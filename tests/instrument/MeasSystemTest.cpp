@@ -379,6 +379,8 @@ TEST_F(MeasSystemTest, OneSecondServiceAndOperatorRequests) {
     m_system.SetIndicator(0, false);
     EXPECT_TRUE(m_core.safety.GetOutputA());
     EXPECT_FALSE(m_core.safety.GetOutputB());
+    m_core.adcDiag = 0x12;
+    EXPECT_EQ(m_system.GetErrorSubCode(), 0x12);
     EXPECT_EQ(m_system.SetRiseState(2), 1);
     EXPECT_EQ(m_system.m_nRiseState, 2);
 }
