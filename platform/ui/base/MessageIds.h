@@ -37,6 +37,8 @@ constexpr uint32_t kLButtonUp = 0x0202;
 constexpr uint32_t kRButtonDown = 0x0204;
 constexpr uint32_t kRButtonUp = 0x0205;
 constexpr uint32_t kCaptureChanged = 0x0215;  // l: WindowId value of the new holder
+constexpr uint32_t kSize = 0x0005;             // l: PackPoint of the client size (cx, cy)
+constexpr uint32_t kStyleChanged = 0x007D;     // w: the style before
 
 // Button and edit control messages.
 constexpr uint32_t kButtonGetCheck = 0x00F0;
@@ -66,6 +68,7 @@ namespace ui::notify {
 constexpr int kClicked = 0;
 constexpr int kComboSelectionChange = 1;
 constexpr int kEditSetFocus = 0x100;
+constexpr int kEditKillFocus = 0x200;
 constexpr int kEditChange = 0x300;
 constexpr int kCustomDraw = -12;
 constexpr int kColumnClick = -108;

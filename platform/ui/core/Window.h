@@ -214,6 +214,10 @@ protected:
     // Stores the text and repaints.
     virtual void OnSetText(std::wstring_view text);
     virtual void OnSetFont(Redraw redraw) {}
+    // After Move changed the size of a live window; `client` is the new client area's size.
+    virtual void OnSize(Size client) {}
+    // After ModifyStyle changed style bits other than visibility and enabling.
+    virtual void OnStyleChanged(uint32_t previous) {}
     virtual void OnClose() {}
 
     // The standard messages' routing to the typed virtuals, for what the table does not take.
