@@ -49,6 +49,9 @@ public:
         Destroy();
     }
 
+    // The focus stays with the combo box.
+    bool FocusOnPress() const override { return false; }
+
 protected:
     int HighlightedItem() const override { return m_pressed ? m_hot : GetCurSel(); }
 
