@@ -37,8 +37,8 @@ constexpr uint32_t kLButtonUp = 0x0202;
 constexpr uint32_t kRButtonDown = 0x0204;
 constexpr uint32_t kRButtonUp = 0x0205;
 constexpr uint32_t kCaptureChanged = 0x0215;  // l: WindowId value of the new holder
-constexpr uint32_t kSize = 0x0005;             // l: PackPoint of the client size (cx, cy)
-constexpr uint32_t kStyleChanged = 0x007D;     // w: the style before
+constexpr uint32_t kSize = 0x0005;            // l: PackPoint of the client size (cx, cy)
+constexpr uint32_t kStyleChanged = 0x007D;    // w: the style before
 
 // Button and edit control messages.
 constexpr uint32_t kButtonGetCheck = 0x00F0;

@@ -285,6 +285,8 @@ void ComboBox::OnPaint(Dc& dc) {
                 {client.left + ListBox::kTextIndent, client.top, button.left, client.bottom},
                 TextFormat::SingleLine | TextFormat::VCenter | TextFormat::NoPrefix);
     dc.SelectPen(Pen{colors.Get(SysColors::kButtonShadow)});
+    dc.SelectBrush(Brush::Null());
+    dc.Rectangle(client);
     dc.SelectBrush(
         Brush{colors.Get(GetDroppedState() ? SysColors::kButtonShadow : SysColors::kButtonFace)});
     dc.Rectangle(button);
