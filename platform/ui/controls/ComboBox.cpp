@@ -1,6 +1,7 @@
 #include "platform/ui/controls/ComboBox.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/ui/base/MessageIds.h"
 #include "platform/ui/controls/ListBox.h"
@@ -31,7 +32,6 @@ public:
         params.owner = m_combo.TopLevel();
         params.rect = screenRect;
         params.style = style::kPopup | style::kVisible | style::kThinBorder | style::kVScroll;
-        SetFont(m_combo.GetFont(), Redraw::No);
         if (!Create(*m_combo.System(), params).ok()) {
             return;
         }
@@ -197,6 +197,7 @@ void ComboBox::ShowDropDown(bool show) {
     if (GetDroppedState() || !IsVisible() || !IsEnabled()) {
         return;
     }
+    m_list->SetFont(GetFont(), Redraw::No);
     const Rect field = ScreenRect();
     const int height = std::max(m_droppedHeight - field.Height(), m_list->ItemHeight() + 2);
     Rect list{field.left, field.bottom, field.right, field.bottom + height};

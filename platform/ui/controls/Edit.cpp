@@ -316,7 +316,9 @@ void Edit::OnChar(wchar_t ch) {
             }
             return;
         case kPasteChar:
-            Paste();
+            if (!IsReadOnly() && m_model.Insert(System()->GetClipboard().Text())) {
+                Changed();
+            }
             return;
         default:
             break;
@@ -334,12 +336,6 @@ void Edit::OnChar(wchar_t ch) {
         changed = m_model.Insert(std::wstring_view(&ch, 1));
     }
     if (changed) {
-        Changed();
-    }
-}
-
-void Edit::Paste() {
-    if (!IsReadOnly() && m_model.Insert(System()->GetClipboard().Text())) {
         Changed();
     }
 }

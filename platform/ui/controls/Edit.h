@@ -102,7 +102,6 @@ private:
     void Changed();
     void PlacePen(Point p, EditModel::Extend extend);
     void EndTracking();
-    void Paste();
 
     EditModel m_model;
     ScrollBar m_bar;
