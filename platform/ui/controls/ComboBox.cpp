@@ -192,6 +192,7 @@ const Window& ComboBox::DropListWindow() const {
 void ComboBox::ShowDropDown(bool show) {
     if (!show) {
         m_list->Close();
+        Invalidate();
         return;
     }
     if (GetDroppedState() || !IsVisible() || !IsEnabled()) {
@@ -205,6 +206,7 @@ void ComboBox::ShowDropDown(bool show) {
         list = {field.left, field.top - height, field.right, field.top};
     }
     m_list->Open(list);
+    Invalidate();
 }
 
 void ComboBox::Choose(int index) {
@@ -260,7 +262,34 @@ void ComboBox::OnEnable(bool enabled) {
 }
 
 void ComboBox::OnLButtonDown(Point) {
-    ShowDropDown(true);
+    m_tracking = true;
+    SetCapture();
+    Invalidate();
+}
+
+void ComboBox::OnLButtonUp(Point p) {
+    if (!m_tracking) {
+        return;
+    }
+    OnCancelMode();
+    if (ClientRect().Contains(p)) {
+        ShowDropDown(true);
+    }
+}
+
+void ComboBox::OnCancelMode() {
+    if (m_tracking) {
+        m_tracking = false;
+        ReleaseCapture();
+        Invalidate();
+    }
+}
+
+void ComboBox::OnCaptureChanged(WindowId newHolder) {
+    if (m_tracking && newHolder != Id()) {
+        m_tracking = false;
+        Invalidate();
+    }
 }
 
 Colorref ComboBox::BackgroundColor() const {
@@ -288,8 +317,8 @@ void ComboBox::OnPaint(Dc& dc) {
     dc.SelectPen(Pen{colors.Get(SysColors::kButtonShadow)});
     dc.SelectBrush(Brush::Null());
     dc.Rectangle(client);
-    dc.SelectBrush(
-        Brush{colors.Get(GetDroppedState() ? SysColors::kButtonShadow : SysColors::kButtonFace)});
+    dc.SelectBrush(Brush{colors.Get(m_tracking || GetDroppedState() ? SysColors::kButtonShadow
+                                                                    : SysColors::kButtonFace)});
     dc.Rectangle(button);
     dc.SetTextColor(colors.Get(IsEnabled() ? SysColors::kButtonText : SysColors::kGrayText));
     dc.DrawText(

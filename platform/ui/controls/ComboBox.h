@@ -23,12 +23,14 @@ struct ComboBoxStyle {
 // little room), and the list gets the rest (at least one row). The list opens above the field
 // when it would pass the bottom of the screen.
 //
-// A press on the field drops the list: a pop-up of its own that holds the pen capture, with the
-// selected line highlighted. A press and release on a line there chooses it: the list closes,
-// the line becomes the selection and the parent hears the selection-change code through the
-// command message, on every choice. A press anywhere outside the list closes it without a
-// choice, and so does anything that takes the pen away (a modal start, another capture). The
-// release of the press that opened the list does nothing. Selecting from code notifies nobody.
+// A press and release on the field drops the list (on the release, so that a long press stays
+// a right press): a pop-up of its own that holds the pen capture, with the selected line
+// highlighted. A press and release on a line there chooses it: the list closes, the line becomes
+// the selection and the parent hears the selection-change code through the command message, on
+// every choice. A press anywhere outside the list closes it without a choice, and so does
+// anything that takes the pen away (a modal start, another capture). The release of a press
+// during which the list was dropped from code does nothing. Selecting from code notifies
+// nobody.
 //
 // The window text is the selected line's.
 class ComboBox : public Window {
@@ -68,6 +70,9 @@ protected:
     bool OnEraseBackground(Dc& dc) override;
     Colorref BackgroundColor() const override;
     void OnLButtonDown(Point p) override;
+    void OnLButtonUp(Point p) override;
+    void OnCancelMode() override;
+    void OnCaptureChanged(WindowId newHolder) override;
     void OnEnable(bool enabled) override;
     // A drop-down list's text is its selection's; other text is not taken.
     void OnSetText(std::wstring_view text) override {}
@@ -86,6 +91,7 @@ private:
 
     std::unique_ptr<DropList> m_list;
     int m_droppedHeight = 0;
+    bool m_tracking = false;  // a press on the field is under way
 };
 
 // Makes the factory create a ComboBox for the template class "ComboBox".

@@ -25,6 +25,20 @@ constexpr ControlTemplate kCombos[] = {
 
 const std::vector<std::wstring> kMaterials = {L"Copper", L"Aluminium", L"Copper ANSI"};
 
+// A combo box that reports right presses, as the program's lists do to open themselves.
+class RightPressCombo : public ComboBox {
+public:
+    explicit RightPressCombo(Log& log) : m_log(log) {}
+
+protected:
+    void OnRButtonDown(Point) override {
+        m_log.push_back("right press " + std::to_string(ControlId()));
+    }
+
+private:
+    Log& m_log;
+};
+
 class ControlComboBox : public ControlTest {
 protected:
     void OpenCombos(int lines = 3) {
@@ -75,7 +89,7 @@ TEST_F(ControlComboBox, TheWindowIsTheFieldAndTheGivenHeightIsTheDroppedListsToo
     EXPECT_TRUE(Dropped(kFirst));
     EXPECT_EQ(ListRect(kFirst), (Rect{120, field.bottom, 340, 55 + kDroppedHeight}));
     EXPECT_TRUE(ListHoldsThePen(kFirst));
-    EXPECT_EQ(Read(), Log{}) << "the release of the opening press chooses nothing";
+    EXPECT_EQ(Read(), Log{}) << "opening chooses nothing";
 
     // A later move keeps the height it gives as the dropped height.
     driver.Do([&] { Control<ComboBox>(kFirst).ShowDropDown(false); });
@@ -217,6 +231,28 @@ TEST_F(ControlComboBox, ALongListScrollsByItsBarAndKeepsThePen) {
     EXPECT_TRUE(ListHoldsThePen(kFirst)) << "the list takes the pen back after scrolling";
     driver.ClickAt(ListRow(kFirst, 2));
     EXPECT_EQ(Selection(kFirst), 2);
+    EXPECT_EQ(Read(), Log{"command 1201/1"});
+}
+
+TEST_F(ControlComboBox, ALongPressOnTheFieldIsARightPressAndDropsNothing) {
+    Open(kCombos,
+         [&](ParentDialog& parent) { parent.Bind(kFirst, ui.Make<RightPressCombo>(log)); });
+    driver.Do([&] { Control<ComboBox>(kFirst).AddString(L"Copper"); });
+    driver.Hold(Ctl(kFirst), 1000);
+    EXPECT_FALSE(Dropped(kFirst));
+    EXPECT_EQ(Read(), Log{"right press 1201"});
+    EXPECT_FALSE(driver.Read<bool>([&] { return ui.System().Capture() != nullptr; }));
+}
+
+TEST_F(ControlComboBox, TheReleaseOfAPressThatDroppedTheListFromCodeChoosesNothing) {
+    OpenCombos();
+    // As a caption that opens its list when pressed.
+    Press({700, 400});
+    driver.Do([&] { Control<ComboBox>(kFirst).ShowDropDown(true); });
+    Release(ListRow(kFirst, 1));
+    EXPECT_TRUE(Dropped(kFirst));
+    EXPECT_EQ(Read(), Log{});
+    driver.ClickAt(ListRow(kFirst, 1));
     EXPECT_EQ(Read(), Log{"command 1201/1"});
 }
 
