@@ -32,8 +32,8 @@ public:
     enum class Align { Left, Center, Right };
     enum class Extend { No, Yes };
 
-    // The original's limit for a field nobody limited.
-    static constexpr int kDefaultLimit = 30000;
+    // What a user may type into a field nobody limited, as on the original.
+    static constexpr int kDefaultLimit = 32767;
 
     struct Line {
         int start = 0;

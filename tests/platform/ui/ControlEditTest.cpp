@@ -37,6 +37,20 @@ std::string Command(int id, const std::string& code) {
     return "command " + std::to_string(id) + code;
 }
 
+// An edit that reports right presses, as the program's fields do to open their keyboards.
+class RightPressEdit : public Edit {
+public:
+    explicit RightPressEdit(Log& log) : m_log(log) {}
+
+protected:
+    void OnRButtonDown(Point) override {
+        m_log.push_back("right press " + std::to_string(ControlId()));
+    }
+
+private:
+    Log& m_log;
+};
+
 class ControlEdit : public ControlTest {
 protected:
     void OpenEdits(const std::function<void(ParentDialog&)>& prepare = {}) {
@@ -339,6 +353,36 @@ TEST_F(ControlEdit, APressWhoseSetFocusMovedTheFocusAwayDoesNothingMore) {
     driver.Click(Ctl(kSingle));
     EXPECT_EQ(Read(), (Log{Command(kSingle, kSetFocus), Command(kSingle, kKillFocus)}))
         << "the next touch raises set-focus again";
+}
+
+TEST_F(ControlEdit, TheAlignmentStyleChangesAtRunTime) {
+    OpenEdits();
+    const Rect inside = kSingleRect.Inflate(-1, -1);
+    const auto inkMiddle = [&] {
+        const Rect ink = Ink(inside, kWhite);
+        return (ink.left + ink.right) / 2;
+    };
+    const int centre = (kSingleRect.left + kSingleRect.right) / 2;
+    EXPECT_LT(inkMiddle(), centre - 50) << "left";
+    driver.Do(
+        [&] { Control<Edit>(kSingle).ModifyStyle(EditStyle::kAlignMask, EditStyle::kCenter); });
+    EXPECT_NEAR(inkMiddle(), centre, 2);
+    driver.Do(
+        [&] { Control<Edit>(kSingle).ModifyStyle(EditStyle::kAlignMask, EditStyle::kRight); });
+    EXPECT_GT(inkMiddle(), centre + 50) << "right";
+    // The pen follows what shows: a press left of the text puts the caret at its start.
+    driver.Click(Ctl(kSingle));
+    Press({kSingleRect.left + 10, (kSingleRect.top + kSingleRect.bottom) / 2});
+    Release({kSingleRect.left + 10, (kSingleRect.top + kSingleRect.bottom) / 2});
+    EXPECT_EQ(Sel(kSingle), (std::pair{0, 0}));
+}
+
+TEST_F(ControlEdit, ALongPressIsARightPressAndLeavesThePen) {
+    OpenEdits([&](ParentDialog& parent) { parent.Bind(kSingle, ui.Make<RightPressEdit>(log)); });
+    driver.Hold(Ctl(kSingle), 1000);
+    EXPECT_EQ(Read(), (Log{Command(kSingle, kSetFocus), "right press 901"}));
+    EXPECT_FALSE(CaptureHolder());
+    EXPECT_EQ(driver.Text(Ctl(kSingle)), L"hello");
 }
 
 }  // namespace
