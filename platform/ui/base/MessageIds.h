@@ -37,8 +37,6 @@ constexpr uint32_t kLButtonUp = 0x0202;
 constexpr uint32_t kRButtonDown = 0x0204;
 constexpr uint32_t kRButtonUp = 0x0205;
 constexpr uint32_t kCaptureChanged = 0x0215;  // l: WindowId value of the new holder
-constexpr uint32_t kSize = 0x0005;            // l: PackPoint of the client size (cx, cy)
-constexpr uint32_t kStyleChanged = 0x007D;    // w: the style before
 
 // Button and edit control messages.
 constexpr uint32_t kButtonGetCheck = 0x00F0;
@@ -59,6 +57,11 @@ constexpr uint32_t kLastLayerMessage = 0x03FF;
 constexpr uint32_t kUser = 0x0400;
 constexpr uint32_t kPrivateBase = kUser + 10000;
 
+// The client area changed size (Move, SetSize); l: PackPoint of the new width and height.
+constexpr uint32_t kSize = 0x0005;
+// ModifyStyle changed style bits other than visibility and enabling; w: the style before.
+constexpr uint32_t kStyleChanged = 0x007D;
+
 }  // namespace ui::msg
 
 namespace ui::notify {
@@ -73,5 +76,6 @@ constexpr int kEditChange = 0x300;
 constexpr int kCustomDraw = -12;
 constexpr int kColumnClick = -108;
 constexpr int kTabSelectionChange = -551;
+constexpr int kListItemChanged = -101;
 
 }  // namespace ui::notify

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cctype>
+#include <utility>
 
 #include "platform/ui/base/MessageIds.h"
 #include "platform/ui/core/Styles.h"
@@ -243,12 +244,11 @@ void Window::Move(const Rect& rect) {
     if (IsVisible()) {
         Damage(ScreenRect());
     }
-    const bool resized = rect.Width() != m_rect.Width() || rect.Height() != m_rect.Height();
-    m_rect = rect;
+    const Rect before = std::exchange(m_rect, rect);
     if (IsVisible()) {
         Invalidate();
     }
-    if (resized && IsCreated()) {
+    if (IsCreated() && (rect.Width() != before.Width() || rect.Height() != before.Height())) {
         const Rect client = ClientRect();
         Send(msg::kSize, 0, PackPoint({client.Width(), client.Height()}));
     }
@@ -409,6 +409,9 @@ intptr_t Window::HandleStandard(const Message& m) {
         case msg::kClose:
             OnClose();
             return 0;
+        case msg::kSize:
+            OnSize({p.x, p.y});
+            return 0;
         case msg::kEraseBackground:
             return OnEraseBackground(*reinterpret_cast<Dc*>(m.w)) ? 1 : 0;
         case msg::kCtlColor: {
@@ -421,9 +424,6 @@ intptr_t Window::HandleStandard(const Message& m) {
             return 0;
         case msg::kSetFont:
             OnSetFont(m.l != 0 ? Redraw::Yes : Redraw::No);
-            return 0;
-        case msg::kSize:
-            OnSize({p.x, p.y});
             return 0;
         case msg::kStyleChanged:
             OnStyleChanged(static_cast<uint32_t>(m.w));

@@ -16,6 +16,7 @@
 #include "platform/ui/controls/ComboBox.h"
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/ListBox.h"
+#include "platform/ui/controls/ListView.h"
 #include "platform/ui/controls/ProgressBar.h"
 #include "platform/ui/controls/ScrollBar.h"
 #include "platform/ui/controls/Static.h"
