@@ -167,14 +167,13 @@ std::wstring_view EditModel::LineText(int line) const {
 }
 
 int EditModel::LineX(int line) const {
+    if (m_align == Align::Left) {
+        return -m_scrollX;
+    }
     const Line& l = m_lineList[static_cast<size_t>(line)];
     const int room = m_viewWidth - Width(l.start, l.end);
-    int offset = 0;
-    if (m_align == Align::Center) {
-        offset = room / 2;
-    } else if (m_align == Align::Right) {
-        offset = room - 1;  // the caret after the last character stays inside
-    }
+    // Right: the caret after the last character stays inside.
+    const int offset = m_align == Align::Center ? room / 2 : room - 1;
     return std::max(0, offset) - m_scrollX;
 }
 
