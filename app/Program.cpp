@@ -19,6 +19,7 @@
 #include "platform/base/Signals.h"
 #include "platform/base/TextCodec.h"
 #include "platform/ui/base/SysColors.h"
+#include "platform/ui/controls/StandardControls.h"
 #include "platform/ui/core/Styles.h"
 #include "platform/ui/core/Window.h"
 #include "platform/ui/core/WindowSystem.h"
@@ -83,6 +84,7 @@ class UiServices {
 public:
     explicit UiServices(ui::WindowSystem& system) : m_hostScope(m_host) {
         m_host.system = &system;
+        ui::RegisterStandardControls(system.Controls());
         if (auto status = resources::RegisterDialogs(system.Resources()); !status) {
             Fail("dialog templates", status.error());
         }

@@ -19,6 +19,7 @@
 #include "platform/ui/controls/ListView.h"
 #include "platform/ui/controls/ProgressBar.h"
 #include "platform/ui/controls/ScrollBar.h"
+#include "platform/ui/controls/StandardControls.h"
 #include "platform/ui/controls/Static.h"
 #include "platform/ui/controls/TabControl.h"
 #include "platform/ui/core/Dialog.h"
@@ -94,14 +95,7 @@ protected:
               const std::function<void(ParentDialog&)>& prepare = {}) {
         ui.Run([&] {
             WindowSystem& system = ui.System();
-            RegisterStatic(system.Controls());
-            RegisterButton(system.Controls());
-            RegisterProgressBar(system.Controls());
-            RegisterScrollBar(system.Controls());
-            RegisterTabControl(system.Controls());
-            RegisterEdit(system.Controls());
-            RegisterListBox(system.Controls());
-            RegisterComboBox(system.Controls());
+            RegisterStandardControls(system.Controls());
             ASSERT_TRUE(system.Resources()
                             .Add({kDialogId, style::kPopup | style::kVisible, 0,
                                   Rect{0, 0, kScreenWidth, kScreenHeight}, L"Controls", controls})
