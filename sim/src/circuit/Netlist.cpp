@@ -1,0 +1,75 @@
+#include "sim/src/circuit/Netlist.h"
+
+#include <algorithm>
+
+#include "sim/src/circuit/PwlState.h"
+
+namespace sim {
+
+Netlist::Netlist() {
+    m_names.emplace_back("earth");
+    m_byName.emplace("earth", kEarth);
+}
+
+NodeId Netlist::Node(std::string_view name) {
+    if (auto found = FindNode(name)) {
+        return *found;
+    }
+    const auto id = static_cast<NodeId>(m_names.size());
+    m_names.emplace_back(name);
+    m_byName.emplace(std::string(name), id);
+    Reindex();
+    return id;
+}
+
+std::optional<NodeId> Netlist::FindNode(std::string_view name) const {
+    const auto it = m_byName.find(std::string(name));
+    if (it == m_byName.end()) {
+        return std::nullopt;
+    }
+    return it->second;
+}
+
+void Netlist::Adopt(std::unique_ptr<Element> element) {
+    element->m_version = &m_version;
+    m_elements.push_back(std::move(element));
+    Reindex();
+}
+
+void Netlist::Remove(const Element& element) {
+    const auto it = std::find_if(m_elements.begin(), m_elements.end(),
+                                 [&](const auto& owned) { return owned.get() == &element; });
+    if (it != m_elements.end()) {
+        m_elements.erase(it);
+        Reindex();
+    }
+}
+
+void Netlist::Reindex() {
+    ++m_version;
+    m_rhs.clear();
+    m_history.clear();
+    m_keyed.clear();
+    m_pwl.clear();
+    int next = NodeCount() - 1;
+    for (const auto& element : m_elements) {
+        element->m_extra = next;
+        next += element->ExtraUnknowns();
+        const unsigned traits = element->Traits();
+        if (traits & Element::kRhs) {
+            m_rhs.push_back(element.get());
+        }
+        if (traits & Element::kHistory) {
+            m_history.push_back(element.get());
+        }
+        if (traits & Element::kKeyed) {
+            m_keyed.push_back(element.get());
+        }
+        if (auto* pwl = dynamic_cast<PwlElement*>(element.get())) {
+            m_pwl.push_back(pwl);
+        }
+    }
+    m_unknowns = next;
+}
+
+}  // namespace sim

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "sim/src/circuit/Element.h"
+
+namespace sim {
+
+// The segment a piecewise-linear element works on: a fixed voltage at its upper or lower limit,
+// a fixed current, or no current at all.
+enum class PwlState : uint8_t { PlusCv, Cc, MinusCv, Open };
+
+// A two-terminal element whose characteristic is a monotone staircase of linear segments. It has
+// one extra unknown, the current j delivered out of its plus terminal into the circuit; on a
+// voltage segment its row fixes v(plus) - v(minus), on a current segment it fixes j. After a
+// solve the element looks at the free variable and names the segment the solution points at.
+class PwlElement : public Element {
+public:
+    PwlElement(NodeId plus, NodeId minus, PwlState initial);
+
+    PwlState State() const { return m_state; }
+    void Rewire(NodeId plus, NodeId minus);
+    // Moves to the segment the solution points at; true when the state changed.
+    bool UpdateState(std::span<const double> x);
+    double Current(std::span<const double> x) const { return x[static_cast<size_t>(FirstExtra())]; }
+    double Voltage(std::span<const double> x) const {
+        return MnaSystem::Voltage(x, m_plus) - MnaSystem::Voltage(x, m_minus);
+    }
+
+    unsigned Traits() const override { return kRhs; }
+    int ExtraUnknowns() const override { return 1; }
+    void StampMatrix(MnaSystem& system) const override;
+    void StampRhs(MnaSystem& system, const StepSpec& step) override;
+
+protected:
+    // The segment for a solution found on segment `state` with terminal voltage v and current i.
+    virtual PwlState Next(PwlState state, double v, double i) const = 0;
+    // The voltage or current the segment fixes.
+    virtual double Target(PwlState state) const = 0;
+    void Force(PwlState state) { m_state = state; }
+
+private:
+    NodeId m_plus;
+    NodeId m_minus;
+    PwlState m_state;
+};
+
+// A two-quadrant supply channel: it drives its current toward max(c, 0) with a terminal voltage
+// in [-b, vmax] and a current that cannot reverse. Constant voltage at vmax while the load takes
+// less than c, constant current at c, absorbing at -b while the current is above c (an inductive
+// load discharging), open once the current has died away.
+class SupplyChannel final : public PwlElement {
+public:
+    struct Drive {
+        double vmax = 0.0;   // upper voltage limit, 0 while the stage may not source
+        double amps = 0.0;   // current setpoint c
+        double absorb = 0.0; // b >= 0: the channel absorbs at -b
+    };
+
+    SupplyChannel(NodeId plus, NodeId minus);
+
+    void SetDrive(const Drive& drive) { m_drive = drive; }
+    const Drive& GetDrive() const { return m_drive; }
+    // An inactive channel is held open (its terminals are used by the AC bridge).
+    void SetActive(bool active);
+    bool IsActive() const { return m_active; }
+
+protected:
+    PwlState Next(PwlState state, double v, double i) const override;
+    double Target(PwlState state) const override;
+
+private:
+    Drive m_drive;
+    bool m_active = true;
+};
+
+// A symmetric voltage clamp: open inside +-limit, conducting at the limit outside it.
+class Clamp final : public PwlElement {
+public:
+    Clamp(NodeId plus, NodeId minus, double limit);
+
+protected:
+    PwlState Next(PwlState state, double v, double i) const override;
+    double Target(PwlState state) const override;
+
+private:
+    double m_limit;
+};
+
+}  // namespace sim
