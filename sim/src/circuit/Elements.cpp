@@ -25,7 +25,7 @@ void Resistor::SetClosed(bool closed) {
     const State state = closed ? State::Closed : State::Open;
     if (state != m_state) {
         m_state = state;
-        Changed();
+        Switched(closed);
     }
 }
 

@@ -27,6 +27,8 @@ public:
     // Current from A to B.
     double Current(std::span<const double> x) const;
 
+    unsigned Traits() const override { return kSwitch; }
+    bool SwitchClosed() const override { return IsClosed(); }
     void StampMatrix(MnaSystem& system) const override;
 
 private:

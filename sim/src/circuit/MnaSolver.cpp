@@ -13,8 +13,10 @@ void MnaSolver::BuildKey() {
     // of dt and a backward-Euler step of dt/2.
     m_key.clear();
     m_key.push_back(m_netlist.Version());
+    const std::span<const uint64_t> switches = m_netlist.SwitchImage();
+    m_key.insert(m_key.end(), switches.begin(), switches.end());
     for (const PwlElement* pwl : m_netlist.PwlElements()) {
-        m_key.push_back(static_cast<uint64_t>(pwl->State()));
+        m_key.push_back(static_cast<uint64_t>(pwl->Segment()));
     }
     for (const Element* keyed : m_netlist.KeyedElements()) {
         m_key.push_back(keyed->MatrixKey());

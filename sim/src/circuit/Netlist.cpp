@@ -51,6 +51,16 @@ void Netlist::Reindex() {
     m_history.clear();
     m_keyed.clear();
     m_pwl.clear();
+    m_switchImage.clear();
+    size_t switches = 0;
+    for (const auto& element : m_elements) {
+        if (element->Traits() & Element::kSwitch) {
+            ++switches;
+        }
+    }
+    // Sized first: the elements keep pointers into it.
+    m_switchImage.assign((switches + 63) / 64, 0);
+    size_t switchIndex = 0;
     int next = NodeCount() - 1;
     for (const auto& element : m_elements) {
         element->m_extra = next;
@@ -64,6 +74,12 @@ void Netlist::Reindex() {
         }
         if (traits & Element::kKeyed) {
             m_keyed.push_back(element.get());
+        }
+        if (traits & Element::kSwitch) {
+            element->m_switchWord = &m_switchImage[switchIndex / 64];
+            element->m_switchBit = uint64_t{1} << (switchIndex % 64);
+            element->Switched(element->SwitchClosed());
+            ++switchIndex;
         }
         if (auto* pwl = dynamic_cast<PwlElement*>(element.get())) {
             m_pwl.push_back(pwl);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -38,7 +39,10 @@ public:
     }
     void Remove(const Element& element);
 
+    // Raised by every structural change (elements, nodes, wiring, values).
     uint64_t Version() const { return m_version; }
+    // Bit k = switch element k closed, in the order of addition.
+    std::span<const uint64_t> SwitchImage() const { return m_switchImage; }
     int Unknowns() const { return m_unknowns; }
 
     const std::vector<std::unique_ptr<Element>>& Elements() const { return m_elements; }
@@ -58,6 +62,7 @@ private:
     std::vector<Element*> m_history;
     std::vector<Element*> m_keyed;
     std::vector<PwlElement*> m_pwl;
+    std::vector<uint64_t> m_switchImage;
     uint64_t m_version = 1;
     int m_unknowns = 0;
 };

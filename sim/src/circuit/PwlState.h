@@ -7,7 +7,7 @@
 
 namespace sim {
 
-// The segment a piecewise-linear element works on: a fixed voltage at its upper or lower limit,
+// The segment a supply channel or a clamp works on: a fixed voltage at its upper or lower limit,
 // a fixed current, or no current at all.
 enum class PwlState : uint8_t { PlusCv, Cc, MinusCv, Open };
 
@@ -17,11 +17,13 @@ enum class PwlState : uint8_t { PlusCv, Cc, MinusCv, Open };
 // solve the element looks at the free variable and names the segment the solution points at.
 class PwlElement : public Element {
 public:
-    PwlElement(NodeId plus, NodeId minus, PwlState initial);
+    PwlElement(NodeId plus, NodeId minus, uint8_t initial);
 
-    PwlState State() const { return m_state; }
+    // The present segment, in the derived element's own numbering.
+    uint8_t Segment() const { return m_segment; }
+    // Connects the element elsewhere; it starts over on its resting segment.
     void Rewire(NodeId plus, NodeId minus);
-    // Moves to the segment the solution points at; true when the state changed.
+    // Moves to the segment the solution points at; true when it changed.
     bool UpdateState(std::span<const double> x);
     double Current(std::span<const double> x) const { return x[static_cast<size_t>(FirstExtra())]; }
     double Voltage(std::span<const double> x) const {
@@ -34,16 +36,19 @@ public:
     void StampRhs(MnaSystem& system, const StepSpec& step) override;
 
 protected:
-    // The segment for a solution found on segment `state` with terminal voltage v and current i.
-    virtual PwlState Next(PwlState state, double v, double i) const = 0;
+    // The segment for a solution found on `segment` with terminal voltage v and current i.
+    virtual uint8_t Next(uint8_t segment, double v, double i) const = 0;
+    virtual bool FixesVoltage(uint8_t segment) const = 0;
+    // The segment of an element that has just been connected.
+    virtual uint8_t Rest() const = 0;
     // The voltage or current the segment fixes.
-    virtual double Target(PwlState state) const = 0;
-    void Force(PwlState state) { m_state = state; }
+    virtual double Target(uint8_t segment) const = 0;
+    void Force(uint8_t segment) { m_segment = segment; }
 
 private:
     NodeId m_plus;
     NodeId m_minus;
-    PwlState m_state;
+    uint8_t m_segment;
 };
 
 // A two-quadrant supply channel: it drives its current toward max(c, 0) with a terminal voltage
@@ -65,12 +70,17 @@ public:
     // An inactive channel is held open (its terminals are used by the AC bridge).
     void SetActive(bool active);
     bool IsActive() const { return m_active; }
+    PwlState State() const { return static_cast<PwlState>(Segment()); }
 
 protected:
-    PwlState Next(PwlState state, double v, double i) const override;
-    double Target(PwlState state) const override;
+    uint8_t Next(uint8_t segment, double v, double i) const override;
+    bool FixesVoltage(uint8_t segment) const override;
+    uint8_t Rest() const override;
+    double Target(uint8_t segment) const override;
 
 private:
+    PwlState NextState(PwlState state, double v, double i) const;
+
     Drive m_drive;
     bool m_active = true;
 };
@@ -80,12 +90,38 @@ class Clamp final : public PwlElement {
 public:
     Clamp(NodeId plus, NodeId minus, double limit);
 
+    PwlState State() const { return static_cast<PwlState>(Segment()); }
+
 protected:
-    PwlState Next(PwlState state, double v, double i) const override;
-    double Target(PwlState state) const override;
+    uint8_t Next(uint8_t segment, double v, double i) const override;
+    bool FixesVoltage(uint8_t segment) const override;
+    uint8_t Rest() const override;
+    double Target(uint8_t segment) const override;
 
 private:
     double m_limit;
+};
+
+// One side of the AC bridge: a voltage source whose current the foldback holds within
+// +-limit; beyond it the side delivers the limit and its voltage gives way.
+class FoldbackSource final : public PwlElement {
+public:
+    enum class State : uint8_t { Voltage, CurrentHigh, CurrentLow };
+
+    FoldbackSource(NodeId plus, NodeId minus);
+
+    void SetDrive(double volts, double limitAmps);
+    State GetState() const { return static_cast<State>(Segment()); }
+
+protected:
+    uint8_t Next(uint8_t segment, double v, double i) const override;
+    bool FixesVoltage(uint8_t segment) const override;
+    uint8_t Rest() const override;
+    double Target(uint8_t segment) const override;
+
+private:
+    double m_volts = 0.0;
+    double m_limit = 0.0;
 };
 
 }  // namespace sim
