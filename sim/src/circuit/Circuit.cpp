@@ -114,6 +114,7 @@ void Circuit::ApplyMode(SupplyMode mode, bool rangeBit) {
         channel->SetActive(!ac);
     }
     m_bridgeMinus->SetEnabled(ac);
+    m_bridgePlus->SetActive(ac);
     m_bridgePlus->SetDrive(0.0, 0.0);
     m_bridgeCentre->SetClosed(ac);
     // The range bit returns channel 2 through line A; in the bridge the lines stay apart so that

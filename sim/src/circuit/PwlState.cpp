@@ -167,9 +167,16 @@ void FoldbackSource::SetDrive(double volts, double limitAmps) {
     m_limit = std::max(limitAmps, 0.0);
 }
 
+void FoldbackSource::SetActive(bool active) {
+    m_active = active;
+    Force(static_cast<uint8_t>(active ? State::Voltage : State::Off));
+}
+
 uint8_t FoldbackSource::Next(uint8_t segment, double v, double i) const {
     State next = static_cast<State>(segment);
     switch (next) {
+        case State::Off:
+            break;
         case State::Voltage:
             if (i > m_limit) {
                 next = State::CurrentHigh;
@@ -197,7 +204,9 @@ bool FoldbackSource::FixesVoltage(uint8_t segment) const {
     return static_cast<State>(segment) == State::Voltage;
 }
 
-uint8_t FoldbackSource::Rest() const { return static_cast<uint8_t>(State::Voltage); }
+uint8_t FoldbackSource::Rest() const {
+    return static_cast<uint8_t>(m_active ? State::Voltage : State::Off);
+}
 
 double FoldbackSource::Target(uint8_t segment) const {
     switch (static_cast<State>(segment)) {
@@ -207,6 +216,8 @@ double FoldbackSource::Target(uint8_t segment) const {
             return m_limit;
         case State::CurrentLow:
             return -m_limit;
+        case State::Off:
+            break;
     }
     return 0.0;
 }

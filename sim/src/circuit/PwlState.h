@@ -106,11 +106,13 @@ private:
 // +-limit; beyond it the side delivers the limit and its voltage gives way.
 class FoldbackSource final : public PwlElement {
 public:
-    enum class State : uint8_t { Voltage, CurrentHigh, CurrentLow };
+    enum class State : uint8_t { Voltage, CurrentHigh, CurrentLow, Off };
 
     FoldbackSource(NodeId plus, NodeId minus);
 
     void SetDrive(double volts, double limitAmps);
+    // Inactive, the side carries no current (its terminals serve the DC channels).
+    void SetActive(bool active);
     State GetState() const { return static_cast<State>(Segment()); }
 
 protected:
@@ -122,6 +124,7 @@ protected:
 private:
     double m_volts = 0.0;
     double m_limit = 0.0;
+    bool m_active = true;
 };
 
 }  // namespace sim
