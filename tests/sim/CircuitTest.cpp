@@ -13,7 +13,9 @@
 namespace sim {
 namespace {
 
-constexpr int8_t T(Terminal terminal) { return static_cast<int8_t>(terminal); }
+constexpr int8_t T(Terminal terminal) {
+    return static_cast<int8_t>(terminal);
+}
 
 // Relay joining bus `group` to `terminal`, as the switch board numbers them.
 int TerminalRelay(int group, Terminal terminal) {
@@ -21,7 +23,9 @@ int TerminalRelay(int group, Terminal terminal) {
     return 8 + group + kOffset[static_cast<int>(terminal)];
 }
 
-constexpr uint64_t Bit(int relay) { return uint64_t{1} << relay; }
+constexpr uint64_t Bit(int relay) {
+    return uint64_t{1} << relay;
+}
 
 // Line state 0 on both lines: only the 5 mOhm segments stay in the loop.
 constexpr uint64_t kShortShunts = Bit(1) | Bit(3);
@@ -55,8 +59,8 @@ TEST_P(ResistorBoxFourWire, MeasuredVoltageIsCurrentTimesResistance) {
     // The 1 GOhm leaks of the nodes take a few nA.
     ASSERT_NEAR(amps, 2.0, 1e-7) << "the channel regulates its current";
     EXPECT_NEAR(out.channelAmps[0], amps, 1e-7);
-    const double volts =
-        out.terminalVolts[static_cast<size_t>(c.plus)] - out.terminalVolts[static_cast<size_t>(c.minus)];
+    const double volts = out.terminalVolts[static_cast<size_t>(c.plus)] -
+                         out.terminalVolts[static_cast<size_t>(c.minus)];
     // The 1 MOhm input and its sense conductors bypass the resistor: it carries the rest, less
     // the nanoamperes of the nodes' leaks.
     const double throughResistor = amps - volts / (Circuit::kInputOhms + 2 * Fixture::kCableOhms);
@@ -66,30 +70,30 @@ TEST_P(ResistorBoxFourWire, MeasuredVoltageIsCurrentTimesResistance) {
 
 INSTANTIATE_TEST_SUITE_P(
     Chain, ResistorBoxFourWire,
-    ::testing::Values(
-        FourWireCase{"r1", Fixture::Kind::Classic,
-                     Bit(TerminalRelay(2, Terminal::H2)) | Bit(TerminalRelay(0, Terminal::X0)) |
-                         kShortShunts,
-                     Terminal::H2, Terminal::H3, 0.010},
-        FourWireCase{"r2", Fixture::Kind::Classic,
-                     Bit(TerminalRelay(2, Terminal::H2)) | Bit(TerminalRelay(0, Terminal::X0)) |
-                         kShortShunts,
-                     Terminal::X2, Terminal::X3, 0.100},
-        FourWireCase{"r3", Fixture::Kind::Classic,
-                     Bit(TerminalRelay(2, Terminal::H2)) | Bit(TerminalRelay(0, Terminal::X0)) |
-                         kShortShunts,
-                     Terminal::X1, Terminal::X0, 1.0},
-        FourWireCase{"r3_full_shunt_chain", Fixture::Kind::Classic,
-                     Bit(TerminalRelay(2, Terminal::H2)) | Bit(TerminalRelay(0, Terminal::X0)),
-                     Terminal::X1, Terminal::X0, 1.0},
-        FourWireCase{"r1_fast_wiring", Fixture::Kind::ClassicFast,
-                     Bit(TerminalRelay(2, Terminal::H1)) | Bit(TerminalRelay(0, Terminal::H0)) |
-                         kShortShunts,
-                     Terminal::H2, Terminal::H3, 0.010},
-        FourWireCase{"r3_fast_wiring", Fixture::Kind::ClassicFast,
-                     Bit(TerminalRelay(2, Terminal::H1)) | Bit(TerminalRelay(0, Terminal::H0)) |
-                         kShortShunts,
-                     Terminal::X1, Terminal::X0, 1.0}),
+    ::testing::Values(FourWireCase{"r1", Fixture::Kind::Classic,
+                                   Bit(TerminalRelay(2, Terminal::H2)) |
+                                       Bit(TerminalRelay(0, Terminal::X0)) | kShortShunts,
+                                   Terminal::H2, Terminal::H3, 0.010},
+                      FourWireCase{"r2", Fixture::Kind::Classic,
+                                   Bit(TerminalRelay(2, Terminal::H2)) |
+                                       Bit(TerminalRelay(0, Terminal::X0)) | kShortShunts,
+                                   Terminal::X2, Terminal::X3, 0.100},
+                      FourWireCase{"r3", Fixture::Kind::Classic,
+                                   Bit(TerminalRelay(2, Terminal::H2)) |
+                                       Bit(TerminalRelay(0, Terminal::X0)) | kShortShunts,
+                                   Terminal::X1, Terminal::X0, 1.0},
+                      FourWireCase{
+                          "r3_full_shunt_chain", Fixture::Kind::Classic,
+                          Bit(TerminalRelay(2, Terminal::H2)) | Bit(TerminalRelay(0, Terminal::X0)),
+                          Terminal::X1, Terminal::X0, 1.0},
+                      FourWireCase{"r1_fast_wiring", Fixture::Kind::ClassicFast,
+                                   Bit(TerminalRelay(2, Terminal::H1)) |
+                                       Bit(TerminalRelay(0, Terminal::H0)) | kShortShunts,
+                                   Terminal::H2, Terminal::H3, 0.010},
+                      FourWireCase{"r3_fast_wiring", Fixture::Kind::ClassicFast,
+                                   Bit(TerminalRelay(2, Terminal::H1)) |
+                                       Bit(TerminalRelay(0, Terminal::H0)) | kShortShunts,
+                                   Terminal::X1, Terminal::X0, 1.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Circuit, OpenFixtureCarriesNoCurrentAndTheChannelSitsAtItsLimit) {
@@ -241,8 +245,8 @@ TEST(CircuitBridge, ShortedLvDrawsTheLeakageCurrent) {
     // shunts, the centre relay).
     const double a = 6000.0 / 230.0;
     const double zBase = 6000.0 * 6000.0 / 25e3;
-    const double ohms = 18.0 + a * a * (0.052 + Fixture::kBarOhms) + 3 * 0.020 + 2 * 0.020 +
-                        2 * 0.005;
+    const double ohms =
+        18.0 + a * a * (0.052 + Fixture::kBarOhms) + 3 * 0.020 + 2 * 0.020 + 2 * 0.005;
     const std::complex<double> z(ohms, 0.035 * zBase * 50.13 / 50.0);
     // The magnetising branch takes 1/200 of the rated current at rated voltage: negligible here.
     EXPECT_NEAR(std::abs(amps), 20.0 / std::abs(z), 20.0 / std::abs(z) * 2e-3);

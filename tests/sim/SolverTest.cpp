@@ -17,11 +17,13 @@ TEST(DenseLu, SolvesASystemThatNeedsARowExchange) {
     const std::vector<double> a = {0, 2, 1, 1, 1, 1, 2, 1, 3};
     DenseLu lu;
     ASSERT_TRUE(lu.Factor(a, 3));
-    std::vector<double> b = {0 * 1 + 2 * 2 + 1 * 3, 1 * 1 + 1 * 2 + 1 * 3, 2 * 1 + 1 * 2 + 3 * 3};
-    lu.Solve(b);
-    EXPECT_NEAR(b[0], 1.0, 1e-12);
-    EXPECT_NEAR(b[1], 2.0, 1e-12);
-    EXPECT_NEAR(b[2], 3.0, 1e-12);
+    const std::vector<double> b = {0 * 1 + 2 * 2 + 1 * 3, 1 * 1 + 1 * 2 + 1 * 3,
+                                   2 * 1 + 1 * 2 + 3 * 3};
+    std::vector<double> x(3);
+    lu.Solve(b, x);
+    EXPECT_NEAR(x[0], 1.0, 1e-12);
+    EXPECT_NEAR(x[1], 2.0, 1e-12);
+    EXPECT_NEAR(x[2], 3.0, 1e-12);
 }
 
 TEST(DenseLu, RefusesASingularMatrix) {
@@ -57,8 +59,8 @@ TEST_P(DcNetwork, MatchesTheClosedForm) {
     }
     MnaSolver solver(net);
     ASSERT_TRUE(solver.Step());
-    const double probed = c.bridge ? solver.NodeVoltage(left) - solver.NodeVoltage(right)
-                                   : solver.NodeVoltage(left);
+    const double probed =
+        c.bridge ? solver.NodeVoltage(left) - solver.NodeVoltage(right) : solver.NodeVoltage(left);
     // The 1 GOhm leaks are the only deviation.
     EXPECT_NEAR(probed, c.expected, 1e-6 * std::abs(c.volts));
 }
@@ -85,8 +87,8 @@ TEST(MnaSolver, ChargesAnInductanceAlongTheExponential) {
     Netlist net;
     const NodeId top = net.Node("top");
     net.Add<VoltageSource>(top, kEarth).SetVolts(volts);
-    auto& coil = net.Add<CoupledInductors>(
-        std::vector<WindingBranch>{{top, kEarth, ohms, henry}}, nullptr, MnaSolver::kSampleSeconds);
+    auto& coil = net.Add<CoupledInductors>(std::vector<WindingBranch>{{top, kEarth, ohms, henry}},
+                                           nullptr, MnaSolver::kSampleSeconds);
     MnaSolver solver(net);
     const double tau = henry / ohms;
     double worst = 0.0;
@@ -194,22 +196,20 @@ TEST_P(SupplyChannelLoad, SettlesOnTheRightSegment) {
 
 INSTANTIATE_TEST_SUITE_P(
     Loads, SupplyChannelLoad,
-    ::testing::Values(ChannelCase{"light_load_constant_voltage", {10.0, 1.0, 5.0}, 100.0,
-                                  PwlState::PlusCv, 10.0, 0.1},
-                      ChannelCase{"heavy_load_constant_current", {10.0, 1.0, 5.0}, 2.0,
-                                  PwlState::Cc, 2.0, 1.0},
-                      ChannelCase{"no_setpoint_open", {10.0, 0.0, 5.0}, 2.0, PwlState::Open,
-                                  0.0, 0.0},
-                      ChannelCase{"disabled_stage_open", {0.0, 1.0, 5.0}, 2.0, PwlState::Open,
-                                  0.0, 0.0}),
+    ::testing::Values(
+        ChannelCase{
+            "light_load_constant_voltage", {10.0, 1.0, 5.0}, 100.0, PwlState::PlusCv, 10.0, 0.1},
+        ChannelCase{"heavy_load_constant_current", {10.0, 1.0, 5.0}, 2.0, PwlState::Cc, 2.0, 1.0},
+        ChannelCase{"no_setpoint_open", {10.0, 0.0, 5.0}, 2.0, PwlState::Open, 0.0, 0.0},
+        ChannelCase{"disabled_stage_open", {0.0, 1.0, 5.0}, 2.0, PwlState::Open, 0.0, 0.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SupplyChannel, DischargesAnInductanceAtTheAbsorbVoltageThenOpens) {
     Netlist net;
     const NodeId plus = net.Node("plus");
     auto& channel = net.Add<SupplyChannel>(plus, kEarth);
-    auto& coil = net.Add<CoupledInductors>(
-        std::vector<WindingBranch>{{plus, kEarth, 1.0, 0.1}}, nullptr, MnaSolver::kSampleSeconds);
+    auto& coil = net.Add<CoupledInductors>(std::vector<WindingBranch>{{plus, kEarth, 1.0, 0.1}},
+                                           nullptr, MnaSolver::kSampleSeconds);
     MnaSolver solver(net);
     channel.SetDrive({20.0, 2.0, 30.0});
     for (int n = 0; n < 20000 && channel.State() != PwlState::Cc; ++n) {
@@ -246,8 +246,8 @@ TEST(Clamp, HoldsAnInterruptedInductiveCurrentAtItsLimit) {
     const NodeId coilEnd = net.Node("coil");
     net.Add<VoltageSource>(top, kEarth).SetVolts(10.0);
     auto& contact = net.Add<Resistor>(top, coilEnd, 0.01);
-    auto& coil = net.Add<CoupledInductors>(
-        std::vector<WindingBranch>{{coilEnd, kEarth, 1.0, 0.5}}, nullptr, MnaSolver::kSampleSeconds);
+    auto& coil = net.Add<CoupledInductors>(std::vector<WindingBranch>{{coilEnd, kEarth, 1.0, 0.5}},
+                                           nullptr, MnaSolver::kSampleSeconds);
     auto& clamp = net.Add<Clamp>(coilEnd, kEarth, 150.0);
     MnaSolver solver(net);
     for (int n = 0; n < 40000; ++n) {
@@ -260,6 +260,23 @@ TEST(Clamp, HoldsAnInterruptedInductiveCurrentAtItsLimit) {
     EXPECT_NEAR(solver.NodeVoltage(coilEnd), -150.0, 1e-9);
     EXPECT_LT(coil.Current(0), before);
     EXPECT_GT(coil.Current(0), 0.0);
+}
+
+TEST(MnaSolver, KeepsTheLastSolutionOnASingularMatrixAndRecovers) {
+    // Two ideal sources across one node pair cannot both hold.
+    Netlist net;
+    const NodeId top = net.Node("top");
+    net.Add<VoltageSource>(top, kEarth).SetVolts(5.0);
+    net.Add<Resistor>(top, kEarth, 10.0);
+    MnaSolver solver(net);
+    ASSERT_TRUE(solver.Step());
+    auto& second = net.Add<VoltageSource>(top, kEarth);
+    second.SetVolts(6.0);
+    EXPECT_FALSE(solver.Step());
+    EXPECT_DOUBLE_EQ(solver.NodeVoltage(top), 5.0);
+    second.SetEnabled(false);
+    ASSERT_TRUE(solver.Step());
+    EXPECT_NEAR(solver.NodeVoltage(top), 5.0, 1e-12);
 }
 
 }  // namespace

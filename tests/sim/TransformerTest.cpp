@@ -72,7 +72,8 @@ public:
                 continue;
             }
             for (size_t p = 0; p < pairs.size(); ++p) {
-                const double v = solver.NodeVoltage(nodes[p].first) - solver.NodeVoltage(nodes[p].second);
+                const double v =
+                    solver.NodeVoltage(nodes[p].first) - solver.NodeVoltage(nodes[p].second);
                 sums[p] += v * std::polar(1.0, -w * n);
             }
             sums.back() += m_model->Windings()->Current(0) * std::polar(1.0, -w * n);
@@ -108,8 +109,10 @@ TEST_P(VectorGroup, LineVoltagesHaveTheRatioAndTheClock) {
     const VectorGroupCase& c = GetParam();
     ThreePhaseRig rig(ThreePhase(c.hv, c.lv, c.clock, 110e3, 21e3));
     const auto v = rig.Run(100.0, 2, 4,
-                           {{Terminal::H1, Terminal::H2}, {Terminal::X1, Terminal::X2},
-                            {Terminal::H2, Terminal::H3}, {Terminal::X2, Terminal::X3}});
+                           {{Terminal::H1, Terminal::H2},
+                            {Terminal::X1, Terminal::X2},
+                            {Terminal::H2, Terminal::H3},
+                            {Terminal::X2, Terminal::X3}});
     for (size_t p = 0; p < 4; p += 2) {
         // The magnetising current's drop over the HV leakage is the only deviation (~3e-4).
         EXPECT_NEAR(std::abs(v[p]) / std::abs(v[p + 1]), 110.0 / 21.0, 110.0 / 21.0 * 1e-3);
@@ -180,8 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
                         Terminal::H1, Terminal::H2, Terminal::X1, Terminal::X0, 86.603},
         WindingPairCase{"YNyn0_H2H0_X2X0", Connection::Yn, Connection::Yn, 0, 110e3, 21e3,
                         Terminal::H2, Terminal::H0, Terminal::X2, Terminal::X0, 110.0 / 21.0},
-        WindingPairCase{"Dd0_H3H1_X3X1", Connection::D, Connection::D, 0, 110e3, 21e3,
-                        Terminal::H3, Terminal::H1, Terminal::X3, Terminal::X1, 110.0 / 21.0}),
+        WindingPairCase{"Dd0_H3H1_X3X1", Connection::D, Connection::D, 0, 110e3, 21e3, Terminal::H3,
+                        Terminal::H1, Terminal::X3, Terminal::X1, 110.0 / 21.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ImpossibleCase {
@@ -233,7 +236,8 @@ TEST(TransformerModel, TapPositionScalesTheHvTurns) {
     ThreePhaseRig rig(spec);
     for (int position : {1, 9, 17}) {
         ASSERT_TRUE(rig.Model().SetTap(position));
-        const auto v = rig.Run(100.0, 2, 4, {{Terminal::H1, Terminal::H0}, {Terminal::X1, Terminal::X3}});
+        const auto v =
+            rig.Run(100.0, 2, 4, {{Terminal::H1, Terminal::H0}, {Terminal::X1, Terminal::X3}});
         const double expected = 3.0242 * (1.0 + (9 - position) * 0.0125);
         EXPECT_NEAR(std::abs(v[0]) / std::abs(v[1]), expected, expected * 1e-3) << position;
     }

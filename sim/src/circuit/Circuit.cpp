@@ -20,11 +20,15 @@ int TerminalOfRelay(size_t relay) {
     return static_cast<int>(it - kGroupOffset.begin());
 }
 
-double Clip(double volts, double limit) { return std::clamp(volts, -limit, limit); }
+double Clip(double volts, double limit) {
+    return std::clamp(volts, -limit, limit);
+}
 
 }  // namespace
 
-Circuit::Circuit() : m_solver(m_netlist) { Wire(); }
+Circuit::Circuit() : m_solver(m_netlist) {
+    Wire();
+}
 
 Circuit::~Circuit() = default;
 
@@ -58,7 +62,8 @@ void Circuit::Wire() {
     m_relays[7] = relay(m_channel1Plus, m_bus[3]);
     for (size_t r = 8; r < kRelayCount; ++r) {
         const size_t group = (r - 8) % 4;
-        m_relays[r] = relay(m_bus[group], m_terminals.current[static_cast<size_t>(TerminalOfRelay(r))]);
+        m_relays[r] =
+            relay(m_bus[group], m_terminals.current[static_cast<size_t>(TerminalOfRelay(r))]);
     }
     m_earthing[0] = &m_netlist.Add<Resistor>(m1, kEarth, kEarthingOhms, Resistor::State::Open);
     m_earthing[1] = &m_netlist.Add<Resistor>(m2, kEarth, kEarthingOhms, Resistor::State::Open);
@@ -81,9 +86,13 @@ void Circuit::Wire() {
     ApplyMode(SupplyMode::Dc, false);
 }
 
-void Circuit::Connect() { m_fixture.Attach(m_netlist, m_device.get(), m_terminals); }
+void Circuit::Connect() {
+    m_fixture.Attach(m_netlist, m_device.get(), m_terminals);
+}
 
-void Circuit::Disconnect() { m_fixture.Detach(m_netlist); }
+void Circuit::Disconnect() {
+    m_fixture.Detach(m_netlist);
+}
 
 void Circuit::SetDevice(std::unique_ptr<DeviceModel> device) {
     Disconnect();
@@ -164,7 +173,8 @@ void Circuit::Drive(const CircuitInputs& inputs) {
     if (inputs.mode == SupplyMode::Dc) {
         for (size_t k = 0; k < kSupplyChannelCount; ++k) {
             const SupplyChannelState& state = inputs.channels[k];
-            m_channels[k]->SetDrive({state.voltageMax, state.currentC, std::max(state.voltageB, 0.0)});
+            m_channels[k]->SetDrive(
+                {state.voltageMax, state.currentC, std::max(state.voltageB, 0.0)});
         }
         return;
     }

@@ -1,5 +1,6 @@
 #include "sim/src/circuit/DenseLu.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <cstddef>
@@ -53,17 +54,38 @@ bool DenseLu::Factor(std::span<const double> matrix, int n) {
         }
     }
     m_n = n;
+    const auto un = static_cast<size_t>(n);
+    m_inverse.assign(un * un, 0.0);
+    for (size_t c = 0; c < un; ++c) {
+        const std::span<double> column(&m_inverse[c * un], un);
+        column[c] = 1.0;
+        SolveWithFactors(column);
+    }
     return true;
 }
 
-void DenseLu::Solve(std::span<double> rhs) const {
-    const int n = m_n;
-    assert(rhs.size() == static_cast<size_t>(n));
-    const auto un = static_cast<size_t>(n);
-    for (int k = 0; k < n; ++k) {
-        const auto p = static_cast<size_t>(m_pivot[static_cast<size_t>(k)]);
-        if (p != static_cast<size_t>(k)) {
-            std::swap(rhs[static_cast<size_t>(k)], rhs[p]);
+void DenseLu::Solve(std::span<const double> rhs, std::span<double> x) const {
+    const auto un = static_cast<size_t>(m_n);
+    assert(rhs.size() == un && x.size() == un);
+    std::fill(x.begin(), x.end(), 0.0);
+    for (size_t c = 0; c < un; ++c) {
+        const double b = rhs[c];
+        if (b == 0.0) {
+            continue;
+        }
+        const double* column = &m_inverse[c * un];
+        for (size_t r = 0; r < un; ++r) {
+            x[r] += b * column[r];
+        }
+    }
+}
+
+void DenseLu::SolveWithFactors(std::span<double> rhs) const {
+    const auto un = static_cast<size_t>(m_n);
+    for (size_t k = 0; k < un; ++k) {
+        const auto p = static_cast<size_t>(m_pivot[k]);
+        if (p != k) {
+            std::swap(rhs[k], rhs[p]);
         }
     }
     for (size_t r = 1; r < un; ++r) {

@@ -21,10 +21,10 @@ struct StepSpec {
 class Element {
 public:
     enum Trait : unsigned {
-        kRhs = 1,       // stamps the right-hand side every step
-        kHistory = 2,   // keeps state from step to step (Commit)
-        kKeyed = 4,     // its stamp varies with MatrixKey() without a topology change
-        kSwitch = 8,    // opens and closes; its state is a bit of the netlist's switch image
+        kRhs = 1,      // stamps the right-hand side every step
+        kHistory = 2,  // keeps state from step to step (Commit)
+        kKeyed = 4,    // its stamp varies with MatrixKey() without a topology change
+        kSwitch = 8,   // opens and closes; its state is a bit of the netlist's switch image
     };
 
     virtual ~Element() = default;

@@ -121,9 +121,9 @@ void CoupledInductors::Refresh() {
             if (b.limb < 0) {
                 continue;
             }
-            inductance[r * n + c] += a.turns * b.turns *
-                                     permeance[static_cast<size_t>(a.limb) * limbs +
-                                               static_cast<size_t>(b.limb)];
+            inductance[r * n + c] +=
+                a.turns * b.turns *
+                permeance[static_cast<size_t>(a.limb) * limbs + static_cast<size_t>(b.limb)];
         }
     }
     m_k.resize(n * n);
@@ -143,11 +143,12 @@ void CoupledInductors::Refresh() {
     assert(ok && "a winding block needs resistance or inductance in every branch");
     (void)ok;
     m_g.assign(n * n, 0.0);
+    std::vector<double> unit(n);
     std::vector<double> column(n);
     for (size_t c = 0; c < n; ++c) {
-        std::fill(column.begin(), column.end(), 0.0);
-        column[c] = 1.0;
-        lu.Solve(column);
+        std::fill(unit.begin(), unit.end(), 0.0);
+        unit[c] = 1.0;
+        lu.Solve(unit, column);
         for (size_t r = 0; r < n; ++r) {
             m_g[r * n + c] = column[r];
         }

@@ -61,9 +61,8 @@ bool MnaSolver::Solve(const StepSpec& step) {
         for (Element* element : m_netlist.RhsElements()) {
             element->StampRhs(m_system, step);
         }
-        const std::span<double> rhs = m_system.Rhs();
-        m_trial.assign(rhs.begin(), rhs.end());
-        m_lu->Solve(m_trial);
+        m_trial.resize(static_cast<size_t>(n));
+        m_lu->Solve(m_system.Rhs(), m_trial);
         bool changed = false;
         for (PwlElement* pwl : m_netlist.PwlElements()) {
             changed = pwl->UpdateState(m_trial) || changed;
@@ -80,8 +79,13 @@ bool MnaSolver::Solve(const StepSpec& step) {
 
 bool MnaSolver::Step() {
     const auto n = static_cast<size_t>(m_netlist.Unknowns());
-    if (m_x.size() != n) {
-        m_x.assign(n, 0.0);
+    const auto nodes = static_cast<size_t>(m_netlist.NodeCount() - 1);
+    if (m_x.size() != n || m_nodeUnknowns != nodes) {
+        // Nodes keep their numbers; the extra unknowns behind them are numbered anew.
+        std::vector<double> x(n, 0.0);
+        std::copy_n(m_x.begin(), std::min({m_nodeUnknowns, nodes, m_x.size()}), x.begin());
+        m_x.swap(x);
+        m_nodeUnknowns = nodes;
     }
     BuildKey();
     if (m_key != m_currentKey) {

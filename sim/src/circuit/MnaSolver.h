@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -46,6 +47,7 @@ private:
     FactorCache::Key m_currentKey;
     const DenseLu* m_lu = nullptr;
     std::vector<double> m_x;
+    size_t m_nodeUnknowns = 0;
     std::vector<double> m_trial;
     bool m_eventPending = true;
     uint64_t m_factorisations = 0;

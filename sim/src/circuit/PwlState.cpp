@@ -43,7 +43,9 @@ void PwlElement::StampRhs(MnaSystem& system, const StepSpec&) {
 
 namespace {
 
-constexpr uint8_t Code(PwlState state) { return static_cast<uint8_t>(state); }
+constexpr uint8_t Code(PwlState state) {
+    return static_cast<uint8_t>(state);
+}
 
 bool IsVoltageState(uint8_t segment) {
     return segment == Code(PwlState::PlusCv) || segment == Code(PwlState::MinusCv);
@@ -65,9 +67,13 @@ uint8_t SupplyChannel::Next(uint8_t segment, double v, double i) const {
     return Code(NextState(static_cast<PwlState>(segment), v, i));
 }
 
-bool SupplyChannel::FixesVoltage(uint8_t segment) const { return IsVoltageState(segment); }
+bool SupplyChannel::FixesVoltage(uint8_t segment) const {
+    return IsVoltageState(segment);
+}
 
-uint8_t SupplyChannel::Rest() const { return Code(PwlState::Open); }
+uint8_t SupplyChannel::Rest() const {
+    return Code(PwlState::Open);
+}
 
 PwlState SupplyChannel::NextState(PwlState state, double v, double i) const {
     if (!m_active) {
@@ -124,9 +130,13 @@ double SupplyChannel::Target(uint8_t segment) const {
 Clamp::Clamp(NodeId plus, NodeId minus, double limit)
     : PwlElement(plus, minus, Code(PwlState::Open)), m_limit(limit) {}
 
-bool Clamp::FixesVoltage(uint8_t segment) const { return IsVoltageState(segment); }
+bool Clamp::FixesVoltage(uint8_t segment) const {
+    return IsVoltageState(segment);
+}
 
-uint8_t Clamp::Rest() const { return Code(PwlState::Open); }
+uint8_t Clamp::Rest() const {
+    return Code(PwlState::Open);
+}
 
 uint8_t Clamp::Next(uint8_t segment, double v, double i) const {
     switch (static_cast<PwlState>(segment)) {

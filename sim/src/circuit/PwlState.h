@@ -58,9 +58,9 @@ private:
 class SupplyChannel final : public PwlElement {
 public:
     struct Drive {
-        double vmax = 0.0;   // upper voltage limit, 0 while the stage may not source
-        double amps = 0.0;   // current setpoint c
-        double absorb = 0.0; // b >= 0: the channel absorbs at -b
+        double vmax = 0.0;    // upper voltage limit, 0 while the stage may not source
+        double amps = 0.0;    // current setpoint c
+        double absorb = 0.0;  // b >= 0: the channel absorbs at -b
     };
 
     SupplyChannel(NodeId plus, NodeId minus);

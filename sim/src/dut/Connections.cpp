@@ -15,7 +15,9 @@ struct Section {
     std::string to;
 };
 
-std::string Phase(int r) { return std::to_string(r % 3 + 1); }
+std::string Phase(int r) {
+    return std::to_string(r % 3 + 1);
+}
 
 std::vector<Section> BaseString(Connection kind, bool lagging, int r) {
     const bool earthedStar = kind == Connection::Yn || kind == Connection::Zn;
@@ -58,7 +60,9 @@ int BaseAngle(Connection kind, bool lagging) {
     return 0;
 }
 
-bool IsStar(Connection kind) { return kind == Connection::Y || kind == Connection::Yn; }
+bool IsStar(Connection kind) {
+    return kind == Connection::Y || kind == Connection::Yn;
+}
 
 std::vector<HalfWinding> Place(Connection kind, bool lagging, int shift, bool reversed) {
     std::vector<HalfWinding> out;
@@ -93,7 +97,9 @@ double StringVoltageFactor(Connection connection) {
     return kInvSqrt3;
 }
 
-bool IsThreePhase(Connection connection) { return connection != Connection::Single; }
+bool IsThreePhase(Connection connection) {
+    return connection != Connection::Single;
+}
 
 std::optional<ConnectionLayout> LayoutConnections(Connection hv, Connection lv, int clock,
                                                   std::string& error) {

@@ -9,8 +9,10 @@ void ResistorBox::Attach(Netlist& netlist, double) {
         Terminal b;
         double ohms;
     } parts[] = {
-        {Terminal::H2, Terminal::H3, m_values.r1},     {Terminal::X2, Terminal::X3, m_values.r2},
-        {Terminal::X1, Terminal::X0, m_values.r3},     {Terminal::H3, Terminal::X2, m_values.jumper},
+        {Terminal::H2, Terminal::H3, m_values.r1},
+        {Terminal::X2, Terminal::X3, m_values.r2},
+        {Terminal::X1, Terminal::X0, m_values.r3},
+        {Terminal::H3, Terminal::X2, m_values.jumper},
         {Terminal::X3, Terminal::X1, m_values.jumper},
     };
     for (const auto& part : parts) {

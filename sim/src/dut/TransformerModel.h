@@ -32,9 +32,9 @@ struct TapSpec {
 };
 
 struct CoreSpec {
-    double i0Percent = 0.5;        // magnetising current at rated voltage
-    double outerLimbFactor = 1.25; // reluctance of an outer limb against the middle one
-    double zeroSeqFactor = 5.0;    // reluctance of the zero-sequence path against a limb
+    double i0Percent = 0.5;         // magnetising current at rated voltage
+    double outerLimbFactor = 1.25;  // reluctance of an outer limb against the middle one
+    double zeroSeqFactor = 5.0;     // reluctance of the zero-sequence path against a limb
 };
 
 struct TransformerSpec {
