@@ -5,6 +5,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <utility>
 
 #include "sim/src/circuit/Circuit.h"
 #include "sim/src/dut/ResistorBox.h"
@@ -110,6 +111,39 @@ TEST(Circuit, OpenFixtureCarriesNoCurrentAndTheChannelSitsAtItsLimit) {
     EXPECT_NEAR(out.channelVolts[0], 30.0, 1e-9);
     EXPECT_NEAR(out.channelAmps[0], 0.0, 1e-6);
     EXPECT_NEAR(out.shuntAmps[0][0], 0.0, 1e-6);
+}
+
+TEST(Circuit, FixtureChangesWhileRunning) {
+    Circuit circuit;
+    circuit.SetFixture(Fixture(Fixture::Kind::Classic));
+    circuit.SetDevice(std::make_unique<ResistorBox>());
+    CircuitInputs in;
+    in.channels[0] = {30.0, 5.0, 1.0, 30.0};
+    in.relayImage =
+        Bit(TerminalRelay(2, Terminal::H2)) | Bit(TerminalRelay(0, Terminal::X0)) | kShortShunts;
+    in.voltageInputs[0] = {T(Terminal::X1), T(Terminal::X0)};
+    CircuitOutputs out;
+    for (const auto& [kind, amps] :
+         {std::pair{Fixture::Kind::Classic, 1.0}, std::pair{Fixture::Kind::Open, 0.0},
+          std::pair{Fixture::Kind::Classic, 1.0}}) {
+        circuit.SetFixture(Fixture(kind));
+        for (int n = 0; n < 3; ++n) {
+            circuit.Step(in, out);
+        }
+        EXPECT_NEAR(out.shuntAmps[0][0], amps, 1e-6);
+        EXPECT_NEAR(out.terminalVolts[5] - out.terminalVolts[4], amps * 1.0, 1e-5);
+    }
+    EXPECT_EQ(circuit.FailedSteps(), 0u);
+}
+
+TEST(Fixture, KnowsItsNames) {
+    EXPECT_EQ(Fixture::KindFromName("standard"), Fixture::Kind::Standard);
+    EXPECT_EQ(Fixture::KindFromName("classic"), Fixture::Kind::Classic);
+    EXPECT_EQ(Fixture::KindFromName("classic.fast"), Fixture::Kind::ClassicFast);
+    EXPECT_EQ(Fixture::KindFromName("lv_short"), Fixture::Kind::LvShort);
+    EXPECT_EQ(Fixture::KindFromName("open"), Fixture::Kind::Open);
+    EXPECT_EQ(Fixture::KindFromName("Standard"), std::nullopt);
+    EXPECT_EQ(Fixture::KindFromName(""), std::nullopt);
 }
 
 TEST(Circuit, RangeBitReturnsChannelTwoThroughLineA) {

@@ -246,6 +246,18 @@ TEST(TransformerModel, TapPositionScalesTheHvTurns) {
     EXPECT_EQ(rig.Model().Tap(), 17);
 }
 
+TEST(TransformerModel, WindingResistanceFollowsTheTemperatureOfItsMaterial) {
+    TransformerSpec spec = ThreePhase(Connection::Yn, Connection::D, 11, 110e3, 21e3);
+    spec.lv.material = Material::Aluminium;
+    ThreePhaseRig rig(spec);
+    rig.Model().SetCelsius(75.0);
+    const CoupledInductors* windings = rig.Model().Windings();
+    ASSERT_NE(windings, nullptr);
+    // Branches: the three HV phases, then the three LV phases.
+    EXPECT_NEAR(windings->Branch(0).ohms, 0.600 * (235.0 + 75.0) / (235.0 + 20.0), 1e-12);
+    EXPECT_NEAR(windings->Branch(3).ohms, 0.070 * (225.0 + 75.0) / (225.0 + 20.0), 1e-12);
+}
+
 TEST(TransformerModel, ShortedLvDrawsTheRatedCurrentAtTheShortCircuitVoltage) {
     ThreePhaseRig rig(ThreePhase(Connection::Yn, Connection::D, 11, 110e3, 21e3));
     Netlist& net = rig.Net();

@@ -55,7 +55,16 @@ bool MnaSolver::Solve(const StepSpec& step) {
     const int n = m_netlist.Unknowns();
     for (int pass = 0; pass < kMaxStateSolves; ++pass) {
         if (!Prepare()) {
-            return false;
+            // Elements that moved in the same pass can fix one voltage twice (a clamp and a
+            // channel on the same bus when a current is cut off); from their resting segments
+            // they find their way again.
+            for (PwlElement* pwl : m_netlist.PwlElements()) {
+                pwl->Reset();
+            }
+            m_eventPending = true;
+            if (!Prepare()) {
+                return false;
+            }
         }
         m_system.ResetRhs(n);
         for (Element* element : m_netlist.RhsElements()) {

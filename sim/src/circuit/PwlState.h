@@ -23,6 +23,8 @@ public:
     uint8_t Segment() const { return m_segment; }
     // Connects the element elsewhere; it starts over on its resting segment.
     void Rewire(NodeId plus, NodeId minus);
+    // Back to the resting segment.
+    void Reset() { m_segment = Rest(); }
     // Moves to the segment the solution points at; true when it changed.
     bool UpdateState(std::span<const double> x);
     double Current(std::span<const double> x) const { return x[static_cast<size_t>(FirstExtra())]; }
