@@ -54,7 +54,7 @@ struct TransformerSpec {
 // MagneticCore so that a saturating model can take its place.
 class TransformerModel final : public DeviceModel {
 public:
-    // Nothing, with the reason in `error`, for an impossible specification.
+    // Nothing, with the reason in `error`, for impossible values or an impossible vector group.
     static std::unique_ptr<TransformerModel> Create(const TransformerSpec& spec,
                                                     std::string& error);
 
