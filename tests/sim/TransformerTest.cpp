@@ -4,7 +4,9 @@
 #include <complex>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sim/src/circuit/Elements.h"
@@ -30,21 +32,30 @@ TransformerSpec ThreePhase(Connection hv, Connection lv, int clock, double hvVol
     return spec;
 }
 
-// A balanced positive-sequence source on H1, H2, H3 against earth; H0, where the winding has
-// it, earthed.
+using TerminalPair = std::pair<Terminal, Terminal>;
+
+// A balanced positive-sequence source on H1, H2, H3 against earth, H0 (where the winding has it)
+// earthed; or, as the ratio bridge does, one source between two terminals, the others open.
 class ThreePhaseRig {
 public:
-    explicit ThreePhaseRig(const TransformerSpec& spec) {
+    explicit ThreePhaseRig(const TransformerSpec& spec,
+                           std::optional<TerminalPair> injection = std::nullopt) {
         std::string error;
         m_model = TransformerModel::Create(spec, error);
         EXPECT_TRUE(m_model) << error;
         m_model->Attach(m_net, MnaSolver::kSampleSeconds);
+        auto node = [&](Terminal terminal) { return m_net.Node(DeviceNodeName(terminal)); };
+        if (injection) {
+            m_sources.push_back(&m_net.Add<VoltageSource>(node(injection->first), kEarth));
+            m_net.Add<Resistor>(node(injection->second), kEarth, 1e-3);
+            return;
+        }
         for (int k = 0; k < 3; ++k) {
-            const NodeId phase = m_net.Node(DeviceNodeName(static_cast<Terminal>(1 + k)));
-            m_sources.push_back(&m_net.Add<VoltageSource>(phase, kEarth));
+            m_sources.push_back(
+                &m_net.Add<VoltageSource>(node(static_cast<Terminal>(1 + k)), kEarth));
         }
         if (m_model->HasTerminal(Terminal::H0)) {
-            m_net.Add<Resistor>(m_net.Node(DeviceNodeName(Terminal::H0)), kEarth, 1e-3);
+            m_net.Add<Resistor>(node(Terminal::H0), kEarth, 1e-3);
         }
     }
 
@@ -63,9 +74,8 @@ public:
         }
         const double w = 2.0 * std::numbers::pi / kPeriod;
         for (int n = 0; n < (settle + periods) * kPeriod; ++n) {
-            for (int k = 0; k < 3; ++k) {
-                m_sources[static_cast<size_t>(k)]->SetVolts(
-                    peak * std::sin(w * n - 2.0 * std::numbers::pi / 3.0 * k));
+            for (size_t k = 0; k < m_sources.size(); ++k) {
+                m_sources[k]->SetVolts(peak * std::sin(w * n - 2.0 * std::numbers::pi / 3.0 * k));
             }
             EXPECT_TRUE(solver.Step());
             if (n < settle * kPeriod) {
@@ -165,6 +175,17 @@ TEST_P(WindingPair, IsInPhaseWithTheTurnsRatio) {
     ThreePhaseRig rig(ThreePhase(c.hv, c.lv, c.clock, c.hvVolts, c.lvVolts));
     const auto v = rig.Run(100.0, 2, 4, {{c.hvA, c.hvB}, {c.lvA, c.lvB}});
     EXPECT_NEAR(std::abs(v[0]) / std::abs(v[1]), c.turnsRatio, c.turnsRatio * 1e-3);
+    EXPECT_NEAR(std::arg(v[0] / v[1]) * kDegrees, 0.0, 0.1);
+}
+
+TEST_P(WindingPair, KeepsTheTurnsRatioWhenOnlyThatPairIsExcited) {
+    // The ratio bridge feeds one HV pair; the other limbs carry the returning flux and a delta
+    // its circulating current. The turns ratio must still come out within 0.05 %.
+    const WindingPairCase& c = GetParam();
+    ThreePhaseRig rig(ThreePhase(c.hv, c.lv, c.clock, c.hvVolts, c.lvVolts),
+                      TerminalPair{c.hvA, c.hvB});
+    const auto v = rig.Run(30.0, 4, 4, {{c.hvA, c.hvB}, {c.lvA, c.lvB}});
+    EXPECT_NEAR(std::abs(v[0]) / std::abs(v[1]), c.turnsRatio, c.turnsRatio * 5e-4);
     EXPECT_NEAR(std::arg(v[0] / v[1]) * kDegrees, 0.0, 0.1);
 }
 

@@ -32,7 +32,10 @@ struct TapSpec {
 };
 
 struct CoreSpec {
-    double i0Percent = 0.5;         // magnetising current at rated voltage
+    // Magnetising current at rated voltage, typical of a large power transformer. Its drop over
+    // the HV leakage is what separates the voltage ratio from the turns ratio: about
+    // i0 x uk / 2, more when a single outer limb is excited.
+    double i0Percent = 0.2;
     double outerLimbFactor = 1.25;  // reluctance of an outer limb against the middle one
     double zeroSeqFactor = 5.0;     // reluctance of the zero-sequence path against a limb
 };
