@@ -34,10 +34,14 @@ struct TapSpec {
 struct CoreSpec {
     // Magnetising current at rated voltage, typical of a large power transformer. Its drop over
     // the HV leakage is what separates the voltage ratio from the turns ratio: about
-    // i0 x uk / 2, more when a single outer limb is excited.
-    double i0Percent = 0.2;
-    double outerLimbFactor = 1.25;  // reluctance of an outer limb against the middle one
-    double zeroSeqFactor = 5.0;     // reluctance of the zero-sequence path against a limb
+    // i0 x uk / 2, twice that when a single outer limb is excited.
+    double i0Percent = 0.1;
+    // Reluctance of an outer limb's path (limb and its longer yoke) against the middle one, and
+    // of the zero-sequence path (through air and tank) against a limb. Flux injected into an
+    // outer limb returns about 60 % through the middle and 30 % through the far limb; into the
+    // middle limb, about 45 % through each outer one.
+    double outerLimbFactor = 2.0;
+    double zeroSeqFactor = 10.0;
 };
 
 struct TransformerSpec {
