@@ -287,6 +287,39 @@ TEST(CircuitBridge, ShortedLvDrawsTheLeakageCurrent) {
     EXPECT_NEAR(std::abs(lv), 0.0, 0.01 * std::abs(hv) / a);
 }
 
+TEST(CircuitBridge, StartsIntoAnInductiveLoadWithoutTrippingTheClamps) {
+    // The supply's current limit rises from 0 with its setpoint lag while the bridge already
+    // drives: held at 0 A, then released, the + side must not pass through the clamps.
+    TransformerSpec spec;
+    spec.ratedVa = 40e6;
+    spec.ukPercent = 12.0;
+    spec.hv = {Connection::Yn, 110e3, 0.600, Material::Copper};
+    spec.lv = {Connection::D, 21e3, 0.070, Material::Copper};
+    spec.clock = 11;
+    std::string error;
+    Circuit circuit;
+    circuit.SetDevice(TransformerModel::Create(spec, error));
+    CircuitInputs in;
+    in.mode = SupplyMode::AcBridge;
+    in.relayImage = Bit(TerminalRelay(3, Terminal::H1)) | Bit(TerminalRelay(2, Terminal::H0)) |
+                    kShortShunts | Bit(5);
+    in.voltageInputs[0] = {T(Terminal::H1), T(Terminal::H0)};
+    in.voltageInputs[1] = {T(Terminal::X1), T(Terminal::X3)};
+    in.ac.offsetVolts = 0.05;
+    in.ac.sideLimitVolts = {33.0, 33.0};
+    CircuitOutputs out;
+    for (int n = 0; n < 300; ++n) {
+        in.ac.generatorVolts = 10.0 * std::sin(2.0 * std::numbers::pi * n / 150.0);
+        in.ac.currentLimitAmps = 1.0 - std::exp(-n / 7.5);
+        circuit.Step(in, out);
+        for (double volts : out.busVolts) {
+            ASSERT_LT(std::abs(volts), 30.0) << "sample " << n;
+        }
+        ASSERT_LE(std::abs(out.stageAmps[1]), in.ac.currentLimitAmps + 1e-9) << "sample " << n;
+    }
+    EXPECT_EQ(circuit.FailedSteps(), 0u);
+}
+
 TEST(CircuitBridge, FoldbackHoldsTheBridgeCurrentToTheLimit) {
     BridgeRig rig(Fixture::Kind::Standard);
     rig.Get().GetFixture().SetLvShort(true);

@@ -32,6 +32,11 @@ public:
         return MnaSystem::Voltage(x, m_plus) - MnaSystem::Voltage(x, m_minus);
     }
 
+    // Elements of a higher rank move only once those below have settled: a source held at its
+    // current limit drives an inductive load to absurd voltages in the first solve, which must
+    // not trip a clamp before the source has found its own segment.
+    virtual int Rank() const { return 0; }
+
     unsigned Traits() const override { return kRhs; }
     int ExtraUnknowns() const override { return 1; }
     void StampMatrix(MnaSystem& system) const override;
@@ -93,6 +98,7 @@ public:
     Clamp(NodeId plus, NodeId minus, double limit);
 
     PwlState State() const { return static_cast<PwlState>(Segment()); }
+    int Rank() const override { return 1; }
 
 protected:
     uint8_t Next(uint8_t segment, double v, double i) const override;
