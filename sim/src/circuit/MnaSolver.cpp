@@ -73,7 +73,7 @@ bool MnaSolver::Solve(const StepSpec& step) {
         m_trial.resize(static_cast<size_t>(n));
         m_lu->Solve(m_system.Rhs(), m_trial);
         bool changed = false;
-        for (int rank = 0; rank < 2 && !changed; ++rank) {
+        for (int rank = 0; rank < PwlElement::kRankCount && !changed; ++rank) {
             for (PwlElement* pwl : m_netlist.PwlElements()) {
                 if (pwl->Rank() == rank) {
                     changed = pwl->UpdateState(m_trial) || changed;

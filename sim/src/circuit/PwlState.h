@@ -35,6 +35,7 @@ public:
     // Elements of a higher rank move only once those below have settled: a source held at its
     // current limit drives an inductive load to absurd voltages in the first solve, which must
     // not trip a clamp before the source has found its own segment.
+    static constexpr int kRankCount = 2;
     virtual int Rank() const { return 0; }
 
     unsigned Traits() const override { return kRhs; }
