@@ -48,7 +48,7 @@ void Report(benchmark::State& state) {
 // Classic resistance: constant current through the resistor box, four-wire inputs on R1.
 void BM_StepResistorBoxDc(benchmark::State& state) {
     Circuit circuit;
-    circuit.SetFixture(Fixture(Fixture::Kind::Classic));
+    circuit.SetFixture(Fixture::Kind::Classic);
     circuit.SetDevice(std::make_unique<ResistorBox>());
     CircuitInputs in;
     in.channels[0] = {30.0, 5.0, 2.0, 30.0};

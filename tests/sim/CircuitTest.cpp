@@ -45,7 +45,7 @@ class ResistorBoxFourWire : public ::testing::TestWithParam<FourWireCase> {};
 TEST_P(ResistorBoxFourWire, MeasuredVoltageIsCurrentTimesResistance) {
     const FourWireCase& c = GetParam();
     Circuit circuit;
-    circuit.SetFixture(Fixture(c.fixture));
+    circuit.SetFixture(c.fixture);
     circuit.SetDevice(std::make_unique<ResistorBox>());
     CircuitInputs in;
     in.mode = SupplyMode::Dc;
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Circuit, OpenFixtureCarriesNoCurrentAndTheChannelSitsAtItsLimit) {
     Circuit circuit;
-    circuit.SetFixture(Fixture(Fixture::Kind::Open));
+    circuit.SetFixture(Fixture::Kind::Open);
     circuit.SetDevice(std::make_unique<ResistorBox>());
     CircuitInputs in;
     in.channels[0] = {30.0, 5.0, 2.0, 30.0};
@@ -115,7 +115,7 @@ TEST(Circuit, OpenFixtureCarriesNoCurrentAndTheChannelSitsAtItsLimit) {
 
 TEST(Circuit, FixtureChangesWhileRunning) {
     Circuit circuit;
-    circuit.SetFixture(Fixture(Fixture::Kind::Classic));
+    circuit.SetFixture(Fixture::Kind::Classic);
     circuit.SetDevice(std::make_unique<ResistorBox>());
     CircuitInputs in;
     in.channels[0] = {30.0, 5.0, 1.0, 30.0};
@@ -126,7 +126,7 @@ TEST(Circuit, FixtureChangesWhileRunning) {
     for (const auto& [kind, amps] :
          {std::pair{Fixture::Kind::Classic, 1.0}, std::pair{Fixture::Kind::Open, 0.0},
           std::pair{Fixture::Kind::Classic, 1.0}}) {
-        circuit.SetFixture(Fixture(kind));
+        circuit.SetFixture(kind);
         for (int n = 0; n < 3; ++n) {
             circuit.Step(in, out);
         }
@@ -134,6 +134,31 @@ TEST(Circuit, FixtureChangesWhileRunning) {
         EXPECT_NEAR(out.terminalVolts[5] - out.terminalVolts[4], amps * 1.0, 1e-5);
     }
     EXPECT_EQ(circuit.FailedSteps(), 0u);
+}
+
+TEST(Fixture, LvShortJoinsTheNeutralOnlyWhenAsked) {
+    // On the resistor box the bars short R2 (X2-X3); with the neutral bar also R3 (X1-X0).
+    for (const auto& [neutral, r3Volts] : {std::pair{false, 1.0}, std::pair{true, 0.0}}) {
+        Circuit circuit;
+        circuit.SetFixture(Fixture::Kind::LvShort, neutral);
+        circuit.SetDevice(std::make_unique<ResistorBox>());
+        CircuitInputs in;
+        in.channels[0] = {30.0, 5.0, 1.0, 30.0};
+        in.relayImage = Bit(TerminalRelay(2, Terminal::H2)) | Bit(TerminalRelay(0, Terminal::X0)) |
+                        kShortShunts;
+        in.voltageInputs[0] = {T(Terminal::X2), T(Terminal::X3)};
+        in.voltageInputs[1] = {T(Terminal::X1), T(Terminal::X0)};
+        CircuitOutputs out;
+        circuit.Step(in, out);
+        circuit.Step(in, out);
+        ASSERT_NEAR(out.shuntAmps[0][0], 1.0, 1e-6);
+        EXPECT_LT(std::abs(out.terminalVolts[6] - out.terminalVolts[7]), 0.1 * 1.0 * 0.100);
+        EXPECT_NEAR(out.terminalVolts[5] - out.terminalVolts[4], r3Volts, 2e-3) << neutral;
+        circuit.GetFixture().SetLvShort(false);
+        circuit.Step(in, out);
+        EXPECT_NEAR(out.terminalVolts[6] - out.terminalVolts[7], 0.100, 1e-6);
+        EXPECT_NEAR(out.terminalVolts[5] - out.terminalVolts[4], 1.0, 1e-5);
+    }
 }
 
 TEST(Fixture, KnowsItsNames) {
@@ -148,7 +173,7 @@ TEST(Fixture, KnowsItsNames) {
 
 TEST(Circuit, RangeBitReturnsChannelTwoThroughLineA) {
     Circuit circuit;
-    circuit.SetFixture(Fixture(Fixture::Kind::Classic));
+    circuit.SetFixture(Fixture::Kind::Classic);
     circuit.SetDevice(std::make_unique<ResistorBox>());
     CircuitInputs in;
     in.channels[2] = {30.0, 5.0, 1.0, 30.0};
@@ -169,7 +194,7 @@ TEST(Circuit, RangeBitReturnsChannelTwoThroughLineA) {
 
 TEST(Circuit, BypassedShuntSegmentsReadAboutZero) {
     Circuit circuit;
-    circuit.SetFixture(Fixture(Fixture::Kind::Classic));
+    circuit.SetFixture(Fixture::Kind::Classic);
     circuit.SetDevice(std::make_unique<ResistorBox>());
     CircuitInputs in;
     in.channels[0] = {30.0, 5.0, 1.0, 30.0};
@@ -218,7 +243,7 @@ public:
         std::string error;
         auto model = TransformerModel::Create(SinglePhase(), error);
         EXPECT_TRUE(model) << error;
-        m_circuit.SetFixture(Fixture(fixture));
+        m_circuit.SetFixture(fixture);
         m_circuit.SetDevice(std::move(model));
         m_in.mode = SupplyMode::AcBridge;
         m_in.ac.sideLimitVolts = {50.0, 50.0};

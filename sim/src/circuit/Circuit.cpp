@@ -106,9 +106,9 @@ void Circuit::SetDevice(std::unique_ptr<DeviceModel> device) {
     Connect();
 }
 
-void Circuit::SetFixture(const Fixture& fixture) {
+void Circuit::SetFixture(Fixture::Kind kind, bool lvShortNeutral) {
     Disconnect();
-    m_fixture = fixture;
+    m_fixture = Fixture(kind, lvShortNeutral);
     Connect();
 }
 

@@ -34,7 +34,7 @@ public:
 
     // Puts a device under test in place (nullptr: none), connected through the present fixture.
     void SetDevice(std::unique_ptr<DeviceModel> device);
-    void SetFixture(const Fixture& fixture);
+    void SetFixture(Fixture::Kind kind, bool lvShortNeutral = false);
     DeviceModel* Device() const { return m_device.get(); }
     Fixture& GetFixture() { return m_fixture; }
 
