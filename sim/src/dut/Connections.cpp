@@ -1,7 +1,5 @@
 #include "sim/src/dut/Connections.h"
 
-#include <cmath>
-
 namespace sim {
 namespace {
 
@@ -26,7 +24,7 @@ std::vector<Section> BaseString(Connection kind, bool lagging, int r) {
         case Connection::Y:
         case Connection::Yn:
             // Lagging: phase r's winding feeds the next terminal, reversed, which puts the
-            // star 60 degrees behind; a delta primary needs it for odd clocks.
+            // star 60 degrees behind; a delta or zig-zag HV side needs it for odd clocks.
             if (lagging) {
                 return {{0, 1.0, neutral, Phase(r + 1)}};
             }
