@@ -1,5 +1,3 @@
-#include <stdlib.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -7,8 +5,7 @@
 #include <string_view>
 
 #include "foundation/MyBinFile.h"
-#include "platform/base/DataRoot.h"
-#include "platform/base/Files.h"
+#include "fuzz/FuzzRoot.h"
 #include "platform/base/TextCodec.h"
 
 // Input: one byte n, then n % 16 bytes naming the reads to do in turn (byte % 6: byte, word,
@@ -17,44 +14,8 @@
 
 namespace {
 
-void Require(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
-
-// A data root in a folder of its own for the whole run, removed at exit.
-class FuzzRoot {
-public:
-    FuzzRoot() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern =
-            std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/fuzz-bin-file-XXXXXX";
-        Require(mkdtemp(pattern.data()) != nullptr);
-        m_folder = pattern;
-        m_root.emplace(m_folder);
-        Require(m_root->Prepare().ok());
-        m_scope.emplace(*m_root);
-    }
-    ~FuzzRoot() {
-        m_scope.reset();
-        (void)plat::RemoveTree(m_folder);
-    }
-
-    void Put(std::string_view bytes) const {
-        // A new file each time: emptying the old one makes ext4 write it out at every close.
-        const std::filesystem::path file = m_folder / "card" / "in.dat";
-        std::filesystem::remove(file);
-        std::ofstream out(file, std::ios::binary);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        Require(out.good());
-    }
-
-private:
-    std::filesystem::path m_folder;
-    std::optional<plat::DataRoot> m_root;
-    std::optional<plat::DataRootScope> m_scope;
-};
+using fuzz::FuzzRoot;
+using fuzz::Require;
 
 uint64_t LittleEndian(std::string_view bytes, size_t pos, size_t width) {
     uint64_t value = 0;
@@ -101,7 +62,7 @@ void CheckString(CMyBinFile& file, std::string_view content, size_t& pos) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const FuzzRoot root;
+    static const FuzzRoot root("fuzz-bin-file");
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     if (input.empty()) {
         return 0;
@@ -109,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t count = std::min<size_t>(static_cast<uint8_t>(input[0]) % 16, input.size() - 1);
     const std::string_view schedule = input.substr(1, count);
     const std::string_view content = input.substr(1 + count);
-    root.Put(content);
+    root.Put("card/in.dat", content);
 
     CMyBinFile file;
     int cause = -1;

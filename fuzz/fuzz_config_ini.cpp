@@ -1,5 +1,3 @@
-#include <stdlib.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -11,8 +9,7 @@
 #include <string_view>
 
 #include "foundation/ConfigIni.h"
-#include "platform/base/DataRoot.h"
-#include "platform/base/Files.h"
+#include "fuzz/FuzzRoot.h"
 
 // Input: the whole calibration file. It must load with a state that a file can give, finite
 // values and every clamped value within its limits. What was loaded must save, and the saved
@@ -21,43 +18,8 @@
 
 namespace {
 
-void Require(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
-
-// A data root in a folder of its own for the whole run, removed at exit.
-class FuzzRoot {
-public:
-    FuzzRoot() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern =
-            std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/fuzz-config-ini-XXXXXX";
-        Require(mkdtemp(pattern.data()) != nullptr);
-        m_folder = pattern;
-        m_root.emplace(m_folder);
-        Require(m_root->Prepare().ok());
-        m_scope.emplace(*m_root);
-    }
-    ~FuzzRoot() {
-        m_scope.reset();
-        (void)plat::RemoveTree(m_folder);
-    }
-
-    void Put(std::string_view bytes) const {
-        const std::filesystem::path file = m_folder / "program" / "config.ini";
-        std::filesystem::remove(file);
-        std::ofstream out(file, std::ios::binary);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        Require(out.good());
-    }
-
-private:
-    std::filesystem::path m_folder;
-    std::optional<plat::DataRoot> m_root;
-    std::optional<plat::DataRootScope> m_scope;
-};
+using fuzz::FuzzRoot;
+using fuzz::Require;
 
 void RequireWithin(float value, float lower, float upper) {
     Require(value >= lower && value <= upper);
@@ -70,8 +32,8 @@ void RequireFinite(std::span<const float> values) {
 }
 
 void RequireSound(const CCalibValues& v) {
-    for (const auto* gains : {&v.m_afU1GainCorr, &v.m_afU2GainCorr, &v.m_afI1GainCorr,
-                              &v.m_afI2GainCorr}) {
+    for (const auto* gains :
+         {&v.m_afU1GainCorr, &v.m_afU2GainCorr, &v.m_afI1GainCorr, &v.m_afI2GainCorr}) {
         for (const float gain : *gains) {
             RequireWithin(gain, 0.9f, 1.1f);
         }
@@ -100,10 +62,10 @@ void Reset(CConfigIni& config) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const FuzzRoot root;
+    static const FuzzRoot root("fuzz-config-ini");
     static CConfigIni config;
     static CConfigIni again;
-    root.Put(std::string_view(reinterpret_cast<const char*>(data), size));
+    root.Put("program/config.ini", std::string_view(reinterpret_cast<const char*>(data), size));
 
     Reset(config);
     const int state = config.Load();

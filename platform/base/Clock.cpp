@@ -15,15 +15,6 @@ constexpr int kLastYear = 2199;
 constexpr int kFirstConvertibleYear = 1;
 constexpr int kLastConvertibleYear = 9999;
 
-bool IsLeapYear(int year) {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int DaysInMonth(int year, int month) {
-    constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
-}
-
 bool InRange(int value, int low, int high) {
     return value >= low && value <= high;
 }
@@ -39,6 +30,30 @@ Clock& DefaultClock() {
 }
 
 }  // namespace
+
+bool IsLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int DaysInMonth(int year, int month) {
+    constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (!InRange(month, 1, 12)) {
+        return 0;
+    }
+    return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+int DayOfWeek(int year, int month, int day) {
+    // Days counted from a Sunday with January and February as months 13 and 14 of the year
+    // before, so that the leap day falls at the end of the counting year.
+    if (month < 3) {
+        month += 12;
+        --year;
+    }
+    const int64_t y = year;
+    const int64_t days = day + (13 * (month + 1)) / 5 + y + y / 4 - y / 100 + y / 400 + 6;
+    return static_cast<int>(((days % 7) + 7) % 7);
+}
 
 DateTime Clock::LocalTime() const {
     const int64_t ns = WallNs();

@@ -76,6 +76,12 @@ protected:
     std::atomic<int64_t> m_wallOffsetNs{0};
 };
 
+// Facts of the Gregorian calendar, extended backwards. DaysInMonth gives 0 for a month outside
+// 1..12; DayOfWeek counts 0 = Sunday, as DateTime::dayOfWeek does.
+bool IsLeapYear(int year);
+int DaysInMonth(int year, int month);
+int DayOfWeek(int year, int month, int day);
+
 // Conversions between UTC seconds since 1970 and the local time of the host's time zone,
 // daylight saving included, for years 1 to 9999. LocalTimeOfUtcSeconds gives nullopt outside
 // that range; UtcSecondsOfLocal also for fields out of range and for a local time that a

@@ -57,6 +57,11 @@ constexpr uint32_t kLastLayerMessage = 0x03FF;
 constexpr uint32_t kUser = 0x0400;
 constexpr uint32_t kPrivateBase = kUser + 10000;
 
+// The client area changed size (Move, SetSize); l: PackPoint of the new width and height.
+constexpr uint32_t kSize = 0x0005;
+// ModifyStyle changed style bits other than visibility and enabling; w: the style before.
+constexpr uint32_t kStyleChanged = 0x007D;
+
 }  // namespace ui::msg
 
 namespace ui::notify {
@@ -66,9 +71,11 @@ namespace ui::notify {
 constexpr int kClicked = 0;
 constexpr int kComboSelectionChange = 1;
 constexpr int kEditSetFocus = 0x100;
+constexpr int kEditKillFocus = 0x200;
 constexpr int kEditChange = 0x300;
 constexpr int kCustomDraw = -12;
 constexpr int kColumnClick = -108;
 constexpr int kTabSelectionChange = -551;
+constexpr int kListItemChanged = -101;
 
 }  // namespace ui::notify

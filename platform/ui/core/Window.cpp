@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cctype>
+#include <utility>
 
 #include "platform/ui/base/MessageIds.h"
 #include "platform/ui/core/Styles.h"
@@ -164,9 +165,13 @@ void Window::ModifyStyle(uint32_t remove, uint32_t add) {
     // Visibility and enabling have their own paths, with their messages and damage.
     const bool shown = (style & style::kVisible) != 0;
     const bool enabled = (style & style::kDisabled) == 0;
+    const uint32_t previous = m_style;
     m_style = (style & ~(style::kVisible | style::kDisabled)) |
               (m_style & (style::kVisible | style::kDisabled));
     Invalidate();
+    if (m_style != previous && IsCreated()) {
+        Send(msg::kStyleChanged, previous);
+    }
     SetVisible(shown);
     SetEnabled(enabled);
 }
@@ -239,9 +244,13 @@ void Window::Move(const Rect& rect) {
     if (IsVisible()) {
         Damage(ScreenRect());
     }
-    m_rect = rect;
+    const Rect before = std::exchange(m_rect, rect);
     if (IsVisible()) {
         Invalidate();
+    }
+    if (IsCreated() && (rect.Width() != before.Width() || rect.Height() != before.Height())) {
+        const Rect client = ClientRect();
+        Send(msg::kSize, 0, PackPoint({client.Width(), client.Height()}));
     }
 }
 
@@ -400,6 +409,9 @@ intptr_t Window::HandleStandard(const Message& m) {
         case msg::kClose:
             OnClose();
             return 0;
+        case msg::kSize:
+            OnSize({p.x, p.y});
+            return 0;
         case msg::kEraseBackground:
             return OnEraseBackground(*reinterpret_cast<Dc*>(m.w)) ? 1 : 0;
         case msg::kCtlColor: {
@@ -412,6 +424,9 @@ intptr_t Window::HandleStandard(const Message& m) {
             return 0;
         case msg::kSetFont:
             OnSetFont(m.l != 0 ? Redraw::Yes : Redraw::No);
+            return 0;
+        case msg::kStyleChanged:
+            OnStyleChanged(static_cast<uint32_t>(m.w));
             return 0;
         case msg::kGetFont:
             return reinterpret_cast<intptr_t>(m_font.get());

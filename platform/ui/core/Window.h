@@ -190,6 +190,8 @@ protected:
     virtual void OnCreate() {}
     virtual void OnDestroy() {}
     virtual void OnPaint(Dc& dc) {}
+    // After Move or SetSize changed the size of a created window.
+    virtual void OnSize(Size clientSize) {}
     // Erases the client area: the parent's control-colour answer, then this window's own, then
     // BackgroundColor(). True when erased.
     virtual bool OnEraseBackground(Dc& dc);
@@ -214,6 +216,8 @@ protected:
     // Stores the text and repaints.
     virtual void OnSetText(std::wstring_view text);
     virtual void OnSetFont(Redraw redraw) {}
+    // After ModifyStyle changed style bits other than visibility and enabling.
+    virtual void OnStyleChanged(uint32_t previous) {}
     virtual void OnClose() {}
 
     // The standard messages' routing to the typed virtuals, for what the table does not take.

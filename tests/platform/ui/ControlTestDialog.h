@@ -13,6 +13,10 @@
 #include "platform/ui/base/Input.h"
 #include "platform/ui/base/MessageIds.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ComboBox.h"
+#include "platform/ui/controls/Edit.h"
+#include "platform/ui/controls/ListBox.h"
+#include "platform/ui/controls/ListView.h"
 #include "platform/ui/controls/ProgressBar.h"
 #include "platform/ui/controls/ScrollBar.h"
 #include "platform/ui/controls/Static.h"
@@ -95,6 +99,9 @@ protected:
             RegisterProgressBar(system.Controls());
             RegisterScrollBar(system.Controls());
             RegisterTabControl(system.Controls());
+            RegisterEdit(system.Controls());
+            RegisterListBox(system.Controls());
+            RegisterComboBox(system.Controls());
             ASSERT_TRUE(system.Resources()
                             .Add({kDialogId, style::kPopup | style::kVisible, 0,
                                   Rect{0, 0, kScreenWidth, kScreenHeight}, L"Controls", controls})

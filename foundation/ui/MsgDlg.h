@@ -1,0 +1,65 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace ui {
+class Window;
+}
+
+// The program's message box (dialog 22800): errors, warnings, confirmations and information,
+// and one selection form in which the operator picks one of up to six offered actions. It is a
+// local object of the code that shows it: constructed, optionally given selection rows, shown
+// with one call. It sizes itself to its text on the screen, shows the kind's caption, icon and
+// buttons, and beeps by kind; all its words are the dialog's language texts.
+//
+// While the instrument is under remote control a box answers itself at once, as if its first
+// button had been pressed; the Retry/Abort error (kind 1) answers Abort instead, so that a loop
+// that retries while the answer is Retry ends. A switch between remote and local operation
+// closes an open box with the negative answer.
+//
+// Kinds: 0 error, OK; 1 error, Retry and Abort; 2 warning, OK; 3 warning, OK and Cancel;
+// 4 warning, Yes and No; 5 warning, Continue and Abort; 6 warning, OK and "Reduce to 16A";
+// 7 confirmation, OK and Cancel; 8 confirmation, Yes and No; 9 information, OK; 10 error with
+// selection rows and Cancel. Any other kind shows as kind 0.
+class CMsgDlg {
+public:
+    static constexpr int kDialogId = 22800;
+    static constexpr int kRows = 6;
+
+    // The box opens on the window system of the parent, or without one on the installed
+    // UiHostScope's. With neither there is no screen to ask on, and every Show gives the
+    // negative answer.
+    explicit CMsgDlg(ui::Window* parent = nullptr);
+
+    // Shows the text of a text id (LoadLangString); true when the box ended with its first
+    // button (OK, Yes, Retry or Continue).
+    bool ShowMsg(int kind, unsigned textId);
+    // The same with a ready text.
+    bool ShowMsgText(int kind, std::wstring_view text);
+    // Shows a selection box; the code behind `code` goes in, and when a row's Apply button ends
+    // the box it becomes 10 x (row + 1) and the result is true. Cancel gives false and leaves
+    // the code alone.
+    bool ShowSelect(int kind, std::wstring_view text, int* code);
+
+    // Row 0..5 of the selection form: its text, whether it has an Apply button, bold text, and
+    // whether it takes at least 44 pixels of height. The rows up to the highest one set count,
+    // empty ones included; other row numbers are ignored.
+    void SetApplyRow(int row, std::wstring_view text, bool button, bool bold, bool minHeight);
+
+private:
+    friend class CMsgDlgWindow;
+
+    bool Run(int kind, std::wstring_view text);
+
+    ui::Window* m_pParent = nullptr;
+    int m_nKind = 0;
+    std::wstring m_strText;
+    int m_nCode = 0;
+    std::array<std::wstring, kRows> m_strRowText;
+    std::array<bool, kRows> m_bRowBold{};
+    std::array<bool, kRows> m_bRowButton{};
+    std::array<bool, kRows> m_bRowMinHeight{true, true, true, true, true, true};
+    int m_nRows = 0;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <functional>
+
+#include "platform/base/Installed.h"
+
+namespace ui {
+class WindowSystem;
+}
+
+// The program's user interface as the foundation's dialog services reach it: the window system
+// of the user-interface thread (message boxes opened without a parent window, PumpMessages) and
+// the remote-control flag that every message box reads as it opens. The composition root
+// installs the program's; tests install their own.
+struct CUiHost {
+    ui::WindowSystem* system = nullptr;
+    // True while the instrument is under remote control; empty means never.
+    std::function<bool()> isRemoteMode;
+};
+
+// Installs a host for the lifetime of the scope. Scopes nest and end in reverse order; install
+// before the user-interface thread opens any dialog.
+using UiHostScope = plat::InstalledScope<const CUiHost>;

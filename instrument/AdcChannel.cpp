@@ -1,0 +1,36 @@
+#include "instrument/AdcChannel.h"
+
+namespace {
+
+constexpr std::array<float, ADC_MEAS_RANGES> kFullScale{100.0f, 10.0f, 1.0f, 0.1f};
+
+}  // namespace
+
+CAdcChannel::CAdcChannel(int index) : m_nIndex(index), m_afFullScale(kFullScale) {
+    if (index < 2) {
+        m_aszUnit = {L"V", L"V", L"V", L"mV"};
+        m_abGain = {2, 2, 2, 2, 2};
+        m_abInput = {0x78, 0x78, 0x78, 0x58, 0};
+        m_abGainCode = index == 0 ? std::array<uint8_t, ADC_RANGES>{0x10, 0x30, 0x00, 0x20, 0}
+                                  : std::array<uint8_t, ADC_RANGES>{0x01, 0x03, 0x00, 0x02, 0};
+    } else {
+        m_aszUnit = {L"A", L"A", L"mA", L"mA"};
+        m_abGain = {5, 3, 6, 2, 0};
+        m_abInput = {0x10, 0x32, 0x32, 0x54, 0};
+        m_afLimit = {17.0f, 1.7f, 0.17f, 0.035f};
+    }
+}
+
+CAdcChannel::~CAdcChannel() = default;
+
+float CAdcChannel::ScaleAt(int range) const {
+    return range >= 0 && range < ADC_MEAS_RANGES ? m_afScale[range] : 0.0f;
+}
+
+int64_t CAdcChannel::OffsetAt(int range) const {
+    return range >= 0 && range < ADC_MEAS_RANGES ? m_anOffset[range] : 0;
+}
+
+float CAdcChannel::LimitAt(int range) const {
+    return range >= 0 && range < ADC_MEAS_RANGES ? m_afLimit[range] : 0.0f;
+}

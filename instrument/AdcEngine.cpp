@@ -1,0 +1,1158 @@
+#include "instrument/AdcEngine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "foundation/ConfigIni.h"
+#include "foundation/EventLog.h"
+#include "foundation/NoValue.h"
+#include "instrument/AdcRanges.h"
+#include "instrument/PifPort.h"
+#include "platform/base/Clock.h"
+#include "platform/base/DataRoot.h"
+#include "platform/base/Files.h"
+#include "platform/base/Format.h"
+
+namespace {
+
+// Converter register triples by channel.
+constexpr std::array<uint8_t, ADC_CHANNELS> kTripleBase{0x27, 0x24, 0x2A, 0x2D};
+constexpr uint8_t kControlRegister = 0x60;
+constexpr uint8_t kSetupValue = 0x1F;
+constexpr uint8_t kStartValue = 0x4F;
+constexpr uint8_t kStopValue = 0x0F;
+
+// Registers of one 14-word row of a sample block.
+constexpr std::array<uint8_t, 14> kRowRegisters{149, 137, 138, 139, 140, 134, 135,
+                                                136, 142, 143, 144, 146, 147, 148};
+// Position of the least significant byte of each channel's sample in a row.
+constexpr std::array<int, ADC_CHANNELS> kRowLsb{2, 5, 8, 11};
+constexpr int kRowWords = 14;
+constexpr int kBlockRows = 10;
+
+constexpr std::array<double, ADC_MEAS_RANGES> kVoltageScale{
+    1.4901162970204707e-5, 1.4901162970204707e-6, 1.4901162970204707e-7, 7.09579189057367e-9};
+constexpr std::array<double, ADC_MEAS_RANGES> kCurrentScale{
+    3.725290742551177e-6, 3.725290742551177e-7, 4.656613428188971e-8, 4.4703935949973624e-9};
+
+// The voltage inputs draw one microampere per volt from the measured current.
+constexpr float kInputCurrentPerVolt = 1e-6f;
+
+// The numerator over the denominator, or no value when the denominator is 0 or the quotient is
+// not finite: a resistance without current has no value rather than an infinite one.
+float Quotient(float numerator, float denominator) {
+    if (denominator == 0.0f) {
+        return NO_VALUE_FLOAT;
+    }
+    const float q = numerator / denominator;
+    return std::isfinite(q) ? q : NO_VALUE_FLOAT;
+}
+
+int64_t SaturateToInt64(double v) {
+    constexpr double kMax = 9.2e18;
+    if (!(v > -kMax)) {
+        return v != v ? 0 : static_cast<int64_t>(-kMax);
+    }
+    return static_cast<int64_t>(std::min(v, kMax));
+}
+
+int64_t Sample24(const uint16_t* row, int lsb) {
+    const auto byte = [&](int i) { return static_cast<uint32_t>(row[lsb + i] >> 8); };
+    int32_t value = static_cast<int32_t>(byte(0) | (byte(1) << 8) | (byte(2) << 16));
+    if (value & 0x800000) {
+        value -= 0x1000000;
+    }
+    return value;
+}
+
+}  // namespace
+
+CAdcEngine::CAdcEngine() {
+    constexpr std::array<uint8_t, kRecords> kSource{0, 1, 0, 1, 2, 3};
+    for (int r = 0; r < kRecords; ++r) {
+        m_aRecords[r].m_nChannel = kSource[r];
+    }
+    // The multiplexer frame carries the gain code of the channels' ranges from the first write.
+    m_nGainCode =
+        static_cast<uint8_t>(m_aChannels[0].m_abGainCode[0] + m_aChannels[1].m_abGainCode[0]);
+    m_aRecords[4].m_fLimit = m_aChannels[2].LimitAt(0);
+    m_aRecords[5].m_fLimit = m_aChannels[3].LimitAt(0);
+}
+
+CAdcEngine::~CAdcEngine() = default;
+
+void CAdcEngine::Log(std::wstring_view text) const {
+    if (m_pLog != nullptr) {
+        m_pLog->Add(text);
+    }
+}
+
+void CAdcEngine::Init(CPifPort* port, CConfigIni* config, CEventLog* log) {
+    m_pPort = port;
+    m_pConfig = config;
+    m_pLog = log;
+    m_nDefaultCommand = 255;
+    m_nStackTop = -1;
+    m_nRingWrite = 0;
+    m_nRingRead = 0;
+    m_anRing.fill(0);
+    ComputeScaleFactors();
+    m_bAutorange = false;
+    Start(2);
+}
+
+bool CAdcEngine::Start(int mode) {
+    if (mode != 1 && mode != 2 && mode != 3 && mode != 255) {
+        Log(plat::Sprintf(L"ADC Start: Unknown Mode %i", mode));
+        return false;
+    }
+    m_nSeqStep = 0;
+    m_nAltTick = 0;
+    m_nStackTop = -1;
+    m_nDefaultCommand = mode;
+    if (mode == 255) {
+        return WriteWord(kControlRegister, kStopValue);
+    }
+    if (mode == 3) {
+        for (int r = 0; r < 4; ++r) {
+            m_aRecords[r].m_nRange = 0;
+        }
+    }
+    if (mode == 2 || mode == 3) {
+        PushState(205);
+        PushState(200);
+        PushState(201);
+    }
+    return true;
+}
+
+int CAdcEngine::Tick() {
+    const int command = m_nCurrentCommand;
+    if (command > 9) {
+        m_nDataFlow = 0;
+    }
+    switch (command) {
+        case 2:
+            AcquireStep();
+            break;
+        case 3:
+            AcquireStepAlt();
+            break;
+        case 213:
+            StepNullingVoltage();
+            break;
+        case 214:
+            StepNullingCurrent();
+            break;
+        case 211:
+            SetGainsPair2(true, m_aChannels[2].m_nStagedRange, true, m_aChannels[3].m_nStagedRange);
+            break;
+        case 210:
+            SetGainsPair1(true, m_aChannels[0].m_nStagedRange, true, m_aChannels[1].m_nStagedRange);
+            ApplyGainCorrection(0, m_aChannels[0].m_nStagedRange);
+            ApplyGainCorrection(1, m_aChannels[1].m_nStagedRange);
+            break;
+        case 212:
+            SetMuxSettings(true, m_stagedMux.m_nALow, m_stagedMux.m_nAHigh, true,
+                           m_stagedMux.m_nBLow, m_stagedMux.m_nBHigh, true);
+            break;
+        case 200:
+            WriteGainFrame();
+            break;
+        case 201:
+            WriteChannelFrame();
+            break;
+        case 202:
+            WriteRangeFrame();
+            break;
+        case 203:
+            WriteModeFrame();
+            break;
+        case 204:
+            WriteControlFrame();
+            break;
+        case 205:
+            WriteWord(kControlRegister, kStartValue);
+            break;
+        default:
+            break;
+    }
+    NextCommand();
+    return m_nCurrentCommand;
+}
+
+bool CAdcEngine::QueueCommand(int code) {
+    if (code == 0) {
+        Log(L"ADC Command 0 Refused");
+        return false;
+    }
+    if (m_anRing[m_nRingWrite] != 0) {
+        Log(plat::Sprintf(L"ADC Command Ring Full: %i Refused", code));
+        return false;
+    }
+    m_anRing[m_nRingWrite] = code;
+    m_nRingWrite = (m_nRingWrite + 1) % kRingSize;
+    m_bIdle = false;
+    return true;
+}
+
+bool CAdcEngine::PushState(int code) {
+    if (m_nStackTop >= kStackSize - 1) {
+        Log(plat::Sprintf(L"ADC State Stack Full: %i Refused", code));
+        return false;
+    }
+    m_anStack[++m_nStackTop] = code;
+    return true;
+}
+
+void CAdcEngine::NextCommand() {
+    if (m_nStackTop >= 0) {
+        const int code = m_anStack[m_nStackTop];
+        if (code >= 10) {
+            --m_nStackTop;
+            m_nCurrentCommand = code;
+        } else {
+            // Start empties the stack, the mode code with it.
+            if (!Start(code)) {
+                --m_nStackTop;
+            }
+        }
+        return;
+    }
+    const int code = m_anRing[m_nRingRead];
+    if (code == 0) {
+        m_nCurrentCommand = static_cast<int>(m_nDefaultCommand);
+        m_bIdle = true;
+        return;
+    }
+    m_anRing[m_nRingRead] = 0;
+    m_nRingRead = (m_nRingRead + 1) % kRingSize;
+    if (code >= 10) {
+        m_nCurrentCommand = code;
+    } else {
+        Start(code);
+    }
+}
+
+int CAdcEngine::CheckedRange(int channel, int range, std::string_view what) const {
+    if (range >= 0 && range < ADC_RANGES) {
+        return range;
+    }
+    Log(plat::Sprintf(L"ADC %s: Range %i of Channel %i Refused", what, range, channel));
+    return m_aChannels[channel].m_nRange;
+}
+
+void CAdcEngine::StageRange(int channel, bool use, int range, std::string_view what) {
+    CAdcChannel& c = m_aChannels[channel];
+    c.m_nStagedRange = static_cast<uint8_t>(use ? CheckedRange(channel, range, what)
+                                                : static_cast<int>(c.m_nRange));
+}
+
+void CAdcEngine::SelectVoltageChannel(bool useRange0, int range0, bool useRange1, int range1) {
+    m_bAutorange = false;
+    StageRange(0, useRange0, range0, "SelectVoltageChannel");
+    StageRange(1, useRange1, range1, "SelectVoltageChannel");
+    QueueCommand(210);
+    QueueCommand(m_nDefaultCommand);
+}
+
+void CAdcEngine::SelectCurrentChannel(bool useRange2, int range2, bool useRange3, int range3) {
+    StageRange(2, useRange2, range2, "SelectCurrentChannel");
+    StageRange(3, useRange3, range3, "SelectCurrentChannel");
+    QueueCommand(211);
+    QueueCommand(m_nDefaultCommand);
+}
+
+void CAdcEngine::SetMux(bool useA, int aLow, int aHigh, bool useB, int bLow, int bHigh) {
+    m_stagedMux = m_mux;
+    if (useA) {
+        m_stagedMux.m_nALow = aLow;
+        m_stagedMux.m_nAHigh = aHigh;
+    }
+    if (useB) {
+        m_stagedMux.m_nBLow = bLow;
+        m_stagedMux.m_nBHigh = bHigh;
+    }
+    QueueCommand(212);
+}
+
+bool CAdcEngine::SetMuxSettings(bool setA, int aLow, int aHigh, bool setB, int bLow, int bHigh,
+                                bool write) {
+    if (setA) {
+        m_mux.m_nALow = aLow;
+        m_mux.m_nAHigh = aHigh;
+    }
+    if (setB) {
+        m_mux.m_nBLow = bLow;
+        m_mux.m_nBHigh = bHigh;
+    }
+    return write ? WriteMuxFrame() : true;
+}
+
+bool CAdcEngine::RestoreMux(bool write) {
+    m_mux = m_savedMux;
+    return write ? WriteMuxFrame() : true;
+}
+
+void CAdcEngine::ApplyStoredMux() {
+    SetMux(true, m_muxConfigA.m_nALow, m_muxConfigA.m_nAHigh, true, m_muxConfigA.m_nBLow,
+           m_muxConfigA.m_nBHigh);
+}
+
+void CAdcEngine::ConfigureRanges(int a1, int a2, int a3, int a4, int b1, int b2, int b3, int b4,
+                                 int /*flag*/) {
+    m_muxConfigA = {AdcTerminalCode(a1), AdcTerminalCode(a2), AdcTerminalCodeSecond(a3),
+                    AdcTerminalCodeSecond(a4)};
+    m_muxConfigB = {AdcTerminalCode(b1), AdcTerminalCode(b2), AdcTerminalCodeSecond(b3),
+                    AdcTerminalCodeSecond(b4)};
+}
+
+bool CAdcEngine::SetGainsPair1(bool set0, int range0, bool set1, int range1) {
+    if (set0) {
+        m_aChannels[0].m_nRange = static_cast<uint8_t>(CheckedRange(0, range0, "SetGainsPair1"));
+    }
+    if (set1) {
+        m_aChannels[1].m_nRange = static_cast<uint8_t>(CheckedRange(1, range1, "SetGainsPair1"));
+    }
+    const CAdcChannel& c0 = m_aChannels[0];
+    const CAdcChannel& c1 = m_aChannels[1];
+    m_nGainCode = static_cast<uint8_t>(c0.m_abGainCode[c0.m_nRange] + c1.m_abGainCode[c1.m_nRange]);
+    m_aRecords[0].m_nBlockSum = c0.OffsetAt(c0.m_nRange);
+    m_aRecords[1].m_nBlockSum = c1.OffsetAt(c1.m_nRange);
+    const bool written = WriteMuxFrame();
+    PushState(202);
+    PushState(203);
+    return written;
+}
+
+void CAdcEngine::SetGainsPair2(bool set2, int range2, bool set3, int range3) {
+    if (set2) {
+        m_aChannels[2].m_nRange = static_cast<uint8_t>(CheckedRange(2, range2, "SetGainsPair2"));
+        m_aRecords[4].m_fLimit = m_aChannels[2].LimitAt(m_aChannels[2].m_nRange);
+    }
+    if (set3) {
+        m_aChannels[3].m_nRange = static_cast<uint8_t>(CheckedRange(3, range3, "SetGainsPair2"));
+        m_aRecords[5].m_fLimit = m_aChannels[3].LimitAt(m_aChannels[3].m_nRange);
+    }
+    PushState(202);
+    PushState(203);
+}
+
+void CAdcEngine::ApplyGainCorrection(int record, int newRange) {
+    if (record < 0 || record >= kRecords || newRange < 0 || newRange >= ADC_RANGES) {
+        Log(plat::Sprintf(L"ADC ApplyGainCorrection: Record %i Range %i Refused", record,
+                          newRange));
+        return;
+    }
+    CAdcRecord& rec = m_aRecords[record];
+    const CAdcChannel& channel = m_aChannels[rec.m_nChannel];
+    const double oldScale = channel.ScaleAt(rec.m_nRange);
+    const double newScale = channel.ScaleAt(newRange);
+    // Range 4 has no scale: the states cannot be carried over, so they stay as they are.
+    if (oldScale != 0.0 && newScale != 0.0) {
+        const double factor = oldScale / newScale;
+        for (int64_t* stage : {&rec.m_nS1, &rec.m_nS2, &rec.m_nS3, &rec.m_nSlow}) {
+            *stage = SaturateToInt64(static_cast<double>(*stage) / 65536.0 * factor * 65536.0);
+        }
+        for (int64_t* stage : {&rec.m_nM1, &rec.m_nM2, &rec.m_nM3}) {
+            const double root = std::sqrt(static_cast<double>(*stage) / 65536.0) * factor;
+            *stage = SaturateToInt64(root * root * 65536.0);
+        }
+    }
+    rec.m_nRange = static_cast<uint8_t>(newRange);
+}
+
+void CAdcEngine::EnableVoltageOutputs(bool gate0, bool gate1) {
+    m_abGate[0] = gate0;
+    m_abGate[1] = gate1;
+}
+
+void CAdcEngine::StartOffsetNulling() {
+    m_bNullingDone = false;
+    QueueCommand(213);
+    QueueCommand(m_nDefaultCommand);
+}
+
+void CAdcEngine::RequestCommand214() {
+    QueueCommand(214);
+    QueueCommand(m_nDefaultCommand);
+}
+
+void CAdcEngine::ClearBlockSums() {
+    for (auto& record : m_aRecords) {
+        record.m_nBlockSum = 0;
+    }
+    m_nBlockCount = 0;
+}
+
+void CAdcEngine::StepNullingVoltage() {
+    const int step = m_nSeqStep;
+    if (step < 140) {
+        PushState(213);
+    }
+    int next = step + 1;
+    if (step == 0) {
+        m_savedMux = m_mux;
+        m_aChannels[0].m_nSavedRange = m_aChannels[0].m_nRange;
+        m_aChannels[1].m_nSavedRange = m_aChannels[1].m_nRange;
+        ClearBlockSums();
+        m_mux = {3, 3, 3, 3};
+        SetGainsPair1(true, 0, true, 0);
+    } else if (step == 30) {
+        PushState(205);
+        PushState(204);
+    } else if (step == 31) {
+        ReadSamples();
+        next = IsBlockComplete() ? 120 : 31;
+    } else if (step == 120) {
+        AccumulateAverages(true, true, false, false);
+        const int range0 = m_aChannels[0].m_nRange;
+        if (range0 < 3) {
+            SetGainsPair1(true, range0 + 1, true, m_aChannels[1].m_nRange + 1);
+            next = 1;
+        } else {
+            RestoreMux(false);
+            SetGainsPair1(true, m_aChannels[0].m_nSavedRange, true, m_aChannels[1].m_nSavedRange);
+        }
+    } else if (step >= 140) {
+        next = 0;
+        m_nNullingTime = plat::TheClock().Tick32();
+        m_bNullingDone = true;
+        PushState(204);
+    }
+    m_nSeqStep = next;
+}
+
+void CAdcEngine::StepNullingCurrent() {
+    const int step = m_nSeqStep;
+    if (step < 121) {
+        PushState(214);
+    }
+    int next = step + 1;
+    if (step == 0) {
+        ClearBlockSums();
+    } else if (step == 30) {
+        PushState(205);
+        PushState(204);
+    } else if (step == 31) {
+        ReadSamples();
+        next = IsBlockComplete() ? 120 : 31;
+    } else if (step == 120) {
+        AccumulateAverages(false, false, true, true);
+    } else if (step >= 121) {
+        next = 0;
+        PushState(204);
+    }
+    m_nSeqStep = next;
+}
+
+void CAdcEngine::ComputeScaleFactors() {
+    CCalibValues values;
+    if (m_pConfig != nullptr) {
+        values = m_pConfig->GetValues();
+    } else {
+        // Without calibration nothing is scaled: no value pretends to be calibrated.
+        values.m_afU1GainCorr.fill(0.0f);
+        values.m_afU2GainCorr.fill(0.0f);
+        values.m_afI1GainCorr.fill(0.0f);
+        values.m_afI2GainCorr.fill(0.0f);
+    }
+    const std::array<const std::array<float, 4>*, ADC_CHANNELS> keys{
+        &values.m_afU1GainCorr, &values.m_afU2GainCorr, &values.m_afI1GainCorr,
+        &values.m_afI2GainCorr};
+    for (int c = 0; c < ADC_CHANNELS; ++c) {
+        const auto& constants = c < 2 ? kVoltageScale : kCurrentScale;
+        for (int r = 0; r < ADC_MEAS_RANGES; ++r) {
+            m_aChannels[c].m_afScale[r] =
+                static_cast<float>(static_cast<double>((*keys[c])[r]) * constants[r]);
+        }
+    }
+    m_corrections.Set(values.m_afRatioAmp, values.m_afRatioPhase);
+}
+
+bool CAdcEngine::CopyCalibTables() {
+    if (m_pConfig == nullptr) {
+        return false;
+    }
+    CRatioTable amp{};
+    CRatioTable phase{};
+    m_corrections.Get(amp, phase);
+    return m_pConfig->SetRatioCorrections(amp, phase);
+}
+
+void CAdcEngine::UpdateRefRatios() {
+    if (m_pConfig == nullptr || m_nRefSlot < 0 || m_nRefSlot >= 4) {
+        Log(plat::Sprintf(L"ADC UpdateRefRatios: Slot %i Ignored", m_nRefSlot));
+        return;
+    }
+    const CCalibValues& values = m_pConfig->GetValues();
+    const int r0 = m_aChannels[0].m_nRange;
+    const int r1 = m_aChannels[1].m_nRange;
+    if (r0 < ADC_MEAS_RANGES) {
+        m_aRefTables[0][m_nRefSlot][r0] =
+            Quotient(m_aRecords[0].m_f10ms, values.m_afU1GainCorr[r0]);
+    }
+    if (r1 < ADC_MEAS_RANGES) {
+        m_aRefTables[1][m_nRefSlot][r1] =
+            Quotient(m_aRecords[1].m_f10ms, values.m_afU2GainCorr[r1]);
+    }
+}
+
+void CAdcEngine::UpdateChannelRatios(int which) {
+    if (m_pConfig == nullptr || m_nRefSlot < 0 || m_nRefSlot >= 4 || (which != 1 && which != 2)) {
+        Log(plat::Sprintf(L"ADC UpdateChannelRatios: Slot %i Channel %i Ignored", m_nRefSlot,
+                          which));
+        return;
+    }
+    const CCalibValues& values = m_pConfig->GetValues();
+    const int channel = which + 1;
+    const int range = m_aChannels[channel].m_nRange;
+    if (range >= ADC_MEAS_RANGES) {
+        return;
+    }
+    const auto& gain = which == 1 ? values.m_afI1GainCorr : values.m_afI2GainCorr;
+    const int table = which == 1 ? 2 : 4;
+    m_aRefTables[table][m_nRefSlot][range] =
+        m_nRefSelector == 1 ? m_aRecords[0].m_f10ms : m_aRecords[1].m_f10ms;
+    m_aRefTables[table + 1][m_nRefSlot][range] =
+        Quotient(m_aRecords[channel + 2].m_f10ms, gain[range]);
+}
+
+float CAdcEngine::GetRefTable(int table, int slot, int range) const {
+    return m_aRefTables.at(table).at(slot).at(range);
+}
+
+bool CAdcEngine::WriteWord(uint8_t reg, uint8_t value) {
+    const std::array<uint16_t, 1> word{static_cast<uint16_t>(reg | (value << 8))};
+    return m_pPort != nullptr && m_pPort->Write(word);
+}
+
+bool CAdcEngine::WriteTripleFrame(uint8_t first, uint8_t second,
+                                  const std::array<uint8_t, 4>& third, int registersPerChannel) {
+    std::array<uint16_t, 13> frame{};
+    int n = 0;
+    for (int c = 0; c < ADC_CHANNELS; ++c) {
+        const std::array<uint8_t, 3> values{first, second, third[c]};
+        for (int i = 0; i < registersPerChannel; ++i) {
+            frame[n++] = static_cast<uint16_t>((kTripleBase[c] + i) | (values[i] << 8));
+        }
+    }
+    frame[n++] = static_cast<uint16_t>(kControlRegister | (kSetupValue << 8));
+    return m_pPort != nullptr && m_pPort->Write(std::span<const uint16_t>(frame.data(), n));
+}
+
+bool CAdcEngine::WriteGainFrame() {
+    return WriteTripleFrame(0x50, 0x00, {0x06, 0x06, 0x06, 0x06}, 3);
+}
+
+bool CAdcEngine::WriteChannelFrame() {
+    return WriteTripleFrame(0x53, 0x00, {0xD0, 0xD0, 0xD0, 0xD0}, 3);
+}
+
+bool CAdcEngine::WriteRangeFrame() {
+    std::array<uint8_t, 4> gains{};
+    for (int c = 0; c < ADC_CHANNELS; ++c) {
+        gains[c] = m_aChannels[c].m_abGain[m_aChannels[c].m_nRange];
+    }
+    return WriteTripleFrame(0x52, 0x00, gains, 3);
+}
+
+bool CAdcEngine::WriteModeFrame() {
+    std::array<uint8_t, 4> inputs{};
+    for (int c = 0; c < ADC_CHANNELS; ++c) {
+        inputs[c] = m_aChannels[c].m_abInput[m_aChannels[c].m_nRange];
+    }
+    return WriteTripleFrame(0x51, 0x00, inputs, 3);
+}
+
+bool CAdcEngine::WriteControlFrame() {
+    return WriteTripleFrame(0x00, 0x00, {}, 1);
+}
+
+bool CAdcEngine::WriteMuxFrame() {
+    const auto pair = [](int high, int low) { return static_cast<uint8_t>(high * 16 + low); };
+    const std::array<uint16_t, 4> frame{
+        static_cast<uint16_t>(0x1F | (m_nGainCode << 8)),
+        static_cast<uint16_t>(0x21 | (pair(m_mux.m_nAHigh, m_mux.m_nALow) << 8)),
+        static_cast<uint16_t>(0x20 | (pair(m_mux.m_nBHigh, m_mux.m_nBLow) << 8)),
+        static_cast<uint16_t>(0x63 | (0x01 << 8))};
+    return m_pPort != nullptr && m_pPort->Write(frame);
+}
+
+int CAdcEngine::ReadSamples() {
+    std::array<uint16_t, 4> counts{137, 133, 141, 145};
+    const bool ok = m_pPort != nullptr && m_pPort->Read(counts);
+    const uint32_t now = plat::TheClock().Tick32();
+    m_nReadInterval = now - m_nLastReadTick;
+    m_nLastReadTick = now;
+    int n = 0;
+    for (int c = 0; c < ADC_CHANNELS; ++c) {
+        CAdcChannel& channel = m_aChannels[c];
+        const int count = ok ? counts[c] >> 8 : 0;
+        channel.m_bDataPresent = count != 0;
+        channel.m_nWordCount = static_cast<uint16_t>(ok ? 2 * count : 1024);
+        n = std::max(n, ok ? 2 * count : 0);
+    }
+    m_bPair01 = m_aChannels[0].m_bDataPresent && m_aChannels[1].m_bDataPresent;
+    m_bPair23 = m_aChannels[2].m_bDataPresent && m_aChannels[3].m_bDataPresent;
+    m_bAllPresent = m_bPair01 && m_bPair23;
+
+    // A block is read only while a whole one still fits the 120 samples of a tick; the rest
+    // stays in the converters' buffer for the next tick, so a backlog cannot stall the grid.
+    int decoded = 0;
+    std::array<uint16_t, kBlockRows * kRowWords> block{};
+    while (n >= 10 && decoded < ADC_MAX_SAMPLES - 2) {
+        for (int i = 0; i < kBlockRows * kRowWords; ++i) {
+            block[i] = kRowRegisters[i % kRowWords];
+        }
+        if (m_pPort == nullptr || !m_pPort->Read(block)) {
+            break;
+        }
+        n -= 10;
+        for (int row = 0; row < kBlockRows; ++row) {
+            const uint16_t* words = block.data() + row * kRowWords;
+            for (int c = 0; c < ADC_CHANNELS; ++c) {
+                CAdcChannel& channel = m_aChannels[c];
+                channel.m_anSamples[decoded] =
+                    Sample24(words, kRowLsb[c]) * 65536 - channel.OffsetAt(channel.m_nRange);
+            }
+            ++decoded;
+        }
+    }
+    m_nSampleCount = decoded;
+    return decoded;
+}
+
+void CAdcEngine::AcquireStep() {
+    const int64_t start = plat::TheClock().MonotonicMs();
+    ReadSamples();
+    ProcessSamples(0, 1, true);
+    if (m_bAutorange) {
+        AutoRangePair1();
+    }
+    m_nAcquireMs = static_cast<uint32_t>(plat::TheClock().MonotonicMs() - start);
+}
+
+void CAdcEngine::AcquireStepAlt() {
+    const int t = m_nAltTick;
+    if (t == 0 || t == 115) {
+        const int first = t == 0 ? 0 : 2;
+        if (t == 115) {
+            PushState(205);
+        }
+        if (m_bAutorange) {
+            AutoRange(first);
+            AutoRange(first + 1);
+        }
+        m_mux = t == 0 ? m_muxConfigA : m_muxConfigB;
+        SetGainsPair1(true, m_anProposed[first], true, m_anProposed[first + 1]);
+        ApplyGainCorrection(first, m_anProposed[first]);
+        ApplyGainCorrection(first + 1, m_anProposed[first + 1]);
+    } else if (t == 14 || t == 129) {
+        PushState(205);
+    } else if (t >= 15 && t <= 114) {
+        ReadSamples();
+        ProcessSamples(0, 1, true);
+    } else if (t >= 130) {
+        ReadSamples();
+        ProcessSamples(2, 3, true);
+    }
+    m_nAltTick = t >= 229 ? 0 : t + 1;
+}
+
+void CAdcEngine::ProcessSamples(int recordA, int recordB, bool withSquares) {
+    m_bNewAverage = false;
+    const int k1 = m_nK1;
+    const int k2 = m_nK2;
+    CAdcRecord& a = m_aRecords.at(recordA);
+    CAdcRecord& b = m_aRecords.at(recordB);
+    CAdcRecord& r0 = m_aRecords[0];
+    CAdcRecord& r1 = m_aRecords[1];
+    CAdcRecord& r4 = m_aRecords[4];
+    CAdcRecord& r5 = m_aRecords[5];
+    const auto& x0 = m_aChannels[0].m_anSamples;
+    const auto& x1 = m_aChannels[1].m_anSamples;
+    const auto& x2 = m_aChannels[2].m_anSamples;
+    const auto& x3 = m_aChannels[3].m_anSamples;
+    const auto& xa = m_aChannels[a.m_nChannel].m_anSamples;
+    const auto& xb = m_aChannels[b.m_nChannel].m_anSamples;
+    const bool detector = m_detector.IsEnabled();
+    const bool flux = m_bFluxOn;
+    const bool scope = m_scope.IsCapturing();
+
+    for (int n = 0; n < m_nSampleCount; ++n) {
+        a.Smooth(xa[n], k1);
+        b.Smooth(xb[n], k1);
+        r4.Smooth(x2[n], k1);
+        r5.Smooth(x3[n], k1);
+
+        const int64_t v0 = x0[n] >> 16;
+        const int64_t v1 = x1[n] >> 16;
+        const int64_t v3 = x3[n] >> 16;
+        r0.m_nAvgSum += v0;
+        r0.m_nAbsSum += std::llabs(v0 - r0.m_nMean);
+        r1.m_nAvgSum += v1;
+        r1.m_nAbsSum += std::llabs(v1 - r1.m_nMean);
+        r5.m_nAvgSum += v3;
+        r5.m_nAbsSum += std::llabs(v3);
+        r5.m_nRawMax = std::max(r5.m_nRawMax, v3);
+        r5.m_nRawMin = std::min(r5.m_nRawMin, v3);
+        if (++m_nAvgCounter >= m_nAvgCount) {
+            for (int r : {0, 1, 5}) {
+                CAdcRecord& rec = m_aRecords[r];
+                const double scale = RecordScale(r);
+                const double mean = static_cast<double>(rec.m_nAvgSum) * m_dInvAvgCount;
+                rec.m_nMean = static_cast<int64_t>(mean);
+                rec.m_fAvgMean = static_cast<float>(scale * mean);
+                rec.m_fAvgAbs =
+                    static_cast<float>(static_cast<double>(rec.m_nAbsSum) * m_dInvAvgCount * scale);
+                rec.m_nAvgSum = 0;
+                rec.m_nAbsSum = 0;
+            }
+            m_nAvgCounter = 0;
+            m_bNewAverage = true;
+        }
+
+        if (withSquares) {
+            const int64_t da = xa[n] - a.m_nS3;
+            const int64_t db = xb[n] - b.m_nS3;
+            a.AddSquare(da, k2);
+            b.AddSquare(db, k2);
+            const int64_t p = CAdcRecord::ReducedDeviation(da) * CAdcRecord::ReducedDeviation(db);
+            CAdcRecord::Stage(m_nC1, p, k2);
+            CAdcRecord::Stage(m_nC2, m_nC1, k2);
+            CAdcRecord::Stage(m_nC3, m_nC2, k2);
+            r5.AddSquare(x3[n] - r5.m_nS3, k2);
+        }
+
+        if (detector && m_detector.Step(static_cast<float>(v0), static_cast<float>(v1))) {
+            ComputeMagnitudePhase();
+        }
+        if (flux) {
+            StepFlux();
+        }
+        if (scope) {
+            ScopeStep();
+        }
+    }
+    m_nDataFlow = m_nSampleCount > 0 ? 2 : 0;
+}
+
+void CAdcEngine::StepFlux() {
+    const float u =
+        ChannelValue(m_bFluxFirstPath ? 0 : 1, m_aRecords[m_bFluxFirstPath ? 0 : 1].m_nS3);
+    const float i =
+        (ChannelValue(4, m_aRecords[4].m_nS3) + ChannelValue(5, m_aRecords[5].m_nS3)) * m_fFluxSign;
+    const float d = u - i * m_fDemagResistance;
+    m_fFluxU = u;
+    m_fFluxI = i;
+    m_fFluxD = d;
+    // One sample lasts exactly one period of the converters' clock.
+    m_fFlux = m_fFlux + static_cast<float>(d / ADC_SAMPLE_RATE);
+}
+
+bool CAdcEngine::IsBlockComplete() {
+    for (int n = 0; n < m_nSampleCount; ++n) {
+        if (n == 0 && m_nBlockCount == 0) {
+            continue;
+        }
+        m_aRecords[0].m_nBlockSum += m_aChannels[0].m_anSamples[n];
+        m_aRecords[1].m_nBlockSum += m_aChannels[1].m_anSamples[n];
+        m_aRecords[4].m_nBlockSum += m_aChannels[2].m_anSamples[n];
+        m_aRecords[5].m_nBlockSum += m_aChannels[3].m_anSamples[n];
+        if (++m_nBlockCount >= kBlockSamples) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CAdcEngine::AccumulateAverages(bool r0, bool r1, bool r4, bool r5) {
+    const std::array<bool, kRecords> selected{r0, r1, false, false, r4, r5};
+    for (int r = 0; r < kRecords; ++r) {
+        if (!selected[r]) {
+            continue;
+        }
+        CAdcChannel& channel = m_aChannels[m_aRecords[r].m_nChannel];
+        if (channel.m_nRange < ADC_MEAS_RANGES) {
+            channel.m_anOffset[channel.m_nRange] += m_aRecords[r].m_nBlockSum / kBlockSamples;
+        }
+    }
+    ClearBlockSums();
+}
+
+void CAdcEngine::AutoRange(int record) {
+    if (record < 0 || record >= 4) {
+        return;
+    }
+    m_anProposed[record] =
+        AdcProposeRange(m_aRecords[record].m_nRange, m_aRecords[record].PeakEstimate());
+}
+
+bool CAdcEngine::AutoRangePair1() {
+    const int range0 = m_aChannels[0].m_nRange;
+    const int range1 = m_aChannels[1].m_nRange;
+    const int new0 = AdcStepRange(range0, m_aRecords[0].PeakEstimate());
+    const int new1 = AdcStepRange(range1, m_aRecords[1].PeakEstimate());
+    const uint32_t now = plat::TheClock().Tick32();
+    if (new0 == range0 && new1 == range1) {
+        m_nNoChangeTick = now;
+        return false;
+    }
+    if (now - m_nNoChangeTick < 101) {
+        return true;
+    }
+    PushState(m_nCurrentCommand);
+    SetGainsPair1(new0 != range0, new0, new1 != range1, new1);
+    if (new0 != range0) {
+        ApplyGainCorrection(0, new0);
+    }
+    if (new1 != range1) {
+        ApplyGainCorrection(1, new1);
+    }
+    return true;
+}
+
+float CAdcEngine::RecordScale(int record) const {
+    const CAdcRecord& rec = m_aRecords[record];
+    const CAdcChannel& channel = m_aChannels[rec.m_nChannel];
+    return record < 4 ? channel.ScaleAt(rec.m_nRange) : channel.Scale();
+}
+
+float CAdcEngine::ChannelValue(int record, int64_t stage) const {
+    return RecordScale(record) * static_cast<float>(stage >> 16);
+}
+
+void CAdcEngine::EvaluatePeriodic(int kind) {
+    if (kind == 0) {
+        for (int r = 0; r < kRecords; ++r) {
+            m_aRecords[r].m_f1s = ChannelValue(r, m_aRecords[r].m_nSlow);
+        }
+        std::array<bool, 2> flags10ms{};
+        std::array<bool, 2> flags1s{};
+        for (int k = 0; k < 2; ++k) {
+            CAdcRecord& rec = m_aRecords[4 + k];
+            const float v1s = rec.m_f1s;
+            const float v10ms = rec.m_f10ms;
+            rec.m_fChange1s = std::fabs(v1s - rec.m_fPrev1s);
+            rec.m_fPrev1s = v1s;
+            rec.m_fChange10ms = std::fabs(v10ms - rec.m_fPrev10ms);
+            rec.m_fPrev10ms = v10ms;
+            flags10ms[k] = rec.m_fChange10ms < 0.01f * std::fabs(v10ms);
+            flags1s[k] = rec.m_fChange1s < 0.01f * std::fabs(v1s);
+        }
+        const bool stable4 = flags10ms[0] || flags1s[0];
+        const bool stable5 = flags10ms[1] || flags1s[1];
+        const int mode = m_nMeasMode;
+        if (mode == 0 || mode == 1) {
+            m_bStableA = stable4;
+            m_bStableB = stable5;
+        } else if (mode == kModeSum) {
+            m_bStableA = m_bStableB = stable4 && stable5;
+        } else if (mode == kModeFirstCurrent) {
+            m_bStableA = m_bStableB = stable4;
+        } else if (mode == kModeSecondCurrent) {
+            m_bStableA = m_bStableB = stable5;
+        }
+    } else if (kind == 1) {
+        for (int r = 0; r < kRecords; ++r) {
+            m_aRecords[r].m_f10ms = ChannelValue(r, m_aRecords[r].m_nS3);
+        }
+        CAdcRecord& r5 = m_aRecords[5];
+        const float scale5 = RecordScale(5);
+        r5.m_fMax = static_cast<float>(r5.m_nRawMax) * scale5;
+        r5.m_fMin = static_cast<float>(r5.m_nRawMin) * scale5;
+        m_afVoltage[0] = m_abGate[0] ? static_cast<float>(m_aRecords[0].m_f10ms) : 0.0f;
+        m_afVoltage[1] = m_abGate[1] ? static_cast<float>(m_aRecords[1].m_f10ms) : 0.0f;
+        m_afVoltage[2] = static_cast<float>(m_aRecords[2].m_f10ms);
+        m_afVoltage[3] = static_cast<float>(m_aRecords[3].m_f10ms);
+        const float i4 = m_aRecords[4].m_f10ms;
+        const float i5 = m_aRecords[5].m_f10ms;
+        const int mode = m_nMeasMode;
+        if (mode == kModeSum) {
+            m_fIa = m_fIb = i4 + i5;
+        } else if (mode == kModeFirstCurrent) {
+            m_fIa = m_fIb = i4;
+        } else if (mode == kModeSecondCurrent) {
+            m_fIa = m_fIb = i5;
+        } else {
+            m_fIa = i4;
+            m_fIb = i5;
+        }
+        m_bOverCurrent = i4 > m_aRecords[4].m_fLimit || i5 > m_aRecords[5].m_fLimit;
+        const float threshold = r5.m_fPeakThreshold;
+        const float peak = r5.m_fMax;
+        m_bPeak = m_bPeakCheck && (peak > threshold || peak < -threshold);
+        if (m_bOverCurrent) {
+            m_nOverCurrentTicks = std::min(m_nOverCurrentTicks + 1, 10);
+            if (m_nOverCurrentTicks > 9) {
+                m_bOverCurrentLatched = true;
+            }
+        } else {
+            m_nOverCurrentTicks = 0;
+            m_bOverCurrentLatched = false;
+        }
+    } else if (kind == 2) {
+        for (int r : {0, 1, 5}) {
+            CAdcRecord& rec = m_aRecords[r];
+            rec.m_fRms = static_cast<float>(std::sqrt(static_cast<double>(rec.m_nM3 >> 16))) *
+                         RecordScale(r);
+        }
+        m_fCross = static_cast<float>(m_nC3 >> 16) * RecordScale(1) * RecordScale(0);
+    } else if (kind == 3) {
+        const int last = m_nSampleCount - 1;
+        if (last < 0) {
+            return;
+        }
+        constexpr std::array<std::pair<int, int>, 4> kTargets{{{0, 0}, {1, 1}, {2, 4}, {3, 5}}};
+        for (const auto& [channel, record] : kTargets) {
+            const CAdcChannel& c = m_aChannels[channel];
+            m_aRecords[record].m_fLast = c.Scale() * static_cast<float>(c.m_anSamples[last] >> 16);
+        }
+    }
+}
+
+void CAdcEngine::EvaluateSlow(int kind) {
+    const int mode = m_nMeasMode;
+    if (kind == 0) {
+        const float u0 = m_aRecords[0].m_f1s;
+        const float u1 = m_aRecords[1].m_f1s;
+        const float u0b = m_aRecords[2].m_f1s;
+        const float u1b = m_aRecords[3].m_f1s;
+        const float i2 = m_aRecords[4].m_f1s;
+        const float i3 = m_aRecords[5].m_f1s;
+        const float c0 = kInputCurrentPerVolt * u0;
+        const float c1 = kInputCurrentPerVolt * u1;
+        std::array<float, 4> h{};
+        int count = 0;
+        if (mode == 0 || mode == 1) {
+            h = {Quotient(u0, i2 - c0), Quotient(u1, i3 - c1)};
+            count = 2;
+        } else if (mode == kModeSum) {
+            const float s = i2 + i3;
+            h = {Quotient(u0, s - c0), Quotient(u1, s - c1), Quotient(u0b, s), Quotient(u1b, s)};
+            count = 4;
+        } else if (mode == kModeFirstCurrent || mode == kModeSecondCurrent) {
+            const float i = mode == kModeFirstCurrent ? i2 : i3;
+            h = {Quotient(u0, i - c0), Quotient(u1, i - c1), Quotient(u0b, i), Quotient(u1b, i)};
+            count = 4;
+        } else if (mode == kModeFirstVoltageBoth) {
+            h = {Quotient(u0, i2 - c0), Quotient(u0, i3 - c0)};
+            count = 2;
+        } else if (mode == kModeSecondVoltageBoth) {
+            h = {Quotient(u1, i2 - c1), Quotient(u1, i3 - c1)};
+            count = 2;
+        }
+        m_history.Add(h, count);
+        for (int k = 0; k < 4; ++k) {
+            m_afPrevLiveR[k] = static_cast<float>(m_afLiveR[k]);
+        }
+    } else if (kind == 1) {
+        const float u0 = m_aRecords[0].m_f10ms;
+        const float u1 = m_aRecords[1].m_f10ms;
+        const float u0b = m_aRecords[2].m_f10ms;
+        const float u1b = m_aRecords[3].m_f10ms;
+        const float c0 = kInputCurrentPerVolt * u0;
+        const float c1 = kInputCurrentPerVolt * u1;
+        const float ia = m_fIa;
+        const float ib = m_fIb;
+        const float i4 = m_aRecords[4].m_f10ms;
+        const float i5 = m_aRecords[5].m_f10ms;
+        std::array<float, 4> r{m_afLiveR[0], m_afLiveR[1], m_afLiveR[2], m_afLiveR[3]};
+        if (mode == 0 || mode == 1) {
+            r = {Quotient(u0, ia - c0), Quotient(u1, ib - c1), Quotient(u0b, ia),
+                 Quotient(u1b, ib)};
+        } else if (mode == kModeSum || mode == kModeFirstCurrent || mode == kModeSecondCurrent) {
+            r = {Quotient(u0, ia - c0), Quotient(u1, ia - c1), Quotient(u0b, ia),
+                 Quotient(u1b, ia)};
+        } else if (mode == kModeFirstVoltageBoth) {
+            r[0] = Quotient(u0, i4 - c0);
+            r[1] = Quotient(u0, i5 - c0);
+        } else if (mode == kModeSecondVoltageBoth) {
+            r[0] = Quotient(u1, i4 - c1);
+            r[1] = Quotient(u1, i5 - c1);
+        }
+        for (int k = 0; k < 4; ++k) {
+            m_afLiveR[k] = r[k];
+        }
+    }
+}
+
+void CAdcEngine::SetFilterShifts(int k1, int k2) {
+    m_nK1 = std::clamp(k1, 0, 62);
+    m_nK2 = std::clamp(k2, 0, 62);
+}
+
+bool CAdcEngine::SetAveraging(float frequency, float sampleRate, int periods) {
+    const double samples = static_cast<double>(sampleRate) /
+                           (static_cast<double>(frequency) / static_cast<double>(periods));
+    if (!(frequency > 0.0f) || !(sampleRate > 0.0f) || periods <= 0 || !(samples >= 1.0) ||
+        samples > 1e9) {
+        Log(plat::Sprintf(L"ADC SetAveraging: %f Hz, %f S/s, %i Periods Refused", frequency,
+                          sampleRate, periods));
+        return false;
+    }
+    m_nAvgCount = static_cast<int>(samples);
+    m_dInvAvgCount = 1.0 / m_nAvgCount;
+    m_nAvgCounter = 0;
+    for (auto& record : m_aRecords) {
+        record.m_fAvgMean = 0.0f;
+        record.m_fAvgAbs = 0.0f;
+    }
+    return true;
+}
+
+void CAdcEngine::SetTolerance(float tolerance, bool enable) {
+    m_history.SetTolerance(tolerance, enable);
+    ClearHistory();
+}
+
+void CAdcEngine::ClearHistory() {
+    m_history.Clear();
+    for (int k = 0; k < 4; ++k) {
+        m_afPrevLiveR[k] = 0.0f;
+    }
+}
+
+void CAdcEngine::SetEvaluationMode(bool peakCheck, float recordFourValue, float threshold) {
+    m_bPeakCheck = peakCheck;
+    m_fRecordFourValue = recordFourValue;
+    m_aRecords[5].m_fPeakThreshold = threshold;
+}
+
+void CAdcEngine::ClearPeaks() {
+    for (int r : {4, 5}) {
+        CAdcRecord& rec = m_aRecords[r];
+        rec.m_nRawMax = 0;
+        rec.m_nRawMin = 0;
+        rec.m_fMax = 0.0f;
+        rec.m_fMin = 0.0f;
+    }
+}
+
+void CAdcEngine::SetScopeTriggerLevels(int source, float pretrigger, int mode, float level) {
+    const int measMode = m_nMeasMode;
+    const float i4 = m_aRecords[4].m_f10ms;
+    const float i5 = m_aRecords[5].m_f10ms;
+    int trace = CScopeCapture::Voltage1;
+    float reference = 0.0f;
+    if (source == 0) {
+        reference = m_aRecords[0].m_f10ms;
+    } else if (source == 1) {
+        trace = CScopeCapture::Voltage2;
+        reference = m_aRecords[1].m_f10ms;
+    } else if (source == 2 || source == 3) {
+        if (measMode == kModeSum) {
+            trace = CScopeCapture::CurrentSum;
+            reference = i4 + i5;
+        } else {
+            const bool first =
+                source == 2 ? measMode != kModeSecondCurrent : measMode == kModeFirstCurrent;
+            trace = first ? CScopeCapture::Current1 : CScopeCapture::Current2;
+            reference = first ? i4 : i5;
+        }
+    }
+    m_scope.SetTriggerLevels(trace, reference, pretrigger, mode, level);
+}
+
+bool CAdcEngine::ScopeArm(bool voltages, bool currents) {
+    m_scope.Arm(voltages, currents);
+    Log(plat::Sprintf(L"ADC Scope Armed: Level %.3f (%.3f %.3f) \u00A6 Channel %i",
+                      m_scope.GetLevel(), m_scope.GetLower(), m_scope.GetUpper(),
+                      m_scope.GetSourceTrace()));
+    return true;
+}
+
+bool CAdcEngine::ScopeForceTrigger() {
+    m_scope.ForceTrigger();
+    return true;
+}
+
+bool CAdcEngine::ScopeReset() {
+    m_scope.Reset();
+    return true;
+}
+
+void CAdcEngine::ScopeStep() {
+    const auto event =
+        m_scope.Step(ChannelValue(0, m_aRecords[0].m_nS3), ChannelValue(1, m_aRecords[1].m_nS3),
+                     ChannelValue(4, m_aRecords[4].m_nS3), ChannelValue(5, m_aRecords[5].m_nS3));
+    if (event == CScopeCapture::StepEvent::Triggered) {
+        Log(L"ADC Scope Triggered");
+    } else if (event == CScopeCapture::StepEvent::Finished) {
+        Log(L"ADC Scope Capture Finished");
+    }
+}
+
+bool CAdcEngine::ScopeComputeRatio() {
+    m_scope.ComputeRatio();
+    return true;
+}
+
+bool CAdcEngine::ScopeWriteMat(std::wstring_view path, bool voltage1, bool voltage2, bool current1,
+                               bool current2) {
+    std::string error;
+    const auto host = plat::TheDataRoot().Resolve(path);
+    if (!host) {
+        error = host.error().message;
+    } else if (m_scope.WriteMat(host->string(), {voltage1, voltage2, current1, current2}, error)) {
+        return true;
+    }
+    Log(plat::Sprintf(L"ADC Scope File Not Written: %s (%s)", path, error));
+    return false;
+}
+
+std::wstring CAdcEngine::NextScopeFileName(std::wstring_view folder) {
+    for (int n = 0;; ++n) {
+        std::wstring name = plat::Sprintf(L"%s\\Scope%i.mat", folder, n);
+        const auto host = plat::TheDataRoot().Resolve(name);
+        if (!host || !plat::Exists(*host)) {
+            return name;
+        }
+    }
+}
+
+bool CAdcEngine::SetSignalFrequency(float f, float fs, float duration) {
+    if (!m_detector.SetSignalFrequency(f, fs, duration)) {
+        Log(plat::Sprintf(L"ADC SetSignalFrequency: %f Hz, %f S/s, %f s Refused", f, fs, duration));
+        return false;
+    }
+    return true;
+}
+
+void CAdcEngine::ComputeMagnitudePhase() {
+    m_detector.ComputeMagnitudePhase(m_aChannels[0].Scale(), m_aChannels[1].Scale());
+}
+
+void CAdcEngine::InterpolateCalibration(int channel) {
+    if (channel != 0 && channel != 1) {
+        return;
+    }
+    const float v = channel == 0 ? m_detector.GetA0() : m_detector.GetA1();
+    const auto correction = m_corrections.Interpolate(m_aChannels[channel].m_nRange, v);
+    m_fAmpCorr = correction.m_fAmplitude;
+    m_fPhaseCorr = correction.m_fPhase;
+}
+
+void CAdcEngine::ComputeRatioPhase() {
+    InterpolateCalibration(0);
+    const float a0 = m_fAmpCorr;
+    const float p0 = m_fPhaseCorr;
+    InterpolateCalibration(1);
+    const float a1 = m_fAmpCorr;
+    const float p1 = m_fPhaseCorr;
+    const float rms0 = m_aRecords[0].m_fRms;
+    const float rms1 = m_aRecords[1].m_fRms;
+    m_fRmsRatio = Quotient(rms0 + a0, rms1 + a1);
+    const float q = Quotient(m_fCross, rms1 * rms0);
+    m_fRmsPhase = IsDefinedFloat(q) ? std::acos(std::clamp(q, -1.0f, 1.0f)) * 57.29578f + p0 - p1
+                                    : NO_VALUE_FLOAT;
+    m_fDetRatio = Quotient(m_detector.GetA0() + a0, m_detector.GetA1() + a1);
+    float phase = (m_detector.GetP0() - m_detector.GetP1()) + p0 - p1;
+    if (phase < -90.0f) {
+        phase += 360.0f;
+    }
+    m_fDetPhase = phase;
+}

@@ -1,0 +1,310 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "instrument/AdcChannel.h"
+#include "instrument/AdcRecord.h"
+#include "instrument/RatioCorrections.h"
+#include "instrument/ScopeCapture.h"
+#include "instrument/SineDetector.h"
+#include "instrument/StabilityHistory.h"
+
+class CConfigIni;
+class CEventLog;
+class CPifPort;
+
+// The acquisition engine of the instrument core: drives the four converter channels over the
+// register port, reads their samples, filters and evaluates them into published voltages,
+// currents and resistances, follows the signal with the ranges, and holds the sine detector,
+// the ratio evaluation, the flux integrator and the scope capture.
+//
+// Threads: everything runs on the hardware thread, except what the service pages call from the
+// user-interface thread (filter shifts, scope trigger, arm, force, save, ratio calibration
+// tables), which touches only atomics or the locked scope and correction tables. Values meant
+// for other threads are published as atomics and read through the plain getters below.
+class CAdcEngine {
+public:
+    static constexpr int kRecords = 6;
+    static constexpr int kRingSize = 32;
+    static constexpr int kStackSize = 32;
+    // Samples per offset-nulling block.
+    static constexpr int kBlockSamples = 2256;
+    // Measurement modes (set by the source control) that the evaluations tell apart.
+    static constexpr int kModeSum = 2;
+    static constexpr int kModeFirstCurrent = 3;
+    static constexpr int kModeSecondCurrent = 10;
+    static constexpr int kModeFirstVoltageBoth = 100;
+    static constexpr int kModeSecondVoltageBoth = 101;
+
+    // A multiplexer setting: the nibbles of pair A (channel 0, register 0x21) and pair B
+    // (channel 1, register 0x20).
+    struct MuxNibbles {
+        int m_nAHigh = 0;
+        int m_nALow = 4;
+        int m_nBHigh = 0;
+        int m_nBLow = 4;
+    };
+
+    CAdcEngine();
+    ~CAdcEngine();
+    CAdcEngine(const CAdcEngine&) = delete;
+    CAdcEngine& operator=(const CAdcEngine&) = delete;
+
+    // Called once by the core's start, after the calibration file is loaded; any may be null
+    // in tests (no port: every transfer fails; no calibration: scale factors 0).
+    void Init(CPifPort* port, CConfigIni* config, CEventLog* log);
+    // Restarts in mode 1 (idle), 2 (acquisition), 3 (alternating acquisition) or 255 (stopped).
+    // Any other mode is refused and logged. Mode 255 gives the stop word's write result.
+    bool Start(int mode);
+    // One 10 ms step; gives the code the next tick runs.
+    int Tick();
+
+    // Appends a code to the command ring. Refused (false, logged) for code 0 and when the
+    // ring's next entry is still unread: a lost code would leave the engine in a wrong mode.
+    bool QueueCommand(int code);
+    // False (logged) when the stack already holds 32 entries.
+    bool PushState(int code);
+    void NextCommand();
+
+    void SelectVoltageChannel(bool useRange0, int range0, bool useRange1, int range1);
+    void SelectCurrentChannel(bool useRange2, int range2, bool useRange3, int range3);
+    void SetMux(bool useA, int aLow, int aHigh, bool useB, int bLow, int bHigh);
+    bool SetMuxSettings(bool setA, int aLow, int aHigh, bool setB, int bLow, int bHigh, bool write);
+    bool RestoreMux(bool write);
+    void ApplyStoredMux();
+    void ConfigureRanges(int a1, int a2, int a3, int a4, int b1, int b2, int b3, int b4, int flag);
+    bool SetGainsPair1(bool set0, int range0, bool set1, int range1);
+    void SetGainsPair2(bool set2, int range2, bool set3, int range3);
+    void ApplyGainCorrection(int record, int newRange);
+    // On: the ranges follow the signal.
+    void SetHold(bool on) { m_bAutorange = on; }
+    void EnableVoltageOutputs(bool gate0, bool gate1);
+    void SetMeasMode(int mode) { m_nMeasMode = mode; }
+    [[nodiscard]] int GetMeasMode() const { return m_nMeasMode; }
+
+    void StartOffsetNulling();
+    void RequestCommand214();
+
+    void ComputeScaleFactors();
+    // False, and the calibration values unchanged, when a correction is not a finite number.
+    bool CopyCalibTables();
+    [[nodiscard]] CRatioCorrections& GetRatioCorrections() { return m_corrections; }
+    void SetRefSlot(int slot) { m_nRefSlot = slot; }
+    void SetRefVoltageSelector(int selector) { m_nRefSelector = selector; }
+    void UpdateRefRatios();
+    void UpdateChannelRatios(int which);
+    // Tables 0 voltage 0, 1 voltage 1, 2 and 3 channel 2 voltage and current, 4 and 5
+    // channel 3 voltage and current; by slot and range.
+    [[nodiscard]] float GetRefTable(int table, int slot, int range) const;
+
+    int ReadSamples();
+    bool WriteGainFrame();
+    bool WriteChannelFrame();
+    bool WriteRangeFrame();
+    bool WriteModeFrame();
+    bool WriteControlFrame();
+    bool WriteMuxFrame();
+
+    void AcquireStep();
+    void AcquireStepAlt();
+    void ProcessSamples(int recordA, int recordB, bool withSquares);
+    bool IsBlockComplete();
+    void AccumulateAverages(bool r0, bool r1, bool r4, bool r5);
+    void AutoRange(int record);
+    bool AutoRangePair1();
+    void EvaluatePeriodic(int kind);
+    void EvaluateSlow(int kind);
+    // Shifts are limited to 0..62, the range of a 64-bit shift.
+    void SetFilterShifts(int k1, int k2);
+    // Refused (false, logged) when the period is not a positive number of samples.
+    bool SetAveraging(float frequency, float sampleRate, int periods);
+    void SetTolerance(float tolerance, bool enable);
+    void ClearHistory();
+    void SetEvaluationMode(bool peakCheck, float recordFourValue, float threshold);
+    void ClearPeaks();
+
+    void SetScopeTriggerLevels(int source, float pretrigger, int mode, float level);
+    bool ScopeArm(bool voltages, bool currents);
+    bool ScopeForceTrigger();
+    bool ScopeReset();
+    void ScopeStep();
+    bool ScopeComputeRatio();
+    // Writes a MAT file at a device path; never over an existing file. False (logged) when
+    // nothing was written.
+    bool ScopeWriteMat(std::wstring_view path, bool voltage1, bool voltage2, bool current1,
+                       bool current2);
+    // "<folder>\Scope<n>.mat" with the smallest n not yet used in the folder.
+    [[nodiscard]] static std::wstring NextScopeFileName(std::wstring_view folder);
+    [[nodiscard]] const CScopeCapture& GetScope() const { return m_scope; }
+
+    // False when the arguments give no window (see CSineDetector).
+    bool SetSignalFrequency(float f, float fs, float duration);
+    void DisableSignalDetector() { m_detector.Disable(); }
+    void ComputeMagnitudePhase();
+    void InterpolateCalibration(int channel);
+    void ComputeRatioPhase();
+    [[nodiscard]] const CSineDetector& GetDetector() const { return m_detector; }
+
+    // The published values.
+    [[nodiscard]] const CAdcRecord& GetRecord(int record) const { return m_aRecords.at(record); }
+    [[nodiscard]] const CAdcChannel& GetChannel(int channel) const {
+        return m_aChannels.at(channel);
+    }
+    [[nodiscard]] int GetRange(int channel) const { return m_aChannels.at(channel).m_nRange; }
+    [[nodiscard]] const MuxNibbles& GetMux() const { return m_mux; }
+    [[nodiscard]] uint8_t GetGainCode() const { return m_nGainCode; }
+    [[nodiscard]] int GetCurrentCommand() const { return m_nCurrentCommand; }
+    [[nodiscard]] int GetDefaultCommand() const { return m_nDefaultCommand; }
+    [[nodiscard]] bool IsIdle() const { return m_bIdle; }
+    [[nodiscard]] int GetStackDepth() const { return m_nStackTop + 1; }
+    [[nodiscard]] int GetDataFlow() const { return m_nDataFlow; }
+    [[nodiscard]] int GetSampleCount() const { return m_nSampleCount; }
+    [[nodiscard]] bool GetPairFlag01() const { return m_bPair01; }
+    [[nodiscard]] bool GetPairFlag23() const { return m_bPair23; }
+    [[nodiscard]] bool GetAllPresent() const { return m_bAllPresent; }
+    [[nodiscard]] bool IsNullingDone() const { return m_bNullingDone; }
+    [[nodiscard]] uint32_t GetNullingTime() const { return m_nNullingTime; }
+    [[nodiscard]] int GetAveragingCount() const { return m_nAvgCount; }
+    [[nodiscard]] bool HasNewAverage() const { return m_bNewAverage; }
+    [[nodiscard]] float GetVoltage(int index) const { return m_afVoltage.at(index); }
+    [[nodiscard]] float GetCurrentA() const { return m_fIa; }
+    [[nodiscard]] float GetCurrentB() const { return m_fIb; }
+    [[nodiscard]] float GetCrossValue() const { return m_fCross; }
+    [[nodiscard]] float GetLiveR(int index) const { return m_afLiveR.at(index); }
+    [[nodiscard]] float GetPrevLiveR(int index) const { return m_afPrevLiveR.at(index); }
+    [[nodiscard]] bool IsStable(int history) const { return m_history.IsStable(history); }
+    [[nodiscard]] const CStabilityHistory& GetHistory() const { return m_history; }
+    [[nodiscard]] bool IsCurrentStableA() const { return m_bStableA; }
+    [[nodiscard]] bool IsCurrentStableB() const { return m_bStableB; }
+    [[nodiscard]] bool GetOverCurrent() const { return m_bOverCurrent; }
+    [[nodiscard]] bool GetOverCurrentLatched() const { return m_bOverCurrentLatched; }
+    [[nodiscard]] bool GetPeakFlag() const { return m_bPeak; }
+    [[nodiscard]] float GetRmsRatio() const { return m_fRmsRatio; }
+    [[nodiscard]] float GetRmsPhase() const { return m_fRmsPhase; }
+    [[nodiscard]] float GetDetRatio() const { return m_fDetRatio; }
+    [[nodiscard]] float GetDetPhase() const { return m_fDetPhase; }
+    [[nodiscard]] float GetAmpCorrection() const { return m_fAmpCorr; }
+    [[nodiscard]] float GetPhaseCorrection() const { return m_fPhaseCorr; }
+    [[nodiscard]] int GetProposedRange(int record) const { return m_anProposed.at(record); }
+    [[nodiscard]] uint32_t GetAcquireMs() const { return m_nAcquireMs; }
+    // Milliseconds between the last two sample reads.
+    [[nodiscard]] uint32_t GetReadInterval() const { return m_nReadInterval; }
+
+    // The flux integrator, set up by the demagnetisation steps, which also clear m_fFlux.
+    std::atomic<bool> m_bFluxOn{false};
+    // Voltage of record 0 when set, else record 1.
+    std::atomic<bool> m_bFluxFirstPath{true};
+    std::atomic<float> m_fFluxSign{1.0f};
+    std::atomic<float> m_fDemagResistance{0.0f};
+    std::atomic<float> m_fFlux{0.0f};
+    std::atomic<float> m_fFluxAtTrip{0.0f};
+    std::atomic<float> m_fFluxU{0.0f};
+    std::atomic<float> m_fFluxI{0.0f};
+    std::atomic<float> m_fFluxD{0.0f};
+
+private:
+    void Log(std::wstring_view text) const;
+    bool WriteTripleFrame(uint8_t first, uint8_t second, const std::array<uint8_t, 4>& third,
+                          int registersPerChannel);
+    bool WriteWord(uint8_t reg, uint8_t value);
+    // A range argument: 0..4, else the present range is kept and the call logged.
+    int CheckedRange(int channel, int range, std::string_view what) const;
+    // The range a selection stages for a channel: the given one, or the present one.
+    void StageRange(int channel, bool use, int range, std::string_view what);
+    float RecordScale(int record) const;
+    float ChannelValue(int record, int64_t stage) const;
+    void StepNullingVoltage();
+    void StepNullingCurrent();
+    void ClearBlockSums();
+    void StepFlux();
+
+    CPifPort* m_pPort = nullptr;
+    CConfigIni* m_pConfig = nullptr;
+    CEventLog* m_pLog = nullptr;
+
+    std::array<CAdcChannel, ADC_CHANNELS> m_aChannels{CAdcChannel(0), CAdcChannel(1),
+                                                      CAdcChannel(2), CAdcChannel(3)};
+    std::array<CAdcRecord, kRecords> m_aRecords;
+
+    std::array<int, kRingSize> m_anRing{};
+    int m_nRingWrite = 0;
+    int m_nRingRead = 0;
+    std::array<int, kStackSize> m_anStack{};
+    int m_nStackTop = -1;
+    std::atomic<int> m_nCurrentCommand{255};
+    std::atomic<int> m_nDefaultCommand{255};
+    std::atomic<bool> m_bIdle{false};
+    int m_nSeqStep = 0;
+    int m_nAltTick = 0;
+    std::atomic<int> m_nDataFlow{0};
+
+    MuxNibbles m_mux;
+    MuxNibbles m_stagedMux;
+    MuxNibbles m_savedMux;
+    MuxNibbles m_muxConfigA;
+    MuxNibbles m_muxConfigB;
+    uint8_t m_nGainCode = 0;
+    std::array<int, 4> m_anProposed{};
+
+    int m_nSampleCount = 0;
+    uint32_t m_nLastReadTick = 0;
+    std::atomic<uint32_t> m_nReadInterval{0};
+    std::atomic<bool> m_bPair01{false};
+    std::atomic<bool> m_bPair23{false};
+    std::atomic<bool> m_bAllPresent{false};
+    int m_nBlockCount = 0;
+    std::atomic<bool> m_bNullingDone{false};
+    std::atomic<uint32_t> m_nNullingTime{0};
+
+    std::atomic<int> m_nK1{10};
+    std::atomic<int> m_nK2{10};
+    int m_nAvgCount = 150;
+    double m_dInvAvgCount = 1.0 / 150.0;
+    int m_nAvgCounter = 0;
+    std::atomic<bool> m_bNewAverage{false};
+    int64_t m_nC1 = 0;
+    int64_t m_nC2 = 0;
+    int64_t m_nC3 = 0;
+    std::atomic<float> m_fCross{0.0f};
+
+    std::atomic<int> m_nMeasMode{0};
+    std::atomic<bool> m_bAutorange{false};
+    uint32_t m_nNoChangeTick = 0;
+    std::atomic<uint32_t> m_nAcquireMs{0};
+    std::array<std::atomic<bool>, 2> m_abGate{};
+    std::array<std::atomic<float>, 4> m_afVoltage{};
+    std::atomic<float> m_fIa{0.0f};
+    std::atomic<float> m_fIb{0.0f};
+    std::array<std::atomic<float>, 4> m_afLiveR{};
+    std::array<std::atomic<float>, 4> m_afPrevLiveR{};
+    CStabilityHistory m_history;
+    std::atomic<bool> m_bStableA{false};
+    std::atomic<bool> m_bStableB{false};
+    std::atomic<bool> m_bOverCurrent{false};
+    int m_nOverCurrentTicks = 0;
+    std::atomic<bool> m_bOverCurrentLatched{false};
+    std::atomic<bool> m_bPeakCheck{false};
+    std::atomic<bool> m_bPeak{false};
+    float m_fRecordFourValue = 0.0f;
+
+    CSineDetector m_detector;
+    CRatioCorrections m_corrections;
+    std::atomic<float> m_fAmpCorr{0.0f};
+    std::atomic<float> m_fPhaseCorr{0.0f};
+    std::atomic<float> m_fRmsRatio{0.0f};
+    std::atomic<float> m_fRmsPhase{0.0f};
+    std::atomic<float> m_fDetRatio{0.0f};
+    std::atomic<float> m_fDetPhase{0.0f};
+
+    CScopeCapture m_scope;
+
+    using RefTable = std::array<std::array<float, ADC_MEAS_RANGES>, 4>;
+    std::array<RefTable, 6> m_aRefTables{};
+    int m_nRefSlot = 0;
+    int m_nRefSelector = 1;
+};

@@ -1,0 +1,268 @@
+#include "instrument/MainSupply.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/ConfigIni.h"
+#include "foundation/EventLog.h"
+#include "foundation/NoValue.h"
+#include "instrument/PifPort.h"
+#include "instrument/SafetyMonitor.h"
+#include "platform/base/Format.h"
+
+namespace {
+
+constexpr float kMaxVoltage = 110.0f;
+constexpr float kMaxCurrentPair = 8.5f;
+constexpr float kMaxCurrentSingle = 17.0f;
+constexpr float kMinFrequency = 2.0f;
+constexpr float kMaxFrequency = 500.0f;
+constexpr float kMaxAmplitude = 55.0f;
+constexpr double kGeneratorClock = 3.3e7;
+constexpr double kAmplitudeScale = 1123.4056;
+constexpr float kMaxCurrentLimit = 8.0f;
+constexpr float kVoltageCodeScale = 1.4079387f;
+constexpr int kNewRevision = 5;
+
+constexpr float kReadingVolts = 0.005651576f;
+constexpr std::array<float, 3> kReadingAmps{0.0010172836f, 0.0010172836f, 0.0015259255f};
+constexpr float kAutoSerialBelow = 13.0f;
+constexpr int kAutoSerialSeconds = 4;
+
+constexpr uint8_t kRegMode = 100;
+
+// Limits x to lo..hi; a value that is not a number counts as lo.
+float Limit(float x, float lo, float hi) {
+    return x > lo ? std::min(x, hi) : lo;
+}
+
+// A setpoint as an unsigned 16-bit code: negative values and values that are not a number give
+// 0, values above the range give the largest code.
+uint16_t ToCode(double x) {
+    if (!(x > 0.0)) {
+        return 0;
+    }
+    return x >= 65535.0 ? uint16_t{65535} : static_cast<uint16_t>(x);
+}
+
+uint16_t Word(uint8_t reg, int value) {
+    return static_cast<uint16_t>(reg | (value & 0xFF) << 8);
+}
+
+// Gain and offset of a check from its two readings and the span factor of its points.
+void Check(CSupplyCheck& check, float factor, float offsetShare, float gainLo, float gainHi,
+           float offsetLimit) {
+    const float d = (check.m_fReading1 - check.m_fReading0) * factor;
+    if (!std::isfinite(d) || d == 0.0f) {
+        check.m_fGain = NO_VALUE_FLOAT;
+        check.m_fOffset = NO_VALUE_FLOAT;
+        check.m_bOk = false;
+        return;
+    }
+    check.m_fGain = 1.0f / d;
+    check.m_fOffset = (check.m_fReading0 - offsetShare * d) * (-1.0f / d);
+    check.m_bOk = gainLo < check.m_fGain && check.m_fGain < gainHi &&
+                  -offsetLimit < check.m_fOffset && check.m_fOffset < offsetLimit;
+}
+
+}  // namespace
+
+void CMainSupply::Attach(CPifPort* port, const CCalibValues* calib, CSafetyMonitor* safety,
+                         CEventLog* log) {
+    m_pPort = port;
+    m_pCalib = calib;
+    m_pSafety = safety;
+    m_pLog = log;
+    CalcCalibration();
+}
+
+void CMainSupply::CalcCalibration() {
+    if (m_pCalib == nullptr) {
+        return;
+    }
+    static constexpr std::array<float, 3> kGainAB{140.4257f, 140.4257f, 140.4257f};
+    static constexpr std::array<float, 3> kGainC{790.7812f, 790.7812f, 527.18744f};
+    static constexpr std::array<float, 3> kOffsetC{0.179372f, 0.179372f, 0.269058f};
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
+        const CPowerStageCorr& corr = m_pCalib->m_aPowerStage[ch];
+        Channel& channel = m_aChannel[ch];
+        channel.m_fGainAB = corr.m_fUGainCorr * kGainAB[ch];
+        channel.m_fOffsetAB = corr.m_fUOffsetCorr / corr.m_fUGainCorr;
+        channel.m_fGainC = corr.m_fGainCorr * kGainC[ch];
+        channel.m_fOffsetC = (corr.m_fOffsetCorr + kOffsetC[ch]) / corr.m_fGainCorr;
+    }
+}
+
+bool CMainSupply::SetChannel(int channel, float a, float b, float c) {
+    if (channel < 0 || channel >= CHANNEL_COUNT) {
+        return false;
+    }
+    Channel& ch = m_aChannel[channel];
+    ch.m_fA = Limit(a, 0.0f, kMaxVoltage);
+    ch.m_fB = Limit(b, 0.0f, kMaxVoltage);
+    const float maxC = channel < 2 ? kMaxCurrentPair : kMaxCurrentSingle;
+    // c has no lower limit: a negative current switches the channel to absorbing.
+    ch.m_fC = std::isnan(c) ? -1.0f : std::min(c, maxC);
+    UpdateChannelWords(channel);
+    return true;
+}
+
+void CMainSupply::UpdateChannelWords(int channel) {
+    if (channel < 0 || channel >= CHANNEL_COUNT) {
+        return;
+    }
+    Channel& ch = m_aChannel[channel];
+    ch.m_nCodeA = ToCode((double{ch.m_fA} + ch.m_fOffsetAB) * ch.m_fGainAB);
+    ch.m_nCodeB = ToCode((double{ch.m_fB} + ch.m_fOffsetAB) * ch.m_fGainAB);
+    ch.m_fC = std::max(ch.m_fC, -ch.m_fOffsetC);
+    ch.m_nCodeC = ToCode((double{ch.m_fC} + ch.m_fOffsetC) * ch.m_fGainC);
+}
+
+void CMainSupply::SetFrequency(float f, float amplitude, uint8_t control) {
+    m_fFrequency = Limit(f, kMinFrequency, kMaxFrequency);
+    m_fAmplitude = Limit(amplitude, 0.0f, kMaxAmplitude);
+    m_nDivider = static_cast<uint16_t>(
+        static_cast<int>(kGeneratorClock / (double{m_fFrequency} * 256.0)) - 2);
+    m_nAmplitudeCode = ToCode(m_fAmplitude * kAmplitudeScale);
+    m_nControl = control;
+    m_fActualFrequency = static_cast<float>(kGeneratorClock / ((m_nDivider + 2.0) * 256.0));
+}
+
+bool CMainSupply::SendChannelTable() {
+    std::array<uint16_t, 23> words{};
+    int reg = 0;
+    auto put = [&](int value) {
+        words[reg] = Word(static_cast<uint8_t>(reg), value);
+        ++reg;
+    };
+    auto put16 = [&](uint32_t value) {
+        put(static_cast<int>(value & 0xFF));
+        put(static_cast<int>((value >> 8) & 0xFF));
+    };
+    put(m_nControl);
+    put16(m_nAmplitudeCode);
+    put16(m_nDivider);
+    for (const Channel& ch : m_aChannel) {
+        put16(ch.m_nCodeA);
+        put16(ch.m_nCodeB);
+        put16(ch.m_nCodeC);
+    }
+    return m_pPort != nullptr && m_pPort->Write(words);
+}
+
+int CMainSupply::Revision() const {
+    return m_pSafety != nullptr ? m_pSafety->GetHardwareRevision() : 0;
+}
+
+void CMainSupply::SetOutputs(int mode, float u1, int opt1, float u2, int opt2, float l1, float l2) {
+    l1 = Limit(l1, 0.0f, kMaxCurrentLimit);
+    l2 = Limit(l2, 0.0f, kMaxCurrentLimit);
+    u1 = Limit(u1, 0.0f, HUGE_VALF);
+    u2 = Limit(u2, 0.0f, HUGE_VALF);
+    if (mode <= 1) {
+        m_fOut1Voltage = std::min(u1, 50.5f - l1);
+        m_fOut2Voltage = std::min(u2, 50.5f - l2);
+        m_nOutputControl = static_cast<uint8_t>(((opt1 != 0) + 2 * (opt2 != 0)) * 32);
+    } else {
+        m_fOut1Voltage = std::min(u1, 101.0f - 2.0f * l1);
+        m_fOut2Voltage = m_fOut1Voltage;
+        m_nOutputControl = 0x80;
+    }
+    m_fOut1Limit = l1;
+    m_fOut2Limit = l2;
+    m_nOut1VoltageCode = static_cast<int>(m_fOut1Voltage * kVoltageCodeScale);
+    m_nOut2VoltageCode = static_cast<int>(m_fOut2Voltage * kVoltageCodeScale);
+    auto limitCode = [this](float l) {
+        return Revision() < kNewRevision ? static_cast<int>(20.00378f * l)
+                                         : 102 + static_cast<int>(17.00676f * l);
+    };
+    m_nOut1LimitCode = limitCode(l1);
+    m_nOut2LimitCode = limitCode(l2);
+}
+
+bool CMainSupply::Apply(bool enable1, bool enable2) {
+    const int check = Revision() < kNewRevision ? 230 : 197;
+    const std::array<uint16_t, 7> words{
+        Word(0x17, m_nOut1VoltageCode),
+        Word(0x18, m_nOut2VoltageCode),
+        Word(0x19, m_nOut1LimitCode),
+        Word(0x23, m_nOut2LimitCode),
+        Word(0x65, m_nOutputControl + 2 * enable2 + enable1),
+        Word(0x34, check),
+        Word(0x35, check),
+    };
+    const bool ok = m_pPort != nullptr && m_pPort->Write(words);
+    if (ok) {
+        m_bEnable1 = enable1;
+        m_bEnable2 = enable2;
+        if (m_pLog != nullptr) {
+            m_pLog->Add(plat::Sprintf(L"Main Supply: %d | %d", int{enable1}, int{enable2}));
+        }
+    } else {
+        Log(L"Main Supply: Fail");
+    }
+    return ok;
+}
+
+bool CMainSupply::SetMode(int mode) {
+    m_nMode = mode;
+    const std::array<uint16_t, 1> word{Word(kRegMode, mode >= 4 && mode <= 6 ? 0x71 : 0x01)};
+    return m_pPort != nullptr && m_pPort->Write(word);
+}
+
+void CMainSupply::ConvertReadings() {
+    if (m_pSafety == nullptr) {
+        return;
+    }
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
+        Channel& channel = m_aChannel[ch];
+        const float offset = m_pCalib != nullptr ? m_pCalib->m_aPowerStage[ch].m_fOffsetCorr : 0.0f;
+        channel.m_fReadA = m_pSafety->GetModuleReading(ch, 0) * kReadingVolts;
+        channel.m_fReadB = m_pSafety->GetModuleReading(ch, 1) * kReadingVolts;
+        channel.m_fReadC = m_pSafety->GetModuleReading(ch, 2) * kReadingAmps[ch] - offset;
+    }
+}
+
+void CMainSupply::SetAutoControl(bool on) {
+    m_bAutoControl = on;
+    m_nAutoCount = 0;
+}
+
+void CMainSupply::AutoControl() {
+    if (!m_bAutoControl) {
+        return;
+    }
+    float highest = m_aChannel[0].m_fReadA;
+    for (const Channel& ch : m_aChannel) {
+        highest = std::max(highest, ch.m_fReadA);
+    }
+    if (highest >= kAutoSerialBelow) {
+        m_nAutoCount = 0;
+        return;
+    }
+    ++m_nAutoCount;
+    if (m_nAutoCount > kAutoSerialSeconds) {
+        Log(L"Main Supply: AutoCtrl Serial");
+        m_bAutoControl = false;
+        SetOutputs(1, std::min(22.0f, m_fOut1Voltage), 0, 0.0f, 0, 5.0f, 3.5f);
+        Apply(m_bEnable1, false);
+    }
+}
+
+void CMainSupply::CheckGain1() {
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
+        Check(m_aCurrentCheck[ch], ch < 2 ? 0.22222222f : 0.10526316f, 0.5f, 0.85f, 1.15f, 0.15f);
+    }
+}
+
+void CMainSupply::CheckGain2() {
+    for (CSupplyCheck& check : m_aVoltageCheck) {
+        Check(check, 0.05263158f, 1.0f, 0.95f, 1.05f, 0.25f);
+    }
+}
+
+void CMainSupply::Log(const wchar_t* text) {
+    if (m_pLog != nullptr) {
+        m_pLog->Add(text);
+    }
+}

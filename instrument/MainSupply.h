@@ -1,0 +1,136 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+class CEventLog;
+class CPifPort;
+class CSafetyMonitor;
+struct CCalibValues;
+
+// A calibration check of one channel: the two readings the reference calibration stores, and
+// the gain and offset derived from them. Gain and offset have no value (NO_VALUE_FLOAT) when
+// the readings do not allow them.
+struct CSupplyCheck {
+    float m_fReading0 = 0.0f;
+    float m_fReading1 = 0.0f;
+    float m_fGain = 0.0f;
+    float m_fOffset = 0.0f;
+    bool m_bOk = false;
+};
+
+// The measurement power supply: three source channels (PS1a, PS1b, PS2a; 0 and 1 work as a
+// pair), each with two voltage setpoints a, b and a current setpoint c, an AC generator, and two
+// output stages with their limits. Setpoints become 16-bit codes through the calibration and go
+// out as register words: the channel table (23 words) and the output message (7 words).
+// Nothing reaches the hardware until SendChannelTable or Apply. Hardware thread.
+class CMainSupply {
+public:
+    static constexpr int CHANNEL_COUNT = 3;
+
+    CMainSupply() = default;
+    virtual ~CMainSupply() = default;
+
+    void Attach(CPifPort* port, const CCalibValues* calib, CSafetyMonitor* safety, CEventLog* log);
+    void CalcCalibration();
+
+    // a and b are limited to 0..110 V, c to at most 8.5 A (channels 0, 1) or 17 A (channel 2);
+    // a channel outside 0..2 is refused.
+    bool SetChannel(int channel, float a, float b, float c);
+    void UpdateChannelWords(int channel);
+    // f limited to 2..500 Hz, amplitude to 0..55 V.
+    void SetFrequency(float f, float amplitude, uint8_t control);
+    bool SendChannelTable();
+
+    void SetOutputs(int mode, float u1, int opt1, float u2, int opt2, float l1, float l2);
+    bool Apply(bool enable1, bool enable2);
+    bool SetMode(int mode);
+
+    void ConvertReadings();
+    void AutoControl();
+    // The automatic serial switch-over; enabling starts its count afresh.
+    void SetAutoControl(bool on);
+    [[nodiscard]] bool IsAutoControl() const { return m_bAutoControl; }
+
+    // Calibration checks of the current and the voltage points of every channel.
+    void CheckGain1();
+    void CheckGain2();
+    [[nodiscard]] CSupplyCheck& GetCurrentCheck(int channel) { return m_aCurrentCheck.at(channel); }
+    [[nodiscard]] CSupplyCheck& GetVoltageCheck(int channel) { return m_aVoltageCheck.at(channel); }
+
+    [[nodiscard]] float GetValueA(int channel) const { return m_aChannel.at(channel).m_fA; }
+    [[nodiscard]] float GetValueB(int channel) const { return m_aChannel.at(channel).m_fB; }
+    [[nodiscard]] float GetValueC(int channel) const { return m_aChannel.at(channel).m_fC; }
+    [[nodiscard]] uint16_t GetCodeA(int channel) const { return m_aChannel.at(channel).m_nCodeA; }
+    [[nodiscard]] uint16_t GetCodeB(int channel) const { return m_aChannel.at(channel).m_nCodeB; }
+    [[nodiscard]] uint32_t GetCodeC(int channel) const { return m_aChannel.at(channel).m_nCodeC; }
+    [[nodiscard]] float GetReadingA(int channel) const { return m_aChannel.at(channel).m_fReadA; }
+    [[nodiscard]] float GetReadingB(int channel) const { return m_aChannel.at(channel).m_fReadB; }
+    [[nodiscard]] float GetReadingC(int channel) const { return m_aChannel.at(channel).m_fReadC; }
+
+    [[nodiscard]] float GetFrequency() const { return m_fFrequency; }
+    [[nodiscard]] float GetActualFrequency() const { return m_fActualFrequency; }
+    [[nodiscard]] uint16_t GetDivider() const { return m_nDivider; }
+    [[nodiscard]] float GetAmplitude() const { return m_fAmplitude; }
+    [[nodiscard]] uint16_t GetAmplitudeCode() const { return m_nAmplitudeCode; }
+    [[nodiscard]] int GetMode() const { return m_nMode; }
+
+    [[nodiscard]] float GetOutput1Voltage() const { return m_fOut1Voltage; }
+    [[nodiscard]] float GetOutput2Voltage() const { return m_fOut2Voltage; }
+    [[nodiscard]] uint8_t GetOutputControl() const { return m_nOutputControl; }
+    // The enables of the last successful Apply.
+    [[nodiscard]] bool GetEnable1() const { return m_bEnable1; }
+    [[nodiscard]] bool GetEnable2() const { return m_bEnable2; }
+
+private:
+    struct Channel {
+        float m_fA = 0.0f;
+        float m_fB = 0.0f;
+        float m_fC = 0.0f;
+        uint16_t m_nCodeA = 0;
+        uint16_t m_nCodeB = 0;
+        uint32_t m_nCodeC = 0;
+        float m_fGainAB = 0.0f;
+        float m_fOffsetAB = 0.0f;
+        float m_fGainC = 0.0f;
+        float m_fOffsetC = 0.0f;
+        float m_fReadA = 0.0f;
+        float m_fReadB = 0.0f;
+        float m_fReadC = 0.0f;
+    };
+
+    [[nodiscard]] int Revision() const;
+    void Log(const wchar_t* text);
+
+    CPifPort* m_pPort = nullptr;
+    const CCalibValues* m_pCalib = nullptr;
+    CSafetyMonitor* m_pSafety = nullptr;
+    CEventLog* m_pLog = nullptr;
+
+    std::array<Channel, CHANNEL_COUNT> m_aChannel{};
+    std::array<CSupplyCheck, CHANNEL_COUNT> m_aCurrentCheck{};
+    std::array<CSupplyCheck, CHANNEL_COUNT> m_aVoltageCheck{};
+
+    float m_fFrequency = 0.0f;
+    float m_fActualFrequency = 0.0f;
+    uint16_t m_nDivider = 0;
+    float m_fAmplitude = 0.0f;
+    uint16_t m_nAmplitudeCode = 0;
+    uint8_t m_nControl = 0;
+    int m_nMode = -1;
+
+    float m_fOut1Voltage = 0.0f;
+    float m_fOut2Voltage = 0.0f;
+    int m_nOut1VoltageCode = 0;
+    int m_nOut2VoltageCode = 0;
+    float m_fOut1Limit = 0.0f;
+    float m_fOut2Limit = 0.0f;
+    int m_nOut1LimitCode = 0;
+    int m_nOut2LimitCode = 0;
+    uint8_t m_nOutputControl = 0;
+
+    bool m_bEnable1 = false;
+    bool m_bEnable2 = false;
+    bool m_bAutoControl = false;
+    int m_nAutoCount = 0;
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+// The once-a-second resistance histories behind the stability flags: four rings of 60 values
+// with one write index and three lag indices (1, 10 and 59 seconds back). A value is stable
+// when it is within a tolerance of any of the three older values. Hardware thread only, but
+// the flags are published.
+class CStabilityHistory {
+public:
+    static constexpr int kHistories = 4;
+    static constexpr int kLength = 60;
+
+    // Default tolerances 3e-6, 3e-5 and 1.8e-4, stability on, histories empty.
+    CStabilityHistory();
+
+    // t = max(tolerance, 0.0001) x 0.01; the comparisons use t, 10 t and 60 t. Clears.
+    void SetTolerance(float tolerance, bool enable);
+    void Clear();
+    // One second's entries: histories 0..count-1 take values[k]; the others keep the entry
+    // they had at this position. Then every flag is evaluated and the indices advance.
+    void Add(const std::array<float, kHistories>& values, int count);
+
+    [[nodiscard]] bool IsStable(int history) const;
+    [[nodiscard]] float GetTolerance(int lag) const { return m_afTolerance.at(lag); }
+    [[nodiscard]] float GetEntry(int history, int position) const {
+        return m_aafHistory.at(history).at(position);
+    }
+    [[nodiscard]] int GetWriteIndex() const { return m_nWrite; }
+
+private:
+    std::array<std::array<float, kLength>, kHistories> m_aafHistory{};
+    int m_nWrite = 0;
+    std::array<int, 3> m_anLag{59, 50, 1};
+    std::array<float, 3> m_afTolerance{3e-6f, 3e-5f, 0.00018f};
+    bool m_bEnabled = true;
+    std::array<std::atomic<bool>, kHistories> m_abStable{};
+};

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+
+class CPifPort;
+
+// The register image of the relay and multiplexer board that joins the supply and the measuring
+// channels to the terminals of the device under test: one state per relay, a range bit and a
+// mode lock. The setters change the image only; Write packs it into six register words.
+// Hardware thread only.
+class CSwitchBoard {
+public:
+    static constexpr int RELAY_COUNT = 40;
+
+    CSwitchBoard() = default;
+    virtual ~CSwitchBoard() = default;
+
+    void AttachPort(CPifPort* port) { m_pPort = port; }
+
+    // Opens relays 8 to 39 and sets relays 4 to 7, the range bit and the mode lock for the mode.
+    // False for a mode the board does not know, which keeps relays 4 to 7, bit and lock.
+    bool SetMode(int mode);
+    // Line pair A is relays 2 and 3, pair B relays 0 and 1.
+    bool SetLineA(int state);
+    bool SetLineB(int state);
+
+    // Mask bit j of a group selects one of its relays; refused while the mode lock is set.
+    bool SetGroup0Mask(uint8_t mask);
+    bool SetGroup1Mask(uint8_t mask);
+    bool SetGroup2Mask(uint8_t mask);
+    bool SetGroup3LowMask(uint8_t mask);
+    bool SetGroup3HighMask(uint8_t mask);
+    // The same groups by relay states, in the order of mask bits 1, 2, 3, 0, 5, 6, 7, 4.
+    bool SetGroup0(bool s1, bool s2, bool s3, bool s0, bool s5, bool s6, bool s7, bool s4);
+    bool SetGroup1(bool s1, bool s2, bool s3, bool s0, bool s5, bool s6, bool s7, bool s4);
+    bool SetGroup2(bool s1, bool s2, bool s3, bool s0, bool s5, bool s6, bool s7, bool s4);
+    bool SetGroup3Low(bool s1, bool s2, bool s3, bool s0);
+    bool SetGroup3High(bool s5, bool s6, bool s7, bool s4);
+
+    // Sends the image with the caller's control bits a, b and c (0 or 1); a failed write keeps
+    // the image, so the next Write sends it again.
+    bool Write(int a, int b, int c);
+
+    [[nodiscard]] bool GetRelay(int relay) const { return m_abRelay.at(relay) != 0; }
+    [[nodiscard]] uint8_t GetRangeBit() const { return m_nRangeBit; }
+    [[nodiscard]] bool IsModeLocked() const { return m_bModeLock != 0; }
+    [[nodiscard]] int GetMode() const { return m_nMode; }
+
+private:
+    // Sets the relays of the mask bits in `bits` from the mask.
+    bool SetGroupBits(int firstRelay, uint8_t mask, uint8_t bits);
+    // Relay states in argument order of the group setters: mask bits 1, 2, 3, 0, 5, 6, 7, 4.
+    static uint8_t MaskOfStates(std::initializer_list<bool> states);
+    void SetLinePair(int first, int state);
+
+    CPifPort* m_pPort = nullptr;
+    std::array<uint8_t, RELAY_COUNT> m_abRelay{};
+    uint8_t m_nRangeBit = 0;
+    uint8_t m_bModeLock = 0;
+    int m_nMode = 0;
+};

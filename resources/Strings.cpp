@@ -1,0 +1,26 @@
+#include "resources/Strings.h"
+
+namespace resources {
+
+// The tables, each defined in its own file of resources/strings/.
+extern const std::span<const StringTableEntry> kStrings3000;
+
+std::span<const StringRange> StringRanges() {
+    // A new table file adds its line here, in order of id.
+    static const StringRange kRanges[] = {
+        {3000, 3999, kStrings3000},
+    };
+    return kRanges;
+}
+
+std::vector<StringTableEntry> AllStrings() {
+    std::vector<StringTableEntry> all;
+    for (const StringRange& range : StringRanges()) {
+        all.insert(all.end(), range.texts.begin(), range.texts.end());
+    }
+    return all;
+}
+
+BuiltInStrings::BuiltInStrings() : m_scope(AllStrings()) {}
+
+}  // namespace resources

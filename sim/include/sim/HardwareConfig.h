@@ -1,0 +1,38 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+namespace sim {
+
+enum class NoiseProfile : uint8_t {
+    Realistic,  // white converter noise, seeded offsets
+    Ideal,      // every code exact
+};
+
+enum class OvpFault : uint8_t {
+    Off,
+    Pulse,      // one transient event, over before the pass-through line shows it
+    Sustained,  // the over-voltage stays
+};
+
+// The board-level settings a scenario gives the simulated instrument.
+struct HardwareConfig {
+    uint64_t seed = 1;
+    NoiseProfile noise = NoiseProfile::Realistic;
+    int revision = 5;  // low 5 bits of register 159
+    // Relative gain error of converter channels 0..3 (0: none).
+    std::array<double, 4> converterGainErrors{};
+    double acOffsetVolts = 0.05;  // the AC bridge's own offset d
+    double ambientCelsius = 20.0;
+    // A pause between calls longer than this is skipped instead of simulated (a suspended host
+    // under the real clock); 0 simulates every gap.
+    int64_t fastForwardGapNs = 0;
+    // Protocol errors and notable events of the simulated board, one line each. Called under
+    // the simulator's lock: it must not call back into the simulator.
+    std::function<void(std::string_view)> log;
+};
+
+}  // namespace sim

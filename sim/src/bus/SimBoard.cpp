@@ -1,0 +1,114 @@
+#include "sim/src/bus/SimBoard.h"
+
+#include <fmt/format.h>
+
+#include <utility>
+
+#include "platform/devices/PifDriver.h"
+#include "sim/src/util/SampleClock.h"
+
+namespace sim {
+
+SimBoard::SimBoard(const plat::Clock& clock, const HardwareConfig& config,
+                   std::unique_ptr<CircuitPort> circuit)
+    : m_clock(clock),
+      m_config(config),
+      m_circuit(circuit ? std::move(circuit) : std::make_unique<OpenCircuit>()),
+      m_trace(config.log),
+      m_frontEnd(config, m_trace),
+      m_supply(config, m_trace),
+      m_safetyBoard(config, m_trace, m_supply),
+      m_nodeBus(m_trace),
+      m_ain(config),
+      m_calibrator(m_trace),
+      m_bus(m_trace, {m_frontEnd, m_supply, m_switchBoard, m_safetyBoard, m_nodeBus},
+            config.revision) {
+    m_nowNs = m_clock.MonotonicNs();
+    m_sample = SampleClock::SampleAtNs(m_nowNs);
+    m_safetyBoard.NoteTransfer(m_nowNs);
+}
+
+void SimBoard::AdvanceTo(int64_t ns) {
+    const int64_t target = SampleClock::SampleAtNs(ns);
+    if (target <= m_sample)
+        return;
+    const int64_t gapNs = ns - SampleClock::NsOfSample(m_sample);
+    if (m_config.fastForwardGapNs > 0 && gapNs > m_config.fastForwardGapNs) {
+        if (m_config.log)
+            m_config.log(fmt::format("simulator skipped a pause of {} ms", gapNs / 1'000'000));
+        m_sample = target - 1;
+    }
+    while (m_sample < target)
+        Step(++m_sample);
+}
+
+void SimBoard::Step(int64_t n) {
+    CircuitInputs& in = m_inputs;
+    in.sampleIndex = n;
+    m_supply.Sample(m_safetyBoard.OutputsDisabled(), in);
+    in.relayImage = m_switchBoard.RelayImage();
+    in.rangeBit = m_switchBoard.RangeBit();
+    in.topologyVersion = m_switchBoard.TopologyVersion();
+    in.voltageInputs = m_frontEnd.VoltageInputs();
+    in.calibratorVolts = m_calibrator.Step();
+    in.calibratorOn = m_calibrator.On();
+    in.raiseContact = m_safetyBoard.RaiseContact(n);
+    in.lowerContact = m_safetyBoard.LowerContact(n);
+    m_circuit->Step(in, m_outputs);
+    m_supply.Observe(m_outputs);
+    m_frontEnd.Sample(n, m_outputs);
+    m_safetyBoard.Sample(n, m_outputs, in.voltageInputs);
+}
+
+bool SimBoard::PifOpen() {
+    return Act([](SimBoard& b) {
+        b.m_pifOpen = true;
+        return true;
+    });
+}
+
+void SimBoard::PifClose() {
+    Act([](SimBoard& b) { b.m_pifOpen = false; });
+}
+
+int SimBoard::PifTransfer(uint32_t code, std::span<uint16_t> words) {
+    return Act([&](SimBoard& b) {
+        const bool write = code == plat::IPifDriver::kWriteCode;
+        if (!b.m_pifOpen || b.m_portFail || (!write && code != plat::IPifDriver::kReadCode))
+            return 0;
+        b.m_safetyBoard.NoteTransfer(b.m_nowNs);
+        if (write)
+            b.m_bus.Write(b.m_sample, words);
+        else
+            b.m_bus.Read(b.m_sample, words);
+        return static_cast<int>(2 * words.size());
+    });
+}
+
+bool SimBoard::AinOpen() {
+    return Act([](SimBoard& b) {
+        b.m_ainOpen = true;
+        return true;
+    });
+}
+
+void SimBoard::AinClose() {
+    Act([](SimBoard& b) { b.m_ainOpen = false; });
+}
+
+std::optional<uint16_t> SimBoard::AinRead(int input) {
+    return Act([&](SimBoard& b) -> std::optional<uint16_t> {
+        if (!b.m_ainOpen)
+            return std::nullopt;
+        return b.m_ain.Read(input, b.m_sample);
+    });
+}
+
+bool SimBoard::CalibratorWrite(std::string_view text) {
+    return Act([&](SimBoard& b) {
+        b.m_calibrator.Command(b.m_sample, text);
+        return true;
+    });
+}
+
+}  // namespace sim

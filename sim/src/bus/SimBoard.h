@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/Clock.h"
+#include "sim/CircuitPort.h"
+#include "sim/HardwareConfig.h"
+#include "sim/src/board/SafetyBoardModel.h"
+#include "sim/src/board/SwitchBoardModel.h"
+#include "sim/src/bus/ProtocolTrace.h"
+#include "sim/src/bus/RegisterBus.h"
+#include "sim/src/calibrator/CalibratorModel.h"
+#include "sim/src/frontend/AdcFrontEnd.h"
+#include "sim/src/nodebus/AinModel.h"
+#include "sim/src/nodebus/NodeBusModel.h"
+#include "sim/src/supply/SupplyModel.h"
+
+namespace sim {
+
+// Everything behind the seams, under one mutex. Every entry point takes the mutex, catches the
+// models up to the clock's now, sample by sample, and only then acts; nothing runs between
+// calls.
+class SimBoard {
+public:
+    SimBoard(const plat::Clock& clock, const HardwareConfig& config,
+             std::unique_ptr<CircuitPort> circuit);
+
+    // "PIF1:"
+    bool PifOpen();
+    int PifTransfer(uint32_t code, std::span<uint16_t> words);
+    void PifClose();
+    // "AIN0:"
+    bool AinOpen();
+    std::optional<uint16_t> AinRead(int input);
+    void AinClose();
+    // Calibrator line.
+    bool CalibratorWrite(std::string_view text);
+
+    // Catches up to now, then runs f on the models under the mutex.
+    template <typename F>
+    auto Act(F&& f) {
+        std::lock_guard lock(m_mutex);
+        m_nowNs = m_clock.MonotonicNs();
+        AdvanceTo(m_nowNs);
+        return f(*this);
+    }
+
+    // Models, for Act.
+    AdcFrontEnd& FrontEnd() { return m_frontEnd; }
+    SupplyModel& Supply() { return m_supply; }
+    SwitchBoardModel& SwitchBoard() { return m_switchBoard; }
+    SafetyBoardModel& SafetyBoard() { return m_safetyBoard; }
+    NodeBusModel& NodeBus() { return m_nodeBus; }
+    CalibratorModel& Calibrator() { return m_calibrator; }
+    const ProtocolTrace& Trace() const { return m_trace; }
+    const CircuitOutputs& LastOutputs() const { return m_outputs; }
+    int64_t SampleIndex() const { return m_sample; }
+    void SetPortFail(bool on) { m_portFail = on; }
+
+private:
+    void AdvanceTo(int64_t ns);
+    void Step(int64_t n);
+
+    std::mutex m_mutex;
+    const plat::Clock& m_clock;
+    HardwareConfig m_config;
+    std::unique_ptr<CircuitPort> m_circuit;
+    ProtocolTrace m_trace;
+    AdcFrontEnd m_frontEnd;
+    SupplyModel m_supply;
+    SwitchBoardModel m_switchBoard;
+    SafetyBoardModel m_safetyBoard;
+    NodeBusModel m_nodeBus;
+    AinModel m_ain;
+    CalibratorModel m_calibrator;
+    RegisterBus m_bus;
+    int64_t m_sample = 0;
+    int64_t m_nowNs = 0;
+    CircuitInputs m_inputs{};
+    CircuitOutputs m_outputs{};
+    bool m_pifOpen = false;
+    bool m_ainOpen = false;
+    bool m_portFail = false;
+};
+
+}  // namespace sim

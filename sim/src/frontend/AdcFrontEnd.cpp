@@ -1,0 +1,255 @@
+#include "sim/src/frontend/AdcFrontEnd.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "sim/src/util/CounterRng.h"
+
+namespace sim {
+namespace {
+
+// Set-up register triples in register order 0x24..0x2F: channels 1, 0, 2, 3.
+constexpr std::array<std::size_t, 4> kChannelOfTriple{1, 0, 2, 3};
+
+// 0x1F nibble -> range; 4 marks a code without a range.
+constexpr std::array<int, 16> kRangeOfGainCode{2, 0, 3, 1, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4};
+
+constexpr double kVoltageOffsetCounts = 200.0;
+constexpr double kCurrentOffsetCounts = 50.0;
+constexpr double kNoiseCounts = 20.0;
+
+// Terminal of a multiplexer nibble: 0..3 select the side's terminal 3..0, anything else is open.
+int8_t TerminalOfNibble(unsigned nibble, int8_t sideBase) {
+    return nibble < 4 ? static_cast<int8_t>(sideBase + 3 - static_cast<int8_t>(nibble)) : -1;
+}
+
+std::size_t SegmentOfInput(uint8_t inputByte) {
+    switch (inputByte) {
+        case 0x10:
+            return 0;
+        case 0x32:
+            return 1;
+        case 0x54:
+            return 2;
+        default:
+            return 3;
+    }
+}
+
+}  // namespace
+
+AdcFrontEnd::AdcFrontEnd(const HardwareConfig& config, ProtocolTrace& trace)
+    : m_trace(trace),
+      m_seed(config.seed),
+      m_noise(config.noise),
+      m_gainErrors(config.converterGainErrors) {}
+
+bool AdcFrontEnd::Write(int64_t n, uint8_t reg, uint8_t value) {
+    if (reg >= 0x24 && reg <= 0x2F) {
+        const unsigned offset = reg - 0x24u;
+        m_converters[kChannelOfTriple[offset / 3]].registers[offset % 3] = value;
+        return true;
+    }
+    switch (reg) {
+        case 0x1F:
+            m_gainWritten = value;
+            return true;
+        case 0x20:
+            m_pairBWritten = value;
+            return true;
+        case 0x21:
+            m_pairAWritten = value;
+            return true;
+        case 0x63:
+            if (value != 0x01) {
+                m_trace.Add(n, fmt::format("multiplexer latch 0x63 := 0x{:02X} ignored", value));
+                return true;
+            }
+            if (kRangeOfGainCode[m_gainWritten >> 4] == 4 ||
+                kRangeOfGainCode[m_gainWritten & 15] == 4)
+                m_trace.Add(n, fmt::format("gain code 0x{:02X} selects no range", m_gainWritten));
+            m_gainLatched = m_gainWritten;
+            m_pairALatched = m_pairAWritten;
+            m_pairBLatched = m_pairBWritten;
+            return true;
+        case 0x60:
+            switch (value) {
+                case 0x1F:
+                    TransferSetup(n);
+                    break;
+                case 0x4F:
+                    m_fifo.Clear();
+                    m_pipelineFill = 0;
+                    m_started = true;
+                    break;
+                case 0x0F:
+                    m_started = false;
+                    m_pipelineFill = 0;
+                    break;
+                default:
+                    m_trace.Add(n,
+                                fmt::format("converter control 0x60 := 0x{:02X} ignored", value));
+            }
+            return true;
+        default:
+            return false;
+    }
+}
+
+void AdcFrontEnd::TransferSetup(int64_t n) {
+    for (std::size_t c = 0; c < kChannels; ++c) {
+        Converter& conv = m_converters[c];
+        const uint8_t command = conv.registers[0];
+        const unsigned data = (unsigned{conv.registers[1]} << 8) | conv.registers[2];
+        switch (command) {
+            case 0x50:
+                conv.configured = data == 0x0006;
+                if (!conv.configured)
+                    m_trace.Add(
+                        n, fmt::format("converter {} configuration 0x{:04X} refused", c, data));
+                break;
+            case 0x53:
+                // 7519.53125 S/s is the only rate the program's processing is built for.
+                conv.filterSet = data == 0x00D0;
+                if (!conv.filterSet)
+                    m_trace.Add(n, fmt::format("converter {} filter 0x{:04X} refused", c, data));
+                break;
+            case 0x52:
+                if (data <= 7)
+                    conv.gainExponent = static_cast<uint8_t>(data);
+                else
+                    m_trace.Add(n, fmt::format("converter {} gain 0x{:04X} refused", c, data));
+                break;
+            case 0x51:
+                conv.inputByte = conv.registers[2];
+                break;
+            case 0x00:
+                break;  // interface reset: resynchronises the serial link, keeps the set-up
+            default:
+                m_trace.Add(n, fmt::format("converter {} command 0x{:02X} unknown", c, command));
+        }
+    }
+}
+
+bool AdcFrontEnd::Runs(std::size_t channel) const {
+    const Converter& conv = m_converters[channel];
+    return m_started && conv.configured && conv.filterSet && ((m_linkFault >> channel) & 1) == 0;
+}
+
+uint8_t AdcFrontEnd::SampleCount(std::size_t channel) const {
+    if (((m_linkFault >> channel) & 1) != 0 || !m_converters[channel].configured ||
+        !m_converters[channel].filterSet)
+        return 0;
+    return static_cast<uint8_t>(std::min<std::size_t>(255, m_fifo.Size() / 2));
+}
+
+uint8_t AdcFrontEnd::PopRow(int64_t n) {
+    SampleFifo::Row row;
+    if (m_fifo.Pop(row)) {
+        m_current = row;
+    } else {
+        m_trace.Add(n, "FIFO read while empty");
+        m_current.codes = {};
+    }
+    return static_cast<uint8_t>(m_current.sequence & 0xFF);
+}
+
+uint8_t AdcFrontEnd::RowByte(std::size_t channel, std::size_t byteIndex) const {
+    if (((m_linkFault >> channel) & 1) != 0)
+        return 0;
+    const auto code = static_cast<uint32_t>(m_current.codes[channel]);
+    return static_cast<uint8_t>((code >> (8 * byteIndex)) & 0xFF);
+}
+
+uint8_t AdcFrontEnd::LinkBits() const {
+    uint8_t bits = 0;
+    if ((m_linkFault & 0x03) == 0)
+        bits |= 0x04;
+    if ((m_linkFault & 0x04) == 0)
+        bits |= 0x08;
+    if ((m_linkFault & 0x08) == 0)
+        bits |= 0x10;
+    return bits;
+}
+
+std::array<VoltageInputSelection, 2> AdcFrontEnd::VoltageInputs() const {
+    return {VoltageInputSelection{TerminalOfNibble(m_pairALatched >> 4u, 0),
+                                  TerminalOfNibble(m_pairALatched & 15u, 0)},
+            VoltageInputSelection{TerminalOfNibble(m_pairBLatched >> 4u, 4),
+                                  TerminalOfNibble(m_pairBLatched & 15u, 4)}};
+}
+
+double AdcFrontEnd::VoltageInput(std::size_t channel, const CircuitOutputs& circuit,
+                                 int& range) const {
+    const unsigned code = channel == 0 ? m_gainLatched >> 4u : m_gainLatched & 15u;
+    range = kRangeOfGainCode[code];
+    const Converter& conv = m_converters[channel];
+    // A voltage converter set up for anything but its input amplifier reads nothing.
+    if (range == 4 || conv.gainExponent != 2 || (conv.inputByte != 0x78 && conv.inputByte != 0x58))
+        return 0.0;
+    const VoltageInputSelection sel = VoltageInputs()[channel];
+    if (sel.plusTerminal < 0 || sel.minusTerminal < 0)
+        return 0.0;
+    return circuit.terminalVolts[static_cast<std::size_t>(sel.plusTerminal)] -
+           circuit.terminalVolts[static_cast<std::size_t>(sel.minusTerminal)];
+}
+
+int32_t AdcFrontEnd::Convert(std::size_t channel, int64_t n, const CircuitOutputs& circuit) const {
+    double volts = 0.0;
+    double fullScale = 0.0;
+    double offsetSpan = 0.0;
+    uint64_t offsetKey = 0;
+    if (channel < 2) {
+        int range = 0;
+        volts = VoltageInput(channel, circuit, range);
+        fullScale = kVoltageFullScale[static_cast<std::size_t>(std::min(range, 3))];
+        offsetSpan = kVoltageOffsetCounts;
+        offsetKey = static_cast<uint64_t>(range);
+    } else {
+        const Converter& conv = m_converters[channel];
+        const std::size_t segment = SegmentOfInput(conv.inputByte);
+        if (segment < kShuntOhms.size())
+            volts = circuit.shuntAmps[channel - 2][segment] * kShuntOhms[segment];
+        fullScale = kReferenceVolts / static_cast<double>(1u << conv.gainExponent);
+        offsetSpan = kCurrentOffsetCounts;
+        offsetKey = segment * 8 + conv.gainExponent;
+    }
+    double counts = volts / fullScale * kFullScaleCount * (1.0 + m_gainErrors[channel]);
+    if (m_noise == NoiseProfile::Realistic) {
+        const uint64_t seed = m_seed;
+        const double u =
+            CounterRng::Uniform(seed, CounterRng::kConverterOffset + channel, offsetKey);
+        counts += (2.0 * u - 1.0) * offsetSpan;
+        counts += kNoiseCounts * CounterRng::Gaussian(seed, CounterRng::kConverterNoise + channel,
+                                                      static_cast<uint64_t>(n));
+    }
+    constexpr double kMin = -8388608.0;
+    constexpr double kMax = 8388607.0;
+    return static_cast<int32_t>(std::clamp(std::round(counts), kMin, kMax));
+}
+
+void AdcFrontEnd::Sample(int64_t n, const CircuitOutputs& circuit) {
+    bool any = false;
+    SampleFifo::Row row;
+    for (std::size_t c = 0; c < kChannels; ++c) {
+        if (Runs(c)) {
+            row.codes[c] = Convert(c, n, circuit);
+            any = true;
+        }
+    }
+    if (!any)
+        return;
+    if (m_pipelineFill < m_pipeline.size()) {
+        m_pipeline[m_pipelineFill++] = row;
+        return;
+    }
+    SampleFifo::Row out = m_pipeline[0];
+    out.sequence = m_nextSequence++;
+    m_fifo.Push(out);
+    m_pipeline[0] = m_pipeline[1];
+    m_pipeline[1] = row;
+}
+
+}  // namespace sim

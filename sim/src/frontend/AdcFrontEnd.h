@@ -1,0 +1,87 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "sim/CircuitPort.h"
+#include "sim/HardwareConfig.h"
+#include "sim/src/bus/ProtocolTrace.h"
+#include "sim/src/frontend/SampleFifo.h"
+
+namespace sim {
+
+// The four sigma-delta converters with their set-up registers, the voltage multiplexer and
+// gain latch, the 24-bit encoding and the shared FIFO. Channels 0 and 1 measure the selected
+// terminal pairs, channels 2 and 3 a shunt segment of line A and line B.
+class AdcFrontEnd {
+public:
+    static constexpr std::size_t kChannels = 4;
+    static constexpr int32_t kFullScaleCount = 8388607;
+    // Full scale of the voltage channels by range (0x1F code 1, 3, 0, 2).
+    static constexpr std::array<double, 4> kVoltageFullScale{125.0, 12.5, 1.25, 1.25 / 21.0};
+    // Shunt segments selected by the current channels' input byte 0x10, 0x32, 0x54.
+    static constexpr std::array<double, 3> kShuntOhms{0.005, 0.2, 100.0 / 3.0};
+    static constexpr double kReferenceVolts = 5.0;
+
+    AdcFrontEnd(const HardwareConfig& config, ProtocolTrace& trace);
+
+    // Registers 0x1F..0x21, 0x24..0x2F, 0x60 and 0x63. False for any other register.
+    bool Write(int64_t n, uint8_t reg, uint8_t value);
+
+    // Read side: sample counts, the FIFO pop and the bytes of the row last popped.
+    uint8_t SampleCount(std::size_t channel) const;
+    uint8_t PopRow(int64_t n);
+    uint8_t RowByte(std::size_t channel, std::size_t byteIndex) const;
+    // Bits 2..4 of register 151: links of channels 0+1, 2 and 3.
+    uint8_t LinkBits() const;
+
+    // Acquires sample n from the circuit's state at that sample.
+    void Sample(int64_t n, const CircuitOutputs& circuit);
+
+    // The terminals the latched multiplexer puts on voltage channels 0 and 1.
+    std::array<VoltageInputSelection, 2> VoltageInputs() const;
+
+    // Converter links that fail, bit c for channel c: they answer count 0 and zero bytes.
+    void SetLinkFault(uint8_t channelMask) { m_linkFault = channelMask; }
+
+    std::size_t RowsWaiting() const { return m_fifo.Size(); }
+    uint64_t DroppedRows() const { return m_fifo.Dropped(); }
+
+private:
+    struct Converter {
+        std::array<uint8_t, 3> registers{};  // command, data high, data low as written
+        bool configured = false;             // 0x50 with 0x0006 transferred
+        bool filterSet = false;              // 0x53 with 0x00D0 transferred
+        uint8_t gainExponent = 0;
+        uint8_t inputByte = 0;
+    };
+
+    void TransferSetup(int64_t n);
+    bool Runs(std::size_t channel) const;
+    int32_t Convert(std::size_t channel, int64_t n, const CircuitOutputs& circuit) const;
+    double VoltageInput(std::size_t channel, const CircuitOutputs& circuit, int& range) const;
+
+    ProtocolTrace& m_trace;
+    uint64_t m_seed;
+    NoiseProfile m_noise;
+    std::array<double, kChannels> m_gainErrors;
+    std::array<Converter, kChannels> m_converters{};
+    // Multiplexer registers as written, and as latched by 0x63.
+    uint8_t m_gainWritten = 0;
+    uint8_t m_pairAWritten = 0x04;
+    uint8_t m_pairBWritten = 0x04;
+    uint8_t m_gainLatched = 0;
+    uint8_t m_pairALatched = 0x04;
+    uint8_t m_pairBLatched = 0x04;
+    uint8_t m_linkFault = 0;
+    bool m_started = false;
+    // Conversions in flight: a row leaves the converters two samples after it was taken.
+    std::array<SampleFifo::Row, 2> m_pipeline{};
+    std::size_t m_pipelineFill = 0;
+    uint32_t m_nextSequence = 0;
+    SampleFifo m_fifo;
+    SampleFifo::Row m_current{};
+};
+
+}  // namespace sim

@@ -1,0 +1,163 @@
+#include "sim/src/supply/SupplyModel.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "sim/src/util/SampleClock.h"
+
+namespace sim {
+namespace {
+
+constexpr double kVoltsCode = 140.4257;
+constexpr std::array<double, kSupplyChannelCount> kCurrentCode{790.7812, 790.7812, 527.18744};
+constexpr std::array<double, kSupplyChannelCount> kCurrentZero{0.179372, 0.179372, 0.269058};
+constexpr std::array<double, kSupplyChannelCount> kCurrentMax{8.5, 8.5, 17.0};
+constexpr double kReadingVolts = 0.005651576;
+constexpr std::array<double, kSupplyChannelCount> kReadingAmps{0.0010172836, 0.0010172836,
+                                                               0.0015259255};
+// Setpoints follow the table with a 1 ms first-order lag.
+const double kLagFactor = 1.0 - std::exp(-SampleClock::kSamplePeriod / 1e-3);
+
+int16_t Reading(double value, double unit) {
+    return static_cast<int16_t>(std::clamp(std::round(value / unit), -32768.0, 32767.0));
+}
+
+}  // namespace
+
+SupplyModel::SupplyModel(const HardwareConfig& config, ProtocolTrace& trace)
+    : m_revision(config.revision), m_acOffsetVolts(config.acOffsetVolts), m_trace(trace) {
+    m_tableWritten = true;
+    EndTransfer();
+    m_lagged = m_target;
+}
+
+uint16_t SupplyModel::TableWord(std::size_t reg) const {
+    return static_cast<uint16_t>(m_table[reg] | (m_table[reg + 1] << 8));
+}
+
+void SupplyModel::EndTransfer() {
+    if (!m_tableWritten)
+        return;
+    m_tableWritten = false;
+    m_generator.SetAmplitudeCode(TableWord(1));
+    m_generator.SetDivider(TableWord(3));
+    for (std::size_t ch = 0; ch < kSupplyChannelCount; ++ch) {
+        const std::size_t base = 5 + 6 * ch;
+        Setpoint& sp = m_target[ch];
+        sp.a = std::min(110.0, TableWord(base) / kVoltsCode);
+        sp.b = std::min(110.0, TableWord(base + 2) / kVoltsCode);
+        sp.c = std::min(kCurrentMax[ch], TableWord(base + 4) / kCurrentCode[ch] - kCurrentZero[ch]);
+    }
+}
+
+bool SupplyModel::Write(int64_t n, uint8_t reg, uint8_t value) {
+    if (reg <= 0x16) {
+        m_table[reg] = value;
+        m_tableWritten = true;
+        return true;
+    }
+    switch (reg) {
+        case 0x17:
+            m_stages[0].SetVoltageCode(value);
+            return true;
+        case 0x18:
+            m_stages[1].SetVoltageCode(value);
+            return true;
+        case 0x19:
+            m_stages[0].SetMarginCode(value);
+            return true;
+        case 0x23:
+            m_stages[1].SetMarginCode(value);
+            return true;
+        case 0x65:
+            m_outputControl = value;
+            m_stages[0].SetEnabled((value & 0x01) != 0);
+            m_stages[1].SetEnabled((value & 0x02) != 0);
+            return true;
+        case 0x34:
+        case 0x35: {
+            const uint8_t expected = m_revision >= 5 ? 197 : 230;
+            if (value != expected)
+                m_trace.Add(
+                    n, fmt::format("supply register 0x{:02X} := {} but revision {} expects {}", reg,
+                                   value, m_revision, expected));
+            return true;
+        }
+        case 0x64:
+            if (value == 0x71)
+                m_mode = SupplyMode::AcBridge;
+            else if (value == 0x01)
+                m_mode = SupplyMode::Dc;
+            else
+                m_trace.Add(n, fmt::format("supply mode 0x64 := 0x{:02X} ignored", value));
+            return true;
+        default:
+            return false;
+    }
+}
+
+double SupplyModel::StageLimitVolts(std::size_t stage) const {
+    return m_stages[stage].LimitVolts(Combined(), m_revision);
+}
+
+void SupplyModel::DisableOutputs() {
+    for (OutputStage& stage : m_stages)
+        stage.SetEnabled(false);
+}
+
+void SupplyModel::Sample(bool hardwareDisabled, CircuitInputs& inputs) {
+    std::array<bool, kOutputStageCount> sources{};
+    for (std::size_t k = 0; k < kOutputStageCount; ++k)
+        sources[k] = m_stages[k].Enabled() && !hardwareDisabled;
+    for (std::size_t ch = 0; ch < kSupplyChannelCount; ++ch) {
+        Setpoint& lag = m_lagged[ch];
+        const Setpoint& target = m_target[ch];
+        lag.a += (target.a - lag.a) * kLagFactor;
+        lag.b += (target.b - lag.b) * kLagFactor;
+        lag.c += (target.c - lag.c) * kLagFactor;
+        const std::size_t stage = ch < 2 ? 0 : 1;
+        SupplyChannelState& out = inputs.channels[ch];
+        out.voltageA = lag.a;
+        out.voltageB = lag.b;
+        out.currentC = lag.c;
+        out.voltageMax = sources[stage] ? std::min(lag.a, StageLimitVolts(stage)) : 0.0;
+    }
+    inputs.mode = m_mode;
+    inputs.ac.generatorVolts = m_generator.Step();
+    inputs.ac.offsetVolts = m_acOffsetVolts;
+    for (std::size_t k = 0; k < kOutputStageCount; ++k)
+        inputs.ac.sideLimitVolts[k] = sources[k] ? StageLimitVolts(k) : 0.0;
+    inputs.ac.currentLimitAmps = std::min(
+        std::max(m_lagged[0].c, 0.0) + std::max(m_lagged[1].c, 0.0), std::max(m_lagged[2].c, 0.0));
+}
+
+int16_t SupplyModel::ModuleReading(std::size_t channel, std::size_t index) const {
+    switch (index) {
+        case 0: {
+            // The regulator's own voltage: a while it drives a current, -b while it absorbs.
+            const Setpoint& sp = m_lagged[channel];
+            return Reading(sp.c > 0.0 ? sp.a : -sp.b, kReadingVolts);
+        }
+        case 1:
+            return Reading(m_last.channelVolts[channel], kReadingVolts);
+        default:
+            return Reading(m_last.channelAmps[channel], kReadingAmps[channel]);
+    }
+}
+
+double SupplyModel::StageLossWatts() const {
+    double watts = 0.0;
+    for (std::size_t k = 0; k < kOutputStageCount; ++k) {
+        const double amps = m_last.stageAmps[k];
+        const double volts = m_last.stageVolts[k];
+        if (amps > 0.0)
+            watts += amps * std::max(0.0, StageLimitVolts(k) - volts);
+        else
+            watts += -amps * std::fabs(volts);
+    }
+    return watts;
+}
+
+}  // namespace sim

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+
+namespace sim {
+
+// Counter-based random numbers: every draw is a pure function of (seed, stream, index), so a
+// sample's noise does not depend on how many draws came before it or how reads were chunked.
+class CounterRng {
+public:
+    // Streams in use, one per consumer, so that no two consumers share draws.
+    enum Stream : uint64_t {
+        kConverterNoise = 0x100,   // + converter channel
+        kConverterOffset = 0x200,  // + converter channel; index = range key
+        kAuxInput = 0x300,         // + input
+    };
+
+    static uint64_t Bits(uint64_t seed, uint64_t stream, uint64_t index);
+    // Uniform in (0, 1].
+    static double Uniform(uint64_t seed, uint64_t stream, uint64_t index);
+    // Standard normal.
+    static double Gaussian(uint64_t seed, uint64_t stream, uint64_t index);
+};
+
+}  // namespace sim

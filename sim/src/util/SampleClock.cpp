@@ -1,0 +1,32 @@
+#include "sim/src/util/SampleClock.h"
+
+namespace sim {
+namespace {
+
+constexpr __int128 kNsPerSecond = 1'000'000'000;
+
+// Floor division that also rounds negative quotients down.
+int64_t FloorDiv(__int128 a, __int128 b) {
+    __int128 q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0)))
+        --q;
+    return static_cast<int64_t>(q);
+}
+
+}  // namespace
+
+int64_t SampleClock::SampleAtNs(int64_t ns) {
+    return FloorDiv(static_cast<__int128>(ns) * kRateNumerator, kNsPerSecond * kRateDenominator);
+}
+
+int64_t SampleClock::NsOfSample(int64_t n) {
+    const __int128 num = static_cast<__int128>(n) * kRateDenominator * kNsPerSecond;
+    return -FloorDiv(-num, kRateNumerator);
+}
+
+int64_t SampleClock::SamplesInNs(int64_t ns) {
+    const __int128 num = static_cast<__int128>(ns) * kRateNumerator;
+    return -FloorDiv(-num, kNsPerSecond * kRateDenominator);
+}
+
+}  // namespace sim

@@ -1,0 +1,121 @@
+#include "instrument/HwCheck.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(HwCheck, AllRelaysPassedButThoseWithoutATest) {
+    CHwCheck check;
+    for (int relay = 0; relay < CHwCheck::RELAY_COUNT; ++relay) {
+        check.Status(relay) = 0x03;
+    }
+    check.EvaluateGroup1();
+    for (int s = 0; s < 4; ++s) {
+        EXPECT_EQ(check.GetString(s), "11111111") << s;
+        EXPECT_TRUE(check.GetStringFlag(s)) << s;
+    }
+    EXPECT_EQ(check.GetString(4), "1111--11");
+    EXPECT_TRUE(check.IsAllFour());
+    EXPECT_TRUE(check.IsRelays0To3());
+    EXPECT_FALSE(check.IsRelays4To7());
+    EXPECT_TRUE(check.IsGroup1Evaluated());
+    EXPECT_EQ(check.Status(0), 0x83);
+}
+
+TEST(HwCheck, RelayFiveIsNotCountedAsPassed) {
+    CHwCheck check;
+    for (int relay = 0; relay < CHwCheck::RELAY_COUNT; ++relay) {
+        check.Status(relay) = 0x01;
+    }
+    check.Status(5) = 0x00;
+    check.EvaluateGroup1();
+    for (int s = 0; s < 4; ++s) {
+        EXPECT_EQ(check.GetString(s), "00000000") << s;
+        EXPECT_FALSE(check.GetStringFlag(s)) << s;
+    }
+    EXPECT_EQ(check.GetString(4), "0000--00");
+    EXPECT_EQ(check.Status(5), 0x00);
+    EXPECT_FALSE(check.IsAllFour());
+    EXPECT_FALSE(check.IsRelays0To3());
+    EXPECT_FALSE(check.IsRelays4To7());
+}
+
+TEST(HwCheck, StringsFollowTheSwitchBoardGroups) {
+    CHwCheck check;
+    for (int relay = 0; relay < CHwCheck::RELAY_COUNT; ++relay) {
+        check.Status(relay) = 0x03;
+    }
+    // Bit 7 set directly counts as passed.
+    check.Status(22) = 0x80;
+    check.Status(36) = 0x02;  // string B, character 5
+    check.Status(27) = 0x01;  // string C, character 7
+    check.Status(9) = 0x00;   // string D, character 3
+    check.Status(2) = 0x00;
+    check.EvaluateGroup1();
+    EXPECT_EQ(check.GetString(0), "11111111");
+    EXPECT_EQ(check.GetString(1), "11111011");
+    EXPECT_EQ(check.GetString(2), "11111110");
+    EXPECT_EQ(check.GetString(3), "11101111");
+    EXPECT_EQ(check.GetString(4), "1101--11");
+    EXPECT_TRUE(check.GetStringFlag(0));
+    EXPECT_FALSE(check.GetStringFlag(1));
+    EXPECT_FALSE(check.IsAllFour());
+    EXPECT_FALSE(check.IsRelays0To3());
+}
+
+TEST(HwCheck, ResetGroup1KeepsStringFlagsUntilTheNextEvaluation) {
+    CHwCheck check;
+    for (int relay = 0; relay < CHwCheck::RELAY_COUNT; ++relay) {
+        check.Status(relay) = 0x03;
+    }
+    check.EvaluateGroup1();
+    check.ResetGroup1();
+    EXPECT_EQ(check.Status(10), 0);
+    EXPECT_TRUE(check.GetStringFlag(0));
+    EXPECT_FALSE(check.IsAllFour());
+    EXPECT_FALSE(check.IsRelays0To3());
+    EXPECT_FALSE(check.IsGroup1Evaluated());
+    check.EvaluateGroup1();
+    EXPECT_FALSE(check.GetStringFlag(0));
+}
+
+TEST(HwCheck, GroupsTwoToFourPassWhenEveryByteIsSet) {
+    CHwCheck check;
+    check.ResetGroup2();
+    for (int i = 0; i < CHwCheck::GROUP2_BYTES; ++i) {
+        check.Group2Byte(i) = 1;
+    }
+    check.EvaluateGroup2();
+    EXPECT_TRUE(check.GetGroup2Result());
+    check.Group2Byte(27) = 0;
+    check.EvaluateGroup2();
+    EXPECT_FALSE(check.GetGroup2Result());
+    EXPECT_TRUE(check.IsGroup2Evaluated());
+
+    check.ResetGroup3();
+    for (int lane = 0; lane < CHwCheck::GROUP3_LANES; ++lane) {
+        for (int i = 0; i < 10; ++i) {
+            check.Group3Byte(lane, i) = 1;
+        }
+    }
+    check.Group3Byte(1, 9) = 0;
+    check.EvaluateGroup3();
+    EXPECT_TRUE(check.GetGroup3Result(0));  // the eleventh byte does not count
+    EXPECT_FALSE(check.GetGroup3Result(1));
+    EXPECT_TRUE(check.GetGroup3Result(2));
+
+    check.ResetGroup4();
+    check.Group4Byte(0) = 1;
+    check.Group4Byte(1) = 1;
+    check.EvaluateGroup4();
+    EXPECT_FALSE(check.GetGroup4Result());
+    check.Group4Byte(2) = 1;
+    check.EvaluateGroup4();
+    EXPECT_TRUE(check.GetGroup4Result());
+    check.ResetGroup4();
+    EXPECT_FALSE(check.GetGroup4Result());
+    EXPECT_FALSE(check.IsGroup4Evaluated());
+    EXPECT_EQ(check.Group4Byte(0), 0);
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+#include "instrument/StabilityHistory.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "foundation/NoValue.h"
+
+namespace {
+
+TEST(StabilityHistory, ToleranceHasAFloorAndScalesForTheThreeLags) {
+    struct Case {
+        float tolerance;
+        float t1;
+    };
+    constexpr Case kCases[] = {
+        {1e-6f, 1e-6f}, {0.0f, 1e-6f}, {-1.0f, 1e-6f}, {0.0003f, 3e-6f}, {0.001f, 1e-5f}};
+    for (const auto& c : kCases) {
+        CStabilityHistory history;
+        history.SetTolerance(c.tolerance, true);
+        EXPECT_FLOAT_EQ(history.GetTolerance(0), c.t1) << c.tolerance;
+        EXPECT_FLOAT_EQ(history.GetTolerance(1), 10 * c.t1) << c.tolerance;
+        EXPECT_FLOAT_EQ(history.GetTolerance(2), 60 * c.t1) << c.tolerance;
+    }
+    CStabilityHistory nan;
+    nan.SetTolerance(std::numeric_limits<float>::quiet_NaN(), true);
+    EXPECT_FLOAT_EQ(nan.GetTolerance(0), 1e-6f);
+}
+
+TEST(StabilityHistory, DefaultsAreTheMeasuringTolerances) {
+    CStabilityHistory history;
+    EXPECT_FLOAT_EQ(history.GetTolerance(0), 3e-6f);
+    EXPECT_FLOAT_EQ(history.GetTolerance(1), 3e-5f);
+    EXPECT_FLOAT_EQ(history.GetTolerance(2), 0.00018f);
+}
+
+TEST(StabilityHistory, AValueEqualToTheSecondBeforeIsStableFromTheSecondEntry) {
+    CStabilityHistory history;
+    history.Add({1.0f, 2.0f, 3.0f, 4.0f}, 4);
+    // The first entry compares against the zeros of an empty history.
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_FALSE(history.IsStable(k)) << k;
+    }
+    history.Add({1.0f, 2.0f, 3.0f, 4.0f}, 2);
+    EXPECT_TRUE(history.IsStable(0));
+    EXPECT_TRUE(history.IsStable(1));
+    // Histories 2 and 3 took no entry; the slot holds the zero of an empty history.
+    EXPECT_FALSE(history.IsStable(2));
+    EXPECT_FALSE(history.IsStable(3));
+}
+
+TEST(StabilityHistory, DriftAboveToleranceOfEveryLagIsNotStable) {
+    CStabilityHistory history;
+    float r = 1.0f;
+    for (int n = 0; n < 70; ++n) {
+        // 1e-4 per second: above 3e-6 per second, 3e-5 per 10 s and 1.8e-4 per 59 s.
+        r *= 1.0001f;
+        history.Add({r, 1.0f, 0, 0}, 2);
+    }
+    EXPECT_FALSE(history.IsStable(0));
+    EXPECT_TRUE(history.IsStable(1));
+}
+
+TEST(StabilityHistory, DriftWithinTheOneSecondToleranceIsStable) {
+    CStabilityHistory history;
+    float r = 1.0f;
+    for (int n = 0; n < 60; ++n) {
+        // 2e-6 per second is within the 3e-6 of the one-second comparison.
+        r *= 1.000002f;
+        history.Add({r, 0, 0, 0}, 1);
+    }
+    EXPECT_TRUE(history.IsStable(0));
+}
+
+TEST(StabilityHistory, ValuesWithoutResultAndDisabledStabilityAreNeverStable) {
+    CStabilityHistory history;
+    history.Add({NO_VALUE_FLOAT, 1.0f, 0, 0}, 2);
+    history.Add({NO_VALUE_FLOAT, 1.0f, 0, 0}, 2);
+    EXPECT_FALSE(history.IsStable(0));
+    EXPECT_TRUE(history.IsStable(1));
+
+    history.SetTolerance(0.0003f, false);
+    history.Add({1.0f, 1.0f, 0, 0}, 2);
+    history.Add({1.0f, 1.0f, 0, 0}, 2);
+    EXPECT_FALSE(history.IsStable(0));
+    EXPECT_FALSE(history.IsStable(1));
+}
+
+TEST(StabilityHistory, IndicesWrapAfterSixtyEntries) {
+    CStabilityHistory history;
+    for (int n = 0; n < 59; ++n) {
+        history.Add({static_cast<float>(n), 0, 0, 0}, 1);
+    }
+    EXPECT_EQ(history.GetWriteIndex(), 59);
+    history.Add({59.0f, 0, 0, 0}, 1);
+    EXPECT_EQ(history.GetWriteIndex(), 0);
+    history.Add({100.0f, 0, 0, 0}, 1);
+    EXPECT_EQ(history.GetEntry(0, 0), 100.0f);
+    EXPECT_FALSE(history.IsStable(7));
+}
+
+}  // namespace
