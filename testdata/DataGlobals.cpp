@@ -1,6 +1,6 @@
 #include "testdata/DataGlobals.h"
 
-#include <ranges>
+#include <iterator>
 
 constinit CDataGlobal<CUserSettings> theUserSettings;
 constinit CDataGlobal<CDutData> theDutData;
@@ -34,7 +34,7 @@ void ConstructDataGlobals() {
 }
 
 void DestroyDataGlobals() {
-    for (const CDataGlobalStep& step : kSteps | std::views::reverse) {
-        step.destroy();
+    for (auto step = std::rbegin(kSteps); step != std::rend(kSteps); ++step) {
+        step->destroy();
     }
 }
