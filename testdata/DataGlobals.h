@@ -62,8 +62,9 @@ struct CDataGlobalStep {
 };
 
 // The data globals in the order they are constructed: the user settings, the definition, the
-// result stores, the settings record. The result stores clear their data-present flags in the
-// measurement status, so the root constructs that first.
+// settings record. The result stores belong between the definition and the settings record;
+// they clear their data-present flags in the measurement status, so the root constructs the
+// measurement status before these steps.
 [[nodiscard]] std::span<const CDataGlobalStep> DataGlobalSteps();
 
 // Constructs every data global in that order; DestroyDataGlobals destroys them in reverse.
