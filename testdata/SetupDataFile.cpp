@@ -202,7 +202,7 @@ void CSetupData::TransferPart2(Io& io, Self& s) {
     io.Float(s.SciFrequency);
 }
 
-// The trigger level came after part 2 had been fixed, so it lies outside it.
+// The trigger level follows part 2, apart from the other tap-changer fields, as files hold it.
 template <class Io, class Self>
 void CSetupData::TransferPart3(Io& io, Self& s) {
     io.Float(s.TcTriggerLevel);
