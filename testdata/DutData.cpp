@@ -637,26 +637,27 @@ std::wstring CDutData::FormatWindingTerminals(int winding, int phase, bool compa
            GetTerminalLabel(winding, DUT_NEUTRAL_TERMINAL);
 }
 
+bool CDutData::IsListedTap(int winding, int position) const {
+    return HasTapChanger(winding) && position >= 0 && position < GetTapCount(winding);
+}
+
 std::wstring CDutData::GetTapName(int winding, int position) const {
-    if (!HasTapChanger(winding) || position < 0 || position >= GetTapCount(winding)) {
-        return L"--";
-    }
-    return GetTap(winding, position).m_strName;
+    return IsListedTap(winding, position) ? GetTap(winding, position).m_strName : L"--";
 }
 
 std::wstring CDutData::GetTapLabel(int winding, int position) const {
-    std::wstring name = GetTapName(winding, position);
-    if (!HasTapChanger(winding) || position < 0 || position >= GetTapCount(winding)) {
-        return name;
+    if (!IsListedTap(winding, position)) {
+        return L"--";
     }
-    switch (GetTap(winding, position).m_nType) {
+    const CDutTap& tap = GetTap(winding, position);
+    switch (tap.m_nType) {
         case kTapNominal:
-            return kNominalOpen + name + kNominalClose;
+            return kNominalOpen + tap.m_strName + kNominalClose;
         case kTapNominalFurther:
-            return kFurtherOpen + name + kFurtherClose;
+            return kFurtherOpen + tap.m_strName + kFurtherClose;
         case kTapSkipped:
-            return kSkipped + name + kSkipped;
+            return kSkipped + tap.m_strName + kSkipped;
         default:
-            return name;
+            return tap.m_strName;
     }
 }

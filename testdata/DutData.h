@@ -220,6 +220,8 @@ private:
     // Stores the value and marks the definition when it differs.
     template <class T>
     void StoreMarking(T& field, const T& value);
+    // A position GetTapName and GetTapLabel show: within the tap changer's defined taps.
+    [[nodiscard]] bool IsListedTap(int winding, int position) const;
     [[nodiscard]] std::wstring FormatTerminals(int winding) const;
     [[nodiscard]] std::wstring FormatExportVectorGroup(int winding) const;
 };

@@ -341,7 +341,7 @@ std::wstring CDutData::FormatTerminals(int winding) const {
 }
 
 std::wstring CDutData::FormatExportVectorGroup(int winding) const {
-    if (winding == 0 || m_nConnection[0] == 8) {
+    if (winding == 0 || IsThreePhaseArbitrary(0)) {
         return L"--";
     }
     std::wstring text = IntToText(m_nVectorGroup[At(winding)]);
