@@ -65,9 +65,10 @@ int CInstrCore::EnableThreadLoop() {
 }
 
 void CInstrCore::Stop() {
-    if (!m_bStarted) {
+    if (!m_bStarted || m_bStopped) {
         return;
     }
+    m_bStopped = true;
     {
         std::lock_guard<std::mutex> lock(m_waitLock);
         m_bQuit.store(true);
@@ -81,7 +82,6 @@ void CInstrCore::Stop() {
     if (m_port.IsOpen()) {
         ResetHardware();
     }
-    m_bStarted = false;
 }
 
 void CInstrCore::ThreadProc() {

@@ -124,7 +124,8 @@ public:
     bool Start(Thread thread = Thread::Run);
     int EnableThreadLoop();
     // Stops and joins the hardware thread, then puts every output in its safe state from the
-    // calling thread. Idempotent; the destructor calls it.
+    // calling thread. Only the first call acts; the destructor calls it. The core does not
+    // start again.
     void Stop();
 
     // One pass of the hardware thread at tick `now` (ms, wraps): every job whose deadline has
@@ -235,6 +236,7 @@ private:
     Broadcast m_broadcast;
 
     bool m_bStarted = false;
+    bool m_bStopped = false;
     std::thread m_thread;
     std::atomic<bool> m_bRunThread{false};
     // Set by Stop; the thread leaves its loop. Guarded waits use m_waitLock.
