@@ -215,6 +215,7 @@ private:
 
     void ThreadProc();
     void RunStepMachine();
+    void RunOneStep();
     bool PopStep(int& step, int& param);
     bool NeedsImmediateRun();
     void Dispatch();
