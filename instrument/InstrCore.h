@@ -42,6 +42,10 @@ class IPifDriver;
 //  - RequestStop(), RequestNext(), RequestNextValue(v) are the operator's requests; the running
 //    family reads and clears them, standby clears them.
 //
+// The composition root builds it after the drivers, calls Start() and EnableThreadLoop(), and
+// Stop() before it destroys the drivers. A measurement family is a member handler of the core
+// with a row in kFamilies; it uses the operations under "For the step families".
+//
 // Threads: the hardware thread (or a test calling RunPass) does all work on the components.
 // Everything the other threads read or write here is atomic; the start step's parameter is
 // published before the step (release / acquire), so whatever the caller set up before
