@@ -67,7 +67,8 @@ void BM_HardwarePass(benchmark::State& state) {
     for (auto _ : state) {
         rig.Pass();
     }
-    state.counters["standby"] = rig.Status() == CInstrCore::STATUS_STANDBY ? 1 : 0;
+    // Standby with its nullings; 1 would mean the board locked during the run.
+    state.counters["locked"] = rig.Status() == CInstrCore::STATUS_INTERLOCK ? 1 : 0;
 }
 BENCHMARK(BM_HardwarePass);
 
