@@ -7,17 +7,28 @@
 #include <mutex>
 #include <thread>
 
+#include "foundation/BoardServices.h"
+#include "foundation/FoundationGlobals.h"
+#include "foundation/NumberText.h"
+#include "foundation/ui/UiGlobals.h"
+#include "foundation/ui/UiHost.h"
 #include "platform/base/Clock.h"
 #include "platform/base/DataRoot.h"
 #include "platform/base/RealClock.h"
 #include "platform/base/Registry.h"
 #include "platform/base/Signals.h"
+#include "platform/base/TextCodec.h"
 #include "platform/ui/base/SysColors.h"
+#include "platform/ui/controls/StandardControls.h"
 #include "platform/ui/core/Styles.h"
 #include "platform/ui/core/Window.h"
 #include "platform/ui/core/WindowSystem.h"
+#include "platform/ui/gfx/BitmapStore.h"
 #include "platform/ui/screen/HeadlessScreen.h"
 #include "platform/ui/sdl/SdlScreen.h"
+#include "resources/Bitmaps.h"
+#include "resources/Dialogs.h"
+#include "resources/Strings.h"
 
 namespace app {
 namespace {
@@ -42,6 +53,53 @@ protected:
     ui::Colorref BackgroundColor() const override {
         return System()->Colors().Get(ui::SysColors::kStaticBackground);
     }
+};
+
+// The foundation's services and plain globals: installed and filled at start-up in this order,
+// emptied and removed in reverse when the program ends.
+class FoundationServices {
+public:
+    explicit FoundationServices(plat::Registry& registry) : m_registryScope(registry) {
+        if (auto version = ParseFileVersion(plat::DecodeUtf8(TESTSET_VERSION))) {
+            m_versions.Set(GetModulePath(), *version);
+        }
+        InitFoundationGlobals();
+        LoadPrefixTexts();
+    }
+    ~FoundationServices() { ResetFoundationGlobals(); }
+    FoundationServices(const FoundationServices&) = delete;
+    FoundationServices& operator=(const FoundationServices&) = delete;
+
+private:
+    plat::RegistryScope m_registryScope;
+    CFileVersionTable m_versions;
+    FileVersionTableScope m_versionScope{m_versions};
+    resources::BuiltInStrings m_strings;
+};
+
+// What the user-interface thread adds to its window system before the first dialog: the
+// compiled-in templates and bitmaps, the fonts and winding pictures, and the host the
+// foundation's dialogs open on. Released in reverse when the thread's loop has ended.
+class UiServices {
+public:
+    explicit UiServices(ui::WindowSystem& system) : m_hostScope(m_host) {
+        m_host.system = &system;
+        ui::RegisterStandardControls(system.Controls());
+        if (auto status = resources::RegisterDialogs(system.Resources()); !status) {
+            Fail("dialog templates", status.error());
+        }
+        if (auto status = resources::RegisterBitmaps(ui::BitmapStore::Shared()); !status) {
+            Fail("bitmaps", status.error());
+        }
+        CreateUiGlobals(L"");
+    }
+    ~UiServices() { ReleaseUiGlobals(); }
+    UiServices(const UiServices&) = delete;
+    UiServices& operator=(const UiServices&) = delete;
+
+private:
+    CUiHost m_host;
+    UiHostScope m_hostScope;
 };
 
 // The UI thread and the window system it owns. Other threads reach the system only through
@@ -78,6 +136,7 @@ private:
     void Run(ui::Screen& screen, double timeScale) {
         plat::ClockThread declared("ui");
         ui::WindowSystem system(screen, ui::WindowSystem::Options{.timeScale = timeScale});
+        UiServices services(system);
         EmptyScreen window;
         if (auto status =
                 window.Create(system, {.rect = ui::kScreenRect, .style = ui::style::kVisible});
@@ -158,6 +217,7 @@ int RunProgram(const Options& options) {
     if (auto status = registry.Save(); !status) {
         return Fail("registry store", status.error());
     }
+    FoundationServices foundation(registry);
 
     std::unique_ptr<ui::Screen> screen;
     ui::SdlScreen* window = nullptr;

@@ -200,9 +200,12 @@ TEST(Program, WindowedUnderXvfbShowsTheScreenAndWritesItsScreenshotAtExit) {
     }
     auto data = FreshDir("windowed");
     auto shot = data / "shot.png";
+    // SDL's display start unloads the message-bus library with allocations of it still held,
+    // which the leak checker can no longer attribute; the headless runs keep the leak check.
     Child child = Spawn(
         {"--port", "0", "--data", data.string(), "--screenshot", shot.string()},
-        {"DISPLAY=" + server.Display(), "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy"});
+        {"DISPLAY=" + server.Display(), "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy",
+         "ASAN_OPTIONS=detect_leaks=0"});
     std::string text = ReadUntil(child.out, "until SIGINT or SIGTERM");
     EXPECT_NE(text.find("800 x 480 window"), std::string::npos) << text;
     ASSERT_EQ(kill(child.pid, SIGTERM), 0);

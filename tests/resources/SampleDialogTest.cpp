@@ -5,12 +5,11 @@
 
 #include "platform/base/Clock.h"
 #include "platform/base/VirtualClock.h"
-#include "platform/ui/controls/Button.h"
-#include "platform/ui/controls/DateTimePicker.h"
-#include "platform/ui/controls/MonthCalendar.h"
+#include "platform/ui/controls/ComboBox.h"
+#include "platform/ui/controls/ListBox.h"
+#include "platform/ui/controls/ListView.h"
 #include "platform/ui/controls/ProgressBar.h"
-#include "platform/ui/controls/ScrollBar.h"
-#include "platform/ui/controls/Static.h"
+#include "platform/ui/controls/StandardControls.h"
 #include "platform/ui/controls/TabControl.h"
 #include "platform/ui/core/Dialog.h"
 #include "platform/ui/core/WindowSystem.h"
@@ -26,8 +25,8 @@ namespace {
 
 constexpr int kSample = 900;
 
-// Opens the sample dialog headless with the standard controls built so far (the others show as
-// plain windows) and keeps a screenshot of it beside the test program for a person to look at.
+// Opens the sample dialog headless with the standard controls and keeps a screenshot of it beside
+// the test program for a person to look at.
 TEST(SampleDialog, OpensWithEveryControlAndLeavesAScreenshot) {
     plat::VirtualClock clock;
     plat::ClockScope clockScope{clock};
@@ -36,14 +35,7 @@ TEST(SampleDialog, OpensWithEveryControlAndLeavesAScreenshot) {
     ui::TestDriver driver{ui.System(), &clock};
     ASSERT_TRUE(RegisterBitmaps(ui::BitmapStore::Shared()).ok());
     ui.Run([&] {
-        ui::ControlFactory& controls = ui.System().Controls();
-        ui::RegisterStatic(controls);
-        ui::RegisterButton(controls);
-        ui::RegisterProgressBar(controls);
-        ui::RegisterScrollBar(controls);
-        ui::RegisterTabControl(controls);
-        ui::RegisterDateTimePicker(controls);
-        ui::RegisterMonthCalendar(controls);
+        ui::RegisterStandardControls(ui.System().Controls());
         ASSERT_TRUE(RegisterDialogs(ui.System().Resources()).ok());
     });
     ui::Dialog& dialog = ui.Make<ui::Dialog>(ui.System(), kSample);
@@ -53,6 +45,22 @@ TEST(SampleDialog, OpensWithEveryControlAndLeavesAScreenshot) {
         tabs.InsertItem(0, L"First");
         tabs.InsertItem(1, L"Second");
         dynamic_cast<ui::ProgressBar&>(*dialog.FindDescendant(909)).SetPos(60);
+        auto& list = dynamic_cast<ui::ListBox&>(*dialog.FindDescendant(912));
+        auto& combo = dynamic_cast<ui::ComboBox&>(*dialog.FindDescendant(916));
+        for (const wchar_t* text : {L"Copper", L"Aluminium"}) {
+            list.AddString(text);
+            combo.AddString(text);
+        }
+        list.SetCurSel(0);
+        combo.SetCurSel(1);
+        auto& view = dynamic_cast<ui::ListView&>(*dialog.FindDescendant(913));
+        view.SetExtendedStyle(0x21);
+        view.InsertColumn(0, L"Tap", 80);
+        view.InsertColumn(1, L"R / Ohm", 150, ui::ColumnFormat::Center);
+        for (int tap = 0; tap < 3; ++tap) {
+            view.InsertItem(tap, std::to_wstring(tap + 1));
+            view.SetItemText(tap, 1, std::to_wstring(600 + 8 * tap) + L" m");
+        }
     });
 
     const ui::WindowId top = driver.Top(kSample);
@@ -65,9 +73,7 @@ TEST(SampleDialog, OpensWithEveryControlAndLeavesAScreenshot) {
         ASSERT_TRUE(id);
         EXPECT_TRUE(driver.Visible(id));
         const std::wstring className(control.className.begin(), control.className.end());
-        if (ui.System().Controls().IsRegistered(control.className)) {
-            EXPECT_EQ(driver.Describe(id).at("class"), className);
-        }
+        EXPECT_EQ(driver.Describe(id).at("class"), className);
     }
     // The warning picture shows its yellow triangle.
     const ui::Rect picture = driver.ScreenRect(driver.Ctl(top, 902));

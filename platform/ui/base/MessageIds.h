@@ -59,6 +59,8 @@ constexpr uint32_t kPrivateBase = kUser + 10000;
 
 // The client area changed size (Move, SetSize); l: PackPoint of the new width and height.
 constexpr uint32_t kSize = 0x0005;
+// ModifyStyle changed style bits other than visibility and enabling; w: the style before.
+constexpr uint32_t kStyleChanged = 0x007D;
 
 }  // namespace ui::msg
 
@@ -69,6 +71,7 @@ namespace ui::notify {
 constexpr int kClicked = 0;
 constexpr int kComboSelectionChange = 1;
 constexpr int kEditSetFocus = 0x100;
+constexpr int kEditKillFocus = 0x200;
 constexpr int kEditChange = 0x300;
 constexpr int kCustomDraw = -12;
 constexpr int kColumnClick = -108;

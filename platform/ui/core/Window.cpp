@@ -165,9 +165,13 @@ void Window::ModifyStyle(uint32_t remove, uint32_t add) {
     // Visibility and enabling have their own paths, with their messages and damage.
     const bool shown = (style & style::kVisible) != 0;
     const bool enabled = (style & style::kDisabled) == 0;
+    const uint32_t previous = m_style;
     m_style = (style & ~(style::kVisible | style::kDisabled)) |
               (m_style & (style::kVisible | style::kDisabled));
     Invalidate();
+    if (m_style != previous && IsCreated()) {
+        Send(msg::kStyleChanged, previous);
+    }
     SetVisible(shown);
     SetEnabled(enabled);
 }
@@ -420,6 +424,9 @@ intptr_t Window::HandleStandard(const Message& m) {
             return 0;
         case msg::kSetFont:
             OnSetFont(m.l != 0 ? Redraw::Yes : Redraw::No);
+            return 0;
+        case msg::kStyleChanged:
+            OnStyleChanged(static_cast<uint32_t>(m.w));
             return 0;
         case msg::kGetFont:
             return reinterpret_cast<intptr_t>(m_font.get());

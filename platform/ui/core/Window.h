@@ -216,6 +216,8 @@ protected:
     // Stores the text and repaints.
     virtual void OnSetText(std::wstring_view text);
     virtual void OnSetFont(Redraw redraw) {}
+    // After ModifyStyle changed style bits other than visibility and enabling.
+    virtual void OnStyleChanged(uint32_t previous) {}
     virtual void OnClose() {}
 
     // The standard messages' routing to the typed virtuals, for what the table does not take.

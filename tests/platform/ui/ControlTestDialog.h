@@ -13,9 +13,13 @@
 #include "platform/ui/base/Input.h"
 #include "platform/ui/base/MessageIds.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ComboBox.h"
+#include "platform/ui/controls/Edit.h"
+#include "platform/ui/controls/ListBox.h"
 #include "platform/ui/controls/ListView.h"
 #include "platform/ui/controls/ProgressBar.h"
 #include "platform/ui/controls/ScrollBar.h"
+#include "platform/ui/controls/StandardControls.h"
 #include "platform/ui/controls/Static.h"
 #include "platform/ui/controls/TabControl.h"
 #include "platform/ui/core/Dialog.h"
@@ -91,11 +95,7 @@ protected:
               const std::function<void(ParentDialog&)>& prepare = {}) {
         ui.Run([&] {
             WindowSystem& system = ui.System();
-            RegisterStatic(system.Controls());
-            RegisterButton(system.Controls());
-            RegisterProgressBar(system.Controls());
-            RegisterScrollBar(system.Controls());
-            RegisterTabControl(system.Controls());
+            RegisterStandardControls(system.Controls());
             ASSERT_TRUE(system.Resources()
                             .Add({kDialogId, style::kPopup | style::kVisible, 0,
                                   Rect{0, 0, kScreenWidth, kScreenHeight}, L"Controls", controls})

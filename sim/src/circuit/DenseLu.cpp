@@ -1,0 +1,109 @@
+#include "sim/src/circuit/DenseLu.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstddef>
+#include <utility>
+
+namespace sim {
+
+bool DenseLu::Factor(std::span<const double> matrix, int n) {
+    assert(matrix.size() == static_cast<size_t>(n) * static_cast<size_t>(n));
+    m_n = 0;
+    m_lu.assign(matrix.begin(), matrix.end());
+    m_pivot.resize(static_cast<size_t>(n));
+    double largest = 0.0;
+    for (double v : m_lu) {
+        largest = std::max(largest, std::abs(v));
+    }
+    // Conductances span 1e-9 S (leaks) to a few kS (bars); a pivot far below that range is
+    // rounding noise of a singular matrix, not a value.
+    const double tiny = largest * 1e-20;
+    auto at = [&](int r, int c) -> double& {
+        return m_lu[static_cast<size_t>(r) * static_cast<size_t>(n) + static_cast<size_t>(c)];
+    };
+    for (int k = 0; k < n; ++k) {
+        int best = k;
+        for (int r = k + 1; r < n; ++r) {
+            if (std::abs(at(r, k)) > std::abs(at(best, k))) {
+                best = r;
+            }
+        }
+        if (!(std::abs(at(best, k)) > tiny)) {
+            return false;
+        }
+        m_pivot[static_cast<size_t>(k)] = best;
+        if (best != k) {
+            for (int c = 0; c < n; ++c) {
+                std::swap(at(k, c), at(best, c));
+            }
+        }
+        const double inv = 1.0 / at(k, k);
+        for (int r = k + 1; r < n; ++r) {
+            double& l = at(r, k);
+            if (l == 0.0) {
+                continue;
+            }
+            l *= inv;
+            const double* src = &at(k, k + 1);
+            double* dst = &at(r, k + 1);
+            for (int c = 0; c < n - k - 1; ++c) {
+                dst[c] -= l * src[c];
+            }
+        }
+    }
+    m_n = n;
+    const auto un = static_cast<size_t>(n);
+    m_inverse.assign(un * un, 0.0);
+    for (size_t c = 0; c < un; ++c) {
+        const std::span<double> column(&m_inverse[c * un], un);
+        column[c] = 1.0;
+        SolveWithFactors(column);
+    }
+    return true;
+}
+
+void DenseLu::Solve(std::span<const double> rhs, std::span<double> x) const {
+    const auto un = static_cast<size_t>(m_n);
+    assert(rhs.size() == un && x.size() == un);
+    std::fill(x.begin(), x.end(), 0.0);
+    for (size_t c = 0; c < un; ++c) {
+        const double b = rhs[c];
+        if (b == 0.0) {
+            continue;
+        }
+        const double* column = &m_inverse[c * un];
+        for (size_t r = 0; r < un; ++r) {
+            x[r] += b * column[r];
+        }
+    }
+}
+
+void DenseLu::SolveWithFactors(std::span<double> rhs) const {
+    const auto un = static_cast<size_t>(m_n);
+    for (size_t k = 0; k < un; ++k) {
+        const auto p = static_cast<size_t>(m_pivot[k]);
+        if (p != k) {
+            std::swap(rhs[k], rhs[p]);
+        }
+    }
+    for (size_t r = 1; r < un; ++r) {
+        const double* row = &m_lu[r * un];
+        double sum = rhs[r];
+        for (size_t c = 0; c < r; ++c) {
+            sum -= row[c] * rhs[c];
+        }
+        rhs[r] = sum;
+    }
+    for (size_t r = un; r-- > 0;) {
+        const double* row = &m_lu[r * un];
+        double sum = rhs[r];
+        for (size_t c = r + 1; c < un; ++c) {
+            sum -= row[c] * rhs[c];
+        }
+        rhs[r] = sum / row[r];
+    }
+}
+
+}  // namespace sim

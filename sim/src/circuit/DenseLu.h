@@ -1,0 +1,32 @@
+#pragma once
+
+#include <span>
+#include <vector>
+
+namespace sim {
+
+// LU factorisation of a small dense matrix with partial pivoting. The circuit's matrices are a
+// few dozen unknowns wide, where a dense kernel beats any sparse bookkeeping.
+//
+// A factorisation serves thousands of solves, and the circuit's right-hand sides are mostly
+// zero (only sources and winding histories put anything there), so the factorisation also
+// forms the inverse once: a solve is then one column per nonzero entry.
+class DenseLu {
+public:
+    // Factors the row-major n x n matrix. False when it is singular (a pivot vanishes against
+    // the largest entry); the previous factorisation is then gone.
+    [[nodiscard]] bool Factor(std::span<const double> matrix, int n);
+    // Solves A x = b: x from rhs.
+    void Solve(std::span<const double> rhs, std::span<double> x) const;
+    int Size() const { return m_n; }
+
+private:
+    void SolveWithFactors(std::span<double> rhs) const;
+
+    int m_n = 0;
+    std::vector<double> m_lu;
+    std::vector<int> m_pivot;
+    std::vector<double> m_inverse;  // column-major
+};
+
+}  // namespace sim

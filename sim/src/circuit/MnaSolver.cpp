@@ -1,0 +1,134 @@
+#include "sim/src/circuit/MnaSolver.h"
+
+#include <algorithm>
+
+#include "sim/src/circuit/PwlState.h"
+
+namespace sim {
+
+MnaSolver::MnaSolver(Netlist& netlist, double dt) : m_netlist(netlist), m_dt(dt) {}
+
+void MnaSolver::BuildKey() {
+    // The step kind is not part of the key: every stamp here is the same for a trapezoidal step
+    // of dt and a backward-Euler step of dt/2.
+    m_key.clear();
+    m_key.push_back(m_netlist.Version());
+    const std::span<const uint64_t> switches = m_netlist.SwitchImage();
+    m_key.insert(m_key.end(), switches.begin(), switches.end());
+    for (const PwlElement* pwl : m_netlist.PwlElements()) {
+        m_key.push_back(static_cast<uint64_t>(pwl->Segment()));
+    }
+    for (const Element* keyed : m_netlist.KeyedElements()) {
+        m_key.push_back(keyed->MatrixKey());
+    }
+}
+
+bool MnaSolver::Prepare() {
+    BuildKey();
+    if (m_lu != nullptr && m_key == m_currentKey) {
+        return true;
+    }
+    m_lu = m_cache.Find(m_key);
+    if (m_lu == nullptr) {
+        const int n = m_netlist.Unknowns();
+        m_system.ResetMatrix(n);
+        for (const auto& element : m_netlist.Elements()) {
+            element->StampMatrix(m_system);
+        }
+        for (NodeId node = 1; node < m_netlist.NodeCount(); ++node) {
+            m_system.AddConductance(node, kEarth, kLeakSiemens);
+        }
+        DenseLu& slot = m_cache.Insert(m_key);
+        ++m_factorisations;
+        if (!slot.Factor(m_system.Matrix(), n)) {
+            m_cache.Erase(m_key);
+            m_currentKey.clear();
+            return false;
+        }
+        m_lu = &slot;
+    }
+    m_currentKey = m_key;
+    return true;
+}
+
+bool MnaSolver::Solve(const StepSpec& step) {
+    const int n = m_netlist.Unknowns();
+    for (int pass = 0; pass < kMaxStateSolves; ++pass) {
+        if (!Prepare()) {
+            // Elements that moved in the same pass can fix one voltage twice (a clamp and a
+            // channel on the same bus when a current is cut off); from their resting segments
+            // they find their way again.
+            for (PwlElement* pwl : m_netlist.PwlElements()) {
+                pwl->Reset();
+            }
+            m_eventPending = true;
+            if (!Prepare()) {
+                return false;
+            }
+        }
+        m_system.ResetRhs(n);
+        for (Element* element : m_netlist.RhsElements()) {
+            element->StampRhs(m_system, step);
+        }
+        m_trial.resize(static_cast<size_t>(n));
+        m_lu->Solve(m_system.Rhs(), m_trial);
+        bool changed = false;
+        for (int rank = 0; rank < PwlElement::kRankCount && !changed; ++rank) {
+            for (PwlElement* pwl : m_netlist.PwlElements()) {
+                if (pwl->Rank() == rank) {
+                    changed = pwl->UpdateState(m_trial) || changed;
+                }
+            }
+        }
+        if (!changed) {
+            return true;
+        }
+        m_eventPending = true;
+    }
+    // Still moving after the last solve: the states stay as found and the solution of the last
+    // solve stands; the next step carries on from there.
+    return Prepare();
+}
+
+bool MnaSolver::Step() {
+    const auto n = static_cast<size_t>(m_netlist.Unknowns());
+    const auto nodes = static_cast<size_t>(m_netlist.NodeCount() - 1);
+    if (m_x.size() != n || m_nodeUnknowns != nodes) {
+        // Nodes keep their numbers; the extra unknowns behind them are numbered anew.
+        std::vector<double> x(n, 0.0);
+        std::copy_n(m_x.begin(), std::min({m_nodeUnknowns, nodes, m_x.size()}), x.begin());
+        m_x.swap(x);
+        m_nodeUnknowns = nodes;
+    }
+    BuildKey();
+    if (m_key != m_currentKey) {
+        m_eventPending = true;
+    }
+    if (!m_eventPending) {
+        const StepSpec trapezoidal{StepKind::Trapezoidal, m_dt};
+        if (!Solve(trapezoidal)) {
+            return false;
+        }
+        if (!m_eventPending) {
+            for (Element* element : m_netlist.HistoryElements()) {
+                element->Commit(m_trial, trapezoidal);
+            }
+            m_x.swap(m_trial);
+            return true;
+        }
+    }
+    const StepSpec half{StepKind::BackwardEuler, m_dt / 2.0};
+    for (int k = 0; k < 2; ++k) {
+        if (!Solve(half)) {
+            return false;
+        }
+        for (Element* element : m_netlist.HistoryElements()) {
+            element->Commit(m_trial, half);
+        }
+    }
+    m_x.swap(m_trial);
+    m_eventPending = false;
+    return true;
+}
+
+}  // namespace sim

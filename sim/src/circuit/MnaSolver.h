@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "sim/src/circuit/FactorCache.h"
+#include "sim/src/circuit/MnaSystem.h"
+#include "sim/src/circuit/Netlist.h"
+
+namespace sim {
+
+// Modified nodal analysis of the netlist, one step per converter sample. Trapezoidal
+// integration keeps the AC phase exact; after a discrete event (topology, segment state, core
+// segment) two backward-Euler half steps damp the ringing the trapezoidal rule would keep.
+class MnaSolver {
+public:
+    // The converters' sample period, 32/240625 s.
+    static constexpr double kSampleSeconds = 32.0 / 240625.0;
+    // Conductance from every node to earth, so that a floating island still has a solution.
+    static constexpr double kLeakSiemens = 1e-9;
+    // Re-solves of one step while segment states keep changing.
+    static constexpr int kMaxStateSolves = 4;
+
+    explicit MnaSolver(Netlist& netlist, double dt = kSampleSeconds);
+
+    // Advances one step. False when the matrix is singular; the previous solution then stays.
+    [[nodiscard]] bool Step();
+
+    double Dt() const { return m_dt; }
+    std::span<const double> Solution() const { return m_x; }
+    double NodeVoltage(NodeId node) const { return MnaSystem::Voltage(m_x, node); }
+    const FactorCache& Cache() const { return m_cache; }
+    uint64_t Factorisations() const { return m_factorisations; }
+
+private:
+    [[nodiscard]] bool Solve(const StepSpec& step);
+    [[nodiscard]] bool Prepare();
+    void BuildKey();
+
+    Netlist& m_netlist;
+    double m_dt;
+    MnaSystem m_system;
+    FactorCache m_cache;
+    FactorCache::Key m_key;
+    FactorCache::Key m_currentKey;
+    const DenseLu* m_lu = nullptr;
+    std::vector<double> m_x;
+    size_t m_nodeUnknowns = 0;
+    std::vector<double> m_trial;
+    bool m_eventPending = true;
+    uint64_t m_factorisations = 0;
+};
+
+}  // namespace sim

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "sim/src/circuit/Element.h"
+#include "sim/src/circuit/MnaSystem.h"
+
+namespace sim {
+
+class PwlElement;
+
+// The nodes and elements of the circuit. Nodes are named so that the instrument, the fixture and
+// the device under test can meet at the same node without knowing each other. Every structural
+// change raises the topology version, which keys the cached factorisations.
+class Netlist {
+public:
+    Netlist();
+
+    // The node of this name, created when new. "earth" is node 0.
+    NodeId Node(std::string_view name);
+    std::optional<NodeId> FindNode(std::string_view name) const;
+    const std::string& NodeName(NodeId node) const { return m_names[static_cast<size_t>(node)]; }
+    int NodeCount() const { return static_cast<int>(m_names.size()); }
+
+    template <class T, class... Args>
+    T& Add(Args&&... args) {
+        auto element = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *element;
+        Adopt(std::move(element));
+        return ref;
+    }
+    void Remove(const Element& element);
+
+    // Raised by every structural change (elements, nodes, wiring, values).
+    uint64_t Version() const { return m_version; }
+    // Bit k = switch element k closed, in the order of addition.
+    std::span<const uint64_t> SwitchImage() const { return m_switchImage; }
+    int Unknowns() const { return m_unknowns; }
+
+    const std::vector<std::unique_ptr<Element>>& Elements() const { return m_elements; }
+    const std::vector<Element*>& RhsElements() const { return m_rhs; }
+    const std::vector<Element*>& HistoryElements() const { return m_history; }
+    const std::vector<Element*>& KeyedElements() const { return m_keyed; }
+    const std::vector<PwlElement*>& PwlElements() const { return m_pwl; }
+
+private:
+    void Adopt(std::unique_ptr<Element> element);
+    void Reindex();
+
+    std::vector<std::string> m_names;
+    std::unordered_map<std::string, NodeId> m_byName;
+    std::vector<std::unique_ptr<Element>> m_elements;
+    std::vector<Element*> m_rhs;
+    std::vector<Element*> m_history;
+    std::vector<Element*> m_keyed;
+    std::vector<PwlElement*> m_pwl;
+    std::vector<uint64_t> m_switchImage;
+    uint64_t m_version = 1;
+    int m_unknowns = 0;
+};
+
+}  // namespace sim

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+#include "sim/src/circuit/Netlist.h"
+#include "sim/src/circuit/Terminal.h"
+
+namespace sim {
+
+// A device under test as the fixture sees it: elements in the netlist and terminals that the
+// test cables clamp onto.
+class DeviceModel {
+public:
+    virtual ~DeviceModel() = default;
+
+    // Adds the device's elements; terminal t is the node DeviceNodeName(t).
+    virtual void Attach(Netlist& netlist, double dt) = 0;
+    virtual void Detach(Netlist& netlist) = 0;
+    virtual bool HasTerminal(Terminal terminal) const = 0;
+};
+
+inline std::string DeviceNodeName(Terminal terminal) {
+    return "dut." + std::string(TerminalName(terminal));
+}
+
+}  // namespace sim

@@ -1,0 +1,198 @@
+#include "sim/src/dut/TransformerModel.h"
+
+#include <cctype>
+#include <cmath>
+#include <numbers>
+
+namespace sim {
+namespace {
+
+// The linear model needs only turns ratios; a fixed HV turn count keeps fluxes and
+// reluctances in a comfortable numeric range for the core models.
+constexpr double kHvStringTurns = 1000.0;
+
+double MaterialConstant(Material material) {
+    return material == Material::Copper ? 235.0 : 225.0;
+}
+
+double StringVolts(const WindingSpec& winding) {
+    return winding.ratedVolts * StringVoltageFactor(winding.connection);
+}
+
+std::string CheckSpec(const TransformerSpec& spec) {
+    if (!(spec.ratedVa > 0.0) || !(spec.ratedHz > 0.0)) {
+        return "rated power and frequency must be positive";
+    }
+    if (!(spec.ukPercent > 0.0 && spec.ukPercent < 100.0)) {
+        return "uk must lie between 0 and 100 %";
+    }
+    for (const WindingSpec* winding : {&spec.hv, &spec.lv}) {
+        if (!(winding->ratedVolts > 0.0) || !(winding->phaseOhms >= 0.0)) {
+            return "winding voltages must be positive and resistances not negative";
+        }
+    }
+    const TapSpec& tap = spec.tap;
+    if (tap.positions < 1 || tap.nominal < 1 || tap.nominal > tap.positions) {
+        return "the nominal tap must lie within the positions";
+    }
+    for (int p : {1, tap.positions}) {
+        const int steps = tap.nominal - p;
+        if (!(1.0 + steps * tap.stepPercent / 100.0 > 0.0) ||
+            !(spec.hv.phaseOhms + steps * tap.ohmsPerStep >= 0.0)) {
+            return "a tap position gives no turns or a negative resistance";
+        }
+    }
+    const CoreSpec& core = spec.core;
+    if (!(core.i0Percent > 0.0) || !(core.outerLimbFactor > 0.0) || !(core.zeroSeqFactor > 0.0)) {
+        return "core parameters must be positive";
+    }
+    return {};
+}
+
+}  // namespace
+
+std::unique_ptr<TransformerModel> TransformerModel::Create(const TransformerSpec& spec,
+                                                           std::string& error) {
+    error = CheckSpec(spec);
+    if (!error.empty()) {
+        return nullptr;
+    }
+    auto layout = LayoutConnections(spec.hv.connection, spec.lv.connection, spec.clock, error);
+    if (!layout) {
+        return nullptr;
+    }
+    return std::unique_ptr<TransformerModel>(new TransformerModel(spec, std::move(*layout)));
+}
+
+TransformerModel::TransformerModel(const TransformerSpec& spec, ConnectionLayout layout)
+    : m_spec(spec), m_tap(spec.tap.nominal), m_celsius(spec.refCelsius) {
+    for (Side side : {Side::Hv, Side::Lv}) {
+        const std::vector<HalfWinding>& halves = side == Side::Hv ? layout.hv : layout.lv;
+        for (const HalfWinding& half : halves) {
+            double sum = 0.0;
+            for (const HalfWinding& other : halves) {
+                if (other.string == half.string) {
+                    sum += other.turnsFactor * other.turnsFactor;
+                }
+            }
+            m_sections.push_back({side, half, half.turnsFactor * half.turnsFactor / sum});
+            for (const std::string* end : {&half.from, &half.to}) {
+                if (end->size() == 1 && std::isdigit(static_cast<unsigned char>((*end)[0]))) {
+                    m_terminals[static_cast<size_t>((side == Side::Hv ? 0 : 4) + (*end)[0] - '0')] =
+                        true;
+                }
+            }
+        }
+    }
+    const double hvVolts = StringVolts(spec.hv);
+    m_voltsPerTurn = hvVolts / kHvStringTurns;
+    // Magnetising inductance of an HV string at rated voltage from the no-load current.
+    const double phases = IsThreePhase(spec.hv.connection) ? 3.0 : 1.0;
+    const double omega = 2.0 * std::numbers::pi * spec.ratedHz;
+    const double magnetising =
+        hvVolts * hvVolts / (spec.core.i0Percent / 100.0 * spec.ratedVa / phases) / omega;
+    const double reluctance = kHvStringTurns * kHvStringTurns / magnetising;
+    if (phases == 1.0) {
+        m_core = std::make_unique<LinearCore>(std::vector<double>{reluctance}, 0.0);
+    } else {
+        const double outer = reluctance * spec.core.outerLimbFactor;
+        m_core = std::make_unique<LinearCore>(std::vector<double>{outer, reluctance, outer},
+                                              reluctance * spec.core.zeroSeqFactor);
+    }
+}
+
+double TransformerModel::TapFactor() const {
+    return 1.0 + (m_spec.tap.nominal - m_tap) * m_spec.tap.stepPercent / 100.0;
+}
+
+double TransformerModel::StringTurns(Side side) const {
+    if (side == Side::Hv) {
+        return kHvStringTurns * TapFactor();
+    }
+    return StringVolts(m_spec.lv) / m_voltsPerTurn;
+}
+
+double TransformerModel::StringOhms(Side side) const {
+    const WindingSpec& winding = side == Side::Hv ? m_spec.hv : m_spec.lv;
+    double ohms = winding.phaseOhms;
+    if (side == Side::Hv) {
+        ohms += (m_spec.tap.nominal - m_tap) * m_spec.tap.ohmsPerStep;
+    }
+    const double k = MaterialConstant(winding.material);
+    return ohms * (k + m_celsius) / (k + m_spec.refCelsius);
+}
+
+double TransformerModel::StringLeakage(Side side) const {
+    // Half of the short-circuit reactance on each side, from the side's own base impedance.
+    const WindingSpec& winding = side == Side::Hv ? m_spec.hv : m_spec.lv;
+    const double phases = IsThreePhase(winding.connection) ? 3.0 : 1.0;
+    const double volts = StringVolts(winding);
+    const double base = volts * volts / (m_spec.ratedVa / phases);
+    const double leakage =
+        0.5 * m_spec.ukPercent / 100.0 * base / (2.0 * std::numbers::pi * m_spec.ratedHz);
+    return side == Side::Hv ? leakage * TapFactor() * TapFactor() : leakage;
+}
+
+WindingBranch TransformerModel::BranchOf(const Section& section) const {
+    WindingBranch branch;
+    branch.ohms = section.share * StringOhms(section.side);
+    branch.leakageHenry = section.share * StringLeakage(section.side);
+    branch.limb = section.half.limb;
+    branch.turns = section.half.turnsFactor * StringTurns(section.side);
+    return branch;
+}
+
+void TransformerModel::Attach(Netlist& netlist, double dt) {
+    std::vector<WindingBranch> branches;
+    for (const Section& section : m_sections) {
+        const std::string letter = section.side == Side::Hv ? "H" : "X";
+        auto node = [&](const std::string& local) {
+            if (local.size() == 1 && std::isdigit(static_cast<unsigned char>(local[0]))) {
+                return netlist.Node("dut." + letter + local);
+            }
+            return netlist.Node("dut." + letter + "." + local);
+        };
+        WindingBranch branch = BranchOf(section);
+        branch.from = node(section.half.from);
+        branch.to = node(section.half.to);
+        branches.push_back(branch);
+    }
+    m_windings = &netlist.Add<CoupledInductors>(std::move(branches), m_core.get(), dt);
+}
+
+void TransformerModel::Detach(Netlist& netlist) {
+    if (m_windings != nullptr) {
+        netlist.Remove(*m_windings);
+    }
+    m_windings = nullptr;
+}
+
+bool TransformerModel::HasTerminal(Terminal terminal) const {
+    return m_terminals[static_cast<size_t>(terminal)];
+}
+
+bool TransformerModel::SetTap(int position) {
+    if (position < 1 || position > m_spec.tap.positions) {
+        return false;
+    }
+    m_tap = position;
+    UpdateBranches();
+    return true;
+}
+
+void TransformerModel::SetCelsius(double celsius) {
+    m_celsius = celsius;
+    UpdateBranches();
+}
+
+void TransformerModel::UpdateBranches() {
+    if (m_windings == nullptr) {
+        return;
+    }
+    for (size_t k = 0; k < m_sections.size(); ++k) {
+        const WindingBranch branch = BranchOf(m_sections[k]);
+        m_windings->SetBranch(static_cast<int>(k), branch.ohms, branch.leakageHenry, branch.turns);
+    }
+}
+
+}  // namespace sim

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sim/src/circuit/Elements.h"
+#include "sim/src/dut/Connections.h"
+#include "sim/src/dut/DeviceModel.h"
+#include "sim/src/dut/LinearCore.h"
+
+namespace sim {
+
+enum class Material : uint8_t { Copper, Aluminium };
+enum class Side : uint8_t { Hv, Lv };
+
+struct WindingSpec {
+    Connection connection = Connection::Yn;
+    double ratedVolts = 0.0;  // line voltage (the winding voltage for single phase)
+    double phaseOhms = 0.0;   // one winding string at the reference temperature, nominal tap
+    Material material = Material::Copper;
+};
+
+// A tap changer regulating the HV winding: turns 1 + (nominal - p) x step % of nominal and
+// resistance + (nominal - p) x ohmsPerStep at position p.
+struct TapSpec {
+    int positions = 1;
+    int nominal = 1;
+    double stepPercent = 0.0;
+    double ohmsPerStep = 0.0;
+};
+
+struct CoreSpec {
+    // Magnetising current at rated voltage, typical of a large power transformer. Its drop over
+    // the HV leakage is what separates the voltage ratio from the turns ratio: about
+    // i0 x uk / 2, twice that when a single outer limb is excited.
+    double i0Percent = 0.1;
+    // Reluctance of an outer limb's path (limb and its longer yoke) against the middle one, and
+    // of the zero-sequence path (through air and tank) against a limb. Flux injected into an
+    // outer limb returns about 60 % through the middle and 30 % through the far limb; into the
+    // middle limb, about 45 % through each outer one.
+    double outerLimbFactor = 2.0;
+    double zeroSeqFactor = 10.0;
+};
+
+struct TransformerSpec {
+    double ratedVa = 0.0;
+    double ratedHz = 50.0;
+    double ukPercent = 0.0;
+    WindingSpec hv;
+    WindingSpec lv;
+    int clock = 0;
+    TapSpec tap;
+    CoreSpec core;
+    double refCelsius = 20.0;
+};
+
+// A transformer with linear magnetising: windings with resistance and leakage on one or three
+// limbs, connected as the vector group says, and a static tap position. The core sits behind
+// MagneticCore so that a saturating model can take its place.
+class TransformerModel final : public DeviceModel {
+public:
+    // Nothing, with the reason in `error`, for impossible values or an impossible vector group.
+    static std::unique_ptr<TransformerModel> Create(const TransformerSpec& spec,
+                                                    std::string& error);
+
+    void Attach(Netlist& netlist, double dt) override;
+    void Detach(Netlist& netlist) override;
+    bool HasTerminal(Terminal terminal) const override;
+
+    const TransformerSpec& Spec() const { return m_spec; }
+    // False (and no change) outside 1..positions.
+    [[nodiscard]] bool SetTap(int position);
+    int Tap() const { return m_tap; }
+    void SetCelsius(double celsius);
+    // Turns of one winding string of a side at the present tap.
+    double StringTurns(Side side) const;
+    const MagneticCore& Core() const { return *m_core; }
+    // The winding block while attached, else nullptr.
+    const CoupledInductors* Windings() const { return m_windings; }
+
+private:
+    struct Section {
+        Side side;
+        HalfWinding half;
+        double share;  // of the string's resistance and leakage
+    };
+
+    TransformerModel(const TransformerSpec& spec, ConnectionLayout layout);
+    WindingBranch BranchOf(const Section& section) const;
+    void UpdateBranches();
+    double StringOhms(Side side) const;
+    double StringLeakage(Side side) const;
+    double TapFactor() const;
+
+    TransformerSpec m_spec;
+    std::vector<Section> m_sections;
+    std::array<bool, kTerminalCount> m_terminals{};
+    std::unique_ptr<MagneticCore> m_core;
+    double m_voltsPerTurn = 1.0;
+    int m_tap = 1;
+    double m_celsius = 20.0;
+    CoupledInductors* m_windings = nullptr;
+};
+
+}  // namespace sim

@@ -1,0 +1,237 @@
+// The circuit behind the register-level models: what the program writes to the board reaches
+// the relays, regulators and bridge, and the converter codes it reads back carry the device's
+// resistance and turns ratio.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <complex>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "platform/base/VirtualClock.h"
+#include "sim/Hardware.h"
+#include "sim/src/circuit/Circuit.h"
+#include "sim/src/dut/ResistorBox.h"
+#include "sim/src/dut/TransformerModel.h"
+
+namespace sim {
+namespace {
+
+constexpr double kFullCount = 8388607.0;
+
+constexpr uint16_t Word(uint8_t reg, uint8_t value) {
+    return static_cast<uint16_t>(reg | (value << 8));
+}
+
+int TerminalRelay(int group, Terminal terminal) {
+    constexpr int kOffset[] = {12, 8, 4, 0, 24, 28, 20, 16};
+    return 8 + group + kOffset[static_cast<int>(terminal)];
+}
+
+// Multiplexer nibble of a terminal: 0..3 select terminal 3..0 of the pair's side.
+uint8_t Nibble(Terminal terminal) {
+    return static_cast<uint8_t>(3 - static_cast<int>(terminal) % 4);
+}
+
+class BoardRig {
+public:
+    explicit BoardRig(std::unique_ptr<Circuit> circuit) {
+        HardwareConfig config;
+        config.noise = NoiseProfile::Ideal;
+        m_hardware = std::make_unique<Hardware>(m_clock, config, std::move(circuit));
+        EXPECT_TRUE(m_hardware->Pif().Open());
+    }
+
+    void Write(std::vector<uint16_t> words) {
+        ASSERT_EQ(m_hardware->Pif().Transfer(plat::IPifDriver::kWriteCode, words),
+                  static_cast<int>(2 * words.size()));
+    }
+    void AdvanceMs(int ms) {
+        ASSERT_TRUE(m_clock.AdvanceBy(std::chrono::milliseconds(ms)));
+        m_hardware->SampleIndex();
+    }
+
+    // Channel table: generator amplitude and divider, then a, b, c codes of channels 0..2.
+    void ChannelTable(uint16_t amplitude, uint16_t divider,
+                      const std::array<std::array<uint16_t, 3>, 3>& codes) {
+        // Word 0 is the control byte, then amplitude, divider and the nine channel codes.
+        std::array<uint16_t, 12> words = {0, amplitude, divider};
+        for (size_t ch = 0; ch < 3; ++ch) {
+            for (size_t k = 0; k < 3; ++k) {
+                words[3 + 3 * ch + k] = codes[ch][k];
+            }
+        }
+        std::vector<uint16_t> table;
+        for (uint8_t reg = 0; reg < 23; ++reg) {
+            const uint16_t word = reg == 0 ? 0 : words[(reg + 1) / 2];
+            table.push_back(
+                Word(reg, static_cast<uint8_t>(reg % 2 == 1 ? word & 0xFF : word >> 8)));
+        }
+        Write(table);
+    }
+    // Both stages at U = 29.8 V and L = 3.5 V, enabled as `enable` says.
+    void OutputStages(uint8_t enable) {
+        Write({Word(0x17, 42), Word(0x18, 42), Word(0x19, 162), Word(0x23, 162), Word(0x34, 197),
+               Word(0x35, 197), Word(0x65, enable)});
+    }
+    void Relays(const std::vector<int>& closed, bool rangeBit) {
+        std::array<uint8_t, 5> image{};
+        for (int relay : closed) {
+            image[static_cast<size_t>(relay / 8)] |= static_cast<uint8_t>(1u << (relay % 8));
+        }
+        std::vector<uint16_t> words;
+        for (uint8_t k = 0; k < 5; ++k) {
+            words.push_back(Word(static_cast<uint8_t>(0x1A + k), image[k]));
+        }
+        words.push_back(Word(0x62, rangeBit ? 0x10 : 0x00));
+        Write(words);
+    }
+    void Mux(uint8_t gainCode, Terminal aPlus, Terminal aMinus, Terminal bPlus, Terminal bMinus) {
+        Write({Word(0x1F, gainCode),
+               Word(0x21, static_cast<uint8_t>(Nibble(aPlus) << 4 | Nibble(aMinus))),
+               Word(0x20, static_cast<uint8_t>(Nibble(bPlus) << 4 | Nibble(bMinus))),
+               Word(0x63, 0x01)});
+    }
+    void StartConverters(const std::array<uint8_t, 4>& gain, const std::array<uint8_t, 4>& input) {
+        constexpr std::array<uint8_t, 4> kTriple{0x27, 0x24, 0x2A, 0x2D};  // channels 0..3
+        auto frame = [&](uint8_t command, auto data) {
+            std::vector<uint16_t> words;
+            for (size_t c = 0; c < 4; ++c) {
+                words.push_back(Word(kTriple[c], command));
+                words.push_back(Word(static_cast<uint8_t>(kTriple[c] + 1), 0x00));
+                words.push_back(Word(static_cast<uint8_t>(kTriple[c] + 2), data(c)));
+            }
+            words.push_back(Word(0x60, 0x1F));
+            Write(words);
+        };
+        frame(0x53, [](size_t) { return uint8_t{0xD0}; });
+        frame(0x50, [](size_t) { return uint8_t{0x06}; });
+        frame(0x52, [&](size_t c) { return gain[c]; });
+        frame(0x51, [&](size_t c) { return input[c]; });
+        Write({Word(0x60, 0x4F)});
+    }
+    // Converter codes of `rows` FIFO rows, read in the program's block layout.
+    std::vector<std::array<int32_t, 4>> Rows(size_t rows) {
+        constexpr std::array<uint8_t, 14> kRowRegs{149, 137, 138, 139, 140, 134, 135,
+                                                   136, 142, 143, 144, 146, 147, 148};
+        std::vector<uint16_t> words;
+        for (size_t r = 0; r < rows; ++r) {
+            words.insert(words.end(), kRowRegs.begin(), kRowRegs.end());
+        }
+        EXPECT_GT(m_hardware->Pif().Transfer(plat::IPifDriver::kReadCode, words), 0);
+        std::vector<std::array<int32_t, 4>> out;
+        for (size_t r = 0; r < rows; ++r) {
+            const uint16_t* p = &words[14 * r];
+            std::array<int32_t, 4> codes{};
+            for (size_t c = 0; c < 4; ++c) {
+                const uint32_t raw = uint32_t{static_cast<uint8_t>(p[2 + 3 * c] >> 8)} |
+                                     uint32_t{static_cast<uint8_t>(p[3 + 3 * c] >> 8)} << 8 |
+                                     uint32_t{static_cast<uint8_t>(p[4 + 3 * c] >> 8)} << 16;
+                codes[c] = static_cast<int32_t>(raw << 8) >> 8;
+            }
+            out.push_back(codes);
+        }
+        return out;
+    }
+
+private:
+    plat::VirtualClock m_clock;
+    std::unique_ptr<Hardware> m_hardware;
+};
+
+TEST(RegisterCircuit, ResistorBoxReadsItsResistancesThroughTheConverters) {
+    auto circuit = std::make_unique<Circuit>();
+    circuit->SetFixture(Fixture::Kind::Classic);
+    circuit->SetDevice(std::make_unique<ResistorBox>());
+    BoardRig rig(std::move(circuit));
+    rig.Write({Word(0x64, 0x01)});
+    // Channel 0: a = 30 V, b = 5 V, c = 1.0005 A.
+    rig.ChannelTable(0, 0, {{{4213, 702, 933}, {0, 0, 0}, {0, 0, 0}}});
+    rig.OutputStages(0x01);
+    // Stage 1 (B2) into H2, the chain back from X0 to B0, line A state 0.
+    rig.Relays({1, 3, TerminalRelay(2, Terminal::H2), TerminalRelay(0, Terminal::X0)}, false);
+    // Channel 0 on R1 at range 3, channel 1 on R3 at range 1.
+    rig.Mux(0x23, Terminal::H2, Terminal::H3, Terminal::X1, Terminal::X0);
+    rig.StartConverters({2, 2, 5, 5}, {0x58, 0x78, 0x10, 0x10});
+    rig.AdvanceMs(30);
+    const auto rows = rig.Rows(100);
+    const auto& codes = rows.back();
+    const double amps = codes[2] / kFullCount * 5.0 / 32.0 / 0.005;
+    EXPECT_NEAR(amps, 933 / 790.7812 - 0.179372, 1e-4);
+    EXPECT_NEAR(codes[0] / kFullCount * 0.0595238 / amps, 0.010, 0.010 * 5e-4);
+    EXPECT_NEAR(codes[1] / kFullCount * 12.5 / amps, 1.0, 1.0 * 5e-4);
+}
+
+struct RatioCase {
+    const char* name;
+    Connection hv;
+    Connection lv;
+    int clock;
+    double hvVolts;
+    double lvVolts;
+    Terminal hvA, hvB, lvA, lvB;
+    uint8_t gainCode;  // HV range 0; LV range as the LV voltage needs
+    double lvFullScale;
+    double turnsRatio;
+};
+
+class RegisterCircuitRatio : public ::testing::TestWithParam<RatioCase> {};
+
+TEST_P(RegisterCircuitRatio, BridgeGivesTheTurnsRatioInPhase) {
+    const RatioCase& c = GetParam();
+    TransformerSpec spec;
+    spec.ratedVa = 40e6;
+    spec.ukPercent = 12.0;
+    spec.hv = {c.hv, c.hvVolts, 0.600, Material::Copper};
+    spec.lv = {c.lv, c.lvVolts, 0.070, Material::Copper};
+    spec.clock = c.clock;
+    std::string error;
+    auto model = TransformerModel::Create(spec, error);
+    ASSERT_TRUE(model) << error;
+    auto circuit = std::make_unique<Circuit>();
+    circuit->SetDevice(std::move(model));
+    BoardRig rig(std::move(circuit));
+    rig.Write({Word(0x64, 0x71)});
+    // 10 V per side; divider 2518 gives 51.15 Hz, exactly 147 samples a period; 1 A limit.
+    constexpr int kPeriod = 147;
+    rig.ChannelTable(11234, 2518, {{{0, 0, 933}, {0, 0, 0}, {0, 0, 669}}});
+    rig.OutputStages(0x03);
+    rig.Relays({1, 3, 5, TerminalRelay(3, c.hvA), TerminalRelay(2, c.hvB)}, true);
+    rig.Mux(c.gainCode, c.hvA, c.hvB, c.lvA, c.lvB);
+    rig.StartConverters({2, 2, 5, 5}, {0x78, 0x78, 0x32, 0x32});
+    rig.AdvanceMs(500);
+    rig.Write({Word(0x60, 0x4F)});
+    rig.AdvanceMs(65);
+    const auto rows = rig.Rows(3 * kPeriod);
+    std::complex<double> hv;
+    std::complex<double> lv;
+    for (int n = 0; n < 3 * kPeriod; ++n) {
+        const auto turn = std::polar(1.0, -2.0 * std::numbers::pi * n / kPeriod);
+        hv += rows[static_cast<size_t>(n)][0] / kFullCount * 125.0 * turn;
+        lv += rows[static_cast<size_t>(n)][1] / kFullCount * c.lvFullScale * turn;
+    }
+    EXPECT_NEAR(2.0 * std::abs(hv) / (3 * kPeriod), 20.0, 0.05);
+    EXPECT_NEAR(std::abs(hv) / std::abs(lv), c.turnsRatio, c.turnsRatio * 5e-4);
+    EXPECT_NEAR(std::arg(hv / lv) * 180.0 / std::numbers::pi, 0.0, 0.1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Groups, RegisterCircuitRatio,
+    ::testing::Values(RatioCase{"YNd11", Connection::Yn, Connection::D, 11, 110e3, 21e3,
+                                Terminal::H1, Terminal::H0, Terminal::X1, Terminal::X3, 0x13, 12.5,
+                                3.0242},
+                      RatioCase{"Dyn5", Connection::D, Connection::Yn, 5, 20e3, 400.0, Terminal::H1,
+                                Terminal::H2, Terminal::X0, Terminal::X1, 0x10, 1.25, 86.603},
+                      RatioCase{"Dd0", Connection::D, Connection::D, 0, 110e3, 21e3, Terminal::H1,
+                                Terminal::H2, Terminal::X1, Terminal::X2, 0x13, 12.5, 110.0 / 21.0},
+                      RatioCase{"YNyn0", Connection::Yn, Connection::Yn, 0, 110e3, 21e3,
+                                Terminal::H2, Terminal::H0, Terminal::X2, Terminal::X0, 0x13, 12.5,
+                                110.0 / 21.0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace sim

@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "sim/src/circuit/DenseLu.h"
+#include "sim/src/circuit/Elements.h"
+#include "sim/src/circuit/MnaSolver.h"
+#include "sim/src/circuit/Netlist.h"
+#include "sim/src/circuit/PwlState.h"
+
+namespace sim {
+namespace {
+
+TEST(DenseLu, SolvesASystemThatNeedsARowExchange) {
+    // The first pivot is zero: only a row exchange finds the solution.
+    const std::vector<double> a = {0, 2, 1, 1, 1, 1, 2, 1, 3};
+    DenseLu lu;
+    ASSERT_TRUE(lu.Factor(a, 3));
+    const std::vector<double> b = {0 * 1 + 2 * 2 + 1 * 3, 1 * 1 + 1 * 2 + 1 * 3,
+                                   2 * 1 + 1 * 2 + 3 * 3};
+    std::vector<double> x(3);
+    lu.Solve(b, x);
+    EXPECT_NEAR(x[0], 1.0, 1e-12);
+    EXPECT_NEAR(x[1], 2.0, 1e-12);
+    EXPECT_NEAR(x[2], 3.0, 1e-12);
+}
+
+TEST(DenseLu, RefusesASingularMatrix) {
+    DenseLu lu;
+    EXPECT_FALSE(lu.Factor(std::vector<double>{1, 2, 2, 4}, 2));
+    EXPECT_FALSE(lu.Factor(std::vector<double>{0, 0, 0, 0}, 2));
+}
+
+// DC networks with closed-form node voltages.
+struct DcCase {
+    const char* name;
+    double volts;
+    std::vector<double> ohms;  // R1..R5, meaning per network
+    bool bridge;
+    double expected;  // voltage of the probed node (divider) or across the bridge
+};
+
+class DcNetwork : public ::testing::TestWithParam<DcCase> {};
+
+TEST_P(DcNetwork, MatchesTheClosedForm) {
+    const DcCase& c = GetParam();
+    Netlist net;
+    const NodeId top = net.Node("top");
+    const NodeId left = net.Node("left");
+    const NodeId right = net.Node("right");
+    net.Add<VoltageSource>(top, kEarth).SetVolts(c.volts);
+    net.Add<Resistor>(top, left, c.ohms[0]);
+    net.Add<Resistor>(left, kEarth, c.ohms[1]);
+    if (c.bridge) {
+        net.Add<Resistor>(top, right, c.ohms[2]);
+        net.Add<Resistor>(right, kEarth, c.ohms[3]);
+        net.Add<Resistor>(left, right, c.ohms[4]);
+    }
+    MnaSolver solver(net);
+    ASSERT_TRUE(solver.Step());
+    const double probed =
+        c.bridge ? solver.NodeVoltage(left) - solver.NodeVoltage(right) : solver.NodeVoltage(left);
+    // The 1 GOhm leaks are the only deviation.
+    EXPECT_NEAR(probed, c.expected, 1e-6 * std::abs(c.volts));
+}
+
+// Bridge: 10 V over (100 + 200) and (300 + 100), 50 Ohm across. Thevenin: left 6.6667 V
+// behind 66.667 Ohm, right 2.5 V behind 75 Ohm; 4.1667 V over 191.667 Ohm.
+INSTANTIATE_TEST_SUITE_P(
+    Networks, DcNetwork,
+    ::testing::Values(DcCase{"divider", 12.0, {1000.0, 3000.0}, false, 9.0},
+                      DcCase{"milliohm_divider", 1.0, {0.010, 0.100}, false, 1.0 / 0.110 * 0.100},
+                      DcCase{"balanced_bridge", 10.0, {100, 200, 50, 100, 1}, true, 0.0},
+                      DcCase{"loaded_bridge",
+                             10.0,
+                             {100, 200, 300, 100, 50},
+                             true,
+                             (20.0 / 3.0 - 2.5) * 50.0 / (200.0 / 3.0 + 75.0 + 50.0)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MnaSolver, ChargesAnInductanceAlongTheExponential) {
+    // 10 V switched onto 2 Ohm + 20 mH: tau = 10 ms, 75 samples.
+    const double volts = 10.0;
+    const double ohms = 2.0;
+    const double henry = 0.02;
+    Netlist net;
+    const NodeId top = net.Node("top");
+    net.Add<VoltageSource>(top, kEarth).SetVolts(volts);
+    auto& coil = net.Add<CoupledInductors>(std::vector<WindingBranch>{{top, kEarth, ohms, henry}},
+                                           nullptr, MnaSolver::kSampleSeconds);
+    MnaSolver solver(net);
+    const double tau = henry / ohms;
+    double worst = 0.0;
+    for (int n = 1; n <= 600; ++n) {
+        ASSERT_TRUE(solver.Step());
+        const double t = n * solver.Dt();
+        const double exact = volts / ohms * (1.0 - std::exp(-t / tau));
+        worst = std::max(worst, std::abs(coil.Current(0) - exact));
+    }
+    // The first step is taken as two backward-Euler halves; their local error, dt^2/(8 tau^2)
+    // of the final current, then decays. Trapezoidal steps add (dt/tau)^2/12 per time constant.
+    const double dtOverTau = solver.Dt() / tau;
+    EXPECT_LT(worst, volts / ohms * dtOverTau * dtOverTau);
+    EXPECT_NEAR(coil.Current(0), volts / ohms * (1.0 - std::exp(-600 * solver.Dt() / tau)), 1e-6);
+}
+
+TEST(MnaSolver, ReusesTheFactorisationOfAConfigurationSeenBefore) {
+    Netlist net;
+    const NodeId top = net.Node("top");
+    net.Add<VoltageSource>(top, kEarth).SetVolts(1.0);
+    net.Add<Resistor>(top, kEarth, 10.0);
+    auto& relay = net.Add<Resistor>(top, kEarth, 10.0, Resistor::State::Open);
+    MnaSolver solver(net);
+    ASSERT_TRUE(solver.Step());
+    ASSERT_TRUE(solver.Step());
+    EXPECT_EQ(solver.Factorisations(), 1u);
+
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        relay.SetClosed(true);
+        ASSERT_TRUE(solver.Step());
+        EXPECT_NEAR(solver.NodeVoltage(top), 1.0, 1e-12);
+        relay.SetClosed(false);
+        ASSERT_TRUE(solver.Step());
+    }
+    EXPECT_EQ(solver.Factorisations(), 2u);
+    EXPECT_GE(solver.Cache().Hits(), 5u);
+
+    // A new value is a new topology.
+    relay.SetOhms(20.0);
+    relay.SetClosed(true);
+    ASSERT_TRUE(solver.Step());
+    EXPECT_EQ(solver.Factorisations(), 3u);
+}
+
+TEST(MnaSolver, SegmentChangesComeBackToCachedFactorisations) {
+    // A channel limited to 1 A sourcing into a load switched between 5 and 20 Ohm (via a
+    // source-side voltage step): CV and CC alternate, each solved with its cached factor.
+    Netlist net;
+    const NodeId plus = net.Node("plus");
+    auto& channel = net.Add<SupplyChannel>(plus, kEarth);
+    net.Add<Resistor>(plus, kEarth, 10.0);
+    MnaSolver solver(net);
+    for (int cycle = 0; cycle < 5; ++cycle) {
+        channel.SetDrive({5.0, 1.0, 5.0});  // 0.5 A at 5 V: constant voltage
+        ASSERT_TRUE(solver.Step());
+        EXPECT_EQ(channel.State(), PwlState::PlusCv);
+        channel.SetDrive({20.0, 1.0, 5.0});  // needs 2 A: constant current
+        ASSERT_TRUE(solver.Step());
+        EXPECT_EQ(channel.State(), PwlState::Cc);
+    }
+    EXPECT_LE(solver.Factorisations(), 3u);
+    EXPECT_GT(solver.Cache().Hits(), 5u);
+}
+
+TEST(FactorCache, EvictsTheLeastRecentlyUsed) {
+    FactorCache cache(2);
+    const std::vector<double> one = {1.0};
+    ASSERT_TRUE(cache.Insert({1}).Factor(one, 1));
+    ASSERT_TRUE(cache.Insert({2}).Factor(one, 1));
+    ASSERT_NE(cache.Find({1}), nullptr);  // 1 is now the most recent
+    ASSERT_TRUE(cache.Insert({3}).Factor(one, 1));
+    EXPECT_EQ(cache.Find({2}), nullptr);
+    EXPECT_NE(cache.Find({1}), nullptr);
+    EXPECT_NE(cache.Find({3}), nullptr);
+    EXPECT_EQ(cache.Size(), 2u);
+}
+
+// A supply channel into a resistive load: which segment and what voltage and current.
+struct ChannelCase {
+    const char* name;
+    SupplyChannel::Drive drive;
+    double loadOhms;
+    PwlState state;
+    double volts;
+    double amps;
+};
+
+class SupplyChannelLoad : public ::testing::TestWithParam<ChannelCase> {};
+
+TEST_P(SupplyChannelLoad, SettlesOnTheRightSegment) {
+    const ChannelCase& c = GetParam();
+    Netlist net;
+    const NodeId plus = net.Node("plus");
+    auto& channel = net.Add<SupplyChannel>(plus, kEarth);
+    net.Add<Resistor>(plus, kEarth, c.loadOhms);
+    channel.SetDrive(c.drive);
+    MnaSolver solver(net);
+    for (int n = 0; n < 3; ++n) {
+        ASSERT_TRUE(solver.Step());
+    }
+    EXPECT_EQ(channel.State(), c.state);
+    EXPECT_NEAR(channel.Voltage(solver.Solution()), c.volts, 1e-6);
+    EXPECT_NEAR(channel.Current(solver.Solution()), c.amps, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loads, SupplyChannelLoad,
+    ::testing::Values(
+        ChannelCase{
+            "light_load_constant_voltage", {10.0, 1.0, 5.0}, 100.0, PwlState::PlusCv, 10.0, 0.1},
+        ChannelCase{"heavy_load_constant_current", {10.0, 1.0, 5.0}, 2.0, PwlState::Cc, 2.0, 1.0},
+        ChannelCase{"no_setpoint_open", {10.0, 0.0, 5.0}, 2.0, PwlState::Open, 0.0, 0.0},
+        ChannelCase{"disabled_stage_open", {0.0, 1.0, 5.0}, 2.0, PwlState::Open, 0.0, 0.0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SupplyChannel, DischargesAnInductanceAtTheAbsorbVoltageThenOpens) {
+    Netlist net;
+    const NodeId plus = net.Node("plus");
+    auto& channel = net.Add<SupplyChannel>(plus, kEarth);
+    auto& coil = net.Add<CoupledInductors>(std::vector<WindingBranch>{{plus, kEarth, 1.0, 0.1}},
+                                           nullptr, MnaSolver::kSampleSeconds);
+    MnaSolver solver(net);
+    channel.SetDrive({20.0, 2.0, 30.0});
+    for (int n = 0; n < 20000 && channel.State() != PwlState::Cc; ++n) {
+        ASSERT_TRUE(solver.Step());
+    }
+    for (int n = 0; n < 10000; ++n) {
+        ASSERT_TRUE(solver.Step());
+    }
+    ASSERT_EQ(channel.State(), PwlState::Cc);
+    EXPECT_NEAR(coil.Current(0), 2.0, 1e-6);
+
+    // Setpoint 0: the current freewheels into -b and dies in L/R ln(1 + I R / b) = 6.5 ms,
+    // about 49 samples, instead of the 0.1 s time constant.
+    channel.SetDrive({20.0, 0.0, 30.0});
+    ASSERT_TRUE(solver.Step());
+    EXPECT_EQ(channel.State(), PwlState::MinusCv);
+    EXPECT_NEAR(channel.Voltage(solver.Solution()), -30.0, 1e-9);
+    int samples = 1;
+    while (channel.State() == PwlState::MinusCv && samples < 1000) {
+        ASSERT_TRUE(solver.Step());
+        ++samples;
+    }
+    EXPECT_EQ(channel.State(), PwlState::Open);
+    EXPECT_NEAR(samples * solver.Dt(), 0.1 * std::log(1.0 + 2.0 / 30.0), 2 * solver.Dt());
+    for (int n = 0; n < 10; ++n) {
+        ASSERT_TRUE(solver.Step());
+    }
+    EXPECT_NEAR(coil.Current(0), 0.0, 1e-6);
+}
+
+TEST(Clamp, HoldsAnInterruptedInductiveCurrentAtItsLimit) {
+    Netlist net;
+    const NodeId top = net.Node("top");
+    const NodeId coilEnd = net.Node("coil");
+    net.Add<VoltageSource>(top, kEarth).SetVolts(10.0);
+    auto& contact = net.Add<Resistor>(top, coilEnd, 0.01);
+    auto& coil = net.Add<CoupledInductors>(std::vector<WindingBranch>{{coilEnd, kEarth, 1.0, 0.5}},
+                                           nullptr, MnaSolver::kSampleSeconds);
+    auto& clamp = net.Add<Clamp>(coilEnd, kEarth, 150.0);
+    MnaSolver solver(net);
+    for (int n = 0; n < 40000; ++n) {
+        ASSERT_TRUE(solver.Step());
+    }
+    const double before = coil.Current(0);
+    contact.SetClosed(false);
+    ASSERT_TRUE(solver.Step());
+    EXPECT_EQ(clamp.State(), PwlState::MinusCv);
+    EXPECT_NEAR(solver.NodeVoltage(coilEnd), -150.0, 1e-9);
+    EXPECT_LT(coil.Current(0), before);
+    EXPECT_GT(coil.Current(0), 0.0);
+}
+
+TEST(MnaSolver, KeepsTheLastSolutionOnASingularMatrixAndRecovers) {
+    // Two ideal sources across one node pair cannot both hold.
+    Netlist net;
+    const NodeId top = net.Node("top");
+    net.Add<VoltageSource>(top, kEarth).SetVolts(5.0);
+    net.Add<Resistor>(top, kEarth, 10.0);
+    MnaSolver solver(net);
+    ASSERT_TRUE(solver.Step());
+    auto& second = net.Add<VoltageSource>(top, kEarth);
+    second.SetVolts(6.0);
+    EXPECT_FALSE(solver.Step());
+    EXPECT_DOUBLE_EQ(solver.NodeVoltage(top), 5.0);
+    second.SetEnabled(false);
+    ASSERT_TRUE(solver.Step());
+    EXPECT_NEAR(solver.NodeVoltage(top), 5.0, 1e-12);
+}
+
+}  // namespace
+}  // namespace sim
