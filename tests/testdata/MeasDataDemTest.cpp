@@ -23,9 +23,9 @@ using dut_test::DutFiles;
 using dut_test::RecordBytes;
 
 constexpr StringTableEntry kTexts[] = {
-    {3108, L"A"},      {3139, L"\u03A9"},   {3205, L"Wb"},        {6044, L"Timer"},
-    {6046, L"Demagnetisation"},             {6047, L"Injection"}, {6048, L"Cycles"},
-    {6049, L"Duration"},
+    {3108, L"A"},      {3139, L"\u03A9"},          {3205, L"Wb"},
+    {6044, L"Timer"},  {6046, L"Demagnetisation"}, {6047, L"Injection"},
+    {6048, L"Cycles"}, {6049, L"Duration"},
 };
 
 class DemTest : public ::testing::Test {
@@ -214,8 +214,8 @@ TEST_F(DemTest, ExportLinesFieldByField) {
     m_dem.ExportCsv(lines, context);
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[1], L"Timer\tInjection\tCycles\tDuration\t");
-    EXPECT_EQ(lines[2], FormatDateTime(time) + L"\t" + m_dut.FormatTerminalPair(0, 1, false, false) +
-                            L"\t12\t01:02:05\t");
+    EXPECT_EQ(lines[2], FormatDateTime(time) + L"\t" +
+                            m_dut.FormatTerminalPair(0, 1, false, false) + L"\t12\t01:02:05\t");
     EXPECT_EQ(lines[3], L"");
 }
 
