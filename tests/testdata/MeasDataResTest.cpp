@@ -9,6 +9,7 @@
 #include "foundation/LangText.h"
 #include "foundation/MyBinFile.h"
 #include "foundation/NoValue.h"
+#include "foundation/SerialPrinter.h"
 #include "foundation/XmlRead.h"
 #include "testdata/DutData.h"
 #include "testdata/SetupData.h"
@@ -382,6 +383,64 @@ TEST_F(ResXmlTest, RecordsOfAnOldFile) {
         </Resistance></Measurement></Test>)");
     EXPECT_EQ(m_res.GetCount(), 1);
     EXPECT_FALSE(m_rig.Present(RES_APP));
+}
+
+}  // namespace
+
+namespace {
+
+class ResPrintTest : public ResTest {
+protected:
+    void SetUp() override {
+        ResTest::SetUp();
+        ASSERT_TRUE(m_printer.Open(dut_test::PrinterCapture::kPort));
+    }
+    void TearDown() override {
+        m_printer.Close();
+        ResTest::TearDown();
+    }
+    std::string Captured() {
+        EXPECT_FALSE(m_printer.HasError());
+        return m_capture.Captured();
+    }
+    void Name(int i, std::wstring_view name) {
+        const_cast<CResRecord&>(m_res.GetRecord(i)).m_strDescription = name;
+    }
+
+    dut_test::PrinterCapture m_capture;
+    CSerialPrinter m_printer;
+};
+
+std::string Esc(std::initializer_list<int> values) {
+    return dut_test::Bytes(values);
+}
+
+// Per (winding, phase) only the latest record at the winding's current tap.
+TEST_F(ResPrintTest, LatestRecordPerWindingAndPhaseAtTheCurrentTap) {
+    m_dut.SetTapChanger(0, true);
+    dut_test::NameTaps(m_dut, 0, {0, 1, 0});
+    m_rig.names.tapWinding = 0;
+    m_rig.status.SetTap(0, 1);
+    m_setup.SetTempCorrection(0);
+    m_setup.SetOverwriteRes(0);
+    ClearProbes();
+    m_setup.SetTempManInput(0);
+    ASSERT_TRUE(Add(0, 1, 0, 1.0f, 1));
+    ASSERT_TRUE(Add(0, 1, 0, 2.0f, 2));
+    ASSERT_TRUE(Add(0, 2, 1, 3.0f, 3));
+    ASSERT_TRUE(Add(1, 0, 0, 4.0f, 4));
+    for (int i = 0; i < 4; ++i) {
+        Name(i, L"R" + std::to_wstring(i));
+    }
+    m_res.Print(m_printer, false, Context(), m_rig.status);
+    const std::string head = Esc({0x1B, '!', 0, 0x1B, 'G', 0x1B, '-', 1}) +
+                             "RESISTANCE MEASUREMENT\r" +
+                             Esc({0x1B, 'H', 0x1B, '-', 0, 0x1B, 'J', 8, 0x1B, '!', 2}) +
+                             "  Desc.     I[A]  T[\xF8"
+                             "C]  R[\xEA]\r" +
+                             Esc({0x1B, 'D', 24});
+    EXPECT_EQ(Captured(), head + "R1          2.50  --.-  2.0000\r" +
+                              "R3          2.50  --.-  4.0000\r" + Esc({0x1B, 'J', 16}));
 }
 
 }  // namespace
