@@ -13,8 +13,12 @@ extern const std::span<const StringTableEntry> kStrings6165;
 std::span<const StringRange> StringRanges() {
     // A new table file adds its line here, in order of id.
     static const StringRange kRanges[] = {
-        {3000, 3999, kStrings3000}, {6004, 6021, kStrings6004}, {6022, 6022, kStrings6022},
-        {6034, 6041, kStrings6034}, {6044, 6049, kStrings6044}, {6165, 6165, kStrings6165},
+        {3000, 3999, kStrings3000},
+        {6004, 6021, kStrings6004},
+        {6022, 6022, kStrings6022},
+        {6034, 6041, kStrings6034},
+        {6044, 6049, kStrings6044},
+        {6165, 6165, kStrings6165},
     };
     return kRanges;
 }
