@@ -90,6 +90,7 @@ public:
     [[nodiscard]] int GetCount() const { return m_records.GetCount(); }
     // Slots 0..RES_CAPACITY-1; others throw std::out_of_range.
     [[nodiscard]] const CResRecord& GetRecord(int i) const { return m_records.GetRecord(i); }
+    [[nodiscard]] CResRecord& GetRecord(int i) { return m_records.GetRecord(i); }
     void ClearRecord(int i) { m_records.ClearRecord(i); }
     bool DeleteRecord(int i) { return m_records.DeleteRecord(i); }
     void CopyRecord(int from, int to) { m_records.CopyRecord(from, to); }

@@ -61,7 +61,7 @@ protected:
         int index = -1;
         const bool added = m_res.AddRecord(m_setup, m_rig.status, 0, winding, tap, phase, index);
         if (added) {
-            const_cast<CResRecord&>(m_res.GetRecord(index)).m_time = time;
+            m_res.GetRecord(index).m_time = time;
         }
         return added;
     }
@@ -201,7 +201,7 @@ TEST_F(ResTest, RecordBytesAsTheFileHoldsThem) {
     SetProbe(1, 2, 21.5f, true);
     m_setup.SetTempManInput(0);
     ASSERT_TRUE(Add(1, 4, 2, 0.125f, 7));
-    const_cast<CResRecord&>(m_res.GetRecord(0)).m_strDescription = L"HV/4";
+    m_res.GetRecord(0).m_strDescription = L"HV/4";
     const std::string expected = RecordBytes()
                                      .Word(1)
                                      .Dword(1)
@@ -298,7 +298,7 @@ TEST_F(ResTest, SortByTimeOrDescription) {
     for (const auto& [name, time] :
          {std::pair{L"b", 30}, std::pair{L"a", 10}, std::pair{L"c", 20}, std::pair{L"a", 5}}) {
         ASSERT_TRUE(Add(0, time, 0, 1.0f, time));
-        const_cast<CResRecord&>(m_res.GetRecord(m_res.GetCount() - 1)).m_strDescription = name;
+        m_res.GetRecord(m_res.GetCount() - 1).m_strDescription = name;
     }
     m_res.SortRecords(0);
     EXPECT_EQ(m_res.GetRecord(0).m_time, 5);
@@ -318,7 +318,7 @@ TEST_F(ResTest, ExportLinesFieldByField) {
     ClearProbes();
     SetProbe(0, 0, 20.0f, true);
     ASSERT_TRUE(Add(0, 0, 0, 10.0f, 1000));
-    const_cast<CResRecord&>(m_res.GetRecord(0)).m_strDescription = L"HV/A-N";
+    m_res.GetRecord(0).m_strDescription = L"HV/A-N";
     m_setup.SetTempRef(75.0f);
     const std::wstring time = FormatDateTime(1000);
 
@@ -403,9 +403,7 @@ protected:
         EXPECT_FALSE(m_printer.HasError());
         return m_capture.Captured();
     }
-    void Name(int i, std::wstring_view name) {
-        const_cast<CResRecord&>(m_res.GetRecord(i)).m_strDescription = name;
-    }
+    void Name(int i, std::wstring_view name) { m_res.GetRecord(i).m_strDescription = name; }
 
     dut_test::PrinterCapture m_capture;
     CSerialPrinter m_printer;
