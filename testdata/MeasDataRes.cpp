@@ -452,6 +452,18 @@ std::wstring CMeasDataRes::FormatSecondResistance(int channel) const {
         IsSecondChannel(channel) ? GetLiveValue(LIVE_SECOND_R0 + channel) : NO_VALUE_FLOAT, false);
 }
 
+std::wstring CMeasDataRes::FormatCorrectedLiveResistance(int channel, float k, TempSource source,
+                                                         const CSetupData& setup,
+                                                         const ProbeLive& live) const {
+    return FormatResistance(GetCorrectedLiveResistance(channel, k, source, setup, live), false);
+}
+
+std::wstring CMeasDataRes::FormatCorrectedSecondResistance(int channel, float k, TempSource source,
+                                                           const CSetupData& setup,
+                                                           const ProbeLive& live) const {
+    return FormatResistance(GetCorrectedSecondResistance(channel, k, source, setup, live), false);
+}
+
 std::wstring CMeasDataRes::FormatRecordCurrent(const CResRecord& record, bool raw) {
     return raw ? FormatSignificant(record.m_fCurrent, 3)
                : ValueUnitFloatText(record.m_fCurrent, 3, kPrefixAutomatic, kUnitAmpere);

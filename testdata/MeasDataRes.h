@@ -152,6 +152,14 @@ public:
     [[nodiscard]] std::wstring FormatCurrentValue(int channel) const;
     [[nodiscard]] std::wstring FormatSourceCurrentValue() const;
     [[nodiscard]] std::wstring FormatSecondResistance(int channel) const;
+    [[nodiscard]] std::wstring FormatCorrectedLiveResistance(int channel, float k,
+                                                             TempSource source,
+                                                             const CSetupData& setup,
+                                                             const ProbeLive& live) const;
+    [[nodiscard]] std::wstring FormatCorrectedSecondResistance(int channel, float k,
+                                                               TempSource source,
+                                                               const CSetupData& setup,
+                                                               const ProbeLive& live) const;
     [[nodiscard]] static std::wstring FormatRecordCurrent(const CResRecord& record, bool raw);
     [[nodiscard]] static std::wstring FormatRecordTemperature(const CResRecord& record, bool raw);
     [[nodiscard]] static std::wstring FormatResistance(float value, bool raw);

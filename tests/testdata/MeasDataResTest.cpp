@@ -9,6 +9,7 @@
 #include "foundation/LangText.h"
 #include "foundation/MyBinFile.h"
 #include "foundation/NoValue.h"
+#include "foundation/NumberText.h"
 #include "foundation/SerialPrinter.h"
 #include "foundation/XmlRead.h"
 #include "testdata/DutData.h"
@@ -161,6 +162,35 @@ TEST_F(ResTest, CorrectedLiveResistanceAtStoredOrPresentTemperature) {
     EXPECT_EQ(m_res.GetCorrectedSecondResistance(3, 235.0f, CMeasDataRes::TempSource::Present,
                                                  m_setup, m_rig.status.GetProbe()),
               NO_VALUE_FLOAT);
+}
+
+TEST_F(ResTest, ResistanceTextsByMode) {
+    struct Case {
+        float value;
+        int mode;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {0.0123456f, 0, L"0.012346"}, {0.0123456f, 1, L"12.346 m\u03A9"},
+        {0.0123456f, 2, L"12.346 m"}, {0.0123456f, 3, L""},
+        {NO_VALUE_FLOAT, 0, L"--.-"}, {NO_VALUE_FLOAT, 1, L"--.-"},
+    };
+    LoadPrefixTexts();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        EXPECT_EQ(CMeasDataRes::FormatResistanceMode(c.value, c.mode), c.text);
+    }
+    m_res.SetLiveValue(CMeasDataRes::LIVE_SECOND_R0 + 2, 1.0f);
+    m_res.SetLiveValue(CMeasDataRes::LIVE_NAMED_TEMP, 75.0f);
+    m_setup.SetTempRef(75.0f);
+    EXPECT_EQ(m_res.FormatCorrectedSecondResistance(2, 235.0f, CMeasDataRes::TempSource::LastNamed,
+                                                    m_setup, m_rig.status.GetProbe()),
+              L"1.0000 \u03A9");
+    EXPECT_EQ(m_res.FormatSecondResistance(5), L"--.-");
+    for (std::wstring* prefix : {&g_strPrefixGiga, &g_strPrefixMega, &g_strPrefixKilo,
+                                 &g_strPrefixMilli, &g_strPrefixMicro, &g_strPrefixNano}) {
+        prefix->clear();
+    }
 }
 
 TEST_F(ResTest, OverwriteReplacesTheRecordWithTheSameKeys) {
