@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <utility>
 
 #include "foundation/DateTimeText.h"
 #include "foundation/NoValue.h"
@@ -61,45 +60,25 @@ std::wstring FormatDeviation(float v, int e, int d) {
     return text;
 }
 
-CMeasDataTR::CMeasDataTR(const CResultContext& context) : m_context(context) {
+CMeasDataTR::CMeasDataTR(const CStoreContext& context, CMeasStatus* pStatus)
+    : m_context(context), m_pStatus(pStatus), m_frame(kAppTR, pStatus) {
     Reset();
 }
 
-void CMeasDataTR::SetDataPresent(bool on) const {
-    if (m_context.pStatus != nullptr) {
-        m_context.pStatus->SetDataPresent(kAppTR, on);
-    }
-}
-
 int CMeasDataTR::GetCurrentTap(int winding) const {
-    return m_context.pStatus != nullptr ? m_context.pStatus->GetTap(winding) : -1;
+    return m_pStatus != nullptr ? m_pStatus->GetTap(winding) : -1;
 }
 
 void CMeasDataTR::Reset() {
-    for (int i = 0; i < TR_RECORD_COUNT; ++i) {
-        ClearRecord(i);
-    }
-    SetDataPresent(false);
+    m_frame.Reset();
     m_nPendingPhaseCount = -1;
 }
 
-int CMeasDataTR::GetCount() const {
-    int n = 0;
-    while (n < TR_RECORD_COUNT && (*m_aRecords)[static_cast<size_t>(n)].IsUsed()) {
-        ++n;
-    }
-    return n;
-}
-
 int CMeasDataTR::FindRecord(int pair, int tap1, int tap2, int phase, bool fromEnd) const {
-    for (int n = 0; n < TR_RECORD_COUNT; ++n) {
-        const int i = fromEnd ? TR_RECORD_COUNT - 1 - n : n;
-        const CTRRecord& r = (*m_aRecords)[static_cast<size_t>(i)];
-        if (r.WindingPair == pair && r.Tap1 == tap1 && r.Tap2 == tap2 && r.PhaseIndex == phase) {
-            return i;
-        }
-    }
-    return -1;
+    auto match = [&](const CTRRecord& r) {
+        return r.WindingPair == pair && r.Tap1 == tap1 && r.Tap2 == tap2 && r.PhaseIndex == phase;
+    };
+    return fromEnd ? m_frame.FindLast(match) : m_frame.FindFirst(match);
 }
 
 void CMeasDataTR::StampTime() {
@@ -107,8 +86,7 @@ void CMeasDataTR::StampTime() {
 }
 
 void CMeasDataTR::TakeLiveValues(const TrLiveBlock& block) {
-    const bool fold = m_bArbitraryPhaseRun != 0 && m_context.pSetup != nullptr &&
-                      m_context.pSetup->GetPhaseDisplacement360() == 0;
+    const bool fold = m_bArbitraryPhaseRun != 0 && m_context.setup.GetPhaseDisplacement360() == 0;
     for (int i = 0; i < TR_PHASES; ++i) {
         const auto p = static_cast<size_t>(i);
         m_afRatioRaw[p] = block.RatioRaw[p];
@@ -131,7 +109,7 @@ void CMeasDataTR::TakeLiveValues(const TrLiveBlock& block) {
     const CWindingPair windings = GetPairWindings(m_nWindingPair);
     m_nTap1 = GetCurrentTap(windings.First);
     m_nTap2 = GetCurrentTap(windings.Second);
-    const CDutData& dut = *m_context.pDut;
+    const CDutData& dut = m_context.dut;
     m_strTapName1 = dut.GetTapName(windings.First, m_nTap1);
     m_strTapName2 = dut.GetTapName(windings.Second, m_nTap2);
     m_strWindingName1 = dut.GetWindingName(windings.First);
@@ -155,7 +133,7 @@ void CMeasDataTR::TakeLiveValues(const TrLiveBlock& block) {
 
 void CMeasDataTR::ComputeDeviations() {
     const CWindingPair windings = GetPairWindings(m_nWindingPair);
-    const CDutData& dut = *m_context.pDut;
+    const CDutData& dut = m_context.dut;
     const float u1 = GetRatedWindingVoltage(dut, windings.First, GetCurrentTap(windings.First));
     const float u2 = GetRatedWindingVoltage(dut, windings.Second, GetCurrentTap(windings.Second));
     const float nominalVolts = Quotient(u1, u2);
@@ -169,10 +147,10 @@ void CMeasDataTR::ComputeDeviations() {
 
 bool CMeasDataTR::IsRatioOutOfTolerance(const CTRRecord& record) const {
     const float d = record.TurnsRatioDeviation;
-    if (!record.IsUsed() || !IsDefinedFloat(d) || m_context.pSetup == nullptr) {
+    if (!record.IsUsed() || !IsDefinedFloat(d)) {
         return false;
     }
-    const float t = m_context.pSetup->GetDevThreshold() * 100.0f;
+    const float t = m_context.setup.GetDevThreshold() * 100.0f;
     return d >= 0.0f ? d > t : d < -t;
 }
 
@@ -193,7 +171,7 @@ std::wstring CMeasDataTR::GetPhaseText(int i) const {
 }
 
 void CMeasDataTR::BuildNames(int pair, const TrTerminalCodes& codes) {
-    const CDutData& dut = *m_context.pDut;
+    const CDutData& dut = m_context.dut;
     for (int i = 0; i < TR_PHASES; ++i) {
         const auto& t = codes[static_cast<size_t>(i)];
         auto n = [&](int k) { return BuildTerminalName(dut, pair, t[static_cast<size_t>(k)]); };
@@ -256,7 +234,7 @@ void CMeasDataTR::FillRecord(CTRRecord& r, int phase) const {
 
 bool CMeasDataTR::AddRecord(int& slot0, int& slot1, int& slot2) {
     const int phases = m_bSinglePhase != 0 ? 1 : TR_PHASES;
-    const bool overwrite = m_context.pSetup != nullptr && m_context.pSetup->GetOverwriteTR() != 0;
+    const bool overwrite = m_context.setup.GetOverwriteTR() != 0;
     std::array<int, TR_PHASES> slots{};
     int next = GetCount();
     for (int phase = 0; phase < phases; ++phase) {
@@ -277,48 +255,8 @@ bool CMeasDataTR::AddRecord(int& slot0, int& slot1, int& slot2) {
         slot1 = slots[1];
         slot2 = slots[2];
     }
-    SetDataPresent(true);
+    m_frame.SetDataPresent(true);
     return true;
-}
-
-void CMeasDataTR::ClearRecord(int i) {
-    if (i >= 0 && i < TR_RECORD_COUNT) {
-        (*m_aRecords)[static_cast<size_t>(i)] = CTRRecord{};
-    }
-}
-
-bool CMeasDataTR::DeleteRecord(int i) {
-    if (i < 0 || i >= TR_RECORD_COUNT || !GetRecord(i).IsUsed()) {
-        return false;
-    }
-    ClearRecord(i);
-    return true;
-}
-
-void CMeasDataTR::SwapRecords(int i, int j) {
-    std::swap(GetRecord(i), GetRecord(j));
-}
-
-bool CMeasDataTR::CompactRecords(int start) {
-    bool moved = false;
-    int free = start < 0 ? 0 : start;
-    while (free < TR_RECORD_COUNT) {
-        while (free < TR_RECORD_COUNT && GetRecord(free).IsUsed()) {
-            ++free;
-        }
-        int used = free + 1;
-        while (used < TR_RECORD_COUNT && !GetRecord(used).IsUsed()) {
-            ++used;
-        }
-        if (used >= TR_RECORD_COUNT) {
-            break;
-        }
-        GetRecord(free) = GetRecord(used);
-        ClearRecord(used);
-        moved = true;
-        free = used;
-    }
-    return moved;
 }
 
 void CMeasDataTR::SortRecords(int mode) {
@@ -339,8 +277,8 @@ void CMeasDataTR::SortRecords(int mode) {
 }
 
 bool CMeasDataTR::StepTap(bool down) {
-    const CSetupData& setup = *m_context.pSetup;
-    const CDutData& dut = *m_context.pDut;
+    const CSetupData& setup = m_context.setup;
+    const CDutData& dut = m_context.dut;
     const int w = setup.GetTapControlWinding();
     const int n = dut.GetTapCount(w);
     const int selection = setup.GetTapSelection();

@@ -2,14 +2,15 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/XmlRead.h"
-#include "testdata/ResultContext.h"
+#include "testdata/StoreFrame.h"
+#include "testdata/StoreIo.h"
 #include "testdata/TRRecord.h"
 
+class CMeasStatus;
 class CMyBinFile;
 class CSerialPrinter;
 
@@ -47,15 +48,15 @@ using TrTerminalCodes = std::array<std::array<uint8_t, 8>, TR_PHASES>;
 // without gaps.
 class CMeasDataTR {
 public:
-    explicit CMeasDataTR(const CResultContext& context);
+    // pStatus: the live store's measurement status (data-present flag, current taps); null for
+    // a store of a test loaded beside the live one, whose taps then count as unknown.
+    CMeasDataTR(const CStoreContext& context, CMeasStatus* pStatus);
 
     void Reset();
-    [[nodiscard]] int GetCount() const;
+    [[nodiscard]] int GetCount() const { return m_frame.GetCount(); }
     // Slot i; i outside 0..999 is a programming error (std::out_of_range).
-    [[nodiscard]] CTRRecord& GetRecord(int i) { return m_aRecords->at(static_cast<size_t>(i)); }
-    [[nodiscard]] const CTRRecord& GetRecord(int i) const {
-        return m_aRecords->at(static_cast<size_t>(i));
-    }
+    [[nodiscard]] CTRRecord& GetRecord(int i) { return m_frame.GetRecord(i); }
+    [[nodiscard]] const CTRRecord& GetRecord(int i) const { return m_frame.GetRecord(i); }
     [[nodiscard]] int FindRecord(int pair, int tap1, int tap2, int phase, bool fromEnd) const;
     void StampTime();
 
@@ -85,10 +86,11 @@ public:
     // written: when one of them lies beyond the capacity nothing is stored and the result is
     // false. slot1 and slot2 are left alone for a single-phase result.
     [[nodiscard]] bool AddRecord(int& slot0, int& slot1, int& slot2);
-    void ClearRecord(int i);
-    [[nodiscard]] bool DeleteRecord(int i);
-    void SwapRecords(int i, int j);
-    [[nodiscard]] bool CompactRecords(int start);
+    void ClearRecord(int i) { m_frame.ClearRecord(i); }
+    [[nodiscard]] bool DeleteRecord(int i) { return m_frame.DeleteRecord(i); }
+    void CopyRecord(int from, int to) { m_frame.CopyRecord(from, to); }
+    void SwapRecords(int i, int j) { m_frame.SwapRecords(i, j); }
+    bool CompactRecords(int start) { return m_frame.CompactRecords(start); }
     void SortRecords(int mode);
     [[nodiscard]] bool StepTap(bool down);
 
@@ -122,16 +124,14 @@ public:
     [[nodiscard]] std::wstring FormatNominalVoltages(const CTRRecord& rec) const;
 
 private:
-    using Records = std::array<CTRRecord, TR_RECORD_COUNT>;
-
-    void SetDataPresent(bool on) const;
     [[nodiscard]] int GetCurrentTap(int winding) const;
     void FillRecord(CTRRecord& record, int phase) const;
     [[nodiscard]] std::wstring FormatDeviationOf(const CTRRecord& rec, float v, bool raw) const;
-    [[nodiscard]] static int ReadCount(CMyBinFile& file);
+    static void WriteRecord(CMyBinFile& file, const CTRRecord& record);
     static void ReadRecord(CMyBinFile& file, CTRRecord& record);
 
-    CResultContext m_context;
+    CStoreContext m_context;
+    CMeasStatus* m_pStatus;
     int32_t m_nSequenceTap = 0;
     int32_t m_nPendingPhaseCount = -1;
     uint8_t m_bArbitraryPhaseRun = 0;
@@ -158,6 +158,6 @@ private:
     int32_t m_nTap2 = -1;
     int32_t m_nConnection2 = -1;
     float m_fConnectionFactor = 1.0f;
-    std::unique_ptr<Records> m_aRecords = std::make_unique<Records>();
+    CStoreFrame<CTRRecord, TR_RECORD_COUNT> m_frame;
     int32_t m_nWindingPair = 0;
 };

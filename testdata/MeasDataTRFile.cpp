@@ -1,4 +1,3 @@
-#include <bit>
 #include <cmath>
 #include <cstdio>
 
@@ -12,20 +11,12 @@
 #include "testdata/DutData.h"
 #include "testdata/MeasDataTR.h"
 #include "testdata/SetupData.h"
+#include "testdata/StoreIo.h"
 #include "testdata/WindingPair.h"
 
 namespace {
 
-constexpr uint16_t kBlockVersion = 1;
 constexpr const wchar_t* kNoValue = L"--.-";
-
-uint32_t FloatBits(float v) {
-    return std::bit_cast<uint32_t>(v);
-}
-
-float BitsFloat(uint32_t v) {
-    return std::bit_cast<float>(v);
-}
 
 std::wstring Printf(const wchar_t* format, double v) {
     wchar_t text[64];
@@ -36,162 +27,116 @@ std::wstring Printf(const wchar_t* format, double v) {
 }  // namespace
 
 bool CMeasDataTR::Store(CMyBinFile& file) const {
-    try {
-        file.WriteWord(kBlockVersion);
-    } catch (...) {
-        return false;
-    }
-    return StoreBody(file);
+    return StoreBlock(file, [this](CMyBinFile& f) { return StoreBody(f); });
 }
 
 bool CMeasDataTR::StoreBody(CMyBinFile& file) const {
-    try {
-        const int n = GetCount();
-        file.WriteDword(static_cast<uint32_t>(n));
-        for (int i = 0; i < n; ++i) {
-            const CTRRecord& r = GetRecord(i);
-            file.WriteDouble(static_cast<uint64_t>(r.Time));
-            file.WriteString(r.Description);
-            file.WriteString(r.WindingName1);
-            file.WriteString(r.WindingName2);
-            file.WriteDword(static_cast<uint32_t>(r.Connection1));
-            file.WriteDword(static_cast<uint32_t>(r.Connection2));
-            file.WriteString(r.TapName1);
-            file.WriteString(r.TapName2);
-            file.WriteDword(static_cast<uint32_t>(r.Tap1));
-            file.WriteDword(static_cast<uint32_t>(r.Tap2));
-            file.WriteDword(static_cast<uint32_t>(r.PhaseIndex));
-            file.WriteDword(FloatBits(r.RatioTurns));
-            file.WriteDword(FloatBits(r.RatioVolts));
-            file.WriteDword(FloatBits(r.RatioRaw));
-            file.WriteDword(FloatBits(r.PhaseAngle));
-            file.WriteDword(FloatBits(r.TurnsRatioDeviation));
-            file.WriteDword(FloatBits(r.Current));
-            file.WriteDword(FloatBits(r.Frequency));
-            file.WriteString(r.ConnectionText);
-            file.WriteDword(FloatBits(r.Voltage));
-            file.WriteDword(FloatBits(r.VoltsRatioDeviation));
-            file.WriteWord(static_cast<uint16_t>(r.WindingPair));
-            file.WriteString(r.ConnectionSummary);
-            file.WriteByte(r.ArbitraryPhase);
-        }
-        return true;
-    } catch (...) {
-        return false;
-    }
+    return RunGuarded([&] { m_frame.WriteRecords(file, WriteRecord); });
+}
+
+void CMeasDataTR::WriteRecord(CMyBinFile& file, const CTRRecord& r) {
+    WriteTime(file, r.Time);
+    file.WriteString(r.Description);
+    file.WriteString(r.WindingName1);
+    file.WriteString(r.WindingName2);
+    WriteInt(file, r.Connection1);
+    WriteInt(file, r.Connection2);
+    file.WriteString(r.TapName1);
+    file.WriteString(r.TapName2);
+    WriteInt(file, r.Tap1);
+    WriteInt(file, r.Tap2);
+    WriteInt(file, r.PhaseIndex);
+    WriteFloat(file, r.RatioTurns);
+    WriteFloat(file, r.RatioVolts);
+    WriteFloat(file, r.RatioRaw);
+    WriteFloat(file, r.PhaseAngle);
+    WriteFloat(file, r.TurnsRatioDeviation);
+    WriteFloat(file, r.Current);
+    WriteFloat(file, r.Frequency);
+    file.WriteString(r.ConnectionText);
+    WriteFloat(file, r.Voltage);
+    WriteFloat(file, r.VoltsRatioDeviation);
+    file.WriteWord(static_cast<uint16_t>(r.WindingPair));
+    file.WriteString(r.ConnectionSummary);
+    file.WriteByte(r.ArbitraryPhase);
 }
 
 void CMeasDataTR::ReadRecord(CMyBinFile& file, CTRRecord& r) {
-    r.Time = static_cast<int64_t>(file.ReadDouble());
+    r.Time = ReadTime(file);
     file.ReadString(r.Description);
     file.ReadString(r.WindingName1);
     file.ReadString(r.WindingName2);
-    r.Connection1 = static_cast<int32_t>(file.ReadDword());
-    r.Connection2 = static_cast<int32_t>(file.ReadDword());
+    r.Connection1 = ReadInt(file);
+    r.Connection2 = ReadInt(file);
     file.ReadString(r.TapName1);
     file.ReadString(r.TapName2);
-    r.Tap1 = static_cast<int32_t>(file.ReadDword());
-    r.Tap2 = static_cast<int32_t>(file.ReadDword());
-    r.PhaseIndex = static_cast<int32_t>(file.ReadDword());
-    r.RatioTurns = BitsFloat(file.ReadDword());
-    r.RatioVolts = BitsFloat(file.ReadDword());
-    r.RatioRaw = BitsFloat(file.ReadDword());
-    r.PhaseAngle = BitsFloat(file.ReadDword());
-    r.TurnsRatioDeviation = BitsFloat(file.ReadDword());
-    r.Current = BitsFloat(file.ReadDword());
-    r.Frequency = BitsFloat(file.ReadDword());
+    r.Tap1 = ReadInt(file);
+    r.Tap2 = ReadInt(file);
+    r.PhaseIndex = ReadInt(file);
+    r.RatioTurns = ReadFloat(file);
+    r.RatioVolts = ReadFloat(file);
+    r.RatioRaw = ReadFloat(file);
+    r.PhaseAngle = ReadFloat(file);
+    r.TurnsRatioDeviation = ReadFloat(file);
+    r.Current = ReadFloat(file);
+    r.Frequency = ReadFloat(file);
     file.ReadString(r.ConnectionText);
-    r.Voltage = BitsFloat(file.ReadDword());
-    r.VoltsRatioDeviation = BitsFloat(file.ReadDword());
+    r.Voltage = ReadFloat(file);
+    r.VoltsRatioDeviation = ReadFloat(file);
     r.WindingPair = file.ReadWord();
     file.ReadString(r.ConnectionSummary);
     r.ArbitraryPhase = file.ReadByte();
-    r.SinglePhase = 0;
 }
 
 bool CMeasDataTR::Load(CMyBinFile& file) {
-    try {
-        if (file.ReadWord() != kBlockVersion) {
-            return false;
-        }
-    } catch (...) {
-        return false;
-    }
-    return LoadBody(file);
+    return LoadBlock(file, [this](CMyBinFile& f) { return LoadBody(f); });
 }
 
 bool CMeasDataTR::LoadBody(CMyBinFile& file) {
-    // Read aside and taken only whole, so that a damaged block leaves the store as it was.
-    auto records = std::make_unique<Records>();
-    try {
-        const uint32_t n = file.ReadDword();
-        if (n > TR_RECORD_COUNT) {
-            return false;
-        }
-        for (uint32_t i = 0; i < n; ++i) {
-            ReadRecord(file, (*records)[i]);
-        }
-    } catch (...) {
-        return false;
-    }
-    m_aRecords = std::move(records);
-    SetDataPresent(false);
-    m_nPendingPhaseCount = -1;
-    return true;
+    return RunGuarded([&] {
+        m_frame.TakeRecords(m_frame.ReadRecords(file, ReadRecord));
+        m_nPendingPhaseCount = -1;
+    });
 }
 
 void CMeasDataTR::ReadXml(XmlNode measurement) {
     Reset();
-    XmlNode element;
-    XmlGetOrCreateChild(measurement, L"TurnsRatio", element);
-    XmlNodeList children;
-    int count = 0;
-    (void)XmlGetChildNodes(element, children, count);
-    count = std::min(count, TR_RECORD_COUNT);
-    std::wstring name;
-    auto attr = [&](int i) -> const std::wstring& {
-        XmlMakeIndexName(name, i);
-        return name;
-    };
     bool present = false;
-    for (int i = 0; i < count; ++i) {
-        XmlNode child;
-        if (!XmlGetListItem(children, child, i)) {
-            continue;
-        }
-        CTRRecord& r = GetRecord(i);
-        XmlGetAttrDateTime(child, attr(0), r.Time, XmlKeep::No);
-        XmlGetAttr(child, attr(1), r.Description, XmlKeep::No);
-        XmlGetAttr(child, attr(2), r.WindingName1, XmlKeep::No);
-        XmlGetAttr(child, attr(3), r.WindingName2, XmlKeep::No);
-        XmlGetAttrInt(child, attr(4), r.Connection1, XmlKeep::No);
-        XmlGetAttrInt(child, attr(5), r.Connection2, XmlKeep::No);
-        XmlGetAttr(child, attr(6), r.TapName1, XmlKeep::No);
-        XmlGetAttr(child, attr(7), r.TapName2, XmlKeep::No);
-        XmlGetAttrInt(child, attr(8), r.Tap1, XmlKeep::No);
-        XmlGetAttrInt(child, attr(9), r.Tap2, XmlKeep::No);
-        XmlGetAttrInt(child, attr(10), r.PhaseIndex, XmlKeep::No);
-        XmlGetAttrFloat(child, attr(11), r.RatioTurns, XmlKeep::No);
-        XmlGetAttrFloat(child, attr(12), r.RatioVolts, XmlKeep::No);
-        XmlGetAttrFloat(child, attr(13), r.RatioRaw, XmlKeep::No);
-        XmlGetAttrFloat(child, attr(14), r.PhaseAngle, XmlKeep::No);
-        XmlGetAttrFloat(child, attr(15), r.TurnsRatioDeviation, XmlKeep::No);
-        XmlGetAttrFloat(child, attr(16), r.Current, XmlKeep::No);
-        XmlGetAttrFloat(child, attr(17), r.Frequency, XmlKeep::No);
-        XmlGetAttr(child, attr(18), r.ConnectionText, XmlKeep::No);
-        XmlGetAttrFloat(child, attr(19), r.Voltage, XmlKeep::No);
-        XmlGetAttrFloat(child, attr(20), r.VoltsRatioDeviation, XmlKeep::No);
-        int pair = 0;
-        XmlGetAttrInt(child, attr(21), pair, XmlKeep::No);
+    ReadXmlRecords(measurement, L"TurnsRatio", TR_RECORD_COUNT, [&](XmlNode x, int slot) {
+        CTRRecord& r = GetRecord(slot);
+        r.Time = XmlFieldTime(x, 0);
+        r.Description = XmlFieldText(x, 1);
+        r.WindingName1 = XmlFieldText(x, 2);
+        r.WindingName2 = XmlFieldText(x, 3);
+        r.Connection1 = XmlFieldInt(x, 4);
+        r.Connection2 = XmlFieldInt(x, 5);
+        r.TapName1 = XmlFieldText(x, 6);
+        r.TapName2 = XmlFieldText(x, 7);
+        r.Tap1 = XmlFieldInt(x, 8);
+        r.Tap2 = XmlFieldInt(x, 9);
+        r.PhaseIndex = XmlFieldInt(x, 10);
+        r.RatioTurns = XmlFieldFloat(x, 11);
+        r.RatioVolts = XmlFieldFloat(x, 12);
+        r.RatioRaw = XmlFieldFloat(x, 13);
+        r.PhaseAngle = XmlFieldFloat(x, 14);
+        r.TurnsRatioDeviation = XmlFieldFloat(x, 15);
+        r.Current = XmlFieldFloat(x, 16);
+        r.Frequency = XmlFieldFloat(x, 17);
+        r.ConnectionText = XmlFieldText(x, 18);
+        r.Voltage = XmlFieldFloat(x, 19);
+        r.VoltsRatioDeviation = XmlFieldFloat(x, 20);
+        const int pair = XmlFieldInt(x, 21);
         r.WindingPair = pair == 0 || pair == 1 ? pair : 2;
-        XmlGetAttr(child, attr(22), r.ConnectionSummary, XmlKeep::No);
+        r.ConnectionSummary = XmlFieldText(x, 22);
         bool arbitrary = false;
-        XmlGetAttrBool(child, attr(23), arbitrary);
+        std::wstring name;
+        XmlMakeIndexName(name, 23);
+        XmlGetAttrBool(x, name, arbitrary);
         r.ArbitraryPhase = arbitrary ? 1 : 0;
         present = present || !r.Description.empty();
-    }
+    });
     if (present) {
-        SetDataPresent(true);
+        m_frame.SetDataPresent(true);
     }
 }
 
@@ -293,7 +238,7 @@ std::wstring CMeasDataTR::FormatCurrent(const CTRRecord& rec, bool raw, bool mic
 }
 
 std::wstring CMeasDataTR::FormatDeviationOf(const CTRRecord& rec, float v, bool raw) const {
-    if (!rec.IsUsed() || !m_context.pDut->GetVoltagesAvailable()) {
+    if (!rec.IsUsed() || !m_context.dut.GetVoltagesAvailable()) {
         return kNoValue;
     }
     std::wstring text = FormatDeviation(v, 1, 2);
@@ -317,14 +262,14 @@ std::wstring CMeasDataTR::FormatVoltageOrDeviation(const CTRRecord& rec, bool ra
 }
 
 std::wstring CMeasDataTR::FormatPassFail(const CTRRecord& rec) const {
-    if (!m_context.pDut->GetVoltagesAvailable()) {
+    if (!m_context.dut.GetVoltagesAvailable()) {
         return {};
     }
     return IsRatioOutOfTolerance(rec) ? L"F" : L"P";
 }
 
 std::wstring CMeasDataTR::FormatNominalVoltages(const CTRRecord& rec) const {
-    const CDutData& dut = *m_context.pDut;
+    const CDutData& dut = m_context.dut;
     if (!dut.GetVoltagesAvailable()) {
         return {};
     }
@@ -359,14 +304,7 @@ void CMeasDataTR::ExportCsv(std::vector<std::wstring>& lines) const {
 }
 
 void CMeasDataTR::Print(CSerialPrinter& printer, bool all) const {
-    printer.SetPrintMode(0, 0, PrinterSwitch::Off, PrinterSwitch::Off);
-    printer.SetDoubleStrike(PrinterSwitch::On);
-    printer.SetUnderline(PrinterSwitch::On);
-    printer.PrintLine(L"TURNS RATIO MEASUREMENT");
-    printer.SetDoubleStrike(PrinterSwitch::Off);
-    printer.SetUnderline(PrinterSwitch::Off);
-    printer.FeedDots(8);
-    printer.SetPrintMode(2, 0, PrinterSwitch::Off, PrinterSwitch::Off);
+    PrintStoreTitle(printer, L"TURNS RATIO MEASUREMENT", {});
 
     int first = 0;
     int last = GetCount() - 1;
@@ -385,7 +323,7 @@ void CMeasDataTR::Print(CSerialPrinter& printer, bool all) const {
     if (first < 0 || last < 0) {
         return;
     }
-    const bool turns = m_context.pSetup == nullptr || m_context.pSetup->GetPrintTurnsRatio() != 0;
+    const bool turns = m_context.setup.GetPrintTurnsRatio() != 0;
     const CTRRecord* previous = nullptr;
     for (int i = first; i <= last; ++i) {
         const CTRRecord& r = GetRecord(i);
@@ -418,5 +356,5 @@ void CMeasDataTR::Print(CSerialPrinter& printer, bool all) const {
                           PadRight(FormatCurrent(r, true, false), 5) + L" " +
                           PadRight(FormatPassFail(r), 1));
     }
-    printer.FeedDots(16);
+    PrintStoreEnd(printer);
 }

@@ -35,6 +35,7 @@ struct CTRRecord {
     int32_t WindingPair = 0;
 
     [[nodiscard]] bool IsUsed() const { return Time != 0; }
+    void Clear() { *this = CTRRecord{}; }
 
     friend bool operator==(const CTRRecord&, const CTRRecord&) = default;
 };

@@ -73,7 +73,7 @@ protected:
     BuiltInStringsScope m_texts{kTexts};
     CDutData m_dut;
     CSetupData m_setup;
-    CResultContext m_context{&m_dut, &m_setup, nullptr};
+    CStoreContext m_context{m_dut, m_setup};
 };
 
 TEST(FormatDeviationTest, DecimalsShrinkWithTheDecade) {
@@ -99,7 +99,7 @@ TEST_F(TRStoreTest, DeviationsAgainstTheNominalRatioComputedByHand) {
     };
     const Case cases[] = {{25.0f, 1.0f, 0.0f},   {25.5f, 1.0f, 2.0f},  {24.75f, 1.0f, -1.0f},
                           {50.0f, 0.5f, 0.0f},   {51.0f, 0.5f, 2.0f},  {25.0f, 0.5f, -50.0f}};
-    CMeasDataTR store(m_context);
+    CMeasDataTR store(m_context, nullptr);
     for (const Case& c : cases) {
         store.TakeLiveValues(Block(c.turns, c.turns, c.turns, c.k));
         CTRRecord r;
@@ -110,7 +110,7 @@ TEST_F(TRStoreTest, DeviationsAgainstTheNominalRatioComputedByHand) {
 }
 
 TEST_F(TRStoreTest, MissingOrZeroNominalVoltages) {
-    CMeasDataTR store(m_context);
+    CMeasDataTR store(m_context, nullptr);
     CTRRecord r;
     // The first winding at 0 V: NV = 0 is not positive, the deviations are 0.
     m_dut.SetNominalVoltage(0, 0.0f);
@@ -136,7 +136,7 @@ TEST_F(TRStoreTest, MissingOrZeroNominalVoltages) {
 }
 
 TEST_F(TRStoreTest, ToleranceLimits) {
-    CMeasDataTR store(m_context);
+    CMeasDataTR store(m_context, nullptr);
     m_setup.SetDevThreshold(0.005f);
     const float t = 0.005f * 100.0f;
     CTRRecord r;
@@ -165,7 +165,7 @@ TEST_F(TRStoreTest, ToleranceLimits) {
 }
 
 TEST_F(TRStoreTest, ArbitraryPhaseFoldsOnlyForTheSignedDisplay) {
-    CMeasDataTR store(m_context);
+    CMeasDataTR store(m_context, nullptr);
     TrLiveBlock b = Block(25.0f, 25.0f, 25.0f);
     b.Phase = {270.0f, 180.0f, 181.0f};
     m_setup.SetPhaseDisplacement360(0);
@@ -186,7 +186,7 @@ TEST_F(TRStoreTest, ArbitraryPhaseFoldsOnlyForTheSignedDisplay) {
 }
 
 TEST_F(TRStoreTest, NamesAndDescriptionsFromTerminalCodes) {
-    CMeasDataTR store(m_context);
+    CMeasDataTR store(m_context, nullptr);
     TrTerminalCodes codes{};
     codes[0] = {0x02, 0, 0x04, 0x08, 0x20, 0, 0x10, 0};
     store.BuildNames(0, codes);
@@ -206,7 +206,7 @@ TEST_F(TRStoreTest, NamesAndDescriptionsFromTerminalCodes) {
 TEST_F(TRStoreTest, OverwriteKeepsThreeRecordsAppendGivesSix) {
     for (const uint8_t overwrite : {uint8_t{1}, uint8_t{0}}) {
         m_setup.SetOverwriteTR(overwrite);
-        CMeasDataTR store(m_context);
+        CMeasDataTR store(m_context, nullptr);
         Measure(store, Block(25.0f, 25.0f, 25.0f), 100);
         Measure(store, Block(26.0f, 26.0f, 26.0f), 200);
         EXPECT_EQ(store.GetCount(), overwrite ? 3 : 6);
@@ -216,7 +216,7 @@ TEST_F(TRStoreTest, OverwriteKeepsThreeRecordsAppendGivesSix) {
 }
 
 TEST_F(TRStoreTest, SinglePhaseAddsOneRecordAndLeavesTheOtherSlots) {
-    CMeasDataTR store(m_context);
+    CMeasDataTR store(m_context, nullptr);
     store.SetSinglePhase(true);
     store.TakeLiveValues(Block(25.0f, 25.0f, 25.0f));
     store.StampTime();
@@ -231,7 +231,7 @@ TEST_F(TRStoreTest, SinglePhaseAddsOneRecordAndLeavesTheOtherSlots) {
 
 TEST_F(TRStoreTest, AddingIsAllOrNothingWhenTheStoreIsNearlyFull) {
     m_setup.SetOverwriteTR(0);
-    CMeasDataTR store(m_context);
+    CMeasDataTR store(m_context, nullptr);
     for (int i = 0; i < TR_RECORD_COUNT - 1; ++i) {
         store.GetRecord(i).Time = 5;
         store.GetRecord(i).PhaseIndex = i % 3;
@@ -249,7 +249,7 @@ TEST_F(TRStoreTest, AddingIsAllOrNothingWhenTheStoreIsNearlyFull) {
 }
 
 TEST_F(TRStoreTest, DeleteCompactAndSort) {
-    CMeasDataTR store(m_context);
+    CMeasDataTR store(m_context, nullptr);
     for (int i = 0; i < 10; ++i) {
         store.GetRecord(i).Time = 100 + i;
         store.GetRecord(i).Description = std::to_wstring(i);
@@ -285,7 +285,7 @@ TEST_F(TRStoreTest, StepTapWithNominalTopAndBottom) {
     dut_test::NameTaps(m_dut, 0, {0, 0, 1, 0, 0});
     m_setup.SetTapControlWinding(0);
     m_setup.SetTapSelection(1);
-    CMeasDataTR store(m_context);
+    CMeasDataTR store(m_context, nullptr);
     store.SetSequenceTap(4);
     EXPECT_TRUE(store.StepTap(true));
     EXPECT_EQ(store.GetSequenceTap(), 2);
@@ -299,7 +299,7 @@ TEST_F(TRStoreTest, StepTapWithNominalTopAndBottom) {
 }
 
 TEST_F(TRStoreTest, ValueTexts) {
-    CMeasDataTR store(m_context);
+    CMeasDataTR store(m_context, nullptr);
     CTRRecord r;
     EXPECT_EQ(store.FormatRatioTurns(r, true), L"--.-");
     EXPECT_EQ(store.FormatCurrent(r, true, false), L"--.-");
@@ -374,7 +374,7 @@ CTRRecord FullRecord(int i) {
 
 TEST_F(TRStoreTest, BlockByteForByte) {
     DutFiles files;
-    CMeasDataTR store(m_context);
+    CMeasDataTR store(m_context, nullptr);
     EXPECT_EQ(files.Write([&](CMyBinFile& f) { return store.Store(f); }),
               dut_test::Bytes({1, 0, 0, 0, 0, 0}));
     const CTRRecord r = FullRecord(1);
@@ -391,13 +391,13 @@ TEST_F(TRStoreTest, BlockByteForByte) {
 
 TEST_F(TRStoreTest, RoundTripKeepsEveryFieldButTheSinglePhaseByte) {
     DutFiles files;
-    CMeasDataTR store(m_context);
+    CMeasDataTR store(m_context, nullptr);
     for (int i = 0; i < 4; ++i) {
         store.GetRecord(i) = FullRecord(i);
         store.GetRecord(i).SinglePhase = 1;
     }
     const std::string bytes = files.Write([&](CMyBinFile& f) { return store.Store(f); });
-    CMeasDataTR loaded(m_context);
+    CMeasDataTR loaded(m_context, nullptr);
     bool all = false;
     ASSERT_TRUE(files.Read(bytes, [&](CMyBinFile& f) { return loaded.Load(f); }, &all));
     EXPECT_TRUE(all);
@@ -411,7 +411,7 @@ TEST_F(TRStoreTest, RoundTripKeepsEveryFieldButTheSinglePhaseByte) {
 
 TEST_F(TRStoreTest, ADamagedBlockLeavesTheStoreAsItWas) {
     DutFiles files;
-    CMeasDataTR source(m_context);
+    CMeasDataTR source(m_context, nullptr);
     for (int i = 0; i < 3; ++i) {
         source.GetRecord(i) = FullRecord(i);
     }
@@ -421,7 +421,7 @@ TEST_F(TRStoreTest, ADamagedBlockLeavesTheStoreAsItWas) {
     const std::string cases[] = {bytes.substr(0, bytes.size() - 1), bytes.substr(0, 40),
                                  dut_test::Bytes({2, 0, 0, 0, 0, 0}), tooMany.Get(), ""};
     for (const std::string& damaged : cases) {
-        CMeasDataTR store(m_context);
+        CMeasDataTR store(m_context, nullptr);
         store.GetRecord(0) = FullRecord(7);
         EXPECT_FALSE(files.Read(damaged, [&](CMyBinFile& f) { return store.Load(f); }));
         ASSERT_EQ(store.GetCount(), 1);
@@ -441,7 +441,7 @@ TEST_F(TRStoreTest, XmlImport) {
         "<R A00=\"2020-01-02 03:04:06\" A21=\"1\"/>"
         "</TurnsRatio></Measurement>"));
     XmlNode root = g_pXmlDoc->GetDocumentElement();
-    CMeasDataTR store(m_context);
+    CMeasDataTR store(m_context, nullptr);
     store.ReadXml(root);
     XmlUninit();
     const CTRRecord& r = store.GetRecord(0);
@@ -469,7 +469,7 @@ TEST_F(TRStoreTest, XmlImport) {
 }
 
 TEST_F(TRStoreTest, ExportLinesFieldByField) {
-    CMeasDataTR store(m_context);
+    CMeasDataTR store(m_context, nullptr);
     std::vector<std::wstring> lines;
     store.ExportCsv(lines);
     ASSERT_EQ(lines.size(), 2u);
