@@ -6,6 +6,7 @@ namespace resources {
 extern const std::span<const StringTableEntry> kStrings3000;
 extern const std::span<const StringTableEntry> kStrings6004;
 extern const std::span<const StringTableEntry> kStrings6022;
+extern const std::span<const StringTableEntry> kStrings6044;
 extern const std::span<const StringTableEntry> kStrings6165;
 
 std::span<const StringRange> StringRanges() {
@@ -14,6 +15,7 @@ std::span<const StringRange> StringRanges() {
         {3000, 3999, kStrings3000},
         {6004, 6021, kStrings6004},
         {6022, 6022, kStrings6022},
+        {6044, 6049, kStrings6044},
         {6165, 6165, kStrings6165},
     };
     return kRanges;
