@@ -82,7 +82,8 @@ void CMeasDataMB::BuildNames(const MbLiveValues& live) {
     for (size_t j = 0; j < MB_INJECTIONS; ++j) {
         m_pending.Current[j].fill(live.PhaseCurrent[j]);
     }
-    ComputeRatios(m_pending, m_pending.Reading, [](float applied, size_t) { return applied > 0.0f; });
+    ComputeRatios(m_pending, m_pending.Reading,
+                  [](float applied, size_t) { return applied > 0.0f; });
     const CDutData& dut = m_context.dut;
     m_pending.TapIndex = GetCurrentTap();
     m_pending.TapName = dut.GetTapName(0, m_pending.TapIndex);
@@ -123,8 +124,9 @@ void CMeasDataMB::Evaluate(CMBRecord& record, int n) {
     }
     // While running, injection 0 needs a positive applied voltage and the others only one
     // that is not 0, as the live display always had it.
-    ComputeRatios(record, m_pending.Reading,
-                  [](float applied, size_t j) { return j == 0 ? applied > 0.0f : applied != 0.0f; });
+    ComputeRatios(record, m_pending.Reading, [](float applied, size_t j) {
+        return j == 0 ? applied > 0.0f : applied != 0.0f;
+    });
 }
 
 bool CMeasDataMB::AddRecord(int& slot) {
@@ -149,11 +151,16 @@ bool CMeasDataMB::AddRecord(int& slot) {
 
 std::wstring CMeasDataMB::GetTerminalText(int bit) const {
     switch (bit) {
-        case 2: return m_context.dut.GetTerminalLabel(0, 0);
-        case 4: return m_context.dut.GetTerminalLabel(0, 1);
-        case 8: return m_context.dut.GetTerminalLabel(0, 2);
-        case 1: return m_context.dut.GetTerminalLabel(0, DUT_NEUTRAL_TERMINAL);
-        default: return {};
+        case 2:
+            return m_context.dut.GetTerminalLabel(0, 0);
+        case 4:
+            return m_context.dut.GetTerminalLabel(0, 1);
+        case 8:
+            return m_context.dut.GetTerminalLabel(0, 2);
+        case 1:
+            return m_context.dut.GetTerminalLabel(0, DUT_NEUTRAL_TERMINAL);
+        default:
+            return {};
     }
 }
 

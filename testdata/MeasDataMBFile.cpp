@@ -191,8 +191,9 @@ std::wstring CMeasDataMB::FormatTapVoltage(const CMBRecord& r) const {
     }
     float v = dut.GetNominalVoltage(0);
     if (dut.HasTapChanger(0)) {
-        v = r.TapIndex >= 0 && r.TapIndex < dut.GetTapCount(0) ? dut.GetTap(0, r.TapIndex).m_fVoltage
-                                                                : NO_VALUE_FLOAT;
+        v = r.TapIndex >= 0 && r.TapIndex < dut.GetTapCount(0)
+                ? dut.GetTap(0, r.TapIndex).m_fVoltage
+                : NO_VALUE_FLOAT;
     }
     return ValueUnitFloatText(v, 0x104, 0, 3109);
 }
@@ -256,8 +257,8 @@ void CMeasDataMB::Print(CSerialPrinter& printer, bool all) const {
             printer.PrintLine(L"Tap: " + r.WindingName + L":" + r.TapName + L"  " +
                               FormatTapVoltage(r));
         }
-        printer.PrintLine(L"Voltage: " + PadRight(FormatAppliedVoltage(r, false), 6) +
-                          L" Freq: " + (r.Frequency == 55.0f ? L"50/60 Hz" : L"16.7 Hz"));
+        printer.PrintLine(L"Voltage: " + PadRight(FormatAppliedVoltage(r, false), 6) + L" Freq: " +
+                          (r.Frequency == 55.0f ? L"50/60 Hz" : L"16.7 Hz"));
         const std::wstring columns = L"Voltage   " + PadRight(r.ColumnText[0], 5) + L"   " +
                                      PadRight(r.ColumnText[1], 5) + L"   " +
                                      PadRight(r.ColumnText[2], 5);

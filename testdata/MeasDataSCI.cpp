@@ -143,7 +143,8 @@ void CMeasDataSCI::ComputeShortCircuitVoltages() {
     const float k = m_bSinglePhase != 0 ? 100.0f : 50.0f;
     for (size_t p = 0; p < SCI_PHASES; ++p) {
         const float z = m_pending.Impedance[p];
-        m_pending.Epsilon[p] = valid && HasValue(z) ? Checked(z * s1 * k / (u1 * u1)) : NO_VALUE_FLOAT;
+        m_pending.Epsilon[p] =
+            valid && HasValue(z) ? Checked(z * s1 * k / (u1 * u1)) : NO_VALUE_FLOAT;
     }
     // A three-phase value needs every phase it is formed from.
     const int phases = PhaseCount();

@@ -207,15 +207,14 @@ void CMeasDataSCI::ExportCsv(std::vector<std::wstring>& lines) const {
             const CSCIRecord& r = GetRecord(i);
             const int phases = r.SinglePhase != 0 ? 1 : SCI_PHASES;
             for (int p = 0; p < phases; ++p) {
-                AddTabLine(lines, {FormatDateTime(r.Time), r.PhaseDescription[At(p)],
-                                   GetPhaseText(r, p), FormatFrequency(r, true),
-                                   FormatVoltage(r, true, p), FormatCurrent(r, true, p, false),
-                                   FormatImpedance(r, true, p), FormatEpsilon(r, true, p),
-                                   FormatHVRatedVoltage(r, true), FormatLVRatedVoltage(r, true),
-                                   FormatHVRatedCurrent(r, true), FormatLVRatedCurrent(r, true),
-                                   FormatThreePhaseImpedance(r, true),
-                                   FormatThreePhaseEpsilon(r, true),
-                                   FormatThreePhaseVoltage(r, true)});
+                AddTabLine(lines,
+                           {FormatDateTime(r.Time), r.PhaseDescription[At(p)], GetPhaseText(r, p),
+                            FormatFrequency(r, true), FormatVoltage(r, true, p),
+                            FormatCurrent(r, true, p, false), FormatImpedance(r, true, p),
+                            FormatEpsilon(r, true, p), FormatHVRatedVoltage(r, true),
+                            FormatLVRatedVoltage(r, true), FormatHVRatedCurrent(r, true),
+                            FormatLVRatedCurrent(r, true), FormatThreePhaseImpedance(r, true),
+                            FormatThreePhaseEpsilon(r, true), FormatThreePhaseVoltage(r, true)});
             }
         }
     }
@@ -247,11 +246,10 @@ void CMeasDataSCI::Print(CSerialPrinter& printer, bool all) const {
         printer.PrintLine(L"Ph U[V]   I[mA]  Imp[\u03A9]  E[%]");
         const int phases = r.SinglePhase != 0 ? 1 : SCI_PHASES;
         for (int p = 0; p < phases; ++p) {
-            printer.PrintLine(PadRight(std::to_wstring(p + 1), 3) +
-                              PadRight(FormatVoltage(r, true, p), 7) +
-                              PadRight(FormatCurrent(r, true, p, false), 7) +
-                              PadRight(FormatImpedance(r, true, p), 8) +
-                              PadRight(FormatEpsilon(r, true, p), 7));
+            printer.PrintLine(
+                PadRight(std::to_wstring(p + 1), 3) + PadRight(FormatVoltage(r, true, p), 7) +
+                PadRight(FormatCurrent(r, true, p, false), 7) +
+                PadRight(FormatImpedance(r, true, p), 8) + PadRight(FormatEpsilon(r, true, p), 7));
         }
     }
     PrintStoreEnd(printer);

@@ -151,16 +151,14 @@ std::wstring CMeasDataTR::FormatRatioTurns(const CTRRecord& rec, bool raw) const
     if (!rec.IsUsed()) {
         return kNoValue;
     }
-    return raw ? FormatSignificant(rec.RatioTurns, 5)
-               : ValueUnitFloatText(rec.RatioTurns, 5, 4, 0);
+    return raw ? FormatSignificant(rec.RatioTurns, 5) : ValueUnitFloatText(rec.RatioTurns, 5, 4, 0);
 }
 
 std::wstring CMeasDataTR::FormatRatioVolts(const CTRRecord& rec, bool raw) const {
     if (!rec.IsUsed()) {
         return kNoValue;
     }
-    return raw ? FormatSignificant(rec.RatioVolts, 5)
-               : ValueUnitFloatText(rec.RatioVolts, 5, 4, 0);
+    return raw ? FormatSignificant(rec.RatioVolts, 5) : ValueUnitFloatText(rec.RatioVolts, 5, 4, 0);
 }
 
 std::wstring CMeasDataTR::FormatRatio(const CTRRecord& rec, bool raw, bool volts) const {
@@ -349,12 +347,11 @@ void CMeasDataTR::Print(CSerialPrinter& printer, bool all) const {
         }
         previous = &r;
         const long long phase = static_cast<long long>(r.PhaseIndex) + 1;
-        printer.PrintLine(PadRight(std::to_wstring(phase), 3) +
-                          PadRight(turns ? FormatRatioTurns(r, true) : FormatRatioVolts(r, true), 8) +
-                          PadRight(FormatRatioDeviation(r, true), 7) +
-                          PadRight(FormatPhaseDeg(r, true), 7) +
-                          PadRight(FormatCurrent(r, true, false), 5) + L" " +
-                          PadRight(FormatPassFail(r), 1));
+        printer.PrintLine(
+            PadRight(std::to_wstring(phase), 3) +
+            PadRight(turns ? FormatRatioTurns(r, true) : FormatRatioVolts(r, true), 8) +
+            PadRight(FormatRatioDeviation(r, true), 7) + PadRight(FormatPhaseDeg(r, true), 7) +
+            PadRight(FormatCurrent(r, true, false), 5) + L" " + PadRight(FormatPassFail(r), 1));
     }
     PrintStoreEnd(printer);
 }

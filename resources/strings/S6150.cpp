@@ -7,13 +7,8 @@ namespace resources {
 namespace {
 
 constexpr StringTableEntry kTexts[] = {
-    {6150, L"Magnetic Balance"},
-    {6156, L"50/60"},
-    {6157, L"16.7"},
-    {6161, L"Tap"},
-    {6162, L"Voltage Applied"},
-    {6163, L"%s [V]"},
-    {6164, L"%s [%%]"},
+    {6150, L"Magnetic Balance"}, {6156, L"50/60"},  {6157, L"16.7"},    {6161, L"Tap"},
+    {6162, L"Voltage Applied"},  {6163, L"%s [V]"}, {6164, L"%s [%%]"},
 };
 
 }  // namespace

@@ -19,13 +19,20 @@ namespace {
 using dut_test::DutFiles;
 
 constexpr StringTableEntry kTexts[] = {
-    {3108, L"A"},           {3109, L"V"},
-    {3115, L"%"},           {6021, L"Voltage [V]"},
-    {6036, L"Time"},        {6059, L"Current [mA]"},
-    {6061, L"Frequency [Hz]"}, {6150, L"Magnetic Balance"},
-    {6156, L"50/60"},       {6157, L"16.7"},
-    {6161, L"Tap"},         {6162, L"Voltage Applied"},
-    {6163, L"%s [V]"},      {6164, L"%s [%%]"},
+    {3108, L"A"},
+    {3109, L"V"},
+    {3115, L"%"},
+    {6021, L"Voltage [V]"},
+    {6036, L"Time"},
+    {6059, L"Current [mA]"},
+    {6061, L"Frequency [Hz]"},
+    {6150, L"Magnetic Balance"},
+    {6156, L"50/60"},
+    {6157, L"16.7"},
+    {6161, L"Tap"},
+    {6162, L"Voltage Applied"},
+    {6163, L"%s [V]"},
+    {6164, L"%s [%%]"},
 };
 
 class MBStoreTest : public testing::Test {

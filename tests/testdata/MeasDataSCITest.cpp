@@ -20,15 +20,27 @@ namespace {
 using dut_test::DutFiles;
 
 constexpr StringTableEntry kTexts[] = {
-    {3108, L"A"},    {3109, L"V"},    {3115, L"%"},
-    {3139, L"\u03A9"}, {3140, L"Hz"},
-    {6021, L"Voltage [V]"}, {6036, L"Time"}, {6037, L"Description"},
-    {6059, L"Current [mA]"}, {6061, L"Frequency [Hz]"},
-    {6250, L"Short Circuit Impedance Measurement"}, {6251, L"Short"},
-    {6252, L"Impedance [\u03A9]"}, {6253, L"\u03B5 [%]"},
-    {6254, L"3 Phase Impedance [\u03A9]"}, {6255, L"3 Phase \u03B5 [%]"},
-    {6256, L"3 Phase Voltage [V]"}, {6257, L"HV [V]"}, {6258, L"LV [V]"},
-    {6259, L"HV [A]"}, {6260, L"LV [A]"},
+    {3108, L"A"},
+    {3109, L"V"},
+    {3115, L"%"},
+    {3139, L"\u03A9"},
+    {3140, L"Hz"},
+    {6021, L"Voltage [V]"},
+    {6036, L"Time"},
+    {6037, L"Description"},
+    {6059, L"Current [mA]"},
+    {6061, L"Frequency [Hz]"},
+    {6250, L"Short Circuit Impedance Measurement"},
+    {6251, L"Short"},
+    {6252, L"Impedance [\u03A9]"},
+    {6253, L"\u03B5 [%]"},
+    {6254, L"3 Phase Impedance [\u03A9]"},
+    {6255, L"3 Phase \u03B5 [%]"},
+    {6256, L"3 Phase Voltage [V]"},
+    {6257, L"HV [V]"},
+    {6258, L"LV [V]"},
+    {6259, L"HV [A]"},
+    {6260, L"LV [A]"},
 };
 
 class SCIStoreTest : public testing::Test {
@@ -276,8 +288,8 @@ TEST_F(SCIStoreTest, ExportRowsPerPhase) {
     CMeasDataSCI store(m_context, nullptr);
     std::vector<std::wstring> lines;
     store.ExportCsv(lines);
-    EXPECT_EQ(lines, (std::vector<std::wstring>{
-                         L"***** Short Circuit Impedance Measurement *****", L""}));
+    EXPECT_EQ(lines,
+              (std::vector<std::wstring>{L"***** Short Circuit Impedance Measurement *****", L""}));
     store.GetRecord(0) = Full(0);
     CSCIRecord single = Full(1);
     single.SinglePhase = 1;
@@ -292,9 +304,10 @@ TEST_F(SCIStoreTest, ExportRowsPerPhase) {
     EXPECT_EQ(lines[2], FormatDateTime(1700000000) +
                             L"\tHV:5/LV/A-B\tLV\t50\t2.000\t1000.0\t2.000\t0.100\t10000\t400\t5.77"
                             L"\t144.3\t1.100\t0.110\t11.00\t");
-    EXPECT_EQ(lines[4].substr(lines[4].find(L"\tLV\t")), L"\tLV\t50\t2.400\t1000.0\t2.400\t--.-"
-                                                         L"\t10000\t400\t5.77\t144.3\t1.100\t0.110"
-                                                         L"\t11.00\t");
+    EXPECT_EQ(lines[4].substr(lines[4].find(L"\tLV\t")),
+              L"\tLV\t50\t2.400\t1000.0\t2.400\t--.-"
+              L"\t10000\t400\t5.77\t144.3\t1.100\t0.110"
+              L"\t11.00\t");
     EXPECT_EQ(lines[5].substr(0, FormatDateTime(1700000001).size()), FormatDateTime(1700000001));
     EXPECT_EQ(lines[6], L"");
 }

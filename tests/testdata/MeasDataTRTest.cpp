@@ -20,16 +20,26 @@ using dut_test::DutFiles;
 using dut_test::RecordBytes;
 
 constexpr StringTableEntry kTexts[] = {
-    {3108, L"A"},          {3109, L"V"},
-    {3115, L"%"},          {3116, L"\u00B0"},
-    {3117, L"'"},          {6014, L"Connection"},
-    {6021, L"Voltage [V]"}, {6036, L"Time"},
-    {6037, L"Description"}, {6054, L"Turns Ratio Measurement"},
-    {6056, L"Ratio Turns"}, {6057, L"Ratio Volts"},
-    {6058, L"Phase [\u00B0]"}, {6059, L"Current [mA]"},
-    {6060, L"Deviation [%]"}, {6061, L"Frequency [Hz]"},
-    {6063, L"Ratio Raw"},   {6064, L"Deviation Raw [%]"},
-    {6065, L"Connection Summary"}, {6156, L"50/60"},
+    {3108, L"A"},
+    {3109, L"V"},
+    {3115, L"%"},
+    {3116, L"\u00B0"},
+    {3117, L"'"},
+    {6014, L"Connection"},
+    {6021, L"Voltage [V]"},
+    {6036, L"Time"},
+    {6037, L"Description"},
+    {6054, L"Turns Ratio Measurement"},
+    {6056, L"Ratio Turns"},
+    {6057, L"Ratio Volts"},
+    {6058, L"Phase [\u00B0]"},
+    {6059, L"Current [mA]"},
+    {6060, L"Deviation [%]"},
+    {6061, L"Frequency [Hz]"},
+    {6063, L"Ratio Raw"},
+    {6064, L"Deviation Raw [%]"},
+    {6065, L"Connection Summary"},
+    {6156, L"50/60"},
     {6157, L"16.7"},
 };
 
@@ -81,9 +91,9 @@ TEST(FormatDeviationTest, DecimalsShrinkWithTheDecade) {
         float v;
         const wchar_t* text;
     };
-    const Case cases[] = {{0.1234f, L"0.12"}, {12.34f, L"12.3"},  {123.4f, L"123"},
-                          {-5.678f, L"-5.68"}, {9.999f, L"10.00"}, {-99.5f, L"-99.5"},
-                          {45.6f, L"45.6"},    {100.0f, L"100"},   {5.0f, L"5.00"},
+    const Case cases[] = {{0.1234f, L"0.12"},       {12.34f, L"12.3"},  {123.4f, L"123"},
+                          {-5.678f, L"-5.68"},      {9.999f, L"10.00"}, {-99.5f, L"-99.5"},
+                          {45.6f, L"45.6"},         {100.0f, L"100"},   {5.0f, L"5.00"},
                           {NO_VALUE_FLOAT, L"--.-"}};
     for (const Case& c : cases) {
         EXPECT_EQ(FormatDeviation(c.v, 1, 2), c.text) << c.v;
@@ -97,8 +107,8 @@ TEST_F(TRStoreTest, DeviationsAgainstTheNominalRatioComputedByHand) {
         float k;
         float turnsDeviation;
     };
-    const Case cases[] = {{25.0f, 1.0f, 0.0f},   {25.5f, 1.0f, 2.0f},  {24.75f, 1.0f, -1.0f},
-                          {50.0f, 0.5f, 0.0f},   {51.0f, 0.5f, 2.0f},  {25.0f, 0.5f, -50.0f}};
+    const Case cases[] = {{25.0f, 1.0f, 0.0f}, {25.5f, 1.0f, 2.0f}, {24.75f, 1.0f, -1.0f},
+                          {50.0f, 0.5f, 0.0f}, {51.0f, 0.5f, 2.0f}, {25.0f, 0.5f, -50.0f}};
     CMeasDataTR store(m_context, nullptr);
     for (const Case& c : cases) {
         store.TakeLiveValues(Block(c.turns, c.turns, c.turns, c.k));
@@ -151,8 +161,8 @@ TEST_F(TRStoreTest, ToleranceLimits) {
         EXPECT_EQ(store.IsRatioOutOfTolerance(r), c.out) << c.deviation;
         EXPECT_EQ(store.FormatPassFail(r), c.out ? L"F" : L"P");
     }
-    for (const Case& c : {Case{3.0f, true}, Case{-3.0f, false}, Case{-3.01f, true},
-                          Case{2.99f, false}}) {
+    for (const Case& c :
+         {Case{3.0f, true}, Case{-3.0f, false}, Case{-3.01f, true}, Case{2.99f, false}}) {
         r.PhaseAngle = c.deviation;
         EXPECT_EQ(CMeasDataTR::IsPhaseOutOfTolerance(r), c.out) << c.deviation;
     }
@@ -399,7 +409,8 @@ TEST_F(TRStoreTest, RoundTripKeepsEveryFieldButTheSinglePhaseByte) {
     const std::string bytes = files.Write([&](CMyBinFile& f) { return store.Store(f); });
     CMeasDataTR loaded(m_context, nullptr);
     bool all = false;
-    ASSERT_TRUE(files.Read(bytes, [&](CMyBinFile& f) { return loaded.Load(f); }, &all));
+    ASSERT_TRUE(files.Read(
+        bytes, [&](CMyBinFile& f) { return loaded.Load(f); }, &all));
     EXPECT_TRUE(all);
     ASSERT_EQ(loaded.GetCount(), 4);
     for (int i = 0; i < 4; ++i) {
