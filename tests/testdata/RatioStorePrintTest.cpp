@@ -53,9 +53,8 @@ protected:
     CStoreContext m_context{m_dut, m_setup};
 };
 
-TEST_F(RatioStorePrintTest, TurnsRatioPrintsOneHeadPerPairOfTaps) {
-    m_setup.SetOverwriteTR(0);
-    CMeasDataTR store(m_context, nullptr);
+// Two three-phase runs of the same pair and taps, and a record of another tap in the middle.
+void MeasureTwice(CMeasDataTR& store) {
     TrLiveBlock block;
     block.RatioTurns = {25.0f, 25.0f, 25.0f};
     block.RatioVolts = {25.0f, 25.0f, 25.0f};
@@ -68,9 +67,14 @@ TEST_F(RatioStorePrintTest, TurnsRatioPrintsOneHeadPerPairOfTaps) {
         store.StampTime();
         ASSERT_TRUE(store.AddRecord(s0, s1, s2));
     }
-    // A record of another tap in the middle starts a block of its own.
     store.GetRecord(4).Tap1 = 7;
     store.GetRecord(4).TapName1 = L"7";
+}
+
+TEST_F(RatioStorePrintTest, TurnsRatioPrintsOneHeadPerPairOfTaps) {
+    m_setup.SetOverwriteTR(0);
+    CMeasDataTR store(m_context, nullptr);
+    MeasureTwice(store);
     store.Print(m_printer, true);
     const std::string all = Captured();
     EXPECT_EQ(all.rfind(Title("TURNS RATIO MEASUREMENT") + Bytes({0x1B, 'D', 24}), 0), 0u);
@@ -80,12 +84,17 @@ TEST_F(RatioStorePrintTest, TurnsRatioPrintsOneHeadPerPairOfTaps) {
     EXPECT_EQ(Count(all, "Ph T-R     Dev[%] P[\xF8]  I[mA]\r"), 3u);
     EXPECT_EQ(Count(all, "1  25.000  0.00   0.00   12.3  P\r"), 2u);
     EXPECT_EQ(all.substr(all.size() - 3), Bytes({0x1B, 'J', 16}));
+}
 
-    // Only the last measurement: the first record of each phase with the pending keys.
+TEST_F(RatioStorePrintTest, TurnsRatioLastMeasurementIsTheFirstRecordOfEachPhase) {
+    m_setup.SetOverwriteTR(0);
+    m_setup.SetPrintTurnsRatio(0);
+    CMeasDataTR store(m_context, nullptr);
+    MeasureTwice(store);
     store.Print(m_printer, false);
-    const std::string both = Captured();
-    const std::string last = both.substr(both.rfind("TURNS RATIO MEASUREMENT"));
+    const std::string last = Captured();
     EXPECT_EQ(Count(last, "Tap: "), 1u);
+    EXPECT_EQ(Count(last, "Ph V-R "), 1u);
     EXPECT_EQ(Count(last, "  P\r"), 3u);
 }
 
