@@ -6,6 +6,7 @@ namespace resources {
 extern const std::span<const StringTableEntry> kStrings3000;
 extern const std::span<const StringTableEntry> kStrings6004;
 extern const std::span<const StringTableEntry> kStrings6022;
+extern const std::span<const StringTableEntry> kStrings6034;
 extern const std::span<const StringTableEntry> kStrings6044;
 extern const std::span<const StringTableEntry> kStrings6054;
 extern const std::span<const StringTableEntry> kStrings6150;
@@ -18,6 +19,7 @@ std::span<const StringRange> StringRanges() {
         {3000, 3999, kStrings3000},
         {6004, 6021, kStrings6004},
         {6022, 6022, kStrings6022},
+        {6034, 6041, kStrings6034},
         {6044, 6049, kStrings6044},
         {6054, 6065, kStrings6054},
         {6150, 6164, kStrings6150},
