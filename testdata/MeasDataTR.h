@@ -76,6 +76,9 @@ public:
     void SetSequenceTap(int tap) { m_nSequenceTap = tap; }
     [[nodiscard]] int GetSequenceTap() const { return m_nSequenceTap; }
 
+    // The colour of a winding's value cells, 0x00BBGGRR: purple for a winding of the shown
+    // pair, grey for the others.
+    [[nodiscard]] static uint32_t GetValueColour(int winding);
     [[nodiscard]] std::wstring GetWindingText(int i) const;
     [[nodiscard]] std::wstring GetPhaseText(int i) const;
     void BuildNames(int pair, const TrTerminalCodes& codes);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/DateTimeText.h"
+#include "foundation/FoundationGlobals.h"
 #include "foundation/LangText.h"
 #include "foundation/NoValue.h"
 #include "foundation/XmlRead.h"
@@ -172,6 +173,16 @@ TEST_F(TRStoreTest, ToleranceLimits) {
     r.Time = 0;
     r.TurnsRatioDeviation = 50.0f;
     EXPECT_FALSE(store.IsRatioOutOfTolerance(r));
+}
+
+TEST(TRStoreColourTest, ShownWindingsArePurple) {
+    g_nSecondWinding = 1;
+    EXPECT_EQ(CMeasDataTR::GetValueColour(0), 0x00990099u);
+    EXPECT_EQ(CMeasDataTR::GetValueColour(1), 0x00C5C0BDu);
+    EXPECT_EQ(CMeasDataTR::GetValueColour(2), 0x00990099u);
+    g_nSecondWinding = 0;
+    EXPECT_EQ(CMeasDataTR::GetValueColour(1), 0x00990099u);
+    EXPECT_EQ(CMeasDataTR::GetValueColour(3), 0x00C5C0BDu);
 }
 
 TEST_F(TRStoreTest, ArbitraryPhaseFoldsOnlyForTheSignedDisplay) {
