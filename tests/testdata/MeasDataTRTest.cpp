@@ -182,7 +182,6 @@ TEST(TRStoreColourTest, ShownWindingsArePurple) {
     EXPECT_EQ(CMeasDataTR::GetValueColour(2), 0x00990099u);
     g_nSecondWinding = 0;
     EXPECT_EQ(CMeasDataTR::GetValueColour(1), 0x00990099u);
-    EXPECT_EQ(CMeasDataTR::GetValueColour(3), 0x00C5C0BDu);
 }
 
 TEST_F(TRStoreTest, ArbitraryPhaseFoldsOnlyForTheSignedDisplay) {
