@@ -14,6 +14,7 @@
 #include "testdata/MeasDataTR.h"
 #include "testdata/SetupData.h"
 #include "tests/testdata/DutTestSupport.h"
+#include "tests/testdata/StoreTestSupport.h"
 
 namespace {
 
@@ -316,6 +317,48 @@ TEST_F(TRStoreTest, StepTapWithNominalTopAndBottom) {
     EXPECT_FALSE(store.StepTap(true));
     m_setup.SetTapSelection(0);
     EXPECT_FALSE(store.StepTap(false));
+}
+
+TEST_F(TRStoreTest, StepTapOverARangeSkipsPositionsNotApproached) {
+    m_dut.SetTapChanger(0, true);
+    dut_test::NameTaps(m_dut, 0, {0, 3, 1, 0, 0});
+    m_setup.SetTapControlWinding(0);
+    m_setup.SetTapSelection(2);
+    m_setup.SetAllTapsFrom(0);
+    m_setup.SetAllTapsTo(3);
+    CMeasDataTR store(m_context, nullptr);
+    store.SetSequenceTap(0);
+    EXPECT_TRUE(store.StepTap(false));
+    EXPECT_EQ(store.GetSequenceTap(), 2);
+    EXPECT_TRUE(store.StepTap(false));
+    EXPECT_EQ(store.GetSequenceTap(), 3);
+    EXPECT_FALSE(store.StepTap(false));
+    store.SetSequenceTap(2);
+    EXPECT_TRUE(store.StepTap(true));
+    EXPECT_EQ(store.GetSequenceTap(), 0);
+    EXPECT_FALSE(store.StepTap(true));
+}
+
+TEST_F(TRStoreTest, DataPresentFollowsTheLiveStoreOnly) {
+    store_test::StatusRig rig;
+    CMeasDataTR live(m_context, &rig.status);
+    CMeasDataTR beside(m_context, nullptr);
+    live.TakeLiveValues(Block(25.0f, 25.0f, 25.0f));
+    live.StampTime();
+    int s0 = 0, s1 = 0, s2 = 0;
+    ASSERT_TRUE(live.AddRecord(s0, s1, s2));
+    EXPECT_TRUE(rig.Present(5));
+    DutFiles files;
+    const std::string bytes = files.Write([&](CMyBinFile& f) { return live.Store(f); });
+    ASSERT_TRUE(files.Read(bytes, [&](CMyBinFile& f) { return beside.Load(f); }));
+    beside.Reset();
+    EXPECT_TRUE(rig.Present(5));
+    // A failed load changes nothing, the flag included; a loaded test has taken no result yet.
+    EXPECT_FALSE(files.Read(bytes.substr(0, 9), [&](CMyBinFile& f) { return live.Load(f); }));
+    EXPECT_TRUE(rig.Present(5));
+    ASSERT_TRUE(files.Read(bytes, [&](CMyBinFile& f) { return live.Load(f); }));
+    EXPECT_FALSE(rig.Present(5));
+    EXPECT_EQ(live.GetCount(), 3);
 }
 
 TEST_F(TRStoreTest, ValueTexts) {
