@@ -84,6 +84,7 @@ public:
     // On: the ranges follow the signal.
     void SetHold(bool on) { m_bAutorange = on; }
     void EnableVoltageOutputs(bool gate0, bool gate1);
+    [[nodiscard]] bool IsVoltageOutputEnabled(int index) const { return m_abGate.at(index); }
     void SetMeasMode(int mode) { m_nMeasMode = mode; }
     [[nodiscard]] int GetMeasMode() const { return m_nMeasMode; }
 
@@ -206,6 +207,21 @@ public:
     std::atomic<float> m_fFluxU{0.0f};
     std::atomic<float> m_fFluxI{0.0f};
     std::atomic<float> m_fFluxD{0.0f};
+    // The value m_bFluxOn takes when a magnetising charge starts.
+    std::atomic<bool> m_bFluxPrepared{false};
+    // The demagnetisation's bookkeeping, kept beside the flux it judges.
+    std::atomic<float> m_fFluxAmplitude{0.0f};
+    std::atomic<float> m_fSaturationCurrent{0.0f};
+    std::atomic<float> m_fPrevFlux{0.0f};
+    std::atomic<float> m_fTripFlux{0.0f};
+    std::atomic<float> m_fFluxAtStart{0.0f};
+    std::atomic<float> m_fDemagFactor{0.0f};
+    std::atomic<bool> m_bDemagDone{false};
+    std::atomic<bool> m_bDemagDoneRel{false};
+    std::atomic<bool> m_bDemagDoneAbs{false};
+    std::atomic<bool> m_bMagnetisationLow{false};
+    std::atomic<float> m_fDemagEndRel{0.0f};
+    std::atomic<float> m_fDemagEndAbs{0.0f};
 
 private:
     void Log(std::wstring_view text) const;
