@@ -1,0 +1,113 @@
+// Winding-resistance runs through the measurement system on the simulated board: charge,
+// measure, discharge and the hardware left reset, on the virtual clock.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <memory>
+
+#include "instrument/InstrCore.h"
+#include "instrument/InstrCoreLink.h"
+#include "instrument/MeasSystem.h"
+#include "platform/base/DataRoot.h"
+#include "platform/base/VirtualClock.h"
+#include "sim/Hardware.h"
+#include "sim/src/circuit/Circuit.h"
+#include "sim/src/dut/ResistorBox.h"
+#include "tests/platform/base/FilesTestSupport.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::unique_ptr<sim::CircuitPort> ResistorBoxOnClassicFixture() {
+    auto circuit = std::make_unique<sim::Circuit>();
+    circuit->SetFixture(sim::Fixture::Kind::Classic);
+    circuit->SetDevice(std::make_unique<sim::ResistorBox>());
+    return circuit;
+}
+
+sim::HardwareConfig IdealBoard() {
+    sim::HardwareConfig config;
+    config.noise = sim::NoiseProfile::Ideal;
+    return config;
+}
+
+class ResistanceOnSim : public ::testing::Test {
+protected:
+    ResistanceOnSim() { EXPECT_TRUE(m_root.Prepare()); }
+
+    // Polls the run state and the live values every 200 ms, as the application's timer does.
+    bool RunUntil(const std::function<bool()>& done, int64_t limitMs) {
+        for (int64_t t = 0; t < limitMs; t += 2) {
+            EXPECT_TRUE(m_clock.AdvanceBy(2ms));
+            m_core.RunPass(m_clock.Tick32());
+            if (t % 200 == 0) {
+                m_system.UpdateRunStateRes();
+                m_system.CopyLiveValues();
+                if (done()) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    bool RunState(int state, int64_t limitMs) {
+        return RunUntil([&] { return m_system.m_nRunState == state; }, limitMs);
+    }
+
+    // The hardware as the end step leaves it: outputs off, no current, regulation off.
+    void ExpectHardwareReset() {
+        CMainSupply& supply = m_core.GetMainSupply();
+        EXPECT_FALSE(supply.GetEnable1());
+        EXPECT_FALSE(supply.GetEnable2());
+        EXPECT_FALSE(m_core.GetSourceCtrl().m_bRegulate);
+        EXPECT_LT(std::fabs(m_core.GetAdc().GetCurrentA()), 0.003f);
+        EXPECT_FALSE(m_core.IsDischargeOverdue());
+    }
+
+    plat::test::TempFolder m_folder;
+    plat::DataRoot m_root{m_folder.Path()};
+    plat::DataRootScope m_rootScope{m_root};
+    plat::VirtualClock m_clock;
+    plat::ClockScope m_clockScope{m_clock};
+    sim::Hardware m_hw{m_clock, IdealBoard(), ResistorBoxOnClassicFixture()};
+    CInstrCore m_core{m_hw.Pif(), &m_hw.Ain(), &m_hw.CalibratorLink()};
+    bool m_bStarted = m_core.Start(CInstrCore::Thread::None);
+    CInstrCoreLink m_link{m_core};
+    CMeasSystem m_system{m_link};
+};
+
+TEST_F(ResistanceOnSim, ResistorBoxFirstResistorWithinATenthOfAPerCent) {
+    ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
+    m_system.SetCoreOption(0.0003f);
+    ASSERT_EQ(m_system.StartResistance(1, 5.0f, false), 1);
+    ASSERT_TRUE(RunUntil([&] { return m_system.m_nRunState == RUN_MEASURING && m_system.m_bStable; },
+                         120'000))
+        << "state " << m_system.m_nRunState << " step " << m_core.GetStep() << " Ia "
+        << m_core.GetAdc().GetCurrentA();
+    EXPECT_EQ(m_core.GetErrorBits(), 0);
+    EXPECT_NEAR(m_system.m_afLiveR[0], 0.010f, 0.010f * 0.001f);
+    m_system.RequestNext();
+    ASSERT_TRUE(RunState(RUN_STANDBY, 60'000)) << "step " << m_core.GetStep();
+    EXPECT_EQ(m_core.GetErrorBits(), 0);
+    ExpectHardwareReset();
+}
+
+// A stop in any phase ends the run through the discharge (where current flows) and the end
+// step, so the hardware is reset whenever the core is back in standby.
+TEST_F(ResistanceOnSim, StopInEveryPhaseLeavesTheOutputsOff) {
+    for (const int state : {RUN_INITIALIZING, RUN_CHARGING, RUN_MEASURING}) {
+        SCOPED_TRACE(state);
+        ASSERT_TRUE(RunState(RUN_STANDBY, 20'000));
+        ASSERT_EQ(m_system.StartResistance(1, 5.0f, false), 1);
+        ASSERT_TRUE(RunState(state, 60'000));
+        m_system.RequestStop();
+        ASSERT_TRUE(RunState(RUN_STANDBY, 60'000)) << "step " << m_core.GetStep();
+        ExpectHardwareReset();
+    }
+}
+
+}  // namespace
