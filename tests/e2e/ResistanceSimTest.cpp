@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "instrument/InstrCore.h"
 #include "instrument/InstrCoreLink.h"
@@ -15,11 +16,14 @@
 #include "sim/Hardware.h"
 #include "sim/src/circuit/Circuit.h"
 #include "sim/src/dut/ResistorBox.h"
+#include "sim/src/dut/TransformerModel.h"
 #include "tests/platform/base/FilesTestSupport.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+
+constexpr double kHvPhaseOhms = 0.600;
 
 std::unique_ptr<sim::CircuitPort> ResistorBoxOnClassicFixture() {
     auto circuit = std::make_unique<sim::Circuit>();
@@ -34,9 +38,30 @@ sim::HardwareConfig IdealBoard() {
     return config;
 }
 
-class ResistanceOnSim : public ::testing::Test {
+// H2 and H3 are two phases of the star winding: StartResistance(1, ...) measures two phase
+// resistances in series.
+std::unique_ptr<sim::CircuitPort> YNd11OnStandardFixture() {
+    sim::TransformerSpec spec;
+    spec.ratedVa = 40e6;
+    spec.ukPercent = 12.0;
+    spec.hv = {sim::Connection::Yn, 110e3, kHvPhaseOhms, sim::Material::Copper};
+    spec.lv = {sim::Connection::D, 21e3, 0.070, sim::Material::Copper};
+    spec.clock = 11;
+    std::string error;
+    auto model = sim::TransformerModel::Create(spec, error);
+    EXPECT_TRUE(model) << error;
+    auto circuit = std::make_unique<sim::Circuit>();
+    circuit->SetFixture(sim::Fixture::Kind::Standard);
+    circuit->SetDevice(std::move(model));
+    return circuit;
+}
+
+class RunOnSim : public ::testing::Test {
 protected:
-    ResistanceOnSim() { EXPECT_TRUE(m_root.Prepare()); }
+    explicit RunOnSim(std::unique_ptr<sim::CircuitPort> circuit)
+        : m_hw(m_clock, IdealBoard(), std::move(circuit)) {
+        EXPECT_TRUE(m_root.Prepare());
+    }
 
     // Polls the run state and the live values every 200 ms, as the application's timer does.
     bool RunUntil(const std::function<bool()>& done, int64_t limitMs) {
@@ -73,11 +98,26 @@ protected:
     plat::DataRootScope m_rootScope{m_root};
     plat::VirtualClock m_clock;
     plat::ClockScope m_clockScope{m_clock};
-    sim::Hardware m_hw{m_clock, IdealBoard(), ResistorBoxOnClassicFixture()};
+    sim::Hardware m_hw;
     CInstrCore m_core{m_hw.Pif(), &m_hw.Ain(), &m_hw.CalibratorLink()};
     bool m_bStarted = m_core.Start(CInstrCore::Thread::None);
     CInstrCoreLink m_link{m_core};
     CMeasSystem m_system{m_link};
+};
+
+class ResistanceOnSim : public RunOnSim {
+protected:
+    ResistanceOnSim() : RunOnSim(ResistorBoxOnClassicFixture()) {}
+};
+
+class TransformerOnSim : public RunOnSim {
+protected:
+    TransformerOnSim() : RunOnSim(YNd11OnStandardFixture()) {}
+};
+
+class NothingOnSim : public RunOnSim {
+protected:
+    NothingOnSim() : RunOnSim(nullptr) {}
 };
 
 TEST_F(ResistanceOnSim, ResistorBoxFirstResistorWithinATenthOfAPerCent) {
@@ -108,6 +148,62 @@ TEST_F(ResistanceOnSim, StopInEveryPhaseLeavesTheOutputsOff) {
         ASSERT_TRUE(RunState(RUN_STANDBY, 60'000)) << "step " << m_core.GetStep();
         ExpectHardwareReset();
     }
+}
+
+TEST_F(TransformerOnSim, StarWindingPhasePairWithinATenthOfAPerCent) {
+    ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
+    m_system.SetCoreOption(0.0003f);
+    ASSERT_EQ(m_system.StartResistance(1, 5.0f, false), 1);
+    ASSERT_TRUE(RunUntil([&] { return m_system.m_nRunState == RUN_MEASURING && m_system.m_bStable; },
+                         600'000))
+        << "state " << m_system.m_nRunState << " step " << m_core.GetStep() << " Ia "
+        << m_core.GetAdc().GetCurrentA();
+    EXPECT_NEAR(m_system.m_afLiveR[0], 2 * kHvPhaseOhms, 2 * kHvPhaseOhms * 0.001);
+    m_system.RequestNext();
+    ASSERT_TRUE(RunState(RUN_STANDBY, 600'000)) << "step " << m_core.GetStep();
+    EXPECT_EQ(m_core.GetErrorBits(), 0);
+    ExpectHardwareReset();
+}
+
+// Without a device the charge finds no current: error 10 ends it, instead of a charge that
+// waits for ever.
+TEST_F(NothingOnSim, ChargeWithoutCurrentEndsWithCurrentTooLow) {
+    ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
+    ASSERT_EQ(m_system.StartResistance(1, 5.0f, false), 1);
+    ASSERT_TRUE(RunState(RUN_CHARGING, 10'000));
+    ASSERT_TRUE(RunState(RUN_STANDBY, 70'000)) << "step " << m_core.GetStep();
+    EXPECT_EQ(m_core.GetErrorBits(), CInstrCore::ERR_CURRENT_LOW);
+    EXPECT_EQ(m_system.m_nMeasError, 10);
+    ExpectHardwareReset();
+}
+
+// The resistor box has no core: the reverse magnetisation swings no flux, error 9.
+TEST_F(ResistanceOnSim, DemagnetisationWithoutCoreEndsWithMagnetisationTooSmall) {
+    ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
+    ASSERT_EQ(m_system.StartDemag(0, 1, 1, 5.0f, 0.05f, 0.01f), 1);
+    ASSERT_TRUE(RunUntil([&] { return m_core.GetStatus() == CInstrCore::STATUS_DEMAG_ANALYZING; },
+                         120'000));
+    ASSERT_TRUE(RunState(RUN_STANDBY, 120'000)) << "step " << m_core.GetStep();
+    EXPECT_EQ(m_core.GetErrorBits(), CInstrCore::ERR_MAGNETISATION_LOW);
+    ExpectHardwareReset();
+}
+
+// A stop while the first magnetisation waits for saturation discharges and then still
+// resets the hardware through the end step.
+TEST_F(ResistanceOnSim, DemagnetisationStopInSaturationWaitEndsThroughTheEndStep) {
+    ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
+    ASSERT_EQ(m_system.StartDemag(0, 1, 1, 5.0f, 0.05f, 0.01f), 1);
+    ASSERT_TRUE(RunUntil([&] { return m_core.GetStep() == 0x5050; }, 120'000));
+    m_system.RequestStop();
+    bool endStep = false;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            endStep = endStep || m_core.GetStep() == CInstrCore::STEP_END;
+            return m_core.GetStatus() == CInstrCore::STATUS_STANDBY;
+        },
+        60'000));
+    EXPECT_TRUE(endStep);
+    ExpectHardwareReset();
 }
 
 }  // namespace
