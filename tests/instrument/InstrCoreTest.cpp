@@ -269,6 +269,71 @@ TEST_F(DischargeWait, OneHighReadingOnlyDelaysTheCount) {
     EXPECT_EQ(TicksInDischarge(40), 12);
 }
 
+// The step families on converters that keep their links: the acquisition stays healthy, so
+// only the missing permission to run (no ready) stops a run.
+class FamilySteps : public DischargeWait {
+protected:
+    FamilySteps() {
+        m_driver.SetResponder([this](std::span<const uint16_t> r) {
+            auto answer = m_adc.Answer(r);
+            if (r.size() == 5 && (r[3] & 0xFF) == 151) {
+                answer[3] = static_cast<uint16_t>(151 | (0x1F << 8));
+            }
+            return answer;
+        });
+    }
+};
+
+// A discharge that never ends keeps the winding connected to the absorbing supply, and says so
+// once instead of waiting silently.
+TEST_F(FamilySteps, AnEndlessDecayKeepsDischargingAndReportsItOnce) {
+    SetAmps(0.5f);
+    EmptyStack();
+    ASSERT_TRUE(m_core.PushStep(0x3320, 0));
+    (void)LogText();
+    for (int i = 0; i <= CInstrCore::DISCHARGE_TIMEOUT_CYCLES + 5; ++i) {
+        Tick();
+        ASSERT_EQ(m_core.GetStep(), 0x3320);
+        ASSERT_EQ(m_core.IsDischargeOverdue(), i >= CInstrCore::DISCHARGE_TIMEOUT_CYCLES) << i;
+    }
+    EXPECT_EQ(m_core.GetStatus(), CInstrCore::STATUS_DISCHARGING);
+    EXPECT_EQ(Count(LogText(), L"Discharge Timeout"), 1u);
+    SetAmps(0.0f);
+    Tick();
+    Tick();
+    EXPECT_EQ(m_core.GetStep(), 0x3321);
+}
+
+// Without the permission to run, every family stops at once: the steps it passes through and
+// the end step that resets the hardware.
+TEST_F(FamilySteps, EveryFamilyStoppedAtItsStartEndsThroughTheEndStep) {
+    SetAmps(0.0f);
+    struct Case {
+        int start;
+        std::vector<int> steps;
+    };
+    const Case cases[] = {
+        {CInstrCore::STEP_START_RESISTANCE, {0x3FF0, 0x3000, CInstrCore::STEP_END}},
+        {CInstrCore::STEP_START_RESISTANCE_HV_LV, {0x2FF0, 0x2000, CInstrCore::STEP_END}},
+        {CInstrCore::STEP_START_ZERO_FLUX, {0x4FF0, 0x4000, CInstrCore::STEP_END}},
+        {CInstrCore::STEP_START_DEMAG,
+         {0x5FF0, 0x5000, 0x3000, CInstrCore::STEP_END}},
+    };
+    for (const Case& c : cases) {
+        EmptyStack();
+        ASSERT_TRUE(m_core.PushStep(c.start, 0));
+        std::vector<int> steps;
+        for (int i = 0; i < 40 && (steps.empty() || steps.back() != CInstrCore::STEP_END); ++i) {
+            m_core.RequestStop();
+            Tick();
+            if (steps.empty() || steps.back() != m_core.GetStep()) {
+                steps.push_back(m_core.GetStep());
+            }
+        }
+        EXPECT_EQ(steps, c.steps) << std::hex << c.start;
+    }
+}
+
 TEST(StatusNames, AsTheRemoteInterfacePrintsThem) {
     struct Case {
         int code;
