@@ -279,10 +279,117 @@ protected:
             if (r.size() == 5 && (r[3] & 0xFF) == 151) {
                 answer[3] = static_cast<uint16_t>(151 | (0x1F << 8));
             }
+            if (m_bAcknowledged && r.size() == 1 && (r[0] & 0xFF) == 152) {
+                answer[0] = static_cast<uint16_t>(152 | (0x01 << 8));
+            }
             return answer;
         });
     }
+
+    // The board acknowledges the alerts: the core may run.
+    void MakeReady() {
+        m_bAcknowledged = true;
+        Tick();
+        ASSERT_TRUE(m_core.GetSafety().IsReady());
+    }
+
+    // A fresh demagnetisation cycle step with the given fluxes, the present and the previous
+    // one, after its first cycle: it waits for the next request.
+    void EnterCycle(float flux, float previous, float factor) {
+        CAdcEngine& adc = m_core.GetAdc();
+        adc.m_fFlux.store(flux);
+        adc.m_fPrevFlux.store(previous);
+        adc.m_fDemagFactor.store(factor);
+        EmptyStack();
+        ASSERT_TRUE(m_core.PushStep(0x5200, 0));
+        ASSERT_TRUE(m_core.PushStep(0x6000, 0));
+        Tick();
+        Tick();
+        ASSERT_EQ(m_core.GetStep(), 0x5200);
+        ASSERT_EQ(m_core.GetStackDepth(), 1);
+    }
+
+    bool m_bAcknowledged = false;
 };
+
+// Each cycle reverses the magnetisation towards a trip flux on the other side of zero; the
+// factor learns from how far the last reversal went.
+TEST_F(FamilySteps, DemagnetisationCycleSetsTheTripFromThePresentAndPreviousFlux) {
+    MakeReady();
+    struct Case {
+        float flux, previous;
+        float factor;  // after the cycle
+        float high, low;
+        float sign;
+    };
+    const Case cases[] = {
+        // First cycle: the previous flux is -1e10, so the factor stays.
+        {2.0f, -1e10f, -0.15f, 3.0f, -0.3f, -1.0f},
+        {-2.0f, -1e10f, -0.15f, 0.3f, -3.0f, 1.0f},
+        // Past a quarter of the previous flux on the other side: the factor rises.
+        {0.6f, -2.0f, 0.85f, 0.9f, 0.51f, -1.0f},
+        {0.4f, -2.0f, -0.15f, 0.6f, -0.06f, -1.0f},
+        // Beyond half of it on the same side: the factor falls.
+        {1.5f, 2.0f, -1.15f, 2.25f, -1.725f, -1.0f},
+        {-1.0f, 2.0f, 0.85f, -0.85f, -1.5f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flux);
+        EnterCycle(c.flux, c.previous, -0.15f);
+        m_core.RequestNext();
+        Tick();
+        EXPECT_FALSE(m_core.IsNextRequested());
+        EXPECT_FLOAT_EQ(m_core.GetAdc().m_fDemagFactor.load(), c.factor);
+        EXPECT_FLOAT_EQ(m_core.GetSourceCtrl().m_fTripHigh, c.high);
+        EXPECT_FLOAT_EQ(m_core.GetSourceCtrl().m_fTripLow, c.low);
+        EXPECT_EQ(m_core.GetAdc().m_fFluxSign.load(), c.sign);
+        EXPECT_TRUE(m_core.GetSourceCtrl().m_bTripEnable);
+        EXPECT_FLOAT_EQ(m_core.GetAdc().m_fPrevFlux.load(), c.flux);
+        // The reversal: the charge from 0x3010, the discharge, then this step again.
+        EXPECT_EQ(m_core.GetStackDepth(), 3);
+    }
+}
+
+TEST_F(FamilySteps, DemagnetisationIsDoneBelowEitherEndThreshold) {
+    MakeReady();
+    CAdcEngine& adc = m_core.GetAdc();
+    adc.m_fFluxAmplitude.store(10.0f);
+    adc.m_fDemagEndRel.store(0.05f);
+    adc.m_fDemagEndAbs.store(0.2f);
+    struct Case {
+        float flux;
+        bool rel, abs;
+    };
+    for (const Case& c : {Case{1.0f, false, false}, Case{-0.4f, true, false},
+                          Case{0.1f, true, true}}) {
+        EnterCycle(c.flux, -1e10f, -0.15f);
+        EXPECT_EQ(adc.m_bDemagDoneRel.load(), c.rel) << c.flux;
+        EXPECT_EQ(adc.m_bDemagDoneAbs.load(), c.abs) << c.flux;
+        EXPECT_EQ(adc.m_bDemagDone.load(), c.rel || c.abs) << c.flux;
+    }
+}
+
+// An application that never stops asking for cycles cannot keep the current on for ever.
+TEST_F(FamilySteps, DemagnetisationCyclesAreBounded) {
+    MakeReady();
+    EmptyStack();
+    ASSERT_TRUE(m_core.PushStep(0x5000, 0));
+    Tick();
+    (void)LogText();
+    for (int i = 0; i < CInstrCore::MAX_DEMAG_CYCLES; ++i) {
+        EnterCycle(1.0f, -1e10f, -0.15f);
+        m_core.RequestNext();
+        Tick();
+        ASSERT_EQ(m_core.GetStackDepth(), 3) << i;
+    }
+    EnterCycle(1.0f, -1e10f, -0.15f);
+    m_core.RequestNext();
+    Tick();
+    EXPECT_EQ(m_core.GetStackDepth(), 1);
+    EXPECT_EQ(Count(LogText(), L"Demag: Cycle Limit"), 1u);
+    Tick();
+    EXPECT_EQ(m_core.GetStep(), CInstrCore::STEP_END);
+}
 
 // A discharge that never ends keeps the winding connected to the absorbing supply, and says so
 // once instead of waiting silently.
