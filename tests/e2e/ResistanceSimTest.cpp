@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "instrument/InstrCore.h"
 #include "instrument/InstrCoreLink.h"
@@ -24,6 +25,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr double kHvPhaseOhms = 0.600;
+constexpr double kLvPhaseOhms = 0.070;
 
 std::unique_ptr<sim::CircuitPort> ResistorBoxOnClassicFixture() {
     auto circuit = std::make_unique<sim::Circuit>();
@@ -45,7 +47,7 @@ std::unique_ptr<sim::CircuitPort> YNd11OnStandardFixture() {
     spec.ratedVa = 40e6;
     spec.ukPercent = 12.0;
     spec.hv = {sim::Connection::Yn, 110e3, kHvPhaseOhms, sim::Material::Copper};
-    spec.lv = {sim::Connection::D, 21e3, 0.070, sim::Material::Copper};
+    spec.lv = {sim::Connection::D, 21e3, kLvPhaseOhms, sim::Material::Copper};
     spec.clock = 11;
     std::string error;
     auto model = sim::TransformerModel::Create(spec, error);
@@ -162,6 +164,65 @@ TEST_F(TransformerOnSim, StarWindingPhasePairWithinATenthOfAPerCent) {
     m_system.RequestNext();
     ASSERT_TRUE(RunState(RUN_STANDBY, 600'000)) << "step " << m_core.GetStep();
     EXPECT_EQ(m_core.GetErrorBits(), 0);
+    ExpectHardwareReset();
+}
+
+// Both windings of one phase at once: the check pulse on the HV winding finds the turns ratio
+// with its polarity before any test current flows, then each side charges from its own output.
+class HvLvOnSim : public TransformerOnSim {
+protected:
+
+    // Phase A of the star winding with the delta phase it is paired with, as the first queued
+    // request; `leads` changes it as wrongly connected cables would.
+    void StartPhaseA(const std::function<void(MeasDefinitionExt&)>& leads) {
+        ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
+        m_system.SetTapRequest(5.0f, true, true, 0, 0, 0, 0.0003f, 0.0f, 3, 1, 11);
+        CVectGrpMap& map = m_system.GetDevice().GetMap();
+        map.m_def.PhaseLV = {1, 1, 1};
+        map.m_def.TapMode = 0;
+        map.m_def.NoLowCurrentMode = 0;
+        map.BuildConnections();
+        ASSERT_EQ(map.m_aQueue[0].MeasMode, 5);
+        leads(map.m_aQueue[0]);
+        int index = -1;
+        ASSERT_EQ(m_system.RunNextQueuedRequest(index), NEXT_STARTED);
+        ASSERT_EQ(m_core.GetPendingStep(), CInstrCore::STEP_START_RESISTANCE_HV_LV);
+        m_system.m_abWindingSel = {1, 1, 0};
+    }
+};
+
+TEST_F(HvLvOnSim, BothWindingsWithinATenthOfAPerCent) {
+    StartPhaseA([](MeasDefinitionExt&) {});
+    ASSERT_TRUE(RunUntil([&] { return m_system.m_nRunState == RUN_MEASURING && m_system.m_bStable; },
+                         600'000))
+        << "state " << m_system.m_nRunState << " step " << m_core.GetStep() << " error "
+        << m_core.GetErrorBits();
+    EXPECT_NEAR(m_system.m_afLiveR[0], kHvPhaseOhms, kHvPhaseOhms * 0.001);
+    // One delta phase in parallel with the other two in series.
+    const double lv = kLvPhaseOhms * 2.0 / 3.0;
+    EXPECT_NEAR(m_system.m_afLiveR[1], lv, lv * 0.001);
+    m_system.RequestNext();
+    ASSERT_TRUE(RunState(RUN_STANDBY, 600'000)) << "step " << m_core.GetStep();
+    EXPECT_EQ(m_core.GetErrorBits(), 0);
+    ExpectHardwareReset();
+}
+
+// The board has no switch for swapped cables; the request reverses the LV sense pair as a
+// reversed LV cable would, which is what the check pulse sees. (A swap of the HV and LV cables
+// cannot be played this way: each voltage input reaches only its own side's terminals.)
+TEST_F(HvLvOnSim, ReversedLowVoltageLeadsEndTheRunAtTheCheckPulse) {
+    StartPhaseA([](MeasDefinitionExt& r) { std::swap(r.EngineMux[2], r.EngineMux[3]); });
+    bool charged = false;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            charged = charged || m_core.GetStatus() == CInstrCore::STATUS_CHARGING;
+            return m_core.GetErrorBits() != 0 && m_system.m_nRunState == RUN_STANDBY;
+        },
+        30'000))
+        << "step " << m_core.GetStep();
+    EXPECT_FALSE(charged);
+    EXPECT_EQ(m_core.GetErrorBits(), CInstrCore::ERR_POLARITY_REVERSE);
+    EXPECT_EQ(m_system.m_nMeasError, 1);
     ExpectHardwareReset();
 }
 
