@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -389,6 +390,63 @@ TEST_F(FamilySteps, DemagnetisationCyclesAreBounded) {
     EXPECT_EQ(Count(LogText(), L"Demag: Cycle Limit"), 1u);
     Tick();
     EXPECT_EQ(m_core.GetStep(), CInstrCore::STEP_END);
+}
+
+// The operator's stability criterion, not a fixed one, judges the measured resistance.
+TEST_F(FamilySteps, MeasuringJudgesStabilityByTheOperatorsCriterion) {
+    MakeReady();
+    struct Case {
+        float criterion;
+        float tolerance;  // of the one-second comparison
+    };
+    for (const Case& c : {Case{0.002f, 2e-5f}, Case{std::nanf(""), 3e-6f}, Case{-1.0f, 3e-6f}}) {
+        m_core.SetStabilityCriterion(c.criterion);
+        EmptyStack();
+        ASSERT_TRUE(m_core.PushStep(0x3200, 0));
+        for (int i = 0; i < 16; ++i) {
+            Tick();
+        }
+        ASSERT_EQ(m_core.GetStep(), 0x3200);
+        EXPECT_FLOAT_EQ(m_core.GetAdc().GetHistory().GetTolerance(0), c.tolerance) << c.criterion;
+        EmptyStack();
+        ASSERT_TRUE(m_core.PushStep(0x6000, 0));
+        Tick();
+    }
+}
+
+// A next-with-value request interrupts measuring for a tap-change capture, at the earliest at
+// cycle 30, and the following one returns to measuring from its start.
+TEST_F(FamilySteps, TapChangeCaptureInterruptsMeasuringAndReturns) {
+    MakeReady();
+    EmptyStack();
+    ASSERT_TRUE(m_core.PushStep(0x3300, 0));
+    ASSERT_TRUE(m_core.PushStep(0x3200, 0));
+    m_core.RequestNextValue(10);
+    for (int i = 0; i < 30; ++i) {
+        Tick();
+        ASSERT_EQ(m_core.GetStep(), 0x3200);
+        ASSERT_TRUE(m_core.IsNextValueRequested());
+    }
+    Tick();
+    EXPECT_FALSE(m_core.IsNextValueRequested());
+    Tick();
+    // The arm step ran, and through its parameter the wait in the same tick.
+    EXPECT_EQ(m_core.GetStep(), 0x3220);
+    EXPECT_EQ(m_core.GetStatus(), CInstrCore::STATUS_TAP_CHANGING);
+    EXPECT_TRUE(m_core.GetAdc().GetScope().IsCapturing());
+    Tick();
+    EXPECT_EQ(m_core.GetStep(), 0x3220);
+    m_core.RequestNextValue(0);
+    Tick();
+    EXPECT_FALSE(m_core.IsNextValueRequested());
+    Tick();
+    EXPECT_EQ(m_core.GetStep(), 0x3200);
+    EXPECT_EQ(m_core.GetCycle(), 0);
+    EXPECT_EQ(m_core.GetStatus(), CInstrCore::STATUS_MEASURING);
+    m_core.RequestNext();
+    Tick();
+    Tick();
+    EXPECT_EQ(m_core.GetStep(), 0x3300);
 }
 
 // A discharge that never ends keeps the winding connected to the absorbing supply, and says so
