@@ -282,8 +282,10 @@ void CInstrCore::DoZeroFluxSteps() {
                 s.m_fMaxC2 = s.m_fHalfCurrent;
                 s.m_bRegC01 = s.m_bRegC2 = s.m_bRegulate = true;
             } else if (m_nCycle > 3 && supply.GetValueC(0) >= s.m_fMaxC01) {
+                // The measuring step waits below on the stack, as the start step laid it out;
+                // a second one pushed here would take the operator's next request for itself
+                // and keep the current on.
                 s.m_bRegC01 = s.m_bRegC2 = s.m_bRegulate = false;
-                PushStep(kZeroFluxMeasure, 0);
                 break;
             }
             PushCurrentStep();

@@ -84,8 +84,7 @@ void CInstrCore::LogMux(bool withShort) {
         Log(plat::Sprintf(L"Current Mux: %u %u - %u \u00A6 %u - %u \u00A6 Short %u", m[0], m[1],
                           m[2], m[3], m[4], m_source.m_nShortMask));
     } else {
-        Log(plat::Sprintf(L"Current Mux: %u %u - %u \u00A6 %u - %u", m[0], m[1], m[2], m[3],
-                          m[4]));
+        Log(plat::Sprintf(L"Current Mux: %u %u - %u \u00A6 %u - %u", m[0], m[1], m[2], m[3], m[4]));
     }
 }
 

@@ -126,8 +126,8 @@ TEST_F(ResistanceOnSim, ResistorBoxFirstResistorWithinATenthOfAPerCent) {
     ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
     m_system.SetCoreOption(0.0003f);
     ASSERT_EQ(m_system.StartResistance(1, 5.0f, false), 1);
-    ASSERT_TRUE(RunUntil([&] { return m_system.m_nRunState == RUN_MEASURING && m_system.m_bStable; },
-                         120'000))
+    ASSERT_TRUE(RunUntil(
+        [&] { return m_system.m_nRunState == RUN_MEASURING && m_system.m_bStable; }, 120'000))
         << "state " << m_system.m_nRunState << " step " << m_core.GetStep() << " Ia "
         << m_core.GetAdc().GetCurrentA();
     EXPECT_EQ(m_core.GetErrorBits(), 0);
@@ -156,8 +156,8 @@ TEST_F(TransformerOnSim, StarWindingPhasePairWithinATenthOfAPerCent) {
     ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
     m_system.SetCoreOption(0.0003f);
     ASSERT_EQ(m_system.StartResistance(1, 5.0f, false), 1);
-    ASSERT_TRUE(RunUntil([&] { return m_system.m_nRunState == RUN_MEASURING && m_system.m_bStable; },
-                         600'000))
+    ASSERT_TRUE(RunUntil(
+        [&] { return m_system.m_nRunState == RUN_MEASURING && m_system.m_bStable; }, 600'000))
         << "state " << m_system.m_nRunState << " step " << m_core.GetStep() << " Ia "
         << m_core.GetAdc().GetCurrentA();
     EXPECT_NEAR(m_system.m_afLiveR[0], 2 * kHvPhaseOhms, 2 * kHvPhaseOhms * 0.001);
@@ -171,7 +171,6 @@ TEST_F(TransformerOnSim, StarWindingPhasePairWithinATenthOfAPerCent) {
 // with its polarity before any test current flows, then each side charges from its own output.
 class HvLvOnSim : public TransformerOnSim {
 protected:
-
     // Phase A of the star winding with the delta phase it is paired with, as the first queued
     // request; `leads` changes it as wrongly connected cables would.
     void StartPhaseA(const std::function<void(MeasDefinitionExt&)>& leads) {
@@ -193,8 +192,8 @@ protected:
 
 TEST_F(HvLvOnSim, BothWindingsWithinATenthOfAPerCent) {
     StartPhaseA([](MeasDefinitionExt&) {});
-    ASSERT_TRUE(RunUntil([&] { return m_system.m_nRunState == RUN_MEASURING && m_system.m_bStable; },
-                         600'000))
+    ASSERT_TRUE(RunUntil(
+        [&] { return m_system.m_nRunState == RUN_MEASURING && m_system.m_bStable; }, 600'000))
         << "state " << m_system.m_nRunState << " step " << m_core.GetStep() << " error "
         << m_core.GetErrorBits();
     EXPECT_NEAR(m_system.m_afLiveR[0], kHvPhaseOhms, kHvPhaseOhms * 0.001);
@@ -246,6 +245,42 @@ TEST_F(ResistanceOnSim, DemagnetisationWithoutCoreEndsWithMagnetisationTooSmall)
                          120'000));
     ASSERT_TRUE(RunState(RUN_STANDBY, 120'000)) << "step " << m_core.GetStep();
     EXPECT_EQ(m_core.GetErrorBits(), CInstrCore::ERR_MAGNETISATION_LOW);
+    ExpectHardwareReset();
+}
+
+// The zero-flux ramp (a service mode): both loops of the box ramped up together without a
+// voltage step, measured, and ramped down again.
+TEST_F(ResistanceOnSim, ZeroFluxRampsBothLoopsUpAndDown) {
+    ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
+    MeasDefinitionExt r{};
+    r.MeasMode = 8;
+    r.SourceHV = {4, 8};     // H2 -> R1 -> H3
+    r.SourceLV = {64, 128};  // X2 -> R2 -> X3
+    r.EngineMux = {4, 8, 64, 128, 0, 0, 0, 0};
+    r.CurrentHV = 4.0f;
+    r.CurrentLV = 2.0f;
+    r.PercentHV = r.PercentLV = 100.0f;
+    r.ZeroFluxParam = 1;
+    m_system.GetDevice().GetMap().m_current = r;
+    ASSERT_EQ(m_system.GetDevice().RequestMeasurement(), 1);
+    m_system.m_abWindingSel = {1, 1, 0};
+    int rampTicks = 0;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            rampTicks += m_core.GetStep() == 0x4100 ? 1 : 0;
+            return m_system.m_nRunState == RUN_MEASURING && m_system.m_bStable;
+        },
+        60'000))
+        << "state " << m_system.m_nRunState << " step " << m_core.GetStep() << " Ia "
+        << m_core.GetAdc().GetCurrentA() << " Ib " << m_core.GetAdc().GetCurrentB();
+    // One second of ramp in steps of 10 ms, and the cycles that set it up.
+    EXPECT_GE(rampTicks, 5);
+    EXPECT_LE(rampTicks, 12);
+    EXPECT_NEAR(m_system.m_afLiveR[0], 0.010f, 0.010f * 0.001f);
+    EXPECT_NEAR(m_system.m_afLiveR[1], 0.100f, 0.100f * 0.001f);
+    m_system.RequestNext();
+    ASSERT_TRUE(RunState(RUN_STANDBY, 30'000)) << "step " << m_core.GetStep();
+    EXPECT_EQ(m_core.GetErrorBits(), 0);
     ExpectHardwareReset();
 }
 

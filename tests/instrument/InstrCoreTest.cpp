@@ -361,8 +361,8 @@ TEST_F(FamilySteps, DemagnetisationIsDoneBelowEitherEndThreshold) {
         float flux;
         bool rel, abs;
     };
-    for (const Case& c : {Case{1.0f, false, false}, Case{-0.4f, true, false},
-                          Case{0.1f, true, true}}) {
+    for (const Case& c :
+         {Case{1.0f, false, false}, Case{-0.4f, true, false}, Case{0.1f, true, true}}) {
         EnterCycle(c.flux, -1e10f, -0.15f);
         EXPECT_EQ(adc.m_bDemagDoneRel.load(), c.rel) << c.flux;
         EXPECT_EQ(adc.m_bDemagDoneAbs.load(), c.abs) << c.flux;
@@ -481,8 +481,7 @@ TEST_F(FamilySteps, EveryFamilyStoppedAtItsStartEndsThroughTheEndStep) {
         {CInstrCore::STEP_START_RESISTANCE, {0x3FF0, 0x3000, CInstrCore::STEP_END}},
         {CInstrCore::STEP_START_RESISTANCE_HV_LV, {0x2FF0, 0x2000, CInstrCore::STEP_END}},
         {CInstrCore::STEP_START_ZERO_FLUX, {0x4FF0, 0x4000, CInstrCore::STEP_END}},
-        {CInstrCore::STEP_START_DEMAG,
-         {0x5FF0, 0x5000, 0x3000, CInstrCore::STEP_END}},
+        {CInstrCore::STEP_START_DEMAG, {0x5FF0, 0x5000, 0x3000, CInstrCore::STEP_END}},
     };
     for (const Case& c : cases) {
         EmptyStack();
