@@ -77,7 +77,9 @@ public:
     bool SetMuxSettings(bool setA, int aLow, int aHigh, bool setB, int bLow, int bHigh, bool write);
     bool RestoreMux(bool write);
     void ApplyStoredMux();
+    // `flag` set: the four-wire option (three resistors, the second pair of voltage inputs).
     void ConfigureRanges(int a1, int a2, int a3, int a4, int b1, int b2, int b3, int b4, int flag);
+    [[nodiscard]] bool IsFourWire() const { return m_bFourWire.load(); }
     bool SetGainsPair1(bool set0, int range0, bool set1, int range1);
     void SetGainsPair2(bool set2, int range2, bool set3, int range3);
     void ApplyGainCorrection(int record, int newRange);
@@ -293,6 +295,7 @@ private:
     uint32_t m_nNoChangeTick = 0;
     std::atomic<uint32_t> m_nAcquireMs{0};
     std::array<std::atomic<bool>, 2> m_abGate{};
+    std::atomic<bool> m_bFourWire{false};
     std::array<std::atomic<float>, 4> m_afVoltage{};
     std::atomic<float> m_fIa{0.0f};
     std::atomic<float> m_fIb{0.0f};

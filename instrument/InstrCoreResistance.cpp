@@ -489,10 +489,20 @@ void CInstrCore::ResistanceShortUnused() {
 }
 
 void CInstrCore::ResistanceMeasure() {
+    // The four-wire acquisition needs its own start and settles twice as long.
+    const bool fourWire = m_adc.IsFourWire();
+    const int full = fourWire ? 30 : 15;
     if (m_nCycle == 0) {
         m_adc.SetTolerance(Tolerance(), false);
+        if (fourWire) {
+            m_adc.Start(3);
+        } else {
+            m_adc.SetHold(true);
+        }
+    } else if (fourWire && m_nCycle == 15) {
         m_adc.SetHold(true);
-    } else if (m_nCycle == 15) {
+    }
+    if (m_nCycle == full) {
         m_adc.SetTolerance(Tolerance(), true);
         m_adc.SetFilterShifts(12, 12);
     }
@@ -514,6 +524,9 @@ void CInstrCore::ResistanceMeasure() {
 
 void CInstrCore::ResistanceDischargeSetup() {
     CSourceCtrl& s = m_source;
+    if (m_adc.IsFourWire()) {
+        m_adc.Start(2);
+    }
     m_adc.SelectVoltageChannel(true, 0, true, 0);
     m_adc.SetFilterShifts(6, 6);
     s.m_bRegA01 = s.m_bRegA2 = s.m_bRegB01 = s.m_bRegB2 = true;

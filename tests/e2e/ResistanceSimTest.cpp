@@ -138,6 +138,25 @@ TEST_F(ResistanceOnSim, ResistorBoxFirstResistorWithinATenthOfAPerCent) {
     ExpectHardwareReset();
 }
 
+// The box's three resistors in one run: the chain carries one current, and the second pair of
+// voltage inputs reads the third resistor.
+TEST_F(ResistanceOnSim, ResistorBoxThreeResistorsInOneRun) {
+    ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
+    ASSERT_EQ(m_system.StartResistance(3, 1.0f, false), 1);
+    ASSERT_TRUE(RunUntil(
+        [&] { return m_system.m_nRunState == RUN_MEASURING && m_system.m_bStable; }, 120'000))
+        << "state " << m_system.m_nRunState << " step " << m_core.GetStep() << " Ia "
+        << m_core.GetAdc().GetCurrentA();
+    const float expected[] = {0.010f, 0.100f, 1.000f};
+    for (int w = 0; w < 3; ++w) {
+        EXPECT_NEAR(m_system.m_afLiveR[w], expected[w], expected[w] * 0.001f) << w;
+    }
+    m_system.RequestNext();
+    ASSERT_TRUE(RunState(RUN_STANDBY, 60'000)) << "step " << m_core.GetStep();
+    EXPECT_EQ(m_core.GetErrorBits(), 0);
+    ExpectHardwareReset();
+}
+
 // A stop in any phase ends the run through the discharge (where current flows) and the end
 // step, so the hardware is reset whenever the core is back in standby.
 TEST_F(ResistanceOnSim, StopInEveryPhaseLeavesTheOutputsOff) {
