@@ -26,9 +26,13 @@ bool Reached(uint32_t now, uint32_t deadline) {
 
 }  // namespace
 
-const std::array<CInstrCore::Family, 2> CInstrCore::kFamilies{{
+const std::array<CInstrCore::Family, 6> CInstrCore::kFamilies{{
     {0x0, &CInstrCore::DoBaseSteps},
     {0x1000, &CInstrCore::DoSteps1000},
+    {0x2000, &CInstrCore::DoResistanceHvLvSteps},
+    {0x3000, &CInstrCore::DoResistanceSteps},
+    {0x4000, &CInstrCore::DoZeroFluxSteps},
+    {0x5000, &CInstrCore::DoDemagSteps},
 }};
 
 CInstrCore::CInstrCore(plat::IPifDriver& pif, plat::IAinDriver* ain,

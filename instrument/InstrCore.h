@@ -163,6 +163,22 @@ public:
     [[nodiscard]] int GetNextValue() const { return m_nNextValue.load(); }
     void ClearRequests();
 
+    // What a request hands to the measurement families, taken when their steps run. The
+    // stability criterion (per cent per second) is the tolerance of the resistance histories
+    // while measuring; anything not a positive number keeps the engine's default.
+    void SetStabilityCriterion(float percentPerSecond);
+    [[nodiscard]] float GetStabilityCriterion() const { return m_fStabilityCriterion.load(); }
+    // The scope trigger level of a tap-change capture.
+    void SetEngineParam(float value) { m_fEngineParam.store(value); }
+    // Set when a discharge has gone on for longer than any healthy winding needs; the core
+    // keeps discharging (current must never be cut), and the flag stays until the next start.
+    [[nodiscard]] bool IsDischargeOverdue() const { return m_bDischargeOverdue.load(); }
+    // Demagnetisation cycles a run may take before it ends on its own.
+    static constexpr int MAX_DEMAG_CYCLES = 60;
+    // 200 ms cycles of a charge without current, and of a discharge before it is reported.
+    static constexpr int CHARGE_TIMEOUT_CYCLES = 300;
+    static constexpr int DISCHARGE_TIMEOUT_CYCLES = 600;
+
     [[nodiscard]] CEventLog& GetLog() { return m_log; }
     [[nodiscard]] CPifPort& GetPort() { return m_port; }
     [[nodiscard]] CConfigIni& GetConfig() { return m_config; }
@@ -215,7 +231,7 @@ private:
         Handler m_pHandler;
     };
     // The families the dispatcher knows; a step of any other family does nothing.
-    static const std::array<Family, 2> kFamilies;
+    static const std::array<Family, 6> kFamilies;
 
     void ThreadProc();
     void RunStepMachine();
@@ -226,6 +242,45 @@ private:
     void DoBaseSteps();
     void DoSteps1000();
     void DoDischargeWait();
+    void DoResistanceSteps();
+    void DoResistanceHvLvSteps();
+    void DoZeroFluxSteps();
+    void DoDemagSteps();
+
+    // Helpers of the step families.
+    void Unwind(int dischargeStep);
+    void LogMux(bool withShort);
+    [[nodiscard]] float LowCurrentBound(float reference) const;
+    // The stability count of the charging steps over the given current-stable flag.
+    void CountStable(bool stable);
+    // Too little current after the stability count passed 75, or after the charge timeout.
+    [[nodiscard]] bool IsCurrentTooLow(float current, float reference) const;
+    [[nodiscard]] bool IsStableEnough(float current, float reference) const;
+    // The common decay test; counts the cycles below 0.01 A in m_nCountA.
+    bool IsDecayed(float current);
+    void WatchDischargeTime();
+    void ResistanceSetup();
+    void ResistanceRatioCheckStart();
+    void ResistanceRatioCheckEnd();
+    void ResistanceCharge(float target, bool powerLimited);
+    void ResistanceLowPowerSwitch();
+    void ResistanceShortUnused();
+    void ResistanceMeasure();
+    void ResistanceDischargeSetup();
+    void ResistanceDecay();
+    void HvLvSetup();
+    void HvLvRatioCheckEnd();
+    void HvLvChargeStart();
+    void HvLvLowVoltageCharge();
+    void HvLvDecayLow();
+    void HvLvDecayHigh();
+    void ZeroFluxSetup();
+    void DemagSaturationWait();
+    void DemagReverseSetup();
+    void DemagSwingCheck();
+    void DemagCycle();
+    void SetDemagMasks(bool reversed);
+    [[nodiscard]] float Tolerance() const;
     void Log(const std::wstring& text) { m_log.Add(text); }
 
     CEventLog m_log;
@@ -273,4 +328,11 @@ private:
     std::atomic<bool> m_bNextValueRequest{false};
     std::atomic<int> m_nNextValue{0};
     std::atomic<int> m_nEngineCode{255};
+    std::atomic<float> m_fStabilityCriterion{kDefaultTolerance};
+    std::atomic<float> m_fEngineParam{0.0f};
+    std::atomic<bool> m_bDischargeOverdue{false};
+    // The ratio of the check pulse; set to 1000 where the check could not judge it.
+    float m_fScopeRatio = 0.0f;
+    int m_nDemagCycles = 0;
+    static constexpr float kDefaultTolerance = 0.0003f;
 };

@@ -45,7 +45,7 @@ bool CInstrCoreLink::SetupModes15And16(uint8_t a, uint8_t b, uint8_t outShort, u
 }
 
 void CInstrCoreLink::SetDemagParams(float endRel, float endAbs, bool firstPath) {
-    m_fDemagEndRel.store(endRel);
-    m_fDemagEndAbs.store(endAbs);
+    m_core.GetAdc().m_fDemagEndRel.store(endRel);
+    m_core.GetAdc().m_fDemagEndAbs.store(endAbs);
     m_core.GetAdc().m_bFluxFirstPath.store(firstPath);
 }

@@ -60,12 +60,14 @@ public:
     void ClearAcqHistory() override { m_core.GetAdc().ClearHistory(); }
 
     void SetStabilityCriterion(float percentPerSecond) override {
-        m_fStabilityCriterion.store(percentPerSecond);
+        m_core.SetStabilityCriterion(percentPerSecond);
     }
-    void SetEngineParam(float value) override { m_fEngineParam.store(value); }
+    void SetEngineParam(float value) override { m_core.SetEngineParam(value); }
     void SetDemagParams(float endRel, float endAbs, bool firstPath) override;
-    [[nodiscard]] bool IsDemagDone() const override { return m_bDemagDone.load(); }
-    [[nodiscard]] float GetFluxAmplitude() const override { return m_fFluxAmplitude.load(); }
+    [[nodiscard]] bool IsDemagDone() const override { return m_core.GetAdc().m_bDemagDone.load(); }
+    [[nodiscard]] float GetFluxAmplitude() const override {
+        return m_core.GetAdc().m_fFluxAmplitude.load();
+    }
 
     [[nodiscard]] CAdcEngine& GetAdc() override { return m_core.GetAdc(); }
     [[nodiscard]] CSafetyMonitor& GetSafety() override { return m_core.GetSafety(); }
@@ -78,12 +80,6 @@ public:
     std::atomic<int> m_nRatioSeqIndex{-1};
     std::atomic<int> m_nRatioStepIndex{-1};
     std::atomic<int> m_nRatioQuadIndex{-1};
-    std::atomic<float> m_fStabilityCriterion{0.003f};
-    std::atomic<float> m_fEngineParam{0.0f};
-    std::atomic<float> m_fDemagEndRel{0.0f};
-    std::atomic<float> m_fDemagEndAbs{0.0f};
-    std::atomic<bool> m_bDemagDone{false};
-    std::atomic<float> m_fFluxAmplitude{0.0f};
 
 private:
     CInstrCore& m_core;

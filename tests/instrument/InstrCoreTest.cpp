@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -267,6 +268,234 @@ TEST_F(DischargeWait, OneHighReadingOnlyDelaysTheCount) {
     SetAmps(0.005f);
     // The count stood at 10 and kept it; the 12th tick below 10 mA moves on.
     EXPECT_EQ(TicksInDischarge(40), 12);
+}
+
+// The step families on converters that keep their links: the acquisition stays healthy, so
+// only the missing permission to run (no ready) stops a run.
+class FamilySteps : public DischargeWait {
+protected:
+    FamilySteps() {
+        m_driver.SetResponder([this](std::span<const uint16_t> r) {
+            auto answer = m_adc.Answer(r);
+            if (r.size() == 5 && (r[3] & 0xFF) == 151) {
+                answer[3] = static_cast<uint16_t>(151 | (0x1F << 8));
+            }
+            if (m_bAcknowledged && r.size() == 1 && (r[0] & 0xFF) == 152) {
+                answer[0] = static_cast<uint16_t>(152 | (0x01 << 8));
+            }
+            return answer;
+        });
+    }
+
+    // The board acknowledges the alerts: the core may run.
+    void MakeReady() {
+        m_bAcknowledged = true;
+        Tick();
+        ASSERT_TRUE(m_core.GetSafety().IsReady());
+    }
+
+    // A fresh demagnetisation cycle step with the given fluxes, the present and the previous
+    // one, after its first cycle: it waits for the next request.
+    void EnterCycle(float flux, float previous, float factor) {
+        CAdcEngine& adc = m_core.GetAdc();
+        adc.m_fFlux.store(flux);
+        adc.m_fPrevFlux.store(previous);
+        adc.m_fDemagFactor.store(factor);
+        EmptyStack();
+        ASSERT_TRUE(m_core.PushStep(0x5200, 0));
+        ASSERT_TRUE(m_core.PushStep(0x6000, 0));
+        Tick();
+        Tick();
+        ASSERT_EQ(m_core.GetStep(), 0x5200);
+        ASSERT_EQ(m_core.GetStackDepth(), 1);
+    }
+
+    bool m_bAcknowledged = false;
+};
+
+// Each cycle reverses the magnetisation towards a trip flux on the other side of zero; the
+// factor learns from how far the last reversal went.
+TEST_F(FamilySteps, DemagnetisationCycleSetsTheTripFromThePresentAndPreviousFlux) {
+    MakeReady();
+    struct Case {
+        float flux, previous;
+        float factor;  // after the cycle
+        float high, low;
+        float sign;
+    };
+    const Case cases[] = {
+        // First cycle: the previous flux is -1e10, so the factor stays.
+        {2.0f, -1e10f, -0.15f, 3.0f, -0.3f, -1.0f},
+        {-2.0f, -1e10f, -0.15f, 0.3f, -3.0f, 1.0f},
+        // Past a quarter of the previous flux on the other side: the factor rises.
+        {0.6f, -2.0f, 0.85f, 0.9f, 0.51f, -1.0f},
+        {0.4f, -2.0f, -0.15f, 0.6f, -0.06f, -1.0f},
+        // Beyond half of it on the same side: the factor falls.
+        {1.5f, 2.0f, -1.15f, 2.25f, -1.725f, -1.0f},
+        {-1.0f, 2.0f, 0.85f, -0.85f, -1.5f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flux);
+        EnterCycle(c.flux, c.previous, -0.15f);
+        m_core.RequestNext();
+        Tick();
+        EXPECT_FALSE(m_core.IsNextRequested());
+        EXPECT_FLOAT_EQ(m_core.GetAdc().m_fDemagFactor.load(), c.factor);
+        EXPECT_FLOAT_EQ(m_core.GetSourceCtrl().m_fTripHigh, c.high);
+        EXPECT_FLOAT_EQ(m_core.GetSourceCtrl().m_fTripLow, c.low);
+        EXPECT_EQ(m_core.GetAdc().m_fFluxSign.load(), c.sign);
+        EXPECT_TRUE(m_core.GetSourceCtrl().m_bTripEnable);
+        EXPECT_FLOAT_EQ(m_core.GetAdc().m_fPrevFlux.load(), c.flux);
+        // The reversal: the charge from 0x3010, the discharge, then this step again.
+        EXPECT_EQ(m_core.GetStackDepth(), 3);
+    }
+}
+
+TEST_F(FamilySteps, DemagnetisationIsDoneBelowEitherEndThreshold) {
+    MakeReady();
+    CAdcEngine& adc = m_core.GetAdc();
+    adc.m_fFluxAmplitude.store(10.0f);
+    adc.m_fDemagEndRel.store(0.05f);
+    adc.m_fDemagEndAbs.store(0.2f);
+    struct Case {
+        float flux;
+        bool rel, abs;
+    };
+    for (const Case& c :
+         {Case{1.0f, false, false}, Case{-0.4f, true, false}, Case{0.1f, true, true}}) {
+        EnterCycle(c.flux, -1e10f, -0.15f);
+        EXPECT_EQ(adc.m_bDemagDoneRel.load(), c.rel) << c.flux;
+        EXPECT_EQ(adc.m_bDemagDoneAbs.load(), c.abs) << c.flux;
+        EXPECT_EQ(adc.m_bDemagDone.load(), c.rel || c.abs) << c.flux;
+    }
+}
+
+// An application that never stops asking for cycles cannot keep the current on for ever.
+TEST_F(FamilySteps, DemagnetisationCyclesAreBounded) {
+    MakeReady();
+    EmptyStack();
+    ASSERT_TRUE(m_core.PushStep(0x5000, 0));
+    Tick();
+    (void)LogText();
+    for (int i = 0; i < CInstrCore::MAX_DEMAG_CYCLES; ++i) {
+        EnterCycle(1.0f, -1e10f, -0.15f);
+        m_core.RequestNext();
+        Tick();
+        ASSERT_EQ(m_core.GetStackDepth(), 3) << i;
+    }
+    EnterCycle(1.0f, -1e10f, -0.15f);
+    m_core.RequestNext();
+    Tick();
+    EXPECT_EQ(m_core.GetStackDepth(), 1);
+    EXPECT_EQ(Count(LogText(), L"Demag: Cycle Limit"), 1u);
+    Tick();
+    EXPECT_EQ(m_core.GetStep(), CInstrCore::STEP_END);
+}
+
+// The operator's stability criterion, not a fixed one, judges the measured resistance.
+TEST_F(FamilySteps, MeasuringJudgesStabilityByTheOperatorsCriterion) {
+    MakeReady();
+    struct Case {
+        float criterion;
+        float tolerance;  // of the one-second comparison
+    };
+    for (const Case& c : {Case{0.002f, 2e-5f}, Case{std::nanf(""), 3e-6f}, Case{-1.0f, 3e-6f}}) {
+        m_core.SetStabilityCriterion(c.criterion);
+        EmptyStack();
+        ASSERT_TRUE(m_core.PushStep(0x3200, 0));
+        for (int i = 0; i < 16; ++i) {
+            Tick();
+        }
+        ASSERT_EQ(m_core.GetStep(), 0x3200);
+        EXPECT_FLOAT_EQ(m_core.GetAdc().GetHistory().GetTolerance(0), c.tolerance) << c.criterion;
+        EmptyStack();
+        ASSERT_TRUE(m_core.PushStep(0x6000, 0));
+        Tick();
+    }
+}
+
+// A next-with-value request interrupts measuring for a tap-change capture, at the earliest at
+// cycle 30, and the following one returns to measuring from its start.
+TEST_F(FamilySteps, TapChangeCaptureInterruptsMeasuringAndReturns) {
+    MakeReady();
+    EmptyStack();
+    ASSERT_TRUE(m_core.PushStep(0x3300, 0));
+    ASSERT_TRUE(m_core.PushStep(0x3200, 0));
+    m_core.RequestNextValue(10);
+    for (int i = 0; i < 30; ++i) {
+        Tick();
+        ASSERT_EQ(m_core.GetStep(), 0x3200);
+        ASSERT_TRUE(m_core.IsNextValueRequested());
+    }
+    Tick();
+    EXPECT_FALSE(m_core.IsNextValueRequested());
+    Tick();
+    // The arm step ran, and through its parameter the wait in the same tick.
+    EXPECT_EQ(m_core.GetStep(), 0x3220);
+    EXPECT_EQ(m_core.GetStatus(), CInstrCore::STATUS_TAP_CHANGING);
+    EXPECT_TRUE(m_core.GetAdc().GetScope().IsCapturing());
+    Tick();
+    EXPECT_EQ(m_core.GetStep(), 0x3220);
+    m_core.RequestNextValue(0);
+    Tick();
+    EXPECT_FALSE(m_core.IsNextValueRequested());
+    Tick();
+    EXPECT_EQ(m_core.GetStep(), 0x3200);
+    EXPECT_EQ(m_core.GetCycle(), 0);
+    EXPECT_EQ(m_core.GetStatus(), CInstrCore::STATUS_MEASURING);
+    m_core.RequestNext();
+    Tick();
+    Tick();
+    EXPECT_EQ(m_core.GetStep(), 0x3300);
+}
+
+// A discharge that never ends keeps the winding connected to the absorbing supply, and says so
+// once instead of waiting silently.
+TEST_F(FamilySteps, AnEndlessDecayKeepsDischargingAndReportsItOnce) {
+    SetAmps(0.5f);
+    EmptyStack();
+    ASSERT_TRUE(m_core.PushStep(0x3320, 0));
+    (void)LogText();
+    for (int i = 0; i <= CInstrCore::DISCHARGE_TIMEOUT_CYCLES + 5; ++i) {
+        Tick();
+        ASSERT_EQ(m_core.GetStep(), 0x3320);
+        ASSERT_EQ(m_core.IsDischargeOverdue(), i >= CInstrCore::DISCHARGE_TIMEOUT_CYCLES) << i;
+    }
+    EXPECT_EQ(m_core.GetStatus(), CInstrCore::STATUS_DISCHARGING);
+    EXPECT_EQ(Count(LogText(), L"Discharge Timeout"), 1u);
+    SetAmps(0.0f);
+    Tick();
+    Tick();
+    EXPECT_EQ(m_core.GetStep(), 0x3321);
+}
+
+// Without the permission to run, every family stops at once: the steps it passes through and
+// the end step that resets the hardware.
+TEST_F(FamilySteps, EveryFamilyStoppedAtItsStartEndsThroughTheEndStep) {
+    SetAmps(0.0f);
+    struct Case {
+        int start;
+        std::vector<int> steps;
+    };
+    const Case cases[] = {
+        {CInstrCore::STEP_START_RESISTANCE, {0x3FF0, 0x3000, CInstrCore::STEP_END}},
+        {CInstrCore::STEP_START_RESISTANCE_HV_LV, {0x2FF0, 0x2000, CInstrCore::STEP_END}},
+        {CInstrCore::STEP_START_ZERO_FLUX, {0x4FF0, 0x4000, CInstrCore::STEP_END}},
+        {CInstrCore::STEP_START_DEMAG, {0x5FF0, 0x5000, 0x3000, CInstrCore::STEP_END}},
+    };
+    for (const Case& c : cases) {
+        EmptyStack();
+        ASSERT_TRUE(m_core.PushStep(c.start, 0));
+        std::vector<int> steps;
+        for (int i = 0; i < 40 && (steps.empty() || steps.back() != CInstrCore::STEP_END); ++i) {
+            m_core.RequestStop();
+            Tick();
+            if (steps.empty() || steps.back() != m_core.GetStep()) {
+                steps.push_back(m_core.GetStep());
+            }
+        }
+        EXPECT_EQ(steps, c.steps) << std::hex << c.start;
+    }
 }
 
 TEST(StatusNames, AsTheRemoteInterfacePrintsThem) {
