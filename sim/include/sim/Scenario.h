@@ -38,10 +38,10 @@ enum class TapChangerKind : uint8_t { None, OnLoad, OffCircuit };
 // step) also lives in the transformer's TapSpec, which is what the linear model uses.
 struct TapChangerSpec {
     TapChangerKind kind = TapChangerKind::None;
-    int position = 1;               // where the changer stands at start
-    double transitionOhms = 0.0;    // R_t of the diverter
+    int position = 1;             // where the changer stands at start
+    double transitionOhms = 0.0;  // R_t of the diverter
     double motorDelaySeconds = 4.5;
-    double interruptionMs = 0.0;    // fault: an open transition of this length, 0 none
+    double interruptionMs = 0.0;  // fault: an open transition of this length, 0 none
 };
 
 // What a saturating core needs beyond the linear one.

@@ -66,8 +66,8 @@ constexpr std::array kFlagSwitches{
 };
 
 // Switches of the panel that the models cannot act on yet.
-constexpr std::array<std::string_view, 5> kNotModelled{"tap", "fixture", "heating_kw",
-                                                       "fault.open", "fault.swap"};
+constexpr std::array<std::string_view, 5> kNotModelled{"tap", "fixture", "heating_kw", "fault.open",
+                                                       "fault.swap"};
 
 std::optional<Action> ParseAction(std::string_view name, std::string_view value,
                                   std::string& expected) {
@@ -104,7 +104,9 @@ std::optional<Action> ParseAction(std::string_view name, std::string_view value,
     if (name == "fault.ovp") {
         expected = "pulse, sustained or off";
         constexpr std::array<std::pair<std::string_view, OvpFault>, 3> kKinds{
-            {{"pulse", OvpFault::Pulse}, {"sustained", OvpFault::Sustained}, {"off", OvpFault::Off}}};
+            {{"pulse", OvpFault::Pulse},
+             {"sustained", OvpFault::Sustained},
+             {"off", OvpFault::Off}}};
         for (const auto& [word, fault] : kKinds) {
             if (value == word)
                 return Always([f = fault](Hardware& h) { h.SetOvpFault(f); });
@@ -162,9 +164,8 @@ std::optional<Action> ParseAction(std::string_view name, std::string_view value,
         const std::string_view rest = name.substr(11);
         const auto dot = rest.find('.');
         const auto node = ParseInteger(rest.substr(0, dot), 0, 3);
-        const auto probe = dot == std::string_view::npos
-                               ? std::nullopt
-                               : ParseInteger(rest.substr(dot + 1), 0, 7);
+        const auto probe =
+            dot == std::string_view::npos ? std::nullopt : ParseInteger(rest.substr(dot + 1), 0, 7);
         if (node && probe) {
             expected = "degrees Celsius from -50 to 300, or unplugged";
             if (auto celsius = ProbeValue(value)) {

@@ -2,6 +2,7 @@
 #include <array>
 #include <cctype>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -96,12 +97,12 @@ WindingSpec& Lv(ScenarioSpec& s) {
 const std::map<std::string, KeyHandler, std::less<>>& Keys() {
     static const std::map<std::string, KeyHandler, std::less<>> keys = [] {
         std::map<std::string, KeyHandler, std::less<>> k;
-        k["sim.seed"] = IntegerAt([](ScenarioSpec& s) -> uint64_t& { return s.seed; }, 0,
-                                  INT64_MAX);
-        k["sim.noise"] = Word([](ScenarioSpec& s) -> NoiseProfile& { return s.noise; },
-                              std::array<std::pair<std::string_view, NoiseProfile>, 2>{
-                                  {{"realistic", NoiseProfile::Realistic},
-                                   {"ideal", NoiseProfile::Ideal}}});
+        k["sim.seed"] =
+            IntegerAt([](ScenarioSpec& s) -> uint64_t& { return s.seed; }, 0, INT64_MAX);
+        k["sim.noise"] =
+            Word([](ScenarioSpec& s) -> NoiseProfile& { return s.noise; },
+                 std::array<std::pair<std::string_view, NoiseProfile>, 2>{
+                     {{"realistic", NoiseProfile::Realistic}, {"ideal", NoiseProfile::Ideal}}});
         k["instrument.revision"] =
             IntegerAt([](ScenarioSpec& s) -> int& { return s.revision; }, 0, 31);
         for (std::size_t c = 0; c < 4; ++c) {
@@ -112,28 +113,28 @@ const std::map<std::string, KeyHandler, std::less<>>& Keys() {
         k["thermal.ambient_c"] = Number(&ScenarioSpec::ambientCelsius, -50.0, 100.0);
         k["thermal.winding_c"] = NumberAt(
             [](ScenarioSpec& s) -> double& { return s.thermal.windingCelsius; }, -50.0, 200.0);
-        k["thermal.oil_c"] = NumberAt(
-            [](ScenarioSpec& s) -> double& { return s.thermal.oilCelsius; }, -50.0, 200.0);
+        k["thermal.oil_c"] =
+            NumberAt([](ScenarioSpec& s) -> double& { return s.thermal.oilCelsius; }, -50.0, 200.0);
 
         k["dut"] = Word([](ScenarioSpec& s) -> DutKind& { return s.dut; },
                         std::array<std::pair<std::string_view, DutKind>, 3>{
                             {{"none", DutKind::None},
                              {"resistor_box", DutKind::ResistorBox},
                              {"transformer", DutKind::Transformer}}});
-        k["dut.r1"] = NumberAt([](ScenarioSpec& s) -> double& { return s.resistorBox.r1; }, 1e-6,
-                               1e6);
-        k["dut.r2"] = NumberAt([](ScenarioSpec& s) -> double& { return s.resistorBox.r2; }, 1e-6,
-                               1e6);
-        k["dut.r3"] = NumberAt([](ScenarioSpec& s) -> double& { return s.resistorBox.r3; }, 1e-6,
-                               1e6);
-        k["dut.jumper"] = NumberAt(
-            [](ScenarioSpec& s) -> double& { return s.resistorBox.jumper; }, 1e-6, 1.0);
-        k["dut.rated_va"] = NumberAt(
-            [](ScenarioSpec& s) -> double& { return s.transformer.ratedVa; }, 1.0, 2e9);
+        k["dut.r1"] =
+            NumberAt([](ScenarioSpec& s) -> double& { return s.resistorBox.r1; }, 1e-6, 1e6);
+        k["dut.r2"] =
+            NumberAt([](ScenarioSpec& s) -> double& { return s.resistorBox.r2; }, 1e-6, 1e6);
+        k["dut.r3"] =
+            NumberAt([](ScenarioSpec& s) -> double& { return s.resistorBox.r3; }, 1e-6, 1e6);
+        k["dut.jumper"] =
+            NumberAt([](ScenarioSpec& s) -> double& { return s.resistorBox.jumper; }, 1e-6, 1.0);
+        k["dut.rated_va"] =
+            NumberAt([](ScenarioSpec& s) -> double& { return s.transformer.ratedVa; }, 1.0, 2e9);
         k["dut.rated_hz"] = NumberAt(
             [](ScenarioSpec& s) -> double& { return s.transformer.ratedHz; }, 10.0, 1000.0);
-        k["dut.uk_percent"] = NumberAt(
-            [](ScenarioSpec& s) -> double& { return s.transformer.ukPercent; }, 0.1, 50.0);
+        k["dut.uk_percent"] =
+            NumberAt([](ScenarioSpec& s) -> double& { return s.transformer.ukPercent; }, 0.1, 50.0);
         k["dut.clock"] =
             IntegerAt([](ScenarioSpec& s) -> int& { return s.transformer.clock; }, 0, 11);
         k["dut.ref_c"] = NumberAt(
@@ -141,30 +142,29 @@ const std::map<std::string, KeyHandler, std::less<>>& Keys() {
         for (const auto& [side, winding] :
              {std::pair{std::string("hv"), &Hv}, std::pair{std::string("lv"), &Lv}}) {
             const std::string p = "dut." + side + ".";
-            k[p + "connection"] = Word(
-                [w = winding](ScenarioSpec& s) -> Connection& { return w(s).connection; },
-                kConnections);
+            k[p + "connection"] =
+                Word([w = winding](ScenarioSpec& s) -> Connection& { return w(s).connection; },
+                     kConnections);
             k[p + "rated_v"] = NumberAt(
                 [w = winding](ScenarioSpec& s) -> double& { return w(s).ratedVolts; }, 1.0, 2e6);
             k[p + "phase_ohms"] = NumberAt(
                 [w = winding](ScenarioSpec& s) -> double& { return w(s).phaseOhms; }, 1e-6, 1e5);
-            k[p + "material"] =
-                Word([w = winding](ScenarioSpec& s) -> Material& { return w(s).material; },
-                     kMaterials);
+            k[p + "material"] = Word(
+                [w = winding](ScenarioSpec& s) -> Material& { return w(s).material; }, kMaterials);
         }
 
         k["core.i0_percent"] = NumberAt(
             [](ScenarioSpec& s) -> double& { return s.transformer.core.i0Percent; }, 1e-3, 20.0);
-        k["core.outer_limb_factor"] = NumberAt(
-            [](ScenarioSpec& s) -> double& { return s.transformer.core.outerLimbFactor; }, 1.0,
-            10.0);
-        k["core.zero_seq_factor"] = NumberAt(
-            [](ScenarioSpec& s) -> double& { return s.transformer.core.zeroSeqFactor; }, 1.0,
-            1000.0);
-        k["core.knee"] = NumberAt(
-            [](ScenarioSpec& s) -> double& { return s.saturation.kneeRatio; }, 1.0, 3.0);
-        k["core.remanence"] = NumberAt(
-            [](ScenarioSpec& s) -> double& { return s.saturation.remanence; }, -1.0, 1.0);
+        k["core.outer_limb_factor"] =
+            NumberAt([](ScenarioSpec& s) -> double& { return s.transformer.core.outerLimbFactor; },
+                     1.0, 10.0);
+        k["core.zero_seq_factor"] =
+            NumberAt([](ScenarioSpec& s) -> double& { return s.transformer.core.zeroSeqFactor; },
+                     1.0, 1000.0);
+        k["core.knee"] =
+            NumberAt([](ScenarioSpec& s) -> double& { return s.saturation.kneeRatio; }, 1.0, 3.0);
+        k["core.remanence"] =
+            NumberAt([](ScenarioSpec& s) -> double& { return s.saturation.remanence; }, -1.0, 1.0);
 
         k["oltc"] = Word([](ScenarioSpec& s) -> TapChangerKind& { return s.tapChanger.kind; },
                          std::array<std::pair<std::string_view, TapChangerKind>, 3>{
@@ -188,16 +188,15 @@ const std::map<std::string, KeyHandler, std::less<>>& Keys() {
         k["oltc.interruption_ms"] = NumberAt(
             [](ScenarioSpec& s) -> double& { return s.tapChanger.interruptionMs; }, 0.0, 1000.0);
 
-        k["fixture"] =
-            Word([](ScenarioSpec& s) -> FixtureKind& { return s.fixture; },
-                 std::array<std::pair<std::string_view, FixtureKind>, 7>{
-                     {{"standard", FixtureKind::Standard},
-                      {"classic", FixtureKind::Classic},
-                      {"classic.fast", FixtureKind::ClassicFast},
-                      {"lv_short", FixtureKind::LvShort},
-                      {"open", FixtureKind::Open},
-                      {"cal_voltage", FixtureKind::CalVoltage},
-                      {"cal_current", FixtureKind::CalCurrent}}});
+        k["fixture"] = Word([](ScenarioSpec& s) -> FixtureKind& { return s.fixture; },
+                            std::array<std::pair<std::string_view, FixtureKind>, 7>{
+                                {{"standard", FixtureKind::Standard},
+                                 {"classic", FixtureKind::Classic},
+                                 {"classic.fast", FixtureKind::ClassicFast},
+                                 {"lv_short", FixtureKind::LvShort},
+                                 {"open", FixtureKind::Open},
+                                 {"cal_voltage", FixtureKind::CalVoltage},
+                                 {"cal_current", FixtureKind::CalCurrent}}});
         k["fixture.lv_short.neutral"] =
             Word([](ScenarioSpec& s) -> bool& { return s.lvShortNeutral; },
                  std::array<std::pair<std::string_view, bool>, 2>{{{"0", false}, {"1", true}}});
@@ -329,7 +328,7 @@ private:
     }
 
     std::string Apply(const Setting& setting) {
-        m_where[setting.key] = setting.where;
+        m_where[setting.key] = {setting.where, ++m_order};
         const auto& keys = Keys();
         if (const auto found = keys.find(setting.key); found != keys.end())
             return found->second(m_spec, setting.value);
@@ -345,10 +344,21 @@ private:
         return "unknown key";
     }
 
-    // Where a key was last set, for the checks across keys.
-    std::string WhereSet(const std::string& key) const {
-        const auto found = m_where.find(key);
-        return found != m_where.end() ? found->second : m_origin;
+    // Of keys checked together, the one set last, with where: the line that made them clash.
+    ScenarioResult FailLast(std::initializer_list<std::string_view> keys,
+                            const std::string& reason) const {
+        std::string_view last = *keys.begin();
+        std::size_t lastOrder = 0;
+        for (std::string_view key : keys) {
+            const auto found = m_where.find(key);
+            if (found != m_where.end() && found->second.second >= lastOrder) {
+                last = key;
+                lastOrder = found->second.second;
+            }
+        }
+        const auto found = m_where.find(last);
+        return Fail(found != m_where.end() ? found->second.first : m_origin,
+                    "key '" + std::string(last) + "': " + reason);
     }
 
     ScenarioResult Validate() {
@@ -357,18 +367,21 @@ private:
             if (m_spec.tapChanger.kind == TapChangerKind::None)
                 tap = TapSpec{};
             if (tap.nominal > tap.positions)
-                return Fail(WhereSet("oltc.nominal"),
-                            "key 'oltc.nominal': beyond the " + std::to_string(tap.positions) +
-                                " positions");
+                return FailLast(
+                    {"oltc.nominal", "oltc.positions"},
+                    "nominal position beyond the " + std::to_string(tap.positions) + " positions");
             if (m_spec.tapChanger.kind == TapChangerKind::None)
                 m_spec.tapChanger.position = tap.nominal;
             if (m_spec.tapChanger.position > tap.positions)
-                return Fail(WhereSet("oltc.position"),
-                            "key 'oltc.position': beyond the " + std::to_string(tap.positions) +
-                                " positions");
+                return FailLast(
+                    {"oltc.position", "oltc.positions"},
+                    "position beyond the " + std::to_string(tap.positions) + " positions");
             std::string error;
             if (!TransformerModel::Create(m_spec.transformer, error))
-                return Fail(WhereSet("dut.clock"), "key 'dut.clock': " + error);
+                return FailLast({"dut.clock", "dut.hv.connection", "dut.lv.connection",
+                                 "dut.rated_va", "dut.hv.rated_v", "dut.lv.rated_v",
+                                 "dut.hv.phase_ohms", "dut.lv.phase_ohms", "dut.uk_percent"},
+                                error);
         }
         m_spec.name = m_origin;
         return {std::make_shared<const ScenarioSpec>(std::move(m_spec)), {}};
@@ -376,7 +389,9 @@ private:
 
     std::string m_origin;
     ScenarioSpec m_spec;
-    std::map<std::string, std::string> m_where;
+    // Where each key was last set, and in which order.
+    std::map<std::string, std::pair<std::string, std::size_t>, std::less<>> m_where;
+    std::size_t m_order = 0;
 };
 
 }  // namespace
