@@ -4,11 +4,17 @@ namespace resources {
 
 // The tables, each defined in its own file of resources/strings/.
 extern const std::span<const StringTableEntry> kStrings3000;
+extern const std::span<const StringTableEntry> kStrings6004;
+extern const std::span<const StringTableEntry> kStrings6022;
+extern const std::span<const StringTableEntry> kStrings6165;
 
 std::span<const StringRange> StringRanges() {
     // A new table file adds its line here, in order of id.
     static const StringRange kRanges[] = {
         {3000, 3999, kStrings3000},
+        {6004, 6021, kStrings6004},
+        {6022, 6022, kStrings6022},
+        {6165, 6165, kStrings6165},
     };
     return kRanges;
 }
