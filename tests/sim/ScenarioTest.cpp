@@ -113,6 +113,7 @@ TEST(ScenarioTest, BadLinesStopTheLoadNamingKeyAndLine) {
     const Case cases[] = {
         {"preset=no_dut\n\ndut.colour=red\n", "s.scn, line 3: key 'dut.colour': unknown key"},
         {"sim.seed=-1\n", "s.scn, line 1: key 'sim.seed'"},
+        {"dut.r1=0\n", "line 1: key 'dut.r1': expected a number from 1e-06 to 1e+06"},
         {"dut=transformer\ndut.hv.phase_ohms=nan\n", "s.scn, line 2: key 'dut.hv.phase_ohms'"},
         {"dut.clock=12\n", "line 1: key 'dut.clock'"},
         {"fixture=bench\n", "line 1: key 'fixture': expected one of standard"},

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdio>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -22,7 +23,9 @@ namespace {
 using KeyHandler = std::function<std::string(ScenarioSpec&, std::string_view)>;
 
 std::string Range(double min, double max) {
-    return "a number from " + std::to_string(min) + " to " + std::to_string(max);
+    char text[64];
+    std::snprintf(text, sizeof text, "a number from %g to %g", min, max);
+    return text;
 }
 
 KeyHandler Number(double ScenarioSpec::*target, double min, double max) {
