@@ -90,6 +90,8 @@ public:
     // Advances the circuit by one sample, ending at inputs.sampleIndex. Called once for every
     // sample index, in increasing order.
     virtual void Step(const CircuitInputs& inputs, CircuitOutputs& outputs) = 0;
+    // Closes or opens the operator's LV short bars; false when the fixture has none.
+    virtual bool SetLvShort(bool on) { return false; }
 };
 
 // Nothing connected and no load: a channel allowed to source sits at its voltage limit, every

@@ -36,6 +36,8 @@ public:
     // Runtime switches.
     void SetInterlockOpen(bool open);
     void SetEmergency(bool pressed);
+    // False when the fixture has no LV short bars.
+    [[nodiscard]] bool SetLvShort(bool on);
     void SetOvpFault(OvpFault fault);
     void SetSupplyFail(bool on);
     void SetSupplyFault(bool on);

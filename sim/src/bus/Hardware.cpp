@@ -44,6 +44,11 @@ void Hardware::SetEmergency(bool pressed) {
     m_parts->board.Act([&](SimBoard& b) { b.SafetyBoard().SetEmergency(pressed); });
 }
 
+bool Hardware::SetLvShort(bool on) {
+    return m_parts->board.Act(
+        [&](SimBoard& b) { return b.Circuit() != nullptr && b.Circuit()->SetLvShort(on); });
+}
+
 void Hardware::SetOvpFault(OvpFault fault) {
     m_parts->board.Act([&](SimBoard& b) { b.SafetyBoard().SetOvpFault(fault); });
 }

@@ -58,6 +58,7 @@ public:
     SwitchBoardModel& SwitchBoard() { return m_switchBoard; }
     SafetyBoardModel& SafetyBoard() { return m_safetyBoard; }
     NodeBusModel& NodeBus() { return m_nodeBus; }
+    CircuitPort* Circuit() { return m_circuit.get(); }
     CalibratorModel& Calibrator() { return m_calibrator; }
     const ProtocolTrace& Trace() const { return m_trace; }
     const CircuitOutputs& LastOutputs() const { return m_outputs; }

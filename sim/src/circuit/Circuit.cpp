@@ -112,6 +112,15 @@ void Circuit::SetFixture(Fixture::Kind kind, bool lvShortNeutral) {
     Connect();
 }
 
+bool Circuit::SetLvShort(bool on) {
+    const Fixture::Kind kind = m_fixture.GetKind();
+    if (kind != Fixture::Kind::Standard && kind != Fixture::Kind::LvShort) {
+        return false;
+    }
+    m_fixture.SetLvShort(on);
+    return true;
+}
+
 void Circuit::ApplyMode(SupplyMode mode, bool rangeBit) {
     if (m_mode == mode && m_rangeBit == rangeBit) {
         return;

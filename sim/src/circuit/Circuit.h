@@ -39,6 +39,7 @@ public:
     Fixture& GetFixture() { return m_fixture; }
 
     void Step(const CircuitInputs& inputs, CircuitOutputs& outputs) override;
+    bool SetLvShort(bool on) override;
 
     const MnaSolver& Solver() const { return m_solver; }
     const Netlist& Nodes() const { return m_netlist; }
