@@ -50,35 +50,25 @@ float ComputeTempCorrected(float r, float t, float k, float tRef) {
     return std::isfinite(corrected) ? corrected : NO_VALUE_FLOAT;
 }
 
-CMeasDataTC::CMeasDataTC(const CDutData& dut, const CSetupData& setup, CMeasStatus* pStatus,
-                         CMeasSystem* pSystem)
-    : m_dut(dut), m_setup(setup), m_pStatus(pStatus), m_pSystem(pSystem), m_aRecord(TC_CAPACITY) {
+CMeasDataTC::CMeasDataTC(const CStoreContext& context, CMeasStatus* pStatus, CMeasSystem* pSystem)
+    : m_ctx(context), m_pStatus(pStatus), m_pSystem(pSystem), m_frame(TC_APP_ID, pStatus) {
     Reset();
-}
-
-void CMeasDataTC::SetDataPresent(bool on) {
-    if (m_pStatus != nullptr) {
-        m_pStatus->SetDataPresent(TC_APP_ID, on);
-    }
 }
 
 void CMeasDataTC::Reset() {
     m_bResume = 0;
-    for (int i = 0; i < TC_CAPACITY; ++i) {
-        ClearRecord(i);
-    }
+    m_frame.Reset();
     m_nFromTap = 0;
     m_nToTap = 1;
     m_strCurveStem.clear();
-    SetDataPresent(false);
+    m_abCurveSaved.assign(TC_CAPACITY, 0);
 }
 
 void CMeasDataTC::ClearRecord(int i) {
-    if (i < 0 || i >= TC_CAPACITY) {
-        return;
+    if (m_frame.IsSlot(i)) {
+        m_frame.ClearRecord(i);
+        m_abCurveSaved[static_cast<size_t>(i)] = 0;
     }
-    m_aRecord[i] = CTCRecord{};
-    m_abCurveSaved[i] = 0;
 }
 
 void CMeasDataTC::ClearPoints(int i) {
@@ -88,7 +78,7 @@ void CMeasDataTC::ClearPoints(int i) {
 }
 
 void CMeasDataTC::ClearPoint(int i, int j) {
-    for (TcCurve& curve : m_aRecord.at(i).curve) {
+    for (TcCurve& curve : m_frame.GetRecord(i).curve) {
         curve.at(j) = CTCPoint{};
     }
 }
@@ -103,7 +93,7 @@ bool CMeasDataTC::GetPhaseFlag(unsigned i) const {
 }
 
 std::wstring CMeasDataTC::GetTerminalText(int w, int j) const {
-    return (w >= 0 && w < 3) ? m_dut.GetTerminalLabel(w, j) : std::wstring();
+    return (w >= 0 && w < 3) ? m_ctx.dut.GetTerminalLabel(w, j) : std::wstring();
 }
 
 void CMeasDataTC::GetPhaseTexts(int w, int connection) {
@@ -149,8 +139,8 @@ void CMeasDataTC::StartPending(int winding, int from, int to, int phase, std::ws
 
 void CMeasDataTC::PrepareTransition(int from, int to) {
     for (int i = 0; i < TC_PHASES; ++i) {
-        m_astrDescription[i] = m_dut.GetTapName(m_nWinding, from) + L"->" +
-                               m_dut.GetTapName(m_nWinding, to) + L":" + m_astrPhaseText[i];
+        m_astrDescription[i] = m_ctx.dut.GetTapName(m_nWinding, from) + L"->" +
+                               m_ctx.dut.GetTapName(m_nWinding, to) + L":" + m_astrPhaseText[i];
     }
     m_nFromTap = from;
     m_nToTap = to;
@@ -288,7 +278,7 @@ bool CMeasDataTC::Evaluate(int* pIndex, bool withCurve) {
     if (index >= TC_CAPACITY || !IsPhase(p)) {
         return false;
     }
-    CTCRecord& r = m_aRecord[index];
+    CTCRecord& r = m_frame.GetRecord(index);
     r.time = m_time;
     r.description = m_astrDescription;
     r.fromTap = m_nFromTap;
@@ -324,46 +314,38 @@ bool CMeasDataTC::Evaluate(int* pIndex, bool withCurve) {
         }
         m_abCaptured[p] = 1;
         r.curveValid[p] = 1;
-        m_abCurveSaved[index] = 0;
+        m_abCurveSaved[static_cast<size_t>(index)] = 0;
     }
-    SetDataPresent(true);
+    m_frame.SetDataPresent(true);
     return true;
 }
 
 int CMeasDataTC::GetCount() const {
-    int n = 0;
-    while (n < TC_CAPACITY && IsTimeSet(m_aRecord[n].time)) {
-        ++n;
-    }
-    return n;
+    return m_frame.GetCount();
 }
 
 int CMeasDataTC::FindRecord(int winding, int from, int to) const {
-    for (int i = GetCount() - 1; i >= 0; --i) {
-        const CTCRecord& r = m_aRecord[i];
-        if (r.winding == winding && r.fromTap == from && r.toTap == to) {
-            return i;
-        }
-    }
-    return -1;
+    return m_frame.FindLast([&](const CTCRecord& r) {
+        return r.winding == winding && r.fromTap == from && r.toTap == to;
+    });
 }
 
 const CTCPoint* CMeasDataTC::GetPoint(int i, int j, int k) const {
-    return &m_aRecord.at(i).curve.at(k).at(j);
+    return &m_frame.GetRecord(i).curve.at(k).at(j);
 }
 
 int CMeasDataTC::GetCurvePointCount(int i, unsigned k) const {
-    if (i < 0 || i >= TC_CAPACITY || k >= TC_PHASES) {
+    if (!m_frame.IsSlot(i) || k >= TC_PHASES) {
         return 0;
     }
-    return m_aRecord[i].curveValid[k] != 0 ? TC_POINTS : 0;
+    return m_frame.GetRecord(i).curveValid[k] != 0 ? TC_POINTS : 0;
 }
 
 int CMeasDataTC::CountTransitions(int winding, bool up, bool down) const {
     int n = 0;
     const int count = GetCount();
     for (int i = 0; i < count; ++i) {
-        const CTCRecord& r = m_aRecord[i];
+        const CTCRecord& r = m_frame.GetRecord(i);
         if (r.winding != winding) {
             continue;
         }
@@ -378,9 +360,9 @@ float CMeasDataTC::Corrected(const CTCRecord& r, int p, bool before) const {
     if (!IsPhase(p) || (before ? r.beforeValid[p] : r.afterValid[p]) == 0) {
         return NO_VALUE_FLOAT;
     }
-    const float k = m_dut.GetWireTempConstant(r.winding < 0 ? 0 : r.winding);
+    const float k = m_ctx.dut.GetWireTempConstant(r.winding < 0 ? 0 : r.winding);
     return ComputeTempCorrected(before ? r.rBefore[p] : r.rAfter[p], r.temperature[p], k,
-                                m_setup.GetTempRef());
+                                m_ctx.setup.GetTempRef());
 }
 
 float CMeasDataTC::GetCorrectedResistanceBefore(const CTCRecord& r, int p) const {

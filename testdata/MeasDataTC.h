@@ -7,11 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "testdata/StoreFrame.h"
+#include "testdata/StoreIo.h"
 #include "testdata/TCRecord.h"
 
-class CDutData;
-class CSetupData;
-class CMeasStatus;
 class CMeasSystem;
 class CMyBinFile;
 class CSerialPrinter;
@@ -49,8 +48,8 @@ public:
     // The progress of a long export in percent.
     using ProgressSink = std::function<void(int percent)>;
 
-    CMeasDataTC(const CDutData& dut, const CSetupData& setup, CMeasStatus* pStatus = nullptr,
-                CMeasSystem* pSystem = nullptr);
+    explicit CMeasDataTC(const CStoreContext& context, CMeasStatus* pStatus = nullptr,
+                         CMeasSystem* pSystem = nullptr);
 
     void SetMeanTemperatureSource(MeanTemperatureSource source) { m_meanTemp = std::move(source); }
     void SetErrorSink(ErrorSink sink) { m_error = std::move(sink); }
@@ -105,7 +104,7 @@ public:
     [[nodiscard]] int GetCount() const;
     [[nodiscard]] int FindRecord(int winding, int from, int to) const;
     // i in 0..capacity-1; throws std::out_of_range otherwise.
-    [[nodiscard]] const CTCRecord& GetRecord(int i) const { return m_aRecord.at(i); }
+    [[nodiscard]] const CTCRecord& GetRecord(int i) const { return m_frame.GetRecord(i); }
     [[nodiscard]] const CTCPoint* GetPoint(int i, int j, int k) const;
     [[nodiscard]] int GetCurvePointCount(int i, unsigned k) const;
     [[nodiscard]] int CountTransitions(int winding, bool up, bool down) const;
@@ -148,7 +147,6 @@ public:
     void Print(CSerialPrinter& printer, bool all) const;
 
 private:
-    void SetDataPresent(bool on);
     void TakeStaticValues(bool before);
     [[nodiscard]] float Corrected(const CTCRecord& r, int p, bool before) const;
     [[nodiscard]] std::wstring FormatStatic(const std::array<float, TC_PHASES>& values,
@@ -160,8 +158,7 @@ private:
     bool WriteCurveFile(const std::wstring& name, const CTCRecord& r) const;
     void ReportFileError(int cause, const std::wstring& name) const;
 
-    const CDutData& m_dut;
-    const CSetupData& m_setup;
+    CStoreContext m_ctx;
     CMeasStatus* m_pStatus;
     CMeasSystem* m_pSystem;
     MeanTemperatureSource m_meanTemp;
@@ -197,7 +194,7 @@ private:
     int m_nToTap = 1;
     int m_nSeqSecondTap = 1;
     int m_nWinding = 0;
-    std::vector<CTCRecord> m_aRecord;
+    CStoreFrame<CTCRecord, TC_CAPACITY> m_frame;
     // The test path (without ending) beside which the curve files lie that this store wrote or
     // read, and per record whether its file there holds the record's curves.
     std::wstring m_strCurveStem;

@@ -22,14 +22,6 @@ constexpr uint16_t kCurveVersion = 1;
 constexpr unsigned kTextSaveError = 3027;
 constexpr unsigned kTextCurveMissing = 3900;
 
-void WriteFloat(CMyBinFile& file, float v) {
-    file.WriteDword(std::bit_cast<uint32_t>(v));
-}
-
-float ReadFloat(CMyBinFile& file) {
-    return std::bit_cast<float>(file.ReadDword());
-}
-
 void WriteCurves(CMyBinFile& file, const TcCurve& curve) {
     for (const CTCPoint& point : curve) {
         WriteFloat(file, point.voltage);
@@ -38,14 +30,14 @@ void WriteCurves(CMyBinFile& file, const TcCurve& curve) {
 }
 
 void WriteRecord(CMyBinFile& file, const CTCRecord& r) {
-    file.WriteDouble(static_cast<uint64_t>(r.time));
+    WriteTime(file, r.time);
     WriteFloat(file, r.testCurrent);
-    file.WriteDword(static_cast<uint32_t>(r.winding));
-    file.WriteDword(static_cast<uint32_t>(r.fromTap));
-    file.WriteDword(static_cast<uint32_t>(r.toTap));
+    WriteInt(file, r.winding);
+    WriteInt(file, r.fromTap);
+    WriteInt(file, r.toTap);
     for (int p = 0; p < TC_PHASES; ++p) {
         file.WriteString(r.description[p]);
-        file.WriteDouble(static_cast<uint64_t>(r.phaseTime[p]));
+        WriteTime(file, r.phaseTime[p]);
         file.WriteByte(r.curveValid[p]);
         file.WriteByte(r.beforeValid[p]);
         file.WriteByte(r.afterValid[p]);
@@ -54,19 +46,19 @@ void WriteRecord(CMyBinFile& file, const CTCRecord& r) {
                               r.manualTemperature[p]}) {
             WriteFloat(file, v);
         }
-        CProbeTable::Store(file, r.sensor[p]);
+        WriteProbes(file, r.sensor[p]);
     }
 }
 
 void ReadRecord(CMyBinFile& file, CTCRecord& r) {
-    r.time = static_cast<int64_t>(file.ReadDouble());
+    r.time = ReadTime(file);
     r.testCurrent = ReadFloat(file);
-    r.winding = static_cast<int32_t>(file.ReadDword());
-    r.fromTap = static_cast<int32_t>(file.ReadDword());
-    r.toTap = static_cast<int32_t>(file.ReadDword());
+    r.winding = ReadInt(file);
+    r.fromTap = ReadInt(file);
+    r.toTap = ReadInt(file);
     for (int p = 0; p < TC_PHASES; ++p) {
         file.ReadString(r.description[p]);
-        r.phaseTime[p] = static_cast<int64_t>(file.ReadDouble());
+        r.phaseTime[p] = ReadTime(file);
         r.curveValid[p] = file.ReadByte();
         r.beforeValid[p] = file.ReadByte();
         r.afterValid[p] = file.ReadByte();
@@ -75,8 +67,7 @@ void ReadRecord(CMyBinFile& file, CTCRecord& r) {
                          &r.manualTemperature[p]}) {
             *v = ReadFloat(file);
         }
-        // A sensor block of another version throws: the record cannot be read on.
-        CProbeTable::Load(file, r.sensor[p]);
+        ReadProbes(file, r.sensor[p]);
     }
 }
 
@@ -137,12 +128,7 @@ bool CMeasDataTC::WriteCurveFile(const std::wstring& name, const CTCRecord& r) c
 }
 
 bool CMeasDataTC::Store(CMyBinFile& file) {
-    try {
-        file.WriteWord(kBlockVersion);
-    } catch (...) {
-        return false;
-    }
-    return StoreBody(file);
+    return StoreBlock(file, [this](CMyBinFile& f) { return StoreBody(f); });
 }
 
 bool CMeasDataTC::StoreBody(CMyBinFile& file) {
@@ -165,17 +151,12 @@ bool CMeasDataTC::StoreBody(CMyBinFile& file) {
             if (marked != -1 && i != marked && m_abCurveSaved[i] != 0) {
                 continue;
             }
-            const bool saved = WriteCurveFile(CurveFileName(stem, i), m_aRecord[i]);
+            const bool saved = WriteCurveFile(CurveFileName(stem, i), m_frame.GetRecord(i));
             m_abCurveSaved[i] = saved ? 1 : 0;
             curvesSaved = curvesSaved && saved;
         }
     }
-    try {
-        file.WriteDword(static_cast<uint32_t>(n));
-        for (int i = 0; i < n; ++i) {
-            WriteRecord(file, m_aRecord[i]);
-        }
-    } catch (...) {
+    if (!RunGuarded([&] { m_frame.WriteRecords(file, WriteRecord); })) {
         return false;
     }
     // A lost curve file fails the save, so that the test stays marked unsaved.
@@ -183,14 +164,7 @@ bool CMeasDataTC::StoreBody(CMyBinFile& file) {
 }
 
 bool CMeasDataTC::Load(CMyBinFile& file) {
-    try {
-        if (file.ReadWord() != kBlockVersion) {
-            return false;
-        }
-    } catch (...) {
-        return false;
-    }
-    return LoadBody(file);
+    return LoadBlock(file, [this](CMyBinFile& f) { return LoadBody(f); });
 }
 
 bool CMeasDataTC::ReadCurveFile(CMyBinFile& file, std::array<TcCurve, TC_PHASES>& curves) {
@@ -215,23 +189,14 @@ bool CMeasDataTC::ReadCurveFile(CMyBinFile& file, std::array<TcCurve, TC_PHASES>
 bool CMeasDataTC::LoadBody(CMyBinFile& file) {
     // Read beside the store, so that a damaged block leaves the store as it was.
     std::vector<CTCRecord> records;
-    try {
-        const uint32_t n = file.ReadDword();
-        if (n > TC_CAPACITY) {
-            return false;
-        }
-        records.resize(n);
-        for (CTCRecord& r : records) {
-            ReadRecord(file, r);
-        }
-    } catch (...) {
+    if (!RunGuarded([&] { records = m_frame.ReadRecords(file, ReadRecord); })) {
         return false;
     }
     std::wstring stem = file.GetPath();
     std::vector<uint8_t> curveSaved(TC_CAPACITY, 0);
     const bool withCurves = RemoveSuffix(stem, {L".dat", L".rec"});
     if (withCurves) {
-        for (size_t i = 0; i < records.size(); ++i) {
+        for (size_t i = 0; i < records.size() && records[i].IsUsed(); ++i) {
             const std::wstring name = CurveFileName(stem, static_cast<int>(i));
             CMyBinFile curveFile;
             if (curveFile.OpenRead(name, nullptr)) {
@@ -245,7 +210,7 @@ bool CMeasDataTC::LoadBody(CMyBinFile& file) {
         }
     }
     Reset();
-    std::move(records.begin(), records.end(), m_aRecord.begin());
+    m_frame.TakeRecords(std::move(records));
     if (withCurves) {
         m_strCurveStem = stem;
         m_abCurveSaved = std::move(curveSaved);
@@ -275,10 +240,10 @@ bool CMeasDataTC::ExportCurves(std::wstring_view exportPath, const ProgressSink&
                 if (progress) {
                     progress((300 * i + k) / (3 * n));
                 }
-                file.WriteStringZ(m_aRecord[i].description[k]);
+                file.WriteStringZ(m_frame.GetRecord(i).description[k]);
                 file.WriteWord(0x000D);
                 file.WriteWord(0x000A);
-                WriteCurves(file, m_aRecord[i].curve[k]);
+                WriteCurves(file, m_frame.GetRecord(i).curve[k]);
             }
         }
         file.Close();
@@ -291,19 +256,20 @@ bool CMeasDataTC::ExportCurves(std::wstring_view exportPath, const ProgressSink&
 
 void CMeasDataTC::ExportCsv(std::vector<std::wstring>& lines) const {
     AddTabLine(lines, {MakeBannerFromId(6200, 0)});
-    const bool correction = m_setup.GetTempCorrection() != 0;
+    const bool correction = m_ctx.setup.GetTempCorrection() != 0;
     if (correction) {
-        AddTabLine(lines, {LoadBuiltInString(6035), m_setup.FormatTempRef(false, false)});
+        AddTabLine(lines, {LoadBuiltInString(6035), m_ctx.setup.FormatTempRef(false, false)});
     }
     if (GetCount() == 0) {
         return;
     }
-    const int phases = m_dut.IsThreePhaseDut() ? TC_PHASES : 1;
+    const int phases = m_ctx.dut.IsThreePhaseDut() ? TC_PHASES : 1;
     using Cell = std::wstring (CMeasDataTC::*)(const CTCRecord&, bool, int) const;
     auto row = [&](unsigned id, auto cell) {
         std::vector<std::wstring> fields = {LoadLangString(id)};
-        for (const CTCRecord& r : m_aRecord) {
-            if (!IsTimeSet(r.time)) {
+        for (int i = 0; i < TC_CAPACITY; ++i) {
+            const CTCRecord& r = m_frame.GetRecord(i);
+            if (!r.IsUsed()) {
                 continue;
             }
             for (int p = 0; p < phases; ++p) {
@@ -337,18 +303,11 @@ void CMeasDataTC::ExportCsv(std::vector<std::wstring>& lines) const {
 }
 
 void CMeasDataTC::Print(CSerialPrinter& printer, bool all) const {
-    printer.SetPrintMode(0, 0, PrinterSwitch::Off, PrinterSwitch::Off);
-    printer.SetDoubleStrike(PrinterSwitch::On);
-    printer.SetUnderline(PrinterSwitch::On);
-    printer.PrintLine(L"TAP CHANGER MEASUREMENT");
-    printer.SetDoubleStrike(PrinterSwitch::Off);
-    printer.SetUnderline(PrinterSwitch::Off);
-    printer.FeedDots(8);
-    printer.SetPrintMode(2, 0, PrinterSwitch::Off, PrinterSwitch::Off);
-    const bool correction = m_setup.GetTempCorrection() != 0;
+    PrintStoreTitle(printer, L"TAP CHANGER MEASUREMENT", {});
+    const bool correction = m_ctx.setup.GetTempCorrection() != 0;
     if (correction) {
         printer.SetTab(12);
-        printer.PrintLine(L"\tTc=" + m_setup.FormatTempRef(false, true));
+        printer.PrintLine(L"\tTc=" + m_ctx.setup.FormatTempRef(false, true));
         printer.FeedDots(8);
     }
     printer.PrintLine(plat::Sprintf(L"  %s     %s  %s  %s", L"Desc.", L"U[V]", L"I[A]",
@@ -357,16 +316,16 @@ void CMeasDataTC::Print(CSerialPrinter& printer, bool all) const {
     int first = 0;
     int last = GetCount() - 1;
     if (!all) {
-        first = last = FindRecord(m_setup.GetTapControlWinding(), m_nFromTap, m_nToTap);
+        first = last = FindRecord(m_ctx.setup.GetTapControlWinding(), m_nFromTap, m_nToTap);
     }
-    const int phases = m_dut.IsThreePhaseDut() ? TC_PHASES : 1;
+    const int phases = m_ctx.dut.IsThreePhaseDut() ? TC_PHASES : 1;
     auto forEach = [&](auto line) {
         if (first < 0) {
             return;
         }
         for (int i = first; i <= last; ++i) {
             for (int p = 0; p < phases; ++p) {
-                line(m_aRecord[i], p);
+                line(m_frame.GetRecord(i), p);
             }
         }
     };
@@ -386,5 +345,5 @@ void CMeasDataTC::Print(CSerialPrinter& printer, bool all) const {
                               WithoutBlanks(FormatCorrResistanceBefore(r, p, 2)));
         });
     }
-    printer.FeedDots(16);
+    PrintStoreEnd(printer);
 }

@@ -69,51 +69,25 @@ std::wstring CaseOf(std::wstring text, bool upper) {
 
 }  // namespace
 
-CMeasDataVGD::CMeasDataVGD(const CDutData& dut, const CSetupData& setup, CMeasStatus* pStatus,
+CMeasDataVGD::CMeasDataVGD(const CStoreContext& context, CMeasStatus* pStatus,
                            CMeasSystem* pSystem)
-    : m_dut(dut), m_setup(setup), m_pStatus(pStatus), m_pSystem(pSystem), m_aRecord(VGD_RECORDS) {
+    : m_ctx(context), m_pSystem(pSystem), m_frame(VGD_APP_ID, pStatus) {
     Reset();
     m_nProgress = -1;
 }
 
-void CMeasDataVGD::SetDataPresent(bool on) {
-    if (m_pStatus != nullptr) {
-        m_pStatus->SetDataPresent(VGD_APP_ID, on);
-    }
-}
-
 void CMeasDataVGD::Reset() {
-    for (unsigned i = 0; i < VGD_RECORDS; ++i) {
-        ClearRecord(i);
-    }
-    SetDataPresent(false);
+    m_frame.Reset();
 }
 
 void CMeasDataVGD::ClearRecord(unsigned i) {
-    if (i >= VGD_RECORDS) {
-        return;
+    if (i < VGD_RECORDS) {
+        m_frame.ClearRecord(static_cast<int>(i));
     }
-    CVGDRecord& r = m_aRecord[i];
-    const std::wstring text = std::move(r.text);
-    r = CVGDRecord{};
-    r.text = text;
-}
-
-int CMeasDataVGD::GetCount() const {
-    int n = 0;
-    while (n < VGD_RECORDS && IsTimeSet(m_aRecord[n].time)) {
-        ++n;
-    }
-    return n;
 }
 
 int CMeasDataVGD::FindRecord(int id) const {
-    for (int i = 0; i < VGD_RECORDS; ++i) {
-        if (IsTimeSet(m_aRecord[i].time) && m_aRecord[i].id == id) {
-            return i;
-        }
-    }
-    return -1;
+    return m_frame.FindFirst([id](const CVGDRecord& r) { return r.id == id; });
 }
 
 void CMeasDataVGD::StampTime() {
@@ -143,9 +117,9 @@ void CMeasDataVGD::SetMeasuredValues(const std::array<float, 3>& shifts, bool pr
     m_nSecondaryNeutral = secondaryNeutral ? 1 : 0;
     m_nId = g_nSecondWinding;
     if (m_nId == 0) {
-        m_strText = m_dut.GetWindingName(0) + L":" + m_dut.GetWindingName(1);
+        m_strText = m_ctx.dut.GetWindingName(0) + L":" + m_ctx.dut.GetWindingName(1);
     } else if (m_nId == 1) {
-        m_strText = m_dut.GetWindingName(0) + L":" + m_dut.GetWindingName(2);
+        m_strText = m_ctx.dut.GetWindingName(0) + L":" + m_ctx.dut.GetWindingName(2);
     }
 }
 
@@ -161,7 +135,7 @@ void CMeasDataVGD::TakeLiveValues() {
 }
 
 int CMeasDataVGD::Evaluate() {
-    const float t = m_setup.GetPhaseAngleThreshold();
+    const float t = m_ctx.setup.GetPhaseAngleThreshold();
     bool allDefined = true;
     for (const float s : m_afShift) {
         allDefined = allDefined && std::isfinite(s) && IsDefinedFloat(s);
@@ -239,10 +213,10 @@ int CMeasDataVGD::GetCandidate(int row, int column) const {
 }
 
 int CMeasDataVGD::GetRecordCandidate(int r, int row, int column) const {
-    if (r < 0 || r >= VGD_RECORDS || !IsInMatrix(row, column)) {
+    if (!m_frame.IsSlot(r) || !IsInMatrix(row, column)) {
         return VGD_EXCLUDED;
     }
-    return m_aRecord[r].cells[row][column];
+    return m_frame.GetRecord(r).cells[row][column];
 }
 
 int CMeasDataVGD::CountCandidates() const {
@@ -250,7 +224,7 @@ int CMeasDataVGD::CountCandidates() const {
 }
 
 int CMeasDataVGD::CountRecordCandidates(int r) const {
-    return (r >= 0 && r < VGD_RECORDS) ? CountCells(m_aRecord[r].cells) : 0;
+    return m_frame.IsSlot(r) ? CountCells(m_frame.GetRecord(r).cells) : 0;
 }
 
 void CMeasDataVGD::GetPendingRecord(CVGDRecord& out, int code) const {
@@ -304,7 +278,7 @@ bool CMeasDataVGD::AddRecord(int* pIndex) {
     if (index >= VGD_RECORDS) {
         return false;
     }
-    CVGDRecord& r = m_aRecord[index];
+    CVGDRecord& r = m_frame.GetRecord(index);
     r.time = m_time;
     r.text = m_strText;
     r.frequency = m_fFrequency;
@@ -316,7 +290,7 @@ bool CMeasDataVGD::AddRecord(int* pIndex) {
     r.cells = m_aCells;
     r.id = m_nId;
     r.stepTime.fill(m_time);
-    SetDataPresent(true);
+    m_frame.SetDataPresent(true);
     return true;
 }
 

@@ -6,11 +6,10 @@
 #include <vector>
 
 #include "foundation/XmlRead.h"
+#include "testdata/StoreFrame.h"
+#include "testdata/StoreIo.h"
 #include "testdata/VGDRecord.h"
 
-class CDutData;
-class CSetupData;
-class CMeasStatus;
 class CMeasSystem;
 class CMyBinFile;
 class CSerialPrinter;
@@ -27,15 +26,15 @@ inline constexpr int VGD_RECORDS = 100;
 // test has the measurement status (its data-present flag) and the measurement system.
 class CMeasDataVGD {
 public:
-    CMeasDataVGD(const CDutData& dut, const CSetupData& setup, CMeasStatus* pStatus = nullptr,
-                 CMeasSystem* pSystem = nullptr);
+    explicit CMeasDataVGD(const CStoreContext& context, CMeasStatus* pStatus = nullptr,
+                          CMeasSystem* pSystem = nullptr);
 
     void Reset();
     // Indexes above 99 do nothing.
     void ClearRecord(unsigned i);
     // i in 0..99.
-    [[nodiscard]] const CVGDRecord& GetRecord(int i) const { return m_aRecord.at(i); }
-    [[nodiscard]] int GetCount() const;
+    [[nodiscard]] const CVGDRecord& GetRecord(int i) const { return m_frame.GetRecord(i); }
+    [[nodiscard]] int GetCount() const { return m_frame.GetCount(); }
     // The lowest used record of the winding pair, -1 if none.
     [[nodiscard]] int FindRecord(int id) const;
     void StampTime();
@@ -100,12 +99,9 @@ public:
     [[nodiscard]] static float FoldShift(float degrees);
 
 private:
-    void SetDataPresent(bool on);
     void ExcludeWhere(int table, int value);
 
-    const CDutData& m_dut;
-    const CSetupData& m_setup;
-    CMeasStatus* m_pStatus;
+    CStoreContext m_ctx;
     CMeasSystem* m_pSystem;
 
     // The pending slot.
@@ -122,5 +118,5 @@ private:
     VgdCells m_aCells{};
     int32_t m_nId = 0;
 
-    std::vector<CVGDRecord> m_aRecord;
+    CStoreFrame<CVGDRecord, VGD_RECORDS> m_frame;
 };

@@ -13,32 +13,6 @@
 
 namespace {
 
-constexpr uint16_t kBlockVersion = 1;
-
-void WriteInt(CMyBinFile& file, int32_t v) {
-    file.WriteDword(static_cast<uint32_t>(v));
-}
-
-void WriteFloat(CMyBinFile& file, float v) {
-    file.WriteDword(std::bit_cast<uint32_t>(v));
-}
-
-void WriteTime(CMyBinFile& file, int64_t t) {
-    file.WriteDouble(static_cast<uint64_t>(t));
-}
-
-int32_t ReadInt(CMyBinFile& file) {
-    return static_cast<int32_t>(file.ReadDword());
-}
-
-float ReadFloat(CMyBinFile& file) {
-    return std::bit_cast<float>(file.ReadDword());
-}
-
-int64_t ReadTime(CMyBinFile& file) {
-    return static_cast<int64_t>(file.ReadDouble());
-}
-
 // The step times in the file's order: primary neutral (4), secondary neutral (5), then 1..3.
 constexpr std::array<int, VGD_STEPS> kFileStepOrder = {3, 4, 0, 1, 2};
 
@@ -94,104 +68,49 @@ int32_t CellOf(int value) {
 }  // namespace
 
 bool CMeasDataVGD::Store(CMyBinFile& file) const {
-    try {
-        file.WriteWord(kBlockVersion);
-    } catch (...) {
-        return false;
-    }
-    return StoreBody(file);
+    return StoreBlock(file, [this](CMyBinFile& f) { return StoreBody(f); });
 }
 
 bool CMeasDataVGD::StoreBody(CMyBinFile& file) const {
-    try {
-        const int n = GetCount();
-        file.WriteDword(static_cast<uint32_t>(n));
-        for (int i = 0; i < n; ++i) {
-            WriteRecord(file, m_aRecord[i]);
-        }
-        return true;
-    } catch (...) {
-        return false;
-    }
+    return RunGuarded([&] { m_frame.WriteRecords(file, WriteRecord); });
 }
 
 bool CMeasDataVGD::Load(CMyBinFile& file) {
-    try {
-        if (file.ReadWord() != kBlockVersion) {
-            return false;
-        }
-    } catch (...) {
-        return false;
-    }
-    return LoadBody(file);
+    return LoadBlock(file, [this](CMyBinFile& f) { return LoadBody(f); });
 }
 
 bool CMeasDataVGD::LoadBody(CMyBinFile& file) {
-    // Read beside the store, so that a damaged block leaves the store as it was.
-    std::vector<CVGDRecord> records(VGD_RECORDS);
-    try {
-        const uint32_t n = file.ReadDword();
-        if (n > VGD_RECORDS) {
-            return false;
-        }
-        for (uint32_t i = 0; i < n; ++i) {
-            ReadRecord(file, records[i]);
-        }
-    } catch (...) {
-        return false;
-    }
-    Reset();
-    m_aRecord = std::move(records);
-    return true;
+    return RunGuarded([&] { m_frame.TakeRecords(m_frame.ReadRecords(file, ReadRecord)); });
 }
 
 void CMeasDataVGD::ReadXml(XmlNode node) {
     Reset();
-    XmlNode element;
-    XmlGetOrCreateChild(node, L"VectorGroupDetection", element);
-    XmlNodeList list;
-    int count = 0;
-    if (!XmlGetChildNodes(element, list, count).ok()) {
-        return;
-    }
     bool anyText = false;
-    std::wstring name;
-    for (int i = 0; i < count && i < VGD_RECORDS; ++i) {
-        XmlNode item;
-        if (!XmlGetListItem(list, item, i).ok()) {
-            break;
-        }
-        CVGDRecord& r = m_aRecord[i];
-        auto attr = [&name](int index) -> const std::wstring& {
-            XmlMakeIndexName(name, index);
-            return name;
-        };
-        XmlGetAttrDateTime(item, attr(0), r.time, XmlKeep::No);
-        XmlGetAttr(item, attr(1), r.text, XmlKeep::No);
-        XmlGetAttrInt(item, attr(2), r.primaryNeutral, XmlKeep::No);
-        XmlGetAttrInt(item, attr(3), r.secondaryNeutral, XmlKeep::No);
+    ReadXmlRecords(node, L"VectorGroupDetection", VGD_RECORDS, [&](XmlNode item, int slot) {
+        CVGDRecord& r = m_frame.GetRecord(slot);
+        r.time = XmlFieldTime(item, 0);
+        r.text = XmlFieldText(item, 1);
+        r.primaryNeutral = XmlFieldInt(item, 2);
+        r.secondaryNeutral = XmlFieldInt(item, 3);
         for (int s = 0; s < 3; ++s) {
-            XmlGetAttrFloat(item, attr(4 + s), r.shift[s], XmlKeep::No);
+            r.shift[s] = XmlFieldFloat(item, 4 + s);
         }
-        XmlGetAttrFloat(item, attr(7), r.frequency, XmlKeep::No);
-        XmlGetAttrFloat(item, attr(8), r.voltage, XmlKeep::No);
+        r.frequency = XmlFieldFloat(item, 7);
+        r.voltage = XmlFieldFloat(item, 8);
         for (int k = 0; k < VGD_STEPS; ++k) {
-            XmlGetAttrDateTime(item, attr(9 + k), r.stepTime[kFileStepOrder[k]], XmlKeep::No);
+            r.stepTime[kFileStepOrder[k]] = XmlFieldTime(item, 9 + k);
         }
-        XmlGetAttrInt(item, attr(14), r.clock, XmlKeep::No);
-        int value = 0;
+        r.clock = XmlFieldInt(item, 14);
         for (int column = 0; column < VGD_CONNECTIONS; ++column) {
             for (int row = 0; row < VGD_CONNECTIONS; ++row) {
-                XmlGetAttrInt(item, attr(15 + 5 * column + row), value, XmlKeep::No);
-                r.cells[row][column] = CellOf(value);
+                r.cells[row][column] = CellOf(XmlFieldInt(item, 15 + 5 * column + row));
             }
         }
-        XmlGetAttrInt(item, attr(40), value, XmlKeep::No);
-        r.id = CellOf(value);
+        r.id = CellOf(XmlFieldInt(item, 40));
         anyText = anyText || !r.text.empty();
-    }
+    });
     if (anyText) {
-        SetDataPresent(true);
+        m_frame.SetDataPresent(true);
     }
 }
 
@@ -199,14 +118,11 @@ void CMeasDataVGD::ExportCsv(std::vector<std::wstring>& lines) const {
     AddTabLine(lines, {MakeBannerFromId(6066, 0)});
     const int n = GetCount();
     if (n > 0) {
-        const std::vector<std::wstring> heading = {
-            LoadBuiltInString(6036), LoadBuiltInString(6037), LoadBuiltInString(6021), LoadBuiltInString(6061),
-            LoadBuiltInString(6069), LoadBuiltInString(6070), LoadBuiltInString(6071), LoadBuiltInString(6067),
-            LoadBuiltInString(6068), LoadBuiltInString(6075), LoadBuiltInString(6076), LoadBuiltInString(6072)};
-        AddTabLine(lines, heading);
+        AddExportHeading(lines, {6036, 6037, 6021, 6061, 6069, 6070, 6071, 6067, 6068, 6075,
+                                 6076, 6072});
     }
     for (int i = 0; i < n; ++i) {
-        const CVGDRecord& r = m_aRecord[i];
+        const CVGDRecord& r = m_frame.GetRecord(i);
         const std::vector<std::wstring> row = {FormatDateTime(r.time),
                                                r.text,
                                                FormatVoltage(r, true),
@@ -225,14 +141,7 @@ void CMeasDataVGD::ExportCsv(std::vector<std::wstring>& lines) const {
 }
 
 void CMeasDataVGD::Print(CSerialPrinter& printer, bool all) const {
-    printer.SetPrintMode(0, 0, PrinterSwitch::Off, PrinterSwitch::Off);
-    printer.SetDoubleStrike(PrinterSwitch::On);
-    printer.SetUnderline(PrinterSwitch::On);
-    printer.PrintLine(L"DETECTION");
-    printer.SetDoubleStrike(PrinterSwitch::Off);
-    printer.SetUnderline(PrinterSwitch::Off);
-    printer.FeedDots(8);
-    printer.SetPrintMode(2, 0, PrinterSwitch::Off, PrinterSwitch::Off);
+    PrintStoreTitle(printer, L"DETECTION", {});
     int last = GetCount() - 1;
     int first = 0;
     if (!all) {
@@ -241,7 +150,7 @@ void CMeasDataVGD::Print(CSerialPrinter& printer, bool all) const {
     printer.SetTab(24);
     if (first >= 0 && last >= 0) {
         for (int i = first; i <= last; ++i) {
-            const CVGDRecord& r = m_aRecord[i];
+            const CVGDRecord& r = m_frame.GetRecord(i);
             if (!IsTimeSet(r.time)) {
                 continue;
             }
@@ -254,10 +163,10 @@ void CMeasDataVGD::Print(CSerialPrinter& printer, bool all) const {
                 printer.PrintLine(L"Phase Shift " + std::to_wstring(s + 1) + L": " +
                                   PadRight(FormatPhaseShift(r, false, s), 8));
             }
-            printer.PrintLine(m_dut.GetWindingName(0) + L" Neutral: " +
+            printer.PrintLine(m_ctx.dut.GetWindingName(0) + L" Neutral: " +
                               PadRight(FormatPrimaryNeutral(r), 4));
             if (r.id == 0 || r.id == 1) {
-                printer.PrintLine(m_dut.GetWindingName(r.id + 1) + L" Neutral: " +
+                printer.PrintLine(m_ctx.dut.GetWindingName(r.id + 1) + L" Neutral: " +
                                   PadRight(FormatSecondaryNeutral(r), 4));
             }
             printer.PrintLine(L"Common Config: " + PadRight(FormatVectorGroups(r, true), 15));
@@ -265,5 +174,5 @@ void CMeasDataVGD::Print(CSerialPrinter& printer, bool all) const {
             printer.PrintLine(L"Clock No: " + PadRight(FormatClockNumber(r), 10));
         }
     }
-    printer.FeedDots(16);
+    PrintStoreEnd(printer);
 }

@@ -57,4 +57,6 @@ struct CTCRecord {
             table.fill(NO_VALUE_FLOAT);
         }
     }
+    [[nodiscard]] bool IsUsed() const { return time != 0; }
+    void Clear() { *this = CTCRecord{}; }
 };

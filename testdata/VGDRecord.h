@@ -36,4 +36,12 @@ struct CVGDRecord {
     VgdCells cells{};
     // The winding pair: 0 windings 0 and 1, 1 windings 0 and 2.
     int32_t id = 0;
+
+    [[nodiscard]] bool IsUsed() const { return time != 0; }
+    // The empty values; the text stays as it was.
+    void Clear() {
+        std::wstring keep = std::move(text);
+        *this = CVGDRecord{};
+        text = std::move(keep);
+    }
 };
