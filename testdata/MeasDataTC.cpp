@@ -102,19 +102,19 @@ void CMeasDataTC::GetPhaseTexts(int w, int connection) {
     }
     auto join = [&](int a, int b) { return GetTerminalText(w, a) + L"-" + GetTerminalText(w, b); };
     switch (connection) {
-    case 3:
-    case 5:
-    case 6:
-    case 7:
-        m_astrPhaseText = {join(0, 3), join(1, 3), join(2, 3)};
-        break;
-    case 1:
-    case 2:
-    case 4:
-        m_astrPhaseText = {join(0, 1), join(1, 2), join(2, 0)};
-        break;
-    default:
-        break;
+        case 3:
+        case 5:
+        case 6:
+        case 7:
+            m_astrPhaseText = {join(0, 3), join(1, 3), join(2, 3)};
+            break;
+        case 1:
+        case 2:
+        case 4:
+            m_astrPhaseText = {join(0, 1), join(1, 2), join(2, 0)};
+            break;
+        default:
+            break;
     }
 }
 
@@ -386,8 +386,8 @@ std::wstring CMeasDataTC::FormatLiveVoltage(int i) const {
 }
 
 std::wstring CMeasDataTC::FormatStatic(const std::array<float, TC_PHASES>& values,
-                                       const std::array<uint8_t, TC_PHASES>& valid, bool raw,
-                                       int p, uint32_t format, uint16_t unit) const {
+                                       const std::array<uint8_t, TC_PHASES>& valid, bool raw, int p,
+                                       uint32_t format, uint16_t unit) const {
     if (!IsPhase(p) || valid[p] == 0 || !HasValue(values[p])) {
         return kNoValue;
     }
@@ -467,12 +467,12 @@ std::wstring CMeasDataTC::FormatCorrected(const CTCRecord& r, int p, int mode, b
         return kNoValue;
     }
     switch (mode) {
-    case 0:
-        return FormatSignificant(v, 5);
-    case 1:
-        return ValueUnitFloatText(v, 5, kPrefixAuto, kUnitOhm);
-    default:
-        return FormatValueUnitFloatNoUnit(v, 5, kPrefixAuto);
+        case 0:
+            return FormatSignificant(v, 5);
+        case 1:
+            return ValueUnitFloatText(v, 5, kPrefixAuto, kUnitOhm);
+        default:
+            return FormatValueUnitFloatNoUnit(v, 5, kPrefixAuto);
     }
 }
 

@@ -126,8 +126,7 @@ public:
     [[nodiscard]] std::wstring FormatTemperature(const CTCRecord& r, bool raw, int p) const;
     [[nodiscard]] std::wstring FormatCorrResistanceBefore(const CTCRecord& r, int p,
                                                           int mode) const;
-    [[nodiscard]] std::wstring FormatCorrResistanceAfter(const CTCRecord& r, int p,
-                                                         int mode) const;
+    [[nodiscard]] std::wstring FormatCorrResistanceAfter(const CTCRecord& r, int p, int mode) const;
     [[nodiscard]] std::wstring FormatCorrectionTemperature() const;
 
     // The block of the test file; StoreBody writes the curve files beside the stream's file,

@@ -41,9 +41,9 @@ void WriteRecord(CMyBinFile& file, const CTCRecord& r) {
         file.WriteByte(r.curveValid[p]);
         file.WriteByte(r.beforeValid[p]);
         file.WriteByte(r.afterValid[p]);
-        for (const float v : {r.rBefore[p], r.rAfter[p], r.uBefore[p], r.uAfter[p], r.iBefore[p],
-                              r.iAfter[p], r.tFall[p], r.tRise[p], r.delta[p], r.temperature[p],
-                              r.manualTemperature[p]}) {
+        for (const float v :
+             {r.rBefore[p], r.rAfter[p], r.uBefore[p], r.uAfter[p], r.iBefore[p], r.iAfter[p],
+              r.tFall[p], r.tRise[p], r.delta[p], r.temperature[p], r.manualTemperature[p]}) {
             WriteFloat(file, v);
         }
         WriteProbes(file, r.sensor[p]);
@@ -62,9 +62,9 @@ void ReadRecord(CMyBinFile& file, CTCRecord& r) {
         r.curveValid[p] = file.ReadByte();
         r.beforeValid[p] = file.ReadByte();
         r.afterValid[p] = file.ReadByte();
-        for (float* v : {&r.rBefore[p], &r.rAfter[p], &r.uBefore[p], &r.uAfter[p], &r.iBefore[p],
-                         &r.iAfter[p], &r.tFall[p], &r.tRise[p], &r.delta[p], &r.temperature[p],
-                         &r.manualTemperature[p]}) {
+        for (float* v :
+             {&r.rBefore[p], &r.rAfter[p], &r.uBefore[p], &r.uAfter[p], &r.iBefore[p], &r.iAfter[p],
+              &r.tFall[p], &r.tRise[p], &r.delta[p], &r.temperature[p], &r.manualTemperature[p]}) {
             *v = ReadFloat(file);
         }
         ReadProbes(file, r.sensor[p]);
@@ -310,8 +310,8 @@ void CMeasDataTC::Print(CSerialPrinter& printer, bool all) const {
         printer.PrintLine(L"\tTc=" + m_ctx.setup.FormatTempRef(false, true));
         printer.FeedDots(8);
     }
-    printer.PrintLine(plat::Sprintf(L"  %s     %s  %s  %s", L"Desc.", L"U[V]", L"I[A]",
-                                    L"R[\u03A9]"));
+    printer.PrintLine(
+        plat::Sprintf(L"  %s     %s  %s  %s", L"Desc.", L"U[V]", L"I[A]", L"R[\u03A9]"));
     printer.SetTab(24);
     int first = 0;
     int last = GetCount() - 1;

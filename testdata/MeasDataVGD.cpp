@@ -27,15 +27,15 @@ constexpr int TableEntry(int table, int row, int column) {
     constexpr std::array<int, VGD_CONNECTIONS> kSecondaryNeutral = {0, 2, 0, 0, 2};
     constexpr std::array<int, VGD_CONNECTIONS> kUncommon = {2, 2, 2, 1, 1};
     switch (table) {
-    case Parity:
-        // Star and delta-like sides give even clocks with their own kind, odd with the other.
-        return ((row < 2) == (column < 2)) ? 2 : 1;
-    case PrimaryNeutral:
-        return kPrimaryNeutral[row];
-    case SecondaryNeutral:
-        return kSecondaryNeutral[column];
-    default:
-        return kUncommon[row];
+        case Parity:
+            // Star and delta-like sides give even clocks with their own kind, odd with the other.
+            return ((row < 2) == (column < 2)) ? 2 : 1;
+        case PrimaryNeutral:
+            return kPrimaryNeutral[row];
+        case SecondaryNeutral:
+            return kSecondaryNeutral[column];
+        default:
+            return kUncommon[row];
     }
 }
 
@@ -69,8 +69,7 @@ std::wstring CaseOf(std::wstring text, bool upper) {
 
 }  // namespace
 
-CMeasDataVGD::CMeasDataVGD(const CStoreContext& context, CMeasStatus* pStatus,
-                           CMeasSystem* pSystem)
+CMeasDataVGD::CMeasDataVGD(const CStoreContext& context, CMeasStatus* pStatus, CMeasSystem* pSystem)
     : m_ctx(context), m_pSystem(pSystem), m_frame(VGD_APP_ID, pStatus) {
     Reset();
     m_nProgress = -1;
@@ -244,26 +243,26 @@ void CMeasDataVGD::GetPendingRecord(CVGDRecord& out, int code) const {
         }
     };
     switch (code) {
-    case 0:
-        out.stepTime.fill(0);
-        break;
-    case 1:
-        stamp({0});
-        break;
-    case 2:
-        stamp({0, 1});
-        break;
-    case 10:
-        stamp({0, 1, 2});
-        break;
-    case 11:
-        stamp({0, 1, 2, 4});
-        break;
-    case 22:
-        stamp({0, 1, 2, 3, 4});
-        break;
-    default:
-        break;
+        case 0:
+            out.stepTime.fill(0);
+            break;
+        case 1:
+            stamp({0});
+            break;
+        case 2:
+            stamp({0, 1});
+            break;
+        case 10:
+            stamp({0, 1, 2});
+            break;
+        case 11:
+            stamp({0, 1, 2, 4});
+            break;
+        case 22:
+            stamp({0, 1, 2, 3, 4});
+            break;
+        default:
+            break;
     }
 }
 

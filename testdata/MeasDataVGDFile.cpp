@@ -118,23 +118,18 @@ void CMeasDataVGD::ExportCsv(std::vector<std::wstring>& lines) const {
     AddTabLine(lines, {MakeBannerFromId(6066, 0)});
     const int n = GetCount();
     if (n > 0) {
-        AddExportHeading(lines, {6036, 6037, 6021, 6061, 6069, 6070, 6071, 6067, 6068, 6075,
-                                 6076, 6072});
+        AddExportHeading(lines,
+                         {6036, 6037, 6021, 6061, 6069, 6070, 6071, 6067, 6068, 6075, 6076, 6072});
     }
     for (int i = 0; i < n; ++i) {
         const CVGDRecord& r = m_frame.GetRecord(i);
-        const std::vector<std::wstring> row = {FormatDateTime(r.time),
-                                               r.text,
-                                               FormatVoltage(r, true),
-                                               FormatFrequency(r),
-                                               FormatPhaseShift(r, true, 0),
-                                               FormatPhaseShift(r, true, 1),
-                                               FormatPhaseShift(r, true, 2),
-                                               FormatPrimaryNeutral(r),
-                                               FormatSecondaryNeutral(r),
-                                               FormatVectorGroups(r, true),
-                                               FormatVectorGroups(r, false),
-                                               FormatClockNumber(r)};
+        const std::vector<std::wstring> row = {
+            FormatDateTime(r.time),       r.text,
+            FormatVoltage(r, true),       FormatFrequency(r),
+            FormatPhaseShift(r, true, 0), FormatPhaseShift(r, true, 1),
+            FormatPhaseShift(r, true, 2), FormatPrimaryNeutral(r),
+            FormatSecondaryNeutral(r),    FormatVectorGroups(r, true),
+            FormatVectorGroups(r, false), FormatClockNumber(r)};
         AddTabLine(lines, row);
     }
     AddEmptyLine(lines);

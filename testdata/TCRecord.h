@@ -48,8 +48,7 @@ struct CTCRecord {
     std::array<TcCurve, TC_PHASES> curve{};
     // Mean temperature at the static values before the change; 0.0 or no value: none.
     std::array<float, TC_PHASES> temperature{};
-    std::array<float, TC_PHASES> manualTemperature{NO_VALUE_FLOAT, NO_VALUE_FLOAT,
-                                                   NO_VALUE_FLOAT};
+    std::array<float, TC_PHASES> manualTemperature{NO_VALUE_FLOAT, NO_VALUE_FLOAT, NO_VALUE_FLOAT};
     std::array<ProbeValues, TC_PHASES> sensor{};
 
     CTCRecord() {
