@@ -236,7 +236,8 @@ CTransitionTimes CMeasDataTC::AnalyseTransition(const std::array<float, TC_POINT
     }
     auto seconds = [](int samples) { return static_cast<float>(samples) / TC_SAMPLE_RATE; };
     CTransitionTimes t;
-    t.delta = maximum - minimum;
+    // A trace with NaN in it has no swing to show.
+    t.delta = std::isfinite(maximum - minimum) ? maximum - minimum : NO_VALUE_FLOAT;
     if (a <= iMin && iMin <= b) {
         t.tFall = a > 0 ? seconds(iMin - a + 1) : 0.0f;
         t.tRise = b < last ? seconds(b - iMin + 1) : 0.0f;
