@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr uint16_t kBlockVersion = 1;
 constexpr uint16_t kCurveVersion = 1;
 constexpr unsigned kTextSaveError = 3027;
 constexpr unsigned kTextCurveMissing = 3900;
