@@ -5,7 +5,6 @@
 #include "foundation/DateTimeText.h"
 #include "foundation/LangText.h"
 #include "foundation/NumberText.h"
-#include "instrument/MeasStatus.h"
 #include "instrument/MeasSystem.h"
 #include "testdata/DutData.h"
 #include "testdata/SetupData.h"
@@ -51,7 +50,7 @@ float ComputeTempCorrected(float r, float t, float k, float tRef) {
 }
 
 CMeasDataTC::CMeasDataTC(const CStoreContext& context, CMeasStatus* pStatus, CMeasSystem* pSystem)
-    : m_ctx(context), m_pStatus(pStatus), m_pSystem(pSystem), m_frame(TC_APP_ID, pStatus) {
+    : m_ctx(context), m_pSystem(pSystem), m_frame(TC_APP_ID, pStatus) {
     Reset();
 }
 

@@ -37,7 +37,7 @@ struct CTransitionTimes {
 // files beside the test file.
 //
 // A store formats with the definition and settings of its own test. Only the store of the live
-// test has the measurement status (its data-present flag, busy) and the measurement system.
+// test has the measurement status (its data-present flag) and the measurement system.
 class CMeasDataTC {
 public:
     // The mean temperature now: the 32 sensor readings and the manual temperature taken with
@@ -158,7 +158,6 @@ private:
     void ReportFileError(int cause, const std::wstring& name) const;
 
     CStoreContext m_ctx;
-    CMeasStatus* m_pStatus;
     CMeasSystem* m_pSystem;
     MeanTemperatureSource m_meanTemp;
     ErrorSink m_error;

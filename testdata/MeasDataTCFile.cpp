@@ -8,7 +8,6 @@
 #include "foundation/NumberText.h"
 #include "foundation/SerialPrinter.h"
 #include "foundation/TextUtil.h"
-#include "instrument/MeasStatus.h"
 #include "platform/base/Format.h"
 #include "testdata/DataGlobals.h"
 #include "testdata/DutData.h"

@@ -108,7 +108,6 @@ private:
     int32_t m_nProgress = -1;
     std::wstring m_strText;
     int64_t m_time = 0;
-    std::array<int64_t, VGD_STEPS> m_aStepTime{};
     float m_fFrequency = 0.0f;
     std::array<float, 3> m_afShift{};
     float m_fVoltage = 0.0f;
