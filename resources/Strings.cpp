@@ -6,6 +6,8 @@ namespace resources {
 extern const std::span<const StringTableEntry> kStrings3000;
 extern const std::span<const StringTableEntry> kStrings6004;
 extern const std::span<const StringTableEntry> kStrings6022;
+extern const std::span<const StringTableEntry> kStrings6034;
+extern const std::span<const StringTableEntry> kStrings6044;
 extern const std::span<const StringTableEntry> kStrings6066;
 extern const std::span<const StringTableEntry> kStrings6156;
 extern const std::span<const StringTableEntry> kStrings6165;
@@ -14,13 +16,9 @@ extern const std::span<const StringTableEntry> kStrings6200;
 std::span<const StringRange> StringRanges() {
     // A new table file adds its line here, in order of id.
     static const StringRange kRanges[] = {
-        {3000, 3999, kStrings3000},
-        {6004, 6021, kStrings6004},
-        {6022, 6022, kStrings6022},
-        {6066, 6077, kStrings6066},
-        {6156, 6157, kStrings6156},
-        {6165, 6165, kStrings6165},
-        {6200, 6217, kStrings6200},
+        {3000, 3999, kStrings3000}, {6004, 6021, kStrings6004}, {6022, 6022, kStrings6022},
+        {6034, 6041, kStrings6034}, {6044, 6049, kStrings6044}, {6066, 6077, kStrings6066},
+        {6156, 6157, kStrings6156}, {6165, 6165, kStrings6165}, {6200, 6217, kStrings6200},
     };
     return kRanges;
 }

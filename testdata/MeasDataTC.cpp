@@ -8,6 +8,7 @@
 #include "instrument/MeasSystem.h"
 #include "testdata/DutData.h"
 #include "testdata/SetupData.h"
+#include "testdata/TempCorrection.h"
 
 namespace {
 
@@ -40,14 +41,6 @@ std::wstring LiveText(const std::array<float, 3>& values, int i, uint32_t format
 }
 
 }  // namespace
-
-float ComputeTempCorrected(float r, float t, float k, float tRef) {
-    if (!IsDefinedFloat(r) || !IsDefinedFloat(t)) {
-        return NO_VALUE_FLOAT;
-    }
-    const float corrected = r * (k + tRef) / (k + t);
-    return std::isfinite(corrected) ? corrected : NO_VALUE_FLOAT;
-}
 
 CMeasDataTC::CMeasDataTC(const CStoreContext& context, CMeasStatus* pStatus, CMeasSystem* pSystem)
     : m_ctx(context), m_pSystem(pSystem), m_frame(TC_APP_ID, pStatus) {
@@ -361,8 +354,8 @@ float CMeasDataTC::Corrected(const CTCRecord& r, int p, bool before) const {
         return NO_VALUE_FLOAT;
     }
     const float k = m_ctx.dut.GetWireTempConstant(r.winding < 0 ? 0 : r.winding);
-    return ComputeTempCorrected(before ? r.rBefore[p] : r.rAfter[p], r.temperature[p], k,
-                                m_ctx.setup.GetTempRef());
+    return ComputeTempCorrected(m_ctx.setup, before ? r.rBefore[p] : r.rAfter[p], r.temperature[p],
+                                k);
 }
 
 float CMeasDataTC::GetCorrectedResistanceBefore(const CTCRecord& r, int p) const {

@@ -27,9 +27,6 @@ struct CTransitionTimes {
     float delta = 0.0f;
 };
 
-// R x (K + Tref) / (K + T); no value when R or T has none or the result is not finite.
-[[nodiscard]] float ComputeTempCorrected(float r, float t, float k, float tRef);
-
 // The results of the tap changer test: the dynamic resistance of a winding while its on-load
 // tap changer switches. A pending block holds the transition being measured; each transition
 // (winding, from tap, to tap) has one record with the static values of every phase before and

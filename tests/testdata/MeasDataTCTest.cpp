@@ -111,14 +111,6 @@ TEST(TapChangerTransitionTest, TimesFromRecordedCurves) {
     }
 }
 
-TEST(TapChangerTransitionTest, TemperatureCorrection) {
-    EXPECT_FLOAT_EQ(ComputeTempCorrected(1.0f, 20.0f, 235.0f, 75.0f), 310.0f / 255.0f);
-    EXPECT_EQ(ComputeTempCorrected(NO_VALUE_FLOAT, 20.0f, 235.0f, 75.0f), NO_VALUE_FLOAT);
-    EXPECT_EQ(ComputeTempCorrected(1.0f, NO_VALUE_FLOAT, 235.0f, 75.0f), NO_VALUE_FLOAT);
-    // T + K = 0 has no corrected value.
-    EXPECT_EQ(ComputeTempCorrected(1.0f, -235.0f, 235.0f, 75.0f), NO_VALUE_FLOAT);
-}
-
 class TcStoreTest : public ::testing::Test {
 protected:
     TcStoreTest() {
