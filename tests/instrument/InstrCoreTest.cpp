@@ -1,0 +1,309 @@
+// The step machine of the instrument core on a scripted port, one 200 ms tick at a time.
+#include "instrument/InstrCore.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/DataRoot.h"
+#include "platform/base/VirtualClock.h"
+#include "platform/devices/CalibratorLink.h"
+#include "platform/devices/ScriptedPifDriver.h"
+#include "tests/instrument/FakeConverters.h"
+#include "tests/platform/base/FilesTestSupport.h"
+
+namespace {
+
+class StepMachine : public ::testing::Test {
+protected:
+    StepMachine() {
+        EXPECT_TRUE(m_root.Prepare());
+        m_core.Start(CInstrCore::Thread::None);
+        m_core.EnableThreadLoop();
+    }
+
+    // Passes every 10 ms up to the next 200 ms deadline: exactly one tick of the step machine.
+    void Tick() {
+        if (m_bFirst) {
+            m_bFirst = false;
+        } else {
+            const uint32_t deadline = (m_nNow / 200) * 200 + 204;
+            for (m_nNow += 10; m_nNow < deadline; m_nNow += 10) {
+                m_core.RunPass(m_nNow);
+            }
+            m_nNow = deadline;
+        }
+        m_core.RunPass(m_nNow);
+    }
+
+    // Starts from an empty stack instead of the power-up step.
+    void EmptyStack() { m_core.ClearStepStack(); }
+
+    std::wstring LogText() {
+        std::wstring text;
+        m_core.GetLog().TakeText(text);
+        return text;
+    }
+
+    static std::size_t Count(const std::wstring& text, std::wstring_view what) {
+        std::size_t n = 0;
+        for (auto at = text.find(what); at != std::wstring::npos; at = text.find(what, at + 1)) {
+            ++n;
+        }
+        return n;
+    }
+
+    plat::test::TempFolder m_folder;
+    plat::DataRoot m_root{m_folder.Path()};
+    plat::DataRootScope m_rootScope{m_root};
+    plat::VirtualClock m_clock;
+    plat::ClockScope m_clockScope{m_clock};
+    plat::ScriptedPifDriver m_driver;
+    CInstrCore m_core{m_driver};
+    uint32_t m_nNow = 0;
+    bool m_bFirst = true;
+};
+
+TEST_F(StepMachine, ARepeatedStepCountsCyclesAndIsLoggedOnce) {
+    EmptyStack();
+    ASSERT_TRUE(m_core.PushStep(0x1000, 0));
+    Tick();
+    EXPECT_EQ(m_core.GetStep(), 0x1000);
+    // Steps 0x1000..0x10FF push their successor; the end step repeats itself.
+    EXPECT_EQ(m_core.GetStackDepth(), 1);
+    EmptyStack();
+    ASSERT_TRUE(m_core.PushStep(CInstrCore::STEP_END, 0));
+    (void)LogText();
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        Tick();
+        EXPECT_EQ(m_core.GetStep(), CInstrCore::STEP_END);
+        EXPECT_EQ(m_core.GetCycle(), cycle);
+        EXPECT_EQ(m_core.GetStatus(), CInstrCore::STATUS_DISCHARGING);
+    }
+    EXPECT_EQ(Count(LogText(), L"State - 4352"), 1u);
+}
+
+TEST_F(StepMachine, AStepOfAnUndispatchedFamilyDoesNothing) {
+    EmptyStack();
+    ASSERT_TRUE(m_core.PushStep(0x6000, 0));
+    Tick();
+    EXPECT_EQ(m_core.GetStep(), 0x6000);
+    EXPECT_EQ(m_core.GetStackDepth(), 0);
+    Tick();
+    EXPECT_EQ(m_core.GetStep(), CInstrCore::STEP_STANDBY);
+}
+
+TEST_F(StepMachine, APendingStepWaitsForTheEmptyStackAndIsTakenOnce) {
+    EmptyStack();
+    ASSERT_TRUE(m_core.PushStep(0x6000, 0));
+    ASSERT_TRUE(m_core.SetPendingStep(0x8000, 0));
+    EXPECT_EQ(m_core.GetPendingStep(), 0x8000);
+    Tick();
+    EXPECT_EQ(m_core.GetStep(), 0x6000);
+    EXPECT_EQ(m_core.GetPendingStep(), 0x8000);
+    Tick();
+    EXPECT_EQ(m_core.GetStep(), 0x8000);
+    EXPECT_EQ(m_core.GetPendingStep(), 0);
+    Tick();
+    EXPECT_EQ(m_core.GetStep(), CInstrCore::STEP_STANDBY);
+}
+
+TEST_F(StepMachine, StartStepsAreRefusedWhileAFamilyRunsOrAnotherWaits) {
+    EXPECT_FALSE(m_core.SetPendingStep(0, 0));
+    EXPECT_FALSE(m_core.SetPendingStep(-5, 0));
+    ASSERT_TRUE(m_core.SetPendingStep(0x8000, 0));
+    EXPECT_FALSE(m_core.SetPendingStep(0x3FF0, 0));
+    EmptyStack();
+    Tick();  // takes 0x8000, a step outside the base range
+    EXPECT_EQ(m_core.GetStep(), 0x8000);
+    EXPECT_FALSE(m_core.CanPlaceStartStep());
+    EXPECT_FALSE(m_core.SetPendingStep(0x3FF0, 0));
+    EXPECT_EQ(m_core.GetPendingStep(), 0);
+    Tick();
+    EXPECT_TRUE(m_core.SetPendingStep(0x3FF0, 0));
+}
+
+TEST_F(StepMachine, ParameterOneRunsTheStepItPushesInTheSameTickOnce) {
+    EmptyStack();
+    // The end step pushes itself; with parameter 1 it runs once more in the same tick, and
+    // not for ever.
+    ASSERT_TRUE(m_core.SetPendingStep(CInstrCore::STEP_END, 1));
+    Tick();
+    EXPECT_EQ(m_core.GetStep(), CInstrCore::STEP_END);
+    EXPECT_EQ(m_core.GetCycle(), 1);
+    EXPECT_EQ(m_core.GetStackDepth(), 1);
+}
+
+TEST_F(StepMachine, ImmediateRunsAreBoundedPerTick) {
+    EmptyStack();
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(m_core.PushStep(0x6000 + i, 2));
+    }
+    Tick();
+    EXPECT_EQ(m_core.GetStackDepth(), 12);
+}
+
+TEST_F(StepMachine, AFullStackRefusesThePushAndEndsTheRunThroughTheSafeState) {
+    EmptyStack();
+    for (int i = 0; i < CInstrCore::STACK_SIZE; ++i) {
+        ASSERT_TRUE(m_core.PushStep(0x6000, 0)) << i;
+    }
+    (void)LogText();
+    EXPECT_FALSE(m_core.PushStep(0x6001, 0));
+    EXPECT_FALSE(m_core.PushStep(0x6002, 0));
+    EXPECT_EQ(m_core.GetStackDepth(), 1);
+    EXPECT_NE(LogText().find(L"State Stack Full"), std::wstring::npos);
+    Tick();
+    EXPECT_EQ(m_core.GetStep(), CInstrCore::STEP_SAFE_STATE);
+    EXPECT_EQ(m_core.GetStatus(), CInstrCore::STATUS_DISCHARGING);
+    // The next tick pushes again as usual.
+    EXPECT_EQ(m_core.GetStackDepth(), 1);
+}
+
+TEST_F(StepMachine, StandbyClearsTheOperatorsRequestsAndGoesToInterlockWithoutReady) {
+    EmptyStack();
+    m_core.RequestStop();
+    m_core.RequestNext();
+    m_core.RequestNextValue(7);
+    EXPECT_EQ(m_core.GetNextValue(), 7);
+    Tick();
+    EXPECT_EQ(m_core.GetStep(), CInstrCore::STEP_STANDBY);
+    EXPECT_FALSE(m_core.IsStopRequested());
+    EXPECT_FALSE(m_core.IsNextRequested());
+    EXPECT_FALSE(m_core.IsNextValueRequested());
+    // The scripted board never gives the ready permission.
+    Tick();
+    EXPECT_EQ(m_core.GetStep(), CInstrCore::STEP_INTERLOCK);
+    EXPECT_EQ(m_core.GetStatus(), CInstrCore::STATUS_INTERLOCK);
+}
+
+TEST_F(StepMachine, PowerUpWritesTheSupplysChannelTableAndReachesTheSafeState) {
+    m_driver.TakeRecords();
+    Tick();
+    EXPECT_EQ(m_core.GetStep(), CInstrCore::STEP_POWER_UP);
+    const auto writes = m_driver.TakeWrites();
+    EXPECT_TRUE(std::any_of(writes.begin(), writes.end(),
+                            [](const auto& frame) { return frame.size() == 23; }));
+    EXPECT_EQ(m_core.GetMainSupply().GetValueA(0), 2.0f);
+    EXPECT_EQ(m_core.GetMainSupply().GetValueB(2), 2.0f);
+    for (int i = 0; i < 7; ++i) {
+        Tick();
+        EXPECT_EQ(m_core.GetStep(), CInstrCore::STEP_SAFE_STATE);
+    }
+    Tick();
+    EXPECT_EQ(m_core.GetStep(), CInstrCore::STEP_INTERLOCK);
+}
+
+// The discharge wait with both current channels delivering a steady current.
+class DischargeWait : public StepMachine {
+protected:
+    DischargeWait() {
+        m_driver.SetResponder([this](std::span<const uint16_t> r) { return m_adc.Answer(r); });
+        m_adc.m_nCount = 75;
+        m_core.GetAdc().SetFilterShifts(2, 2);
+        SetCurrent(1'000'000);
+        for (int i = 0; i < 3; ++i) {
+            Tick();
+        }
+        m_fPerCount = m_core.GetAdc().GetRecord(4).m_f10ms.load() / 1e6f;
+    }
+    void SetCurrent(int32_t counts) {
+        m_adc.m_signal = [counts](int channel, int64_t) { return channel >= 2 ? counts : 0; };
+    }
+    void SetAmps(float amps) { SetCurrent(static_cast<int32_t>(amps / m_fPerCount)); }
+    // A fresh step 32 after a tick of another step, in which the filters settle.
+    void EnterDischarge() {
+        EmptyStack();
+        ASSERT_TRUE(m_core.PushStep(CInstrCore::STEP_DISCHARGE_WAIT, 0));
+        ASSERT_TRUE(m_core.PushStep(0x6000, 0));
+        Tick();
+    }
+    // Ticks until the step leaves 32: how many ticks step 32 ran, or -1.
+    int TicksInDischarge(int limit) {
+        for (int n = 1; n <= limit; ++n) {
+            Tick();
+            if (m_core.GetStep() != CInstrCore::STEP_DISCHARGE_WAIT) {
+                return n - 1;
+            }
+        }
+        return -1;
+    }
+
+    test::FakeConverters m_adc;
+    float m_fPerCount = 0.0f;
+};
+
+TEST_F(DischargeWait, TheCurrentsDecideByTheirMagnitudes) {
+    ASSERT_GT(m_fPerCount, 0.0f);
+    struct Case {
+        float amps;
+        int ticks;  // -1: still waiting after 40 ticks
+    };
+    const Case cases[] = {{0.0f, 1},     {0.002f, 1}, {-0.002f, 1}, {0.005f, 22},
+                          {-0.005f, 22}, {0.5f, -1},  {-0.5f, -1}};
+    for (const Case& c : cases) {
+        SetAmps(c.amps);
+        EnterDischarge();
+        EXPECT_EQ(TicksInDischarge(40), c.ticks) << c.amps;
+    }
+    EXPECT_EQ(m_core.GetStep(), CInstrCore::STEP_DISCHARGE_WAIT);
+}
+
+TEST_F(DischargeWait, OneHighReadingOnlyDelaysTheCount) {
+    SetAmps(0.005f);
+    EnterDischarge();
+    for (int i = 0; i < 10; ++i) {
+        Tick();
+    }
+    SetAmps(0.05f);
+    Tick();
+    Tick();
+    SetAmps(0.005f);
+    // The count stood at 10 and kept it; the 12th tick below 10 mA moves on.
+    EXPECT_EQ(TicksInDischarge(40), 12);
+}
+
+TEST(StatusNames, AsTheRemoteInterfacePrintsThem) {
+    struct Case {
+        int code;
+        std::string_view name;
+    };
+    const Case cases[] = {{2, "Reset"},           {50, "Interlock"},       {100, "Standby"},
+                          {101, "Initializing"},  {103, "Charging"},       {104, "Measuring"},
+                          {105, "Discharging"},   {111, "DemagAnalyzing"}, {112, "DemagCycleInit"},
+                          {200, "OffsetNulling"}, {130, "UnknownState"},   {0, "UnknownState"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(CInstrCore::StatusName(c.code), c.name) << c.code;
+    }
+}
+
+class RecordingLink final : public plat::ICalibratorLink {
+public:
+    bool WriteAscii(std::string_view text) override {
+        sent.emplace_back(text);
+        return connected;
+    }
+    std::vector<std::string> sent;
+    bool connected = true;
+};
+
+TEST(CmdPort, SendsTheCommandTextsAsTheyStand) {
+    RecordingLink link;
+    CCmdPort port(&link);
+    EXPECT_TRUE(port.WriteAscii("F0R6M+5.0O1=\n"));
+    EXPECT_TRUE(port.WriteAscii("O0=\n"));
+    link.connected = false;
+    EXPECT_FALSE(port.WriteAscii("O0=\n"));
+    EXPECT_EQ(link.sent, (std::vector<std::string>{"F0R6M+5.0O1=\n", "O0=\n", "O0=\n"}));
+}
+
+TEST(CmdPort, WithoutALinkEveryCommandFailsQuietly) {
+    CCmdPort port;
+    EXPECT_FALSE(port.WriteAscii("O0=\n"));
+}
+
+}  // namespace
