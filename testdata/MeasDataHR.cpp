@@ -1,7 +1,6 @@
 #include "testdata/MeasDataHR.h"
 
 #include <algorithm>
-#include <bit>
 #include <set>
 #include <utility>
 
@@ -35,143 +34,65 @@ constexpr int kPrintLimit = 9;
 // Averaging flags 0..5 of the settings select Oil, Rad. Top, Rad. Bot., Winding, Core, Oil Top.
 constexpr std::array<int, 6> kAveragedMeans{1, 2, 3, 4, 5, MEAN_OIL_TOP};
 
-uint32_t FloatBits(float v) {
-    return std::bit_cast<uint32_t>(v);
-}
-
-float BitsFloat(uint32_t v) {
-    return std::bit_cast<float>(v);
-}
-
 std::wstring RawOrNoValue(float v, uint32_t format) {
     return IsDefinedFloat(v) ? FormatSignificant(v, format) : L"--.-";
 }
 
 }  // namespace
 
+void CHRSample::Clear() {
+    nElapsed = -1;
+    nNumber = 0;
+    fCurrent = 0.0f;
+    fAverageTemp = NO_VALUE_FLOAT;
+    afReading.fill(NO_VALUE_FLOAT);
+    fResistance = -1.0f;
+    afMean.fill(NO_VALUE_FLOAT);
+}
+
+void CHRSeries::Clear() {
+    nTime = 0;
+    nWinding = -1;
+    nTap = -1;
+    nPhase = -1;
+    strName.clear();
+    nInterval = 0;
+    for (CHRSample& sample : aSamples) {
+        sample.Clear();
+    }
+}
+
 CMeasDataHR::CMeasDataHR(CMeasStatus* pLiveStatus)
-    : m_pLiveStatus(pLiveStatus), m_aSeries(HR_SERIES) {
+    : m_pLiveStatus(pLiveStatus), m_frame(HR_APP_ID, pLiveStatus) {
     m_afLive.fill(NO_VALUE_FLOAT);
     m_afMean.fill(NO_VALUE_FLOAT);
     m_snapshot.afReading.fill(NO_VALUE_FLOAT);
     Reset();
 }
 
-void CMeasDataHR::SetDataPresent(bool on) const {
-    if (m_pLiveStatus != nullptr) {
-        m_pLiveStatus->SetDataPresent(HR_APP_ID, on);
-    }
-}
-
-void CMeasDataHR::ClearSampleValues(CHRSample& sample) {
-    sample.nElapsed = -1;
-    sample.nNumber = 0;
-    sample.fCurrent = 0.0f;
-    sample.fAverageTemp = NO_VALUE_FLOAT;
-    sample.afReading.fill(NO_VALUE_FLOAT);
-    sample.fResistance = -1.0f;
-    sample.afMean.fill(NO_VALUE_FLOAT);
-}
-
-void CMeasDataHR::ClearSeries(CHRSeries& series) {
-    series.nTime = 0;
-    series.nWinding = -1;
-    series.nTap = -1;
-    series.nPhase = -1;
-    series.strName.clear();
-    series.nInterval = 0;
-    for (CHRSample& sample : series.aSamples) {
-        ClearSampleValues(sample);
-    }
-}
-
-void CMeasDataHR::Reset() {
-    for (CHRSeries& series : m_aSeries) {
-        ClearSeries(series);
-    }
-    SetDataPresent(false);
-}
-
-int CMeasDataHR::GetCount() const {
-    const auto unused = std::ranges::find_if(
-        m_aSeries, [](const CHRSeries& s) { return !IsTimeSet(s.nTime); });
-    return static_cast<int>(unused - m_aSeries.begin());
-}
-
 int CMeasDataHR::GetSampleCount(int i) const {
-    if (i < 0 || i >= HR_SERIES) {
+    if (!m_frame.IsSlot(i)) {
         return 0;
     }
-    const auto& samples = m_aSeries[i].aSamples;
+    const auto& samples = GetRecord(i).aSamples;
     const auto unused =
         std::ranges::find_if(samples, [](const CHRSample& s) { return s.nElapsed < 0; });
     return static_cast<int>(unused - samples.begin());
 }
 
 int CMeasDataHR::FindRecord(int winding, int tap, int phase) const {
-    for (int i = 0; i < HR_SERIES; ++i) {
-        const CHRSeries& s = m_aSeries[i];
-        if (IsTimeSet(s.nTime) && s.nWinding == winding && s.nTap == tap && s.nPhase == phase) {
-            return i;
-        }
-    }
-    return -1;
+    return m_frame.FindFirst([&](const CHRSeries& s) {
+        return s.nWinding == winding && s.nTap == tap && s.nPhase == phase;
+    });
 }
 
 int CMeasDataHR::FindRecordByWindingPhase(int winding, int phase) const {
-    for (int i = 0; i < HR_SERIES; ++i) {
-        const CHRSeries& s = m_aSeries[i];
-        if (IsTimeSet(s.nTime) && s.nWinding == winding && s.nPhase == phase) {
-            return i;
-        }
-    }
-    return -1;
+    return m_frame.FindFirst(
+        [&](const CHRSeries& s) { return s.nWinding == winding && s.nPhase == phase; });
 }
 
 int CMeasDataHR::FindRecordByName(std::wstring_view name) const {
-    for (int i = 0; i < HR_SERIES; ++i) {
-        if (IsTimeSet(m_aSeries[i].nTime) && m_aSeries[i].strName == name) {
-            return i;
-        }
-    }
-    return -1;
-}
-
-void CMeasDataHR::ClearRecord(int i) {
-    ClearSeries(GetRecord(i));
-}
-
-bool CMeasDataHR::DeleteRecord(int i) {
-    if (i < 0 || i >= HR_SERIES || !IsTimeSet(m_aSeries[i].nTime)) {
-        return false;
-    }
-    ClearRecord(i);
-    return true;
-}
-
-void CMeasDataHR::CopyRecord(int destination, int source) {
-    GetRecord(destination) = GetRecord(source);
-}
-
-bool CMeasDataHR::CompactRecords(int from) {
-    bool moved = false;
-    int p = std::max(from, 0);
-    while (true) {
-        while (p < HR_SERIES && IsTimeSet(m_aSeries[p].nTime)) {
-            ++p;
-        }
-        int q = p + 1;
-        while (q < HR_SERIES && !IsTimeSet(m_aSeries[q].nTime)) {
-            ++q;
-        }
-        if (p >= HR_SERIES || q >= HR_SERIES) {
-            return moved;
-        }
-        CopyRecord(p, q);
-        ClearRecord(q);
-        moved = true;
-        p = q;
-    }
+    return m_frame.FindFirst([&](const CHRSeries& s) { return s.strName == name; });
 }
 
 void CMeasDataHR::TakeLiveValues(CMeasSystem& system, int winding0, int winding1) {
@@ -233,12 +154,12 @@ void CMeasDataHR::ComputeMeanTemperatures(const CSetupData& settings,
 
 int CMeasDataHR::StartSeries(int winding, int tap, int phase, std::wstring name,
                              uint16_t interval, const CSetupData& settings) {
-    const int slot = GetCount();
-    if (slot >= HR_SERIES) {
+    const std::optional<int> free = m_frame.SlotForNew();
+    if (!free) {
         return -1;
     }
-    CHRSeries& series = m_aSeries[slot];
-    ClearSeries(series);
+    CHRSeries& series = GetRecord(*free);
+    series.Clear();
     series.nTime = m_nPendingTime;
     series.nWinding = winding;
     series.nTap = tap;
@@ -246,14 +167,14 @@ int CMeasDataHR::StartSeries(int winding, int tap, int phase, std::wstring name,
     series.strName = std::move(name);
     series.nInterval = interval;
     CopySettingsSensors(settings, series.aSensors);
-    return slot;
+    return *free;
 }
 
 bool CMeasDataHR::AddRecord(int k, int winding, int tap, int phase, uint16_t interval,
                             const CSetupData& settings) {
     int slot = FindRecord(winding, tap, phase);
     if (slot >= 0) {
-        m_aSeries[slot].nInterval = interval;
+        GetRecord(slot).nInterval = interval;
     } else {
         std::wstring name;
         if (m_pLiveStatus != nullptr) {
@@ -277,14 +198,14 @@ bool CMeasDataHR::AddRecordByName(int k, std::wstring_view name, const CSetupDat
 }
 
 CHRSample* CMeasDataHR::NextSample(int series, float resistance) {
-    if (series < 0 || series >= HR_SERIES || !IsDefinedFloat(resistance)) {
+    if (!m_frame.IsSlot(series) || !IsDefinedFloat(resistance)) {
         return nullptr;
     }
     const int n = GetSampleCount(series);
     if (n >= HR_SAMPLES) {
         return nullptr;
     }
-    CHRSample& sample = m_aSeries[series].aSamples[n];
+    CHRSample& sample = GetRecord(series).aSamples[n];
     sample.nElapsed = static_cast<int32_t>(std::min<uint32_t>(m_nElapsed, INT32_MAX));
     sample.nNumber = m_nSamplesTaken;
     sample.fResistance = resistance;
@@ -300,7 +221,7 @@ bool CMeasDataHR::AddSample(int k, const CSetupData& settings, const ProbeValues
     ComputeMeanTemperatures(settings, temperatures, &sample->afReading);
     sample->afMean = m_afMean;
     sample->fAverageTemp = m_fAverageTemp;
-    SetDataPresent(true);
+    m_frame.SetDataPresent(true);
     return true;
 }
 
@@ -322,121 +243,84 @@ bool CMeasDataHR::AddSample2(int k, const CSetupData& settings, const ProbeValue
 }
 
 void CMeasDataHR::ClearSample(int i, int j) {
-    ClearSampleValues(GetSample(i, j));
+    GetSample(i, j).Clear();
 }
 
 bool CMeasDataHR::Store(CMyBinFile& file) const {
-    try {
-        file.WriteWord(kBlockVersion);
-        return StoreBody(file);
-    } catch (...) {
-        return false;
-    }
+    return StoreBlock(file, [this](CMyBinFile& f) { return StoreBody(f); });
 }
 
 bool CMeasDataHR::StoreBody(CMyBinFile& file) const {
-    try {
-        const int count = GetCount();
-        file.WriteDword(static_cast<uint32_t>(count));
-        for (int i = 0; i < count; ++i) {
-            const CHRSeries& series = m_aSeries[i];
-            file.WriteDouble(static_cast<uint64_t>(series.nTime));
-            file.WriteDword(static_cast<uint32_t>(series.nWinding));
-            file.WriteDword(static_cast<uint32_t>(series.nTap));
-            file.WriteDword(static_cast<uint32_t>(series.nPhase));
-            file.WriteString(series.strName);
-            file.WriteWord(series.nInterval);
-            StoreSensorTable(file, series.aSensors);
-            const int n = GetSampleCount(i);
-            file.WriteDword(static_cast<uint32_t>(n));
+    return RunGuarded([&] {
+        m_frame.WriteRecords(file, [](CMyBinFile& f, const CHRSeries& series) {
+            WriteTime(f, series.nTime);
+            WriteInt(f, series.nWinding);
+            WriteInt(f, series.nTap);
+            WriteInt(f, series.nPhase);
+            f.WriteString(series.strName);
+            f.WriteWord(series.nInterval);
+            StoreSensorTable(f, series.aSensors);
+            const auto unused = std::ranges::find_if(
+                series.aSamples, [](const CHRSample& s) { return s.nElapsed < 0; });
+            const int n = static_cast<int>(unused - series.aSamples.begin());
+            WriteInt(f, n);
             for (int j = 0; j < n; ++j) {
                 const CHRSample& sample = series.aSamples[j];
-                file.WriteDword(static_cast<uint32_t>(sample.nElapsed));
-                file.WriteDword(static_cast<uint32_t>(sample.nNumber));
-                file.WriteDword(FloatBits(sample.fCurrent));
-                file.WriteDword(FloatBits(sample.fAverageTemp));
-                file.WriteDword(FloatBits(sample.fResistance));
+                WriteInt(f, sample.nElapsed);
+                WriteInt(f, sample.nNumber);
+                WriteFloat(f, sample.fCurrent);
+                WriteFloat(f, sample.fAverageTemp);
+                WriteFloat(f, sample.fResistance);
                 for (const float v : sample.afMean) {
-                    file.WriteDword(FloatBits(v));
+                    WriteFloat(f, v);
                 }
-                CProbeTable::Store(file, sample.afReading);
+                WriteProbes(f, sample.afReading);
             }
-        }
-        return true;
-    } catch (...) {
-        return false;
-    }
+        });
+    });
 }
 
 bool CMeasDataHR::Load(CMyBinFile& file) {
-    try {
-        if (file.ReadWord() != kBlockVersion) {
-            return false;
-        }
-        return LoadBody(file);
-    } catch (...) {
-        return false;
-    }
+    return LoadBlock(file, [this](CMyBinFile& f) { return LoadBody(f); });
 }
 
 bool CMeasDataHR::LoadBody(CMyBinFile& file) {
-    // Read into a copy so that a damaged block changes nothing; the sensor entries that files
-    // do not carry (group 0 channels 6 and 7) keep what they held.
-    std::vector<CHRSeries> loaded = m_aSeries;
-    try {
-        const uint32_t count = file.ReadDword();
-        if (count > HR_SERIES) {
-            return false;
-        }
-        for (CHRSeries& series : loaded) {
-            ClearSeries(series);
-        }
-        for (uint32_t i = 0; i < count; ++i) {
-            CHRSeries& series = loaded[i];
-            series.nTime = static_cast<int64_t>(file.ReadDouble());
-            series.nWinding = static_cast<int32_t>(file.ReadDword());
-            series.nTap = static_cast<int32_t>(file.ReadDword());
-            series.nPhase = static_cast<int32_t>(file.ReadDword());
-            file.ReadString(series.strName);
-            series.nInterval = file.ReadWord();
-            LoadSensorTable(file, series.aSensors);
-            const uint32_t n = file.ReadDword();
-            if (n > HR_SAMPLES) {
-                return false;
-            }
-            for (uint32_t j = 0; j < n; ++j) {
+    std::vector<CHRSeries> loaded;
+    const bool ok = RunGuarded([&] {
+        loaded = m_frame.ReadRecords(file, [](CMyBinFile& f, CHRSeries& series) {
+            series.nTime = ReadTime(f);
+            series.nWinding = ReadInt(f);
+            series.nTap = ReadInt(f);
+            series.nPhase = ReadInt(f);
+            f.ReadString(series.strName);
+            series.nInterval = f.ReadWord();
+            LoadSensorTable(f, series.aSensors);
+            const int n = ReadCount(f, HR_SAMPLES);
+            for (int j = 0; j < n; ++j) {
                 CHRSample& sample = series.aSamples[j];
-                sample.nElapsed = static_cast<int32_t>(file.ReadDword());
-                sample.nNumber = static_cast<int32_t>(file.ReadDword());
-                sample.fCurrent = BitsFloat(file.ReadDword());
-                sample.fAverageTemp = BitsFloat(file.ReadDword());
-                sample.fResistance = BitsFloat(file.ReadDword());
+                sample.nElapsed = ReadInt(f);
+                sample.nNumber = ReadInt(f);
+                sample.fCurrent = ReadFloat(f);
+                sample.fAverageTemp = ReadFloat(f);
+                sample.fResistance = ReadFloat(f);
                 for (float& v : sample.afMean) {
-                    v = BitsFloat(file.ReadDword());
+                    v = ReadFloat(f);
                 }
-                CProbeTable::Load(file, sample.afReading);
+                ReadProbes(f, sample.afReading);
             }
-        }
-    } catch (...) {
-        return false;
+        });
+    });
+    if (ok) {
+        m_frame.TakeRecords(std::move(loaded));
     }
-    m_aSeries = std::move(loaded);
-    SetDataPresent(false);
-    return true;
+    return ok;
 }
 
 void CMeasDataHR::ReadXml(XmlNode measurement) {
     Reset();
-    XmlNode element;
-    XmlGetOrCreateChild(measurement, L"HeatRun", element);
     bool anyKeyed = false;
-    int i = 0;
-    std::wstring name;
-    for (const XmlNode& node : element.GetChildren()) {
-        if (i >= HR_SERIES) {
-            break;
-        }
-        CHRSeries& series = m_aSeries[i++];
+    ReadXmlRecords(measurement, L"HeatRun", HR_SERIES, [&](XmlNode node, int slot) {
+        CHRSeries& series = GetRecord(slot);
         XmlGetAttrDateTime(node, L"Time", series.nTime, XmlKeep::No);
         XmlGetAttrInt(node, L"Winding", series.nWinding, XmlKeep::No);
         XmlGetAttrInt(node, L"Tap", series.nTap, XmlKeep::No);
@@ -445,7 +329,7 @@ void CMeasDataHR::ReadXml(XmlNode measurement) {
         XmlGetAttrWord(node, L"Interval", series.nInterval, XmlKeep::No);
         ReadSensorTableXml(node, series.aSensors);
         for (CHRSample& sample : series.aSamples) {
-            ClearSampleValues(sample);
+            sample.Clear();
         }
         XmlNode measured;
         XmlGetOrCreateChild(node, L"Measured", measured);
@@ -456,35 +340,29 @@ void CMeasDataHR::ReadXml(XmlNode measurement) {
                 break;
             }
             CHRSample& sample = series.aSamples[j++];
-            const auto readFloat = [&](int index, float& value) {
-                XmlMakeIndexName(name, index);
-                XmlGetAttrFloat(item, name, value, XmlKeep::No);
-            };
-            XmlMakeIndexName(name, 0);
-            XmlGetAttrInt(item, name, sample.nElapsed, XmlKeep::No);
-            XmlMakeIndexName(name, 1);
-            XmlGetAttrInt(item, name, sample.nNumber, XmlKeep::No);
-            readFloat(2, sample.fCurrent);
-            readFloat(3, sample.fAverageTemp);
-            readFloat(4, sample.fResistance);
+            sample.nElapsed = XmlFieldInt(item, 0);
+            sample.nNumber = XmlFieldInt(item, 1);
+            sample.fCurrent = XmlFieldFloat(item, 2);
+            sample.fAverageTemp = XmlFieldFloat(item, 3);
+            sample.fResistance = XmlFieldFloat(item, 4);
             if (fullLayout) {
                 for (int m = 0; m < POSITION_MEANS; ++m) {
-                    readFloat(5 + m, sample.afMean[m]);
+                    sample.afMean[m] = XmlFieldFloat(item, 5 + m);
                 }
             } else {
                 // The older layout had no winding and core positions.
                 constexpr std::array<int, 5> kOldMeans{0, 1, 2, 3, MEAN_OTHERS};
                 for (int m = 0; m < 5; ++m) {
-                    readFloat(5 + m, sample.afMean[kOldMeans[m]]);
+                    sample.afMean[kOldMeans[m]] = XmlFieldFloat(item, 5 + m);
                 }
-                readFloat(11, sample.afMean[MEAN_OIL_TOP]);
+                sample.afMean[MEAN_OIL_TOP] = XmlFieldFloat(item, 11);
             }
             CProbeTable::ReadXml(item, sample.afReading);
         }
         anyKeyed = anyKeyed || series.nWinding >= 0;
-    }
+    });
     if (anyKeyed) {
-        SetDataPresent(true);
+        m_frame.SetDataPresent(true);
     }
 }
 
@@ -540,7 +418,7 @@ std::wstring CMeasDataHR::FormatAverageTemp(const CSetupData& settings,
 }
 
 void CMeasDataHR::ExportCsv(std::vector<std::wstring>& lines) const {
-    AddTabLine(lines, {MakeBannerFromId(6042, 0)});
+    AddExportBanner(lines, 6042);
     const int count = GetCount();
     if (count == 0) {
         AddEmptyLine(lines);
@@ -558,7 +436,7 @@ void CMeasDataHR::ExportCsv(std::vector<std::wstring>& lines) const {
     AddTabLine(lines, row);
 
     for (int i = 0; i < count; ++i) {
-        const CHRSeries& series = m_aSeries[i];
+        const CHRSeries& series = GetRecord(i);
         const auto sensorRow = [&](unsigned label, auto field) {
             row.assign(1, LoadBuiltInString(label));
             row.resize(kLeadingFields);
@@ -609,7 +487,7 @@ std::vector<bool> CMeasDataHR::SelectForPrint(bool automated, int resistors,
         if (automated ? taken >= kPrintLimit : taken >= resistors) {
             break;
         }
-        const CHRSeries& s = m_aSeries[i];
+        const CHRSeries& s = GetRecord(i);
         if (automated) {
             if (s.nWinding < 0 || pairs.contains({s.nWinding, s.nPhase})) {
                 continue;
@@ -635,20 +513,13 @@ std::vector<bool> CMeasDataHR::SelectForPrint(bool automated, int resistors,
 
 void CMeasDataHR::Print(CSerialPrinter& printer, bool all, const CSetupData& settings,
                         const CMeasStatus* pStatus) const {
-    printer.SetPrintMode(0, 0, PrinterSwitch::Off, PrinterSwitch::Off);
-    printer.SetDoubleStrike(PrinterSwitch::On);
-    printer.SetUnderline(PrinterSwitch::On);
-    printer.PrintLine(L"COOLING CURVE MEASUREMENT");
-    printer.SetDoubleStrike(PrinterSwitch::Off);
-    printer.SetUnderline(PrinterSwitch::Off);
-    printer.FeedDots(8);
+    PrintStoreTitle(printer, L"COOLING CURVE MEASUREMENT", {});
     const bool automated = settings.GetAutoMode();
     const std::vector<bool> selected =
         all ? std::vector<bool>(HR_SERIES, true)
             : SelectForPrint(automated, settings.GetClsMode(), pStatus);
-    printer.SetPrintMode(2, 0, PrinterSwitch::Off, PrinterSwitch::Off);
     for (int i = 0; i < GetCount(); ++i) {
-        const CHRSeries& series = m_aSeries[i];
+        const CHRSeries& series = GetRecord(i);
         const bool fits = automated ? series.nWinding >= 0 : series.nWinding == -1;
         if (!fits || !selected[i]) {
             continue;
@@ -666,5 +537,5 @@ void CMeasDataHR::Print(CSerialPrinter& printer, bool all, const CSetupData& set
         }
         printer.FeedDots(8);
     }
-    printer.FeedDots(16);
+    PrintStoreEnd(printer);
 }

@@ -9,6 +9,7 @@
 #include "foundation/XmlRead.h"
 #include "instrument/ProbeTable.h"
 #include "testdata/SensorTable.h"
+#include "testdata/StoreFrame.h"
 
 class CMeasStatus;
 class CMeasSystem;
@@ -24,6 +25,8 @@ inline constexpr int HR_FIRST_SET_CHANNELS = 2;
 inline constexpr int HR_SECOND_SET_CHANNELS = 3;
 
 struct CHRSample {
+    void Clear();
+
     // Seconds since the start of the recording; below 0 the sample is unused.
     int32_t nElapsed = -1;
     int32_t nNumber = 0;
@@ -44,7 +47,11 @@ struct CHRSeries {
     std::wstring strName;
     uint16_t nInterval = 0;
     std::array<CHRSample, HR_SAMPLES> aSamples{};
+    // Kept by Clear: a series takes the settings' table anew when it starts.
     SensorTable aSensors{};
+
+    [[nodiscard]] bool IsUsed() const { return nTime != 0; }
+    void Clear();
 };
 
 // The results of the heat-run application: up to 12 cooling curves, each the resistance of one
@@ -56,7 +63,7 @@ class CMeasDataHR {
 public:
     explicit CMeasDataHR(CMeasStatus* pLiveStatus = nullptr);
 
-    void Reset();
+    void Reset() { m_frame.Reset(); }
     [[nodiscard]] bool Store(CMyBinFile& file) const;
     [[nodiscard]] bool StoreBody(CMyBinFile& file) const;
     // A file that cannot be read whole, or that claims more series or samples than the store
@@ -70,10 +77,10 @@ public:
     void Print(CSerialPrinter& printer, bool all, const CSetupData& settings,
                const CMeasStatus* pStatus) const;
 
-    [[nodiscard]] int GetCount() const;
+    [[nodiscard]] int GetCount() const { return m_frame.GetCount(); }
     // Series 0..11 and samples 0..499; other indices are a programming error and throw.
-    [[nodiscard]] CHRSeries& GetRecord(int i) { return m_aSeries.at(i); }
-    [[nodiscard]] const CHRSeries& GetRecord(int i) const { return m_aSeries.at(i); }
+    [[nodiscard]] CHRSeries& GetRecord(int i) { return m_frame.GetRecord(i); }
+    [[nodiscard]] const CHRSeries& GetRecord(int i) const { return m_frame.GetRecord(i); }
     [[nodiscard]] CHRSample& GetSample(int i, int j) { return GetRecord(i).aSamples.at(j); }
     [[nodiscard]] const CHRSample& GetSample(int i, int j) const {
         return GetRecord(i).aSamples.at(j);
@@ -83,10 +90,10 @@ public:
     [[nodiscard]] int FindRecordByWindingPhase(int winding, int phase) const;
     [[nodiscard]] int FindRecordByName(std::wstring_view name) const;
     void StampTime(int64_t now) { m_nPendingTime = now; }
-    void ClearRecord(int i);
-    [[nodiscard]] bool DeleteRecord(int i);
-    void CopyRecord(int destination, int source);
-    bool CompactRecords(int from);
+    void ClearRecord(int i) { m_frame.ClearRecord(i); }
+    [[nodiscard]] bool DeleteRecord(int i) { return m_frame.DeleteRecord(i); }
+    void CopyRecord(int destination, int source) { m_frame.CopyRecord(source, destination); }
+    bool CompactRecords(int from) { return m_frame.CompactRecords(from); }
 
     // Live block from the measurement system: the resistance of each channel whose winding is
     // 0..2, and both currents.
@@ -145,9 +152,6 @@ private:
         ProbeValues afReading{};
     };
 
-    void SetDataPresent(bool on) const;
-    static void ClearSampleValues(CHRSample& sample);
-    static void ClearSeries(CHRSeries& series);
     [[nodiscard]] int StartSeries(int winding, int tap, int phase, std::wstring name,
                                   uint16_t interval, const CSetupData& settings);
     [[nodiscard]] CHRSample* NextSample(int series, float resistance);
@@ -156,7 +160,7 @@ private:
 
     CMeasStatus* m_pLiveStatus = nullptr;
     std::array<float, HR_LIVE_WORDS> m_afLive{};
-    std::vector<CHRSeries> m_aSeries;
+    CStoreFrame<CHRSeries, HR_SERIES> m_frame;
     std::array<int, HR_FIRST_SET_CHANNELS> m_anChannelSeries{-1, -1};
     std::array<int, HR_SECOND_SET_CHANNELS> m_anChannelSeries2{-1, -1, -1};
     int64_t m_nPendingTime = 0;

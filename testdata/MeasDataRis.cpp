@@ -1,7 +1,6 @@
 #include "testdata/MeasDataRis.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -29,14 +28,6 @@ constexpr uint16_t kUnitHour = 3426;
 constexpr int kExportFields = 55;
 constexpr int kLeadingFields = 25;
 
-uint32_t FloatBits(float v) {
-    return std::bit_cast<uint32_t>(v);
-}
-
-float BitsFloat(uint32_t v) {
-    return std::bit_cast<float>(v);
-}
-
 // The digits of a deviation: n - k decimals, k the decades by which |v| reaches beyond 10^e,
 // none once that would leave fewer than one.
 std::wstring FormatDeviation(float v, int e, int n) {
@@ -60,76 +51,57 @@ std::wstring FormatDeviation(float v, int e, int n) {
 
 }  // namespace
 
-CMeasDataRis::CMeasDataRis(CMeasStatus* pLiveStatus)
-    : m_pLiveStatus(pLiveStatus), m_aDataSets(RIS_DATA_SETS) {
+void CRisSample::Clear() {
+    nElapsed = -1;
+    nNumber = 0;
+    afMean.fill(NO_VALUE_FLOAT);
+    afGradient.fill(NO_VALUE_FLOAT);
+    afReading.fill(NO_VALUE_FLOAT);
+}
+
+void CRisDataSet::Clear() {
+    nStartTime = 0;
+    nInterval = 0;
+    fStep1Time = 0.0f;
+    fStep2Time = 0.0f;
+    fDeltaT = 0.0f;
+    nStep1Count = 0;
+    nStep2Count = 0;
+    for (CRisSample& sample : aSamples) {
+        sample.Clear();
+    }
+}
+
+CMeasDataRis::CMeasDataRis(CMeasStatus* pLiveStatus) : m_frame(RIS_APP_ID, pLiveStatus) {
     ClearPending();
     m_afReading.fill(NO_VALUE_FLOAT);
     Reset();
 }
 
-void CMeasDataRis::SetDataPresent(bool on) const {
-    if (m_pLiveStatus != nullptr) {
-        m_pLiveStatus->SetDataPresent(RIS_APP_ID, on);
-    }
-}
-
 void CMeasDataRis::Reset() {
-    for (CRisDataSet& set : m_aDataSets) {
-        ClearDataSet(set);
-    }
-    SetDataPresent(false);
+    m_frame.Reset();
 }
 
 int CMeasDataRis::GetCount() const {
-    return static_cast<int>(std::ranges::count_if(
-        m_aDataSets, [](const CRisDataSet& set) { return IsTimeSet(set.nStartTime); }));
+    int n = 0;
+    for (int i = 0; i < RIS_DATA_SETS; ++i) {
+        n += m_frame.GetRecord(i).IsUsed() ? 1 : 0;
+    }
+    return n;
 }
 
 int CMeasDataRis::GetSampleCount(int i) const {
-    if (i < 0 || i >= RIS_DATA_SETS) {
+    if (!m_frame.IsSlot(i)) {
         return 0;
     }
-    const auto& samples = m_aDataSets[i].aSamples;
+    const auto& samples = GetRecord(i).aSamples;
     const auto unused =
         std::ranges::find_if(samples, [](const CRisSample& s) { return s.nElapsed < 0; });
     return static_cast<int>(unused - samples.begin());
 }
 
-void CMeasDataRis::ClearSampleValues(CRisSample& sample) {
-    sample.nElapsed = -1;
-    sample.nNumber = 0;
-    sample.afMean.fill(NO_VALUE_FLOAT);
-    sample.afGradient.fill(NO_VALUE_FLOAT);
-    sample.afReading.fill(NO_VALUE_FLOAT);
-}
-
-void CMeasDataRis::ClearDataSet(CRisDataSet& set) {
-    set.nStartTime = 0;
-    set.nInterval = 0;
-    set.fStep1Time = 0.0f;
-    set.fStep2Time = 0.0f;
-    set.fDeltaT = 0.0f;
-    set.nStep1Count = 0;
-    set.nStep2Count = 0;
-    for (CRisSample& sample : set.aSamples) {
-        ClearSampleValues(sample);
-    }
-}
-
 void CMeasDataRis::ClearSample(int i, int j) {
-    ClearSampleValues(GetSample(i, j));
-}
-
-void CMeasDataRis::ClearRecord(int i) {
-    ClearDataSet(GetRecord(i));
-}
-
-bool CMeasDataRis::DeleteRecord(int i) {
-    if (i < 0 || i >= RIS_DATA_SETS || !IsTimeSet(m_aDataSets[i].nStartTime)) {
-        return false;
-    }
-    ClearRecord(i);
-    return true;
+    GetSample(i, j).Clear();
 }
 
 void CMeasDataRis::ClearPending() {
@@ -138,14 +110,14 @@ void CMeasDataRis::ClearPending() {
 }
 
 void CMeasDataRis::SetStep1Count() {
-    if (m_nDataSet >= 0 && m_nDataSet < RIS_DATA_SETS) {
-        m_aDataSets[m_nDataSet].nStep1Count = GetSampleCount(m_nDataSet);
+    if (m_frame.IsSlot(m_nDataSet)) {
+        GetRecord(m_nDataSet).nStep1Count = GetSampleCount(m_nDataSet);
     }
 }
 
 void CMeasDataRis::SetStep2Count() {
-    if (m_nDataSet >= 0 && m_nDataSet < RIS_DATA_SETS) {
-        m_aDataSets[m_nDataSet].nStep2Count = GetSampleCount(m_nDataSet);
+    if (m_frame.IsSlot(m_nDataSet)) {
+        GetRecord(m_nDataSet).nStep2Count = GetSampleCount(m_nDataSet);
     }
 }
 
@@ -164,7 +136,7 @@ bool CMeasDataRis::StartRecord(int i, const CSetupData& settings) {
     set.fDeltaT = settings.GetDeltaT();
     CopySettingsSensors(settings, set.aSensors);
     for (CRisSample& sample : set.aSamples) {
-        ClearSampleValues(sample);
+        sample.Clear();
     }
     return true;
 }
@@ -238,109 +210,88 @@ void CMeasDataRis::ComputeGradients(int i, int j) {
 }
 
 bool CMeasDataRis::Store(CMyBinFile& file) const {
-    try {
-        file.WriteWord(kBlockVersion);
-        return StoreBody(file);
-    } catch (...) {
-        return false;
-    }
+    return StoreBlock(file, [this](CMyBinFile& f) { return StoreBody(f); });
 }
 
 bool CMeasDataRis::StoreBody(CMyBinFile& file) const {
-    try {
-        file.WriteDword(RIS_DATA_SETS);
+    return RunGuarded([&] {
+        WriteInt(file, RIS_DATA_SETS);
         for (int i = 0; i < RIS_DATA_SETS; ++i) {
-            const CRisDataSet& set = m_aDataSets[i];
-            file.WriteDword(static_cast<uint32_t>(i));
-            file.WriteDouble(static_cast<uint64_t>(set.nStartTime));
+            const CRisDataSet& set = GetRecord(i);
+            WriteInt(file, i);
+            WriteTime(file, set.nStartTime);
             file.WriteWord(set.nInterval);
-            file.WriteDword(FloatBits(set.fStep1Time));
-            file.WriteDword(FloatBits(set.fStep2Time));
-            file.WriteDword(FloatBits(set.fDeltaT));
-            file.WriteDword(static_cast<uint32_t>(set.nStep1Count));
-            file.WriteDword(static_cast<uint32_t>(set.nStep2Count));
+            WriteFloat(file, set.fStep1Time);
+            WriteFloat(file, set.fStep2Time);
+            WriteFloat(file, set.fDeltaT);
+            WriteInt(file, set.nStep1Count);
+            WriteInt(file, set.nStep2Count);
             StoreSensorTable(file, set.aSensors);
             const int n = GetSampleCount(i);
-            file.WriteDword(static_cast<uint32_t>(n));
+            WriteInt(file, n);
             for (int j = 0; j < n; ++j) {
                 const CRisSample& sample = set.aSamples[j];
-                file.WriteDword(static_cast<uint32_t>(sample.nElapsed));
-                file.WriteDword(static_cast<uint32_t>(sample.nNumber));
+                WriteInt(file, sample.nElapsed);
+                WriteInt(file, sample.nNumber);
                 for (const float v : sample.afMean) {
-                    file.WriteDword(FloatBits(v));
+                    WriteFloat(file, v);
                 }
                 for (const float v : sample.afGradient) {
-                    file.WriteDword(FloatBits(v));
+                    WriteFloat(file, v);
                 }
-                CProbeTable::Store(file, sample.afReading);
+                WriteProbes(file, sample.afReading);
             }
         }
-        return true;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 bool CMeasDataRis::Load(CMyBinFile& file) {
-    try {
-        if (file.ReadWord() != kBlockVersion) {
-            return false;
-        }
-        return LoadBody(file);
-    } catch (...) {
-        return false;
-    }
+    return LoadBlock(file, [this](CMyBinFile& f) { return LoadBody(f); });
 }
 
 bool CMeasDataRis::LoadBody(CMyBinFile& file) {
-    // Read into a copy so that a damaged block changes nothing; the sensor entries that files
+    // Read into a copy, so that a damaged block changes nothing; the sensor entries that files
     // do not carry (group 0 channels 6 and 7) keep what they held.
-    std::vector<CRisDataSet> loaded = m_aDataSets;
-    try {
-        const uint32_t count = file.ReadDword();
-        if (count > RIS_DATA_SETS) {
-            return false;
-        }
-        for (CRisDataSet& set : loaded) {
-            ClearDataSet(set);
-        }
-        for (uint32_t k = 0; k < count; ++k) {
+    std::vector<CRisDataSet> loaded(RIS_DATA_SETS);
+    for (int i = 0; i < RIS_DATA_SETS; ++i) {
+        loaded[i].aSensors = GetRecord(i).aSensors;
+        loaded[i].Clear();
+    }
+    const bool ok = RunGuarded([&] {
+        const int count = ReadCount(file, RIS_DATA_SETS);
+        for (int k = 0; k < count; ++k) {
             CRisDataSet& set = loaded[k];
-            (void)file.ReadDword();
-            set.nStartTime = static_cast<int64_t>(file.ReadDouble());
+            (void)ReadInt(file);
+            set.nStartTime = ReadTime(file);
             set.nInterval = file.ReadWord();
-            set.fStep1Time = BitsFloat(file.ReadDword());
-            set.fStep2Time = BitsFloat(file.ReadDword());
-            set.fDeltaT = BitsFloat(file.ReadDword());
-            set.nStep1Count = static_cast<int32_t>(file.ReadDword());
-            set.nStep2Count = static_cast<int32_t>(file.ReadDword());
+            set.fStep1Time = ReadFloat(file);
+            set.fStep2Time = ReadFloat(file);
+            set.fDeltaT = ReadFloat(file);
+            set.nStep1Count = ReadInt(file);
+            set.nStep2Count = ReadInt(file);
             LoadSensorTable(file, set.aSensors);
-            const uint32_t n = file.ReadDword();
-            if (n > RIS_SAMPLES) {
-                return false;
-            }
-            for (uint32_t j = 0; j < n; ++j) {
+            const int n = ReadCount(file, RIS_SAMPLES);
+            for (int j = 0; j < n; ++j) {
                 CRisSample& sample = set.aSamples[j];
-                sample.nElapsed = static_cast<int32_t>(file.ReadDword());
-                sample.nNumber = static_cast<int32_t>(file.ReadDword());
+                sample.nElapsed = ReadInt(file);
+                sample.nNumber = ReadInt(file);
                 for (float& v : sample.afMean) {
-                    v = BitsFloat(file.ReadDword());
+                    v = ReadFloat(file);
                 }
                 for (float& v : sample.afGradient) {
-                    v = BitsFloat(file.ReadDword());
+                    v = ReadFloat(file);
                 }
-                CProbeTable::Load(file, sample.afReading);
+                ReadProbes(file, sample.afReading);
             }
         }
-    } catch (...) {
-        return false;
+    });
+    if (ok) {
+        m_frame.TakeRecords(std::move(loaded));
     }
-    m_aDataSets = std::move(loaded);
-    SetDataPresent(false);
-    return true;
+    return ok;
 }
 
-void CMeasDataRis::ReadDataSetXml(XmlNode node, CRisDataSet& set) {
+int CMeasDataRis::ReadDataSetXml(XmlNode node, CRisDataSet& set) {
     int unused = 0;
     XmlGetAttrInt(node, L"DataSet", unused, XmlKeep::No);
     XmlGetAttrDateTime(node, L"Time", set.nStartTime, XmlKeep::No);
@@ -352,63 +303,49 @@ void CMeasDataRis::ReadDataSetXml(XmlNode node, CRisDataSet& set) {
     XmlGetAttrInt(node, L"Step2Count", set.nStep2Count, XmlKeep::No);
     ReadSensorTableXml(node, set.aSensors);
     for (CRisSample& sample : set.aSamples) {
-        ClearSampleValues(sample);
+        sample.Clear();
     }
+    XmlNode measured;
+    XmlGetOrCreateChild(node, L"Measured", measured);
+    const bool fullLayout = XmlHasAttribute(measured, L"A15");
+    int j = 0;
+    for (const XmlNode& item : measured.GetChildren()) {
+        if (j >= RIS_SAMPLES) {
+            break;
+        }
+        CRisSample& sample = set.aSamples[j++];
+        sample.nElapsed = XmlFieldInt(item, 0);
+        sample.nNumber = XmlFieldInt(item, 1);
+        if (fullLayout) {
+            for (int m = 0; m < POSITION_MEANS; ++m) {
+                sample.afMean[m] = XmlFieldFloat(item, 2 + m);
+            }
+            for (int g = 0; g < RIS_GRADIENTS; ++g) {
+                sample.afGradient[g] = XmlFieldFloat(item, 10 + g);
+            }
+        } else {
+            // The older layout had no winding and core positions and only the Oil Top
+            // gradient.
+            constexpr std::array<int, 5> kOldMeans{0, 1, 2, 3, MEAN_OTHERS};
+            for (int m = 0; m < 5; ++m) {
+                sample.afMean[kOldMeans[m]] = XmlFieldFloat(item, 2 + m);
+            }
+            sample.afMean[MEAN_OIL_TOP] = XmlFieldFloat(item, 8);
+            sample.afGradient[RIS_GRADIENTS - 1] = XmlFieldFloat(item, 9);
+        }
+        CProbeTable::ReadXml(item, sample.afReading);
+    }
+    return j;
 }
 
 void CMeasDataRis::ReadXml(XmlNode measurement) {
     Reset();
-    XmlNode element;
-    XmlGetOrCreateChild(measurement, L"TemperatureRise", element);
     bool anySample = false;
-    int k = 0;
-    for (const XmlNode& node : element.GetChildren()) {
-        if (k >= RIS_DATA_SETS) {
-            break;
-        }
-        CRisDataSet& set = m_aDataSets[k++];
-        ReadDataSetXml(node, set);
-        XmlNode measured;
-        XmlGetOrCreateChild(node, L"Measured", measured);
-        const bool fullLayout = XmlHasAttribute(measured, L"A15");
-        int j = 0;
-        std::wstring name;
-        for (const XmlNode& item : measured.GetChildren()) {
-            if (j >= RIS_SAMPLES) {
-                break;
-            }
-            CRisSample& sample = set.aSamples[j++];
-            anySample = true;
-            const auto readFloat = [&](int index, float& value) {
-                XmlMakeIndexName(name, index);
-                XmlGetAttrFloat(item, name, value, XmlKeep::No);
-            };
-            XmlMakeIndexName(name, 0);
-            XmlGetAttrInt(item, name, sample.nElapsed, XmlKeep::No);
-            XmlMakeIndexName(name, 1);
-            XmlGetAttrInt(item, name, sample.nNumber, XmlKeep::No);
-            if (fullLayout) {
-                for (int m = 0; m < POSITION_MEANS; ++m) {
-                    readFloat(2 + m, sample.afMean[m]);
-                }
-                for (int g = 0; g < RIS_GRADIENTS; ++g) {
-                    readFloat(10 + g, sample.afGradient[g]);
-                }
-            } else {
-                // The older layout had no winding and core positions and only the Oil Top
-                // gradient.
-                constexpr std::array<int, 5> kOldMeans{0, 1, 2, 3, MEAN_OTHERS};
-                for (int m = 0; m < 5; ++m) {
-                    readFloat(2 + m, sample.afMean[kOldMeans[m]]);
-                }
-                readFloat(8, sample.afMean[MEAN_OIL_TOP]);
-                readFloat(9, sample.afGradient[RIS_GRADIENTS - 1]);
-            }
-            CProbeTable::ReadXml(item, sample.afReading);
-        }
-    }
+    ReadXmlRecords(measurement, L"TemperatureRise", RIS_DATA_SETS, [&](XmlNode node, int slot) {
+        anySample = ReadDataSetXml(node, GetRecord(slot)) > 0 || anySample;
+    });
     if (anySample) {
-        SetDataPresent(true);
+        m_frame.SetDataPresent(true);
     }
 }
 
@@ -531,7 +468,7 @@ std::wstring CMeasDataRis::FormatStepDone(const CRisDataSet& set, int count, int
 }
 
 void CMeasDataRis::ExportCsv(std::vector<std::wstring>& lines) const {
-    AddTabLine(lines, {MakeBannerFromId(6100, 0)});
+    AddExportBanner(lines, 6100);
     if (GetCount() == 0) {
         AddEmptyLine(lines);
         return;
@@ -550,7 +487,7 @@ void CMeasDataRis::ExportCsv(std::vector<std::wstring>& lines) const {
     AddTabLine(lines, row);
 
     for (int i = 0; i < RIS_DATA_SETS; ++i) {
-        const CRisDataSet& set = m_aDataSets[i];
+        const CRisDataSet& set = GetRecord(i);
         if (!IsTimeSet(set.nStartTime)) {
             continue;
         }
@@ -601,19 +538,12 @@ void CMeasDataRis::ExportCsv(std::vector<std::wstring>& lines) const {
 }
 
 void CMeasDataRis::Print(CSerialPrinter& printer) const {
-    printer.SetPrintMode(0, 0, PrinterSwitch::Off, PrinterSwitch::Off);
-    printer.SetDoubleStrike(PrinterSwitch::On);
-    printer.SetUnderline(PrinterSwitch::On);
-    printer.PrintLine(L"TEMPERATURE RISE");
-    printer.SetDoubleStrike(PrinterSwitch::Off);
-    printer.SetUnderline(PrinterSwitch::Off);
-    printer.FeedDots(8);
-    printer.SetPrintMode(2, 0, PrinterSwitch::Off, PrinterSwitch::Off);
+    PrintStoreTitle(printer, L"TEMPERATURE RISE", {});
     constexpr std::array<const wchar_t*, 7> kLabels{L"Ambient", L"Oil",  L"Rad. Top", L"Rad. Btm",
                                                     L"Winding", L"Core", L"Oil Top"};
     constexpr std::array<int, 7> kMeans{0, 1, 2, 3, 4, 5, MEAN_OIL_TOP};
     for (int i = 0; i < RIS_DATA_SETS; ++i) {
-        const CRisDataSet& set = m_aDataSets[i];
+        const CRisDataSet& set = GetRecord(i);
         if (!IsTimeSet(set.nStartTime)) {
             continue;
         }
@@ -637,5 +567,5 @@ void CMeasDataRis::Print(CSerialPrinter& printer) const {
             printer.FeedDots(8);
         }
     }
-    printer.FeedDots(16);
+    PrintStoreEnd(printer);
 }

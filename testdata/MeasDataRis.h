@@ -8,6 +8,7 @@
 #include "foundation/XmlRead.h"
 #include "instrument/ProbeTable.h"
 #include "testdata/SensorTable.h"
+#include "testdata/StoreFrame.h"
 
 class CMeasStatus;
 class CMyBinFile;
@@ -23,6 +24,8 @@ inline constexpr int RIS_APP_ID = 1;
 using RisGradients = std::array<float, RIS_GRADIENTS>;
 
 struct CRisSample {
+    void Clear();
+
     // Seconds since the start of the data set; below 0 the sample is unused.
     int32_t nElapsed = -1;
     int32_t nNumber = 0;
@@ -41,7 +44,11 @@ struct CRisDataSet {
     int32_t nStep1Count = 0;
     int32_t nStep2Count = 0;
     std::array<CRisSample, RIS_SAMPLES> aSamples{};
+    // Kept by Clear: a data set takes the settings' table anew when it starts.
     SensorTable aSensors{};
+
+    [[nodiscard]] bool IsUsed() const { return nStartTime != 0; }
+    void Clear();
 };
 
 // The results of the temperature-rise application: six data sets of up to 500 samples, each
@@ -66,8 +73,8 @@ public:
 
     [[nodiscard]] int GetCount() const;
     // Data sets 0..5 and samples 0..499; other indices are a programming error and throw.
-    [[nodiscard]] CRisDataSet& GetRecord(int i) { return m_aDataSets.at(i); }
-    [[nodiscard]] const CRisDataSet& GetRecord(int i) const { return m_aDataSets.at(i); }
+    [[nodiscard]] CRisDataSet& GetRecord(int i) { return m_frame.GetRecord(i); }
+    [[nodiscard]] const CRisDataSet& GetRecord(int i) const { return m_frame.GetRecord(i); }
     [[nodiscard]] CRisSample& GetSample(int i, int j) { return GetRecord(i).aSamples.at(j); }
     [[nodiscard]] const CRisSample& GetSample(int i, int j) const {
         return GetRecord(i).aSamples.at(j);
@@ -89,8 +96,8 @@ public:
     void ClearStepFlags() { m_abStable.fill(0); }
     void ClearPending();
     void ClearSample(int i, int j);
-    void ClearRecord(int i);
-    [[nodiscard]] bool DeleteRecord(int i);
+    void ClearRecord(int i) { m_frame.ClearRecord(i); }
+    [[nodiscard]] bool DeleteRecord(int i) { return m_frame.DeleteRecord(i); }
 
     [[nodiscard]] std::wstring FormatAmbientMean(bool raw) const;
     [[nodiscard]] std::wstring FormatOilMean(bool raw) const;
@@ -139,17 +146,15 @@ public:
     uint8_t m_bResume = 0;
 
 private:
-    void SetDataPresent(bool on) const;
-    static void ClearSampleValues(CRisSample& sample);
-    static void ClearDataSet(CRisDataSet& set);
-    static void ReadDataSetXml(XmlNode node, CRisDataSet& set);
+    // Gives the number of sample elements taken.
+    static int ReadDataSetXml(XmlNode node, CRisDataSet& set);
     [[nodiscard]] static std::wstring FormatStepDone(const CRisDataSet& set, int count,
                                                      int samples);
 
-    CMeasStatus* m_pLiveStatus = nullptr;
     PositionMeans m_afMean{};
     RisGradients m_afGradient{};
-    std::vector<CRisDataSet> m_aDataSets;
+    // The data sets are slots of the frame, but used ones need not stand together.
+    CStoreFrame<CRisDataSet, RIS_DATA_SETS> m_frame;
     ProbeValues m_afReading{};
     std::array<uint8_t, PROBE_VALUES> m_abReadingValid{};
     uint32_t m_nElapsed = 0;
