@@ -6,7 +6,12 @@ namespace resources {
 extern const std::span<const StringTableEntry> kStrings3000;
 extern const std::span<const StringTableEntry> kStrings6004;
 extern const std::span<const StringTableEntry> kStrings6022;
+extern const std::span<const StringTableEntry> kStrings6042;
+extern const std::span<const StringTableEntry> kStrings6073;
+extern const std::span<const StringTableEntry> kStrings6100;
+extern const std::span<const StringTableEntry> kStrings6151;
 extern const std::span<const StringTableEntry> kStrings6165;
+extern const std::span<const StringTableEntry> kStrings6166;
 
 std::span<const StringRange> StringRanges() {
     // A new table file adds its line here, in order of id.
@@ -14,7 +19,12 @@ std::span<const StringRange> StringRanges() {
         {3000, 3999, kStrings3000},
         {6004, 6021, kStrings6004},
         {6022, 6022, kStrings6022},
+        {6042, 6043, kStrings6042},
+        {6073, 6074, kStrings6073},
+        {6100, 6108, kStrings6100},
+        {6151, 6155, kStrings6151},
         {6165, 6165, kStrings6165},
+        {6166, 6177, kStrings6166},
     };
     return kRanges;
 }

@@ -130,8 +130,7 @@ void CMeasDataHR::ClearSecondSetValues() {
 }
 
 void CMeasDataHR::ComputeMeanTemperatures(const CSetupData& settings,
-                                          const ProbeValues& temperatures,
-                                          ProbeValues* pReadings) {
+                                          const ProbeValues& temperatures, ProbeValues* pReadings) {
     ProbeValues readings{};
     m_afMean = ComputePositionMeans(settings, temperatures, readings);
     for (int k = 0; k < PROBE_VALUES; ++k) {
@@ -152,8 +151,8 @@ void CMeasDataHR::ComputeMeanTemperatures(const CSetupData& settings,
     m_fAverageTemp = count > 0 ? static_cast<float>(sum / count) : NO_VALUE_FLOAT;
 }
 
-int CMeasDataHR::StartSeries(int winding, int tap, int phase, std::wstring name,
-                             uint16_t interval, const CSetupData& settings) {
+int CMeasDataHR::StartSeries(int winding, int tap, int phase, std::wstring name, uint16_t interval,
+                             const CSetupData& settings) {
     const std::optional<int> free = m_frame.SlotForNew();
     if (!free) {
         return -1;
@@ -178,8 +177,7 @@ bool CMeasDataHR::AddRecord(int k, int winding, int tap, int phase, uint16_t int
     } else {
         std::wstring name;
         if (m_pLiveStatus != nullptr) {
-            BuildWindingTapText(*m_pLiveStatus, name, winding, tap, phase,
-                                settings.GetYnZnMeas());
+            BuildWindingTapText(*m_pLiveStatus, name, winding, tap, phase, settings.GetYnZnMeas());
         }
         slot = StartSeries(winding, tap, phase, std::move(name), interval, settings);
     }
@@ -190,8 +188,7 @@ bool CMeasDataHR::AddRecord(int k, int winding, int tap, int phase, uint16_t int
 bool CMeasDataHR::AddRecordByName(int k, std::wstring_view name, const CSetupData& settings) {
     int slot = FindRecordByName(name);
     if (slot < 0) {
-        slot = StartSeries(-1, -1, k, std::wstring(name), settings.GetHeatRunInterval(),
-                           settings);
+        slot = StartSeries(-1, -1, k, std::wstring(name), settings.GetHeatRunInterval(), settings);
     }
     m_anChannelSeries2.at(k) = slot;
     return slot >= 0;
@@ -389,12 +386,12 @@ std::wstring CMeasDataHR::FormatSampleTemperature(const CHRSample& sample, bool 
 
 std::wstring CMeasDataHR::FormatSampleResistance(const CHRSample& sample, int mode) {
     switch (mode) {
-    case 0:
-        return RawOrNoValue(sample.fResistance, kFiveDigits);
-    case 1:
-        return ValueUnitFloatText(sample.fResistance, kFiveDigits, kAutoPrefix, kUnitOhm);
-    default:
-        return ValueUnitFloatText(sample.fResistance, kFiveDigits, kAutoPrefix, 0);
+        case 0:
+            return RawOrNoValue(sample.fResistance, kFiveDigits);
+        case 1:
+            return ValueUnitFloatText(sample.fResistance, kFiveDigits, kAutoPrefix, kUnitOhm);
+        default:
+            return ValueUnitFloatText(sample.fResistance, kFiveDigits, kAutoPrefix, 0);
     }
 }
 
@@ -426,8 +423,8 @@ void CMeasDataHR::ExportCsv(std::vector<std::wstring>& lines) const {
     }
     std::vector<std::wstring> row;
     row.emplace_back();
-    for (const unsigned id : {6036u, 6037u, 6043u, 6044u, 6045u, 6038u, 6040u, 6039u, 6101u,
-                              6102u, 6103u, 6104u, 6166u, 6167u, 6107u, 6105u}) {
+    for (const unsigned id : {6036u, 6037u, 6043u, 6044u, 6045u, 6038u, 6040u, 6039u, 6101u, 6102u,
+                              6103u, 6104u, 6166u, 6167u, 6107u, 6105u}) {
         row.push_back(LoadBuiltInString(id));
     }
     for (const int s : StoredSensorIndices()) {
@@ -525,8 +522,8 @@ void CMeasDataHR::Print(CSerialPrinter& printer, bool all, const CSetupData& set
             continue;
         }
         printer.PrintLine(series.strName);
-        printer.PrintLine(fmt::format(L"   {}    {}  {}  {}", L"Time", L"I[A]", L"T[\u00B0C]",
-                                      L"R[\u03A9]"));
+        printer.PrintLine(
+            fmt::format(L"   {}    {}  {}  {}", L"Time", L"I[A]", L"T[\u00B0C]", L"R[\u03A9]"));
         const int n = GetSampleCount(i);
         for (int j = 0; j < n; ++j) {
             const CHRSample& sample = series.aSamples[j];

@@ -199,9 +199,10 @@ void CMeasDataRis::ComputeGradients(int i, int j) {
             }
             float gradient = (now - then) - ambientRise;
             if (scale) {
-                gradient = elapsed > 0
-                               ? static_cast<float>(gradient * (3600.0 / static_cast<double>(elapsed)))
-                               : NO_VALUE_FLOAT;
+                gradient =
+                    elapsed > 0
+                        ? static_cast<float>(gradient * (3600.0 / static_cast<double>(elapsed)))
+                        : NO_VALUE_FLOAT;
             }
             sample.afGradient[g] = std::isfinite(gradient) ? gradient : NO_VALUE_FLOAT;
         }
@@ -476,9 +477,9 @@ void CMeasDataRis::ExportCsv(std::vector<std::wstring>& lines) const {
     std::vector<std::wstring> row;
     row.reserve(kExportFields);
     row.emplace_back();
-    for (const unsigned id : {6036u, 6037u, 6043u, 6173u, 6174u, 6175u, 6176u, 6177u, 6044u,
-                              6045u, 6101u, 6102u, 6103u, 6104u, 6166u, 6167u, 6107u, 6105u,
-                              6170u, 6168u, 6169u, 6171u, 6172u, 6106u}) {
+    for (const unsigned id :
+         {6036u, 6037u, 6043u, 6173u, 6174u, 6175u, 6176u, 6177u, 6044u, 6045u, 6101u, 6102u,
+          6103u, 6104u, 6166u, 6167u, 6107u, 6105u, 6170u, 6168u, 6169u, 6171u, 6172u, 6106u}) {
         row.push_back(LoadBuiltInString(id));
     }
     for (const int s : StoredSensorIndices()) {
@@ -513,8 +514,8 @@ void CMeasDataRis::ExportCsv(std::vector<std::wstring>& lines) const {
                 row.push_back(ValueUnitIntText(set.nInterval, kNoPrefix, kUnitSec));
                 row.push_back(ValueUnitFloatText(set.fStep1Time, kTwoDigits, kNoPrefix, kUnitHour));
                 row.push_back(ValueUnitFloatText(set.fStep2Time, kTwoDigits, kNoPrefix, kUnitHour));
-                row.push_back(ValueUnitFloatText(set.fDeltaT, kTwoDigits, kNoPrefix,
-                                                 kUnitDegCPerHour));
+                row.push_back(
+                    ValueUnitFloatText(set.fDeltaT, kTwoDigits, kNoPrefix, kUnitDegCPerHour));
                 row.push_back(FormatStepDone(set, set.nStep1Count, n));
                 row.push_back(FormatStepDone(set, set.nStep2Count, n));
             } else {
