@@ -7,6 +7,7 @@ extern const std::span<const StringTableEntry> kStrings3000;
 extern const std::span<const StringTableEntry> kStrings6004;
 extern const std::span<const StringTableEntry> kStrings6022;
 extern const std::span<const StringTableEntry> kStrings6042;
+extern const std::span<const StringTableEntry> kStrings6044;
 extern const std::span<const StringTableEntry> kStrings6073;
 extern const std::span<const StringTableEntry> kStrings6100;
 extern const std::span<const StringTableEntry> kStrings6151;
@@ -20,6 +21,7 @@ std::span<const StringRange> StringRanges() {
         {6004, 6021, kStrings6004},
         {6022, 6022, kStrings6022},
         {6042, 6043, kStrings6042},
+        {6044, 6049, kStrings6044},
         {6073, 6074, kStrings6073},
         {6100, 6108, kStrings6100},
         {6151, 6155, kStrings6151},
