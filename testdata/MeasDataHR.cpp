@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr uint16_t kBlockVersion = 1;
 constexpr uint32_t kThreeDigits = 3;
 constexpr uint32_t kFiveDigits = 5;
 constexpr int kAutoPrefix = 0;

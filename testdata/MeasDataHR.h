@@ -8,6 +8,7 @@
 #include "foundation/NoValue.h"
 #include "foundation/XmlRead.h"
 #include "instrument/ProbeTable.h"
+#include "testdata/PhaseStates.h"
 #include "testdata/SensorTable.h"
 #include "testdata/StoreFrame.h"
 
@@ -145,6 +146,8 @@ public:
     // Kept here for the heat-run application.
     int m_nUiState = 0;
     int m_nPhaseStep = 3;
+    // The (winding, phase) selection of the heat-run grid; one phase per winding.
+    CPhaseStates m_phaseStates{PhaseRule::HeatRun};
 
 private:
     struct SecondSetSnapshot {

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr uint16_t kBlockVersion = 1;
 constexpr int kHour = 3600;
 constexpr uint32_t kTwoDigits = 0x102;
 constexpr int kNoPrefix = 4;
