@@ -65,9 +65,10 @@ int CInstrCore::EnableThreadLoop() {
 }
 
 void CInstrCore::Stop() {
-    if (!m_bStarted) {
+    if (!m_bStarted || m_bStopped) {
         return;
     }
+    m_bStopped = true;
     {
         std::lock_guard<std::mutex> lock(m_waitLock);
         m_bQuit.store(true);
@@ -81,7 +82,6 @@ void CInstrCore::Stop() {
     if (m_port.IsOpen()) {
         ResetHardware();
     }
-    m_bStarted = false;
 }
 
 void CInstrCore::ThreadProc() {
@@ -270,25 +270,33 @@ bool CInstrCore::NeedsImmediateRun() {
 }
 
 void CInstrCore::RunStepMachine() {
-    int runs = 0;
-    do {
-        int step = 0;
-        int param = 0;
-        PopStep(step, param);
-        if (step == m_nStep.load()) {
-            ++m_nCycle;
-        } else {
-            Log(plat::Sprintf(L"State - %i", step));
-            m_nStep.store(step);
-            m_nParam = param;
-            m_nCycle = 0;
+    RunOneStep();
+    for (int runs = 1; NeedsImmediateRun(); ++runs) {
+        if (runs == kMaxImmediateRuns) {
+            Log(L"State Re-run Limit");
+            break;
         }
-        m_safety.SetCoreStepFlag(step >= 100 && step <= 200);
-        m_nFamily = step & ~0xFFF;
-        m_bStackOverflow = false;
-        Dispatch();
-        m_bStackOverflow = false;
-    } while (NeedsImmediateRun() && ++runs < kMaxImmediateRuns);
+        RunOneStep();
+    }
+}
+
+void CInstrCore::RunOneStep() {
+    int step = 0;
+    int param = 0;
+    PopStep(step, param);
+    if (step == m_nStep.load()) {
+        ++m_nCycle;
+    } else {
+        Log(plat::Sprintf(L"State - %i", step));
+        m_nStep.store(step);
+        m_nParam = param;
+        m_nCycle = 0;
+    }
+    m_safety.SetCoreStepFlag(step >= 100 && step <= 200);
+    m_nFamily = step & ~0xFFF;
+    m_bStackOverflow = false;
+    Dispatch();
+    m_bStackOverflow = false;
 }
 
 void CInstrCore::Dispatch() {

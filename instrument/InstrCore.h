@@ -42,6 +42,10 @@ class IPifDriver;
 //  - RequestStop(), RequestNext(), RequestNextValue(v) are the operator's requests; the running
 //    family reads and clears them, standby clears them.
 //
+// The composition root builds it after the drivers, calls Start() and EnableThreadLoop(), and
+// Stop() before it destroys the drivers. A measurement family is a member handler of the core
+// with a row in kFamilies; it uses the operations under "For the step families".
+//
 // Threads: the hardware thread (or a test calling RunPass) does all work on the components.
 // Everything the other threads read or write here is atomic; the start step's parameter is
 // published before the step (release / acquire), so whatever the caller set up before
@@ -124,7 +128,8 @@ public:
     bool Start(Thread thread = Thread::Run);
     int EnableThreadLoop();
     // Stops and joins the hardware thread, then puts every output in its safe state from the
-    // calling thread. Idempotent; the destructor calls it.
+    // calling thread. Only the first call acts; the destructor calls it. The core does not
+    // start again.
     void Stop();
 
     // One pass of the hardware thread at tick `now` (ms, wraps): every job whose deadline has
@@ -214,6 +219,7 @@ private:
 
     void ThreadProc();
     void RunStepMachine();
+    void RunOneStep();
     bool PopStep(int& step, int& param);
     bool NeedsImmediateRun();
     void Dispatch();
@@ -235,6 +241,7 @@ private:
     Broadcast m_broadcast;
 
     bool m_bStarted = false;
+    bool m_bStopped = false;
     std::thread m_thread;
     std::atomic<bool> m_bRunThread{false};
     // Set by Stop; the thread leaves its loop. Guarded waits use m_waitLock.

@@ -51,7 +51,7 @@ int CMeasDevice::RequestMeasurement() {
         return 0;
     }
     if (step == 0) {
-        Log(plat::Sprintf(L"MeasMode: %u Refused", static_cast<unsigned>(r.MeasMode)));
+        Log(plat::Sprintf(L"MeasMode: %d Refused", static_cast<int>(r.MeasMode)));
         return 0;
     }
     const MeasDefinition& d = m_map.m_work;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "instrument/MeasDevice.h"
 #include "instrument/ProbeTable.h"

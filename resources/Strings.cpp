@@ -6,6 +6,7 @@ namespace resources {
 extern const std::span<const StringTableEntry> kStrings3000;
 extern const std::span<const StringTableEntry> kStrings6004;
 extern const std::span<const StringTableEntry> kStrings6022;
+extern const std::span<const StringTableEntry> kStrings6034;
 extern const std::span<const StringTableEntry> kStrings6042;
 extern const std::span<const StringTableEntry> kStrings6044;
 extern const std::span<const StringTableEntry> kStrings6073;
@@ -20,6 +21,7 @@ std::span<const StringRange> StringRanges() {
         {3000, 3999, kStrings3000},
         {6004, 6021, kStrings6004},
         {6022, 6022, kStrings6022},
+        {6034, 6041, kStrings6034},
         {6042, 6043, kStrings6042},
         {6044, 6049, kStrings6044},
         {6073, 6074, kStrings6073},

@@ -58,6 +58,7 @@ public:
     [[nodiscard]] int GetCount() const { return m_records.GetCount(); }
     // Slots 0..DEM_CAPACITY-1; others throw std::out_of_range.
     [[nodiscard]] const CDemRecord& GetRecord(int i) const { return m_records.GetRecord(i); }
+    [[nodiscard]] CDemRecord& GetRecord(int i) { return m_records.GetRecord(i); }
     // The first (last = true: the last) used record of this winding and phase; -1 when none.
     [[nodiscard]] int FindRecord(int winding, int phase, bool last) const;
 

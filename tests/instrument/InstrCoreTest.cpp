@@ -143,8 +143,10 @@ TEST_F(StepMachine, ImmediateRunsAreBoundedPerTick) {
     for (int i = 0; i < 20; ++i) {
         ASSERT_TRUE(m_core.PushStep(0x6000 + i, 2));
     }
+    (void)LogText();
     Tick();
     EXPECT_EQ(m_core.GetStackDepth(), 12);
+    EXPECT_EQ(Count(LogText(), L"State Re-run Limit"), 1u);
 }
 
 TEST_F(StepMachine, AFullStackRefusesThePushAndEndsTheRunThroughTheSafeState) {

@@ -39,7 +39,7 @@ protected:
         int index = -1;
         const bool added = m_dem.AddRecord(m_setup, duration, index);
         if (added) {
-            const_cast<CDemRecord&>(m_dem.GetRecord(index)).m_time = 1000 + index;
+            m_dem.GetRecord(index).m_time = 1000 + index;
         }
         return added;
     }

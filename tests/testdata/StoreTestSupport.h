@@ -10,11 +10,12 @@
 
 namespace store_test {
 
-// Names nobody asks for here: the stores take their texts from their own definition.
+// Names nobody asks for here: the stores take their texts from their own definition. The
+// status asks which windings have taps.
 class NoDutNames : public IDutNames {
 public:
-    [[nodiscard]] bool HasTapChanger(int) const override { return false; }
-    [[nodiscard]] int GetTapCount(int) const override { return 1; }
+    [[nodiscard]] bool HasTapChanger(int w) const override { return w == tapWinding; }
+    [[nodiscard]] int GetTapCount(int w) const override { return w == tapWinding ? 30 : 1; }
     [[nodiscard]] bool IsTapApproachable(int, int) const override { return true; }
     [[nodiscard]] std::wstring GetTapLabel(int, int) const override { return {}; }
     [[nodiscard]] std::wstring GetTapName(int, int) const override { return {}; }
@@ -23,6 +24,8 @@ public:
         return {};
     }
     [[nodiscard]] std::wstring FormatWindingTerminals(int, int, bool) const override { return {}; }
+
+    int tapWinding = -1;
 };
 
 // A measurement status of the test's own, and whether an application's data-present flag is
