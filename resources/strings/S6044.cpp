@@ -6,8 +6,8 @@ namespace resources {
 namespace {
 
 constexpr StringTableEntry kTexts[] = {
-    {6044, L"Timer"},  {6046, L"Demagnetisation"}, {6047, L"Injection"},
-    {6048, L"Cycles"}, {6049, L"Duration"},
+    {6044, L"Timer"},     {6045, L"Count"},  {6046, L"Demagnetisation"},
+    {6047, L"Injection"}, {6048, L"Cycles"}, {6049, L"Duration"},
 };
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Built-in texts 6150-6164: the magnetic-balance section of the export and the frequency texts
-// of the ratio stores.
+// Built-in texts 6150-6164: the magnetic-balance section of the export, the sensor headings of
+// the temperature stores and the frequency texts of the ratio stores.
 #include "foundation/LangText.h"
 
 namespace resources {
@@ -7,8 +7,18 @@ namespace resources {
 namespace {
 
 constexpr StringTableEntry kTexts[] = {
-    {6150, L"Magnetic Balance"}, {6156, L"50/60"},  {6157, L"16.7"},    {6161, L"Tap"},
-    {6162, L"Voltage Applied"},  {6163, L"%s [V]"}, {6164, L"%s [%%]"},
+    {6150, L"Magnetic Balance"},
+    {6151, L"Sensor"},
+    {6152, L"[\u00B0C]"},
+    {6153, L"Sensor Description"},
+    {6154, L"Sensor Position"},
+    {6155, L"Sensor Enabled"},
+    {6156, L"50/60"},
+    {6157, L"16.7"},
+    {6161, L"Tap"},
+    {6162, L"Voltage Applied"},
+    {6163, L"%s [V]"},
+    {6164, L"%s [%%]"},
 };
 
 }  // namespace
