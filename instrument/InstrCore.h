@@ -15,6 +15,7 @@
 #include "instrument/CmdPort.h"
 #include "instrument/HwCheck.h"
 #include "instrument/PifPort.h"
+#include "instrument/RatioMeas.h"
 #include "instrument/SafetyMonitor.h"
 #include "instrument/SourceCtrl.h"
 #include "instrument/TempSensors.h"
@@ -96,6 +97,17 @@ public:
     static constexpr int STEP_START_ZERO_FLUX = 0x4FF0;
     static constexpr int STEP_START_DEMAG = 0x5FF0;
     static constexpr int STEP_START_RATIO = 0x7FF0;
+    // Steps of the ratio family.
+    static constexpr int STEP_RATIO_INIT = 0x7000;
+    static constexpr int STEP_RATIO_ENERGISE = 0x7200;
+    static constexpr int STEP_RATIO_POL_ENERGISE = 0x7300;
+    static constexpr int STEP_RATIO_MEASURE = 0x7400;
+    static constexpr int STEP_RATIO_POL_MEASURE = 0x7500;
+    static constexpr int STEP_RATIO_RAMP_DOWN = 0x7600;
+    static constexpr int STEP_RATIO_SWITCH_OFF = 0x7650;
+    static constexpr int STEP_RATIO_NEXT_SEQ = 0x7FF1;
+    static constexpr int STEP_RATIO_NEXT_STEP = 0x7FF2;
+    static constexpr int STEP_RATIO_NEXT_QUAD = 0x7FF3;
 
     static constexpr int STACK_SIZE = 32;
     // Results of CheckAbort.
@@ -163,6 +175,21 @@ public:
     [[nodiscard]] int GetNextValue() const { return m_nNextValue.load(); }
     void ClearRequests();
 
+    // The ratio sequences the ratio family plays (the first `seqCount`) and the raw results it
+    // fills; set while no family runs, before the start step.
+    void SetRatioRun(const RatioSeqs* seqs, int seqCount, RatioResults* results);
+    // The running ratio sequence, sequence step and quadruple; -1 before the first.
+    [[nodiscard]] int GetRatioSeqIndex() const { return m_nRatioSeqIndex.load(); }
+    [[nodiscard]] int GetRatioStepIndex() const { return m_nRatioStepIndex.load(); }
+    [[nodiscard]] int GetRatioQuadIndex() const { return m_nRatioQuadIndex.load(); }
+
+    // Acquisition settings from the measurement layer. The engine belongs to the hardware
+    // thread, so they are queued and applied there at the start of the next pass, and at the
+    // latest before a start step placed after them is taken.
+    void RequestConfigureRanges(const std::array<int, 9>& ranges);
+    void RequestVoltageOutputs(bool gate0, bool gate1);
+    void RequestClearAcqHistory();
+
     [[nodiscard]] CEventLog& GetLog() { return m_log; }
     [[nodiscard]] CPifPort& GetPort() { return m_port; }
     [[nodiscard]] CConfigIni& GetConfig() { return m_config; }
@@ -215,7 +242,17 @@ private:
         Handler m_pHandler;
     };
     // The families the dispatcher knows; a step of any other family does nothing.
-    static const std::array<Family, 2> kFamilies;
+    static const std::array<Family, 3> kFamilies;
+
+    // Acquisition settings queued by the measurement layer.
+    struct AcqRequests {
+        bool m_bRanges = false;
+        std::array<int, 9> m_anRanges{};
+        bool m_bGates = false;
+        bool m_bGate0 = false;
+        bool m_bGate1 = false;
+        bool m_bClearHistory = false;
+    };
 
     void ThreadProc();
     void RunStepMachine();
@@ -226,6 +263,27 @@ private:
     void DoBaseSteps();
     void DoSteps1000();
     void DoDischargeWait();
+    void ApplyAcqRequests();
+
+    // The ratio family.
+    void DoRatioSteps();
+    void RatioNextSeq();
+    void RatioNextStep();
+    void RatioNextQuad();
+    void RatioInit();
+    void RatioEnergise();
+    void RatioMeasure();
+    void RatioPolarityEnergise();
+    void RatioPolarityMeasure();
+    void RatioRampDown();
+    void RatioSwitchOff();
+    // De-energise, then reset.
+    void RatioUnwind();
+    // Cycle 4 of the energise steps: the three channels, the frequency and the engine's
+    // averaging; `u1` and `u2` are the limits of outputs 1 and 2.
+    void RatioStartSource(float u1, float u2);
+    // The offset of `record` at cycle 6; false (error raised, run unwound) beyond the bound.
+    bool RatioOffsetOk(int record, float& offset);
     void Log(const std::wstring& text) { m_log.Add(text); }
 
     CEventLog m_log;
@@ -273,4 +331,22 @@ private:
     std::atomic<bool> m_bNextValueRequest{false};
     std::atomic<int> m_nNextValue{0};
     std::atomic<int> m_nEngineCode{255};
+
+    std::mutex m_acqLock;
+    AcqRequests m_acqRequests;
+    std::atomic<bool> m_bAcqRequest{false};
+
+    std::atomic<const RatioSeqs*> m_pRatioSeq{nullptr};
+    std::atomic<RatioResults*> m_pRatioResults{nullptr};
+    std::atomic<int> m_nSeqCount{0};
+    std::atomic<int> m_nRatioSeqIndex{-1};
+    std::atomic<int> m_nRatioStepIndex{-1};
+    std::atomic<int> m_nRatioQuadIndex{-1};
+    const RatioSeq* m_pRatioCurSeq = nullptr;
+    const RatioStep* m_pRatioCurStep = nullptr;
+    const RatioQuad* m_pRatioCurQuad = nullptr;
+    RatioSeqResult* m_pSeqResult = nullptr;
+    RatioStepResult* m_pStepResult = nullptr;
+    RatioChannel* m_pChannelResult = nullptr;
+    bool m_bRatioAutoRecord = false;
 };
