@@ -108,6 +108,8 @@ public:
     static constexpr int STEP_RATIO_NEXT_SEQ = 0x7FF1;
     static constexpr int STEP_RATIO_NEXT_STEP = 0x7FF2;
     static constexpr int STEP_RATIO_NEXT_QUAD = 0x7FF3;
+    // First step of the alternating-voltage path check; no operation of the system places it.
+    static constexpr int STEP_HW_CHECK4 = 0x1003000;
 
     static constexpr int STACK_SIZE = 32;
     // Results of CheckAbort.
@@ -183,6 +185,12 @@ public:
     [[nodiscard]] int GetRatioStepIndex() const { return m_nRatioStepIndex.load(); }
     [[nodiscard]] int GetRatioQuadIndex() const { return m_nRatioQuadIndex.load(); }
 
+    // The amplitude of the polarity check from the LV amplitude of the main measurement, the
+    // mean absolute LV reading it was taken from and the present one: the present reading
+    // scales it, within bounds, and a missing reading leaves it as it is.
+    [[nodiscard]] static float PolarityCheckAmplitude(float amplitude, float reference,
+                                                      float reading);
+
     // Acquisition settings from the measurement layer. The engine belongs to the hardware
     // thread, so they are queued and applied there at the start of the next pass, and at the
     // latest before a start step placed after them is taken.
@@ -242,7 +250,7 @@ private:
         Handler m_pHandler;
     };
     // The families the dispatcher knows; a step of any other family does nothing.
-    static const std::array<Family, 3> kFamilies;
+    static const std::array<Family, 4> kFamilies;
 
     // Acquisition settings queued by the measurement layer.
     struct AcqRequests {
@@ -279,6 +287,14 @@ private:
     void RatioSwitchOff();
     // De-energise, then reset.
     void RatioUnwind();
+    // The hardware checks. Each call first tests the permission and the stop request: false
+    // when the run ended there (supply off, to the interlock or the reset step).
+    bool CheckGuard();
+    // The first step common to the checks: the group reset, the engine's start, outputs
+    // limited to `volts`, all relays open and source mode `source`.
+    void HwCheckFirstStep(float volts, int source);
+    void DoHwCheck4Steps();
+
     // Cycle 4 of the energise steps: the three channels, the frequency and the engine's
     // averaging; `u1` and `u2` are the limits of outputs 1 and 2.
     void RatioStartSource(float u1, float u2);

@@ -36,6 +36,13 @@ void CInstrCore::SetRatioRun(const RatioSeqs* seqs, int seqCount, RatioResults* 
     m_pRatioSeq.store(seqs);
 }
 
+float CInstrCore::PolarityCheckAmplitude(float amplitude, float reference, float reading) {
+    if (!(reading >= kPolarityReadingFloor)) {
+        return amplitude;
+    }
+    return amplitude * std::clamp(reference / reading, kPolarityMinFactor, kPolarityMaxFactor);
+}
+
 void CInstrCore::DoRatioSteps() {
     m_nAbortState = CheckAbort();
     if (m_nAbortState == ABORT_TAKEN) {
@@ -390,12 +397,9 @@ void CInstrCore::RatioPolarityEnergise() {
         supply.SendChannelTable();
     } else if (m_nCycle == 7) {
         const float reading = m_adc.GetRecord(1).m_fAvgAbs.load();
-        float amplitude = m_source.m_fPolarityAmplitude;
-        if (reading >= kPolarityReadingFloor) {
-            const float factor = std::clamp(m_source.m_fPolarityReference / reading,
-                                            kPolarityMinFactor, kPolarityMaxFactor);
-            amplitude *= factor;
-        } else {
+        const float amplitude = PolarityCheckAmplitude(m_source.m_fPolarityAmplitude,
+                                                       m_source.m_fPolarityReference, reading);
+        if (reading < kPolarityReadingFloor) {
             Log(L"Ratio: Polarity Check Without LV Reading");
         }
         supply.SetFrequency(m_source.m_fFrequency, amplitude, 0);

@@ -178,4 +178,29 @@ TEST_F(MeasSystemOnSim, RatioStopWhileMeasuringLeavesTheHardwareReset) {
     EXPECT_EQ(m_core.GetMainSupply().GetAmplitude(), 0.0f);
 }
 
+// The bridge's idle currents and offset pass; the amplitude test needs a measured path, which
+// the sense leads see only through a connected object.
+TEST_F(MeasSystemOnSim, AcPathCheckRunsToItsEvaluationAndEndsSwitchedOff) {
+    ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
+    ASSERT_TRUE(m_core.SetPendingStep(CInstrCore::STEP_HW_CHECK4, 0));
+    ASSERT_TRUE(RunUntil([&] { return m_core.GetHwCheck().IsGroup4Evaluated(); }, 30'000));
+    EXPECT_EQ(m_core.GetHwCheck().Group4Byte(0), 1);
+    EXPECT_EQ(m_core.GetHwCheck().Group4Byte(1), 1);
+    EXPECT_EQ(m_core.GetErrorBits(), 0);
+    ASSERT_TRUE(RunUntil([&] { return m_core.GetStatus() == CInstrCore::STATUS_STANDBY; }, 10'000));
+    EXPECT_FALSE(m_core.GetMainSupply().GetEnable1());
+}
+
+TEST_F(MeasSystemOnSim, AcPathCheckStopsOnALostInterlockWithTheSupplyOff) {
+    ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
+    ASSERT_TRUE(m_core.SetPendingStep(CInstrCore::STEP_HW_CHECK4, 0));
+    ASSERT_TRUE(RunUntil([&] { return m_core.GetMainSupply().GetEnable1(); }, 30'000));
+    m_hw.SetInterlockOpen(true);
+    ASSERT_TRUE(
+        RunUntil([&] { return m_core.GetStatus() == CInstrCore::STATUS_INTERLOCK; }, 2'000));
+    EXPECT_FALSE(m_core.GetMainSupply().GetEnable1());
+    EXPECT_FALSE(m_core.GetMainSupply().GetEnable2());
+    EXPECT_FALSE(m_core.GetHwCheck().IsGroup4Evaluated());
+}
+
 }  // namespace

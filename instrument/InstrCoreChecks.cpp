@@ -1,0 +1,171 @@
+#include <cmath>
+
+#include "instrument/InstrCore.h"
+
+// The hardware checks test the measuring paths on the instrument's own internal wiring, without
+// a test object. They put supply voltage on the terminals, so every step first makes sure that
+// the interlock still permits it and that the operator has not asked to stop.
+
+namespace {
+
+constexpr float kSampleRate = 7519.53125f;
+constexpr float kAbsToPeak = 0.7853982f;
+constexpr float kRmsToPeak = 1.414214f;
+
+// Check 4: the alternating-voltage path at 55 Hz and 7 V, seen as 14 V peak across the bridge.
+constexpr int kCheck4Bridge = 0x1003001;
+constexpr int kCheck4Measure = 0x1003002;
+constexpr float kCheck4Hz = 55.0f;
+constexpr float kCheck4Volts = 20.0f;
+constexpr float kCheck4Amplitude = 7.0f;
+constexpr float kCheck4Peak = 14.0f;
+constexpr float kCheck4PeakTolerance = 0.5f;
+constexpr float kCheck4AgreeTolerance = 0.05f;
+constexpr float kCheck4IdleAmps = 0.3f;
+constexpr float kMaxOffsetVolts = 0.8f;
+
+}  // namespace
+
+bool CInstrCore::CheckGuard() {
+    if (!m_safety.IsReady()) {
+        m_source.GetMainSupply().Apply(false, false);
+        ClearStepStack();
+        PushStep(STEP_INTERLOCK, 0);
+        return false;
+    }
+    if (m_bStopRequest.load()) {
+        ClearStepStack();
+        PushStep(STEP_RESET, 0);
+        return false;
+    }
+    return true;
+}
+
+void CInstrCore::HwCheckFirstStep(float volts, int source) {
+    m_nCountA = 0;
+    m_nCountC = 0;
+    m_safety.ResetAlerts();
+    m_nErrorBits.store(0);
+    m_adc.Start(2);
+    m_adc.SelectCurrentChannel(true, 0, true, 0);
+    m_adc.SelectVoltageChannel(true, 0, true, 0);
+    m_adc.SetFilterShifts(6, 6);
+    CMainSupply& supply = m_source.GetMainSupply();
+    supply.SetOutputs(1, volts, 1, volts, 1, 0.0f, 0.0f);
+    supply.Apply(false, false);
+    CSwitchBoard& board = m_source.GetSwitchBoard();
+    board.SetGroup2Mask(0);
+    board.SetGroup3LowMask(0);
+    board.SetGroup0Mask(0);
+    board.SetGroup3HighMask(0);
+    board.SetGroup1Mask(0);
+    board.SetLineA(0);
+    board.SetLineB(0);
+    if (!m_source.Select(source, 0)) {
+        Log(L"Check: Source Select Refused");
+    }
+}
+
+void CInstrCore::DoHwCheck4Steps() {
+    if (!CheckGuard()) {
+        return;
+    }
+    CMainSupply& supply = m_source.GetMainSupply();
+    switch (m_nStep.load()) {
+        case STEP_HW_CHECK4:
+            m_nStatus.store(STATUS_INITIALIZING);
+            if (m_nCycle == 0) {
+                m_hwCheck.ResetGroup4();
+                HwCheckFirstStep(kCheck4Volts, 6);
+                m_source.GetSwitchBoard().Write(1, 0, 0);
+                m_adc.m_fFluxSign.store(1.0f);
+                m_source.m_bTripEnable = false;
+                m_source.m_bTripped = false;
+                m_source.m_bRegulate = false;
+                for (int k = 0; k < CMainSupply::CHANNEL_COUNT; ++k) {
+                    supply.SetChannel(k, 0.0f, 5.0f, -1.0f);
+                }
+                supply.SetFrequency(0, 0, 0);
+                supply.SendChannelTable();
+            } else if (m_nCycle == 2) {
+                m_adc.RequestCommand214();
+            }
+            PushStep(m_nCycle >= 3 && m_adc.IsIdle() ? kCheck4Bridge : STEP_HW_CHECK4, 0);
+            break;
+        case kCheck4Bridge:
+            if (m_nCycle == 0) {
+                CSwitchBoard& board = m_source.GetSwitchBoard();
+                board.SetGroup2Mask(0x04);
+                board.SetGroup3LowMask(0x08);
+                board.SetGroup0Mask(0);
+                board.SetGroup3HighMask(0x08);
+                board.SetGroup1Mask(0);
+                board.Write(0, 1, 1);
+                m_adc.ConfigureRanges(8, 4, 0, 0, 0, 0, 0, 0, 0);
+                m_adc.ApplyStoredMux();
+            } else if (m_nCycle == 3) {
+                supply.Apply(true, true);
+            } else if (m_nCycle == 4) {
+                supply.SetChannel(0, kCheck4Volts, 5.0f, 1.0f);
+                supply.SetChannel(1, 0.0f, 5.0f, -1.0f);
+                supply.SetChannel(2, kCheck4Volts, 5.0f, 1.0f);
+                supply.SetFrequency(kCheck4Hz, 0, 0);
+                supply.SendChannelTable();
+                if (!m_adc.SetAveraging(kCheck4Hz, kSampleRate, 1)) {
+                    Log(L"Check: Averaging Refused");
+                }
+                m_adc.SetFilterShifts(6, 6);
+                m_adc.ClearPeaks();
+                m_adc.SetEvaluationMode(true, 1.25f, 1.25f);
+            } else if (m_nCycle == 14) {
+                const bool idle = std::fabs(supply.GetReadingC(0)) < kCheck4IdleAmps &&
+                                  std::fabs(supply.GetReadingC(2)) < kCheck4IdleAmps;
+                const float offset = m_adc.GetRecord(0).m_f10ms.load();
+                const bool centred = offset >= -kMaxOffsetVolts && offset <= kMaxOffsetVolts;
+                m_hwCheck.Group4Byte(0) = idle ? 1 : 0;
+                m_hwCheck.Group4Byte(1) = centred ? 1 : 0;
+                if (idle && centred) {
+                    supply.SetChannel(0, kCheck4Volts + offset, 5.0f, 1.0f);
+                    supply.SetFrequency(kCheck4Hz, kCheck4Amplitude, 0);
+                    supply.SendChannelTable();
+                    PushStep(kCheck4Measure, 0);
+                } else {
+                    m_nErrorBits.store(ERR_AC_OFFSET);
+                    PushStep(STEP_RESET, 0);
+                }
+                break;
+            }
+            PushCurrentStep();
+            break;
+        case kCheck4Measure:
+            m_nStatus.store(STATUS_MEASURING);
+            if (m_nCycle == 1) {
+                m_nCountA = 0;
+                m_adc.SetFilterShifts(10, 10);
+            } else if (m_nCycle == 6) {
+                if (!m_adc.SetSignalFrequency(kCheck4Hz, kSampleRate, 2.0f)) {
+                    Log(L"Check: Detector Refused");
+                }
+            } else if (m_nCycle >= 7 && m_nCountA < m_adc.GetDetector().GetWindowCount()) {
+                m_adc.EvaluatePeriodic(2);
+                m_adc.ComputeRatioPhase();
+                m_source.m_fPolarityReference = m_adc.GetRecord(1).m_fAvgAbs.load();
+                m_source.m_fPolarityAmplitude = kAbsToPeak * m_source.m_fPolarityReference;
+                const float a0 = m_adc.GetDetector().GetA0();
+                const float peak = kRmsToPeak * m_adc.GetRecord(0).m_fRms.load();
+                const bool ok = std::fabs(a0 - kCheck4Peak) < kCheck4PeakTolerance &&
+                                std::fabs(peak - kCheck4Peak) < kCheck4PeakTolerance &&
+                                std::fabs(a0 - peak) < kCheck4AgreeTolerance;
+                m_hwCheck.Group4Byte(2) = ok ? 1 : 0;
+                m_nCountA = m_adc.GetDetector().GetWindowCount();
+                m_hwCheck.EvaluateGroup4();
+                ClearStepStack();
+                PushStep(STEP_RESET, 0);
+                break;
+            }
+            PushCurrentStep();
+            break;
+        default:
+            break;
+    }
+}
