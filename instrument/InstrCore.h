@@ -110,6 +110,9 @@ public:
     static constexpr int STEP_RATIO_NEXT_QUAD = 0x7FF3;
     // First step of the alternating-voltage path check; no operation of the system places it.
     static constexpr int STEP_HW_CHECK4 = 0x1003000;
+    // Entry steps of the direct-voltage reference calibration: one range (0..3) or all four.
+    static constexpr int STEP_REF1_RANGE0 = 0x2001010;
+    static constexpr int STEP_REF1_ALL = 0x20010A0;
 
     static constexpr int STACK_SIZE = 32;
     // Results of CheckAbort.
@@ -119,6 +122,7 @@ public:
     // Window messages the hardware thread broadcasts; no window handles them.
     static constexpr unsigned WM_CORE_TICK = 4000;
     static constexpr unsigned WM_CORE_KEEPALIVE = 4001;
+    static constexpr unsigned WM_CORE_SEQ_STEP = 4002;
 
     enum class Thread { Run, None };
     using Broadcast = std::function<void(unsigned message)>;
@@ -132,8 +136,8 @@ public:
     CInstrCore(const CInstrCore&) = delete;
     CInstrCore& operator=(const CInstrCore&) = delete;
 
-    // The broadcast of WM_CORE_TICK and WM_CORE_KEEPALIVE, from the hardware thread; set before
-    // Start.
+    // The broadcast of WM_CORE_TICK, WM_CORE_KEEPALIVE and WM_CORE_SEQ_STEP, from the hardware
+    // thread; set before Start.
     void SetBroadcast(Broadcast broadcast) { m_broadcast = std::move(broadcast); }
 
     // Opens the port, loads the calibration file, connects the components and, with
@@ -250,7 +254,7 @@ private:
         Handler m_pHandler;
     };
     // The families the dispatcher knows; a step of any other family does nothing.
-    static const std::array<Family, 4> kFamilies;
+    static const std::array<Family, 5> kFamilies;
 
     // Acquisition settings queued by the measurement layer.
     struct AcqRequests {
@@ -287,13 +291,16 @@ private:
     void RatioSwitchOff();
     // De-energise, then reset.
     void RatioUnwind();
-    // The hardware checks. Each call first tests the permission and the stop request: false
-    // when the run ended there (supply off, to the interlock or the reset step).
-    bool CheckGuard();
+    // The hardware checks and reference calibrations. Each call first tests the permission and
+    // the stop request: false when the run ended there (supply off, to the interlock or the
+    // reset step; with `calibrator` its output is switched off too).
+    bool CheckGuard(bool calibrator);
     // The first step common to the checks: the group reset, the engine's start, outputs
     // limited to `volts`, all relays open and source mode `source`.
     void HwCheckFirstStep(float volts, int source);
     void DoHwCheck4Steps();
+    void DoRefSteps1();
+    void Ref1Range(int range);
 
     // Cycle 4 of the energise steps: the three channels, the frequency and the engine's
     // averaging; `u1` and `u2` are the limits of outputs 1 and 2.

@@ -19,6 +19,14 @@
 
 namespace {
 
+struct RecordingCalibrator final : plat::ICalibratorLink {
+    bool WriteAscii(std::string_view text) override {
+        texts.emplace_back(text);
+        return true;
+    }
+    std::vector<std::string> texts;
+};
+
 class StepMachine : public ::testing::Test {
 protected:
     StepMachine() {
@@ -64,7 +72,8 @@ protected:
     plat::VirtualClock m_clock;
     plat::ClockScope m_clockScope{m_clock};
     plat::ScriptedPifDriver m_driver;
-    CInstrCore m_core{m_driver};
+    RecordingCalibrator m_calibrator;
+    CInstrCore m_core{m_driver, nullptr, &m_calibrator};
     uint32_t m_nNow = 0;
     bool m_bFirst = true;
 };
@@ -135,6 +144,18 @@ TEST_F(StepMachine, ARatioRunWithoutPlayableSequencesEndsThroughTheReset) {
         EXPECT_EQ(m_core.GetRatioStepIndex(), -1) << count;
     }
     EXPECT_EQ(Count(LogText(), L"Ratio Sequence 0 Refused"), 1u);
+}
+
+TEST_F(StepMachine, AReferenceRunWithoutPermissionSwitchesTheCalibratorOffAndLocks) {
+    // The scripted board never permits standby.
+    EmptyStack();
+    ASSERT_TRUE(m_core.PushStep(CInstrCore::STEP_REF1_ALL, 0));
+    Tick();
+    EXPECT_EQ(m_calibrator.texts, std::vector<std::string>{"O0=\n"});
+    EXPECT_EQ(m_core.GetStackDepth(), 1);
+    Tick();
+    EXPECT_EQ(m_core.GetStep(), CInstrCore::STEP_INTERLOCK);
+    EXPECT_FALSE(m_core.GetMainSupply().GetEnable1());
 }
 
 TEST(PolarityCheck, TheAmplitudeCorrectionIsBoundedAndNeedsAReading) {
