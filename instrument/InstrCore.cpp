@@ -26,11 +26,12 @@ bool Reached(uint32_t now, uint32_t deadline) {
 
 }  // namespace
 
-const std::array<CInstrCore::Family, 5> CInstrCore::kFamilies{{
+const std::array<CInstrCore::Family, 6> CInstrCore::kFamilies{{
     {0x0, &CInstrCore::DoBaseSteps},
     {0x1000, &CInstrCore::DoSteps1000},
     // Ratio, hardware checks and reference calibrations.
     {0x7000, &CInstrCore::DoRatioSteps},
+    {0x1002000, &CInstrCore::DoHwCheck3Steps},
     {0x1003000, &CInstrCore::DoHwCheck4Steps},
     {0x2001000, &CInstrCore::DoRefSteps1},
 }};

@@ -109,6 +109,7 @@ public:
     static constexpr int STEP_RATIO_NEXT_STEP = 0x7FF2;
     static constexpr int STEP_RATIO_NEXT_QUAD = 0x7FF3;
     // First step of the alternating-voltage path check; no operation of the system places it.
+    static constexpr int STEP_HW_CHECK3 = 0x1002000;
     static constexpr int STEP_HW_CHECK4 = 0x1003000;
     // Entry steps of the direct-voltage reference calibration: one range (0..3) or all four.
     static constexpr int STEP_REF1_RANGE0 = 0x2001010;
@@ -254,7 +255,7 @@ private:
         Handler m_pHandler;
     };
     // The families the dispatcher knows; a step of any other family does nothing.
-    static const std::array<Family, 5> kFamilies;
+    static const std::array<Family, 6> kFamilies;
 
     // Acquisition settings queued by the measurement layer.
     struct AcqRequests {
@@ -295,9 +296,13 @@ private:
     // the stop request: false when the run ended there (supply off, to the interlock or the
     // reset step; with `calibrator` its output is switched off too).
     bool CheckGuard(bool calibrator);
-    // The first step common to the checks: the group reset, the engine's start, outputs
-    // limited to `volts`, all relays open and source mode `source`.
-    void HwCheckFirstStep(float volts, int source);
+    // The first step common to the checks: the engine's start, outputs limited to `volts`
+    // with `margin`, all relays open and source mode `source`.
+    void HwCheckFirstStep(float volts, float margin, int source);
+    // The second step of checks 1 to 3: false while the engine is busy.
+    bool HwCheckEngineReady();
+    void DoHwCheck3Steps();
+    void Check3Lane(int lane, int byte, bool passed);
     void DoHwCheck4Steps();
     void DoRefSteps1();
     void Ref1Range(int range);

@@ -25,6 +25,30 @@ constexpr float kCheck4AgreeTolerance = 0.05f;
 constexpr float kCheck4IdleAmps = 0.3f;
 constexpr float kMaxOffsetVolts = 0.8f;
 
+// Check 3: the supply rails and the main supply's own readings. A lane is a channel of the
+// supply and the rail group of the same number: its converter-status bit, its four rails,
+// reading a negative and positive and both, reading b and reading c.
+constexpr float kCheck3Volts = 20.0f;
+constexpr float kCheckMargin = 3.5f;
+constexpr int kLaneConverter = 0;
+constexpr int kLaneRails = 1;
+constexpr int kLaneNegative = 5;
+constexpr int kLanePositive = 6;
+constexpr int kLaneBoth = 7;
+constexpr int kLaneReadingB = 8;
+constexpr int kLaneReadingC = 9;
+struct Window {
+    float m_fLow;
+    float m_fHigh;
+    [[nodiscard]] bool Holds(float v) const { return v > m_fLow && v < m_fHigh; }
+};
+constexpr std::array<Window, 4> kRails{
+    {{11.5f, 12.5f}, {-12.5f, -11.5f}, {3.05f, 3.25f}, {-2.1f, -1.9f}}};
+constexpr Window kNegative10{-10.5f, -9.5f};
+constexpr Window kPositive10{9.5f, 10.5f};
+constexpr Window kDelivered15{14.5f, 15.5f};
+constexpr Window kCurrent1{0.9f, 1.1f};
+
 constexpr const char* kCalibratorOff = "O0=\n";
 // Reference 1: per range, the calibrator's four direct voltages and the cycles (of the range's
 // count) at which each is set; the range ends after the last cycle.
@@ -62,7 +86,7 @@ bool CInstrCore::CheckGuard(bool calibrator) {
     return false;
 }
 
-void CInstrCore::HwCheckFirstStep(float volts, int source) {
+void CInstrCore::HwCheckFirstStep(float volts, float margin, int source) {
     m_nCountA = 0;
     m_nCountC = 0;
     m_safety.ResetAlerts();
@@ -72,7 +96,7 @@ void CInstrCore::HwCheckFirstStep(float volts, int source) {
     m_adc.SelectVoltageChannel(true, 0, true, 0);
     m_adc.SetFilterShifts(6, 6);
     CMainSupply& supply = m_source.GetMainSupply();
-    supply.SetOutputs(1, volts, 1, volts, 1, 0.0f, 0.0f);
+    supply.SetOutputs(1, volts, 1, volts, 1, margin, margin);
     supply.Apply(false, false);
     CSwitchBoard& board = m_source.GetSwitchBoard();
     board.SetGroup2Mask(0);
@@ -87,6 +111,129 @@ void CInstrCore::HwCheckFirstStep(float volts, int source) {
     }
 }
 
+bool CInstrCore::HwCheckEngineReady() {
+    if (!m_adc.IsIdle()) {
+        PushCurrentStep();
+        return false;
+    }
+    m_source.GetSwitchBoard().Write(1, 1, 1);
+    return true;
+}
+
+void CInstrCore::Check3Lane(int lane, int byte, bool passed) {
+    m_hwCheck.Group3Byte(lane, byte) = passed ? 1 : 0;
+}
+
+void CInstrCore::DoHwCheck3Steps() {
+    if (!CheckGuard(false)) {
+        return;
+    }
+    CMainSupply& supply = m_source.GetMainSupply();
+    const int step = m_nStep.load();
+    const auto setAll = [&](float a, float b, float c) {
+        for (int k = 0; k < CMainSupply::CHANNEL_COUNT; ++k) {
+            supply.SetChannel(k, a, b, c);
+        }
+    };
+    // Reading a of one channel driven to +10 V; the channel passes when both signs did.
+    const auto positive = [&](int lane) {
+        const bool ok = kPositive10.Holds(supply.GetReadingA(lane));
+        Check3Lane(lane, kLanePositive, ok);
+        Check3Lane(lane, kLaneBoth, ok && m_hwCheck.Group3Byte(lane, kLaneNegative) != 0);
+        supply.SetChannel(lane, 10.0f, 10.0f, -1.0f);
+    };
+    switch (step) {
+        case STEP_HW_CHECK3:
+            m_nStatus.store(STATUS_INITIALIZING);
+            m_hwCheck.ResetGroup3();
+            HwCheckFirstStep(kCheck3Volts, kCheckMargin, 0);
+            break;
+        case STEP_HW_CHECK3 + 1:
+            if (!HwCheckEngineReady()) {
+                return;
+            }
+            break;
+        case 0x1002004:
+            for (int lane = 0; lane < CHwCheck::GROUP3_LANES; ++lane) {
+                Check3Lane(lane, kLaneConverter, m_safety.GetConverterLinkBit(lane));
+                for (int rail = 0; rail < 4; ++rail) {
+                    Check3Lane(lane, kLaneRails + rail,
+                               kRails[rail].Holds(m_safety.GetRailReading(lane * 4 + rail)));
+                }
+            }
+            setAll(10.0f, 10.0f, -1.0f);
+            supply.SetFrequency(0, 0, 0);
+            supply.SendChannelTable();
+            break;
+        case 0x100200e:
+            for (int lane = 0; lane < CHwCheck::GROUP3_LANES; ++lane) {
+                Check3Lane(lane, kLaneNegative, kNegative10.Holds(supply.GetReadingA(lane)));
+            }
+            supply.SetChannel(0, 10.0f, 10.0f, 0.2f);
+            supply.SendChannelTable();
+            break;
+        case 0x1002018:
+            positive(0);
+            supply.SendChannelTable();
+            break;
+        case 0x100201d:
+            supply.SetChannel(1, 10.0f, 10.0f, 0.2f);
+            supply.SendChannelTable();
+            break;
+        case 0x1002027:
+            positive(1);
+            supply.SendChannelTable();
+            break;
+        case 0x100202c:
+            supply.SetChannel(2, 10.0f, 10.0f, 0.2f);
+            supply.SendChannelTable();
+            break;
+        case 0x1002036:
+            positive(2);
+            supply.SendChannelTable();
+            break;
+        case 0x100203b:
+            supply.Apply(true, true);
+            setAll(15.0f, 10.0f, 0.2f);
+            supply.SendChannelTable();
+            break;
+        case 0x1002045:
+            for (int lane = 0; lane < CHwCheck::GROUP3_LANES; ++lane) {
+                Check3Lane(lane, kLaneReadingB, kDelivered15.Holds(supply.GetReadingB(lane)));
+            }
+            setAll(15.0f, 10.0f, -1.0f);
+            supply.SendChannelTable();
+            break;
+        case 0x1002047: {
+            CSwitchBoard& board = m_source.GetSwitchBoard();
+            board.SetGroup2Mask(0xFF);
+            board.SetGroup3LowMask(0xFF);
+            board.SetGroup0Mask(0xFF);
+            board.SetGroup3HighMask(0xFF);
+            board.SetGroup1Mask(0xFF);
+            board.Write(1, 1, 1);
+            break;
+        }
+        case 0x100204a:
+            supply.SetOutputs(1, 5.0f, 1, 5.0f, 1, kCheckMargin, kCheckMargin);
+            supply.Apply(true, true);
+            setAll(15.0f, 10.0f, 1.0f);
+            supply.SendChannelTable();
+            break;
+        case 0x1002054:
+            for (int lane = 0; lane < CHwCheck::GROUP3_LANES; ++lane) {
+                Check3Lane(lane, kLaneReadingC, kCurrent1.Holds(supply.GetReadingC(lane)));
+            }
+            supply.Apply(false, false);
+            m_hwCheck.EvaluateGroup3();
+            PushStep(STEP_RESET, 0);
+            return;
+        default:
+            break;
+    }
+    PushStep(step + 1, 0);
+}
+
 void CInstrCore::DoHwCheck4Steps() {
     if (!CheckGuard(false)) {
         return;
@@ -97,7 +244,7 @@ void CInstrCore::DoHwCheck4Steps() {
             m_nStatus.store(STATUS_INITIALIZING);
             if (m_nCycle == 0) {
                 m_hwCheck.ResetGroup4();
-                HwCheckFirstStep(kCheck4Volts, 6);
+                HwCheckFirstStep(kCheck4Volts, 0.0f, 6);
                 m_source.GetSwitchBoard().Write(1, 0, 0);
                 m_adc.m_fFluxSign.store(1.0f);
                 m_source.m_bTripEnable = false;

@@ -220,4 +220,21 @@ TEST_F(MeasSystemOnSim, AStoppedReferenceRunResets) {
     ASSERT_TRUE(RunUntil([&] { return m_core.GetStatus() == CInstrCore::STATUS_STANDBY; }, 2'000));
 }
 
+// Rails, converter links and the supply's voltage readings pass on the healthy board. The
+// closing current point (reading c into the relays closed together) is left out: on this board
+// model the shorted buses carry no current yet.
+TEST_F(MeasSystemOnSim, RailAndSupplyCheckPassesItsVoltagePointsOnTheHealthyBoard) {
+    ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
+    ASSERT_TRUE(m_core.SetPendingStep(CInstrCore::STEP_HW_CHECK3, 0));
+    ASSERT_TRUE(RunUntil([&] { return m_core.GetHwCheck().IsGroup3Evaluated(); }, 30'000));
+    CHwCheck& check = m_core.GetHwCheck();
+    for (int lane = 0; lane < CHwCheck::GROUP3_LANES; ++lane) {
+        for (int byte = 0; byte < 9; ++byte) {
+            EXPECT_EQ(check.Group3Byte(lane, byte), 1) << lane << " " << byte;
+        }
+    }
+    ASSERT_TRUE(RunUntil([&] { return m_core.GetStatus() == CInstrCore::STATUS_STANDBY; }, 10'000));
+    EXPECT_FALSE(m_core.GetMainSupply().GetEnable1());
+}
+
 }  // namespace
