@@ -108,7 +108,8 @@ public:
     static constexpr int STEP_RATIO_NEXT_SEQ = 0x7FF1;
     static constexpr int STEP_RATIO_NEXT_STEP = 0x7FF2;
     static constexpr int STEP_RATIO_NEXT_QUAD = 0x7FF3;
-    // First step of the alternating-voltage path check; no operation of the system places it.
+    // First steps of the rail and supply check and of the alternating-voltage path check; no
+    // operation of the system places them.
     static constexpr int STEP_HW_CHECK3 = 0x1002000;
     static constexpr int STEP_HW_CHECK4 = 0x1003000;
     // Entry steps of the direct-voltage reference calibration: one range (0..3) or all four.
@@ -292,6 +293,12 @@ private:
     void RatioSwitchOff();
     // De-energise, then reset.
     void RatioUnwind();
+    // Cycle 4 of the energise steps: the three channels, the frequency and the engine's
+    // averaging; `u1` and `u2` are the limits of outputs 1 and 2.
+    void RatioStartSource(float u1, float u2);
+    // The offset of `record` at cycle 6; false (error raised, run unwound) beyond the bound.
+    bool RatioOffsetOk(int record, float& offset);
+
     // The hardware checks and reference calibrations. Each call first tests the permission and
     // the stop request: false when the run ended there (supply off, to the interlock or the
     // reset step; with `calibrator` its output is switched off too).
@@ -306,12 +313,6 @@ private:
     void DoHwCheck4Steps();
     void DoRefSteps1();
     void Ref1Range(int range);
-
-    // Cycle 4 of the energise steps: the three channels, the frequency and the engine's
-    // averaging; `u1` and `u2` are the limits of outputs 1 and 2.
-    void RatioStartSource(float u1, float u2);
-    // The offset of `record` at cycle 6; false (error raised, run unwound) beyond the bound.
-    bool RatioOffsetOk(int record, float& offset);
     void Log(const std::wstring& text) { m_log.Add(text); }
 
     CEventLog m_log;
