@@ -521,6 +521,17 @@ void CAdcEngine::UpdateChannelRatios(int which) {
         Quotient(m_aRecords[channel + 2].m_f10ms, gain[range]);
 }
 
+void CAdcEngine::ClearVoltageRefTables(int range) {
+    if (range < 0 || range >= ADC_MEAS_RANGES) {
+        return;
+    }
+    for (int table = 0; table < 2; ++table) {
+        for (auto& slot : m_aRefTables[table]) {
+            slot[range] = 0.0f;
+        }
+    }
+}
+
 float CAdcEngine::GetRefTable(int table, int slot, int range) const {
     return m_aRefTables.at(table).at(slot).at(range);
 }

@@ -104,6 +104,8 @@ public:
     // Tables 0 voltage 0, 1 voltage 1, 2 and 3 channel 2 voltage and current, 4 and 5
     // channel 3 voltage and current; by slot and range.
     [[nodiscard]] float GetRefTable(int table, int slot, int range) const;
+    // Both voltage tables of a range, every slot, before the range is calibrated anew.
+    void ClearVoltageRefTables(int range);
 
     int ReadSamples();
     bool WriteGainFrame();

@@ -26,13 +26,18 @@ bool Reached(uint32_t now, uint32_t deadline) {
 
 }  // namespace
 
-const std::array<CInstrCore::Family, 6> CInstrCore::kFamilies{{
+const std::array<CInstrCore::Family, 10> CInstrCore::kFamilies{{
     {0x0, &CInstrCore::DoBaseSteps},
     {0x1000, &CInstrCore::DoSteps1000},
     {0x2000, &CInstrCore::DoResistanceHvLvSteps},
     {0x3000, &CInstrCore::DoResistanceSteps},
     {0x4000, &CInstrCore::DoZeroFluxSteps},
     {0x5000, &CInstrCore::DoDemagSteps},
+    // Ratio, hardware checks and reference calibrations.
+    {0x7000, &CInstrCore::DoRatioSteps},
+    {0x1002000, &CInstrCore::DoHwCheck3Steps},
+    {0x1003000, &CInstrCore::DoHwCheck4Steps},
+    {0x2001000, &CInstrCore::DoRefSteps1},
 }};
 
 CInstrCore::CInstrCore(plat::IPifDriver& pif, plat::IAinDriver* ain,
@@ -108,6 +113,7 @@ void CInstrCore::ThreadProc() {
 void CInstrCore::RunPass(uint32_t now) {
     Deadlines& d = m_deadlines;
     m_nNow = now;
+    ApplyAcqRequests();
     if (!m_bDeadlinesSet) {
         // Every job runs in the first pass, wherever the tick stands.
         d = {now, now, now, now, now, now};
@@ -185,6 +191,49 @@ void CInstrCore::RequestNextValue(int value) {
     m_bNextValueRequest.store(true);
 }
 
+void CInstrCore::RequestConfigureRanges(const std::array<int, 9>& ranges) {
+    const std::lock_guard<std::mutex> lock(m_acqLock);
+    m_acqRequests.m_bRanges = true;
+    m_acqRequests.m_anRanges = ranges;
+    m_bAcqRequest.store(true);
+}
+
+void CInstrCore::RequestVoltageOutputs(bool gate0, bool gate1) {
+    const std::lock_guard<std::mutex> lock(m_acqLock);
+    m_acqRequests.m_bGates = true;
+    m_acqRequests.m_bGate0 = gate0;
+    m_acqRequests.m_bGate1 = gate1;
+    m_bAcqRequest.store(true);
+}
+
+void CInstrCore::RequestClearAcqHistory() {
+    const std::lock_guard<std::mutex> lock(m_acqLock);
+    m_acqRequests.m_bClearHistory = true;
+    m_bAcqRequest.store(true);
+}
+
+void CInstrCore::ApplyAcqRequests() {
+    if (!m_bAcqRequest.load()) {
+        return;
+    }
+    AcqRequests r;
+    {
+        const std::lock_guard<std::mutex> lock(m_acqLock);
+        r = std::exchange(m_acqRequests, AcqRequests{});
+        m_bAcqRequest.store(false);
+    }
+    if (r.m_bRanges) {
+        const std::array<int, 9>& a = r.m_anRanges;
+        m_adc.ConfigureRanges(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]);
+    }
+    if (r.m_bGates) {
+        m_adc.EnableVoltageOutputs(r.m_bGate0, r.m_bGate1);
+    }
+    if (r.m_bClearHistory) {
+        m_adc.ClearHistory();
+    }
+}
+
 void CInstrCore::ClearRequests() {
     m_bStopRequest.store(false);
     m_bNextRequest.store(false);
@@ -251,6 +300,8 @@ bool CInstrCore::PopStep(int& step, int& param) {
     }
     const int pending = m_nPendingStep.load(std::memory_order_acquire);
     if (pending > 0) {
+        // Settings queued before the start step belong to its run.
+        ApplyAcqRequests();
         step = pending;
         param = m_nPendingParam.load(std::memory_order_relaxed);
         m_nPendingStep.store(0);

@@ -15,6 +15,7 @@
 #include "instrument/CmdPort.h"
 #include "instrument/HwCheck.h"
 #include "instrument/PifPort.h"
+#include "instrument/RatioMeas.h"
 #include "instrument/SafetyMonitor.h"
 #include "instrument/SourceCtrl.h"
 #include "instrument/TempSensors.h"
@@ -96,6 +97,24 @@ public:
     static constexpr int STEP_START_ZERO_FLUX = 0x4FF0;
     static constexpr int STEP_START_DEMAG = 0x5FF0;
     static constexpr int STEP_START_RATIO = 0x7FF0;
+    // Steps of the ratio family.
+    static constexpr int STEP_RATIO_INIT = 0x7000;
+    static constexpr int STEP_RATIO_ENERGISE = 0x7200;
+    static constexpr int STEP_RATIO_POL_ENERGISE = 0x7300;
+    static constexpr int STEP_RATIO_MEASURE = 0x7400;
+    static constexpr int STEP_RATIO_POL_MEASURE = 0x7500;
+    static constexpr int STEP_RATIO_RAMP_DOWN = 0x7600;
+    static constexpr int STEP_RATIO_SWITCH_OFF = 0x7650;
+    static constexpr int STEP_RATIO_NEXT_SEQ = 0x7FF1;
+    static constexpr int STEP_RATIO_NEXT_STEP = 0x7FF2;
+    static constexpr int STEP_RATIO_NEXT_QUAD = 0x7FF3;
+    // First steps of the rail and supply check and of the alternating-voltage path check; no
+    // operation of the system places them.
+    static constexpr int STEP_HW_CHECK3 = 0x1002000;
+    static constexpr int STEP_HW_CHECK4 = 0x1003000;
+    // Entry steps of the direct-voltage reference calibration: one range (0..3) or all four.
+    static constexpr int STEP_REF1_RANGE0 = 0x2001010;
+    static constexpr int STEP_REF1_ALL = 0x20010A0;
 
     static constexpr int STACK_SIZE = 32;
     // Results of CheckAbort.
@@ -105,6 +124,7 @@ public:
     // Window messages the hardware thread broadcasts; no window handles them.
     static constexpr unsigned WM_CORE_TICK = 4000;
     static constexpr unsigned WM_CORE_KEEPALIVE = 4001;
+    static constexpr unsigned WM_CORE_SEQ_STEP = 4002;
 
     enum class Thread { Run, None };
     using Broadcast = std::function<void(unsigned message)>;
@@ -118,8 +138,8 @@ public:
     CInstrCore(const CInstrCore&) = delete;
     CInstrCore& operator=(const CInstrCore&) = delete;
 
-    // The broadcast of WM_CORE_TICK and WM_CORE_KEEPALIVE, from the hardware thread; set before
-    // Start.
+    // The broadcast of WM_CORE_TICK, WM_CORE_KEEPALIVE and WM_CORE_SEQ_STEP, from the hardware
+    // thread; set before Start.
     void SetBroadcast(Broadcast broadcast) { m_broadcast = std::move(broadcast); }
 
     // Opens the port, loads the calibration file, connects the components and, with
@@ -178,6 +198,26 @@ public:
     // 200 ms cycles of a charge without current, and of a discharge before it is reported.
     static constexpr int CHARGE_TIMEOUT_CYCLES = 300;
     static constexpr int DISCHARGE_TIMEOUT_CYCLES = 600;
+    // The ratio sequences the ratio family plays (the first `seqCount`) and the raw results it
+    // fills; set while no family runs, before the start step.
+    void SetRatioRun(const RatioSeqs* seqs, int seqCount, RatioResults* results);
+    // The running ratio sequence, sequence step and quadruple; -1 before the first.
+    [[nodiscard]] int GetRatioSeqIndex() const { return m_nRatioSeqIndex.load(); }
+    [[nodiscard]] int GetRatioStepIndex() const { return m_nRatioStepIndex.load(); }
+    [[nodiscard]] int GetRatioQuadIndex() const { return m_nRatioQuadIndex.load(); }
+
+    // The amplitude of the polarity check from the LV amplitude of the main measurement, the
+    // mean absolute LV reading it was taken from and the present one: the present reading
+    // scales it, within bounds, and a missing reading leaves it as it is.
+    [[nodiscard]] static float PolarityCheckAmplitude(float amplitude, float reference,
+                                                      float reading);
+
+    // Acquisition settings from the measurement layer. The engine belongs to the hardware
+    // thread, so they are queued and applied there at the start of the next pass, and at the
+    // latest before a start step placed after them is taken.
+    void RequestConfigureRanges(const std::array<int, 9>& ranges);
+    void RequestVoltageOutputs(bool gate0, bool gate1);
+    void RequestClearAcqHistory();
 
     [[nodiscard]] CEventLog& GetLog() { return m_log; }
     [[nodiscard]] CPifPort& GetPort() { return m_port; }
@@ -231,7 +271,17 @@ private:
         Handler m_pHandler;
     };
     // The families the dispatcher knows; a step of any other family does nothing.
-    static const std::array<Family, 6> kFamilies;
+    static const std::array<Family, 10> kFamilies;
+
+    // Acquisition settings queued by the measurement layer.
+    struct AcqRequests {
+        bool m_bRanges = false;
+        std::array<int, 9> m_anRanges{};
+        bool m_bGates = false;
+        bool m_bGate0 = false;
+        bool m_bGate1 = false;
+        bool m_bClearHistory = false;
+    };
 
     void ThreadProc();
     void RunStepMachine();
@@ -281,6 +331,42 @@ private:
     void DemagCycle();
     void SetDemagMasks(bool reversed);
     [[nodiscard]] float Tolerance() const;
+    void ApplyAcqRequests();
+
+    // The ratio family.
+    void DoRatioSteps();
+    void RatioNextSeq();
+    void RatioNextStep();
+    void RatioNextQuad();
+    void RatioInit();
+    void RatioEnergise();
+    void RatioMeasure();
+    void RatioPolarityEnergise();
+    void RatioPolarityMeasure();
+    void RatioRampDown();
+    void RatioSwitchOff();
+    // De-energise, then reset.
+    void RatioUnwind();
+    // Cycle 4 of the energise steps: the three channels, the frequency and the engine's
+    // averaging; `u1` and `u2` are the limits of outputs 1 and 2.
+    void RatioStartSource(float u1, float u2);
+    // The offset of `record` at cycle 6; false (error raised, run unwound) beyond the bound.
+    bool RatioOffsetOk(int record, float& offset);
+
+    // The hardware checks and reference calibrations. Each call first tests the permission and
+    // the stop request: false when the run ended there (supply off, to the interlock or the
+    // reset step; with `calibrator` its output is switched off too).
+    bool CheckGuard(bool calibrator);
+    // The first step common to the checks: the engine's start, outputs limited to `volts`
+    // with `margin`, all relays open and source mode `source`.
+    void HwCheckFirstStep(float volts, float margin, int source);
+    // The second step of checks 1 to 3: false while the engine is busy.
+    bool HwCheckEngineReady();
+    void DoHwCheck3Steps();
+    void Check3Lane(int lane, int byte, bool passed);
+    void DoHwCheck4Steps();
+    void DoRefSteps1();
+    void Ref1Range(int range);
     void Log(const std::wstring& text) { m_log.Add(text); }
 
     CEventLog m_log;
@@ -335,4 +421,22 @@ private:
     float m_fScopeRatio = 0.0f;
     int m_nDemagCycles = 0;
     static constexpr float kDefaultTolerance = 0.0003f;
+
+    std::mutex m_acqLock;
+    AcqRequests m_acqRequests;
+    std::atomic<bool> m_bAcqRequest{false};
+
+    std::atomic<const RatioSeqs*> m_pRatioSeq{nullptr};
+    std::atomic<RatioResults*> m_pRatioResults{nullptr};
+    std::atomic<int> m_nSeqCount{0};
+    std::atomic<int> m_nRatioSeqIndex{-1};
+    std::atomic<int> m_nRatioStepIndex{-1};
+    std::atomic<int> m_nRatioQuadIndex{-1};
+    const RatioSeq* m_pRatioCurSeq = nullptr;
+    const RatioStep* m_pRatioCurStep = nullptr;
+    const RatioQuad* m_pRatioCurQuad = nullptr;
+    RatioSeqResult* m_pSeqResult = nullptr;
+    RatioStepResult* m_pStepResult = nullptr;
+    RatioChannel* m_pChannelResult = nullptr;
+    bool m_bRatioAutoRecord = false;
 };

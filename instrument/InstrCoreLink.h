@@ -1,15 +1,10 @@
 #pragma once
 
-#include <atomic>
-
 #include "instrument/InstrCore.h"
 #include "instrument/MeasCore.h"
 
-// The measurement layer's view of the instrument core (IMeasCore) over the core itself. What a
-// request hands to the measurement families and what they report back beyond the core's status
-// and error bits (the ratio sequences and results with their counters, the stability criterion,
-// the engine parameter, the demagnetisation thresholds and results) is held here, published as
-// atomics, until the families take it from the core.
+// The measurement layer's view of the instrument core (IMeasCore) over the core itself; what a
+// request hands to the measurement families goes straight to the core, which holds it for them.
 class CInstrCoreLink final : public IMeasCore {
 public:
     explicit CInstrCoreLink(CInstrCore& core) : m_core(core) {}
@@ -22,15 +17,14 @@ public:
     [[nodiscard]] int GetPendingStep() const override { return m_core.GetPendingStep(); }
     [[nodiscard]] int GetErrorBits() const override { return m_core.GetErrorBits(); }
     [[nodiscard]] int GetAdcDiag() const override { return m_core.GetAdcDiag(); }
-    [[nodiscard]] int GetRatioSeqIndex() const override { return m_nRatioSeqIndex.load(); }
-    [[nodiscard]] int GetRatioStepIndex() const override { return m_nRatioStepIndex.load(); }
-    [[nodiscard]] int GetRatioQuadIndex() const override { return m_nRatioQuadIndex.load(); }
+    [[nodiscard]] int GetRatioSeqIndex() const override { return m_core.GetRatioSeqIndex(); }
+    [[nodiscard]] int GetRatioStepIndex() const override { return m_core.GetRatioStepIndex(); }
+    [[nodiscard]] int GetRatioQuadIndex() const override { return m_core.GetRatioQuadIndex(); }
 
     void ClearErrorBits() override { m_core.ClearErrorBits(); }
     bool SetPendingStep(int step, int param) override { return m_core.SetPendingStep(step, param); }
-    void SetRatioRun(RatioSeqs* seqs, RatioResults* results) override {
-        m_pRatioResults.store(results);
-        m_pRatioSeq.store(seqs);
+    void SetRatioRun(const RatioSeqs* seqs, int seqCount, RatioResults* results) override {
+        m_core.SetRatioRun(seqs, seqCount, results);
     }
 
     void RequestStop() override { m_core.RequestStop(); }
@@ -52,12 +46,12 @@ public:
 
     void ConfigureRanges(int a1, int a2, int a3, int a4, int b1, int b2, int b3, int b4,
                          int flag) override {
-        m_core.GetAdc().ConfigureRanges(a1, a2, a3, a4, b1, b2, b3, b4, flag);
+        m_core.RequestConfigureRanges({a1, a2, a3, a4, b1, b2, b3, b4, flag});
     }
     void EnableVoltageOutputs(bool gate0, bool gate1) override {
-        m_core.GetAdc().EnableVoltageOutputs(gate0, gate1);
+        m_core.RequestVoltageOutputs(gate0, gate1);
     }
-    void ClearAcqHistory() override { m_core.GetAdc().ClearHistory(); }
+    void ClearAcqHistory() override { m_core.RequestClearAcqHistory(); }
 
     void SetStabilityCriterion(float percentPerSecond) override {
         m_core.SetStabilityCriterion(percentPerSecond);
@@ -75,11 +69,6 @@ public:
     [[nodiscard]] CEventLog& GetLog() override { return m_core.GetLog(); }
     [[nodiscard]] CConfigIni& GetConfig() override { return m_core.GetConfig(); }
 
-    std::atomic<RatioSeqs*> m_pRatioSeq{nullptr};
-    std::atomic<RatioResults*> m_pRatioResults{nullptr};
-    std::atomic<int> m_nRatioSeqIndex{-1};
-    std::atomic<int> m_nRatioStepIndex{-1};
-    std::atomic<int> m_nRatioQuadIndex{-1};
 
 private:
     CInstrCore& m_core;

@@ -59,8 +59,8 @@ public:
     virtual void ClearErrorBits() = 0;
     // False when the core refuses the step.
     virtual bool SetPendingStep(int step, int param) = 0;
-    // The sequences the ratio family plays and the raw results it fills.
-    virtual void SetRatioRun(RatioSeqs* seqs, RatioResults* results) = 0;
+    // The sequences the ratio family plays (the first `seqCount`) and the raw results it fills.
+    virtual void SetRatioRun(const RatioSeqs* seqs, int seqCount, RatioResults* results) = 0;
 
     virtual void RequestStop() = 0;
     virtual void RequestNext() = 0;

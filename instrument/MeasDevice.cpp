@@ -1,5 +1,7 @@
 #include "instrument/MeasDevice.h"
 
+#include <algorithm>
+
 #include "foundation/EventLog.h"
 #include "platform/base/Format.h"
 
@@ -181,9 +183,21 @@ int CMeasDevice::RunNextQueuedRequest(int index) {
     return slot;
 }
 
-void CMeasDevice::PointRatioRun() {
-    m_core.SetRatioRun(&m_ratio.m_aSeq, &m_ratio.m_aResult);
+bool CMeasDevice::PointRatioRun() {
+    m_core.SetRatioRun(&m_ratio.m_aSeq, m_ratio.m_nSeqCount, &m_ratio.m_aResult);
     m_core.ClearErrorBits();
+    const int count = std::min<int>(m_ratio.m_nSeqCount, RATIO_SEQS);
+    if (count == 0) {
+        return false;
+    }
+    for (int n = 0; n < count; ++n) {
+        // Without a test current the source would ramp on noise.
+        if (!(m_ratio.m_aSeq[n].fCurrent > 0.0f) || m_ratio.m_aSeq[n].nStepCount == 0) {
+            Log(plat::Sprintf(L"Ratio Sequence %i Refused", n));
+            return false;
+        }
+    }
+    return true;
 }
 
 int CMeasDevice::StartRatio() {
@@ -191,8 +205,7 @@ int CMeasDevice::StartRatio() {
         return 0;
     }
     m_ratio.ResetResults();
-    PointRatioRun();
-    if (m_ratio.m_nSeqCount == 0) {
+    if (!PointRatioRun()) {
         return 0;
     }
     return m_core.SetPendingStep(STEP_START_RATIO, 1) ? 1 : 0;
@@ -207,9 +220,8 @@ int CMeasDevice::StartRatio1Ph() {
                       static_cast<int>(t.nKindLV), static_cast<int>(t.nClock),
                       static_cast<int>(t.bGrounded), static_cast<int>(t.bInverted)));
     m_ratio.m_aSeq[0] = t;
-    PointRatioRun();
     m_ratio.m_nSeqCount = 1;
-    if (m_ratio.m_aSeq[0].nStepCount == 0) {
+    if (!PointRatioRun()) {
         return 0;
     }
     return m_core.SetPendingStep(STEP_START_RATIO, 1) ? 1 : 0;

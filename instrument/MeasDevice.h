@@ -54,7 +54,9 @@ public:
 
 private:
     void Log(const std::wstring& text);
-    void PointRatioRun();
+    // Points the core at the sequences and results; false when nothing may be played (no
+    // sequence, one without a sequence step or without a positive test current).
+    bool PointRatioRun();
 
     CRatioMeas m_ratio;
     CVectGrpMap m_map;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "instrument/InstrCore.h"
+#include "instrument/InstrCoreLink.h"
 #include "platform/base/DataRoot.h"
 #include "platform/base/VirtualClock.h"
 #include "sim/Hardware.h"
@@ -195,6 +196,7 @@ TEST(CoreThread, RunsTheGridUntilStoppedAndJoined) {
     ASSERT_TRUE(clock.WaitForSleepers(1, 10s));
     core.EnableThreadLoop();
 
+    CInstrCoreLink link(core);
     std::atomic<bool> done{false};
     std::thread reader([&] {
         while (!done.load()) {
@@ -202,6 +204,10 @@ TEST(CoreThread, RunsTheGridUntilStoppedAndJoined) {
             (void)core.GetErrorBits();
             (void)core.GetSafety().IsReady();
             (void)core.GetAdc().GetCurrentA();
+            // The acquisition settings of a request, queued to the hardware thread.
+            link.ConfigureRanges(2, 4, 32, 64, 0, 0, 0, 0, 0);
+            link.EnableVoltageOutputs(true, false);
+            link.ClearAcqHistory();
             std::this_thread::yield();
         }
     });

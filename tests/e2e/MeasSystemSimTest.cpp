@@ -2,10 +2,12 @@
 // on the virtual clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "foundation/LangText.h"
 #include "foundation/NoValue.h"
@@ -115,6 +117,124 @@ TEST_F(MeasSystemOnSim, TemperaturesOfInternalAndExternalProbes) {
         20'000));
     EXPECT_NEAR(m_system.m_afTemp[0], 25.0f, 0.5f);
     EXPECT_FALSE(IsDefinedFloat(m_system.m_afTemp[16]));
+}
+
+// A single-phase ratio run of three sequence steps with one quadruple each, recorded by the
+// family itself.
+void PrepareRatio1Ph(CRatioMeas& ratio) {
+    RatioSeq& t = ratio.m_template;
+    t.fVoltage = 10.0f;
+    t.fCurrent = 0.1f;
+    t.fFrequency = 50.0f;
+    t.bGrounded = 1;
+    t.bAutoRecord = 1;
+    t.fStepSize = 0.5f;
+    t.nRampSteps = 5;
+    ASSERT_TRUE(ratio.SelectConnections());
+}
+
+TEST_F(MeasSystemOnSim, RatioRunWalksEverySequenceStepAndEndsSwitchedOff) {
+    ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
+    PrepareRatio1Ph(m_system.GetRatio());
+    ASSERT_EQ(m_system.StartRatio1Ph(), 1);
+    std::vector<int> statuses;
+    bool energised = false;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            const int status = m_core.GetStatus();
+            if (statuses.empty() || statuses.back() != status) {
+                statuses.push_back(status);
+            }
+            energised = energised || m_core.GetMainSupply().GetEnable1();
+            return statuses.size() > 2 && status == CInstrCore::STATUS_STANDBY;
+        },
+        120'000));
+    EXPECT_TRUE(energised);
+    EXPECT_EQ(m_core.GetErrorBits(), 0);
+    EXPECT_EQ(m_core.GetRatioStepIndex(), 2);
+    // Initialised once; every sequence step energised, measured and de-energised on its own.
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), CInstrCore::STATUS_INITIALIZING), 1);
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), CInstrCore::STATUS_CHARGING), 3);
+    EXPECT_FALSE(m_core.GetMainSupply().GetEnable1());
+    EXPECT_FALSE(m_core.GetMainSupply().GetEnable2());
+    EXPECT_EQ(m_core.GetMainSupply().GetAmplitude(), 0.0f);
+}
+
+TEST_F(MeasSystemOnSim, RatioStopWhileMeasuringLeavesTheHardwareReset) {
+    ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
+    PrepareRatio1Ph(m_system.GetRatio());
+    m_system.GetRatio().m_template.bAutoRecord = 0;
+    ASSERT_TRUE(m_system.GetRatio().SelectConnections());
+    ASSERT_EQ(m_system.StartRatio1Ph(), 1);
+    // Without automatic recording the quadruple waits for the operator however long.
+    ASSERT_TRUE(
+        RunUntil([&] { return m_core.GetStep() == CInstrCore::STEP_RATIO_MEASURE; }, 30'000));
+    ASSERT_FALSE(
+        RunUntil([&] { return m_core.GetStep() != CInstrCore::STEP_RATIO_MEASURE; }, 5'000));
+    m_core.RequestStop();
+    ASSERT_TRUE(RunUntil([&] { return m_core.GetStatus() == CInstrCore::STATUS_STANDBY; }, 20'000));
+    EXPECT_EQ(m_core.GetRatioStepIndex(), 0);
+    EXPECT_FALSE(m_core.GetMainSupply().GetEnable1());
+    EXPECT_EQ(m_core.GetMainSupply().GetAmplitude(), 0.0f);
+}
+
+// The bridge's idle currents and offset pass; the amplitude test needs a measured path, which
+// the sense leads see only through a connected object.
+TEST_F(MeasSystemOnSim, AcPathCheckRunsToItsEvaluationAndEndsSwitchedOff) {
+    ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
+    ASSERT_TRUE(m_core.SetPendingStep(CInstrCore::STEP_HW_CHECK4, 0));
+    ASSERT_TRUE(RunUntil([&] { return m_core.GetHwCheck().IsGroup4Evaluated(); }, 30'000));
+    EXPECT_EQ(m_core.GetHwCheck().Group4Byte(0), 1);
+    EXPECT_EQ(m_core.GetHwCheck().Group4Byte(1), 1);
+    EXPECT_EQ(m_core.GetErrorBits(), 0);
+    ASSERT_TRUE(RunUntil([&] { return m_core.GetStatus() == CInstrCore::STATUS_STANDBY; }, 10'000));
+    EXPECT_FALSE(m_core.GetMainSupply().GetEnable1());
+}
+
+TEST_F(MeasSystemOnSim, AcPathCheckStopsOnALostInterlockWithTheSupplyOff) {
+    ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
+    ASSERT_TRUE(m_core.SetPendingStep(CInstrCore::STEP_HW_CHECK4, 0));
+    ASSERT_TRUE(RunUntil([&] { return m_core.GetMainSupply().GetEnable1(); }, 30'000));
+    m_hw.SetInterlockOpen(true);
+    ASSERT_TRUE(
+        RunUntil([&] { return m_core.GetStatus() == CInstrCore::STATUS_INTERLOCK; }, 2'000));
+    EXPECT_FALSE(m_core.GetMainSupply().GetEnable1());
+    EXPECT_FALSE(m_core.GetMainSupply().GetEnable2());
+    EXPECT_FALSE(m_core.GetHwCheck().IsGroup4Evaluated());
+}
+
+TEST_F(MeasSystemOnSim, DirectVoltageReferenceOfOneRangeEndsAfterItsLastPoint) {
+    ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
+    ASSERT_TRUE(m_core.SetPendingStep(CInstrCore::STEP_REF1_RANGE0, 0));
+    ASSERT_TRUE(RunUntil([&] { return m_core.GetStep() == 0x2001110; }, 5'000));
+    // 176 cycles of 200 ms, then the reset step and standby.
+    EXPECT_FALSE(RunUntil([&] { return m_core.GetStep() != 0x2001110; }, 35'000));
+    ASSERT_TRUE(RunUntil([&] { return m_core.GetStatus() == CInstrCore::STATUS_STANDBY; }, 2'000));
+}
+
+TEST_F(MeasSystemOnSim, AStoppedReferenceRunResets) {
+    ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
+    ASSERT_TRUE(m_core.SetPendingStep(CInstrCore::STEP_REF1_ALL, 0));
+    ASSERT_TRUE(RunUntil([&] { return m_core.GetStep() == 0x2001110; }, 5'000));
+    m_core.RequestStop();
+    ASSERT_TRUE(RunUntil([&] { return m_core.GetStatus() == CInstrCore::STATUS_STANDBY; }, 2'000));
+}
+
+// Rails, converter links and the supply's voltage readings pass on the healthy board. The
+// closing current point (reading c into the relays closed together) is left out: on this board
+// model the shorted buses carry no current yet.
+TEST_F(MeasSystemOnSim, RailAndSupplyCheckPassesItsVoltagePointsOnTheHealthyBoard) {
+    ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
+    ASSERT_TRUE(m_core.SetPendingStep(CInstrCore::STEP_HW_CHECK3, 0));
+    ASSERT_TRUE(RunUntil([&] { return m_core.GetHwCheck().IsGroup3Evaluated(); }, 30'000));
+    CHwCheck& check = m_core.GetHwCheck();
+    for (int lane = 0; lane < CHwCheck::GROUP3_LANES; ++lane) {
+        for (int byte = 0; byte < 9; ++byte) {
+            EXPECT_EQ(check.Group3Byte(lane, byte), 1) << lane << " " << byte;
+        }
+    }
+    ASSERT_TRUE(RunUntil([&] { return m_core.GetStatus() == CInstrCore::STATUS_STANDBY; }, 10'000));
+    EXPECT_FALSE(m_core.GetMainSupply().GetEnable1());
 }
 
 }  // namespace

@@ -41,8 +41,9 @@ public:
         pendingStep = s;
         return true;
     }
-    void SetRatioRun(RatioSeqs* s, RatioResults* r) override {
+    void SetRatioRun(const RatioSeqs* s, int count, RatioResults* r) override {
         ratioSeqs = s;
+        ratioSeqCount = count;
         ratioResults = r;
     }
     void RequestStop() override { calls.push_back("RequestStop"); }
@@ -110,7 +111,8 @@ public:
     float stability = 0.0f;
     float engineParam = 0.0f;
     float fluxAmplitude = 0.0f;
-    RatioSeqs* ratioSeqs = nullptr;
+    const RatioSeqs* ratioSeqs = nullptr;
+    int ratioSeqCount = 0;
     RatioResults* ratioResults = nullptr;
     std::vector<std::string> calls;
     CAdcEngine adc;

@@ -19,6 +19,14 @@
 
 namespace {
 
+struct RecordingCalibrator final : plat::ICalibratorLink {
+    bool WriteAscii(std::string_view text) override {
+        texts.emplace_back(text);
+        return true;
+    }
+    std::vector<std::string> texts;
+};
+
 class StepMachine : public ::testing::Test {
 protected:
     StepMachine() {
@@ -64,7 +72,8 @@ protected:
     plat::VirtualClock m_clock;
     plat::ClockScope m_clockScope{m_clock};
     plat::ScriptedPifDriver m_driver;
-    CInstrCore m_core{m_driver};
+    RecordingCalibrator m_calibrator;
+    CInstrCore m_core{m_driver, nullptr, &m_calibrator};
     uint32_t m_nNow = 0;
     bool m_bFirst = true;
 };
@@ -96,6 +105,78 @@ TEST_F(StepMachine, AStepOfAnUndispatchedFamilyDoesNothing) {
     EXPECT_EQ(m_core.GetStackDepth(), 0);
     Tick();
     EXPECT_EQ(m_core.GetStep(), CInstrCore::STEP_STANDBY);
+}
+
+TEST_F(StepMachine, QueuedAcquisitionSettingsReachTheEngineOnTheNextPass) {
+    CAdcEngine& adc = m_core.GetAdc();
+    // The stored multiplexer setting is staged and written by the engine's next command.
+    const auto applied = [&] {
+        adc.ApplyStoredMux();
+        for (int k = 0; k < 5; ++k) {
+            Tick();
+        }
+        const CAdcEngine::MuxNibbles& mux = adc.GetMux();
+        return std::vector<int>{mux.m_nALow, mux.m_nAHigh, mux.m_nBLow, mux.m_nBHigh};
+    };
+    adc.ConfigureRanges(8, 4, 0, 0, 0, 0, 0, 0, 0);
+    const std::vector<int> expected = applied();
+    adc.ConfigureRanges(0, 0, 0, 0, 0, 0, 0, 0, 0);
+    ASSERT_NE(applied(), expected);
+
+    m_core.RequestConfigureRanges({8, 4, 0, 0, 0, 0, 0, 0, 0});
+    Tick();
+    EXPECT_EQ(applied(), expected);
+}
+
+TEST_F(StepMachine, ARatioRunWithoutPlayableSequencesEndsThroughTheReset) {
+    RatioSeqs seqs{};
+    RatioResults results{};
+    seqs[0].fVoltage = 10.0f;
+    seqs[0].fFrequency = 50.0f;
+    seqs[0].nStepCount = 1;
+    // No test current: the source set-up refuses it before anything is energised.
+    for (const int count : {0, 1}) {
+        EmptyStack();
+        m_core.SetRatioRun(&seqs, count, &results);
+        ASSERT_TRUE(m_core.PushStep(CInstrCore::STEP_START_RATIO, 1));
+        Tick();
+        EXPECT_EQ(m_core.GetStep(), CInstrCore::STEP_RESET) << count;
+        EXPECT_EQ(m_core.GetRatioStepIndex(), -1) << count;
+    }
+    EXPECT_EQ(Count(LogText(), L"Ratio Sequence 0 Refused"), 1u);
+}
+
+TEST_F(StepMachine, AReferenceRunWithoutPermissionSwitchesTheCalibratorOffAndLocks) {
+    // The scripted board never permits standby.
+    EmptyStack();
+    ASSERT_TRUE(m_core.PushStep(CInstrCore::STEP_REF1_ALL, 0));
+    Tick();
+    EXPECT_EQ(m_calibrator.texts, std::vector<std::string>{"O0=\n"});
+    EXPECT_EQ(m_core.GetStackDepth(), 1);
+    Tick();
+    EXPECT_EQ(m_core.GetStep(), CInstrCore::STEP_INTERLOCK);
+    EXPECT_FALSE(m_core.GetMainSupply().GetEnable1());
+}
+
+TEST(PolarityCheck, TheAmplitudeCorrectionIsBoundedAndNeedsAReading) {
+    struct Case {
+        float reference;
+        float reading;
+        float expected;
+    };
+    const Case cases[] = {
+        {1.0f, 1.0f, 2.0f},   // as measured
+        {1.0f, 0.8f, 2.5f},   // scaled by the readings
+        {1.0f, 0.05f, 4.0f},  // at most twice
+        {0.1f, 1.0f, 1.0f},   // at least half
+        {1.0f, 0.0f, 2.0f},   // no LV reading: kept, never the full supply voltage
+        {1.0f, 0.001f, 2.0f}, {1.0f, std::nanf(""), 2.0f},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FLOAT_EQ(CInstrCore::PolarityCheckAmplitude(2.0f, c.reference, c.reading),
+                        c.expected)
+            << c.reference << " " << c.reading;
+    }
 }
 
 TEST_F(StepMachine, APendingStepWaitsForTheEmptyStackAndIsTakenOnce) {

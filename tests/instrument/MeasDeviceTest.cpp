@@ -165,10 +165,17 @@ TEST_F(MeasDeviceTest, RatioStartsNeedSequences) {
     EXPECT_EQ(ratio.m_aResult[0][0].aCh[0].RrD, 0.0f);
     EXPECT_EQ(m_core.pendingStep, 0);
 
+    // Without a test current the source would ramp on noise: refused, nothing placed.
+    ratio.SetupTrRun();
+    EXPECT_EQ(m_device.StartRatio(), 0);
+    EXPECT_EQ(m_core.pendingStep, 0);
+
+    ratio.m_template.fCurrent = 0.5f;
     ratio.SetupTrRun();
     EXPECT_EQ(m_device.StartRatio(), 1);
     EXPECT_EQ(m_core.pendingStep, STEP_START_RATIO);
     EXPECT_EQ(m_core.ratioSeqs, &ratio.m_aSeq);
+    EXPECT_EQ(m_core.ratioSeqCount, ratio.m_nSeqCount);
     EXPECT_EQ(m_core.ratioResults, &ratio.m_aResult);
     // A second start while the first waits.
     EXPECT_EQ(m_device.StartRatio(), 0);

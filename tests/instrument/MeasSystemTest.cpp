@@ -280,6 +280,7 @@ TEST_F(MeasSystemTest, RatioStartsAndResults) {
     EXPECT_EQ(m_system.StartRatio(), 0);
     CRatioMeas& ratio = m_system.GetRatio();
     ratio.m_aResult[0][0].aCh[0].RrD = 4.0f;
+    ratio.m_template.fCurrent = 0.5f;
     ratio.SetupTrRun();
     ASSERT_EQ(m_system.ResetAndStartRatio(), 1);
     EXPECT_EQ(ratio.m_aResult[0][0].aCh[0].RrD, 0.0f);

@@ -1,0 +1,497 @@
+#include <algorithm>
+#include <cmath>
+
+#include "instrument/InstrCore.h"
+#include "platform/base/Format.h"
+
+// The alternating-voltage ratio family (turns ratio, vector group, magnetic balance,
+// short-circuit impedance). Three nested loop steps walk the sequences, their sequence steps and
+// the measured quadruples; each sequence step is energised and de-energised on its own.
+
+namespace {
+
+constexpr float kSampleRate = 7519.53125f;
+// The supply's offset at the bridge may not exceed this before the feed is raised.
+constexpr float kMaxOffsetVolts = 0.8f;
+// Mean absolute value to peak of a sine, and the LV peak that makes a polarity check possible.
+constexpr float kAbsToPeak = 0.7853982f;
+constexpr float kMinPolarityPeak = 0.25f;
+// The ramp stops at this mean absolute current per RMS ampere of test current.
+constexpr float kMeanAbsPerRms = 0.900316f;
+// The polarity check scales its amplitude by the ratio of two LV readings; a reading below the
+// floor is no reading, and the factor stays within these bounds, so that a lost lead cannot
+// drive the full supply voltage onto the LV side.
+constexpr float kPolarityReadingFloor = 0.01f;
+constexpr float kPolarityMinFactor = 0.5f;
+constexpr float kPolarityMaxFactor = 2.0f;
+constexpr float kDischargedAmps = 0.003f;
+constexpr float kNearlyDischargedAmps = 0.01f;
+constexpr int kNearlyDischargedTicks = 20;
+
+}  // namespace
+
+void CInstrCore::SetRatioRun(const RatioSeqs* seqs, int seqCount, RatioResults* results) {
+    m_pRatioResults.store(results);
+    m_nSeqCount.store(std::clamp(seqCount, 0, RATIO_SEQS));
+    m_pRatioSeq.store(seqs);
+}
+
+float CInstrCore::PolarityCheckAmplitude(float amplitude, float reference, float reading) {
+    if (!(reading >= kPolarityReadingFloor)) {
+        return amplitude;
+    }
+    return amplitude * std::clamp(reference / reading, kPolarityMinFactor, kPolarityMaxFactor);
+}
+
+void CInstrCore::DoRatioSteps() {
+    m_nAbortState = CheckAbort();
+    if (m_nAbortState == ABORT_TAKEN) {
+        return;
+    }
+    switch (m_nStep.load()) {
+        case STEP_START_RATIO:
+            m_nRatioSeqIndex.store(-1);
+            PushStep(STEP_RESET, 0);
+            PushStep(STEP_RATIO_NEXT_SEQ, 1);
+            break;
+        case STEP_RATIO_NEXT_SEQ:
+            RatioNextSeq();
+            break;
+        case STEP_RATIO_NEXT_STEP:
+            RatioNextStep();
+            break;
+        case STEP_RATIO_NEXT_QUAD:
+            RatioNextQuad();
+            break;
+        case STEP_RATIO_INIT:
+            RatioInit();
+            break;
+        case STEP_RATIO_ENERGISE:
+            RatioEnergise();
+            break;
+        case STEP_RATIO_POL_ENERGISE:
+            RatioPolarityEnergise();
+            break;
+        case STEP_RATIO_MEASURE:
+            RatioMeasure();
+            break;
+        case STEP_RATIO_POL_MEASURE:
+            RatioPolarityMeasure();
+            break;
+        case STEP_RATIO_RAMP_DOWN:
+            RatioRampDown();
+            break;
+        case STEP_RATIO_SWITCH_OFF:
+            RatioSwitchOff();
+            break;
+        default:
+            PushStep(m_nStep.load() + 1, 0);
+            break;
+    }
+}
+
+void CInstrCore::RatioUnwind() {
+    ClearStepStack();
+    PushStep(STEP_RESET, 0);
+    PushStep(STEP_RATIO_RAMP_DOWN, 0);
+}
+
+void CInstrCore::RatioNextSeq() {
+    const RatioSeqs* seqs = m_pRatioSeq.load();
+    RatioResults* results = m_pRatioResults.load();
+    const int index = m_nRatioSeqIndex.load() + 1;
+    if (seqs == nullptr || results == nullptr || index >= m_nSeqCount.load()) {
+        return;
+    }
+    m_nRatioSeqIndex.store(index);
+    m_pRatioCurSeq = &(*seqs)[index];
+    m_pSeqResult = &(*results)[index];
+    const RatioSeq& seq = *m_pRatioCurSeq;
+    if (m_source.SetupRatio(seq.fVoltage, seq.fCurrent, seq.fFrequency, seq.bSourceFloating != 0) ==
+        CSourceCtrl::SETUP_REFUSED) {
+        // Nothing is energised between two sequences: the run ends through the reset step.
+        Log(plat::Sprintf(L"Ratio Sequence %i Refused", index));
+        return;
+    }
+    m_bRatioAutoRecord = seq.bAutoRecord != 0;
+    m_nRatioStepIndex.store(-1);
+    PushStep(STEP_RATIO_NEXT_SEQ, 1);
+    PushStep(STEP_RATIO_NEXT_STEP, 1);
+}
+
+void CInstrCore::RatioNextStep() {
+    const RatioSeq& seq = *m_pRatioCurSeq;
+    const int index = m_nRatioStepIndex.load() + 1;
+    if (index >= std::min<int>(seq.nStepCount, RATIO_STEPS)) {
+        return;
+    }
+    m_nRatioStepIndex.store(index);
+    m_pRatioCurStep = &seq.aStep[index];
+    m_pStepResult = &(*m_pSeqResult)[index];
+    m_nRatioQuadIndex.store(-1);
+    PushStep(STEP_RATIO_NEXT_STEP, 1);
+    PushStep(STEP_RATIO_NEXT_QUAD, 1);
+    PushStep(STEP_RATIO_ENERGISE, 0);
+    if (index == 0 && m_nRatioSeqIndex.load() == 0) {
+        PushStep(STEP_RATIO_INIT, 0);
+    }
+}
+
+void CInstrCore::RatioNextQuad() {
+    m_nStatus.store(STATUS_MEASURING);
+    if (m_bStopRequest.load()) {
+        RatioUnwind();
+        return;
+    }
+    const RatioStep& step = *m_pRatioCurStep;
+    const int count = std::min<int>(step.nQuadCount, static_cast<int>(step.aQuad.size()));
+    const int index = m_nRatioQuadIndex.load() + 1;
+    if (index < count) {
+        m_nRatioQuadIndex.store(index);
+        m_pChannelResult = &m_pStepResult->aCh[index];
+        m_pRatioCurQuad = &step.aQuad[index];
+        PushStep(STEP_RATIO_NEXT_QUAD, 1);
+        PushStep(STEP_RATIO_MEASURE, 0);
+        return;
+    }
+    // The feed is ramped down and switched off before the polarity check feeds the LV side.
+    if (count == 1 && m_pRatioCurSeq->bInverted != 0 && m_pStepResult->aCh[0].Phase == 1) {
+        PushStep(STEP_RATIO_RAMP_DOWN, 0);
+        PushStep(STEP_RATIO_POL_MEASURE, 0);
+        PushStep(STEP_RATIO_POL_ENERGISE, 0);
+    }
+    PushStep(STEP_RATIO_RAMP_DOWN, 0);
+}
+
+void CInstrCore::RatioInit() {
+    m_nStatus.store(STATUS_INITIALIZING);
+    if (m_bStopRequest.load()) {
+        ClearStepStack();
+        PushStep(STEP_RESET, 0);
+        return;
+    }
+    if (m_nCycle == 0) {
+        CMainSupply& supply = m_source.GetMainSupply();
+        CSwitchBoard& board = m_source.GetSwitchBoard();
+        m_nCountA = 0;
+        m_safety.ResetAlerts();
+        m_nErrorBits.store(0);
+        m_adc.SetEvaluationMode(false, 1.25f, 1.25f);
+        m_adc.DisableSignalDetector();
+        m_adc.Start(2);
+        m_adc.SelectCurrentChannel(true, m_source.m_nCurrentRange, true, m_source.m_nCurrentRange2);
+        m_adc.SelectVoltageChannel(true, m_source.m_nVoltageRange, true, 0);
+        m_adc.SetFilterShifts(6, 6);
+        if (!m_source.Select(m_source.m_nSourceSelect, 0)) {
+            Log(L"Ratio: Source Select Refused");
+        }
+        board.SetLineA(m_source.m_nCurrentRange);
+        board.SetLineB(m_source.m_nCurrentRange2);
+        board.Write(1, 0, 0);
+        m_adc.m_fFluxSign.store(1.0f);
+        m_source.m_bTripEnable = false;
+        m_source.m_bTripped = false;
+        m_source.ClearFlags();
+        for (int k = 0; k < CMainSupply::CHANNEL_COUNT; ++k) {
+            supply.SetChannel(k, 0.0f, 5.0f, -1.0f);
+        }
+        supply.SetFrequency(0, 0, 0);
+        supply.SendChannelTable();
+    } else if (m_nCycle == 2) {
+        m_adc.RequestCommand214();
+    }
+    if (m_nCycle < 3 || !m_adc.IsIdle()) {
+        PushCurrentStep();
+    }
+}
+
+void CInstrCore::RatioStartSource(float u1, float u2) {
+    CMainSupply& supply = m_source.GetMainSupply();
+    supply.SetChannel(0, u1, 5.0f, m_source.m_fQuarterCurrent);
+    supply.SetChannel(1, 0.0f, 5.0f, -1.0f);
+    supply.SetChannel(2, u2, 5.0f, m_source.m_fHalfCurrent);
+    m_source.m_bRegAmplitude = false;
+    supply.SetFrequency(m_source.m_fFrequency, 0, 0);
+    supply.SendChannelTable();
+    if (!m_adc.SetAveraging(supply.GetActualFrequency(), kSampleRate, 1)) {
+        Log(L"Ratio: Averaging Refused");
+    }
+    m_adc.SetFilterShifts(6, 6);
+    m_adc.ClearPeaks();
+    m_adc.SetEvaluationMode(true, 1.25f, 1.25f);
+}
+
+bool CInstrCore::RatioOffsetOk(int record, float& offset) {
+    offset = m_adc.GetRecord(record).m_f10ms.load();
+    if (offset < -kMaxOffsetVolts || offset > kMaxOffsetVolts) {
+        Log(plat::Sprintf(L"Ratio: Supply Offset %.3f V", static_cast<double>(offset)));
+        m_nErrorBits.store(ERR_AC_OFFSET);
+        RatioUnwind();
+        return false;
+    }
+    return true;
+}
+
+void CInstrCore::RatioEnergise() {
+    m_nStatus.store(STATUS_CHARGING);
+    if (m_bStopRequest.load()) {
+        RatioUnwind();
+        return;
+    }
+    const RatioInjection& inj = m_pRatioCurStep->inj;
+    CMainSupply& supply = m_source.GetMainSupply();
+    CSwitchBoard& board = m_source.GetSwitchBoard();
+    if (m_nCycle == 0) {
+        uint8_t group2 = inj.nHvB | inj.nHvThird;
+        if (m_pRatioCurSeq->bSpare != 0) {
+            group2 |= inj.nLvB | inj.nLvPad2;
+        }
+        const auto hvA = static_cast<uint8_t>(inj.nHvA | inj.nHvPad);
+        board.SetGroup2Mask(group2);
+        board.SetGroup3LowMask(hvA);
+        board.SetGroup0Mask(0);
+        board.SetGroup3HighMask(hvA);
+        board.SetGroup1Mask(0);
+        board.Write(0, 1, 1);
+        m_adc.SelectVoltageChannel(true, m_source.m_nVoltageRange, true, 0);
+        m_adc.ConfigureRanges(inj.nHvA, inj.nHvB, inj.nLvA, inj.nLvB, 0, 0, 0, 0, 0);
+        m_adc.ApplyStoredMux();
+    } else if (m_nCycle == 3) {
+        supply.SetOutputs(m_source.m_nOutputMode, m_source.m_fAppliedVoltage,
+                          m_source.m_nOutput1Opt, m_source.m_fOut2VoltageSet,
+                          m_source.m_nOutput2Opt, 0, 0);
+        supply.Apply(true, true);
+    } else if (m_nCycle == 4) {
+        RatioStartSource(m_source.m_fVoltageLimitP, m_source.m_fOut2VoltageP);
+    } else if (m_nCycle == 6) {
+        float offset = 0.0f;
+        if (!RatioOffsetOk(0, offset)) {
+            return;
+        }
+        const float limit = m_source.m_fVoltageLimitP;
+        m_source.m_fMaxA01 = limit + kMaxOffsetVolts;
+        m_source.m_fMinA01 = limit - kMaxOffsetVolts;
+        m_source.m_bRamp = true;
+        supply.SetChannel(0, limit + offset, 5.0f, m_source.m_fQuarterCurrent);
+        supply.SendChannelTable();
+        m_source.m_fMaxB01 = m_source.m_fAmplitude;
+        m_source.m_fMinB01 = 0.1f;
+        m_source.m_fStepB01 = 0.0f;
+        m_source.m_fMaxC2 = kMeanAbsPerRms * m_source.m_fTestCurrent;
+        m_source.m_bRegAmplitude = true;
+        m_source.m_bAmplitudeRamp = true;
+        m_source.m_bRegulate = true;
+    }
+    if (m_nCycle > 6 &&
+        (supply.GetAmplitude() == m_source.m_fAmplitude || !m_source.m_bAmplitudeRamp)) {
+        m_source.m_bRegAmplitude = false;
+        m_source.m_bAmplitudeRamp = false;
+        m_source.m_bRegulate = false;
+        return;
+    }
+    PushCurrentStep();
+}
+
+void CInstrCore::RatioMeasure() {
+    m_nStatus.store(STATUS_MEASURING);
+    if (m_bStopRequest.load()) {
+        RatioUnwind();
+        return;
+    }
+    const RatioSeq& seq = *m_pRatioCurSeq;
+    const RatioQuad& quad = *m_pRatioCurQuad;
+    RatioChannel& result = *m_pChannelResult;
+    if (m_nCycle == 0) {
+        m_adc.ConfigureRanges(quad.nHvA, quad.nHvB, quad.nLvA, quad.nLvB, 0, 0, 0, 0, 0);
+        m_adc.ApplyStoredMux();
+    } else if (m_nCycle == 1) {
+        m_nCountA = 0;
+        m_adc.SetFilterShifts(10, 10);
+    } else if (m_nCycle == 3) {
+        m_adc.AutoRange(1);
+        int range = m_adc.GetProposedRange(1);
+        if (range == 1) {
+            range = 0;
+        }
+        m_adc.SelectVoltageChannel(true, m_source.m_nVoltageRange, true, range);
+    }
+    if (m_nCycle == seq.nRampSteps) {
+        if (!m_adc.SetSignalFrequency(m_source.GetMainSupply().GetActualFrequency(), kSampleRate,
+                                      seq.fStepSize)) {
+            Log(L"Ratio: Detector Refused");
+        }
+    } else if (m_nCycle > seq.nRampSteps) {
+        const int windows = m_adc.GetDetector().GetWindowCount();
+        if (m_nCountA < windows) {
+            m_adc.EvaluatePeriodic(2);
+            m_adc.ComputeRatioPhase();
+            result.VRawH = m_adc.GetRecord(0).m_fRms.load();
+            result.VRawX = m_adc.GetRecord(1).m_fRms.load();
+            result.RrD = m_adc.GetDetRatio();
+            result.PhD = m_adc.GetDetPhase();
+            result.CuD = m_adc.GetRecord(5).m_fRms.load();
+            m_source.m_fPolarityReference = m_adc.GetRecord(1).m_fAvgAbs.load();
+            m_source.m_fPolarityAmplitude = kAbsToPeak * m_source.m_fPolarityReference;
+            result.Phase = m_source.m_fPolarityAmplitude >= kMinPolarityPeak ? 1 : 0;
+            m_nCountA = windows;
+        }
+        const int needed = seq.bMbRun != 0 ? 2 : 1;
+        if (seq.bMbRun != 0 && m_nCountA == 1 && m_nRatioQuadIndex.load() == 0) {
+            // The magnetic balance compares the phases at one excitation: the supply's offset
+            // is trimmed out between the two evaluations.
+            CMainSupply& supply = m_source.GetMainSupply();
+            const float offset = std::clamp(m_adc.GetRecord(0).m_f10ms.load(), -0.2f, 0.2f);
+            supply.SetChannel(0, supply.GetValueA(0) + 0.25f * offset, supply.GetValueB(0),
+                              supply.GetValueC(0));
+            supply.SendChannelTable();
+        }
+        if (m_nCountA >= needed && m_bRatioAutoRecord) {
+            m_bNextRequest.store(true);
+        }
+    }
+    if (m_bNextRequest.load()) {
+        m_adc.SelectVoltageChannel(true, m_source.m_nVoltageRange, true, 0);
+        m_bNextRequest.store(false);
+        return;
+    }
+    PushCurrentStep();
+}
+
+void CInstrCore::RatioPolarityEnergise() {
+    m_nStatus.store(STATUS_CHARGING);
+    if (m_bStopRequest.load()) {
+        RatioUnwind();
+        return;
+    }
+    const RatioInjection& inj = m_pRatioCurStep->inj;
+    CMainSupply& supply = m_source.GetMainSupply();
+    CSwitchBoard& board = m_source.GetSwitchBoard();
+    if (m_nCycle == 0) {
+        const float u = std::max(m_source.m_fPolarityAmplitude + 2.5f, 10.0f);
+        m_source.m_fVoltageLimit = u;
+        m_source.m_fOut2Voltage = u;
+        const auto lvA = static_cast<uint8_t>(inj.nLvA | inj.nLvPad);
+        board.SetGroup2Mask(inj.nLvB | inj.nLvPad2 | inj.nHvB | inj.nHvThird);
+        board.SetGroup3LowMask(lvA);
+        board.SetGroup0Mask(0);
+        board.SetGroup3HighMask(lvA);
+        board.SetGroup1Mask(0);
+        board.Write(0, 0, 1);
+    } else if (m_nCycle == 3) {
+        supply.SetOutputs(m_source.m_nOutputMode, m_source.m_fVoltageLimit, m_source.m_nOutput1Opt,
+                          m_source.m_fOut2Voltage, m_source.m_nOutput2Opt, 0, 0);
+        supply.Apply(true, true);
+    } else if (m_nCycle == 4) {
+        RatioStartSource(m_source.m_fVoltageLimit, m_source.m_fOut2Voltage);
+    } else if (m_nCycle == 6) {
+        float offset = 0.0f;
+        if (!RatioOffsetOk(1, offset)) {
+            return;
+        }
+        const float limit = m_source.m_fVoltageLimit;
+        m_source.m_fMaxA01 = limit + kMaxOffsetVolts;
+        m_source.m_fMinA01 = limit - kMaxOffsetVolts;
+        m_source.m_bRamp = true;
+        supply.SetChannel(0, offset + limit, 5.0f, m_source.m_fQuarterCurrent);
+        supply.SetFrequency(m_source.m_fFrequency, m_source.m_fPolarityAmplitude, 0);
+        supply.SendChannelTable();
+    } else if (m_nCycle == 7) {
+        const float reading = m_adc.GetRecord(1).m_fAvgAbs.load();
+        const float amplitude = PolarityCheckAmplitude(m_source.m_fPolarityAmplitude,
+                                                       m_source.m_fPolarityReference, reading);
+        if (reading < kPolarityReadingFloor) {
+            Log(L"Ratio: Polarity Check Without LV Reading");
+        }
+        supply.SetFrequency(m_source.m_fFrequency, amplitude, 0);
+        supply.SendChannelTable();
+        return;
+    }
+    PushCurrentStep();
+}
+
+void CInstrCore::RatioPolarityMeasure() {
+    m_nStatus.store(STATUS_MEASURING);
+    if (m_bStopRequest.load()) {
+        RatioUnwind();
+        return;
+    }
+    RatioChannel& result = *m_pChannelResult;
+    if (m_nCycle == 0) {
+        m_nCountA = 0;
+        m_adc.SetFilterShifts(10, 10);
+    } else if (m_nCycle == 4) {
+        if (!m_adc.SetSignalFrequency(m_source.GetMainSupply().GetActualFrequency(), kSampleRate,
+                                      m_pRatioCurSeq->fStepSize)) {
+            Log(L"Ratio: Detector Refused");
+        }
+    } else if (m_nCycle > 4) {
+        const int windows = m_adc.GetDetector().GetWindowCount();
+        if (m_nCountA < windows) {
+            m_adc.ComputeRatioPhase();
+            m_adc.EvaluatePeriodic(2);
+            result.RrU = m_adc.GetDetRatio();
+            result.PhU = m_adc.GetDetPhase();
+            result.CuU = m_adc.GetRecord(5).m_fRms.load();
+            result.Phase = 2;
+            m_nCountA = windows;
+            if (m_bRatioAutoRecord) {
+                m_bNextRequest.store(true);
+            }
+        }
+    }
+    if (m_bNextRequest.load()) {
+        m_bNextRequest.store(false);
+        return;
+    }
+    PushCurrentStep();
+}
+
+void CInstrCore::RatioRampDown() {
+    m_nStatus.store(STATUS_DISCHARGING);
+    if (m_nCycle == 0) {
+        const float amplitude = m_source.GetMainSupply().GetAmplitude();
+        m_source.m_fMaxB01 = 100.0f;
+        m_source.m_fMinB01 = 0.0f;
+        m_source.m_fStepB01 = std::clamp(-0.01f * amplitude, -100.0f, -0.01f);
+        m_source.m_bRegAmplitude = true;
+        m_source.m_bAmplitudeRamp = false;
+        m_source.m_bRegulate = true;
+    } else if (m_source.GetMainSupply().GetAmplitude() == 0.0f) {
+        m_source.m_bRegAmplitude = false;
+        m_source.m_bRegulate = false;
+        PushStep(STEP_RATIO_SWITCH_OFF, 0);
+        return;
+    }
+    PushCurrentStep();
+}
+
+void CInstrCore::RatioSwitchOff() {
+    m_nStatus.store(STATUS_DISCHARGING);
+    if (m_nCycle == 0) {
+        CMainSupply& supply = m_source.GetMainSupply();
+        m_adc.ClearPeaks();
+        m_adc.SetEvaluationMode(false, 1.25f, 1.25f);
+        supply.Apply(false, false);
+        m_adc.SetFilterShifts(6, 6);
+        m_adc.SelectVoltageChannel(true, 0, true, 0);
+        m_adc.DisableSignalDetector();
+        m_source.ClearFlags();
+        for (int k = 0; k < CMainSupply::CHANNEL_COUNT; ++k) {
+            supply.SetChannel(k, 0.0f, 10.0f, -1.0f);
+        }
+        supply.SetFrequency(0, 0, 0);
+        supply.SendChannelTable();
+        // The count of nearly discharged cycles starts afresh, as in the other discharges.
+        m_nCountA = 0;
+        PushCurrentStep();
+        return;
+    }
+    const float current = std::fabs(m_adc.GetRecord(5).m_f10ms.load());
+    if (current < kDischargedAmps) {
+        return;
+    }
+    if (current < kNearlyDischargedAmps && m_nCountA++ > kNearlyDischargedTicks) {
+        return;
+    }
+    PushCurrentStep();
+}
