@@ -13,7 +13,6 @@
 #include "sim/src/circuit/MnaSolver.h"
 #include "sim/src/circuit/Netlist.h"
 #include "sim/src/dut/Connections.h"
-#include "sim/src/dut/LinearCore.h"
 #include "sim/src/dut/TransformerModel.h"
 
 namespace sim {
@@ -239,30 +238,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ImpossibleCase{"clock_12", Connection::Yn, Connection::Yn, 12},
                       ImpossibleCase{"clock_negative", Connection::Yn, Connection::Yn, -2}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// Flux returning through the other limbs when one limb alone is magnetised: the pattern the
-// magnetic-balance test sees as induced voltages.
-TEST(LinearCore, OuterLimbFluxReturnsMostlyThroughTheMiddle) {
-    const CoreSpec core;
-    const double r = 1.0;
-    LinearCore linear({r * core.outerLimbFactor, r, r * core.outerLimbFactor},
-                      r * core.zeroSeqFactor);
-    struct Case {
-        int injected;
-        int other;
-        double low;
-        double high;
-    };
-    for (const Case& c : {Case{0, 1, 0.6, 0.9}, Case{0, 2, 0.1, 0.4}, Case{2, 1, 0.6, 0.9},
-                          Case{1, 0, 0.4, 0.6}, Case{1, 2, 0.4, 0.6}}) {
-        std::vector<double> mmf(3, 0.0);
-        mmf[static_cast<size_t>(c.injected)] = 100.0;
-        linear.Advance(mmf);
-        const double share = -linear.Flux(c.other) / linear.Flux(c.injected);
-        EXPECT_GT(share, c.low) << c.injected << " -> " << c.other;
-        EXPECT_LT(share, c.high) << c.injected << " -> " << c.other;
-    }
-}
 
 TEST(TransformerModel, RefusesImpossibleValues) {
     std::string error;

@@ -43,8 +43,12 @@ std::string CheckSpec(const TransformerSpec& spec) {
         }
     }
     const CoreSpec& core = spec.core;
-    if (!(core.i0Percent > 0.0) || !(core.outerLimbFactor > 0.0) || !(core.zeroSeqFactor > 0.0)) {
+    if (!(core.i0Percent > 0.0) || !(core.outerLimbFactor > 0.0) || !(core.zeroSeqFactor > 0.0) ||
+        !(core.kneePu > 0.0)) {
         return "core parameters must be positive";
+    }
+    if (!std::isfinite(core.remanencePu) || std::abs(core.remanencePu) > 1.0) {
+        return "the remanence must lie between -1 and 1";
     }
     return {};
 }
@@ -86,19 +90,13 @@ TransformerModel::TransformerModel(const TransformerSpec& spec, ConnectionLayout
     }
     const double hvVolts = StringVolts(spec.hv);
     m_voltsPerTurn = hvVolts / kHvStringTurns;
-    // Magnetising inductance of an HV string at rated voltage from the no-load current.
+    // Rated peak flux of a limb and the MMF of the peak magnetising current of a string.
     const double phases = IsThreePhase(spec.hv.connection) ? 3.0 : 1.0;
     const double omega = 2.0 * std::numbers::pi * spec.ratedHz;
-    const double magnetising =
-        hvVolts * hvVolts / (spec.core.i0Percent / 100.0 * spec.ratedVa / phases) / omega;
-    const double reluctance = kHvStringTurns * kHvStringTurns / magnetising;
-    if (phases == 1.0) {
-        m_core = std::make_unique<LinearCore>(std::vector<double>{reluctance}, 0.0);
-    } else {
-        const double outer = reluctance * spec.core.outerLimbFactor;
-        m_core = std::make_unique<LinearCore>(std::vector<double>{outer, reluctance, outer},
-                                              reluctance * spec.core.zeroSeqFactor);
-    }
+    const double fluxBase = std::numbers::sqrt2 * hvVolts / (omega * kHvStringTurns);
+    const double magnetisingAmps = spec.core.i0Percent / 100.0 * spec.ratedVa / phases / hvVolts;
+    const double mmfBase = kHvStringTurns * std::numbers::sqrt2 * magnetisingAmps;
+    m_core = std::make_unique<CoreModel>(spec.core, phases == 1.0 ? 1 : 3, fluxBase, mmfBase);
 }
 
 double TransformerModel::TapFactor() const {

@@ -7,8 +7,8 @@
 
 #include "sim/src/circuit/Elements.h"
 #include "sim/src/dut/Connections.h"
+#include "sim/src/dut/CoreModel.h"
 #include "sim/src/dut/DeviceModel.h"
-#include "sim/src/dut/LinearCore.h"
 
 namespace sim {
 
@@ -31,19 +31,6 @@ struct TapSpec {
     double ohmsPerStep = 0.0;
 };
 
-struct CoreSpec {
-    // Magnetising current at rated voltage, typical of a large power transformer. Its drop over
-    // the HV leakage is what separates the voltage ratio from the turns ratio: about
-    // i0 x uk / 2, twice that when a single outer limb is excited.
-    double i0Percent = 0.1;
-    // Reluctance of an outer limb's path (limb and its longer yoke) against the middle one, and
-    // of the zero-sequence path (through air and tank) against a limb. Flux injected into an
-    // outer limb returns about 60 % through the middle and 30 % through the far limb; into the
-    // middle limb, about 45 % through each outer one.
-    double outerLimbFactor = 2.0;
-    double zeroSeqFactor = 10.0;
-};
-
 struct TransformerSpec {
     double ratedVa = 0.0;
     double ratedHz = 50.0;
@@ -56,9 +43,8 @@ struct TransformerSpec {
     double refCelsius = 20.0;
 };
 
-// A transformer with linear magnetising: windings with resistance and leakage on one or three
-// limbs, connected as the vector group says, and a static tap position. The core sits behind
-// MagneticCore so that a saturating model can take its place.
+// A transformer: windings with resistance and leakage on one or three limbs of a saturating,
+// hysteretic core, connected as the vector group says, and a tap position.
 class TransformerModel final : public DeviceModel {
 public:
     // Nothing, with the reason in `error`, for impossible values or an impossible vector group.
@@ -76,7 +62,7 @@ public:
     void SetCelsius(double celsius);
     // Turns of one winding string of a side at the present tap.
     double StringTurns(Side side) const;
-    const MagneticCore& Core() const { return *m_core; }
+    const CoreModel& Core() const { return *m_core; }
     // The winding block while attached, else nullptr.
     const CoupledInductors* Windings() const { return m_windings; }
 
@@ -97,7 +83,7 @@ private:
     TransformerSpec m_spec;
     std::vector<Section> m_sections;
     std::array<bool, kTerminalCount> m_terminals{};
-    std::unique_ptr<MagneticCore> m_core;
+    std::unique_ptr<CoreModel> m_core;
     double m_voltsPerTurn = 1.0;
     int m_tap = 1;
     double m_celsius = 20.0;
