@@ -192,10 +192,14 @@ void Circuit::Step(const CircuitInputs& inputs, CircuitOutputs& outputs) {
     ApplyRelays(inputs.relayImage);
     ApplyInputs(inputs);
     Drive(inputs);
+    const bool tapStepEnded =
+        m_device != nullptr &&
+        m_device->Tick(inputs.sampleIndex, inputs.raiseContact, inputs.lowerContact);
     if (!m_solver.Step()) {
         ++m_failedSteps;
     }
     Collect(outputs);
+    outputs.tapStepEnded = tapStepEnded;
 }
 
 void Circuit::Collect(CircuitOutputs& outputs) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "sim/src/circuit/Netlist.h"
@@ -17,6 +18,9 @@ public:
     virtual void Attach(Netlist& netlist, double dt) = 0;
     virtual void Detach(Netlist& netlist) = 0;
     virtual bool HasTerminal(Terminal terminal) const = 0;
+    // The device's own mechanics for sample `sample`, with the instrument's tap-changer
+    // contacts; true when a tap step ended at this sample.
+    virtual bool Tick(int64_t sample, bool raiseContact, bool lowerContact) { return false; }
 };
 
 inline std::string DeviceNodeName(Terminal terminal) {

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 #include <numbers>
+#include <tuple>
 
 namespace sim {
 namespace {
@@ -10,6 +11,9 @@ namespace {
 // The linear model needs only turns ratios; a fixed HV turn count keeps fluxes and
 // reluctances in a comfortable numeric range for the core models.
 constexpr double kHvStringTurns = 1000.0;
+constexpr double kOpenOhms = 1e6;
+// Below this every winding counts as without current, so an off-circuit changer may turn.
+constexpr double kNoCurrentAmps = 1e-3;
 
 double MaterialConstant(Material material) {
     return material == Material::Copper ? 235.0 : 225.0;
@@ -69,7 +73,8 @@ std::unique_ptr<TransformerModel> TransformerModel::Create(const TransformerSpec
 }
 
 TransformerModel::TransformerModel(const TransformerSpec& spec, ConnectionLayout layout)
-    : m_spec(spec), m_tap(spec.tap.nominal), m_celsius(spec.refCelsius) {
+    : m_spec(spec), m_changer(spec.tap), m_goal(spec.tap.nominal) {
+    m_celsius.fill(spec.refCelsius);
     for (Side side : {Side::Hv, Side::Lv}) {
         const std::vector<HalfWinding>& halves = side == Side::Hv ? layout.hv : layout.lv;
         for (const HalfWinding& half : halves) {
@@ -100,7 +105,7 @@ TransformerModel::TransformerModel(const TransformerSpec& spec, ConnectionLayout
 }
 
 double TransformerModel::TapFactor() const {
-    return 1.0 + (m_spec.tap.nominal - m_tap) * m_spec.tap.stepPercent / 100.0;
+    return 1.0 + (m_spec.tap.nominal - m_changer.ConnectedTap()) * m_spec.tap.stepPercent / 100.0;
 }
 
 double TransformerModel::StringTurns(Side side) const {
@@ -114,10 +119,26 @@ double TransformerModel::StringOhms(Side side) const {
     const WindingSpec& winding = side == Side::Hv ? m_spec.hv : m_spec.lv;
     double ohms = winding.phaseOhms;
     if (side == Side::Hv) {
-        ohms += (m_spec.tap.nominal - m_tap) * m_spec.tap.ohmsPerStep;
+        ohms += (m_spec.tap.nominal - m_changer.ConnectedTap()) * m_spec.tap.ohmsPerStep;
     }
     const double k = MaterialConstant(winding.material);
-    return ohms * (k + m_celsius) / (k + m_spec.refCelsius);
+    ohms *= (k + Celsius(side)) / (k + m_spec.refCelsius);
+    if (side == Side::Lv) {
+        return ohms;
+    }
+    switch (m_changer.Phase()) {
+        case DiverterPhase::Main:
+            return ohms;
+        case DiverterPhase::OldResistor:
+        case DiverterPhase::NewResistor:
+            return ohms + m_spec.tap.transitionOhms;
+        case DiverterPhase::Bridging:
+            return ohms + m_spec.tap.transitionOhms / 2.0;
+        case DiverterPhase::Open:
+            break;
+    }
+    // An interrupted winding: the inductive current ends in the instrument's clamps.
+    return kOpenOhms;
 }
 
 double TransformerModel::StringLeakage(Side side) const {
@@ -170,16 +191,68 @@ bool TransformerModel::HasTerminal(Terminal terminal) const {
 }
 
 bool TransformerModel::SetTap(int position) {
-    if (position < 1 || position > m_spec.tap.positions) {
+    if (!m_changer.Place(position)) {
         return false;
     }
-    m_tap = position;
+    m_goal = position;
     UpdateBranches();
     return true;
 }
 
+bool TransformerModel::CurrentFlows() const {
+    if (m_windings == nullptr) {
+        return false;
+    }
+    for (int k = 0; k < m_windings->BranchCount(); ++k) {
+        if (std::abs(m_windings->Current(k)) > kNoCurrentAmps) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TransformerModel::CommandTap(int step) {
+    return CommandTapTo(m_goal + (step > 0 ? 1 : -1));
+}
+
+bool TransformerModel::CommandTapTo(int position) {
+    if (position < 1 || position > m_spec.tap.positions) {
+        return false;
+    }
+    if (!m_spec.tap.onLoad) {
+        return !CurrentFlows() && SetTap(position);
+    }
+    m_goal = position;
+    return true;
+}
+
+bool TransformerModel::Tick(int64_t sample, bool raiseContact, bool lowerContact) {
+    m_sample = sample;
+    // The contacts start the motor on closing; a pulse the changer ignores leaves the goal.
+    for (auto [closed, last, direction] :
+         {std::tuple{raiseContact, &m_raise, 1}, std::tuple{lowerContact, &m_lower, -1}}) {
+        if (closed && !*last && m_changer.Start(direction, sample)) {
+            m_goal = m_changer.Position() + direction;
+        }
+        *last = closed;
+    }
+    if (!m_changer.Moving() && m_goal != m_changer.Position()) {
+        (void)m_changer.Start(m_goal > m_changer.Position() ? 1 : -1, sample);
+    }
+    const TapChangerModel::Tick tick = m_changer.Advance(sample);
+    if (tick.connectionChanged) {
+        UpdateBranches();
+    }
+    return tick.stepEnded;
+}
+
 void TransformerModel::SetCelsius(double celsius) {
-    m_celsius = celsius;
+    m_celsius.fill(celsius);
+    UpdateBranches();
+}
+
+void TransformerModel::SetCelsius(Side side, double celsius) {
+    m_celsius[side == Side::Hv ? 0 : 1] = celsius;
     UpdateBranches();
 }
 

@@ -9,6 +9,7 @@
 #include "sim/src/dut/Connections.h"
 #include "sim/src/dut/CoreModel.h"
 #include "sim/src/dut/DeviceModel.h"
+#include "sim/src/dut/TapChangerModel.h"
 
 namespace sim {
 
@@ -20,15 +21,6 @@ struct WindingSpec {
     double ratedVolts = 0.0;  // line voltage (the winding voltage for single phase)
     double phaseOhms = 0.0;   // one winding string at the reference temperature, nominal tap
     Material material = Material::Copper;
-};
-
-// A tap changer regulating the HV winding: turns 1 + (nominal - p) x step % of nominal and
-// resistance + (nominal - p) x ohmsPerStep at position p.
-struct TapSpec {
-    int positions = 1;
-    int nominal = 1;
-    double stepPercent = 0.0;
-    double ohmsPerStep = 0.0;
 };
 
 struct TransformerSpec {
@@ -56,10 +48,21 @@ public:
     bool HasTerminal(Terminal terminal) const override;
 
     const TransformerSpec& Spec() const { return m_spec; }
-    // False (and no change) outside 1..positions.
+    bool Tick(int64_t sample, bool raiseContact, bool lowerContact) override;
+
+    // Puts the changer on a position at once (the starting position). False (and no change)
+    // outside 1..positions or while it moves.
     [[nodiscard]] bool SetTap(int position);
-    int Tap() const { return m_tap; }
+    int Tap() const { return m_changer.Position(); }
+    const TapChangerModel& Changer() const { return m_changer; }
+    // The operator's command: one step up (+1) or down (-1), or to a position. An on-load
+    // changer runs its motor, step by step; an off-circuit one turns at once, and only while no
+    // current flows. False when refused.
+    [[nodiscard]] bool CommandTap(int step);
+    [[nodiscard]] bool CommandTapTo(int position);
     void SetCelsius(double celsius);
+    void SetCelsius(Side side, double celsius);
+    double Celsius(Side side) const { return m_celsius[side == Side::Hv ? 0 : 1]; }
     // Turns of one winding string of a side at the present tap.
     double StringTurns(Side side) const;
     const CoreModel& Core() const { return *m_core; }
@@ -85,8 +88,14 @@ private:
     std::array<bool, kTerminalCount> m_terminals{};
     std::unique_ptr<CoreModel> m_core;
     double m_voltsPerTurn = 1.0;
-    int m_tap = 1;
-    double m_celsius = 20.0;
+    bool CurrentFlows() const;
+
+    TapChangerModel m_changer;
+    int m_goal;
+    int64_t m_sample = 0;
+    bool m_raise = false;
+    bool m_lower = false;
+    std::array<double, 2> m_celsius{};
     CoupledInductors* m_windings = nullptr;
 };
 
