@@ -161,13 +161,13 @@ TEST(TransformerModel, OffCircuitChangerTurnsOnlyWithoutCurrent) {
     net.Add<Resistor>(net.Node(DeviceNodeName(Terminal::H0)), kEarth, 1e-3);
     MnaSolver solver(net);
     source.SetVolts(10.0);
-    for (int k = 0; k < 100; ++k) {
+    for (int k = 0; k < 2000; ++k) {
         ASSERT_TRUE(solver.Step());
     }
     EXPECT_FALSE(model->CommandTap(+1));
     EXPECT_FALSE(model->Tick(0, true, false));  // no motor to start
     source.SetEnabled(false);
-    for (int k = 0; k < 100; ++k) {
+    for (int k = 0; k < 4000; ++k) {
         ASSERT_TRUE(solver.Step());
     }
     EXPECT_TRUE(model->CommandTap(+1));
