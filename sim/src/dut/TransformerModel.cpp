@@ -1,5 +1,7 @@
 #include "sim/src/dut/TransformerModel.h"
 
+#include "sim/src/util/SampleClock.h"
+
 #include <cctype>
 #include <cmath>
 #include <numbers>
@@ -14,6 +16,7 @@ constexpr double kHvStringTurns = 1000.0;
 constexpr double kOpenOhms = 1e6;
 // Below this every winding counts as without current, so an off-circuit changer may turn.
 constexpr double kNoCurrentAmps = 1e-3;
+constexpr double kCelsiusStep = 0.01;
 
 double MaterialConstant(Material material) {
     return material == Material::Copper ? 235.0 : 225.0;
@@ -57,6 +60,17 @@ std::string CheckSpec(const TransformerSpec& spec) {
     return {};
 }
 
+ThermalSpec ThermalOf(const TransformerSpec& spec) {
+    ThermalSpec thermal = spec.thermal;
+    if (!(thermal.copperLossWatts > 0.0)) {
+        thermal.copperLossWatts = 0.005 * spec.ratedVa;
+    }
+    if (!(thermal.ironLossWatts > 0.0)) {
+        thermal.ironLossWatts = 0.001 * spec.ratedVa;
+    }
+    return thermal;
+}
+
 }  // namespace
 
 std::unique_ptr<TransformerModel> TransformerModel::Create(const TransformerSpec& spec,
@@ -73,8 +87,8 @@ std::unique_ptr<TransformerModel> TransformerModel::Create(const TransformerSpec
 }
 
 TransformerModel::TransformerModel(const TransformerSpec& spec, ConnectionLayout layout)
-    : m_spec(spec), m_changer(spec.tap), m_goal(spec.tap.nominal) {
-    m_celsius.fill(spec.refCelsius);
+    : m_spec(spec), m_changer(spec.tap), m_thermal(ThermalOf(spec)), m_goal(spec.tap.nominal) {
+    m_celsius = {m_thermal.Winding(ThermalModel::kHv), m_thermal.Winding(ThermalModel::kLv)};
     for (Side side : {Side::Hv, Side::Lv}) {
         const std::vector<HalfWinding>& halves = side == Side::Hv ? layout.hv : layout.lv;
         for (const HalfWinding& half : halves) {
@@ -228,6 +242,17 @@ bool TransformerModel::CommandTapTo(int position) {
 
 bool TransformerModel::Tick(int64_t sample, bool raiseContact, bool lowerContact) {
     m_sample = sample;
+    if (m_windings != nullptr) {
+        for (size_t k = 0; k < m_sections.size(); ++k) {
+            const double amps = m_windings->Current(static_cast<int>(k));
+            m_heatJoules[m_sections[k].side == Side::Hv ? 0 : 1] +=
+                m_windings->Branch(static_cast<int>(k)).ohms * amps * amps *
+                SampleClock::kSamplePeriod;
+        }
+    }
+    if (sample % SampleClock::kSlowStepSamples == 0) {
+        StepThermal();
+    }
     // The contacts start the motor on closing; a pulse the changer ignores leaves the goal.
     for (auto [closed, last, direction] :
          {std::tuple{raiseContact, &m_raise, 1}, std::tuple{lowerContact, &m_lower, -1}}) {
@@ -251,9 +276,27 @@ void TransformerModel::SetCelsius(double celsius) {
     UpdateBranches();
 }
 
-void TransformerModel::SetCelsius(Side side, double celsius) {
-    m_celsius[side == Side::Hv ? 0 : 1] = celsius;
-    UpdateBranches();
+void TransformerModel::StepThermal() {
+    constexpr double kSeconds = SampleClock::kSlowStepSamples * SampleClock::kSamplePeriod;
+    m_thermal.Step(kSeconds, {m_heatJoules[0] / kSeconds, m_heatJoules[1] / kSeconds});
+    m_heatJoules = {};
+    const std::array<double, 2> celsius = {m_thermal.Winding(ThermalModel::kHv),
+                                           m_thermal.Winding(ThermalModel::kLv)};
+    // Resistance follows the temperature in steps of kCelsiusStep (4e-5 of R for copper); a
+    // winding that keeps its temperature keeps its factorisation, and the AC bridge its steady
+    // state.
+    if (std::abs(celsius[0] - m_celsius[0]) >= kCelsiusStep ||
+        std::abs(celsius[1] - m_celsius[1]) >= kCelsiusStep) {
+        m_celsius = celsius;
+        UpdateBranches();
+    }
+}
+
+bool TransformerModel::Temperatures(std::array<double, kProbePositionCount>& celsius) const {
+    for (size_t p = 0; p < kProbePositionCount; ++p) {
+        celsius[p] = m_thermal.At(static_cast<ProbePosition>(p));
+    }
+    return true;
 }
 
 void TransformerModel::UpdateBranches() {

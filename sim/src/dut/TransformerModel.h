@@ -10,6 +10,7 @@
 #include "sim/src/dut/CoreModel.h"
 #include "sim/src/dut/DeviceModel.h"
 #include "sim/src/dut/TapChangerModel.h"
+#include "sim/src/dut/ThermalModel.h"
 
 namespace sim {
 
@@ -32,7 +33,8 @@ struct TransformerSpec {
     int clock = 0;
     TapSpec tap;
     CoreSpec core;
-    double refCelsius = 20.0;
+    ThermalSpec thermal;
+    double refCelsius = 20.0;  // of the winding resistances
 };
 
 // A transformer: windings with resistance and leakage on one or three limbs of a saturating,
@@ -58,11 +60,15 @@ public:
     // The operator's command: one step up (+1) or down (-1), or to a position. An on-load
     // changer runs its motor, step by step; an off-circuit one turns at once, and only while no
     // current flows. False when refused.
-    [[nodiscard]] bool CommandTap(int step);
-    [[nodiscard]] bool CommandTapTo(int position);
+    [[nodiscard]] bool CommandTap(int step) override;
+    [[nodiscard]] bool CommandTapTo(int position) override;
+    // Winding temperatures for the resistances, until the thermal model's next step.
     void SetCelsius(double celsius);
-    void SetCelsius(Side side, double celsius);
     double Celsius(Side side) const { return m_celsius[side == Side::Hv ? 0 : 1]; }
+    const ThermalModel& Thermal() const { return m_thermal; }
+    void SetAmbient(double celsius) override { m_thermal.SetAmbient(celsius); }
+    void SetHeating(double watts) override { m_thermal.SetHeating(watts); }
+    bool Temperatures(std::array<double, kProbePositionCount>& celsius) const override;
     // Turns of one winding string of a side at the present tap.
     double StringTurns(Side side) const;
     const CoreModel& Core() const { return *m_core; }
@@ -90,7 +96,11 @@ private:
     double m_voltsPerTurn = 1.0;
     bool CurrentFlows() const;
 
+    void StepThermal();
+
     TapChangerModel m_changer;
+    ThermalModel m_thermal;
+    std::array<double, 2> m_heatJoules{};
     int m_goal;
     int64_t m_sample = 0;
     bool m_raise = false;
