@@ -1,11 +1,11 @@
 #include "sim/src/dut/TransformerModel.h"
 
-#include "sim/src/util/SampleClock.h"
-
 #include <cctype>
 #include <cmath>
 #include <numbers>
 #include <tuple>
+
+#include "sim/src/util/SampleClock.h"
 
 namespace sim {
 namespace {
