@@ -251,8 +251,9 @@ namespace {
 // read every `stepMs`: (voltage, current) at the end of each read.
 class WindingCharge {
 public:
-    WindingCharge() {
+    explicit WindingCharge(const TapSpec& tap = {}) {
         TransformerSpec spec;
+        spec.tap = tap;
         spec.ratedVa = 25e3;
         spec.ukPercent = 3.5;
         spec.hv = {Connection::Single, 600.0, 1.8, Material::Copper};
@@ -313,6 +314,42 @@ TEST(RegisterCircuit, WindingChargeHoldsTheVoltageUntilTheCoreSaturates) {
     ASSERT_TRUE(charge.Rig().Get().SetOpenConductor(1, false, true));
     charge.Rig().AdvanceMs(20);
     EXPECT_EQ(charge.Rig().Read(152) & 0x10, 0x10);
+}
+
+// A tap change under a steady current: through the transition resistors the current dips and
+// recovers; a diverter that opens instead ends in OVP.
+TEST(RegisterCircuit, TapChangeUnderCurrentDipsOrInterrupts) {
+    struct Case {
+        const char* name;
+        double interruptionMs;
+        bool ovp;
+    };
+    for (const Case& c : {Case{"healthy", 0.0, false}, Case{"interrupting", 20.0, true}}) {
+        TapSpec tap;
+        tap.positions = 5;
+        tap.nominal = 3;
+        tap.stepPercent = 2.5;
+        tap.ohmsPerStep = 0.05;
+        tap.transitionOhms = 3.0;
+        tap.interruptionMs = c.interruptionMs;
+        WindingCharge charge(tap);
+        (void)charge.Run(1500, 10);
+        // Charged: the regulator down to a = 2 V, just above R x I, as for a tap capture.
+        charge.Rig().ChannelTable(0, 0, {{{281, 702, 933}, {0, 0, 0}, {0, 0, 0}}});
+        (void)charge.Run(500, 10);
+        charge.Rig().Write({Word(0x66, 0xC0), Word(0x66, 0x90)});
+        const auto rows = charge.Run(5000, 10);
+        double least = 10.0;
+        for (const auto& row : rows) {
+            least = std::min(least, WindingCharge::Amps(row));
+        }
+        EXPECT_EQ(charge.Rig().Read(152) & 0x10, c.ovp ? 0x10 : 0) << c.name;
+        EXPECT_EQ(charge.Rig().Read(153) & 0x80, 0x80) << c.name;
+        if (!c.ovp) {
+            EXPECT_LT(least, 0.95) << c.name;
+            EXPECT_NEAR(WindingCharge::Amps(rows.back()), 1.0, 1e-2) << c.name;
+        }
+    }
 }
 
 TEST(RegisterCircuit, WindingChargeIsTheSameWhateverTheReadChunking) {
