@@ -55,8 +55,6 @@ public:
     // Per-unit flux density and field of a limb.
     double Induction(int limb) const { return Limb(limb).b; }
     double Field(int limb) const;
-    // H_an(B) of a limb's curve, per unit.
-    double Anhysteretic(double b) const;
     // Remanence a major loop leaves (per unit).
     double MajorRemanence() const;
 
@@ -68,6 +66,8 @@ private:
         PlayHysteresis hysteresis;
     };
 
+    // H_an(B), per unit.
+    double Anhysteretic(double b) const;
     int SegmentOf(double b) const;
     double SegmentSlope(int segment) const;
     const LimbState& Limb(int limb) const { return m_limbs[static_cast<std::size_t>(limb)]; }

@@ -241,7 +241,6 @@ bool TransformerModel::CommandTapTo(int position) {
 }
 
 bool TransformerModel::Tick(int64_t sample, bool raiseContact, bool lowerContact) {
-    m_sample = sample;
     if (m_windings != nullptr) {
         for (size_t k = 0; k < m_sections.size(); ++k) {
             const double amps = m_windings->Current(static_cast<int>(k));

@@ -56,7 +56,6 @@ public:
     // outside 1..positions or while it moves.
     [[nodiscard]] bool SetTap(int position);
     int Tap() const { return m_changer.Position(); }
-    const TapChangerModel& Changer() const { return m_changer; }
     // The operator's command: one step up (+1) or down (-1), or to a position. An on-load
     // changer runs its motor, step by step; an off-circuit one turns at once, and only while no
     // current flows. False when refused.
@@ -102,7 +101,6 @@ private:
     ThermalModel m_thermal;
     std::array<double, 2> m_heatJoules{};
     int m_goal;
-    int64_t m_sample = 0;
     bool m_raise = false;
     bool m_lower = false;
     std::array<double, 2> m_celsius{};
