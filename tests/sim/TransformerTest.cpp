@@ -301,3 +301,33 @@ TEST(TransformerModel, ShortedLvDrawsTheRatedCurrentAtTheShortCircuitVoltage) {
 
 }  // namespace
 }  // namespace sim
+
+namespace sim {
+namespace {
+
+// The magnetic-balance test: one HV phase excited against the neutral, the voltages induced in
+// the other phases show how its flux returns through the other limbs. The remanence left in
+// the outer limbs does not disturb the small-signal pattern.
+TEST(TransformerModel, MagneticBalancePatternOfAThreeLimbCore) {
+    struct Case {
+        Terminal injected;
+        Terminal other;
+        double low;
+        double high;
+    };
+    for (const Case& c :
+         {Case{Terminal::H2, Terminal::H1, 0.4, 0.6}, Case{Terminal::H2, Terminal::H3, 0.4, 0.6},
+          Case{Terminal::H1, Terminal::H2, 0.6, 0.9}, Case{Terminal::H1, Terminal::H3, 0.1, 0.4},
+          Case{Terminal::H3, Terminal::H2, 0.6, 0.9}}) {
+        TransformerSpec spec = ThreePhase(Connection::Yn, Connection::Yn, 0, 110e3, 21e3);
+        spec.core.remanencePu = 0.6;
+        ThreePhaseRig rig(spec, TerminalPair{c.injected, Terminal::H0});
+        const auto v = rig.Run(30.0, 4, 4, {{c.injected, Terminal::H0}, {c.other, Terminal::H0}});
+        const double share = std::abs(v[1]) / std::abs(v[0]);
+        EXPECT_GT(share, c.low) << TerminalName(c.injected) << " -> " << TerminalName(c.other);
+        EXPECT_LT(share, c.high) << TerminalName(c.injected) << " -> " << TerminalName(c.other);
+    }
+}
+
+}  // namespace
+}  // namespace sim
