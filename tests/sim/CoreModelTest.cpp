@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,52 @@ TEST(CoreModel, DcChargeChangesFromConstantVoltageToConstantCurrentAtSaturation)
     EXPECT_NEAR(channel.Current(solver.Solution()), 2.0, 1e-6);
     EXPECT_NEAR(channel.Voltage(solver.Solution()), 2.0 * (1.8 + 1e-3), 0.05);
     EXPECT_GT(model->Core().Induction(0), 1.0);
+}
+
+// Demagnetisation as the instrument does it: the winding driven alternately positive and
+// negative with shrinking volt-seconds, first through saturation. The remanence left is far
+// below where it started, and stays when the drive ends.
+TEST(CoreModel, AlternatingSwingsOfAWindingRemoveTheRemanence) {
+    TransformerSpec spec;
+    spec.ratedVa = 25e3;
+    spec.ukPercent = 3.5;
+    spec.hv = {Connection::Single, 600.0, 1.8, Material::Copper};
+    spec.lv = {Connection::Single, 23.0, 0.0052, Material::Copper};
+    spec.core.i0Percent = 1.0;
+    spec.core.remanencePu = 0.7;
+    std::string error;
+    auto model = TransformerModel::Create(spec, error);
+    ASSERT_TRUE(model) << error;
+    Netlist net;
+    model->Attach(net, MnaSolver::kSampleSeconds);
+    auto& source = net.Add<VoltageSource>(net.Node("drive"), kEarth);
+    net.Add<Resistor>(net.Node("drive"), net.Node(DeviceNodeName(Terminal::H1)), 0.5);
+    net.Add<Resistor>(net.Node(DeviceNodeName(Terminal::H0)), kEarth, 1e-3);
+    MnaSolver solver(net);
+    EXPECT_NEAR(model->Core().Induction(0), 0.7, 1e-6);
+    // Rated flux of a 600 V winding: 600 sqrt(2) / (2 pi 50) V s; at 30 V, 0.09 s per unit.
+    constexpr double kSecondsPerUnit =
+        600.0 * std::numbers::sqrt2 / (2.0 * std::numbers::pi * 50.0) / 30.0;
+    double previous = 0.7;
+    double amplitude = 1.6;
+    int sign = -1;
+    for (int swing = 0; swing < 30; ++swing) {
+        source.SetVolts(sign * 30.0);
+        const auto samples =
+            static_cast<int>((previous + amplitude) * kSecondsPerUnit / MnaSolver::kSampleSeconds);
+        for (int n = 0; n < samples; ++n) {
+            ASSERT_TRUE(solver.Step());
+        }
+        previous = amplitude;
+        amplitude *= 0.8;
+        sign = -sign;
+    }
+    source.SetVolts(0.0);
+    for (int n = 0; n < 8000; ++n) {
+        ASSERT_TRUE(solver.Step());
+    }
+    EXPECT_LT(std::abs(model->Core().Induction(0)), 0.1);
+    EXPECT_LT(std::abs(model->Windings()->Current(0)), 1e-3);
 }
 
 }  // namespace
