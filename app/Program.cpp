@@ -29,6 +29,8 @@
 #include "resources/Bitmaps.h"
 #include "resources/Dialogs.h"
 #include "resources/Strings.h"
+#include "sim/Hardware.h"
+#include "sim/Scenario.h"
 
 namespace app {
 namespace {
@@ -200,8 +202,19 @@ int RunProgram(const Options& options) {
         stopped.notify_all();
     });
 
+    // A scenario that does not load is a bad option: nothing is built.
+    const std::string scenarioName = options.scenario.empty() ? "ynd11_oltc" : options.scenario;
+    const sim::ScenarioResult scenario = sim::LoadScenario(scenarioName);
+    if (!scenario.spec) {
+        std::fprintf(stderr, "testset: --scenario: %s\nTry 'testset --help' for the options.\n",
+                     scenario.error.c_str());
+        return 2;
+    }
+
     plat::RealClock clock(plat::RealClock::Options{.scale = options.timeScale});
     plat::ClockScope clockScope(clock);
+    // Before everything that talks to the instrument, gone after it.
+    const std::unique_ptr<sim::Hardware> hardware = sim::BuildHardware(clock, *scenario.spec);
 
     plat::DataRoot dataRoot(options.dataRoot);
     if (auto status = dataRoot.Prepare(); !status) {
@@ -238,8 +251,7 @@ int RunProgram(const Options& options) {
     std::printf("%s", VersionText().c_str());
     std::printf("data root:       %s\n", std::filesystem::absolute(dataRoot.Root()).c_str());
     std::printf("screen:          %s\n", window != nullptr ? "800 x 480 window" : "headless");
-    std::printf("hardware:        simulated, scenario %s\n",
-                options.scenario.empty() ? "(default)" : options.scenario.c_str());
+    std::printf("hardware:        simulated, scenario %s\n", scenario.spec->name.c_str());
     std::printf("time scale:      %g\n", options.timeScale);
     if (options.port == 0) {
         std::printf("remote control:  off\n");

@@ -302,7 +302,8 @@ void CAdcEngine::ApplyStoredMux() {
 }
 
 void CAdcEngine::ConfigureRanges(int a1, int a2, int a3, int a4, int b1, int b2, int b3, int b4,
-                                 int /*flag*/) {
+                                 int flag) {
+    m_bFourWire.store(flag != 0);
     m_muxConfigA = {AdcTerminalCode(a1), AdcTerminalCode(a2), AdcTerminalCodeSecond(a3),
                     AdcTerminalCodeSecond(a4)};
     m_muxConfigB = {AdcTerminalCode(b1), AdcTerminalCode(b2), AdcTerminalCodeSecond(b3),

@@ -77,13 +77,16 @@ public:
     bool SetMuxSettings(bool setA, int aLow, int aHigh, bool setB, int bLow, int bHigh, bool write);
     bool RestoreMux(bool write);
     void ApplyStoredMux();
+    // `flag` set: the four-wire option (three resistors, the second pair of voltage inputs).
     void ConfigureRanges(int a1, int a2, int a3, int a4, int b1, int b2, int b3, int b4, int flag);
+    [[nodiscard]] bool IsFourWire() const { return m_bFourWire.load(); }
     bool SetGainsPair1(bool set0, int range0, bool set1, int range1);
     void SetGainsPair2(bool set2, int range2, bool set3, int range3);
     void ApplyGainCorrection(int record, int newRange);
     // On: the ranges follow the signal.
     void SetHold(bool on) { m_bAutorange = on; }
     void EnableVoltageOutputs(bool gate0, bool gate1);
+    [[nodiscard]] bool IsVoltageOutputEnabled(int index) const { return m_abGate.at(index); }
     void SetMeasMode(int mode) { m_nMeasMode = mode; }
     [[nodiscard]] int GetMeasMode() const { return m_nMeasMode; }
 
@@ -206,6 +209,21 @@ public:
     std::atomic<float> m_fFluxU{0.0f};
     std::atomic<float> m_fFluxI{0.0f};
     std::atomic<float> m_fFluxD{0.0f};
+    // The value m_bFluxOn takes when a magnetising charge starts.
+    std::atomic<bool> m_bFluxPrepared{false};
+    // The demagnetisation's bookkeeping, kept beside the flux it judges.
+    std::atomic<float> m_fFluxAmplitude{0.0f};
+    std::atomic<float> m_fSaturationCurrent{0.0f};
+    std::atomic<float> m_fPrevFlux{0.0f};
+    std::atomic<float> m_fTripFlux{0.0f};
+    std::atomic<float> m_fFluxAtStart{0.0f};
+    std::atomic<float> m_fDemagFactor{0.0f};
+    std::atomic<bool> m_bDemagDone{false};
+    std::atomic<bool> m_bDemagDoneRel{false};
+    std::atomic<bool> m_bDemagDoneAbs{false};
+    std::atomic<bool> m_bMagnetisationLow{false};
+    std::atomic<float> m_fDemagEndRel{0.0f};
+    std::atomic<float> m_fDemagEndAbs{0.0f};
 
 private:
     void Log(std::wstring_view text) const;
@@ -277,6 +295,7 @@ private:
     uint32_t m_nNoChangeTick = 0;
     std::atomic<uint32_t> m_nAcquireMs{0};
     std::array<std::atomic<bool>, 2> m_abGate{};
+    std::atomic<bool> m_bFourWire{false};
     std::array<std::atomic<float>, 4> m_afVoltage{};
     std::atomic<float> m_fIa{0.0f};
     std::atomic<float> m_fIb{0.0f};

@@ -120,12 +120,16 @@ void CMainSupply::UpdateChannelWords(int channel) {
 
 void CMainSupply::SetFrequency(float f, float amplitude, uint8_t control) {
     m_fFrequency = Limit(f, kMinFrequency, kMaxFrequency);
-    m_fAmplitude = Limit(amplitude, 0.0f, kMaxAmplitude);
     m_nDivider = static_cast<uint16_t>(
         static_cast<int>(kGeneratorClock / (double{m_fFrequency} * 256.0)) - 2);
-    m_nAmplitudeCode = ToCode(m_fAmplitude * kAmplitudeScale);
+    SetAmplitude(amplitude);
     m_nControl = control;
     m_fActualFrequency = static_cast<float>(kGeneratorClock / ((m_nDivider + 2.0) * 256.0));
+}
+
+void CMainSupply::SetAmplitude(float amplitude) {
+    m_fAmplitude = Limit(amplitude, 0.0f, kMaxAmplitude);
+    m_nAmplitudeCode = ToCode(m_fAmplitude * kAmplitudeScale);
 }
 
 bool CMainSupply::SendChannelTable() {

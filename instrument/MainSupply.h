@@ -40,6 +40,8 @@ public:
     void UpdateChannelWords(int channel);
     // f limited to 2..500 Hz, amplitude to 0..55 V.
     void SetFrequency(float f, float amplitude, uint8_t control);
+    // The AC amplitude alone (limited as above), for the source's amplitude regulation.
+    void SetAmplitude(float amplitude);
     bool SendChannelTable();
 
     void SetOutputs(int mode, float u1, int opt1, float u2, int opt2, float l1, float l2);

@@ -124,6 +124,8 @@ TEST(Program, StartsHeadlessPreparesTheDataRootAndStopsCleanlyOnSignals) {
         ASSERT_NE(text.find("until SIGINT or SIGTERM"), std::string::npos) << text;
         EXPECT_NE(text.find("headless"), std::string::npos);
         EXPECT_NE(text.find("remote control:  off"), std::string::npos);
+        EXPECT_NE(text.find("hardware:        simulated, scenario ynd11_oltc"), std::string::npos)
+            << text;
         EXPECT_TRUE(std::filesystem::is_directory(data / "program"));
         EXPECT_TRUE(std::filesystem::is_regular_file(data / "registry.txt"));
         ASSERT_EQ(kill(child.pid, signal), 0);
@@ -202,10 +204,9 @@ TEST(Program, WindowedUnderXvfbShowsTheScreenAndWritesItsScreenshotAtExit) {
     auto shot = data / "shot.png";
     // SDL's display start unloads the message-bus library with allocations of it still held,
     // which the leak checker can no longer attribute; the headless runs keep the leak check.
-    Child child = Spawn(
-        {"--port", "0", "--data", data.string(), "--screenshot", shot.string()},
-        {"DISPLAY=" + server.Display(), "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy",
-         "ASAN_OPTIONS=detect_leaks=0"});
+    Child child = Spawn({"--port", "0", "--data", data.string(), "--screenshot", shot.string()},
+                        {"DISPLAY=" + server.Display(), "SDL_RENDER_DRIVER=software",
+                         "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
     std::string text = ReadUntil(child.out, "until SIGINT or SIGTERM");
     EXPECT_NE(text.find("800 x 480 window"), std::string::npos) << text;
     ASSERT_EQ(kill(child.pid, SIGTERM), 0);
@@ -229,6 +230,32 @@ TEST(Program, HeadlessScreenshotOnSigusr1) {
     ASSERT_EQ(kill(child.pid, SIGTERM), 0);
     ReadUntil(child.out, "");
     EXPECT_EQ(WaitExit(child), 0);
+}
+
+TEST(Program, ScenarioIsLoadedBeforeAnythingElseAndABadOneIsABadOption) {
+    auto dir = FreshDir("scenario");
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "bad.scn") << "preset=resistor_box\n# R3\ndut.r3=-1\n";
+    std::ofstream(dir / "good.scn") << "preset=resistor_box\ndut.r3=2\n";
+    const std::vector<std::pair<std::string, std::string>> bad = {
+        {(dir / "bad.scn").string(), "bad.scn, line 3: key 'dut.r3'"},
+        {(dir / "none.scn").string(), "none.scn"},
+    };
+    for (const auto& [scenario, expected] : bad) {
+        Child child = Spawn({"--headless", "--port", "0", "--data", (dir / "data").string(),
+                             "--scenario", scenario});
+        std::string text = ReadUntil(child.out, "");
+        EXPECT_EQ(WaitExit(child), 2) << text;
+        EXPECT_NE(text.find(expected), std::string::npos) << text;
+        EXPECT_FALSE(std::filesystem::exists(dir / "data")) << "built something first";
+    }
+    Child child = Spawn({"--headless", "--port", "0", "--data", (dir / "data").string(),
+                         "--scenario", (dir / "good.scn").string()});
+    std::string text = ReadUntil(child.out, "until SIGINT or SIGTERM");
+    EXPECT_NE(text.find("scenario " + (dir / "good.scn").string()), std::string::npos) << text;
+    ASSERT_EQ(kill(child.pid, SIGTERM), 0);
+    text += ReadUntil(child.out, "");
+    EXPECT_EQ(WaitExit(child), 0) << text;
 }
 
 TEST(Program, UnusableDataRootIsAnError) {

@@ -20,6 +20,7 @@
 #include "platform/base/Files.h"
 #include "platform/base/VirtualClock.h"
 #include "platform/devices/ScriptedPifDriver.h"
+#include "tests/instrument/FakeConverters.h"
 #include "tests/platform/base/FilesTestSupport.h"
 
 namespace {
@@ -38,36 +39,6 @@ constexpr std::array<double, 4> kVoltScale{1.4901162970204707e-5, 1.490116297020
                                            1.4901162970204707e-7, 7.09579189057367e-9};
 constexpr std::array<double, 4> kAmpScale{3.725290742551177e-6, 3.725290742551177e-7,
                                           4.656613428188971e-8, 4.4703935949973624e-9};
-
-// The converters as the port sees them: every sample-count read reports `m_nCount` samples per
-// channel, and the blocks carry signal(channel, n) counts for the running sample index n.
-struct FakeConverters {
-    int m_nCount = 0;
-    int64_t m_nNext = 0;
-    std::function<int32_t(int channel, int64_t n)> m_signal = [](int, int64_t) { return 0; };
-
-    std::vector<uint16_t> Answer(std::span<const uint16_t> request) {
-        std::vector<uint16_t> answer(request.begin(), request.end());
-        if (request.size() == 4 && request[0] == 137) {
-            for (auto& word : answer) {
-                word = static_cast<uint16_t>((word & 0xFF) | (m_nCount << 8));
-            }
-        } else if (request.size() == 140) {
-            constexpr int kLsb[] = {2, 5, 8, 11};
-            for (int row = 0; row < 10; ++row, ++m_nNext) {
-                for (int c = 0; c < 4; ++c) {
-                    const auto value = static_cast<uint32_t>(m_signal(c, m_nNext)) & 0xFFFFFF;
-                    for (int b = 0; b < 3; ++b) {
-                        auto& word = answer[row * 14 + kLsb[c] + b];
-                        word = static_cast<uint16_t>((word & 0xFF) |
-                                                     (((value >> (8 * b)) & 0xFF) << 8));
-                    }
-                }
-            }
-        }
-        return answer;
-    }
-};
 
 class AdcEngineTest : public ::testing::Test {
 protected:
@@ -105,7 +76,7 @@ protected:
     plat::VirtualClock m_clock;
     plat::ClockScope m_clockScope{m_clock};
     CEventLog m_log;
-    FakeConverters m_hw;
+    test::FakeConverters m_hw;
     ScriptedPifDriver m_driver;
     CPifPort m_port{m_driver};
     CConfigIni m_config;

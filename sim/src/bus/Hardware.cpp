@@ -44,6 +44,11 @@ void Hardware::SetEmergency(bool pressed) {
     m_parts->board.Act([&](SimBoard& b) { b.SafetyBoard().SetEmergency(pressed); });
 }
 
+bool Hardware::SetLvShort(bool on) {
+    return m_parts->board.Act(
+        [&](SimBoard& b) { return b.Circuit() != nullptr && b.Circuit()->SetLvShort(on); });
+}
+
 void Hardware::SetOvpFault(OvpFault fault) {
     m_parts->board.Act([&](SimBoard& b) { b.SafetyBoard().SetOvpFault(fault); });
 }
@@ -83,12 +88,12 @@ void Hardware::SetAcOffset(double volts) {
 void Hardware::SetAmbient(double celsius) {
     m_parts->board.Act([&](SimBoard& b) {
         b.SafetyBoard().SetAmbient(celsius);
-        b.Circuit().SetAmbient(celsius);
+        b.Circuit()->SetAmbient(celsius);
     });
 }
 
 void Hardware::SetHeating(double kilowatts) {
-    m_parts->board.Act([&](SimBoard& b) { b.Circuit().SetHeating(kilowatts * 1000.0); });
+    m_parts->board.Act([&](SimBoard& b) { b.Circuit()->SetHeating(kilowatts * 1000.0); });
 }
 
 void Hardware::SetInternalProbePosition(std::size_t socket, std::optional<ProbePosition> position) {
@@ -101,28 +106,24 @@ void Hardware::SetNodeProbePosition(std::size_t node, std::size_t probe,
 }
 
 bool Hardware::CommandTap(int step) {
-    return m_parts->board.Act([&](SimBoard& b) { return b.Circuit().CommandTap(step); });
+    return m_parts->board.Act([&](SimBoard& b) { return b.Circuit()->CommandTap(step); });
 }
 
 bool Hardware::CommandTapTo(int position) {
-    return m_parts->board.Act([&](SimBoard& b) { return b.Circuit().CommandTapTo(position); });
-}
-
-bool Hardware::SetLvShort(bool on) {
-    return m_parts->board.Act([&](SimBoard& b) { return b.Circuit().SetLvShort(on); });
+    return m_parts->board.Act([&](SimBoard& b) { return b.Circuit()->CommandTapTo(position); });
 }
 
 bool Hardware::SetFixture(std::string_view name) {
-    return m_parts->board.Act([&](SimBoard& b) { return b.Circuit().SetFixture(name); });
+    return m_parts->board.Act([&](SimBoard& b) { return b.Circuit()->SetFixture(name); });
 }
 
 bool Hardware::SetOpenConductor(std::size_t terminal, bool sense, bool open) {
     return m_parts->board.Act(
-        [&](SimBoard& b) { return b.Circuit().SetOpenConductor(terminal, sense, open); });
+        [&](SimBoard& b) { return b.Circuit()->SetOpenConductor(terminal, sense, open); });
 }
 
 bool Hardware::SetSwappedCables(std::span<const std::pair<std::size_t, std::size_t>> pairs) {
-    return m_parts->board.Act([&](SimBoard& b) { return b.Circuit().SetSwappedCables(pairs); });
+    return m_parts->board.Act([&](SimBoard& b) { return b.Circuit()->SetSwappedCables(pairs); });
 }
 
 void Hardware::SetInternalProbe(std::size_t socket, std::optional<double> celsius) {

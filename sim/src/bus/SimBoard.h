@@ -63,12 +63,12 @@ public:
     SwitchBoardModel& SwitchBoard() { return m_switchBoard; }
     SafetyBoardModel& SafetyBoard() { return m_safetyBoard; }
     NodeBusModel& NodeBus() { return m_nodeBus; }
+    CircuitPort* Circuit() { return m_circuit.get(); }
     CalibratorModel& Calibrator() { return m_calibrator; }
     const ProtocolTrace& Trace() const { return m_trace; }
     const CircuitOutputs& LastOutputs() const { return m_outputs; }
     int64_t SampleIndex() const { return m_sample; }
     void SetPortFail(bool on) { m_portFail = on; }
-    CircuitPort& Circuit() { return *m_circuit; }
     // A probe socket (internal 0..5) or node probe that reads the temperature at a position of
     // the device under test; nullopt leaves it to fixed values.
     void BindInternalProbe(std::size_t socket, std::optional<ProbePosition> position);

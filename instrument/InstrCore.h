@@ -1,0 +1,338 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "foundation/ConfigIni.h"
+#include "foundation/EventLog.h"
+#include "instrument/AdcEngine.h"
+#include "instrument/CmdPort.h"
+#include "instrument/HwCheck.h"
+#include "instrument/PifPort.h"
+#include "instrument/SafetyMonitor.h"
+#include "instrument/SourceCtrl.h"
+#include "instrument/TempSensors.h"
+
+namespace plat {
+class IAinDriver;
+class ICalibratorLink;
+class IPifDriver;
+}  // namespace plat
+
+// The heart of the instrument control. It owns every hardware component, runs the hardware
+// thread that drives them on a 10 ms grid of absolute deadlines, and runs a step-stack machine:
+// every 200 ms it takes one step (number and parameter) from a small stack and hands it to the
+// family that owns the number's range (number with its low 12 bits cleared); the family pushes
+// the step that runs next. The base steps bring the hardware to a safe state after power-up and
+// after every run, wait for the interlock, discharge the test object, keep standby and null the
+// acquisition offsets every two minutes; the measurement families run the measurements.
+//
+// How the measurement layer uses it (user-interface thread):
+//  - A run starts with SetPendingStep(start step, parameter); it is taken when the stack runs
+//    empty (in standby at the next 200 ms tick). It is refused while a measurement family runs
+//    or another start step waits.
+//  - GetStatus() (STATUS_*), GetStep(), GetErrorBits() (ERR_*) follow the run; the results are
+//    the components' published values (GetAdc(), GetSourceCtrl(), ...).
+//  - RequestStop(), RequestNext(), RequestNextValue(v) are the operator's requests; the running
+//    family reads and clears them, standby clears them.
+//
+// The composition root builds it after the drivers, calls Start() and EnableThreadLoop(), and
+// Stop() before it destroys the drivers. A measurement family is a member handler of the core
+// with a row in kFamilies; it uses the operations under "For the step families".
+//
+// Threads: the hardware thread (or a test calling RunPass) does all work on the components.
+// Everything the other threads read or write here is atomic; the start step's parameter is
+// published before the step (release / acquire), so whatever the caller set up before
+// SetPendingStep is visible to the family that takes it.
+class CInstrCore {
+public:
+    // Status codes (GetStatus).
+    static constexpr int STATUS_NONE = 0;
+    static constexpr int STATUS_RESET = 2;
+    static constexpr int STATUS_INTERLOCK = 50;
+    static constexpr int STATUS_STANDBY = 100;
+    static constexpr int STATUS_INITIALIZING = 101;
+    static constexpr int STATUS_CHARGING = 103;
+    static constexpr int STATUS_MEASURING = 104;
+    static constexpr int STATUS_DISCHARGING = 105;
+    static constexpr int STATUS_DEMAG_ANALYZING = 111;
+    static constexpr int STATUS_DEMAG_CYCLE_INIT = 112;
+    static constexpr int STATUS_TAP_CHANGING = 130;
+    static constexpr int STATUS_OFFSET_NULLING = 200;
+
+    // Error bits (GetErrorBits); bit 2^n is measurement error code n.
+    static constexpr int ERR_POLARITY_REVERSE = 0x2;
+    static constexpr int ERR_HV_LV_REVERSE = 0x4;
+    static constexpr int ERR_OVP_TRIPPED = 0x8;
+    static constexpr int ERR_OVER_VOLTAGE = 0x10;
+    static constexpr int ERR_SUPPLY_FAIL = 0x20;
+    static constexpr int ERR_ADC_INIT = 0x40;
+    static constexpr int ERR_EMERGENCY = 0x80;
+    static constexpr int ERR_OVER_TEMPERATURE = 0x100;
+    static constexpr int ERR_MAGNETISATION_LOW = 0x200;
+    static constexpr int ERR_CURRENT_LOW = 0x400;
+    static constexpr int ERR_CURRENT_HIGH = 0x800;
+    static constexpr int ERR_AC_OFFSET = 0x1000;
+
+    // Base steps and the end step.
+    static constexpr int STEP_POWER_UP = 5;
+    static constexpr int STEP_SAFE_STATE = 16;
+    static constexpr int STEP_DISCHARGE_WAIT = 32;
+    static constexpr int STEP_RESET = 80;
+    static constexpr int STEP_INTERLOCK = 112;
+    static constexpr int STEP_STANDBY = 160;
+    static constexpr int STEP_OFFSET_NULLING = 192;
+    static constexpr int STEP_NULLING_WAIT = 193;
+    static constexpr int STEP_END = 0x1100;
+    // Start steps of the measurement families.
+    static constexpr int STEP_START_RESISTANCE = 0x3FF0;
+    static constexpr int STEP_START_RESISTANCE_HV_LV = 0x2FF0;
+    static constexpr int STEP_START_ZERO_FLUX = 0x4FF0;
+    static constexpr int STEP_START_DEMAG = 0x5FF0;
+    static constexpr int STEP_START_RATIO = 0x7FF0;
+
+    static constexpr int STACK_SIZE = 32;
+    // Results of CheckAbort.
+    static constexpr int ABORT_NONE = 0;
+    static constexpr int ABORT_STOP = 10;   // the family ends the run its own way
+    static constexpr int ABORT_TAKEN = 20;  // the core has taken over the stack
+    // Window messages the hardware thread broadcasts; no window handles them.
+    static constexpr unsigned WM_CORE_TICK = 4000;
+    static constexpr unsigned WM_CORE_KEEPALIVE = 4001;
+
+    enum class Thread { Run, None };
+    using Broadcast = std::function<void(unsigned message)>;
+
+    // The drivers belong to the composition root and outlive the core; ain and calibrator may
+    // be null (no auxiliary inputs, no reference source).
+    explicit CInstrCore(plat::IPifDriver& pif, plat::IAinDriver* ain = nullptr,
+                        plat::ICalibratorLink* calibrator = nullptr);
+    // Stops the hardware thread first (see Stop).
+    virtual ~CInstrCore();
+    CInstrCore(const CInstrCore&) = delete;
+    CInstrCore& operator=(const CInstrCore&) = delete;
+
+    // The broadcast of WM_CORE_TICK and WM_CORE_KEEPALIVE, from the hardware thread; set before
+    // Start.
+    void SetBroadcast(Broadcast broadcast) { m_broadcast = std::move(broadcast); }
+
+    // Opens the port, loads the calibration file, connects the components and, with
+    // Thread::Run, starts the hardware thread, which idles until EnableThreadLoop. Tests pass
+    // Thread::None and drive the grid with RunPass. Always true; a second call does nothing.
+    bool Start(Thread thread = Thread::Run);
+    int EnableThreadLoop();
+    // Stops and joins the hardware thread, then puts every output in its safe state from the
+    // calling thread. Only the first call acts; the destructor calls it. The core does not
+    // start again.
+    void Stop();
+
+    // One pass of the hardware thread at tick `now` (ms, wraps): every job whose deadline has
+    // come runs, in the grid's order. The thread calls it every 2 ms.
+    void RunPass(uint32_t now);
+
+    // Places a start step with its parameter (1: it runs at once together with the step it
+    // pushes). False, and nothing placed, for a step that is not positive, while a step of a
+    // measurement family runs, or while another start step waits.
+    [[nodiscard]] bool SetPendingStep(int step, int param);
+    [[nodiscard]] int GetPendingStep() const { return m_nPendingStep.load(); }
+    [[nodiscard]] bool CanPlaceStartStep() const;
+
+    [[nodiscard]] int GetStatus() const { return m_nStatus.load(); }
+    [[nodiscard]] int GetStep() const { return m_nStep.load(); }
+    [[nodiscard]] int GetErrorBits() const { return m_nErrorBits.load(); }
+    // The measurement layer clears the bits before it places a start step.
+    void ClearErrorBits() { m_nErrorBits.store(0); }
+    [[nodiscard]] int GetAdcDiag() const { return m_nAdcDiag.load(); }
+    [[nodiscard]] int GetEngineCode() const { return m_nEngineCode.load(); }
+    // The remote name of a status code; "UnknownState" for codes without one.
+    [[nodiscard]] static const char* StatusName(int status);
+
+    // The operator's requests to the running family.
+    void RequestStop() { m_bStopRequest.store(true); }
+    void RequestNext() { m_bNextRequest.store(true); }
+    void RequestNextValue(int value);
+    [[nodiscard]] bool IsStopRequested() const { return m_bStopRequest.load(); }
+    [[nodiscard]] bool IsNextRequested() const { return m_bNextRequest.load(); }
+    [[nodiscard]] bool IsNextValueRequested() const { return m_bNextValueRequest.load(); }
+    [[nodiscard]] int GetNextValue() const { return m_nNextValue.load(); }
+    void ClearRequests();
+
+    // What a request hands to the measurement families, taken when their steps run. The
+    // stability criterion (per cent per second) is the tolerance of the resistance histories
+    // while measuring; anything not a positive number keeps the engine's default.
+    void SetStabilityCriterion(float percentPerSecond);
+    [[nodiscard]] float GetStabilityCriterion() const { return m_fStabilityCriterion.load(); }
+    // The scope trigger level of a tap-change capture.
+    void SetEngineParam(float value) { m_fEngineParam.store(value); }
+    // Set when a discharge has gone on for longer than any healthy winding needs; the core
+    // keeps discharging (current must never be cut), and the flag stays until the next start.
+    [[nodiscard]] bool IsDischargeOverdue() const { return m_bDischargeOverdue.load(); }
+    // Demagnetisation cycles a run may take before it ends on its own.
+    static constexpr int MAX_DEMAG_CYCLES = 60;
+    // 200 ms cycles of a charge without current, and of a discharge before it is reported.
+    static constexpr int CHARGE_TIMEOUT_CYCLES = 300;
+    static constexpr int DISCHARGE_TIMEOUT_CYCLES = 600;
+
+    [[nodiscard]] CEventLog& GetLog() { return m_log; }
+    [[nodiscard]] CPifPort& GetPort() { return m_port; }
+    [[nodiscard]] CConfigIni& GetConfig() { return m_config; }
+    [[nodiscard]] CCmdPort& GetCmdPort() { return m_cmdPort; }
+    [[nodiscard]] CSafetyMonitor& GetSafety() { return m_safety; }
+    [[nodiscard]] CAdcEngine& GetAdc() { return m_adc; }
+    [[nodiscard]] CSourceCtrl& GetSourceCtrl() { return m_source; }
+    [[nodiscard]] CSwitchBoard& GetSwitchBoard() { return m_source.GetSwitchBoard(); }
+    [[nodiscard]] CMainSupply& GetMainSupply() { return m_source.GetMainSupply(); }
+    [[nodiscard]] CTempSensors& GetTempSensors() { return m_temp; }
+    [[nodiscard]] CHwCheck& GetHwCheck() { return m_hwCheck; }
+
+    // For the step families, on the hardware thread only.
+    //
+    // Puts an entry on the stack; the entry pushed last runs next. On a full stack the push is
+    // refused and logged, the stack is cleared and the run ends through the safe state (16);
+    // the step's further pushes are refused.
+    bool PushStep(int step, int param);
+    // The current step again with parameter 0: a repetition (m_nCycle + 1).
+    bool PushCurrentStep() { return PushStep(m_nStep.load(), 0); }
+    // 1 makes the dispatcher run again within the same tick.
+    void SetRunAgain(int value) { m_nParam = value; }
+    void ClearStepStack();
+    [[nodiscard]] int GetStackDepth() const { return m_nTop + 1; }
+    // 0 go on, 10 end the run (stop request set), 20 the core took over the stack.
+    int CheckAbort();
+    void ResetHardware();
+    [[nodiscard]] int GetParam() const { return m_nParam; }
+    [[nodiscard]] int GetCycle() const { return m_nCycle; }
+    void SetStatus(int status) { m_nStatus.store(status); }
+    void RaiseError(int bits) { m_nErrorBits.fetch_or(bits); }
+
+    int m_nCountA = 0;
+    int m_nCountB = 0;
+    int m_nCountC = 0;
+    int m_nAbortState = 0;
+
+private:
+    struct Deadlines {
+        uint32_t m_n10ms = 0;
+        uint32_t m_n1s = 0;
+        uint32_t m_n1sSecond = 0;
+        uint32_t m_n30s = 0;
+        uint32_t m_n200ms = 0;
+        uint32_t m_n500ms = 0;
+    };
+    using Handler = void (CInstrCore::*)();
+    struct Family {
+        int m_nFamily;
+        Handler m_pHandler;
+    };
+    // The families the dispatcher knows; a step of any other family does nothing.
+    static const std::array<Family, 6> kFamilies;
+
+    void ThreadProc();
+    void RunStepMachine();
+    void RunOneStep();
+    bool PopStep(int& step, int& param);
+    bool NeedsImmediateRun();
+    void Dispatch();
+    void DoBaseSteps();
+    void DoSteps1000();
+    void DoDischargeWait();
+    void DoResistanceSteps();
+    void DoResistanceHvLvSteps();
+    void DoZeroFluxSteps();
+    void DoDemagSteps();
+
+    // Helpers of the step families.
+    void Unwind(int dischargeStep);
+    void LogMux(bool withShort);
+    [[nodiscard]] float LowCurrentBound(float reference) const;
+    // The stability count of the charging steps over the given current-stable flag.
+    void CountStable(bool stable);
+    // Too little current after the stability count passed 75, or after the charge timeout.
+    [[nodiscard]] bool IsCurrentTooLow(float current, float reference) const;
+    [[nodiscard]] bool IsStableEnough(float current, float reference) const;
+    // The common decay test; counts the cycles below 0.01 A in m_nCountA.
+    bool IsDecayed(float current);
+    void WatchDischargeTime();
+    void ResistanceSetup();
+    void ResistanceRatioCheckStart();
+    void ResistanceRatioCheckEnd();
+    void ResistanceCharge(float target, bool powerLimited);
+    void ResistanceLowPowerSwitch();
+    void ResistanceShortUnused();
+    void ResistanceMeasure();
+    void ResistanceDischargeSetup();
+    void ResistanceDecay();
+    void HvLvSetup();
+    void HvLvRatioCheckEnd();
+    void HvLvChargeStart();
+    void HvLvLowVoltageCharge();
+    void HvLvDecayLow();
+    void HvLvDecayHigh();
+    void ZeroFluxSetup();
+    void DemagSaturationWait();
+    void DemagReverseSetup();
+    void DemagSwingCheck();
+    void DemagCycle();
+    void SetDemagMasks(bool reversed);
+    [[nodiscard]] float Tolerance() const;
+    void Log(const std::wstring& text) { m_log.Add(text); }
+
+    CEventLog m_log;
+    CPifPort m_port;
+    CConfigIni m_config;
+    CCmdPort m_cmdPort;
+    CSafetyMonitor m_safety;
+    CAdcEngine m_adc;
+    CSourceCtrl m_source;
+    CTempSensors m_temp;
+    CHwCheck m_hwCheck;
+    plat::IAinDriver* m_pAin = nullptr;
+    Broadcast m_broadcast;
+
+    bool m_bStarted = false;
+    bool m_bStopped = false;
+    std::thread m_thread;
+    std::atomic<bool> m_bRunThread{false};
+    // Set by Stop; the thread leaves its loop. Guarded waits use m_waitLock.
+    std::atomic<bool> m_bQuit{false};
+    std::mutex m_waitLock;
+    std::condition_variable m_wake;
+
+    bool m_bDeadlinesSet = false;
+    Deadlines m_deadlines;
+    // The tick of the pass that runs.
+    uint32_t m_nNow = 0;
+
+    std::atomic<int> m_nPendingStep{0};
+    std::atomic<int> m_nPendingParam{0};
+    std::array<int, STACK_SIZE> m_aStep{STEP_POWER_UP};
+    std::array<int, STACK_SIZE> m_aParam{};
+    int m_nTop = 0;
+    // A push overflowed during the current handler call: its further pushes are refused.
+    bool m_bStackOverflow = false;
+    std::atomic<int> m_nStep{0};
+    int m_nParam = 0;
+    int m_nFamily = 0;
+    int m_nCycle = 0;
+    std::atomic<int> m_nStatus{STATUS_NONE};
+    std::atomic<int> m_nErrorBits{0};
+    std::atomic<int> m_nAdcDiag{0};
+    std::atomic<bool> m_bStopRequest{false};
+    std::atomic<bool> m_bNextRequest{false};
+    std::atomic<bool> m_bNextValueRequest{false};
+    std::atomic<int> m_nNextValue{0};
+    std::atomic<int> m_nEngineCode{255};
+    std::atomic<float> m_fStabilityCriterion{kDefaultTolerance};
+    std::atomic<float> m_fEngineParam{0.0f};
+    std::atomic<bool> m_bDischargeOverdue{false};
+    // The ratio of the check pulse; set to 1000 where the check could not judge it.
+    float m_fScopeRatio = 0.0f;
+    int m_nDemagCycles = 0;
+    static constexpr float kDefaultTolerance = 0.0003f;
+};

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <atomic>
+
+#include "instrument/InstrCore.h"
+#include "instrument/MeasCore.h"
+
+// The measurement layer's view of the instrument core (IMeasCore) over the core itself. What a
+// request hands to the measurement families and what they report back beyond the core's status
+// and error bits (the ratio sequences and results with their counters, the stability criterion,
+// the engine parameter, the demagnetisation thresholds and results) is held here, published as
+// atomics, until the families take it from the core.
+class CInstrCoreLink final : public IMeasCore {
+public:
+    explicit CInstrCoreLink(CInstrCore& core) : m_core(core) {}
+
+    bool Start() override { return m_core.Start(); }
+    void EnableThreadLoop() override { m_core.EnableThreadLoop(); }
+
+    [[nodiscard]] int GetStatus() const override { return m_core.GetStatus(); }
+    [[nodiscard]] int GetStep() const override { return m_core.GetStep(); }
+    [[nodiscard]] int GetPendingStep() const override { return m_core.GetPendingStep(); }
+    [[nodiscard]] int GetErrorBits() const override { return m_core.GetErrorBits(); }
+    [[nodiscard]] int GetAdcDiag() const override { return m_core.GetAdcDiag(); }
+    [[nodiscard]] int GetRatioSeqIndex() const override { return m_nRatioSeqIndex.load(); }
+    [[nodiscard]] int GetRatioStepIndex() const override { return m_nRatioStepIndex.load(); }
+    [[nodiscard]] int GetRatioQuadIndex() const override { return m_nRatioQuadIndex.load(); }
+
+    void ClearErrorBits() override { m_core.ClearErrorBits(); }
+    bool SetPendingStep(int step, int param) override { return m_core.SetPendingStep(step, param); }
+    void SetRatioRun(RatioSeqs* seqs, RatioResults* results) override {
+        m_pRatioResults.store(results);
+        m_pRatioSeq.store(seqs);
+    }
+
+    void RequestStop() override { m_core.RequestStop(); }
+    void RequestNext() override { m_core.RequestNext(); }
+    void RequestNextWithValue(int value) override { m_core.RequestNextValue(value); }
+
+    bool Setup32A50V(uint8_t a, uint8_t b, uint8_t outShort, float current, float percent,
+                     float limitPercent) override;
+    bool Setup16A100V(uint8_t a, uint8_t b, uint8_t outShort, float current, float percent,
+                      float limitPercent) override;
+    bool SetupDual16A50V(uint8_t a, uint8_t b, float currentHV, uint8_t c, uint8_t d,
+                         float currentLV, float percentHV, float percentLV) override;
+    bool SetupYdnMode(uint8_t phase, float currentHV, uint8_t c, uint8_t d, float currentLV,
+                      float percentHV, float percentLV) override;
+    bool SetupZeroFlux(uint8_t a, uint8_t phase, float currentHV, uint8_t c, uint8_t d,
+                       float currentLV, int32_t rampTime, int ydn) override;
+    bool SetupModes15And16(uint8_t a, uint8_t b, uint8_t outShort, uint8_t modeFlag, float current,
+                           float percent, float limitPercent) override;
+
+    void ConfigureRanges(int a1, int a2, int a3, int a4, int b1, int b2, int b3, int b4,
+                         int flag) override {
+        m_core.GetAdc().ConfigureRanges(a1, a2, a3, a4, b1, b2, b3, b4, flag);
+    }
+    void EnableVoltageOutputs(bool gate0, bool gate1) override {
+        m_core.GetAdc().EnableVoltageOutputs(gate0, gate1);
+    }
+    void ClearAcqHistory() override { m_core.GetAdc().ClearHistory(); }
+
+    void SetStabilityCriterion(float percentPerSecond) override {
+        m_core.SetStabilityCriterion(percentPerSecond);
+    }
+    void SetEngineParam(float value) override { m_core.SetEngineParam(value); }
+    void SetDemagParams(float endRel, float endAbs, bool firstPath) override;
+    [[nodiscard]] bool IsDemagDone() const override { return m_core.GetAdc().m_bDemagDone.load(); }
+    [[nodiscard]] float GetFluxAmplitude() const override {
+        return m_core.GetAdc().m_fFluxAmplitude.load();
+    }
+
+    [[nodiscard]] CAdcEngine& GetAdc() override { return m_core.GetAdc(); }
+    [[nodiscard]] CSafetyMonitor& GetSafety() override { return m_core.GetSafety(); }
+    [[nodiscard]] CTempSensors& GetTempSensors() override { return m_core.GetTempSensors(); }
+    [[nodiscard]] CEventLog& GetLog() override { return m_core.GetLog(); }
+    [[nodiscard]] CConfigIni& GetConfig() override { return m_core.GetConfig(); }
+
+    std::atomic<RatioSeqs*> m_pRatioSeq{nullptr};
+    std::atomic<RatioResults*> m_pRatioResults{nullptr};
+    std::atomic<int> m_nRatioSeqIndex{-1};
+    std::atomic<int> m_nRatioStepIndex{-1};
+    std::atomic<int> m_nRatioQuadIndex{-1};
+
+private:
+    CInstrCore& m_core;
+};

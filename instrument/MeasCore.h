@@ -1,0 +1,109 @@
+#pragma once
+
+#include <cstdint>
+
+#include "instrument/RatioMeas.h"
+
+class CAdcEngine;
+class CConfigIni;
+class CEventLog;
+class CSafetyMonitor;
+class CTempSensors;
+
+// Start steps of the measurement families.
+inline constexpr int STEP_START_RESISTANCE_HVLV = 0x2FF0;
+inline constexpr int STEP_START_RESISTANCE = 0x3FF0;
+inline constexpr int STEP_START_ZERO_FLUX = 0x4FF0;
+inline constexpr int STEP_START_DEMAG = 0x5FF0;
+inline constexpr int STEP_START_RATIO = 0x7FF0;
+// Steps from here on belong to a running measurement family.
+inline constexpr int STEP_FIRST_FAMILY = 0x1000;
+
+// Core status codes.
+inline constexpr int CORE_STATUS_INTERLOCK = 50;
+inline constexpr int CORE_STATUS_STANDBY = 100;
+inline constexpr int CORE_STATUS_INITIALIZING = 101;
+inline constexpr int CORE_STATUS_CHARGING = 103;
+inline constexpr int CORE_STATUS_MEASURING = 104;
+inline constexpr int CORE_STATUS_DISCHARGING = 105;
+inline constexpr int CORE_STATUS_DEMAG_ANALYZING = 111;
+inline constexpr int CORE_STATUS_DEMAG_CYCLE_INIT = 112;
+inline constexpr int CORE_STATUS_TAP_CHANGING = 130;
+
+// What the measurement device and the measurement system use of the instrument core: its
+// start, the state its hardware thread publishes, the start step and the operator's requests,
+// the source setups of the request modes, the values a request hands to the step families, and
+// the components whose published values the measurement system reads. The core implements it over
+// its own atomics and components; unit tests use a recording fake. Called on the user-interface
+// thread.
+class IMeasCore {
+public:
+    virtual ~IMeasCore() = default;
+
+    // Port, calibration file, components and the hardware thread.
+    virtual bool Start() = 0;
+    virtual void EnableThreadLoop() = 0;
+
+    [[nodiscard]] virtual int GetStatus() const = 0;
+    [[nodiscard]] virtual int GetStep() const = 0;
+    [[nodiscard]] virtual int GetPendingStep() const = 0;
+    [[nodiscard]] virtual int GetErrorBits() const = 0;
+    // The diagnostic bits saved when an acquisition failure ended a run.
+    [[nodiscard]] virtual int GetAdcDiag() const = 0;
+    // The running ratio sequence's counters: sequence, request (step) and measurement.
+    [[nodiscard]] virtual int GetRatioSeqIndex() const = 0;
+    [[nodiscard]] virtual int GetRatioStepIndex() const = 0;
+    [[nodiscard]] virtual int GetRatioQuadIndex() const = 0;
+
+    // Only while no step family runs.
+    virtual void ClearErrorBits() = 0;
+    // False when the core refuses the step.
+    virtual bool SetPendingStep(int step, int param) = 0;
+    // The sequences the ratio family plays and the raw results it fills.
+    virtual void SetRatioRun(RatioSeqs* seqs, RatioResults* results) = 0;
+
+    virtual void RequestStop() = 0;
+    virtual void RequestNext() = 0;
+    // The value is visible before the request.
+    virtual void RequestNextWithValue(int value) = 0;
+
+    // The source setups of the request modes; false when the source refuses the values (a
+    // current or ramp time that is not positive).
+    virtual bool Setup32A50V(uint8_t a, uint8_t b, uint8_t outShort, float current, float percent,
+                             float limitPercent) = 0;
+    virtual bool Setup16A100V(uint8_t a, uint8_t b, uint8_t outShort, float current, float percent,
+                              float limitPercent) = 0;
+    virtual bool SetupDual16A50V(uint8_t a, uint8_t b, float currentHV, uint8_t c, uint8_t d,
+                                 float currentLV, float percentHV, float percentLV) = 0;
+    virtual bool SetupYdnMode(uint8_t phase, float currentHV, uint8_t c, uint8_t d, float currentLV,
+                              float percentHV, float percentLV) = 0;
+    virtual bool SetupZeroFlux(uint8_t a, uint8_t phase, float currentHV, uint8_t c, uint8_t d,
+                               float currentLV, int32_t rampTime, int ydn) = 0;
+    virtual bool SetupModes15And16(uint8_t a, uint8_t b, uint8_t outShort, uint8_t modeFlag,
+                                   float current, float percent, float limitPercent) = 0;
+
+    // Acquisition settings of a request. The acquisition engine runs on the hardware thread,
+    // so the core applies them there.
+    virtual void ConfigureRanges(int a1, int a2, int a3, int a4, int b1, int b2, int b3, int b4,
+                                 int flag) = 0;
+    virtual void EnableVoltageOutputs(bool gate0, bool gate1) = 0;
+    // Clears the acquisition engine's resistance histories, so that stability is judged anew.
+    virtual void ClearAcqHistory() = 0;
+
+    // The operator's stability criterion in per cent per second, which the resistance families
+    // judge stable readings by.
+    virtual void SetStabilityCriterion(float percentPerSecond) = 0;
+    // The request's engine parameter: the scope trigger level of a tap-change capture.
+    virtual void SetEngineParam(float value) = 0;
+    // The end thresholds of a demagnetisation (relative and absolute residual flux) and whether
+    // the first current path carries it.
+    virtual void SetDemagParams(float endRel, float endAbs, bool firstPath) = 0;
+    [[nodiscard]] virtual bool IsDemagDone() const = 0;
+    [[nodiscard]] virtual float GetFluxAmplitude() const = 0;
+
+    [[nodiscard]] virtual CAdcEngine& GetAdc() = 0;
+    [[nodiscard]] virtual CSafetyMonitor& GetSafety() = 0;
+    [[nodiscard]] virtual CTempSensors& GetTempSensors() = 0;
+    [[nodiscard]] virtual CEventLog& GetLog() = 0;
+    [[nodiscard]] virtual CConfigIni& GetConfig() = 0;
+};

@@ -1,0 +1,231 @@
+#include "instrument/MeasDevice.h"
+
+#include "foundation/EventLog.h"
+#include "platform/base/Format.h"
+
+namespace {
+
+// The start step of a request mode; 0 for the modes that have none.
+int StartStepOf(int mode) {
+    switch (mode) {
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 10:
+        case 11:
+        case 15:
+        case 16:
+            return STEP_START_RESISTANCE;
+        case 5:
+        case 6:
+            return STEP_START_RESISTANCE_HVLV;
+        case 8:
+        case 9:
+            return STEP_START_ZERO_FLUX;
+        default:
+            return 0;
+    }
+}
+
+bool CompletesSwitchCodes(int mode) {
+    return (mode >= 1 && mode <= 5) || mode == 8 || mode == 15 || mode == 16;
+}
+
+}  // namespace
+
+CMeasDevice::CMeasDevice(IMeasCore& core) : m_core(core) {}
+
+bool CMeasDevice::IsOccupied() const {
+    return m_core.GetStep() >= STEP_FIRST_FAMILY || m_core.GetPendingStep() != 0;
+}
+
+void CMeasDevice::Log(const std::wstring& text) {
+    m_core.GetLog().Add(text);
+}
+
+int CMeasDevice::RequestMeasurement() {
+    MeasDefinitionExt& r = m_map.m_current;
+    const int step = StartStepOf(r.MeasMode);
+    if (IsOccupied()) {
+        return 0;
+    }
+    if (step == 0) {
+        Log(plat::Sprintf(L"MeasMode: %d Refused", static_cast<int>(r.MeasMode)));
+        return 0;
+    }
+    const MeasDefinition& d = m_map.m_work;
+    Log(L"MesRequestPrivate");
+    Log(plat::Sprintf(L"VectorGroup: %u %u %u", static_cast<unsigned>(d.KindHV),
+                      static_cast<unsigned>(d.KindLV), static_cast<unsigned>(d.Clock)));
+    Log(plat::Sprintf(L"AutoTr: %u \u00A6 ModeYN: %u \u00A6 ShortUnused: %u",
+                      static_cast<unsigned>(d.AutoTr), static_cast<unsigned>(d.ModeYN),
+                      static_cast<unsigned>(d.ShortUnused)));
+    Log(plat::Sprintf(L"CurrentHV: %.3f \u00A6 CurrentLV: %.3f", static_cast<double>(d.CurrentHV),
+                      static_cast<double>(d.CurrentLV)));
+    Log(L"MeasDefinitionExt");
+    Log(plat::Sprintf(L"MeasMode: %u", static_cast<unsigned>(r.MeasMode)));
+    Log(plat::Sprintf(L"WindingHV: %u \u00A6 WindingLV: %u \u00A6 YNMode: %u",
+                      static_cast<unsigned>(r.WindingHV), static_cast<unsigned>(r.WindingLV),
+                      static_cast<unsigned>(r.YNMode)));
+    Log(plat::Sprintf(L"VoltageLimit: %u \u00A6 OutShort: %u",
+                      static_cast<unsigned>(r.VoltageLimit), static_cast<unsigned>(r.OutShort)));
+    if (r.VoltageLimit == 0) {
+        r.PercentHV = 100.0f;
+        r.PercentLV = 100.0f;
+    }
+    m_core.ConfigureRanges(r.EngineMux[0], r.EngineMux[1], r.EngineMux[2], r.EngineMux[3], 0, 0, 0,
+                           0, 0);
+    m_core.EnableVoltageOutputs(true, true);
+    m_core.SetEngineParam(r.EngineParam);
+    if (CompletesSwitchCodes(r.MeasMode)) {
+        m_map.CompleteSwitchCodes();
+    }
+    bool ok = true;
+    switch (r.MeasMode) {
+        case 1:
+            ok = m_core.Setup32A50V(r.SourceHV[0], r.SourceHV[1], r.OutShort, r.CurrentHV,
+                                    r.PercentHV, -1.0f);
+            m_core.EnableVoltageOutputs(true, false);
+            break;
+        case 2:
+            ok = m_core.Setup32A50V(r.SourceLV[0], r.SourceLV[1], r.OutShort, r.CurrentLV,
+                                    r.PercentLV, r.PercentHV);
+            m_core.EnableVoltageOutputs(false, true);
+            break;
+        case 3:
+            ok = m_core.Setup16A100V(r.SourceHV[0], r.SourceHV[1], r.OutShort, r.CurrentHV,
+                                     r.PercentHV, -1.0f);
+            m_core.EnableVoltageOutputs(true, false);
+            break;
+        case 4:
+            ok = m_core.Setup16A100V(r.SourceLV[0], r.SourceLV[1], r.OutShort, r.CurrentLV,
+                                     r.PercentLV, r.PercentHV);
+            m_core.EnableVoltageOutputs(false, true);
+            break;
+        case 5:
+            ok = m_core.SetupDual16A50V(r.SourceHV[0], r.SourceHV[1], r.CurrentHV, r.SourceLV[0],
+                                        r.SourceLV[1], r.CurrentLV, r.PercentHV, r.PercentLV);
+            m_core.EnableVoltageOutputs(true, true);
+            break;
+        case 6:
+            ok = m_core.SetupYdnMode(r.SourceHV[1], r.CurrentHV, r.SourceLV[0], r.SourceLV[1],
+                                     r.CurrentLV, r.PercentHV, r.PercentLV);
+            m_core.EnableVoltageOutputs(true, true);
+            break;
+        case 8:
+        case 9:
+            ok = m_core.SetupZeroFlux(r.SourceHV[0], r.SourceHV[1], r.CurrentHV, r.SourceLV[0],
+                                      r.SourceLV[1], r.CurrentLV, r.ZeroFluxParam,
+                                      r.MeasMode == 9 ? 1 : 0);
+            m_core.EnableVoltageOutputs(true, true);
+            break;
+        case 10:
+        case 11:
+            if (r.CurrentHV > 16.0f) {
+                ok = m_core.Setup32A50V(r.SourceHV[0], r.SourceHV[1], 0, r.CurrentHV, r.PercentHV,
+                                        -1.0f);
+            } else {
+                ok = m_core.Setup16A100V(r.SourceHV[0], r.SourceHV[1], 0, r.CurrentHV, r.PercentHV,
+                                         -1.0f);
+            }
+            if (r.MeasMode == 10) {
+                m_core.ConfigureRanges(r.EngineMux[0], r.EngineMux[1], r.EngineMux[2],
+                                       r.EngineMux[3], 0, 0, 0, 0, 0);
+            } else {
+                m_core.ConfigureRanges(r.EngineMux[0], r.EngineMux[1], r.EngineMux[2],
+                                       r.EngineMux[3], r.EngineMux[4], r.EngineMux[5],
+                                       r.EngineMux[6], r.EngineMux[7], 1);
+            }
+            break;
+        case 15:
+            ok = m_core.SetupModes15And16(r.SourceHV[0], r.SourceHV[1], r.OutShort, r.ModeFlag,
+                                          r.CurrentHV, r.PercentHV, -1.0f);
+            m_core.EnableVoltageOutputs(true, false);
+            break;
+        case 16:
+            ok = m_core.SetupModes15And16(r.SourceLV[0], r.SourceLV[1], r.OutShort, r.ModeFlag,
+                                          r.CurrentLV, r.PercentLV, r.PercentHV);
+            m_core.EnableVoltageOutputs(false, true);
+            break;
+        default:
+            break;
+    }
+    if (!ok) {
+        Log(plat::Sprintf(L"MeasMode: %u Source Refused", static_cast<unsigned>(r.MeasMode)));
+        return 0;
+    }
+    m_core.ClearErrorBits();
+    return m_core.SetPendingStep(step, 1) ? 1 : 0;
+}
+
+int CMeasDevice::RunNextQueuedRequest(int index) {
+    const bool useCursor = index == -1;
+    const int slot = useCursor ? m_map.m_nQueueIndex : index;
+    if (slot < 0 || slot >= MEAS_QUEUE_SIZE) {
+        return QUEUE_USED_UP;
+    }
+    if (m_map.m_aQueue[slot].MeasMode == 0) {
+        if (useCursor) {
+            ++m_map.m_nQueueIndex;
+        }
+        return QUEUE_SLOT_EMPTY;
+    }
+    m_map.m_current = m_map.m_aQueue[slot];
+    if (RequestMeasurement() == 0) {
+        return QUEUE_REFUSED;
+    }
+    if (useCursor) {
+        ++m_map.m_nQueueIndex;
+    }
+    return slot;
+}
+
+void CMeasDevice::PointRatioRun() {
+    m_core.SetRatioRun(&m_ratio.m_aSeq, &m_ratio.m_aResult);
+    m_core.ClearErrorBits();
+}
+
+int CMeasDevice::StartRatio() {
+    if (IsOccupied()) {
+        return 0;
+    }
+    m_ratio.ResetResults();
+    PointRatioRun();
+    if (m_ratio.m_nSeqCount == 0) {
+        return 0;
+    }
+    return m_core.SetPendingStep(STEP_START_RATIO, 1) ? 1 : 0;
+}
+
+int CMeasDevice::StartRatio1Ph() {
+    if (IsOccupied()) {
+        return 0;
+    }
+    const RatioSeq& t = m_ratio.m_template;
+    Log(plat::Sprintf(L"Ratio1Ph: HV %i LV %i Ph %i Gnd %i Inv %i", static_cast<int>(t.nKindHV),
+                      static_cast<int>(t.nKindLV), static_cast<int>(t.nClock),
+                      static_cast<int>(t.bGrounded), static_cast<int>(t.bInverted)));
+    m_ratio.m_aSeq[0] = t;
+    PointRatioRun();
+    m_ratio.m_nSeqCount = 1;
+    if (m_ratio.m_aSeq[0].nStepCount == 0) {
+        return 0;
+    }
+    return m_core.SetPendingStep(STEP_START_RATIO, 1) ? 1 : 0;
+}
+
+int CMeasDevice::StartDemag(int m1, int m2, float current, float endRel, float endAbs,
+                            float percent) {
+    if (IsOccupied()) {
+        return 0;
+    }
+    m_core.ClearErrorBits();
+    if (!m_core.Setup32A50V(static_cast<uint8_t>(m1), static_cast<uint8_t>(m2), 0, current, percent,
+                            -1.0f)) {
+        return 0;
+    }
+    m_core.ConfigureRanges(m1, m2, m1, m2, 0, 0, 0, 0, 0);
+    m_core.SetDemagParams(endRel, endAbs, m1 < 16);
+    return m_core.SetPendingStep(STEP_START_DEMAG, 1) ? 1 : 0;
+}

@@ -1,0 +1,731 @@
+#include "instrument/MeasSystem.h"
+
+#include <bit>
+
+#include "foundation/ConfigIni.h"
+#include "foundation/EventLog.h"
+#include "foundation/LangText.h"
+#include "foundation/NoValue.h"
+#include "instrument/AdcEngine.h"
+#include "instrument/SafetyMonitor.h"
+#include "instrument/TempSensors.h"
+#include "platform/base/Format.h"
+
+namespace {
+
+constexpr unsigned kTextInterlock = 3220;
+constexpr unsigned kTextSystemLocked = 3225;
+
+// The resistance histories (and live resistances) of windings 0, 1 and 2: the third winding
+// is measured on channel 3.
+constexpr std::array<int, 3> kWindingHistory{0, 1, 3};
+
+// The phase 0..2 of a phase-pair code's low nibble; -1 for none.
+int PhaseOfCode(uint8_t code) {
+    const int low = code & 0x0F;
+    return low >= 1 && low <= 3 ? low - 1 : -1;
+}
+
+}  // namespace
+
+CMeasSystem::CMeasSystem(IMeasCore& core) : m_device(core) {
+    m_afTemp.fill(NO_VALUE_FLOAT);
+    core.Start();
+    core.EnableThreadLoop();
+    SetIndicator(0, true);
+    SetIndicator(1, false);
+    InitSafety();
+}
+
+bool CMeasSystem::MapCommonStatus(int status, int& state) const {
+    switch (status) {
+        case CORE_STATUS_INTERLOCK:
+            state = RUN_LOCKED;
+            return true;
+        case CORE_STATUS_STANDBY:
+            state = RUN_STANDBY;
+            return true;
+        case CORE_STATUS_INITIALIZING:
+            state = RUN_INITIALIZING;
+            return true;
+        case CORE_STATUS_CHARGING:
+            state = RUN_CHARGING;
+            return true;
+        case CORE_STATUS_MEASURING:
+            state = RUN_MEASURING;
+            return true;
+        case CORE_STATUS_DISCHARGING:
+            state = RUN_DISCHARGING;
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool CMeasSystem::ComputeStable() const {
+    const CAdcEngine& adc = GetCore().GetAdc();
+    for (int w = 0; w < 3; ++w) {
+        if (m_abWindingSel[w] != 0 && !adc.IsStable(kWindingHistory[w])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CMeasSystem::Apply(int state, uint8_t stable) {
+    if (state == m_nRunState && stable == m_bStable) {
+        return false;
+    }
+    m_nRunState = state;
+    m_bStable = stable;
+    UpdateMeasError();
+    return true;
+}
+
+bool CMeasSystem::UpdateRunState() {
+    int state = m_nRunState;
+    if (!MapCommonStatus(GetCore().GetStatus(), state)) {
+        return false;
+    }
+    return Apply(state, m_bStable);
+}
+
+bool CMeasSystem::UpdateRunStateRes() {
+    int state = m_nRunState;
+    if (!MapCommonStatus(GetCore().GetStatus(), state)) {
+        return false;
+    }
+    uint8_t stable = m_bStable;
+    if (state == RUN_CHARGING && m_nRunState != RUN_CHARGING) {
+        stable = 0;
+    } else if (state == RUN_MEASURING && m_nRunState == RUN_MEASURING) {
+        stable = ComputeStable() ? 1 : 0;
+    }
+    return Apply(state, stable);
+}
+
+bool CMeasSystem::UpdateRunStateTap() {
+    const int status = GetCore().GetStatus();
+    int state = m_nRunState;
+    uint8_t stable = m_bStable;
+    if (status == CORE_STATUS_TAP_CHANGING) {
+        state = GetCore().GetAdc().GetScope().IsFinished() ? RUN_TAP_CAPTURED : RUN_TAP_WAIT;
+    } else if (!MapCommonStatus(status, state)) {
+        return false;
+    }
+    if (state != m_nRunState &&
+        (state == RUN_CHARGING || state == RUN_TAP_WAIT || state == RUN_TAP_CAPTURED)) {
+        stable = 0;
+    } else if (state == RUN_MEASURING && m_nRunState == RUN_MEASURING) {
+        stable = ComputeStable() ? 1 : 0;
+    }
+    return Apply(state, stable);
+}
+
+bool CMeasSystem::UpdateRunStateDemag() {
+    const int old = m_nRunState;
+    int state = old;
+    uint8_t stable = m_bStable;
+    switch (GetCore().GetStatus()) {
+        case CORE_STATUS_INTERLOCK:
+            state = RUN_LOCKED;
+            break;
+        case CORE_STATUS_STANDBY:
+            state = RUN_STANDBY;
+            break;
+        case CORE_STATUS_DEMAG_CYCLE_INIT:
+            state = 11;
+            break;
+        case CORE_STATUS_INITIALIZING:
+            if (old != 2 && old != 7 && old != 12) {
+                state = old == 0 ? 2 : (old == 5 || old == 6) ? 7 : 12;
+            }
+            break;
+        case CORE_STATUS_CHARGING:
+            if (old != 3 && old != 8 && old != 13) {
+                state = (old == 0 || old == 2) ? 3 : (old == 5 || old == 6 || old == 7) ? 8 : 13;
+                stable = 0;
+            }
+            break;
+        case CORE_STATUS_MEASURING:
+            if (old != RUN_MEASURING) {
+                state = RUN_MEASURING;
+            } else {
+                stable = ComputeStable() ? 1 : 0;
+            }
+            break;
+        case CORE_STATUS_DISCHARGING:
+            if (old != 5 && old != 9 && old != 14) {
+                state = old == 4 ? 5 : old == 8 ? 9 : 14;
+            }
+            break;
+        case CORE_STATUS_DEMAG_ANALYZING:
+            if (old != 6 && old != 10) {
+                state = (old == 4 || old == 5) ? 6 : 10;
+            }
+            break;
+        default:
+            return false;
+    }
+    return Apply(state, stable);
+}
+
+void CMeasSystem::UpdateMeasError() {
+    // Several errors can come together (a weak reversed ratio raises 0x2 and 0x4); the lowest
+    // one is reported, so that none of them is lost.
+    const uint32_t bits = static_cast<uint32_t>(GetCore().GetErrorBits()) & 0x1FFEu;
+    if (bits != 0) {
+        m_nMeasError = std::countr_zero(bits);
+    }
+}
+
+int CMeasSystem::GetLockReason(std::string* mask) const {
+    const CSafetyMonitor& safety = GetCore().GetSafety();
+    const int reason = safety.GetLockReason(mask);
+    if (reason != LOCK_INTERLOCK || safety.IsAlarmLineB() || safety.IsEmergency()) {
+        return reason;
+    }
+    // The cause has passed but its latch still locks the instrument: name it.
+    if (safety.IsOvpLatched()) {
+        return LOCK_OVP;
+    }
+    if (safety.IsSupplyFail()) {
+        return LOCK_SUPPLY_FAULT;
+    }
+    if (safety.IsCoolerLatched()) {
+        return LOCK_COOLER_OTP;
+    }
+    if (safety.IsOverCurrentLatched()) {
+        return LOCK_OVER_CURRENT;
+    }
+    return LOCK_INTERLOCK;
+}
+
+void GetSystemLockedText(const CMeasSystem& system, std::wstring& out) {
+    std::string mask;
+    std::wstring reason;
+    switch (system.GetLockReason(&mask)) {
+        case LOCK_OVP:
+            reason = L"MeasOVP";
+            break;
+        case LOCK_SUPPLY_FAULT:
+            reason = L"SupplyFail";
+            break;
+        case LOCK_ADC_FAIL:
+            reason = plat::Sprintf(L"ADCFail(%s)", mask);
+            break;
+        case LOCK_WATCHDOG:
+            reason = L"WatchDog";
+            break;
+        case LOCK_COOLER_OTP:
+            reason = L"CoolerOTP";
+            break;
+        case LOCK_OVER_CURRENT:
+            reason = L"SupplyOCP";
+            break;
+        default:
+            reason = LoadLangString(kTextInterlock);
+            break;
+    }
+    out = plat::Sprintf(LoadLangString(kTextSystemLocked), reason);
+}
+
+int CMeasSystem::StartRatio() {
+    return m_device.StartRatio();
+}
+
+int CMeasSystem::ResetAndStartRatio() {
+    GetRatio().ResetResults();
+    return m_device.StartRatio();
+}
+
+int CMeasSystem::StartRatio1Ph() {
+    GetRatio().ResetResults();
+    return m_device.StartRatio1Ph();
+}
+
+int CMeasSystem::StartResistance(int nWindings, float current, bool fast) {
+    if (m_nRunState != RUN_STANDBY) {
+        return 0;
+    }
+    const int started = RequestResistance(nWindings, current, fast);
+    if (started != 0) {
+        for (int i = 0; i < 3; ++i) {
+            m_abWindingSel[i] = i < nWindings ? 1 : 0;
+        }
+    }
+    return started;
+}
+
+int CMeasSystem::RunNextQueuedRequest(int& index) {
+    const int result = m_device.RunNextQueuedRequest(-1);
+    if (result >= 0) {
+        index = result;
+        return NEXT_STARTED;
+    }
+    switch (result) {
+        case QUEUE_SLOT_EMPTY:
+            return NEXT_SLOT_EMPTY;
+        case QUEUE_REFUSED:
+            return NEXT_REFUSED;
+        default:
+            return NEXT_USED_UP;
+    }
+}
+
+int CMeasSystem::StartNextResistance(int& kind, int& phaseA, int& phaseB) {
+    kind = 0;
+    phaseA = -1;
+    phaseB = -1;
+    if (m_nRunState != RUN_STANDBY) {
+        return NEXT_SLOT_EMPTY;
+    }
+    int index = 0;
+    const int code = RunNextQueuedRequest(index);
+    if (code != NEXT_STARTED) {
+        return code;
+    }
+    const MeasDefinitionExt& r = m_device.GetMap().m_current;
+    const int hv = PhaseOfCode(r.WindingHV);
+    const int lv = PhaseOfCode(r.WindingLV);
+    switch (r.MeasMode) {
+        case 1:
+        case 15:
+            kind = 1;
+            phaseA = hv;
+            break;
+        case 2:
+        case 16:
+            kind = 2;
+            phaseB = lv;
+            break;
+        case 3:
+            kind = 3;
+            phaseA = hv;
+            break;
+        case 4:
+            kind = 4;
+            phaseB = lv;
+            break;
+        case 5:
+        case 6:
+            kind = r.MeasMode;
+            phaseA = hv;
+            phaseB = lv;
+            break;
+        case 10:
+            kind = 7;
+            phaseA = hv;
+            phaseB = lv;
+            break;
+        default:
+            break;
+    }
+    m_abWindingSel = {static_cast<uint8_t>(phaseA >= 0), static_cast<uint8_t>(phaseB >= 0), 0};
+    return NEXT_STARTED;
+}
+
+int CMeasSystem::SetWindingSelection(bool w1, bool w2, bool w3) {
+    m_abWindingSel = {static_cast<uint8_t>(w1), static_cast<uint8_t>(w2), static_cast<uint8_t>(w3)};
+    if (m_nRunState != RUN_STANDBY) {
+        return NEXT_SLOT_EMPTY;
+    }
+    int index = 0;
+    return RunNextQueuedRequest(index);
+}
+
+int CMeasSystem::StartDemag(int mode, int phase, int kind, float current, float endRel,
+                            float endAbs) {
+    if (m_nRunState != RUN_STANDBY || mode < 0 || mode > 2 || kind < 1 || kind > 7) {
+        return 0;
+    }
+    m_bDemagSecondSide = mode != 0 ? 1 : 0;
+    return RequestDemag(phase, kind, current, endRel, endAbs);
+}
+
+int CMeasSystem::MapConnectionKind(int code) {
+    switch (code) {
+        case 1:
+            return VG_KIND_D;
+        case 2:
+            return VG_KIND_Y;
+        case 3:
+            return VG_KIND_YN;
+        case 4:
+            return VG_KIND_Z;
+        case 5:
+            return VG_KIND_ZN;
+        case 6:
+        case 7:
+            return VG_KIND_SINGLE;
+        default:
+            return VG_KIND_NONE;
+    }
+}
+
+namespace {
+
+// A clock number as the definition holds it: 0..12, anything else none (the map then pairs
+// nothing).
+uint8_t ClockByte(int clock) {
+    return static_cast<uint8_t>(clock >= 0 && clock <= 12 ? clock : 0xFF);
+}
+
+}  // namespace
+
+void CMeasSystem::SetResistanceDefinition(const CResDefinition& def) {
+    CVectGrpMap& map = m_device.GetMap();
+    MeasDefinition& d = map.m_def;
+    d.KindHV = static_cast<uint8_t>(MapConnectionKind(static_cast<int>(def.nConnectionA)));
+    d.KindLV = static_cast<uint8_t>(MapConnectionKind(static_cast<int>(def.nConnectionB)));
+    d.Clock = ClockByte(def.nClock);
+    d.AutoTr = def.bAutoTr;
+    d.ModeYN = def.bYnMode;
+    d.TapMode = 0;
+    d.NoLowCurrentMode = 0;
+    d.PhaseHV = def.abPhasesA;
+    d.PhaseLV = def.abPhasesB;
+    d.CurrentHV = def.fCurrentA;
+    d.CurrentLV = def.fCurrentB;
+    d.PercentHV = 100.0f;
+    d.PercentLV = 100.0f;
+    map.BuildConnections();
+}
+
+void CMeasSystem::SetTapRequest(float current, bool hvUsed, bool lvUsed, int phase, int, int,
+                                float stability, float engineParam, int kindHV, int kindLV,
+                                int clock) {
+    CVectGrpMap& map = m_device.GetMap();
+    MeasDefinition& d = map.m_def;
+    d.AutoTr = 0;
+    d.ModeYN = 0;
+    const std::array<uint8_t, 3> phases{static_cast<uint8_t>(phase == 0),
+                                        static_cast<uint8_t>(phase == 1),
+                                        static_cast<uint8_t>(phase == 2)};
+    d.PhaseHV = hvUsed ? phases : std::array<uint8_t, 3>{};
+    d.PhaseLV = lvUsed ? phases : std::array<uint8_t, 3>{};
+    d.EngineParam = engineParam;
+    d.CurrentHV = hvUsed ? current : 0.0f;
+    d.PercentHV = hvUsed ? 100.0f : 0.0f;
+    d.CurrentLV = lvUsed ? current : 0.0f;
+    d.PercentLV = lvUsed ? 100.0f : 0.0f;
+    d.TapMode = 1;
+    d.NoLowCurrentMode = 1;
+    d.KindHV = static_cast<uint8_t>(MapConnectionKind(kindHV));
+    d.KindLV = static_cast<uint8_t>(MapConnectionKind(kindLV));
+    d.Clock = ClockByte(clock);
+    m_device.SetCoreOption(stability);
+    map.BuildConnections();
+}
+
+void CMeasSystem::SetRequestFlag(uint8_t value) {
+    m_device.GetMap().m_def.ShortUnused = value;
+}
+
+void CMeasSystem::SetCoreOption(float value) {
+    m_device.SetCoreOption(value);
+}
+
+int CMeasSystem::RequestStop() {
+    m_device.RequestStop();
+    return 1;
+}
+
+void CMeasSystem::RequestNext() {
+    m_device.RequestNext();
+}
+
+void CMeasSystem::RequestNextWithValue(int value) {
+    m_bStable = 0;
+    m_device.RequestNextWithValue(value);
+}
+
+void CMeasSystem::TriggerScope() {
+    m_bStable = 0;
+    GetCore().GetAdc().ScopeForceTrigger();
+}
+
+void CMeasSystem::ClearAcqHistory() {
+    GetCore().ClearAcqHistory();
+}
+
+bool CMeasSystem::GetDemagFlag() const {
+    return GetCore().IsDemagDone();
+}
+
+bool CMeasSystem::GetCoreFlag() const {
+    return GetCore().GetSafety().IsTapFeedback();
+}
+
+void CMeasSystem::InitSafety() {
+    GetCore().GetSafety().Init();
+}
+
+void CMeasSystem::StartBlink(int pattern) {
+    CSafetyMonitor& safety = GetCore().GetSafety();
+    if (pattern == 0) {
+        safety.StartBlink1();
+    } else {
+        safety.StartBlink2();
+    }
+}
+
+void CMeasSystem::SetIndicator(int index, bool on) {
+    CSafetyMonitor& safety = GetCore().GetSafety();
+    if (index == 0) {
+        safety.SetOutputB(on);
+    } else {
+        safety.SetOutputA(on);
+    }
+}
+
+int CMeasSystem::SetRiseState(int value) {
+    m_nRiseState = value;
+    return 1;
+}
+
+int CMeasSystem::GetPairedPhase(int kindA, int kindB, int clock, int phase) {
+    if (phase < 0 || phase > 2) {
+        phase = 0;
+    }
+    const uint8_t code =
+        CVectGrpMap::Lookup(MapConnectionKind(kindA), MapConnectionKind(kindB), clock, phase);
+    return PhaseOfCode(code);
+}
+
+int CMeasSystem::FindPhaseByPairedPhase(int kindA, int kindB, int clock, int phaseB) {
+    for (int p = 0; p < 3; ++p) {
+        if (GetPairedPhase(kindA, kindB, clock, p) == phaseB) {
+            return p;
+        }
+    }
+    return -1;
+}
+
+int CMeasSystem::RequestResistance(int nWindings, float current, bool fast) {
+    MeasDefinitionExt r{};
+    r.VoltageLimit = 0;
+    r.CurrentHV = current;
+    r.SourceHV[0] = fast ? 2 : 4;
+    r.OutShort = 0;
+    r.EngineMux[0] = 4;
+    r.EngineMux[1] = 8;
+    switch (nWindings) {
+        case 1:
+            r.SourceHV[1] = fast ? 1 : 8;
+            r.MeasMode = 10;
+            break;
+        case 2:
+            r.SourceHV[1] = fast ? 1 : 128;
+            r.EngineMux[2] = 64;
+            r.EngineMux[3] = 128;
+            r.MeasMode = 10;
+            break;
+        case 3:
+            r.SourceHV[1] = fast ? 1 : 16;
+            r.EngineMux[2] = 64;
+            r.EngineMux[3] = 128;
+            r.EngineMux[6] = 32;
+            r.EngineMux[7] = 16;
+            r.MeasMode = 11;
+            break;
+        default:
+            return 0;
+    }
+    m_device.GetMap().m_current = r;
+    return m_device.RequestMeasurement();
+}
+
+int CMeasSystem::RequestDemag(int phase, int kind, float current, float endRel, float endAbs) {
+    int m1 = 0;
+    int m2 = 0;
+    static constexpr std::array<std::array<int, 2>, 3> kDelta{{{2, 4}, {4, 8}, {8, 2}}};
+    static constexpr std::array<std::array<int, 2>, 3> kNeutral{{{2, 1}, {4, 1}, {8, 1}}};
+    const bool validPhase = phase >= 0 && phase <= 2;
+    switch (kind) {
+        case 1:
+        case 2:
+        case 4:
+            if (validPhase) {
+                m1 = kDelta[phase][0];
+                m2 = kDelta[phase][1];
+            }
+            break;
+        case 3:
+        case 5:
+            if (validPhase) {
+                m1 = kNeutral[phase][0];
+            }
+            m2 = 1;
+            break;
+        case 6:
+        case 7:
+            m1 = 2;
+            m2 = 1;
+            break;
+        default:
+            break;
+    }
+    if (m1 == 0 || m2 == 0) {
+        return 0;
+    }
+    if (m_bDemagSecondSide != 0) {
+        m1 <<= 4;
+        m2 <<= 4;
+    }
+    return m_device.StartDemag(m1, m2, current, endRel, endAbs, 100.0f);
+}
+
+void CMeasSystem::CopyLiveValues() {
+    const CAdcEngine& adc = GetCore().GetAdc();
+    for (int w = 0; w < 3; ++w) {
+        m_afLiveR[w] = adc.GetLiveR(kWindingHistory[w]);
+    }
+    m_afLiveI = {adc.GetCurrentA(), adc.GetCurrentB()};
+}
+
+void CMeasSystem::CopyLiveValuesTc() {
+    CopyLiveValues();
+    const CAdcEngine& adc = GetCore().GetAdc();
+    m_afLiveTc = {adc.GetVoltage(0), adc.GetVoltage(1)};
+}
+
+void CMeasSystem::CopyTcScopeTraces() {
+    const CScopeCapture& scope = GetCore().GetAdc().GetScope();
+    m_afTrace[0] = scope.GetTrace(CScopeCapture::Voltage1);
+    m_afTrace[1] = scope.GetTrace(CScopeCapture::Voltage2);
+    m_afTrace[2] = scope.GetTrace(CScopeCapture::Current1);
+}
+
+void CMeasSystem::CopyDemResults() {
+    const CAdcEngine& adc = GetCore().GetAdc();
+    const int side = m_bDemagSecondSide != 0 ? 1 : 0;
+    m_afLiveR[side] = adc.m_fDemagResistance.load();
+    m_afLiveI[side] = adc.GetCurrentA();
+    m_afDemagFlux = {adc.m_fFlux.load(), GetCore().GetFluxAmplitude()};
+}
+
+void CMeasSystem::EvaluateTrResults() {
+    CRatioMeas& ratio = GetRatio();
+    const int k = GetCore().GetRatioStepIndex();
+    // A step measured with its polarity unclassed is averaged over both references.
+    const bool mixed = k >= 1 && k <= 3 && ratio.m_aResult[0][k - 1].aCh[0].Phase == 2;
+    ratio.SelectPhaseSet(mixed ? 2 : 0);
+    ratio.ComputeThreePhase();
+    ratio.ScaleResults();
+    for (int s = 0; s < RATIO_STEPS; ++s) {
+        const RatioStepResult& step = ratio.m_aResult[0][s];
+        m_afTrRatio[s] = step.LineRatio;
+        m_afTrRatioScaled[s] = step.ScaledRatio;
+        m_afTrRatioPhase[s] = step.PhaseRatio;
+        m_afTrPhase[s] = step.aCh[0].PhD;
+        m_afPhaseCurrent[s] = step.aCh[0].CuD;
+    }
+}
+
+void CMeasSystem::EvaluateTrResults1Ph() {
+    CRatioMeas& ratio = GetRatio();
+    ratio.EvaluateRatio(0);
+    for (int s = 0; s < RATIO_STEPS; ++s) {
+        m_afTrPhase[s] = ratio.m_afAngle[s];
+        m_afTrRatio[s] = ratio.m_afRatioF12[s];
+        m_afTrRatioScaled[s] = ratio.m_afRatio[s];
+        m_afTrRatioPhase[s] = ratio.m_afRatioF2[s];
+    }
+    m_afVgd.afAngle = ratio.m_afAngle;
+}
+
+void CMeasSystem::EvaluateVgdResults() {
+    CRatioMeas& ratio = GetRatio();
+    ratio.EvaluateRatio(0);
+    ratio.EvaluateRun(1, 0);
+    m_afVgd.afAngle = ratio.m_afAngle;
+    m_afVgd.anConsist = {ratio.m_bConsistA, ratio.m_bConsistB};
+}
+
+void CMeasSystem::CopyMbResults() {
+    const CRatioMeas& ratio = GetRatio();
+    for (int s = 0; s < RATIO_STEPS; ++s) {
+        const RatioStepResult& step = ratio.m_aResult[0][s];
+        for (int c = 0; c < 3; ++c) {
+            m_afPairs[s][c] = {step.aCh[c].VRawH, step.aCh[c].VRawX};
+        }
+        m_afPhaseCurrent[s] = step.aCh[0].CuD;
+    }
+}
+
+void CMeasSystem::CopySciResults() {
+    const CRatioMeas& ratio = GetRatio();
+    for (int s = 0; s < RATIO_STEPS; ++s) {
+        const RatioChannel& ch = ratio.m_aResult[0][s].aCh[0];
+        m_afPhaseCurrent[s] = ch.CuD;
+        m_afPairs[s][0] = {ch.VRawH, ch.VRawX};
+    }
+}
+
+void CMeasSystem::CollectTemperatures() {
+    const CTempSensors& sensors = GetCore().GetTempSensors();
+    m_afTemp.fill(NO_VALUE_FLOAT);
+    auto copyGroup = [&](int tableGroup, int firstChannel) {
+        for (int c = 0; c < PROBE_CHANNELS; ++c) {
+            const CTempChannel ch = sensors.GetChannel(firstChannel + c);
+            if (ch.m_bValid) {
+                m_afTemp[tableGroup * PROBE_CHANNELS + c] = ch.m_fTemperature;
+            }
+        }
+    };
+    copyGroup(0, 0);
+    int found = 0;
+    for (int g = 0; g < CTempSensors::GROUP_COUNT && found < PROBE_GROUPS - 1; ++g) {
+        if (sensors.IsGroupPresent(g)) {
+            ++found;
+            copyGroup(found, CTempSensors::INTERNAL_CHANNELS + g * CTempSensors::GROUP_CHANNELS);
+        }
+    }
+    m_nExtGroups = static_cast<uint16_t>(found);
+}
+
+void CMeasSystem::CopyAllTemperatures(ProbeValues& table) const {
+    const CTempSensors& sensors = GetCore().GetTempSensors();
+    for (int i = 0; i < PROBE_VALUES; ++i) {
+        const CTempChannel ch = sensors.GetChannel(i);
+        table[i] = ch.m_bValid ? ch.m_fTemperature : NO_VALUE_FLOAT;
+    }
+}
+
+void CMeasSystem::GetCalibDateText(std::wstring& out) const {
+    const CCalibValues& v = GetCore().GetConfig().GetValues();
+    out = plat::Sprintf(L"%.4d%s%.2d%s%.2d", v.m_nCalibDateYear, L"-", v.m_nCalibDateMonth, L"-",
+                        v.m_nCalibDateDay);
+}
+
+void CMeasSystem::GetSerialNumberText(std::wstring& out) const {
+    out = GetCore().GetConfig().GetSerialText();
+}
+
+void CMeasSystem::GetHardwareIdText(std::wstring& out, bool dashes) const {
+    const std::array<uint8_t, 8>& id = GetCore().GetConfig().GetHardwareId();
+    out.clear();
+    for (int i = 5; i >= 0; --i) {
+        if (dashes && i != 5) {
+            out += L"-";
+        }
+        out += plat::Sprintf(L"%02x", static_cast<unsigned>(id[i]));
+    }
+}
+
+void CMeasSystem::GetHardwareVersionText(std::wstring& out) const {
+    out = std::to_wstring(GetCore().GetConfig().GetValues().m_nHardwareVersion);
+}
+
+void CMeasSystem::GetBoardRevisionText(std::wstring& out) const {
+    out = std::to_wstring(GetCore().GetSafety().GetHardwareRevision() & 0x1F);
+}
+
+void CMeasSystem::FlushEventLog() {
+    std::wstring text;
+    GetCore().GetLog().TakeText(text);
+    if (m_debugSink) {
+        m_debugSink(text, true);
+    }
+}

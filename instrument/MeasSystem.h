@@ -1,0 +1,182 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "instrument/MeasDevice.h"
+#include "instrument/ProbeTable.h"
+
+// Run states the applications poll.
+inline constexpr int RUN_STANDBY = 0;
+inline constexpr int RUN_LOCKED = 1;
+inline constexpr int RUN_INITIALIZING = 2;
+inline constexpr int RUN_CHARGING = 3;
+inline constexpr int RUN_MEASURING = 4;
+inline constexpr int RUN_DISCHARGING = 5;
+inline constexpr int RUN_TAP_WAIT = 15;
+inline constexpr int RUN_TAP_CAPTURED = 16;
+
+// Results of CMeasSystem::RunNextQueuedRequest, StartNextResistance and SetWindingSelection.
+inline constexpr int NEXT_STARTED = 0;
+inline constexpr int NEXT_SLOT_EMPTY = 1;
+inline constexpr int NEXT_REFUSED = 2;
+inline constexpr int NEXT_USED_UP = 3;
+
+inline constexpr int TC_TRACE_POINTS = 3250;
+
+// The resistance definition an application fills before an automated resistance or heat-run
+// start: the two windings' connection codes (0..8 of the device-under-test definition), the
+// clock between them, the phases and test currents of each side, the Yn mode and the byte
+// that asks for HV and LV to be measured one after the other with the same current.
+struct CResDefinition {
+    uint32_t nConnectionA = 0;
+    uint32_t nConnectionB = 0;
+    int32_t nClock = 0;
+    std::array<uint8_t, 3> abPhasesA{};
+    std::array<uint8_t, 3> abPhasesB{};
+    float fCurrentA = 0.0f;
+    float fCurrentB = 0.0f;
+    uint8_t bYnMode = 0;
+    uint8_t bAutoTr = 0;
+};
+
+// Vector group results: the three step angles and the two consistency flags.
+struct VgdResult {
+    std::array<float, 3> afAngle{};
+    std::array<int32_t, 2> anConsist{};
+};
+
+// The facade through which the program uses the instrument: starts, steers and stops
+// measurements, turns the core's status into the run state and its error bits into the
+// measurement error code, names the lock reason, keeps the values the result stores take after
+// a run, and gives the device information texts. User-interface thread only; what it reads of
+// the hardware thread is published by the core as atomics or under the components' locks.
+class CMeasSystem {
+public:
+    // Receives the event log's text once a second (the debug dialog).
+    using DebugTextSink = std::function<void(const std::wstring& text, bool append)>;
+
+    // Starts the core and its hardware thread, the indicators at rest, the safety board set up.
+    explicit CMeasSystem(IMeasCore& core);
+    CMeasSystem(const CMeasSystem&) = delete;
+    CMeasSystem& operator=(const CMeasSystem&) = delete;
+
+    // Each gives true when the run state or the measuring-stable flag changed.
+    bool UpdateRunState();
+    bool UpdateRunStateRes();
+    bool UpdateRunStateTap();
+    bool UpdateRunStateDemag();
+    void UpdateMeasError();
+    // The sub-code the error box shows with error 6: the acquisition's diagnostic bits.
+    [[nodiscard]] int GetErrorSubCode() const { return GetCore().GetAdcDiag(); }
+
+    // The cause that locks the instrument (LOCK_* of the safety monitor); `mask` gets the link
+    // bits for LOCK_ADC_FAIL.
+    [[nodiscard]] int GetLockReason(std::string* mask) const;
+
+    int StartRatio();
+    int ResetAndStartRatio();
+    int StartRatio1Ph();
+    int StartResistance(int nWindings, float current, bool fast);
+    int StartNextResistance(int& kind, int& phaseA, int& phaseB);
+    int RunNextQueuedRequest(int& index);
+    int SetWindingSelection(bool w1, bool w2, bool w3);
+    int StartDemag(int mode, int phase, int kind, float current, float endRel, float endAbs);
+    void SetResistanceDefinition(const CResDefinition& def);
+    void SetTapRequest(float current, bool hvUsed, bool lvUsed, int phase, int fromTap, int toTap,
+                       float stability, float engineParam, int kindHV, int kindLV, int clock);
+    void SetRequestFlag(uint8_t value);
+    void SetCoreOption(float value);
+    int RequestStop();
+    void RequestNext();
+    void RequestNextWithValue(int value);
+    void TriggerScope();
+    void ClearAcqHistory();
+    [[nodiscard]] bool GetDemagFlag() const;
+    [[nodiscard]] bool GetCoreFlag() const;
+    void InitSafety();
+    void StartBlink(int pattern);
+    void SetIndicator(int index, bool on);
+    int SetRiseState(int value);
+
+    // The phase of winding B measured with `phase` of winding A (definition connection codes);
+    // -1 when there is none.
+    [[nodiscard]] static int GetPairedPhase(int kindA, int kindB, int clock, int phase);
+    [[nodiscard]] static int FindPhaseByPairedPhase(int kindA, int kindB, int clock, int phaseB);
+    // A definition connection code as a kind of the terminal map.
+    [[nodiscard]] static int MapConnectionKind(int code);
+
+    int RequestResistance(int nWindings, float current, bool fast);
+    int RequestDemag(int phase, int kind, float current, float endRel, float endAbs);
+
+    void CopyLiveValues();
+    void CopyLiveValuesTc();
+    void CopyTcScopeTraces();
+    void CopyDemResults();
+    void EvaluateTrResults();
+    void EvaluateTrResults1Ph();
+    void EvaluateVgdResults();
+    void CopyMbResults();
+    void CopySciResults();
+    void CollectTemperatures();
+    void CopyAllTemperatures(ProbeValues& table) const;
+
+    void GetCalibDateText(std::wstring& out) const;
+    void GetSerialNumberText(std::wstring& out) const;
+    void GetHardwareIdText(std::wstring& out, bool dashes) const;
+    void GetHardwareVersionText(std::wstring& out) const;
+    void GetBoardRevisionText(std::wstring& out) const;
+
+    void SetDebugTextSink(DebugTextSink sink) { m_debugSink = std::move(sink); }
+    void FlushEventLog();
+
+    [[nodiscard]] CMeasDevice& GetDevice() { return m_device; }
+    [[nodiscard]] CRatioMeas& GetRatio() { return m_device.GetRatio(); }
+    [[nodiscard]] IMeasCore& GetCore() const { return m_device.GetCore(); }
+    // The running ratio sequence's counters (nSeq, nReq, nMeas).
+    [[nodiscard]] int GetRatioSeqIndex() const { return GetCore().GetRatioSeqIndex(); }
+    [[nodiscard]] int GetRatioStepIndex() const { return GetCore().GetRatioStepIndex(); }
+    [[nodiscard]] int GetRatioQuadIndex() const { return GetCore().GetRatioQuadIndex(); }
+
+    std::array<uint8_t, 3> m_abWindingSel{};
+    uint8_t m_bDemagSecondSide = 0;
+    int m_nRiseState = 0;
+    int m_nMeasError = 0;
+    int m_nRunState = RUN_STANDBY;
+    uint8_t m_bStable = 0;
+    // The ratio applications' stable indication; nothing sets it.
+    uint8_t m_bRatioStable = 0;
+    uint16_t m_nExtGroups = 0;
+    ProbeValues m_afTemp{};
+    std::array<float, 3> m_afLiveR{};
+    std::array<float, 2> m_afLiveI{};
+    std::array<float, 2> m_afDemagFlux{};
+    std::array<float, 3> m_afTrRatio{};
+    std::array<float, 3> m_afTrRatioScaled{};
+    std::array<float, 3> m_afTrRatioPhase{};
+    std::array<float, 3> m_afTrPhase{};
+    std::array<float, 3> m_afPhaseCurrent{};
+    VgdResult m_afVgd{};
+    std::array<std::array<std::array<float, 2>, 3>, 3> m_afPairs{};
+    std::array<float, 2> m_afLiveTc{};
+    std::array<std::array<float, TC_TRACE_POINTS>, 3> m_afTrace{};
+
+private:
+    // Core status to run state for the ratio, resistance and tap-changer updates; false for a
+    // status without a run state.
+    bool MapCommonStatus(int status, int& state) const;
+    // Whether every selected winding's channel is stable.
+    bool ComputeStable() const;
+    // Stores a new run state and stable flag; true when either changed (the error code then
+    // follows the error bits).
+    bool Apply(int state, uint8_t stable);
+
+    CMeasDevice m_device;
+    DebugTextSink m_debugSink;
+};
+
+// "System Locked: %s" with the text of the present lock reason.
+void GetSystemLockedText(const CMeasSystem& system, std::wstring& out);

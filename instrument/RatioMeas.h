@@ -1,0 +1,185 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Terminal codes of the ratio records: one bit per terminal.
+inline constexpr uint8_t TERM_H0 = 0x01;
+inline constexpr uint8_t TERM_H1 = 0x02;
+inline constexpr uint8_t TERM_H2 = 0x04;
+inline constexpr uint8_t TERM_H3 = 0x08;
+inline constexpr uint8_t TERM_X0 = 0x10;
+inline constexpr uint8_t TERM_X1 = 0x20;
+inline constexpr uint8_t TERM_X2 = 0x40;
+inline constexpr uint8_t TERM_X3 = 0x80;
+
+// Connection kinds of the ratio measurement.
+inline constexpr int RATIO_KIND_Y = 0;
+inline constexpr int RATIO_KIND_YN = 1;
+inline constexpr int RATIO_KIND_D = 2;
+inline constexpr int RATIO_KIND_Z = 3;
+inline constexpr int RATIO_KIND_ZN = 4;
+inline constexpr int RATIO_KIND_SINGLE = 5;
+
+// The step angle of a step whose polarity could not be classed.
+inline constexpr float RATIO_NO_ANGLE = -999.0f;
+// m_nClockFound when the first step gave no angle.
+inline constexpr uint8_t RATIO_NO_CLOCK = 0xFF;
+
+// What the source feeds in one step: HV terminals A and B (and a third one joined to B, 0 for
+// none) and LV terminals A and B. The zero bytes keep the record's layout.
+struct RatioInjection {
+    uint8_t nHvA = 0;
+    uint8_t nHvPad = 0;
+    uint8_t nHvB = 0;
+    uint8_t nHvThird = 0;
+    uint8_t nLvA = 0;
+    uint8_t nLvPad = 0;
+    uint8_t nLvB = 0;
+    uint8_t nLvPad2 = 0;
+
+    friend bool operator==(const RatioInjection&, const RatioInjection&) = default;
+};
+
+// The HV voltage between A and B measured against the LV voltage between A and B.
+struct RatioQuad {
+    uint8_t nHvA = 0;
+    uint8_t nHvB = 0;
+    uint8_t nLvA = 0;
+    uint8_t nLvB = 0;
+
+    friend bool operator==(const RatioQuad&, const RatioQuad&) = default;
+};
+
+struct RatioStep {
+    RatioInjection inj;
+    std::array<RatioQuad, 3> aQuad{};
+    uint16_t nQuadCount = 0;
+};
+
+// One ratio sequence as the ratio step family plays it.
+struct RatioSeq {
+    float fVoltage = 0.0f;
+    float fCurrent = 0.0f;
+    float fFrequency = 0.0f;
+    uint8_t bInverted = 0;
+    uint8_t bGrounded = 0;
+    uint8_t bSourceFloating = 0;
+    uint8_t bSpare = 0;
+    uint8_t bMbRun = 0;
+    uint8_t bAutoRecord = 0;
+    float fStepSize = 0.0f;
+    uint16_t nRampSteps = 0;
+    uint8_t nKindHV = 0;
+    uint8_t nKindLV = 0;
+    uint8_t nClock = 0;
+    uint8_t nConnSet = 0;
+    std::array<RatioStep, 3> aStep{};
+    uint8_t nStepCount = 0;
+};
+
+// The raw result of one measured quadruple; the names are the columns of the debug table.
+struct RatioChannel {
+    float RrD = 0.0f;
+    float RrU = 0.0f;
+    float CuD = 0.0f;
+    float CuU = 0.0f;
+    int8_t Inv = 0;
+    float PhD = 0.0f;
+    float PhU = 0.0f;
+    uint8_t Phase = 0;
+    float VRawH = 0.0f;
+    float VRawX = 0.0f;
+};
+
+struct RatioStepResult {
+    std::array<RatioChannel, 3> aCh{};
+    float LineRatio = 0.0f;
+    float PhaseRatio = 0.0f;
+    float ScaledRatio = 0.0f;
+    uint8_t Smallest = 0;
+};
+
+inline constexpr int RATIO_SEQS = 4;
+inline constexpr int RATIO_STEPS = 3;
+inline constexpr int RATIO_CONN_SETS = 19;
+
+using RatioSeqResult = std::array<RatioStepResult, RATIO_STEPS>;
+using RatioResults = std::array<RatioSeqResult, RATIO_SEQS>;
+using RatioSeqs = std::array<RatioSeq, RATIO_SEQS>;
+
+// A connection set: the three injections of a pair of winding connections and its factors.
+struct RatioConnSet {
+    std::array<RatioInjection, 3> aInj{};
+    float fFactor1 = 0.0f;
+    float fFactor2 = 0.0f;
+};
+
+// Prepares and evaluates every ratio-type measurement (turns ratio, vector group, magnetic
+// balance, short-circuit impedance): chooses the connection set of a pair of windings, builds
+// the sequences the ratio steps play, and turns their raw results into ratios, angles, the clock
+// number and the three-phase ratios.
+//
+// Used on the user-interface thread; while a ratio run is active the hardware thread fills
+// m_aResult and reads m_aSeq, and nothing else touches them then.
+class CRatioMeas {
+public:
+    CRatioMeas();
+
+    void ResetResults();
+    void SetupTrRun();
+    void SetupVgdRun();
+    void SetupMbRun();
+    // The single-phase sequence in the template from its kinds and clock number; false, and
+    // nothing changed, for kinds or clock numbers outside the table, and for a single-phase kind
+    // on one side only.
+    bool SelectConnections();
+
+    void BuildSequence3Ph(int n);
+    void BuildSequenceAlt(int n);
+    void BuildSequence1Ph(int n);
+    void BuildSequenceMb(int n);
+
+    void EvaluateChannel(int seq, int step, int refSeq, int refStep);
+    void EvaluateRatio(int seq);
+    void EvaluateRun(int seqA, int seqB);
+    void SelectPhaseSet(int mode);
+    void ComputeThreePhase();
+    void ScaleResults();
+
+    // The two-character name of a terminal code ("H1", "X0"); empty for any other code.
+    const char* TerminalName(uint8_t code);
+    void FormatConnectionText();
+    // The raw results as the 8-bit debug table; false when the file cannot be written.
+    bool WriteRawDebugCsv(std::wstring_view path) const;
+
+    // The table of connection sets.
+    [[nodiscard]] static const std::array<RatioConnSet, RATIO_CONN_SETS>& ConnSets();
+
+    RatioSeqs m_aSeq{};
+    uint16_t m_nSeqCount = 0;
+    RatioSeq m_template{};
+    int m_nPhases = 3;
+    float m_fFactor1 = 1.0f;
+    float m_fFactor2 = 1.0f;
+    uint8_t m_bCompleteZ = 0;
+    RatioResults m_aResult{};
+    std::array<float, 3> m_afAngle{};
+    std::array<float, 3> m_afR{};
+    std::array<float, 3> m_afRatio{};
+    std::array<float, 3> m_afRatioF2{};
+    std::array<float, 3> m_afRatioF12{};
+    std::array<uint8_t, 3> m_anCode{};
+    uint8_t m_nClockFound = RATIO_NO_CLOCK;
+    std::array<float, 3> m_afLine{};
+    uint8_t m_bConsistA = 0;
+    uint8_t m_bConsistB = 0;
+    std::array<char, 3> m_szName{};
+    std::array<std::string, 3> m_aszConnText;
+
+private:
+    // The common fields a builder takes from the template.
+    void StartSequence(int n, uint8_t mbRun);
+};

@@ -1,0 +1,481 @@
+#include "instrument/SourceCtrl.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+
+#include "foundation/EventLog.h"
+#include "instrument/AdcEngine.h"
+
+namespace {
+
+constexpr int kSetupLong = 100;
+constexpr int kSetupShort = 20;
+constexpr float kMinCurrent = 0.015f;
+constexpr float kMaxCurrent = 16.0f;
+constexpr float kMaxCurrent32 = 32.0f;
+constexpr float kMinVoltage = 1.0f;
+constexpr float kMaxVoltage = 48.0f;
+constexpr float kMaxVoltage100 = 96.0f;
+constexpr float kMaxVoltageAbs = 100.0f;
+constexpr float kRms = 0.70710677f;
+
+// Upper bound first, then the lower one: where the bounds cross, the lower one wins.
+float Clamp(float x, float lo, float hi) {
+    return std::max(std::min(x, hi), lo);
+}
+
+bool AllFinite(std::initializer_list<float> values) {
+    return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
+}
+
+}  // namespace
+
+void CSourceCtrl::Init(CPifPort* port, const CCalibValues* calib, CSafetyMonitor* safety,
+                       CAdcEngine* engine, CEventLog* log) {
+    m_pEngine = engine;
+    m_pLog = log;
+    m_switchBoard.AttachPort(port);
+    m_mainSupply.Attach(port, calib, safety, log);
+}
+
+void CSourceCtrl::Log(const wchar_t* text) {
+    if (m_pLog != nullptr) {
+        m_pLog->Add(text);
+    }
+}
+
+bool CSourceCtrl::Select(int mode, int control) {
+    // The enables of the last Apply, not the once-a-second output state: a family that has
+    // just switched the outputs off may select at once.
+    if (m_mainSupply.GetEnable1() || m_mainSupply.GetEnable2()) {
+        Log(L"Source Select Refused: Output On");
+        return false;
+    }
+    m_switchBoard.SetMode(mode);
+    m_mainSupply.SetMode(mode);
+    if (m_pEngine != nullptr) {
+        m_pEngine->SetMeasMode(mode);
+    }
+    m_nSelectedMode = mode;
+    m_switchBoard.Write(0, control, control);
+    return true;
+}
+
+void CSourceCtrl::SetOutputStateFromSupply() {
+    const uint8_t state = m_mainSupply.GetEnable1() || m_mainSupply.GetEnable2() ? 2 : 0;
+    m_anOutputState = {state, state};
+}
+
+void CSourceCtrl::Stop() {
+    SetOutputStateFromSupply();
+}
+
+void CSourceCtrl::Update() {
+    m_mainSupply.ConvertReadings();
+    m_mainSupply.AutoControl();
+    SetOutputStateFromSupply();
+}
+
+void CSourceCtrl::ClearFlags() {
+    m_bRegulate = false;
+    m_bRamp = false;
+    m_bVoltageGate = false;
+    m_bRegA01 = false;
+    m_bRegA2 = false;
+    m_bRegA2Track = false;
+    m_bRegB01 = false;
+    m_bRegB2 = false;
+    m_bRegC01 = false;
+    m_bRegC2 = false;
+    m_bFollowCurrent = false;
+    m_bFollowHalfCurrent = false;
+    m_bFollowCurrent2 = false;
+    m_bRegAmplitude = false;
+    m_bAmplitudeRamp = false;
+}
+
+void CSourceCtrl::Ramp() {
+    if (!m_bRamp || m_pEngine == nullptr) {
+        return;
+    }
+    const float mean = m_pEngine->GetRecord(5).m_fAvgMean.load();
+    const float a = Clamp(m_mainSupply.GetValueA(0) + 0.1f * mean, m_fMinA01, m_fMaxA01);
+    m_mainSupply.SetChannel(0, a, m_mainSupply.GetValueB(0), m_mainSupply.GetValueC(0));
+    m_mainSupply.SendChannelTable();
+}
+
+void CSourceCtrl::Regulate() {
+    if (!m_bRegulate || m_pEngine == nullptr) {
+        return;
+    }
+    CAdcEngine& engine = *m_pEngine;
+    std::array<float, 3> a{};
+    std::array<float, 3> b{};
+    std::array<float, 3> c{};
+    for (int ch = 0; ch < 3; ++ch) {
+        a[ch] = m_mainSupply.GetValueA(ch);
+        b[ch] = m_mainSupply.GetValueB(ch);
+        c[ch] = m_mainSupply.GetValueC(ch);
+    }
+
+    const bool gateOpen =
+        !m_bVoltageGate || std::fabs(engine.GetRecord(0).m_fLast.load()) < m_fGateVoltage;
+
+    if (m_bTripEnable && !m_bTripped) {
+        const float flux = engine.m_fFlux.load();
+        if (flux >= m_fTripHigh || flux <= m_fTripLow) {
+            m_bTripped = true;
+            engine.m_fFluxAtTrip.store(flux);
+            m_mainSupply.Apply(false, false);
+            a = {0.0f, 0.0f, 0.0f};
+            m_bRegA01 = m_bRegA2 = m_bRegB01 = m_bRegB2 = m_bRegC01 = m_bRegC2 = false;
+            m_bFollowCurrent = m_bFollowHalfCurrent = m_bFollowCurrent2 = false;
+            m_bTripEnable = false;
+        }
+    }
+
+    if (gateOpen) {
+        if (m_bRegA01) {
+            a[0] = Clamp(a[0] + m_fStepA01, m_fMinA01, m_fMaxA01);
+            a[1] = a[0];
+        }
+        if (m_bRegA2) {
+            a[2] = Clamp(a[2] + m_fStepA2, m_fMinA2, m_fMaxA2);
+        }
+        if (m_bRegA2Track) {
+            if (a[2] >= 0.5f) {
+                // Without a current bound there is nothing to track: the smallest step.
+                const float share =
+                    m_fMaxC2 > 0.0f ? engine.GetRecord(5).m_fLast.load() / m_fMaxC2 : 1.0f;
+                const float k = Clamp((1.0f - share) * 5.0f, 0.01f, 1.0f);
+                a[2] += m_fStepA2 * k;
+            } else {
+                a[2] += 0.005f;
+            }
+            a[2] = Clamp(a[2], m_fMinA2, m_fMaxA2);
+        }
+        if (m_bRegB01) {
+            b[0] = Clamp(b[0] + m_fStepB01, m_fMinB01, m_fMaxB01);
+            b[1] = b[0];
+        }
+        if (m_bRegB2) {
+            b[2] = Clamp(b[2] + m_fStepB2, m_fMinB2, m_fMaxB2);
+        }
+    }
+
+    const float ia = engine.GetCurrentA();
+    const float ib = engine.GetCurrentB();
+    if (m_bRegC01) {
+        c[0] = std::min(c[0] + m_fStepC01, m_fMaxC01);
+        c[1] = c[0];
+    }
+    if (m_bRegC2) {
+        c[2] = std::min(c[2] + m_fStepC2, m_fMaxC2);
+    }
+    if (m_bFollowCurrent) {
+        c[0] = c[1] = 0.25f * ia - 0.25f;
+        c[2] = 2.0f * c[0];
+    }
+    if (m_bFollowHalfCurrent) {
+        c[0] = c[1] = 0.5f * ia - 0.25f;
+    }
+    if (m_bFollowCurrent2 && 2.2f * m_fQuarterCurrent > ia) {
+        c[2] = ib - 0.25f;
+    }
+    if (m_bRegAmplitude) {
+        const float amplitude = m_mainSupply.GetAmplitude();
+        if (m_bAmplitudeRamp) {
+            if (engine.HasNewAverage()) {
+                const float m = engine.GetRecord(5).m_fAvgAbs.load();
+                if (m < 0.85f * m_fMaxC2) {
+                    m_fStepB01 = 0.1f * amplitude;
+                } else if (m < m_fMaxC2) {
+                    m_fStepB01 = 0.01f * amplitude;
+                } else {
+                    m_fStepB01 = 0.0f;
+                    m_bAmplitudeRamp = false;
+                }
+            } else {
+                m_fStepB01 = 0.0f;
+            }
+        }
+        m_mainSupply.SetAmplitude(Clamp(amplitude + m_fStepB01, m_fMinB01, m_fMaxB01));
+    }
+
+    for (int ch = 0; ch < 3; ++ch) {
+        m_mainSupply.SetChannel(ch, a[ch], b[ch], c[ch]);
+    }
+    m_mainSupply.SendChannelTable();
+}
+
+void CSourceCtrl::SetLimitVoltage(float limitU) {
+    if (limitU >= 1.0f) {
+        m_bLimitVoltage = true;
+        m_fLimitVoltage = std::min(limitU, kMaxVoltageAbs);
+    } else {
+        m_bLimitVoltage = false;
+    }
+}
+
+int CSourceCtrl::SetupDual16A50V(int mux0, int mux2, float i1, int mux3, int mux4, float i2,
+                                 float u1, float u2) {
+    if (!AllFinite({i1, i2, u1, u2})) {
+        Log(L"Source Setup Refused");
+        return SETUP_REFUSED;
+    }
+    const float i1c = Clamp(i1, kMinCurrent, kMaxCurrent);
+    const float i2c = Clamp(i2, kMinCurrent, kMaxCurrent);
+    const float u1m = Clamp(u1, kMinVoltage, kMaxVoltage);
+    const float u2m = Clamp(u2, kMinVoltage, kMaxVoltage);
+    m_fQuarterCurrent = 0.5f * i1c;
+    m_fHalfCurrent = i2c;
+    m_fQuarterCurrentP = std::min(0.5f * i1c, 200.0f / (u1m + 2.0f));
+    m_fHalfCurrentP = std::min(i2c, 400.0f / (u2m + 2.0f));
+    m_fVoltageLimitP = std::min(u1m, 400.0f / i1c - 2.0f);
+    m_fVoltageLimit = u1m;
+    m_fVoltageMax = Clamp(u1, kMinVoltage, kMaxVoltageAbs);
+    m_fOut2VoltageP = std::min(u2m, 400.0f / i2c - 2.0f);
+    m_fOut2Voltage = u2m;
+    m_fOut2VoltageMax = Clamp(u2, kMinVoltage, kMaxVoltageAbs);
+    m_fAmplitude = 0.0f;
+    m_fFrequency = 0.0f;
+    m_nCurrentRange = i1c <= 1.5f ? 1 : 0;
+    m_nCurrentRange2 = i2c <= 1.5f ? 1 : 0;
+    m_bAutoSerial = false;
+    m_nOutput1Opt = i1c < 0.9f ? 1 : 0;
+    m_nOutput2Opt = i2c < 0.9f ? 1 : 0;
+    m_nOutputMode = 1;
+    m_nSourceSelect = 1;
+    m_nEvalMode = 1;
+    m_abCurrentMux = {static_cast<uint8_t>(mux0), 0, static_cast<uint8_t>(mux2),
+                      static_cast<uint8_t>(mux3), static_cast<uint8_t>(mux4)};
+    m_nShortMask = 0;
+    return kSetupLong;
+}
+
+namespace {
+
+// The two phase masks a Ydn request puts on the first two mux bytes.
+std::array<uint8_t, 2> YdnPhaseMasks(int phase) {
+    switch (phase) {
+        case 2:
+            return {4, 8};
+        case 4:
+            return {8, 2};
+        case 8:
+            return {2, 4};
+        default:
+            return {0, 0};
+    }
+}
+
+}  // namespace
+
+int CSourceCtrl::SetupYdnMode(int phase, float i1, int mux3, int mux4, float i2, float u1,
+                              float u2) {
+    if (SetupDual16A50V(1, phase, i1, mux3, mux4, i2, u1, u2) == SETUP_REFUSED) {
+        return SETUP_REFUSED;
+    }
+    const auto masks = YdnPhaseMasks(phase);
+    m_nSourceSelect = 0;
+    m_nEvalMode = 0;
+    m_abCurrentMux[0] = masks[0];
+    m_abCurrentMux[1] = masks[1];
+    return kSetupLong;
+}
+
+int CSourceCtrl::SetupZeroFlux(int mux0, int phase, float i1, int mux3, int mux4, float i2,
+                               float rampTime, bool ydn) {
+    // The ramps divide by the ramp time.
+    if (!AllFinite({i1, i2, rampTime}) || rampTime <= 0.0f) {
+        Log(L"Source Setup Refused");
+        return SETUP_REFUSED;
+    }
+    const float i1c = Clamp(i1, kMinCurrent, kMaxCurrent);
+    const float i2c = Clamp(i2, kMinCurrent, kMaxCurrent);
+    m_fQuarterCurrent = 0.5f * i1c;
+    m_fHalfCurrent = i2c;
+    m_fQuarterCurrentP = std::min(0.5f * i1c, 4.0f);
+    m_fHalfCurrentP = std::min(i2c, 8.0f);
+    m_fVoltageLimitP = std::min(kMaxVoltage, 400.0f / i1c - 2.0f);
+    m_fVoltageLimit = kMaxVoltage;
+    m_fVoltageMax = kMaxVoltageAbs;
+    m_fOut2VoltageP = std::min(kMaxVoltage, 400.0f / i2c - 2.0f);
+    m_fOut2Voltage = kMaxVoltage;
+    m_fOut2VoltageMax = kMaxVoltageAbs;
+    m_fRampTime = rampTime;
+    m_fAmplitude = 0.0f;
+    m_fFrequency = 0.0f;
+    m_nCurrentRange = i1c <= 1.5f ? 1 : 0;
+    m_nCurrentRange2 = i2c <= 1.5f ? 1 : 0;
+    m_bAutoSerial = false;
+    m_nOutput1Opt = i1c < 0.9f ? 1 : 0;
+    m_nOutput2Opt = i2c < 0.9f ? 1 : 0;
+    m_nOutputMode = 1;
+    m_nSourceSelect = ydn ? 0 : 1;
+    m_nEvalMode = ydn ? 0 : 1;
+    if (ydn) {
+        const auto masks = YdnPhaseMasks(phase);
+        m_abCurrentMux = {masks[0], masks[1], static_cast<uint8_t>(phase),
+                          static_cast<uint8_t>(mux3), static_cast<uint8_t>(mux4)};
+    } else {
+        m_abCurrentMux = {static_cast<uint8_t>(mux0), 0, static_cast<uint8_t>(phase),
+                          static_cast<uint8_t>(mux3), static_cast<uint8_t>(mux4)};
+    }
+    m_nShortMask = 0;
+    return kSetupLong;
+}
+
+int CSourceCtrl::Setup32A50V(int mux0, int mux2, int shortMask, float i, float u, float limitU) {
+    if (!AllFinite({i, u, limitU})) {
+        Log(L"Source Setup Refused");
+        return SETUP_REFUSED;
+    }
+    const float ic = Clamp(i, kMinCurrent, kMaxCurrent32);
+    const float um = Clamp(u, kMinVoltage, kMaxVoltage);
+    const float ux = Clamp(u, kMinVoltage, kMaxVoltageAbs);
+    const float half = 0.5f * ic;
+    m_fTestCurrent = ic;
+    m_fQuarterCurrent = 0.25f * ic;
+    m_fHalfCurrent = half;
+    m_fQuarterCurrentP = std::min(0.25f * ic, 200.0f / (um + 2.0f));
+    m_fHalfCurrentP = std::min(half, 400.0f / (um + 2.0f));
+    m_fVoltageLimitP = std::min(um, 400.0f / half - 2.0f);
+    m_fVoltageLimit = um;
+    m_fVoltageMax = ux;
+    m_fOut2VoltageP = m_fVoltageLimitP;
+    m_fOut2Voltage = um;
+    m_fOut2VoltageMax = ux;
+    SetLimitVoltage(limitU);
+    m_bRequestFlag = true;
+    m_fAmplitude = 0.0f;
+    m_fFrequency = 0.0f;
+    m_nCurrentRange = half <= 1.5f ? 1 : 0;
+    m_nCurrentRange2 = m_nCurrentRange;
+    m_bAutoSerial = false;
+    m_nOutput1Opt = half < 0.9f ? 1 : 0;
+    m_nOutput2Opt = m_nOutput1Opt;
+    m_fOut1Limit = 3.5f;
+    m_fOut2Limit = 3.5f;
+    m_nOutputMode = 1;
+    m_nSourceSelect = 2;
+    m_nEvalMode = 2;
+    m_nLpsMode = 2;
+    const auto m0 = static_cast<uint8_t>(mux0);
+    const auto m2 = static_cast<uint8_t>(mux2);
+    m_abCurrentMux = {m0, m0, m2, m0, m2};
+    m_nShortMask = static_cast<uint8_t>(shortMask);
+    return kSetupShort;
+}
+
+int CSourceCtrl::SetupModes15And16(int mux1, int mux4, int shortMask, int lps, float i, float u,
+                                   float limitU) {
+    if (!AllFinite({i, u, limitU})) {
+        Log(L"Source Setup Refused");
+        return SETUP_REFUSED;
+    }
+    const float ic = Clamp(i, kMinCurrent, kMaxCurrent);
+    const float um = Clamp(u, kMinVoltage, kMaxVoltage);
+    const float ux = Clamp(u, kMinVoltage, kMaxVoltageAbs);
+    m_fTestCurrent = ic;
+    m_fQuarterCurrent = 0.0f;
+    m_fHalfCurrent = ic;
+    m_fQuarterCurrentP = 0.0f;
+    m_fHalfCurrentP = std::min(ic, 400.0f / (um + 2.0f));
+    m_fVoltageLimitP = std::min(um, 400.0f / ic - 2.0f);
+    m_fVoltageLimit = um;
+    m_fVoltageMax = ux;
+    m_fOut2VoltageP = m_fVoltageLimitP;
+    m_fOut2Voltage = um;
+    m_fOut2VoltageMax = ux;
+    SetLimitVoltage(limitU);
+    m_bRequestFlag = true;
+    m_fAmplitude = 0.0f;
+    m_fFrequency = 0.0f;
+    m_nCurrentRange = ic <= 1.0f ? 1 : 0;
+    m_nCurrentRange2 = m_nCurrentRange;
+    m_bAutoSerial = false;
+    m_nOutput1Opt = ic < 0.9f ? 1 : 0;
+    m_nOutput2Opt = m_nOutput1Opt;
+    m_fOut1Limit = 3.5f;
+    m_fOut2Limit = 3.5f;
+    m_nOutputMode = 1;
+    m_nSourceSelect = 10;
+    m_nEvalMode = 10;
+    m_nLpsMode = static_cast<uint8_t>(lps);
+    const auto m1 = static_cast<uint8_t>(mux1);
+    m_abCurrentMux = {0, m1, 0, m1, static_cast<uint8_t>(mux4)};
+    m_nShortMask = static_cast<uint8_t>(shortMask);
+    return kSetupShort;
+}
+
+int CSourceCtrl::Setup16A100V(int mux0, int mux2, int shortMask, float i, float u, float limitU) {
+    if (!AllFinite({i, u, limitU})) {
+        Log(L"Source Setup Refused");
+        return SETUP_REFUSED;
+    }
+    const float ic = Clamp(i, kMinCurrent, kMaxCurrent);
+    const float um = Clamp(u, kMinVoltage, kMaxVoltage100);
+    const float ux = Clamp(u, kMinVoltage, kMaxVoltageAbs);
+    const bool small = ic <= 0.15f;
+    m_fTestCurrent = ic;
+    m_fQuarterCurrent = small ? std::max(ic, 0.02f) : 0.25f * ic;
+    m_fHalfCurrent = 0.5f * ic;
+    m_fQuarterCurrentP = std::min(m_fQuarterCurrent, 200.0f / (um + 4.0f));
+    m_fHalfCurrentP = std::min(0.5f * ic, 400.0f / (um + 4.0f));
+    m_fVoltageLimitP = std::min(um, 400.0f / (0.5f * ic) - 4.0f);
+    m_fVoltageLimit = um;
+    m_fVoltageMax = ux;
+    m_fOut2VoltageP = m_fVoltageLimitP;
+    m_fOut2Voltage = um;
+    m_fOut2VoltageMax = ux;
+    SetLimitVoltage(limitU);
+    m_fAmplitude = 0.0f;
+    m_fFrequency = 0.0f;
+    m_nCurrentRange = ic > 1.5f ? 0 : ic > 0.15f ? 1 : ic > 0.015f ? 2 : 3;
+    m_nCurrentRange2 = 0;
+    m_bAutoSerial = false;
+    m_nOutput1Opt = ic < 0.9f ? 1 : 0;
+    m_nOutput2Opt = m_nOutput1Opt;
+    m_fOut1Limit = 6.0f;
+    m_fOut2Limit = 3.5f;
+    m_nOutputMode = ic < 0.9f ? 1 : 2;
+    m_nSourceSelect = small ? 0 : 3;
+    m_nEvalMode = 3;
+    m_nLpsMode = 2;
+    const auto m0 = static_cast<uint8_t>(mux0);
+    const uint8_t m0Large = small ? 0 : m0;
+    m_abCurrentMux = {m0, m0Large, static_cast<uint8_t>(mux2), m0Large, 0};
+    m_nShortMask = static_cast<uint8_t>(shortMask);
+    return kSetupLong;
+}
+
+int CSourceCtrl::SetupRatio(float u, float i, float f, bool flag) {
+    // Without a test current the ramp would regulate on noise.
+    if (!AllFinite({u, i, f}) || i <= 0.0f) {
+        Log(L"Source Setup Refused");
+        return SETUP_REFUSED;
+    }
+    m_fTestCurrent = Clamp(i, 0.0f, 0.8f);
+    m_fQuarterCurrent = 1.5f;
+    m_fHalfCurrent = 1.5f;
+    m_fAmplitude = Clamp(u, 0.0f, 67.0f) * kRms;
+    m_fFrequency = Clamp(f, 5.0f, 200.0f);
+    const float v = std::max(m_fAmplitude + 2.5f, 10.0f);
+    m_fAppliedVoltage = v;
+    m_fVoltageLimitP = v;
+    m_fOut2VoltageSet = v;
+    m_fOut2VoltageP = v;
+    m_nCurrentRange = 1;
+    m_nCurrentRange2 = 1;
+    m_nVoltageRange = 2.0f * m_fAmplitude <= 1.0f ? 2 : 0;
+    m_bAutoSerial = false;
+    m_nOutput1Opt = 1;
+    m_nOutput2Opt = 1;
+    m_fOut1Limit = 0.0f;
+    m_fOut2Limit = 0.0f;
+    m_nOutputMode = 1;
+    m_nSourceSelect = flag ? 6 : 4;
+    return kSetupLong;
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// Connection kinds of the terminal map.
+inline constexpr int VG_KIND_Y = 0;
+inline constexpr int VG_KIND_YN = 1;
+inline constexpr int VG_KIND_D = 2;
+inline constexpr int VG_KIND_Z = 3;
+inline constexpr int VG_KIND_ZN = 4;
+inline constexpr int VG_KIND_NONE = 10;
+inline constexpr int VG_KIND_SINGLE = 20;
+
+inline constexpr int MEAS_QUEUE_SIZE = 6;
+
+// One measurement request: a queue slot or the request being started.
+struct MeasDefinitionExt {
+    int8_t MeasMode = 0;  // 1..16; 0 marks an empty slot
+    uint8_t YNMode = 0;
+    uint8_t WindingHV = 0;  // phase-pair code; low 4 bits 1, 2, 3 = phase 0, 1, 2
+    uint8_t WindingLV = 0;
+    std::array<uint8_t, 2> SourceHV{};
+    std::array<uint8_t, 2> SourceLV{};
+    uint8_t OutShort = 0;
+    uint8_t ModeFlag = 0;
+    // The trigger level of tap-changer runs in volts: a float, since as an integer it is 0.
+    float EngineParam = 0.0f;
+    std::array<uint8_t, 8> EngineMux{};
+    float CurrentHV = 0.0f;
+    float CurrentLV = 0.0f;
+    float PercentHV = 0.0f;
+    float PercentLV = 0.0f;
+    uint8_t VoltageLimit = 0;
+    int32_t ZeroFluxParam = 0;
+};
+
+// What a resistance or tap-changer run measures, filled by the measurement system.
+struct MeasDefinition {
+    uint8_t KindHV = 0;
+    uint8_t KindLV = 0;
+    uint8_t Clock = 0;  // 0..12, 12 counts as 0
+    uint8_t AutoTr = 0;
+    uint8_t ModeYN = 0;
+    uint8_t ShortUnused = 0;
+    uint8_t TapMode = 0;
+    uint8_t NoLowCurrentMode = 0;
+    float EngineParam = 0.0f;
+    float CurrentHV = 0.1f;
+    float PercentHV = 5.0f;
+    std::array<uint8_t, 3> PhaseHV{};
+    float CurrentLV = 0.1f;
+    float PercentLV = 5.0f;
+    std::array<uint8_t, 3> PhaseLV{};
+};
+
+// For every pair of winding connections and clock number, which LV phase pair is measured with
+// each HV phase; builds the queue of up to six resistance requests of a run from the
+// measurement definition and turns phase-pair codes into source and multiplexer codes.
+// User-interface thread only.
+class CVectGrpMap {
+public:
+    // The LV phase-pair code for an HV phase; 0 for pairs the table does not hold and for clock
+    // numbers above 12.
+    [[nodiscard]] static uint8_t Lookup(int kindHV, int kindLV, int clock, int phase);
+    // The other two terminals of the same side joined; 0 for a code that is not one terminal.
+    [[nodiscard]] static uint8_t BitToCode(uint8_t bit);
+
+    void BuildConnections();
+    void DecodeTerminals();
+    // Star-point completion of the current request.
+    void CompleteSwitchCodes();
+
+    MeasDefinition m_def{};
+    MeasDefinition m_work{};
+    std::array<MeasDefinitionExt, MEAS_QUEUE_SIZE> m_aQueue{};
+    MeasDefinitionExt m_current{};
+    int m_nQueueIndex = 0;
+};

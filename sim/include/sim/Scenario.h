@@ -1,0 +1,101 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/Clock.h"
+#include "sim/ControlPanel.h"
+#include "sim/Hardware.h"
+#include "sim/HardwareConfig.h"
+#include "sim/src/dut/ResistorBox.h"
+#include "sim/src/dut/TransformerModel.h"
+
+namespace sim {
+
+enum class DutKind : uint8_t { None, ResistorBox, Transformer };
+
+// The fixtures a scenario may name. The calibration fixtures are accepted and kept; until their
+// models exist they leave the terminals open.
+enum class FixtureKind : uint8_t {
+    Standard,
+    Classic,
+    ClassicFast,
+    LvShort,
+    Open,
+    CalVoltage,
+    CalCurrent,
+};
+
+enum class TapChangerKind : uint8_t { None, OnLoad, OffCircuit };
+
+// The tap changer's motion and diverter. The static part (positions, step, resistance per
+// step) also lives in the transformer's TapSpec, which is what the linear model uses.
+struct TapChangerSpec {
+    TapChangerKind kind = TapChangerKind::None;
+    int position = 1;             // where the changer stands at start
+    double transitionOhms = 0.0;  // R_t of the diverter
+    double motorDelaySeconds = 4.5;
+    double interruptionMs = 0.0;  // fault: an open transition of this length, 0 none
+};
+
+// What a saturating core needs beyond the linear one.
+struct CoreSaturationSpec {
+    double kneeRatio = 1.25;  // B_sat / B_nom
+    double remanence = 0.0;   // initial remanent flux as a signed fraction of the nominal flux
+};
+
+// A validated scenario: the simulated instrument's settings, the device under test, the fixture
+// and the switches that stand at start. Built by LoadScenario, never changed afterwards.
+struct ScenarioSpec {
+    std::string name;  // the preset's name or the file's path
+    uint64_t seed = 1;
+    NoiseProfile noise = NoiseProfile::Realistic;
+    int revision = 5;
+    std::array<double, 4> converterGainErrors{};
+    double acOffsetVolts = 0.05;
+    double ambientCelsius = 20.0;
+    DutKind dut = DutKind::None;
+    ResistorBox::Values resistorBox;
+    TransformerSpec transformer;
+    TapChangerSpec tapChanger;
+    CoreSaturationSpec saturation;
+    FixtureKind fixture = FixtureKind::Standard;
+    bool lvShortNeutral = false;
+    // Probe, node and fault switches in file order, applied once the hardware is built.
+    std::vector<SwitchRequest> switches;
+
+    [[nodiscard]] HardwareConfig MakeHardwareConfig() const;
+};
+
+// The outcome of a load: the scenario, or why not (naming key and line).
+struct ScenarioResult {
+    std::shared_ptr<const ScenarioSpec> spec;
+    std::string error;
+};
+
+// Built-in presets, by name: ynd11_oltc, dyn5_dist, single_phase, resistor_box, no_dut,
+// cal_voltage, cal_current.
+[[nodiscard]] std::vector<std::string_view> PresetNames();
+// The text of a preset, in the scenario file format; empty for an unknown name.
+[[nodiscard]] std::string_view PresetText(std::string_view name);
+
+// Scenario text as read from a file: UTF-16LE behind FF FE, else 8-bit. `origin` names it in
+// messages and in the spec.
+[[nodiscard]] ScenarioResult ParseScenario(std::string_view bytes, std::string_view origin);
+[[nodiscard]] ScenarioResult LoadScenarioFile(const std::filesystem::path& file);
+// A preset's name, else a file.
+[[nodiscard]] ScenarioResult LoadScenario(std::string_view nameOrFile);
+
+// The simulated hardware with its circuit, device under test and fixture as the scenario says,
+// the scenario's switches applied.
+[[nodiscard]] std::unique_ptr<Hardware> BuildHardware(
+    const plat::Clock& clock, const ScenarioSpec& spec,
+    std::function<void(std::string_view)> log = {});
+
+}  // namespace sim

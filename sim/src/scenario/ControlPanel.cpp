@@ -1,0 +1,228 @@
+#include "sim/ControlPanel.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "sim/Hardware.h"
+#include "sim/src/scenario/ValueText.h"
+
+namespace sim {
+namespace {
+
+using Action = std::function<std::string(Hardware&)>;
+
+// Acts and never fails.
+template <typename F>
+Action Always(F f) {
+    return [f](Hardware& hardware) {
+        f(hardware);
+        return std::string();
+    };
+}
+
+// One of two words to a flag.
+std::optional<bool> Choice(std::string_view value, std::string_view yes, std::string_view no) {
+    if (value == yes)
+        return true;
+    if (value == no)
+        return false;
+    return std::nullopt;
+}
+
+// A temperature, or "unplugged".
+std::optional<std::optional<double>> ProbeValue(std::string_view value) {
+    if (value == "unplugged")
+        return std::optional<double>();
+    if (auto celsius = ParseNumber(value, -50.0, 300.0))
+        return std::optional<double>(*celsius);
+    return std::nullopt;
+}
+
+// "<prefix><index>" with the index in [0, count); the index, else nothing.
+std::optional<std::size_t> IndexAfter(std::string_view name, std::string_view prefix,
+                                      std::size_t count) {
+    if (!name.starts_with(prefix))
+        return std::nullopt;
+    const auto index = ParseInteger(name.substr(prefix.size()), 0, static_cast<int64_t>(count) - 1);
+    if (!index)
+        return std::nullopt;
+    return static_cast<std::size_t>(*index);
+}
+
+// An on/off fault switch.
+struct FlagSwitch {
+    std::string_view name;
+    void (Hardware::*set)(bool);
+};
+constexpr std::array kFlagSwitches{
+    FlagSwitch{"fault.supply_fail", &Hardware::SetSupplyFail},
+    FlagSwitch{"fault.supply_fault", &Hardware::SetSupplyFault},
+    FlagSwitch{"fault.overtemp", &Hardware::SetOvertemp},
+    FlagSwitch{"fault.watchdog", &Hardware::SetWatchdogFault},
+    FlagSwitch{"port_fail", &Hardware::SetPortFail},
+};
+
+// Switches of the panel that the models cannot act on yet.
+constexpr std::array<std::string_view, 5> kNotModelled{"tap", "fixture", "heating_kw", "fault.open",
+                                                       "fault.swap"};
+
+std::optional<Action> ParseAction(std::string_view name, std::string_view value,
+                                  std::string& expected) {
+    if (name == "interlock") {
+        expected = "open or closed";
+        if (auto open = Choice(value, "open", "closed"))
+            return Always([o = *open](Hardware& h) { h.SetInterlockOpen(o); });
+        return std::nullopt;
+    }
+    if (name == "emergency") {
+        expected = "pressed or released";
+        if (auto pressed = Choice(value, "pressed", "released"))
+            return Always([p = *pressed](Hardware& h) { h.SetEmergency(p); });
+        return std::nullopt;
+    }
+    if (name == "lv_short") {
+        expected = "on or off";
+        if (auto on = Choice(value, "on", "off")) {
+            return Action([o = *on](Hardware& h) {
+                return h.SetLvShort(o) ? std::string()
+                                       : std::string("the fixture has no LV short bars");
+            });
+        }
+        return std::nullopt;
+    }
+    for (const FlagSwitch& flag : kFlagSwitches) {
+        if (name == flag.name) {
+            expected = "on or off";
+            if (auto on = Choice(value, "on", "off"))
+                return Always([set = flag.set, o = *on](Hardware& h) { (h.*set)(o); });
+            return std::nullopt;
+        }
+    }
+    if (name == "fault.ovp") {
+        expected = "pulse, sustained or off";
+        constexpr std::array<std::pair<std::string_view, OvpFault>, 3> kKinds{
+            {{"pulse", OvpFault::Pulse},
+             {"sustained", OvpFault::Sustained},
+             {"off", OvpFault::Off}}};
+        for (const auto& [word, fault] : kKinds) {
+            if (value == word)
+                return Always([f = fault](Hardware& h) { h.SetOvpFault(f); });
+        }
+        return std::nullopt;
+    }
+    if (name == "fault.adc_link") {
+        expected = "all, ch0 to ch3 or off";
+        std::optional<uint8_t> mask;
+        if (value == "all")
+            mask = 0x0F;
+        else if (value == "off")
+            mask = 0;
+        else if (auto channel = IndexAfter(value, "ch", 4))
+            mask = static_cast<uint8_t>(1u << *channel);
+        if (mask)
+            return Always([m = *mask](Hardware& h) { h.SetAdcLinkFault(m); });
+        return std::nullopt;
+    }
+    if (name == "fault.stuck_relay") {
+        expected = "R:open, R:closed or R:off with relay R 0 to 39";
+        const auto colon = value.find(':');
+        if (colon == std::string_view::npos)
+            return std::nullopt;
+        const auto relay = ParseInteger(value.substr(0, colon), 0, kRelayCount - 1);
+        const std::string_view state = value.substr(colon + 1);
+        if (!relay || (state != "open" && state != "closed" && state != "off"))
+            return std::nullopt;
+        const bool free = state == "off";
+        const bool closed = state == "closed";
+        return Always([r = static_cast<int>(*relay), free, closed](Hardware& h) {
+            h.SetStuckRelay(r, free ? std::nullopt : std::optional<bool>(closed));
+        });
+    }
+    if (name == "fault.ac_offset") {
+        expected = "volts from -50 to 50";
+        if (auto volts = ParseNumber(value, -50.0, 50.0))
+            return Always([v = *volts](Hardware& h) { h.SetAcOffset(v); });
+        return std::nullopt;
+    }
+    if (name == "ambient_c") {
+        expected = "degrees Celsius from -50 to 100";
+        if (auto celsius = ParseNumber(value, -50.0, 100.0))
+            return Always([c = *celsius](Hardware& h) { h.SetAmbient(c); });
+        return std::nullopt;
+    }
+    if (auto socket = IndexAfter(name, "probe.int.", 6)) {
+        expected = "degrees Celsius from -50 to 300, or unplugged";
+        if (auto celsius = ProbeValue(value))
+            return Always([s = *socket, c = *celsius](Hardware& h) { h.SetInternalProbe(s, c); });
+        return std::nullopt;
+    }
+    if (name.starts_with("probe.node.")) {
+        // probe.node.N.K
+        const std::string_view rest = name.substr(11);
+        const auto dot = rest.find('.');
+        const auto node = ParseInteger(rest.substr(0, dot), 0, 3);
+        const auto probe =
+            dot == std::string_view::npos ? std::nullopt : ParseInteger(rest.substr(dot + 1), 0, 7);
+        if (node && probe) {
+            expected = "degrees Celsius from -50 to 300, or unplugged";
+            if (auto celsius = ProbeValue(value)) {
+                return Always([n = static_cast<std::size_t>(*node),
+                               p = static_cast<std::size_t>(*probe),
+                               c = *celsius](Hardware& h) { h.SetNodeProbe(n, p, c); });
+            }
+            return std::nullopt;
+        }
+    }
+    if (auto node = IndexAfter(name, "node.", 4)) {
+        expected = "plugged or unplugged";
+        if (auto plugged = Choice(value, "plugged", "unplugged"))
+            return Always([n = *node, p = *plugged](Hardware& h) { h.SetNodePlugged(n, p); });
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<SwitchRequest> ControlPanel::Parse(std::string_view name, std::string_view value,
+                                                 std::string& error) {
+    std::string expected;
+    if (auto action = ParseAction(name, value, expected))
+        return SwitchRequest{std::string(name) + "=" + std::string(value), std::move(*action)};
+    for (std::string_view known : kNotModelled) {
+        if (name == known) {
+            error = "switch '" + std::string(name) + "' is not modelled by the simulator yet";
+            return std::nullopt;
+        }
+    }
+    if (expected.empty())
+        error = "unknown switch '" + std::string(name) + "'";
+    else
+        error = "switch '" + std::string(name) + "' takes " + expected + ", not '" +
+                std::string(value) + "'";
+    return std::nullopt;
+}
+
+std::optional<std::string> ControlPanel::Apply(std::string_view line) {
+    const auto equals = line.find('=');
+    if (equals == std::string_view::npos)
+        return "'" + std::string(line) + "' is not a name=value line";
+    auto trim = [](std::string_view text) {
+        const auto first = text.find_first_not_of(" \t\r\n");
+        if (first == std::string_view::npos)
+            return std::string_view();
+        return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+    };
+    std::string error;
+    auto request = Parse(trim(line.substr(0, equals)), trim(line.substr(equals + 1)), error);
+    if (!request)
+        return error;
+    if (std::string refused = request->apply(m_hardware); !refused.empty())
+        return "'" + request->text + "': " + refused;
+    return std::nullopt;
+}
+
+}  // namespace sim

@@ -1,0 +1,226 @@
+// The instrument core on the simulated board, driven pass by pass on the virtual clock.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "instrument/InstrCore.h"
+#include "platform/base/DataRoot.h"
+#include "platform/base/VirtualClock.h"
+#include "sim/Hardware.h"
+#include "tests/platform/base/FilesTestSupport.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+sim::HardwareConfig IdealBoard() {
+    sim::HardwareConfig config;
+    config.noise = sim::NoiseProfile::Ideal;
+    return config;
+}
+
+// A status and how many 200 ms ticks in a row it held.
+struct StatusRun {
+    int status;
+    int ticks;
+    friend bool operator==(const StatusRun&, const StatusRun&) = default;
+};
+
+class CoreOnSim : public ::testing::Test {
+protected:
+    CoreOnSim() {
+        EXPECT_TRUE(m_root.Prepare());
+        m_core.Start(CInstrCore::Thread::None);
+        m_core.EnableThreadLoop();
+    }
+
+    // Passes every 2 ms, as the hardware thread runs them; `each` sees every 200 ms tick.
+    void RunMs(int64_t ms, const std::function<void()>& each = {}) {
+        for (int64_t t = 0; t < ms; t += 2) {
+            ASSERT_TRUE(m_clock.AdvanceBy(2ms));
+            const uint32_t now = m_clock.Tick32();
+            m_core.RunPass(now);
+            // The first pass runs every job; from then on the 200 ms job comes at 4 ms past.
+            if (each && (t == 0 || (now > 200 && now % 200 == 4))) {
+                each();
+            }
+        }
+    }
+
+    // Runs until `done` holds at a tick; false when the time limit passes first.
+    bool RunUntil(const std::function<bool()>& done, int64_t limitMs) {
+        for (int64_t t = 0; t < limitMs; t += 200) {
+            RunMs(200);
+            if (done()) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool InStandby() { return m_core.GetStatus() == CInstrCore::STATUS_STANDBY; }
+
+    int64_t NowMs() const { return m_clock.MonotonicNs() / 1'000'000; }
+
+    plat::test::TempFolder m_folder;
+    plat::DataRoot m_root{m_folder.Path()};
+    plat::DataRootScope m_rootScope{m_root};
+    plat::VirtualClock m_clock;
+    plat::ClockScope m_clockScope{m_clock};
+    sim::Hardware m_hw{m_clock, IdealBoard()};
+    CInstrCore m_core{m_hw.Pif(), &m_hw.Ain(), &m_hw.CalibratorLink()};
+};
+
+TEST_F(CoreOnSim, PowerUpRunsThroughSafeStateInterlockAndDischargeToStandby) {
+    std::vector<StatusRun> runs;
+    RunMs(6000, [&] {
+        const int status = m_core.GetStatus();
+        if (!runs.empty() && runs.back().status == status) {
+            ++runs.back().ticks;
+        } else {
+            runs.push_back({status, 1});
+        }
+    });
+    ASSERT_GE(runs.size(), 5u) << ::testing::PrintToString(runs);
+    // Step 5 and seven ticks of step 16.
+    EXPECT_EQ(runs[0], (StatusRun{CInstrCore::STATUS_DISCHARGING, 8}));
+    EXPECT_EQ(runs[1], (StatusRun{CInstrCore::STATUS_INTERLOCK, 1}));
+    EXPECT_EQ(runs[2].status, CInstrCore::STATUS_DISCHARGING);
+    EXPECT_EQ(runs[3], (StatusRun{CInstrCore::STATUS_RESET, 4}));
+    EXPECT_EQ(runs[4].status, CInstrCore::STATUS_STANDBY);
+    EXPECT_EQ(runs.size(), 5u);
+    EXPECT_EQ(m_core.GetErrorBits(), 0);
+    EXPECT_EQ(m_hw.ProtocolErrorCount(), 0u) << ::testing::PrintToString(m_hw.ProtocolErrors());
+}
+
+struct LockCase {
+    const char* name;
+    std::function<void(sim::Hardware&, bool)> set;
+};
+
+class CoreLocks : public CoreOnSim, public ::testing::WithParamInterface<LockCase> {};
+
+TEST_P(CoreLocks, AnOpenedSafetyLineLocksAndClosingItReturnsToStandby) {
+    ASSERT_TRUE(RunUntil([&] { return InStandby(); }, 10'000));
+    GetParam().set(m_hw, true);
+    ASSERT_TRUE(
+        RunUntil([&] { return m_core.GetStatus() == CInstrCore::STATUS_INTERLOCK; }, 2'000));
+    EXPECT_EQ(m_core.GetSafety().GetLockReason(nullptr), LOCK_INTERLOCK);
+    EXPECT_FALSE(m_core.GetSafety().IsReady());
+    // It stays locked while the line is open.
+    RunMs(3000);
+    EXPECT_EQ(m_core.GetStatus(), CInstrCore::STATUS_INTERLOCK);
+
+    GetParam().set(m_hw, false);
+    ASSERT_TRUE(RunUntil([&] { return InStandby(); }, 10'000));
+    EXPECT_TRUE(m_core.GetSafety().IsReady());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CoreLocks,
+    ::testing::Values(
+        LockCase{"Interlock", [](sim::Hardware& hw, bool on) { hw.SetInterlockOpen(on); }},
+        LockCase{"Emergency", [](sim::Hardware& hw, bool on) { hw.SetEmergency(on); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CoreOnSim, OffsetNullingRunsEveryTwoMinutesFromTheEndOfTheLast) {
+    std::vector<int64_t> starts;
+    std::vector<int64_t> ends;
+    bool nulling = false;
+    RunMs(400'000, [&] {
+        const bool now = m_core.GetStatus() == CInstrCore::STATUS_OFFSET_NULLING;
+        if (now && !nulling) {
+            starts.push_back(NowMs());
+        } else if (!now && nulling) {
+            ends.push_back(NowMs());
+        }
+        nulling = now;
+    });
+    ASSERT_EQ(starts.size(), 3u);
+    ASSERT_GE(ends.size(), 2u);
+    EXPECT_GT(starts[0], 120'000);
+    EXPECT_LT(starts[0], 121'000);
+    for (std::size_t i = 0; i + 1 < starts.size(); ++i) {
+        // The nulling itself takes a few seconds; the next starts two minutes after it ended.
+        EXPECT_LT(ends[i] - starts[i], 5'000);
+        EXPECT_GT(starts[i + 1] - ends[i], 119'000);
+        EXPECT_LT(starts[i + 1] - ends[i], 121'000);
+    }
+    EXPECT_TRUE(m_core.GetAdc().IsNullingDone());
+}
+
+// A family that asks CheckAbort once the ready permission has gone.
+TEST_F(CoreOnSim, LossOfReadyWithoutLatchedCauseStopsTheRun) {
+    ASSERT_TRUE(RunUntil([&] { return InStandby(); }, 10'000));
+    m_hw.SetInterlockOpen(true);
+    ASSERT_TRUE(RunUntil([&] { return !m_core.GetSafety().IsReady(); }, 2'000));
+    m_core.m_nAbortState = m_core.CheckAbort();
+    EXPECT_EQ(m_core.m_nAbortState, CInstrCore::ABORT_STOP);
+    EXPECT_TRUE(m_core.IsStopRequested());
+    EXPECT_EQ(m_core.GetErrorBits(), 0);
+    EXPECT_FALSE(m_core.GetMainSupply().GetEnable1());
+}
+
+TEST_F(CoreOnSim, EmergencyDuringARunRaisesItsErrorAndStops) {
+    ASSERT_TRUE(RunUntil([&] { return InStandby(); }, 10'000));
+    m_hw.SetEmergency(true);
+    ASSERT_TRUE(RunUntil([&] { return !m_core.GetSafety().IsReady(); }, 2'000));
+    ASSERT_TRUE(m_core.GetSafety().IsEmergency());
+    EXPECT_EQ(m_core.CheckAbort(), CInstrCore::ABORT_STOP);
+    EXPECT_EQ(m_core.GetErrorBits(), CInstrCore::ERR_EMERGENCY);
+    EXPECT_TRUE(m_core.IsStopRequested());
+}
+
+// The real hardware thread on the virtual clock, with another thread reading what the
+// measurement layer reads; clean under ThreadSanitizer.
+TEST(CoreThread, RunsTheGridUntilStoppedAndJoined) {
+    plat::test::TempFolder folder;
+    plat::DataRoot root(folder.Path());
+    ASSERT_TRUE(root.Prepare());
+    plat::DataRootScope rootScope(root);
+    plat::VirtualClock clock;
+    plat::ClockScope clockScope(clock);
+    sim::Hardware hw(clock, IdealBoard());
+    CInstrCore core(hw.Pif(), &hw.Ain(), &hw.CalibratorLink());
+    std::atomic<int> keepalives{0};
+    core.SetBroadcast(
+        [&](unsigned message) { keepalives += message == CInstrCore::WM_CORE_KEEPALIVE ? 1 : 0; });
+    core.Start();
+    ASSERT_TRUE(clock.WaitForSleepers(1, 10s));
+    core.EnableThreadLoop();
+
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        while (!done.load()) {
+            (void)core.GetStatus();
+            (void)core.GetErrorBits();
+            (void)core.GetSafety().IsReady();
+            (void)core.GetAdc().GetCurrentA();
+            std::this_thread::yield();
+        }
+    });
+    int64_t elapsed = 0;
+    while (core.GetStatus() != CInstrCore::STATUS_STANDBY && elapsed < 20'000) {
+        ASSERT_TRUE(clock.AdvanceBy(100ms));
+        elapsed += 100;
+    }
+    EXPECT_EQ(core.GetStatus(), CInstrCore::STATUS_STANDBY);
+    ASSERT_TRUE(core.SetPendingStep(0x8000, 0));
+    ASSERT_TRUE(clock.AdvanceBy(400ms));
+    EXPECT_EQ(core.GetPendingStep(), 0);
+    ASSERT_TRUE(clock.AdvanceBy(30s));
+    EXPECT_GE(keepalives.load(), 1);
+    done = true;
+    reader.join();
+    core.Stop();
+    EXPECT_FALSE(core.GetMainSupply().GetEnable1());
+    EXPECT_EQ(core.GetSwitchBoard().GetMode(), 0);
+}
+
+}  // namespace

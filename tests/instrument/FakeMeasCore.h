@@ -1,0 +1,135 @@
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "foundation/ConfigIni.h"
+#include "foundation/EventLog.h"
+#include "instrument/AdcEngine.h"
+#include "instrument/MeasCore.h"
+#include "instrument/SafetyMonitor.h"
+#include "instrument/TempSensors.h"
+#include "platform/base/Format.h"
+
+// A recording stand-in for the instrument core: the state is set by the test, and every call
+// that changes the instrument is written to `calls` as one line.
+class FakeMeasCore : public IMeasCore {
+public:
+    bool Start() override {
+        calls.push_back("Start");
+        return true;
+    }
+    void EnableThreadLoop() override { calls.push_back("EnableThreadLoop"); }
+
+    [[nodiscard]] int GetStatus() const override { return status; }
+    [[nodiscard]] int GetStep() const override { return step; }
+    [[nodiscard]] int GetPendingStep() const override { return pendingStep; }
+    [[nodiscard]] int GetErrorBits() const override { return errorBits; }
+    [[nodiscard]] int GetAdcDiag() const override { return adcDiag; }
+    [[nodiscard]] int GetRatioSeqIndex() const override { return 0; }
+    [[nodiscard]] int GetRatioStepIndex() const override { return ratioStep; }
+    [[nodiscard]] int GetRatioQuadIndex() const override { return 0; }
+
+    void ClearErrorBits() override {
+        errorBits = 0;
+        calls.push_back("ClearErrorBits");
+    }
+    bool SetPendingStep(int s, int param) override {
+        calls.push_back(plat::Sprintf(std::string_view("SetPendingStep %#x %d"), s, param));
+        pendingStep = s;
+        return true;
+    }
+    void SetRatioRun(RatioSeqs* s, RatioResults* r) override {
+        ratioSeqs = s;
+        ratioResults = r;
+    }
+    void RequestStop() override { calls.push_back("RequestStop"); }
+    void RequestNext() override { calls.push_back("RequestNext"); }
+    void RequestNextWithValue(int value) override {
+        calls.push_back(plat::Sprintf(std::string_view("RequestNextWithValue %d"), value));
+    }
+
+    bool Setup32A50V(uint8_t a, uint8_t b, uint8_t outShort, float current, float percent,
+                     float limit) override {
+        return Record("Setup32A50V", {a, b, outShort}, {current, percent, limit});
+    }
+    bool Setup16A100V(uint8_t a, uint8_t b, uint8_t outShort, float current, float percent,
+                      float limit) override {
+        return Record("Setup16A100V", {a, b, outShort}, {current, percent, limit});
+    }
+    bool SetupDual16A50V(uint8_t a, uint8_t b, float iHV, uint8_t c, uint8_t d, float iLV,
+                         float pHV, float pLV) override {
+        return Record("SetupDual16A50V", {a, b, c, d}, {iHV, iLV, pHV, pLV});
+    }
+    bool SetupYdnMode(uint8_t phase, float iHV, uint8_t c, uint8_t d, float iLV, float pHV,
+                      float pLV) override {
+        return Record("SetupYdnMode", {phase, c, d}, {iHV, iLV, pHV, pLV});
+    }
+    bool SetupZeroFlux(uint8_t a, uint8_t phase, float iHV, uint8_t c, uint8_t d, float iLV,
+                       int32_t ramp, int ydn) override {
+        return Record("SetupZeroFlux", {a, phase, c, d, ramp, ydn}, {iHV, iLV});
+    }
+    bool SetupModes15And16(uint8_t a, uint8_t b, uint8_t outShort, uint8_t flag, float current,
+                           float percent, float limit) override {
+        return Record("SetupModes15And16", {a, b, outShort, flag}, {current, percent, limit});
+    }
+    void ConfigureRanges(int a1, int a2, int a3, int a4, int b1, int b2, int b3, int b4,
+                         int flag) override {
+        Record("ConfigureRanges", {a1, a2, a3, a4, b1, b2, b3, b4, flag}, {});
+    }
+    void EnableVoltageOutputs(bool g0, bool g1) override {
+        Record("EnableVoltageOutputs", {g0, g1}, {});
+    }
+    void ClearAcqHistory() override { calls.push_back("ClearAcqHistory"); }
+    void SetStabilityCriterion(float value) override { stability = value; }
+    void SetEngineParam(float value) override { engineParam = value; }
+    void SetDemagParams(float rel, float abs, bool firstPath) override {
+        Record("SetDemagParams", {firstPath}, {rel, abs});
+    }
+    [[nodiscard]] bool IsDemagDone() const override { return false; }
+    [[nodiscard]] float GetFluxAmplitude() const override { return fluxAmplitude; }
+
+    [[nodiscard]] CAdcEngine& GetAdc() override { return adc; }
+    [[nodiscard]] CSafetyMonitor& GetSafety() override { return safety; }
+    [[nodiscard]] CTempSensors& GetTempSensors() override { return temp; }
+    [[nodiscard]] CEventLog& GetLog() override { return log; }
+    [[nodiscard]] CConfigIni& GetConfig() override { return config; }
+
+    // The calls since the last take.
+    std::vector<std::string> TakeCalls() { return std::exchange(calls, {}); }
+
+    int status = CORE_STATUS_STANDBY;
+    int step = 160;
+    int pendingStep = 0;
+    int errorBits = 0;
+    int adcDiag = 0;
+    int ratioStep = -1;
+    bool refuseSetups = false;
+    float stability = 0.0f;
+    float engineParam = 0.0f;
+    float fluxAmplitude = 0.0f;
+    RatioSeqs* ratioSeqs = nullptr;
+    RatioResults* ratioResults = nullptr;
+    std::vector<std::string> calls;
+    CAdcEngine adc;
+    CSafetyMonitor safety;
+    CTempSensors temp;
+    CEventLog log;
+    CConfigIni config;
+
+private:
+    bool Record(const char* name, std::initializer_list<int> ints,
+                std::initializer_list<float> floats) {
+        std::string line = name;
+        for (int v : ints) {
+            line += plat::Sprintf(std::string_view(" %d"), v);
+        }
+        for (float v : floats) {
+            line += plat::Sprintf(std::string_view(" %g"), static_cast<double>(v));
+        }
+        calls.push_back(line);
+        return !refuseSetups;
+    }
+};

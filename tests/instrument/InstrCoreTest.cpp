@@ -1,0 +1,540 @@
+// The step machine of the instrument core on a scripted port, one 200 ms tick at a time.
+#include "instrument/InstrCore.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/DataRoot.h"
+#include "platform/base/VirtualClock.h"
+#include "platform/devices/CalibratorLink.h"
+#include "platform/devices/ScriptedPifDriver.h"
+#include "tests/instrument/FakeConverters.h"
+#include "tests/platform/base/FilesTestSupport.h"
+
+namespace {
+
+class StepMachine : public ::testing::Test {
+protected:
+    StepMachine() {
+        EXPECT_TRUE(m_root.Prepare());
+        m_core.Start(CInstrCore::Thread::None);
+        m_core.EnableThreadLoop();
+    }
+
+    // Passes every 10 ms up to the next 200 ms deadline: exactly one tick of the step machine.
+    void Tick() {
+        if (m_bFirst) {
+            m_bFirst = false;
+        } else {
+            const uint32_t deadline = (m_nNow / 200) * 200 + 204;
+            for (m_nNow += 10; m_nNow < deadline; m_nNow += 10) {
+                m_core.RunPass(m_nNow);
+            }
+            m_nNow = deadline;
+        }
+        m_core.RunPass(m_nNow);
+    }
+
+    // Starts from an empty stack instead of the power-up step.
+    void EmptyStack() { m_core.ClearStepStack(); }
+
+    std::wstring LogText() {
+        std::wstring text;
+        m_core.GetLog().TakeText(text);
+        return text;
+    }
+
+    static std::size_t Count(const std::wstring& text, std::wstring_view what) {
+        std::size_t n = 0;
+        for (auto at = text.find(what); at != std::wstring::npos; at = text.find(what, at + 1)) {
+            ++n;
+        }
+        return n;
+    }
+
+    plat::test::TempFolder m_folder;
+    plat::DataRoot m_root{m_folder.Path()};
+    plat::DataRootScope m_rootScope{m_root};
+    plat::VirtualClock m_clock;
+    plat::ClockScope m_clockScope{m_clock};
+    plat::ScriptedPifDriver m_driver;
+    CInstrCore m_core{m_driver};
+    uint32_t m_nNow = 0;
+    bool m_bFirst = true;
+};
+
+TEST_F(StepMachine, ARepeatedStepCountsCyclesAndIsLoggedOnce) {
+    EmptyStack();
+    ASSERT_TRUE(m_core.PushStep(0x1000, 0));
+    Tick();
+    EXPECT_EQ(m_core.GetStep(), 0x1000);
+    // Steps 0x1000..0x10FF push their successor; the end step repeats itself.
+    EXPECT_EQ(m_core.GetStackDepth(), 1);
+    EmptyStack();
+    ASSERT_TRUE(m_core.PushStep(CInstrCore::STEP_END, 0));
+    (void)LogText();
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        Tick();
+        EXPECT_EQ(m_core.GetStep(), CInstrCore::STEP_END);
+        EXPECT_EQ(m_core.GetCycle(), cycle);
+        EXPECT_EQ(m_core.GetStatus(), CInstrCore::STATUS_DISCHARGING);
+    }
+    EXPECT_EQ(Count(LogText(), L"State - 4352"), 1u);
+}
+
+TEST_F(StepMachine, AStepOfAnUndispatchedFamilyDoesNothing) {
+    EmptyStack();
+    ASSERT_TRUE(m_core.PushStep(0x6000, 0));
+    Tick();
+    EXPECT_EQ(m_core.GetStep(), 0x6000);
+    EXPECT_EQ(m_core.GetStackDepth(), 0);
+    Tick();
+    EXPECT_EQ(m_core.GetStep(), CInstrCore::STEP_STANDBY);
+}
+
+TEST_F(StepMachine, APendingStepWaitsForTheEmptyStackAndIsTakenOnce) {
+    EmptyStack();
+    ASSERT_TRUE(m_core.PushStep(0x6000, 0));
+    ASSERT_TRUE(m_core.SetPendingStep(0x8000, 0));
+    EXPECT_EQ(m_core.GetPendingStep(), 0x8000);
+    Tick();
+    EXPECT_EQ(m_core.GetStep(), 0x6000);
+    EXPECT_EQ(m_core.GetPendingStep(), 0x8000);
+    Tick();
+    EXPECT_EQ(m_core.GetStep(), 0x8000);
+    EXPECT_EQ(m_core.GetPendingStep(), 0);
+    Tick();
+    EXPECT_EQ(m_core.GetStep(), CInstrCore::STEP_STANDBY);
+}
+
+TEST_F(StepMachine, StartStepsAreRefusedWhileAFamilyRunsOrAnotherWaits) {
+    EXPECT_FALSE(m_core.SetPendingStep(0, 0));
+    EXPECT_FALSE(m_core.SetPendingStep(-5, 0));
+    ASSERT_TRUE(m_core.SetPendingStep(0x8000, 0));
+    EXPECT_FALSE(m_core.SetPendingStep(0x3FF0, 0));
+    EmptyStack();
+    Tick();  // takes 0x8000, a step outside the base range
+    EXPECT_EQ(m_core.GetStep(), 0x8000);
+    EXPECT_FALSE(m_core.CanPlaceStartStep());
+    EXPECT_FALSE(m_core.SetPendingStep(0x3FF0, 0));
+    EXPECT_EQ(m_core.GetPendingStep(), 0);
+    Tick();
+    EXPECT_TRUE(m_core.SetPendingStep(0x3FF0, 0));
+}
+
+TEST_F(StepMachine, ParameterOneRunsTheStepItPushesInTheSameTickOnce) {
+    EmptyStack();
+    // The end step pushes itself; with parameter 1 it runs once more in the same tick, and
+    // not for ever.
+    ASSERT_TRUE(m_core.SetPendingStep(CInstrCore::STEP_END, 1));
+    Tick();
+    EXPECT_EQ(m_core.GetStep(), CInstrCore::STEP_END);
+    EXPECT_EQ(m_core.GetCycle(), 1);
+    EXPECT_EQ(m_core.GetStackDepth(), 1);
+}
+
+TEST_F(StepMachine, ImmediateRunsAreBoundedPerTick) {
+    EmptyStack();
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(m_core.PushStep(0x6000 + i, 2));
+    }
+    (void)LogText();
+    Tick();
+    EXPECT_EQ(m_core.GetStackDepth(), 12);
+    EXPECT_EQ(Count(LogText(), L"State Re-run Limit"), 1u);
+}
+
+TEST_F(StepMachine, AFullStackRefusesThePushAndEndsTheRunThroughTheSafeState) {
+    EmptyStack();
+    for (int i = 0; i < CInstrCore::STACK_SIZE; ++i) {
+        ASSERT_TRUE(m_core.PushStep(0x6000, 0)) << i;
+    }
+    (void)LogText();
+    EXPECT_FALSE(m_core.PushStep(0x6001, 0));
+    EXPECT_FALSE(m_core.PushStep(0x6002, 0));
+    EXPECT_EQ(m_core.GetStackDepth(), 1);
+    EXPECT_NE(LogText().find(L"State Stack Full"), std::wstring::npos);
+    Tick();
+    EXPECT_EQ(m_core.GetStep(), CInstrCore::STEP_SAFE_STATE);
+    EXPECT_EQ(m_core.GetStatus(), CInstrCore::STATUS_DISCHARGING);
+    // The next tick pushes again as usual.
+    EXPECT_EQ(m_core.GetStackDepth(), 1);
+}
+
+TEST_F(StepMachine, StandbyClearsTheOperatorsRequestsAndGoesToInterlockWithoutReady) {
+    EmptyStack();
+    m_core.RequestStop();
+    m_core.RequestNext();
+    m_core.RequestNextValue(7);
+    EXPECT_EQ(m_core.GetNextValue(), 7);
+    Tick();
+    EXPECT_EQ(m_core.GetStep(), CInstrCore::STEP_STANDBY);
+    EXPECT_FALSE(m_core.IsStopRequested());
+    EXPECT_FALSE(m_core.IsNextRequested());
+    EXPECT_FALSE(m_core.IsNextValueRequested());
+    // The scripted board never gives the ready permission.
+    Tick();
+    EXPECT_EQ(m_core.GetStep(), CInstrCore::STEP_INTERLOCK);
+    EXPECT_EQ(m_core.GetStatus(), CInstrCore::STATUS_INTERLOCK);
+}
+
+TEST_F(StepMachine, PowerUpWritesTheSupplysChannelTableAndReachesTheSafeState) {
+    m_driver.TakeRecords();
+    Tick();
+    EXPECT_EQ(m_core.GetStep(), CInstrCore::STEP_POWER_UP);
+    const auto writes = m_driver.TakeWrites();
+    EXPECT_TRUE(std::any_of(writes.begin(), writes.end(),
+                            [](const auto& frame) { return frame.size() == 23; }));
+    EXPECT_EQ(m_core.GetMainSupply().GetValueA(0), 2.0f);
+    EXPECT_EQ(m_core.GetMainSupply().GetValueB(2), 2.0f);
+    for (int i = 0; i < 7; ++i) {
+        Tick();
+        EXPECT_EQ(m_core.GetStep(), CInstrCore::STEP_SAFE_STATE);
+    }
+    Tick();
+    EXPECT_EQ(m_core.GetStep(), CInstrCore::STEP_INTERLOCK);
+}
+
+// The discharge wait with both current channels delivering a steady current.
+class DischargeWait : public StepMachine {
+protected:
+    DischargeWait() {
+        m_driver.SetResponder([this](std::span<const uint16_t> r) { return m_adc.Answer(r); });
+        m_adc.m_nCount = 75;
+        m_core.GetAdc().SetFilterShifts(2, 2);
+        SetCurrent(1'000'000);
+        for (int i = 0; i < 3; ++i) {
+            Tick();
+        }
+        m_fPerCount = m_core.GetAdc().GetRecord(4).m_f10ms.load() / 1e6f;
+    }
+    void SetCurrent(int32_t counts) {
+        m_adc.m_signal = [counts](int channel, int64_t) { return channel >= 2 ? counts : 0; };
+    }
+    void SetAmps(float amps) { SetCurrent(static_cast<int32_t>(amps / m_fPerCount)); }
+    // A fresh step 32 after a tick of another step, in which the filters settle.
+    void EnterDischarge() {
+        EmptyStack();
+        ASSERT_TRUE(m_core.PushStep(CInstrCore::STEP_DISCHARGE_WAIT, 0));
+        ASSERT_TRUE(m_core.PushStep(0x6000, 0));
+        Tick();
+    }
+    // Ticks until the step leaves 32: how many ticks step 32 ran, or -1.
+    int TicksInDischarge(int limit) {
+        for (int n = 1; n <= limit; ++n) {
+            Tick();
+            if (m_core.GetStep() != CInstrCore::STEP_DISCHARGE_WAIT) {
+                return n - 1;
+            }
+        }
+        return -1;
+    }
+
+    test::FakeConverters m_adc;
+    float m_fPerCount = 0.0f;
+};
+
+TEST_F(DischargeWait, TheCurrentsDecideByTheirMagnitudes) {
+    ASSERT_GT(m_fPerCount, 0.0f);
+    struct Case {
+        float amps;
+        int ticks;  // -1: still waiting after 40 ticks
+    };
+    const Case cases[] = {{0.0f, 1},     {0.002f, 1}, {-0.002f, 1}, {0.005f, 22},
+                          {-0.005f, 22}, {0.5f, -1},  {-0.5f, -1}};
+    for (const Case& c : cases) {
+        SetAmps(c.amps);
+        EnterDischarge();
+        EXPECT_EQ(TicksInDischarge(40), c.ticks) << c.amps;
+    }
+    EXPECT_EQ(m_core.GetStep(), CInstrCore::STEP_DISCHARGE_WAIT);
+}
+
+TEST_F(DischargeWait, OneHighReadingOnlyDelaysTheCount) {
+    SetAmps(0.005f);
+    EnterDischarge();
+    for (int i = 0; i < 10; ++i) {
+        Tick();
+    }
+    SetAmps(0.05f);
+    Tick();
+    Tick();
+    SetAmps(0.005f);
+    // The count stood at 10 and kept it; the 12th tick below 10 mA moves on.
+    EXPECT_EQ(TicksInDischarge(40), 12);
+}
+
+// The step families on converters that keep their links: the acquisition stays healthy, so
+// only the missing permission to run (no ready) stops a run.
+class FamilySteps : public DischargeWait {
+protected:
+    FamilySteps() {
+        m_driver.SetResponder([this](std::span<const uint16_t> r) {
+            auto answer = m_adc.Answer(r);
+            if (r.size() == 5 && (r[3] & 0xFF) == 151) {
+                answer[3] = static_cast<uint16_t>(151 | (0x1F << 8));
+            }
+            if (m_bAcknowledged && r.size() == 1 && (r[0] & 0xFF) == 152) {
+                answer[0] = static_cast<uint16_t>(152 | (0x01 << 8));
+            }
+            return answer;
+        });
+    }
+
+    // The board acknowledges the alerts: the core may run.
+    void MakeReady() {
+        m_bAcknowledged = true;
+        Tick();
+        ASSERT_TRUE(m_core.GetSafety().IsReady());
+    }
+
+    // A fresh demagnetisation cycle step with the given fluxes, the present and the previous
+    // one, after its first cycle: it waits for the next request.
+    void EnterCycle(float flux, float previous, float factor) {
+        CAdcEngine& adc = m_core.GetAdc();
+        adc.m_fFlux.store(flux);
+        adc.m_fPrevFlux.store(previous);
+        adc.m_fDemagFactor.store(factor);
+        EmptyStack();
+        ASSERT_TRUE(m_core.PushStep(0x5200, 0));
+        ASSERT_TRUE(m_core.PushStep(0x6000, 0));
+        Tick();
+        Tick();
+        ASSERT_EQ(m_core.GetStep(), 0x5200);
+        ASSERT_EQ(m_core.GetStackDepth(), 1);
+    }
+
+    bool m_bAcknowledged = false;
+};
+
+// Each cycle reverses the magnetisation towards a trip flux on the other side of zero; the
+// factor learns from how far the last reversal went.
+TEST_F(FamilySteps, DemagnetisationCycleSetsTheTripFromThePresentAndPreviousFlux) {
+    MakeReady();
+    struct Case {
+        float flux, previous;
+        float factor;  // after the cycle
+        float high, low;
+        float sign;
+    };
+    const Case cases[] = {
+        // First cycle: the previous flux is -1e10, so the factor stays.
+        {2.0f, -1e10f, -0.15f, 3.0f, -0.3f, -1.0f},
+        {-2.0f, -1e10f, -0.15f, 0.3f, -3.0f, 1.0f},
+        // Past a quarter of the previous flux on the other side: the factor rises.
+        {0.6f, -2.0f, 0.85f, 0.9f, 0.51f, -1.0f},
+        {0.4f, -2.0f, -0.15f, 0.6f, -0.06f, -1.0f},
+        // Beyond half of it on the same side: the factor falls.
+        {1.5f, 2.0f, -1.15f, 2.25f, -1.725f, -1.0f},
+        {-1.0f, 2.0f, 0.85f, -0.85f, -1.5f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flux);
+        EnterCycle(c.flux, c.previous, -0.15f);
+        m_core.RequestNext();
+        Tick();
+        EXPECT_FALSE(m_core.IsNextRequested());
+        EXPECT_FLOAT_EQ(m_core.GetAdc().m_fDemagFactor.load(), c.factor);
+        EXPECT_FLOAT_EQ(m_core.GetSourceCtrl().m_fTripHigh, c.high);
+        EXPECT_FLOAT_EQ(m_core.GetSourceCtrl().m_fTripLow, c.low);
+        EXPECT_EQ(m_core.GetAdc().m_fFluxSign.load(), c.sign);
+        EXPECT_TRUE(m_core.GetSourceCtrl().m_bTripEnable);
+        EXPECT_FLOAT_EQ(m_core.GetAdc().m_fPrevFlux.load(), c.flux);
+        // The reversal: the charge from 0x3010, the discharge, then this step again.
+        EXPECT_EQ(m_core.GetStackDepth(), 3);
+    }
+}
+
+TEST_F(FamilySteps, DemagnetisationIsDoneBelowEitherEndThreshold) {
+    MakeReady();
+    CAdcEngine& adc = m_core.GetAdc();
+    adc.m_fFluxAmplitude.store(10.0f);
+    adc.m_fDemagEndRel.store(0.05f);
+    adc.m_fDemagEndAbs.store(0.2f);
+    struct Case {
+        float flux;
+        bool rel, abs;
+    };
+    for (const Case& c :
+         {Case{1.0f, false, false}, Case{-0.4f, true, false}, Case{0.1f, true, true}}) {
+        EnterCycle(c.flux, -1e10f, -0.15f);
+        EXPECT_EQ(adc.m_bDemagDoneRel.load(), c.rel) << c.flux;
+        EXPECT_EQ(adc.m_bDemagDoneAbs.load(), c.abs) << c.flux;
+        EXPECT_EQ(adc.m_bDemagDone.load(), c.rel || c.abs) << c.flux;
+    }
+}
+
+// An application that never stops asking for cycles cannot keep the current on for ever.
+TEST_F(FamilySteps, DemagnetisationCyclesAreBounded) {
+    MakeReady();
+    EmptyStack();
+    ASSERT_TRUE(m_core.PushStep(0x5000, 0));
+    Tick();
+    (void)LogText();
+    for (int i = 0; i < CInstrCore::MAX_DEMAG_CYCLES; ++i) {
+        EnterCycle(1.0f, -1e10f, -0.15f);
+        m_core.RequestNext();
+        Tick();
+        ASSERT_EQ(m_core.GetStackDepth(), 3) << i;
+    }
+    EnterCycle(1.0f, -1e10f, -0.15f);
+    m_core.RequestNext();
+    Tick();
+    EXPECT_EQ(m_core.GetStackDepth(), 1);
+    EXPECT_EQ(Count(LogText(), L"Demag: Cycle Limit"), 1u);
+    Tick();
+    EXPECT_EQ(m_core.GetStep(), CInstrCore::STEP_END);
+}
+
+// The operator's stability criterion, not a fixed one, judges the measured resistance.
+TEST_F(FamilySteps, MeasuringJudgesStabilityByTheOperatorsCriterion) {
+    MakeReady();
+    struct Case {
+        float criterion;
+        float tolerance;  // of the one-second comparison
+    };
+    for (const Case& c : {Case{0.002f, 2e-5f}, Case{std::nanf(""), 3e-6f}, Case{-1.0f, 3e-6f}}) {
+        m_core.SetStabilityCriterion(c.criterion);
+        EmptyStack();
+        ASSERT_TRUE(m_core.PushStep(0x3200, 0));
+        for (int i = 0; i < 16; ++i) {
+            Tick();
+        }
+        ASSERT_EQ(m_core.GetStep(), 0x3200);
+        EXPECT_FLOAT_EQ(m_core.GetAdc().GetHistory().GetTolerance(0), c.tolerance) << c.criterion;
+        EmptyStack();
+        ASSERT_TRUE(m_core.PushStep(0x6000, 0));
+        Tick();
+    }
+}
+
+// A next-with-value request interrupts measuring for a tap-change capture, at the earliest at
+// cycle 30, and the following one returns to measuring from its start.
+TEST_F(FamilySteps, TapChangeCaptureInterruptsMeasuringAndReturns) {
+    MakeReady();
+    EmptyStack();
+    ASSERT_TRUE(m_core.PushStep(0x3300, 0));
+    ASSERT_TRUE(m_core.PushStep(0x3200, 0));
+    m_core.RequestNextValue(10);
+    for (int i = 0; i < 30; ++i) {
+        Tick();
+        ASSERT_EQ(m_core.GetStep(), 0x3200);
+        ASSERT_TRUE(m_core.IsNextValueRequested());
+    }
+    Tick();
+    EXPECT_FALSE(m_core.IsNextValueRequested());
+    Tick();
+    // The arm step ran, and through its parameter the wait in the same tick.
+    EXPECT_EQ(m_core.GetStep(), 0x3220);
+    EXPECT_EQ(m_core.GetStatus(), CInstrCore::STATUS_TAP_CHANGING);
+    EXPECT_TRUE(m_core.GetAdc().GetScope().IsCapturing());
+    Tick();
+    EXPECT_EQ(m_core.GetStep(), 0x3220);
+    m_core.RequestNextValue(0);
+    Tick();
+    EXPECT_FALSE(m_core.IsNextValueRequested());
+    Tick();
+    EXPECT_EQ(m_core.GetStep(), 0x3200);
+    EXPECT_EQ(m_core.GetCycle(), 0);
+    EXPECT_EQ(m_core.GetStatus(), CInstrCore::STATUS_MEASURING);
+    m_core.RequestNext();
+    Tick();
+    Tick();
+    EXPECT_EQ(m_core.GetStep(), 0x3300);
+}
+
+// A discharge that never ends keeps the winding connected to the absorbing supply, and says so
+// once instead of waiting silently.
+TEST_F(FamilySteps, AnEndlessDecayKeepsDischargingAndReportsItOnce) {
+    SetAmps(0.5f);
+    EmptyStack();
+    ASSERT_TRUE(m_core.PushStep(0x3320, 0));
+    (void)LogText();
+    for (int i = 0; i <= CInstrCore::DISCHARGE_TIMEOUT_CYCLES + 5; ++i) {
+        Tick();
+        ASSERT_EQ(m_core.GetStep(), 0x3320);
+        ASSERT_EQ(m_core.IsDischargeOverdue(), i >= CInstrCore::DISCHARGE_TIMEOUT_CYCLES) << i;
+    }
+    EXPECT_EQ(m_core.GetStatus(), CInstrCore::STATUS_DISCHARGING);
+    EXPECT_EQ(Count(LogText(), L"Discharge Timeout"), 1u);
+    SetAmps(0.0f);
+    Tick();
+    Tick();
+    EXPECT_EQ(m_core.GetStep(), 0x3321);
+}
+
+// Without the permission to run, every family stops at once: the steps it passes through and
+// the end step that resets the hardware.
+TEST_F(FamilySteps, EveryFamilyStoppedAtItsStartEndsThroughTheEndStep) {
+    SetAmps(0.0f);
+    struct Case {
+        int start;
+        std::vector<int> steps;
+    };
+    const Case cases[] = {
+        {CInstrCore::STEP_START_RESISTANCE, {0x3FF0, 0x3000, CInstrCore::STEP_END}},
+        {CInstrCore::STEP_START_RESISTANCE_HV_LV, {0x2FF0, 0x2000, CInstrCore::STEP_END}},
+        {CInstrCore::STEP_START_ZERO_FLUX, {0x4FF0, 0x4000, CInstrCore::STEP_END}},
+        {CInstrCore::STEP_START_DEMAG, {0x5FF0, 0x5000, 0x3000, CInstrCore::STEP_END}},
+    };
+    for (const Case& c : cases) {
+        EmptyStack();
+        ASSERT_TRUE(m_core.PushStep(c.start, 0));
+        std::vector<int> steps;
+        for (int i = 0; i < 40 && (steps.empty() || steps.back() != CInstrCore::STEP_END); ++i) {
+            m_core.RequestStop();
+            Tick();
+            if (steps.empty() || steps.back() != m_core.GetStep()) {
+                steps.push_back(m_core.GetStep());
+            }
+        }
+        EXPECT_EQ(steps, c.steps) << std::hex << c.start;
+    }
+}
+
+TEST(StatusNames, AsTheRemoteInterfacePrintsThem) {
+    struct Case {
+        int code;
+        std::string_view name;
+    };
+    const Case cases[] = {{2, "Reset"},           {50, "Interlock"},       {100, "Standby"},
+                          {101, "Initializing"},  {103, "Charging"},       {104, "Measuring"},
+                          {105, "Discharging"},   {111, "DemagAnalyzing"}, {112, "DemagCycleInit"},
+                          {200, "OffsetNulling"}, {130, "UnknownState"},   {0, "UnknownState"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(CInstrCore::StatusName(c.code), c.name) << c.code;
+    }
+}
+
+class RecordingLink final : public plat::ICalibratorLink {
+public:
+    bool WriteAscii(std::string_view text) override {
+        sent.emplace_back(text);
+        return connected;
+    }
+    std::vector<std::string> sent;
+    bool connected = true;
+};
+
+TEST(CmdPort, SendsTheCommandTextsAsTheyStand) {
+    RecordingLink link;
+    CCmdPort port(&link);
+    EXPECT_TRUE(port.WriteAscii("F0R6M+5.0O1=\n"));
+    EXPECT_TRUE(port.WriteAscii("O0=\n"));
+    link.connected = false;
+    EXPECT_FALSE(port.WriteAscii("O0=\n"));
+    EXPECT_EQ(link.sent, (std::vector<std::string>{"F0R6M+5.0O1=\n", "O0=\n", "O0=\n"}));
+}
+
+TEST(CmdPort, WithoutALinkEveryCommandFailsQuietly) {
+    CCmdPort port;
+    EXPECT_FALSE(port.WriteAscii("O0=\n"));
+}
+
+}  // namespace

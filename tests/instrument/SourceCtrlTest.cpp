@@ -1,0 +1,235 @@
+#include "instrument/SourceCtrl.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "foundation/ConfigIni.h"
+#include "foundation/EventLog.h"
+#include "instrument/AdcEngine.h"
+#include "instrument/PifPort.h"
+#include "platform/base/VirtualClock.h"
+#include "platform/devices/ScriptedPifDriver.h"
+
+namespace {
+
+class SourceCtrlTest : public ::testing::Test {
+protected:
+    SourceCtrlTest() {
+        EXPECT_TRUE(m_port.Open());
+        m_engine.Init(&m_port, &m_config, &m_log);
+        m_source.Init(&m_port, &m_config.GetValues(), nullptr, &m_engine, &m_log);
+    }
+
+    CMainSupply& Supply() { return m_source.GetMainSupply(); }
+
+    plat::VirtualClock m_clock;
+    plat::ClockScope m_clockScope{m_clock};
+    CEventLog m_log;
+    plat::ScriptedPifDriver m_driver;
+    CPifPort m_port{m_driver};
+    CConfigIni m_config;
+    CAdcEngine m_engine;
+    CSourceCtrl m_source;
+};
+
+TEST_F(SourceCtrlTest, DualSetupClampsCurrentAndVoltage) {
+    EXPECT_EQ(m_source.SetupDual16A50V(1, 2, 20.0f, 3, 4, 0.5f, 60.0f, 10.0f), 100);
+    EXPECT_FLOAT_EQ(m_source.m_fQuarterCurrent, 8.0f);
+    EXPECT_FLOAT_EQ(m_source.m_fVoltageLimit, 48.0f);
+    EXPECT_FLOAT_EQ(m_source.m_fVoltageLimitP, 23.0f);
+    EXPECT_FLOAT_EQ(m_source.m_fVoltageMax, 60.0f);
+    EXPECT_FLOAT_EQ(m_source.m_fHalfCurrent, 0.5f);
+    EXPECT_FLOAT_EQ(m_source.m_fHalfCurrentP, 0.5f);
+    EXPECT_EQ(m_source.m_nCurrentRange, 0);
+    EXPECT_EQ(m_source.m_nCurrentRange2, 1);
+    EXPECT_EQ(m_source.m_nOutput2Opt, 1);
+    EXPECT_EQ(m_source.m_abCurrentMux, (std::array<uint8_t, 5>{1, 0, 2, 3, 4}));
+}
+
+TEST_F(SourceCtrlTest, YdnSetupsPutThePhaseMasksFirst) {
+    struct Case {
+        int phase;
+        uint8_t p0, p1;
+    };
+    for (const Case& c : {Case{2, 4, 8}, Case{4, 8, 2}, Case{8, 2, 4}, Case{1, 0, 0}}) {
+        EXPECT_EQ(m_source.SetupYdnMode(c.phase, 1.0f, 5, 6, 1.0f, 10.0f, 10.0f), 100);
+        EXPECT_EQ(m_source.m_abCurrentMux,
+                  (std::array<uint8_t, 5>{c.p0, c.p1, static_cast<uint8_t>(c.phase), 5, 6}))
+            << c.phase;
+        EXPECT_EQ(m_source.m_nSourceSelect, 0);
+        EXPECT_EQ(m_source.m_nEvalMode, 0);
+        EXPECT_EQ(m_source.SetupZeroFlux(9, c.phase, 1.0f, 5, 6, 1.0f, 2.0f, true), 100);
+        EXPECT_EQ(m_source.m_abCurrentMux[0], c.p0);
+        EXPECT_EQ(m_source.m_abCurrentMux[1], c.p1);
+    }
+    EXPECT_EQ(m_source.SetupZeroFlux(9, 2, 1.0f, 5, 6, 1.0f, 2.0f, false), 100);
+    EXPECT_EQ(m_source.m_abCurrentMux, (std::array<uint8_t, 5>{9, 0, 2, 5, 6}));
+    EXPECT_EQ(m_source.m_nSourceSelect, 1);
+}
+
+TEST_F(SourceCtrlTest, SmallCurrentsOfThe100VSetupUseTheLowRanges) {
+    struct Case {
+        float i;
+        int range;
+        float quarter;
+        int select;
+        uint8_t second;
+    };
+    const Case cases[] = {{0.1f, 2, 0.1f, 0, 0},
+                          {0.01f, 3, 0.02f, 0, 0},
+                          {1.0f, 1, 0.25f, 3, 7},
+                          {8.0f, 0, 2.0f, 3, 7}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(m_source.Setup16A100V(7, 9, 3, c.i, 20.0f, 0.0f), 100);
+        EXPECT_EQ(m_source.m_nCurrentRange, c.range) << c.i;
+        EXPECT_FLOAT_EQ(m_source.m_fQuarterCurrent, c.quarter) << c.i;
+        EXPECT_EQ(m_source.m_nSourceSelect, c.select) << c.i;
+        EXPECT_EQ(m_source.m_abCurrentMux[1], c.second) << c.i;
+        EXPECT_EQ(m_source.m_abCurrentMux[3], c.second) << c.i;
+        EXPECT_EQ(m_source.m_nShortMask, 3);
+        EXPECT_FALSE(m_source.m_bLimitVoltage);
+    }
+}
+
+TEST_F(SourceCtrlTest, The32ASetupSharesTheCurrentOverBothPairs) {
+    EXPECT_EQ(m_source.Setup32A50V(1, 2, 0, 40.0f, 10.0f, 150.0f), 20);
+    EXPECT_FLOAT_EQ(m_source.m_fTestCurrent, 32.0f);
+    EXPECT_FLOAT_EQ(m_source.m_fHalfCurrent, 16.0f);
+    EXPECT_FLOAT_EQ(m_source.m_fVoltageLimitP, 10.0f);
+    EXPECT_TRUE(m_source.m_bLimitVoltage);
+    EXPECT_FLOAT_EQ(m_source.m_fLimitVoltage, 100.0f);
+    EXPECT_TRUE(m_source.m_bRequestFlag);
+    EXPECT_EQ(m_source.m_abCurrentMux, (std::array<uint8_t, 5>{1, 1, 2, 1, 2}));
+    EXPECT_EQ(m_source.SetupModes15And16(3, 4, 1, 5, 0.5f, 10.0f, 0.0f), 20);
+    EXPECT_EQ(m_source.m_nSourceSelect, 10);
+    EXPECT_EQ(m_source.m_nLpsMode, 5);
+    EXPECT_EQ(m_source.m_nCurrentRange, 1);
+    EXPECT_EQ(m_source.m_abCurrentMux, (std::array<uint8_t, 5>{0, 3, 0, 3, 4}));
+}
+
+TEST_F(SourceCtrlTest, RatioSetupLimitsAmplitudeAndFrequency) {
+    EXPECT_EQ(m_source.SetupRatio(100.0f, 0.05f, 1.0f, false), 100);
+    EXPECT_NEAR(m_source.m_fAmplitude, 47.376f, 1e-3);
+    EXPECT_FLOAT_EQ(m_source.m_fFrequency, 5.0f);
+    EXPECT_NEAR(m_source.m_fAppliedVoltage, 49.876f, 1e-3);
+    EXPECT_NEAR(m_source.m_fOut2VoltageP, 49.876f, 1e-3);
+    EXPECT_EQ(m_source.m_nVoltageRange, 0);
+    EXPECT_EQ(m_source.m_nSourceSelect, 4);
+    EXPECT_EQ(m_source.SetupRatio(0.5f, 2.0f, 50.0f, true), 100);
+    EXPECT_FLOAT_EQ(m_source.m_fTestCurrent, 0.8f);
+    EXPECT_FLOAT_EQ(m_source.m_fAppliedVoltage, 10.0f);
+    EXPECT_EQ(m_source.m_nVoltageRange, 2);
+    EXPECT_EQ(m_source.m_nSourceSelect, 6);
+}
+
+TEST_F(SourceCtrlTest, SetupsRefuseWhatWouldDivideByZeroOrRegulateOnNoise) {
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    ASSERT_EQ(m_source.SetupRatio(10.0f, 0.5f, 50.0f, false), 100);
+    EXPECT_EQ(m_source.SetupRatio(10.0f, 0.0f, 50.0f, false), CSourceCtrl::SETUP_REFUSED);
+    EXPECT_EQ(m_source.SetupRatio(10.0f, -1.0f, 50.0f, false), CSourceCtrl::SETUP_REFUSED);
+    EXPECT_EQ(m_source.SetupRatio(nan, 0.5f, 50.0f, false), CSourceCtrl::SETUP_REFUSED);
+    EXPECT_FLOAT_EQ(m_source.m_fTestCurrent, 0.5f);
+    EXPECT_EQ(m_source.SetupZeroFlux(1, 2, 1.0f, 3, 4, 1.0f, 0.0f, false),
+              CSourceCtrl::SETUP_REFUSED);
+    EXPECT_EQ(m_source.SetupDual16A50V(1, 2, nan, 3, 4, 1.0f, 10.0f, 10.0f),
+              CSourceCtrl::SETUP_REFUSED);
+    EXPECT_EQ(m_source.Setup16A100V(1, 2, 0, 1.0f, nan, 0.0f), CSourceCtrl::SETUP_REFUSED);
+}
+
+TEST_F(SourceCtrlTest, SelectFollowsTheEnablesOfTheLastApply) {
+    ASSERT_TRUE(Supply().Apply(true, false));
+    EXPECT_FALSE(m_source.Select(3, 0));
+    EXPECT_EQ(m_source.GetSelectedMode(), 255);
+    m_source.Update();
+    EXPECT_TRUE(m_source.IsOutputActive());
+    // Switched off: a selection may follow at once, before the next second's update.
+    ASSERT_TRUE(Supply().Apply(false, false));
+    EXPECT_TRUE(m_source.IsOutputActive());
+    EXPECT_TRUE(m_source.Select(3, 0));
+    EXPECT_EQ(m_source.GetSelectedMode(), 3);
+    EXPECT_EQ(m_engine.GetMeasMode(), 3);
+    m_source.Stop();
+    EXPECT_FALSE(m_source.IsOutputActive());
+}
+
+TEST_F(SourceCtrlTest, RegulationStepsWithinTheBoundsAndSendsTheTable) {
+    m_source.m_bRegulate = true;
+    m_source.m_bRegA01 = true;
+    m_source.m_fStepA01 = 0.5f;
+    m_source.m_fMinA01 = 0.0f;
+    m_source.m_fMaxA01 = 1.2f;
+    m_source.m_bRegC01 = true;
+    m_source.m_fStepC01 = 1.0f;
+    m_source.m_fMaxC01 = 2.5f;
+    m_driver.TakeRecords();
+    for (int i = 0; i < 4; ++i) {
+        m_source.Regulate();
+    }
+    EXPECT_FLOAT_EQ(Supply().GetValueA(0), 1.2f);
+    EXPECT_FLOAT_EQ(Supply().GetValueA(1), 1.2f);
+    EXPECT_FLOAT_EQ(Supply().GetValueC(0), 2.5f);
+    EXPECT_EQ(m_driver.TakeWrites().size(), 4u);
+    // Crossing bounds: the lower one wins.
+    m_source.m_fMinA01 = 2.0f;
+    m_source.m_fMaxA01 = 1.0f;
+    m_source.Regulate();
+    EXPECT_FLOAT_EQ(Supply().GetValueA(0), 2.0f);
+    m_driver.TakeRecords();
+    m_source.m_bRegulate = false;
+    m_source.Regulate();
+    EXPECT_TRUE(m_driver.TakeWrites().empty());
+}
+
+TEST_F(SourceCtrlTest, TrackingRaisesASmallSetpointSlowly) {
+    m_source.m_bRegulate = true;
+    m_source.m_bRegA2Track = true;
+    m_source.m_fMaxA2 = 10.0f;
+    m_source.m_fStepA2 = 1.0f;
+    ASSERT_TRUE(Supply().SetChannel(2, 0.4f, 0.0f, 0.0f));
+    m_source.Regulate();
+    EXPECT_NEAR(Supply().GetValueA(2), 0.405f, 1e-6);
+    // No current bound: the smallest step, not a division by zero.
+    ASSERT_TRUE(Supply().SetChannel(2, 1.0f, 0.0f, 0.0f));
+    m_source.Regulate();
+    EXPECT_NEAR(Supply().GetValueA(2), 1.01f, 1e-6);
+}
+
+TEST_F(SourceCtrlTest, AFluxTripSwitchesOffOnceAndStopsTheVoltageLoops) {
+    m_source.m_bRegulate = true;
+    m_source.m_bRegA01 = true;
+    m_source.m_fStepA01 = 0.1f;
+    m_source.m_fMaxA01 = 50.0f;
+    m_source.m_bTripEnable = true;
+    m_source.m_fTripHigh = 0.5f;
+    m_source.m_fTripLow = -0.5f;
+    ASSERT_TRUE(Supply().SetChannel(0, 5.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(Supply().Apply(true, true));
+    m_engine.m_fFlux = 0.2f;
+    m_source.Regulate();
+    EXPECT_FALSE(m_source.m_bTripped);
+    EXPECT_NEAR(Supply().GetValueA(0), 5.1f, 1e-5);
+    m_engine.m_fFlux = 0.6f;
+    m_source.Regulate();
+    EXPECT_TRUE(m_source.m_bTripped);
+    EXPECT_FLOAT_EQ(m_engine.m_fFluxAtTrip.load(), 0.6f);
+    EXPECT_FALSE(Supply().GetEnable1());
+    EXPECT_FLOAT_EQ(Supply().GetValueA(0), 0.0f);
+    EXPECT_FALSE(m_source.m_bRegA01);
+    EXPECT_FALSE(m_source.m_bTripEnable);
+    m_source.Regulate();
+    EXPECT_FLOAT_EQ(Supply().GetValueA(0), 0.0f);
+}
+
+TEST_F(SourceCtrlTest, ClearFlagsLeavesTheTripWatch) {
+    m_source.m_bRegulate = m_source.m_bRamp = m_source.m_bVoltageGate = true;
+    m_source.m_bRegAmplitude = m_source.m_bFollowCurrent2 = true;
+    m_source.m_bTripEnable = true;
+    m_source.ClearFlags();
+    EXPECT_FALSE(m_source.m_bRegulate || m_source.m_bRamp || m_source.m_bVoltageGate ||
+                 m_source.m_bRegAmplitude || m_source.m_bFollowCurrent2);
+    EXPECT_TRUE(m_source.m_bTripEnable);
+}
+
+}  // namespace

@@ -1,0 +1,233 @@
+// Scenario files and presets, the hardware they build, and the runtime switch panel.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/base/TextCodec.h"
+#include "platform/base/VirtualClock.h"
+#include "sim/ControlPanel.h"
+#include "sim/Scenario.h"
+
+namespace sim {
+namespace {
+
+ScenarioSpec Loaded(const ScenarioResult& result) {
+    EXPECT_TRUE(result.spec) << result.error;
+    return result.spec ? *result.spec : ScenarioSpec{};
+}
+
+TEST(ScenarioTest, EveryPresetLoadsAndBuildsItsHardware) {
+    plat::VirtualClock clock;
+    for (std::string_view name : PresetNames()) {
+        SCOPED_TRACE(std::string(name));
+        const ScenarioResult result = LoadScenario(name);
+        ASSERT_TRUE(result.spec) << result.error;
+        EXPECT_EQ(result.spec->name, name);
+        auto hardware = BuildHardware(clock, *result.spec);
+        EXPECT_TRUE(hardware->Pif().Open());
+    }
+    EXPECT_EQ(PresetNames().size(), 7u);
+}
+
+TEST(ScenarioTest, PresetValuesAreTheDesignsDevices) {
+    const ScenarioSpec& ynd11 = Loaded(LoadScenario("ynd11_oltc"));
+    EXPECT_EQ(ynd11.dut, DutKind::Transformer);
+    EXPECT_EQ(ynd11.transformer.hv.connection, Connection::Yn);
+    EXPECT_EQ(ynd11.transformer.lv.connection, Connection::D);
+    EXPECT_EQ(ynd11.transformer.clock, 11);
+    EXPECT_EQ(ynd11.transformer.tap.positions, 17);
+    EXPECT_EQ(ynd11.tapChanger.position, 9);
+    EXPECT_EQ(ynd11.tapChanger.kind, TapChangerKind::OnLoad);
+    EXPECT_DOUBLE_EQ(ynd11.tapChanger.transitionOhms, 3.0);
+    EXPECT_DOUBLE_EQ(ynd11.saturation.remanence, 0.6);
+    // R_HV phase = 0.532 + (17 - p) x 0.0085 Ohm.
+    EXPECT_NEAR(ynd11.transformer.hv.phaseOhms +
+                    (ynd11.transformer.tap.nominal - 1) * ynd11.transformer.tap.ohmsPerStep,
+                0.532 + 16 * 0.0085, 1e-12);
+
+    const ScenarioSpec& dyn5 = Loaded(LoadScenario("dyn5_dist"));
+    EXPECT_EQ(dyn5.transformer.lv.material, Material::Aluminium);
+    EXPECT_EQ(dyn5.tapChanger.kind, TapChangerKind::OffCircuit);
+    EXPECT_NEAR(dyn5.transformer.hv.ratedVolts / (dyn5.transformer.lv.ratedVolts / std::sqrt(3.0)),
+                86.603, 1e-3);
+
+    const ScenarioSpec& box = Loaded(LoadScenario("resistor_box"));
+    EXPECT_EQ(box.dut, DutKind::ResistorBox);
+    EXPECT_EQ(box.fixture, FixtureKind::Classic);
+    EXPECT_DOUBLE_EQ(box.resistorBox.r2, 0.1);
+
+    EXPECT_EQ(Loaded(LoadScenario("cal_current")).fixture, FixtureKind::CalCurrent);
+    EXPECT_EQ(Loaded(LoadScenario("no_dut")).dut, DutKind::None);
+}
+
+// The shipped example files say what the presets say.
+TEST(ScenarioTest, ShippedFilesMatchThePresets) {
+    const std::filesystem::path folder =
+        std::filesystem::path(TESTSET_RESOURCE_DIR).parent_path() / "scenarios";
+    for (std::string_view name : PresetNames()) {
+        SCOPED_TRACE(std::string(name));
+        std::ifstream file(folder / (std::string(name) + ".scn"));
+        ASSERT_TRUE(file.good());
+        std::string lines;
+        for (std::string line; std::getline(file, line);) {
+            if (!line.empty() && line.front() != '#')
+                lines += line + "\n";
+        }
+        EXPECT_EQ(lines, PresetText(name));
+        EXPECT_TRUE(LoadScenarioFile(folder / (std::string(name) + ".scn")).spec);
+    }
+}
+
+TEST(ScenarioTest, PresetFirstThenLaterLinesOverrideWithKeysInAnyCase) {
+    const ScenarioSpec& spec =
+        Loaded(ParseScenario("# a comment\r\n"
+                             "SIM.Seed = 42\r\n"
+                             "dut.hv.phase_ohms=0.5\r\n"
+                             "preset=ynd11_oltc\r\n"
+                             "\r\n"
+                             "Dut.HV.Phase_Ohms=0.7\r\n"
+                             "sim.noise=ideal\r\n"
+                             "node.1=unplugged\n"
+                             "probe.int.2=65.5\n"
+                             "fault.ovp=sustained\n",
+                             "test.scn"));
+    EXPECT_EQ(spec.seed, 42u);
+    EXPECT_DOUBLE_EQ(spec.transformer.hv.phaseOhms, 0.7);
+    EXPECT_EQ(spec.transformer.clock, 11);
+    EXPECT_EQ(spec.noise, NoiseProfile::Ideal);
+    EXPECT_EQ(spec.name, "test.scn");
+    ASSERT_EQ(spec.switches.size(), 3u);
+    EXPECT_EQ(spec.switches[1].text, "probe.int.2=65.5");
+}
+
+TEST(ScenarioTest, BadLinesStopTheLoadNamingKeyAndLine) {
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"preset=no_dut\n\ndut.colour=red\n", "s.scn, line 3: key 'dut.colour': unknown key"},
+        {"sim.seed=-1\n", "s.scn, line 1: key 'sim.seed'"},
+        {"dut.r1=0\n", "line 1: key 'dut.r1': expected a number from 1e-06 to 1e+06"},
+        {"dut=transformer\ndut.hv.phase_ohms=nan\n", "s.scn, line 2: key 'dut.hv.phase_ohms'"},
+        {"dut.clock=12\n", "line 1: key 'dut.clock'"},
+        {"fixture=bench\n", "line 1: key 'fixture': expected one of standard"},
+        {"preset=ynd22\n", "line 1: key 'preset': no preset named 'ynd22'"},
+        {"preset=no_dut\npreset=no_dut\n", "line 2: key 'preset'"},
+        {"just words\n", "line 1: 'just words' is not a key=value line"},
+        {"fault.ovp=maybe\n", "line 1: key 'fault.ovp': switch 'fault.ovp' takes pulse"},
+        {"calibrator.volts=1\n", "line 1: key 'calibrator.volts': unknown key"},
+        // Yy with an odd clock cannot be wound.
+        {"preset=ynd11_oltc\n# Yy11\ndut.lv.connection=yn\n",
+         "s.scn, line 3: key 'dut.lv.connection'"},
+        {"preset=ynd11_oltc\ndut.lv.connection=yn\ndut.clock=1\n",
+         "s.scn, line 3: key 'dut.clock'"},
+        {"preset=ynd11_oltc\noltc.position=18\n", "line 2: key 'oltc.position': position beyond"},
+        {"preset=dyn5_dist\noltc.nominal=6\n",
+         "line 2: key 'oltc.nominal': nominal position beyond"},
+        {"dut=none\nfixture=op\xe9n\n", "s.scn, line 2: a character outside plain ASCII"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const ScenarioResult result = ParseScenario(c.text, "s.scn");
+        EXPECT_FALSE(result.spec);
+        EXPECT_NE(result.error.find(c.message), std::string::npos) << result.error;
+    }
+}
+
+TEST(ScenarioTest, Utf16FilesLoadAndMissingFilesAreNamed) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("scenario_test_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream file(dir / "wide.scn", std::ios::binary);
+        file << plat::EncodeUtf16Le(L"preset=resistor_box\r\ndut.r3=2.5\r\n", plat::Bom::With);
+    }
+    EXPECT_DOUBLE_EQ(Loaded(LoadScenario((dir / "wide.scn").string())).resistorBox.r3, 2.5);
+    const ScenarioResult missing = LoadScenario((dir / "none.scn").string());
+    EXPECT_FALSE(missing.spec);
+    EXPECT_NE(missing.error.find("none.scn"), std::string::npos);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(ControlPanelTest, SwitchLinesActOrSayWhyNot) {
+    plat::VirtualClock clock;
+    auto hardware = BuildHardware(clock, Loaded(LoadScenario("ynd11_oltc")));
+    ControlPanel panel(*hardware);
+    struct Case {
+        const char* line;
+        const char* refusal;  // nullptr: accepted
+    };
+    const Case cases[] = {
+        {"interlock=open", nullptr},
+        {" interlock = closed ", nullptr},
+        {"emergency=pressed", nullptr},
+        {"emergency=released", nullptr},
+        {"lv_short=on", nullptr},
+        {"lv_short=off", nullptr},
+        {"fault.ovp=pulse", nullptr},
+        {"fault.adc_link=ch2", nullptr},
+        {"fault.adc_link=off", nullptr},
+        {"fault.stuck_relay=22:open", nullptr},
+        {"fault.stuck_relay=22:off", nullptr},
+        {"fault.ac_offset=1.5", nullptr},
+        {"fault.watchdog=off", nullptr},
+        {"port_fail=off", nullptr},
+        {"ambient_c=25", nullptr},
+        {"probe.int.5=unplugged", nullptr},
+        {"probe.node.3.7=40", nullptr},
+        {"node.0=unplugged", nullptr},
+        {"interlock=ajar", "switch 'interlock' takes open or closed, not 'ajar'"},
+        {"fault.stuck_relay=40:open", "switch 'fault.stuck_relay' takes"},
+        {"fault.adc_link=ch4", "switch 'fault.adc_link' takes"},
+        {"probe.int.6=20", "unknown switch 'probe.int.6'"},
+        {"node.4=plugged", "unknown switch 'node.4'"},
+        {"tap=up", "switch 'tap' is not modelled by the simulator yet"},
+        {"warp=9", "unknown switch 'warp'"},
+        {"interlock", "'interlock' is not a name=value line"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const auto refusal = panel.Apply(c.line);
+        if (c.refusal == nullptr)
+            EXPECT_FALSE(refusal) << *refusal;
+        else
+            EXPECT_NE(refusal.value_or("").find(c.refusal), std::string::npos)
+                << refusal.value_or("(accepted)");
+    }
+}
+
+TEST(ControlPanelTest, LvShortNeedsAFixtureWithBars) {
+    plat::VirtualClock clock;
+    auto hardware = BuildHardware(clock, Loaded(LoadScenario("resistor_box")));
+    ControlPanel panel(*hardware);
+    EXPECT_EQ(panel.Apply("lv_short=on").value_or(""),
+              "'lv_short=on': the fixture has no LV short bars");
+}
+
+// The panel's switches reach the safety board's alarm register.
+TEST(ControlPanelTest, InterlockAndEmergencyShowInTheAlarmRegister) {
+    plat::VirtualClock clock;
+    auto hardware = BuildHardware(clock, Loaded(LoadScenario("no_dut")));
+    ASSERT_TRUE(hardware->Pif().Open());
+    ControlPanel panel(*hardware);
+    auto alarms = [&] {
+        uint16_t word = 152;
+        EXPECT_EQ(hardware->Pif().Transfer(plat::IPifDriver::kReadCode, {&word, 1}), 2);
+        return word >> 8;
+    };
+    EXPECT_EQ(alarms() & 0x06, 0);
+    EXPECT_FALSE(panel.Apply("interlock=open"));
+    EXPECT_EQ(alarms() & 0x06, 0x02);
+    EXPECT_FALSE(panel.Apply("interlock=closed"));
+    EXPECT_FALSE(panel.Apply("emergency=pressed"));
+    EXPECT_EQ(alarms() & 0x06, 0x06);
+}
+
+}  // namespace
+}  // namespace sim
