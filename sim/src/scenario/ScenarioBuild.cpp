@@ -18,9 +18,11 @@ Fixture::Kind CircuitFixture(FixtureKind kind) {
             return Fixture::Kind::ClassicFast;
         case FixtureKind::LvShort:
             return Fixture::Kind::LvShort;
-        case FixtureKind::Open:
         case FixtureKind::CalVoltage:
+            return Fixture::Kind::CalVoltage;
         case FixtureKind::CalCurrent:
+            return Fixture::Kind::CalCurrent;
+        case FixtureKind::Open:
             break;
     }
     return Fixture::Kind::Open;
