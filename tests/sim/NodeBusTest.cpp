@@ -93,6 +93,38 @@ TEST(NodeBusTest, RegisterReadsFollowThePollsInFrameOrder) {
     EXPECT_EQ(again[22], 0xA3);
 }
 
+// A probe placed on the device under test reads the temperature there, every 100 ms; without
+// a thermal model behind the circuit it reads the room; a fixed value takes it off again.
+TEST(NodeBusTest, ProbePlacedOnTheDeviceReadsItsTemperature) {
+    Rig rig;
+    rig.hardware->SetNodePlugged(1, true);
+    rig.fake->answer.hasTemperatures = true;
+    rig.fake->answer.positionCelsius[static_cast<std::size_t>(ProbePosition::Winding)] = 100.0;
+    rig.AdvanceMs(200);
+    rig.hardware->SetNodeProbePosition(1, 0, ProbePosition::Winding);
+    std::vector<uint8_t> frame = PollFrame(2);
+    frame.push_back((1 << 5) | 1);  // probe 0 sits in register 1
+    SendFrame(rig, frame);
+    std::vector<uint8_t> v = Replies(rig, 20);
+    EXPECT_EQ(v[17], 0x17);  // 138.5 ohms: value 6051 (0x17A3)
+    EXPECT_EQ(v[18], 0xA3);
+
+    rig.fake->answer.hasTemperatures = false;
+    rig.AdvanceMs(200);
+    Rerun(rig);
+    v = Replies(rig, 20);
+    EXPECT_EQ(v[17], 0x12);  // 20 degrees C: 4710 (0x1266)
+    EXPECT_EQ(v[18], 0x66);
+
+    rig.hardware->SetNodeProbe(1, 0, 100.0);
+    rig.fake->answer.hasTemperatures = true;
+    rig.fake->answer.positionCelsius[static_cast<std::size_t>(ProbePosition::Winding)] = 20.0;
+    rig.AdvanceMs(200);
+    Rerun(rig);
+    v = Replies(rig, 20);
+    EXPECT_EQ(v[17], 0x17);
+}
+
 TEST(NodeBusTest, ConfigurationRegistersReadAndWrite) {
     Rig rig;
     rig.hardware->SetNodePlugged(0, true);

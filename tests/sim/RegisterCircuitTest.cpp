@@ -3,6 +3,7 @@
 // resistance and turns ratio.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -138,6 +139,13 @@ public:
         return out;
     }
 
+    uint8_t Read(uint8_t reg) {
+        std::vector<uint16_t> words = {reg};
+        EXPECT_EQ(m_hardware->Pif().Transfer(plat::IPifDriver::kReadCode, words), 2);
+        return static_cast<uint8_t>(words[0] >> 8);
+    }
+    Hardware& Get() { return *m_hardware; }
+
 private:
     plat::VirtualClock m_clock;
     std::unique_ptr<Hardware> m_hardware;
@@ -232,6 +240,129 @@ INSTANTIATE_TEST_SUITE_P(
                                 Terminal::H2, Terminal::H0, Terminal::X2, Terminal::X0, 0x13, 12.5,
                                 110.0 / 21.0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace sim
+
+namespace sim {
+namespace {
+
+// A small single-phase winding charged at 1 A from 30 V, as the resistance measurement does,
+// read every `stepMs`: (voltage, current) at the end of each read.
+class WindingCharge {
+public:
+    explicit WindingCharge(const TapSpec& tap = {}) {
+        TransformerSpec spec;
+        spec.tap = tap;
+        spec.ratedVa = 25e3;
+        spec.ukPercent = 3.5;
+        spec.hv = {Connection::Single, 600.0, 1.8, Material::Copper};
+        spec.lv = {Connection::Single, 23.0, 0.0052, Material::Copper};
+        spec.core.i0Percent = 1.0;
+        spec.core.remanencePu = -0.6;
+        std::string error;
+        auto circuit = std::make_unique<Circuit>();
+        circuit->SetDevice(TransformerModel::Create(spec, error));
+        m_rig = std::make_unique<BoardRig>(std::move(circuit));
+        BoardRig& rig = *m_rig;
+        rig.Write({Word(0x64, 0x01)});
+        // Channel 0: a = 30 V, b = 5 V, c = 1.0005 A.
+        rig.ChannelTable(0, 0, {{{4213, 702, 933}, {0, 0, 0}, {0, 0, 0}}});
+        rig.OutputStages(0x01);
+        rig.Relays({1, 3, TerminalRelay(2, Terminal::H1), TerminalRelay(0, Terminal::H0)}, false);
+        rig.Mux(0x11, Terminal::H1, Terminal::H0, Terminal::X1, Terminal::X0);
+        rig.StartConverters({2, 2, 5, 5}, {0x78, 0x78, 0x10, 0x10});
+    }
+
+    // Codes of every row over `ms`, read every `stepMs`.
+    std::vector<std::array<int32_t, 4>> Run(int ms, int stepMs) {
+        std::vector<std::array<int32_t, 4>> rows;
+        for (int t = 0; t < ms; t += stepMs) {
+            m_rig->AdvanceMs(stepMs);
+            const uint8_t count = m_rig->Read(137);
+            for (const auto& row : m_rig->Rows(2u * count)) {
+                rows.push_back(row);
+            }
+        }
+        return rows;
+    }
+    BoardRig& Rig() { return *m_rig; }
+
+    static double Volts(const std::array<int32_t, 4>& row) { return row[0] / kFullCount * 125.0; }
+    static double Amps(const std::array<int32_t, 4>& row) {
+        return row[2] / kFullCount * 5.0 / 32.0 / 0.005;
+    }
+
+private:
+    std::unique_ptr<BoardRig> m_rig;
+};
+
+TEST(RegisterCircuit, WindingChargeHoldsTheVoltageUntilTheCoreSaturates) {
+    WindingCharge charge;
+    const auto rows = charge.Run(1500, 10);
+    ASSERT_GT(rows.size(), 10000u);
+    // Early on, the supply sits at its 30 V with the magnetising current far below 1 A.
+    EXPECT_NEAR(WindingCharge::Volts(rows[100]), 30.0, 0.5);
+    EXPECT_LT(WindingCharge::Amps(rows[100]), 0.5);
+    // Then constant current, with R x I across the winding.
+    const auto& last = rows.back();
+    EXPECT_NEAR(WindingCharge::Amps(last), 933 / 790.7812 - 0.179372, 1e-3);
+    EXPECT_NEAR(WindingCharge::Volts(last) / WindingCharge::Amps(last), 1.8, 1.8 * 2e-3);
+    EXPECT_EQ(charge.Rig().Read(152) & 0x10, 0);
+
+    // A current lead that comes off: the winding's current ends in the clamps, an OVP event.
+    ASSERT_TRUE(charge.Rig().Get().SetOpenConductor(1, false, true));
+    charge.Rig().AdvanceMs(20);
+    EXPECT_EQ(charge.Rig().Read(152) & 0x10, 0x10);
+}
+
+// A tap change under a steady current: through the transition resistors the current dips and
+// recovers; a diverter that opens instead ends in OVP.
+TEST(RegisterCircuit, TapChangeUnderCurrentDipsOrInterrupts) {
+    struct Case {
+        const char* name;
+        double interruptionMs;
+        bool ovp;
+    };
+    for (const Case& c : {Case{"healthy", 0.0, false}, Case{"interrupting", 20.0, true}}) {
+        TapSpec tap;
+        tap.positions = 5;
+        tap.nominal = 3;
+        tap.stepPercent = 2.5;
+        tap.ohmsPerStep = 0.05;
+        tap.transitionOhms = 3.0;
+        tap.interruptionMs = c.interruptionMs;
+        WindingCharge charge(tap);
+        (void)charge.Run(1500, 10);
+        // Charged: the regulator down to a = 2 V, just above R x I, as for a tap capture.
+        charge.Rig().ChannelTable(0, 0, {{{281, 702, 933}, {0, 0, 0}, {0, 0, 0}}});
+        (void)charge.Run(500, 10);
+        charge.Rig().Write({Word(0x66, 0xC0), Word(0x66, 0x90)});
+        const auto rows = charge.Run(5000, 10);
+        double least = 10.0;
+        for (const auto& row : rows) {
+            least = std::min(least, WindingCharge::Amps(row));
+        }
+        EXPECT_EQ(charge.Rig().Read(152) & 0x10, c.ovp ? 0x10 : 0) << c.name;
+        EXPECT_EQ(charge.Rig().Read(153) & 0x80, 0x80) << c.name;
+        if (!c.ovp) {
+            EXPECT_LT(least, 0.95) << c.name;
+            EXPECT_NEAR(WindingCharge::Amps(rows.back()), 1.0, 1e-2) << c.name;
+        }
+    }
+}
+
+TEST(RegisterCircuit, WindingChargeIsTheSameWhateverTheReadChunking) {
+    WindingCharge fine;
+    WindingCharge coarse;
+    const auto a = fine.Run(600, 10);
+    const auto b = coarse.Run(600, 30);
+    const size_t n = std::min(a.size(), b.size());
+    ASSERT_GT(n, 4000u);
+    for (size_t i = 0; i < n; ++i) {
+        ASSERT_EQ(a[i], b[i]) << i;
+    }
+}
 
 }  // namespace
 }  // namespace sim

@@ -13,7 +13,6 @@
 #include "sim/src/circuit/MnaSolver.h"
 #include "sim/src/circuit/Netlist.h"
 #include "sim/src/dut/Connections.h"
-#include "sim/src/dut/LinearCore.h"
 #include "sim/src/dut/TransformerModel.h"
 
 namespace sim {
@@ -240,30 +239,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ImpossibleCase{"clock_negative", Connection::Yn, Connection::Yn, -2}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Flux returning through the other limbs when one limb alone is magnetised: the pattern the
-// magnetic-balance test sees as induced voltages.
-TEST(LinearCore, OuterLimbFluxReturnsMostlyThroughTheMiddle) {
-    const CoreSpec core;
-    const double r = 1.0;
-    LinearCore linear({r * core.outerLimbFactor, r, r * core.outerLimbFactor},
-                      r * core.zeroSeqFactor);
-    struct Case {
-        int injected;
-        int other;
-        double low;
-        double high;
-    };
-    for (const Case& c : {Case{0, 1, 0.6, 0.9}, Case{0, 2, 0.1, 0.4}, Case{2, 1, 0.6, 0.9},
-                          Case{1, 0, 0.4, 0.6}, Case{1, 2, 0.4, 0.6}}) {
-        std::vector<double> mmf(3, 0.0);
-        mmf[static_cast<size_t>(c.injected)] = 100.0;
-        linear.Advance(mmf);
-        const double share = -linear.Flux(c.other) / linear.Flux(c.injected);
-        EXPECT_GT(share, c.low) << c.injected << " -> " << c.other;
-        EXPECT_LT(share, c.high) << c.injected << " -> " << c.other;
-    }
-}
-
 TEST(TransformerModel, RefusesImpossibleValues) {
     std::string error;
     TransformerSpec spec = ThreePhase(Connection::Yn, Connection::D, 11, 110e3, 21e3);
@@ -322,6 +297,36 @@ TEST(TransformerModel, ShortedLvDrawsTheRatedCurrentAtTheShortCircuitVoltage) {
     const double r = 0.600 + 0.070 * 3.0242 * 3.0242;
     const double expected = ratedPeak * 0.12 * zBase / std::hypot(x, r);
     EXPECT_NEAR(peak, expected, expected * 5e-3);
+}
+
+}  // namespace
+}  // namespace sim
+
+namespace sim {
+namespace {
+
+// The magnetic-balance test: one HV phase excited against the neutral, the voltages induced in
+// the other phases show how its flux returns through the other limbs. The remanence left in
+// the outer limbs does not disturb the small-signal pattern.
+TEST(TransformerModel, MagneticBalancePatternOfAThreeLimbCore) {
+    struct Case {
+        Terminal injected;
+        Terminal other;
+        double low;
+        double high;
+    };
+    for (const Case& c :
+         {Case{Terminal::H2, Terminal::H1, 0.4, 0.6}, Case{Terminal::H2, Terminal::H3, 0.4, 0.6},
+          Case{Terminal::H1, Terminal::H2, 0.6, 0.9}, Case{Terminal::H1, Terminal::H3, 0.1, 0.4},
+          Case{Terminal::H3, Terminal::H2, 0.6, 0.9}}) {
+        TransformerSpec spec = ThreePhase(Connection::Yn, Connection::Yn, 0, 110e3, 21e3);
+        spec.core.remanencePu = 0.6;
+        ThreePhaseRig rig(spec, TerminalPair{c.injected, Terminal::H0});
+        const auto v = rig.Run(30.0, 4, 4, {{c.injected, Terminal::H0}, {c.other, Terminal::H0}});
+        const double share = std::abs(v[1]) / std::abs(v[0]);
+        EXPECT_GT(share, c.low) << TerminalName(c.injected) << " -> " << TerminalName(c.other);
+        EXPECT_LT(share, c.high) << TerminalName(c.injected) << " -> " << TerminalName(c.other);
+    }
 }
 
 }  // namespace

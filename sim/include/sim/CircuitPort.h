@@ -3,6 +3,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <string_view>
+#include <utility>
 
 namespace sim {
 
@@ -21,6 +24,18 @@ inline constexpr std::size_t kBusCount = 4;  // B0..B3
 inline constexpr std::size_t kShuntLineCount =
     2;  // line A (converter channel 2), line B (channel 3)
 inline constexpr std::size_t kShuntSegmentCount = 3;  // R_a, R_b, R_c from the bus end
+
+// Where a temperature probe sits on the transformer.
+enum class ProbePosition : uint8_t {
+    Ambient,
+    Oil,  // top oil
+    RadiatorTop,
+    RadiatorBottom,
+    Winding,  // HV winding
+    Core,
+    Others,  // away from the tank: the room
+};
+inline constexpr std::size_t kProbePositionCount = 7;
 
 enum class SupplyMode : uint8_t {
     Dc,        // register 0x64 = 0x01
@@ -81,6 +96,9 @@ struct CircuitOutputs {
     std::array<double, kOutputStageCount> stageVolts{};
     std::array<double, kBusCount> busVolts{};  // against the instrument common
     bool tapStepEnded = false;                 // a tap changer finished a step during this sample
+    // Temperatures at the probe positions, where the device under test has a thermal model.
+    bool hasTemperatures = false;
+    std::array<double, kProbePositionCount> positionCelsius{};
 };
 
 class CircuitPort {
@@ -90,8 +108,24 @@ public:
     // Advances the circuit by one sample, ending at inputs.sampleIndex. Called once for every
     // sample index, in increasing order.
     virtual void Step(const CircuitInputs& inputs, CircuitOutputs& outputs) = 0;
-    // Closes or opens the operator's LV short bars; false when the fixture has none.
+
+    // Operator actions and faults on the fixture and the device under test, between samples.
+    // False where this circuit has no such part or the action is refused.
+    // One tap step up (+1) or down (-1), or to a position (see TransformerModel).
+    virtual bool CommandTap(int step) { return false; }
+    virtual bool CommandTapTo(int position) { return false; }
     virtual bool SetLvShort(bool on) { return false; }
+    // "standard", "classic", "classic.fast", "lv_short", "open", "cal_voltage", "cal_current".
+    virtual bool SetFixture(std::string_view name) { return false; }
+    // A broken current or sense conductor in the cable of terminal index t.
+    virtual bool SetOpenConductor(std::size_t terminal, bool sense, bool open) { return false; }
+    // Cables clamped onto the wrong terminals: each pair of terminal indices exchanged. An
+    // empty list puts them right again.
+    virtual bool SetSwappedCables(std::span<const std::pair<std::size_t, std::size_t>> pairs) {
+        return false;
+    }
+    virtual void SetHeating(double watts) {}
+    virtual void SetAmbient(double celsius) {}
 };
 
 // Nothing connected and no load: a channel allowed to source sits at its voltage limit, every

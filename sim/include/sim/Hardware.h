@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/base/Clock.h"
@@ -33,28 +36,48 @@ public:
     plat::IAinDriver& Ain();
     plat::ICalibratorLink& CalibratorLink();
 
-    // Runtime switches.
-    void SetInterlockOpen(bool open);
-    void SetEmergency(bool pressed);
-    // False when the fixture has no LV short bars.
-    [[nodiscard]] bool SetLvShort(bool on);
-    void SetOvpFault(OvpFault fault);
-    void SetSupplyFail(bool on);
-    void SetSupplyFault(bool on);
-    void SetOvertemp(bool on);
-    void SetWatchdogFault(bool on);
-    // Converter links that fail, bit c for channel c.
+    // Runtime switches, one typed setter per switch (the panel's text names in brackets).
+    void SetInterlockOpen(bool open);  // interlock=open|closed
+    void SetEmergency(bool pressed);   // emergency=pressed|released
+    void SetOvpFault(OvpFault fault);  // fault.ovp=pulse|sustained|off
+    void SetSupplyFail(bool on);       // fault.supply_fail
+    void SetSupplyFault(bool on);      // fault.supply_fault
+    void SetOvertemp(bool on);         // fault.overtemp
+    void SetWatchdogFault(bool on);    // fault.watchdog
+    // Converter links that fail, bit c for channel c (fault.adc_link=all|chN).
     void SetAdcLinkFault(uint8_t channelMask);
-    // Every "PIF1:" transfer fails.
+    // Every "PIF1:" transfer fails (port_fail).
     void SetPortFail(bool on);
-    // nullopt frees the relay again.
+    // nullopt frees the relay again (fault.stuck_relay=R:open|closed).
     void SetStuckRelay(int relay, std::optional<bool> closed);
-    void SetAcOffset(double volts);
+    void SetAcOffset(double volts);  // fault.ac_offset=V
+    // The room: the instrument's heat sink and the device's thermal model (ambient_c=T).
     void SetAmbient(double celsius);
-    // Internal probe sockets 0..5; nullopt unplugs.
+    // Heating of the device under test, kW (heating_kw=P).
+    void SetHeating(double kilowatts);
+    // Internal probe sockets 0..5 at a fixed temperature; nullopt unplugs (probe.int.K=T).
     void SetInternalProbe(std::size_t socket, std::optional<double> celsius);
-    void SetNodePlugged(std::size_t node, bool plugged);
+    // An internal probe socket, or a node's probe, placed on the device under test: it reads
+    // the temperature there from now on (probe.int.K=POSITION). nullopt takes it off again.
+    void SetInternalProbePosition(std::size_t socket, std::optional<ProbePosition> position);
+    void SetNodeProbePosition(std::size_t node, std::size_t probe,
+                              std::optional<ProbePosition> position);
+    void SetNodePlugged(std::size_t node, bool plugged);  // node.N=plugged|unplugged
     void SetNodeProbe(std::size_t node, std::size_t probe, std::optional<double> celsius);
+
+    // Operator actions and faults on the fixture and the device under test. False when
+    // refused or when the circuit has no such part.
+    [[nodiscard]] bool CommandTap(int step);        // tap=up (+1) | down (-1)
+    [[nodiscard]] bool CommandTapTo(int position);  // tap=N
+    [[nodiscard]] bool SetLvShort(bool on);         // lv_short=on|off
+    // fixture=NAME: "standard", "classic", "classic.fast", "lv_short", "open", "cal_voltage",
+    // "cal_current".
+    [[nodiscard]] bool SetFixture(std::string_view name);
+    // fault.open=T:current|sense, T the terminal index (H0..H3 = 0..3, X0..X3 = 4..7).
+    [[nodiscard]] bool SetOpenConductor(std::size_t terminal, bool sense, bool open);
+    // fault.swap=T1:T2[,...]: the cables of each pair of terminal indices exchanged; an empty
+    // list puts them right. Refused when a terminal appears twice.
+    [[nodiscard]] bool SetSwappedCables(std::span<const std::pair<std::size_t, std::size_t>> pairs);
 
     // The last sample computed.
     int64_t SampleIndex();

@@ -20,8 +20,7 @@ namespace sim {
 
 enum class DutKind : uint8_t { None, ResistorBox, Transformer };
 
-// The fixtures a scenario may name. The calibration fixtures are accepted and kept; until their
-// models exist they leave the terminals open.
+// The fixtures a scenario may name.
 enum class FixtureKind : uint8_t {
     Standard,
     Classic,
@@ -35,7 +34,7 @@ enum class FixtureKind : uint8_t {
 enum class TapChangerKind : uint8_t { None, OnLoad, OffCircuit };
 
 // The tap changer's motion and diverter. The static part (positions, step, resistance per
-// step) also lives in the transformer's TapSpec, which is what the linear model uses.
+// step) lives in the transformer's TapSpec.
 struct TapChangerSpec {
     TapChangerKind kind = TapChangerKind::None;
     int position = 1;             // where the changer stands at start
@@ -44,15 +43,10 @@ struct TapChangerSpec {
     double interruptionMs = 0.0;  // fault: an open transition of this length, 0 none
 };
 
-// What a saturating core needs beyond the linear one.
+// The core's saturation and remanence, beyond its magnetising current.
 struct CoreSaturationSpec {
     double kneeRatio = 1.25;  // B_sat / B_nom
     double remanence = 0.0;   // initial remanent flux as a signed fraction of the nominal flux
-};
-
-struct ThermalSpec {
-    double windingCelsius = 20.0;
-    double oilCelsius = 20.0;
 };
 
 // A validated scenario: the simulated instrument's settings, the device under test, the fixture
@@ -70,7 +64,6 @@ struct ScenarioSpec {
     TransformerSpec transformer;
     TapChangerSpec tapChanger;
     CoreSaturationSpec saturation;
-    ThermalSpec thermal;
     FixtureKind fixture = FixtureKind::Standard;
     bool lvShortNeutral = false;
     // Probe, node and fault switches in file order, applied once the hardware is built.

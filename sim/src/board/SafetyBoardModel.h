@@ -55,6 +55,7 @@ public:
     void SetOvertemp(bool on) { m_overtemp = on; }
     void SetWatchdogFault(bool on) { m_watchdogFault = on; }
     void SetAmbient(double celsius) { m_ambient = celsius; }
+    double Ambient() const { return m_ambient; }
     // Probe sockets 0..5; nullopt unplugs.
     void SetInternalProbe(std::size_t socket, std::optional<double> celsius);
 

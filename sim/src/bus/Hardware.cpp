@@ -86,11 +86,51 @@ void Hardware::SetAcOffset(double volts) {
 }
 
 void Hardware::SetAmbient(double celsius) {
-    m_parts->board.Act([&](SimBoard& b) { b.SafetyBoard().SetAmbient(celsius); });
+    m_parts->board.Act([&](SimBoard& b) {
+        b.SafetyBoard().SetAmbient(celsius);
+        b.Circuit()->SetAmbient(celsius);
+    });
+}
+
+void Hardware::SetHeating(double kilowatts) {
+    m_parts->board.Act([&](SimBoard& b) { b.Circuit()->SetHeating(kilowatts * 1000.0); });
+}
+
+void Hardware::SetInternalProbePosition(std::size_t socket, std::optional<ProbePosition> position) {
+    m_parts->board.Act([&](SimBoard& b) { b.BindInternalProbe(socket, position); });
+}
+
+void Hardware::SetNodeProbePosition(std::size_t node, std::size_t probe,
+                                    std::optional<ProbePosition> position) {
+    m_parts->board.Act([&](SimBoard& b) { b.BindNodeProbe(node, probe, position); });
+}
+
+bool Hardware::CommandTap(int step) {
+    return m_parts->board.Act([&](SimBoard& b) { return b.Circuit()->CommandTap(step); });
+}
+
+bool Hardware::CommandTapTo(int position) {
+    return m_parts->board.Act([&](SimBoard& b) { return b.Circuit()->CommandTapTo(position); });
+}
+
+bool Hardware::SetFixture(std::string_view name) {
+    return m_parts->board.Act([&](SimBoard& b) { return b.Circuit()->SetFixture(name); });
+}
+
+bool Hardware::SetOpenConductor(std::size_t terminal, bool sense, bool open) {
+    return m_parts->board.Act(
+        [&](SimBoard& b) { return b.Circuit()->SetOpenConductor(terminal, sense, open); });
+}
+
+bool Hardware::SetSwappedCables(std::span<const std::pair<std::size_t, std::size_t>> pairs) {
+    return m_parts->board.Act([&](SimBoard& b) { return b.Circuit()->SetSwappedCables(pairs); });
 }
 
 void Hardware::SetInternalProbe(std::size_t socket, std::optional<double> celsius) {
-    m_parts->board.Act([&](SimBoard& b) { b.SafetyBoard().SetInternalProbe(socket, celsius); });
+    m_parts->board.Act([&](SimBoard& b) {
+        b.BindInternalProbe(socket, std::nullopt);
+        b.SafetyBoard().SetInternalProbe(socket, celsius);
+    });
 }
 
 void Hardware::SetNodePlugged(std::size_t node, bool plugged) {
@@ -102,6 +142,7 @@ void Hardware::SetNodePlugged(std::size_t node, bool plugged) {
 
 void Hardware::SetNodeProbe(std::size_t node, std::size_t probe, std::optional<double> celsius) {
     m_parts->board.Act([&](SimBoard& b) {
+        b.BindNodeProbe(node, probe, std::nullopt);
         if (node < NodeBusModel::kNodes)
             b.NodeBus().Node(node).SetProbe(probe, celsius);
     });

@@ -58,6 +58,42 @@ void SimBoard::Step(int64_t n) {
     m_supply.Observe(m_outputs);
     m_frontEnd.Sample(n, m_outputs);
     m_safetyBoard.Sample(n, m_outputs, in.voltageInputs);
+    if (n % SampleClock::kSlowStepSamples == 0)
+        ApplyProbePositions();
+}
+
+double SimBoard::PositionCelsius(ProbePosition position) const {
+    if (m_outputs.hasTemperatures)
+        return m_outputs.positionCelsius[static_cast<std::size_t>(position)];
+    return m_safetyBoard.Ambient();
+}
+
+void SimBoard::ApplyProbePositions() {
+    for (std::size_t socket = 0; socket < kProbeSockets; ++socket) {
+        if (const auto position = m_internalPositions[socket])
+            m_safetyBoard.SetInternalProbe(socket, PositionCelsius(*position));
+    }
+    for (std::size_t node = 0; node < NodeBusModel::kNodes; ++node) {
+        for (std::size_t probe = 0; probe < TempNode::kProbes; ++probe) {
+            if (const auto position = m_nodePositions[node][probe])
+                m_nodeBus.Node(node).SetProbe(probe, PositionCelsius(*position));
+        }
+    }
+}
+
+void SimBoard::BindInternalProbe(std::size_t socket, std::optional<ProbePosition> position) {
+    if (socket >= kProbeSockets)
+        return;
+    m_internalPositions[socket] = position;
+    ApplyProbePositions();
+}
+
+void SimBoard::BindNodeProbe(std::size_t node, std::size_t probe,
+                             std::optional<ProbePosition> position) {
+    if (node >= NodeBusModel::kNodes || probe >= TempNode::kProbes)
+        return;
+    m_nodePositions[node][probe] = position;
+    ApplyProbePositions();
 }
 
 bool SimBoard::PifOpen() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "sim/src/frontend/AdcFrontEnd.h"
 #include "sim/src/nodebus/AinModel.h"
 #include "sim/src/nodebus/NodeBusModel.h"
+#include "sim/src/nodebus/TempNode.h"
 #include "sim/src/supply/SupplyModel.h"
 
 namespace sim {
@@ -29,6 +31,9 @@ namespace sim {
 // calls.
 class SimBoard {
 public:
+    // Internal probe sockets that the operator plugs; 6 and 7 are the board's references.
+    static constexpr std::size_t kProbeSockets = 6;
+
     SimBoard(const plat::Clock& clock, const HardwareConfig& config,
              std::unique_ptr<CircuitPort> circuit);
 
@@ -64,10 +69,16 @@ public:
     const CircuitOutputs& LastOutputs() const { return m_outputs; }
     int64_t SampleIndex() const { return m_sample; }
     void SetPortFail(bool on) { m_portFail = on; }
+    // A probe socket (internal 0..5) or node probe that reads the temperature at a position of
+    // the device under test; nullopt leaves it to fixed values.
+    void BindInternalProbe(std::size_t socket, std::optional<ProbePosition> position);
+    void BindNodeProbe(std::size_t node, std::size_t probe, std::optional<ProbePosition> position);
 
 private:
     void AdvanceTo(int64_t ns);
     void Step(int64_t n);
+    void ApplyProbePositions();
+    double PositionCelsius(ProbePosition position) const;
 
     std::mutex m_mutex;
     const plat::Clock& m_clock;
@@ -89,6 +100,9 @@ private:
     bool m_pifOpen = false;
     bool m_ainOpen = false;
     bool m_portFail = false;
+    std::array<std::optional<ProbePosition>, kProbeSockets> m_internalPositions{};
+    std::array<std::array<std::optional<ProbePosition>, TempNode::kProbes>, NodeBusModel::kNodes>
+        m_nodePositions{};
 };
 
 }  // namespace sim

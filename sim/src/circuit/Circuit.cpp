@@ -112,6 +112,14 @@ void Circuit::SetFixture(Fixture::Kind kind, bool lvShortNeutral) {
     Connect();
 }
 
+bool Circuit::CommandTap(int step) {
+    return m_device != nullptr && m_device->CommandTap(step);
+}
+
+bool Circuit::CommandTapTo(int position) {
+    return m_device != nullptr && m_device->CommandTapTo(position);
+}
+
 bool Circuit::SetLvShort(bool on) {
     const Fixture::Kind kind = m_fixture.GetKind();
     if (kind != Fixture::Kind::Standard && kind != Fixture::Kind::LvShort) {
@@ -119,6 +127,55 @@ bool Circuit::SetLvShort(bool on) {
     }
     m_fixture.SetLvShort(on);
     return true;
+}
+
+bool Circuit::SetFixture(std::string_view name) {
+    const auto kind = Fixture::KindFromName(name);
+    if (!kind) {
+        return false;
+    }
+    SetFixture(*kind);
+    return true;
+}
+
+bool Circuit::SetOpenConductor(std::size_t terminal, bool sense, bool open) {
+    if (terminal >= kTerminalCount) {
+        return false;
+    }
+    m_fixture.SetOpen(static_cast<Terminal>(terminal),
+                      sense ? Conductor::Sense : Conductor::Current, open);
+    return true;
+}
+
+bool Circuit::SetSwappedCables(std::span<const std::pair<std::size_t, std::size_t>> pairs) {
+    std::array<Terminal, kTerminalCount> map{};
+    for (std::size_t t = 0; t < kTerminalCount; ++t) {
+        map[t] = static_cast<Terminal>(t);
+    }
+    std::array<bool, kTerminalCount> used{};
+    for (const auto& [a, b] : pairs) {
+        if (a >= kTerminalCount || b >= kTerminalCount || a == b || used[a] || used[b]) {
+            return false;
+        }
+        used[a] = used[b] = true;
+        std::swap(map[a], map[b]);
+    }
+    Disconnect();
+    m_fixture.SetCableMap(map);
+    Connect();
+    return true;
+}
+
+void Circuit::SetHeating(double watts) {
+    if (m_device != nullptr) {
+        m_device->SetHeating(watts);
+    }
+}
+
+void Circuit::SetAmbient(double celsius) {
+    if (m_device != nullptr) {
+        m_device->SetAmbient(celsius);
+    }
 }
 
 void Circuit::ApplyMode(SupplyMode mode, bool rangeBit) {
@@ -179,6 +236,10 @@ void Circuit::ApplyInputs(const CircuitInputs& inputs) {
 }
 
 void Circuit::Drive(const CircuitInputs& inputs) {
+    if (VoltageSource* calibrator = m_fixture.Calibrator()) {
+        calibrator->SetEnabled(inputs.calibratorOn);
+        calibrator->SetVolts(inputs.calibratorVolts);
+    }
     if (inputs.mode == SupplyMode::Dc) {
         for (size_t k = 0; k < kSupplyChannelCount; ++k) {
             const SupplyChannelState& state = inputs.channels[k];
@@ -201,10 +262,16 @@ void Circuit::Step(const CircuitInputs& inputs, CircuitOutputs& outputs) {
     ApplyRelays(inputs.relayImage);
     ApplyInputs(inputs);
     Drive(inputs);
+    const bool tapStepEnded =
+        m_device != nullptr &&
+        m_device->Tick(inputs.sampleIndex, inputs.raiseContact, inputs.lowerContact);
     if (!m_solver.Step()) {
         ++m_failedSteps;
     }
     Collect(outputs);
+    outputs.tapStepEnded = tapStepEnded;
+    outputs.hasTemperatures =
+        m_device != nullptr && m_device->Temperatures(outputs.positionCelsius);
 }
 
 void Circuit::Collect(CircuitOutputs& outputs) const {

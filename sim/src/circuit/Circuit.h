@@ -39,7 +39,15 @@ public:
     Fixture& GetFixture() { return m_fixture; }
 
     void Step(const CircuitInputs& inputs, CircuitOutputs& outputs) override;
+
+    bool CommandTap(int step) override;
+    bool CommandTapTo(int position) override;
     bool SetLvShort(bool on) override;
+    bool SetFixture(std::string_view name) override;
+    bool SetOpenConductor(std::size_t terminal, bool sense, bool open) override;
+    bool SetSwappedCables(std::span<const std::pair<std::size_t, std::size_t>> pairs) override;
+    void SetHeating(double watts) override;
+    void SetAmbient(double celsius) override;
 
     const MnaSolver& Solver() const { return m_solver; }
     const Netlist& Nodes() const { return m_netlist; }

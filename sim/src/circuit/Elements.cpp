@@ -181,6 +181,11 @@ void CoupledInductors::StampRhs(MnaSystem& system, const StepSpec& step) {
         for (size_t c = 0; c < n; ++c) {
             sum += k[r * n + c] * m_current[c];
         }
+        // 2/dt is 1/h for both step kinds, as in the matrix.
+        if (m_core != nullptr && m_branches[r].limb >= 0) {
+            sum -= 2.0 / m_dt * m_branches[r].turns *
+                   m_core->FluxCorrection()[static_cast<size_t>(m_branches[r].limb)];
+        }
         m_scratch[r] = sum;
     }
     for (size_t r = 0; r < n; ++r) {
@@ -226,7 +231,8 @@ void CoupledInductors::Commit(std::span<const double> x, const StepSpec&) {
 }
 
 uint64_t CoupledInductors::MatrixKey() const {
-    return (static_cast<uint64_t>(m_revision) << 32) | m_segment;
+    // A core's segment key takes at most 36 bits.
+    return (static_cast<uint64_t>(m_revision) << 36) ^ m_segment;
 }
 
 }  // namespace sim

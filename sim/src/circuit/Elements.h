@@ -103,7 +103,7 @@ private:
     MagneticCore* m_core;
     double m_dt;
     uint32_t m_revision = 0;
-    uint32_t m_segment = 0;
+    uint64_t m_segment = 0;
     // Row-major branch x branch: Norton conductance, 2L/dt and 2L/dt - R.
     std::vector<double> m_g;
     std::vector<double> m_k;

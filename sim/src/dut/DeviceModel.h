@@ -1,7 +1,10 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 
+#include "sim/CircuitPort.h"
 #include "sim/src/circuit/Netlist.h"
 #include "sim/src/circuit/Terminal.h"
 
@@ -17,6 +20,18 @@ public:
     virtual void Attach(Netlist& netlist, double dt) = 0;
     virtual void Detach(Netlist& netlist) = 0;
     virtual bool HasTerminal(Terminal terminal) const = 0;
+    // The device's own mechanics for sample `sample`, with the instrument's tap-changer
+    // contacts; true when a tap step ended at this sample.
+    virtual bool Tick(int64_t sample, bool raiseContact, bool lowerContact) { return false; }
+    // Its thermal inputs and the temperatures at the probe positions; a device without a
+    // thermal model ignores the first and answers false.
+    virtual bool CommandTap(int step) { return false; }
+    virtual bool CommandTapTo(int position) { return false; }
+    virtual void SetAmbient(double celsius) {}
+    virtual void SetHeating(double watts) {}
+    virtual bool Temperatures(std::array<double, kProbePositionCount>& celsius) const {
+        return false;
+    }
 };
 
 inline std::string DeviceNodeName(Terminal terminal) {

@@ -3,6 +3,9 @@
 #include <cctype>
 #include <cmath>
 #include <numbers>
+#include <tuple>
+
+#include "sim/src/util/SampleClock.h"
 
 namespace sim {
 namespace {
@@ -10,6 +13,10 @@ namespace {
 // The linear model needs only turns ratios; a fixed HV turn count keeps fluxes and
 // reluctances in a comfortable numeric range for the core models.
 constexpr double kHvStringTurns = 1000.0;
+constexpr double kOpenOhms = 1e6;
+// Below this every winding counts as without current, so an off-circuit changer may turn.
+constexpr double kNoCurrentAmps = 1e-3;
+constexpr double kCelsiusStep = 0.01;
 
 double MaterialConstant(Material material) {
     return material == Material::Copper ? 235.0 : 225.0;
@@ -43,10 +50,25 @@ std::string CheckSpec(const TransformerSpec& spec) {
         }
     }
     const CoreSpec& core = spec.core;
-    if (!(core.i0Percent > 0.0) || !(core.outerLimbFactor > 0.0) || !(core.zeroSeqFactor > 0.0)) {
+    if (!(core.i0Percent > 0.0) || !(core.outerLimbFactor > 0.0) || !(core.zeroSeqFactor > 0.0) ||
+        !(core.kneePu > 0.0)) {
         return "core parameters must be positive";
     }
+    if (!std::isfinite(core.remanencePu) || std::abs(core.remanencePu) > 1.0) {
+        return "the remanence must lie between -1 and 1";
+    }
     return {};
+}
+
+ThermalSpec ThermalOf(const TransformerSpec& spec) {
+    ThermalSpec thermal = spec.thermal;
+    if (!(thermal.copperLossWatts > 0.0)) {
+        thermal.copperLossWatts = 0.005 * spec.ratedVa;
+    }
+    if (!(thermal.ironLossWatts > 0.0)) {
+        thermal.ironLossWatts = 0.001 * spec.ratedVa;
+    }
+    return thermal;
 }
 
 }  // namespace
@@ -65,7 +87,8 @@ std::unique_ptr<TransformerModel> TransformerModel::Create(const TransformerSpec
 }
 
 TransformerModel::TransformerModel(const TransformerSpec& spec, ConnectionLayout layout)
-    : m_spec(spec), m_tap(spec.tap.nominal), m_celsius(spec.refCelsius) {
+    : m_spec(spec), m_changer(spec.tap), m_thermal(ThermalOf(spec)), m_goal(spec.tap.nominal) {
+    m_celsius = {m_thermal.Winding(ThermalModel::kHv), m_thermal.Winding(ThermalModel::kLv)};
     for (Side side : {Side::Hv, Side::Lv}) {
         const std::vector<HalfWinding>& halves = side == Side::Hv ? layout.hv : layout.lv;
         for (const HalfWinding& half : halves) {
@@ -86,23 +109,17 @@ TransformerModel::TransformerModel(const TransformerSpec& spec, ConnectionLayout
     }
     const double hvVolts = StringVolts(spec.hv);
     m_voltsPerTurn = hvVolts / kHvStringTurns;
-    // Magnetising inductance of an HV string at rated voltage from the no-load current.
+    // Rated peak flux of a limb and the MMF of the peak magnetising current of a string.
     const double phases = IsThreePhase(spec.hv.connection) ? 3.0 : 1.0;
     const double omega = 2.0 * std::numbers::pi * spec.ratedHz;
-    const double magnetising =
-        hvVolts * hvVolts / (spec.core.i0Percent / 100.0 * spec.ratedVa / phases) / omega;
-    const double reluctance = kHvStringTurns * kHvStringTurns / magnetising;
-    if (phases == 1.0) {
-        m_core = std::make_unique<LinearCore>(std::vector<double>{reluctance}, 0.0);
-    } else {
-        const double outer = reluctance * spec.core.outerLimbFactor;
-        m_core = std::make_unique<LinearCore>(std::vector<double>{outer, reluctance, outer},
-                                              reluctance * spec.core.zeroSeqFactor);
-    }
+    const double fluxBase = std::numbers::sqrt2 * hvVolts / (omega * kHvStringTurns);
+    const double magnetisingAmps = spec.core.i0Percent / 100.0 * spec.ratedVa / phases / hvVolts;
+    const double mmfBase = kHvStringTurns * std::numbers::sqrt2 * magnetisingAmps;
+    m_core = std::make_unique<CoreModel>(spec.core, phases == 1.0 ? 1 : 3, fluxBase, mmfBase);
 }
 
 double TransformerModel::TapFactor() const {
-    return 1.0 + (m_spec.tap.nominal - m_tap) * m_spec.tap.stepPercent / 100.0;
+    return 1.0 + (m_spec.tap.nominal - m_changer.ConnectedTap()) * m_spec.tap.stepPercent / 100.0;
 }
 
 double TransformerModel::StringTurns(Side side) const {
@@ -116,10 +133,26 @@ double TransformerModel::StringOhms(Side side) const {
     const WindingSpec& winding = side == Side::Hv ? m_spec.hv : m_spec.lv;
     double ohms = winding.phaseOhms;
     if (side == Side::Hv) {
-        ohms += (m_spec.tap.nominal - m_tap) * m_spec.tap.ohmsPerStep;
+        ohms += (m_spec.tap.nominal - m_changer.ConnectedTap()) * m_spec.tap.ohmsPerStep;
     }
     const double k = MaterialConstant(winding.material);
-    return ohms * (k + m_celsius) / (k + m_spec.refCelsius);
+    ohms *= (k + Celsius(side)) / (k + m_spec.refCelsius);
+    if (side == Side::Lv) {
+        return ohms;
+    }
+    switch (m_changer.Phase()) {
+        case DiverterPhase::Main:
+            return ohms;
+        case DiverterPhase::OldResistor:
+        case DiverterPhase::NewResistor:
+            return ohms + m_spec.tap.transitionOhms;
+        case DiverterPhase::Bridging:
+            return ohms + m_spec.tap.transitionOhms / 2.0;
+        case DiverterPhase::Open:
+            break;
+    }
+    // An interrupted winding: the inductive current ends in the instrument's clamps.
+    return kOpenOhms;
 }
 
 double TransformerModel::StringLeakage(Side side) const {
@@ -172,17 +205,97 @@ bool TransformerModel::HasTerminal(Terminal terminal) const {
 }
 
 bool TransformerModel::SetTap(int position) {
-    if (position < 1 || position > m_spec.tap.positions) {
+    if (!m_changer.Place(position)) {
         return false;
     }
-    m_tap = position;
+    m_goal = position;
     UpdateBranches();
     return true;
 }
 
+bool TransformerModel::CurrentFlows() const {
+    if (m_windings == nullptr) {
+        return false;
+    }
+    for (int k = 0; k < m_windings->BranchCount(); ++k) {
+        if (std::abs(m_windings->Current(k)) > kNoCurrentAmps) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TransformerModel::CommandTap(int step) {
+    return CommandTapTo(m_goal + (step > 0 ? 1 : -1));
+}
+
+bool TransformerModel::CommandTapTo(int position) {
+    if (position < 1 || position > m_spec.tap.positions) {
+        return false;
+    }
+    if (!m_spec.tap.onLoad) {
+        return !CurrentFlows() && SetTap(position);
+    }
+    m_goal = position;
+    return true;
+}
+
+bool TransformerModel::Tick(int64_t sample, bool raiseContact, bool lowerContact) {
+    if (m_windings != nullptr) {
+        for (size_t k = 0; k < m_sections.size(); ++k) {
+            const double amps = m_windings->Current(static_cast<int>(k));
+            m_heatJoules[m_sections[k].side == Side::Hv ? 0 : 1] +=
+                m_windings->Branch(static_cast<int>(k)).ohms * amps * amps *
+                SampleClock::kSamplePeriod;
+        }
+    }
+    if (sample % SampleClock::kSlowStepSamples == 0) {
+        StepThermal();
+    }
+    // The contacts start the motor on closing; a pulse the changer ignores leaves the goal.
+    for (auto [closed, last, direction] :
+         {std::tuple{raiseContact, &m_raise, 1}, std::tuple{lowerContact, &m_lower, -1}}) {
+        if (closed && !*last && m_changer.Start(direction, sample)) {
+            m_goal = m_changer.Position() + direction;
+        }
+        *last = closed;
+    }
+    if (!m_changer.Moving() && m_goal != m_changer.Position()) {
+        (void)m_changer.Start(m_goal > m_changer.Position() ? 1 : -1, sample);
+    }
+    const TapChangerModel::Tick tick = m_changer.Advance(sample);
+    if (tick.connectionChanged) {
+        UpdateBranches();
+    }
+    return tick.stepEnded;
+}
+
 void TransformerModel::SetCelsius(double celsius) {
-    m_celsius = celsius;
+    m_celsius.fill(celsius);
     UpdateBranches();
+}
+
+void TransformerModel::StepThermal() {
+    constexpr double kSeconds = SampleClock::kSlowStepSamples * SampleClock::kSamplePeriod;
+    m_thermal.Step(kSeconds, {m_heatJoules[0] / kSeconds, m_heatJoules[1] / kSeconds});
+    m_heatJoules = {};
+    const std::array<double, 2> celsius = {m_thermal.Winding(ThermalModel::kHv),
+                                           m_thermal.Winding(ThermalModel::kLv)};
+    // Resistance follows the temperature in steps of kCelsiusStep (4e-5 of R for copper); a
+    // winding that keeps its temperature keeps its factorisation, and the AC bridge its steady
+    // state.
+    if (std::abs(celsius[0] - m_celsius[0]) >= kCelsiusStep ||
+        std::abs(celsius[1] - m_celsius[1]) >= kCelsiusStep) {
+        m_celsius = celsius;
+        UpdateBranches();
+    }
+}
+
+bool TransformerModel::Temperatures(std::array<double, kProbePositionCount>& celsius) const {
+    for (size_t p = 0; p < kProbePositionCount; ++p) {
+        celsius[p] = m_thermal.At(static_cast<ProbePosition>(p));
+    }
+    return true;
 }
 
 void TransformerModel::UpdateBranches() {

@@ -7,8 +7,10 @@
 
 #include "sim/src/circuit/Elements.h"
 #include "sim/src/dut/Connections.h"
+#include "sim/src/dut/CoreModel.h"
 #include "sim/src/dut/DeviceModel.h"
-#include "sim/src/dut/LinearCore.h"
+#include "sim/src/dut/TapChangerModel.h"
+#include "sim/src/dut/ThermalModel.h"
 
 namespace sim {
 
@@ -22,28 +24,6 @@ struct WindingSpec {
     Material material = Material::Copper;
 };
 
-// A tap changer regulating the HV winding: turns 1 + (nominal - p) x step % of nominal and
-// resistance + (nominal - p) x ohmsPerStep at position p.
-struct TapSpec {
-    int positions = 1;
-    int nominal = 1;
-    double stepPercent = 0.0;
-    double ohmsPerStep = 0.0;
-};
-
-struct CoreSpec {
-    // Magnetising current at rated voltage, typical of a large power transformer. Its drop over
-    // the HV leakage is what separates the voltage ratio from the turns ratio: about
-    // i0 x uk / 2, twice that when a single outer limb is excited.
-    double i0Percent = 0.1;
-    // Reluctance of an outer limb's path (limb and its longer yoke) against the middle one, and
-    // of the zero-sequence path (through air and tank) against a limb. Flux injected into an
-    // outer limb returns about 60 % through the middle and 30 % through the far limb; into the
-    // middle limb, about 45 % through each outer one.
-    double outerLimbFactor = 2.0;
-    double zeroSeqFactor = 10.0;
-};
-
 struct TransformerSpec {
     double ratedVa = 0.0;
     double ratedHz = 50.0;
@@ -53,12 +33,12 @@ struct TransformerSpec {
     int clock = 0;
     TapSpec tap;
     CoreSpec core;
-    double refCelsius = 20.0;
+    ThermalSpec thermal;
+    double refCelsius = 20.0;  // of the winding resistances
 };
 
-// A transformer with linear magnetising: windings with resistance and leakage on one or three
-// limbs, connected as the vector group says, and a static tap position. The core sits behind
-// MagneticCore so that a saturating model can take its place.
+// A transformer: windings with resistance and leakage on one or three limbs of a saturating,
+// hysteretic core, connected as the vector group says, and a tap position.
 class TransformerModel final : public DeviceModel {
 public:
     // Nothing, with the reason in `error`, for impossible values or an impossible vector group.
@@ -70,13 +50,27 @@ public:
     bool HasTerminal(Terminal terminal) const override;
 
     const TransformerSpec& Spec() const { return m_spec; }
-    // False (and no change) outside 1..positions.
+    bool Tick(int64_t sample, bool raiseContact, bool lowerContact) override;
+
+    // Puts the changer on a position at once (the starting position). False (and no change)
+    // outside 1..positions or while it moves.
     [[nodiscard]] bool SetTap(int position);
-    int Tap() const { return m_tap; }
+    int Tap() const { return m_changer.Position(); }
+    // The operator's command: one step up (+1) or down (-1), or to a position. An on-load
+    // changer runs its motor, step by step; an off-circuit one turns at once, and only while no
+    // current flows. False when refused.
+    [[nodiscard]] bool CommandTap(int step) override;
+    [[nodiscard]] bool CommandTapTo(int position) override;
+    // Winding temperatures for the resistances, until the thermal model's next step.
     void SetCelsius(double celsius);
+    double Celsius(Side side) const { return m_celsius[side == Side::Hv ? 0 : 1]; }
+    const ThermalModel& Thermal() const { return m_thermal; }
+    void SetAmbient(double celsius) override { m_thermal.SetAmbient(celsius); }
+    void SetHeating(double watts) override { m_thermal.SetHeating(watts); }
+    bool Temperatures(std::array<double, kProbePositionCount>& celsius) const override;
     // Turns of one winding string of a side at the present tap.
     double StringTurns(Side side) const;
-    const MagneticCore& Core() const { return *m_core; }
+    const CoreModel& Core() const { return *m_core; }
     // The winding block while attached, else nullptr.
     const CoupledInductors* Windings() const { return m_windings; }
 
@@ -97,10 +91,19 @@ private:
     TransformerSpec m_spec;
     std::vector<Section> m_sections;
     std::array<bool, kTerminalCount> m_terminals{};
-    std::unique_ptr<MagneticCore> m_core;
+    std::unique_ptr<CoreModel> m_core;
     double m_voltsPerTurn = 1.0;
-    int m_tap = 1;
-    double m_celsius = 20.0;
+    bool CurrentFlows() const;
+
+    void StepThermal();
+
+    TapChangerModel m_changer;
+    ThermalModel m_thermal;
+    std::array<double, 2> m_heatJoules{};
+    int m_goal;
+    bool m_raise = false;
+    bool m_lower = false;
+    std::array<double, 2> m_celsius{};
     CoupledInductors* m_windings = nullptr;
 };
 

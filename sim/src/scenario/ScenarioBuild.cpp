@@ -18,9 +18,11 @@ Fixture::Kind CircuitFixture(FixtureKind kind) {
             return Fixture::Kind::ClassicFast;
         case FixtureKind::LvShort:
             return Fixture::Kind::LvShort;
-        case FixtureKind::Open:
         case FixtureKind::CalVoltage:
+            return Fixture::Kind::CalVoltage;
         case FixtureKind::CalCurrent:
+            return Fixture::Kind::CalCurrent;
+        case FixtureKind::Open:
             break;
     }
     return Fixture::Kind::Open;
@@ -34,8 +36,14 @@ std::unique_ptr<DeviceModel> MakeDevice(const ScenarioSpec& spec) {
             return std::make_unique<ResistorBox>(spec.resistorBox);
         case DutKind::Transformer: {
             // The loader has already built this transformer once, so it cannot fail here.
+            TransformerSpec model = spec.transformer;
+            model.core.kneePu = spec.saturation.kneeRatio;
+            model.core.remanencePu = spec.saturation.remanence;
+            model.tap.onLoad = spec.tapChanger.kind != TapChangerKind::OffCircuit;
+            model.tap.transitionOhms = spec.tapChanger.transitionOhms;
+            model.tap.interruptionMs = spec.tapChanger.interruptionMs;
             std::string error;
-            auto transformer = TransformerModel::Create(spec.transformer, error);
+            auto transformer = TransformerModel::Create(model, error);
             if (transformer)
                 (void)transformer->SetTap(spec.tapChanger.position);
             return transformer;

@@ -115,9 +115,11 @@ const std::map<std::string, KeyHandler, std::less<>>& Keys() {
         k["instrument.ac.dc_offset"] = Number(&ScenarioSpec::acOffsetVolts, -50.0, 50.0);
         k["thermal.ambient_c"] = Number(&ScenarioSpec::ambientCelsius, -50.0, 100.0);
         k["thermal.winding_c"] = NumberAt(
-            [](ScenarioSpec& s) -> double& { return s.thermal.windingCelsius; }, -50.0, 200.0);
-        k["thermal.oil_c"] =
-            NumberAt([](ScenarioSpec& s) -> double& { return s.thermal.oilCelsius; }, -50.0, 200.0);
+            [](ScenarioSpec& s) -> double& { return s.transformer.thermal.startWindingCelsius; },
+            -50.0, 200.0);
+        k["thermal.oil_c"] = NumberAt(
+            [](ScenarioSpec& s) -> double& { return s.transformer.thermal.startOilCelsius; }, -50.0,
+            200.0);
 
         k["dut"] = Word([](ScenarioSpec& s) -> DutKind& { return s.dut; },
                         std::array<std::pair<std::string_view, DutKind>, 3>{

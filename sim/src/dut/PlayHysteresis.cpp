@@ -1,0 +1,65 @@
+#include "sim/src/dut/PlayHysteresis.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace sim {
+
+PlayHysteresis::PlayHysteresis(std::span<const double> thresholds, std::span<const double> weights)
+    : m_count(std::min(thresholds.size(), kMaxStops)) {
+    assert(thresholds.size() == weights.size() && thresholds.size() <= kMaxStops);
+    for (std::size_t i = 0; i < m_count; ++i) {
+        assert(thresholds[i] > 0.0 && weights[i] >= 0.0);
+        m_threshold[i] = thresholds[i];
+        m_weight[i] = weights[i];
+    }
+    // A virgin core: every stop at rest in the middle, following the first move.
+    m_following = (1u << m_count) - 1u;
+    Sum();
+}
+
+bool PlayHysteresis::Move(double b) {
+    const double delta = b - m_input;
+    m_input = b;
+    if (delta == 0.0) {
+        return false;
+    }
+    uint32_t following = 0;
+    for (std::size_t i = 0; i < m_count; ++i) {
+        const double r = m_threshold[i];
+        const double s = m_stop[i] + delta;
+        if (s >= r) {
+            m_stop[i] = r;
+        } else if (s <= -r) {
+            m_stop[i] = -r;
+        } else {
+            m_stop[i] = s;
+            following |= 1u << i;
+        }
+    }
+    const bool turned = following != m_following;
+    m_following = following;
+    Sum();
+    return turned;
+}
+
+void PlayHysteresis::Saturate(int sign) {
+    for (std::size_t i = 0; i < m_count; ++i) {
+        m_stop[i] = sign > 0 ? m_threshold[i] : -m_threshold[i];
+    }
+    m_following = 0;
+    Sum();
+}
+
+void PlayHysteresis::Sum() {
+    m_value = 0.0;
+    m_slope = 0.0;
+    for (std::size_t i = 0; i < m_count; ++i) {
+        m_value += m_weight[i] * m_stop[i];
+        if ((m_following & (1u << i)) != 0) {
+            m_slope += m_weight[i];
+        }
+    }
+}
+
+}  // namespace sim

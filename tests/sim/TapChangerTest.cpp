@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sim/src/circuit/Circuit.h"
+#include "sim/src/circuit/MnaSolver.h"
+#include "sim/src/dut/TapChangerModel.h"
+#include "sim/src/dut/TransformerModel.h"
+#include "sim/src/util/SampleClock.h"
+#include "tests/sim/SimTestSupport.h"
+
+namespace sim {
+namespace {
+
+int64_t AtMs(double ms) {
+    return SampleClock::SamplesInNs(static_cast<int64_t>(ms * 1e6));
+}
+
+TapSpec Oltc() {
+    TapSpec spec;
+    spec.positions = 17;
+    spec.nominal = 9;
+    spec.stepPercent = 1.25;
+    spec.ohmsPerStep = 0.0085;
+    return spec;
+}
+
+// What a raised changer shows at times after the motor start: the motor's 4.5 s, then the
+// diverter's contact travel and resistor phases, the new main contact, the feedback.
+struct PhaseRow {
+    double ms;
+    DiverterPhase phase;
+    int position;
+    int connectedTap;
+};
+
+TEST(TapChangerModel, StepRunsMotorDiverterAndFeedbackInOrder) {
+    const std::vector<PhaseRow> rows = {
+        {0.0, DiverterPhase::Main, 9, 9},
+        {4504.0, DiverterPhase::Main, 9, 9},
+        {4506.0, DiverterPhase::OldResistor, 9, 9},
+        {4514.0, DiverterPhase::OldResistor, 9, 9},
+        {4516.0, DiverterPhase::Bridging, 9, 9},
+        {4534.0, DiverterPhase::Bridging, 9, 9},
+        {4536.0, DiverterPhase::NewResistor, 9, 10},
+        {4544.0, DiverterPhase::NewResistor, 9, 10},
+        {4546.0, DiverterPhase::Main, 10, 10},
+    };
+    TapChangerModel changer(Oltc());
+    constexpr int64_t kStart = 1000;
+    ASSERT_TRUE(changer.Start(+1, kStart));
+    int64_t ended = -1;
+    size_t row = 0;
+    for (int64_t n = kStart; n < kStart + AtMs(6000.0); ++n) {
+        if (changer.Advance(n).stepEnded) {
+            EXPECT_EQ(ended, -1) << "the feedback closes once";
+            ended = n;
+        }
+        if (row < rows.size() && n == kStart + AtMs(rows[row].ms)) {
+            EXPECT_EQ(changer.Phase(), rows[row].phase) << rows[row].ms << " ms";
+            EXPECT_EQ(changer.Position(), rows[row].position) << rows[row].ms << " ms";
+            EXPECT_EQ(changer.ConnectedTap(), rows[row].connectedTap) << rows[row].ms << " ms";
+            ++row;
+        }
+    }
+    EXPECT_EQ(row, rows.size());
+    // 300 ms after the contacts have come to rest at 4550 ms.
+    EXPECT_NEAR(static_cast<double>(ended - kStart) * SampleClock::kSamplePeriod, 4.85, 2e-3);
+    EXPECT_FALSE(changer.Moving());
+}
+
+TEST(TapChangerModel, IgnoresPulsesWhileMovingAndBeyondTheEnds) {
+    TapSpec spec = Oltc();
+    TapChangerModel changer(spec);
+    ASSERT_TRUE(changer.Place(17));
+    EXPECT_FALSE(changer.Start(+1, 0));  // beyond the top
+    ASSERT_TRUE(changer.Start(-1, 0));
+    EXPECT_FALSE(changer.Start(-1, 10));  // while moving
+    EXPECT_FALSE(changer.Start(+1, 10));
+    EXPECT_FALSE(changer.Place(3));
+    for (int64_t n = 0; changer.Moving(); ++n) {
+        changer.Advance(n);
+    }
+    EXPECT_EQ(changer.Position(), 16);
+    ASSERT_TRUE(changer.Place(1));
+    EXPECT_FALSE(changer.Start(-1, 0));  // beyond the bottom
+    EXPECT_FALSE(changer.Place(0));
+    EXPECT_FALSE(changer.Place(18));
+
+    spec.onLoad = false;
+    TapChangerModel offCircuit(spec);
+    EXPECT_FALSE(offCircuit.Start(+1, 0));  // no motor
+    EXPECT_TRUE(offCircuit.Place(4));
+}
+
+TEST(TapChangerModel, FaultyDiverterOpensTheWindingInsteadOfBridging) {
+    TapSpec spec = Oltc();
+    spec.interruptionMs = 15.0;
+    TapChangerModel changer(spec);
+    ASSERT_TRUE(changer.Start(-1, 0));
+    int64_t open = 0;
+    for (int64_t n = 0; changer.Moving(); ++n) {
+        changer.Advance(n);
+        open += changer.Phase() == DiverterPhase::Open ? 1 : 0;
+        EXPECT_NE(changer.Phase(), DiverterPhase::Bridging);
+    }
+    EXPECT_EQ(open, AtMs(15.0));
+    EXPECT_EQ(changer.Position(), 8);
+}
+
+std::unique_ptr<TransformerModel> Ynd11(bool onLoad = true) {
+    TransformerSpec spec;
+    spec.ratedVa = 40e6;
+    spec.ukPercent = 12.0;
+    spec.hv = {Connection::Yn, 110e3, 0.600, Material::Copper};
+    spec.lv = {Connection::D, 21e3, 0.070, Material::Copper};
+    spec.clock = 11;
+    spec.tap = Oltc();
+    spec.tap.onLoad = onLoad;
+    std::string error;
+    auto model = TransformerModel::Create(spec, error);
+    EXPECT_TRUE(model) << error;
+    return model;
+}
+
+TEST(TransformerModel, ContactPulsesAndCommandsMoveTheChangerWithTransitionResistance) {
+    auto model = Ynd11();
+    Netlist net;
+    model->Attach(net, MnaSolver::kSampleSeconds);
+    const double nominalOhms = model->Windings()->Branch(0).ohms;
+    // A 500 ms raise pulse: one step, not one per sample of the closed contact.
+    int64_t n = 0;
+    int ended = 0;
+    double maxOhms = 0.0;
+    for (; n < AtMs(6000.0); ++n) {
+        ended += model->Tick(n, n < AtMs(500.0), false) ? 1 : 0;
+        maxOhms = std::max(maxOhms, model->Windings()->Branch(0).ohms);
+    }
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(model->Tap(), 10);
+    EXPECT_NEAR(maxOhms, nominalOhms + 3.0, 1e-9);
+    EXPECT_NEAR(model->Windings()->Branch(0).ohms, nominalOhms - 0.0085, 1e-9);
+    // A manual command to position 7: three steps, each with its motor delay and feedback.
+    ASSERT_TRUE(model->CommandTapTo(7));
+    EXPECT_FALSE(model->CommandTapTo(18));
+    for (; n < AtMs(6000.0 + 3 * 4900.0); ++n) {
+        ended += model->Tick(n, false, false) ? 1 : 0;
+    }
+    EXPECT_EQ(ended, 4);
+    EXPECT_EQ(model->Tap(), 7);
+}
+
+TEST(TransformerModel, OffCircuitChangerTurnsOnlyWithoutCurrent) {
+    auto model = Ynd11(false);
+    Netlist net;
+    model->Attach(net, MnaSolver::kSampleSeconds);
+    auto& source = net.Add<VoltageSource>(net.Node(DeviceNodeName(Terminal::H1)), kEarth);
+    net.Add<Resistor>(net.Node(DeviceNodeName(Terminal::H0)), kEarth, 1e-3);
+    MnaSolver solver(net);
+    source.SetVolts(10.0);
+    for (int k = 0; k < 2000; ++k) {
+        ASSERT_TRUE(solver.Step());
+    }
+    EXPECT_FALSE(model->CommandTap(+1));
+    EXPECT_FALSE(model->Tick(0, true, false));  // no motor to start
+    source.SetEnabled(false);
+    for (int k = 0; k < 4000; ++k) {
+        ASSERT_TRUE(solver.Step());
+    }
+    EXPECT_TRUE(model->CommandTap(+1));
+    EXPECT_EQ(model->Tap(), 10);
+}
+
+// The safety board's raise pulse (0x66 := 0x90) through the circuit to the feedback latch, 153
+// bit 7, and its clearing by 0x66 := 0xC0.
+TEST(TapChanger, RaisePulseLatchesTheFeedbackAfterTheStep) {
+    auto circuit = std::make_unique<Circuit>();
+    circuit->SetDevice(Ynd11());
+    const auto* model = static_cast<const TransformerModel*>(circuit->Device());
+    plat::VirtualClock clock;
+    Hardware hardware(clock, testing::Rig::IdealConfig(), std::move(circuit));
+    ASSERT_TRUE(hardware.Pif().Open());
+    auto write = [&](uint8_t reg, uint8_t value) {
+        std::vector<uint16_t> words = {testing::Word(reg, value)};
+        ASSERT_EQ(hardware.Pif().Transfer(plat::IPifDriver::kWriteCode, words), 2);
+    };
+    auto feedback = [&] {
+        std::vector<uint16_t> words = {153};
+        EXPECT_EQ(hardware.Pif().Transfer(plat::IPifDriver::kReadCode, words), 2);
+        return (words[0] >> 8 & 0x80) != 0;
+    };
+    write(0x66, 0xC0);
+    write(0x66, 0x90);
+    for (int ms = 0; ms < 4800; ms += 100) {
+        ASSERT_TRUE(clock.AdvanceBy(std::chrono::milliseconds(100)));
+        EXPECT_FALSE(feedback()) << ms;
+    }
+    ASSERT_TRUE(clock.AdvanceBy(std::chrono::milliseconds(100)));
+    EXPECT_TRUE(feedback());
+    EXPECT_EQ(model->Tap(), 10);
+    write(0x66, 0xC0);
+    EXPECT_FALSE(feedback());
+}
+
+}  // namespace
+}  // namespace sim

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "sim/src/circuit/MnaSolver.h"
+#include "sim/src/circuit/Netlist.h"
+#include "sim/src/dut/ThermalModel.h"
+#include "sim/src/dut/TransformerModel.h"
+#include "sim/src/util/SampleClock.h"
+
+namespace sim {
+namespace {
+
+ThermalSpec Rated() {
+    ThermalSpec spec;
+    spec.copperLossWatts = 200e3;
+    spec.ironLossWatts = 40e3;
+    return spec;
+}
+
+// Steps of 100 ms, as the transformer takes them.
+void RunFor(ThermalModel& model, double seconds) {
+    for (int k = 0; k < static_cast<int>(std::lround(seconds * 10.0)); ++k) {
+        model.Step(0.1, {0.0, 0.0});
+    }
+}
+
+TEST(ThermalModel, OilCoolsWithItsTimeConstant) {
+    ThermalSpec spec = Rated();
+    spec.startOilCelsius = 65.0;
+    spec.startWindingCelsius = 65.0;
+    ThermalModel model(spec);
+    RunFor(model, 150 * 60.0);
+    EXPECT_NEAR(model.MeanOil(), 20.0 + 45.0 / std::exp(1.0), 1e-6);
+    // Top and bottom oil straddle the mean in proportion to its rise.
+    EXPECT_NEAR(model.TopOil() - 20.0, 1.2 * (model.MeanOil() - 20.0), 1e-9);
+    EXPECT_NEAR(model.BottomOil() - 20.0, 0.8 * (model.MeanOil() - 20.0), 1e-9);
+}
+
+TEST(ThermalModel, WindingApproachesTheOilWithEightMinutes) {
+    ThermalSpec spec = Rated();
+    spec.startOilCelsius = 65.0;
+    spec.startWindingCelsius = 85.0;
+    spec.ambientCelsius = 65.0;  // the oil stays where it is
+    ThermalModel model(spec);
+    RunFor(model, 8 * 60.0);
+    EXPECT_NEAR(model.Winding(ThermalModel::kHv) - model.MeanOil(), 20.0 / std::exp(1.0), 1e-6);
+    EXPECT_NEAR(model.Winding(ThermalModel::kLv), model.Winding(ThermalModel::kHv), 1e-12);
+}
+
+// The steady state of each node under its share of the losses: rated losses give the rated
+// rises; test-current losses heat only their winding beyond the oil.
+TEST(ThermalModel, SteadyStateHasTheRatedRises) {
+    struct Case {
+        const char* name;
+        double heatingWatts;
+        double copperShare;
+        std::array<double, 2> windingWatts;
+        double oil;
+        double hv;
+        double lv;
+        double core;
+    };
+    const double total = 240e3;
+    for (const Case& c :
+         {Case{"rated heating", total, 200.0 / 240.0, {0.0, 0.0}, 65.0, 85.0, 85.0, 75.0},
+          Case{"copper only",
+               200e3,
+               1.0,
+               {0.0, 0.0},
+               20.0 + 45.0 * 200.0 / 240.0,
+               20.0 + 37.5 + 20.0,
+               20.0 + 37.5 + 20.0,
+               20.0 + 37.5},
+          Case{"test current in HV",
+               0.0,
+               1.0,
+               {100e3, 0.0},
+               20.0 + 45.0 * 100.0 / 240.0,
+               20.0 + 18.75 + 20.0,
+               20.0 + 18.75,
+               20.0 + 18.75},
+          Case{"nothing", 0.0, 1.0, {0.0, 0.0}, 20.0, 20.0, 20.0, 20.0}}) {
+        ThermalSpec spec = Rated();
+        spec.heatingWatts = c.heatingWatts;
+        spec.heatingCopperShare = c.copperShare;
+        ThermalModel model(spec);
+        model.Step(1e7, c.windingWatts);
+        EXPECT_NEAR(model.MeanOil(), c.oil, 1e-6) << c.name;
+        EXPECT_NEAR(model.Winding(ThermalModel::kHv), c.hv, 1e-6) << c.name;
+        EXPECT_NEAR(model.Winding(ThermalModel::kLv), c.lv, 1e-6) << c.name;
+        EXPECT_NEAR(model.Core(), c.core, 1e-6) << c.name;
+        EXPECT_NEAR(model.At(ProbePosition::Winding), c.hv, 1e-6) << c.name;
+        EXPECT_NEAR(model.At(ProbePosition::Ambient), 20.0, 1e-12) << c.name;
+    }
+}
+
+std::unique_ptr<TransformerModel> Warm() {
+    TransformerSpec spec;
+    spec.ratedVa = 40e6;
+    spec.ukPercent = 12.0;
+    spec.hv = {Connection::Yn, 110e3, 0.600, Material::Copper};
+    spec.lv = {Connection::D, 21e3, 0.070, Material::Aluminium};
+    spec.clock = 11;
+    spec.thermal.startWindingCelsius = 75.0;
+    spec.thermal.startOilCelsius = 60.0;
+    std::string error;
+    auto model = TransformerModel::Create(spec, error);
+    EXPECT_TRUE(model) << error;
+    return model;
+}
+
+// The winding resistances follow the thermal model's winding temperatures every 100 ms.
+TEST(TransformerModel, ResistanceFollowsTheWindingTemperature) {
+    auto model = Warm();
+    Netlist net;
+    model->Attach(net, MnaSolver::kSampleSeconds);
+    auto hvOhms = [&] { return model->Windings()->Branch(0).ohms; };
+    auto lvOhms = [&] { return model->Windings()->Branch(3).ohms; };
+    EXPECT_NEAR(hvOhms(), 0.600 * (235.0 + 75.0) / (235.0 + 20.0), 1e-12);
+    EXPECT_NEAR(lvOhms(), 0.070 * (225.0 + 75.0) / (225.0 + 20.0), 1e-12);
+    // Ten minutes of cooling towards the oil.
+    const int64_t samples = std::llround(600.0 * SampleClock::kSampleRate);
+    for (int64_t n = 1; n <= samples; ++n) {
+        (void)model->Tick(n, false, false);
+    }
+    const double hv = model->Thermal().Winding(ThermalModel::kHv);
+    EXPECT_LT(hv, 75.0 - 5.0);
+    EXPECT_NEAR(model->Celsius(Side::Hv), hv, 0.01);
+    EXPECT_NEAR(hvOhms(), 0.600 * (235.0 + hv) / (235.0 + 20.0), 0.600 * 5e-5);
+    // Heating raises them again.
+    model->SetHeating(2e6);
+    for (int64_t n = samples + 1; n <= 2 * samples; ++n) {
+        (void)model->Tick(n, false, false);
+    }
+    EXPECT_GT(model->Thermal().Winding(ThermalModel::kHv), hv + 5.0);
+    EXPECT_GT(hvOhms(), 0.600 * (235.0 + hv + 5.0) / (235.0 + 20.0));
+}
+
+}  // namespace
+}  // namespace sim
