@@ -41,7 +41,7 @@ public:
 
     // pStatus: the measurement status for the live store, null for a store of a test loaded
     // beside the live one.
-    explicit CMeasDataDem(CMeasStatus* pStatus);
+    explicit CMeasDataDem(CMeasStatus* pStatus = nullptr);
 
     void Reset();
 

@@ -71,7 +71,7 @@ public:
 
     // pStatus: the measurement status for the live store, null for a store of a test loaded
     // beside the live one.
-    explicit CMeasDataRes(CMeasStatus* pStatus);
+    explicit CMeasDataRes(CMeasStatus* pStatus = nullptr);
 
     void Reset();
 
