@@ -14,6 +14,7 @@
 #include "foundation/SerialPrinter.h"
 #include "foundation/TextUtil.h"
 #include "instrument/MeasStatus.h"
+#include "testdata/MeasDataTR.h"
 #include "testdata/SetupData.h"
 
 namespace {
@@ -26,27 +27,6 @@ constexpr uint16_t kUnitDegCPerHour = 3122;
 constexpr uint16_t kUnitHour = 3426;
 constexpr int kExportFields = 55;
 constexpr int kLeadingFields = 25;
-
-// The digits of a deviation: n - k decimals, k the decades by which |v| reaches beyond 10^e,
-// none once that would leave fewer than one.
-std::wstring FormatDeviation(float v, int e, int n) {
-    if (!IsDefinedFloat(v)) {
-        return L"--.-";
-    }
-    const double magnitude = std::fabs(static_cast<double>(v));
-    int decimals = 0;
-    if (magnitude < std::pow(10.0, e + 3)) {
-        int k = 0;
-        while (k < 3 && magnitude >= std::pow(10.0, e + k)) {
-            ++k;
-        }
-        decimals = n - k;
-        if (decimals < 1 && k >= 1) {
-            decimals = 0;
-        }
-    }
-    return fmt::format(L"{:.{}f}", v, std::max(decimals, 0));
-}
 
 }  // namespace
 
