@@ -31,6 +31,7 @@
 #include "resources/Strings.h"
 #include "sim/Hardware.h"
 #include "sim/Scenario.h"
+#include "testdata/DataGlobals.h"
 
 namespace app {
 namespace {
@@ -77,6 +78,16 @@ private:
     CFileVersionTable m_versions;
     FileVersionTableScope m_versionScope{m_versions};
     resources::BuiltInStrings m_strings;
+};
+
+// The test data's program-wide objects (user settings, device definition, settings record),
+// built in their start-up order and destroyed in reverse.
+class DataGlobalsScope {
+public:
+    DataGlobalsScope() { ConstructDataGlobals(); }
+    ~DataGlobalsScope() { DestroyDataGlobals(); }
+    DataGlobalsScope(const DataGlobalsScope&) = delete;
+    DataGlobalsScope& operator=(const DataGlobalsScope&) = delete;
 };
 
 // What the user-interface thread adds to its window system before the first dialog: the
@@ -231,6 +242,7 @@ int RunProgram(const Options& options) {
         return Fail("registry store", status.error());
     }
     FoundationServices foundation(registry);
+    DataGlobalsScope dataGlobals;
 
     std::unique_ptr<ui::Screen> screen;
     ui::SdlScreen* window = nullptr;
