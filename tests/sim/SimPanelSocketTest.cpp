@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/base/VirtualClock.h"
+#include "sim/Hardware.h"
+#include "sim/Scenario.h"
+#include "sim/SimPanelSocket.h"
+
+namespace sim {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A connected test client; blocking reads, one answer line at a time.
+class Client {
+public:
+    explicit Client(const fs::path& path) : m_fd(::socket(AF_UNIX, SOCK_STREAM, 0)) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+        m_connected =
+            ::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    }
+    ~Client() { ::close(m_fd); }
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
+    bool Connected() const { return m_connected; }
+
+    void Send(const std::string& text) {
+        ASSERT_EQ(::send(m_fd, text.data(), text.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(text.size()));
+    }
+
+    // The next answer line with its newline; what arrived before the end when the server hung up.
+    std::string Line() {
+        std::string line;
+        char c = 0;
+        while (::read(m_fd, &c, 1) == 1) {
+            line.push_back(c);
+            if (c == '\n') {
+                break;
+            }
+        }
+        return line;
+    }
+
+    std::string Ask(const std::string& line) {
+        Send(line + "\n");
+        return Line();
+    }
+
+private:
+    int m_fd;
+    bool m_connected = false;
+};
+
+class SimPanelSocketTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_dir = fs::temp_directory_path() /
+                ("simpanel-" + std::to_string(::getpid()) + "-" + info->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        m_path = m_dir / "sim-panel.sock";
+        auto scenario = LoadScenario("no_dut");
+        ASSERT_TRUE(scenario.spec) << scenario.error;
+        m_hardware = BuildHardware(m_clock, *scenario.spec);
+        ASSERT_TRUE(m_hardware->Pif().Open());
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    std::unique_ptr<SimPanelSocket> Start() {
+        std::string error;
+        auto server = SimPanelSocket::Start(m_path, *m_hardware, error);
+        EXPECT_TRUE(server) << error;
+        return server;
+    }
+
+    // The safety board's alarm bits for interlock (0x02) and emergency stop (0x04).
+    int SafetyAlarms() {
+        uint16_t word = 152;
+        EXPECT_EQ(m_hardware->Pif().Transfer(plat::IPifDriver::kReadCode, {&word, 1}), 2);
+        return (word >> 8) & 0x06;
+    }
+
+    plat::VirtualClock m_clock;
+    std::unique_ptr<Hardware> m_hardware;
+    fs::path m_dir;
+    fs::path m_path;
+};
+
+TEST_F(SimPanelSocketTest, SwitchesReachTheHardwareAndRefusalsSayWhy) {
+    auto server = Start();
+    ASSERT_TRUE(server);
+    Client client(m_path);
+    ASSERT_TRUE(client.Connected());
+    EXPECT_EQ(SafetyAlarms(), 0);
+    EXPECT_EQ(client.Ask("interlock=open"), "ok\n");
+    EXPECT_EQ(SafetyAlarms(), 0x02);
+    EXPECT_EQ(client.Ask("interlock=closed\r"), "ok\n");
+    EXPECT_EQ(SafetyAlarms(), 0);
+
+    const std::string unknown = client.Ask("no_such_switch=1");
+    EXPECT_EQ(unknown.rfind("error: ", 0), 0u) << unknown;
+    EXPECT_EQ(unknown.back(), '\n');
+    EXPECT_EQ(client.Ask("interlock=ajar").rfind("error: ", 0), 0u);
+}
+
+// A line beyond the limit is refused once, none of it acts, and the next line is served.
+TEST_F(SimPanelSocketTest, OverlongLineIsRefusedWhole) {
+    auto server = Start();
+    ASSERT_TRUE(server);
+    Client client(m_path);
+    ASSERT_TRUE(client.Connected());
+    client.Send("emergency=pressed" + std::string(SimPanelSocket::kMaxLine, ' ') + "\n");
+    EXPECT_EQ(client.Line().rfind("error: line longer than", 0), 0u);
+    EXPECT_EQ(client.Ask("interlock=open"), "ok\n");
+    EXPECT_EQ(SafetyAlarms(), 0x02);
+}
+
+TEST_F(SimPanelSocketTest, TwoClientsAreServedSideBySide) {
+    auto server = Start();
+    ASSERT_TRUE(server);
+    Client first(m_path);
+    Client second(m_path);
+    ASSERT_TRUE(first.Connected());
+    ASSERT_TRUE(second.Connected());
+    first.Send("interlock=op");  // half a line: the other client must not wait for the rest
+    EXPECT_EQ(second.Ask("emergency=pressed"), "ok\n");
+    first.Send("en\n");
+    EXPECT_EQ(first.Line(), "ok\n");
+    EXPECT_EQ(SafetyAlarms(), 0x06);
+}
+
+TEST_F(SimPanelSocketTest, StopsWithAClientConnectedAndRemovesTheSocket) {
+    auto server = Start();
+    ASSERT_TRUE(server);
+    Client client(m_path);
+    ASSERT_TRUE(client.Connected());
+    EXPECT_EQ(client.Ask("interlock=open"), "ok\n");
+    server.reset();
+    EXPECT_EQ(client.Line(), "");  // the server hung up
+    EXPECT_FALSE(fs::exists(fs::symlink_status(m_path)));
+}
+
+TEST_F(SimPanelSocketTest, ReplacesAStaleSocketButNoOtherFile) {
+    // A socket file left behind by a run that did not stop cleanly.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, m_path.c_str(), sizeof(address.sun_path) - 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    ::close(fd);
+    ASSERT_TRUE(fs::is_socket(m_path));
+    {
+        auto server = Start();
+        ASSERT_TRUE(server);
+        Client client(m_path);
+        EXPECT_EQ(client.Ask("interlock=open"), "ok\n");
+    }
+
+    std::ofstream(m_path) << "keep me";
+    std::string error;
+    EXPECT_FALSE(SimPanelSocket::Start(m_path, *m_hardware, error));
+    EXPECT_NE(error.find("not a socket"), std::string::npos) << error;
+    EXPECT_TRUE(fs::is_regular_file(m_path));
+}
+
+}  // namespace
+}  // namespace sim
