@@ -68,6 +68,10 @@ const std::vector<OptionRow>& OptionTable() {
          [](Options& o, const std::string& v) {
              return SetNonEmpty("--screenshot", v, [&](const std::string& s) { o.screenshot = s; });
          }},
+        {"--sim-panel", true,
+         [](Options& o, const std::string& v) {
+             return SetNonEmpty("--sim-panel", v, [&](const std::string& s) { o.simPanel = s; });
+         }},
     };
     return table;
 }
@@ -135,6 +139,8 @@ std::string HelpText() {
            "  --time-scale N      run N times faster than real time (0.01 to 1000)\n"
            "  --port N            remote-control TCP port, default 50000; 0 starts no server\n"
            "  --screenshot FILE   write the screen as a PNG at exit and on SIGUSR1\n"
+           "  --sim-panel PATH    local socket for the simulator's runtime switches\n"
+           "                      (name=value lines); default sim-panel.sock in the data root\n"
            "  --version           print the version and exit\n"
            "  --help              print this help and exit\n"
            "\n"

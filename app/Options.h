@@ -19,6 +19,7 @@ struct Options {
     double timeScale = 1.0;
     uint16_t port = 50000;  // 0: no remote server
     std::filesystem::path screenshot;
+    std::filesystem::path simPanel;  // empty: sim-panel.sock in the data root
 };
 
 // What the command line asks for: run with options, print the version or the help text, or

@@ -31,6 +31,7 @@
 #include "resources/Strings.h"
 #include "sim/Hardware.h"
 #include "sim/Scenario.h"
+#include "sim/SimPanelSocket.h"
 #include "testdata/DataGlobals.h"
 
 namespace app {
@@ -233,6 +234,16 @@ int RunProgram(const Options& options) {
     }
     plat::DataRootScope dataRootScope(dataRoot);
 
+    // The switches are a convenience of the simulator: without the socket the program still runs.
+    const std::filesystem::path simPanelPath =
+        options.simPanel.empty() ? dataRoot.Root() / "sim-panel.sock" : options.simPanel;
+    std::string simPanelError;
+    const std::unique_ptr<sim::SimPanelSocket> simPanel =
+        sim::SimPanelSocket::Start(simPanelPath, *hardware, simPanelError);
+    if (!simPanel) {
+        std::fprintf(stderr, "testset: no sim panel: %s\n", simPanelError.c_str());
+    }
+
     plat::Registry registry(dataRoot.RegistryFile());
     if (auto status = registry.Load(); !status) {
         return Fail("registry store", status.error());
@@ -264,6 +275,7 @@ int RunProgram(const Options& options) {
     std::printf("data root:       %s\n", std::filesystem::absolute(dataRoot.Root()).c_str());
     std::printf("screen:          %s\n", window != nullptr ? "800 x 480 window" : "headless");
     std::printf("hardware:        simulated, scenario %s\n", scenario.spec->name.c_str());
+    std::printf("sim panel:       %s\n", simPanel ? simPanel->Path().c_str() : "off");
     std::printf("time scale:      %g\n", options.timeScale);
     if (options.port == 0) {
         std::printf("remote control:  off\n");

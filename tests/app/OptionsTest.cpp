@@ -24,6 +24,7 @@ TEST(Options, AcceptedCommandLines) {
              EXPECT_EQ(o.timeScale, 1.0);
              EXPECT_TRUE(o.scenario.empty());
              EXPECT_TRUE(o.screenshot.empty());
+             EXPECT_TRUE(o.simPanel.empty());
          }},
         {{"--data", "/tmp/x", "--headless"},
          [](const Options& o) {
@@ -41,6 +42,8 @@ TEST(Options, AcceptedCommandLines) {
              EXPECT_EQ(o.screenshot, "s.png");
          }},
         {{"--port", "1", "--port", "2"}, [](const Options& o) { EXPECT_EQ(o.port, 2); }},
+        {{"--sim-panel", "/tmp/p.sock"},
+         [](const Options& o) { EXPECT_EQ(o.simPanel, "/tmp/p.sock"); }},
     };
     for (const auto& c : cases) {
         Command command = ParseCommandLine(c.args);
@@ -65,6 +68,8 @@ TEST(Options, RefusedCommandLinesNameTheProblem) {
         {{"--time-scale", "1e9"}, "--time-scale needs a number"},
         {{"--time-scale", "fast"}, "--time-scale needs a number"},
         {{"--headless=yes"}, "--headless takes no value"},
+        {{"--sim-panel"}, "--sim-panel needs a value"},
+        {{"--sim-panel="}, "--sim-panel needs a value"},
     };
     for (const auto& [args, expected] : cases) {
         Command command = ParseCommandLine(args);
