@@ -65,9 +65,8 @@ constexpr std::array kFlagSwitches{
     FlagSwitch{"port_fail", &Hardware::SetPortFail},
 };
 
-// Switches of the panel that the models cannot act on yet.
-constexpr std::array<std::string_view, 5> kNotModelled{"tap", "fixture", "heating_kw", "fault.open",
-                                                       "fault.swap"};
+// Switches of the panel whose text form is not read yet (the hardware has their typed calls).
+constexpr std::array<std::string_view, 2> kNotModelled{"fault.open", "fault.swap"};
 
 std::optional<Action> ParseAction(std::string_view name, std::string_view value,
                                   std::string& expected) {
@@ -76,6 +75,36 @@ std::optional<Action> ParseAction(std::string_view name, std::string_view value,
         if (auto open = Choice(value, "open", "closed"))
             return Always([o = *open](Hardware& h) { h.SetInterlockOpen(o); });
         return std::nullopt;
+    }
+    if (name == "tap") {
+        expected = "up, down or a position";
+        if (value == "up" || value == "down") {
+            return Action([step = value == "up" ? 1 : -1](Hardware& h) {
+                return h.CommandTap(step) ? std::string()
+                                          : std::string("the tap changer cannot move now");
+            });
+        }
+        if (auto position = ParseInteger(value, 1, 99)) {
+            return Action([p = static_cast<int>(*position)](Hardware& h) {
+                return h.CommandTapTo(p) ? std::string()
+                                         : std::string("the tap changer cannot go there now");
+            });
+        }
+        return std::nullopt;
+    }
+    if (name == "heating_kw") {
+        expected = "kilowatts from 0 to 100000";
+        if (auto kilowatts = ParseNumber(value, 0.0, 100000.0))
+            return Always([k = *kilowatts](Hardware& h) { h.SetHeating(k); });
+        return std::nullopt;
+    }
+    if (name == "fixture") {
+        expected = "a fixture name";
+        if (value.empty())
+            return std::nullopt;
+        return Action([f = std::string(value)](Hardware& h) {
+            return h.SetFixture(f) ? std::string() : "no fixture '" + f + "'";
+        });
     }
     if (name == "emergency") {
         expected = "pressed or released";
