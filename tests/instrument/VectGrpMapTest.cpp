@@ -9,7 +9,7 @@ namespace {
 
 using Cell = std::array<uint8_t, 3>;
 
-// The phase-pair table of the specification, rows kindHV x 5 + kindLV, clock / 2 = 0, 1, 2.
+// The phase-pair table, rows kindHV x 5 + kindLV, clock / 2 = 0, 1, 2.
 const std::array<std::array<Cell, 3>, 15> kExpected{{
     {{{0x01, 0x02, 0x03}, {0x22, 0x23, 0x21}, {0x03, 0x01, 0x02}}},
     {{{0x11, 0x12, 0x13}, {0x32, 0x33, 0x31}, {0x13, 0x11, 0x12}}},

@@ -12,7 +12,7 @@ namespace {
 
 constexpr int kDefaultHeightPx = 16;
 
-// Fixed glyph options: whole-pixel metrics everywhere, grey antialiasing unless the spec asks
+// Fixed glyph options: whole-pixel metrics everywhere, grey antialiasing unless the font asks
 // for none.
 void SetFontOptions(PangoContext* context, int quality) {
     cairo_font_options_t* options = cairo_font_options_create();
