@@ -299,6 +299,9 @@ private:
 
     // Helpers of the step families.
     void Unwind(int dischargeStep);
+    // A measuring step that holds the reading until the operator's next request or a stop; on
+    // either it leaves the measuring filters, and a stop unwinds through `unwindStep`.
+    void HoldMeasuring(bool stop, int unwindStep);
     void LogMux(bool withShort);
     [[nodiscard]] float LowCurrentBound(float reference) const;
     // The stability count of the charging steps over the given current-stable flag.

@@ -291,24 +291,7 @@ void CInstrCore::DoZeroFluxSteps() {
             PushCurrentStep();
             break;
         case kZeroFluxMeasure:
-            m_nStatus.store(STATUS_MEASURING);
-            if (stop || m_bNextRequest.load()) {
-                m_adc.SelectVoltageChannel(true, 0, true, 0);
-                m_adc.SetFilterShifts(6, 6);
-                if (stop) {
-                    Unwind(kRampDown);
-                } else {
-                    m_bNextRequest.store(false);
-                }
-                break;
-            }
-            if (m_nCycle == 0) {
-                m_adc.SetTolerance(Tolerance(), true);
-                m_adc.SetHold(true);
-            } else if (m_nCycle == 15) {
-                m_adc.SetFilterShifts(12, 12);
-            }
-            PushCurrentStep();
+            HoldMeasuring(stop, kRampDown);
             break;
         case kRampDown:
             m_nStatus.store(STATUS_DISCHARGING);

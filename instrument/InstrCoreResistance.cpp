@@ -717,24 +717,7 @@ void CInstrCore::DoResistanceHvLvSteps() {
             HvLvLowVoltageCharge();
             break;
         case kMeasure2:
-            m_nStatus.store(STATUS_MEASURING);
-            if (stop || m_bNextRequest.load()) {
-                m_adc.SelectVoltageChannel(true, 0, true, 0);
-                m_adc.SetFilterShifts(6, 6);
-                if (stop) {
-                    Unwind(kDischarge2);
-                } else {
-                    m_bNextRequest.store(false);
-                }
-                break;
-            }
-            if (m_nCycle == 0) {
-                m_adc.SetTolerance(Tolerance(), true);
-                m_adc.SetHold(true);
-            } else if (m_nCycle == 15) {
-                m_adc.SetFilterShifts(12, 12);
-            }
-            PushCurrentStep();
+            HoldMeasuring(stop, kDischarge2);
             break;
         case kDischarge2: {
             m_nStatus.store(STATUS_DISCHARGING);
@@ -940,5 +923,26 @@ void CInstrCore::HvLvDecayHigh() {
         return;
     }
     s.m_bRegulate = true;
+    PushCurrentStep();
+}
+
+void CInstrCore::HoldMeasuring(bool stop, int unwindStep) {
+    m_nStatus.store(STATUS_MEASURING);
+    if (stop || m_bNextRequest.load()) {
+        m_adc.SelectVoltageChannel(true, 0, true, 0);
+        m_adc.SetFilterShifts(6, 6);
+        if (stop) {
+            Unwind(unwindStep);
+        } else {
+            m_bNextRequest.store(false);
+        }
+        return;
+    }
+    if (m_nCycle == 0) {
+        m_adc.SetTolerance(Tolerance(), true);
+        m_adc.SetHold(true);
+    } else if (m_nCycle == 15) {
+        m_adc.SetFilterShifts(12, 12);
+    }
     PushCurrentStep();
 }
