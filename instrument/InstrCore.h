@@ -302,6 +302,9 @@ private:
     // A measuring step that holds the reading until the operator's next request or a stop; on
     // either it leaves the measuring filters, and a stop unwinds through `unwindStep`.
     void HoldMeasuring(bool stop, int unwindStep);
+    // The first work of a measurement's set-up step: counters, latched alerts and OVP count,
+    // error bits and the overdue-discharge flag start afresh.
+    void ResetRunState();
     void LogMux(bool withShort);
     [[nodiscard]] float LowCurrentBound(float reference) const;
     // The stability count of the charging steps over the given current-stable flag.

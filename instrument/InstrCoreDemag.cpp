@@ -329,12 +329,7 @@ void CInstrCore::DoZeroFluxSteps() {
 void CInstrCore::ZeroFluxSetup() {
     CSourceCtrl& s = m_source;
     CSwitchBoard& board = s.GetSwitchBoard();
-    m_nCountA = 0;
-    m_nCountC = 0;
-    m_safety.ResetAlerts();
-    m_safety.ResetOvpCount();
-    m_nErrorBits.store(0);
-    m_bDischargeOverdue.store(false);
+    ResetRunState();
     LogMux(false);
     m_adc.Start(2);
     m_adc.SelectCurrentChannel(true, s.m_nCurrentRange, true, s.m_nCurrentRange2);

@@ -293,12 +293,7 @@ void CInstrCore::ResistanceSetup() {
     CSourceCtrl& s = m_source;
     CMainSupply& supply = s.GetMainSupply();
     CSwitchBoard& board = s.GetSwitchBoard();
-    m_nCountA = 0;
-    m_nCountC = 0;
-    m_safety.ResetAlerts();
-    m_safety.ResetOvpCount();
-    m_nErrorBits.store(0);
-    m_bDischargeOverdue.store(false);
+    ResetRunState();
     m_adc.Start(2);
     m_adc.SelectCurrentChannel(true, s.m_nCurrentRange, true, s.m_nCurrentRange2);
     m_adc.SelectVoltageChannel(true, 0, true, 0);
@@ -771,12 +766,7 @@ void CInstrCore::DoResistanceHvLvSteps() {
 void CInstrCore::HvLvSetup() {
     CSourceCtrl& s = m_source;
     CSwitchBoard& board = s.GetSwitchBoard();
-    m_nCountA = 0;
-    m_nCountC = 0;
-    m_safety.ResetAlerts();
-    m_safety.ResetOvpCount();
-    m_nErrorBits.store(0);
-    m_bDischargeOverdue.store(false);
+    ResetRunState();
     LogMux(false);
     m_adc.Start(2);
     m_adc.SelectCurrentChannel(true, s.m_nCurrentRange, true, s.m_nCurrentRange2);
@@ -945,4 +935,13 @@ void CInstrCore::HoldMeasuring(bool stop, int unwindStep) {
         m_adc.SetFilterShifts(12, 12);
     }
     PushCurrentStep();
+}
+
+void CInstrCore::ResetRunState() {
+    m_nCountA = 0;
+    m_nCountC = 0;
+    m_safety.ResetAlerts();
+    m_safety.ResetOvpCount();
+    m_nErrorBits.store(0);
+    m_bDischargeOverdue.store(false);
 }
