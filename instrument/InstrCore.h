@@ -383,8 +383,7 @@ private:
     bool HwCheckEngineReady();
     // The five relay-group masks in the switch board's order: group 2, group 3 low, group 0,
     // group 3 high, group 1.
-    using GroupMasks = std::array<uint8_t, 5>;
-    void SetCheckMasks(const GroupMasks& masks);
+    void SetCheckMasks(const std::array<uint8_t, 5>& masks);
     void DoHwCheck1Steps();
     void DoHwCheck2Steps();
     void DoHwCheck3Steps();

@@ -1,6 +1,5 @@
 #include <array>
 #include <cmath>
-#include <initializer_list>
 #include <span>
 
 #include "instrument/InstrCore.h"
@@ -17,7 +16,7 @@ constexpr float kRmsToPeak = 1.414214f;
 constexpr float kCheckMargin = 3.5f;
 // A test flag written afresh, or kept true only while it passes again.
 enum class Flag { Set, Kept };
-// Relay-group masks in the switch board's order (see CInstrCore::SetCheckMasks).
+// Relay-group masks in the order CInstrCore::SetCheckMasks takes them.
 using Masks = std::array<uint8_t, 5>;
 constexpr Masks kAllOpen{0x00, 0x00, 0x00, 0x00, 0x00};
 constexpr Masks kAllClosed{0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
@@ -27,9 +26,9 @@ bool Near(float v, float expected, float tolerance) {
     return std::fabs(v / expected - 1.0f) < tolerance;
 }
 
-// Check 1: the relays and current paths of the switch board. The current lines are judged
-// against 15 mA (their own relays, with a few volts across up to 33.5 ohm of shunts), the relay
-// paths against 100 mA.
+// Check 1: the relays and current paths of the switch board. The line relays are judged
+// against 15 mA (1 V across the whole 33.5 ohm shunt chain drives 30 mA), the terminal paths
+// against 100 mA.
 constexpr float kCheck1Volts = 10.0f;
 constexpr float kLineAmps = 0.015f;
 constexpr float kPathAmps = 0.1f;
@@ -199,7 +198,7 @@ bool CInstrCore::HwCheckEngineReady() {
     return true;
 }
 
-void CInstrCore::SetCheckMasks(const GroupMasks& masks) {
+void CInstrCore::SetCheckMasks(const Masks& masks) {
     CSwitchBoard& board = m_source.GetSwitchBoard();
     board.SetGroup2Mask(masks[0]);
     board.SetGroup3LowMask(masks[1]);
@@ -229,7 +228,7 @@ void CInstrCore::DoHwCheck1Steps() {
     const auto opened = [&](int relay) {
         return (check.Status(relay) & CHwCheck::OPEN_PASSED) != 0;
     };
-    const auto close = [&](const GroupMasks& masks) {
+    const auto close = [&](const Masks& masks) {
         SetCheckMasks(masks);
         board.Write(1, 1, 1);
     };
@@ -318,10 +317,7 @@ void CInstrCore::DoHwCheck1Steps() {
             mark(lineA < kLineAmps && opened(2), std::array{3}, CHwCheck::CLOSED_PASSED);
             mark(lineB < kLineAmps && opened(0), std::array{1}, CHwCheck::CLOSED_PASSED);
             m_adc.SelectCurrentChannel(true, 0, true, 0);
-            supply.SetChannel(0, 2.5f, 2.5f, 0.5f);
-            supply.SetChannel(1, 5.0f, 5.0f, 0.0f);
-            supply.SetChannel(2, 2.5f, 2.5f, 0.5f);
-            supply.SendChannelTable();
+            setChannels(2.5f, 0.5f, 5.0f, 0.0f, 2.5f, 0.5f);
             switchSource(1);
             close(kCheck1FirstPath);
             supply.Apply(true, true);
@@ -335,7 +331,8 @@ void CInstrCore::DoHwCheck1Steps() {
             mark(lineA < kPathAmps, CHwCheck::StringRelays(kGroup2Relays), CHwCheck::OPEN_PASSED);
             mark(lineB < kPathAmps, CHwCheck::StringRelays(kGroup3Relays), CHwCheck::OPEN_PASSED);
             mark(lineB < kPathAmps, std::array{4}, CHwCheck::OPEN_PASSED);
-            // Channel 1 alone on line A, through relay 6 and the outer terminals.
+            // Channel 1 alone drives line A, through relay 6 and the X terminals; channel 2
+            // drives line B through the H terminals.
             close({0xF0, 0x0F, 0xF0, 0x00, 0x0F});
             setChannels(5.0f, 0.0f, 2.5f, 0.5f, 2.5f, 0.5f);
             break;
@@ -398,7 +395,8 @@ void CInstrCore::DoHwCheck2Steps() {
             record(how, CHwCheck::GROUP2_DELIVERED + n, Near(b, expected, kSetpointTolerance));
         }
     };
-    // Set points only count once the channel table has gone out.
+    // The next point reads the regulators at the set points given here, so the channel table
+    // goes out with every change.
     const auto setAll = [&](float a, float b, float c) {
         for (int k = 0; k < CMainSupply::CHANNEL_COUNT; ++k) {
             supply.SetChannel(k, a, b, c);
