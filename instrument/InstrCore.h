@@ -366,9 +366,9 @@ private:
     // the stop request: false when the run ended there (supply off, to the interlock or the
     // reset step; with `calibrator` its output is switched off too).
     bool CheckGuard(bool calibrator);
-    // How a check starts: both outputs limited to `volts` with `margin`, the source mode, the
-    // state of both current lines, and whether the engine's command 214 follows the choice of
-    // the current ranges.
+    // How a check starts: the voltage and margin of both outputs, the source mode, the state
+    // of both current lines, and whether the engine's command 214 follows the choice of the
+    // current ranges.
     struct HwCheckStart {
         float m_fVolts = 0.0f;
         float m_fMargin = 0.0f;
