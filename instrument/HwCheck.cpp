@@ -25,8 +25,14 @@ bool AllPassed(const char* first, const char* last) {
 
 }  // namespace
 
+const std::array<int, 8>& CHwCheck::StringRelays(int index) {
+    return kStringRelays.at(index);
+}
+
 void CHwCheck::ResetGroup1() {
     m_abStatus.fill(0);
+    // A check that ends at its first preliminary test leaves no pass of an earlier run behind.
+    m_abPreliminary.fill(false);
     m_bAllFour = false;
     m_bRelays0To3 = false;
     m_bRelays4To7 = false;

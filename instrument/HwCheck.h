@@ -14,6 +14,25 @@ public:
     static constexpr int GROUP3_LANES = 3;
     static constexpr int GROUP3_LANE_BYTES = 11;
     static constexpr int GROUP4_BYTES = 3;
+    // The relay check's preliminary tests: no current on line A (P1) and line B (P2) with every
+    // relay open, current on line A (P3) and line B (P4) with every relay closed.
+    static constexpr int PRELIMINARY_COUNT = 4;
+    // Check bytes of group 2, each the first of a run: the two reference resistors of the
+    // temperature channels, the four converter channels delivering data, the three converter
+    // links, reading a of each supply channel positive, negative and both, reading b of
+    // channels 0 and 2 at the output's limit and above 5 V, the range and the path flag of
+    // each voltage channel, and each current channel on every range.
+    static constexpr int GROUP2_REFERENCE = 0;
+    static constexpr int GROUP2_PRESENT = 2;
+    static constexpr int GROUP2_CONVERTER = 6;
+    static constexpr int GROUP2_POSITIVE = 9;
+    static constexpr int GROUP2_NEGATIVE = 12;
+    static constexpr int GROUP2_BOTH = 15;
+    static constexpr int GROUP2_DELIVERED = 18;
+    static constexpr int GROUP2_ABOVE = 20;
+    static constexpr int GROUP2_RANGE = 22;
+    static constexpr int GROUP2_PATH = 24;
+    static constexpr int GROUP2_CURRENT = 26;
     // Bits of a relay's status byte: the open test passed, the closed test passed, passed.
     static constexpr uint8_t OPEN_PASSED = 0x01;
     static constexpr uint8_t CLOSED_PASSED = 0x02;
@@ -36,6 +55,9 @@ public:
 
     // Relay check: status bytes by relay of the switch board.
     [[nodiscard]] uint8_t& Status(int relay) { return m_abStatus.at(relay); }
+    [[nodiscard]] bool& Preliminary(int index) { return m_abPreliminary.at(index); }
+    // The relays of string 0 to 4, character by character.
+    [[nodiscard]] static const std::array<int, 8>& StringRelays(int index);
     // Strings A to D: the relays of groups 2, 0, 3 and 1 of the switch board by mask bit;
     // string E: relays 0 to 7.
     [[nodiscard]] std::string_view GetString(int index) const;
@@ -61,6 +83,7 @@ private:
     static constexpr int STRING_COUNT = 5;
 
     std::array<uint8_t, RELAY_COUNT> m_abStatus{};
+    std::array<bool, PRELIMINARY_COUNT> m_abPreliminary{};
     // Eight characters and the ending zero byte each.
     std::array<std::array<char, 9>, STRING_COUNT> m_aszString{};
     std::array<bool, 4> m_abStringOk{};

@@ -26,7 +26,7 @@ bool Reached(uint32_t now, uint32_t deadline) {
 
 }  // namespace
 
-const std::array<CInstrCore::Family, 10> CInstrCore::kFamilies{{
+const std::array<CInstrCore::Family, 12> CInstrCore::kFamilies{{
     {0x0, &CInstrCore::DoBaseSteps},
     {0x1000, &CInstrCore::DoSteps1000},
     {0x2000, &CInstrCore::DoResistanceHvLvSteps},
@@ -35,8 +35,10 @@ const std::array<CInstrCore::Family, 10> CInstrCore::kFamilies{{
     {0x5000, &CInstrCore::DoDemagSteps},
     // Ratio, hardware checks and reference calibrations.
     {0x7000, &CInstrCore::DoRatioSteps},
+    {0x1001000, &CInstrCore::DoHwCheck1Steps},
     {0x1002000, &CInstrCore::DoHwCheck3Steps},
     {0x1003000, &CInstrCore::DoHwCheck4Steps},
+    {0x1004000, &CInstrCore::DoHwCheck2Steps},
     {0x2001000, &CInstrCore::DoRefSteps1},
 }};
 

@@ -108,8 +108,11 @@ public:
     static constexpr int STEP_RATIO_NEXT_SEQ = 0x7FF1;
     static constexpr int STEP_RATIO_NEXT_STEP = 0x7FF2;
     static constexpr int STEP_RATIO_NEXT_QUAD = 0x7FF3;
-    // First steps of the rail and supply check and of the alternating-voltage path check; no
+    // First steps of the hardware checks: relays and current paths (1), supply outputs and
+    // measuring ranges (2), rails and supply readings (3), alternating-voltage path (4). No
     // operation of the system places them.
+    static constexpr int STEP_HW_CHECK1 = 0x1001000;
+    static constexpr int STEP_HW_CHECK2 = 0x1004000;
     static constexpr int STEP_HW_CHECK3 = 0x1002000;
     static constexpr int STEP_HW_CHECK4 = 0x1003000;
     // Entry steps of the direct-voltage reference calibration: one range (0..3) or all four.
@@ -271,7 +274,7 @@ private:
         Handler m_pHandler;
     };
     // The families the dispatcher knows; a step of any other family does nothing.
-    static const std::array<Family, 10> kFamilies;
+    static const std::array<Family, 12> kFamilies;
 
     // Acquisition settings queued by the measurement layer.
     struct AcqRequests {
@@ -363,11 +366,26 @@ private:
     // the stop request: false when the run ended there (supply off, to the interlock or the
     // reset step; with `calibrator` its output is switched off too).
     bool CheckGuard(bool calibrator);
-    // The first step common to the checks: the engine's start, outputs limited to `volts`
-    // with `margin`, all relays open and source mode `source`.
-    void HwCheckFirstStep(float volts, float margin, int source);
+    // How a check starts: the voltage and margin of both outputs, the source mode, the state
+    // of both current lines, and whether the engine's command 214 follows the choice of the
+    // current ranges.
+    struct HwCheckStart {
+        float m_fVolts = 0.0f;
+        float m_fMargin = 0.0f;
+        int m_nSource = 0;
+        int m_nLineState = 0;
+        bool m_bCommand214 = false;
+    };
+    // The first step common to the checks: the engine's start, the outputs, all relay groups
+    // open.
+    void HwCheckFirstStep(const HwCheckStart& start);
     // The second step of checks 1 to 3: false while the engine is busy.
     bool HwCheckEngineReady();
+    // The five relay-group masks in the switch board's order: group 2, group 3 low, group 0,
+    // group 3 high, group 1.
+    void SetCheckMasks(const std::array<uint8_t, 5>& masks);
+    void DoHwCheck1Steps();
+    void DoHwCheck2Steps();
     void DoHwCheck3Steps();
     void Check3Lane(int lane, int byte, bool passed);
     void DoHwCheck4Steps();

@@ -1,5 +1,6 @@
 #include <array>
 #include <cmath>
+#include <span>
 
 #include "instrument/InstrCore.h"
 
@@ -12,6 +13,85 @@ namespace {
 constexpr float kSampleRate = 7519.53125f;
 constexpr float kAbsToPeak = 0.7853982f;
 constexpr float kRmsToPeak = 1.414214f;
+constexpr float kCheckMargin = 3.5f;
+// A test flag written afresh, or kept true only while it passes again.
+enum class Flag { Set, Kept };
+// Relay-group masks in the order CInstrCore::SetCheckMasks takes them.
+using Masks = std::array<uint8_t, 5>;
+constexpr Masks kAllOpen{0x00, 0x00, 0x00, 0x00, 0x00};
+constexpr Masks kAllClosed{0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// |v / expected - 1| < tolerance; false for a reading that is no number.
+bool Near(float v, float expected, float tolerance) {
+    return std::fabs(v / expected - 1.0f) < tolerance;
+}
+
+// Check 1: the relays and current paths of the switch board. The line relays are judged
+// against 15 mA (1 V across the whole 33.5 ohm shunt chain drives 30 mA), the terminal paths
+// against 100 mA.
+constexpr float kCheck1Volts = 10.0f;
+constexpr float kLineAmps = 0.015f;
+constexpr float kPathAmps = 0.1f;
+constexpr int kCheck1Supply = 0x1001004;
+constexpr int kCheck1AllOpen = 0x1001009;
+constexpr int kCheck1AllClosed = 0x1001010;
+constexpr int kCheck1LinesOpen = 0x1001015;
+constexpr int kCheck1LinesMiddle = 0x100101c;
+constexpr int kCheck1LinesShort = 0x1001023;
+constexpr int kCheck1Group0And1Open = 0x1001062;
+constexpr int kCheck1Group2And3Open = 0x1001069;
+constexpr int kCheck1Relay6Closed = 0x1001070;
+constexpr int kCheck1Relay7Closed = 0x1001077;
+constexpr int kCheck1Relay6Open = 0x100107e;
+constexpr int kCheck1Relay4Closed = 0x1001085;
+// Strings of CHwCheck: relays of groups 2, 0, 3 and 1.
+constexpr int kGroup2Relays = 0;
+constexpr int kGroup0Relays = 1;
+constexpr int kGroup3Relays = 2;
+constexpr int kGroup1Relays = 3;
+// One terminal at a time joins bus 2 to bus 0 (line A) and bus 3 to bus 1 (line B); each point
+// measures the two relays of each line that the point before closed, then closes the next.
+struct Check1Point {
+    int m_nStep;
+    std::array<int, 2> m_anLineA;
+    std::array<int, 2> m_anLineB;
+    Masks m_next;
+};
+constexpr Masks kCheck1FirstPath{0x01, 0x80, 0x01, 0x80, 0x80};
+constexpr std::array<Check1Point, 8> kCheck1Points{{
+    {0x100102a, {22, 20}, {27, 25}, {0x02, 0x40, 0x02, 0x40, 0x40}},
+    {0x1001031, {18, 16}, {31, 29}, {0x04, 0x20, 0x04, 0x20, 0x20}},
+    {0x1001038, {14, 12}, {39, 37}, {0x08, 0x10, 0x08, 0x10, 0x10}},
+    {0x100103f, {10, 8}, {35, 33}, {0x10, 0x08, 0x10, 0x08, 0x08}},
+    {0x1001046, {34, 32}, {11, 9}, {0x20, 0x04, 0x20, 0x04, 0x04}},
+    {0x100104d, {38, 36}, {15, 13}, {0x40, 0x02, 0x40, 0x02, 0x02}},
+    {0x1001054, {30, 28}, {19, 17}, {0x80, 0x01, 0x80, 0x01, 0x01}},
+    {0x100105b, {26, 24}, {23, 21}, {0xFF, 0xFF, 0x00, 0xFF, 0x00}},
+}};
+
+// Check 2: the supply's regulators and outputs, then the voltage and current ranges.
+constexpr float kCheck2Volts = 5.0f;
+// Per channel: reading a with the current sourced, and (as b) with it absorbed.
+struct Setpoint {
+    float m_fA;
+    float m_fB;
+};
+constexpr std::array<Setpoint, 3> kCheck2Setpoints{
+    {{20.0f, 25.0f}, {30.0f, 35.0f}, {40.0f, 45.0f}}};
+constexpr float kSetpointTolerance = 0.05f;
+constexpr float kReferenceOhms = 100.0f;
+constexpr float kReferenceTolerance = 0.01f;
+// Reading b of channels 0 and 2 against U + L of the outputs set to 11.5 V and then 44.5 V.
+constexpr std::array<int, 2> kDeliveringChannels{0, 2};
+constexpr float kLowOutput = 11.5f;
+constexpr float kHighOutput = 44.5f;
+constexpr float kLowDelivered = 15.0f;
+constexpr float kHighDelivered = 48.0f;
+constexpr float kDeliveredAbove = 5.0f;
+// With every relay closed and both lines on their whole shunt chain.
+constexpr float kChainAmps = 1.0f / 13.20132f;
+constexpr float kSmallChainAmps = 0.02f;
+constexpr float kChainTolerance = 0.2f;
 
 // Check 4: the alternating-voltage path at 55 Hz and 7 V, seen as 14 V peak across the bridge.
 constexpr int kCheck4Bridge = 0x1003001;
@@ -29,7 +109,6 @@ constexpr float kMaxOffsetVolts = 0.8f;
 // supply and the rail group of the same number: its converter-status bit, its four rails,
 // reading a negative and positive and both, reading b and reading c.
 constexpr float kCheck3Volts = 20.0f;
-constexpr float kCheckMargin = 3.5f;
 constexpr int kLaneConverter = 0;
 constexpr int kLaneRails = 1;
 constexpr int kLaneNegative = 5;
@@ -86,27 +165,26 @@ bool CInstrCore::CheckGuard(bool calibrator) {
     return false;
 }
 
-void CInstrCore::HwCheckFirstStep(float volts, float margin, int source) {
+void CInstrCore::HwCheckFirstStep(const HwCheckStart& start) {
     m_nCountA = 0;
     m_nCountC = 0;
     m_safety.ResetAlerts();
     m_nErrorBits.store(0);
     m_adc.Start(2);
     m_adc.SelectCurrentChannel(true, 0, true, 0);
+    if (start.m_bCommand214) {
+        m_adc.RequestCommand214();
+    }
     m_adc.SelectVoltageChannel(true, 0, true, 0);
     m_adc.SetFilterShifts(6, 6);
     CMainSupply& supply = m_source.GetMainSupply();
-    supply.SetOutputs(1, volts, 1, volts, 1, margin, margin);
+    supply.SetOutputs(1, start.m_fVolts, 1, start.m_fVolts, 1, start.m_fMargin, start.m_fMargin);
     supply.Apply(false, false);
+    SetCheckMasks(kAllOpen);
     CSwitchBoard& board = m_source.GetSwitchBoard();
-    board.SetGroup2Mask(0);
-    board.SetGroup3LowMask(0);
-    board.SetGroup0Mask(0);
-    board.SetGroup3HighMask(0);
-    board.SetGroup1Mask(0);
-    board.SetLineA(0);
-    board.SetLineB(0);
-    if (!m_source.Select(source, 0)) {
+    board.SetLineA(start.m_nLineState);
+    board.SetLineB(start.m_nLineState);
+    if (!m_source.Select(start.m_nSource, 0)) {
         Log(L"Check: Source Select Refused");
     }
 }
@@ -118,6 +196,369 @@ bool CInstrCore::HwCheckEngineReady() {
     }
     m_source.GetSwitchBoard().Write(1, 1, 1);
     return true;
+}
+
+void CInstrCore::SetCheckMasks(const Masks& masks) {
+    CSwitchBoard& board = m_source.GetSwitchBoard();
+    board.SetGroup2Mask(masks[0]);
+    board.SetGroup3LowMask(masks[1]);
+    board.SetGroup0Mask(masks[2]);
+    board.SetGroup3HighMask(masks[3]);
+    board.SetGroup1Mask(masks[4]);
+}
+
+void CInstrCore::DoHwCheck1Steps() {
+    if (!CheckGuard(false)) {
+        return;
+    }
+    CHwCheck& check = m_hwCheck;
+    CMainSupply& supply = m_source.GetMainSupply();
+    CSwitchBoard& board = m_source.GetSwitchBoard();
+    const int step = m_nStep.load();
+    // A current either way: a reversed one still flows through the path.
+    const float lineA = std::fabs(m_adc.GetRecord(4).m_f10ms.load());
+    const float lineB = std::fabs(m_adc.GetRecord(5).m_f10ms.load());
+    const auto mark = [&](bool passed, std::span<const int> relays, uint8_t bit) {
+        if (passed) {
+            for (const int relay : relays) {
+                check.Status(relay) |= bit;
+            }
+        }
+    };
+    const auto opened = [&](int relay) {
+        return (check.Status(relay) & CHwCheck::OPEN_PASSED) != 0;
+    };
+    const auto close = [&](const Masks& masks) {
+        SetCheckMasks(masks);
+        board.Write(1, 1, 1);
+    };
+    const auto setChannels = [&](float a0, float c0, float a1, float c1, float a2, float c2) {
+        supply.SetChannel(0, a0, a0, c0);
+        supply.SetChannel(1, a1, a1, c1);
+        supply.SetChannel(2, a2, a2, c2);
+        supply.SendChannelTable();
+    };
+    const auto switchSource = [&](int mode) {
+        supply.Apply(false, false);
+        m_source.Stop();
+        if (!m_source.Select(mode, 0)) {
+            Log(L"Check: Source Select Refused");
+        }
+        supply.Apply(true, true);
+    };
+    for (const Check1Point& point : kCheck1Points) {
+        if (point.m_nStep == step) {
+            mark(lineA > kPathAmps, point.m_anLineA, CHwCheck::CLOSED_PASSED);
+            mark(lineB > kPathAmps, point.m_anLineB, CHwCheck::CLOSED_PASSED);
+            close(point.m_next);
+            PushStep(step + 1, 0);
+            return;
+        }
+    }
+    switch (step) {
+        case STEP_HW_CHECK1:
+            m_nStatus.store(STATUS_INITIALIZING);
+            check.ResetGroup1();
+            HwCheckFirstStep({.m_fVolts = kCheck1Volts,
+                              .m_fMargin = kCheckMargin,
+                              .m_nLineState = 3,
+                              .m_bCommand214 = true});
+            break;
+        case STEP_HW_CHECK1 + 1:
+            if (!HwCheckEngineReady()) {
+                return;
+            }
+            break;
+        case kCheck1Supply:
+            supply.Apply(true, true);
+            supply.SetChannel(0, 1.0f, 2.5f, 0.1f);
+            supply.SetChannel(1, 2.5f, 2.5f, 0.0f);
+            supply.SetChannel(2, 1.0f, 2.5f, 0.1f);
+            supply.SetFrequency(0, 0, 0);
+            supply.SendChannelTable();
+            break;
+        case kCheck1AllOpen:
+            check.Preliminary(0) = lineA < kLineAmps;
+            check.Preliminary(1) = lineB < kLineAmps;
+            if (!check.Preliminary(0) || !check.Preliminary(1)) {
+                check.EvaluateGroup1();
+                PushStep(STEP_RESET, 0);
+                return;
+            }
+            close(kAllClosed);
+            break;
+        case kCheck1AllClosed:
+            check.Preliminary(2) = lineA > kLineAmps;
+            check.Preliminary(3) = lineB > kLineAmps;
+            if (!check.Preliminary(2) || !check.Preliminary(3)) {
+                check.EvaluateGroup1();
+                PushStep(STEP_RESET, 0);
+                return;
+            }
+            m_adc.SelectCurrentChannel(true, 3, true, 3);
+            break;
+        case kCheck1LinesOpen:
+            // The whole shunt chain carries the current; the most sensitive range reads its
+            // last segment, which the line relays bridge when they close.
+            mark(lineA > kLineAmps, std::array{3, 2}, CHwCheck::OPEN_PASSED);
+            mark(lineB > kLineAmps, std::array{1, 0}, CHwCheck::OPEN_PASSED);
+            board.SetLineA(1);
+            board.SetLineB(1);
+            board.Write(1, 1, 1);
+            break;
+        case kCheck1LinesMiddle:
+            mark(lineA < kLineAmps && opened(3), std::array{2}, CHwCheck::CLOSED_PASSED);
+            mark(lineB < kLineAmps && opened(1), std::array{0}, CHwCheck::CLOSED_PASSED);
+            board.SetLineA(0);
+            board.SetLineB(0);
+            board.Write(1, 1, 1);
+            break;
+        case kCheck1LinesShort:
+            mark(lineA < kLineAmps && opened(2), std::array{3}, CHwCheck::CLOSED_PASSED);
+            mark(lineB < kLineAmps && opened(0), std::array{1}, CHwCheck::CLOSED_PASSED);
+            m_adc.SelectCurrentChannel(true, 0, true, 0);
+            setChannels(2.5f, 0.5f, 5.0f, 0.0f, 2.5f, 0.5f);
+            switchSource(1);
+            close(kCheck1FirstPath);
+            supply.Apply(true, true);
+            break;
+        case kCheck1Group0And1Open:
+            mark(lineA < kPathAmps, CHwCheck::StringRelays(kGroup0Relays), CHwCheck::OPEN_PASSED);
+            mark(lineB < kPathAmps, CHwCheck::StringRelays(kGroup1Relays), CHwCheck::OPEN_PASSED);
+            close({0x00, 0x00, 0xFF, 0x00, 0xFF});
+            break;
+        case kCheck1Group2And3Open:
+            mark(lineA < kPathAmps, CHwCheck::StringRelays(kGroup2Relays), CHwCheck::OPEN_PASSED);
+            mark(lineB < kPathAmps, CHwCheck::StringRelays(kGroup3Relays), CHwCheck::OPEN_PASSED);
+            mark(lineB < kPathAmps, std::array{4}, CHwCheck::OPEN_PASSED);
+            // Channel 1 alone drives line A, through relay 6 and the X terminals; channel 2
+            // drives line B through the H terminals.
+            close({0xF0, 0x0F, 0xF0, 0x00, 0x0F});
+            setChannels(5.0f, 0.0f, 2.5f, 0.5f, 2.5f, 0.5f);
+            break;
+        case kCheck1Relay6Closed:
+            mark(lineA > kPathAmps, std::array{6}, CHwCheck::CLOSED_PASSED);
+            mark(lineB > kPathAmps, std::array{7}, CHwCheck::OPEN_PASSED);
+            switchSource(0);
+            close({0x00, 0x0F, 0x0F, 0x00, 0x00});
+            break;
+        case kCheck1Relay7Closed:
+            mark(lineA > kPathAmps, std::array{7}, CHwCheck::CLOSED_PASSED);
+            close({0xFF, 0x00, 0xFF, 0x00, 0x00});
+            break;
+        case kCheck1Relay6Open:
+            mark(lineA < kPathAmps, std::array{6}, CHwCheck::OPEN_PASSED);
+            // Relay 4's path would need the board's line lock, which has no register: its
+            // closed test cannot pass, and the evaluation shows the relay as not tested.
+            close({0x00, 0x00, 0x00, 0x00, 0x08});
+            break;
+        case kCheck1Relay4Closed:
+            mark(lineB > kPathAmps, std::array{4}, CHwCheck::CLOSED_PASSED);
+            check.EvaluateGroup1();
+            PushStep(STEP_RESET, 0);
+            return;
+        default:
+            break;
+    }
+    PushStep(step + 1, 0);
+}
+
+void CInstrCore::DoHwCheck2Steps() {
+    if (!CheckGuard(false)) {
+        return;
+    }
+    CHwCheck& check = m_hwCheck;
+    CMainSupply& supply = m_source.GetMainSupply();
+    const int step = m_nStep.load();
+    const std::array<float, 2> volts{m_adc.GetRecord(0).m_f10ms.load(),
+                                     m_adc.GetRecord(1).m_f10ms.load()};
+    const std::array<float, 2> amps{m_adc.GetRecord(4).m_f10ms.load(),
+                                    m_adc.GetRecord(5).m_f10ms.load()};
+    const auto record = [&](Flag how, int index, bool passed) {
+        // A kept flag that failed once stays failed.
+        const bool before = how == Flag::Set || check.Group2Byte(index) != 0;
+        check.Group2Byte(index) = before && passed ? 1 : 0;
+    };
+    const auto voltsAt = [&](Flag how, int first, float expected, float tolerance) {
+        for (int k = 0; k < 2; ++k) {
+            record(how, first + k, Near(volts[k], expected, tolerance));
+        }
+    };
+    const auto ampsAt = [&](Flag how, float expected) {
+        for (int k = 0; k < 2; ++k) {
+            record(how, CHwCheck::GROUP2_CURRENT + k, Near(amps[k], expected, kChainTolerance));
+        }
+    };
+    const auto deliveredAt = [&](Flag how, float expected) {
+        for (int n = 0; n < 2; ++n) {
+            const float b = supply.GetReadingB(kDeliveringChannels[n]);
+            record(how, CHwCheck::GROUP2_DELIVERED + n, Near(b, expected, kSetpointTolerance));
+        }
+    };
+    // The next point reads the regulators at the set points given here, so the channel table
+    // goes out with every change.
+    const auto setAll = [&](float a, float b, float c) {
+        for (int k = 0; k < CMainSupply::CHANNEL_COUNT; ++k) {
+            supply.SetChannel(k, a, b, c);
+        }
+        supply.SendChannelTable();
+    };
+    const auto setpoints = [&](float c) {
+        for (int k = 0; k < CMainSupply::CHANNEL_COUNT; ++k) {
+            supply.SetChannel(k, kCheck2Setpoints[k].m_fA, kCheck2Setpoints[k].m_fB, c);
+        }
+        supply.SendChannelTable();
+    };
+    const auto chain = [&](float a, float b) {
+        supply.SetChannel(0, a, b, 0.2f);
+        supply.SetChannel(1, 5.0f, 5.0f, 0.0f);
+        supply.SetChannel(2, a, b, 0.2f);
+        supply.SendChannelTable();
+    };
+    const auto channel0 = [&](float a) {
+        supply.SetChannel(0, a, 5.0f, 0.2f);
+        supply.SendChannelTable();
+    };
+    switch (step) {
+        case STEP_HW_CHECK2:
+            m_nStatus.store(STATUS_INITIALIZING);
+            check.ResetGroup2();
+            HwCheckFirstStep({.m_fVolts = kCheck2Volts, .m_fMargin = kCheckMargin});
+            break;
+        case STEP_HW_CHECK2 + 1:
+            if (!HwCheckEngineReady()) {
+                return;
+            }
+            break;
+        case 0x1004004: {
+            // The reference resistors of temperature channels 6 and 7 count only while their
+            // modules report ready.
+            const std::array<bool, 2> ready{m_safety.GetStatusA(), m_safety.GetStatusB()};
+            for (int k = 0; k < 2; ++k) {
+                const CTempChannel reference = m_temp.GetChannel(6 + k);
+                record(
+                    Flag::Set, CHwCheck::GROUP2_REFERENCE + k,
+                    ready[k] && Near(reference.m_fResistance, kReferenceOhms, kReferenceTolerance));
+            }
+            for (int c = 0; c < ADC_CHANNELS; ++c) {
+                record(Flag::Set, CHwCheck::GROUP2_PRESENT + c,
+                       m_adc.GetChannel(c).m_bDataPresent != 0);
+            }
+            for (int bit = 0; bit < 3; ++bit) {
+                record(Flag::Set, CHwCheck::GROUP2_CONVERTER + bit,
+                       m_safety.GetConverterLinkBit(bit));
+            }
+            setpoints(0.5f);
+            break;
+        }
+        case 0x1004009:
+            for (int k = 0; k < CMainSupply::CHANNEL_COUNT; ++k) {
+                record(Flag::Set, CHwCheck::GROUP2_POSITIVE + k,
+                       Near(supply.GetReadingA(k), kCheck2Setpoints[k].m_fA, kSetpointTolerance));
+            }
+            setpoints(-0.2f);
+            break;
+        case 0x100400e:
+            for (int k = 0; k < CMainSupply::CHANNEL_COUNT; ++k) {
+                const bool negative =
+                    Near(supply.GetReadingA(k), -kCheck2Setpoints[k].m_fB, kSetpointTolerance);
+                record(Flag::Set, CHwCheck::GROUP2_NEGATIVE + k, negative);
+                record(Flag::Set, CHwCheck::GROUP2_BOTH + k,
+                       negative && check.Group2Byte(CHwCheck::GROUP2_POSITIVE + k) != 0);
+            }
+            setAll(60.0f, 5.0f, 0.2f);
+            supply.SetOutputs(1, kLowOutput, 1, kLowOutput, 1, kCheckMargin, kCheckMargin);
+            supply.Apply(true, true);
+            break;
+        case 0x1004013:
+            deliveredAt(Flag::Set, kLowDelivered);
+            for (int n = 0; n < 2; ++n) {
+                record(Flag::Set, CHwCheck::GROUP2_ABOVE + n,
+                       supply.GetReadingB(kDeliveringChannels[n]) > kDeliveredAbove);
+            }
+            supply.SetOutputs(1, kHighOutput, 1, kHighOutput, 1, kCheckMargin, kCheckMargin);
+            supply.Apply(true, true);
+            break;
+        case 0x1004018:
+            deliveredAt(Flag::Kept, kHighDelivered);
+            // Output 1 onto H1 and X1 against H0 and X0; both inputs read it.
+            supply.Apply(true, false);
+            SetCheckMasks({0x22, 0x00, 0x11, 0x00, 0x00});
+            m_source.GetSwitchBoard().Write(0, 0, 1);
+            m_adc.SetMux(true, 3, 2, true, 3, 2);
+            supply.SetChannel(0, 40.0f, 5.0f, 0.2f);
+            supply.SetChannel(1, 5.0f, 5.0f, -0.2f);
+            supply.SetChannel(2, 5.0f, 5.0f, -0.2f);
+            supply.SendChannelTable();
+            break;
+        case 0x100401d:
+            voltsAt(Flag::Set, CHwCheck::GROUP2_RANGE, 40.0f, 0.05f);
+            voltsAt(Flag::Set, CHwCheck::GROUP2_PATH, 40.0f, 0.05f);
+            channel0(8.0f);
+            m_adc.SelectVoltageChannel(true, 1, true, 1);
+            m_adc.SetMux(true, 2, 3, true, 2, 3);
+            break;
+        case 0x1004022:
+            voltsAt(Flag::Kept, CHwCheck::GROUP2_RANGE, -8.0f, 0.1f);
+            for (int k = 0; k < 2; ++k) {
+                check.Group2Byte(CHwCheck::GROUP2_PATH + k) =
+                    check.Group2Byte(CHwCheck::GROUP2_RANGE + k);
+            }
+            channel0(0.8f);
+            m_adc.SelectVoltageChannel(true, 2, true, 2);
+            break;
+        case 0x1004027:
+            voltsAt(Flag::Kept, CHwCheck::GROUP2_RANGE, -0.8f, 0.15f);
+            channel0(0.05f);
+            m_adc.SelectVoltageChannel(true, 3, true, 3);
+            break;
+        case 0x100402c:
+            voltsAt(Flag::Kept, CHwCheck::GROUP2_RANGE, -0.05f, 0.5f);
+            // The other terminals, in both orders.
+            SetCheckMasks({0x44, 0x00, 0x88, 0x00, 0x00});
+            m_adc.SelectVoltageChannel(true, 0, true, 0);
+            m_adc.SetMux(true, 0, 1, true, 0, 1);
+            m_source.GetSwitchBoard().Write(0, 0, 1);
+            channel0(10.0f);
+            break;
+        case 0x1004031:
+            voltsAt(Flag::Kept, CHwCheck::GROUP2_PATH, 10.0f, 0.1f);
+            m_adc.SetMux(true, 1, 0, true, 1, 0);
+            break;
+        case 0x1004036: {
+            voltsAt(Flag::Kept, CHwCheck::GROUP2_PATH, -10.0f, 0.1f);
+            // Every relay closed, both lines on their whole shunt chain.
+            chain(2.5f, 3.0f);
+            SetCheckMasks(kAllClosed);
+            CSwitchBoard& board = m_source.GetSwitchBoard();
+            board.SetLineA(3);
+            board.SetLineB(3);
+            board.Write(1, 0, 1);
+            supply.Apply(true, true);
+            break;
+        }
+        case 0x100403b:
+            ampsAt(Flag::Set, kChainAmps);
+            m_adc.SelectCurrentChannel(true, 1, true, 1);
+            break;
+        case 0x1004040:
+            ampsAt(Flag::Kept, kChainAmps);
+            m_adc.SelectCurrentChannel(true, 2, true, 2);
+            break;
+        case 0x1004045:
+            ampsAt(Flag::Kept, kChainAmps);
+            m_adc.SelectCurrentChannel(true, 3, true, 3);
+            chain(0.66f, 3.0f);
+            break;
+        case 0x100404a:
+            ampsAt(Flag::Kept, kSmallChainAmps);
+            check.EvaluateGroup2();
+            PushStep(STEP_RESET, 0);
+            return;
+        default:
+            break;
+    }
+    PushStep(step + 1, 0);
 }
 
 void CInstrCore::Check3Lane(int lane, int byte, bool passed) {
@@ -146,7 +587,7 @@ void CInstrCore::DoHwCheck3Steps() {
         case STEP_HW_CHECK3:
             m_nStatus.store(STATUS_INITIALIZING);
             m_hwCheck.ResetGroup3();
-            HwCheckFirstStep(kCheck3Volts, kCheckMargin, 0);
+            HwCheckFirstStep({.m_fVolts = kCheck3Volts, .m_fMargin = kCheckMargin});
             break;
         case STEP_HW_CHECK3 + 1:
             if (!HwCheckEngineReady()) {
@@ -204,16 +645,10 @@ void CInstrCore::DoHwCheck3Steps() {
             setAll(15.0f, 10.0f, -1.0f);
             supply.SendChannelTable();
             break;
-        case 0x1002047: {
-            CSwitchBoard& board = m_source.GetSwitchBoard();
-            board.SetGroup2Mask(0xFF);
-            board.SetGroup3LowMask(0xFF);
-            board.SetGroup0Mask(0xFF);
-            board.SetGroup3HighMask(0xFF);
-            board.SetGroup1Mask(0xFF);
-            board.Write(1, 1, 1);
+        case 0x1002047:
+            SetCheckMasks(kAllClosed);
+            m_source.GetSwitchBoard().Write(1, 1, 1);
             break;
-        }
         case 0x100204a:
             supply.SetOutputs(1, 5.0f, 1, 5.0f, 1, kCheckMargin, kCheckMargin);
             supply.Apply(true, true);
@@ -244,7 +679,7 @@ void CInstrCore::DoHwCheck4Steps() {
             m_nStatus.store(STATUS_INITIALIZING);
             if (m_nCycle == 0) {
                 m_hwCheck.ResetGroup4();
-                HwCheckFirstStep(kCheck4Volts, 0.0f, 6);
+                HwCheckFirstStep({.m_fVolts = kCheck4Volts, .m_fMargin = 0.0f, .m_nSource = 6});
                 m_source.GetSwitchBoard().Write(1, 0, 0);
                 m_adc.m_fFluxSign.store(1.0f);
                 m_source.m_bTripEnable = false;
@@ -262,13 +697,8 @@ void CInstrCore::DoHwCheck4Steps() {
             break;
         case kCheck4Bridge:
             if (m_nCycle == 0) {
-                CSwitchBoard& board = m_source.GetSwitchBoard();
-                board.SetGroup2Mask(0x04);
-                board.SetGroup3LowMask(0x08);
-                board.SetGroup0Mask(0);
-                board.SetGroup3HighMask(0x08);
-                board.SetGroup1Mask(0);
-                board.Write(0, 1, 1);
+                SetCheckMasks({0x04, 0x08, 0x00, 0x08, 0x00});
+                m_source.GetSwitchBoard().Write(0, 1, 1);
                 m_adc.ConfigureRanges(8, 4, 0, 0, 0, 0, 0, 0, 0);
                 m_adc.ApplyStoredMux();
             } else if (m_nCycle == 3) {

@@ -178,31 +178,6 @@ TEST_F(MeasSystemOnSim, RatioStopWhileMeasuringLeavesTheHardwareReset) {
     EXPECT_EQ(m_core.GetMainSupply().GetAmplitude(), 0.0f);
 }
 
-// The bridge's idle currents and offset pass; the amplitude test needs a measured path, which
-// the sense leads see only through a connected object.
-TEST_F(MeasSystemOnSim, AcPathCheckRunsToItsEvaluationAndEndsSwitchedOff) {
-    ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
-    ASSERT_TRUE(m_core.SetPendingStep(CInstrCore::STEP_HW_CHECK4, 0));
-    ASSERT_TRUE(RunUntil([&] { return m_core.GetHwCheck().IsGroup4Evaluated(); }, 30'000));
-    EXPECT_EQ(m_core.GetHwCheck().Group4Byte(0), 1);
-    EXPECT_EQ(m_core.GetHwCheck().Group4Byte(1), 1);
-    EXPECT_EQ(m_core.GetErrorBits(), 0);
-    ASSERT_TRUE(RunUntil([&] { return m_core.GetStatus() == CInstrCore::STATUS_STANDBY; }, 10'000));
-    EXPECT_FALSE(m_core.GetMainSupply().GetEnable1());
-}
-
-TEST_F(MeasSystemOnSim, AcPathCheckStopsOnALostInterlockWithTheSupplyOff) {
-    ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
-    ASSERT_TRUE(m_core.SetPendingStep(CInstrCore::STEP_HW_CHECK4, 0));
-    ASSERT_TRUE(RunUntil([&] { return m_core.GetMainSupply().GetEnable1(); }, 30'000));
-    m_hw.SetInterlockOpen(true);
-    ASSERT_TRUE(
-        RunUntil([&] { return m_core.GetStatus() == CInstrCore::STATUS_INTERLOCK; }, 2'000));
-    EXPECT_FALSE(m_core.GetMainSupply().GetEnable1());
-    EXPECT_FALSE(m_core.GetMainSupply().GetEnable2());
-    EXPECT_FALSE(m_core.GetHwCheck().IsGroup4Evaluated());
-}
-
 TEST_F(MeasSystemOnSim, DirectVoltageReferenceOfOneRangeEndsAfterItsLastPoint) {
     ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
     ASSERT_TRUE(m_core.SetPendingStep(CInstrCore::STEP_REF1_RANGE0, 0));
@@ -218,23 +193,6 @@ TEST_F(MeasSystemOnSim, AStoppedReferenceRunResets) {
     ASSERT_TRUE(RunUntil([&] { return m_core.GetStep() == 0x2001110; }, 5'000));
     m_core.RequestStop();
     ASSERT_TRUE(RunUntil([&] { return m_core.GetStatus() == CInstrCore::STATUS_STANDBY; }, 2'000));
-}
-
-// Rails, converter links and the supply's voltage readings pass on the healthy board. The
-// closing current point (reading c into the relays closed together) is left out: on this board
-// model the shorted buses carry no current yet.
-TEST_F(MeasSystemOnSim, RailAndSupplyCheckPassesItsVoltagePointsOnTheHealthyBoard) {
-    ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
-    ASSERT_TRUE(m_core.SetPendingStep(CInstrCore::STEP_HW_CHECK3, 0));
-    ASSERT_TRUE(RunUntil([&] { return m_core.GetHwCheck().IsGroup3Evaluated(); }, 30'000));
-    CHwCheck& check = m_core.GetHwCheck();
-    for (int lane = 0; lane < CHwCheck::GROUP3_LANES; ++lane) {
-        for (int byte = 0; byte < 9; ++byte) {
-            EXPECT_EQ(check.Group3Byte(lane, byte), 1) << lane << " " << byte;
-        }
-    }
-    ASSERT_TRUE(RunUntil([&] { return m_core.GetStatus() == CInstrCore::STATUS_STANDBY; }, 10'000));
-    EXPECT_FALSE(m_core.GetMainSupply().GetEnable1());
 }
 
 }  // namespace

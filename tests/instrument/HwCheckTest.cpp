@@ -69,8 +69,11 @@ TEST(HwCheck, ResetGroup1KeepsStringFlagsUntilTheNextEvaluation) {
         check.Status(relay) = 0x03;
     }
     check.EvaluateGroup1();
+    check.Preliminary(3) = true;
     check.ResetGroup1();
     EXPECT_EQ(check.Status(10), 0);
+    // A run that fails its first preliminary test must not show a later one passed.
+    EXPECT_FALSE(check.Preliminary(3));
     EXPECT_TRUE(check.GetStringFlag(0));
     EXPECT_FALSE(check.IsAllFour());
     EXPECT_FALSE(check.IsRelays0To3());

@@ -97,20 +97,27 @@ INSTANTIATE_TEST_SUITE_P(
                                    Terminal::X1, Terminal::X0, 1.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Circuit, OpenFixtureCarriesNoCurrentAndTheChannelSitsAtItsLimit) {
+// The empty clamps close on themselves, so an input across two of them reads the buses their
+// relays join: the instrument checks its own paths that way.
+TEST(Circuit, OpenFixtureCarriesNoCurrentAndItsInputsSeeTheBuses) {
     Circuit circuit;
     circuit.SetFixture(Fixture::Kind::Open);
     circuit.SetDevice(std::make_unique<ResistorBox>());
     CircuitInputs in;
     in.channels[0] = {30.0, 5.0, 2.0, 30.0};
     in.relayImage = Bit(TerminalRelay(2, Terminal::H2)) | Bit(TerminalRelay(0, Terminal::X0));
+    in.voltageInputs[0] = {T(Terminal::H2), T(Terminal::X0)};
     CircuitOutputs out;
     for (int n = 0; n < 3; ++n) {
         circuit.Step(in, out);
     }
     EXPECT_NEAR(out.channelVolts[0], 30.0, 1e-9);
-    EXPECT_NEAR(out.channelAmps[0], 0.0, 1e-6);
-    EXPECT_NEAR(out.shuntAmps[0][0], 0.0, 1e-6);
+    EXPECT_NEAR(out.channelAmps[0], 0.0, 1e-4);
+    EXPECT_NEAR(out.shuntAmps[0][0], 0.0, 1e-4);
+    EXPECT_NEAR(out.terminalVolts[static_cast<size_t>(T(Terminal::H2))] -
+                    out.terminalVolts[static_cast<size_t>(T(Terminal::X0))],
+                30.0, 2e-3)
+        << "less the input's 30 uA in the full shunt chain";
 }
 
 TEST(Circuit, FixtureChangesWhileRunning) {
@@ -123,15 +130,23 @@ TEST(Circuit, FixtureChangesWhileRunning) {
         Bit(TerminalRelay(2, Terminal::H2)) | Bit(TerminalRelay(0, Terminal::X0)) | kShortShunts;
     in.voltageInputs[0] = {T(Terminal::X1), T(Terminal::X0)};
     CircuitOutputs out;
-    for (const auto& [kind, amps] :
-         {std::pair{Fixture::Kind::Classic, 1.0}, std::pair{Fixture::Kind::Open, 0.0},
-          std::pair{Fixture::Kind::Classic, 1.0}}) {
-        circuit.SetFixture(kind);
+    // Without the box X1 hangs on its own cable and follows X0 through the input's 1 MOhm,
+    // short of the insulation's leak.
+    struct Row {
+        Fixture::Kind kind;
+        double amps;
+        double voltsTolerance;
+    };
+    for (const Row& row :
+         {Row{Fixture::Kind::Classic, 1.0, 1e-5}, Row{Fixture::Kind::Open, 0.0, 0.05},
+          Row{Fixture::Kind::Classic, 1.0, 1e-5}}) {
+        circuit.SetFixture(row.kind);
         for (int n = 0; n < 3; ++n) {
             circuit.Step(in, out);
         }
-        EXPECT_NEAR(out.shuntAmps[0][0], amps, 1e-6);
-        EXPECT_NEAR(out.terminalVolts[5] - out.terminalVolts[4], amps * 1.0, 1e-5);
+        EXPECT_NEAR(out.shuntAmps[0][0], row.amps, 1e-6);
+        EXPECT_NEAR(out.terminalVolts[5] - out.terminalVolts[4], row.amps * 1.0,
+                    row.voltsTolerance);
     }
     EXPECT_EQ(circuit.FailedSteps(), 0u);
 }
