@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -32,8 +33,8 @@ class RatioOnSim : public ::testing::Test, protected e2e::MeasRig {
 protected:
     explicit RatioOnSim(std::string_view scenario) : e2e::MeasRig(scenario) {}
 
-    void WaitForStandby() {
-        ASSERT_TRUE(RunUntil([&] { return m_system.m_nRunState == RUN_STANDBY; }, 10'000));
+    bool ReachStandby() {
+        return RunUntil([&] { return m_system.m_nRunState == RUN_STANDBY; }, 10'000);
     }
 
     // Waits for a started run to pass through its work and come back to standby switched off.
@@ -55,13 +56,13 @@ protected:
     }
 
     // The single-phase sequence of an impedance or turns-ratio run for two connection kinds.
-    void SelectConnections(int kindHV, int kindLV, int clock) {
+    bool SelectConnections(int kindHV, int kindLV, int clock) {
         CRatioMeas& ratio = m_system.GetRatio();
         ratio.m_template.nKindHV = static_cast<uint8_t>(kindHV);
         ratio.m_template.nKindLV = static_cast<uint8_t>(kindLV);
         ratio.m_template.nClock = static_cast<uint8_t>(clock);
         ratio.m_bCompleteZ = 1;
-        ASSERT_TRUE(ratio.SelectConnections());
+        return ratio.SelectConnections();
     }
 
     CDutData m_dut;
@@ -90,17 +91,17 @@ protected:
 
 TEST_P(TurnsRatioOnSim, MeasuresTheTurnsOfEveryPhaseInPhase) {
     const TurnsRatioCase& c = GetParam();
-    WaitForStandby();
+    ASSERT_TRUE(ReachStandby());
     if (c.panel != nullptr) {
         // As the tap-change pop-up does: clear the feedback, move, wait for the feedback.
         m_system.InitSafety();
-        Switch(c.panel);
+        ASSERT_NO_FATAL_FAILURE(Switch(c.panel));
         ASSERT_TRUE(RunUntil([&] { return m_system.GetCoreFlag(); }, 30'000));
     }
     PrepareSource(1);
-    SelectConnections(c.kindHV, c.kindLV, c.clock);
+    ASSERT_TRUE(SelectConnections(c.kindHV, c.kindLV, c.clock));
     ASSERT_EQ(m_system.StartRatio1Ph(), 1);
-    RunRatioToStandby();
+    ASSERT_NO_FATAL_FAILURE(RunRatioToStandby());
     const TrLiveBlock block = TakeTrLiveBlock(m_system, false, 0);
     for (size_t p = 0; p < static_cast<size_t>(c.phases); ++p) {
         SCOPED_TRACE(p);
@@ -127,9 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Vector group -----------------------------------------------------------------------------
 
-// The two consistency flags of the run say whether each side has a neutral: the primary one
-// holds when H1-H0 carries two thirds of H1-H2 (a star point at H0), the secondary one when the
-// LV pairs against X0 match the line pairs (a star point at X0).
+// The run's two consistency flags are its neutral tests, one per side: every combination of a
+// star point at H0 and at X0 has a row.
 struct VectorGroupCase {
     const char* name;
     const char* scenario;
@@ -145,11 +145,11 @@ protected:
 
 TEST_P(VectorGroupOnSim, FindsTheClockAndTheNeutrals) {
     const VectorGroupCase& c = GetParam();
-    WaitForStandby();
+    ASSERT_TRUE(ReachStandby());
     PrepareSource(1);
     m_system.GetRatio().SetupVgdRun();
     ASSERT_EQ(m_system.StartRatio(), 1);
-    RunRatioToStandby();
+    ASSERT_NO_FATAL_FAILURE(RunRatioToStandby());
     CMeasDataVGD store(m_context, nullptr, &m_system);
     store.TakeLiveValues();
     EXPECT_EQ(store.Evaluate(), c.clock);
@@ -182,14 +182,14 @@ protected:
 // Injections between each phase terminal and the neutral, the middle limb first: the flux of an
 // injected limb returns through the other two in inverse proportion to their paths.
 TEST_F(MagneticBalanceOnSim, ThreeLimbPatternOfStarInjections) {
-    WaitForStandby();
+    ASSERT_TRUE(ReachStandby());
     PrepareSource(1);
     RatioSeq& t = m_system.GetRatio().m_template;
     t.nKindHV = 1;  // injection mode: phase to neutral
     t.nClock = 1;   // middle phase
     m_system.GetRatio().SetupMbRun();
     ASSERT_EQ(m_system.StartRatio(), 1);
-    RunRatioToStandby();
+    ASSERT_NO_FATAL_FAILURE(RunRatioToStandby());
 
     CMeasDataMB store(m_context, nullptr);
     store.SetMode(kCodeYn, 1);
@@ -260,12 +260,12 @@ protected:
 TEST_P(ImpedanceOnSim, ShortCircuitVoltageOfTheModel) {
     const ImpedanceCase& c = GetParam();
     const bool single = c.kind == RATIO_KIND_SINGLE;
-    WaitForStandby();
-    Switch("lv_short=on");
+    ASSERT_TRUE(ReachStandby());
+    ASSERT_NO_FATAL_FAILURE(Switch("lv_short=on"));
     PrepareSource(0);
-    SelectConnections(c.kind, c.kind, 0);
+    ASSERT_TRUE(SelectConnections(c.kind, c.kind, 0));
     ASSERT_EQ(m_system.StartRatio1Ph(), 1);
-    RunRatioToStandby();
+    ASSERT_NO_FATAL_FAILURE(RunRatioToStandby());
 
     m_dut.SetConnection(0, c.code);
     m_dut.SetNominalVoltage(0, c.ratedVolts);
