@@ -174,6 +174,9 @@ public:
     std::array<uint8_t, 3> m_anCode{};
     uint8_t m_nClockFound = RATIO_NO_CLOCK;
     std::array<float, 3> m_afLine{};
+    // What EvaluateRun finds of the neutrals: A when H1-H0 carries two thirds of H1-H2 (a star
+    // point at H0), B when the LV pairs against X0 agree with the line pairs (a star point at
+    // X0). The vector group store takes them as the primary and secondary neutral.
     uint8_t m_bConsistA = 0;
     uint8_t m_bConsistB = 0;
     std::array<char, 3> m_szName{};

@@ -1,89 +1,301 @@
-// Turns-ratio and vector-group runs through the measurement system on the simulated transformer
-// presets, on the virtual clock.
+// Ratio-type runs (turns ratio, vector group, magnetic balance, short-circuit impedance) through
+// the measurement system on the simulated transformer presets, on the virtual clock, set up and
+// taken into the result stores as the applications do it.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "instrument/RatioMeas.h"
+#include "testdata/DutData.h"
+#include "testdata/MeasDataMB.h"
+#include "testdata/MeasDataSCI.h"
+#include "testdata/MeasDataVGD.h"
+#include "testdata/RatioLiveValues.h"
+#include "testdata/SetupData.h"
 #include "tests/e2e/MeasRig.h"
 
 namespace {
 
+// Connection codes of the device-under-test definition.
+constexpr int kCodeYn = 3;
+constexpr int kCodeSingle = 6;
+
+// Turns per phase of the YNd11 preset at a tap position: nominal 9, 1.25 % per step.
+double OltcTurns(int position) {
+    return 3.0242 * (1.0 + (9 - position) * 0.0125);
+}
+
 class RatioOnSim : public ::testing::Test, protected e2e::MeasRig {
 protected:
-    explicit RatioOnSim(std::string_view preset) : e2e::MeasRig(preset) {}
+    explicit RatioOnSim(std::string_view scenario) : e2e::MeasRig(scenario) {}
+
+    bool ReachStandby() {
+        return RunUntil([&] { return m_system.m_nRunState == RUN_STANDBY; }, 10'000);
+    }
 
     // Waits for a started run to pass through its work and come back to standby switched off.
     void RunRatioToStandby() {
         RunToStandby();
         EXPECT_EQ(m_core.GetErrorBits(), 0);
-        EXPECT_FALSE(m_core.GetMainSupply().GetEnable1());
-        EXPECT_FALSE(m_core.GetMainSupply().GetEnable2());
+        ExpectHardwareReset();
     }
 
-    // The source settings every sequence takes from the template.
-    void PrepareSource() {
+    // The test voltage and current the ratio applications use by default.
+    void PrepareSource(uint8_t grounded) {
         RatioSeq& t = m_system.GetRatio().m_template;
-        t.fVoltage = 10.0f;
-        t.fCurrent = 0.1f;
+        t.fVoltage = 67.0f;
+        t.fCurrent = 0.8f;
         t.fFrequency = 50.0f;
-        t.bGrounded = 1;
+        t.bGrounded = grounded;
+        t.bInverted = 0;
         t.bAutoRecord = 1;
     }
+
+    // The single-phase sequence of an impedance or turns-ratio run for two connection kinds.
+    bool SelectConnections(int kindHV, int kindLV, int clock) {
+        CRatioMeas& ratio = m_system.GetRatio();
+        ratio.m_template.nKindHV = static_cast<uint8_t>(kindHV);
+        ratio.m_template.nKindLV = static_cast<uint8_t>(kindLV);
+        ratio.m_template.nClock = static_cast<uint8_t>(clock);
+        ratio.m_bCompleteZ = 1;
+        return ratio.SelectConnections();
+    }
+
+    CDutData m_dut;
+    CSetupData m_setup;
+    CStoreContext m_context{m_dut, m_setup};
 };
 
-class YNd11OnSim : public RatioOnSim {
+// --- Turns ratio ----------------------------------------------------------------------------
+
+struct TurnsRatioCase {
+    const char* name;
+    const char* scenario;
+    // A panel line that moves the tap changer one step before the run, or none.
+    const char* panel;
+    int kindHV;
+    int kindLV;
+    int clock;
+    int phases;
+    double turns;
+};
+
+class TurnsRatioOnSim : public RatioOnSim, public ::testing::WithParamInterface<TurnsRatioCase> {
 protected:
-    YNd11OnSim() : RatioOnSim("ynd11_oltc") {}
+    TurnsRatioOnSim() : RatioOnSim(GetParam().scenario) {}
 };
 
-// At the nominal tap 9 the phase turns ratio is 110 kV / sqrt(3) over 21 kV.
-TEST_F(YNd11OnSim, TurnsRatioOfEveryPhase) {
-    ASSERT_TRUE(RunUntil([&] { return m_system.m_nRunState == RUN_STANDBY; }, 10'000));
-    PrepareSource();
-    RatioSeq& t = m_system.GetRatio().m_template;
-    t.nKindHV = RATIO_KIND_YN;
-    t.nKindLV = RATIO_KIND_D;
-    t.nClock = 11;
-    ASSERT_TRUE(m_system.GetRatio().SelectConnections());
+TEST_P(TurnsRatioOnSim, MeasuresTheTurnsOfEveryPhaseInPhase) {
+    const TurnsRatioCase& c = GetParam();
+    ASSERT_TRUE(ReachStandby());
+    if (c.panel != nullptr) {
+        // As the tap-change pop-up does: clear the feedback, move, wait for the feedback.
+        m_system.InitSafety();
+        ASSERT_NO_FATAL_FAILURE(Switch(c.panel));
+        ASSERT_TRUE(RunUntil([&] { return m_system.GetCoreFlag(); }, 30'000));
+    }
+    PrepareSource(1);
+    ASSERT_TRUE(SelectConnections(c.kindHV, c.kindLV, c.clock));
     ASSERT_EQ(m_system.StartRatio1Ph(), 1);
-    RunRatioToStandby();
-    m_system.EvaluateTrResults();
-    const float turns = 110e3f / std::sqrt(3.0f) / 21e3f;
-    for (int phase = 0; phase < 3; ++phase) {
-        SCOPED_TRACE(phase);
-        EXPECT_NEAR(m_system.m_afTrRatio[phase], turns, turns * 0.001f);
-        EXPECT_NEAR(m_system.m_afTrPhase[phase], 0.0f, 0.05f);
+    ASSERT_NO_FATAL_FAILURE(RunRatioToStandby());
+    const TrLiveBlock block = TakeTrLiveBlock(m_system, false, 0);
+    for (size_t p = 0; p < static_cast<size_t>(c.phases); ++p) {
+        SCOPED_TRACE(p);
+        EXPECT_NEAR(block.RatioTurns[p], c.turns, c.turns * 0.0005);
+        EXPECT_LT(std::fabs(block.Phase[p]), 0.1f);
     }
 }
 
-// The three-phase sequence finds the clock number from the angle of its first step.
-class VectorGroupOnSim : public RatioOnSim,
-                         public ::testing::WithParamInterface<std::pair<const char*, int>> {
-protected:
-    VectorGroupOnSim() : RatioOnSim(GetParam().first) {}
+INSTANTIATE_TEST_SUITE_P(
+    Presets, TurnsRatioOnSim,
+    ::testing::Values(TurnsRatioCase{"YNd11_tap9", "ynd11_oltc", nullptr, RATIO_KIND_YN,
+                                     RATIO_KIND_D, 11, 3, OltcTurns(9)},
+                      TurnsRatioCase{"YNd11_tap1", "preset=ynd11_oltc\noltc.position=1", nullptr,
+                                     RATIO_KIND_YN, RATIO_KIND_D, 11, 3, OltcTurns(1)},
+                      TurnsRatioCase{"YNd11_tap17", "preset=ynd11_oltc\noltc.position=17", nullptr,
+                                     RATIO_KIND_YN, RATIO_KIND_D, 11, 3, OltcTurns(17)},
+                      TurnsRatioCase{"YNd11_tap10_moved_by_the_motor", "ynd11_oltc", "tap=up",
+                                     RATIO_KIND_YN, RATIO_KIND_D, 11, 3, OltcTurns(10)},
+                      TurnsRatioCase{"Dyn5", "dyn5_dist", nullptr, RATIO_KIND_D, RATIO_KIND_YN, 5,
+                                     3, 86.603},
+                      TurnsRatioCase{"single_phase", "single_phase", nullptr, RATIO_KIND_SINGLE,
+                                     RATIO_KIND_SINGLE, 0, 1, 26.087}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- Vector group -----------------------------------------------------------------------------
+
+// The run's two consistency flags are its neutral tests, one per side: every combination of a
+// star point at H0 and at X0 has a row.
+struct VectorGroupCase {
+    const char* name;
+    const char* scenario;
+    int clock;
+    bool primaryNeutral;
+    bool secondaryNeutral;
 };
 
-TEST_P(VectorGroupOnSim, DetectsTheClockNumber) {
-    ASSERT_TRUE(RunUntil([&] { return m_system.m_nRunState == RUN_STANDBY; }, 10'000));
-    PrepareSource();
+class VectorGroupOnSim : public RatioOnSim, public ::testing::WithParamInterface<VectorGroupCase> {
+protected:
+    VectorGroupOnSim() : RatioOnSim(GetParam().scenario) {}
+};
+
+TEST_P(VectorGroupOnSim, FindsTheClockAndTheNeutrals) {
+    const VectorGroupCase& c = GetParam();
+    ASSERT_TRUE(ReachStandby());
+    PrepareSource(1);
     m_system.GetRatio().SetupVgdRun();
     ASSERT_EQ(m_system.StartRatio(), 1);
-    RunRatioToStandby();
-    m_system.EvaluateVgdResults();
-    EXPECT_EQ(m_system.GetRatio().m_nClockFound, GetParam().second);
+    ASSERT_NO_FATAL_FAILURE(RunRatioToStandby());
+    CMeasDataVGD store(m_context, nullptr, &m_system);
+    store.TakeLiveValues();
+    EXPECT_EQ(store.Evaluate(), c.clock);
+    EXPECT_EQ(store.HasPrimaryNeutral(), c.primaryNeutral);
+    EXPECT_EQ(store.HasSecondaryNeutral(), c.secondaryNeutral);
     // Every step sees the same phase displacement.
     for (int step = 0; step < 3; ++step) {
-        EXPECT_NEAR(m_system.m_afVgd.afAngle[step], 30.0f * GetParam().second, 0.05f) << step;
+        const double off = std::remainder(m_system.m_afVgd.afAngle[step] - 30.0 * c.clock, 360.0);
+        EXPECT_LT(std::fabs(off), 0.05) << step;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Presets, VectorGroupOnSim,
-                         ::testing::Values(std::pair<const char*, int>{"ynd11_oltc", 11},
-                                           std::pair<const char*, int>{"dyn5_dist", 5}),
-                         [](const auto& info) { return std::string(info.param.first); });
+INSTANTIATE_TEST_SUITE_P(
+    Presets, VectorGroupOnSim,
+    ::testing::Values(
+        VectorGroupCase{"YNd11", "ynd11_oltc", 11, true, false},
+        VectorGroupCase{"Dyn5", "dyn5_dist", 5, false, true},
+        VectorGroupCase{"YNyn0", "preset=ynd11_oltc\ndut.lv.connection=yn\ndut.clock=0", 0, true,
+                        true},
+        VectorGroupCase{"Yd11", "preset=ynd11_oltc\ndut.hv.connection=y", 11, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- Magnetic balance -------------------------------------------------------------------------
+
+class MagneticBalanceOnSim : public RatioOnSim {
+protected:
+    MagneticBalanceOnSim() : RatioOnSim("ynd11_oltc") {}
+};
+
+// Injections between each phase terminal and the neutral, the middle limb first: the flux of an
+// injected limb returns through the other two in inverse proportion to their paths.
+TEST_F(MagneticBalanceOnSim, ThreeLimbPatternOfStarInjections) {
+    ASSERT_TRUE(ReachStandby());
+    PrepareSource(1);
+    RatioSeq& t = m_system.GetRatio().m_template;
+    t.nKindHV = 1;  // injection mode: phase to neutral
+    t.nClock = 1;   // middle phase
+    m_system.GetRatio().SetupMbRun();
+    ASSERT_EQ(m_system.StartRatio(), 1);
+    ASSERT_NO_FATAL_FAILURE(RunRatioToStandby());
+
+    CMeasDataMB store(m_context, nullptr);
+    store.SetMode(kCodeYn, 1);
+    store.ClearPending();
+    store.BuildNames(TakeMbLiveValues(m_system));
+    const CMBRecord& result = store.GetPending();
+
+    struct Cell {
+        int injection;
+        int position;
+        float minPercent;
+        float maxPercent;
+    };
+    // Injection 0 feeds the middle limb (positions 1, 2: the outer ones); injection 1 the left
+    // limb (position 1 the middle, 2 the far right one); injection 2 the right limb (position 1
+    // the far left, 2 the middle).
+    const Cell cells[] = {
+        {0, 0, 99.99f, 100.01f}, {0, 1, 40.0f, 60.0f}, {0, 2, 40.0f, 60.0f},
+        {1, 0, 99.99f, 100.01f}, {1, 1, 60.0f, 90.0f}, {1, 2, 10.0f, 40.0f},
+        {2, 0, 99.99f, 100.01f}, {2, 1, 10.0f, 40.0f}, {2, 2, 60.0f, 90.0f},
+    };
+    for (const Cell& cell : cells) {
+        SCOPED_TRACE(testing::Message()
+                     << "injection " << cell.injection << " position " << cell.position);
+        const auto j = static_cast<size_t>(cell.injection);
+        const auto k = static_cast<size_t>(cell.position);
+        const float percent = 100.0f * result.Ratio[j][k];
+        EXPECT_GE(percent, cell.minPercent);
+        EXPECT_LE(percent, cell.maxPercent);
+        EXPECT_NEAR(result.Reading[j][0][0], 67.0f, 0.67f);
+    }
+    // The two outer limbs are alike: the left and right injections mirror each other.
+    EXPECT_NEAR(result.Ratio[1][1], result.Ratio[2][2], 0.002f);
+    EXPECT_NEAR(result.Ratio[1][2], result.Ratio[2][1], 0.002f);
+}
+
+// --- Short-circuit impedance ------------------------------------------------------------------
+
+struct ImpedanceCase {
+    const char* name;
+    const char* scenario;
+    // The kind both windings are handed over as: delta for every three-phase connection.
+    int kind;
+    int code;
+    float ratedVolts;
+    float ratedVa;
+    // The model: its short-circuit reactance in per cent, the winding resistances of a phase and
+    // the turns between them.
+    double reactancePercent;
+    double hvOhms;
+    double lvOhms;
+    double turns;
+};
+
+// The short-circuit impedance of the model in per cent of the rated impedance: the leakage
+// reactance with both winding resistances referred to the HV side.
+double ModelUk(const ImpedanceCase& c) {
+    const double zBase = static_cast<double>(c.ratedVolts) * c.ratedVolts / c.ratedVa;
+    const double ohms = c.hvOhms + c.lvOhms * c.turns * c.turns;
+    return std::hypot(c.reactancePercent, 100.0 * ohms / zBase);
+}
+
+class ImpedanceOnSim : public RatioOnSim, public ::testing::WithParamInterface<ImpedanceCase> {
+protected:
+    ImpedanceOnSim() : RatioOnSim(GetParam().scenario) {}
+};
+
+TEST_P(ImpedanceOnSim, ShortCircuitVoltageOfTheModel) {
+    const ImpedanceCase& c = GetParam();
+    const bool single = c.kind == RATIO_KIND_SINGLE;
+    ASSERT_TRUE(ReachStandby());
+    ASSERT_NO_FATAL_FAILURE(Switch("lv_short=on"));
+    PrepareSource(0);
+    ASSERT_TRUE(SelectConnections(c.kind, c.kind, 0));
+    ASSERT_EQ(m_system.StartRatio1Ph(), 1);
+    ASSERT_NO_FATAL_FAILURE(RunRatioToStandby());
+
+    m_dut.SetConnection(0, c.code);
+    m_dut.SetNominalVoltage(0, c.ratedVolts);
+    m_dut.SetRatedPower(0, c.ratedVa);
+    m_dut.SetVoltagesAvailable(true);
+    CMeasDataSCI store(m_context, nullptr);
+    store.ClearPending();
+    store.SetResultModeFlag(single);
+    store.BuildNames(0, GetSciTerminalCodes(m_system));
+    store.SetWindingPair(0);
+    store.Evaluate(TakeSciLiveValues(m_system));
+    const CSCIRecord& result = store.GetPending();
+
+    const double uk = ModelUk(c);
+    for (size_t p = 0; p < (single ? 1u : 3u); ++p) {
+        SCOPED_TRACE(p);
+        EXPECT_NEAR(result.Epsilon[p], uk, uk * 0.005);
+        // Below the test voltage the source holds the test current.
+        EXPECT_NEAR(result.Current[p], 0.8f, 0.016f);
+    }
+    EXPECT_NEAR(result.ThreePhaseEpsilon, uk, uk * 0.005);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presets, ImpedanceOnSim,
+    ::testing::Values(ImpedanceCase{"YNd11", "ynd11_oltc", RATIO_KIND_D, kCodeYn, 110e3f, 40e6f,
+                                    12.0, 0.600, 0.070, 3.0242},
+                      // The winding resistances alone are 3.7 % of the rated impedance.
+                      ImpedanceCase{"single_phase", "single_phase", RATIO_KIND_SINGLE, kCodeSingle,
+                                    6000.0f, 25e3f, 3.5, 18.0, 0.052, 26.087}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
