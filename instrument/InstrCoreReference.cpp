@@ -39,7 +39,9 @@ constexpr float kRef2SingleChannelAmps = 8.0f;
 // point, the terminals of the first path (bus 2 to bus 0, channel 2 measures) and of the second
 // (bus 3 to bus 1, channel 3), and the voltage channel that sees the load (path 1: voltage 0,
 // path 2: voltage 1). Ranges 0 and 1 drive a current into 0.1 and 1 ohm; ranges 2 and 3 put a
-// voltage on 100 ohm and 1 kohm, the current limit above what flows.
+// voltage on 100 ohm and 1 kohm, the current limit above what flows. A point counts only with
+// at least a tenth of the least current the range's load takes: without a load the quotient
+// of two readings of nothing can be as steady as a real one.
 struct Ref2Range {
     std::array<int, 4> m_anMux;  // a low, a high, b low, b high
     std::array<float, kRefPoints> m_afVolts;
@@ -47,12 +49,13 @@ struct Ref2Range {
     uint8_t m_nFirstMask;
     uint8_t m_nSecondMask;
     int m_nPath;
+    float m_fLeastAmps;
 };
 constexpr std::array<Ref2Range, 4> kRef2Ranges{{
-    {{3, 2, 4, 4}, {4.0f, 4.0f, 4.0f, 4.0f}, {16.0f, 8.0f, 1.6f, 0.8f}, 0x02, 0x01, 1},
-    {{1, 0, 4, 4}, {4.0f, 4.0f, 4.0f, 4.0f}, {1.6f, 0.8f, 0.16f, 0.08f}, 0x08, 0x04, 1},
-    {{4, 4, 3, 2}, {16.0f, 8.0f, 1.6f, 0.8f}, {0.3f, 0.3f, 0.3f, 0.3f}, 0x20, 0x10, 2},
-    {{4, 4, 1, 0}, {16.0f, 8.0f, 1.6f, 0.8f}, {0.2f, 0.2f, 0.2f, 0.2f}, 0x80, 0x40, 2},
+    {{3, 2, 4, 4}, {4.0f, 4.0f, 4.0f, 4.0f}, {16.0f, 8.0f, 1.6f, 0.8f}, 0x02, 0x01, 1, 0.08f},
+    {{1, 0, 4, 4}, {4.0f, 4.0f, 4.0f, 4.0f}, {1.6f, 0.8f, 0.16f, 0.08f}, 0x08, 0x04, 1, 0.008f},
+    {{4, 4, 3, 2}, {16.0f, 8.0f, 1.6f, 0.8f}, {0.3f, 0.3f, 0.3f, 0.3f}, 0x20, 0x10, 2, 0.0008f},
+    {{4, 4, 1, 0}, {16.0f, 8.0f, 1.6f, 0.8f}, {0.2f, 0.2f, 0.2f, 0.2f}, 0x80, 0x40, 2, 0.00008f},
 }};
 
 // The main supply's calibration: each sequence drives two points per channel with fixed codes
@@ -240,11 +243,14 @@ void CInstrCore::Ref2PointWait(int path) {
         PushCurrentStep();
         return;
     }
-    if (!m_adc.IsStable(path - 1)) {
+    const Ref2Range& r = kRef2Ranges.at(m_adc.GetRefRange());
+    // Records 4 and 5: the currents of lines A and B.
+    const float amps = m_adc.GetRecord(3 + path).m_f10ms;
+    if (!m_adc.IsStable(path - 1) || !(amps >= r.m_fLeastAmps)) {
         // Without a load, or with a load that does not settle, the point would wait for ever
         // with the supply on.
         if (++m_nCountC > REF2_STABLE_WAIT_CYCLES) {
-            Log(plat::Sprintf(L"Reference: Range %i Point %i Not Stable", m_adc.GetRefRange(),
+            Log(plat::Sprintf(L"Reference: Range %i Point %i Not Settled", m_adc.GetRefRange(),
                               m_adc.GetRefSlot()));
             Ref2ChannelsIdle(true);
             RaiseError(ERR_CURRENT_LOW);

@@ -203,23 +203,6 @@ TEST_F(MeasSystemOnSim, AcPathCheckStopsOnALostInterlockWithTheSupplyOff) {
     EXPECT_FALSE(m_core.GetHwCheck().IsGroup4Evaluated());
 }
 
-TEST_F(MeasSystemOnSim, DirectVoltageReferenceOfOneRangeEndsAfterItsLastPoint) {
-    ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
-    ASSERT_TRUE(m_core.SetPendingStep(CInstrCore::STEP_REF1_RANGE0, 0));
-    ASSERT_TRUE(RunUntil([&] { return m_core.GetStep() == 0x2001110; }, 5'000));
-    // 176 cycles of 200 ms, then the reset step and standby.
-    EXPECT_FALSE(RunUntil([&] { return m_core.GetStep() != 0x2001110; }, 35'000));
-    ASSERT_TRUE(RunUntil([&] { return m_core.GetStatus() == CInstrCore::STATUS_STANDBY; }, 2'000));
-}
-
-TEST_F(MeasSystemOnSim, AStoppedReferenceRunResets) {
-    ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
-    ASSERT_TRUE(m_core.SetPendingStep(CInstrCore::STEP_REF1_ALL, 0));
-    ASSERT_TRUE(RunUntil([&] { return m_core.GetStep() == 0x2001110; }, 5'000));
-    m_core.RequestStop();
-    ASSERT_TRUE(RunUntil([&] { return m_core.GetStatus() == CInstrCore::STATUS_STANDBY; }, 2'000));
-}
-
 // Rails, converter links and the supply's voltage readings pass on the healthy board. The
 // closing current point (reading c into the relays closed together) is left out: on this board
 // model the shorted buses carry no current yet.

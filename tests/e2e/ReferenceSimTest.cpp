@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -29,6 +30,12 @@ constexpr std::array<std::array<float, 4>, 4> kDirectVolts{{
 // The loads of the current fixture, one per current range.
 constexpr std::array<float, 4> kLoadOhms{0.1f, 1.0f, 100.0f, 1000.0f};
 
+// Back in standby: the standby step runs, which it does only on an empty stack. (The status
+// alone does not tell: these runs leave it at standby.)
+bool AtStandbyStep(const CInstrCore& core) {
+    return core.GetStep() == CInstrCore::STEP_STANDBY;
+}
+
 enum class Ref { DirectVoltage, CurrentRanges, Supply, AlternatingVoltage };
 
 struct Row {
@@ -36,9 +43,11 @@ struct Row {
     const char* m_szScenario;
     Ref m_ref;
     int m_nEntry;
-    std::vector<int> m_anRanges;  // the ranges the run calibrates
-    int64_t m_nMinMs;             // the run takes at least this long (virtual time)
-    int64_t m_nLimitMs;           // and ends within this
+    int m_nFirstRange;  // the ranges the run calibrates (none for the supply)
+    int m_nLastRange;
+    int64_t m_nMinMs;    // the run takes at least this long (virtual time)
+    int64_t m_nLimitMs;  // and ends within this
+    size_t m_nCommands;  // the calibrator texts it sends, the last one switching it off
 };
 
 void PrintTo(const Row& row, std::ostream* os) {
@@ -48,11 +57,6 @@ void PrintTo(const Row& row, std::ostream* os) {
 class ReferenceOnSim : public ::testing::TestWithParam<Row>, protected e2e::MeasRig {
 protected:
     ReferenceOnSim() : e2e::MeasRig(GetParam().m_szScenario) {}
-
-    [[nodiscard]] bool CalibratorOffLast() {
-        const std::vector<std::string> sent = m_hw->CalibratorCommands();
-        return !sent.empty() && sent.back() == "O0=\n";
-    }
 
     void ExpectDirectVoltage(int range) {
         for (int point = 0; point < 4; ++point) {
@@ -114,15 +118,13 @@ TEST_P(ReferenceOnSim, StoresWhatItWasGivenAndEndsSwitchedOff) {
     ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
     ASSERT_TRUE(m_core.SetPendingStep(row.m_nEntry, 0));
     ASSERT_TRUE(RunUntil([&] { return m_core.GetStep() != CInstrCore::STEP_STANDBY; }, 2'000));
-    const auto ended = [&] {
-        return m_core.GetStatus() == CInstrCore::STATUS_STANDBY && m_core.GetStackDepth() == 0;
-    };
+    const auto ended = [&] { return AtStandbyStep(m_core); };
     EXPECT_FALSE(RunUntil(ended, row.m_nMinMs)) << "ended early";
     ASSERT_TRUE(RunUntil(ended, row.m_nLimitMs - row.m_nMinMs))
         << "step 0x" << std::hex << m_core.GetStep();
     EXPECT_EQ(m_core.GetErrorBits(), 0);
     ExpectHardwareReset();
-    for (int range : row.m_anRanges) {
+    for (int range = row.m_nFirstRange; range <= row.m_nLastRange; ++range) {
         switch (row.m_ref) {
             case Ref::DirectVoltage:
                 ExpectDirectVoltage(range);
@@ -140,68 +142,131 @@ TEST_P(ReferenceOnSim, StoresWhatItWasGivenAndEndsSwitchedOff) {
     if (row.m_ref == Ref::Supply) {
         ExpectSupply(row.m_nEntry == CInstrCore::STEP_REF3_CURRENT);
     }
-    if (row.m_ref == Ref::DirectVoltage || row.m_ref == Ref::AlternatingVoltage) {
-        EXPECT_TRUE(CalibratorOffLast());
-    } else {
-        EXPECT_TRUE(m_hw->CalibratorCommands().empty());
+    const std::vector<std::string> sent = m_hw->CalibratorCommands();
+    ASSERT_EQ(sent.size(), row.m_nCommands);
+    if (row.m_nCommands > 0) {
+        EXPECT_EQ(sent.back(), "O0=\n");
     }
 }
 
-// A direct-voltage range takes 176 cycles of 200 ms; the alternating voltage 26 cycles per
-// point, 17 points per range, and 100 cycles more before the first point of the first range
-// (95 of the others): 2154 cycles.
-INSTANTIATE_TEST_SUITE_P(Runs, ReferenceOnSim,
-                         ::testing::Values(Row{"DirectVoltageRange0",
-                                               kVoltageFixture,
-                                               Ref::DirectVoltage,
-                                               CInstrCore::STEP_REF1_RANGE0,
-                                               {0},
-                                               34'000,
-                                               40'000},
-                                           Row{"DirectVoltageAll",
-                                               kVoltageFixture,
-                                               Ref::DirectVoltage,
-                                               CInstrCore::STEP_REF1_ALL,
-                                               {0, 1, 2, 3},
-                                               4 * 34'000,
-                                               4 * 35'200 + 6'000},
-                                           Row{"CurrentRange2",
-                                               kCurrentFixture,
-                                               Ref::CurrentRanges,
-                                               CInstrCore::STEP_REF2_RANGE0 + 0x20,
-                                               {2},
-                                               8 * 10'000,
-                                               130'000},
-                                           Row{"CurrentAll",
-                                               kCurrentFixture,
-                                               Ref::CurrentRanges,
-                                               CInstrCore::STEP_REF2_ALL,
-                                               {0, 1, 2, 3},
-                                               32 * 10'000,
-                                               4 * 130'000},
-                                           Row{"SupplyCurrentAndVoltage",
-                                               kFreeClamps,
-                                               Ref::Supply,
-                                               CInstrCore::STEP_REF3_CURRENT,
-                                               {},
-                                               4 * 4'000,
-                                               4 * 6'000},
-                                           Row{"SupplyVoltage",
-                                               kFreeClamps,
-                                               Ref::Supply,
-                                               CInstrCore::STEP_REF3_VOLTAGE,
-                                               {},
-                                               2 * 4'000,
-                                               2 * 6'000},
-                                           Row{"AlternatingVoltageAll",
-                                               kVoltageFixture,
-                                               Ref::AlternatingVoltage,
-                                               CInstrCore::STEP_REF4,
-                                               {0, 1, 2, 3},
-                                               430'000,
-                                               436'000}),
+// A direct-voltage range takes 176 cycles of 200 ms and sends four points and the switch-off;
+// the alternating voltage 26 cycles per point, 17 points per range, and 100 cycles more before
+// the first point of the first range (95 of the others): 2154 cycles. A current point takes 50
+// cycles and the time its reading needs to settle.
+const Row kRows[] = {
+    {"DirectVoltageRange0", kVoltageFixture, Ref::DirectVoltage, CInstrCore::STEP_REF1_RANGE0, 0, 0,
+     34'000, 40'000, 5},
+    {"DirectVoltageAll", kVoltageFixture, Ref::DirectVoltage, CInstrCore::STEP_REF1_ALL, 0, 3,
+     4 * 34'000, 4 * 35'200 + 6'000, 20},
+    {"CurrentRange2", kCurrentFixture, Ref::CurrentRanges, CInstrCore::STEP_REF2_RANGE0 + 0x20, 2,
+     2, 8 * 10'000, 130'000, 0},
+    {"CurrentRange0WithNoise", kRealisticCurrentFixture, Ref::CurrentRanges,
+     CInstrCore::STEP_REF2_RANGE0, 0, 0, 8 * 10'000, 130'000, 0},
+    {"CurrentAll", kCurrentFixture, Ref::CurrentRanges, CInstrCore::STEP_REF2_ALL, 0, 3,
+     32 * 10'000, 4 * 130'000, 0},
+    {"SupplyCurrentAndVoltage", kFreeClamps, Ref::Supply, CInstrCore::STEP_REF3_CURRENT, 0, -1,
+     4 * 4'000, 4 * 6'000, 0},
+    {"SupplyVoltage", kFreeClamps, Ref::Supply, CInstrCore::STEP_REF3_VOLTAGE, 0, -1, 2 * 4'000,
+     2 * 6'000, 0},
+    {"AlternatingVoltageAll", kVoltageFixture, Ref::AlternatingVoltage, CInstrCore::STEP_REF4, 0, 3,
+     430'000, 436'000, 4 * CAdcEngine::kAcPoints + 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Runs, ReferenceOnSim, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<Row>& info) {
                              return std::string(info.param.m_szName);
                          });
+
+// A run that is interrupted, or that cannot settle, ends with the calibrator and the supply off.
+enum class Interruption { Stop, Interlock };
+
+struct Break {
+    const char* m_szName;
+    const char* m_szScenario;
+    int m_nEntry;
+    bool m_bCalibrator;  // the run commands the calibrator
+    Interruption m_interruption;
+};
+
+void PrintTo(const Break& row, std::ostream* os) {
+    *os << row.m_szName;
+}
+
+class InterruptedReference : public ::testing::TestWithParam<Break>, protected e2e::MeasRig {
+protected:
+    InterruptedReference() : e2e::MeasRig(GetParam().m_szScenario) {}
+
+    [[nodiscard]] bool SupplyOn() {
+        CMainSupply& supply = m_core.GetMainSupply();
+        return supply.GetEnable1() || supply.GetEnable2();
+    }
+};
+
+TEST_P(InterruptedReference, SwitchesTheCalibratorAndTheSupplyOff) {
+    const Break& row = GetParam();
+    ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
+    ASSERT_TRUE(m_core.SetPendingStep(row.m_nEntry, 0));
+    // Well into the run: the calibrator or the supply has been on for a while.
+    ASSERT_TRUE(RunUntil(
+        [&] { return row.m_bCalibrator ? !m_hw->CalibratorCommands().empty() : SupplyOn(); },
+        30'000));
+    ASSERT_FALSE(RunUntil([&] { return m_core.GetStackDepth() == 0; }, 6'000));
+    ASSERT_TRUE(SupplyOn() || row.m_bCalibrator);
+    if (row.m_interruption == Interruption::Stop) {
+        m_core.RequestStop();
+        ASSERT_TRUE(RunUntil([&] { return AtStandbyStep(m_core); }, 4'000));
+    } else {
+        Switch("interlock=open");
+        ASSERT_TRUE(
+            RunUntil([&] { return m_core.GetStatus() == CInstrCore::STATUS_INTERLOCK; }, 1'000));
+        EXPECT_FALSE(SupplyOn());
+        Switch("interlock=closed");
+        ASSERT_TRUE(RunUntil([&] { return AtStandbyStep(m_core); }, 10'000));
+    }
+    ExpectHardwareReset();
+    const std::vector<std::string> sent = m_hw->CalibratorCommands();
+    if (row.m_bCalibrator) {
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.back(), "O0=\n");
+    } else {
+        EXPECT_TRUE(sent.empty());
+    }
+    // Nothing of the run goes on afterwards.
+    EXPECT_FALSE(RunUntil([&] { return !AtStandbyStep(m_core); }, 5'000));
+}
+
+const Break kBreaks[] = {
+    {"DirectVoltageStopped", kVoltageFixture, CInstrCore::STEP_REF1_ALL, true, Interruption::Stop},
+    {"DirectVoltageInterlock", kVoltageFixture, CInstrCore::STEP_REF1_ALL, true,
+     Interruption::Interlock},
+    {"CurrentStopped", kCurrentFixture, CInstrCore::STEP_REF2_ALL, false, Interruption::Stop},
+    {"CurrentInterlock", kCurrentFixture, CInstrCore::STEP_REF2_ALL, false,
+     Interruption::Interlock},
+    {"AlternatingVoltageStopped", kVoltageFixture, CInstrCore::STEP_REF4, true, Interruption::Stop},
+    {"AlternatingVoltageInterlock", kVoltageFixture, CInstrCore::STEP_REF4, true,
+     Interruption::Interlock},
+};
+
+INSTANTIATE_TEST_SUITE_P(Runs, InterruptedReference, ::testing::ValuesIn(kBreaks),
+                         [](const ::testing::TestParamInfo<Break>& info) {
+                             return std::string(info.param.m_szName);
+                         });
+
+// Without a load nothing settles: the point gives up after its bound, not before, and the run
+// ends with the supply off and the current-low error.
+TEST(CurrentReferenceWithoutLoad, EndsWithAnErrorWithinItsBound) {
+    e2e::MeasRig rig("preset=no_dut\n");
+    ASSERT_TRUE(rig.RunState(RUN_STANDBY, 10'000));
+    ASSERT_TRUE(rig.m_core.SetPendingStep(CInstrCore::STEP_REF2_RANGE0, 0));
+    const auto failed = [&] { return rig.m_core.GetErrorBits() != 0; };
+    // The first point starts about 2 s in and waits 50 cycles, then its bound.
+    constexpr int64_t kBoundMs = 200LL * (50 + CInstrCore::REF2_STABLE_WAIT_CYCLES);
+    EXPECT_FALSE(rig.RunUntil(failed, kBoundMs));
+    ASSERT_TRUE(rig.RunUntil(failed, 8'000));
+    EXPECT_EQ(rig.m_core.GetErrorBits(), CInstrCore::ERR_CURRENT_LOW);
+    ASSERT_TRUE(rig.RunUntil([&] { return AtStandbyStep(rig.m_core); }, 4'000));
+    rig.ExpectHardwareReset();
+    EXPECT_EQ(rig.m_core.GetErrorBits(), CInstrCore::ERR_CURRENT_LOW);
+}
 
 }  // namespace
