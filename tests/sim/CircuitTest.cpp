@@ -113,6 +113,32 @@ TEST(Circuit, OpenFixtureCarriesNoCurrentAndTheChannelSitsAtItsLimit) {
     EXPECT_NEAR(out.shuntAmps[0][0], 0.0, 1e-6);
 }
 
+// The test cables without a device: each free clamp joins its cable's current and sense
+// conductors, so the inputs see what the buses carry, while nothing else is there to carry
+// current. The open fixture (no cables) sees nothing.
+TEST(Circuit, FreeClampsShowTheBusVoltage) {
+    for (const auto& [kind, volts] :
+         {std::pair{Fixture::Kind::Standard, 12.0}, std::pair{Fixture::Kind::Open, 0.0}}) {
+        Circuit circuit;
+        circuit.SetFixture(kind);
+        CircuitInputs in;
+        in.channels[0] = {12.0, 5.0, 0.5, 12.0};
+        in.relayImage = Bit(TerminalRelay(2, Terminal::H1)) | Bit(TerminalRelay(0, Terminal::H0));
+        in.voltageInputs[0] = {T(Terminal::H1), T(Terminal::H0)};
+        CircuitOutputs out;
+        for (int n = 0; n < 3; ++n) {
+            circuit.Step(in, out);
+        }
+        const double seen = out.terminalVolts[static_cast<size_t>(Terminal::H1)] -
+                            out.terminalVolts[static_cast<size_t>(Terminal::H0)];
+        // Less what the input's 12 uA drop across the relays and the return's shunt chain.
+        EXPECT_NEAR(seen, volts, 1e-3) << static_cast<int>(kind);
+        // The 1 MOhm input alone takes current.
+        EXPECT_NEAR(out.channelAmps[0], volts / Circuit::kInputOhms, 1e-6)
+            << static_cast<int>(kind);
+    }
+}
+
 TEST(Circuit, FixtureChangesWhileRunning) {
     Circuit circuit;
     circuit.SetFixture(Fixture::Kind::Classic);
