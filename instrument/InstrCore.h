@@ -449,9 +449,6 @@ private:
     std::atomic<float> m_fStabilityCriterion{kDefaultTolerance};
     std::atomic<float> m_fEngineParam{0.0f};
     std::atomic<bool> m_bDischargeOverdue{false};
-    // The working value of the reference calibrations: the last alternating voltage asked of
-    // the calibrator (RMS).
-    float m_fScratch = 0.0f;
     // The ratio of the check pulse; set to 1000 where the check could not judge it.
     float m_fScopeRatio = 0.0f;
     int m_nDemagCycles = 0;

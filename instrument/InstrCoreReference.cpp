@@ -31,7 +31,8 @@ constexpr int kRef2WaitB = 0x200201D;
 constexpr int kRef2PointCycles = 50;
 constexpr int kRefPoints = 4;
 constexpr float kRef2Idle = 4.0f;
-constexpr float kRef2Margin = 3.5f;
+// The output stages' margin over the voltage they are set to.
+constexpr float kSupplyMargin = 3.5f;
 // Above this a point's current is shared by channels 0 and 1.
 constexpr float kRef2SingleChannelAmps = 8.0f;
 
@@ -147,7 +148,8 @@ void CInstrCore::DoRefSteps2() {
             }
             m_adc.SetMeasMode(r.m_nPath == 1 ? CAdcEngine::kModeFirstVoltageBoth
                                              : CAdcEngine::kModeSecondVoltageBoth);
-            supply.SetOutputs(1, r.m_afVolts[0], 1, r.m_afVolts[0], 1, kRef2Margin, kRef2Margin);
+            supply.SetOutputs(1, r.m_afVolts[0], 1, r.m_afVolts[0], 1, kSupplyMargin,
+                              kSupplyMargin);
             supply.Apply(false, false);
             m_nCountA = 0;
             break;
@@ -423,7 +425,7 @@ void CInstrCore::Ref3Drive(bool voltage, int point) {
     }
     supply.SendChannelTable();
     if (point == 0) {
-        supply.SetOutputs(1, kRef3Output, 0, kRef3Output, 0, kRef2Margin, kRef2Margin);
+        supply.SetOutputs(1, kRef3Output, 0, kRef3Output, 0, kSupplyMargin, kSupplyMargin);
         supply.Apply(true, true);
     }
     m_nCountA = 0;
@@ -472,10 +474,9 @@ void CInstrCore::DoRefSteps4() {
             m_adc.SelectVoltageChannel(true, range, true, range);
             break;
         case kRef4CommandCycle: {
-            m_fScratch = CAdcEngine::GetAcNominalPeak(point, range) * kPeakToRms;
+            const float rms = CAdcEngine::GetAcNominalPeak(point, range) * kPeakToRms;
             std::array<char, 30> text{};
-            std::snprintf(text.data(), text.size(), "F1H55R0M%.6EO1=\n",
-                          static_cast<double>(m_fScratch));
+            std::snprintf(text.data(), text.size(), "F1H55R0M%.6EO1=\n", static_cast<double>(rms));
             m_cmdPort.WriteAscii(text.data());
             break;
         }
