@@ -89,7 +89,7 @@ struct Ref3Pass {
 constexpr std::array<Ref3Pass, 2> kRef3Passes{
     {{0, {true, false, true}}, {1, {false, true, false}}}};
 
-// Alternating voltage: the cycles of the single step and the calibrator's text.
+// Alternating voltage: the cycles of the single step, and the calibrator's RMS per peak volt.
 constexpr int kRef4SelectCycle = 5;
 constexpr int kRef4CommandCycle = 100;
 constexpr int kRef4MeasureCycle = 125;
