@@ -522,14 +522,56 @@ void CAdcEngine::UpdateChannelRatios(int which) {
 }
 
 void CAdcEngine::ClearVoltageRefTables(int range) {
+    ClearRefTables(0, 1, range);
+}
+
+void CAdcEngine::ClearChannelRefTables(int range) {
+    ClearRefTables(2, 5, range);
+}
+
+void CAdcEngine::ClearRefTables(int first, int last, int range) {
     if (range < 0 || range >= ADC_MEAS_RANGES) {
         return;
     }
-    for (int table = 0; table < 2; ++table) {
+    for (int table = first; table <= last; ++table) {
         for (auto& slot : m_aRefTables[table]) {
             slot[range] = 0.0f;
         }
     }
+}
+
+float CAdcEngine::GetAcNominalPeak(int point, int range) {
+    // The points of a range step down from its largest calibrated peak, the same in every
+    // range, so that the linearity of all four ranges is seen on one scale.
+    static constexpr std::array<float, ADC_MEAS_RANGES> kLargest{100.0f, 10.0f, 1.0f, 0.05f};
+    static constexpr std::array<float, kAcPoints> kShare{1.0f,  0.9f,  0.8f,  0.7f,  0.6f,  0.5f,
+                                                         0.4f,  0.3f,  0.25f, 0.2f,  0.15f, 0.1f,
+                                                         0.08f, 0.06f, 0.05f, 0.04f, 0.03f};
+    if (point < 0 || point >= kAcPoints || range < 0 || range >= ADC_MEAS_RANGES) {
+        return 0.0f;
+    }
+    return kLargest[range] * kShare[point];
+}
+
+void CAdcEngine::StoreAcPeaks() {
+    const int point = m_nRefSlot;
+    const int range = m_nRefRange;
+    if (point < 0 || point >= kAcPoints || range < 0 || range >= ADC_MEAS_RANGES) {
+        Log(plat::Sprintf(L"ADC StoreAcPeaks: Point %i Range %i Ignored", point, range));
+        return;
+    }
+    constexpr float kRmsToPeak = 1.4142135f;
+    for (int record = 0; record < 2; ++record) {
+        m_aAcPeaks[record][point * ADC_MEAS_RANGES + range] =
+            kRmsToPeak * m_aRecords[record].m_fRms;
+    }
+}
+
+float CAdcEngine::GetAcPeak(int record, int point, int range) const {
+    if (point < 0 || point >= kAcPoints || range < 0 || range >= ADC_MEAS_RANGES) {
+        return 0.0f;
+    }
+    return m_aAcPeaks.at(record)[point * ADC_MEAS_RANGES + range];
 }
 
 float CAdcEngine::GetRefTable(int table, int slot, int range) const {

@@ -97,7 +97,13 @@ public:
     // False, and the calibration values unchanged, when a correction is not a finite number.
     bool CopyCalibTables();
     [[nodiscard]] CRatioCorrections& GetRatioCorrections() { return m_corrections; }
+    // The reference point (slot 0..3; any other value: no point is valid) and the range the
+    // reference calibration works on.
     void SetRefSlot(int slot) { m_nRefSlot = slot; }
+    [[nodiscard]] int GetRefSlot() const { return m_nRefSlot; }
+    void SetRefRange(int range) { m_nRefRange = range; }
+    [[nodiscard]] int GetRefRange() const { return m_nRefRange; }
+    // 1: the channel tables take voltage 0 (record 0); otherwise voltage 1 (record 1).
     void SetRefVoltageSelector(int selector) { m_nRefSelector = selector; }
     void UpdateRefRatios();
     void UpdateChannelRatios(int which);
@@ -106,6 +112,19 @@ public:
     [[nodiscard]] float GetRefTable(int table, int slot, int range) const;
     // Both voltage tables of a range, every slot, before the range is calibrated anew.
     void ClearVoltageRefTables(int range);
+    // The four channel tables (2 to 5) of a current range, every slot.
+    void ClearChannelRefTables(int range);
+
+    // The alternating-voltage amplitude calibration: per range, kAcPoints points of known
+    // peak amplitude, the largest first.
+    static constexpr int kAcPoints = 17;
+    [[nodiscard]] static float GetAcNominalPeak(int point, int range);
+    // Peak values of records 0 and 1 (sqrt 2 x their RMS values of the last EvaluatePeriodic
+    // (2)) into the result tables at the reference slot and range; ignored (logged) when they
+    // lie outside the tables.
+    void StoreAcPeaks();
+    // The stored peak of record 0 or 1 at a point and range; 0 before it is measured.
+    [[nodiscard]] float GetAcPeak(int record, int point, int range) const;
 
     int ReadSamples();
     bool WriteGainFrame();
@@ -325,7 +344,12 @@ private:
     CScopeCapture m_scope;
 
     using RefTable = std::array<std::array<float, ADC_MEAS_RANGES>, 4>;
+    void ClearRefTables(int first, int last, int range);
+
     std::array<RefTable, 6> m_aRefTables{};
     int m_nRefSlot = 0;
+    int m_nRefRange = 0;
     int m_nRefSelector = 1;
+    using AcPeakTable = std::array<float, kAcPoints * ADC_MEAS_RANGES>;
+    std::array<AcPeakTable, 2> m_aAcPeaks{};
 };

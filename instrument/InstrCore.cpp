@@ -26,7 +26,7 @@ bool Reached(uint32_t now, uint32_t deadline) {
 
 }  // namespace
 
-const std::array<CInstrCore::Family, 12> CInstrCore::kFamilies{{
+const std::array<CInstrCore::Family, 15> CInstrCore::kFamilies{{
     {0x0, &CInstrCore::DoBaseSteps},
     {0x1000, &CInstrCore::DoSteps1000},
     {0x2000, &CInstrCore::DoResistanceHvLvSteps},
@@ -40,6 +40,9 @@ const std::array<CInstrCore::Family, 12> CInstrCore::kFamilies{{
     {0x1003000, &CInstrCore::DoHwCheck4Steps},
     {0x1004000, &CInstrCore::DoHwCheck2Steps},
     {0x2001000, &CInstrCore::DoRefSteps1},
+    {0x2002000, &CInstrCore::DoRefSteps2},
+    {0x2003000, &CInstrCore::DoRefSteps3},
+    {0x2004000, &CInstrCore::DoRefSteps4},
 }};
 
 CInstrCore::CInstrCore(plat::IPifDriver& pif, plat::IAinDriver* ain,

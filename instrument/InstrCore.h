@@ -118,6 +118,19 @@ public:
     // Entry steps of the direct-voltage reference calibration: one range (0..3) or all four.
     static constexpr int STEP_REF1_RANGE0 = 0x2001010;
     static constexpr int STEP_REF1_ALL = 0x20010A0;
+    // Entry steps of the current-range reference calibration: one range (0..3, 0x10 apart) or
+    // all four.
+    static constexpr int STEP_REF2_RANGE0 = 0x2002110;
+    static constexpr int STEP_REF2_ALL = 0x2002200;
+    // Entry steps of the main supply's own calibration: the current points and then the
+    // voltage points, or the voltage points alone.
+    static constexpr int STEP_REF3_CURRENT = 0x2003000;
+    static constexpr int STEP_REF3_VOLTAGE = 0x2003100;
+    // Entry step of the alternating-voltage amplitude calibration of the voltage ranges.
+    static constexpr int STEP_REF4 = 0x2004000;
+    // 200 ms cycles a current-range point waits for a stable reading after its first 50; past
+    // them the run ends with ERR_CURRENT_LOW.
+    static constexpr int REF2_STABLE_WAIT_CYCLES = 150;
 
     static constexpr int STACK_SIZE = 32;
     // Results of CheckAbort.
@@ -274,7 +287,7 @@ private:
         Handler m_pHandler;
     };
     // The families the dispatcher knows; a step of any other family does nothing.
-    static const std::array<Family, 12> kFamilies;
+    static const std::array<Family, 15> kFamilies;
 
     // Acquisition settings queued by the measurement layer.
     struct AcqRequests {
@@ -391,6 +404,19 @@ private:
     void DoHwCheck4Steps();
     void DoRefSteps1();
     void Ref1Range(int range);
+    void DoRefSteps2();
+    void Ref2Setup(int range);
+    void Ref2PointSource(int path);
+    void Ref2PointWait(int path);
+    // Every channel of the main supply without current, sent; with `off` the outputs too.
+    void Ref2ChannelsIdle(bool off);
+    void DoRefSteps3();
+    void Ref3Start(bool voltage);
+    // The lines and group relays of the current or the voltage sequence (not written).
+    void Ref3Masks(bool voltage);
+    void Ref3Drive(bool voltage, int point);
+    void Ref3Take(bool voltage, int point);
+    void DoRefSteps4();
     void Log(const std::wstring& text) { m_log.Add(text); }
 
     CEventLog m_log;

@@ -118,6 +118,22 @@ void CMainSupply::UpdateChannelWords(int channel) {
     ch.m_nCodeC = ToCode((double{ch.m_fC} + ch.m_fOffsetC) * ch.m_fGainC);
 }
 
+bool CMainSupply::SetRawVoltageCode(int channel, uint16_t code) {
+    if (channel < 0 || channel >= CHANNEL_COUNT) {
+        return false;
+    }
+    m_aChannel[channel].m_nCodeA = code;
+    return true;
+}
+
+bool CMainSupply::SetRawCurrentCode(int channel, uint16_t code) {
+    if (channel < 0 || channel >= CHANNEL_COUNT) {
+        return false;
+    }
+    m_aChannel[channel].m_nCodeC = code;
+    return true;
+}
+
 void CMainSupply::SetFrequency(float f, float amplitude, uint8_t control) {
     m_fFrequency = Limit(f, kMinFrequency, kMaxFrequency);
     m_nDivider = static_cast<uint16_t>(

@@ -38,6 +38,11 @@ public:
     // a channel outside 0..2 is refused.
     bool SetChannel(int channel, float a, float b, float c);
     void UpdateChannelWords(int channel);
+    // The supply's own calibration drives fixed codes, past the calibration values: code a
+    // (the regulated voltage) or code c (the current) of a channel as given. The setpoints
+    // keep their values; false for a channel outside 0..2.
+    bool SetRawVoltageCode(int channel, uint16_t code);
+    bool SetRawCurrentCode(int channel, uint16_t code);
     // f limited to 2..500 Hz, amplitude to 0..55 V.
     void SetFrequency(float f, float amplitude, uint8_t control);
     // The AC amplitude alone (limited as above), for the source's amplitude regulation.

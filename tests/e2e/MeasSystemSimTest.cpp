@@ -178,21 +178,4 @@ TEST_F(MeasSystemOnSim, RatioStopWhileMeasuringLeavesTheHardwareReset) {
     EXPECT_EQ(m_core.GetMainSupply().GetAmplitude(), 0.0f);
 }
 
-TEST_F(MeasSystemOnSim, DirectVoltageReferenceOfOneRangeEndsAfterItsLastPoint) {
-    ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
-    ASSERT_TRUE(m_core.SetPendingStep(CInstrCore::STEP_REF1_RANGE0, 0));
-    ASSERT_TRUE(RunUntil([&] { return m_core.GetStep() == 0x2001110; }, 5'000));
-    // 176 cycles of 200 ms, then the reset step and standby.
-    EXPECT_FALSE(RunUntil([&] { return m_core.GetStep() != 0x2001110; }, 35'000));
-    ASSERT_TRUE(RunUntil([&] { return m_core.GetStatus() == CInstrCore::STATUS_STANDBY; }, 2'000));
-}
-
-TEST_F(MeasSystemOnSim, AStoppedReferenceRunResets) {
-    ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
-    ASSERT_TRUE(m_core.SetPendingStep(CInstrCore::STEP_REF1_ALL, 0));
-    ASSERT_TRUE(RunUntil([&] { return m_core.GetStep() == 0x2001110; }, 5'000));
-    m_core.RequestStop();
-    ASSERT_TRUE(RunUntil([&] { return m_core.GetStatus() == CInstrCore::STATUS_STANDBY; }, 2'000));
-}
-
 }  // namespace

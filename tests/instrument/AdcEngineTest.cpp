@@ -835,6 +835,23 @@ TEST_F(AdcEngineTest, ReferenceTablesTakeOnlyTheFourSlots) {
     EXPECT_NE(log.find(L"UpdateRefRatios: Slot 4 Ignored"), std::wstring::npos);
     EXPECT_NE(log.find(L"UpdateChannelRatios: Slot 1 Channel 3 Ignored"), std::wstring::npos);
     EXPECT_EQ(m_engine.GetRefTable(0, 1, 0), 0.0f);
+
+    // A current range starting anew clears its channel tables only.
+    m_engine.ClearChannelRefTables(1);
+    EXPECT_NEAR(m_engine.GetRefTable(5, 2, 0), 0.25, 1e-5);
+    m_engine.ClearChannelRefTables(0);
+    for (int table = 2; table < 6; ++table) {
+        EXPECT_EQ(m_engine.GetRefTable(table, 2, 0), 0.0f) << table;
+    }
+    EXPECT_NEAR(m_engine.GetRefTable(0, 2, 0), 1.5, 1e-5);
+    EXPECT_NEAR(m_engine.GetRefTable(1, 2, 0), 2.5, 1e-5);
+
+    // The alternating-voltage points lie inside their tables, or nothing is stored.
+    m_engine.SetRefRange(0);
+    m_engine.SetRefSlot(CAdcEngine::kAcPoints);
+    m_engine.StoreAcPeaks();
+    EXPECT_NE(TakeLog().find(L"StoreAcPeaks: Point 17 Range 0 Ignored"), std::wstring::npos);
+    EXPECT_EQ(m_engine.GetAcPeak(0, CAdcEngine::kAcPoints, 0), 0.0f);
 }
 
 }  // namespace

@@ -120,6 +120,28 @@ TEST(Circuit, OpenFixtureCarriesNoCurrentAndItsInputsSeeTheBuses) {
         << "less the input's 30 uA in the full shunt chain";
 }
 
+// The test cables without a device: each free clamp joins its cable's current and sense
+// conductors, so the inputs see what the buses carry, while nothing else is there to carry
+// current.
+TEST(Circuit, FreeClampsShowTheBusVoltage) {
+    Circuit circuit;
+    circuit.SetFixture(Fixture::Kind::Standard);
+    CircuitInputs in;
+    in.channels[0] = {12.0, 5.0, 0.5, 12.0};
+    in.relayImage = Bit(TerminalRelay(2, Terminal::H1)) | Bit(TerminalRelay(0, Terminal::H0));
+    in.voltageInputs[0] = {T(Terminal::H1), T(Terminal::H0)};
+    CircuitOutputs out;
+    for (int n = 0; n < 3; ++n) {
+        circuit.Step(in, out);
+    }
+    const double seen = out.terminalVolts[static_cast<size_t>(Terminal::H1)] -
+                        out.terminalVolts[static_cast<size_t>(Terminal::H0)];
+    // Less what the input's 12 uA drop across the relays and the return's shunt chain.
+    EXPECT_NEAR(seen, 12.0, 1e-3);
+    // The 1 MOhm input alone takes current.
+    EXPECT_NEAR(out.channelAmps[0], 12.0 / Circuit::kInputOhms, 1e-6);
+}
+
 TEST(Circuit, FixtureChangesWhileRunning) {
     Circuit circuit;
     circuit.SetFixture(Fixture::Kind::Classic);

@@ -84,6 +84,8 @@ public:
     // What the board refused in the program's traffic, oldest first.
     std::size_t ProtocolErrorCount();
     std::vector<std::string> ProtocolErrors();
+    // Every text the calibrator line has carried, oldest first.
+    std::vector<std::string> CalibratorCommands();
 
 private:
     struct Parts;

@@ -165,4 +165,8 @@ std::vector<std::string> Hardware::ProtocolErrors() {
     });
 }
 
+std::vector<std::string> Hardware::CalibratorCommands() {
+    return m_parts->board.Act([](SimBoard& b) { return b.Calibrator().Received(); });
+}
+
 }  // namespace sim

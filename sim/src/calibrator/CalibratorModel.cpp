@@ -33,6 +33,9 @@ std::optional<double> ParseNumber(std::string_view text) {
 
 void CalibratorModel::Command(int64_t n, std::string_view text) {
     constexpr std::string_view kOn = "O1=\n";
+    if (m_received.size() == kKept)
+        m_received.erase(m_received.begin());
+    m_received.emplace_back(text);
     if (text == "O0=\n") {
         m_on = false;
         m_level = 0.0;

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "sim/src/bus/ProtocolTrace.h"
 
@@ -12,10 +15,13 @@ namespace sim {
 // ("O0=\n"); its output settles with a 50 ms time constant.
 class CalibratorModel {
 public:
+    static constexpr std::size_t kKept = 256;
     explicit CalibratorModel(ProtocolTrace& trace) : m_trace(trace) {}
 
-    // Any other text is logged and ignored.
+    // Any other text is logged and ignored. The last kKept texts received are kept, oldest
+    // first.
     void Command(int64_t n, std::string_view text);
+    const std::vector<std::string>& Received() const { return m_received; }
     // The open-circuit output at the next sample.
     double Step();
 
@@ -29,7 +35,8 @@ private:
     bool m_alternating = false;
     double m_target = 0.0;
     double m_level = 0.0;
-    uint64_t m_phase = 0;  // numerator over 48125: 55 Hz advances 352 per sample
+    uint64_t m_phase = 0;
+    std::vector<std::string> m_received;  // numerator over 48125: 55 Hz advances 352 per sample
 };
 
 }  // namespace sim
