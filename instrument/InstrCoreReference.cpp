@@ -5,15 +5,30 @@
 #include "instrument/InstrCore.h"
 #include "platform/base/Format.h"
 
-// The reference calibrations of the current ranges (against the main supply into known loads),
-// of the main supply itself, and of the alternating-voltage amplitude of the voltage ranges
-// (against the external calibrator). Like the hardware checks they put voltage on the
-// terminals, so every step first makes sure the interlock still permits it and the operator
-// has not asked to stop.
+// The reference calibrations: of the direct-voltage ranges and of the alternating-voltage
+// amplitude of the voltage ranges against the external calibrator, of the current ranges
+// against the main supply into known loads, and of the main supply itself. Like the hardware
+// checks they put voltage on the terminals, so every step first makes sure the interlock still
+// permits it and the operator has not asked to stop.
 
 namespace {
 
 constexpr const char* kCalibratorOff = "O0=\n";
+
+// Reference 1: per range, the calibrator's four direct voltages and the cycles (of the range's
+// count) at which each is set; the range ends after the last cycle.
+constexpr int kRef1Prepare = 0x2001000;
+constexpr int kRef1Wait = 0x2001001;
+constexpr int kRef1Range0 = 0x2001110;
+constexpr std::array<int, 4> kRef1PointCycles{10, 100, 125, 150};
+constexpr int kRef1LastCycle = 175;
+constexpr int kRefNoPoint = 5;
+constexpr std::array<std::array<const char*, 4>, 4> kRef1Commands{{
+    {"F0R7M+100.0O1=\n", "F0R7M+50.0O1=\n", "F0R6M+10.0O1=\n", "F0R6M+5.0O1=\n"},
+    {"F0R6M+10.0O1=\n", "F0R6M+5.0O1=\n", "F0R5M+1.0O1=\n", "F0R5M+0.5O1=\n"},
+    {"F0R5M+1.0O1=\n", "F0R5M+0.5O1=\n", "F0R5M+0.1O1=\n", "F0R5M+0.05O1=\n"},
+    {"F0R5M+0.05O1=\n", "F0R5M+0.025O1=\n", "F0R5M+0.005O1=\n", "F0R5M+0.0025O1=\n"},
+}};
 
 // Current ranges: a range's block of steps (0x10 apart) starts with its own code and sets the
 // range up at code + 8; the points of all ranges share the steps from kRef2Points on.
@@ -97,6 +112,96 @@ constexpr int kRef4OffCycle = 126;
 constexpr float kPeakToRms = 0.70710677f;
 
 }  // namespace
+
+bool CInstrCore::CheckGuard(bool calibrator) {
+    const bool ready = m_safety.IsReady();
+    if (ready && !m_bStopRequest.load()) {
+        return true;
+    }
+    if (calibrator) {
+        // Up to 100 V would otherwise stay on the inputs after the run.
+        m_cmdPort.WriteAscii(kCalibratorOff);
+    }
+    ClearStepStack();
+    if (!ready) {
+        m_source.GetMainSupply().Apply(false, false);
+        PushStep(STEP_INTERLOCK, 0);
+    } else {
+        PushStep(STEP_RESET, 0);
+    }
+    return false;
+}
+
+void CInstrCore::DoRefSteps1() {
+    if (!CheckGuard(true)) {
+        return;
+    }
+    const int step = m_nStep.load();
+    if (step >= STEP_REF1_RANGE0 && step < STEP_REF1_RANGE0 + 0x40 && (step & 0xF) == 0) {
+        m_nCountA = 0;
+        const int only = (step - STEP_REF1_RANGE0) >> 4;
+        PushStep(STEP_RESET, 0);
+        PushStep(kRef1Range0 + 0x10 * only, 0);
+        m_adc.ClearVoltageRefTables(only);
+        PushStep(kRef1Prepare, 0);
+        return;
+    }
+    if (step == STEP_REF1_ALL) {
+        m_nCountA = 0;
+        PushStep(STEP_RESET, 0);
+        for (int range = 3; range >= 0; --range) {
+            PushStep(kRef1Range0 + 0x10 * range, 0);
+            m_adc.ClearVoltageRefTables(range);
+        }
+        PushStep(kRef1Prepare, 0);
+        return;
+    }
+    if (step == kRef1Prepare) {
+        m_adc.Start(2);
+        m_adc.SetFilterShifts(8, 8);
+        m_adc.SetMux(true, 3, 2, true, 3, 2);
+        PushStep(kRef1Wait, 0);
+        return;
+    }
+    if (step == kRef1Wait) {
+        if (!m_adc.IsIdle()) {
+            PushCurrentStep();
+        }
+        return;
+    }
+    if (step >= kRef1Range0 && step < kRef1Range0 + 0x40 && (step & 0xF) == 0) {
+        Ref1Range((step - kRef1Range0) >> 4);
+        return;
+    }
+    PushStep(step + 1, 0);
+}
+
+void CInstrCore::Ref1Range(int range) {
+    const int t = m_nCountA;
+    if (t == 0) {
+        m_adc.SetRefSlot(kRefNoPoint);
+        m_adc.SelectVoltageChannel(true, range, true, range);
+    }
+    for (std::size_t point = 0; point < kRef1PointCycles.size(); ++point) {
+        if (t == kRef1PointCycles[point]) {
+            m_adc.SetRefSlot(static_cast<int>(point));
+            m_cmdPort.WriteAscii(kRef1Commands.at(range)[point]);
+        }
+    }
+    if (t > kRef1LastCycle) {
+        m_nCountA = 0;
+        m_cmdPort.WriteAscii(kCalibratorOff);
+        return;
+    }
+    if (t > kRef1PointCycles[0]) {
+        m_adc.UpdateRefRatios();
+    }
+    if (m_broadcast) {
+        m_broadcast(WM_CORE_SEQ_STEP);
+    }
+    ++m_nCountA;
+    PushCurrentStep();
+}
 
 void CInstrCore::DoRefSteps2() {
     if (!CheckGuard(false)) {
