@@ -67,6 +67,10 @@ TEST_F(TapChangeYNd11, CapturesEveryChangeFromFirstToLastTap) {
     // The flux of the core builds up slowly behind the shorted LV winding.
     ASSERT_TRUE(RunState(RUN_MEASURING, 600'000))
         << "state " << m_system.m_nRunState << " step 0x" << std::hex << m_core.GetStep();
+    // The source went over to constant voltage at the voltage it delivered: the current stays.
+    RunUntil([] { return false; }, 2'000);
+    m_system.CopyLiveValuesTc();
+    EXPECT_NEAR(m_system.m_afLiveI[0], kTestCurrent, 0.01 * kTestCurrent);
 
     for (int tap = 2; tap <= 17; ++tap) {
         SCOPED_TRACE(tap);
