@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstddef>
 #include <iterator>
 
 #include "instrument/InstrCore.h"
@@ -23,8 +22,8 @@ constexpr int kStepUp = 10;
 constexpr int kContinue = 0;
 constexpr double kSamplesPerSecond = 240625.0 / 32.0;
 
-// The current trace of one capture: where it left its level before the change, its lowest
-// point (the new main contact closes there) and that level.
+// What a capture's current trace shows: the level before the change, the lowest point (the new
+// main contact closes there) and how long the current fell towards it.
 struct Transition {
     double before = 0.0;
     double lowest = 0.0;
@@ -60,6 +59,7 @@ TEST_F(TapChangeYNd11, CapturesEveryChangeFromFirstToLastTap) {
     ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
     Switch("lv_short=on");
     m_system.SetRequestFlag(0);
+    // HV phase A of the Yn winding, with the D winding under clock 11 beside it.
     m_system.SetTapRequest(kTestCurrent, true, false, 0, 1, 17, kResolution, kTriggerLevel, 3, 1,
                            11);
     ASSERT_EQ(m_system.SetWindingSelection(true, false, false), NEXT_STARTED);
