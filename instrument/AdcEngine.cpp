@@ -1087,7 +1087,6 @@ void CAdcEngine::ClearPeaks() {
 }
 
 void CAdcEngine::SetScopeTriggerLevels(int source, float pretrigger, int mode, float level) {
-    const int measMode = m_nMeasMode;
     const float i4 = m_aRecords[4].m_f10ms;
     const float i5 = m_aRecords[5].m_f10ms;
     int trace = CScopeCapture::Voltage1;
@@ -1098,17 +1097,22 @@ void CAdcEngine::SetScopeTriggerLevels(int source, float pretrigger, int mode, f
         trace = CScopeCapture::Voltage2;
         reference = m_aRecords[1].m_f10ms;
     } else if (source == 2 || source == 3) {
-        if (measMode == kModeSum) {
-            trace = CScopeCapture::CurrentSum;
-            reference = i4 + i5;
-        } else {
-            const bool first =
-                source == 2 ? measMode != kModeSecondCurrent : measMode == kModeFirstCurrent;
-            trace = first ? CScopeCapture::Current1 : CScopeCapture::Current2;
-            reference = first ? i4 : i5;
-        }
+        trace = GetSelectedCurrentTrace(source == 3);
+        reference = trace == CScopeCapture::CurrentSum ? i4 + i5
+                    : trace == CScopeCapture::Current1 ? i4
+                                                       : i5;
     }
     m_scope.SetTriggerLevels(trace, reference, pretrigger, mode, level);
+}
+
+int CAdcEngine::GetSelectedCurrentTrace(bool secondCurrent) const {
+    const int measMode = m_nMeasMode;
+    if (measMode == kModeSum) {
+        return CScopeCapture::CurrentSum;
+    }
+    const bool first =
+        secondCurrent ? measMode == kModeFirstCurrent : measMode != kModeSecondCurrent;
+    return first ? CScopeCapture::Current1 : CScopeCapture::Current2;
 }
 
 bool CAdcEngine::ScopeArm(bool voltages, bool currents) {

@@ -153,6 +153,9 @@ public:
     void ClearPeaks();
 
     void SetScopeTriggerLevels(int source, float pretrigger, int mode, float level);
+    // The capture trace that carries the selected current Ia (or Ib) in the present
+    // measurement mode: the sum of both lines, or the one line that carries it.
+    [[nodiscard]] int GetSelectedCurrentTrace(bool secondCurrent) const;
     bool ScopeArm(bool voltages, bool currents);
     bool ScopeForceTrigger();
     bool ScopeReset();

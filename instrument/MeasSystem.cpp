@@ -591,10 +591,12 @@ void CMeasSystem::CopyLiveValuesTc() {
 }
 
 void CMeasSystem::CopyTcScopeTraces() {
-    const CScopeCapture& scope = GetCore().GetAdc().GetScope();
+    const CAdcEngine& adc = GetCore().GetAdc();
+    const CScopeCapture& scope = adc.GetScope();
     m_afTrace[0] = scope.GetTrace(CScopeCapture::Voltage1);
     m_afTrace[1] = scope.GetTrace(CScopeCapture::Voltage2);
-    m_afTrace[2] = scope.GetTrace(CScopeCapture::Current1);
+    // The test current: a tap-changer run feeds it through the second line alone.
+    m_afTrace[2] = scope.GetTrace(adc.GetSelectedCurrentTrace(false));
 }
 
 void CMeasSystem::CopyDemResults() {

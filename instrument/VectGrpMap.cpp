@@ -161,7 +161,9 @@ void CVectGrpMap::BuildConnections() {
             }
         }
     }
-    const bool neutralHV = d.KindHV == VG_KIND_YN || d.KindHV == VG_KIND_ZN;
+    // A single-phase winding ends on its neutral terminal, on the HV side as on the LV side
+    // and as the ratio sequences connect it.
+    const bool neutralHV = d.KindHV == VG_KIND_YN || d.KindHV == VG_KIND_ZN || single;
     for (int p = 0; p < 3; ++p) {
         const auto code = static_cast<uint8_t>((neutralHV ? 0x11 : 0x01) + p);
         hvEntry(p).WindingHV = code;

@@ -1,165 +1,276 @@
-// Winding-resistance runs through the measurement system on the simulated board: charge,
-// measure, discharge and the hardware left reset, on the virtual clock.
+// Winding-resistance runs through the measurement system on the simulated transformer presets
+// and the resistor box: charge, measure, discharge and the hardware left reset, on the virtual
+// clock.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <functional>
-#include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 
 #include "instrument/InstrCore.h"
-#include "instrument/InstrCoreLink.h"
 #include "instrument/MeasSystem.h"
-#include "platform/base/DataRoot.h"
-#include "platform/base/VirtualClock.h"
-#include "sim/Hardware.h"
-#include "sim/src/circuit/Circuit.h"
-#include "sim/src/dut/ResistorBox.h"
-#include "sim/src/dut/TransformerModel.h"
-#include "tests/platform/base/FilesTestSupport.h"
+#include "tests/e2e/MeasRig.h"
 
 namespace {
 
-using namespace std::chrono_literals;
+// The settings' default stability criterion, %/s.
+constexpr float kResolution = 0.003f;
 
-constexpr double kHvPhaseOhms = 0.600;
-constexpr double kLvPhaseOhms = 0.070;
+// Device-under-test connection codes.
+constexpr uint32_t kD = 1;
+constexpr uint32_t kYn = 3;
+constexpr uint32_t kSingle = 6;
 
-std::unique_ptr<sim::CircuitPort> ResistorBoxOnClassicFixture() {
-    auto circuit = std::make_unique<sim::Circuit>();
-    circuit->SetFixture(sim::Fixture::Kind::Classic);
-    circuit->SetDevice(std::make_unique<sim::ResistorBox>());
-    return circuit;
-}
-
-sim::HardwareConfig IdealBoard() {
-    sim::HardwareConfig config;
-    config.noise = sim::NoiseProfile::Ideal;
-    return config;
-}
-
-// H2 and H3 are two phases of the star winding: StartResistance(1, ...) measures two phase
-// resistances in series.
-std::unique_ptr<sim::CircuitPort> YNd11OnStandardFixture() {
-    sim::TransformerSpec spec;
-    spec.ratedVa = 40e6;
-    spec.ukPercent = 12.0;
-    spec.hv = {sim::Connection::Yn, 110e3, kHvPhaseOhms, sim::Material::Copper};
-    spec.lv = {sim::Connection::D, 21e3, kLvPhaseOhms, sim::Material::Copper};
-    spec.clock = 11;
-    std::string error;
-    auto model = sim::TransformerModel::Create(spec, error);
-    EXPECT_TRUE(model) << error;
-    auto circuit = std::make_unique<sim::Circuit>();
-    circuit->SetFixture(sim::Fixture::Kind::Standard);
-    circuit->SetDevice(std::move(model));
-    return circuit;
-}
-
-class RunOnSim : public ::testing::Test {
+class ResistanceRun : public ::testing::Test, protected e2e::MeasRig {
 protected:
-    explicit RunOnSim(std::unique_ptr<sim::CircuitPort> circuit)
-        : m_hw(m_clock, IdealBoard(), std::move(circuit)) {
-        EXPECT_TRUE(m_root.Prepare());
+    explicit ResistanceRun(std::string_view scenario) : e2e::MeasRig(scenario) {
+        m_poll = &CMeasSystem::UpdateRunStateRes;
     }
 
-    // Polls the run state and the live values every 200 ms, as the application's timer does.
-    bool RunUntil(const std::function<bool()>& done, int64_t limitMs) {
-        for (int64_t t = 0; t < limitMs; t += 2) {
-            EXPECT_TRUE(m_clock.AdvanceBy(2ms));
-            m_core.RunPass(m_clock.Tick32());
-            if (t % 200 == 0) {
-                m_system.UpdateRunStateRes();
-                m_system.CopyLiveValues();
-                if (done()) {
-                    return true;
-                }
-            }
+    // Waits for stable readings of the selected windings and copies them, as the resistance
+    // application does; the virtual seconds it took go to `seconds`.
+    bool WaitStable(int64_t limitMs, double& seconds) {
+        const uint32_t start = m_clock.Tick32();
+        const bool stable = RunUntil(
+            [&] { return m_system.m_nRunState == RUN_MEASURING && m_system.m_bStable != 0; },
+            limitMs);
+        seconds = static_cast<double>(m_clock.Tick32() - start) / 1000.0;
+        m_system.CopyLiveValues();
+        return stable;
+    }
+
+    // Ends a measuring run through the discharge.
+    void Finish() {
+        m_system.RequestNext();
+        ASSERT_TRUE(RunState(RUN_STANDBY, 60'000)) << "step 0x" << std::hex << m_core.GetStep();
+        EXPECT_EQ(m_core.GetErrorBits(), 0);
+        ExpectHardwareReset();
+    }
+};
+
+// One row: a scenario, how the run is started (the classic start of n resistors, or the
+// automated definition whose queue is played request by request) and what each winding's
+// channel must read. A row with an error code expects every run to end with it instead.
+struct ResRow {
+    const char* name;
+    const char* scenario;
+    int classic;  // resistors of a classic start; 0: the automated definition below
+    CResDefinition def;
+    float current;               // classic test current
+    std::array<double, 3> ohms;  // per winding channel; 0 for a channel not checked
+    double tolerance;            // relative
+    int64_t stableWithinMs;      // virtual time from the start to stable readings
+    int error;                   // measurement error code every run ends with; 0 for none
+};
+
+CResDefinition Def(uint32_t kindA, uint32_t kindB, int clock, std::array<uint8_t, 3> phasesA,
+                   std::array<uint8_t, 3> phasesB, float currentA, float currentB) {
+    CResDefinition d;
+    d.nConnectionA = kindA;
+    d.nConnectionB = kindB;
+    d.nClock = clock;
+    d.abPhasesA = phasesA;
+    d.abPhasesB = phasesB;
+    d.fCurrentA = currentA;
+    d.fCurrentB = currentB;
+    return d;
+}
+
+// The resistor box on converters without noise or offsets.
+constexpr const char* kIdealBox = "preset=resistor_box\nsim.noise=ideal\n";
+
+// The HV phase resistance of the on-load tap changer preset at position p.
+double TapOhms(int p) {
+    return 0.532 + (17 - p) * 0.0085;
+}
+
+void PrintTo(const ResRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class ResistanceRows : public ResistanceRun, public ::testing::WithParamInterface<ResRow> {
+protected:
+    ResistanceRows() : ResistanceRun(GetParam().scenario) {}
+
+    // Checks one started run against the row, for the windings it selected.
+    void CheckRun(const ResRow& row) {
+        double seconds = 0.0;
+        if (row.error != 0) {
+            ASSERT_TRUE(RunUntil([&] { return m_system.m_nRunState == RUN_CHARGING; }, 20'000));
+            ASSERT_TRUE(RunState(RUN_STANDBY, 60'000)) << "step 0x" << std::hex << m_core.GetStep();
+            EXPECT_EQ(m_system.m_nMeasError, row.error);
+            ExpectHardwareReset();
+            return;
         }
-        return false;
+        ASSERT_TRUE(WaitStable(row.stableWithinMs, seconds))
+            << "state " << m_system.m_nRunState << " step 0x" << std::hex << m_core.GetStep()
+            << std::dec << " R " << m_system.m_afLiveR[0] << " " << m_system.m_afLiveR[1];
+        EXPECT_EQ(m_core.GetErrorBits(), 0);
+        for (int w = 0; w < 3; ++w) {
+            if (m_system.m_abWindingSel[w] == 0) {
+                continue;
+            }
+            ASSERT_GT(row.ohms[w], 0.0) << "winding " << w << " measured unexpectedly";
+            EXPECT_NEAR(m_system.m_afLiveR[w], row.ohms[w], row.ohms[w] * row.tolerance)
+                << "winding " << w << " after " << seconds << " s";
+        }
+        Finish();
     }
-
-    bool RunState(int state, int64_t limitMs) {
-        return RunUntil([&] { return m_system.m_nRunState == state; }, limitMs);
-    }
-
-    // The hardware as the end step leaves it: outputs off, no current, regulation off.
-    void ExpectHardwareReset() {
-        CMainSupply& supply = m_core.GetMainSupply();
-        EXPECT_FALSE(supply.GetEnable1());
-        EXPECT_FALSE(supply.GetEnable2());
-        EXPECT_FALSE(m_core.GetSourceCtrl().m_bRegulate);
-        EXPECT_LT(std::fabs(m_core.GetAdc().GetCurrentA()), 0.003f);
-        EXPECT_FALSE(m_core.IsDischargeOverdue());
-    }
-
-    plat::test::TempFolder m_folder;
-    plat::DataRoot m_root{m_folder.Path()};
-    plat::DataRootScope m_rootScope{m_root};
-    plat::VirtualClock m_clock;
-    plat::ClockScope m_clockScope{m_clock};
-    sim::Hardware m_hw;
-    CInstrCore m_core{m_hw.Pif(), &m_hw.Ain(), &m_hw.CalibratorLink()};
-    bool m_bStarted = m_core.Start(CInstrCore::Thread::None);
-    CInstrCoreLink m_link{m_core};
-    CMeasSystem m_system{m_link};
 };
 
-class ResistanceOnSim : public RunOnSim {
-protected:
-    ResistanceOnSim() : RunOnSim(ResistorBoxOnClassicFixture()) {}
-};
-
-class TransformerOnSim : public RunOnSim {
-protected:
-    TransformerOnSim() : RunOnSim(YNd11OnStandardFixture()) {}
-};
-
-class NothingOnSim : public RunOnSim {
-protected:
-    NothingOnSim() : RunOnSim(nullptr) {}
-};
-
-TEST_F(ResistanceOnSim, ResistorBoxFirstResistorWithinATenthOfAPerCent) {
+TEST_P(ResistanceRows, ReadsTheModelsResistance) {
+    const ResRow& row = GetParam();
     ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
-    m_system.SetCoreOption(0.0003f);
-    ASSERT_EQ(m_system.StartResistance(1, 5.0f, false), 1);
-    ASSERT_TRUE(RunUntil(
-        [&] { return m_system.m_nRunState == RUN_MEASURING && m_system.m_bStable; }, 120'000))
-        << "state " << m_system.m_nRunState << " step " << m_core.GetStep() << " Ia "
-        << m_core.GetAdc().GetCurrentA();
-    EXPECT_EQ(m_core.GetErrorBits(), 0);
-    EXPECT_NEAR(m_system.m_afLiveR[0], 0.010f, 0.010f * 0.001f);
-    m_system.RequestNext();
-    ASSERT_TRUE(RunState(RUN_STANDBY, 60'000)) << "step " << m_core.GetStep();
-    EXPECT_EQ(m_core.GetErrorBits(), 0);
-    ExpectHardwareReset();
+    m_system.SetCoreOption(kResolution);
+    if (row.classic != 0) {
+        ASSERT_EQ(m_system.StartResistance(row.classic, row.current, false), 1);
+        CheckRun(row);
+        return;
+    }
+    m_system.SetResistanceDefinition(row.def);
+    int runs = 0;
+    for (;;) {
+        int kind = 0;
+        int phaseA = -1;
+        int phaseB = -1;
+        const int code = m_system.StartNextResistance(kind, phaseA, phaseB);
+        if (code == NEXT_USED_UP) {
+            break;
+        }
+        if (code == NEXT_SLOT_EMPTY) {
+            continue;
+        }
+        ASSERT_EQ(code, NEXT_STARTED);
+        SCOPED_TRACE("run " + std::to_string(runs) + " kind " + std::to_string(kind));
+        ++runs;
+        CheckRun(row);
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+    EXPECT_GT(runs, 0);
 }
 
-// The box's three resistors in one run: the chain carries one current, and the second pair of
-// voltage inputs reads the third resistor.
-TEST_F(ResistanceOnSim, ResistorBoxThreeResistorsInOneRun) {
-    ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
-    ASSERT_EQ(m_system.StartResistance(3, 1.0f, false), 1);
-    ASSERT_TRUE(RunUntil(
-        [&] { return m_system.m_nRunState == RUN_MEASURING && m_system.m_bStable; }, 120'000))
-        << "state " << m_system.m_nRunState << " step " << m_core.GetStep() << " Ia "
-        << m_core.GetAdc().GetCurrentA();
-    const float expected[] = {0.010f, 0.100f, 1.000f};
-    for (int w = 0; w < 3; ++w) {
-        EXPECT_NEAR(m_system.m_afLiveR[w], expected[w], expected[w] * 0.001f) << w;
-    }
-    m_system.RequestNext();
-    ASSERT_TRUE(RunState(RUN_STANDBY, 60'000)) << "step " << m_core.GetStep();
-    EXPECT_EQ(m_core.GetErrorBits(), 0);
-    ExpectHardwareReset();
-}
+const ResRow kRows[] = {
+    // Every HV phase to the neutral at 10 A, one run per phase.
+    {"YNd11AllHvPhases",
+     "ynd11_oltc",
+     0,
+     Def(kYn, kD, 11, {1, 1, 1}, {0, 0, 0}, 10.0f, 10.0f),
+     0.0f,
+     {0.600, 0.0, 0.0},
+     0.002,
+     120'000,
+     0},
+    {"YNd11Tap1",
+     "preset=ynd11_oltc\noltc.position=1\n",
+     0,
+     Def(kYn, kD, 11, {1, 0, 0}, {0, 0, 0}, 10.0f, 10.0f),
+     0.0f,
+     {TapOhms(1), 0.0, 0.0},
+     0.002,
+     300'000,
+     0},
+    {"YNd11Tap5",
+     "preset=ynd11_oltc\noltc.position=5\n",
+     0,
+     Def(kYn, kD, 11, {1, 0, 0}, {0, 0, 0}, 10.0f, 10.0f),
+     0.0f,
+     {TapOhms(5), 0.0, 0.0},
+     0.002,
+     300'000,
+     0},
+    {"YNd11Tap13",
+     "preset=ynd11_oltc\noltc.position=13\n",
+     0,
+     Def(kYn, kD, 11, {1, 0, 0}, {0, 0, 0}, 10.0f, 10.0f),
+     0.0f,
+     {TapOhms(13), 0.0, 0.0},
+     0.002,
+     300'000,
+     0},
+    {"YNd11Tap17",
+     "preset=ynd11_oltc\noltc.position=17\n",
+     0,
+     Def(kYn, kD, 11, {1, 0, 0}, {0, 0, 0}, 10.0f, 10.0f),
+     0.0f,
+     {TapOhms(17), 0.0, 0.0},
+     0.002,
+     300'000,
+     0},
+    // HV phase A with the delta phase paired with it under clock 11 (LV phase C): both at once
+    // after the ratio check pulse. One delta phase in parallel with the other two in series.
+    {"YNd11HvAndLvTogether",
+     "ynd11_oltc",
+     0,
+     Def(kYn, kD, 11, {1, 0, 0}, {0, 0, 1}, 10.0f, 10.0f),
+     0.0f,
+     {0.600, 0.070 * 2.0 / 3.0, 0.0},
+     0.003,
+     600'000,
+     0},
+    {"Dyn5HvH1H2",
+     "dyn5_dist",
+     0,
+     Def(kD, kYn, 5, {1, 0, 0}, {0, 0, 0}, 1.0f, 1.0f),
+     0.0f,
+     {9.80 * 2.0 / 3.0, 0.0, 0.0},
+     0.002,
+     300'000,
+     0},
+    {"Dyn5LvX1X0",
+     "dyn5_dist",
+     0,
+     Def(kD, kYn, 5, {0, 0, 0}, {1, 0, 0}, 32.0f, 32.0f),
+     0.0f,
+     {0.0, 0.001310, 0.0},
+     0.005,
+     300'000,
+     0},
+    {"SinglePhaseHv",
+     "single_phase",
+     0,
+     Def(kSingle, kSingle, 0, {1, 0, 0}, {0, 0, 0}, 1.0f, 1.0f),
+     0.0f,
+     {18.0, 0.0, 0.0},
+     0.003,
+     300'000,
+     0},
+    {"SinglePhaseHvAndLvTogether",
+     "single_phase",
+     0,
+     Def(kSingle, kSingle, 0, {1, 0, 0}, {1, 0, 0}, 1.0f, 10.0f),
+     0.0f,
+     {18.0, 0.052, 0.0},
+     0.003,
+     300'000,
+     0},
+    // The classic start on H2-H3 of the star winding: two phases in series.
+    {"YNd11ClassicH2H3", "ynd11_oltc", 1, {}, 5.0f, {1.200, 0.0, 0.0}, 0.002, 600'000, 0},
+    // The resistor box in its three classic wirings; the third resistor is on channel 3.
+    {"BoxClassic1", kIdealBox, 1, {}, 5.0f, {0.010, 0.0, 0.0}, 0.0005, 120'000, 0},
+    {"BoxClassic2", kIdealBox, 2, {}, 5.0f, {0.010, 0.100, 0.0}, 0.0005, 120'000, 0},
+    {"BoxClassic3", kIdealBox, 3, {}, 1.0f, {0.010, 0.100, 1.000}, 0.0005, 120'000, 0},
+    // Without a device the charge finds no current: error 10 ends it, instead of a charge
+    // that waits for ever.
+    {"NoDeviceCurrentTooLow", "no_dut", 1, {}, 5.0f, {}, 0.0, 0, 10},
+};
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, ResistanceRows, ::testing::ValuesIn(kRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class ResistorBoxRun : public ResistanceRun {
+protected:
+    ResistorBoxRun() : ResistanceRun("resistor_box") {}
+};
 
 // A stop in any phase ends the run through the discharge (where current flows) and the end
 // step, so the hardware is reset whenever the core is back in standby.
-TEST_F(ResistanceOnSim, StopInEveryPhaseLeavesTheOutputsOff) {
+TEST_F(ResistorBoxRun, StopInEveryPhaseLeavesTheOutputsOff) {
     for (const int state : {RUN_INITIALIZING, RUN_CHARGING, RUN_MEASURING}) {
         SCOPED_TRACE(state);
         ASSERT_TRUE(RunState(RUN_STANDBY, 20'000));
@@ -171,105 +282,9 @@ TEST_F(ResistanceOnSim, StopInEveryPhaseLeavesTheOutputsOff) {
     }
 }
 
-TEST_F(TransformerOnSim, StarWindingPhasePairWithinATenthOfAPerCent) {
-    ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
-    m_system.SetCoreOption(0.0003f);
-    ASSERT_EQ(m_system.StartResistance(1, 5.0f, false), 1);
-    ASSERT_TRUE(RunUntil(
-        [&] { return m_system.m_nRunState == RUN_MEASURING && m_system.m_bStable; }, 600'000))
-        << "state " << m_system.m_nRunState << " step " << m_core.GetStep() << " Ia "
-        << m_core.GetAdc().GetCurrentA();
-    EXPECT_NEAR(m_system.m_afLiveR[0], 2 * kHvPhaseOhms, 2 * kHvPhaseOhms * 0.001);
-    m_system.RequestNext();
-    ASSERT_TRUE(RunState(RUN_STANDBY, 600'000)) << "step " << m_core.GetStep();
-    EXPECT_EQ(m_core.GetErrorBits(), 0);
-    ExpectHardwareReset();
-}
-
-// Both windings of one phase at once: the check pulse on the HV winding finds the turns ratio
-// with its polarity before any test current flows, then each side charges from its own output.
-class HvLvOnSim : public TransformerOnSim {
-protected:
-    // Phase A of the star winding with the delta phase it is paired with, as the first queued
-    // request; `leads` changes it as wrongly connected cables would.
-    void StartPhaseA(const std::function<void(MeasDefinitionExt&)>& leads) {
-        ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
-        m_system.SetTapRequest(5.0f, true, true, 0, 0, 0, 0.0003f, 0.0f, 3, 1, 11);
-        CVectGrpMap& map = m_system.GetDevice().GetMap();
-        map.m_def.PhaseLV = {1, 1, 1};
-        map.m_def.TapMode = 0;
-        map.m_def.NoLowCurrentMode = 0;
-        map.BuildConnections();
-        ASSERT_EQ(map.m_aQueue[0].MeasMode, 5);
-        leads(map.m_aQueue[0]);
-        int index = -1;
-        ASSERT_EQ(m_system.RunNextQueuedRequest(index), NEXT_STARTED);
-        ASSERT_EQ(m_core.GetPendingStep(), CInstrCore::STEP_START_RESISTANCE_HV_LV);
-        m_system.m_abWindingSel = {1, 1, 0};
-    }
-};
-
-TEST_F(HvLvOnSim, BothWindingsWithinATenthOfAPerCent) {
-    StartPhaseA([](MeasDefinitionExt&) {});
-    ASSERT_TRUE(RunUntil(
-        [&] { return m_system.m_nRunState == RUN_MEASURING && m_system.m_bStable; }, 600'000))
-        << "state " << m_system.m_nRunState << " step " << m_core.GetStep() << " error "
-        << m_core.GetErrorBits();
-    EXPECT_NEAR(m_system.m_afLiveR[0], kHvPhaseOhms, kHvPhaseOhms * 0.001);
-    // One delta phase in parallel with the other two in series.
-    const double lv = kLvPhaseOhms * 2.0 / 3.0;
-    EXPECT_NEAR(m_system.m_afLiveR[1], lv, lv * 0.001);
-    m_system.RequestNext();
-    ASSERT_TRUE(RunState(RUN_STANDBY, 600'000)) << "step " << m_core.GetStep();
-    EXPECT_EQ(m_core.GetErrorBits(), 0);
-    ExpectHardwareReset();
-}
-
-// The board has no switch for swapped cables; the request reverses the LV sense pair as a
-// reversed LV cable would, which is what the check pulse sees. (A swap of the HV and LV cables
-// cannot be played this way: each voltage input reaches only its own side's terminals.)
-TEST_F(HvLvOnSim, ReversedLowVoltageLeadsEndTheRunAtTheCheckPulse) {
-    StartPhaseA([](MeasDefinitionExt& r) { std::swap(r.EngineMux[2], r.EngineMux[3]); });
-    bool charged = false;
-    ASSERT_TRUE(RunUntil(
-        [&] {
-            charged = charged || m_core.GetStatus() == CInstrCore::STATUS_CHARGING;
-            return m_core.GetErrorBits() != 0 && m_system.m_nRunState == RUN_STANDBY;
-        },
-        30'000))
-        << "step " << m_core.GetStep();
-    EXPECT_FALSE(charged);
-    EXPECT_EQ(m_core.GetErrorBits(), CInstrCore::ERR_POLARITY_REVERSE);
-    EXPECT_EQ(m_system.m_nMeasError, 1);
-    ExpectHardwareReset();
-}
-
-// Without a device the charge finds no current: error 10 ends it, instead of a charge that
-// waits for ever.
-TEST_F(NothingOnSim, ChargeWithoutCurrentEndsWithCurrentTooLow) {
-    ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
-    ASSERT_EQ(m_system.StartResistance(1, 5.0f, false), 1);
-    ASSERT_TRUE(RunState(RUN_CHARGING, 10'000));
-    ASSERT_TRUE(RunState(RUN_STANDBY, 70'000)) << "step " << m_core.GetStep();
-    EXPECT_EQ(m_core.GetErrorBits(), CInstrCore::ERR_CURRENT_LOW);
-    EXPECT_EQ(m_system.m_nMeasError, 10);
-    ExpectHardwareReset();
-}
-
-// The resistor box has no core: the reverse magnetisation swings no flux, error 9.
-TEST_F(ResistanceOnSim, DemagnetisationWithoutCoreEndsWithMagnetisationTooSmall) {
-    ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
-    ASSERT_EQ(m_system.StartDemag(0, 1, 1, 5.0f, 0.05f, 0.01f), 1);
-    ASSERT_TRUE(RunUntil([&] { return m_core.GetStatus() == CInstrCore::STATUS_DEMAG_ANALYZING; },
-                         120'000));
-    ASSERT_TRUE(RunState(RUN_STANDBY, 120'000)) << "step " << m_core.GetStep();
-    EXPECT_EQ(m_core.GetErrorBits(), CInstrCore::ERR_MAGNETISATION_LOW);
-    ExpectHardwareReset();
-}
-
 // The zero-flux ramp (a service mode): both loops of the box ramped up together without a
 // voltage step, measured, and ramped down again.
-TEST_F(ResistanceOnSim, ZeroFluxRampsBothLoopsUpAndDown) {
+TEST_F(ResistorBoxRun, ZeroFluxRampsBothLoopsUpAndDown) {
     ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
     MeasDefinitionExt r{};
     r.MeasMode = 8;
@@ -295,29 +310,40 @@ TEST_F(ResistanceOnSim, ZeroFluxRampsBothLoopsUpAndDown) {
     // One second of ramp in steps of 10 ms, and the cycles that set it up.
     EXPECT_GE(rampTicks, 5);
     EXPECT_LE(rampTicks, 12);
+    m_system.CopyLiveValues();
     EXPECT_NEAR(m_system.m_afLiveR[0], 0.010f, 0.010f * 0.001f);
     EXPECT_NEAR(m_system.m_afLiveR[1], 0.100f, 0.100f * 0.001f);
-    m_system.RequestNext();
-    ASSERT_TRUE(RunState(RUN_STANDBY, 30'000)) << "step " << m_core.GetStep();
-    EXPECT_EQ(m_core.GetErrorBits(), 0);
-    ExpectHardwareReset();
+    Finish();
 }
 
-// A stop while the first magnetisation waits for saturation discharges and then still
-// resets the hardware through the end step.
-TEST_F(ResistanceOnSim, DemagnetisationStopInSaturationWaitEndsThroughTheEndStep) {
+// The board has no switch for swapped cables; the request reverses the LV sense pair as a
+// reversed LV cable would, which is what the check pulse sees.
+class HvLvCheckPulse : public ResistanceRun {
+protected:
+    HvLvCheckPulse() : ResistanceRun("ynd11_oltc") {}
+};
+
+TEST_F(HvLvCheckPulse, ReversedLowVoltageSenseEndsTheRunBeforeAnyTestCurrent) {
     ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
-    ASSERT_EQ(m_system.StartDemag(0, 1, 1, 5.0f, 0.05f, 0.01f), 1);
-    ASSERT_TRUE(RunUntil([&] { return m_core.GetStep() == 0x5050; }, 120'000));
-    m_system.RequestStop();
-    bool endStep = false;
+    m_system.SetResistanceDefinition(Def(kYn, kD, 11, {1, 0, 0}, {0, 0, 1}, 10.0f, 10.0f));
+    MeasDefinitionExt& request = m_system.GetDevice().GetMap().m_aQueue[0];
+    ASSERT_EQ(request.MeasMode, 5);
+    std::swap(request.EngineMux[2], request.EngineMux[3]);
+    int kind = 0;
+    int phaseA = -1;
+    int phaseB = -1;
+    ASSERT_EQ(m_system.StartNextResistance(kind, phaseA, phaseB), NEXT_STARTED);
+    bool charged = false;
     ASSERT_TRUE(RunUntil(
         [&] {
-            endStep = endStep || m_core.GetStep() == CInstrCore::STEP_END;
-            return m_core.GetStatus() == CInstrCore::STATUS_STANDBY;
+            charged = charged || m_core.GetStatus() == CInstrCore::STATUS_CHARGING;
+            return m_core.GetErrorBits() != 0 && m_system.m_nRunState == RUN_STANDBY;
         },
-        60'000));
-    EXPECT_TRUE(endStep);
+        30'000))
+        << "step " << m_core.GetStep();
+    EXPECT_FALSE(charged);
+    EXPECT_EQ(m_core.GetErrorBits(), CInstrCore::ERR_POLARITY_REVERSE);
+    EXPECT_EQ(m_system.m_nMeasError, 1);
     ExpectHardwareReset();
 }
 

@@ -230,6 +230,9 @@ TEST(VectGrpQueue, SinglePhaseCodesAndShortedWinding) {
     map.m_def.ShortUnused = 1;
     map.BuildConnections();
     EXPECT_EQ(map.m_aQueue[0].WindingLV, 0x31);
+    // The single-phase HV winding lies between H1 and H0, as the LV one between X0 and X1.
+    EXPECT_EQ(map.m_aQueue[0].WindingHV, 0x11);
+    EXPECT_EQ(map.m_aQueue[0].SourceHV, (std::array<uint8_t, 2>{2, 1}));
     EXPECT_EQ(map.m_aQueue[0].MeasMode, 3);
     EXPECT_EQ(map.m_aQueue[0].OutShort, 0xF0);
     EXPECT_EQ(map.m_aQueue[1].OutShort, 0);

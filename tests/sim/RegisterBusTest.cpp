@@ -46,7 +46,8 @@ TEST(RegisterBusTest, ModuleTableAnswersByPosition) {
     rig.fake->answer.channelVolts = {12.0, 0.0, 5.0};
     rig.fake->answer.channelAmps = {1.0, 0.0, 2.0};
     rig.hardware->SetInternalProbe(0, 20.0);
-    rig.AdvanceMs(1);
+    // Long enough for the modules' reading filter to settle.
+    rig.AdvanceMs(100);
     const std::vector<uint8_t> regs = ModuleTableRegisters();
     ASSERT_EQ(regs.size(), ModuleTable::kWords);
     for (std::size_t i = 0; i < regs.size(); ++i)

@@ -72,6 +72,27 @@ TEST(TapChangerModel, StepRunsMotorDiverterAndFeedbackInOrder) {
     EXPECT_FALSE(changer.Moving());
 }
 
+// A slower or faster drive moves the whole diverter sequence with it.
+TEST(TapChangerModel, MotorDelayComesFromTheSpecification) {
+    TapSpec spec = Oltc();
+    spec.motorDelaySeconds = 2.0;
+    TapChangerModel changer(spec);
+    ASSERT_TRUE(changer.Start(+1, 0));
+    int64_t parted = -1;
+    int64_t ended = -1;
+    for (int64_t n = 0; changer.Moving(); ++n) {
+        if (changer.Advance(n).stepEnded) {
+            ended = n;
+        }
+        if (parted < 0 && changer.Phase() == DiverterPhase::OldResistor) {
+            parted = n;
+        }
+    }
+    EXPECT_NEAR(static_cast<double>(parted) * SampleClock::kSamplePeriod, 2.005, 2e-3);
+    EXPECT_NEAR(static_cast<double>(ended) * SampleClock::kSamplePeriod, 2.35, 2e-3);
+    EXPECT_EQ(changer.Position(), 10);
+}
+
 TEST(TapChangerModel, IgnoresPulsesWhileMovingAndBeyondTheEnds) {
     TapSpec spec = Oltc();
     TapChangerModel changer(spec);

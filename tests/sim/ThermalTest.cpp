@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "sim/src/circuit/MnaSolver.h"
 #include "sim/src/circuit/Netlist.h"
@@ -137,6 +139,30 @@ TEST(TransformerModel, ResistanceFollowsTheWindingTemperature) {
     }
     EXPECT_GT(model->Thermal().Winding(ThermalModel::kHv), hv + 5.0);
     EXPECT_GT(hvOhms(), 0.600 * (235.0 + hv + 5.0) / (235.0 + 20.0));
+}
+
+// A winding that carries its rated current reaches the rated gradient over the oil, however
+// its copper loss compares with the rated power: the thin HV wire of a small transformer loses
+// over 1 % of it.
+TEST(TransformerModel, RatedCurrentGivesEachWindingTheRatedGradient) {
+    TransformerSpec spec;
+    spec.ratedVa = 25e3;
+    spec.ukPercent = 3.5;
+    spec.hv = {Connection::Single, 6000.0, 18.0, Material::Copper};
+    spec.lv = {Connection::Single, 230.0, 0.052, Material::Copper};
+    std::string error;
+    const auto model = TransformerModel::Create(spec, error);
+    ASSERT_TRUE(model) << error;
+    const double hvAmps = 25e3 / 6000.0;
+    const double lvAmps = 25e3 / 230.0;
+    for (const auto& [winding, watts] : {std::pair{ThermalModel::kHv, hvAmps * hvAmps * 18.0},
+                                         std::pair{ThermalModel::kLv, lvAmps * lvAmps * 0.052}}) {
+        ThermalModel thermal = model->Thermal();
+        std::array<double, 2> losses{};
+        losses[winding] = watts;
+        thermal.Step(1e7, losses);
+        EXPECT_NEAR(thermal.Winding(winding) - thermal.MeanOil(), 20.0, 1e-6) << winding;
+    }
 }
 
 }  // namespace

@@ -72,11 +72,16 @@ bool MnaSolver::Solve(const StepSpec& step) {
         }
         m_trial.resize(static_cast<size_t>(n));
         m_lu->Solve(m_system.Rhs(), m_trial);
+        // One element moves per solve. Channels in parallel that sit at the edge of current
+        // limiting (a discharge that follows the winding current) would all move at once and
+        // swap their roles for ever, and a solve with all of them let go leaves the winding
+        // current no path: kilovolts where the clamps should have held.
         bool changed = false;
         for (int rank = 0; rank < PwlElement::kRankCount && !changed; ++rank) {
             for (PwlElement* pwl : m_netlist.PwlElements()) {
-                if (pwl->Rank() == rank) {
-                    changed = pwl->UpdateState(m_trial) || changed;
+                if (pwl->Rank() == rank && pwl->UpdateState(m_trial)) {
+                    changed = true;
+                    break;
                 }
             }
         }

@@ -20,8 +20,8 @@ public:
     static constexpr double kSampleSeconds = 32.0 / 240625.0;
     // Conductance from every node to earth, so that a floating island still has a solution.
     static constexpr double kLeakSiemens = 1e-9;
-    // Re-solves of one step while segment states keep changing.
-    static constexpr int kMaxStateSolves = 4;
+    // Re-solves of one step while segment states keep changing; one element moves per solve.
+    static constexpr int kMaxStateSolves = 8;
 
     explicit MnaSolver(Netlist& netlist, double dt = kSampleSeconds);
 

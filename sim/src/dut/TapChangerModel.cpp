@@ -8,7 +8,6 @@ namespace sim {
 namespace {
 
 constexpr int64_t kMs = 1'000'000;
-constexpr int64_t kMotorNs = 4500 * kMs;
 // The diverter: the main contact travels 5 ms before it parts, then the old transition
 // resistor (10 ms), both bridging (20 ms) and the new one (10 ms) carry the current until the
 // new main contact makes; the contacts come to rest 5 ms later, 50 ms after the start.
@@ -57,7 +56,7 @@ TapChangerModel::Tick TapChangerModel::Advance(int64_t n) {
         return tick;
     }
     const int64_t t = n - m_start;
-    int64_t edge = Samples(kMotorNs + kPartNs);
+    int64_t edge = Samples(std::llround(m_spec.motorDelaySeconds * 1e9) + kPartNs);
     const int64_t interruption =
         m_spec.interruptionMs > 0.0 ? Samples(std::llround(m_spec.interruptionMs * kMs)) : 0;
     DiverterPhase phase = DiverterPhase::Main;

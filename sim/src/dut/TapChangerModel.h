@@ -15,6 +15,8 @@ struct TapSpec {
     // On load: a motor drive and a diverter with transition resistors; otherwise an off-circuit
     // changer that the operator turns by hand with no current flowing.
     bool onLoad = true;
+    // From a raise or lower pulse to the diverter's switching.
+    double motorDelaySeconds = 4.5;
     double transitionOhms = 3.0;
     // Above 0: a faulty diverter that opens the winding for this long instead of bridging.
     double interruptionMs = 0.0;
@@ -30,8 +32,8 @@ enum class DiverterPhase : uint8_t {
 };
 
 // The motor drive and diverter of an on-load changer, in samples. A raise or lower pulse (or a
-// manual command) runs the motor for 4.5 s; then the diverter switches within 50 ms, and the
-// feedback contact reports the end of the step 300 ms later. Pulses while it moves, or that
+// manual command) runs the motor for its delay (4.5 s); then the diverter switches within 50 ms,
+// and the feedback contact reports the end of the step 300 ms later. Pulses while it moves, or that
 // would leave the range, are ignored.
 class TapChangerModel {
 public:

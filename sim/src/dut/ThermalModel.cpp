@@ -32,11 +32,13 @@ void ThermalModel::Step(double seconds, const std::array<double, 2>& windingWatt
     const double total = windingWatts[kHv] + windingWatts[kLv] + heatCopper + heatIron;
     m_oil = Towards(m_oil, m_spec.ambientCelsius + Rise(total, ratedTotal, m_spec.oilRiseK),
                     seconds, m_spec.oilTauSeconds);
-    // The copper loss shares out as the rated loss does, half to each winding.
+    // The external copper loss shares out as the rated loss does, and each winding reaches the
+    // rated gradient at its own rated loss.
     for (std::size_t w : {kHv, kLv}) {
-        const double watts = windingWatts[w] + heatCopper / 2.0;
+        const double share = w == kHv ? m_spec.hvCopperShare : 1.0 - m_spec.hvCopperShare;
+        const double watts = windingWatts[w] + heatCopper * share;
         const double target =
-            m_oil + Rise(watts, m_spec.copperLossWatts / 2.0, m_spec.windingGradientK);
+            m_oil + Rise(watts, m_spec.copperLossWatts * share, m_spec.windingGradientK);
         m_winding[w] = Towards(m_winding[w], target, seconds, m_spec.windingTauSeconds);
     }
     m_core = Towards(m_core, m_oil + Rise(heatIron, m_spec.ironLossWatts, m_spec.coreGradientK),

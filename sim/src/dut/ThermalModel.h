@@ -14,11 +14,13 @@ struct ThermalSpec {
     double startOilCelsius = 20.0;
     double windingTauSeconds = 8 * 60.0;
     double oilTauSeconds = 150 * 60.0;
-    // Rated losses (W; 0 takes 0.5 % and 0.1 % of the rated power) and the temperature rises
-    // they give in the steady state: winding over mean oil for the copper loss, mean oil over
-    // ambient for the total, core over oil for the iron loss.
+    // Rated losses (W; 0 takes the windings' I^2 R at rated current and 0.1 % of the rated
+    // power) and the temperature rises they give in the steady state: winding over mean oil for
+    // the copper loss, mean oil over ambient for the total, core over oil for the iron loss.
     double copperLossWatts = 0.0;
     double ironLossWatts = 0.0;
+    // The HV winding's part of the rated copper loss; the LV winding has the rest.
+    double hvCopperShare = 0.5;
     double windingGradientK = 20.0;
     double oilRiseK = 45.0;
     double coreGradientK = 10.0;

@@ -60,10 +60,26 @@ std::string CheckSpec(const TransformerSpec& spec) {
     return {};
 }
 
+// I^2 R of a winding's strings at rated power.
+double RatedCopperLoss(const TransformerSpec& spec, const WindingSpec& winding) {
+    const double phases = IsThreePhase(winding.connection) ? 3.0 : 1.0;
+    const double amps = spec.ratedVa / phases / StringVolts(winding);
+    return phases * amps * amps * winding.phaseOhms;
+}
+
 ThermalSpec ThermalOf(const TransformerSpec& spec) {
     ThermalSpec thermal = spec.thermal;
     if (!(thermal.copperLossWatts > 0.0)) {
-        thermal.copperLossWatts = 0.005 * spec.ratedVa;
+        // The windings' own losses: a small transformer's thin HV wire heats far more under a
+        // test current than a flat share of the rated power would say.
+        const double hv = RatedCopperLoss(spec, spec.hv);
+        const double lv = RatedCopperLoss(spec, spec.lv);
+        if (hv + lv > 0.0) {
+            thermal.copperLossWatts = hv + lv;
+            thermal.hvCopperShare = hv / (hv + lv);
+        } else {
+            thermal.copperLossWatts = 0.005 * spec.ratedVa;
+        }
     }
     if (!(thermal.ironLossWatts > 0.0)) {
         thermal.ironLossWatts = 0.001 * spec.ratedVa;

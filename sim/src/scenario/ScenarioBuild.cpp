@@ -40,6 +40,7 @@ std::unique_ptr<DeviceModel> MakeDevice(const ScenarioSpec& spec) {
             model.core.kneePu = spec.saturation.kneeRatio;
             model.core.remanencePu = spec.saturation.remanence;
             model.tap.onLoad = spec.tapChanger.kind != TapChangerKind::OffCircuit;
+            model.tap.motorDelaySeconds = spec.tapChanger.motorDelaySeconds;
             model.tap.transitionOhms = spec.tapChanger.transitionOhms;
             model.tap.interruptionMs = spec.tapChanger.interruptionMs;
             std::string error;

@@ -19,6 +19,10 @@ constexpr std::array<double, kSupplyChannelCount> kReadingAmps{0.0010172836, 0.0
                                                                0.0015259255};
 // Setpoints follow the table with a 1 ms first-order lag.
 const double kLagFactor = 1.0 - std::exp(-SampleClock::kSamplePeriod / 1e-3);
+// The modules read the delivered voltage and current through a 5 ms filter: a single sample
+// of an inductive load carries the solver's sample-to-sample ripple, and the low-power switch
+// sets its constant voltage to this reading.
+const double kReadingFactor = 1.0 - std::exp(-SampleClock::kSamplePeriod / 5e-3);
 
 int16_t Reading(double value, double unit) {
     return static_cast<int16_t>(std::clamp(std::round(value / unit), -32768.0, 32767.0));
@@ -133,6 +137,14 @@ void SupplyModel::Sample(bool hardwareDisabled, CircuitInputs& inputs) {
         std::max(m_lagged[0].c, 0.0) + std::max(m_lagged[1].c, 0.0), std::max(m_lagged[2].c, 0.0));
 }
 
+void SupplyModel::Observe(const CircuitOutputs& outputs) {
+    m_last = outputs;
+    for (std::size_t c = 0; c < kSupplyChannelCount; ++c) {
+        m_meanVolts[c] += kReadingFactor * (outputs.channelVolts[c] - m_meanVolts[c]);
+        m_meanAmps[c] += kReadingFactor * (outputs.channelAmps[c] - m_meanAmps[c]);
+    }
+}
+
 int16_t SupplyModel::ModuleReading(std::size_t channel, std::size_t index) const {
     switch (index) {
         case 0: {
@@ -141,9 +153,9 @@ int16_t SupplyModel::ModuleReading(std::size_t channel, std::size_t index) const
             return Reading(sp.c > 0.0 ? sp.a : -sp.b, kReadingVolts);
         }
         case 1:
-            return Reading(m_last.channelVolts[channel], kReadingVolts);
+            return Reading(m_meanVolts[channel], kReadingVolts);
         default:
-            return Reading(m_last.channelAmps[channel], kReadingAmps[channel]);
+            return Reading(m_meanAmps[channel], kReadingAmps[channel]);
     }
 }
 

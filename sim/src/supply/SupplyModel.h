@@ -34,7 +34,7 @@ public:
     // The regulators at sample n. `hardwareDisabled`: the safety board forbids sourcing.
     void Sample(bool hardwareDisabled, CircuitInputs& inputs);
     // Takes the circuit's answer at the same sample, for readings and heat.
-    void Observe(const CircuitOutputs& outputs) { m_last = outputs; }
+    void Observe(const CircuitOutputs& outputs);
 
     // Module readings 0..2 of group g = channel g: regulator voltage, delivered voltage, current.
     int16_t ModuleReading(std::size_t channel, std::size_t index) const;
@@ -68,6 +68,9 @@ private:
     SupplyMode m_mode = SupplyMode::Dc;
     Generator m_generator;
     CircuitOutputs m_last{};
+    // What the modules measure: the delivered voltage and current, averaged.
+    std::array<double, kSupplyChannelCount> m_meanVolts{};
+    std::array<double, kSupplyChannelCount> m_meanAmps{};
 };
 
 }  // namespace sim
