@@ -6,103 +6,37 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cmath>
-#include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <memory>
-#include <string>
 
-#include <stdlib.h>
-
-#include "instrument/InstrCore.h"
-#include "instrument/InstrCoreLink.h"
 #include "instrument/MeasSystem.h"
 #include "instrument/RatioMeas.h"
-#include "platform/base/DataRoot.h"
-#include "platform/base/Files.h"
-#include "platform/base/VirtualClock.h"
 #include "sim/Hardware.h"
 #include "sim/Scenario.h"
+#include "tests/e2e/MeasStack.h"
 
 namespace {
 
-using namespace std::chrono_literals;
-
-// The measurement system on the preset's hardware, with a data root of its own, powered up
-// to standby.
-class MeasBench {
+// The measurement stack on the preset's hardware, powered up to standby.
+class MeasBench : public e2e::MeasStack {
 public:
-    using Poll = bool (CMeasSystem::*)();
-
-    explicit MeasBench(Poll poll) : m_poll(poll) {
+    explicit MeasBench(Poll poll) : MeasStack(&Build) {
+        m_poll = poll;
         m_bReady =
-            m_bReady && RunUntil([&] { return m_system.m_nRunState == RUN_STANDBY; }, 10'000);
-    }
-    ~MeasBench() { (void)plat::RemoveTree(m_folder); }
-    MeasBench(const MeasBench&) = delete;
-    MeasBench& operator=(const MeasBench&) = delete;
-
-    // Passes every 2 ms; every 200 ms the run state is polled and `done` asked. False when the
-    // simulated time limit passes first.
-    bool RunUntil(const std::function<bool()>& done, int64_t limitMs) {
-        for (int64_t t = 0; t < limitMs; t += 2) {
-            (void)m_clock.AdvanceBy(2ms);
-            m_core.RunPass(m_clock.Tick32());
-            if (t % 200 == 0) {
-                (m_system.*m_poll)();
-                if (done()) {
-                    return true;
-                }
-            }
-        }
-        return false;
+            m_bRootReady && RunUntil([&] { return m_system.m_nRunState == RUN_STANDBY; }, 10'000);
     }
 
-    bool RunState(int state, int64_t limitMs) {
-        return RunUntil([&] { return m_system.m_nRunState == state; }, limitMs);
-    }
-
-    // Waits for a started run to leave standby and come back.
-    bool RunToStandby(int64_t limitMs) {
-        return RunUntil([&] { return !InStandby(); }, 10'000) &&
-               RunUntil([&] { return InStandby(); }, limitMs);
-    }
-
-    [[nodiscard]] bool InStandby() const {
-        return m_core.GetStatus() == CInstrCore::STATUS_STANDBY;
-    }
-    [[nodiscard]] bool Ready() const { return m_bReady && m_hw != nullptr; }
-    [[nodiscard]] double SimSeconds() const {
-        return static_cast<double>(m_clock.MonotonicNs()) * 1e-9;
-    }
+    [[nodiscard]] bool Ready() const { return m_bReady; }
     [[nodiscard]] int ErrorBits() const { return m_core.GetErrorBits(); }
     CMeasSystem& System() { return m_system; }
 
 private:
-    static std::filesystem::path MakeFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "bench-measure-XXXXXX");
-        return mkdtemp(pattern.data()) != nullptr ? pattern : std::string(".");
-    }
     static std::unique_ptr<sim::Hardware> Build(const plat::Clock& clock) {
         const sim::ScenarioResult loaded = sim::LoadScenario("ynd11_oltc");
-        return loaded.spec ? sim::BuildHardware(clock, *loaded.spec) : nullptr;
+        return sim::BuildHardware(clock, *loaded.spec);
     }
 
-    // Members in construction order: data root and clock before the hardware, the hardware
-    // before the core, the core before the measurement system.
-    std::filesystem::path m_folder = MakeFolder();
-    plat::DataRoot m_root{m_folder};
-    bool m_bReady = static_cast<bool>(m_root.Prepare());
-    plat::DataRootScope m_rootScope{m_root};
-    plat::VirtualClock m_clock;
-    plat::ClockScope m_clockScope{m_clock};
-    std::unique_ptr<sim::Hardware> m_hw = Build(m_clock);
-    CInstrCore m_core{m_hw->Pif(), &m_hw->Ain(), &m_hw->CalibratorLink()};
-    bool m_bStarted = m_core.Start(CInstrCore::Thread::None);
-    CInstrCoreLink m_link{m_core};
-    CMeasSystem m_system{m_link};
-    Poll m_poll;
+    bool m_bReady = false;
 };
 
 // Times `run` on a fresh bench (built and powered up outside the timing) and publishes the
@@ -175,7 +109,7 @@ void BM_TurnsRatio(benchmark::State& state) {
         t.nKindLV = RATIO_KIND_D;
         t.nClock = 11;
         if (!system.GetRatio().SelectConnections() || system.StartRatio1Ph() != 1 ||
-            !bench.RunToStandby(300'000)) {
+            !bench.RunThroughToStandby(300'000)) {
             return false;
         }
         system.EvaluateTrResults();

@@ -1,0 +1,104 @@
+#pragma once
+
+// The measurement system over the instrument core on simulated hardware, driven pass by pass
+// on the virtual clock: its owner is the hardware thread (a pass every 2 ms) and the
+// application's 200 ms timer (the run-state poll) at once. It needs no test framework, so the
+// end-to-end tests and the benchmarks drive the same stack.
+
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "instrument/InstrCore.h"
+#include "instrument/InstrCoreLink.h"
+#include "instrument/MeasSystem.h"
+#include "platform/base/DataRoot.h"
+#include "platform/base/VirtualClock.h"
+#include "sim/Hardware.h"
+
+namespace e2e {
+
+class MeasStack {
+public:
+    // How the application's timer reads the run state: the ratio-type applications, winding
+    // resistance, the tap changer and demagnetisation each have their own.
+    using Poll = bool (CMeasSystem::*)();
+    using Build = std::function<std::unique_ptr<sim::Hardware>(const plat::Clock&)>;
+
+    // `build` makes the hardware on the stack's clock; it must not give null.
+    explicit MeasStack(const Build& build) : m_hw(build(m_clock)) {}
+    ~MeasStack() {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+    }
+    MeasStack(const MeasStack&) = delete;
+    MeasStack& operator=(const MeasStack&) = delete;
+
+    // Passes every 2 ms; every 200 ms the run state is polled and `done` asked. False when the
+    // time limit passes first.
+    bool RunUntil(const std::function<bool()>& done, int64_t limitMs) {
+        for (int64_t t = 0; t < limitMs; t += 2) {
+            if (!m_clock.AdvanceBy(std::chrono::milliseconds(2))) {
+                return false;
+            }
+            m_core.RunPass(m_clock.Tick32());
+            if (t % 200 == 0) {
+                (m_system.*m_poll)();
+                if (done()) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    bool RunState(int state, int64_t limitMs) {
+        return RunUntil([&] { return m_system.m_nRunState == state; }, limitMs);
+    }
+
+    [[nodiscard]] bool InStandby() const {
+        return m_core.GetStatus() == CInstrCore::STATUS_STANDBY;
+    }
+
+    // A started run leaves standby, does its work and comes back.
+    bool RunThroughToStandby(int64_t limitMs) {
+        return RunUntil([&] { return !InStandby(); }, 10'000) &&
+               RunUntil([&] { return InStandby(); }, limitMs);
+    }
+
+    [[nodiscard]] double SimSeconds() const {
+        return static_cast<double>(m_clock.MonotonicNs()) * 1e-9;
+    }
+
+private:
+    static std::filesystem::path MakeFolder() {
+        std::string pattern = std::filesystem::temp_directory_path() / "meas-stack-XXXXXX";
+        return mkdtemp(pattern.data()) != nullptr ? std::filesystem::path(pattern)
+                                                  : std::filesystem::path();
+    }
+
+public:
+    // Members in construction order: data root and clock before the hardware, the hardware
+    // before the core, the core before the measurement system.
+    std::filesystem::path m_folder = MakeFolder();
+    plat::DataRoot m_root{m_folder};
+    bool m_bRootReady = !m_folder.empty() && static_cast<bool>(m_root.Prepare());
+    plat::DataRootScope m_rootScope{m_root};
+    plat::VirtualClock m_clock;
+    plat::ClockScope m_clockScope{m_clock};
+    std::unique_ptr<sim::Hardware> m_hw;
+    CInstrCore m_core{m_hw->Pif(), &m_hw->Ain(), &m_hw->CalibratorLink()};
+    // The owner drives the passes itself: the core starts without its thread.
+    bool m_bStarted = m_core.Start(CInstrCore::Thread::None);
+    CInstrCoreLink m_link{m_core};
+    CMeasSystem m_system{m_link};
+    Poll m_poll = &CMeasSystem::UpdateRunState;
+};
+
+}  // namespace e2e
