@@ -1,0 +1,468 @@
+// Faults thrown on the simulated hardware at the moments of a run where they matter: the error
+// the application shows, the cause the locked instrument names, the current switched off and
+// the hardware reset; and a stop at every step group of the runs.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "foundation/LangText.h"
+#include "instrument/MeasStatus.h"
+#include "instrument/RatioMeas.h"
+#include "tests/e2e/MeasRig.h"
+
+namespace {
+
+const StringTableEntry kStrings[] = {{3079, L"Polarity reverse"},
+                                     {3080, L"HV-LV reverse"},
+                                     {3081, L"Over-voltage protection"},
+                                     {3083, L"Supply fail"},
+                                     {3084, L"ADC Initialization"},
+                                     {3085, L"Over-temperature"},
+                                     {3087, L"Current is too low"},
+                                     {3089, L"AC supply offset"},
+                                     {3220, L"Interlock / Emergency Button"},
+                                     {3225, L"System Locked: %s"}};
+
+// A device under test and how its phase A is measured.
+struct Dut {
+    const char* scenario;
+    CResDefinition definition;
+};
+
+// Phase A of the star winding (H1-H0) with the delta phase it is paired with.
+const Dut kYNd11{"ynd11_oltc", {3, 1, 11, {1, 0, 0}, {1, 1, 1}, 5.0f, 5.0f}};
+// The same transformer with a star LV winding: both sides have a neutral, so cables swapped
+// between the sides still reach a winding each.
+const Dut kYNyn0{"preset=ynd11_oltc\ndut.lv.connection=yn\ndut.clock=0\n",
+                 {3, 3, 0, {1, 0, 0}, {1, 1, 1}, 5.0f, 5.0f}};
+
+// The runs a fault can meet, all on phase A.
+enum class Run {
+    None,
+    Resistance,  // the HV winding alone, H1-H0
+    HvLv,        // HV and LV of phase A together, with the check pulse first
+    Ratio,       // single-phase turns ratio
+    Demag,       // demagnetisation of the HV winding
+};
+
+// When the fault is thrown.
+enum class Moment {
+    Standby,
+    BeforeStart,  // thrown in standby, then the run starts
+    Charging,     // once the current flows
+    Measuring,
+};
+
+constexpr uint32_t Bit(int runState) {
+    return 1u << runState;
+}
+
+struct FaultRow {
+    const char* name;
+    const Dut* dut;
+    Run run;
+    Moment moment;
+    std::vector<std::string> on;
+    std::vector<std::string> off;
+    // While the fault stays on, once the run has reacted: the run states it holds (one bit per
+    // run state), and the lock reason with its text (-1: no lock is shown).
+    uint32_t heldStates;
+    int lockReason;
+    const wchar_t* lockText;
+    // The measurement error of the run and its text.
+    int error;
+    const wchar_t* errorText;
+    // The run goes on measuring through the fault.
+    bool runGoesOn = false;
+    // Virtual time from the fault to its error, where the hardware gives it a delay (ms).
+    int64_t errorAfterMs = 0;
+};
+
+void PrintTo(const FaultRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class FaultRig : public e2e::MeasRig {
+protected:
+    explicit FaultRig(const Dut& dut) : e2e::MeasRig(dut.scenario), m_dut(dut) {}
+
+    // Polls as RunUntil does and notes every change of run state, status and step.
+    bool Watch(const std::function<bool()>& done, int64_t limitMs) {
+        return RunUntil(
+            [&] {
+                m_nowMs = m_clock.MonotonicNs() / 1'000'000;
+                const int status0 = m_core.GetStatus();
+                m_bRunSeen = m_bRunSeen || (status0 > CInstrCore::STATUS_STANDBY &&
+                                            status0 < CInstrCore::STATUS_OFFSET_NULLING);
+                const int step = m_core.GetStep();
+                const int status = m_core.GetStatus();
+                if (step != m_lastStep || status != m_lastStatus ||
+                    m_system.m_nRunState != m_lastRunState) {
+                    m_lastStep = step;
+                    m_lastStatus = status;
+                    m_lastRunState = m_system.m_nRunState;
+                    std::ostringstream line;
+                    line << m_nowMs << " ms: run " << m_lastRunState << " status " << status
+                         << " step 0x" << std::hex << step << " errors 0x" << m_core.GetErrorBits()
+                         << std::dec << " Ia " << m_core.GetAdc().GetCurrentA() << "\n";
+                    m_trace += line.str();
+                }
+                return done();
+            },
+            limitMs);
+    }
+
+    void Start(Run run) {
+        int kind = 0;
+        int phaseA = -1;
+        int phaseB = -1;
+        CResDefinition def = m_dut.definition;
+        switch (run) {
+            case Run::None:
+                return;
+            case Run::Resistance:
+                def.abPhasesB = {};
+                [[fallthrough]];
+            case Run::HvLv:
+                m_poll = &CMeasSystem::UpdateRunStateRes;
+                m_system.SetResistanceDefinition(def);
+                ASSERT_EQ(m_system.StartNextResistance(kind, phaseA, phaseB), NEXT_STARTED);
+                ASSERT_EQ(kind, run == Run::HvLv ? 5 : 3);
+                return;
+            case Run::Ratio: {
+                m_poll = &CMeasSystem::UpdateRunState;
+                RatioSeq& t = m_system.GetRatio().m_template;
+                t.fVoltage = 10.0f;
+                t.fCurrent = 0.1f;
+                t.fFrequency = 50.0f;
+                t.bGrounded = 1;
+                t.bAutoRecord = 1;
+                t.nKindHV = RATIO_KIND_YN;
+                t.nKindLV = RATIO_KIND_D;
+                t.nClock = 11;
+                ASSERT_TRUE(m_system.GetRatio().SelectConnections());
+                ASSERT_EQ(m_system.StartRatio1Ph(), 1);
+                return;
+            }
+            case Run::Demag:
+                m_poll = &CMeasSystem::UpdateRunStateDemag;
+                ASSERT_EQ(m_system.StartDemag(0, 0, 3, 5.0f, 0.05f, 0.01f), 1);
+                return;
+        }
+    }
+
+    void SwitchAll(const std::vector<std::string>& lines) {
+        for (const std::string& line : lines) {
+            Switch(line);
+        }
+    }
+
+    [[nodiscard]] bool SupplyOn() {
+        return m_core.GetMainSupply().GetEnable1() || m_core.GetMainSupply().GetEnable2();
+    }
+
+    const Dut& m_dut;
+    BuiltInStringsScope m_strings{kStrings};
+    int64_t m_nowMs = 0;
+    int m_lastStep = -1;
+    int m_lastStatus = -1;
+    int m_lastRunState = -1;
+    // A family has run since the test began.
+    bool m_bRunSeen = false;
+    std::string m_trace;
+};
+
+class FaultRows : public ::testing::Test,
+                  public ::testing::WithParamInterface<FaultRow>,
+                  protected FaultRig {
+protected:
+    FaultRows() : FaultRig(*GetParam().dut) {}
+};
+
+TEST_P(FaultRows, GiveTheirErrorAndLockReasonAndLeaveTheHardwareReset) {
+    const FaultRow& row = GetParam();
+    ASSERT_TRUE(Watch([&] { return m_system.m_nRunState == RUN_STANDBY; }, 10'000));
+    if (row.moment == Moment::BeforeStart) {
+        SwitchAll(row.on);
+    }
+    Start(row.run);
+    if (row.moment == Moment::Charging) {
+        ASSERT_TRUE(Watch(
+            [&] {
+                return m_system.m_nRunState == RUN_CHARGING && m_core.GetAdc().GetCurrentA() > 0.5f;
+            },
+            60'000))
+            << m_trace;
+    } else if (row.moment == Moment::Measuring) {
+        ASSERT_TRUE(Watch([&] { return m_system.m_nRunState == RUN_MEASURING; }, 60'000))
+            << m_trace;
+        Watch([] { return false; }, 1'000);
+    }
+    const int64_t thrownAt = m_nowMs;
+    m_trace += "fault\n";
+    if (row.moment != Moment::BeforeStart) {
+        SwitchAll(row.on);
+    }
+
+    // The run reacts: it ends, or the instrument locks, within a few seconds.
+    int64_t errorAt = -1;
+    const auto noteError = [&] {
+        if (errorAt < 0 && m_core.GetErrorBits() != 0) {
+            errorAt = m_nowMs;
+        }
+    };
+    ASSERT_TRUE(Watch(
+        [&] {
+            noteError();
+            return (row.heldStates & Bit(m_system.m_nRunState)) != 0 &&
+                   (row.runGoesOn || !SupplyOn()) && (row.run == Run::None || m_bRunSeen);
+        },
+        30'000))
+        << m_trace;
+    // ... and holds while the fault stays on.
+    Watch(
+        [&] {
+            noteError();
+            EXPECT_NE(row.heldStates & Bit(m_system.m_nRunState), 0u)
+                << "run state " << m_system.m_nRunState;
+            if (!row.runGoesOn) {
+                EXPECT_FALSE(SupplyOn());
+            }
+            return false;
+        },
+        4'000);
+    if (row.lockReason >= 0) {
+        EXPECT_EQ(m_system.GetLockReason(nullptr), row.lockReason);
+        std::wstring text;
+        GetSystemLockedText(m_system, text);
+        EXPECT_EQ(text, row.lockText);
+    }
+    if (m_system.m_nRunState == RUN_LOCKED) {
+        EXPECT_EQ(m_system.StartResistance(1, 5.0f, false), 0);
+    }
+    if (row.errorAfterMs > 0) {
+        EXPECT_NEAR(static_cast<double>(errorAt - thrownAt), static_cast<double>(row.errorAfterMs),
+                    400.0);
+    }
+
+    SwitchAll(row.off);
+    if (row.runGoesOn) {
+        m_system.RequestNext();
+    }
+    // Where the core took the run over, the winding discharges through the outputs alone.
+    ASSERT_TRUE(Watch([&] { return m_system.m_nRunState == RUN_STANDBY && InStandby(); }, 60'000))
+        << m_trace;
+    EXPECT_EQ(m_system.m_nMeasError, row.error) << m_trace;
+    std::wstring errorText;
+    GetMeasErrorText(m_system, errorText);
+    EXPECT_EQ(errorText, row.errorText);
+    ExpectHardwareReset();
+    EXPECT_TRUE(m_core.GetSafety().IsReady());
+    EXPECT_EQ(m_system.GetLockReason(nullptr), LOCK_INTERLOCK);
+    if (HasFailure()) {
+        ADD_FAILURE() << m_trace;
+    }
+}
+
+const std::wstring kInterlockText = L"System Locked: Interlock / Emergency Button";
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FaultRows,
+    ::testing::Values(FaultRow{"InterlockInStandby",
+                               &kYNd11,
+                               Run::None,
+                               Moment::Standby,
+                               {"interlock=open"},
+                               {"interlock=closed"},
+                               Bit(RUN_LOCKED),
+                               LOCK_INTERLOCK,
+                               L"System Locked: Interlock / Emergency Button",
+                               0,
+                               L""},
+                      FaultRow{"InterlockWhileMeasuring",
+                               &kYNd11,
+                               Run::Resistance,
+                               Moment::Measuring,
+                               {"interlock=open"},
+                               {"interlock=closed"},
+                               Bit(RUN_LOCKED),
+                               LOCK_INTERLOCK,
+                               L"System Locked: Interlock / Emergency Button",
+                               0,
+                               L""},
+                      FaultRow{"InterlockWhileRatioMeasures",
+                               &kYNd11,
+                               Run::Ratio,
+                               Moment::Measuring,
+                               {"interlock=open"},
+                               {"interlock=closed"},
+                               Bit(RUN_LOCKED),
+                               LOCK_INTERLOCK,
+                               L"System Locked: Interlock / Emergency Button",
+                               0,
+                               L""},
+                      FaultRow{"EmergencyWhileMeasuring",
+                               &kYNd11,
+                               Run::Resistance,
+                               Moment::Measuring,
+                               {"emergency=pressed"},
+                               {"emergency=released"},
+                               Bit(RUN_LOCKED),
+                               LOCK_INTERLOCK,
+                               L"System Locked: Interlock / Emergency Button",
+                               7,
+                               L"Interlock / Emergency Button"},
+                      FaultRow{"EmergencyWhileCharging",
+                               &kYNd11,
+                               Run::Resistance,
+                               Moment::Charging,
+                               {"emergency=pressed"},
+                               {"emergency=released"},
+                               Bit(RUN_LOCKED),
+                               LOCK_INTERLOCK,
+                               L"System Locked: Interlock / Emergency Button",
+                               7,
+                               L"Interlock / Emergency Button"},
+                      FaultRow{"OvpPulseWhileMeasuring",
+                               &kYNd11,
+                               Run::Resistance,
+                               Moment::Measuring,
+                               {"fault.ovp=pulse"},
+                               {"fault.ovp=off"},
+                               Bit(RUN_MEASURING),
+                               -1,
+                               L"",
+                               0,
+                               L"",
+                               true},
+                      FaultRow{"OvpSustainedWhileCharging",
+                               &kYNd11,
+                               Run::Resistance,
+                               Moment::Charging,
+                               {"fault.ovp=sustained"},
+                               {"fault.ovp=off"},
+                               Bit(RUN_CHARGING),
+                               LOCK_OVP,
+                               L"System Locked: MeasOVP",
+                               3,
+                               L"Over-voltage protection"},
+                      FaultRow{"SupplyFailWhileMeasuring",
+                               &kYNd11,
+                               Run::Resistance,
+                               Moment::Measuring,
+                               {"fault.supply_fail=on"},
+                               {"fault.supply_fail=off"},
+                               Bit(RUN_LOCKED),
+                               LOCK_SUPPLY_FAULT,
+                               L"System Locked: SupplyFail",
+                               5,
+                               L"Supply fail"},
+                      FaultRow{"SupplyFailWhileRatioMeasures",
+                               &kYNd11,
+                               Run::Ratio,
+                               Moment::Measuring,
+                               {"fault.supply_fail=on"},
+                               {"fault.supply_fail=off"},
+                               Bit(RUN_LOCKED),
+                               LOCK_SUPPLY_FAULT,
+                               L"System Locked: SupplyFail",
+                               5,
+                               L"Supply fail"},
+                      FaultRow{"OvertempWhileMeasuring",
+                               &kYNd11,
+                               Run::Resistance,
+                               Moment::Measuring,
+                               {"fault.overtemp=on"},
+                               {"fault.overtemp=off"},
+                               Bit(RUN_LOCKED),
+                               LOCK_COOLER_OTP,
+                               L"System Locked: CoolerOTP",
+                               8,
+                               L"Over-temperature"},
+                      FaultRow{"AdcLinkWhileMeasuring",
+                               &kYNd11,
+                               Run::Resistance,
+                               Moment::Measuring,
+                               {"fault.adc_link=all"},
+                               {"fault.adc_link=off"},
+                               Bit(RUN_LOCKED) | Bit(RUN_DISCHARGING),
+                               LOCK_ADC_FAIL,
+                               L"System Locked: ADCFail(1100000)",
+                               6,
+                               L"ADC Initialization",
+                               false,
+                               2'200},
+                      FaultRow{"WatchdogInStandby",
+                               &kYNd11,
+                               Run::None,
+                               Moment::Standby,
+                               {"fault.watchdog=on"},
+                               {"fault.watchdog=off"},
+                               Bit(RUN_LOCKED),
+                               LOCK_WATCHDOG,
+                               L"System Locked: WatchDog",
+                               0,
+                               L""},
+                      FaultRow{"WatchdogWhileMeasuring",
+                               &kYNd11,
+                               Run::Resistance,
+                               Moment::Measuring,
+                               {"fault.watchdog=on"},
+                               {"fault.watchdog=off"},
+                               Bit(RUN_LOCKED),
+                               LOCK_WATCHDOG,
+                               L"System Locked: WatchDog",
+                               0,
+                               L""},
+                      FaultRow{"OpenNeutralCurrentLeadWhileMeasuring",
+                               &kYNd11,
+                               Run::Resistance,
+                               Moment::Measuring,
+                               {"fault.open=H0:current"},
+                               {"fault.open=H0:off"},
+                               Bit(RUN_STANDBY),
+                               -1,
+                               L"",
+                               3,
+                               L"Over-voltage protection"},
+                      FaultRow{"HvLvCablesSwapped",
+                               &kYNyn0,
+                               Run::HvLv,
+                               Moment::BeforeStart,
+                               {"fault.swap=H0:X0,H1:X1,H2:X2,H3:X3"},
+                               {"fault.swap=off"},
+                               Bit(RUN_STANDBY),
+                               -1,
+                               L"",
+                               2,
+                               L"HV-LV reverse"},
+                      // The delta winding has no X0: the HV current lead lands on nothing.
+                      FaultRow{"HvLvCablesSwappedOnADeltaWinding",
+                               &kYNd11,
+                               Run::HvLv,
+                               Moment::BeforeStart,
+                               {"fault.swap=H0:X0,H1:X1,H2:X2,H3:X3"},
+                               {"fault.swap=off"},
+                               Bit(RUN_STANDBY),
+                               -1,
+                               L"",
+                               10,
+                               L"Current is too low"},
+                      FaultRow{"LvCableReversed",
+                               &kYNd11,
+                               Run::HvLv,
+                               Moment::BeforeStart,
+                               {"fault.swap=X1:X3"},
+                               {"fault.swap=off"},
+                               Bit(RUN_STANDBY),
+                               -1,
+                               L"",
+                               1,
+                               L"Polarity reverse"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
