@@ -519,6 +519,7 @@ int CInstrCore::CheckAbort() {
     if (m_safety.IsOvpLatched()) {
         RaiseError(ERR_OVP_TRIPPED);
         if (m_safety.IsOvpActive()) {
+            AbsorbIntoOutputs();
             PushCurrentStep();
             return ABORT_TAKEN;
         }

@@ -3,6 +3,7 @@
 // the hardware reset; and a stop at every step group of the runs.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <sstream>
@@ -229,18 +230,26 @@ TEST_P(FaultRows, GiveTheirErrorAndLockReasonAndLeaveTheHardwareReset) {
         },
         30'000))
         << m_trace;
-    // ... and holds while the fault stays on.
-    Watch(
+    // ... and holds while the fault stays on, for a few seconds and until the test object has
+    // discharged.
+    const int64_t heldFrom = m_nowMs;
+    const bool discharged = Watch(
         [&] {
             noteError();
             EXPECT_NE(row.heldStates & Bit(m_system.m_nRunState), 0u)
                 << "run state " << m_system.m_nRunState;
-            if (!row.runGoesOn) {
-                EXPECT_FALSE(SupplyOn());
+            if (row.runGoesOn) {
+                return m_nowMs - heldFrom >= 4'000;
             }
-            return false;
+            EXPECT_FALSE(SupplyOn());
+            // Without the converters there is no reading of the current to wait for.
+            const bool decayed = m_core.GetSafety().IsAdcFail() ||
+                                 (std::fabs(m_core.GetAdc().GetCurrentA()) < 0.003f &&
+                                  std::fabs(m_core.GetAdc().GetCurrentB()) < 0.003f);
+            return m_nowMs - heldFrom >= 4'000 && decayed;
         },
-        4'000);
+        60'000);
+    EXPECT_TRUE(discharged) << m_trace;
     if (row.lockReason >= 0) {
         EXPECT_EQ(m_system.GetLockReason(nullptr), row.lockReason);
         std::wstring text;
