@@ -501,7 +501,18 @@ INSTANTIATE_TEST_SUITE_P(
                  -1,
                  L"",
                  1,
-                 L"Polarity reverse"}),
+                 L"Polarity reverse"},
+        FaultRow{"AcOffsetInARatioRun",
+                 &kYNd11,
+                 Run::Ratio,
+                 Moment::BeforeStart,
+                 {"fault.ac_offset=1.5"},
+                 {"fault.ac_offset=0.05"},
+                 Bit(RUN_STANDBY),
+                 -1,
+                 L"",
+                 12,
+                 L"AC supply offset"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A stop requested while a step of a run is current: the run ends through its discharge where
