@@ -62,13 +62,7 @@ constexpr uint32_t Bit(int runState) {
     return 1u << runState;
 }
 
-struct FaultRow {
-    const char* name;
-    const Dut* dut;
-    Run run;
-    Moment moment;
-    std::vector<std::string> on;
-    std::vector<std::string> off;
+struct Outcome {
     // While the fault stays on, once the run has reacted: the run states it holds (one bit per
     // run state), and the lock reason with its text (-1: no lock is shown).
     uint32_t heldStates;
@@ -77,6 +71,20 @@ struct FaultRow {
     // The measurement error of the run and its text.
     int error;
     const wchar_t* errorText;
+};
+
+// The lock texts.
+constexpr const wchar_t* kLockInterlock = L"System Locked: Interlock / Emergency Button";
+constexpr const wchar_t* kLockSupply = L"System Locked: SupplyFail";
+
+struct FaultRow {
+    const char* name;
+    const Dut* dut;
+    Run run;
+    Moment moment;
+    std::vector<std::string> on;
+    std::vector<std::string> off;
+    Outcome expected;
     // The run goes on measuring through the fault.
     bool runGoesOn = false;
     // Virtual time from the fault to its error, where the hardware gives it a delay (ms).
@@ -102,11 +110,10 @@ protected:
         return RunUntil(
             [&] {
                 m_nowMs = m_clock.MonotonicNs() / 1'000'000;
-                const int status0 = m_core.GetStatus();
-                m_bRunSeen = m_bRunSeen || (status0 > CInstrCore::STATUS_STANDBY &&
-                                            status0 < CInstrCore::STATUS_OFFSET_NULLING);
                 const int step = m_core.GetStep();
                 const int status = m_core.GetStatus();
+                m_bRunSeen = m_bRunSeen || (status > CInstrCore::STATUS_STANDBY &&
+                                            status < CInstrCore::STATUS_OFFSET_NULLING);
                 if (step != m_lastStep || status != m_lastStatus ||
                     m_system.m_nRunState != m_lastRunState) {
                     m_lastStep = step;
@@ -192,6 +199,7 @@ protected:
 
 TEST_P(FaultRows, GiveTheirErrorAndLockReasonAndLeaveTheHardwareReset) {
     const FaultRow& row = GetParam();
+    const Outcome& expected = row.expected;
     ASSERT_TRUE(Watch([&] { return m_system.m_nRunState == RUN_STANDBY; }, 10'000));
     if (row.moment == Moment::BeforeStart) {
         SwitchAll(row.on);
@@ -210,6 +218,7 @@ TEST_P(FaultRows, GiveTheirErrorAndLockReasonAndLeaveTheHardwareReset) {
         Watch([] { return false; }, 1'000);
     }
     const int64_t thrownAt = m_nowMs;
+    const uint16_t eventsBefore = m_core.GetSafety().GetEventCounter();
     m_trace += "fault\n";
     if (row.moment != Moment::BeforeStart) {
         SwitchAll(row.on);
@@ -225,7 +234,7 @@ TEST_P(FaultRows, GiveTheirErrorAndLockReasonAndLeaveTheHardwareReset) {
     ASSERT_TRUE(Watch(
         [&] {
             noteError();
-            return (row.heldStates & Bit(m_system.m_nRunState)) != 0 &&
+            return (expected.heldStates & Bit(m_system.m_nRunState)) != 0 &&
                    (row.runGoesOn || !SupplyOn()) && (row.run == Run::None || m_bRunSeen);
         },
         30'000))
@@ -236,7 +245,7 @@ TEST_P(FaultRows, GiveTheirErrorAndLockReasonAndLeaveTheHardwareReset) {
     const bool discharged = Watch(
         [&] {
             noteError();
-            EXPECT_NE(row.heldStates & Bit(m_system.m_nRunState), 0u)
+            EXPECT_NE(expected.heldStates & Bit(m_system.m_nRunState), 0u)
                 << "run state " << m_system.m_nRunState;
             if (row.runGoesOn) {
                 return m_nowMs - heldFrom >= 4'000;
@@ -250,11 +259,11 @@ TEST_P(FaultRows, GiveTheirErrorAndLockReasonAndLeaveTheHardwareReset) {
         },
         60'000);
     EXPECT_TRUE(discharged) << m_trace;
-    if (row.lockReason >= 0) {
-        EXPECT_EQ(m_system.GetLockReason(nullptr), row.lockReason);
+    if (expected.lockReason >= 0) {
+        EXPECT_EQ(m_system.GetLockReason(nullptr), expected.lockReason);
         std::wstring text;
         GetSystemLockedText(m_system, text);
-        EXPECT_EQ(text, row.lockText);
+        EXPECT_EQ(text, expected.lockText);
     }
     if (m_system.m_nRunState == RUN_LOCKED) {
         EXPECT_EQ(m_system.StartResistance(1, 5.0f, false), 0);
@@ -266,15 +275,16 @@ TEST_P(FaultRows, GiveTheirErrorAndLockReasonAndLeaveTheHardwareReset) {
 
     SwitchAll(row.off);
     if (row.runGoesOn) {
+        // The board saw the fault; the run rode it out.
+        EXPECT_NE(m_core.GetSafety().GetEventCounter(), eventsBefore);
         m_system.RequestNext();
     }
-    // Where the core took the run over, the winding discharges through the outputs alone.
     ASSERT_TRUE(Watch([&] { return m_system.m_nRunState == RUN_STANDBY && InStandby(); }, 60'000))
         << m_trace;
-    EXPECT_EQ(m_system.m_nMeasError, row.error) << m_trace;
+    EXPECT_EQ(m_system.m_nMeasError, expected.error) << m_trace;
     std::wstring errorText;
     GetMeasErrorText(m_system, errorText);
-    EXPECT_EQ(errorText, row.errorText);
+    EXPECT_EQ(errorText, expected.errorText);
     ExpectHardwareReset();
     EXPECT_TRUE(m_core.GetSafety().IsReady());
     EXPECT_EQ(m_system.GetLockReason(nullptr), LOCK_INTERLOCK);
@@ -282,8 +292,6 @@ TEST_P(FaultRows, GiveTheirErrorAndLockReasonAndLeaveTheHardwareReset) {
         ADD_FAILURE() << m_trace;
     }
 }
-
-const std::wstring kInterlockText = L"System Locked: Interlock / Emergency Button";
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, FaultRows,
@@ -294,89 +302,62 @@ INSTANTIATE_TEST_SUITE_P(
                  Moment::Standby,
                  {"interlock=open"},
                  {"interlock=closed"},
-                 Bit(RUN_LOCKED),
-                 LOCK_INTERLOCK,
-                 L"System Locked: Interlock / Emergency Button",
-                 0,
-                 L""},
+                 {Bit(RUN_LOCKED), LOCK_INTERLOCK, kLockInterlock, 0, L""}},
         FaultRow{"InterlockWhileMeasuring",
                  &kYNd11,
                  Run::Resistance,
                  Moment::Measuring,
                  {"interlock=open"},
                  {"interlock=closed"},
-                 Bit(RUN_LOCKED),
-                 LOCK_INTERLOCK,
-                 L"System Locked: Interlock / Emergency Button",
-                 0,
-                 L""},
+                 {Bit(RUN_LOCKED), LOCK_INTERLOCK, kLockInterlock, 0, L""}},
         FaultRow{"InterlockWhileRatioMeasures",
                  &kYNd11,
                  Run::Ratio,
                  Moment::Measuring,
                  {"interlock=open"},
                  {"interlock=closed"},
-                 Bit(RUN_LOCKED),
-                 LOCK_INTERLOCK,
-                 L"System Locked: Interlock / Emergency Button",
-                 0,
-                 L""},
+                 {Bit(RUN_LOCKED), LOCK_INTERLOCK, kLockInterlock, 0, L""}},
         FaultRow{"EmergencyInStandby",
                  &kYNd11,
                  Run::None,
                  Moment::Standby,
                  {"emergency=pressed"},
                  {"emergency=released"},
-                 Bit(RUN_LOCKED),
-                 LOCK_INTERLOCK,
-                 L"System Locked: Interlock / Emergency Button",
-                 0,
-                 L""},
-        FaultRow{"EmergencyWhileMeasuring",
-                 &kYNd11,
-                 Run::Resistance,
-                 Moment::Measuring,
-                 {"emergency=pressed"},
-                 {"emergency=released"},
-                 Bit(RUN_LOCKED),
-                 LOCK_INTERLOCK,
-                 L"System Locked: Interlock / Emergency Button",
-                 7,
-                 L"Interlock / Emergency Button"},
-        FaultRow{"EmergencyWhileCharging",
-                 &kYNd11,
-                 Run::Resistance,
-                 Moment::Charging,
-                 {"emergency=pressed"},
-                 {"emergency=released"},
-                 Bit(RUN_LOCKED),
-                 LOCK_INTERLOCK,
-                 L"System Locked: Interlock / Emergency Button",
-                 7,
-                 L"Interlock / Emergency Button"},
+                 {Bit(RUN_LOCKED), LOCK_INTERLOCK, kLockInterlock, 0, L""}},
+        FaultRow{
+            "EmergencyWhileMeasuring",
+            &kYNd11,
+            Run::Resistance,
+            Moment::Measuring,
+            {"emergency=pressed"},
+            {"emergency=released"},
+            {Bit(RUN_LOCKED), LOCK_INTERLOCK, kLockInterlock, 7, L"Interlock / Emergency Button"}},
+        FaultRow{
+            "EmergencyWhileCharging",
+            &kYNd11,
+            Run::Resistance,
+            Moment::Charging,
+            {"emergency=pressed"},
+            {"emergency=released"},
+            {Bit(RUN_LOCKED), LOCK_INTERLOCK, kLockInterlock, 7, L"Interlock / Emergency Button"}},
+        // The monitor acknowledges a short event itself: the run goes on.
         FaultRow{"OvpPulseWhileMeasuring",
                  &kYNd11,
                  Run::Resistance,
                  Moment::Measuring,
                  {"fault.ovp=pulse"},
                  {"fault.ovp=off"},
-                 Bit(RUN_MEASURING),
-                 -1,
-                 L"",
-                 0,
-                 L"",
+                 {Bit(RUN_MEASURING), -1, L"", 0, L""},
                  true},
+        // The core holds the run in its step until the over-voltage has gone.
         FaultRow{"OvpSustainedWhileCharging",
                  &kYNd11,
                  Run::Resistance,
                  Moment::Charging,
                  {"fault.ovp=sustained"},
                  {"fault.ovp=off"},
-                 Bit(RUN_CHARGING),
-                 LOCK_OVP,
-                 L"System Locked: MeasOVP",
-                 3,
-                 L"Over-voltage protection"},
+                 {Bit(RUN_CHARGING), LOCK_OVP, L"System Locked: MeasOVP", 3,
+                  L"Over-voltage protection"}},
         // The supply-fail line latches; once the latch is all that is left, it is still named.
         FaultRow{"SupplyFailInStandby",
                  &kYNd11,
@@ -384,55 +365,38 @@ INSTANTIATE_TEST_SUITE_P(
                  Moment::Standby,
                  {"fault.supply_fail=on"},
                  {"fault.supply_fail=off"},
-                 Bit(RUN_LOCKED),
-                 LOCK_SUPPLY_FAULT,
-                 L"System Locked: SupplyFail",
-                 0,
-                 L""},
+                 {Bit(RUN_LOCKED), LOCK_SUPPLY_FAULT, kLockSupply, 0, L""}},
         FaultRow{"SupplyFailWhileMeasuring",
                  &kYNd11,
                  Run::Resistance,
                  Moment::Measuring,
                  {"fault.supply_fail=on"},
                  {"fault.supply_fail=off"},
-                 Bit(RUN_LOCKED),
-                 LOCK_SUPPLY_FAULT,
-                 L"System Locked: SupplyFail",
-                 5,
-                 L"Supply fail"},
+                 {Bit(RUN_LOCKED), LOCK_SUPPLY_FAULT, kLockSupply, 5, L"Supply fail"}},
         FaultRow{"SupplyFailWhileRatioMeasures",
                  &kYNd11,
                  Run::Ratio,
                  Moment::Measuring,
                  {"fault.supply_fail=on"},
                  {"fault.supply_fail=off"},
-                 Bit(RUN_LOCKED),
-                 LOCK_SUPPLY_FAULT,
-                 L"System Locked: SupplyFail",
-                 5,
-                 L"Supply fail"},
+                 {Bit(RUN_LOCKED), LOCK_SUPPLY_FAULT, kLockSupply, 5, L"Supply fail"}},
         FaultRow{"OvertempWhileMeasuring",
                  &kYNd11,
                  Run::Resistance,
                  Moment::Measuring,
                  {"fault.overtemp=on"},
                  {"fault.overtemp=off"},
-                 Bit(RUN_LOCKED),
-                 LOCK_COOLER_OTP,
-                 L"System Locked: CoolerOTP",
-                 8,
-                 L"Over-temperature"},
+                 {Bit(RUN_LOCKED), LOCK_COOLER_OTP, L"System Locked: CoolerOTP", 8,
+                  L"Over-temperature"}},
+        // The interlock step retries the converters through the safe state now and then.
         FaultRow{"AdcLinkWhileMeasuring",
                  &kYNd11,
                  Run::Resistance,
                  Moment::Measuring,
                  {"fault.adc_link=all"},
                  {"fault.adc_link=off"},
-                 Bit(RUN_LOCKED) | Bit(RUN_DISCHARGING),
-                 LOCK_ADC_FAIL,
-                 L"System Locked: ADCFail(1100000)",
-                 6,
-                 L"ADC Initialization",
+                 {Bit(RUN_LOCKED) | Bit(RUN_DISCHARGING), LOCK_ADC_FAIL,
+                  L"System Locked: ADCFail(1100000)", 6, L"ADC Initialization"},
                  false,
                  2'200},
         FaultRow{"WatchdogInStandby",
@@ -441,44 +405,29 @@ INSTANTIATE_TEST_SUITE_P(
                  Moment::Standby,
                  {"fault.watchdog=on"},
                  {"fault.watchdog=off"},
-                 Bit(RUN_LOCKED),
-                 LOCK_WATCHDOG,
-                 L"System Locked: WatchDog",
-                 0,
-                 L""},
+                 {Bit(RUN_LOCKED), LOCK_WATCHDOG, L"System Locked: WatchDog", 0, L""}},
         FaultRow{"WatchdogWhileMeasuring",
                  &kYNd11,
                  Run::Resistance,
                  Moment::Measuring,
                  {"fault.watchdog=on"},
                  {"fault.watchdog=off"},
-                 Bit(RUN_LOCKED),
-                 LOCK_WATCHDOG,
-                 L"System Locked: WatchDog",
-                 0,
-                 L""},
+                 {Bit(RUN_LOCKED), LOCK_WATCHDOG, L"System Locked: WatchDog", 0, L""}},
+        // The broken lead interrupts the winding's current: over-voltage, then a safe end.
         FaultRow{"OpenNeutralCurrentLeadWhileMeasuring",
                  &kYNd11,
                  Run::Resistance,
                  Moment::Measuring,
                  {"fault.open=H0:current"},
                  {"fault.open=H0:off"},
-                 Bit(RUN_STANDBY),
-                 -1,
-                 L"",
-                 3,
-                 L"Over-voltage protection"},
+                 {Bit(RUN_STANDBY), -1, L"", 3, L"Over-voltage protection"}},
         FaultRow{"HvLvCablesSwapped",
                  &kYNyn0,
                  Run::HvLv,
                  Moment::BeforeStart,
                  {"fault.swap=H0:X0,H1:X1,H2:X2,H3:X3"},
                  {"fault.swap=off"},
-                 Bit(RUN_STANDBY),
-                 -1,
-                 L"",
-                 2,
-                 L"HV-LV reverse"},
+                 {Bit(RUN_STANDBY), -1, L"", 2, L"HV-LV reverse"}},
         // The delta winding has no X0: the HV current lead lands on nothing.
         FaultRow{"HvLvCablesSwappedOnADeltaWinding",
                  &kYNd11,
@@ -486,33 +435,21 @@ INSTANTIATE_TEST_SUITE_P(
                  Moment::BeforeStart,
                  {"fault.swap=H0:X0,H1:X1,H2:X2,H3:X3"},
                  {"fault.swap=off"},
-                 Bit(RUN_STANDBY),
-                 -1,
-                 L"",
-                 10,
-                 L"Current is too low"},
+                 {Bit(RUN_STANDBY), -1, L"", 10, L"Current is too low"}},
         FaultRow{"LvCableReversed",
                  &kYNd11,
                  Run::HvLv,
                  Moment::BeforeStart,
                  {"fault.swap=X1:X3"},
                  {"fault.swap=off"},
-                 Bit(RUN_STANDBY),
-                 -1,
-                 L"",
-                 1,
-                 L"Polarity reverse"},
+                 {Bit(RUN_STANDBY), -1, L"", 1, L"Polarity reverse"}},
         FaultRow{"AcOffsetInARatioRun",
                  &kYNd11,
                  Run::Ratio,
                  Moment::BeforeStart,
                  {"fault.ac_offset=1.5"},
                  {"fault.ac_offset=0.05"},
-                 Bit(RUN_STANDBY),
-                 -1,
-                 L"",
-                 12,
-                 L"AC supply offset"}),
+                 {Bit(RUN_STANDBY), -1, L"", 12, L"AC supply offset"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A stop requested while a step of a run is current: the run ends through its discharge where
