@@ -420,11 +420,16 @@ void CInstrCore::DoBaseSteps() {
             }
             break;
         case STEP_STANDBY:
-            m_nStatus.store(STATUS_STANDBY);
             if (!m_safety.IsReady()) {
+                // Standby is not announced for the one tick before the interlock step: a run
+                // that ended on an open interlock would show standby, and a start placed then
+                // would run on its own once the interlock closes.
                 PushStep(STEP_INTERLOCK, 0);
-            } else if (m_nNow - m_adc.GetNullingTime() > kNullingIntervalMs) {
-                PushStep(STEP_OFFSET_NULLING, 0);
+            } else {
+                m_nStatus.store(STATUS_STANDBY);
+                if (m_nNow - m_adc.GetNullingTime() > kNullingIntervalMs) {
+                    PushStep(STEP_OFFSET_NULLING, 0);
+                }
             }
             ClearRequests();
             break;

@@ -231,9 +231,16 @@ TEST_P(FaultRows, GiveTheirErrorAndLockReasonAndLeaveTheHardwareReset) {
             errorAt = m_nowMs;
         }
     };
+    // Other run states are only passed on the way; but once out of standby, the instrument
+    // never shows standby while the fault is on, unless the run is to end there.
+    bool leftStandby = false;
     ASSERT_TRUE(Watch(
         [&] {
             noteError();
+            if ((expected.heldStates & Bit(RUN_STANDBY)) == 0) {
+                EXPECT_FALSE(leftStandby && m_system.m_nRunState == RUN_STANDBY) << m_trace;
+                leftStandby = leftStandby || m_system.m_nRunState != RUN_STANDBY;
+            }
             return (expected.heldStates & Bit(m_system.m_nRunState)) != 0 &&
                    (row.runGoesOn || !SupplyOn()) && (row.run == Run::None || m_bRunSeen);
         },
