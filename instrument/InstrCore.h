@@ -334,6 +334,9 @@ private:
     void HvLvLowVoltageCharge();
     void HvLvDecayLow();
     void HvLvDecayHigh();
+    // The absorbing voltage of the HV outputs while the HV and LV run discharges `current`:
+    // the voltage the LV winding then sees stays within 100 V.
+    [[nodiscard]] float HvAbsorbBound(float current) const;
     void ZeroFluxSetup();
     void DemagSaturationWait();
     void DemagReverseSetup();
