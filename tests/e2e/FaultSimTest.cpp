@@ -458,6 +458,8 @@ INSTANTIATE_TEST_SUITE_P(
             {"fault.swap=X1:X3"},
             {"fault.swap=off"},
             {Bit(RUN_STANDBY), -1, L"", 1, L"Polarity reverse", CInstrCore::ERR_POLARITY_REVERSE}},
+        // Switching off the direct current the offset drove into the winding trips the
+        // over-voltage protection; the offset stays the error shown.
         FaultRow{"AcOffsetInARatioRun",
                  &kYNd11,
                  Run::Ratio,
