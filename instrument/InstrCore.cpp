@@ -18,6 +18,8 @@ constexpr uint32_t kNullingIntervalMs = 120'000;
 constexpr float kDischargedAmps = 0.003f;
 constexpr float kNearlyDischargedAmps = 0.01f;
 constexpr int kNearlyDischargedTicks = 20;
+// What the outputs absorb at in the safe state: the voltage a winding discharges against.
+constexpr float kSafeAbsorbVolts = 10.0f;
 
 // `now` has reached `deadline` on the wrapping millisecond tick.
 bool Reached(uint32_t now, uint32_t deadline) {
@@ -423,11 +425,16 @@ void CInstrCore::DoBaseSteps() {
             }
             break;
         case STEP_STANDBY:
-            m_nStatus.store(STATUS_STANDBY);
             if (!m_safety.IsReady()) {
+                // Standby is not announced for the one tick before the interlock step: a run
+                // that ended on an open interlock would show standby, and a start placed then
+                // would run on its own once the interlock closes.
                 PushStep(STEP_INTERLOCK, 0);
-            } else if (m_nNow - m_adc.GetNullingTime() > kNullingIntervalMs) {
-                PushStep(STEP_OFFSET_NULLING, 0);
+            } else {
+                m_nStatus.store(STATUS_STANDBY);
+                if (m_nNow - m_adc.GetNullingTime() > kNullingIntervalMs) {
+                    PushStep(STEP_OFFSET_NULLING, 0);
+                }
             }
             ClearRequests();
             break;
@@ -507,12 +514,14 @@ int CInstrCore::CheckAbort() {
         }
         m_nAdcDiag.store(diag);
         RaiseError(ERR_ADC_INIT);
+        AbsorbIntoOutputs();
         ClearStepStack();
         PushStep(STEP_SAFE_STATE, 0);
         return ABORT_TAKEN;
     }
     if (m_safety.IsSupplyFail()) {
         RaiseError(ERR_SUPPLY_FAIL);
+        AbsorbIntoOutputs();
         ClearStepStack();
         PushStep(STEP_INTERLOCK, 0);
         return ABORT_TAKEN;
@@ -520,6 +529,7 @@ int CInstrCore::CheckAbort() {
     if (m_safety.IsOvpLatched()) {
         RaiseError(ERR_OVP_TRIPPED);
         if (m_safety.IsOvpActive()) {
+            AbsorbIntoOutputs();
             PushCurrentStep();
             return ABORT_TAKEN;
         }
@@ -543,6 +553,15 @@ int CInstrCore::CheckAbort() {
     return ABORT_STOP;
 }
 
+void CInstrCore::AbsorbIntoOutputs() {
+    m_source.ClearFlags();
+    CMainSupply& supply = m_source.GetMainSupply();
+    for (int i = 0; i < CMainSupply::CHANNEL_COUNT; ++i) {
+        supply.SetChannel(i, 0.0f, kSafeAbsorbVolts, -1.0f);
+    }
+    supply.SendChannelTable();
+}
+
 void CInstrCore::ResetHardware() {
     m_adc.ScopeReset();
     m_adc.ClearPeaks();
@@ -555,7 +574,7 @@ void CInstrCore::ResetHardware() {
     m_adc.SetMux(true, 4, 4, true, 4, 4);
     m_adc.SetFilterShifts(6, 6);
     for (int i = 0; i < CMainSupply::CHANNEL_COUNT; ++i) {
-        supply.SetChannel(i, 0.0f, 10.0f, -1.0f);
+        supply.SetChannel(i, 0.0f, kSafeAbsorbVolts, -1.0f);
     }
     supply.SetFrequency(0, 0, 0);
     supply.SendChannelTable();

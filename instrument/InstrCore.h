@@ -262,6 +262,10 @@ public:
     // 0 go on, 10 end the run (stop request set), 20 the core took over the stack.
     int CheckAbort();
     void ResetHardware();
+    // Where the core takes a run over or holds it (result 20): the family's regulation stops,
+    // and the outputs absorb as in the safe state, so that the test object discharges while the
+    // core waits. The relays stay as they are: opening them would break the winding's current.
+    void AbsorbIntoOutputs();
     [[nodiscard]] int GetParam() const { return m_nParam; }
     [[nodiscard]] int GetCycle() const { return m_nCycle; }
     void SetStatus(int status) { m_nStatus.store(status); }
@@ -346,6 +350,9 @@ private:
     void HvLvLowVoltageCharge();
     void HvLvDecayLow();
     void HvLvDecayHigh();
+    // The absorbing voltage of the HV outputs while the HV and LV run discharges `current`:
+    // the voltage the LV winding then sees stays within 100 V.
+    [[nodiscard]] float HvAbsorbBound(float current) const;
     void ZeroFluxSetup();
     void DemagSaturationWait();
     void DemagReverseSetup();

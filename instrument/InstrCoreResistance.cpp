@@ -875,7 +875,7 @@ void CInstrCore::HvLvDecayLow() {
     WatchDischargeTime();
     const float ia = m_adc.GetCurrentA();
     const float ib = m_adc.GetCurrentB();
-    s.m_fMaxB01 = std::min(100.0f / (0.5f * ia), s.m_fVoltageMax);
+    s.m_fMaxB01 = HvAbsorbBound(ia);
     s.m_fMaxB2 = std::min(100.0f / (0.5f * ib), s.m_fOut2VoltageMax);
     if (IsDecayed(ib)) {
         s.m_bRegB2 = s.m_bFollowCurrent2 = false;
@@ -903,7 +903,7 @@ void CInstrCore::HvLvDecayHigh() {
     }
     WatchDischargeTime();
     const float ia = m_adc.GetCurrentA();
-    s.m_fMaxB01 = std::min(100.0f / (0.5f * ia), s.m_fVoltageMax);
+    s.m_fMaxB01 = HvAbsorbBound(ia);
     if (IsDecayed(ia)) {
         s.m_bRegulate = false;
         supply.SetChannel(0, 0.0f, s.m_fVoltageMax, -1.0f);
@@ -914,6 +914,14 @@ void CInstrCore::HvLvDecayHigh() {
     }
     s.m_bRegulate = true;
     PushCurrentStep();
+}
+
+float CInstrCore::HvAbsorbBound(float current) const {
+    const float bound = std::min(100.0f / (0.5f * current), m_source.m_fVoltageMax);
+    // Behind cables swapped between the sides (|ratio| below 1) the HV outputs drive the LV
+    // winding, and the HV winding on the LV leads would see the absorbing voltage multiplied.
+    const float ratio = std::fabs(m_fScopeRatio);
+    return ratio > 0.0f && ratio < 1.0f ? std::min(bound, 100.0f * ratio) : bound;
 }
 
 void CInstrCore::HoldMeasuring(bool stop, int unwindStep) {

@@ -197,7 +197,9 @@ bool CSafetyMonitor::ResetAlerts() {
     m_nOvpEventCount.store(0);
     m_bTooMany.store(false);
     m_bOvpLatched.store(false);
-    m_bCoolerLatched.store(false);
+    // The cooler is read once a second only: a latch cleared while it is still too hot would
+    // let the instrument into standby until the next reading.
+    m_bCoolerLatched.store(m_bCoolerNow.load());
     m_bEmergency.store(false);
     m_bSupplyFail.store(false);
     m_bOverCurrentLatched.store(false);

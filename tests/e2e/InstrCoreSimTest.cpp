@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <functional>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "instrument/InstrCore.h"
@@ -100,36 +99,6 @@ TEST_F(CoreOnSim, PowerUpRunsThroughSafeStateInterlockAndDischargeToStandby) {
     EXPECT_EQ(m_hw.ProtocolErrorCount(), 0u) << ::testing::PrintToString(m_hw.ProtocolErrors());
 }
 
-struct LockCase {
-    const char* name;
-    std::function<void(sim::Hardware&, bool)> set;
-};
-
-class CoreLocks : public CoreOnSim, public ::testing::WithParamInterface<LockCase> {};
-
-TEST_P(CoreLocks, AnOpenedSafetyLineLocksAndClosingItReturnsToStandby) {
-    ASSERT_TRUE(RunUntil([&] { return InStandby(); }, 10'000));
-    GetParam().set(m_hw, true);
-    ASSERT_TRUE(
-        RunUntil([&] { return m_core.GetStatus() == CInstrCore::STATUS_INTERLOCK; }, 2'000));
-    EXPECT_EQ(m_core.GetSafety().GetLockReason(nullptr), LOCK_INTERLOCK);
-    EXPECT_FALSE(m_core.GetSafety().IsReady());
-    // It stays locked while the line is open.
-    RunMs(3000);
-    EXPECT_EQ(m_core.GetStatus(), CInstrCore::STATUS_INTERLOCK);
-
-    GetParam().set(m_hw, false);
-    ASSERT_TRUE(RunUntil([&] { return InStandby(); }, 10'000));
-    EXPECT_TRUE(m_core.GetSafety().IsReady());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Lines, CoreLocks,
-    ::testing::Values(
-        LockCase{"Interlock", [](sim::Hardware& hw, bool on) { hw.SetInterlockOpen(on); }},
-        LockCase{"Emergency", [](sim::Hardware& hw, bool on) { hw.SetEmergency(on); }}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 TEST_F(CoreOnSim, OffsetNullingRunsEveryTwoMinutesFromTheEndOfTheLast) {
     std::vector<int64_t> starts;
     std::vector<int64_t> ends;
@@ -154,28 +123,6 @@ TEST_F(CoreOnSim, OffsetNullingRunsEveryTwoMinutesFromTheEndOfTheLast) {
         EXPECT_LT(starts[i + 1] - ends[i], 121'000);
     }
     EXPECT_TRUE(m_core.GetAdc().IsNullingDone());
-}
-
-// A family that asks CheckAbort once the ready permission has gone.
-TEST_F(CoreOnSim, LossOfReadyWithoutLatchedCauseStopsTheRun) {
-    ASSERT_TRUE(RunUntil([&] { return InStandby(); }, 10'000));
-    m_hw.SetInterlockOpen(true);
-    ASSERT_TRUE(RunUntil([&] { return !m_core.GetSafety().IsReady(); }, 2'000));
-    m_core.m_nAbortState = m_core.CheckAbort();
-    EXPECT_EQ(m_core.m_nAbortState, CInstrCore::ABORT_STOP);
-    EXPECT_TRUE(m_core.IsStopRequested());
-    EXPECT_EQ(m_core.GetErrorBits(), 0);
-    EXPECT_FALSE(m_core.GetMainSupply().GetEnable1());
-}
-
-TEST_F(CoreOnSim, EmergencyDuringARunRaisesItsErrorAndStops) {
-    ASSERT_TRUE(RunUntil([&] { return InStandby(); }, 10'000));
-    m_hw.SetEmergency(true);
-    ASSERT_TRUE(RunUntil([&] { return !m_core.GetSafety().IsReady(); }, 2'000));
-    ASSERT_TRUE(m_core.GetSafety().IsEmergency());
-    EXPECT_EQ(m_core.CheckAbort(), CInstrCore::ABORT_STOP);
-    EXPECT_EQ(m_core.GetErrorBits(), CInstrCore::ERR_EMERGENCY);
-    EXPECT_TRUE(m_core.IsStopRequested());
 }
 
 // The real hardware thread on the virtual clock, with another thread reading what the

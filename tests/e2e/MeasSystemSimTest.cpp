@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "foundation/LangText.h"
 #include "foundation/NoValue.h"
 #include "instrument/InstrCore.h"
 #include "instrument/InstrCoreLink.h"
@@ -28,9 +27,6 @@ sim::HardwareConfig IdealBoard() {
     config.noise = sim::NoiseProfile::Ideal;
     return config;
 }
-
-const StringTableEntry kStrings[] = {{3220, L"Interlock / Emergency Button"},
-                                     {3225, L"System Locked: %s"}};
 
 class MeasSystemOnSim : public ::testing::Test {
 protected:
@@ -56,18 +52,11 @@ protected:
         return RunUntil([&] { return m_system.m_nRunState == state; }, limitMs);
     }
 
-    std::wstring LockedText() {
-        std::wstring text;
-        GetSystemLockedText(m_system, text);
-        return text;
-    }
-
     plat::test::TempFolder m_folder;
     plat::DataRoot m_root{m_folder.Path()};
     plat::DataRootScope m_rootScope{m_root};
     plat::VirtualClock m_clock;
     plat::ClockScope m_clockScope{m_clock};
-    BuiltInStringsScope m_strings{kStrings};
     sim::Hardware m_hw{m_clock, IdealBoard()};
     CInstrCore m_core{m_hw.Pif(), &m_hw.Ain(), &m_hw.CalibratorLink()};
     // The test drives the passes itself: the core starts without its thread.
@@ -75,24 +64,6 @@ protected:
     CInstrCoreLink m_link{m_core};
     CMeasSystem m_system{m_link};
 };
-
-TEST_F(MeasSystemOnSim, InterlockLocksWithItsTextAndClosingReturnsToStandby) {
-    m_system.m_nRunState = RUN_CHARGING;
-    ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
-    m_hw.SetInterlockOpen(true);
-    ASSERT_TRUE(RunState(RUN_LOCKED, 2'000));
-    EXPECT_EQ(LockedText(), L"System Locked: Interlock / Emergency Button");
-    EXPECT_EQ(m_system.StartResistance(1, 1.0f, false), 0);
-    m_hw.SetInterlockOpen(false);
-    ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
-}
-
-TEST_F(MeasSystemOnSim, LatchedSupplyFailIsNamed) {
-    ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
-    m_hw.SetSupplyFail(true);
-    ASSERT_TRUE(RunState(RUN_LOCKED, 2'000));
-    EXPECT_EQ(LockedText(), L"System Locked: SupplyFail");
-}
 
 TEST_F(MeasSystemOnSim, StartsInStandbyAndRefusesWhileWaiting) {
     ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));

@@ -71,6 +71,11 @@ TEST_F(MeasSystemTest, ErrorCodeFromTheErrorBits) {
         ASSERT_TRUE(Update(&CMeasSystem::UpdateRunState, 4, 105));
         EXPECT_EQ(m_system.m_nMeasError, c.code) << c.bits;
     }
+    // A code already reported stays while its bit is set, whatever followed it.
+    m_system.m_nMeasError = 12;
+    m_core.errorBits = 0x1008;
+    ASSERT_TRUE(Update(&CMeasSystem::UpdateRunState, 4, 105));
+    EXPECT_EQ(m_system.m_nMeasError, 12);
     // Only a change of the run state takes the bits over.
     m_system.m_nMeasError = 0;
     m_core.errorBits = 0x4;

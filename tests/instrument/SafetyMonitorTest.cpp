@@ -434,10 +434,15 @@ TEST_F(SafetyMonitorTest, CoolerOverTemperatureLatches) {
     m_monitor.CheckCooler();
     EXPECT_EQ(TakeLog(), L"");
     EXPECT_EQ(m_monitor.GetLockReason(nullptr), LOCK_COOLER_OTP);
+    // An acknowledge does not clear it while still too hot.
+    m_monitor.ResetAlerts();
+    EXPECT_TRUE(m_monitor.IsCoolerLatched());
     SetModuleTemperatures(20.0f, 60.0f);
     m_monitor.CheckCooler();
     EXPECT_FALSE(m_monitor.IsCoolerOverTemperature());
     EXPECT_TRUE(m_monitor.IsCoolerLatched());
+    m_monitor.ResetAlerts();
+    EXPECT_FALSE(m_monitor.IsCoolerLatched());
 }
 
 TEST_F(SafetyMonitorTest, AuxiliaryInputsAndValues) {

@@ -74,6 +74,11 @@ TEST(SafetyBoardTest, AlarmLatchAndAcknowledgeSequences) {
          0x00, 7},
         {"acknowledge", Acknowledge, 0x01, 7},
         {"reset sequence drops the acknowledge", ResetSequence, 0x00, 7},
+        {"acknowledge", Acknowledge, 0x01, 7},
+        {"watchdog trip drops it too", [](Rig& r) { r.hardware->SetWatchdogFault(true); }, 0x00, 7},
+        {"acknowledge refused while tripped", Acknowledge, 0x00, 7},
+        {"watchdog fed again", [](Rig& r) { r.hardware->SetWatchdogFault(false); }, 0x00, 7},
+        {"acknowledge", Acknowledge, 0x01, 7},
     };
     Rig rig;
     for (const Step& step : steps) {

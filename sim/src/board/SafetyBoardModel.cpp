@@ -79,8 +79,8 @@ void SafetyBoardModel::UpdateLines() {
 }
 
 bool SafetyBoardModel::OutputsDisabled() const {
-    return (m_lines & (kLineB | kEmergency | kSupplyFail)) != 0 || m_ovpLatched || m_watchdog ||
-           m_watchdogFault;
+    return (m_lines & (kLineB | kEmergency | kSupplyFail)) != 0 || m_ovpLatched ||
+           WatchdogTripped();
 }
 
 uint8_t SafetyBoardModel::AlarmRegister() const {
@@ -94,7 +94,7 @@ uint8_t SafetyBoardModel::AlarmRegister() const {
 
 uint8_t SafetyBoardModel::StatusRegister() const {
     uint8_t value = m_supplyFault ? 0x00 : 0x07;
-    if (m_watchdog || m_watchdogFault)
+    if (WatchdogTripped())
         value |= 0x40;
     if (m_tapLatch)
         value |= 0x80;
@@ -159,7 +159,7 @@ bool SafetyBoardModel::Write(int64_t n, uint8_t reg, uint8_t value) {
             if (value == kAcknowledge) {
                 if ((m_lines & kPassThrough) == 0)
                     m_ovpLatched = false;
-                if (m_lines == 0 && !m_ovpLatched)
+                if (m_lines == 0 && !m_ovpLatched && !WatchdogTripped())
                     m_acknowledged = true;
             } else if (value != kResetSequence[0]) {
                 m_trace.Add(n, fmt::format("safety reset 0x67 := 0x{:02X} out of sequence", value));
@@ -178,6 +178,10 @@ void SafetyBoardModel::NoteTransfer(int64_t ns) {
 void SafetyBoardModel::Sample(int64_t n, const CircuitOutputs& circuit,
                               const std::array<VoltageInputSelection, 2>& inputs) {
     m_watchdog = SampleClock::NsOfSample(n) - m_lastTransferNs > kWatchdogNs;
+    // A watchdog trip disables the outputs like an alarm input, so it takes a new acknowledge.
+    if (WatchdogTripped() && !m_watchdogWasTripped)
+        m_acknowledged = false;
+    m_watchdogWasTripped = WatchdogTripped();
     bool over = false;
     for (double v : circuit.busVolts)
         over = over || std::fabs(v) > kOverVoltage;

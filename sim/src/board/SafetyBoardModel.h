@@ -64,6 +64,8 @@ public:
     static uint32_t Pt100Raw(double ohms);
 
 private:
+    // Fed too late, or forced by the fault switch.
+    bool WatchdogTripped() const { return m_watchdog || m_watchdogFault; }
     enum Line : uint8_t {
         kAcknowledged = 0x01,
         kLineB = 0x02,
@@ -98,6 +100,7 @@ private:
     std::size_t m_resetStep = 0;
     int64_t m_lastTransferNs = 0;
     bool m_watchdog = false;
+    bool m_watchdogWasTripped = false;
     bool m_tapLatch = false;
     bool m_outputA = false;
     bool m_outputB = false;

@@ -5,8 +5,10 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "sim/Hardware.h"
+#include "sim/src/circuit/Terminal.h"
 #include "sim/src/scenario/ValueText.h"
 
 namespace sim {
@@ -65,8 +67,38 @@ constexpr std::array kFlagSwitches{
     FlagSwitch{"port_fail", &Hardware::SetPortFail},
 };
 
-// Switches of the panel whose text form is not read yet (the hardware has their typed calls).
-constexpr std::array<std::string_view, 2> kNotModelled{"fault.open", "fault.swap"};
+constexpr std::string_view kNoCables = "the hardware has no test cables";
+
+// A terminal by its name, "H0" to "X3", as its index.
+std::optional<std::size_t> TerminalIndex(std::string_view name) {
+    for (std::size_t t = 0; t < kTerminalNames.size(); ++t) {
+        if (name == kTerminalNames[t])
+            return t;
+    }
+    return std::nullopt;
+}
+
+// "T1:T2,T3:T4,...": pairs of terminal names; nothing when a part is not such a pair.
+std::optional<std::vector<std::pair<std::size_t, std::size_t>>> TerminalPairs(
+    std::string_view value) {
+    std::vector<std::pair<std::size_t, std::size_t>> pairs;
+    while (!value.empty()) {
+        const auto comma = value.find(',');
+        const std::string_view pair = value.substr(0, comma);
+        const auto colon = pair.find(':');
+        if (colon == std::string_view::npos)
+            return std::nullopt;
+        const auto a = TerminalIndex(pair.substr(0, colon));
+        const auto b = TerminalIndex(pair.substr(colon + 1));
+        if (!a || !b)
+            return std::nullopt;
+        pairs.emplace_back(*a, *b);
+        value = comma == std::string_view::npos ? std::string_view() : value.substr(comma + 1);
+        if (comma != std::string_view::npos && value.empty())
+            return std::nullopt;
+    }
+    return pairs;
+}
 
 std::optional<Action> ParseAction(std::string_view name, std::string_view value,
                                   std::string& expected) {
@@ -170,6 +202,41 @@ std::optional<Action> ParseAction(std::string_view name, std::string_view value,
             h.SetStuckRelay(r, free ? std::nullopt : std::optional<bool>(closed));
         });
     }
+    if (name == "fault.open") {
+        expected = "T:current, T:sense or T:off with terminal T H0 to X3";
+        const auto colon = value.find(':');
+        if (colon == std::string_view::npos)
+            return std::nullopt;
+        const auto terminal = TerminalIndex(value.substr(0, colon));
+        const std::string_view conductor = value.substr(colon + 1);
+        if (!terminal || (conductor != "current" && conductor != "sense" && conductor != "off"))
+            return std::nullopt;
+        if (conductor == "off") {
+            return Action([t = *terminal](Hardware& h) {
+                const bool current = h.SetOpenConductor(t, false, false);
+                const bool sense = h.SetOpenConductor(t, true, false);
+                return current && sense ? std::string() : std::string(kNoCables);
+            });
+        }
+        return Action([t = *terminal, sense = conductor == "sense"](Hardware& h) {
+            return h.SetOpenConductor(t, sense, true) ? std::string() : std::string(kNoCables);
+        });
+    }
+    if (name == "fault.swap") {
+        expected = "pairs T1:T2 of terminals H0 to X3, separated by commas, or off";
+        std::optional<std::vector<std::pair<std::size_t, std::size_t>>> pairs;
+        if (value == "off")
+            pairs.emplace();
+        else if (!value.empty())
+            pairs = TerminalPairs(value);
+        if (!pairs)
+            return std::nullopt;
+        return Action([p = std::move(*pairs)](Hardware& h) {
+            return h.SetSwappedCables(p)
+                       ? std::string()
+                       : std::string("a terminal is named twice, or ") + std::string(kNoCables);
+        });
+    }
     if (name == "fault.ac_offset") {
         expected = "volts from -50 to 50";
         if (auto volts = ParseNumber(value, -50.0, 50.0))
@@ -221,12 +288,6 @@ std::optional<SwitchRequest> ControlPanel::Parse(std::string_view name, std::str
     std::string expected;
     if (auto action = ParseAction(name, value, expected))
         return SwitchRequest{std::string(name) + "=" + std::string(value), std::move(*action)};
-    for (std::string_view known : kNotModelled) {
-        if (name == known) {
-            error = "switch '" + std::string(name) + "' is not modelled by the simulator yet";
-            return std::nullopt;
-        }
-    }
     if (expected.empty())
         error = "unknown switch '" + std::string(name) + "'";
     else
