@@ -99,17 +99,7 @@ void BM_TurnsRatio(benchmark::State& state) {
     double ratio = 0.0;
     Measure(state, &CMeasSystem::UpdateRunState, [&](MeasBench& bench) {
         CMeasSystem& system = bench.System();
-        RatioSeq& t = system.GetRatio().m_template;
-        t.fVoltage = 10.0f;
-        t.fCurrent = 0.1f;
-        t.fFrequency = 50.0f;
-        t.bGrounded = 1;
-        t.bAutoRecord = 1;
-        t.nKindHV = RATIO_KIND_YN;
-        t.nKindLV = RATIO_KIND_D;
-        t.nClock = 11;
-        if (!system.GetRatio().SelectConnections() || system.StartRatio1Ph() != 1 ||
-            !bench.RunThroughToStandby(300'000)) {
+        if (!bench.StartYNd11Ratio() || !bench.RunThroughToStandby(300'000)) {
             return false;
         }
         system.EvaluateTrResults();

@@ -150,17 +150,7 @@ protected:
                 return;
             case Run::Ratio: {
                 m_poll = &CMeasSystem::UpdateRunState;
-                RatioSeq& t = m_system.GetRatio().m_template;
-                t.fVoltage = 10.0f;
-                t.fCurrent = 0.1f;
-                t.fFrequency = 50.0f;
-                t.bGrounded = 1;
-                t.bAutoRecord = 1;
-                t.nKindHV = RATIO_KIND_YN;
-                t.nKindLV = RATIO_KIND_D;
-                t.nClock = 11;
-                ASSERT_TRUE(m_system.GetRatio().SelectConnections());
-                ASSERT_EQ(m_system.StartRatio1Ph(), 1);
+                ASSERT_TRUE(StartYNd11Ratio());
                 return;
             }
             case Run::Demag:

@@ -18,6 +18,7 @@
 #include "instrument/InstrCore.h"
 #include "instrument/InstrCoreLink.h"
 #include "instrument/MeasSystem.h"
+#include "instrument/RatioMeas.h"
 #include "platform/base/DataRoot.h"
 #include "platform/base/VirtualClock.h"
 #include "sim/Hardware.h"
@@ -70,6 +71,22 @@ public:
     bool RunThroughToStandby(int64_t limitMs) {
         return RunUntil([&] { return !InStandby(); }, 10'000) &&
                RunUntil([&] { return InStandby(); }, limitMs);
+    }
+
+    // A turns-ratio run of every phase of a YNd11 transformer at 10 V, 0.1 A, 50 Hz; true when
+    // it started.
+    bool StartYNd11Ratio() {
+        CRatioMeas& ratio = m_system.GetRatio();
+        RatioSeq& t = ratio.m_template;
+        t.fVoltage = 10.0f;
+        t.fCurrent = 0.1f;
+        t.fFrequency = 50.0f;
+        t.bGrounded = 1;
+        t.bAutoRecord = 1;
+        t.nKindHV = RATIO_KIND_YN;
+        t.nKindLV = RATIO_KIND_D;
+        t.nClock = 11;
+        return ratio.SelectConnections() && m_system.StartRatio1Ph() == 1;
     }
 
     [[nodiscard]] double SimSeconds() const {
