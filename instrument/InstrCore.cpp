@@ -415,6 +415,11 @@ void CInstrCore::DoBaseSteps() {
             break;
         case STEP_INTERLOCK:
             m_nStatus.store(STATUS_INTERLOCK);
+            // A start placed while the instrument is locked would energise the terminals on its
+            // own once the interlock closes, maybe minutes later: it is dropped.
+            if (const int dropped = m_nPendingStep.exchange(0); dropped != 0) {
+                Log(plat::Sprintf(L"Start Step %i Dropped: Interlock", dropped));
+            }
             if (m_safety.IsAlarmFree()) {
                 m_safety.ResetAlerts();
                 PushStep(STEP_DISCHARGE_WAIT, 0);

@@ -125,6 +125,26 @@ TEST_F(CoreOnSim, OffsetNullingRunsEveryTwoMinutesFromTheEndOfTheLast) {
     EXPECT_TRUE(m_core.GetAdc().IsNullingDone());
 }
 
+// The measurement layer refuses starts while it shows the lock, but it reads the status only
+// every 200 ms: a start placed in between must not wait for the interlock and then energise
+// the terminals on its own.
+TEST_F(CoreOnSim, AStartPlacedWhileLockedIsDroppedNotRunLater) {
+    ASSERT_TRUE(RunUntil([&] { return InStandby(); }, 10'000));
+    m_hw.SetInterlockOpen(true);
+    ASSERT_TRUE(
+        RunUntil([&] { return m_core.GetStatus() == CInstrCore::STATUS_INTERLOCK; }, 2'000));
+    ASSERT_TRUE(m_core.SetPendingStep(CInstrCore::STEP_START_RESISTANCE, 1));
+    RunMs(1'000);
+    m_hw.SetInterlockOpen(false);
+    bool energised = false;
+    RunMs(20'000, [&] {
+        energised =
+            energised || m_core.GetMainSupply().GetEnable1() || m_core.GetMainSupply().GetEnable2();
+    });
+    EXPECT_FALSE(energised);
+    EXPECT_TRUE(InStandby());
+}
+
 // The real hardware thread on the virtual clock, with another thread reading what the
 // measurement layer reads; clean under ThreadSanitizer.
 TEST(CoreThread, RunsTheGridUntilStoppedAndJoined) {
