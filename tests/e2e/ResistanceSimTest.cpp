@@ -88,6 +88,15 @@ double TapOhms(int p) {
     return 0.532 + (17 - p) * 0.0085;
 }
 
+// HV phase A at 10 A with the tap changer at position p.
+ResRow TapRow(const char* name, const char* scenario, int p) {
+    return {name,  scenario,
+            0,     Def(kYn, kD, 11, {1, 0, 0}, {0, 0, 0}, 10.0f, 10.0f),
+            0.0f,  {TapOhms(p), 0.0, 0.0},
+            0.002, 300'000,
+            0};
+}
+
 void PrintTo(const ResRow& row, std::ostream* out) {
     *out << row.name;
 }
@@ -166,42 +175,10 @@ const ResRow kRows[] = {
      0.002,
      120'000,
      0},
-    {"YNd11Tap1",
-     "preset=ynd11_oltc\noltc.position=1\n",
-     0,
-     Def(kYn, kD, 11, {1, 0, 0}, {0, 0, 0}, 10.0f, 10.0f),
-     0.0f,
-     {TapOhms(1), 0.0, 0.0},
-     0.002,
-     300'000,
-     0},
-    {"YNd11Tap5",
-     "preset=ynd11_oltc\noltc.position=5\n",
-     0,
-     Def(kYn, kD, 11, {1, 0, 0}, {0, 0, 0}, 10.0f, 10.0f),
-     0.0f,
-     {TapOhms(5), 0.0, 0.0},
-     0.002,
-     300'000,
-     0},
-    {"YNd11Tap13",
-     "preset=ynd11_oltc\noltc.position=13\n",
-     0,
-     Def(kYn, kD, 11, {1, 0, 0}, {0, 0, 0}, 10.0f, 10.0f),
-     0.0f,
-     {TapOhms(13), 0.0, 0.0},
-     0.002,
-     300'000,
-     0},
-    {"YNd11Tap17",
-     "preset=ynd11_oltc\noltc.position=17\n",
-     0,
-     Def(kYn, kD, 11, {1, 0, 0}, {0, 0, 0}, 10.0f, 10.0f),
-     0.0f,
-     {TapOhms(17), 0.0, 0.0},
-     0.002,
-     300'000,
-     0},
+    TapRow("YNd11Tap1", "preset=ynd11_oltc\noltc.position=1\n", 1),
+    TapRow("YNd11Tap5", "preset=ynd11_oltc\noltc.position=5\n", 5),
+    TapRow("YNd11Tap13", "preset=ynd11_oltc\noltc.position=13\n", 13),
+    TapRow("YNd11Tap17", "preset=ynd11_oltc\noltc.position=17\n", 17),
     // HV phase A with the delta phase paired with it under clock 11 (LV phase C): both at once
     // after the ratio check pulse. One delta phase in parallel with the other two in series.
     {"YNd11HvAndLvTogether",
