@@ -73,19 +73,24 @@ public:
                RunUntil([&] { return InStandby(); }, limitMs);
     }
 
-    // A turns-ratio run of every phase of a YNd11 transformer at 10 V, 0.1 A, 50 Hz; true when
-    // it started.
-    bool StartYNd11Ratio() {
-        CRatioMeas& ratio = m_system.GetRatio();
-        RatioSeq& t = ratio.m_template;
+    // The source of a ratio run: 10 V, at most 0.1 A, 50 Hz, grounded, recorded by the family.
+    void SetRatioSource() {
+        RatioSeq& t = m_system.GetRatio().m_template;
         t.fVoltage = 10.0f;
         t.fCurrent = 0.1f;
         t.fFrequency = 50.0f;
         t.bGrounded = 1;
         t.bAutoRecord = 1;
-        t.nKindHV = RATIO_KIND_YN;
-        t.nKindLV = RATIO_KIND_D;
-        t.nClock = 11;
+    }
+
+    // A turns-ratio run of every phase of a YNd11 transformer on that source; true when it
+    // started.
+    bool StartYNd11Ratio() {
+        SetRatioSource();
+        CRatioMeas& ratio = m_system.GetRatio();
+        ratio.m_template.nKindHV = RATIO_KIND_YN;
+        ratio.m_template.nKindLV = RATIO_KIND_D;
+        ratio.m_template.nClock = 11;
         return ratio.SelectConnections() && m_system.StartRatio1Ph() == 1;
     }
 

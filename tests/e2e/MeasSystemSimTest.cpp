@@ -3,66 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "foundation/NoValue.h"
-#include "instrument/InstrCore.h"
-#include "instrument/InstrCoreLink.h"
-#include "instrument/MeasSystem.h"
-#include "platform/base/DataRoot.h"
-#include "platform/base/VirtualClock.h"
-#include "sim/Hardware.h"
-#include "tests/platform/base/FilesTestSupport.h"
+#include "instrument/RatioMeas.h"
+#include "tests/e2e/MeasRig.h"
 
 namespace {
 
-using namespace std::chrono_literals;
-
-sim::HardwareConfig IdealBoard() {
-    sim::HardwareConfig config;
-    config.noise = sim::NoiseProfile::Ideal;
-    return config;
-}
-
-class MeasSystemOnSim : public ::testing::Test {
+class MeasSystemOnSim : public ::testing::Test, protected e2e::MeasRig {
 protected:
-    MeasSystemOnSim() { EXPECT_TRUE(m_root.Prepare()); }
+    MeasSystemOnSim() : e2e::MeasRig("preset=no_dut\nsim.noise=ideal\n") {}
 
-    // Polls the run state every 200 ms, as the applications' timers do, until `done` holds;
-    // false when the time limit passes first.
-    bool RunUntil(const std::function<bool()>& done, int64_t limitMs) {
-        for (int64_t t = 0; t < limitMs; t += 2) {
-            EXPECT_TRUE(m_clock.AdvanceBy(2ms));
-            m_core.RunPass(m_clock.Tick32());
-            if (t % 200 == 0) {
-                m_system.UpdateRunState();
-                if (done()) {
-                    return true;
-                }
-            }
-        }
-        return false;
-    }
-
-    bool RunState(int state, int64_t limitMs) {
-        return RunUntil([&] { return m_system.m_nRunState == state; }, limitMs);
-    }
-
-    plat::test::TempFolder m_folder;
-    plat::DataRoot m_root{m_folder.Path()};
-    plat::DataRootScope m_rootScope{m_root};
-    plat::VirtualClock m_clock;
-    plat::ClockScope m_clockScope{m_clock};
-    sim::Hardware m_hw{m_clock, IdealBoard()};
-    CInstrCore m_core{m_hw.Pif(), &m_hw.Ain(), &m_hw.CalibratorLink()};
-    // The test drives the passes itself: the core starts without its thread.
-    bool m_bStarted = m_core.Start(CInstrCore::Thread::None);
-    CInstrCoreLink m_link{m_core};
-    CMeasSystem m_system{m_link};
+    void PrepareRatio1Ph();
 };
 
 TEST_F(MeasSystemOnSim, StartsInStandbyAndRefusesWhileWaiting) {
@@ -77,9 +32,9 @@ TEST_F(MeasSystemOnSim, StartsInStandbyAndRefusesWhileWaiting) {
 }
 
 TEST_F(MeasSystemOnSim, TemperaturesOfInternalAndExternalProbes) {
-    m_hw.SetInternalProbe(0, 25.0);
-    m_hw.SetNodePlugged(1, true);
-    m_hw.SetNodeProbe(1, 2, 30.0);
+    m_hw->SetInternalProbe(0, 25.0);
+    m_hw->SetNodePlugged(1, true);
+    m_hw->SetNodeProbe(1, 2, 30.0);
     ASSERT_TRUE(RunUntil(
         [&] {
             m_system.CollectTemperatures();
@@ -92,21 +47,17 @@ TEST_F(MeasSystemOnSim, TemperaturesOfInternalAndExternalProbes) {
 
 // A single-phase ratio run of three sequence steps with one quadruple each, recorded by the
 // family itself.
-void PrepareRatio1Ph(CRatioMeas& ratio) {
-    RatioSeq& t = ratio.m_template;
-    t.fVoltage = 10.0f;
-    t.fCurrent = 0.1f;
-    t.fFrequency = 50.0f;
-    t.bGrounded = 1;
-    t.bAutoRecord = 1;
+void MeasSystemOnSim::PrepareRatio1Ph() {
+    SetRatioSource();
+    RatioSeq& t = m_system.GetRatio().m_template;
     t.fStepSize = 0.5f;
     t.nRampSteps = 5;
-    ASSERT_TRUE(ratio.SelectConnections());
+    ASSERT_TRUE(m_system.GetRatio().SelectConnections());
 }
 
 TEST_F(MeasSystemOnSim, RatioRunWalksEverySequenceStepAndEndsSwitchedOff) {
     ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
-    PrepareRatio1Ph(m_system.GetRatio());
+    PrepareRatio1Ph();
     ASSERT_EQ(m_system.StartRatio1Ph(), 1);
     std::vector<int> statuses;
     bool energised = false;
@@ -133,7 +84,7 @@ TEST_F(MeasSystemOnSim, RatioRunWalksEverySequenceStepAndEndsSwitchedOff) {
 
 TEST_F(MeasSystemOnSim, RatioStopWhileMeasuringLeavesTheHardwareReset) {
     ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
-    PrepareRatio1Ph(m_system.GetRatio());
+    PrepareRatio1Ph();
     m_system.GetRatio().m_template.bAutoRecord = 0;
     ASSERT_TRUE(m_system.GetRatio().SelectConnections());
     ASSERT_EQ(m_system.StartRatio1Ph(), 1);
