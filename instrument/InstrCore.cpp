@@ -567,6 +567,15 @@ void CInstrCore::AbsorbIntoOutputs() {
     supply.SendChannelTable();
 }
 
+void CInstrCore::SetGroupMasks(const std::array<uint8_t, 5>& masks) {
+    CSwitchBoard& board = m_source.GetSwitchBoard();
+    board.SetGroup2Mask(masks[0]);
+    board.SetGroup3LowMask(masks[1]);
+    board.SetGroup0Mask(masks[2]);
+    board.SetGroup3HighMask(masks[3]);
+    board.SetGroup1Mask(masks[4]);
+}
+
 void CInstrCore::ResetHardware() {
     m_adc.ScopeReset();
     m_adc.ClearPeaks();
@@ -587,11 +596,7 @@ void CInstrCore::ResetHardware() {
         Log(L"Safe State: Source Select Refused");
     }
     CSwitchBoard& board = m_source.GetSwitchBoard();
-    board.SetGroup2Mask(0);
-    board.SetGroup3LowMask(0);
-    board.SetGroup0Mask(0);
-    board.SetGroup3HighMask(0);
-    board.SetGroup1Mask(0);
+    SetGroupMasks({0, 0, 0, 0, 0});
     board.SetLineA(0);
     board.SetLineB(0);
     board.Write(1, 1, 1);

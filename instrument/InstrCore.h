@@ -324,6 +324,9 @@ private:
     void HoldMeasuring(bool stop, int unwindStep);
     // The first work of a measurement's set-up step: counters, latched alerts and OVP count,
     // error bits and the overdue-discharge flag start afresh.
+    // The five relay-group masks in the switch board's order: group 2, group 3 low, group 0,
+    // group 3 high, group 1.
+    void SetGroupMasks(const std::array<uint8_t, 5>& masks);
     void ResetRunState();
     void LogMux(bool withShort);
     [[nodiscard]] float LowCurrentBound(float reference) const;
@@ -401,9 +404,6 @@ private:
     void HwCheckFirstStep(const HwCheckStart& start);
     // The second step of checks 1 to 3: false while the engine is busy.
     bool HwCheckEngineReady();
-    // The five relay-group masks in the switch board's order: group 2, group 3 low, group 0,
-    // group 3 high, group 1.
-    void SetCheckMasks(const std::array<uint8_t, 5>& masks);
     void DoHwCheck1Steps();
     void DoHwCheck2Steps();
     void DoHwCheck3Steps();

@@ -16,7 +16,7 @@ constexpr float kRmsToPeak = 1.414214f;
 constexpr float kCheckMargin = 3.5f;
 // A test flag written afresh, or kept true only while it passes again.
 enum class Flag { Set, Kept };
-// Relay-group masks in the order CInstrCore::SetCheckMasks takes them.
+// Relay-group masks in the order CInstrCore::SetGroupMasks takes them.
 using Masks = std::array<uint8_t, 5>;
 constexpr Masks kAllOpen{0x00, 0x00, 0x00, 0x00, 0x00};
 constexpr Masks kAllClosed{0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
@@ -145,7 +145,7 @@ void CInstrCore::HwCheckFirstStep(const HwCheckStart& start) {
     CMainSupply& supply = m_source.GetMainSupply();
     supply.SetOutputs(1, start.m_fVolts, 1, start.m_fVolts, 1, start.m_fMargin, start.m_fMargin);
     supply.Apply(false, false);
-    SetCheckMasks(kAllOpen);
+    SetGroupMasks(kAllOpen);
     CSwitchBoard& board = m_source.GetSwitchBoard();
     board.SetLineA(start.m_nLineState);
     board.SetLineB(start.m_nLineState);
@@ -161,15 +161,6 @@ bool CInstrCore::HwCheckEngineReady() {
     }
     m_source.GetSwitchBoard().Write(1, 1, 1);
     return true;
-}
-
-void CInstrCore::SetCheckMasks(const Masks& masks) {
-    CSwitchBoard& board = m_source.GetSwitchBoard();
-    board.SetGroup2Mask(masks[0]);
-    board.SetGroup3LowMask(masks[1]);
-    board.SetGroup0Mask(masks[2]);
-    board.SetGroup3HighMask(masks[3]);
-    board.SetGroup1Mask(masks[4]);
 }
 
 void CInstrCore::DoHwCheck1Steps() {
@@ -194,7 +185,7 @@ void CInstrCore::DoHwCheck1Steps() {
         return (check.Status(relay) & CHwCheck::OPEN_PASSED) != 0;
     };
     const auto close = [&](const Masks& masks) {
-        SetCheckMasks(masks);
+        SetGroupMasks(masks);
         board.Write(1, 1, 1);
     };
     const auto setChannels = [&](float a0, float c0, float a1, float c1, float a2, float c2) {
@@ -448,7 +439,7 @@ void CInstrCore::DoHwCheck2Steps() {
             deliveredAt(Flag::Kept, kHighDelivered);
             // Output 1 onto H1 and X1 against H0 and X0; both inputs read it.
             supply.Apply(true, false);
-            SetCheckMasks({0x22, 0x00, 0x11, 0x00, 0x00});
+            SetGroupMasks({0x22, 0x00, 0x11, 0x00, 0x00});
             m_source.GetSwitchBoard().Write(0, 0, 1);
             m_adc.SetMux(true, 3, 2, true, 3, 2);
             supply.SetChannel(0, 40.0f, 5.0f, 0.2f);
@@ -480,7 +471,7 @@ void CInstrCore::DoHwCheck2Steps() {
         case 0x100402c:
             voltsAt(Flag::Kept, CHwCheck::GROUP2_RANGE, -0.05f, 0.5f);
             // The other terminals, in both orders.
-            SetCheckMasks({0x44, 0x00, 0x88, 0x00, 0x00});
+            SetGroupMasks({0x44, 0x00, 0x88, 0x00, 0x00});
             m_adc.SelectVoltageChannel(true, 0, true, 0);
             m_adc.SetMux(true, 0, 1, true, 0, 1);
             m_source.GetSwitchBoard().Write(0, 0, 1);
@@ -494,7 +485,7 @@ void CInstrCore::DoHwCheck2Steps() {
             voltsAt(Flag::Kept, CHwCheck::GROUP2_PATH, -10.0f, 0.1f);
             // Every relay closed, both lines on their whole shunt chain.
             chain(2.5f, 3.0f);
-            SetCheckMasks(kAllClosed);
+            SetGroupMasks(kAllClosed);
             CSwitchBoard& board = m_source.GetSwitchBoard();
             board.SetLineA(3);
             board.SetLineB(3);
@@ -611,7 +602,7 @@ void CInstrCore::DoHwCheck3Steps() {
             supply.SendChannelTable();
             break;
         case 0x1002047:
-            SetCheckMasks(kAllClosed);
+            SetGroupMasks(kAllClosed);
             m_source.GetSwitchBoard().Write(1, 1, 1);
             break;
         case 0x100204a:
@@ -662,7 +653,7 @@ void CInstrCore::DoHwCheck4Steps() {
             break;
         case kCheck4Bridge:
             if (m_nCycle == 0) {
-                SetCheckMasks({0x04, 0x08, 0x00, 0x08, 0x00});
+                SetGroupMasks({0x04, 0x08, 0x00, 0x08, 0x00});
                 m_source.GetSwitchBoard().Write(0, 1, 1);
                 m_adc.ConfigureRanges(8, 4, 0, 0, 0, 0, 0, 0, 0);
                 m_adc.ApplyStoredMux();

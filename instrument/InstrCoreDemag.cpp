@@ -110,12 +110,7 @@ void CInstrCore::SetDemagMasks(bool reversed) {
     const auto& m = m_source.m_abCurrentMux;
     const uint8_t forward = reversed ? m[2] : m[0];
     const uint8_t back = reversed ? m[0] : m[2];
-    CSwitchBoard& board = m_source.GetSwitchBoard();
-    board.SetGroup2Mask(forward);
-    board.SetGroup3LowMask(forward);
-    board.SetGroup0Mask(back);
-    board.SetGroup3HighMask(forward);
-    board.SetGroup1Mask(back);
+    SetGroupMasks({forward, forward, back, forward, back});
 }
 
 void CInstrCore::DemagReverseSetup() {
@@ -342,11 +337,8 @@ void CInstrCore::ZeroFluxSetup() {
     if (!s.Select(s.m_nSourceSelect, 0)) {
         Log(L"Zero Flux: Source Select Refused");
     }
-    board.SetGroup2Mask(s.m_abCurrentMux[0]);
-    board.SetGroup3LowMask(s.m_abCurrentMux[1]);
-    board.SetGroup0Mask(s.m_abCurrentMux[2]);
-    board.SetGroup3HighMask(s.m_abCurrentMux[3]);
-    board.SetGroup1Mask(s.m_abCurrentMux[4]);
+    SetGroupMasks({s.m_abCurrentMux[0], s.m_abCurrentMux[1], s.m_abCurrentMux[2],
+                   s.m_abCurrentMux[3], s.m_abCurrentMux[4]});
     m_adc.m_fFluxSign.store(1.0f);
     s.m_fGateVoltage = 0.0f;
     s.ClearFlags();

@@ -247,11 +247,7 @@ void CInstrCore::RatioEnergise() {
             group2 |= inj.nLvB | inj.nLvPad2;
         }
         const auto hvA = static_cast<uint8_t>(inj.nHvA | inj.nHvPad);
-        board.SetGroup2Mask(group2);
-        board.SetGroup3LowMask(hvA);
-        board.SetGroup0Mask(0);
-        board.SetGroup3HighMask(hvA);
-        board.SetGroup1Mask(0);
+        SetGroupMasks({group2, hvA, 0, hvA, 0});
         board.Write(0, 1, 1);
         m_adc.SelectVoltageChannel(true, m_source.m_nVoltageRange, true, 0);
         m_adc.ConfigureRanges(inj.nHvA, inj.nHvB, inj.nLvA, inj.nLvB, 0, 0, 0, 0, 0);
@@ -371,11 +367,8 @@ void CInstrCore::RatioPolarityEnergise() {
         m_source.m_fVoltageLimit = u;
         m_source.m_fOut2Voltage = u;
         const auto lvA = static_cast<uint8_t>(inj.nLvA | inj.nLvPad);
-        board.SetGroup2Mask(inj.nLvB | inj.nLvPad2 | inj.nHvB | inj.nHvThird);
-        board.SetGroup3LowMask(lvA);
-        board.SetGroup0Mask(0);
-        board.SetGroup3HighMask(lvA);
-        board.SetGroup1Mask(0);
+        const auto lvB = static_cast<uint8_t>(inj.nLvB | inj.nLvPad2 | inj.nHvB | inj.nHvThird);
+        SetGroupMasks({lvB, lvA, 0, lvA, 0});
         board.Write(0, 0, 1);
     } else if (m_nCycle == 3) {
         supply.SetOutputs(m_source.m_nOutputMode, m_source.m_fVoltageLimit, m_source.m_nOutput1Opt,

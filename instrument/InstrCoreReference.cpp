@@ -230,11 +230,7 @@ void CInstrCore::DoRefSteps2() {
             }
             board.SetLineA(k);
             board.SetLineB(k);
-            board.SetGroup2Mask(0);
-            board.SetGroup3LowMask(0);
-            board.SetGroup0Mask(0);
-            board.SetGroup3HighMask(0);
-            board.SetGroup1Mask(0);
+            SetGroupMasks({0, 0, 0, 0, 0});
             board.Write(1, 1, 1);
             PushStep(STEP_RESET, 0);
         } else if (code == kRef2RangeSetup) {
@@ -263,11 +259,7 @@ void CInstrCore::DoRefSteps2() {
                 PushCurrentStep();
                 return;
             }
-            board.SetGroup2Mask(r.m_nFirstMask);
-            board.SetGroup3LowMask(0);
-            board.SetGroup0Mask(r.m_nSecondMask);
-            board.SetGroup3HighMask(0);
-            board.SetGroup1Mask(0);
+            SetGroupMasks({r.m_nFirstMask, 0, r.m_nSecondMask, 0, 0});
             board.Write(1, 1, 1);
             break;
         case kRef2OnA:
@@ -280,11 +272,7 @@ void CInstrCore::DoRefSteps2() {
             Ref2PointWait(1);
             return;
         case kRef2MasksB:
-            board.SetGroup2Mask(0);
-            board.SetGroup3LowMask(r.m_nFirstMask);
-            board.SetGroup0Mask(0);
-            board.SetGroup3HighMask(r.m_nFirstMask);
-            board.SetGroup1Mask(r.m_nSecondMask);
+            SetGroupMasks({0, r.m_nFirstMask, 0, r.m_nFirstMask, r.m_nSecondMask});
             board.Write(1, 1, 1);
             break;
         case kRef2OnB:
@@ -489,19 +477,11 @@ void CInstrCore::Ref3Masks(bool voltage) {
     if (voltage) {
         // Buses 2 and 0 on H1 and H0, buses 3 and 1 on X1 and X0: each voltage channel sees
         // one supply channel on open terminals.
-        board.SetGroup2Mask(0x02);
-        board.SetGroup3LowMask(0);
-        board.SetGroup0Mask(0x01);
-        board.SetGroup3HighMask(0x20);
-        board.SetGroup1Mask(0x10);
+        SetGroupMasks({0x02, 0, 0x01, 0x20, 0x10});
     } else {
         // Every HV terminal joins buses 2 and 0, every LV terminal buses 3 and 1: each line's
         // shunt carries one channel's current through a short.
-        board.SetGroup2Mask(0x0F);
-        board.SetGroup3LowMask(0);
-        board.SetGroup0Mask(0x0F);
-        board.SetGroup3HighMask(0xF0);
-        board.SetGroup1Mask(0xF0);
+        SetGroupMasks({0x0F, 0, 0x0F, 0xF0, 0xF0});
     }
 }
 

@@ -307,11 +307,8 @@ void CInstrCore::ResistanceSetup() {
     board.SetLineA(s.m_nCurrentRange);
     board.SetLineB(s.m_nCurrentRange2);
     board.Write(1, 0, 0);
-    board.SetGroup2Mask(s.m_abCurrentMux[0]);
-    board.SetGroup3LowMask(s.m_abCurrentMux[1]);
-    board.SetGroup0Mask(s.m_abCurrentMux[2]);
-    board.SetGroup3HighMask(s.m_abCurrentMux[3]);
-    board.SetGroup1Mask(s.m_abCurrentMux[4]);
+    SetGroupMasks({s.m_abCurrentMux[0], s.m_abCurrentMux[1], s.m_abCurrentMux[2],
+                   s.m_abCurrentMux[3], s.m_abCurrentMux[4]});
     m_adc.m_fFluxSign.store(1.0f);
     s.ClearFlags();
     s.m_bVoltageGate = s.m_bLimitVoltage;
@@ -779,11 +776,7 @@ void CInstrCore::HvLvSetup() {
     if (!s.Select(s.m_nSourceSelect, 0)) {
         Log(L"Resistance HV-LV: Source Select Refused");
     }
-    board.SetGroup2Mask(s.m_abCurrentMux[0]);
-    board.SetGroup3LowMask(s.m_abCurrentMux[1]);
-    board.SetGroup0Mask(s.m_abCurrentMux[2]);
-    board.SetGroup3HighMask(0);
-    board.SetGroup1Mask(0);
+    SetGroupMasks({s.m_abCurrentMux[0], s.m_abCurrentMux[1], s.m_abCurrentMux[2], 0, 0});
     m_adc.m_fFluxSign.store(1.0f);
     s.ClearFlags();
     s.m_fStepA01 = s.m_fStepA2 = s.m_fStepB01 = s.m_fStepB2 = 0.2f;
