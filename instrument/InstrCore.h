@@ -327,7 +327,10 @@ private:
     // The five relay-group masks in the switch board's order: group 2, group 3 low, group 0,
     // group 3 high, group 1.
     void SetGroupMasks(const std::array<uint8_t, 5>& masks);
-    void ResetRunState();
+    // The acquisition a direct-current run starts from: the run state reset, the request's two
+    // current ranges, both voltage inputs on range 0 with the request's multiplexer; `command214`
+    // also nulls the current channels' offsets first.
+    void StartDcAcquisition(bool command214);
     void LogMux(bool withShort);
     [[nodiscard]] float LowCurrentBound(float reference) const;
     // The stability count of the charging steps over the given current-stable flag.

@@ -324,13 +324,8 @@ void CInstrCore::DoZeroFluxSteps() {
 void CInstrCore::ZeroFluxSetup() {
     CSourceCtrl& s = m_source;
     CSwitchBoard& board = s.GetSwitchBoard();
-    ResetRunState();
+    StartDcAcquisition(false);
     LogMux(false);
-    m_adc.Start(2);
-    m_adc.SelectCurrentChannel(true, s.m_nCurrentRange, true, s.m_nCurrentRange2);
-    m_adc.SelectVoltageChannel(true, 0, true, 0);
-    m_adc.ApplyStoredMux();
-    m_adc.SetFilterShifts(6, 6);
     s.m_fAppliedVoltage = s.m_fVoltageLimit;
     s.GetMainSupply().SetOutputs(1, s.m_fVoltageLimitP, s.m_nOutput1Opt, s.m_fOut2VoltageP,
                                  s.m_nOutput2Opt, 3.5f, 3.5f);

@@ -293,12 +293,7 @@ void CInstrCore::ResistanceSetup() {
     CSourceCtrl& s = m_source;
     CMainSupply& supply = s.GetMainSupply();
     CSwitchBoard& board = s.GetSwitchBoard();
-    ResetRunState();
-    m_adc.Start(2);
-    m_adc.SelectCurrentChannel(true, s.m_nCurrentRange, true, s.m_nCurrentRange2);
-    m_adc.SelectVoltageChannel(true, 0, true, 0);
-    m_adc.ApplyStoredMux();
-    m_adc.SetFilterShifts(6, 6);
+    StartDcAcquisition(false);
     LogMux(true);
     if (!s.Select(s.m_nSourceSelect, 0)) {
         Log(L"Resistance: Source Select Refused");
@@ -763,14 +758,8 @@ void CInstrCore::DoResistanceHvLvSteps() {
 void CInstrCore::HvLvSetup() {
     CSourceCtrl& s = m_source;
     CSwitchBoard& board = s.GetSwitchBoard();
-    ResetRunState();
+    StartDcAcquisition(true);
     LogMux(false);
-    m_adc.Start(2);
-    m_adc.SelectCurrentChannel(true, s.m_nCurrentRange, true, s.m_nCurrentRange2);
-    m_adc.RequestCommand214();
-    m_adc.SelectVoltageChannel(true, 0, true, 0);
-    m_adc.ApplyStoredMux();
-    m_adc.SetFilterShifts(6, 6);
     s.m_fAppliedVoltage = s.m_fVoltageLimit;
     s.GetMainSupply().SetOutputs(1, s.m_fVoltageLimit, s.m_nOutput1Opt, 0, 0, 3.5f, 3.5f);
     if (!s.Select(s.m_nSourceSelect, 0)) {
@@ -938,11 +927,19 @@ void CInstrCore::HoldMeasuring(bool stop, int unwindStep) {
     PushCurrentStep();
 }
 
-void CInstrCore::ResetRunState() {
+void CInstrCore::StartDcAcquisition(bool command214) {
     m_nCountA = 0;
     m_nCountC = 0;
     m_safety.ResetAlerts();
     m_safety.ResetOvpCount();
     m_nErrorBits.store(0);
     m_bDischargeOverdue.store(false);
+    m_adc.Start(2);
+    m_adc.SelectCurrentChannel(true, m_source.m_nCurrentRange, true, m_source.m_nCurrentRange2);
+    if (command214) {
+        m_adc.RequestCommand214();
+    }
+    m_adc.SelectVoltageChannel(true, 0, true, 0);
+    m_adc.ApplyStoredMux();
+    m_adc.SetFilterShifts(6, 6);
 }
