@@ -218,6 +218,16 @@ void CSourceCtrl::SetLimitVoltage(float limitU) {
     }
 }
 
+void CSourceCtrl::SetDcOutputs(float volts1, float max1, float volts2, float max2) {
+    m_fVoltageLimit = volts1;
+    m_fVoltageMax = max1;
+    m_fOut2Voltage = volts2;
+    m_fOut2VoltageMax = max2;
+    m_fAmplitude = 0.0f;
+    m_fFrequency = 0.0f;
+    m_bAutoSerial = false;
+}
+
 int CSourceCtrl::SetupDual16A50V(int mux0, int mux2, float i1, int mux3, int mux4, float i2,
                                  float u1, float u2) {
     if (!AllFinite({i1, i2, u1, u2})) {
@@ -233,16 +243,11 @@ int CSourceCtrl::SetupDual16A50V(int mux0, int mux2, float i1, int mux3, int mux
     m_fQuarterCurrentP = std::min(0.5f * i1c, 200.0f / (u1m + 2.0f));
     m_fHalfCurrentP = std::min(i2c, 400.0f / (u2m + 2.0f));
     m_fVoltageLimitP = std::min(u1m, 400.0f / i1c - 2.0f);
-    m_fVoltageLimit = u1m;
-    m_fVoltageMax = Clamp(u1, kMinVoltage, kMaxVoltageAbs);
+    SetDcOutputs(u1m, Clamp(u1, kMinVoltage, kMaxVoltageAbs), u2m,
+                 Clamp(u2, kMinVoltage, kMaxVoltageAbs));
     m_fOut2VoltageP = std::min(u2m, 400.0f / i2c - 2.0f);
-    m_fOut2Voltage = u2m;
-    m_fOut2VoltageMax = Clamp(u2, kMinVoltage, kMaxVoltageAbs);
-    m_fAmplitude = 0.0f;
-    m_fFrequency = 0.0f;
     m_nCurrentRange = i1c <= 1.5f ? 1 : 0;
     m_nCurrentRange2 = i2c <= 1.5f ? 1 : 0;
-    m_bAutoSerial = false;
     m_nOutput1Opt = i1c < 0.9f ? 1 : 0;
     m_nOutput2Opt = i2c < 0.9f ? 1 : 0;
     m_nOutputMode = 1;
@@ -299,17 +304,11 @@ int CSourceCtrl::SetupZeroFlux(int mux0, int phase, float i1, int mux3, int mux4
     m_fQuarterCurrentP = std::min(0.5f * i1c, 4.0f);
     m_fHalfCurrentP = std::min(i2c, 8.0f);
     m_fVoltageLimitP = std::min(kMaxVoltage, 400.0f / i1c - 2.0f);
-    m_fVoltageLimit = kMaxVoltage;
-    m_fVoltageMax = kMaxVoltageAbs;
+    SetDcOutputs(kMaxVoltage, kMaxVoltageAbs, kMaxVoltage, kMaxVoltageAbs);
     m_fOut2VoltageP = std::min(kMaxVoltage, 400.0f / i2c - 2.0f);
-    m_fOut2Voltage = kMaxVoltage;
-    m_fOut2VoltageMax = kMaxVoltageAbs;
     m_fRampTime = rampTime;
-    m_fAmplitude = 0.0f;
-    m_fFrequency = 0.0f;
     m_nCurrentRange = i1c <= 1.5f ? 1 : 0;
     m_nCurrentRange2 = i2c <= 1.5f ? 1 : 0;
-    m_bAutoSerial = false;
     m_nOutput1Opt = i1c < 0.9f ? 1 : 0;
     m_nOutput2Opt = i2c < 0.9f ? 1 : 0;
     m_nOutputMode = 1;
@@ -342,18 +341,12 @@ int CSourceCtrl::Setup32A50V(int mux0, int mux2, int shortMask, float i, float u
     m_fQuarterCurrentP = std::min(0.25f * ic, 200.0f / (um + 2.0f));
     m_fHalfCurrentP = std::min(half, 400.0f / (um + 2.0f));
     m_fVoltageLimitP = std::min(um, 400.0f / half - 2.0f);
-    m_fVoltageLimit = um;
-    m_fVoltageMax = ux;
+    SetDcOutputs(um, ux, um, ux);
     m_fOut2VoltageP = m_fVoltageLimitP;
-    m_fOut2Voltage = um;
-    m_fOut2VoltageMax = ux;
     SetLimitVoltage(limitU);
     m_bRequestFlag = true;
-    m_fAmplitude = 0.0f;
-    m_fFrequency = 0.0f;
     m_nCurrentRange = half <= 1.5f ? 1 : 0;
     m_nCurrentRange2 = m_nCurrentRange;
-    m_bAutoSerial = false;
     m_nOutput1Opt = half < 0.9f ? 1 : 0;
     m_nOutput2Opt = m_nOutput1Opt;
     m_fOut1Limit = 3.5f;
@@ -384,18 +377,12 @@ int CSourceCtrl::SetupModes15And16(int mux1, int mux4, int shortMask, int lps, f
     m_fQuarterCurrentP = 0.0f;
     m_fHalfCurrentP = std::min(ic, 400.0f / (um + 2.0f));
     m_fVoltageLimitP = std::min(um, 400.0f / ic - 2.0f);
-    m_fVoltageLimit = um;
-    m_fVoltageMax = ux;
+    SetDcOutputs(um, ux, um, ux);
     m_fOut2VoltageP = m_fVoltageLimitP;
-    m_fOut2Voltage = um;
-    m_fOut2VoltageMax = ux;
     SetLimitVoltage(limitU);
     m_bRequestFlag = true;
-    m_fAmplitude = 0.0f;
-    m_fFrequency = 0.0f;
     m_nCurrentRange = ic <= 1.0f ? 1 : 0;
     m_nCurrentRange2 = m_nCurrentRange;
-    m_bAutoSerial = false;
     m_nOutput1Opt = ic < 0.9f ? 1 : 0;
     m_nOutput2Opt = m_nOutput1Opt;
     m_fOut1Limit = 3.5f;
@@ -425,17 +412,11 @@ int CSourceCtrl::Setup16A100V(int mux0, int mux2, int shortMask, float i, float 
     m_fQuarterCurrentP = std::min(m_fQuarterCurrent, 200.0f / (um + 4.0f));
     m_fHalfCurrentP = std::min(0.5f * ic, 400.0f / (um + 4.0f));
     m_fVoltageLimitP = std::min(um, 400.0f / (0.5f * ic) - 4.0f);
-    m_fVoltageLimit = um;
-    m_fVoltageMax = ux;
+    SetDcOutputs(um, ux, um, ux);
     m_fOut2VoltageP = m_fVoltageLimitP;
-    m_fOut2Voltage = um;
-    m_fOut2VoltageMax = ux;
     SetLimitVoltage(limitU);
-    m_fAmplitude = 0.0f;
-    m_fFrequency = 0.0f;
     m_nCurrentRange = ic > 1.5f ? 0 : ic > 0.15f ? 1 : ic > 0.015f ? 2 : 3;
     m_nCurrentRange2 = 0;
-    m_bAutoSerial = false;
     m_nOutput1Opt = ic < 0.9f ? 1 : 0;
     m_nOutput2Opt = m_nOutput1Opt;
     m_fOut1Limit = 6.0f;

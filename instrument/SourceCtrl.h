@@ -150,6 +150,9 @@ private:
     void SetOutputStateFromSupply();
     // The voltage limit of the 32 A, 15/16 and 16 A/100 V setups.
     void SetLimitVoltage(float limitU);
+    // The direct-current setups' output voltages (set point and clamp of each output); no
+    // alternating amplitude, no automatic series connection.
+    void SetDcOutputs(float volts1, float max1, float volts2, float max2);
     void Log(const wchar_t* text);
 
     CAdcEngine* m_pEngine = nullptr;
