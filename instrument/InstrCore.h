@@ -385,8 +385,9 @@ private:
     // Cycle 4 of the energise steps: the three channels, the frequency and the engine's
     // averaging; `u1` and `u2` are the limits of outputs 1 and 2.
     void RatioStartSource(float u1, float u2);
-    // The offset of `record` at cycle 6; false (error raised, run unwound) beyond the bound.
-    bool RatioOffsetOk(int record, float& offset);
+    // Cycle 6: output 1 at `limit` plus the offset `record` reads, within a window for the
+    // ramp; false (error raised, run unwound) when the offset is beyond the bound.
+    bool RatioCompensateOffset(int record, float limit);
 
     // The hardware checks and reference calibrations. Each call first tests the permission and
     // the stop request: false when the run ended there (supply off, to the interlock or the

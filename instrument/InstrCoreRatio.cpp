@@ -221,14 +221,18 @@ void CInstrCore::RatioStartSource(float u1, float u2) {
     m_adc.SetEvaluationMode(true, 1.25f, 1.25f);
 }
 
-bool CInstrCore::RatioOffsetOk(int record, float& offset) {
-    offset = m_adc.GetRecord(record).m_f10ms.load();
+bool CInstrCore::RatioCompensateOffset(int record, float limit) {
+    const float offset = m_adc.GetRecord(record).m_f10ms.load();
     if (offset < -kMaxOffsetVolts || offset > kMaxOffsetVolts) {
         Log(plat::Sprintf(L"Ratio: Supply Offset %.3f V", static_cast<double>(offset)));
         m_nErrorBits.store(ERR_AC_OFFSET);
         RatioUnwind();
         return false;
     }
+    m_source.m_fMaxA01 = limit + kMaxOffsetVolts;
+    m_source.m_fMinA01 = limit - kMaxOffsetVolts;
+    m_source.m_bRamp = true;
+    m_source.GetMainSupply().SetChannel(0, limit + offset, 5.0f, m_source.m_fQuarterCurrent);
     return true;
 }
 
@@ -260,15 +264,9 @@ void CInstrCore::RatioEnergise() {
     } else if (m_nCycle == 4) {
         RatioStartSource(m_source.m_fVoltageLimitP, m_source.m_fOut2VoltageP);
     } else if (m_nCycle == 6) {
-        float offset = 0.0f;
-        if (!RatioOffsetOk(0, offset)) {
+        if (!RatioCompensateOffset(0, m_source.m_fVoltageLimitP)) {
             return;
         }
-        const float limit = m_source.m_fVoltageLimitP;
-        m_source.m_fMaxA01 = limit + kMaxOffsetVolts;
-        m_source.m_fMinA01 = limit - kMaxOffsetVolts;
-        m_source.m_bRamp = true;
-        supply.SetChannel(0, limit + offset, 5.0f, m_source.m_fQuarterCurrent);
         supply.SendChannelTable();
         m_source.m_fMaxB01 = m_source.m_fAmplitude;
         m_source.m_fMinB01 = 0.1f;
@@ -377,15 +375,9 @@ void CInstrCore::RatioPolarityEnergise() {
     } else if (m_nCycle == 4) {
         RatioStartSource(m_source.m_fVoltageLimit, m_source.m_fOut2Voltage);
     } else if (m_nCycle == 6) {
-        float offset = 0.0f;
-        if (!RatioOffsetOk(1, offset)) {
+        if (!RatioCompensateOffset(1, m_source.m_fVoltageLimit)) {
             return;
         }
-        const float limit = m_source.m_fVoltageLimit;
-        m_source.m_fMaxA01 = limit + kMaxOffsetVolts;
-        m_source.m_fMinA01 = limit - kMaxOffsetVolts;
-        m_source.m_bRamp = true;
-        supply.SetChannel(0, offset + limit, 5.0f, m_source.m_fQuarterCurrent);
         supply.SetFrequency(m_source.m_fFrequency, m_source.m_fPolarityAmplitude, 0);
         supply.SendChannelTable();
     } else if (m_nCycle == 7) {
