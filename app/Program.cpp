@@ -32,7 +32,7 @@
 #include "sim/Hardware.h"
 #include "sim/Scenario.h"
 #include "sim/SimPanelSocket.h"
-#include "testdata/DataGlobals.h"
+#include "testrecord/DataGlobals.h"
 
 namespace app {
 namespace {

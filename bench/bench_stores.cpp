@@ -5,17 +5,17 @@
 
 #include "foundation/MyBinFile.h"
 #include "fuzz/FuzzRoot.h"
-#include "testdata/DutData.h"
-#include "testdata/MeasDataDem.h"
-#include "testdata/MeasDataHR.h"
-#include "testdata/MeasDataMB.h"
-#include "testdata/MeasDataRes.h"
-#include "testdata/MeasDataRis.h"
-#include "testdata/MeasDataSCI.h"
-#include "testdata/MeasDataTC.h"
-#include "testdata/MeasDataTR.h"
-#include "testdata/MeasDataVGD.h"
-#include "testdata/SetupData.h"
+#include "testrecord/DutData.h"
+#include "testrecord/MeasDataDem.h"
+#include "testrecord/MeasDataHR.h"
+#include "testrecord/MeasDataMB.h"
+#include "testrecord/MeasDataRes.h"
+#include "testrecord/MeasDataRis.h"
+#include "testrecord/MeasDataSCI.h"
+#include "testrecord/MeasDataTC.h"
+#include "testrecord/MeasDataTR.h"
+#include "testrecord/MeasDataVGD.h"
+#include "testrecord/SetupData.h"
 
 // Writing and reading back one full result store's block of a test file, store by store. The
 // write includes the close, which syncs the card.

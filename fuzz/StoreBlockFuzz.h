@@ -5,9 +5,9 @@
 
 #include "foundation/MyBinFile.h"
 #include "fuzz/FuzzRoot.h"
-#include "testdata/DutData.h"
-#include "testdata/SetupData.h"
-#include "testdata/StoreIo.h"
+#include "testrecord/DutData.h"
+#include "testrecord/SetupData.h"
+#include "testrecord/StoreIo.h"
 
 // One input for a store's block reader: a refused block must leave the store as it was, an
 // accepted one must hold no more records than the store's capacity and write a block that

@@ -4,7 +4,7 @@
 
 #include "fuzz/FuzzRoot.h"
 #include "fuzz/StoreReadersFuzz.h"
-#include "testdata/MeasDataDem.h"
+#include "testrecord/MeasDataDem.h"
 
 // Input: the demagnetisation store's block as a test file holds it, or an older XML test.
 

@@ -6,7 +6,7 @@
 
 #include "foundation/MyBinFile.h"
 #include "fuzz/FuzzRoot.h"
-#include "testdata/DutData.h"
+#include "testrecord/DutData.h"
 
 // Input: a device-under-test record as a test file holds it. A refused record must leave the
 // definition as it was; an accepted one must write a record that reads back unchanged.

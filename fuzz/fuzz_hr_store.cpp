@@ -4,8 +4,8 @@
 
 #include "fuzz/FuzzRoot.h"
 #include "fuzz/StoreReadersFuzz.h"
-#include "testdata/DataGlobals.h"
-#include "testdata/MeasDataHR.h"
+#include "testrecord/DataGlobals.h"
+#include "testrecord/MeasDataHR.h"
 
 // Input: the heat-run store's block as a test file holds it, or an older XML test.
 

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "fuzz/StoreBlockFuzz.h"
-#include "testdata/MeasDataMB.h"
+#include "testrecord/MeasDataMB.h"
 
 // Input: the magnetic-balance store's block as a test file holds it.
 

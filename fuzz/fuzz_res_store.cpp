@@ -4,7 +4,7 @@
 
 #include "fuzz/FuzzRoot.h"
 #include "fuzz/StoreReadersFuzz.h"
-#include "testdata/MeasDataRes.h"
+#include "testrecord/MeasDataRes.h"
 
 // Input: the winding resistance store's block as a test file holds it, or an older XML test.
 

@@ -4,8 +4,8 @@
 
 #include "fuzz/FuzzRoot.h"
 #include "fuzz/StoreReadersFuzz.h"
-#include "testdata/DataGlobals.h"
-#include "testdata/MeasDataRis.h"
+#include "testrecord/DataGlobals.h"
+#include "testrecord/MeasDataRis.h"
 
 // Input: the temperature-rise store's block as a test file holds it, or an older XML test.
 

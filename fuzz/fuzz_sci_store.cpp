@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "fuzz/StoreBlockFuzz.h"
-#include "testdata/MeasDataSCI.h"
+#include "testrecord/MeasDataSCI.h"
 
 // Input: the short-circuit impedance store's block as a test file holds it.
 

@@ -6,9 +6,9 @@
 #include "foundation/MyBinFile.h"
 #include "foundation/XmlRead.h"
 #include "fuzz/FuzzRoot.h"
-#include "testdata/DataGlobals.h"
-#include "testdata/SetupData.h"
-#include "testdata/UserSettings.h"
+#include "testrecord/DataGlobals.h"
+#include "testrecord/SetupData.h"
+#include "testrecord/UserSettings.h"
 
 // Input: a settings block of a test file, or an older XML configuration or test. The block must
 // either load or leave the record exactly as it was; what loads must write and load again to the

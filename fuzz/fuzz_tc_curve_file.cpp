@@ -3,7 +3,7 @@
 
 #include "foundation/MyBinFile.h"
 #include "fuzz/FuzzRoot.h"
-#include "testdata/MeasDataTC.h"
+#include "testrecord/MeasDataTC.h"
 
 // Input: a tap-changer curve file. It reads only when it is a file of version 1 that holds all
 // three curves, and a failed read leaves the curves as they were.

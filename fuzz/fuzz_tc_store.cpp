@@ -5,9 +5,9 @@
 
 #include "foundation/MyBinFile.h"
 #include "fuzz/FuzzRoot.h"
-#include "testdata/DutData.h"
-#include "testdata/MeasDataTC.h"
-#include "testdata/SetupData.h"
+#include "testrecord/DutData.h"
+#include "testrecord/MeasDataTC.h"
+#include "testrecord/SetupData.h"
 
 // Input: a tap-changer block of a test file. It either loads or leaves the store exactly as it
 // was; what loads must write and load again to the same bytes, and every text of every record

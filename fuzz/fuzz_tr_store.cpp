@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "fuzz/StoreBlockFuzz.h"
-#include "testdata/MeasDataTR.h"
+#include "testrecord/MeasDataTR.h"
 
 // Input: the turns-ratio store's block as a test file holds it.
 

@@ -8,9 +8,9 @@
 #include "foundation/MyBinFile.h"
 #include "foundation/XmlRead.h"
 #include "fuzz/FuzzRoot.h"
-#include "testdata/DutData.h"
-#include "testdata/MeasDataVGD.h"
-#include "testdata/SetupData.h"
+#include "testrecord/DutData.h"
+#include "testrecord/MeasDataVGD.h"
+#include "testrecord/SetupData.h"
 
 // Input: a vector-group block of a test file, or an older XML test. The block either loads or
 // leaves the store exactly as it was; what loads must write and load again to the same bytes,

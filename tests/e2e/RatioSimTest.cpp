@@ -10,12 +10,12 @@
 #include <string_view>
 
 #include "instrument/RatioMeas.h"
-#include "testdata/DutData.h"
-#include "testdata/MeasDataMB.h"
-#include "testdata/MeasDataSCI.h"
-#include "testdata/MeasDataVGD.h"
-#include "testdata/RatioLiveValues.h"
-#include "testdata/SetupData.h"
+#include "testrecord/DutData.h"
+#include "testrecord/MeasDataMB.h"
+#include "testrecord/MeasDataSCI.h"
+#include "testrecord/MeasDataVGD.h"
+#include "testrecord/RatioLiveValues.h"
+#include "testrecord/SetupData.h"
 #include "tests/e2e/MeasRig.h"
 
 namespace {

@@ -1,0 +1,537 @@
+#include "testrecord/MeasDataHR.h"
+
+#include <algorithm>
+#include <set>
+#include <utility>
+
+#include <fmt/format.h>
+#include <fmt/xchar.h>
+
+#include "foundation/DateTimeText.h"
+#include "foundation/LangText.h"
+#include "foundation/MyBinFile.h"
+#include "foundation/NumberText.h"
+#include "foundation/SerialPrinter.h"
+#include "foundation/TextUtil.h"
+#include "instrument/DutNames.h"
+#include "instrument/MeasStatus.h"
+#include "instrument/MeasSystem.h"
+#include "instrument/TapNames.h"
+#include "testrecord/SetupData.h"
+
+namespace {
+
+constexpr uint32_t kThreeDigits = 3;
+constexpr uint32_t kFiveDigits = 5;
+constexpr int kAutoPrefix = 0;
+constexpr int kNoPrefix = 4;
+constexpr uint16_t kUnitSec = 3107;
+constexpr uint16_t kUnitAmpere = 3108;
+constexpr uint16_t kUnitOhm = 3139;
+constexpr int kLeadingFields = 17;
+constexpr int kPrintLimit = 9;
+// Averaging flags 0..5 of the settings select Oil, Rad. Top, Rad. Bot., Winding, Core, Oil Top.
+constexpr std::array<int, 6> kAveragedMeans{1, 2, 3, 4, 5, MEAN_OIL_TOP};
+
+std::wstring RawOrNoValue(float v, uint32_t format) {
+    return IsDefinedFloat(v) ? FormatSignificant(v, format) : L"--.-";
+}
+
+}  // namespace
+
+void CHRSample::Clear() {
+    nElapsed = -1;
+    nNumber = 0;
+    fCurrent = 0.0f;
+    fAverageTemp = NO_VALUE_FLOAT;
+    afReading.fill(NO_VALUE_FLOAT);
+    fResistance = -1.0f;
+    afMean.fill(NO_VALUE_FLOAT);
+}
+
+void CHRSeries::Clear() {
+    nTime = 0;
+    nWinding = -1;
+    nTap = -1;
+    nPhase = -1;
+    strName.clear();
+    nInterval = 0;
+    for (CHRSample& sample : aSamples) {
+        sample.Clear();
+    }
+}
+
+CMeasDataHR::CMeasDataHR(CMeasStatus* pLiveStatus)
+    : m_pLiveStatus(pLiveStatus), m_frame(HR_APP_ID, pLiveStatus) {
+    m_afLive.fill(NO_VALUE_FLOAT);
+    m_afMean.fill(NO_VALUE_FLOAT);
+    m_snapshot.afReading.fill(NO_VALUE_FLOAT);
+    Reset();
+}
+
+int CMeasDataHR::GetSampleCount(int i) const {
+    if (!m_frame.IsSlot(i)) {
+        return 0;
+    }
+    const auto& samples = GetRecord(i).aSamples;
+    const auto unused =
+        std::ranges::find_if(samples, [](const CHRSample& s) { return s.nElapsed < 0; });
+    return static_cast<int>(unused - samples.begin());
+}
+
+int CMeasDataHR::FindRecord(int winding, int tap, int phase) const {
+    return m_frame.FindFirst([&](const CHRSeries& s) {
+        return s.nWinding == winding && s.nTap == tap && s.nPhase == phase;
+    });
+}
+
+int CMeasDataHR::FindRecordByWindingPhase(int winding, int phase) const {
+    return m_frame.FindFirst(
+        [&](const CHRSeries& s) { return s.nWinding == winding && s.nPhase == phase; });
+}
+
+int CMeasDataHR::FindRecordByName(std::wstring_view name) const {
+    return m_frame.FindFirst([&](const CHRSeries& s) { return s.strName == name; });
+}
+
+void CMeasDataHR::TakeLiveValues(CMeasSystem& system, int winding0, int winding1) {
+    system.CopyLiveValues();
+    const std::array<int, HR_FIRST_SET_CHANNELS> windings{winding0, winding1};
+    for (int k = 0; k < HR_FIRST_SET_CHANNELS; ++k) {
+        if (windings[k] >= 0 && windings[k] <= 2) {
+            m_afLive[k] = system.m_afLiveR[k];
+        }
+        m_afLive[2 + k] = system.m_afLiveI[k];
+    }
+}
+
+void CMeasDataHR::TakeLiveSourceValues(CMeasSystem& system, int n) {
+    system.CopyLiveValues();
+    const int count = std::clamp(n, 0, HR_SECOND_SET_CHANNELS);
+    for (int k = 0; k < count; ++k) {
+        m_afLive[4 + k] = system.m_afLiveR[k];
+    }
+    m_afLive[7] = system.m_afLiveI[0];
+}
+
+void CMeasDataHR::ClearLiveValues() {
+    for (const int word : {0, 1, 4, 5, 6}) {
+        m_afLive[word] = NO_VALUE_FLOAT;
+    }
+    m_fAverageTemp = NO_VALUE_FLOAT;
+    m_afMean.fill(NO_VALUE_FLOAT);
+}
+
+void CMeasDataHR::ClearSecondSetValues() {
+    for (const int word : {4, 5, 6}) {
+        m_afLive[word] = NO_VALUE_FLOAT;
+    }
+}
+
+void CMeasDataHR::ComputeMeanTemperatures(const CSetupData& settings,
+                                          const ProbeValues& temperatures, ProbeValues* pReadings) {
+    ProbeValues readings{};
+    m_afMean = ComputePositionMeans(settings, temperatures, readings);
+    for (int k = 0; k < PROBE_VALUES; ++k) {
+        m_abReadingValid[k] = IsDefinedFloat(readings[k]) ? 1 : 0;
+    }
+    if (pReadings != nullptr) {
+        *pReadings = readings;
+    }
+    double sum = 0.0;
+    int count = 0;
+    for (size_t f = 0; f < kAveragedMeans.size(); ++f) {
+        const float mean = m_afMean[kAveragedMeans[f]];
+        if (settings.GetAvgTemp(static_cast<int>(f)) != 0 && IsDefinedFloat(mean)) {
+            sum += mean;
+            ++count;
+        }
+    }
+    m_fAverageTemp = count > 0 ? static_cast<float>(sum / count) : NO_VALUE_FLOAT;
+}
+
+int CMeasDataHR::StartSeries(int winding, int tap, int phase, std::wstring name, uint16_t interval,
+                             const CSetupData& settings) {
+    const std::optional<int> free = m_frame.SlotForNew();
+    if (!free) {
+        return -1;
+    }
+    CHRSeries& series = GetRecord(*free);
+    series.Clear();
+    series.nTime = m_nPendingTime;
+    series.nWinding = winding;
+    series.nTap = tap;
+    series.nPhase = phase;
+    series.strName = std::move(name);
+    series.nInterval = interval;
+    CopySettingsSensors(settings, series.aSensors);
+    return *free;
+}
+
+bool CMeasDataHR::AddRecord(int k, int winding, int tap, int phase, uint16_t interval,
+                            const CSetupData& settings) {
+    int slot = FindRecord(winding, tap, phase);
+    if (slot >= 0) {
+        GetRecord(slot).nInterval = interval;
+    } else {
+        std::wstring name;
+        if (m_pLiveStatus != nullptr) {
+            BuildWindingTapText(*m_pLiveStatus, name, winding, tap, phase, settings.GetYnZnMeas());
+        }
+        slot = StartSeries(winding, tap, phase, std::move(name), interval, settings);
+    }
+    m_anChannelSeries.at(k) = slot;
+    return slot >= 0;
+}
+
+bool CMeasDataHR::AddRecordByName(int k, std::wstring_view name, const CSetupData& settings) {
+    int slot = FindRecordByName(name);
+    if (slot < 0) {
+        slot = StartSeries(-1, -1, k, std::wstring(name), settings.GetHeatRunInterval(), settings);
+    }
+    m_anChannelSeries2.at(k) = slot;
+    return slot >= 0;
+}
+
+CHRSample* CMeasDataHR::NextSample(int series, float resistance) {
+    if (!m_frame.IsSlot(series) || !IsDefinedFloat(resistance)) {
+        return nullptr;
+    }
+    const int n = GetSampleCount(series);
+    if (n >= HR_SAMPLES) {
+        return nullptr;
+    }
+    CHRSample& sample = GetRecord(series).aSamples[n];
+    sample.nElapsed = static_cast<int32_t>(std::min<uint32_t>(m_nElapsed, INT32_MAX));
+    sample.nNumber = m_nSamplesTaken;
+    sample.fResistance = resistance;
+    return &sample;
+}
+
+bool CMeasDataHR::AddSample(int k, const CSetupData& settings, const ProbeValues& temperatures) {
+    CHRSample* sample = NextSample(GetChannelSeries(k), m_afLive.at(k));
+    if (sample == nullptr) {
+        return false;
+    }
+    sample->fCurrent = m_afLive[2 + k];
+    ComputeMeanTemperatures(settings, temperatures, &sample->afReading);
+    sample->afMean = m_afMean;
+    sample->fAverageTemp = m_fAverageTemp;
+    m_frame.SetDataPresent(true);
+    return true;
+}
+
+bool CMeasDataHR::AddSample2(int k, const CSetupData& settings, const ProbeValues& temperatures) {
+    CHRSample* sample = NextSample(GetChannelSeries2(k), m_afLive.at(4 + k));
+    if (sample == nullptr) {
+        return false;
+    }
+    // Channels 1 and 2 belong to the same recording step as channel 0 and carry its values.
+    if (k == 0) {
+        m_snapshot.fSourceCurrent = m_afLive[7];
+        ComputeMeanTemperatures(settings, temperatures, &m_snapshot.afReading);
+    }
+    sample->fCurrent = m_snapshot.fSourceCurrent;
+    sample->afReading = m_snapshot.afReading;
+    sample->afMean = m_afMean;
+    sample->fAverageTemp = m_fAverageTemp;
+    return true;
+}
+
+void CMeasDataHR::ClearSample(int i, int j) {
+    GetSample(i, j).Clear();
+}
+
+bool CMeasDataHR::Store(CMyBinFile& file) const {
+    return StoreBlock(file, [this](CMyBinFile& f) { return StoreBody(f); });
+}
+
+bool CMeasDataHR::StoreBody(CMyBinFile& file) const {
+    return RunGuarded([&] {
+        m_frame.WriteRecords(file, [](CMyBinFile& f, const CHRSeries& series) {
+            WriteTime(f, series.nTime);
+            WriteInt(f, series.nWinding);
+            WriteInt(f, series.nTap);
+            WriteInt(f, series.nPhase);
+            f.WriteString(series.strName);
+            f.WriteWord(series.nInterval);
+            StoreSensorTable(f, series.aSensors);
+            const auto unused = std::ranges::find_if(
+                series.aSamples, [](const CHRSample& s) { return s.nElapsed < 0; });
+            const int n = static_cast<int>(unused - series.aSamples.begin());
+            WriteInt(f, n);
+            for (int j = 0; j < n; ++j) {
+                const CHRSample& sample = series.aSamples[j];
+                WriteInt(f, sample.nElapsed);
+                WriteInt(f, sample.nNumber);
+                WriteFloat(f, sample.fCurrent);
+                WriteFloat(f, sample.fAverageTemp);
+                WriteFloat(f, sample.fResistance);
+                for (const float v : sample.afMean) {
+                    WriteFloat(f, v);
+                }
+                WriteProbes(f, sample.afReading);
+            }
+        });
+    });
+}
+
+bool CMeasDataHR::Load(CMyBinFile& file) {
+    return LoadBlock(file, [this](CMyBinFile& f) { return LoadBody(f); });
+}
+
+bool CMeasDataHR::LoadBody(CMyBinFile& file) {
+    std::vector<CHRSeries> loaded;
+    const bool ok = RunGuarded([&] {
+        loaded = m_frame.ReadRecords(file, [](CMyBinFile& f, CHRSeries& series) {
+            series.nTime = ReadTime(f);
+            series.nWinding = ReadInt(f);
+            series.nTap = ReadInt(f);
+            series.nPhase = ReadInt(f);
+            f.ReadString(series.strName);
+            series.nInterval = f.ReadWord();
+            LoadSensorTable(f, series.aSensors);
+            const int n = ReadCount(f, HR_SAMPLES);
+            for (int j = 0; j < n; ++j) {
+                CHRSample& sample = series.aSamples[j];
+                sample.nElapsed = ReadInt(f);
+                sample.nNumber = ReadInt(f);
+                sample.fCurrent = ReadFloat(f);
+                sample.fAverageTemp = ReadFloat(f);
+                sample.fResistance = ReadFloat(f);
+                for (float& v : sample.afMean) {
+                    v = ReadFloat(f);
+                }
+                ReadProbes(f, sample.afReading);
+            }
+        });
+    });
+    if (ok) {
+        m_frame.TakeRecords(std::move(loaded));
+    }
+    return ok;
+}
+
+void CMeasDataHR::ReadXml(XmlNode measurement) {
+    Reset();
+    bool anyKeyed = false;
+    ReadXmlRecords(measurement, L"HeatRun", HR_SERIES, [&](XmlNode node, int slot) {
+        CHRSeries& series = GetRecord(slot);
+        XmlGetAttrDateTime(node, L"Time", series.nTime, XmlKeep::No);
+        XmlGetAttrInt(node, L"Winding", series.nWinding, XmlKeep::No);
+        XmlGetAttrInt(node, L"Tap", series.nTap, XmlKeep::No);
+        XmlGetAttrInt(node, L"Phase", series.nPhase, XmlKeep::No);
+        XmlGetAttr(node, L"Description", series.strName, XmlKeep::No);
+        XmlGetAttrWord(node, L"Interval", series.nInterval, XmlKeep::No);
+        ReadSensorTableXml(node, series.aSensors);
+        for (CHRSample& sample : series.aSamples) {
+            sample.Clear();
+        }
+        XmlNode measured;
+        XmlGetOrCreateChild(node, L"Measured", measured);
+        const bool fullLayout = XmlHasAttribute(measured, L"A12");
+        int j = 0;
+        for (const XmlNode& item : measured.GetChildren()) {
+            if (j >= HR_SAMPLES) {
+                break;
+            }
+            CHRSample& sample = series.aSamples[j++];
+            sample.nElapsed = XmlFieldInt(item, 0);
+            sample.nNumber = XmlFieldInt(item, 1);
+            sample.fCurrent = XmlFieldFloat(item, 2);
+            sample.fAverageTemp = XmlFieldFloat(item, 3);
+            sample.fResistance = XmlFieldFloat(item, 4);
+            if (fullLayout) {
+                for (int m = 0; m < POSITION_MEANS; ++m) {
+                    sample.afMean[m] = XmlFieldFloat(item, 5 + m);
+                }
+            } else {
+                // The older layout had no winding and core positions.
+                constexpr std::array<int, 5> kOldMeans{0, 1, 2, 3, MEAN_OTHERS};
+                for (int m = 0; m < 5; ++m) {
+                    sample.afMean[kOldMeans[m]] = XmlFieldFloat(item, 5 + m);
+                }
+                sample.afMean[MEAN_OIL_TOP] = XmlFieldFloat(item, 11);
+            }
+            CProbeTable::ReadXml(item, sample.afReading);
+        }
+        anyKeyed = anyKeyed || series.nWinding >= 0;
+    });
+    if (anyKeyed) {
+        m_frame.SetDataPresent(true);
+    }
+}
+
+std::wstring CMeasDataHR::FormatResistanceValue(int i) const {
+    return ValueUnitFloatText(m_afLive.at(i), kFiveDigits, kAutoPrefix, kUnitOhm);
+}
+
+std::wstring CMeasDataHR::FormatCurrentValue(int i) const {
+    return ValueUnitFloatText(m_afLive.at(2 + i), kThreeDigits, kAutoPrefix, kUnitAmpere);
+}
+
+std::wstring CMeasDataHR::FormatSourceCurrentValue() const {
+    return ValueUnitFloatText(m_afLive[7], kThreeDigits, kAutoPrefix, kUnitAmpere);
+}
+
+std::wstring CMeasDataHR::FormatSampleCurrent(const CHRSample& sample, bool raw) {
+    return raw ? RawOrNoValue(sample.fCurrent, kThreeDigits)
+               : ValueUnitFloatText(sample.fCurrent, kThreeDigits, kAutoPrefix, kUnitAmpere);
+}
+
+std::wstring CMeasDataHR::FormatSampleTemperature(const CHRSample& sample, bool raw) {
+    return FormatTemperature(sample.fAverageTemp, raw);
+}
+
+std::wstring CMeasDataHR::FormatSampleResistance(const CHRSample& sample, int mode) {
+    switch (mode) {
+        case 0:
+            return RawOrNoValue(sample.fResistance, kFiveDigits);
+        case 1:
+            return ValueUnitFloatText(sample.fResistance, kFiveDigits, kAutoPrefix, kUnitOhm);
+        default:
+            return ValueUnitFloatText(sample.fResistance, kFiveDigits, kAutoPrefix, 0);
+    }
+}
+
+std::wstring CMeasDataHR::FormatSampleSensorTemp(const CHRSample& sample, bool raw, int group,
+                                                 int channel) {
+    return FormatTemperature(sample.afReading.at(group * PROBE_CHANNELS + channel), raw);
+}
+
+std::wstring CMeasDataHR::FormatSampleTime(const CHRSample& sample) {
+    return FormatSecondsAsTime(0, sample.nElapsed);
+}
+
+std::wstring CMeasDataHR::FormatSensorEnabled(int i, int group, int channel) const {
+    return ::FormatSensorEnabled(GetRecord(i).aSensors.at(group * PROBE_CHANNELS + channel));
+}
+
+std::wstring CMeasDataHR::FormatAverageTemp(const CSetupData& settings,
+                                            const ProbeValues& temperatures) {
+    ComputeMeanTemperatures(settings, temperatures, nullptr);
+    return FormatTemperature(m_fAverageTemp, false);
+}
+
+void CMeasDataHR::ExportCsv(std::vector<std::wstring>& lines) const {
+    AddExportBanner(lines, 6042);
+    const int count = GetCount();
+    if (count == 0) {
+        AddEmptyLine(lines);
+        return;
+    }
+    std::vector<std::wstring> row;
+    row.emplace_back();
+    for (const unsigned id : {6036u, 6037u, 6043u, 6044u, 6045u, 6038u, 6040u, 6039u, 6101u, 6102u,
+                              6103u, 6104u, 6166u, 6167u, 6107u, 6105u}) {
+        row.push_back(LoadBuiltInString(id));
+    }
+    for (const int s : StoredSensorIndices()) {
+        row.push_back(FormatSensorHeading(s / PROBE_CHANNELS, s % PROBE_CHANNELS));
+    }
+    AddTabLine(lines, row);
+
+    for (int i = 0; i < count; ++i) {
+        const CHRSeries& series = GetRecord(i);
+        const auto sensorRow = [&](unsigned label, auto field) {
+            row.assign(1, LoadBuiltInString(label));
+            row.resize(kLeadingFields);
+            for (const int s : StoredSensorIndices()) {
+                row.push_back(field(series.aSensors[s]));
+            }
+            AddTabLine(lines, row);
+        };
+        sensorRow(6153, [](const SensorEntry& e) { return e.Description; });
+        sensorRow(6154, [](const SensorEntry& e) { return GetSensorPositionName(e.Position); });
+        sensorRow(6155, [](const SensorEntry& e) { return ::FormatSensorEnabled(e); });
+
+        const int n = GetSampleCount(i);
+        for (int j = 0; j < n; ++j) {
+            const CHRSample& sample = series.aSamples[j];
+            row.assign(1, std::wstring());
+            if (j == 0) {
+                row.push_back(FormatDateTime(series.nTime));
+                row.push_back(series.strName);
+                row.push_back(ValueUnitIntText(series.nInterval, kNoPrefix, kUnitSec));
+            } else {
+                row.resize(4);
+            }
+            row.push_back(FormatSampleTime(sample));
+            row.push_back(IntToText(sample.nNumber));
+            row.push_back(FormatSampleCurrent(sample, true));
+            row.push_back(FormatSampleResistance(sample, 0));
+            row.push_back(FormatSampleTemperature(sample, true));
+            for (const float v : sample.afMean) {
+                row.push_back(FormatTemperature(v, true));
+            }
+            for (const int s : StoredSensorIndices()) {
+                row.push_back(FormatTemperature(sample.afReading[s], true));
+            }
+            AddTabLine(lines, row);
+        }
+    }
+    AddEmptyLine(lines);
+}
+
+std::vector<bool> CMeasDataHR::SelectForPrint(bool automated, int resistors,
+                                              const CMeasStatus* pStatus) const {
+    std::vector<bool> selected(HR_SERIES, false);
+    int taken = 0;
+    std::set<std::pair<int, int>> pairs;
+    std::wstring lastName = L"\u2022";
+    for (int i = GetCount() - 1; i >= 0; --i) {
+        if (automated ? taken >= kPrintLimit : taken >= resistors) {
+            break;
+        }
+        const CHRSeries& s = GetRecord(i);
+        if (automated) {
+            if (s.nWinding < 0 || pairs.contains({s.nWinding, s.nPhase})) {
+                continue;
+            }
+            const bool atCurrentTap = pStatus == nullptr ||
+                                      !pStatus->GetDut().HasTapChanger(s.nWinding) ||
+                                      s.nTap == pStatus->GetTap(s.nWinding);
+            if (!atCurrentTap) {
+                continue;
+            }
+            pairs.insert({s.nWinding, s.nPhase});
+        } else {
+            if (s.nWinding != -1 || s.strName == lastName) {
+                continue;
+            }
+            lastName = s.strName;
+        }
+        selected[i] = true;
+        ++taken;
+    }
+    return selected;
+}
+
+void CMeasDataHR::Print(CSerialPrinter& printer, bool all, const CSetupData& settings,
+                        const CMeasStatus* pStatus) const {
+    PrintStoreTitle(printer, L"COOLING CURVE MEASUREMENT", {});
+    const bool automated = settings.GetAutoMode();
+    const std::vector<bool> selected =
+        all ? std::vector<bool>(HR_SERIES, true)
+            : SelectForPrint(automated, settings.GetClsMode(), pStatus);
+    for (int i = 0; i < GetCount(); ++i) {
+        const CHRSeries& series = GetRecord(i);
+        const bool fits = automated ? series.nWinding >= 0 : series.nWinding == -1;
+        if (!fits || !selected[i]) {
+            continue;
+        }
+        printer.PrintLine(series.strName);
+        printer.PrintLine(
+            fmt::format(L"   {}    {}  {}  {}", L"Time", L"I[A]", L"T[\u00B0C]", L"R[\u03A9]"));
+        const int n = GetSampleCount(i);
+        for (int j = 0; j < n; ++j) {
+            const CHRSample& sample = series.aSamples[j];
+            printer.PrintLine(fmt::format(L" {}{}{}{}", PadRight(FormatSampleTime(sample), 10),
+                                          PadRight(FormatSampleCurrent(sample, true), 6),
+                                          PadRight(FormatSampleTemperature(sample, true), 6),
+                                          WithoutBlanks(FormatSampleResistance(sample, 2))));
+        }
+        printer.FeedDots(8);
+    }
+    PrintStoreEnd(printer);
+}

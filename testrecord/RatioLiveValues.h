@@ -1,0 +1,22 @@
+#pragma once
+
+#include "testrecord/MeasDataMB.h"
+#include "testrecord/MeasDataSCI.h"
+#include "testrecord/MeasDataTR.h"
+
+class CMeasSystem;
+
+// The values the ratio-type stores take from the measurement system after (or during) a run.
+// Each runs the measurement system's evaluation or copy for its application first; the test
+// voltage, the frequency setting, the connection kinds and the terminal codes are those the
+// application put into the ratio measurement's template before the run.
+
+// arbitraryPhase: the single-phase evaluation of the arbitrary-phase route, else the
+// three-phase one. pair: the winding pair of the run.
+[[nodiscard]] TrLiveBlock TakeTrLiveBlock(CMeasSystem& system, bool arbitraryPhase, int pair);
+// Per phase the injection record of the template's step.
+[[nodiscard]] TrTerminalCodes GetTrTerminalCodes(CMeasSystem& system);
+[[nodiscard]] MbLiveValues TakeMbLiveValues(CMeasSystem& system);
+[[nodiscard]] SciLiveValues TakeSciLiveValues(CMeasSystem& system);
+// Per phase the HV half of the template step's injection record: A, 0, B and the third terminal.
+[[nodiscard]] SciTerminalCodes GetSciTerminalCodes(CMeasSystem& system);

@@ -1,0 +1,221 @@
+#include "testrecord/SetupData.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "foundation/LangText.h"
+#include "foundation/NoValue.h"
+#include "testrecord/DataGlobals.h"
+
+namespace {
+
+// Connection codes of the definition.
+constexpr int kConnY = 2;
+constexpr int kConnYn = 3;
+
+// Applications in which Yn windings may be measured like Y windings.
+constexpr int kAppResistance = 0;
+constexpr int kAppHeatRun = 2;
+
+// Hours as whole seconds, truncated; values beyond the int range are held at its limits.
+int HoursToSeconds(float hours) {
+    const double seconds = static_cast<double>(hours) * 3600.0;
+    if (std::isnan(seconds)) {
+        return 0;
+    }
+    return static_cast<int>(std::clamp(seconds,
+                                       static_cast<double>(std::numeric_limits<int>::min()),
+                                       static_cast<double>(std::numeric_limits<int>::max())));
+}
+
+}  // namespace
+
+std::wstring GetSensorPositionName(int position) {
+    static constexpr unsigned kTextIds[] = {3312, 3309, 3310, 3311, 3318, 3319, 3313};
+    if (position < 1 || position > static_cast<int>(std::size(kTextIds))) {
+        return {};
+    }
+    return LoadLangString(kTextIds[position - 1]);
+}
+
+CSetupData::CSetupData() {
+    ResetToDefaults(false);
+}
+
+void CSetupData::ResetToDefaults(bool keep) {
+    Current = {4.0f, 12.0f, 12.0f};
+    Voltage = 67.0f;
+    Frequency = 55.0f;
+    AutoMode = 1;
+    YnZnMeas = 0;
+    YnMode = 1;
+    ClsMode = 2;
+    ClsSepSupply = 0;
+    AutoRecordingRes = 1;
+    OverwriteRes = 1;
+    Resolution = 0.003f;
+    TempCorrection = 0;
+    TempRef = 75.0f;
+    HeatRunFlag = 1;
+    HeatRunInterval = 10;
+    HeatRunPoints = 100;
+    HeatRunMeasMode = 0;
+    HeatRunTimeLimit = 4.0f;
+    AvgTemp = {0, 0, 0, 0, 0, 1};
+    DemagWinding = 0;
+    DemagPhase = 1;
+    MaxCycles = 20;
+    RelResidualFlux = 0.05f;
+    AbsResidualFlux = 0.02f;
+    AutoRecordingTR = 1;
+    OverwriteTR = 1;
+    DevThreshold = 0.005f;
+    CompleteZ = 1;
+    MeasComp = 1;
+    GroundedDUT = 0;
+    PrintTurnsRatio = 1;
+    PhaseDisplacement360 = 1;
+    PhaseAngleThreshold = 2.0f;
+    TemperatureRiseInterval = 60;
+    // Step times, stability threshold and channel mask 0x0020 are the first row ("Oil Type
+    // IEC") of the temperature-rise standards the Rise page offers.
+    Step1Time = 3.0f;
+    Step2Time = 1.0f;
+    DeltaT = 1.0f;
+    ActTemp = {0, 0, 0, 0, 0, 1};
+    AutoRecordingMB = 1;
+    OverwriteMB = 1;
+    ImbalanceThreshold = 0.01f;
+    MiddlePhase = 1;
+    AutoRecordingTC = 1;
+    ResolutionTC = 0.003f;
+    TcTapsUp = 1;
+    TcTapsDown = 1;
+    TcLvShortMode = 1;
+    TcTriggerLevel = 0.05f;
+    TcCleaningCycles = 1;
+    TcPhase = {1, 1, 1};
+    TcCurrent = {4.0f, 12.0f, 12.0f};
+    TcAtMotionUp = 1;
+    TcAtMotionDown = 1;
+    TcRecordStaticSimultaneous = 1;
+    AutoRecordingSCI = 1;
+    OverwriteSCI = 1;
+    SciCurrent = 1.0f;
+    SciVoltage = 67.0f;
+    SciFrequency = 50.0f;
+    if (keep) {
+        return;
+    }
+    TempManInput = 0;
+    TempManual = 25.0f;
+    for (auto& group : Sensors) {
+        group.fill(SensorEntry{});
+    }
+    Sensors[0][0].Act = 1;
+    TapControlWinding = 0;
+    RemoteControlled = 0;
+    TapChangeTimeOut = 10;
+    TapSelection = 0;
+    AllTapsFrom = 0;
+    AllTapsTo = 0;
+    OnLoad = 0;
+    ShortUnusedWinding = 0;
+}
+
+void CSetupData::LoadFactoryDefaults(bool keep, bool modified) {
+    ResetToDefaults(keep);
+    Modified = modified ? 1 : 0;
+}
+
+void CSetupData::ChangeFloat(float& field, float v) {
+    const float difference = v - field;
+    if (!(std::fabs(static_cast<double>(difference)) <= 1e-8)) {
+        field = v;
+        Modified = 1;
+    }
+}
+
+void CSetupData::SetSensor(int group, int slot, const SensorEntry& entry) {
+    SensorEntry& stored = Sensors.at(group).at(slot);
+    if (stored != entry) {
+        stored = entry;
+        Modified = 1;
+    }
+}
+
+float CSetupData::GetDemagCurrent() const {
+    return DemagWinding < kWindings ? Current[DemagWinding] : NO_VALUE_FLOAT;
+}
+
+void CSetupData::SetDemagCurrent(float v) {
+    if (DemagWinding < kWindings) {
+        ChangeFloat(Current[DemagWinding], v);
+    }
+}
+
+int CSetupData::GetStep1Seconds() const {
+    return HoursToSeconds(Step1Time);
+}
+
+int CSetupData::GetStep2Seconds() const {
+    return HoursToSeconds(Step2Time);
+}
+
+bool CSetupData::AnyActTemp() const {
+    return std::any_of(ActTemp.begin(), ActTemp.end(), [](uint8_t on) { return on != 0; });
+}
+
+int CSetupData::GetWindingConnection(int winding) const {
+    const int code = theDutData->GetConnection(winding);
+    if (code == kConnYn && YnZnMeas != 0 &&
+        (g_nActiveApp == kAppResistance || g_nActiveApp == kAppHeatRun)) {
+        return kConnY;
+    }
+    return code;
+}
+
+bool CSetupData::IsTapControlWindingValid() const {
+    return TapControlWinding >= 0 && TapControlWinding < kWindings &&
+           theDutData->IsWindingUsed(TapControlWinding) &&
+           theDutData->HasTapChanger(TapControlWinding);
+}
+
+void CSetupData::InitTapRange() {
+    AllTapsFrom = 0;
+    if (!IsTapControlWindingValid()) {
+        AllTapsTo = 0;
+        return;
+    }
+    const int w = TapControlWinding;
+    if (!theDutData->IsTapApproachable(w, 0)) {
+        AllTapsFrom = 1;
+    }
+    const int n = theDutData->GetTapCount(w);
+    AllTapsTo = n - 1;
+    if (n >= 1 && !theDutData->IsTapApproachable(w, n - 1)) {
+        AllTapsTo = n - 2;
+    }
+}
+
+void CSetupData::SwapTapRange() {
+    std::swap(AllTapsFrom, AllTapsTo);
+}
+
+bool CSetupData::HasActiveSensorAt(int position) const {
+    for (int group = 0; group < kSensorGroups; ++group) {
+        const int slots = group == 0 ? kGroup0Slots : kSensorSlots;
+        for (int slot = 0; slot < slots; ++slot) {
+            const SensorEntry& entry = Sensors[group][slot];
+            if (entry.Act != 0 && entry.Position == position) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+std::wstring CSetupData::GetSensorPositionName(int group, int slot) const {
+    return ::GetSensorPositionName(GetSensor(group, slot).Position);
+}

@@ -1,0 +1,483 @@
+// The settings record's outside forms: the binary block of the test files, the import of older
+// XML test files, the export section and the value texts.
+#include <bit>
+#include <cmath>
+#include <string_view>
+
+#include "foundation/LangText.h"
+#include "foundation/MyBinFile.h"
+#include "foundation/NoValue.h"
+#include "foundation/NumberText.h"
+#include "foundation/TextUtil.h"
+#include "testrecord/DataGlobals.h"
+#include "testrecord/SetupData.h"
+
+namespace {
+
+// Writes the fields handed to it.
+class BlockWriter {
+public:
+    explicit BlockWriter(CMyBinFile& file) : m_file(file) {}
+    void Byte(uint8_t v) { m_file.WriteByte(v); }
+    void Word(uint16_t v) { m_file.WriteWord(v); }
+    void Int(int32_t v) { m_file.WriteDword(static_cast<uint32_t>(v)); }
+    // Only the low 16 bits of these fields are stored.
+    void IntAsWord(int32_t v) { m_file.WriteWord(static_cast<uint16_t>(v)); }
+    void Float(float v) { m_file.WriteDword(std::bit_cast<uint32_t>(v)); }
+    void Text(const std::wstring& v) { m_file.WriteString(v); }
+
+private:
+    CMyBinFile& m_file;
+};
+
+// Reads into the fields handed to it; throws as the stream does when the data end.
+class BlockReader {
+public:
+    explicit BlockReader(CMyBinFile& file) : m_file(file) {}
+    void Byte(uint8_t& v) { v = m_file.ReadByte(); }
+    void Word(uint16_t& v) { v = m_file.ReadWord(); }
+    void Int(int32_t& v) { v = static_cast<int32_t>(m_file.ReadDword()); }
+    // Zero-extended: a negative value comes back as its low 16 bits.
+    void IntAsWord(int32_t& v) { v = m_file.ReadWord(); }
+    void Float(float& v) { v = std::bit_cast<float>(m_file.ReadDword()); }
+    void Text(std::wstring& v) { m_file.ReadString(v); }
+
+private:
+    CMyBinFile& m_file;
+};
+
+XmlNode Child(XmlNode parent, std::wstring_view name) {
+    XmlNode child;
+    XmlGetOrCreateChild(parent, name, child);
+    return child;
+}
+
+// A "T"/"F" attribute into a byte flag; anything else keeps it.
+void ReadFlag(XmlNode node, std::wstring_view name, uint8_t& field) {
+    bool flag = field != 0;
+    XmlGetAttrBoolKeep(node, name, flag);
+    field = flag ? 1 : 0;
+}
+
+// An integer attribute taken only when it is 0 or greater.
+void ReadNonNegative(XmlNode node, std::wstring_view name, int32_t& field) {
+    int value = -1;
+    XmlGetAttrIntKeep(node, name, value);
+    if (value >= 0) {
+        field = value;
+    }
+}
+
+template <size_t N>
+void ReadChannelFlags(XmlNode node, std::wstring_view name, std::array<uint8_t, N>& flags) {
+    for (size_t i = 0; i < N; ++i) {
+        ReadFlag(node, std::wstring(name) + L"_" + std::to_wstring(i), flags[i]);
+    }
+}
+
+// Format words of the value texts (digits + 256 x mode).
+constexpr uint32_t kSignificant2 = 0x002;
+constexpr uint32_t kSignificant2Stripped = 0x102;
+constexpr uint32_t kSignificant3Stripped = 0x103;
+constexpr uint32_t kSignificant4Stripped = 0x104;
+constexpr uint32_t kOneDecimal = 0x201;
+constexpr int kNoPrefix = 4;
+
+constexpr uint16_t kUnitAmpere = 3108;
+constexpr uint16_t kUnitVolt = 3109;
+constexpr uint16_t kUnitPercent = 3115;
+constexpr uint16_t kUnitDegree = 3116;
+constexpr uint16_t kUnitDegreePerHour = 3122;
+constexpr uint16_t kUnitDegreeCelsius = 3135;
+constexpr uint16_t kUnitHertz = 3140;
+constexpr uint16_t kUnitMinute = 3420;
+constexpr uint16_t kUnitHour = 3426;
+
+constexpr unsigned kTextFrequency5060 = 3314;
+constexpr unsigned kTextFrequency167 = 3315;
+constexpr unsigned kTextSetupBanner = 6022;
+
+// The frequency choice that stands for 50/60 Hz.
+constexpr float kFrequency5060 = 55.0f;
+
+std::wstring ValueText(float v, uint32_t format, uint16_t unit) {
+    return ValueUnitFloatText(v, format, kNoPrefix, unit);
+}
+
+}  // namespace
+
+template <class Io, class Self>
+void CSetupData::TransferPart1(Io& io, Self& s) {
+    for (auto& current : s.Current) {
+        io.Float(current);
+    }
+    io.Float(s.Voltage);
+    io.Float(s.Frequency);
+    io.Byte(s.AutoMode);
+    io.Byte(s.YnZnMeas);
+    io.Byte(s.YnMode);
+    io.Int(s.ClsMode);
+    io.Byte(s.ClsSepSupply);
+    io.Byte(s.AutoRecordingRes);
+    io.Byte(s.OverwriteRes);
+    io.Float(s.Resolution);
+    io.Byte(s.TempCorrection);
+    io.Float(s.TempRef);
+    io.Byte(s.TempManInput);
+    io.Float(s.TempManual);
+    io.Byte(s.HeatRunFlag);
+    io.Word(s.HeatRunInterval);
+    io.Word(s.HeatRunPoints);
+    io.IntAsWord(s.HeatRunMeasMode);
+    io.Float(s.HeatRunTimeLimit);
+    for (auto& on : s.AvgTemp) {
+        io.Byte(on);
+    }
+    io.Word(s.DemagWinding);
+    io.Word(s.DemagPhase);
+    io.Int(s.MaxCycles);
+    io.Float(s.RelResidualFlux);
+    io.Float(s.AbsResidualFlux);
+    io.Byte(s.AutoRecordingTR);
+    io.Byte(s.OverwriteTR);
+    io.Float(s.DevThreshold);
+    io.Byte(s.CompleteZ);
+    io.Byte(s.MeasComp);
+    io.Byte(s.GroundedDUT);
+    io.Byte(s.PrintTurnsRatio);
+    io.Byte(s.PhaseDisplacement360);
+    io.Float(s.PhaseAngleThreshold);
+    io.Word(s.TemperatureRiseInterval);
+    io.Float(s.Step1Time);
+    io.Float(s.Step2Time);
+    io.Float(s.DeltaT);
+    for (auto& on : s.ActTemp) {
+        io.Byte(on);
+    }
+    io.Byte(s.AutoRecordingMB);
+    io.Byte(s.OverwriteMB);
+    io.Float(s.ImbalanceThreshold);
+    io.Int(s.MiddlePhase);
+    for (int group = 0; group < kSensorGroups; ++group) {
+        const int slots = group == 0 ? kGroup0Slots : kSensorSlots;
+        for (int slot = 0; slot < slots; ++slot) {
+            auto& entry = s.Sensors[group][slot];
+            io.Byte(entry.Act);
+            io.Text(entry.Description);
+            io.IntAsWord(entry.Position);
+        }
+    }
+    io.Int(s.TapControlWinding);
+    io.Byte(s.OnLoad);
+    io.Byte(s.RemoteControlled);
+    io.Word(s.TapChangeTimeOut);
+    io.IntAsWord(s.TapSelection);
+    io.Int(s.AllTapsFrom);
+    io.Int(s.AllTapsTo);
+    io.Byte(s.ShortUnusedWinding);
+}
+
+template <class Io, class Self>
+void CSetupData::TransferPart2(Io& io, Self& s) {
+    io.Byte(s.AutoRecordingTC);
+    io.Float(s.ResolutionTC);
+    io.Byte(s.TcTapsUp);
+    io.Byte(s.TcTapsDown);
+    io.Int(s.TcLvShortMode);
+    io.Int(s.TcCleaningCycles);
+    for (auto& on : s.TcPhase) {
+        io.Byte(on);
+    }
+    for (auto& current : s.TcCurrent) {
+        io.Float(current);
+    }
+    io.Byte(s.TcAtMotionUp);
+    io.Byte(s.TcAtMotionDown);
+    io.Byte(s.TcRecordStaticSimultaneous);
+    io.Byte(s.AutoRecordingSCI);
+    io.Byte(s.OverwriteSCI);
+    // Voltage before current here, the other way round from the record.
+    io.Float(s.SciVoltage);
+    io.Float(s.SciCurrent);
+    io.Float(s.SciFrequency);
+}
+
+// The trigger level follows part 2, apart from the other tap-changer fields, as files hold it.
+template <class Io, class Self>
+void CSetupData::TransferPart3(Io& io, Self& s) {
+    io.Float(s.TcTriggerLevel);
+}
+
+bool CSetupData::Write(CMyBinFile& file) const {
+    try {
+        BlockWriter writer(file);
+        writer.Word(kBlockVersion);
+        TransferPart1(writer, *this);
+        TransferPart2(writer, *this);
+        TransferPart3(writer, *this);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool CSetupData::Read(CMyBinFile& file) {
+    // Into a copy, so that a refused or broken block leaves the record as it was.
+    CSetupData loaded;
+    try {
+        BlockReader reader(file);
+        uint16_t version = 0;
+        reader.Word(version);
+        if (version < 1 || version > kBlockVersion) {
+            return false;
+        }
+        TransferPart1(reader, loaded);
+        if (version >= 2) {
+            TransferPart2(reader, loaded);
+        }
+        if (version >= 3) {
+            TransferPart3(reader, loaded);
+        }
+    } catch (...) {
+        return false;
+    }
+    loaded.Modified = Modified;
+    *this = std::move(loaded);
+    return true;
+}
+
+void CSetupData::ReadXml(XmlNode parent, bool templateImport) {
+    ResetToDefaults(false);
+    const XmlNode setup = Child(parent, L"Setup");
+
+    for (const XmlNode& child : Child(setup, L"Current").GetChildren()) {
+        int winding = NO_VALUE_INT;
+        XmlGetIndex(child, winding);
+        if (winding >= 0 && winding < kWindings &&
+            (templateImport || theDutData->IsWindingUsed(winding))) {
+            XmlGetAttrFloatKeep(child, L"Value", Current[winding]);
+        }
+    }
+    XmlGetAttrFloatKeep(Child(setup, L"Voltage"), L"Value", Voltage);
+    XmlGetAttrFloatKeep(Child(setup, L"Frequency"), L"Value", Frequency);
+
+    if (XmlHasChild(setup, L"Mode")) {
+        ReadXmlOlderLayout(setup);
+    } else {
+        ReadXmlSectionLayout(setup);
+    }
+
+    for (const XmlNode& child : Child(setup, L"Sensors").GetChildren()) {
+        int index = NO_VALUE_INT;
+        XmlGetIndex(child, index);
+        const int group = index / 10;
+        const int slot = index % 10;
+        if (index < 0 || group >= kSensorGroups || slot >= kSensorSlots) {
+            continue;
+        }
+        SensorEntry& entry = Sensors[group][slot];
+        ReadFlag(child, L"Act", entry.Act);
+        XmlGetText(child, entry.Description);
+        ReadNonNegative(child, L"Value", entry.Position);
+    }
+
+    if (templateImport) {
+        return;
+    }
+    const XmlNode tap = Child(setup, L"TapControl");
+    XmlGetAttrIntKeep(tap, L"Winding", TapControlWinding);
+    ReadFlag(tap, L"OnLoad", OnLoad);
+    ReadFlag(tap, L"RemoteControlled", RemoteControlled);
+    XmlGetAttrWordKeep(tap, L"TimeOut", TapChangeTimeOut);
+    ReadNonNegative(tap, L"TapSelection", TapSelection);
+    XmlGetAttrIntKeep(tap, L"AllTapsFrom", AllTapsFrom);
+    XmlGetAttrIntKeep(tap, L"AllTapsTo", AllTapsTo);
+    ReadFlag(tap, L"ShortUnusedWinding", ShortUnusedWinding);
+}
+
+void CSetupData::ReadXmlOlderLayout(XmlNode setup) {
+    const XmlNode mode = Child(setup, L"Mode");
+    ReadFlag(mode, L"Automated", AutoMode);
+    ReadFlag(mode, L"YnMode", YnMode);
+    XmlGetAttrIntKeep(mode, L"ClsRes", ClsMode);
+    ReadFlag(mode, L"ClsSepSupply", ClsSepSupply);
+    ReadFlag(mode, L"RatioMeasComp", MeasComp);
+    ReadFlag(mode, L"CompleteZ", CompleteZ);
+    ReadFlag(mode, L"GroundedDUT", GroundedDUT);
+    ReadFlag(mode, L"PrintTurnsRatio", PrintTurnsRatio);
+
+    const XmlNode demag = Child(setup, L"Demag");
+    XmlGetAttrWordKeep(demag, L"Winding", DemagWinding);
+    XmlGetAttrWordKeep(demag, L"Phase", DemagPhase);
+    XmlGetAttrIntKeep(demag, L"MaxCycles", MaxCycles);
+    XmlGetAttrFloatKeep(demag, L"RelResidualFlux", RelResidualFlux);
+    XmlGetAttrFloatKeep(demag, L"AbsResidualFlux", AbsResidualFlux);
+
+    const XmlNode storage = Child(setup, L"Storage");
+    ReadFlag(storage, L"AutoRecording", AutoRecordingRes);
+    XmlGetAttrFloatKeep(storage, L"Resolution", Resolution);
+    ReadFlag(storage, L"OverwriteRes", OverwriteRes);
+    HeatRunFlag = 1;
+    ReadFlag(storage, L"OverwriteTR", OverwriteTR);
+    XmlGetAttrWordKeep(storage, L"Interval", HeatRunInterval);
+    XmlGetAttrWordKeep(storage, L"Points", HeatRunPoints);
+    ReadNonNegative(storage, L"CoolingMeasMode", HeatRunMeasMode);
+    XmlGetAttrFloatKeep(storage, L"CoolingTimeLimit", HeatRunTimeLimit);
+    ReadFlag(storage, L"AutoRecordingTR", AutoRecordingTR);
+    ReadFlag(storage, L"AutoRecordingMB", AutoRecordingMB);
+    ReadFlag(storage, L"OverwriteMB", OverwriteMB);
+
+    const XmlNode correction = Child(setup, L"TempCorrection");
+    ReadFlag(correction, L"Act", TempCorrection);
+    XmlGetAttrFloatKeep(correction, L"Value", TempRef);
+    const XmlNode manual = Child(setup, L"TempManInput");
+    ReadFlag(manual, L"Act", TempManInput);
+    XmlGetAttrFloatKeep(manual, L"Value", TempManual);
+
+    XmlGetAttrFloatKeep(Child(setup, L"RatioDeviationThreshold"), L"Value", DevThreshold);
+    XmlGetAttrFloatKeep(Child(setup, L"PhaseAngleThreshold"), L"Value", PhaseAngleThreshold);
+
+    const XmlNode rise = Child(setup, L"TemperatureRise");
+    XmlGetAttrWordKeep(rise, L"TemperatureRiseInterval", TemperatureRiseInterval);
+    XmlGetAttrFloatKeep(rise, L"Phase1Time", Step1Time);
+    XmlGetAttrFloatKeep(rise, L"Phase2Time", Step2Time);
+    XmlGetAttrFloatKeep(rise, L"DeltaT", DeltaT);
+
+    const XmlNode balance = Child(setup, L"MagneticBalance");
+    ReadFlag(balance, L"AutoRecording", AutoRecordingMB);
+    ReadFlag(balance, L"Overwrite", OverwriteMB);
+    XmlGetAttrFloatKeep(balance, L"ImbalanceThreshold", ImbalanceThreshold);
+    XmlGetAttrIntKeep(balance, L"MiddlePhase", MiddlePhase);
+}
+
+void CSetupData::ReadXmlSectionLayout(XmlNode setup) {
+    const XmlNode res = Child(setup, L"Resistance");
+    ReadFlag(res, L"AutoMode", AutoMode);
+    ReadFlag(res, L"YnZnMeas", YnZnMeas);
+    ReadFlag(res, L"YnMode", YnMode);
+    XmlGetAttrIntKeep(res, L"ClsMode", ClsMode);
+    ReadFlag(res, L"ClsSepSupply", ClsSepSupply);
+    ReadFlag(res, L"AutoRecording", AutoRecordingRes);
+    ReadFlag(res, L"Overwrite", OverwriteRes);
+    XmlGetAttrFloatKeep(res, L"Resolution", Resolution);
+    ReadFlag(res, L"TempCorrection", TempCorrection);
+    XmlGetAttrFloatKeep(res, L"TempRef", TempRef);
+    ReadFlag(res, L"TempManInput", TempManInput);
+    XmlGetAttrFloatKeep(res, L"TempManual", TempManual);
+
+    const XmlNode heatRun = Child(setup, L"HeatRun");
+    HeatRunFlag = 1;
+    XmlGetAttrWordKeep(heatRun, L"Interval", HeatRunInterval);
+    XmlGetAttrWordKeep(heatRun, L"Points", HeatRunPoints);
+    HeatRunMeasMode = 0;
+    ReadNonNegative(heatRun, L"MeasMode", HeatRunMeasMode);
+    XmlGetAttrFloatKeep(heatRun, L"TimeLimit", HeatRunTimeLimit);
+    ReadChannelFlags(heatRun, L"AvgTemp", AvgTemp);
+
+    const XmlNode demag = Child(setup, L"Demagnetisation");
+    XmlGetAttrWordKeep(demag, L"Winding", DemagWinding);
+    XmlGetAttrWordKeep(demag, L"Phase", DemagPhase);
+    XmlGetAttrIntKeep(demag, L"MaxCycles", MaxCycles);
+    XmlGetAttrFloatKeep(demag, L"RelResidualFlux", RelResidualFlux);
+    XmlGetAttrFloatKeep(demag, L"AbsResidualFlux", AbsResidualFlux);
+
+    const XmlNode ratio = Child(setup, L"TurnsRatio");
+    ReadFlag(ratio, L"AutoRecording", AutoRecordingTR);
+    ReadFlag(ratio, L"Overwrite", OverwriteTR);
+    XmlGetAttrFloatKeep(ratio, L"DevThreshold", DevThreshold);
+    ReadFlag(ratio, L"CompleteZ", CompleteZ);
+    ReadFlag(ratio, L"MeasComp", MeasComp);
+    ReadFlag(ratio, L"GroundedDUT", GroundedDUT);
+    ReadFlag(ratio, L"PrintTurnsRatio", PrintTurnsRatio);
+    ReadFlag(ratio, L"PhaseDisplacement360", PhaseDisplacement360);
+
+    XmlGetAttrFloatKeep(Child(setup, L"VectorGroupDetection"), L"PhaseAngleThreshold",
+                        PhaseAngleThreshold);
+
+    const XmlNode rise = Child(setup, L"TemperatureRise");
+    XmlGetAttrWordKeep(rise, L"Interval", TemperatureRiseInterval);
+    XmlGetAttrFloatKeep(rise, L"Step1Time", Step1Time);
+    XmlGetAttrFloatKeep(rise, L"Step2Time", Step2Time);
+    XmlGetAttrFloatKeep(rise, L"DeltaT", DeltaT);
+    ReadChannelFlags(rise, L"ActTemp", ActTemp);
+
+    const XmlNode balance = Child(setup, L"MagneticBalance");
+    ReadFlag(balance, L"AutoRecording", AutoRecordingMB);
+    ReadFlag(balance, L"Overwrite", OverwriteMB);
+    XmlGetAttrFloatKeep(balance, L"ImbalanceThreshold", ImbalanceThreshold);
+    XmlGetAttrIntKeep(balance, L"MiddlePhase", MiddlePhase);
+}
+
+void CSetupData::ExportCsv(std::vector<std::wstring>& lines) const {
+    AddTabLine(lines, {MakeBannerFromId(kTextSetupBanner, 0)});
+    AddEmptyLine(lines);
+}
+
+std::wstring CSetupData::FormatCurrent(int w) const {
+    return ValueText(Current.at(w), kSignificant3Stripped, kUnitAmpere);
+}
+
+std::wstring CSetupData::FormatTcCurrent(int w) const {
+    return ValueText(TcCurrent.at(w), kSignificant3Stripped, kUnitAmpere);
+}
+
+std::wstring CSetupData::FormatDemagCurrent() const {
+    return ValueText(GetDemagCurrent(), kSignificant3Stripped, kUnitAmpere);
+}
+
+std::wstring CSetupData::FormatVoltage() const {
+    return ValueText(Voltage, kSignificant3Stripped, kUnitVolt);
+}
+
+std::wstring CSetupData::FormatSciVoltage() const {
+    return ValueText(SciVoltage, kSignificant3Stripped, kUnitVolt);
+}
+
+std::wstring CSetupData::FormatSciCurrent() const {
+    return ValueText(SciCurrent, kSignificant4Stripped, kUnitAmpere);
+}
+
+std::wstring CSetupData::FormatSciFrequency() const {
+    return ValueText(SciFrequency, kSignificant3Stripped, kUnitHertz);
+}
+
+std::wstring CSetupData::FormatHeatRunTimeLimit() const {
+    return ValueText(HeatRunTimeLimit, kSignificant2Stripped, kUnitMinute);
+}
+
+std::wstring CSetupData::FormatStep1Time() const {
+    return ValueText(Step1Time, kSignificant2Stripped, kUnitHour);
+}
+
+std::wstring CSetupData::FormatStep2Time() const {
+    return ValueText(Step2Time, kSignificant2Stripped, kUnitHour);
+}
+
+std::wstring CSetupData::FormatDeltaT() const {
+    return ValueText(DeltaT, kSignificant2Stripped, kUnitDegreePerHour);
+}
+
+std::wstring CSetupData::FormatPhaseAngleThreshold() const {
+    return ValueText(PhaseAngleThreshold, kSignificant2, kUnitDegree);
+}
+
+std::wstring CSetupData::FormatImbalanceThreshold() const {
+    const float percent =
+        IsDefinedFloat(ImbalanceThreshold) ? ImbalanceThreshold * 100.0f : NO_VALUE_FLOAT;
+    return ValueText(percent, kSignificant4Stripped, kUnitPercent);
+}
+
+std::wstring CSetupData::FormatTempRef(bool oneDecimal, bool noBlanks) const {
+    std::wstring text =
+        ValueText(TempRef, oneDecimal ? kOneDecimal : kSignificant3Stripped, kUnitDegreeCelsius);
+    if (noBlanks) {
+        RemoveBlanks(text);
+    }
+    return text;
+}
+
+std::wstring CSetupData::FormatFrequency() const {
+    const float difference = Frequency - kFrequency5060;
+    return LoadLangString(std::fabs(static_cast<double>(difference)) <= 1e-8 ? kTextFrequency5060
+                                                                             : kTextFrequency167);
+}

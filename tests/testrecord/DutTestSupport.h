@@ -1,0 +1,277 @@
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "foundation/LangText.h"
+#include "foundation/MyBinFile.h"
+#include "foundation/NumberText.h"
+#include "platform/base/DataRoot.h"
+#include "platform/base/SerialPort.h"
+#include "testrecord/DutData.h"
+#include "tests/platform/base/FilesTestSupport.h"
+
+namespace dut_test {
+
+// The built-in texts the definition's texts use, as the resources hold them.
+inline constexpr StringTableEntry kTexts[] = {
+    {3142, L"Copper IEC"},
+    {3143, L"Copper ANSI"},
+    {3144, L"Aluminium"},
+    {3622, L"VA"},
+    {6004, L"DUT General"},
+    {6005, L"Seria lNumber"},
+    {6006, L"Type"},
+    {6007, L"OLTC Serial Number"},
+    {6008, L"OLTC Driver Number"},
+    {6009, L"Notes"},
+    {6010, L"DUT Specification"},
+    {6012, L"Winding"},
+    {6013, L"Terminal"},
+    {6014, L"Connection"},
+    {6015, L"Vector Group"},
+    {6016, L"Nominal Voltage"},
+    {6017, L"Wire Material"},
+    {6018, L"Taps"},
+    {6019, L"Name"},
+    {6020, L"Nominal"},
+    {6021, L"Voltage [V]"},
+    {6165, L".x\u00B0"},
+};
+
+// Texts and unit prefixes installed for the test's lifetime.
+class TextsScope {
+public:
+    TextsScope() { LoadPrefixTexts(); }
+    ~TextsScope() {
+        g_strPrefixGiga.clear();
+        g_strPrefixMega.clear();
+        g_strPrefixKilo.clear();
+        g_strPrefixMilli.clear();
+        g_strPrefixMicro.clear();
+        g_strPrefixNano.clear();
+    }
+
+private:
+    BuiltInStringsScope m_strings{kTexts};
+};
+
+// Bytes written out by hand, so that "\x00" inside a literal does not end it.
+inline std::string Bytes(std::initializer_list<int> values) {
+    std::string bytes;
+    for (const int v : values) {
+        bytes.push_back(static_cast<char>(v));
+    }
+    return bytes;
+}
+
+// Builds the bytes of a record by hand, field by field, as the stream lays them out.
+class RecordBytes {
+public:
+    RecordBytes& Word(uint16_t v) {
+        m_bytes += Bytes({v & 0xFF, v >> 8});
+        return *this;
+    }
+    RecordBytes& Dword(uint32_t v) {
+        return Word(static_cast<uint16_t>(v & 0xFFFF)).Word(static_cast<uint16_t>(v >> 16));
+    }
+    RecordBytes& Byte(uint8_t v) {
+        m_bytes.push_back(static_cast<char>(v));
+        return *this;
+    }
+    RecordBytes& Float(float v) { return Dword(std::bit_cast<uint32_t>(v)); }
+    RecordBytes& Text(std::wstring_view text) {
+        for (const wchar_t c : text) {
+            Word(static_cast<uint16_t>(c));
+        }
+        return Word(0xE000);
+    }
+    // Name, four terminals, connection, clock, arbitrary, nominal, wire, tap changer 0.
+    RecordBytes& PlainWinding(std::wstring_view name,
+                              std::initializer_list<std::wstring_view> terms, uint16_t connection,
+                              int32_t clock, float nominal = 0.0f) {
+        Text(name);
+        for (const std::wstring_view t : terms) {
+            Text(t);
+        }
+        return Word(connection)
+            .Dword(static_cast<uint32_t>(clock))
+            .Byte(0)
+            .Float(nominal)
+            .Word(0)
+            .Byte(0);
+    }
+    const std::string& Get() const { return m_bytes; }
+
+private:
+    std::string m_bytes;
+};
+
+// A data root of its own, and records written to and read from files in it.
+class DutFiles {
+public:
+    DutFiles() { EXPECT_TRUE(m_root.Prepare()); }
+
+    std::string Write(const std::function<bool(CMyBinFile&)>& write) {
+        CMyBinFile file;
+        EXPECT_TRUE(file.OpenWrite(L"\\SDCard\\out.dat", nullptr));
+        EXPECT_TRUE(write(file));
+        file.Close();
+        return plat::test::Content(m_dir.Path() / "card" / "out.dat");
+    }
+
+    std::string WriteRecord(const CDutData& dut, bool templateMode) {
+        return Write([&](CMyBinFile& file) { return dut.Write(file, templateMode); });
+    }
+
+    // The result of the read, and whether it consumed the bytes exactly.
+    bool Read(std::string_view bytes, const std::function<bool(CMyBinFile&)>& read,
+              bool* consumedAll = nullptr) {
+        plat::test::PutFile(m_dir.Path() / "card" / "in.dat", bytes);
+        CMyBinFile file;
+        EXPECT_TRUE(file.OpenRead(L"\\SDCard\\in.dat", nullptr));
+        const bool result = read(file);
+        if (consumedAll != nullptr) {
+            *consumedAll = file.IsEof();
+        }
+        return result;
+    }
+
+    bool ReadRecord(CDutData& dut, std::string_view bytes) {
+        return Read(bytes, [&](CMyBinFile& file) { return dut.Read(file); });
+    }
+
+private:
+    plat::test::TempFolder m_dir;
+    plat::DataRoot m_root{m_dir.Path()};
+    plat::DataRootScope m_scope{m_root};
+};
+
+// Field by field, floats by their bits.
+inline void ExpectSameDefinition(const CDutData& a, const CDutData& b) {
+    EXPECT_EQ(a.m_strType, b.m_strType);
+    EXPECT_EQ(a.m_strSerialNumber, b.m_strSerialNumber);
+    EXPECT_EQ(a.m_strOltcSerialNumber, b.m_strOltcSerialNumber);
+    EXPECT_EQ(a.m_strOltcDriverNumber, b.m_strOltcDriverNumber);
+    EXPECT_EQ(a.m_strNotes, b.m_strNotes);
+    EXPECT_EQ(a.m_bVoltagesAvailable, b.m_bVoltagesAvailable);
+    EXPECT_EQ(a.m_bModified, b.m_bModified);
+    EXPECT_EQ(a.m_bLocked, b.m_bLocked);
+    for (size_t w = 0; w < DUT_WINDING_COUNT; ++w) {
+        SCOPED_TRACE(testing::Message() << "winding " << w);
+        EXPECT_EQ(a.m_nConnection[w], b.m_nConnection[w]);
+        EXPECT_EQ(a.m_nVectorGroup[w], b.m_nVectorGroup[w]);
+        EXPECT_EQ(a.m_bArbitraryPhase[w], b.m_bArbitraryPhase[w]);
+        EXPECT_EQ(a.m_strWindingName[w], b.m_strWindingName[w]);
+        EXPECT_EQ(a.m_strTerminal[w], b.m_strTerminal[w]);
+        EXPECT_EQ(a.m_wWireMaterial[w], b.m_wWireMaterial[w]);
+        EXPECT_EQ(std::bit_cast<uint32_t>(a.m_fNominalVoltage[w]),
+                  std::bit_cast<uint32_t>(b.m_fNominalVoltage[w]));
+        EXPECT_EQ(std::bit_cast<uint32_t>(a.m_fRatedPower[w]),
+                  std::bit_cast<uint32_t>(b.m_fRatedPower[w]));
+        EXPECT_EQ(a.m_bTapChanger[w], b.m_bTapChanger[w]);
+        for (size_t t = 0; t < DUT_TAP_COUNT; ++t) {
+            SCOPED_TRACE(testing::Message() << "position " << t);
+            EXPECT_EQ(a.m_aTaps[w][t].m_strName, b.m_aTaps[w][t].m_strName);
+            EXPECT_EQ(a.m_aTaps[w][t].m_nType, b.m_aTaps[w][t].m_nType);
+            EXPECT_EQ(std::bit_cast<uint32_t>(a.m_aTaps[w][t].m_fVoltage),
+                      std::bit_cast<uint32_t>(b.m_aTaps[w][t].m_fVoltage));
+        }
+    }
+}
+
+// Names the winding's first taps "1", "2", ... with the given types and voltages 100 V apart.
+inline void NameTaps(CDutData& dut, int winding, std::initializer_list<int> types) {
+    int t = 0;
+    for (const int type : types) {
+        dut.SetTap(winding, t, CDutTap{std::to_wstring(t + 1), type, 1000.0f + 100.0f * t});
+        ++t;
+    }
+}
+
+// A pseudo-terminal plays the printer on "COM2:": the printer opens its slave side, a reader
+// thread collects what arrives on the master side.
+class PrinterCapture {
+public:
+    static constexpr int kPort = 2;
+
+    PrinterCapture() {
+        m_master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        EXPECT_GE(m_master, 0);
+        EXPECT_EQ(grantpt(m_master), 0);
+        EXPECT_EQ(unlockpt(m_master), 0);
+        char name[128];
+        EXPECT_EQ(ptsname_r(m_master, name, sizeof name), 0);
+        EXPECT_TRUE(plat::TheSerialPorts().Set(kPort, name));
+        m_own = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+        EXPECT_GE(m_own, 0);
+        m_reader = std::jthread([this](std::stop_token stop) { Read(stop); });
+    }
+
+    ~PrinterCapture() {
+        m_reader.request_stop();
+        m_reader.join();
+        plat::TheSerialPorts().Reset(kPort);
+        close(m_own);
+        close(m_master);
+    }
+
+    PrinterCapture(const PrinterCapture&) = delete;
+    PrinterCapture& operator=(const PrinterCapture&) = delete;
+
+    // Everything the printer sent so far: a marker written behind it through a descriptor of
+    // the test's own shows when it has all arrived.
+    std::string Captured() {
+        static constexpr std::string_view kMarker = "\xFE\xFD<end of capture>\xFD\xFE";
+        EXPECT_EQ(write(m_own, kMarker.data(), kMarker.size()),
+                  static_cast<ssize_t>(kMarker.size()));
+        std::unique_lock lock(m_mutex);
+        using namespace std::chrono_literals;
+        if (!m_arrived.wait_for(lock, 20s,
+                                [this] { return m_received.find(kMarker) != std::string::npos; })) {
+            ADD_FAILURE() << "the capture marker did not arrive";
+            return {};
+        }
+        return m_received.substr(0, m_received.find(kMarker));
+    }
+
+private:
+    void Read(const std::stop_token& stop) {
+        while (!stop.stop_requested()) {
+            pollfd readable{m_master, POLLIN, 0};
+            if (poll(&readable, 1, 20) <= 0) {
+                continue;
+            }
+            char chunk[4096];
+            const ssize_t n = read(m_master, chunk, sizeof chunk);
+            if (n > 0) {
+                std::lock_guard lock(m_mutex);
+                m_received.append(chunk, static_cast<size_t>(n));
+                m_arrived.notify_all();
+            }
+        }
+    }
+
+    int m_master = -1;
+    int m_own = -1;
+    std::mutex m_mutex;
+    std::condition_variable m_arrived;
+    std::string m_received;
+    std::jthread m_reader;
+};
+
+}  // namespace dut_test

@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include "instrument/RatioMeas.h"
+#include "testrecord/RatioLiveValues.h"
+#include "tests/testrecord/StoreTestSupport.h"
+
+namespace {
+
+// The hand-over from the measurement system's result block and ratio template to the stores.
+class RatioLiveValuesTest : public testing::Test {
+protected:
+    RatioLiveValuesTest() {
+        RatioSeq& t = m_rig.system.GetRatio().m_template;
+        t.fVoltage = 67.0f;
+        t.fFrequency = 55.0f;
+        t.nKindHV = RATIO_KIND_D;
+        t.nKindLV = RATIO_KIND_YN;
+        t.aStep[1].inj = {TERM_H2, 0, TERM_H3, TERM_H1, TERM_X2, 0, TERM_X0, 0};
+        m_rig.system.GetRatio().m_fFactor2 = 0.57735026f;
+        for (size_t k = 0; k < 3; ++k) {
+            RatioStepResult& step = m_rig.system.GetRatio().m_aResult[0][k];
+            for (size_t c = 0; c < 3; ++c) {
+                step.aCh[c].VRawH = 100.0f * static_cast<float>(k + 1) + static_cast<float>(c);
+                step.aCh[c].VRawX = 1.0f;
+            }
+            step.aCh[0].CuD = 0.001f * static_cast<float>(k + 1);
+        }
+    }
+
+    store_test::StatusRig m_rig;
+};
+
+TEST_F(RatioLiveValuesTest, TurnsRatioTakesTheRunsSettingsFactorAndTerminals) {
+    const TrLiveBlock block = TakeTrLiveBlock(m_rig.system, false, 1);
+    EXPECT_EQ(block.Voltage, 67.0f);
+    EXPECT_EQ(block.Frequency, 55.0f);
+    EXPECT_EQ(block.Connection1, RATIO_KIND_D);
+    EXPECT_EQ(block.Connection2, RATIO_KIND_YN);
+    EXPECT_EQ(block.ConnectionFactor, 0.57735026f);
+    EXPECT_EQ(block.WindingPair, 1);
+    const TrTerminalCodes codes = GetTrTerminalCodes(m_rig.system);
+    EXPECT_EQ(codes[1], (std::array<uint8_t, 8>{0x04, 0, 0x08, 0x02, 0x40, 0, 0x10, 0}));
+    const SciTerminalCodes sci = GetSciTerminalCodes(m_rig.system);
+    EXPECT_EQ(sci[1], (std::array<uint8_t, 4>{0x04, 0, 0x08, 0x02}));
+}
+
+TEST_F(RatioLiveValuesTest, MagneticBalanceAndShortCircuitReadings) {
+    const MbLiveValues mb = TakeMbLiveValues(m_rig.system);
+    EXPECT_EQ(mb.Pairs[1][2][0], 202.0f);
+    EXPECT_EQ(mb.Pairs[1][2][1], 1.0f);
+    EXPECT_EQ(mb.PhaseCurrent[2], 0.003f);
+    EXPECT_EQ(mb.Voltage, 67.0f);
+    const SciLiveValues sci = TakeSciLiveValues(m_rig.system);
+    EXPECT_EQ(sci.Voltage[2], 300.0f);
+    EXPECT_EQ(sci.Current[0], 0.001f);
+    EXPECT_EQ(sci.Frequency, 55.0f);
+}
+
+}  // namespace
