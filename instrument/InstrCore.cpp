@@ -159,7 +159,7 @@ void CInstrCore::RunPass(uint32_t now) {
     if (Reached(now, d.m_n30s)) {
         d.m_n30s = (now / 30000) * 30000 + 30008;
         if (m_broadcast) {
-            m_broadcast(WM_CORE_KEEPALIVE);
+            m_broadcast(InstrEvent::CoreKeepAlive);
         }
     }
     if (Reached(now, d.m_n200ms)) {
@@ -174,7 +174,7 @@ void CInstrCore::RunPass(uint32_t now) {
         d.m_n500ms = (now / 500) * 500 + 506;
         m_adc.EvaluateSlow(1);
         if (m_broadcast) {
-            m_broadcast(WM_CORE_TICK);
+            m_broadcast(InstrEvent::CoreTick);
         }
     }
 }

@@ -14,6 +14,7 @@
 #include "instrument/AdcEngine.h"
 #include "instrument/CmdPort.h"
 #include "instrument/HwCheck.h"
+#include "instrument/InstrEvent.h"
 #include "instrument/PifPort.h"
 #include "instrument/RatioMeas.h"
 #include "instrument/SafetyMonitor.h"
@@ -137,13 +138,8 @@ public:
     static constexpr int ABORT_NONE = 0;
     static constexpr int ABORT_STOP = 10;   // the family ends the run its own way
     static constexpr int ABORT_TAKEN = 20;  // the core has taken over the stack
-    // Window messages the hardware thread broadcasts; no window handles them.
-    static constexpr unsigned WM_CORE_TICK = 4000;
-    static constexpr unsigned WM_CORE_KEEPALIVE = 4001;
-    static constexpr unsigned WM_CORE_SEQ_STEP = 4002;
-
     enum class Thread { Run, None };
-    using Broadcast = std::function<void(unsigned message)>;
+    using Broadcast = InstrEventSink;
 
     // The drivers belong to the composition root and outlive the core; ain and calibrator may
     // be null (no auxiliary inputs, no reference source).
@@ -154,8 +150,8 @@ public:
     CInstrCore(const CInstrCore&) = delete;
     CInstrCore& operator=(const CInstrCore&) = delete;
 
-    // The broadcast of WM_CORE_TICK, WM_CORE_KEEPALIVE and WM_CORE_SEQ_STEP, from the hardware
-    // thread; set before Start.
+    // The receiver of the core's events (tick, keep-alive, sequence step), called on the
+    // hardware thread; set before Start.
     void SetBroadcast(Broadcast broadcast) { m_broadcast = std::move(broadcast); }
 
     // Opens the port, loads the calibration file, connects the components and, with

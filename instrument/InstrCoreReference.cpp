@@ -197,7 +197,7 @@ void CInstrCore::Ref1Range(int range) {
         m_adc.UpdateRefRatios();
     }
     if (m_broadcast) {
-        m_broadcast(WM_CORE_SEQ_STEP);
+        m_broadcast(InstrEvent::CoreSequenceStep);
     }
     ++m_nCountA;
     PushCurrentStep();
@@ -331,7 +331,7 @@ void CInstrCore::Ref2PointSource(int path) {
 void CInstrCore::Ref2PointWait(int path) {
     m_adc.UpdateChannelRatios(path);
     if (m_broadcast) {
-        m_broadcast(WM_CORE_SEQ_STEP);
+        m_broadcast(InstrEvent::CoreSequenceStep);
     }
     if (m_nCountA < kRef2PointCycles) {
         ++m_nCountA;

@@ -1,7 +1,6 @@
 #include "instrument/MeasStatus.h"
 
 #include "foundation/LangText.h"
-#include "foundation/ui/WindowMessages.h"
 #include "instrument/DutNames.h"
 #include "instrument/MeasSystem.h"
 
@@ -36,7 +35,7 @@ void CMeasStatus::SetBusy(bool on) {
     }
     m_bBusy = value;
     if (m_broadcast) {
-        m_broadcast(WM_BUSY_CHANGED);
+        m_broadcast(InstrEvent::BusyChanged);
     }
 }
 
@@ -47,7 +46,7 @@ void CMeasStatus::SetUnsavedData(bool on) {
     }
     m_bUnsavedData = value;
     if (m_broadcast) {
-        m_broadcast(WM_UNSAVED_DATA_CHANGED);
+        m_broadcast(InstrEvent::UnsavedDataChanged);
     }
 }
 

@@ -2,9 +2,9 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 
+#include "instrument/InstrEvent.h"
 #include "instrument/ProbeTable.h"
 
 class CMeasSystem;
@@ -19,8 +19,9 @@ inline constexpr int TAP_WINDINGS = 3;
 // unsaved-data flags announce their changes to every top-level window. User-interface thread.
 class CMeasStatus {
 public:
-    // Posts a message with both parameters 0 to every top-level window.
-    using Broadcast = std::function<void(uint32_t message)>;
+    // Receives BusyChanged and UnsavedDataChanged; the program announces them to every
+    // top-level window.
+    using Broadcast = InstrEventSink;
 
     CMeasStatus(CMeasSystem& system, const IDutNames& dut, Broadcast broadcast);
 

@@ -158,7 +158,7 @@ TEST(CoreThread, RunsTheGridUntilStoppedAndJoined) {
     CInstrCore core(hw.Pif(), &hw.Ain(), &hw.CalibratorLink());
     std::atomic<int> keepalives{0};
     core.SetBroadcast(
-        [&](unsigned message) { keepalives += message == CInstrCore::WM_CORE_KEEPALIVE ? 1 : 0; });
+        [&](InstrEvent event) { keepalives += event == InstrEvent::CoreKeepAlive ? 1 : 0; });
     core.Start();
     ASSERT_TRUE(clock.WaitForSleepers(1, 10s));
     core.EnableThreadLoop();

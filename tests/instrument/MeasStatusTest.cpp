@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "foundation/LangText.h"
-#include "foundation/ui/WindowMessages.h"
 #include "instrument/DutNames.h"
 #include "instrument/MeasSystem.h"
 #include "instrument/TapNames.h"
@@ -56,8 +55,8 @@ protected:
     FakeMeasCore m_core;
     CMeasSystem m_system{m_core};
     FakeDut m_dut;
-    std::vector<uint32_t> m_posted;
-    CMeasStatus m_status{m_system, m_dut, [this](uint32_t m) { m_posted.push_back(m); }};
+    std::vector<InstrEvent> m_posted;
+    CMeasStatus m_status{m_system, m_dut, [this](InstrEvent e) { m_posted.push_back(e); }};
 };
 
 TEST_F(MeasStatusTest, BusyAndUnsavedPostOnlyOnChange) {
@@ -69,8 +68,9 @@ TEST_F(MeasStatusTest, BusyAndUnsavedPostOnlyOnChange) {
     m_status.SetUnsavedData(false);
     m_status.SetAborted(true);
     m_status.SetPaused(true);
-    EXPECT_EQ(m_posted, (std::vector<uint32_t>{WM_BUSY_CHANGED, WM_UNSAVED_DATA_CHANGED,
-                                               WM_BUSY_CHANGED, WM_UNSAVED_DATA_CHANGED}));
+    EXPECT_EQ(m_posted,
+              (std::vector<InstrEvent>{InstrEvent::BusyChanged, InstrEvent::UnsavedDataChanged,
+                                       InstrEvent::BusyChanged, InstrEvent::UnsavedDataChanged}));
     EXPECT_FALSE(m_status.IsBusy());
     EXPECT_TRUE(m_status.IsAborted());
     EXPECT_TRUE(m_status.IsPaused());

@@ -59,7 +59,7 @@ protected:
     FakeMeasCore m_core;
     CMeasSystem m_system{m_core};
     Names m_names;
-    CMeasStatus m_status{m_system, m_names, [](uint32_t) {}};
+    CMeasStatus m_status{m_system, m_names, [](InstrEvent) {}};
     CMeasDataHR m_store{&m_status};
     CSetupData m_settings;
     ProbeValues m_temps{};

@@ -40,7 +40,7 @@ public:
     FakeMeasCore core;
     CMeasSystem system{core};
     NoDutNames names;
-    CMeasStatus status{system, names, [](uint32_t) {}};
+    CMeasStatus status{system, names, [](InstrEvent) {}};
 };
 
 }  // namespace store_test
