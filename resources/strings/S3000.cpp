@@ -1,4 +1,4 @@
-// Built-in texts 3000-3999: units, prefixes and the program's messages.
+// Built-in texts 3000-3049: file, printer, definition and settings messages.
 #include "foundation/LangText.h"
 
 namespace resources {
@@ -6,41 +6,35 @@ namespace resources {
 namespace {
 
 constexpr StringTableEntry kTexts[] = {
+    {3001, L"Tap voltage could not be calculated correctly, check the table !"},
+    {3003, L"Error:\r\n  . Name should not be empty\r\n  . Possibly duplicate names"},
+    {3006, L"Error in loading file !\r\n\r\nFile :\r\n%s"},
+    {3007, L"Error in saving file !\r\n\r\nFile :\r\n%s"},
+    {3008, L"Invalid file name !\r\n\r\nName :\r\n%s"},
+    {3009, L"File '%s' exists !\r\n\r\nOverwrite ?"},
+    {3010, L"Undefined Tap-Changer !"},
+    {3011, L"Undefined Tap-Changer !\r\n\r\nWinding: %s"},
+    {3012, L"Invalid !"},
+    {3013, L"Error in loading config file !\r\n\r\nFile :\r\n%s"},
+    {3014, L"Printer invalid !"},
+    {3016, L"Error in printing !"},
+    {3017, L"Min. number of tap position is %d !"},
+    {3018, L"Invalid Tap Name !"},
+    {3019, L"Nominal Tap not Defined !"},
+    {3020, L"Invalid Tap Voltage !"},
+    {3023, L"No Language File Found !"},
+    {3024,
+     L"Error in converting file !\r\n"
+     L"\r\n"
+     L"File :\r\n"
+     L"%s\r\n"
+     L"\r\n"
+     L"Close the dialog and then open again."},
+    {3025, L"Error in creating XML parser object !"},
     {3027, L"Error in saving file (%d) !\r\n\r\nFile :\r\n%s"},
-    {3107, L"sec"},
-    {3108, L"A"},
-    {3109, L"V"},
-    {3115, L"%"},
-    {3116, L"\u00B0"},
-    {3117, L"'"},
-    {3118, L"s"},
-    {3122, L"\u00B0C/h"},
-    {3135, L"\u00B0C"},
-    {3139, L"\u03A9"},
-    {3140, L"Hz"},
-    {3142, L"Copper IEC"},
-    {3143, L"Copper ANSI"},
-    {3144, L"Aluminium"},
-    {3174, L"G"},
-    {3175, L"M"},
-    {3176, L"k"},
-    {3177, L"m"},
-    {3178, L"\u00B5"},
-    {3179, L"n"},
-    {3205, L"Wb"},
-    {3309, L"Oil"},
-    {3310, L"Rad. Top"},
-    {3311, L"Rad. Bot."},
-    {3312, L"Ambient"},
-    {3313, L"Others"},
-    {3314, L"50/60 Hz"},
-    {3315, L"16.7 Hz"},
-    {3318, L"Winding"},
-    {3319, L"Core"},
-    {3420, L"min"},
-    {3426, L"hr"},
-    {3622, L"VA"},
-    {3900, L"Curve file missing !\r\n\r\nFile :\r\n%s"},
+    {3028, L"Error in opening file for loading !\r\n\r\nError :\r\n%s\r\n\r\nFile :\r\n%s"},
+    {3029, L"Error in opening file for saving !\r\n\r\nError :\r\n%s\r\n\r\nFile :\r\n%s"},
+    {3030, L"Recovered to factory default settings !"},
 };
 
 }  // namespace

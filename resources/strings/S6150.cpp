@@ -1,5 +1,6 @@
 // Built-in texts 6150-6164: the magnetic-balance section of the export, the sensor headings of
-// the temperature stores and the frequency texts of the ratio stores.
+// the temperature stores, the frequency texts of the ratio stores and the instrument lines of the
+// export's head.
 #include "foundation/LangText.h"
 
 namespace resources {
@@ -15,6 +16,9 @@ constexpr StringTableEntry kTexts[] = {
     {6155, L"Sensor Enabled"},
     {6156, L"50/60"},
     {6157, L"16.7"},
+    {6158, L"QM7405"},
+    {6159, L"Serial Number"},
+    {6160, L"Firmware Version"},
     {6161, L"Tap"},
     {6162, L"Voltage Applied"},
     {6163, L"%s [V]"},

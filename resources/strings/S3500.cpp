@@ -1,0 +1,21 @@
+// Built-in texts 3500-3599: the cooling-curve graph.
+#include "foundation/LangText.h"
+
+namespace resources {
+
+namespace {
+
+constexpr StringTableEntry kTexts[] = {
+    {3500, L"Started %s, %s; Storage Interval %s"},
+    {3501, L"Time"},
+    {3502, L"Resistance [\u03A9]"},
+    {3503, L"Time [m]"},
+    {3504, L"Time [h]"},
+};
+
+}  // namespace
+
+extern const std::span<const StringTableEntry> kStrings3500;
+constinit const std::span<const StringTableEntry> kStrings3500{kTexts};
+
+}  // namespace resources

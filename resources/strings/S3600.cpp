@@ -1,0 +1,26 @@
+// Built-in texts 3600-3699: the tap changer test's start hints, the rated power and the
+// short-circuit parameter headings.
+#include "foundation/LangText.h"
+
+namespace resources {
+
+namespace {
+
+constexpr StringTableEntry kTexts[] = {
+    {3611, L"Tap switching direction not defined"},
+    {3619, L"Tap control sequence cannot be a single tap"},
+    {3620, L"\u03B5"},
+    {3621, L"Rated Power (%s)"},
+    {3622, L"VA"},
+    {3623, L"Test phase not defined"},
+    {3624, L"Voltage"},
+    {3625, L"Impedance"},
+    {3626, L"Short circuit parameters"},
+};
+
+}  // namespace
+
+extern const std::span<const StringTableEntry> kStrings3600;
+constinit const std::span<const StringTableEntry> kStrings3600{kTexts};
+
+}  // namespace resources

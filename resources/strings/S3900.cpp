@@ -1,0 +1,17 @@
+// Built-in texts 3900-3999: the curve files of the tap changer test.
+#include "foundation/LangText.h"
+
+namespace resources {
+
+namespace {
+
+constexpr StringTableEntry kTexts[] = {
+    {3900, L"Curve file missing !\r\n\r\nFile :\r\n%s"},
+};
+
+}  // namespace
+
+extern const std::span<const StringTableEntry> kStrings3900;
+constinit const std::span<const StringTableEntry> kStrings3900{kTexts};
+
+}  // namespace resources
