@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "platform/base/Clock.h"
+#include "sim/CircuitPort.h"
 #include "sim/ControlPanel.h"
+#include "sim/DutSpec.h"
 #include "sim/Hardware.h"
 #include "sim/HardwareConfig.h"
-#include "sim/src/dut/ResistorBox.h"
-#include "sim/src/dut/TransformerModel.h"
 
 namespace sim {
 
@@ -60,7 +60,7 @@ struct ScenarioSpec {
     double acOffsetVolts = 0.05;
     double ambientCelsius = 20.0;
     DutKind dut = DutKind::None;
-    ResistorBox::Values resistorBox;
+    ResistorBoxValues resistorBox;
     TransformerSpec transformer;
     TapChangerSpec tapChanger;
     CoreSaturationSpec saturation;
@@ -90,6 +90,10 @@ struct ScenarioResult {
 [[nodiscard]] ScenarioResult LoadScenarioFile(const std::filesystem::path& file);
 // A preset's name, else a file.
 [[nodiscard]] ScenarioResult LoadScenario(std::string_view nameOrFile);
+
+// The circuit behind the simulated instrument's terminals: its wiring, the fixture and the device
+// under test as the scenario says.
+[[nodiscard]] std::unique_ptr<CircuitPort> BuildCircuit(const ScenarioSpec& spec);
 
 // The simulated hardware with its circuit, device under test and fixture as the scenario says,
 // the scenario's switches applied.

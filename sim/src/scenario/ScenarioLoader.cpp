@@ -14,6 +14,7 @@
 #include "platform/base/Files.h"
 #include "platform/base/TextCodec.h"
 #include "sim/Scenario.h"
+#include "sim/src/dut/TransformerModel.h"
 #include "sim/src/scenario/ValueText.h"
 
 namespace sim {
