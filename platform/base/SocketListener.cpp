@@ -355,6 +355,9 @@ Status SocketListener::Serve(Clients clients, Handler handler, Report report) {
     if (state.acceptThread.joinable()) {
         return ErrnoError(EBUSY, "serve " + state.name);
     }
+    if (!handler) {
+        return ErrnoError(EINVAL, "serve " + state.name + " without a handler");
+    }
     state.clients = clients;
     state.handler = std::move(handler);
     state.report = std::move(report);

@@ -58,7 +58,8 @@ public:
     // The socket file; empty for TCP.
     [[nodiscard]] const std::filesystem::path& Path() const;
 
-    // Starts accepting. Fails with EBUSY while already serving, EBADF once closed.
+    // Starts accepting. Fails with EBUSY while already serving, EBADF once closed, EINVAL
+    // without a handler.
     Status Serve(Clients clients, Handler handler, Report report = {});
     // Stops accepting, shuts every connection down and joins every thread the listener runs;
     // no handler runs once it returns. The socket keeps listening (connections queue) and
