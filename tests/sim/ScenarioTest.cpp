@@ -87,11 +87,10 @@ TEST(ScenarioTest, PresetFirstThenLaterLinesOverrideWithKeysInAnyCase) {
     const ScenarioSpec& spec =
         Loaded(ParseScenario("# a comment\r\n"
                              "SIM.Seed = 42\r\n"
-                             "dut.hv.phase_ohms=0.5\r\n"
+                             "Dut.HV.Phase_Ohms=0.7  # over the preset's 0.600\r\n"
                              "preset=ynd11_oltc\r\n"
                              "\r\n"
-                             "Dut.HV.Phase_Ohms=0.7\r\n"
-                             "sim.noise=ideal\r\n"
+                             "sim.noise=ideal#no noise\r\n"
                              "node.1=unplugged\n"
                              "probe.int.2=65.5\n"
                              "fault.ovp=sustained\n",
@@ -105,9 +104,18 @@ TEST(ScenarioTest, PresetFirstThenLaterLinesOverrideWithKeysInAnyCase) {
     EXPECT_EQ(spec.switches[1].text, "probe.int.2=65.5");
 }
 
-TEST(ScenarioTest, BadLinesStopTheLoadNamingKeyAndLine) {
+// A preset's text with one of its lines left out.
+std::string PresetWithout(std::string_view preset, std::string_view line) {
+    std::string text(PresetText(preset));
+    text.erase(text.find(line), line.size());
+    return text;
+}
+
+// Each scenario text either loads (message nullptr) or stops the load with a message that names
+// where and why.
+TEST(ScenarioTest, LinesLoadOrStopTheLoadNamingKeyAndLine) {
     struct Case {
-        const char* text;
+        std::string text;
         const char* message;
     };
     const Case cases[] = {
@@ -117,8 +125,9 @@ TEST(ScenarioTest, BadLinesStopTheLoadNamingKeyAndLine) {
         {"dut=transformer\ndut.hv.phase_ohms=nan\n", "s.scn, line 2: key 'dut.hv.phase_ohms'"},
         {"dut.clock=12\n", "line 1: key 'dut.clock'"},
         {"fixture=bench\n", "line 1: key 'fixture': expected one of standard"},
-        {"preset=ynd22\n", "line 1: key 'preset': no preset named 'ynd22'"},
-        {"preset=no_dut\npreset=no_dut\n", "line 2: key 'preset'"},
+        {"preset=ynd22\n",
+         "s.scn, line 1: key 'preset': no preset named 'ynd22'; the presets are ynd11_oltc, "
+         "dyn5_dist, single_phase, resistor_box, no_dut, cal_voltage, cal_current"},
         {"just words\n", "line 1: 'just words' is not a key=value line"},
         {"fault.ovp=maybe\n", "line 1: key 'fault.ovp': switch 'fault.ovp' takes pulse"},
         {"calibrator.volts=1\n", "line 1: key 'calibrator.volts': unknown key"},
@@ -131,10 +140,53 @@ TEST(ScenarioTest, BadLinesStopTheLoadNamingKeyAndLine) {
         {"preset=dyn5_dist\noltc.nominal=6\n",
          "line 2: key 'oltc.nominal': nominal position beyond"},
         {"dut=none\nfixture=op\xe9n\n", "s.scn, line 2: a character outside plain ASCII"},
+
+        // A trailing comment is no part of the value.
+        {"preset=resistor_box  # the classic box\ndut.r1 = 0.02# doubled\n", nullptr},
+        {"dut.r1=0 # none\n", "line 1: key 'dut.r1': expected a number from 1e-06"},
+
+        // Missing keys are named, at the line that chose what needs them.
+        {"# a bare transformer\ndut=transformer\ndut.rated_va=1e6\n",
+         "s.scn, line 2: dut=transformer needs keys 'dut.uk_percent', 'dut.clock', "
+         "'dut.hv.connection', 'dut.hv.rated_v', 'dut.hv.phase_ohms', 'dut.lv.connection', "
+         "'dut.lv.rated_v' and 'dut.lv.phase_ohms', which are missing"},
+        {PresetWithout("single_phase", "dut.uk_percent=3.5\n"),
+         "s.scn, line 1: dut=transformer needs key 'dut.uk_percent', which is missing"},
+        {"preset=single_phase\noltc=on_load\noltc.positions=5\noltc.nominal=3\n"
+         "oltc.position=3\noltc.step_percent=2.5\n",
+         "s.scn, line 2: oltc=on_load needs key 'oltc.transition_ohms', which is missing"},
+        {"preset=ynd11_oltc\noltc=off_circuit\n", nullptr},
+
+        // A key set twice in a file is a mistake; over the preset it is the point.
+        {"dut=none\nfixture=open\n\nFixture = standard\n",
+         "s.scn, line 4: key 'fixture' is set twice, on lines 2 and 4"},
+        {"preset=no_dut\npreset=no_dut\n",
+         "s.scn, line 2: key 'preset' is set twice, on lines 1 and 2"},
+        {"preset=no_dut\nfault.stuck_relay=22:open\nfault.stuck_relay=20:open\n"
+         "fault.stuck_relay=22:closed\n",
+         "s.scn, line 4: key 'fault.stuck_relay' for 22 is set twice, on lines 2 and 4"},
+        {"preset=ynd11_oltc\nfault.open=H0:current\nfault.open=X0:sense\nfixture=open\n", nullptr},
+
+        // A key of another device than the one chosen.
+        {"preset=resistor_box\n\ndut.rated_va=1e6\n",
+         "s.scn, line 3: key 'dut.rated_va' does not apply to dut=resistor_box"},
+        {"preset=ynd11_oltc\ndut.r1=1\n",
+         "s.scn, line 2: key 'dut.r1' does not apply to dut=transformer"},
+        {"core.knee=1.3\ndut=none\n", "s.scn, line 1: key 'core.knee' does not apply to dut=none"},
+        {"preset=dyn5_dist\noltc.transition_ohms=3\n",
+         "s.scn, line 2: key 'oltc.transition_ohms' does not apply to oltc=off_circuit"},
+        {"preset=single_phase\noltc.positions=5\n",
+         "s.scn, line 2: key 'oltc.positions' does not apply to oltc=none"},
+        // The preset's own keys for the device the file replaces drop out.
+        {"preset=ynd11_oltc\ndut=resistor_box\nfixture=classic\n", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         const ScenarioResult result = ParseScenario(c.text, "s.scn");
+        if (c.message == nullptr) {
+            EXPECT_TRUE(result.spec) << result.error;
+            continue;
+        }
         EXPECT_FALSE(result.spec);
         EXPECT_NE(result.error.find(c.message), std::string::npos) << result.error;
     }
@@ -152,6 +204,12 @@ TEST(ScenarioTest, Utf16FilesLoadAndMissingFilesAreNamed) {
     const ScenarioResult missing = LoadScenario((dir / "none.scn").string());
     EXPECT_FALSE(missing.spec);
     EXPECT_NE(missing.error.find("none.scn"), std::string::npos);
+    // A misspelt preset is no file either; the presets are named.
+    const ScenarioResult misspelt = LoadScenario("ynd_11oltc");
+    EXPECT_FALSE(misspelt.spec);
+    EXPECT_NE(misspelt.error.find("scenario ynd_11oltc: "), std::string::npos) << misspelt.error;
+    EXPECT_NE(misspelt.error.find("presets ynd11_oltc, dyn5_dist"), std::string::npos)
+        << misspelt.error;
     std::filesystem::remove_all(dir);
 }
 

@@ -7,7 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
+#include "platform/base/StreamSocket.h"
 #include "platform/base/VirtualClock.h"
 #include "sim/Hardware.h"
 #include "sim/Scenario.h"
@@ -21,35 +25,36 @@ namespace fs = std::filesystem;
 // A connected test client; blocking reads, one answer line at a time.
 class Client {
 public:
-    explicit Client(const fs::path& path) : m_fd(::socket(AF_UNIX, SOCK_STREAM, 0)) {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
-        m_connected =
-            ::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    explicit Client(const fs::path& path) {
+        auto socket = plat::StreamSocket::ConnectLocal(path);
+        if (socket) {
+            m_socket = std::move(*socket);
+        }
     }
-    ~Client() { ::close(m_fd); }
-    Client(const Client&) = delete;
-    Client& operator=(const Client&) = delete;
 
-    bool Connected() const { return m_connected; }
+    bool Connected() const { return m_socket.IsOpen(); }
 
-    void Send(const std::string& text) {
-        ASSERT_EQ(::send(m_fd, text.data(), text.size(), MSG_NOSIGNAL),
-                  static_cast<ssize_t>(text.size()));
-    }
+    void Send(const std::string& text) { ASSERT_TRUE(m_socket.SendAll(text)); }
+    // No more lines from this client; its answers still come.
+    void EndSending() { m_socket.ShutdownWrite(); }
 
     // The next answer line with its newline; what arrived before the end when the server hung up.
     std::string Line() {
         std::string line;
-        char c = 0;
-        while (::read(m_fd, &c, 1) == 1) {
-            line.push_back(c);
-            if (c == '\n') {
-                break;
+        for (;;) {
+            const auto newline = m_received.find('\n');
+            if (newline != std::string::npos) {
+                line = m_received.substr(0, newline + 1);
+                m_received.erase(0, newline + 1);
+                return line;
             }
+            char buffer[4096];
+            auto received = m_socket.Receive(buffer);
+            if (!received || received->kind != plat::Received::Kind::Data) {
+                return std::exchange(m_received, {});
+            }
+            m_received.append(buffer, received->size);
         }
-        return line;
     }
 
     std::string Ask(const std::string& line) {
@@ -58,9 +63,32 @@ public:
     }
 
 private:
-    int m_fd;
-    bool m_connected = false;
+    plat::StreamSocket m_socket;
+    std::string m_received;
 };
+
+// Lines that alternate between a switch the panel takes and one it refuses, so that answers
+// out of order or missing show.
+std::string AlternatingLines(int count) {
+    std::string lines;
+    for (int i = 0; i < count; ++i) {
+        lines += i % 2 == 0 ? "ambient_c=20\n" : "ambient_c=warm\n";
+    }
+    return lines;
+}
+
+// The number of answers, in order, that match AlternatingLines, up to the first that does not.
+int AlternatingAnswers(Client& client, int count) {
+    for (int i = 0; i < count; ++i) {
+        const std::string answer = client.Line();
+        const bool expected =
+            i % 2 == 0 ? answer == "ok\n" : answer.starts_with("error: switch 'ambient_c' takes");
+        if (!expected) {
+            return i;
+        }
+    }
+    return count;
+}
 
 class SimPanelSocketTest : public ::testing::Test {
 protected:
@@ -141,6 +169,55 @@ TEST_F(SimPanelSocketTest, TwoClientsAreServedSideBySide) {
     EXPECT_EQ(SafetyAlarms(), 0x06);
 }
 
+// A client that writes everything before it reads a single answer, as a pipe into socat does.
+TEST_F(SimPanelSocketTest, EveryLineOfAFloodIsAnsweredInOrder) {
+    auto server = Start();
+    ASSERT_TRUE(server);
+    Client client(m_path);
+    ASSERT_TRUE(client.Connected());
+    client.Send(AlternatingLines(1000));
+    client.EndSending();
+    EXPECT_EQ(AlternatingAnswers(client, 1000), 1000);
+    EXPECT_EQ(client.Line(), "");
+}
+
+TEST_F(SimPanelSocketTest, SeveralFloodingClientsEachGetEveryAnswer) {
+    auto server = Start();
+    ASSERT_TRUE(server);
+    std::vector<std::unique_ptr<Client>> clients;
+    for (int i = 0; i < 4; ++i) {
+        clients.push_back(std::make_unique<Client>(m_path));
+        ASSERT_TRUE(clients.back()->Connected());
+    }
+    std::vector<std::thread> writers;
+    for (auto& client : clients) {
+        writers.emplace_back([&client] {
+            client->Send(AlternatingLines(3000));
+            client->EndSending();
+        });
+    }
+    for (auto& client : clients) {
+        EXPECT_EQ(AlternatingAnswers(*client, 3000), 3000);
+    }
+    for (auto& writer : writers) {
+        writer.join();
+    }
+}
+
+// The client ends its side after a last line without a newline; the line still acts.
+TEST_F(SimPanelSocketTest, LastLineWithoutNewlineIsAppliedAndAnswered) {
+    auto server = Start();
+    ASSERT_TRUE(server);
+    Client client(m_path);
+    ASSERT_TRUE(client.Connected());
+    client.Send("emergency=pressed\ninterlock=open");
+    client.EndSending();
+    EXPECT_EQ(client.Line(), "ok\n");
+    EXPECT_EQ(client.Line(), "ok\n");
+    EXPECT_EQ(client.Line(), "");
+    EXPECT_EQ(SafetyAlarms(), 0x06);
+}
+
 TEST_F(SimPanelSocketTest, StopsWithAClientConnectedAndRemovesTheSocket) {
     auto server = Start();
     ASSERT_TRUE(server);
@@ -166,6 +243,11 @@ TEST_F(SimPanelSocketTest, ReplacesAStaleSocketButNoOtherFile) {
         ASSERT_TRUE(server);
         Client client(m_path);
         EXPECT_EQ(client.Ask("interlock=open"), "ok\n");
+        // A second program on the same data folder must not take the running one's socket.
+        std::string error;
+        EXPECT_FALSE(SimPanelSocket::Start(m_path, *m_hardware, error));
+        EXPECT_NE(error.find("in use"), std::string::npos) << error;
+        EXPECT_EQ(client.Ask("interlock=closed"), "ok\n");
     }
 
     std::ofstream(m_path) << "keep me";

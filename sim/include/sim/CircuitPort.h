@@ -15,6 +15,9 @@ namespace sim {
 // supply readings measure. Everything behind this port (instrument wiring, fixture, device under
 // test) belongs to the circuit.
 
+// The converters' sample period, 32/240625 s: one Step of the circuit.
+inline constexpr double kSampleSeconds = 32.0 / 240625.0;
+
 // Terminal index t has the terminal code 1 << t: H0, H1, H2, H3, X0, X1, X2, X3.
 inline constexpr std::size_t kTerminalCount = 8;
 inline constexpr std::size_t kSupplyChannelCount = 3;  // PS1a, PS1b (stage 1), PS2a (stage 2)

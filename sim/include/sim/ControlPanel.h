@@ -13,6 +13,9 @@ class Hardware;
 // could not do it, else an empty text.
 struct SwitchRequest {
     std::string text;  // "name=value" as given
+    // The relay or terminal that the value names, for switches that take one ("22" of
+    // "fault.stuck_relay=22:open"), else empty: with the name, what the switch acts on.
+    std::string subject;
     std::function<std::string(Hardware&)> apply;
 };
 

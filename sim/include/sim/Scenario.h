@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "platform/base/Clock.h"
+#include "sim/CircuitPort.h"
 #include "sim/ControlPanel.h"
+#include "sim/DutSpec.h"
 #include "sim/Hardware.h"
 #include "sim/HardwareConfig.h"
-#include "sim/src/dut/ResistorBox.h"
-#include "sim/src/dut/TransformerModel.h"
 
 namespace sim {
 
@@ -60,7 +60,7 @@ struct ScenarioSpec {
     double acOffsetVolts = 0.05;
     double ambientCelsius = 20.0;
     DutKind dut = DutKind::None;
-    ResistorBox::Values resistorBox;
+    ResistorBoxValues resistorBox;
     TransformerSpec transformer;
     TapChangerSpec tapChanger;
     CoreSaturationSpec saturation;
@@ -85,11 +85,18 @@ struct ScenarioResult {
 [[nodiscard]] std::string_view PresetText(std::string_view name);
 
 // Scenario text as read from a file: UTF-16LE behind FF FE, else 8-bit. `origin` names it in
-// messages and in the spec.
+// messages and in the spec. Lines are key=value with keys in any case, "#" comment lines and
+// trailing "# comments"; preset=NAME loads a preset first, which the file's lines override. An
+// unknown key, an impossible value, a key set twice in the file, a key of another device than
+// the chosen one and a key the device needs but nobody set stop the load, naming key and line.
 [[nodiscard]] ScenarioResult ParseScenario(std::string_view bytes, std::string_view origin);
 [[nodiscard]] ScenarioResult LoadScenarioFile(const std::filesystem::path& file);
-// A preset's name, else a file.
+// A preset's name, else a file; a name that is neither is refused with the presets listed.
 [[nodiscard]] ScenarioResult LoadScenario(std::string_view nameOrFile);
+
+// The circuit behind the simulated instrument's terminals: its wiring, the fixture and the device
+// under test as the scenario says.
+[[nodiscard]] std::unique_ptr<CircuitPort> BuildCircuit(const ScenarioSpec& spec);
 
 // The simulated hardware with its circuit, device under test and fixture as the scenario says,
 // the scenario's switches applied.

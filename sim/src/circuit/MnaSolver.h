@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "sim/CircuitPort.h"
 #include "sim/src/circuit/FactorCache.h"
 #include "sim/src/circuit/MnaSystem.h"
 #include "sim/src/circuit/Netlist.h"
@@ -16,8 +17,7 @@ namespace sim {
 // segment) two backward-Euler half steps damp the ringing the trapezoidal rule would keep.
 class MnaSolver {
 public:
-    // The converters' sample period, 32/240625 s.
-    static constexpr double kSampleSeconds = 32.0 / 240625.0;
+    static constexpr double kSampleSeconds = sim::kSampleSeconds;
     // Conductance from every node to earth, so that a floating island still has a solution.
     static constexpr double kLeakSiemens = 1e-9;
     // Re-solves of one step while segment states keep changing; one element moves per solve.

@@ -5,10 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace sim {
+#include "sim/DutSpec.h"
 
-// Winding connections, numbered as the program's connection kinds.
-enum class Connection : uint8_t { Y, Yn, D, Z, Zn, Single };
+namespace sim {
 
 // One winding section: `turnsFactor` (signed) times the side's string turns on `limb`, wound
 // from `from` to `to`. Node names are local to the side: "0" to "3" are terminals 0..3 (neutral

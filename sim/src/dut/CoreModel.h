@@ -6,30 +6,11 @@
 #include <span>
 #include <vector>
 
+#include "sim/DutSpec.h"
 #include "sim/src/circuit/MagneticCore.h"
 #include "sim/src/dut/PlayHysteresis.h"
 
 namespace sim {
-
-// Magnetic parameters of a transformer core, in per unit of its rated state.
-struct CoreSpec {
-    // Magnetising current at rated voltage, typical of a large power transformer. Its drop over
-    // the HV leakage is what separates the voltage ratio from the turns ratio: about
-    // i0 x uk / 2, twice that when a single outer limb is excited.
-    double i0Percent = 0.1;
-    // Reluctance of an outer limb's path (limb and its longer yoke) against the middle one, and
-    // of the zero-sequence path (through air and tank) against a limb. Flux injected into an
-    // outer limb returns about 60 % through the middle and 30 % through the far limb; into the
-    // middle limb, about 45 % through each outer one.
-    double outerLimbFactor = 2.0;
-    double zeroSeqFactor = 10.0;
-    // Flux density where saturation sets in, against the rated peak.
-    double kneePu = 1.2;
-    // Remanent flux at the start, a signed fraction of the rated peak; a magnitude beyond what
-    // a major loop leaves is taken as that. With three limbs it sits in the first limb and
-    // returns through the third.
-    double remanencePu = 0.0;
-};
 
 // The flux-driven magnetisation of one or three limbs: per limb H = H_an(B) + sum k_i s_i(B),
 // a piecewise-linear anhysteretic curve into deep saturation plus a sum of stop operators.

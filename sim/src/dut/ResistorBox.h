@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "sim/DutSpec.h"
 #include "sim/src/circuit/Elements.h"
 #include "sim/src/dut/DeviceModel.h"
 
@@ -11,12 +12,7 @@ namespace sim {
 // X2 and X3, R3 between X1 and X0, joined by copper jumpers H3-X2 and X3-X1.
 class ResistorBox final : public DeviceModel {
 public:
-    struct Values {
-        double r1 = 0.010;
-        double r2 = 0.100;
-        double r3 = 1.0;
-        double jumper = 0.5e-3;
-    };
+    using Values = ResistorBoxValues;
 
     ResistorBox() = default;
     explicit ResistorBox(const Values& values) : m_values(values) {}

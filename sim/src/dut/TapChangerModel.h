@@ -2,25 +2,9 @@
 
 #include <cstdint>
 
-namespace sim {
+#include "sim/DutSpec.h"
 
-// A tap changer on the regulated (HV) winding: at position p the string has
-// 1 + (nominal - p) x step % of its nominal turns and (nominal - p) x ohmsPerStep more
-// resistance.
-struct TapSpec {
-    int positions = 1;
-    int nominal = 1;
-    double stepPercent = 0.0;
-    double ohmsPerStep = 0.0;
-    // On load: a motor drive and a diverter with transition resistors; otherwise an off-circuit
-    // changer that the operator turns by hand with no current flowing.
-    bool onLoad = true;
-    // From a raise or lower pulse to the diverter's switching.
-    double motorDelaySeconds = 4.5;
-    double transitionOhms = 3.0;
-    // Above 0: a faulty diverter that opens the winding for this long instead of bridging.
-    double interruptionMs = 0.0;
-};
+namespace sim {
 
 // How the regulated winding is connected at a sample.
 enum class DiverterPhase : uint8_t {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/DutSpec.h"
 #include "sim/src/circuit/Elements.h"
 #include "sim/src/dut/Connections.h"
 #include "sim/src/dut/CoreModel.h"
@@ -14,28 +15,7 @@
 
 namespace sim {
 
-enum class Material : uint8_t { Copper, Aluminium };
 enum class Side : uint8_t { Hv, Lv };
-
-struct WindingSpec {
-    Connection connection = Connection::Yn;
-    double ratedVolts = 0.0;  // line voltage (the winding voltage for single phase)
-    double phaseOhms = 0.0;   // one winding string at the reference temperature, nominal tap
-    Material material = Material::Copper;
-};
-
-struct TransformerSpec {
-    double ratedVa = 0.0;
-    double ratedHz = 50.0;
-    double ukPercent = 0.0;
-    WindingSpec hv;
-    WindingSpec lv;
-    int clock = 0;
-    TapSpec tap;
-    CoreSpec core;
-    ThermalSpec thermal;
-    double refCelsius = 20.0;  // of the winding resistances
-};
 
 // A transformer: windings with resistance and leakage on one or three limbs of a saturating,
 // hysteretic core, connected as the vector group says, and a tap position.

@@ -100,8 +100,9 @@ std::optional<std::vector<std::pair<std::size_t, std::size_t>>> TerminalPairs(
     return pairs;
 }
 
+// `subject` gets the relay or terminal of a switch whose value names one.
 std::optional<Action> ParseAction(std::string_view name, std::string_view value,
-                                  std::string& expected) {
+                                  std::string& expected, std::string& subject) {
     if (name == "interlock") {
         expected = "open or closed";
         if (auto open = Choice(value, "open", "closed"))
@@ -196,6 +197,7 @@ std::optional<Action> ParseAction(std::string_view name, std::string_view value,
         const std::string_view state = value.substr(colon + 1);
         if (!relay || (state != "open" && state != "closed" && state != "off"))
             return std::nullopt;
+        subject = std::to_string(*relay);
         const bool free = state == "off";
         const bool closed = state == "closed";
         return Always([r = static_cast<int>(*relay), free, closed](Hardware& h) {
@@ -211,6 +213,7 @@ std::optional<Action> ParseAction(std::string_view name, std::string_view value,
         const std::string_view conductor = value.substr(colon + 1);
         if (!terminal || (conductor != "current" && conductor != "sense" && conductor != "off"))
             return std::nullopt;
+        subject = kTerminalNames[*terminal];
         if (conductor == "off") {
             return Action([t = *terminal](Hardware& h) {
                 const bool current = h.SetOpenConductor(t, false, false);
@@ -286,8 +289,10 @@ std::optional<Action> ParseAction(std::string_view name, std::string_view value,
 std::optional<SwitchRequest> ControlPanel::Parse(std::string_view name, std::string_view value,
                                                  std::string& error) {
     std::string expected;
-    if (auto action = ParseAction(name, value, expected))
-        return SwitchRequest{std::string(name) + "=" + std::string(value), std::move(*action)};
+    std::string subject;
+    if (auto action = ParseAction(name, value, expected, subject))
+        return SwitchRequest{std::string(name) + "=" + std::string(value), std::move(subject),
+                             std::move(*action)};
     if (expected.empty())
         error = "unknown switch '" + std::string(name) + "'";
     else

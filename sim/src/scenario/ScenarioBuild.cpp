@@ -4,6 +4,8 @@
 
 #include "sim/Scenario.h"
 #include "sim/src/circuit/Circuit.h"
+#include "sim/src/dut/ResistorBox.h"
+#include "sim/src/dut/TransformerModel.h"
 
 namespace sim {
 namespace {
@@ -66,14 +68,18 @@ HardwareConfig ScenarioSpec::MakeHardwareConfig() const {
     return config;
 }
 
-std::unique_ptr<Hardware> BuildHardware(const plat::Clock& clock, const ScenarioSpec& spec,
-                                        std::function<void(std::string_view)> log) {
+std::unique_ptr<CircuitPort> BuildCircuit(const ScenarioSpec& spec) {
     auto circuit = std::make_unique<Circuit>();
     circuit->SetFixture(CircuitFixture(spec.fixture), spec.lvShortNeutral);
     circuit->SetDevice(MakeDevice(spec));
+    return circuit;
+}
+
+std::unique_ptr<Hardware> BuildHardware(const plat::Clock& clock, const ScenarioSpec& spec,
+                                        std::function<void(std::string_view)> log) {
     HardwareConfig config = spec.MakeHardwareConfig();
     config.log = log;
-    auto hardware = std::make_unique<Hardware>(clock, config, std::move(circuit));
+    auto hardware = std::make_unique<Hardware>(clock, config, BuildCircuit(spec));
     for (const SwitchRequest& request : spec.switches) {
         if (std::string refused = request.apply(*hardware); !refused.empty() && log)
             log("scenario switch '" + request.text + "': " + refused);

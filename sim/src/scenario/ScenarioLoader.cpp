@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
@@ -14,6 +15,7 @@
 #include "platform/base/Files.h"
 #include "platform/base/TextCodec.h"
 #include "sim/Scenario.h"
+#include "sim/src/dut/TransformerModel.h"
 #include "sim/src/scenario/ValueText.h"
 
 namespace sim {
@@ -21,6 +23,44 @@ namespace {
 
 // Gives the reason a value is impossible, or an empty text.
 using KeyHandler = std::function<std::string(ScenarioSpec&, std::string_view)>;
+
+// What a key describes, and so which scenarios may set it.
+enum class Scope : uint8_t {
+    Any,
+    ResistorBox,  // dut=resistor_box
+    Transformer,  // dut=transformer
+    TapChanger,   // dut=transformer with oltc=on_load or off_circuit
+    OnLoad,       // dut=transformer with oltc=on_load: motor and diverter
+};
+
+struct Key {
+    Key() = default;
+    Key(KeyHandler handler, Scope where = Scope::Any) : set(std::move(handler)), scope(where) {}
+
+    KeyHandler set;
+    Scope scope = Scope::Any;
+};
+
+// The keys a scope needs because no default stands in for them; missing ones stop the load.
+struct Needed {
+    Scope scope;
+    std::string_view chooser;  // the key whose value chose the scope
+    std::vector<std::string_view> keys;
+};
+
+const std::vector<Needed>& NeededKeys() {
+    static const std::vector<Needed> needed{
+        {Scope::Transformer,
+         "dut",
+         {"dut.rated_va", "dut.uk_percent", "dut.clock", "dut.hv.connection", "dut.hv.rated_v",
+          "dut.hv.phase_ohms", "dut.lv.connection", "dut.lv.rated_v", "dut.lv.phase_ohms"}},
+        {Scope::TapChanger,
+         "oltc",
+         {"oltc.positions", "oltc.nominal", "oltc.position", "oltc.step_percent"}},
+        {Scope::OnLoad, "oltc", {"oltc.transition_ohms"}},
+    };
+    return needed;
+}
 
 std::string Range(double min, double max) {
     char text[64];
@@ -85,6 +125,16 @@ constexpr std::array<std::pair<std::string_view, Connection>, 6> kConnections{{
     {"zn", Connection::Zn},
     {"single", Connection::Single},
 }};
+constexpr std::array<std::pair<std::string_view, DutKind>, 3> kDutKinds{{
+    {"none", DutKind::None},
+    {"resistor_box", DutKind::ResistorBox},
+    {"transformer", DutKind::Transformer},
+}};
+constexpr std::array<std::pair<std::string_view, TapChangerKind>, 3> kTapChangerKinds{{
+    {"none", TapChangerKind::None},
+    {"on_load", TapChangerKind::OnLoad},
+    {"off_circuit", TapChangerKind::OffCircuit},
+}};
 constexpr std::array<std::pair<std::string_view, Material>, 2> kMaterials{{
     {"copper", Material::Copper},
     {"aluminium", Material::Aluminium},
@@ -97,9 +147,9 @@ WindingSpec& Lv(ScenarioSpec& s) {
     return s.transformer.lv;
 }
 
-const std::map<std::string, KeyHandler, std::less<>>& Keys() {
-    static const std::map<std::string, KeyHandler, std::less<>> keys = [] {
-        std::map<std::string, KeyHandler, std::less<>> k;
+const std::map<std::string, Key, std::less<>>& Keys() {
+    static const std::map<std::string, Key, std::less<>> keys = [] {
+        std::map<std::string, Key, std::less<>> k;
         k["sim.seed"] =
             IntegerAt([](ScenarioSpec& s) -> uint64_t& { return s.seed; }, 0, INT64_MAX);
         k["sim.noise"] =
@@ -114,84 +164,120 @@ const std::map<std::string, KeyHandler, std::less<>>& Keys() {
         }
         k["instrument.ac.dc_offset"] = Number(&ScenarioSpec::acOffsetVolts, -50.0, 50.0);
         k["thermal.ambient_c"] = Number(&ScenarioSpec::ambientCelsius, -50.0, 100.0);
-        k["thermal.winding_c"] = NumberAt(
-            [](ScenarioSpec& s) -> double& { return s.transformer.thermal.startWindingCelsius; },
-            -50.0, 200.0);
-        k["thermal.oil_c"] = NumberAt(
-            [](ScenarioSpec& s) -> double& { return s.transformer.thermal.startOilCelsius; }, -50.0,
-            200.0);
+        k["thermal.winding_c"] = {NumberAt(
+                                      [](ScenarioSpec& s) -> double& {
+                                          return s.transformer.thermal.startWindingCelsius;
+                                      },
+                                      -50.0, 200.0),
+                                  Scope::Transformer};
+        k["thermal.oil_c"] = {
+            NumberAt(
+                [](ScenarioSpec& s) -> double& { return s.transformer.thermal.startOilCelsius; },
+                -50.0, 200.0),
+            Scope::Transformer};
 
-        k["dut"] = Word([](ScenarioSpec& s) -> DutKind& { return s.dut; },
-                        std::array<std::pair<std::string_view, DutKind>, 3>{
-                            {{"none", DutKind::None},
-                             {"resistor_box", DutKind::ResistorBox},
-                             {"transformer", DutKind::Transformer}}});
-        k["dut.r1"] =
-            NumberAt([](ScenarioSpec& s) -> double& { return s.resistorBox.r1; }, 1e-6, 1e6);
-        k["dut.r2"] =
-            NumberAt([](ScenarioSpec& s) -> double& { return s.resistorBox.r2; }, 1e-6, 1e6);
-        k["dut.r3"] =
-            NumberAt([](ScenarioSpec& s) -> double& { return s.resistorBox.r3; }, 1e-6, 1e6);
-        k["dut.jumper"] =
-            NumberAt([](ScenarioSpec& s) -> double& { return s.resistorBox.jumper; }, 1e-6, 1.0);
-        k["dut.rated_va"] =
-            NumberAt([](ScenarioSpec& s) -> double& { return s.transformer.ratedVa; }, 1.0, 2e9);
-        k["dut.rated_hz"] = NumberAt(
-            [](ScenarioSpec& s) -> double& { return s.transformer.ratedHz; }, 10.0, 1000.0);
-        k["dut.uk_percent"] =
-            NumberAt([](ScenarioSpec& s) -> double& { return s.transformer.ukPercent; }, 0.1, 50.0);
-        k["dut.clock"] =
-            IntegerAt([](ScenarioSpec& s) -> int& { return s.transformer.clock; }, 0, 11);
-        k["dut.ref_c"] = NumberAt(
-            [](ScenarioSpec& s) -> double& { return s.transformer.refCelsius; }, -50.0, 200.0);
+        k["dut"] = Word([](ScenarioSpec& s) -> DutKind& { return s.dut; }, kDutKinds);
+        k["dut.r1"] = {
+            NumberAt([](ScenarioSpec& s) -> double& { return s.resistorBox.r1; }, 1e-6, 1e6),
+            Scope::ResistorBox};
+        k["dut.r2"] = {
+            NumberAt([](ScenarioSpec& s) -> double& { return s.resistorBox.r2; }, 1e-6, 1e6),
+            Scope::ResistorBox};
+        k["dut.r3"] = {
+            NumberAt([](ScenarioSpec& s) -> double& { return s.resistorBox.r3; }, 1e-6, 1e6),
+            Scope::ResistorBox};
+        k["dut.jumper"] = {
+            NumberAt([](ScenarioSpec& s) -> double& { return s.resistorBox.jumper; }, 1e-6, 1.0),
+            Scope::ResistorBox};
+        k["dut.rated_va"] = {
+            NumberAt([](ScenarioSpec& s) -> double& { return s.transformer.ratedVa; }, 1.0, 2e9),
+            Scope::Transformer};
+        k["dut.rated_hz"] = {
+            NumberAt([](ScenarioSpec& s) -> double& { return s.transformer.ratedHz; }, 10.0,
+                     1000.0),
+            Scope::Transformer};
+        k["dut.uk_percent"] = {
+            NumberAt([](ScenarioSpec& s) -> double& { return s.transformer.ukPercent; }, 0.1, 50.0),
+            Scope::Transformer};
+        k["dut.clock"] = {
+            IntegerAt([](ScenarioSpec& s) -> int& { return s.transformer.clock; }, 0, 11),
+            Scope::Transformer};
+        k["dut.ref_c"] = {
+            NumberAt([](ScenarioSpec& s) -> double& { return s.transformer.refCelsius; }, -50.0,
+                     200.0),
+            Scope::Transformer};
         for (const auto& [side, winding] :
              {std::pair{std::string("hv"), &Hv}, std::pair{std::string("lv"), &Lv}}) {
             const std::string p = "dut." + side + ".";
-            k[p + "connection"] =
+            k[p + "connection"] = {
                 Word([w = winding](ScenarioSpec& s) -> Connection& { return w(s).connection; },
-                     kConnections);
-            k[p + "rated_v"] = NumberAt(
-                [w = winding](ScenarioSpec& s) -> double& { return w(s).ratedVolts; }, 1.0, 2e6);
-            k[p + "phase_ohms"] = NumberAt(
-                [w = winding](ScenarioSpec& s) -> double& { return w(s).phaseOhms; }, 1e-6, 1e5);
-            k[p + "material"] = Word(
-                [w = winding](ScenarioSpec& s) -> Material& { return w(s).material; }, kMaterials);
+                     kConnections),
+                Scope::Transformer};
+            k[p + "rated_v"] = {
+                NumberAt([w = winding](ScenarioSpec& s) -> double& { return w(s).ratedVolts; }, 1.0,
+                         2e6),
+                Scope::Transformer};
+            k[p + "phase_ohms"] = {
+                NumberAt([w = winding](ScenarioSpec& s) -> double& { return w(s).phaseOhms; }, 1e-6,
+                         1e5),
+                Scope::Transformer};
+            k[p + "material"] = {
+                Word([w = winding](ScenarioSpec& s) -> Material& { return w(s).material; },
+                     kMaterials),
+                Scope::Transformer};
         }
 
-        k["core.i0_percent"] = NumberAt(
-            [](ScenarioSpec& s) -> double& { return s.transformer.core.i0Percent; }, 1e-3, 20.0);
-        k["core.outer_limb_factor"] =
+        k["core.i0_percent"] = {
+            NumberAt([](ScenarioSpec& s) -> double& { return s.transformer.core.i0Percent; }, 1e-3,
+                     20.0),
+            Scope::Transformer};
+        k["core.outer_limb_factor"] = {
             NumberAt([](ScenarioSpec& s) -> double& { return s.transformer.core.outerLimbFactor; },
-                     1.0, 10.0);
-        k["core.zero_seq_factor"] =
+                     1.0, 10.0),
+            Scope::Transformer};
+        k["core.zero_seq_factor"] = {
             NumberAt([](ScenarioSpec& s) -> double& { return s.transformer.core.zeroSeqFactor; },
-                     1.0, 1000.0);
-        k["core.knee"] =
-            NumberAt([](ScenarioSpec& s) -> double& { return s.saturation.kneeRatio; }, 1.0, 3.0);
-        k["core.remanence"] =
-            NumberAt([](ScenarioSpec& s) -> double& { return s.saturation.remanence; }, -1.0, 1.0);
+                     1.0, 1000.0),
+            Scope::Transformer};
+        k["core.knee"] = {
+            NumberAt([](ScenarioSpec& s) -> double& { return s.saturation.kneeRatio; }, 1.0, 3.0),
+            Scope::Transformer};
+        k["core.remanence"] = {
+            NumberAt([](ScenarioSpec& s) -> double& { return s.saturation.remanence; }, -1.0, 1.0),
+            Scope::Transformer};
 
-        k["oltc"] = Word([](ScenarioSpec& s) -> TapChangerKind& { return s.tapChanger.kind; },
-                         std::array<std::pair<std::string_view, TapChangerKind>, 3>{
-                             {{"none", TapChangerKind::None},
-                              {"on_load", TapChangerKind::OnLoad},
-                              {"off_circuit", TapChangerKind::OffCircuit}}});
-        k["oltc.positions"] =
-            IntegerAt([](ScenarioSpec& s) -> int& { return s.transformer.tap.positions; }, 1, 99);
-        k["oltc.nominal"] =
-            IntegerAt([](ScenarioSpec& s) -> int& { return s.transformer.tap.nominal; }, 1, 99);
-        k["oltc.position"] =
-            IntegerAt([](ScenarioSpec& s) -> int& { return s.tapChanger.position; }, 1, 99);
-        k["oltc.step_percent"] = NumberAt(
-            [](ScenarioSpec& s) -> double& { return s.transformer.tap.stepPercent; }, 0.0, 20.0);
-        k["oltc.ohms_per_step"] = NumberAt(
-            [](ScenarioSpec& s) -> double& { return s.transformer.tap.ohmsPerStep; }, 0.0, 1e3);
-        k["oltc.transition_ohms"] = NumberAt(
-            [](ScenarioSpec& s) -> double& { return s.tapChanger.transitionOhms; }, 0.0, 1e3);
-        k["oltc.motor_delay_s"] = NumberAt(
-            [](ScenarioSpec& s) -> double& { return s.tapChanger.motorDelaySeconds; }, 0.0, 60.0);
-        k["oltc.interruption_ms"] = NumberAt(
-            [](ScenarioSpec& s) -> double& { return s.tapChanger.interruptionMs; }, 0.0, 1000.0);
+        k["oltc"] = {Word([](ScenarioSpec& s) -> TapChangerKind& { return s.tapChanger.kind; },
+                          kTapChangerKinds),
+                     Scope::Transformer};
+        k["oltc.positions"] = {
+            IntegerAt([](ScenarioSpec& s) -> int& { return s.transformer.tap.positions; }, 1, 99),
+            Scope::TapChanger};
+        k["oltc.nominal"] = {
+            IntegerAt([](ScenarioSpec& s) -> int& { return s.transformer.tap.nominal; }, 1, 99),
+            Scope::TapChanger};
+        k["oltc.position"] = {
+            IntegerAt([](ScenarioSpec& s) -> int& { return s.tapChanger.position; }, 1, 99),
+            Scope::TapChanger};
+        k["oltc.step_percent"] = {
+            NumberAt([](ScenarioSpec& s) -> double& { return s.transformer.tap.stepPercent; }, 0.0,
+                     20.0),
+            Scope::TapChanger};
+        k["oltc.ohms_per_step"] = {
+            NumberAt([](ScenarioSpec& s) -> double& { return s.transformer.tap.ohmsPerStep; }, 0.0,
+                     1e3),
+            Scope::TapChanger};
+        k["oltc.transition_ohms"] = {
+            NumberAt([](ScenarioSpec& s) -> double& { return s.tapChanger.transitionOhms; }, 0.0,
+                     1e3),
+            Scope::OnLoad};
+        k["oltc.motor_delay_s"] = {
+            NumberAt([](ScenarioSpec& s) -> double& { return s.tapChanger.motorDelaySeconds; }, 0.0,
+                     60.0),
+            Scope::OnLoad};
+        k["oltc.interruption_ms"] = {
+            NumberAt([](ScenarioSpec& s) -> double& { return s.tapChanger.interruptionMs; }, 0.0,
+                     1000.0),
+            Scope::OnLoad};
 
         k["fixture"] = Word([](ScenarioSpec& s) -> FixtureKind& { return s.fixture; },
                             std::array<std::pair<std::string_view, FixtureKind>, 7>{
@@ -257,10 +343,45 @@ std::vector<Line> SplitLines(const std::wstring& text, std::string& error, int& 
     return lines;
 }
 
+// The value of a key=value line without a trailing "# comment".
+std::string_view WithoutComment(std::string_view value) {
+    return Trim(value.substr(0, value.find('#')));
+}
+
+std::string PresetList() {
+    std::string list;
+    for (std::string_view name : PresetNames())
+        list += (list.empty() ? "" : ", ") + std::string(name);
+    return list;
+}
+
+template <typename T, std::size_t N>
+std::string_view WordOf(const std::array<std::pair<std::string_view, T>, N>& words, T item) {
+    for (const auto& [word, value] : words) {
+        if (value == item)
+            return word;
+    }
+    return {};
+}
+
+// "'a'", "'a' and 'b'", "'a', 'b' and 'c'".
+std::string QuotedList(const std::vector<std::string_view>& items) {
+    std::string list;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            list += i + 1 == items.size() ? " and " : ", ";
+        list += "'" + std::string(items[i]) + "'";
+    }
+    return list;
+}
+
+enum class Origin : uint8_t { File, Preset };
+
 struct Setting {
     std::string key;
     std::string value;
-    std::string where;  // "<origin>, line <n>"
+    int line = 0;  // from 1 in the file, or in the preset's text
+    Origin origin = Origin::File;
 };
 
 class Loader {
@@ -268,6 +389,24 @@ public:
     explicit Loader(std::string_view origin) : m_origin(origin) {}
 
     ScenarioResult Run(std::string_view bytes) {
+        std::vector<Setting> settings;
+        if (auto failure = Read(bytes, settings))
+            return *failure;
+        for (const Setting& setting : settings) {
+            if (std::string reason = Apply(setting); !reason.empty())
+                return Fail(WhereOf(setting), reason);
+        }
+        if (auto failure = CheckScopes(settings))
+            return *failure;
+        if (auto failure = CheckNeeded())
+            return *failure;
+        return Validate();
+    }
+
+private:
+    // The file's settings behind those of its preset: the preset comes first wherever its line
+    // stands, so that the file's own lines override it.
+    std::optional<ScenarioResult> Read(std::string_view bytes, std::vector<Setting>& settings) {
         const std::wstring text = plat::HasUtf16LeBom(bytes)
                                       ? plat::DecodeUtf16Le(bytes)
                                       : plat::Decode(plat::Codec::Latin1, bytes);
@@ -276,7 +415,6 @@ public:
         const std::vector<Line> lines = SplitLines(text, error, badLine);
         if (badLine != 0)
             return Fail(Where(m_origin, badLine), error);
-        std::vector<Setting> settings;
         std::optional<Setting> preset;
         for (const Line& line : lines) {
             const std::string_view content = Trim(line.text);
@@ -287,66 +425,141 @@ public:
                 return Fail(Where(m_origin, line.number),
                             "'" + std::string(content) + "' is not a key=value line");
             Setting setting{Lower(Trim(content.substr(0, equals))),
-                            std::string(Trim(content.substr(equals + 1))),
-                            Where(m_origin, line.number)};
+                            std::string(WithoutComment(content.substr(equals + 1))), line.number};
             if (setting.key == "preset") {
                 if (preset)
-                    return Fail(setting.where, "key 'preset': only one preset may be given");
+                    return Fail(WhereOf(setting), Twice("preset", {}, preset->line, setting.line));
                 preset = std::move(setting);
             } else {
                 settings.push_back(std::move(setting));
             }
         }
-        // The preset comes first wherever its line stands, so that the file's own lines
-        // override it.
-        if (preset) {
-            const std::string_view presetText = PresetText(preset->value);
-            if (presetText.empty())
-                return Fail(preset->where, "key 'preset': no preset named '" + preset->value + "'");
-            int number = 0;
-            std::vector<Setting> fromPreset;
-            for (std::string_view rest = presetText; !rest.empty();) {
-                const auto end = rest.find('\n');
-                const std::string_view content = rest.substr(0, end);
-                rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-                ++number;
-                const auto equals = content.find('=');
-                fromPreset.push_back({std::string(content.substr(0, equals)),
-                                      std::string(content.substr(equals + 1)),
-                                      Where("preset " + preset->value, number)});
-            }
-            settings.insert(settings.begin(), fromPreset.begin(), fromPreset.end());
+        if (!preset)
+            return std::nullopt;
+        const std::string_view presetText = PresetText(preset->value);
+        if (presetText.empty())
+            return Fail(WhereOf(*preset), "key 'preset': no preset named '" + preset->value +
+                                              "'; the presets are " + PresetList());
+        m_preset = preset->value;
+        int number = 0;
+        std::vector<Setting> fromPreset;
+        for (std::string_view rest = presetText; !rest.empty();) {
+            const auto end = rest.find('\n');
+            const std::string_view content = rest.substr(0, end);
+            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+            const auto equals = content.find('=');
+            fromPreset.push_back({std::string(content.substr(0, equals)),
+                                  std::string(content.substr(equals + 1)), ++number,
+                                  Origin::Preset});
         }
-        for (const Setting& setting : settings) {
-            if (std::string reason = Apply(setting); !reason.empty())
-                return Fail(setting.where, "key '" + setting.key + "': " + reason);
-        }
-        return Validate();
+        settings.insert(settings.begin(), fromPreset.begin(), fromPreset.end());
+        return std::nullopt;
     }
 
-private:
+    // A key of another device is a mistake in the file; the preset's keys for the device the
+    // file replaced simply drop out.
+    std::optional<ScenarioResult> CheckScopes(const std::vector<Setting>& settings) const {
+        for (const Setting& setting : settings) {
+            const auto key = Keys().find(setting.key);
+            if (setting.origin != Origin::File || key == Keys().end())
+                continue;
+            if (auto chosen = Misfit(key->second.scope))
+                return Fail(WhereOf(setting),
+                            "key '" + setting.key + "' does not apply to " + *chosen);
+        }
+        return std::nullopt;
+    }
+
+    // Names every key the chosen device needs and nobody set, at the line that chose it.
+    std::optional<ScenarioResult> CheckNeeded() const {
+        for (const Needed& needed : NeededKeys()) {
+            if (Misfit(needed.scope))
+                continue;
+            std::vector<std::string_view> missing;
+            for (std::string_view key : needed.keys) {
+                if (!m_where.contains(key))
+                    missing.push_back(key);
+            }
+            if (missing.empty())
+                continue;
+            const KeySet& chooser = m_where.find(needed.chooser)->second;
+            const bool one = missing.size() == 1;
+            return Fail(chooser.text, std::string(needed.chooser) + "=" + chooser.value +
+                                          (one ? " needs key " : " needs keys ") +
+                                          QuotedList(missing) +
+                                          (one ? ", which is missing" : ", which are missing"));
+        }
+        return std::nullopt;
+    }
+
+    // Where a key was last set: as text for messages, its value there, and in which order.
+    struct KeySet {
+        std::string text;
+        std::string value;
+        std::size_t order = 0;
+    };
+
     static std::string Where(std::string_view origin, int line) {
         return std::string(origin) + ", line " + std::to_string(line);
+    }
+    std::string WhereOf(const Setting& setting) const {
+        return setting.origin == Origin::File ? Where(m_origin, setting.line)
+                                              : Where("preset " + m_preset, setting.line);
     }
     static ScenarioResult Fail(const std::string& where, const std::string& reason) {
         return {nullptr, where + ": " + reason};
     }
+    static std::string Twice(const std::string& key, const std::string& subject, int first,
+                             int second) {
+        return "key '" + key + "'" + (subject.empty() ? "" : " for " + subject) +
+               " is set twice, on lines " + std::to_string(first) + " and " +
+               std::to_string(second);
+    }
 
+    // The reason the value is refused, else an empty text.
     std::string Apply(const Setting& setting) {
-        m_where[setting.key] = {setting.where, ++m_order};
+        std::string subject;
+        std::string reason;
         const auto& keys = Keys();
-        if (const auto found = keys.find(setting.key); found != keys.end())
-            return found->second(m_spec, setting.value);
-        if (setting.key.starts_with("probe.") || setting.key.starts_with("node.") ||
-            setting.key.starts_with("fault.")) {
+        if (const auto found = keys.find(setting.key); found != keys.end()) {
+            reason = found->second.set(m_spec, setting.value);
+        } else if (setting.key.starts_with("probe.") || setting.key.starts_with("node.") ||
+                   setting.key.starts_with("fault.")) {
             std::string error;
             auto request = ControlPanel::Parse(setting.key, setting.value, error);
             if (!request)
-                return error;
+                return "key '" + setting.key + "': " + error;
+            subject = request->subject;
             m_spec.switches.push_back(std::move(*request));
-            return {};
+        } else {
+            return "key '" + setting.key + "': unknown key";
         }
-        return "unknown key";
+        if (!reason.empty())
+            return "key '" + setting.key + "': " + reason;
+        if (setting.origin == Origin::File) {
+            const auto [line, fresh] =
+                m_fileLines.emplace(setting.key + "\n" + subject, setting.line);
+            if (!fresh)
+                return Twice(setting.key, subject, line->second, setting.line);
+        }
+        m_where[setting.key] = {WhereOf(setting), setting.value, ++m_order};
+        return {};
+    }
+
+    // What the scenario chose that a key of this scope does not describe ("dut=resistor_box"),
+    // or nothing when it applies.
+    std::optional<std::string> Misfit(Scope scope) const {
+        if (scope == Scope::Any)
+            return std::nullopt;
+        const DutKind device =
+            scope == Scope::ResistorBox ? DutKind::ResistorBox : DutKind::Transformer;
+        if (m_spec.dut != device)
+            return "dut=" + std::string(WordOf(kDutKinds, m_spec.dut));
+        const TapChangerKind changer = m_spec.tapChanger.kind;
+        if ((scope == Scope::TapChanger && changer == TapChangerKind::None) ||
+            (scope == Scope::OnLoad && changer != TapChangerKind::OnLoad))
+            return "oltc=" + std::string(WordOf(kTapChangerKinds, changer));
+        return std::nullopt;
     }
 
     // Of keys checked together, the one set last, with where: the line that made them clash.
@@ -356,13 +569,13 @@ private:
         std::size_t lastOrder = 0;
         for (std::string_view key : keys) {
             const auto found = m_where.find(key);
-            if (found != m_where.end() && found->second.second >= lastOrder) {
+            if (found != m_where.end() && found->second.order >= lastOrder) {
                 last = key;
-                lastOrder = found->second.second;
+                lastOrder = found->second.order;
             }
         }
         const auto found = m_where.find(last);
-        return Fail(found != m_where.end() ? found->second.first : m_origin,
+        return Fail(found != m_where.end() ? found->second.text : m_origin,
                     "key '" + std::string(last) + "': " + reason);
     }
 
@@ -393,10 +606,13 @@ private:
     }
 
     std::string m_origin;
+    std::string m_preset;
     ScenarioSpec m_spec;
-    // Where each key was last set, and in which order.
-    std::map<std::string, std::pair<std::string, std::size_t>, std::less<>> m_where;
+    std::map<std::string, KeySet, std::less<>> m_where;
     std::size_t m_order = 0;
+    // The line of the file that set each key (with the relay or terminal of a switch that
+    // names one), so that a second line for it is caught.
+    std::map<std::string, int> m_fileLines;
 };
 
 }  // namespace
@@ -415,7 +631,12 @@ ScenarioResult LoadScenarioFile(const std::filesystem::path& file) {
 ScenarioResult LoadScenario(std::string_view nameOrFile) {
     if (!PresetText(nameOrFile).empty())
         return ParseScenario("preset=" + std::string(nameOrFile) + "\n", nameOrFile);
-    return LoadScenarioFile(std::filesystem::path(std::string(nameOrFile)));
+    const std::filesystem::path file{std::string(nameOrFile)};
+    const auto bytes = plat::ReadFile(file);
+    if (!bytes && bytes.error().code == ENOENT)
+        return {nullptr, "scenario " + file.string() + ": " + bytes.error().message +
+                             "; nor is it one of the presets " + PresetList()};
+    return LoadScenarioFile(file);
 }
 
 }  // namespace sim
