@@ -23,8 +23,8 @@ float Clamp(float x, float lo, float hi) {
     return std::max(std::min(x, hi), lo);
 }
 
-// The current of a set-up on the 16 A source: a joint run asked for more is reduced to it (the
-// heat run warns of that before its start).
+// The current of a set-up on the 16 A source: a run that source alone serves is reduced to its
+// top (the heat run warns of that before a joint start).
 float Clamp16A(float i) {
     return Clamp(i, TEST_CURRENT.min, SOURCE_16A_CURRENT_MAX);
 }
