@@ -26,7 +26,9 @@ configure: bootstrap
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+# The program alone: the tests and benchmarks are built by `make test` and `make bench`.
+run: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target testset
 	$(BUILD_DIR)/app/testset $(ARGS)
 
 test: build $(if $(SANITIZE),,fuzz-build)

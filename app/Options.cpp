@@ -1,5 +1,6 @@
 #include "app/Options.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -20,8 +21,19 @@ struct OptionRow {
     Setter set;
 };
 
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// A number on the command line is the number alone. The library's parsers, made for files and
+// the remote control, let blanks around it and a sign through.
+bool IsBare(const std::string& v) {
+    auto numeric = [](char c) { return IsDigit(c) || c == '.'; };
+    return !v.empty() && numeric(v.front()) && numeric(v.back());
+}
+
 std::optional<std::string> SetTimeScale(Options& o, const std::string& v) {
-    auto scale = plat::ParseDouble(plat::DecodeUtf8(v));
+    auto scale = IsBare(v) ? plat::ParseDouble(plat::DecodeUtf8(v)) : std::nullopt;
     if (!scale || *scale < kMinTimeScale || *scale > kMaxTimeScale) {
         return "--time-scale needs a number from 0.01 to 1000, not '" + v + "'";
     }
@@ -30,7 +42,9 @@ std::optional<std::string> SetTimeScale(Options& o, const std::string& v) {
 }
 
 std::optional<std::string> SetPort(Options& o, const std::string& v) {
-    auto port = plat::ParseUInt32(plat::DecodeUtf8(v), plat::IntBase::Decimal);
+    const bool digits = !v.empty() && std::all_of(v.begin(), v.end(), IsDigit);
+    auto port =
+        digits ? plat::ParseUInt32(plat::DecodeUtf8(v), plat::IntBase::Decimal) : std::nullopt;
     if (!port || *port > 65535) {
         return "--port needs a number from 0 to 65535, not '" + v + "'";
     }

@@ -7,8 +7,11 @@
 
 #include "app/Options.h"
 #include "app/Program.h"
+#include "platform/base/Signals.h"
 
 int main(int argc, char** argv) {
+    // From here on a signal waits for the signal watcher, however long the start-up takes.
+    plat::BlockProgramSignals();
     std::vector<std::string> args(argv + 1, argv + argc);
     app::Command command = app::ParseCommandLine(args);
     if (std::holds_alternative<app::ShowHelp>(command)) {

@@ -1,40 +1,55 @@
 #include "instrument/MeasDevice.h"
 
 #include <algorithm>
+#include <array>
 
 #include "foundation/EventLog.h"
+#include "instrument/SourceLimits.h"
 #include "platform/base/Format.h"
 
 namespace {
 
-// The start step of a request mode; 0 for the modes that have none.
-int StartStepOf(int mode) {
-    switch (mode) {
-        case 1:
-        case 2:
-        case 3:
-        case 4:
-        case 10:
-        case 11:
-        case 15:
-        case 16:
-            return STEP_START_RESISTANCE;
-        case 5:
-        case 6:
-            return STEP_START_RESISTANCE_HVLV;
-        case 8:
-        case 9:
-            return STEP_START_ZERO_FLUX;
-        default:
-            return 0;
-    }
-}
+struct ModeRow {
+    // 0 for the modes that have none.
+    int step = 0;
+    bool completesSwitchCodes = false;
+    RequestCurrents currents = RequestCurrents::None;
+};
 
-bool CompletesSwitchCodes(int mode) {
-    return (mode >= 1 && mode <= 5) || mode == 8 || mode == 15 || mode == 16;
+constexpr int kModes = 17;
+
+// Request modes 0..16: start step, whether the terminal map completes the switch codes first,
+// and the test currents handed to the source.
+constexpr std::array<ModeRow, kModes> kModeTable{{
+    {},
+    {STEP_START_RESISTANCE, true, RequestCurrents::HV},
+    {STEP_START_RESISTANCE, true, RequestCurrents::LV},
+    {STEP_START_RESISTANCE, true, RequestCurrents::HV},
+    {STEP_START_RESISTANCE, true, RequestCurrents::LV},
+    {STEP_START_RESISTANCE_HVLV, true, RequestCurrents::Both},
+    {STEP_START_RESISTANCE_HVLV, false, RequestCurrents::Both},
+    {},
+    {STEP_START_ZERO_FLUX, true, RequestCurrents::Both},
+    {STEP_START_ZERO_FLUX, false, RequestCurrents::Both},
+    {STEP_START_RESISTANCE, false, RequestCurrents::HV},
+    {STEP_START_RESISTANCE, false, RequestCurrents::HV},
+    {},
+    {},
+    {},
+    {STEP_START_RESISTANCE, true, RequestCurrents::HV},
+    {STEP_START_RESISTANCE, true, RequestCurrents::LV},
+}};
+
+const ModeRow& RowOf(int mode) {
+    static constexpr ModeRow kNone{};
+    return mode >= 0 && mode < kModes ? kModeTable[static_cast<size_t>(mode)] : kNone;
 }
 
 }  // namespace
+
+RequestCurrents CMeasDevice::CurrentsOf(int mode) {
+    return RowOf(mode).currents;
+}
 
 CMeasDevice::CMeasDevice(IMeasCore& core) : m_core(core) {}
 
@@ -48,7 +63,8 @@ void CMeasDevice::Log(const std::wstring& text) {
 
 int CMeasDevice::RequestMeasurement() {
     MeasDefinitionExt& r = m_map.m_current;
-    const int step = StartStepOf(r.MeasMode);
+    const ModeRow& row = RowOf(r.MeasMode);
+    const int step = row.step;
     if (IsOccupied()) {
         return 0;
     }
@@ -80,7 +96,7 @@ int CMeasDevice::RequestMeasurement() {
                            0, 0);
     m_core.EnableVoltageOutputs(true, true);
     m_core.SetEngineParam(r.EngineParam);
-    if (CompletesSwitchCodes(r.MeasMode)) {
+    if (row.completesSwitchCodes) {
         m_map.CompleteSwitchCodes();
     }
     bool ok = true;
@@ -124,7 +140,7 @@ int CMeasDevice::RequestMeasurement() {
             break;
         case 10:
         case 11:
-            if (r.CurrentHV > 16.0f) {
+            if (r.CurrentHV > SOURCE_16A_CURRENT_MAX) {
                 ok = m_core.Setup32A50V(r.SourceHV[0], r.SourceHV[1], 0, r.CurrentHV, r.PercentHV,
                                         -1.0f);
             } else {
@@ -191,8 +207,7 @@ bool CMeasDevice::PointRatioRun() {
         return false;
     }
     for (int n = 0; n < count; ++n) {
-        // Without a test current the source would ramp on noise.
-        if (!(m_ratio.m_aSeq[n].fCurrent > 0.0f) || m_ratio.m_aSeq[n].nStepCount == 0) {
+        if (m_ratio.m_aSeq[n].nStepCount == 0) {
             Log(plat::Sprintf(L"Ratio Sequence %i Refused", n));
             return false;
         }

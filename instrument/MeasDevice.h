@@ -11,6 +11,9 @@ inline constexpr int QUEUE_SLOT_EMPTY = -10;
 inline constexpr int QUEUE_REFUSED = -100;
 inline constexpr int QUEUE_USED_UP = -1000;
 
+// The test currents a request mode hands to the source: CurrentHV, CurrentLV, both or none.
+enum class RequestCurrents { None, HV, LV, Both };
+
 // Turns a measurement request into a prepared instrument and a start step of the core: sets up
 // the source for the request's mode, the acquisition ranges, logs the request and places the
 // step. Carries the operator's stop and continue requests, and plays the request queue the
@@ -44,6 +47,8 @@ public:
     void RequestNextWithValue(int value) { m_core.RequestNextWithValue(value); }
     void SetCoreOption(float value) { m_core.SetStabilityCriterion(value); }
 
+    [[nodiscard]] static RequestCurrents CurrentsOf(int mode);
+
     // A step family runs or a start step waits.
     [[nodiscard]] bool IsOccupied() const;
 
@@ -55,7 +60,7 @@ public:
 private:
     void Log(const std::wstring& text);
     // Points the core at the sequences and results; false when nothing may be played (no
-    // sequence, one without a sequence step or without a positive test current).
+    // sequence, or one without a sequence step).
     bool PointRatioRun();
 
     CRatioMeas m_ratio;

@@ -1,6 +1,8 @@
 #include "instrument/MeasSystem.h"
 
+#include <algorithm>
 #include <bit>
+#include <utility>
 
 #include "foundation/ConfigIni.h"
 #include "foundation/EventLog.h"
@@ -8,6 +10,7 @@
 #include "foundation/NoValue.h"
 #include "instrument/AdcEngine.h"
 #include "instrument/SafetyMonitor.h"
+#include "instrument/SourceLimits.h"
 #include "instrument/TempSensors.h"
 #include "platform/base/Format.h"
 
@@ -19,6 +22,82 @@ constexpr unsigned kTextSystemLocked = 3225;
 // The resistance histories (and live resistances) of windings 0, 1 and 2: the third winding
 // is measured on channel 3.
 constexpr std::array<int, 3> kWindingHistory{0, 1, 3};
+
+// A value a start hands to the source, and the measurement errors that refuse it below and
+// above its range.
+struct SourceValue {
+    const wchar_t* name;
+    const wchar_t* unit;
+    SourceRange range;
+    int errorBelow;
+    int errorAbove;
+};
+
+constexpr SourceValue kTestCurrent{L"Current", L"A", TEST_CURRENT, MEAS_ERROR_CURRENT_LOW,
+                                   MEAS_ERROR_CURRENT_HIGH};
+// Without a voltage no current flows; a frequency outside its range is one the supply cannot
+// give.
+constexpr SourceValue kRatioVoltage{L"Voltage", L"V", RATIO_VOLTAGE, MEAS_ERROR_CURRENT_LOW,
+                                    MEAS_ERROR_OVER_VOLTAGE};
+constexpr SourceValue kRatioCurrent{L"Current", L"A", RATIO_CURRENT, MEAS_ERROR_CURRENT_LOW,
+                                    MEAS_ERROR_CURRENT_HIGH};
+constexpr SourceValue kRatioFrequency{L"Frequency", L"Hz", RATIO_FREQUENCY, MEAS_ERROR_SUPPLY_FAIL,
+                                      MEAS_ERROR_SUPPLY_FAIL};
+
+// The measurement error that refuses `value`, logged; 0 when the value lies within its range.
+int Check(const SourceValue& v, float value, CEventLog& log) {
+    const int error = v.range.IsBelow(value)   ? v.errorBelow
+                      : v.range.IsAbove(value) ? v.errorAbove
+                                               : 0;
+    if (error != 0) {
+        log.Add(
+            plat::Sprintf(L"Start Refused: %s %g %s", v.name, static_cast<double>(value), v.unit));
+    }
+    return error;
+}
+
+// The test currents a resistance request hands to the source.
+int CheckRequest(const MeasDefinitionExt& r, CEventLog& log) {
+    const RequestCurrents currents = CMeasDevice::CurrentsOf(r.MeasMode);
+    const bool hv = currents == RequestCurrents::HV || currents == RequestCurrents::Both;
+    const bool lv = currents == RequestCurrents::LV || currents == RequestCurrents::Both;
+    const int error = hv ? Check(kTestCurrent, r.CurrentHV, log) : 0;
+    return error == 0 && lv ? Check(kTestCurrent, r.CurrentLV, log) : error;
+}
+
+// The requests of the queue still to play, so that a run of several requests is refused before
+// its first one rather than halfway.
+int CheckQueue(const CVectGrpMap& map, CEventLog& log) {
+    for (int slot = std::max(map.m_nQueueIndex, 0); slot < MEAS_QUEUE_SIZE; ++slot) {
+        if (const int error = CheckRequest(map.m_aQueue[slot], log); error != 0) {
+            return error;
+        }
+    }
+    return 0;
+}
+
+// The alternating source of a ratio sequence.
+int CheckRatioSource(const RatioSeq& seq, CEventLog& log) {
+    for (const auto& [check, value] :
+         {std::pair{&kRatioVoltage, seq.fVoltage}, std::pair{&kRatioCurrent, seq.fCurrent},
+          std::pair{&kRatioFrequency, seq.fFrequency}}) {
+        if (const int error = Check(*check, value, log); error != 0) {
+            return error;
+        }
+    }
+    return 0;
+}
+
+// The sequences a ratio start would play.
+int CheckRatioSequences(const CRatioMeas& ratio, CEventLog& log) {
+    const int count = std::min<int>(ratio.m_nSeqCount, RATIO_SEQS);
+    for (int n = 0; n < count; ++n) {
+        if (const int error = CheckRatioSource(ratio.m_aSeq[n], log); error != 0) {
+            return error;
+        }
+    }
+    return 0;
+}
 
 // The phase 0..2 of a phase-pair code's low nibble; -1 for none.
 int PhaseOfCode(uint8_t code) {
@@ -234,22 +313,39 @@ void GetSystemLockedText(const CMeasSystem& system, std::wstring& out) {
     out = plat::Sprintf(LoadLangString(kTextSystemLocked), reason);
 }
 
+bool CMeasSystem::Admit(int error) {
+    if (error == 0) {
+        return true;
+    }
+    m_nMeasError = error;
+    return false;
+}
+
 int CMeasSystem::StartRatio() {
+    if (!Admit(CheckRatioSequences(GetRatio(), GetCore().GetLog()))) {
+        return 0;
+    }
     return m_device.StartRatio();
 }
 
 int CMeasSystem::ResetAndStartRatio() {
+    if (!Admit(CheckRatioSequences(GetRatio(), GetCore().GetLog()))) {
+        return 0;
+    }
     GetRatio().ResetResults();
     return m_device.StartRatio();
 }
 
 int CMeasSystem::StartRatio1Ph() {
+    if (!Admit(CheckRatioSource(GetRatio().m_template, GetCore().GetLog()))) {
+        return 0;
+    }
     GetRatio().ResetResults();
     return m_device.StartRatio1Ph();
 }
 
 int CMeasSystem::StartResistance(int nWindings, float current, bool fast) {
-    if (m_nRunState != RUN_STANDBY) {
+    if (m_nRunState != RUN_STANDBY || !Admit(Check(kTestCurrent, current, GetCore().GetLog()))) {
         return 0;
     }
     const int started = RequestResistance(nWindings, current, fast);
@@ -262,6 +358,9 @@ int CMeasSystem::StartResistance(int nWindings, float current, bool fast) {
 }
 
 int CMeasSystem::RunNextQueuedRequest(int& index) {
+    if (!Admit(CheckQueue(m_device.GetMap(), GetCore().GetLog()))) {
+        return NEXT_REFUSED;
+    }
     const int result = m_device.RunNextQueuedRequest(-1);
     if (result >= 0) {
         index = result;
@@ -340,7 +439,8 @@ int CMeasSystem::SetWindingSelection(bool w1, bool w2, bool w3) {
 
 int CMeasSystem::StartDemag(int mode, int phase, int kind, float current, float endRel,
                             float endAbs) {
-    if (m_nRunState != RUN_STANDBY || mode < 0 || mode > 2 || kind < 1 || kind > 7) {
+    if (m_nRunState != RUN_STANDBY || mode < 0 || mode > 2 || kind < 1 || kind > 7 ||
+        !Admit(Check(kTestCurrent, current, GetCore().GetLog()))) {
         return 0;
     }
     m_bDemagSecondSide = mode != 0 ? 1 : 0;

@@ -27,6 +27,14 @@ inline constexpr int NEXT_USED_UP = 3;
 
 inline constexpr int TC_TRACE_POINTS = 3250;
 
+// Measurement error codes (m_nMeasError, 1..12) that the measurement system gives itself, when
+// it refuses a start whose values the source cannot deliver (SourceLimits.h): the codes whose
+// texts name the cause. The others follow the core's error bits.
+inline constexpr int MEAS_ERROR_OVER_VOLTAGE = 4;
+inline constexpr int MEAS_ERROR_SUPPLY_FAIL = 5;
+inline constexpr int MEAS_ERROR_CURRENT_LOW = 10;
+inline constexpr int MEAS_ERROR_CURRENT_HIGH = 11;
+
 // The resistance definition an application fills before an automated resistance or heat-run
 // start: the two windings' connection codes (0..8 of the device-under-test definition), the
 // clock between them, the phases and test currents of each side, the Yn mode and the byte
@@ -54,6 +62,10 @@ struct VgdResult {
 // measurement error code, names the lock reason, keeps the values the result stores take after
 // a run, and gives the device information texts. User-interface thread only; what it reads of
 // the hardware thread is published by the core as atomics or under the components' locks.
+//
+// The starts are where the values of a measurement enter the instrument: a test current,
+// voltage or frequency outside what the source can deliver refuses the start (0, or
+// NEXT_REFUSED) before anything is set up, and leaves the measurement error naming it.
 class CMeasSystem {
 public:
     // Receives the event log's text once a second (the debug dialog).
@@ -82,7 +94,6 @@ public:
     int StartRatio1Ph();
     int StartResistance(int nWindings, float current, bool fast);
     int StartNextResistance(int& kind, int& phaseA, int& phaseB);
-    int RunNextQueuedRequest(int& index);
     int SetWindingSelection(bool w1, bool w2, bool w3);
     int StartDemag(int mode, int phase, int kind, float current, float endRel, float endAbs);
     void SetResistanceDefinition(const CResDefinition& def);
@@ -108,9 +119,6 @@ public:
     [[nodiscard]] static int FindPhaseByPairedPhase(int kindA, int kindB, int clock, int phaseB);
     // A definition connection code as a kind of the terminal map.
     [[nodiscard]] static int MapConnectionKind(int code);
-
-    int RequestResistance(int nWindings, float current, bool fast);
-    int RequestDemag(int phase, int kind, float current, float endRel, float endAbs);
 
     void CopyLiveValues();
     void CopyLiveValuesTc();
@@ -173,6 +181,13 @@ private:
     // Stores a new run state and stable flag; true when either changed (the error code then
     // follows the error bits).
     bool Apply(int state, uint8_t stable);
+    // True for 0; any other measurement error refuses the start and becomes the error code.
+    bool Admit(int error);
+    // The device requests behind the starts: the queue's next request (its values admitted
+    // here first), a classic resistance request and a demagnetisation request.
+    int RunNextQueuedRequest(int& index);
+    int RequestResistance(int nWindings, float current, bool fast);
+    int RequestDemag(int phase, int kind, float current, float endRel, float endAbs);
 
     CMeasDevice m_device;
     DebugTextSink m_debugSink;

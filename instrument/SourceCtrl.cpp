@@ -6,14 +6,12 @@
 
 #include "foundation/EventLog.h"
 #include "instrument/AdcEngine.h"
+#include "instrument/SourceLimits.h"
 
 namespace {
 
 constexpr int kSetupLong = 100;
 constexpr int kSetupShort = 20;
-constexpr float kMinCurrent = 0.015f;
-constexpr float kMaxCurrent = 16.0f;
-constexpr float kMaxCurrent32 = 32.0f;
 constexpr float kMinVoltage = 1.0f;
 constexpr float kMaxVoltage = 48.0f;
 constexpr float kMaxVoltage100 = 96.0f;
@@ -23,6 +21,12 @@ constexpr float kRms = 0.70710677f;
 // Upper bound first, then the lower one: where the bounds cross, the lower one wins.
 float Clamp(float x, float lo, float hi) {
     return std::max(std::min(x, hi), lo);
+}
+
+// The current of a set-up on the 16 A source: a run that source alone serves is reduced to its
+// top (the heat run warns of that before a joint start).
+float Clamp16A(float i) {
+    return Clamp(i, TEST_CURRENT.min, SOURCE_16A_CURRENT_MAX);
 }
 
 bool AllFinite(std::initializer_list<float> values) {
@@ -234,8 +238,8 @@ int CSourceCtrl::SetupDual16A50V(int mux0, int mux2, float i1, int mux3, int mux
         Log(L"Source Setup Refused");
         return SETUP_REFUSED;
     }
-    const float i1c = Clamp(i1, kMinCurrent, kMaxCurrent);
-    const float i2c = Clamp(i2, kMinCurrent, kMaxCurrent);
+    const float i1c = Clamp16A(i1);
+    const float i2c = Clamp16A(i2);
     const float u1m = Clamp(u1, kMinVoltage, kMaxVoltage);
     const float u2m = Clamp(u2, kMinVoltage, kMaxVoltage);
     m_fQuarterCurrent = 0.5f * i1c;
@@ -297,8 +301,8 @@ int CSourceCtrl::SetupZeroFlux(int mux0, int phase, float i1, int mux3, int mux4
         Log(L"Source Setup Refused");
         return SETUP_REFUSED;
     }
-    const float i1c = Clamp(i1, kMinCurrent, kMaxCurrent);
-    const float i2c = Clamp(i2, kMinCurrent, kMaxCurrent);
+    const float i1c = Clamp16A(i1);
+    const float i2c = Clamp16A(i2);
     m_fQuarterCurrent = 0.5f * i1c;
     m_fHalfCurrent = i2c;
     m_fQuarterCurrentP = std::min(0.5f * i1c, 4.0f);
@@ -331,7 +335,7 @@ int CSourceCtrl::Setup32A50V(int mux0, int mux2, int shortMask, float i, float u
         Log(L"Source Setup Refused");
         return SETUP_REFUSED;
     }
-    const float ic = Clamp(i, kMinCurrent, kMaxCurrent32);
+    const float ic = Clamp(i, TEST_CURRENT.min, TEST_CURRENT.max);
     const float um = Clamp(u, kMinVoltage, kMaxVoltage);
     const float ux = Clamp(u, kMinVoltage, kMaxVoltageAbs);
     const float half = 0.5f * ic;
@@ -368,7 +372,7 @@ int CSourceCtrl::SetupModes15And16(int mux1, int mux4, int shortMask, int lps, f
         Log(L"Source Setup Refused");
         return SETUP_REFUSED;
     }
-    const float ic = Clamp(i, kMinCurrent, kMaxCurrent);
+    const float ic = Clamp16A(i);
     const float um = Clamp(u, kMinVoltage, kMaxVoltage);
     const float ux = Clamp(u, kMinVoltage, kMaxVoltageAbs);
     m_fTestCurrent = ic;
@@ -402,7 +406,7 @@ int CSourceCtrl::Setup16A100V(int mux0, int mux2, int shortMask, float i, float 
         Log(L"Source Setup Refused");
         return SETUP_REFUSED;
     }
-    const float ic = Clamp(i, kMinCurrent, kMaxCurrent);
+    const float ic = Clamp16A(i);
     const float um = Clamp(u, kMinVoltage, kMaxVoltage100);
     const float ux = Clamp(u, kMinVoltage, kMaxVoltageAbs);
     const bool small = ic <= 0.15f;
@@ -438,11 +442,11 @@ int CSourceCtrl::SetupRatio(float u, float i, float f, bool flag) {
         Log(L"Source Setup Refused");
         return SETUP_REFUSED;
     }
-    m_fTestCurrent = Clamp(i, 0.0f, 0.8f);
+    m_fTestCurrent = Clamp(i, RATIO_CURRENT.min, RATIO_CURRENT.max);
     m_fQuarterCurrent = 1.5f;
     m_fHalfCurrent = 1.5f;
-    m_fAmplitude = Clamp(u, 0.0f, 67.0f) * kRms;
-    m_fFrequency = Clamp(f, 5.0f, 200.0f);
+    m_fAmplitude = Clamp(u, RATIO_VOLTAGE.min, RATIO_VOLTAGE.max) * kRms;
+    m_fFrequency = Clamp(f, RATIO_FREQUENCY.min, RATIO_FREQUENCY.max);
     const float v = std::max(m_fAmplitude + 2.5f, 10.0f);
     m_fAppliedVoltage = v;
     m_fVoltageLimitP = v;

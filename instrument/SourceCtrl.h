@@ -19,8 +19,10 @@ struct CCalibValues;
 //
 // Threads: the setups run on the user-interface thread while the core is in standby, before the
 // start step is placed; the start step's hand-over publishes them to the hardware thread, which
-// does everything else. The setups refuse what would divide by zero or regulate on noise
-// (a current or ramp time that is not a positive number) and then change nothing.
+// does everything else. The values of a request are checked against the source's limits
+// (SourceLimits.h) where they enter the instrument; the setups fit them to the source they use
+// and refuse only what would divide by zero or regulate on noise (a current or ramp time that is
+// not a positive number), changing nothing then.
 class CSourceCtrl {
 public:
     // The setups give 100 or 20 as the request layer expects, or SETUP_REFUSED.

@@ -1,5 +1,7 @@
 #include "instrument/VectGrpMap.h"
 
+#include "instrument/SourceLimits.h"
+
 namespace {
 
 using Cell = std::array<uint8_t, 3>;
@@ -119,8 +121,8 @@ void CVectGrpMap::BuildConnections() {
     const int8_t lvMode = d.CurrentLV <= 8.0f && d.NoLowCurrentMode == 0 ? 4
                           : d.TapMode == 1                               ? 16
                                                                          : 2;
-    const bool highHV = d.CurrentHV > 16.0f || d.NoLowCurrentMode != 0;
-    const bool highLV = d.CurrentLV > 16.0f || d.NoLowCurrentMode != 0;
+    const bool highHV = d.CurrentHV > SOURCE_16A_CURRENT_MAX || d.NoLowCurrentMode != 0;
+    const bool highLV = d.CurrentLV > SOURCE_16A_CURRENT_MAX || d.NoLowCurrentMode != 0;
     const bool autoTr = d.AutoTr != 0;
 
     for (MeasDefinitionExt& e : m_aQueue) {

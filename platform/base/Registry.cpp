@@ -15,11 +15,15 @@ struct Registry::Key {
     struct Value {
         std::wstring name;
         RegValue data;
+        // The comment and blank lines above the value's line in the file.
+        std::vector<std::wstring> comments;
     };
 
     std::wstring name;
     std::vector<Value> values;
     std::vector<Key> subkeys;
+    // The comment and blank lines above the key's line in the file.
+    std::vector<std::wstring> comments;
 };
 
 namespace {
@@ -42,10 +46,16 @@ constexpr Escape kEscapes[] = {
     {L'"', L'"'}, {L'\\', L'\\'}, {L'\n', L'n'}, {L'\r', L'r'}, {L'\t', L't'},
 };
 
-constexpr std::string_view kFileHeader =
-    "; Registry store. A [key] line, then its values: \"name\"=dword:0000002a,\n"
-    "; \"name\"=\"text\" or \"name\"=multi:\"text\",\"text\". Escapes in quotes: \\\" \\\\ \\n "
-    "\\r \\t \\u{hex}.\n";
+// The comment at the head of a new store's file.
+const std::vector<std::wstring>& NewFileHead() {
+    static const std::vector<std::wstring> head = {
+        L"; Registry store. A [key] line, then its values: \"name\"=dword:0000002a,",
+        L"; \"name\"=\"text\" or \"name\"=multi:\"text\",\"text\". Escapes in quotes: \\\" \\\\ "
+        L"\\n "
+        L"\\r \\t \\u{hex}.",
+    };
+    return head;
+}
 
 bool IsControl(uint32_t c) {
     return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F);
@@ -122,12 +132,14 @@ KeyT* FindKey(KeyT& root, std::wstring_view path) {
     return key;
 }
 
-Key& FindOrCreateKey(Key& root, const std::vector<std::wstring_view>& names) {
+// `created` is set when a key had to be made.
+Key& FindOrCreateKey(Key& root, const std::vector<std::wstring_view>& names, bool& created) {
     Key* key = &root;
     for (std::wstring_view name : names) {
         Key* sub = FindSubkey(*key, name);
         if (sub == nullptr) {
-            sub = &key->subkeys.emplace_back(Key{std::wstring(name), {}, {}});
+            sub = &key->subkeys.emplace_back(Key{std::wstring(name), {}, {}, {}});
+            created = true;
         }
         key = sub;
     }
@@ -194,10 +206,19 @@ void AppendValue(std::wstring& out, const RegValue& value) {
     }
 }
 
+void AppendLines(std::wstring& out, const std::vector<std::wstring>& lines) {
+    for (const std::wstring& line : lines) {
+        out += line;
+        out += L'\n';
+    }
+}
+
 void AppendKey(std::wstring& out, const Key& key, const std::wstring& path, bool isRoot) {
+    AppendLines(out, key.comments);
     if (!isRoot || !key.values.empty()) {
         out += L'[' + path + L"]\n";
         for (const Key::Value& value : key.values) {
+            AppendLines(out, value.comments);
             AppendQuoted(out, value.name);
             out += L'=';
             AppendValue(out, value.data);
@@ -213,6 +234,13 @@ void AppendKey(std::wstring& out, const Key& key, const std::wstring& path, bool
 
 bool IsBlank(wchar_t c) {
     return c == L' ' || c == L'\t' || c == L'\r';
+}
+
+std::wstring_view TrimEnd(std::wstring_view s) {
+    while (!s.empty() && IsBlank(s.back())) {
+        s.remove_suffix(1);
+    }
+    return s;
 }
 
 std::wstring_view Trim(std::wstring_view s) {
@@ -368,7 +396,8 @@ std::optional<std::string> ReadValue(LineReader& line, RegValue& value) {
     return std::nullopt;
 }
 
-std::optional<std::string> ReadValueLine(std::wstring_view text, Key& key) {
+std::optional<std::string> ReadValueLine(std::wstring_view text, Key& key,
+                                         std::vector<std::wstring>& comments) {
     LineReader line(text);
     Key::Value value;
     if (auto error = line.ReadQuoted(value.name)) {
@@ -389,6 +418,8 @@ std::optional<std::string> ReadValueLine(std::wstring_view text, Key& key) {
     if (FindValue(key, value.name) != key.values.end()) {
         return "the value '" + EncodeUtf8(value.name) + "' is given twice in this key";
     }
+    value.comments = std::move(comments);
+    comments.clear();
     key.values.push_back(std::move(value));
     return std::nullopt;
 }
@@ -414,7 +445,8 @@ std::optional<std::string> ReadHeader(std::wstring_view text, const std::array<K
     if (!names || (split != std::wstring_view::npos && names->empty())) {
         return "'" + EncodeUtf8(path) + "' is not a valid key path";
     }
-    current = &FindOrCreateKey(root, *names);
+    bool created = false;
+    current = &FindOrCreateKey(root, *names, created);
     return std::nullopt;
 }
 
@@ -424,6 +456,7 @@ Registry::Registry(std::filesystem::path file) : m_file(std::move(file)) {
     for (auto& root : m_roots) {
         root = std::make_unique<Key>();
     }
+    m_head = NewFileHead();
 }
 
 Registry::~Registry() = default;
@@ -441,7 +474,16 @@ Status Registry::Load() {
         if (bytes.error().code != ENOENT) {
             return bytes.error();
         }
-        return Parse({}, m_file.string());
+        Roots roots;
+        for (auto& root : roots) {
+            root = std::make_unique<Key>();
+        }
+        std::lock_guard lock(m_mutex);
+        m_roots.swap(roots);
+        m_head = NewFileHead();
+        m_tail.clear();
+        m_bChanged = false;
+        return {};
     }
     return Parse(*bytes, m_file.string());
 }
@@ -464,41 +506,66 @@ Status Registry::Parse(std::string_view bytes, const std::string& source) {
     }
     Key* current = nullptr;
     size_t lineNumber = 0;
+    // The comment and blank lines since the last key or value line: they go with the next one,
+    // those before the first key with the file's head and those after the last with its tail.
+    std::vector<std::wstring> comments;
+    std::vector<std::wstring> head;
     while (!rest.empty()) {
         ++lineNumber;
         const size_t end = rest.find(L'\n');
-        const std::wstring_view line = Trim(rest.substr(0, end));
+        const std::wstring_view raw = rest.substr(0, end);
+        const std::wstring_view line = Trim(raw);
         rest.remove_prefix(end == std::wstring_view::npos ? rest.size() : end + 1);
 
         if (line.empty() || line.front() == L';' || line.front() == L'#') {
+            comments.emplace_back(TrimEnd(raw));
             continue;
         }
         std::optional<std::string> error;
         if (line.front() == L'[') {
+            if (current == nullptr) {
+                head = std::move(comments);
+                comments.clear();
+            }
             error = ReadHeader(line, rootKeys, current);
+            if (!error) {
+                current->comments.insert(current->comments.end(), comments.begin(), comments.end());
+                comments.clear();
+            }
         } else if (current == nullptr) {
             error = "a value before the first [key] line";
         } else {
-            error = ReadValueLine(line, *current);
+            error = ReadValueLine(line, *current, comments);
         }
         if (error) {
             return Error{EINVAL, fmt::format("{}:{}: {}", source, lineNumber, *error)};
         }
     }
+    if (current == nullptr) {
+        head = std::move(comments);
+        comments.clear();
+    }
     std::lock_guard lock(m_mutex);
     m_roots.swap(roots);
+    m_head = std::move(head);
+    m_tail = std::move(comments);
+    m_bChanged = false;
     return {};
 }
 
 std::string Registry::ToText() const {
+    std::lock_guard lock(m_mutex);
+    return TextLocked();
+}
+
+std::string Registry::TextLocked() const {
     std::wstring out;
-    {
-        std::lock_guard lock(m_mutex);
-        for (size_t i = 0; i < m_roots.size(); ++i) {
-            AppendKey(out, *m_roots[i], std::wstring(kRootNames[i]), true);
-        }
+    AppendLines(out, m_head);
+    for (size_t i = 0; i < m_roots.size(); ++i) {
+        AppendKey(out, *m_roots[i], std::wstring(kRootNames[i]), true);
     }
-    return std::string(kFileHeader) + EncodeUtf8(out);
+    AppendLines(out, m_tail);
+    return EncodeUtf8(out);
 }
 
 Status Registry::Save() const {
@@ -506,8 +573,22 @@ Status Registry::Save() const {
         return {};
     }
     // One save at a time, so that an older tree cannot land after a newer one.
-    std::lock_guard lock(m_saveMutex);
-    return WriteFileAtomic(m_file, ToText());
+    std::lock_guard saving(m_saveMutex);
+    std::string text;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_bChanged) {
+            return {};
+        }
+        text = TextLocked();
+        m_bChanged = false;
+    }
+    Status status = WriteFileAtomic(m_file, text);
+    if (!status) {
+        std::lock_guard lock(m_mutex);
+        m_bChanged = true;
+    }
+    return status;
 }
 
 bool Registry::KeyExists(RegRoot root, std::wstring_view key) const {
@@ -521,7 +602,9 @@ Status Registry::CreateKey(RegRoot root, std::wstring_view key) {
         return BadKeyPath(key);
     }
     std::lock_guard lock(m_mutex);
-    FindOrCreateKey(RootKey(root), *names);
+    bool created = false;
+    FindOrCreateKey(RootKey(root), *names, created);
+    m_bChanged = m_bChanged || created;
     return {};
 }
 
@@ -541,6 +624,7 @@ Status Registry::DeleteKey(RegRoot root, std::wstring_view key) {
     if (std::erase_if(parent->subkeys, Named(names->back())) == 0) {
         return NoSuchKey(key);
     }
+    m_bChanged = true;
     return {};
 }
 
@@ -613,13 +697,17 @@ Status Registry::Set(RegRoot root, std::wstring_view key, std::wstring_view name
         return BadKeyPath(key);
     }
     std::lock_guard lock(m_mutex);
-    Key& target = FindOrCreateKey(RootKey(root), *names);
+    bool created = false;
+    Key& target = FindOrCreateKey(RootKey(root), *names, created);
     const auto existing = FindValue(target, name);
-    if (existing != target.values.end()) {
+    if (existing == target.values.end()) {
+        target.values.push_back({std::wstring(name), std::move(value), {}});
+        m_bChanged = true;
+    } else if (existing->data != value) {
         existing->data = std::move(value);
-    } else {
-        target.values.push_back({std::wstring(name), std::move(value)});
+        m_bChanged = true;
     }
+    m_bChanged = m_bChanged || created;
     return {};
 }
 
@@ -635,6 +723,7 @@ Status Registry::DeleteValue(RegRoot root, std::wstring_view key, std::wstring_v
                                  "': no such value"};
     }
     found->values.erase(value);
+    m_bChanged = true;
     return {};
 }
 
@@ -655,10 +744,13 @@ void Registry::SeedBoardDefaults() {
     };
     std::lock_guard lock(m_mutex);
     for (const Default& d : defaults) {
-        Key& key = FindOrCreateKey(RootKey(RegRoot::LocalMachine), d.key);
+        bool created = false;
+        Key& key = FindOrCreateKey(RootKey(RegRoot::LocalMachine), d.key, created);
         if (FindValue(key, d.name) == key.values.end()) {
-            key.values.push_back({std::wstring(d.name), d.value});
+            key.values.push_back({std::wstring(d.name), d.value, {}});
+            created = true;
         }
+        m_bChanged = m_bChanged || created;
     }
 }
 

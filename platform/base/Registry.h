@@ -33,7 +33,10 @@ using RegValue = std::variant<uint32_t, std::wstring, std::vector<std::wstring>>
 // by zero or more quoted texts separated by commas. Quoted texts escape \" \\ \n \r \t and any
 // other control character or non-character as \u{hex}, so every text comes back exactly.
 // Lines starting with ';' or '#' are comments; blanks around '=' and ',' are allowed. Keys and
-// values are written in the order they were created.
+// values are written in the order they were created. Comment and blank lines stay where they
+// were: with the key or value line below them (and go when it is deleted), at the head of the
+// file or at its end. Save writes the file only when a key or value changed since the store was
+// loaded or last saved, so that a file edited by hand is not rewritten for nothing.
 //
 // Key paths are key names joined by '\' (L"Comm\\ETHNETA1\\Parms\\TcpIp"); the empty path is
 // the root itself. A key name is not empty and holds no control character. Key and value names
@@ -50,7 +53,8 @@ public:
     // Replaces the tree with the file's content; a missing file is an empty registry. A file
     // that cannot be read or parsed fails (a parse error names the line) and the tree stays.
     Status Load();
-    // Writes the tree atomically: a failed save leaves the old file.
+    // Writes the tree atomically when it changed: a failed save leaves the old file, and the
+    // change to be saved again.
     Status Save() const;
 
     // The file's content for the tree, and loading from it (same rules as Load).
@@ -99,11 +103,18 @@ private:
     Status Set(RegRoot root, std::wstring_view key, std::wstring_view name, RegValue value);
     Status Parse(std::string_view text, const std::string& source);
     Key& RootKey(RegRoot root) const;
+    // ToText with m_mutex held.
+    std::string TextLocked() const;
 
     std::filesystem::path m_file;
     mutable std::mutex m_mutex;
     mutable std::mutex m_saveMutex;
     Roots m_roots;
+    // The comment and blank lines before the first key line and after the last line.
+    std::vector<std::wstring> m_head;
+    std::vector<std::wstring> m_tail;
+    // A key or value changed since the last load or save.
+    mutable bool m_bChanged = false;
 };
 
 // The program's registry store: the one a RegistryScope installed (the composition root's),

@@ -23,10 +23,15 @@ sigset_t WatchedSignals() {
 
 }  // namespace
 
+void BlockProgramSignals() {
+    const sigset_t set = WatchedSignals();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
 SignalWatcher::SignalWatcher(std::function<void(ProgramSignal)> onSignal)
     : m_onSignal(std::move(onSignal)) {
-    sigset_t set = WatchedSignals();
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    BlockProgramSignals();
+    const sigset_t set = WatchedSignals();
     m_signalFd = signalfd(-1, &set, SFD_CLOEXEC);
     m_wakeFd = eventfd(0, EFD_CLOEXEC);
     if (m_signalFd < 0 || m_wakeFd < 0) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,47 @@ TEST(Program, WindowedUnderXvfbShowsTheScreenAndWritesItsScreenshotAtExit) {
     EXPECT_EQ(WaitExit(child), 0) << text;
     EXPECT_EQ(PngPixel(shot, 0, 0), kDialogBackground) << text;
     EXPECT_EQ(PngPixel(shot, 799, 479), kDialogBackground) << text;
+}
+
+// The process's state letter and blocked-signal mask from /proc; state 0 when it is gone.
+struct ProcessStatus {
+    char state = 0;
+    unsigned long long blocked = 0;
+};
+
+ProcessStatus ReadStatus(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    ProcessStatus status;
+    std::string key;
+    while (in >> key) {
+        if (key == "State:") {
+            in >> status.state;
+        } else if (key == "SigBlk:") {
+            in >> std::hex >> status.blocked >> std::dec;
+        }
+        in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+    return status;
+}
+
+TEST(Program, SignalsDuringStartUpStopItCleanly) {
+    auto data = FreshDir("early");
+    Child child = Spawn({"--headless", "--port", "0", "--data", data.string(), "--screenshot",
+                         (data / "early.png").string()});
+    // The first moment the program can hold its signals, before its start-up has done
+    // anything: until then the default actions apply to any process.
+    const unsigned long long held = (1ull << (SIGTERM - 1)) | (1ull << (SIGUSR1 - 1));
+    ProcessStatus status = ReadStatus(child.pid);
+    while (status.state != 0 && status.state != 'Z' && (status.blocked & held) != held) {
+        usleep(200);
+        status = ReadStatus(child.pid);
+    }
+    ASSERT_EQ(status.blocked & held, held) << "the program ended before it held its signals";
+    ASSERT_EQ(kill(child.pid, SIGUSR1), 0);
+    ASSERT_EQ(kill(child.pid, SIGTERM), 0);
+    const std::string text = ReadUntil(child.out, "");
+    EXPECT_EQ(WaitExit(child), 0) << text;
+    EXPECT_NE(text.find("testset: stopped"), std::string::npos) << text;
 }
 
 TEST(Program, HeadlessScreenshotOnSigusr1) {

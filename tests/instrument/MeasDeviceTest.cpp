@@ -165,11 +165,6 @@ TEST_F(MeasDeviceTest, RatioStartsNeedSequences) {
     EXPECT_EQ(ratio.m_aResult[0][0].aCh[0].RrD, 0.0f);
     EXPECT_EQ(m_core.pendingStep, 0);
 
-    // Without a test current the source would ramp on noise: refused, nothing placed.
-    ratio.SetupTrRun();
-    EXPECT_EQ(m_device.StartRatio(), 0);
-    EXPECT_EQ(m_core.pendingStep, 0);
-
     ratio.m_template.fCurrent = 0.5f;
     ratio.SetupTrRun();
     EXPECT_EQ(m_device.StartRatio(), 1);

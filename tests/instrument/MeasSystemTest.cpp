@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/LangText.h"
 #include "foundation/NoValue.h"
+#include "instrument/MeasStatus.h"
+#include "instrument/SourceLimits.h"
 #include "tests/instrument/FakeMeasCore.h"
 
 namespace {
@@ -264,6 +270,239 @@ TEST_F(MeasSystemTest, DemagnetisationRequests) {
     EXPECT_EQ(m_system.StartDemag(0, 0, 1, 2.0f, 0.1f, 0.01f), 0);
 }
 
+// Where the values of a measurement enter the instrument: each start takes a value anywhere in
+// the source's range, its bounds included, and refuses anything outside, NaN and the infinities
+// among it, before the instrument is touched, leaving the measurement error that names it.
+class MeasSystemLimitsTest : public ::testing::Test {
+protected:
+    struct Case {
+        float value;
+        int error;  // 0: the start goes ahead with the value unchanged
+    };
+
+    // A start that hands `value` to the source; true when it started.
+    using Start = std::function<bool(CMeasSystem&, float value)>;
+
+    static constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    static constexpr float kInf = std::numeric_limits<float>::infinity();
+
+    static float Below(float bound) { return std::nextafter(bound, -kInf); }
+    static float Above(float bound) { return std::nextafter(bound, kInf); }
+
+    static std::vector<Case> TestCurrentCases() {
+        return {{TEST_CURRENT.min, 0},
+                {1.0f, 0},
+                {TEST_CURRENT.max, 0},
+                {Below(TEST_CURRENT.min), MEAS_ERROR_CURRENT_LOW},
+                {Above(TEST_CURRENT.max), MEAS_ERROR_CURRENT_HIGH},
+                {0.0f, MEAS_ERROR_CURRENT_LOW},
+                {-2.0f, MEAS_ERROR_CURRENT_LOW},
+                {kNaN, MEAS_ERROR_CURRENT_LOW},
+                {kInf, MEAS_ERROR_CURRENT_HIGH},
+                {-kInf, MEAS_ERROR_CURRENT_LOW}};
+    }
+
+    // Runs every case on a fresh system: an accepted start places its start step and hands the
+    // value to the source set-up, if it has one, as it is; a refused one touches nothing and
+    // leaves its error and a log line.
+    void Expect(const Start& start, const std::vector<Case>& cases) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "value " << c.value);
+            FakeMeasCore core;
+            CMeasSystem system(core);
+            core.TakeCalls();
+            const bool started = start(system, c.value);
+            const Calls calls = core.TakeCalls();
+            std::wstring log;
+            core.log.TakeText(log);
+            if (c.error == 0) {
+                EXPECT_TRUE(started);
+                EXPECT_NE(core.pendingStep, 0);
+                EXPECT_EQ(system.m_nMeasError, 0);
+                const std::string value =
+                    plat::Sprintf(std::string_view(" %g "), static_cast<double>(c.value));
+                for (const std::string& call : calls) {
+                    if (call.rfind("Setup", 0) == 0) {
+                        EXPECT_NE((call + " ").find(value), std::string::npos) << call;
+                    }
+                }
+            } else {
+                EXPECT_FALSE(started);
+                EXPECT_EQ(calls, Calls{});
+                EXPECT_EQ(core.pendingStep, 0);
+                EXPECT_EQ(system.m_nMeasError, c.error);
+                EXPECT_NE(log.find(L"Start Refused: "), std::wstring::npos);
+            }
+        }
+    }
+
+    // An automated resistance run of a single-phase device on the sides used: true when its
+    // first request started.
+    static bool StartAutomated(CMeasSystem& system, float currentHV, float currentLV, bool hv,
+                               bool lv) {
+        CResDefinition def;
+        def.nConnectionA = 6;
+        def.nConnectionB = 6;
+        def.abPhasesA = {static_cast<uint8_t>(hv), 0, 0};
+        def.abPhasesB = {static_cast<uint8_t>(lv), 0, 0};
+        def.fCurrentA = currentHV;
+        def.fCurrentB = currentLV;
+        system.SetResistanceDefinition(def);
+        int kind = 0;
+        int a = 0;
+        int b = 0;
+        int code = NEXT_SLOT_EMPTY;
+        for (int i = 0; i < MEAS_QUEUE_SIZE && code == NEXT_SLOT_EMPTY; ++i) {
+            code = system.StartNextResistance(kind, a, b);
+        }
+        return code == NEXT_STARTED;
+    }
+
+    // A single-phase ratio run on the given source.
+    static bool StartRatio1Ph(CMeasSystem& system, float voltage, float current, float frequency) {
+        RatioSeq& t = system.GetRatio().m_template;
+        t.fVoltage = voltage;
+        t.fCurrent = current;
+        t.fFrequency = frequency;
+        return system.GetRatio().SelectConnections() && system.StartRatio1Ph() == 1;
+    }
+};
+
+TEST_F(MeasSystemLimitsTest, TestCurrentOfEveryDirectCurrentStart) {
+    {
+        SCOPED_TRACE("classic resistance");
+        Expect([](CMeasSystem& s, float i) { return s.StartResistance(1, i, false) == 1; },
+               TestCurrentCases());
+    }
+    {
+        SCOPED_TRACE("demagnetisation");
+        Expect([](CMeasSystem& s, float i) { return s.StartDemag(0, 0, 1, i, 0.1f, 0.01f) == 1; },
+               TestCurrentCases());
+    }
+    {
+        SCOPED_TRACE("automated resistance, HV side");
+        Expect([](CMeasSystem& s, float i) { return StartAutomated(s, i, 0.0f, true, false); },
+               TestCurrentCases());
+    }
+    {
+        SCOPED_TRACE("automated resistance, LV side");
+        Expect([](CMeasSystem& s, float i) { return StartAutomated(s, 0.0f, i, false, true); },
+               TestCurrentCases());
+    }
+    {
+        SCOPED_TRACE("automated resistance, both sides");
+        Expect([](CMeasSystem& s, float i) { return StartAutomated(s, i, i, true, true); },
+               TestCurrentCases());
+    }
+    {
+        SCOPED_TRACE("tap changer");
+        Expect(
+            [](CMeasSystem& s, float i) {
+                s.SetTapRequest(i, true, false, 0, 0, 1, 0.003f, 0.05f, 3, 1, 11);
+                return s.SetWindingSelection(true, false, false) == NEXT_STARTED;
+            },
+            TestCurrentCases());
+    }
+}
+
+TEST_F(MeasSystemLimitsTest, SourceOfTheRatioStarts) {
+    const std::vector<Case> voltages{{RATIO_VOLTAGE.max, 0},
+                                     {0.25f, 0},
+                                     {Above(RATIO_VOLTAGE.min), 0},
+                                     {RATIO_VOLTAGE.min, MEAS_ERROR_CURRENT_LOW},
+                                     {Above(RATIO_VOLTAGE.max), MEAS_ERROR_OVER_VOLTAGE},
+                                     {-1.0f, MEAS_ERROR_CURRENT_LOW},
+                                     {kNaN, MEAS_ERROR_CURRENT_LOW},
+                                     {kInf, MEAS_ERROR_OVER_VOLTAGE},
+                                     {-kInf, MEAS_ERROR_CURRENT_LOW}};
+    const std::vector<Case> currents{{RATIO_CURRENT.max, 0},
+                                     {0.01f, 0},
+                                     {RATIO_CURRENT.min, MEAS_ERROR_CURRENT_LOW},
+                                     {Above(RATIO_CURRENT.max), MEAS_ERROR_CURRENT_HIGH},
+                                     {kNaN, MEAS_ERROR_CURRENT_LOW},
+                                     {kInf, MEAS_ERROR_CURRENT_HIGH}};
+    const std::vector<Case> frequencies{{RATIO_FREQUENCY.min, 0},
+                                        {55.0f, 0},
+                                        {RATIO_FREQUENCY.max, 0},
+                                        {Below(RATIO_FREQUENCY.min), MEAS_ERROR_SUPPLY_FAIL},
+                                        {Above(RATIO_FREQUENCY.max), MEAS_ERROR_SUPPLY_FAIL},
+                                        {0.0f, MEAS_ERROR_SUPPLY_FAIL},
+                                        {kNaN, MEAS_ERROR_SUPPLY_FAIL},
+                                        {-kInf, MEAS_ERROR_SUPPLY_FAIL}};
+    {
+        SCOPED_TRACE("single-phase voltage");
+        Expect([](CMeasSystem& s, float u) { return StartRatio1Ph(s, u, 0.1f, 50.0f); }, voltages);
+    }
+    {
+        SCOPED_TRACE("single-phase current");
+        Expect([](CMeasSystem& s, float i) { return StartRatio1Ph(s, 10.0f, i, 50.0f); }, currents);
+    }
+    {
+        SCOPED_TRACE("single-phase frequency");
+        Expect([](CMeasSystem& s, float f) { return StartRatio1Ph(s, 10.0f, 0.1f, f); },
+               frequencies);
+    }
+    {
+        SCOPED_TRACE("three-phase turns ratio: every sequence");
+        Expect(
+            [](CMeasSystem& s, float f) {
+                CRatioMeas& ratio = s.GetRatio();
+                ratio.m_template.fVoltage = 10.0f;
+                ratio.m_template.fCurrent = 0.1f;
+                ratio.m_template.fFrequency = 50.0f;
+                ratio.SetupTrRun();
+                ratio.m_aSeq[ratio.m_nSeqCount - 1].fFrequency = f;
+                return s.ResetAndStartRatio() == 1;
+            },
+            frequencies);
+    }
+}
+
+TEST_F(MeasSystemLimitsTest, ARefusedStartKeepsTheRunAndShowsItsError) {
+    FakeMeasCore core;
+    CMeasSystem system(core);
+    core.TakeCalls();
+    system.m_abWindingSel = {0, 0, 1};
+    EXPECT_EQ(system.StartResistance(2, 40.0f, false), 0);
+    EXPECT_EQ(system.m_abWindingSel, (std::array<uint8_t, 3>{0, 0, 1}));
+    EXPECT_EQ(system.StartDemag(1, 0, 1, 0.01f, 0.1f, 0.01f), 0);
+    EXPECT_EQ(system.m_bDemagSecondSide, 0);
+
+    // A run of several requests is refused before its first one, and the cursor stays.
+    EXPECT_FALSE(StartAutomated(system, 5.0f, 40.0f, true, true));
+    EXPECT_EQ(system.GetDevice().GetMap().m_nQueueIndex, 0);
+
+    // The last results of a ratio run stay for a start refused for its source.
+    CRatioMeas& ratio = system.GetRatio();
+    ratio.m_template.fVoltage = 100.0f;
+    ratio.m_template.fCurrent = 0.1f;
+    ratio.m_template.fFrequency = 50.0f;
+    ratio.SetupTrRun();
+    ratio.m_aResult[0][0].aCh[0].RrD = 4.0f;
+    EXPECT_EQ(system.ResetAndStartRatio(), 0);
+    EXPECT_EQ(ratio.m_aResult[0][0].aCh[0].RrD, 4.0f);
+    EXPECT_EQ(core.TakeCalls(), Calls{});
+    EXPECT_EQ(core.pendingStep, 0);
+
+    // The application shows the error as it shows the errors of a run.
+    const StringTableEntry strings[] = {{3082, L"Over-voltage"},
+                                        {3083, L"Supply fail"},
+                                        {3087, L"Current is too low"},
+                                        {3088, L"Current is too high"}};
+    BuiltInStringsScope scope(strings);
+    const std::vector<std::pair<int, std::wstring>> texts{
+        {MEAS_ERROR_OVER_VOLTAGE, L"Over-voltage"},
+        {MEAS_ERROR_SUPPLY_FAIL, L"Supply fail"},
+        {MEAS_ERROR_CURRENT_LOW, L"Current is too low"},
+        {MEAS_ERROR_CURRENT_HIGH, L"Current is too high"}};
+    for (const auto& [code, text] : texts) {
+        system.m_nMeasError = code;
+        std::wstring shown;
+        GetMeasErrorText(system, shown);
+        EXPECT_EQ(shown, text);
+    }
+}
+
 TEST_F(MeasSystemTest, PairedPhases) {
     // D-Yn at clock 1: HV A, B, C with LV B, C, A.
     EXPECT_EQ(CMeasSystem::GetPairedPhase(1, 3, 1, 0), 1);
@@ -285,7 +524,9 @@ TEST_F(MeasSystemTest, RatioStartsAndResults) {
     EXPECT_EQ(m_system.StartRatio(), 0);
     CRatioMeas& ratio = m_system.GetRatio();
     ratio.m_aResult[0][0].aCh[0].RrD = 4.0f;
+    ratio.m_template.fVoltage = 10.0f;
     ratio.m_template.fCurrent = 0.5f;
+    ratio.m_template.fFrequency = 50.0f;
     ratio.SetupTrRun();
     ASSERT_EQ(m_system.ResetAndStartRatio(), 1);
     EXPECT_EQ(ratio.m_aResult[0][0].aCh[0].RrD, 0.0f);

@@ -3,7 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -190,6 +193,122 @@ TEST_F(RegistryTest, FailedSaveLeavesTheOldFile) {
         EXPECT_EQ(m_registry.Save().error().code, EROFS);
     }
     EXPECT_EQ(Content(m_file), saved);
+    // The change is still to be saved.
+    ASSERT_TRUE(m_registry.Save());
+    Registry loaded(m_file);
+    ASSERT_TRUE(loaded.Load());
+    EXPECT_EQ(loaded.GetDword(kUser, L"k", L"v"), 2u);
+}
+
+// The file's inode: every rewrite puts a new file in place of the old one.
+ino_t Inode(const std::filesystem::path& file) {
+    struct stat st {};
+    return ::stat(file.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+TEST_F(RegistryTest, SaveWritesOnlyWhenAKeyOrValueChanged) {
+    struct Case {
+        const char* label;
+        std::function<void(Registry&)> step;
+        bool changes;
+    };
+    const Case cases[] = {
+        {"same dword", [](Registry& r) { (void)r.SetDword(kMachine, kTcpIp, L"EnableDHCP", 1); },
+         false},
+        {"same text under another spelling of its name",
+         [](Registry& r) { (void)r.SetString(kMachine, L"PLATFORM", L"boardname", L"NetDCU14"); },
+         false},
+        {"same multi-string",
+         [](Registry& r) {
+             (void)r.SetMultiString(kMachine, kTcpIp, L"IpAddress", {L"192.168.1.100"});
+         },
+         false},
+        {"existing key", [](Registry& r) { (void)r.CreateKey(kMachine, L"Comm\\ETHNETA1"); },
+         false},
+        {"seeding again", [](Registry& r) { r.SeedBoardDefaults(); }, false},
+        {"loading again", [](Registry& r) { (void)r.Load(); }, false},
+        {"refused deletions",
+         [](Registry& r) {
+             (void)r.DeleteValue(kMachine, kTcpIp, L"Missing");
+             (void)r.DeleteKey(kUser, L"Missing");
+         },
+         false},
+        {"other dword", [](Registry& r) { (void)r.SetDword(kMachine, kTcpIp, L"EnableDHCP", 0); },
+         true},
+        {"other type",
+         [](Registry& r) { (void)r.SetDword(kMachine, L"Platform", L"BoardName", 14); }, true},
+        {"new value", [](Registry& r) { (void)r.SetDword(kUser, L"New", L"v", 0); }, true},
+        {"new key", [](Registry& r) { (void)r.CreateKey(kUser, L"New\\Deeper"); }, true},
+        {"deleted value", [](Registry& r) { (void)r.DeleteValue(kUser, L"New", L"v"); }, true},
+        {"deleted key", [](Registry& r) { (void)r.DeleteKey(kUser, L"New"); }, true},
+    };
+    m_registry.SeedBoardDefaults();
+    ASSERT_TRUE(m_registry.Save());
+    for (const Case& c : cases) {
+        const ino_t before = Inode(m_file);
+        const std::string content = Content(m_file);
+        c.step(m_registry);
+        ASSERT_TRUE(m_registry.Save()) << c.label;
+        EXPECT_EQ(Inode(m_file) != before, c.changes) << c.label;
+        EXPECT_EQ(Content(m_file) != content, c.changes) << c.label;
+    }
+
+    // Nothing to save in a new store, nor in one loaded from a missing file.
+    Registry fresh(m_dir / "fresh.txt");
+    ASSERT_TRUE(fresh.Save());
+    ASSERT_TRUE(fresh.Load());
+    ASSERT_TRUE(fresh.Save());
+    EXPECT_FALSE(Exists(m_dir / "fresh.txt"));
+}
+
+TEST_F(RegistryTest, AFileEditedByHandIsNotRewrittenWithoutAChange) {
+    const std::string edited =
+        "\t[hkey_local_machine\\Platform]  \n"
+        "\"BoardName\" = \"NetDCU14\"\r\n"
+        "\"Count\"=dword:2A\n";
+    PutFile(m_file, edited);
+    ASSERT_TRUE(m_registry.Load());
+    ASSERT_TRUE(m_registry.SetDword(kMachine, L"Platform", L"Count", 0x2A));
+    ASSERT_TRUE(m_registry.Save());
+    EXPECT_EQ(Content(m_file), edited);
+}
+
+TEST_F(RegistryTest, CommentsKeepTheirPlaceWhenAValueChanges) {
+    PutFile(m_file,
+            "; the board's registry\n"
+            "\n"
+            "# network\n"
+            "[HKEY_LOCAL_MACHINE\\Comm\\ETHNETA1\\Parms\\TcpIp]\n"
+            "; 1: the address comes from the network\n"
+            "\"EnableDHCP\"=dword:00000001\n"
+            "  ; fixed address\r\n"
+            "\"IpAddress\"=multi:\"192.168.1.100\"\n"
+            "\n"
+            "; the board\n"
+            "[HKEY_LOCAL_MACHINE\\Platform]\n"
+            "\"BoardName\"=\"NetDCU14\"\n"
+            "; the end\n");
+    ASSERT_TRUE(m_registry.Load());
+    ASSERT_TRUE(m_registry.SetDword(kMachine, kTcpIp, L"EnableDHCP", 0));
+    ASSERT_TRUE(m_registry.DeleteValue(kMachine, kTcpIp, L"IpAddress"));
+    ASSERT_TRUE(m_registry.SetString(kMachine, L"Platform", L"Owner", L"lab"));
+    ASSERT_TRUE(m_registry.Save());
+    EXPECT_EQ(Content(m_file),
+              "; the board's registry\n"
+              "\n"
+              "# network\n"
+              "[HKEY_LOCAL_MACHINE\\Comm]\n"
+              "[HKEY_LOCAL_MACHINE\\Comm\\ETHNETA1]\n"
+              "[HKEY_LOCAL_MACHINE\\Comm\\ETHNETA1\\Parms]\n"
+              "[HKEY_LOCAL_MACHINE\\Comm\\ETHNETA1\\Parms\\TcpIp]\n"
+              "; 1: the address comes from the network\n"
+              "\"EnableDHCP\"=dword:00000000\n"
+              "\n"
+              "; the board\n"
+              "[HKEY_LOCAL_MACHINE\\Platform]\n"
+              "\"BoardName\"=\"NetDCU14\"\n"
+              "\"Owner\"=\"lab\"\n"
+              "; the end\n");
 }
 
 TEST_F(RegistryTest, MemoryOnlyRegistryNeverTouchesTheDisk) {
