@@ -81,6 +81,11 @@ public:
     // Joins the hardware thread, then puts every output in its safe state. Only the first call
     // acts; the instrument does not start again.
     void Stop() { m_core.Stop(); }
+    // Neither supply output is enabled. Read it while no hardware thread runs (stepped, or
+    // after Stop).
+    [[nodiscard]] bool AreOutputsOff() {
+        return !m_core.GetMainSupply().GetEnable1() && !m_core.GetMainSupply().GetEnable2();
+    }
 
 private:
     // The core with its event sink, started; the link is built over it.
