@@ -2,63 +2,32 @@
 // what one 2 ms pass costs, and how fast standby runs compared with real time.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
-#include <string>
 
-#include <stdlib.h>
-
+#include "bench/SimInstrument.h"
 #include "instrument/InstrCore.h"
-#include "platform/base/DataRoot.h"
-#include "platform/base/Files.h"
-#include "platform/base/VirtualClock.h"
 #include "sim/Hardware.h"
 
 namespace {
 
-using namespace std::chrono_literals;
-
-// The board in standby after power-up, with its own data root for the calibration file.
-class StandbyRig {
+// The board in standby after power-up, nothing at its terminals.
+class StandbyRig : public bench::SimInstrument {
 public:
-    StandbyRig()
-        : m_folder(MakeFolder()),
-          m_root(m_folder),
-          m_rootScope(m_root),
-          m_clockScope(m_clock),
-          m_hw(m_clock, sim::HardwareConfig{}),
-          m_core(m_hw.Pif(), &m_hw.Ain(), &m_hw.CalibratorLink()) {
-        (void)m_root.Prepare();
-        m_core.Start(CInstrCore::Thread::None);
-        m_core.EnableThreadLoop();
-        while (m_core.GetStatus() != CInstrCore::STATUS_STANDBY && Now() < 20'000) {
+    StandbyRig() : SimInstrument(&Build) {
+        while (!InStandby() && Now() < 20'000) {
             Pass();
         }
     }
-    ~StandbyRig() { (void)plat::RemoveTree(m_folder); }
 
-    void Pass() {
-        (void)m_clock.AdvanceBy(2ms);
-        m_core.RunPass(m_clock.Tick32());
-    }
-    int64_t Now() const { return m_clock.MonotonicNs() / 1'000'000; }
-    int Status() const { return m_core.GetStatus(); }
+    void Pass() { (void)Instrument().StepPass(Clock()); }
+    int64_t Now() { return Clock().MonotonicNs() / 1'000'000; }
+    int Status() { return Instrument().Core().GetStatus(); }
 
 private:
-    static std::filesystem::path MakeFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "bench-core-XXXXXX");
-        return mkdtemp(pattern.data()) != nullptr ? pattern : std::string(".");
+    static std::unique_ptr<sim::Hardware> Build(const plat::Clock& clock) {
+        return std::make_unique<sim::Hardware>(clock, sim::HardwareConfig{});
     }
-
-    std::filesystem::path m_folder;
-    plat::DataRoot m_root;
-    plat::DataRootScope m_rootScope;
-    plat::VirtualClock m_clock;
-    plat::ClockScope m_clockScope;
-    sim::Hardware m_hw;
-    CInstrCore m_core;
 };
 
 // One pass of the hardware thread, the simulator's catching up on the 2 ms included.

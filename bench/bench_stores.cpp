@@ -1,10 +1,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <type_traits>
 
+#include "bench/TempDataRoot.h"
 #include "foundation/MyBinFile.h"
-#include "fuzz/FuzzRoot.h"
 #include "testrecord/DutData.h"
 #include "testrecord/MeasDataDem.h"
 #include "testrecord/MeasDataHR.h"
@@ -23,6 +25,13 @@
 namespace {
 
 constexpr const wchar_t* kPath = L"\\SDCard\\x.dat";
+
+// A store that cannot be written or read back measures nothing.
+void Require(bool condition) {
+    if (!condition) {
+        std::abort();
+    }
+}
 
 struct Context {
     CDutData dut;
@@ -81,26 +90,28 @@ Store Make(const CStoreContext& context) {
 
 template <class Store>
 void BM_Store(benchmark::State& state, int capacity) {
-    const fuzz::FuzzRoot root("bench-stores");
+    const bench::TempDataRoot root;
+    Require(root.IsReady());
     Context context;
     Store store = Make<Store>(context.store);
     Fill(store, capacity);
     const bool write = state.range(0) == 0;
     {
         CMyBinFile file;
-        fuzz::Require(file.OpenWrite(kPath, nullptr) && store.Store(file));
+        Require(file.OpenWrite(kPath, nullptr) && store.Store(file));
         file.Close();
     }
     for (auto _ : state) {
         CMyBinFile file;
         if (write) {
-            fuzz::Require(file.OpenWrite(kPath, nullptr) && store.Store(file));
+            Require(file.OpenWrite(kPath, nullptr) && store.Store(file));
         } else {
-            fuzz::Require(file.OpenRead(kPath, nullptr) && store.Load(file));
+            Require(file.OpenRead(kPath, nullptr) && store.Load(file));
         }
         file.Close();
     }
-    const auto bytes = static_cast<double>(root.Get("card/x.dat").size());
+    const auto bytes =
+        static_cast<double>(std::filesystem::file_size(root.Folder() / "card/x.dat"));
     state.counters["records"] = store.GetCount();
     state.counters["block_bytes"] = bytes;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));

@@ -9,26 +9,30 @@
 #include <functional>
 #include <memory>
 
+#include "bench/SimInstrument.h"
 #include "instrument/MeasSystem.h"
 #include "instrument/RatioMeas.h"
 #include "sim/Hardware.h"
 #include "sim/Scenario.h"
-#include "tests/e2e/MeasStack.h"
 
 namespace {
 
-// The measurement stack on the preset's hardware, powered up to standby.
-class MeasBench : public e2e::MeasStack {
+// The instrument on the preset's hardware, powered up to standby, and the application's
+// run-state timer.
+class MeasBench : public bench::SimInstrument {
 public:
-    explicit MeasBench(Poll poll) : MeasStack(&Build) {
-        m_poll = poll;
+    explicit MeasBench(CInstrument::Poll poll) : SimInstrument(&Build), m_poll(poll) {
         m_bReady =
-            m_bRootReady && RunUntil([&] { return m_system.m_nRunState == RUN_STANDBY; }, 10'000);
+            HasDataRoot() && RunUntil([&] { return System().m_nRunState == RUN_STANDBY; }, 10'000);
     }
 
     [[nodiscard]] bool Ready() const { return m_bReady; }
-    [[nodiscard]] int ErrorBits() const { return m_core.GetErrorBits(); }
-    CMeasSystem& System() { return m_system; }
+    [[nodiscard]] int ErrorBits() { return Instrument().Core().GetErrorBits(); }
+    CMeasSystem& System() { return Instrument().System(); }
+
+    bool RunUntil(const std::function<bool()>& done, int64_t limitMs) {
+        return Instrument().StepUntil(Clock(), m_poll, done, limitMs);
+    }
 
 private:
     static std::unique_ptr<sim::Hardware> Build(const plat::Clock& clock) {
@@ -36,13 +40,14 @@ private:
         return sim::BuildHardware(clock, *loaded.spec);
     }
 
+    CInstrument::Poll m_poll;
     bool m_bReady = false;
 };
 
 // Times `run` on a fresh bench (built and powered up outside the timing) and publishes the
 // run's simulated duration and its speed against real time; `run` gives false when the
 // measurement did not end as it should.
-void Measure(benchmark::State& state, MeasBench::Poll poll,
+void Measure(benchmark::State& state, CInstrument::Poll poll,
              const std::function<bool(MeasBench&)>& run) {
     for (auto _ : state) {
         state.PauseTiming();
@@ -87,19 +92,30 @@ void BM_WindingResistance(benchmark::State& state) {
             600'000);
         ohms = system.m_afLiveR[0];
         system.RequestNext();
-        return stable && bench.RunState(RUN_STANDBY, 600'000);
+        return stable && bench.RunUntil([&] { return system.m_nRunState == RUN_STANDBY; }, 600'000);
     });
     state.counters["ohms"] = ohms;
 }
 BENCHMARK(BM_WindingResistance)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
-// The three phases' turns ratio of the YNd11 connection at 10 V, 50 Hz, to the end of the
-// sequence.
+// The three phases' turns ratio of the YNd11 connection at 10 V, 50 Hz, grounded, at most
+// 0.1 A, to the end of the sequence.
 void BM_TurnsRatio(benchmark::State& state) {
     double ratio = 0.0;
     Measure(state, &CMeasSystem::UpdateRunState, [&](MeasBench& bench) {
         CMeasSystem& system = bench.System();
-        if (!bench.StartYNd11Ratio() || !bench.RunThroughToStandby(300'000)) {
+        RatioSeq& run = system.GetRatio().m_template;
+        run.fVoltage = 10.0f;
+        run.fCurrent = 0.1f;
+        run.fFrequency = 50.0f;
+        run.bGrounded = 1;
+        run.bAutoRecord = 1;
+        run.nKindHV = RATIO_KIND_YN;
+        run.nKindLV = RATIO_KIND_D;
+        run.nClock = 11;
+        if (!system.GetRatio().SelectConnections() || system.StartRatio1Ph() != 1 ||
+            !bench.RunUntil([&] { return !bench.InStandby(); }, 10'000) ||
+            !bench.RunUntil([&] { return bench.InStandby(); }, 300'000)) {
             return false;
         }
         system.EvaluateTrResults();

@@ -391,9 +391,11 @@ void CLangTable::Clear() {
     m_firstById.clear();
 }
 
+constinit CDataGlobal<CLangTable> theLangTable;
+
 CLangTable& TheLangTable() {
-    if (CLangTable* installed = LangTableScope::Current()) {
-        return *installed;
+    if (theLangTable.IsConstructed()) {
+        return *theLangTable;
     }
     static CLangTable empty;
     return empty;

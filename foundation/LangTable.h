@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/base/Installed.h"
+#include "foundation/DataGlobal.h"
 
 // Language files and the loaded language table.
 //
@@ -107,15 +107,21 @@ private:
     uint16_t m_nOldFiles = 0;
 };
 
-// The program's language table: the one a LangTableScope installed (the composition root's),
-// else an empty table, so that lookups before start-up and for English give the built-in
-// texts. The entries are written once during start-up, before any window or second thread
-// exists, and only read afterwards; there is no lock.
+// The program's language table, which the composition root constructs in its place of the
+// start-up. The entries are written once during start-up, before any window exists, and only
+// read afterwards; there is no lock.
+extern CDataGlobal<CLangTable> theLangTable;
+
+// The table lookups go to: theLangTable while it exists, else an empty table, so that lookups
+// before start-up and for English give the built-in texts.
 CLangTable& TheLangTable();
 
-// Installs a language table for the lifetime of the scope (composition root, tests). Scopes
-// nest and must end in reverse order.
-using LangTableScope = plat::InstalledScope<CLangTable>;
+// Makes theLangTable a test's own table for the lifetime of the scope. Scopes nest and must
+// end in reverse order.
+class LangTableScope : public CDataGlobalScope<CLangTable> {
+public:
+    explicit LangTableScope(CLangTable& table) : CDataGlobalScope(theLangTable, table) {}
+};
 
 // Where the language files live (device paths): the Languages folder in the program folder,
 // and in it one file per language code, named after the program file ("testset_DE.lan").

@@ -1,7 +1,5 @@
 #include "testrecord/DataGlobals.h"
 
-#include <iterator>
-
 constinit CDataGlobal<CUserSettings> theUserSettings;
 constinit CDataGlobal<CDutData> theDutData;
 constinit CDataGlobal<CSetupData> theSetupData;
@@ -10,16 +8,7 @@ int g_nActiveApp = -1;
 
 namespace {
 
-template <auto& global>
-constexpr CDataGlobalStep Step(std::string_view name) {
-    return {name, [] { global.Construct(); }, [] { global.Destroy(); }};
-}
-
-constexpr CDataGlobalStep kSteps[] = {
-    Step<theUserSettings>("theUserSettings"),
-    Step<theDutData>("theDutData"),
-    Step<theSetupData>("theSetupData"),
-};
+constexpr CDataGlobalStep kSteps[] = {kUserSettingsStep, kDutDataStep, kSetupDataStep};
 
 }  // namespace
 
@@ -28,13 +17,9 @@ std::span<const CDataGlobalStep> DataGlobalSteps() {
 }
 
 void ConstructDataGlobals() {
-    for (const CDataGlobalStep& step : kSteps) {
-        step.construct();
-    }
+    ConstructDataGlobalSteps(kSteps);
 }
 
 void DestroyDataGlobals() {
-    for (auto step = std::rbegin(kSteps); step != std::rend(kSteps); ++step) {
-        step->destroy();
-    }
+    DestroyDataGlobalSteps(kSteps);
 }

@@ -1,50 +1,11 @@
 #pragma once
 
-#include <cstdlib>
-#include <optional>
 #include <span>
-#include <string_view>
 
+#include "foundation/DataGlobal.h"
 #include "testrecord/DutData.h"
 #include "testrecord/SetupData.h"
 #include "testrecord/UserSettings.h"
-
-// One data object that lives from start-up to exit. The composition root constructs and
-// destroys it explicitly (ConstructDataGlobals), so no static initialisation order decides
-// whether it exists; it is constant-initialised empty. Using it while it does not exist is a
-// programming error and ends the program.
-template <class T>
-class CDataGlobal {
-public:
-    constexpr CDataGlobal() = default;
-    CDataGlobal(const CDataGlobal&) = delete;
-    CDataGlobal& operator=(const CDataGlobal&) = delete;
-
-    void Construct() { m_object.emplace(); }
-    void Destroy() { m_object.reset(); }
-    [[nodiscard]] bool IsConstructed() const { return m_object.has_value(); }
-
-    [[nodiscard]] T& operator*() { return Get(); }
-    [[nodiscard]] const T& operator*() const { return Get(); }
-    [[nodiscard]] T* operator->() { return &Get(); }
-    [[nodiscard]] const T* operator->() const { return &Get(); }
-
-private:
-    [[nodiscard]] T& Get() {
-        if (!m_object) {
-            std::abort();
-        }
-        return *m_object;
-    }
-    [[nodiscard]] const T& Get() const {
-        if (!m_object) {
-            std::abort();
-        }
-        return *m_object;
-    }
-
-    std::optional<T> m_object;
-};
 
 extern CDataGlobal<CUserSettings> theUserSettings;
 extern CDataGlobal<CDutData> theDutData;
@@ -54,19 +15,18 @@ extern CDataGlobal<CSetupData> theSetupData;
 // the user-interface thread, read by the settings record for the connection as measured.
 extern int g_nActiveApp;
 
-// One data global in the order of start-up.
-struct CDataGlobalStep {
-    std::string_view name;
-    void (*construct)();
-    void (*destroy)();
-};
+// Each global's step, for the composition root, which places them in the program's start-up
+// order: the user settings first, the definition before the instrument, the settings record
+// after the result stores.
+inline constexpr CDataGlobalStep kUserSettingsStep =
+    DataGlobalStep<theUserSettings>("theUserSettings");
+inline constexpr CDataGlobalStep kDutDataStep = DataGlobalStep<theDutData>("theDutData");
+inline constexpr CDataGlobalStep kSetupDataStep = DataGlobalStep<theSetupData>("theSetupData");
 
-// The data globals in the order they are constructed: the user settings, the definition, the
-// settings record. The result stores belong between the definition and the settings record;
-// they clear their data-present flags in the measurement status, so the root constructs the
-// measurement status before these steps.
+// The test data's own globals without the instrument and the result stores, in that order:
+// what tools and tests of the records need of the start-up.
 [[nodiscard]] std::span<const CDataGlobalStep> DataGlobalSteps();
 
-// Constructs every data global in that order; DestroyDataGlobals destroys them in reverse.
+// Constructs them in that order; DestroyDataGlobals destroys them in reverse.
 void ConstructDataGlobals();
 void DestroyDataGlobals();

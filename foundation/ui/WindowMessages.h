@@ -4,9 +4,16 @@
 
 #include "platform/ui/base/MessageIds.h"
 
-// The program's private window messages that the foundation's dialogs and the measurement
-// status take part in, at their
-// numbers from WM_USER + 10000 on.
+// The window messages of the program that the foundation's dialogs, the measurement status and
+// the instrument take part in: the private ones at their numbers from WM_USER + 10000 on, and
+// the instrument core's three below them.
+
+// Broadcast from the instrument's hardware thread every 500 ms (tick) and every 30 s
+// (keep-alive), and once per cycle of a point of the reference calibrations (sequence step);
+// both parameters 0. No window of the program handles them.
+inline constexpr uint32_t WM_CORE_TICK = 4000;
+inline constexpr uint32_t WM_CORE_KEEPALIVE = 4001;
+inline constexpr uint32_t WM_CORE_SEQ_STEP = 4002;
 
 // Posted to every top-level window when the busy flag of the measurement status changes.
 inline constexpr uint32_t WM_BUSY_CHANGED = ui::msg::kPrivateBase + 8;

@@ -136,6 +136,45 @@ TEST(Program, StartsHeadlessPreparesTheDataRootAndStopsCleanlyOnSignals) {
     }
 }
 
+TEST(Program, RunsTheInstrumentOnTheSimulatorToStandbyAndEndsWithTheOutputsOff) {
+    auto data = FreshDir("standby");
+    Child child = Spawn({"--headless", "--port", "0", "--data", data.string()});
+    std::string text = ReadUntil(child.out, "instrument: standby");
+    ASSERT_NE(text.find("instrument: standby"), std::string::npos) << text;
+    ASSERT_EQ(kill(child.pid, SIGTERM), 0);
+    text += ReadUntil(child.out, "");
+    EXPECT_EQ(WaitExit(child), 0) << text;
+    const size_t off = text.find("instrument: stopped, outputs off");
+    EXPECT_NE(off, std::string::npos) << text;
+    EXPECT_LT(off, text.find("testset: stopped")) << text;
+}
+
+// With a display named that nobody serves, SDL would fall back on a driver that draws off
+// screen; the program says it has no window and runs headless.
+TEST(Program, ADisplayThatDoesNotAnswerIsReportedAndTheProgramRunsHeadless) {
+    auto data = FreshDir("nodisplay");
+    Child child = Spawn({"--port", "0", "--data", data.string()},
+                        {"DISPLAY=:9876", "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
+    std::string text = ReadUntil(child.out, "until SIGINT or SIGTERM");
+    EXPECT_NE(text.find("no window"), std::string::npos) << text;
+    EXPECT_NE(text.find("screen:          headless"), std::string::npos) << text;
+    ASSERT_EQ(kill(child.pid, SIGTERM), 0);
+    text += ReadUntil(child.out, "");
+    EXPECT_EQ(WaitExit(child), 0) << text;
+}
+
+TEST(Program, AScreenshotThatCannotBeWrittenIsReportedAndFailsTheExitStatus) {
+    auto data = FreshDir("badshot");
+    auto shot = data / "no such folder" / "shot.png";
+    Child child = Spawn(
+        {"--headless", "--port", "0", "--data", data.string(), "--screenshot", shot.string()});
+    std::string text = ReadUntil(child.out, "until SIGINT or SIGTERM");
+    ASSERT_EQ(kill(child.pid, SIGTERM), 0);
+    text += ReadUntil(child.out, "");
+    EXPECT_NE(WaitExit(child), 0) << text;
+    EXPECT_NE(text.find("screenshot " + shot.string()), std::string::npos) << text;
+}
+
 // A private X server on a free display number, for the windowed program.
 class Xvfb {
 public:

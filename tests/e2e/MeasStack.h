@@ -1,13 +1,11 @@
 #pragma once
 
-// The measurement system over the instrument core on simulated hardware, driven pass by pass
-// on the virtual clock: its owner is the hardware thread (a pass every 2 ms) and the
-// application's 200 ms timer (the run-state poll) at once. It needs no test framework, so the
-// end-to-end tests and the benchmarks drive the same stack.
+// The instrument assembly on simulated hardware, stepped on the virtual clock: its owner is the
+// hardware thread (a pass every 2 ms) and the application's 200 ms timer (the run-state poll) at
+// once.
 
 #include <stdlib.h>
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -16,7 +14,7 @@
 #include <system_error>
 
 #include "instrument/InstrCore.h"
-#include "instrument/InstrCoreLink.h"
+#include "instrument/Instrument.h"
 #include "instrument/MeasSystem.h"
 #include "instrument/RatioMeas.h"
 #include "platform/base/DataRoot.h"
@@ -27,9 +25,7 @@ namespace e2e {
 
 class MeasStack {
 public:
-    // How the application's timer reads the run state: the ratio-type applications, winding
-    // resistance, the tap changer and demagnetisation each have their own.
-    using Poll = bool (CMeasSystem::*)();
+    using Poll = CInstrument::Poll;
     using Build = std::function<std::unique_ptr<sim::Hardware>(const plat::Clock&)>;
 
     // `build` makes the hardware on the stack's clock; it must not give null.
@@ -44,19 +40,7 @@ public:
     // Passes every 2 ms; every 200 ms the run state is polled and `done` asked. False when the
     // time limit passes first.
     bool RunUntil(const std::function<bool()>& done, int64_t limitMs) {
-        for (int64_t t = 0; t < limitMs; t += 2) {
-            if (!m_clock.AdvanceBy(std::chrono::milliseconds(2))) {
-                return false;
-            }
-            m_core.RunPass(m_clock.Tick32());
-            if (t % 200 == 0) {
-                (m_system.*m_poll)();
-                if (done()) {
-                    return true;
-                }
-            }
-        }
-        return false;
+        return m_instrument.StepUntil(m_clock, m_poll, done, limitMs);
     }
 
     bool RunState(int state, int64_t limitMs) {
@@ -107,7 +91,7 @@ private:
 
 public:
     // Members in construction order: data root and clock before the hardware, the hardware
-    // before the core, the core before the measurement system.
+    // before the instrument.
     std::filesystem::path m_folder = MakeFolder();
     plat::DataRoot m_root{m_folder};
     bool m_bRootReady = !m_folder.empty() && static_cast<bool>(m_root.Prepare());
@@ -115,11 +99,10 @@ public:
     plat::VirtualClock m_clock;
     plat::ClockScope m_clockScope{m_clock};
     std::unique_ptr<sim::Hardware> m_hw;
-    CInstrCore m_core{m_hw->Pif(), &m_hw->Ain(), &m_hw->CalibratorLink()};
-    // The owner drives the passes itself: the core starts without its thread.
-    bool m_bStarted = m_core.Start(CInstrCore::Thread::None);
-    CInstrCoreLink m_link{m_core};
-    CMeasSystem m_system{m_link};
+    CInstrument m_instrument{{m_hw->Pif(), &m_hw->Ain(), &m_hw->CalibratorLink()},
+                             CInstrument::Drive::Stepped};
+    CInstrCore& m_core = m_instrument.Core();
+    CMeasSystem& m_system = m_instrument.System();
     Poll m_poll = &CMeasSystem::UpdateRunState;
 };
 

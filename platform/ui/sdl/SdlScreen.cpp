@@ -44,6 +44,14 @@ plat::Result<std::unique_ptr<SdlScreen>> SdlScreen::Open(const SdlScreenOptions&
         return SdlError("no display");
     }
     screen->m_videoInitialised = true;
+    // When no display answers, SDL falls back on drivers that show nothing; a window there would
+    // claim a screen nobody sees. They serve only when asked for by name.
+    const std::string driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if ((driver == "offscreen" || driver == "dummy" || driver == "evdev") &&
+        (asked == nullptr || driver != asked)) {
+        return plat::Error{0, "no display: SDL found only its " + driver + " video driver"};
+    }
 
     Uint32 flags = 0;
     if (options.fullscreen == Fullscreen::Yes) {

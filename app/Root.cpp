@@ -1,0 +1,386 @@
+#include "app/Root.h"
+
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "foundation/BoardServices.h"
+#include "foundation/FoundationGlobals.h"
+#include "foundation/LangTable.h"
+#include "foundation/NumberText.h"
+#include "foundation/ui/MsgDlg.h"
+#include "foundation/ui/UiGlobals.h"
+#include "foundation/ui/UiHost.h"
+#include "instrument/Instrument.h"
+#include "instrument/InstrumentGlobals.h"
+#include "platform/base/TextCodec.h"
+#include "platform/ui/base/SysColors.h"
+#include "platform/ui/controls/StandardControls.h"
+#include "platform/ui/core/Styles.h"
+#include "platform/ui/core/Window.h"
+#include "platform/ui/core/WindowSystem.h"
+#include "platform/ui/gfx/BitmapStore.h"
+#include "resources/Bitmaps.h"
+#include "resources/Dialogs.h"
+#include "resources/Strings.h"
+#include "sim/Hardware.h"
+#include "sim/Scenario.h"
+#include "testrecord/DataGlobals.h"
+#include "testrecord/DutDataNames.h"
+#include "testrecord/LiveTest.h"
+
+namespace app {
+
+namespace {
+
+void ReportError(const std::string& what, const plat::Error& error) {
+    std::fprintf(stderr, "testset: %s: %s\n", what.c_str(), error.message.c_str());
+}
+
+// A store's error: the message box of the error kind, over whatever window is on top.
+void ShowStoreError(const std::wstring& text) {
+    CMsgDlg().ShowMsgText(0, text);
+}
+
+}  // namespace
+
+// The foundation's services and plain globals: installed and filled at start-up in this order,
+// emptied and removed in reverse when the program ends.
+class FoundationServices {
+public:
+    explicit FoundationServices(plat::Registry& registry) : m_registryScope(registry) {
+        if (auto version = ParseFileVersion(plat::DecodeUtf8(TESTSET_VERSION))) {
+            m_versions.Set(GetModulePath(), *version);
+        }
+        InitFoundationGlobals();
+        LoadPrefixTexts();
+    }
+    ~FoundationServices() { ResetFoundationGlobals(); }
+    FoundationServices(const FoundationServices&) = delete;
+    FoundationServices& operator=(const FoundationServices&) = delete;
+
+private:
+    plat::RegistryScope m_registryScope;
+    CFileVersionTable m_versions;
+    FileVersionTableScope m_versionScope{m_versions};
+    resources::BuiltInStrings m_strings;
+};
+
+// The program's global objects, built in their start-up order and destroyed in reverse. The
+// file manager, the service window, the remote server and the application take their places
+// in this order once they exist.
+class GlobalObjects {
+public:
+    struct Step {
+        std::string_view name;
+        std::function<void(GlobalObjects&)> construct;
+        std::function<void(GlobalObjects&)> destroy;
+    };
+
+    static std::vector<Step> Steps() {
+        std::vector<Step> steps = {
+            Adopt(kUserSettingsStep),
+            Adopt(kDutDataStep),
+            {"theMeasSystem", &GlobalObjects::BuildInstrument, &GlobalObjects::EndInstrument},
+            Adopt(DataGlobalStep<theLangTable>("theLangTable")),
+            {"theMeasStatus", &GlobalObjects::OpenStatus, &GlobalObjects::CloseStatus},
+        };
+        for (const CDataGlobalStep& store : LiveStoreSteps()) {
+            steps.push_back(Adopt(store));
+        }
+        steps.push_back(Adopt(kSetupDataStep));
+        return steps;
+    }
+
+    GlobalObjects(sim::Hardware& hardware, InstrEventSink events, const RootOptions& options)
+        : m_hardware(hardware), m_events(std::move(events)), m_options(options) {
+        for (const Step& step : m_steps) {
+            step.construct(*this);
+            ++m_nBuilt;
+            if (m_options.trace) {
+                m_options.trace(step.name, GlobalStep::Built);
+            }
+        }
+        theMeasDataTC->SetErrorSink(ShowStoreError);
+    }
+    ~GlobalObjects() {
+        while (m_nBuilt > 0) {
+            const Step& step = m_steps[--m_nBuilt];
+            if (m_options.trace) {
+                m_options.trace(step.name, GlobalStep::Destroying);
+            }
+            step.destroy(*this);
+        }
+    }
+    GlobalObjects(const GlobalObjects&) = delete;
+    GlobalObjects& operator=(const GlobalObjects&) = delete;
+
+    [[nodiscard]] CInstrument& Instrument() { return *m_instrument; }
+
+private:
+    static Step Adopt(const CDataGlobalStep& step) {
+        return {step.name, [construct = step.construct](GlobalObjects&) { construct(); },
+                [destroy = step.destroy](GlobalObjects&) { destroy(); }};
+    }
+
+    void BuildInstrument() {
+        m_instrument.emplace(
+            CInstrumentSeams{m_hardware.Pif(), &m_hardware.Ain(), &m_hardware.CalibratorLink()},
+            CInstrument::Drive::HardwareThread, m_events);
+        theMeasSystem.Refer(m_instrument->System());
+    }
+    // The outputs are made safe and the hardware thread joined before anything of the
+    // instrument goes.
+    void EndInstrument() {
+        m_instrument->Stop();
+        Report(m_instrument->AreOutputsOff() ? "instrument: stopped, outputs off"
+                                             : "instrument: stopped, but the outputs are on");
+        theMeasSystem.Destroy();
+        m_instrument.reset();
+    }
+    void OpenStatus() {
+        m_dutNames.emplace(*theDutData);
+        theMeasStatus.Refer(m_instrument->OpenStatus(*m_dutNames));
+    }
+    void CloseStatus() {
+        theMeasStatus.Destroy();
+        m_instrument->CloseStatus();
+        m_dutNames.reset();
+    }
+    void Report(std::string_view line) const {
+        if (m_options.report) {
+            m_options.report(line);
+        }
+    }
+
+    sim::Hardware& m_hardware;
+    InstrEventSink m_events;
+    const RootOptions& m_options;
+    std::optional<CInstrument> m_instrument;
+    std::optional<CDutDataNames> m_dutNames;
+    const std::vector<Step> m_steps = Steps();
+    size_t m_nBuilt = 0;
+};
+
+std::vector<std::string_view> GlobalObjectNames() {
+    std::vector<std::string_view> names;
+    for (const auto& step : GlobalObjects::Steps()) {
+        names.push_back(step.name);
+    }
+    return names;
+}
+
+namespace {
+
+// What the user-interface thread adds to its window system before the first window: the
+// compiled-in templates and bitmaps, the fonts and winding pictures, and the host the
+// foundation's dialogs open on. Released in reverse when the thread's loop has ended.
+class UiServices {
+public:
+    explicit UiServices(ui::WindowSystem& system) : m_hostScope(m_host) {
+        m_host.system = &system;
+        ui::RegisterStandardControls(system.Controls());
+        if (auto status = resources::RegisterDialogs(system.Resources()); !status) {
+            ReportError("dialog templates", status.error());
+        }
+        if (auto status = resources::RegisterBitmaps(ui::BitmapStore::Shared()); !status) {
+            ReportError("bitmaps", status.error());
+        }
+        CreateUiGlobals(L"");
+    }
+    ~UiServices() { ReleaseUiGlobals(); }
+    UiServices(const UiServices&) = delete;
+    UiServices& operator=(const UiServices&) = delete;
+
+private:
+    CUiHost m_host;
+    UiHostScope m_hostScope;
+};
+
+// The whole screen until the main dialog exists. It also watches the instrument and says, on
+// the terminal and in the event log, when it comes to standby, and when it stays locked (an open
+// interlock, an alarm) for longer than its power-up takes.
+class StartScreen final : public ui::Window {
+public:
+    StartScreen(CInstrument& instrument, std::function<void(std::string_view)> report)
+        : Window("StartScreen"), m_instrument(instrument), m_report(std::move(report)) {}
+
+protected:
+    ui::Colorref BackgroundColor() const override {
+        return System()->Colors().Get(ui::SysColors::kStaticBackground);
+    }
+    void OnCreate() override { SetTimer(kWatchTimer, kWatchMs); }
+    void OnTimer(uintptr_t id) override {
+        if (id == kWatchTimer) {
+            Watch();
+        }
+    }
+
+private:
+    enum class Said { Nothing, Standby, Locked };
+    static constexpr uintptr_t kWatchTimer = 1;
+    static constexpr uint32_t kWatchMs = 200;
+    static constexpr uint32_t kLockedMs = 5000;
+
+    void Watch() {
+        const int status = m_instrument.Core().GetStatus();
+        m_nLockedMs = status == CInstrCore::STATUS_INTERLOCK ? m_nLockedMs + kWatchMs : 0;
+        if (status == CInstrCore::STATUS_STANDBY && m_said != Said::Standby) {
+            Say(Said::Standby, L"instrument: standby");
+        } else if (m_nLockedMs >= kLockedMs && m_said != Said::Locked) {
+            std::wstring reason;
+            GetSystemLockedText(m_instrument.System(), reason);
+            Say(Said::Locked, L"instrument: locked" + (reason.empty() ? L"" : L": " + reason));
+        }
+    }
+    void Say(Said said, const std::wstring& text) {
+        m_said = said;
+        m_instrument.Core().GetLog().Add(text);
+        if (m_report) {
+            m_report(plat::EncodeUtf8(text));
+        }
+    }
+
+    CInstrument& m_instrument;
+    std::function<void(std::string_view)> m_report;
+    Said m_said = Said::Nothing;
+    uint32_t m_nLockedMs = 0;
+};
+
+}  // namespace
+
+// The user-interface thread and the window system it owns. Other threads reach the system only
+// through Stop, which is safe at any time: before the system exists, while it runs and after it
+// ended.
+class UiRunner {
+public:
+    // Returns once the thread has shown its first frame (or failed to start).
+    UiRunner(const RootOptions& options, InstrumentEvents& events, CInstrument& instrument) {
+        m_thread = std::thread(
+            [this, &options, &events, &instrument] { Run(options, events, instrument); });
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_pSystem != nullptr || m_bEnded; });
+        m_pStarted = m_pSystem;
+    }
+    ~UiRunner() {
+        Stop();
+        m_thread.join();
+    }
+    UiRunner(const UiRunner&) = delete;
+    UiRunner& operator=(const UiRunner&) = delete;
+
+    void Stop() {
+        std::lock_guard lock(m_mutex);
+        m_bStopRequested = true;
+        if (m_pSystem != nullptr) {
+            m_pSystem->Quit(0);
+        }
+    }
+    void WaitEnded() {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_bEnded; });
+    }
+    // The system as the thread built it; it lives until the loop has ended.
+    [[nodiscard]] ui::WindowSystem& System() { return *m_pStarted; }
+
+private:
+    void Run(const RootOptions& options, InstrumentEvents& events, CInstrument& instrument) {
+        plat::ClockThread declared("ui");
+        ui::WindowSystem system(options.screen,
+                                ui::WindowSystem::Options{.timeScale = options.timeScale});
+        UiServices services(system);
+        events.Attach(system);
+        StartScreen screen(instrument, options.report);
+        if (auto status =
+                screen.Create(system, {.rect = ui::kScreenRect, .style = ui::style::kVisible});
+            !status) {
+            ReportError("screen", status.error());
+            system.Quit(1);
+        }
+        system.PumpPending();
+        {
+            std::lock_guard lock(m_mutex);
+            m_pSystem = &system;
+            if (m_bStopRequested) {
+                system.Quit(0);
+            }
+            m_changed.notify_all();
+        }
+        system.Run();
+        {
+            std::lock_guard lock(m_mutex);
+            m_pSystem = nullptr;
+        }
+        screen.Destroy();
+        events.Detach();
+        std::lock_guard lock(m_mutex);
+        m_bEnded = true;
+        m_changed.notify_all();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    ui::WindowSystem* m_pSystem = nullptr;
+    ui::WindowSystem* m_pStarted = nullptr;
+    bool m_bStopRequested = false;
+    bool m_bEnded = false;
+    std::thread m_thread;
+};
+
+Root::Root(const RootOptions& options)
+    : m_options(options),
+      m_clockScope(options.clock),
+      m_dataRoot(options.dataRoot),
+      m_registry(m_dataRoot.RegistryFile()) {}
+
+Root::~Root() = default;
+
+plat::Result<std::unique_ptr<Root>> Root::Build(const RootOptions& options) {
+    std::unique_ptr<Root> root(new Root(options));
+    if (plat::Status status = root->Start(); !status) {
+        return status.error();
+    }
+    return root;
+}
+
+plat::Status Root::Start() {
+    if (auto status = m_dataRoot.Prepare(); !status) {
+        return plat::Error{status.error().code, "data root " + m_dataRoot.Root().string() + ": " +
+                                                    status.error().message};
+    }
+    if (auto status = m_registry.Load(); !status) {
+        return plat::Error{status.error().code, "registry store: " + status.error().message};
+    }
+    m_registry.SeedBoardDefaults();
+    if (auto status = m_registry.Save(); !status) {
+        return plat::Error{status.error().code, "registry store: " + status.error().message};
+    }
+    // Before everything that talks to the instrument, gone after it.
+    m_hardware = sim::BuildHardware(m_options.clock, m_options.scenario);
+    m_foundation = std::make_unique<FoundationServices>(m_registry);
+    m_globals = std::make_unique<GlobalObjects>(*m_hardware, m_events.Sink(), m_options);
+    m_ui = std::make_unique<UiRunner>(m_options, m_events, m_globals->Instrument());
+    return plat::Status::Ok();
+}
+
+CInstrument& Root::Instrument() {
+    return m_globals->Instrument();
+}
+
+ui::WindowSystem& Root::Windows() {
+    return m_ui->System();
+}
+
+void Root::Stop() {
+    m_ui->Stop();
+}
+
+void Root::WaitEnded() {
+    m_ui->WaitEnded();
+}
+
+}  // namespace app

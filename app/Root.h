@@ -1,0 +1,106 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "app/InstrumentEvents.h"
+#include "platform/base/Clock.h"
+#include "platform/base/DataRoot.h"
+#include "platform/base/Registry.h"
+#include "platform/base/Result.h"
+
+class CInstrument;
+
+namespace sim {
+class Hardware;
+struct ScenarioSpec;
+}  // namespace sim
+
+namespace ui {
+class Screen;
+class WindowSystem;
+}  // namespace ui
+
+namespace app {
+
+class FoundationServices;
+class GlobalObjects;
+class UiRunner;
+
+// A global object's step as the root takes it: built, or about to be destroyed.
+enum class GlobalStep { Built, Destroying };
+
+// What the root is built on. The clock, the scenario and the screen belong to the caller and
+// outlive the root.
+struct RootOptions {
+    plat::Clock& clock;
+    const sim::ScenarioSpec& scenario;
+    ui::Screen& screen;
+    std::filesystem::path dataRoot = "data";
+    // Clock seconds per real second (--time-scale), for the window system's long press.
+    double timeScale = 1.0;
+    // The program's own lines about the instrument ("instrument: standby"), from the
+    // user-interface thread and from the thread that builds and ends the root.
+    std::function<void(std::string_view line)> report;
+    // Called with each global object's name right after it is built and right before it is
+    // destroyed (start-up diagnostics, tests).
+    std::function<void(std::string_view name, GlobalStep step)> trace;
+};
+
+// The composition root: everything the program is, built in order on the clock, the data root
+// and the screen it is given, and ended in reverse. In order: the clock and the data root
+// installed, the registry store, the simulated hardware of the scenario, the foundation's
+// services, the global objects (user settings, device definition, instrument with its
+// measurement system, language table, measurement status, the nine live result stores,
+// settings record), and the user-interface thread with its window system, on which the
+// instrument's events arrive as window messages. The hardware thread of the instrument runs
+// from the measurement system's step on.
+//
+// The end is orderly: the user-interface thread's loop ends and is joined, then the global
+// objects go in reverse; the instrument's outputs are made safe and its hardware thread joined
+// before the measurement system goes, and the simulated hardware outlives the instrument.
+class Root {
+public:
+    // Builds the root; fails, with nothing left built, when the data root or the registry store
+    // cannot be used.
+    [[nodiscard]] static plat::Result<std::unique_ptr<Root>> Build(const RootOptions& options);
+    ~Root();
+    Root(const Root&) = delete;
+    Root& operator=(const Root&) = delete;
+
+    [[nodiscard]] sim::Hardware& Hardware() { return *m_hardware; }
+    [[nodiscard]] CInstrument& Instrument();
+    // The user-interface thread's window system, while its loop runs: only what other threads
+    // may call of it.
+    [[nodiscard]] ui::WindowSystem& Windows();
+    [[nodiscard]] const plat::DataRoot& DataRoot() const { return m_dataRoot; }
+
+    // Ends the user-interface loop; any thread, at any time.
+    void Stop();
+    // Blocks until the user-interface loop has ended (Stop, or the display window closed).
+    void WaitEnded();
+
+private:
+    explicit Root(const RootOptions& options);
+    [[nodiscard]] plat::Status Start();
+
+    RootOptions m_options;
+    // In construction order; destroyed in reverse.
+    plat::ClockScope m_clockScope;
+    plat::DataRoot m_dataRoot;
+    plat::DataRootScope m_dataRootScope{m_dataRoot};
+    plat::Registry m_registry;
+    std::unique_ptr<sim::Hardware> m_hardware;
+    std::unique_ptr<FoundationServices> m_foundation;
+    InstrumentEvents m_events;
+    std::unique_ptr<GlobalObjects> m_globals;
+    std::unique_ptr<UiRunner> m_ui;
+};
+
+// The names of the program's global objects in the order the root builds them.
+[[nodiscard]] std::vector<std::string_view> GlobalObjectNames();
+
+}  // namespace app

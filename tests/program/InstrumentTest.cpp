@@ -1,0 +1,122 @@
+// The instrument inside the whole program: its hardware thread on the virtual clock, its events
+// at the windows, a measurement run through the measurement system on the user-interface
+// thread.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "foundation/ui/WindowMessages.h"
+#include "instrument/InstrCore.h"
+#include "instrument/Instrument.h"
+#include "instrument/InstrumentGlobals.h"
+#include "instrument/MeasSystem.h"
+#include "platform/ui/core/Styles.h"
+#include "platform/ui/core/Window.h"
+#include "tests/program/TestProgram.h"
+
+namespace {
+
+// A top-level window that counts the messages it gets by id.
+class Listener final : public ui::Window {
+public:
+    Listener() : Window("Listener") {
+        for (const uint32_t id : {WM_CORE_TICK, WM_CORE_KEEPALIVE, WM_CORE_SEQ_STEP,
+                                  WM_BUSY_CHANGED, WM_UNSAVED_DATA_CHANGED}) {
+            OnMessage(id, [this, id](const ui::Message&) {
+                ++counts[id];
+                return intptr_t{0};
+            });
+        }
+    }
+    std::map<uint32_t, int> counts;
+};
+
+class ProgramInstrument : public testing::Test {
+protected:
+    [[nodiscard]] bool CoreInStandby() {
+        return m_program.Root().Instrument().Core().GetStatus() == CInstrCore::STATUS_STANDBY;
+    }
+    // The run state as the resistance application's timer reads it.
+    [[nodiscard]] static int ResistanceRunState() {
+        theMeasSystem->UpdateRunStateRes();
+        return theMeasSystem->m_nRunState;
+    }
+
+    program_test::TestProgram m_program{{.scenario = "preset=resistor_box\nsim.noise=ideal\n"}};
+};
+
+TEST_F(ProgramInstrument, PowersUpToStandbyAndSaysSoOnTheTerminalAndInTheEventLog) {
+    ASSERT_TRUE(m_program.IsRunning());
+    ASSERT_TRUE(m_program.RunUntil([&] { return CoreInStandby(); }, 20'000));
+    // The program's watch looks every 200 ms.
+    m_program.Driver().Advance(400);
+    EXPECT_EQ(m_program.Said(), std::vector<std::string>{"instrument: standby"});
+    const std::wstring log = m_program.Driver().Read<std::wstring>([] {
+        std::wstring text;
+        theMeasSystem->GetCore().GetLog().TakeText(text);
+        return text;
+    });
+    EXPECT_NE(log.find(L"| instrument: standby\n"), std::wstring::npos);
+    m_program.End();
+    EXPECT_EQ(m_program.Said().back(), "instrument: stopped, outputs off");
+}
+
+TEST_F(ProgramInstrument, ItsEventsReachEveryTopLevelWindowAsTheirMessages) {
+    ASSERT_TRUE(m_program.IsRunning());
+    ui::TestDriver& d = m_program.Driver();
+    Listener listener;
+    d.Do([&] { ASSERT_TRUE(listener.Create(m_program.Root().Windows(), {.rect = {0, 0, 8, 8}})); });
+    const auto count = [&](uint32_t id) {
+        return d.Read<int>([&] { return listener.counts[id]; });
+    };
+    // Past the hardware thread's first pass, which runs every job and may come before the
+    // listener exists or after it.
+    d.Advance(1100);
+    const int ticks = count(WM_CORE_TICK);
+    const int keepAlives = count(WM_CORE_KEEPALIVE);
+    d.Advance(1000);
+    EXPECT_EQ(count(WM_CORE_TICK) - ticks, 2) << "every 500 ms";
+    d.Advance(30'000);
+    EXPECT_EQ(count(WM_CORE_KEEPALIVE) - keepAlives, 1) << "every 30 s";
+    d.Do([] {
+        theMeasStatus->SetBusy(true);
+        theMeasStatus->SetBusy(true);
+        theMeasStatus->SetUnsavedData(true);
+    });
+    EXPECT_EQ(count(WM_BUSY_CHANGED), 1) << "only on a change";
+    EXPECT_EQ(count(WM_UNSAVED_DATA_CHANGED), 1);
+    d.Do([&] { listener.Destroy(); });
+}
+
+// A winding resistance started through the measurement system on the user-interface thread,
+// run by the instrument's own hardware thread: charged, stable on the box's 10 mOhm, ended by
+// Next through the discharge back to standby, without error.
+TEST_F(ProgramInstrument, RunsAResistanceMeasurementToStandbyWithItsResult) {
+    ASSERT_TRUE(m_program.IsRunning());
+    ui::TestDriver& d = m_program.Driver();
+    ASSERT_TRUE(m_program.RunUntil([&] { return CoreInStandby(); }, 20'000));
+    ASSERT_EQ(d.Read<int>([] {
+        theMeasSystem->SetCoreOption(0.003f);
+        return theMeasSystem->StartResistance(1, 5.0f, false);
+    }),
+              1);
+    ASSERT_TRUE(m_program.RunUntil(
+        [] { return ResistanceRunState() == RUN_MEASURING && theMeasSystem->m_bStable != 0; },
+        120'000));
+    const float ohms = d.Read<float>([] {
+        theMeasSystem->CopyLiveValues();
+        return theMeasSystem->m_afLiveR[0];
+    });
+    EXPECT_NEAR(ohms, 0.010f, 0.010f * 0.0005f);
+    d.Do([] { theMeasSystem->RequestNext(); });
+    ASSERT_TRUE(m_program.RunUntil(
+        [&] { return ResistanceRunState() == RUN_STANDBY && CoreInStandby(); }, 60'000));
+    EXPECT_EQ(d.Read<int>([] { return theMeasSystem->m_nMeasError; }), 0);
+    EXPECT_EQ(d.Read<int>([] { return theMeasSystem->GetCore().GetErrorBits(); }), 0);
+    m_program.End();
+    EXPECT_EQ(m_program.Said().back(), "instrument: stopped, outputs off");
+}
+
+}  // namespace

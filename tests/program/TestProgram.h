@@ -1,0 +1,129 @@
+#pragma once
+
+// The whole program headless on the virtual clock: the composition root on a temporary data
+// root and the simulated hardware of a scenario, with the instrument's real hardware thread and
+// the user-interface thread both on the clock, and the test driver to act and look on the
+// user-interface thread. The end-to-end tests of the shell, the applications and the remote
+// control build on it.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "app/Root.h"
+#include "platform/base/DataRoot.h"
+#include "platform/base/VirtualClock.h"
+#include "platform/ui/screen/HeadlessScreen.h"
+#include "platform/ui/testing/TestDriver.h"
+#include "sim/ControlPanel.h"
+#include "sim/Scenario.h"
+#include "tests/platform/base/FilesTestSupport.h"
+
+namespace program_test {
+
+class TestProgram {
+public:
+    struct Options {
+        // A preset name, or scenario file text.
+        std::string_view scenario = "ynd11_oltc";
+        // Gets each global object's name as the root builds it and before it destroys it.
+        std::function<void(std::string_view name, app::GlobalStep step)> trace;
+    };
+
+    TestProgram() : TestProgram(Options{}) {}
+    explicit TestProgram(const Options& options) {
+        sim::ScenarioResult loaded = sim::LoadScenario(options.scenario);
+        if (!loaded.spec) {
+            loaded = sim::ParseScenario(options.scenario, "test scenario");
+        }
+        if (!loaded.spec) {
+            ADD_FAILURE() << loaded.error;
+            loaded = sim::LoadScenario("no_dut");
+        }
+        m_scenario = loaded.spec;
+        auto built = app::Root::Build({.clock = m_clock,
+                                       .scenario = *m_scenario,
+                                       .screen = m_screen,
+                                       .dataRoot = m_folder.Path(),
+                                       .report = [this](std::string_view line) { Record(line); },
+                                       .trace = options.trace});
+        if (!built) {
+            ADD_FAILURE() << built.error().message;
+            return;
+        }
+        m_root = std::move(*built);
+        m_panel = std::make_unique<sim::ControlPanel>(m_root->Hardware());
+        // The user-interface thread and the hardware thread wait on the clock before time
+        // moves, so that neither misses its first deadline.
+        EXPECT_TRUE(m_clock.WaitForSleepers(2, std::chrono::seconds(10)));
+        m_driver = std::make_unique<ui::TestDriver>(m_root->Windows(), &m_clock);
+    }
+    ~TestProgram() { End(); }
+    TestProgram(const TestProgram&) = delete;
+    TestProgram& operator=(const TestProgram&) = delete;
+
+    [[nodiscard]] bool IsRunning() const { return m_root != nullptr; }
+    [[nodiscard]] app::Root& Root() { return *m_root; }
+    [[nodiscard]] ui::TestDriver& Driver() { return *m_driver; }
+    [[nodiscard]] plat::VirtualClock& Clock() { return m_clock; }
+    [[nodiscard]] const plat::DataRoot& DataRoot() { return m_root->DataRoot(); }
+
+    // A runtime switch of the simulator ("interlock=open").
+    void Switch(std::string_view line) {
+        const auto refused = m_panel->Apply(line);
+        ASSERT_FALSE(refused) << *refused;
+    }
+
+    // Moves time on in steps of `stepMs` and asks `done` on the user-interface thread after
+    // each; false when `limitMs` passes first.
+    bool RunUntil(const std::function<bool()>& done, int64_t limitMs, int64_t stepMs = 200) {
+        for (int64_t t = 0; t < limitMs; t += stepMs) {
+            m_driver->Advance(stepMs);
+            if (m_driver->Read<bool>(done)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The lines the program said about the instrument, in order.
+    [[nodiscard]] std::vector<std::string> Said() const {
+        std::lock_guard lock(m_mutex);
+        return m_said;
+    }
+
+    // Ends the program in order, as a signal does; further calls do nothing.
+    void End() {
+        m_driver.reset();
+        m_panel.reset();
+        m_root.reset();
+    }
+
+private:
+    void Record(std::string_view line) {
+        std::lock_guard lock(m_mutex);
+        m_said.emplace_back(line);
+    }
+
+    // In construction order: the folder and the clock before the root, which installs them,
+    // and the screen it draws on.
+    plat::test::TempFolder m_folder;
+    plat::VirtualClock m_clock;
+    ui::HeadlessScreen m_screen;
+    std::shared_ptr<const sim::ScenarioSpec> m_scenario;
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_said;
+    std::unique_ptr<app::Root> m_root;
+    std::unique_ptr<sim::ControlPanel> m_panel;
+    std::unique_ptr<ui::TestDriver> m_driver;
+};
+
+}  // namespace program_test
