@@ -180,7 +180,7 @@ void CInstrCore::RunPass(uint32_t now) {
 }
 
 bool CInstrCore::CanPlaceStartStep() const {
-    return m_nStep.load() < 0x1000 && m_nPendingStep.load() == 0;
+    return m_nStep.load() < STEP_FIRST_FAMILY && m_nPendingStep.load() == 0;
 }
 
 bool CInstrCore::SetPendingStep(int step, int param) {

@@ -18,13 +18,13 @@ int StartStepOf(int mode) {
         case 11:
         case 15:
         case 16:
-            return STEP_START_RESISTANCE;
+            return CCoreCodes::STEP_START_RESISTANCE;
         case 5:
         case 6:
-            return STEP_START_RESISTANCE_HVLV;
+            return CCoreCodes::STEP_START_RESISTANCE_HV_LV;
         case 8:
         case 9:
-            return STEP_START_ZERO_FLUX;
+            return CCoreCodes::STEP_START_ZERO_FLUX;
         default:
             return 0;
     }
@@ -39,7 +39,7 @@ bool CompletesSwitchCodes(int mode) {
 CMeasDevice::CMeasDevice(IMeasCore& core) : m_core(core) {}
 
 bool CMeasDevice::IsOccupied() const {
-    return m_core.GetStep() >= STEP_FIRST_FAMILY || m_core.GetPendingStep() != 0;
+    return m_core.GetStep() >= CCoreCodes::STEP_FIRST_FAMILY || m_core.GetPendingStep() != 0;
 }
 
 void CMeasDevice::Log(const std::wstring& text) {
@@ -208,7 +208,7 @@ int CMeasDevice::StartRatio() {
     if (!PointRatioRun()) {
         return 0;
     }
-    return m_core.SetPendingStep(STEP_START_RATIO, 1) ? 1 : 0;
+    return m_core.SetPendingStep(CCoreCodes::STEP_START_RATIO, 1) ? 1 : 0;
 }
 
 int CMeasDevice::StartRatio1Ph() {
@@ -224,7 +224,7 @@ int CMeasDevice::StartRatio1Ph() {
     if (!PointRatioRun()) {
         return 0;
     }
-    return m_core.SetPendingStep(STEP_START_RATIO, 1) ? 1 : 0;
+    return m_core.SetPendingStep(CCoreCodes::STEP_START_RATIO, 1) ? 1 : 0;
 }
 
 int CMeasDevice::StartDemag(int m1, int m2, float current, float endRel, float endAbs,
@@ -239,5 +239,5 @@ int CMeasDevice::StartDemag(int m1, int m2, float current, float endRel, float e
     }
     m_core.ConfigureRanges(m1, m2, m1, m2, 0, 0, 0, 0, 0);
     m_core.SetDemagParams(endRel, endAbs, m1 < 16);
-    return m_core.SetPendingStep(STEP_START_DEMAG, 1) ? 1 : 0;
+    return m_core.SetPendingStep(CCoreCodes::STEP_START_DEMAG, 1) ? 1 : 0;
 }
