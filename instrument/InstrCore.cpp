@@ -390,7 +390,7 @@ void CInstrCore::DoBaseSteps() {
                 m_safety.ResetHardware();
             } else if (m_nCycle == 2) {
                 supply.Apply(false, false);
-                m_adc.Start(2);
+                m_adc.Start(CAdcEngine::kCmdAcquire);
                 m_adc.SelectCurrentChannel(true, 0, true, 0);
                 m_adc.SetFilterShifts(6, 6);
                 board.SetLineA(0);

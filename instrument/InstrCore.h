@@ -396,7 +396,7 @@ private:
     std::atomic<bool> m_bNextRequest{false};
     std::atomic<bool> m_bNextValueRequest{false};
     std::atomic<int> m_nNextValue{0};
-    std::atomic<int> m_nEngineCode{255};
+    std::atomic<int> m_nEngineCode{CAdcEngine::kCmdStop};
     std::atomic<float> m_fStabilityCriterion{kDefaultTolerance};
     std::atomic<float> m_fEngineParam{0.0f};
     std::atomic<bool> m_bDischargeOverdue{false};

@@ -135,7 +135,7 @@ void CInstrCore::HwCheckFirstStep(const HwCheckStart& start) {
     m_nCountC = 0;
     m_safety.ResetAlerts();
     m_nErrorBits.store(0);
-    m_adc.Start(2);
+    m_adc.Start(CAdcEngine::kCmdAcquire);
     m_adc.SelectCurrentChannel(true, 0, true, 0);
     if (start.m_bCommand214) {
         m_adc.RequestCommand214();

@@ -178,7 +178,7 @@ void CInstrCore::RatioInit() {
         m_nErrorBits.store(0);
         m_adc.SetEvaluationMode(false, 1.25f, 1.25f);
         m_adc.DisableSignalDetector();
-        m_adc.Start(2);
+        m_adc.Start(CAdcEngine::kCmdAcquire);
         m_adc.SelectCurrentChannel(true, m_source.m_nCurrentRange, true, m_source.m_nCurrentRange2);
         m_adc.SelectVoltageChannel(true, m_source.m_nVoltageRange, true, 0);
         m_adc.SetFilterShifts(6, 6);

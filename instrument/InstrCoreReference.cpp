@@ -157,7 +157,7 @@ void CInstrCore::DoRefSteps1() {
         return;
     }
     if (step == kRef1Prepare) {
-        m_adc.Start(2);
+        m_adc.Start(CAdcEngine::kCmdAcquire);
         m_adc.SetFilterShifts(8, 8);
         m_adc.SetMux(true, 3, 2, true, 3, 2);
         PushStep(kRef1Wait, 0);
@@ -221,7 +221,7 @@ void CInstrCore::DoRefSteps2() {
         const int k = (step - STEP_REF2_RANGE0) >> 4;
         const int code = (step - STEP_REF2_RANGE0) & 0xF;
         if (code == 0) {
-            m_adc.Start(2);
+            m_adc.Start(CAdcEngine::kCmdAcquire);
             m_adc.SelectCurrentChannel(true, k, true, k);
             m_adc.SetRefRange(k);
             m_adc.ClearChannelRefTables(k);
@@ -449,7 +449,7 @@ void CInstrCore::Ref3Start(bool voltage) {
     }
     m_safety.ResetAlerts();
     m_nErrorBits.store(0);
-    m_adc.Start(2);
+    m_adc.Start(CAdcEngine::kCmdAcquire);
     m_adc.SelectCurrentChannel(true, 0, true, 0);
     m_adc.RequestCommand214();
     m_adc.SelectVoltageChannel(true, 0, true, 0);
@@ -549,7 +549,7 @@ void CInstrCore::DoRefSteps4() {
     const int range = m_adc.GetRefRange();
     switch (m_nCycle) {
         case 0:
-            m_adc.Start(2);
+            m_adc.Start(CAdcEngine::kCmdAcquire);
             m_adc.SetFilterShifts(10, 10);
             m_adc.SetMux(true, 3, 2, true, 3, 2);
             m_adc.SetRefSlot(0);

@@ -482,7 +482,7 @@ void CInstrCore::ResistanceMeasure() {
     if (m_nCycle == 0) {
         m_adc.SetTolerance(Tolerance(), false);
         if (fourWire) {
-            m_adc.Start(3);
+            m_adc.Start(CAdcEngine::kCmdAcquireAlt);
         } else {
             m_adc.SetHold(true);
         }
@@ -512,7 +512,7 @@ void CInstrCore::ResistanceMeasure() {
 void CInstrCore::ResistanceDischargeSetup() {
     CSourceCtrl& s = m_source;
     if (m_adc.IsFourWire()) {
-        m_adc.Start(2);
+        m_adc.Start(CAdcEngine::kCmdAcquire);
     }
     m_adc.SelectVoltageChannel(true, 0, true, 0);
     m_adc.SetFilterShifts(6, 6);
@@ -934,7 +934,7 @@ void CInstrCore::StartDcAcquisition(bool command214) {
     m_safety.ResetOvpCount();
     m_nErrorBits.store(0);
     m_bDischargeOverdue.store(false);
-    m_adc.Start(2);
+    m_adc.Start(CAdcEngine::kCmdAcquire);
     m_adc.SelectCurrentChannel(true, m_source.m_nCurrentRange, true, m_source.m_nCurrentRange2);
     if (command214) {
         m_adc.RequestCommand214();
