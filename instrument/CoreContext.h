@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "foundation/ConfigIni.h"
 #include "foundation/EventLog.h"
@@ -152,7 +153,7 @@ public:
     [[nodiscard]] int GetStackDepth() const { return m_nTop + 1; }
     [[nodiscard]] int GetParam() const { return m_nParam; }
     [[nodiscard]] int GetCycle() const { return m_nCycle; }
-    // Repeats the current step from the given cycle on at the next tick.
+    // Sets the current step's cycle count: pushed again, the step runs next as `cycle` + 1.
     void SetCycle(int cycle) { m_nCycle = cycle; }
     // The tick (ms, wraps) of the pass that runs.
     [[nodiscard]] uint32_t GetNow() const { return m_nNow; }
