@@ -13,7 +13,6 @@ constexpr int kDemagStart = 0x5000;
 constexpr int kSaturation = 0x5050;
 constexpr int kReverse = 0x5100;
 constexpr int kSwingCheck = 0x5150;
-constexpr int kDemagCycle = 0x5200;
 // The pulse borrowed from the resistance family.
 constexpr int kPulseSetup = CResistanceSteps::STEP_SETUP;
 constexpr int kPulseCharge = CResistanceSteps::STEP_RATIO_CHECK;
@@ -31,7 +30,7 @@ void CDemagSteps::DoDemagSteps() {
         {kSaturation, STATUS_MEASURING, OnStop::Unwind, kPulseDischarge, &S::DemagSaturationWait},
         {kReverse, STATUS_DEMAG_ANALYZING, OnStop::Unwind, 0, &S::DemagReverse},
         {kSwingCheck, STATUS_DEMAG_ANALYZING, OnStop::Unwind, 0, &S::DemagSwingCheck},
-        {kDemagCycle, STATUS_DEMAG_CYCLE_INIT, OnStop::Unwind, 0, &S::DemagCycle},
+        {STEP_CYCLE, STATUS_DEMAG_CYCLE_INIT, OnStop::Unwind, 0, &S::DemagCycle},
     });
     RunRows(*this, kRows, STEP_END, OtherSteps::Next);
 }
@@ -115,7 +114,7 @@ void CDemagSteps::DemagSwingCheck() {
         Log(plat::Sprintf(L"Magnetisation is too small: %f", amplitude));
         return;
     }
-    m_core.PushStep(kDemagCycle, 0);
+    m_core.PushStep(STEP_CYCLE, 0);
 }
 
 void CDemagSteps::DemagCycle() {
@@ -186,7 +185,7 @@ void CDemagSteps::DemagCycle() {
         e.m_fFluxSign.store(-1.0f);
     }
     e.m_fPrevFlux.store(f);
-    m_core.PushStep(kDemagCycle, 0);
+    m_core.PushStep(STEP_CYCLE, 0);
     m_core.PushStep(kPulseDischarge, 0);
     m_core.PushStep(kPulseCharge, 0);
     e.m_bFluxPrepared.store(true);

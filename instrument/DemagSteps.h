@@ -11,6 +11,8 @@ class CDemagSteps final : public CStepFamily {
 public:
     // Demagnetisation cycles a run may take before it ends on its own.
     static constexpr int MAX_CYCLES = 60;
+    // The cycle step, which waits for the application's request for the next reversal.
+    static constexpr int STEP_CYCLE = 0x5200;
 
     explicit CDemagSteps(CCoreContext& core) : CStepFamily(core) {}
 

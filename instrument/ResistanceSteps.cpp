@@ -12,7 +12,6 @@ constexpr int kChargePower = 0x3100;
 constexpr int kChargeFull = 0x3110;
 constexpr int kLowPower = 0x3120;
 constexpr int kShortUnused = 0x3130;
-constexpr int kMeasure3 = 0x3200;
 constexpr int kCaptureArm = 0x3210;
 constexpr int kCaptureWait = 0x3220;
 constexpr int kDischargeSetup3 = 0x3310;
@@ -31,7 +30,6 @@ constexpr int kChargeFull2 = 0x2110;
 constexpr int kLvStart = 0x2180;
 constexpr int kLvMux = 0x2182;
 constexpr int kLvCharge = 0x2185;
-constexpr int kMeasure2 = 0x2200;
 constexpr int kDischarge2 = 0x2300;
 constexpr int kVoltageDown2 = 0x2301;
 constexpr int kDecayLow = 0x2310;
@@ -68,7 +66,7 @@ void CResistanceSteps::DoResistanceSteps() {
         {kChargeFull, STATUS_CHARGING, OnStop::Unwind, STEP_DISCHARGE, &S::ChargeFull},
         {kLowPower, STATUS_CHARGING, OnStop::Unwind, STEP_DISCHARGE, &S::ResistanceLowPowerSwitch},
         {kShortUnused, STATUS_CHARGING, OnStop::Unwind, STEP_DISCHARGE, &S::ResistanceShortUnused},
-        {kMeasure3, STATUS_MEASURING, OnStop::Unwind, STEP_DISCHARGE, &S::ResistanceMeasure},
+        {STEP_MEASURE, STATUS_MEASURING, OnStop::Unwind, STEP_DISCHARGE, &S::ResistanceMeasure},
         {kCaptureArm, STATUS_TAP_CHANGING, OnStop::Return, 0, &S::CaptureArm},
         {kCaptureWait, STATUS_TAP_CHANGING, OnStop::Return, 0, &S::CaptureWait},
         {STEP_DISCHARGE, STATUS_DISCHARGING, OnStop::Ignore, 0, &S::ResistanceDischarge},
@@ -95,7 +93,7 @@ void CResistanceSteps::DoResistanceHvLvSteps() {
         {kLvStart, STATUS_CHARGING, OnStop::Unwind, kDischarge2, &S::HvLvStart},
         {kLvMux, STATUS_CHARGING, OnStop::Unwind, kDischarge2, &S::HvLvMux},
         {kLvCharge, STATUS_CHARGING, OnStop::Unwind, kDischarge2, &S::HvLvLowVoltageCharge},
-        {kMeasure2, STATUS_MEASURING, OnStop::Ignore, 0, &S::HvLvMeasure},
+        {STEP_HV_LV_MEASURE, STATUS_MEASURING, OnStop::Ignore, 0, &S::HvLvMeasure},
         {kDischarge2, STATUS_DISCHARGING, OnStop::Ignore, 0, &S::HvLvDischarge},
         {kVoltageDown2, STATUS_DISCHARGING, OnStop::Ignore, 0, &S::HvLvVoltageDown},
         {kDecayLow, STATUS_DISCHARGING, OnStop::Ignore, 0, &S::HvLvDecayLow},
@@ -121,7 +119,7 @@ void CResistanceSteps::DoZeroFluxSteps() {
 void CResistanceSteps::StartResistance() {
     m_core.PushStep(STEP_END, 0);
     m_core.PushStep(STEP_DISCHARGE, 0);
-    m_core.PushStep(kMeasure3, 0);
+    m_core.PushStep(STEP_MEASURE, 0);
     m_core.PushStep(STEP_RATIO_CHECK, 0);
     m_core.PushStep(STEP_SETUP, 0);
 }
@@ -424,7 +422,7 @@ void CResistanceSteps::ResistanceMeasure() {
         m_adc.SetTolerance(m_core.Tolerance(), false);
         if (Cycle() > 29) {
             m_core.ClearNextValueRequest();
-            m_core.PushStep(kMeasure3, 0);
+            m_core.PushStep(STEP_MEASURE, 0);
             m_core.PushStep(kCaptureArm, 1);
             return;
         }
@@ -488,7 +486,7 @@ void CResistanceSteps::ResistanceDecay() {
 void CResistanceSteps::StartHvLv() {
     m_core.PushStep(STEP_END, 0);
     m_core.PushStep(kDischarge2, 0);
-    m_core.PushStep(kMeasure2, 0);
+    m_core.PushStep(STEP_HV_LV_MEASURE, 0);
     m_core.PushStep(kStep2000, 0);
 }
 

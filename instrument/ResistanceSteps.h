@@ -17,6 +17,9 @@ public:
     static constexpr int STEP_SETUP = 0x3000;
     static constexpr int STEP_RATIO_CHECK = 0x3010;
     static constexpr int STEP_DISCHARGE = 0x3300;
+    // The measuring steps of one current path and of the HV and LV windings.
+    static constexpr int STEP_MEASURE = 0x3200;
+    static constexpr int STEP_HV_LV_MEASURE = 0x2200;
 
     explicit CResistanceSteps(CCoreContext& core) : CStepFamily(core) {}
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "instrument/RefSteps.h"
 #include "tests/e2e/MeasRig.h"
 
 namespace {

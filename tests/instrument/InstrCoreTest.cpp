@@ -10,6 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "instrument/DemagSteps.h"
+#include "instrument/RatioSteps.h"
+#include "instrument/ResistanceSteps.h"
 #include "platform/base/DataRoot.h"
 #include "platform/base/VirtualClock.h"
 #include "platform/devices/CalibratorLink.h"
