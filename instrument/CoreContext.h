@@ -165,7 +165,8 @@ public:
     void ClearNextValueRequest() { m_bNextValueRequest.store(false); }
     // Takes the waiting start step away; the step it was, or 0.
     int DropPendingStep() { return m_nPendingStep.exchange(0); }
-    void SetDischargeOverdue(bool overdue) { m_bDischargeOverdue.store(overdue); }
+    void MarkDischargeOverdue() { m_bDischargeOverdue.store(true); }
+    void ClearDischargeOverdue() { m_bDischargeOverdue.store(false); }
     // The stability tolerance the operator asked for.
     [[nodiscard]] float Tolerance() const { return m_fStabilityCriterion.load(); }
 
@@ -174,8 +175,6 @@ public:
     // the permission guards a missing permission switches the supply off and goes to the
     // interlock step, a stop request to the reset step.
     [[nodiscard]] bool PassGuard(FamilyGuard guard);
-    // 0 go on, 10 end the run (stop request set), 20 the core took over the stack.
-    int CheckAbort();
     // The status-and-stop guard of a measuring step, passed before its work: the step's
     // status (STATUS_KEEP leaves it), then the stop request as `onStop` says, unwinding to
     // `discharge` and `endStep`. False when the step ends there.
@@ -225,6 +224,8 @@ private:
     };
 
     void RunOneStep();
+    // 0 go on, 10 end the run (stop request set), 20 the core took over the stack.
+    int CheckAbort();
     // CheckAbort's take-over of the stack after `error`: the outputs absorb, and the run goes
     // on at `step` alone.
     int TakeOver(int error, int step);

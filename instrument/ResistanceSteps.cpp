@@ -878,7 +878,7 @@ void CResistanceSteps::StartDcAcquisition(CurrentNulling nulling) {
     m_safety.ResetAlerts();
     m_safety.ResetOvpCount();
     m_core.ClearErrorBits();
-    m_core.SetDischargeOverdue(false);
+    m_core.ClearDischargeOverdue();
     m_adc.Start(CAdcEngine::kCmdAcquire);
     m_adc.SelectCurrentChannel(true, m_source.m_nCurrentRange, true, m_source.m_nCurrentRange2);
     if (nulling == CurrentNulling::Yes) {
@@ -973,6 +973,6 @@ void CResistanceSteps::WatchDischargeTime() {
     if (Cycle() == DISCHARGE_TIMEOUT_CYCLES) {
         Log(plat::Sprintf(L"Discharge Timeout: Step %i Ia %.4f Ib %.4f", Step(),
                           m_adc.GetCurrentA(), m_adc.GetCurrentB()));
-        m_core.SetDischargeOverdue(true);
+        m_core.MarkDischargeOverdue();
     }
 }
