@@ -93,18 +93,18 @@ void CAdcEngine::Init(CPifPort* port, CConfigIni* config, CEventLog* log) {
     m_pPort = port;
     m_pConfig = config;
     m_pLog = log;
-    m_nDefaultCommand = 255;
+    m_nDefaultCommand = kCmdStop;
     m_nStackTop = -1;
     m_nRingWrite = 0;
     m_nRingRead = 0;
     m_anRing.fill(0);
     ComputeScaleFactors();
     m_bAutorange = false;
-    Start(2);
+    Start(kCmdAcquire);
 }
 
 bool CAdcEngine::Start(int mode) {
-    if (mode != 1 && mode != 2 && mode != 3 && mode != 255) {
+    if (mode != kCmdIdle && mode != kCmdAcquire && mode != kCmdAcquireAlt && mode != kCmdStop) {
         Log(plat::Sprintf(L"ADC Start: Unknown Mode %i", mode));
         return false;
     }
@@ -112,68 +112,68 @@ bool CAdcEngine::Start(int mode) {
     m_nAltTick = 0;
     m_nStackTop = -1;
     m_nDefaultCommand = mode;
-    if (mode == 255) {
+    if (mode == kCmdStop) {
         return WriteWord(kControlRegister, kStopValue);
     }
-    if (mode == 3) {
+    if (mode == kCmdAcquireAlt) {
         for (int r = 0; r < 4; ++r) {
             m_aRecords[r].m_nRange = 0;
         }
     }
-    if (mode == 2 || mode == 3) {
-        PushState(205);
-        PushState(200);
-        PushState(201);
+    if (mode == kCmdAcquire || mode == kCmdAcquireAlt) {
+        PushState(kCmdStartWord);
+        PushState(kCmdGainFrame);
+        PushState(kCmdChannelFrame);
     }
     return true;
 }
 
 int CAdcEngine::Tick() {
     const int command = m_nCurrentCommand;
-    if (command > 9) {
+    if (command >= kCmdFirstOperation) {
         m_nDataFlow = 0;
     }
     switch (command) {
-        case 2:
+        case kCmdAcquire:
             AcquireStep();
             break;
-        case 3:
+        case kCmdAcquireAlt:
             AcquireStepAlt();
             break;
-        case 213:
+        case kCmdNullVoltage:
             StepNullingVoltage();
             break;
-        case 214:
+        case kCmdNullCurrent:
             StepNullingCurrent();
             break;
-        case 211:
+        case kCmdGainsPair2:
             SetGainsPair2(true, m_aChannels[2].m_nStagedRange, true, m_aChannels[3].m_nStagedRange);
             break;
-        case 210:
+        case kCmdGainsPair1:
             SetGainsPair1(true, m_aChannels[0].m_nStagedRange, true, m_aChannels[1].m_nStagedRange);
             ApplyGainCorrection(0, m_aChannels[0].m_nStagedRange);
             ApplyGainCorrection(1, m_aChannels[1].m_nStagedRange);
             break;
-        case 212:
+        case kCmdMux:
             SetMuxSettings(true, m_stagedMux.m_nALow, m_stagedMux.m_nAHigh, true,
                            m_stagedMux.m_nBLow, m_stagedMux.m_nBHigh, true);
             break;
-        case 200:
+        case kCmdGainFrame:
             WriteGainFrame();
             break;
-        case 201:
+        case kCmdChannelFrame:
             WriteChannelFrame();
             break;
-        case 202:
+        case kCmdRangeFrame:
             WriteRangeFrame();
             break;
-        case 203:
+        case kCmdModeFrame:
             WriteModeFrame();
             break;
-        case 204:
+        case kCmdControlFrame:
             WriteControlFrame();
             break;
-        case 205:
+        case kCmdStartWord:
             WriteWord(kControlRegister, kStartValue);
             break;
         default:
@@ -210,7 +210,7 @@ bool CAdcEngine::PushState(int code) {
 void CAdcEngine::NextCommand() {
     if (m_nStackTop >= 0) {
         const int code = m_anStack[m_nStackTop];
-        if (code >= 10) {
+        if (code >= kCmdFirstOperation) {
             --m_nStackTop;
             m_nCurrentCommand = code;
         } else {
@@ -229,7 +229,7 @@ void CAdcEngine::NextCommand() {
     }
     m_anRing[m_nRingRead] = 0;
     m_nRingRead = (m_nRingRead + 1) % kRingSize;
-    if (code >= 10) {
+    if (code >= kCmdFirstOperation) {
         m_nCurrentCommand = code;
     } else {
         Start(code);
@@ -254,14 +254,14 @@ void CAdcEngine::SelectVoltageChannel(bool useRange0, int range0, bool useRange1
     m_bAutorange = false;
     StageRange(0, useRange0, range0, "SelectVoltageChannel");
     StageRange(1, useRange1, range1, "SelectVoltageChannel");
-    QueueCommand(210);
+    QueueCommand(kCmdGainsPair1);
     QueueCommand(m_nDefaultCommand);
 }
 
 void CAdcEngine::SelectCurrentChannel(bool useRange2, int range2, bool useRange3, int range3) {
     StageRange(2, useRange2, range2, "SelectCurrentChannel");
     StageRange(3, useRange3, range3, "SelectCurrentChannel");
-    QueueCommand(211);
+    QueueCommand(kCmdGainsPair2);
     QueueCommand(m_nDefaultCommand);
 }
 
@@ -275,7 +275,7 @@ void CAdcEngine::SetMux(bool useA, int aLow, int aHigh, bool useB, int bLow, int
         m_stagedMux.m_nBLow = bLow;
         m_stagedMux.m_nBHigh = bHigh;
     }
-    QueueCommand(212);
+    QueueCommand(kCmdMux);
 }
 
 bool CAdcEngine::SetMuxSettings(bool setA, int aLow, int aHigh, bool setB, int bLow, int bHigh,
@@ -323,8 +323,8 @@ bool CAdcEngine::SetGainsPair1(bool set0, int range0, bool set1, int range1) {
     m_aRecords[0].m_nBlockSum = c0.OffsetAt(c0.m_nRange);
     m_aRecords[1].m_nBlockSum = c1.OffsetAt(c1.m_nRange);
     const bool written = WriteMuxFrame();
-    PushState(202);
-    PushState(203);
+    PushState(kCmdRangeFrame);
+    PushState(kCmdModeFrame);
     return written;
 }
 
@@ -337,8 +337,8 @@ void CAdcEngine::SetGainsPair2(bool set2, int range2, bool set3, int range3) {
         m_aChannels[3].m_nRange = static_cast<uint8_t>(CheckedRange(3, range3, "SetGainsPair2"));
         m_aRecords[5].m_fLimit = m_aChannels[3].LimitAt(m_aChannels[3].m_nRange);
     }
-    PushState(202);
-    PushState(203);
+    PushState(kCmdRangeFrame);
+    PushState(kCmdModeFrame);
 }
 
 void CAdcEngine::ApplyGainCorrection(int record, int newRange) {
@@ -372,12 +372,12 @@ void CAdcEngine::EnableVoltageOutputs(bool gate0, bool gate1) {
 
 void CAdcEngine::StartOffsetNulling() {
     m_bNullingDone = false;
-    QueueCommand(213);
+    QueueCommand(kCmdNullVoltage);
     QueueCommand(m_nDefaultCommand);
 }
 
 void CAdcEngine::RequestCommand214() {
-    QueueCommand(214);
+    QueueCommand(kCmdNullCurrent);
     QueueCommand(m_nDefaultCommand);
 }
 
@@ -391,7 +391,7 @@ void CAdcEngine::ClearBlockSums() {
 void CAdcEngine::StepNullingVoltage() {
     const int step = m_nSeqStep;
     if (step < 140) {
-        PushState(213);
+        PushState(kCmdNullVoltage);
     }
     int next = step + 1;
     if (step == 0) {
@@ -402,8 +402,8 @@ void CAdcEngine::StepNullingVoltage() {
         m_mux = {3, 3, 3, 3};
         SetGainsPair1(true, 0, true, 0);
     } else if (step == 30) {
-        PushState(205);
-        PushState(204);
+        PushState(kCmdStartWord);
+        PushState(kCmdControlFrame);
     } else if (step == 31) {
         ReadSamples();
         next = IsBlockComplete() ? 120 : 31;
@@ -421,7 +421,7 @@ void CAdcEngine::StepNullingVoltage() {
         next = 0;
         m_nNullingTime = plat::TheClock().Tick32();
         m_bNullingDone = true;
-        PushState(204);
+        PushState(kCmdControlFrame);
     }
     m_nSeqStep = next;
 }
@@ -429,14 +429,14 @@ void CAdcEngine::StepNullingVoltage() {
 void CAdcEngine::StepNullingCurrent() {
     const int step = m_nSeqStep;
     if (step < 121) {
-        PushState(214);
+        PushState(kCmdNullCurrent);
     }
     int next = step + 1;
     if (step == 0) {
         ClearBlockSums();
     } else if (step == 30) {
-        PushState(205);
-        PushState(204);
+        PushState(kCmdStartWord);
+        PushState(kCmdControlFrame);
     } else if (step == 31) {
         ReadSamples();
         next = IsBlockComplete() ? 120 : 31;
@@ -444,7 +444,7 @@ void CAdcEngine::StepNullingCurrent() {
         AccumulateAverages(false, false, true, true);
     } else if (step >= 121) {
         next = 0;
-        PushState(204);
+        PushState(kCmdControlFrame);
     }
     m_nSeqStep = next;
 }
@@ -694,7 +694,7 @@ void CAdcEngine::AcquireStepAlt() {
     if (t == 0 || t == 115) {
         const int first = t == 0 ? 0 : 2;
         if (t == 115) {
-            PushState(205);
+            PushState(kCmdStartWord);
         }
         if (m_bAutorange) {
             AutoRange(first);
@@ -705,7 +705,7 @@ void CAdcEngine::AcquireStepAlt() {
         ApplyGainCorrection(first, m_anProposed[first]);
         ApplyGainCorrection(first + 1, m_anProposed[first + 1]);
     } else if (t == 14 || t == 129) {
-        PushState(205);
+        PushState(kCmdStartWord);
     } else if (t >= 15 && t <= 114) {
         ReadSamples();
         ProcessSamples(0, 1, true);

@@ -41,6 +41,28 @@ public:
     static constexpr int kModeFirstVoltageBoth = 100;
     static constexpr int kModeSecondVoltageBoth = 101;
 
+    // The codes of the command ring and the state stack: a code below kCmdFirstOperation is a
+    // mode the engine restarts in (Start); 200 to 205 send a register frame or word, 210 to 214
+    // run an operation.
+    enum Command : int {
+        kCmdIdle = 1,
+        kCmdAcquire = 2,
+        kCmdAcquireAlt = 3,
+        kCmdFirstOperation = 10,
+        kCmdGainFrame = 200,
+        kCmdChannelFrame = 201,
+        kCmdRangeFrame = 202,
+        kCmdModeFrame = 203,
+        kCmdControlFrame = 204,
+        kCmdStartWord = 205,
+        kCmdGainsPair1 = 210,
+        kCmdGainsPair2 = 211,
+        kCmdMux = 212,
+        kCmdNullVoltage = 213,
+        kCmdNullCurrent = 214,
+        kCmdStop = 255,
+    };
+
     // A multiplexer setting: the nibbles of pair A (channel 0, register 0x21) and pair B
     // (channel 1, register 0x20).
     struct MuxNibbles {
@@ -58,8 +80,8 @@ public:
     // Called once by the core's start, after the calibration file is loaded; any may be null
     // in tests (no port: every transfer fails; no calibration: scale factors 0).
     void Init(CPifPort* port, CConfigIni* config, CEventLog* log);
-    // Restarts in mode 1 (idle), 2 (acquisition), 3 (alternating acquisition) or 255 (stopped).
-    // Any other mode is refused and logged. Mode 255 gives the stop word's write result.
+    // Restarts in mode kCmdIdle, kCmdAcquire, kCmdAcquireAlt or kCmdStop. Any other mode is
+    // refused and logged. kCmdStop gives the stop word's write result.
     bool Start(int mode);
     // One 10 ms step; gives the code the next tick runs.
     int Tick();
@@ -90,6 +112,8 @@ public:
     void SetMeasMode(int mode) { m_nMeasMode = mode; }
     [[nodiscard]] int GetMeasMode() const { return m_nMeasMode; }
 
+    // Queue the nulling of the voltage channels (kCmdNullVoltage) or of the current channels at
+    // their present ranges (kCmdNullCurrent), each followed by the default command.
     void StartOffsetNulling();
     void RequestCommand214();
 
@@ -278,8 +302,8 @@ private:
     int m_nRingRead = 0;
     std::array<int, kStackSize> m_anStack{};
     int m_nStackTop = -1;
-    std::atomic<int> m_nCurrentCommand{255};
-    std::atomic<int> m_nDefaultCommand{255};
+    std::atomic<int> m_nCurrentCommand{kCmdStop};
+    std::atomic<int> m_nDefaultCommand{kCmdStop};
     std::atomic<bool> m_bIdle{false};
     int m_nSeqStep = 0;
     int m_nAltTick = 0;

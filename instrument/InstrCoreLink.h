@@ -69,7 +69,6 @@ public:
     [[nodiscard]] CEventLog& GetLog() override { return m_core.GetLog(); }
     [[nodiscard]] CConfigIni& GetConfig() override { return m_core.GetConfig(); }
 
-
 private:
     CInstrCore& m_core;
 };

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "instrument/CoreCodes.h"
 #include "instrument/RatioMeas.h"
 
 class CAdcEngine;
@@ -9,26 +10,6 @@ class CConfigIni;
 class CEventLog;
 class CSafetyMonitor;
 class CTempSensors;
-
-// Start steps of the measurement families.
-inline constexpr int STEP_START_RESISTANCE_HVLV = 0x2FF0;
-inline constexpr int STEP_START_RESISTANCE = 0x3FF0;
-inline constexpr int STEP_START_ZERO_FLUX = 0x4FF0;
-inline constexpr int STEP_START_DEMAG = 0x5FF0;
-inline constexpr int STEP_START_RATIO = 0x7FF0;
-// Steps from here on belong to a running measurement family.
-inline constexpr int STEP_FIRST_FAMILY = 0x1000;
-
-// Core status codes.
-inline constexpr int CORE_STATUS_INTERLOCK = 50;
-inline constexpr int CORE_STATUS_STANDBY = 100;
-inline constexpr int CORE_STATUS_INITIALIZING = 101;
-inline constexpr int CORE_STATUS_CHARGING = 103;
-inline constexpr int CORE_STATUS_MEASURING = 104;
-inline constexpr int CORE_STATUS_DISCHARGING = 105;
-inline constexpr int CORE_STATUS_DEMAG_ANALYZING = 111;
-inline constexpr int CORE_STATUS_DEMAG_CYCLE_INIT = 112;
-inline constexpr int CORE_STATUS_TAP_CHANGING = 130;
 
 // What the measurement device and the measurement system use of the instrument core: its
 // start, the state its hardware thread publishes, the start step and the operator's requests,

@@ -22,22 +22,22 @@ constexpr int kModes = 17;
 // and the test currents handed to the source.
 constexpr std::array<ModeRow, kModes> kModeTable{{
     {},
-    {STEP_START_RESISTANCE, true, RequestCurrents::HV},
-    {STEP_START_RESISTANCE, true, RequestCurrents::LV},
-    {STEP_START_RESISTANCE, true, RequestCurrents::HV},
-    {STEP_START_RESISTANCE, true, RequestCurrents::LV},
-    {STEP_START_RESISTANCE_HVLV, true, RequestCurrents::Both},
-    {STEP_START_RESISTANCE_HVLV, false, RequestCurrents::Both},
+    {CCoreCodes::STEP_START_RESISTANCE, true, RequestCurrents::HV},
+    {CCoreCodes::STEP_START_RESISTANCE, true, RequestCurrents::LV},
+    {CCoreCodes::STEP_START_RESISTANCE, true, RequestCurrents::HV},
+    {CCoreCodes::STEP_START_RESISTANCE, true, RequestCurrents::LV},
+    {CCoreCodes::STEP_START_RESISTANCE_HV_LV, true, RequestCurrents::Both},
+    {CCoreCodes::STEP_START_RESISTANCE_HV_LV, false, RequestCurrents::Both},
     {},
-    {STEP_START_ZERO_FLUX, true, RequestCurrents::Both},
-    {STEP_START_ZERO_FLUX, false, RequestCurrents::Both},
-    {STEP_START_RESISTANCE, false, RequestCurrents::HV},
-    {STEP_START_RESISTANCE, false, RequestCurrents::HV},
+    {CCoreCodes::STEP_START_ZERO_FLUX, true, RequestCurrents::Both},
+    {CCoreCodes::STEP_START_ZERO_FLUX, false, RequestCurrents::Both},
+    {CCoreCodes::STEP_START_RESISTANCE, false, RequestCurrents::HV},
+    {CCoreCodes::STEP_START_RESISTANCE, false, RequestCurrents::HV},
     {},
     {},
     {},
-    {STEP_START_RESISTANCE, true, RequestCurrents::HV},
-    {STEP_START_RESISTANCE, true, RequestCurrents::LV},
+    {CCoreCodes::STEP_START_RESISTANCE, true, RequestCurrents::HV},
+    {CCoreCodes::STEP_START_RESISTANCE, true, RequestCurrents::LV},
 }};
 
 const ModeRow& RowOf(int mode) {
@@ -54,7 +54,7 @@ RequestCurrents CMeasDevice::CurrentsOf(int mode) {
 CMeasDevice::CMeasDevice(IMeasCore& core) : m_core(core) {}
 
 bool CMeasDevice::IsOccupied() const {
-    return m_core.GetStep() >= STEP_FIRST_FAMILY || m_core.GetPendingStep() != 0;
+    return m_core.GetStep() >= CCoreCodes::STEP_FIRST_FAMILY || m_core.GetPendingStep() != 0;
 }
 
 void CMeasDevice::Log(const std::wstring& text) {
@@ -223,7 +223,7 @@ int CMeasDevice::StartRatio() {
     if (!PointRatioRun()) {
         return 0;
     }
-    return m_core.SetPendingStep(STEP_START_RATIO, 1) ? 1 : 0;
+    return m_core.SetPendingStep(CCoreCodes::STEP_START_RATIO, 1) ? 1 : 0;
 }
 
 int CMeasDevice::StartRatio1Ph() {
@@ -239,7 +239,7 @@ int CMeasDevice::StartRatio1Ph() {
     if (!PointRatioRun()) {
         return 0;
     }
-    return m_core.SetPendingStep(STEP_START_RATIO, 1) ? 1 : 0;
+    return m_core.SetPendingStep(CCoreCodes::STEP_START_RATIO, 1) ? 1 : 0;
 }
 
 int CMeasDevice::StartDemag(int m1, int m2, float current, float endRel, float endAbs,
@@ -254,5 +254,5 @@ int CMeasDevice::StartDemag(int m1, int m2, float current, float endRel, float e
     }
     m_core.ConfigureRanges(m1, m2, m1, m2, 0, 0, 0, 0, 0);
     m_core.SetDemagParams(endRel, endAbs, m1 < 16);
-    return m_core.SetPendingStep(STEP_START_DEMAG, 1) ? 1 : 0;
+    return m_core.SetPendingStep(CCoreCodes::STEP_START_DEMAG, 1) ? 1 : 0;
 }

@@ -118,22 +118,22 @@ CMeasSystem::CMeasSystem(IMeasCore& core) : m_device(core) {
 
 bool CMeasSystem::MapCommonStatus(int status, int& state) const {
     switch (status) {
-        case CORE_STATUS_INTERLOCK:
+        case CCoreCodes::STATUS_INTERLOCK:
             state = RUN_LOCKED;
             return true;
-        case CORE_STATUS_STANDBY:
+        case CCoreCodes::STATUS_STANDBY:
             state = RUN_STANDBY;
             return true;
-        case CORE_STATUS_INITIALIZING:
+        case CCoreCodes::STATUS_INITIALIZING:
             state = RUN_INITIALIZING;
             return true;
-        case CORE_STATUS_CHARGING:
+        case CCoreCodes::STATUS_CHARGING:
             state = RUN_CHARGING;
             return true;
-        case CORE_STATUS_MEASURING:
+        case CCoreCodes::STATUS_MEASURING:
             state = RUN_MEASURING;
             return true;
-        case CORE_STATUS_DISCHARGING:
+        case CCoreCodes::STATUS_DISCHARGING:
             state = RUN_DISCHARGING;
             return true;
         default:
@@ -187,7 +187,7 @@ bool CMeasSystem::UpdateRunStateTap() {
     const int status = GetCore().GetStatus();
     int state = m_nRunState;
     uint8_t stable = m_bStable;
-    if (status == CORE_STATUS_TAP_CHANGING) {
+    if (status == CCoreCodes::STATUS_TAP_CHANGING) {
         state = GetCore().GetAdc().GetScope().IsFinished() ? RUN_TAP_CAPTURED : RUN_TAP_WAIT;
     } else if (!MapCommonStatus(status, state)) {
         return false;
@@ -206,39 +206,39 @@ bool CMeasSystem::UpdateRunStateDemag() {
     int state = old;
     uint8_t stable = m_bStable;
     switch (GetCore().GetStatus()) {
-        case CORE_STATUS_INTERLOCK:
+        case CCoreCodes::STATUS_INTERLOCK:
             state = RUN_LOCKED;
             break;
-        case CORE_STATUS_STANDBY:
+        case CCoreCodes::STATUS_STANDBY:
             state = RUN_STANDBY;
             break;
-        case CORE_STATUS_DEMAG_CYCLE_INIT:
+        case CCoreCodes::STATUS_DEMAG_CYCLE_INIT:
             state = 11;
             break;
-        case CORE_STATUS_INITIALIZING:
+        case CCoreCodes::STATUS_INITIALIZING:
             if (old != 2 && old != 7 && old != 12) {
                 state = old == 0 ? 2 : (old == 5 || old == 6) ? 7 : 12;
             }
             break;
-        case CORE_STATUS_CHARGING:
+        case CCoreCodes::STATUS_CHARGING:
             if (old != 3 && old != 8 && old != 13) {
                 state = (old == 0 || old == 2) ? 3 : (old == 5 || old == 6 || old == 7) ? 8 : 13;
                 stable = 0;
             }
             break;
-        case CORE_STATUS_MEASURING:
+        case CCoreCodes::STATUS_MEASURING:
             if (old != RUN_MEASURING) {
                 state = RUN_MEASURING;
             } else {
                 stable = ComputeStable() ? 1 : 0;
             }
             break;
-        case CORE_STATUS_DISCHARGING:
+        case CCoreCodes::STATUS_DISCHARGING:
             if (old != 5 && old != 9 && old != 14) {
                 state = old == 4 ? 5 : old == 8 ? 9 : 14;
             }
             break;
-        case CORE_STATUS_DEMAG_ANALYZING:
+        case CCoreCodes::STATUS_DEMAG_ANALYZING:
             if (old != 6 && old != 10) {
                 state = (old == 4 || old == 5) ? 6 : 10;
             }

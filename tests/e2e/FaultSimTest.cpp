@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "foundation/LangText.h"
+#include "instrument/DemagSteps.h"
 #include "instrument/MeasStatus.h"
 #include "instrument/RatioMeas.h"
+#include "instrument/ResistanceSteps.h"
 #include "tests/e2e/MeasRig.h"
 
 namespace {
@@ -91,12 +93,6 @@ struct FaultRow {
     // Virtual time from the fault to its error, where the hardware gives it a delay (ms).
     int64_t errorAfterMs = 0;
 };
-
-// Steps that wait for the application's next request: the measuring steps of the resistance
-// runs, and the demagnetisation cycle.
-constexpr int kResistanceMeasure = 0x3200;
-constexpr int kHvLvMeasure = 0x2200;
-constexpr int kDemagCycleStep = 0x5200;
 
 void PrintTo(const FaultRow& row, std::ostream* os) {
     *os << row.name;
@@ -497,8 +493,9 @@ TEST_P(StopRows, EndInStandbyWithTheHardwareReset) {
             }
             // The application moves on from a held reading and asks for every further
             // demagnetisation cycle.
-            const bool held =
-                step == kDemagCycleStep || step == kResistanceMeasure || step == kHvLvMeasure;
+            const bool held = step == CDemagSteps::STEP_CYCLE ||
+                              step == CResistanceSteps::STEP_MEASURE ||
+                              step == CResistanceSteps::STEP_HV_LV_MEASURE;
             if (held && step != row.step && !m_core.IsNextRequested()) {
                 m_system.RequestNext();
             }
@@ -530,14 +527,14 @@ INSTANTIATE_TEST_SUITE_P(
         StopRow{"ResistanceSetUp", Run::Resistance, 0x3000},
         StopRow{"ResistanceCheckPulse", Run::Resistance, 0x3010},
         StopRow{"ResistanceCharge", Run::Resistance, 0x3110},
-        StopRow{"ResistanceMeasure", Run::Resistance, kResistanceMeasure},
+        StopRow{"ResistanceMeasure", Run::Resistance, CResistanceSteps::STEP_MEASURE},
         StopRow{"ResistanceVoltageDown", Run::Resistance, 0x3311},
         StopRow{"ResistanceDecay", Run::Resistance, 0x3320},
         StopRow{"ResistanceEnd", Run::Resistance, CInstrCore::STEP_END},
         StopRow{"HvLvSetUp", Run::HvLv, 0x2000}, StopRow{"HvLvWaitIdle", Run::HvLv, 0x2001},
         StopRow{"HvLvCheckPulse", Run::HvLv, 0x2050}, StopRow{"HvLvChargeHv", Run::HvLv, 0x2110},
         StopRow{"HvLvStartLv", Run::HvLv, 0x2180}, StopRow{"HvLvChargeLv", Run::HvLv, 0x2185},
-        StopRow{"HvLvMeasure", Run::HvLv, kHvLvMeasure},
+        StopRow{"HvLvMeasure", Run::HvLv, CResistanceSteps::STEP_HV_LV_MEASURE},
         StopRow{"HvLvVoltageDown", Run::HvLv, 0x2301}, StopRow{"HvLvDecayLv", Run::HvLv, 0x2310},
         StopRow{"HvLvDecayHv", Run::HvLv, 0x2311}, StopRow{"DemagSetUp", Run::Demag, 0x3000},
         StopRow{"DemagFirstCharge", Run::Demag, 0x3110},
@@ -545,7 +542,7 @@ INSTANTIATE_TEST_SUITE_P(
         StopRow{"DemagFirstDecay", Run::Demag, 0x3320}, StopRow{"DemagReverse", Run::Demag, 0x5100},
         StopRow{"DemagReverseCharge", Run::Demag, 0x3110, 2},
         StopRow{"DemagSwingCheck", Run::Demag, 0x5150},
-        StopRow{"DemagCycleWait", Run::Demag, kDemagCycleStep},
+        StopRow{"DemagCycleWait", Run::Demag, CDemagSteps::STEP_CYCLE},
         StopRow{"DemagCycleCharge", Run::Demag, 0x3110, 3},
         StopRow{"DemagCycleDecay", Run::Demag, 0x3320, 3},
         StopRow{"RatioInit", Run::Ratio, CInstrCore::STEP_RATIO_INIT},

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "instrument/RefSteps.h"
 #include "tests/e2e/MeasRig.h"
 
 namespace {
@@ -260,7 +261,7 @@ TEST(CurrentReferenceWithoutLoad, EndsWithAnErrorWithinItsBound) {
     ASSERT_TRUE(rig.m_core.SetPendingStep(CInstrCore::STEP_REF2_RANGE0, 0));
     const auto failed = [&] { return rig.m_core.GetErrorBits() != 0; };
     // The first point starts about 2 s in and waits 50 cycles, then its bound.
-    constexpr int64_t kBoundMs = 200LL * (50 + CInstrCore::REF2_STABLE_WAIT_CYCLES);
+    constexpr int64_t kBoundMs = 200LL * (50 + CRefSteps::REF2_STABLE_WAIT_CYCLES);
     EXPECT_FALSE(rig.RunUntil(failed, kBoundMs));
     ASSERT_TRUE(rig.RunUntil(failed, 8'000));
     EXPECT_EQ(rig.m_core.GetErrorBits(), CInstrCore::ERR_CURRENT_LOW);

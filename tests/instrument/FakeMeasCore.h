@@ -101,7 +101,7 @@ public:
     // The calls since the last take.
     std::vector<std::string> TakeCalls() { return std::exchange(calls, {}); }
 
-    int status = CORE_STATUS_STANDBY;
+    int status = CCoreCodes::STATUS_STANDBY;
     int step = 160;
     int pendingStep = 0;
     int errorBits = 0;

@@ -10,6 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "instrument/DemagSteps.h"
+#include "instrument/RatioSteps.h"
+#include "instrument/ResistanceSteps.h"
 #include "platform/base/DataRoot.h"
 #include "platform/base/VirtualClock.h"
 #include "platform/devices/CalibratorLink.h"
@@ -173,7 +176,7 @@ TEST(PolarityCheck, TheAmplitudeCorrectionIsBoundedAndNeedsAReading) {
         {1.0f, 0.001f, 2.0f}, {1.0f, std::nanf(""), 2.0f},
     };
     for (const Case& c : cases) {
-        EXPECT_FLOAT_EQ(CInstrCore::PolarityCheckAmplitude(2.0f, c.reference, c.reading),
+        EXPECT_FLOAT_EQ(CRatioSteps::PolarityCheckAmplitude(2.0f, c.reference, c.reading),
                         c.expected)
             << c.reference << " " << c.reading;
     }
@@ -458,7 +461,7 @@ TEST_F(FamilySteps, DemagnetisationCyclesAreBounded) {
     ASSERT_TRUE(m_core.PushStep(0x5000, 0));
     Tick();
     (void)LogText();
-    for (int i = 0; i < CInstrCore::MAX_DEMAG_CYCLES; ++i) {
+    for (int i = 0; i < CDemagSteps::MAX_CYCLES; ++i) {
         EnterCycle(1.0f, -1e10f, -0.15f);
         m_core.RequestNext();
         Tick();
@@ -537,10 +540,11 @@ TEST_F(FamilySteps, AnEndlessDecayKeepsDischargingAndReportsItOnce) {
     EmptyStack();
     ASSERT_TRUE(m_core.PushStep(0x3320, 0));
     (void)LogText();
-    for (int i = 0; i <= CInstrCore::DISCHARGE_TIMEOUT_CYCLES + 5; ++i) {
+    for (int i = 0; i <= CResistanceSteps::DISCHARGE_TIMEOUT_CYCLES + 5; ++i) {
         Tick();
         ASSERT_EQ(m_core.GetStep(), 0x3320);
-        ASSERT_EQ(m_core.IsDischargeOverdue(), i >= CInstrCore::DISCHARGE_TIMEOUT_CYCLES) << i;
+        ASSERT_EQ(m_core.IsDischargeOverdue(), i >= CResistanceSteps::DISCHARGE_TIMEOUT_CYCLES)
+            << i;
     }
     EXPECT_EQ(m_core.GetStatus(), CInstrCore::STATUS_DISCHARGING);
     EXPECT_EQ(Count(LogText(), L"Discharge Timeout"), 1u);

@@ -96,7 +96,7 @@ TEST_F(MeasDeviceTest, ModesWithoutStepAndBusyCoreAreRefused) {
     EXPECT_EQ(m_core.TakeCalls(), Calls{});
 
     m_device.GetMap().m_current = Request(3);
-    m_core.pendingStep = STEP_START_RATIO;
+    m_core.pendingStep = CCoreCodes::STEP_START_RATIO;
     EXPECT_EQ(m_device.RequestMeasurement(), 0);
     m_core.pendingStep = 0;
     m_core.step = 0x3200;
@@ -168,7 +168,7 @@ TEST_F(MeasDeviceTest, RatioStartsNeedSequences) {
     ratio.m_template.fCurrent = 0.5f;
     ratio.SetupTrRun();
     EXPECT_EQ(m_device.StartRatio(), 1);
-    EXPECT_EQ(m_core.pendingStep, STEP_START_RATIO);
+    EXPECT_EQ(m_core.pendingStep, CCoreCodes::STEP_START_RATIO);
     EXPECT_EQ(m_core.ratioSeqs, &ratio.m_aSeq);
     EXPECT_EQ(m_core.ratioSeqCount, ratio.m_nSeqCount);
     EXPECT_EQ(m_core.ratioResults, &ratio.m_aResult);

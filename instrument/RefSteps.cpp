@@ -1,19 +1,12 @@
+#include "instrument/RefSteps.h"
+
 #include <array>
 #include <cstdint>
 #include <cstdio>
 
-#include "instrument/InstrCore.h"
 #include "platform/base/Format.h"
 
-// The reference calibrations: of the direct-voltage ranges and of the alternating-voltage
-// amplitude of the voltage ranges against the external calibrator, of the current ranges
-// against the main supply into known loads, and of the main supply itself. Like the hardware
-// checks they put voltage on the terminals, so every step first makes sure the interlock still
-// permits it and the operator has not asked to stop.
-
 namespace {
-
-constexpr const char* kCalibratorOff = "O0=\n";
 
 // Reference 1: per range, the calibrator's four direct voltages and the cycles (of the range's
 // count) at which each is set; the range ends after the last cycle.
@@ -113,59 +106,37 @@ constexpr float kPeakToRms = 0.70710677f;
 
 }  // namespace
 
-bool CInstrCore::CheckGuard(bool calibrator) {
-    const bool ready = m_safety.IsReady();
-    if (ready && !m_bStopRequest.load()) {
-        return true;
-    }
-    if (calibrator) {
-        // Up to 100 V would otherwise stay on the inputs after the run.
-        m_cmdPort.WriteAscii(kCalibratorOff);
-    }
-    ClearStepStack();
-    if (!ready) {
-        m_source.GetMainSupply().Apply(false, false);
-        PushStep(STEP_INTERLOCK, 0);
-    } else {
-        PushStep(STEP_RESET, 0);
-    }
-    return false;
-}
-
-void CInstrCore::DoRefSteps1() {
-    if (!CheckGuard(true)) {
-        return;
-    }
-    const int step = m_nStep.load();
+void CRefSteps::DoRefSteps1() {
+    const int step = Step();
     if (step >= STEP_REF1_RANGE0 && step < STEP_REF1_RANGE0 + 0x40 && (step & 0xF) == 0) {
         m_nCountA = 0;
         const int only = (step - STEP_REF1_RANGE0) >> 4;
-        PushStep(STEP_RESET, 0);
-        PushStep(kRef1Range0 + 0x10 * only, 0);
+        m_core.PushStep(STEP_RESET, 0);
+        m_core.PushStep(kRef1Range0 + 0x10 * only, 0);
         m_adc.ClearVoltageRefTables(only);
-        PushStep(kRef1Prepare, 0);
+        m_core.PushStep(kRef1Prepare, 0);
         return;
     }
     if (step == STEP_REF1_ALL) {
         m_nCountA = 0;
-        PushStep(STEP_RESET, 0);
+        m_core.PushStep(STEP_RESET, 0);
         for (int range = 3; range >= 0; --range) {
-            PushStep(kRef1Range0 + 0x10 * range, 0);
+            m_core.PushStep(kRef1Range0 + 0x10 * range, 0);
             m_adc.ClearVoltageRefTables(range);
         }
-        PushStep(kRef1Prepare, 0);
+        m_core.PushStep(kRef1Prepare, 0);
         return;
     }
     if (step == kRef1Prepare) {
-        m_adc.Start(2);
+        m_adc.Start(CAdcEngine::kCmdAcquire);
         m_adc.SetFilterShifts(8, 8);
         m_adc.SetMux(true, 3, 2, true, 3, 2);
-        PushStep(kRef1Wait, 0);
+        m_core.PushStep(kRef1Wait, 0);
         return;
     }
     if (step == kRef1Wait) {
         if (!m_adc.IsIdle()) {
-            PushCurrentStep();
+            m_core.PushCurrentStep();
         }
         return;
     }
@@ -173,10 +144,10 @@ void CInstrCore::DoRefSteps1() {
         Ref1Range((step - kRef1Range0) >> 4);
         return;
     }
-    PushStep(step + 1, 0);
+    m_core.PushStep(step + 1, 0);
 }
 
-void CInstrCore::Ref1Range(int range) {
+void CRefSteps::Ref1Range(int range) {
     const int t = m_nCountA;
     if (t == 0) {
         m_adc.SetRefSlot(kRefNoPoint);
@@ -185,35 +156,30 @@ void CInstrCore::Ref1Range(int range) {
     for (std::size_t point = 0; point < kRef1PointCycles.size(); ++point) {
         if (t == kRef1PointCycles[point]) {
             m_adc.SetRefSlot(static_cast<int>(point));
-            m_cmdPort.WriteAscii(kRef1Commands.at(range)[point]);
+            m_core.GetCmdPort().WriteAscii(kRef1Commands.at(range)[point]);
         }
     }
     if (t > kRef1LastCycle) {
         m_nCountA = 0;
-        m_cmdPort.WriteAscii(kCalibratorOff);
+        m_core.GetCmdPort().WriteAscii(CCoreContext::CALIBRATOR_OFF);
         return;
     }
     if (t > kRef1PointCycles[0]) {
         m_adc.UpdateRefRatios();
     }
-    if (m_broadcast) {
-        m_broadcast(InstrEvent::CoreSequenceStep);
-    }
+    m_core.Announce(InstrEvent::CoreSequenceStep);
     ++m_nCountA;
-    PushCurrentStep();
+    m_core.PushCurrentStep();
 }
 
-void CInstrCore::DoRefSteps2() {
-    if (!CheckGuard(false)) {
-        return;
-    }
-    const int step = m_nStep.load();
+void CRefSteps::DoRefSteps2() {
+    const int step = Step();
     const int range = m_adc.GetRefRange();
     CSwitchBoard& board = m_source.GetSwitchBoard();
     CMainSupply& supply = m_source.GetMainSupply();
     if (step == STEP_REF2_ALL) {
         for (int k = 3; k >= 0; --k) {
-            PushStep(STEP_REF2_RANGE0 + 0x10 * k, 0);
+            m_core.PushStep(STEP_REF2_RANGE0 + 0x10 * k, 0);
         }
         return;
     }
@@ -221,7 +187,7 @@ void CInstrCore::DoRefSteps2() {
         const int k = (step - STEP_REF2_RANGE0) >> 4;
         const int code = (step - STEP_REF2_RANGE0) & 0xF;
         if (code == 0) {
-            m_adc.Start(2);
+            m_adc.Start(CAdcEngine::kCmdAcquire);
             m_adc.SelectCurrentChannel(true, k, true, k);
             m_adc.SetRefRange(k);
             m_adc.ClearChannelRefTables(k);
@@ -230,15 +196,15 @@ void CInstrCore::DoRefSteps2() {
             }
             board.SetLineA(k);
             board.SetLineB(k);
-            SetGroupMasks({0, 0, 0, 0, 0});
+            m_core.SetGroupMasks({0, 0, 0, 0, 0});
             board.Write(1, 1, 1);
-            PushStep(STEP_RESET, 0);
+            m_core.PushStep(STEP_RESET, 0);
         } else if (code == kRef2RangeSetup) {
             Ref2Setup(k);
-            PushStep(kRef2Points, 0);
+            m_core.PushStep(kRef2Points, 0);
             return;
         }
-        PushStep(step + 1, 0);
+        m_core.PushStep(step + 1, 0);
         return;
     }
     const Ref2Range& r = kRef2Ranges.at(range);
@@ -256,10 +222,10 @@ void CInstrCore::DoRefSteps2() {
             break;
         case kRef2MasksA:
             if (!m_adc.IsIdle()) {
-                PushCurrentStep();
+                m_core.PushCurrentStep();
                 return;
             }
-            SetGroupMasks({r.m_nFirstMask, 0, r.m_nSecondMask, 0, 0});
+            m_core.SetGroupMasks({r.m_nFirstMask, 0, r.m_nSecondMask, 0, 0});
             board.Write(1, 1, 1);
             break;
         case kRef2OnA:
@@ -272,7 +238,7 @@ void CInstrCore::DoRefSteps2() {
             Ref2PointWait(1);
             return;
         case kRef2MasksB:
-            SetGroupMasks({0, r.m_nFirstMask, 0, r.m_nFirstMask, r.m_nSecondMask});
+            m_core.SetGroupMasks({0, r.m_nFirstMask, 0, r.m_nFirstMask, r.m_nSecondMask});
             board.Write(1, 1, 1);
             break;
         case kRef2OnB:
@@ -287,10 +253,10 @@ void CInstrCore::DoRefSteps2() {
         default:
             break;
     }
-    PushStep(step + 1, 0);
+    m_core.PushStep(step + 1, 0);
 }
 
-void CInstrCore::Ref2Setup(int range) {
+void CRefSteps::Ref2Setup(int range) {
     const Ref2Range& r = kRef2Ranges.at(range);
     m_adc.RequestCommand214();
     m_adc.SetFilterShifts(12, 12);
@@ -301,7 +267,7 @@ void CInstrCore::Ref2Setup(int range) {
     m_adc.SetRefSlot(0);
 }
 
-void CInstrCore::Ref2PointSource(int path) {
+void CRefSteps::Ref2PointSource(int path) {
     const Ref2Range& r = kRef2Ranges.at(m_adc.GetRefRange());
     const int point = m_adc.GetRefSlot();
     const float volts = r.m_afVolts.at(point);
@@ -328,14 +294,12 @@ void CInstrCore::Ref2PointSource(int path) {
     m_adc.ClearHistory();
 }
 
-void CInstrCore::Ref2PointWait(int path) {
+void CRefSteps::Ref2PointWait(int path) {
     m_adc.UpdateChannelRatios(path);
-    if (m_broadcast) {
-        m_broadcast(InstrEvent::CoreSequenceStep);
-    }
+    m_core.Announce(InstrEvent::CoreSequenceStep);
     if (m_nCountA < kRef2PointCycles) {
         ++m_nCountA;
-        PushCurrentStep();
+        m_core.PushCurrentStep();
         return;
     }
     const Ref2Range& r = kRef2Ranges.at(m_adc.GetRefRange());
@@ -348,29 +312,29 @@ void CInstrCore::Ref2PointWait(int path) {
             Log(plat::Sprintf(L"Reference: Range %i Point %i Not Settled", m_adc.GetRefRange(),
                               m_adc.GetRefSlot()));
             Ref2ChannelsIdle(true);
-            RaiseError(ERR_CURRENT_LOW);
-            ClearStepStack();
-            PushStep(STEP_RESET, 0);
+            m_core.RaiseError(ERR_CURRENT_LOW);
+            m_core.ClearStepStack();
+            m_core.PushStep(STEP_RESET, 0);
             return;
         }
-        PushCurrentStep();
+        m_core.PushCurrentStep();
         return;
     }
     m_nCountA = 0;
     const int next = m_adc.GetRefSlot() + 1;
     if (next < kRefPoints) {
         m_adc.SetRefSlot(next);
-        PushStep(path == 1 ? kRef2SourceA : kRef2SourceB, 0);
+        m_core.PushStep(path == 1 ? kRef2SourceA : kRef2SourceB, 0);
         return;
     }
     m_adc.SetRefSlot(0);
     Ref2ChannelsIdle(path == 2);
     if (path == 1) {
-        PushStep(kRef2MasksB, 0);
+        m_core.PushStep(kRef2MasksB, 0);
     }
 }
 
-void CInstrCore::Ref2ChannelsIdle(bool off) {
+void CRefSteps::Ref2ChannelsIdle(bool off) {
     CMainSupply& supply = m_source.GetMainSupply();
     for (int ch = 0; ch < CMainSupply::CHANNEL_COUNT; ++ch) {
         supply.SetChannel(ch, kRef2Idle, kRef2Idle, -1.0f);
@@ -381,11 +345,8 @@ void CInstrCore::Ref2ChannelsIdle(bool off) {
     }
 }
 
-void CInstrCore::DoRefSteps3() {
-    if (!CheckGuard(false)) {
-        return;
-    }
-    const int step = m_nStep.load();
+void CRefSteps::DoRefSteps3() {
+    const int step = Step();
     const bool voltage = step >= STEP_REF3_VOLTAGE;
     const int entry = voltage ? STEP_REF3_VOLTAGE : STEP_REF3_CURRENT;
     switch (step - entry) {
@@ -394,7 +355,7 @@ void CInstrCore::DoRefSteps3() {
             break;
         case kRef3Ready:
             if (!m_adc.IsIdle()) {
-                PushCurrentStep();
+                m_core.PushCurrentStep();
                 return;
             }
             m_source.GetSwitchBoard().Write(1, 1, 1);
@@ -405,7 +366,7 @@ void CInstrCore::DoRefSteps3() {
         case kRef3SettleLow:
         case kRef3SettleHigh: {
             if (++m_nCountA < kRef3SettleCycles) {
-                PushCurrentStep();
+                m_core.PushCurrentStep();
                 return;
             }
             const int point = step - entry - kRef3SettleLow;
@@ -415,7 +376,7 @@ void CInstrCore::DoRefSteps3() {
                 break;
             }
             if (++m_nCountC < static_cast<int>(kRef3Passes.size())) {
-                PushStep(entry + kRef3FirstPoint, 0);
+                m_core.PushStep(entry + kRef3FirstPoint, 0);
                 return;
             }
             CMainSupply& supply = m_source.GetMainSupply();
@@ -426,21 +387,21 @@ void CInstrCore::DoRefSteps3() {
             supply.Apply(false, false);
             if (voltage) {
                 supply.CheckGain2();
-                PushStep(STEP_RESET, 0);
+                m_core.PushStep(STEP_RESET, 0);
             } else {
                 supply.CheckGain1();
-                PushStep(STEP_REF3_VOLTAGE, 0);
+                m_core.PushStep(STEP_REF3_VOLTAGE, 0);
             }
             return;
         }
         default:
             break;
     }
-    PushStep(step + 1, 0);
+    m_core.PushStep(step + 1, 0);
 }
 
-void CInstrCore::Ref3Start(bool voltage) {
-    m_nStatus.store(STATUS_INITIALIZING);
+void CRefSteps::Ref3Start(bool voltage) {
+    m_core.SetStatus(STATUS_INITIALIZING);
     m_nCountA = 0;
     m_nCountC = 0;
     CMainSupply& supply = m_source.GetMainSupply();
@@ -448,8 +409,8 @@ void CInstrCore::Ref3Start(bool voltage) {
         (voltage ? supply.GetVoltageCheck(ch) : supply.GetCurrentCheck(ch)) = CSupplyCheck{};
     }
     m_safety.ResetAlerts();
-    m_nErrorBits.store(0);
-    m_adc.Start(2);
+    m_core.ClearErrorBits();
+    m_adc.Start(CAdcEngine::kCmdAcquire);
     m_adc.SelectCurrentChannel(true, 0, true, 0);
     m_adc.RequestCommand214();
     m_adc.SelectVoltageChannel(true, 0, true, 0);
@@ -470,22 +431,22 @@ void CInstrCore::Ref3Start(bool voltage) {
     }
 }
 
-void CInstrCore::Ref3Masks(bool voltage) {
+void CRefSteps::Ref3Masks(bool voltage) {
     CSwitchBoard& board = m_source.GetSwitchBoard();
     board.SetLineA(0);
     board.SetLineB(0);
     if (voltage) {
         // Buses 2 and 0 on H1 and H0, buses 3 and 1 on X1 and X0: each voltage channel sees
         // one supply channel on open terminals.
-        SetGroupMasks({0x02, 0, 0x01, 0x20, 0x10});
+        m_core.SetGroupMasks({0x02, 0, 0x01, 0x20, 0x10});
     } else {
         // Every HV terminal joins buses 2 and 0, every LV terminal buses 3 and 1: each line's
         // shunt carries one channel's current through a short.
-        SetGroupMasks({0x0F, 0, 0x0F, 0xF0, 0xF0});
+        m_core.SetGroupMasks({0x0F, 0, 0x0F, 0xF0, 0xF0});
     }
 }
 
-void CInstrCore::Ref3Drive(bool voltage, int point) {
+void CRefSteps::Ref3Drive(bool voltage, int point) {
     const Ref3Pass& pass = kRef3Passes.at(m_nCountC);
     CMainSupply& supply = m_source.GetMainSupply();
     if (point == 0) {
@@ -516,7 +477,7 @@ void CInstrCore::Ref3Drive(bool voltage, int point) {
     m_nCountA = 0;
 }
 
-void CInstrCore::Ref3Take(bool voltage, int point) {
+void CRefSteps::Ref3Take(bool voltage, int point) {
     const Ref3Pass& pass = kRef3Passes.at(m_nCountC);
     CMainSupply& supply = m_source.GetMainSupply();
     for (int ch = 0; ch < CMainSupply::CHANNEL_COUNT; ++ch) {
@@ -536,20 +497,17 @@ void CInstrCore::Ref3Take(bool voltage, int point) {
     }
 }
 
-void CInstrCore::DoRefSteps4() {
-    if (!CheckGuard(true)) {
-        return;
-    }
-    const int step = m_nStep.load();
+void CRefSteps::DoRefSteps4() {
+    const int step = Step();
     if (step != STEP_REF4) {
-        PushStep(step + 1, 0);
+        m_core.PushStep(step + 1, 0);
         return;
     }
     const int point = m_adc.GetRefSlot();
     const int range = m_adc.GetRefRange();
-    switch (m_nCycle) {
+    switch (Cycle()) {
         case 0:
-            m_adc.Start(2);
+            m_adc.Start(CAdcEngine::kCmdAcquire);
             m_adc.SetFilterShifts(10, 10);
             m_adc.SetMux(true, 3, 2, true, 3, 2);
             m_adc.SetRefSlot(0);
@@ -562,7 +520,7 @@ void CInstrCore::DoRefSteps4() {
             const float rms = CAdcEngine::GetAcNominalPeak(point, range) * kPeakToRms;
             std::array<char, 30> text{};
             std::snprintf(text.data(), text.size(), "F1H55R0M%.6EO1=\n", static_cast<double>(rms));
-            m_cmdPort.WriteAscii(text.data());
+            m_core.GetCmdPort().WriteAscii(text.data());
             break;
         }
         case kRef4MeasureCycle:
@@ -570,19 +528,19 @@ void CInstrCore::DoRefSteps4() {
             m_adc.StoreAcPeaks();
             if (point < CAdcEngine::kAcPoints - 1) {
                 m_adc.SetRefSlot(point + 1);
-                m_nCycle = kRef4CommandCycle - 1;
+                m_core.SetCycle(kRef4CommandCycle - 1);
             } else if (range < ADC_MEAS_RANGES - 1) {
                 m_adc.SetRefSlot(0);
                 m_adc.SetRefRange(range + 1);
-                m_nCycle = kRef4SelectCycle - 1;
+                m_core.SetCycle(kRef4SelectCycle - 1);
             }
             break;
         case kRef4OffCycle:
-            m_cmdPort.WriteAscii(kCalibratorOff);
-            PushStep(STEP_RESET, 0);
+            m_core.GetCmdPort().WriteAscii(CCoreContext::CALIBRATOR_OFF);
+            m_core.PushStep(STEP_RESET, 0);
             return;
         default:
             break;
     }
-    PushCurrentStep();
+    m_core.PushCurrentStep();
 }

@@ -1,12 +1,10 @@
+#include "instrument/RatioSteps.h"
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 
-#include "instrument/InstrCore.h"
 #include "platform/base/Format.h"
-
-// The alternating-voltage ratio family (turns ratio, vector group, magnetic balance,
-// short-circuit impedance). Three nested loop steps walk the sequences, their sequence steps and
-// the measured quadruples; each sequence step is energised and de-energised on its own.
 
 namespace {
 
@@ -27,76 +25,53 @@ constexpr float kPolarityMaxFactor = 2.0f;
 constexpr float kDischargedAmps = 0.003f;
 constexpr float kNearlyDischargedAmps = 0.01f;
 constexpr int kNearlyDischargedTicks = 20;
+// The ratio family ends a run through the reset step, after the feed is ramped down.
+constexpr int kRatioEnd = CCoreCodes::STEP_RESET;
+constexpr int kRampDown = CCoreCodes::STEP_RATIO_RAMP_DOWN;
 
 }  // namespace
 
-void CInstrCore::SetRatioRun(const RatioSeqs* seqs, int seqCount, RatioResults* results) {
+void CRatioSteps::SetRatioRun(const RatioSeqs* seqs, int seqCount, RatioResults* results) {
     m_pRatioResults.store(results);
     m_nSeqCount.store(std::clamp(seqCount, 0, RATIO_SEQS));
     m_pRatioSeq.store(seqs);
 }
 
-float CInstrCore::PolarityCheckAmplitude(float amplitude, float reference, float reading) {
+float CRatioSteps::PolarityCheckAmplitude(float amplitude, float reference, float reading) {
     if (!(reading >= kPolarityReadingFloor)) {
         return amplitude;
     }
     return amplitude * std::clamp(reference / reading, kPolarityMinFactor, kPolarityMaxFactor);
 }
 
-void CInstrCore::DoRatioSteps() {
-    m_nAbortState = CheckAbort();
-    if (m_nAbortState == ABORT_TAKEN) {
-        return;
-    }
-    switch (m_nStep.load()) {
-        case STEP_START_RATIO:
-            m_nRatioSeqIndex.store(-1);
-            PushStep(STEP_RESET, 0);
-            PushStep(STEP_RATIO_NEXT_SEQ, 1);
-            break;
-        case STEP_RATIO_NEXT_SEQ:
-            RatioNextSeq();
-            break;
-        case STEP_RATIO_NEXT_STEP:
-            RatioNextStep();
-            break;
-        case STEP_RATIO_NEXT_QUAD:
-            RatioNextQuad();
-            break;
-        case STEP_RATIO_INIT:
-            RatioInit();
-            break;
-        case STEP_RATIO_ENERGISE:
-            RatioEnergise();
-            break;
-        case STEP_RATIO_POL_ENERGISE:
-            RatioPolarityEnergise();
-            break;
-        case STEP_RATIO_MEASURE:
-            RatioMeasure();
-            break;
-        case STEP_RATIO_POL_MEASURE:
-            RatioPolarityMeasure();
-            break;
-        case STEP_RATIO_RAMP_DOWN:
-            RatioRampDown();
-            break;
-        case STEP_RATIO_SWITCH_OFF:
-            RatioSwitchOff();
-            break;
-        default:
-            PushStep(m_nStep.load() + 1, 0);
-            break;
-    }
+void CRatioSteps::DoRatioSteps() {
+    using S = CRatioSteps;
+    // A stop ramps the feed down before the reset step ends the run.
+    static constexpr auto kRows = std::to_array<StepRow<S>>({
+        {STEP_START_RATIO, STATUS_KEEP, OnStop::Ignore, 0, &S::StartRatio},
+        {STEP_RATIO_NEXT_SEQ, STATUS_KEEP, OnStop::Ignore, 0, &S::RatioNextSeq},
+        {STEP_RATIO_NEXT_STEP, STATUS_KEEP, OnStop::Ignore, 0, &S::RatioNextStep},
+        {STEP_RATIO_NEXT_QUAD, STATUS_MEASURING, OnStop::Unwind, kRampDown, &S::RatioNextQuad},
+        {STEP_RATIO_INIT, STATUS_INITIALIZING, OnStop::Unwind, 0, &S::RatioInit},
+        {STEP_RATIO_ENERGISE, STATUS_CHARGING, OnStop::Unwind, kRampDown, &S::RatioEnergise},
+        {STEP_RATIO_POL_ENERGISE, STATUS_CHARGING, OnStop::Unwind, kRampDown,
+         &S::RatioPolarityEnergise},
+        {STEP_RATIO_MEASURE, STATUS_MEASURING, OnStop::Unwind, kRampDown, &S::RatioMeasure},
+        {STEP_RATIO_POL_MEASURE, STATUS_MEASURING, OnStop::Unwind, kRampDown,
+         &S::RatioPolarityMeasure},
+        {STEP_RATIO_RAMP_DOWN, STATUS_DISCHARGING, OnStop::Ignore, 0, &S::RatioRampDown},
+        {STEP_RATIO_SWITCH_OFF, STATUS_DISCHARGING, OnStop::Ignore, 0, &S::RatioSwitchOff},
+    });
+    RunRows(*this, kRows, kRatioEnd, OtherSteps::Next);
 }
 
-void CInstrCore::RatioUnwind() {
-    ClearStepStack();
-    PushStep(STEP_RESET, 0);
-    PushStep(STEP_RATIO_RAMP_DOWN, 0);
+void CRatioSteps::StartRatio() {
+    m_nRatioSeqIndex.store(-1);
+    m_core.PushStep(STEP_RESET, 0);
+    m_core.PushStep(STEP_RATIO_NEXT_SEQ, 1);
 }
 
-void CInstrCore::RatioNextSeq() {
+void CRatioSteps::RatioNextSeq() {
     const RatioSeqs* seqs = m_pRatioSeq.load();
     RatioResults* results = m_pRatioResults.load();
     const int index = m_nRatioSeqIndex.load() + 1;
@@ -115,11 +90,11 @@ void CInstrCore::RatioNextSeq() {
     }
     m_bRatioAutoRecord = seq.bAutoRecord != 0;
     m_nRatioStepIndex.store(-1);
-    PushStep(STEP_RATIO_NEXT_SEQ, 1);
-    PushStep(STEP_RATIO_NEXT_STEP, 1);
+    m_core.PushStep(STEP_RATIO_NEXT_SEQ, 1);
+    m_core.PushStep(STEP_RATIO_NEXT_STEP, 1);
 }
 
-void CInstrCore::RatioNextStep() {
+void CRatioSteps::RatioNextStep() {
     const RatioSeq& seq = *m_pRatioCurSeq;
     const int index = m_nRatioStepIndex.load() + 1;
     if (index >= std::min<int>(seq.nStepCount, RATIO_STEPS)) {
@@ -129,20 +104,15 @@ void CInstrCore::RatioNextStep() {
     m_pRatioCurStep = &seq.aStep[index];
     m_pStepResult = &(*m_pSeqResult)[index];
     m_nRatioQuadIndex.store(-1);
-    PushStep(STEP_RATIO_NEXT_STEP, 1);
-    PushStep(STEP_RATIO_NEXT_QUAD, 1);
-    PushStep(STEP_RATIO_ENERGISE, 0);
+    m_core.PushStep(STEP_RATIO_NEXT_STEP, 1);
+    m_core.PushStep(STEP_RATIO_NEXT_QUAD, 1);
+    m_core.PushStep(STEP_RATIO_ENERGISE, 0);
     if (index == 0 && m_nRatioSeqIndex.load() == 0) {
-        PushStep(STEP_RATIO_INIT, 0);
+        m_core.PushStep(STEP_RATIO_INIT, 0);
     }
 }
 
-void CInstrCore::RatioNextQuad() {
-    m_nStatus.store(STATUS_MEASURING);
-    if (m_bStopRequest.load()) {
-        RatioUnwind();
-        return;
-    }
+void CRatioSteps::RatioNextQuad() {
     const RatioStep& step = *m_pRatioCurStep;
     const int count = std::min<int>(step.nQuadCount, static_cast<int>(step.aQuad.size()));
     const int index = m_nRatioQuadIndex.load() + 1;
@@ -150,35 +120,28 @@ void CInstrCore::RatioNextQuad() {
         m_nRatioQuadIndex.store(index);
         m_pChannelResult = &m_pStepResult->aCh[index];
         m_pRatioCurQuad = &step.aQuad[index];
-        PushStep(STEP_RATIO_NEXT_QUAD, 1);
-        PushStep(STEP_RATIO_MEASURE, 0);
+        m_core.PushStep(STEP_RATIO_NEXT_QUAD, 1);
+        m_core.PushStep(STEP_RATIO_MEASURE, 0);
         return;
     }
     // The feed is ramped down and switched off before the polarity check feeds the LV side.
     if (count == 1 && m_pRatioCurSeq->bInverted != 0 && m_pStepResult->aCh[0].Phase == 1) {
-        PushStep(STEP_RATIO_RAMP_DOWN, 0);
-        PushStep(STEP_RATIO_POL_MEASURE, 0);
-        PushStep(STEP_RATIO_POL_ENERGISE, 0);
+        m_core.PushStep(STEP_RATIO_RAMP_DOWN, 0);
+        m_core.PushStep(STEP_RATIO_POL_MEASURE, 0);
+        m_core.PushStep(STEP_RATIO_POL_ENERGISE, 0);
     }
-    PushStep(STEP_RATIO_RAMP_DOWN, 0);
+    m_core.PushStep(STEP_RATIO_RAMP_DOWN, 0);
 }
 
-void CInstrCore::RatioInit() {
-    m_nStatus.store(STATUS_INITIALIZING);
-    if (m_bStopRequest.load()) {
-        ClearStepStack();
-        PushStep(STEP_RESET, 0);
-        return;
-    }
-    if (m_nCycle == 0) {
-        CMainSupply& supply = m_source.GetMainSupply();
+void CRatioSteps::RatioInit() {
+    if (Cycle() == 0) {
         CSwitchBoard& board = m_source.GetSwitchBoard();
         m_nCountA = 0;
         m_safety.ResetAlerts();
-        m_nErrorBits.store(0);
+        m_core.ClearErrorBits();
         m_adc.SetEvaluationMode(false, 1.25f, 1.25f);
         m_adc.DisableSignalDetector();
-        m_adc.Start(2);
+        m_adc.Start(CAdcEngine::kCmdAcquire);
         m_adc.SelectCurrentChannel(true, m_source.m_nCurrentRange, true, m_source.m_nCurrentRange2);
         m_adc.SelectVoltageChannel(true, m_source.m_nVoltageRange, true, 0);
         m_adc.SetFilterShifts(6, 6);
@@ -192,20 +155,16 @@ void CInstrCore::RatioInit() {
         m_source.m_bTripEnable = false;
         m_source.m_bTripped = false;
         m_source.ClearFlags();
-        for (int k = 0; k < CMainSupply::CHANNEL_COUNT; ++k) {
-            supply.SetChannel(k, 0.0f, 5.0f, -1.0f);
-        }
-        supply.SetFrequency(0, 0, 0);
-        supply.SendChannelTable();
-    } else if (m_nCycle == 2) {
+        m_core.SetAllChannels(0.0f, 5.0f, -1.0f);
+    } else if (Cycle() == 2) {
         m_adc.RequestCommand214();
     }
-    if (m_nCycle < 3 || !m_adc.IsIdle()) {
-        PushCurrentStep();
+    if (Cycle() < 3 || !m_adc.IsIdle()) {
+        m_core.PushCurrentStep();
     }
 }
 
-void CInstrCore::RatioStartSource(float u1, float u2) {
+void CRatioSteps::RatioStartSource(float u1, float u2) {
     CMainSupply& supply = m_source.GetMainSupply();
     supply.SetChannel(0, u1, 5.0f, m_source.m_fQuarterCurrent);
     supply.SetChannel(1, 0.0f, 5.0f, -1.0f);
@@ -221,12 +180,12 @@ void CInstrCore::RatioStartSource(float u1, float u2) {
     m_adc.SetEvaluationMode(true, 1.25f, 1.25f);
 }
 
-bool CInstrCore::RatioCompensateOffset(int record, float limit) {
+bool CRatioSteps::RatioCompensateOffset(int record, float limit) {
     const float offset = m_adc.GetRecord(record).m_f10ms.load();
     if (offset < -kMaxOffsetVolts || offset > kMaxOffsetVolts) {
         Log(plat::Sprintf(L"Ratio: Supply Offset %.3f V", static_cast<double>(offset)));
-        m_nErrorBits.store(ERR_AC_OFFSET);
-        RatioUnwind();
+        m_core.SetErrorBits(ERR_AC_OFFSET);
+        m_core.Unwind(kRatioEnd, kRampDown);
         return false;
     }
     m_source.m_fMaxA01 = limit + kMaxOffsetVolts;
@@ -236,34 +195,29 @@ bool CInstrCore::RatioCompensateOffset(int record, float limit) {
     return true;
 }
 
-void CInstrCore::RatioEnergise() {
-    m_nStatus.store(STATUS_CHARGING);
-    if (m_bStopRequest.load()) {
-        RatioUnwind();
-        return;
-    }
+void CRatioSteps::RatioEnergise() {
     const RatioInjection& inj = m_pRatioCurStep->inj;
     CMainSupply& supply = m_source.GetMainSupply();
     CSwitchBoard& board = m_source.GetSwitchBoard();
-    if (m_nCycle == 0) {
+    if (Cycle() == 0) {
         uint8_t group2 = inj.nHvB | inj.nHvThird;
         if (m_pRatioCurSeq->bSpare != 0) {
             group2 |= inj.nLvB | inj.nLvPad2;
         }
         const auto hvA = static_cast<uint8_t>(inj.nHvA | inj.nHvPad);
-        SetGroupMasks({group2, hvA, 0, hvA, 0});
+        m_core.SetGroupMasks({group2, hvA, 0, hvA, 0});
         board.Write(0, 1, 1);
         m_adc.SelectVoltageChannel(true, m_source.m_nVoltageRange, true, 0);
         m_adc.ConfigureRanges(inj.nHvA, inj.nHvB, inj.nLvA, inj.nLvB, 0, 0, 0, 0, 0);
         m_adc.ApplyStoredMux();
-    } else if (m_nCycle == 3) {
+    } else if (Cycle() == 3) {
         supply.SetOutputs(m_source.m_nOutputMode, m_source.m_fAppliedVoltage,
                           m_source.m_nOutput1Opt, m_source.m_fOut2VoltageSet,
                           m_source.m_nOutput2Opt, 0, 0);
         supply.Apply(true, true);
-    } else if (m_nCycle == 4) {
+    } else if (Cycle() == 4) {
         RatioStartSource(m_source.m_fVoltageLimitP, m_source.m_fOut2VoltageP);
-    } else if (m_nCycle == 6) {
+    } else if (Cycle() == 6) {
         if (!RatioCompensateOffset(0, m_source.m_fVoltageLimitP)) {
             return;
         }
@@ -276,32 +230,27 @@ void CInstrCore::RatioEnergise() {
         m_source.m_bAmplitudeRamp = true;
         m_source.m_bRegulate = true;
     }
-    if (m_nCycle > 6 &&
+    if (Cycle() > 6 &&
         (supply.GetAmplitude() == m_source.m_fAmplitude || !m_source.m_bAmplitudeRamp)) {
         m_source.m_bRegAmplitude = false;
         m_source.m_bAmplitudeRamp = false;
         m_source.m_bRegulate = false;
         return;
     }
-    PushCurrentStep();
+    m_core.PushCurrentStep();
 }
 
-void CInstrCore::RatioMeasure() {
-    m_nStatus.store(STATUS_MEASURING);
-    if (m_bStopRequest.load()) {
-        RatioUnwind();
-        return;
-    }
+void CRatioSteps::RatioMeasure() {
     const RatioSeq& seq = *m_pRatioCurSeq;
     const RatioQuad& quad = *m_pRatioCurQuad;
     RatioChannel& result = *m_pChannelResult;
-    if (m_nCycle == 0) {
+    if (Cycle() == 0) {
         m_adc.ConfigureRanges(quad.nHvA, quad.nHvB, quad.nLvA, quad.nLvB, 0, 0, 0, 0, 0);
         m_adc.ApplyStoredMux();
-    } else if (m_nCycle == 1) {
+    } else if (Cycle() == 1) {
         m_nCountA = 0;
         m_adc.SetFilterShifts(10, 10);
-    } else if (m_nCycle == 3) {
+    } else if (Cycle() == 3) {
         m_adc.AutoRange(1);
         int range = m_adc.GetProposedRange(1);
         if (range == 1) {
@@ -309,12 +258,12 @@ void CInstrCore::RatioMeasure() {
         }
         m_adc.SelectVoltageChannel(true, m_source.m_nVoltageRange, true, range);
     }
-    if (m_nCycle == seq.nRampSteps) {
+    if (Cycle() == seq.nRampSteps) {
         if (!m_adc.SetSignalFrequency(m_source.GetMainSupply().GetActualFrequency(), kSampleRate,
                                       seq.fStepSize)) {
             Log(L"Ratio: Detector Refused");
         }
-    } else if (m_nCycle > seq.nRampSteps) {
+    } else if (Cycle() > seq.nRampSteps) {
         const int windows = m_adc.GetDetector().GetWindowCount();
         if (m_nCountA < windows) {
             m_adc.EvaluatePeriodic(2);
@@ -340,47 +289,42 @@ void CInstrCore::RatioMeasure() {
             supply.SendChannelTable();
         }
         if (m_nCountA >= needed && m_bRatioAutoRecord) {
-            m_bNextRequest.store(true);
+            m_core.RequestNext();
         }
     }
-    if (m_bNextRequest.load()) {
+    if (m_core.IsNextRequested()) {
         m_adc.SelectVoltageChannel(true, m_source.m_nVoltageRange, true, 0);
-        m_bNextRequest.store(false);
+        m_core.ClearNextRequest();
         return;
     }
-    PushCurrentStep();
+    m_core.PushCurrentStep();
 }
 
-void CInstrCore::RatioPolarityEnergise() {
-    m_nStatus.store(STATUS_CHARGING);
-    if (m_bStopRequest.load()) {
-        RatioUnwind();
-        return;
-    }
+void CRatioSteps::RatioPolarityEnergise() {
     const RatioInjection& inj = m_pRatioCurStep->inj;
     CMainSupply& supply = m_source.GetMainSupply();
     CSwitchBoard& board = m_source.GetSwitchBoard();
-    if (m_nCycle == 0) {
+    if (Cycle() == 0) {
         const float u = std::max(m_source.m_fPolarityAmplitude + 2.5f, 10.0f);
         m_source.m_fVoltageLimit = u;
         m_source.m_fOut2Voltage = u;
         const auto lvA = static_cast<uint8_t>(inj.nLvA | inj.nLvPad);
         const auto lvB = static_cast<uint8_t>(inj.nLvB | inj.nLvPad2 | inj.nHvB | inj.nHvThird);
-        SetGroupMasks({lvB, lvA, 0, lvA, 0});
+        m_core.SetGroupMasks({lvB, lvA, 0, lvA, 0});
         board.Write(0, 0, 1);
-    } else if (m_nCycle == 3) {
+    } else if (Cycle() == 3) {
         supply.SetOutputs(m_source.m_nOutputMode, m_source.m_fVoltageLimit, m_source.m_nOutput1Opt,
                           m_source.m_fOut2Voltage, m_source.m_nOutput2Opt, 0, 0);
         supply.Apply(true, true);
-    } else if (m_nCycle == 4) {
+    } else if (Cycle() == 4) {
         RatioStartSource(m_source.m_fVoltageLimit, m_source.m_fOut2Voltage);
-    } else if (m_nCycle == 6) {
+    } else if (Cycle() == 6) {
         if (!RatioCompensateOffset(1, m_source.m_fVoltageLimit)) {
             return;
         }
         supply.SetFrequency(m_source.m_fFrequency, m_source.m_fPolarityAmplitude, 0);
         supply.SendChannelTable();
-    } else if (m_nCycle == 7) {
+    } else if (Cycle() == 7) {
         const float reading = m_adc.GetRecord(1).m_fAvgAbs.load();
         const float amplitude = PolarityCheckAmplitude(m_source.m_fPolarityAmplitude,
                                                        m_source.m_fPolarityReference, reading);
@@ -391,25 +335,20 @@ void CInstrCore::RatioPolarityEnergise() {
         supply.SendChannelTable();
         return;
     }
-    PushCurrentStep();
+    m_core.PushCurrentStep();
 }
 
-void CInstrCore::RatioPolarityMeasure() {
-    m_nStatus.store(STATUS_MEASURING);
-    if (m_bStopRequest.load()) {
-        RatioUnwind();
-        return;
-    }
+void CRatioSteps::RatioPolarityMeasure() {
     RatioChannel& result = *m_pChannelResult;
-    if (m_nCycle == 0) {
+    if (Cycle() == 0) {
         m_nCountA = 0;
         m_adc.SetFilterShifts(10, 10);
-    } else if (m_nCycle == 4) {
+    } else if (Cycle() == 4) {
         if (!m_adc.SetSignalFrequency(m_source.GetMainSupply().GetActualFrequency(), kSampleRate,
                                       m_pRatioCurSeq->fStepSize)) {
             Log(L"Ratio: Detector Refused");
         }
-    } else if (m_nCycle > 4) {
+    } else if (Cycle() > 4) {
         const int windows = m_adc.GetDetector().GetWindowCount();
         if (m_nCountA < windows) {
             m_adc.ComputeRatioPhase();
@@ -420,20 +359,20 @@ void CInstrCore::RatioPolarityMeasure() {
             result.Phase = 2;
             m_nCountA = windows;
             if (m_bRatioAutoRecord) {
-                m_bNextRequest.store(true);
+                m_core.RequestNext();
             }
         }
     }
-    if (m_bNextRequest.load()) {
-        m_bNextRequest.store(false);
+    if (m_core.IsNextRequested()) {
+        m_core.ClearNextRequest();
         return;
     }
-    PushCurrentStep();
+    m_core.PushCurrentStep();
 }
 
-void CInstrCore::RatioRampDown() {
-    m_nStatus.store(STATUS_DISCHARGING);
-    if (m_nCycle == 0) {
+void CRatioSteps::RatioRampDown() {
+    m_core.SetStatus(STATUS_DISCHARGING);
+    if (Cycle() == 0) {
         const float amplitude = m_source.GetMainSupply().GetAmplitude();
         m_source.m_fMaxB01 = 100.0f;
         m_source.m_fMinB01 = 0.0f;
@@ -444,15 +383,15 @@ void CInstrCore::RatioRampDown() {
     } else if (m_source.GetMainSupply().GetAmplitude() == 0.0f) {
         m_source.m_bRegAmplitude = false;
         m_source.m_bRegulate = false;
-        PushStep(STEP_RATIO_SWITCH_OFF, 0);
+        m_core.PushStep(STEP_RATIO_SWITCH_OFF, 0);
         return;
     }
-    PushCurrentStep();
+    m_core.PushCurrentStep();
 }
 
-void CInstrCore::RatioSwitchOff() {
-    m_nStatus.store(STATUS_DISCHARGING);
-    if (m_nCycle == 0) {
+void CRatioSteps::RatioSwitchOff() {
+    m_core.SetStatus(STATUS_DISCHARGING);
+    if (Cycle() == 0) {
         CMainSupply& supply = m_source.GetMainSupply();
         m_adc.ClearPeaks();
         m_adc.SetEvaluationMode(false, 1.25f, 1.25f);
@@ -461,14 +400,10 @@ void CInstrCore::RatioSwitchOff() {
         m_adc.SelectVoltageChannel(true, 0, true, 0);
         m_adc.DisableSignalDetector();
         m_source.ClearFlags();
-        for (int k = 0; k < CMainSupply::CHANNEL_COUNT; ++k) {
-            supply.SetChannel(k, 0.0f, 10.0f, -1.0f);
-        }
-        supply.SetFrequency(0, 0, 0);
-        supply.SendChannelTable();
+        m_core.SetAllChannels(0.0f, 10.0f, -1.0f);
         // The count of nearly discharged cycles starts afresh, as in the other discharges.
         m_nCountA = 0;
-        PushCurrentStep();
+        m_core.PushCurrentStep();
         return;
     }
     const float current = std::fabs(m_adc.GetRecord(5).m_f10ms.load());
@@ -478,5 +413,5 @@ void CInstrCore::RatioSwitchOff() {
     if (current < kNearlyDischargedAmps && m_nCountA++ > kNearlyDischargedTicks) {
         return;
     }
-    PushCurrentStep();
+    m_core.PushCurrentStep();
 }

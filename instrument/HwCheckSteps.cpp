@@ -1,12 +1,8 @@
+#include "instrument/HwCheckSteps.h"
+
 #include <array>
 #include <cmath>
 #include <span>
-
-#include "instrument/InstrCore.h"
-
-// The hardware checks test the measuring paths on the instrument's own internal wiring, without
-// a test object. They put supply voltage on the terminals, so every step first makes sure that
-// the interlock still permits it and that the operator has not asked to stop.
 
 namespace {
 
@@ -16,7 +12,7 @@ constexpr float kRmsToPeak = 1.414214f;
 constexpr float kCheckMargin = 3.5f;
 // A test flag written afresh, or kept true only while it passes again.
 enum class Flag { Set, Kept };
-// Relay-group masks in the order CInstrCore::SetGroupMasks takes them.
+// Relay-group masks in the order CCoreContext::SetGroupMasks takes them.
 using Masks = std::array<uint8_t, 5>;
 constexpr Masks kAllOpen{0x00, 0x00, 0x00, 0x00, 0x00};
 constexpr Masks kAllClosed{0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
@@ -130,14 +126,14 @@ constexpr Window kCurrent1{0.9f, 1.1f};
 
 }  // namespace
 
-void CInstrCore::HwCheckFirstStep(const HwCheckStart& start) {
+void CHwCheckSteps::HwCheckFirstStep(const HwCheckStart& start) {
     m_nCountA = 0;
     m_nCountC = 0;
     m_safety.ResetAlerts();
-    m_nErrorBits.store(0);
-    m_adc.Start(2);
+    m_core.ClearErrorBits();
+    m_adc.Start(CAdcEngine::kCmdAcquire);
     m_adc.SelectCurrentChannel(true, 0, true, 0);
-    if (start.m_bCommand214) {
+    if (start.m_bNullCurrents) {
         m_adc.RequestCommand214();
     }
     m_adc.SelectVoltageChannel(true, 0, true, 0);
@@ -145,7 +141,7 @@ void CInstrCore::HwCheckFirstStep(const HwCheckStart& start) {
     CMainSupply& supply = m_source.GetMainSupply();
     supply.SetOutputs(1, start.m_fVolts, 1, start.m_fVolts, 1, start.m_fMargin, start.m_fMargin);
     supply.Apply(false, false);
-    SetGroupMasks(kAllOpen);
+    m_core.SetGroupMasks(kAllOpen);
     CSwitchBoard& board = m_source.GetSwitchBoard();
     board.SetLineA(start.m_nLineState);
     board.SetLineB(start.m_nLineState);
@@ -154,23 +150,20 @@ void CInstrCore::HwCheckFirstStep(const HwCheckStart& start) {
     }
 }
 
-bool CInstrCore::HwCheckEngineReady() {
+bool CHwCheckSteps::HwCheckEngineReady() {
     if (!m_adc.IsIdle()) {
-        PushCurrentStep();
+        m_core.PushCurrentStep();
         return false;
     }
     m_source.GetSwitchBoard().Write(1, 1, 1);
     return true;
 }
 
-void CInstrCore::DoHwCheck1Steps() {
-    if (!CheckGuard(false)) {
-        return;
-    }
+void CHwCheckSteps::DoHwCheck1Steps() {
     CHwCheck& check = m_hwCheck;
     CMainSupply& supply = m_source.GetMainSupply();
     CSwitchBoard& board = m_source.GetSwitchBoard();
-    const int step = m_nStep.load();
+    const int step = Step();
     // A current either way: a reversed one still flows through the path.
     const float lineA = std::fabs(m_adc.GetRecord(4).m_f10ms.load());
     const float lineB = std::fabs(m_adc.GetRecord(5).m_f10ms.load());
@@ -185,7 +178,7 @@ void CInstrCore::DoHwCheck1Steps() {
         return (check.Status(relay) & CHwCheck::OPEN_PASSED) != 0;
     };
     const auto close = [&](const Masks& masks) {
-        SetGroupMasks(masks);
+        m_core.SetGroupMasks(masks);
         board.Write(1, 1, 1);
     };
     const auto setChannels = [&](float a0, float c0, float a1, float c1, float a2, float c2) {
@@ -207,18 +200,18 @@ void CInstrCore::DoHwCheck1Steps() {
             mark(lineA > kPathAmps, point.m_anLineA, CHwCheck::CLOSED_PASSED);
             mark(lineB > kPathAmps, point.m_anLineB, CHwCheck::CLOSED_PASSED);
             close(point.m_next);
-            PushStep(step + 1, 0);
+            m_core.PushStep(step + 1, 0);
             return;
         }
     }
     switch (step) {
         case STEP_HW_CHECK1:
-            m_nStatus.store(STATUS_INITIALIZING);
+            m_core.SetStatus(STATUS_INITIALIZING);
             check.ResetGroup1();
             HwCheckFirstStep({.m_fVolts = kCheck1Volts,
                               .m_fMargin = kCheckMargin,
                               .m_nLineState = 3,
-                              .m_bCommand214 = true});
+                              .m_bNullCurrents = true});
             break;
         case STEP_HW_CHECK1 + 1:
             if (!HwCheckEngineReady()) {
@@ -238,7 +231,7 @@ void CInstrCore::DoHwCheck1Steps() {
             check.Preliminary(1) = lineB < kLineAmps;
             if (!check.Preliminary(0) || !check.Preliminary(1)) {
                 check.EvaluateGroup1();
-                PushStep(STEP_RESET, 0);
+                m_core.PushStep(STEP_RESET, 0);
                 return;
             }
             close(kAllClosed);
@@ -248,7 +241,7 @@ void CInstrCore::DoHwCheck1Steps() {
             check.Preliminary(3) = lineB > kLineAmps;
             if (!check.Preliminary(2) || !check.Preliminary(3)) {
                 check.EvaluateGroup1();
-                PushStep(STEP_RESET, 0);
+                m_core.PushStep(STEP_RESET, 0);
                 return;
             }
             m_adc.SelectCurrentChannel(true, 3, true, 3);
@@ -311,21 +304,18 @@ void CInstrCore::DoHwCheck1Steps() {
         case kCheck1Relay4Closed:
             mark(lineB > kPathAmps, std::array{4}, CHwCheck::CLOSED_PASSED);
             check.EvaluateGroup1();
-            PushStep(STEP_RESET, 0);
+            m_core.PushStep(STEP_RESET, 0);
             return;
         default:
             break;
     }
-    PushStep(step + 1, 0);
+    m_core.PushStep(step + 1, 0);
 }
 
-void CInstrCore::DoHwCheck2Steps() {
-    if (!CheckGuard(false)) {
-        return;
-    }
+void CHwCheckSteps::DoHwCheck2Steps() {
     CHwCheck& check = m_hwCheck;
     CMainSupply& supply = m_source.GetMainSupply();
-    const int step = m_nStep.load();
+    const int step = Step();
     const std::array<float, 2> volts{m_adc.GetRecord(0).m_f10ms.load(),
                                      m_adc.GetRecord(1).m_f10ms.load()};
     const std::array<float, 2> amps{m_adc.GetRecord(4).m_f10ms.load(),
@@ -377,7 +367,7 @@ void CInstrCore::DoHwCheck2Steps() {
     };
     switch (step) {
         case STEP_HW_CHECK2:
-            m_nStatus.store(STATUS_INITIALIZING);
+            m_core.SetStatus(STATUS_INITIALIZING);
             check.ResetGroup2();
             HwCheckFirstStep({.m_fVolts = kCheck2Volts, .m_fMargin = kCheckMargin});
             break;
@@ -391,7 +381,7 @@ void CInstrCore::DoHwCheck2Steps() {
             // modules report ready.
             const std::array<bool, 2> ready{m_safety.GetStatusA(), m_safety.GetStatusB()};
             for (int k = 0; k < 2; ++k) {
-                const CTempChannel reference = m_temp.GetChannel(6 + k);
+                const CTempChannel reference = m_core.GetTempSensors().GetChannel(6 + k);
                 record(
                     Flag::Set, CHwCheck::GROUP2_REFERENCE + k,
                     ready[k] && Near(reference.m_fResistance, kReferenceOhms, kReferenceTolerance));
@@ -439,7 +429,7 @@ void CInstrCore::DoHwCheck2Steps() {
             deliveredAt(Flag::Kept, kHighDelivered);
             // Output 1 onto H1 and X1 against H0 and X0; both inputs read it.
             supply.Apply(true, false);
-            SetGroupMasks({0x22, 0x00, 0x11, 0x00, 0x00});
+            m_core.SetGroupMasks({0x22, 0x00, 0x11, 0x00, 0x00});
             m_source.GetSwitchBoard().Write(0, 0, 1);
             m_adc.SetMux(true, 3, 2, true, 3, 2);
             supply.SetChannel(0, 40.0f, 5.0f, 0.2f);
@@ -471,7 +461,7 @@ void CInstrCore::DoHwCheck2Steps() {
         case 0x100402c:
             voltsAt(Flag::Kept, CHwCheck::GROUP2_RANGE, -0.05f, 0.5f);
             // The other terminals, in both orders.
-            SetGroupMasks({0x44, 0x00, 0x88, 0x00, 0x00});
+            m_core.SetGroupMasks({0x44, 0x00, 0x88, 0x00, 0x00});
             m_adc.SelectVoltageChannel(true, 0, true, 0);
             m_adc.SetMux(true, 0, 1, true, 0, 1);
             m_source.GetSwitchBoard().Write(0, 0, 1);
@@ -485,7 +475,7 @@ void CInstrCore::DoHwCheck2Steps() {
             voltsAt(Flag::Kept, CHwCheck::GROUP2_PATH, -10.0f, 0.1f);
             // Every relay closed, both lines on their whole shunt chain.
             chain(2.5f, 3.0f);
-            SetGroupMasks(kAllClosed);
+            m_core.SetGroupMasks(kAllClosed);
             CSwitchBoard& board = m_source.GetSwitchBoard();
             board.SetLineA(3);
             board.SetLineB(3);
@@ -509,24 +499,21 @@ void CInstrCore::DoHwCheck2Steps() {
         case 0x100404a:
             ampsAt(Flag::Kept, kSmallChainAmps);
             check.EvaluateGroup2();
-            PushStep(STEP_RESET, 0);
+            m_core.PushStep(STEP_RESET, 0);
             return;
         default:
             break;
     }
-    PushStep(step + 1, 0);
+    m_core.PushStep(step + 1, 0);
 }
 
-void CInstrCore::Check3Lane(int lane, int byte, bool passed) {
+void CHwCheckSteps::Check3Lane(int lane, int byte, bool passed) {
     m_hwCheck.Group3Byte(lane, byte) = passed ? 1 : 0;
 }
 
-void CInstrCore::DoHwCheck3Steps() {
-    if (!CheckGuard(false)) {
-        return;
-    }
+void CHwCheckSteps::DoHwCheck3Steps() {
     CMainSupply& supply = m_source.GetMainSupply();
-    const int step = m_nStep.load();
+    const int step = Step();
     const auto setAll = [&](float a, float b, float c) {
         for (int k = 0; k < CMainSupply::CHANNEL_COUNT; ++k) {
             supply.SetChannel(k, a, b, c);
@@ -541,7 +528,7 @@ void CInstrCore::DoHwCheck3Steps() {
     };
     switch (step) {
         case STEP_HW_CHECK3:
-            m_nStatus.store(STATUS_INITIALIZING);
+            m_core.SetStatus(STATUS_INITIALIZING);
             m_hwCheck.ResetGroup3();
             HwCheckFirstStep({.m_fVolts = kCheck3Volts, .m_fMargin = kCheckMargin});
             break;
@@ -602,7 +589,7 @@ void CInstrCore::DoHwCheck3Steps() {
             supply.SendChannelTable();
             break;
         case 0x1002047:
-            SetGroupMasks(kAllClosed);
+            m_core.SetGroupMasks(kAllClosed);
             m_source.GetSwitchBoard().Write(1, 1, 1);
             break;
         case 0x100204a:
@@ -617,23 +604,20 @@ void CInstrCore::DoHwCheck3Steps() {
             }
             supply.Apply(false, false);
             m_hwCheck.EvaluateGroup3();
-            PushStep(STEP_RESET, 0);
+            m_core.PushStep(STEP_RESET, 0);
             return;
         default:
             break;
     }
-    PushStep(step + 1, 0);
+    m_core.PushStep(step + 1, 0);
 }
 
-void CInstrCore::DoHwCheck4Steps() {
-    if (!CheckGuard(false)) {
-        return;
-    }
+void CHwCheckSteps::DoHwCheck4Steps() {
     CMainSupply& supply = m_source.GetMainSupply();
-    switch (m_nStep.load()) {
+    switch (Step()) {
         case STEP_HW_CHECK4:
-            m_nStatus.store(STATUS_INITIALIZING);
-            if (m_nCycle == 0) {
+            m_core.SetStatus(STATUS_INITIALIZING);
+            if (Cycle() == 0) {
                 m_hwCheck.ResetGroup4();
                 HwCheckFirstStep({.m_fVolts = kCheck4Volts, .m_fMargin = 0.0f, .m_nSource = 6});
                 m_source.GetSwitchBoard().Write(1, 0, 0);
@@ -641,25 +625,21 @@ void CInstrCore::DoHwCheck4Steps() {
                 m_source.m_bTripEnable = false;
                 m_source.m_bTripped = false;
                 m_source.m_bRegulate = false;
-                for (int k = 0; k < CMainSupply::CHANNEL_COUNT; ++k) {
-                    supply.SetChannel(k, 0.0f, 5.0f, -1.0f);
-                }
-                supply.SetFrequency(0, 0, 0);
-                supply.SendChannelTable();
-            } else if (m_nCycle == 2) {
+                m_core.SetAllChannels(0.0f, 5.0f, -1.0f);
+            } else if (Cycle() == 2) {
                 m_adc.RequestCommand214();
             }
-            PushStep(m_nCycle >= 3 && m_adc.IsIdle() ? kCheck4Bridge : STEP_HW_CHECK4, 0);
+            m_core.PushStep(Cycle() >= 3 && m_adc.IsIdle() ? kCheck4Bridge : STEP_HW_CHECK4, 0);
             break;
         case kCheck4Bridge:
-            if (m_nCycle == 0) {
-                SetGroupMasks({0x04, 0x08, 0x00, 0x08, 0x00});
+            if (Cycle() == 0) {
+                m_core.SetGroupMasks({0x04, 0x08, 0x00, 0x08, 0x00});
                 m_source.GetSwitchBoard().Write(0, 1, 1);
                 m_adc.ConfigureRanges(8, 4, 0, 0, 0, 0, 0, 0, 0);
                 m_adc.ApplyStoredMux();
-            } else if (m_nCycle == 3) {
+            } else if (Cycle() == 3) {
                 supply.Apply(true, true);
-            } else if (m_nCycle == 4) {
+            } else if (Cycle() == 4) {
                 supply.SetChannel(0, kCheck4Volts, 5.0f, 1.0f);
                 supply.SetChannel(1, 0.0f, 5.0f, -1.0f);
                 supply.SetChannel(2, kCheck4Volts, 5.0f, 1.0f);
@@ -671,7 +651,7 @@ void CInstrCore::DoHwCheck4Steps() {
                 m_adc.SetFilterShifts(6, 6);
                 m_adc.ClearPeaks();
                 m_adc.SetEvaluationMode(true, 1.25f, 1.25f);
-            } else if (m_nCycle == 14) {
+            } else if (Cycle() == 14) {
                 const bool idle = std::fabs(supply.GetReadingC(0)) < kCheck4IdleAmps &&
                                   std::fabs(supply.GetReadingC(2)) < kCheck4IdleAmps;
                 const float offset = m_adc.GetRecord(0).m_f10ms.load();
@@ -682,25 +662,25 @@ void CInstrCore::DoHwCheck4Steps() {
                     supply.SetChannel(0, kCheck4Volts + offset, 5.0f, 1.0f);
                     supply.SetFrequency(kCheck4Hz, kCheck4Amplitude, 0);
                     supply.SendChannelTable();
-                    PushStep(kCheck4Measure, 0);
+                    m_core.PushStep(kCheck4Measure, 0);
                 } else {
-                    m_nErrorBits.store(ERR_AC_OFFSET);
-                    PushStep(STEP_RESET, 0);
+                    m_core.SetErrorBits(ERR_AC_OFFSET);
+                    m_core.PushStep(STEP_RESET, 0);
                 }
                 break;
             }
-            PushCurrentStep();
+            m_core.PushCurrentStep();
             break;
         case kCheck4Measure:
-            m_nStatus.store(STATUS_MEASURING);
-            if (m_nCycle == 1) {
+            m_core.SetStatus(STATUS_MEASURING);
+            if (Cycle() == 1) {
                 m_nCountA = 0;
                 m_adc.SetFilterShifts(10, 10);
-            } else if (m_nCycle == 6) {
+            } else if (Cycle() == 6) {
                 if (!m_adc.SetSignalFrequency(kCheck4Hz, kSampleRate, 2.0f)) {
                     Log(L"Check: Detector Refused");
                 }
-            } else if (m_nCycle >= 7 && m_nCountA < m_adc.GetDetector().GetWindowCount()) {
+            } else if (Cycle() >= 7 && m_nCountA < m_adc.GetDetector().GetWindowCount()) {
                 m_adc.EvaluatePeriodic(2);
                 m_adc.ComputeRatioPhase();
                 m_source.m_fPolarityReference = m_adc.GetRecord(1).m_fAvgAbs.load();
@@ -713,11 +693,11 @@ void CInstrCore::DoHwCheck4Steps() {
                 m_hwCheck.Group4Byte(2) = ok ? 1 : 0;
                 m_nCountA = m_adc.GetDetector().GetWindowCount();
                 m_hwCheck.EvaluateGroup4();
-                ClearStepStack();
-                PushStep(STEP_RESET, 0);
+                m_core.ClearStepStack();
+                m_core.PushStep(STEP_RESET, 0);
                 break;
             }
-            PushCurrentStep();
+            m_core.PushCurrentStep();
             break;
         default:
             break;

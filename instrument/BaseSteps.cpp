@@ -1,0 +1,142 @@
+#include "instrument/BaseSteps.h"
+
+#include <cmath>
+
+#include "platform/base/Format.h"
+
+namespace {
+
+constexpr uint32_t kNullingIntervalMs = 120'000;
+constexpr float kDischargedAmps = 0.003f;
+constexpr float kNearlyDischargedAmps = 0.01f;
+constexpr int kNearlyDischargedTicks = 20;
+
+}  // namespace
+
+void CBaseSteps::DoBaseSteps() {
+    CMainSupply& supply = m_source.GetMainSupply();
+    CSwitchBoard& board = m_source.GetSwitchBoard();
+    const int step = Step();
+    switch (step) {
+        case STEP_POWER_UP:
+            m_core.SetStatus(STATUS_DISCHARGING);
+            m_core.SetAllChannels(2.0f, 2.0f, -1.0f);
+            m_core.PushStep(STEP_SAFE_STATE, 0);
+            break;
+        case STEP_SAFE_STATE:
+            m_core.SetStatus(STATUS_DISCHARGING);
+            if (Cycle() == 0) {
+                m_safety.ResetHardware();
+            } else if (Cycle() == 2) {
+                supply.Apply(false, false);
+                m_adc.Start(CAdcEngine::kCmdAcquire);
+                m_adc.SelectCurrentChannel(true, 0, true, 0);
+                m_adc.SetFilterShifts(6, 6);
+                board.SetLineA(0);
+                board.SetLineB(0);
+                board.Write(1, 0, 0);
+            }
+            m_core.PushStep(Cycle() <= 5 ? STEP_SAFE_STATE : STEP_INTERLOCK, 0);
+            break;
+        case STEP_DISCHARGE_WAIT:
+            m_core.SetStatus(STATUS_DISCHARGING);
+            DoDischargeWait();
+            break;
+        case STEP_RESET:
+            m_core.SetStatus(STATUS_RESET);
+            if (Cycle() == 0) {
+                m_core.ResetHardware();
+                m_safety.ResetAlerts();
+            }
+            if (Cycle() <= 2) {
+                m_core.PushStep(STEP_RESET, 0);
+            }
+            break;
+        case STEP_INTERLOCK:
+            m_core.SetStatus(STATUS_INTERLOCK);
+            // A start placed while the instrument is locked would energise the terminals on its
+            // own once the interlock closes, maybe minutes later: it is dropped.
+            if (const int dropped = m_core.DropPendingStep(); dropped != 0) {
+                Log(plat::Sprintf(L"Start Step %i Dropped: Interlock", dropped));
+            }
+            if (m_safety.IsAlarmFree()) {
+                m_safety.ResetAlerts();
+                m_core.PushStep(STEP_DISCHARGE_WAIT, 0);
+            } else if (Cycle() > 10 && m_safety.IsAdcFail()) {
+                m_core.PushStep(STEP_SAFE_STATE, 0);
+            } else {
+                m_core.PushStep(STEP_INTERLOCK, 0);
+            }
+            break;
+        case STEP_STANDBY:
+            if (!m_safety.IsReady()) {
+                // Standby is not announced for the one tick before the interlock step: a run
+                // that ended on an open interlock would show standby, and a start placed then
+                // would run on its own once the interlock closes.
+                m_core.PushStep(STEP_INTERLOCK, 0);
+            } else {
+                m_core.SetStatus(STATUS_STANDBY);
+                if (m_core.GetNow() - m_adc.GetNullingTime() > kNullingIntervalMs) {
+                    m_core.PushStep(STEP_OFFSET_NULLING, 0);
+                }
+            }
+            m_core.ClearRequests();
+            break;
+        case STEP_OFFSET_NULLING:
+            m_core.SetStatus(STATUS_OFFSET_NULLING);
+            m_adc.StartOffsetNulling();
+            m_core.PushStep(STEP_NULLING_WAIT, 0);
+            break;
+        case STEP_NULLING_WAIT:
+            m_core.SetStatus(STATUS_OFFSET_NULLING);
+            if (!m_adc.IsNullingDone()) {
+                m_core.PushStep(STEP_NULLING_WAIT, 0);
+            }
+            break;
+        default:
+            m_core.PushStep(step + 1, 0);
+            break;
+    }
+}
+
+void CBaseSteps::DoDischargeWait() {
+    if (Cycle() == 0) {
+        m_nCountA = 0;
+    }
+    if (!m_adc.GetPairFlag23()) {
+        m_core.PushStep(STEP_DISCHARGE_WAIT, 0);
+        return;
+    }
+    // Magnitudes: a current decaying the other way round is no less dangerous.
+    const float x = std::fabs(m_adc.GetRecord(4).m_f10ms.load());
+    const float y = std::fabs(m_adc.GetRecord(5).m_f10ms.load());
+    if (x < kDischargedAmps && y < kDischargedAmps) {
+        m_core.PushStep(STEP_RESET, 0);
+    } else if (x < kNearlyDischargedAmps && y < kNearlyDischargedAmps) {
+        if (m_nCountA > kNearlyDischargedTicks) {
+            m_core.PushStep(STEP_RESET, 0);
+        } else {
+            ++m_nCountA;
+            m_core.PushStep(STEP_DISCHARGE_WAIT, 0);
+        }
+    } else {
+        m_core.PushStep(STEP_DISCHARGE_WAIT, 0);
+    }
+}
+
+void CBaseSteps::DoSteps1000() {
+    const int step = Step();
+    if (step != STEP_END) {
+        m_core.PushStep(step + 1, 0);
+        return;
+    }
+    m_core.SetStatus(STATUS_DISCHARGING);
+    if (Cycle() == 0) {
+        m_core.ResetHardware();
+    }
+    if (Cycle() > 2 && !m_safety.IsOvpActive()) {
+        m_safety.ResetAlerts();
+    } else {
+        m_core.PushStep(STEP_END, 0);
+    }
+}

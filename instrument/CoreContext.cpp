@@ -1,0 +1,371 @@
+#include "instrument/CoreContext.h"
+
+#include <cmath>
+#include <utility>
+
+#include "platform/base/Format.h"
+
+namespace {
+
+// Re-runs of the dispatcher within one tick. A step that keeps asking to run again (parameter
+// 1 on itself) would otherwise hold the hardware thread for ever.
+constexpr int kMaxImmediateRuns = 8;
+// What the outputs absorb at in the safe state: the voltage a winding discharges against.
+constexpr float kSafeAbsorbVolts = 10.0f;
+
+}  // namespace
+
+CCoreContext::CCoreContext(plat::IPifDriver& pif, plat::ICalibratorLink* calibrator)
+    : m_port(pif), m_cmdPort(calibrator) {}
+
+bool CCoreContext::CanPlaceStartStep() const {
+    return m_nStep.load() < STEP_FIRST_FAMILY && m_nPendingStep.load() == 0;
+}
+
+bool CCoreContext::SetPendingStep(int step, int param) {
+    if (step <= 0 || !CanPlaceStartStep()) {
+        Log(plat::Sprintf(L"Start Step %i Refused", step));
+        return false;
+    }
+    m_nPendingParam.store(param, std::memory_order_relaxed);
+    m_nPendingStep.store(step, std::memory_order_release);
+    return true;
+}
+
+const char* CCoreContext::StatusName(int status) {
+    switch (status) {
+        case STATUS_RESET:
+            return "Reset";
+        case STATUS_INTERLOCK:
+            return "Interlock";
+        case STATUS_STANDBY:
+            return "Standby";
+        case STATUS_INITIALIZING:
+            return "Initializing";
+        case STATUS_CHARGING:
+            return "Charging";
+        case STATUS_MEASURING:
+            return "Measuring";
+        case STATUS_DISCHARGING:
+            return "Discharging";
+        case STATUS_DEMAG_ANALYZING:
+            return "DemagAnalyzing";
+        case STATUS_DEMAG_CYCLE_INIT:
+            return "DemagCycleInit";
+        case STATUS_OFFSET_NULLING:
+            return "OffsetNulling";
+        default:
+            return "UnknownState";
+    }
+}
+
+void CCoreContext::RequestNextValue(int value) {
+    m_nNextValue.store(value);
+    m_bNextValueRequest.store(true);
+}
+
+void CCoreContext::ClearRequests() {
+    m_bStopRequest.store(false);
+    m_bNextRequest.store(false);
+    m_bNextValueRequest.store(false);
+}
+
+void CCoreContext::SetStabilityCriterion(float percentPerSecond) {
+    m_fStabilityCriterion.store(std::isfinite(percentPerSecond) && percentPerSecond > 0.0f
+                                    ? percentPerSecond
+                                    : kDefaultTolerance);
+}
+
+void CCoreContext::RequestConfigureRanges(const std::array<int, 9>& ranges) {
+    const std::lock_guard<std::mutex> lock(m_acqLock);
+    m_acqRequests.m_bRanges = true;
+    m_acqRequests.m_anRanges = ranges;
+    m_bAcqRequest.store(true);
+}
+
+void CCoreContext::RequestVoltageOutputs(bool gate0, bool gate1) {
+    const std::lock_guard<std::mutex> lock(m_acqLock);
+    m_acqRequests.m_bGates = true;
+    m_acqRequests.m_bGate0 = gate0;
+    m_acqRequests.m_bGate1 = gate1;
+    m_bAcqRequest.store(true);
+}
+
+void CCoreContext::RequestClearAcqHistory() {
+    const std::lock_guard<std::mutex> lock(m_acqLock);
+    m_acqRequests.m_bClearHistory = true;
+    m_bAcqRequest.store(true);
+}
+
+void CCoreContext::ApplyAcqRequests() {
+    if (!m_bAcqRequest.load()) {
+        return;
+    }
+    AcqRequests r;
+    {
+        const std::lock_guard<std::mutex> lock(m_acqLock);
+        r = std::exchange(m_acqRequests, AcqRequests{});
+        m_bAcqRequest.store(false);
+    }
+    if (r.m_bRanges) {
+        const std::array<int, 9>& a = r.m_anRanges;
+        m_adc.ConfigureRanges(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]);
+    }
+    if (r.m_bGates) {
+        m_adc.EnableVoltageOutputs(r.m_bGate0, r.m_bGate1);
+    }
+    if (r.m_bClearHistory) {
+        m_adc.ClearHistory();
+    }
+}
+
+void CCoreContext::BeginPass(uint32_t now) {
+    m_nNow = now;
+    ApplyAcqRequests();
+}
+
+bool CCoreContext::PushStep(int step, int param) {
+    if (m_bStackOverflow) {
+        return false;
+    }
+    if (m_nTop + 1 >= STACK_SIZE) {
+        Log(plat::Sprintf(L"State Stack Full (%i)", step));
+        ClearStepStack();
+        m_nTop = 0;
+        m_aStep[0] = STEP_SAFE_STATE;
+        m_aParam[0] = 0;
+        m_bStackOverflow = true;
+        return false;
+    }
+    ++m_nTop;
+    m_aStep[m_nTop] = step;
+    m_aParam[m_nTop] = param;
+    return true;
+}
+
+void CCoreContext::ClearStepStack() {
+    Log(L"State Stack Clear All");
+    m_nTop = -1;
+}
+
+bool CCoreContext::PopStep(int& step, int& param) {
+    if (m_nTop >= 0) {
+        step = m_aStep[m_nTop];
+        param = m_aParam[m_nTop];
+        --m_nTop;
+        return true;
+    }
+    const int pending = m_nPendingStep.load(std::memory_order_acquire);
+    if (pending > 0) {
+        // Settings queued before the start step belong to its run.
+        ApplyAcqRequests();
+        step = pending;
+        param = m_nPendingParam.load(std::memory_order_relaxed);
+        m_nPendingStep.store(0);
+        return true;
+    }
+    step = STEP_STANDBY;
+    param = 0;
+    return false;
+}
+
+bool CCoreContext::NeedsImmediateRun() {
+    if (m_nTop >= 0 && m_aParam[m_nTop] == 2) {
+        return true;
+    }
+    if (m_nParam == 1) {
+        // Consumed, so that a step repeating itself does not ask again with the old value.
+        m_nParam = 0;
+        return true;
+    }
+    return false;
+}
+
+void CCoreContext::RunStepMachine() {
+    RunOneStep();
+    for (int runs = 1; NeedsImmediateRun(); ++runs) {
+        if (runs == kMaxImmediateRuns) {
+            Log(L"State Re-run Limit");
+            break;
+        }
+        RunOneStep();
+    }
+}
+
+void CCoreContext::RunOneStep() {
+    int step = 0;
+    int param = 0;
+    PopStep(step, param);
+    if (step == m_nStep.load()) {
+        ++m_nCycle;
+    } else {
+        Log(plat::Sprintf(L"State - %i", step));
+        m_nStep.store(step);
+        m_nParam = param;
+        m_nCycle = 0;
+    }
+    m_safety.SetCoreStepFlag(step >= 100 && step <= 200);
+    m_bStackOverflow = false;
+    Dispatch(step & ~0xFFF);
+    m_bStackOverflow = false;
+}
+
+bool CCoreContext::PassGuard(FamilyGuard guard) {
+    switch (guard) {
+        case FamilyGuard::None:
+            return true;
+        case FamilyGuard::Abort:
+            m_nAbortState = CheckAbort();
+            return m_nAbortState != ABORT_TAKEN;
+        case FamilyGuard::Permission:
+        case FamilyGuard::PermissionAndCalibrator:
+            break;
+    }
+    const bool ready = m_safety.IsReady();
+    if (ready && !m_bStopRequest.load()) {
+        return true;
+    }
+    if (guard == FamilyGuard::PermissionAndCalibrator) {
+        // Up to 100 V would otherwise stay on the inputs after the run.
+        m_cmdPort.WriteAscii(CALIBRATOR_OFF);
+    }
+    ClearStepStack();
+    if (!ready) {
+        m_source.GetMainSupply().Apply(false, false);
+        PushStep(STEP_INTERLOCK, 0);
+    } else {
+        PushStep(STEP_RESET, 0);
+    }
+    return false;
+}
+
+int CCoreContext::CheckAbort() {
+    if (m_safety.IsReady()) {
+        return ABORT_NONE;
+    }
+    if (m_nAbortState == ABORT_NONE) {
+        CMainSupply& supply = m_source.GetMainSupply();
+        supply.Apply(false, false);
+        supply.SetFrequency(0, 0, 0);
+        supply.SendChannelTable();
+    }
+    if (m_safety.IsAdcFail()) {
+        int diag = (m_adc.GetPairFlag01() ? 1 : 0) | (m_adc.GetPairFlag23() ? 2 : 0);
+        for (int bit = 0; bit < 3; ++bit) {
+            diag |= m_safety.GetConverterLinkBit(bit) ? 4 << bit : 0;
+        }
+        m_nAdcDiag.store(diag);
+        return TakeOver(ERR_ADC_INIT, STEP_SAFE_STATE);
+    }
+    if (m_safety.IsSupplyFail()) {
+        return TakeOver(ERR_SUPPLY_FAIL, STEP_INTERLOCK);
+    }
+    if (m_safety.IsOvpLatched()) {
+        RaiseError(ERR_OVP_TRIPPED);
+        if (m_safety.IsOvpActive()) {
+            AbsorbIntoOutputs();
+            PushCurrentStep();
+            return ABORT_TAKEN;
+        }
+        RequestStop();
+        return ABORT_STOP;
+    }
+    if (m_safety.IsOverCurrentLatched()) {
+        RaiseError(ERR_CURRENT_HIGH);
+    } else if (m_safety.IsEmergency()) {
+        RaiseError(ERR_EMERGENCY);
+    } else if (m_safety.IsCoolerLatched()) {
+        RaiseError(ERR_OVER_TEMPERATURE);
+    } else {
+        // The permission went without a latched cause (an open interlock, a supply fault, the
+        // watchdog): the supply is off, so the run cannot go on either.
+        if (m_nAbortState == ABORT_NONE) {
+            Log(L"Ready Lost");
+        }
+    }
+    RequestStop();
+    return ABORT_STOP;
+}
+
+int CCoreContext::TakeOver(int error, int step) {
+    RaiseError(error);
+    AbsorbIntoOutputs();
+    ClearStepStack();
+    PushStep(step, 0);
+    return ABORT_TAKEN;
+}
+
+bool CCoreContext::EnterStep(int status, OnStop onStop, int endStep, int discharge) {
+    if (status != STATUS_KEEP) {
+        SetStatus(status);
+    }
+    if (onStop == OnStop::Ignore || !m_bStopRequest.load()) {
+        return true;
+    }
+    if (onStop == OnStop::Unwind) {
+        Unwind(endStep, discharge);
+    }
+    return false;
+}
+
+void CCoreContext::Unwind(int endStep, int discharge) {
+    ClearStepStack();
+    PushStep(endStep, 0);
+    if (discharge != 0) {
+        PushStep(discharge, 0);
+    }
+}
+
+void CCoreContext::AbsorbIntoOutputs() {
+    m_source.ClearFlags();
+    CMainSupply& supply = m_source.GetMainSupply();
+    for (int i = 0; i < CMainSupply::CHANNEL_COUNT; ++i) {
+        supply.SetChannel(i, 0.0f, kSafeAbsorbVolts, -1.0f);
+    }
+    supply.SendChannelTable();
+}
+
+void CCoreContext::SetGroupMasks(const std::array<uint8_t, 5>& masks) {
+    CSwitchBoard& board = m_source.GetSwitchBoard();
+    board.SetGroup2Mask(masks[0]);
+    board.SetGroup3LowMask(masks[1]);
+    board.SetGroup0Mask(masks[2]);
+    board.SetGroup3HighMask(masks[3]);
+    board.SetGroup1Mask(masks[4]);
+}
+
+void CCoreContext::SetAllChannels(float a, float b, float c) {
+    CMainSupply& supply = m_source.GetMainSupply();
+    for (int i = 0; i < CMainSupply::CHANNEL_COUNT; ++i) {
+        supply.SetChannel(i, a, b, c);
+    }
+    supply.SetFrequency(0, 0, 0);
+    supply.SendChannelTable();
+}
+
+void CCoreContext::Announce(InstrEvent event) {
+    if (m_broadcast) {
+        m_broadcast(event);
+    }
+}
+
+void CCoreContext::ResetHardware() {
+    m_adc.ScopeReset();
+    m_adc.ClearPeaks();
+    m_adc.SetEvaluationMode(false, 0, 0);
+    m_adc.DisableSignalDetector();
+    m_source.ClearFlags();
+    m_source.ClearOutputState();
+    m_source.GetMainSupply().Apply(false, false);
+    m_adc.SetMux(true, 4, 4, true, 4, 4);
+    m_adc.SetFilterShifts(6, 6);
+    SetAllChannels(0.0f, kSafeAbsorbVolts, -1.0f);
+    if (!m_source.Select(0, 0)) {
+        Log(L"Safe State: Source Select Refused");
+    }
+    CSwitchBoard& board = m_source.GetSwitchBoard();
+    SetGroupMasks({0, 0, 0, 0, 0});
+    board.SetLineA(0);
+    board.SetLineB(0);
+    board.Write(1, 1, 1);
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <atomic>
+
+#include "instrument/CoreContext.h"
+#include "instrument/RatioMeas.h"
+#include "instrument/StepFamily.h"
+
+// The alternating-voltage ratio family (0x7000: turns ratio, vector group, magnetic balance,
+// short-circuit impedance). Three nested loop steps walk the sequences, their sequence steps
+// and the measured quadruples; each sequence step is energised and de-energised on its own.
+class CRatioSteps final : public CStepFamily {
+public:
+    explicit CRatioSteps(CCoreContext& core) : CStepFamily(core) {}
+
+    void DoRatioSteps();
+
+    // The ratio sequences the family plays (the first `seqCount`) and the raw results it
+    // fills; set while no family runs, before the start step.
+    void SetRatioRun(const RatioSeqs* seqs, int seqCount, RatioResults* results);
+    // The running ratio sequence, sequence step and quadruple; -1 before the first.
+    [[nodiscard]] int GetRatioSeqIndex() const { return m_nRatioSeqIndex.load(); }
+    [[nodiscard]] int GetRatioStepIndex() const { return m_nRatioStepIndex.load(); }
+    [[nodiscard]] int GetRatioQuadIndex() const { return m_nRatioQuadIndex.load(); }
+
+    // The amplitude of the polarity check from the LV amplitude of the main measurement, the
+    // mean absolute LV reading it was taken from and the present one: the present reading
+    // scales it, within bounds, and a missing reading leaves it as it is.
+    [[nodiscard]] static float PolarityCheckAmplitude(float amplitude, float reference,
+                                                      float reading);
+
+private:
+    void StartRatio();
+    void RatioNextSeq();
+    void RatioNextStep();
+    void RatioNextQuad();
+    void RatioInit();
+    void RatioEnergise();
+    void RatioMeasure();
+    void RatioPolarityEnergise();
+    void RatioPolarityMeasure();
+    void RatioRampDown();
+    void RatioSwitchOff();
+    // Cycle 4 of the energise steps: the three channels, the frequency and the engine's
+    // averaging; `u1` and `u2` are the limits of outputs 1 and 2.
+    void RatioStartSource(float u1, float u2);
+    // Cycle 6: output 1 at `limit` plus the offset `record` reads, within a window for the
+    // ramp; false (error raised, run unwound) when the offset is beyond the bound.
+    bool RatioCompensateOffset(int record, float limit);
+
+    std::atomic<const RatioSeqs*> m_pRatioSeq{nullptr};
+    std::atomic<RatioResults*> m_pRatioResults{nullptr};
+    std::atomic<int> m_nSeqCount{0};
+    std::atomic<int> m_nRatioSeqIndex{-1};
+    std::atomic<int> m_nRatioStepIndex{-1};
+    std::atomic<int> m_nRatioQuadIndex{-1};
+    const RatioSeq* m_pRatioCurSeq = nullptr;
+    const RatioStep* m_pRatioCurStep = nullptr;
+    const RatioQuad* m_pRatioCurQuad = nullptr;
+    RatioSeqResult* m_pSeqResult = nullptr;
+    RatioStepResult* m_pStepResult = nullptr;
+    RatioChannel* m_pChannelResult = nullptr;
+    bool m_bRatioAutoRecord = false;
+};

@@ -1,0 +1,978 @@
+#include "instrument/ResistanceSteps.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "platform/base/Format.h"
+
+namespace {
+
+constexpr int kChargePower = 0x3100;
+constexpr int kChargeFull = 0x3110;
+constexpr int kLowPower = 0x3120;
+constexpr int kShortUnused = 0x3130;
+constexpr int kCaptureArm = 0x3210;
+constexpr int kCaptureWait = 0x3220;
+constexpr int kDischargeSetup3 = 0x3310;
+constexpr int kVoltageDown3 = 0x3311;
+constexpr int kDecay3 = 0x3320;
+constexpr int kDecayEnd3 = 0x3321;
+
+constexpr int kStep2000 = 0x2000;
+constexpr int kWaitIdle = 0x2001;
+constexpr int kApply2 = 0x2004;
+constexpr int kChargeStart2 = 0x2005;
+constexpr int kRatioStart2 = 0x2050;
+constexpr int kRatioEnd2 = 0x2055;
+constexpr int kChargePower2 = 0x2100;
+constexpr int kChargeFull2 = 0x2110;
+constexpr int kLvStart = 0x2180;
+constexpr int kLvMux = 0x2182;
+constexpr int kLvCharge = 0x2185;
+constexpr int kDischarge2 = 0x2300;
+constexpr int kVoltageDown2 = 0x2301;
+constexpr int kDecayLow = 0x2310;
+constexpr int kDecayHigh = 0x2311;
+
+constexpr int kZeroFluxSetup = 0x4000;
+constexpr int kRampUp = 0x4100;
+constexpr int kZeroFluxMeasure = 0x4200;
+constexpr int kRampDown = 0x4300;
+
+constexpr int kStableCount = 27;
+constexpr int kTooLowCount = 75;
+constexpr int kShortCount = 21;
+// A ratio check that could not judge the ratio.
+constexpr float kNoRatio = 1000.0f;
+
+float SumOf(const CScopeCapture::TraceData& trace) {
+    double sum = 0.0;
+    for (const float v : trace) {
+        sum += v;
+    }
+    return static_cast<float>(sum);
+}
+
+}  // namespace
+
+void CResistanceSteps::DoResistanceSteps() {
+    using S = CResistanceSteps;
+    static constexpr auto kRows = std::to_array<StepRow<S>>({
+        {STEP_START_RESISTANCE, STATUS_KEEP, OnStop::Ignore, 0, &S::StartResistance},
+        {STEP_SETUP, STATUS_INITIALIZING, OnStop::Unwind, 0, &S::ResistanceSetupStep},
+        {STEP_RATIO_CHECK, STATUS_INITIALIZING, OnStop::Unwind, 0, &S::ResistanceRatioCheck},
+        {kChargePower, STATUS_CHARGING, OnStop::Unwind, STEP_DISCHARGE, &S::ChargePowerLimited},
+        {kChargeFull, STATUS_CHARGING, OnStop::Unwind, STEP_DISCHARGE, &S::ChargeFull},
+        {kLowPower, STATUS_CHARGING, OnStop::Unwind, STEP_DISCHARGE, &S::ResistanceLowPowerSwitch},
+        {kShortUnused, STATUS_CHARGING, OnStop::Unwind, STEP_DISCHARGE, &S::ResistanceShortUnused},
+        {STEP_MEASURE, STATUS_MEASURING, OnStop::Unwind, STEP_DISCHARGE, &S::ResistanceMeasure},
+        {kCaptureArm, STATUS_TAP_CHANGING, OnStop::Return, 0, &S::CaptureArm},
+        {kCaptureWait, STATUS_TAP_CHANGING, OnStop::Return, 0, &S::CaptureWait},
+        {STEP_DISCHARGE, STATUS_DISCHARGING, OnStop::Ignore, 0, &S::ResistanceDischarge},
+        {kDischargeSetup3, STATUS_DISCHARGING, OnStop::Ignore, 0, &S::ResistanceDischargeSetup},
+        {kVoltageDown3, STATUS_DISCHARGING, OnStop::Ignore, 0, &S::ResistanceVoltageDown},
+        {kDecay3, STATUS_DISCHARGING, OnStop::Ignore, 0, &S::ResistanceDecay},
+        {kDecayEnd3, STATUS_DISCHARGING, OnStop::Ignore, 0, &S::ResistanceDecayEnd},
+    });
+    RunRows(*this, kRows, STEP_END, OtherSteps::Next);
+}
+
+void CResistanceSteps::DoResistanceHvLvSteps() {
+    using S = CResistanceSteps;
+    static constexpr auto kRows = std::to_array<StepRow<S>>({
+        {STEP_START_RESISTANCE_HV_LV, STATUS_KEEP, OnStop::Ignore, 0, &S::StartHvLv},
+        {kStep2000, STATUS_INITIALIZING, OnStop::Unwind, 0, &S::HvLvSetupStep},
+        {kWaitIdle, STATUS_INITIALIZING, OnStop::Unwind, 0, &S::HvLvWaitIdle},
+        {kApply2, STATUS_INITIALIZING, OnStop::Unwind, 0, &S::HvLvApply},
+        {kRatioStart2, STATUS_INITIALIZING, OnStop::Unwind, 0, &S::HvLvRatioCheckStart},
+        {kRatioEnd2, STATUS_INITIALIZING, OnStop::Ignore, 0, &S::HvLvRatioCheck},
+        {kChargeStart2, STATUS_CHARGING, OnStop::Unwind, kDischarge2, &S::HvLvChargeStartStep},
+        {kChargePower2, STATUS_CHARGING, OnStop::Unwind, kDischarge2, &S::HvLvCharge},
+        {kChargeFull2, STATUS_CHARGING, OnStop::Unwind, kDischarge2, &S::HvLvCharge},
+        {kLvStart, STATUS_CHARGING, OnStop::Unwind, kDischarge2, &S::HvLvStart},
+        {kLvMux, STATUS_CHARGING, OnStop::Unwind, kDischarge2, &S::HvLvMux},
+        {kLvCharge, STATUS_CHARGING, OnStop::Unwind, kDischarge2, &S::HvLvLowVoltageCharge},
+        {STEP_HV_LV_MEASURE, STATUS_MEASURING, OnStop::Ignore, 0, &S::HvLvMeasure},
+        {kDischarge2, STATUS_DISCHARGING, OnStop::Ignore, 0, &S::HvLvDischarge},
+        {kVoltageDown2, STATUS_DISCHARGING, OnStop::Ignore, 0, &S::HvLvVoltageDown},
+        {kDecayLow, STATUS_DISCHARGING, OnStop::Ignore, 0, &S::HvLvDecayLow},
+        {kDecayHigh, STATUS_DISCHARGING, OnStop::Ignore, 0, &S::HvLvDecayHigh},
+    });
+    RunRows(*this, kRows, STEP_END, OtherSteps::Next);
+}
+
+void CResistanceSteps::DoZeroFluxSteps() {
+    using S = CResistanceSteps;
+    static constexpr auto kRows = std::to_array<StepRow<S>>({
+        {STEP_START_ZERO_FLUX, STATUS_KEEP, OnStop::Ignore, 0, &S::StartZeroFlux},
+        {kZeroFluxSetup, STATUS_INITIALIZING, OnStop::Unwind, 0, &S::ZeroFluxSetupStep},
+        {kRampUp, STATUS_CHARGING, OnStop::Unwind, kRampDown, &S::ZeroFluxRampUp},
+        {kZeroFluxMeasure, STATUS_MEASURING, OnStop::Ignore, 0, &S::ZeroFluxMeasure},
+        {kRampDown, STATUS_DISCHARGING, OnStop::Ignore, 0, &S::ZeroFluxRampDown},
+    });
+    RunRows(*this, kRows, STEP_END, OtherSteps::Nothing);
+}
+
+// The resistance family.
+
+void CResistanceSteps::StartResistance() {
+    m_core.PushStep(STEP_END, 0);
+    m_core.PushStep(STEP_DISCHARGE, 0);
+    m_core.PushStep(STEP_MEASURE, 0);
+    m_core.PushStep(STEP_RATIO_CHECK, 0);
+    m_core.PushStep(STEP_SETUP, 0);
+}
+
+void CResistanceSteps::ResistanceSetupStep() {
+    if (Cycle() == 0) {
+        ResistanceSetup();
+    } else if (Cycle() == 2) {
+        m_adc.RequestCommand214();
+    }
+    if (Cycle() < 3) {
+        m_core.PushCurrentStep();
+    }
+}
+
+void CResistanceSteps::ResistanceRatioCheck() {
+    CSourceCtrl& s = m_source;
+    CMainSupply& supply = s.GetMainSupply();
+    if (Cycle() == 0) {
+        s.GetSwitchBoard().Write(0, 1, 1);
+        m_adc.m_bFluxOn.store(m_adc.m_bFluxPrepared.load());
+    } else if (Cycle() == 3) {
+        supply.SetOutputs(s.m_nOutputMode, s.m_fVoltageLimit, s.m_nOutput1Opt, s.m_fOut2Voltage,
+                          s.m_nOutput2Opt, 3.5f, 3.5f);
+        supply.Apply(true, true);
+    } else if (Cycle() == 4) {
+        ResistanceRatioCheckStart();
+    } else if (Cycle() == 6) {
+        ResistanceRatioCheckEnd();
+        return;
+    }
+    m_core.PushCurrentStep();
+}
+
+void CResistanceSteps::ChargePowerLimited() {
+    ResistanceCharge(0.95f * (2.0f * m_source.m_fQuarterCurrentP + m_source.m_fHalfCurrentP), true);
+}
+
+void CResistanceSteps::ChargeFull() {
+    ResistanceCharge(0.95f * m_source.m_fTestCurrent, false);
+}
+
+void CResistanceSteps::CaptureArm() {
+    m_adc.SetHold(false);
+    m_adc.SetFilterShifts(0, 0);
+    m_adc.SetScopeTriggerLevels(2, 0.25f, 1, m_core.GetEngineParam());
+    m_adc.ScopeArm(true, true);
+    if (m_core.GetNextValue() == 10) {
+        m_safety.StartBlink1();
+    } else if (m_core.GetNextValue() == 11) {
+        m_safety.StartBlink2();
+    }
+    m_core.PushStep(kCaptureWait, 0);
+}
+
+void CResistanceSteps::CaptureWait() {
+    if (m_core.IsNextValueRequested()) {
+        m_core.ClearNextValueRequest();
+        return;
+    }
+    m_core.PushCurrentStep();
+}
+
+void CResistanceSteps::ResistanceDischarge() {
+    CSourceCtrl& s = m_source;
+    s.m_bRegulate = false;
+    s.GetMainSupply().SetAutoControl(false);
+    if (s.m_nShortMask == 0) {
+        m_core.PushStep(kDischargeSetup3, 0);
+        return;
+    }
+    if (Cycle() == 0) {
+        CSwitchBoard& board = s.GetSwitchBoard();
+        board.SetGroup1Mask(s.m_abCurrentMux[4]);
+        board.Write(0, 0, 1);
+        Log(L"Current Mux: Open unused Winding");
+    }
+    m_core.PushStep(Cycle() >= 2 ? kDischargeSetup3 : STEP_DISCHARGE, 0);
+}
+
+void CResistanceSteps::ResistanceVoltageDown() {
+    CSourceCtrl& s = m_source;
+    CMainSupply& supply = s.GetMainSupply();
+    s.m_bRegulate = true;
+    WatchDischargeTime();
+    if (supply.GetValueA(0) > 0.0f) {
+        m_core.PushCurrentStep();
+        return;
+    }
+    supply.Apply(false, false);
+    s.m_fMinB01 = s.m_fMaxB01 = s.m_fMinB2 = s.m_fMaxB2 = 0.75f;
+    s.m_bRegA01 = s.m_bRegA2 = false;
+    s.m_bRegB01 = s.m_bRegB2 = true;
+    s.m_bRegC01 = s.m_bRegC2 = s.m_bFollowHalfCurrent = s.m_bFollowCurrent2 = false;
+    s.m_bFollowCurrent = true;
+    m_core.PushStep(kDecay3, 0);
+}
+
+void CResistanceSteps::ResistanceDecayEnd() {
+    m_nCountC = 0;
+}
+
+void CResistanceSteps::ResistanceSetup() {
+    CSourceCtrl& s = m_source;
+    CSwitchBoard& board = s.GetSwitchBoard();
+    StartDcAcquisition(CurrentNulling::No);
+    LogMux(ShortMask::Shown);
+    if (!s.Select(s.m_nSourceSelect, 0)) {
+        Log(L"Resistance: Source Select Refused");
+    }
+    m_adc.SetMeasMode(s.m_nEvalMode);
+    board.SetLineA(s.m_nCurrentRange);
+    board.SetLineB(s.m_nCurrentRange2);
+    board.Write(1, 0, 0);
+    m_core.SetGroupMasks({s.m_abCurrentMux[0], s.m_abCurrentMux[1], s.m_abCurrentMux[2],
+                          s.m_abCurrentMux[3], s.m_abCurrentMux[4]});
+    m_adc.m_fFluxSign.store(1.0f);
+    s.ClearFlags();
+    s.m_bVoltageGate = s.m_bLimitVoltage;
+    s.m_fGateVoltage = s.m_fLimitVoltage;
+    s.m_bRegA01 = s.m_bRegA2 = s.m_bRegC01 = s.m_bRegC2 = true;
+    s.m_fMinA01 = s.m_fMinA2 = s.m_fMinB01 = s.m_fMinB2 = 0.25f;
+    s.m_fStepA01 = s.m_fStepA2 = s.m_fStepB01 = s.m_fStepB2 = 0.25f;
+    s.m_fStepC01 = 0.01f * s.m_fQuarterCurrent;
+    s.m_fStepC2 = 0.01f * s.m_fHalfCurrent;
+    s.m_bTripEnable = false;
+    s.m_bTripped = false;
+    m_core.SetAllChannels(0.0f, 5.0f, -1.0f);
+}
+
+void CResistanceSteps::ResistanceRatioCheckStart() {
+    CSourceCtrl& s = m_source;
+    CMainSupply& supply = s.GetMainSupply();
+    m_adc.SetFilterShifts(2, 6);
+    m_adc.SetScopeTriggerLevels(0, 0.0f, 10, 0.0f);
+    m_adc.ScopeArm(true, false);
+    const float l1 = std::min(s.m_fQuarterCurrent, 0.5f);
+    const float l2 = std::min(s.m_fHalfCurrent, 0.5f);
+    supply.SetChannel(0, 0.5f, 0.25f, l1);
+    supply.SetChannel(1, 0.5f, 0.25f, l1);
+    supply.SetChannel(2, 0.5f, 0.25f, l2);
+    supply.SendChannelTable();
+    m_adc.ScopeForceTrigger();
+}
+
+void CResistanceSteps::ResistanceRatioCheckEnd() {
+    CSourceCtrl& s = m_source;
+    m_adc.ScopeReset();
+    m_adc.ScopeComputeRatio();
+    m_fScopeRatio = m_adc.GetScope().GetRatio();
+    m_adc.SetFilterShifts(6, 6);
+    Log(plat::Sprintf(L"LimitVoltage = %u", s.m_bLimitVoltage ? 1U : 0U));
+    if (s.m_bLimitVoltage) {
+        const float step = std::clamp(1.0f / std::fabs(m_fScopeRatio), 0.01f, 0.5f);
+        s.m_fStepA01 = s.m_fStepA2 = s.m_fStepB01 = s.m_fStepB2 = step;
+    }
+    Log(plat::Sprintf(L"RatioCheck = %f", m_fScopeRatio));
+    Log(plat::Sprintf(L"VoltageStep = %f", s.m_fStepA01));
+    if (s.m_fVoltageLimit > s.m_fVoltageLimitP) {
+        s.m_fMaxC2 = s.m_fHalfCurrentP;
+        s.m_fMaxA2 = s.m_fOut2Voltage;
+        s.m_fMaxC01 = s.m_fQuarterCurrentP;
+        s.m_fMaxA01 = s.m_fVoltageLimit;
+        m_core.PushStep(kChargePower, 0);
+    } else {
+        s.m_fMaxC2 = s.m_fHalfCurrent;
+        s.m_fMaxA2 = s.m_fOut2VoltageP;
+        s.m_fMaxC01 = s.m_fQuarterCurrent;
+        s.m_fMaxA01 = s.m_fVoltageLimitP;
+        m_core.PushStep(kChargeFull, 0);
+    }
+}
+
+void CResistanceSteps::ResistanceCharge(float target, bool powerLimited) {
+    CSourceCtrl& s = m_source;
+    CMainSupply& supply = s.GetMainSupply();
+    s.m_bRegulate = true;
+    CountStable(m_adc.IsCurrentStableA());
+    if (s.m_bTripped) {
+        return;
+    }
+    const float ia = m_adc.GetCurrentA();
+    if (!s.m_bTripEnable && IsCurrentTooLow(ia, s.m_fTestCurrent)) {
+        EndOnLowCurrent(ia, STEP_DISCHARGE);
+        return;
+    }
+    const bool exceeded = ia > target;
+    if (powerLimited && exceeded) {
+        supply.SetOutputs(s.m_nOutputMode, s.m_fVoltageLimitP, s.m_nOutput1Opt, s.m_fOut2VoltageP,
+                          s.m_nOutput2Opt, 3.5f, 3.5f);
+        supply.Apply(true, true);
+        s.m_fMaxC01 = s.m_fQuarterCurrent;
+        s.m_fMaxA01 = s.m_fVoltageLimitP;
+        s.m_fMaxA2 = s.m_fOut2VoltageP;
+        s.m_fMaxC2 = s.m_fHalfCurrent;
+        m_core.PushStep(kChargeFull, 0);
+        return;
+    }
+    if (exceeded || IsStableEnough(ia, s.m_fTestCurrent)) {
+        supply.SetAutoControl(s.m_bAutoSerial);
+        s.m_bTripEnable = false;
+        m_core.PushStep(kLowPower, 0);
+        m_core.SetRunAgain(1);
+        return;
+    }
+    m_core.PushCurrentStep();
+}
+
+void CResistanceSteps::ResistanceLowPowerSwitch() {
+    CSourceCtrl& s = m_source;
+    CMainSupply& supply = s.GetMainSupply();
+    if (s.m_nLpsMode != 1) {
+        m_core.PushStep(kShortUnused, 0);
+        m_core.SetRunAgain(1);
+        return;
+    }
+    if (Cycle() == 0) {
+        m_adc.SetTolerance(m_core.Tolerance(), false);
+        m_adc.SetHold(true);
+        m_nCountA = m_nCountB = m_nCountC = 0;
+    } else if (Cycle() == 15) {
+        m_adc.SetTolerance(m_core.Tolerance(), true);
+        m_adc.SetFilterShifts(12, 12);
+    }
+    if (Cycle() < 16) {
+        m_core.PushCurrentStep();
+        return;
+    }
+    if ((m_adc.IsStable(0) && m_adc.IsVoltageOutputEnabled(0)) ||
+        (m_adc.IsStable(1) && m_adc.IsVoltageOutputEnabled(1))) {
+        m_nCountC = 1;
+    }
+    if (m_nCountA == 0 && m_nCountC == 1) {
+        m_adc.SetTolerance(0.001f, false);
+        m_adc.SetFilterShifts(6, 6);
+        m_adc.SetHold(false);
+        m_adc.SelectVoltageChannel(true, 0, true, 0);
+        s.m_bRegulate = false;
+        supply.SetChannel(2, supply.GetReadingB(2), 0.25f, std::min(1.6f * s.m_fMaxC2, 16.0f));
+        supply.SendChannelTable();
+        m_nCountA = 1;
+        Log(L"LPS: Switched to Constant Voltage Control");
+    }
+    if (m_nCountA < 1) {
+        m_core.PushCurrentStep();
+        return;
+    }
+    m_core.PushStep(kShortUnused, 0);
+    m_core.SetRunAgain(1);
+}
+
+void CResistanceSteps::ResistanceShortUnused() {
+    CSourceCtrl& s = m_source;
+    if (s.m_nShortMask == 0) {
+        m_core.SetRunAgain(1);
+        return;
+    }
+    if (Cycle() == 0) {
+        m_nCountA = 0;
+    }
+    CountStable(m_adc.IsCurrentStableA());
+    if (m_nCountA == 0 && m_nCountC > kShortCount) {
+        CSwitchBoard& board = s.GetSwitchBoard();
+        board.SetGroup1Mask(static_cast<uint8_t>(s.m_abCurrentMux[4] | s.m_nShortMask));
+        board.Write(0, 0, 1);
+        m_nCountA = 1;
+        Log(L"Current Mux: Short unused Winding");
+    }
+    if (m_nCountA > 0) {
+        ++m_nCountA;
+    }
+    if (m_nCountA <= 3) {
+        m_core.PushCurrentStep();
+    }
+}
+
+void CResistanceSteps::ResistanceMeasure() {
+    // The four-wire acquisition needs its own start and settles twice as long.
+    const bool fourWire = m_adc.IsFourWire();
+    const int full = fourWire ? 30 : 15;
+    if (Cycle() == 0) {
+        m_adc.SetTolerance(m_core.Tolerance(), false);
+        if (fourWire) {
+            m_adc.Start(CAdcEngine::kCmdAcquireAlt);
+        } else {
+            m_adc.SetHold(true);
+        }
+    } else if (fourWire && Cycle() == 15) {
+        m_adc.SetHold(true);
+    }
+    if (Cycle() == full) {
+        m_adc.SetTolerance(m_core.Tolerance(), true);
+        m_adc.SetFilterShifts(12, 12);
+    }
+    if (m_core.IsNextRequested()) {
+        m_core.ClearNextRequest();
+        return;
+    }
+    if (m_core.IsNextValueRequested()) {
+        m_adc.SetTolerance(m_core.Tolerance(), false);
+        if (Cycle() > 29) {
+            m_core.ClearNextValueRequest();
+            m_core.PushStep(STEP_MEASURE, 0);
+            m_core.PushStep(kCaptureArm, 1);
+            return;
+        }
+    }
+    m_core.PushCurrentStep();
+}
+
+void CResistanceSteps::ResistanceDischargeSetup() {
+    CSourceCtrl& s = m_source;
+    m_safety.ResetOvpCount();
+    if (m_adc.IsFourWire()) {
+        m_adc.Start(CAdcEngine::kCmdAcquire);
+    }
+    m_adc.SelectVoltageChannel(true, 0, true, 0);
+    m_adc.SetFilterShifts(6, 6);
+    s.m_bRegA01 = s.m_bRegA2 = s.m_bRegB01 = s.m_bRegB2 = true;
+    s.m_bRegA2Track = s.m_bRegC01 = s.m_bRegC2 = false;
+    s.m_bFollowCurrent = s.m_bFollowHalfCurrent = s.m_bFollowCurrent2 = false;
+    s.m_fMinA01 = s.m_fMinA2 = 0.0f;
+    const float v2 = s.GetMainSupply().GetReadingB(2);
+    s.m_fMaxA01 = s.m_fMaxA2 = std::max(std::min(v2, 100.0f), 1.0f) + 1.0f;
+    s.m_fMinB01 = s.m_fMaxB01 = s.m_fMinB2 = s.m_fMaxB2 = 0.75f;
+    s.m_fStepA01 = s.m_fStepA2 = -100.0f;
+    s.m_fStepB01 = s.m_fStepB2 = 0.5f;
+    if (s.m_bLimitVoltage) {
+        const float step = std::clamp(1.0f / m_fScopeRatio, 0.02f, 0.5f);
+        s.m_fStepB01 = s.m_fStepB2 = step;
+        s.m_fStepA01 = s.m_fStepA2 = -step;
+    }
+    s.m_bTripEnable = false;
+    s.m_bTripped = false;
+    m_core.PushStep(kVoltageDown3, 0);
+}
+
+void CResistanceSteps::ResistanceDecay() {
+    CSourceCtrl& s = m_source;
+    if (Cycle() == 0) {
+        m_nCountA = 0;
+    }
+    WatchDischargeTime();
+    const float ia = m_adc.GetCurrentA();
+    const float voltage = std::max(std::fabs(m_adc.GetVoltage(0)), std::fabs(m_adc.GetVoltage(1)));
+    if (IsDecayed(ia) && voltage < 1.0f) {
+        s.m_bRegulate = false;
+        s.m_bFollowCurrent = false;
+        CMainSupply& supply = s.GetMainSupply();
+        for (int k = 0; k < CMainSupply::CHANNEL_COUNT; ++k) {
+            supply.SetChannel(k, 0.0f, 5.0f, -1.0f);
+        }
+        supply.SendChannelTable();
+        m_core.PushStep(kDecayEnd3, 0);
+        return;
+    }
+    s.m_bRegulate = true;
+    s.m_fMaxB01 = s.m_fMaxB2 = std::min(100.0f / (0.25f * ia), s.m_fVoltageMax);
+    m_core.PushCurrentStep();
+}
+
+// The HV and LV family.
+
+void CResistanceSteps::StartHvLv() {
+    m_core.PushStep(STEP_END, 0);
+    m_core.PushStep(kDischarge2, 0);
+    m_core.PushStep(STEP_HV_LV_MEASURE, 0);
+    m_core.PushStep(kStep2000, 0);
+}
+
+void CResistanceSteps::HvLvSetupStep() {
+    HvLvSetup();
+    m_core.PushStep(kWaitIdle, 0);
+}
+
+void CResistanceSteps::HvLvWaitIdle() {
+    if (m_adc.IsIdle()) {
+        m_source.GetSwitchBoard().Write(1, 1, 1);
+        m_core.PushStep(Step() + 1, 0);
+    } else {
+        m_core.PushCurrentStep();
+    }
+}
+
+void CResistanceSteps::HvLvApply() {
+    m_source.GetMainSupply().Apply(true, false);
+    m_core.PushStep(kRatioStart2, 0);
+}
+
+void CResistanceSteps::HvLvRatioCheckStart() {
+    CMainSupply& supply = m_source.GetMainSupply();
+    m_adc.SetFilterShifts(2, 6);
+    m_adc.SetScopeTriggerLevels(0, 0.0f, 10, 0.0f);
+    m_adc.ScopeArm(true, false);
+    const float l = std::min(m_source.m_fQuarterCurrent, 1.0f);
+    supply.SetChannel(0, 5.0f, 5.0f, l);
+    supply.SetChannel(1, 5.0f, 5.0f, l);
+    supply.SetChannel(2, 0.5f, 0.5f, 0.1f);
+    supply.SendChannelTable();
+    m_adc.ScopeForceTrigger();
+    m_core.PushStep(kRatioEnd2, 0);
+}
+
+void CResistanceSteps::HvLvRatioCheck() {
+    HvLvRatioCheckEnd();
+    if ((m_core.GetErrorBits() & (ERR_POLARITY_REVERSE | ERR_HV_LV_REVERSE)) != 0) {
+        m_core.Unwind(STEP_END, kDischarge2);
+    } else {
+        m_core.PushStep(kChargeStart2, 0);
+    }
+}
+
+void CResistanceSteps::HvLvChargeStartStep() {
+    HvLvChargeStart();
+    m_nCountC = 0;
+}
+
+void CResistanceSteps::HvLvCharge() {
+    CSourceCtrl& s = m_source;
+    CMainSupply& supply = s.GetMainSupply();
+    CountStable(m_adc.IsCurrentStableA());
+    const float ia = m_adc.GetCurrentA();
+    const float ref = s.m_fChannelTarget;
+    if (IsCurrentTooLow(ia, ref)) {
+        EndOnLowCurrent(ia, kDischarge2);
+    } else if (ia > 1.9f * ref && Step() == kChargePower2) {
+        s.m_fAppliedVoltage = s.m_fVoltageLimitP;
+        supply.SetOutputs(1, s.m_fVoltageLimitP, s.m_nOutput1Opt, 0, 0, 3.5f, 3.5f);
+        supply.Apply(true, false);
+        s.m_fChannelTarget = s.m_fQuarterCurrent;
+        supply.SetChannel(0, s.m_fVoltageLimitP, 10.0f, s.m_fQuarterCurrent);
+        supply.SetChannel(1, s.m_fVoltageLimitP, 10.0f, s.m_fQuarterCurrent);
+        supply.SendChannelTable();
+        m_core.PushStep(kChargeFull2, 0);
+    } else if (ia > 1.9f * ref || IsStableEnough(ia, ref)) {
+        m_core.PushStep(kLvStart, 0);
+    } else {
+        m_core.PushCurrentStep();
+    }
+}
+
+void CResistanceSteps::HvLvStart() {
+    CSourceCtrl& s = m_source;
+    CMainSupply& supply = s.GetMainSupply();
+    supply.SetChannel(2, 0.0f, 0.5f, -1.0f);
+    supply.SendChannelTable();
+    s.m_fOut2VoltageSet = s.m_fOut2VoltageP;
+    supply.SetOutputs(1, s.m_fAppliedVoltage, s.m_nOutput1Opt, s.m_fOut2VoltageP, s.m_nOutput2Opt,
+                      3.5f, 3.5f);
+    supply.Apply(true, true);
+    m_core.PushStep(Step() + 1, 0);
+}
+
+void CResistanceSteps::HvLvMux() {
+    CSwitchBoard& board = m_source.GetSwitchBoard();
+    board.SetGroup3HighMask(m_source.m_abCurrentMux[3]);
+    board.SetGroup1Mask(m_source.m_abCurrentMux[4]);
+    board.Write(0, 0, 1);
+    m_core.PushStep(Step() + 1, 0);
+}
+
+void CResistanceSteps::HvLvMeasure() {
+    HoldMeasuring(kDischarge2);
+}
+
+void CResistanceSteps::HvLvDischarge() {
+    CSourceCtrl& s = m_source;
+    m_safety.ResetOvpCount();
+    m_adc.SetFilterShifts(6, 6);
+    s.m_fMaxA01 = 50.0f;
+    s.m_bRegA2 = true;
+    s.m_bRegA01 = s.m_bRegA2Track = s.m_bRegB01 = s.m_bRegB2 = false;
+    s.m_bRegC01 = s.m_bRegC2 = false;
+    s.m_bFollowCurrent = s.m_bFollowHalfCurrent = s.m_bFollowCurrent2 = false;
+    s.m_fMinA01 = s.m_fMinA2 = 0.0f;
+    const float m = std::max(std::min(s.GetMainSupply().GetReadingB(2), 50.0f), 1.0f) + 1.0f;
+    s.m_fMaxA2 = m;
+    s.m_fStepB01 = 100.0f;
+    s.m_fStepB2 = 0.005f * m;
+    s.m_fStepA01 = -0.25f;
+    s.m_fStepA2 = -0.005f * m;
+    Log(plat::Sprintf(L"VoltageStep: %.3f | %.3f", -0.25, s.m_fStepA2));
+    s.m_bTripEnable = false;
+    s.m_bTripped = false;
+    s.m_bRegulate = true;
+    m_core.PushStep(kVoltageDown2, 0);
+}
+
+void CResistanceSteps::HvLvVoltageDown() {
+    CSourceCtrl& s = m_source;
+    CMainSupply& supply = s.GetMainSupply();
+    s.m_bRegulate = true;
+    WatchDischargeTime();
+    if (supply.GetValueA(2) > 0.0f) {
+        m_core.PushCurrentStep();
+        return;
+    }
+    supply.Apply(false, false);
+    s.m_bRegA2 = false;
+    m_core.PushStep(kDecayLow, 0);
+}
+
+void CResistanceSteps::HvLvSetup() {
+    CSourceCtrl& s = m_source;
+    CSwitchBoard& board = s.GetSwitchBoard();
+    StartDcAcquisition(CurrentNulling::Yes);
+    LogMux(ShortMask::Hidden);
+    s.m_fAppliedVoltage = s.m_fVoltageLimit;
+    s.GetMainSupply().SetOutputs(1, s.m_fVoltageLimit, s.m_nOutput1Opt, 0, 0, 3.5f, 3.5f);
+    if (!s.Select(s.m_nSourceSelect, 0)) {
+        Log(L"Resistance HV-LV: Source Select Refused");
+    }
+    m_core.SetGroupMasks({s.m_abCurrentMux[0], s.m_abCurrentMux[1], s.m_abCurrentMux[2], 0, 0});
+    m_adc.m_fFluxSign.store(1.0f);
+    s.ClearFlags();
+    s.m_fStepA01 = s.m_fStepA2 = s.m_fStepB01 = s.m_fStepB2 = 0.2f;
+    s.m_fStepC01 = s.m_fQuarterCurrent;
+    s.m_fStepC2 = s.m_fHalfCurrent;
+    s.m_fGateVoltage = 0.0f;
+    s.m_fMinA01 = s.m_fMaxA01 = s.m_fMinA2 = s.m_fMaxA2 = 0.25f;
+    s.m_fMinB01 = s.m_fMaxB01 = s.m_fMinB2 = s.m_fMaxB2 = 0.25f;
+    s.m_bTripEnable = false;
+    s.m_bTripped = false;
+    board.SetLineA(s.m_nCurrentRange);
+    board.SetLineB(s.m_nCurrentRange2);
+}
+
+void CResistanceSteps::HvLvRatioCheckEnd() {
+    m_adc.ScopeReset();
+    m_adc.ScopeComputeRatio();
+    const CScopeCapture& scope = m_adc.GetScope();
+    const float r = scope.GetRatio();
+    m_fScopeRatio = r;
+    const bool valid = r > -1000.0f;
+    const float sumHv = SumOf(scope.GetTrace(CScopeCapture::Voltage1));
+    const float sumLv = SumOf(scope.GetTrace(CScopeCapture::Voltage2));
+    Log(plat::Sprintf(L"RatioCheck = %f - SumHV = %f - SumLV = %f", r, sumHv, sumLv));
+    if (std::fabs(sumLv) < 50.0f) {
+        m_fScopeRatio = kNoRatio;
+        return;
+    }
+    if (std::fabs(r) < 0.9f) {
+        m_core.RaiseError(ERR_HV_LV_REVERSE);
+    }
+    if (valid && r < 0.0f) {
+        m_core.RaiseError(ERR_POLARITY_REVERSE);
+    }
+    if (!valid) {
+        m_fScopeRatio = kNoRatio;
+    }
+}
+
+void CResistanceSteps::HvLvChargeStart() {
+    CSourceCtrl& s = m_source;
+    CMainSupply& supply = s.GetMainSupply();
+    const bool powerLimited = s.m_fVoltageLimit > s.m_fVoltageLimitP;
+    s.m_fAppliedVoltage = powerLimited ? s.m_fVoltageLimit : s.m_fVoltageLimitP;
+    s.m_fChannelTarget = powerLimited ? s.m_fQuarterCurrentP : s.m_fQuarterCurrent;
+    supply.SetChannel(0, s.m_fAppliedVoltage, 10.0f, s.m_fChannelTarget);
+    supply.SetChannel(1, s.m_fAppliedVoltage, 10.0f, s.m_fChannelTarget);
+    m_core.PushStep(powerLimited ? kChargePower2 : kChargeFull2, 0);
+    supply.SendChannelTable();
+}
+
+void CResistanceSteps::HvLvLowVoltageCharge() {
+    CSourceCtrl& s = m_source;
+    const float ia = m_adc.GetCurrentA();
+    const float ib = m_adc.GetCurrentB();
+    float t = m_fScopeRatio * ia * 0.5f + ib;
+    t = std::max(t, s.GetMainSupply().GetValueC(2));
+    t = std::min(t, s.m_fHalfCurrent);
+    s.m_fLvTarget = t;
+    CountStable(m_adc.IsCurrentStableA() && m_adc.IsCurrentStableB());
+    if (IsCurrentTooLow(ib, s.m_fHalfCurrent)) {
+        EndOnLowCurrent(ib, kDischarge2);
+        return;
+    }
+    s.m_fMaxC2 = t;
+    s.m_fMaxA2 = s.m_fOut2VoltageP;
+    if (Cycle() == 0) {
+        s.m_fStepA2 = std::max(std::min(0.25f / m_fScopeRatio, 0.25f), 0.025f);
+        s.m_bRegA2Track = s.m_bRegC2 = s.m_bRegulate = true;
+    }
+    const bool reached = ib > 0.95f * s.m_fHalfCurrent && ia > 1.9f * s.m_fChannelTarget;
+    if (reached || IsStableEnough(ib, s.m_fHalfCurrent)) {
+        return;
+    }
+    m_core.PushCurrentStep();
+}
+
+void CResistanceSteps::HvLvDecayLow() {
+    CSourceCtrl& s = m_source;
+    CMainSupply& supply = s.GetMainSupply();
+    if (Cycle() == 0) {
+        s.m_bRegulate = s.m_bRegB01 = s.m_bRegB2 = s.m_bFollowCurrent2 = true;
+        s.m_bFollowHalfCurrent = false;
+        s.m_fMinB01 = s.m_fMinB2 = 0.0f;
+        m_nCountA = 0;
+    }
+    WatchDischargeTime();
+    const float ia = m_adc.GetCurrentA();
+    const float ib = m_adc.GetCurrentB();
+    s.m_fMaxB01 = HvAbsorbBound(ia);
+    s.m_fMaxB2 = std::min(100.0f / (0.5f * ib), s.m_fOut2VoltageMax);
+    if (IsDecayed(ib)) {
+        s.m_bRegB2 = s.m_bFollowCurrent2 = false;
+        supply.SetChannel(2, 0.0f, s.m_fOut2VoltageMax, -1.0f);
+        supply.SendChannelTable();
+        m_core.PushStep(kDecayHigh, 0);
+        return;
+    }
+    m_core.PushCurrentStep();
+}
+
+void CResistanceSteps::HvLvDecayHigh() {
+    CSourceCtrl& s = m_source;
+    CMainSupply& supply = s.GetMainSupply();
+    if (Cycle() == 0) {
+        s.m_bRegB01 = true;
+        s.m_bRegB2 = false;
+        s.m_bFollowHalfCurrent = true;
+        s.m_bFollowCurrent2 = false;
+        s.m_fMinB01 = 0.0f;
+        s.m_fStepB01 = 100.0f;
+        m_nCountA = 0;
+        supply.SetChannel(2, 0.0f, 100.0f, -1.0f);
+        supply.SendChannelTable();
+    }
+    WatchDischargeTime();
+    const float ia = m_adc.GetCurrentA();
+    s.m_fMaxB01 = HvAbsorbBound(ia);
+    if (IsDecayed(ia)) {
+        ReleaseOutputs();
+        return;
+    }
+    s.m_bRegulate = true;
+    m_core.PushCurrentStep();
+}
+
+float CResistanceSteps::HvAbsorbBound(float current) const {
+    const float bound = std::min(100.0f / (0.5f * current), m_source.m_fVoltageMax);
+    // Behind cables swapped between the sides (|ratio| below 1) the HV outputs drive the LV
+    // winding, and the HV winding on the LV leads would see the absorbing voltage multiplied.
+    const float ratio = std::fabs(m_fScopeRatio);
+    return ratio > 0.0f && ratio < 1.0f ? std::min(bound, 100.0f * ratio) : bound;
+}
+
+// The zero-flux family.
+
+void CResistanceSteps::StartZeroFlux() {
+    m_core.PushStep(STEP_END, 0);
+    m_core.PushStep(kRampDown, 0);
+    m_core.PushStep(kZeroFluxMeasure, 0);
+    m_core.PushStep(kZeroFluxSetup, 0);
+}
+
+void CResistanceSteps::ZeroFluxSetupStep() {
+    if (Cycle() == 0) {
+        ZeroFluxSetup();
+    } else if (Cycle() == 2) {
+        m_adc.RequestCommand214();
+    } else if (Cycle() == 5) {
+        m_source.GetSwitchBoard().Write(0, 1, 1);
+    }
+    m_core.PushStep(Cycle() >= 7 ? kRampUp : kZeroFluxSetup, 0);
+}
+
+void CResistanceSteps::ZeroFluxRampUp() {
+    CSourceCtrl& s = m_source;
+    CMainSupply& supply = s.GetMainSupply();
+    if (Cycle() == 0) {
+        supply.Apply(true, true);
+    } else if (Cycle() == 1) {
+        supply.SetChannel(0, s.m_fVoltageLimitP, 5.0f, 0.0f);
+        supply.SetChannel(1, s.m_fVoltageLimitP, 5.0f, 0.0f);
+        supply.SetChannel(2, s.m_fOut2VoltageP, 5.0f, 0.0f);
+        supply.SendChannelTable();
+    } else if (Cycle() == 3) {
+        // The source's setup refuses a ramp time that is not positive.
+        const float k = 1.0f / (100.0f * s.m_fRampTime);
+        s.m_fStepC01 = k * s.m_fQuarterCurrent;
+        s.m_fStepC2 = k * s.m_fHalfCurrent;
+        s.m_fMaxC01 = s.m_fQuarterCurrent;
+        s.m_fMaxC2 = s.m_fHalfCurrent;
+        s.m_bRegC01 = s.m_bRegC2 = s.m_bRegulate = true;
+    } else if (Cycle() > 3 && supply.GetValueC(0) >= s.m_fMaxC01) {
+        // The measuring step waits below on the stack, as the start step laid it out; a second
+        // one pushed here would take the operator's next request for itself and keep the
+        // current on.
+        s.m_bRegC01 = s.m_bRegC2 = s.m_bRegulate = false;
+        return;
+    }
+    m_core.PushCurrentStep();
+}
+
+void CResistanceSteps::ZeroFluxMeasure() {
+    HoldMeasuring(kRampDown);
+}
+
+void CResistanceSteps::ZeroFluxRampDown() {
+    CSourceCtrl& s = m_source;
+    CMainSupply& supply = s.GetMainSupply();
+    if (Cycle() == 0) {
+        m_safety.ResetOvpCount();
+        supply.Apply(false, false);
+    } else if (Cycle() == 1) {
+        const float k = -1.0f / (100.0f * s.m_fRampTime);
+        s.m_fStepC01 = k * s.m_fQuarterCurrent;
+        s.m_fStepC2 = k * s.m_fHalfCurrent;
+        s.m_fMaxB01 = s.m_fMaxB2 = s.m_fStepB01 = s.m_fStepB2 = 15.0f;
+        s.m_fMaxC01 = s.m_fQuarterCurrent;
+        s.m_fMaxC2 = s.m_fHalfCurrent;
+        s.m_fMinB01 = s.m_fMinB2 = 0.0f;
+        s.m_bRegC01 = s.m_bRegC2 = s.m_bRegB01 = s.m_bRegB2 = s.m_bRegulate = true;
+    }
+    WatchDischargeTime();
+    // Magnitudes: a current flowing the other way round has not decayed either.
+    if (std::fabs(m_adc.GetCurrentA()) < 0.003f && std::fabs(m_adc.GetCurrentB()) < 0.003f) {
+        ReleaseOutputs();
+        return;
+    }
+    m_core.PushCurrentStep();
+}
+
+void CResistanceSteps::ZeroFluxSetup() {
+    CSourceCtrl& s = m_source;
+    CSwitchBoard& board = s.GetSwitchBoard();
+    StartDcAcquisition(CurrentNulling::No);
+    LogMux(ShortMask::Hidden);
+    s.m_fAppliedVoltage = s.m_fVoltageLimit;
+    s.GetMainSupply().SetOutputs(1, s.m_fVoltageLimitP, s.m_nOutput1Opt, s.m_fOut2VoltageP,
+                                 s.m_nOutput2Opt, 3.5f, 3.5f);
+    if (!s.Select(s.m_nSourceSelect, 0)) {
+        Log(L"Zero Flux: Source Select Refused");
+    }
+    m_core.SetGroupMasks({s.m_abCurrentMux[0], s.m_abCurrentMux[1], s.m_abCurrentMux[2],
+                          s.m_abCurrentMux[3], s.m_abCurrentMux[4]});
+    m_adc.m_fFluxSign.store(1.0f);
+    s.m_fGateVoltage = 0.0f;
+    s.ClearFlags();
+    s.m_fStepA01 = s.m_fStepA2 = s.m_fStepB01 = s.m_fStepB2 = 0.2f;
+    s.m_fStepC01 = s.m_fStepC2 = 0.01f;
+    s.m_fMinA01 = s.m_fMaxA01 = s.m_fMinA2 = s.m_fMaxA2 = 0.25f;
+    s.m_fMinB01 = s.m_fMaxB01 = s.m_fMinB2 = s.m_fMaxB2 = 0.25f;
+    s.m_bTripEnable = s.m_bTripped = s.m_bRamp = s.m_bRegulate = false;
+    board.SetLineA(s.m_nCurrentRange);
+    board.SetLineB(s.m_nCurrentRange2);
+    board.Write(1, 0, 0);
+}
+
+// Helpers of the three families.
+
+void CResistanceSteps::StartDcAcquisition(CurrentNulling nulling) {
+    m_nCountA = 0;
+    m_nCountC = 0;
+    m_safety.ResetAlerts();
+    m_safety.ResetOvpCount();
+    m_core.ClearErrorBits();
+    m_core.ClearDischargeOverdue();
+    m_adc.Start(CAdcEngine::kCmdAcquire);
+    m_adc.SelectCurrentChannel(true, m_source.m_nCurrentRange, true, m_source.m_nCurrentRange2);
+    if (nulling == CurrentNulling::Yes) {
+        m_adc.RequestCommand214();
+    }
+    m_adc.SelectVoltageChannel(true, 0, true, 0);
+    m_adc.ApplyStoredMux();
+    m_adc.SetFilterShifts(6, 6);
+}
+
+void CResistanceSteps::LogMux(ShortMask shortMask) {
+    const CAdcEngine::MuxNibbles& mux = m_adc.GetMux();
+    Log(plat::Sprintf(L"Voltage Mux: %u - %u \u00A6 %u - %u", mux.m_nAHigh, mux.m_nALow,
+                      mux.m_nBHigh, mux.m_nBLow));
+    const auto& m = m_source.m_abCurrentMux;
+    if (shortMask == ShortMask::Shown) {
+        Log(plat::Sprintf(L"Current Mux: %u %u - %u \u00A6 %u - %u \u00A6 Short %u", m[0], m[1],
+                          m[2], m[3], m[4], m_source.m_nShortMask));
+    } else {
+        Log(plat::Sprintf(L"Current Mux: %u %u - %u \u00A6 %u - %u", m[0], m[1], m[2], m[3], m[4]));
+    }
+}
+
+void CResistanceSteps::HoldMeasuring(int discharge) {
+    const bool stop = m_core.IsStopRequested();
+    if (stop || m_core.IsNextRequested()) {
+        m_adc.SelectVoltageChannel(true, 0, true, 0);
+        m_adc.SetFilterShifts(6, 6);
+        if (stop) {
+            m_core.Unwind(STEP_END, discharge);
+        } else {
+            m_core.ClearNextRequest();
+        }
+        return;
+    }
+    if (Cycle() == 0) {
+        m_adc.SetTolerance(m_core.Tolerance(), true);
+        m_adc.SetHold(true);
+    } else if (Cycle() == 15) {
+        m_adc.SetFilterShifts(12, 12);
+    }
+    m_core.PushCurrentStep();
+}
+
+float CResistanceSteps::LowCurrentBound(float reference) const {
+    return std::min(0.005f, 0.001f * reference);
+}
+
+void CResistanceSteps::CountStable(bool stable) {
+    if (Cycle() == 0) {
+        m_nCountC = 0;
+    }
+    m_nCountC = stable ? m_nCountC + 1 : 0;
+}
+
+bool CResistanceSteps::IsCurrentTooLow(float current, float reference) const {
+    // Without any current the current-stable flag may never rise, so the count alone would
+    // let a charge into an open circuit wait for ever.
+    return current < LowCurrentBound(reference) &&
+           (m_nCountC > kTooLowCount || Cycle() >= CHARGE_TIMEOUT_CYCLES);
+}
+
+bool CResistanceSteps::IsStableEnough(float current, float reference) const {
+    return current >= LowCurrentBound(reference) && m_nCountC >= kStableCount;
+}
+
+void CResistanceSteps::EndOnLowCurrent(float current, int discharge) {
+    m_core.RaiseError(ERR_CURRENT_LOW);
+    Log(plat::Sprintf(L"Current is too low: %.4f A", current));
+    m_core.Unwind(STEP_END, discharge);
+}
+
+void CResistanceSteps::ReleaseOutputs() {
+    CMainSupply& supply = m_source.GetMainSupply();
+    m_source.m_bRegulate = false;
+    supply.SetChannel(0, 0.0f, m_source.m_fVoltageMax, -1.0f);
+    supply.SetChannel(1, 0.0f, m_source.m_fVoltageMax, -1.0f);
+    supply.SetChannel(2, 0.0f, m_source.m_fOut2VoltageMax, -1.0f);
+    supply.SendChannelTable();
+}
+
+bool CResistanceSteps::IsDecayed(float current) {
+    const float magnitude = std::fabs(current);
+    const bool decayed = magnitude < 0.003f || (magnitude < 0.01f && m_nCountA > 20);
+    if (magnitude < 0.01f) {
+        ++m_nCountA;
+    }
+    return decayed;
+}
+
+void CResistanceSteps::WatchDischargeTime() {
+    if (Cycle() == DISCHARGE_TIMEOUT_CYCLES) {
+        Log(plat::Sprintf(L"Discharge Timeout: Step %i Ia %.4f Ib %.4f", Step(),
+                          m_adc.GetCurrentA(), m_adc.GetCurrentB()));
+        m_core.MarkDischargeOverdue();
+    }
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "instrument/CoreContext.h"
+#include "instrument/StepFamily.h"
+
+// The direct-current families: the resistance of one current path (0x3000, whose charge and
+// discharge the demagnetisation borrows for every magnetising pulse), the high- and
+// low-voltage windings at once (0x2000), and the zero-flux ramp (0x4000), which charges all
+// three supply channels linearly over the request's ramp time.
+class CResistanceSteps final : public CStepFamily {
+public:
+    // 200 ms cycles of a charge without current, and of a discharge before it is reported.
+    static constexpr int CHARGE_TIMEOUT_CYCLES = 300;
+    static constexpr int DISCHARGE_TIMEOUT_CYCLES = 600;
+    // The steps of one current path that the demagnetisation borrows: the set-up, the ratio
+    // check that starts the charge, and the discharge.
+    static constexpr int STEP_SETUP = 0x3000;
+    static constexpr int STEP_RATIO_CHECK = 0x3010;
+    static constexpr int STEP_DISCHARGE = 0x3300;
+    // The measuring steps of one current path and of the HV and LV windings.
+    static constexpr int STEP_MEASURE = 0x3200;
+    static constexpr int STEP_HV_LV_MEASURE = 0x2200;
+
+    explicit CResistanceSteps(CCoreContext& core) : CStepFamily(core) {}
+
+    void DoResistanceSteps();
+    void DoResistanceHvLvSteps();
+    void DoZeroFluxSteps();
+
+private:
+    // Whether the acquisition's start nulls the offsets of the current channels first.
+    enum class CurrentNulling { No, Yes };
+    // Whether the current multiplexer's log line names the short of the unused winding.
+    enum class ShortMask { Hidden, Shown };
+
+    // The resistance family (0x3000).
+    void StartResistance();
+    void ResistanceSetupStep();
+    void ResistanceRatioCheck();
+    void ChargePowerLimited();
+    void ChargeFull();
+    void ResistanceLowPowerSwitch();
+    void ResistanceShortUnused();
+    void ResistanceMeasure();
+    void CaptureArm();
+    void CaptureWait();
+    void ResistanceDischarge();
+    void ResistanceDischargeSetup();
+    void ResistanceVoltageDown();
+    void ResistanceDecay();
+    void ResistanceDecayEnd();
+    void ResistanceSetup();
+    void ResistanceRatioCheckStart();
+    void ResistanceRatioCheckEnd();
+    void ResistanceCharge(float target, bool powerLimited);
+
+    // The HV and LV family (0x2000).
+    void StartHvLv();
+    void HvLvSetupStep();
+    void HvLvWaitIdle();
+    void HvLvApply();
+    void HvLvRatioCheckStart();
+    void HvLvRatioCheck();
+    void HvLvChargeStartStep();
+    void HvLvCharge();
+    void HvLvStart();
+    void HvLvMux();
+    void HvLvLowVoltageCharge();
+    void HvLvMeasure();
+    void HvLvDischarge();
+    void HvLvVoltageDown();
+    void HvLvDecayLow();
+    void HvLvDecayHigh();
+    void HvLvSetup();
+    void HvLvRatioCheckEnd();
+    void HvLvChargeStart();
+    // The absorbing voltage of the HV outputs while the HV and LV run discharges `current`:
+    // the voltage the LV winding then sees stays within 100 V.
+    [[nodiscard]] float HvAbsorbBound(float current) const;
+
+    // The zero-flux family (0x4000).
+    void StartZeroFlux();
+    void ZeroFluxSetupStep();
+    void ZeroFluxRampUp();
+    void ZeroFluxMeasure();
+    void ZeroFluxRampDown();
+    void ZeroFluxSetup();
+
+    // Helpers of the three families.
+    //
+    // The acquisition a direct-current run starts from: counters, latched alerts, OVP count,
+    // error bits and the overdue-discharge flag afresh, the request's two current ranges, both
+    // voltage inputs on range 0 with the request's multiplexer.
+    void StartDcAcquisition(CurrentNulling nulling);
+    void LogMux(ShortMask shortMask);
+    // A measuring step that holds the reading until the operator's next request or a stop; on
+    // either it leaves the measuring filters, and a stop unwinds through `discharge`.
+    void HoldMeasuring(int discharge);
+    [[nodiscard]] float LowCurrentBound(float reference) const;
+    // The stability count of the charging steps over the given current-stable flag.
+    void CountStable(bool stable);
+    // Too little current after the stability count passed 75, or after the charge timeout.
+    [[nodiscard]] bool IsCurrentTooLow(float current, float reference) const;
+    [[nodiscard]] bool IsStableEnough(float current, float reference) const;
+    // Raises the low-current error and ends the run through `discharge`.
+    void EndOnLowCurrent(float current, int discharge);
+    // The end of a discharge: the regulation stops, and every channel takes its current away
+    // while it may still absorb up to its largest voltage.
+    void ReleaseOutputs();
+    // The common decay test; counts the cycles below 0.01 A in m_nCountA.
+    bool IsDecayed(float current);
+    void WatchDischargeTime();
+
+    // The ratio of the check pulse; set to 1000 where the check could not judge it.
+    float m_fScopeRatio = 0.0f;
+};
