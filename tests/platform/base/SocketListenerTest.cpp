@@ -352,8 +352,12 @@ std::string AcceptAtTheDescriptorLimit() {
             return std::to_string(reports.size()) + " reports, expected one EMFILE";
         }
     }
-    ::close(filler.back());
-    filler.pop_back();
+    // Descriptors free again: the waiting client is served. All of them go, not just one, since
+    // the sanitizers' own checks need descriptors too when the connection's thread starts.
+    for (const int fd : filler) {
+        ::close(fd);
+    }
+    filler.clear();
     if (!client->SendAll("served")) {
         return "send failed";
     }
