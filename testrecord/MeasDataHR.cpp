@@ -17,6 +17,7 @@
 #include "instrument/MeasStatus.h"
 #include "instrument/MeasSystem.h"
 #include "instrument/TapNames.h"
+#include "testrecord/MeasDataSensorSeries.h"
 #include "testrecord/SetupData.h"
 
 namespace {
@@ -39,13 +40,8 @@ std::wstring RawOrNoValue(float v, uint32_t format) {
 
 }  // namespace
 
-void CHRSample::Clear() {
-    nElapsed = -1;
-    nNumber = 0;
-    fCurrent = 0.0f;
-    fAverageTemp = NO_VALUE_FLOAT;
+CHRSample::CHRSample() {
     afReading.fill(NO_VALUE_FLOAT);
-    fResistance = -1.0f;
     afMean.fill(NO_VALUE_FLOAT);
 }
 
@@ -56,9 +52,7 @@ void CHRSeries::Clear() {
     nPhase = -1;
     strName.clear();
     nInterval = 0;
-    for (CHRSample& sample : aSamples) {
-        sample.Clear();
-    }
+    aSamples.Clear();
 }
 
 CMeasDataHR::CMeasDataHR(CMeasStatus* pLiveStatus)
@@ -70,13 +64,7 @@ CMeasDataHR::CMeasDataHR(CMeasStatus* pLiveStatus)
 }
 
 int CMeasDataHR::GetSampleCount(int i) const {
-    if (!m_frame.IsSlot(i)) {
-        return 0;
-    }
-    const auto& samples = GetRecord(i).aSamples;
-    const auto unused =
-        std::ranges::find_if(samples, [](const CHRSample& s) { return s.nElapsed < 0; });
-    return static_cast<int>(unused - samples.begin());
+    return m_frame.IsSlot(i) ? CountSamples(GetRecord(i).aSamples) : 0;
 }
 
 int CMeasDataHR::FindRecord(int winding, int tap, int phase) const {
@@ -256,9 +244,7 @@ bool CMeasDataHR::StoreBody(CMyBinFile& file) const {
             f.WriteString(series.strName);
             f.WriteWord(series.nInterval);
             StoreSensorTable(f, series.aSensors);
-            const auto unused = std::ranges::find_if(
-                series.aSamples, [](const CHRSample& s) { return s.nElapsed < 0; });
-            const int n = static_cast<int>(unused - series.aSamples.begin());
+            const int n = CountSamples(series.aSamples);
             WriteInt(f, n);
             for (int j = 0; j < n; ++j) {
                 const CHRSample& sample = series.aSamples[j];
@@ -281,7 +267,7 @@ bool CMeasDataHR::Load(CMyBinFile& file) {
 }
 
 bool CMeasDataHR::LoadBody(CMyBinFile& file) {
-    std::vector<CHRSeries> loaded;
+    CStoreFrame<CHRSeries, HR_SERIES>::Slots loaded;
     const bool ok = RunGuarded([&] {
         loaded = m_frame.ReadRecords(file, [](CMyBinFile& f, CHRSeries& series) {
             series.nTime = ReadTime(f);
@@ -324,9 +310,7 @@ void CMeasDataHR::ReadXml(XmlNode measurement) {
         XmlGetAttr(node, L"Description", series.strName, XmlKeep::No);
         XmlGetAttrWord(node, L"Interval", series.nInterval, XmlKeep::No);
         ReadSensorTableXml(node, series.aSensors);
-        for (CHRSample& sample : series.aSamples) {
-            sample.Clear();
-        }
+        series.aSamples.Clear();
         XmlNode measured;
         XmlGetOrCreateChild(node, L"Measured", measured);
         const bool fullLayout = XmlHasAttribute(measured, L"A12");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <fmt/format.h>
 #include <fmt/xchar.h>
@@ -14,6 +15,7 @@
 #include "foundation/SerialPrinter.h"
 #include "foundation/TextUtil.h"
 #include "instrument/MeasStatus.h"
+#include "testrecord/MeasDataSensorSeries.h"
 #include "testrecord/MeasDataTR.h"
 #include "testrecord/SetupData.h"
 
@@ -30,12 +32,10 @@ constexpr int kLeadingFields = 25;
 
 }  // namespace
 
-void CRisSample::Clear() {
-    nElapsed = -1;
-    nNumber = 0;
+CRisSample::CRisSample() {
+    afReading.fill(NO_VALUE_FLOAT);
     afMean.fill(NO_VALUE_FLOAT);
     afGradient.fill(NO_VALUE_FLOAT);
-    afReading.fill(NO_VALUE_FLOAT);
 }
 
 void CRisDataSet::Clear() {
@@ -46,9 +46,7 @@ void CRisDataSet::Clear() {
     fDeltaT = 0.0f;
     nStep1Count = 0;
     nStep2Count = 0;
-    for (CRisSample& sample : aSamples) {
-        sample.Clear();
-    }
+    aSamples.Clear();
 }
 
 CMeasDataRis::CMeasDataRis(CMeasStatus* pLiveStatus) : m_frame(RIS_APP_ID, pLiveStatus) {
@@ -70,13 +68,7 @@ int CMeasDataRis::GetCount() const {
 }
 
 int CMeasDataRis::GetSampleCount(int i) const {
-    if (!m_frame.IsSlot(i)) {
-        return 0;
-    }
-    const auto& samples = GetRecord(i).aSamples;
-    const auto unused =
-        std::ranges::find_if(samples, [](const CRisSample& s) { return s.nElapsed < 0; });
-    return static_cast<int>(unused - samples.begin());
+    return m_frame.IsSlot(i) ? CountSamples(GetRecord(i).aSamples) : 0;
 }
 
 void CMeasDataRis::ClearSample(int i, int j) {
@@ -114,9 +106,7 @@ bool CMeasDataRis::StartRecord(int i, const CSetupData& settings) {
     set.fStep2Time = settings.GetStep2Time();
     set.fDeltaT = settings.GetDeltaT();
     CopySettingsSensors(settings, set.aSensors);
-    for (CRisSample& sample : set.aSamples) {
-        sample.Clear();
-    }
+    set.aSamples.Clear();
     return true;
 }
 
@@ -232,10 +222,9 @@ bool CMeasDataRis::Load(CMyBinFile& file) {
 bool CMeasDataRis::LoadBody(CMyBinFile& file) {
     // Read into a copy, so that a damaged block changes nothing; the sensor entries that files
     // do not carry (group 0 channels 6 and 7) keep what they held.
-    std::vector<CRisDataSet> loaded(RIS_DATA_SETS);
+    CStoreFrame<CRisDataSet, RIS_DATA_SETS>::Slots loaded;
     for (int i = 0; i < RIS_DATA_SETS; ++i) {
-        loaded[i].aSensors = GetRecord(i).aSensors;
-        loaded[i].Clear();
+        loaded[i].aSensors = std::as_const(m_frame).GetRecord(i).aSensors;
     }
     const bool ok = RunGuarded([&] {
         const int count = ReadCount(file, RIS_DATA_SETS);
@@ -282,9 +271,7 @@ int CMeasDataRis::ReadDataSetXml(XmlNode node, CRisDataSet& set) {
     XmlGetAttrInt(node, L"Step1Count", set.nStep1Count, XmlKeep::No);
     XmlGetAttrInt(node, L"Step2Count", set.nStep2Count, XmlKeep::No);
     ReadSensorTableXml(node, set.aSensors);
-    for (CRisSample& sample : set.aSamples) {
-        sample.Clear();
-    }
+    set.aSamples.Clear();
     XmlNode measured;
     XmlGetOrCreateChild(node, L"Measured", measured);
     const bool fullLayout = XmlHasAttribute(measured, L"A15");

@@ -64,8 +64,8 @@ void CMeasDataTC::ClearRecord(int i) {
 }
 
 void CMeasDataTC::ClearPoints(int i) {
-    for (int j = 0; j < TC_POINTS; ++j) {
-        ClearPoint(i, j);
+    for (TcCurve& curve : m_frame.GetRecord(i).curve) {
+        curve.Clear();
     }
 }
 
