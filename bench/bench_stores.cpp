@@ -81,7 +81,7 @@ Store Make(const CStoreContext& context) {
 
 template <class Store>
 void BM_Store(benchmark::State& state, int capacity) {
-    const fuzz::FuzzRoot root("bench-stores");
+    const fuzz::FuzzRoot root("bench-stores", fuzz::Medium::Disk);
     Context context;
     Store store = Make<Store>(context.store);
     Fill(store, capacity);
