@@ -54,6 +54,12 @@ public:
         Require(plat::WriteFileAtomic(m_folder / relative, bytes).ok());
     }
 
+    // The folder below the root made anew, empty.
+    void Renew(const std::filesystem::path& relative) const {
+        Require(plat::RemoveTree(m_folder / relative).ok());
+        Require(plat::CreateFolders(m_folder / relative).ok());
+    }
+
     // Empty when the file is not there.
     std::string Get(const std::filesystem::path& relative) const {
         plat::Result<std::string> bytes = plat::ReadFile(m_folder / relative);
