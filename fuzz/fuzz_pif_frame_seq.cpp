@@ -6,8 +6,6 @@
 #include "fuzz/FuzzRoot.h"
 #include "fuzz/HardwareReplies.h"
 #include "instrument/PifFrameSeq.h"
-#include "instrument/PifPort.h"
-#include "platform/devices/ScriptedPifDriver.h"
 
 // Input: the node bus's answers to the frame sequencer's polls, byte by byte. Whatever the
 // nodes answer, the chain and every node stay within their states, and the requests and replies
@@ -35,17 +33,13 @@ void CheckNodes(const CPifFrameSeq& seq) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider input(data, size);
-    plat::ScriptedPifDriver driver;
-    fuzz::AnswerFromInput(driver, input);
-    CPifPort port(driver);
-    Require(port.Open());
+    fuzz::InputHardware hardware(input);
     CPifFrameSeq seq;
-    seq.SetChannel(&port);
+    seq.SetChannel(&hardware.GetPort());
     for (int poll = 0; poll < kMaxPolls && input.remaining_bytes() > 0; ++poll) {
-        fuzz::MaybeFailTransfers(driver, input);
+        hardware.Step();
         seq.Poll();
         CheckNodes(seq);
-        (void)driver.TakeRecords();
     }
     return 0;
 }

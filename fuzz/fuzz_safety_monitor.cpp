@@ -9,10 +9,8 @@
 #include "foundation/EventLog.h"
 #include "fuzz/FuzzRoot.h"
 #include "fuzz/HardwareReplies.h"
-#include "instrument/PifPort.h"
 #include "instrument/SafetyMonitor.h"
 #include "platform/devices/AinDriver.h"
-#include "platform/devices/ScriptedPifDriver.h"
 
 // Input: a run of the safety monitor's steps in any order, with the protection hardware's
 // register answers and the auxiliary inputs' values drawn from the input as the steps read
@@ -70,17 +68,14 @@ void CheckPulseEnds(CSafetyMonitor& monitor) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider input(data, size);
-    plat::ScriptedPifDriver driver;
-    fuzz::AnswerFromInput(driver, input);
-    CPifPort port(driver);
-    Require(port.Open());
+    fuzz::InputHardware hardware(input);
     InputAinDriver ain(input);
     CEventLog log;
     CSafetyMonitor monitor;
-    monitor.Attach(&port, &ain, &log);
+    monitor.Attach(&hardware.GetPort(), &ain, &log);
 
     for (int step = 0; step < kMaxSteps && input.remaining_bytes() > 0; ++step) {
-        fuzz::MaybeFailTransfers(driver, input);
+        hardware.Step();
         const bool coolerLatched = monitor.IsCoolerLatched();
         const bool overCurrentLatched = monitor.IsOverCurrentLatched();
         switch (input.ConsumeIntegralInRange<int>(0, 19)) {
@@ -161,7 +156,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (monitor.GetLockReason(&mask) == LOCK_ADC_FAIL) {
             Require(mask.size() == 7 && mask.find_first_not_of("01") == std::string::npos);
         }
-        (void)driver.TakeRecords();
     }
     return 0;
 }
