@@ -50,6 +50,7 @@ void WriteSamples(CMyBinFile& file, const CSlotArray<Sample, N>& samples, Write 
 template <class Sample, std::size_t N, class Read>
 void ReadSamples(CMyBinFile& file, CSlotArray<Sample, N>& samples, Read read) {
     const int n = ReadCount(file, static_cast<int>(N));
+    samples.Reserve(static_cast<std::size_t>(n));
     for (int j = 0; j < n; ++j) {
         Sample& sample = samples[static_cast<std::size_t>(j)];
         sample.nElapsed = ReadInt(file);

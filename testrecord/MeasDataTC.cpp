@@ -302,6 +302,7 @@ bool CMeasDataTC::Evaluate(int* pIndex, bool withCurve) {
     }
     if (withCurve) {
         const int voltageTrace = m_nWinding == 0 ? 0 : 1;
+        r.curve[p].Reserve(TC_POINTS);
         for (int j = 0; j < TC_POINTS; ++j) {
             r.curve[p][j] = {m_afTrace[voltageTrace][j], m_afTrace[kCurrentTrace][j]};
         }

@@ -173,6 +173,7 @@ bool CMeasDataTC::ReadCurveFile(CMyBinFile& file, std::array<TcCurve, TC_PHASES>
         }
         std::array<TcCurve, TC_PHASES> read;
         for (TcCurve& curve : read) {
+            curve.Reserve(TC_POINTS);
             for (size_t j = 0; j < TC_POINTS; ++j) {
                 CTCPoint& point = curve[j];
                 point.voltage = ReadFloat(file);

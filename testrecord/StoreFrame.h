@@ -185,6 +185,7 @@ public:
     [[nodiscard]] Slots ReadRecords(CMyBinFile& file, Read read) const {
         const int n = ReadCount(file, Capacity);
         Slots records;
+        records.Reserve(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i) {
             read(file, records[static_cast<size_t>(i)]);
         }

@@ -74,4 +74,22 @@ TEST(SlotArray, CopiesAreIndependentAndClearMakesEverySlotBlank) {
     EXPECT_EQ(std::as_const(copy)[10].value, 2);
 }
 
+// However the slots are laid out, each index finds its own slot, in the array and its copies.
+TEST(SlotArray, EverySlotKeepsItsValueWhateverTheFirstReservation) {
+    for (const size_t first : {size_t{1}, size_t{3}, size_t{1000}}) {
+        SCOPED_TRACE(first);
+        Slots slots;
+        slots.Reserve(first);
+        for (size_t i = 0; i < Slots::size(); ++i) {
+            slots[i].value = static_cast<int>(i);
+        }
+        const Slots copy = slots;
+        Slots moved = std::move(slots);
+        for (size_t i = 0; i < Slots::size(); ++i) {
+            ASSERT_EQ(copy[i].value, static_cast<int>(i));
+            ASSERT_EQ(std::as_const(moved)[i].value, static_cast<int>(i));
+        }
+    }
+}
+
 }  // namespace
