@@ -1,14 +1,14 @@
 #pragma once
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/base/DataRoot.h"
 #include "platform/base/Files.h"
@@ -24,12 +24,14 @@ inline void Require(bool condition) {
 
 // A data root in a folder of its own for the whole run, installed as the process's data root and
 // removed at exit. Each input replaces one file under it.
+//
+// Every file the program writes is synced before it replaces the old one. On a disk that sync
+// takes milliseconds and a fuzz run would test the disk; so the root lies in shared memory where
+// the machine has it (a sync there costs nothing), else in TMPDIR or /tmp.
 class FuzzRoot {
 public:
     explicit FuzzRoot(std::string_view name) {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/" +
-                              std::string(name) + "-XXXXXX";
+        std::string pattern = TempFolder() + "/" + std::string(name) + "-XXXXXX";
         Require(mkdtemp(pattern.data()) != nullptr);
         m_folder = pattern;
         m_root.emplace(m_folder);
@@ -43,22 +45,35 @@ public:
     FuzzRoot(const FuzzRoot&) = delete;
     FuzzRoot& operator=(const FuzzRoot&) = delete;
 
-    // `relative` is below the root folder, e.g. "program/config.ini".
+    // `relative` is below the root folder, e.g. "program/config.ini"; a new file replaces the
+    // old one.
     void Put(const std::filesystem::path& relative, std::string_view bytes) const {
-        // A new file each time: emptying the old one makes ext4 write it out at every close.
-        const std::filesystem::path file = m_folder / relative;
-        std::filesystem::remove(file);
-        std::ofstream out(file, std::ios::binary);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        Require(out.good());
+        Require(plat::WriteFileAtomic(m_folder / relative, bytes).ok());
     }
 
+    // The folder below the root made anew, empty.
+    void Renew(const std::filesystem::path& relative) const {
+        Require(plat::RemoveTree(m_folder / relative).ok());
+        Require(plat::CreateFolders(m_folder / relative).ok());
+    }
+
+    // Empty when the file is not there.
     std::string Get(const std::filesystem::path& relative) const {
-        std::ifstream in(m_folder / relative, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        plat::Result<std::string> bytes = plat::ReadFile(m_folder / relative);
+        return bytes ? std::move(bytes.value()) : std::string();
     }
 
 private:
+    static std::string TempFolder() {
+        std::error_code ec;
+        if (std::filesystem::is_directory("/dev/shm", ec) &&
+            access("/dev/shm", W_OK) == 0) {
+            return "/dev/shm";
+        }
+        const char* tmp = std::getenv("TMPDIR");
+        return tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+    }
+
     std::filesystem::path m_folder;
     std::optional<plat::DataRoot> m_root;
     std::optional<plat::DataRootScope> m_scope;

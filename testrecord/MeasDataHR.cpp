@@ -17,6 +17,7 @@
 #include "instrument/MeasStatus.h"
 #include "instrument/MeasSystem.h"
 #include "instrument/TapNames.h"
+#include "testrecord/MeasDataSensorSeries.h"
 #include "testrecord/SetupData.h"
 
 namespace {
@@ -28,7 +29,6 @@ constexpr int kNoPrefix = 4;
 constexpr uint16_t kUnitSec = 3107;
 constexpr uint16_t kUnitAmpere = 3108;
 constexpr uint16_t kUnitOhm = 3139;
-constexpr int kLeadingFields = 17;
 constexpr int kPrintLimit = 9;
 // Averaging flags 0..5 of the settings select Oil, Rad. Top, Rad. Bot., Winding, Core, Oil Top.
 constexpr std::array<int, 6> kAveragedMeans{1, 2, 3, 4, 5, MEAN_OIL_TOP};
@@ -39,13 +39,8 @@ std::wstring RawOrNoValue(float v, uint32_t format) {
 
 }  // namespace
 
-void CHRSample::Clear() {
-    nElapsed = -1;
-    nNumber = 0;
-    fCurrent = 0.0f;
-    fAverageTemp = NO_VALUE_FLOAT;
+CHRSample::CHRSample() {
     afReading.fill(NO_VALUE_FLOAT);
-    fResistance = -1.0f;
     afMean.fill(NO_VALUE_FLOAT);
 }
 
@@ -56,9 +51,7 @@ void CHRSeries::Clear() {
     nPhase = -1;
     strName.clear();
     nInterval = 0;
-    for (CHRSample& sample : aSamples) {
-        sample.Clear();
-    }
+    aSamples.Clear();
 }
 
 CMeasDataHR::CMeasDataHR(CMeasStatus* pLiveStatus)
@@ -70,13 +63,7 @@ CMeasDataHR::CMeasDataHR(CMeasStatus* pLiveStatus)
 }
 
 int CMeasDataHR::GetSampleCount(int i) const {
-    if (!m_frame.IsSlot(i)) {
-        return 0;
-    }
-    const auto& samples = GetRecord(i).aSamples;
-    const auto unused =
-        std::ranges::find_if(samples, [](const CHRSample& s) { return s.nElapsed < 0; });
-    return static_cast<int>(unused - samples.begin());
+    return m_frame.IsSlot(i) ? CountSamples(GetRecord(i).aSamples) : 0;
 }
 
 int CMeasDataHR::FindRecord(int winding, int tap, int phase) const {
@@ -256,22 +243,14 @@ bool CMeasDataHR::StoreBody(CMyBinFile& file) const {
             f.WriteString(series.strName);
             f.WriteWord(series.nInterval);
             StoreSensorTable(f, series.aSensors);
-            const auto unused = std::ranges::find_if(
-                series.aSamples, [](const CHRSample& s) { return s.nElapsed < 0; });
-            const int n = static_cast<int>(unused - series.aSamples.begin());
-            WriteInt(f, n);
-            for (int j = 0; j < n; ++j) {
-                const CHRSample& sample = series.aSamples[j];
-                WriteInt(f, sample.nElapsed);
-                WriteInt(f, sample.nNumber);
-                WriteFloat(f, sample.fCurrent);
-                WriteFloat(f, sample.fAverageTemp);
-                WriteFloat(f, sample.fResistance);
+            WriteSamples(f, series.aSamples, [](CMyBinFile& g, const CHRSample& sample) {
+                WriteFloat(g, sample.fCurrent);
+                WriteFloat(g, sample.fAverageTemp);
+                WriteFloat(g, sample.fResistance);
                 for (const float v : sample.afMean) {
-                    WriteFloat(f, v);
+                    WriteFloat(g, v);
                 }
-                WriteProbes(f, sample.afReading);
-            }
+            });
         });
     });
 }
@@ -281,7 +260,7 @@ bool CMeasDataHR::Load(CMyBinFile& file) {
 }
 
 bool CMeasDataHR::LoadBody(CMyBinFile& file) {
-    std::vector<CHRSeries> loaded;
+    CStoreFrame<CHRSeries, HR_SERIES>::Slots loaded;
     const bool ok = RunGuarded([&] {
         loaded = m_frame.ReadRecords(file, [](CMyBinFile& f, CHRSeries& series) {
             series.nTime = ReadTime(f);
@@ -291,19 +270,14 @@ bool CMeasDataHR::LoadBody(CMyBinFile& file) {
             f.ReadString(series.strName);
             series.nInterval = f.ReadWord();
             LoadSensorTable(f, series.aSensors);
-            const int n = ReadCount(f, HR_SAMPLES);
-            for (int j = 0; j < n; ++j) {
-                CHRSample& sample = series.aSamples[j];
-                sample.nElapsed = ReadInt(f);
-                sample.nNumber = ReadInt(f);
-                sample.fCurrent = ReadFloat(f);
-                sample.fAverageTemp = ReadFloat(f);
-                sample.fResistance = ReadFloat(f);
+            ReadSamples(f, series.aSamples, [](CMyBinFile& g, CHRSample& sample) {
+                sample.fCurrent = ReadFloat(g);
+                sample.fAverageTemp = ReadFloat(g);
+                sample.fResistance = ReadFloat(g);
                 for (float& v : sample.afMean) {
-                    v = ReadFloat(f);
+                    v = ReadFloat(g);
                 }
-                ReadProbes(f, sample.afReading);
-            }
+            });
         });
     });
     if (ok) {
@@ -324,37 +298,13 @@ void CMeasDataHR::ReadXml(XmlNode measurement) {
         XmlGetAttr(node, L"Description", series.strName, XmlKeep::No);
         XmlGetAttrWord(node, L"Interval", series.nInterval, XmlKeep::No);
         ReadSensorTableXml(node, series.aSensors);
-        for (CHRSample& sample : series.aSamples) {
-            sample.Clear();
-        }
-        XmlNode measured;
-        XmlGetOrCreateChild(node, L"Measured", measured);
-        const bool fullLayout = XmlHasAttribute(measured, L"A12");
-        int j = 0;
-        for (const XmlNode& item : measured.GetChildren()) {
-            if (j >= HR_SAMPLES) {
-                break;
-            }
-            CHRSample& sample = series.aSamples[j++];
-            sample.nElapsed = XmlFieldInt(item, 0);
-            sample.nNumber = XmlFieldInt(item, 1);
-            sample.fCurrent = XmlFieldFloat(item, 2);
-            sample.fAverageTemp = XmlFieldFloat(item, 3);
-            sample.fResistance = XmlFieldFloat(item, 4);
-            if (fullLayout) {
-                for (int m = 0; m < POSITION_MEANS; ++m) {
-                    sample.afMean[m] = XmlFieldFloat(item, 5 + m);
-                }
-            } else {
-                // The older layout had no winding and core positions.
-                constexpr std::array<int, 5> kOldMeans{0, 1, 2, 3, MEAN_OTHERS};
-                for (int m = 0; m < 5; ++m) {
-                    sample.afMean[kOldMeans[m]] = XmlFieldFloat(item, 5 + m);
-                }
-                sample.afMean[MEAN_OIL_TOP] = XmlFieldFloat(item, 11);
-            }
-            CProbeTable::ReadXml(item, sample.afReading);
-        }
+        ReadXmlSamples(node, L"A12", series.aSamples,
+                       [](XmlNode item, CHRSample& sample, bool fullLayout) {
+                           sample.fCurrent = XmlFieldFloat(item, 2);
+                           sample.fAverageTemp = XmlFieldFloat(item, 3);
+                           sample.fResistance = XmlFieldFloat(item, 4);
+                           ReadXmlMeans(item, 5, fullLayout, sample.afMean);
+                       });
         anyKeyed = anyKeyed || series.nWinding >= 0;
     });
     if (anyKeyed) {
@@ -414,63 +364,28 @@ std::wstring CMeasDataHR::FormatAverageTemp(const CSetupData& settings,
 }
 
 void CMeasDataHR::ExportCsv(std::vector<std::wstring>& lines) const {
-    AddExportBanner(lines, 6042);
     const int count = GetCount();
-    if (count == 0) {
-        AddEmptyLine(lines);
-        return;
-    }
-    std::vector<std::wstring> row;
-    row.emplace_back();
-    for (const unsigned id : {6036u, 6037u, 6043u, 6044u, 6045u, 6038u, 6040u, 6039u, 6101u, 6102u,
-                              6103u, 6104u, 6166u, 6167u, 6107u, 6105u}) {
-        row.push_back(LoadBuiltInString(id));
-    }
-    for (const int s : StoredSensorIndices()) {
-        row.push_back(FormatSensorHeading(s / PROBE_CHANNELS, s % PROBE_CHANNELS));
-    }
-    AddTabLine(lines, row);
-
+    CSensorSeriesExport section(lines, 6042,
+                                {6036u, 6037u, 6043u, 6044u, 6045u, 6038u, 6040u, 6039u, 6101u,
+                                 6102u, 6103u, 6104u, 6166u, 6167u, 6107u, 6105u},
+                                count > 0);
     for (int i = 0; i < count; ++i) {
         const CHRSeries& series = GetRecord(i);
-        const auto sensorRow = [&](unsigned label, auto field) {
-            row.assign(1, LoadBuiltInString(label));
-            row.resize(kLeadingFields);
-            for (const int s : StoredSensorIndices()) {
-                row.push_back(field(series.aSensors[s]));
-            }
-            AddTabLine(lines, row);
-        };
-        sensorRow(6153, [](const SensorEntry& e) { return e.Description; });
-        sensorRow(6154, [](const SensorEntry& e) { return GetSensorPositionName(e.Position); });
-        sensorRow(6155, [](const SensorEntry& e) { return ::FormatSensorEnabled(e); });
-
+        section.StartSeries(series.aSensors,
+                            {FormatDateTime(series.nTime), series.strName,
+                             ValueUnitIntText(series.nInterval, kNoPrefix, kUnitSec)});
         const int n = GetSampleCount(i);
         for (int j = 0; j < n; ++j) {
             const CHRSample& sample = series.aSamples[j];
-            row.assign(1, std::wstring());
-            if (j == 0) {
-                row.push_back(FormatDateTime(series.nTime));
-                row.push_back(series.strName);
-                row.push_back(ValueUnitIntText(series.nInterval, kNoPrefix, kUnitSec));
-            } else {
-                row.resize(4);
-            }
-            row.push_back(FormatSampleTime(sample));
-            row.push_back(IntToText(sample.nNumber));
-            row.push_back(FormatSampleCurrent(sample, true));
-            row.push_back(FormatSampleResistance(sample, 0));
-            row.push_back(FormatSampleTemperature(sample, true));
-            for (const float v : sample.afMean) {
-                row.push_back(FormatTemperature(v, true));
-            }
-            for (const int s : StoredSensorIndices()) {
-                row.push_back(FormatTemperature(sample.afReading[s], true));
-            }
-            AddTabLine(lines, row);
+            std::vector<std::wstring> fields{FormatSampleTime(sample), IntToText(sample.nNumber),
+                                             FormatSampleCurrent(sample, true),
+                                             FormatSampleResistance(sample, 0),
+                                             FormatSampleTemperature(sample, true)};
+            CSensorSeriesExport::AppendMeans(fields, sample.afMean);
+            section.AddSample(fields, sample.afReading);
         }
     }
-    AddEmptyLine(lines);
+    section.Finish();
 }
 
 std::vector<bool> CMeasDataHR::SelectForPrint(bool automated, int resistors,

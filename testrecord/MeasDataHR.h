@@ -10,6 +10,7 @@
 #include "instrument/ProbeTable.h"
 #include "testrecord/PhaseStates.h"
 #include "testrecord/SensorTable.h"
+#include "testrecord/SlotArray.h"
 #include "testrecord/StoreFrame.h"
 
 class CMeasStatus;
@@ -25,14 +26,16 @@ inline constexpr int HR_LIVE_WORDS = 8;
 inline constexpr int HR_FIRST_SET_CHANNELS = 2;
 inline constexpr int HR_SECOND_SET_CHANNELS = 3;
 
+// A new sample is a cleared one: unused, without readings.
 struct CHRSample {
-    void Clear();
+    CHRSample();
+    void Clear() { *this = CHRSample{}; }
 
     // Seconds since the start of the recording; below 0 the sample is unused.
     int32_t nElapsed = -1;
     int32_t nNumber = 0;
     float fCurrent = 0.0f;
-    float fAverageTemp = 0.0f;
+    float fAverageTemp = NO_VALUE_FLOAT;
     ProbeValues afReading{};
     // -1.0 in a cleared sample.
     float fResistance = -1.0f;
@@ -47,7 +50,7 @@ struct CHRSeries {
     int32_t nPhase = -1;
     std::wstring strName;
     uint16_t nInterval = 0;
-    std::array<CHRSample, HR_SAMPLES> aSamples{};
+    CSlotArray<CHRSample, HR_SAMPLES> aSamples;
     // Kept by Clear: a series takes the settings' table anew when it starts.
     SensorTable aSensors{};
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <fmt/format.h>
 #include <fmt/xchar.h>
@@ -14,6 +15,7 @@
 #include "foundation/SerialPrinter.h"
 #include "foundation/TextUtil.h"
 #include "instrument/MeasStatus.h"
+#include "testrecord/MeasDataSensorSeries.h"
 #include "testrecord/MeasDataTR.h"
 #include "testrecord/SetupData.h"
 
@@ -25,17 +27,13 @@ constexpr int kNoPrefix = 4;
 constexpr uint16_t kUnitSec = 3107;
 constexpr uint16_t kUnitDegCPerHour = 3122;
 constexpr uint16_t kUnitHour = 3426;
-constexpr int kExportFields = 55;
-constexpr int kLeadingFields = 25;
 
 }  // namespace
 
-void CRisSample::Clear() {
-    nElapsed = -1;
-    nNumber = 0;
+CRisSample::CRisSample() {
+    afReading.fill(NO_VALUE_FLOAT);
     afMean.fill(NO_VALUE_FLOAT);
     afGradient.fill(NO_VALUE_FLOAT);
-    afReading.fill(NO_VALUE_FLOAT);
 }
 
 void CRisDataSet::Clear() {
@@ -46,9 +44,7 @@ void CRisDataSet::Clear() {
     fDeltaT = 0.0f;
     nStep1Count = 0;
     nStep2Count = 0;
-    for (CRisSample& sample : aSamples) {
-        sample.Clear();
-    }
+    aSamples.Clear();
 }
 
 CMeasDataRis::CMeasDataRis(CMeasStatus* pLiveStatus) : m_frame(RIS_APP_ID, pLiveStatus) {
@@ -70,13 +66,7 @@ int CMeasDataRis::GetCount() const {
 }
 
 int CMeasDataRis::GetSampleCount(int i) const {
-    if (!m_frame.IsSlot(i)) {
-        return 0;
-    }
-    const auto& samples = GetRecord(i).aSamples;
-    const auto unused =
-        std::ranges::find_if(samples, [](const CRisSample& s) { return s.nElapsed < 0; });
-    return static_cast<int>(unused - samples.begin());
+    return m_frame.IsSlot(i) ? CountSamples(GetRecord(i).aSamples) : 0;
 }
 
 void CMeasDataRis::ClearSample(int i, int j) {
@@ -114,9 +104,7 @@ bool CMeasDataRis::StartRecord(int i, const CSetupData& settings) {
     set.fStep2Time = settings.GetStep2Time();
     set.fDeltaT = settings.GetDeltaT();
     CopySettingsSensors(settings, set.aSensors);
-    for (CRisSample& sample : set.aSamples) {
-        sample.Clear();
-    }
+    set.aSamples.Clear();
     return true;
 }
 
@@ -207,20 +195,14 @@ bool CMeasDataRis::StoreBody(CMyBinFile& file) const {
             WriteInt(file, set.nStep1Count);
             WriteInt(file, set.nStep2Count);
             StoreSensorTable(file, set.aSensors);
-            const int n = GetSampleCount(i);
-            WriteInt(file, n);
-            for (int j = 0; j < n; ++j) {
-                const CRisSample& sample = set.aSamples[j];
-                WriteInt(file, sample.nElapsed);
-                WriteInt(file, sample.nNumber);
+            WriteSamples(file, set.aSamples, [](CMyBinFile& f, const CRisSample& sample) {
                 for (const float v : sample.afMean) {
-                    WriteFloat(file, v);
+                    WriteFloat(f, v);
                 }
                 for (const float v : sample.afGradient) {
-                    WriteFloat(file, v);
+                    WriteFloat(f, v);
                 }
-                WriteProbes(file, sample.afReading);
-            }
+            });
         }
     });
 }
@@ -232,10 +214,9 @@ bool CMeasDataRis::Load(CMyBinFile& file) {
 bool CMeasDataRis::LoadBody(CMyBinFile& file) {
     // Read into a copy, so that a damaged block changes nothing; the sensor entries that files
     // do not carry (group 0 channels 6 and 7) keep what they held.
-    std::vector<CRisDataSet> loaded(RIS_DATA_SETS);
+    CStoreFrame<CRisDataSet, RIS_DATA_SETS>::Slots loaded;
     for (int i = 0; i < RIS_DATA_SETS; ++i) {
-        loaded[i].aSensors = GetRecord(i).aSensors;
-        loaded[i].Clear();
+        loaded[i].aSensors = std::as_const(m_frame).GetRecord(i).aSensors;
     }
     const bool ok = RunGuarded([&] {
         const int count = ReadCount(file, RIS_DATA_SETS);
@@ -250,19 +231,14 @@ bool CMeasDataRis::LoadBody(CMyBinFile& file) {
             set.nStep1Count = ReadInt(file);
             set.nStep2Count = ReadInt(file);
             LoadSensorTable(file, set.aSensors);
-            const int n = ReadCount(file, RIS_SAMPLES);
-            for (int j = 0; j < n; ++j) {
-                CRisSample& sample = set.aSamples[j];
-                sample.nElapsed = ReadInt(file);
-                sample.nNumber = ReadInt(file);
+            ReadSamples(file, set.aSamples, [](CMyBinFile& f, CRisSample& sample) {
                 for (float& v : sample.afMean) {
-                    v = ReadFloat(file);
+                    v = ReadFloat(f);
                 }
                 for (float& v : sample.afGradient) {
-                    v = ReadFloat(file);
+                    v = ReadFloat(f);
                 }
-                ReadProbes(file, sample.afReading);
-            }
+            });
         }
     });
     if (ok) {
@@ -282,40 +258,18 @@ int CMeasDataRis::ReadDataSetXml(XmlNode node, CRisDataSet& set) {
     XmlGetAttrInt(node, L"Step1Count", set.nStep1Count, XmlKeep::No);
     XmlGetAttrInt(node, L"Step2Count", set.nStep2Count, XmlKeep::No);
     ReadSensorTableXml(node, set.aSensors);
-    for (CRisSample& sample : set.aSamples) {
-        sample.Clear();
-    }
-    XmlNode measured;
-    XmlGetOrCreateChild(node, L"Measured", measured);
-    const bool fullLayout = XmlHasAttribute(measured, L"A15");
-    int j = 0;
-    for (const XmlNode& item : measured.GetChildren()) {
-        if (j >= RIS_SAMPLES) {
-            break;
-        }
-        CRisSample& sample = set.aSamples[j++];
-        sample.nElapsed = XmlFieldInt(item, 0);
-        sample.nNumber = XmlFieldInt(item, 1);
-        if (fullLayout) {
-            for (int m = 0; m < POSITION_MEANS; ++m) {
-                sample.afMean[m] = XmlFieldFloat(item, 2 + m);
-            }
-            for (int g = 0; g < RIS_GRADIENTS; ++g) {
-                sample.afGradient[g] = XmlFieldFloat(item, 10 + g);
-            }
-        } else {
-            // The older layout had no winding and core positions and only the Oil Top
-            // gradient.
-            constexpr std::array<int, 5> kOldMeans{0, 1, 2, 3, MEAN_OTHERS};
-            for (int m = 0; m < 5; ++m) {
-                sample.afMean[kOldMeans[m]] = XmlFieldFloat(item, 2 + m);
-            }
-            sample.afMean[MEAN_OIL_TOP] = XmlFieldFloat(item, 8);
-            sample.afGradient[RIS_GRADIENTS - 1] = XmlFieldFloat(item, 9);
-        }
-        CProbeTable::ReadXml(item, sample.afReading);
-    }
-    return j;
+    return ReadXmlSamples(node, L"A15", set.aSamples,
+                          [](XmlNode item, CRisSample& sample, bool fullLayout) {
+                              ReadXmlMeans(item, 2, fullLayout, sample.afMean);
+                              if (fullLayout) {
+                                  for (int g = 0; g < RIS_GRADIENTS; ++g) {
+                                      sample.afGradient[g] = XmlFieldFloat(item, 10 + g);
+                                  }
+                              } else {
+                                  // The older layout had only the Oil Top gradient.
+                                  sample.afGradient[RIS_GRADIENTS - 1] = XmlFieldFloat(item, 9);
+                              }
+                          });
 }
 
 void CMeasDataRis::ReadXml(XmlNode measurement) {
@@ -448,73 +402,36 @@ std::wstring CMeasDataRis::FormatStepDone(const CRisDataSet& set, int count, int
 }
 
 void CMeasDataRis::ExportCsv(std::vector<std::wstring>& lines) const {
-    AddExportBanner(lines, 6100);
-    if (GetCount() == 0) {
-        AddEmptyLine(lines);
-        return;
-    }
-    std::vector<std::wstring> row;
-    row.reserve(kExportFields);
-    row.emplace_back();
-    for (const unsigned id :
-         {6036u, 6037u, 6043u, 6173u, 6174u, 6175u, 6176u, 6177u, 6044u, 6045u, 6101u, 6102u,
-          6103u, 6104u, 6166u, 6167u, 6107u, 6105u, 6170u, 6168u, 6169u, 6171u, 6172u, 6106u}) {
-        row.push_back(LoadBuiltInString(id));
-    }
-    for (const int s : StoredSensorIndices()) {
-        row.push_back(FormatSensorHeading(s / PROBE_CHANNELS, s % PROBE_CHANNELS));
-    }
-    AddTabLine(lines, row);
-
+    CSensorSeriesExport section(
+        lines, 6100,
+        {6036u, 6037u, 6043u, 6173u, 6174u, 6175u, 6176u, 6177u, 6044u, 6045u, 6101u, 6102u,
+         6103u, 6104u, 6166u, 6167u, 6107u, 6105u, 6170u, 6168u, 6169u, 6171u, 6172u, 6106u},
+        GetCount() > 0);
     for (int i = 0; i < RIS_DATA_SETS; ++i) {
         const CRisDataSet& set = GetRecord(i);
         if (!IsTimeSet(set.nStartTime)) {
             continue;
         }
-        const auto sensorRow = [&](unsigned label, auto field) {
-            row.assign(1, LoadBuiltInString(label));
-            row.resize(kLeadingFields);
-            for (const int s : StoredSensorIndices()) {
-                row.push_back(field(set.aSensors[s]));
-            }
-            AddTabLine(lines, row);
-        };
-        sensorRow(6153, [](const SensorEntry& e) { return e.Description; });
-        sensorRow(6154, [](const SensorEntry& e) { return GetSensorPositionName(e.Position); });
-        sensorRow(6155, [](const SensorEntry& e) { return ::FormatSensorEnabled(e); });
-
         const int n = GetSampleCount(i);
+        section.StartSeries(
+            set.aSensors,
+            {FormatDateTime(set.nStartTime), LoadBuiltInString(6108) + IntToText(i + 1),
+             ValueUnitIntText(set.nInterval, kNoPrefix, kUnitSec),
+             ValueUnitFloatText(set.fStep1Time, kTwoDigits, kNoPrefix, kUnitHour),
+             ValueUnitFloatText(set.fStep2Time, kTwoDigits, kNoPrefix, kUnitHour),
+             ValueUnitFloatText(set.fDeltaT, kTwoDigits, kNoPrefix, kUnitDegCPerHour),
+             FormatStepDone(set, set.nStep1Count, n), FormatStepDone(set, set.nStep2Count, n)});
         for (int j = 0; j < n; ++j) {
             const CRisSample& sample = set.aSamples[j];
-            row.assign(1, std::wstring());
-            if (j == 0) {
-                row.push_back(FormatDateTime(set.nStartTime));
-                row.push_back(LoadBuiltInString(6108) + IntToText(i + 1));
-                row.push_back(ValueUnitIntText(set.nInterval, kNoPrefix, kUnitSec));
-                row.push_back(ValueUnitFloatText(set.fStep1Time, kTwoDigits, kNoPrefix, kUnitHour));
-                row.push_back(ValueUnitFloatText(set.fStep2Time, kTwoDigits, kNoPrefix, kUnitHour));
-                row.push_back(
-                    ValueUnitFloatText(set.fDeltaT, kTwoDigits, kNoPrefix, kUnitDegCPerHour));
-                row.push_back(FormatStepDone(set, set.nStep1Count, n));
-                row.push_back(FormatStepDone(set, set.nStep2Count, n));
-            } else {
-                row.resize(9);
-            }
-            row.push_back(FormatSampleTime(sample));
-            row.push_back(IntToText(j + 1));
-            for (const float v : sample.afMean) {
-                row.push_back(FormatTemperature(v, true));
-            }
+            std::vector<std::wstring> fields{FormatSampleTime(sample), IntToText(j + 1)};
+            CSensorSeriesExport::AppendMeans(fields, sample.afMean);
             for (const float v : sample.afGradient) {
-                row.push_back(FormatGradient(v, true));
+                fields.push_back(FormatGradient(v, true));
             }
-            for (const int s : StoredSensorIndices()) {
-                row.push_back(FormatTemperature(sample.afReading[s], true));
-            }
-            AddTabLine(lines, row);
+            section.AddSample(fields, sample.afReading);
         }
     }
-    AddEmptyLine(lines);
+    section.Finish();
 }
 
 void CMeasDataRis::Print(CSerialPrinter& printer) const {

@@ -8,6 +8,7 @@
 #include "foundation/XmlRead.h"
 #include "instrument/ProbeTable.h"
 #include "testrecord/SensorTable.h"
+#include "testrecord/SlotArray.h"
 #include "testrecord/StoreFrame.h"
 
 class CMeasStatus;
@@ -23,8 +24,10 @@ inline constexpr int RIS_APP_ID = 1;
 // Gradients in the order of the records: Oil, Rad. Top, Rad. Bot., Winding, Core, Oil Top.
 using RisGradients = std::array<float, RIS_GRADIENTS>;
 
+// A new sample is a cleared one: unused, without readings.
 struct CRisSample {
-    void Clear();
+    CRisSample();
+    void Clear() { *this = CRisSample{}; }
 
     // Seconds since the start of the data set; below 0 the sample is unused.
     int32_t nElapsed = -1;
@@ -43,7 +46,7 @@ struct CRisDataSet {
     float fDeltaT = 0.0f;
     int32_t nStep1Count = 0;
     int32_t nStep2Count = 0;
-    std::array<CRisSample, RIS_SAMPLES> aSamples{};
+    CSlotArray<CRisSample, RIS_SAMPLES> aSamples;
     // Kept by Clear: a data set takes the settings' table anew when it starts.
     SensorTable aSensors{};
 

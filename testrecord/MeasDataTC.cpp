@@ -64,8 +64,8 @@ void CMeasDataTC::ClearRecord(int i) {
 }
 
 void CMeasDataTC::ClearPoints(int i) {
-    for (int j = 0; j < TC_POINTS; ++j) {
-        ClearPoint(i, j);
+    for (TcCurve& curve : m_frame.GetRecord(i).curve) {
+        curve.Clear();
     }
 }
 
@@ -302,6 +302,7 @@ bool CMeasDataTC::Evaluate(int* pIndex, bool withCurve) {
     }
     if (withCurve) {
         const int voltageTrace = m_nWinding == 0 ? 0 : 1;
+        r.curve[p].Reserve(TC_POINTS);
         for (int j = 0; j < TC_POINTS; ++j) {
             r.curve[p][j] = {m_afTrace[voltageTrace][j], m_afTrace[kCurrentTrace][j]};
         }

@@ -2,6 +2,7 @@
 // the test file, the curve export file, its section of the text export and of the report.
 #include <bit>
 #include <cwctype>
+#include <utility>
 
 #include "foundation/LangText.h"
 #include "foundation/MyBinFile.h"
@@ -172,12 +173,14 @@ bool CMeasDataTC::ReadCurveFile(CMyBinFile& file, std::array<TcCurve, TC_PHASES>
         }
         std::array<TcCurve, TC_PHASES> read;
         for (TcCurve& curve : read) {
-            for (CTCPoint& point : curve) {
+            curve.Reserve(TC_POINTS);
+            for (size_t j = 0; j < TC_POINTS; ++j) {
+                CTCPoint& point = curve[j];
                 point.voltage = ReadFloat(file);
                 point.current = ReadFloat(file);
             }
         }
-        curves = read;
+        curves = std::move(read);
         return true;
     } catch (...) {
         return false;
@@ -186,7 +189,7 @@ bool CMeasDataTC::ReadCurveFile(CMyBinFile& file, std::array<TcCurve, TC_PHASES>
 
 bool CMeasDataTC::LoadBody(CMyBinFile& file) {
     // Read beside the store, so that a damaged block leaves the store as it was.
-    std::vector<CTCRecord> records;
+    CStoreFrame<CTCRecord, TC_CAPACITY>::Slots records;
     if (!RunGuarded([&] { records = m_frame.ReadRecords(file, ReadRecord); })) {
         return false;
     }
@@ -194,7 +197,7 @@ bool CMeasDataTC::LoadBody(CMyBinFile& file) {
     std::vector<uint8_t> curveSaved(TC_CAPACITY, 0);
     const bool withCurves = RemoveSuffix(stem, {L".dat", L".rec"});
     if (withCurves) {
-        for (size_t i = 0; i < records.size() && records[i].IsUsed(); ++i) {
+        for (size_t i = 0; i < records.Held() && records[i].IsUsed(); ++i) {
             const std::wstring name = CurveFileName(stem, static_cast<int>(i));
             CMyBinFile curveFile;
             if (curveFile.OpenRead(name, nullptr)) {

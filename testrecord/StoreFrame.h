@@ -4,19 +4,20 @@
 #include <optional>
 #include <stdexcept>
 #include <utility>
-#include <vector>
 
 #include "foundation/MyBinFile.h"
 #include "instrument/MeasStatus.h"
+#include "testrecord/SlotArray.h"
 #include "testrecord/StoreIo.h"
 
 // The record slots of one result store, shared by all nine stores: a fixed number of slots,
 // the used ones contiguous from slot 0, and the application's data-present flag in the
-// measurement status.
+// measurement status. Only the slots written so far take memory (CSlotArray).
 //
 // TRecord needs:
 //   bool IsUsed() const   the slot holds a record (its time is set)
 //   void Clear()          the cleared slot: time 0, keys -1, values as the store gives them
+//   TRecord{}             a slot never written: unused, and what Clear makes of a new record
 //
 // Only the live stores report to the measurement status: a store of a test loaded beside the
 // live one has no status (nullptr), so listing, loading or exporting it never changes which of
@@ -29,11 +30,13 @@ class CStoreFrame {
 public:
     static constexpr int kCapacity = Capacity;
     static_assert(Capacity > 0);
+    using Slots = CSlotArray<TRecord, static_cast<size_t>(Capacity)>;
 
     // app: the application id 0..8 whose data-present flag the store owns.
     CStoreFrame(int app, CMeasStatus* pStatus) : m_nApp(app), m_pStatus(pStatus) { ClearAll(); }
 
-    // Every slot cleared and the data-present flag to 0.
+    // Every slot cleared and the data-present flag to 0. A written slot keeps what its Clear
+    // keeps.
     void Reset() {
         ClearAll();
         SetDataPresent(false);
@@ -49,32 +52,33 @@ public:
 
     // The used records from slot 0 up to the first unused slot.
     [[nodiscard]] int GetCount() const {
-        int n = 0;
-        while (n < Capacity && m_records[static_cast<size_t>(n)].IsUsed()) {
+        const size_t held = m_records.Held();
+        size_t n = 0;
+        while (n < held && m_records[n].IsUsed()) {
             ++n;
         }
-        return n;
+        return static_cast<int>(n);
     }
     [[nodiscard]] bool IsFull() const { return GetCount() >= Capacity; }
     [[nodiscard]] static bool IsSlot(int i) { return i >= 0 && i < Capacity; }
 
     // The slot by index; an index outside the slots is a programming error and throws
     // std::out_of_range. Callers with an index from outside test IsSlot or use FindSlot.
-    [[nodiscard]] TRecord& GetRecord(int i) { return m_records.at(Index(i)); }
-    [[nodiscard]] const TRecord& GetRecord(int i) const { return m_records.at(Index(i)); }
+    [[nodiscard]] TRecord& GetRecord(int i) { return m_records[Index(i)]; }
+    [[nodiscard]] const TRecord& GetRecord(int i) const { return m_records[Index(i)]; }
     // The used record in slot i, or null.
     [[nodiscard]] const TRecord* FindUsed(int i) const {
         return i >= 0 && i < GetCount() ? &m_records[static_cast<size_t>(i)] : nullptr;
     }
 
     void ClearRecord(int i) {
-        if (IsSlot(i)) {
+        if (IsHeld(i)) {
             m_records[static_cast<size_t>(i)].Clear();
         }
     }
     // Clears a used slot; true when it did. The caller closes the gap with CompactRecords.
     bool DeleteRecord(int i) {
-        if (!IsSlot(i) || !m_records[static_cast<size_t>(i)].IsUsed()) {
+        if (!IsHeld(i) || !m_records[static_cast<size_t>(i)].IsUsed()) {
             return false;
         }
         m_records[static_cast<size_t>(i)].Clear();
@@ -82,7 +86,8 @@ public:
     }
     void CopyRecord(int from, int to) {
         if (IsSlot(from) && IsSlot(to) && from != to) {
-            m_records[static_cast<size_t>(to)] = m_records[static_cast<size_t>(from)];
+            TRecord& target = m_records[static_cast<size_t>(to)];
+            target = std::as_const(m_records)[static_cast<size_t>(from)];
         }
     }
     void SwapRecords(int i, int j) {
@@ -97,17 +102,19 @@ public:
         if (!IsSlot(from)) {
             return false;
         }
+        // No slot past the held ones is used.
+        const int held = static_cast<int>(m_records.Held());
         bool moved = false;
         int p = from;
         for (;;) {
-            while (p < Capacity && m_records[static_cast<size_t>(p)].IsUsed()) {
+            while (p < held && m_records[static_cast<size_t>(p)].IsUsed()) {
                 ++p;
             }
             int q = p + 1;
-            while (q < Capacity && !m_records[static_cast<size_t>(q)].IsUsed()) {
+            while (q < held && !m_records[static_cast<size_t>(q)].IsUsed()) {
                 ++q;
             }
-            if (q >= Capacity) {
+            if (q >= held) {
                 return moved;
             }
             CopyRecord(q, p);
@@ -175,12 +182,10 @@ public:
     // it as it was. A count above the capacity comes only from a damaged file and throws
     // BINFILE_ERR_END_OF_DATA before any record is read, as the stream's other failures do.
     template <class Read>
-    [[nodiscard]] std::vector<TRecord> ReadRecords(CMyBinFile& file, Read read) const {
+    [[nodiscard]] Slots ReadRecords(CMyBinFile& file, Read read) const {
         const int n = ReadCount(file, Capacity);
-        std::vector<TRecord> records(static_cast<size_t>(Capacity));
-        for (TRecord& r : records) {
-            r.Clear();
-        }
+        Slots records;
+        records.Reserve(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i) {
             read(file, records[static_cast<size_t>(i)]);
         }
@@ -189,15 +194,15 @@ public:
 
     // Puts the records a load has read completely in place of the store's own; the flag goes
     // to 0, since a loaded test counts as having taken no result yet.
-    void TakeRecords(std::vector<TRecord>&& records) {
-        if (records.size() != static_cast<size_t>(Capacity)) {
-            throw std::invalid_argument("record slots of another capacity");
-        }
+    void TakeRecords(Slots&& records) {
         m_records = std::move(records);
         SetDataPresent(false);
     }
 
 private:
+    [[nodiscard]] bool IsHeld(int i) const {
+        return i >= 0 && static_cast<size_t>(i) < m_records.Held();
+    }
     [[nodiscard]] static size_t Index(int i) {
         if (!IsSlot(i)) {
             throw std::out_of_range("record slot");
@@ -205,13 +210,13 @@ private:
         return static_cast<size_t>(i);
     }
     void ClearAll() {
-        m_records.resize(static_cast<size_t>(Capacity));
-        for (TRecord& r : m_records) {
-            r.Clear();
+        const size_t held = m_records.Held();
+        for (size_t i = 0; i < held; ++i) {
+            m_records[i].Clear();
         }
     }
 
     int m_nApp;
     CMeasStatus* m_pStatus;
-    std::vector<TRecord> m_records;
+    Slots m_records;
 };

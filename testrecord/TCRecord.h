@@ -6,6 +6,7 @@
 
 #include "foundation/NoValue.h"
 #include "instrument/ProbeTable.h"
+#include "testrecord/SlotArray.h"
 
 inline constexpr int TC_PHASES = 3;
 // Samples per captured trace: 0.5 s at 6500 samples per second.
@@ -18,7 +19,8 @@ struct CTCPoint {
     float current = NO_VALUE_FLOAT;
 };
 
-using TcCurve = std::array<CTCPoint, TC_POINTS>;
+// Only a recorded curve takes memory.
+using TcCurve = CSlotArray<CTCPoint, TC_POINTS>;
 
 // One tap transition (winding, from tap, to tap) with the static values of every phase before
 // and after the change, its switching times and the recorded curve of each phase.

@@ -15,8 +15,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A dotted IPv4 address in host byte order; inet_pton takes exactly four decimal parts.
+// A dotted IPv4 address in host byte order; inet_pton takes exactly four decimal parts. A text
+// with a NUL in it is none: inet_pton would read only what stands before it.
 std::optional<uint32_t> ParseIpv4(std::wstring_view text) {
+    if (text.find(L'\0') != std::wstring_view::npos) {
+        return std::nullopt;
+    }
     in_addr address{};
     if (inet_pton(AF_INET, EncodeUtf8(text).c_str(), &address) != 1) {
         return std::nullopt;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/MyBinFile.h"
@@ -194,6 +195,40 @@ TEST_F(StoreFrameTest, OutsideIndexesChangeNothing) {
     m_frame.SwapRecords(0, 1);
     m_frame.CopyRecord(0, 2);
     EXPECT_EQ(Keys(m_frame), (std::vector<int>{2, 1, 2, -1}));
+}
+
+// A record whose Clear keeps its label, as some stores' records keep texts of their slot.
+struct LabelledRecord {
+    int64_t time = 0;
+    std::wstring label;
+
+    [[nodiscard]] bool IsUsed() const { return time != 0; }
+    void Clear() { time = 0; }
+};
+
+// Slots never written read as new records; a reset clears the written ones as their Clear does,
+// and a load puts new records in every slot.
+TEST_F(StoreFrameTest, ResetKeepsWhatClearKeepsAndLoadStartsAfresh) {
+    CStoreFrame<LabelledRecord, 1000> frame{kApp, nullptr};
+    EXPECT_EQ(frame.GetCount(), 0);
+    EXPECT_EQ(std::as_const(frame).GetRecord(999).label, L"");
+    frame.GetRecord(0) = {5, L"a"};
+    frame.GetRecord(2) = {6, L"c"};
+    EXPECT_EQ(frame.GetCount(), 1);
+    frame.Reset();
+    EXPECT_EQ(frame.GetCount(), 0);
+    EXPECT_EQ(frame.GetRecord(2).label, L"c");
+    EXPECT_FALSE(frame.GetRecord(2).IsUsed());
+
+    const std::string empty = RecordBytes().Word(1).Dword(0).Get();
+    EXPECT_TRUE(m_files.Read(empty, [&](CMyBinFile& f) {
+        return LoadBlock(f, [&](CMyBinFile& body) {
+            return RunGuarded([&] {
+                frame.TakeRecords(frame.ReadRecords(body, [](CMyBinFile&, LabelledRecord&) {}));
+            });
+        });
+    }));
+    EXPECT_EQ(std::as_const(frame).GetRecord(2).label, L"");
 }
 
 // Only a live store reports; Reset of any store clears nothing of another's.

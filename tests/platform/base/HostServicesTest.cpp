@@ -153,6 +153,27 @@ TEST(HostServices, NetworkSettingsCheck) {
     EXPECT_TRUE(host.Actions().empty());
 }
 
+// A text whose front is an address and that goes on behind a NUL is no address.
+TEST(HostServices, NetworkSettingsWithANulAreRefused) {
+    using namespace std::string_literals;
+    const NetworkSettings cases[] = {
+        {.dhcp = false, .ip = L"192.168.0.10\0x"s, .mask = L"255.255.255.0"},
+        {.dhcp = false, .ip = L"192.168.0.10", .mask = L"255.255.255.0\0"s},
+        {.dhcp = false,
+         .ip = L"192.168.0.10",
+         .mask = L"255.255.255.0",
+         .gateway = L"10.0.0.1\0.2"s},
+    };
+    SandboxHost host;
+    for (const NetworkSettings& settings : cases) {
+        const Status checked = CheckNetworkSettings(settings);
+        ASSERT_FALSE(checked) << EncodeUtf8(settings.ip) << " " << EncodeUtf8(settings.mask);
+        EXPECT_EQ(checked.error().code, EINVAL);
+        EXPECT_FALSE(host.ApplyNetwork(settings));
+    }
+    EXPECT_TRUE(host.Actions().empty());
+}
+
 TEST(LocalHost, RefusesToChangeTheMachine) {
     LocalHost host;
     const Status refused[] = {
