@@ -85,10 +85,11 @@ struct ScenarioResult {
 [[nodiscard]] std::string_view PresetText(std::string_view name);
 
 // Scenario text as read from a file: UTF-16LE behind FF FE, else 8-bit. `origin` names it in
-// messages and in the scenario it gives. Lines are key=value with keys in any case, "#" comment lines and
-// trailing "# comments"; preset=NAME loads a preset first, which the file's lines override. An
-// unknown key, an impossible value, a key set twice in the file, a key of another device than
-// the chosen one and a key the device needs but nobody set stop the load, naming key and line.
+// messages and in the scenario it gives. Lines are key=value with keys in any case, "#" comment
+// lines and trailing "# comments"; preset=NAME loads a preset first, which the file's lines
+// override. An unknown key, an impossible value, a key set twice in the file, a key of another
+// device than the chosen one and a key the device needs but nobody set stop the load, naming key
+// and line.
 [[nodiscard]] ScenarioResult ParseScenario(std::string_view bytes, std::string_view origin);
 [[nodiscard]] ScenarioResult LoadScenarioFile(const std::filesystem::path& file);
 // A preset's name, else a file; a name that is neither is refused with the presets listed.
