@@ -87,11 +87,22 @@ int WaitExit(const Child& child) {
     return WEXITSTATUS(status);
 }
 
-std::filesystem::path FreshDir(const std::string& name) {
-    auto dir = std::filesystem::path(::testing::TempDir()) / ("testset-" + name);
-    std::filesystem::remove_all(dir);
-    return dir;
-}
+// A folder of this process's own, which does not exist yet and is removed with everything in it
+// at the end of the test: two runs of the tests at once never share one.
+class FreshDir : public std::filesystem::path {
+public:
+    explicit FreshDir(const std::string& name)
+        : path(std::filesystem::path(::testing::TempDir()) /
+               ("testset-" + name + "-" + std::to_string(::getpid()))) {
+        std::filesystem::remove_all(*this);
+    }
+    ~FreshDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(*this, ignored);
+    }
+    FreshDir(const FreshDir&) = delete;
+    FreshDir& operator=(const FreshDir&) = delete;
+};
 
 TEST(Program, BadOptionsExitWithStatus2AndSayWhy) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
@@ -119,7 +130,7 @@ TEST(Program, HelpAndVersionExitAtOnce) {
 
 TEST(Program, StartsHeadlessPreparesTheDataRootAndStopsCleanlyOnSignals) {
     for (int signal : {SIGTERM, SIGINT}) {
-        auto data = FreshDir("run" + std::to_string(signal));
+        FreshDir data("run" + std::to_string(signal));
         Child child = Spawn({"--headless", "--port", "0", "--data", data.string()});
         std::string text = ReadUntil(child.out, "until SIGINT or SIGTERM");
         ASSERT_NE(text.find("until SIGINT or SIGTERM"), std::string::npos) << text;
@@ -137,7 +148,7 @@ TEST(Program, StartsHeadlessPreparesTheDataRootAndStopsCleanlyOnSignals) {
 }
 
 TEST(Program, RunsTheInstrumentOnTheSimulatorToStandbyAndEndsWithTheOutputsOff) {
-    auto data = FreshDir("standby");
+    FreshDir data("standby");
     Child child = Spawn({"--headless", "--port", "0", "--data", data.string()});
     std::string text = ReadUntil(child.out, "instrument: standby");
     ASSERT_NE(text.find("instrument: standby"), std::string::npos) << text;
@@ -152,7 +163,7 @@ TEST(Program, RunsTheInstrumentOnTheSimulatorToStandbyAndEndsWithTheOutputsOff) 
 // With a display named that nobody serves, SDL would fall back on a driver that draws off
 // screen; the program says it has no window and runs headless.
 TEST(Program, ADisplayThatDoesNotAnswerIsReportedAndTheProgramRunsHeadless) {
-    auto data = FreshDir("nodisplay");
+    FreshDir data("nodisplay");
     Child child = Spawn({"--port", "0", "--data", data.string()},
                         {"DISPLAY=:9876", "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
     std::string text = ReadUntil(child.out, "until SIGINT or SIGTERM");
@@ -164,7 +175,7 @@ TEST(Program, ADisplayThatDoesNotAnswerIsReportedAndTheProgramRunsHeadless) {
 }
 
 TEST(Program, AScreenshotThatCannotBeWrittenIsReportedAndFailsTheExitStatus) {
-    auto data = FreshDir("badshot");
+    FreshDir data("badshot");
     auto shot = data / "no such folder" / "shot.png";
     Child child = Spawn(
         {"--headless", "--port", "0", "--data", data.string(), "--screenshot", shot.string()});
@@ -240,7 +251,7 @@ TEST(Program, WindowedUnderXvfbShowsTheScreenAndWritesItsScreenshotAtExit) {
     if (server.Display().empty()) {
         GTEST_SKIP() << "Xvfb is not available";
     }
-    auto data = FreshDir("windowed");
+    FreshDir data("windowed");
     auto shot = data / "shot.png";
     // SDL's display start unloads the message-bus library with allocations of it still held,
     // which the leak checker can no longer attribute; the headless runs keep the leak check.
@@ -278,7 +289,7 @@ ProcessStatus ReadStatus(pid_t pid) {
 }
 
 TEST(Program, SignalsDuringStartUpStopItCleanly) {
-    auto data = FreshDir("early");
+    FreshDir data("early");
     Child child = Spawn({"--headless", "--port", "0", "--data", data.string(), "--screenshot",
                          (data / "early.png").string()});
     // The first moment the program can hold its signals, before its start-up has done
@@ -298,7 +309,7 @@ TEST(Program, SignalsDuringStartUpStopItCleanly) {
 }
 
 TEST(Program, HeadlessScreenshotOnSigusr1) {
-    auto data = FreshDir("shot");
+    FreshDir data("shot");
     auto shot = data / "usr1.png";
     Child child = Spawn(
         {"--headless", "--port", "0", "--data", data.string(), "--screenshot", shot.string()});
@@ -314,7 +325,7 @@ TEST(Program, HeadlessScreenshotOnSigusr1) {
 }
 
 TEST(Program, ScenarioIsLoadedBeforeAnythingElseAndABadOneIsABadOption) {
-    auto dir = FreshDir("scenario");
+    FreshDir dir("scenario");
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "bad.scn") << "preset=resistor_box\n# R3\ndut.r3=-1\n";
     std::ofstream(dir / "good.scn") << "preset=resistor_box\ndut.r3=2\n";
@@ -340,7 +351,7 @@ TEST(Program, ScenarioIsLoadedBeforeAnythingElseAndABadOneIsABadOption) {
 }
 
 TEST(Program, UnusableDataRootIsAnError) {
-    auto file = FreshDir("notadir");
+    FreshDir file("notadir");
     std::ofstream(file.string()) << "x";
     Child child = Spawn({"--headless", "--port", "0", "--data", file.string()});
     std::string text = ReadUntil(child.out, "");
