@@ -714,7 +714,8 @@ void CMeasSystem::CopyDemResults() {
 void CMeasSystem::EvaluateTrResults() {
     CRatioMeas& ratio = GetRatio();
     const int k = GetCore().GetRatioStepIndex();
-    // A step measured with its polarity unclassed is averaged over both references.
+    // A step measured with its polarity unclassed is averaged over both references. The run
+    // leaves the step index at the step count, so the last step measured is the one before it.
     const bool mixed = k >= 1 && k <= 3 && ratio.m_aResult[0][k - 1].aCh[0].Phase == 2;
     ratio.SelectPhaseSet(mixed ? 2 : 0);
     ratio.ComputeThreePhase();

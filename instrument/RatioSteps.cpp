@@ -74,11 +74,12 @@ void CRatioSteps::StartRatio() {
 void CRatioSteps::RatioNextSeq() {
     const RatioSeqs* seqs = m_pRatioSeq.load();
     RatioResults* results = m_pRatioResults.load();
+    // The index counts up before the test, so that a finished run leaves it at the count.
     const int index = m_nRatioSeqIndex.load() + 1;
+    m_nRatioSeqIndex.store(index);
     if (seqs == nullptr || results == nullptr || index >= m_nSeqCount.load()) {
         return;
     }
-    m_nRatioSeqIndex.store(index);
     m_pRatioCurSeq = &(*seqs)[index];
     m_pSeqResult = &(*results)[index];
     const RatioSeq& seq = *m_pRatioCurSeq;
@@ -97,10 +98,10 @@ void CRatioSteps::RatioNextSeq() {
 void CRatioSteps::RatioNextStep() {
     const RatioSeq& seq = *m_pRatioCurSeq;
     const int index = m_nRatioStepIndex.load() + 1;
+    m_nRatioStepIndex.store(index);
     if (index >= std::min<int>(seq.nStepCount, RATIO_STEPS)) {
         return;
     }
-    m_nRatioStepIndex.store(index);
     m_pRatioCurStep = &seq.aStep[index];
     m_pStepResult = &(*m_pSeqResult)[index];
     m_nRatioQuadIndex.store(-1);
@@ -116,8 +117,8 @@ void CRatioSteps::RatioNextQuad() {
     const RatioStep& step = *m_pRatioCurStep;
     const int count = std::min<int>(step.nQuadCount, static_cast<int>(step.aQuad.size()));
     const int index = m_nRatioQuadIndex.load() + 1;
+    m_nRatioQuadIndex.store(index);
     if (index < count) {
-        m_nRatioQuadIndex.store(index);
         m_pChannelResult = &m_pStepResult->aCh[index];
         m_pRatioCurQuad = &step.aQuad[index];
         m_core.PushStep(STEP_RATIO_NEXT_QUAD, 1);

@@ -18,7 +18,8 @@ public:
     // The ratio sequences the family plays (the first `seqCount`) and the raw results it
     // fills; set while no family runs, before the start step.
     void SetRatioRun(const RatioSeqs* seqs, int seqCount, RatioResults* results);
-    // The running ratio sequence, sequence step and quadruple; -1 before the first.
+    // The running ratio sequence, sequence step and quadruple; -1 before the first, and each
+    // at its count once its loop has run out (a whole run ends with all three there).
     [[nodiscard]] int GetRatioSeqIndex() const { return m_nRatioSeqIndex.load(); }
     [[nodiscard]] int GetRatioStepIndex() const { return m_nRatioStepIndex.load(); }
     [[nodiscard]] int GetRatioQuadIndex() const { return m_nRatioQuadIndex.load(); }

@@ -73,7 +73,10 @@ TEST_F(MeasSystemOnSim, RatioRunWalksEverySequenceStepAndEndsSwitchedOff) {
         120'000));
     EXPECT_TRUE(energised);
     EXPECT_EQ(m_core.GetErrorBits(), 0);
-    EXPECT_EQ(m_core.GetRatioStepIndex(), 2);
+    // Each loop counts up before it compares: a finished run leaves every index at its count.
+    EXPECT_EQ(m_core.GetRatioSeqIndex(), 1);
+    EXPECT_EQ(m_core.GetRatioStepIndex(), 3);
+    EXPECT_EQ(m_core.GetRatioQuadIndex(), 1);
     // Initialised once; every sequence step energised, measured and de-energised on its own.
     EXPECT_EQ(std::count(statuses.begin(), statuses.end(), CInstrCore::STATUS_INITIALIZING), 1);
     EXPECT_EQ(std::count(statuses.begin(), statuses.end(), CInstrCore::STATUS_CHARGING), 3);

@@ -102,6 +102,10 @@ TEST_P(TurnsRatioOnSim, MeasuresTheTurnsOfEveryPhaseInPhase) {
     ASSERT_TRUE(SelectConnections(c.kindHV, c.kindLV, c.clock));
     ASSERT_EQ(m_system.StartRatio1Ph(), 1);
     ASSERT_NO_FATAL_FAILURE(RunRatioToStandby());
+    // One sequence of a step per phase, one quadruple each, every loop run out.
+    EXPECT_EQ(m_system.GetRatioSeqIndex(), 1);
+    EXPECT_EQ(m_system.GetRatioStepIndex(), c.phases);
+    EXPECT_EQ(m_system.GetRatioQuadIndex(), 1);
     const TrLiveBlock block = TakeTrLiveBlock(m_system, false, 0);
     for (size_t p = 0; p < static_cast<size_t>(c.phases); ++p) {
         SCOPED_TRACE(p);
@@ -125,6 +129,43 @@ INSTANTIATE_TEST_SUITE_P(
                       TurnsRatioCase{"single_phase", "single_phase", nullptr, RATIO_KIND_SINGLE,
                                      RATIO_KIND_SINGLE, 0, 1, 26.087}),
     [](const auto& info) { return std::string(info.param.name); });
+
+class ThreePhaseRatioOnSim : public RatioOnSim {
+protected:
+    ThreePhaseRatioOnSim() : RatioOnSim("ynd11_oltc") {}
+};
+
+// The mixed-polarity test of the evaluation follows the last step the run measured, whichever
+// step that is; the other steps' polarity classes do not switch it.
+TEST_F(ThreePhaseRatioOnSim, MixedPolarityFollowsTheLastStepOfTheRun) {
+    ASSERT_TRUE(ReachStandby());
+    PrepareSource(1);
+    ASSERT_TRUE(SelectConnections(RATIO_KIND_YN, RATIO_KIND_D, 11));
+    ASSERT_EQ(m_system.StartRatio1Ph(), 1);
+    ASSERT_NO_FATAL_FAILURE(RunRatioToStandby());
+    ASSERT_EQ(m_system.GetRatioStepIndex(), 3);
+
+    RatioSeqResult& steps = m_system.GetRatio().m_aResult[0];
+    const float direct = steps[0].aCh[0].RrD;
+    ASSERT_GT(direct, 1.0f);
+    for (RatioStepResult& step : steps) {
+        step.aCh[0].RrU = step.aCh[0].RrD + 1.0f;
+        step.aCh[0].Phase = 1;
+    }
+    struct Case {
+        int unclassedStep;
+        float lineRatio;
+    };
+    const Case cases[] = {{2, direct + 0.5f}, {1, direct}, {0, direct}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unclassedStep);
+        for (int s = 0; s < 3; ++s) {
+            steps[static_cast<size_t>(s)].aCh[0].Phase = s == c.unclassedStep ? 2 : 1;
+        }
+        m_system.EvaluateTrResults();
+        EXPECT_FLOAT_EQ(m_system.m_afTrRatio[0], c.lineRatio);
+    }
+}
 
 // --- Vector group -----------------------------------------------------------------------------
 
@@ -150,6 +191,12 @@ TEST_P(VectorGroupOnSim, FindsTheClockAndTheNeutrals) {
     m_system.GetRatio().SetupVgdRun();
     ASSERT_EQ(m_system.StartRatio(), 1);
     ASSERT_NO_FATAL_FAILURE(RunRatioToStandby());
+    // The phase shifts (three steps of three quadruples), then the two neutral steps: a finished
+    // run leaves the application's progress, step + 10 x sequence, at 22, all five steps done.
+    EXPECT_EQ(m_system.GetRatioSeqIndex(), 2);
+    EXPECT_EQ(m_system.GetRatioStepIndex(), 2);
+    EXPECT_EQ(m_system.GetRatioQuadIndex(), 3);
+    EXPECT_EQ(m_system.GetRatioStepIndex() + 10 * m_system.GetRatioSeqIndex(), 22);
     CMeasDataVGD store(m_context, nullptr, &m_system);
     store.TakeLiveValues();
     EXPECT_EQ(store.Evaluate(), c.clock);
