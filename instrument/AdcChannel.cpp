@@ -2,19 +2,22 @@
 
 namespace {
 
-constexpr std::array<float, ADC_MEAS_RANGES> kFullScale{100.0f, 10.0f, 1.0f, 0.1f};
+constexpr std::array<float, ADC_MEAS_RANGES> kVoltageFullScale{100.0f, 10.0f, 1.0f, 0.1f};
+constexpr std::array<float, ADC_MEAS_RANGES> kCurrentFullScale{10.0f, 1.0f, 0.1f, 0.01f};
 
 }  // namespace
 
-CAdcChannel::CAdcChannel(int index) : m_nIndex(index), m_afFullScale(kFullScale) {
+CAdcChannel::CAdcChannel(int index) : m_nIndex(index) {
     if (index < 2) {
         m_aszUnit = {L"V", L"V", L"V", L"mV"};
+        m_afFullScale = kVoltageFullScale;
         m_abGain = {2, 2, 2, 2, 2};
         m_abInput = {0x78, 0x78, 0x78, 0x58, 0};
         m_abGainCode = index == 0 ? std::array<uint8_t, ADC_RANGES>{0x10, 0x30, 0x00, 0x20, 0}
                                   : std::array<uint8_t, ADC_RANGES>{0x01, 0x03, 0x00, 0x02, 0};
     } else {
         m_aszUnit = {L"A", L"A", L"mA", L"mA"};
+        m_afFullScale = kCurrentFullScale;
         m_abGain = {5, 3, 6, 2, 0};
         m_abInput = {0x10, 0x32, 0x32, 0x54, 0};
         m_afLimit = {17.0f, 1.7f, 0.17f, 0.035f};

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
+#include "instrument/AdcChannel.h"
 #include "instrument/AdcRecord.h"
 
 namespace {
@@ -43,6 +45,46 @@ TEST(AdcRanges, TerminalBitsGiveMultiplexerNibbles) {
                                   {0, 4},   {8, 4},  {129, 4}, {48, 4}};
     for (const auto& [bit, code] : kSecond) {
         EXPECT_EQ(AdcTerminalCodeSecond(bit), code) << bit;
+    }
+}
+
+struct FullScaleCase {
+    int channel;
+    int range;
+    float fullScale;
+    const wchar_t* unit;
+};
+
+// Voltage channels 0 and 1 against current channels 2 and 3, every measuring range.
+constexpr FullScaleCase kFullScaleCases[] = {
+    {0, 0, 100.0f, L"V"}, {0, 1, 10.0f, L"V"}, {0, 2, 1.0f, L"V"},  {0, 3, 0.1f, L"mV"},
+    {1, 0, 100.0f, L"V"}, {1, 1, 10.0f, L"V"}, {1, 2, 1.0f, L"V"},  {1, 3, 0.1f, L"mV"},
+    {2, 0, 10.0f, L"A"},  {2, 1, 1.0f, L"A"},  {2, 2, 0.1f, L"mA"}, {2, 3, 0.01f, L"mA"},
+    {3, 0, 10.0f, L"A"},  {3, 1, 1.0f, L"A"},  {3, 2, 0.1f, L"mA"}, {3, 3, 0.01f, L"mA"},
+};
+
+TEST(AdcChannelRanges, FullScaleAndUnitFollowTheChannelKind) {
+    for (const auto& c : kFullScaleCases) {
+        SCOPED_TRACE(testing::Message() << "channel " << c.channel << " range " << c.range);
+        const CAdcChannel channel(c.channel);
+        EXPECT_FLOAT_EQ(channel.m_afFullScale[c.range], c.fullScale);
+        EXPECT_EQ(std::wstring(channel.m_aszUnit[c.range]), c.unit);
+    }
+}
+
+// A current range overloads a little above its own full scale, well below that of the next
+// less sensitive range; an overload limit outside that band would trip on good readings or
+// let a range run far past what it can measure.
+TEST(AdcChannelRanges, OverloadLimitLiesBetweenTheFullScalesOfNeighbouringCurrentRanges) {
+    for (int index : {2, 3}) {
+        const CAdcChannel channel(index);
+        for (int r = 0; r < ADC_MEAS_RANGES; ++r) {
+            SCOPED_TRACE(testing::Message() << "channel " << index << " range " << r);
+            EXPECT_GT(channel.LimitAt(r), channel.m_afFullScale[r]);
+            if (r > 0) {
+                EXPECT_LT(channel.LimitAt(r), channel.m_afFullScale[r - 1]);
+            }
+        }
     }
 }
 
