@@ -183,6 +183,7 @@ public:
     bool ScopeArm(bool voltages, bool currents);
     bool ScopeForceTrigger();
     bool ScopeReset();
+    void ScopeClearFinished() { m_scope.ClearFinished(); }
     void ScopeStep();
     bool ScopeComputeRatio();
     // Writes a MAT file at a device path; never over an existing file. False (logged) when

@@ -163,8 +163,17 @@ public:
     void SetErrorBits(int bits) { m_nErrorBits.store(bits); }
     void ClearNextRequest() { m_bNextRequest.store(false); }
     void ClearNextValueRequest() { m_bNextValueRequest.store(false); }
-    // Takes the waiting start step away; the step it was, or 0.
-    int DropPendingStep() { return m_nPendingStep.exchange(0); }
+    // Takes the waiting start step away and counts it, so that the measurement layer learns
+    // that its start will not run; the step it was, or 0.
+    int DropPendingStep() {
+        const int dropped = m_nPendingStep.exchange(0);
+        if (dropped != 0) {
+            m_nDroppedStarts.fetch_add(1);
+        }
+        return dropped;
+    }
+    // How many start steps were dropped since construction.
+    [[nodiscard]] int GetDroppedStarts() const { return m_nDroppedStarts.load(); }
     void MarkDischargeOverdue() { m_bDischargeOverdue.store(true); }
     void ClearDischargeOverdue() { m_bDischargeOverdue.store(false); }
     // The stability tolerance the operator asked for.
@@ -247,6 +256,7 @@ private:
     uint32_t m_nNow = 0;
     std::atomic<int> m_nPendingStep{0};
     std::atomic<int> m_nPendingParam{0};
+    std::atomic<int> m_nDroppedStarts{0};
     std::array<int, STACK_SIZE> m_aStep{STEP_POWER_UP};
     std::array<int, STACK_SIZE> m_aParam{};
     int m_nTop = 0;

@@ -26,7 +26,7 @@ void CDemagSteps::DoDemagSteps() {
     // every run.
     static constexpr auto kRows = std::to_array<StepRow<S>>({
         {STEP_START_DEMAG, STATUS_KEEP, OnStop::Ignore, 0, &S::StartDemag},
-        {kDemagStart, STATUS_KEEP, OnStop::Ignore, 0, &S::DemagStart},
+        {kDemagStart, STATUS_INITIALIZING, OnStop::Ignore, 0, &S::DemagStart},
         {kSaturation, STATUS_MEASURING, OnStop::Unwind, kPulseDischarge, &S::DemagSaturationWait},
         {kReverse, STATUS_DEMAG_ANALYZING, OnStop::Unwind, 0, &S::DemagReverse},
         {kSwingCheck, STATUS_DEMAG_ANALYZING, OnStop::Unwind, 0, &S::DemagSwingCheck},

@@ -15,6 +15,7 @@ public:
     [[nodiscard]] int GetStatus() const override { return m_core.GetStatus(); }
     [[nodiscard]] int GetStep() const override { return m_core.GetStep(); }
     [[nodiscard]] int GetPendingStep() const override { return m_core.GetPendingStep(); }
+    [[nodiscard]] int GetDroppedStarts() const override { return m_core.GetDroppedStarts(); }
     [[nodiscard]] int GetErrorBits() const override { return m_core.GetErrorBits(); }
     [[nodiscard]] int GetAdcDiag() const override { return m_core.GetAdcDiag(); }
     [[nodiscard]] int GetRatioSeqIndex() const override { return m_core.GetRatioSeqIndex(); }

@@ -162,17 +162,19 @@ bool CMeasSystem::Apply(int state, uint8_t stable) {
 }
 
 bool CMeasSystem::UpdateRunState() {
+    const bool dropped = NoteDroppedStart();
     int state = m_nRunState;
     if (!MapCommonStatus(GetCore().GetStatus(), state)) {
-        return false;
+        return dropped;
     }
-    return Apply(state, m_bStable);
+    return Apply(state, m_bStable) || dropped;
 }
 
 bool CMeasSystem::UpdateRunStateRes() {
+    const bool dropped = NoteDroppedStart();
     int state = m_nRunState;
     if (!MapCommonStatus(GetCore().GetStatus(), state)) {
-        return false;
+        return dropped;
     }
     uint8_t stable = m_bStable;
     if (state == RUN_CHARGING && m_nRunState != RUN_CHARGING) {
@@ -180,17 +182,18 @@ bool CMeasSystem::UpdateRunStateRes() {
     } else if (state == RUN_MEASURING && m_nRunState == RUN_MEASURING) {
         stable = ComputeStable() ? 1 : 0;
     }
-    return Apply(state, stable);
+    return Apply(state, stable) || dropped;
 }
 
 bool CMeasSystem::UpdateRunStateTap() {
+    const bool dropped = NoteDroppedStart();
     const int status = GetCore().GetStatus();
     int state = m_nRunState;
     uint8_t stable = m_bStable;
     if (status == CCoreCodes::STATUS_TAP_CHANGING) {
         state = GetCore().GetAdc().GetScope().IsFinished() ? RUN_TAP_CAPTURED : RUN_TAP_WAIT;
     } else if (!MapCommonStatus(status, state)) {
-        return false;
+        return dropped;
     }
     if (state != m_nRunState &&
         (state == RUN_CHARGING || state == RUN_TAP_WAIT || state == RUN_TAP_CAPTURED)) {
@@ -198,10 +201,11 @@ bool CMeasSystem::UpdateRunStateTap() {
     } else if (state == RUN_MEASURING && m_nRunState == RUN_MEASURING) {
         stable = ComputeStable() ? 1 : 0;
     }
-    return Apply(state, stable);
+    return Apply(state, stable) || dropped;
 }
 
 bool CMeasSystem::UpdateRunStateDemag() {
+    const bool dropped = NoteDroppedStart();
     const int old = m_nRunState;
     int state = old;
     uint8_t stable = m_bStable;
@@ -244,9 +248,9 @@ bool CMeasSystem::UpdateRunStateDemag() {
             }
             break;
         default:
-            return false;
+            return dropped;
     }
-    return Apply(state, stable);
+    return Apply(state, stable) || dropped;
 }
 
 void CMeasSystem::UpdateMeasError() {
@@ -313,7 +317,19 @@ void GetSystemLockedText(const CMeasSystem& system, std::wstring& out) {
     out = plat::Sprintf(LoadLangString(kTextSystemLocked), reason);
 }
 
+bool CMeasSystem::NoteDroppedStart() {
+    const int dropped = GetCore().GetDroppedStarts();
+    if (dropped == m_nDroppedSeen) {
+        return false;
+    }
+    m_nDroppedSeen = dropped;
+    m_bStartDropped = 1;
+    return true;
+}
+
 bool CMeasSystem::Admit(int error) {
+    // A new start, placed or refused, answers for itself.
+    m_bStartDropped = 0;
     if (error == 0) {
         return true;
     }

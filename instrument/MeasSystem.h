@@ -76,7 +76,8 @@ public:
     CMeasSystem(const CMeasSystem&) = delete;
     CMeasSystem& operator=(const CMeasSystem&) = delete;
 
-    // Each gives true when the run state or the measuring-stable flag changed.
+    // Each gives true when the run state or the measuring-stable flag changed, or when the core
+    // dropped a start (m_bStartDropped).
     bool UpdateRunState();
     bool UpdateRunStateRes();
     bool UpdateRunStateTap();
@@ -154,6 +155,13 @@ public:
     int m_nRiseState = 0;
     int m_nMeasError = 0;
     int m_nRunState = RUN_STANDBY;
+    // Set by the run-state polls when the core dropped the start placed last, because the
+    // instrument was locked when it came to take it (the run state may still have shown standby
+    // when it was placed); cleared by the next start. No run took place: the run state goes
+    // RUN_LOCKED and, once the interlock closes, back to standby without the run's states. An
+    // application waiting for its run leaves its busy state on this flag and shows the lock
+    // (GetSystemLockedText) instead of results.
+    uint8_t m_bStartDropped = 0;
     uint8_t m_bStable = 0;
     // The ratio applications' stable indication; nothing sets it.
     uint8_t m_bRatioStable = 0;
@@ -181,6 +189,8 @@ private:
     // Stores a new run state and stable flag; true when either changed (the error code then
     // follows the error bits).
     bool Apply(int state, uint8_t stable);
+    // Notes a start the core dropped since the last poll in m_bStartDropped; true when it did.
+    bool NoteDroppedStart();
     // True for 0; any other measurement error refuses the start and becomes the error code.
     bool Admit(int error);
     // The device requests behind the starts: the queue's next request (its values admitted
@@ -191,6 +201,8 @@ private:
 
     CMeasDevice m_device;
     DebugTextSink m_debugSink;
+    // The core's count of dropped starts at the last poll.
+    int m_nDroppedSeen = 0;
 };
 
 // "System Locked: %s" with the text of the present lock reason.

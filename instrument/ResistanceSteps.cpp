@@ -419,6 +419,8 @@ void CResistanceSteps::ResistanceMeasure() {
         return;
     }
     if (m_core.IsNextValueRequested()) {
+        // The tap-change capture about to be armed is told from the last one by this flag.
+        m_adc.ScopeClearFinished();
         m_adc.SetTolerance(m_core.Tolerance(), false);
         if (Cycle() > 29) {
             m_core.ClearNextValueRequest();

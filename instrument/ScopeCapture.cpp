@@ -200,6 +200,11 @@ bool CScopeCapture::IsTriggered() const {
     return m_bTriggered;
 }
 
+void CScopeCapture::ClearFinished() {
+    const std::lock_guard lock(m_lock);
+    m_bFinished = false;
+}
+
 bool CScopeCapture::IsFinished() const {
     const std::lock_guard lock(m_lock);
     return m_bFinished;

@@ -27,6 +27,8 @@ public:
     void Arm(bool voltages, bool currents);
     void ForceTrigger();
     void Reset();
+    // Forgets a finished capture, so that the next one is seen to finish.
+    void ClearFinished();
     // One point per trace, in physical units; the sum trace is made here.
     StepEvent Step(float voltage1, float voltage2, float current1, float current2);
     // Sum of trace 0 over sum of trace 1; the no-value float when the sum of trace 1 is 0.

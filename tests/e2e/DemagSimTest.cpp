@@ -139,6 +139,18 @@ TEST_F(DemagResistorBox, WithoutCoreEndsWithMagnetisationTooSmall) {
     ExpectHardwareReset();
 }
 
+// The start and the first step of the family run within one tick: that tick already shows
+// initialising, so an application polling then never sees standby and takes the run for over.
+TEST_F(DemagResistorBox, FirstTickOfTheRunShowsInitialising) {
+    ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
+    m_poll = &CMeasSystem::UpdateRunStateDemag;
+    ASSERT_EQ(m_system.StartDemag(0, 1, 1, 5.0f, kEndRel, kEndAbs), 1);
+    ASSERT_TRUE(RunUntil([&] { return m_core.GetPendingStep() == 0; }, 1'000));
+    EXPECT_EQ(m_core.GetStep(), 0x5000);
+    EXPECT_EQ(m_core.GetStatus(), CInstrCore::STATUS_INITIALIZING);
+    EXPECT_EQ(m_system.m_nRunState, RUN_INITIALIZING);
+}
+
 // A stop while the first magnetisation waits for saturation discharges and then still
 // resets the hardware through the end step.
 TEST_F(DemagResistorBox, StopInSaturationWaitEndsThroughTheEndStep) {

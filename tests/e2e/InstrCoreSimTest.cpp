@@ -10,9 +10,11 @@
 
 #include "instrument/InstrCore.h"
 #include "instrument/InstrCoreLink.h"
+#include "instrument/MeasSystem.h"
 #include "platform/base/DataRoot.h"
 #include "platform/base/VirtualClock.h"
 #include "sim/Hardware.h"
+#include "tests/e2e/MeasRig.h"
 #include "tests/platform/base/FilesTestSupport.h"
 
 namespace {
@@ -143,6 +145,48 @@ TEST_F(CoreOnSim, AStartPlacedWhileLockedIsDroppedNotRunLater) {
     });
     EXPECT_FALSE(energised);
     EXPECT_TRUE(InStandby());
+}
+
+// The measurement system reads the status every 200 ms: it may still show standby when the core
+// has gone to the interlock step. The start it places then is dropped, and the application must
+// learn that its run never began, not take the return to standby for the end of it.
+class LockedStart : public ::testing::Test, protected e2e::MeasRig {
+protected:
+    LockedStart() : e2e::MeasRig("resistor_box") {}
+};
+
+TEST_F(LockedStart, ADroppedStartIsReportedAndTheNextStartRuns) {
+    ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
+    Switch("interlock=open");
+    ASSERT_TRUE(
+        RunUntil([&] { return m_core.GetStatus() == CInstrCore::STATUS_INTERLOCK; }, 2'000));
+    // As last read, before the interlock opened.
+    m_system.m_nRunState = RUN_STANDBY;
+    ASSERT_EQ(m_system.StartResistance(1, 5.0f, false), 1);
+    EXPECT_EQ(m_system.m_bStartDropped, 0);
+    ASSERT_TRUE(RunUntil([&] { return m_system.m_bStartDropped != 0; }, 1'000));
+    EXPECT_EQ(m_system.m_nRunState, RUN_LOCKED);
+    EXPECT_EQ(m_core.GetPendingStep(), 0);
+    EXPECT_EQ(m_system.GetLockReason(nullptr), LOCK_INTERLOCK);
+
+    Switch("interlock=closed");
+    bool ran = false;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            ran = ran || m_core.GetStep() >= CInstrCore::STEP_FIRST_FAMILY;
+            return m_system.m_nRunState == RUN_STANDBY && InStandby();
+        },
+        60'000));
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(m_system.m_bStartDropped, 1);
+    ExpectHardwareReset();
+
+    ASSERT_EQ(m_system.StartResistance(1, 5.0f, false), 1);
+    EXPECT_EQ(m_system.m_bStartDropped, 0);
+    ASSERT_TRUE(RunState(RUN_MEASURING, 60'000));
+    EXPECT_EQ(m_system.m_bStartDropped, 0);
+    m_system.RequestStop();
+    ASSERT_TRUE(RunState(RUN_STANDBY, 60'000));
 }
 
 // The real hardware thread on the virtual clock, with another thread reading what the

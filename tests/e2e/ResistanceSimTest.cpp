@@ -13,6 +13,7 @@
 
 #include "instrument/InstrCore.h"
 #include "instrument/MeasSystem.h"
+#include "instrument/ResistanceSteps.h"
 #include "tests/e2e/MeasRig.h"
 
 namespace {
@@ -257,6 +258,26 @@ TEST_F(ResistorBoxRun, StopInEveryPhaseLeavesTheOutputsOff) {
         ASSERT_TRUE(RunState(RUN_STANDBY, 60'000)) << "step " << m_core.GetStep();
         ExpectHardwareReset();
     }
+}
+
+// A request for a tap-change capture forgets the last capture at once, in the measuring step
+// that takes it, before the capture is armed: until then the finished flag of the capture before
+// would pass for the new one.
+TEST_F(ResistorBoxRun, CaptureRequestClearsTheFinishedCaptureWhileStillMeasuring) {
+    ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
+    ASSERT_EQ(m_system.StartResistance(1, 5.0f, false), 1);
+    ASSERT_TRUE(
+        RunUntil([&] { return m_core.GetStep() == CResistanceSteps::STEP_MEASURE; }, 60'000));
+    CAdcEngine& adc = m_core.GetAdc();
+    adc.ScopeArm(false, true);
+    adc.ScopeForceTrigger();
+    ASSERT_TRUE(RunUntil([&] { return adc.GetScope().IsFinished(); }, 10'000));
+    ASSERT_EQ(m_core.GetStep(), CResistanceSteps::STEP_MEASURE);
+    m_system.RequestNextWithValue(0);
+    ASSERT_TRUE(RunUntil([&] { return !adc.GetScope().IsFinished(); }, 1'000));
+    EXPECT_EQ(m_core.GetStep(), CResistanceSteps::STEP_MEASURE);
+    m_system.RequestStop();
+    ASSERT_TRUE(RunState(RUN_STANDBY, 60'000)) << "step " << m_core.GetStep();
 }
 
 // The zero-flux ramp (a service mode): both loops of the box ramped up together without a

@@ -26,6 +26,7 @@ public:
     [[nodiscard]] int GetStatus() const override { return status; }
     [[nodiscard]] int GetStep() const override { return step; }
     [[nodiscard]] int GetPendingStep() const override { return pendingStep; }
+    [[nodiscard]] int GetDroppedStarts() const override { return droppedStarts; }
     [[nodiscard]] int GetErrorBits() const override { return errorBits; }
     [[nodiscard]] int GetAdcDiag() const override { return adcDiag; }
     [[nodiscard]] int GetRatioSeqIndex() const override { return 0; }
@@ -104,6 +105,7 @@ public:
     int status = CCoreCodes::STATUS_STANDBY;
     int step = 160;
     int pendingStep = 0;
+    int droppedStarts = 0;
     int errorBits = 0;
     int adcDiag = 0;
     int ratioStep = -1;

@@ -259,6 +259,9 @@ TEST_F(StepMachine, StandbyClearsTheOperatorsRequestsAndGoesToInterlockWithoutRe
     EXPECT_EQ(m_core.GetNextValue(), 7);
     Tick();
     EXPECT_EQ(m_core.GetStep(), CInstrCore::STEP_STANDBY);
+    // Without ready, standby is not shown even for its one tick: a start placed on it would
+    // only be dropped at the interlock.
+    EXPECT_NE(m_core.GetStatus(), CInstrCore::STATUS_STANDBY);
     EXPECT_FALSE(m_core.IsStopRequested());
     EXPECT_FALSE(m_core.IsNextRequested());
     EXPECT_FALSE(m_core.IsNextValueRequested());
