@@ -6,6 +6,7 @@
 
 #include "instrument/InstrEvent.h"
 #include "instrument/ProbeTable.h"
+#include "instrument/SourceLimits.h"
 
 class CMeasSystem;
 class IDutNames;
@@ -42,7 +43,7 @@ public:
     // Whether the present measurement error ends the run: every error outside a sequence, and
     // in sequence mode only supply fail (5), acquisition initialisation (6) and emergency (7).
     [[nodiscard]] bool IsFatalError() const;
-    [[nodiscard]] static float GetMaxTestCurrent() { return 16.0f; }
+    [[nodiscard]] static float GetMaxTestCurrent() { return SOURCE_16A_CURRENT_MAX; }
 
     // Application ids 0..8; other ids are ignored.
     void SetDataPresent(int app, bool on);
