@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "instrument/AppIds.h"
 #include "instrument/InstrEvent.h"
 #include "instrument/ProbeTable.h"
 #include "instrument/SourceLimits.h"
@@ -11,7 +12,6 @@
 class CMeasSystem;
 class IDutNames;
 
-inline constexpr int APP_COUNT = 9;
 inline constexpr int TAP_WINDINGS = 3;
 
 // The user-interface side of a measurement: busy, stopped by the operator, paused, error taken

@@ -7,6 +7,7 @@
 
 #include "foundation/NoValue.h"
 #include "foundation/XmlRead.h"
+#include "instrument/AppIds.h"
 #include "instrument/ProbeTable.h"
 #include "testrecord/PhaseStates.h"
 #include "testrecord/SensorTable.h"
@@ -21,7 +22,7 @@ class CSetupData;
 
 inline constexpr int HR_SERIES = 12;
 inline constexpr int HR_SAMPLES = 500;
-inline constexpr int HR_APP_ID = 2;
+inline constexpr int HR_APP_ID = APP_HR;
 inline constexpr int HR_LIVE_WORDS = 8;
 inline constexpr int HR_FIRST_SET_CHANNELS = 2;
 inline constexpr int HR_SECOND_SET_CHANNELS = 3;

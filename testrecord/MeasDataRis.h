@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/XmlRead.h"
+#include "instrument/AppIds.h"
 #include "instrument/ProbeTable.h"
 #include "testrecord/SensorTable.h"
 #include "testrecord/SlotArray.h"
@@ -19,7 +20,7 @@ class CSetupData;
 inline constexpr int RIS_DATA_SETS = 6;
 inline constexpr int RIS_SAMPLES = 500;
 inline constexpr int RIS_GRADIENTS = 6;
-inline constexpr int RIS_APP_ID = 1;
+inline constexpr int RIS_APP_ID = APP_RIS;
 
 // Gradients in the order of the records: Oil, Rad. Top, Rad. Bot., Winding, Core, Oil Top.
 using RisGradients = std::array<float, RIS_GRADIENTS>;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "instrument/AppIds.h"
 #include "testrecord/StoreFrame.h"
 #include "testrecord/StoreIo.h"
 #include "testrecord/TCRecord.h"
@@ -15,7 +16,7 @@ class CMeasSystem;
 class CMyBinFile;
 class CSerialPrinter;
 
-inline constexpr int TC_APP_ID = 7;
+inline constexpr int TC_APP_ID = APP_TC;
 // Room for the transitions of either computer board, so that a test of the larger board loads
 // on the smaller one.
 inline constexpr int TC_CAPACITY = 200;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/XmlRead.h"
+#include "instrument/AppIds.h"
 #include "testrecord/StoreFrame.h"
 #include "testrecord/StoreIo.h"
 #include "testrecord/VGDRecord.h"
@@ -14,7 +15,7 @@ class CMeasSystem;
 class CMyBinFile;
 class CSerialPrinter;
 
-inline constexpr int VGD_APP_ID = 4;
+inline constexpr int VGD_APP_ID = APP_VGD;
 inline constexpr int VGD_RECORDS = 100;
 
 // The results of the vector group detection: for a winding pair the phase shifts of the three

@@ -6,6 +6,7 @@
 
 #include "foundation/LangText.h"
 #include "foundation/NoValue.h"
+#include "instrument/AppIds.h"
 #include "testrecord/DataGlobals.h"
 
 namespace {
@@ -15,8 +16,6 @@ constexpr int kConnY = 2;
 constexpr int kConnYn = 3;
 
 // Applications in which Yn windings may be measured like Y windings.
-constexpr int kAppResistance = 0;
-constexpr int kAppHeatRun = 2;
 
 // Hours as whole seconds, truncated; values beyond the int range are held at its limits.
 int HoursToSeconds(float hours) {
@@ -170,7 +169,7 @@ bool CSetupData::AnyActTemp() const {
 int CSetupData::GetWindingConnection(int winding) const {
     const int code = theDutData->GetConnection(winding);
     if (code == kConnYn && YnZnMeas != 0 &&
-        (g_nActiveApp == kAppResistance || g_nActiveApp == kAppHeatRun)) {
+        (g_nActiveApp == APP_RES || g_nActiveApp == APP_HR)) {
         return kConnY;
     }
     return code;
