@@ -131,7 +131,9 @@ public:
     void CopyMbResults();
     void CopySciResults();
     void CollectTemperatures();
-    void CopyAllTemperatures(ProbeValues& table) const;
+    // Every channel of groups 0 to 3 at its own place in m_afTemp, whether or not its group is
+    // present; m_nExtGroups stays.
+    void CopyAllTemperatures();
 
     void GetCalibDateText(std::wstring& out) const;
     void GetSerialNumberText(std::wstring& out) const;

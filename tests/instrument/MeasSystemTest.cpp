@@ -644,9 +644,14 @@ TEST_F(MeasSystemTest, TemperaturesWithoutSensors) {
     CProbeTable::Snapshot(live, m_system);
     EXPECT_EQ(live.nExtGroups, 0);
     EXPECT_EQ(live.afTemp[0], NO_VALUE_FLOAT);
-    ProbeValues all{};
-    m_system.CopyAllTemperatures(all);
-    EXPECT_EQ(all[31], NO_VALUE_FLOAT);
+    // Every channel at its own place, the count of groups as the last collection left it.
+    m_system.m_afTemp.fill(5.0f);
+    m_system.m_nExtGroups = 2;
+    m_system.CopyAllTemperatures();
+    EXPECT_EQ(m_system.m_nExtGroups, 2);
+    for (float t : m_system.m_afTemp) {
+        EXPECT_EQ(t, NO_VALUE_FLOAT);
+    }
 }
 
 }  // namespace
