@@ -852,3 +852,9 @@ void CMeasSystem::FlushEventLog() {
         m_debugSink(text, true);
     }
 }
+
+void CMeasSystem::UpdateStatusView() {
+    if (m_pStatusView != nullptr && m_pStatusView->IsVisible()) {
+        m_pStatusView->UpdateRatioDebug(GetCore().GetStatusSnapshot());
+    }
+}
