@@ -107,6 +107,7 @@ public:
     void ApplyGainCorrection(int record, int newRange);
     // On: the ranges follow the signal.
     void SetHold(bool on) { m_bAutorange = on; }
+    [[nodiscard]] bool IsAutoRange() const { return m_bAutorange; }
     void EnableVoltageOutputs(bool gate0, bool gate1);
     [[nodiscard]] bool IsVoltageOutputEnabled(int index) const { return m_abGate.at(index); }
     void SetMeasMode(int mode) { m_nMeasMode = mode; }
@@ -169,6 +170,8 @@ public:
     void EvaluateSlow(int kind);
     // Shifts are limited to 0..62, the range of a 64-bit shift.
     void SetFilterShifts(int k1, int k2);
+    // The shift of the smoothing stages (k1), as the service page shows it.
+    [[nodiscard]] int GetFilterShift() const { return m_nK1; }
     // Refused (false, logged) when the period is not a positive number of samples.
     bool SetAveraging(float frequency, float sampleRate, int periods);
     void SetTolerance(float tolerance, bool enable);

@@ -147,6 +147,11 @@ void CInstrCore::RunPass(uint32_t now) {
         temp.Update();
         safety.CheckCooler();
         source.Update();
+        CHwStatusSnapshot snapshot;
+        FillHwStatusSnapshot(snapshot, adc, source.GetMainSupply(), safety, GetStatus(),
+                             GetErrorBits());
+        std::lock_guard<std::mutex> lock(m_snapshotLock);
+        m_snapshot = snapshot;
     }
     if (Reached(now, d.m_n1sSecond)) {
         d.m_n1sSecond = (now / 1000) * 1000 + 1008;
@@ -170,6 +175,11 @@ void CInstrCore::RunPass(uint32_t now) {
         adc.EvaluateSlow(1);
         Announce(InstrEvent::CoreTick);
     }
+}
+
+CHwStatusSnapshot CInstrCore::GetStatusSnapshot() const {
+    std::lock_guard<std::mutex> lock(m_snapshotLock);
+    return m_snapshot;
 }
 
 void CInstrCore::Dispatch(int family) {

@@ -11,6 +11,7 @@
 #include "instrument/CoreContext.h"
 #include "instrument/DemagSteps.h"
 #include "instrument/HwCheckSteps.h"
+#include "instrument/HwStatusSnapshot.h"
 #include "instrument/RatioMeas.h"
 #include "instrument/RatioSteps.h"
 #include "instrument/RefSteps.h"
@@ -71,6 +72,10 @@ public:
     // come runs, in the grid's order. The thread calls it every 2 ms.
     void RunPass(uint32_t now);
 
+    // The hardware as the last one-second job left it, taken whole: the hardware thread
+    // fills it from values that are its own, and any thread may copy it.
+    [[nodiscard]] CHwStatusSnapshot GetStatusSnapshot() const;
+
     // The engine's command code after its last 10 ms tick.
     [[nodiscard]] int GetEngineCode() const { return m_nEngineCode.load(); }
 
@@ -125,4 +130,7 @@ private:
     bool m_bDeadlinesSet = false;
     Deadlines m_deadlines;
     std::atomic<int> m_nEngineCode{CAdcEngine::kCmdStop};
+
+    mutable std::mutex m_snapshotLock;
+    CHwStatusSnapshot m_snapshot;
 };

@@ -21,6 +21,9 @@ public:
     [[nodiscard]] int GetRatioSeqIndex() const override { return m_core.GetRatioSeqIndex(); }
     [[nodiscard]] int GetRatioStepIndex() const override { return m_core.GetRatioStepIndex(); }
     [[nodiscard]] int GetRatioQuadIndex() const override { return m_core.GetRatioQuadIndex(); }
+    [[nodiscard]] CHwStatusSnapshot GetStatusSnapshot() const override {
+        return m_core.GetStatusSnapshot();
+    }
 
     void ClearErrorBits() override { m_core.ClearErrorBits(); }
     bool SetPendingStep(int step, int param) override { return m_core.SetPendingStep(step, param); }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "instrument/CoreCodes.h"
+#include "instrument/HwStatusSnapshot.h"
 #include "instrument/RatioMeas.h"
 
 class CAdcEngine;
@@ -37,6 +38,8 @@ public:
     [[nodiscard]] virtual int GetRatioSeqIndex() const = 0;
     [[nodiscard]] virtual int GetRatioStepIndex() const = 0;
     [[nodiscard]] virtual int GetRatioQuadIndex() const = 0;
+    // The hardware as the hardware thread last took it, once a second.
+    [[nodiscard]] virtual CHwStatusSnapshot GetStatusSnapshot() const = 0;
 
     // Only while no step family runs.
     virtual void ClearErrorBits() = 0;

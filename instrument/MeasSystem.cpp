@@ -808,11 +808,11 @@ void CMeasSystem::CollectTemperatures() {
     m_nExtGroups = static_cast<uint16_t>(found);
 }
 
-void CMeasSystem::CopyAllTemperatures(ProbeValues& table) const {
+void CMeasSystem::CopyAllTemperatures() {
     const CTempSensors& sensors = GetCore().GetTempSensors();
     for (int i = 0; i < PROBE_VALUES; ++i) {
         const CTempChannel ch = sensors.GetChannel(i);
-        table[i] = ch.m_bValid ? ch.m_fTemperature : NO_VALUE_FLOAT;
+        m_afTemp[i] = ch.m_bValid ? ch.m_fTemperature : NO_VALUE_FLOAT;
     }
 }
 
@@ -850,5 +850,11 @@ void CMeasSystem::FlushEventLog() {
     GetCore().GetLog().TakeText(text);
     if (m_debugSink) {
         m_debugSink(text, true);
+    }
+}
+
+void CMeasSystem::UpdateStatusView() {
+    if (m_pStatusView != nullptr && m_pStatusView->IsVisible()) {
+        m_pStatusView->UpdateRatioDebug(GetCore().GetStatusSnapshot());
     }
 }

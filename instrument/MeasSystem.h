@@ -8,6 +8,7 @@
 
 #include "instrument/MeasDevice.h"
 #include "instrument/ProbeTable.h"
+#include "instrument/StatusView.h"
 
 // Run states the applications poll.
 inline constexpr int RUN_STANDBY = 0;
@@ -131,7 +132,9 @@ public:
     void CopyMbResults();
     void CopySciResults();
     void CollectTemperatures();
-    void CopyAllTemperatures(ProbeValues& table) const;
+    // Every channel of groups 0 to 3 at its own place in m_afTemp, whether or not its group is
+    // present; m_nExtGroups stays.
+    void CopyAllTemperatures();
 
     void GetCalibDateText(std::wstring& out) const;
     void GetSerialNumberText(std::wstring& out) const;
@@ -141,6 +144,11 @@ public:
 
     void SetDebugTextSink(DebugTextSink sink) { m_debugSink = std::move(sink); }
     void FlushEventLog();
+    // The view outlives the measurement system, or is taken away (nullptr) first.
+    void SetStatusView(IStatusView* view) { m_pStatusView = view; }
+    // Once a second: the hardware monitor, while it is visible, gets the hardware as the
+    // hardware thread last took it.
+    void UpdateStatusView();
 
     [[nodiscard]] CMeasDevice& GetDevice() { return m_device; }
     [[nodiscard]] CRatioMeas& GetRatio() { return m_device.GetRatio(); }
@@ -201,6 +209,7 @@ private:
 
     CMeasDevice m_device;
     DebugTextSink m_debugSink;
+    IStatusView* m_pStatusView = nullptr;
     // The core's count of dropped starts at the last poll.
     int m_nDroppedSeen = 0;
 };

@@ -371,6 +371,10 @@ bool CSafetyMonitor::ReadChannelTable(bool skip) {
     return true;
 }
 
+float CSafetyMonitor::GetModuleTemperature(int group) const {
+    return m_anModule.at(group).at(kTemperatureReading) * kModuleTemperatureScale;
+}
+
 void CSafetyMonitor::CheckCooler() {
     const std::array<float, AUX_VALUES> input{
         (m_ain.GetValue(3) * 0.4756f + 0.373f) * 181.3f,

@@ -103,6 +103,7 @@ public:
     [[nodiscard]] bool IsOvpLatched() const { return m_bOvpLatched.load(); }
     [[nodiscard]] bool IsTooManyOvp() const { return m_bTooMany.load(); }
     [[nodiscard]] int GetOvpEventCount() const { return m_nOvpEventCount.load(); }
+    [[nodiscard]] bool IsOverCurrentInput() const { return m_bOverCurrentInput.load(); }
     [[nodiscard]] bool IsOverCurrentLatched() const { return m_bOverCurrentLatched.load(); }
     // The over-current edge of the last Evaluate: the hardware thread switches the supply off.
     [[nodiscard]] bool IsOverCurrentEdge() const { return m_bOverCurrentEdge.load(); }
@@ -147,6 +148,8 @@ public:
         return m_anTemperatureRaw.at(channel);
     }
     [[nodiscard]] float GetRailReading(int index) const { return m_afRail.at(index); }
+    // The heat-sink temperature of a group's module in degrees Celsius (hardware thread).
+    [[nodiscard]] float GetModuleTemperature(int group) const;
 
     [[nodiscard]] CPifFrameSeq& GetFrameSeq() { return m_frameSeq; }
     [[nodiscard]] const CPifFrameSeq& GetFrameSeq() const { return m_frameSeq; }

@@ -48,11 +48,19 @@ public:
         m_core.GetAdc().GetRatioCorrections().Set(CRatioTable{}, CRatioTable{});
     }
 
-    // Waits for a started run to leave standby, do its work and come back.
-    void RunToStandby(int64_t limitMs = 300'000) {
-        ASSERT_TRUE(RunUntil([&] { return !InStandby(); }, 10'000)) << "never started";
-        ASSERT_TRUE(RunUntil([&] { return InStandby(); }, limitMs))
-            << "step 0x" << std::hex << m_core.GetStep();
+    // Waits for a started run to leave standby, do its work and come back; `eachPoll`, when
+    // given, looks on after every run-state poll.
+    void RunToStandby(int64_t limitMs = 300'000, const std::function<void()>& eachPoll = {}) {
+        const auto until = [&](bool standby) {
+            return [&, standby] {
+                if (eachPoll) {
+                    eachPoll();
+                }
+                return InStandby() == standby;
+            };
+        };
+        ASSERT_TRUE(RunUntil(until(false), 10'000)) << "never started";
+        ASSERT_TRUE(RunUntil(until(true), limitMs)) << "step 0x" << std::hex << m_core.GetStep();
     }
 
     // A runtime switch as the panel socket takes it ("fault.overtemp=on").

@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "instrument/RatioMeas.h"
 #include "testrecord/DutData.h"
@@ -37,9 +39,10 @@ protected:
         return RunUntil([&] { return m_system.m_nRunState == RUN_STANDBY; }, 10'000);
     }
 
-    // Waits for a started run to pass through its work and come back to standby switched off.
-    void RunRatioToStandby() {
-        RunToStandby();
+    // Waits for a started run to pass through its work and come back to standby switched off;
+    // `eachPoll` as for RunToStandby.
+    void RunRatioToStandby(const std::function<void()>& eachPoll = {}) {
+        RunToStandby(300'000, eachPoll);
         EXPECT_EQ(m_core.GetErrorBits(), 0);
         ExpectHardwareReset();
     }
@@ -190,9 +193,24 @@ TEST_P(VectorGroupOnSim, FindsTheClockAndTheNeutrals) {
     PrepareSource(1);
     m_system.GetRatio().SetupVgdRun();
     ASSERT_EQ(m_system.StartRatio(), 1);
-    ASSERT_NO_FATAL_FAILURE(RunRatioToStandby());
-    // The phase shifts (three steps of three quadruples), then the two neutral steps: a finished
-    // run leaves the application's progress, step + 10 x sequence, at 22, all five steps done.
+    // The application compares its progress code, step + 10 x sequence, at every change of the
+    // run state and acts on the codes 0..22.
+    std::vector<int> progress;
+    int state = m_system.m_nRunState;
+    ASSERT_NO_FATAL_FAILURE(RunRatioToStandby([&] {
+        if (m_system.m_nRunState == state) {
+            return;
+        }
+        state = m_system.m_nRunState;
+        const int code = m_system.GetRatioStepIndex() + 10 * m_system.GetRatioSeqIndex();
+        if (code >= 0 && code <= 22 && (progress.empty() || progress.back() != code)) {
+            progress.push_back(code);
+        }
+    }));
+    // The phase shifts (three steps of three quadruples), then the two neutral steps: it sees
+    // each step begin, 10 once the shifts are done, 11 once the secondary neutral is, and a
+    // finished run leaves the progress at 22, all five steps done.
+    EXPECT_EQ(progress, (std::vector<int>{0, 1, 2, 10, 11, 22}));
     EXPECT_EQ(m_system.GetRatioSeqIndex(), 2);
     EXPECT_EQ(m_system.GetRatioStepIndex(), 2);
     EXPECT_EQ(m_system.GetRatioQuadIndex(), 3);
@@ -237,6 +255,10 @@ TEST_F(MagneticBalanceOnSim, ThreeLimbPatternOfStarInjections) {
     m_system.GetRatio().SetupMbRun();
     ASSERT_EQ(m_system.StartRatio(), 1);
     ASSERT_NO_FATAL_FAILURE(RunRatioToStandby());
+    // One sequence of three injections, three readings each, every loop run out.
+    EXPECT_EQ(m_system.GetRatioSeqIndex(), 1);
+    EXPECT_EQ(m_system.GetRatioStepIndex(), 3);
+    EXPECT_EQ(m_system.GetRatioQuadIndex(), 3);
 
     CMeasDataMB store(m_context, nullptr);
     store.SetMode(kCodeYn, 1);
@@ -281,6 +303,7 @@ struct ImpedanceCase {
     // The kind both windings are handed over as: delta for every three-phase connection.
     int kind;
     int code;
+    int phases;
     float ratedVolts;
     float ratedVa;
     // The model: its short-circuit reactance in per cent, the winding resistances of a phase and
@@ -313,6 +336,10 @@ TEST_P(ImpedanceOnSim, ShortCircuitVoltageOfTheModel) {
     ASSERT_TRUE(SelectConnections(c.kind, c.kind, 0));
     ASSERT_EQ(m_system.StartRatio1Ph(), 1);
     ASSERT_NO_FATAL_FAILURE(RunRatioToStandby());
+    // One sequence of a step per phase, one quadruple each, every loop run out.
+    EXPECT_EQ(m_system.GetRatioSeqIndex(), 1);
+    EXPECT_EQ(m_system.GetRatioStepIndex(), c.phases);
+    EXPECT_EQ(m_system.GetRatioQuadIndex(), 1);
 
     m_dut.SetConnection(0, c.code);
     m_dut.SetNominalVoltage(0, c.ratedVolts);
@@ -327,7 +354,7 @@ TEST_P(ImpedanceOnSim, ShortCircuitVoltageOfTheModel) {
     const CSCIRecord& result = store.GetPending();
 
     const double uk = ModelUk(c);
-    for (size_t p = 0; p < (single ? 1u : 3u); ++p) {
+    for (size_t p = 0; p < static_cast<size_t>(c.phases); ++p) {
         SCOPED_TRACE(p);
         EXPECT_NEAR(result.Epsilon[p], uk, uk * 0.005);
         // Below the test voltage the source holds the test current.
@@ -338,11 +365,11 @@ TEST_P(ImpedanceOnSim, ShortCircuitVoltageOfTheModel) {
 
 INSTANTIATE_TEST_SUITE_P(
     Presets, ImpedanceOnSim,
-    ::testing::Values(ImpedanceCase{"YNd11", "ynd11_oltc", RATIO_KIND_D, kCodeYn, 110e3f, 40e6f,
+    ::testing::Values(ImpedanceCase{"YNd11", "ynd11_oltc", RATIO_KIND_D, kCodeYn, 3, 110e3f, 40e6f,
                                     12.0, 0.600, 0.070, 3.0242},
                       // The winding resistances alone are 3.7 % of the rated impedance.
                       ImpedanceCase{"single_phase", "single_phase", RATIO_KIND_SINGLE, kCodeSingle,
-                                    6000.0f, 25e3f, 3.5, 18.0, 0.052, 26.087}),
+                                    1, 6000.0f, 25e3f, 3.5, 18.0, 0.052, 26.087}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

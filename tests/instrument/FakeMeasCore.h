@@ -32,6 +32,7 @@ public:
     [[nodiscard]] int GetRatioSeqIndex() const override { return 0; }
     [[nodiscard]] int GetRatioStepIndex() const override { return ratioStep; }
     [[nodiscard]] int GetRatioQuadIndex() const override { return 0; }
+    [[nodiscard]] CHwStatusSnapshot GetStatusSnapshot() const override { return snapshot; }
 
     void ClearErrorBits() override {
         errorBits = 0;
@@ -116,6 +117,7 @@ public:
     const RatioSeqs* ratioSeqs = nullptr;
     int ratioSeqCount = 0;
     RatioResults* ratioResults = nullptr;
+    CHwStatusSnapshot snapshot;
     std::vector<std::string> calls;
     CAdcEngine adc;
     CSafetyMonitor safety;

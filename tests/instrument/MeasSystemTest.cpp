@@ -632,6 +632,42 @@ TEST_F(MeasSystemTest, OneSecondServiceAndOperatorRequests) {
     EXPECT_EQ(m_system.m_nRiseState, 2);
 }
 
+// The hardware monitor of the service window, as the main timer feeds it once a second.
+class RecordingStatusView final : public IStatusView {
+public:
+    [[nodiscard]] bool IsVisible() const override { return visible; }
+    void UpdateRatioDebug(const CHwStatusSnapshot& snapshot) override { shown.push_back(snapshot); }
+
+    bool visible = false;
+    std::vector<CHwStatusSnapshot> shown;
+};
+
+TEST_F(MeasSystemTest, StatusViewGetsTheCoreSnapshotOnlyWhileVisible) {
+    // Without a view the service does nothing.
+    m_system.UpdateStatusView();
+    RecordingStatusView view;
+    m_system.SetStatusView(&view);
+    m_system.UpdateStatusView();
+    EXPECT_TRUE(view.shown.empty());
+
+    view.visible = true;
+    m_core.snapshot.afSetting[CHwStatusSnapshot::ROW_CURRENT][2] = 12.5f;
+    m_core.snapshot.nCoreState = CCoreCodes::STATUS_MEASURING;
+    m_system.UpdateStatusView();
+    ASSERT_EQ(view.shown.size(), 1u);
+    EXPECT_EQ(view.shown[0].afSetting[CHwStatusSnapshot::ROW_CURRENT][2], 12.5f);
+    EXPECT_EQ(view.shown[0].nCoreState, CCoreCodes::STATUS_MEASURING);
+
+    // Hidden again: the monitor keeps what it showed last.
+    view.visible = false;
+    m_system.UpdateStatusView();
+    EXPECT_EQ(view.shown.size(), 1u);
+    m_system.SetStatusView(nullptr);
+    view.visible = true;
+    m_system.UpdateStatusView();
+    EXPECT_EQ(view.shown.size(), 1u);
+}
+
 TEST_F(MeasSystemTest, TemperaturesWithoutSensors) {
     m_system.m_afTemp.fill(5.0f);
     m_system.CollectTemperatures();
@@ -644,9 +680,14 @@ TEST_F(MeasSystemTest, TemperaturesWithoutSensors) {
     CProbeTable::Snapshot(live, m_system);
     EXPECT_EQ(live.nExtGroups, 0);
     EXPECT_EQ(live.afTemp[0], NO_VALUE_FLOAT);
-    ProbeValues all{};
-    m_system.CopyAllTemperatures(all);
-    EXPECT_EQ(all[31], NO_VALUE_FLOAT);
+    // Every channel at its own place, the count of groups as the last collection left it.
+    m_system.m_afTemp.fill(5.0f);
+    m_system.m_nExtGroups = 2;
+    m_system.CopyAllTemperatures();
+    EXPECT_EQ(m_system.m_nExtGroups, 2);
+    for (float t : m_system.m_afTemp) {
+        EXPECT_EQ(t, NO_VALUE_FLOAT);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // thread.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -12,6 +13,7 @@
 #include "instrument/Instrument.h"
 #include "instrument/InstrumentGlobals.h"
 #include "instrument/MeasSystem.h"
+#include "instrument/StatusView.h"
 #include "platform/ui/core/Styles.h"
 #include "platform/ui/core/Window.h"
 #include "tests/program/TestProgram.h"
@@ -117,6 +119,37 @@ TEST_F(ProgramInstrument, RunsAResistanceMeasurementToStandbyWithItsResult) {
     EXPECT_EQ(d.Read<int>([] { return theMeasSystem->GetCore().GetErrorBits(); }), 0);
     m_program.End();
     EXPECT_EQ(m_program.Said().back(), "instrument: stopped, outputs off");
+}
+
+// The service window's hardware monitor, served once a second on the user-interface thread
+// while the hardware thread takes the snapshots, sees the run: the core measuring with the
+// supply on and the test current on I1.
+TEST_F(ProgramInstrument, TheHardwareMonitorSeesTheRunOfTheHardwareThread) {
+    class Page final : public IStatusView {
+    public:
+        [[nodiscard]] bool IsVisible() const override { return true; }
+        void UpdateRatioDebug(const CHwStatusSnapshot& snapshot) override { last = snapshot; }
+        CHwStatusSnapshot last;
+    };
+    ASSERT_TRUE(m_program.IsRunning());
+    ui::TestDriver& d = m_program.Driver();
+    Page page;
+    d.Do([&] { theMeasSystem->SetStatusView(&page); });
+    ASSERT_TRUE(m_program.RunUntil([&] { return CoreInStandby(); }, 20'000));
+    ASSERT_EQ(d.Read<int>([] { return theMeasSystem->StartResistance(1, 5.0f, false); }), 1);
+    EXPECT_TRUE(m_program.RunUntil(
+        [&] {
+            theMeasSystem->UpdateStatusView();
+            return page.last.nCoreState == CInstrCore::STATUS_MEASURING &&
+                   page.last.abGeneral[CHwStatusSnapshot::GEN_MAIN_PS1] != 0 &&
+                   std::fabs(page.last.afChannel[CHwStatusSnapshot::ROW_DC][2] - 5.0f) < 0.05f;
+        },
+        120'000, 1000));
+    d.Do([] {
+        theMeasSystem->RequestStop();
+        theMeasSystem->SetStatusView(nullptr);
+    });
+    EXPECT_TRUE(m_program.RunUntil([&] { return CoreInStandby(); }, 60'000));
 }
 
 }  // namespace

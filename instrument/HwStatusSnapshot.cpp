@@ -1,0 +1,66 @@
+#include "instrument/HwStatusSnapshot.h"
+
+#include "instrument/AdcEngine.h"
+#include "instrument/MainSupply.h"
+#include "instrument/SafetyMonitor.h"
+
+namespace {
+
+// The records of U1, U2, I1 and I2.
+constexpr std::array<int, CHwStatusSnapshot::CHANNELS> kChannelRecord{0, 1, 4, 5};
+
+// Where each rail row finds its reading among a section's four, which the monitor keeps in the
+// order +12 V, -12 V, +3.15 V, -2.0 V.
+constexpr std::array<int, 4> kRailOfRow{2, 3, 0, 1};
+
+uint8_t Flag(bool on) {
+    return on ? 1 : 0;
+}
+
+}  // namespace
+
+void FillHwStatusSnapshot(CHwStatusSnapshot& s, const CAdcEngine& adc, const CMainSupply& supply,
+                          const CSafetyMonitor& safety, int coreState, int coreError) {
+    using S = CHwStatusSnapshot;
+    for (int p = 0; p < S::SUPPLIES; ++p) {
+        s.afActual[S::ROW_U_CHARGE][p] = supply.GetReadingA(p);
+        s.afActual[S::ROW_U_DISCHARGE][p] = supply.GetReadingB(p);
+        s.afActual[S::ROW_CURRENT][p] = supply.GetReadingC(p);
+        s.afSetting[S::ROW_U_CHARGE][p] = supply.GetValueA(p);
+        s.afSetting[S::ROW_U_DISCHARGE][p] = supply.GetValueB(p);
+        s.afSetting[S::ROW_CURRENT][p] = supply.GetValueC(p);
+        for (int row = 0; row < S::ROW_COOLER; ++row) {
+            s.afMonitor[row][p] = safety.GetRailReading(4 * p + kRailOfRow[row]);
+        }
+        s.afMonitor[S::ROW_COOLER][p] = safety.GetModuleTemperature(p);
+    }
+    s.abAdcOk = {Flag(safety.GetStatusA()), Flag(safety.GetStatusB()), Flag(safety.GetStatusC())};
+
+    for (int c = 0; c < S::CHANNELS; ++c) {
+        const CAdcRecord& record = adc.GetRecord(kChannelRecord[c]);
+        s.afChannel[S::ROW_DC][c] = record.m_f10ms;
+        s.afChannel[S::ROW_AC_RMS][c] = record.m_fRms;
+        s.afChannel[S::ROW_DC_CYCLE][c] = record.m_fAvgMean;
+        s.afChannel[S::ROW_FURTHER][c] = record.m_fAvgAbs;
+        const CAdcChannel& channel = adc.GetChannel(c);
+        s.anSamples[c] = channel.m_bDataPresent != 0 ? channel.m_nWordCount / 2 : 0;
+        s.abRange[c] = channel.m_nRange;
+    }
+    s.bAutoRange = Flag(adc.IsAutoRange());
+    s.nFilter = adc.GetFilterShift();
+    s.nAcqState = adc.GetCurrentCommand();
+
+    s.abGeneral = {Flag(safety.IsBoardCodeOk()), Flag(supply.GetEnable1()),
+                   Flag(supply.GetEnable2()), Flag(safety.GetFanStage1()),
+                   Flag(safety.GetFanStage2())};
+    s.abAlarm[S::ALARM_OVP] = {Flag(safety.IsOvpActive()), Flag(safety.IsOvpLatched())};
+    s.abAlarm[S::ALARM_SUPPLY_FAIL] = {Flag(safety.IsSupplyFaultLine()),
+                                       Flag(safety.IsSupplyFail())};
+    s.abAlarm[S::ALARM_COOLER_OTP] = {Flag(safety.IsCoolerOverTemperature()),
+                                      Flag(safety.IsCoolerLatched())};
+    s.abAlarm[S::ALARM_SUPPLY_OCP] = {Flag(safety.IsOverCurrentInput()),
+                                      Flag(safety.IsOverCurrentLatched())};
+    s.abAlarm[S::ALARM_EMERGENCY] = {Flag(safety.IsEmergency()), Flag(safety.IsAlarmLineB())};
+    s.nCoreState = coreState;
+    s.nCoreError = coreError;
+}
