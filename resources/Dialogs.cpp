@@ -4,6 +4,7 @@ namespace resources {
 
 // The templates, each defined in its own file of resources/dialogs/.
 extern const ui::DialogTemplate kDialog900;
+extern const ui::DialogTemplate kDialog22100;
 extern const ui::DialogTemplate kDialog23300;
 
 namespace {
@@ -11,6 +12,7 @@ namespace {
 // A new template file adds its line here, in order of id.
 constexpr const ui::DialogTemplate* kDialogs[] = {
     &kDialog900,
+    &kDialog22100,
     &kDialog23300,
 };
 
