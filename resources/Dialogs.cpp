@@ -4,12 +4,16 @@ namespace resources {
 
 // The templates, each defined in its own file of resources/dialogs/.
 extern const ui::DialogTemplate kDialog900;
+extern const ui::DialogTemplate kDialog22100;
+extern const ui::DialogTemplate kDialog23300;
 
 namespace {
 
 // A new template file adds its line here, in order of id.
 constexpr const ui::DialogTemplate* kDialogs[] = {
     &kDialog900,
+    &kDialog22100,
+    &kDialog23300,
 };
 
 }  // namespace
