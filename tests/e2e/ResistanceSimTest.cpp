@@ -241,6 +241,77 @@ const ResRow kRows[] = {
 INSTANTIATE_TEST_SUITE_P(Scenarios, ResistanceRows, ::testing::ValuesIn(kRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A winding that settles slowly: the delta phase in parallel with the other two in series.
+struct SettleRow {
+    const char* name;
+    const char* scenario;
+    CResDefinition def;
+    int winding;  // the channel that measures it
+    double ohms;
+};
+
+void PrintTo(const SettleRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class StabilityMoment : public ::testing::TestWithParam<SettleRow> {
+protected:
+    struct Reading {
+        uint32_t stableAfterMs = 0;
+        double ohms = 0.0;
+    };
+
+    // The first request of the row's definition, run on a fresh instrument with `criterion` as
+    // the operator's stability criterion, until its readings are stable.
+    static Reading ReadWhenStable(const SettleRow& row, float criterion) {
+        e2e::MeasRig rig(row.scenario);
+        rig.m_poll = &CMeasSystem::UpdateRunStateRes;
+        Reading reading;
+        EXPECT_TRUE(rig.RunState(RUN_STANDBY, 10'000));
+        rig.m_system.SetCoreOption(criterion);
+        rig.m_system.SetResistanceDefinition(row.def);
+        int kind = 0;
+        int phaseA = -1;
+        int phaseB = -1;
+        int code = NEXT_SLOT_EMPTY;
+        while (code == NEXT_SLOT_EMPTY) {
+            code = rig.m_system.StartNextResistance(kind, phaseA, phaseB);
+        }
+        EXPECT_EQ(code, NEXT_STARTED);
+        const uint32_t start = rig.m_clock.Tick32();
+        EXPECT_TRUE(rig.RunUntil(
+            [&] { return rig.m_system.m_nRunState == RUN_MEASURING && rig.m_system.m_bStable; },
+            600'000));
+        reading.stableAfterMs = rig.m_clock.Tick32() - start;
+        rig.m_system.CopyLiveValues();
+        reading.ohms = rig.m_system.m_afLiveR.at(static_cast<size_t>(row.winding));
+        return reading;
+    }
+};
+
+// The stable flag comes by the instrument's own tolerance: what is recorded at that moment lies
+// within 0.02 % of the winding's resistance, and the settings' default criterion (ten times
+// looser, "Fast") does not bring the moment forward while the reading still creeps.
+TEST_P(StabilityMoment, ComesByTheFixedToleranceWhateverTheCriterion) {
+    const SettleRow& row = GetParam();
+    const Reading accurate = ReadWhenStable(row, 0.0003f);
+    const Reading fast = ReadWhenStable(row, kResolution);
+    for (const Reading& r : {accurate, fast}) {
+        EXPECT_NEAR(r.ohms, row.ohms, row.ohms * 0.0002) << "stable after " << r.stableAfterMs;
+    }
+    EXPECT_GE(fast.stableAfterMs, accurate.stableAfterMs);
+}
+
+const SettleRow kSettleRows[] = {
+    {"YNd11LvDelta", "ynd11_oltc", Def(kYn, kD, 11, {0, 0, 0}, {1, 0, 0}, 10.0f, 10.0f), 1,
+     0.070 * 2.0 / 3.0},
+    {"Dyn5HvDelta", "dyn5_dist", Def(kD, kYn, 5, {1, 0, 0}, {0, 0, 0}, 1.0f, 1.0f), 0,
+     9.80 * 2.0 / 3.0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Deltas, StabilityMoment, ::testing::ValuesIn(kSettleRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 class ResistorBoxRun : public ResistanceRun {
 protected:
     ResistorBoxRun() : ResistanceRun("resistor_box") {}
