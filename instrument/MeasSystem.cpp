@@ -272,12 +272,14 @@ int CMeasSystem::GetLockReason(std::string* mask) const {
     if (reason != LOCK_INTERLOCK || safety.IsAlarmLineB() || safety.IsEmergency()) {
         return reason;
     }
+    // A supply failure that is still there comes first: an over-voltage it caused as the
+    // outputs dropped out latches too, and would send the operator after the wrong cause.
+    if (safety.IsSupplyFail()) {
+        return LOCK_SUPPLY_FAULT;
+    }
     // The cause has passed but its latch still locks the instrument: name it.
     if (safety.IsOvpLatched()) {
         return LOCK_OVP;
-    }
-    if (safety.IsSupplyFail()) {
-        return LOCK_SUPPLY_FAULT;
     }
     if (safety.IsCoolerLatched()) {
         return LOCK_COOLER_OTP;

@@ -81,8 +81,9 @@ CResDefinition Def(uint32_t kindA, uint32_t kindB, int clock, std::array<uint8_t
     return d;
 }
 
-// The resistor box on converters without noise or offsets.
+// The resistor box on converters without noise or offsets, and with them.
 constexpr const char* kIdealBox = "preset=resistor_box\nsim.noise=ideal\n";
+constexpr const char* kRealisticBox = "preset=resistor_box\nsim.noise=realistic\n";
 
 // The HV phase resistance of the on-load tap changer preset at position p.
 double TapOhms(int p) {
@@ -233,6 +234,11 @@ const ResRow kRows[] = {
     {"BoxClassic1", kIdealBox, 1, {}, 5.0f, {0.010, 0.0, 0.0}, 0.0005, 120'000, 0},
     {"BoxClassic2", kIdealBox, 2, {}, 5.0f, {0.010, 0.100, 0.0}, 0.0005, 120'000, 0},
     {"BoxClassic3", kIdealBox, 3, {}, 1.0f, {0.010, 0.100, 1.000}, 0.0005, 120'000, 0},
+    // The same on converters with their offsets and noise, measured as soon as the instrument
+    // has come up: standby waits for the offsets of every range to be nulled.
+    {"BoxClassic1Offsets", kRealisticBox, 1, {}, 5.0f, {0.010, 0.0, 0.0}, 0.0005, 120'000, 0},
+    {"BoxClassic2Offsets", kRealisticBox, 2, {}, 5.0f, {0.010, 0.100, 0.0}, 0.0005, 120'000, 0},
+    {"BoxClassic3Offsets", kRealisticBox, 3, {}, 1.0f, {0.010, 0.100, 1.000}, 0.0005, 120'000, 0},
     // Without a device the charge finds no current: error 10 ends it, instead of a charge
     // that waits for ever.
     {"NoDeviceCurrentTooLow", "no_dut", 1, {}, 5.0f, {}, 0.0, 0, 10},
