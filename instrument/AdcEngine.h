@@ -40,6 +40,11 @@ public:
     static constexpr int kModeSecondCurrent = 10;
     static constexpr int kModeFirstVoltageBoth = 100;
     static constexpr int kModeSecondVoltageBoth = 101;
+    // The tolerance (per cent per second) the measuring steps of the resistance families judge
+    // a reading stable by: the histories' own default. The operator's stability criterion does
+    // not loosen it: a winding that settles slowly (a delta) still creeps by a few hundredths
+    // of a per cent when a looser criterion calls it stable, and would be recorded high.
+    static constexpr float kDefaultTolerance = 0.0003f;
 
     // The codes of the command ring and the state stack: a code below kCmdFirstOperation is a
     // mode the engine restarts in (Start); 200 to 205 send a register frame or word, 210 to 214

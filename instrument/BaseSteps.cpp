@@ -50,6 +50,12 @@ void CBaseSteps::DoBaseSteps() {
             }
             if (Cycle() <= 2) {
                 m_core.PushStep(STEP_RESET, 0);
+            } else if (!m_adc.IsNullingDone()) {
+                // The converters' offsets are zero until a nulling has ended (or half refined
+                // after one that was cut short), and a reading of a few tens of millivolts is
+                // then off by several hundredths of a per cent: they are nulled before standby,
+                // and before a start that waits, instead of two minutes later.
+                m_core.PushStep(STEP_OFFSET_NULLING, 0);
             }
             break;
         case STEP_INTERLOCK:

@@ -71,9 +71,12 @@ void CCoreContext::ClearRequests() {
 }
 
 void CCoreContext::SetStabilityCriterion(float percentPerSecond) {
-    m_fStabilityCriterion.store(std::isfinite(percentPerSecond) && percentPerSecond > 0.0f
-                                    ? percentPerSecond
-                                    : kDefaultTolerance);
+    if (!std::isfinite(percentPerSecond) || percentPerSecond <= 0.0f) {
+        Log(plat::Sprintf(L"Stability Criterion Refused: %g",
+                          static_cast<double>(percentPerSecond)));
+        return;
+    }
+    m_fStabilityCriterion.store(percentPerSecond);
 }
 
 void CCoreContext::RequestConfigureRanges(const std::array<int, 9>& ranges) {

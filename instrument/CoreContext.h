@@ -108,9 +108,12 @@ public:
     [[nodiscard]] int GetNextValue() const { return m_nNextValue.load(); }
     void ClearRequests();
 
-    // What a request hands to the measurement families, taken when their steps run. The
-    // stability criterion (per cent per second) is the tolerance of the resistance histories
-    // while measuring; anything not a positive number keeps the engine's default.
+    // What a request hands to the measurement families, taken when their steps run.
+    //
+    // The operator's stability criterion (per cent per second) is kept here as the
+    // applications hand it over; the resistance families judge stability by the engine's
+    // fixed CAdcEngine::kDefaultTolerance. A value that is not a positive finite number is
+    // refused: the criterion stays as it was, and the event log says so.
     void SetStabilityCriterion(float percentPerSecond);
     [[nodiscard]] float GetStabilityCriterion() const { return m_fStabilityCriterion.load(); }
     // The scope trigger level of a tap-change capture.
@@ -176,8 +179,6 @@ public:
     [[nodiscard]] int GetDroppedStarts() const { return m_nDroppedStarts.load(); }
     void MarkDischargeOverdue() { m_bDischargeOverdue.store(true); }
     void ClearDischargeOverdue() { m_bDischargeOverdue.store(false); }
-    // The stability tolerance the operator asked for.
-    [[nodiscard]] float Tolerance() const { return m_fStabilityCriterion.load(); }
 
     // The guard the dispatcher passes before the family's handler: false when the step ends
     // there. With FamilyGuard::Abort the result of CheckAbort is kept in m_nAbortState; with
@@ -272,8 +273,7 @@ private:
     std::atomic<bool> m_bNextRequest{false};
     std::atomic<bool> m_bNextValueRequest{false};
     std::atomic<int> m_nNextValue{0};
-    static constexpr float kDefaultTolerance = 0.0003f;
-    std::atomic<float> m_fStabilityCriterion{kDefaultTolerance};
+    std::atomic<float> m_fStabilityCriterion{CAdcEngine::kDefaultTolerance};
     std::atomic<float> m_fEngineParam{0.0f};
     std::atomic<bool> m_bDischargeOverdue{false};
 

@@ -76,8 +76,8 @@ public:
     // Clears the acquisition engine's resistance histories, so that stability is judged anew.
     virtual void ClearAcqHistory() = 0;
 
-    // The operator's stability criterion in per cent per second, which the resistance families
-    // judge stable readings by.
+    // The operator's stability criterion in per cent per second, kept by the core; one that is
+    // not a positive finite number is refused and logged.
     virtual void SetStabilityCriterion(float percentPerSecond) = 0;
     // The request's engine parameter: the scope trigger level of a tap-change capture.
     virtual void SetEngineParam(float value) = 0;

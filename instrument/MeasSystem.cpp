@@ -272,12 +272,14 @@ int CMeasSystem::GetLockReason(std::string* mask) const {
     if (reason != LOCK_INTERLOCK || safety.IsAlarmLineB() || safety.IsEmergency()) {
         return reason;
     }
+    // A supply failure that is still there comes first: an over-voltage it caused as the
+    // outputs dropped out latches too, and would send the operator after the wrong cause.
+    if (safety.IsSupplyFail()) {
+        return LOCK_SUPPLY_FAULT;
+    }
     // The cause has passed but its latch still locks the instrument: name it.
     if (safety.IsOvpLatched()) {
         return LOCK_OVP;
-    }
-    if (safety.IsSupplyFail()) {
-        return LOCK_SUPPLY_FAULT;
     }
     if (safety.IsCoolerLatched()) {
         return LOCK_COOLER_OTP;
@@ -491,6 +493,12 @@ uint8_t ClockByte(int clock) {
     return static_cast<uint8_t>(clock >= 0 && clock <= 12 ? clock : 0xFF);
 }
 
+// Two windings of the same star connection (definition codes 2 Y, 3 Yn, 6 single-phase): the
+// pairs for which the vector group can be stored as 12, an autotransformer.
+bool HaveSameStarConnection(uint32_t a, uint32_t b) {
+    return a == b && (a == 2 || a == 3 || a == 6);
+}
+
 }  // namespace
 
 void CMeasSystem::SetResistanceDefinition(const CResDefinition& def) {
@@ -499,7 +507,13 @@ void CMeasSystem::SetResistanceDefinition(const CResDefinition& def) {
     d.KindHV = static_cast<uint8_t>(MapConnectionKind(static_cast<int>(def.nConnectionA)));
     d.KindLV = static_cast<uint8_t>(MapConnectionKind(static_cast<int>(def.nConnectionB)));
     d.Clock = ClockByte(def.nClock);
-    d.AutoTr = def.bAutoTr;
+    const bool autoTr =
+        def.bClock12 != 0 && HaveSameStarConnection(def.nConnectionA, def.nConnectionB);
+    if (def.bClock12 != 0 && !autoTr) {
+        GetCore().GetLog().Add(plat::Sprintf(L"Clock 12 Ignored: Connections %u %u",
+                                             def.nConnectionA, def.nConnectionB));
+    }
+    d.AutoTr = autoTr ? 1 : 0;
     d.ModeYN = def.bYnMode;
     d.TapMode = 0;
     d.NoLowCurrentMode = 0;

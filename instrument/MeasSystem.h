@@ -38,8 +38,9 @@ inline constexpr int MEAS_ERROR_CURRENT_HIGH = 11;
 
 // The resistance definition an application fills before an automated resistance or heat-run
 // start: the two windings' connection codes (0..8 of the device-under-test definition), the
-// clock between them, the phases and test currents of each side, the Yn mode and the byte
-// that asks for HV and LV to be measured one after the other with the same current.
+// clock between them, the phases and test currents of each side, the Yn mode, and whether
+// winding 1's vector group is stored as 12 ("Auto": an autotransformer, whose LV winding is the
+// common part of the HV one, so both are read in series with one current).
 struct CResDefinition {
     uint32_t nConnectionA = 0;
     uint32_t nConnectionB = 0;
@@ -49,7 +50,7 @@ struct CResDefinition {
     float fCurrentA = 0.0f;
     float fCurrentB = 0.0f;
     uint8_t bYnMode = 0;
-    uint8_t bAutoTr = 0;
+    uint8_t bClock12 = 0;
 };
 
 // Vector group results: the three step angles and the two consistency flags.
@@ -98,6 +99,10 @@ public:
     int StartNextResistance(int& kind, int& phaseA, int& phaseB);
     int SetWindingSelection(bool w1, bool w2, bool w3);
     int StartDemag(int mode, int phase, int kind, float current, float endRel, float endAbs);
+    // The clock-12 flag becomes the map's AutoTr (0 or 1) only for two windings of the same
+    // star connection (Y, Yn or single-phase on both sides), the pairs that can be an
+    // autotransformer; for any other pair it is ignored and logged, since reading both sides
+    // with the HV side's current would read an LV winding that carries none.
     void SetResistanceDefinition(const CResDefinition& def);
     void SetTapRequest(float current, bool hvUsed, bool lvUsed, int phase, int fromTap, int toTap,
                        float stability, float engineParam, int kindHV, int kindLV, int clock);

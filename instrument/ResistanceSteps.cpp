@@ -337,11 +337,11 @@ void CResistanceSteps::ResistanceLowPowerSwitch() {
         return;
     }
     if (Cycle() == 0) {
-        m_adc.SetTolerance(m_core.Tolerance(), false);
+        m_adc.SetTolerance(CAdcEngine::kDefaultTolerance, false);
         m_adc.SetHold(true);
         m_nCountA = m_nCountB = m_nCountC = 0;
     } else if (Cycle() == 15) {
-        m_adc.SetTolerance(m_core.Tolerance(), true);
+        m_adc.SetTolerance(CAdcEngine::kDefaultTolerance, true);
         m_adc.SetFilterShifts(12, 12);
     }
     if (Cycle() < 16) {
@@ -401,7 +401,7 @@ void CResistanceSteps::ResistanceMeasure() {
     const bool fourWire = m_adc.IsFourWire();
     const int full = fourWire ? 30 : 15;
     if (Cycle() == 0) {
-        m_adc.SetTolerance(m_core.Tolerance(), false);
+        m_adc.SetTolerance(CAdcEngine::kDefaultTolerance, false);
         if (fourWire) {
             m_adc.Start(CAdcEngine::kCmdAcquireAlt);
         } else {
@@ -411,7 +411,7 @@ void CResistanceSteps::ResistanceMeasure() {
         m_adc.SetHold(true);
     }
     if (Cycle() == full) {
-        m_adc.SetTolerance(m_core.Tolerance(), true);
+        m_adc.SetTolerance(CAdcEngine::kDefaultTolerance, true);
         m_adc.SetFilterShifts(12, 12);
     }
     if (m_core.IsNextRequested()) {
@@ -421,7 +421,7 @@ void CResistanceSteps::ResistanceMeasure() {
     if (m_core.IsNextValueRequested()) {
         // The tap-change capture about to be armed is told from the last one by this flag.
         m_adc.ScopeClearFinished();
-        m_adc.SetTolerance(m_core.Tolerance(), false);
+        m_adc.SetTolerance(CAdcEngine::kDefaultTolerance, false);
         if (Cycle() > 29) {
             m_core.ClearNextValueRequest();
             m_core.PushStep(STEP_MEASURE, 0);
@@ -917,7 +917,7 @@ void CResistanceSteps::HoldMeasuring(int discharge) {
         return;
     }
     if (Cycle() == 0) {
-        m_adc.SetTolerance(m_core.Tolerance(), true);
+        m_adc.SetTolerance(CAdcEngine::kDefaultTolerance, true);
         m_adc.SetHold(true);
     } else if (Cycle() == 15) {
         m_adc.SetFilterShifts(12, 12);

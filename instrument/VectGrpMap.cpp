@@ -210,7 +210,9 @@ void CVectGrpMap::BuildConnections() {
             paired[p] = lvPhase >= 0 && d.PhaseLV[lvPhase] != 0;
         }
         int8_t joint = 0;
-        if (d.KindHV == VG_KIND_YN && d.KindLV == VG_KIND_D && d.ModeYN != 0) {
+        // AutoTr reads both sides with the HV side's current, or each alone: never both fed at
+        // once, which the joint modes do.
+        if (d.KindHV == VG_KIND_YN && d.KindLV == VG_KIND_D && d.ModeYN != 0 && !autoTr) {
             joint = 6;
         } else if (highHV || highLV || autoTr) {
             for (int p = 0; p < 3; ++p) {

@@ -40,6 +40,7 @@ struct MeasDefinition {
     uint8_t KindHV = 0;
     uint8_t KindLV = 0;
     uint8_t Clock = 0;  // 0..12, 12 counts as 0
+    // HV and LV of a phase in series with one current (mode 10): an autotransformer.
     uint8_t AutoTr = 0;
     uint8_t ModeYN = 0;
     uint8_t ShortUnused = 0;

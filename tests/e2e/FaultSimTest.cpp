@@ -211,7 +211,9 @@ TEST_P(FaultRows, GiveTheirErrorAndLockReasonAndLeaveTheHardwareReset) {
         SwitchAll(row.on);
     }
 
-    // The run reacts: it ends, or the instrument locks, within a few seconds.
+    // The run reacts: it ends, or the instrument locks, within a few seconds; a charge that
+    // finds no current at the latest when its charge time runs out.
+    constexpr int64_t kReactMs = CResistanceSteps::CHARGE_TIMEOUT_CYCLES * 200 + 10'000;
     int64_t errorAt = -1;
     const auto noteError = [&] {
         if (errorAt < 0 && m_core.GetErrorBits() != 0) {
@@ -231,7 +233,7 @@ TEST_P(FaultRows, GiveTheirErrorAndLockReasonAndLeaveTheHardwareReset) {
             return (expected.heldStates & Bit(m_system.m_nRunState)) != 0 &&
                    (row.runGoesOn || !SupplyOn()) && (row.run == Run::None || m_bRunSeen);
         },
-        30'000))
+        kReactMs))
         << m_trace;
     // ... and holds while the fault stays on, for a few seconds and until the test object has
     // discharged.

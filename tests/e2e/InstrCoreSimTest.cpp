@@ -79,9 +79,9 @@ protected:
     CInstrCore m_core{m_hw.Pif(), &m_hw.Ain(), &m_hw.CalibratorLink()};
 };
 
-TEST_F(CoreOnSim, PowerUpRunsThroughSafeStateInterlockAndDischargeToStandby) {
+TEST_F(CoreOnSim, PowerUpRunsThroughSafeStateInterlockDischargeAndNullingToStandby) {
     std::vector<StatusRun> runs;
-    RunMs(6000, [&] {
+    RunMs(10'000, [&] {
         const int status = m_core.GetStatus();
         if (!runs.empty() && runs.back().status == status) {
             ++runs.back().ticks;
@@ -89,19 +89,22 @@ TEST_F(CoreOnSim, PowerUpRunsThroughSafeStateInterlockAndDischargeToStandby) {
             runs.push_back({status, 1});
         }
     });
-    ASSERT_GE(runs.size(), 5u) << ::testing::PrintToString(runs);
+    ASSERT_GE(runs.size(), 6u) << ::testing::PrintToString(runs);
     // Step 5 and seven ticks of step 16.
     EXPECT_EQ(runs[0], (StatusRun{CInstrCore::STATUS_DISCHARGING, 8}));
     EXPECT_EQ(runs[1], (StatusRun{CInstrCore::STATUS_INTERLOCK, 1}));
     EXPECT_EQ(runs[2].status, CInstrCore::STATUS_DISCHARGING);
     EXPECT_EQ(runs[3], (StatusRun{CInstrCore::STATUS_RESET, 4}));
-    EXPECT_EQ(runs[4].status, CInstrCore::STATUS_STANDBY);
-    EXPECT_EQ(runs.size(), 5u);
+    // Standby comes with the converters' offsets nulled, not two minutes later.
+    EXPECT_EQ(runs[4].status, CInstrCore::STATUS_OFFSET_NULLING);
+    EXPECT_EQ(runs[5].status, CInstrCore::STATUS_STANDBY);
+    EXPECT_EQ(runs.size(), 6u) << ::testing::PrintToString(runs);
+    EXPECT_TRUE(m_core.GetAdc().IsNullingDone());
     EXPECT_EQ(m_core.GetErrorBits(), 0);
     EXPECT_EQ(m_hw.ProtocolErrorCount(), 0u) << ::testing::PrintToString(m_hw.ProtocolErrors());
 }
 
-TEST_F(CoreOnSim, OffsetNullingRunsEveryTwoMinutesFromTheEndOfTheLast) {
+TEST_F(CoreOnSim, OffsetNullingRunsAtPowerUpThenEveryTwoMinutesFromTheEndOfTheLast) {
     std::vector<int64_t> starts;
     std::vector<int64_t> ends;
     bool nulling = false;
@@ -114,10 +117,10 @@ TEST_F(CoreOnSim, OffsetNullingRunsEveryTwoMinutesFromTheEndOfTheLast) {
         }
         nulling = now;
     });
-    ASSERT_EQ(starts.size(), 3u);
-    ASSERT_GE(ends.size(), 2u);
-    EXPECT_GT(starts[0], 120'000);
-    EXPECT_LT(starts[0], 121'000);
+    ASSERT_EQ(starts.size(), 4u);
+    ASSERT_GE(ends.size(), 3u);
+    // Before the first standby.
+    EXPECT_LT(starts[0], 5'000);
     for (std::size_t i = 0; i + 1 < starts.size(); ++i) {
         // The nulling itself takes a few seconds; the next starts two minutes after it ended.
         EXPECT_LT(ends[i] - starts[i], 5'000);

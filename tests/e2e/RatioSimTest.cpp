@@ -331,6 +331,13 @@ TEST_P(ImpedanceOnSim, ShortCircuitVoltageOfTheModel) {
     const ImpedanceCase& c = GetParam();
     const bool single = c.kind == RATIO_KIND_SINGLE;
     ASSERT_TRUE(ReachStandby());
+    // The amplitude ramp steps once per averaging period, one period of the source, so every
+    // step meets the wave at the same point, and in the shorted transformer the steps build a
+    // direct current. How much follows the place of the run's first step in the second: taken
+    // 0.2 to 0.6 s past it, the current's maximum passes the 1.25 A peak check of the delta
+    // transformer's run (over-current). The first step is taken on the second, as it was
+    // before standby waited for the offset nulling.
+    RunUntil([] { return false; }, (1'000 - m_clock.Tick32() % 1'000) % 1'000);
     ASSERT_NO_FATAL_FAILURE(Switch("lv_short=on"));
     PrepareSource(0);
     ASSERT_TRUE(SelectConnections(c.kind, c.kind, 0));

@@ -81,8 +81,9 @@ CResDefinition Def(uint32_t kindA, uint32_t kindB, int clock, std::array<uint8_t
     return d;
 }
 
-// The resistor box on converters without noise or offsets.
+// The resistor box on converters without noise or offsets, and with them.
 constexpr const char* kIdealBox = "preset=resistor_box\nsim.noise=ideal\n";
+constexpr const char* kRealisticBox = "preset=resistor_box\nsim.noise=realistic\n";
 
 // The HV phase resistance of the on-load tap changer preset at position p.
 double TapOhms(int p) {
@@ -233,12 +234,88 @@ const ResRow kRows[] = {
     {"BoxClassic1", kIdealBox, 1, {}, 5.0f, {0.010, 0.0, 0.0}, 0.0005, 120'000, 0},
     {"BoxClassic2", kIdealBox, 2, {}, 5.0f, {0.010, 0.100, 0.0}, 0.0005, 120'000, 0},
     {"BoxClassic3", kIdealBox, 3, {}, 1.0f, {0.010, 0.100, 1.000}, 0.0005, 120'000, 0},
+    // The same on converters with their offsets and noise, measured as soon as the instrument
+    // has come up: standby waits for the offsets of every range to be nulled.
+    {"BoxClassic1Offsets", kRealisticBox, 1, {}, 5.0f, {0.010, 0.0, 0.0}, 0.0005, 120'000, 0},
+    {"BoxClassic2Offsets", kRealisticBox, 2, {}, 5.0f, {0.010, 0.100, 0.0}, 0.0005, 120'000, 0},
+    {"BoxClassic3Offsets", kRealisticBox, 3, {}, 1.0f, {0.010, 0.100, 1.000}, 0.0005, 120'000, 0},
     // Without a device the charge finds no current: error 10 ends it, instead of a charge
     // that waits for ever.
     {"NoDeviceCurrentTooLow", "no_dut", 1, {}, 5.0f, {}, 0.0, 0, 10},
 };
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, ResistanceRows, ::testing::ValuesIn(kRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A winding that settles slowly: the delta phase in parallel with the other two in series.
+struct SettleRow {
+    const char* name;
+    const char* scenario;
+    CResDefinition def;
+    int winding;  // the channel that measures it
+    double ohms;
+};
+
+void PrintTo(const SettleRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class StabilityMoment : public ::testing::TestWithParam<SettleRow> {
+protected:
+    struct Reading {
+        uint32_t stableAfterMs = 0;
+        double ohms = 0.0;
+    };
+
+    // The first request of the row's definition, run on a fresh instrument with `criterion` as
+    // the operator's stability criterion, until its readings are stable.
+    static Reading ReadWhenStable(const SettleRow& row, float criterion) {
+        e2e::MeasRig rig(row.scenario);
+        rig.m_poll = &CMeasSystem::UpdateRunStateRes;
+        Reading reading;
+        EXPECT_TRUE(rig.RunState(RUN_STANDBY, 10'000));
+        rig.m_system.SetCoreOption(criterion);
+        rig.m_system.SetResistanceDefinition(row.def);
+        int kind = 0;
+        int phaseA = -1;
+        int phaseB = -1;
+        int code = NEXT_SLOT_EMPTY;
+        while (code == NEXT_SLOT_EMPTY) {
+            code = rig.m_system.StartNextResistance(kind, phaseA, phaseB);
+        }
+        EXPECT_EQ(code, NEXT_STARTED);
+        const uint32_t start = rig.m_clock.Tick32();
+        EXPECT_TRUE(rig.RunUntil(
+            [&] { return rig.m_system.m_nRunState == RUN_MEASURING && rig.m_system.m_bStable; },
+            600'000));
+        reading.stableAfterMs = rig.m_clock.Tick32() - start;
+        rig.m_system.CopyLiveValues();
+        reading.ohms = rig.m_system.m_afLiveR.at(static_cast<size_t>(row.winding));
+        return reading;
+    }
+};
+
+// The stable flag comes by the instrument's own tolerance: what is recorded at that moment lies
+// within 0.02 % of the winding's resistance, and the settings' default criterion (ten times
+// looser, "Fast") does not bring the moment forward while the reading still creeps.
+TEST_P(StabilityMoment, ComesByTheFixedToleranceWhateverTheCriterion) {
+    const SettleRow& row = GetParam();
+    const Reading accurate = ReadWhenStable(row, 0.0003f);
+    const Reading fast = ReadWhenStable(row, kResolution);
+    for (const Reading& r : {accurate, fast}) {
+        EXPECT_NEAR(r.ohms, row.ohms, row.ohms * 0.0002) << "stable after " << r.stableAfterMs;
+    }
+    EXPECT_GE(fast.stableAfterMs, accurate.stableAfterMs);
+}
+
+const SettleRow kSettleRows[] = {
+    {"YNd11LvDelta", "ynd11_oltc", Def(kYn, kD, 11, {0, 0, 0}, {1, 0, 0}, 10.0f, 10.0f), 1,
+     0.070 * 2.0 / 3.0},
+    {"Dyn5HvDelta", "dyn5_dist", Def(kD, kYn, 5, {1, 0, 0}, {0, 0, 0}, 1.0f, 1.0f), 0,
+     9.80 * 2.0 / 3.0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Deltas, StabilityMoment, ::testing::ValuesIn(kSettleRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class ResistorBoxRun : public ResistanceRun {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -479,25 +480,39 @@ TEST_F(FamilySteps, DemagnetisationCyclesAreBounded) {
     EXPECT_EQ(m_core.GetStep(), CInstrCore::STEP_END);
 }
 
-// The operator's stability criterion, not a fixed one, judges the measured resistance.
-TEST_F(FamilySteps, MeasuringJudgesStabilityByTheOperatorsCriterion) {
+// The measuring steps judge stability by the engine's fixed tolerance, whatever criterion the
+// operator set: a looser one would call a slowly settling winding stable while it still creeps.
+TEST_F(FamilySteps, MeasuringJudgesStabilityByTheFixedTolerance) {
     MakeReady();
-    struct Case {
-        float criterion;
-        float tolerance;  // of the one-second comparison
-    };
-    for (const Case& c : {Case{0.002f, 2e-5f}, Case{std::nanf(""), 3e-6f}, Case{-1.0f, 3e-6f}}) {
-        m_core.SetStabilityCriterion(c.criterion);
-        EmptyStack();
-        ASSERT_TRUE(m_core.PushStep(0x3200, 0));
-        for (int i = 0; i < 16; ++i) {
+    for (const float criterion : {0.003f, 0.002f, 0.0003f}) {
+        m_core.SetStabilityCriterion(criterion);
+        ASSERT_FLOAT_EQ(m_core.GetStabilityCriterion(), criterion);
+        for (const int step : {0x3200, 0x2200, 0x4200}) {
+            EmptyStack();
+            ASSERT_TRUE(m_core.PushStep(step, 0));
+            for (int i = 0; i < 16; ++i) {
+                Tick();
+            }
+            ASSERT_EQ(m_core.GetStep(), step);
+            EXPECT_FLOAT_EQ(m_core.GetAdc().GetHistory().GetTolerance(0), 3e-6f)
+                << criterion << " step 0x" << std::hex << step;
+            EmptyStack();
+            ASSERT_TRUE(m_core.PushStep(0x6000, 0));
             Tick();
         }
-        ASSERT_EQ(m_core.GetStep(), 0x3200);
-        EXPECT_FLOAT_EQ(m_core.GetAdc().GetHistory().GetTolerance(0), c.tolerance) << c.criterion;
-        EmptyStack();
-        ASSERT_TRUE(m_core.PushStep(0x6000, 0));
-        Tick();
+    }
+}
+
+// A criterion that is not a positive number is refused in the open: the one set before stays,
+// and the event log names the value, instead of another value taking its place unseen.
+TEST_F(FamilySteps, AnInvalidStabilityCriterionIsRefusedAndLogged) {
+    m_core.SetStabilityCriterion(0.002f);
+    (void)LogText();
+    for (const float criterion :
+         {std::nanf(""), -1.0f, 0.0f, std::numeric_limits<float>::infinity()}) {
+        m_core.SetStabilityCriterion(criterion);
+        EXPECT_FLOAT_EQ(m_core.GetStabilityCriterion(), 0.002f) << criterion;
+        EXPECT_EQ(Count(LogText(), L"Stability Criterion Refused"), 1u) << criterion;
     }
 }
 

@@ -164,6 +164,79 @@ TEST_F(MeasSystemTest, ClassicResistanceRequests) {
     EXPECT_EQ(calls.at(3), "ConfigureRanges 4 8 64 128 0 0 0 0 0");
 }
 
+// The clock-12 flag of the application's definition (winding 1's vector group stored as 12,
+// "Auto": an autotransformer) asks for HV and LV of a phase in series with one current. It may
+// never turn a request into a mode that feeds both sides at once (5, 6), nor, for a pair of
+// windings that cannot be an autotransformer, into the series mode 10, which would read an LV
+// winding without current: there it is ignored and logged.
+TEST_F(MeasSystemTest, ClockTwelveRequests) {
+    constexpr uint32_t kD = 1;
+    constexpr uint32_t kY = 2;
+    constexpr uint32_t kYn = 3;
+    constexpr uint32_t kSingle = 6;
+    constexpr uint32_t kCtPt = 7;
+    constexpr std::array<uint8_t, 3> kAll{1, 1, 1};
+    constexpr std::array<uint8_t, 3> kA{1, 0, 0};
+    constexpr std::array<uint8_t, 3> kNone{0, 0, 0};
+    struct Case {
+        const char* name;
+        uint32_t connectionA, connectionB;
+        uint8_t clock12;
+        std::array<uint8_t, 3> phasesB;
+        float currentA, currentB;
+        uint8_t ynMode, shortUnused;
+        std::array<int, MEAS_QUEUE_SIZE> modes;
+        uint8_t autoTr;
+        // What the first HV entry shorts: 0xF0 the LV side, 0 nothing.
+        uint8_t outShort;
+    };
+    const Case cases[] = {
+        {"YnYnJoint", kYn, kYn, 0, kAll, 10.0f, 10.0f, 0, 0, {5, 0, 5, 0, 5, 0}, 0, 0},
+        {"YnYn12", kYn, kYn, 1, kAll, 10.0f, 10.0f, 0, 0, {10, 0, 10, 0, 10, 0}, 1, 0},
+        // Any byte other than 0 asks for it, and the map is handed 1.
+        {"YnYn12Byte2", kYn, kYn, 2, kAll, 10.0f, 10.0f, 0, 0, {10, 0, 10, 0, 10, 0}, 1, 0},
+        // Different currents: each side alone, never together.
+        {"YnYn12OtherCurrents", kYn, kYn, 1, kAll, 10.0f, 5.0f, 0, 0, {1, 4, 1, 4, 1, 4}, 1, 0},
+        {"YY12", kY, kY, 1, kAll, 5.0f, 5.0f, 0, 0, {10, 0, 10, 0, 10, 0}, 1, 0},
+        {"SingleJoint", kSingle, kSingle, 0, kA, 1.0f, 1.0f, 0, 0, {5, 0, 0, 0, 0, 0}, 0, 0},
+        {"Single12", kSingle, kSingle, 1, kA, 1.0f, 1.0f, 0, 0, {10, 0, 0, 0, 0, 0}, 1, 0},
+        // The LV terminals of an autotransformer lie inside the HV winding: shorting them while
+        // the HV side is read would short part of what is measured.
+        {"YnYnHvShorted", kYn, kYn, 0, kNone, 10.0f, 10.0f, 0, 1, {1, 0, 1, 0, 1, 0}, 0, 0xF0},
+        {"YnYn12HvNotShorted", kYn, kYn, 1, kNone, 10.0f, 10.0f, 0, 1, {1, 0, 1, 0, 1, 0}, 1, 0},
+        // A 12 left over from an earlier connection of winding 1: the pair is no autotransformer.
+        {"YnDStale12YnMode", kYn, kD, 1, kAll, 10.0f, 10.0f, 1, 0, {6, 0, 6, 0, 6, 0}, 0, 0},
+        {"DYnStale12", kD, kYn, 1, kAll, 10.0f, 10.0f, 0, 0, {5, 0, 5, 0, 5, 0}, 0, 0},
+        {"SingleCtPtStale12", kSingle, kCtPt, 1, kA, 1.0f, 1.0f, 0, 0, {5, 0, 0, 0, 0, 0}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CResDefinition def;
+        def.nConnectionA = c.connectionA;
+        def.nConnectionB = c.connectionB;
+        def.abPhasesA = c.connectionA == kSingle ? kA : kAll;
+        def.abPhasesB = c.phasesB;
+        def.fCurrentA = c.currentA;
+        def.fCurrentB = c.currentB;
+        def.bYnMode = c.ynMode;
+        def.bClock12 = c.clock12;
+        m_system.SetRequestFlag(c.shortUnused);
+        std::wstring log;
+        m_core.log.TakeText(log);
+        m_system.SetResistanceDefinition(def);
+        const CVectGrpMap& map = m_system.GetDevice().GetMap();
+        EXPECT_EQ(map.m_def.AutoTr, c.autoTr);
+        for (int e = 0; e < MEAS_QUEUE_SIZE; ++e) {
+            EXPECT_EQ(map.m_aQueue[e].MeasMode, c.modes[e]) << "entry " << e;
+        }
+        EXPECT_EQ(map.m_aQueue[0].OutShort, c.outShort);
+        m_core.log.TakeText(log);
+        EXPECT_EQ(log.find(L"Clock 12 Ignored") != std::wstring::npos,
+                  c.clock12 != 0 && c.autoTr == 0)
+            << std::string(log.begin(), log.end());
+    }
+}
+
 TEST_F(MeasSystemTest, AutomatedResistanceQueue) {
     CResDefinition def;
     def.nConnectionA = 1;  // D

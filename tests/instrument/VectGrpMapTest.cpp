@@ -179,6 +179,14 @@ TEST(VectGrpQueue, RequestModes) {
          with(Def(VG_KIND_YN, VG_KIND_D, 1, 10.0f, 10.0f, kAll, kAll),
               [](MeasDefinition& d) { d.ModeYN = 1; }),
          {6, 0, 6, 0, 6, 0}},
+        // AutoTr never feeds both sides at once, not even through the Yn mode.
+        {"YnDYnModeAutoTr",
+         with(Def(VG_KIND_YN, VG_KIND_D, 1, 10.0f, 10.0f, kAll, kAll),
+              [](MeasDefinition& d) {
+                  d.ModeYN = 1;
+                  d.AutoTr = 1;
+              }),
+         {10, 0, 10, 0, 10, 0}},
         {"ZigZagHv", Def(VG_KIND_Z, VG_KIND_Y, 0, 5.0f, 5.0f, kAll, kAll), {0, 0, 0, 0, 0, 0}},
         {"ZnHv", Def(VG_KIND_ZN, VG_KIND_NONE, 0, 5.0f, 5.0f, kAll, kAll), {0, 0, 0, 0, 0, 0}},
         {"NoLv", Def(VG_KIND_D, VG_KIND_NONE, 0, 5.0f, 5.0f, {1, 0, 1}, kAll), {3, 0, 0, 0, 3, 0}},
