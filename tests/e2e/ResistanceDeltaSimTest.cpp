@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "instrument/InstrCore.h"
 #include "instrument/MeasSystem.h"
@@ -23,8 +24,9 @@ constexpr float kResolution = 0.003f;
 constexpr uint32_t kD = 1;
 constexpr uint32_t kYn = 3;
 
-// A 25 MVA 110/21 kV Dyn11 with an on-load changer on the HV: 19 positions of 1.5 %.
-std::string Dyn11Large(int position) {
+// A 25 MVA 110/21 kV Dyn11 with an on-load changer: 19 positions of 1.5 %, on the HV with
+// 20 mOhm a step unless `changer` says otherwise.
+std::string Dyn11Large(int position, std::string_view changer = "oltc.ohms_per_step=0.02\n") {
     return "dut=transformer\n"
            "dut.rated_va=25e6\n"
            "dut.rated_hz=50\n"
@@ -43,11 +45,10 @@ std::string Dyn11Large(int position) {
            "oltc.positions=19\n"
            "oltc.nominal=10\n"
            "oltc.step_percent=1.5\n"
-           "oltc.ohms_per_step=0.02\n"
            "oltc.transition_ohms=5\n"
            "fixture=standard\n"
            "oltc.position=" +
-           std::to_string(position) + "\n";
+           std::to_string(position) + "\n" + std::string(changer);
 }
 
 // A 1 MVA 10/0.4 kV Dyn11 distribution transformer with an off-circuit changer.
@@ -104,56 +105,76 @@ void PrintTo(const DeltaRow& row, std::ostream* out) {
     *out << row.name;
 }
 
-class LvBesideDelta : public ::testing::TestWithParam<DeltaRow>, protected e2e::MeasRig {
+// Resistance runs of the LV phases of a Dyn transformer, one run per phase.
+class LvRuns : protected e2e::MeasRig {
 protected:
-    LvBesideDelta() : e2e::MeasRig(GetParam().scenario) {
+    explicit LvRuns(std::string_view scenario) : e2e::MeasRig(scenario) {
         m_poll = &CMeasSystem::UpdateRunStateRes;
     }
+
+    // Measures the selected LV phases at `amps`, each until stable and through its discharge,
+    // and checks each reading against `ohms` within 0.1 %, with no over-voltage event on the
+    // way. Returns the number of runs.
+    int MeasureLv(int clock, std::array<uint8_t, 3> phases, float amps, double ohms) {
+        EXPECT_TRUE(RunState(RUN_STANDBY, 10'000));
+        m_system.SetCoreOption(kResolution);
+        CResDefinition def;
+        def.nConnectionA = kD;
+        def.nConnectionB = kYn;
+        def.nClock = clock;
+        def.abPhasesB = phases;
+        def.fCurrentA = amps;
+        def.fCurrentB = amps;
+        m_system.SetResistanceDefinition(def);
+        int runs = 0;
+        for (;;) {
+            int kind = 0;
+            int phaseA = -1;
+            int phaseB = -1;
+            const int code = m_system.StartNextResistance(kind, phaseA, phaseB);
+            if (code == NEXT_USED_UP) {
+                break;
+            }
+            if (code == NEXT_SLOT_EMPTY) {
+                continue;
+            }
+            EXPECT_EQ(code, NEXT_STARTED);
+            SCOPED_TRACE("LV phase " + std::to_string(phaseB));
+            ++runs;
+            const uint16_t events = m_core.GetSafety().GetEventCounter();
+            if (!RunUntil(
+                    [&] {
+                        return m_system.m_nRunState == RUN_MEASURING && m_system.m_bStable != 0;
+                    },
+                    300'000)) {
+                ADD_FAILURE() << "never stable: state " << m_system.m_nRunState << " step 0x"
+                              << std::hex << m_core.GetStep();
+                return runs;
+            }
+            m_system.CopyLiveValues();
+            EXPECT_EQ(m_system.m_abWindingSel, (std::array<uint8_t, 3>{0, 1, 0}));
+            EXPECT_NEAR(m_system.m_afLiveR[1], ohms, ohms * 0.001);
+            EXPECT_EQ(m_core.GetSafety().GetEventCounter(), events) << "over-voltage events";
+            m_system.RequestNext();
+            if (!RunState(RUN_STANDBY, 60'000)) {
+                ADD_FAILURE() << "no discharge: step 0x" << std::hex << m_core.GetStep();
+                return runs;
+            }
+            EXPECT_EQ(m_core.GetErrorBits(), 0);
+            ExpectHardwareReset();
+        }
+        return runs;
+    }
+};
+
+class LvBesideDelta : public ::testing::TestWithParam<DeltaRow>, protected LvRuns {
+protected:
+    LvBesideDelta() : LvRuns(GetParam().scenario) {}
 };
 
 TEST_P(LvBesideDelta, EveryLvPhaseReadsItsResistanceWithoutAnOverVoltage) {
     const DeltaRow& row = GetParam();
-    ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
-    m_system.SetCoreOption(kResolution);
-    CResDefinition def;
-    def.nConnectionA = kD;
-    def.nConnectionB = kYn;
-    def.nClock = row.clock;
-    def.abPhasesB = {1, 1, 1};
-    def.fCurrentA = row.current;
-    def.fCurrentB = row.current;
-    m_system.SetResistanceDefinition(def);
-    int runs = 0;
-    for (;;) {
-        int kind = 0;
-        int phaseA = -1;
-        int phaseB = -1;
-        const int code = m_system.StartNextResistance(kind, phaseA, phaseB);
-        if (code == NEXT_USED_UP) {
-            break;
-        }
-        if (code == NEXT_SLOT_EMPTY) {
-            continue;
-        }
-        ASSERT_EQ(code, NEXT_STARTED);
-        SCOPED_TRACE("LV phase " + std::to_string(phaseB));
-        ++runs;
-        const uint16_t events = m_core.GetSafety().GetEventCounter();
-        ASSERT_TRUE(RunUntil(
-            [&] { return m_system.m_nRunState == RUN_MEASURING && m_system.m_bStable != 0; },
-            300'000))
-            << "state " << m_system.m_nRunState << " step 0x" << std::hex << m_core.GetStep()
-            << std::dec << " R " << m_system.m_afLiveR[1];
-        m_system.CopyLiveValues();
-        EXPECT_EQ(m_system.m_abWindingSel, (std::array<uint8_t, 3>{0, 1, 0}));
-        EXPECT_NEAR(m_system.m_afLiveR[1], row.lvOhms, row.lvOhms * 0.001);
-        EXPECT_EQ(m_core.GetSafety().GetEventCounter(), events) << "over-voltage events";
-        m_system.RequestNext();
-        ASSERT_TRUE(RunState(RUN_STANDBY, 60'000)) << "step 0x" << std::hex << m_core.GetStep();
-        EXPECT_EQ(m_core.GetErrorBits(), 0);
-        ExpectHardwareReset();
-    }
-    EXPECT_EQ(runs, 3);
+    EXPECT_EQ(MeasureLv(row.clock, {1, 1, 1}, row.current, row.lvOhms), 3);
 }
 
 const DeltaRow kRows[] = {
@@ -165,5 +186,21 @@ const DeltaRow kRows[] = {
 
 INSTANTIATE_TEST_SUITE_P(Transformers, LvBesideDelta, ::testing::ValuesIn(kRows),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The large Dyn11 with its on-load changer moved to the LV winding: 0.6 mOhm a step there.
+class LvTapChanger : public ::testing::Test, protected LvRuns {
+protected:
+    LvTapChanger() : LvRuns(Dyn11Large(4, "oltc.winding=lv\noltc.ohms_per_step=0.0006\n")) {}
+};
+
+// Phase X1 at position 4, then the changer driven to 16 by the operator's command: the LV
+// reading follows the LV taps, six steps of 0.6 mOhm each way from the nominal 10.
+TEST_F(LvTapChanger, ATapChangeChangesTheLvResistanceReading) {
+    EXPECT_EQ(MeasureLv(11, {1, 0, 0}, 20.0f, 0.0440 + 6 * 0.0006), 1);
+    Switch("tap=16");
+    // Twelve steps of the motor, 4.5 s each.
+    RunUntil([] { return false; }, 60'000);
+    EXPECT_EQ(MeasureLv(11, {1, 0, 0}, 20.0f, 0.0440 - 6 * 0.0006), 1);
+}
 
 }  // namespace
