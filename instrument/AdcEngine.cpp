@@ -950,9 +950,7 @@ void CAdcEngine::EvaluatePeriodic(int kind) {
         }
     } else if (kind == 2) {
         for (int r : {0, 1, 5}) {
-            CAdcRecord& rec = m_aRecords[r];
-            rec.m_fRms = static_cast<float>(std::sqrt(static_cast<double>(rec.m_nM3 >> 16))) *
-                         RecordScale(r);
+            m_aRecords[r].m_fRms = RippleRms(r);
         }
         m_fCross = static_cast<float>(m_nC3 >> 16) * RecordScale(1) * RecordScale(0);
     } else if (kind == 3) {
@@ -980,6 +978,8 @@ void CAdcEngine::EvaluateSlow(int kind) {
         const float c0 = kInputCurrentPerVolt * u0;
         const float c1 = kInputCurrentPerVolt * u1;
         std::array<float, 4> h{};
+        // The voltage record behind each history.
+        std::array<int, 4> voltage{0, 1, 2, 3};
         int count = 0;
         if (mode == 0 || mode == 1) {
             h = {Quotient(u0, i2 - c0), Quotient(u1, i3 - c1)};
@@ -994,10 +994,21 @@ void CAdcEngine::EvaluateSlow(int kind) {
             count = 4;
         } else if (mode == kModeFirstVoltageBoth) {
             h = {Quotient(u0, i2 - c0), Quotient(u0, i3 - c0)};
+            voltage = {0, 0};
             count = 2;
         } else if (mode == kModeSecondVoltageBoth) {
             h = {Quotient(u1, i2 - c1), Quotient(u1, i3 - c1)};
+            voltage = {1, 1};
             count = 2;
+        }
+        // A voltage that swings about its mean by more than the mean itself passes through zero:
+        // much of the second its samples stood against the current, as a winding's do while it
+        // gives back what its flux holds, and its mean over the current is no resistance.
+        for (int k = 0; k < count; ++k) {
+            const int r = voltage[static_cast<std::size_t>(k)];
+            if (RippleRms(r) > std::fabs(m_aRecords[r].m_f1s)) {
+                h[static_cast<std::size_t>(k)] = NO_VALUE_FLOAT;
+            }
         }
         m_history.Add(h, count);
         for (int k = 0; k < 4; ++k) {
@@ -1032,6 +1043,12 @@ void CAdcEngine::EvaluateSlow(int kind) {
             m_afLiveR[k] = r[k];
         }
     }
+}
+
+float CAdcEngine::RippleRms(int record) const {
+    const CAdcRecord& rec = m_aRecords.at(record);
+    return static_cast<float>(std::sqrt(static_cast<double>(rec.m_nM3 >> 16))) *
+           RecordScale(record);
 }
 
 void CAdcEngine::SetFilterShifts(int k1, int k2) {

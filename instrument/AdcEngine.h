@@ -292,6 +292,8 @@ private:
     // The range a selection stages for a channel: the given one, or the present one.
     void StageRange(int channel, bool use, int range, std::string_view what);
     float RecordScale(int record) const;
+    // The RMS deviation of a record's samples from their smoothed value (its m3 stage).
+    [[nodiscard]] float RippleRms(int record) const;
     float ChannelValue(int record, int64_t stage) const;
     void StepNullingVoltage();
     void StepNullingCurrent();

@@ -29,6 +29,11 @@ float Clamp16A(float i) {
     return Clamp(i, TEST_CURRENT.min, SOURCE_16A_CURRENT_MAX);
 }
 
+// How close the selected current must come to the sum of the current setpoints for the outputs
+// to count as delivering their current: well beyond the converters' noise and the setpoints'
+// quantisation, well within what a current still on its way up falls short by.
+constexpr float kAtCurrentShare = 0.99f;
+
 bool AllFinite(std::initializer_list<float> values) {
     return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
 }
@@ -139,13 +144,25 @@ void CSourceCtrl::Regulate() {
         }
     }
 
+    // With the voltage gate on, the other winding sees the ratio times whatever the outputs put
+    // on this one beyond the voltage that holds the current. While the outputs deliver their
+    // current the gate reads nothing of that headroom, so a ceiling still climbing then would
+    // reach the other winding, ratio times over, the first time a current step puts the outputs
+    // on it. The ceiling therefore rises only while the current falls short of its setpoints.
+    const float setpoints = c[0] + c[1] + c[2];
+    const bool holdCeiling =
+        m_bVoltageGate && setpoints > 0.0f && engine.GetCurrentA() >= kAtCurrentShare * setpoints;
+    auto ceilingStep = [holdCeiling](float step) {
+        return holdCeiling ? std::min(step, 0.0f) : step;
+    };
+
     if (gateOpen) {
         if (m_bRegA01) {
-            a[0] = Clamp(a[0] + m_fStepA01, m_fMinA01, m_fMaxA01);
+            a[0] = Clamp(a[0] + ceilingStep(m_fStepA01), m_fMinA01, m_fMaxA01);
             a[1] = a[0];
         }
         if (m_bRegA2) {
-            a[2] = Clamp(a[2] + m_fStepA2, m_fMinA2, m_fMaxA2);
+            a[2] = Clamp(a[2] + ceilingStep(m_fStepA2), m_fMinA2, m_fMaxA2);
         }
         if (m_bRegA2Track) {
             if (a[2] >= 0.5f) {

@@ -15,6 +15,21 @@ bool Within(float value, float earlier, float tolerance) {
     return std::fabs(value - earlier) < earlier * tolerance;
 }
 
+// An entry of a second that had a value; the zeros of an empty history are none.
+bool Written(float entry) {
+    return IsDefinedFloat(entry) && entry != 0.0f;
+}
+
+// +1 or -1 when the value has moved up or down from a written earlier entry by more than the
+// tolerance allows, else 0.
+int Moved(float value, float earlier, float tolerance) {
+    if (!IsDefinedFloat(value) || !Written(earlier) ||
+        std::fabs(value - earlier) < std::fabs(earlier) * tolerance) {
+        return 0;
+    }
+    return value > earlier ? 1 : -1;
+}
+
 }  // namespace
 
 CStabilityHistory::CStabilityHistory() = default;
@@ -50,7 +65,21 @@ void CStabilityHistory::Add(const std::array<float, kHistories>& values, int cou
         for (int lag = 0; lag < 3; ++lag) {
             any = Within(h, history[m_anLag[lag]], m_afTolerance[lag]) || any;
         }
-        m_abStable[k] = m_bEnabled && any;
+        // Still on its way: beyond the tolerance over ten seconds, over 59 seconds once a minute
+        // has been written, and in the second before this one, all in one direction. A
+        // one-second match is then only the noise crossing the trend; a value that has come to
+        // rest after a step has stopped moving the second before.
+        const float secondBack = history[m_anLag[0]];
+        const float twoBack = history[(m_nWrite + kLength - 2) % kLength];
+        const float minuteBack = history[m_anLag[2]];
+        const int tenMoved = Moved(h, history[m_anLag[1]], m_afTolerance[1]);
+        const bool drifting =
+            tenMoved != 0 && Moved(secondBack, twoBack, m_afTolerance[0]) == tenMoved &&
+            (!Written(minuteBack) || Moved(h, minuteBack, m_afTolerance[2]) == tenMoved);
+        // A voltage against the current (a winding giving back what it holds) or none at all is
+        // no resistance, however steady.
+        const bool resistive = h > 0.0f;
+        m_abStable[k] = m_bEnabled && resistive && any && !drifting;
     }
     auto advance = [](int& index) { index = index == kLength - 1 ? 0 : index + 1; };
     advance(m_nWrite);

@@ -6,8 +6,9 @@
 
 // The once-a-second resistance histories behind the stability flags: four rings of 60 values
 // with one write index and three lag indices (1, 10 and 59 seconds back). A value is stable
-// when it is within a tolerance of any of the three older values. Hardware thread only, but
-// the flags are published.
+// when it is within a tolerance of any of the three older values, unless it is no resistance
+// (not above zero) or is still drifting (beyond the tolerances over 10 and 59 seconds and in
+// the second before, in one direction). Hardware thread only, but the flags are published.
 class CStabilityHistory {
 public:
     static constexpr int kHistories = 4;

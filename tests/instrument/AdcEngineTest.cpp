@@ -405,6 +405,48 @@ TEST_F(AdcEngineTest, HistoriesTakeVoltageOverCurrentByMode) {
     EXPECT_EQ(m_engine.GetHistory().GetEntry(0, at), 0.0f);
 }
 
+// A voltage that swings through zero against a steady current gives its second no resistance;
+// one that ripples about a mean it never leaves still gives one.
+TEST_F(AdcEngineTest, AVoltageSwingingThroughZeroGivesNoResistance) {
+    struct Case {
+        const char* name;
+        double (*volts)(int64_t n);
+        bool resistance;
+    };
+    const Case kCases[] = {
+        {"Steady", [](int64_t) { return 0.88; }, true},
+        {"RipplingAboutItsMean", [](int64_t n) { return n % 2 == 0 ? 0.8 : 0.96; }, true},
+        // 14 samples at -1.5 V, then one at +31.7 V: a mean of +0.71 V.
+        {"SwingingThroughZero", [](int64_t n) { return n % 15 == 0 ? 31.7 : -1.5; }, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CAdcEngine engine;
+        engine.Init(&m_port, &m_config, &m_log);
+        for (int i = 0; i < 4; ++i) {
+            engine.Tick();
+        }
+        ASSERT_EQ(engine.GetCurrentCommand(), 2);
+        engine.SetFilterShifts(12, 12);
+        engine.SetMeasMode(0);
+        m_hw.m_nCount = 60;
+        m_hw.m_signal = [&c](int channel, int64_t n) {
+            const double value = channel == 0   ? c.volts(n) / kVoltScale[0]
+                                 : channel == 2 ? 19.7 / kAmpScale[0]
+                                                : 0.0;
+            return static_cast<int32_t>(std::lround(value));
+        };
+        for (int i = 0; i < 1500; ++i) {
+            engine.Tick();
+            engine.EvaluatePeriodic(1);
+        }
+        engine.EvaluatePeriodic(0);
+        const int at = engine.GetHistory().GetWriteIndex();
+        engine.EvaluateSlow(0);
+        EXPECT_EQ(IsDefinedFloat(engine.GetHistory().GetEntry(0, at)), c.resistance);
+    }
+}
+
 TEST_F(AdcEngineTest, LiveResistancesByModeAndNoValueWithoutCurrent) {
     RunToAcquisition();
     m_engine.SetFilterShifts(0, 0);

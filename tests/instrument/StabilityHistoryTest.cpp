@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "foundation/NoValue.h"
 
@@ -84,6 +86,49 @@ TEST(StabilityHistory, ValuesWithoutResultAndDisabledStabilityAreNeverStable) {
     history.Add({1.0f, 1.0f, 0, 0}, 2);
     EXPECT_FALSE(history.IsStable(0));
     EXPECT_FALSE(history.IsStable(1));
+}
+
+// The flag after a run of one-second values at the measuring tolerances: a steady or settling
+// resistance is stable; a drift that met its own value for one second, a voltage against the
+// current and no voltage at all are not.
+struct SequenceCase {
+    const char* name;
+    int seconds;
+    float (*value)(int second);
+    bool stable;
+};
+
+constexpr SequenceCase kSequences[] = {
+    {"Settled", 70, [](int) { return 0.044f; }, true},
+    // 5e-5 each way: beyond the ten-second tolerance, within the 59-second one.
+    {"NoiseAboveTheTenSecondTolerance", 70,
+     [](int n) { return 1.0f + 5e-5f * static_cast<float>(n % 3 - 1); }, true},
+    // 2e-6 per second of a winding warming under its test current: within the criterion.
+    {"WarmingWithinTheCriterion", 70, [](int n) { return 1.0f + 2e-6f * static_cast<float>(n); },
+     true},
+    {"SettlingOntoItsValue", 70,
+     [](int n) { return 1.0f + 0.01f * std::exp(-static_cast<float>(n) / 4.0f); }, true},
+    // Falling 4e-4 per second, the last second repeating the one before.
+    {"DriftMeetingItsValueForOneSecond", 70,
+     [](int n) { return 1.0f - 4e-4f * static_cast<float>(std::min(n, 68)); }, false},
+    {"DriftMeetingItsValueWithinTheFirstMinute", 20,
+     [](int n) { return 1.0f - 4e-4f * static_cast<float>(std::min(n, 18)); }, false},
+    // Come to rest after a step, two seconds ago.
+    {"AtRestTwoSecondsAfterAStep", 70, [](int n) { return n < 67 ? 1.0f : 1.01f; }, true},
+    // The LV pair at -0.57 V while 19.7 A flow into it.
+    {"VoltageAgainstTheCurrent", 70, [](int) { return -0.57f / 19.7f; }, false},
+    {"NoVoltage", 70, [](int) { return 0.0f; }, false},
+};
+
+TEST(StabilityHistory, RefusesWhatIsNoSettledResistance) {
+    for (const SequenceCase& c : kSequences) {
+        CStabilityHistory history;
+        history.SetTolerance(0.0003f, true);
+        for (int n = 0; n < c.seconds; ++n) {
+            history.Add({c.value(n), 0, 0, 0}, 1);
+        }
+        EXPECT_EQ(history.IsStable(0), c.stable) << c.name;
+    }
 }
 
 TEST(StabilityHistory, IndicesWrapAfterSixtyEntries) {

@@ -61,6 +61,11 @@ TEST(ScenarioTest, PresetValuesAreTheDesignsDevices) {
     EXPECT_EQ(box.fixture, FixtureKind::Classic);
     EXPECT_DOUBLE_EQ(box.resistorBox.r2, 0.1);
 
+    EXPECT_EQ(ynd11.transformer.tap.winding, RegulatedWinding::Hv);
+    EXPECT_EQ(Loaded(ParseScenario("preset=ynd11_oltc\noltc.winding=lv\n", "lv.scn"))
+                  .transformer.tap.winding,
+              RegulatedWinding::Lv);
+
     EXPECT_EQ(Loaded(LoadScenario("cal_current")).fixture, FixtureKind::CalCurrent);
     EXPECT_EQ(Loaded(LoadScenario("no_dut")).dut, DutKind::None);
 }
@@ -156,6 +161,14 @@ TEST(ScenarioTest, LinesLoadOrStopTheLoadNamingKeyAndLine) {
          "oltc.position=3\noltc.step_percent=2.5\n",
          "s.scn, line 2: oltc=on_load needs key 'oltc.transition_ohms', which is missing"},
         {"preset=ynd11_oltc\noltc=off_circuit\n", nullptr},
+        // The regulated winding, and what its taps leave of it.
+        {"preset=ynd11_oltc\noltc.winding=tv\n",
+         "s.scn, line 2: key 'oltc.winding': expected one of hv, lv"},
+        {"preset=single_phase\noltc.winding=lv\n",
+         "s.scn, line 2: key 'oltc.winding' does not apply to oltc=none"},
+        {"preset=dyn5_dist\noltc.winding=lv\noltc.ohms_per_step=0.01\n",
+         "s.scn, line 3: key 'oltc.ohms_per_step': a tap position gives no turns or a negative "
+         "resistance"},
 
         // A key set twice in a file is a mistake; over the preset it is the point.
         {"dut=none\nfixture=open\n\nFixture = standard\n",

@@ -267,6 +267,25 @@ TEST(TransformerModel, TapPositionScalesTheHvTurns) {
     EXPECT_EQ(rig.Model().Tap(), 17);
 }
 
+// A changer on the LV winding sets the LV turns and resistance; the HV keeps its own.
+TEST(TransformerModel, TapPositionOnTheLvScalesItsTurnsAndResistance) {
+    TransformerSpec spec = ThreePhase(Connection::Yn, Connection::D, 11, 110e3, 21e3);
+    spec.tap = {17, 9, 1.25, 0.002, RegulatedWinding::Lv};
+    ThreePhaseRig rig(spec);
+    for (int position : {1, 9, 17}) {
+        SCOPED_TRACE(position);
+        ASSERT_TRUE(rig.Model().SetTap(position));
+        const auto v =
+            rig.Run(100.0, 2, 4, {{Terminal::H1, Terminal::H0}, {Terminal::X1, Terminal::X3}});
+        const double expected = 3.0242 / (1.0 + (9 - position) * 0.0125);
+        EXPECT_NEAR(std::abs(v[0]) / std::abs(v[1]), expected, expected * 1e-3);
+        // Branches: the three HV phases, then the three LV phases.
+        const CoupledInductors& windings = *rig.Model().Windings();
+        EXPECT_NEAR(windings.Branch(0).ohms, 0.600, 1e-12);
+        EXPECT_NEAR(windings.Branch(3).ohms, 0.070 + (9 - position) * 0.002, 1e-12);
+    }
+}
+
 TEST(TransformerModel, WindingResistanceFollowsTheTemperatureOfItsMaterial) {
     TransformerSpec spec = ThreePhase(Connection::Yn, Connection::D, 11, 110e3, 21e3);
     spec.lv.material = Material::Aluminium;

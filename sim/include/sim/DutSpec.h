@@ -12,7 +12,10 @@ enum class Connection : uint8_t { Y, Yn, D, Z, Zn, Single };
 
 enum class Material : uint8_t { Copper, Aluminium };
 
-// A tap changer on the regulated (HV) winding: at position p the string has
+// The winding a tap changer regulates.
+enum class RegulatedWinding : uint8_t { Hv, Lv };
+
+// A tap changer on the regulated winding: at position p its string has
 // 1 + (nominal - p) x step % of its nominal turns and (nominal - p) x ohmsPerStep more
 // resistance.
 struct TapSpec {
@@ -20,6 +23,7 @@ struct TapSpec {
     int nominal = 1;
     double stepPercent = 0.0;
     double ohmsPerStep = 0.0;
+    RegulatedWinding winding = RegulatedWinding::Hv;
     // On load: a motor drive and a diverter with transition resistors; otherwise an off-circuit
     // changer that the operator turns by hand with no current flowing.
     bool onLoad = true;

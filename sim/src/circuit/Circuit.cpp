@@ -275,7 +275,10 @@ void Circuit::Step(const CircuitInputs& inputs, CircuitOutputs& outputs) {
 }
 
 void Circuit::Collect(CircuitOutputs& outputs) const {
-    const std::span<const double> x = m_solver.Solution();
+    // The instrument's converters integrate over a sample; they do not pick its last instant.
+    // After a switching event the end of a sample is not what went on during it, and a winding
+    // switched every few samples would show them volt-seconds that its flux never took.
+    const std::span<const double> x = m_solver.StepMean();
     auto volts = [&](NodeId node) { return MnaSystem::Voltage(x, node); };
     outputs = CircuitOutputs{};
     for (size_t t = 0; t < kTerminalCount; ++t) {

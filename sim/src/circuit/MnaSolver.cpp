@@ -118,17 +118,28 @@ bool MnaSolver::Step() {
             for (Element* element : m_netlist.HistoryElements()) {
                 element->Commit(m_trial, trapezoidal);
             }
+            // The trapezoidal rule runs the solution on a straight line through the step.
+            m_mean.resize(n);
+            for (size_t i = 0; i < n; ++i) {
+                m_mean[i] = 0.5 * (m_x[i] + m_trial[i]);
+            }
             m_x.swap(m_trial);
             return true;
         }
     }
+    // A backward-Euler half step holds its end value through the half. After a switching event
+    // the two halves differ the most, and the first carries what the event did.
     const StepSpec half{StepKind::BackwardEuler, m_dt / 2.0};
+    m_mean.assign(n, 0.0);
     for (int k = 0; k < 2; ++k) {
         if (!Solve(half)) {
             return false;
         }
         for (Element* element : m_netlist.HistoryElements()) {
             element->Commit(m_trial, half);
+        }
+        for (size_t i = 0; i < n; ++i) {
+            m_mean[i] += 0.5 * m_trial[i];
         }
     }
     m_x.swap(m_trial);

@@ -29,7 +29,11 @@ public:
     [[nodiscard]] bool Step();
 
     double Dt() const { return m_dt; }
+    // The solution at the end of the last step.
     std::span<const double> Solution() const { return m_x; }
+    // The solution averaged over the last step, as the integration rule has it run: what an
+    // integrating converter makes of that step.
+    std::span<const double> StepMean() const { return m_mean; }
     double NodeVoltage(NodeId node) const { return MnaSystem::Voltage(m_x, node); }
     const FactorCache& Cache() const { return m_cache; }
     uint64_t Factorisations() const { return m_factorisations; }
@@ -49,6 +53,7 @@ private:
     std::vector<double> m_x;
     size_t m_nodeUnknowns = 0;
     std::vector<double> m_trial;
+    std::vector<double> m_mean;
     bool m_eventPending = true;
     uint64_t m_factorisations = 0;
 };

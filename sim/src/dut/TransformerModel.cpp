@@ -42,10 +42,11 @@ std::string CheckSpec(const TransformerSpec& spec) {
     if (tap.positions < 1 || tap.nominal < 1 || tap.nominal > tap.positions) {
         return "the nominal tap must lie within the positions";
     }
+    const WindingSpec& regulated = tap.winding == RegulatedWinding::Lv ? spec.lv : spec.hv;
     for (int p : {1, tap.positions}) {
         const int steps = tap.nominal - p;
         if (!(1.0 + steps * tap.stepPercent / 100.0 > 0.0) ||
-            !(spec.hv.phaseOhms + steps * tap.ohmsPerStep >= 0.0)) {
+            !(regulated.phaseOhms + steps * tap.ohmsPerStep >= 0.0)) {
             return "a tap position gives no turns or a negative resistance";
         }
     }
@@ -134,26 +135,33 @@ TransformerModel::TransformerModel(const TransformerSpec& spec, ConnectionLayout
     m_core = std::make_unique<CoreModel>(spec.core, phases == 1.0 ? 1 : 3, fluxBase, mmfBase);
 }
 
-double TransformerModel::TapFactor() const {
+Side TransformerModel::RegulatedSide() const {
+    return m_spec.tap.winding == RegulatedWinding::Lv ? Side::Lv : Side::Hv;
+}
+
+double TransformerModel::TapFactor(Side side) const {
+    if (side != RegulatedSide()) {
+        return 1.0;
+    }
     return 1.0 + (m_spec.tap.nominal - m_changer.ConnectedTap()) * m_spec.tap.stepPercent / 100.0;
 }
 
 double TransformerModel::StringTurns(Side side) const {
-    if (side == Side::Hv) {
-        return kHvStringTurns * TapFactor();
-    }
-    return StringVolts(m_spec.lv) / m_voltsPerTurn;
+    const double nominal =
+        side == Side::Hv ? kHvStringTurns : StringVolts(m_spec.lv) / m_voltsPerTurn;
+    return nominal * TapFactor(side);
 }
 
 double TransformerModel::StringOhms(Side side) const {
     const WindingSpec& winding = side == Side::Hv ? m_spec.hv : m_spec.lv;
+    const bool regulated = side == RegulatedSide();
     double ohms = winding.phaseOhms;
-    if (side == Side::Hv) {
+    if (regulated) {
         ohms += (m_spec.tap.nominal - m_changer.ConnectedTap()) * m_spec.tap.ohmsPerStep;
     }
     const double k = MaterialConstant(winding.material);
     ohms *= (k + Celsius(side)) / (k + m_spec.refCelsius);
-    if (side == Side::Lv) {
+    if (!regulated) {
         return ohms;
     }
     switch (m_changer.Phase()) {
@@ -179,7 +187,7 @@ double TransformerModel::StringLeakage(Side side) const {
     const double base = volts * volts / (m_spec.ratedVa / phases);
     const double leakage =
         0.5 * m_spec.ukPercent / 100.0 * base / (2.0 * std::numbers::pi * m_spec.ratedHz);
-    return side == Side::Hv ? leakage * TapFactor() * TapFactor() : leakage;
+    return leakage * TapFactor(side) * TapFactor(side);
 }
 
 WindingBranch TransformerModel::BranchOf(const Section& section) const {

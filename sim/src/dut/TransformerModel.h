@@ -66,7 +66,10 @@ private:
     void UpdateBranches();
     double StringOhms(Side side) const;
     double StringLeakage(Side side) const;
-    double TapFactor() const;
+    // The side whose turns and resistance the tap changer sets.
+    Side RegulatedSide() const;
+    // The share of its nominal turns the tap leaves a side's string: 1 off the regulated side.
+    double TapFactor(Side side) const;
 
     TransformerSpec m_spec;
     std::vector<Section> m_sections;

@@ -266,6 +266,11 @@ const std::map<std::string, Key, std::less<>>& Keys() {
             NumberAt([](ScenarioSpec& s) -> double& { return s.transformer.tap.ohmsPerStep; }, 0.0,
                      1e3),
             Scope::TapChanger};
+        k["oltc.winding"] = {
+            Word([](ScenarioSpec& s) -> RegulatedWinding& { return s.transformer.tap.winding; },
+                 std::array<std::pair<std::string_view, RegulatedWinding>, 2>{
+                     {{"hv", RegulatedWinding::Hv}, {"lv", RegulatedWinding::Lv}}}),
+            Scope::TapChanger};
         k["oltc.transition_ohms"] = {
             NumberAt([](ScenarioSpec& s) -> double& { return s.tapChanger.transitionOhms; }, 0.0,
                      1e3),
@@ -596,10 +601,11 @@ private:
                     "position beyond the " + std::to_string(tap.positions) + " positions");
             std::string error;
             if (!TransformerModel::Create(m_spec.transformer, error))
-                return FailLast({"dut.clock", "dut.hv.connection", "dut.lv.connection",
-                                 "dut.rated_va", "dut.hv.rated_v", "dut.lv.rated_v",
-                                 "dut.hv.phase_ohms", "dut.lv.phase_ohms", "dut.uk_percent"},
-                                error);
+                return FailLast(
+                    {"dut.clock", "dut.hv.connection", "dut.lv.connection", "dut.rated_va",
+                     "dut.hv.rated_v", "dut.lv.rated_v", "dut.hv.phase_ohms", "dut.lv.phase_ohms",
+                     "dut.uk_percent", "oltc.step_percent", "oltc.ohms_per_step", "oltc.winding"},
+                    error);
         }
         m_spec.name = m_origin;
         return {std::make_shared<const ScenarioSpec>(std::move(m_spec)), {}};

@@ -1,0 +1,206 @@
+// LV windings beside an HV delta at test currents above 16 A, where three supply channels in
+// parallel drive one LV phase. The delta puts the turns ratio times the LV winding's induced
+// voltage on the HV terminals, so the run stays clear of the over-voltage protection only while
+// the outputs' voltage ceiling stays where the HV voltage limit put it; every resistance must
+// come out as the scenario's, with no over-voltage event on the way.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "instrument/InstrCore.h"
+#include "instrument/MeasSystem.h"
+#include "tests/e2e/MeasRig.h"
+
+namespace {
+
+// The settings' default stability criterion, %/s.
+constexpr float kResolution = 0.003f;
+
+// Device-under-test connection codes.
+constexpr uint32_t kD = 1;
+constexpr uint32_t kYn = 3;
+
+// A 25 MVA 110/21 kV Dyn11 with an on-load changer: 19 positions of 1.5 %, on the HV with
+// 20 mOhm a step unless `changer` says otherwise.
+std::string Dyn11Large(int position, std::string_view changer = "oltc.ohms_per_step=0.02\n") {
+    return "dut=transformer\n"
+           "dut.rated_va=25e6\n"
+           "dut.rated_hz=50\n"
+           "dut.uk_percent=11\n"
+           "dut.hv.connection=d\n"
+           "dut.hv.rated_v=110000\n"
+           "dut.hv.phase_ohms=3.60\n"
+           "dut.hv.material=copper\n"
+           "dut.lv.connection=yn\n"
+           "dut.lv.rated_v=21000\n"
+           "dut.lv.phase_ohms=0.0440\n"
+           "dut.lv.material=copper\n"
+           "dut.clock=11\n"
+           "dut.ref_c=20\n"
+           "oltc=on_load\n"
+           "oltc.positions=19\n"
+           "oltc.nominal=10\n"
+           "oltc.step_percent=1.5\n"
+           "oltc.transition_ohms=5\n"
+           "fixture=standard\n"
+           "oltc.position=" +
+           std::to_string(position) + "\n" + std::string(changer);
+}
+
+// A 1 MVA 10/0.4 kV Dyn11 distribution transformer with an off-circuit changer.
+constexpr const char* kDyn11Small =
+    "dut=transformer\n"
+    "dut.rated_va=1e6\n"
+    "dut.uk_percent=6\n"
+    "dut.hv.connection=d\n"
+    "dut.hv.rated_v=10000\n"
+    "dut.hv.phase_ohms=3.10\n"
+    "dut.lv.connection=yn\n"
+    "dut.lv.rated_v=400\n"
+    "dut.lv.phase_ohms=0.00125\n"
+    "dut.clock=11\n"
+    "oltc=off_circuit\n"
+    "oltc.positions=5\n"
+    "oltc.nominal=3\n"
+    "oltc.position=2\n"
+    "oltc.step_percent=2.5\n"
+    "oltc.ohms_per_step=0.08\n";
+
+// A 10 MVA 33/11 kV Dyn5 with an on-load changer on the HV.
+constexpr const char* kDyn5Mid =
+    "dut=transformer\n"
+    "dut.rated_va=10e6\n"
+    "dut.uk_percent=8\n"
+    "dut.hv.connection=d\n"
+    "dut.hv.rated_v=33000\n"
+    "dut.hv.phase_ohms=2.90\n"
+    "dut.lv.connection=yn\n"
+    "dut.lv.rated_v=11000\n"
+    "dut.lv.phase_ohms=0.0185\n"
+    "dut.clock=5\n"
+    "oltc=on_load\n"
+    "oltc.positions=17\n"
+    "oltc.nominal=9\n"
+    "oltc.position=13\n"
+    "oltc.step_percent=1.25\n"
+    "oltc.ohms_per_step=0.015\n"
+    "oltc.transition_ohms=4\n";
+
+// One row: a transformer, the test current of its LV phases and their resistance at the
+// scenario's 20 degrees. The test current heats an LV winding by far less than the tolerance
+// allows for within a run.
+struct DeltaRow {
+    const char* name;
+    std::string scenario;
+    int clock;
+    float current;
+    double lvOhms;
+};
+
+void PrintTo(const DeltaRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+// Resistance runs of the LV phases of a Dyn transformer, one run per phase.
+class LvRuns : protected e2e::MeasRig {
+protected:
+    explicit LvRuns(std::string_view scenario) : e2e::MeasRig(scenario) {
+        m_poll = &CMeasSystem::UpdateRunStateRes;
+    }
+
+    // Measures the selected LV phases at `amps`, each until stable and through its discharge,
+    // and checks each reading against `ohms` within 0.1 %, with no over-voltage event on the
+    // way. Returns the number of runs.
+    int MeasureLv(int clock, std::array<uint8_t, 3> phases, float amps, double ohms) {
+        EXPECT_TRUE(RunState(RUN_STANDBY, 10'000));
+        m_system.SetCoreOption(kResolution);
+        CResDefinition def;
+        def.nConnectionA = kD;
+        def.nConnectionB = kYn;
+        def.nClock = clock;
+        def.abPhasesB = phases;
+        def.fCurrentA = amps;
+        def.fCurrentB = amps;
+        m_system.SetResistanceDefinition(def);
+        int runs = 0;
+        for (;;) {
+            int kind = 0;
+            int phaseA = -1;
+            int phaseB = -1;
+            const int code = m_system.StartNextResistance(kind, phaseA, phaseB);
+            if (code == NEXT_USED_UP) {
+                break;
+            }
+            if (code == NEXT_SLOT_EMPTY) {
+                continue;
+            }
+            EXPECT_EQ(code, NEXT_STARTED);
+            SCOPED_TRACE("LV phase " + std::to_string(phaseB));
+            ++runs;
+            const uint16_t events = m_core.GetSafety().GetEventCounter();
+            if (!RunUntil(
+                    [&] {
+                        return m_system.m_nRunState == RUN_MEASURING && m_system.m_bStable != 0;
+                    },
+                    300'000)) {
+                ADD_FAILURE() << "never stable: state " << m_system.m_nRunState << " step 0x"
+                              << std::hex << m_core.GetStep();
+                return runs;
+            }
+            m_system.CopyLiveValues();
+            EXPECT_EQ(m_system.m_abWindingSel, (std::array<uint8_t, 3>{0, 1, 0}));
+            EXPECT_NEAR(m_system.m_afLiveR[1], ohms, ohms * 0.001);
+            EXPECT_EQ(m_core.GetSafety().GetEventCounter(), events) << "over-voltage events";
+            m_system.RequestNext();
+            if (!RunState(RUN_STANDBY, 60'000)) {
+                ADD_FAILURE() << "no discharge: step 0x" << std::hex << m_core.GetStep();
+                return runs;
+            }
+            EXPECT_EQ(m_core.GetErrorBits(), 0);
+            ExpectHardwareReset();
+        }
+        return runs;
+    }
+};
+
+class LvBesideDelta : public ::testing::TestWithParam<DeltaRow>, protected LvRuns {
+protected:
+    LvBesideDelta() : LvRuns(GetParam().scenario) {}
+};
+
+TEST_P(LvBesideDelta, EveryLvPhaseReadsItsResistanceWithoutAnOverVoltage) {
+    const DeltaRow& row = GetParam();
+    EXPECT_EQ(MeasureLv(row.clock, {1, 1, 1}, row.current, row.lvOhms), 3);
+}
+
+const DeltaRow kRows[] = {
+    {"Dyn11Large25MvaTap4", Dyn11Large(4), 11, 20.0f, 0.0440},
+    {"Dyn11Large25MvaTap10", Dyn11Large(10), 11, 20.0f, 0.0440},
+    {"Dyn11Small1Mva", kDyn11Small, 11, 32.0f, 0.00125},
+    {"Dyn5Mid10Mva", kDyn5Mid, 5, 25.0f, 0.0185},
+};
+
+INSTANTIATE_TEST_SUITE_P(Transformers, LvBesideDelta, ::testing::ValuesIn(kRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The large Dyn11 with its on-load changer moved to the LV winding: 0.6 mOhm a step there.
+class LvTapChanger : public ::testing::Test, protected LvRuns {
+protected:
+    LvTapChanger() : LvRuns(Dyn11Large(4, "oltc.winding=lv\noltc.ohms_per_step=0.0006\n")) {}
+};
+
+// Phase X1 at position 4, then the changer driven to 16 by the operator's command: the LV
+// reading follows the LV taps, six steps of 0.6 mOhm each way from the nominal 10.
+TEST_F(LvTapChanger, ATapChangeChangesTheLvResistanceReading) {
+    EXPECT_EQ(MeasureLv(11, {1, 0, 0}, 20.0f, 0.0440 + 6 * 0.0006), 1);
+    Switch("tap=16");
+    // Twelve steps of the motor, 4.5 s each.
+    RunUntil([] { return false; }, 60'000);
+    EXPECT_EQ(MeasureLv(11, {1, 0, 0}, 20.0f, 0.0440 - 6 * 0.0006), 1);
+}
+
+}  // namespace
