@@ -239,7 +239,8 @@ void CAppDialog::Poll() {
 
 void CAppDialog::ReportMeasError() {
     CMeasStatus& status = *theMeasStatus;
-    if (!status.HasError() || status.IsErrorLatched()) {
+    // An application that runs no measurement of the instrument has no error of it to report.
+    if (m_member.pfnRunStateQuery == nullptr || !status.HasError() || status.IsErrorLatched()) {
         return;
     }
     status.SetErrorLatched(true);

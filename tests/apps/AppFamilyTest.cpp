@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "platform/ui/controls/ListView.h"
 
 #include "tests/apps/AppRig.h"
 
@@ -422,6 +425,50 @@ TEST_F(FamilyRun, AStopWithoutARunWaitsForNone) {
     SetStatus(kStatusInitializing);
     driver.Advance(1000);
     EXPECT_EQ(CountStops(CoreCalls()), 0);
+}
+
+// --- Taps on the result list.
+
+// An application with a result list of three rows in two columns.
+class ListProbe final : public CAppDialog {
+public:
+    ListProbe(ui::WindowSystem& system, int app) : CAppDialog(system, app) {}
+
+    ui::ListView list;
+    std::vector<std::pair<int, int>> clicks;
+
+protected:
+    bool OnInitDialog() override {
+        const bool focus = CAppDialog::OnInitDialog();
+        EXPECT_TRUE(list.Create(*System(), {.parent = this,
+                                            .rect = {0, 65, 679, 380},
+                                            .style = ui::style::kChild | ui::style::kVisible |
+                                                     ui::ListViewStyle::kReport}));
+        list.InsertColumn(0, L"Time", 200);
+        list.InsertColumn(1, L"Value", 200);
+        for (int i = 0; i < 3; ++i) {
+            list.InsertItem(i, std::to_wstring(i));
+        }
+        return focus;
+    }
+    void OnListClick(int item, int column) override { clicks.emplace_back(item, column); }
+    ui::ListView* GetResultList() override { return &list; }
+};
+
+TEST_F(AppRig, ATapOnTheResultListGoesToTheApplicationNotTheList) {
+    ListProbe& probe = MakeProbe<ListProbe>(APP_TR);
+    Select(APP_TR);
+    const auto pointOf = [&](int item, int x) {
+        return driver.Read<ui::Point>([&] {
+            const ui::Rect row = *probe.list.LabelRect(item);
+            return probe.list.ClientToScreen(ui::Point{x, (row.top + row.bottom) / 2});
+        });
+    };
+    driver.ClickAt(pointOf(1, 20));
+    driver.ClickAt(pointOf(2, 250));
+    using Clicks = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(driver.Read<Clicks>([&] { return probe.clicks; }), (Clicks{{1, 0}, {2, 1}}));
+    EXPECT_EQ(driver.Read<int>([&] { return probe.list.NextSelected(); }), -1);
 }
 
 }  // namespace
