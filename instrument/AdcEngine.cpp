@@ -936,9 +936,11 @@ void CAdcEngine::EvaluatePeriodic(int kind) {
             m_fIb = i5;
         }
         m_bOverCurrent = i4 > m_aRecords[4].m_fLimit || i5 > m_aRecords[5].m_fLimit;
-        const float threshold = r5.m_fPeakThreshold;
-        const float peak = r5.m_fMax;
-        m_bPeak = m_bPeakCheck && (peak > threshold || peak < -threshold);
+        // The peak of the alternating current, half the span of the extremes: a step of the
+        // amplitude ramp into a shorted winding starts a direct current that decays with the
+        // winding's time constant, and it alone must not end a run as over-current.
+        const float peak = 0.5f * (r5.m_fMax - r5.m_fMin);
+        m_bPeak = m_bPeakCheck && peak > r5.m_fPeakThreshold;
         if (m_bOverCurrent) {
             m_nOverCurrentTicks = std::min(m_nOverCurrentTicks + 1, 10);
             if (m_nOverCurrentTicks > 9) {

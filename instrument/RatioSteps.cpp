@@ -394,6 +394,9 @@ void CRatioSteps::RatioSwitchOff() {
     m_core.SetStatus(STATUS_DISCHARGING);
     if (Cycle() == 0) {
         CMainSupply& supply = m_source.GetMainSupply();
+        // Cutting the feed off a winding may end in a short over-voltage; each step of the run
+        // gets its own count of those, as the discharge of a resistance run does.
+        m_safety.ResetOvpCount();
         m_adc.ClearPeaks();
         m_adc.SetEvaluationMode(false, 1.25f, 1.25f);
         supply.Apply(false, false);

@@ -189,13 +189,17 @@ bool CSafetyMonitor::ResetHardware() {
 }
 
 bool CSafetyMonitor::ResetAlerts() {
+    m_nOvpEventCount.store(0);
+    m_bTooMany.store(false);
+    return AcknowledgeAlerts();
+}
+
+bool CSafetyMonitor::AcknowledgeAlerts() {
     const bool ok = WriteWord(kRegReset, kAcknowledge);
     m_bAlertsAck.store(true);
     m_bReady.store(true);
     m_bOvpEventLine = false;
     m_nPassThroughCount = 0;
-    m_nOvpEventCount.store(0);
-    m_bTooMany.store(false);
     m_bOvpLatched.store(false);
     // The cooler is read once a second only: a latch cleared while it is still too hot would
     // let the instrument into standby until the next reading.
@@ -324,7 +328,10 @@ bool CSafetyMonitor::Evaluate() {
         } else if (m_nPassThroughCount < kPassThroughLimit) {
             Log(plat::Sprintf(L"OVP Int Suppress - %i (%i)", m_nPassThroughCount, n));
             m_nPassThroughCount = 0;
-            ResetAlerts();
+            // The event count survives this acknowledge: were it cleared here, an over-voltage
+            // that comes back on every pass would be acknowledged for ever, never reach the
+            // too-many limit, and the run would go on with its outputs cut again and again.
+            AcknowledgeAlerts();
         }
     }
     m_bOvpActive.store(ovpActive);

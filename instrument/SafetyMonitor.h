@@ -64,7 +64,9 @@ public:
 
     // The hardware reset sequence; true when its first or second write succeeded.
     bool ResetHardware();
+    // Acknowledges the alerts and clears the latches, the OVP event count with them.
     bool ResetAlerts();
+    // Clears the OVP event count, which only this and ResetAlerts do.
     void ResetOvpCount();
 
     // Every 200 ms: the status registers, converter links, ADC-fail and the permissions.
@@ -159,6 +161,8 @@ private:
     void Log(const std::wstring& text);
     // Latches the OVP event line; gives the OVP active state, the pass-through line.
     bool LatchStep();
+    // ResetAlerts but for the OVP event count: how a short event is acknowledged.
+    bool AcknowledgeAlerts();
 
     CPifPort* m_pPort = nullptr;
     CEventLog* m_pLog = nullptr;

@@ -355,6 +355,25 @@ INSTANTIATE_TEST_SUITE_P(
                  {"fault.ovp=off"},
                  {Bit(RUN_CHARGING), LOCK_OVP, L"System Locked: MeasOVP", 3,
                   L"Over-voltage protection", CInstrCore::ERR_OVP_TRIPPED}},
+        // Short over-voltages, each acknowledged by the monitor and each back at once: the
+        // fourth ends the run. While they go on, every acknowledge of the interlock step is
+        // followed by four more, and the instrument goes back there from the reset.
+        FaultRow{"OvpRecurringWhileMeasuring",
+                 &kYNd11,
+                 Run::Resistance,
+                 Moment::Measuring,
+                 {"fault.ovp=recurring"},
+                 {"fault.ovp=off"},
+                 {Bit(RUN_LOCKED) | Bit(RUN_DISCHARGING), LOCK_OVP, L"System Locked: MeasOVP", 3,
+                  L"Over-voltage protection", CInstrCore::ERR_OVP_TRIPPED}},
+        FaultRow{"OvpRecurringWhileRatioMeasures",
+                 &kYNd11,
+                 Run::Ratio,
+                 Moment::Measuring,
+                 {"fault.ovp=recurring"},
+                 {"fault.ovp=off"},
+                 {Bit(RUN_LOCKED) | Bit(RUN_DISCHARGING), LOCK_OVP, L"System Locked: MeasOVP", 3,
+                  L"Over-voltage protection", CInstrCore::ERR_OVP_TRIPPED}},
         // The supply-fail line latches; once the latch is all that is left, it is still named.
         FaultRow{"SupplyFailInStandby",
                  &kYNd11,

@@ -3,12 +3,15 @@
 // taken into the result stores as the applications do it.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "instrument/RatioMeas.h"
@@ -314,6 +317,10 @@ struct ImpedanceCase {
     double turns;
 };
 
+void PrintTo(const ImpedanceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 // The short-circuit impedance of the model in per cent of the rated impedance: the leakage
 // reactance with both winding resistances referred to the HV side.
 double ModelUk(const ImpedanceCase& c) {
@@ -322,22 +329,24 @@ double ModelUk(const ImpedanceCase& c) {
     return std::hypot(c.reactancePercent, 100.0 * ohms / zBase);
 }
 
-class ImpedanceOnSim : public RatioOnSim, public ::testing::WithParamInterface<ImpedanceCase> {
+// Where the run's first step falls past a whole second (ms). The amplitude ramp steps once per
+// averaging period, one period of the source, so every step meets the wave at the same point,
+// and in the shorted transformer the steps build a direct current whose size and sign follow
+// that point. From some of these starts it lifts the current's maximum past the 1.25 A of the
+// peak check; the run must not end as over-current for it.
+constexpr std::array<int, 5> kStartOffsetsMs{0, 130, 270, 410, 730};
+
+class ImpedanceOnSim : public RatioOnSim,
+                       public ::testing::WithParamInterface<std::tuple<ImpedanceCase, int>> {
 protected:
-    ImpedanceOnSim() : RatioOnSim(GetParam().scenario) {}
+    ImpedanceOnSim() : RatioOnSim(std::get<0>(GetParam()).scenario) {}
 };
 
-TEST_P(ImpedanceOnSim, ShortCircuitVoltageOfTheModel) {
-    const ImpedanceCase& c = GetParam();
+TEST_P(ImpedanceOnSim, ShortCircuitVoltageOfTheModelFromAnyStart) {
+    const auto& [c, startOffsetMs] = GetParam();
     const bool single = c.kind == RATIO_KIND_SINGLE;
     ASSERT_TRUE(ReachStandby());
-    // The amplitude ramp steps once per averaging period, one period of the source, so every
-    // step meets the wave at the same point, and in the shorted transformer the steps build a
-    // direct current. How much follows the place of the run's first step in the second: taken
-    // 0.2 to 0.6 s past it, the current's maximum passes the 1.25 A peak check of the delta
-    // transformer's run (over-current). The first step is taken on the second, as it was
-    // before standby waited for the offset nulling.
-    RunUntil([] { return false; }, (1'000 - m_clock.Tick32() % 1'000) % 1'000);
+    RunUntil([] { return false; }, (1'000 - m_clock.Tick32() % 1'000) % 1'000 + startOffsetMs);
     ASSERT_NO_FATAL_FAILURE(Switch("lv_short=on"));
     PrepareSource(0);
     ASSERT_TRUE(SelectConnections(c.kind, c.kind, 0));
@@ -372,11 +381,16 @@ TEST_P(ImpedanceOnSim, ShortCircuitVoltageOfTheModel) {
 
 INSTANTIATE_TEST_SUITE_P(
     Presets, ImpedanceOnSim,
-    ::testing::Values(ImpedanceCase{"YNd11", "ynd11_oltc", RATIO_KIND_D, kCodeYn, 3, 110e3f, 40e6f,
-                                    12.0, 0.600, 0.070, 3.0242},
-                      // The winding resistances alone are 3.7 % of the rated impedance.
-                      ImpedanceCase{"single_phase", "single_phase", RATIO_KIND_SINGLE, kCodeSingle,
-                                    1, 6000.0f, 25e3f, 3.5, 18.0, 0.052, 26.087}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Combine(
+        ::testing::Values(ImpedanceCase{"YNd11", "ynd11_oltc", RATIO_KIND_D, kCodeYn, 3, 110e3f,
+                                        40e6f, 12.0, 0.600, 0.070, 3.0242},
+                          // The winding resistances alone are 3.7 % of the rated impedance.
+                          ImpedanceCase{"single_phase", "single_phase", RATIO_KIND_SINGLE,
+                                        kCodeSingle, 1, 6000.0f, 25e3f, 3.5, 18.0, 0.052, 26.087}),
+        ::testing::ValuesIn(kStartOffsetsMs)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_" +
+               std::to_string(std::get<1>(info.param)) + "ms";
+    });
 
 }  // namespace

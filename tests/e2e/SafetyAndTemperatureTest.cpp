@@ -17,7 +17,7 @@ struct AlarmState {
     bool lineB;
     bool emergency;
     bool supplyFail;
-    int ovpEvents;     // the monitor's count of OVP events since the last acknowledge
+    int ovpEvents;     // the monitor's count of OVP events since it was last reset
     uint16_t counter;  // the board's event counter
 };
 
@@ -41,9 +41,10 @@ TEST(SafetyMonitorOnTheSimulator, AlarmsLatchAndAcknowledgeAsContracted) {
          {false, true, true, false, 0, 3}},
         {"released", panel("emergency=released"), {false, false, false, false, 0, 3}},
         {"acknowledge", acknowledge, {true, false, false, false, 0, 3}},
-        // The monitor acknowledges a transient event itself, so it leaves no alarm.
-        {"transient OVP suppressed", panel("fault.ovp=pulse"), {true, false, false, false, 0, 4}},
-        {"supply fail", panel("fault.supply_fail=on"), {false, false, false, true, 0, 5}},
+        // The monitor acknowledges a transient event itself, so it leaves no alarm; it still
+        // counts it until the alerts are reset.
+        {"transient OVP suppressed", panel("fault.ovp=pulse"), {true, false, false, false, 1, 4}},
+        {"supply fail", panel("fault.supply_fail=on"), {false, false, false, true, 1, 5}},
         {"acknowledge refused while failing", acknowledge, {false, false, false, true, 0, 5}},
         {"supply back", panel("fault.supply_fail=off"), {false, false, false, false, 0, 5}},
         {"acknowledge", acknowledge, {true, false, false, false, 0, 5}},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -310,15 +311,39 @@ TEST_F(AdcEngineTest, OverCurrentLatchesOnTheTenthConsecutiveTick) {
     EXPECT_FALSE(m_engine.GetOverCurrentLatched());
 }
 
-TEST_F(AdcEngineTest, PeakFlagComparesTheScaledMaximumWithTheThreshold) {
+// The check compares the alternating current's peak with the threshold; a direct current on
+// it, as a shorted winding carries after each step of the amplitude ramp, does not count.
+TEST_F(AdcEngineTest, PeakFlagComparesTheAlternatingPeakWithTheThreshold) {
+    struct Case {
+        const char* name;
+        double peakAmps;
+        double directAmps;
+        bool flagged;
+    };
+    const Case cases[] = {
+        {"1.49 A peak", 1.49, 0.0, true},
+        {"1.2 A peak", 1.2, 0.0, false},
+        {"1.2 A peak on 0.4 A direct", 1.2, 0.4, false},
+        {"1.3 A peak on -0.4 A direct", 1.3, -0.4, true},
+        {"1.5 A direct", 0.0, 1.5, false},
+    };
     RunToAcquisition();
     m_hw.m_nCount = 5;
-    m_hw.m_signal = [](int channel, int64_t n) { return channel == 3 && n == 3 ? 400000 : 0; };
     m_engine.SetEvaluationMode(true, 0.0f, 1.25f);
-    Run(1);
-    // 400000 counts are 1.49 A.
-    EXPECT_NEAR(m_engine.GetRecord(5).m_fMax, 400000 * kAmpScale[0], 1e-6);
-    EXPECT_TRUE(m_engine.GetPeakFlag());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto peak = static_cast<int32_t>(c.peakAmps / kAmpScale[0]);
+        const auto direct = static_cast<int32_t>(c.directAmps / kAmpScale[0]);
+        m_hw.m_signal = [peak, direct](int channel, int64_t n) {
+            return channel == 3 ? direct + (n % 2 == 0 ? peak : -peak) : 0;
+        };
+        m_engine.ClearPeaks();
+        Run(1);
+        EXPECT_NEAR(m_engine.GetRecord(5).m_fMax, std::max(0.0, c.directAmps + c.peakAmps), 1e-5);
+        EXPECT_NEAR(m_engine.GetRecord(5).m_fMin, std::min(0.0, c.directAmps - c.peakAmps), 1e-5);
+        EXPECT_EQ(m_engine.GetPeakFlag(), c.flagged);
+    }
+    m_hw.m_signal = [](int, int64_t) { return 0; };
     m_engine.ClearPeaks();
     Run(1);
     EXPECT_FALSE(m_engine.GetPeakFlag());

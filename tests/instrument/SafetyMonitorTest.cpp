@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/EventLog.h"
@@ -180,8 +182,60 @@ TEST_F(SafetyMonitorTest, OvpEventWithoutPassThroughIsSuppressedAndAcknowledged)
     EXPECT_NE(log.find(L"| OVP Int Event - 1 (4660)\n"), std::wstring::npos) << log;
     EXPECT_NE(log.find(L"| OVP Int Suppress - 0 (4660)\n"), std::wstring::npos) << log;
     EXPECT_NE(log.find(L"| Reset Alerts\n"), std::wstring::npos) << log;
-    EXPECT_EQ(m_monitor.GetOvpEventCount(), 0);
+    // Acknowledged, but still counted.
+    EXPECT_EQ(m_monitor.GetOvpEventCount(), 1);
     EXPECT_FALSE(m_monitor.IsOvpLatched());
+}
+
+// The board latches the event again as soon as it is acknowledged: the first three are
+// suppressed, the fourth latches and is left standing.
+TEST_F(SafetyMonitorTest, ShortEventOnEveryPassLatchesAtTheFourth) {
+    for (int event = 1; event <= 3; ++event) {
+        TakeWrites();
+        Pass(0x10);
+        EXPECT_EQ(TakeWrites(), (std::vector<std::vector<uint16_t>>{{W(0x67, 0x09)}})) << event;
+        EXPECT_EQ(m_monitor.GetOvpEventCount(), event);
+        EXPECT_FALSE(m_monitor.IsOvpLatched()) << event;
+    }
+    TakeLog();
+    for (int pass = 0; pass < 3; ++pass) {
+        Pass(0x10);
+        EXPECT_TRUE(TakeWrites().empty()) << pass;
+        EXPECT_TRUE(m_monitor.IsTooManyOvp()) << pass;
+        EXPECT_TRUE(m_monitor.IsOvpLatched()) << pass;
+        EXPECT_FALSE(m_monitor.IsOvpActive()) << pass;
+    }
+    EXPECT_EQ(m_monitor.GetOvpEventCount(), 4);
+    const std::wstring log = TakeLog();
+    EXPECT_NE(log.find(L"| OVP Int Event - 4 (0)\n"), std::wstring::npos) << log;
+    EXPECT_NE(log.find(L"| OVP (0)\n"), std::wstring::npos) << log;
+    EXPECT_EQ(log.find(L"Suppress"), std::wstring::npos) << log;
+    m_monitor.ReadStatus();
+    EXPECT_FALSE(m_monitor.IsReady());
+}
+
+TEST_F(SafetyMonitorTest, CountOfShortEventsStartsAgainOnlyWhenReset) {
+    const std::vector<std::pair<const char*, std::function<void()>>> resets{
+        {"ResetOvpCount", [this] { m_monitor.ResetOvpCount(); }},
+        {"ResetAlerts", [this] { m_monitor.ResetAlerts(); }},
+    };
+    for (const auto& [name, reset] : resets) {
+        SCOPED_TRACE(name);
+        for (int event = 1; event <= 3; ++event) {
+            Pass(0x10);
+            Pass(0x00);
+        }
+        EXPECT_EQ(m_monitor.GetOvpEventCount(), 3);
+        reset();
+        EXPECT_EQ(m_monitor.GetOvpEventCount(), 0);
+        for (int event = 1; event <= 3; ++event) {
+            Pass(0x10);
+            Pass(0x00);
+            EXPECT_FALSE(m_monitor.IsTooManyOvp()) << event;
+            EXPECT_FALSE(m_monitor.IsOvpLatched()) << event;
+        }
+        reset();
+    }
 }
 
 TEST_F(SafetyMonitorTest, FourthShortEventSetsTooManyAndLatches) {

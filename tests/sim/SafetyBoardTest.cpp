@@ -79,6 +79,13 @@ TEST(SafetyBoardTest, AlarmLatchAndAcknowledgeSequences) {
         {"acknowledge refused while tripped", Acknowledge, 0x00, 7},
         {"watchdog fed again", [](Rig& r) { r.hardware->SetWatchdogFault(false); }, 0x00, 7},
         {"acknowledge", Acknowledge, 0x01, 7},
+        {"recurring OVP latches an event",
+         [](Rig& r) { r.hardware->SetOvpFault(OvpFault::Recurring); }, 0x10, 8},
+        {"acknowledged, the next one latches", Acknowledge, 0x10, 9},
+        {"and the next", Acknowledge, 0x10, 10},
+        {"recurring OVP ends, its last event stays",
+         [](Rig& r) { r.hardware->SetOvpFault(OvpFault::Off); }, 0x10, 10},
+        {"acknowledge", Acknowledge, 0x01, 10},
     };
     Rig rig;
     for (const Step& step : steps) {

@@ -39,7 +39,7 @@ public:
     // Runtime switches, one typed setter per switch (the panel's text names in brackets).
     void SetInterlockOpen(bool open);  // interlock=open|closed
     void SetEmergency(bool pressed);   // emergency=pressed|released
-    void SetOvpFault(OvpFault fault);  // fault.ovp=pulse|sustained|off
+    void SetOvpFault(OvpFault fault);  // fault.ovp=pulse|sustained|recurring|off
     void SetSupplyFail(bool on);       // fault.supply_fail
     void SetSupplyFault(bool on);      // fault.supply_fault
     void SetOvertemp(bool on);         // fault.overtemp

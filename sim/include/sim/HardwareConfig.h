@@ -16,6 +16,9 @@ enum class OvpFault : uint8_t {
     Off,
     Pulse,      // one transient event, over before the pass-through line shows it
     Sustained,  // the over-voltage stays
+    // Short events, each over before the pass-through line shows it, the next one as soon as
+    // the last has been acknowledged.
+    Recurring,
 };
 
 // The board-level settings a scenario gives the simulated instrument.

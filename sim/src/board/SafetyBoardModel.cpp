@@ -194,6 +194,8 @@ void SafetyBoardModel::Sample(int64_t n, const CircuitOutputs& circuit,
     }
     m_overVoltage = over;
     UpdateLines();
+    if (m_ovpFault == OvpFault::Recurring && !m_ovpLatched)
+        LatchOvpEvent();
     if (circuit.tapStepEnded)
         m_tapLatch = true;
 
@@ -228,6 +230,8 @@ void SafetyBoardModel::SetOvpFault(OvpFault fault) {
         LatchOvpEvent();
     } else {
         m_ovpFault = fault;
+        if (fault == OvpFault::Recurring)
+            LatchOvpEvent();
     }
     UpdateLines();
 }

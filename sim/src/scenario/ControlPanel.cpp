@@ -164,10 +164,11 @@ std::optional<Action> ParseAction(std::string_view name, std::string_view value,
         }
     }
     if (name == "fault.ovp") {
-        expected = "pulse, sustained or off";
-        constexpr std::array<std::pair<std::string_view, OvpFault>, 3> kKinds{
+        expected = "pulse, sustained, recurring or off";
+        constexpr std::array<std::pair<std::string_view, OvpFault>, 4> kKinds{
             {{"pulse", OvpFault::Pulse},
              {"sustained", OvpFault::Sustained},
+             {"recurring", OvpFault::Recurring},
              {"off", OvpFault::Off}}};
         for (const auto& [word, fault] : kKinds) {
             if (value == word)
