@@ -194,16 +194,11 @@ void CKeyboardNrDlg::Layout() {
 
     SetupPopupButton(m_btnOk, kBitmapOk);
     SetupPopupButton(m_btnCancel, kBitmapCancel);
-    for (size_t i = 0; i < m_aKeys.size(); ++i) {
-        const int id = kLabelKeys[i];
-        if (id == kBackspace) {
-            m_aKeys[i].SetColors(1, 0, 1);
-        } else if (id == kClear) {
-            m_aKeys[i].SetColors(1, 0, 0);
-        } else {
-            m_aKeys[i].SetColors(1, 1, 1);
-        }
+    for (CMyBtnLabel& key : m_aKeys) {
+        key.SetColors(1, 1, 1);
     }
+    Key(kBackspace).SetColors(1, 0, 1);
+    Key(kClear).SetColors(1, 0, 0);
     m_picLeft.SetState(1, 1);
     m_picRight.SetState(1, 1);
 }
@@ -244,8 +239,8 @@ void CKeyboardNrDlg::SetupKeys() {
             number = m_strValue;
             break;
     }
-    m_aKeys[static_cast<size_t>(kMinus - kDigit0)].SetVisible(negativeAllowed);
-    m_aKeys[static_cast<size_t>(kPoint - kDigit0)].SetVisible(m_mode != Mode::Int);
+    Key(kMinus).SetVisible(negativeAllowed);
+    Key(kPoint).SetVisible(m_mode != Mode::Int);
     m_edValue.SetText(number);
 
     const std::wstring unitName = m_nUnitId == 0 ? std::wstring() : LoadLangString(m_nUnitId);
@@ -383,4 +378,9 @@ std::optional<int> CKeyboardNrDlg::ParseInt() const {
 void CKeyboardNrDlg::SetRangeError(bool error) {
     m_bRangeError = error;
     m_stRange.Invalidate();
+}
+
+CMyBtnLabel& CKeyboardNrDlg::Key(int controlId) {
+    const auto* at = std::find(kLabelKeys.begin(), kLabelKeys.end(), controlId);
+    return m_aKeys.at(static_cast<size_t>(at - kLabelKeys.begin()));
 }

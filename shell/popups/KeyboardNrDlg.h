@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -74,6 +75,7 @@ private:
     [[nodiscard]] std::optional<float> ParseFloat() const;
     [[nodiscard]] std::optional<int> ParseInt() const;
     void SetRangeError(bool error);
+    CMyBtnLabel& Key(int controlId);
 
     Mode m_mode = Mode::Float;
     std::wstring m_strCaption;

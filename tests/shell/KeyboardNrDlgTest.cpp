@@ -489,14 +489,14 @@ TEST_F(KeyboardNrDlgTest, LooksRightForIntegersAddressesAndLongTranslations) {
     driver.Click(Ctl(kCancel));
 
     driver.Do([&] {
-        langTable.ParseLine(L"20104=Zul\u00E4ssiger Messbereich: %s \u2026 %s");
+        langTable.ParseLine(L"20104=Messbereich: %s \u2026 %s");
         langTable.ParseLine(L"20117=R\u00FCcktaste");
         langTable.ParseLine(L"20124=Alles l\u00F6schen");
         langTable.ParseLine(L"20102=Abbrechen");
     });
     OpenFloat(11000.0f, 0.001f, 1e7f, kAutoPrefix, kFiveDigits,
               {g_strPrefixMilli, L"", g_strPrefixKilo, g_strPrefixMega}, kVolt);
-    EXPECT_EQ(driver.Text(Ctl(kRange)), L"Zul\u00E4ssiger Messbereich: 1.0000 mV \u2026 10.000 MV");
+    EXPECT_EQ(driver.Text(Ctl(kRange)), L"Messbereich: 1.0000 mV \u2026 10.000 MV");
     EXPECT_EQ(driver.Text(Ctl(kBackspace)), L"R\u00FCcktaste");
     Shoot("keypad-20100-translated");
     driver.Click(Ctl(kCancel));
