@@ -251,11 +251,17 @@ bool CKeyboardDlg::OnInitDialog() {
 }
 
 void CKeyboardDlg::SetKeyCaptions() {
+    // A caption without its shifted half shows the same either way.
+    const auto split = [this](int id, CaptionPair& pair) {
+        if (SplitText(Label(id).Text(), pair, L'¤') < 2) {
+            pair[1] = pair[0];
+        }
+    };
     for (size_t i = 0; i < kLetters; ++i) {
-        SplitText(Label(kLetterA + static_cast<int>(i)).Text(), m_astrLetterCaptions[i], L'¤');
+        split(kLetterA + static_cast<int>(i), m_astrLetterCaptions[i]);
     }
     for (size_t i = 0; i < kSymbols; ++i) {
-        SplitText(Label(SymbolKeyId(i)).Text(), m_astrSymbolCaptions[i], L'¤');
+        split(SymbolKeyId(i), m_astrSymbolCaptions[i]);
     }
 }
 

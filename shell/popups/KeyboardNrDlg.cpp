@@ -225,9 +225,9 @@ void CKeyboardNrDlg::SetupKeys() {
             break;
         case Mode::Int:
             if (m_nUnitId != 0) {
-                FormatValueUnitIntParts(m_nValue, number, m_strShownUnit, kNoPrefixMode, m_nUnitId);
-                minText = ValueUnitIntText(m_nMin, kNoPrefixMode, m_nUnitId);
-                maxText = ValueUnitIntText(m_nMax, kNoPrefixMode, m_nUnitId);
+                FormatValueUnitIntParts(m_nValue, number, m_strShownUnit, m_nPrefixMode, m_nUnitId);
+                minText = ValueUnitIntText(m_nMin, m_nPrefixMode, m_nUnitId);
+                maxText = ValueUnitIntText(m_nMax, m_nPrefixMode, m_nUnitId);
             } else {
                 number = IntToText(m_nValue);
                 minText = IntToText(m_nMin);

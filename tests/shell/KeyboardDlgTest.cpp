@@ -446,8 +446,14 @@ TEST_F(KeyboardDlgTest, LooksRightInATranslation) {
             langTable.ParseLine(line);
         }
     });
+    // A key's caption without its shifted half shows the same with Shift.
+    driver.Do([&] { langTable.ParseLine(L"20047=\u00F6"); });
     Open(Mode::Notes, L"Mehrzeilige Notiz\r\nzum Pr\u00FCfling");
     EXPECT_EQ(Caption(kCopy), L"Kopieren");
+    EXPECT_EQ(Caption(kFirstSymbol + 5), L"\u00F6");
+    driver.Click(Ctl(kShiftLeft));
+    EXPECT_EQ(Caption(kFirstSymbol + 5), L"\u00F6");
+    driver.Click(Ctl(kShiftLeft));
     Shoot("keyboard-20000-translated");
     driver.Click(Ctl(kCancel));
 }
