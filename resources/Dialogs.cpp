@@ -13,6 +13,8 @@ extern const ui::DialogTemplate kDialog16000;
 extern const ui::DialogTemplate kDialog17000;
 extern const ui::DialogTemplate kDialog18000;
 extern const ui::DialogTemplate kDialog19000;
+extern const ui::DialogTemplate kDialog20000;
+extern const ui::DialogTemplate kDialog20100;
 extern const ui::DialogTemplate kDialog22100;
 extern const ui::DialogTemplate kDialog23300;
 extern const ui::DialogTemplate kDialog23600;
@@ -31,6 +33,8 @@ constexpr const ui::DialogTemplate* kDialogs[] = {
     &kDialog17000,
     &kDialog18000,
     &kDialog19000,
+    &kDialog20000,
+    &kDialog20100,
     &kDialog22100,
     &kDialog23300,
     &kDialog23600,
