@@ -13,7 +13,6 @@
 namespace shell_test {
 namespace {
 
-constexpr int kPicker = CItemSltn2Dlg::kDialogId;
 constexpr int kFirstButton = 23601;
 
 constexpr ui::Rect kAnchor{100, 60, 300, 100};
@@ -36,11 +35,13 @@ struct Layout {
 
 class ItemSltn2DlgTest : public PickerTest {
 protected:
+    ItemSltn2DlgTest() : PickerTest(CItemSltn2Dlg::kDialogId, kFirstButton) {}
+
     void OpenList(std::vector<std::wstring> texts, int current, const Layout& layout,
                   const ui::Rect& anchor = kAnchor, PickerFont font = PickerFont::Language) {
         SetValue(anchor, L"");
         driver.Do([this, current] { index = current; });
-        Open(kPicker, [this, texts, layout, font] {
+        Open([this, texts, layout, font] {
             CItemSltn2Dlg picker(ui.System());
             return picker.Pick(*value, font, texts, static_cast<int>(texts.size()), index,
                                layout.columns, layout.buttonWidth, layout.widthPercent,
@@ -49,19 +50,6 @@ protected:
     }
     int Index() {
         return driver.Read<int>([&] { return index; });
-    }
-    ui::WindowId Picker() { return driver.Top(kPicker); }
-    ui::WindowId Button(int i) { return driver.Ctl(Picker(), kFirstButton + i); }
-    int ShownButtons() {
-        int shown = 0;
-        for (int i = 0; i < CPickerDlg::kMaxButtons; ++i) {
-            shown += driver.Visible(Button(i)) ? 1 : 0;
-        }
-        return shown;
-    }
-    ui::Rect InPicker(ui::WindowId control) {
-        const ui::Rect popup = driver.ScreenRect(Picker());
-        return driver.ScreenRect(control).Offset(-popup.left - 1, -popup.top - 1);
     }
 
     int index = 0;  // UI thread
@@ -113,7 +101,7 @@ TEST_F(ItemSltn2DlgTest, OffersOneToSixteenTextsWithTheCurrentSelected) {
         Touch(Button(c.chosen));
         EXPECT_EQ(Answer(), true);
         EXPECT_EQ(Index(), c.chosen);
-        EXPECT_FALSE(driver.FindTop(kPicker));
+        EXPECT_FALSE(PickerOpen());
     }
 }
 
@@ -142,7 +130,7 @@ TEST_F(ItemSltn2DlgTest, TheCurrentEntryATouchOutsideAndARemoteSwitchKeepTheInde
         c.close();
         EXPECT_EQ(Answer(), false);
         EXPECT_EQ(Index(), 1);
-        EXPECT_FALSE(driver.FindTop(kPicker));
+        EXPECT_FALSE(PickerOpen());
         EXPECT_EQ(CaptureHolder(), ui::WindowId{}) << "the pen is free again";
     }
 }
@@ -158,7 +146,7 @@ TEST_F(ItemSltn2DlgTest, IgnoresTheReleaseOfTheTouchThatOpenedIt) {
         };
     });
     driver.ClickAt({700, 400});
-    ASSERT_TRUE(driver.FindTop(kPicker));
+    ASSERT_TRUE(PickerOpen());
     EXPECT_FALSE(Answer());
     Touch(Button(2));
     EXPECT_EQ(Answer(), true);
@@ -212,7 +200,7 @@ TEST_F(ItemSltn2DlgTest, NothingToChooseFromOpensNothing) {
                              CItemSltn2Dlg::kAnchorWidth, CItemSltn2Dlg::kNoSpecialFont);
     });
     EXPECT_EQ(Answer(), false);
-    EXPECT_FALSE(driver.FindTop(kPicker));
+    EXPECT_FALSE(PickerOpen());
 }
 
 // Pictures of a column and of grids beside anchors near the edges of the screen, one entry in

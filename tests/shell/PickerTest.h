@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ShellUiTest.h"
 #include "foundation/NumberText.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/core/Styles.h"
 #include "platform/ui/core/Window.h"
 #include "resources/Strings.h"
+#include "shell/popups/PickerDlg.h"
 
 namespace shell_test {
 
@@ -36,7 +38,9 @@ protected:
 
 class PickerTest : public ShellUiTest {
 protected:
-    PickerTest() {
+    // The picker's dialog and its first button.
+    PickerTest(int dialogId, int firstButtonId)
+        : m_dialogId(dialogId), m_firstButtonId(firstButtonId) {
         LoadPrefixTexts();
         caller = &ui.Make<CallerWindow>();
         caption = &ui.Make<ui::Static>();
@@ -58,6 +62,13 @@ protected:
         });
     }
 
+    ~PickerTest() override {
+        for (std::wstring* prefix : {&g_strPrefixGiga, &g_strPrefixMega, &g_strPrefixKilo,
+                                     &g_strPrefixMilli, &g_strPrefixMicro, &g_strPrefixNano}) {
+            prefix->clear();
+        }
+    }
+
     // Puts the value control at `rect` (screen coordinates) with the text.
     void SetValue(const ui::Rect& rect, const std::wstring& text) {
         driver.Do([this, rect, text] {
@@ -67,16 +78,41 @@ protected:
     }
     std::wstring ValueText() { return driver.Text(value->Id()); }
 
-    // Runs the picker as its caller does and returns with it open (`dialogId` on top).
-    void Open(int dialogId, const std::function<bool()>& pick) {
+    // Runs the picker as its caller does and returns with it open.
+    void Open(const std::function<bool()>& pick) {
         driver.Do([this, pick] {
             answer.reset();
             answer = pick();
         });
-        ASSERT_TRUE(driver.FindTop(dialogId)) << "the picker opened";
+        ASSERT_TRUE(driver.FindTop(m_dialogId)) << "the picker opened";
     }
     std::optional<bool> Answer() {
         return driver.Read<std::optional<bool>>([&] { return answer; });
+    }
+
+    ui::WindowId Picker() { return driver.Top(m_dialogId); }
+    bool PickerOpen() { return static_cast<bool>(driver.FindTop(m_dialogId)); }
+    ui::WindowId Button(int i) { return driver.Ctl(Picker(), m_firstButtonId + i); }
+    int ShownButtons() {
+        int shown = 0;
+        for (int i = 0; i < CPickerDlg::kMaxButtons; ++i) {
+            shown += driver.Visible(Button(i)) ? 1 : 0;
+        }
+        return shown;
+    }
+    std::vector<int> SelectedButtons() {
+        std::vector<int> selected;
+        for (int i = 0; i < CPickerDlg::kMaxButtons; ++i) {
+            if (driver.Describe(Button(i)).at("selected") == L"1") {
+                selected.push_back(i);
+            }
+        }
+        return selected;
+    }
+    // The rectangle of a control in the picker's client area, inside its one-pixel border.
+    ui::Rect InPicker(ui::WindowId control) {
+        const ui::Rect popup = driver.ScreenRect(Picker());
+        return driver.ScreenRect(control).Offset(-popup.left - 1, -popup.top - 1);
     }
 
     // A touch where the operator would touch the control: the picker holds the pen, so the
@@ -104,6 +140,10 @@ protected:
     ui::Static* caption = nullptr;
     ui::Static* value = nullptr;
     std::optional<bool> answer;  // UI thread
+
+private:
+    int m_dialogId;
+    int m_firstButtonId;
 };
 
 }  // namespace shell_test
