@@ -16,7 +16,9 @@ extern const ui::DialogTemplate kDialog19000;
 extern const ui::DialogTemplate kDialog20000;
 extern const ui::DialogTemplate kDialog20100;
 extern const ui::DialogTemplate kDialog22100;
+extern const ui::DialogTemplate kDialog22300;
 extern const ui::DialogTemplate kDialog23300;
+extern const ui::DialogTemplate kDialog23600;
 
 namespace {
 
@@ -35,7 +37,9 @@ constexpr const ui::DialogTemplate* kDialogs[] = {
     &kDialog20000,
     &kDialog20100,
     &kDialog22100,
+    &kDialog22300,
     &kDialog23300,
+    &kDialog23600,
 };
 
 }  // namespace
