@@ -14,6 +14,7 @@ extern const ui::DialogTemplate kDialog17000;
 extern const ui::DialogTemplate kDialog18000;
 extern const ui::DialogTemplate kDialog19000;
 extern const ui::DialogTemplate kDialog22100;
+extern const ui::DialogTemplate kDialog22200;
 extern const ui::DialogTemplate kDialog23300;
 extern const ui::DialogTemplate kDialog23500;
 
@@ -32,6 +33,7 @@ constexpr const ui::DialogTemplate* kDialogs[] = {
     &kDialog18000,
     &kDialog19000,
     &kDialog22100,
+    &kDialog22200,
     &kDialog23300,
     &kDialog23500,
 };
