@@ -15,6 +15,7 @@ extern const ui::DialogTemplate kDialog18000;
 extern const ui::DialogTemplate kDialog19000;
 extern const ui::DialogTemplate kDialog22100;
 extern const ui::DialogTemplate kDialog22200;
+extern const ui::DialogTemplate kDialog23100;
 extern const ui::DialogTemplate kDialog23300;
 extern const ui::DialogTemplate kDialog23500;
 
@@ -34,6 +35,7 @@ constexpr const ui::DialogTemplate* kDialogs[] = {
     &kDialog19000,
     &kDialog22100,
     &kDialog22200,
+    &kDialog23100,
     &kDialog23300,
     &kDialog23500,
 };
