@@ -16,8 +16,11 @@ extern const ui::DialogTemplate kDialog19000;
 extern const ui::DialogTemplate kDialog20000;
 extern const ui::DialogTemplate kDialog20100;
 extern const ui::DialogTemplate kDialog22100;
+extern const ui::DialogTemplate kDialog22200;
 extern const ui::DialogTemplate kDialog22300;
+extern const ui::DialogTemplate kDialog23100;
 extern const ui::DialogTemplate kDialog23300;
+extern const ui::DialogTemplate kDialog23500;
 extern const ui::DialogTemplate kDialog23600;
 
 namespace {
@@ -37,8 +40,11 @@ constexpr const ui::DialogTemplate* kDialogs[] = {
     &kDialog20000,
     &kDialog20100,
     &kDialog22100,
+    &kDialog22200,
     &kDialog22300,
+    &kDialog23100,
     &kDialog23300,
+    &kDialog23500,
     &kDialog23600,
 };
 

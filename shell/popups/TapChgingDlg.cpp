@@ -9,6 +9,7 @@
 #include "instrument/InstrumentGlobals.h"
 #include "platform/base/Format.h"
 #include "platform/ui/base/MessageIds.h"
+#include "shell/popups/PopupButton.h"
 #include "testrecord/DataGlobals.h"
 
 namespace {
@@ -36,12 +37,6 @@ constexpr uint16_t kBitmapSignalOff = 2272;
 constexpr uint16_t kBitmapDone = 2205;
 constexpr uint16_t kBitmapContinue = 2201;
 constexpr uint16_t kBitmapAbort = 2206;
-
-// The pop-ups' button: gradient face of scheme 0 in the language font, bitmap left of the text
-// with 10 pixels before each.
-void SetupButton(CMyButton& button, int x, int y, uint16_t bitmap) {
-    button.Setup(x, y, 140, 50, 1, 0, 0, 0, 0, 0, bitmap, 2, 10, 10, 0);
-}
 
 }  // namespace
 
@@ -112,10 +107,10 @@ void CTapChgingDlg::LayoutControls() {
     const ui::Rect client = ClientRect();
     const int w = client.Width();
     const int h = client.Height();
-    SetupButton(m_btnAbort, w - 160, h - 60, kBitmapAbort);
+    SetupPopupButton(m_btnAbort, w - 160, h - 60, kBitmapAbort);
     const bool manual = m_step == Step::Manual;
     m_btnDone.SetText(manual ? m_strDone : m_strContinue);
-    SetupButton(m_btnDone, w - 320, h - 60, manual ? kBitmapDone : kBitmapContinue);
+    SetupPopupButton(m_btnDone, w - 320, h - 60, manual ? kBitmapDone : kBitmapContinue);
     m_stPicture.SetPos({60, 64});
     m_stFromTap.Move({186, 64, 186 + 100, 64 + 68});
     m_stFromTap.SetFont(g_aFont50[1]);

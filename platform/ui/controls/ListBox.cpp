@@ -82,8 +82,17 @@ void ListBox::SetTopIndex(int index) {
 }
 
 int ListBox::ItemHeight() const {
+    return m_itemHeight > 0 ? m_itemHeight : LineHeight() + kRowPadding;
+}
+
+void ListBox::SetItemHeight(int height) {
+    m_itemHeight = std::max(height, 0);
+    Refresh();
+}
+
+int ListBox::LineHeight() const {
     const std::shared_ptr<const Font>& font = GetFont();
-    return (font != nullptr ? font : Dc::StockFont())->LineHeight() + kRowPadding;
+    return (font != nullptr ? font : Dc::StockFont())->LineHeight();
 }
 
 int ListBox::VisibleRows() const {
@@ -176,7 +185,7 @@ bool ListBox::OnEraseBackground(Dc& dc) {
 void ListBox::OnPaint(Dc& dc) {
     const SysColors& colors = System()->Colors();
     const Rect area = ListArea();
-    const int lineHeight = ItemHeight() - kRowPadding;
+    const int lineHeight = LineHeight();
     const Colorref ink = dc.TextColor();
     const int highlighted = HighlightedItem();
     DcState state(dc);

@@ -49,6 +49,8 @@ public:
     int GetTopIndex() const { return m_top; }
     void SetTopIndex(int index);
     int ItemHeight() const;
+    // Rows of `height` pixels; 0 (the start) goes back to the font's line height and the room.
+    void SetItemHeight(int height);
     // Whole rows that fit.
     int VisibleRows() const;
     // The line under a client point, -1 for none.
@@ -84,12 +86,14 @@ protected:
 
 private:
     bool NeedsBar() const;
+    int LineHeight() const;
     // Keeps the top index and the scroll bar to the lines, and repaints.
     void Refresh();
 
     std::vector<std::wstring> m_items;
     int m_selection = -1;
     int m_top = 0;
+    int m_itemHeight = 0;
     bool m_tracking = false;
     ScrollBar m_bar;
 };

@@ -233,6 +233,30 @@ TEST_F(ControlListBox, RedrawOffHoldsTheRepaintOfABatch) {
     })) << "two rows of text";
 }
 
+// A pop-up that must show seven lines in its fixed height sets the rows to its font's height.
+TEST_F(ControlListBox, RowsTakeASetHeightWithTheirTextInside) {
+    Open(kLists);
+    Fill(kPlain, 8);
+    const auto itemHeight = [&] {
+        return driver.Read<int>([&] { return Control<ListBox>(kPlain).ItemHeight(); });
+    };
+    const int natural = itemHeight();
+    constexpr int kRow = 19;
+    ASSERT_GT(natural, kRow);
+    driver.Do([&] { Control<ListBox>(kPlain).SetItemHeight(kRow); });
+    EXPECT_EQ(itemHeight(), kRow);
+    EXPECT_EQ(VisibleRows(kPlain), kPlainRect.Height() / kRow);
+    EXPECT_EQ(driver.Read<Rect>([&] { return Control<ListBox>(kPlain).ItemRect(6); }),
+              (Rect{0, 6 * kRow, kPlainRect.Width(), 7 * kRow}));
+    const Rect seventh{kPlainRect.left, kPlainRect.top + 6 * kRow, kPlainRect.right,
+                       kPlainRect.top + 7 * kRow};
+    const Rect ink = Ink(seventh, kWhite);
+    EXPECT_FALSE(ink.IsEmpty()) << "the seventh line shows";
+    EXPECT_EQ(Row(kPlain, 1).y, kPlainRect.top + kRow + kRow / 2);
+    driver.Do([&] { Control<ListBox>(kPlain).SetItemHeight(0); });
+    EXPECT_EQ(itemHeight(), natural);
+}
+
 TEST_F(ControlListBox, TheParentsControlColourPaintsTheList) {
     Open(kLists, [&](ParentDialog& parent) {
         parent.ctlColor = [](Dc& dc, Window& control) {

@@ -1,0 +1,116 @@
+#pragma once
+
+// The shell's pop-ups as the program runs them: the headless user-interface thread of
+// ShellUiTest with the built-in texts, the instrument on the simulated hardware (its hardware
+// thread on the same virtual clock), the live definition, settings and user settings, the
+// measurement status over them, and a hidden top-level window that notes every private message
+// broadcast to the program's windows.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "ShellUiTest.h"
+#include "foundation/ui/WindowMessages.h"
+#include "instrument/Instrument.h"
+#include "instrument/InstrumentGlobals.h"
+#include "platform/base/DataRoot.h"
+#include "platform/ui/base/Message.h"
+#include "platform/ui/core/Window.h"
+#include "resources/Strings.h"
+#include "sim/ControlPanel.h"
+#include "sim/Hardware.h"
+#include "sim/Scenario.h"
+#include "testrecord/DataGlobals.h"
+#include "testrecord/DutDataNames.h"
+#include "tests/platform/base/FilesTestSupport.h"
+
+namespace shell_test {
+
+// A top-level window as the program's others: hidden, it takes every broadcast.
+class BroadcastRecorder final : public ui::Window {
+public:
+    BroadcastRecorder() : Window("BroadcastRecorder") {}
+
+    std::vector<ui::Message> seen;
+
+    intptr_t Handle(const ui::Message& message) override {
+        if (message.id >= ui::msg::kPrivateBase) {
+            seen.push_back(message);
+        }
+        return Window::Handle(message);
+    }
+};
+
+class InstrumentUiTest : public ShellUiTest {
+protected:
+    // The YNd11 transformer with its on-load tap changer on the HV side, 17 positions, standing
+    // on position 9.
+    static constexpr std::string_view kScenario = "preset=ynd11_oltc\noltc.position=9\n";
+
+    InstrumentUiTest() {
+        EXPECT_TRUE(dataRoot.Prepare().ok());
+        const sim::ScenarioResult scenario = sim::ParseScenario(kScenario, "pop-up test");
+        EXPECT_TRUE(scenario.spec) << scenario.error;
+        hardware = sim::BuildHardware(clock, *scenario.spec);
+        instrument = std::make_unique<CInstrument>(
+            CInstrumentSeams{hardware->Pif(), &hardware->Ain(), &hardware->CalibratorLink()},
+            CInstrument::Drive::HardwareThread);
+        theMeasSystem.Refer(instrument->System());
+        ConstructDataGlobals();
+        names.emplace(*theDutData);
+        theMeasStatus.Refer(instrument->OpenStatus(*names));
+        ui.Run([this] {
+            EXPECT_TRUE(
+                recorder.Create(ui.System(), {.rect = {0, 0, 10, 10}, .text = L"recorder"}).ok());
+        });
+        // The user-interface thread and the hardware thread wait on the clock.
+        EXPECT_TRUE(clock.WaitForSleepers(2, std::chrono::seconds(10)));
+    }
+    ~InstrumentUiTest() override {
+        ui.Run([this] { recorder.Destroy(); });
+        theMeasStatus.Destroy();
+        instrument->CloseStatus();
+        names.reset();
+        DestroyDataGlobals();
+        theMeasSystem.Destroy();
+        instrument.reset();
+    }
+
+    // One line of the simulator's control panel ("tap=up", "probe.int.2=45"...).
+    void Panel(std::string_view line) {
+        const std::optional<std::string> refused = sim::ControlPanel(*hardware).Apply(line);
+        EXPECT_FALSE(refused) << line << ": " << refused.value_or("");
+    }
+
+    // The private messages of `id` broadcast since the last call, their parameters in order.
+    std::vector<std::pair<uintptr_t, intptr_t>> TakeBroadcasts(uint32_t id) {
+        return driver.Read<std::vector<std::pair<uintptr_t, intptr_t>>>([this, id] {
+            std::vector<std::pair<uintptr_t, intptr_t>> found;
+            std::erase_if(recorder.seen, [&](const ui::Message& m) {
+                if (m.id == id) {
+                    found.emplace_back(m.w, m.l);
+                }
+                return m.id == id;
+            });
+            return found;
+        });
+    }
+
+    resources::BuiltInStrings strings;
+    plat::test::TempFolder folder;
+    plat::DataRoot dataRoot{folder.Path()};
+    plat::DataRootScope rootScope{dataRoot};
+    std::unique_ptr<sim::Hardware> hardware;
+    std::unique_ptr<CInstrument> instrument;
+    std::optional<CDutDataNames> names;
+    BroadcastRecorder recorder;  // UI thread
+};
+
+}  // namespace shell_test
