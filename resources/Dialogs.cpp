@@ -4,12 +4,14 @@ namespace resources {
 
 // The templates, each defined in its own file of resources/dialogs/.
 extern const ui::DialogTemplate kDialog900;
+extern const ui::DialogTemplate kDialog10000;
 
 namespace {
 
 // A new template file adds its line here, in order of id.
 constexpr const ui::DialogTemplate* kDialogs[] = {
     &kDialog900,
+    &kDialog10000,
 };
 
 }  // namespace

@@ -453,6 +453,12 @@ def transformer(f):
         f.ring(cx, 24, 11, COPPER, 3)
 
 
+def definition_mark(f):
+    """The small transformer of the main dialog's definition corner."""
+    for cx in (11, 21):
+        f.ring(cx, 9, 6, COPPER, 2)
+
+
 def magnet(f):
     f.ring(24, 22, 12, RED, 8, 0, 180)
     f.rect(8, 22, 16, 38, RED)
@@ -888,6 +894,7 @@ add(2214, KEY, keyboard("tab"))
 add(2215, KEY, keyboard("enter"))
 add(2216, KEY, keyboard("shift"))
 add(2217, BUTTON, transformer)
+add(2218, (32, 18, 1), definition_mark, design=(32, 18))
 add(2219, BUTTON, folder)
 add(2220, BUTTON, plus)
 add(2221, BUTTON, minus)
