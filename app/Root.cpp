@@ -8,6 +8,7 @@
 #include <thread>
 #include <utility>
 
+#include "editors/files/FileMgr.h"
 #include "foundation/BoardServices.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/LangTable.h"
@@ -71,8 +72,8 @@ private:
 };
 
 // The program's global objects, built in their start-up order and destroyed in reverse. The
-// file manager, the service window, the remote server and the application take their places
-// in this order once they exist.
+// service window, the remote server and the application take their places in this order once
+// they exist.
 class GlobalObjects {
 public:
     struct Step {
@@ -85,6 +86,7 @@ public:
         std::vector<Step> steps = {
             Adopt(kUserSettingsStep),
             Adopt(kDutDataStep),
+            Adopt(kFileMgrStep),
             {"theMeasSystem", &GlobalObjects::BuildInstrument, &GlobalObjects::EndInstrument},
             Adopt(DataGlobalStep<theLangTable>("theLangTable")),
             {"theMeasStatus", &GlobalObjects::OpenStatus, &GlobalObjects::CloseStatus},

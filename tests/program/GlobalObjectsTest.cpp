@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/Root.h"
+#include "editors/files/FileMgr.h"
 #include "foundation/LangTable.h"
 #include "instrument/InstrumentGlobals.h"
 #include "testrecord/DataGlobals.h"
@@ -23,6 +24,7 @@ const std::vector<std::pair<std::string_view, std::function<bool()>>>& Globals()
     static const std::vector<std::pair<std::string_view, std::function<bool()>>> globals = {
         {"theUserSettings", [] { return theUserSettings.IsConstructed(); }},
         {"theDutData", [] { return theDutData.IsConstructed(); }},
+        {"theFileMgr", [] { return theFileMgr.IsConstructed(); }},
         {"theMeasSystem", [] { return theMeasSystem.IsConstructed(); }},
         {"theLangTable", [] { return theLangTable.IsConstructed(); }},
         {"theMeasStatus", [] { return theMeasStatus.IsConstructed(); }},

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "foundation/DataGlobal.h"
+
+// Which Log folder: the one beside the program, where the debug window writes the log of the
+// current run, or the one in the data folder, where older logs are kept.
+enum class LogRoot { Program, Data };
+
+// Whether asking for the Languages folder creates it when it is missing.
+enum class FolderCreation { Never, IfMissing };
+
+// The file manager: where the program keeps its files and what they are called, the start-up
+// housekeeping, the export of the debug logs to the USB stick, and the user-settings file.
+//
+// Paths are device paths of the board ("\Program\Test.rec"), folders separated by '\', resolved
+// under the data root when a file is opened. Two roots hold everything: the program folder (the
+// folder of the program file) and the data folder, which is the storage card while its folder
+// exists and the program folder otherwise. Nothing is remembered between calls: every path is
+// built anew, so a card that comes or goes changes the data folder for the next operation. The
+// folders Test, History, Export, Log and Backup are created whenever they are asked for and
+// missing; a failure to create one shows in the file operation that follows.
+//
+// Time stamps are the local time of the program's clock as "YYYYMMDD-HHMMSS", so that names
+// built from them compare in time order as plain text.
+//
+// Everything runs on the user-interface thread; WaitForUsbDrive and ExportLogs show message
+// boxes.
+class CFileMgr {
+public:
+    // History copies and logs older than this many days go at start-up.
+    static constexpr int kKeepDays = 10;
+
+    [[nodiscard]] std::wstring GetProgramFolder() const;
+    [[nodiscard]] std::wstring GetDataFolder() const;
+    [[nodiscard]] std::wstring GetTestFolder() const;
+    [[nodiscard]] std::wstring GetHistoryFolder() const;
+    [[nodiscard]] std::wstring GetExportFolder() const;
+    [[nodiscard]] std::wstring GetLogFolder(LogRoot root) const;
+    // The Backup folder below any folder (where converted XML tests are kept).
+    [[nodiscard]] std::wstring GetBackupFolder(std::wstring_view baseFolder) const;
+    [[nodiscard]] std::wstring GetLanguagesFolder(FolderCreation creation) const;
+    // The language file of a code ("\Program\Languages\testset_DE.lan"); the Languages folder
+    // is created. Empty for a code that would not make a plain file name there ("..\x").
+    [[nodiscard]] std::wstring GetLanguageFilePath(std::wstring_view code) const;
+    // The text between the last '_' and the last '.' of a language file name: "DE" of
+    // "Prog_DE.lan", "Prog" of "Prog.lan" (no '_'), empty for "Prog_DE" (no '.').
+    [[nodiscard]] static std::wstring GetLanguageCode(std::wstring_view fileName);
+
+    // The user settings: the program file's path with ".cfg" in place of its extension.
+    [[nodiscard]] std::wstring GetUserSettingsPath() const;
+    [[nodiscard]] std::wstring GetLegacyUserSettingsPath() const;
+    [[nodiscard]] std::wstring GetTemplatePath() const;
+    [[nodiscard]] std::wstring GetLegacyTemplatePath() const;
+    // The automatic save of the current test.
+    [[nodiscard]] std::wstring GetTestRecPath() const;
+    // A stored test of that name in the Test folder.
+    [[nodiscard]] std::wstring GetTestFilePath(std::wstring_view name) const;
+    // A history copy of that history name (MakeHistoryName) in the History folder.
+    [[nodiscard]] std::wstring GetHistoryFilePath(std::wstring_view historyName) const;
+    // A debug log of that log name (MakeLogFileName).
+    [[nodiscard]] std::wstring GetLogFilePath(LogRoot root, std::wstring_view logName) const;
+
+    // "_", the time stamp, the section sign and the test name: the name of a new history copy,
+    // which never replaces one there is: should a copy of this name exist already (two copies
+    // within one second), "-2", "-3", ... follows the stamp. A test name that is no valid file
+    // name counts as empty, so that it cannot lead out of the History folder.
+    [[nodiscard]] std::wstring MakeHistoryName(std::wstring_view testName) const;
+    // "_" and the time stamp: the name of the debug log of this run.
+    [[nodiscard]] static std::wstring MakeLogFileName();
+    // "_" and the stamp of midnight `days` days before today, counted as the board did: a day
+    // before the 1st goes to the month before with 30 days added, whatever that month's length
+    // (5 March less 10 days is 25 February), and a day beyond a month's end rolls over into the
+    // next month. Names that sort before it are older than the cut-off.
+    [[nodiscard]] static std::wstring MakeCutoffName(int days);
+    // The test name of a history copy: the text after the first section sign, or the whole name
+    // when it has none.
+    [[nodiscard]] static std::wstring StripHistoryPrefix(std::wstring_view historyName);
+
+    // The USB stick's folder once it is there, asking the operator to insert it (Retry) for as
+    // long as it is missing; empty when the operator gives up (Abort).
+    [[nodiscard]] std::wstring WaitForUsbDrive() const;
+
+    // Start-up housekeeping, in this order; single failures are passed over.
+    // XML tests left in the storage card's root go into the Test folder, to be converted when the
+    // stored-test list is opened.
+    void MoveXmlToTestFolder() const;
+    // History copies (and their curve files) whose stamp is older than kKeepDays days go.
+    void PurgeHistory() const;
+    // Logs beside the program move to the data folder's Log folder; those older than kKeepDays
+    // days go.
+    void RotateLogs() const;
+
+    // Copies the data folder's logs, except the one in use (a file name), into a new folder
+    // "Log_<stamp>" on the USB stick and says how that went; true when at least one log was
+    // found and every copy succeeded. False at once when the operator gives up on the stick.
+    bool ExportLogs(std::wstring_view logInUse) const;
+    // The tap-changer curve files of the automatic save ("Test*.mat" beside it).
+    void DeleteTestRecCurves() const;
+    // Writes a file of that name in the program folder as UTF-16 behind the byte-order mark,
+    // replacing the old one only once the new one is complete; false when that fails.
+    [[nodiscard]] bool SaveTextFile(std::wstring_view fileName, std::wstring_view text) const;
+
+    // The user settings at start-up: from the ".cfg" file; without one from the legacy XML
+    // configuration, which is then rewritten as the ".cfg" file and deleted; without either the
+    // defaults are written. False, which ends the start-up, when the ".cfg" file cannot be read
+    // or the legacy file cannot be imported.
+    [[nodiscard]] bool LoadUserSettings() const;
+    // Reads a ".cfg" file into theUserSettings (defaults for the keys it lacks); false when it
+    // cannot be read.
+    [[nodiscard]] bool LoadUserSettingsCfg(std::wstring_view path) const;
+    // Writes theUserSettings into the ".cfg" file, keeping keys the program does not know.
+    [[nodiscard]] bool SaveUserSettings() const;
+    // Reads the legacy XML configuration into theUserSettings; the error box says why not.
+    [[nodiscard]] bool ImportUserSettingsXml(std::wstring_view path) const;
+};
+
+extern CDataGlobal<CFileMgr> theFileMgr;
+
+// The file manager's step of the start-up: after the device definition, before the
+// measurement system.
+inline constexpr CDataGlobalStep kFileMgrStep = DataGlobalStep<theFileMgr>("theFileMgr");
