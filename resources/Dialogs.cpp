@@ -5,6 +5,15 @@ namespace resources {
 // The templates, each defined in its own file of resources/dialogs/.
 extern const ui::DialogTemplate kDialog900;
 extern const ui::DialogTemplate kDialog10000;
+extern const ui::DialogTemplate kDialog11000;
+extern const ui::DialogTemplate kDialog12000;
+extern const ui::DialogTemplate kDialog13000;
+extern const ui::DialogTemplate kDialog14000;
+extern const ui::DialogTemplate kDialog15000;
+extern const ui::DialogTemplate kDialog16000;
+extern const ui::DialogTemplate kDialog17000;
+extern const ui::DialogTemplate kDialog18000;
+extern const ui::DialogTemplate kDialog19000;
 
 namespace {
 
@@ -12,6 +21,15 @@ namespace {
 constexpr const ui::DialogTemplate* kDialogs[] = {
     &kDialog900,
     &kDialog10000,
+    &kDialog11000,
+    &kDialog12000,
+    &kDialog13000,
+    &kDialog14000,
+    &kDialog15000,
+    &kDialog16000,
+    &kDialog17000,
+    &kDialog18000,
+    &kDialog19000,
 };
 
 }  // namespace

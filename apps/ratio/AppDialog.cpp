@@ -1,0 +1,444 @@
+#include "apps/ratio/AppDialog.h"
+
+#include <utility>
+
+#include "foundation/DateTimeText.h"
+#include "foundation/FoundationGlobals.h"
+#include "foundation/LangText.h"
+#include "foundation/ui/DialogHelpers.h"
+#include "foundation/ui/UiGlobals.h"
+#include "foundation/ui/WindowMessages.h"
+#include "instrument/InstrumentGlobals.h"
+#include "platform/ui/controls/ListView.h"
+#include "platform/ui/core/WindowSystem.h"
+#include "testrecord/DataGlobals.h"
+
+namespace {
+
+constexpr unsigned kTextStandby = 3184;
+constexpr unsigned kTextCharging = 3185;
+constexpr unsigned kTextMeasuring = 3186;
+constexpr unsigned kTextMeasuringStable = 3187;
+constexpr unsigned kTextDischarging = 3188;
+constexpr unsigned kTextInitialize = 3189;
+
+// Polls between two banner phases (500 ms at 50 ms) and between two live refreshes.
+constexpr int kBannerPolls = 10;
+constexpr int kLivePolls = 5;
+
+// The indicator outputs: 0 shows the instrument safe, 1 that current may flow.
+constexpr int kSafeIndicator = 0;
+constexpr int kRunIndicator = 1;
+
+constexpr ui::Colorref kSafeTextColor = ui::Rgb(0, 192, 0);
+constexpr ui::Colorref kAlarmTextColor = ui::Rgb(255, 0, 0);
+constexpr ui::Colorref kErrorTextColor = ui::Rgb(0xB4, 0, 0);
+
+const std::wstring kZeroTime = L"00:00:00";
+
+}  // namespace
+
+CAppDialog::CAppDialog(ui::WindowSystem& system, int app)
+    : Dialog(system, AppFamilyMember(app).pFrame->nDialog),
+      m_member(AppFamilyMember(app)),
+      m_frame(*m_member.pFrame) {
+    Bind(m_frame.nSafePicture, m_safePicture);
+    Bind(m_frame.nSafeLabel, m_safeLabel);
+    Bind(m_frame.nClockPicture, m_clockPicture);
+    Bind(m_frame.nElapsed, m_elapsedLabel);
+    Bind(m_frame.nState, m_stateLabel);
+    Bind(m_frame.nAlarm, m_alarmLabel);
+    if (m_frame.nError != 0) {
+        Bind(m_frame.nError, m_errorLabel);
+    }
+
+    OnFamilyMessage(WM_APP_SELECTED, Reacts::All, [this](const ui::Message&) {
+        if (IsActive()) {
+            SetTimer(kPollTimer, m_member.nPollMs);
+        } else {
+            KillTimer(kPollTimer);
+        }
+    });
+    // A stop without a run has nothing to stop; kept waiting, it would stop the next run.
+    OnFamilyMessage(WM_STOP_REQUEST, Reacts::Active, [this](const ui::Message&) {
+        if (theMeasStatus->IsBusy()) {
+            SetTimer(kStopTimer, kStopTickMs);
+        }
+    });
+    OnFamilyMessage(WM_BUSY_CHANGED, Reacts::All, [this](const ui::Message&) {
+        if (!theMeasStatus->IsBusy()) {
+            KillTimer(kStopTimer);
+        }
+        if (IsActive()) {
+            OnRunStateChanged();
+        }
+    });
+    OnFamilyMessage(WM_NEW_TEST, Reacts::All,
+                    [this](const ui::Message& m) { OnNewTest(static_cast<int>(m.w)); });
+    OnFamilyMessage(WM_DATA_CHANGED, Reacts::All,
+                    [this](const ui::Message& m) { OnDataChanged(m.w, m.l); });
+    if (m_member.nHandles & FM_NEXT_STEP) {
+        OnFamilyMessage(WM_NEXT_STEP, Reacts::Active, [this](const ui::Message&) { NextStep(); });
+    }
+    if (m_member.nHandles & FM_ALARM_STATE_CHANGED) {
+        OnFamilyMessage(WM_ALARM_STATE_CHANGED, Reacts::Inactive,
+                        [this](const ui::Message&) { OnAlarmStateChanged(); });
+    }
+    if (m_member.nHandles & FM_DUT_CHANGED) {
+        OnFamilyMessage(WM_DUT_CHANGED, Reacts::All,
+                        [this](const ui::Message& m) { OnDutChanged(m.w, m.l); });
+    }
+    if (m_member.nHandles & FM_TAP_CHANGED) {
+        OnFamilyMessage(WM_TAP_CHANGED, Reacts::All,
+                        [this](const ui::Message& m) { OnTapChanged(static_cast<int>(m.w)); });
+    }
+    if (m_member.nHandles & FM_SECOND_WINDING_TOGGLED) {
+        OnFamilyMessage(WM_SECOND_WINDING_TOGGLED, Reacts::All,
+                        [this](const ui::Message&) { OnSecondWindingToggled(); });
+    }
+    if (m_member.nHandles & FM_VIEW_MODE_CHANGED) {
+        OnFamilyMessage(WM_VIEW_MODE_CHANGED, Reacts::All,
+                        [this](const ui::Message&) { OnViewModeChanged(); });
+    }
+    if (m_member.nHandles & FM_REMOTE_MODE_CHANGED) {
+        OnFamilyMessage(WM_REMOTE_MODE_CHANGED, Reacts::All,
+                        [this](const ui::Message&) { OnRemoteModeChanged(); });
+    }
+}
+
+CAppDialog::~CAppDialog() = default;
+
+void CAppDialog::OnFamilyMessage(uint32_t id, Reacts reacts,
+                                 std::function<void(const ui::Message&)> fn) {
+    OnMessage(id, [this, reacts, fn = std::move(fn)](const ui::Message& message) -> intptr_t {
+        if ((reacts == Reacts::Active && !IsActive()) ||
+            (reacts == Reacts::Inactive && IsActive())) {
+            return 0;
+        }
+        fn(message);
+        return 0;
+    });
+}
+
+bool CAppDialog::IsActive() const {
+    return g_nActiveApp == m_member.nApp;
+}
+
+int CAppDialog::WindingOfSide(int side) {
+    const int winding = side == 0 ? 0 : (g_nSecondWinding == 1 ? 2 : 1);
+    return theDutData->IsWindingUsed(winding) ? winding : -1;
+}
+
+bool CAppDialog::SidesHaveActualTaps(const std::function<bool(int winding)>& takesPart) {
+    for (int side = 0; side < 2; ++side) {
+        const int winding = WindingOfSide(side);
+        if (winding >= 0 && theDutData->HasTapChanger(winding) &&
+            (!takesPart || takesPart(winding)) && theMeasStatus->GetTap(winding) < 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// --- Creation.
+
+bool CAppDialog::OnInitDialog() {
+    SetPopupStyle(*this);
+    TranslateDialog(static_cast<unsigned>(m_frame.nDialog), *this);
+    Move(resources::kAppFrameRect);
+    m_safeLabel.SetFont(g_aFont16Bold[1]);
+    m_elapsedLabel.SetFont(g_aFont16Bold[0]);
+    m_stateLabel.SetFont(g_aFont16Bold[1]);
+    m_alarmLabel.SetFont(g_aFont16Bold[1]);
+    if (m_frame.nError != 0) {
+        m_errorLabel.SetFont(g_aFont16Bold[1]);
+    }
+    SetStateText(LoadLangString(kTextStandby));
+    // Nine dialogs are made at once, most of them hidden: none takes the focus.
+    return false;
+}
+
+void CAppDialog::OnDestroy() {
+    KillTimer(kPollTimer);
+    KillTimer(kStopTimer);
+    Dialog::OnDestroy();
+}
+
+void CAppDialog::OnTimer(uintptr_t id) {
+    if (id == kPollTimer) {
+        Poll();
+    } else if (id == kStopTimer) {
+        StopTick();
+    }
+}
+
+ui::CtlColor CAppDialog::OnCtlColor(ui::Dc& dc, ui::Window& control) {
+    if (&control == &m_safeLabel) {
+        dc.SetTextColor(kSafeTextColor);
+    } else if (&control == &m_alarmLabel) {
+        dc.SetTextColor(kAlarmTextColor);
+    } else if (m_frame.nError != 0 && &control == &m_errorLabel) {
+        dc.SetTextColor(kErrorTextColor);
+    }
+    return {};
+}
+
+bool CAppDialog::PreTranslate(const ui::Message& message) {
+    if (message.id == ui::msg::kLButtonDown) {
+        ui::ListView* list = GetResultList();
+        if (list != nullptr && list->IsCreated() && message.target == list->Id()) {
+            const ui::ListHit hit = list->SubItemHitTest(ui::UnpackPoint(message.l));
+            OnListClick(hit.item, hit.subItem);
+            return true;
+        }
+    }
+    return Dialog::PreTranslate(message);
+}
+
+// --- What the main dialog asks.
+
+int CAppDialog::CheckStartConditions() {
+    return ShowStartHint(START_READY, {});
+}
+
+bool CAppDialog::IsMeasuring() const {
+    const int state = GetUiState();
+    return state == UI_MEASURING || state == UI_MEASURING_STABLE;
+}
+
+int CAppDialog::ShowStartHint(int code, const std::wstring& hint) {
+    m_alarmLabel.SetText(hint);
+    m_alarmLabel.SetVisible(!hint.empty());
+    return code;
+}
+
+// --- Following a run.
+
+void CAppDialog::Poll() {
+    const bool changed = UpdateState();
+    if (theMeasStatus->IsBusy() && m_bRunActive != 0) {
+        if (m_elapsed.NewSecondElapsed()) {
+            m_elapsedLabel.SetText(FormatSecondsAsTime(0, m_elapsed.m_nLastSecond));
+        }
+        if (--m_nBannerCountdown <= 0) {
+            m_nBannerCountdown = kBannerPolls;
+            m_bBannerPhase = m_bBannerPhase != 0 ? 0 : 1;
+            System()->Broadcast(WM_CURRENT_FLOWING, 1, m_bBannerPhase);
+        }
+        const int state = GetUiState();
+        if (state >= UI_CHARGING && state <= UI_DISCHARGING &&
+            (--m_nLiveCountdown <= 0 || changed)) {
+            m_nLiveCountdown = kLivePolls;
+            if (state == UI_MEASURING || state == UI_MEASURING_STABLE) {
+                RefreshLiveValues();
+            }
+        }
+    }
+    ReportMeasError();
+}
+
+void CAppDialog::ReportMeasError() {
+    CMeasStatus& status = *theMeasStatus;
+    if (!status.HasError() || status.IsErrorLatched()) {
+        return;
+    }
+    status.SetErrorLatched(true);
+    if (m_frame.nError != 0) {
+        std::wstring text;
+        GetMeasErrorText(*theMeasSystem, text);
+        m_errorLabel.SetText(text);
+    }
+    const bool flag = m_member.errorFlag == ErrorFlag::Fatal ? status.IsFatalError() : true;
+    System()->Broadcast(WM_MEAS_ERROR, flag ? 1 : 0, 0);
+}
+
+bool CAppDialog::UpdateState() {
+    if (m_member.pfnRunStateQuery == nullptr) {
+        return false;
+    }
+    CMeasSystem& system = *theMeasSystem;
+    const bool changed = (system.*m_member.pfnRunStateQuery)();
+    if (changed && (system.m_nRunState == RUN_LOCKED) != (GetUiState() == UI_ALARM)) {
+        System()->Broadcast(WM_ALARM_STATE_CHANGED, 0, 0);
+    }
+    OnProgress(changed);
+    if (!changed) {
+        return false;
+    }
+    FollowRunState(system.m_nRunState);
+    return true;
+}
+
+void CAppDialog::FollowRunState(int runState) {
+    const bool catchUp = m_member.catchUp == CatchUp::Yes;
+    switch (runState) {
+        case RUN_STANDBY:
+        case RUN_LOCKED:
+            if (catchUp && IsMeasuring()) {
+                SetStateDischarging();
+            }
+            if (runState == RUN_STANDBY) {
+                ClearAlarmAndEndRun(true);
+            } else {
+                ShowAlarm(true);
+            }
+            break;
+        case RUN_INITIALIZING:
+            SetStateInitialize();
+            break;
+        case RUN_CHARGING:
+            if (catchUp && GetUiState() == UI_STANDBY) {
+                SetStateInitialize();
+            }
+            SetStateCharging();
+            break;
+        case RUN_MEASURING:
+            if (m_member.pStable != nullptr && (*theMeasSystem).*m_member.pStable != 0) {
+                SetStateMeasuringStable();
+                break;
+            }
+            if (catchUp && GetUiState() == UI_STANDBY) {
+                SetStateInitialize();
+            }
+            if (catchUp && GetUiState() == UI_INITIALIZE) {
+                SetStateCharging();
+            }
+            SetStateMeasuring();
+            break;
+        case RUN_DISCHARGING:
+            SetStateDischarging();
+            break;
+        default:
+            break;
+    }
+}
+
+void CAppDialog::SetStateText(const std::wstring& text) {
+    m_stateLabel.SetText(text);
+}
+
+void CAppDialog::ShowSafe(bool shown) {
+    m_safePicture.SetVisible(shown);
+    m_safeLabel.SetVisible(shown);
+}
+
+void CAppDialog::SetStateStandby() {
+    m_elapsedLabel.SetText(kZeroTime);
+    SetStateText(LoadLangString(kTextStandby));
+    ClearValues();
+}
+
+void CAppDialog::SetStateInitialize() {
+    SetUiState(UI_INITIALIZE);
+    m_elapsedLabel.SetText(kZeroTime);
+    SetStateText(LoadLangString(kTextInitialize));
+    ShowSafe(false);
+    theMeasSystem->SetIndicator(kSafeIndicator, false);
+    theMeasSystem->SetIndicator(kRunIndicator, true);
+    // The first poll of the run shows the banner at once.
+    m_nBannerCountdown = 0;
+    m_bBannerPhase = 1;
+    m_elapsed.Start();
+    OnStateEntered(UI_INITIALIZE);
+}
+
+void CAppDialog::SetStateCharging() {
+    SetUiState(UI_CHARGING);
+    SetStateText(LoadLangString(kTextCharging));
+    OnStateEntered(UI_CHARGING);
+}
+
+void CAppDialog::SetStateMeasuring() {
+    SetUiState(UI_MEASURING);
+    SetStateText(LoadLangString(kTextMeasuring));
+    OnStateEntered(UI_MEASURING);
+}
+
+void CAppDialog::SetStateMeasuringStable() {
+    SetUiState(UI_MEASURING_STABLE);
+    SetStateText(LoadLangString(kTextMeasuringStable));
+    OnStateEntered(UI_MEASURING_STABLE);
+}
+
+void CAppDialog::SetStateDischarging() {
+    SetUiState(UI_DISCHARGING);
+    SetStateText(LoadLangString(kTextDischarging));
+    System()->Broadcast(WM_APP_STATE_CHANGED, 0, 0);
+    OnStateEntered(UI_DISCHARGING);
+}
+
+void CAppDialog::ShowAlarm(bool fromPoll) {
+    SetUiState(UI_ALARM);
+    std::wstring text;
+    GetSystemLockedText(*theMeasSystem, text);
+    m_alarmLabel.SetText(text);
+    m_alarmLabel.SetVisible(true);
+    EndRunToStandby(fromPoll);
+}
+
+void CAppDialog::ClearAlarmAndEndRun(bool fromPoll) {
+    SetUiState(UI_STANDBY);
+    m_alarmLabel.SetVisible(false);
+    EndRunToStandby(fromPoll);
+}
+
+void CAppDialog::EndRunToStandby(bool fromPoll) {
+    SetStateText(LoadLangString(kTextStandby));
+    CMeasStatus& status = *theMeasStatus;
+    if (!fromPoll || !status.IsBusy()) {
+        return;
+    }
+    m_bRunActive = 0;
+    ShowSafe(true);
+    System()->Broadcast(WM_CURRENT_FLOWING, 0, 0);
+    theMeasSystem->SetIndicator(kSafeIndicator, true);
+    theMeasSystem->SetIndicator(kRunIndicator, false);
+    // A run the lock ended (UI state 1) stores nothing, as one stopped or failed.
+    const bool completed = GetUiState() == UI_STANDBY && !status.IsAborted() && !status.HasError();
+    if (completed && StoreResult() && m_autoSave) {
+        m_autoSave();
+    }
+    RefreshValues();
+    if (completed && StartNextSequenceStep()) {
+        m_bRunActive = 1;
+        return;
+    }
+    status.SetBusy(false);
+}
+
+void CAppDialog::OnAlarmStateChanged() {
+    const int runState = theMeasSystem->m_nRunState;
+    if (runState == RUN_LOCKED && GetUiState() != UI_ALARM) {
+        ShowAlarm(false);
+    } else if (runState == RUN_STANDBY && GetUiState() != UI_STANDBY) {
+        ClearAlarmAndEndRun(false);
+    }
+}
+
+// --- Start and stop.
+
+void CAppDialog::OnRunStateChanged() {
+    if (theMeasStatus->IsBusy()) {
+        m_bRunActive = StartRun() ? 1 : 0;
+        if (m_bRunActive == 0) {
+            theMeasStatus->SetBusy(false);
+        }
+    }
+    AfterBusyChanged();
+}
+
+void CAppDialog::StopTick() {
+    if (m_member.stopWindow.Contains(GetUiState())) {
+        CarryOutStop();
+        KillTimer(kStopTimer);
+    }
+}
+
+void CAppDialog::CarryOutStop() {
+    theMeasSystem->RequestStop();
+}
+
+void CAppDialog::OnNewTest(int kind) {
+    SetStateStandby();
+    RefreshValues();
+}

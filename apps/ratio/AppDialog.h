@@ -1,0 +1,191 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "apps/ratio/AppFamily.h"
+#include "foundation/BoardServices.h"
+#include "platform/ui/controls/Static.h"
+#include "platform/ui/core/Dialog.h"
+
+namespace ui {
+class ListView;
+}
+
+// UI states of the family: what a dialog shows of the run.
+inline constexpr int UI_STANDBY = 0;
+inline constexpr int UI_ALARM = 1;
+inline constexpr int UI_INITIALIZE = 2;
+inline constexpr int UI_CHARGING = 3;
+inline constexpr int UI_MEASURING = 4;
+inline constexpr int UI_MEASURING_STABLE = 5;
+inline constexpr int UI_DISCHARGING = 6;
+
+// Start-condition codes (CheckStartConditions): 0, 3 and (heat run) 4 allow the start.
+inline constexpr int START_READY = 0;
+inline constexpr int START_NO_WINDING = 1;
+inline constexpr int START_NO_TAP = 2;
+inline constexpr int START_NO_SPACE = 3;
+inline constexpr int START_CURRENT_LIMITED = 4;
+inline constexpr int START_NOT_AVAILABLE = 6;
+
+// The timers of an application dialog.
+inline constexpr uintptr_t kPollTimer = 100;
+inline constexpr uintptr_t kStopTimer = 200;
+inline constexpr uint32_t kStopTickMs = 100;
+
+// The structure the nine application dialogs share: a child of the main dialog, which shows the
+// active application's and hides the others, and posts its messages on to all of them. Each
+// handler decides whether the message concerns its dialog: the run handlers act in the active
+// application's dialog alone, the alarm follows the lock in the inactive ones, and the display
+// handlers act in every dialog, so that the hidden ones stay current.
+//
+// While its application is active the dialog polls the measurement system (timer 100): it
+// follows the run state with the state texts, the "SAFE" sign and the indicators, counts the
+// elapsed time, posts the current-flowing banner every 500 ms, refreshes live values, and
+// reports a new measurement error once. A run starts only through the busy flag: the main
+// dialog sets it, and the active dialog hands its parameters to the measurement system
+// (StartRun). At its end the result goes to the store and the test is saved automatically, a
+// tap sequence goes on with its next tap, or the busy flag drops.
+//
+// What one application does beyond this it adds through the virtual hooks below and its row of
+// the family table (AppFamily.h). User-interface thread only.
+class CAppDialog : public ui::Dialog {
+public:
+    CAppDialog(ui::WindowSystem& system, int app);
+    ~CAppDialog() override;
+
+    [[nodiscard]] int GetAppId() const { return m_member.nApp; }
+    [[nodiscard]] const CAppFamilyMember& GetMember() const { return m_member; }
+
+    // The start-condition code for the main dialog's Start key; the hint text goes into the
+    // alarm label, which shows only when there is one.
+    virtual int CheckStartConditions();
+    // A measurement runs that the Start key records (WM_NEXT_STEP).
+    [[nodiscard]] virtual bool IsMeasuring() const;
+
+    [[nodiscard]] virtual int GetUiState() const { return m_nUiState; }
+    // The last start succeeded and its run has not ended.
+    [[nodiscard]] bool IsRunActive() const { return m_bRunActive != 0; }
+
+    // What saves the current test after a result was stored (the file manager's automatic
+    // save); true when saved. Without one nothing is saved.
+    void SetAutoSave(std::function<bool()> save) { m_autoSave = std::move(save); }
+
+protected:
+    // --- What the applications add.
+
+    // Hands the parameters to the measurement system and starts the run; true when it was
+    // accepted. A refusal (false) clears the busy flag and leaves the dialog in standby. Until
+    // an application's own start exists it refuses every start.
+    virtual bool StartRun() { return false; }
+    // At the end of a run that was neither stopped nor failed: stores the result; true when
+    // the store took it (the test is then saved).
+    virtual bool StoreResult() { return false; }
+    // The application's values and lists from the stored results.
+    virtual void RefreshValues() {}
+    // The application's values back to their no-value texts.
+    virtual void ClearValues() {}
+    // The live values of the running measurement, every fifth poll in UI states 4 and 5.
+    virtual void RefreshLiveValues() {}
+    // After a family state setter did its common work.
+    virtual void OnStateEntered(int uiState) {}
+    // Every poll after the run-state query: progress counters of the running measurement;
+    // `changed` tells whether the run state changed.
+    virtual void OnProgress(bool changed) {}
+    // At the end of a run that ended in standby, unstopped and without error: the next step of
+    // an automatic tap sequence; true when one started (the busy flag then stays set).
+    virtual bool StartNextSequenceStep() { return false; }
+    // Timer 200 once the UI state lies in the stop window.
+    virtual void CarryOutStop();
+    // WM_NEXT_STEP while running.
+    virtual void NextStep() {}
+    // After every change of the busy flag (controls that may not change while busy).
+    virtual void AfterBusyChanged() {}
+    // A tap on the result list (item and column under the point).
+    virtual void OnListClick(int item, int column) {}
+    // The result list whose taps the dialog takes; null when it has none (yet).
+    virtual ui::ListView* GetResultList() { return nullptr; }
+
+    // The display handlers (every dialog).
+    virtual void OnNewTest(int kind);
+    virtual void OnDutChanged(uintptr_t what, intptr_t item) {}
+    virtual void OnDataChanged(uintptr_t what, intptr_t item) {}
+    virtual void OnTapChanged(int winding) {}
+    virtual void OnSecondWindingToggled() {}
+    virtual void OnViewModeChanged() {}
+    virtual void OnRemoteModeChanged() {}
+
+    // --- The shared structure, for the applications that change a part of it.
+
+    // Timer 100.
+    virtual void Poll();
+    // Follows the measurement system's run state; true when it changed.
+    virtual bool UpdateState();
+    // The state display for a new run state (standby, alarm, initialize ... discharging).
+    virtual void FollowRunState(int runState);
+    virtual void SetUiState(int state) { m_nUiState = state; }
+
+    void SetStateStandby();
+    void SetStateInitialize();
+    void SetStateCharging();
+    void SetStateMeasuring();
+    void SetStateMeasuringStable();
+    void SetStateDischarging();
+    // `fromPoll`: the active dialog ends the run; the others only follow the display.
+    void ShowAlarm(bool fromPoll);
+    void ClearAlarmAndEndRun(bool fromPoll);
+    void EndRunToStandby(bool fromPoll);
+
+    // The hint of a start-condition code in the alarm label (hidden when empty); gives the code.
+    int ShowStartHint(int code, const std::wstring& hint);
+    void SetStateText(const std::wstring& text);
+    [[nodiscard]] bool IsActive() const;
+    // Whether the result store takes `records` more.
+    [[nodiscard]] bool HasRoomFor(int records) const { return m_member.store.HasRoomFor(records); }
+    // Side 0 is winding 0; side 1 the second side shown (winding 1 or 2); -1 when that winding
+    // is not used.
+    [[nodiscard]] static int WindingOfSide(int side);
+    // Whether the winding of each side that has a tap changer and takes part (every one when
+    // `takesPart` is empty) has an actual tap.
+    [[nodiscard]] static bool SidesHaveActualTaps(
+        const std::function<bool(int winding)>& takesPart = {});
+
+    bool OnInitDialog() override;
+    void OnDestroy() override;
+    void OnTimer(uintptr_t id) override;
+    ui::CtlColor OnCtlColor(ui::Dc& dc, ui::Window& control) override;
+    bool PreTranslate(const ui::Message& message) override;
+
+    ui::Static m_safePicture;
+    ui::Static m_safeLabel;
+    ui::Static m_clockPicture;
+    ui::Static m_elapsedLabel;
+    ui::Static m_stateLabel;
+    ui::Static m_alarmLabel;
+    ui::Static m_errorLabel;
+
+    int m_nUiState = UI_STANDBY;
+    uint8_t m_bRunActive = 0;
+    CSecondTicker m_elapsed;
+    int m_nBannerCountdown = 0;
+    uint8_t m_bBannerPhase = 0;
+    int m_nLiveCountdown = 0;
+
+private:
+    // Binds a handler that acts only in the active application's dialog, only in the others,
+    // or in every dialog.
+    enum class Reacts { Active, Inactive, All };
+    void OnFamilyMessage(uint32_t id, Reacts reacts, std::function<void(const ui::Message&)> fn);
+    void OnRunStateChanged();
+    void OnAlarmStateChanged();
+    void StopTick();
+    void ShowSafe(bool shown);
+    void ReportMeasError();
+
+    const CAppFamilyMember& m_member;
+    const resources::AppFrameIds& m_frame;
+    std::function<bool()> m_autoSave;
+};

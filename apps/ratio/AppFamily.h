@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "instrument/AppIds.h"
+#include "resources/dialogs/AppFrames.h"
+
+class CMeasSystem;
+
+// The nine application dialogs as one family: what sets one member apart from the others
+// where the shared structure (CAppDialog) asks, one row per application. What an application
+// adds beyond these rows it adds as its own class.
+
+// The measurement system's run-state query that an application follows; null for one that
+// runs its own step machine (temperature rise).
+using RunStateQuery = bool (CMeasSystem::*)();
+// The measurement system's byte that tells a measurement is stable, read when the run state
+// turns to measuring.
+using StableFlag = uint8_t CMeasSystem::*;
+
+// Whether the state display passes through the states a run skipped between two polls
+// (charging reached from standby first shows initialize, a measurement ending in standby first
+// shows discharging).
+enum class CatchUp { No, Yes };
+
+// What WM_MEAS_ERROR carries in wParam: always 1, or whether the error ends the run.
+enum class ErrorFlag { Always, Fatal };
+
+// An inclusive range of UI states.
+struct UiStateRange {
+    int nFirst = 0;
+    int nLast = -1;
+
+    [[nodiscard]] constexpr bool Contains(int state) const {
+        return state >= nFirst && state <= nLast;
+    }
+};
+
+// The family's messages that not every member handles (the others every member does).
+enum FamilyMessage : uint32_t {
+    FM_DUT_CHANGED = 1u << 0,
+    FM_ALARM_STATE_CHANGED = 1u << 1,
+    FM_VIEW_MODE_CHANGED = 1u << 2,
+    FM_NEXT_STEP = 1u << 3,
+    FM_TAP_CHANGED = 1u << 4,
+    FM_SECOND_WINDING_TOGGLED = 1u << 5,
+    FM_REMOTE_MODE_CHANGED = 1u << 6,
+};
+
+// The result store of an application as the family sees it: how full it is.
+struct ResultStoreRef {
+    int (*pfnCount)() = nullptr;
+    int nCapacity = 0;
+
+    // Whether `records` more fit.
+    [[nodiscard]] bool HasRoomFor(int records) const { return pfnCount() + records <= nCapacity; }
+};
+
+struct CAppFamilyMember {
+    int nApp = 0;
+    const resources::AppFrameIds* pFrame = nullptr;
+    ResultStoreRef store;
+    // Timer 100, while the application is the active one.
+    uint32_t nPollMs = 50;
+    // The UI states in which a requested stop is carried out (timer 200 waits for them).
+    UiStateRange stopWindow;
+    RunStateQuery pfnRunStateQuery = nullptr;
+    StableFlag pStable = nullptr;
+    CatchUp catchUp = CatchUp::No;
+    ErrorFlag errorFlag = ErrorFlag::Always;
+    // FamilyMessage bits.
+    uint32_t nHandles = 0;
+};
+
+// The rows, by application id.
+[[nodiscard]] std::span<const CAppFamilyMember, APP_COUNT> AppFamily();
+// The row of application id `app` (0..8).
+[[nodiscard]] const CAppFamilyMember& AppFamilyMember(int app);

@@ -1,0 +1,39 @@
+#include "apps/ratio/AppMB.h"
+
+#include "foundation/LangText.h"
+#include "testrecord/DataGlobals.h"
+
+namespace {
+
+constexpr unsigned kTextNoTap = 3222;
+constexpr unsigned kTextNoSpace = 3223;
+constexpr unsigned kTextNotAvailable = 3252;
+
+// Connection codes of the definition.
+constexpr int kConnectionD = 1;
+constexpr int kConnectionY = 2;
+constexpr int kConnectionYn = 3;
+
+}  // namespace
+
+CAppMB::CAppMB(ui::WindowSystem& system) : CAppDialog(system, APP_MB) {}
+
+bool CAppMB::IsThreePhaseDut() const {
+    const int connection = theDutData->GetConnection(0);
+    return connection == kConnectionD || connection == kConnectionY || connection == kConnectionYn;
+}
+
+int CAppMB::CheckStartConditions() {
+    const CDutData& dut = *theDutData;
+    if (dut.IsThreePhaseArbitrary(0) || dut.IsSinglePhase(0) || dut.IsCtPt(0) ||
+        dut.GetArbitraryPhase(1) || dut.GetArbitraryPhase(2)) {
+        return ShowStartHint(START_NOT_AVAILABLE, LoadLangString(kTextNotAvailable));
+    }
+    if (!SidesHaveActualTaps()) {
+        return ShowStartHint(START_NO_TAP, LoadLangString(kTextNoTap));
+    }
+    if (!HasRoomFor(1)) {
+        return ShowStartHint(START_NO_SPACE, LoadLangString(kTextNoSpace));
+    }
+    return ShowStartHint(START_READY, {});
+}

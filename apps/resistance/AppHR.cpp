@@ -1,0 +1,100 @@
+#include "apps/resistance/AppHR.h"
+
+#include <algorithm>
+
+#include "foundation/LangText.h"
+#include "foundation/NumberText.h"
+#include "instrument/InstrumentGlobals.h"
+#include "platform/base/Format.h"
+#include "testrecord/DataGlobals.h"
+#include "testrecord/LiveTest.h"
+
+namespace {
+
+constexpr unsigned kTextNoWinding = 3196;
+constexpr unsigned kTextNoTap = 3222;
+constexpr unsigned kTextNoSpace = 3223;
+constexpr unsigned kTextCurrentLimited = 3214;
+constexpr uint16_t kUnitAmpere = 3108;
+// Three significant digits, with the unit's prefix.
+constexpr uint32_t kLimitFormat = 259;
+constexpr int kLimitPrefixMode = 4;
+
+// The heat run's UI states of a measurement in progress: initialize, charging, measuring,
+// discharging.
+constexpr int kFirstCoolingState = 3;
+constexpr int kLastCoolingState = 6;
+
+// The three-phase measuring mode: each selected phase is recorded three times, once per phase.
+constexpr int kThreePhaseSequential = 1;
+constexpr int kCyclePhases = 3;
+
+}  // namespace
+
+CAppHR::CAppHR(ui::WindowSystem& system) : CAppDialog(system, APP_HR) {}
+
+int CAppHR::GetUiState() const {
+    return theMeasDataHR->m_nUiState;
+}
+
+void CAppHR::SetUiState(int state) {
+    theMeasDataHR->m_nUiState = state;
+}
+
+bool CAppHR::IsCoolingActive() const {
+    const int state = GetUiState();
+    return state >= kFirstCoolingState && state <= kLastCoolingState;
+}
+
+int CAppHR::CheckStartConditions() {
+    const CDutData& dut = *theDutData;
+    const CSetupData& setup = *theSetupData;
+    const CMeasDataHR& store = *theMeasDataHR;
+    const CPhaseStates& states = store.m_phaseStates;
+    const bool automated = setup.GetAutoMode() != 0;
+    CPhaseStates::WindingPhases sides;
+    int series = setup.GetClsMode();
+    if (automated) {
+        series = states.CountAllSelectedPhases(dut, setup);
+        if (series < 1) {
+            return ShowStartHint(START_NO_WINDING, LoadLangString(kTextNoWinding));
+        }
+        if (!SidesHaveActualTaps([&](int w) { return states.CountSelectedPhases(dut, w) > 0; })) {
+            return ShowStartHint(START_NO_TAP, LoadLangString(kTextNoTap));
+        }
+        // A series of the same winding, tap and phase goes on instead of a new one.
+        if (states.GetSelectedWindingPhase(dut, sides)) {
+            for (size_t side = 0; side < sides.winding.size(); ++side) {
+                const int w = sides.winding[side];
+                if (w >= 0 && sides.phase[side] >= 0 &&
+                    store.FindRecord(w, theMeasStatus->GetTap(w), sides.phase[side]) >= 0) {
+                    --series;
+                }
+            }
+        }
+        if (setup.GetHeatRunMeasMode() == kThreePhaseSequential) {
+            series *= kCyclePhases;
+        }
+    } else {
+        // So does the series of a resistor's label.
+        const int resistors = std::min<int>(setup.GetClsMode(), CUserSettings::kClassicLabels);
+        for (int i = 0; i < resistors; ++i) {
+            if (store.FindRecordByName(theUserSettings->GetClassicLabel(i)) >= 0) {
+                --series;
+            }
+        }
+    }
+    if (!HasRoomFor(series)) {
+        return ShowStartHint(START_NO_SPACE, LoadLangString(kTextNoSpace));
+    }
+    const float limit = CMeasStatus::GetMaxTestCurrent();
+    if (automated && sides.phase[0] >= 0 && sides.phase[1] >= 0 &&
+        (setup.GetCurrent(sides.winding[0]) > limit ||
+         setup.GetCurrent(sides.winding[1]) > limit)) {
+        return ShowStartHint(
+            START_CURRENT_LIMITED,
+            plat::Sprintf(LoadLangString(kTextCurrentLimited),
+                          ValueUnitFloatText(limit, kLimitFormat, kLimitPrefixMode, kUnitAmpere)));
+    }
+    return ShowStartHint(START_READY, {});
+}

@@ -1,0 +1,41 @@
+#include "apps/resistance/AppRes.h"
+
+#include "foundation/LangText.h"
+#include "instrument/InstrumentGlobals.h"
+#include "testrecord/DataGlobals.h"
+#include "testrecord/LiveTest.h"
+
+namespace {
+
+constexpr unsigned kTextNoWinding = 3196;
+constexpr unsigned kTextNoTap = 3222;
+constexpr unsigned kTextNoSpace = 3223;
+
+}  // namespace
+
+CAppRes::CAppRes(ui::WindowSystem& system) : CAppDialog(system, APP_RES) {}
+
+int CAppRes::CheckStartConditions() {
+    const CDutData& dut = *theDutData;
+    const CSetupData& setup = *theSetupData;
+    const CPhaseStates& states = theMeasDataRes->GetPhaseStates();
+    int measurements = setup.GetClsMode();
+    if (setup.GetAutoMode() != 0) {
+        measurements = states.CountPhasesToMeasure(dut, setup);
+        if (measurements < 1) {
+            return ShowStartHint(START_NO_WINDING, LoadLangString(kTextNoWinding));
+        }
+        if (setup.GetTapSelection() == 0 &&
+            !SidesHaveActualTaps([&](int w) { return states.CountSelectedPhases(dut, w) > 0; })) {
+            return ShowStartHint(START_NO_TAP, LoadLangString(kTextNoTap));
+        }
+    }
+    if (!HasRoomFor(measurements)) {
+        return ShowStartHint(START_NO_SPACE, LoadLangString(kTextNoSpace));
+    }
+    return ShowStartHint(START_READY, {});
+}
+
+bool CAppRes::HasUnselectedPhases() const {
+    return theMeasDataRes->GetPhaseStates().AnyPhaseUnselected(*theDutData);
+}

@@ -1,0 +1,85 @@
+#include "apps/resistance/AppTC.h"
+
+#include "foundation/LangText.h"
+#include "testrecord/DataGlobals.h"
+#include "testrecord/LiveTest.h"
+
+namespace {
+
+constexpr unsigned kTextNoTap = 3222;
+constexpr unsigned kTextNoSpace = 3223;
+constexpr unsigned kTextNoDirection = 3611;
+constexpr unsigned kTextSingleTap = 3619;
+constexpr unsigned kTextNoPhase = 3623;
+
+constexpr int kMeasuring = 4;
+constexpr int kWaitingForTapChange = 7;
+
+// Winding 0 of this connection leaves no tap changer test.
+constexpr int kConnectionArbitrary = 8;
+constexpr int kPhases = 3;
+
+// The taps of the tap-control winding; 0 without one.
+int TapControlTaps() {
+    const int w = theSetupData->GetTapControlWinding();
+    return w >= 0 && w < 3 && theDutData->HasTapChanger(w) ? theDutData->GetTapCount(w) : 0;
+}
+
+}  // namespace
+
+CAppTC::CAppTC(ui::WindowSystem& system) : CAppDialog(system, APP_TC) {}
+
+bool CAppTC::IsMeasuring() const {
+    return GetUiState() == kMeasuring;
+}
+
+bool CAppTC::IsWaitingForTapChange() const {
+    return GetUiState() == kWaitingForTapChange;
+}
+
+void CAppTC::SetSequenceStopFlag(bool resume) {
+    theMeasDataTC->SetResumeFlag(resume ? 1 : 0);
+}
+
+bool CAppTC::IsTapChangerAvailable() const {
+    return theSetupData->GetRemoteControlled() != 0 && TapControlTaps() >= 2;
+}
+
+int CAppTC::CheckStartConditions() {
+    const CDutData& dut = *theDutData;
+    CSetupData& setup = *theSetupData;
+    const int w = setup.GetTapControlWinding();
+    const int taps = TapControlTaps();
+    const bool up = setup.GetTcTapsUp() != 0;
+    const bool down = setup.GetTcTapsDown() != 0;
+    if (taps < 2) {
+        return ShowStartHint(START_NO_TAP, LoadLangString(kTextNoTap));
+    }
+    if (!up && !down) {
+        return ShowStartHint(START_NO_TAP, LoadLangString(kTextNoDirection));
+    }
+    if (!dut.IsThreePhaseDut()) {
+        // A single phase needs no choice.
+        setup.SetTcPhase(1, 0);
+    } else {
+        bool anyPhase = false;
+        for (int p = 0; p < kPhases; ++p) {
+            anyPhase = anyPhase || setup.GetTcPhase(p) != 0;
+        }
+        if (!anyPhase) {
+            return ShowStartHint(START_NO_TAP, LoadLangString(kTextNoPhase));
+        }
+    }
+    if (setup.GetAllTapsFrom() == setup.GetAllTapsTo()) {
+        return ShowStartHint(START_NO_TAP, LoadLangString(kTextSingleTap));
+    }
+    const int planned = (up && down ? 2 : 1) * (taps - 1);
+    const int missing = planned - theMeasDataTC->CountTransitions(w, up, down);
+    if (missing > 0 && !HasRoomFor(missing)) {
+        return ShowStartHint(START_NO_SPACE, LoadLangString(kTextNoSpace));
+    }
+    if (dut.GetConnection(0) == kConnectionArbitrary || w < 0 || w > 2) {
+        return ShowStartHint(START_NO_WINDING, {});
+    }
+    return ShowStartHint(START_READY, {});
+}
