@@ -11,20 +11,12 @@
 
 namespace {
 
-constexpr ui::Colorref kFramePen = ui::Rgb(100, 100, 100);
-constexpr ui::Colorref kDisabledText = ui::Rgb(132, 130, 132);
 constexpr size_t kSchemes = 3;
 
-struct Gradient {
-    ui::Colorref top;
-    ui::Colorref bottom;
-};
 // By scheme: normal, selected.
-constexpr std::array<std::array<Gradient, 2>, kSchemes> kGradients = {{
-    {{{ui::Rgb(255, 255, 255), ui::Rgb(164, 169, 176)},
-      {ui::Rgb(255, 255, 255), ui::Rgb(153, 204, 0)}}},
-    {{{ui::Rgb(255, 255, 255), ui::Rgb(164, 169, 176)},
-      {ui::Rgb(255, 255, 255), ui::Rgb(0, 128, 0)}}},
+constexpr std::array<std::array<CMyGradient, 2>, kSchemes> kGradients = {{
+    {{kMyGradient, kMyGradientSelected}},
+    {{kMyGradient, {ui::Rgb(255, 255, 255), ui::Rgb(0, 128, 0)}}},
     {{{ui::Rgb(206, 203, 222), ui::Rgb(140, 140, 160)},
       {ui::Rgb(231, 195, 198), ui::Rgb(180, 120, 120)}}},
 }};
@@ -88,11 +80,27 @@ std::array<int, 2> PlaceAlong(int length, int a, int b, int margin1, int margin2
 
 CMyButton::CMyButton() : ui::Button(ui::ButtonDrawing::Owner) {}
 
-void CMyButton::Setup(int x, int y, int width, int height, uint8_t fillStyle, uint16_t colourScheme,
-                      uint32_t selected, uint32_t fontIndex, uint8_t tahomaFont, uint32_t layout,
-                      uint16_t bitmapId, uint16_t frames, int margin1, int margin2,
-                      uint32_t frameShape) {
+void CMyButton::Setup(int x, int y, int width, int height, uint16_t fillStyle,
+                      uint16_t colourScheme, uint32_t selected, uint32_t fontIndex,
+                      uint8_t tahomaFont, uint32_t layout, uint16_t bitmapId, uint16_t frames,
+                      int margin1, int margin2, uint32_t frameShape) {
     Move({x, y, x + width, y + height});
+    SetLook(fillStyle, colourScheme, selected, fontIndex, tahomaFont, layout, bitmapId, frames,
+            margin1, margin2, frameShape);
+}
+
+void CMyButton::SetupSize(int width, int height, uint16_t fillStyle, uint16_t colourScheme,
+                          uint32_t selected, uint32_t fontIndex, uint8_t tahomaFont,
+                          uint32_t layout, uint16_t bitmapId, uint16_t frames, int margin1,
+                          int margin2, uint32_t frameShape) {
+    SetSize({width, height});
+    SetLook(fillStyle, colourScheme, selected, fontIndex, tahomaFont, layout, bitmapId, frames,
+            margin1, margin2, frameShape);
+}
+
+void CMyButton::SetLook(uint16_t fillStyle, uint16_t colourScheme, uint32_t selected,
+                        uint32_t fontIndex, uint8_t tahomaFont, uint32_t layout, uint16_t bitmapId,
+                        uint16_t frames, int margin1, int margin2, uint32_t frameShape) {
     m_fillStyle = fillStyle;
     m_colourScheme = colourScheme;
     m_selected = selected;
@@ -107,29 +115,26 @@ void CMyButton::Setup(int x, int y, int width, int height, uint8_t fillStyle, ui
     Invalidate();
 }
 
+void CMyButton::SetSelected(uint32_t selected) {
+    m_selected = selected;
+    Invalidate();
+}
+
+void CMyButton::SetBitmapId(uint16_t bitmapId) {
+    m_bitmapId = bitmapId;
+    Invalidate();
+}
+
+void CMyButton::SetFrameShape(uint32_t frameShape) {
+    m_frameShape = frameShape;
+    Invalidate();
+}
+
 ui::Window::Properties CMyButton::Describe() const {
     Properties p = ui::Button::Describe();
     p["bitmap"] = std::to_wstring(m_bitmapId);
     p["selected"] = std::to_wstring(m_selected);
     return p;
-}
-
-std::shared_ptr<const ui::Font> CMyButton::ChosenFont() const {
-    const size_t element = m_tahomaFont != 0 ? 0 : 1;
-    switch (m_fontIndex) {
-        case 0:
-        case 1:
-        case 2:
-            return g_aFontSet[2 * static_cast<size_t>(m_fontIndex) + element];
-        case 3:
-            return g_aFont16Vertical[1];
-        case 4:
-            return g_aFontSimSun[0];
-        case 5:
-            return g_aFontSimSun[1];
-        default:
-            return nullptr;
-    }
 }
 
 void CMyButton::DrawItem(const ui::DrawItemInfo& item) {
@@ -143,7 +148,7 @@ void CMyButton::DrawItem(const ui::DrawItemInfo& item) {
     const size_t selected = m_selected != 0 ? 1 : 0;
 
     if (m_fillStyle != 0) {
-        const Gradient g = kGradients[scheme][selected];
+        const CMyGradient g = kGradients[scheme][selected];
         dc.GradientV(item.rect, pressed ? g.bottom : g.top, pressed ? g.top : g.bottom);
     } else {
         dc.FillRect(item.rect, kSolids[scheme][pressed ? 2 : selected]);
@@ -151,14 +156,14 @@ void CMyButton::DrawItem(const ui::DrawItemInfo& item) {
 
     const std::vector<ui::Point> frame = FramePath(m_frameShape, w, h);
     if (!frame.empty()) {
-        dc.SelectPen({kFramePen, 1, ui::PenStyle::Solid});
+        dc.SelectPen({kMyFrameColor, 1, ui::PenStyle::Solid});
         dc.MoveTo(frame[0].x, frame[0].y);
         for (size_t i = 1; i < frame.size(); ++i) {
             dc.LineTo(frame[i].x, frame[i].y);
         }
     }
 
-    dc.SelectFont(ChosenFont());
+    dc.SelectFont(SelectControlFont(m_fontIndex, m_tahomaFont != 0));
     const std::wstring& text = Text();
     ui::Size textSize;
     if (!text.empty()) {
@@ -192,7 +197,7 @@ void CMyButton::DrawItem(const ui::DrawItemInfo& item) {
         DrawBitmapFrameTransparent(dc, *bitmap, bitmapAt.x, bitmapAt.y, m_frames, shown);
     }
     if (!text.empty()) {
-        dc.SetTextColor(disabled ? kDisabledText : ui::Rgb(0, 0, 0));
+        dc.SetTextColor(disabled ? kMyDisabledText : ui::Rgb(0, 0, 0));
         dc.SetBkMode(ui::BkMode::Transparent);
         dc.DrawText(text, {textAt.x, textAt.y, textAt.x + textSize.cx, textAt.y + textSize.cy},
                     ui::TextFormat::Center | ui::TextFormat::NoClip);

@@ -94,3 +94,21 @@ void ReleaseUiGlobals() {
         row->element[0].reset();
     }
 }
+
+std::shared_ptr<const ui::Font> SelectControlFont(int fontIndex, bool tahomaFont) {
+    const size_t element = tahomaFont ? 0 : 1;
+    switch (fontIndex) {
+        case 0:
+        case 1:
+        case 2:
+            return g_aFontSet[2 * static_cast<size_t>(fontIndex) + element];
+        case 3:
+            return g_aFont16Vertical[1];
+        case 4:
+            return g_aFontSimSun[0];
+        case 5:
+            return g_aFontSimSun[1];
+        default:
+            return nullptr;
+    }
+}

@@ -54,3 +54,9 @@ void CreateUiGlobals(std::wstring_view language,
 
 // Empties them again, in the reverse order.
 void ReleaseUiGlobals();
+
+// The font that a font index and a Tahoma flag pick for the program's owner-drawn buttons and
+// labels: 0..2 a pair of g_aFontSet (16, 24, 12 bold), its Tahoma element when `tahomaFont` is
+// set, else its language font; 3 the language font of g_aFont16Vertical; 4 and 5 the elements
+// of g_aFontSimSun. Null, the stock font, for any other index.
+[[nodiscard]] std::shared_ptr<const ui::Font> SelectControlFont(int fontIndex, bool tahomaFont);

@@ -44,6 +44,9 @@ public:
     // Each returns the colour before.
     Colorref SetBarColor(Colorref color);
     Colorref SetBkColor(Colorref color);
+    // The colours as set; kNoColor where none is.
+    Colorref BarColor() const { return m_barColor; }
+    Colorref BkColor() const { return m_bkColor; }
 
     Properties Describe() const override;
 

@@ -202,6 +202,74 @@ TEST_F(MyButtonTest, SolidFillsFollowSchemeSelectionAndFramesTheirShape) {
     }
 }
 
+TEST_F(MyButtonTest, APressedButtonTurnsItsGradientOverAndDarkensItsSolidFace) {
+    const ui::Colorref white = ui::Rgb(255, 255, 255);
+    struct Case {
+        const char* name;
+        uint16_t fillStyle;
+        uint16_t scheme;
+        uint32_t selected;
+        ui::PushState push;
+        ui::Colorref top;  // the first and the last row inside the frame
+        ui::Colorref bottom;
+    };
+    const Case cases[] = {
+        {"solid scheme 0 pressed", 0, 0, 0, ui::PushState::Pushed, ui::Rgb(77, 77, 98),
+         ui::Rgb(77, 77, 98)},
+        {"solid scheme 1 selected and pressed", 0, 1, 1, ui::PushState::Pushed,
+         ui::Rgb(129, 132, 137), ui::Rgb(129, 132, 137)},
+        {"solid scheme 2 pressed", 0, 2, 0, ui::PushState::Pushed, ui::Rgb(190, 200, 200),
+         ui::Rgb(190, 200, 200)},
+        {"gradient scheme 0", 1, 0, 0, ui::PushState::Released, white, ui::Rgb(164, 169, 176)},
+        {"gradient scheme 0 pressed", 1, 0, 0, ui::PushState::Pushed, ui::Rgb(164, 169, 176),
+         white},
+        {"gradient scheme 1 selected", 1, 1, 1, ui::PushState::Released, white, ui::Rgb(0, 128, 0)},
+        {"gradient scheme 2 selected and pressed", 1, 2, 1, ui::PushState::Pushed,
+         ui::Rgb(180, 120, 120), ui::Rgb(231, 195, 198)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Without a frame the gradient's end rows show their colours exactly.
+        Setup([&](CMyButton& b) {
+            b.SetText(L"");
+            b.Setup(100, 100, 200, 50, c.fillStyle, c.scheme, c.selected, 0, 0, 0, 0, 0, kNotSet,
+                    kNotSet, 5);
+            b.SetState(c.push);
+        });
+        EXPECT_EQ(Pixel(200, 100), c.top);
+        EXPECT_EQ(Pixel(200, 149), c.bottom);
+    }
+}
+
+TEST_F(MyButtonTest, SetupSizeAndSetLookKeepThePlaceAndOwnersChangeTheStateAlone) {
+    Setup([](CMyButton& b) {
+        b.SetText(L"");
+        b.Setup(100, 100, 200, 50, 0, 0, 0, 0, 0, 0, 0, 0, kNotSet, kNotSet, 0);
+        b.SetupSize(120, 40, 0, 1, 1, 0, 0, 0, 0, 0, kNotSet, kNotSet, 5);
+    });
+    const ui::WindowId id = driver.Ctl(driver.Top(kDialogId), kButton);
+    EXPECT_EQ(driver.ScreenRect(id), (ui::Rect{100, 100, 220, 140}));
+    EXPECT_EQ(Pixel(100, 100), ui::Rgb(153, 204, 0)) << "scheme 1 selected, without a frame";
+    EXPECT_EQ(Pixel(250, 120), ui::Rgb(230, 230, 240)) << "the old size is background again";
+
+    Setup([](CMyButton& b) { b.SetLook(0, 2, 0, 0, 0, 0, kStripId, 2, 10, 10, 0); });
+    EXPECT_EQ(driver.ScreenRect(id), (ui::Rect{100, 100, 220, 140}));
+    EXPECT_EQ(Pixel(101, 101), ui::Rgb(220, 230, 230));
+    EXPECT_EQ(Pixel(155, 115), kNormalFrame) << "the bitmap alone is centred";
+    EXPECT_EQ(Pixel(100, 120), kFramePen);
+
+    Setup([](CMyButton& b) {
+        b.SetSelected(1);
+        b.SetBitmapId(0);
+        b.SetFrameShape(1);
+    });
+    EXPECT_EQ(Pixel(155, 115), ui::Rgb(153, 204, 0)) << "selected, no bitmap";
+    EXPECT_EQ(Pixel(100, 120), ui::Rgb(153, 204, 0)) << "open on the left";
+    EXPECT_EQ(Pixel(219, 120), kFramePen);
+    EXPECT_EQ(driver.Describe(id).at("selected"), L"1");
+    EXPECT_EQ(driver.Describe(id).at("bitmap"), L"0");
+}
+
 TEST_F(MyButtonTest, APressTellsTheParentFirstAndALongPressClicksOnce) {
     Setup([](CMyButton& b) {
         b.SetText(L"Go");
