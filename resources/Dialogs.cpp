@@ -14,6 +14,7 @@ extern const ui::DialogTemplate kDialog16000;
 extern const ui::DialogTemplate kDialog17000;
 extern const ui::DialogTemplate kDialog18000;
 extern const ui::DialogTemplate kDialog19000;
+extern const ui::DialogTemplate kDialog22100;
 extern const ui::DialogTemplate kDialog23300;
 
 namespace {
@@ -31,6 +32,7 @@ constexpr const ui::DialogTemplate* kDialogs[] = {
     &kDialog17000,
     &kDialog18000,
     &kDialog19000,
+    &kDialog22100,
     &kDialog23300,
 };
 

@@ -124,6 +124,11 @@ protected:
         });
     }
 
+    // The controls are the fixture's own: their windows go on the user-interface thread first.
+    ~MyControlsTest() override {
+        ui.Run([this] { dialog->Destroy(); });
+    }
+
     ui::WindowId Id(int controlId) { return driver.Ctl(driver.Top(kDialogId), controlId); }
     std::vector<std::string> TakeLog() {
         return driver.Read<std::vector<std::string>>([&] { return std::exchange(log, {}); });

@@ -1,0 +1,236 @@
+#include "shell/popups/TapChgingDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ShellUiTest.h"
+#include "foundation/ui/WindowMessages.h"
+#include "instrument/Instrument.h"
+#include "instrument/InstrumentGlobals.h"
+#include "platform/base/DataRoot.h"
+#include "sim/Hardware.h"
+#include "sim/Scenario.h"
+#include "testrecord/DataGlobals.h"
+#include "tests/platform/base/FilesTestSupport.h"
+
+namespace shell_test {
+namespace {
+
+constexpr int kPopup = CTapChgingDlg::kDialogId;
+constexpr int kProgress = 22101;
+constexpr int kAbort = 22102;
+constexpr int kFromTap = 22103;
+constexpr int kToTap = 22105;
+constexpr int kPicture = 22106;
+constexpr int kDone = 22107;
+constexpr int kCleaning = 22108;
+
+using Step = CTapChgingDlg::Step;
+
+// The on-load tap changer of the YNd11 preset, 17 positions, on its lowest: its motor takes
+// 4.5 s for a step, the feedback contact closes 350 ms later, and a pulse towards a position
+// below the first is ignored.
+constexpr std::string_view kScenario = "preset=ynd11_oltc\noltc.position=1\n";
+
+// The pop-up over the instrument on the simulated hardware, both on the virtual clock, with the
+// definition and the settings it reads: winding 0 has 17 taps named "1" to "17".
+class TapChgingDlgTest : public ShellUiTest {
+protected:
+    TapChgingDlgTest() {
+        EXPECT_TRUE(dataRoot.Prepare().ok());
+        const sim::ScenarioResult scenario = sim::ParseScenario(kScenario, "tap change test");
+        EXPECT_TRUE(scenario.spec) << scenario.error;
+        hardware = sim::BuildHardware(clock, *scenario.spec);
+        instrument = std::make_unique<CInstrument>(
+            CInstrumentSeams{hardware->Pif(), &hardware->Ain(), &hardware->CalibratorLink()},
+            CInstrument::Drive::HardwareThread);
+        theMeasSystem.Refer(instrument->System());
+        ConstructDataGlobals();
+        theDutData->SetTapChanger(0, true);
+        for (int tap = 0; tap < 17; ++tap) {
+            theDutData->SetTap(0, tap, {std::to_wstring(tap + 1), 0, 0.0f});
+        }
+        // The user-interface thread and the hardware thread wait on the clock.
+        EXPECT_TRUE(clock.WaitForSleepers(2, std::chrono::seconds(10)));
+    }
+    ~TapChgingDlgTest() override {
+        DestroyDataGlobals();
+        theMeasSystem.Destroy();
+        instrument.reset();
+    }
+
+    // Runs the pop-up as a caller does, on the user-interface thread, and returns with it open.
+    void Open(const std::function<bool(CTapChgingDlg&)>& run) {
+        driver.Do([this, run] {
+            CTapChgingDlg popup(ui.System());
+            answer = run(popup);
+        });
+        ASSERT_TRUE(driver.FindTop(kPopup)) << "the pop-up opened";
+    }
+    std::optional<bool> Answer() {
+        return driver.Read<std::optional<bool>>([&] { return answer; });
+    }
+    // Moves time on a tick at a time until the pop-up closes; the time that took, or nothing
+    // when it still waits after `limitMs`.
+    std::optional<int64_t> WaitForClose(int64_t limitMs) {
+        for (int64_t t = 50; t <= limitMs; t += 50) {
+            driver.Advance(50);
+            if (Answer()) {
+                return t;
+            }
+        }
+        return std::nullopt;
+    }
+    bool SignalOutput() { return instrument->Core().GetSafety().GetOutputA(); }
+    ui::WindowId Ctl(int id) { return driver.Ctl(driver.Top(kPopup), id); }
+
+    plat::test::TempFolder folder;
+    plat::DataRoot dataRoot{folder.Path()};
+    plat::DataRootScope rootScope{dataRoot};
+    std::unique_ptr<sim::Hardware> hardware;
+    std::unique_ptr<CInstrument> instrument;
+    std::optional<bool> answer;  // UI thread
+};
+
+TEST_F(TapChgingDlgTest, TheReportedEndOfTheStepConfirmsTheMove) {
+    Open([](CTapChgingDlg& p) { return p.Run(Step::Manual, 0, 0, 1); });
+    const std::optional<int64_t> closed = WaitForClose(10'000);
+    ASSERT_TRUE(closed) << "still waiting at the time-out";
+    EXPECT_EQ(Answer(), true);
+    EXPECT_GE(*closed, 4'500) << "it waited for the tap changer's motor";
+    EXPECT_LT(*closed, 10'000) << "before the time-out";
+    EXPECT_FALSE(SignalOutput());
+}
+
+// The tap changer stands on its lowest position, where it ignores a move down: only the move
+// up reaches the end of a step.
+TEST_F(TapChgingDlgTest, TheBlinkPatternTellsTheTapChangerTheDirection) {
+    driver.Do([] { theSetupData->SetTapChangeTimeOut(6); });
+    struct Case {
+        const char* name;
+        int from;
+        int to;
+        bool moved;
+    };
+    const Case cases[] = {
+        {"5 to 4 goes down", 4, 3, false},
+        {"to the same tap goes down", 3, 3, false},
+        {"4 to 5 goes up", 3, 4, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        driver.Do([&] { answer.reset(); });
+        Open([&](CTapChgingDlg& p) { return p.Run(Step::Sequence, 0, c.from, c.to); });
+        ASSERT_TRUE(WaitForClose(6'000));
+        EXPECT_EQ(Answer(), c.moved);
+        EXPECT_FALSE(SignalOutput());
+    }
+}
+
+// The tap changer takes longer than the time-out allows: the pop-up gives up after it, one
+// tick of the bar for each 50 ms, and does not take the move for done.
+TEST_F(TapChgingDlgTest, ATimeOutLeavesTheMoveUnconfirmed) {
+    driver.Do([] { theSetupData->SetTapChangeTimeOut(3); });
+    Open([](CTapChgingDlg& p) { return p.Run(Step::Manual, 0, 0, 1); });
+    EXPECT_EQ(driver.Describe(Ctl(kProgress)).at("upper"), L"60");
+    driver.Advance(2'950);
+    ASSERT_FALSE(Answer());
+    EXPECT_EQ(driver.Describe(Ctl(kProgress)).at("position"), L"59");
+    driver.Advance(50);
+    EXPECT_EQ(Answer(), false);
+    EXPECT_FALSE(SignalOutput());
+}
+
+TEST_F(TapChgingDlgTest, TheOperatorConfirmsOrAbortsAndARemoteSwitchAborts) {
+    struct Case {
+        const char* name;
+        std::function<void(ui::TestDriver&)> end;
+        bool confirmed;
+    };
+    const Case cases[] = {
+        {"Done", [](ui::TestDriver& d) { d.Click(d.Ctl(d.Top(kPopup), kDone)); }, true},
+        {"Abort", [](ui::TestDriver& d) { d.Click(d.Ctl(d.Top(kPopup), kAbort)); }, false},
+        {"remote mode", [](ui::TestDriver& d) { d.Broadcast(WM_REMOTE_MODE_CHANGED, 1); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        driver.Do([&] { answer.reset(); });
+        Open([](CTapChgingDlg& p) { return p.Run(Step::Manual, 0, 5, 6); });
+        // Half a second in, the signalling output is on again.
+        driver.Advance(600);
+        ASSERT_TRUE(SignalOutput());
+        c.end(driver);
+        EXPECT_EQ(Answer(), c.confirmed);
+        EXPECT_FALSE(driver.FindTop(kPopup));
+        EXPECT_FALSE(SignalOutput());
+    }
+}
+
+TEST_F(TapChgingDlgTest, TheSignallingOutputAndThePictureChangeEveryHalfSecond) {
+    Open([](CTapChgingDlg& p) { return p.Run(Step::Manual, 0, 5, 6); });
+    struct Moment {
+        int64_t ms;
+        bool on;
+    };
+    // On as the pop-up opens, off at the first tick, then a change every 500 ms.
+    const Moment moments[] = {{0, true},     {50, false},    {500, false}, {550, true},
+                              {1'000, true}, {1'050, false}, {1'550, true}};
+    int64_t now = 0;
+    for (const Moment& m : moments) {
+        SCOPED_TRACE(m.ms);
+        driver.Advance(m.ms - now);
+        now = m.ms;
+        EXPECT_EQ(SignalOutput(), m.on);
+        EXPECT_EQ(driver.Describe(Ctl(kPicture)).at("bitmap"), m.on ? L"2271" : L"2272");
+    }
+    driver.Click(Ctl(kAbort));
+}
+
+TEST_F(TapChgingDlgTest, ShowsTheWindingTheTapsAndTheCleaningCycleOfACleaningRun) {
+    struct Case {
+        const char* name;
+        std::function<bool(CTapChgingDlg&)> run;
+        std::wstring button;
+        std::wstring bitmap;
+        bool cleaning;
+    };
+    const Case cases[] = {
+        {"manual step", [](CTapChgingDlg& p) { return p.Run(Step::Manual, 0, 4, 3); }, L"Done",
+         L"2205", false},
+        {"cleaning run", [](CTapChgingDlg& p) { return p.RunEx(Step::Sequence, 0, 4, 3, 2, 3); },
+         L"Continue", L"2201", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(c.run);
+        const ui::WindowId popup = driver.Top(kPopup);
+        EXPECT_EQ(driver.Text(popup), L"Changing Tap Position (HV)");
+        EXPECT_EQ(driver.ScreenRect(popup), (ui::Rect{40, 90, 639, 440}));
+        EXPECT_EQ(driver.Text(Ctl(kFromTap)), L"5");
+        EXPECT_EQ(driver.Text(Ctl(kToTap)), L"4");
+        EXPECT_EQ(driver.Text(Ctl(kDone)), c.button);
+        EXPECT_EQ(driver.Describe(Ctl(kDone)).at("bitmap"), c.bitmap);
+        EXPECT_EQ(driver.Describe(Ctl(kAbort)).at("bitmap"), L"2206");
+        EXPECT_EQ(driver.Visible(Ctl(kCleaning)), c.cleaning);
+        if (c.cleaning) {
+            EXPECT_EQ(driver.Text(Ctl(kCleaning)), L"Cleaning Cycle 2/3");
+            driver.Advance(300);
+            const std::filesystem::path shot =
+                std::filesystem::current_path() / "artefacts" / "tap-change-22100.png";
+            std::filesystem::create_directories(shot.parent_path());
+            EXPECT_TRUE(driver.Screenshot(shot).ok());
+        }
+        driver.Click(Ctl(kAbort));
+    }
+}
+
+}  // namespace
+}  // namespace shell_test
