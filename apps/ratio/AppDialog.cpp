@@ -239,7 +239,8 @@ void CAppDialog::Poll() {
 
 void CAppDialog::ReportMeasError() {
     CMeasStatus& status = *theMeasStatus;
-    if (!status.HasError() || status.IsErrorLatched()) {
+    // An application that runs no measurement of the instrument has no error of it to report.
+    if (m_member.pfnRunStateQuery == nullptr || !status.HasError() || status.IsErrorLatched()) {
         return;
     }
     status.SetErrorLatched(true);
@@ -408,9 +409,14 @@ void CAppDialog::EndRunToStandby(bool fromPoll) {
 
 void CAppDialog::OnAlarmStateChanged() {
     const int runState = theMeasSystem->m_nRunState;
-    if (runState == RUN_LOCKED && GetUiState() != UI_ALARM) {
-        ShowAlarm(false);
-    } else if (runState == RUN_STANDBY && GetUiState() != UI_STANDBY) {
+    const int state = GetUiState();
+    // The instrument leaves its lock through the discharge, and the active dialog tells of it
+    // then, not again at standby: the alarm ends with the lock, whatever state follows.
+    if (runState == RUN_LOCKED) {
+        if (state != UI_ALARM) {
+            ShowAlarm(false);
+        }
+    } else if (runState == RUN_STANDBY ? state != UI_STANDBY : state == UI_ALARM) {
         ClearAlarmAndEndRun(false);
     }
 }

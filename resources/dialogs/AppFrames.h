@@ -47,10 +47,10 @@ inline constexpr AppFrameIds kRisFrame{
     17000, L"Temperature Rise", 17001, 17002, 17003, 17004, 17005, 17006, 0, {320, 10, 670, 32}};
 inline constexpr AppFrameIds kHRFrame{
     15000, L"Cooling Curve", 15007, 15010, 15008, 15012, 15011, 15035, 15036};
-// The demagnetisation writes its states below the title label (14003), which its own screen
-// adds.
-inline constexpr AppFrameIds kDemFrame{
-    14000, L"Demagnetisation", 14001, 14002, 14025, 14006, 14004, 14024, 0, {320, 32, 530, 54}};
+// The demagnetisation's state label is its title label: "Standby ...", and what the run does as
+// a whole; the status label below it (14004) tells the steps.
+inline constexpr AppFrameIds kDemFrame{14000, L"Demagnetisation", 14001, 14002, 14025, 14006, 14003,
+                                       14024};
 inline constexpr AppFrameIds kVGDFrame{
     16000, L"Vector Group Detection", 16001, 16002, 16003, 16004, 16005, 16008};
 inline constexpr AppFrameIds kTRFrame{

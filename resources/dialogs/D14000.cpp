@@ -5,16 +5,16 @@ namespace resources {
 
 namespace {
 
-// The title label above the state text: what the run does as a whole.
-constexpr std::array<ui::ControlTemplate, 1> kTitleLabel{{
-    {14003,
+// The status label below the title, hidden in standby.
+constexpr std::array<ui::ControlTemplate, 1> kStatusLabel{{
+    {14004,
      "Static",
-     ui::style::kChild | ui::style::kVisible | ui::StaticStyle::kLeftNoWordWrap,
+     ui::style::kChild | ui::StaticStyle::kLeftNoWordWrap,
      0,
      L"",
-     {320, 10, 530, 32}},
+     {320, 32, 530, 54}},
 }};
-constexpr auto kControls = JoinControls(AppFrameControls<kDemFrame>(), kTitleLabel);
+constexpr auto kControls = JoinControls(AppFrameControls<kDemFrame>(), kStatusLabel);
 
 }  // namespace
 

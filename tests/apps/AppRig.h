@@ -1,0 +1,193 @@
+#pragma once
+
+// The application dialogs as the main dialog holds them, over an instrument whose core the test
+// plays: a headless user-interface thread on the virtual clock with the program's templates,
+// bitmaps, fonts and texts; the live test (definition, settings, the nine stores); a measurement
+// system and status over a scripted core; and a top-level window standing in for the main
+// dialog, which posts the family's messages on to the dialogs and notes what they broadcast.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "apps/ratio/AppDialogs.h"
+#include "foundation/DataGlobal.h"
+#include "foundation/LangTable.h"
+#include "foundation/ui/UiGlobals.h"
+#include "foundation/ui/UiHost.h"
+#include "foundation/ui/WindowMessages.h"
+#include "instrument/InstrumentGlobals.h"
+#include "platform/base/Clock.h"
+#include "platform/base/VirtualClock.h"
+#include "platform/ui/controls/StandardControls.h"
+#include "platform/ui/core/Styles.h"
+#include "platform/ui/core/Window.h"
+#include "platform/ui/gfx/BitmapStore.h"
+#include "platform/ui/screen/HeadlessScreen.h"
+#include "platform/ui/testing/TestDriver.h"
+#include "platform/ui/testing/UiThread.h"
+#include "resources/Bitmaps.h"
+#include "resources/Dialogs.h"
+#include "resources/Strings.h"
+#include "testrecord/DataGlobals.h"
+#include "testrecord/DutDataNames.h"
+#include "testrecord/LiveTest.h"
+#include "tests/apps/MainStandIn.h"
+#include "tests/instrument/FakeMeasCore.h"
+
+namespace apps_test {
+
+// The live test's globals over the scripted core, built in the program's order and ended in
+// reverse.
+class LiveGlobals {
+public:
+    explicit LiveGlobals(CMeasStatus::Broadcast broadcast) {
+        theMeasSystem.Refer(m_system);
+        kUserSettingsStep.construct();
+        kDutDataStep.construct();
+        m_names.emplace(*theDutData);
+        m_status.emplace(m_system, *m_names, std::move(broadcast));
+        theMeasStatus.Refer(*m_status);
+        ConstructDataGlobalSteps(LiveStoreSteps());
+        kSetupDataStep.construct();
+    }
+    ~LiveGlobals() {
+        kSetupDataStep.destroy();
+        DestroyDataGlobalSteps(LiveStoreSteps());
+        theMeasStatus.Destroy();
+        m_status.reset();
+        m_names.reset();
+        kDutDataStep.destroy();
+        kUserSettingsStep.destroy();
+        theMeasSystem.Destroy();
+    }
+    LiveGlobals(const LiveGlobals&) = delete;
+    LiveGlobals& operator=(const LiveGlobals&) = delete;
+
+    FakeMeasCore core;
+
+private:
+    CMeasSystem m_system{core};
+    std::optional<CDutDataNames> m_names;
+    std::optional<CMeasStatus> m_status;
+};
+
+class AppRig : public ::testing::Test {
+protected:
+    AppRig() {
+        ui.Run([this] {
+            ui::RegisterStandardControls(ui.System().Controls());
+            ASSERT_TRUE(resources::RegisterDialogs(ui.System().Resources()));
+            // The shared store keeps the bitmaps of an earlier test of the process.
+            (void)resources::RegisterBitmaps(ui::BitmapStore::Shared());
+            CreateUiGlobals(L"EN");
+            ASSERT_TRUE(
+                main.Create(ui.System(), {.rect = ui::kScreenRect, .style = ui::style::kVisible}));
+        });
+    }
+    ~AppRig() override {
+        ui.Run([this] {
+            if (dialogs) {
+                dialogs->DestroyWindows();
+                dialogs.reset();
+            }
+            for (auto& probe : probes) {
+                probe->Destroy();
+            }
+            probes.clear();
+            main.Destroy();
+            ReleaseUiGlobals();
+            g_nActiveApp = -1;
+        });
+    }
+
+    // The nine dialogs of the program, children of the stand-in.
+    void MakeDialogs() {
+        ui.Run([this] {
+            dialogs = CreateAppDialogs(ui.System());
+            ASSERT_TRUE(dialogs->CreateWindows(main));
+            for (CAppDialog* app : dialogs->InRegistrationOrder()) {
+                main.apps.push_back(app);
+            }
+        });
+    }
+
+    // A dialog of the test's own class, made and registered like the program's.
+    template <class T, class... Args>
+    T& MakeProbe(Args&&... args) {
+        T* made = nullptr;
+        ui.Run([&] {
+            auto probe = std::make_unique<T>(ui.System(), std::forward<Args>(args)...);
+            ASSERT_TRUE(probe->Create(&main));
+            made = probe.get();
+            main.apps.push_back(made);
+            probes.push_back(std::move(probe));
+        });
+        return *made;
+    }
+
+    void Select(int app) {
+        driver.Do([this, app] { main.SelectApp(app); });
+    }
+
+    // The core's status as the hardware thread would set it; read by the next poll.
+    void SetStatus(int status) {
+        driver.Do([this, status] { globals.core.status = status; });
+    }
+    void SetBusy(bool busy) {
+        driver.Do([busy] { theMeasStatus->SetBusy(busy); });
+    }
+    [[nodiscard]] bool IsBusy() {
+        return driver.Read<bool>([] { return theMeasStatus->IsBusy(); });
+    }
+
+    // The broadcasts of `id` the stand-in took, in order.
+    [[nodiscard]] std::vector<Seen> Broadcasts(uint32_t id) {
+        return driver.Read<std::vector<Seen>>([this, id] {
+            std::vector<Seen> found;
+            for (const Seen& s : main.seen) {
+                if (s.id == id) {
+                    found.push_back(s);
+                }
+            }
+            return found;
+        });
+    }
+    [[nodiscard]] std::vector<std::string> CoreCalls() {
+        return driver.Read<std::vector<std::string>>([this] { return globals.core.TakeCalls(); });
+    }
+
+    [[nodiscard]] std::wstring Text(const CAppDialog& dialog, int control) {
+        return driver.Text(driver.Ctl(dialog.Id(), control));
+    }
+    [[nodiscard]] bool Shown(const CAppDialog& dialog, int control) {
+        return driver.Read<bool>([&] { return dialog.FindDescendant(control)->IsShown(); });
+    }
+
+    plat::VirtualClock clock;
+    plat::ClockScope clockScope{clock};
+    resources::BuiltInStrings strings;
+    CLangTable langTable;
+    LangTableScope langScope{langTable};
+    ui::HeadlessScreen screen;
+    ui::UiThread ui{screen};
+    LiveGlobals globals{[this](InstrEvent event) {
+        if (event == InstrEvent::BusyChanged) {
+            ui.System().Broadcast(WM_BUSY_CHANGED, 0, 0);
+        } else if (event == InstrEvent::UnsavedDataChanged) {
+            ui.System().Broadcast(WM_UNSAVED_DATA_CHANGED, 0, 0);
+        }
+    }};
+    CUiHost host{&ui.System(), [] { return false; }};
+    UiHostScope hostScope{host};
+    ui::TestDriver driver{ui.System(), &clock};
+    MainStandIn main;
+    std::unique_ptr<CAppDialogs> dialogs;
+    std::vector<std::unique_ptr<CAppDialog>> probes;
+};
+
+}  // namespace apps_test
