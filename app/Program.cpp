@@ -11,6 +11,8 @@
 #include "app/Root.h"
 #include "platform/base/RealClock.h"
 #include "platform/base/Signals.h"
+#include "platform/devices/RecordingSound.h"
+#include "platform/devices/SdlSound.h"
 #include "platform/ui/screen/HeadlessScreen.h"
 #include "platform/ui/sdl/SdlScreen.h"
 #include "sim/Hardware.h"
@@ -91,13 +93,33 @@ int RunProgram(const Options& options) {
         screen = std::make_unique<ui::HeadlessScreen>();
     }
 
+    // A person at the window hears the warning sound; a headless run keeps what it would play.
+    std::unique_ptr<plat::Sound> sound;
+    if (window != nullptr) {
+        auto speaker = std::make_unique<plat::SdlSound>();
+        if (!speaker->DeviceStatus()) {
+            std::fprintf(stderr, "testset: no sound (%s)\n",
+                         speaker->DeviceStatus().error().message.c_str());
+        }
+        sound = std::move(speaker);
+    } else {
+        sound = std::make_unique<plat::RecordingSound>();
+    }
+
     plat::RealClock clock(plat::RealClock::Options{.scale = options.timeScale});
     auto built = Root::Build({.clock = clock,
                               .scenario = *scenario.spec,
                               .screen = *screen,
                               .dataRoot = options.dataRoot,
                               .timeScale = options.timeScale,
-                              .report = Say});
+                              .report = Say,
+                              .attended = window != nullptr ? Attended::Yes : Attended::No,
+                              .sound = sound.get(),
+                              .ended = [window] {
+                                  if (window != nullptr) {
+                                      window->RequestStop();
+                                  }
+                              }});
     if (!built) {
         std::fprintf(stderr, "testset: %s\n", built.error().message.c_str());
         return 1;
@@ -150,8 +172,8 @@ int RunProgram(const Options& options) {
             stopScreen();
         }
     }
-    Say("The instrument runs on the simulated hardware; the applications are not built yet, "
-        "so the screen stays empty. Running until SIGINT or SIGTERM.");
+    Say("The instrument runs on the simulated hardware. Running until SIGINT or SIGTERM, or the "
+        "exit gesture on the screen.");
 
     if (window != nullptr) {
         window->Run();
@@ -163,12 +185,13 @@ int RunProgram(const Options& options) {
         stopScreen = nullptr;
         screenshot = nullptr;
     }
+    const int status = root.ExitStatus();
     // The panel's switches reach the hardware, which goes with the root.
     simPanel.reset();
     built->reset();
     const bool shot = options.screenshot.empty() || WriteScreenshot(*screen, options.screenshot);
     std::printf("testset: stopped\n");
-    return shot ? 0 : 1;
+    return status != 0 ? status : shot ? 0 : 1;
 }
 
 }  // namespace app

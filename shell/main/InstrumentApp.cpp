@@ -32,8 +32,8 @@ struct RegDword {
 
 // The scroll bars the touch screen needs, and the web server's folder listing.
 constexpr RegDword kRegDwords[] = {
-    {L"System\\GWE", L"cxVScr", 40},    {L"System\\GWE", L"cyVScr", 60},
-    {L"System\\GWE", L"cxHScr", 60},    {L"System\\GWE", L"cyHScr", 40},
+    {L"System\\GWE", L"cxVScr", 40},   {L"System\\GWE", L"cyVScr", 60},
+    {L"System\\GWE", L"cxHScr", 60},   {L"System\\GWE", L"cyHScr", 40},
     {L"Comm\\HTTPD", L"DirBrowse", 1},
 };
 // The web server shows the export folder.
@@ -46,7 +46,10 @@ constexpr std::wstring_view kLauncherValues[] = {L"Launch120", L"Depend120"};
 
 CInstrumentApp::CInstrumentApp(ui::WindowSystem& system, Attended attended, Report report,
                                std::function<void()> ready)
-    : m_system(system), m_attended(attended), m_report(std::move(report)), m_ready(std::move(ready)) {
+    : m_system(system),
+      m_attended(attended),
+      m_report(std::move(report)),
+      m_ready(std::move(ready)) {
     (void)SetProgramMemoryPercent(90);
 }
 

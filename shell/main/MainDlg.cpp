@@ -56,8 +56,8 @@ constexpr std::array<AppButton, APP_COUNT> kAppButtons = {{
     {10040, 2017},  // short-circuit impedance
 }};
 // The application ids from the top of the column down.
-constexpr std::array<int, APP_COUNT> kColumnOrder = {APP_RES, APP_TR,  APP_DEM, APP_VGD, APP_RIS,
-                                                     APP_HR,  APP_MB,  APP_TC,  APP_SCI};
+constexpr std::array<int, APP_COUNT> kColumnOrder = {APP_RES, APP_TR, APP_DEM, APP_VGD, APP_RIS,
+                                                     APP_HR,  APP_MB, APP_TC,  APP_SCI};
 constexpr int kColumnX = 679;
 constexpr std::array<int, 4> kColumnY = {105, 173, 241, 309};
 constexpr int kColumnRows = static_cast<int>(kColumnY.size());

@@ -90,9 +90,8 @@ CMainDlg::KeyFace CMainDlg::FaceOfKey1() const {
         case APP_TR:
         case APP_MB:
         case APP_SCI:
-            return dialog->IsMeasuring() && !IsAutoRecording(g_nActiveApp)
-                       ? KeyFace{1, kBmpRecord}
-                       : KeyFace{0, kBmpStart};
+            return dialog->IsMeasuring() && !IsAutoRecording(g_nActiveApp) ? KeyFace{1, kBmpRecord}
+                                                                           : KeyFace{0, kBmpStart};
         case APP_TC: {
             const CAppTC& tc = m_pApps->TC();
             if (tc.IsWaitingForTapChange()) {
@@ -111,11 +110,9 @@ CMainDlg::KeyFace CMainDlg::FaceOfKey2() const {
         case APP_RIS:
             return {3, kBmpResume};
         case APP_HR:
-            return m_pApps->HR().IsCoolingActive() ? KeyFace{2, kBmpBreak}
-                                                         : KeyFace{1, kBmpStart};
+            return m_pApps->HR().IsCoolingActive() ? KeyFace{2, kBmpBreak} : KeyFace{1, kBmpStart};
         case APP_TC:
-            return m_pApps->TC().IsResumable() ? KeyFace{3, kBmpResume}
-                                                     : KeyFace{0, kBmpStop};
+            return m_pApps->TC().IsResumable() ? KeyFace{3, kBmpResume} : KeyFace{0, kBmpStop};
         default:
             return {0, kBmpStop};
     }
@@ -127,9 +124,8 @@ CMainDlg::KeyFace CMainDlg::FaceOfKey3() const {
             if (g_nViewMode == VIEW_LIST) {
                 return {3, kBmpWindingCalc};
             }
-            return m_pApps->Res().HasUnselectedPhases()
-                       ? KeyFace{0, kBmpSelectAll}
-                       : KeyFace{1, kBmpSelectNone};
+            return m_pApps->Res().HasUnselectedPhases() ? KeyFace{0, kBmpSelectAll}
+                                                        : KeyFace{1, kBmpSelectNone};
         case APP_RIS:
         case APP_HR:
             return {2, kBmpStop};
@@ -227,8 +223,7 @@ void CMainDlg::UpdateSoftKeys() {
         EnableKeys({1, 2, 3, 4, 5, 6}, false);
     } else {
         const bool ready = !busy && (app == APP_RIS || !locked) && IsStartReady();
-        const bool stoppable =
-            busy && !theMeasStatus->IsAborted() && !theMeasStatus->HasError();
+        const bool stoppable = busy && !theMeasStatus->IsAborted() && !theMeasStatus->HasError();
         const bool measuring = dialog->IsMeasuring();
         bool key1 = false;
         bool key2 = stoppable;
@@ -285,8 +280,8 @@ void CMainDlg::UpdateSoftKeys() {
             SoftKey(5).SetEnabled(!busy && ris.GetDataSetIndex() < ris.GetLastDataSetIndex());
         } else {
             const int w = theSetupData->GetTapControlWinding();
-            const bool tap = !busy && theSetupData->IsTapControlWindingValid() &&
-                             theMeasStatus->IsTapValid(w);
+            const bool tap =
+                !busy && theSetupData->IsTapControlWindingValid() && theMeasStatus->IsTapValid(w);
             SoftKey(4).SetEnabled(tap && !theMeasStatus->IsFirstTap(w));
             SoftKey(5).SetEnabled(tap && !theMeasStatus->IsLastTap(w));
         }
@@ -332,8 +327,7 @@ uint32_t CMainDlg::Key2Message() const {
         case APP_HR:
             return WM_NEXT_STEP;
         case APP_TC:
-            return m_pApps->TC().IsResumable() ? WM_RESUME_MEASUREMENT
-                                                                   : WM_STOP_REQUEST;
+            return m_pApps->TC().IsResumable() ? WM_RESUME_MEASUREMENT : WM_STOP_REQUEST;
         default:
             return WM_STOP_REQUEST;
     }

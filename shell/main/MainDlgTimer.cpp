@@ -15,8 +15,8 @@
 #include "platform/devices/Sound.h"
 #include "platform/ui/core/WindowSystem.h"
 #include "platform/ui/gfx/Dc.h"
-#include "shell/main/MainDlg.h"
 #include "shell/StartupWarnDlg.h"
+#include "shell/main/MainDlg.h"
 #include "testrecord/DataGlobals.h"
 
 namespace {
@@ -58,8 +58,8 @@ constexpr float kMinTestCurrent = 0.05f;
 
 // The causes of codes 1 to 12 framed by text 3050, as far as the active application does not
 // change them; 0 where the code has a form of its own.
-constexpr std::array<unsigned, 13> kCauseTexts = {0,    3051, 3052, 3053, 3054, 3055, 0,
-                                                  0,    3057, 3058, 3059, 3060, 3061};
+constexpr std::array<unsigned, 13> kCauseTexts = {0, 3051, 3052, 3053, 3054, 3055, 0,
+                                                  0, 3057, 3058, 3059, 3060, 3061};
 
 // One choice row of the error box.
 struct ChoiceRow {
@@ -79,8 +79,7 @@ void CMainDlg::OnTimer(uintptr_t) {
         m_nSecondCountdown = kTicksPerSecond;
         UpdateMemoryInfo();
     }
-    if (m_bMemoryShown != 0 && (m_bRamLow != 0 || m_bStorageLow != 0) &&
-        --m_nBlinkCountdown <= 0) {
+    if (m_bMemoryShown != 0 && (m_bRamLow != 0 || m_bStorageLow != 0) && --m_nBlinkCountdown <= 0) {
         m_bBlinkPhase = m_bBlinkPhase != 0 ? 0 : 1;
         m_nBlinkCountdown = kBlinkTicks;
         ShowMemoryIndicator();
@@ -95,8 +94,7 @@ void CMainDlg::OnTimer(uintptr_t) {
         m_bErrorPending = 0;
         System()->Broadcast(WM_SHOW_MEAS_ERROR);
     }
-    if (m_bStartupWarnPending != 0 &&
-        (m_pStartupWarn == nullptr || !m_pStartupWarn->IsVisible())) {
+    if (m_bStartupWarnPending != 0 && (m_pStartupWarn == nullptr || !m_pStartupWarn->IsVisible())) {
         m_bStartupWarnPending = 0;
         System()->Broadcast(WM_STARTUP_WARNING_CLOSED);
     }
@@ -241,10 +239,9 @@ void CMainDlg::PaintBanner(ui::Dc& dc) {
     dc.SelectFont(g_aFont20Bold[1]);
     dc.SetTextColor(current ? kCurrentTextColor : kTemperatureTextColor);
     dc.SetBkMode(ui::BkMode::Transparent);
-    (void)dc.DrawText(LoadLangString(current ? kCurrentFlowingText : kTemperatureRunningText),
-                      kBannerRect,
-                      ui::TextFormat::Center | ui::TextFormat::VCenter |
-                          ui::TextFormat::SingleLine);
+    (void)dc.DrawText(
+        LoadLangString(current ? kCurrentFlowingText : kTemperatureRunningText), kBannerRect,
+        ui::TextFormat::Center | ui::TextFormat::VCenter | ui::TextFormat::SingleLine);
 }
 
 // --- The measurement error.
@@ -342,9 +339,8 @@ void CMainDlg::ApplyErrorChoice(int code, int choice) {
             changed = true;
         } else if (choice == 30 || choice == 50) {
             for (int w = 0; w < 3; ++w) {
-                setup.SetCurrent(w,
-                                 std::max(setup.GetCurrent(w) * kReducedCurrentFactor,
-                                          kMinTestCurrent));
+                setup.SetCurrent(
+                    w, std::max(setup.GetCurrent(w) * kReducedCurrentFactor, kMinTestCurrent));
             }
             changed = true;
         }

@@ -245,6 +245,7 @@ long PngPixel(const std::filesystem::path& file, int x, int y) {
 }
 
 constexpr long kDialogBackground = 0xE6E6F0;  // RGB(230, 230, 240)
+constexpr long kWarningTitle = 0xFF0000;
 
 TEST(Program, WindowedUnderXvfbShowsTheScreenAndWritesItsScreenshotAtExit) {
     Xvfb server;
@@ -263,7 +264,8 @@ TEST(Program, WindowedUnderXvfbShowsTheScreenAndWritesItsScreenshotAtExit) {
     ASSERT_EQ(kill(child.pid, SIGTERM), 0);
     text += ReadUntil(child.out, "");
     EXPECT_EQ(WaitExit(child), 0) << text;
-    EXPECT_EQ(PngPixel(shot, 0, 0), kDialogBackground) << text;
+    // The start-up warning covers the screen until OK: its red title on top.
+    EXPECT_EQ(PngPixel(shot, 0, 0), kWarningTitle) << text;
     EXPECT_EQ(PngPixel(shot, 799, 479), kDialogBackground) << text;
 }
 
