@@ -7,14 +7,23 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "app/Root.h"
+#include "foundation/ui/MsgDlg.h"
+#include "foundation/ui/UiGlobals.h"
+#include "foundation/ui/UiHost.h"
 #include "platform/base/RealClock.h"
 #include "platform/base/Signals.h"
+#include "platform/base/TextCodec.h"
 #include "platform/devices/RecordingSound.h"
 #include "platform/devices/SdlSound.h"
+#include "platform/ui/controls/StandardControls.h"
+#include "platform/ui/core/WindowSystem.h"
+#include "platform/ui/gfx/BitmapStore.h"
 #include "platform/ui/screen/HeadlessScreen.h"
 #include "platform/ui/sdl/SdlScreen.h"
+#include "resources/Bitmaps.h"
 #include "sim/Hardware.h"
 #include "sim/Scenario.h"
 #include "sim/SimPanelSocket.h"
@@ -42,6 +51,60 @@ bool WriteScreenshot(const ui::Screen& screen, const std::filesystem::path& file
         return false;
     }
     return true;
+}
+
+// A start that failed before the program exists, told to somebody at the window as well: the
+// program's message box on the screen until it is closed (OK, the window closed, a signal).
+// `stopScreen` is the signal watcher's way to end it.
+void ShowFailureAtWindow(ui::SdlScreen& window, const std::string& text, std::mutex& mutex,
+                         const bool& stopRequested, std::function<void()>& stopScreen) {
+    std::mutex shownMutex;
+    ui::WindowSystem* shown = nullptr;
+    bool ending = false;
+    const auto quitShown = [&] {
+        std::lock_guard lock(shownMutex);
+        ending = true;
+        if (shown != nullptr) {
+            shown->Quit(0);
+        }
+    };
+    std::thread thread([&] {
+        ui::WindowSystem system(window);
+        ui::RegisterStandardControls(system.Controls());
+        (void)resources::RegisterBitmaps(ui::BitmapStore::Shared());
+        CUiHost host{.system = &system};
+        const UiHostScope hostScope(host);
+        CreateUiGlobals(L"");
+        {
+            std::lock_guard lock(shownMutex);
+            shown = &system;
+            if (ending) {
+                system.Quit(0);
+            }
+        }
+        (void)CMsgDlg().ShowMsgText(0, plat::DecodeUtf8(text));
+        {
+            std::lock_guard lock(shownMutex);
+            shown = nullptr;
+        }
+        ReleaseUiGlobals();
+        window.RequestStop();
+    });
+    {
+        std::lock_guard lock(mutex);
+        stopScreen = [&] {
+            window.RequestStop();
+            quitShown();
+        };
+        if (stopRequested) {
+            stopScreen();
+        }
+    }
+    window.Run();
+    quitShown();
+    thread.join();
+    std::lock_guard lock(mutex);
+    stopScreen = nullptr;
 }
 
 }  // namespace
@@ -93,6 +156,18 @@ int RunProgram(const Options& options) {
         screen = std::make_unique<ui::HeadlessScreen>();
     }
 
+    {
+        std::lock_guard lock(mutex);
+        screenshot = [&] {
+            if (options.screenshot.empty()) {
+                std::fputs("testset: screenshot requested, but no --screenshot file given\n",
+                           stderr);
+                return;
+            }
+            (void)WriteScreenshot(*screen, options.screenshot);
+        };
+    }
+
     // A person at the window hears the warning sound; a headless run keeps what it would play.
     std::unique_ptr<plat::Sound> sound;
     if (window != nullptr) {
@@ -122,6 +197,16 @@ int RunProgram(const Options& options) {
                               }});
     if (!built) {
         std::fprintf(stderr, "testset: %s\n", built.error().message.c_str());
+        if (window != nullptr) {
+            ShowFailureAtWindow(*window, built.error().message, mutex, stopRequested, stopScreen);
+        }
+        {
+            std::lock_guard lock(mutex);
+            screenshot = nullptr;
+        }
+        if (!options.screenshot.empty()) {
+            (void)WriteScreenshot(*screen, options.screenshot);
+        }
         return 1;
     }
     Root& root = **built;
@@ -159,14 +244,6 @@ int RunProgram(const Options& options) {
             if (window != nullptr) {
                 window->RequestStop();
             }
-        };
-        screenshot = [&] {
-            if (options.screenshot.empty()) {
-                std::fputs("testset: screenshot requested, but no --screenshot file given\n",
-                           stderr);
-                return;
-            }
-            (void)WriteScreenshot(*screen, options.screenshot);
         };
         if (stopRequested) {
             stopScreen();
