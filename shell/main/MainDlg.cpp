@@ -428,7 +428,7 @@ void CMainDlg::RouteMessages() {
     Route(WM_REMOTE_MEAS_CONTINUE, &CMainDlg::OnRemoteMeasContinue);
     Route(WM_REMOTE_MEAS_START, &CMainDlg::OnRemoteMeasStart);
     Route(WM_VIEW_MODE_CHANGED, &CMainDlg::OnViewModeChanged);
-    Route(WM_DATE_TIME_CHANGED, &CMainDlg::OnNothing);
+    Route(WM_DATE_TIME_CHANGED, &CMainDlg::OnDateTimeChanged);
     Route(WM_MEAS_ERROR, &CMainDlg::OnMeasError);
     Route(WM_CURRENT_FLOWING, &CMainDlg::OnCurrentFlowing);
     Route(WM_ALARM_STATE_CHANGED, &CMainDlg::OnSoftKeysChanged);
@@ -464,6 +464,11 @@ void CMainDlg::OnAppSelected(const ui::Message&) {
     }
     UpdateSoftKeyCaptions();
     UpdateSoftKeys();
+}
+
+void CMainDlg::OnDateTimeChanged(const ui::Message&) {
+    m_nLastSecond = -1;
+    UpdateClock();
 }
 
 void CMainDlg::OnSoftKeysChanged(const ui::Message&) {

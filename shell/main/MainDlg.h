@@ -92,6 +92,7 @@ private:
     void RouteMessages();
     void OnAppSelected(const ui::Message& m);
     void OnSoftKeysChanged(const ui::Message& m);
+    void OnDateTimeChanged(const ui::Message& m);
     void OnUnsavedDataChanged(const ui::Message& m);
     void OnSelectApp(const ui::Message& m);
     void OnSwitchToApp(const ui::Message& m);

@@ -254,6 +254,20 @@ TEST_F(MainDlgTimer, TheClockShowsTheTimeOfDay) {
     EXPECT_EQ(d.Text(Ctl(10032)), L"10:15:30");
     d.Advance(1000);
     EXPECT_EQ(d.Text(Ctl(10032)), L"10:15:31");
+    // A new time of the same second shows at once when the date and time dialog says so.
+    d.Do([] {
+        plat::DateTime t;
+        t.year = 2026;
+        t.month = 12;
+        t.day = 12;
+        t.hour = 8;
+        t.minute = 0;
+        t.second = 31;
+        ASSERT_TRUE(plat::TheClock().SetLocalTime(t));
+    });
+    EXPECT_EQ(d.Text(Ctl(10032)), L"10:15:31");
+    d.Broadcast(WM_DATE_TIME_CHANGED);
+    EXPECT_EQ(d.Text(Ctl(10032)), L"08:00:31");
 }
 
 // One press top left toggles the memory indicator once the gesture has timed out; two quick
