@@ -335,7 +335,7 @@ TEST(MainDlgEnd, RebootAndExitRequestsEndTheProgramInOrder) {
         program_test::TestProgram program;
         ASSERT_TRUE(program.IsRunning());
         program.CloseStartupWarning();
-        program.Root().Windows().Broadcast(ending.message);
+        program.BroadcastWithoutWaiting(ending.message);
         ASSERT_TRUE(program.WaitUntilEnded());
         EXPECT_EQ(program.Root().ExitStatus(), 0);
         program.End();

@@ -107,8 +107,20 @@ public:
     // A tap at a screen point that does not wait for the user interface to settle: for the tap
     // that ends the program, after which the driver must not be used.
     void TapWithoutWaiting(ui::Point p) {
-        m_root->Windows().DeliverInput({.kind = ui::InputEvent::Kind::PenDown, .pos = p});
-        m_root->Windows().DeliverInput({.kind = ui::InputEvent::Kind::PenUp, .pos = p});
+        // Both halves go in from the user-interface thread itself: the press may end the program
+        // at once, and with it the window system that would take the release.
+        ui::WindowSystem& windows = m_root->Windows();
+        (void)windows.PostTask([&windows, p] {
+            windows.DeliverInput({.kind = ui::InputEvent::Kind::PenDown, .pos = p});
+            windows.DeliverInput({.kind = ui::InputEvent::Kind::PenUp, .pos = p});
+        });
+    }
+
+    // A broadcast that does not wait for the user interface to settle: for the message that ends
+    // the program. It goes out from the user-interface thread, which may end while it is sent.
+    void BroadcastWithoutWaiting(uint32_t message) {
+        ui::WindowSystem& windows = m_root->Windows();
+        (void)windows.PostTask([&windows, message] { (void)windows.Broadcast(message); });
     }
 
     // Waits (in real time, the clock standing) until the user-interface loop has ended by
