@@ -14,7 +14,6 @@
 #include "foundation/BoardServices.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/LangTable.h"
-#include "foundation/NumberText.h"
 #include "foundation/ui/MsgDlg.h"
 #include "foundation/ui/UiGlobals.h"
 #include "foundation/ui/UiHost.h"
@@ -67,7 +66,8 @@ void ShowStoreError(const std::wstring& text) {
 }  // namespace
 
 // The foundation's services and plain globals: installed and filled at start-up in this order,
-// emptied and removed in reverse when the program ends.
+// emptied and removed in reverse when the program ends. The prefix texts wait for the user's
+// language, which the application's start-up loads.
 class FoundationServices {
 public:
     explicit FoundationServices(plat::Registry& registry) : m_registryScope(registry) {
@@ -75,7 +75,6 @@ public:
             m_versions.Set(GetModulePath(), *version);
         }
         InitFoundationGlobals();
-        LoadPrefixTexts();
     }
     ~FoundationServices() { ResetFoundationGlobals(); }
     FoundationServices(const FoundationServices&) = delete;
