@@ -67,6 +67,7 @@ constexpr uint16_t kScrollUpBitmap = 2242;
 constexpr uint16_t kScrollDownBitmap = 2243;
 constexpr uint16_t kSetupBitmap = 2204;
 constexpr uint16_t kFileBitmap = 2219;
+constexpr uint16_t kLocalBitmap = 2280;
 
 constexpr ui::Colorref kTopBarGrey = ui::Rgb(189, 192, 197);
 constexpr ui::Colorref kColumnBlue = ui::Rgb(137, 137, 158);
@@ -148,7 +149,7 @@ bool CMainDlg::OnInitDialog() {
 
     SelectApp(APP_RES);
     LayoutAppButtons();
-    SetKeyFace(8, IsRemoteMode() ? KeyFace{1, 2280} : KeyFace{0, kFileBitmap});
+    SetKeyFace(8, IsRemoteMode() ? KeyFace{1, kLocalBitmap} : KeyFace{0, kFileBitmap});
 
     if (!theLangTable->GetOldFiles().empty()) {
         System()->Broadcast(WM_LANGUAGE_UPDATE);
