@@ -7,12 +7,23 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "app/Root.h"
+#include "foundation/ui/MsgDlg.h"
+#include "foundation/ui/UiGlobals.h"
+#include "foundation/ui/UiHost.h"
 #include "platform/base/RealClock.h"
 #include "platform/base/Signals.h"
+#include "platform/base/TextCodec.h"
+#include "platform/devices/RecordingSound.h"
+#include "platform/devices/SdlSound.h"
+#include "platform/ui/controls/StandardControls.h"
+#include "platform/ui/core/WindowSystem.h"
+#include "platform/ui/gfx/BitmapStore.h"
 #include "platform/ui/screen/HeadlessScreen.h"
 #include "platform/ui/sdl/SdlScreen.h"
+#include "resources/Bitmaps.h"
 #include "sim/Hardware.h"
 #include "sim/Scenario.h"
 #include "sim/SimPanelSocket.h"
@@ -40,6 +51,60 @@ bool WriteScreenshot(const ui::Screen& screen, const std::filesystem::path& file
         return false;
     }
     return true;
+}
+
+// A start that failed before the program exists, told to somebody at the window as well: the
+// program's message box on the screen until it is closed (OK, the window closed, a signal).
+// `stopScreen` is the signal watcher's way to end it.
+void ShowFailureAtWindow(ui::SdlScreen& window, const std::string& text, std::mutex& mutex,
+                         const bool& stopRequested, std::function<void()>& stopScreen) {
+    std::mutex shownMutex;
+    ui::WindowSystem* shown = nullptr;
+    bool ending = false;
+    const auto quitShown = [&] {
+        std::lock_guard lock(shownMutex);
+        ending = true;
+        if (shown != nullptr) {
+            shown->Quit(0);
+        }
+    };
+    std::thread thread([&] {
+        ui::WindowSystem system(window);
+        ui::RegisterStandardControls(system.Controls());
+        (void)resources::RegisterBitmaps(ui::BitmapStore::Shared());
+        CUiHost host{.system = &system};
+        const UiHostScope hostScope(host);
+        CreateUiGlobals(L"");
+        {
+            std::lock_guard lock(shownMutex);
+            shown = &system;
+            if (ending) {
+                system.Quit(0);
+            }
+        }
+        (void)CMsgDlg().ShowMsgText(0, plat::DecodeUtf8(text));
+        {
+            std::lock_guard lock(shownMutex);
+            shown = nullptr;
+        }
+        ReleaseUiGlobals();
+        window.RequestStop();
+    });
+    {
+        std::lock_guard lock(mutex);
+        stopScreen = [&] {
+            window.RequestStop();
+            quitShown();
+        };
+        if (stopRequested) {
+            stopScreen();
+        }
+    }
+    window.Run();
+    quitShown();
+    thread.join();
+    std::lock_guard lock(mutex);
+    stopScreen = nullptr;
 }
 
 }  // namespace
@@ -91,15 +156,57 @@ int RunProgram(const Options& options) {
         screen = std::make_unique<ui::HeadlessScreen>();
     }
 
+    {
+        std::lock_guard lock(mutex);
+        screenshot = [&] {
+            if (options.screenshot.empty()) {
+                std::fputs("testset: screenshot requested, but no --screenshot file given\n",
+                           stderr);
+                return;
+            }
+            (void)WriteScreenshot(*screen, options.screenshot);
+        };
+    }
+
+    // A person at the window hears the warning sound; a headless run keeps what it would play.
+    std::unique_ptr<plat::Sound> sound;
+    if (window != nullptr) {
+        auto speaker = std::make_unique<plat::SdlSound>();
+        if (!speaker->DeviceStatus()) {
+            std::fprintf(stderr, "testset: no sound (%s)\n",
+                         speaker->DeviceStatus().error().message.c_str());
+        }
+        sound = std::move(speaker);
+    } else {
+        sound = std::make_unique<plat::RecordingSound>();
+    }
+
     plat::RealClock clock(plat::RealClock::Options{.scale = options.timeScale});
     auto built = Root::Build({.clock = clock,
                               .scenario = *scenario.spec,
                               .screen = *screen,
                               .dataRoot = options.dataRoot,
                               .timeScale = options.timeScale,
-                              .report = Say});
+                              .report = Say,
+                              .attended = window != nullptr ? Attended::Yes : Attended::No,
+                              .sound = sound.get(),
+                              .ended = [window] {
+                                  if (window != nullptr) {
+                                      window->RequestStop();
+                                  }
+                              }});
     if (!built) {
         std::fprintf(stderr, "testset: %s\n", built.error().message.c_str());
+        if (window != nullptr) {
+            ShowFailureAtWindow(*window, built.error().message, mutex, stopRequested, stopScreen);
+        }
+        {
+            std::lock_guard lock(mutex);
+            screenshot = nullptr;
+        }
+        if (!options.screenshot.empty()) {
+            (void)WriteScreenshot(*screen, options.screenshot);
+        }
         return 1;
     }
     Root& root = **built;
@@ -138,20 +245,12 @@ int RunProgram(const Options& options) {
                 window->RequestStop();
             }
         };
-        screenshot = [&] {
-            if (options.screenshot.empty()) {
-                std::fputs("testset: screenshot requested, but no --screenshot file given\n",
-                           stderr);
-                return;
-            }
-            (void)WriteScreenshot(*screen, options.screenshot);
-        };
         if (stopRequested) {
             stopScreen();
         }
     }
-    Say("The instrument runs on the simulated hardware; the applications are not built yet, "
-        "so the screen stays empty. Running until SIGINT or SIGTERM.");
+    Say("The instrument runs on the simulated hardware. Running until SIGINT or SIGTERM, or the "
+        "exit gesture on the screen.");
 
     if (window != nullptr) {
         window->Run();
@@ -163,12 +262,13 @@ int RunProgram(const Options& options) {
         stopScreen = nullptr;
         screenshot = nullptr;
     }
+    const int status = root.ExitStatus();
     // The panel's switches reach the hardware, which goes with the root.
     simPanel.reset();
     built->reset();
     const bool shot = options.screenshot.empty() || WriteScreenshot(*screen, options.screenshot);
     std::printf("testset: stopped\n");
-    return shot ? 0 : 1;
+    return status != 0 ? status : shot ? 0 : 1;
 }
 
 }  // namespace app

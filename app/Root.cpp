@@ -1,7 +1,9 @@
 #include "app/Root.h"
 
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -12,22 +14,19 @@
 #include "foundation/BoardServices.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/LangTable.h"
-#include "foundation/NumberText.h"
 #include "foundation/ui/MsgDlg.h"
-#include "foundation/ui/UiGlobals.h"
 #include "foundation/ui/UiHost.h"
 #include "instrument/Instrument.h"
 #include "instrument/InstrumentGlobals.h"
 #include "platform/base/TextCodec.h"
-#include "platform/ui/base/SysColors.h"
 #include "platform/ui/controls/StandardControls.h"
-#include "platform/ui/core/Styles.h"
 #include "platform/ui/core/Window.h"
 #include "platform/ui/core/WindowSystem.h"
 #include "platform/ui/gfx/BitmapStore.h"
 #include "resources/Bitmaps.h"
 #include "resources/Dialogs.h"
 #include "resources/Strings.h"
+#include "shell/main/InstrumentApp.h"
 #include "sim/Hardware.h"
 #include "sim/Scenario.h"
 #include "testrecord/DataGlobals.h"
@@ -42,6 +41,20 @@ void ReportError(const std::string& what, const plat::Error& error) {
     std::fprintf(stderr, "testset: %s: %s\n", what.c_str(), error.message.c_str());
 }
 
+constexpr std::string_view kInstanceLockFile = "instance.lock";
+
+// The main dialog's warning sound is read from the program folder, where an installation puts
+// it; the program puts it there itself where it is missing.
+void InstallWarningSound(const plat::DataRoot& root) {
+    const std::filesystem::path target = root.ProgramFolder() / "Testing.wav";
+    std::error_code ignored;
+    if (!std::filesystem::exists(target, ignored)) {
+        std::filesystem::copy_file(
+            std::filesystem::path(TESTSET_RESOURCE_DIR) / "sounds" / "Testing.wav", target,
+            ignored);
+    }
+}
+
 // A store's error: the message box of the error kind, over whatever window is on top.
 void ShowStoreError(const std::wstring& text) {
     CMsgDlg().ShowMsgText(0, text);
@@ -50,7 +63,8 @@ void ShowStoreError(const std::wstring& text) {
 }  // namespace
 
 // The foundation's services and plain globals: installed and filled at start-up in this order,
-// emptied and removed in reverse when the program ends.
+// emptied and removed in reverse when the program ends. The prefix texts wait for the user's
+// language, which the application's start-up loads.
 class FoundationServices {
 public:
     explicit FoundationServices(plat::Registry& registry) : m_registryScope(registry) {
@@ -58,7 +72,6 @@ public:
             m_versions.Set(GetModulePath(), *version);
         }
         InitFoundationGlobals();
-        LoadPrefixTexts();
     }
     ~FoundationServices() { ResetFoundationGlobals(); }
     FoundationServices(const FoundationServices&) = delete;
@@ -192,9 +205,7 @@ public:
         if (auto status = resources::RegisterBitmaps(ui::BitmapStore::Shared()); !status) {
             ReportError("bitmaps", status.error());
         }
-        CreateUiGlobals(L"");
     }
-    ~UiServices() { ReleaseUiGlobals(); }
     UiServices(const UiServices&) = delete;
     UiServices& operator=(const UiServices&) = delete;
 
@@ -203,18 +214,15 @@ private:
     UiHostScope m_hostScope;
 };
 
-// The whole screen until the main dialog exists. It also watches the instrument and says, on
-// the terminal and in the event log, when it comes to standby, and when it stays locked (an open
-// interlock, an alarm) for longer than its power-up takes.
-class StartScreen final : public ui::Window {
+// Watches the instrument and says, on the terminal and in the event log, when it comes to
+// standby, and when it stays locked (an open interlock, an alarm) for longer than its power-up
+// takes. A hidden window of its own, so that it keeps watching whatever dialog runs.
+class InstrumentWatch final : public ui::Window {
 public:
-    StartScreen(CInstrument& instrument, std::function<void(std::string_view)> report)
-        : Window("StartScreen"), m_instrument(instrument), m_report(std::move(report)) {}
+    InstrumentWatch(CInstrument& instrument, std::function<void(std::string_view)> report)
+        : Window("InstrumentWatch"), m_instrument(instrument), m_report(std::move(report)) {}
 
 protected:
-    ui::Colorref BackgroundColor() const override {
-        return System()->Colors().Get(ui::SysColors::kStaticBackground);
-    }
     void OnCreate() override { SetTimer(kWatchTimer, kWatchMs); }
     void OnTimer(uintptr_t id) override {
         if (id == kWatchTimer) {
@@ -260,13 +268,13 @@ private:
 // ended.
 class UiRunner {
 public:
-    // Returns once the thread has shown its first frame (or failed to start).
+    // Returns once the thread has shown the main dialog, or the message of a failed start-up,
+    // or has ended.
     UiRunner(const RootOptions& options, InstrumentEvents& events, CInstrument& instrument) {
         m_thread = std::thread(
             [this, &options, &events, &instrument] { Run(options, events, instrument); });
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_pSystem != nullptr || m_bEnded; });
-        m_pStarted = m_pSystem;
+        m_changed.wait(lock, [this] { return m_bReady || m_bEnded; });
     }
     ~UiRunner() {
         Stop();
@@ -288,6 +296,14 @@ public:
     }
     // The system as the thread built it; it lives until the loop has ended.
     [[nodiscard]] ui::WindowSystem& System() { return *m_pStarted; }
+    [[nodiscard]] int ExitStatus() {
+        std::lock_guard lock(m_mutex);
+        return m_nExitStatus;
+    }
+    [[nodiscard]] bool HasEnded() {
+        std::lock_guard lock(m_mutex);
+        return m_bEnded;
+    }
 
 private:
     void Run(const RootOptions& options, InstrumentEvents& events, CInstrument& instrument) {
@@ -296,31 +312,48 @@ private:
                                 ui::WindowSystem::Options{.timeScale = options.timeScale});
         UiServices services(system);
         events.Attach(system);
-        StartScreen screen(instrument, options.report);
-        if (auto status =
-                screen.Create(system, {.rect = ui::kScreenRect, .style = ui::style::kVisible});
-            !status) {
-            ReportError("screen", status.error());
-            system.Quit(1);
+        InstrumentWatch watch(instrument, options.report);
+        if (auto status = watch.Create(system, {}); !status) {
+            ReportError("instrument watch", status.error());
         }
-        system.PumpPending();
         {
             std::lock_guard lock(m_mutex);
             m_pSystem = &system;
+            m_pStarted = &system;
             if (m_bStopRequested) {
                 system.Quit(0);
             }
-            m_changed.notify_all();
         }
-        system.Run();
+        int status = 0;
+        {
+            CInstrumentApp app(
+                system, options.attended,
+                [&options](std::wstring_view line) {
+                    if (options.report) {
+                        options.report(plat::EncodeUtf8(line));
+                    }
+                },
+                [this] { SetReady(); });
+            status = app.InitInstance();
+        }
         {
             std::lock_guard lock(m_mutex);
             m_pSystem = nullptr;
         }
-        screen.Destroy();
+        watch.Destroy();
         events.Detach();
+        if (options.ended) {
+            options.ended();
+        }
         std::lock_guard lock(m_mutex);
+        m_nExitStatus = status;
         m_bEnded = true;
+        m_changed.notify_all();
+    }
+
+    void SetReady() {
+        std::lock_guard lock(m_mutex);
+        m_bReady = true;
         m_changed.notify_all();
     }
 
@@ -329,7 +362,9 @@ private:
     ui::WindowSystem* m_pSystem = nullptr;
     ui::WindowSystem* m_pStarted = nullptr;
     bool m_bStopRequested = false;
+    bool m_bReady = false;
     bool m_bEnded = false;
+    int m_nExitStatus = 0;
     std::thread m_thread;
 };
 
@@ -353,6 +388,20 @@ plat::Status Root::Start() {
     if (auto status = m_dataRoot.Prepare(); !status) {
         return plat::Error{status.error().code, "data root " + m_dataRoot.Root().string() + ": " +
                                                     status.error().message};
+    }
+    // Before anything of the data root is read or written, so that a second copy leaves the
+    // first one's files, registry and panel socket alone.
+    auto lock = plat::InstanceLock::Acquire(m_dataRoot.Root() / kInstanceLockFile);
+    if (!lock) {
+        if (lock.error().code == EWOULDBLOCK) {
+            return plat::Error{EWOULDBLOCK, std::string(kSecondInstanceText)};
+        }
+        return plat::Error{lock.error().code, "data root: " + lock.error().message};
+    }
+    m_instanceLock.emplace(std::move(*lock));
+    InstallWarningSound(m_dataRoot);
+    if (m_options.sound != nullptr) {
+        m_soundScope.emplace(*m_options.sound);
     }
     if (auto status = m_registry.Load(); !status) {
         return plat::Error{status.error().code, "registry store: " + status.error().message};
@@ -383,6 +432,14 @@ void Root::Stop() {
 
 void Root::WaitEnded() {
     m_ui->WaitEnded();
+}
+
+bool Root::HasEnded() const {
+    return m_ui->HasEnded();
+}
+
+int Root::ExitStatus() const {
+    return m_ui->ExitStatus();
 }
 
 }  // namespace app

@@ -3,14 +3,18 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "app/InstrumentEvents.h"
 #include "platform/base/Clock.h"
 #include "platform/base/DataRoot.h"
+#include "platform/base/InstanceLock.h"
 #include "platform/base/Registry.h"
 #include "platform/base/Result.h"
+#include "platform/devices/Sound.h"
+#include "shell/main/InstrumentApp.h"
 
 class CInstrument;
 
@@ -48,16 +52,26 @@ struct RootOptions {
     // Called with each global object's name right after it is built and right before it is
     // destroyed (start-up diagnostics, tests).
     std::function<void(std::string_view name, GlobalStep step)> trace;
+    // Whether a start-up failure also shows its message box, for somebody at the screen.
+    Attended attended = Attended::No;
+    // The sound output the program uses; null keeps the process-wide one (plat::TheSound).
+    plat::Sound* sound = nullptr;
+    // Called on the user-interface thread when its loop has ended, whatever ended it.
+    std::function<void()> ended;
 };
+
+// The text a second copy of the program on the same data root ends with.
+inline constexpr std::string_view kSecondInstanceText = "QM7405 multiple startup is not possible !";
 
 // The composition root: everything the program is, built in order on the clock, the data root
 // and the screen it is given, and ended in reverse. In order: the clock and the data root
-// installed, the registry store, the simulated hardware of the scenario, the foundation's
-// services, the global objects (user settings, device definition, instrument with its
+// installed, the data root held against a second copy of the program, the warning sound put
+// into the program folder, the registry store, the simulated hardware of the scenario, the
+// foundation's services, the global objects (user settings, device definition, instrument with its
 // measurement system, language table, measurement status, the nine live result stores,
 // settings record), and the user-interface thread with its window system, on which the
-// instrument's events arrive as window messages. The hardware thread of the instrument runs
-// from the measurement system's step on.
+// instrument's events arrive as window messages and the application starts and runs the main
+// dialog. The hardware thread of the instrument runs from the measurement system's step on.
 //
 // The end is orderly: the user-interface thread's loop ends and is joined, then the global
 // objects go in reverse; the instrument's outputs are made safe and its hardware thread joined
@@ -80,8 +94,13 @@ public:
 
     // Ends the user-interface loop; any thread, at any time.
     void Stop();
-    // Blocks until the user-interface loop has ended (Stop, or the display window closed).
+    // Blocks until the user-interface loop has ended (Stop, the display window closed, or the
+    // main dialog ended).
     void WaitEnded();
+    // Whether the user-interface loop has ended; any thread.
+    [[nodiscard]] bool HasEnded() const;
+    // After WaitEnded: 0 when the program ran and ended, otherwise its start-up failed.
+    [[nodiscard]] int ExitStatus() const;
 
 private:
     explicit Root(const RootOptions& options);
@@ -92,6 +111,8 @@ private:
     plat::ClockScope m_clockScope;
     plat::DataRoot m_dataRoot;
     plat::DataRootScope m_dataRootScope{m_dataRoot};
+    std::optional<plat::SoundScope> m_soundScope;
+    std::optional<plat::InstanceLock> m_instanceLock;
     plat::Registry m_registry;
     std::unique_ptr<sim::Hardware> m_hardware;
     std::unique_ptr<FoundationServices> m_foundation;

@@ -4,6 +4,7 @@ namespace resources {
 
 // The templates, each defined in its own file of resources/dialogs/.
 extern const ui::DialogTemplate kDialog900;
+extern const ui::DialogTemplate kDialog10000;
 extern const ui::DialogTemplate kDialog11000;
 extern const ui::DialogTemplate kDialog12000;
 extern const ui::DialogTemplate kDialog13000;
@@ -28,6 +29,7 @@ namespace {
 // A new template file adds its line here, in order of id.
 constexpr const ui::DialogTemplate* kDialogs[] = {
     &kDialog900,
+    &kDialog10000,
     &kDialog11000,
     &kDialog12000,
     &kDialog13000,

@@ -453,6 +453,12 @@ def transformer(f):
         f.ring(cx, 24, 11, COPPER, 3)
 
 
+def definition_mark(f):
+    """The small transformer of the main dialog's definition corner."""
+    for cx in (11, 21):
+        f.ring(cx, 9, 6, COPPER, 2)
+
+
 def magnet(f):
     f.ring(24, 22, 12, RED, 8, 0, 180)
     f.rect(8, 22, 16, 38, RED)
@@ -857,11 +863,14 @@ def add(id_, size, draw, key=BACKGROUND, design=(48, 48)):
     BITMAPS.append((id_, size[0], size[1], size[2], key, draw, design))
 
 
-APPS = [resistor, temperature_rise, heat_run, magnet, clock_face, transformer, three_bars,
-        staircase, short_circuit]
-for number, draw in enumerate(APPS):
-    add(2001 + 2 * number, APP_BUTTON, app(draw, False))
-    add(2002 + 2 * number, APP_BUTTON, app(draw, True))
+# By application id: its picture and the id of its inactive button bitmap (the active one is
+# the next id).
+APPS = [(resistor, 2001), (temperature_rise, 2013), (heat_run, 2009), (magnet, 2007),
+        (clock_face, 2011), (transformer, 2005), (three_bars, 2015), (staircase, 2003),
+        (short_circuit, 2017)]
+for draw, inactive in APPS:
+    add(inactive, APP_BUTTON, app(draw, False))
+    add(inactive + 1, APP_BUTTON, app(draw, True))
 
 for code in range(9):
     add(2100 + code, BUTTON, connection(code))
@@ -888,6 +897,7 @@ add(2214, KEY, keyboard("tab"))
 add(2215, KEY, keyboard("enter"))
 add(2216, KEY, keyboard("shift"))
 add(2217, BUTTON, transformer)
+add(2218, (32, 18, 1), definition_mark, design=(32, 18))
 add(2219, BUTTON, folder)
 add(2220, BUTTON, plus)
 add(2221, BUTTON, minus)

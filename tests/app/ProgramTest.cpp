@@ -160,6 +160,47 @@ TEST(Program, RunsTheInstrumentOnTheSimulatorToStandbyAndEndsWithTheOutputsOff) 
     EXPECT_LT(off, text.find("testset: stopped")) << text;
 }
 
+// One data root, one program: a second copy says so and ends at once, before it touches
+// anything of the first one's, which runs on undisturbed.
+TEST(Program, ASecondCopyOnTheSameDataRootIsRefusedAndLeavesTheFirstAlone) {
+    FreshDir data("twice");
+    Child first = Spawn({"--headless", "--port", "0", "--data", data.string()});
+    std::string text = ReadUntil(first.out, "instrument: standby");
+    ASSERT_NE(text.find("instrument: standby"), std::string::npos) << text;
+    const auto socket = data / "sim-panel.sock";
+    ASSERT_TRUE(std::filesystem::exists(socket));
+    const auto registry = std::filesystem::last_write_time(data / "registry.txt");
+
+    Child second = Spawn({"--headless", "--port", "0", "--data", data.string()});
+    const std::string refused = ReadUntil(second.out, "");
+    EXPECT_EQ(WaitExit(second), 1) << refused;
+    EXPECT_NE(refused.find("QM7405 multiple startup is not possible !"), std::string::npos)
+        << refused;
+    EXPECT_TRUE(std::filesystem::exists(socket)) << "the first one's panel is still there";
+    EXPECT_EQ(std::filesystem::last_write_time(data / "registry.txt"), registry);
+
+    ASSERT_EQ(kill(first.pid, SIGTERM), 0);
+    text += ReadUntil(first.out, "");
+    EXPECT_EQ(WaitExit(first), 0) << text;
+    EXPECT_NE(text.find("instrument: stopped, outputs off"), std::string::npos) << text;
+
+    // The hold goes with its program, even one killed outright: the data root takes a program
+    // again.
+    Child third = Spawn({"--headless", "--port", "0", "--data", data.string()});
+    text = ReadUntil(third.out, "until SIGINT or SIGTERM");
+    ASSERT_NE(text.find("until SIGINT or SIGTERM"), std::string::npos) << text;
+    ASSERT_EQ(kill(third.pid, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(third.pid, &status, 0), third.pid);
+    close(third.out);
+    Child fourth = Spawn({"--headless", "--port", "0", "--data", data.string()});
+    text = ReadUntil(fourth.out, "until SIGINT or SIGTERM");
+    ASSERT_NE(text.find("until SIGINT or SIGTERM"), std::string::npos) << text;
+    ASSERT_EQ(kill(fourth.pid, SIGTERM), 0);
+    text += ReadUntil(fourth.out, "");
+    EXPECT_EQ(WaitExit(fourth), 0) << text;
+}
+
 // With a display named that nobody serves, SDL would fall back on a driver that draws off
 // screen; the program says it has no window and runs headless.
 TEST(Program, ADisplayThatDoesNotAnswerIsReportedAndTheProgramRunsHeadless) {
@@ -245,6 +286,8 @@ long PngPixel(const std::filesystem::path& file, int x, int y) {
 }
 
 constexpr long kDialogBackground = 0xE6E6F0;  // RGB(230, 230, 240)
+constexpr long kWarningTitle = 0xFF0000;
+constexpr long kBoxCaption = 0x99CC00;  // RGB(153, 204, 0)
 
 TEST(Program, WindowedUnderXvfbShowsTheScreenAndWritesItsScreenshotAtExit) {
     Xvfb server;
@@ -263,8 +306,44 @@ TEST(Program, WindowedUnderXvfbShowsTheScreenAndWritesItsScreenshotAtExit) {
     ASSERT_EQ(kill(child.pid, SIGTERM), 0);
     text += ReadUntil(child.out, "");
     EXPECT_EQ(WaitExit(child), 0) << text;
-    EXPECT_EQ(PngPixel(shot, 0, 0), kDialogBackground) << text;
+    // The start-up warning covers the screen until OK: its red title on top.
+    EXPECT_EQ(PngPixel(shot, 0, 0), kWarningTitle) << text;
     EXPECT_EQ(PngPixel(shot, 799, 479), kDialogBackground) << text;
+}
+
+// At a window, the refused second copy shows its message there until it is closed.
+TEST(Program, ASecondCopyAtAWindowShowsItsMessageThere) {
+    Xvfb server;
+    if (server.Display().empty()) {
+        GTEST_SKIP() << "Xvfb is not available";
+    }
+    FreshDir data("twicewindowed");
+    Child first = Spawn({"--headless", "--port", "0", "--data", data.string()});
+    std::string text = ReadUntil(first.out, "until SIGINT or SIGTERM");
+    ASSERT_NE(text.find("until SIGINT or SIGTERM"), std::string::npos) << text;
+
+    auto shot = data / "refused.png";
+    Child second = Spawn({"--port", "0", "--data", data.string(), "--screenshot", shot.string()},
+                         {"DISPLAY=" + server.Display(), "SDL_RENDER_DRIVER=software",
+                          "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
+    const std::string refused = ReadUntil(second.out, "multiple startup");
+    EXPECT_NE(refused.find("QM7405 multiple startup is not possible !"), std::string::npos)
+        << refused;
+    // The box's caption strip on the screen, as soon as it is drawn.
+    long caption = -1;
+    for (int i = 0; i < 200 && caption != kBoxCaption; ++i) {
+        ASSERT_EQ(kill(second.pid, SIGUSR1), 0);
+        usleep(50'000);
+        caption = PngPixel(shot, 400, 150);
+    }
+    EXPECT_EQ(caption, kBoxCaption);
+    // The box stays until somebody closes it; the signal closes it here.
+    ASSERT_EQ(kill(second.pid, SIGTERM), 0);
+    EXPECT_EQ(WaitExit(second), 1);
+
+    ASSERT_EQ(kill(first.pid, SIGTERM), 0);
+    text += ReadUntil(first.out, "");
+    EXPECT_EQ(WaitExit(first), 0) << text;
 }
 
 // The process's state letter and blocked-signal mask from /proc; state 0 when it is gone.

@@ -51,16 +51,19 @@ protected:
 
 TEST_F(ProgramInstrument, PowersUpToStandbyAndSaysSoOnTheTerminalAndInTheEventLog) {
     ASSERT_TRUE(m_program.IsRunning());
+    // The main dialog hands the event log's new lines on once a second.
+    std::wstring log;
+    m_program.Driver().Do([&] {
+        theMeasSystem->SetDebugTextSink([&](const std::wstring& text, bool) { log += text; });
+    });
     ASSERT_TRUE(m_program.RunUntil([&] { return CoreInStandby(); }, 20'000));
     // The program's watch looks every 200 ms.
-    m_program.Driver().Advance(400);
+    m_program.Driver().Advance(1400);
     EXPECT_EQ(m_program.Said(), std::vector<std::string>{"instrument: standby"});
-    const std::wstring log = m_program.Driver().Read<std::wstring>([] {
-        std::wstring text;
-        theMeasSystem->GetCore().GetLog().TakeText(text);
-        return text;
-    });
-    EXPECT_NE(log.find(L"| instrument: standby\n"), std::wstring::npos);
+    EXPECT_NE(
+        m_program.Driver().Read<std::wstring>([&] { return log; }).find(L"| instrument: standby\n"),
+        std::wstring::npos);
+    m_program.Driver().Do([] { theMeasSystem->SetDebugTextSink({}); });
     m_program.End();
     EXPECT_EQ(m_program.Said().back(), "instrument: stopped, outputs off");
 }
@@ -82,12 +85,15 @@ TEST_F(ProgramInstrument, ItsEventsReachEveryTopLevelWindowAsTheirMessages) {
     EXPECT_EQ(count(WM_CORE_TICK) - ticks, 2) << "every 500 ms";
     d.Advance(30'000);
     EXPECT_EQ(count(WM_CORE_KEEPALIVE) - keepAlives, 1) << "every 30 s";
+    // Busy set and cleared again before the active application sees it: it starts nothing.
     d.Do([] {
         theMeasStatus->SetBusy(true);
         theMeasStatus->SetBusy(true);
+        theMeasStatus->SetBusy(false);
+        theMeasStatus->SetBusy(false);
         theMeasStatus->SetUnsavedData(true);
     });
-    EXPECT_EQ(count(WM_BUSY_CHANGED), 1) << "only on a change";
+    EXPECT_EQ(count(WM_BUSY_CHANGED), 2) << "only on a change";
     EXPECT_EQ(count(WM_UNSAVED_DATA_CHANGED), 1);
     d.Do([&] { listener.Destroy(); });
 }

@@ -10,17 +10,21 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "app/Root.h"
 #include "platform/base/DataRoot.h"
 #include "platform/base/VirtualClock.h"
+#include "platform/devices/RecordingSound.h"
+#include "platform/ui/core/WindowSystem.h"
 #include "platform/ui/screen/HeadlessScreen.h"
 #include "platform/ui/testing/TestDriver.h"
 #include "sim/ControlPanel.h"
@@ -36,6 +40,11 @@ public:
         std::string_view scenario = "ynd11_oltc";
         // Gets each global object's name as the root builds it and before it destroys it.
         std::function<void(std::string_view name, app::GlobalStep step)> trace;
+        // Called with the data root folder before anything is built in it: files the program
+        // finds at its start.
+        std::function<void(const std::filesystem::path& root)> prepare;
+        // A start-up failure shows its message box, for the test to read and answer.
+        Attended attended = Attended::Yes;
     };
 
     TestProgram() : TestProgram(Options{}) {}
@@ -49,12 +58,17 @@ public:
             loaded = sim::LoadScenario("no_dut");
         }
         m_scenario = loaded.spec;
+        if (options.prepare) {
+            options.prepare(m_folder.Path());
+        }
         auto built = app::Root::Build({.clock = m_clock,
                                        .scenario = *m_scenario,
                                        .screen = m_screen,
                                        .dataRoot = m_folder.Path(),
                                        .report = [this](std::string_view line) { Record(line); },
-                                       .trace = options.trace});
+                                       .trace = options.trace,
+                                       .attended = options.attended,
+                                       .sound = &m_sound});
         if (!built) {
             ADD_FAILURE() << built.error().message;
             return;
@@ -62,8 +76,14 @@ public:
         m_root = std::move(*built);
         m_panel = std::make_unique<sim::ControlPanel>(m_root->Hardware());
         // The user-interface thread and the hardware thread wait on the clock before time
-        // moves, so that neither misses its first deadline.
-        EXPECT_TRUE(m_clock.WaitForSleepers(2, std::chrono::seconds(10)));
+        // moves, so that neither misses its first deadline; a start-up that failed unattended
+        // leaves the hardware thread alone.
+        bool settled = false;
+        for (int i = 0; i < 1000 && !settled; ++i) {
+            settled =
+                m_clock.WaitForSleepers(m_root->HasEnded() ? 1 : 2, std::chrono::milliseconds(10));
+        }
+        EXPECT_TRUE(settled);
         m_driver = std::make_unique<ui::TestDriver>(m_root->Windows(), &m_clock);
     }
     ~TestProgram() { End(); }
@@ -75,6 +95,43 @@ public:
     [[nodiscard]] ui::TestDriver& Driver() { return *m_driver; }
     [[nodiscard]] plat::VirtualClock& Clock() { return m_clock; }
     [[nodiscard]] const plat::DataRoot& DataRoot() { return m_root->DataRoot(); }
+    // What the program played and stopped.
+    [[nodiscard]] plat::RecordingSound& Sound() { return m_sound; }
+
+    // Presses OK on the start-up warning and lets the main dialog notice that it has gone.
+    void CloseStartupWarning() {
+        m_driver->Click(m_driver->Ctl(m_driver->Top(23300), 23301));
+        m_driver->Advance(100);
+    }
+
+    // A tap at a screen point that does not wait for the user interface to settle: for the tap
+    // that ends the program, after which the driver must not be used.
+    void TapWithoutWaiting(ui::Point p) {
+        // Both halves go in from the user-interface thread itself: the press may end the program
+        // at once, and with it the window system that would take the release.
+        ui::WindowSystem& windows = m_root->Windows();
+        (void)windows.PostTask([&windows, p] {
+            windows.DeliverInput({.kind = ui::InputEvent::Kind::PenDown, .pos = p});
+            windows.DeliverInput({.kind = ui::InputEvent::Kind::PenUp, .pos = p});
+        });
+    }
+
+    // A broadcast that does not wait for the user interface to settle: for the message that ends
+    // the program. It goes out from the user-interface thread, which may end while it is sent.
+    void BroadcastWithoutWaiting(uint32_t message) {
+        ui::WindowSystem& windows = m_root->Windows();
+        (void)windows.PostTask([&windows, message] { (void)windows.Broadcast(message); });
+    }
+
+    // Waits (in real time, the clock standing) until the user-interface loop has ended by
+    // itself; false when it has not within ten seconds. The driver must not be used once the
+    // loop ends: the action that ends it goes in by the window system's thread-safe calls.
+    bool WaitUntilEnded() {
+        for (int i = 0; i < 1000 && !m_root->HasEnded(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return m_root->HasEnded();
+    }
 
     // A runtime switch of the simulator ("interlock=open").
     void Switch(std::string_view line) {
@@ -114,10 +171,11 @@ private:
     }
 
     // In construction order: the folder and the clock before the root, which installs them,
-    // and the screen it draws on.
+    // and the screen and the sound output it uses.
     plat::test::TempFolder m_folder;
     plat::VirtualClock m_clock;
     ui::HeadlessScreen m_screen;
+    plat::RecordingSound m_sound;
     std::shared_ptr<const sim::ScenarioSpec> m_scenario;
     mutable std::mutex m_mutex;
     std::vector<std::string> m_said;

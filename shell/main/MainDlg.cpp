@@ -1,0 +1,506 @@
+#include "shell/main/MainDlg.h"
+
+#include <algorithm>
+
+#include "apps/ratio/AppDialogs.h"
+#include "editors/files/FileMgr.h"
+#include "foundation/BoardServices.h"
+#include "foundation/LangTable.h"
+#include "foundation/TextUtil.h"
+#include "foundation/ui/DialogHelpers.h"
+#include "foundation/ui/UiGlobals.h"
+#include "foundation/ui/UiHost.h"
+#include "foundation/ui/WindowMessages.h"
+#include "instrument/InstrumentGlobals.h"
+#include "platform/base/DataRoot.h"
+#include "platform/devices/Sound.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/core/WindowSystem.h"
+#include "platform/ui/gfx/Dc.h"
+#include "platform/ui/gfx/Pen.h"
+#include "shell/ProgramState.h"
+#include "shell/StartupWarnDlg.h"
+#include "testrecord/DataGlobals.h"
+
+CMainDlg* g_pMainDlg = nullptr;
+
+namespace {
+
+constexpr int kDefinitionLabel = 10033;
+constexpr int kDefinitionPicture = 10034;
+constexpr int kRamLabel = 10038;
+constexpr int kStorageLabel = 10039;
+constexpr int kTestNameLabel = 10031;
+constexpr int kClockLabel = 10032;
+constexpr int kScrollUp = 10005;
+constexpr int kScrollDown = 10006;
+constexpr int kFiller = 10008;
+constexpr int kDefinitionButton = 10016;
+// Connection of winding 0, connection and vector group of winding 1, of winding 2.
+constexpr std::array<int, 5> kWindingButtons = {10011, 10012, 10013, 10014, 10015};
+
+// By application id: the button and its inactive bitmap (the active one is the next id).
+struct AppButton {
+    int id;
+    uint16_t bitmap;
+};
+constexpr std::array<AppButton, APP_COUNT> kAppButtons = {{
+    {10001, 2001},  // resistance
+    {10036, 2013},  // temperature rise
+    {10007, 2009},  // heat run
+    {10004, 2007},  // demagnetisation
+    {10035, 2011},  // vector group
+    {10003, 2005},  // turns ratio
+    {10037, 2015},  // magnetic balance
+    {10002, 2003},  // tap changer
+    {10040, 2017},  // short-circuit impedance
+}};
+// The application ids from the top of the column down.
+constexpr std::array<int, APP_COUNT> kColumnOrder = {APP_RES, APP_TR, APP_DEM, APP_VGD, APP_RIS,
+                                                     APP_HR,  APP_MB, APP_TC,  APP_SCI};
+constexpr int kColumnX = 679;
+constexpr std::array<int, 4> kColumnY = {105, 173, 241, 309};
+constexpr int kColumnRows = static_cast<int>(kColumnY.size());
+
+constexpr uint16_t kDefinitionBitmap = 2217;
+constexpr uint16_t kScrollUpBitmap = 2242;
+constexpr uint16_t kScrollDownBitmap = 2243;
+constexpr uint16_t kSetupBitmap = 2204;
+constexpr uint16_t kFileBitmap = 2219;
+constexpr uint16_t kLocalBitmap = 2280;
+
+constexpr ui::Colorref kTopBarGrey = ui::Rgb(189, 192, 197);
+constexpr ui::Colorref kColumnBlue = ui::Rgb(137, 137, 158);
+constexpr ui::Colorref kLinePen = ui::Rgb(100, 100, 100);
+constexpr ui::Colorref kWhite = ui::Rgb(255, 255, 255);
+constexpr ui::Colorref kYellow = ui::Rgb(255, 255, 0);
+constexpr ui::Colorref kRed = ui::Rgb(255, 0, 0);
+
+constexpr uintptr_t kMainTimer = 100;
+constexpr uint32_t kMainTimerMs = 100;
+
+constexpr int kMargin = CMyButton::kMarginNotSet;
+
+}  // namespace
+
+CMainDlg::CMainDlg(ui::WindowSystem& system) : ui::Dialog(system, kDialogId) {
+    for (int app = 0; app < APP_COUNT; ++app) {
+        Bind(kAppButtons[static_cast<size_t>(app)].id, m_btnApp[static_cast<size_t>(app)]);
+    }
+    Bind(kDefinitionButton, m_btnTop[0]);
+    for (size_t i = 0; i < kWindingButtons.size(); ++i) {
+        Bind(kWindingButtons[i], m_btnTop[i + 1]);
+    }
+    for (int key = 1; key <= kSoftKeys; ++key) {
+        Bind(kFirstSoftKeyId + key - 1, SoftKey(key));
+    }
+    Bind(kDefinitionLabel, m_stDefinition);
+    Bind(kDefinitionPicture, m_stDefinitionPicture);
+    Bind(kTestNameLabel, m_stTestName);
+    Bind(kClockLabel, m_stClock);
+    Bind(kScrollUp, m_btnScrollUp);
+    Bind(kScrollDown, m_btnScrollDown);
+    Bind(kFiller, m_btnFiller);
+    Bind(kRamLabel, m_stRam);
+    Bind(kStorageLabel, m_stStorage);
+
+    if (const auto sound = plat::TheDataRoot().Resolve(GetModuleFolder() + L"\\Testing.wav")) {
+        m_warningSound = *sound;
+    }
+    plat::TheSound().Stop();
+    RouteMessages();
+}
+
+CMainDlg::~CMainDlg() = default;
+
+CAppDialog* CMainDlg::GetAppDialog(int app) const {
+    return IsAppId(app) && m_pApps != nullptr ? &m_pApps->ByApp(app) : nullptr;
+}
+
+bool CMainDlg::IsRemoteMode() {
+    const CUiHost* host = UiHostScope::Current();
+    return host != nullptr && host->isRemoteMode && host->isRemoteMode();
+}
+
+bool CMainDlg::OnInitDialog() {
+    TranslateDialog(kDialogId, *this);
+    for (int key = 1; key <= kSoftKeys; ++key) {
+        std::vector<std::wstring>& captions = m_astrCaptions[static_cast<size_t>(key - 1)];
+        captions.assign(6, std::wstring());
+        (void)SplitText(SoftKey(key).Text(), captions, L'¤');
+    }
+
+    m_pStartupWarn = std::make_unique<CStartupWarnDlg>(*System());
+    if (m_pStartupWarn->Create(nullptr).ok()) {
+        m_pStartupWarn->Invalidate();
+    }
+    CreateAppDialogs();
+
+    theFileMgr->MoveXmlToTestFolder();
+    theFileMgr->PurgeHistory();
+    theFileMgr->RotateLogs();
+
+    Layout();
+    ShowMemoryIndicator();
+    UpdateAppButtons();
+    RedrawWindingButtons();
+    UpdateDutButtons();
+    UpdateSoftKeys();
+
+    SelectApp(APP_RES);
+    LayoutAppButtons();
+    SetKeyFace(8, IsRemoteMode() ? KeyFace{1, kLocalBitmap} : KeyFace{0, kFileBitmap});
+
+    if (!theLangTable->GetOldFiles().empty()) {
+        System()->Broadcast(WM_LANGUAGE_UPDATE);
+    }
+    SetTimer(kMainTimer, kMainTimerMs);
+    return true;
+}
+
+void CMainDlg::OnFirstShown() {
+    if (m_pStartupWarn != nullptr && m_pStartupWarn->IsVisible()) {
+        m_pStartupWarn->Raise();
+    }
+}
+
+void CMainDlg::CreateAppDialogs() {
+    m_pApps = ::CreateAppDialogs(*System());
+    if (!m_pApps->CreateWindows(*this).ok()) {
+        m_pApps->DestroyWindows();
+        m_pApps.reset();
+        return;
+    }
+    for (CAppDialog* dialog : m_pApps->InRegistrationOrder()) {
+        m_registered.push_back(dialog->Id());
+    }
+}
+
+void CMainDlg::OnDestroy() {
+    KillTimer(kMainTimer);
+    EndCurrentBanner();
+    if (m_pStartupWarn != nullptr) {
+        m_pStartupWarn->Destroy();
+        m_pStartupWarn.reset();
+    }
+    m_registered.clear();
+    if (m_pApps != nullptr) {
+        m_pApps->DestroyWindows();
+        m_pApps.reset();
+    }
+}
+
+void CMainDlg::Layout() {
+    m_stDefinition.Move({0, 7, 97, 29});
+    m_stDefinition.SetFont(g_aFont16[1]);
+    m_stDefinitionPicture.SetPos({60, 31});
+    m_stRam.Move({0, 5, 97, 27});
+    m_stRam.SetFont(g_aFont14[0]);
+    m_stStorage.Move({0, 27, 97, 49});
+    m_stStorage.SetFont(g_aFont14[0]);
+    m_stTestName.Move({690, 3, 800, 25});
+    m_stTestName.SetFont(g_aFont16[0]);
+    m_stClock.Move({690, 25, 800, 47});
+    m_stClock.SetFont(g_aFont16[1]);
+
+    for (size_t i = 0; i < kWindingButtons.size(); ++i) {
+        m_btnTop[i + 1].Setup(97 + 97 * static_cast<int>(i), 0, 98, 50, 0, 1, 0, 0, 0, 0,
+                              m_btnTop[i + 1].BitmapId(), 2, kMargin, kMargin, 0);
+    }
+    m_btnTop[0].Setup(582, 0, 98, 50, 0, 1, 0, 0, 0, 0, kDefinitionBitmap, 2, kMargin, kMargin, 0);
+    m_btnScrollUp.Setup(680, 50, 118, 55, 0, 0, 0, 0, 0, 3, kScrollUpBitmap, 2, 0, 0, 5);
+    m_btnScrollDown.Setup(680, 374, 118, 55, 0, 0, 0, 0, 0, 3, kScrollDownBitmap, 2, 0, 0, 5);
+    for (int app = 0; app < APP_COUNT; ++app) {
+        CMyButton& button = m_btnApp[static_cast<size_t>(app)];
+        const ui::Rect place = button.WindowRect();
+        button.Setup(place.left, place.top, 118, 65, 0, 0, 0, 0, 0, 3,
+                     kAppButtons[static_cast<size_t>(app)].bitmap, 2, 3, -4, 0);
+    }
+    for (int key = 1; key < kSoftKeys; ++key) {
+        SoftKey(key).Setup(97 * (key - 1), 430, 98, 50, 1, 0, 0, 0, 0, 0,
+                           key == 7 ? kSetupBitmap : uint16_t{0}, 2, kMargin, kMargin, 0);
+    }
+    SoftKey(8).Setup(679, 430, 121, 50, 1, 0, 0, 0, 0, 0, kFileBitmap, 2, 5, 10, 0);
+
+    for (size_t i = 0; i < kColumnOrder.size(); ++i) {
+        m_apColumn[i] = &m_btnApp[static_cast<size_t>(kColumnOrder[i])];
+    }
+}
+
+void CMainDlg::OnPaint(ui::Dc& dc) {
+    dc.FillRect({0, 0, 679, 50}, kTopBarGrey);
+    dc.FillRect({679, 0, 800, 430}, kColumnBlue);
+    {
+        ui::DcState state(dc);
+        dc.SelectPen(ui::Pen{kLinePen, 1, ui::PenStyle::Solid});
+        dc.MoveTo(0, 0);
+        dc.LineTo(800, 0);
+        dc.MoveTo(0, 49);
+        dc.LineTo(800, 49);
+        dc.MoveTo(97, 1);
+        dc.LineTo(97, 49);
+        dc.MoveTo(679, 1);
+        dc.LineTo(679, 49);
+    }
+    PaintBanner(dc);
+}
+
+ui::CtlColor CMainDlg::OnCtlColor(ui::Dc& dc, ui::Window& control) {
+    switch (control.ControlId()) {
+        case kDefinitionLabel:
+        case kDefinitionPicture:
+            return ui::CtlColor::Fill(kTopBarGrey);
+        case kRamLabel:
+        case kStorageLabel: {
+            const bool low = control.ControlId() == kRamLabel ? m_bRamLow != 0 : m_bStorageLow != 0;
+            if (low) {
+                dc.SetTextColor(kYellow);
+                return ui::CtlColor::Fill(kRed);
+            }
+            return ui::CtlColor::Fill(kTopBarGrey);
+        }
+        case kTestNameLabel:
+            dc.SetTextColor(theMeasStatus->HasUnsavedData() ? kYellow : kWhite);
+            return ui::CtlColor::Fill(kColumnBlue);
+        case kClockLabel:
+            dc.SetTextColor(kWhite);
+            return ui::CtlColor::Fill(kColumnBlue);
+        default:
+            return {};
+    }
+}
+
+void CMainDlg::OnCommand(int controlId, int code, ui::WindowId) {
+    if (code != ui::notify::kClicked) {
+        return;
+    }
+    if (controlId >= kFirstSoftKeyId && controlId < kFirstSoftKeyId + kSoftKeys) {
+        OnSoftKey(controlId - kFirstSoftKeyId + 1);
+        return;
+    }
+    switch (controlId) {
+        case kScrollUp:
+            ScrollColumn(-1);
+            return;
+        case kScrollDown:
+            ScrollColumn(1);
+            return;
+        default:
+            break;
+    }
+    const auto button = std::find_if(kAppButtons.begin(), kAppButtons.end(),
+                                     [controlId](const AppButton& b) { return b.id == controlId; });
+    if (button != kAppButtons.end() && !IsRemoteMode()) {
+        SelectApp(static_cast<int>(button - kAppButtons.begin()));
+    }
+}
+
+// --- The application column.
+
+void CMainDlg::LayoutAppButtons() {
+    for (int entry = 0; entry < APP_COUNT; ++entry) {
+        CMyButton* button = m_apColumn[static_cast<size_t>(entry)];
+        const int row = entry - m_nFirstColumnEntry;
+        if (row >= 0 && row < kColumnRows) {
+            button->SetPos({kColumnX, kColumnY[static_cast<size_t>(row)]});
+            button->SetVisible(true);
+        } else {
+            button->SetVisible(false);
+        }
+    }
+    m_btnScrollUp.SetEnabled(m_nFirstColumnEntry > 0);
+    m_btnScrollDown.SetEnabled(m_nFirstColumnEntry + kColumnRows < APP_COUNT);
+}
+
+void CMainDlg::ScrollColumn(int direction) {
+    if (IsRemoteMode()) {
+        return;
+    }
+    if (direction < 0) {
+        m_nFirstColumnEntry = m_nFirstColumnEntry >= 3 ? m_nFirstColumnEntry - 3 : 0;
+    } else {
+        // The largest step of three, two or one that still fills the column's last row.
+        for (int step = 3; step >= 1; --step) {
+            if (m_nFirstColumnEntry + kColumnRows + step - 1 < APP_COUNT) {
+                m_nFirstColumnEntry += step;
+                break;
+            }
+        }
+    }
+    LayoutAppButtons();
+}
+
+void CMainDlg::UpdateAppButtons() {
+    const bool busy = theMeasStatus->IsBusy();
+    for (CMyButton& button : m_btnApp) {
+        button.SetEnabled(!busy);
+    }
+    m_btnFiller.SetEnabled(false);
+}
+
+CMyButton* CMainDlg::GetAppButton(int app, bool active, uint16_t& bitmap) {
+    if (!IsAppId(app)) {
+        bitmap = 0;
+        return nullptr;
+    }
+    bitmap = kAppButtons[static_cast<size_t>(app)].bitmap + (active ? 1 : 0);
+    return &m_btnApp[static_cast<size_t>(app)];
+}
+
+void CMainDlg::SelectApp(int app) {
+    if (!IsAppId(app) || app == g_nActiveApp) {
+        return;
+    }
+    uint16_t bitmap = 0;
+    if (CMyButton* old = GetAppButton(g_nActiveApp, false, bitmap)) {
+        old->SetSelected(0);
+        old->SetBitmapId(bitmap);
+        old->SetFrameShape(0);
+    }
+    g_nActiveApp = app;
+    CMyButton* now = GetAppButton(app, true, bitmap);
+    now->SetSelected(1);
+    now->SetBitmapId(bitmap);
+    now->SetFrameShape(1);
+    System()->Broadcast(WM_APP_SELECTED);
+}
+
+// --- The top bar.
+
+void CMainDlg::RedrawWindingButtons() {
+    const std::array<uint16_t, 5> bitmaps = {
+        static_cast<uint16_t>(theDutData->GetConnectionTextId(0)),
+        static_cast<uint16_t>(theDutData->GetConnectionTextId(1)),
+        static_cast<uint16_t>(theDutData->GetVectorGroupTextId(1)),
+        static_cast<uint16_t>(theDutData->GetConnectionTextId(2)),
+        static_cast<uint16_t>(theDutData->GetVectorGroupTextId(2)),
+    };
+    for (size_t i = 0; i < bitmaps.size(); ++i) {
+        m_btnTop[i + 1].SetBitmapId(bitmaps[i]);
+    }
+}
+
+void CMainDlg::UpdateDutButtons() {
+    const bool free = !theMeasStatus->IsBusy() && theDutData->m_bLocked == 0;
+    const bool edit = free && !theMeasStatus->AnyDataPresent(0xFFFFFFFF);
+    const bool notArbitrary = theDutData->GetConnection(0) != 8;
+    m_btnTop[0].SetEnabled(free);
+    m_btnTop[1].SetEnabled(edit);
+    m_btnTop[2].SetEnabled(edit && notArbitrary);
+    m_btnTop[3].SetEnabled(edit && theDutData->IsWindingUsed(1) && notArbitrary);
+    m_btnTop[4].SetEnabled(edit && theDutData->IsWindingUsed(1) && notArbitrary);
+    m_btnTop[5].SetEnabled(edit && theDutData->IsWindingUsed(2) && notArbitrary);
+}
+
+// --- Messages.
+
+void CMainDlg::Route(uint32_t id, void (CMainDlg::*own)(const ui::Message&)) {
+    OnMessage(id, [this, id, own](const ui::Message& m) {
+        (this->*own)(m);
+        if (IsRepostedToApps(id)) {
+            PostToApps(id, m.w, m.l);
+        }
+        return intptr_t{0};
+    });
+}
+
+void CMainDlg::RouteMessages() {
+    Route(WM_REBOOT_REQUEST, &CMainDlg::OnReboot);
+    Route(WM_APP_SELECTED, &CMainDlg::OnAppSelected);
+    Route(WM_FILE_COMMAND, &CMainDlg::OnNothing);
+    Route(WM_NEW_TEST, &CMainDlg::OnNothing);
+    Route(WM_TEST_NAME_CHANGED, &CMainDlg::OnNothing);
+    Route(WM_SECOND_WINDING_TOGGLED, &CMainDlg::OnSoftKeysChanged);
+    Route(WM_BUSY_CHANGED, &CMainDlg::OnBusyChanged);
+    Route(WM_APP_STATE_CHANGED, &CMainDlg::OnAppStateChanged);
+    Route(WM_DUT_CHANGED, &CMainDlg::OnSoftKeysChanged);
+    Route(WM_DATA_CHANGED, &CMainDlg::OnSoftKeysChanged);
+    Route(WM_USERSETTINGS_CHANGED, &CMainDlg::OnNothing);
+    Route(WM_TAP_CHANGED, &CMainDlg::OnSoftKeysChanged);
+    // The start-up file handling (template, left-over automatic save) waits for the files
+    // commands; the message arrives already, once the warning has gone.
+    Route(WM_STARTUP_WARNING_CLOSED, &CMainDlg::OnNothing);
+    Route(WM_SELECT_APP, &CMainDlg::OnSelectApp);
+    Route(WM_REFRESH_WINDING_BUTTONS, &CMainDlg::OnNothing);
+    Route(WM_STOP_REQUEST, &CMainDlg::OnStopMeasurement);
+    Route(WM_NEXT_STEP, &CMainDlg::OnNextStep);
+    Route(WM_START_REQUEST, &CMainDlg::OnStartRequest);
+    Route(WM_REMOTE_MEAS_STOP, &CMainDlg::OnRemoteMeasStop);
+    Route(WM_REMOTE_MEAS_CONTINUE, &CMainDlg::OnRemoteMeasContinue);
+    Route(WM_REMOTE_MEAS_START, &CMainDlg::OnRemoteMeasStart);
+    Route(WM_VIEW_MODE_CHANGED, &CMainDlg::OnViewModeChanged);
+    Route(WM_DATE_TIME_CHANGED, &CMainDlg::OnDateTimeChanged);
+    Route(WM_MEAS_ERROR, &CMainDlg::OnMeasError);
+    Route(WM_CURRENT_FLOWING, &CMainDlg::OnCurrentFlowing);
+    Route(WM_ALARM_STATE_CHANGED, &CMainDlg::OnSoftKeysChanged);
+    Route(WM_UNSAVED_DATA_CHANGED, &CMainDlg::OnUnsavedDataChanged);
+    Route(WM_EXIT_PROGRAM, &CMainDlg::OnExitProgram);
+    Route(WM_RES_TOGGLE_SELECT_ALL, &CMainDlg::OnNothing);
+    Route(WM_RES_OPEN_CALC, &CMainDlg::OnNothing);
+    Route(WM_RES_SEQUENCE_NEXT, &CMainDlg::OnResSequenceNext);
+    Route(WM_REMOTE_MODE_CHANGED, &CMainDlg::OnNothing);
+    Route(WM_LANGUAGE_UPDATE, &CMainDlg::OnNothing);
+    Route(WM_TEMP_MEAS_RUNNING, &CMainDlg::OnTempMeasRunning);
+    Route(WM_RESUME_MEASUREMENT, &CMainDlg::OnResumeMeasurement);
+    Route(WM_RIS_PREV_DATASET, &CMainDlg::OnRisPrevDataSet);
+    Route(WM_RIS_NEXT_DATASET, &CMainDlg::OnRisNextDataSet);
+    Route(WM_CONTINUE_SEQUENCE, &CMainDlg::OnContinueSequence);
+    Route(WM_RIS_DATASET_CHANGED, &CMainDlg::OnSoftKeysChanged);
+    Route(WM_TC_CLEAN_TAPS, &CMainDlg::OnTcCleanTaps);
+    Route(WM_SWITCH_TO_APP, &CMainDlg::OnSwitchToApp);
+    Route(WM_SHOW_MEAS_ERROR, &CMainDlg::OnShowMeasError);
+}
+
+void CMainDlg::PostToApps(uint32_t message, uintptr_t w, intptr_t l) {
+    for (ui::WindowId window : m_registered) {
+        (void)System()->Post(window, message, w, l);
+    }
+}
+
+void CMainDlg::OnAppSelected(const ui::Message&) {
+    for (int app = 0; app < APP_COUNT; ++app) {
+        if (CAppDialog* dialog = GetAppDialog(app)) {
+            dialog->SetVisible(app == g_nActiveApp);
+        }
+    }
+    UpdateSoftKeyCaptions();
+    UpdateSoftKeys();
+}
+
+void CMainDlg::OnDateTimeChanged(const ui::Message&) {
+    m_nLastSecond = -1;
+    UpdateClock();
+}
+
+void CMainDlg::OnSoftKeysChanged(const ui::Message&) {
+    UpdateSoftKeys();
+}
+
+void CMainDlg::OnUnsavedDataChanged(const ui::Message&) {
+    m_stTestName.Invalidate();
+}
+
+void CMainDlg::OnSelectApp(const ui::Message& m) {
+    if (m.w < APP_COUNT) {
+        SelectApp(static_cast<int>(m.w));
+    }
+}
+
+void CMainDlg::OnSwitchToApp(const ui::Message& m) {
+    if (m.l == APP_HR && !IsRemoteMode()) {
+        SelectApp(APP_HR);
+    }
+}
+
+// The host is never restarted: the program ends in order, outputs safe, as it would before a
+// restart of the instrument.
+void CMainDlg::OnReboot(const ui::Message&) {
+    RebootDevice();
+    m_end = MainDlgEnd::Reboot;
+    System()->Quit(0);
+}
+
+void CMainDlg::OnExitProgram(const ui::Message&) {
+    m_end = MainDlgEnd::ExitProgram;
+    System()->Quit(0);
+}

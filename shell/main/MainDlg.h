@@ -1,0 +1,204 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/ui/MyButton.h"
+#include "instrument/AppIds.h"
+#include "platform/ui/controls/Static.h"
+#include "platform/ui/core/Dialog.h"
+#include "shell/main/InstrumentApp.h"
+
+class CAppDialog;
+class CAppDialogs;
+class CStartupWarnDlg;
+
+// The main dialog (10000): the one window of the program that fills the screen. It holds the
+// nine application dialogs as children and shows the active one; around it the top bar (the
+// definition corner or the memory indicator, the five winding buttons, the definition button,
+// test name and clock), the application column with its scroll buttons on the right and the
+// eight soft keys along the bottom. It is the hub of the program's messages: every broadcast
+// that concerns the applications passes here first and is posted on to them.
+//
+// A soft key never starts anything itself: it posts its message, and the main dialog and the
+// active application act on it. Its bitmap id is its current function, which the remote
+// requests test. While current flows the top bar carries the red banner and the warning sound
+// loops; a measurement error is shown once the instrument is no longer busy.
+//
+// User-interface thread only.
+class CMainDlg : public ui::Dialog {
+public:
+    static constexpr int kDialogId = 10000;
+    // The soft keys, key 1 to key 8.
+    static constexpr int kSoftKeys = 8;
+    static constexpr int kFirstSoftKeyId = 10021;
+
+    explicit CMainDlg(ui::WindowSystem& system);
+    ~CMainDlg() override;
+
+    // Makes `app` (0..8; others are ignored) the active application.
+    void SelectApp(int app);
+    // The button of an application and its bitmap (inactive or active); null and 0 for an id
+    // outside 0..8.
+    CMyButton* GetAppButton(int app, bool active, uint16_t& bitmap);
+    // Posts the message to each application dialog, in the order they were registered.
+    void PostToApps(uint32_t message, uintptr_t w, intptr_t l);
+    // The application column from its first visible entry; the enabling of the applications.
+    void LayoutAppButtons();
+    void UpdateAppButtons();
+    // Captions and bitmaps of soft keys 1 to 6, and the enabling of all eight.
+    void UpdateSoftKeyCaptions();
+    void UpdateSoftKeys();
+
+    // Once the dialog shows on top: the start-up warning goes back above it, so that its first
+    // frame already shows the warning.
+    void OnFirstShown();
+
+    // The dialog of an application id, null for another id or before the dialogs exist.
+    [[nodiscard]] CAppDialog* GetAppDialog(int app) const;
+    [[nodiscard]] MainDlgEnd GetEnd() const { return m_end; }
+
+protected:
+    bool OnInitDialog() override;
+    void OnDestroy() override;
+    void OnPaint(ui::Dc& dc) override;
+    ui::CtlColor OnCtlColor(ui::Dc& dc, ui::Window& control) override;
+    void OnTimer(uintptr_t id) override;
+    void OnLButtonDown(ui::Point p) override;
+    void OnCommand(int controlId, int code, ui::WindowId from) override;
+
+private:
+    // Which banner covers the top bar.
+    enum class Banner { None, Current, Temperature };
+    // A soft key's face: its caption index and bitmap id.
+    struct KeyFace {
+        int caption = 0;
+        uint16_t bitmap = 0;
+    };
+
+    // --- Frame (MainDlg.cpp).
+    void Layout();
+    void CreateAppDialogs();
+    void RedrawWindingButtons();
+    void UpdateDutButtons();
+    void ScrollColumn(int direction);
+    // A handler for message `id`: the main dialog's own work, then, for the messages the
+    // applications follow, the post to them.
+    void Route(uint32_t id, void (CMainDlg::*own)(const ui::Message&));
+    void RouteMessages();
+    void OnAppSelected(const ui::Message& m);
+    void OnSoftKeysChanged(const ui::Message& m);
+    void OnDateTimeChanged(const ui::Message& m);
+    void OnUnsavedDataChanged(const ui::Message& m);
+    void OnSelectApp(const ui::Message& m);
+    void OnSwitchToApp(const ui::Message& m);
+    void OnReboot(const ui::Message& m);
+    void OnExitProgram(const ui::Message& m);
+    void OnNothing(const ui::Message& m) {}
+    [[nodiscard]] static bool IsRemoteMode();
+
+    // --- Soft keys and measurement requests (MainDlgSoftKeys.cpp).
+    [[nodiscard]] CMyButton& SoftKey(int key);
+    void SetKeyFace(int key, KeyFace face);
+    // The caption and bitmap of one of keys 1 to 6 for the active application.
+    void RefreshKeyCaption(int key);
+    [[nodiscard]] KeyFace FaceOfKey(int key) const;
+    [[nodiscard]] KeyFace FaceOfKey1() const;
+    [[nodiscard]] KeyFace FaceOfKey2() const;
+    [[nodiscard]] KeyFace FaceOfKey3() const;
+    [[nodiscard]] KeyFace FaceOfKey6() const;
+    // Enables or disables keys by number (1..8).
+    void EnableKeys(std::initializer_list<int> keys, bool enabled);
+    // The start check of the active application counts as ready.
+    [[nodiscard]] bool IsStartReady() const;
+    void OnSoftKey(int key);
+    [[nodiscard]] uint32_t Key1Message() const;
+    [[nodiscard]] uint32_t Key2Message() const;
+    [[nodiscard]] uint32_t Key3Message() const;
+    void StepTap(int direction);
+    [[nodiscard]] bool CheckSystemLocked();
+    void OnStartRequest(const ui::Message& m);
+    void OnResumeMeasurement(const ui::Message& m);
+    void OnResSequenceNext(const ui::Message& m);
+    void OnStopMeasurement(const ui::Message& m);
+    void OnNextStep(const ui::Message& m);
+    void OnContinueSequence(const ui::Message& m);
+    void OnTcCleanTaps(const ui::Message& m);
+    void OnRisPrevDataSet(const ui::Message& m);
+    void OnRisNextDataSet(const ui::Message& m);
+    void OnBusyChanged(const ui::Message& m);
+    void OnAppStateChanged(const ui::Message& m);
+    void OnViewModeChanged(const ui::Message& m);
+    void OnRemoteMeasStart(const ui::Message& m);
+    void OnRemoteMeasContinue(const ui::Message& m);
+    void OnRemoteMeasStop(const ui::Message& m);
+    // The key counts for a remote request: enabled and showing the bitmap.
+    [[nodiscard]] bool KeyShows(int key, uint16_t bitmap);
+
+    // --- Timer, indicators, banners and error display (MainDlgTimer.cpp).
+    void UpdateClock();
+    void UpdateMemoryInfo();
+    void ShowMemoryIndicator();
+    void GestureTimeout();
+    void OnCurrentFlowing(const ui::Message& m);
+    void OnTempMeasRunning(const ui::Message& m);
+    void SetBanner(Banner banner, bool on, intptr_t phase);
+    // The current-flowing banner and the warning sound end.
+    void EndCurrentBanner();
+    void PaintBanner(ui::Dc& dc);
+    void OnMeasError(const ui::Message& m);
+    void OnShowMeasError(const ui::Message& m);
+    void ApplyErrorChoice(int code, int choice);
+
+    // The buttons, by application id.
+    std::array<CMyButton, APP_COUNT> m_btnApp;
+    // Definition 10016, then the winding buttons 10011 to 10015.
+    std::array<CMyButton, 6> m_btnTop;
+    std::array<CMyButton, kSoftKeys> m_btnSoftKey;
+    ui::Static m_stDefinition;
+    ui::Static m_stDefinitionPicture;
+    ui::Static m_stTestName;
+    ui::Static m_stClock;
+    CMyButton m_btnScrollUp;
+    CMyButton m_btnScrollDown;
+    CMyButton m_btnFiller;
+    ui::Static m_stRam;
+    ui::Static m_stStorage;
+
+    std::unique_ptr<CStartupWarnDlg> m_pStartupWarn;
+    std::unique_ptr<CAppDialogs> m_pApps;
+    // The windows the messages are posted on to, in registration order.
+    std::vector<ui::WindowId> m_registered;
+
+    int m_nLastSecond = -1;
+    int m_nSecondCountdown = 1;
+    int m_nServiceCountdown = 10;
+    int m_nBlinkCountdown = 2;
+    uint8_t m_bErrorPending = 0;
+    uint8_t m_bMemoryShown = 0;
+    uint8_t m_bRamLow = 0;
+    uint8_t m_bStorageLow = 0;
+    uint8_t m_bBlinkPhase = 1;
+    uint8_t m_bStartupWarnPending = 1;
+    int m_nGestureState = 0;
+    int m_nGestureTimeout = 0;
+
+    // The first visible entry of the column, and the column's entries in display order.
+    int m_nFirstColumnEntry = 0;
+    std::array<CMyButton*, APP_COUNT> m_apColumn{};
+
+    // Caption lists of keys 1 to 8, split from the keys' texts.
+    std::array<std::vector<std::wstring>, kSoftKeys> m_astrCaptions;
+    std::filesystem::path m_warningSound;
+
+    Banner m_banner = Banner::None;
+    intptr_t m_nBannerPhase = 0;
+    MainDlgEnd m_end = MainDlgEnd::Quit;
+};
+
+// The running main dialog; null while there is none.
+extern CMainDlg* g_pMainDlg;

@@ -1,0 +1,83 @@
+#pragma once
+
+// The whole program at its main dialog: the start-up warning closed and the instrument in
+// standby, with short names for the main dialog's controls and the applications' buttons.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+#include "instrument/AppIds.h"
+#include "instrument/InstrumentGlobals.h"
+#include "platform/base/TextCodec.h"
+#include "platform/ui/testing/TestDriver.h"
+#include "tests/program/TestProgram.h"
+
+namespace program_test {
+
+inline constexpr int kMainDialog = 10000;
+inline constexpr int kMsgBox = 22800;
+inline constexpr int kMsgText = 22803;
+inline constexpr int kMsgOk = 22801;
+inline constexpr int kScrollUp = 10005;
+inline constexpr int kScrollDown = 10006;
+// The application buttons by application id.
+inline constexpr std::array<int, APP_COUNT> kAppButtons = {10001, 10036, 10007, 10004, 10035,
+                                                           10003, 10037, 10002, 10040};
+// The application dialogs by application id.
+inline constexpr std::array<int, APP_COUNT> kAppDialogs = {11000, 17000, 15000, 14000, 16000,
+                                                           13000, 18000, 12000, 19000};
+// Definition button, then the winding buttons.
+inline constexpr std::array<int, 6> kTopButtons = {10016, 10011, 10012, 10013, 10014, 10015};
+
+// A soft key as the operator sees it: its caption, its picture, whether it takes a press.
+struct KeyLook {
+    std::wstring text;
+    int bitmap = 0;
+    bool enabled = false;
+
+    friend bool operator==(const KeyLook&, const KeyLook&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const KeyLook& k) {
+        std::string text = plat::EncodeUtf8(k.text);
+        for (char& c : text) {
+            c = c == '\r' ? '|' : c == '\n' ? '|' : c;
+        }
+        return out << "[" << text << "] " << k.bitmap << (k.enabled ? " on" : " off");
+    }
+};
+
+class MainDlgTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_program.IsRunning());
+        m_program.CloseStartupWarning();
+        ASSERT_TRUE(
+            m_program.RunUntil([] { return theMeasSystem->m_nRunState == RUN_STANDBY; }, 20'000));
+    }
+
+    [[nodiscard]] ui::WindowId Main() { return d.Top(kMainDialog); }
+    [[nodiscard]] ui::WindowId Ctl(int id) { return d.Ctl(Main(), id); }
+    // Soft key 1 to 8.
+    [[nodiscard]] ui::WindowId Key(int key) { return Ctl(10020 + key); }
+    [[nodiscard]] KeyLook Look(int key) {
+        ui::Window::Properties p = d.Describe(Key(key));
+        return {p["text"], std::stoi(p["bitmap"]), p["enabled"] == L"1"};
+    }
+    [[nodiscard]] int Bitmap(ui::WindowId button) {
+        return std::stoi(d.Describe(button)["bitmap"]);
+    }
+    [[nodiscard]] bool IsBusy() {
+        return d.Read<bool>([] { return theMeasStatus->IsBusy(); });
+    }
+    // The text of the message box that is open, empty when none is.
+    [[nodiscard]] std::wstring BoxText() {
+        const ui::WindowId box = d.FindTop(kMsgBox);
+        return box ? d.Text(d.Ctl(box, kMsgText)) : std::wstring();
+    }
+
+    TestProgram m_program;
+    ui::TestDriver& d = m_program.Driver();
+};
+
+}  // namespace program_test

@@ -1,0 +1,206 @@
+// The main dialog's frame: its controls where they belong, its paint, the application column
+// with its scrolling, switching the application and the messages it posts on to the
+// applications.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "foundation/ui/WindowMessages.h"
+#include "platform/ui/core/WindowSystem.h"
+#include "shell/main/MainDlg.h"
+#include "testrecord/DataGlobals.h"
+#include "tests/program/MainDlgFixture.h"
+#include "tests/program/MessageProbe.h"
+
+namespace {
+
+using program_test::kAppButtons;
+using program_test::kAppDialogs;
+using program_test::kScrollDown;
+using program_test::kScrollUp;
+using program_test::MainDlgTest;
+using program_test::MessageProbe;
+
+struct Place {
+    int id;
+    ui::Rect rect;
+};
+
+TEST_F(MainDlgTest, ItsControlsStandWhereTheScreenHasThem) {
+    const std::vector<Place> places = {
+        {10033, {0, 7, 97, 29}},
+        {10031, {690, 3, 800, 25}},
+        {10032, {690, 25, 800, 47}},
+        {10011, {97, 0, 195, 50}},
+        {10012, {194, 0, 292, 50}},
+        {10013, {291, 0, 389, 50}},
+        {10014, {388, 0, 486, 50}},
+        {10015, {485, 0, 583, 50}},
+        {10016, {582, 0, 680, 50}},
+        {kScrollUp, {680, 50, 798, 105}},
+        {kScrollDown, {680, 374, 798, 429}},
+        {10021, {0, 430, 98, 480}},
+        {10022, {97, 430, 195, 480}},
+        {10023, {194, 430, 292, 480}},
+        {10024, {291, 430, 389, 480}},
+        {10025, {388, 430, 486, 480}},
+        {10026, {485, 430, 583, 480}},
+        {10027, {582, 430, 680, 480}},
+        {10028, {679, 430, 800, 480}},
+        {kAppButtons[APP_RES], {679, 105, 797, 170}},
+    };
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.id);
+        EXPECT_EQ(d.ScreenRect(Ctl(place.id)), place.rect);
+        EXPECT_TRUE(d.Visible(Ctl(place.id)));
+    }
+    // The definition corner shows, the memory indicator does not.
+    EXPECT_TRUE(d.Visible(Ctl(10034)));
+    EXPECT_FALSE(d.Visible(Ctl(10038)));
+    EXPECT_FALSE(d.Visible(Ctl(10039)));
+    EXPECT_FALSE(d.Visible(Ctl(10008)));
+
+    EXPECT_EQ(d.Pixel({40, 2}), ui::Rgb(189, 192, 197)) << "top bar";
+    EXPECT_EQ(d.Pixel({798, 200}), ui::Rgb(137, 137, 158)) << "application column";
+    EXPECT_EQ(d.Pixel({10, 0}), ui::Rgb(100, 100, 100)) << "line at the top";
+    EXPECT_EQ(d.Pixel({10, 49}), ui::Rgb(100, 100, 100)) << "line under the top bar";
+    EXPECT_EQ(d.Pixel({679, 20}), ui::Rgb(100, 100, 100)) << "line left of the test name";
+    // The winding buttons show the definition: D, Yn, clock 11, and no third winding.
+    EXPECT_EQ(Bitmap(Ctl(10011)), 2101);
+    EXPECT_EQ(Bitmap(Ctl(10012)), 2103);
+    EXPECT_EQ(Bitmap(Ctl(10013)), 2132);
+    EXPECT_EQ(Bitmap(Ctl(10014)), 2100);
+    EXPECT_EQ(Bitmap(Ctl(10016)), 2217);
+}
+
+struct ColumnStep {
+    int press;  // 0: none, else the scroll button
+    std::vector<int> shown;
+    bool upEnabled;
+    bool downEnabled;
+};
+
+// Four applications show at a time; the scroll buttons move the column by up to three and stop
+// at its ends.
+TEST_F(MainDlgTest, TheApplicationColumnScrollsToItsEndsAndNoFurther) {
+    const std::vector<ColumnStep> steps = {
+        {0, {APP_RES, APP_TR, APP_DEM, APP_VGD}, false, true},
+        {kScrollDown, {APP_VGD, APP_RIS, APP_HR, APP_MB}, true, true},
+        {kScrollDown, {APP_HR, APP_MB, APP_TC, APP_SCI}, true, false},
+        {kScrollDown, {APP_HR, APP_MB, APP_TC, APP_SCI}, true, false},
+        {kScrollUp, {APP_DEM, APP_VGD, APP_RIS, APP_HR}, true, true},
+        {kScrollUp, {APP_RES, APP_TR, APP_DEM, APP_VGD}, false, true},
+        {kScrollUp, {APP_RES, APP_TR, APP_DEM, APP_VGD}, false, true},
+    };
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE("step " + std::to_string(i));
+        const ColumnStep& step = steps[i];
+        if (step.press != 0) {
+            // A disabled scroll button passes the press on: pressed where it is all the same.
+            const ui::Rect r = d.ScreenRect(Ctl(step.press));
+            d.ClickAt({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+        }
+        std::vector<std::pair<int, int>> shown;  // top, application
+        for (int app = 0; app < APP_COUNT; ++app) {
+            const ui::WindowId button = Ctl(kAppButtons[static_cast<size_t>(app)]);
+            if (d.Visible(button)) {
+                const ui::Rect r = d.ScreenRect(button);
+                EXPECT_EQ(r.left, 679);
+                shown.emplace_back(r.top, app);
+            }
+        }
+        std::sort(shown.begin(), shown.end());
+        std::vector<int> apps;
+        std::vector<int> tops;
+        for (const auto& [top, app] : shown) {
+            apps.push_back(app);
+            tops.push_back(top);
+        }
+        EXPECT_EQ(apps, step.shown);
+        EXPECT_EQ(tops, (std::vector<int>{105, 173, 241, 309}));
+        EXPECT_EQ(d.Enabled(Ctl(kScrollUp)), step.upEnabled);
+        EXPECT_EQ(d.Enabled(Ctl(kScrollDown)), step.downEnabled);
+    }
+}
+
+TEST_F(MainDlgTest, AnApplicationButtonMakesItsApplicationTheOneShown) {
+    MessageProbe probe(d, m_program.Root().Windows(), {WM_APP_SELECTED});
+    d.Click(Ctl(kAppButtons[APP_RES]));
+    EXPECT_EQ(probe.Count(WM_APP_SELECTED), 0) << "the active application again posts nothing";
+
+    d.Click(Ctl(kAppButtons[APP_TR]));
+    EXPECT_EQ(probe.Count(WM_APP_SELECTED), 1);
+    EXPECT_EQ(d.Read<int>([] { return g_nActiveApp; }), APP_TR);
+    for (int app = 0; app < APP_COUNT; ++app) {
+        SCOPED_TRACE(app);
+        EXPECT_EQ(d.Visible(Ctl(kAppDialogs[static_cast<size_t>(app)])), app == APP_TR);
+    }
+    // The active button joins the working area: selected, its active picture, open on the left.
+    const auto tr = d.Describe(Ctl(kAppButtons[APP_TR]));
+    EXPECT_EQ(tr.at("selected"), L"1");
+    EXPECT_EQ(tr.at("bitmap"), L"2006");
+    const auto res = d.Describe(Ctl(kAppButtons[APP_RES]));
+    EXPECT_EQ(res.at("selected"), L"0");
+    EXPECT_EQ(res.at("bitmap"), L"2001");
+}
+
+struct SelectCase {
+    uint32_t message;
+    uintptr_t w;
+    intptr_t l;
+    int expectedApp;
+};
+
+TEST_F(MainDlgTest, SelectionMessagesTakeOnlyTheApplicationsTheyMayName) {
+    const std::vector<SelectCase> cases = {
+        {WM_SELECT_APP, 9, 0, APP_RES},
+        {WM_SELECT_APP, static_cast<uintptr_t>(-1), 0, APP_RES},
+        {WM_SWITCH_TO_APP, 0, APP_TC, APP_RES},
+        {WM_SWITCH_TO_APP, 0, APP_HR, APP_HR},
+        {WM_SELECT_APP, APP_SCI, 0, APP_SCI},
+    };
+    for (const SelectCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.message << " " << c.w << " " << c.l);
+        d.Broadcast(c.message, c.w, c.l);
+        EXPECT_EQ(d.Read<int>([] { return g_nActiveApp; }), c.expectedApp);
+    }
+}
+
+// The broadcasts the applications follow reach each of the nine once, the hidden ones too; the
+// ones the main dialog keeps to itself reach none.
+TEST_F(MainDlgTest, PostsOnToEveryApplicationExactlyTheMessagesTheyFollow) {
+    const std::vector<uint32_t> messages = {WM_RIS_DATASET_CHANGED,     WM_RES_TOGGLE_SELECT_ALL,
+                                            WM_TEST_NAME_CHANGED,       WM_FILE_COMMAND,
+                                            WM_REFRESH_WINDING_BUTTONS, WM_TEMP_MEAS_RUNNING};
+    std::array<std::map<uint32_t, int>, APP_COUNT> counts;
+    std::array<ui::WindowId, APP_COUNT> dialogs;
+    for (int app = 0; app < APP_COUNT; ++app) {
+        dialogs[static_cast<size_t>(app)] = Ctl(kAppDialogs[static_cast<size_t>(app)]);
+    }
+    d.Do([&] {
+        for (int app = 0; app < APP_COUNT; ++app) {
+            ui::Window* dialog = m_program.Root().Windows().Find(dialogs[static_cast<size_t>(app)]);
+            ASSERT_NE(dialog, nullptr);
+            for (const uint32_t message : messages) {
+                dialog->OnMessage(message, [&counts, app, message](const ui::Message&) {
+                    ++counts[static_cast<size_t>(app)][message];
+                    return intptr_t{0};
+                });
+            }
+        }
+    });
+    for (const uint32_t message : messages) {
+        d.Broadcast(message, message == WM_TEMP_MEAS_RUNNING ? 0 : 1, 0);
+    }
+    for (int app = 0; app < APP_COUNT; ++app) {
+        for (const uint32_t message : messages) {
+            SCOPED_TRACE(testing::Message() << "application " << app << " message " << message);
+            EXPECT_EQ(d.Read<int>([&] { return counts[static_cast<size_t>(app)][message]; }),
+                      IsRepostedToApps(message) ? 1 : 0);
+        }
+    }
+}
+
+}  // namespace
