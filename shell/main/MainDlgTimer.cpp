@@ -87,7 +87,7 @@ void CMainDlg::OnTimer(uintptr_t) {
     if (--m_nServiceCountdown <= 0) {
         m_nServiceCountdown = kTicksPerSecond;
         theMeasSystem->FlushEventLog();
-        // The hardware monitor's snapshot (UpdateStatusView) joins here with the service window.
+        theMeasSystem->UpdateStatusView();
     }
     GestureTimeout();
     if (m_bErrorPending != 0 && !theMeasStatus->IsBusy()) {
