@@ -11,6 +11,8 @@ namespace ui {
 namespace {
 
 constexpr int kDefaultHeightPx = 16;
+// Texts kept shaped per font: the labels of a few screens.
+constexpr size_t kShapedLimit = 512;
 
 // Fixed glyph options: whole-pixel metrics everywhere, grey antialiasing unless the font asks
 // for none.
@@ -86,8 +88,56 @@ plat::Result<std::shared_ptr<const Font>> Font::Create(std::shared_ptr<FontConfi
     return std::shared_ptr<const Font>(std::move(font));
 }
 
+Font::ShapedLine Font::Shape(std::string_view utf8) const {
+    auto found = m_shaped.find(utf8);
+    if (found == m_shaped.end()) {
+        if (m_shaped.size() >= kShapedLimit) {
+            ForgetShapes();
+        }
+        PangoLayout* layout = pango_layout_new(m_context);
+        pango_layout_set_font_description(layout, m_description);
+        pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
+        PangoRectangle logical{};
+        pango_layout_get_pixel_extents(layout, nullptr, &logical);
+        found = m_shaped.emplace(std::string(utf8), ShapedLine{layout, logical.width}).first;
+    }
+    g_object_ref(found->second.layout);
+    return found->second;
+}
+
+const Font::Breaks& Font::Wrap(std::string_view utf8, int wrapWidth) const {
+    std::pair<std::string, int> key(utf8, std::max(wrapWidth, 0));
+    auto found = m_breaks.find(key);
+    if (found != m_breaks.end()) {
+        return found->second;
+    }
+    if (m_breaks.size() >= kShapedLimit) {
+        m_breaks.clear();
+    }
+    PangoLayout* layout = pango_layout_new(m_context);
+    pango_layout_set_font_description(layout, m_description);
+    pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
+    pango_layout_set_width(layout, key.second * PANGO_SCALE);
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
+    Breaks breaks;
+    for (GSList* it = pango_layout_get_lines_readonly(layout); it != nullptr; it = it->next) {
+        const auto* line = static_cast<const PangoLayoutLine*>(it->data);
+        breaks.emplace_back(line->start_index, line->length);
+    }
+    g_object_unref(layout);
+    return m_breaks.emplace(std::move(key), std::move(breaks)).first->second;
+}
+
+void Font::ForgetShapes() const {
+    for (auto& [text, line] : m_shaped) {
+        g_object_unref(line.layout);
+    }
+    m_shaped.clear();
+}
+
 Font::~Font() {
     auto lock = m_config->Lock();
+    ForgetShapes();
     if (m_description != nullptr) {
         pango_font_description_free(m_description);
     }

@@ -1,13 +1,18 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/base/Result.h"
 #include "platform/ui/gfx/FontConfig.h"
 
 typedef struct _PangoContext PangoContext;
 typedef struct _PangoFontDescription PangoFontDescription;
+typedef struct _PangoLayout PangoLayout;
 
 namespace ui {
 
@@ -60,6 +65,20 @@ class Font {
     PangoContext* Context() const { return m_context; }
     const PangoFontDescription* Description() const { return m_description; }
 
+    // One line of text shaped in this font, with its logical width in pixels.
+    struct ShapedLine {
+        PangoLayout* layout = nullptr;
+        int width = 0;
+    };
+    // Where word wrapping at a width breaks a paragraph: byte offset and length of each line.
+    using Breaks = std::vector<std::pair<int, int>>;
+    // Shaping is the dear part of drawing a text, and the screen repaints the same labels over
+    // and over (a warning kept on top repaints itself every few ticks), so both are made once
+    // per text and kept. Only under Config().Lock(); the layout comes with a reference of the
+    // caller's own, which it drops with g_object_unref.
+    [[nodiscard]] ShapedLine Shape(std::string_view utf8) const;
+    [[nodiscard]] const Breaks& Wrap(std::string_view utf8, int wrapWidth) const;
+
   private:
     Font(std::shared_ptr<FontConfig> config, const FontSpec& spec)
         : m_config(std::move(config)), m_spec(spec) {}
@@ -71,6 +90,11 @@ class Font {
     int m_ascent = 0;
     int m_descent = 0;
     std::wstring m_family;
+    // Under Config().Lock(). Emptied once they grow past a bound, so that ever-changing texts
+    // (a clock, a reading) cannot pile up.
+    mutable std::map<std::string, ShapedLine, std::less<>> m_shaped;
+    mutable std::map<std::pair<std::string, int>, Breaks> m_breaks;
+    void ForgetShapes() const;
 };
 
 }  // namespace ui

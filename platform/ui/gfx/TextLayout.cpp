@@ -33,13 +33,6 @@ std::string_view TrimTrailingBlanks(std::string_view line) {
     }
 }
 
-PangoLayout* NewLayout(const Font& font, std::string_view utf8) {
-    PangoLayout* layout = pango_layout_new(font.Context());
-    pango_layout_set_font_description(layout, font.Description());
-    pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
-    return layout;
-}
-
 }  // namespace
 
 std::wstring StripPrefixes(std::wstring_view text) {
@@ -89,16 +82,12 @@ TextLayout::TextLayout(const Font& font, std::wstring_view text, TextFormat form
             AddLine(utf8);
             continue;
         }
-        PangoLayout* layout = NewLayout(m_font, utf8);
-        pango_layout_set_width(layout, std::max(wrapWidth, 0) * PANGO_SCALE);
-        pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
-        for (GSList* it = pango_layout_get_lines_readonly(layout); it != nullptr; it = it->next) {
-            const auto* line = static_cast<const PangoLayoutLine*>(it->data);
-            const std::string_view piece =
-                std::string_view(utf8).substr(line->start_index, line->length);
-            AddLine(it->next != nullptr ? TrimTrailingBlanks(piece) : piece);
+        const Font::Breaks& breaks = m_font.Wrap(utf8, wrapWidth);
+        for (size_t i = 0; i < breaks.size(); ++i) {
+            const std::string_view piece = std::string_view(utf8).substr(
+                static_cast<size_t>(breaks[i].first), static_cast<size_t>(breaks[i].second));
+            AddLine(i + 1 < breaks.size() ? TrimTrailingBlanks(piece) : piece);
         }
-        g_object_unref(layout);
     }
 }
 
@@ -109,12 +98,8 @@ TextLayout::~TextLayout() {
 }
 
 void TextLayout::AddLine(std::string_view utf8) {
-    Line line;
-    line.layout = NewLayout(m_font, utf8);
-    PangoRectangle logical{};
-    pango_layout_get_pixel_extents(line.layout, nullptr, &logical);
-    line.width = logical.width;
-    m_lines.push_back(line);
+    const Font::ShapedLine shaped = m_font.Shape(utf8);
+    m_lines.push_back({shaped.layout, shaped.width});
 }
 
 Size TextLayout::Extent() const {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -155,6 +156,52 @@ TEST_F(GfxText, WordBreakSplitsOnBlanksAndKeepsLongRunsWhole) {
     EXPECT_GE(dc.CalcTextRect(L"中文中文中文中文", Rect{0, 0, cjk + 1, 100}, TextFormat::WordBreak)
                   .Height(),
               2 * h);
+}
+
+TEST_F(GfxText, KeptShapesDrawAndWrapAsNewOnes) {
+    // A font of its own, so that nothing drawn before has shaped these texts yet.
+    auto config = FontConfig::Load(FontConfig::DefaultFile());
+    ASSERT_TRUE(config.ok());
+    FontFactory factory(config.value());
+    auto font = factory.Get(FontSpec{L"Tahoma", -16});
+    const std::wstring text = L"Outputs off: aaa bbb ccc ddd";
+    const int narrow = MeasureLine(*font, L"aaa bbb").cx + 2;
+    const int wide = MeasureLine(*font, text).cx + 2;
+    struct Drawn {
+        std::unique_ptr<Canvas> canvas;
+        Rect narrowRect;
+        Rect wideRect;
+    };
+    auto draw = [&] {
+        Drawn drawn{std::make_unique<Canvas>(wide + 4, 120, kBack), {}, {}};
+        Draw(*drawn.canvas, font, [&](Dc& dc) {
+            drawn.narrowRect =
+                dc.CalcTextRect(text, Rect{0, 0, narrow, 120}, TextFormat::WordBreak);
+            drawn.wideRect = dc.CalcTextRect(text, Rect{0, 0, wide, 120}, TextFormat::WordBreak);
+            dc.DrawText(text, Rect{2, 2, 2 + narrow, 120}, TextFormat::WordBreak);
+        });
+        return drawn;
+    };
+    const Drawn first = draw();
+    // The same paragraph at another width breaks anew.
+    EXPECT_GT(first.narrowRect.Height(), first.wideRect.Height());
+    const Drawn again = draw();
+    EXPECT_TRUE(again.canvas->SamePixels(*first.canvas));
+    EXPECT_EQ(again.narrowRect, first.narrowRect);
+    EXPECT_EQ(again.wideRect, first.wideRect);
+    // Many other texts later (a clock that keeps changing) the kept ones may be gone; the text
+    // still comes out the same.
+    for (int i = 0; i < 2000; ++i) {
+        (void)MeasureLine(*font, std::to_wstring(i));
+        Canvas scratch(40, 40, kBack);
+        Draw(scratch, font, [&](Dc& dc) {
+            dc.DrawText(std::to_wstring(i) + L" x y", Rect{0, 0, 10, 40}, TextFormat::WordBreak);
+        });
+    }
+    const Drawn later = draw();
+    EXPECT_TRUE(later.canvas->SamePixels(*first.canvas));
+    EXPECT_EQ(later.narrowRect, first.narrowRect);
+    EXPECT_EQ(later.wideRect, first.wideRect);
 }
 
 TEST_F(GfxText, CalcRectDoesNotDraw) {
