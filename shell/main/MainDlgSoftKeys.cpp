@@ -105,7 +105,6 @@ CMainDlg::KeyFace CMainDlg::FaceOfKey1() const {
 }
 
 CMainDlg::KeyFace CMainDlg::FaceOfKey2() const {
-    CAppDialog* dialog = GetAppDialog(g_nActiveApp);
     switch (g_nActiveApp) {
         case APP_RIS:
             return {3, kBmpResume};
