@@ -16,37 +16,14 @@
 #include "platform/ui/core/Styles.h"
 #include "platform/ui/core/WindowSystem.h"
 #include "platform/ui/gfx/Dc.h"
+#include "shell/popups/KeyboardCtl.h"
 #include "shell/popups/KeyboardKeys.h"
 
 namespace {
 
 constexpr int IDOK = 1;
 
-constexpr int kOk = 20001;
-constexpr int kCancel = 20002;
-constexpr int kEntry = 20003;
-constexpr int kLetterA = 20005;
-constexpr int kLetterZ = 20030;
-constexpr int kDigit0 = 20031;
-constexpr int kDigit9 = 20040;
-constexpr int kSpace = 20041;
-constexpr int kFirstSymbol = 20042;
-constexpr int kCapsLock = 20053;
-constexpr int kDelete = 20054;
-constexpr int kHome = 20055;
-constexpr int kEnd = 20056;
-constexpr int kCopy = 20057;
-constexpr int kPaste = 20058;
-constexpr int kCursorLeft = 20059;
-constexpr int kCursorRight = 20060;
-constexpr int kCursorUp = 20061;
-constexpr int kCursorDown = 20062;
-constexpr int kBackspace = 20063;
-constexpr int kTab = 20064;
-constexpr int kEnter = 20065;
-constexpr int kShiftLeft = 20066;
-constexpr int kShiftRight = 20067;
-constexpr int kClear = 20068;
+using namespace keyboard_ctl;
 
 // The labels 20005..20058 stand in m_aLabels in id order, Backspace and Clear after them.
 constexpr int kLastRunLabel = kPaste;

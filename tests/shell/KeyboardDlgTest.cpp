@@ -1,3 +1,4 @@
+#include "shell/popups/KeyboardCtl.h"
 #include "shell/popups/KeyboardDlg.h"
 
 #include <gtest/gtest.h>
@@ -20,30 +21,9 @@ namespace {
 
 using Mode = CKeyboardDlg::Mode;
 
+using namespace keyboard_ctl;
+
 constexpr int kKeyboard = CKeyboardDlg::kDialogId;
-constexpr int kOk = 20001;
-constexpr int kCancel = 20002;
-constexpr int kEntry = 20003;
-constexpr int kLetterA = 20005;
-constexpr int kDigit0 = 20031;
-constexpr int kSpace = 20041;
-constexpr int kFirstSymbol = 20042;
-constexpr int kCapsLock = 20053;
-constexpr int kDelete = 20054;
-constexpr int kHome = 20055;
-constexpr int kEnd = 20056;
-constexpr int kCopy = 20057;
-constexpr int kPaste = 20058;
-constexpr int kCursorLeft = 20059;
-constexpr int kCursorRight = 20060;
-constexpr int kCursorUp = 20061;
-constexpr int kCursorDown = 20062;
-constexpr int kBackspace = 20063;
-constexpr int kTab = 20064;
-constexpr int kEnter = 20065;
-constexpr int kShiftLeft = 20066;
-constexpr int kShiftRight = 20067;
-constexpr int kClear = 20068;
 
 constexpr int kMsgBox = 22800;
 constexpr int kMsgText = 22803;
