@@ -5,6 +5,7 @@
 #include "foundation/ui/DialogHelpers.h"
 #include "foundation/ui/UiGlobals.h"
 #include "foundation/ui/WindowMessages.h"
+#include "platform/ui/core/WindowSystem.h"
 #include "platform/ui/gfx/Dc.h"
 
 namespace {
@@ -61,10 +62,20 @@ bool CStartupWarnDlg::OnInitDialog() {
 }
 
 void CStartupWarnDlg::OnTimer(uintptr_t id) {
-    if (id == kTopTimer) {
-        Raise();
-        Invalidate();
+    if (id == kTopTimer && !IsFrontmost()) {
+        Raise();  // repaints it whole
     }
+}
+
+// Raised and repainted only when another shown window has come above it: the screen then
+// looks as if it were raised every tick, without drawing the whole screen twenty times a second.
+bool CStartupWarnDlg::IsFrontmost() const {
+    for (const ui::Window* window : System()->TopLevelWindows()) {
+        if (window->IsShown()) {
+            return window == this;
+        }
+    }
+    return false;
 }
 
 ui::CtlColor CStartupWarnDlg::OnCtlColor(ui::Dc& dc, ui::Window& control) {

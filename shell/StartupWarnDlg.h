@@ -29,6 +29,7 @@ protected:
 
 private:
     void Dismiss();
+    [[nodiscard]] bool IsFrontmost() const;
 
     ui::Static m_stTitle;
     CMyButton m_btnOk;
