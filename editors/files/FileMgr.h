@@ -1,9 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "foundation/DataGlobal.h"
+#include "testrecord/TestData.h"
+
+class CMyBinFile;
 
 // Which Log folder: the one beside the program, where the debug window writes the log of the
 // current run, or the one in the data folder, where older logs are kept.
@@ -26,10 +30,32 @@ enum class FolderCreation { Never, IfMissing };
 // Time stamps are the local time of the program's clock as "YYYYMMDD-HHMMSS", so that names
 // built from them compare in time order as plain text.
 //
-// Everything runs on the user-interface thread; WaitForUsbDrive and ExportLogs show message
-// boxes.
+// The file manager also keeps the current test: its two times and its name (the definition,
+// the settings and the nine result stores are the live data globals), and a side test into which
+// stored files are read that are only listed, so that the live test stays untouched. A test is
+// stored as a test record: the two times, the definition block, the settings block, then one
+// section per application (its id and its store's block) and the end mark -1. Test files
+// (".dat": the Test and History folders, the template) hold the archive version 1 and the
+// record; the automatic save "Test.rec" holds the test name, then the same.
+//
+// Every file is written to a temporary file that only replaces the old one when it is complete,
+// and every read goes into a scratch test first, so that a failed save keeps the old file and a
+// failed load keeps the test that was there. The operations report their failures in a message
+// box and return false. A busy guard keeps file operations from nesting while a progress window
+// or a message box lets other messages through: a command that arrives meanwhile is ignored,
+// and a template save is made once the running operation has ended.
+//
+// Everything runs on the user-interface thread; WaitForUsbDrive, ExportLogs and the test
+// operations show message boxes.
 class CFileMgr {
 public:
+    // Which test a record operation reads or writes.
+    enum class Target { Live, Side };
+
+    CFileMgr() = default;
+    CFileMgr(const CFileMgr&) = delete;
+    CFileMgr& operator=(const CFileMgr&) = delete;
+
     // History copies and logs older than this many days go at start-up.
     static constexpr int kKeepDays = 10;
 
@@ -115,6 +141,82 @@ public:
     [[nodiscard]] bool SaveUserSettings() const;
     // Reads the legacy XML configuration into theUserSettings; the error box says why not.
     [[nodiscard]] bool ImportUserSettingsXml(std::wstring_view path) const;
+
+    // --- The test record ---
+
+    // One record into an open stream. The live test's saved time becomes now, and its created
+    // time too when `stampCreated`; a side test is written with its times as held. A template
+    // has empty identity texts and no result sections. False on any failure.
+    bool WriteTestRecord(CMyBinFile& file, Target target, bool templateMode, bool stampCreated);
+    // One record from an open stream into the target; `summary` reads only the times and the
+    // definition's serial number and type. A read into the live test goes into a scratch test
+    // first and is taken only whole; a non-summary read clears the target's nine stores, so no
+    // results of the previous test survive beside the file's. False on any failure, the target
+    // then as it was.
+    bool ReadTestRecord(CMyBinFile& file, Target target, bool summary);
+    // The nine result sections and the end mark; false when a store fails.
+    bool WriteResultSections(CMyBinFile& file, Target target);
+    // Result sections up to the end mark, or the end of the data after a whole section.
+    bool ReadResultSections(CMyBinFile& file, Target target);
+    // Clears the nine stores of the target; definition and settings stay.
+    void ResetResults(Target target);
+
+    // A test file written from the target; the error box says why not.
+    bool SaveTestDat(std::wstring_view path, Target target, bool templateMode, bool stampCreated,
+                     bool showProgress);
+    // A test file read into the target; the error box says why not.
+    bool LoadTestDat(std::wstring_view path, Target target, bool summary, bool showProgress);
+    // The automatic save of the live test, "Test.rec"; the unsaved-data flag is set either way
+    // (the result is in its store and nowhere else), the error box says why the file was not
+    // written.
+    bool SaveTestRec();
+    // "Test.rec" read into the target, and the test name stored in it.
+    bool LoadTestRec(std::wstring& testName, Target target);
+    // The serial number, type and saved time (local "YYYY-MM-DD hh:mm:ss", empty when not set)
+    // of a test file, read in summary form into the side test.
+    bool LoadTestDatInfo(std::wstring_view path, std::wstring& serial, std::wstring& type,
+                         std::wstring& date);
+
+    // --- The current test and the file commands ---
+
+    // The eight commands of the file menu, 1..8; other numbers do nothing.
+    void RunFileCommand(int command);
+    bool NewTest();
+    bool NewFromActual();
+    bool OpenTest();
+    bool SaveTest();
+    bool SaveTestAs();
+    bool DeleteTests();
+    bool ExportTests();
+    bool PrintReport();
+
+    // The live or side test as a history copy named after `testName`; then "Test.rec" goes.
+    bool SaveHistory(std::wstring_view testName, Target target);
+    // Asks for a file name (proposed: `name`) and, when the file exists, whether to replace it.
+    bool AskFileName(std::wstring_view folder, std::wstring& name, std::wstring_view extension);
+    // "Test.rec" and its curve files.
+    void DeleteTestRec() const;
+    // The legacy XML test of the same name as a test file.
+    void DeleteXmlCompanion(std::wstring_view path) const;
+    // Template.dat from the live definition and settings.
+    bool SaveTemplate();
+    // Start-up: the template into the live test, then a "Test.rec" of the last run into History.
+    bool LoadTemplate();
+    bool RestoreTestRec();
+
+    [[nodiscard]] const std::wstring& GetTestName() const { return m_strTestName; }
+    [[nodiscard]] int64_t GetTimeCreated() const { return m_timeCreated; }
+    [[nodiscard]] int64_t GetTimeSaved() const { return m_timeSaved; }
+    [[nodiscard]] CTestData& GetSideTest() { return m_sideTest; }
+    // True while a test operation runs (and lets messages through).
+    [[nodiscard]] bool IsBusy() const { return m_nBusy > 0; }
+
+private:
+    int64_t m_timeCreated = 0;
+    int64_t m_timeSaved = 0;
+    std::wstring m_strTestName;
+    CTestData m_sideTest;
+    int m_nBusy = 0;
 };
 
 extern CDataGlobal<CFileMgr> theFileMgr;
