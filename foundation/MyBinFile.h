@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -95,6 +96,10 @@ public:
     void ReadString(std::wstring& out);
     // True when no unread byte is left.
     [[nodiscard]] bool IsEof() const;
+    // Reading: the index of the next unread byte, and a return to an index read before (a
+    // record checked once and then read for good).
+    [[nodiscard]] size_t GetReadPosition() const { return m_nPos; }
+    void SetReadPosition(size_t pos) { m_nPos = std::min(pos, m_data.size()); }
 
     // Why an opening failed: the cause number and the reason as a text.
     struct OpenFailure {
