@@ -296,34 +296,17 @@ void CMyBinFile::WriteStringZ(std::wstring_view text) {
     WriteUnits(text, BINFILE_STRINGZ_END);
 }
 
-template <class T>
-T CMyBinFile::ReadValue() {
-    if (m_data.size() - m_nPos < sizeof(T)) {
+void CMyBinFile::ReadDwords(std::span<uint32_t> out) {
+    if ((m_data.size() - m_nPos) / sizeof(uint32_t) < out.size()) {
         throw BINFILE_ERR_END_OF_DATA;
     }
-    T value = 0;
-    for (size_t i = 0; i < sizeof(T); ++i) {
-        value |=
-            static_cast<T>(static_cast<T>(static_cast<uint8_t>(m_data[m_nPos + i])) << (8 * i));
+    const auto* bytes = reinterpret_cast<const uint8_t*>(m_data.data() + m_nPos);
+    for (uint32_t& value : out) {
+        value = uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
+                uint32_t{bytes[3]} << 24;
+        bytes += sizeof(uint32_t);
     }
-    m_nPos += sizeof(T);
-    return value;
-}
-
-uint8_t CMyBinFile::ReadByte() {
-    return ReadValue<uint8_t>();
-}
-
-uint16_t CMyBinFile::ReadWord() {
-    return ReadValue<uint16_t>();
-}
-
-uint32_t CMyBinFile::ReadDword() {
-    return ReadValue<uint32_t>();
-}
-
-uint64_t CMyBinFile::ReadDouble() {
-    return ReadValue<uint64_t>();
+    m_nPos += out.size() * sizeof(uint32_t);
 }
 
 void CMyBinFile::ReadString(std::wstring& out) {
