@@ -46,7 +46,6 @@ constexpr std::wstring_view kXmlExtension = L".xml";
 constexpr std::wstring_view kLogExtension = L".log";
 constexpr std::wstring_view kCurveExtension = L".mat";
 constexpr std::wstring_view kUserSettingsExtension = L".cfg";
-constexpr std::wstring_view kTestRecCurves = L"Test*.mat";
 
 // The board subtracted days within a month of 30 days, whatever the month's real length.
 constexpr int kDaysPerBoardMonth = 30;
@@ -90,37 +89,6 @@ std::wstring Ensure(std::wstring folder) {
     return folder;
 }
 
-// The names of the files (not folders) in the folder that match the pattern; none when the
-// folder cannot be read.
-std::vector<std::wstring> ListFiles(std::wstring_view folder, std::wstring_view pattern) {
-    std::vector<std::wstring> names;
-    const auto host = HostPath(folder);
-    if (!host) {
-        return names;
-    }
-    const auto entries = plat::ListFolder(*host, pattern);
-    if (!entries) {
-        return names;
-    }
-    for (const plat::FolderEntry& entry : *entries) {
-        if (!entry.isFolder) {
-            names.push_back(entry.name);
-        }
-    }
-    return names;
-}
-
-bool DeleteDeviceFile(std::wstring_view path) {
-    const auto host = HostPath(path);
-    return host && plat::DeleteFile(*host).ok();
-}
-
-bool MoveDeviceFile(std::wstring_view from, std::wstring_view to) {
-    const auto source = HostPath(from);
-    const auto target = HostPath(to);
-    return source && target && plat::MoveFile(*source, *target).ok();
-}
-
 bool CopyDeviceFile(std::wstring_view from, std::wstring_view to) {
     const auto source = HostPath(from);
     const auto target = HostPath(to);
@@ -154,6 +122,35 @@ bool IsCurveFileOf(std::wstring_view file, std::wstring_view stem) {
 }
 
 }  // namespace
+
+std::vector<std::wstring> CFileMgr::ListFiles(std::wstring_view folder, std::wstring_view pattern) {
+    std::vector<std::wstring> names;
+    const auto host = HostPath(folder);
+    if (!host) {
+        return names;
+    }
+    const auto entries = plat::ListFolder(*host, pattern);
+    if (!entries) {
+        return names;
+    }
+    for (const plat::FolderEntry& entry : *entries) {
+        if (!entry.isFolder) {
+            names.push_back(entry.name);
+        }
+    }
+    return names;
+}
+
+bool CFileMgr::DeleteDeviceFile(std::wstring_view path) {
+    const auto host = HostPath(path);
+    return host && plat::DeleteFile(*host).ok();
+}
+
+bool CFileMgr::MoveDeviceFile(std::wstring_view from, std::wstring_view to) {
+    const auto source = HostPath(from);
+    const auto target = HostPath(to);
+    return source && target && plat::MoveFile(*source, *target).ok();
+}
 
 std::wstring CFileMgr::GetProgramFolder() const {
     return GetModuleFolder();
@@ -368,7 +365,7 @@ bool CFileMgr::ExportLogs(std::wstring_view logInUse) const {
 
 void CFileMgr::DeleteTestRecCurves() const {
     const std::wstring folder = GetProgramFolder();
-    for (const std::wstring& name : ListFiles(folder, kTestRecCurves)) {
+    for (const std::wstring& name : ListFiles(folder, kTestRecCurvePattern)) {
         (void)DeleteDeviceFile(Join(folder, name));
     }
 }
