@@ -141,8 +141,7 @@ bool CFileMgr::SaveTestDat(std::wstring_view path, Target target, bool templateM
     return saved;
 }
 
-bool CFileMgr::LoadTestDat(std::wstring_view path, Target target, bool summary,
-                           bool showProgress) {
+bool CFileMgr::LoadTestDat(std::wstring_view path, Target target, bool summary, bool showProgress) {
     const BusyScope busy(*this);
     PumpMessages();
     Progress progress(showProgress, kTitleLoading);
@@ -153,13 +152,12 @@ bool CFileMgr::LoadTestDat(std::wstring_view path, Target target, bool summary,
         progress.Close();
         return false;
     }
-    const bool loaded =
-        RunGuarded([&] {
-            if (file.ReadWord() != kArchiveVersion) {
-                throw BINFILE_ERR_END_OF_DATA;
-            }
-        }) &&
-        ReadTestRecord(file, target, summary);
+    const bool loaded = RunGuarded([&] {
+                            if (file.ReadWord() != kArchiveVersion) {
+                                throw BINFILE_ERR_END_OF_DATA;
+                            }
+                        }) &&
+                        ReadTestRecord(file, target, summary);
     file.Close();
     if (!loaded) {
         ShowError(kTextLoadError, path);
@@ -204,11 +202,12 @@ bool CFileMgr::LoadTestRec(std::wstring& testName, Target target) {
     }
     std::wstring name;
     const bool loaded = RunGuarded([&] {
-        file.ReadString(name);
-        if (file.ReadWord() != kArchiveVersion) {
-            throw BINFILE_ERR_END_OF_DATA;
-        }
-    }) && ReadTestRecord(file, target, false);
+                            file.ReadString(name);
+                            if (file.ReadWord() != kArchiveVersion) {
+                                throw BINFILE_ERR_END_OF_DATA;
+                            }
+                        }) &&
+                        ReadTestRecord(file, target, false);
     file.Close();
     if (!loaded) {
         ShowError(kTextLoadError, path);

@@ -62,8 +62,8 @@ inline Found Check(CFileMgr& mgr, bool automaticSave) {
     CTestData& test = mgr.GetSideTest();
     const std::wstring serial = test.GetDutData().GetSerialNumber();
     const int records = test.GetMeasDataRes().GetCount();
-    const bool whole = (serial == kEmptyTest && records == 0) ||
-                       (serial == kFullTest && records == RES_CAPACITY);
+    const bool whole =
+        (serial == kEmptyTest && records == 0) || (serial == kFullTest && records == RES_CAPACITY);
     return whole ? Found::Whole : Found::Damaged;
 }
 
