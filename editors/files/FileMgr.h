@@ -7,6 +7,7 @@
 
 #include "foundation/DataGlobal.h"
 #include "testrecord/TestData.h"
+#include "testrecord/TestRecord.h"
 
 class CMyBinFile;
 
@@ -250,6 +251,9 @@ private:
     // A file that cannot be read, and the files matching `companions` beside it, put under a
     // name of their own in the same folder instead of being lost; the operator is told where.
     void MoveAside(std::wstring_view path, std::wstring_view companions) const;
+
+    [[nodiscard]] CTestRecordParts LiveParts();
+    [[nodiscard]] CTestStores StoresOf(Target target);
 
     int64_t m_timeCreated = 0;
     int64_t m_timeSaved = 0;
