@@ -26,7 +26,6 @@ constinit CDataGlobal<CFileMgr> theFileMgr;
 
 namespace {
 
-constexpr wchar_t kSeparator = L'\\';
 constexpr wchar_t kSectionSign = L'\u00A7';
 constexpr wchar_t kNameStart = L'_';
 constexpr std::wstring_view kStampPattern = L"%Y%m%d-%H%M%S";
@@ -41,8 +40,6 @@ constexpr std::wstring_view kBackupFolder = L"Backup";
 constexpr std::wstring_view kTestRecName = L"Test.rec";
 constexpr std::wstring_view kTemplateName = L"Template";
 constexpr std::wstring_view kLegacyUserSettingsName = L"Config";
-constexpr std::wstring_view kDatExtension = L".dat";
-constexpr std::wstring_view kXmlExtension = L".xml";
 constexpr std::wstring_view kLogExtension = L".log";
 constexpr std::wstring_view kCurveExtension = L".mat";
 constexpr std::wstring_view kUserSettingsExtension = L".cfg";
@@ -64,13 +61,6 @@ constexpr unsigned kTextNoUsbDrive = 3219;
 // The log export reports in fixed English words, not through the language table.
 constexpr std::wstring_view kLogsExportDone = L"Logs Export Done !";
 constexpr std::wstring_view kLogsExportFailed = L"Logs Export Failed !";
-
-std::wstring Join(std::wstring_view folder, std::wstring_view name) {
-    std::wstring path(folder);
-    path += kSeparator;
-    path += name;
-    return path;
-}
 
 std::wstring Stamp() {
     return FormatTimeByPattern(CurrentTimeValue(), kStampPattern);
@@ -122,6 +112,13 @@ bool IsCurveFileOf(std::wstring_view file, std::wstring_view stem) {
 }
 
 }  // namespace
+
+std::wstring CFileMgr::Join(std::wstring_view folder, std::wstring_view name) {
+    std::wstring path(folder);
+    path += kSeparator;
+    path += name;
+    return path;
+}
 
 std::vector<std::wstring> CFileMgr::ListFiles(std::wstring_view folder, std::wstring_view pattern) {
     std::vector<std::wstring> names;

@@ -20,9 +20,6 @@
 
 namespace {
 
-constexpr wchar_t kSeparator = L'\\';
-constexpr std::wstring_view kDatExtension = L".dat";
-constexpr std::wstring_view kXmlExtension = L".xml";
 // Files kept aside start with this word and the time they were put there, so that they sort
 // by that time and never match the names the program looks for ("Test*", "Template").
 constexpr std::wstring_view kAsidePrefix = L"Damaged";
@@ -53,28 +50,20 @@ void Broadcast(uint32_t message, uintptr_t w = 0) {
     }
 }
 
-std::wstring Join(std::wstring_view folder, std::wstring_view name) {
-    std::wstring path(folder);
-    path += kSeparator;
-    path += name;
-    return path;
-}
-
-// A test file of that name counts as there also when only a legacy XML test of the name is:
-// saving would make it the older twin of the new file.
-bool FileNameTaken(std::wstring_view folder, std::wstring_view name, std::wstring_view extension) {
-    const std::wstring stem = Join(folder, name);
-    return FileExists(stem + std::wstring(extension)) ||
-           (plat::EqualsNoCase(extension, kDatExtension) &&
-            FileExists(stem + std::wstring(kXmlExtension)));
-}
-
 bool AskOverwrite(std::wstring_view name) {
     return CMsgDlg().ShowMsgText(kBoxConfirmYesNo,
                                  plat::Sprintf(LoadLangString(kTextFileExists), name));
 }
 
 }  // namespace
+
+bool CFileMgr::FileNameTaken(std::wstring_view folder, std::wstring_view name,
+                             std::wstring_view extension) {
+    const std::wstring stem = Join(folder, name);
+    return FileExists(stem + std::wstring(extension)) ||
+           (plat::EqualsNoCase(extension, kDatExtension) &&
+            FileExists(stem + std::wstring(kXmlExtension)));
+}
 
 void CFileMgr::RunFileCommand(int command) {
     static constexpr std::array<bool (CFileMgr::*)(), 8> kCommands{
@@ -101,30 +90,28 @@ bool CFileMgr::SettleUnsavedData() {
 }
 
 bool CFileMgr::NewTest() {
-    const BusyScope busy(*this);
-    if (!SettleUnsavedData()) {
-        return false;
-    }
-    ResetResults(Target::Live);
-    // A new test starts from the factory defaults, not from the template, but keeps the labels
-    // the operator gave the windings and terminals.
-    theDutData->LoadFactoryDefaults(true, true);
-    theSetupData->LoadFactoryDefaults(true, true);
-    m_strTestName.clear();
-    m_bHistoryCopy = false;
-    Broadcast(WM_NEW_TEST, kNewTest);
-    return true;
+    return StartFreshTest(true);
 }
 
 bool CFileMgr::NewFromActual() {
+    return StartFreshTest(false);
+}
+
+bool CFileMgr::StartFreshTest(bool factoryDefaults) {
     const BusyScope busy(*this);
     if (!SettleUnsavedData()) {
         return false;
     }
     ResetResults(Target::Live);
+    if (factoryDefaults) {
+        // Not the template's: the factory's, but with the labels the operator gave the
+        // windings and terminals.
+        theDutData->LoadFactoryDefaults(true, true);
+        theSetupData->LoadFactoryDefaults(true, true);
+    }
     m_strTestName.clear();
     m_bHistoryCopy = false;
-    Broadcast(WM_NEW_TEST, kNewFromActual);
+    Broadcast(WM_NEW_TEST, factoryDefaults ? kNewTest : kNewFromActual);
     return true;
 }
 
