@@ -15,7 +15,6 @@
 #include "platform/base/NoCase.h"
 #include "platform/ui/base/MessageIds.h"
 #include "platform/ui/gfx/Dc.h"
-#include "platform/ui/gfx/ImageList.h"
 #include "shell/ThrdPrgDlg.h"
 #include "shell/popups/PopupButton.h"
 

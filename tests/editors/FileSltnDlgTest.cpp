@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <set>
@@ -169,12 +168,6 @@ protected:
         return std::max(0, bottom - top);
     }
     std::wstring BoxText() { return driver.Text(driver.Ctl(driver.Top(kBox), kBoxText)); }
-    void Shoot(const std::string& name) {
-        const std::filesystem::path shot =
-            std::filesystem::current_path() / "artefacts" / (name + ".png");
-        std::filesystem::create_directories(shot.parent_path());
-        EXPECT_TRUE(driver.Screenshot(shot).ok());
-    }
 
     resources::BuiltInStrings strings;
     TempDataRoot data;
@@ -210,7 +203,7 @@ TEST_F(FileSltnDlgFolders, TheCurrentTestIsLeftOutOfItsFolderButItsHistoryCopies
     EXPECT_EQ(ListedRows(), (Rows{L"Trafo|S-100|ONAN 40 MVA|2024-03-14 10:10",
                                   L"Other|S-200|Type B|2024-03-15 09:00"}));
     EXPECT_FALSE(driver.Enabled(Ctl(kOk))) << "nothing chosen in the new folder";
-    Shoot("file-list-select");
+    Shoot("file-list-select-22000");
 
     driver.Click(Ctl(kUserSaved));
     EXPECT_EQ(ListedRows(), Rows{L"Other|S-200|Type B|2024-03-12 09:00"});
@@ -392,7 +385,7 @@ TEST_F(FileSltnDlgTest, NineRowsShrinkTheColumnsForTheScrollBarAndEightWidenThem
     EXPECT_EQ(ColumnWidths(), (std::vector<int>{180, 180, 180, 158}));
     TouchRow(0);
     TouchRow(2);
-    Shoot("file-list-delete");
+    Shoot("file-list-delete-22000");
     TouchRow(2);
     driver.Click(Ctl(kOk));
     driver.Answer(kBoxYes);
