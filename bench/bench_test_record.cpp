@@ -74,6 +74,10 @@ void BM_AutomaticSaveOfAFullTest(benchmark::State& state) {
         Require(test.mgr.SaveTestRec());
     }
 }
-BENCHMARK(BM_AutomaticSaveOfAFullTest)->ArgName("tc")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AutomaticSaveOfAFullTest)
+    ->ArgName("tc")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

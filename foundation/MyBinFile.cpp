@@ -115,7 +115,8 @@ std::wstring DecodeUnits(std::u16string_view units) {
         const uint32_t unit = units[i];
         if (IsHighSurrogate(unit) && i + 1 < units.size() && IsLowSurrogate(units[i + 1])) {
             const uint32_t low = units[++i];
-            text.push_back(static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00)));
+            text.push_back(
+                static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00)));
         } else {
             text.push_back(static_cast<wchar_t>(unit));
         }

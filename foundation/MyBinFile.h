@@ -129,8 +129,8 @@ private:
         }
         T value = 0;
         for (size_t i = 0; i < sizeof(T); ++i) {
-            value |= static_cast<T>(static_cast<T>(static_cast<uint8_t>(m_data[m_nPos + i]))
-                                    << (8 * i));
+            value |=
+                static_cast<T>(static_cast<T>(static_cast<uint8_t>(m_data[m_nPos + i])) << (8 * i));
         }
         m_nPos += sizeof(T);
         return value;

@@ -6,6 +6,7 @@
 
 #include "foundation/DataGlobal.h"
 #include "testrecord/TestData.h"
+#include "testrecord/TestRecord.h"
 
 class CMyBinFile;
 
@@ -225,6 +226,9 @@ public:
     };
 
 private:
+    [[nodiscard]] CTestRecordParts LiveParts();
+    [[nodiscard]] CTestStores StoresOf(Target target);
+
     int64_t m_timeCreated = 0;
     int64_t m_timeSaved = 0;
     std::wstring m_strTestName;

@@ -14,11 +14,11 @@
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/StoreTable.h"
+#include "testrecord/TestRecord.h"
 
 namespace {
 
 constexpr uint16_t kArchiveVersion = 1;
-constexpr int32_t kEndMark = -1;
 
 constexpr int kBoxError = 0;
 
@@ -28,21 +28,6 @@ constexpr unsigned kTextOpenForLoadError = 3028;
 constexpr unsigned kTextOpenForSaveError = 3029;
 constexpr unsigned kTitleLoading = 3100;
 constexpr unsigned kTitleSaving = 3101;
-
-// What one record is read into or written from: the live test (the file manager's times and
-// the data globals) or a test held beside it.
-struct RecordParts {
-    int64_t& created;
-    int64_t& saved;
-    CDutData& dut;
-    CSetupData& setup;
-    CTestStores stores;
-};
-
-RecordParts PartsOf(CTestData& test) {
-    return {test.m_tCreated, test.m_tSaved, test.GetDutData(), test.GetSetupData(),
-            TestStoresOf(test)};
-}
 
 void ShowError(unsigned textId, std::wstring_view path) {
     CMsgDlg().ShowMsgText(kBoxError, plat::Sprintf(LoadLangString(textId), path));
@@ -71,106 +56,28 @@ private:
     std::optional<CThrdPrgDlg> m_window;
 };
 
-void WriteSections(CMyBinFile& file, const CTestStores& stores) {
-    for (const CStoreRow& row : StoreTable()) {
-        file.WriteDword(static_cast<uint32_t>(row.app));
-        if (!row.save(stores, file)) {
-            throw BINFILE_ERR_FILE;
-        }
-    }
-    file.WriteDword(static_cast<uint32_t>(kEndMark));
-}
-
-// Result sections up to the end mark, or the end of the data after a whole section; gives the
-// number of sections read. Throws on damage.
-int ReadSections(CMyBinFile& file, const CTestStores& stores) {
-    int sections = 0;
-    for (;;) {
-        const auto id = static_cast<int32_t>(file.ReadDword());
-        if (id == kEndMark) {
-            return sections;
-        }
-        const CStoreRow* row = FindStoreRow(id);
-        if (row == nullptr || !row->load(stores, file)) {
-            throw BINFILE_ERR_END_OF_DATA;
-        }
-        ++sections;
-        if (file.IsEof()) {
-            return sections;
-        }
-    }
-}
-
-void ResetStores(const CTestStores& stores) {
-    for (const CStoreRow& row : StoreTable()) {
-        row.reset(stores);
-    }
-}
-
-// One whole record into the parts; throws on damage. A record with result sections replaces
-// every store (those without a section in the file are cleared); one without, a template,
-// leaves them as they were. Gives the number of sections read.
-int ReadRecord(CMyBinFile& file, const RecordParts& parts, bool summary) {
-    const auto created = static_cast<int64_t>(file.ReadDouble());
-    const auto saved = static_cast<int64_t>(file.ReadDouble());
-    parts.created = created;
-    parts.saved = saved;
-    if (summary) {
-        if (!parts.dut.ReadSummary(file)) {
-            throw BINFILE_ERR_END_OF_DATA;
-        }
-        return 0;
-    }
-    if (!parts.dut.Read(file) || !parts.setup.Read(file)) {
-        throw BINFILE_ERR_END_OF_DATA;
-    }
-    if (file.IsEof()) {
-        throw BINFILE_ERR_END_OF_DATA;
-    }
-    // A template ends here: its end mark follows the settings at once.
-    const size_t sectionsStart = file.GetReadPosition();
-    if (static_cast<int32_t>(file.ReadDword()) == kEndMark) {
-        return 0;
-    }
-    file.SetReadPosition(sectionsStart);
-    ResetStores(parts.stores);
-    return ReadSections(file, parts.stores);
-}
-
 }  // namespace
 
 bool CFileMgr::WriteTestRecord(CMyBinFile& file, Target target, bool templateMode,
                                bool stampCreated) {
     return RunGuarded([&] {
-        const bool live = target == Target::Live;
-        if (live) {
-            const int64_t now = CurrentTimeValue();
-            if (stampCreated) {
-                m_timeCreated = now;
-            }
-            m_timeSaved = now;
+        if (target == Target::Side) {
+            WriteTestRecordTo(file, TestRecordPartsOf(m_sideTest), templateMode);
+            return;
         }
-        const int64_t created = live ? m_timeCreated : m_sideTest.m_tCreated;
-        const int64_t saved = live ? m_timeSaved : m_sideTest.m_tSaved;
-        const CDutData& dut = live ? *theDutData : m_sideTest.GetDutData();
-        const CSetupData& setup = live ? *theSetupData : m_sideTest.GetSetupData();
-        file.WriteDouble(static_cast<uint64_t>(created));
-        file.WriteDouble(static_cast<uint64_t>(saved));
-        if (!dut.Write(file, templateMode) || !setup.Write(file)) {
-            throw BINFILE_ERR_FILE;
+        const int64_t now = CurrentTimeValue();
+        if (stampCreated) {
+            m_timeCreated = now;
         }
-        if (templateMode) {
-            file.WriteDword(static_cast<uint32_t>(kEndMark));
-        } else {
-            WriteSections(file, live ? LiveTestStores() : TestStoresOf(m_sideTest));
-        }
+        m_timeSaved = now;
+        WriteTestRecordTo(file, LiveParts(), templateMode);
     });
 }
 
 bool CFileMgr::ReadTestRecord(CMyBinFile& file, Target target, bool summary) {
     if (target == Target::Side) {
         return m_sideTest.Load([&](CTestData& fresh) {
-            return RunGuarded([&] { ReadRecord(file, PartsOf(fresh), summary); });
+            return RunGuarded([&] { ReadTestRecordFrom(file, TestRecordPartsOf(fresh), summary); });
         });
     }
     // The live test is read twice from the same bytes: first into a scratch test, which tells
@@ -178,32 +85,34 @@ bool CFileMgr::ReadTestRecord(CMyBinFile& file, Target target, bool summary) {
     // test on the screen as it was.
     const size_t start = file.GetReadPosition();
     CTestData scratch;
-    if (!RunGuarded([&] { ReadRecord(file, PartsOf(scratch), summary); })) {
+    if (!RunGuarded([&] { ReadTestRecordFrom(file, TestRecordPartsOf(scratch), summary); })) {
         return false;
     }
     const size_t end = file.GetReadPosition();
     file.SetReadPosition(start);
-    const RecordParts live{m_timeCreated, m_timeSaved, *theDutData, *theSetupData,
-                           LiveTestStores()};
-    const bool read = RunGuarded([&] { ReadRecord(file, live, summary); });
+    const bool read = RunGuarded([&] { ReadTestRecordFrom(file, LiveParts(), summary); });
     file.SetReadPosition(end);
     return read;
 }
 
+CTestRecordParts CFileMgr::LiveParts() {
+    return {m_timeCreated, m_timeSaved, *theDutData, *theSetupData, LiveTestStores()};
+}
+
+CTestStores CFileMgr::StoresOf(Target target) {
+    return target == Target::Live ? LiveTestStores() : TestStoresOf(m_sideTest);
+}
+
 bool CFileMgr::WriteResultSections(CMyBinFile& file, Target target) {
-    return RunGuarded([&] {
-        WriteSections(file, target == Target::Live ? LiveTestStores() : TestStoresOf(m_sideTest));
-    });
+    return RunGuarded([&] { WriteResultSectionsTo(file, StoresOf(target)); });
 }
 
 bool CFileMgr::ReadResultSections(CMyBinFile& file, Target target) {
-    return RunGuarded([&] {
-        ReadSections(file, target == Target::Live ? LiveTestStores() : TestStoresOf(m_sideTest));
-    });
+    return RunGuarded([&] { ReadResultSectionsFrom(file, StoresOf(target)); });
 }
 
 void CFileMgr::ResetResults(Target target) {
-    ResetStores(target == Target::Live ? LiveTestStores() : TestStoresOf(m_sideTest));
+    ResetResultsOf(StoresOf(target));
 }
 
 bool CFileMgr::SaveTestDat(std::wstring_view path, Target target, bool templateMode,
@@ -232,8 +141,7 @@ bool CFileMgr::SaveTestDat(std::wstring_view path, Target target, bool templateM
     return saved;
 }
 
-bool CFileMgr::LoadTestDat(std::wstring_view path, Target target, bool summary,
-                           bool showProgress) {
+bool CFileMgr::LoadTestDat(std::wstring_view path, Target target, bool summary, bool showProgress) {
     const BusyScope busy(*this);
     PumpMessages();
     Progress progress(showProgress, kTitleLoading);
@@ -244,13 +152,12 @@ bool CFileMgr::LoadTestDat(std::wstring_view path, Target target, bool summary,
         progress.Close();
         return false;
     }
-    const bool loaded =
-        RunGuarded([&] {
-            if (file.ReadWord() != kArchiveVersion) {
-                throw BINFILE_ERR_END_OF_DATA;
-            }
-        }) &&
-        ReadTestRecord(file, target, summary);
+    const bool loaded = RunGuarded([&] {
+                            if (file.ReadWord() != kArchiveVersion) {
+                                throw BINFILE_ERR_END_OF_DATA;
+                            }
+                        }) &&
+                        ReadTestRecord(file, target, summary);
     file.Close();
     if (!loaded) {
         ShowError(kTextLoadError, path);
@@ -295,11 +202,12 @@ bool CFileMgr::LoadTestRec(std::wstring& testName, Target target) {
     }
     std::wstring name;
     const bool loaded = RunGuarded([&] {
-        file.ReadString(name);
-        if (file.ReadWord() != kArchiveVersion) {
-            throw BINFILE_ERR_END_OF_DATA;
-        }
-    }) && ReadTestRecord(file, target, false);
+                            file.ReadString(name);
+                            if (file.ReadWord() != kArchiveVersion) {
+                                throw BINFILE_ERR_END_OF_DATA;
+                            }
+                        }) &&
+                        ReadTestRecord(file, target, false);
     file.Close();
     if (!loaded) {
         ShowError(kTextLoadError, path);

@@ -88,30 +88,25 @@ protected:
 
 // --- The bytes.
 
+// Every store full, and every store empty: nine sections in id order either way.
 TEST_F(FileMgrRecordTest, ATestFileIsTheVersionTheTimesTheBlocksAndNineSectionsInOrder) {
-    full_test::FillStores(LiveTestStores());
-    const std::string saved = Save();
-
-    std::string expected = Word(1) + Time(mgr.GetTimeCreated()) + Time(mgr.GetTimeSaved()) +
-                           HeadBlocks(false);
-    for (const CStoreRow& row : StoreTable()) {
-        expected += Dword(static_cast<uint32_t>(row.app));
-        expected += BytesOf([&](CMyBinFile& f) { return row.save(LiveTestStores(), f); });
+    for (const bool full : {true, false}) {
+        SCOPED_TRACE(full);
+        mgr.ResetResults(Target::Live);
+        if (full) {
+            full_test::FillStores(LiveTestStores());
+        }
+        const std::string saved = Save();
+        std::string expected =
+            Word(1) + Time(mgr.GetTimeCreated()) + Time(mgr.GetTimeSaved()) + HeadBlocks(false);
+        for (const CStoreRow& row : StoreTable()) {
+            expected += Dword(static_cast<uint32_t>(row.app));
+            expected += BytesOf([&](CMyBinFile& f) { return row.save(LiveTestStores(), f); });
+        }
+        expected += Dword(0xFFFFFFFF);
+        EXPECT_EQ(saved.size(), expected.size());
+        EXPECT_TRUE(saved == expected);
     }
-    expected += Dword(0xFFFFFFFF);
-    EXPECT_EQ(saved.size(), expected.size());
-    EXPECT_TRUE(saved == expected);
-}
-
-TEST_F(FileMgrRecordTest, EmptyStoresStillHaveTheirSections) {
-    const std::string saved = Save();
-    std::string expected = Word(1) + Time(mgr.GetTimeCreated()) + Time(mgr.GetTimeSaved()) +
-                           HeadBlocks(false);
-    for (const CStoreRow& row : StoreTable()) {
-        expected += Dword(static_cast<uint32_t>(row.app));
-        expected += BytesOf([&](CMyBinFile& f) { return row.save(LiveTestStores(), f); });
-    }
-    EXPECT_EQ(saved, expected + Dword(0xFFFFFFFF));
 }
 
 TEST_F(FileMgrRecordTest, ATemplateHasNoIdentityAndEndsRightAfterTheSettings) {
@@ -120,7 +115,12 @@ TEST_F(FileMgrRecordTest, ATemplateHasNoIdentityAndEndsRightAfterTheSettings) {
     const std::string saved = Save(Target::Live, true);
     EXPECT_EQ(saved, Word(1) + Time(mgr.GetTimeCreated()) + Time(mgr.GetTimeSaved()) +
                          HeadBlocks(true) + Dword(0xFFFFFFFF));
-    EXPECT_EQ(saved.find(std::string("1\0" "2\0" "3\0" "4\0", 8)), std::string::npos);
+    EXPECT_EQ(saved.find(std::string("1\0"
+                                     "2\0"
+                                     "3\0"
+                                     "4\0",
+                                     8)),
+              std::string::npos);
 }
 
 TEST_F(FileMgrRecordTest, TheAutomaticSaveIsTheTestNameThenATestFile) {
@@ -212,9 +212,8 @@ TEST_F(FileMgrRecordTest, ASummaryReadsTheIdentityEvenOfADamagedFile) {
     theDutData->SetSerialNumber(L"4711");
     theDutData->SetType(L"ONAN \u53D8");
     std::string bytes = Save();
-    const size_t settingsAt = 2 + 16 + BytesOf([](CMyBinFile& f) {
-                                            return theDutData->Write(f, false);
-                                        }).size();
+    const size_t settingsAt =
+        2 + 16 + BytesOf([](CMyBinFile& f) { return theDutData->Write(f, false); }).size();
     bytes.resize(settingsAt + 5);
     data.Put(kPath, bytes);
     std::wstring serial;
@@ -241,8 +240,8 @@ TEST_F(FileMgrRecordTest, ADamagedFileFailsAndLeavesTheTestAsItWas) {
     };
     const size_t dutVersionAt = 18;
     const size_t secondSectionAt =
-        headEnd + 4 + BytesOf([&](CMyBinFile& f) { return StoreTable()[0].save(LiveTestStores(), f); })
-                          .size();
+        headEnd + 4 +
+        BytesOf([&](CMyBinFile& f) { return StoreTable()[0].save(LiveTestStores(), f); }).size();
     struct Case {
         const char* name;
         std::string bytes;
