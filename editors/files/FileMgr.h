@@ -181,7 +181,10 @@ public:
 
     // --- The current test and the file commands ---
 
-    // The eight commands of the file menu, 1..8; other numbers do nothing.
+    // The eight commands of the file menu, 1..8; other numbers do nothing, and so does every
+    // command while a test operation runs. New, New based on Actual and Load first ask what to
+    // do with measured data that are only in "Test.rec": Save, or keep them as a history copy.
+    // Load and Delete go through the stored-test list; Export and Print do nothing yet.
     void RunFileCommand(int command);
     bool NewTest();
     bool NewFromActual();

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "editors/files/FileMgr.h"
+#include "editors/files/FileSltnDlg.h"
 #include "foundation/BoardServices.h"
 #include "foundation/LangText.h"
 #include "foundation/TextUtil.h"
@@ -43,10 +44,16 @@ constexpr uintptr_t kOpenedFromTest = 3;
 constexpr uintptr_t kOpenedFromHistory = 4;
 constexpr uintptr_t kNewTest = 6;
 
-// To every window of the program; nothing without a user interface.
+// The program's user interface; none in a program without one.
+ui::WindowSystem* UiSystem() {
+    const CUiHost* host = UiHostScope::Current();
+    return host != nullptr ? host->system : nullptr;
+}
+
+// To every window of the program.
 void Broadcast(uint32_t message, uintptr_t w = 0) {
-    if (const CUiHost* host = UiHostScope::Current(); host != nullptr && host->system != nullptr) {
-        host->system->Broadcast(message, w, 0);
+    if (ui::WindowSystem* system = UiSystem()) {
+        system->Broadcast(message, w, 0);
     }
 }
 
@@ -120,9 +127,17 @@ bool CFileMgr::OpenTest() {
     if (!SettleUnsavedData()) {
         return false;
     }
-    // SEAM: the stored-test list over the Test and History folders chooses the file, with the
-    // current test's name chosen first; until it is there nothing is chosen.
-    return false;
+    ui::WindowSystem* system = UiSystem();
+    if (system == nullptr) {
+        return false;
+    }
+    std::wstring name = m_strTestName;
+    bool fromHistory = false;
+    CFileSltnDlg list(*system);
+    if (!list.SelectFile(GetTestFolder(), GetHistoryFolder(), fromHistory, name)) {
+        return false;
+    }
+    return OpenStoredTest(name, fromHistory);
 }
 
 bool CFileMgr::OpenStoredTest(std::wstring_view name, bool fromHistory) {
@@ -180,9 +195,8 @@ bool CFileMgr::SaveAsTestFile(const std::wstring& name, bool stampCreated) {
 
 bool CFileMgr::DeleteTests() {
     const BusyScope busy(*this);
-    // SEAM: the stored-test list over the Test folder in delete mode; until it is there nothing
-    // is deleted.
-    return false;
+    ui::WindowSystem* system = UiSystem();
+    return system != nullptr && CFileSltnDlg(*system).DeleteFiles(GetTestFolder());
 }
 
 // Built with the export of the stored tests and the printed report.
@@ -205,12 +219,12 @@ bool CFileMgr::SaveHistory(std::wstring_view testName, Target target) {
 
 bool CFileMgr::AskFileName(std::wstring_view folder, std::wstring& name,
                            std::wstring_view extension) {
-    const CUiHost* host = UiHostScope::Current();
-    if (host == nullptr || host->system == nullptr) {
+    ui::WindowSystem* system = UiSystem();
+    if (system == nullptr) {
         return false;
     }
     std::wstring chosen = name;
-    CKeyboardDlg keyboard(*host->system);
+    CKeyboardDlg keyboard(*system);
     if (!keyboard.Edit(CKeyboardDlg::Mode::FileName, LoadLangString(kTextFileName), chosen)) {
         return false;
     }

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -14,21 +13,24 @@
 #include <vector>
 
 #include "editors/files/FileMgr.h"
+#include "editors/files/FileSltnDlg.h"
+#include "foundation/DataGlobal.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Files.h"
+#include "platform/ui/controls/ListView.h"
 #include "resources/Strings.h"
 #include "shell/popups/KeyboardCtl.h"
 #include "shell/popups/KeyboardDlg.h"
+#include "testkit/FullTest.h"
+#include "testkit/LiveTestRig.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/StoreTable.h"
 #include "tests/editors/FileMgrTestSupport.h"
 #include "tests/shell/BroadcastRecorder.h"
 #include "tests/shell/ShellUiTest.h"
-#include "tests/testrecord/FullTestSupport.h"
-#include "tests/testrecord/LiveTestSupport.h"
 
 namespace editors_test {
 namespace {
@@ -42,6 +44,11 @@ constexpr int kYes = 22801;  // OK in a box with one button
 constexpr int kNo = 22802;
 constexpr int kBoxText = 22803;
 constexpr int kKeyboard = CKeyboardDlg::kDialogId;
+constexpr int kList = CFileSltnDlg::kDialogId;
+constexpr int kListOk = 22001;
+constexpr int kListCancel = 22002;
+constexpr int kListView = 22003;
+constexpr int kListHistory = 22005;
 
 constexpr std::wstring_view kProgram = L"\\Program";
 constexpr std::wstring_view kTestRec = L"\\Program\\Test.rec";
@@ -66,6 +73,8 @@ struct CommandsPlace {
     TempDataRoot data;
     store_test::LiveTestRig live;
     CFileMgr mgr;
+    // The stored-test list reads its rows through the program's file manager.
+    CDataGlobalScope<CFileMgr> mgrScope{theFileMgr, mgr};
 };
 
 class FileMgrCommandsTest : protected CommandsPlace, public shell_test::ShellUiTest {
@@ -133,6 +142,19 @@ protected:
         driver.Click(Key(keyboard_ctl::kOk));
     }
 
+    bool ListOpen() { return static_cast<bool>(driver.FindTop(kList)); }
+    ui::WindowId ListCtl(int id) { return driver.Ctl(driver.Top(kList), id); }
+    // Touches the first row of the stored-test list.
+    void TouchFirstRow() {
+        const ui::WindowId id = ListCtl(kListView);
+        driver.ClickAt(driver.Read<ui::Point>([this, id] {
+            const auto& list = *static_cast<const ui::ListView*>(ui.System().Find(id));
+            const ui::Rect label = list.LabelRect(0).value();
+            return list.ClientToScreen(
+                ui::Point{list.ColumnWidth(0) / 2, (label.top + label.bottom) / 2});
+        }));
+    }
+
     // The wParams of the broadcasts of that message so far.
     std::vector<uintptr_t> Broadcasts(uint32_t id) {
         return OnUi<std::vector<uintptr_t>>([this, id] {
@@ -189,14 +211,6 @@ protected:
         return OnUi<std::wstring>([] { return theDutData->GetSerialNumber(); });
     }
     std::string Content(std::wstring_view path) { return plat::test::Content(data.Host(path)); }
-
-    // What the screen shows, for the eye.
-    void Shoot(const std::string& name) {
-        const std::filesystem::path shot =
-            std::filesystem::current_path() / "artefacts" / (name + ".png");
-        std::filesystem::create_directories(shot.parent_path());
-        EXPECT_TRUE(driver.Screenshot(shot).ok());
-    }
 
     std::optional<bool> m_result;            // user-interface thread
     shell_test::BroadcastRecorder recorder;  // user-interface thread
@@ -514,6 +528,71 @@ TEST_F(FileMgrCommandsTest, AFailedOpenLeavesTheTestInHandAsItWas) {
         EXPECT_EQ(Serial(), L"1234");
         EXPECT_TRUE(Broadcasts(WM_NEW_TEST).empty());
     }
+}
+
+TEST_F(FileMgrCommandsTest, LoadOpensTheTestChosenInTheListOfEitherFolder) {
+    ASSERT_TRUE(Run([](CFileMgr& m) {
+        full_test::Fill(*theMeasDataRes, 2);
+        const bool saved =
+            m.SaveTestDat(m.GetHistoryFilePath(L"_20240102-030405\u00A7Trafo 1"), Target::Live,
+                          false, true, false) &&
+            m.SaveTestDat(m.GetTestFilePath(L"Other"), Target::Live, false, true, false);
+        m.ResetResults(Target::Live);
+        return saved;
+    }));
+    struct Case {
+        const char* what;
+        bool history;
+        const wchar_t* name;
+        uintptr_t broadcast;
+    };
+    const Case cases[] = {
+        {"a history copy", true, L"Trafo 1", 4},
+        {"a test file", false, L"Other", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ForgetBroadcasts();
+        Start([](CFileMgr& m) {
+            m.RunFileCommand(3);
+            return true;
+        });
+        ASSERT_TRUE(ListOpen());
+        if (c.history) {
+            driver.Click(ListCtl(kListHistory));
+            Shoot("filemgr-load-list");
+        }
+        TouchFirstRow();
+        driver.Click(ListCtl(kListOk));
+        ASSERT_TRUE(Result());
+        EXPECT_FALSE(ListOpen());
+        EXPECT_EQ(TestName(), c.name);
+        EXPECT_EQ(Count(0), 2);
+        EXPECT_EQ(Broadcasts(WM_NEW_TEST), std::vector<uintptr_t>{c.broadcast});
+    }
+
+    // Cancel leaves the test as it was.
+    ForgetBroadcasts();
+    Start([](CFileMgr& m) { return m.OpenTest(); });
+    ASSERT_TRUE(ListOpen());
+    driver.Click(ListCtl(kListCancel));
+    EXPECT_EQ(Result(), false);
+    EXPECT_EQ(TestName(), L"Other");
+    EXPECT_TRUE(Broadcasts(WM_NEW_TEST).empty());
+}
+
+TEST_F(FileMgrCommandsTest, DeleteListsTheTestFolderForDeletion) {
+    Named(L"Trafo");
+    Start([](CFileMgr& m) {
+        m.RunFileCommand(6);
+        return true;
+    });
+    ASSERT_TRUE(ListOpen());
+    EXPECT_EQ(driver.Text(ListCtl(kListOk)), L"Delete");
+    EXPECT_FALSE(driver.Enabled(ListCtl(kListHistory)));
+    driver.Click(ListCtl(kListCancel));
+    ASSERT_TRUE(Result());
+    EXPECT_TRUE(data.Exists(Path(kTests, L"Trafo.dat")));
 }
 
 // --- The commands of the file menu.

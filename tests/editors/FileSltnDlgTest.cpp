@@ -19,7 +19,7 @@
 #include "testrecord/DataGlobals.h"
 #include "tests/editors/FileMgrTestSupport.h"
 #include "tests/shell/ShellUiTest.h"
-#include "tests/testrecord/LiveTestSupport.h"
+#include "testkit/LiveTestRig.h"
 
 namespace editors_test {
 namespace {
