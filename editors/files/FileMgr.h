@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "foundation/DataGlobal.h"
 #include "testrecord/TestData.h"
@@ -236,25 +235,8 @@ public:
     };
 
 private:
-    static constexpr wchar_t kSeparator = L'\\';
-    static constexpr std::wstring_view kDatExtension = L".dat";
-    static constexpr std::wstring_view kXmlExtension = L".xml";
     // The tap-changer curve files of the automatic save.
     static constexpr std::wstring_view kTestRecCurvePattern = L"Test*.mat";
-
-    // The device path of a file or folder in a folder.
-    static std::wstring Join(std::wstring_view folder, std::wstring_view name);
-
-    // Device paths: the files of a folder matching a pattern (none when it cannot be read), a
-    // file deleted, a file moved to a name that is not taken.
-    static std::vector<std::wstring> ListFiles(std::wstring_view folder, std::wstring_view pattern);
-    static bool DeleteDeviceFile(std::wstring_view path);
-    static bool MoveDeviceFile(std::wstring_view from, std::wstring_view to);
-    // A file of that name and extension is in the folder; a test file counts as there also
-    // when only a legacy XML test of the name is, since saving would make that the older twin
-    // of the new file.
-    static bool FileNameTaken(std::wstring_view folder, std::wstring_view name,
-                              std::wstring_view extension);
 
     // New and New based on Actual: the stores cleared and, for New, the factory defaults
     // loaded, once the measured data are safe.

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "editors/files/DeviceFiles.h"
 #include "editors/files/FileMgr.h"
 #include "editors/files/FileSltnDlg.h"
 #include "foundation/BoardServices.h"
@@ -57,20 +58,21 @@ void Broadcast(uint32_t message, uintptr_t w = 0) {
     }
 }
 
+// A test file counts as there also when only a legacy XML test of the name is: saving would
+// make that the older twin of the new file.
+bool FileNameTaken(std::wstring_view folder, std::wstring_view name, std::wstring_view extension) {
+    const std::wstring stem = JoinPath(folder, name);
+    return FileExists(stem + std::wstring(extension)) ||
+           (plat::EqualsNoCase(extension, kDatExtension) &&
+            FileExists(stem + std::wstring(kXmlExtension)));
+}
+
 bool AskOverwrite(std::wstring_view name) {
     return CMsgDlg().ShowMsgText(kBoxConfirmYesNo,
                                  plat::Sprintf(LoadLangString(kTextFileExists), name));
 }
 
 }  // namespace
-
-bool CFileMgr::FileNameTaken(std::wstring_view folder, std::wstring_view name,
-                             std::wstring_view extension) {
-    const std::wstring stem = Join(folder, name);
-    return FileExists(stem + std::wstring(extension)) ||
-           (plat::EqualsNoCase(extension, kDatExtension) &&
-            FileExists(stem + std::wstring(kXmlExtension)));
-}
 
 void CFileMgr::RunFileCommand(int command) {
     static constexpr std::array<bool (CFileMgr::*)(), 8> kCommands{
@@ -315,16 +317,16 @@ void CFileMgr::MoveAside(std::wstring_view path, std::wstring_view companions) c
     const std::wstring name = GetPathFileName(path);
     const std::wstring stamp = std::wstring(kAsidePrefix) + MakeLogFileName();
     std::wstring prefix = stamp + L'_';
-    for (int n = 2; FileExists(Join(folder, prefix + name)); ++n) {
+    for (int n = 2; FileExists(JoinPath(folder, prefix + name)); ++n) {
         prefix = stamp + L'-' + std::to_wstring(n) + L'_';
     }
-    const std::wstring aside = Join(folder, prefix + name);
+    const std::wstring aside = JoinPath(folder, prefix + name);
     if (!MoveDeviceFile(path, aside)) {
         return;
     }
     if (!companions.empty()) {
-        for (const std::wstring& companion : ListFiles(folder, companions)) {
-            (void)MoveDeviceFile(Join(folder, companion), Join(folder, prefix + companion));
+        for (const std::wstring& companion : ListDeviceFiles(folder, companions)) {
+            (void)MoveDeviceFile(JoinPath(folder, companion), JoinPath(folder, prefix + companion));
         }
     }
     CMsgDlg().ShowMsgText(kBoxWarning, plat::Sprintf(LoadLangString(kTextKeptAs), aside));
