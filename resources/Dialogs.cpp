@@ -16,6 +16,12 @@ extern const ui::DialogTemplate kDialog18000;
 extern const ui::DialogTemplate kDialog19000;
 extern const ui::DialogTemplate kDialog20000;
 extern const ui::DialogTemplate kDialog20100;
+extern const ui::DialogTemplate kDialog20200;
+extern const ui::DialogTemplate kDialog20300;
+extern const ui::DialogTemplate kDialog20400;
+extern const ui::DialogTemplate kDialog20500;
+extern const ui::DialogTemplate kDialog20600;
+extern const ui::DialogTemplate kDialog20700;
 extern const ui::DialogTemplate kDialog22100;
 extern const ui::DialogTemplate kDialog22200;
 extern const ui::DialogTemplate kDialog22300;
@@ -41,6 +47,12 @@ constexpr const ui::DialogTemplate* kDialogs[] = {
     &kDialog19000,
     &kDialog20000,
     &kDialog20100,
+    &kDialog20200,
+    &kDialog20300,
+    &kDialog20400,
+    &kDialog20500,
+    &kDialog20600,
+    &kDialog20700,
     &kDialog22100,
     &kDialog22200,
     &kDialog22300,
