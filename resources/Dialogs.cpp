@@ -22,6 +22,9 @@ extern const ui::DialogTemplate kDialog20400;
 extern const ui::DialogTemplate kDialog20500;
 extern const ui::DialogTemplate kDialog20600;
 extern const ui::DialogTemplate kDialog20700;
+extern const ui::DialogTemplate kDialog20800;
+extern const ui::DialogTemplate kDialog20900;
+extern const ui::DialogTemplate kDialog21000;
 extern const ui::DialogTemplate kDialog22100;
 extern const ui::DialogTemplate kDialog22200;
 extern const ui::DialogTemplate kDialog22300;
@@ -53,6 +56,9 @@ constexpr const ui::DialogTemplate* kDialogs[] = {
     &kDialog20500,
     &kDialog20600,
     &kDialog20700,
+    &kDialog20800,
+    &kDialog20900,
+    &kDialog21000,
     &kDialog22100,
     &kDialog22200,
     &kDialog22300,

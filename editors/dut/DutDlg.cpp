@@ -116,7 +116,11 @@ intptr_t CDutDlg::OnNotify(const ui::NotifyHeader& header) {
 
 void CDutDlg::OnPaint(ui::Dc& dc) {
     DrawCaptionBar(dc, *this);
-    m_btnOk.SetFocus();
+    // Only while no dialog runs above this one: two dialogs that took the focus in turn as they
+    // paint would repaint each other without end.
+    if (IsEnabled()) {
+        m_btnOk.SetFocus();
+    }
 }
 
 void CDutDlg::OnDestroy() {

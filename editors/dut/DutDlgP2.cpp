@@ -4,6 +4,7 @@
 
 #include "editors/dut/DutDlg.h"
 #include "editors/dut/DutFields.h"
+#include "editors/dut/TapDefDlg.h"
 #include "foundation/LangText.h"
 #include "foundation/ui/DialogHelpers.h"
 #include "foundation/ui/MsgDlg.h"
@@ -251,6 +252,8 @@ void CDutDlgP2::OnCommand(int controlId, int code, ui::WindowId) {
             if (controlId == kTapBox + w) {
                 SetFocus();
                 m_btnTapDef[Index(w)].SetEnabled(IsTapChangerTicked(w));
+            } else if (controlId == kTapDefine + w) {
+                OpenTapDefinition(w, CTapDefDlg::TAB_GENERAL);
             } else if (controlId == kTapRange + w && m_btnTapDef[Index(w)].IsEnabled()) {
                 m_btnTapDef[Index(w)].Click();
             } else if (controlId == kRatingLabel + w) {
@@ -272,7 +275,17 @@ void CDutDlgP2::OnCommand(int controlId, int code, ui::WindowId) {
 
 void CDutDlgP2::OnVoltageField(int winding) {
     SetFocus();
-    EditNominalVoltage(winding);
+    // With a tap changer the nominal voltage is the nominal tap's.
+    if (IsTapChangerTicked(winding)) {
+        OpenTapDefinition(winding, CTapDefDlg::TAB_VOLTAGE);
+    } else {
+        EditNominalVoltage(winding);
+    }
+}
+
+void CDutDlgP2::OpenTapDefinition(int winding, int startTab) {
+    CTapDefDlg dialog(*System());
+    (void)dialog.Run(winding, startTab);
 }
 
 void CDutDlgP2::EditNominalVoltage(int winding) {

@@ -36,6 +36,9 @@ public:
     // from the page's controls, not from the definition.
     [[nodiscard]] bool IsTertiaryLikeSecondary() const;
     void SetWindingCaption(int winding, std::wstring_view name);
+    // The tap definition dialog of the winding, on its General (0) or Voltage (1) tab; it
+    // stores and announces by itself.
+    void OpenTapDefinition(int winding, int startTab);
 
 protected:
     bool OnInitDialog() override;

@@ -16,6 +16,7 @@
 #include "foundation/NumberText.h"
 #include "instrument/AppIds.h"
 #include "platform/ui/controls/ListView.h"
+#include "platform/ui/controls/TabControl.h"
 #include "tests/shell/InstrumentUiTest.h"
 
 namespace editors_test {
@@ -70,6 +71,11 @@ protected:
         SetText(Ctl(kKeypad, kKeypadEntry), number);
         driver.Click(Ctl(kKeypad, kKeypadOk));
     }
+    // The number keypad, open, for a value without unit buttons.
+    void TypeNumber(const std::wstring& number) {
+        SetText(Ctl(kKeypad, kKeypadEntry), number);
+        driver.Click(Ctl(kKeypad, kKeypadOk));
+    }
     // The open message box's text, which it then closes with OK.
     std::wstring AnswerMessage() {
         const std::wstring text = driver.Text(Ctl(kMsgBox, kMsgText));
@@ -119,6 +125,21 @@ protected:
             for (const int app : apps) {
                 theMeasStatus->SetDataPresent(app, true);
             }
+        });
+    }
+
+    // Touches a tab of a tab control.
+    void TouchTab(ui::WindowId tabControl, int index) {
+        const ui::Point at = driver.Read<ui::Point>([&] {
+            const auto* tabs = static_cast<const ui::TabControl*>(ui.System().Find(tabControl));
+            const ui::Rect r = tabs->ClientToScreen(tabs->ItemRect(index));
+            return ui::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        });
+        driver.ClickAt(at);
+    }
+    int SelectedTab(ui::WindowId tabControl) {
+        return driver.Read<int>([&] {
+            return static_cast<const ui::TabControl*>(ui.System().Find(tabControl))->GetCurSel();
         });
     }
 
