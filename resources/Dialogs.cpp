@@ -25,6 +25,7 @@ extern const ui::DialogTemplate kDialog20700;
 extern const ui::DialogTemplate kDialog20800;
 extern const ui::DialogTemplate kDialog20900;
 extern const ui::DialogTemplate kDialog21000;
+extern const ui::DialogTemplate kDialog21800;
 extern const ui::DialogTemplate kDialog22100;
 extern const ui::DialogTemplate kDialog22200;
 extern const ui::DialogTemplate kDialog22300;
@@ -59,6 +60,7 @@ constexpr const ui::DialogTemplate* kDialogs[] = {
     &kDialog20800,
     &kDialog20900,
     &kDialog21000,
+    &kDialog21800,
     &kDialog22100,
     &kDialog22200,
     &kDialog22300,
