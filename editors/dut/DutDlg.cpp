@@ -11,7 +11,6 @@
 #include "foundation/ui/WindowMessages.h"
 #include "platform/ui/base/MessageIds.h"
 #include "platform/ui/core/WindowSystem.h"
-#include "shell/popups/PopupButton.h"
 #include "testrecord/DataGlobals.h"
 
 namespace {
@@ -22,8 +21,6 @@ constexpr int kOk = 20201;
 constexpr int kCancel = 20202;
 constexpr int kTab = 20203;
 
-constexpr uint16_t kBitmapOk = 2205;
-constexpr uint16_t kBitmapCancel = 2206;
 
 // The definition's pages were stored.
 constexpr uintptr_t kDutPagesStored = 2;
@@ -69,8 +66,7 @@ void CDutDlg::LayoutControls() {
     const int w = client.Width();
     const int h = client.Height();
     m_pages.Layout({0, 34, w, 34 + h - 104});
-    SetupPopupButton(m_btnOk, w - 320, h - 60, kBitmapOk);
-    SetupPopupButton(m_btnCancel, w - 160, h - 60, kBitmapCancel);
+    PlaceOkCancel(m_btnOk, m_btnCancel, client);
 }
 
 void CDutDlg::OnPageShown(int index) {
@@ -115,12 +111,7 @@ intptr_t CDutDlg::OnNotify(const ui::NotifyHeader& header) {
 }
 
 void CDutDlg::OnPaint(ui::Dc& dc) {
-    DrawCaptionBar(dc, *this);
-    // Only while no dialog runs above this one: two dialogs that took the focus in turn as they
-    // paint would repaint each other without end.
-    if (IsEnabled()) {
-        m_btnOk.SetFocus();
-    }
+    PaintTabbedDialog(dc, *this, m_btnOk);
 }
 
 void CDutDlg::OnDestroy() {

@@ -19,7 +19,6 @@
 #include "platform/ui/base/MessageIds.h"
 #include "platform/ui/core/WindowSystem.h"
 #include "shell/popups/KeyboardDlg.h"
-#include "shell/popups/PopupButton.h"
 #include "testrecord/DataGlobals.h"
 
 namespace {
@@ -32,8 +31,6 @@ constexpr int kTab = 20803;
 constexpr int kTable = 20804;
 constexpr int kColumnTitles = 20805;
 
-constexpr uint16_t kBitmapOk = 2205;
-constexpr uint16_t kBitmapCancel = 2206;
 
 constexpr int kNameColumn = 0;
 constexpr int kNominalColumn = 1;
@@ -137,8 +134,7 @@ void CTapDefDlg::LayoutControls() {
     const int h = client.Height();
     m_list.Move({10, 34, 10 + 332, 34 + h - 44});
     m_pages.Layout({352, 34, 352 + w - 362, 34 + h - 104});
-    SetupPopupButton(m_btnOk, w - 320, h - 60, kBitmapOk);
-    SetupPopupButton(m_btnCancel, w - 160, h - 60, kBitmapCancel);
+    PlaceOkCancel(m_btnOk, m_btnCancel, client);
 }
 
 void CTapDefDlg::FillTapTable() {
@@ -341,12 +337,7 @@ void CTapDefDlg::OnCommand(int controlId, int code, ui::WindowId) {
 }
 
 void CTapDefDlg::OnPaint(ui::Dc& dc) {
-    DrawCaptionBar(dc, *this);
-    // Only while no dialog runs above this one: two dialogs that took the focus in turn as they
-    // paint would repaint each other without end.
-    if (IsEnabled()) {
-        m_btnOk.SetFocus();
-    }
+    PaintTabbedDialog(dc, *this, m_btnOk);
 }
 
 void CTapDefDlg::OnDestroy() {
