@@ -16,6 +16,16 @@ extern const ui::DialogTemplate kDialog18000;
 extern const ui::DialogTemplate kDialog19000;
 extern const ui::DialogTemplate kDialog20000;
 extern const ui::DialogTemplate kDialog20100;
+extern const ui::DialogTemplate kDialog20200;
+extern const ui::DialogTemplate kDialog20300;
+extern const ui::DialogTemplate kDialog20400;
+extern const ui::DialogTemplate kDialog20500;
+extern const ui::DialogTemplate kDialog20600;
+extern const ui::DialogTemplate kDialog20700;
+extern const ui::DialogTemplate kDialog20800;
+extern const ui::DialogTemplate kDialog20900;
+extern const ui::DialogTemplate kDialog21000;
+extern const ui::DialogTemplate kDialog21800;
 extern const ui::DialogTemplate kDialog22000;
 extern const ui::DialogTemplate kDialog22100;
 extern const ui::DialogTemplate kDialog22200;
@@ -42,6 +52,16 @@ constexpr const ui::DialogTemplate* kDialogs[] = {
     &kDialog19000,
     &kDialog20000,
     &kDialog20100,
+    &kDialog20200,
+    &kDialog20300,
+    &kDialog20400,
+    &kDialog20500,
+    &kDialog20600,
+    &kDialog20700,
+    &kDialog20800,
+    &kDialog20900,
+    &kDialog21000,
+    &kDialog21800,
     &kDialog22000,
     &kDialog22100,
     &kDialog22200,
