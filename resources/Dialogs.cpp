@@ -16,6 +16,8 @@ extern const ui::DialogTemplate kDialog18000;
 extern const ui::DialogTemplate kDialog19000;
 extern const ui::DialogTemplate kDialog20000;
 extern const ui::DialogTemplate kDialog20100;
+extern const ui::DialogTemplate kDialog21700;
+extern const ui::DialogTemplate kDialog21900;
 extern const ui::DialogTemplate kDialog22100;
 extern const ui::DialogTemplate kDialog22200;
 extern const ui::DialogTemplate kDialog22300;
@@ -41,6 +43,8 @@ constexpr const ui::DialogTemplate* kDialogs[] = {
     &kDialog19000,
     &kDialog20000,
     &kDialog20100,
+    &kDialog21700,
+    &kDialog21900,
     &kDialog22100,
     &kDialog22200,
     &kDialog22300,
