@@ -172,6 +172,7 @@ void CMainDlg::CreateAppDialogs() {
     }
     for (CAppDialog* dialog : m_pApps->InRegistrationOrder()) {
         m_registered.push_back(dialog->Id());
+        dialog->SetAutoSave([] { return theFileMgr->SaveTestRec(); });
     }
 }
 
