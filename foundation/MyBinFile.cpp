@@ -71,18 +71,57 @@ void ReportText(std::wstring* pErrorText, std::optional<OpenFailure> failure) {
     }
 }
 
+bool IsHighSurrogate(uint32_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool IsLowSurrogate(uint32_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
 // The text as UTF-16LE bytes with its terminator; a terminator inside the text becomes U+FFFD.
+// A lone surrogate, kept as its code unit by ReadString, goes back as that unit, so that texts
+// from files written elsewhere come back byte for byte.
 std::string EncodeText(std::wstring_view text, char16_t terminator) {
-    std::u16string units = plat::EncodeUtf16(text);
-    std::replace(units.begin(), units.end(), terminator, char16_t{plat::kReplacementChar});
-    units.push_back(terminator);
     std::string bytes;
-    bytes.reserve(2 * units.size());
-    for (const char16_t unit : units) {
+    bytes.reserve(2 * text.size() + 2);
+    const auto put = [&bytes](uint32_t unit) {
         bytes.push_back(static_cast<char>(unit & 0xFF));
-        bytes.push_back(static_cast<char>(unit >> 8));
+        bytes.push_back(static_cast<char>((unit >> 8) & 0xFF));
+    };
+    for (const wchar_t ch : text) {
+        auto code = static_cast<uint32_t>(ch);
+        if (code > 0x10FFFF) {
+            code = plat::kReplacementChar;
+        }
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            put(0xD800 + (code >> 10));
+            put(0xDC00 + (code & 0x3FF));
+        } else {
+            put(code == terminator ? plat::kReplacementChar : code);
+        }
     }
+    put(terminator);
     return bytes;
+}
+
+// UTF-16 code units as a text: pairs become their character, every other unit (lone
+// surrogates included) stands as it is.
+std::wstring DecodeUnits(std::u16string_view units) {
+    std::wstring text;
+    text.reserve(units.size());
+    for (size_t i = 0; i < units.size(); ++i) {
+        const uint32_t unit = units[i];
+        if (IsHighSurrogate(unit) && i + 1 < units.size() && IsLowSurrogate(units[i + 1])) {
+            const uint32_t low = units[++i];
+            text.push_back(
+                static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00)));
+        } else {
+            text.push_back(static_cast<wchar_t>(unit));
+        }
+    }
+    return text;
 }
 
 char16_t UnitAt(const std::string& data, size_t pos) {
@@ -258,34 +297,17 @@ void CMyBinFile::WriteStringZ(std::wstring_view text) {
     WriteUnits(text, BINFILE_STRINGZ_END);
 }
 
-template <class T>
-T CMyBinFile::ReadValue() {
-    if (m_data.size() - m_nPos < sizeof(T)) {
+void CMyBinFile::ReadDwords(std::span<uint32_t> out) {
+    if ((m_data.size() - m_nPos) / sizeof(uint32_t) < out.size()) {
         throw BINFILE_ERR_END_OF_DATA;
     }
-    T value = 0;
-    for (size_t i = 0; i < sizeof(T); ++i) {
-        value |=
-            static_cast<T>(static_cast<T>(static_cast<uint8_t>(m_data[m_nPos + i])) << (8 * i));
+    const auto* bytes = reinterpret_cast<const uint8_t*>(m_data.data() + m_nPos);
+    for (uint32_t& value : out) {
+        value = uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
+                uint32_t{bytes[3]} << 24;
+        bytes += sizeof(uint32_t);
     }
-    m_nPos += sizeof(T);
-    return value;
-}
-
-uint8_t CMyBinFile::ReadByte() {
-    return ReadValue<uint8_t>();
-}
-
-uint16_t CMyBinFile::ReadWord() {
-    return ReadValue<uint16_t>();
-}
-
-uint32_t CMyBinFile::ReadDword() {
-    return ReadValue<uint32_t>();
-}
-
-uint64_t CMyBinFile::ReadDouble() {
-    return ReadValue<uint64_t>();
+    m_nPos += out.size() * sizeof(uint32_t);
 }
 
 void CMyBinFile::ReadString(std::wstring& out) {
@@ -301,7 +323,7 @@ void CMyBinFile::ReadString(std::wstring& out) {
         for (size_t i = m_nPos; i < end; i += 2) {
             units.push_back(UnitAt(m_data, i));
         }
-        out = plat::DecodeUtf16(units);
+        out = DecodeUnits(units);
     } catch (const std::bad_alloc&) {
         throw BINFILE_ERR_END_OF_DATA;
     }

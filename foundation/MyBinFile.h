@@ -1,8 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -85,16 +87,23 @@ public:
 
     // Each throws BINFILE_ERR_END_OF_DATA, and consumes nothing, when fewer bytes are left than
     // the value needs.
-    [[nodiscard]] uint8_t ReadByte();
-    [[nodiscard]] uint16_t ReadWord();
-    [[nodiscard]] uint32_t ReadDword();
-    [[nodiscard]] uint64_t ReadDouble();
+    // Inline: curve files are read value by value, hundreds of thousands of them.
+    [[nodiscard]] uint8_t ReadByte() { return ReadValue<uint8_t>(); }
+    [[nodiscard]] uint16_t ReadWord() { return ReadValue<uint16_t>(); }
+    [[nodiscard]] uint32_t ReadDword() { return ReadValue<uint32_t>(); }
+    [[nodiscard]] uint64_t ReadDouble() { return ReadValue<uint64_t>(); }
+    // As many dwords as `out` holds, in one go; throws as ReadDword, consuming nothing.
+    void ReadDwords(std::span<uint32_t> out);
     // Code units up to the terminator U+E000, which is consumed but not stored; a U+0000 is an
     // ordinary character here. Without a terminator every whole unit left is consumed, stands
     // in `out`, and BINFILE_ERR_END_OF_DATA is thrown.
     void ReadString(std::wstring& out);
     // True when no unread byte is left.
     [[nodiscard]] bool IsEof() const;
+    // Reading: the index of the next unread byte, and a return to an index read before (a
+    // record checked once and then read for good).
+    [[nodiscard]] size_t GetReadPosition() const { return m_nPos; }
+    void SetReadPosition(size_t pos) { m_nPos = std::min(pos, m_data.size()); }
 
     // Why an opening failed: the cause number and the reason as a text.
     struct OpenFailure {
@@ -114,7 +123,18 @@ private:
     template <class T>
     void WriteValue(T value);
     template <class T>
-    [[nodiscard]] T ReadValue();
+    [[nodiscard]] T ReadValue() {
+        if (m_data.size() - m_nPos < sizeof(T)) {
+            throw BINFILE_ERR_END_OF_DATA;
+        }
+        T value = 0;
+        for (size_t i = 0; i < sizeof(T); ++i) {
+            value |=
+                static_cast<T>(static_cast<T>(static_cast<uint8_t>(m_data[m_nPos + i])) << (8 * i));
+        }
+        m_nPos += sizeof(T);
+        return value;
+    }
 
     std::optional<plat::AtomicFileWriter> m_file;
     // Writing: the bytes not yet handed to the file, at most BINFILE_BUFFER_SIZE.

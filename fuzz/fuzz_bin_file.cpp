@@ -6,7 +6,6 @@
 
 #include "foundation/MyBinFile.h"
 #include "fuzz/FuzzRoot.h"
-#include "platform/base/TextCodec.h"
 
 // Input: one byte n, then n % 16 bytes naming the reads to do in turn (byte % 6: byte, word,
 // dword, double, string, end test), then the file. Every read is checked against a plain model
@@ -38,6 +37,24 @@ void CheckFixed(std::string_view content, size_t& pos, size_t width, Read read) 
     }
 }
 
+// The text a run of code units stands for: surrogate pairs as their character, every other unit
+// as itself, so that a lone surrogate is kept and written back unchanged.
+std::wstring ModelText(std::u16string_view units) {
+    std::wstring text;
+    for (size_t i = 0; i < units.size(); ++i) {
+        const uint32_t unit = units[i];
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+            units[i + 1] <= 0xDFFF) {
+            text.push_back(static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) +
+                                                (units[i + 1] - 0xDC00)));
+            ++i;
+        } else {
+            text.push_back(static_cast<wchar_t>(unit));
+        }
+    }
+    return text;
+}
+
 void CheckString(CMyBinFile& file, std::string_view content, size_t& pos) {
     std::u16string units;
     size_t end = pos;
@@ -56,7 +73,7 @@ void CheckString(CMyBinFile& file, std::string_view content, size_t& pos) {
         Require(!terminated);
         pos = end;
     }
-    Require(text == plat::DecodeUtf16(units));
+    Require(text == ModelText(units));
 }
 
 }  // namespace

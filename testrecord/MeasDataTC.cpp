@@ -67,12 +67,14 @@ void CMeasDataTC::ClearPoints(int i) {
     for (TcCurve& curve : m_frame.GetRecord(i).curve) {
         curve.Clear();
     }
+    m_abCurveSaved.at(static_cast<size_t>(i)) = 0;
 }
 
 void CMeasDataTC::ClearPoint(int i, int j) {
     for (TcCurve& curve : m_frame.GetRecord(i).curve) {
         curve.at(j) = CTCPoint{};
     }
+    m_abCurveSaved.at(static_cast<size_t>(i)) = 0;
 }
 
 void CMeasDataTC::SetTransition(int from, int to) {

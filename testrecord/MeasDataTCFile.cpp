@@ -3,12 +3,15 @@
 #include <bit>
 #include <cwctype>
 #include <utility>
+#include <vector>
 
 #include "foundation/LangText.h"
 #include "foundation/MyBinFile.h"
 #include "foundation/NumberText.h"
 #include "foundation/SerialPrinter.h"
 #include "foundation/TextUtil.h"
+#include "platform/base/DataRoot.h"
+#include "platform/base/Files.h"
 #include "platform/base/Format.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/DutData.h"
@@ -83,6 +86,11 @@ bool EndsWithNoCase(std::wstring_view text, std::wstring_view end) {
     return true;
 }
 
+bool CurveFileExists(std::wstring_view name) {
+    const auto host = plat::TheDataRoot().Resolve(name);
+    return host && plat::Exists(*host);
+}
+
 std::wstring CurveFileName(const std::wstring& stem, int i) {
     return stem + L"_" + std::to_wstring(i) + L".mat";
 }
@@ -145,12 +153,14 @@ bool CMeasDataTC::StoreBody(CMyBinFile& file) {
             m_abCurveSaved.assign(TC_CAPACITY, 0);
         }
         for (int i = 0; i < n; ++i) {
-            // A save during a sequence rewrites the record just measured and those whose file
-            // this store has not written.
-            if (marked != -1 && i != marked && m_abCurveSaved[i] != 0) {
+            // A curve changes only when its record is measured or cleared, so a save writes
+            // the record just measured and those whose file this store has not written (or
+            // that someone has deleted since), not hundreds of unchanged files every time.
+            const std::wstring name = CurveFileName(stem, i);
+            if (i != marked && m_abCurveSaved[i] != 0 && CurveFileExists(name)) {
                 continue;
             }
-            const bool saved = WriteCurveFile(CurveFileName(stem, i), m_frame.GetRecord(i));
+            const bool saved = WriteCurveFile(name, m_frame.GetRecord(i));
             m_abCurveSaved[i] = saved ? 1 : 0;
             curvesSaved = curvesSaved && saved;
         }
@@ -172,12 +182,14 @@ bool CMeasDataTC::ReadCurveFile(CMyBinFile& file, std::array<TcCurve, TC_PHASES>
             return false;
         }
         std::array<TcCurve, TC_PHASES> read;
+        std::vector<uint32_t> raw(2 * TC_POINTS);
         for (TcCurve& curve : read) {
+            file.ReadDwords(raw);
             curve.Reserve(TC_POINTS);
             for (size_t j = 0; j < TC_POINTS; ++j) {
                 CTCPoint& point = curve[j];
-                point.voltage = ReadFloat(file);
-                point.current = ReadFloat(file);
+                point.voltage = std::bit_cast<float>(raw[2 * j]);
+                point.current = std::bit_cast<float>(raw[2 * j + 1]);
             }
         }
         curves = std::move(read);

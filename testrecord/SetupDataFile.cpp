@@ -18,7 +18,9 @@ namespace {
 class BlockWriter {
 public:
     explicit BlockWriter(CMyBinFile& file) : m_file(file) {}
-    void Byte(uint8_t v) { m_file.WriteByte(v); }
+    // Every byte of the record is a flag or a choice of two, written 0 or 1 whatever a setter
+    // or a file left in it.
+    void Byte(uint8_t v) { m_file.WriteByte(v != 0 ? 1 : 0); }
     void Word(uint16_t v) { m_file.WriteWord(v); }
     void Int(int32_t v) { m_file.WriteDword(static_cast<uint32_t>(v)); }
     // Only the low 16 bits of these fields are stored.

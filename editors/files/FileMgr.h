@@ -6,6 +6,7 @@
 
 #include "foundation/DataGlobal.h"
 #include "testrecord/TestData.h"
+#include "testrecord/TestRecord.h"
 
 class CMyBinFile;
 
@@ -211,12 +212,29 @@ public:
     // True while a test operation runs (and lets messages through).
     [[nodiscard]] bool IsBusy() const { return m_nBusy > 0; }
 
+    // Marks a test operation for as long as it lives; they nest. A template save asked for
+    // meanwhile is made when the outermost one ends.
+    class BusyScope {
+    public:
+        explicit BusyScope(CFileMgr& fileMgr);
+        ~BusyScope();
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+
+    private:
+        CFileMgr& m_fileMgr;
+    };
+
 private:
+    [[nodiscard]] CTestRecordParts LiveParts();
+    [[nodiscard]] CTestStores StoresOf(Target target);
+
     int64_t m_timeCreated = 0;
     int64_t m_timeSaved = 0;
     std::wstring m_strTestName;
     CTestData m_sideTest;
     int m_nBusy = 0;
+    bool m_bTemplatePending = false;
 };
 
 extern CDataGlobal<CFileMgr> theFileMgr;

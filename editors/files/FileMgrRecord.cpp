@@ -1,15 +1,240 @@
-// The test record (being built).
-#include "editors/files/FileMgr.h"
+// The test record and its two framings: test files and the automatic save.
+#include <optional>
+#include <string>
 
-bool CFileMgr::WriteTestRecord(CMyBinFile&, Target, bool, bool) { return false; }
-bool CFileMgr::ReadTestRecord(CMyBinFile&, Target, bool) { return false; }
-bool CFileMgr::WriteResultSections(CMyBinFile&, Target) { return false; }
-bool CFileMgr::ReadResultSections(CMyBinFile&, Target) { return false; }
-void CFileMgr::ResetResults(Target) {}
-bool CFileMgr::SaveTestDat(std::wstring_view, Target, bool, bool, bool) { return false; }
-bool CFileMgr::LoadTestDat(std::wstring_view, Target, bool, bool) { return false; }
-bool CFileMgr::SaveTestRec() { return false; }
-bool CFileMgr::LoadTestRec(std::wstring&, Target) { return false; }
-bool CFileMgr::LoadTestDatInfo(std::wstring_view, std::wstring&, std::wstring&, std::wstring&) {
-    return false;
+#include "editors/files/FileMgr.h"
+#include "foundation/DateTimeText.h"
+#include "foundation/LangText.h"
+#include "foundation/MyBinFile.h"
+#include "foundation/ui/DialogHelpers.h"
+#include "foundation/ui/MsgDlg.h"
+#include "instrument/InstrumentGlobals.h"
+#include "platform/base/Format.h"
+#include "shell/ThrdPrgDlg.h"
+#include "testrecord/DataGlobals.h"
+#include "testrecord/LiveTest.h"
+#include "testrecord/StoreTable.h"
+#include "testrecord/TestRecord.h"
+
+namespace {
+
+constexpr uint16_t kArchiveVersion = 1;
+
+constexpr int kBoxError = 0;
+
+constexpr unsigned kTextLoadError = 3006;
+constexpr unsigned kTextSaveError = 3007;
+constexpr unsigned kTextOpenForLoadError = 3028;
+constexpr unsigned kTextOpenForSaveError = 3029;
+constexpr unsigned kTitleLoading = 3100;
+constexpr unsigned kTitleSaving = 3101;
+
+void ShowError(unsigned textId, std::wstring_view path) {
+    CMsgDlg().ShowMsgText(kBoxError, plat::Sprintf(LoadLangString(textId), path));
+}
+
+void ShowOpenError(unsigned textId, std::wstring_view cause, std::wstring_view path) {
+    CMsgDlg().ShowMsgText(kBoxError, plat::Sprintf(LoadLangString(textId), cause, path));
+}
+
+// The progress window of a load or save that asks for one.
+class Progress {
+public:
+    Progress(bool show, unsigned titleId) {
+        if (show) {
+            m_window.emplace();
+            m_window->Start(titleId, L"");
+        }
+    }
+    void Close() {
+        if (m_window) {
+            m_window->Close();
+        }
+    }
+
+private:
+    std::optional<CThrdPrgDlg> m_window;
+};
+
+}  // namespace
+
+bool CFileMgr::WriteTestRecord(CMyBinFile& file, Target target, bool templateMode,
+                               bool stampCreated) {
+    return RunGuarded([&] {
+        if (target == Target::Side) {
+            WriteTestRecordTo(file, TestRecordPartsOf(m_sideTest), templateMode);
+            return;
+        }
+        const int64_t now = CurrentTimeValue();
+        if (stampCreated) {
+            m_timeCreated = now;
+        }
+        m_timeSaved = now;
+        WriteTestRecordTo(file, LiveParts(), templateMode);
+    });
+}
+
+bool CFileMgr::ReadTestRecord(CMyBinFile& file, Target target, bool summary) {
+    if (target == Target::Side) {
+        return m_sideTest.Load([&](CTestData& fresh) {
+            return RunGuarded([&] { ReadTestRecordFrom(file, TestRecordPartsOf(fresh), summary); });
+        });
+    }
+    // The live test is read twice from the same bytes: first into a scratch test, which tells
+    // whether the record is whole, then into the live test, so that a damaged file leaves the
+    // test on the screen as it was.
+    const size_t start = file.GetReadPosition();
+    CTestData scratch;
+    if (!RunGuarded([&] { ReadTestRecordFrom(file, TestRecordPartsOf(scratch), summary); })) {
+        return false;
+    }
+    const size_t end = file.GetReadPosition();
+    file.SetReadPosition(start);
+    const bool read = RunGuarded([&] { ReadTestRecordFrom(file, LiveParts(), summary); });
+    file.SetReadPosition(end);
+    return read;
+}
+
+CTestRecordParts CFileMgr::LiveParts() {
+    return {m_timeCreated, m_timeSaved, *theDutData, *theSetupData, LiveTestStores()};
+}
+
+CTestStores CFileMgr::StoresOf(Target target) {
+    return target == Target::Live ? LiveTestStores() : TestStoresOf(m_sideTest);
+}
+
+bool CFileMgr::WriteResultSections(CMyBinFile& file, Target target) {
+    return RunGuarded([&] { WriteResultSectionsTo(file, StoresOf(target)); });
+}
+
+bool CFileMgr::ReadResultSections(CMyBinFile& file, Target target) {
+    return RunGuarded([&] { ReadResultSectionsFrom(file, StoresOf(target)); });
+}
+
+void CFileMgr::ResetResults(Target target) {
+    ResetResultsOf(StoresOf(target));
+}
+
+bool CFileMgr::SaveTestDat(std::wstring_view path, Target target, bool templateMode,
+                           bool stampCreated, bool showProgress) {
+    const BusyScope busy(*this);
+    PumpMessages();
+    Progress progress(showProgress, kTitleSaving);
+    CMyBinFile file;
+    std::wstring cause;
+    if (!file.OpenWriteWithMessage(path, &cause)) {
+        ShowOpenError(kTextOpenForSaveError, cause, path);
+        progress.Close();
+        return false;
+    }
+    const bool saved = RunGuarded([&] {
+        file.WriteWord(kArchiveVersion);
+        if (!WriteTestRecord(file, target, templateMode, stampCreated)) {
+            throw BINFILE_ERR_FILE;
+        }
+        file.Close();
+    });
+    if (!saved) {
+        ShowError(kTextSaveError, path);
+    }
+    progress.Close();
+    return saved;
+}
+
+bool CFileMgr::LoadTestDat(std::wstring_view path, Target target, bool summary, bool showProgress) {
+    const BusyScope busy(*this);
+    PumpMessages();
+    Progress progress(showProgress, kTitleLoading);
+    CMyBinFile file;
+    std::wstring cause;
+    if (!file.OpenReadWithMessage(path, &cause)) {
+        ShowOpenError(kTextOpenForLoadError, cause, path);
+        progress.Close();
+        return false;
+    }
+    const bool loaded = RunGuarded([&] {
+                            if (file.ReadWord() != kArchiveVersion) {
+                                throw BINFILE_ERR_END_OF_DATA;
+                            }
+                        }) &&
+                        ReadTestRecord(file, target, summary);
+    file.Close();
+    if (!loaded) {
+        ShowError(kTextLoadError, path);
+    }
+    progress.Close();
+    return loaded;
+}
+
+bool CFileMgr::SaveTestRec() {
+    const BusyScope busy(*this);
+    // The result is in its store and, should the file fail, nowhere else.
+    theMeasStatus->SetUnsavedData(true);
+    const std::wstring path = GetTestRecPath();
+    CMyBinFile file;
+    std::wstring cause;
+    if (!file.OpenWriteWithMessage(path, &cause)) {
+        ShowOpenError(kTextOpenForSaveError, cause, path);
+        return false;
+    }
+    const bool saved = RunGuarded([&] {
+        file.WriteString(m_strTestName);
+        file.WriteWord(kArchiveVersion);
+        if (!WriteTestRecord(file, Target::Live, false, true)) {
+            throw BINFILE_ERR_FILE;
+        }
+        file.Close();
+    });
+    if (!saved) {
+        ShowError(kTextSaveError, path);
+    }
+    return saved;
+}
+
+bool CFileMgr::LoadTestRec(std::wstring& testName, Target target) {
+    const BusyScope busy(*this);
+    const std::wstring path = GetTestRecPath();
+    CMyBinFile file;
+    std::wstring cause;
+    if (!file.OpenReadWithMessage(path, &cause)) {
+        ShowOpenError(kTextOpenForLoadError, cause, path);
+        return false;
+    }
+    std::wstring name;
+    const bool loaded = RunGuarded([&] {
+                            file.ReadString(name);
+                            if (file.ReadWord() != kArchiveVersion) {
+                                throw BINFILE_ERR_END_OF_DATA;
+                            }
+                        }) &&
+                        ReadTestRecord(file, target, false);
+    file.Close();
+    if (!loaded) {
+        ShowError(kTextLoadError, path);
+        return false;
+    }
+    testName = std::move(name);
+    return true;
+}
+
+bool CFileMgr::LoadTestDatInfo(std::wstring_view path, std::wstring& serial, std::wstring& type,
+                               std::wstring& date) {
+    if (!LoadTestDat(path, Target::Side, true, false)) {
+        return false;
+    }
+    serial = m_sideTest.GetDutData().GetSerialNumber();
+    type = m_sideTest.GetDutData().GetType();
+    date = m_sideTest.m_tSaved == 0 ? std::wstring() : FormatDateTime(m_sideTest.m_tSaved);
+    return true;
+}
+
+CFileMgr::BusyScope::BusyScope(CFileMgr& fileMgr) : m_fileMgr(fileMgr) {
+    ++m_fileMgr.m_nBusy;
+}
+
+CFileMgr::BusyScope::~BusyScope() {
+    if (--m_fileMgr.m_nBusy == 0 && m_fileMgr.m_bTemplatePending) {
+        m_fileMgr.m_bTemplatePending = false;
+        (void)m_fileMgr.SaveTemplate();
+    }
 }

@@ -117,6 +117,10 @@ std::vector<KindCase> KindCases() {
         {"string holding U+0000", [](CMyBinFile& f) { f.WriteString(std::wstring(L"a\0b", 3)); },
          Bytes({0x61, 0x00, 0x00, 0x00, 0x62, 0x00, 0x00, 0xE0}),
          readString(std::wstring(L"a\0b", 3))},
+        {"string holding lone surrogates",
+         [](CMyBinFile& f) { f.WriteString(std::wstring{L'a', 0xDC00, 0xD83D, L'b', 0xD800}); },
+         Bytes({0x61, 0x00, 0x00, 0xDC, 0x3D, 0xD8, 0x62, 0x00, 0x00, 0xD8, 0x00, 0xE0}),
+         readString(std::wstring{L'a', 0xDC00, 0xD83D, L'b', 0xD800})},
         {"zero-ended string", [](CMyBinFile& f) { f.WriteStringZ(L"ab"); },
          Bytes({0x61, 0x00, 0x62, 0x00, 0x00, 0x00}), nullptr},
         {"zero-ended string holding its terminator",
@@ -207,7 +211,8 @@ TEST_F(MyBinFileTest, StringWithoutTerminatorKeepsWhatWasReadAndStopsAtTheEnd) {
 
 TEST_F(MyBinFileTest, ReadsFilesOfTheOriginalAsTheyAre) {
     CMyBinFile file;
-    // A text the original cut at its own U+E000, a lone surrogate, and an odd length.
+    // A text the original cut at its own U+E000, a lone surrogate (kept as its unit), and an
+    // odd length.
     OpenBytes(file, Bytes({0x61, 0x00, 0x00, 0xE0, 0x62, 0x00, 0x00, 0xE0, 0x00, 0xD8, 0x00, 0xE0,
                            0x01, 0x02, 0x03}));
     std::wstring text;
@@ -216,7 +221,7 @@ TEST_F(MyBinFileTest, ReadsFilesOfTheOriginalAsTheyAre) {
     file.ReadString(text);
     EXPECT_EQ(text, L"b");
     file.ReadString(text);
-    EXPECT_EQ(text, L"\uFFFD");
+    EXPECT_EQ(text, std::wstring(1, wchar_t{0xD800}));
     EXPECT_EQ(file.ReadWord(), 0x0201);
     EXPECT_FALSE(file.IsEof());
     EXPECT_EQ(ErrorOf([&] { (void)file.ReadWord(); }), BINFILE_ERR_END_OF_DATA);

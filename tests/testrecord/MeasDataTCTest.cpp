@@ -400,6 +400,18 @@ TEST_F(TcFileTest, WhichCurveFilesASaveWrites) {
     ASSERT_TRUE(Load(m_other, L"Test.rec"));
     EXPECT_EQ(m_other.GetRecord(0).curve[0][0].voltage, 4.0f);
     EXPECT_EQ(m_other.GetRecord(1).curve[0][0].voltage, NO_VALUE_FLOAT);
+    // Saved again with nothing measured: the files stand as written, apart from one that
+    // someone deleted meanwhile, and one whose record was cleared.
+    m_files.Put(L"Test_0.mat", "kept");
+    Save(L"Test.rec");
+    EXPECT_EQ(plat::test::Content(m_files.Host(L"Test_0.mat")), "kept");
+    std::filesystem::remove(m_files.Host(L"Test_1.mat"));
+    Save(L"Test.rec");
+    EXPECT_EQ(plat::test::Content(m_files.Host(L"Test_0.mat")), "kept");
+    EXPECT_EQ(plat::test::Content(m_files.Host(L"Test_1.mat")).size(), 78002U);
+    m_store.ClearPoints(0);
+    Save(L"Test.rec");
+    EXPECT_EQ(plat::test::Content(m_files.Host(L"Test_0.mat")).size(), 78002U);
 }
 
 TEST_F(TcFileTest, AFailedCurveFileFailsTheSave) {

@@ -279,6 +279,10 @@ TEST_F(SetupDataFileTest, FieldsThatDoNotRoundTrip) {
     s.TapSelection = -2;
     s.GetSensor(1, 2).Position = -1;
     s.GetSensor(1, 3).Description = std::wstring(L"a\uE000b");
+    // Flags go out as 0 or 1 whatever they hold.
+    s.AutoMode = 2;
+    s.TcPhase[1] = 0x80;
+    s.GetSensor(1, 4).Act = 7;
 
     CSetupData again;
     ASSERT_TRUE(Read(again, Write(s)));
@@ -289,6 +293,9 @@ TEST_F(SetupDataFileTest, FieldsThatDoNotRoundTrip) {
     EXPECT_EQ(again.GetTapSelection(), 0xFFFE);
     EXPECT_EQ(again.GetSensor(1, 2).Position, 0xFFFF);
     EXPECT_EQ(again.GetSensor(1, 3).Description, L"a\uFFFDb");
+    EXPECT_EQ(again.AutoMode, 1);
+    EXPECT_EQ(again.TcPhase[1], 1);
+    EXPECT_EQ(again.GetSensor(1, 4).Act, 1);
 }
 
 TEST_F(SetupDataFileTest, ReadingLeavesTheModifiedFlag) {

@@ -1,0 +1,80 @@
+#include "testrecord/TestRecord.h"
+
+#include "foundation/MyBinFile.h"
+#include "testrecord/DutData.h"
+#include "testrecord/SetupData.h"
+#include "testrecord/TestData.h"
+
+CTestRecordParts TestRecordPartsOf(CTestData& test) {
+    return {test.m_tCreated, test.m_tSaved, test.GetDutData(), test.GetSetupData(),
+            TestStoresOf(test)};
+}
+
+void WriteTestRecordTo(CMyBinFile& file, const CTestRecordParts& parts, bool templateMode) {
+    file.WriteDouble(static_cast<uint64_t>(parts.created));
+    file.WriteDouble(static_cast<uint64_t>(parts.saved));
+    if (!parts.dut.Write(file, templateMode) || !parts.setup.Write(file)) {
+        throw BINFILE_ERR_FILE;
+    }
+    if (templateMode) {
+        file.WriteDword(static_cast<uint32_t>(TEST_RECORD_END_MARK));
+    } else {
+        WriteResultSectionsTo(file, parts.stores);
+    }
+}
+
+void ReadTestRecordFrom(CMyBinFile& file, const CTestRecordParts& parts, bool summary) {
+    const auto created = static_cast<int64_t>(file.ReadDouble());
+    const auto saved = static_cast<int64_t>(file.ReadDouble());
+    parts.created = created;
+    parts.saved = saved;
+    if (summary) {
+        if (!parts.dut.ReadSummary(file)) {
+            throw BINFILE_ERR_END_OF_DATA;
+        }
+        return;
+    }
+    if (!parts.dut.Read(file) || !parts.setup.Read(file)) {
+        throw BINFILE_ERR_END_OF_DATA;
+    }
+    // A template ends here: its end mark follows the settings at once.
+    const size_t sectionsStart = file.GetReadPosition();
+    if (static_cast<int32_t>(file.ReadDword()) == TEST_RECORD_END_MARK) {
+        return;
+    }
+    file.SetReadPosition(sectionsStart);
+    ResetResultsOf(parts.stores);
+    ReadResultSectionsFrom(file, parts.stores);
+}
+
+void WriteResultSectionsTo(CMyBinFile& file, const CTestStores& stores) {
+    for (const CStoreRow& row : StoreTable()) {
+        file.WriteDword(static_cast<uint32_t>(row.app));
+        if (!row.save(stores, file)) {
+            throw BINFILE_ERR_FILE;
+        }
+    }
+    file.WriteDword(static_cast<uint32_t>(TEST_RECORD_END_MARK));
+}
+
+void ReadResultSectionsFrom(CMyBinFile& file, const CTestStores& stores) {
+    for (;;) {
+        const auto id = static_cast<int32_t>(file.ReadDword());
+        if (id == TEST_RECORD_END_MARK) {
+            return;
+        }
+        const CStoreRow* row = FindStoreRow(id);
+        if (row == nullptr || !row->load(stores, file)) {
+            throw BINFILE_ERR_END_OF_DATA;
+        }
+        if (file.IsEof()) {
+            return;
+        }
+    }
+}
+
+void ResetResultsOf(const CTestStores& stores) {
+    for (const CStoreRow& row : StoreTable()) {
+        row.reset(stores);
+    }
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+
+#include "testrecord/StoreTable.h"
+
+class CDutData;
+class CMyBinFile;
+class CSetupData;
+class CTestData;
+
+// The test record: a whole test as test files and the automatic save hold it. Its created and
+// saved times (8 bytes each), the definition block, the settings block, then one section per
+// application in id order 0..8 (the id as i32, then the store's block) and the end mark -1. A
+// template has empty identity texts and no sections: the end mark follows the settings.
+//
+// These run inside the caller's catch-all: failures are thrown as the stream's ints.
+
+// What one record is read into or written from: the live test or one held beside it.
+struct CTestRecordParts {
+    int64_t& created;
+    int64_t& saved;
+    CDutData& dut;
+    CSetupData& setup;
+    CTestStores stores;
+};
+
+[[nodiscard]] CTestRecordParts TestRecordPartsOf(CTestData& test);
+
+inline constexpr int32_t TEST_RECORD_END_MARK = -1;
+
+void WriteTestRecordTo(CMyBinFile& file, const CTestRecordParts& parts, bool templateMode);
+// Reads a record into the parts. `summary` reads only the times and the definition's identity.
+// A record with result sections replaces every store (those without a section in the file are
+// cleared, so no results of another test remain beside the file's); a template leaves them.
+void ReadTestRecordFrom(CMyBinFile& file, const CTestRecordParts& parts, bool summary);
+
+void WriteResultSectionsTo(CMyBinFile& file, const CTestStores& stores);
+// Sections up to the end mark, or up to the end of the data after a whole section.
+void ReadResultSectionsFrom(CMyBinFile& file, const CTestStores& stores);
+void ResetResultsOf(const CTestStores& stores);

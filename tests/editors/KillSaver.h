@@ -1,0 +1,110 @@
+#pragma once
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "editors/files/FileMgr.h"
+#include "testrecord/DataGlobals.h"
+#include "testrecord/LiveTest.h"
+#include "tests/testrecord/FullTestSupport.h"
+#include "tests/testrecord/LiveTestSupport.h"
+
+// Saving killed at random moments: a child process saves two different tests in turn, as a
+// test file and as the automatic save, until it is killed with SIGKILL; then both files must
+// hold one of the two tests, whole. Runs on the data root installed by the caller.
+namespace kill_test {
+
+inline constexpr std::wstring_view kTestFile = L"\\SDCard\\Test\\killed.dat";
+inline constexpr std::wstring_view kEmptyTest = L"empty";
+inline constexpr std::wstring_view kFullTest = L"full";
+
+// The child's loop; never returns.
+[[noreturn]] inline void SaveForever() {
+    {
+        store_test::LiveTestRig live;
+        CFileMgr mgr;
+        for (long round = 0; round < 1'000'000; ++round) {
+            const bool full = round % 2 == 1;
+            mgr.ResetResults(CFileMgr::Target::Live);
+            if (full) {
+                full_test::Fill(*LiveTestStores().res, RES_CAPACITY);
+            }
+            theDutData->SetSerialNumber(full ? kFullTest : kEmptyTest);
+            (void)mgr.SaveTestDat(kTestFile, CFileMgr::Target::Live, false, true, false);
+            (void)mgr.SaveTestRec();
+        }
+    }
+    _exit(0);
+}
+
+// What a file holds after a kill: nothing yet, one of the two tests whole, or damage.
+enum class Found { Absent, Whole, Damaged };
+
+inline Found Check(CFileMgr& mgr, bool automaticSave) {
+    const std::wstring path = automaticSave ? mgr.GetTestRecPath() : std::wstring(kTestFile);
+    const auto host = plat::TheDataRoot().Resolve(path);
+    if (!host || !plat::Exists(*host)) {
+        return Found::Absent;
+    }
+    std::wstring name;
+    const bool read = automaticSave ? mgr.LoadTestRec(name, CFileMgr::Target::Side)
+                                    : mgr.LoadTestDat(path, CFileMgr::Target::Side, false, false);
+    if (!read) {
+        return Found::Damaged;
+    }
+    CTestData& test = mgr.GetSideTest();
+    const std::wstring serial = test.GetDutData().GetSerialNumber();
+    const int records = test.GetMeasDataRes().GetCount();
+    const bool whole =
+        (serial == kEmptyTest && records == 0) || (serial == kFullTest && records == RES_CAPACITY);
+    return whole ? Found::Whole : Found::Damaged;
+}
+
+struct Outcome {
+    int kills = 0;
+    int wholeFiles = 0;
+    int damagedFiles = 0;
+};
+
+// `rounds` children, each killed after a random time of up to `maxLifeUs` microseconds.
+inline Outcome KillRounds(int rounds, unsigned seed, int maxLifeUs) {
+    Outcome outcome;
+    CFileMgr checker;
+    std::mt19937 random(seed);
+    for (int round = 0; round < rounds; ++round) {
+        const pid_t child = fork();
+        if (child == 0) {
+            SaveForever();
+        }
+        if (child < 0) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % maxLifeUs));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ++outcome.kills;
+        for (const bool automaticSave : {false, true}) {
+            switch (Check(checker, automaticSave)) {
+                case Found::Absent:
+                    break;
+                case Found::Whole:
+                    ++outcome.wholeFiles;
+                    break;
+                case Found::Damaged:
+                    ++outcome.damagedFiles;
+                    break;
+            }
+        }
+    }
+    return outcome;
+}
+
+}  // namespace kill_test
