@@ -68,7 +68,7 @@ const ButtonRole& RoleOf(size_t button) {
     return kRoles.at(button);
 }
 
-// The place of the button that edits that of the winding.
+// The place of the button that edits the winding's connection or vector group.
 size_t PlaceOf(int winding, Edits edits) {
     for (size_t button = 0; button < kRoles.size(); ++button) {
         if (kRoles[button].winding == winding && kRoles[button].edits == edits) {
