@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "bench/TempDataRoot.h"
+#include "tests/testrecord/FullTestSupport.h"
 #include "foundation/MyBinFile.h"
 #include "testrecord/DutData.h"
 #include "testrecord/MeasDataDem.h"
@@ -39,45 +40,6 @@ struct Context {
     CStoreContext store{dut, setup};
 };
 
-// Every slot used, each with a time of its own.
-template <class Store>
-void FillSlots(Store& store, int capacity) {
-    for (int i = 0; i < capacity; ++i) {
-        auto& r = store.GetRecord(i);
-        if constexpr (requires { r.m_time; }) {
-            r.m_time = i + 1;
-        } else if constexpr (requires { r.nTime; }) {
-            r.nTime = i + 1;
-        } else if constexpr (requires { r.nStartTime; }) {
-            r.nStartTime = i + 1;
-        } else {
-            r.Time = i + 1;
-        }
-    }
-}
-
-// The tap-changer and vector-group stores take records only through a finished measurement.
-void Fill(CMeasDataTC& store, int) {
-    for (int i = 0; i < TC_CAPACITY; ++i) {
-        store.StartPending(0, i, i + 1, 0, L"a", L"b", L"c", 1.0f);
-        store.StampTime();
-        (void)store.Evaluate(nullptr, false);
-    }
-}
-void Fill(CMeasDataVGD& store, int) {
-    for (int i = 0; i < VGD_RECORDS; ++i) {
-        store.SetId(i);
-        store.StampTime();
-        int index = -1;
-        (void)store.AddRecord(&index);
-    }
-}
-
-template <class Store>
-void Fill(Store& store, int capacity) {
-    FillSlots(store, capacity);
-}
-
 // The stores of a test's definition take its context; the others only the status.
 template <class Store>
 Store Make(const CStoreContext& context) {
@@ -94,7 +56,7 @@ void BM_Store(benchmark::State& state, int capacity) {
     Require(root.IsReady());
     Context context;
     Store store = Make<Store>(context.store);
-    Fill(store, capacity);
+    full_test::Fill(store, capacity);
     const bool write = state.range(0) == 0;
     {
         CMyBinFile file;

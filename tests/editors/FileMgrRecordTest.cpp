@@ -88,30 +88,25 @@ protected:
 
 // --- The bytes.
 
+// Every store full, and every store empty: nine sections in id order either way.
 TEST_F(FileMgrRecordTest, ATestFileIsTheVersionTheTimesTheBlocksAndNineSectionsInOrder) {
-    full_test::FillStores(LiveTestStores());
-    const std::string saved = Save();
-
-    std::string expected =
-        Word(1) + Time(mgr.GetTimeCreated()) + Time(mgr.GetTimeSaved()) + HeadBlocks(false);
-    for (const CStoreRow& row : StoreTable()) {
-        expected += Dword(static_cast<uint32_t>(row.app));
-        expected += BytesOf([&](CMyBinFile& f) { return row.save(LiveTestStores(), f); });
+    for (const bool full : {true, false}) {
+        SCOPED_TRACE(full);
+        mgr.ResetResults(Target::Live);
+        if (full) {
+            full_test::FillStores(LiveTestStores());
+        }
+        const std::string saved = Save();
+        std::string expected =
+            Word(1) + Time(mgr.GetTimeCreated()) + Time(mgr.GetTimeSaved()) + HeadBlocks(false);
+        for (const CStoreRow& row : StoreTable()) {
+            expected += Dword(static_cast<uint32_t>(row.app));
+            expected += BytesOf([&](CMyBinFile& f) { return row.save(LiveTestStores(), f); });
+        }
+        expected += Dword(0xFFFFFFFF);
+        EXPECT_EQ(saved.size(), expected.size());
+        EXPECT_TRUE(saved == expected);
     }
-    expected += Dword(0xFFFFFFFF);
-    EXPECT_EQ(saved.size(), expected.size());
-    EXPECT_TRUE(saved == expected);
-}
-
-TEST_F(FileMgrRecordTest, EmptyStoresStillHaveTheirSections) {
-    const std::string saved = Save();
-    std::string expected =
-        Word(1) + Time(mgr.GetTimeCreated()) + Time(mgr.GetTimeSaved()) + HeadBlocks(false);
-    for (const CStoreRow& row : StoreTable()) {
-        expected += Dword(static_cast<uint32_t>(row.app));
-        expected += BytesOf([&](CMyBinFile& f) { return row.save(LiveTestStores(), f); });
-    }
-    EXPECT_EQ(saved, expected + Dword(0xFFFFFFFF));
 }
 
 TEST_F(FileMgrRecordTest, ATemplateHasNoIdentityAndEndsRightAfterTheSettings) {
