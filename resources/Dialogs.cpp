@@ -18,6 +18,7 @@ extern const ui::DialogTemplate kDialog20000;
 extern const ui::DialogTemplate kDialog20100;
 extern const ui::DialogTemplate kDialog21700;
 extern const ui::DialogTemplate kDialog21900;
+extern const ui::DialogTemplate kDialog22000;
 extern const ui::DialogTemplate kDialog22100;
 extern const ui::DialogTemplate kDialog22200;
 extern const ui::DialogTemplate kDialog22300;
@@ -45,6 +46,7 @@ constexpr const ui::DialogTemplate* kDialogs[] = {
     &kDialog20100,
     &kDialog21700,
     &kDialog21900,
+    &kDialog22000,
     &kDialog22100,
     &kDialog22200,
     &kDialog22300,
