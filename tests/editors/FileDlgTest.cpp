@@ -68,7 +68,7 @@ TEST_F(FileDlgTest, StandsAboveTheFileKeyWithItsEightCommands) {
     }
     EXPECT_EQ(Pixel(586, 20), CPickerDlg::kBackground);
     EXPECT_EQ(CaptureHolder(), Picker());
-    Screenshot("file-menu");
+    Shoot("file-menu");
 }
 
 // The number a command sends is its place in the column, whatever its control: Delete, the

@@ -33,12 +33,6 @@ constexpr int kConnection0 = 10011;
 class MainDlgFileTest : public MainDlgTest {
 protected:
     [[nodiscard]] ui::WindowId Menu() { return d.FindTop(kFileMenu); }
-    void Screenshot(const std::string& name) {
-        const std::filesystem::path shot =
-            std::filesystem::current_path() / "artefacts" / (name + ".png");
-        std::filesystem::create_directories(shot.parent_path());
-        EXPECT_TRUE(d.Screenshot(shot).ok());
-    }
 
     MessageProbe probe{
         d, m_program.Root().Windows(), {WM_FILE_COMMAND, WM_REMOTE_MODE_CHANGED, WM_NEW_TEST}};
@@ -51,7 +45,7 @@ TEST_F(MainDlgFileTest, TheFileKeyOpensTheMenuAboveItAndACommandReachesTheFileMa
     d.Click(Key(8));
     ASSERT_TRUE(Menu());
     EXPECT_EQ(d.ScreenRect(Menu()), (ui::Rect{584, 17, 800, 430}));
-    Screenshot("main-file-menu");
+    Shoot("main-file-menu");
     d.ClickAt(*d.ClickPoint(d.Ctl(Menu(), kMenuNewFromActual)));
     EXPECT_FALSE(Menu());
     EXPECT_EQ(probe.WParams(WM_FILE_COMMAND), std::vector<uintptr_t>{2});

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <string>
 
 #include "foundation/ui/WindowMessages.h"
@@ -77,6 +78,13 @@ protected:
     [[nodiscard]] std::wstring BoxText() {
         const ui::WindowId box = d.FindTop(kMsgBox);
         return box ? d.Text(d.Ctl(box, kMsgText)) : std::wstring();
+    }
+    // The screen as "artefacts/<name>.png" below the working folder, to look at.
+    void Shoot(const std::string& name) {
+        const std::filesystem::path shot =
+            std::filesystem::current_path() / "artefacts" / (name + ".png");
+        std::filesystem::create_directories(shot.parent_path());
+        EXPECT_TRUE(d.Screenshot(shot).ok());
     }
 
     TestProgram m_program;

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -107,12 +106,6 @@ protected:
             enabled.push_back(d.Enabled(Ctl(id)));
         }
         return enabled;
-    }
-    void Screenshot(const std::string& name) {
-        const std::filesystem::path shot =
-            std::filesystem::current_path() / "artefacts" / (name + ".png");
-        std::filesystem::create_directories(shot.parent_path());
-        EXPECT_TRUE(d.Screenshot(shot).ok());
     }
 
     MessageProbe probe{d, m_program.Root().Windows(), {WM_DUT_CHANGED, WM_DATA_CHANGED}};
@@ -217,7 +210,7 @@ TEST_F(TopBarTest, EachConnectionButtonOffersWhatFitsTheFirstWinding) {
         EXPECT_EQ(selected, c.selected);
         EXPECT_EQ(d.ScreenRect(Chooser()), c.popup);
         if (c.button == kConnection1 && c.first.connection == kD) {
-            Screenshot("main-connection-chooser");
+            Shoot("main-connection-chooser");
         }
         d.ClickAt({600, 300});
         EXPECT_FALSE(Chooser());
