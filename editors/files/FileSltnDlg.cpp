@@ -238,7 +238,8 @@ void CFileSltnDlg::FillList() {
     AdjustListColumnWidths(m_list, m_bScrollBarShown, kVisibleRows, kColumnWidths, kColumns);
     progress.Close();
     m_bDescending.fill(false);
-    m_nSortColumn = 0;
+    // No column counts as sorted yet, so the first touch of any title sorts ascending.
+    m_nSortColumn = kNoColumn;
 }
 
 void CFileSltnDlg::OnFolderChanged() {

@@ -92,7 +92,8 @@ private:
     std::vector<CRow> m_rows;
     // Per column: false ascending, true descending.
     std::array<bool, kColumns> m_bDescending{};
-    int m_nSortColumn = 0;
+    static constexpr int kNoColumn = -1;
+    int m_nSortColumn = kNoColumn;
     bool m_bScrollBarShown = false;
 
     CMyButton m_btnOk;

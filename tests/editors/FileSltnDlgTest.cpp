@@ -19,7 +19,7 @@
 #include "testrecord/DataGlobals.h"
 #include "tests/editors/FileMgrTestSupport.h"
 #include "tests/shell/ShellUiTest.h"
-#include "tests/testrecord/LiveTestSupport.h"
+#include "testkit/LiveTestRig.h"
 
 namespace editors_test {
 namespace {
@@ -327,10 +327,10 @@ TEST_F(FileSltnDlgTest, TitlesSortWithoutRegardToCaseEachColumnInItsOwnDirection
         int column;
         Rows names;
     };
-    // The list counts as sorted by name as it opens, so the first touch of Name turns it round.
+    // The first touch of a title sorts ascending, the second turns it round.
     const Step steps[] = {
-        {"Name", 0, {L"gamma", L"Beta", L"alpha"}},
-        {"Name again", 0, {L"alpha", L"Beta", L"gamma"}},
+        {"Name", 0, {L"alpha", L"Beta", L"gamma"}},
+        {"Name again", 0, {L"gamma", L"Beta", L"alpha"}},
         {"Date, ascending", 3, {L"gamma", L"alpha", L"Beta"}},
         {"Date again", 3, {L"Beta", L"alpha", L"gamma"}},
         {"Serial: its own direction, ascending", 1, {L"Beta", L"gamma", L"alpha"}},
