@@ -1,8 +1,8 @@
 #include "editors/files/FileSltnDlg.h"
 
-#include <filesystem>
 #include <optional>
 
+#include "editors/files/DeviceFiles.h"
 #include "editors/files/FileMgr.h"
 #include "foundation/TextUtil.h"
 #include "foundation/ui/DialogHelpers.h"
@@ -10,8 +10,6 @@
 #include "foundation/ui/MsgDlg.h"
 #include "foundation/ui/UiGlobals.h"
 #include "foundation/ui/WindowMessages.h"
-#include "platform/base/DataRoot.h"
-#include "platform/base/Files.h"
 #include "platform/base/NoCase.h"
 #include "platform/ui/base/MessageIds.h"
 #include "platform/ui/gfx/Dc.h"
@@ -30,9 +28,6 @@ constexpr int kRadioSecond = 22005;
 constexpr int kColumnTitles = 22006;
 
 constexpr wchar_t kCaptionSeparator = L'¤';
-constexpr wchar_t kPathSeparator = L'\\';
-constexpr std::wstring_view kDatExtension = L".dat";
-constexpr std::wstring_view kCurveExtension = L".mat";
 
 constexpr ui::Rect kDialogRect{10, 10, 790, 470};
 constexpr int kListWidth = 740;
@@ -52,57 +47,6 @@ constexpr uint16_t kBitmapCancel[] = {2206, 2203};
 constexpr unsigned kTextLoading = 3100;
 constexpr unsigned kTextConfirmDelete = 3228;
 constexpr int kBoxConfirmYesNo = 8;
-
-std::optional<std::filesystem::path> HostPath(std::wstring_view devicePath) {
-    auto host = plat::TheDataRoot().Resolve(devicePath);
-    return host ? std::optional(*host) : std::nullopt;
-}
-
-std::wstring Join(std::wstring_view folder, std::wstring_view name) {
-    std::wstring path(folder);
-    path += kPathSeparator;
-    path += name;
-    return path;
-}
-
-// The names of the files of a folder that match the pattern, in the order the folder gives
-// them; none when it cannot be read.
-std::vector<std::wstring> ListFiles(std::wstring_view folder, std::wstring_view pattern) {
-    std::vector<std::wstring> names;
-    const auto host = HostPath(folder);
-    if (!host) {
-        return names;
-    }
-    const auto entries = plat::ListFolder(*host, pattern);
-    if (!entries) {
-        return names;
-    }
-    for (const plat::FolderEntry& entry : *entries) {
-        if (!entry.isFolder) {
-            names.push_back(entry.name);
-        }
-    }
-    return names;
-}
-
-void DeleteDeviceFile(std::wstring_view path) {
-    if (const auto host = HostPath(path)) {
-        (void)plat::DeleteFile(*host);
-    }
-}
-
-// A tap-changer curve file of the test stored under `stem`: the stem, "_", the record's index
-// and ".mat". Another test whose name merely starts with the stem ("Trafo2_0.mat") is not one.
-bool IsCurveFileOf(std::wstring_view file, std::wstring_view stem) {
-    const size_t fixed = stem.size() + 1 + kCurveExtension.size();
-    if (file.size() <= fixed || !plat::EqualsNoCase(file.substr(0, stem.size()), stem) ||
-        file[stem.size()] != L'_' ||
-        !plat::EqualsNoCase(file.substr(file.size() - kCurveExtension.size()), kCurveExtension)) {
-        return false;
-    }
-    const std::wstring_view index = file.substr(stem.size() + 1, file.size() - fixed);
-    return index.find_first_not_of(L"0123456789") == std::wstring_view::npos;
-}
 
 // The saved time without its seconds: "2024-03-15 12:34" of "2024-03-15 12:34:56".
 std::wstring WithoutSeconds(const std::wstring& date) {
@@ -214,7 +158,7 @@ void CFileSltnDlg::FillList() {
     const std::wstring& folder = ShownFolder();
     const bool history = m_nShownFolder == 1;
     const bool skipCurrent = m_mode == Mode::Select && !history;
-    for (const std::wstring& file : ListFiles(folder, L"*" + std::wstring(kDatExtension))) {
+    for (const std::wstring& file : ListDeviceFiles(folder, L"*" + std::wstring(kDatExtension))) {
         CRow row;
         row.strStoredName = StripExtension(file);
         row.texts[0] =
@@ -223,7 +167,8 @@ void CFileSltnDlg::FillList() {
             continue;
         }
         std::wstring date;
-        if (!theFileMgr->LoadTestDatInfo(Join(folder, file), row.texts[1], row.texts[2], date)) {
+        if (!theFileMgr->LoadTestDatInfo(JoinPath(folder, file), row.texts[1], row.texts[2],
+                                         date)) {
             continue;
         }
         row.texts[3] = WithoutSeconds(date);
@@ -382,11 +327,11 @@ void CFileSltnDlg::OnOkDelete() {
 
 void CFileSltnDlg::DeleteTest(std::wstring_view storedName) const {
     DeleteDeviceFile(
-        Join(m_strFirstFolder, std::wstring(storedName) + std::wstring(kDatExtension)));
+        JoinPath(m_strFirstFolder, std::wstring(storedName) + std::wstring(kDatExtension)));
     for (const std::wstring& file :
-         ListFiles(m_strFirstFolder, L"*" + std::wstring(kCurveExtension))) {
+         ListDeviceFiles(m_strFirstFolder, L"*" + std::wstring(kCurveExtension))) {
         if (IsCurveFileOf(file, storedName)) {
-            DeleteDeviceFile(Join(m_strFirstFolder, file));
+            DeleteDeviceFile(JoinPath(m_strFirstFolder, file));
         }
     }
 }
