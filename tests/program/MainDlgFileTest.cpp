@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <filesystem>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "instrument/InstrumentGlobals.h"
 #include "shell/ProgramState.h"
 #include "shell/main/MainDlgEditors.h"
+#include "shell/popups/KeyboardCtl.h"
 #include "testrecord/DataGlobals.h"
 #include "tests/program/MainDlgFixture.h"
 #include "tests/program/MessageProbe.h"
@@ -29,13 +32,22 @@ constexpr int kMenuSaveAs = 21905;
 constexpr int kMenuNewFromActual = 21902;
 constexpr int kTestName = 10031;
 constexpr int kConnection0 = 10011;
+constexpr int kKeyboard = 20000;
 
 class MainDlgFileTest : public MainDlgTest {
 protected:
+    // The messages from the moment the program has started.
+    void SetUp() override {
+        MainDlgTest::SetUp();
+        seen.emplace(
+            d, m_program.Root().Windows(),
+            std::initializer_list<uint32_t>{WM_FILE_COMMAND, WM_REMOTE_MODE_CHANGED, WM_NEW_TEST});
+    }
+    void TearDown() override { seen.reset(); }
+
     [[nodiscard]] ui::WindowId Menu() { return d.FindTop(kFileMenu); }
 
-    MessageProbe probe{
-        d, m_program.Root().Windows(), {WM_FILE_COMMAND, WM_REMOTE_MODE_CHANGED, WM_NEW_TEST}};
+    std::optional<MessageProbe> seen;
 };
 
 // The menu stands above the File key, its right edge on the key's; what the operator touches
@@ -48,7 +60,22 @@ TEST_F(MainDlgFileTest, TheFileKeyOpensTheMenuAboveItAndACommandReachesTheFileMa
     Shoot("main-file-menu");
     d.ClickAt(*d.ClickPoint(d.Ctl(Menu(), kMenuNewFromActual)));
     EXPECT_FALSE(Menu());
-    EXPECT_EQ(probe.WParams(WM_FILE_COMMAND), std::vector<uintptr_t>{2});
+    EXPECT_EQ(seen->WParams(WM_FILE_COMMAND), std::vector<uintptr_t>{2});
+    EXPECT_EQ(seen->WParams(WM_NEW_TEST), std::vector<uintptr_t>{2}) << "the new test announced";
+}
+
+// Save as through the menu: the name typed on the keyboard becomes the test's, and the main
+// dialog shows it.
+TEST_F(MainDlgFileTest, ATestSavedUnderANameShowsItsName) {
+    d.Click(Key(8));
+    d.ClickAt(*d.ClickPoint(d.Ctl(Menu(), kMenuSaveAs)));
+    const ui::WindowId keyboard = d.Top(kKeyboard);
+    ASSERT_TRUE(keyboard);
+    d.Click(d.Ctl(keyboard, keyboard_ctl::kClear));
+    d.Type(L"Trafo 1");
+    d.Click(d.Ctl(keyboard, keyboard_ctl::kOk));
+    EXPECT_EQ(BoxText(), L"");
+    EXPECT_EQ(d.Text(Ctl(kTestName)), L"Trafo 1");
 }
 
 // Held on the File key, the finger opens the menu before it is lifted: the lift does nothing,
@@ -61,16 +88,17 @@ TEST_F(MainDlgFileTest, TheFingerThatOpenedTheMenuIsLiftedWithoutEffect) {
     d.Click(Key(8));
     d.Drag(*d.ClickPoint(d.Ctl(Menu(), kMenuSaveAs)), {300, 300});
     EXPECT_FALSE(Menu());
-    EXPECT_EQ(probe.Count(WM_FILE_COMMAND), 0);
+    EXPECT_EQ(seen->Count(WM_FILE_COMMAND), 0);
 }
 
-// Commands outside 1..8 reach nothing.
+// Commands outside 1..8 reach nothing, not even one whose low bits make a command.
 TEST_F(MainDlgFileTest, AFileCommandOutsideTheMenusNumbersDoesNothing) {
     for (const uintptr_t command : {uintptr_t{0}, uintptr_t{9}, uintptr_t{0x100000002}}) {
         d.Broadcast(WM_FILE_COMMAND, command);
     }
-    EXPECT_EQ(probe.Count(WM_NEW_TEST), 0);
-    EXPECT_TRUE(d.Read<bool>([] { return theFileMgr->GetTestName().empty(); }));
+    EXPECT_EQ(seen->Count(WM_NEW_TEST), 0);
+    d.Broadcast(WM_FILE_COMMAND, 2);
+    EXPECT_EQ(seen->WParams(WM_NEW_TEST), std::vector<uintptr_t>{2});
 }
 
 class MainDlgRemoteTest : public MainDlgFileTest {
@@ -104,11 +132,11 @@ TEST_F(MainDlgRemoteTest, TheLocalKeyTakesControlBack) {
     EXPECT_FALSE(d.FindTop(21700)) << "no connection chooser";
     EXPECT_EQ(d.Read<int>([this] { return setupRuns; }), 0);
 
-    const int changes = probe.Count(WM_REMOTE_MODE_CHANGED);
+    const int changes = seen->Count(WM_REMOTE_MODE_CHANGED);
     d.Click(Key(8));
     EXPECT_FALSE(remote.load());
     EXPECT_FALSE(Menu()) << "Local opens no menu";
-    EXPECT_EQ(probe.Count(WM_REMOTE_MODE_CHANGED), changes + 1);
+    EXPECT_EQ(seen->Count(WM_REMOTE_MODE_CHANGED), changes + 1);
     EXPECT_EQ(Look(8), (KeyLook{L"File", 2219, true}));
 
     d.Click(Key(7));
@@ -159,6 +187,38 @@ TEST_F(MainDlgFileTest, ChangedUserSettingsAreWrittenOrTheFailureIsReported) {
     d.Broadcast(WM_USERSETTINGS_CHANGED, 1);
     EXPECT_NE(BoxText().find(L"Error in saving file !"), std::wstring::npos) << BoxText();
     d.Answer(program_test::kMsgOk);
+}
+
+// Once the start-up warning has gone, the template is loaded (and, the first time, written),
+// then the automatic save left by the run before goes into the History folder.
+TEST(MainDlgStartupFiles, TheTemplateComesFirstThenTheLastRunsSaveGoesToHistory) {
+    program_test::TestProgram program;
+    ASSERT_TRUE(program.IsRunning());
+    ui::TestDriver& d = program.Driver();
+    MessageProbe probe(d, program.Root().Windows(), {WM_NEW_TEST});
+    ASSERT_TRUE(d.Read<bool>([] { return theFileMgr->SaveTestRec(); }));
+    const auto host = [&](std::wstring (CFileMgr::*path)() const) {
+        return *program.DataRoot().Resolve(
+            d.Read<std::wstring>([path] { return ((*theFileMgr).*path)(); }));
+    };
+    const std::filesystem::path testRec = host(&CFileMgr::GetTestRecPath);
+    const std::filesystem::path templateFile = host(&CFileMgr::GetTemplatePath);
+    ASSERT_TRUE(std::filesystem::exists(testRec));
+    ASSERT_FALSE(std::filesystem::exists(templateFile));
+
+    program.CloseStartupWarning();
+    EXPECT_EQ(probe.WParams(WM_NEW_TEST), std::vector<uintptr_t>{1});
+    EXPECT_TRUE(std::filesystem::exists(templateFile));
+    EXPECT_FALSE(std::filesystem::exists(testRec));
+    std::vector<std::filesystem::path> history;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(host(&CFileMgr::GetHistoryFolder))) {
+        history.push_back(entry.path());
+    }
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].extension(), ".dat");
+    EXPECT_FALSE(d.Read<bool>([] { return theMeasStatus->HasUnsavedData(); }));
+    EXPECT_EQ(d.Text(d.Ctl(d.Top(program_test::kMainDialog), kTestName)), L"Test Name");
 }
 
 }  // namespace
