@@ -25,7 +25,9 @@ extern const ui::DialogTemplate kDialog20700;
 extern const ui::DialogTemplate kDialog20800;
 extern const ui::DialogTemplate kDialog20900;
 extern const ui::DialogTemplate kDialog21000;
+extern const ui::DialogTemplate kDialog21700;
 extern const ui::DialogTemplate kDialog21800;
+extern const ui::DialogTemplate kDialog21900;
 extern const ui::DialogTemplate kDialog22000;
 extern const ui::DialogTemplate kDialog22100;
 extern const ui::DialogTemplate kDialog22200;
@@ -61,7 +63,9 @@ constexpr const ui::DialogTemplate* kDialogs[] = {
     &kDialog20800,
     &kDialog20900,
     &kDialog21000,
+    &kDialog21700,
     &kDialog21800,
+    &kDialog21900,
     &kDialog22000,
     &kDialog22100,
     &kDialog22200,
