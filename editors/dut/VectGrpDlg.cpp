@@ -41,15 +41,14 @@ CVectGrpDlg::~CVectGrpDlg() {
     }
 }
 
-bool CVectGrpDlg::Run(ui::Window& anchor, int winding, bool singlePhase, bool ctPt,
-                      bool sameFamily, bool sameStar, bool threePhase) {
+bool CVectGrpDlg::Run(const ui::Window& anchor, int winding, const CVectGrpOptions& options) {
     m_pAnchor = &anchor;
     m_nWinding = winding;
-    m_bSinglePhase = singlePhase;
-    m_bCtPt = ctPt;
-    m_bSameFamily = sameFamily;
-    m_bSameStar = sameStar;
-    m_bThreePhase = threePhase;
+    m_bSinglePhase = options.single;
+    m_bCtPt = options.ctpt;
+    m_bSameFamily = options.sameFamily;
+    m_bSameStar = options.sameStar;
+    m_bThreePhase = options.threePhase;
     return RunModal() == IDOK;
 }
 
@@ -118,7 +117,8 @@ void CVectGrpDlg::LayoutButtons() {
         button.SetVisible(true);
     }
     const ui::Rect anchor = m_pAnchor != nullptr ? m_pAnchor->ScreenRect() : ui::Rect{};
-    const ui::Size size = twoColumns ? ui::Size{191, 342} : ui::Size{kColumnWidth, kPitch * shown + 6};
+    const ui::Size size =
+        twoColumns ? ui::Size{191, 342} : ui::Size{kColumnWidth, kPitch * shown + 6};
     Move({anchor.left, anchor.bottom, anchor.left + size.cx, anchor.bottom + size.cy});
 }
 
@@ -194,10 +194,15 @@ void CVectGrpDlg::End(int code) {
     EndDialog(code);
 }
 
-bool RunVectorGroupPicker(ui::Window& anchor, int winding) {
+CVectGrpOptions VectorGroupOptionsOf(const CDutData& dut, int winding) {
+    return {.single = dut.IsSinglePhase(winding),
+            .ctpt = dut.IsCtPt(winding),
+            .sameFamily = dut.IsSameConnectionFamily(winding, 0),
+            .sameStar = dut.HaveSameStarConnection(winding, 0),
+            .threePhase = dut.IsThreePhaseConnection(winding)};
+}
+
+bool RunVectorGroupPicker(const ui::Window& anchor, int winding) {
     CVectGrpDlg picker(*anchor.System());
-    return picker.Run(anchor, winding, theDutData->IsSinglePhase(winding),
-                      theDutData->IsCtPt(winding), theDutData->IsSameConnectionFamily(0, winding),
-                      theDutData->HaveSameStarConnection(0, winding),
-                      theDutData->IsThreePhaseConnection(winding));
+    return picker.Run(anchor, winding, VectorGroupOptionsOf(*theDutData, winding));
 }

@@ -5,10 +5,27 @@
 #include "foundation/ui/MyButton.h"
 #include "platform/ui/core/Dialog.h"
 
+class CDutData;
+
 namespace ui {
 class Window;
 class WindowSystem;
 }  // namespace ui
+
+// What the picker is told about the winding it offers clocks for, in its order.
+struct CVectGrpOptions {
+    bool single = false;
+    bool ctpt = false;
+    // Of the connection family of winding 0 ({D, Z, Zn} or {Y, Yn}).
+    bool sameFamily = false;
+    // The same star connection as winding 0 (both Y, both Yn or both Single).
+    bool sameStar = false;
+    // D to Zn.
+    bool threePhase = false;
+};
+
+// The options of winding 1 or 2 as the definition's connections give them.
+[[nodiscard]] CVectGrpOptions VectorGroupOptionsOf(const CDutData& dut, int winding);
 
 // The small pop-up below a winding's vector-group button in which the operator picks the clock
 // number of the second or third winding, or switches its arbitrary-phase flag: a column of
@@ -25,8 +42,7 @@ public:
     ~CVectGrpDlg() override;
 
     // True when a clock or the arbitrary-phase flag was written.
-    [[nodiscard]] bool Run(ui::Window& anchor, int winding, bool singlePhase, bool ctPt,
-                           bool sameFamily, bool sameStar, bool threePhase);
+    [[nodiscard]] bool Run(const ui::Window& anchor, int winding, const CVectGrpOptions& options);
 
 protected:
     bool OnInitDialog() override;
@@ -49,7 +65,7 @@ private:
     std::array<CMyButton, kButtons> m_buttons;
     bool m_bArbitraryPhase = false;
     bool m_bPressed = false;
-    ui::Window* m_pAnchor = nullptr;
+    const ui::Window* m_pAnchor = nullptr;
     int m_nWinding = 1;
     bool m_bSinglePhase = false;
     bool m_bCtPt = false;
@@ -61,4 +77,4 @@ private:
 // The pop-up for winding 1 or 2 below `anchor` (the main dialog's vector-group button of that
 // winding), its choices from the live definition's connections. True when the definition
 // changed; the caller then announces it (WM_DUT_CHANGED 1).
-bool RunVectorGroupPicker(ui::Window& anchor, int winding);
+bool RunVectorGroupPicker(const ui::Window& anchor, int winding);

@@ -275,12 +275,7 @@ void CMainDlg::OnVectorGroupButton(int winding) {
     if (IsRemoteMode() || editors == nullptr || !editors->runVectorGroup) {
         return;
     }
-    const CDutData& dut = *theDutData;
-    const CVectGrpOptions options{.single = dut.IsSinglePhase(winding),
-                                  .ctpt = dut.IsCtPt(winding),
-                                  .sameFamily = dut.IsSameConnectionFamily(winding, 0),
-                                  .sameStar = dut.HaveSameStarConnection(winding, 0),
-                                  .threePhase = dut.IsThreePhaseConnection(winding)};
+    const CVectGrpOptions options = VectorGroupOptionsOf(*theDutData, winding);
     const auto button = static_cast<WindingButton>(PlaceOf(winding, Edits::VectorGroup));
     if (!editors->runVectorGroup(ButtonOf(button), winding, options)) {
         return;

@@ -3,23 +3,12 @@
 #include <functional>
 #include <string>
 
+#include "editors/dut/VectGrpDlg.h"
 #include "platform/base/Installed.h"
 
 namespace ui {
 class Window;
 }
-
-// What the vector group picker is told about the winding it offers clocks for, in its order.
-struct CVectGrpOptions {
-    bool single = false;
-    bool ctpt = false;
-    // Of the connection family of winding 0 ({D, Z, Zn} or {Y, Yn}).
-    bool sameFamily = false;
-    // The same star connection as winding 0 (both Y, both Yn or both Single).
-    bool sameStar = false;
-    // D to Zn.
-    bool threePhase = false;
-};
 
 // Whether the setup dialog lets the operator change anything.
 enum class SetupAccess { Full, ReadOnly };
