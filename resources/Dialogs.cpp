@@ -36,6 +36,7 @@ extern const ui::DialogTemplate kDialog23100;
 extern const ui::DialogTemplate kDialog23300;
 extern const ui::DialogTemplate kDialog23500;
 extern const ui::DialogTemplate kDialog23600;
+extern const ui::DialogTemplate kDialog23900;
 
 namespace {
 
@@ -74,6 +75,7 @@ constexpr const ui::DialogTemplate* kDialogs[] = {
     &kDialog23300,
     &kDialog23500,
     &kDialog23600,
+    &kDialog23900,
 };
 
 }  // namespace
