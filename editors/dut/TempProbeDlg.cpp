@@ -58,8 +58,8 @@ constexpr std::array<Position, CTempProbeDlg::kPositions> kPositionTable = {{
 }};
 
 // The texts beside the picture, in the language font.
-constexpr std::array<int, 6> kTexts = {kEnabled,         kPositionLabel, kTemperatureLabel,
-                                       kTemperature,     kDescriptionCaption, kDescription};
+constexpr std::array<int, 6> kTexts = {kEnabled,     kPositionLabel,      kTemperatureLabel,
+                                       kTemperature, kDescriptionCaption, kDescription};
 
 }  // namespace
 

@@ -16,8 +16,8 @@ using ui::StaticStyle;
 
 constexpr uint32_t kShown = ui::style::kChild | ui::style::kVisible;
 constexpr uint32_t kOwnerDrawButton = kShown | ButtonStyle::kOwnerDraw;
-constexpr uint32_t kLabel = kShown | StaticStyle::kLeft | StaticStyle::kCenterImage |
-                            StaticStyle::kNoPrefix;
+constexpr uint32_t kLabel =
+    kShown | StaticStyle::kLeft | StaticStyle::kCenterImage | StaticStyle::kNoPrefix;
 constexpr uint32_t kCaption = kLabel | StaticStyle::kNotify;
 constexpr uint32_t kPicture = kShown | StaticStyle::kBitmap;
 constexpr uint32_t kPositionName =

@@ -7,8 +7,8 @@
 
 #include "DutUiTest.h"
 #include "editors/dut/SensorRows.h"
-#include "foundation/ui/WindowMessages.h"
 #include "foundation/KeyValueFile.h"
+#include "foundation/ui/WindowMessages.h"
 #include "testrecord/DataGlobals.h"
 
 namespace editors_test {
@@ -74,9 +74,9 @@ protected:
     TempProbeDlgTest() { owner.rows = FourteenRows(); }
 
     void OpenProbe(int index, int first, int last) {
-        Open([this, index, first, last] {
-            return RunTempProbeDialog(ui.System(), index, first, last, owner);
-        }, kDlg);
+        Open([this, index, first,
+              last] { return RunTempProbeDialog(ui.System(), index, first, last, owner); },
+             kDlg);
     }
     ui::WindowId Ctl(int id) { return DutUiTest::Ctl(kDlg, id); }
     std::vector<SensorEntry> Rows() {
@@ -102,8 +102,8 @@ protected:
     }
     void TouchAt(ui::Point client) {
         const ui::WindowId dialog = driver.Top(kDlg);
-        const ui::Point at =
-            driver.Read<ui::Point>([&] { return ui.System().Find(dialog)->ClientToScreen(client); });
+        const ui::Point at = driver.Read<ui::Point>(
+            [&] { return ui.System().Find(dialog)->ClientToScreen(client); });
         driver.ClickAt(at);
     }
     // Whether a pixel of the colour shows inside the window.
@@ -323,16 +323,15 @@ TEST_F(TempProbeDlgTest, SensorIndexesOutsideTheListOpenNothing) {
         int last;
     };
     const std::vector<Case> cases = {
-        {"before the first", 2, 3, 5},
-        {"after the last", 6, 0, 5},
-        {"negative first", -1, -1, 5},
-        {"beyond the third box", 30, 0, 30},
+        {"before the first", 2, 3, 5},  {"after the last", 6, 0, 5},
+        {"negative first", -1, -1, 5},  {"beyond the third box", 30, 0, 30},
         {"last before first", 4, 5, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         owner.rows.resize(40);
-        driver.Do([&] { outcome = RunTempProbeDialog(ui.System(), c.index, c.first, c.last, owner); });
+        driver.Do(
+            [&] { outcome = RunTempProbeDialog(ui.System(), c.index, c.first, c.last, owner); });
         EXPECT_FALSE(driver.FindTop(kDlg));
         EXPECT_EQ(Outcome(), std::optional<bool>(false));
         EXPECT_EQ(Written(), std::vector<int>{});
