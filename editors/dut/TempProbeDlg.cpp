@@ -125,7 +125,9 @@ bool CTempProbeDlg::OnInitDialog() {
     // At once, so that the reading does not wait for the first tick.
     ShowLiveTemperature();
     SetTimer(kTimerLive, kLivePeriodMs);
-    return true;
+    // No focus on a control: the description field would open the keyboard at once. The paint
+    // gives it to OK.
+    return false;
 }
 
 void CTempProbeDlg::LayoutControls() {
