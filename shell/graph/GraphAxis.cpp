@@ -105,10 +105,16 @@ float ChooseAxisStep(StepMode mode, float range, int maxTicks, int minTicks) {
         }
         // Wider than the table reaches: decades on, and at the least a step that keeps the
         // tick entries within their number.
+        for (float s = NextDecadeStep(series.back().step); std::isfinite(s);
+             s = NextDecadeStep(s)) {
+            if (fits(1.0F / s)) {
+                return s;
+            }
+        }
         const float limit = static_cast<float>(CGraphAxis::kMaxTicks - kRoundingReserve);
         for (float s = NextDecadeStep(series.back().step); std::isfinite(s);
              s = NextDecadeStep(s)) {
-            if (fits(1.0F / s) || range / s <= limit) {
+            if (range / s <= limit) {
                 return s;
             }
         }
