@@ -262,7 +262,11 @@ void CQMGraph::AddPoint(int index, float x, float y, bool penUp) {
     if (!m_abYMinFixed[a] && curve.GetMinY() < m_afYMin[a]) {
         m_afYMin[a] = curve.GetMinY();
     }
-    std::tie(m_afYMin[a], m_afYMax[a]) = WidenZeroSpan(m_afYMin[a], m_afYMax[a]);
+    // A span at 0 is left for the rescale to widen, so that a curve starting at 0 keeps 0 as
+    // its min.
+    if (m_afYMin[a] != 0) {
+        std::tie(m_afYMin[a], m_afYMax[a]) = WidenZeroSpan(m_afYMin[a], m_afYMax[a]);
+    }
 }
 
 // --- Scales and ranges.

@@ -21,8 +21,9 @@ class Dc;
 // picture is to follow the data. Dialog templates place it as a control of the class
 // "QMGraphCtrl".
 //
-// Ranges never collapse: a Y range whose ends meet is widened outward (2 %, or 1 around 0),
-// the X axis shows a widened range while its data range stays as added, and the draw factors
+// Ranges never collapse: a Y data range whose ends meet is widened outward by 2 %, a drawn range
+// whose ends meet (at 0) by 1 on each side, the X axis shows a widened range while its data
+// range stays as added, and the draw factors
 // start at 1.0 and always widen outward, also for negative values. Points that are not finite
 // numbers are left out and leave a gap. Painting draws straight into the paint pass's Dc; the
 // curves are clipped to the plot rectangle, so axes, labels and titles around it stay intact.

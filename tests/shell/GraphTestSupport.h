@@ -7,6 +7,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -52,13 +53,13 @@ inline void Shoot(const ui::Bitmap& bitmap, const std::string& name) {
     EXPECT_EQ(cairo_surface_write_to_png(bitmap.Surface(), shot.c_str()), CAIRO_STATUS_SUCCESS);
 }
 
-// The pixels that differ from the reference picture tests/shell/graph_refs/<name>.png. The
-// pictures compared hold no text, so font rasterising cannot tell them apart; lines, dots and
-// fills must match to the pixel. With TESTSET_UPDATE_REFERENCES set, the reference is written
+// The pixels that differ from the reference picture tests/shell/graph_refs/<name>.png, outside
+// the `textMasks` where texts stand, so that font rasterising cannot tell them apart; lines, dots
+// and fills must match to the pixel. With TESTSET_UPDATE_REFERENCES set, the reference is written
 // anew instead (look at it before committing it).
-inline std::vector<ui::Point> DiffFromReference(const ui::Bitmap& bitmap, const std::string& name) {
-    const std::filesystem::path ref =
-        std::filesystem::path(__FILE__).parent_path() / "graph_refs" / (name + ".png");
+inline std::vector<ui::Point> DiffFromReference(const ui::Bitmap& bitmap, const std::string& name,
+                                               const std::vector<ui::Rect>& textMasks = {}) {
+    const std::filesystem::path ref = std::filesystem::path(TESTSET_GRAPH_REFS) / (name + ".png");
     if (std::getenv("TESTSET_UPDATE_REFERENCES") != nullptr) {
         std::filesystem::create_directories(ref.parent_path());
         EXPECT_EQ(cairo_surface_write_to_png(bitmap.Surface(), ref.c_str()), CAIRO_STATUS_SUCCESS);
@@ -79,7 +80,9 @@ inline std::vector<ui::Point> DiffFromReference(const ui::Bitmap& bitmap, const 
     std::vector<ui::Point> diff;
     for (int y = 0; y < bitmap.Height(); ++y) {
         for (int x = 0; x < bitmap.Width(); ++x) {
-            if (bitmap.Pixel(x, y) != expected.Pixel(x, y)) {
+            const bool masked = std::any_of(textMasks.begin(), textMasks.end(),
+                                            [&](const ui::Rect& r) { return r.Contains({x, y}); });
+            if (!masked && bitmap.Pixel(x, y) != expected.Pixel(x, y)) {
                 diff.push_back({x, y});
             }
         }
