@@ -35,7 +35,7 @@ constexpr StepCandidate kTimeSteps[] = {
     {2, 0.5F},          {5, 0.2F},           {10, 0.1F},           {20, 0.05F},
     {30, 0.033333335F}, {60, 0.016666668F},  {120, 0.008333334F},  {300, 0.0033333334F},
     {600, 0.0016666667F}, {1200, 0.00083333335F}, {1800, 0.00055555557F},
-    {3600, 0.00027777778F}, {7200, 0.00013888889F}, {18000, 5.5555556e-5F},
+    {3600.0F, 0.00027777778F}, {7200, 0.00013888889F}, {18000, 5.5555556e-5F},
     {36000, 2.7777778e-5F},
 };
 constexpr StepCandidate kTimeSmallSteps[] = {
@@ -48,6 +48,7 @@ constexpr float kTimeSmallestStep = 0.005F;
 // for the outward rounding.
 constexpr int kRoundingReserve = 3;
 
+constexpr int kSecondsPerHour = 3600;
 constexpr float kSecondsToMinutes = 0.016666668F;
 constexpr float kSecondsToHours = 0.00027777778F;
 
@@ -143,82 +144,58 @@ void CGraphAxis::SetGridLineCount(int count) {
 
 void CGraphAxis::SetTickColor(ui::Colorref color) {
     m_crTick = color;
-    for (CGraphTick& tick : m_aTicks) {
-        tick.SetLineColor(color);
-    }
+    EachTick([&](CGraphTick& tick) { tick.SetLineColor(color); });
 }
 
 void CGraphAxis::SetTickWidth(int width) {
-    for (CGraphTick& tick : m_aTicks) {
-        tick.SetLineWidth(width);
-    }
+    EachTick([&](CGraphTick& tick) { tick.SetLineWidth(width); });
 }
 
 void CGraphAxis::SetTickLabelColor(ui::Colorref color) {
     m_crTickLabel = color;
-    for (CGraphTick& tick : m_aTicks) {
-        tick.SetLabelColor(color);
-    }
+    EachTick([&](CGraphTick& tick) { tick.SetLabelColor(color); });
 }
 
 void CGraphAxis::SetTickLabelBkColor(ui::Colorref color) {
     m_crTickLabelBk = color;
-    for (CGraphTick& tick : m_aTicks) {
-        tick.SetLabelBkColor(color);
-    }
+    EachTick([&](CGraphTick& tick) { tick.SetLabelBkColor(color); });
 }
 
 void CGraphAxis::SetTickLabelBkMode(int mode) {
-    for (CGraphTick& tick : m_aTicks) {
-        tick.SetLabelBkMode(mode);
-    }
+    EachTick([&](CGraphTick& tick) { tick.SetLabelBkMode(mode); });
 }
 
 void CGraphAxis::SetTickLabelVisible(bool visible) {
     m_bTickLabelVisible = visible;
-    for (CGraphTick& tick : m_aTicks) {
-        tick.SetLabelVisible(visible);
-    }
+    EachTick([&](CGraphTick& tick) { tick.SetLabelVisible(visible); });
 }
 
 void CGraphAxis::SetTickLabelFont(std::shared_ptr<const ui::Font> font) {
     m_tickLabelFont = font;
-    for (CGraphTick& tick : m_aTicks) {
-        tick.SetLabelFont(font);
-    }
+    EachTick([&](CGraphTick& tick) { tick.SetLabelFont(font); });
 }
 
 void CGraphAxis::SetTickLabelVertical(bool vertical) {
     m_bTickLabelVertical = vertical;
-    for (CGraphTick& tick : m_aTicks) {
-        tick.SetLabelVertical(vertical);
-    }
+    EachTick([&](CGraphTick& tick) { tick.SetLabelVertical(vertical); });
 }
 
 void CGraphAxis::SetTickLabelAlign(int align) {
     m_nTickLabelAlign = align;
-    for (CGraphTick& tick : m_aTicks) {
-        tick.SetLabelAlign(align);
-    }
+    EachTick([&](CGraphTick& tick) { tick.SetLabelAlign(align); });
 }
 
 void CGraphAxis::SetGridColor(ui::Colorref color) {
     m_crGrid = color;
-    for (CGraphLine& line : m_aGridLines) {
-        line.SetColor(color);
-    }
+    EachGridLine([&](CGraphLine& line) { line.SetColor(color); });
 }
 
 void CGraphAxis::SetGridWidth(int width) {
-    for (CGraphLine& line : m_aGridLines) {
-        line.SetWidth(width);
-    }
+    EachGridLine([&](CGraphLine& line) { line.SetWidth(width); });
 }
 
 void CGraphAxis::SetGridStyle(int style) {
-    for (CGraphLine& line : m_aGridLines) {
-        line.SetStyle(style);
-    }
+    EachGridLine([&](CGraphLine& line) { line.SetStyle(style); });
 }
 
 // --- Geometry.
@@ -510,7 +487,7 @@ std::wstring MinSecText(float v) {
 // "h:mm" of a number of seconds.
 std::wstring HourMinText(float v) {
     const int h = GraphTrunc(v * kSecondsToHours);
-    const int mm = (std::abs(GraphTrunc(v)) - std::abs(h) * 3600) / 60;
+    const int mm = (std::abs(GraphTrunc(v)) - std::abs(h) * kSecondsPerHour) / 60;
     return (v < 0 ? L"-" : L"") + IntToText(std::abs(h)) + L":" + TwoDigits(mm);
 }
 
@@ -535,7 +512,7 @@ std::wstring CGraphAxis::BuildLabels(float v, int format, float step) const {
         return FormatSignificant(v * kSecondsToHours, kTwoDigits) + LoadLangString(kTextHours);
     case TickFormat::MinSec: return MinSecText(v);
     case TickFormat::HourMin: return HourMinText(v);
-    case TickFormat::MinSecOrHourMin: return m_fMax > 3600 ? HourMinText(v) : MinSecText(v);
+    case TickFormat::MinSecOrHourMin: return m_fMax > kSecondsPerHour ? HourMinText(v) : MinSecText(v);
     case TickFormat::Milliseconds:
         return FormatSignificant(v * 1000, kTwoDigits) + LoadLangString(kTextMilli) +
                LoadLangString(kTextSeconds);

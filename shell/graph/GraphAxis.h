@@ -133,6 +133,19 @@ public:
     void Draw() const;
 
 private:
+    // A look applied to all 20 entries alike.
+    template <class F>
+    void EachTick(F apply) {
+        for (CGraphTick& tick : m_aTicks) {
+            apply(tick);
+        }
+    }
+    template <class F>
+    void EachGridLine(F apply) {
+        for (CGraphLine& line : m_aGridLines) {
+            apply(line);
+        }
+    }
     // Rounds the range outward to whole multiples of the stored step.
     void RoundOutward();
     // Pixel position of value `v` along the axis.
