@@ -14,6 +14,9 @@
 
 namespace {
 
+// Clients that reconnect in a burst wait in the backlog rather than in SYN retransmits.
+constexpr int kBacklog = 64;
+
 void CloseFd(int& fd) {
     if (fd >= 0) {
         ::close(fd);
@@ -52,7 +55,7 @@ plat::Status CRemoteServer::Start(const Options& options) {
     address.sin_port = htons(options.port);
     address.sin_addr.s_addr = htonl(options.loopbackOnly ? INADDR_LOOPBACK : INADDR_ANY);
     if (::bind(m_listen, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(m_listen, 5) != 0) {
+        ::listen(m_listen, kBacklog) != 0) {
         const int err = errno;
         CloseFd(m_listen);
         return plat::ErrnoError(err, what);
@@ -117,17 +120,21 @@ void CRemoteServer::Run() {
     }
 }
 
+// Takes every connection that waits: the newest one is the client, and a burst of
+// connections never fills the backlog while the older ones are taken one per wake.
 void CRemoteServer::Accept() {
-    const int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0) {
-        return;
-    }
-    CloseClient();
-    m_client = fd;
-    SetNoDelay(fd);
-    ++m_nAccepted;
-    if (m_session.reset) {
-        m_session.reset();
+    for (;;) {
+        const int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            return;
+        }
+        CloseClient();
+        m_client = fd;
+        SetNoDelay(fd);
+        ++m_nAccepted;
+        if (m_session.reset) {
+            m_session.reset();
+        }
     }
 }
 
