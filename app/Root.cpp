@@ -24,6 +24,7 @@
 #include "platform/ui/core/WindowSystem.h"
 #include "platform/ui/gfx/BitmapStore.h"
 #include "remote/RemoteControl.h"
+#include "remote/RemoteScreen.h"
 #include "resources/Bitmaps.h"
 #include "resources/Dialogs.h"
 #include "resources/Strings.h"
@@ -430,9 +431,24 @@ plat::Status Root::Start() {
 
 void Root::StartRemote(uint16_t port) {
     ui::WindowSystem& windows = m_ui->System();
-    CRemoteHost host{.broadcast = [&windows](uint32_t message, uintptr_t w, intptr_t l) {
-        (void)windows.Broadcast(message, w, l);
-    }};
+    m_remoteScreen = std::make_unique<CRemoteScreen>(
+        m_options.screen, [&windows](const ui::InputEvent& event) { windows.DeliverInput(event); });
+    CRemoteScreen& screen = *m_remoteScreen;
+    CRemoteHost host{
+        .broadcast = [&windows](uint32_t message, uintptr_t w,
+                                intptr_t l) { (void)windows.Broadcast(message, w, l); },
+        .isScreenRunning = [&screen] { return screen.IsRunning(); },
+        .setScreen =
+            [this, &screen](bool on) {
+                if (!on) {
+                    screen.Stop();
+                } else if (auto status = screen.Start(m_options.remoteScreenPort,
+                                                      m_options.remoteLoopbackOnly);
+                           !status && m_options.report) {
+                    m_options.report(status.error().message);
+                }
+            },
+    };
     m_remote = StartRemoteServer(port, m_options.remoteLoopbackOnly, *m_remoteState,
                                  std::move(host), windows.Executor(), m_remoteError);
     if (m_remote == nullptr && m_options.report) {

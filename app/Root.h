@@ -21,6 +21,7 @@
 
 class CInstrument;
 class CRemoteControl;
+class CRemoteScreen;
 class CRemoteState;
 
 namespace sim {
@@ -68,6 +69,8 @@ struct RootOptions {
     std::optional<uint16_t> remotePort;
     // Listen on 127.0.0.1 only (tests, benchmarks).
     bool remoteLoopbackOnly = false;
+    // The port the remote screen serves on once a client asks for it ("VNC 1").
+    uint16_t remoteScreenPort = 5900;
 };
 
 // The text a second copy of the program on the same data root ends with.
@@ -137,6 +140,8 @@ private:
     std::unique_ptr<CRemoteState> m_remoteState;
     std::unique_ptr<RemoteStateScope> m_remoteStateScope;
     std::unique_ptr<UiRunner> m_ui;
+    // Ends before the user-interface thread, which takes its touches.
+    std::unique_ptr<CRemoteScreen> m_remoteScreen;
     // Ends before the user-interface thread, whose executor runs its commands.
     std::unique_ptr<CRemoteControl> m_remote;
     std::string m_remoteError;

@@ -48,6 +48,8 @@ public:
         Attended attended = Attended::Yes;
         // The remote control on a port of 127.0.0.1 the system chooses (RemotePort).
         bool remote = false;
+        // Where the remote screen serves (on 127.0.0.1) once "VNC 1" asks for it.
+        uint16_t remoteScreenPort = 5900;
     };
 
     TestProgram() : TestProgram(Options{}) {}
@@ -75,7 +77,8 @@ public:
                                        .remotePort = options.remote
                                                          ? std::optional<uint16_t>(0)
                                                          : std::nullopt,
-                                       .remoteLoopbackOnly = true});
+                                       .remoteLoopbackOnly = true,
+                                       .remoteScreenPort = options.remoteScreenPort});
         if (!built) {
             ADD_FAILURE() << built.error().message;
             return;
