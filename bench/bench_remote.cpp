@@ -9,19 +9,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "app/Root.h"
-#include "platform/base/RealClock.h"
-#include "platform/devices/RecordingSound.h"
-#include "platform/ui/screen/HeadlessScreen.h"
-#include "sim/Scenario.h"
+#include "bench/InProcessProgram.h"
 #include "testkit/LoopbackClient.h"
 
 namespace {
@@ -122,39 +116,13 @@ void QueryRoundTrip(benchmark::State& state) {
     const std::filesystem::path data =
         std::filesystem::temp_directory_path() / ("bench-remote-" + std::to_string(::getpid()));
     std::filesystem::remove_all(data);
-    plat::RealClock clock;
-    ui::HeadlessScreen screen;
-    plat::RecordingSound sound;
-    const sim::ScenarioResult scenario = sim::LoadScenario("ynd11_oltc");
-    std::mutex mutex;
-    std::condition_variable said;
-    bool standby = false;
     for (auto _ : state) {
-        auto built = app::Root::Build({.clock = clock,
-                                       .scenario = *scenario.spec,
-                                       .screen = screen,
-                                       .dataRoot = data,
-                                       .report =
-                                           [&](std::string_view line) {
-                                               std::lock_guard lock(mutex);
-                                               standby = standby || line == "instrument: standby";
-                                               said.notify_all();
-                                           },
-                                       .sound = &sound,
-                                       .remotePort = 0,
-                                       .remoteLoopbackOnly = true});
-        if (!built) {
-            state.SkipWithError(built.error().message.c_str());
+        bench::InProcessProgram program(data, 0);
+        if (!program.Error().empty()) {
+            state.SkipWithError(program.Error().c_str());
             break;
         }
-        {
-            std::unique_lock lock(mutex);
-            if (!said.wait_for(lock, std::chrono::seconds(30), [&] { return standby; })) {
-                state.SkipWithError("the instrument did not come to standby");
-                break;
-            }
-        }
-        const uint16_t port = (*built)->RemotePort();
+        const uint16_t port = program.Root().RemotePort();
         const std::vector<double> echo = EchoRoundTrips();
         const std::vector<double> query = RoundTrips(port);
         if (echo.empty() || query.empty()) {
@@ -171,7 +139,6 @@ void QueryRoundTrip(benchmark::State& state) {
         state.counters["cpp_p50_per_echo"] = q.p50 / e.p50;
         state.counters["py_p50_us"] = py.p50;
         state.counters["py_p99_us"] = py.p99;
-        built->reset();
     }
     std::filesystem::remove_all(data);
 }
