@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -190,11 +191,15 @@ int RunProgram(const Options& options) {
                               .report = Say,
                               .attended = window != nullptr ? Attended::Yes : Attended::No,
                               .sound = sound.get(),
-                              .ended = [window] {
-                                  if (window != nullptr) {
-                                      window->RequestStop();
-                                  }
-                              }});
+                              .ended =
+                                  [window] {
+                                      if (window != nullptr) {
+                                          window->RequestStop();
+                                      }
+                                  },
+                              .remotePort = options.port != 0
+                                                ? std::optional<uint16_t>(options.port)
+                                                : std::nullopt});
     if (!built) {
         std::fprintf(stderr, "testset: %s\n", built.error().message.c_str());
         if (window != nullptr) {
@@ -228,10 +233,13 @@ int RunProgram(const Options& options) {
     std::printf("hardware:        simulated, scenario %s\n", scenario.spec->name.c_str());
     std::printf("sim panel:       %s\n", simPanel ? simPanel->Path().c_str() : "off");
     std::printf("time scale:      %g\n", options.timeScale);
-    if (options.port == 0) {
+    // Only a server that listens is announced.
+    if (root.RemotePort() != 0) {
+        std::printf("remote control:  TCP port %u\n", unsigned{root.RemotePort()});
+    } else if (options.port == 0) {
         std::printf("remote control:  off\n");
     } else {
-        std::printf("remote control:  TCP port %u\n", unsigned{options.port});
+        std::printf("remote control:  off (%s)\n", root.RemoteError().c_str());
     }
     if (!options.screenshot.empty()) {
         std::printf("screenshot:      %s\n", options.screenshot.c_str());

@@ -23,6 +23,8 @@
 #include "platform/ui/core/Window.h"
 #include "platform/ui/core/WindowSystem.h"
 #include "platform/ui/gfx/BitmapStore.h"
+#include "remote/RemoteControl.h"
+#include "remote/RemoteScreen.h"
 #include "resources/Bitmaps.h"
 #include "resources/Dialogs.h"
 #include "resources/Strings.h"
@@ -196,8 +198,9 @@ namespace {
 // foundation's dialogs open on. Released in reverse when the thread's loop has ended.
 class UiServices {
 public:
-    explicit UiServices(ui::WindowSystem& system) : m_hostScope(m_host) {
+    UiServices(ui::WindowSystem& system, const CRemoteState& remote) : m_hostScope(m_host) {
         m_host.system = &system;
+        m_host.isRemoteMode = [&remote] { return remote.IsRemoteMode(); };
         ui::RegisterStandardControls(system.Controls());
         if (auto status = resources::RegisterDialogs(system.Resources()); !status) {
             ReportError("dialog templates", status.error());
@@ -270,9 +273,11 @@ class UiRunner {
 public:
     // Returns once the thread has shown the main dialog, or the message of a failed start-up,
     // or has ended.
-    UiRunner(const RootOptions& options, InstrumentEvents& events, CInstrument& instrument) {
-        m_thread = std::thread(
-            [this, &options, &events, &instrument] { Run(options, events, instrument); });
+    UiRunner(const RootOptions& options, InstrumentEvents& events, CInstrument& instrument,
+             const CRemoteState& remote) {
+        m_thread = std::thread([this, &options, &events, &instrument, &remote] {
+            Run(options, events, instrument, remote);
+        });
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [this] { return m_bReady || m_bEnded; });
     }
@@ -306,11 +311,12 @@ public:
     }
 
 private:
-    void Run(const RootOptions& options, InstrumentEvents& events, CInstrument& instrument) {
+    void Run(const RootOptions& options, InstrumentEvents& events, CInstrument& instrument,
+             const CRemoteState& remote) {
         plat::ClockThread declared("ui");
         ui::WindowSystem system(options.screen,
                                 ui::WindowSystem::Options{.timeScale = options.timeScale});
-        UiServices services(system);
+        UiServices services(system, remote);
         events.Attach(system);
         InstrumentWatch watch(instrument, options.report);
         if (auto status = watch.Create(system, {}); !status) {
@@ -414,9 +420,44 @@ plat::Status Root::Start() {
     m_hardware = sim::BuildHardware(m_options.clock, m_options.scenario);
     m_foundation = std::make_unique<FoundationServices>(m_registry);
     m_globals = std::make_unique<GlobalObjects>(*m_hardware, m_events.Sink(), m_options);
-    m_ui = std::make_unique<UiRunner>(m_options, m_events, m_globals->Instrument());
+    m_remoteState = std::make_unique<CRemoteState>();
+    m_remoteStateScope = std::make_unique<RemoteStateScope>(*m_remoteState);
+    m_ui = std::make_unique<UiRunner>(m_options, m_events, m_globals->Instrument(), *m_remoteState);
+    if (m_options.remotePort && !m_ui->HasEnded()) {
+        StartRemote(*m_options.remotePort);
+    }
     return plat::Status::Ok();
 }
+
+void Root::StartRemote(uint16_t port) {
+    ui::WindowSystem& windows = m_ui->System();
+    m_remoteScreen = std::make_unique<CRemoteScreen>(
+        m_options.screen, [&windows](const ui::InputEvent& event) { windows.DeliverInput(event); });
+    CRemoteScreen& screen = *m_remoteScreen;
+    CRemoteHost host{
+        .broadcast = [&windows](uint32_t message, uintptr_t w,
+                                intptr_t l) { (void)windows.Broadcast(message, w, l); },
+        .isScreenRunning = [&screen] { return screen.IsRunning(); },
+        .setScreen =
+            [this, &screen](bool on) {
+                if (!on) {
+                    screen.Stop();
+                } else if (auto status = screen.Start(m_options.remoteScreenPort,
+                                                      m_options.remoteLoopbackOnly);
+                           !status && m_options.report) {
+                    m_options.report(status.error().message);
+                }
+            },
+    };
+    m_remote = StartRemoteServer(port, m_options.remoteLoopbackOnly, *m_remoteState,
+                                 std::move(host), windows.Executor(), m_remoteError);
+    if (m_remote == nullptr && m_options.report) {
+        m_options.report("remote control: " + m_remoteError +
+                         "; the program runs without remote control");
+    }
+}
+
+uint16_t Root::RemotePort() const { return m_remote != nullptr ? m_remote->Server().Port() : 0; }
 
 CInstrument& Root::Instrument() {
     return m_globals->Instrument();

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,9 +16,13 @@
 #include "platform/base/Registry.h"
 #include "platform/base/Result.h"
 #include "platform/devices/Sound.h"
+#include "remote/RemoteState.h"
 #include "shell/main/InstrumentApp.h"
 
 class CInstrument;
+class CRemoteControl;
+class CRemoteScreen;
+class CRemoteState;
 
 namespace sim {
 class Hardware;
@@ -58,6 +64,13 @@ struct RootOptions {
     plat::Sound* sound = nullptr;
     // Called on the user-interface thread when its loop has ended, whatever ended it.
     std::function<void()> ended;
+    // The remote control's TCP port; none starts no server, 0 takes a port the system chooses
+    // (tests). A port that cannot be bound is reported and the program runs on without it.
+    std::optional<uint16_t> remotePort;
+    // Listen on 127.0.0.1 only (tests, benchmarks).
+    bool remoteLoopbackOnly = false;
+    // The port the remote screen serves on once a client asks for it ("VNC 1").
+    uint16_t remoteScreenPort = 5900;
 };
 
 // The text a second copy of the program on the same data root ends with.
@@ -101,10 +114,15 @@ public:
     [[nodiscard]] bool HasEnded() const;
     // After WaitEnded: 0 when the program ran and ended, otherwise its start-up failed.
     [[nodiscard]] int ExitStatus() const;
+    // The port the remote control listens on; 0 when it does not run.
+    [[nodiscard]] uint16_t RemotePort() const;
+    // Why the remote control does not run although a port was asked for; empty otherwise.
+    [[nodiscard]] const std::string& RemoteError() const { return m_remoteError; }
 
 private:
     explicit Root(const RootOptions& options);
     [[nodiscard]] plat::Status Start();
+    void StartRemote(uint16_t port);
 
     RootOptions m_options;
     // In construction order; destroyed in reverse.
@@ -118,7 +136,15 @@ private:
     std::unique_ptr<FoundationServices> m_foundation;
     InstrumentEvents m_events;
     std::unique_ptr<GlobalObjects> m_globals;
+    // Read by the windows while the user-interface thread runs.
+    std::unique_ptr<CRemoteState> m_remoteState;
+    std::unique_ptr<RemoteStateScope> m_remoteStateScope;
     std::unique_ptr<UiRunner> m_ui;
+    // Ends before the user-interface thread, which takes its touches.
+    std::unique_ptr<CRemoteScreen> m_remoteScreen;
+    // Ends before the user-interface thread, whose executor runs its commands.
+    std::unique_ptr<CRemoteControl> m_remote;
+    std::string m_remoteError;
 };
 
 // The names of the program's global objects in the order the root builds them.

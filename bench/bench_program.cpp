@@ -9,20 +9,15 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/Root.h"
-#include "platform/base/RealClock.h"
-#include "platform/devices/RecordingSound.h"
+#include "bench/InProcessProgram.h"
 #include "platform/ui/core/WindowSystem.h"
-#include "platform/ui/screen/HeadlessScreen.h"
-#include "sim/Scenario.h"
 
 extern char** environ;
 
@@ -30,7 +25,6 @@ namespace {
 
 // The program says this once its main dialog is on the screen.
 constexpr std::string_view kReady = "until SIGINT or SIGTERM";
-constexpr std::string_view kStandby = "instrument: standby";
 
 // The program running headless on a data root of its own, its output read through a pipe.
 class Program {
@@ -136,39 +130,15 @@ void IdleCpu(benchmark::State& state) {
     const bool warningClosed = state.range(0) != 0;
     const std::filesystem::path data = DataFolder();
     std::filesystem::remove_all(data);
-    plat::RealClock clock;
-    ui::HeadlessScreen screen;
-    plat::RecordingSound sound;
-    const sim::ScenarioResult scenario = sim::LoadScenario("ynd11_oltc");
-    std::mutex mutex;
-    std::condition_variable said;
-    bool standby = false;
     for (auto _ : state) {
-        auto built = app::Root::Build({.clock = clock,
-                                       .scenario = *scenario.spec,
-                                       .screen = screen,
-                                       .dataRoot = data,
-                                       .report =
-                                           [&](std::string_view line) {
-                                               std::lock_guard lock(mutex);
-                                               standby = standby || line == kStandby;
-                                               said.notify_all();
-                                           },
-                                       .sound = &sound});
-        if (!built) {
-            state.SkipWithError(built.error().message.c_str());
+        bench::InProcessProgram program(data);
+        if (!program.Error().empty()) {
+            state.SkipWithError(program.Error().c_str());
             break;
-        }
-        {
-            std::unique_lock lock(mutex);
-            if (!said.wait_for(lock, std::chrono::seconds(30), [&] { return standby; })) {
-                state.SkipWithError("the instrument did not come to standby");
-                break;
-            }
         }
         if (warningClosed) {
             // OK of the warning, where the warning has it.
-            ui::WindowSystem& windows = (*built)->Windows();
+            ui::WindowSystem& windows = program.Root().Windows();
             windows.DeliverInput({.kind = ui::InputEvent::Kind::PenDown, .pos = {400, 420}});
             windows.DeliverInput({.kind = ui::InputEvent::Kind::PenUp, .pos = {400, 420}});
             std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -179,7 +149,6 @@ void IdleCpu(benchmark::State& state) {
         const double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.counters["cpu_percent"] = 100.0 * (ProcessCpuSeconds() - before) / wall;
-        built->reset();
     }
     std::filesystem::remove_all(data);
 }

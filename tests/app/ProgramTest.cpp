@@ -4,6 +4,9 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -439,3 +442,51 @@ TEST(Program, UnusableDataRootIsAnError) {
 }
 
 }  // namespace
+
+namespace {
+
+// A listening socket on 127.0.0.1 that holds a port for the test; its number.
+class HeldPort {
+public:
+    HeldPort() {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_ANY);
+        EXPECT_EQ(::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(::listen(m_fd, 1), 0);
+        socklen_t length = sizeof address;
+        EXPECT_EQ(::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
+        m_port = ntohs(address.sin_port);
+    }
+    ~HeldPort() { ::close(m_fd); }
+    HeldPort(const HeldPort&) = delete;
+    HeldPort& operator=(const HeldPort&) = delete;
+    [[nodiscard]] uint16_t Port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    uint16_t m_port = 0;
+};
+
+}  // namespace
+
+// A port in use is reported at start-up, the banner does not announce a server, and the
+// program runs on without remote control.
+TEST(Program, ARemotePortInUseIsReportedAndTheProgramRunsOn) {
+    HeldPort held;
+    FreshDir data("busyport");
+    Child child = Spawn({"--headless", "--port", std::to_string(held.Port()), "--data",
+                         data.string()});
+    std::string text = ReadUntil(child.out, "instrument: standby");
+    ASSERT_NE(text.find("instrument: standby"), std::string::npos) << text;
+    EXPECT_NE(text.find("remote control:  off (remote control on TCP port " +
+                        std::to_string(held.Port())),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("remote control:  TCP port"), std::string::npos) << text;
+    EXPECT_NE(text.find("the program runs without remote control"), std::string::npos) << text;
+    ASSERT_EQ(kill(child.pid, SIGTERM), 0);
+    text += ReadUntil(child.out, "");
+    EXPECT_EQ(WaitExit(child), 0) << text;
+}

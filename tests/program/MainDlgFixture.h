@@ -53,6 +53,9 @@ struct KeyLook {
 
 class MainDlgTest : public testing::Test {
 protected:
+    MainDlgTest() = default;
+    explicit MainDlgTest(const TestProgram::Options& options) : m_program(options) {}
+
     void SetUp() override {
         ASSERT_TRUE(m_program.IsRunning());
         m_program.CloseStartupWarning();

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -45,6 +46,10 @@ public:
         std::function<void(const std::filesystem::path& root)> prepare;
         // A start-up failure shows its message box, for the test to read and answer.
         Attended attended = Attended::Yes;
+        // The remote control on a port of 127.0.0.1 the system chooses (RemotePort).
+        bool remote = false;
+        // Where the remote screen serves (on 127.0.0.1) once "VNC 1" asks for it.
+        uint16_t remoteScreenPort = 5900;
     };
 
     TestProgram() : TestProgram(Options{}) {}
@@ -68,7 +73,12 @@ public:
                                        .report = [this](std::string_view line) { Record(line); },
                                        .trace = options.trace,
                                        .attended = options.attended,
-                                       .sound = &m_sound});
+                                       .sound = &m_sound,
+                                       .remotePort = options.remote
+                                                         ? std::optional<uint16_t>(0)
+                                                         : std::nullopt,
+                                       .remoteLoopbackOnly = true,
+                                       .remoteScreenPort = options.remoteScreenPort});
         if (!built) {
             ADD_FAILURE() << built.error().message;
             return;
@@ -95,6 +105,8 @@ public:
     [[nodiscard]] ui::TestDriver& Driver() { return *m_driver; }
     [[nodiscard]] plat::VirtualClock& Clock() { return m_clock; }
     [[nodiscard]] const plat::DataRoot& DataRoot() { return m_root->DataRoot(); }
+    // The remote control's port on 127.0.0.1 (Options::remote).
+    [[nodiscard]] uint16_t RemotePort() const { return m_root->RemotePort(); }
     // What the program played and stopped.
     [[nodiscard]] plat::RecordingSound& Sound() { return m_sound; }
 

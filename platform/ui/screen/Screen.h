@@ -42,6 +42,9 @@ public:
     // Any thread: the front buffer with the overlays on top, as an 800 x 480 PNG, written
     // atomically (a reader never sees half a file).
     plat::Status WritePng(const std::filesystem::path& file) const;
+    // Any thread: the front buffer with the overlays on top, copied into `target` (an
+    // 800 x 480 ARGB32 or RGB24 image surface): what the display shows, for a remote viewer.
+    void CopyShown(cairo_surface_t* target) const { ComposeInto(target); }
     // Any thread: the pixel shown at p, overlays included; nothing outside the screen.
     std::optional<Colorref> ShownPixel(Point p) const;
 

@@ -1,0 +1,72 @@
+#pragma once
+
+// The program built in the benchmark's own process as it builds itself: headless on real time,
+// on a data root of its own, waited for until its instrument is in standby.
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/Root.h"
+#include "platform/base/RealClock.h"
+#include "platform/devices/RecordingSound.h"
+#include "platform/ui/screen/HeadlessScreen.h"
+#include "sim/Scenario.h"
+
+namespace bench {
+
+class InProcessProgram {
+public:
+    // `remotePort`: the remote control on 127.0.0.1 (0: a port the system chooses).
+    explicit InProcessProgram(const std::filesystem::path& data,
+                              std::optional<uint16_t> remotePort = std::nullopt) {
+        auto built = app::Root::Build({.clock = m_clock,
+                                       .scenario = *m_scenario.spec,
+                                       .screen = m_screen,
+                                       .dataRoot = data,
+                                       .report =
+                                           [this](std::string_view line) {
+                                               std::lock_guard lock(m_mutex);
+                                               m_bStandby =
+                                                   m_bStandby || line == "instrument: standby";
+                                               m_said.notify_all();
+                                           },
+                                       .sound = &m_sound,
+                                       .remotePort = remotePort,
+                                       .remoteLoopbackOnly = true});
+        if (!built) {
+            m_error = built.error().message;
+            return;
+        }
+        m_root = std::move(*built);
+        std::unique_lock lock(m_mutex);
+        if (!m_said.wait_for(lock, std::chrono::seconds(30), [this] { return m_bStandby; })) {
+            m_error = "the instrument did not come to standby";
+        }
+    }
+    ~InProcessProgram() { m_root.reset(); }
+    InProcessProgram(const InProcessProgram&) = delete;
+    InProcessProgram& operator=(const InProcessProgram&) = delete;
+
+    // Why the program is not in standby; empty when it is.
+    [[nodiscard]] const std::string& Error() const { return m_error; }
+    [[nodiscard]] app::Root& Root() { return *m_root; }
+
+private:
+    plat::RealClock m_clock;
+    ui::HeadlessScreen m_screen;
+    plat::RecordingSound m_sound;
+    sim::ScenarioResult m_scenario = sim::LoadScenario("ynd11_oltc");
+    std::mutex m_mutex;
+    std::condition_variable m_said;
+    bool m_bStandby = false;
+    std::string m_error;
+    std::unique_ptr<app::Root> m_root;
+};
+
+}  // namespace bench

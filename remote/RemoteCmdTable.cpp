@@ -1,0 +1,170 @@
+#include "remote/RemoteCmdTable.h"
+
+#include <array>
+#include <stdexcept>
+
+#include "remote/RemoteCmdParser.h"
+#include "remote/RemoteSystemCmds.h"
+
+namespace {
+
+constexpr CRemoteForms kQuery{.query = 0};
+constexpr CRemoteForms kSet{.set = 0};
+
+// The protocol's commands in table order. Definition, tap-changer and temperature, resistance,
+// heat-run and temperature-rise, demagnetisation, ratio and vector-group commands keep their
+// places until their handlers are built.
+constexpr std::array<CRemoteCmdEntry, 98> kCommands = {{
+    {"*IDN", RemoteCmd_Idn, kQuery},
+    {"Versions", RemoteCmd_Versions, kQuery},
+    {"CalDate", RemoteCmd_CalDate, kQuery},
+    {"GTL", RemoteCmd_Gtl, kSet},
+    {"REN", RemoteCmd_Ren, kSet},
+    {"Mode", RemoteCmd_Mode, kQuery},
+    {"Testing", RemoteCmd_Testing, kQuery},
+    {"VNC", RemoteCmd_Vnc, {.query = 0, .set = 1}},
+    {"RemoteToLocal", RemoteCmd_RemoteToLocal, kSet},
+    {"MEAS:App", RemoteCmd_MeasApp, {.query = 0, .set = 1}},
+    {"MEAS:Start", RemoteCmd_MeasStart, kSet},
+    {"MEAS:Stop", RemoteCmd_MeasStop, kSet},
+    {"MEAS:Continue", RemoteCmd_MeasContinue, kSet},
+    {"MEAS:State", RemoteCmd_MeasState, kQuery},
+    {"MEAS:Error", RemoteCmd_MeasError, kQuery},
+    {"DUT:SET:Lock"},
+    {"DUT:SET:WindingName"},
+    {"DUT:SET:TerminalName"},
+    {"DUT:SET:VectorGroup"},
+    {"DUT:SET:TempCoeff"},
+    {"TC:Move"},
+    {"TC:SET:TimeOut"},
+    {"TC:Feedback"},
+    {"TC:ButtonLED"},
+    {"TEMP:Values"},
+    {"TEMP:SET:Sensor"},
+    {"RES:SET:Mode"},
+    {"RES:SET:YNZNMeas"},
+    {"RES:SET:YNMode"},
+    {"RES:SET:ConnClassic"},
+    {"RES:SET:Data:Recording"},
+    {"RES:SET:Data:Stability"},
+    {"RES:SET:Temp:Ref"},
+    {"RES:SET:Temp:Man"},
+    {"RES:SET:Temp:Use"},
+    {"RES:SET:Temp:Enable"},
+    {"RES:SET:Winding:Select"},
+    {"RES:SET:Current"},
+    {"RES:SET:Phase:Select"},
+    {"RES:DATA:R"},
+    {"RES:DATA:U"},
+    {"RES:DATA:I"},
+    {"RES:DATA:T"},
+    {"RES:MEAS:R"},
+    {"RES:MEAS:U"},
+    {"RES:MEAS:I"},
+    {"RES:MEAS:T"},
+    {"RES:MEAS:State"},
+    {"RES:MEAS:Sequence"},
+    {"HR:SET:Interval"},
+    {"HR:SET:NumPoints"},
+    {"HR:SET:Mode"},
+    {"HR:SET:TimeLimit"},
+    {"HR:SET:AverageTemp:Use"},
+    {"HR:SET:Phase:Select"},
+    {"HR:DATA"},
+    {"HR:DATA:TSensor"},
+    {"HR:DATA:TCalc"},
+    {"HR:DATA:Test"},
+    {"HR:MEAS:AverageTemp"},
+    {"HR:MEAS:Phase"},
+    {"HR:MEAS:Auxiliary"},
+    {"TRISE:SET:Interval"},
+    {"TRISE:SET:Time:IRated"},
+    {"TRISE:SET:Time:Stable"},
+    {"TRISE:SET:StableThreshold"},
+    {"TRISE:SET:StableTemp:Use"},
+    {"TRISE:SET:Test"},
+    {"TRISE:DATA:TSensor"},
+    {"TRISE:DATA:TCalc"},
+    {"TRISE:DATA:Test"},
+    {"TRISE:MEAS:TCalc"},
+    {"TRISE:MEAS:State"},
+    {"TRISE:MEAS:Stable"},
+    {"DEM:SET:Phase"},
+    {"DEM:SET:Cycles"},
+    {"DEM:SET:Tolerance:Abs"},
+    {"DEM:SET:Tolerance:Rel"},
+    {"DEM:DATA"},
+    {"DEM:MEAS"},
+    {"TR:SET:Data:Recording"},
+    {"TR:SET:Meas:Voltage"},
+    {"TR:SET:Meas:Frequency"},
+    {"TR:SET:Meas:ZCalc"},
+    {"TR:SET:Meas:Mode"},
+    {"TR:SET:Meas:GroundedDUT"},
+    {"TR:DATA:Connection:RV"},
+    {"TR:DATA:Connection:RT"},
+    {"TR:DATA:RR"},
+    {"TR:DATA:RV"},
+    {"TR:DATA:RT"},
+    {"TR:DATA:Phase"},
+    {"TR:DATA:Current"},
+    {"TR:DATA:Voltage"},
+    {"TR:DATA:Frequency"},
+    {"VGD:DATA:PhaseShift"},
+    {"VGD:DATA:Neutral"},
+    {"VGD:DATA:Matrix"},
+}};
+
+// A control byte in an argument would end up in names, exports and reports: the command is
+// refused as a whole.
+bool HasControlByte(const std::vector<std::string>& arguments) {
+    for (const std::string& argument : arguments) {
+        for (const char c : argument) {
+            if (static_cast<unsigned char>(c) < 0x20) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::span<const CRemoteCmdEntry> RemoteCommandTable() { return kCommands; }
+
+int FindRemoteCommand(std::string_view header) {
+    for (size_t i = 0; i < kCommands.size(); ++i) {
+        if (RemoteWordEquals(header, kCommands[i].name)) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+std::string CRemoteCmdDispatcher::Execute(std::string_view command) {
+    CRemoteCommand split;
+    if (!SplitRemoteCommand(command, split)) {
+        return {};
+    }
+    const int index = FindRemoteCommand(split.header);
+    if (index < 0) {
+        return {};
+    }
+    const CRemoteCmdEntry& entry = kCommands[static_cast<size_t>(index)];
+    if (entry.handler == nullptr ||
+        !entry.forms.Accepts(split.query, static_cast<int>(split.arguments.size())) ||
+        HasControlByte(split.arguments)) {
+        return {};
+    }
+    m_ctx.query = split.query;
+    m_ctx.arguments = std::move(split.arguments);
+    m_ctx.reply.clear();
+    try {
+        entry.handler(m_ctx);
+    } catch (const std::out_of_range&) {
+        // The handlers check every index a client sends before it reaches an accessor; one
+        // that slips through is refused like any bad argument, and the program goes on.
+        m_ctx.reply.clear();
+    }
+    return std::move(m_ctx.reply);
+}

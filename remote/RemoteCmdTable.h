@@ -1,0 +1,49 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "remote/RemoteCmdCtx.h"
+
+using RemoteCmdHandler = void (*)(CRemoteCmdCtx& ctx);
+
+// The forms a command takes: the exact argument count of its query ("?") and of its set form,
+// kNoForm where the command has no such form. A command sent in another form, or with another
+// argument count, does nothing and answers nothing.
+struct CRemoteForms {
+    static constexpr int kNoForm = -1;
+    int query = kNoForm;
+    int set = kNoForm;
+
+    [[nodiscard]] bool Accepts(bool isQuery, int argumentCount) const {
+        const int count = isQuery ? query : set;
+        return count != kNoForm && count == argumentCount;
+    }
+};
+
+// One entry of the command table. Entries whose handler is not built yet keep their place and
+// name, without a handler: they answer nothing, as an unknown name does.
+struct CRemoteCmdEntry {
+    std::string_view name;
+    RemoteCmdHandler handler = nullptr;
+    CRemoteForms forms;
+};
+
+// The 98 commands in protocol order, each name once.
+[[nodiscard]] std::span<const CRemoteCmdEntry> RemoteCommandTable();
+// The index of the header in the table (without regard to case), or -1.
+[[nodiscard]] int FindRemoteCommand(std::string_view header);
+
+// Runs commands: splits one, checks its form and arguments, calls its handler and gives the
+// reply. On the user-interface thread.
+class CRemoteCmdDispatcher {
+public:
+    CRemoteCmdDispatcher(CRemoteState& state, const CRemoteHost& host) : m_ctx(state, host) {}
+
+    // The reply of one command text; empty when there is none (unknown, refused, a set form).
+    std::string Execute(std::string_view command);
+
+private:
+    CRemoteCmdCtx m_ctx;
+};

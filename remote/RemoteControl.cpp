@@ -1,0 +1,38 @@
+#include "remote/RemoteControl.h"
+
+#include <utility>
+#include <vector>
+
+CRemoteControl::CRemoteControl(CRemoteState& state, CRemoteHost host, ui::UiExecutor executor)
+    : m_host(std::move(host)),
+      m_executor(std::move(executor)),
+      m_dispatcher(state, m_host),
+      m_server({.feed = [this](std::string_view bytes) { return Feed(bytes); },
+                .reset = [this] { m_framing.Reset(); }}) {}
+
+std::string CRemoteControl::Feed(std::string_view bytes) {
+    std::vector<std::string> commands;
+    m_framing.Feed(bytes, commands);
+    std::string replies;
+    if (commands.empty()) {
+        return replies;
+    }
+    // When the user interface has ended, the commands find nobody to run them: no replies.
+    (void)m_executor.Invoke([this, &commands, &replies] {
+        for (const std::string& command : commands) {
+            replies += m_dispatcher.Execute(command);
+        }
+    });
+    return replies;
+}
+
+std::unique_ptr<CRemoteControl> StartRemoteServer(uint16_t port, bool loopbackOnly,
+                                                  CRemoteState& state, CRemoteHost host,
+                                                  ui::UiExecutor executor, std::string& error) {
+    auto control = std::make_unique<CRemoteControl>(state, std::move(host), std::move(executor));
+    if (auto status = control->Start({.port = port, .loopbackOnly = loopbackOnly}); !status) {
+        error = status.error().message;
+        return nullptr;
+    }
+    return control;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/base/Result.h"
+#include "platform/ui/core/UiExecutor.h"
+#include "remote/RemoteCmdParser.h"
+#include "remote/RemoteCmdTable.h"
+#include "remote/RemoteServer.h"
+#include "remote/RemoteState.h"
+
+// The remote control as the program runs it: the server thread frames the bytes of the client,
+// and the commands of each received block run together on the user-interface thread (post and
+// wait), so that they never race the dialogs. Their replies go back in one piece.
+class CRemoteControl {
+public:
+    CRemoteControl(CRemoteState& state, CRemoteHost host, ui::UiExecutor executor);
+    ~CRemoteControl() { Stop(); }
+    CRemoteControl(const CRemoteControl&) = delete;
+    CRemoteControl& operator=(const CRemoteControl&) = delete;
+
+    plat::Status Start(const CRemoteServer::Options& options) { return m_server.Start(options); }
+    void Stop() { m_server.Stop(); }
+    [[nodiscard]] CRemoteServer& Server() { return m_server; }
+
+private:
+    std::string Feed(std::string_view bytes);
+
+    CRemoteHost m_host;
+    ui::UiExecutor m_executor;
+    CRemoteCmdDispatcher m_dispatcher;
+    // Server thread only.
+    CRemoteFraming m_framing;
+    CRemoteServer m_server;
+};
+
+// Starts the remote control on `port` (0: a port the system chooses). Null, with the reason in
+// `error`, when the port cannot be bound (in use, no permission): the program then runs on
+// without remote control.
+[[nodiscard]] std::unique_ptr<CRemoteControl> StartRemoteServer(
+    uint16_t port, bool loopbackOnly, CRemoteState& state, CRemoteHost host,
+    ui::UiExecutor executor, std::string& error);

@@ -1,0 +1,141 @@
+#include "remote/RemoteState.h"
+
+#include "foundation/FoundationGlobals.h"
+#include "foundation/ui/WindowMessages.h"
+#include "instrument/InstrumentGlobals.h"
+#include "instrument/MeasStatus.h"
+#include "testrecord/DataGlobals.h"
+#include "testrecord/DutData.h"
+#include "testrecord/LiveTest.h"
+#include "testrecord/MeasDataHR.h"
+#include "testrecord/MeasDataRes.h"
+#include "testrecord/MeasDataRis.h"
+
+namespace {
+
+constexpr int kWindings = CRemoteDutValues::kWindings;
+
+// Whether the resistance store holds winding w, phase p at the winding's present tap: a phase
+// taken out of the choice then shows its data.
+bool ResHasData(int w, int p) {
+    return theMeasDataRes->FindRecord(w, theMeasStatus->GetTap(w), p) >= 0;
+}
+
+bool HrHasData(int w, int p) { return theMeasDataHR->FindRecordByWindingPhase(w, p) >= 0; }
+
+// The settings the remote control carries, from the copy onto the live record: every value
+// but the tap-control block (which the tap-changer commands reach directly) and the change
+// flag, which the hand-over leaves as it was. Both overwrite flags are handed over on.
+void ApplyCarriedSettings(const CSetupData& copy, CSetupData& live) {
+    CSetupData applied = copy;
+    applied.TapControlWinding = live.TapControlWinding;
+    applied.RemoteControlled = live.RemoteControlled;
+    applied.TapChangeTimeOut = live.TapChangeTimeOut;
+    applied.TapSelection = live.TapSelection;
+    applied.AllTapsFrom = live.AllTapsFrom;
+    applied.AllTapsTo = live.AllTapsTo;
+    applied.OnLoad = live.OnLoad;
+    applied.ShortUnusedWinding = live.ShortUnusedWinding;
+    applied.Modified = live.Modified;
+    applied.OverwriteRes = 1;
+    applied.HeatRunFlag = 1;
+    live = std::move(applied);
+}
+
+}  // namespace
+
+bool CRemoteState::EnterRemoteMode(const CRemoteHost& host) {
+    if (m_bRemoteMode) {
+        return false;
+    }
+    CaptureDut();
+    CaptureSettings();
+    m_bRemoteMode = true;
+    host.Broadcast(WM_REMOTE_MODE_CHANGED);
+    return true;
+}
+
+bool CRemoteState::LeaveRemoteMode(const CRemoteHost& host) {
+    if (!m_bRemoteMode.exchange(false)) {
+        return false;
+    }
+    host.Broadcast(WM_REMOTE_MODE_CHANGED);
+    return true;
+}
+
+void CRemoteState::CaptureDut() {
+    const CDutData& live = *theDutData;
+    for (int w = 0; w < kWindings; ++w) {
+        const size_t i = static_cast<size_t>(w);
+        m_dut.windingName[i] = live.m_strWindingName[i];
+        m_dut.terminal[i] = live.m_strTerminal[i];
+        m_dut.clock[i] = live.m_nVectorGroup[i];
+        m_dut.connection[i] = live.m_nConnection[i];
+        m_dut.wireMaterial[i] = live.m_wWireMaterial[i];
+        m_dut.tapChanger[i] = 0;
+    }
+    m_dut.lock = live.m_bLocked;
+}
+
+void CRemoteState::CaptureSettings() {
+    m_settings.setup = *theSetupData;
+    m_settings.appId = g_nActiveApp;
+    m_settings.secondWinding = g_nSecondWinding;
+    for (int w = 0; w < kWindings; ++w) {
+        for (int p = 0; p < 3; ++p) {
+            const size_t wi = static_cast<size_t>(w);
+            const size_t pi = static_cast<size_t>(p);
+            m_settings.resPhase[wi][pi] =
+                theMeasDataRes->GetPhaseStates().IsChosenPhaseState(w, p, PHASE_SELECTED) ? 1 : 0;
+            m_settings.hrPhase[wi][pi] =
+                theMeasDataHR->m_phaseStates.IsChosenPhaseState(w, p, PHASE_SELECTED) ? 1 : 0;
+        }
+    }
+    m_settings.risDataSet = theMeasDataRis->m_nDataSet;
+}
+
+void CRemoteState::ApplyDut(const CRemoteHost& host) {
+    std::lock_guard lock(m_mutex);
+    CDutData& live = *theDutData;
+    // Written directly: the hand-over does not count as an edit of the definition.
+    for (int w = 0; w < kWindings; ++w) {
+        const size_t i = static_cast<size_t>(w);
+        live.m_strWindingName[i] = m_dut.windingName[i];
+        live.m_strTerminal[i] = m_dut.terminal[i];
+        live.m_nVectorGroup[i] = m_dut.clock[i];
+        live.m_nConnection[i] = m_dut.connection[i];
+        live.m_wWireMaterial[i] = m_dut.wireMaterial[i];
+        live.m_bTapChanger[i] = m_dut.tapChanger[i];
+    }
+    live.m_bLocked = m_dut.lock;
+    host.Broadcast(WM_DUT_CHANGED, 2, 0);
+    host.Broadcast(WM_DUT_CHANGED, 1, 0);
+    host.Broadcast(WM_REFRESH_WINDING_BUTTONS);
+}
+
+void CRemoteState::ApplySettings(const CRemoteHost& host) {
+    std::lock_guard lock(m_mutex);
+    // The main dialog selects the application as the first of the messages the windows see.
+    host.Broadcast(WM_SELECT_APP, static_cast<uintptr_t>(m_settings.appId));
+    ApplyCarriedSettings(m_settings.setup, *theSetupData);
+    host.Broadcast(WM_DATA_CHANGED, DATA_SETTINGS, 0);
+    host.Broadcast(WM_USERSETTINGS_CHANGED, 1, 0);
+    for (int w = 0; w < kWindings; ++w) {
+        for (int p = 0; p < 3; ++p) {
+            const size_t wi = static_cast<size_t>(w);
+            const size_t pi = static_cast<size_t>(p);
+            theMeasDataRes->GetPhaseStates().SetPhaseSelected(
+                w, p, m_settings.resPhase[wi][pi] != 0, ResHasData);
+            (void)theMeasDataHR->m_phaseStates.SetPhaseState(
+                w, p, m_settings.hrPhase[wi][pi] != 0 ? PHASE_SELECTED : PHASE_NOT_SELECTED,
+                HrHasData);
+        }
+    }
+    host.Broadcast(WM_DATA_CHANGED, DATA_RES_RESULTS, -1);
+    host.Broadcast(WM_DATA_CHANGED, DATA_HR_RESULTS, -1);
+    m_settings.secondWinding = m_settings.secondWinding >= 1 ? 1 : 0;
+    g_nSecondWinding = m_settings.secondWinding;
+    host.Broadcast(WM_SECOND_WINDING_TOGGLED);
+    theMeasDataRis->m_nDataSet = m_settings.risDataSet;
+    host.Broadcast(WM_RIS_DATASET_CHANGED);
+}

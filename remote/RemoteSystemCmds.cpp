@@ -1,0 +1,215 @@
+#include "remote/RemoteSystemCmds.h"
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "foundation/FoundationGlobals.h"
+#include "foundation/ui/WindowMessages.h"
+#include "instrument/AppIds.h"
+#include "instrument/CoreCodes.h"
+#include "instrument/InstrumentGlobals.h"
+#include "instrument/MeasCore.h"
+#include "instrument/MeasStatus.h"
+#include "instrument/MeasSystem.h"
+#include "remote/RemoteCmdCtx.h"
+#include "remote/RemoteCmdParser.h"
+#include "remote/RemoteState.h"
+#include "testrecord/DataGlobals.h"
+
+namespace {
+
+struct AppName {
+    std::string_view name;
+    int id;
+};
+
+// The application names of MEAS:App. The two spares belong to no application and are never
+// chosen; short-circuit impedance has no name and cannot be chosen remotely.
+constexpr AppName kAppNames[] = {
+    {"RES", APP_RES}, {"HR", APP_HR}, {"DEM", APP_DEM},   {"TR", APP_TR},
+    {"VGD", APP_VGD}, {"TCT", APP_TC}, {"MB", APP_MB},    {"TRISE", APP_RIS},
+    {"Spare9", 101},  {"Spare10", 102},
+};
+
+// The ratio family's polarity check has a name in the protocol but no code of the core's own.
+constexpr int kStatusRatioPolarityCheck = 110;
+
+struct StateName {
+    const char* name;
+    int code;
+};
+
+constexpr StateName kStateNames[] = {
+    {"Reset", CCoreCodes::STATUS_RESET},
+    {"Interlock", CCoreCodes::STATUS_INTERLOCK},
+    {"OffsetNulling", CCoreCodes::STATUS_OFFSET_NULLING},
+    {"Standby", CCoreCodes::STATUS_STANDBY},
+    {"Initializing", CCoreCodes::STATUS_INITIALIZING},
+    {"Charging", CCoreCodes::STATUS_CHARGING},
+    {"Measuring", CCoreCodes::STATUS_MEASURING},
+    {"Discharging", CCoreCodes::STATUS_DISCHARGING},
+    {"RatioPolarityCheck", kStatusRatioPolarityCheck},
+    {"DemagAnalyzing", CCoreCodes::STATUS_DEMAG_ANALYZING},
+    {"DemagCycleInit", CCoreCodes::STATUS_DEMAG_CYCLE_INIT},
+};
+
+struct ErrorWord {
+    int mask;
+    const char* word;
+};
+
+constexpr ErrorWord kErrorWords[] = {
+    {CCoreCodes::ERR_POLARITY_REVERSE, "PolarityReverse"},
+    {CCoreCodes::ERR_HV_LV_REVERSE, "HVLVReverse"},
+    {CCoreCodes::ERR_OVP_TRIPPED, "OverVoltageProtection"},
+    {CCoreCodes::ERR_SUPPLY_FAIL | CCoreCodes::ERR_ADC_INIT, "HardwareFail"},
+    {CCoreCodes::ERR_EMERGENCY, "Interlock"},
+    {CCoreCodes::ERR_OVER_TEMPERATURE, "OverTemperature"},
+    {CCoreCodes::ERR_MAGNETISATION_LOW, "RemanenceToSmall"},
+    {CCoreCodes::ERR_CURRENT_LOW, "CurrentTooSmall"},
+    {CCoreCodes::ERR_CURRENT_HIGH, "CurrentTooHigh"},
+    {CCoreCodes::ERR_AC_OFFSET, "ACSupplyOffset"},
+};
+
+void AppendLine(CRemoteCmdCtx& ctx, const std::wstring& text) {
+    ctx.AppendText(text);
+    ctx.Append("\r\n");
+}
+
+// The measurement keys act only in remote mode, and only as the main dialog lets them.
+void PostInRemoteMode(CRemoteCmdCtx& ctx, uint32_t message) {
+    if (ctx.State().IsRemoteMode()) {
+        ctx.Host().Broadcast(message);
+    }
+}
+
+}  // namespace
+
+const char* RemoteStateName(int statusCode) {
+    for (const StateName& s : kStateNames) {
+        if (s.code == statusCode) {
+            return s.name;
+        }
+    }
+    return "UnknownState";
+}
+
+std::string RemoteErrorWords(int errorBits) {
+    if (errorBits == 0) {
+        return "NoError";
+    }
+    std::string words;
+    for (const ErrorWord& e : kErrorWords) {
+        if ((errorBits & e.mask) != 0) {
+            words += words.empty() ? "" : ",";
+            words += e.word;
+        }
+    }
+    return words.empty() ? "UnknownError" : words;
+}
+
+void RemoteCmd_Idn(CRemoteCmdCtx& ctx) {
+    std::wstring serial;
+    theMeasSystem->GetSerialNumberText(serial);
+    ctx.Append("Brisko\r\nOrvel Tester 7405\r\nSN: ");
+    AppendLine(ctx, serial);
+}
+
+void RemoteCmd_Versions(CRemoteCmdCtx& ctx) {
+    std::wstring hardware;
+    std::wstring board;
+    theMeasSystem->GetHardwareVersionText(hardware);
+    theMeasSystem->GetBoardRevisionText(board);
+    AppendLine(ctx, g_strFirmwareVersion + L"," + hardware + L"," + board);
+}
+
+void RemoteCmd_CalDate(CRemoteCmdCtx& ctx) {
+    std::wstring date;
+    theMeasSystem->GetCalibDateText(date);
+    AppendLine(ctx, date);
+}
+
+void RemoteCmd_Gtl(CRemoteCmdCtx& ctx) { (void)ctx.State().LeaveRemoteMode(ctx.Host()); }
+
+void RemoteCmd_Ren(CRemoteCmdCtx& ctx) { (void)ctx.State().EnterRemoteMode(ctx.Host()); }
+
+void RemoteCmd_Mode(CRemoteCmdCtx& ctx) {
+    ctx.Append(ctx.State().IsRemoteMode() ? "Remote\r\n" : "Local\r\n");
+}
+
+void RemoteCmd_Testing(CRemoteCmdCtx& ctx) { ctx.Append(theMeasStatus->IsBusy() ? "1\r\n" : "0\r\n"); }
+
+void RemoteCmd_Vnc(CRemoteCmdCtx& ctx) {
+    const CRemoteHost& host = ctx.Host();
+    const bool running = host.isScreenRunning && host.isScreenRunning();
+    if (ctx.query) {
+        ctx.Append(running ? "1\r\n" : "0\r\n");
+        return;
+    }
+    if (!host.setScreen) {
+        return;
+    }
+    // Started only when it does not run yet: a second start would serve the screen twice.
+    if (RemoteWordEquals(ctx.Argument(0), "1") && !running) {
+        host.setScreen(true);
+    } else if (RemoteWordEquals(ctx.Argument(0), "0")) {
+        host.setScreen(false);
+    }
+}
+
+void RemoteCmd_RemoteToLocal(CRemoteCmdCtx& ctx) {
+    CRemoteState& state = ctx.State();
+    // A hand-over under a running measurement would switch its application and settings
+    // beneath it.
+    if (!state.IsRemoteMode() || theMeasStatus->IsBusy()) {
+        return;
+    }
+    state.ApplyDut(ctx.Host());
+    state.ApplySettings(ctx.Host());
+}
+
+void RemoteCmd_MeasApp(CRemoteCmdCtx& ctx) {
+    CRemoteState& state = ctx.State();
+    if (ctx.query) {
+        std::string_view name = kAppNames[0].name;
+        for (const AppName& app : kAppNames) {
+            if (app.id == state.Settings().appId) {
+                name = app.name;
+                break;
+            }
+        }
+        ctx.Append(name);
+        ctx.Append("\r\n");
+        return;
+    }
+    if (!state.IsRemoteMode()) {
+        return;
+    }
+    for (const AppName& app : kAppNames) {
+        if (RemoteWordEquals(ctx.Argument(0), app.name)) {
+            if (app.id < APP_COUNT) {
+                std::lock_guard lock(state.Mutex());
+                state.Settings().appId = app.id;
+            }
+            return;
+        }
+    }
+}
+
+void RemoteCmd_MeasStart(CRemoteCmdCtx& ctx) { PostInRemoteMode(ctx, WM_REMOTE_MEAS_START); }
+
+void RemoteCmd_MeasStop(CRemoteCmdCtx& ctx) { PostInRemoteMode(ctx, WM_REMOTE_MEAS_STOP); }
+
+void RemoteCmd_MeasContinue(CRemoteCmdCtx& ctx) { PostInRemoteMode(ctx, WM_REMOTE_MEAS_CONTINUE); }
+
+void RemoteCmd_MeasState(CRemoteCmdCtx& ctx) {
+    ctx.Append(RemoteStateName(theMeasSystem->GetCore().GetStatus()));
+    ctx.Append("\r\n");
+}
+
+void RemoteCmd_MeasError(CRemoteCmdCtx& ctx) {
+    ctx.Append(RemoteErrorWords(theMeasSystem->GetCore().GetErrorBits()));
+    ctx.Append("\r\n");
+}

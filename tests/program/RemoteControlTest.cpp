@@ -1,0 +1,284 @@
+// The remote control in the whole program, over loopback: local and remote operation, the
+// hand-over of the copy, the measurement keys, the state and error queries, the edge cases of
+// the connection, and a client that abuses it.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "foundation/ui/WindowMessages.h"
+#include "instrument/MeasStatus.h"
+#include "instrument/MeasSystem.h"
+#include "remote/RemoteCmdTable.h"
+#include "remote/RemoteState.h"
+#include "testkit/LoopbackClient.h"
+#include "testrecord/DataGlobals.h"
+#include "testrecord/DutData.h"
+#include "testrecord/SetupData.h"
+#include "tests/program/MainDlgFixture.h"
+#include "tests/program/MessageProbe.h"
+
+namespace program_test {
+namespace {
+
+class RemoteControlTest : public MainDlgTest {
+protected:
+    RemoteControlTest() : MainDlgTest(TestProgram::Options{.remote = true}) {}
+
+    void SetUp() override {
+        MainDlgTest::SetUp();
+        ASSERT_NE(m_program.RemotePort(), 0);
+        ASSERT_TRUE(m_client.Connect(m_program.RemotePort()));
+    }
+
+    // A command line and the lines of its answer.
+    std::string Ask(const std::string& line, int lines = 1) { return m_client.Ask(line, lines); }
+    // A set command: sent with a query behind it, so that it has run when this returns.
+    void Set(const std::string& line) { ASSERT_EQ(Ask(line + ";Mode?\r\n").size() > 0, true); }
+    int ActiveApp() {
+        return d.Read<int>([] { return g_nActiveApp; });
+    }
+
+    testkit::LoopbackClient m_client;
+};
+
+TEST_F(RemoteControlTest, IdentifiesTheInstrument) {
+    EXPECT_EQ(Ask("*IDN?\r\n", 3), "Brisko\r\nOrvel Tester 7405\r\nSN: 00000000\r\n");
+    EXPECT_EQ(Ask("*IDN? 1;Versions?\r\n"), "0.1.0,0,5\r\n") << "*IDN with an argument is silent";
+    EXPECT_EQ(Ask("CalDate?\r\n"), "1900-01-01\r\n");
+}
+
+// REN takes the copy and locks local operation; a second REN does nothing; GTL gives the
+// instrument back, and GTL in local mode posts nothing.
+TEST_F(RemoteControlTest, RemoteModeLocksLocalOperationUntilGoToLocal) {
+    MessageProbe probe(d, m_program.Root().Windows(), {WM_REMOTE_MODE_CHANGED});
+    Set("GTL");
+    EXPECT_EQ(probe.Count(WM_REMOTE_MODE_CHANGED), 0);
+    EXPECT_EQ(Ask("Mode?\r\n"), "Local\r\n");
+
+    Set("REN");
+    Set("REN");
+    EXPECT_EQ(Ask("Mode?\r\n"), "Remote\r\n");
+    EXPECT_EQ(probe.Count(WM_REMOTE_MODE_CHANGED), 1);
+    d.Click(Ctl(kAppButtons[APP_TR]));
+    EXPECT_EQ(ActiveApp(), APP_RES) << "the application buttons are locked";
+
+    Set("GTL");
+    EXPECT_EQ(Ask("Mode?\r\n"), "Local\r\n");
+    EXPECT_EQ(probe.Count(WM_REMOTE_MODE_CHANGED), 2);
+    d.Click(Ctl(kAppButtons[APP_TR]));
+    EXPECT_EQ(ActiveApp(), APP_TR);
+
+    // The operator's File/Local key leaves remote mode through the installed state.
+    Set("REN");
+    d.Do([] {
+        CRemoteHost host;
+        EXPECT_TRUE(RemoteStateScope::Current()->LeaveRemoteMode(host));
+    });
+    EXPECT_EQ(Ask("Mode?\r\n"), "Local\r\n");
+}
+
+// The application chosen remotely changes the copy only; RemoteToLocal hands it over. The
+// hand-over changes nothing else but the tap-changer flags and the overwrite flags.
+TEST_F(RemoteControlTest, RemoteToLocalHandsTheCopyOver) {
+    d.Do([] {
+        theDutData->SetTapChanger(0, true);
+        theSetupData->OverwriteRes = 0;
+        theSetupData->HeatRunFlag = 0;
+        theSetupData->SetVoltage(33.0f);
+        theSetupData->Modified = 0;
+    });
+    Set("MEAS:App TR");
+    EXPECT_EQ(Ask("MEAS:App?\r\n"), "RES\r\n") << "not in local mode";
+    Set("RemoteToLocal");
+    EXPECT_EQ(ActiveApp(), APP_RES) << "not in local mode";
+
+    Set("REN");
+    Set("MEAS:App tr");
+    Set("MEAS:App Spare9");
+    EXPECT_EQ(Ask("MEAS:App?\r\n"), "TR\r\n");
+    EXPECT_EQ(ActiveApp(), APP_RES);
+    Set("REN");
+    EXPECT_EQ(Ask("MEAS:App?\r\n"), "TR\r\n") << "REN in remote mode keeps the copy";
+
+    MessageProbe probe(d, m_program.Root().Windows(),
+                       {WM_DUT_CHANGED, WM_DATA_CHANGED, WM_SECOND_WINDING_TOGGLED});
+    Set("RemoteToLocal");
+    d.Advance(100);
+    EXPECT_EQ(ActiveApp(), APP_TR);
+    EXPECT_EQ(probe.Count(WM_DUT_CHANGED), 2);
+    EXPECT_EQ(probe.Count(WM_DATA_CHANGED), 3);
+    EXPECT_EQ(probe.Count(WM_SECOND_WINDING_TOGGLED), 1);
+    d.Do([] {
+        EXPECT_FALSE(theDutData->HasTapChanger(0));
+        EXPECT_EQ(theSetupData->OverwriteRes, 1);
+        EXPECT_EQ(theSetupData->HeatRunFlag, 1);
+        EXPECT_FLOAT_EQ(theSetupData->GetVoltage(), 33.0f);
+        EXPECT_EQ(theSetupData->Modified, 0) << "the hand-over is not an edit";
+    });
+    // Twice in a row: the messages again, nothing changed.
+    Set("RemoteToLocal");
+    d.Advance(100);
+    EXPECT_EQ(probe.Count(WM_DUT_CHANGED), 4);
+    EXPECT_EQ(ActiveApp(), APP_TR);
+
+    // GTL, then REN, captures afresh.
+    Set("MEAS:App HR");
+    Set("GTL");
+    Set("REN");
+    EXPECT_EQ(Ask("MEAS:App?\r\n"), "TR\r\n");
+}
+
+// The applications clear busy as soon as the instrument refuses their start, which it does for
+// every start today; so busy is set and the hand-over asked for in one turn of the
+// user-interface thread, through the program's remote state, as the server's commands run.
+TEST_F(RemoteControlTest, RemoteToLocalIsRefusedWhileAMeasurementRuns) {
+    Set("REN");
+    Set("MEAS:App TR");
+    d.Do([] {
+        CRemoteHost host;
+        CRemoteCmdDispatcher dispatcher(*RemoteStateScope::Current(), host);
+        theMeasStatus->SetBusy(true);
+        EXPECT_EQ(dispatcher.Execute("Testing?"), "1\r\n");
+        EXPECT_EQ(dispatcher.Execute("RemoteToLocal"), "");
+        EXPECT_EQ(g_nActiveApp, APP_RES);
+        theMeasStatus->SetBusy(false);
+    });
+    d.Advance(100);
+    EXPECT_EQ(ActiveApp(), APP_RES);
+    Set("RemoteToLocal");
+    d.Advance(100);
+    EXPECT_EQ(ActiveApp(), APP_TR);
+}
+
+// MEAS:Start acts like the Start key, in remote mode only. The request reaches the active
+// application, whose start the instrument refuses today (no application runs a measurement of
+// its own yet): busy is set and cleared, and the core stays in standby without an error.
+TEST_F(RemoteControlTest, MeasStartActsLikeTheStartKey) {
+    MessageProbe probe(d, m_program.Root().Windows(), {WM_START_REQUEST, WM_BUSY_CHANGED});
+    Set("MEAS:Start");
+    d.Advance(100);
+    EXPECT_EQ(probe.Count(WM_START_REQUEST), 0) << "not in local mode";
+
+    Set("REN");
+    Set("MEAS:App TR");
+    Set("RemoteToLocal");
+    Set("MEAS:Start");
+    d.Advance(100);
+    EXPECT_EQ(probe.Count(WM_START_REQUEST), 1);
+    EXPECT_EQ(probe.Count(WM_BUSY_CHANGED), 2);
+    EXPECT_EQ(Ask("Testing?;MEAS:State?;MEAS:Error?\r\n", 3), "0\r\nStandby\r\nNoError\r\n");
+
+    // Stop and Continue have no key that shows them now: nothing happens.
+    MessageProbe keys(d, m_program.Root().Windows(), {WM_STOP_REQUEST, WM_NEXT_STEP});
+    Set("MEAS:Stop;MEAS:Continue");
+    d.Advance(100);
+    EXPECT_EQ(keys.Count(WM_STOP_REQUEST), 0);
+    EXPECT_EQ(keys.Count(WM_NEXT_STEP), 0);
+}
+
+TEST_F(RemoteControlTest, StateAndErrorFollowTheInstrument) {
+    m_program.Switch("interlock=open");
+    ASSERT_TRUE(
+        m_program.RunUntil([] { return theMeasSystem->m_nRunState == RUN_LOCKED; }, 20'000));
+    EXPECT_EQ(Ask("MEAS:State?\r\n"), "Interlock\r\n");
+    m_program.Switch("interlock=closed");
+    ASSERT_TRUE(
+        m_program.RunUntil([] { return theMeasSystem->m_nRunState == RUN_STANDBY; }, 20'000));
+    EXPECT_EQ(Ask("MEAS:State?;MEAS:Error?\r\n", 2), "Standby\r\nNoError\r\n");
+}
+
+// The edge cases of the connection, with real commands.
+TEST_F(RemoteControlTest, ConnectionEdgeCases) {
+    // Split over two segments; several in one, answered together.
+    ASSERT_TRUE(m_client.Send("Mo"));
+    EXPECT_EQ(Ask("de?\r\n"), "Local\r\n");
+    EXPECT_EQ(Ask("Mode?;Testing?;MEAS:State?\r\n", 3), "Local\r\n0\r\nStandby\r\n");
+    // A segment of more than 256 bytes.
+    std::string many;
+    for (int i = 0; i < 40; ++i) {
+        many += "Mode?;";
+    }
+    std::string expected;
+    for (int i = 0; i < 40; ++i) {
+        expected += "Local\r\n";
+    }
+    EXPECT_EQ(Ask(many + "\r\n", 40), expected);
+    // A client that leaves in the middle of a line leaves nothing for the next one.
+    ASSERT_TRUE(m_client.Send("REN;Mo"));
+    EXPECT_EQ(Ask("de?\r\n"), "Remote\r\n");
+    ASSERT_TRUE(m_client.Send("GT"));
+    testkit::LoopbackClient second(m_program.RemotePort());
+    EXPECT_TRUE(m_client.WaitClosed()) << "the second client replaced the first";
+    EXPECT_EQ(second.Ask("L;Mode?\r\n"), "Remote\r\n");
+}
+
+long ResidentKilobytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::stol(line.substr(6));
+        }
+    }
+    return 0;
+}
+
+// Reconnects, garbage, a flood of queries and a client that never reads: afterwards the server
+// answers a normal query and the program has not grown without bound.
+TEST_F(RemoteControlTest, SurvivesAbuse) {
+    const uint16_t port = m_program.RemotePort();
+    EXPECT_EQ(Ask("Mode?\r\n"), "Local\r\n");
+    const long before = ResidentKilobytes();
+
+    for (int i = 0; i < 1000; ++i) {
+        testkit::LoopbackClient brief(port);
+        ASSERT_TRUE(brief.IsOpen());
+    }
+    {
+        testkit::LoopbackClient garbage(port);
+        std::string block(64 * 1024, '\0');
+        uint32_t seed = 12345;
+        for (int i = 0; i < 160; ++i) {  // 10 MB
+            for (char& c : block) {
+                seed = seed * 1664525u + 1013904223u;
+                c = static_cast<char>(seed >> 24);
+            }
+            ASSERT_TRUE(garbage.Send(block));
+        }
+    }
+    {
+        testkit::LoopbackClient flood(port);
+        std::string queries;
+        for (int i = 0; i < 200; ++i) {
+            queries += "Mode?;MEAS:State?;*IDN?;";
+        }
+        queries += "\r\n";
+        for (int i = 0; i < 50; ++i) {
+            ASSERT_TRUE(flood.Send(queries));
+            ASSERT_FALSE(flood.ReadLines(1000).empty());
+        }
+    }
+    {
+        // Never reads: closed by the server once its replies pile up.
+        testkit::LoopbackClient sluggard(port);
+        const int small = 4096;
+        ASSERT_EQ(::setsockopt(sluggard.Fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small), 0);
+        std::string queries;
+        for (int i = 0; i < 100; ++i) {
+            queries += "*IDN?;";
+        }
+        queries += "\r\n";
+        bool closed = false;
+        for (int i = 0; i < 20'000 && !closed; ++i) {
+            closed = !sluggard.Send(queries);
+        }
+        EXPECT_TRUE(closed);
+    }
+    testkit::LoopbackClient after(port);
+    EXPECT_EQ(after.Ask("Mode?\r\n"), "Local\r\n");
+    EXPECT_LT(ResidentKilobytes() - before, 64 * 1024) << "kB grown";
+}
+
+}  // namespace
+}  // namespace program_test
