@@ -198,9 +198,10 @@ namespace {
 // foundation's dialogs open on. Released in reverse when the thread's loop has ended.
 class UiServices {
 public:
-    UiServices(ui::WindowSystem& system, const CRemoteState& remote) : m_hostScope(m_host) {
+    UiServices(ui::WindowSystem& system, CRemoteState& remote) : m_hostScope(m_host) {
         m_host.system = &system;
         m_host.isRemoteMode = [&remote] { return remote.IsRemoteMode(); };
+        m_host.leaveRemoteMode = [&remote] { (void)remote.ClearRemoteMode(); };
         ui::RegisterStandardControls(system.Controls());
         if (auto status = resources::RegisterDialogs(system.Resources()); !status) {
             ReportError("dialog templates", status.error());
@@ -274,7 +275,7 @@ public:
     // Returns once the thread has shown the main dialog, or the message of a failed start-up,
     // or has ended.
     UiRunner(const RootOptions& options, InstrumentEvents& events, CInstrument& instrument,
-             const CRemoteState& remote) {
+             CRemoteState& remote) {
         m_thread = std::thread([this, &options, &events, &instrument, &remote] {
             Run(options, events, instrument, remote);
         });
@@ -312,7 +313,7 @@ public:
 
 private:
     void Run(const RootOptions& options, InstrumentEvents& events, CInstrument& instrument,
-             const CRemoteState& remote) {
+             CRemoteState& remote) {
         plat::ClockThread declared("ui");
         ui::WindowSystem system(options.screen,
                                 ui::WindowSystem::Options{.timeScale = options.timeScale});

@@ -56,7 +56,7 @@ bool CRemoteState::EnterRemoteMode(const CRemoteHost& host) {
 }
 
 bool CRemoteState::LeaveRemoteMode(const CRemoteHost& host) {
-    if (!m_bRemoteMode.exchange(false)) {
+    if (!ClearRemoteMode()) {
         return false;
     }
     host.Broadcast(WM_REMOTE_MODE_CHANGED);

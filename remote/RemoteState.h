@@ -72,6 +72,8 @@ public:
     // Go to local (the client's GTL, the operator's File/Local key): in remote mode, leaves it
     // and tells the windows; the copy stays and is not applied. False in local mode.
     bool LeaveRemoteMode(const CRemoteHost& host);
+    // The flag alone, for the operator's File/Local key, whose main dialog tells the windows.
+    bool ClearRemoteMode() { return m_bRemoteMode.exchange(false); }
 
     void CaptureDut();
     void CaptureSettings();
