@@ -4,7 +4,7 @@
 
 #include "bench/TempDataRoot.h"
 #include "platform/base/Files.h"
-#include "tests/editors/KillSaver.h"
+#include "testkit/KillSaver.h"
 
 // The long run of the kill test: thousands of saving children killed at random moments, and
 // after each kill the test file and the automatic save hold a whole test or none. Damage aborts.

@@ -6,7 +6,7 @@
 #include <type_traits>
 
 #include "bench/TempDataRoot.h"
-#include "tests/testrecord/FullTestSupport.h"
+#include "testkit/FullTest.h"
 #include "foundation/MyBinFile.h"
 #include "testrecord/DutData.h"
 #include "testrecord/MeasDataDem.h"

@@ -8,8 +8,8 @@
 #include "instrument/InstrumentGlobals.h"
 #include "resources/Strings.h"
 #include "testrecord/LiveTest.h"
-#include "tests/testrecord/FullTestSupport.h"
-#include "tests/testrecord/LiveTestSupport.h"
+#include "testkit/FullTest.h"
+#include "testkit/LiveTestRig.h"
 
 // A whole test with every store full, saved as a test file (the sync to the card included),
 // loaded back into the live test, and the automatic save after a measurement. Argument 1 fills

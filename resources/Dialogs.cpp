@@ -16,6 +16,7 @@ extern const ui::DialogTemplate kDialog18000;
 extern const ui::DialogTemplate kDialog19000;
 extern const ui::DialogTemplate kDialog20000;
 extern const ui::DialogTemplate kDialog20100;
+extern const ui::DialogTemplate kDialog22000;
 extern const ui::DialogTemplate kDialog22100;
 extern const ui::DialogTemplate kDialog22200;
 extern const ui::DialogTemplate kDialog22300;
@@ -41,6 +42,7 @@ constexpr const ui::DialogTemplate* kDialogs[] = {
     &kDialog19000,
     &kDialog20000,
     &kDialog20100,
+    &kDialog22000,
     &kDialog22100,
     &kDialog22200,
     &kDialog22300,

@@ -1,11 +1,10 @@
 #include "editors/files/FileMgr.h"
 
 #include <cstdint>
-#include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "editors/files/DeviceFiles.h"
 #include "foundation/BoardServices.h"
 #include "foundation/DateTimeText.h"
 #include "foundation/KeyValueFile.h"
@@ -15,7 +14,6 @@
 #include "foundation/XmlRead.h"
 #include "foundation/ui/MsgDlg.h"
 #include "platform/base/Clock.h"
-#include "platform/base/DataRoot.h"
 #include "platform/base/Files.h"
 #include "platform/base/Format.h"
 #include "platform/base/NoCase.h"
@@ -26,7 +24,6 @@ constinit CDataGlobal<CFileMgr> theFileMgr;
 
 namespace {
 
-constexpr wchar_t kSeparator = L'\\';
 constexpr wchar_t kSectionSign = L'\u00A7';
 constexpr wchar_t kNameStart = L'_';
 constexpr std::wstring_view kStampPattern = L"%Y%m%d-%H%M%S";
@@ -41,12 +38,8 @@ constexpr std::wstring_view kBackupFolder = L"Backup";
 constexpr std::wstring_view kTestRecName = L"Test.rec";
 constexpr std::wstring_view kTemplateName = L"Template";
 constexpr std::wstring_view kLegacyUserSettingsName = L"Config";
-constexpr std::wstring_view kDatExtension = L".dat";
-constexpr std::wstring_view kXmlExtension = L".xml";
 constexpr std::wstring_view kLogExtension = L".log";
-constexpr std::wstring_view kCurveExtension = L".mat";
 constexpr std::wstring_view kUserSettingsExtension = L".cfg";
-constexpr std::wstring_view kTestRecCurves = L"Test*.mat";
 
 // The board subtracted days within a month of 30 days, whatever the month's real length.
 constexpr int kDaysPerBoardMonth = 30;
@@ -66,20 +59,8 @@ constexpr unsigned kTextNoUsbDrive = 3219;
 constexpr std::wstring_view kLogsExportDone = L"Logs Export Done !";
 constexpr std::wstring_view kLogsExportFailed = L"Logs Export Failed !";
 
-std::wstring Join(std::wstring_view folder, std::wstring_view name) {
-    std::wstring path(folder);
-    path += kSeparator;
-    path += name;
-    return path;
-}
-
 std::wstring Stamp() {
     return FormatTimeByPattern(CurrentTimeValue(), kStampPattern);
-}
-
-std::optional<std::filesystem::path> HostPath(std::wstring_view devicePath) {
-    auto host = plat::TheDataRoot().Resolve(devicePath);
-    return host ? std::optional(*host) : std::nullopt;
 }
 
 // The folder, created when it is missing; whether that worked shows in what is done in it.
@@ -88,43 +69,6 @@ std::wstring Ensure(std::wstring folder) {
         (void)plat::CreateFolder(*host);
     }
     return folder;
-}
-
-// The names of the files (not folders) in the folder that match the pattern; none when the
-// folder cannot be read.
-std::vector<std::wstring> ListFiles(std::wstring_view folder, std::wstring_view pattern) {
-    std::vector<std::wstring> names;
-    const auto host = HostPath(folder);
-    if (!host) {
-        return names;
-    }
-    const auto entries = plat::ListFolder(*host, pattern);
-    if (!entries) {
-        return names;
-    }
-    for (const plat::FolderEntry& entry : *entries) {
-        if (!entry.isFolder) {
-            names.push_back(entry.name);
-        }
-    }
-    return names;
-}
-
-bool DeleteDeviceFile(std::wstring_view path) {
-    const auto host = HostPath(path);
-    return host && plat::DeleteFile(*host).ok();
-}
-
-bool MoveDeviceFile(std::wstring_view from, std::wstring_view to) {
-    const auto source = HostPath(from);
-    const auto target = HostPath(to);
-    return source && target && plat::MoveFile(*source, *target).ok();
-}
-
-bool CopyDeviceFile(std::wstring_view from, std::wstring_view to) {
-    const auto source = HostPath(from);
-    const auto target = HostPath(to);
-    return source && target && plat::CopyFile(*source, *target, plat::Overwrite::Yes).ok();
 }
 
 // The program file's name without its extension ("testset").
@@ -140,19 +84,6 @@ std::wstring_view HistoryPrefix(std::wstring_view name) {
     return sign == std::wstring_view::npos ? std::wstring_view() : name.substr(0, sign);
 }
 
-// A tap-changer curve file of the test file with that name without extension: the name, "_",
-// the record's index and ".mat".
-bool IsCurveFileOf(std::wstring_view file, std::wstring_view stem) {
-    if (file.size() <= stem.size() + 1 + kCurveExtension.size() ||
-        !plat::EqualsNoCase(file.substr(0, stem.size()), stem) || file[stem.size()] != L'_' ||
-        !plat::EqualsNoCase(file.substr(file.size() - kCurveExtension.size()), kCurveExtension)) {
-        return false;
-    }
-    const std::wstring_view index =
-        file.substr(stem.size() + 1, file.size() - stem.size() - 1 - kCurveExtension.size());
-    return index.find_first_not_of(L"0123456789") == std::wstring_view::npos;
-}
-
 }  // namespace
 
 std::wstring CFileMgr::GetProgramFolder() const {
@@ -165,23 +96,24 @@ std::wstring CFileMgr::GetDataFolder() const {
 }
 
 std::wstring CFileMgr::GetTestFolder() const {
-    return Ensure(Join(GetDataFolder(), kTestFolder));
+    return Ensure(JoinPath(GetDataFolder(), kTestFolder));
 }
 
 std::wstring CFileMgr::GetHistoryFolder() const {
-    return Ensure(Join(GetDataFolder(), kHistoryFolder));
+    return Ensure(JoinPath(GetDataFolder(), kHistoryFolder));
 }
 
 std::wstring CFileMgr::GetExportFolder() const {
-    return Ensure(Join(GetDataFolder(), kExportFolder));
+    return Ensure(JoinPath(GetDataFolder(), kExportFolder));
 }
 
 std::wstring CFileMgr::GetLogFolder(LogRoot root) const {
-    return Ensure(Join(root == LogRoot::Data ? GetDataFolder() : GetProgramFolder(), kLogFolder));
+    return Ensure(
+        JoinPath(root == LogRoot::Data ? GetDataFolder() : GetProgramFolder(), kLogFolder));
 }
 
 std::wstring CFileMgr::GetBackupFolder(std::wstring_view baseFolder) const {
-    return Ensure(Join(baseFolder, kBackupFolder));
+    return Ensure(JoinPath(baseFolder, kBackupFolder));
 }
 
 std::wstring CFileMgr::GetLanguagesFolder(FolderCreation creation) const {
@@ -194,7 +126,7 @@ std::wstring CFileMgr::GetLanguageFilePath(std::wstring_view code) const {
     if (!IsValidFileName(name)) {
         return {};
     }
-    return Join(GetLanguagesFolder(FolderCreation::IfMissing), name);
+    return JoinPath(GetLanguagesFolder(FolderCreation::IfMissing), name);
 }
 
 std::wstring CFileMgr::GetLanguageCode(std::wstring_view fileName) {
@@ -202,36 +134,36 @@ std::wstring CFileMgr::GetLanguageCode(std::wstring_view fileName) {
 }
 
 std::wstring CFileMgr::GetUserSettingsPath() const {
-    return Join(GetProgramFolder(), ProgramFileStem() + std::wstring(kUserSettingsExtension));
+    return JoinPath(GetProgramFolder(), ProgramFileStem() + std::wstring(kUserSettingsExtension));
 }
 
 std::wstring CFileMgr::GetLegacyUserSettingsPath() const {
-    return Join(GetProgramFolder(),
-                std::wstring(kLegacyUserSettingsName) + std::wstring(kXmlExtension));
+    return JoinPath(GetProgramFolder(),
+                    std::wstring(kLegacyUserSettingsName) + std::wstring(kXmlExtension));
 }
 
 std::wstring CFileMgr::GetTemplatePath() const {
-    return Join(GetProgramFolder(), std::wstring(kTemplateName) + std::wstring(kDatExtension));
+    return JoinPath(GetProgramFolder(), std::wstring(kTemplateName) + std::wstring(kDatExtension));
 }
 
 std::wstring CFileMgr::GetLegacyTemplatePath() const {
-    return Join(GetProgramFolder(), std::wstring(kTemplateName) + std::wstring(kXmlExtension));
+    return JoinPath(GetProgramFolder(), std::wstring(kTemplateName) + std::wstring(kXmlExtension));
 }
 
 std::wstring CFileMgr::GetTestRecPath() const {
-    return Join(GetProgramFolder(), kTestRecName);
+    return JoinPath(GetProgramFolder(), kTestRecName);
 }
 
 std::wstring CFileMgr::GetTestFilePath(std::wstring_view name) const {
-    return Join(GetTestFolder(), std::wstring(name) + std::wstring(kDatExtension));
+    return JoinPath(GetTestFolder(), std::wstring(name) + std::wstring(kDatExtension));
 }
 
 std::wstring CFileMgr::GetHistoryFilePath(std::wstring_view historyName) const {
-    return Join(GetHistoryFolder(), std::wstring(historyName) + std::wstring(kDatExtension));
+    return JoinPath(GetHistoryFolder(), std::wstring(historyName) + std::wstring(kDatExtension));
 }
 
 std::wstring CFileMgr::GetLogFilePath(LogRoot root, std::wstring_view logName) const {
-    return Join(GetLogFolder(root), std::wstring(logName) + std::wstring(kLogExtension));
+    return JoinPath(GetLogFolder(root), std::wstring(logName) + std::wstring(kLogExtension));
 }
 
 std::wstring CFileMgr::MakeHistoryName(std::wstring_view testName) const {
@@ -239,7 +171,7 @@ std::wstring CFileMgr::MakeHistoryName(std::wstring_view testName) const {
     const std::wstring stamp = kNameStart + Stamp();
     const std::wstring folder = GetHistoryFolder();
     std::wstring history = stamp + kSectionSign + name;
-    for (int n = 2; FileExists(Join(folder, history + std::wstring(kDatExtension))); ++n) {
+    for (int n = 2; FileExists(JoinPath(folder, history + std::wstring(kDatExtension))); ++n) {
         history = stamp + L'-' + std::to_wstring(n) + kSectionSign + name;
     }
     return history;
@@ -294,13 +226,14 @@ void CFileMgr::MoveXmlToTestFolder() const {
     if (card.empty()) {
         return;
     }
-    const std::vector<std::wstring> names = ListFiles(card, L"*" + std::wstring(kXmlExtension));
+    const std::vector<std::wstring> names =
+        ListDeviceFiles(card, L"*" + std::wstring(kXmlExtension));
     if (names.empty()) {
         return;
     }
     const std::wstring testFolder = GetTestFolder();
     for (const std::wstring& name : names) {
-        (void)MoveDeviceFile(Join(card, name), Join(testFolder, name));
+        (void)MoveDeviceFile(JoinPath(card, name), JoinPath(testFolder, name));
     }
 }
 
@@ -308,9 +241,9 @@ void CFileMgr::PurgeHistory() const {
     const std::wstring cutoff = MakeCutoffName(kKeepDays);
     const std::wstring folder = GetHistoryFolder();
     const std::vector<std::wstring> curves =
-        ListFiles(folder, L"*" + std::wstring(kCurveExtension));
-    for (const std::wstring& name : ListFiles(folder, L"*" + std::wstring(kDatExtension))) {
-        if (HistoryPrefix(name) >= cutoff || !DeleteDeviceFile(Join(folder, name))) {
+        ListDeviceFiles(folder, L"*" + std::wstring(kCurveExtension));
+    for (const std::wstring& name : ListDeviceFiles(folder, L"*" + std::wstring(kDatExtension))) {
+        if (HistoryPrefix(name) >= cutoff || !DeleteDeviceFile(JoinPath(folder, name))) {
             continue;
         }
         // The copy's tap-changer curves go with it, and only once it has gone.
@@ -318,7 +251,7 @@ void CFileMgr::PurgeHistory() const {
             std::wstring_view(name).substr(0, name.size() - kDatExtension.size());
         for (const std::wstring& curve : curves) {
             if (IsCurveFileOf(curve, stem)) {
-                (void)DeleteDeviceFile(Join(folder, curve));
+                (void)DeleteDeviceFile(JoinPath(folder, curve));
             }
         }
     }
@@ -329,14 +262,14 @@ void CFileMgr::RotateLogs() const {
     const std::wstring dataLogs = GetLogFolder(LogRoot::Data);
     const std::wstring pattern = L"*" + std::wstring(kLogExtension);
     if (!plat::EqualsNoCase(programLogs, dataLogs)) {
-        for (const std::wstring& name : ListFiles(programLogs, pattern)) {
-            (void)MoveDeviceFile(Join(programLogs, name), Join(dataLogs, name));
+        for (const std::wstring& name : ListDeviceFiles(programLogs, pattern)) {
+            (void)MoveDeviceFile(JoinPath(programLogs, name), JoinPath(dataLogs, name));
         }
     }
     const std::wstring cutoff = MakeCutoffName(kKeepDays);
-    for (const std::wstring& name : ListFiles(dataLogs, pattern)) {
+    for (const std::wstring& name : ListDeviceFiles(dataLogs, pattern)) {
         if (StripExtension(name) < cutoff) {
-            (void)DeleteDeviceFile(Join(dataLogs, name));
+            (void)DeleteDeviceFile(JoinPath(dataLogs, name));
         }
     }
 }
@@ -346,16 +279,17 @@ bool CFileMgr::ExportLogs(std::wstring_view logInUse) const {
     if (usb.empty()) {
         return false;
     }
-    const std::wstring target = Ensure(Join(usb, std::wstring(kLogFolder) + kNameStart + Stamp()));
+    const std::wstring target =
+        Ensure(JoinPath(usb, std::wstring(kLogFolder) + kNameStart + Stamp()));
     const std::wstring logs = GetLogFolder(LogRoot::Data);
     bool found = false;
     bool copied = true;
-    for (const std::wstring& name : ListFiles(logs, L"*" + std::wstring(kLogExtension))) {
+    for (const std::wstring& name : ListDeviceFiles(logs, L"*" + std::wstring(kLogExtension))) {
         if (plat::EqualsNoCase(name, logInUse)) {
             continue;
         }
         found = true;
-        if (!CopyDeviceFile(Join(logs, name), Join(target, name))) {
+        if (!CopyDeviceFile(JoinPath(logs, name), JoinPath(target, name))) {
             copied = false;
             break;
         }
@@ -368,8 +302,8 @@ bool CFileMgr::ExportLogs(std::wstring_view logInUse) const {
 
 void CFileMgr::DeleteTestRecCurves() const {
     const std::wstring folder = GetProgramFolder();
-    for (const std::wstring& name : ListFiles(folder, kTestRecCurves)) {
-        (void)DeleteDeviceFile(Join(folder, name));
+    for (const std::wstring& name : ListDeviceFiles(folder, kTestRecCurvePattern)) {
+        (void)DeleteDeviceFile(JoinPath(folder, name));
     }
 }
 
@@ -377,7 +311,7 @@ bool CFileMgr::SaveTextFile(std::wstring_view fileName, std::wstring_view text) 
     if (!IsValidFileName(fileName)) {
         return false;
     }
-    const auto host = HostPath(Join(GetProgramFolder(), fileName));
+    const auto host = HostPath(JoinPath(GetProgramFolder(), fileName));
     return host && plat::WriteFileAtomic(*host, plat::EncodeUtf16Le(text, plat::Bom::With)).ok();
 }
 

@@ -180,7 +180,10 @@ public:
 
     // --- The current test and the file commands ---
 
-    // The eight commands of the file menu, 1..8; other numbers do nothing.
+    // The eight commands of the file menu, 1..8; other numbers do nothing, and so does every
+    // command while a test operation runs. New, New based on Actual and Load first ask what to
+    // do with measured data that are only in "Test.rec": Save, or keep them as a history copy.
+    // Load and Delete go through the stored-test list; Export and Print do nothing yet.
     void RunFileCommand(int command);
     bool NewTest();
     bool NewFromActual();
@@ -191,6 +194,11 @@ public:
     bool ExportTests();
     bool PrintReport();
 
+    // Loads the stored test the operator chose into the live test and names the test after it:
+    // a test file of the Test folder by its name, a history copy by the test name after its
+    // section sign. False, with the test in hand as it was, when the file does not load.
+    bool OpenStoredTest(std::wstring_view name, bool fromHistory);
+
     // The live or side test as a history copy named after `testName`; then "Test.rec" goes.
     bool SaveHistory(std::wstring_view testName, Target target);
     // Asks for a file name (proposed: `name`) and, when the file exists, whether to replace it.
@@ -199,7 +207,8 @@ public:
     void DeleteTestRec() const;
     // The legacy XML test of the same name as a test file.
     void DeleteXmlCompanion(std::wstring_view path) const;
-    // Template.dat from the live definition and settings.
+    // Template.dat from the live definition and settings. While another test operation runs,
+    // the template is written once it has ended; true then as well.
     bool SaveTemplate();
     // Start-up: the template into the live test, then a "Test.rec" of the last run into History.
     bool LoadTemplate();
@@ -226,6 +235,22 @@ public:
     };
 
 private:
+    // The tap-changer curve files of the automatic save.
+    static constexpr std::wstring_view kTestRecCurvePattern = L"Test*.mat";
+
+    // New and New based on Actual: the stores cleared and, for New, the factory defaults
+    // loaded, once the measured data are safe.
+    bool StartFreshTest(bool factoryDefaults);
+    // The question about measured data that are only in "Test.rec": saved as a test file or,
+    // when the operator declines, as a history copy. True when the data are safe.
+    bool SettleUnsavedData();
+    // The live test as the test file of that name; on success the test bears the name.
+    bool SaveAsTestFile(const std::wstring& name, bool stampCreated);
+    bool WriteTemplate();
+    // A file that cannot be read, and the files matching `companions` beside it, put under a
+    // name of their own in the same folder instead of being lost; the operator is told where.
+    void MoveAside(std::wstring_view path, std::wstring_view companions) const;
+
     [[nodiscard]] CTestRecordParts LiveParts();
     [[nodiscard]] CTestStores StoresOf(Target target);
 
@@ -235,6 +260,9 @@ private:
     CTestData m_sideTest;
     int m_nBusy = 0;
     bool m_bTemplatePending = false;
+    // The test in hand was opened from the History folder and not saved since: its name may be
+    // the name of another test file.
+    bool m_bHistoryCopy = false;
 };
 
 extern CDataGlobal<CFileMgr> theFileMgr;

@@ -35,6 +35,9 @@ constexpr StringTableEntry kTexts[] = {
     {3028, L"Error in opening file for loading !\r\n\r\nError :\r\n%s\r\n\r\nFile :\r\n%s"},
     {3029, L"Error in opening file for saving !\r\n\r\nError :\r\n%s\r\n\r\nFile :\r\n%s"},
     {3030, L"Recovered to factory default settings !"},
+    // The program's own text: a file that could not be read or archived is kept under a new
+    // name, never deleted.
+    {3031, L"The file has been kept as :\r\n%s"},
 };
 
 }  // namespace

@@ -37,7 +37,7 @@
 #include "testrecord/DutDataNames.h"
 #include "testrecord/LiveTest.h"
 #include "tests/apps/MainStandIn.h"
-#include "tests/instrument/FakeMeasCore.h"
+#include "testkit/FakeMeasCore.h"
 
 namespace apps_test {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/editors/FileMgrTestSupport.h"
-#include "tests/editors/KillSaver.h"
+#include "testkit/KillSaver.h"
 
 namespace editors_test {
 namespace {

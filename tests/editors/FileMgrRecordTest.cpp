@@ -18,8 +18,8 @@
 #include "testrecord/LiveTest.h"
 #include "testrecord/StoreTable.h"
 #include "tests/editors/FileMgrTestSupport.h"
-#include "tests/testrecord/FullTestSupport.h"
-#include "tests/testrecord/LiveTestSupport.h"
+#include "testkit/FullTest.h"
+#include "testkit/LiveTestRig.h"
 
 namespace editors_test {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/instrument/FakeMeasCore.h"
+#include "testkit/FakeMeasCore.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "instrument/DutNames.h"
 #include "instrument/MeasSystem.h"
 #include "instrument/TapNames.h"
-#include "tests/instrument/FakeMeasCore.h"
+#include "testkit/FakeMeasCore.h"
 
 namespace {
 

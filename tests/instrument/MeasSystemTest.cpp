@@ -13,7 +13,7 @@
 #include "foundation/NoValue.h"
 #include "instrument/MeasStatus.h"
 #include "instrument/SourceLimits.h"
-#include "tests/instrument/FakeMeasCore.h"
+#include "testkit/FakeMeasCore.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "BroadcastRecorder.h"
 #include "ShellUiTest.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/Instrument.h"
@@ -32,21 +33,6 @@
 #include "tests/platform/base/FilesTestSupport.h"
 
 namespace shell_test {
-
-// A top-level window as the program's others: hidden, it takes every broadcast.
-class BroadcastRecorder final : public ui::Window {
-public:
-    BroadcastRecorder() : Window("BroadcastRecorder") {}
-
-    std::vector<ui::Message> seen;
-
-    intptr_t Handle(const ui::Message& message) override {
-        if (message.id >= ui::msg::kPrivateBase) {
-            seen.push_back(message);
-        }
-        return Window::Handle(message);
-    }
-};
 
 class InstrumentUiTest : public ShellUiTest {
 protected:

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -94,12 +93,6 @@ protected:
             ASSERT_NE(id, 0) << "no key for " << static_cast<int>(c);
             driver.Click(Ctl(id));
         }
-    }
-    void Shoot(const std::string& name) {
-        const std::filesystem::path shot =
-            std::filesystem::current_path() / "artefacts" / (name + ".png");
-        std::filesystem::create_directories(shot.parent_path());
-        EXPECT_TRUE(driver.Screenshot(shot).ok());
     }
 
     resources::BuiltInStrings strings;

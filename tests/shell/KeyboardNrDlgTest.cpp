@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cmath>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -129,12 +128,6 @@ protected:
             ASSERT_NE(id, 0) << "no key for " << static_cast<int>(c);
             driver.Click(Ctl(id));
         }
-    }
-    void Shoot(const std::string& name) {
-        const std::filesystem::path shot =
-            std::filesystem::current_path() / "artefacts" / (name + ".png");
-        std::filesystem::create_directories(shot.parent_path());
-        EXPECT_TRUE(driver.Screenshot(shot).ok());
     }
 
     resources::BuiltInStrings strings;

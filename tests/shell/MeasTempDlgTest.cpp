@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -78,12 +77,6 @@ protected:
             CProbeTable::Snapshot(theMeasStatus->GetProbe(), *theMeasSystem);
             return theMeasStatus->GetProbe().afTemp;
         });
-    }
-    void Shoot(const std::string& name) {
-        const std::filesystem::path shot =
-            std::filesystem::current_path() / "artefacts" / (name + ".png");
-        std::filesystem::create_directories(shot.parent_path());
-        EXPECT_TRUE(driver.Screenshot(shot).ok());
     }
 
     std::optional<bool> answer;  // UI thread

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -85,12 +84,6 @@ protected:
     }
     int RecordedTap() {
         return driver.Read<int>([] { return theMeasStatus->GetTap(0); });
-    }
-    void Shoot(const std::string& name) {
-        const std::filesystem::path shot =
-            std::filesystem::current_path() / "artefacts" / (name + ".png");
-        std::filesystem::create_directories(shot.parent_path());
-        EXPECT_TRUE(driver.Screenshot(shot).ok());
     }
 
     std::optional<bool> answer;  // UI thread

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <string>
 
 #include "foundation/LangTable.h"
 #include "foundation/ui/UiGlobals.h"
@@ -41,6 +43,13 @@ protected:
 
     // The screen's pixels count for what the operator sees.
     ui::Colorref Pixel(int x, int y) { return driver.Pixel({x, y}); }
+    // The screen as "artefacts/<name>.png" below the working folder, to look at.
+    void Shoot(const std::string& name) {
+        const std::filesystem::path shot =
+            std::filesystem::current_path() / "artefacts" / (name + ".png");
+        std::filesystem::create_directories(shot.parent_path());
+        EXPECT_TRUE(driver.Screenshot(shot).ok());
+    }
 
     plat::VirtualClock clock;
     plat::ClockScope clockScope{clock};

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -84,12 +83,6 @@ protected:
             return ui::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
         });
         driver.ClickAt(at);
-    }
-    void Shoot(const std::string& name) {
-        const std::filesystem::path shot =
-            std::filesystem::current_path() / "artefacts" / (name + ".png");
-        std::filesystem::create_directories(shot.parent_path());
-        EXPECT_TRUE(driver.Screenshot(shot).ok());
     }
 
     std::optional<Result> result;  // UI thread

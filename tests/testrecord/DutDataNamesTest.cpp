@@ -7,7 +7,7 @@
 #include "instrument/MeasStatus.h"
 #include "instrument/MeasSystem.h"
 #include "instrument/TapNames.h"
-#include "tests/instrument/FakeMeasCore.h"
+#include "testkit/FakeMeasCore.h"
 #include "tests/testrecord/DutTestSupport.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "instrument/InstrumentGlobals.h"
 #include "instrument/ProbeTable.h"
 #include "testrecord/DataGlobals.h"
-#include "tests/testrecord/LiveTestSupport.h"
+#include "testkit/LiveTestRig.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "foundation/SerialPrinter.h"
 #include "testrecord/SetupData.h"
 #include "tests/testrecord/DutTestSupport.h"
-#include "tests/testrecord/StoreTestSupport.h"
+#include "testkit/StatusRig.h"
 #include "tests/testrecord/TempStoreTestSupport.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "testrecord/MeasDataMB.h"
 #include "testrecord/SetupData.h"
 #include "tests/testrecord/DutTestSupport.h"
-#include "tests/testrecord/StoreTestSupport.h"
+#include "testkit/StatusRig.h"
 
 namespace {
 

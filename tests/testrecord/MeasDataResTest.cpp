@@ -15,7 +15,7 @@
 #include "testrecord/DutData.h"
 #include "testrecord/SetupData.h"
 #include "tests/testrecord/DutTestSupport.h"
-#include "tests/testrecord/StoreTestSupport.h"
+#include "testkit/StatusRig.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "testrecord/MeasDataSCI.h"
 #include "testrecord/SetupData.h"
 #include "tests/testrecord/DutTestSupport.h"
-#include "tests/testrecord/StoreTestSupport.h"
+#include "testkit/StatusRig.h"
 
 namespace {
 

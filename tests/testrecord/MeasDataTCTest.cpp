@@ -15,7 +15,7 @@
 #include "testrecord/SetupData.h"
 #include "tests/platform/base/FilesTestSupport.h"
 #include "tests/testrecord/DutTestSupport.h"
-#include "tests/testrecord/StoreTestSupport.h"
+#include "testkit/StatusRig.h"
 #include "tests/testrecord/TapVectorTestSupport.h"
 
 namespace {

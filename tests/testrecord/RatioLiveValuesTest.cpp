@@ -2,7 +2,7 @@
 
 #include "instrument/RatioMeas.h"
 #include "testrecord/RatioLiveValues.h"
-#include "tests/testrecord/StoreTestSupport.h"
+#include "testkit/StatusRig.h"
 
 namespace {
 

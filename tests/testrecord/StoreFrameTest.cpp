@@ -10,7 +10,7 @@
 #include "foundation/NoValue.h"
 #include "testrecord/StoreIo.h"
 #include "tests/testrecord/DutTestSupport.h"
-#include "tests/testrecord/StoreTestSupport.h"
+#include "testkit/StatusRig.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "testrecord/TestData.h"
 #include "tests/platform/base/FilesTestSupport.h"
 #include "tests/testrecord/DutTestSupport.h"
-#include "tests/testrecord/LiveTestSupport.h"
+#include "testkit/LiveTestRig.h"
 
 namespace {
 

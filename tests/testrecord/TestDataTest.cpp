@@ -9,7 +9,7 @@
 #include "testrecord/MeasDataDem.h"
 #include "testrecord/SetupData.h"
 #include "tests/testrecord/DutTestSupport.h"
-#include "tests/testrecord/StoreTestSupport.h"
+#include "testkit/StatusRig.h"
 
 namespace {
 

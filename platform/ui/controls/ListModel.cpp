@@ -118,6 +118,14 @@ int ListModel::ItemImage(int item) const {
     return IsItem(item) ? m_items[static_cast<size_t>(item)].image : 0;
 }
 
+void ListModel::SortItems(const std::function<int(uintptr_t, uintptr_t)>& compare) {
+    if (!compare) {
+        return;
+    }
+    std::stable_sort(m_items.begin(), m_items.end(),
+                     [&](const Item& a, const Item& b) { return compare(a.data, b.data) < 0; });
+}
+
 uint32_t ListModel::State(int item) const {
     return IsItem(item) ? m_items[static_cast<size_t>(item)].state : 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -76,6 +77,10 @@ public:
     uintptr_t ItemData(int item) const;
     bool SetItemImage(int item, int image);
     int ItemImage(int item) const;
+    // Puts the items in the order `compare` gives for their item data: negative when the first
+    // belongs before the second, 0 when either may come first, where they keep their order.
+    // Texts, images and states go with their items.
+    void SortItems(const std::function<int(uintptr_t, uintptr_t)>& compare);
 
     // --- State.
     void SetSelectionMode(SelectionMode mode) { m_mode = mode; }

@@ -174,6 +174,11 @@ bool ListView::SetItemImage(int item, int image) {
     return true;
 }
 
+void ListView::SortItems(const std::function<int(uintptr_t, uintptr_t)>& compare) {
+    m_model.SortItems(compare);
+    Invalidate();
+}
+
 bool ListView::SetSelected(int item, bool selected) {
     if (item < 0 || item >= ItemCount()) {
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -179,6 +180,8 @@ public:
     uintptr_t ItemData(int item) const { return m_model.ItemData(item); }
     // The small image list's image drawn before the first column's text.
     bool SetItemImage(int item, int image);
+    // Orders the items by their item data (ListModel::SortItems), as a header click asks for.
+    void SortItems(const std::function<int(uintptr_t, uintptr_t)>& compare);
 
     // --- State; each change notifies the parent.
     bool SetSelected(int item, bool selected);

@@ -390,6 +390,32 @@ TEST_F(ControlListView, ATitlePressedAndReleasedIsAColumnClick) {
     EXPECT_EQ(Prop(1202, "selected"), L"");
 }
 
+TEST_F(ControlListView, SortedRowsShowInTheirNewOrderWithTheirSelection) {
+    OpenLists(kLists);
+    FillStandard(1201, 3);
+    driver.Do([&] {
+        ListView& list = List(1201);
+        for (int i = 0; i < list.ItemCount(); ++i) {
+            list.SetItemData(i, static_cast<uintptr_t>(i));
+        }
+        list.SetSelected(0, true);
+    });
+    const Point firstRow = Blank(Cell(1201, 0, 2));
+    const Point lastRow = Blank(Cell(1201, 2, 2));
+    EXPECT_EQ(driver.Pixel(firstRow), kHighlight);
+    ClearLog();
+    driver.Do([&] {
+        List(1201).SortItems(
+            [](uintptr_t a, uintptr_t b) { return static_cast<int>(b) - static_cast<int>(a); });
+    });
+    EXPECT_EQ(Prop(1201, "item0"), L"r2|r2c1|r2c2");
+    EXPECT_EQ(Prop(1201, "item2"), L"r0|r0c1|r0c2");
+    EXPECT_EQ(Prop(1201, "selected"), L"2");
+    EXPECT_EQ(Read(), Log{}) << "a new order is no change of state";
+    EXPECT_EQ(driver.Pixel(firstRow), kWhite) << "repainted";
+    EXPECT_EQ(driver.Pixel(lastRow), kHighlight);
+}
+
 TEST_F(ControlListView, CustomDrawLetsTheParentColourRowsAndCellsAndChangeTheFont) {
     OpenLists(kLists, [&](ParentDialog&) {
         customDraw = [&](ListCustomDraw& cd) -> intptr_t {

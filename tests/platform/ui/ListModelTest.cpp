@@ -107,6 +107,50 @@ TEST(ListModel, ItemsMoveWithTheirDataImageAndState) {
     EXPECT_EQ(m.NextSelected(), -1);
 }
 
+TEST(ListModel, SortingOrdersTheItemsByTheirDataAndTheyKeepTheirTextsAndStates) {
+    // Item data is a key the comparison reads: the rows' order in the caller's own table.
+    const std::vector<std::wstring> keys = {L"b", L"a", L"c", L"a"};
+    const auto ascending = [&](uintptr_t x, uintptr_t y) { return keys.at(x).compare(keys.at(y)); };
+    struct Case {
+        const char* name;
+        std::function<int(uintptr_t, uintptr_t)> compare;
+        std::vector<std::wstring> rows;
+        int firstSelected;
+    };
+    const Case cases[] = {
+        {"ascending, equal keys in their order",
+         ascending,
+         {L"r1|a", L"r3|a", L"r0|b", L"r2|c"},
+         2},
+        {"descending",
+         [&](uintptr_t x, uintptr_t y) { return -ascending(x, y); },
+         {L"r2|c", L"r0|b", L"r1|a", L"r3|a"},
+         1},
+        {"no comparison", nullptr, {L"r0|b", L"r1|a", L"r2|c", L"r3|a"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ListModel m;
+        m.InsertColumn(0, {L"Row", 10});
+        m.InsertColumn(1, {L"Key", 10});
+        for (size_t i = 0; i < keys.size(); ++i) {
+            const int item = m.InsertItem(m.ItemCount(), L"r" + std::to_wstring(i));
+            m.SetItemText(item, 1, keys[i]);
+            m.SetItemData(item, i);
+            m.SetItemImage(item, static_cast<int>(i));
+        }
+        m.SetSelected(0, true);
+        m.SortItems(c.compare);
+        EXPECT_EQ(Rows(m), c.rows);
+        EXPECT_EQ(m.NextSelected(), c.firstSelected) << "the selection goes with its item";
+        EXPECT_EQ(m.NextSelected(c.firstSelected), -1);
+        for (int i = 0; i < m.ItemCount(); ++i) {
+            EXPECT_EQ(m.ItemImage(i), static_cast<int>(m.ItemData(i)));
+            EXPECT_EQ(m.ItemText(i, 0), L"r" + std::to_wstring(m.ItemData(i)));
+        }
+    }
+}
+
 TEST(ListModel, SelectionChangesAreReportedTakenFirstThenGiven) {
     struct Case {
         const char* name;

@@ -6,7 +6,7 @@
 #include "instrument/DutNames.h"
 #include "instrument/MeasStatus.h"
 #include "instrument/MeasSystem.h"
-#include "tests/instrument/FakeMeasCore.h"
+#include "testkit/FakeMeasCore.h"
 
 namespace store_test {
 

@@ -13,8 +13,8 @@
 #include "editors/files/FileMgr.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
-#include "tests/testrecord/FullTestSupport.h"
-#include "tests/testrecord/LiveTestSupport.h"
+#include "testkit/FullTest.h"
+#include "testkit/LiveTestRig.h"
 
 // Saving killed at random moments: a child process saves two different tests in turn, as a
 // test file and as the automatic save, until it is killed with SIGKILL; then both files must

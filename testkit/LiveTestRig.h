@@ -4,7 +4,7 @@
 #include "instrument/InstrumentGlobals.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
-#include "tests/testrecord/StoreTestSupport.h"
+#include "testkit/StatusRig.h"
 
 namespace store_test {
 

@@ -1,0 +1,814 @@
+// The file commands on the current test as the operator gives them: the questions they ask, the
+// files they leave, the test they leave in hand, and what the start-up makes of the files of
+// the last run.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "editors/files/FileMgr.h"
+#include "editors/files/FileSltnDlg.h"
+#include "foundation/DataGlobal.h"
+#include "foundation/ui/WindowMessages.h"
+#include "instrument/InstrumentGlobals.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Files.h"
+#include "platform/ui/controls/ListView.h"
+#include "resources/Strings.h"
+#include "shell/popups/KeyboardCtl.h"
+#include "shell/popups/KeyboardDlg.h"
+#include "testkit/FullTest.h"
+#include "testkit/LiveTestRig.h"
+#include "testrecord/DataGlobals.h"
+#include "testrecord/LiveTest.h"
+#include "testrecord/StoreTable.h"
+#include "tests/editors/FileMgrTestSupport.h"
+#include "tests/shell/BroadcastRecorder.h"
+#include "tests/shell/ShellUiTest.h"
+
+namespace editors_test {
+namespace {
+
+using Names = std::set<std::wstring>;
+using Target = CFileMgr::Target;
+using Operation = std::function<bool(CFileMgr&)>;
+
+constexpr int kBox = 22800;
+constexpr int kYes = 22801;  // OK in a box with one button
+constexpr int kNo = 22802;
+constexpr int kBoxText = 22803;
+constexpr int kKeyboard = CKeyboardDlg::kDialogId;
+constexpr int kList = CFileSltnDlg::kDialogId;
+constexpr int kListOk = 22001;
+constexpr int kListCancel = 22002;
+constexpr int kListView = 22003;
+constexpr int kListHistory = 22005;
+
+constexpr std::wstring_view kProgram = L"\\Program";
+constexpr std::wstring_view kTestRec = L"\\Program\\Test.rec";
+constexpr std::wstring_view kTestRecCurve = L"\\Program\\Test_0.mat";
+constexpr std::wstring_view kTemplate = L"\\Program\\Template.dat";
+constexpr std::wstring_view kTests = L"\\SDCard\\Test";
+constexpr std::wstring_view kHistory = L"\\SDCard\\History";
+
+// The start of the name of a history copy made now.
+constexpr std::wstring_view kNowCopy = L"_20240315-123456\u00A7";
+
+constexpr std::wstring_view kUnsavedQuestion = L"Measured data not saved !\r\n\r\nSave ?";
+
+std::wstring Path(std::wstring_view folder, std::wstring_view name) {
+    return std::wstring(folder) + L'\\' + std::wstring(name);
+}
+
+// What the commands work on, made before the user-interface thread and gone after it: the
+// texts, a data root of the test's own, the live test and the file manager.
+struct CommandsPlace {
+    resources::BuiltInStrings strings;
+    TempDataRoot data;
+    store_test::LiveTestRig live;
+    CFileMgr mgr;
+    // The stored-test list reads its rows through the program's file manager.
+    CDataGlobalScope<CFileMgr> mgrScope{theFileMgr, mgr};
+};
+
+class FileMgrCommandsTest : protected CommandsPlace, public shell_test::ShellUiTest {
+protected:
+    FileMgrCommandsTest() {
+        EXPECT_TRUE(clock.SetLocalTime(
+            {.year = 2024, .month = 3, .day = 15, .hour = 12, .minute = 34, .second = 56}));
+        ui.Run([this] {
+            EXPECT_TRUE(
+                recorder.Create(ui.System(), {.rect = {0, 0, 10, 10}, .text = L"recorder"}).ok());
+        });
+        // The live definition as an operator left it: its identity, a label and settings.
+        theDutData->SetSerialNumber(L"1234");
+        theDutData->SetWindingName(0, L"Primary");
+        theSetupData->SetVoltage(123.0f);
+        theSetupData->SetTempManual(33.5f);
+    }
+    ~FileMgrCommandsTest() override {
+        ui.Run([this] { recorder.Destroy(); });
+    }
+
+    // Runs the operation on the user-interface thread; it returns when the operation has ended
+    // or waits for the operator.
+    void Start(Operation operation) {
+        m_result.reset();
+        driver.Do([this, operation] { m_result = operation(mgr); });
+    }
+    // The operation's result; nothing while it waits.
+    std::optional<bool> Result() {
+        return driver.Read<std::optional<bool>>([this] { return m_result; });
+    }
+    // An operation that asks nothing.
+    bool Run(Operation operation) {
+        Start(std::move(operation));
+        const std::optional<bool> result = Result();
+        EXPECT_TRUE(result) << "the operation waits for the operator";
+        EXPECT_FALSE(BoxOpen());
+        return result.value_or(false);
+    }
+    template <class T>
+    T OnUi(const std::function<T()>& read) {
+        return driver.Read<T>(read);
+    }
+
+    bool BoxOpen() { return static_cast<bool>(driver.FindTop(kBox)); }
+    // The text of the message box on top, which is then answered with the button.
+    std::wstring Answer(int button) {
+        const ui::WindowId box = driver.FindTop(kBox);
+        EXPECT_TRUE(box) << "no message box";
+        if (!box) {
+            return {};
+        }
+        std::wstring text = driver.Text(driver.Ctl(box, kBoxText));
+        driver.Answer(button);
+        return text;
+    }
+
+    bool KeyboardOpen() { return static_cast<bool>(driver.FindTop(kKeyboard)); }
+    ui::WindowId Key(int id) { return driver.Ctl(driver.Top(kKeyboard), id); }
+    std::wstring Proposed() { return driver.Text(Key(keyboard_ctl::kEntry)); }
+    // The name typed in place of the proposal, then OK.
+    void EnterName(std::wstring_view name) {
+        driver.Click(Key(keyboard_ctl::kClear));
+        driver.Type(name);
+        driver.Click(Key(keyboard_ctl::kOk));
+    }
+
+    bool ListOpen() { return static_cast<bool>(driver.FindTop(kList)); }
+    ui::WindowId ListCtl(int id) { return driver.Ctl(driver.Top(kList), id); }
+    // Touches the first row of the stored-test list.
+    void TouchFirstRow() {
+        const ui::WindowId id = ListCtl(kListView);
+        driver.ClickAt(driver.Read<ui::Point>([this, id] {
+            const auto& list = *static_cast<const ui::ListView*>(ui.System().Find(id));
+            const ui::Rect label = list.LabelRect(0).value();
+            return list.ClientToScreen(
+                ui::Point{list.ColumnWidth(0) / 2, (label.top + label.bottom) / 2});
+        }));
+    }
+
+    // The wParams of the broadcasts of that message so far.
+    std::vector<uintptr_t> Broadcasts(uint32_t id) {
+        return OnUi<std::vector<uintptr_t>>([this, id] {
+            std::vector<uintptr_t> found;
+            for (const ui::Message& m : recorder.seen) {
+                if (m.id == id) {
+                    found.push_back(m.w);
+                }
+            }
+            return found;
+        });
+    }
+    void ForgetBroadcasts() {
+        driver.Do([this] { recorder.seen.clear(); });
+    }
+
+    // A measurement as an application ends one: results in two stores, the automatic save and
+    // a tap-changer curve beside it.
+    void Measure() {
+        driver.Do([this] {
+            full_test::Fill(*theMeasDataRes, 2);
+            full_test::Fill(*theMeasDataTR, 1);
+            EXPECT_TRUE(mgr.SaveTestRec());
+        });
+        data.Put(kTestRecCurve);
+    }
+    // The test in hand named after a stored test of that name, as when it was opened.
+    void Named(const std::wstring& name) {
+        ASSERT_TRUE(Run([name](CFileMgr& m) {
+            return m.SaveTestDat(m.GetTestFilePath(name), Target::Live, false, true, false) &&
+                   m.OpenStoredTest(name, false);
+        }));
+        ForgetBroadcasts();
+    }
+
+    int Count(int app) {
+        return OnUi<int>([app] { return FindStoreRow(app)->count(LiveTestStores()); });
+    }
+    // The results of a stored test in one store, read beside the live test.
+    int CountIn(const std::wstring& path, int app) {
+        return OnUi<int>([this, &path, app] {
+            return mgr.LoadTestDat(path, Target::Side, false, false)
+                       ? FindStoreRow(app)->count(TestStoresOf(mgr.GetSideTest()))
+                       : -1;
+        });
+    }
+    std::wstring TestName() {
+        return OnUi<std::wstring>([this] { return mgr.GetTestName(); });
+    }
+    bool Unsaved() {
+        return OnUi<bool>([] { return theMeasStatus->HasUnsavedData(); });
+    }
+    std::wstring Serial() {
+        return OnUi<std::wstring>([] { return theDutData->GetSerialNumber(); });
+    }
+    std::string Content(std::wstring_view path) { return plat::test::Content(data.Host(path)); }
+
+    std::optional<bool> m_result;            // user-interface thread
+    shell_test::BroadcastRecorder recorder;  // user-interface thread
+};
+
+// --- New and New based on Actual.
+
+struct NewCase {
+    const char* what;
+    int command;
+    const wchar_t* testName;  // null: an unnamed test
+    int answer;               // to "Measured data not saved !"
+    const wchar_t* kept;      // where the measurements went
+    uintptr_t broadcast;
+    bool factoryDefaults;
+};
+
+void PrintTo(const NewCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class NewCommandTest : public FileMgrCommandsTest, public ::testing::WithParamInterface<NewCase> {};
+
+TEST_P(NewCommandTest, MeasuredDataAreKeptAndAFreshTestFollows) {
+    const NewCase& c = GetParam();
+    if (c.testName != nullptr) {
+        Named(c.testName);
+    }
+    Measure();
+
+    Start([&c](CFileMgr& m) {
+        m.RunFileCommand(c.command);
+        return true;
+    });
+    ASSERT_TRUE(BoxOpen());
+    EXPECT_EQ(driver.Text(driver.Top(kBox)), L"Warning");
+    if (c.command == 1 && c.testName == nullptr) {
+        Shoot("filemgr-unsaved-question");
+    }
+    EXPECT_EQ(Answer(c.answer), kUnsavedQuestion);
+    ASSERT_TRUE(Result());
+    EXPECT_FALSE(BoxOpen());
+    EXPECT_FALSE(KeyboardOpen());
+
+    // The measurements are in a file of their own, and the automatic save is gone.
+    EXPECT_TRUE(data.Exists(c.kept));
+    EXPECT_EQ(CountIn(c.kept, 0), 2);
+    EXPECT_FALSE(data.Exists(kTestRec));
+    EXPECT_FALSE(data.Exists(kTestRecCurve));
+
+    // A fresh test: no results, no name; New from the factory defaults, labels and the kept
+    // settings as they were.
+    for (const CStoreRow& row : StoreTable()) {
+        EXPECT_EQ(Count(row.app), 0) << row.app;
+    }
+    EXPECT_EQ(TestName(), L"");
+    EXPECT_EQ(Serial(), c.factoryDefaults ? L"" : L"1234");
+    EXPECT_EQ(OnUi<std::wstring>([] { return theDutData->GetWindingName(0); }), L"Primary");
+    EXPECT_EQ(OnUi<float>([] { return theSetupData->GetVoltage(); }),
+              c.factoryDefaults ? 67.0f : 123.0f);
+    EXPECT_EQ(OnUi<float>([] { return theSetupData->GetTempManual(); }), 33.5f);
+    EXPECT_EQ(Broadcasts(WM_NEW_TEST), std::vector<uintptr_t>{c.broadcast});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , NewCommandTest,
+    ::testing::Values(NewCase{"NewDeclinedNamed", 1, L"Trafo", kNo,
+                              L"\\SDCard\\History\\_20240315-123456\u00A7Trafo.dat", 6, true},
+                      NewCase{"NewDeclinedUnnamed", 1, nullptr, kNo,
+                              L"\\SDCard\\History\\_20240315-123456\u00A7.dat", 6, true},
+                      NewCase{"NewSavedNamed", 1, L"Trafo", kYes, L"\\SDCard\\Test\\Trafo.dat", 6,
+                              true},
+                      NewCase{"NewFromActualDeclined", 2, L"Trafo", kNo,
+                              L"\\SDCard\\History\\_20240315-123456\u00A7Trafo.dat", 2, false}),
+    [](const ::testing::TestParamInfo<NewCase>& info) { return std::string(info.param.what); });
+
+TEST_F(FileMgrCommandsTest, WhenTheDataCannotBeKeptTheCommandChangesNothing) {
+    struct Case {
+        const char* what;
+        std::function<void()> settle;
+    };
+    const Case cases[] = {
+        {"Save, and the name is not given",
+         [this] {
+             EXPECT_EQ(Answer(kYes), kUnsavedQuestion);
+             ASSERT_TRUE(KeyboardOpen());
+             driver.Click(Key(keyboard_ctl::kCancel));
+         }},
+        {"no history copy can be written",
+         [this] {
+             data.Put(kHistory, "a file where the folder should be");
+             EXPECT_EQ(Answer(kNo), kUnsavedQuestion);
+             EXPECT_TRUE(Answer(kYes).starts_with(L"Error in opening file for saving !"));
+         }},
+    };
+    Measure();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const int command : {1, 2, 3}) {
+            Start([command](CFileMgr& m) {
+                m.RunFileCommand(command);
+                return true;
+            });
+            c.settle();
+            ASSERT_TRUE(Result());
+            EXPECT_FALSE(BoxOpen());
+            EXPECT_TRUE(data.Exists(kTestRec));
+            EXPECT_TRUE(data.Exists(kTestRecCurve));
+            EXPECT_TRUE(Unsaved());
+            EXPECT_EQ(Count(0), 2);
+            EXPECT_EQ(Serial(), L"1234");
+            EXPECT_TRUE(Broadcasts(WM_NEW_TEST).empty());
+        }
+    }
+}
+
+// --- Save and Save as.
+
+struct SaveCase {
+    const char* what;
+    std::vector<std::wstring_view> present;  // in the Test folder before
+    std::optional<int> answer;               // to "File '1234' exists !"; none: not asked
+};
+
+void PrintTo(const SaveCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class SaveUnnamedTest : public FileMgrCommandsTest,
+                        public ::testing::WithParamInterface<SaveCase> {};
+
+TEST_P(SaveUnnamedTest, TheSerialNumberIsProposedAndATakenNameAsked) {
+    const SaveCase& c = GetParam();
+    Measure();
+    for (const std::wstring_view name : c.present) {
+        data.Put(Path(kTests, name), "older");
+    }
+    ASSERT_TRUE(clock.AdvanceBy(std::chrono::seconds(100)).ok());
+
+    Start([](CFileMgr& m) { return m.SaveTest(); });
+    ASSERT_TRUE(KeyboardOpen());
+    EXPECT_EQ(driver.Text(driver.Top(kKeyboard)), L"File Name");
+    EXPECT_EQ(Proposed(), L"1234");
+    if (c.present.empty()) {
+        Shoot("filemgr-save-keyboard");
+    }
+    driver.Click(Key(keyboard_ctl::kOk));
+    if (c.answer) {
+        ASSERT_TRUE(BoxOpen());
+        EXPECT_EQ(driver.Text(driver.Top(kBox)), L"Confirm");
+        if (c.present.size() == 2) {
+            Shoot("filemgr-overwrite-question");
+        }
+        EXPECT_EQ(Answer(*c.answer), L"File '1234' exists !\r\n\r\nOverwrite ?");
+    }
+    ASSERT_TRUE(Result());
+    EXPECT_FALSE(BoxOpen());
+    const bool saved = c.answer.value_or(kYes) == kYes;
+    EXPECT_EQ(*Result(), saved);
+
+    const std::wstring dat = Path(kTests, L"1234.dat");
+    const std::wstring xml = Path(kTests, L"1234.xml");
+    if (saved) {
+        EXPECT_EQ(CountIn(dat, 0), 2);
+        EXPECT_FALSE(data.Exists(xml)) << "the legacy twin of the new file";
+        EXPECT_EQ(TestName(), L"1234");
+        EXPECT_FALSE(Unsaved());
+        EXPECT_FALSE(data.Exists(kTestRec));
+        EXPECT_FALSE(data.Exists(kTestRecCurve));
+        EXPECT_EQ(Broadcasts(WM_TEST_NAME_CHANGED).size(), 1u);
+        // An unnamed test is created when it is first saved.
+        EXPECT_EQ(OnUi<int64_t>([this] { return mgr.GetTimeCreated(); }),
+                  OnUi<int64_t>([this] { return mgr.GetTimeSaved(); }));
+    } else {
+        for (const std::wstring_view name : c.present) {
+            EXPECT_EQ(Content(Path(kTests, name)), "older");
+        }
+        EXPECT_EQ(TestName(), L"");
+        EXPECT_TRUE(Unsaved());
+        EXPECT_TRUE(data.Exists(kTestRec));
+        EXPECT_TRUE(Broadcasts(WM_TEST_NAME_CHANGED).empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , SaveUnnamedTest,
+    ::testing::Values(SaveCase{"NameFree", {}, std::nullopt},
+                      SaveCase{"TestFileThere", {L"1234.dat"}, kYes},
+                      SaveCase{"OnlyLegacyXmlThere", {L"1234.xml"}, kYes},
+                      SaveCase{"BothThereKept", {L"1234.dat", L"1234.xml"}, kNo}),
+    [](const ::testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.what); });
+
+TEST_F(FileMgrCommandsTest, ANamedTestIsSavedUnderItsNameWithoutAQuestion) {
+    Named(L"Trafo");
+    data.Put(Path(kTests, L"Trafo.xml"));
+    Measure();
+    EXPECT_TRUE(Run([](CFileMgr& m) { return m.SaveTest(); }));
+    EXPECT_FALSE(KeyboardOpen());
+    EXPECT_EQ(CountIn(Path(kTests, L"Trafo.dat"), 0), 2);
+    EXPECT_FALSE(data.Exists(Path(kTests, L"Trafo.xml")));
+    EXPECT_FALSE(data.Exists(kTestRec));
+    EXPECT_FALSE(Unsaved());
+    EXPECT_EQ(TestName(), L"Trafo");
+}
+
+TEST_F(FileMgrCommandsTest, SaveAsKeepsTheCreatedTimeAndSaveOfAnUnnamedTestSetsIt) {
+    Measure();
+    const int64_t measured = OnUi<int64_t>([this] { return mgr.GetTimeCreated(); });
+
+    ASSERT_TRUE(clock.AdvanceBy(std::chrono::seconds(100)).ok());
+    Start([](CFileMgr& m) { return m.SaveTestAs(); });
+    ASSERT_TRUE(KeyboardOpen());
+    EXPECT_EQ(Proposed(), L"") << "the test's name, which it has not yet";
+    EXPECT_EQ(driver.Text(driver.Top(kKeyboard)), L"File Name");
+    EnterName(L"Trafo 7");
+    ASSERT_EQ(Result(), true);
+    EXPECT_EQ(TestName(), L"Trafo 7");
+    EXPECT_EQ(OnUi<int64_t>([this] { return mgr.GetTimeCreated(); }), measured);
+    EXPECT_EQ(OnUi<int64_t>([this] { return mgr.GetTimeSaved(); }), measured + 100);
+    EXPECT_EQ(CountIn(Path(kTests, L"Trafo 7.dat"), 0), 2);
+
+    // Save as onto the test's own file asks as onto any other.
+    Start([](CFileMgr& m) { return m.SaveTestAs(); });
+    EXPECT_EQ(Proposed(), L"Trafo 7");
+    driver.Click(Key(keyboard_ctl::kOk));
+    EXPECT_EQ(Answer(kNo), L"File 'Trafo 7' exists !\r\n\r\nOverwrite ?");
+    EXPECT_EQ(Result(), false);
+
+    // The same test without a name is created anew by Save.
+    ASSERT_TRUE(Run([](CFileMgr& m) { return m.NewFromActual(); }));
+    ASSERT_TRUE(clock.AdvanceBy(std::chrono::seconds(100)).ok());
+    Start([](CFileMgr& m) { return m.SaveTest(); });
+    EnterName(L"Trafo 8");
+    ASSERT_EQ(Result(), true);
+    EXPECT_EQ(OnUi<int64_t>([this] { return mgr.GetTimeCreated(); }), measured + 200);
+}
+
+TEST_F(FileMgrCommandsTest, AFailedSaveKeepsTheNameTheFlagAndTheAutomaticSave) {
+    Named(L"Trafo");
+    Measure();
+    // A folder where the test file should be written.
+    const std::wstring target = Path(kTests, L"Trafo.dat");
+    ASSERT_TRUE(plat::DeleteFile(data.Host(target)).ok());
+    data.MakeFolder(target);
+
+    Start([](CFileMgr& m) { return m.SaveTest(); });
+    EXPECT_TRUE(Answer(kYes).starts_with(L"Error in "));
+    EXPECT_EQ(Result(), false);
+    EXPECT_EQ(TestName(), L"Trafo");
+    EXPECT_TRUE(Unsaved());
+    EXPECT_TRUE(data.Exists(kTestRec));
+    EXPECT_TRUE(data.Exists(kTestRecCurve));
+    EXPECT_TRUE(Broadcasts(WM_TEST_NAME_CHANGED).empty());
+}
+
+// --- Opening a stored test.
+
+TEST_F(FileMgrCommandsTest, AHistoryCopyOpensUnderItsTestNameAndAsksBeforeReplacingTheTestFile) {
+    const std::wstring copyName = L"_20240102-030405\u00A7Trafo 1";
+    ASSERT_TRUE(Run([&copyName](CFileMgr& m) {
+        full_test::Fill(*theMeasDataRes, 2);
+        const bool saved =
+            m.SaveTestDat(m.GetHistoryFilePath(copyName), Target::Live, false, true, false);
+        m.ResetResults(Target::Live);
+        return saved;
+    }));
+    data.Put(Path(kTests, L"Trafo 1.dat"), "another test");
+
+    EXPECT_TRUE(Run([&copyName](CFileMgr& m) { return m.OpenStoredTest(copyName, true); }));
+    EXPECT_EQ(TestName(), L"Trafo 1");
+    EXPECT_EQ(Count(0), 2);
+    EXPECT_EQ(Broadcasts(WM_NEW_TEST), std::vector<uintptr_t>{4});
+
+    // The copy's name is the name of another file: Save asks before it replaces that.
+    Start([](CFileMgr& m) { return m.SaveTest(); });
+    EXPECT_FALSE(KeyboardOpen());
+    EXPECT_EQ(Answer(kNo), L"File 'Trafo 1' exists !\r\n\r\nOverwrite ?");
+    EXPECT_EQ(Result(), false);
+    EXPECT_EQ(Content(Path(kTests, L"Trafo 1.dat")), "another test");
+
+    Start([](CFileMgr& m) { return m.SaveTest(); });
+    EXPECT_EQ(Answer(kYes), L"File 'Trafo 1' exists !\r\n\r\nOverwrite ?");
+    EXPECT_EQ(Result(), true);
+    EXPECT_EQ(CountIn(Path(kTests, L"Trafo 1.dat"), 0), 2);
+    EXPECT_FALSE(Unsaved());
+
+    // Saved, it is a test of the Test folder like any other.
+    EXPECT_TRUE(Run([](CFileMgr& m) { return m.SaveTest(); }));
+    ForgetBroadcasts();
+    EXPECT_TRUE(Run([](CFileMgr& m) { return m.OpenStoredTest(L"Trafo 1", false); }));
+    EXPECT_EQ(TestName(), L"Trafo 1");
+    EXPECT_EQ(Broadcasts(WM_NEW_TEST), std::vector<uintptr_t>{3});
+}
+
+TEST_F(FileMgrCommandsTest, AFailedOpenLeavesTheTestInHandAsItWas) {
+    struct Case {
+        const char* what;
+        const wchar_t* name;
+        std::wstring_view message;
+    };
+    const Case cases[] = {
+        {"damaged", L"Broken", L"Error in loading file !\r\n"},
+        {"missing", L"Gone", L"Error in opening file for loading !\r\n"},
+    };
+    Named(L"Trafo");
+    Measure();
+    data.Put(Path(kTests, L"Broken.dat"), "not a test");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start([&c](CFileMgr& m) { return m.OpenStoredTest(c.name, false); });
+        EXPECT_TRUE(Answer(kYes).starts_with(c.message));
+        EXPECT_EQ(Result(), false);
+        EXPECT_EQ(TestName(), L"Trafo");
+        EXPECT_EQ(Count(0), 2);
+        EXPECT_EQ(Serial(), L"1234");
+        EXPECT_TRUE(Broadcasts(WM_NEW_TEST).empty());
+    }
+}
+
+TEST_F(FileMgrCommandsTest, LoadOpensTheTestChosenInTheListOfEitherFolder) {
+    ASSERT_TRUE(Run([](CFileMgr& m) {
+        full_test::Fill(*theMeasDataRes, 2);
+        const bool saved =
+            m.SaveTestDat(m.GetHistoryFilePath(L"_20240102-030405\u00A7Trafo 1"), Target::Live,
+                          false, true, false) &&
+            m.SaveTestDat(m.GetTestFilePath(L"Other"), Target::Live, false, true, false);
+        m.ResetResults(Target::Live);
+        return saved;
+    }));
+    struct Case {
+        const char* what;
+        bool history;
+        const wchar_t* name;
+        uintptr_t broadcast;
+    };
+    const Case cases[] = {
+        {"a history copy", true, L"Trafo 1", 4},
+        {"a test file", false, L"Other", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ForgetBroadcasts();
+        Start([](CFileMgr& m) {
+            m.RunFileCommand(3);
+            return true;
+        });
+        ASSERT_TRUE(ListOpen());
+        if (c.history) {
+            driver.Click(ListCtl(kListHistory));
+            Shoot("filemgr-load-list");
+        }
+        TouchFirstRow();
+        driver.Click(ListCtl(kListOk));
+        ASSERT_TRUE(Result());
+        EXPECT_FALSE(ListOpen());
+        EXPECT_EQ(TestName(), c.name);
+        EXPECT_EQ(Count(0), 2);
+        EXPECT_EQ(Broadcasts(WM_NEW_TEST), std::vector<uintptr_t>{c.broadcast});
+    }
+
+    // Cancel leaves the test as it was.
+    ForgetBroadcasts();
+    Start([](CFileMgr& m) { return m.OpenTest(); });
+    ASSERT_TRUE(ListOpen());
+    driver.Click(ListCtl(kListCancel));
+    EXPECT_EQ(Result(), false);
+    EXPECT_EQ(TestName(), L"Other");
+    EXPECT_TRUE(Broadcasts(WM_NEW_TEST).empty());
+}
+
+TEST_F(FileMgrCommandsTest, DeleteListsTheTestFolderForDeletion) {
+    Named(L"Trafo");
+    Start([](CFileMgr& m) {
+        m.RunFileCommand(6);
+        return true;
+    });
+    ASSERT_TRUE(ListOpen());
+    EXPECT_EQ(driver.Text(ListCtl(kListOk)), L"Delete");
+    EXPECT_FALSE(driver.Enabled(ListCtl(kListHistory)));
+    driver.Click(ListCtl(kListCancel));
+    ASSERT_TRUE(Result());
+    EXPECT_TRUE(data.Exists(Path(kTests, L"Trafo.dat")));
+}
+
+// --- The commands of the file menu.
+
+TEST_F(FileMgrCommandsTest, OnlyCommandsOneToEightRunAndNoneWhileAFileOperationRuns) {
+    struct Case {
+        const char* what;
+        int command;
+        bool busy;
+    };
+    const Case cases[] = {
+        {"0", 0, false},
+        {"9", 9, false},
+        {"-1", -1, false},
+        {"New while busy", 1, true},
+        {"Save while busy", 4, true},
+    };
+    Measure();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(Run([&c](CFileMgr& m) {
+            if (c.busy) {
+                const CFileMgr::BusyScope busy(m);
+                m.RunFileCommand(c.command);
+            } else {
+                m.RunFileCommand(c.command);
+            }
+            return true;
+        }));
+        EXPECT_FALSE(KeyboardOpen());
+        EXPECT_TRUE(data.Exists(kTestRec));
+        EXPECT_EQ(Count(0), 2);
+        EXPECT_TRUE(Broadcasts(WM_NEW_TEST).empty());
+    }
+    // The same New, not busy, asks.
+    Start([](CFileMgr& m) {
+        m.RunFileCommand(1);
+        return true;
+    });
+    EXPECT_EQ(Answer(kNo), kUnsavedQuestion);
+    EXPECT_EQ(Broadcasts(WM_NEW_TEST), std::vector<uintptr_t>{6});
+}
+
+TEST_F(FileMgrCommandsTest, ATemplateSaveAskedForDuringAFileOperationFollowsIt) {
+    bool writtenAtOnce = true;
+    EXPECT_TRUE(Run([this, &writtenAtOnce](CFileMgr& m) {
+        {
+            const CFileMgr::BusyScope busy(m);
+            theDutData->SetWindingName(0, L"Changed");
+            EXPECT_TRUE(m.SaveTemplate());
+            writtenAtOnce = data.Exists(kTemplate);
+        }
+        return data.Exists(kTemplate);
+    }));
+    EXPECT_FALSE(writtenAtOnce);
+    EXPECT_EQ(OnUi<int>([] { return theDutData->m_bModified; }), 0);
+    EXPECT_EQ(OnUi<int>([] { return theSetupData->Modified; }), 0);
+}
+
+// --- Start-up.
+
+TEST_F(FileMgrCommandsTest, WithoutATemplateTheStartUpWritesOneWithoutAWord) {
+    // A legacy template is not read: it stays for whoever converts it.
+    data.Put(L"\\Program\\Template.xml", "<legacy/>");
+    EXPECT_TRUE(Run([](CFileMgr& m) { return m.LoadTemplate(); }));
+    EXPECT_TRUE(data.Exists(kTemplate));
+    EXPECT_TRUE(data.Exists(L"\\Program\\Template.xml"));
+    EXPECT_EQ(TestName(), L"");
+    EXPECT_EQ(Broadcasts(WM_NEW_TEST), std::vector<uintptr_t>{1});
+}
+
+TEST_F(FileMgrCommandsTest, ADamagedTemplateIsKeptAsideAndTheFactoryDefaultsTakeItsPlace) {
+    data.Put(kTemplate, "damaged");
+    Start([](CFileMgr& m) { return m.LoadTemplate(); });
+    EXPECT_EQ(Answer(kYes), L"Error in loading file !\r\n\r\nFile :\r\n\\Program\\Template.dat");
+    ASSERT_TRUE(BoxOpen());
+    Shoot("filemgr-kept-aside");
+    EXPECT_EQ(Answer(kYes),
+              L"The file has been kept as :\r\n\\Program\\Damaged_20240315-123456_Template.dat");
+    EXPECT_EQ(Answer(kYes), L"Recovered to factory default settings !");
+    EXPECT_EQ(Result(), true);
+
+    EXPECT_EQ(Content(L"\\Program\\Damaged_20240315-123456_Template.dat"), "damaged");
+    EXPECT_TRUE(Run([](CFileMgr& m) {
+        return m.LoadTestDat(m.GetTemplatePath(), Target::Side, false, false);
+    })) << "a template again";
+    // The labels go back to the factory's too.
+    EXPECT_NE(OnUi<std::wstring>([] { return theDutData->GetWindingName(0); }), L"Primary");
+    EXPECT_NE(OnUi<float>([] { return theSetupData->GetTempManual(); }), 33.5f);
+    EXPECT_EQ(Broadcasts(WM_NEW_TEST), std::vector<uintptr_t>{1});
+}
+
+TEST_F(FileMgrCommandsTest, TheMeasurementsOfTheLastRunGoToHistoryAndTheTemplateIsLoaded) {
+    // The last run: a template, then a named test measured and not saved.
+    ASSERT_TRUE(Run([](CFileMgr& m) { return m.SaveTemplate(); }));
+    Named(L"Trafo");
+    Measure();
+
+    // The next run, later.
+    ASSERT_TRUE(clock.AdvanceBy(std::chrono::hours(1)).ok());
+    CFileMgr next;
+    EXPECT_TRUE(Run([&next](CFileMgr&) { return next.LoadTemplate() && next.RestoreTestRec(); }));
+    const std::wstring copyName = L"_20240315-133456\u00A7Trafo.dat";
+    EXPECT_EQ(data.Files(kHistory), Names{copyName});
+    EXPECT_EQ(CountIn(Path(kHistory, copyName), 0), 2);
+    EXPECT_EQ(CountIn(Path(kHistory, copyName), 5), 1);
+    EXPECT_FALSE(data.Exists(kTestRec));
+    EXPECT_FALSE(data.Exists(kTestRecCurve));
+    // The live test is the template's: no identity and no name.
+    EXPECT_EQ(OnUi<std::wstring>([&next] { return next.GetTestName(); }), L"");
+    EXPECT_EQ(Serial(), L"");
+    EXPECT_EQ(Broadcasts(WM_NEW_TEST), std::vector<uintptr_t>{1});
+}
+
+TEST_F(FileMgrCommandsTest, ANameInTheAutomaticSaveThatIsNoFileNameCountsAsEmpty) {
+    Measure();
+    // The unnamed test's empty name (U+E000) replaced by one that would leave the folder.
+    std::string bytes = Content(kTestRec);
+    ASSERT_EQ(bytes.substr(0, 2), std::string("\x00\xE0", 2));
+    std::string name;
+    for (const char c : std::string("..\\..\\Trafo")) {
+        name += c;
+        name += '\0';
+    }
+    data.Put(kTestRec, name + bytes);
+
+    EXPECT_TRUE(Run([](CFileMgr& m) { return m.RestoreTestRec(); }));
+    EXPECT_EQ(data.Files(kHistory), Names{std::wstring(kNowCopy) + L".dat"});
+}
+
+TEST_F(FileMgrCommandsTest, AnUnreadableAutomaticSaveIsKeptAsideWithItsCurves) {
+    data.Put(L"\\Program\\Test_1.mat", "curve 1");
+    for (const std::wstring_view aside :
+         {L"Damaged_20240315-123456_", L"Damaged_20240315-123456-2_"}) {
+        SCOPED_TRACE(aside == L"Damaged_20240315-123456_" ? "first" : "second in the second");
+        data.Put(kTestRec, "not a test");
+        data.Put(kTestRecCurve, "curve 0");
+        Start([](CFileMgr& m) { return m.RestoreTestRec(); });
+        EXPECT_EQ(Answer(kYes), L"Error in loading file !\r\n\r\nFile :\r\n\\Program\\Test.rec");
+        EXPECT_EQ(Answer(kYes), L"The file has been kept as :\r\n\\Program\\" +
+                                    std::wstring(aside) + L"Test.rec");
+        EXPECT_EQ(Result(), false);
+        EXPECT_EQ(Content(Path(kProgram, std::wstring(aside) + L"Test.rec")), "not a test");
+        EXPECT_EQ(Content(Path(kProgram, std::wstring(aside) + L"Test_0.mat")), "curve 0");
+        EXPECT_FALSE(data.Exists(kTestRec));
+        EXPECT_FALSE(data.Exists(kTestRecCurve));
+        EXPECT_TRUE(data.Files(kHistory).empty());
+    }
+    // The first round took the other curve along.
+    EXPECT_EQ(Content(L"\\Program\\Damaged_20240315-123456_Test_1.mat"), "curve 1");
+}
+
+TEST_F(FileMgrCommandsTest, TheTemplateCarriesTheDefinitionAndSettingsIntoTheNextRun) {
+    {
+        CFileMgr first;
+        theDutData->SetVoltagesAvailable(true);
+        theDutData->SetNominalVoltage(0, 110000.0f);
+        ASSERT_TRUE(Run([&first](CFileMgr&) { return first.SaveTemplate(); }));
+        EXPECT_EQ(OnUi<int>([] { return theDutData->m_bModified; }), 0);
+    }
+    theDutData->SetWindingName(0, L"Other");
+    theDutData->SetNominalVoltage(0, 1.0f);
+    theSetupData->SetVoltage(50.0f);
+    {
+        CFileMgr second;
+        EXPECT_TRUE(Run([&second](CFileMgr&) { return second.LoadTemplate(); }));
+    }
+    EXPECT_EQ(OnUi<std::wstring>([] { return theDutData->GetWindingName(0); }), L"Primary");
+    EXPECT_EQ(OnUi<float>([] { return theDutData->GetNominalVoltage(0); }), 110000.0f);
+    EXPECT_EQ(OnUi<float>([] { return theSetupData->GetVoltage(); }), 123.0f);
+    EXPECT_EQ(Serial(), L"") << "a template has no identity";
+}
+
+// --- Files beside the test.
+
+TEST_F(FileMgrCommandsTest, TheLegacyTwinOfATestFileIsFoundByItsExtensionAlone) {
+    struct Case {
+        const char* what;
+        std::wstring_view path;
+        std::wstring_view twin;
+        std::wstring_view other;  // stays
+    };
+    const Case cases[] = {
+        {"dots in the name", L"\\SDCard\\Test\\a.dat.b.dat", L"\\SDCard\\Test\\a.dat.b.xml",
+         L"\\SDCard\\Test\\a.xml.b.xml"},
+        {"dots in the folder", L"\\SDCard\\Old.dat\\t.dat", L"\\SDCard\\Old.dat\\t.xml",
+         L"\\SDCard\\Old.xml\\t.xml"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        data.Put(c.twin);
+        data.Put(c.other);
+        EXPECT_TRUE(Run([&c](CFileMgr& m) {
+            m.DeleteXmlCompanion(c.path);
+            return true;
+        }));
+        EXPECT_FALSE(data.Exists(c.twin));
+        EXPECT_TRUE(data.Exists(c.other));
+    }
+}
+
+TEST_F(FileMgrCommandsTest, CurveFilesGoOnlyWithTheAutomaticSave) {
+    data.Put(kTestRecCurve);
+    EXPECT_TRUE(Run([](CFileMgr& m) {
+        m.DeleteTestRec();
+        return true;
+    }));
+    EXPECT_TRUE(data.Exists(kTestRecCurve)) << "no automatic save, nothing deleted";
+    data.Put(kTestRec);
+    EXPECT_TRUE(Run([](CFileMgr& m) {
+        m.DeleteTestRec();
+        return true;
+    }));
+    EXPECT_FALSE(data.Exists(kTestRec));
+    EXPECT_FALSE(data.Exists(kTestRecCurve));
+}
+
+}  // namespace
+}  // namespace editors_test
