@@ -16,6 +16,8 @@ extern const ui::DialogTemplate kDialog18000;
 extern const ui::DialogTemplate kDialog19000;
 extern const ui::DialogTemplate kDialog20000;
 extern const ui::DialogTemplate kDialog20100;
+extern const ui::DialogTemplate kDialog21100;
+extern const ui::DialogTemplate kDialog21200;
 extern const ui::DialogTemplate kDialog22000;
 extern const ui::DialogTemplate kDialog22100;
 extern const ui::DialogTemplate kDialog22200;
@@ -42,6 +44,8 @@ constexpr const ui::DialogTemplate* kDialogs[] = {
     &kDialog19000,
     &kDialog20000,
     &kDialog20100,
+    &kDialog21100,
+    &kDialog21200,
     &kDialog22000,
     &kDialog22100,
     &kDialog22200,

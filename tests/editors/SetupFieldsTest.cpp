@@ -1,0 +1,89 @@
+// Every numeric field of every settings page, for each application that shows it: a valid value
+// typed on the keypad reaches the settings record at OK and marks it changed; a value out of
+// range and one that is no number are refused by the keypad, which stays open with its range
+// line marked.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "tests/editors/SetupTestSupport.h"
+
+namespace editors_test {
+namespace {
+
+struct FieldCase {
+    int app;
+    int tab;
+    int field;
+    std::wstring valid;
+    std::function<float(const CSetupData&)> stored;
+    float expected;
+    std::wstring outOfRange;
+};
+
+class SetupFieldsTest : public SetupTest {
+protected:
+    void Check(const FieldCase& c) {
+        SCOPED_TRACE(testing::Message() << "application " << c.app << ", field " << c.field);
+        driver.Do([] { theSetupData->Modified = 0; });
+        Open(c.app, c.tab);
+        OpenKeypad(c.field);
+        for (const std::wstring& refused : {c.outOfRange, std::wstring(L"1.2.3")}) {
+            SCOPED_TRACE(testing::PrintToString(refused));
+            EXPECT_FALSE(TypeOnKeypad(refused)) << "refused";
+            EXPECT_TRUE(RangeMarked());
+        }
+        EXPECT_TRUE(TypeOnKeypad(c.valid));
+        EXPECT_FALSE(driver.FindTop(kPicker));
+        EXPECT_EQ(driver.Read<uint8_t>([] { return theSetupData->Modified; }), 0)
+            << "nothing stored before OK";
+        driver.Click(Ctl(kSetupOk));
+        EXPECT_EQ(Result(), true);
+        const float stored = driver.Read<float>([&] { return c.stored(*theSetupData); });
+        EXPECT_NEAR(stored, c.expected, std::fabs(c.expected) * 1e-5f);
+        EXPECT_EQ(driver.Read<uint8_t>([] { return theSetupData->Modified; }), 1);
+        EXPECT_EQ(Broadcasts(WM_DATA_CHANGED).size(), 1u);
+    }
+};
+
+float Current0(const CSetupData& s) {
+    return s.GetCurrent(0);
+}
+
+TEST_F(SetupFieldsTest, MeasurementPage) {
+    const FieldCase cases[] = {
+        {0, 0, 21205, L"2.5", Current0, 2.5f, L"40"},
+        {1, 2, 21205, L"3", Current0, 3.0f, L"40"},
+        {2, 2, 21205, L"1", Current0, 1.0f, L"40"},
+        {3, 0, 21205, L"6", Current0, 6.0f, L"40"},
+        {7, 0, 21205, L"2", [](const CSetupData& s) { return s.GetTcCurrent(0); }, 2.0f, L"40"},
+        {3, 0, 21224, L"15", [](const CSetupData& s) { return float(s.GetMaxCycles()); }, 15.0f,
+         L"500"},
+        {3, 0, 21226, L"2.5", [](const CSetupData& s) { return s.GetRelResidualFlux(); }, 0.025f,
+         L"90"},
+        {3, 0, 21228, L"30", [](const CSetupData& s) { return s.GetAbsResidualFlux(); }, 0.03f,
+         L"900"},
+        {4, 0, 21236, L"10", [](const CSetupData& s) { return s.GetVoltage(); }, 10.0f, L"100"},
+        {5, 0, 21236, L"5", [](const CSetupData& s) { return s.GetVoltage(); }, 5.0f, L"100"},
+        {6, 0, 21236, L"25", [](const CSetupData& s) { return s.GetVoltage(); }, 25.0f, L"100"},
+        {8, 0, 21236, L"20", [](const CSetupData& s) { return s.GetSciVoltage(); }, 20.0f,
+         L"100"},
+        {4, 0, 21248, L"0.3", [](const CSetupData& s) { return s.GetPhaseAngleThreshold(); },
+         0.3f, L"50"},
+        {5, 0, 21238, L"1", [](const CSetupData& s) { return s.GetDevThreshold(); }, 0.01f,
+         L"200"},
+        {6, 0, 21260, L"2", [](const CSetupData& s) { return s.GetImbalanceThreshold(); }, 0.02f,
+         L"200"},
+        {8, 0, 21279, L"0.3", [](const CSetupData& s) { return s.GetSciCurrent(); }, 0.3f, L"5"},
+        {8, 0, 21278, L"60", [](const CSetupData& s) { return s.GetSciFrequency(); }, 60.0f,
+         L"500"},
+    };
+    for (const FieldCase& c : cases) {
+        Check(c);
+    }
+}
+
+}  // namespace
+}  // namespace editors_test
