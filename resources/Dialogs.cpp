@@ -18,6 +18,7 @@ extern const ui::DialogTemplate kDialog20000;
 extern const ui::DialogTemplate kDialog20100;
 extern const ui::DialogTemplate kDialog21100;
 extern const ui::DialogTemplate kDialog21200;
+extern const ui::DialogTemplate kDialog21300;
 extern const ui::DialogTemplate kDialog22000;
 extern const ui::DialogTemplate kDialog22100;
 extern const ui::DialogTemplate kDialog22200;
@@ -46,6 +47,7 @@ constexpr const ui::DialogTemplate* kDialogs[] = {
     &kDialog20100,
     &kDialog21100,
     &kDialog21200,
+    &kDialog21300,
     &kDialog22000,
     &kDialog22100,
     &kDialog22200,

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "editors/setup/SetupDlgP1.h"
+#include "editors/setup/SetupDlgP2.h"
 #include "foundation/TextUtil.h"
 #include "foundation/ui/UiGlobals.h"
 #include "platform/ui/controls/Button.h"
@@ -36,6 +37,8 @@ std::unique_ptr<CSetupPage> MakeSetupPage(SetupPageKind kind, ui::WindowSystem& 
     switch (kind) {
         case SetupPageKind::Measurement:
             return std::make_unique<CSetupDlgP1>(system, owner);
+        case SetupPageKind::Data:
+            return std::make_unique<CSetupDlgP2>(system, owner);
         default:
             return nullptr;
     }

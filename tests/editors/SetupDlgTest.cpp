@@ -36,7 +36,10 @@ TEST_F(SetupTest, EachApplicationShowsItsPagesInItsOrder) {
                 EXPECT_EQ(shown[i], tabs[app][i]);
             }
         }
-        Shoot("setup/app" + std::to_string(app) + "_tab0");
+        for (size_t tab = 0; tab < shown.size(); ++tab) {
+            SelectTab(static_cast<int>(tab));
+            Shoot("setup/app" + std::to_string(app) + "_tab" + std::to_string(tab));
+        }
         driver.Click(Ctl(kSetupCancel));
         EXPECT_EQ(Result(), false);
     }

@@ -85,5 +85,71 @@ TEST_F(SetupFieldsTest, MeasurementPage) {
     }
 }
 
+TEST_F(SetupFieldsTest, DataPage) {
+    const auto interval = [](const CSetupData& s) { return float(s.GetHeatRunInterval()); };
+    const auto points = [](const CSetupData& s) { return float(s.GetHeatRunPoints()); };
+    const FieldCase cases[] = {
+        {1, 1, 21309, L"45", interval, 45.0f, L"900"},
+        {2, 1, 21309, L"50", interval, 50.0f, L"900"},
+        {1, 1, 21311, L"120", points, 120.0f, L"500"},
+        {2, 1, 21311, L"150", points, 150.0f, L"500"},
+    };
+    for (const FieldCase& c : cases) {
+        Check(c);
+    }
+}
+
+// The stability criterion: a preset loads with its option; the first touch of the field takes
+// the typed value's option without the keypad, the next opens the keypad, which refuses values
+// beyond 0.0001 to 0.1 %/sec and what is no number.
+TEST_F(SetupFieldsTest, StabilityCriterionOfResistanceAndTapChanger) {
+    constexpr int kHighAccuracy = 21304;
+    constexpr int kFast = 21305;
+    constexpr int kUserDefined = 21306;
+    constexpr int kThreshold = 21307;
+    struct Case {
+        int app;
+        int tab;
+        std::function<float(const CSetupData&)> stored;
+    };
+    const Case cases[] = {
+        {0, 1, [](const CSetupData& s) { return s.GetResolution(); }},
+        {7, 1, [](const CSetupData& s) { return s.GetResolutionTC(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "application " << c.app);
+        driver.Do([] {
+            theSetupData->SetResolution(0.0003f);
+            theSetupData->SetResolutionTC(0.0003f);
+            theSetupData->SetTcRecordStaticSimultaneous(1);
+        });
+        Open(c.app, c.tab);
+        EXPECT_TRUE(Checked(kHighAccuracy));
+        EXPECT_EQ(Text(kThreshold), L"0.0003 %/sec");
+        driver.Click(PageCtl(kThreshold));
+        EXPECT_FALSE(driver.FindTop(kKeypad)) << "the first touch only selects";
+        EXPECT_TRUE(Checked(kUserDefined));
+        driver.Click(PageCtl(kThreshold));
+        ASSERT_TRUE(driver.FindTop(kKeypad));
+        for (const std::wstring refused : {L"0.5", L"0.00001", L"1.2.3"}) {
+            SCOPED_TRACE(testing::PrintToString(refused));
+            EXPECT_FALSE(TypeOnKeypad(refused));
+            EXPECT_TRUE(RangeMarked());
+        }
+        EXPECT_TRUE(TypeOnKeypad(L"0.0005"));
+        EXPECT_EQ(Text(kThreshold), L"0.0005 %/sec");
+        driver.Click(Ctl(kSetupOk));
+        EXPECT_NEAR(driver.Read<float>([&] { return c.stored(*theSetupData); }), 0.0005f, 1e-9f);
+
+        // A loaded user value shows with its option; Fast then stores its preset.
+        Open(c.app, c.tab);
+        EXPECT_TRUE(Checked(kUserDefined));
+        driver.Click(PageCtl(kFast));
+        EXPECT_EQ(Text(kThreshold), L"0.003 %/sec");
+        driver.Click(Ctl(kSetupOk));
+        EXPECT_NEAR(driver.Read<float>([&] { return c.stored(*theSetupData); }), 0.003f, 1e-9f);
+    }
+}
+
 }  // namespace
 }  // namespace editors_test
