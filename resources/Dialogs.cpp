@@ -27,6 +27,7 @@ extern const ui::DialogTemplate kDialog23100;
 extern const ui::DialogTemplate kDialog23300;
 extern const ui::DialogTemplate kDialog23500;
 extern const ui::DialogTemplate kDialog23600;
+extern const ui::DialogTemplate kDialog24000;
 
 namespace {
 
@@ -56,6 +57,7 @@ constexpr const ui::DialogTemplate* kDialogs[] = {
     &kDialog23300,
     &kDialog23500,
     &kDialog23600,
+    &kDialog24000,
 };
 
 }  // namespace

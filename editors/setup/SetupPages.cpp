@@ -5,6 +5,7 @@
 
 #include "editors/setup/SetupDlgP1.h"
 #include "editors/setup/SetupDlgP2.h"
+#include "editors/setup/SetupDlgP6.h"
 #include "foundation/TextUtil.h"
 #include "foundation/ui/UiGlobals.h"
 #include "platform/ui/controls/Button.h"
@@ -39,6 +40,8 @@ std::unique_ptr<CSetupPage> MakeSetupPage(SetupPageKind kind, ui::WindowSystem& 
             return std::make_unique<CSetupDlgP1>(system, owner);
         case SetupPageKind::Data:
             return std::make_unique<CSetupDlgP2>(system, owner);
+        case SetupPageKind::Rise:
+            return std::make_unique<CSetupDlgP6>(system, owner);
         default:
             return nullptr;
     }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/ui/controls/ComboBox.h"
 #include "tests/editors/SetupTestSupport.h"
 
 namespace editors_test {
@@ -97,6 +98,89 @@ TEST_F(SetupFieldsTest, DataPage) {
     for (const FieldCase& c : cases) {
         Check(c);
     }
+}
+
+TEST_F(SetupFieldsTest, RisePage) {
+    const auto interval = [](const CSetupData& s) { return float(s.GetTemperatureRiseInterval()); };
+    const auto deltaT = [](const CSetupData& s) { return s.GetDeltaT(); };
+    const auto step1 = [](const CSetupData& s) { return s.GetStep1Time(); };
+    const auto step2 = [](const CSetupData& s) { return s.GetStep2Time(); };
+    const FieldCase cases[] = {
+        // Half a minute is stored as 30 seconds.
+        {1, 0, 24001, L"0.5", interval, 30.0f, L"100"},
+        {2, 0, 24001, L"2", interval, 120.0f, L"100"},
+        {1, 0, 24002, L"0.5", deltaT, 0.5f, L"50"},
+        {2, 0, 24002, L"2", deltaT, 2.0f, L"50"},
+        {1, 0, 24005, L"2", step1, 2.0f, L"500"},
+        {2, 0, 24005, L"4", step1, 4.0f, L"500"},
+        {1, 0, 24006, L"2", step2, 2.0f, L"50"},
+        {2, 0, 24006, L"0.5", step2, 0.5f, L"50"},
+    };
+    for (const FieldCase& c : cases) {
+        Check(c);
+    }
+}
+
+// "Test for" follows the values: it names the standard they match, "User Defined" otherwise;
+// choosing a standard fills its values, and "Dry Type" greys the rated-current phase time.
+TEST_F(SetupFieldsTest, RiseStandardFollowsTheValues) {
+    constexpr int kStandard = 24008;
+    constexpr int kStep1 = 24005;
+    constexpr int kStep2 = 24006;
+    constexpr int kMaxTime = 24013;
+    const auto selection = [this] { return driver.Describe(PageCtl(kStandard)).at("selection"); };
+    driver.Do([] {
+        CSetupData& s = *theSetupData;
+        s.SetDeltaT(0.33f);
+        s.SetStep1Time(3.0f);
+        s.SetStep2Time(1.0f);
+        for (int k = 0; k < 6; ++k) {
+            s.SetActTemp(k, k == 5 ? 1 : 0);
+        }
+        s.SetTemperatureRiseInterval(60);
+    });
+    Open(2);
+    EXPECT_EQ(selection(), L"1") << "Oil Type ANSI";
+    EXPECT_EQ(Text(kMaxTime), L"-> Max. Recording Time: 8 hr 19 min");
+    const auto pickStep1 = [this](const std::wstring& hours) {
+        OpenKeypad(kStep1);
+        ASSERT_TRUE(TypeOnKeypad(hours));
+    };
+    pickStep1(L"2");
+    EXPECT_EQ(selection(), L"3") << "User Defined";
+    pickStep1(L"3");
+    EXPECT_EQ(selection(), L"1");
+
+    const ui::WindowId list = PageCtl(kStandard);
+    driver.Do([this, list] {
+        ui::Window* combo = ui.System().Find(list);
+        static_cast<ui::ComboBox*>(combo)->SetCurSel(2);
+        // As the list tells its page after the operator chose a line.
+        combo->Parent()->Handle({combo->Parent()->Id(), ui::msg::kCommand,
+                                 ui::MakeCommandW(kStandard, ui::notify::kComboSelectionChange),
+                                 static_cast<intptr_t>(list.Value())});
+    });
+    EXPECT_EQ(Text(24002), L"1 \u00B0C/h");
+    EXPECT_EQ(Text(kStep1), L"3 hr");
+    EXPECT_EQ(Text(kStep2), L"0 hr");
+    EXPECT_FALSE(driver.Enabled(PageCtl(kStep2)));
+    for (const int box : {24017, 24015, 24016, 24020}) {
+        EXPECT_FALSE(Checked(box));
+    }
+    EXPECT_TRUE(Checked(24018));
+    EXPECT_TRUE(Checked(24019));
+    driver.Click(Ctl(kSetupOk));
+    driver.Read<bool>([] {
+        EXPECT_EQ(theSetupData->GetStep2Time(), 0.0f);
+        EXPECT_EQ(theSetupData->GetActTemp(3), 1);
+        EXPECT_EQ(theSetupData->GetActTemp(5), 0);
+        return true;
+    });
+
+    driver.Do([] { theSetupData->SetTemperatureRiseInterval(1800); });
+    Open(1);
+    EXPECT_EQ(Text(kMaxTime), L"-> Max. Recording Time: 249 hr 30 min");
+    driver.Click(Ctl(kSetupCancel));
 }
 
 // The stability criterion: a preset loads with its option; the first touch of the field takes
