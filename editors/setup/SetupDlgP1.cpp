@@ -173,7 +173,8 @@ void CSetupDlgP1::ShowByApplication() {
 
 void CSetupDlgP1::FillDeltaConfigCombo() {
     auto* combo = dynamic_cast<ui::ComboBox*>(FindDescendant(kDeltaConfig));
-    if (combo == nullptr) {
+    // Only the magnetic balance shows the list; its texts come from that application's store.
+    if (combo == nullptr || App() != 6 || !theMeasDataMB.IsConstructed()) {
         return;
     }
     combo->ResetContent();

@@ -5,6 +5,7 @@
 
 #include "editors/setup/SetupDlgP1.h"
 #include "editors/setup/SetupDlgP2.h"
+#include "editors/setup/SetupDlgP4.h"
 #include "editors/setup/SetupDlgP6.h"
 #include "foundation/TextUtil.h"
 #include "foundation/ui/UiGlobals.h"
@@ -40,6 +41,8 @@ std::unique_ptr<CSetupPage> MakeSetupPage(SetupPageKind kind, ui::WindowSystem& 
             return std::make_unique<CSetupDlgP1>(system, owner);
         case SetupPageKind::Data:
             return std::make_unique<CSetupDlgP2>(system, owner);
+        case SetupPageKind::Temperature:
+            return std::make_unique<CSetupDlgP4>(system, owner);
         case SetupPageKind::Rise:
             return std::make_unique<CSetupDlgP6>(system, owner);
         default:

@@ -38,6 +38,8 @@ TEST_F(SetupTest, EachApplicationShowsItsPagesInItsOrder) {
         }
         for (size_t tab = 0; tab < shown.size(); ++tab) {
             SelectTab(static_cast<int>(tab));
+            // The sensor readings arrive once a second.
+            driver.Advance(1000);
             Shoot("setup/app" + std::to_string(app) + "_tab" + std::to_string(tab));
         }
         driver.Click(Ctl(kSetupCancel));

@@ -44,22 +44,25 @@ inline constexpr int kBoxYes = 22801;
 inline constexpr int kBoxNo = 22802;
 inline constexpr int kBoxText = 22803;
 
-class SetupTest : public shell_test::ShellUiTest {
+// The settings dialog's driving over a fixture that provides the user-interface thread and the
+// data globals (the live-test rig, or the instrument on the simulated hardware).
+template <class Base>
+class SetupFixture : public Base {
 protected:
-    SetupTest() {
+    SetupFixture() {
         LoadPrefixTexts();
-        driver.Do([this] {
-            ASSERT_TRUE(recorder.Create(ui.System(), {nullptr, nullptr, {0, 0, 1, 1},
+        this->driver.Do([this] {
+            ASSERT_TRUE(setupRecorder.Create(this->ui.System(), {nullptr, nullptr, {0, 0, 1, 1},
                                                       ui::style::kPopup, 0, L"", 0})
                             .ok());
             g_bRebootNeeded = 0;
         });
     }
-    ~SetupTest() override {
-        driver.Do([this] {
+    ~SetupFixture() override {
+        this->driver.Do([this] {
             g_nActiveApp = -1;
             g_bRebootNeeded = 0;
-            recorder.Destroy();
+            setupRecorder.Destroy();
         });
         for (std::wstring* prefix : {&g_strPrefixGiga, &g_strPrefixMega, &g_strPrefixKilo,
                                      &g_strPrefixMilli, &g_strPrefixMicro, &g_strPrefixNano}) {
@@ -69,24 +72,24 @@ protected:
 
     // Opens the dialog for application `app`; it returns with the dialog open.
     void Open(int app, int tab = 0, bool readOnly = false) {
-        driver.Do([this, app, tab, readOnly] {
+        this->driver.Do([this, app, tab, readOnly] {
             result.reset();
-            recorder.seen.clear();
+            setupRecorder.seen.clear();
             g_nActiveApp = app;
             result = RunSetupDialog(L"App", tab, readOnly);
         });
-        ASSERT_TRUE(driver.FindTop(kSetup)) << "the settings dialog opened";
+        ASSERT_TRUE(this->driver.FindTop(kSetup)) << "the settings dialog opened";
     }
     std::optional<bool> Result() {
-        return driver.Read<std::optional<bool>>([this] { return result; });
+        return this->driver.template Read<std::optional<bool>>([this] { return result; });
     }
-    ui::WindowId Dialog() { return driver.Top(kSetup); }
-    ui::WindowId Ctl(int id) { return driver.Ctl(Dialog(), id); }
+    ui::WindowId Dialog() { return this->driver.Top(kSetup); }
+    ui::WindowId Ctl(int id) { return this->driver.Ctl(Dialog(), id); }
     // A control of a page (the pages are children of the dialog).
-    ui::WindowId PageCtl(int id) { return driver.Ctl(Dialog(), id); }
+    ui::WindowId PageCtl(int id) { return this->driver.Ctl(Dialog(), id); }
     std::vector<std::wstring> Tabs() {
         const ui::WindowId dialog = Dialog();
-        return driver.Read<std::vector<std::wstring>>([this, dialog] {
+        return this->driver.template Read<std::vector<std::wstring>>([this, dialog] {
             const ui::TabControl& tabs = *Find<ui::TabControl>(dialog, kSetupTabs);
             std::vector<std::wstring> texts;
             for (int i = 0; i < tabs.ItemCount(); ++i) {
@@ -97,17 +100,17 @@ protected:
     }
     void SelectTab(int index) {
         const ui::WindowId dialog = Dialog();
-        const ui::Point at = driver.Read<ui::Point>([&] {
+        const ui::Point at = this->driver.template Read<ui::Point>([&] {
             const ui::TabControl& tabs = *Find<ui::TabControl>(dialog, kSetupTabs);
             const ui::Rect r = tabs.ClientToScreen(tabs.ItemRect(index));
             return ui::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
         });
-        driver.ClickAt(at);
+        this->driver.ClickAt(at);
     }
     // UI thread; `dialog` is Dialog(), read before.
     template <class T>
     T* Find(ui::WindowId dialogId, int id) {
-        ui::Window* dialog = ui.System().Find(dialogId);
+        ui::Window* dialog = this->ui.System().Find(dialogId);
         if (dialog == nullptr) {
             return nullptr;
         }
@@ -116,36 +119,36 @@ protected:
     // Touches a field (or its label) of the shown page and goes through the value picker's
     // "User Defined" to the keypad; returns with the keypad open.
     void OpenKeypad(int fieldId) {
-        driver.Click(PageCtl(fieldId));
-        ASSERT_TRUE(driver.FindTop(kPicker)) << "the value picker opened";
+        this->driver.Click(PageCtl(fieldId));
+        ASSERT_TRUE(this->driver.FindTop(kPicker)) << "the value picker opened";
         // The picker holds the pen: the touch goes to it wherever it lands.
         const std::optional<ui::Point> at =
-            driver.ClickPoint(driver.Ctl(driver.Top(kPicker), kPickerField));
+            this->driver.ClickPoint(this->driver.Ctl(this->driver.Top(kPicker), kPickerField));
         ASSERT_TRUE(at) << "the picker shows its field";
-        driver.ClickAt(*at);
-        ASSERT_TRUE(driver.FindTop(kKeypad)) << "the keypad opened";
+        this->driver.ClickAt(*at);
+        ASSERT_TRUE(this->driver.FindTop(kKeypad)) << "the keypad opened";
     }
-    ui::WindowId KeypadCtl(int id) { return driver.Ctl(driver.Top(kKeypad), id); }
+    ui::WindowId KeypadCtl(int id) { return this->driver.Ctl(this->driver.Top(kKeypad), id); }
     // Types into the open keypad and presses its OK: true when it took the entry (and closed).
     bool TypeOnKeypad(const std::wstring& typed) {
-        driver.Click(KeypadCtl(kKeypadClear));
-        driver.Type(typed);
-        driver.Click(KeypadCtl(kKeypadOk));
-        return !driver.FindTop(kKeypad);
+        this->driver.Click(KeypadCtl(kKeypadClear));
+        this->driver.Type(typed);
+        this->driver.Click(KeypadCtl(kKeypadOk));
+        return !this->driver.FindTop(kKeypad);
     }
     // The keypad's range line shows the mark of a refused entry.
     bool RangeMarked() {
-        const ui::Rect r = driver.ScreenRect(KeypadCtl(kKeypadRange));
-        return Pixel(r.right - 3, r.top + 3) == ui::Colorref{0x6464FF};
+        const ui::Rect r = this->driver.ScreenRect(KeypadCtl(kKeypadRange));
+        return this->Pixel(r.right - 3, r.top + 3) == ui::Colorref{0x6464FF};
     }
-    std::wstring Text(int id) { return driver.Text(PageCtl(id)); }
-    bool Checked(int id) { return driver.Describe(PageCtl(id)).at("check") == L"1"; }
+    std::wstring Text(int id) { return this->driver.Text(PageCtl(id)); }
+    bool Checked(int id) { return this->driver.Describe(PageCtl(id)).at("check") == L"1"; }
 
     // The private broadcasts the program received, by message id.
     std::vector<ui::Message> Broadcasts(uint32_t id) {
-        return driver.Read<std::vector<ui::Message>>([&] {
+        return this->driver.template Read<std::vector<ui::Message>>([&] {
             std::vector<ui::Message> found;
-            for (const ui::Message& m : recorder.seen) {
+            for (const ui::Message& m : setupRecorder.seen) {
                 if (m.id == id) {
                     found.push_back(m);
                 }
@@ -154,10 +157,18 @@ protected:
         });
     }
 
-    resources::BuiltInStrings strings;
-    store_test::LiveTestRig rig;
-    shell_test::BroadcastRecorder& recorder = ui.Make<shell_test::BroadcastRecorder>();
+    shell_test::BroadcastRecorder& setupRecorder =
+        this->ui.template Make<shell_test::BroadcastRecorder>();
     std::optional<bool> result;  // UI thread
 };
+
+// The live test of the test's own, without instrument hardware.
+class LiveRigUiTest : public shell_test::ShellUiTest {
+protected:
+    resources::BuiltInStrings strings;
+    store_test::LiveTestRig rig;
+};
+
+using SetupTest = SetupFixture<LiveRigUiTest>;
 
 }  // namespace editors_test
