@@ -19,6 +19,7 @@ extern const ui::DialogTemplate kDialog20100;
 extern const ui::DialogTemplate kDialog21100;
 extern const ui::DialogTemplate kDialog21200;
 extern const ui::DialogTemplate kDialog21300;
+extern const ui::DialogTemplate kDialog21400;
 extern const ui::DialogTemplate kDialog21500;
 extern const ui::DialogTemplate kDialog22000;
 extern const ui::DialogTemplate kDialog22100;
@@ -50,6 +51,7 @@ constexpr const ui::DialogTemplate* kDialogs[] = {
     &kDialog21100,
     &kDialog21200,
     &kDialog21300,
+    &kDialog21400,
     &kDialog21500,
     &kDialog22000,
     &kDialog22100,

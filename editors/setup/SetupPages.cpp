@@ -5,6 +5,7 @@
 
 #include "editors/setup/SetupDlgP1.h"
 #include "editors/setup/SetupDlgP2.h"
+#include "editors/setup/SetupDlgP3.h"
 #include "editors/setup/SetupDlgP4.h"
 #include "editors/setup/SetupDlgP6.h"
 #include "foundation/TextUtil.h"
@@ -41,6 +42,8 @@ std::unique_ptr<CSetupPage> MakeSetupPage(SetupPageKind kind, ui::WindowSystem& 
             return std::make_unique<CSetupDlgP1>(system, owner);
         case SetupPageKind::Data:
             return std::make_unique<CSetupDlgP2>(system, owner);
+        case SetupPageKind::TapControl:
+            return std::make_unique<CSetupDlgP3>(system, owner);
         case SetupPageKind::Temperature:
             return std::make_unique<CSetupDlgP4>(system, owner);
         case SetupPageKind::Rise:

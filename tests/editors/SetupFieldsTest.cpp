@@ -22,6 +22,8 @@ struct FieldCase {
     std::function<float(const CSetupData&)> stored;
     float expected;
     std::wstring outOfRange;
+    // The tap-control block never marks the record.
+    bool marks = true;
 };
 
 class SetupFieldsTest : public SetupTest {
@@ -44,7 +46,7 @@ protected:
         EXPECT_EQ(Result(), true);
         const float stored = driver.Read<float>([&] { return c.stored(*theSetupData); });
         EXPECT_NEAR(stored, c.expected, std::fabs(c.expected) * 1e-5f);
-        EXPECT_EQ(driver.Read<uint8_t>([] { return theSetupData->Modified; }), 1);
+        EXPECT_EQ(driver.Read<uint8_t>([] { return theSetupData->Modified; }), c.marks ? 1 : 0);
         EXPECT_EQ(Broadcasts(WM_DATA_CHANGED).size(), 1u);
     }
 };
@@ -115,6 +117,35 @@ TEST_F(SetupFieldsTest, RisePage) {
         {2, 0, 24005, L"4", step1, 4.0f, L"500"},
         {1, 0, 24006, L"2", step2, 2.0f, L"50"},
         {2, 0, 24006, L"0.5", step2, 0.5f, L"50"},
+    };
+    for (const FieldCase& c : cases) {
+        Check(c);
+    }
+}
+
+TEST_F(SetupFieldsTest, TapControlPage) {
+    driver.Do([] {
+        theDutData->SetTapChanger(0, true);
+        theDutData->ClearTaps(0);
+        for (int i = 0; i < 5; ++i) {
+            theDutData->SetTap(0, i, {std::to_wstring(i + 1), i == 2 ? 1 : 0, 0.0f});
+        }
+        theSetupData->SetTapControlWinding(0);
+        theSetupData->SetRemoteControlled(1);
+    });
+    const auto timeOut = [](const CSetupData& s) { return float(s.GetTapChangeTimeOut()); };
+    const auto trigger = [](const CSetupData& s) { return s.GetTcTriggerLevel(); };
+    const auto cycles = [](const CSetupData& s) { return float(s.GetTcCleaningCycles()); };
+    const FieldCase cases[] = {
+        {0, 2, 21416, L"20", timeOut, 20.0f, L"500", false},
+        {3, 1, 21416, L"25", timeOut, 25.0f, L"500", false},
+        {4, 1, 21416, L"35", timeOut, 35.0f, L"500", false},
+        {5, 2, 21416, L"40", timeOut, 40.0f, L"500", false},
+        {6, 2, 21416, L"45", timeOut, 45.0f, L"500", false},
+        {8, 2, 21416, L"50", timeOut, 50.0f, L"500", false},
+        {7, 2, 21416, L"55", timeOut, 55.0f, L"500", false},
+        {7, 2, 21433, L"7.5", trigger, 0.075f, L"20"},
+        {7, 2, 21431, L"20", cycles, 20.0f, L"500"},
     };
     for (const FieldCase& c : cases) {
         Check(c);
