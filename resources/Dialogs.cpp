@@ -25,6 +25,7 @@ extern const ui::DialogTemplate kDialog22000;
 extern const ui::DialogTemplate kDialog22100;
 extern const ui::DialogTemplate kDialog22200;
 extern const ui::DialogTemplate kDialog22300;
+extern const ui::DialogTemplate kDialog22700;
 extern const ui::DialogTemplate kDialog23100;
 extern const ui::DialogTemplate kDialog23300;
 extern const ui::DialogTemplate kDialog23500;
@@ -57,6 +58,7 @@ constexpr const ui::DialogTemplate* kDialogs[] = {
     &kDialog22100,
     &kDialog22200,
     &kDialog22300,
+    &kDialog22700,
     &kDialog23100,
     &kDialog23300,
     &kDialog23500,
