@@ -21,6 +21,7 @@ extern const ui::DialogTemplate kDialog21200;
 extern const ui::DialogTemplate kDialog21300;
 extern const ui::DialogTemplate kDialog21400;
 extern const ui::DialogTemplate kDialog21500;
+extern const ui::DialogTemplate kDialog21600;
 extern const ui::DialogTemplate kDialog22000;
 extern const ui::DialogTemplate kDialog22100;
 extern const ui::DialogTemplate kDialog22200;
@@ -54,6 +55,7 @@ constexpr const ui::DialogTemplate* kDialogs[] = {
     &kDialog21300,
     &kDialog21400,
     &kDialog21500,
+    &kDialog21600,
     &kDialog22000,
     &kDialog22100,
     &kDialog22200,

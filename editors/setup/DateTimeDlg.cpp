@@ -5,6 +5,7 @@
 #include "foundation/ui/UiGlobals.h"
 #include "foundation/ui/WindowMessages.h"
 #include "platform/base/Clock.h"
+#include "platform/base/HostServices.h"
 #include "platform/ui/base/MessageIds.h"
 #include "platform/ui/core/WindowSystem.h"
 #include "shell/popups/PopupButton.h"
@@ -100,7 +101,8 @@ void CDateTimeDlg::OnOk() {
     moment.minute = time.minute;
     moment.second = time.second;
     moment.millisecond = 0;
-    if (!plat::TheClock().SetLocalTime(moment)) {
+    // The host keeps the moment for this program only; a host that cannot is reported.
+    if (!plat::TheHost().SetLocalTime(moment).ok()) {
         CMsgDlg(this).ShowMsg(kBoxError, kTextClockRefused);
         return;
     }

@@ -7,6 +7,7 @@
 #include "editors/setup/SetupDlgP2.h"
 #include "editors/setup/SetupDlgP3.h"
 #include "editors/setup/SetupDlgP4.h"
+#include "editors/setup/SetupDlgP5.h"
 #include "editors/setup/SetupDlgP6.h"
 #include "foundation/TextUtil.h"
 #include "foundation/ui/UiGlobals.h"
@@ -46,11 +47,12 @@ std::unique_ptr<CSetupPage> MakeSetupPage(SetupPageKind kind, ui::WindowSystem& 
             return std::make_unique<CSetupDlgP3>(system, owner);
         case SetupPageKind::Temperature:
             return std::make_unique<CSetupDlgP4>(system, owner);
+        case SetupPageKind::Miscellaneous:
+            return std::make_unique<CSetupDlgP5>(system, owner);
         case SetupPageKind::Rise:
             return std::make_unique<CSetupDlgP6>(system, owner);
-        default:
-            return nullptr;
     }
+    return nullptr;
 }
 
 bool SameSetting(float a, float b) {
