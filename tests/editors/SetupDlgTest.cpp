@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 #include "tests/editors/SetupTestSupport.h"
 
 namespace editors_test {
@@ -29,13 +32,7 @@ TEST_F(SetupTest, EachApplicationShowsItsPagesInItsOrder) {
         Open(app);
         EXPECT_EQ(driver.Text(Dialog()), L"Setup (App)");
         const Texts shown = Tabs();
-        ASSERT_EQ(shown.size(), tabs[app].size());
-        for (size_t i = 0; i < shown.size(); ++i) {
-            // Pages still to come leave their tab blank.
-            if (!shown[i].empty()) {
-                EXPECT_EQ(shown[i], tabs[app][i]);
-            }
-        }
+        EXPECT_EQ(shown, tabs[app]);
         for (size_t tab = 0; tab < shown.size(); ++tab) {
             SelectTab(static_cast<int>(tab));
             // The sensor readings arrive once a second.
@@ -45,6 +42,80 @@ TEST_F(SetupTest, EachApplicationShowsItsPagesInItsOrder) {
         driver.Click(Ctl(kSetupCancel));
         EXPECT_EQ(Result(), false);
     }
+}
+
+// OK stores every page and tells the program twice (settings, user settings); Cancel and a
+// switch to remote operation store nothing; a reboot asked for elsewhere closes the dialog as
+// OK, without storing.
+TEST_F(SetupTest, OkStoresCancelAndOtherEndsDoNot) {
+    constexpr int kCurrentField = 21205;
+    const auto current = [this] {
+        return driver.Read<float>([] { return theSetupData->GetCurrent(0); });
+    };
+    const auto typeCurrent = [this](const std::wstring& amps) {
+        OpenKeypad(kCurrentField);
+        ASSERT_TRUE(TypeOnKeypad(amps));
+    };
+    driver.Do([] { theSetupData->SetCurrent(0, 4.0f); });
+
+    struct End {
+        const char* name;
+        std::function<void()> end;
+        std::optional<bool> result;
+    };
+    const End ends[] = {
+        {"Cancel", [this] { driver.Click(Ctl(kSetupCancel)); }, false},
+        {"remote switch", [this] { driver.Broadcast(WM_REMOTE_MODE_CHANGED, 1); }, false},
+        {"reboot request", [this] { driver.Broadcast(WM_REBOOT_REQUEST); }, true},
+    };
+    for (const End& e : ends) {
+        SCOPED_TRACE(e.name);
+        Open(0);
+        typeCurrent(L"2");
+        e.end();
+        EXPECT_EQ(Result(), e.result);
+        EXPECT_FLOAT_EQ(current(), 4.0f);
+        EXPECT_TRUE(Broadcasts(WM_DATA_CHANGED).empty());
+    }
+
+    Open(0);
+    typeCurrent(L"2");
+    driver.Click(Ctl(kSetupOk));
+    EXPECT_EQ(Result(), true);
+    EXPECT_FLOAT_EQ(current(), 2.0f);
+    ASSERT_EQ(Broadcasts(WM_DATA_CHANGED).size(), 1u);
+    EXPECT_EQ(Broadcasts(WM_DATA_CHANGED)[0].w, uintptr_t{DATA_SETTINGS});
+    ASSERT_EQ(Broadcasts(WM_USERSETTINGS_CHANGED).size(), 1u);
+    EXPECT_EQ(Broadcasts(WM_USERSETTINGS_CHANGED)[0].w, 1u);
+    EXPECT_FALSE(driver.FindTop(kBox)) << "no reboot question without a network change";
+}
+
+// Read-only (a temperature-rise measurement runs): OK is disabled and the fields are locked,
+// the Tap Control page stays operable; Cancel leaves the record as it was.
+TEST_F(SetupTest, ReadOnlyLocksTheFieldsAndOk) {
+    Open(0, 0, true);
+    EXPECT_FALSE(driver.Enabled(Ctl(kSetupOk)));
+    EXPECT_TRUE(driver.Enabled(Ctl(kSetupDefineDut)));
+    EXPECT_FALSE(driver.Enabled(PageCtl(21205)));
+    EXPECT_FALSE(driver.Enabled(PageCtl(21302)));
+    EXPECT_TRUE(driver.Enabled(PageCtl(21431))) << "the Tap Control page has no lock";
+    EXPECT_FALSE(driver.Enabled(PageCtl(21601)));
+    driver.Click(Ctl(kSetupCancel));
+    EXPECT_EQ(Result(), false);
+}
+
+// The applications that jump to a page: tab 3 is the Temperature page for the resistance, the
+// heat run, the temperature rise and the tap changer; the heat run opens on Rise, then Data.
+TEST_F(SetupTest, InitialTabShowsItsPage) {
+    for (const int app : {0, 1, 2, 7}) {
+        SCOPED_TRACE(testing::Message() << "application " << app);
+        Open(app, 3);
+        EXPECT_TRUE(driver.Visible(PageCtl(21514))) << "the sensor list";
+        driver.Click(Ctl(kSetupCancel));
+    }
+    Open(2, 1);
+    EXPECT_TRUE(driver.Visible(PageCtl(21325))) << "the averaged temperatures";
+    driver.Click(Ctl(kSetupCancel));
 }
 
 }  // namespace
