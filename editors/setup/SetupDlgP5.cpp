@@ -77,11 +77,6 @@ constexpr std::wstring_view kUpdaterName = L"AppUpdate.exe";
 
 constexpr ui::Colorref kProductColor = ui::Rgb(0, 0, 255);
 
-// A quoted path for the updater's command line.
-std::wstring Quoted(std::wstring_view path) {
-    return L"\"" + std::wstring(path) + L"\"";
-}
-
 // The first differing word decides, most significant first.
 int CompareVersions(const FileVersionWords& a, const FileVersionWords& b) {
     for (size_t i = 0; i < a.size(); ++i) {
@@ -331,10 +326,10 @@ void CSetupDlgP5::FirmwareUpdate() {
         return;
     }
     // The update is handed to the host, which records it; the program is not replaced here,
-    // so it keeps running and says so.
+    // so it keeps running and says so. The host quotes the paths on the updater's command line.
     const std::wstring backup = StripExtension(program) + L".bak";
     const plat::Status handed = plat::TheHost().StartFirmwareUpdate(
-        JoinPath(GetModuleFolder(), kUpdaterName), {Quoted(program), Quoted(update), Quoted(backup)});
+        JoinPath(GetModuleFolder(), kUpdaterName), {program, update, backup});
     if (handed.ok()) {
         CMsgDlg(this).ShowMsgText(kBoxInformation,
                                   plat::Sprintf(LoadLangString(kTextUpdateRecorded), loaded));

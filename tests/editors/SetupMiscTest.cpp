@@ -7,6 +7,7 @@
 #include <string>
 
 #include "editors/files/FileMgr.h"
+#include "foundation/FoundationGlobals.h"
 #include "platform/base/HostServices.h"
 #include "platform/base/Registry.h"
 #include "tests/editors/FileMgrTestSupport.h"
@@ -260,6 +261,74 @@ TEST_F(SetupMiscTest, LanguageChangeToATranslationAndBack) {
     EXPECT_EQ(driver.Text(Dialog()), L"Setup (App)");
     EXPECT_EQ(Tabs()[0], L"Measurement");
     driver.Click(Ctl(kSetupCancel));
+}
+
+// The firmware update compares the stick's program with the running one, asks accordingly, and
+// on Yes hands the update to the host, which records it; the program keeps running and says so.
+TEST_F(SetupMiscTest, FirmwareUpdateIsComparedAskedAndHandedOver) {
+    constexpr int kUpdate = 21616;
+    constexpr std::wstring_view kStickProgram = L"\\Hard Disk\\testset.exe";
+    CFileVersionTable versions;
+    FileVersionTableScope versionScope{versions};
+    driver.Do([] {
+        g_awFirmwareVersion = {2, 1, 5, 0};
+        g_strFirmwareVersion = L"2.1.5";
+    });
+    data.MakeFolder(L"\\Hard Disk");
+
+    Open(0, kMiscTab);
+    driver.Click(PageCtl(kUpdate));
+    ChooseEntry(0);
+    ASSERT_TRUE(driver.FindTop(kBox));
+    EXPECT_EQ(BoxText(), L"No update file found !\r\n\r\n\\Hard Disk\\testset.exe");
+    driver.Answer(kBoxOk);
+
+    data.Put(kStickProgram);
+    struct Case {
+        FileVersionWords loaded;
+        std::wstring question;
+    };
+    const Case cases[] = {
+        {{2, 1, 12, 0},
+         L"New firmware version found !\r\n\r\n  Actual: 2.1.5\r\n  Loaded: 2.1.12\r\n\r\nUpdate ?"},
+        {{2, 0, 99, 9}, L"Previous firmware version found !\r\n\r\n  Actual: 2.1.5\r\n  Loaded: "
+                        L"2.0.99\r\n\r\nTake the previous one ?"},
+        {{2, 1, 5, 0}, L"Firmware found, but the version is same as\r\nthe actual one !\r\n\r\n"
+                       L"Version: 2.1.5\r\n\r\nReload ?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.question));
+        versions.Set(kStickProgram, c.loaded);
+        driver.Click(PageCtl(kUpdate));
+        ChooseEntry(0);
+        ASSERT_TRUE(driver.FindTop(kBox));
+        EXPECT_EQ(BoxText(), c.question);
+        driver.Answer(kBoxNo);
+        EXPECT_TRUE(hostServices.Actions().empty());
+    }
+
+    versions.Set(kStickProgram, {2, 1, 12, 0});
+    driver.Click(PageCtl(kUpdate));
+    ChooseEntry(0);
+    driver.Answer(kBoxYes);
+    ASSERT_EQ(hostServices.Actions().size(), 1u);
+    const std::wstring action = hostServices.Actions()[0];
+    EXPECT_NE(action.find(L"AppUpdate.exe"), std::wstring::npos) << testing::PrintToString(action);
+    // The running program, the update and the backup name, in this order.
+    EXPECT_NE(action.find(L"\\Program\\testset.exe \"\\Hard Disk\\testset.exe\" "
+                          L"\\Program\\testset.bak"),
+              std::wstring::npos)
+        << testing::PrintToString(action);
+    ASSERT_TRUE(driver.FindTop(kBox));
+    EXPECT_NE(BoxText().find(L"Firmware update recorded !"), std::wstring::npos);
+    driver.Answer(kBoxOk);
+    EXPECT_TRUE(Broadcasts(WM_EXIT_PROGRAM).empty()) << "the program keeps running";
+    EXPECT_TRUE(driver.FindTop(kSetup));
+    driver.Click(Ctl(kSetupCancel));
+    driver.Do([] {
+        g_awFirmwareVersion = {};
+        g_strFirmwareVersion.clear();
+    });
 }
 
 }  // namespace
