@@ -35,11 +35,6 @@ constexpr int kBoxConfirmYesNo = 8;
 
 constexpr int kAppTapChanger = 7;
 
-std::function<void()>& DefineDutHandler() {
-    static std::function<void()> handler;
-    return handler;
-}
-
 }  // namespace
 
 CSetupDlg::CSetupDlg(ui::WindowSystem& system) : ui::Dialog(system, kDialogId) {
@@ -61,10 +56,6 @@ CSetupDlg::CSetupDlg(ui::WindowSystem& system) : ui::Dialog(system, kDialogId) {
 }
 
 CSetupDlg::~CSetupDlg() = default;
-
-void CSetupDlg::SetDefineDutHandler(std::function<void()> handler) {
-    DefineDutHandler() = std::move(handler);
-}
 
 bool CSetupDlg::Run(std::wstring_view caption, int initialTab, bool readOnly) {
     m_strCaption = caption;
@@ -131,8 +122,8 @@ void CSetupDlg::OnCommand(int controlId, int code, ui::WindowId from) {
             EndDialog(0);
             break;
         case kDefineDut:
-            if (DefineDutHandler()) {
-                DefineDutHandler()();
+            if (const CDefineDutHook* hook = DefineDutScope::Current(); hook && hook->run) {
+                hook->run();
             }
             break;
         default:

@@ -9,7 +9,6 @@
 #include "foundation/ui/WindowMessages.h"
 #include "platform/ui/base/MessageIds.h"
 #include "platform/ui/controls/Static.h"
-#include "platform/ui/gfx/Dc.h"
 #include "shell/popups/KeyboardNrDlg.h"
 #include "testrecord/DataGlobals.h"
 
@@ -56,8 +55,6 @@ constexpr float kResolutionHighAccuracy = 0.0003f;
 constexpr float kResolutionFast = 0.003f;
 constexpr float kResolutionMin = 0.0001f;
 constexpr float kResolutionMax = 0.1f;
-
-constexpr ui::Colorref kPresetFieldColor = ui::Rgb(230, 230, 240);
 
 // Applications 1 and 2 share one mask.
 constexpr uint32_t VisibleMask(int app) {
@@ -352,18 +349,11 @@ void CSetupDlgP2::OnCommand(int controlId, int code, ui::WindowId) {
             SetCtlText(kThreshold, ResolutionText(kResolutionFast));
             break;
         case kUserDefined:
-            SetFocus();
-            if (ui::Window* field = FindDescendant(kThreshold)) {
-                field->Invalidate();
-            }
+            RefreshTypedValueField(kThreshold);
             break;
         case kThreshold:
-            SetFocus();
-            if (IsChecked(kUserDefined)) {
+            if (TouchTypedValueField(kUserDefined)) {
                 EditStabilityThreshold();
-            } else if (ui::Button* option = ButtonOf(kUserDefined)) {
-                // The first touch selects the typed value; the next one opens the keypad.
-                option->Click();
             }
             break;
         case kSinglePhase:
@@ -384,11 +374,5 @@ void CSetupDlgP2::OnCommand(int controlId, int code, ui::WindowId) {
 }
 
 ui::CtlColor CSetupDlgP2::OnCtlColor(ui::Dc& dc, ui::Window& control) {
-    // A preset's value is shown greyed blue until the operator takes the typed value.
-    if (&control == FindDescendant(kThreshold) && control.IsEnabled() &&
-        !IsChecked(kUserDefined)) {
-        dc.SetBkColor(kPresetFieldColor);
-        return ui::CtlColor::Fill(kPresetFieldColor);
-    }
-    return {};
+    return TypedValueFieldColor(dc, control, kThreshold, kUserDefined);
 }

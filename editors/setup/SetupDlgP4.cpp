@@ -15,7 +15,6 @@
 #include "platform/base/Format.h"
 #include "platform/ui/base/MessageIds.h"
 #include "platform/ui/controls/ListView.h"
-#include "platform/ui/gfx/Dc.h"
 #include "shell/popups/KeyboardDlg.h"
 #include "shell/popups/KeyboardNrDlg.h"
 #include "testrecord/DataGlobals.h"
@@ -55,7 +54,6 @@ constexpr std::array<ListColumnWidths, kColumns> kWidthsRise = {
 constexpr std::array<ListColumnWidths, kColumns> kWidthsResistance = {
     {{70, 60}, {75, 65}, {130, 120}, {0, 0}, {130, 120}}};
 
-constexpr ui::Colorref kPresetFieldColor = ui::Rgb(230, 230, 240);
 constexpr ui::Colorref kDisabledReading = ui::Rgb(150, 150, 150);
 
 constexpr CMyPage::CtrlMask kVisibility[] = {
@@ -372,17 +370,11 @@ void CSetupDlgP4::OnCommand(int controlId, int code, ui::WindowId) {
         case kPreset75:
         case kPreset85:
         case kUserDefined:
-            SetFocus();
-            if (ui::Window* field = FindDescendant(kReference)) {
-                field->Invalidate();
-            }
+            RefreshTypedValueField(kReference);
             break;
         case kReference:
-            SetFocus();
-            if (IsChecked(kUserDefined)) {
+            if (TouchTypedValueField(kUserDefined)) {
                 EditTemperature(kReference, kReferenceLabel, kThreeSignificant);
-            } else if (ui::Button* option = ButtonOf(kUserDefined)) {
-                option->Click();
             }
             break;
         case kManual:
@@ -429,9 +421,5 @@ bool CSetupDlgP4::PreTranslate(const ui::Message& message) {
 }
 
 ui::CtlColor CSetupDlgP4::OnCtlColor(ui::Dc& dc, ui::Window& control) {
-    if (&control == FindDescendant(kReference) && control.IsEnabled() && !IsChecked(kUserDefined)) {
-        dc.SetBkColor(kPresetFieldColor);
-        return ui::CtlColor::Fill(kPresetFieldColor);
-    }
-    return {};
+    return TypedValueFieldColor(dc, control, kReference, kUserDefined);
 }

@@ -12,6 +12,7 @@
 #include "foundation/TextUtil.h"
 #include "foundation/ui/UiGlobals.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/gfx/Dc.h"
 #include "shell/popups/ItemSltn1Dlg.h"
 #include "testrecord/DataGlobals.h"
 
@@ -153,6 +154,34 @@ bool CSetupPage::PickValue(int kind, int captionId, int valueId, int variant) {
     }
     CItemSltn1Dlg picker(*System());
     return picker.Pick(kind, FindDescendant(captionId), value, PickerFont::Language, variant);
+}
+
+bool CSetupPage::TouchTypedValueField(int optionId) {
+    SetFocus();
+    if (IsChecked(optionId)) {
+        return true;
+    }
+    if (ui::Button* option = ButtonOf(optionId)) {
+        option->Click();
+    }
+    return false;
+}
+
+void CSetupPage::RefreshTypedValueField(int fieldId) {
+    SetFocus();
+    if (ui::Window* field = FindDescendant(fieldId)) {
+        field->Invalidate();
+    }
+}
+
+ui::CtlColor CSetupPage::TypedValueFieldColor(ui::Dc& dc, const ui::Window& control, int fieldId,
+                                              int optionId) {
+    constexpr ui::Colorref kPresetFieldColor = ui::Rgb(230, 230, 240);
+    if (&control != FindDescendant(fieldId) || !control.IsEnabled() || IsChecked(optionId)) {
+        return {};
+    }
+    dc.SetBkColor(kPresetFieldColor);
+    return ui::CtlColor::Fill(kPresetFieldColor);
 }
 
 void CSetupPage::TakeTitlePart(bool second) {

@@ -61,6 +61,16 @@ protected:
     // a value went into the field.
     bool PickValue(int kind, int captionId, int valueId, int variant = 0);
 
+    // A value field beside presets and a "typed value" option: a touch of the field first only
+    // takes that option (the next touch edits); true when the option was already taken and the
+    // caller opens its keypad.
+    bool TouchTypedValueField(int optionId);
+    // Repaints the field after its option changed.
+    void RefreshTypedValueField(int fieldId);
+    // While a preset is chosen the enabled field shows greyed blue.
+    ui::CtlColor TypedValueFieldColor(ui::Dc& dc, const ui::Window& control, int fieldId,
+                                      int optionId);
+
     // The title of a two-part caption "first¤second": the first part, or the second for
     // `second`.
     void TakeTitlePart(bool second);

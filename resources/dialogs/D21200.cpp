@@ -1,6 +1,7 @@
 // The settings page Measurement: every application's test parameters on one template, each
 // group at its place; the page shows the groups of the active application and moves the few
 // that stand elsewhere for it.
+#include "resources/dialogs/SetupPageStyles.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ComboBox.h"
 #include "platform/ui/controls/Edit.h"
@@ -12,23 +13,10 @@ namespace resources {
 
 namespace {
 
+using namespace setup_page;
 using ui::ButtonStyle;
 using ui::StaticStyle;
 
-constexpr uint32_t kShown = ui::style::kChild | ui::style::kVisible;
-constexpr uint32_t kFrame = kShown | ButtonStyle::kGroupBox | ButtonStyle::kGroup;
-constexpr uint32_t kLabel = kShown | ButtonStyle::kGroup | StaticStyle::kNotify;
-constexpr uint32_t kField = kShown | ButtonStyle::kGroup | ui::EditStyle::kCenter;
-constexpr uint32_t kOption = kShown | ButtonStyle::kAutoRadioButton | ButtonStyle::kMultiLine;
-constexpr uint32_t kFirstOption = kOption | ButtonStyle::kGroup;
-constexpr uint32_t kCheck =
-    kShown | ButtonStyle::kAutoCheckBox | ButtonStyle::kGroup | ButtonStyle::kMultiLine;
-constexpr uint32_t kPicture = kShown | ButtonStyle::kGroup | StaticStyle::kBitmap;
-constexpr uint32_t kEdge = ui::exstyle::kClientEdge;
-
-constexpr ui::Rect At(int x, int y, int w, int h) {
-    return {x, y, x + w, y + h};
-}
 
 constexpr ui::ControlTemplate kControls[] = {
     // Test currents (resistance, heat run, temperature rise, demagnetisation, tap changer).

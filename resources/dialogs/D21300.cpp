@@ -2,6 +2,7 @@
 // changer, turns ratio, magnetic balance, impedance), the cooling curve and averaged
 // temperatures (heat run, temperature rise), the turns-ratio print and display options and the
 // tap changer's static part. The page places each group where its application has it.
+#include "resources/dialogs/SetupPageStyles.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/Static.h"
@@ -12,24 +13,10 @@ namespace resources {
 
 namespace {
 
+using namespace setup_page;
 using ui::ButtonStyle;
 using ui::StaticStyle;
 
-constexpr uint32_t kShown = ui::style::kChild | ui::style::kVisible;
-constexpr uint32_t kFrame = kShown | ButtonStyle::kGroupBox | ButtonStyle::kGroup;
-constexpr uint32_t kLabel = kShown | ButtonStyle::kGroup | StaticStyle::kNotify;
-// Titles of the pickers only.
-constexpr uint32_t kHiddenLabel = ui::style::kChild | ButtonStyle::kGroup;
-constexpr uint32_t kField = kShown | ButtonStyle::kGroup | ui::EditStyle::kCenter;
-constexpr uint32_t kOption = kShown | ButtonStyle::kAutoRadioButton | ButtonStyle::kMultiLine;
-constexpr uint32_t kFirstOption = kOption | ButtonStyle::kGroup;
-constexpr uint32_t kCheck = kShown | ButtonStyle::kAutoCheckBox | ButtonStyle::kGroup;
-constexpr uint32_t kPicture = kShown | ButtonStyle::kGroup | StaticStyle::kBitmap;
-constexpr uint32_t kEdge = ui::exstyle::kClientEdge;
-
-constexpr ui::Rect At(int x, int y, int w, int h) {
-    return {x, y, x + w, y + h};
-}
 
 constexpr ui::ControlTemplate kControls[] = {
     {21301, "Button", kFrame, 0, L"Recording", At(16, 11, 192, 275)},

@@ -2,6 +2,7 @@
 // range, who changes the tap and with what time-out, the tap changer's type and the shorted
 // unused winding; for the tap-changer test the dynamic part (range, directions, phases, trigger
 // level, cleaning cycles). The page moves the groups where the tap-changer test has them.
+#include "resources/dialogs/SetupPageStyles.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/Static.h"
@@ -12,24 +13,12 @@ namespace resources {
 
 namespace {
 
+using namespace setup_page;
 using ui::ButtonStyle;
 using ui::StaticStyle;
 
-constexpr uint32_t kShown = ui::style::kChild | ui::style::kVisible;
-constexpr uint32_t kFrame = kShown | ButtonStyle::kGroupBox | ButtonStyle::kGroup;
-constexpr uint32_t kLabel = kShown | ButtonStyle::kGroup | StaticStyle::kNotify;
 constexpr uint32_t kTapLabel =
     kLabel | StaticStyle::kCenter | StaticStyle::kCenterImage | StaticStyle::kSunken;
-constexpr uint32_t kField = kShown | ButtonStyle::kGroup | ui::EditStyle::kCenter;
-constexpr uint32_t kOption = kShown | ButtonStyle::kAutoRadioButton | ButtonStyle::kMultiLine;
-constexpr uint32_t kFirstOption = kOption | ButtonStyle::kGroup;
-constexpr uint32_t kCheck =
-    kShown | ButtonStyle::kAutoCheckBox | ButtonStyle::kGroup | ButtonStyle::kMultiLine;
-constexpr uint32_t kEdge = ui::exstyle::kClientEdge;
-
-constexpr ui::Rect At(int x, int y, int w, int h) {
-    return {x, y, x + w, y + h};
-}
 
 constexpr ui::ControlTemplate kControls[] = {
     {21401, "Button", kFrame, 0, L"Winding", At(11, 11, 97, 275)},

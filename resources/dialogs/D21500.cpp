@@ -1,6 +1,7 @@
 // The settings page Temperature: the correction to a reference temperature and the manual
 // temperature (resistance, tap changer) beside the list of the instrument's sensors with their
 // live readings. The page places the list and its frame where its application has them.
+#include "resources/dialogs/SetupPageStyles.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/ListView.h"
@@ -12,23 +13,13 @@ namespace resources {
 
 namespace {
 
+using namespace setup_page;
 using ui::ButtonStyle;
 using ui::StaticStyle;
 
-constexpr uint32_t kShown = ui::style::kChild | ui::style::kVisible;
-constexpr uint32_t kFrame = kShown | ButtonStyle::kGroupBox | ButtonStyle::kGroup;
-constexpr uint32_t kLabel = kShown | ButtonStyle::kGroup | StaticStyle::kNotify;
-constexpr uint32_t kField = kShown | ButtonStyle::kGroup | ui::EditStyle::kCenter;
-constexpr uint32_t kOption = kShown | ButtonStyle::kAutoRadioButton;
-constexpr uint32_t kCheck = kShown | ButtonStyle::kAutoCheckBox | ButtonStyle::kGroup;
-constexpr uint32_t kEdge = ui::exstyle::kClientEdge;
 constexpr uint32_t kSensorList = kShown | ButtonStyle::kGroup | ui::style::kThinBorder |
                                  ui::ListViewStyle::kReport | ui::ListViewStyle::kSingleSel |
                                  ui::ListViewStyle::kNoSortHeader;
-
-constexpr ui::Rect At(int x, int y, int w, int h) {
-    return {x, y, x + w, y + h};
-}
 
 constexpr ui::ControlTemplate kControls[] = {
     {21501, "Button", kFrame, 0, L"", At(11, 11, 160, 275)},

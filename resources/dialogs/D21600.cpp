@@ -1,6 +1,7 @@
 // The settings page Miscellaneous: the warning sound, the board's network settings, the device
 // information, and the buttons for factory defaults, date and time, the firmware and
 // language-file update and the user language. Self Check and Service Login stay hidden.
+#include "resources/dialogs/SetupPageStyles.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/Static.h"
@@ -11,22 +12,13 @@ namespace resources {
 
 namespace {
 
+using namespace setup_page;
 using ui::ButtonStyle;
 using ui::StaticStyle;
 
-constexpr uint32_t kShown = ui::style::kChild | ui::style::kVisible;
-constexpr uint32_t kFrame = kShown | ButtonStyle::kGroupBox | ButtonStyle::kGroup;
-constexpr uint32_t kLabel = kShown | ButtonStyle::kGroup | StaticStyle::kNotify;
 constexpr uint32_t kInfo = kShown | ButtonStyle::kGroup | StaticStyle::kNoPrefix;
-constexpr uint32_t kField = kShown | ButtonStyle::kGroup | ui::EditStyle::kCenter;
-constexpr uint32_t kCheck = kShown | ButtonStyle::kAutoCheckBox | ButtonStyle::kGroup;
 constexpr uint32_t kCommand = kShown | ButtonStyle::kGroup | ButtonStyle::kOwnerDraw;
 constexpr uint32_t kHiddenCommand = ui::style::kChild | ButtonStyle::kGroup | ButtonStyle::kOwnerDraw;
-constexpr uint32_t kEdge = ui::exstyle::kClientEdge;
-
-constexpr ui::Rect At(int x, int y, int w, int h) {
-    return {x, y, x + w, y + h};
-}
 
 constexpr ui::ControlTemplate kControls[] = {
     {21601, "Button", kCheck, 0, L"Sound", At(12, 11, 130, 44)},

@@ -1,6 +1,7 @@
 // The settings page Rise of the temperature-rise test: the standard it follows, the drawing of
 // the test sequence with the stability threshold, the step times and the recording interval
 // over their spans, the channels stability is tested on and the longest recording.
+#include "resources/dialogs/SetupPageStyles.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ComboBox.h"
 #include "platform/ui/controls/Edit.h"
@@ -12,20 +13,10 @@ namespace resources {
 
 namespace {
 
+using namespace setup_page;
 using ui::ButtonStyle;
 using ui::StaticStyle;
 
-constexpr uint32_t kShown = ui::style::kChild | ui::style::kVisible;
-constexpr uint32_t kFrame = kShown | ButtonStyle::kGroupBox | ButtonStyle::kGroup;
-constexpr uint32_t kLabel = kShown | ButtonStyle::kGroup | StaticStyle::kNotify;
-constexpr uint32_t kHiddenLabel = ui::style::kChild | ButtonStyle::kGroup;
-constexpr uint32_t kField = kShown | ButtonStyle::kGroup | ui::EditStyle::kCenter;
-constexpr uint32_t kCheck = kShown | ButtonStyle::kAutoCheckBox | ButtonStyle::kGroup;
-constexpr uint32_t kEdge = ui::exstyle::kClientEdge;
-
-constexpr ui::Rect At(int x, int y, int w, int h) {
-    return {x, y, x + w, y + h};
-}
 
 constexpr ui::ControlTemplate kControls[] = {
     {24003, "Static", kLabel, 0, L"Test for", At(15, 10, 220, 30)},

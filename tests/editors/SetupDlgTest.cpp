@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include "foundation/ui/UiHost.h"
 #include "tests/editors/SetupTestSupport.h"
 
 namespace editors_test {
@@ -102,6 +103,23 @@ TEST_F(SetupTest, ReadOnlyLocksTheFieldsAndOk) {
     EXPECT_FALSE(driver.Enabled(PageCtl(21601)));
     driver.Click(Ctl(kSetupCancel));
     EXPECT_EQ(Result(), false);
+}
+
+// Define DUT opens the definition dialog through the installed hook, in read-only mode too; a
+// definition changed there reaches every page.
+TEST_F(SetupTest, DefineDutOpensTheDefinitionAndPagesFollowIt) {
+    int opened = 0;  // UI thread
+    const CDefineDutHook hook{[&opened] {
+        ++opened;
+        theDutData->SetWindingName(0, L"W1");
+        UiHostScope::Current()->system->Broadcast(WM_DUT_CHANGED, 2, 0);
+    }};
+    DefineDutScope scope{hook};
+    Open(0, 0, true);
+    driver.Click(Ctl(kSetupDefineDut));
+    EXPECT_EQ(driver.Read<int>([&] { return opened; }), 1);
+    EXPECT_EQ(Text(21202), L"W1");
+    driver.Click(Ctl(kSetupCancel));
 }
 
 // The applications that jump to a page: tab 3 is the Temperature page for the resistance, the
