@@ -16,12 +16,24 @@ extern const ui::DialogTemplate kDialog18000;
 extern const ui::DialogTemplate kDialog19000;
 extern const ui::DialogTemplate kDialog20000;
 extern const ui::DialogTemplate kDialog20100;
+extern const ui::DialogTemplate kDialog20200;
+extern const ui::DialogTemplate kDialog20300;
+extern const ui::DialogTemplate kDialog20400;
+extern const ui::DialogTemplate kDialog20500;
+extern const ui::DialogTemplate kDialog20600;
+extern const ui::DialogTemplate kDialog20700;
+extern const ui::DialogTemplate kDialog20800;
+extern const ui::DialogTemplate kDialog20900;
+extern const ui::DialogTemplate kDialog21000;
 extern const ui::DialogTemplate kDialog21100;
 extern const ui::DialogTemplate kDialog21200;
 extern const ui::DialogTemplate kDialog21300;
 extern const ui::DialogTemplate kDialog21400;
 extern const ui::DialogTemplate kDialog21500;
 extern const ui::DialogTemplate kDialog21600;
+extern const ui::DialogTemplate kDialog21700;
+extern const ui::DialogTemplate kDialog21800;
+extern const ui::DialogTemplate kDialog21900;
 extern const ui::DialogTemplate kDialog22000;
 extern const ui::DialogTemplate kDialog22100;
 extern const ui::DialogTemplate kDialog22200;
@@ -31,6 +43,7 @@ extern const ui::DialogTemplate kDialog23100;
 extern const ui::DialogTemplate kDialog23300;
 extern const ui::DialogTemplate kDialog23500;
 extern const ui::DialogTemplate kDialog23600;
+extern const ui::DialogTemplate kDialog23900;
 extern const ui::DialogTemplate kDialog24000;
 
 namespace {
@@ -50,12 +63,24 @@ constexpr const ui::DialogTemplate* kDialogs[] = {
     &kDialog19000,
     &kDialog20000,
     &kDialog20100,
+    &kDialog20200,
+    &kDialog20300,
+    &kDialog20400,
+    &kDialog20500,
+    &kDialog20600,
+    &kDialog20700,
+    &kDialog20800,
+    &kDialog20900,
+    &kDialog21000,
     &kDialog21100,
     &kDialog21200,
     &kDialog21300,
     &kDialog21400,
     &kDialog21500,
     &kDialog21600,
+    &kDialog21700,
+    &kDialog21800,
+    &kDialog21900,
     &kDialog22000,
     &kDialog22100,
     &kDialog22200,
@@ -65,6 +90,7 @@ constexpr const ui::DialogTemplate* kDialogs[] = {
     &kDialog23300,
     &kDialog23500,
     &kDialog23600,
+    &kDialog23900,
     &kDialog24000,
 };
 

@@ -1,13 +1,18 @@
 #include "shell/PageTabs.h"
 
+#include "foundation/ui/DialogHelpers.h"
+#include "foundation/ui/MyButton.h"
 #include "foundation/ui/UiGlobals.h"
 #include "foundation/ui/WindowMessages.h"
 #include "platform/ui/base/MessageIds.h"
 #include "platform/ui/controls/TabControl.h"
+#include "shell/popups/PopupButton.h"
 
 namespace {
 
 constexpr int kTabHeight = 48;
+constexpr uint16_t kBitmapOk = 2205;
+constexpr uint16_t kBitmapCancel = 2206;
 
 }  // namespace
 
@@ -113,4 +118,16 @@ void CPageTabs::DestroyPages() {
     }
     m_owned.clear();
     m_pages.clear();
+}
+
+void PlaceOkCancel(CMyButton& ok, CMyButton& cancel, const ui::Rect& client) {
+    SetupPopupButton(ok, client.Width() - 320, client.Height() - 60, kBitmapOk);
+    SetupPopupButton(cancel, client.Width() - 160, client.Height() - 60, kBitmapCancel);
+}
+
+void PaintTabbedDialog(ui::Dc& dc, const ui::Window& dialog, CMyButton& ok) {
+    DrawCaptionBar(dc, dialog);
+    if (dialog.IsEnabled()) {
+        ok.SetFocus();
+    }
 }

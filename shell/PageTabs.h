@@ -9,7 +9,10 @@
 #include "platform/ui/base/Message.h"
 #include "shell/MyPage.h"
 
+class CMyButton;
+
 namespace ui {
+class Dc;
 class TabControl;
 class Window;
 }  // namespace ui
@@ -78,3 +81,10 @@ private:
     std::vector<CMyPage*> m_pages;
     PageShown m_onShown;
 };
+
+// The look the tabbed dialogs share: OK and Cancel side by side in the bottom right corner of the
+// client area, and a paint that draws the caption strip and gives OK the focus while no dialog
+// runs above this one (two dialogs that took the focus in turn as they paint would repaint each
+// other without end).
+void PlaceOkCancel(CMyButton& ok, CMyButton& cancel, const ui::Rect& client);
+void PaintTabbedDialog(ui::Dc& dc, const ui::Window& dialog, CMyButton& ok);

@@ -127,14 +127,16 @@ std::wstring FormatTemperature(float value, bool raw) {
     return ValueUnitFloatText(value, kOneDecimal, kNoPrefix, kUnitDegC);
 }
 
-std::wstring FormatSensorHeading(int group, int channel) {
-    const std::wstring sensor = LoadLangString(6151);
-    const std::wstring unit = LoadLangString(6152);
+std::wstring FormatSensorNumber(int group, int channel) {
     if (group == 0) {
-        return fmt::format(L"{} {} {}", sensor, channel + 1, unit);
+        return fmt::format(L"{}", channel + 1);
     }
-    return fmt::format(L"{} {}_{} {}", sensor, theUserSettings->GetExtTempBox(group - 1),
-                       channel + 1, unit);
+    return fmt::format(L"{}_{}", theUserSettings->GetExtTempBox(group - 1), channel + 1);
+}
+
+std::wstring FormatSensorHeading(int group, int channel) {
+    return fmt::format(L"{} {} {}", LoadLangString(6151), FormatSensorNumber(group, channel),
+                       LoadLangString(6152));
 }
 
 std::wstring FormatSensorEnabled(const SensorEntry& entry) {

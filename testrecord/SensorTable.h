@@ -49,6 +49,10 @@ void ReadSensorTableXml(XmlNode parent, SensorTable& table);
 // A temperature with one decimal; raw without unit, else with "°C"; "--.-" without value.
 [[nodiscard]] std::wstring FormatTemperature(float value, bool raw);
 
+// The number of a sensor channel as the operator knows it: "3" in group 0, "E1_3" with the user
+// settings' name of the external box in groups 1..3.
+[[nodiscard]] std::wstring FormatSensorNumber(int group, int channel);
+
 // The export column title of a sensor channel: "Sensor 3 [°C]" in group 0, "Sensor E1_3 [°C]"
 // with the user settings' name of the external box in groups 1..3.
 [[nodiscard]] std::wstring FormatSensorHeading(int group, int channel);

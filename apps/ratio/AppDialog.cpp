@@ -11,6 +11,7 @@
 #include "instrument/InstrumentGlobals.h"
 #include "platform/ui/controls/ListView.h"
 #include "platform/ui/core/WindowSystem.h"
+#include "shell/graph/WindingLayout.h"
 #include "testrecord/DataGlobals.h"
 
 namespace {
@@ -125,8 +126,7 @@ bool CAppDialog::IsActive() const {
 }
 
 int CAppDialog::WindingOfSide(int side) {
-    const int winding = side == 0 ? 0 : (g_nSecondWinding == 1 ? 2 : 1);
-    return theDutData->IsWindingUsed(winding) ? winding : -1;
+    return ::WindingOfSide(side);
 }
 
 bool CAppDialog::SidesHaveActualTaps(const std::function<bool(int winding)>& takesPart) {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "editors/dut/DutDlg.h"
 #include "editors/setup/SetupPages.h"
 #include "foundation/BoardServices.h"
 #include "foundation/LangText.h"
@@ -122,9 +123,8 @@ void CSetupDlg::OnCommand(int controlId, int code, ui::WindowId from) {
             EndDialog(0);
             break;
         case kDefineDut:
-            if (const CDefineDutHook* hook = DefineDutScope::Current(); hook && hook->run) {
-                hook->run();
-            }
+            // A stored definition comes back as WM_DUT_CHANGED, which the pages are handed.
+            (void)RunDutDialog(*System(), 0);
             break;
         default:
             break;

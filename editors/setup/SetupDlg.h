@@ -5,20 +5,11 @@
 #include <string_view>
 
 #include "foundation/ui/MyButton.h"
-#include "platform/base/Installed.h"
 #include "platform/ui/controls/TabControl.h"
 #include "platform/ui/core/Dialog.h"
 #include "shell/PageTabs.h"
 
 class CMyPage;
-
-// How Define DUT opens the definition dialog on its first page. That dialog is made elsewhere,
-// so the composition root installs the way to it; without one, Define DUT does nothing. A stored
-// definition comes back as WM_DUT_CHANGED, which the setup dialog hands to its pages.
-struct CDefineDutHook {
-    std::function<void()> run;
-};
-using DefineDutScope = plat::InstalledScope<const CDefineDutHook>;
 
 // The settings of the active application, one page per concern: only the pages the application
 // uses are made, in its tab order. OK has every page write its controls into the settings record

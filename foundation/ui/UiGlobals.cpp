@@ -51,8 +51,6 @@ const FontRow kFontRows[] = {
     {&g_aFont16Vertical[0], -16, kRegular, 900},
 };
 
-constexpr uint16_t kWindingStateBitmaps[] = {2238, 2273, 2274, 2281, 2282};
-
 bool IsChinese(std::wstring_view language) {
     return language.size() == 2 && (language[0] == L'Z' || language[0] == L'z') &&
            (language[1] == L'H' || language[1] == L'h');

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -43,7 +44,8 @@ extern std::array<std::shared_ptr<const ui::Font>, 6> g_aFontSet;
 extern CFontPair g_aFontSimSun;
 
 // The state pictures of a winding (68 x 34 each): bitmaps 2238, 2273, 2274, 2281 and 2282 in
-// elements 0 to 4; element 5 stays empty.
+// elements 0 to 4; element 5 stays empty. Pictures that show one by id take it from the table.
+inline constexpr std::array<uint16_t, 5> kWindingStateBitmaps{2238, 2273, 2274, 2281, 2282};
 extern std::array<std::shared_ptr<const ui::Bitmap>, 6> g_aWindingStateImages;
 
 // Fills the fonts for the user language ("ZH" picks the Chinese language font; case ignored)

@@ -16,6 +16,9 @@ struct CUiHost {
     ui::WindowSystem* system = nullptr;
     // True while the instrument is under remote control; empty means never.
     std::function<bool()> isRemoteMode;
+    // Ends remote control on the operator's word (the File/Local key): clears the flag that
+    // isRemoteMode reads. The caller announces the change.
+    std::function<void()> leaveRemoteMode;
 };
 
 // Installs a host for the lifetime of the scope. Scopes nest and end in reverse order; install

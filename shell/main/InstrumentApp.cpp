@@ -4,6 +4,9 @@
 #include <string>
 #include <utility>
 
+#include "editors/dut/DutDlg.h"
+#include "editors/dut/TapDefDlg.h"
+#include "editors/dut/VectGrpDlg.h"
 #include "editors/files/FileMgr.h"
 #include "foundation/BoardServices.h"
 #include "foundation/FoundationGlobals.h"
@@ -17,6 +20,8 @@
 #include "platform/ui/core/WindowSystem.h"
 #include "shell/ProgramState.h"
 #include "shell/main/MainDlg.h"
+#include "shell/main/MainDlgEditors.h"
+#include "shell/popups/TapSltnDlg.h"
 #include "testrecord/DataGlobals.h"
 
 namespace {
@@ -77,6 +82,21 @@ int CInstrumentApp::InitInstance() {
     CreateGlobalResources();
     m_bResourcesCreated = true;
     (void)TuneSystemRegistry();
+
+    // The editors that the main dialog and the tap selection open.
+    const CMainDlgEditors editors{
+        .runVectorGroup =
+            [](const ui::Window& anchor, int winding, const CVectGrpOptions& options) {
+                CVectGrpDlg picker(*anchor.System());
+                return picker.Run(anchor, winding, options);
+            },
+        .runDefinition = [this] { (void)RunDutDialog(m_system, 0); },
+        .runSetup = {},
+    };
+    const MainDlgEditorsScope editorsScope(editors);
+    const CTapDefineHook tapDefine{
+        .run = [this](int winding) { (void)RunTapDefinition(m_system, winding, 0); }};
+    const TapDefineScope tapDefineScope(tapDefine);
 
     CMainDlg dialog(m_system);
     g_pMainDlg = &dialog;

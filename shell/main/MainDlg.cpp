@@ -67,7 +67,6 @@ constexpr uint16_t kScrollUpBitmap = 2242;
 constexpr uint16_t kScrollDownBitmap = 2243;
 constexpr uint16_t kSetupBitmap = 2204;
 constexpr uint16_t kFileBitmap = 2219;
-constexpr uint16_t kLocalBitmap = 2280;
 
 constexpr ui::Colorref kTopBarGrey = ui::Rgb(189, 192, 197);
 constexpr ui::Colorref kColumnBlue = ui::Rgb(137, 137, 158);
@@ -149,7 +148,7 @@ bool CMainDlg::OnInitDialog() {
 
     SelectApp(APP_RES);
     LayoutAppButtons();
-    SetKeyFace(8, IsRemoteMode() ? KeyFace{1, kLocalBitmap} : KeyFace{0, kFileBitmap});
+    UpdateFileLocalKey();
 
     if (!theLangTable->GetOldFiles().empty()) {
         System()->Broadcast(WM_LANGUAGE_UPDATE);
@@ -173,6 +172,7 @@ void CMainDlg::CreateAppDialogs() {
     }
     for (CAppDialog* dialog : m_pApps->InRegistrationOrder()) {
         m_registered.push_back(dialog->Id());
+        dialog->SetAutoSave([] { return theFileMgr->SaveTestRec(); });
     }
 }
 
@@ -278,6 +278,9 @@ void CMainDlg::OnCommand(int controlId, int code, ui::WindowId) {
         OnSoftKey(controlId - kFirstSoftKeyId + 1);
         return;
     }
+    if (OnTopButton(controlId)) {
+        return;
+    }
     switch (controlId) {
         case kScrollUp:
             ScrollColumn(-1);
@@ -365,33 +368,6 @@ void CMainDlg::SelectApp(int app) {
     System()->Broadcast(WM_APP_SELECTED);
 }
 
-// --- The top bar.
-
-void CMainDlg::RedrawWindingButtons() {
-    const std::array<uint16_t, 5> bitmaps = {
-        static_cast<uint16_t>(theDutData->GetConnectionTextId(0)),
-        static_cast<uint16_t>(theDutData->GetConnectionTextId(1)),
-        static_cast<uint16_t>(theDutData->GetVectorGroupTextId(1)),
-        static_cast<uint16_t>(theDutData->GetConnectionTextId(2)),
-        static_cast<uint16_t>(theDutData->GetVectorGroupTextId(2)),
-    };
-    for (size_t i = 0; i < bitmaps.size(); ++i) {
-        m_btnTop[i + 1].SetBitmapId(bitmaps[i]);
-    }
-}
-
-void CMainDlg::UpdateDutButtons() {
-    const bool free = !theMeasStatus->IsBusy() && theDutData->m_bLocked == 0;
-    const bool edit = free && !theMeasStatus->AnyDataPresent(0xFFFFFFFF);
-    const bool notArbitrary = theDutData->GetConnection(0) != 8;
-    m_btnTop[0].SetEnabled(free);
-    m_btnTop[1].SetEnabled(edit);
-    m_btnTop[2].SetEnabled(edit && notArbitrary);
-    m_btnTop[3].SetEnabled(edit && theDutData->IsWindingUsed(1) && notArbitrary);
-    m_btnTop[4].SetEnabled(edit && theDutData->IsWindingUsed(1) && notArbitrary);
-    m_btnTop[5].SetEnabled(edit && theDutData->IsWindingUsed(2) && notArbitrary);
-}
-
 // --- Messages.
 
 void CMainDlg::Route(uint32_t id, void (CMainDlg::*own)(const ui::Message&)) {
@@ -407,21 +383,19 @@ void CMainDlg::Route(uint32_t id, void (CMainDlg::*own)(const ui::Message&)) {
 void CMainDlg::RouteMessages() {
     Route(WM_REBOOT_REQUEST, &CMainDlg::OnReboot);
     Route(WM_APP_SELECTED, &CMainDlg::OnAppSelected);
-    Route(WM_FILE_COMMAND, &CMainDlg::OnNothing);
-    Route(WM_NEW_TEST, &CMainDlg::OnNothing);
-    Route(WM_TEST_NAME_CHANGED, &CMainDlg::OnNothing);
+    Route(WM_FILE_COMMAND, &CMainDlg::OnFileCommand);
+    Route(WM_NEW_TEST, &CMainDlg::OnNewTest);
+    Route(WM_TEST_NAME_CHANGED, &CMainDlg::OnTestNameChanged);
     Route(WM_SECOND_WINDING_TOGGLED, &CMainDlg::OnSoftKeysChanged);
     Route(WM_BUSY_CHANGED, &CMainDlg::OnBusyChanged);
     Route(WM_APP_STATE_CHANGED, &CMainDlg::OnAppStateChanged);
-    Route(WM_DUT_CHANGED, &CMainDlg::OnSoftKeysChanged);
-    Route(WM_DATA_CHANGED, &CMainDlg::OnSoftKeysChanged);
-    Route(WM_USERSETTINGS_CHANGED, &CMainDlg::OnNothing);
+    Route(WM_DUT_CHANGED, &CMainDlg::OnDutChanged);
+    Route(WM_DATA_CHANGED, &CMainDlg::OnDataChanged);
+    Route(WM_USERSETTINGS_CHANGED, &CMainDlg::OnUserSettingsChanged);
     Route(WM_TAP_CHANGED, &CMainDlg::OnSoftKeysChanged);
-    // The start-up file handling (template, left-over automatic save) waits for the files
-    // commands; the message arrives already, once the warning has gone.
-    Route(WM_STARTUP_WARNING_CLOSED, &CMainDlg::OnNothing);
+    Route(WM_STARTUP_WARNING_CLOSED, &CMainDlg::OnStartupWarningClosed);
     Route(WM_SELECT_APP, &CMainDlg::OnSelectApp);
-    Route(WM_REFRESH_WINDING_BUTTONS, &CMainDlg::OnNothing);
+    Route(WM_REFRESH_WINDING_BUTTONS, &CMainDlg::OnRefreshWindingButtons);
     Route(WM_STOP_REQUEST, &CMainDlg::OnStopMeasurement);
     Route(WM_NEXT_STEP, &CMainDlg::OnNextStep);
     Route(WM_START_REQUEST, &CMainDlg::OnStartRequest);
@@ -438,7 +412,8 @@ void CMainDlg::RouteMessages() {
     Route(WM_RES_TOGGLE_SELECT_ALL, &CMainDlg::OnNothing);
     Route(WM_RES_OPEN_CALC, &CMainDlg::OnNothing);
     Route(WM_RES_SEQUENCE_NEXT, &CMainDlg::OnResSequenceNext);
-    Route(WM_REMOTE_MODE_CHANGED, &CMainDlg::OnNothing);
+    Route(WM_REMOTE_MODE_CHANGED, &CMainDlg::OnRemoteModeChanged);
+    // The update of old-format language files has no dialog yet: they stay as they are.
     Route(WM_LANGUAGE_UPDATE, &CMainDlg::OnNothing);
     Route(WM_TEMP_MEAS_RUNNING, &CMainDlg::OnTempMeasRunning);
     Route(WM_RESUME_MEASUREMENT, &CMainDlg::OnResumeMeasurement);

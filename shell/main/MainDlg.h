@@ -16,6 +16,7 @@
 class CAppDialog;
 class CAppDialogs;
 class CStartupWarnDlg;
+struct CConnectionOffer;
 
 // The main dialog (10000): the one window of the program that fills the screen. It holds the
 // nine application dialogs as children and shows the active one; around it the top bar (the
@@ -53,6 +54,9 @@ public:
     // Captions and bitmaps of soft keys 1 to 6, and the enabling of all eight.
     void UpdateSoftKeyCaptions();
     void UpdateSoftKeys();
+    // The winding buttons from the definition, then the key 3 caption, the enabling of the top
+    // buttons and the soft keys.
+    void RefreshWindingButtons();
 
     // Once the dialog shows on top: the start-up warning goes back above it, so that its first
     // frame already shows the warning.
@@ -80,11 +84,13 @@ private:
         uint16_t bitmap = 0;
     };
 
+    // The five winding buttons, in the order in which a change of the definition goes through
+    // them.
+    enum class WindingButton { Connection0, Connection1, VectorGroup1, Connection2, VectorGroup2 };
+
     // --- Frame (MainDlg.cpp).
     void Layout();
     void CreateAppDialogs();
-    void RedrawWindingButtons();
-    void UpdateDutButtons();
     void ScrollColumn(int direction);
     // A handler for message `id`: the main dialog's own work, then, for the messages the
     // applications follow, the post to them.
@@ -100,6 +106,42 @@ private:
     void OnExitProgram(const ui::Message& m);
     void OnNothing(const ui::Message& m) {}
     [[nodiscard]] static bool IsRemoteMode();
+
+    // --- The top bar and the definition (MainDlgDut.cpp).
+    // The top bar's button of the control id; false for another control.
+    bool OnTopButton(int controlId);
+    [[nodiscard]] CMyButton& ButtonOf(WindingButton button);
+    void RedrawWindingButton(WindingButton button);
+    void RedrawWindingButtons();
+    void UpdateDutButtons();
+    // Makes the rest of the definition consistent with the value of `button`, which changed.
+    void UpdateWindingSettings(WindingButton button);
+    void FollowConnection0();
+    void FollowConnection1();
+    void FollowConnection2();
+    void CorrectClockOfWinding1();
+    void OnConnectionButton(int winding);
+    [[nodiscard]] static CConnectionOffer ConnectionOffer(int winding);
+    void OnVectorGroupButton(int winding);
+    void OnDefinitionButton();
+    void OnDutChanged(const ui::Message& m);
+    // A shorter tap list of the winding: its current tap and the all-taps range back on it.
+    void FitTapsToDefinition(int winding);
+    void OnRefreshWindingButtons(const ui::Message& m);
+
+    // --- The File/Local and Setup keys and the current test (MainDlgFile.cpp).
+    void OnFileLocalKey();
+    void UpdateFileLocalKey();
+    void OnSetupKey();
+    [[nodiscard]] std::wstring SetupCaption() const;
+    void ShowTestName();
+    void OnFileCommand(const ui::Message& m);
+    void OnNewTest(const ui::Message& m);
+    void OnTestNameChanged(const ui::Message& m);
+    void OnDataChanged(const ui::Message& m);
+    void OnUserSettingsChanged(const ui::Message& m);
+    void OnStartupWarningClosed(const ui::Message& m);
+    void OnRemoteModeChanged(const ui::Message& m);
 
     // --- Soft keys and measurement requests (MainDlgSoftKeys.cpp).
     [[nodiscard]] CMyButton& SoftKey(int key);

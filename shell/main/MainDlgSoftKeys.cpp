@@ -347,7 +347,19 @@ uint32_t CMainDlg::Key3Message() const {
 }
 
 void CMainDlg::OnSoftKey(int key) {
-    if (IsRemoteMode() || GetAppDialog(g_nActiveApp) == nullptr) {
+    // The File key is the Local key in remote mode: it alone works then.
+    if (key == 8) {
+        OnFileLocalKey();
+        return;
+    }
+    if (IsRemoteMode()) {
+        return;
+    }
+    if (key == 7) {
+        OnSetupKey();
+        return;
+    }
+    if (GetAppDialog(g_nActiveApp) == nullptr) {
         return;
     }
     const bool rise = g_nActiveApp == APP_RIS;
@@ -386,7 +398,6 @@ void CMainDlg::OnSoftKey(int key) {
             message = WM_VIEW_MODE_CHANGED;
             break;
         default:
-            // Setup (7) and File (8) come with the setup dialog and the file commands.
             break;
     }
     if (message != 0) {

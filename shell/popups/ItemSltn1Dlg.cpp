@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "foundation/NumberText.h"
-#include "foundation/ui/DialogHelpers.h"
 #include "foundation/ui/UiGlobals.h"
 #include "shell/popups/KeyboardNrDlg.h"
 
@@ -195,8 +194,6 @@ bool CItemSltn1Dlg::Setup(int kind, std::wstring caption, ui::Window* value, Pic
 }
 
 bool CItemSltn1Dlg::OnInitDialog() {
-    SetPopupStyleBorder(*this);
-    TranslateDialog(kDialogId, *this);
     CPickerDlg::OnInitDialog();
     SetButtonCount(KindOf(m_nKind, m_nVariant).presets.count);
     PlaceButtons();

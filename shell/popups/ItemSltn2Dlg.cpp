@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "foundation/ui/DialogHelpers.h"
-
 namespace {
 
 constexpr int kFirstButton = 23601;
@@ -51,8 +49,6 @@ bool CItemSltn2Dlg::Pick(const ui::Window& anchor, PickerFont font,
 
 bool CItemSltn2Dlg::OnInitDialog() {
     CPickerDlg::OnInitDialog();
-    SetPopupStyleBorder(*this);
-    TranslateDialog(kDialogId, *this);
     SetButtonCount(m_nCount);
     PlaceButtons();
     FillItems();

@@ -2,13 +2,30 @@
 
 #include <algorithm>
 
+#include "foundation/ui/DialogHelpers.h"
 #include "foundation/ui/WindowMessages.h"
 #include "platform/ui/gfx/Dc.h"
 
+namespace {
+
+std::array<int, CPickerDlg::kMaxButtons> ConsecutiveIds(int firstId) {
+    std::array<int, CPickerDlg::kMaxButtons> ids{};
+    for (int i = 0; i < CPickerDlg::kMaxButtons; ++i) {
+        ids.at(i) = firstId + i;
+    }
+    return ids;
+}
+
+}  // namespace
+
 CPickerDlg::CPickerDlg(ui::WindowSystem& system, int templateId, int firstButtonId)
-    : ui::Dialog(system, templateId) {
-    for (int i = 0; i < kMaxButtons; ++i) {
-        Bind(firstButtonId + i, m_buttons.at(i));
+    : CPickerDlg(system, templateId, ConsecutiveIds(firstButtonId)) {}
+
+CPickerDlg::CPickerDlg(ui::WindowSystem& system, int templateId, std::span<const int> buttonIds)
+    : ui::Dialog(system, templateId),
+      m_nBoundButtons(static_cast<int>(std::min<size_t>(buttonIds.size(), kMaxButtons))) {
+    for (int i = 0; i < m_nBoundButtons; ++i) {
+        Bind(buttonIds[static_cast<size_t>(i)], m_buttons.at(i));
     }
     OnMessage(WM_REMOTE_MODE_CHANGED, [this](const ui::Message&) {
         End(0);
@@ -21,6 +38,8 @@ CPickerDlg::~CPickerDlg() {
 }
 
 bool CPickerDlg::OnInitDialog() {
+    SetPopupStyleBorder(*this);
+    TranslateDialog(static_cast<unsigned>(TemplateId()), *this);
     m_bPressed = false;
     m_bEnded = false;
     // From now on every touch on the screen comes here, so that one outside closes the pop-up.
@@ -29,7 +48,7 @@ bool CPickerDlg::OnInitDialog() {
 }
 
 void CPickerDlg::OnPaint(ui::Dc& dc) {
-    dc.FillRect(ClientRect(), kBackground);
+    dc.FillRect(ClientRect(), BackgroundColor());
 }
 
 ui::Colorref CPickerDlg::BackgroundColor() const {
@@ -49,8 +68,8 @@ void CPickerDlg::End(int code) {
 }
 
 void CPickerDlg::SetButtonCount(int count) {
-    m_nButtonCount = std::clamp(count, 0, kMaxButtons);
-    for (int i = 0; i < kMaxButtons; ++i) {
+    m_nButtonCount = std::clamp(count, 0, m_nBoundButtons);
+    for (int i = 0; i < m_nBoundButtons; ++i) {
         m_buttons.at(i).SetVisible(i < m_nButtonCount);
     }
 }
@@ -145,7 +164,8 @@ void CPickerDlg::Release(ui::Point p) {
 
 int CPickerDlg::FindButton(ui::Point p) const {
     for (int i = 0; i < m_nButtonCount; ++i) {
-        if (m_buttons.at(i).WindowRect().Contains(p)) {
+        const CMyButton& button = m_buttons.at(i);
+        if (button.IsShown() && button.WindowRect().Contains(p)) {
             return i;
         }
     }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <span>
 
 #include "foundation/ui/MyButton.h"
 #include "platform/ui/base/Colorref.h"
@@ -15,8 +17,9 @@ class WindowSystem;
 // Which font a picker shows its entries in.
 enum class PickerFont { Language, Tahoma };
 
-// What the value picker and the list picker share: a grid of up to sixteen buttons on a
-// blue-grey pop-up beside the control that was touched, which holds the pen while it is open.
+// What the pop-ups worked with one finger share (the value and list pickers, the file menu, the
+// connection chooser): up to sixteen buttons on a blue-grey pop-up beside the control that was
+// touched, which holds the pen while it is open.
 //
 // A press on a shown button pushes it. The release then decides: outside the pop-up nothing is
 // chosen; on a button other than the selected one (the current entry) that button is chosen;
@@ -36,8 +39,11 @@ public:
 protected:
     // The sixteen buttons are the template controls firstButtonId to firstButtonId + 15.
     CPickerDlg(ui::WindowSystem& system, int templateId, int firstButtonId);
+    // The buttons are the template controls of `buttonIds`, in this order (at most sixteen).
+    CPickerDlg(ui::WindowSystem& system, int templateId, std::span<const int> buttonIds);
 
-    // Takes the pen and disarms the release.
+    // The pop-up's thin border without a caption, its texts in the user's language; takes the
+    // pen and disarms the release.
     bool OnInitDialog() override;
     void OnPaint(ui::Dc& dc) override;
     ui::Colorref BackgroundColor() const override;
@@ -55,7 +61,7 @@ protected:
     [[nodiscard]] bool HasEnded() const { return m_bEnded; }
 
     CMyButton& ButtonAt(int index) { return m_buttons.at(index); }
-    // Shows the first `count` buttons; the others stay hidden and take no touch.
+    // Shows the first `count` buttons; the others stay hidden. A hidden button takes no touch.
     void SetButtonCount(int count);
     [[nodiscard]] int ButtonCount() const { return m_nButtonCount; }
 
@@ -85,13 +91,25 @@ private:
 
     void Press(ui::Point p);
     void Release(ui::Point p);
-    // The shown button under the client point, or -1.
+    // The first shown button under the client point, or -1.
     [[nodiscard]] int FindButton(ui::Point p) const;
     void ReleaseAllButtons();
 
     std::array<CMyButton, kMaxButtons> m_buttons;
+    int m_nBoundButtons = 0;
     int m_nButtonCount = 0;
     // A press came inside this run: the next release decides.
     bool m_bPressed = false;
     bool m_bEnded = false;
 };
+
+// The control ids of a table whose rows name their button as `id`, in the table's order: the
+// buttons of a pop-up that keeps each button's meaning beside its control.
+template <class Row, size_t N>
+constexpr std::array<int, N> ButtonIdsOf(const std::array<Row, N>& rows) {
+    std::array<int, N> ids{};
+    for (size_t i = 0; i < N; ++i) {
+        ids[i] = rows[i].id;
+    }
+    return ids;
+}

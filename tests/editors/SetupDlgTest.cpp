@@ -7,7 +7,6 @@
 #include <functional>
 #include <optional>
 
-#include "foundation/ui/UiHost.h"
 #include "tests/editors/SetupTestSupport.h"
 
 namespace editors_test {
@@ -105,19 +104,18 @@ TEST_F(SetupTest, ReadOnlyLocksTheFieldsAndOk) {
     EXPECT_EQ(Result(), false);
 }
 
-// Define DUT opens the definition dialog through the installed hook, in read-only mode too; a
-// definition changed there reaches every page.
+// Define DUT opens the definition dialog on its first page, in read-only mode too; a definition
+// changed while the settings are open reaches every page.
 TEST_F(SetupTest, DefineDutOpensTheDefinitionAndPagesFollowIt) {
-    int opened = 0;  // UI thread
-    const CDefineDutHook hook{[&opened] {
-        ++opened;
-        theDutData->SetWindingName(0, L"W1");
-        UiHostScope::Current()->system->Broadcast(WM_DUT_CHANGED, 2, 0);
-    }};
-    DefineDutScope scope{hook};
+    constexpr int kDutDialog = 20200;
+    constexpr int kDutCancel = 20202;
     Open(0, 0, true);
     driver.Click(Ctl(kSetupDefineDut));
-    EXPECT_EQ(driver.Read<int>([&] { return opened; }), 1);
+    ASSERT_TRUE(driver.FindTop(kDutDialog));
+    driver.Click(driver.Ctl(driver.Top(kDutDialog), kDutCancel));
+    EXPECT_FALSE(driver.FindTop(kDutDialog));
+    driver.Do([] { theDutData->SetWindingName(0, L"W1"); });
+    driver.Broadcast(WM_DUT_CHANGED, 2, 0);
     EXPECT_EQ(Text(21202), L"W1");
     driver.Click(Ctl(kSetupCancel));
 }

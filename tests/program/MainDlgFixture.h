@@ -1,17 +1,21 @@
 #pragma once
 
 // The whole program at its main dialog: the start-up warning closed and the instrument in
-// standby, with short names for the main dialog's controls and the applications' buttons.
+// standby, with short names for the main dialog's controls and the applications' buttons; and
+// the same with a tap changer on the first winding.
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <string>
 
+#include "foundation/ui/WindowMessages.h"
 #include "instrument/AppIds.h"
 #include "instrument/InstrumentGlobals.h"
 #include "platform/base/TextCodec.h"
 #include "platform/ui/testing/TestDriver.h"
+#include "testrecord/DataGlobals.h"
 #include "tests/program/TestProgram.h"
 
 namespace program_test {
@@ -75,9 +79,36 @@ protected:
         const ui::WindowId box = d.FindTop(kMsgBox);
         return box ? d.Text(d.Ctl(box, kMsgText)) : std::wstring();
     }
+    // The screen as "artefacts/<name>.png" below the working folder, to look at.
+    void Shoot(const std::string& name) {
+        const std::filesystem::path shot =
+            std::filesystem::current_path() / "artefacts" / (name + ".png");
+        std::filesystem::create_directories(shot.parent_path());
+        EXPECT_TRUE(d.Screenshot(shot).ok());
+    }
 
     TestProgram m_program;
     ui::TestDriver& d = m_program.Driver();
+};
+
+class MainDlgTapKeys : public MainDlgTest {
+protected:
+    // Winding 0 with a tap changer of five taps, the instrument's tap control on it, tap 2.
+    void SetUp() override {
+        MainDlgTest::SetUp();
+        d.Do([] {
+            theDutData->SetTapChanger(0, true);
+            for (int tap = 0; tap < 5; ++tap) {
+                theDutData->SetTap(0, tap, {std::to_wstring(tap + 1), 0, 10000.0f + 100 * tap});
+            }
+            theSetupData->SetTapControlWinding(0);
+            theMeasStatus->SetTap(0, 2);
+        });
+        d.Broadcast(WM_TAP_CHANGED, 0);
+    }
+    [[nodiscard]] int Tap() {
+        return d.Read<int>([] { return theMeasStatus->GetTap(0); });
+    }
 };
 
 }  // namespace program_test

@@ -16,6 +16,7 @@ namespace {
 
 using program_test::kAppButtons;
 using program_test::KeyLook;
+using program_test::MainDlgTapKeys;
 using program_test::MainDlgTest;
 using program_test::MessageProbe;
 
@@ -178,26 +179,6 @@ TEST_F(MainDlgTest, RemoteRequestsActOnlyThroughTheKeyThatShowsThem) {
         }
     }
 }
-
-class MainDlgTapKeys : public MainDlgTest {
-protected:
-    // Winding 0 with a tap changer of five taps, the instrument's tap control on it, tap 2.
-    void SetUp() override {
-        MainDlgTest::SetUp();
-        d.Do([] {
-            theDutData->SetTapChanger(0, true);
-            for (int tap = 0; tap < 5; ++tap) {
-                theDutData->SetTap(0, tap, {std::to_wstring(tap + 1), 0, 10000.0f + 100 * tap});
-            }
-            theSetupData->SetTapControlWinding(0);
-            theMeasStatus->SetTap(0, 2);
-        });
-        d.Broadcast(WM_TAP_CHANGED, 0);
-    }
-    [[nodiscard]] int Tap() {
-        return d.Read<int>([] { return theMeasStatus->GetTap(0); });
-    }
-};
 
 TEST_F(MainDlgTapKeys, StepTheTapAndStopAtTheEnds) {
     MessageProbe probe(d, m_program.Root().Windows(), {WM_TAP_CHANGED});

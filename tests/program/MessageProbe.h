@@ -1,6 +1,6 @@
 #pragma once
 
-// A hidden top-level window that counts the broadcasts it gets, by message id: what every
+// A hidden top-level window that notes the broadcasts it gets, by message id: what every
 // top-level window of the program is told.
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <map>
+#include <vector>
 
 #include "platform/ui/core/Window.h"
 #include "platform/ui/core/WindowSystem.h"
@@ -22,8 +23,8 @@ public:
                  std::initializer_list<uint32_t> ids)
         : Window("MessageProbe"), m_driver(driver) {
         for (const uint32_t id : ids) {
-            OnMessage(id, [this, id](const ui::Message&) {
-                ++m_counts[id];
+            OnMessage(id, [this, id](const ui::Message& m) {
+                m_params[id].push_back(m.w);
                 return intptr_t{0};
             });
         }
@@ -35,12 +36,16 @@ public:
 
     // How many of the message arrived so far.
     [[nodiscard]] int Count(uint32_t id) {
-        return m_driver.Read<int>([&] { return m_counts[id]; });
+        return m_driver.Read<int>([&] { return static_cast<int>(m_params[id].size()); });
+    }
+    // The wParams of the message, in the order it arrived.
+    [[nodiscard]] std::vector<uintptr_t> WParams(uint32_t id) {
+        return m_driver.Read<std::vector<uintptr_t>>([&] { return m_params[id]; });
     }
 
 private:
     ui::TestDriver& m_driver;
-    std::map<uint32_t, int> m_counts;
+    std::map<uint32_t, std::vector<uintptr_t>> m_params;
 };
 
 }  // namespace program_test

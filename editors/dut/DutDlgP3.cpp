@@ -1,0 +1,138 @@
+#include "editors/dut/DutDlgP3.h"
+
+#include "foundation/LangText.h"
+#include "foundation/NumberText.h"
+#include "foundation/ui/DialogHelpers.h"
+#include "foundation/ui/UiGlobals.h"
+#include "foundation/ui/WindowMessages.h"
+#include "platform/ui/base/MessageIds.h"
+#include "testrecord/DataGlobals.h"
+
+namespace {
+
+constexpr int kWindingLabel = 20501;  // + winding
+constexpr int kMaterialList = 20504;  // + winding
+constexpr int kHeader = 20507;
+constexpr int kConstantLabel = 20508;  // + winding
+
+// Four significant digits without trailing zeros and without prefix: "235 °C".
+constexpr uint32_t kConstantFormat = 0x104;
+constexpr int kNoPrefix = 4;
+constexpr uint16_t kDegreesCelsius = 3135;
+
+constexpr CMyPage::CtrlMask kWindingControls[] = {
+    {20501, 1}, {20502, 2}, {20503, 4}, {20504, 1}, {20505, 2},
+    {20506, 4}, {20508, 1}, {20509, 2}, {20510, 4},
+};
+
+size_t Index(int winding) {
+    return static_cast<size_t>(winding);
+}
+
+}  // namespace
+
+CDutDlgP3::CDutDlgP3(ui::WindowSystem& system) : CMyPage(system, kDialogId) {
+    for (int w = 0; w < DUT_WINDING_COUNT; ++w) {
+        Bind(kWindingLabel + w, m_lblWinding[Index(w)]);
+        Bind(kMaterialList + w, m_cbMaterial[Index(w)]);
+        Bind(kConstantLabel + w, m_lblConstant[Index(w)]);
+    }
+    const auto onRightPress = [this](const ui::Message& m) {
+        const int id = static_cast<int>(m.w);
+        for (int w = 0; w < DUT_WINDING_COUNT; ++w) {
+            if (id == kWindingLabel + w || id == kMaterialList + w || id == kConstantLabel + w) {
+                OpenMaterialList(w);
+            }
+        }
+        return intptr_t{0};
+    };
+    OnMessage(WM_LABEL_RCLICK, onRightPress);
+    OnMessage(WM_COMBO_RCLICK, onRightPress);
+}
+
+bool CDutDlgP3::OnInitDialog() {
+    SetPopupStyle(*this);
+    TranslateDialog(kDialogId, *this);
+    FillMaterialLists();
+    if (ui::Window* header = FindDescendant(kHeader)) {
+        header->SetFont(g_aFont20[1]);
+    }
+    LoadFromData();
+    return false;
+}
+
+void CDutDlgP3::FillMaterialLists() {
+    for (int w = 0; w < DUT_WINDING_COUNT; ++w) {
+        if (!theDutData->IsWindingUsed(w)) {
+            continue;
+        }
+        CMyComboBox& list = m_cbMaterial[Index(w)];
+        list.ResetContent();
+        for (const CWireMaterial& material : g_aWireMaterials) {
+            list.AddString(LoadLangString(material.TextId));
+        }
+    }
+}
+
+void CDutDlgP3::LoadFromData() {
+    for (int w = 0; w < DUT_WINDING_COUNT; ++w) {
+        if (!theDutData->IsWindingUsed(w)) {
+            continue;
+        }
+        m_lblWinding[Index(w)].SetText(theDutData->GetWindingName(w));
+        m_cbMaterial[Index(w)].SetCurSel(theDutData->GetWireMaterialIndex(w));
+        m_lblConstant[Index(w)].SetText(theDutData->FormatWireTempConstant(w));
+    }
+    uint32_t used = 0;
+    for (int w = 0; w < DUT_WINDING_COUNT; ++w) {
+        used |= theDutData->IsWindingUsed(w) ? 1u << w : 0u;
+    }
+    ShowControlsByMask(kWindingControls, used);
+}
+
+void CDutDlgP3::StoreToData() {
+    for (int w = 0; w < DUT_WINDING_COUNT; ++w) {
+        const int row = m_cbMaterial[Index(w)].GetCurSel();
+        if (theDutData->IsWindingUsed(w) && row >= 0 &&
+            row < static_cast<int>(g_aWireMaterials.size())) {
+            theDutData->SetWireMaterial(w, g_aWireMaterials[static_cast<size_t>(row)].Code);
+        }
+    }
+}
+
+bool CDutDlgP3::IsTertiaryLikeSecondary() const {
+    return m_cbMaterial[1].GetCurSel() == m_cbMaterial[2].GetCurSel();
+}
+
+void CDutDlgP3::SetWindingCaption(int winding, std::wstring_view name) {
+    if (winding >= 0 && winding < DUT_WINDING_COUNT) {
+        m_lblWinding[Index(winding)].SetText(name);
+    }
+}
+
+void CDutDlgP3::OnCommand(int controlId, int code, ui::WindowId) {
+    for (int w = 0; w < DUT_WINDING_COUNT; ++w) {
+        if (code == ui::notify::kClicked &&
+            (controlId == kWindingLabel + w || controlId == kConstantLabel + w)) {
+            OpenMaterialList(w);
+        } else if (code == ui::notify::kComboSelectionChange && controlId == kMaterialList + w) {
+            ShowTempConstant(w);
+        }
+    }
+}
+
+void CDutDlgP3::ShowTempConstant(int winding) {
+    const int row = m_cbMaterial[Index(winding)].GetCurSel();
+    const bool known = row >= 0 && row < static_cast<int>(g_aWireMaterials.size());
+    m_lblConstant[Index(winding)].SetText(
+        known ? ValueUnitFloatText(g_aWireMaterials[static_cast<size_t>(row)].TempConstant,
+                                   kConstantFormat, kNoPrefix, kDegreesCelsius)
+              : std::wstring());
+}
+
+void CDutDlgP3::OpenMaterialList(int winding) {
+    CMyComboBox& list = m_cbMaterial[Index(winding)];
+    if (list.IsVisible() && list.IsEnabled()) {
+        list.ShowDropDown(true);
+    }
+}

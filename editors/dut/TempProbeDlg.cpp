@@ -1,0 +1,302 @@
+#include "editors/dut/TempProbeDlg.h"
+
+#include "editors/dut/DutFields.h"
+#include "editors/dut/SensorRows.h"
+#include "foundation/ui/DialogHelpers.h"
+#include "foundation/ui/UiGlobals.h"
+#include "instrument/InstrumentGlobals.h"
+#include "platform/base/Format.h"
+#include "platform/ui/base/MessageIds.h"
+#include "platform/ui/gfx/Dc.h"
+#include "shell/PageTabs.h"
+#include "shell/popups/PopupButton.h"
+#include "testrecord/SensorTable.h"
+
+namespace {
+
+constexpr int IDOK = 1;
+
+constexpr int kOk = 23901;
+constexpr int kEnabled = 23902;
+constexpr int kPositionLabel = 23903;
+constexpr int kTemperatureLabel = 23904;
+constexpr int kDescriptionCaption = 23905;
+constexpr int kDescription = 23906;
+constexpr int kTemperature = 23907;
+constexpr int kCancel = 23909;
+constexpr int kSensorGroup = 23910;
+constexpr int kPrevious = 23912;
+constexpr int kNext = 23913;
+
+constexpr uintptr_t kTimerLive = 100;
+constexpr uint32_t kLivePeriodMs = 1000;
+
+constexpr uint16_t kBitmapOk = 2205;
+constexpr uint16_t kBitmapCancel = 2206;
+constexpr uint16_t kBitmapPrevious = 2254;
+constexpr uint16_t kBitmapNext = 2255;
+
+constexpr ui::Colorref kNameBackground = ui::Rgb(0, 0, 0);
+
+// A sensor position: the code it stores, its name, the touch spot that chooses it and the name's
+// colour. In the order a touch tests the spots; where two spots overlap, the later one wins. The
+// template places names and spots.
+struct Position {
+    int code;
+    int nameId;
+    int spotId;
+    ui::Colorref color;
+};
+constexpr std::array<Position, CTempProbeDlg::kPositions> kPositionTable = {{
+    {2, 23917, 23921, ui::Rgb(0, 255, 0)},
+    {3, 23914, 23918, ui::Rgb(232, 0, 215)},
+    {4, 23915, 23919, ui::Rgb(0, 255, 255)},
+    {1, 23916, 23920, ui::Rgb(51, 102, 255)},
+    {7, 23923, 23924, ui::Rgb(255, 255, 255)},
+    {5, 23925, 23926, ui::Rgb(255, 128, 128)},
+    {6, 23927, 23928, ui::Rgb(160, 100, 255)},
+}};
+
+// The texts beside the picture, in the language font.
+constexpr std::array<int, 6> kTexts = {kEnabled,     kPositionLabel,      kTemperatureLabel,
+                                       kTemperature, kDescriptionCaption, kDescription};
+
+}  // namespace
+
+CTempProbeDlg::CTempProbeDlg(ui::WindowSystem& system) : ui::Dialog(system, kDialogId) {
+    Bind(kOk, m_btnOk);
+    Bind(kCancel, m_btnCancel);
+    Bind(kPrevious, m_btnPrevious);
+    Bind(kNext, m_btnNext);
+    Bind(kEnabled, m_chkEnabled);
+    Bind(kDescription, m_edDescription);
+    Bind(kTemperature, m_stTemperature);
+    Bind(kSensorGroup, m_grpSensor);
+    for (size_t i = 0; i < kPositionTable.size(); ++i) {
+        Bind(kPositionTable[i].nameId, m_stNames[i]);
+        Bind(kPositionTable[i].spotId, m_stSpots[i]);
+    }
+}
+
+bool CTempProbeDlg::Run(int index, int first, int last, ISensorRows& owner) {
+    if (first < 0 || first > index || index > last || last >= kMaxSensors) {
+        return false;
+    }
+    m_pOwner = &owner;
+    m_nFirst = first;
+    m_nLast = last;
+    SelectSensor(index);
+    CopyFromOwner();
+    return RunModal() == IDOK;
+}
+
+void CTempProbeDlg::SelectSensor(int index) {
+    m_nIndex = index;
+    const int slot = StoredSensorIndices().at(static_cast<size_t>(index));
+    m_nGroup = slot / PROBE_CHANNELS;
+    m_nChannel = slot % PROBE_CHANNELS;
+}
+
+SensorEntry& CTempProbeDlg::Entry(int index) {
+    const int slot = StoredSensorIndices().at(static_cast<size_t>(index));
+    return m_entries.at(static_cast<size_t>(slot / PROBE_CHANNELS))
+        .at(static_cast<size_t>(slot % PROBE_CHANNELS));
+}
+
+void CTempProbeDlg::CopyFromOwner() {
+    for (int i = m_nFirst; i <= m_nLast; ++i) {
+        Entry(i) = m_pOwner->GetSensorRow(i);
+    }
+}
+
+void CTempProbeDlg::WriteBack() {
+    for (int i = m_nFirst; i <= m_nLast; ++i) {
+        m_pOwner->UpdateSensorRow(i, Entry(i));
+    }
+}
+
+bool CTempProbeDlg::OnInitDialog() {
+    SetPopupStyleBorder(*this);
+    TranslateDialog(kDialogId, *this);
+    m_strTitleFormat = m_grpSensor.Text();
+    LayoutControls();
+    LoadEntry();
+    UpdateStepButtons();
+    // At once, so that the reading does not wait for the first tick.
+    ShowLiveTemperature();
+    SetTimer(kTimerLive, kLivePeriodMs);
+    // No focus on a control: the description field would open the keyboard at once. The paint
+    // gives it to OK.
+    return false;
+}
+
+void CTempProbeDlg::LayoutControls() {
+    for (const int id : kTexts) {
+        if (ui::Window* text = FindDescendant(id)) {
+            text->SetFont(g_aFont20[1]);
+        }
+    }
+    m_grpSensor.SetFont(g_aFont20[1]);
+    m_grpSensor.Lower();
+    m_btnPrevious.Setup(20, 390, 85, 50, 1, 0, 0, 0, 0, 0, kBitmapPrevious, 2,
+                        CMyButton::kMarginNotSet, CMyButton::kMarginNotSet, 0);
+    m_btnNext.Setup(105, 390, 85, 50, 1, 0, 0, 0, 0, 0, kBitmapNext, 2, CMyButton::kMarginNotSet,
+                    CMyButton::kMarginNotSet, 0);
+    SetupPopupButton(m_btnOk, 240, 390, kBitmapOk);
+    SetupPopupButton(m_btnCancel, 400, 390, kBitmapCancel);
+    // The names above the picture, which they label.
+    for (size_t i = 0; i < kPositionTable.size(); ++i) {
+        m_stSpots[i].Raise();
+        m_stNames[i].SetFont(g_aFont16Bold[1]);
+        m_stNames[i].Raise();
+    }
+}
+
+void CTempProbeDlg::SetSensorTitle() {
+    m_grpSensor.SetText(plat::Sprintf(m_strTitleFormat, FormatSensorNumber(m_nGroup, m_nChannel)));
+}
+
+void CTempProbeDlg::LoadEntry() {
+    const SensorEntry& entry = Entry(m_nIndex);
+    SetSensorTitle();
+    m_chkEnabled.SetCheck(entry.Act != 0 ? ui::CheckState::Checked : ui::CheckState::Unchecked);
+    m_edDescription.SetText(entry.Description);
+    ShowPositionMarker(entry.Position);
+}
+
+void CTempProbeDlg::StoreEntry() {
+    SensorEntry& entry = Entry(m_nIndex);
+    entry.Act = m_chkEnabled.GetCheck() == ui::CheckState::Checked ? 1 : 0;
+    entry.Description = m_edDescription.Text();
+    entry.Position = GetSelectedPosition();
+}
+
+void CTempProbeDlg::ShowPositionMarker(int position) {
+    // A code that names no position (0, or another value from an old file) shows no name.
+    for (size_t i = 0; i < kPositionTable.size(); ++i) {
+        m_stNames[i].SetVisible(kPositionTable[i].code == position);
+    }
+}
+
+int CTempProbeDlg::GetSelectedPosition() const {
+    for (size_t i = 0; i < kPositionTable.size(); ++i) {
+        if (m_stNames[i].IsShown()) {
+            return kPositionTable[i].code;
+        }
+    }
+    return 0;
+}
+
+void CTempProbeDlg::UpdateStepButtons() {
+    m_btnPrevious.SetEnabled(m_nIndex > m_nFirst);
+    m_btnNext.SetEnabled(m_nIndex < m_nLast);
+}
+
+void CTempProbeDlg::ShowLiveTemperature() {
+    ProbeLive& live = theMeasStatus->GetProbe();
+    CProbeTable::Snapshot(live, *theMeasSystem);
+    m_stTemperature.SetText(CProbeTable::FormatValue(live, m_nGroup, m_nChannel));
+}
+
+void CTempProbeDlg::OnTimer(uintptr_t) {
+    ShowLiveTemperature();
+}
+
+void CTempProbeDlg::OnLButtonDown(ui::Point p) {
+    const ui::Point screen = ClientToScreen(p);
+    int chosen = 0;
+    for (size_t i = 0; i < kPositionTable.size(); ++i) {
+        if (m_stSpots[i].ScreenRect().Contains(screen)) {
+            chosen = kPositionTable[i].code;
+        }
+    }
+    if (chosen != 0) {
+        ShowPositionMarker(chosen);
+    }
+}
+
+ui::CtlColor CTempProbeDlg::OnCtlColor(ui::Dc& dc, ui::Window& control) {
+    for (size_t i = 0; i < kPositionTable.size(); ++i) {
+        if (&control == &m_stNames[i]) {
+            dc.SetTextColor(kPositionTable[i].color);
+            return ui::CtlColor::Fill(kNameBackground);
+        }
+    }
+    return {};
+}
+
+void CTempProbeDlg::OnCommand(int controlId, int code, ui::WindowId) {
+    if (controlId == kDescription && code == ui::notify::kEditSetFocus) {
+        EditDescription();
+        return;
+    }
+    if (code != ui::notify::kClicked) {
+        return;
+    }
+    switch (controlId) {
+        case kOk:
+            OnBnClickedOk();
+            break;
+        case kCancel:
+            OnBnClickedCancel(*this);
+            break;
+        case kPrevious:
+            OnBnClickedPrevious();
+            break;
+        case kNext:
+            OnBnClickedNext();
+            break;
+        case kDescriptionCaption:
+            EditDescription();
+            break;
+        default:
+            break;
+    }
+}
+
+void CTempProbeDlg::EditDescription() {
+    // Away from the field first, so that the next touch on it opens the keyboard again.
+    SetFocus();
+    EditTextByKeyboard(*this, m_edDescription, CKeyboardDlg::Mode::Line, kDescriptionCaption);
+}
+
+void CTempProbeDlg::OnBnClickedOk() {
+    StoreEntry();
+    WriteBack();
+    EndDialog(IDOK);
+}
+
+void CTempProbeDlg::OnBnClickedPrevious() {
+    if (m_nIndex > m_nFirst) {
+        StepTo(m_nIndex - 1);
+    }
+}
+
+void CTempProbeDlg::OnBnClickedNext() {
+    if (m_nIndex < m_nLast) {
+        StepTo(m_nIndex + 1);
+    }
+}
+
+void CTempProbeDlg::StepTo(int index) {
+    StoreEntry();
+    SelectSensor(index);
+    LoadEntry();
+    UpdateStepButtons();
+    // The reading of the sensor now shown, not the one left.
+    ShowLiveTemperature();
+}
+
+void CTempProbeDlg::OnPaint(ui::Dc& dc) {
+    PaintTabbedDialog(dc, *this, m_btnOk);
+}
+
+void CTempProbeDlg::OnDestroy() {
+    KillTimer(kTimerLive);
+}
+
+bool RunTempProbeDialog(ui::WindowSystem& system, int index, int first, int last,
+                        ISensorRows& owner) {
+    CTempProbeDlg dialog(system);
+    return dialog.Run(index, first, last, owner);
+}

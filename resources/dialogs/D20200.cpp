@@ -1,0 +1,32 @@
+// The device-under-test definition: a tab strip over the five pages, OK and Cancel.
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/TabControl.h"
+#include "platform/ui/core/Styles.h"
+#include "platform/ui/resources/DialogTemplate.h"
+
+namespace resources {
+
+namespace {
+
+constexpr uint32_t kShown = ui::style::kChild | ui::style::kVisible;
+constexpr uint32_t kOwnerDrawButton = kShown | ui::ButtonStyle::kOwnerDraw;
+constexpr uint32_t kTabs = kShown | ui::TabStyle::kFixedWidth | ui::TabStyle::kFocusNever;
+
+constexpr ui::ControlTemplate kControls[] = {
+    {20201, "Button", kOwnerDrawButton, 0, L"OK", {458, 398, 598, 448}},
+    {20202, "Button", kOwnerDrawButton, 0, L"Cancel", {618, 398, 758, 448}},
+    {20203, "SysTabControl32", kTabs, 0, L"", {0, 34, 778, 388}},
+};
+
+}  // namespace
+
+extern const ui::DialogTemplate kDialog20200;
+constinit const ui::DialogTemplate kDialog20200{
+    20200,
+    ui::style::kPopup | ui::style::kCaption | ui::style::kModalFrame,
+    ui::exstyle::kDialogModalFrame,
+    {10, 10, 790, 470},
+    L"Device Under Test (DUT)",
+    kControls};
+
+}  // namespace resources

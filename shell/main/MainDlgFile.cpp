@@ -1,0 +1,149 @@
+// The File/Local and Setup keys of the main dialog, the file commands, and the handlers that
+// bring the main dialog up to date with the current test, its settings and the user settings.
+#include <string>
+
+#include "apps/ratio/AppDialogs.h"
+#include "editors/files/FileDlg.h"
+#include "editors/files/FileMgr.h"
+#include "foundation/FoundationGlobals.h"
+#include "foundation/LangText.h"
+#include "foundation/ui/MsgDlg.h"
+#include "foundation/ui/UiHost.h"
+#include "foundation/ui/WindowMessages.h"
+#include "instrument/InstrumentGlobals.h"
+#include "platform/base/Format.h"
+#include "platform/ui/core/WindowSystem.h"
+#include "shell/ProgramState.h"
+#include "shell/main/MainDlg.h"
+#include "shell/main/MainDlgEditors.h"
+#include "testrecord/DataGlobals.h"
+
+namespace {
+
+constexpr uint16_t kFileBitmap = 2219;
+constexpr uint16_t kLocalBitmap = 2280;
+constexpr int kFileCaption = 0;
+constexpr int kLocalCaption = 1;
+
+constexpr int kFileCommands = 8;
+// Opened from the History folder: its data are in no test file yet.
+constexpr uintptr_t kNewTestFromHistory = 4;
+
+constexpr unsigned kTextTestName = 3154;
+constexpr unsigned kTextSaveError = 3007;
+constexpr int kBoxError = 0;
+
+}  // namespace
+
+// --- The keys.
+
+void CMainDlg::OnFileLocalKey() {
+    if (IsRemoteMode()) {
+        // The operator takes local control back.
+        const CUiHost* host = UiHostScope::Current();
+        if (host != nullptr && host->leaveRemoteMode) {
+            host->leaveRemoteMode();
+        }
+        System()->Broadcast(WM_REMOTE_MODE_CHANGED);
+        return;
+    }
+    CFileDlg menu(*System());
+    (void)menu.Run(SoftKey(8));
+}
+
+void CMainDlg::UpdateFileLocalKey() {
+    SetKeyFace(8, IsRemoteMode() ? KeyFace{kLocalCaption, kLocalBitmap}
+                                 : KeyFace{kFileCaption, kFileBitmap});
+}
+
+void CMainDlg::OnSetupKey() {
+    const CMainDlgEditors* editors = MainDlgEditorsScope::Current();
+    if (IsRemoteMode() || editors == nullptr || !editors->runSetup) {
+        return;
+    }
+    // A running temperature rise lets the operator look at its settings, not change them.
+    const bool readOnly = g_nActiveApp == APP_RIS && theMeasStatus->IsBusy();
+    editors->runSetup(SetupCaption(), readOnly ? SetupAccess::ReadOnly : SetupAccess::Full);
+}
+
+std::wstring CMainDlg::SetupCaption() const {
+    const CAppDialog* active = GetAppDialog(g_nActiveApp);
+    if (active == nullptr) {
+        return {};
+    }
+    // Temperature rise ends in a heat run and the two share their settings: one caption names
+    // both, whichever is active.
+    if (g_nActiveApp == APP_RIS || g_nActiveApp == APP_HR) {
+        return GetAppDialog(APP_RIS)->Text() + L" & " + GetAppDialog(APP_HR)->Text();
+    }
+    return active->Text();
+}
+
+// --- The current test.
+
+void CMainDlg::ShowTestName() {
+    const std::wstring& name = theFileMgr->GetTestName();
+    m_stTestName.SetText(name.empty() ? LoadLangString(kTextTestName) : name);
+}
+
+void CMainDlg::OnFileCommand(const ui::Message& m) {
+    if (m.w >= 1 && m.w <= kFileCommands) {
+        theFileMgr->RunFileCommand(static_cast<int>(m.w));
+    }
+}
+
+void CMainDlg::OnNewTest(const ui::Message& m) {
+    g_nSecondWinding = 0;
+    g_nViewMode = VIEW_DEFAULT;
+    RefreshKeyCaption(6);
+    theMeasStatus->ResetTaps();
+    theMeasStatus->SetUnsavedData(m.w == kNewTestFromHistory);
+    theSetupData->InitTapRange();
+    RefreshWindingButtons();
+    ShowTestName();
+}
+
+void CMainDlg::OnTestNameChanged(const ui::Message&) {
+    ShowTestName();
+}
+
+void CMainDlg::OnDataChanged(const ui::Message& m) {
+    switch (m.w) {
+        case DATA_SETTINGS:
+            RefreshKeyCaption(3);
+            UpdateDutButtons();
+            break;
+        case DATA_RES_RESULTS:
+            RefreshKeyCaption(3);
+            break;
+        default:
+            break;
+    }
+    // Whatever changed may change what a key can start (a tap range, a current), so every
+    // change refreshes the keys.
+    UpdateSoftKeys();
+    if (theSetupData->Modified != 0) {
+        (void)theFileMgr->SaveTemplate();
+    }
+}
+
+void CMainDlg::OnUserSettingsChanged(const ui::Message&) {
+    if (theUserSettings->IsModified() && !theFileMgr->SaveUserSettings()) {
+        (void)CMsgDlg(this).ShowMsgText(
+            kBoxError,
+            plat::Sprintf(LoadLangString(kTextSaveError), theFileMgr->GetUserSettingsPath()));
+    }
+}
+
+void CMainDlg::OnStartupWarningClosed(const ui::Message&) {
+    // Each reports its own failure, and the start goes on: with the factory settings when
+    // there is no usable template, and without the measurements of the last run when they
+    // cannot be kept.
+    (void)theFileMgr->LoadTemplate();
+    (void)theFileMgr->RestoreTestRec();
+}
+
+void CMainDlg::OnRemoteModeChanged(const ui::Message&) {
+    UpdateFileLocalKey();
+    UpdateSoftKeys();
+}

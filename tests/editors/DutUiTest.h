@@ -1,0 +1,156 @@
+#pragma once
+
+// The definition's editors as the program runs them: the instrument on the simulated YNd11
+// transformer (InstrumentUiTest), the built-in texts with their unit prefixes, the editors opened
+// on the user-interface thread and left open for the test to touch, and the pop-ups they open
+// (keyboard, keypad, message box) answered as the operator would.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/NumberText.h"
+#include "instrument/AppIds.h"
+#include "platform/ui/controls/ListView.h"
+#include "platform/ui/controls/TabControl.h"
+#include "tests/shell/InstrumentUiTest.h"
+
+namespace editors_test {
+
+inline constexpr int kKeyboard = 20000;
+inline constexpr int kKeyboardOk = 20001;
+inline constexpr int kKeyboardCancel = 20002;
+inline constexpr int kKeyboardEntry = 20003;
+inline constexpr int kKeypad = 20100;
+inline constexpr int kKeypadOk = 20101;
+inline constexpr int kKeypadEntry = 20103;
+inline constexpr int kKeypadFirstUnit = 20120;
+inline constexpr int kMsgBox = 22800;
+inline constexpr int kMsgOk = 22801;
+inline constexpr int kMsgText = 22803;
+
+class DutUiTest : public shell_test::InstrumentUiTest {
+protected:
+    DutUiTest() { LoadPrefixTexts(); }
+    ~DutUiTest() override {
+        for (std::wstring* prefix : {&g_strPrefixGiga, &g_strPrefixMega, &g_strPrefixKilo,
+                                     &g_strPrefixMilli, &g_strPrefixMicro, &g_strPrefixNano}) {
+            prefix->clear();
+        }
+    }
+
+    // Runs the editor as its caller does; it returns with the editor open.
+    void Open(const std::function<bool()>& run, int dialogId) {
+        driver.Do([this, run] {
+            outcome.reset();
+            outcome = run();
+        });
+        ASSERT_TRUE(driver.FindTop(dialogId)) << "the editor opened";
+    }
+    // The editor's answer once it has closed.
+    std::optional<bool> Outcome() {
+        return driver.Read<std::optional<bool>>([this] { return outcome; });
+    }
+
+    ui::WindowId Ctl(int dialogId, int id) { return driver.Ctl(driver.Top(dialogId), id); }
+    bool Checked(ui::WindowId box) { return driver.Describe(box).at("check") == L"1"; }
+
+    // The text keyboard, open: its caption, then the text typed over the field's.
+    std::wstring KeyboardCaption() { return driver.Text(driver.Top(kKeyboard)); }
+    void TypeOnKeyboard(const std::wstring& text) {
+        SetText(Ctl(kKeyboard, kKeyboardEntry), text);
+        driver.Click(Ctl(kKeyboard, kKeyboardOk));
+    }
+    // The number keypad, open: the entry in the unit of unit button `unit`.
+    void TypeOnKeypad(const std::wstring& number, int unit) {
+        driver.Click(Ctl(kKeypad, kKeypadFirstUnit + unit));
+        SetText(Ctl(kKeypad, kKeypadEntry), number);
+        driver.Click(Ctl(kKeypad, kKeypadOk));
+    }
+    // The number keypad, open, for a value without unit buttons.
+    void TypeNumber(const std::wstring& number) {
+        SetText(Ctl(kKeypad, kKeypadEntry), number);
+        driver.Click(Ctl(kKeypad, kKeypadOk));
+    }
+    // The open message box's text, which it then closes with OK.
+    std::wstring AnswerMessage() {
+        const std::wstring text = driver.Text(Ctl(kMsgBox, kMsgText));
+        driver.Answer(kMsgOk);
+        return text;
+    }
+
+    void SetText(ui::WindowId window, const std::wstring& text) {
+        driver.Do([&] { ui.System().Find(window)->SetText(text); });
+    }
+    // The texts of a report list, row by row.
+    std::vector<std::vector<std::wstring>> Table(ui::WindowId list) {
+        return driver.Read<std::vector<std::vector<std::wstring>>>([&] {
+            const auto* view = static_cast<const ui::ListView*>(ui.System().Find(list));
+            std::vector<std::vector<std::wstring>> rows;
+            for (int i = 0; i < view->ItemCount(); ++i) {
+                std::vector<std::wstring> row;
+                for (int c = 0; c < view->ColumnCount(); ++c) {
+                    row.push_back(view->ItemText(i, c));
+                }
+                rows.push_back(row);
+            }
+            return rows;
+        });
+    }
+    // Touches a cell of a report list.
+    void TouchCell(ui::WindowId list, int row, int column) {
+        const ui::Point at = driver.Read<ui::Point>([&] {
+            const auto* view = static_cast<const ui::ListView*>(ui.System().Find(list));
+            const ui::Rect label = view->LabelRect(row).value();
+            int left = 0;
+            for (int c = 0; c < column; ++c) {
+                left += view->ColumnWidth(c);
+            }
+            const ui::Point p{left + view->ColumnWidth(column) / 2, (label.top + label.bottom) / 2};
+            return view->ClientToScreen(p);
+        });
+        driver.ClickAt(at);
+    }
+
+    // Results of these applications are present, of no others.
+    void SetResults(const std::vector<int>& apps) {
+        driver.Do([&] {
+            for (int app = 0; app < APP_COUNT; ++app) {
+                theMeasStatus->SetDataPresent(app, false);
+            }
+            for (const int app : apps) {
+                theMeasStatus->SetDataPresent(app, true);
+            }
+        });
+    }
+
+    // Touches a tab of a tab control.
+    void TouchTab(ui::WindowId tabControl, int index) {
+        const ui::Point at = driver.Read<ui::Point>([&] {
+            const auto* tabs = static_cast<const ui::TabControl*>(ui.System().Find(tabControl));
+            const ui::Rect r = tabs->ClientToScreen(tabs->ItemRect(index));
+            return ui::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        });
+        driver.ClickAt(at);
+    }
+    int SelectedTab(ui::WindowId tabControl) {
+        return driver.Read<int>([&] {
+            return static_cast<const ui::TabControl*>(ui.System().Find(tabControl))->GetCurSel();
+        });
+    }
+
+    void Shoot(const std::string& name) {
+        const std::filesystem::path shot =
+            std::filesystem::current_path() / "artefacts" / (name + ".png");
+        std::filesystem::create_directories(shot.parent_path());
+        EXPECT_TRUE(driver.Screenshot(shot).ok());
+    }
+
+    std::optional<bool> outcome;  // UI thread
+};
+
+}  // namespace editors_test

@@ -1,0 +1,35 @@
+// The editors the whole program opens from the main dialog's top bar: the definition dialog
+// from the definition button, the vector group picker from a vector group button; what the
+// operator chooses there comes back to the top bar.
+#include <gtest/gtest.h>
+
+#include "testrecord/DataGlobals.h"
+#include "testrecord/DutData.h"
+#include "tests/program/MainDlgFixture.h"
+
+namespace {
+
+using program_test::MainDlgTest;
+
+constexpr int kDefinitionButton = 10016;
+constexpr int kDutDialog = 20200;
+constexpr int kDutCancel = 20202;
+constexpr int kVectorGroup1 = 10013;
+constexpr int kPicker = 21800;
+
+TEST_F(MainDlgTest, TheDefinitionButtonOpensTheDefinitionDialog) {
+    d.Click(Ctl(kDefinitionButton));
+    ASSERT_TRUE(d.FindTop(kDutDialog));
+    Shoot("program-definition-dialog");
+    d.Click(d.Ctl(d.Top(kDutDialog), kDutCancel));
+    EXPECT_FALSE(d.FindTop(kDutDialog));
+}
+
+TEST_F(MainDlgTest, AVectorGroupButtonOpensThePickerBelowIt) {
+    d.Click(Ctl(kVectorGroup1));
+    ASSERT_TRUE(d.FindTop(kPicker));
+    EXPECT_EQ(d.ScreenRect(d.Top(kPicker)).top, d.ScreenRect(Ctl(kVectorGroup1)).bottom);
+    Shoot("program-vector-group-picker");
+}
+
+}  // namespace
