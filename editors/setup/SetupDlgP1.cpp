@@ -149,9 +149,11 @@ void CSetupDlgP1::LayoutControls() {
     SetFontOf({kShortByUser, kShortByDevice}, g_aFont16Bold[1]);
     if (App() == 8) {
         MoveCtl(21233, 16, 11, 260, 275);
-        MoveCtl(kVoltageLabel, 36, 51, 100, 30);
+        // The captions take the gap up to their fields, so that "Frequency" is not cut.
+        MoveCtl(kVoltageLabel, 36, 51, 118, 30);
         MoveCtl(kVoltage, 156, 51, 100, 38);
-        MoveCtl(kFrequencyLabel, 36, 167, 100, 30);
+        MoveCtl(kSciCurrentLabel, 36, 109, 118, 30);
+        MoveCtl(kFrequencyLabel, 36, 167, 118, 30);
     }
     if (App() == 7) {
         MoveCtl(21252, 256, 11, 497, 275);

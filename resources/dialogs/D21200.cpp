@@ -106,7 +106,7 @@ constexpr ui::ControlTemplate kControls[] = {
 }  // namespace
 
 extern const ui::DialogTemplate kDialog21200;
-constinit const ui::DialogTemplate kDialog21200{21200, ui::style::kChild, 0, {0, 0, 770, 300},
+constinit const ui::DialogTemplate kDialog21200{21200, ui::style::kChild, 0, {0, 0, 770, 400},
                                                 L"Measurement", kControls};
 
 }  // namespace resources

@@ -69,7 +69,7 @@ constexpr ui::ControlTemplate kControls[] = {
 }  // namespace
 
 extern const ui::DialogTemplate kDialog21300;
-constinit const ui::DialogTemplate kDialog21300{21300, ui::style::kChild, 0, {0, 0, 770, 300},
+constinit const ui::DialogTemplate kDialog21300{21300, ui::style::kChild, 0, {0, 0, 770, 400},
                                                 L"Data\u00A4Data \"Cooling\"", kControls};
 
 }  // namespace resources

@@ -60,7 +60,7 @@ constexpr ui::ControlTemplate kControls[] = {
 }  // namespace
 
 extern const ui::DialogTemplate kDialog21400;
-constinit const ui::DialogTemplate kDialog21400{21400, ui::style::kChild, 0, {0, 0, 770, 300},
+constinit const ui::DialogTemplate kDialog21400{21400, ui::style::kChild, 0, {0, 0, 770, 400},
                                                 L"Tap Control", kControls};
 
 }  // namespace resources

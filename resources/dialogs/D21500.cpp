@@ -44,7 +44,7 @@ constexpr ui::ControlTemplate kControls[] = {
 }  // namespace
 
 extern const ui::DialogTemplate kDialog21500;
-constinit const ui::DialogTemplate kDialog21500{21500, ui::style::kChild, 0, {0, 0, 770, 300},
+constinit const ui::DialogTemplate kDialog21500{21500, ui::style::kChild, 0, {0, 0, 770, 400},
                                                 L"Temperature", kControls};
 
 }  // namespace resources

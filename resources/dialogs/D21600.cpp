@@ -50,7 +50,7 @@ constexpr ui::ControlTemplate kControls[] = {
 }  // namespace
 
 extern const ui::DialogTemplate kDialog21600;
-constinit const ui::DialogTemplate kDialog21600{21600, ui::style::kChild, 0, {0, 0, 770, 300},
+constinit const ui::DialogTemplate kDialog21600{21600, ui::style::kChild, 0, {0, 0, 770, 400},
                                                 L"Miscellaneous", kControls};
 
 }  // namespace resources

@@ -46,7 +46,7 @@ constexpr ui::ControlTemplate kControls[] = {
 }  // namespace
 
 extern const ui::DialogTemplate kDialog24000;
-constinit const ui::DialogTemplate kDialog24000{24000, ui::style::kChild, 0, {0, 0, 770, 300},
+constinit const ui::DialogTemplate kDialog24000{24000, ui::style::kChild, 0, {0, 0, 770, 400},
                                                 L"Data \"Rise\"", kControls};
 
 }  // namespace resources
