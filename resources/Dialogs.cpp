@@ -25,6 +25,12 @@ extern const ui::DialogTemplate kDialog20700;
 extern const ui::DialogTemplate kDialog20800;
 extern const ui::DialogTemplate kDialog20900;
 extern const ui::DialogTemplate kDialog21000;
+extern const ui::DialogTemplate kDialog21100;
+extern const ui::DialogTemplate kDialog21200;
+extern const ui::DialogTemplate kDialog21300;
+extern const ui::DialogTemplate kDialog21400;
+extern const ui::DialogTemplate kDialog21500;
+extern const ui::DialogTemplate kDialog21600;
 extern const ui::DialogTemplate kDialog21700;
 extern const ui::DialogTemplate kDialog21800;
 extern const ui::DialogTemplate kDialog21900;
@@ -32,11 +38,13 @@ extern const ui::DialogTemplate kDialog22000;
 extern const ui::DialogTemplate kDialog22100;
 extern const ui::DialogTemplate kDialog22200;
 extern const ui::DialogTemplate kDialog22300;
+extern const ui::DialogTemplate kDialog22700;
 extern const ui::DialogTemplate kDialog23100;
 extern const ui::DialogTemplate kDialog23300;
 extern const ui::DialogTemplate kDialog23500;
 extern const ui::DialogTemplate kDialog23600;
 extern const ui::DialogTemplate kDialog23900;
+extern const ui::DialogTemplate kDialog24000;
 
 namespace {
 
@@ -64,6 +72,12 @@ constexpr const ui::DialogTemplate* kDialogs[] = {
     &kDialog20800,
     &kDialog20900,
     &kDialog21000,
+    &kDialog21100,
+    &kDialog21200,
+    &kDialog21300,
+    &kDialog21400,
+    &kDialog21500,
+    &kDialog21600,
     &kDialog21700,
     &kDialog21800,
     &kDialog21900,
@@ -71,11 +85,13 @@ constexpr const ui::DialogTemplate* kDialogs[] = {
     &kDialog22100,
     &kDialog22200,
     &kDialog22300,
+    &kDialog22700,
     &kDialog23100,
     &kDialog23300,
     &kDialog23500,
     &kDialog23600,
     &kDialog23900,
+    &kDialog24000,
 };
 
 }  // namespace

@@ -1,0 +1,171 @@
+#include "editors/setup/SetupDlg.h"
+
+#include <memory>
+#include <utility>
+
+#include "editors/dut/DutDlg.h"
+#include "editors/setup/SetupPages.h"
+#include "foundation/BoardServices.h"
+#include "foundation/LangText.h"
+#include "foundation/ui/DialogHelpers.h"
+#include "foundation/ui/MsgDlg.h"
+#include "foundation/ui/UiHost.h"
+#include "foundation/ui/WindowMessages.h"
+#include "platform/base/Format.h"
+#include "platform/ui/base/MessageIds.h"
+#include "platform/ui/core/WindowSystem.h"
+#include "shell/ProgramState.h"
+#include "shell/popups/PopupButton.h"
+#include "testrecord/DataGlobals.h"
+
+namespace {
+
+constexpr int IDOK = 1;
+
+constexpr int kOk = 21101;
+constexpr int kCancel = 21102;
+constexpr int kTab = 21103;
+constexpr int kDefineDut = 21104;
+
+constexpr ui::Rect kDialogRect{10, 10, 790, 470};
+
+constexpr unsigned kTextStatic = 3267;
+constexpr unsigned kTextDynamic = 3264;
+constexpr unsigned kTextRebootNeeded = 3249;
+constexpr int kBoxConfirmYesNo = 8;
+
+constexpr int kAppTapChanger = 7;
+
+}  // namespace
+
+CSetupDlg::CSetupDlg(ui::WindowSystem& system) : ui::Dialog(system, kDialogId) {
+    Bind(kOk, m_btnOk);
+    Bind(kCancel, m_btnCancel);
+    Bind(kDefineDut, m_btnDefineDut);
+    Bind(kTab, m_tabs);
+    m_pages.ForwardMessagesOf(*this);
+    // A reboot asked for elsewhere (the language change) closes the dialog as OK would, but
+    // without storing: the reboot discards the screen anyway.
+    OnMessage(WM_REBOOT_REQUEST, [this](const ui::Message&) {
+        EndDialog(IDOK);
+        return intptr_t{0};
+    });
+    OnMessage(WM_REMOTE_MODE_CHANGED, [this](const ui::Message&) {
+        EndDialog(0);
+        return intptr_t{0};
+    });
+}
+
+CSetupDlg::~CSetupDlg() = default;
+
+bool CSetupDlg::Run(std::wstring_view caption, int initialTab, bool readOnly) {
+    m_strCaption = caption;
+    m_nInitialTab = initialTab;
+    m_bReadOnly = readOnly;
+    return RunModal() == IDOK;
+}
+
+bool CSetupDlg::OnInitDialog() {
+    SetPopupStyleBorder(*this);
+    TranslateDialog(kDialogId, *this);
+    SetText(plat::Sprintf(Text(), m_strCaption));
+    CreatePages();
+    m_pages.FillTabs();
+    LayoutControls();
+    m_pages.Select(m_nInitialTab);
+    if (m_bReadOnly) {
+        m_btnOk.SetEnabled(false);
+    }
+    return false;
+}
+
+void CSetupDlg::CreatePages() {
+    const int app = g_nActiveApp;
+    ui::WindowSystem& system = *System();
+    const SetupPageSet set = SetupPagesOf(app);
+    for (const SetupPageKind kind : set) {
+        std::unique_ptr<CSetupPage> page = MakeSetupPage(kind, system, *this);
+        CSetupPage* made = m_pages.Add(*this, std::move(page));
+        if (made == nullptr) {
+            continue;
+        }
+        if (app == kAppTapChanger && kind == SetupPageKind::Data) {
+            made->SetText(LoadLangString(kTextStatic));
+        } else if (app == kAppTapChanger && kind == SetupPageKind::TapControl) {
+            made->SetText(LoadLangString(kTextDynamic));
+        }
+        if (m_bReadOnly) {
+            made->SetReadOnly();
+        }
+    }
+}
+
+void CSetupDlg::LayoutControls() {
+    Move(kDialogRect);
+    const ui::Rect client = ClientRect();
+    const int w = client.Width();
+    const int h = client.Height();
+    m_pages.Layout({0, 34, w, 34 + h - 104});
+    m_btnDefineDut.Setup(20, h - 60, 140, 50, 1, 0, 0, 0, 0, 0, 2217, 2, 0, 0, 0);
+    SetupPopupButton(m_btnOk, w - 320, h - 60, 2205);
+    SetupPopupButton(m_btnCancel, w - 160, h - 60, 2206);
+}
+
+void CSetupDlg::OnCommand(int controlId, int code, ui::WindowId from) {
+    if (code != ui::notify::kClicked) {
+        return;
+    }
+    switch (controlId) {
+        case kOk:
+            OnOk();
+            break;
+        case kCancel:
+            EndDialog(0);
+            break;
+        case kDefineDut:
+            // A stored definition comes back as WM_DUT_CHANGED, which the pages are handed.
+            (void)RunDutDialog(*System(), 0);
+            break;
+        default:
+            break;
+    }
+}
+
+void CSetupDlg::OnOk() {
+    if (!m_pages.ValidateAll()) {
+        return;
+    }
+    m_pages.StoreAll();
+    ui::WindowSystem& system = *System();
+    system.Broadcast(WM_DATA_CHANGED, DATA_SETTINGS, 0);
+    system.Broadcast(WM_USERSETTINGS_CHANGED, 1, 0);
+    if (g_bRebootNeeded != 0) {
+        SaveRegistry();
+        if (CMsgDlg(this).ShowMsg(kBoxConfirmYesNo, kTextRebootNeeded)) {
+            system.Broadcast(WM_REBOOT_REQUEST, 0, 0);
+        }
+    }
+    EndDialog(IDOK);
+}
+
+intptr_t CSetupDlg::OnNotify(const ui::NotifyHeader& header) {
+    m_pages.OnNotify(header);
+    return 0;
+}
+
+void CSetupDlg::OnPaint(ui::Dc& dc) {
+    DrawCaptionBar(dc, *this);
+}
+
+void CSetupDlg::OnDestroy() {
+    m_pages.DestroyPages();
+}
+
+bool RunSetupDialog(std::wstring_view caption, int initialTab, bool readOnly) {
+    const CUiHost* host = UiHostScope::Current();
+    if (host == nullptr || host->system == nullptr) {
+        return false;
+    }
+    CSetupDlg dialog(*host->system);
+    return dialog.Run(caption, initialTab, readOnly);
+}

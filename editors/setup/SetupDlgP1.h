@@ -1,0 +1,38 @@
+#pragma once
+
+#include "editors/setup/SetupPages.h"
+
+// The page Measurement: the test parameters the active application's measurement needs (test
+// currents and mode, injection and completion condition, supply, measuring mode, thresholds,
+// delta configuration, the tap changer's short-circuit mode). Values are chosen on the value
+// picker, never typed into the fields; nothing reaches the settings record before OK.
+class CSetupDlgP1 final : public CSetupPage {
+public:
+    static constexpr int kDialogId = 21200;
+
+    CSetupDlgP1(ui::WindowSystem& system, CSetupDlg& owner);
+
+    void LoadFromData() override;
+    void StoreToData() override;
+    void ResetControls() override;
+    intptr_t OnNewTest(uintptr_t wParam, intptr_t lParam) override;
+    intptr_t OnDutChanged(uintptr_t wParam, intptr_t lParam) override;
+    void SetReadOnly() override;
+
+protected:
+    bool OnInitDialog() override;
+    void OnCommand(int controlId, int code, ui::WindowId from) override;
+
+private:
+    void LayoutControls();
+    void ShowByApplication();
+    void FillDeltaConfigCombo();
+    void UpdateTestMode();
+    void OnInjection(int winding);
+    void UpdateMeasuringMode();
+    void RefreshFromDut();
+    // Classic forced while winding 0 is "3 Phase Arbitrary" (resistance and heat run).
+    void ApplyArbitraryRule();
+    void PickCurrent(int winding);
+    [[nodiscard]] bool IsResistanceLike() const;
+};

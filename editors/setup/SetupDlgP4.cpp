@@ -1,0 +1,425 @@
+#include "editors/setup/SetupDlgP4.h"
+
+#include <algorithm>
+#include <array>
+
+#include "foundation/LangText.h"
+#include "foundation/NoValue.h"
+#include "foundation/NumberText.h"
+#include "foundation/TextUtil.h"
+#include "foundation/ui/DialogHelpers.h"
+#include "foundation/ui/ListHelpers.h"
+#include "foundation/ui/UiGlobals.h"
+#include "foundation/ui/WindowMessages.h"
+#include "instrument/InstrumentGlobals.h"
+#include "platform/base/Format.h"
+#include "platform/ui/base/MessageIds.h"
+#include "platform/ui/controls/ListView.h"
+#include "shell/popups/KeyboardDlg.h"
+#include "shell/popups/KeyboardNrDlg.h"
+#include "testrecord/DataGlobals.h"
+
+namespace {
+
+constexpr int kCorrectTo = 21502;
+constexpr int kReferenceLabel = 21503;
+constexpr int kPreset75 = 21504;
+constexpr int kPreset85 = 21505;
+constexpr int kUserDefined = 21506;
+constexpr int kReference = 21507;
+constexpr int kMean = 21511;
+constexpr int kManual = 21512;
+constexpr int kManualField = 21513;
+constexpr int kList = 21514;
+constexpr int kColumnTitles = 21515;
+
+constexpr uint16_t kUnitCelsius = 3135;
+constexpr float kReference75 = 75.0f;
+constexpr float kReference85 = 85.0f;
+constexpr float kTempMin = -50.0f;
+constexpr float kTempMax = 250.0f;
+
+constexpr int kColumns = 5;
+constexpr int kEnabledColumn = 0;
+constexpr int kTempColumn = 2;
+constexpr int kPositionColumn = 3;
+constexpr int kDescriptionColumn = 4;
+constexpr int kVisibleRows = 6;
+constexpr uint16_t kBitmapChecks = 2241;
+constexpr int kImageWidth = 40;
+constexpr int kImageHeight = 34;
+
+constexpr std::array<ListColumnWidths, kColumns> kWidthsRise = {
+    {{70, 70}, {75, 75}, {130, 130}, {130, 130}, {250, 210}}};
+constexpr std::array<ListColumnWidths, kColumns> kWidthsResistance = {
+    {{70, 60}, {75, 65}, {130, 120}, {0, 0}, {130, 120}}};
+
+constexpr ui::Colorref kDisabledReading = ui::Rgb(150, 150, 150);
+
+constexpr CMyPage::CtrlMask kVisibility[] = {
+    {21508, 0x87}, {21514, 0x87}, {21501, 0x81}, {21502, 0x81}, {21503, 0x81},
+    {21504, 0x81}, {21505, 0x81}, {21506, 0x81}, {21507, 0x81}, {21510, 0x81},
+    {21511, 0x81}, {21512, 0x81}, {21513, 0x81},
+};
+
+// The name comparisons in the order the codes are searched.
+constexpr std::array<std::pair<unsigned, int>, 7> kPositionNames = {
+    {{3312, 1}, {3310, 3}, {3311, 4}, {3309, 2}, {3313, 7}, {3318, 5}, {3319, 6}}};
+
+std::wstring Celsius(float value, uint32_t format) {
+    return ValueUnitFloatText(value, format, kNoPrefix, kUnitCelsius);
+}
+
+}  // namespace
+
+int SensorRowOf(int group, int slot) {
+    return group == 0 ? slot : CSetupData::kGroup0Slots + 8 * (group - 1) + slot;
+}
+
+void SensorOfRow(int row, int& group, int& slot) {
+    if (row < CSetupData::kGroup0Slots) {
+        group = 0;
+        slot = row;
+    } else {
+        group = (row + 2) / 8;
+        slot = (row + 2) % 8;
+    }
+}
+
+int PositionCodeFromName(std::wstring_view name) {
+    for (const auto& [id, code] : kPositionNames) {
+        if (name == LoadLangString(id)) {
+            return code;
+        }
+    }
+    return 0;
+}
+
+CSetupDlgP4::CSetupDlgP4(ui::WindowSystem& system, CSetupDlg& owner)
+    : CSetupPage(system, kDialogId, owner) {}
+
+CSetupDlgP4::~CSetupDlgP4() = default;
+
+ui::ListView* CSetupDlgP4::List() const {
+    return dynamic_cast<ui::ListView*>(FindDescendant(kList));
+}
+
+bool CSetupDlgP4::OnInitDialog() {
+    SetPopupStyle(*this);
+    TranslateDialog(kDialogId, *this);
+    if (HasSensors()) {
+        if (ui::ListView* list = List()) {
+            std::array<std::wstring, kColumns> titles;
+            SplitText(CtlText(kColumnTitles), titles, L'\u00A4');
+            const auto& widths = App() == 1 || App() == 2 ? kWidthsRise : kWidthsResistance;
+            std::array<uint16_t, kColumns> first{};
+            for (int c = 0; c < kColumns; ++c) {
+                first[c] = widths[c][0];
+            }
+            InitListCtrl(*list, titles, first, kColumns, g_aFont20[1], &m_images, kImageHeight,
+                         kBitmapChecks, kImageWidth);
+            list->SetFont(g_aFont20[1]);
+        }
+    }
+    SetCtlText(kPreset75, Celsius(kReference75, kThreeSignificant));
+    SetCtlText(kPreset85, Celsius(kReference85, kThreeSignificant));
+    LayoutControls();
+    ShowControlsByMask(kVisibility, App() == 1 || App() == 2 ? 6u : 1u << App());
+    LoadFromData();
+    UpdateCorrectionControls();
+    SetTimer(kTimerId, kTimerPeriodMs);
+    return false;
+}
+
+void CSetupDlgP4::LayoutControls() {
+    SetFontOf({21501, 21502, 21503, 21508}, g_aFont20[1]);
+    SetFontOf({21510, 21511}, g_aFont16Bold[1]);
+    if (App() == 1 || App() == 2) {
+        MoveCtl(21508, 11, 11, 750, 275);
+        MoveCtl(21509, 26, 1, 16, 48);
+        MoveCtl(kList, 56, 35, 657, 243);
+    }
+    LowerCtls({21501, 21508});
+    for (const int id : {kCorrectTo, 21509}) {
+        if (ui::Window* control = FindDescendant(id)) {
+            control->Raise();
+        }
+    }
+}
+
+void CSetupDlgP4::SetRowEnabled(int row, bool enabled) {
+    if (ui::ListView* list = List()) {
+        list->SetCheck(row, enabled);
+        list->SetItemImage(row, enabled ? 0 : 1);
+    }
+}
+
+void CSetupDlgP4::FillSensorList() {
+    ui::ListView* list = List();
+    if (list == nullptr) {
+        return;
+    }
+    const int target = CSetupData::kGroup0Slots + 8 * m_nExtGroups;
+    const CSetupData& setup = *theSetupData;
+    for (int row = 0; row < CSetupData::kGroup0Slots + 8 * 3; ++row) {
+        if (row < target && row >= list->ItemCount()) {
+            int group = 0;
+            int slot = 0;
+            SensorOfRow(row, group, slot);
+            const SensorEntry& entry = setup.GetSensor(group, slot);
+            const int item = list->InsertItem(row, L"");
+            list->SetItemText(item, 1,
+                              group == 0 ? std::to_wstring(slot + 1)
+                                         : plat::Sprintf(L"%d.%d", group, slot + 1));
+            SetRowEnabled(item, entry.Act != 0);
+            list->SetItemText(item, kPositionColumn, GetSensorPositionName(entry.Position));
+            list->SetItemText(item, kDescriptionColumn, entry.Description);
+        }
+    }
+    while (list->ItemCount() > target) {
+        list->DeleteItem(list->ItemCount() - 1);
+    }
+    const auto& widths = App() == 1 || App() == 2 ? kWidthsRise : kWidthsResistance;
+    AdjustListColumnWidths(*list, m_bScrollBarShown, kVisibleRows, widths, kColumns);
+}
+
+void CSetupDlgP4::LoadFromData() {
+    if (!HasSensors()) {
+        return;
+    }
+    const CSetupData& setup = *theSetupData;
+    if (HasCorrection()) {
+        SetChecked(kCorrectTo, setup.GetTempCorrection() != 0);
+    } else {
+        EnableCtls({kCorrectTo, kReferenceLabel}, false);
+    }
+    const float ref = setup.GetTempRef();
+    if (SameSetting(ref, kReference75) || SameSetting(ref, kReference85)) {
+        SelectOption({kPreset75, kPreset85, kUserDefined},
+                     SameSetting(ref, kReference75) ? kPreset75 : kPreset85);
+        // A preset leaves the typed value at the next one up, ready to be taken.
+        SetCtlText(kReference, Celsius(95.0f, kThreeSignificant));
+    } else {
+        SelectOption({kPreset75, kPreset85, kUserDefined}, kUserDefined);
+        SetCtlText(kReference, Celsius(ref, kThreeSignificant));
+    }
+    FillSensorList();
+    SetChecked(kManual, setup.GetTempManInput() != 0);
+    SetCtlText(kManualField, Celsius(setup.GetTempManual(), kOneDecimal));
+    EnableCtl(kManualField, setup.GetTempManInput() != 0);
+}
+
+SensorEntry CSetupDlgP4::GetSensorRow(int row) const {
+    SensorEntry entry;
+    if (const ui::ListView* list = List(); list != nullptr && row >= 0 && row < list->ItemCount()) {
+        entry.Act = list->GetCheck(row) ? 1 : 0;
+        entry.Description = list->ItemText(row, kDescriptionColumn);
+        entry.Position = PositionCodeFromName(list->ItemText(row, kPositionColumn));
+    }
+    return entry;
+}
+
+void CSetupDlgP4::UpdateSensorRow(int row, const SensorEntry& entry) {
+    ui::ListView* list = List();
+    if (list == nullptr || row < 0 || row >= list->ItemCount()) {
+        return;
+    }
+    SetRowEnabled(row, entry.Act != 0);
+    list->SetItemText(row, kDescriptionColumn, entry.Description);
+    list->SetItemText(row, kPositionColumn, GetSensorPositionName(entry.Position));
+}
+
+void CSetupDlgP4::StoreToData() {
+    if (!HasSensors()) {
+        return;
+    }
+    CSetupData& setup = *theSetupData;
+    if (HasCorrection()) {
+        setup.SetTempCorrection(IsChecked(kCorrectTo) ? 1 : 0);
+    }
+    if (IsChecked(kPreset75)) {
+        setup.SetTempRef(kReference75);
+    } else if (IsChecked(kPreset85)) {
+        setup.SetTempRef(kReference85);
+    } else {
+        setup.SetTempRef(TextToFloatWithPrefix(CtlText(kReference), kUnitCelsius));
+    }
+    if (const ui::ListView* list = List()) {
+        for (int row = 0; row < list->ItemCount(); ++row) {
+            int group = 0;
+            int slot = 0;
+            SensorOfRow(row, group, slot);
+            setup.SetSensor(group, slot, GetSensorRow(row));
+        }
+    }
+    setup.SetTempManInput(IsChecked(kManual) ? 1 : 0);
+    setup.SetTempManual(TextToFloatWithPrefix(CtlText(kManualField), kUnitCelsius));
+}
+
+void CSetupDlgP4::ResetControls() {
+    SetChecked(kCorrectTo, false);
+    EnableCtls({kCorrectTo, kReferenceLabel}, true);
+    for (const int id : {kPreset75, kPreset85, kUserDefined, kManual}) {
+        SetChecked(id, false);
+    }
+    EnableCtl(kManualField, true);
+}
+
+intptr_t CSetupDlgP4::OnNewTest(uintptr_t, intptr_t) {
+    LoadFromData();
+    UpdateCorrectionControls();
+    return 0;
+}
+
+void CSetupDlgP4::SetReadOnly() {
+    EnableCtls({21502, 21504, 21505, 21506, 21507, 21508, 21509, 21511, 21512, 21513, 21514},
+               false);
+}
+
+void CSetupDlgP4::UpdateCorrectionControls() {
+    const bool on = IsChecked(kCorrectTo);
+    EnableCtls({kPreset75, kPreset85, kUserDefined, kReference}, on);
+}
+
+void CSetupDlgP4::OnTimer(uintptr_t) {
+    if (!HasSensors() || List() == nullptr || !theMeasSystem.IsConstructed() ||
+        !theMeasStatus.IsConstructed()) {
+        return;
+    }
+    ProbeLive& live = theMeasStatus->GetProbe();
+    CProbeTable::Snapshot(live, *theMeasSystem);
+    const int groups = std::min<int>(CProbeTable::GetWord(live), 3);
+    if (groups != m_nExtGroups) {
+        m_nExtGroups = groups;
+        FillSensorList();
+    }
+    ui::ListView& list = *List();
+    float sum = 0;
+    int count = 0;
+    for (int row = 0; row < list.ItemCount(); ++row) {
+        int group = 0;
+        int slot = 0;
+        SensorOfRow(row, group, slot);
+        list.SetItemText(row, kTempColumn, CProbeTable::FormatValue(live, group, slot));
+        const float value = CProbeTable::GetValue(live, group, slot);
+        if (list.GetCheck(row) && IsDefinedFloat(value)) {
+            sum += value;
+            ++count;
+        }
+    }
+    if (IsChecked(kManual) && !CtlText(kManualField).empty()) {
+        sum += TextToFloatWithPrefix(CtlText(kManualField), kUnitCelsius);
+        ++count;
+    }
+    SetCtlText(kMean, count > 0 ? Celsius(sum / static_cast<float>(count), kOneDecimal)
+                                : std::wstring(L"--.-"));
+}
+
+void CSetupDlgP4::OnDestroy() {
+    KillTimer(kTimerId);
+}
+
+void CSetupDlgP4::OnSensorCellClick(int row, int column) {
+    ui::ListView* list = List();
+    if (list == nullptr || row < 0 || row >= list->ItemCount()) {
+        return;
+    }
+    if (column == kEnabledColumn) {
+        SetRowEnabled(row, !list->GetCheck(row));
+    } else if (column == kDescriptionColumn) {
+        EditSensorDescription(row);
+    }
+    // Number, reading and position belong to the probe dialog, which this program does not
+    // have yet: those cells take no touch.
+}
+
+void CSetupDlgP4::EditSensorDescription(int row) {
+    ui::ListView* list = List();
+    std::wstring text = list->ItemText(row, kDescriptionColumn);
+    CKeyboardDlg keyboard(*System());
+    if (keyboard.Edit(CKeyboardDlg::Mode::Line, GetListColumnTitle(*list, kDescriptionColumn),
+                      text)) {
+        list->SetItemText(row, kDescriptionColumn, text);
+    }
+}
+
+void CSetupDlgP4::EditTemperature(int fieldId, int titleId, uint32_t format) {
+    float value = TextToFloatWithPrefix(CtlText(fieldId), kUnitCelsius);
+    CKeyboardNrDlg keypad(*System());
+    if (keypad.EditFloat(CtlText(titleId), value, kTempMin, kTempMax, kNoPrefix, format, {},
+                         kUnitCelsius)) {
+        SetCtlText(fieldId, Celsius(value, format));
+    }
+}
+
+void CSetupDlgP4::OnCommand(int controlId, int code, ui::WindowId) {
+    const bool click = code == ui::notify::kClicked;
+    const bool touch = click || code == ui::notify::kEditSetFocus;
+    if (!touch) {
+        return;
+    }
+    switch (controlId) {
+        case kCorrectTo:
+            SetFocus();
+            UpdateCorrectionControls();
+            break;
+        case kReferenceLabel:
+            SetChecked(kCorrectTo, !IsChecked(kCorrectTo));
+            UpdateCorrectionControls();
+            break;
+        case kPreset75:
+        case kPreset85:
+        case kUserDefined:
+            RefreshTypedValueField(kReference);
+            break;
+        case kReference:
+            if (TouchTypedValueField(kUserDefined)) {
+                EditTemperature(kReference, kReferenceLabel, kThreeSignificant);
+            }
+            break;
+        case kManual:
+            SetFocus();
+            EnableCtl(kManualField, IsChecked(kManual));
+            break;
+        case kManualField:
+            SetFocus();
+            EditTemperature(kManualField, kManual, kOneDecimal);
+            break;
+        default:
+            break;
+    }
+}
+
+intptr_t CSetupDlgP4::OnNotify(const ui::NotifyHeader& header) {
+    if (header.controlId != kList || header.code != ui::notify::kCustomDraw) {
+        return 0;
+    }
+    auto& draw = const_cast<ui::ListCustomDraw&>(reinterpret_cast<const ui::ListCustomDraw&>(header));
+    if (draw.drawStage == ui::CustomDraw::kPrePaint) {
+        return ui::CustomDraw::kNotifyItemDraw;
+    }
+    const ui::ListView* list = List();
+    if (draw.drawStage == ui::CustomDraw::kItemPrePaint) {
+        return list != nullptr && !list->GetCheck(draw.item) ? ui::CustomDraw::kNotifySubItemDraw
+                                                              : ui::CustomDraw::kDoDefault;
+    }
+    // A disabled sensor's reading is greyed: it does not count for the mean.
+    if (draw.drawStage == ui::CustomDraw::kSubItemPrePaint && draw.subItem == kTempColumn) {
+        draw.textColor = kDisabledReading;
+    }
+    return ui::CustomDraw::kDoDefault;
+}
+
+bool CSetupDlgP4::PreTranslate(const ui::Message& message) {
+    ui::ListView* list = List();
+    if (message.id != ui::msg::kLButtonDown || list == nullptr || message.target != list->Id()) {
+        return CSetupPage::PreTranslate(message);
+    }
+    const ui::ListHit hit = list->SubItemHitTest(ui::UnpackPoint(message.l));
+    OnSensorCellClick(hit.item, hit.subItem);
+    return true;
+}
+
+ui::CtlColor CSetupDlgP4::OnCtlColor(ui::Dc& dc, ui::Window& control) {
+    return TypedValueFieldColor(dc, control, kReference, kUserDefined);
+}

@@ -1,0 +1,252 @@
+#include "editors/setup/SetupDlgP6.h"
+
+#include <array>
+#include <cmath>
+
+#include "foundation/LangText.h"
+#include "foundation/NumberText.h"
+#include "foundation/ui/DialogHelpers.h"
+#include "foundation/ui/UiGlobals.h"
+#include "platform/base/Format.h"
+#include "platform/ui/base/MessageIds.h"
+#include "platform/ui/controls/ComboBox.h"
+#include "testrecord/DataGlobals.h"
+
+namespace {
+
+constexpr int kInterval = 24001;
+constexpr int kDeltaT = 24002;
+constexpr int kTestForLabel = 24003;
+constexpr int kIntervalTitle = 24004;
+constexpr int kStep1 = 24005;
+constexpr int kStep2 = 24006;
+constexpr int kStandard = 24008;
+constexpr int kDeltaTTitle = 24009;
+constexpr int kStep1Title = 24010;
+constexpr int kStep2Title = 24011;
+constexpr int kMaxTime = 24013;
+// Stability-check channel k (0 Oil .. 5 Oil Top).
+constexpr std::array<int, 6> kChannel = {24017, 24015, 24016, 24018, 24019, 24020};
+
+constexpr uint16_t kUnitDegreePerHour = 3122;
+constexpr uint16_t kUnitMinute = 3420;
+constexpr uint16_t kUnitHour = 3426;
+
+// The recorder keeps this many points.
+constexpr int kMaxRecordedPoints = 499;
+
+struct RiseStandard {
+    unsigned nameId;
+    float deltaT;
+    float step1Time;
+    float step2Time;
+    uint16_t channelMask;
+    // Clear: not a standard; choosing it changes nothing.
+    uint16_t flag;
+};
+
+constexpr std::array<RiseStandard, 4> kStandards = {{
+    {3400, 1.0f, 3.0f, 1.0f, 0x20, 1},
+    {3401, 0.33f, 3.0f, 1.0f, 0x20, 1},
+    {3399, 1.0f, 3.0f, 0.0f, 0x18, 1},
+    {3419, 0.0f, 0.0f, 0.0f, 0, 0},
+}};
+
+std::wstring Shown(float value, uint16_t unit) {
+    return ValueUnitFloatText(value, kTwoSignificant, kNoPrefix, unit);
+}
+
+}  // namespace
+
+CSetupDlgP6::CSetupDlgP6(ui::WindowSystem& system, CSetupDlg& owner)
+    : CSetupPage(system, kDialogId, owner) {}
+
+bool CSetupDlgP6::OnInitDialog() {
+    SetPopupStyle(*this);
+    TranslateDialog(kDialogId, *this);
+    m_strMaxTimeFormat = CtlText(kMaxTime);
+    if (auto* list = dynamic_cast<ui::ComboBox*>(FindDescendant(kStandard))) {
+        list->ResetContent();
+        for (const RiseStandard& row : kStandards) {
+            list->AddString(LoadLangString(row.nameId));
+        }
+    }
+    LayoutControls();
+    LoadFromData();
+    return false;
+}
+
+void CSetupDlgP6::LayoutControls() {
+    SetFontOf({kTestForLabel, 24017, 24015, 24016, 24018, 24019, 24020}, g_aFont20[1]);
+    SetFontOf({24014, kMaxTime}, g_aFont16Bold[1]);
+    // Everything over the drawing, in template order.
+    for (const int id : {24003, 24008, 24007, 24002, 24005, 24006, 24001, 24014, 24017, 24015,
+                         24016, 24018, 24019, 24020, 24013}) {
+        if (ui::Window* control = FindDescendant(id)) {
+            control->Raise();
+        }
+    }
+}
+
+void CSetupDlgP6::LoadFromData() {
+    if (App() != 1 && App() != 2) {
+        return;
+    }
+    const CSetupData& setup = *theSetupData;
+    SetCtlText(kInterval, Shown(setup.GetTemperatureRiseInterval() / 60.0f, kUnitMinute));
+    SetCtlText(kDeltaT, setup.FormatDeltaT());
+    SetCtlText(kStep1, setup.FormatStep1Time());
+    SetCtlText(kStep2, setup.FormatStep2Time());
+    for (int k = 0; k < CSetupData::kTempChannels; ++k) {
+        SetChecked(kChannel[k], setup.GetActTemp(k) != 0);
+    }
+    SelectRow(FindStandardRow());
+    UpdateRatedCurrentControls();
+    UpdateMaxRecordingTime();
+}
+
+void CSetupDlgP6::StoreToData() {
+    if (App() != 1 && App() != 2) {
+        return;
+    }
+    CSetupData& setup = *theSetupData;
+    const float seconds = TextToFloatWithPrefix(CtlText(kInterval), kUnitMinute) * 60.0f;
+    setup.SetTemperatureRiseInterval(static_cast<uint16_t>(static_cast<uint32_t>(seconds)));
+    setup.SetDeltaT(TextToFloatWithPrefix(CtlText(kDeltaT), kUnitDegreePerHour));
+    setup.SetStep1Time(TextToFloatWithPrefix(CtlText(kStep1), kUnitHour));
+    setup.SetStep2Time(TextToFloatWithPrefix(CtlText(kStep2), kUnitHour));
+    for (int k = 0; k < CSetupData::kTempChannels; ++k) {
+        setup.SetActTemp(k, IsChecked(kChannel[k]) ? 1 : 0);
+    }
+}
+
+intptr_t CSetupDlgP6::OnNewTest(uintptr_t, intptr_t) {
+    LoadFromData();
+    return 0;
+}
+
+void CSetupDlgP6::SetReadOnly() {
+    EnableCtls({24001, 24002, 24003, 24004, 24005, 24006, kStandard}, false);
+}
+
+int CSetupDlgP6::FindStandardRow() const {
+    const float deltaT = TextToFloatWithPrefix(CtlText(kDeltaT), kUnitDegreePerHour);
+    const float step1 = TextToFloatWithPrefix(CtlText(kStep1), kUnitHour);
+    const float step2 = TextToFloatWithPrefix(CtlText(kStep2), kUnitHour);
+    uint16_t mask = 0;
+    for (int k = 0; k < CSetupData::kTempChannels; ++k) {
+        if (IsChecked(kChannel[k])) {
+            mask |= static_cast<uint16_t>(1u << k);
+        }
+    }
+    int found = static_cast<int>(kStandards.size()) - 1;
+    for (size_t row = 0; row < kStandards.size(); ++row) {
+        const RiseStandard& s = kStandards[row];
+        if (s.flag == 0) {
+            found = static_cast<int>(row);
+            continue;
+        }
+        if (SameSetting(s.deltaT, deltaT) && SameSetting(s.step1Time, step1) &&
+            SameSetting(s.step2Time, step2) && s.channelMask == mask) {
+            return static_cast<int>(row);
+        }
+    }
+    return found;
+}
+
+int CSetupDlgP6::SelectedRow() const {
+    const auto* list = dynamic_cast<const ui::ComboBox*>(FindDescendant(kStandard));
+    return list != nullptr ? list->GetCurSel() : -1;
+}
+
+void CSetupDlgP6::SelectRow(int row) {
+    if (auto* list = dynamic_cast<ui::ComboBox*>(FindDescendant(kStandard))) {
+        list->SetCurSel(row);
+    }
+}
+
+void CSetupDlgP6::OnTestFor() {
+    const int row = SelectedRow();
+    if (row >= 0 && row < static_cast<int>(kStandards.size()) && kStandards[row].flag != 0) {
+        const RiseStandard& s = kStandards[row];
+        SetCtlText(kDeltaT, Shown(s.deltaT, kUnitDegreePerHour));
+        SetCtlText(kStep1, Shown(s.step1Time, kUnitHour));
+        SetCtlText(kStep2, Shown(s.step2Time, kUnitHour));
+        for (int k = 0; k < CSetupData::kTempChannels; ++k) {
+            SetChecked(kChannel[k], (s.channelMask & (1u << k)) != 0);
+        }
+    }
+    UpdateRatedCurrentControls();
+}
+
+void CSetupDlgP6::RefreshAll() {
+    const int row = FindStandardRow();
+    if (row != SelectedRow()) {
+        SelectRow(row);
+        UpdateRatedCurrentControls();
+    }
+}
+
+void CSetupDlgP6::UpdateRatedCurrentControls() {
+    const int row = SelectedRow();
+    const bool noStep2 = row >= 0 && row < static_cast<int>(kStandards.size()) &&
+                         kStandards[row].flag != 0 && kStandards[row].step2Time == 0.0f;
+    EnableCtl(kStep2, !noStep2);
+}
+
+void CSetupDlgP6::UpdateMaxRecordingTime() {
+    const float minutes = TextToFloatWithPrefix(CtlText(kInterval), kUnitMinute) * kMaxRecordedPoints;
+    // Held within range, so that a wild entry cannot overflow the conversion.
+    const int total = std::isfinite(minutes) && minutes < 1e9f && minutes > 0.0f
+                          ? static_cast<int>(minutes)
+                          : 0;
+    const int hours = total / 60;
+    const int rest = total - 60 * hours;
+    const std::wstring text = plat::Sprintf(L"%s %s", Shown(static_cast<float>(hours), kUnitHour),
+                                            Shown(static_cast<float>(rest), kUnitMinute));
+    SetCtlText(kMaxTime, plat::Sprintf(m_strMaxTimeFormat, text));
+}
+
+void CSetupDlgP6::OnCommand(int controlId, int code, ui::WindowId) {
+    if (controlId == kStandard && code == ui::notify::kComboSelectionChange) {
+        SetFocus();
+        OnTestFor();
+        return;
+    }
+    const bool touch = code == ui::notify::kClicked || code == ui::notify::kEditSetFocus;
+    if (!touch) {
+        return;
+    }
+    switch (controlId) {
+        case kTestForLabel:
+            if (auto* list = dynamic_cast<ui::ComboBox*>(FindDescendant(kStandard))) {
+                list->ShowDropDown(true);
+            }
+            break;
+        case kInterval:
+            if (PickValue(11, kIntervalTitle, kInterval)) {
+                UpdateMaxRecordingTime();
+            }
+            break;
+        case kStep1:
+            (void)PickValue(12, kStep1Title, kStep1);
+            RefreshAll();
+            break;
+        case kStep2:
+            (void)PickValue(13, kStep2Title, kStep2);
+            RefreshAll();
+            break;
+        case kDeltaT:
+            (void)PickValue(14, kDeltaTTitle, kDeltaT);
+            RefreshAll();
+            break;
+        default:
+            for (const int id : kChannel) {
+                if (controlId == id) {
+                    SetFocus();
+                    RefreshAll();
+                }
+            }
+            break;
+    }
+}

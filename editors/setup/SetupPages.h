@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/MyPage.h"
+
+namespace ui {
+class Button;
+class Font;
+class WindowSystem;
+}  // namespace ui
+
+class CSetupDlg;
+
+// The pages of the settings dialog, by the concern they hold.
+enum class SetupPageKind { Measurement, Data, TapControl, Temperature, Miscellaneous, Rise };
+using SetupPageSet = std::vector<SetupPageKind>;
+
+// The pages application `app` (0..8) shows, in tab order; any other id gets Miscellaneous alone.
+[[nodiscard]] SetupPageSet SetupPagesOf(int app);
+
+// A page of the settings dialog: what every page shares on top of the tabbed-page rules, the
+// small control operations by id that the field maps are written in, and the value picker that
+// every numeric field opens.
+class CSetupPage : public CMyPage {
+public:
+    CSetupPage(ui::WindowSystem& system, int templateId, CSetupDlg& owner);
+
+    // Locks the fields of the page while a running measurement depends on them.
+    virtual void SetReadOnly() {}
+
+protected:
+    CSetupDlg& Owner() { return m_owner; }
+    // The active application, as the page was made for.
+    [[nodiscard]] int App() const { return m_nApp; }
+
+    [[nodiscard]] ui::Button* ButtonOf(int id) const;
+    [[nodiscard]] bool IsChecked(int id) const;
+    void SetChecked(int id, bool checked);
+    // Checks the button and unchecks the others of the list.
+    void SelectOption(std::initializer_list<int> group, int selected);
+    // The index in the list of the checked button, -1 for none.
+    [[nodiscard]] int SelectedOption(std::initializer_list<int> group) const;
+    [[nodiscard]] std::wstring CtlText(int id) const;
+    void SetCtlText(int id, std::wstring_view text);
+    void EnableCtl(int id, bool enabled);
+    void ShowCtl(int id, bool shown);
+    void EnableCtls(std::initializer_list<int> ids, bool enabled);
+    void SetFontOf(std::initializer_list<int> ids, std::shared_ptr<const ui::Font> font);
+    // Group frames lie under what they frame.
+    void LowerCtls(std::initializer_list<int> ids);
+    void MoveCtl(int id, int x, int y, int width, int height);
+
+    // The value picker of setting `kind` beside field `valueId`, titled by `captionId`'s text; the
+    // page takes the focus first, so that the next touch of the field opens it again. True when
+    // a value went into the field.
+    bool PickValue(int kind, int captionId, int valueId, int variant = 0);
+
+    // A value field beside presets and a "typed value" option: a touch of the field first only
+    // takes that option (the next touch edits); true when the option was already taken and the
+    // caller opens its keypad.
+    bool TouchTypedValueField(int optionId);
+    // Repaints the field after its option changed.
+    void RefreshTypedValueField(int fieldId);
+    // While a preset is chosen the enabled field shows greyed blue.
+    ui::CtlColor TypedValueFieldColor(ui::Dc& dc, const ui::Window& control, int fieldId,
+                                      int optionId);
+
+    // The title of a two-part caption "first¤second": the first part, or the second for
+    // `second`.
+    void TakeTitlePart(bool second);
+
+private:
+    CSetupDlg& m_owner;
+    int m_nApp = 0;
+};
+
+// The page of a kind, made for the active application.
+[[nodiscard]] std::unique_ptr<CSetupPage> MakeSetupPage(SetupPageKind kind,
+                                                        ui::WindowSystem& system, CSetupDlg& owner);
+
+// The float format words the pages show values with.
+inline constexpr uint32_t kTwoSignificant = 2 + 256;
+inline constexpr uint32_t kThreeSignificant = 3 + 256;
+inline constexpr uint32_t kFourSignificant = 4 + 256;
+inline constexpr uint32_t kOneDecimal = 1 + 2 * 256;
+inline constexpr int kNoPrefix = 4;
+inline constexpr int kAutoPrefix = 0;
+
+// The same float comparison as the settings record's: equal within 1e-8.
+[[nodiscard]] bool SameSetting(float a, float b);

@@ -1,0 +1,138 @@
+// The settings dialog: the pages of each application in its tab order, OK as "every page stores,
+// then the program hears of it", Cancel and read-only.
+#include "editors/setup/SetupDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+#include "tests/editors/SetupTestSupport.h"
+
+namespace editors_test {
+namespace {
+
+using Texts = std::vector<std::wstring>;
+
+// Every application opens with its pages in its tab order, the tap changer's Data and Tap
+// Control pages named Static and Dynamic; the title names the application.
+TEST_F(SetupTest, EachApplicationShowsItsPagesInItsOrder) {
+    const Texts resistance = {L"Measurement", L"Data", L"Tap Control", L"Temperature",
+                              L"Miscellaneous"};
+    const Texts rise = {L"Data \"Rise\"", L"Data \"Cooling\"", L"Measurement", L"Temperature",
+                        L"Miscellaneous"};
+    const Texts threeTabs = {L"Measurement", L"Tap Control", L"Miscellaneous"};
+    const Texts fourTabs = {L"Measurement", L"Data", L"Tap Control", L"Miscellaneous"};
+    const Texts tabs[] = {resistance, rise,     rise,     threeTabs,
+                          threeTabs,  fourTabs, fourTabs,
+                          {L"Measurement", L"Static", L"Dynamic", L"Temperature", L"Miscellaneous"},
+                          fourTabs};
+    for (int app = 0; app < 9; ++app) {
+        SCOPED_TRACE(testing::Message() << "application " << app);
+        Open(app);
+        EXPECT_EQ(driver.Text(Dialog()), L"Setup (App)");
+        const Texts shown = Tabs();
+        EXPECT_EQ(shown, tabs[app]);
+        for (size_t tab = 0; tab < shown.size(); ++tab) {
+            SelectTab(static_cast<int>(tab));
+            // The sensor readings arrive once a second.
+            driver.Advance(1000);
+            Shoot("setup/app" + std::to_string(app) + "_tab" + std::to_string(tab));
+        }
+        driver.Click(Ctl(kSetupCancel));
+        EXPECT_EQ(Result(), false);
+    }
+}
+
+// OK stores every page and tells the program twice (settings, user settings); Cancel and a
+// switch to remote operation store nothing; a reboot asked for elsewhere closes the dialog as
+// OK, without storing.
+TEST_F(SetupTest, OkStoresCancelAndOtherEndsDoNot) {
+    constexpr int kCurrentField = 21205;
+    const auto current = [this] {
+        return driver.Read<float>([] { return theSetupData->GetCurrent(0); });
+    };
+    const auto typeCurrent = [this](const std::wstring& amps) {
+        OpenKeypad(kCurrentField);
+        ASSERT_TRUE(TypeOnKeypad(amps));
+    };
+    driver.Do([] { theSetupData->SetCurrent(0, 4.0f); });
+
+    struct End {
+        const char* name;
+        std::function<void()> end;
+        std::optional<bool> result;
+    };
+    const End ends[] = {
+        {"Cancel", [this] { driver.Click(Ctl(kSetupCancel)); }, false},
+        {"remote switch", [this] { driver.Broadcast(WM_REMOTE_MODE_CHANGED, 1); }, false},
+        {"reboot request", [this] { driver.Broadcast(WM_REBOOT_REQUEST); }, true},
+    };
+    for (const End& e : ends) {
+        SCOPED_TRACE(e.name);
+        Open(0);
+        typeCurrent(L"2");
+        e.end();
+        EXPECT_EQ(Result(), e.result);
+        EXPECT_FLOAT_EQ(current(), 4.0f);
+        EXPECT_TRUE(Broadcasts(WM_DATA_CHANGED).empty());
+    }
+
+    Open(0);
+    typeCurrent(L"2");
+    driver.Click(Ctl(kSetupOk));
+    EXPECT_EQ(Result(), true);
+    EXPECT_FLOAT_EQ(current(), 2.0f);
+    ASSERT_EQ(Broadcasts(WM_DATA_CHANGED).size(), 1u);
+    EXPECT_EQ(Broadcasts(WM_DATA_CHANGED)[0].w, uintptr_t{DATA_SETTINGS});
+    ASSERT_EQ(Broadcasts(WM_USERSETTINGS_CHANGED).size(), 1u);
+    EXPECT_EQ(Broadcasts(WM_USERSETTINGS_CHANGED)[0].w, 1u);
+    EXPECT_FALSE(driver.FindTop(kBox)) << "no reboot question without a network change";
+}
+
+// Read-only (a temperature-rise measurement runs): OK is disabled and the fields are locked,
+// the Tap Control page stays operable; Cancel leaves the record as it was.
+TEST_F(SetupTest, ReadOnlyLocksTheFieldsAndOk) {
+    Open(0, 0, true);
+    EXPECT_FALSE(driver.Enabled(Ctl(kSetupOk)));
+    EXPECT_TRUE(driver.Enabled(Ctl(kSetupDefineDut)));
+    EXPECT_FALSE(driver.Enabled(PageCtl(21205)));
+    EXPECT_FALSE(driver.Enabled(PageCtl(21302)));
+    EXPECT_TRUE(driver.Enabled(PageCtl(21431))) << "the Tap Control page has no lock";
+    EXPECT_FALSE(driver.Enabled(PageCtl(21601)));
+    driver.Click(Ctl(kSetupCancel));
+    EXPECT_EQ(Result(), false);
+}
+
+// Define DUT opens the definition dialog on its first page, in read-only mode too; a definition
+// changed while the settings are open reaches every page.
+TEST_F(SetupTest, DefineDutOpensTheDefinitionAndPagesFollowIt) {
+    constexpr int kDutDialog = 20200;
+    constexpr int kDutCancel = 20202;
+    Open(0, 0, true);
+    driver.Click(Ctl(kSetupDefineDut));
+    ASSERT_TRUE(driver.FindTop(kDutDialog));
+    driver.Click(driver.Ctl(driver.Top(kDutDialog), kDutCancel));
+    EXPECT_FALSE(driver.FindTop(kDutDialog));
+    driver.Do([] { theDutData->SetWindingName(0, L"W1"); });
+    driver.Broadcast(WM_DUT_CHANGED, 2, 0);
+    EXPECT_EQ(Text(21202), L"W1");
+    driver.Click(Ctl(kSetupCancel));
+}
+
+// The applications that jump to a page: tab 3 is the Temperature page for the resistance, the
+// heat run, the temperature rise and the tap changer; the heat run opens on Rise, then Data.
+TEST_F(SetupTest, InitialTabShowsItsPage) {
+    for (const int app : {0, 1, 2, 7}) {
+        SCOPED_TRACE(testing::Message() << "application " << app);
+        Open(app, 3);
+        EXPECT_TRUE(driver.Visible(PageCtl(21514))) << "the sensor list";
+        driver.Click(Ctl(kSetupCancel));
+    }
+    Open(2, 1);
+    EXPECT_TRUE(driver.Visible(PageCtl(21325))) << "the averaged temperatures";
+    driver.Click(Ctl(kSetupCancel));
+}
+
+}  // namespace
+}  // namespace editors_test

@@ -1,0 +1,159 @@
+// The page Temperature over the instrument on the simulated hardware: the sensors and their
+// readings as the instrument reports them, once a second, and what OK stores of the list.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/ui/ListHelpers.h"
+#include "platform/ui/controls/ListView.h"
+#include "tests/editors/SetupTestSupport.h"
+#include "tests/shell/InstrumentUiTest.h"
+
+namespace editors_test {
+namespace {
+
+constexpr int kList = 21514;
+constexpr int kMean = 21511;
+constexpr int kManual = 21512;
+constexpr int kManualField = 21513;
+constexpr int kReference = 21507;
+constexpr int kPreset85 = 21505;
+constexpr int kUserDefined = 21506;
+
+class SetupTemperatureTest : public SetupFixture<shell_test::InstrumentUiTest> {
+protected:
+    // Rows of the sensor list: number, reading and description joined by "|".
+    std::vector<std::wstring> Rows() {
+        const ui::WindowId list = PageCtl(kList);
+        return driver.Read<std::vector<std::wstring>>([&] {
+            const auto* view = dynamic_cast<const ui::ListView*>(ui.System().Find(list));
+            std::vector<std::wstring> rows;
+            for (int i = 0; i < view->ItemCount(); ++i) {
+                rows.push_back(view->ItemText(i, 1) + L"|" + view->ItemText(i, 2) + L"|" +
+                               view->ItemText(i, 4));
+            }
+            return rows;
+        });
+    }
+    // A touch on a cell of the list.
+    void TouchCell(int row, int column) {
+        const ui::WindowId list = PageCtl(kList);
+        const ui::Point at = driver.Read<ui::Point>([&] {
+            const auto* view = dynamic_cast<const ui::ListView*>(ui.System().Find(list));
+            ui::Rect cell;
+            EXPECT_TRUE(GetListCellRect(*view, row, column, cell));
+            return ui::Point{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
+        });
+        driver.ClickAt(at);
+    }
+    void Tick() { driver.Advance(1000); }
+    // The instrument scans its sensors every few seconds.
+    void LetInstrumentScan() { driver.Advance(5'000); }
+};
+
+// The instrument's own sockets make rows 1 to 6; a temperature box connected while the page is
+// open adds rows 1.1 to 1.8 within a second, and they go again when it is removed. Only enabled
+// sensors with a reading count for the mean; a disabled one's reading stays in the list.
+TEST_F(SetupTemperatureTest, ListsTheInstrumentsSensorsLive) {
+    driver.Do([] {
+        for (int slot = 0; slot < 6; ++slot) {
+            SensorEntry entry = theSetupData->GetSensor(0, slot);
+            entry.Act = slot < 2 ? 1 : 0;
+            theSetupData->SetSensor(0, slot, entry);
+        }
+        theSetupData->SetTempManInput(0);
+    });
+    Panel("probe.int.0=40");
+    Panel("probe.int.1=50");
+    Panel("probe.int.2=90");
+    LetInstrumentScan();
+    Open(0, 3);
+    Tick();
+    std::vector<std::wstring> rows = Rows();
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows[0], L"1|40.0 \u00B0C|");
+    EXPECT_EQ(rows[2], L"3|90.0 \u00B0C|");
+    EXPECT_EQ(Text(kMean), L"45.0 \u00B0C") << "the disabled third sensor does not count";
+    Shoot("setup/temperature_live");
+
+    Panel("node.0=plugged");
+    Panel("probe.node.0.1=61");
+    LetInstrumentScan();
+    rows = Rows();
+    ASSERT_EQ(rows.size(), 14u);
+    EXPECT_EQ(rows[6].substr(0, 4), L"1.1|");
+    EXPECT_EQ(rows[7], L"1.2|61.0 \u00B0C|");
+
+    // Touching the first column toggles the sensor; OK stores the listed rows only.
+    TouchCell(2, 0);
+    TouchCell(0, 0);
+    Tick();
+    EXPECT_EQ(Text(kMean), L"70.0 \u00B0C");
+    Shoot("setup/temperature_groups");
+
+    Panel("node.0=unplugged");
+    LetInstrumentScan();
+    EXPECT_EQ(Rows().size(), 6u) << "the box's rows go with it";
+    driver.Click(Ctl(kSetupOk));
+    driver.Read<bool>([] {
+        EXPECT_EQ(theSetupData->GetSensor(0, 0).Act, 0);
+        EXPECT_EQ(theSetupData->GetSensor(0, 1).Act, 1);
+        EXPECT_EQ(theSetupData->GetSensor(0, 2).Act, 1);
+        return true;
+    });
+}
+
+// No enabled sensor and no manual temperature: no mean. The manual temperature counts once
+// ticked; its keypad refuses values beyond -50 to 250 degrees and what is no number.
+TEST_F(SetupTemperatureTest, ManualTemperatureAndReference) {
+    driver.Do([] {
+        for (int slot = 0; slot < 6; ++slot) {
+            SensorEntry entry = theSetupData->GetSensor(0, slot);
+            entry.Act = 0;
+            theSetupData->SetSensor(0, slot, entry);
+        }
+        theSetupData->SetTempManInput(0);
+        theSetupData->SetTempCorrection(1);
+        theSetupData->SetTempRef(85.0f);
+    });
+    for (const int app : {0, 7}) {
+        SCOPED_TRACE(testing::Message() << "application " << app);
+        Open(app, 3);
+        Tick();
+        EXPECT_EQ(Text(kMean), L"--.-");
+        EXPECT_TRUE(Checked(kPreset85));
+        EXPECT_EQ(Text(kReference), L"95 \u00B0C");
+        EXPECT_FALSE(driver.Enabled(PageCtl(kManualField)));
+        driver.Click(PageCtl(kManual));
+        driver.Click(PageCtl(kManualField));
+        ASSERT_TRUE(driver.FindTop(kKeypad));
+        for (const std::wstring refused : {L"300", L"-60", L"1.2.3"}) {
+            SCOPED_TRACE(testing::PrintToString(refused));
+            EXPECT_FALSE(TypeOnKeypad(refused));
+            EXPECT_TRUE(RangeMarked());
+        }
+        EXPECT_TRUE(TypeOnKeypad(L"22.5"));
+        Tick();
+        EXPECT_EQ(Text(kMean), L"22.5 \u00B0C");
+        // The typed reference: the first touch takes its option, the next opens the keypad.
+        driver.Click(PageCtl(kReference));
+        EXPECT_TRUE(Checked(kUserDefined));
+        driver.Click(PageCtl(kReference));
+        ASSERT_TRUE(driver.FindTop(kKeypad));
+        EXPECT_FALSE(TypeOnKeypad(L"251"));
+        EXPECT_TRUE(TypeOnKeypad(L"80"));
+        driver.Click(Ctl(kSetupOk));
+        driver.Read<bool>([] {
+            EXPECT_EQ(theSetupData->GetTempManInput(), 1);
+            EXPECT_FLOAT_EQ(theSetupData->GetTempManual(), 22.5f);
+            EXPECT_FLOAT_EQ(theSetupData->GetTempRef(), 80.0f);
+            theSetupData->SetTempManInput(0);
+            theSetupData->SetTempRef(85.0f);
+            return true;
+        });
+    }
+}
+
+}  // namespace
+}  // namespace editors_test
