@@ -458,7 +458,9 @@ void Root::StartRemote(uint16_t port) {
     }
 }
 
-uint16_t Root::RemotePort() const { return m_remote != nullptr ? m_remote->Server().Port() : 0; }
+uint16_t Root::RemotePort() const {
+    return m_remote != nullptr ? m_remote->Server().Port() : 0;
+}
 
 CInstrument& Root::Instrument() {
     return m_globals->Instrument();

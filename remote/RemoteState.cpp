@@ -21,7 +21,9 @@ bool ResHasData(int w, int p) {
     return theMeasDataRes->FindRecord(w, theMeasStatus->GetTap(w), p) >= 0;
 }
 
-bool HrHasData(int w, int p) { return theMeasDataHR->FindRecordByWindingPhase(w, p) >= 0; }
+bool HrHasData(int w, int p) {
+    return theMeasDataHR->FindRecordByWindingPhase(w, p) >= 0;
+}
 
 // The settings the remote control carries, from the copy onto the live record: every value
 // but the tap-control block (which the tap-changer commands reach directly) and the change

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "editors/dut/TempProbeDlg.h"
 #include "foundation/LangText.h"
 #include "foundation/NoValue.h"
 #include "foundation/NumberText.h"
@@ -168,9 +169,9 @@ void CSetupDlgP4::FillSensorList() {
             SensorOfRow(row, group, slot);
             const SensorEntry& entry = setup.GetSensor(group, slot);
             const int item = list->InsertItem(row, L"");
-            list->SetItemText(item, 1,
-                              group == 0 ? std::to_wstring(slot + 1)
-                                         : plat::Sprintf(L"%d.%d", group, slot + 1));
+            list->SetItemText(
+                item, 1,
+                group == 0 ? std::to_wstring(slot + 1) : plat::Sprintf(L"%d.%d", group, slot + 1));
             SetRowEnabled(item, entry.Act != 0);
             list->SetItemText(item, kPositionColumn, GetSensorPositionName(entry.Position));
             list->SetItemText(item, kDescriptionColumn, entry.Description);
@@ -328,9 +329,10 @@ void CSetupDlgP4::OnSensorCellClick(int row, int column) {
         SetRowEnabled(row, !list->GetCheck(row));
     } else if (column == kDescriptionColumn) {
         EditSensorDescription(row);
+    } else {
+        // Number, reading and position: the probe dialog, which steps through the whole list.
+        (void)RunTempProbeDialog(*System(), row, 0, list->ItemCount() - 1, *this);
     }
-    // Number, reading and position belong to the probe dialog, which this program does not
-    // have yet: those cells take no touch.
 }
 
 void CSetupDlgP4::EditSensorDescription(int row) {
@@ -394,14 +396,15 @@ intptr_t CSetupDlgP4::OnNotify(const ui::NotifyHeader& header) {
     if (header.controlId != kList || header.code != ui::notify::kCustomDraw) {
         return 0;
     }
-    auto& draw = const_cast<ui::ListCustomDraw&>(reinterpret_cast<const ui::ListCustomDraw&>(header));
+    auto& draw =
+        const_cast<ui::ListCustomDraw&>(reinterpret_cast<const ui::ListCustomDraw&>(header));
     if (draw.drawStage == ui::CustomDraw::kPrePaint) {
         return ui::CustomDraw::kNotifyItemDraw;
     }
     const ui::ListView* list = List();
     if (draw.drawStage == ui::CustomDraw::kItemPrePaint) {
         return list != nullptr && !list->GetCheck(draw.item) ? ui::CustomDraw::kNotifySubItemDraw
-                                                              : ui::CustomDraw::kDoDefault;
+                                                             : ui::CustomDraw::kDoDefault;
     }
     // A disabled sensor's reading is greyed: it does not count for the mean.
     if (draw.drawStage == ui::CustomDraw::kSubItemPrePaint && draw.subItem == kTempColumn) {

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "editors/dut/SensorRows.h"
 #include "editors/setup/SetupPages.h"
 #include "testrecord/SetupData.h"
 
@@ -15,7 +16,7 @@ class ListView;
 // resistance and tap-changer applications also the correction to a reference temperature, the
 // manual temperature and the mean the measurement will use. The list, not the settings record,
 // holds the operator's changes until OK.
-class CSetupDlgP4 final : public CSetupPage {
+class CSetupDlgP4 final : public CSetupPage, public ISensorRows {
 public:
     static constexpr int kDialogId = 21500;
     static constexpr uintptr_t kTimerId = 100;
@@ -31,8 +32,8 @@ public:
     void SetReadOnly() override;
 
     // The row as the list holds it (for the probe dialog), and its update.
-    [[nodiscard]] SensorEntry GetSensorRow(int row) const;
-    void UpdateSensorRow(int row, const SensorEntry& entry);
+    [[nodiscard]] SensorEntry GetSensorRow(int row) const override;
+    void UpdateSensorRow(int row, const SensorEntry& entry) override;
 
 protected:
     bool OnInitDialog() override;

@@ -8,6 +8,7 @@
 #include "editors/dut/TapDefDlg.h"
 #include "editors/dut/VectGrpDlg.h"
 #include "editors/files/FileMgr.h"
+#include "editors/setup/SetupDlg.h"
 #include "foundation/BoardServices.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/LangTable.h"
@@ -91,7 +92,10 @@ int CInstrumentApp::InitInstance() {
                 return picker.Run(anchor, winding, options);
             },
         .runDefinition = [this] { (void)RunDutDialog(m_system, 0); },
-        .runSetup = {},
+        .runSetup =
+            [](const std::wstring& caption, SetupAccess access) {
+                (void)RunSetupDialog(caption, 0, access == SetupAccess::ReadOnly);
+            },
     };
     const MainDlgEditorsScope editorsScope(editors);
     const CTapDefineHook tapDefine{

@@ -155,5 +155,28 @@ TEST_F(SetupTemperatureTest, ManualTemperatureAndReference) {
     }
 }
 
+// A touch on a sensor's position opens the probe dialog on that sensor; the position chosen
+// there comes back into the list at OK.
+TEST_F(SetupTemperatureTest, APositionTouchedOpensTheProbeDialogWhoseChoiceComesBack) {
+    constexpr int kProbeDialog = 23900;
+    constexpr int kProbeOk = 23901;
+    constexpr int kOilSpot = 23921;
+    constexpr int kPositionColumn = 3;
+    Open(0, 3);
+    Tick();
+    TouchCell(1, kPositionColumn);
+    const ui::WindowId probe = driver.FindTop(kProbeDialog);
+    ASSERT_TRUE(probe);
+    const ui::Rect spot = driver.ScreenRect(driver.Ctl(probe, kOilSpot));
+    driver.ClickAt({(spot.left + spot.right) / 2, (spot.top + spot.bottom) / 2});
+    driver.Click(driver.Ctl(probe, kProbeOk));
+    EXPECT_FALSE(driver.FindTop(kProbeDialog));
+    const ui::WindowId list = PageCtl(kList);
+    EXPECT_EQ(driver.Read<std::wstring>([&] {
+        return dynamic_cast<const ui::ListView*>(ui.System().Find(list))->ItemText(1, 3);
+    }),
+              L"Oil");
+}
+
 }  // namespace
 }  // namespace editors_test

@@ -1,6 +1,6 @@
-// The editors the whole program opens from the main dialog's top bar: the definition dialog
-// from the definition button, the vector group picker from a vector group button; what the
-// operator chooses there comes back to the top bar.
+// The editors the whole program opens from the main dialog: the definition dialog from the
+// definition button, the vector group picker from a vector group button, the setup dialog from
+// the Setup key.
 #include <gtest/gtest.h>
 
 #include "testrecord/DataGlobals.h"
@@ -30,6 +30,17 @@ TEST_F(MainDlgTest, AVectorGroupButtonOpensThePickerBelowIt) {
     ASSERT_TRUE(d.FindTop(kPicker));
     EXPECT_EQ(d.ScreenRect(d.Top(kPicker)).top, d.ScreenRect(Ctl(kVectorGroup1)).bottom);
     Shoot("program-vector-group-picker");
+}
+
+// The Setup key opens the setup dialog of the active application; Cancel closes it.
+TEST_F(MainDlgTest, TheSetupKeyOpensTheSetupDialog) {
+    constexpr int kSetupDialog = 21100;
+    constexpr int kSetupCancel = 21102;
+    d.Click(Key(7));
+    ASSERT_TRUE(d.FindTop(kSetupDialog));
+    Shoot("program-setup-dialog");
+    d.Click(d.Ctl(d.Top(kSetupDialog), kSetupCancel));
+    EXPECT_FALSE(d.FindTop(kSetupDialog));
 }
 
 }  // namespace
