@@ -260,10 +260,9 @@ TEST_F(RemoteControlTest, SurvivesAbuse) {
         }
     }
     {
-        // Never reads: closed by the server once its replies pile up.
+        // Never reads: closed by the server once its replies pile up (behind the full socket
+        // buffers; shrinking the client's receive buffer would make loopback back off instead).
         testkit::LoopbackClient sluggard(port);
-        const int small = 4096;
-        ASSERT_EQ(::setsockopt(sluggard.Fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small), 0);
         std::string queries;
         for (int i = 0; i < 100; ++i) {
             queries += "*IDN?;";

@@ -116,10 +116,10 @@ TEST(RemoteServer, ALineLeftByAClientDoesNotContinueWithTheNext) {
 
 TEST(RemoteServer, ClosesAClientThatDoesNotReadAndServesTheNext) {
     EchoServer echo(64 * 1024);
+    // The client never reads: once its receive buffer and the server's send buffer are full,
+    // the unread replies pile up at the server. (A receive buffer shrunk far below a segment
+    // makes loopback drop segments and back off for minutes, so the buffers stay as they are.)
     testkit::LoopbackClient sluggard(echo.Port());
-    // Small buffers on the client's side, so that the unread replies pile up at the server.
-    const int small = 4096;
-    ASSERT_EQ(::setsockopt(sluggard.Fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small), 0);
     const std::string line(200, 'q');
     std::string burst;
     for (int i = 0; i < 100; ++i) {
