@@ -12,9 +12,12 @@
 #include "platform/base/Registry.h"
 #include "tests/editors/FileMgrTestSupport.h"
 #include "tests/editors/SetupTestSupport.h"
+#include "tests/foundation/ui/FoundationUiFixture.h"
 
 namespace editors_test {
 namespace {
+
+using foundation_ui_test::LanguageFile;
 
 constexpr int kMiscTab = 4;  // winding resistance
 constexpr int kSound = 21601;
@@ -27,16 +30,6 @@ constexpr int kLanguage = 21620;
 constexpr int kListPicker = 23600;
 constexpr int kListFirst = 23601;
 constexpr int kBoxOk = 22801;
-
-// A language file as the board keeps them: UTF-16 with its byte-order mark.
-std::string LanguageFile(const std::wstring& lines) {
-    std::string bytes = "\xFF\xFE";
-    for (const wchar_t c : lines) {
-        bytes += static_cast<char>(c & 0xFF);
-        bytes += static_cast<char>((c >> 8) & 0xFF);
-    }
-    return bytes;
-}
 
 // The German texts of the settings dialog and its pages, as a translator delivers them.
 constexpr std::wstring_view kGerman =
@@ -240,8 +233,8 @@ TEST_F(SetupMiscTest, LanguageChangeToATranslationAndBack) {
     driver.Do([this] { EXPECT_TRUE(langTable.LoadLanguageFile(theUserSettings->GetLanguage())); });
     Open(0, 0);
     EXPECT_EQ(driver.Text(Dialog()), L"Einstellungen (App)");
-    EXPECT_EQ(Tabs(), (std::vector<std::wstring>{L"Messung", L"Daten", L"Stufen",
-                                                 L"Temperatur", L"Verschiedenes"}));
+    EXPECT_EQ(Tabs(), (std::vector<std::wstring>{L"Messung", L"Daten", L"Stufen", L"Temperatur",
+                                                 L"Verschiedenes"}));
     EXPECT_EQ(driver.Text(Ctl(kSetupCancel)), L"Abbruch");
     for (int tab = 0; tab < 5; ++tab) {
         SelectTab(tab);
@@ -290,11 +283,14 @@ TEST_F(SetupMiscTest, FirmwareUpdateIsComparedAskedAndHandedOver) {
     };
     const Case cases[] = {
         {{2, 1, 12, 0},
-         L"New firmware version found !\r\n\r\n  Actual: 2.1.5\r\n  Loaded: 2.1.12\r\n\r\nUpdate ?"},
-        {{2, 0, 99, 9}, L"Previous firmware version found !\r\n\r\n  Actual: 2.1.5\r\n  Loaded: "
-                        L"2.0.99\r\n\r\nTake the previous one ?"},
-        {{2, 1, 5, 0}, L"Firmware found, but the version is same as\r\nthe actual one !\r\n\r\n"
-                       L"Version: 2.1.5\r\n\r\nReload ?"},
+         L"New firmware version found !\r\n\r\n  Actual: 2.1.5\r\n  Loaded: 2.1.12\r\n\r\nUpdate "
+         L"?"},
+        {{2, 0, 99, 9},
+         L"Previous firmware version found !\r\n\r\n  Actual: 2.1.5\r\n  Loaded: "
+         L"2.0.99\r\n\r\nTake the previous one ?"},
+        {{2, 1, 5, 0},
+         L"Firmware found, but the version is same as\r\nthe actual one !\r\n\r\n"
+         L"Version: 2.1.5\r\n\r\nReload ?"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.question));

@@ -18,11 +18,14 @@
 #include "shell/main/InstrumentApp.h"
 #include "shell/main/MainDlg.h"
 #include "testrecord/DataGlobals.h"
+#include "tests/foundation/ui/FoundationUiFixture.h"
 #include "tests/platform/base/FilesTestSupport.h"
 #include "tests/program/MessageProbe.h"
 #include "tests/program/TestProgram.h"
 
 namespace {
+
+using foundation_ui_test::LanguageFile;
 
 namespace fs = std::filesystem;
 using program_test::MessageProbe;
@@ -33,16 +36,6 @@ constexpr int kWarning = 23300;
 constexpr int kMsgBox = 22800;
 constexpr int kMsgText = 22803;
 constexpr int kMsgOk = 22801;
-
-// A language file as the program writes them: UTF-16LE behind its byte-order mark.
-std::string LanguageFile(const std::wstring& lines) {
-    std::string bytes = "\xFF\xFE";
-    for (const wchar_t c : lines) {
-        bytes += static_cast<char>(c & 0xFF);
-        bytes += static_cast<char>((c >> 8) & 0xFF);
-    }
-    return bytes;
-}
 
 void PutUserLanguage(const fs::path& root, std::string_view code) {
     fs::create_directories(root / "program");
