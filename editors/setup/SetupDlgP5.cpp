@@ -245,9 +245,11 @@ intptr_t CSetupDlgP5::OnNewTest(uintptr_t, intptr_t) {
 }
 
 void CSetupDlgP5::SetReadOnly() {
-    EnableCtls({kSound, kDhcp, kNetworkButton, kIpLabel, kIp, kMaskLabel, kMask, kGatewayLabel,
-                kGateway, 21602, 21607, kProduct, kInfo[0], kInfo[1], kInfo[2], kInfo[3],
-                kInfo[4], kInfo[5], kFactoryDefaults, kDateTime, kUpdate, kLanguage},
+    EnableCtls({kSound,     kDhcp,    kNetworkButton, kIpLabel,         kIp,
+                kMaskLabel, kMask,    kGatewayLabel,  kGateway,         21602,
+                21607,      kProduct, kInfo[0],       kInfo[1],         kInfo[2],
+                kInfo[3],   kInfo[4], kInfo[5],       kFactoryDefaults, kDateTime,
+                kUpdate,    kLanguage},
                false);
 }
 
@@ -352,9 +354,9 @@ void CSetupDlgP5::CopyLanguageFiles() {
         CMsgDlg(this).ShowMsg(kBoxInformation, kTextNoLanguageFileOnStick);
         return;
     }
-    if (!CMsgDlg(this).ShowMsgText(
-            kBoxConfirmYesNo, plat::Sprintf(LoadLangString(kTextLanguageFilesFound),
-                                            static_cast<int>(names.size())))) {
+    if (!CMsgDlg(this).ShowMsgText(kBoxConfirmYesNo,
+                                   plat::Sprintf(LoadLangString(kTextLanguageFilesFound),
+                                                 static_cast<int>(names.size())))) {
         return;
     }
     const std::wstring folder = files.GetLanguagesFolder(FolderCreation::IfMissing);
@@ -367,8 +369,9 @@ void CSetupDlgP5::CopyLanguageFiles() {
             return;
         }
     }
-    CMsgDlg(this).ShowMsgText(kBoxInformation, plat::Sprintf(LoadLangString(kTextLanguageFilesCopied),
-                                                             static_cast<int>(names.size())));
+    CMsgDlg(this).ShowMsgText(
+        kBoxInformation,
+        plat::Sprintf(LoadLangString(kTextLanguageFilesCopied), static_cast<int>(names.size())));
 }
 
 void CSetupDlgP5::OnChangeLanguage() {
@@ -415,10 +418,18 @@ void CSetupDlgP5::OnChangeLanguage() {
     }
 }
 
+// The product name stands out in blue.
+ui::CtlColor CSetupDlgP5::OnCtlColor(ui::Dc& dc, ui::Window& control) {
+    if (&control == FindDescendant(kProduct)) {
+        dc.SetTextColor(kProductColor);
+    }
+    return {};
+}
+
 void CSetupDlgP5::OnCommand(int controlId, int code, ui::WindowId) {
     const bool click = code == ui::notify::kClicked;
-    if (code == ui::notify::kEditSetFocus && (controlId == kIp || controlId == kMask ||
-                                              controlId == kGateway)) {
+    if (code == ui::notify::kEditSetFocus &&
+        (controlId == kIp || controlId == kMask || controlId == kGateway)) {
         EditIpAddress(controlId);
         return;
     }

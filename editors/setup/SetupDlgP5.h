@@ -27,6 +27,7 @@ public:
 protected:
     bool OnInitDialog() override;
     void OnCommand(int controlId, int code, ui::WindowId from) override;
+    ui::CtlColor OnCtlColor(ui::Dc& dc, ui::Window& control) override;
 
 private:
     void LayoutControls();
