@@ -11,10 +11,10 @@
 #include <thread>
 
 #include "editors/files/FileMgr.h"
-#include "testrecord/DataGlobals.h"
-#include "testrecord/LiveTest.h"
 #include "testkit/FullTest.h"
 #include "testkit/LiveTestRig.h"
+#include "testrecord/DataGlobals.h"
+#include "testrecord/LiveTest.h"
 
 // Saving killed at random moments: a child process saves two different tests in turn, as a
 // test file and as the automatic save, until it is killed with SIGKILL; then both files must
@@ -25,8 +25,9 @@ inline constexpr std::wstring_view kTestFile = L"\\SDCard\\Test\\killed.dat";
 inline constexpr std::wstring_view kEmptyTest = L"empty";
 inline constexpr std::wstring_view kFullTest = L"full";
 
-// The child's loop; never returns.
-[[noreturn]] inline void SaveForever() {
+// The child's loop; never returns. After each round of saves it writes a byte to `progress`, so
+// that the parent can kill it at a moment within the saving however fast the machine runs.
+[[noreturn]] inline void SaveForever(int progress) {
     {
         store_test::LiveTestRig live;
         CFileMgr mgr;
@@ -39,6 +40,8 @@ inline constexpr std::wstring_view kFullTest = L"full";
             theDutData->SetSerialNumber(full ? kFullTest : kEmptyTest);
             (void)mgr.SaveTestDat(kTestFile, CFileMgr::Target::Live, false, true, false);
             (void)mgr.SaveTestRec();
+            const char done = 1;
+            (void)::write(progress, &done, 1);
         }
     }
     _exit(0);
@@ -73,23 +76,36 @@ struct Outcome {
     int damagedFiles = 0;
 };
 
-// `rounds` children, each killed after a random time of up to `maxLifeUs` microseconds.
+// `rounds` children, each killed after 0 to 3 whole rounds of saves and then a random time of
+// up to `maxLifeUs` microseconds, so that the kills fall into every part of the saving.
 inline Outcome KillRounds(int rounds, unsigned seed, int maxLifeUs) {
     Outcome outcome;
     CFileMgr checker;
     std::mt19937 random(seed);
     for (int round = 0; round < rounds; ++round) {
+        int progress[2];
+        if (::pipe(progress) != 0) {
+            break;
+        }
         const pid_t child = fork();
         if (child == 0) {
-            SaveForever();
+            ::close(progress[0]);
+            SaveForever(progress[1]);
         }
+        ::close(progress[1]);
         if (child < 0) {
+            ::close(progress[0]);
             break;
+        }
+        const unsigned wholeRounds = random() % 4;
+        char done = 0;
+        for (unsigned i = 0; i < wholeRounds && ::read(progress[0], &done, 1) == 1; ++i) {
         }
         std::this_thread::sleep_for(std::chrono::microseconds(random() % maxLifeUs));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
+        ::close(progress[0]);
         ++outcome.kills;
         for (const bool automaticSave : {false, true}) {
             switch (Check(checker, automaticSave)) {
