@@ -11,6 +11,8 @@
 #include <thread>
 
 #include "editors/files/FileMgr.h"
+#include "platform/base/DataRoot.h"
+#include "platform/base/Files.h"
 #include "testkit/FullTest.h"
 #include "testkit/LiveTestRig.h"
 #include "testrecord/DataGlobals.h"
