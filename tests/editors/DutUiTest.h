@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,15 +46,17 @@ protected:
 
     // Runs the editor as its caller does; it returns with the editor open.
     void Open(const std::function<bool()>& run, int dialogId) {
-        driver.Do([this, run] {
-            outcome.reset();
-            outcome = run();
+        // The slot outlives the fixture: a test that ends with the editor open has it answer
+        // while the fixture is being taken down.
+        driver.Do([slot = m_outcome, run] {
+            slot->reset();
+            *slot = run();
         });
         ASSERT_TRUE(driver.FindTop(dialogId)) << "the editor opened";
     }
     // The editor's answer once it has closed.
     std::optional<bool> Outcome() {
-        return driver.Read<std::optional<bool>>([this] { return outcome; });
+        return driver.Read<std::optional<bool>>([slot = m_outcome] { return *slot; });
     }
 
     ui::WindowId Ctl(int dialogId, int id) { return driver.Ctl(driver.Top(dialogId), id); }
@@ -150,7 +153,8 @@ protected:
         EXPECT_TRUE(driver.Screenshot(shot).ok());
     }
 
-    std::optional<bool> outcome;  // UI thread
+    std::shared_ptr<std::optional<bool>> m_outcome = std::make_shared<std::optional<bool>>();
+    std::optional<bool>& outcome = *m_outcome;  // UI thread
 };
 
 }  // namespace editors_test

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,8 +53,9 @@ protected:
     SetupFixture() {
         LoadPrefixTexts();
         this->driver.Do([this] {
-            ASSERT_TRUE(setupRecorder.Create(this->ui.System(), {nullptr, nullptr, {0, 0, 1, 1},
-                                                      ui::style::kPopup, 0, L"", 0})
+            ASSERT_TRUE(setupRecorder
+                            .Create(this->ui.System(),
+                                    {nullptr, nullptr, {0, 0, 1, 1}, ui::style::kPopup, 0, L"", 0})
                             .ok());
             g_bRebootNeeded = 0;
         });
@@ -72,16 +74,18 @@ protected:
 
     // Opens the dialog for application `app`; it returns with the dialog open.
     void Open(int app, int tab = 0, bool readOnly = false) {
-        this->driver.Do([this, app, tab, readOnly] {
-            result.reset();
+        // The slot outlives the fixture: a test that ends with the dialog open has it answer
+        // while the fixture is being taken down (the fixture is used only before the dialog).
+        this->driver.Do([this, slot = m_result, app, tab, readOnly] {
+            slot->reset();
             setupRecorder.seen.clear();
             g_nActiveApp = app;
-            result = RunSetupDialog(L"App", tab, readOnly);
+            *slot = RunSetupDialog(L"App", tab, readOnly);
         });
         ASSERT_TRUE(this->driver.FindTop(kSetup)) << "the settings dialog opened";
     }
     std::optional<bool> Result() {
-        return this->driver.template Read<std::optional<bool>>([this] { return result; });
+        return this->driver.template Read<std::optional<bool>>([slot = m_result] { return *slot; });
     }
     ui::WindowId Dialog() { return this->driver.Top(kSetup); }
     ui::WindowId Ctl(int id) { return this->driver.Ctl(Dialog(), id); }
@@ -159,7 +163,8 @@ protected:
 
     shell_test::BroadcastRecorder& setupRecorder =
         this->ui.template Make<shell_test::BroadcastRecorder>();
-    std::optional<bool> result;  // UI thread
+    std::shared_ptr<std::optional<bool>> m_result = std::make_shared<std::optional<bool>>();
+    std::optional<bool>& result = *m_result;  // UI thread
 };
 
 // The live test of the test's own, without instrument hardware.

@@ -21,6 +21,14 @@
 namespace program_test {
 namespace {
 
+// How far the abuse may grow the program; the address sanitizer keeps freed memory in its
+// quarantine (256 MB by default), so its builds get that much more.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kGrowthBoundKilobytes = (64 + 256) * 1024;
+#else
+constexpr long kGrowthBoundKilobytes = 64 * 1024;
+#endif
+
 class RemoteControlTest : public MainDlgTest {
 protected:
     RemoteControlTest() : MainDlgTest(TestProgram::Options{.remote = true}) {}
@@ -276,7 +284,7 @@ TEST_F(RemoteControlTest, SurvivesAbuse) {
     }
     testkit::LoopbackClient after(port);
     EXPECT_EQ(after.Ask("Mode?\r\n"), "Local\r\n");
-    EXPECT_LT(ResidentKilobytes() - before, 64 * 1024) << "kB grown";
+    EXPECT_LT(ResidentKilobytes() - before, kGrowthBoundKilobytes) << "kB grown";
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ public:
     explicit Viewer(uint16_t port) {
         rfbClientLog = rfbClientErr = Silent;
         m_client = rfbGetClient(8, 3, 4);
+        free(m_client->serverHost);
         m_client->serverHost = strdup("127.0.0.1");
         m_client->serverPort = port;
         // Lossless encodings only: the frame is compared pixel for pixel.
@@ -55,6 +56,9 @@ public:
     }
     ~Viewer() {
         if (m_client != nullptr) {
+            // The frame is the client's own allocation; the clean-up leaves it.
+            free(m_client->frameBuffer);
+            m_client->frameBuffer = nullptr;
             rfbClientCleanup(m_client);
         }
     }
@@ -108,7 +112,8 @@ std::vector<uint32_t> Screenshot(ui::TestDriver& d, const std::filesystem::path&
     const unsigned char* data = cairo_image_surface_get_data(image);
     std::vector<uint32_t> pixels;
     for (int y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+        const auto* row =
+            reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
         for (int x = 0; x < width; ++x) {
             pixels.push_back(row[x] & 0xFFFFFF);
         }

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -80,14 +81,16 @@ protected:
 
     // Runs the picker as its caller does and returns with it open.
     void Open(const std::function<bool()>& pick) {
-        driver.Do([this, pick] {
-            answer.reset();
-            answer = pick();
+        // The slot outlives the fixture: a test that ends with the picker open has it answer
+        // while the fixture is being taken down.
+        driver.Do([slot = m_answer, pick] {
+            slot->reset();
+            *slot = pick();
         });
         ASSERT_TRUE(driver.FindTop(m_dialogId)) << "the picker opened";
     }
     std::optional<bool> Answer() {
-        return driver.Read<std::optional<bool>>([&] { return answer; });
+        return driver.Read<std::optional<bool>>([slot = m_answer] { return *slot; });
     }
 
     ui::WindowId Picker() { return driver.Top(m_dialogId); }
@@ -139,7 +142,8 @@ protected:
     CallerWindow* caller = nullptr;
     ui::Static* caption = nullptr;
     ui::Static* value = nullptr;
-    std::optional<bool> answer;  // UI thread
+    std::shared_ptr<std::optional<bool>> m_answer = std::make_shared<std::optional<bool>>();
+    std::optional<bool>& answer = *m_answer;  // UI thread
 
 private:
     int m_dialogId;
