@@ -12,6 +12,8 @@ constexpr unsigned kTextNoSpace = 3223;
 
 CAppTR::CAppTR(ui::WindowSystem& system) : CAppDialog(system, APP_TR) {}
 
+CAppTR::~CAppTR() = default;
+
 int CAppTR::CheckStartConditions() {
     if (!SidesHaveActualTaps()) {
         return ShowStartHint(START_NO_TAP, LoadLangString(kTextNoTap));

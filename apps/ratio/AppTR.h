@@ -1,14 +1,156 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <string>
+
 #include "apps/ratio/AppDialog.h"
+#include "platform/ui/controls/ListView.h"
+#include "platform/ui/controls/Static.h"
 
 // The turns ratio application (id 5, dialog 13000): winding 0 against the second side, phase
-// by phase, at the actual taps or over a tap sequence.
+// by phase, at the actual taps or over a tap sequence. One class in three sources: the run
+// (AppTRRun.cpp), the graphic view with its settings, values and touch actions
+// (AppTRScreen.cpp), and the result list (AppTRList.cpp). User-interface thread only.
 class CAppTR final : public CAppDialog {
 public:
     explicit CAppTR(ui::WindowSystem& system);
+    ~CAppTR() override;
 
     // 2 a winding of the pair with a tap changer has no actual tap, 3 a three-phase result
     // would not fit (the start is allowed).
     int CheckStartConditions() override;
+
+    // ---------------------------------------------------------------------------------------
+    // The run (AppTRRun.cpp).
+
+    // The ratio measurement's connection kind of a winding connection code: -1 for none, else
+    // 0 Y, 1 Yn, 2 D, 3 Z, 4 Zn, 5 single phase (also CT PT); codes beyond 7 give 0.
+    [[nodiscard]] static int MapConnectionToColumn(int code);
+
+    // `arbitrary`: the arbitrary-phase route. False clears the busy flag.
+    bool StartRun(bool arbitrary);
+    // Asks for the actual taps the run needs (and a tap range); false when the operator
+    // cancelled.
+    bool EnsureActualTaps();
+    void ChooseSequenceDirection();
+    bool StartSequenceStep(bool arbitrary, bool first);
+    bool DriveTapToSequenceTap();
+    bool StartMeasurement(bool arbitrary);
+    // The connection kinds, terminal sets and texts of the pair into the ratio measurement and
+    // the store; the connection texts and phase rows of the screen follow.
+    void SetupConnections();
+    // The pending result into the store; true when the store took it.
+    bool StoreRecord();
+    void ShowLiveValues();
+
+    // Whether this run walks a tap sequence: a tap selection, a valid tap-control winding that
+    // takes part in the pair.
+    [[nodiscard]] static bool IsSequenceRun();
+    [[nodiscard]] bool IsSequenceDown() const { return m_bSequenceDown != 0; }
+    [[nodiscard]] int GetPhaseCounter() const { return m_nPhaseCounter; }
+
+    // ---------------------------------------------------------------------------------------
+    // The screen (AppTRScreen.cpp).
+
+    // Mode of ShowRatioValues.
+    enum class ValueMode { Stored, Live };
+
+    // The diagram kind of a winding connection: 1 D, 2 Z and Zn, 3 Single and CT PT, else 0.
+    [[nodiscard]] static int GetDiagramKind(int code);
+
+    void Layout();
+    void TranslateTexts();
+    void RefreshAll();
+    void ShowSettings();
+    void ShowCurrentTaps();
+    void ShowRatedVoltages();
+    void ShowRecordingMode();
+    void ShowPhaseRows();
+    void UpdateSecondSideIcon();
+    // The connection texts of the three phases from the store, and the phase rows.
+    void ShowConnectionTexts();
+    void ShowRatioValues(ValueMode mode, int phaseCounter);
+    // The records just stored (slot1, slot2 ignored for a single-phase result).
+    void ShowStoredValues(int slot0, int slot1, int slot2, bool singlePhase);
+    void PlacePhaseMarkers(int phase, bool show);
+
+    // ---------------------------------------------------------------------------------------
+    // The result list (AppTRList.cpp).
+
+    void RefreshList();
+    void RefreshListAndScroll();
+    void AdjustListColumns();
+    // True when the description was changed.
+    bool EditRecordDescription(int record);
+
+protected:
+    // --- The family's hooks.
+    bool StartRun() override;
+    bool StoreResult() override;
+    void RefreshValues() override;
+    void ClearValues() override;
+    void RefreshLiveValues() override;
+    void OnStateEntered(int uiState) override;
+    void OnProgress(bool changed) override;
+    bool StartNextSequenceStep() override;
+    void NextStep() override;
+    void AfterBusyChanged() override;
+    void OnListClick(int item, int column) override;
+    ui::ListView* GetResultList() override { return &m_list; }
+
+    void OnNewTest(int kind) override;
+    void OnDutChanged(uintptr_t what, intptr_t item) override;
+    void OnDataChanged(uintptr_t what, intptr_t item) override;
+    void OnTapChanged(int winding) override;
+    void OnSecondWindingToggled() override;
+    void OnViewModeChanged() override;
+
+    bool OnInitDialog() override;
+    void OnPaint(ui::Dc& dc) override;
+    ui::CtlColor OnCtlColor(ui::Dc& dc, ui::Window& control) override;
+    void OnLButtonDown(ui::Point p) override;
+    void OnRButtonDown(ui::Point p) override;
+    void OnCommand(int controlId, int code, ui::WindowId from) override;
+    intptr_t OnNotify(const ui::NotifyHeader& header) override;
+
+private:
+    // --- Run state (AppTRRun.cpp).
+    uint8_t m_bSequenceDown = 0;
+    // The measurement system's phase counter at the last poll, and the one last acted on.
+    int m_nPhaseCounter = -1;
+    int m_nLastPhaseCounter = -1;
+    // A result was stored at the end of the run just ended: its values are on the screen.
+    bool m_bJustStored = false;
+
+    // --- Screen (AppTRScreen.cpp).
+    void OnClickedVoltage();
+    void OnClickedRatedVoltage();
+    void DrawValueTable(ui::Dc& dc);
+    void DrawSpacerCell(ui::Dc& dc, int row);
+    void DrawPhaseCell(ui::Dc& dc, int row);
+    void DrawRatioCell(ui::Dc& dc, int row);
+    void DrawDeviationCell(ui::Dc& dc, int row);
+    void ShowRecordValues(int phase, int record, ValueMode mode);
+    void ClearPhaseRow(int phase);
+
+    std::array<std::wstring, 3> m_strTurnsRatio;
+    std::array<std::wstring, 3> m_strTurnsDeviation;
+    std::array<uint8_t, 3> m_abRatioOut{};
+    std::array<uint8_t, 3> m_abDeviationOut{};
+    std::array<uint8_t, 3> m_abPhaseOut{};
+    // "Data Recording: ", "Automatic / Fast", "Automatic / High Accuracy", "Manual".
+    std::array<std::wstring, 4> m_strRecording;
+
+    // --- Result list (AppTRList.cpp).
+    ui::ListView m_list;
+    // Per switchable column 0, 2, 3, 4: set shows the first alternative.
+    uint8_t m_bDateColumn = 0;
+    uint8_t m_bDeviationColumn = 0;
+    uint8_t m_bRatioColumn = 0;
+    uint8_t m_bPhaseColumn = 0;
+    // The columns have their widths for a scroll bar.
+    uint8_t m_bScrollBar = 0;
+    // The six column titles; the switchable ones as "first|second" pairs split on load.
+    std::array<std::array<std::wstring, 2>, 6> m_strColumnTitles;
 };
