@@ -10,7 +10,10 @@ constexpr unsigned kTextNoSpace = 3223;
 
 }  // namespace
 
-CAppTR::CAppTR(ui::WindowSystem& system) : CAppDialog(system, APP_TR) {}
+CAppTR::CAppTR(ui::WindowSystem& system) : CAppDialog(system, APP_TR) {
+    Bind(kListId, m_list);
+    Bind(kColumnTitlesId, m_columnTitles);
+}
 
 CAppTR::~CAppTR() = default;
 

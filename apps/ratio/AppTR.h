@@ -78,6 +78,8 @@ public:
     // ---------------------------------------------------------------------------------------
     // The result list (AppTRList.cpp).
 
+    // The six columns from the hidden titles label (once, at initialisation).
+    void InitList();
     void RefreshList();
     void RefreshListAndScroll();
     void AdjustListColumns();
@@ -143,7 +145,10 @@ private:
     std::array<std::wstring, 4> m_strRecording;
 
     // --- Result list (AppTRList.cpp).
+    static constexpr int kListId = 13063;
+    static constexpr int kColumnTitlesId = 13064;
     ui::ListView m_list;
+    ui::Static m_columnTitles;
     // Per switchable column 0, 2, 3, 4: set shows the first alternative.
     uint8_t m_bDateColumn = 0;
     uint8_t m_bDeviationColumn = 0;

@@ -3,6 +3,7 @@
 // pop-up.
 #include "apps/ratio/AppTR.h"
 
+void CAppTR::InitList() {}
 void CAppTR::RefreshList() {}
 void CAppTR::RefreshListAndScroll() {}
 void CAppTR::AdjustListColumns() {}
