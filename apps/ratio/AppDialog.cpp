@@ -331,6 +331,7 @@ void CAppDialog::SetStateStandby() {
 
 void CAppDialog::SetStateInitialize() {
     SetUiState(UI_INITIALIZE);
+    m_bRunSeen = 1;
     m_elapsedLabel.SetText(kZeroTime);
     SetStateText(LoadLangString(kTextInitialize));
     ShowSafe(false);
@@ -345,24 +346,28 @@ void CAppDialog::SetStateInitialize() {
 
 void CAppDialog::SetStateCharging() {
     SetUiState(UI_CHARGING);
+    m_bRunSeen = 1;
     SetStateText(LoadLangString(kTextCharging));
     OnStateEntered(UI_CHARGING);
 }
 
 void CAppDialog::SetStateMeasuring() {
     SetUiState(UI_MEASURING);
+    m_bRunSeen = 1;
     SetStateText(LoadLangString(kTextMeasuring));
     OnStateEntered(UI_MEASURING);
 }
 
 void CAppDialog::SetStateMeasuringStable() {
     SetUiState(UI_MEASURING_STABLE);
+    m_bRunSeen = 1;
     SetStateText(LoadLangString(kTextMeasuringStable));
     OnStateEntered(UI_MEASURING_STABLE);
 }
 
 void CAppDialog::SetStateDischarging() {
     SetUiState(UI_DISCHARGING);
+    m_bRunSeen = 1;
     SetStateText(LoadLangString(kTextDischarging));
     System()->Broadcast(WM_APP_STATE_CHANGED, 0, 0);
     OnStateEntered(UI_DISCHARGING);
@@ -389,6 +394,12 @@ void CAppDialog::EndRunToStandby(bool fromPoll) {
     if (!fromPoll || !status.IsBusy()) {
         return;
     }
+    // A standby seen before the instrument took the start (its step still waits, or the start
+    // is still being prepared behind a pop-up) is the one the run began in, not its end: the
+    // run state kept by the measurement system may have been stale when the start was placed.
+    if (GetUiState() == UI_STANDBY && m_bRunSeen == 0) {
+        return;
+    }
     m_bRunActive = 0;
     ShowSafe(true);
     System()->Broadcast(WM_CURRENT_FLOWING, 0, 0);
@@ -400,6 +411,7 @@ void CAppDialog::EndRunToStandby(bool fromPoll) {
         m_autoSave();
     }
     RefreshValues();
+    m_bRunSeen = 0;
     if (completed && StartNextSequenceStep()) {
         m_bRunActive = 1;
         return;
@@ -425,6 +437,7 @@ void CAppDialog::OnAlarmStateChanged() {
 
 void CAppDialog::OnRunStateChanged() {
     if (theMeasStatus->IsBusy()) {
+        m_bRunSeen = 0;
         m_bRunActive = StartRun() ? 1 : 0;
         if (m_bRunActive == 0) {
             theMeasStatus->SetBusy(false);

@@ -169,6 +169,8 @@ protected:
 
     int m_nUiState = UI_STANDBY;
     uint8_t m_bRunActive = 0;
+    // The run of the last start has shown a state of its own (initialize or later).
+    uint8_t m_bRunSeen = 0;
     CSecondTicker m_elapsed;
     int m_nBannerCountdown = 0;
     uint8_t m_bBannerPhase = 0;

@@ -125,8 +125,8 @@ TEST_F(AppRig, SwitchingTheApplicationMovesThePollToTheNewOne) {
     }
 }
 
-// Every member refuses its start until its own exists: the busy flag drops again at once, and
-// the dialog stays in standby.
+// Every member but the turns ratio refuses its start until its own exists: the busy flag drops
+// again at once, and the dialog stays in standby.
 class RefusedStart : public AppRig, public ::testing::WithParamInterface<FrameCase> {};
 
 TEST_P(RefusedStart, ClearsTheBusyFlagAndStaysInStandby) {
@@ -142,7 +142,17 @@ TEST_P(RefusedStart, ClearsTheBusyFlagAndStaysInStandby) {
     EXPECT_TRUE(driver.Visible(driver.Ctl(dialog.Id(), c.safePicture)));
 }
 
-INSTANTIATE_TEST_SUITE_P(AppFamily, RefusedStart, ValuesIn(kFrames));
+std::vector<FrameCase> WithoutOwnStart() {
+    std::vector<FrameCase> rows;
+    for (const FrameCase& c : kFrames) {
+        if (c.app != APP_TR) {
+            rows.push_back(c);
+        }
+    }
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(AppFamily, RefusedStart, ValuesIn(WithoutOwnStart()));
 
 // --- A run of an application whose start the instrument took.
 
@@ -192,6 +202,23 @@ TEST_F(FamilyRun, TheStatesFollowTheRunAndItsEndStoresTheResult) {
     EXPECT_EQ(Read<int>([this] { return saves; }), 1);
     EXPECT_FALSE(IsBusy());
     EXPECT_FALSE(Read<bool>([&] { return probe.IsRunActive(); }));
+}
+
+// The run state the measurement system kept from before the start may be stale (nobody polled
+// while a pop-up was open): the standby the first poll then finds is the one the run starts in,
+// not its end, and the run goes on until the instrument has run it.
+TEST_F(FamilyRun, AStandbyBeforeTheInstrumentTookTheStartDoesNotEndTheRun) {
+    driver.Do([] { theMeasSystem->m_nRunState = RUN_LOCKED; });
+    ProbeApp& probe = Start(APP_RES);
+    driver.Advance(500);
+    EXPECT_TRUE(IsBusy());
+    EXPECT_EQ(Read<int>([&] { return probe.stores; }), 0);
+    for (const int status : {kStatusInitializing, kStatusMeasuring, kStatusStandby}) {
+        SetStatus(status);
+        driver.Advance(50);
+    }
+    EXPECT_FALSE(IsBusy());
+    EXPECT_EQ(Read<int>([&] { return probe.stores; }), 1);
 }
 
 TEST_F(FamilyRun, TheElapsedTimeCountsFromInitialize) {
