@@ -165,6 +165,9 @@ public:
     float m_fFactor1 = 1.0f;
     float m_fFactor2 = 1.0f;
     uint8_t m_bCompleteZ = 0;
+    // The application's request for compensated measuring; the instrument has no such mode and
+    // the request is kept with the run's parameters only.
+    uint8_t m_bMeasComp = 0;
     RatioResults m_aResult{};
     std::array<float, 3> m_afAngle{};
     std::array<float, 3> m_afR{};

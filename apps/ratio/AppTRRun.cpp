@@ -2,62 +2,327 @@
 // system, the phase-by-phase follow-up and the stored result.
 #include "apps/ratio/AppTR.h"
 
-int CAppTR::MapConnectionToColumn(int code) {
-    return 0;
+#include "foundation/FoundationGlobals.h"
+#include "foundation/ui/DialogHelpers.h"
+#include "foundation/ui/WindowMessages.h"
+#include "instrument/InstrumentGlobals.h"
+#include "instrument/MeasStatus.h"
+#include "instrument/MeasSystem.h"
+#include "instrument/RatioMeas.h"
+#include "platform/ui/core/WindowSystem.h"
+#include "shell/popups/ResSeqStartDlg.h"
+#include "shell/popups/TapChgingDlg.h"
+#include "shell/popups/TapSltnDlg.h"
+#include "testrecord/DataGlobals.h"
+#include "testrecord/LiveTest.h"
+#include "testrecord/RatioLiveValues.h"
+
+namespace {
+
+// Winding connection codes.
+constexpr int kConnSingle = 6;
+constexpr int kConnCtPt = 7;
+constexpr int kConnArbitrary = 8;
+
+// The excitation factor of every turns ratio request.
+constexpr float kFixedFactor = 0.8f;
+// The actual-tap question sits this much higher than usual, above the value rows.
+constexpr int kTapQuestionOffset = -40;
+
+// The second-side winding of the pair on the screen.
+int SecondWinding() {
+    return g_nSecondWinding == 0 ? 1 : 2;
 }
 
+bool IsManualStandardRun() {
+    return theSetupData->GetAutoRecordingTR() == 0 && !theMeasDataTR->IsResultModeFlagSet();
+}
+
+// The values of the running (or ended) measurement into the pending result.
+void TakeLiveValues() {
+    CMeasDataTR& store = *theMeasDataTR;
+    store.TakeLiveValues(
+        TakeTrLiveBlock(*theMeasSystem, store.IsResultModeFlagSet(), g_nSecondWinding));
+}
+
+}  // namespace
+
+int CAppTR::MapConnectionToColumn(int code) {
+    switch (code) {
+        case 0:
+            return -1;
+        case 1:
+            return RATIO_KIND_D;
+        case 2:
+            return RATIO_KIND_Y;
+        case 3:
+            return RATIO_KIND_YN;
+        case 4:
+            return RATIO_KIND_Z;
+        case 5:
+            return RATIO_KIND_ZN;
+        case kConnSingle:
+        case kConnCtPt:
+            return RATIO_KIND_SINGLE;
+        default:
+            return RATIO_KIND_Y;
+    }
+}
+
+bool CAppTR::IsSequenceRun() {
+    const CSetupData& setup = *theSetupData;
+    const int w = setup.GetTapControlWinding();
+    return setup.GetTapSelection() != 0 && setup.IsTapControlWindingValid() &&
+           (w == 0 || w == SecondWinding());
+}
+
+// --- Start.
+
 bool CAppTR::StartRun() {
-    return false;
+    const bool arbitrary = theDutData->NeedsArbitraryPhase();
+    theMeasDataTR->SetResultModeFlag(arbitrary);
+    return StartRun(arbitrary);
 }
 
 bool CAppTR::StartRun(bool arbitrary) {
-    return false;
+    bool started = false;
+    if (EnsureActualTaps()) {
+        if (IsSequenceRun()) {
+            ChooseSequenceDirection();
+            started = StartSequenceStep(arbitrary, true);
+        } else {
+            started = StartMeasurement(arbitrary);
+        }
+    }
+    if (!started) {
+        theMeasStatus->SetBusy(false);
+    }
+    return started;
 }
 
 bool CAppTR::EnsureActualTaps() {
-    return false;
+    const CSetupData& setup = *theSetupData;
+    const CDutData& dut = *theDutData;
+    const int tapControl = setup.GetTapControlWinding();
+    for (int side = 0; side < 2; ++side) {
+        const int w = WindingOfSide(side);
+        if (w < 0 || !dut.HasTapChanger(w) ||
+            (w == tapControl && setup.GetTapSelection() != 0)) {
+            continue;
+        }
+        int tap = theMeasStatus->GetTap(w);
+        if (tap >= 0) {
+            continue;
+        }
+        CTapSltnDlg question(*System());
+        if (!question.Run(CTapSltnDlg::MODE_ACTUAL, w, tap, kTapQuestionOffset,
+                          CTapSltnDlg::Define::Disabled)) {
+            return false;
+        }
+        theMeasStatus->SetTap(w, tap);
+        System()->Broadcast(WM_TAP_CHANGED, static_cast<uintptr_t>(w), 1);
+        PumpMessages();
+    }
+    if (SidesHaveActualTaps() && tapControl >= 0 && setup.GetTapSelection() == 2 &&
+        !SelectTapRangeIfUndefined(*this)) {
+        return false;
+    }
+    m_alarmLabel.SetVisible(false);
+    return true;
 }
 
-void CAppTR::ChooseSequenceDirection() {}
+void CAppTR::ChooseSequenceDirection() {
+    const CSetupData& setup = *theSetupData;
+    const int w = setup.GetTapControlWinding();
+    int first = setup.GetAllTapsFrom();
+    int last = setup.GetAllTapsTo();
+    if (setup.GetTapSelection() == 1) {
+        first = 0;
+        last = theDutData->GetTapCount(w) - 1;
+    }
+    const long long current = theMeasStatus->GetTap(w);
+    m_bSequenceDown = last - current < current - first ? 1 : 0;
+    theMeasDataTR->SetSequenceTap(m_bSequenceDown != 0 ? last : first);
+}
 
 bool CAppTR::StartSequenceStep(bool arbitrary, bool first) {
-    return false;
+    const CSetupData& setup = *theSetupData;
+    const int tap = theMeasDataTR->GetSequenceTap();
+    const bool byInstrument = setup.GetRemoteControlled() != 0;
+    if (first || !byInstrument) {
+        CResSeqStartDlg confirm(*System());
+        const bool go = confirm.RunForTap(tap);
+        PumpMessages();
+        if (!go) {
+            return false;
+        }
+    }
+    if (byInstrument) {
+        if (!DriveTapToSequenceTap()) {
+            return false;
+        }
+    } else {
+        const int w = setup.GetTapControlWinding();
+        if (theMeasStatus->GetTap(w) != tap) {
+            theMeasStatus->SetTap(w, tap);
+            System()->Broadcast(WM_TAP_CHANGED, static_cast<uintptr_t>(w), 1);
+            PumpMessages();
+        }
+    }
+    return StartMeasurement(arbitrary);
 }
 
 bool CAppTR::DriveTapToSequenceTap() {
-    return false;
+    const int w = theSetupData->GetTapControlWinding();
+    if (w < 0) {
+        return false;
+    }
+    const int target = theMeasDataTR->GetSequenceTap();
+    for (;;) {
+        const int current = theMeasStatus->GetTap(w);
+        if (current == target) {
+            return true;
+        }
+        const int next = theMeasStatus->NextTap(w, current < target ? 0 : 1, current);
+        if (next == current) {
+            return false;
+        }
+        CTapChgingDlg wait(*System());
+        if (!wait.Run(CTapChgingDlg::Step::Sequence, w, current, next)) {
+            return false;
+        }
+        theMeasStatus->SetTap(w, next);
+        System()->Broadcast(WM_TAP_CHANGED, static_cast<uintptr_t>(w), 1);
+        PumpMessages();
+    }
 }
 
 bool CAppTR::StartMeasurement(bool arbitrary) {
-    return false;
+    SetupConnections();
+    ClearValues();
+    const CSetupData& setup = *theSetupData;
+    CMeasSystem& system = *theMeasSystem;
+    CRatioMeas& ratio = system.GetRatio();
+    RatioSeq& request = ratio.m_template;
+    request.fFrequency = setup.GetFrequency();
+    request.fCurrent = kFixedFactor;
+    request.fVoltage = setup.GetVoltage();
+    ratio.m_bMeasComp = setup.GetAutoRecordingTR() != 0 ? setup.GetMeasComp() : 0;
+    request.bGrounded =
+        theDutData->IsClock12(SecondWinding()) ? 1 : setup.GetGroundedDUT();
+    theMeasStatus->SetErrorLatched(false);
+    // A start the measurement system refuses (values the source cannot deliver, connections
+    // outside its table, an instrument still occupied) is reported as such: the busy flag then
+    // drops and the dialog stays in standby.
+    if (!arbitrary) {
+        request.bAutoRecord = setup.GetAutoRecordingTR();
+        return ratio.SelectConnections() && system.StartRatio1Ph() == 1;
+    }
+    request.bAutoRecord = 1;
+    ratio.m_bMeasComp = 0;
+    ratio.SetupTrRun();
+    return system.ResetAndStartRatio() == 1;
 }
 
-void CAppTR::SetupConnections() {}
-
-bool CAppTR::StoreRecord() {
-    return false;
+void CAppTR::SetupConnections() {
+    const CDutData& dut = *theDutData;
+    const int c0 = dut.GetConnection(0);
+    const int second = SecondWinding();
+    const bool arbitrary = c0 == kConnArbitrary;
+    CRatioMeas& ratio = theMeasSystem->GetRatio();
+    RatioSeq& request = ratio.m_template;
+    // A winding without connection goes in as 255, which no connection set takes.
+    request.nKindHV = arbitrary ? 0 : static_cast<uint8_t>(MapConnectionToColumn(c0));
+    request.nKindLV =
+        arbitrary ? 0 : static_cast<uint8_t>(MapConnectionToColumn(dut.GetConnection(second)));
+    request.nClock = arbitrary ? 0 : static_cast<uint8_t>(dut.GetVectorGroup(second, false));
+    ratio.m_bCompleteZ = theSetupData->GetCompleteZ();
+    ratio.SelectConnections();
+    ratio.FormatConnectionText();
+    CMeasDataTR& store = *theMeasDataTR;
+    store.BuildNames(g_nSecondWinding, GetTrTerminalCodes(*theMeasSystem));
+    store.SetWindingPair(g_nSecondWinding);
+    store.SetSinglePhase(c0 == kConnSingle || c0 == kConnCtPt);
+    ShowConnectionTexts();
 }
 
-void CAppTR::ShowLiveValues() {}
+// --- Following the run.
 
-bool CAppTR::IsSequenceRun() {
-    return false;
+void CAppTR::OnProgress(bool changed) {
+    m_nPhaseCounter = theMeasSystem->GetRatioStepIndex();
+    if (!changed || m_nPhaseCounter == m_nLastPhaseCounter) {
+        return;
+    }
+    m_nLastPhaseCounter = m_nPhaseCounter;
+    theMeasDataTR->SetPendingPhaseCount(m_nPhaseCounter);
+    if (m_nPhaseCounter >= 1 && m_nPhaseCounter <= TR_PHASES) {
+        TakeLiveValues();
+        ShowRatioValues(ValueMode::Live, m_nPhaseCounter);
+    }
 }
 
-bool CAppTR::StoreResult() {
-    return StoreRecord();
+void CAppTR::OnStateEntered(int uiState) {
+    switch (uiState) {
+        case UI_INITIALIZE:
+            m_bJustStored = false;
+            if (!theMeasDataTR->IsResultModeFlagSet()) {
+                SetupConnections();
+            }
+            break;
+        case UI_MEASURING:
+            // The main dialog turns Start into the key that records the phase.
+            if (IsManualStandardRun()) {
+                System()->Broadcast(WM_APP_STATE_CHANGED, 0, 0);
+            }
+            break;
+        case UI_MEASURING_STABLE:
+            theMeasSystem->RequestStop();
+            break;
+        default:
+            break;
+    }
 }
 
 void CAppTR::RefreshLiveValues() {
     ShowLiveValues();
 }
 
-void CAppTR::OnStateEntered(int uiState) {}
-
-void CAppTR::OnProgress(bool changed) {}
-
-bool CAppTR::StartNextSequenceStep() {
-    return false;
+void CAppTR::ShowLiveValues() {
+    TakeLiveValues();
+    if (IsManualStandardRun()) {
+        ShowRatioValues(ValueMode::Live, m_nPhaseCounter);
+    }
 }
 
-void CAppTR::NextStep() {}
+void CAppTR::NextStep() {
+    theMeasSystem->RequestNext();
+}
+
+// --- End of a run.
+
+bool CAppTR::StoreResult() {
+    return StoreRecord();
+}
+
+bool CAppTR::StoreRecord() {
+    CMeasDataTR& store = *theMeasDataTR;
+    TakeLiveValues();
+    store.StampTime();
+    int slot0 = -1;
+    int slot1 = -1;
+    int slot2 = -1;
+    if (!store.AddRecord(slot0, slot1, slot2)) {
+        return false;
+    }
+    RefreshListAndScroll();
+    ShowStoredValues(slot0, slot1, slot2, store.IsSinglePhase());
+    m_bJustStored = true;
+    return true;
+}
+
+bool CAppTR::StartNextSequenceStep() {
+    if (!IsSequenceRun() || !theMeasDataTR->StepTap(m_bSequenceDown != 0)) {
+        return false;
+    }
+    return StartSequenceStep(theMeasDataTR->IsResultModeFlagSet(), false);
+}

@@ -9,14 +9,19 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "testkit/LoopbackClient.h"
+
 extern char** environ;
+
 
 namespace {
 
@@ -155,6 +160,42 @@ TEST(Program, RunsTheInstrumentOnTheSimulatorToStandbyAndEndsWithTheOutputsOff) 
     Child child = Spawn({"--headless", "--port", "0", "--data", data.string()});
     std::string text = ReadUntil(child.out, "instrument: standby");
     ASSERT_NE(text.find("instrument: standby"), std::string::npos) << text;
+    ASSERT_EQ(kill(child.pid, SIGTERM), 0);
+    text += ReadUntil(child.out, "");
+    EXPECT_EQ(WaitExit(child), 0) << text;
+    const size_t off = text.find("instrument: stopped, outputs off");
+    EXPECT_NE(off, std::string::npos) << text;
+    EXPECT_LT(off, text.find("testset: stopped")) << text;
+}
+
+// Stopped from outside while a measurement runs (started over the remote control, as a
+// script would), the program ends the run with the outputs off and exits cleanly.
+TEST(Program, StoppedDuringAMeasurementEndsItWithTheOutputsOff) {
+    FreshDir data("measuring");
+    const uint16_t port = testkit::FreeLoopbackPort();
+    ASSERT_NE(port, 0);
+    Child child = Spawn({"--headless", "--port", std::to_string(port), "--data", data.string()});
+    std::string text = ReadUntil(child.out, "instrument: standby");
+    ASSERT_NE(text.find("instrument: standby"), std::string::npos) << text;
+
+    testkit::LoopbackClient client;
+    ASSERT_TRUE(client.Connect(port));
+    client.Send("REN;MEAS:App TR;RemoteToLocal;MEAS:Start;Mode?\r\n");
+    ASSERT_EQ(client.ReadLines(1), "Remote\r\n");
+    // Current flows once the run has passed its initialisation; the signal comes while the run
+    // is busy with its phases.
+    std::string state;
+    std::string seen;
+    for (int i = 0; i < 600 && state != "1\r\nMeasuring\r\n"; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const std::string now = client.Ask("Testing?;MEAS:State?\r\n", 2);
+        if (now != state) {
+            seen += now;
+        }
+        state = now;
+    }
+    ASSERT_EQ(state, "1\r\nMeasuring\r\n") << seen;
+
     ASSERT_EQ(kill(child.pid, SIGTERM), 0);
     text += ReadUntil(child.out, "");
     EXPECT_EQ(WaitExit(child), 0) << text;

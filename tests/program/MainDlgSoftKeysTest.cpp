@@ -154,13 +154,14 @@ struct RemoteCase {
 // A remote request acts only through a key that is enabled and shows the function asked for.
 TEST_F(MainDlgTest, RemoteRequestsActOnlyThroughTheKeyThatShowsThem) {
     const std::vector<RemoteCase> cases = {
-        {APP_TR, WM_REMOTE_MEAS_START, {WM_REMOTE_MODE_CHANGED, WM_START_REQUEST}},
         {APP_HR, WM_REMOTE_MEAS_START, {WM_REMOTE_MODE_CHANGED, WM_START_REQUEST}},
         {APP_MB, WM_REMOTE_MEAS_START, {}},
         {APP_TC, WM_REMOTE_MEAS_START, {}},
         {APP_RES, WM_REMOTE_MEAS_CONTINUE, {}},
         {APP_RES, WM_REMOTE_MEAS_STOP, {}},
         {APP_MB, WM_REMOTE_MEAS_STOP, {}},
+        // Last: its start runs a measurement, which keeps the application chosen.
+        {APP_TR, WM_REMOTE_MEAS_START, {WM_REMOTE_MODE_CHANGED, WM_START_REQUEST}},
     };
     const std::vector<uint32_t> watched = {WM_REMOTE_MODE_CHANGED, WM_START_REQUEST,
                                            WM_NEXT_STEP,           WM_STOP_REQUEST,

@@ -3,8 +3,10 @@
 // the connection, and a client that abuses it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/MeasStatus.h"
@@ -13,6 +15,7 @@
 #include "remote/RemoteState.h"
 #include "testkit/LoopbackClient.h"
 #include "testrecord/DataGlobals.h"
+#include "testrecord/LiveTest.h"
 #include "testrecord/DutData.h"
 #include "testrecord/SetupData.h"
 #include "tests/program/MainDlgFixture.h"
@@ -137,33 +140,12 @@ TEST_F(RemoteControlTest, RemoteToLocalHandsTheCopyOver) {
     EXPECT_EQ(Ask("MEAS:App?\r\n"), "TR\r\n");
 }
 
-// The applications clear busy as soon as the instrument refuses their start, which it does for
-// every start today; so busy is set and the hand-over asked for in one turn of the
-// user-interface thread, through the program's remote state, as the server's commands run.
-TEST_F(RemoteControlTest, RemoteToLocalIsRefusedWhileAMeasurementRuns) {
-    Set("REN");
-    Set("MEAS:App TR");
-    d.Do([] {
-        CRemoteHost host;
-        CRemoteCmdDispatcher dispatcher(*RemoteStateScope::Current(), host);
-        theMeasStatus->SetBusy(true);
-        EXPECT_EQ(dispatcher.Execute("Testing?"), "1\r\n");
-        EXPECT_EQ(dispatcher.Execute("RemoteToLocal"), "");
-        EXPECT_EQ(g_nActiveApp, APP_RES);
-        theMeasStatus->SetBusy(false);
-    });
-    d.Advance(100);
-    EXPECT_EQ(ActiveApp(), APP_RES);
-    Set("RemoteToLocal");
-    d.Advance(100);
-    EXPECT_EQ(ActiveApp(), APP_TR);
-}
-
-// MEAS:Start acts like the Start key, in remote mode only. The request reaches the active
-// application, whose start the instrument refuses today (no application runs a measurement of
-// its own yet): busy is set and cleared, and the core stays in standby without an error.
-TEST_F(RemoteControlTest, MeasStartActsLikeTheStartKey) {
-    MessageProbe probe(d, m_program.Root().Windows(), {WM_START_REQUEST, WM_BUSY_CHANGED});
+// MEAS:Start acts like the Start key, in local mode only: a turns ratio run on the definition
+// the program starts with, followed through MEAS:State to its end, with the result stored.
+// RemoteToLocal is refused while it runs and hands the copy over once it has ended; Stop and
+// Continue reach the application only while a run shows their keys.
+TEST_F(RemoteControlTest, MeasStartRunsAMeasurementLikeTheStartKey) {
+    MessageProbe probe(d, m_program.Root().Windows(), {WM_START_REQUEST, WM_NEXT_STEP});
     Set("MEAS:Start");
     d.Advance(100);
     EXPECT_EQ(probe.Count(WM_START_REQUEST), 0) << "not in local mode";
@@ -171,18 +153,37 @@ TEST_F(RemoteControlTest, MeasStartActsLikeTheStartKey) {
     Set("REN");
     Set("MEAS:App TR");
     Set("RemoteToLocal");
-    Set("MEAS:Start");
+    ASSERT_EQ(ActiveApp(), APP_TR);
+    Set("MEAS:Continue");
     d.Advance(100);
-    EXPECT_EQ(probe.Count(WM_START_REQUEST), 1);
-    EXPECT_EQ(probe.Count(WM_BUSY_CHANGED), 2);
-    EXPECT_EQ(Ask("Testing?;MEAS:State?;MEAS:Error?\r\n", 3), "0\r\nStandby\r\nNoError\r\n");
+    EXPECT_EQ(probe.Count(WM_NEXT_STEP), 0) << "no run to record";
 
-    // Stop and Continue have no key that shows them now: nothing happens.
-    MessageProbe keys(d, m_program.Root().Windows(), {WM_STOP_REQUEST, WM_NEXT_STEP});
-    Set("MEAS:Stop;MEAS:Continue");
+    Set("MEAS:Start");
+    EXPECT_EQ(probe.Count(WM_START_REQUEST), 1);
+    EXPECT_EQ(Ask("Testing?\r\n"), "1\r\n");
+    std::vector<std::string> states;
+    bool refusedWhileBusy = false;
+    for (int t = 0; t < 600 && Ask("Testing?\r\n") == "1\r\n"; ++t) {
+        std::string state = Ask("MEAS:State?\r\n");
+        if (states.empty() || states.back() != state) {
+            states.push_back(state);
+        }
+        if (state == "Measuring\r\n" && !refusedWhileBusy) {
+            Set("MEAS:App MB");
+            Set("RemoteToLocal");
+            refusedWhileBusy = ActiveApp() == APP_TR;
+            ASSERT_TRUE(refusedWhileBusy) << "the hand-over waits for the run";
+        }
+        d.Advance(500);
+    }
+    EXPECT_TRUE(refusedWhileBusy);
+    EXPECT_NE(std::find(states.begin(), states.end(), "Measuring\r\n"), states.end());
+    EXPECT_EQ(Ask("Testing?;MEAS:State?;MEAS:Error?\r\n", 3), "0\r\nStandby\r\nNoError\r\n");
+    EXPECT_EQ(d.Read<int>([] { return theMeasDataTR->GetCount(); }), 3);
+
+    Set("RemoteToLocal");
     d.Advance(100);
-    EXPECT_EQ(keys.Count(WM_STOP_REQUEST), 0);
-    EXPECT_EQ(keys.Count(WM_NEXT_STEP), 0);
+    EXPECT_EQ(ActiveApp(), APP_MB);
 }
 
 TEST_F(RemoteControlTest, StateAndErrorFollowTheInstrument) {

@@ -21,19 +21,6 @@
 namespace program_test {
 namespace {
 
-// A port of 127.0.0.1 that was free a moment ago.
-uint16_t FreePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    (void)::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    (void)::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
 void Silent(const char*, ...) {}
 
 // A viewer of the remote screen: its frame as 0x00RRGGBB pixels.
@@ -124,7 +111,7 @@ std::vector<uint32_t> Screenshot(ui::TestDriver& d, const std::filesystem::path&
 
 class RemoteScreenTest : public MainDlgTest {
 protected:
-    RemoteScreenTest() : RemoteScreenTest(FreePort()) {}
+    RemoteScreenTest() : RemoteScreenTest(testkit::FreeLoopbackPort()) {}
     explicit RemoteScreenTest(uint16_t screenPort)
         : MainDlgTest(TestProgram::Options{.remote = true, .remoteScreenPort = screenPort}),
           m_screenPort(screenPort) {}

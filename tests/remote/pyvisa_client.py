@@ -68,15 +68,20 @@ def main():
             instrument.write("RemoteToLocal")
             check(instrument.query("Mode?") == "Remote", "remote")
             instrument.write("MEAS:Start")
-            # Followed to its end: the instrument back in standby and not testing.
-            deadline = time.monotonic() + 60
+            # Followed to its end: the run measures, then the instrument is back in standby and
+            # not testing.
+            deadline = time.monotonic() + 120
+            seen = []
             while True:
                 testing = instrument.query("Testing?")
                 state = instrument.query("MEAS:State?")
-                if testing == "0" and state == "Standby":
+                if not seen or seen[-1] != (testing, state):
+                    seen.append((testing, state))
+                if testing == "0" and state == "Standby" and len(seen) > 1:
                     break
-                check(time.monotonic() < deadline, "run did not end: %s %s" % (testing, state))
-                time.sleep(0.2)
+                check(time.monotonic() < deadline, "run did not end: %s" % seen)
+                time.sleep(0.1)
+            check(("1", "Measuring") in seen, "the run measured: %s" % seen)
             check(instrument.query("MEAS:Error?") == "NoError", "error")
             instrument.write("GTL")
             check(instrument.query("Mode?") == "Local", "local again")
