@@ -173,11 +173,11 @@ bool CAppTR::EditRecordDescription(int record) {
     const auto winding = [](const std::wstring& name, const std::wstring& tap, int tapIndex) {
         return tapIndex >= 0 ? name + L":" + tap : name;
     };
-    const std::wstring caption =
-        GetListColumnTitle(m_list, kDescriptionColumn) + L" (" +
-        winding(chosen.WindingName1, chosen.TapName1, chosen.Tap1) + L", " +
-        winding(chosen.WindingName2, chosen.TapName2, chosen.Tap2) + L", " +
-        chosen.ConnectionText + L")";
+    const std::wstring caption = GetListColumnTitle(m_list, kDescriptionColumn) + L" (" +
+                                 winding(chosen.WindingName1, chosen.TapName1, chosen.Tap1) +
+                                 L", " +
+                                 winding(chosen.WindingName2, chosen.TapName2, chosen.Tap2) +
+                                 L", " + chosen.ConnectionText + L")";
     std::wstring text = chosen.Description;
     CKeyboardDlg keyboard(*System());
     if (!keyboard.Edit(CKeyboardDlg::Mode::LongLine, caption, text) ||

@@ -57,8 +57,8 @@ bool CChgDelDlg::OnInitDialog() {
 void CChgDelDlg::Place() {
     const int inner = m_width == Width::Wide ? kInnerWidthWide : kInnerWidth;
     // Beside the cell from its top, or ending at its bottom where the screen ends first.
-    const int top = m_rcItem.top + kHeight > ui::kScreenHeight ? m_rcItem.bottom - kHeight
-                                                               : m_rcItem.top;
+    const int top =
+        m_rcItem.top + kHeight > ui::kScreenHeight ? m_rcItem.bottom - kHeight : m_rcItem.top;
     Move({m_rcItem.right, top, m_rcItem.right + inner + kFrameWidth, top + kHeight});
     m_title.Move({kMargin, kMargin, kMargin + inner, kMargin + kTitleHeight});
     for (size_t i = 0; i < kButtonTops.size(); ++i) {

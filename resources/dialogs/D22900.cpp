@@ -11,8 +11,8 @@ namespace {
 
 constexpr uint32_t kShown = ui::style::kChild | ui::style::kVisible;
 constexpr uint32_t kChoiceButton = kShown | ui::ButtonStyle::kOwnerDraw;
-constexpr uint32_t kTitle = kShown | ui::StaticStyle::kCenter | ui::StaticStyle::kCenterImage |
-                            ui::StaticStyle::kNoPrefix;
+constexpr uint32_t kTitle =
+    kShown | ui::StaticStyle::kCenter | ui::StaticStyle::kCenterImage | ui::StaticStyle::kNoPrefix;
 
 constexpr ui::ControlTemplate kControls[] = {
     {22903, "Static", kTitle, 0, L".", {2, 2, 212, 36}},

@@ -113,8 +113,14 @@ TEST_F(ChgDelDlgTest, AReleaseOffTheButtonsChoosesNothing) {
         std::function<void()> close;
     };
     const Case cases[] = {
-        {"outside", [this] { driver.ClickAt({750, 50}); }},
-        {"on the cell", [this] { driver.ClickAt({200, 160}); }},
+        {"outside",
+         [this] {
+             driver.ClickAt({750, 50});
+         }},
+        {"on the cell",
+         [this] {
+             driver.ClickAt({200, 160});
+         }},
         {"on the title", [this] { Touch(Ctl(kTitle)); }},
         {"pressed on delete, released outside",
          [this] {

@@ -13,9 +13,9 @@
 #include "apps/ratio/AppTR.h"
 #include "foundation/DateTimeText.h"
 #include "platform/ui/controls/ListView.h"
-#include "tests/apps/AppRig.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/MeasDataTR.h"
+#include "tests/apps/AppRig.h"
 
 namespace apps_test {
 namespace {
@@ -212,12 +212,12 @@ TEST_F(TRListTest, ShowsOneRowPerRecordWithTheDefaultColumns) {
     records[1].PhaseAngle = -1.25f;
     records[1].Current = 0.0005f;
     Store(records);
-    EXPECT_EQ(Titles(), (Texts{L"Time", L"Description", L"U [V]", L"Ratio Turn", L"Phase",
-                               L"I [mA]"}));
+    EXPECT_EQ(Titles(),
+              (Texts{L"Time", L"Description", L"U [V]", L"Ratio Turn", L"Phase", L"I [mA]"}));
     const Table rows = Rows();
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0], (Texts{FormatDateOrTime(kBaseTime, DateOrTime::Time), L"HV-LV tap 5",
-                              L"100", L"10.500", L"0.50°", L"12.5"}));
+    EXPECT_EQ(rows[0], (Texts{FormatDateOrTime(kBaseTime, DateOrTime::Time), L"HV-LV tap 5", L"100",
+                              L"10.500", L"0.50°", L"12.5"}));
     EXPECT_EQ(rows[1], (Texts{FormatDateOrTime(kBaseTime + 90, DateOrTime::Time), L"", L"8",
                               L"10.500", L"-1.25°", L"0.500"}));
 
@@ -266,7 +266,9 @@ TEST_F(TRListTest, ATouchOnASwitchableColumnFlipsItForAllRows) {
     // The current column, and the space below the last row, do nothing.
     const Table before = Rows();
     TouchCell(1, 5);
-    driver.ClickAt(driver.Read<ui::Point>([this] { return List().ClientToScreen(ui::Point{40, 300}); }));
+    driver.ClickAt(driver.Read<ui::Point>([this] {
+        return List().ClientToScreen(ui::Point{40, 300});
+    }));
     EXPECT_EQ(Rows(), before);
     EXPECT_FALSE(Open(kChgDel));
     EXPECT_FALSE(Open(kKeyboard));
@@ -281,6 +283,11 @@ TEST_F(TRListTest, TheColumnsMakeRoomForTheScrollBarOnlyWhileItShows) {
     EXPECT_EQ(Widths(), full);
     StoreNumbered(10);
     EXPECT_EQ(Widths(), narrow);
+    // After a stored result the list shows its last row.
+    driver.Do([this] { Tr().RefreshListAndScroll(); });
+    EXPECT_TRUE(driver.Read<bool>([this] {
+        return List().TopIndex() > 0 && List().TopIndex() + List().CountPerPage() == 10;
+    }));
     Shoot("tr-list");
     TouchCell(9, 1);
     Choose(kDelete);
@@ -292,6 +299,8 @@ TEST_F(TRListTest, TheColumnsMakeRoomForTheScrollBarOnlyWhileItShows) {
 TEST_F(TRListTest, DeletingARecordClosesTheGapAndSavesTheTest) {
     StoreNumbered(5);
     TouchCell(3, 1);
+    ASSERT_TRUE(Open(kChgDel));
+    Shoot("tr-list-popup");
     Choose(kDelete);
     ASSERT_TRUE(Open(kMsgBox));
     driver.Answer(kMsgYes);
@@ -309,7 +318,10 @@ TEST_F(TRListTest, WhatTheOperatorCancelsChangesNothing) {
         std::function<void()> cancel;
     };
     const Case cases[] = {
-        {"pop-up closed outside", [this] { driver.ClickAt({790, 470}); }},
+        {"pop-up closed outside",
+         [this] {
+             driver.ClickAt({790, 470});
+         }},
         {"delete refused",
          [this] {
              Choose(kDelete);
@@ -341,8 +353,7 @@ TEST_F(TRListTest, ChangingADescriptionEditsTheRecordAndMarksTheTestUnsaved) {
     ClearUnsaved();
     TouchCell(1, 1);
     Choose(kChange);
-    EXPECT_EQ(Keyboard(L"Tap 5 again", kKeyboardOk),
-              L"Description (HV:5, LV, 1U-1V / 2U-2N) | R1");
+    EXPECT_EQ(Keyboard(L"Tap 5 again", kKeyboardOk), L"Description (HV:5, LV, 1U-1V / 2U-2N) | R1");
     EXPECT_EQ(Descriptions(), (Texts{L"R0", L"Tap 5 again", L"R2"}));
     EXPECT_EQ(Column(1), (Texts{L"R0", L"Tap 5 again", L"R2"}));
     EXPECT_TRUE(Unsaved());
@@ -367,10 +378,9 @@ TEST_F(TRListTest, DuringARunATouchOnADescriptionOpensTheKeyboard) {
 // Sorting reorders the store itself, loses no record, marks the test unsaved, and a touch
 // afterwards acts on the record its row shows.
 TEST_F(TRListTest, SortingByTheFirstTwoHeadingsKeepsRowsAndRecordsTogether) {
-    std::vector<CTRRecord> records = {MakeRecord(kBaseTime + 120, L"beta", 30.0f),
-                                      MakeRecord(kBaseTime, L"gamma", 10.0f),
-                                      MakeRecord(kBaseTime + 60, L"Alpha", 20.0f),
-                                      MakeRecord(kBaseTime + 180, L"alpha", 40.0f)};
+    std::vector<CTRRecord> records = {
+        MakeRecord(kBaseTime + 120, L"beta", 30.0f), MakeRecord(kBaseTime, L"gamma", 10.0f),
+        MakeRecord(kBaseTime + 60, L"Alpha", 20.0f), MakeRecord(kBaseTime + 180, L"alpha", 40.0f)};
     Store(records);
     ClearUnsaved();
     TouchHeading(1);
@@ -419,9 +429,8 @@ TEST_F(TRListTest, ARecordReplacedWhileAPopUpIsOpenIsLeftAlone) {
         StoreNumbered(3);
         TouchCell(1, 1);
         Choose(c.button);
-        driver.Do([] {
-            theMeasDataTR->GetRecord(1) = MakeRecord(kBaseTime + 600, L"new result", 5.0f);
-        });
+        driver.Do(
+            [] { theMeasDataTR->GetRecord(1) = MakeRecord(kBaseTime + 600, L"new result", 5.0f); });
         c.finish();
         EXPECT_EQ(Descriptions(), (Texts{L"R0", L"new result", L"R2"}));
     }
