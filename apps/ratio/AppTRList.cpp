@@ -244,15 +244,10 @@ void CAppTR::OfferChangeOrDelete(int row, int record) {
 }
 
 void CAppTR::OnColumnClickList(int column) {
-    int mode = 0;
-    if (column == 0) {
-        mode = kSortByTime;
-    } else if (column == kDescriptionColumn) {
-        mode = kSortByDescription;
-    } else {
+    if (column != 0 && column != kDescriptionColumn) {
         return;
     }
-    theMeasDataTR->SortRecords(mode);
+    theMeasDataTR->SortRecords(column == 0 ? kSortByTime : kSortByDescription);
     RefreshList();
     // The order is the test's: not saved by itself, but not to be dropped unasked either.
     theMeasStatus->SetUnsavedData(true);
