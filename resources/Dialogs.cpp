@@ -39,6 +39,7 @@ extern const ui::DialogTemplate kDialog22100;
 extern const ui::DialogTemplate kDialog22200;
 extern const ui::DialogTemplate kDialog22300;
 extern const ui::DialogTemplate kDialog22700;
+extern const ui::DialogTemplate kDialog22900;
 extern const ui::DialogTemplate kDialog23100;
 extern const ui::DialogTemplate kDialog23300;
 extern const ui::DialogTemplate kDialog23500;
@@ -86,6 +87,7 @@ constexpr const ui::DialogTemplate* kDialogs[] = {
     &kDialog22200,
     &kDialog22300,
     &kDialog22700,
+    &kDialog22900,
     &kDialog23100,
     &kDialog23300,
     &kDialog23500,

@@ -186,8 +186,12 @@ ui::CtlColor CAppDialog::OnCtlColor(ui::Dc& dc, ui::Window& control) {
 bool CAppDialog::PreTranslate(const ui::Message& message) {
     if (message.id == ui::msg::kLButtonDown) {
         ui::ListView* list = GetResultList();
-        if (list != nullptr && list->IsCreated() && message.target == list->Id()) {
-            const ui::ListHit hit = list->SubItemHitTest(ui::UnpackPoint(message.l));
+        // The list draws its column titles itself: a press on one goes on to the list, which
+        // tells of the column click as the pen is lifted.
+        const ui::Point p = ui::UnpackPoint(message.l);
+        if (list != nullptr && list->IsCreated() && message.target == list->Id() &&
+            list->HeaderHitTest(p) < 0) {
+            const ui::ListHit hit = list->SubItemHitTest(p);
             OnListClick(hit.item, hit.subItem);
             return true;
         }

@@ -139,6 +139,9 @@ protected:
     void ClearAlarmAndEndRun(bool fromPoll);
     void EndRunToStandby(bool fromPoll);
 
+    // Saves the current test as after a stored result (SetAutoSave); false without a save or
+    // when it failed.
+    bool AutoSave() { return m_autoSave && m_autoSave(); }
     // The hint of a start-condition code in the alarm label (hidden when empty); gives the code.
     int ShowStartHint(int code, const std::wstring& hint);
     void SetStateText(const std::wstring& text);

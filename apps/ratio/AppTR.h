@@ -2,11 +2,19 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "apps/ratio/AppDialog.h"
 #include "platform/ui/controls/ListView.h"
 #include "platform/ui/controls/Static.h"
+
+struct CTRRecord;
+
+namespace ui {
+class ImageList;
+}
 
 // The turns ratio application (id 5, dialog 13000): winding 0 against the second side, phase
 // by phase, at the actual taps or over a tap sequence. One class in three sources: the run
@@ -158,4 +166,20 @@ private:
     uint8_t m_bScrollBar = 0;
     // The six column titles; the switchable ones as "first|second" pairs split on load.
     std::array<std::array<std::wstring, 2>, 6> m_strColumnTitles;
+    // The record each row shows, built with the rows: a tap acts on this record, whatever
+    // order the store was put in since.
+    std::vector<int> m_anRowRecord;
+    // Sets the row height (an empty image list).
+    std::shared_ptr<const ui::ImageList> m_listRowImages;
+
+    intptr_t OnListNotify(const ui::NotifyHeader& header);
+    void OnColumnClickList(int column);
+    // The change/delete pop-up for a row's description.
+    void OfferChangeOrDelete(int row, int record);
+    // The switch of a switchable column (0, 2, 3, 4); null for the others.
+    uint8_t* ColumnSwitch(int column);
+    [[nodiscard]] std::wstring ColumnTitle(int column);
+    [[nodiscard]] std::wstring CellText(const CTRRecord& record, int column);
+    // The record of a row, or -1 when the row shows none or the store no longer holds it.
+    [[nodiscard]] int RecordOfRow(int row) const;
 };

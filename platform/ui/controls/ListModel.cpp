@@ -49,6 +49,14 @@ bool ListModel::SetColumnWidth(int index, int width) {
     return true;
 }
 
+bool ListModel::SetColumnTitle(int index, std::wstring_view title) {
+    if (index < 0 || index >= ColumnCount()) {
+        return false;
+    }
+    m_columns[static_cast<size_t>(index)].title = title;
+    return true;
+}
+
 int ListModel::InsertItem(int index, std::wstring_view text) {
     if (index < 0) {
         return -1;

@@ -62,6 +62,7 @@ public:
     // Null for an index out of range.
     const ListColumn* Column(int index) const;
     bool SetColumnWidth(int index, int width);
+    bool SetColumnTitle(int index, std::wstring_view title);
 
     // --- Items.
     // Inserts before `index` (at the end when index >= count) and gives the new item's index;

@@ -99,6 +99,14 @@ bool ListView::SetColumnWidth(int index, int width) {
     return true;
 }
 
+bool ListView::SetColumnTitle(int index, std::wstring_view title) {
+    if (!m_model.SetColumnTitle(index, title)) {
+        return false;
+    }
+    Invalidate();
+    return true;
+}
+
 std::wstring ListView::ColumnTitle(int index) const {
     const ListColumn* column = m_model.Column(index);
     return column != nullptr ? column->title : std::wstring();

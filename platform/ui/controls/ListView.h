@@ -162,6 +162,7 @@ public:
     // 0 for a column out of range.
     int ColumnWidth(int index) const;
     bool SetColumnWidth(int index, int width);
+    bool SetColumnTitle(int index, std::wstring_view title);
     // Empty for a column out of range.
     std::wstring ColumnTitle(int index) const;
     ColumnFormat GetColumnFormat(int index) const;

@@ -1,0 +1,440 @@
+// The turns ratio result list over records the test writes into the live store: the rows and
+// their columns, the switchable columns, the widths for the scroll bar, sorting by the first two
+// headings, and the description cell's change and delete, which must act on the record the
+// touched row shows.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "apps/ratio/AppTR.h"
+#include "foundation/DateTimeText.h"
+#include "platform/ui/controls/ListView.h"
+#include "testrecord/LiveTest.h"
+#include "testrecord/MeasDataTR.h"
+#include "tests/apps/AppRig.h"
+
+namespace apps_test {
+namespace {
+
+constexpr int kList = 13063;
+constexpr int kChgDel = 22900;
+constexpr int kChange = 22901;
+constexpr int kDelete = 22902;
+constexpr int kKeyboard = 20000;
+constexpr int kKeyboardOk = 20001;
+constexpr int kKeyboardCancel = 20002;
+constexpr int kKeyboardEntry = 20003;
+constexpr int kMsgBox = 22800;
+constexpr int kMsgYes = 22801;
+constexpr int kMsgNo = 22802;
+
+// 2024-03-01 10:00:00 UTC and on, a minute apart per step.
+constexpr int64_t kBaseTime = 1709287200;
+
+using Table = std::vector<std::vector<std::wstring>>;
+using Texts = std::vector<std::wstring>;
+
+CTRRecord MakeRecord(int64_t time, const std::wstring& description, float voltage) {
+    CTRRecord r;
+    r.Time = time;
+    r.Description = description;
+    r.WindingName1 = L"HV";
+    r.TapName1 = L"5";
+    r.Tap1 = 4;
+    r.WindingName2 = L"LV";
+    r.Tap2 = -1;
+    r.ConnectionText = L"1U-1V / 2U-2N";
+    r.Voltage = voltage;
+    r.RatioTurns = 10.5f;
+    r.RatioVolts = 18.25f;
+    r.PhaseAngle = 0.5f;
+    r.Current = 0.0125f;
+    r.PhaseIndex = 0;
+    r.WindingPair = 0;
+    return r;
+}
+
+class TRListTest : public AppRig {
+protected:
+    TRListTest() {
+        MakeDialogs();
+        Select(APP_TR);
+        driver.Do([this] {
+            Tr().InitList();
+            Tr().FindDescendant(kList)->SetVisible(true);
+            Tr().SetAutoSave([this] {
+                ++m_saves;
+                return true;
+            });
+        });
+    }
+
+    CAppTR& Tr() { return dialogs->TR(); }
+    ui::ListView& List() { return *static_cast<ui::ListView*>(Tr().FindDescendant(kList)); }
+
+    // The store holds these records from slot 0, and the list shows them.
+    void Store(const std::vector<CTRRecord>& records) {
+        driver.Do([this, records] {
+            theMeasDataTR->Reset();
+            for (size_t i = 0; i < records.size(); ++i) {
+                theMeasDataTR->GetRecord(static_cast<int>(i)) = records[i];
+            }
+            Tr().RefreshList();
+        });
+    }
+    // Records described "R0", "R1", ... a minute apart.
+    void StoreNumbered(int n) {
+        std::vector<CTRRecord> records;
+        for (int i = 0; i < n; ++i) {
+            records.push_back(
+                MakeRecord(kBaseTime + 60 * i, L"R" + std::to_wstring(i), 10.0f * (i + 1)));
+        }
+        Store(records);
+    }
+
+    Table Rows() {
+        return driver.Read<Table>([this] {
+            Table rows;
+            ui::ListView& list = List();
+            for (int i = 0; i < list.ItemCount(); ++i) {
+                std::vector<std::wstring> row;
+                for (int c = 0; c < list.ColumnCount(); ++c) {
+                    row.push_back(list.ItemText(i, c));
+                }
+                rows.push_back(row);
+            }
+            return rows;
+        });
+    }
+    Texts Column(int column) {
+        Texts texts;
+        for (const auto& row : Rows()) {
+            texts.push_back(row.at(static_cast<size_t>(column)));
+        }
+        return texts;
+    }
+    Texts Titles() {
+        return driver.Read<Texts>([this] {
+            Texts titles;
+            for (int c = 0; c < List().ColumnCount(); ++c) {
+                titles.push_back(List().ColumnTitle(c));
+            }
+            return titles;
+        });
+    }
+    std::vector<int> Widths() {
+        return driver.Read<std::vector<int>>([this] {
+            std::vector<int> widths;
+            for (int c = 0; c < List().ColumnCount(); ++c) {
+                widths.push_back(List().ColumnWidth(c));
+            }
+            return widths;
+        });
+    }
+    // The descriptions of the store, slot by slot.
+    Texts Descriptions() {
+        return driver.Read<Texts>([] {
+            Texts texts;
+            for (int i = 0; i < theMeasDataTR->GetCount(); ++i) {
+                texts.push_back(theMeasDataTR->GetRecord(i).Description);
+            }
+            return texts;
+        });
+    }
+
+    // A touch in the middle of a cell, as the operator makes it.
+    void TouchCell(int row, int column) {
+        driver.ClickAt(driver.Read<ui::Point>([this, row, column] {
+            ui::ListView& list = List();
+            list.EnsureVisible(row);
+            const ui::Rect label = *list.LabelRect(row);
+            int left = 0;
+            for (int c = 0; c < column; ++c) {
+                left += list.ColumnWidth(c);
+            }
+            return list.ClientToScreen(
+                ui::Point{left + list.ColumnWidth(column) / 2, (label.top + label.bottom) / 2});
+        }));
+    }
+    void TouchHeading(int column) {
+        driver.ClickAt(driver.Read<ui::Point>([this, column] {
+            ui::ListView& list = List();
+            int left = 0;
+            for (int c = 0; c < column; ++c) {
+                left += list.ColumnWidth(c);
+            }
+            return list.ClientToScreen(
+                ui::Point{left + list.ColumnWidth(column) / 2, list.HeaderHeight() / 2});
+        }));
+    }
+    bool Open(int dialog) { return static_cast<bool>(driver.FindTop(dialog)); }
+    void Choose(int button) {
+        ASSERT_TRUE(Open(kChgDel));
+        driver.ClickAt(*driver.ClickPoint(driver.Ctl(driver.Top(kChgDel), button)));
+    }
+    // The keyboard, open: its caption and text; then `text` goes in and OK or Cancel closes it.
+    std::wstring Keyboard(const std::wstring& text, int close) {
+        EXPECT_TRUE(Open(kKeyboard));
+        const ui::WindowId entry = driver.Ctl(driver.Top(kKeyboard), kKeyboardEntry);
+        const std::wstring seen = driver.Text(driver.Top(kKeyboard)) + L" | " + driver.Text(entry);
+        driver.Do([this, entry, text] { ui.System().Find(entry)->SetText(text); });
+        driver.Click(driver.Ctl(driver.Top(kKeyboard), close));
+        return seen;
+    }
+    bool Unsaved() {
+        return driver.Read<bool>([] { return theMeasStatus->HasUnsavedData(); });
+    }
+    void ClearUnsaved() {
+        driver.Do([] { theMeasStatus->SetUnsavedData(false); });
+    }
+    int Saves() {
+        return driver.Read<int>([this] { return m_saves; });
+    }
+
+    // The screen as "artefacts/<name>.png" below the working folder, to look at.
+    void Shoot(const std::string& name) {
+        const std::filesystem::path shot =
+            std::filesystem::current_path() / "artefacts" / (name + ".png");
+        std::filesystem::create_directories(shot.parent_path());
+        EXPECT_TRUE(driver.Screenshot(shot).ok());
+    }
+
+    int m_saves = 0;  // UI thread
+};
+
+TEST_F(TRListTest, ShowsOneRowPerRecordWithTheDefaultColumns) {
+    std::vector<CTRRecord> records = {MakeRecord(kBaseTime, L"HV-LV tap 5", 100.0f),
+                                      MakeRecord(kBaseTime + 90, L"", 8.0f)};
+    records[1].PhaseAngle = -1.25f;
+    records[1].Current = 0.0005f;
+    Store(records);
+    EXPECT_EQ(Titles(),
+              (Texts{L"Time", L"Description", L"U [V]", L"Ratio Turn", L"Phase", L"I [mA]"}));
+    const Table rows = Rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], (Texts{FormatDateOrTime(kBaseTime, DateOrTime::Time), L"HV-LV tap 5", L"100",
+                              L"10.500", L"0.50°", L"12.5"}));
+    EXPECT_EQ(rows[1], (Texts{FormatDateOrTime(kBaseTime + 90, DateOrTime::Time), L"", L"8",
+                              L"10.500", L"-1.25°", L"0.500"}));
+
+    Store({});
+    EXPECT_EQ(Rows(), Table{});
+}
+
+// Each switchable column flips between its two contents, title and every row at once, by a
+// touch on any of its cells; a second touch flips it back. The other columns stay.
+TEST_F(TRListTest, ATouchOnASwitchableColumnFlipsItForAllRows) {
+    StoreNumbered(3);
+    struct Case {
+        int column;
+        std::wstring cleared;
+        std::wstring set;
+        std::wstring setText;  // row 0's text while set
+    };
+    const Case cases[] = {
+        {0, L"Time", L"Date", FormatDateOrTime(kBaseTime, DateOrTime::Date)},
+        {2, L"U [V]", L"Dev [%]", L"--.-"},
+        {3, L"Ratio Turn", L"Ratio Volt", L"18.250"},
+        {4, L"Phase", L"Phase", L"0°30'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        const Table before = Rows();
+        const size_t col = static_cast<size_t>(c.column);
+        EXPECT_EQ(Titles().at(col), c.cleared);
+        TouchCell(2, c.column);
+        EXPECT_EQ(Titles().at(col), c.set);
+        const Table flipped = Rows();
+        EXPECT_EQ(flipped[0][col], c.setText);
+        for (size_t r = 0; r < before.size(); ++r) {
+            for (size_t k = 0; k < before[r].size(); ++k) {
+                if (k == col) {
+                    EXPECT_NE(flipped[r][k], before[r][k]) << "row " << r;
+                } else {
+                    EXPECT_EQ(flipped[r][k], before[r][k]) << "row " << r << " column " << k;
+                }
+            }
+        }
+        TouchCell(0, c.column);
+        EXPECT_EQ(Rows(), before);
+        EXPECT_EQ(Titles().at(col), c.cleared);
+    }
+    // The current column, and the space below the last row, do nothing.
+    const Table before = Rows();
+    TouchCell(1, 5);
+    driver.ClickAt(driver.Read<ui::Point>([this] {
+        return List().ClientToScreen(ui::Point{40, 300});
+    }));
+    EXPECT_EQ(Rows(), before);
+    EXPECT_FALSE(Open(kChgDel));
+    EXPECT_FALSE(Open(kKeyboard));
+}
+
+// Nine rows fit; the tenth brings the scroll bar, which narrows the description, ratio, phase
+// and current columns; deleting back to nine widens them again.
+TEST_F(TRListTest, TheColumnsMakeRoomForTheScrollBarOnlyWhileItShows) {
+    const std::vector<int> full = {94, 230, 75, 100, 90, 90};
+    const std::vector<int> narrow = {94, 220, 75, 95, 80, 75};
+    StoreNumbered(9);
+    EXPECT_EQ(Widths(), full);
+    StoreNumbered(10);
+    EXPECT_EQ(Widths(), narrow);
+    // After a stored result the list shows its last row.
+    driver.Do([this] { Tr().RefreshListAndScroll(); });
+    EXPECT_TRUE(driver.Read<bool>([this] {
+        return List().TopIndex() > 0 && List().TopIndex() + List().CountPerPage() == 10;
+    }));
+    Shoot("tr-list");
+    TouchCell(9, 1);
+    Choose(kDelete);
+    driver.Answer(kMsgYes);
+    EXPECT_EQ(Rows().size(), 9u);
+    EXPECT_EQ(Widths(), full);
+}
+
+TEST_F(TRListTest, DeletingARecordClosesTheGapAndSavesTheTest) {
+    StoreNumbered(5);
+    TouchCell(3, 1);
+    ASSERT_TRUE(Open(kChgDel));
+    Shoot("tr-list-popup");
+    Choose(kDelete);
+    ASSERT_TRUE(Open(kMsgBox));
+    driver.Answer(kMsgYes);
+    EXPECT_EQ(Descriptions(), (Texts{L"R0", L"R1", L"R2", L"R4"}));
+    EXPECT_EQ(Column(1), (Texts{L"R0", L"R1", L"R2", L"R4"}));
+    EXPECT_TRUE(Unsaved());
+    EXPECT_EQ(Saves(), 1);
+}
+
+// A pop-up closed without a choice, a refused confirmation and a cancelled keyboard change
+// nothing, and mark nothing unsaved.
+TEST_F(TRListTest, WhatTheOperatorCancelsChangesNothing) {
+    struct Case {
+        const char* name;
+        std::function<void()> cancel;
+    };
+    const Case cases[] = {
+        {"pop-up closed outside",
+         [this] {
+             driver.ClickAt({790, 470});
+         }},
+        {"delete refused",
+         [this] {
+             Choose(kDelete);
+             driver.Answer(kMsgNo);
+         }},
+        {"keyboard cancelled",
+         [this] {
+             Choose(kChange);
+             Keyboard(L"other", kKeyboardCancel);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreNumbered(3);
+        ClearUnsaved();
+        TouchCell(1, 1);
+        c.cancel();
+        EXPECT_FALSE(Open(kChgDel) || Open(kMsgBox) || Open(kKeyboard));
+        EXPECT_EQ(Descriptions(), (Texts{L"R0", L"R1", L"R2"}));
+        EXPECT_FALSE(Unsaved());
+        EXPECT_EQ(Saves(), 0);
+    }
+}
+
+// The keyboard names the record by the column title, its windings with their taps and its
+// connection; the new description is the record's, marked unsaved but not saved.
+TEST_F(TRListTest, ChangingADescriptionEditsTheRecordAndMarksTheTestUnsaved) {
+    StoreNumbered(3);
+    ClearUnsaved();
+    TouchCell(1, 1);
+    Choose(kChange);
+    EXPECT_EQ(Keyboard(L"Tap 5 again", kKeyboardOk), L"Description (HV:5, LV, 1U-1V / 2U-2N) | R1");
+    EXPECT_EQ(Descriptions(), (Texts{L"R0", L"Tap 5 again", L"R2"}));
+    EXPECT_EQ(Column(1), (Texts{L"R0", L"Tap 5 again", L"R2"}));
+    EXPECT_TRUE(Unsaved());
+    EXPECT_EQ(Saves(), 0);
+}
+
+// While a measurement runs no delete is offered: the touch opens the keyboard at once.
+TEST_F(TRListTest, DuringARunATouchOnADescriptionOpensTheKeyboard) {
+    StoreNumbered(2);
+    // Busy without an active application, whose start would take the flag back.
+    driver.Do([] {
+        g_nActiveApp = -1;
+        theMeasStatus->SetBusy(true);
+    });
+    TouchCell(0, 1);
+    EXPECT_FALSE(Open(kChgDel));
+    Keyboard(L"during the run", kKeyboardOk);
+    EXPECT_EQ(Descriptions(), (Texts{L"during the run", L"R1"}));
+    EXPECT_EQ(Column(1)[0], L"during the run");
+}
+
+// Sorting reorders the store itself, loses no record, marks the test unsaved, and a touch
+// afterwards acts on the record its row shows.
+TEST_F(TRListTest, SortingByTheFirstTwoHeadingsKeepsRowsAndRecordsTogether) {
+    std::vector<CTRRecord> records = {
+        MakeRecord(kBaseTime + 120, L"beta", 30.0f), MakeRecord(kBaseTime, L"gamma", 10.0f),
+        MakeRecord(kBaseTime + 60, L"Alpha", 20.0f), MakeRecord(kBaseTime + 180, L"alpha", 40.0f)};
+    Store(records);
+    ClearUnsaved();
+    TouchHeading(1);
+    // A plain comparison of character codes: capitals first.
+    EXPECT_EQ(Descriptions(), (Texts{L"Alpha", L"alpha", L"beta", L"gamma"}));
+    EXPECT_EQ(Column(1), Descriptions());
+    EXPECT_EQ(Column(2), (Texts{L"20", L"40", L"30", L"10"}));
+    EXPECT_TRUE(Unsaved());
+
+    TouchHeading(0);
+    EXPECT_EQ(Descriptions(), (Texts{L"gamma", L"Alpha", L"beta", L"alpha"}));
+    EXPECT_EQ(Column(1), Descriptions());
+
+    // The other headings leave the order.
+    for (int column : {2, 3, 4, 5}) {
+        TouchHeading(column);
+        EXPECT_EQ(Descriptions(), (Texts{L"gamma", L"Alpha", L"beta", L"alpha"}));
+    }
+
+    TouchCell(2, 1);
+    Choose(kDelete);
+    driver.Answer(kMsgYes);
+    EXPECT_EQ(Descriptions(), (Texts{L"gamma", L"Alpha", L"alpha"}));
+    TouchCell(1, 1);
+    Choose(kChange);
+    Keyboard(L"renamed", kKeyboardOk);
+    EXPECT_EQ(Descriptions(), (Texts{L"gamma", L"renamed", L"alpha"}));
+    EXPECT_EQ(Column(1), Descriptions());
+    EXPECT_EQ(Saves(), 1);
+}
+
+// A result stored into the touched record's slot while the pop-ups were open is not the record
+// the operator chose: it is neither deleted nor renamed.
+TEST_F(TRListTest, ARecordReplacedWhileAPopUpIsOpenIsLeftAlone) {
+    struct Case {
+        const char* name;
+        int button;
+        std::function<void()> finish;
+    };
+    const Case cases[] = {
+        {"delete", kDelete, [this] { driver.Answer(kMsgYes); }},
+        {"change", kChange, [this] { Keyboard(L"renamed", kKeyboardOk); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreNumbered(3);
+        TouchCell(1, 1);
+        Choose(c.button);
+        driver.Do(
+            [] { theMeasDataTR->GetRecord(1) = MakeRecord(kBaseTime + 600, L"new result", 5.0f); });
+        c.finish();
+        EXPECT_EQ(Descriptions(), (Texts{L"R0", L"new result", L"R2"}));
+    }
+}
+
+}  // namespace
+}  // namespace apps_test
