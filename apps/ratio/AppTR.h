@@ -9,6 +9,7 @@
 #include "apps/ratio/AppDialog.h"
 #include "platform/ui/controls/ListView.h"
 #include "platform/ui/controls/Static.h"
+#include "testrecord/TRRecord.h"
 
 struct CTRRecord;
 
@@ -134,15 +135,44 @@ private:
     bool m_bJustStored = false;
 
     // --- Screen (AppTRScreen.cpp).
+    // The columns of the value rows below the diagram, each with one label per phase.
+    enum ValueColumn { COL_CONNECTION, COL_RAW, COL_VOLTS, COL_DEVIATION, COL_PHASE, COL_CURRENT };
+    static constexpr int kValueColumns = 6;
+    static constexpr std::array<int, kValueColumns> kValueColumnIds{13022, 13025, 13028,
+                                                                    13031, 13019, 13016};
+    static constexpr int kRecordingId = 13069;
+    static constexpr int kVoltagePictureId = 13051;
+    static constexpr int kVoltageId = 13014;
+    static constexpr int kFrequencyId = 13013;
+    static constexpr int kVoltageCaptionId = 13011;
+    static constexpr std::array<int, 3> kTapPictureIds{13050, 13061, 13062};
+    static constexpr int kTapLabelId = 13058;
+    static constexpr int kSecondSideId = 13065;
+    static constexpr int kMarkerId = 13071;
+    static constexpr int kRatedVoltageId = 13077;
+    static constexpr int kArbitraryPictureId = 13079;
+    static constexpr int kHeadingId = 13005;
+    static constexpr int kCoverId = 13066;
+
     void OnClickedVoltage();
     void OnClickedRatedVoltage();
+    // A touch on the graphic view (either button): the tap areas and the second-side toggle.
+    void OnTouch(ui::Point p);
+    // List and cover in the list view, hidden in the graphic view.
+    void ShowViewMode();
+    // The value table is drawn (graphic view, not on the arbitrary-phase route).
+    [[nodiscard]] static bool IsValueTableShown();
+    void InvalidateValueTable();
     void DrawValueTable(ui::Dc& dc);
     void DrawSpacerCell(ui::Dc& dc, int row);
     void DrawPhaseCell(ui::Dc& dc, int row);
     void DrawRatioCell(ui::Dc& dc, int row);
     void DrawDeviationCell(ui::Dc& dc, int row);
-    void ShowRecordValues(int phase, int record, ValueMode mode);
+    // The value row of `phase` from a stored record (also the drawn table and the markers) or
+    // from the pending values of the running measurement (the labels only).
+    void ShowRecordValues(int phase, const CTRRecord& record, ValueMode mode);
     void ClearPhaseRow(int phase);
+    void SetPhaseFlag(int phase, bool out);
 
     std::array<std::wstring, 3> m_strTurnsRatio;
     std::array<std::wstring, 3> m_strTurnsDeviation;
@@ -151,6 +181,23 @@ private:
     std::array<uint8_t, 3> m_abPhaseOut{};
     // "Data Recording: ", "Automatic / Fast", "Automatic / High Accuracy", "Manual".
     std::array<std::wstring, 4> m_strRecording;
+
+    ui::Static m_recordingLabel;
+    ui::Static m_voltagePicture;
+    ui::Static m_voltageLabel;
+    ui::Static m_frequencyLabel;
+    ui::Static m_voltageCaption;
+    std::array<ui::Static, 3> m_tapPictures;
+    std::array<ui::Static, 3> m_tapLabels;
+    ui::Static m_secondSideToggle;
+    // Phases 1 to 3 in the first-side diagram, then in the second-side one.
+    std::array<ui::Static, 6> m_markers;
+    // Winding 0 and the second side.
+    std::array<ui::Static, 2> m_ratedVoltageLabels;
+    ui::Static m_arbitraryPicture;
+    std::array<ui::Static, kValueColumns> m_headings;
+    std::array<std::array<ui::Static, 3>, kValueColumns> m_valueLabels;
+    ui::Static m_cover;
 
     // --- Result list (AppTRList.cpp).
     static constexpr int kListId = 13063;

@@ -1,56 +1,632 @@
 // The turns ratio screen: the settings at the top, the connection diagram with its markers,
 // the value rows and the drawn value table, the touch actions, and how the screen follows the
 // family's messages.
+#include <string>
+#include <string_view>
+
 #include "apps/ratio/AppTR.h"
+#include "editors/dut/DutDlg.h"
+#include "foundation/FoundationGlobals.h"
+#include "foundation/LangText.h"
+#include "foundation/NumberText.h"
+#include "foundation/TextUtil.h"
+#include "foundation/ui/DialogHelpers.h"
+#include "foundation/ui/UiGlobals.h"
+#include "foundation/ui/UiHost.h"
+#include "foundation/ui/WindowMessages.h"
+#include "instrument/InstrumentGlobals.h"
+#include "instrument/TapNames.h"
+#include "platform/ui/core/WindowSystem.h"
+#include "platform/ui/gfx/Dc.h"
+#include "shell/graph/WindingDiagram.h"
+#include "shell/graph/WindingLayout.h"
+#include "shell/popups/ItemSltn1Dlg.h"
+#include "shell/popups/TapSltnDlg.h"
+#include "testrecord/DataGlobals.h"
+#include "testrecord/LiveTest.h"
+#include "testrecord/WindingPair.h"
+
+namespace {
+
+constexpr unsigned kTextPhase = 3300;
+constexpr unsigned kTextRatioTurn = 3301;
+constexpr unsigned kTextDeviation = 3302;
+constexpr uint16_t kUnitVolt = 3109;
+// Four significant digits, trailing zeros stripped.
+constexpr uint32_t kRatedVoltageFormat = 0x104;
+constexpr int kPrefixAuto = 0;
+constexpr int kPickTestVoltage = 8;
+constexpr int kPickerVariant = 1;
+constexpr int kDutPageSpecification = 1;
+constexpr int kTapPopupOffset = -40;
+constexpr wchar_t kPartSeparator = L'\u00A4';
+const std::wstring kNoValue = L"--.-";
+
+constexpr ui::Colorref kBlack = ui::Rgb(0, 0, 0);
+constexpr ui::Colorref kWhite = ui::Rgb(255, 255, 255);
+constexpr ui::Colorref kRed = ui::Rgb(255, 0, 0);
+// The dialog's own background: a cell in it is blank.
+constexpr ui::Colorref kBlank = ui::Rgb(230, 230, 240);
+constexpr ui::Colorref kGreen = ui::Rgb(0, 192, 0);
+
+// The drawn value table: a header row, the three phases and a closing strip.
+constexpr int kTableRows = 5;
+constexpr std::array<int, kTableRows + 1> kRowTops{70, 100, 120, 140, 160, 170};
+constexpr int kSpacerLeft = 370;
+constexpr int kPhaseLeft = 380;
+constexpr int kRatioLeft = 505;
+constexpr int kDeviationLeft = 605;
+constexpr int kTableRight = 670;
+
+// The marker points of phases 1 to 3 by diagram kind; the second-side diagram lies 180 pixels
+// to the right.
+constexpr std::array<std::array<ui::Point, 3>, 4> kMarkerPoints{{
+    {{{60, 100}, {123, 135}, {62, 176}}},
+    {{{133, 110}, {82, 154}, {30, 110}}},
+    {{{74, 100}, {116, 148}, {50, 170}}},
+    {{{60, 120}, {123, 135}, {62, 176}}},
+}};
+constexpr int kSecondSideShift = 180;
+
+// The touch areas around the second-side toggle.
+constexpr int kToggleGrowLeft = 70;
+constexpr int kToggleGrow = 10;
+
+bool IsRemoteMode() {
+    const CUiHost* host = UiHostScope::Current();
+    return host != nullptr && host->isRemoteMode && host->isRemoteMode();
+}
+
+int SecondSideWinding() {
+    return g_nSecondWinding == 1 ? 2 : 1;
+}
+
+// A winding whose tap changer the screen shows: used, part of the shown pair, with a tap changer.
+bool ShowsTapChanger(int w) {
+    return theDutData->IsWindingUsed(w) && IsWindingShown(w) && theDutData->HasTapChanger(w);
+}
+
+ui::Rect Cell(int left, int right, int row) {
+    return {left, kRowTops[static_cast<size_t>(row)], right,
+            kRowTops[static_cast<size_t>(row) + 1]};
+}
+
+void DrawCellText(ui::Dc& dc, const ui::Rect& rect, std::wstring_view text, ui::Colorref back,
+                  ui::Colorref fore) {
+    ui::DcState keep(dc);
+    dc.FillRect(rect, back);
+    dc.SelectFont(g_aFont16Bold[1]);
+    dc.SetTextColor(fore);
+    dc.SetBkMode(ui::BkMode::Transparent);
+    dc.DrawText(text, rect,
+                ui::TextFormat::VCenter | ui::TextFormat::SingleLine | ui::TextFormat::NoPrefix);
+}
+
+}  // namespace
 
 int CAppTR::GetDiagramKind(int code) {
-    return 0;
+    switch (code) {
+        case 1:
+            return 1;
+        case 4:
+        case 5:
+            return 2;
+        case 6:
+        case 7:
+            return 3;
+        default:
+            return 0;
+    }
 }
 
-void CAppTR::Layout() {}
-void CAppTR::TranslateTexts() {}
-void CAppTR::RefreshAll() {}
-void CAppTR::ShowSettings() {}
-void CAppTR::ShowCurrentTaps() {}
-void CAppTR::ShowRatedVoltages() {}
-void CAppTR::ShowRecordingMode() {}
-void CAppTR::ShowPhaseRows() {}
-void CAppTR::UpdateSecondSideIcon() {}
-void CAppTR::ShowConnectionTexts() {}
-void CAppTR::ShowRatioValues(ValueMode mode, int phaseCounter) {}
-void CAppTR::ShowStoredValues(int slot0, int slot1, int slot2, bool singlePhase) {}
-void CAppTR::PlacePhaseMarkers(int phase, bool show) {}
-void CAppTR::RefreshValues() {}
-void CAppTR::ClearValues() {}
-void CAppTR::AfterBusyChanged() {}
-void CAppTR::OnNewTest(int kind) {
-    CAppDialog::OnNewTest(kind);
-}
-void CAppTR::OnDutChanged(uintptr_t what, intptr_t item) {}
-void CAppTR::OnDataChanged(uintptr_t what, intptr_t item) {}
-void CAppTR::OnTapChanged(int winding) {}
-void CAppTR::OnSecondWindingToggled() {}
-void CAppTR::OnViewModeChanged() {}
+// --- Creation and layout.
 
 bool CAppTR::OnInitDialog() {
-    return CAppDialog::OnInitDialog();
+    const bool focus = CAppDialog::OnInitDialog();
+    TranslateTexts();
+    Layout();
+    InitList();
+    ShowViewMode();
+    RefreshAll();
+    ShowRatioValues(ValueMode::Stored, -1);
+    return focus;
 }
 
-void CAppTR::OnPaint(ui::Dc& dc) {}
+void CAppTR::TranslateTexts() {
+    m_strRecording = {};
+    (void)SplitText(m_recordingLabel.Text(), m_strRecording, kPartSeparator);
+}
+
+void CAppTR::Layout() {
+    m_voltageLabel.SetFont(g_aFont16Bold[1]);
+    m_frequencyLabel.SetFont(g_aFont16Bold[1]);
+    for (ui::Static& label : m_ratedVoltageLabels) {
+        label.SetFont(g_aFont16[1]);
+    }
+    for (size_t c = 0; c < m_headings.size(); ++c) {
+        m_headings[c].SetFont(g_aFont16Bold[1]);
+        for (ui::Static& label : m_valueLabels[c]) {
+            label.SetFont(g_aFont16[1]);
+        }
+    }
+    m_recordingLabel.SetFont(g_aFont16[1]);
+    m_list.SetFont(g_aFont16[1]);
+    PlacePhaseMarkers(-1, false);
+}
+
+void CAppTR::RefreshAll() {
+    ShowSettings();
+    ShowCurrentTaps();
+    SetupConnections();
+    ShowRatedVoltages();
+    RefreshList();
+    ShowRecordingMode();
+}
+
+void CAppTR::ShowViewMode() {
+    const bool list = IsListView();
+    m_list.SetVisible(list);
+    m_cover.SetVisible(list);
+}
+
+// --- The settings.
+
+void CAppTR::ShowSettings() {
+    std::array<ui::Static*, 3> pictures{};
+    std::array<ui::Window*, 3> labels{};
+    for (size_t w = 0; w < 3; ++w) {
+        pictures[w] = &m_tapPictures[w];
+        labels[w] = &m_tapLabels[w];
+    }
+    for (int w = 0; w < 3; ++w) {
+        const bool counts = ShowsTapChanger(w);
+        if (counts) {
+            PlaceWindingStatus(w, pictures, labels);
+        }
+        m_tapPictures[static_cast<size_t>(w)].SetVisible(counts);
+        m_tapLabels[static_cast<size_t>(w)].SetVisible(counts);
+    }
+    UpdateSecondSideIcon();
+    m_voltageLabel.SetText(theSetupData->FormatVoltage());
+    m_frequencyLabel.SetText(theSetupData->FormatFrequency());
+}
+
+void CAppTR::UpdateSecondSideIcon() {
+    m_secondSideToggle.SetVisible(theDutData->IsWindingUsed(2) && !theMeasStatus->IsBusy());
+}
+
+void CAppTR::ShowCurrentTaps() {
+    for (size_t w = 0; w < m_tapLabels.size(); ++w) {
+        std::wstring name;
+        GetCurrentTapName(*theMeasStatus, name, static_cast<int>(w));
+        m_tapLabels[w].SetText(name);
+    }
+}
+
+void CAppTR::ShowRatedVoltages() {
+    const CDutData& dut = *theDutData;
+    const std::array<int, 2> windings{0, SecondSideWinding()};
+    for (size_t i = 0; i < windings.size(); ++i) {
+        ui::Static& label = m_ratedVoltageLabels[i];
+        const int w = windings[i];
+        if (!dut.GetVoltagesAvailable() || !dut.IsWindingUsed(w)) {
+            label.SetVisible(false);
+            continue;
+        }
+        const int tap = theMeasStatus->GetTap(w);
+        // A tap outside the defined ones gives no value ("--.-"), as the stored results do.
+        const std::wstring voltage =
+            dut.HasTapChanger(w) && tap < 0
+                ? std::wstring(L"?")
+                : ValueUnitFloatText(GetRatedWindingVoltage(dut, w, tap), kRatedVoltageFormat,
+                                     kPrefixAuto, kUnitVolt);
+        label.SetText(dut.GetWindingName(w) + L": " + voltage);
+        label.SetVisible(true);
+    }
+}
+
+void CAppTR::ShowRecordingMode() {
+    const CSetupData& setup = *theSetupData;
+    size_t mode = 3;
+    if (setup.GetAutoRecordingTR() != 0) {
+        mode = setup.GetMeasComp() != 0 ? 2 : 1;
+    }
+    m_recordingLabel.SetText(m_strRecording[0] + m_strRecording[mode]);
+}
+
+// --- Connection texts and value rows.
+
+void CAppTR::ShowConnectionTexts() {
+    const CMeasDataTR& store = *theMeasDataTR;
+    const bool single = store.IsSinglePhase();
+    auto& texts = m_valueLabels[COL_CONNECTION];
+    for (size_t p = 0; p < texts.size(); ++p) {
+        texts[p].SetText(single && p > 0 ? std::wstring()
+                                         : store.GetWindingText(static_cast<int>(p)));
+    }
+    ShowPhaseRows();
+}
+
+void CAppTR::ShowPhaseRows() {
+    const bool single = theMeasDataTR->IsSinglePhase();
+    for (auto& column : m_valueLabels) {
+        column[1].SetVisible(!single);
+        column[2].SetVisible(!single);
+    }
+    InvalidateValueTable();
+}
+
+void CAppTR::ShowRatioValues(ValueMode mode, int phaseCounter) {
+    const CMeasDataTR& store = *theMeasDataTR;
+    const CMeasStatus& status = *theMeasStatus;
+    if (mode == ValueMode::Stored) {
+        const int tapA = status.GetTap(0);
+        const int tapB = status.GetTap(SecondSideWinding());
+        for (int p = 0; p < TR_PHASES; ++p) {
+            const int found = store.FindRecord(g_nSecondWinding, tapA, tapB, p, true);
+            if (found >= 0) {
+                ShowRecordValues(p, store.GetRecord(found), mode);
+            } else {
+                ClearPhaseRow(p);
+            }
+        }
+        return;
+    }
+    // Automatic recording and the arbitrary route take every phase in one go; with manual
+    // recording the operator records one phase at a time, and only that row follows the run.
+    const bool everyRow = theSetupData->GetAutoRecordingTR() != 0 || store.IsResultModeFlagSet();
+    const int lastPhase = everyRow ? phaseCounter - 1 : phaseCounter;
+    for (int p = 0; p < TR_PHASES; ++p) {
+        if (everyRow || p == phaseCounter) {
+            CTRRecord pending;
+            store.GetPendingRecord(pending, p, lastPhase);
+            ShowRecordValues(p, pending, mode);
+        }
+    }
+}
+
+void CAppTR::ShowStoredValues(int slot0, int slot1, int slot2, bool singlePhase) {
+    const std::array<int, TR_PHASES> slots{slot0, slot1, slot2};
+    const int phases = singlePhase ? 1 : TR_PHASES;
+    for (int p = 0; p < phases; ++p) {
+        const int slot = slots[static_cast<size_t>(p)];
+        if (slot >= 0 && slot < TR_RECORD_COUNT) {
+            ShowRecordValues(p, theMeasDataTR->GetRecord(slot), ValueMode::Stored);
+        } else {
+            ClearPhaseRow(p);
+        }
+    }
+}
+
+void CAppTR::ShowRecordValues(int phase, const CTRRecord& record, ValueMode mode) {
+    const CMeasDataTR& store = *theMeasDataTR;
+    const auto p = static_cast<size_t>(phase);
+    m_valueLabels[COL_RAW][p].SetText(store.FormatRatioRaw(record, false));
+    m_valueLabels[COL_VOLTS][p].SetText(store.FormatRatioVolts(record, false));
+    m_valueLabels[COL_CURRENT][p].SetText(store.FormatCurrent(record, false, false));
+    SetPhaseFlag(phase, CMeasDataTR::IsPhaseOutOfTolerance(record));
+    m_valueLabels[COL_PHASE][p].SetText(store.FormatPhase(record, false, false));
+    m_valueLabels[COL_DEVIATION][p].SetText(store.FormatVoltsDeviation(record, false));
+    if (mode != ValueMode::Stored) {
+        return;
+    }
+    const bool out = store.IsRatioOutOfTolerance(record);
+    m_strTurnsRatio[p] = store.FormatRatioTurns(record, false);
+    m_abRatioOut[p] = out ? 1 : 0;
+    m_strTurnsDeviation[p] = store.FormatRatioDeviation(record, false);
+    m_abDeviationOut[p] = out ? 1 : 0;
+    InvalidateValueTable();
+    PlacePhaseMarkers(phase, out && theDutData->GetVoltagesAvailable());
+}
+
+void CAppTR::ClearPhaseRow(int phase) {
+    const auto p = static_cast<size_t>(phase);
+    for (const ValueColumn column : {COL_RAW, COL_VOLTS, COL_CURRENT, COL_PHASE, COL_DEVIATION}) {
+        m_valueLabels[column][p].SetText(kNoValue);
+    }
+    SetPhaseFlag(phase, false);
+    m_abRatioOut[p] = 0;
+    m_abDeviationOut[p] = 0;
+    m_strTurnsRatio[p] = kNoValue;
+    m_strTurnsDeviation[p] = kNoValue;
+    InvalidateValueTable();
+    PlacePhaseMarkers(phase, false);
+}
+
+void CAppTR::SetPhaseFlag(int phase, bool out) {
+    const auto p = static_cast<size_t>(phase);
+    if ((m_abPhaseOut[p] != 0) != out) {
+        m_abPhaseOut[p] = out ? 1 : 0;
+        // The text may stay the same while its colour changes.
+        m_valueLabels[COL_PHASE][p].Invalidate();
+    }
+}
+
+void CAppTR::ClearValues() {
+    for (int p = 0; p < TR_PHASES; ++p) {
+        ClearPhaseRow(p);
+    }
+}
+
+void CAppTR::RefreshValues() {
+    // A result just stored is on the screen already, with the list scrolled to it.
+    if (m_bJustStored) {
+        m_bJustStored = false;
+        return;
+    }
+    ShowRatioValues(ValueMode::Stored, -1);
+    RefreshList();
+}
+
+void CAppTR::PlacePhaseMarkers(int phase, bool show) {
+    const CDutData& dut = *theDutData;
+    const std::array<int, 2> kinds{GetDiagramKind(dut.GetConnection(0)),
+                                   GetDiagramKind(dut.GetConnection(SecondSideWinding()))};
+    for (size_t side = 0; side < kinds.size(); ++side) {
+        const auto& points = kMarkerPoints[static_cast<size_t>(kinds[side])];
+        const int shift = side == 0 ? 0 : kSecondSideShift;
+        for (size_t p = 0; p < points.size(); ++p) {
+            m_markers[side * 3 + p].SetPos({points[p].x + shift, points[p].y});
+        }
+    }
+    if (phase >= 0 && phase < TR_PHASES) {
+        m_markers[static_cast<size_t>(phase)].SetVisible(show);
+        m_markers[static_cast<size_t>(phase) + 3].SetVisible(show);
+    }
+}
+
+void CAppTR::AfterBusyChanged() {
+    UpdateSecondSideIcon();
+}
+
+// --- The family's display messages.
+
+void CAppTR::OnNewTest(int /*kind*/) {
+    SetStateStandby();
+    RefreshAll();
+    ShowViewMode();
+    ShowRatioValues(ValueMode::Stored, -1);
+    Invalidate();
+}
+
+void CAppTR::OnDutChanged(uintptr_t what, intptr_t /*item*/) {
+    if (what != 1 && what != 2) {
+        return;
+    }
+    ShowSettings();
+    SetupConnections();
+    ShowRatedVoltages();
+    if (what == 1) {
+        Invalidate();
+    } else {
+        RefreshList();
+    }
+}
+
+void CAppTR::OnDataChanged(uintptr_t what, intptr_t item) {
+    switch (what) {
+        case DATA_SETTINGS:
+            Invalidate();
+            ShowSettings();
+            ShowRatioValues(ValueMode::Stored, -1);
+            RefreshList();
+            ShowRecordingMode();
+            break;
+        case DATA_RES_RESULTS:
+            if (item >= 0 && item < 3 && IsWindingShown(static_cast<int>(item))) {
+                Invalidate(GetWindingSymbolRect(static_cast<int>(item)));
+            }
+            break;
+        case DATA_VOLTAGE:
+            ShowSettings();
+            break;
+        default:
+            break;
+    }
+}
+
+void CAppTR::OnTapChanged(int /*winding*/) {
+    ShowCurrentTaps();
+    ShowRatioValues(ValueMode::Stored, -1);
+    ShowRatedVoltages();
+}
+
+void CAppTR::OnSecondWindingToggled() {
+    Invalidate();
+    ShowSettings();
+    SetupConnections();
+    ShowRatioValues(ValueMode::Stored, -1);
+    ShowRatedVoltages();
+}
+
+void CAppTR::OnViewModeChanged() {
+    ShowViewMode();
+    InvalidateValueTable();
+    if (!IsListView()) {
+        ShowRatioValues(ValueMode::Stored, -1);
+        ShowRatedVoltages();
+    }
+}
+
+// --- Painting.
+
+void CAppTR::OnPaint(ui::Dc& dc) {
+    for (int w = 0; w < 3; ++w) {
+        if (theDutData->IsWindingUsed(w)) {
+            const ui::Colorref colour = CMeasDataTR::GetValueColour(w);
+            const std::array<ui::Colorref, 3> colours{colour, colour, colour};
+            DrawWindingDiagramTR(dc, w, colours);
+        }
+    }
+    DrawValueTable(dc);
+    m_arbitraryPicture.SetVisible(theDutData->IsThreePhaseArbitrary(0));
+}
+
+bool CAppTR::IsValueTableShown() {
+    return !IsListView() && !theDutData->NeedsArbitraryPhase();
+}
+
+void CAppTR::InvalidateValueTable() {
+    Invalidate(ui::Rect{kSpacerLeft, kRowTops.front(), kTableRight, kRowTops.back()});
+}
+
+void CAppTR::DrawValueTable(ui::Dc& dc) {
+    for (int row = 0; row < kTableRows; ++row) {
+        DrawSpacerCell(dc, row);
+        DrawPhaseCell(dc, row);
+        DrawRatioCell(dc, row);
+        DrawDeviationCell(dc, row);
+    }
+}
+
+void CAppTR::DrawSpacerCell(ui::Dc& dc, int row) {
+    const bool shown = IsValueTableShown();
+    DrawCellText(dc, Cell(kSpacerLeft, kPhaseLeft, row), {}, shown ? kWhite : kBlank,
+                 shown ? kBlack : kBlank);
+}
+
+void CAppTR::DrawPhaseCell(ui::Dc& dc, int row) {
+    const bool shown = IsValueTableShown();
+    std::wstring text;
+    if (row == 0) {
+        text = LoadLangString(kTextPhase);
+    } else if (row <= TR_PHASES && (row == 1 || !theMeasDataTR->IsSinglePhase())) {
+        text = theMeasDataTR->GetPhaseText(row - 1);
+    }
+    DrawCellText(dc, Cell(kPhaseLeft, kRatioLeft, row), text, shown ? kWhite : kBlank,
+                 shown ? kBlack : kBlank);
+}
+
+namespace {
+
+// A value cell of the ratio or deviation column: blank where the table is not shown and in the
+// rows a single-phase result has not; red for a phase out of tolerance when the device's
+// voltages are known.
+void DrawValueCell(ui::Dc& dc, const ui::Rect& rect, int row, unsigned headerId,
+                   const std::array<std::wstring, 3>& texts, const std::array<uint8_t, 3>& flags,
+                   bool tableShown) {
+    bool shown = tableShown;
+    std::wstring text;
+    bool out = false;
+    if (row == 0) {
+        text = LoadLangString(headerId);
+    } else if (row <= TR_PHASES) {
+        const auto p = static_cast<size_t>(row - 1);
+        shown = shown && (row == 1 || !theMeasDataTR->IsSinglePhase());
+        text = texts[p];
+        out = flags[p] != 0 && theDutData->GetVoltagesAvailable();
+    }
+    if (!shown) {
+        DrawCellText(dc, rect, text, kBlank, kBlank);
+        return;
+    }
+    DrawCellText(dc, rect, text, kWhite, out ? kRed : kBlack);
+}
+
+}  // namespace
+
+void CAppTR::DrawRatioCell(ui::Dc& dc, int row) {
+    DrawValueCell(dc, Cell(kRatioLeft, kDeviationLeft, row), row, kTextRatioTurn, m_strTurnsRatio,
+                  m_abRatioOut, IsValueTableShown());
+}
+
+void CAppTR::DrawDeviationCell(ui::Dc& dc, int row) {
+    DrawValueCell(dc, Cell(kDeviationLeft, kTableRight, row), row, kTextDeviation,
+                  m_strTurnsDeviation, m_abDeviationOut, IsValueTableShown());
+}
 
 ui::CtlColor CAppTR::OnCtlColor(ui::Dc& dc, ui::Window& control) {
-    return CAppDialog::OnCtlColor(dc, control);
+    const ui::CtlColor colour = CAppDialog::OnCtlColor(dc, control);
+    for (size_t p = 0; p < m_abPhaseOut.size(); ++p) {
+        if (&control == &m_valueLabels[COL_PHASE][p]) {
+            dc.SetTextColor(m_abPhaseOut[p] != 0 ? kRed : kBlack);
+        }
+    }
+    return colour;
 }
 
-void CAppTR::OnLButtonDown(ui::Point p) {}
-void CAppTR::OnRButtonDown(ui::Point p) {}
-void CAppTR::OnCommand(int controlId, int code, ui::WindowId from) {}
-void CAppTR::OnClickedVoltage() {}
-void CAppTR::OnClickedRatedVoltage() {}
-void CAppTR::DrawValueTable(ui::Dc& dc) {}
-void CAppTR::DrawSpacerCell(ui::Dc& dc, int row) {}
-void CAppTR::DrawPhaseCell(ui::Dc& dc, int row) {}
-void CAppTR::DrawRatioCell(ui::Dc& dc, int row) {}
-void CAppTR::DrawDeviationCell(ui::Dc& dc, int row) {}
-void CAppTR::ShowRecordValues(int phase, int record, ValueMode mode) {}
-void CAppTR::ClearPhaseRow(int phase) {}
+// --- Touch actions.
+
+void CAppTR::OnLButtonDown(ui::Point p) {
+    OnTouch(p);
+    CAppDialog::OnLButtonDown(p);
+}
+
+void CAppTR::OnRButtonDown(ui::Point p) {
+    OnTouch(p);
+    CAppDialog::OnRButtonDown(p);
+}
+
+void CAppTR::OnTouch(ui::Point p) {
+    if (IsRemoteMode() || IsListView() || theMeasStatus->IsBusy()) {
+        return;
+    }
+    for (int w = 0; w < 3; ++w) {
+        if (!ShowsTapChanger(w)) {
+            continue;
+        }
+        const auto i = static_cast<size_t>(w);
+        ui::Rect area;
+        GetControlsHitRect(area, m_tapPictures[i], m_tapLabels[i]);
+        if (!area.Contains(p)) {
+            continue;
+        }
+        int tap = theMeasStatus->GetTap(w);
+        CTapSltnDlg popup(*System());
+        if (popup.Run(CTapSltnDlg::MODE_ACTUAL, w, tap, kTapPopupOffset,
+                      CTapSltnDlg::Define::Enabled)) {
+            theMeasStatus->SetTap(w, tap);
+            System()->Broadcast(WM_TAP_CHANGED, static_cast<uintptr_t>(w), 0);
+        }
+        return;
+    }
+    if (m_secondSideToggle.IsShown()) {
+        ui::Rect area;
+        GetInflatedControlRect(area, m_secondSideToggle, kToggleGrowLeft, kToggleGrow, kToggleGrow,
+                               kToggleGrow);
+        if (area.Contains(p)) {
+            g_nSecondWinding = 1 - g_nSecondWinding;
+            System()->Broadcast(WM_SECOND_WINDING_TOGGLED, 0, 0);
+        }
+    }
+}
+
+void CAppTR::OnCommand(int controlId, int code, ui::WindowId from) {
+    switch (controlId) {
+        case kVoltageId:
+        case kFrequencyId:
+        case kVoltagePictureId:
+            OnClickedVoltage();
+            return;
+        case kRatedVoltageId:
+        case kRatedVoltageId + 1:
+            OnClickedRatedVoltage();
+            return;
+        default:
+            CAppDialog::OnCommand(controlId, code, from);
+            return;
+    }
+}
+
+void CAppTR::OnClickedVoltage() {
+    if (IsRemoteMode() || theMeasStatus->IsBusy()) {
+        return;
+    }
+    CItemSltn1Dlg picker(*System());
+    if (!picker.Pick(kPickTestVoltage, &m_voltageCaption, &m_voltageLabel, PickerFont::Language,
+                     kPickerVariant)) {
+        return;
+    }
+    theSetupData->SetVoltage(TextToFloatWithPrefix(m_voltageLabel.Text(), kUnitVolt));
+    System()->Broadcast(WM_DATA_CHANGED, DATA_VOLTAGE, -1);
+}
+
+void CAppTR::OnClickedRatedVoltage() {
+    // The definition may not change under a running measurement: the main dialog keeps its
+    // definition buttons disabled while busy, and this way in is held to the same rule.
+    if (IsRemoteMode() || theMeasStatus->IsBusy()) {
+        return;
+    }
+    CDutDlg editor(*System());
+    (void)editor.Run(kDutPageSpecification);
+}
