@@ -418,7 +418,8 @@ plat::Status Root::Start() {
         return plat::Error{status.error().code, "registry store: " + status.error().message};
     }
     // Before everything that talks to the instrument, gone after it.
-    m_hardware = sim::BuildHardware(m_options.clock, m_options.scenario);
+    m_hardware = sim::BuildHardware(m_options.clock, m_options.scenario, {},
+                                    m_options.simulatorBacklogLimitNs);
     m_foundation = std::make_unique<FoundationServices>(m_registry);
     m_globals = std::make_unique<GlobalObjects>(*m_hardware, m_events.Sink(), m_options);
     m_remoteState = std::make_unique<CRemoteState>();

@@ -16,6 +16,7 @@
 #include <limits>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "testkit/LoopbackClient.h"
@@ -25,7 +26,23 @@ extern char** environ;
 
 namespace {
 
+// A spawned program; one the test did not wait for (a failed assertion left it running) is
+// killed and reaped at the end of the test.
 struct Child {
+    Child() = default;
+    Child(Child&& other) noexcept
+        : pid(std::exchange(other.pid, -1)), out(std::exchange(other.out, -1)) {}
+    Child& operator=(Child&&) = delete;
+    ~Child() {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        if (out >= 0) {
+            close(out);
+        }
+    }
+
     pid_t pid = -1;
     int out = -1;  // the child's stdout and stderr
 };
@@ -87,10 +104,11 @@ std::string ReadUntil(int fd, const std::string& marker) {
     return text;
 }
 
-int WaitExit(const Child& child) {
+int WaitExit(Child& child) {
     int status = 0;
     EXPECT_EQ(waitpid(child.pid, &status, 0), child.pid);
-    close(child.out);
+    child.pid = -1;
+    close(std::exchange(child.out, -1));
     EXPECT_TRUE(WIFEXITED(status)) << "status " << status;
     return WEXITSTATUS(status);
 }

@@ -76,9 +76,11 @@ std::unique_ptr<CircuitPort> BuildCircuit(const ScenarioSpec& spec) {
 }
 
 std::unique_ptr<Hardware> BuildHardware(const plat::Clock& clock, const ScenarioSpec& spec,
-                                        std::function<void(std::string_view)> log) {
+                                        std::function<void(std::string_view)> log,
+                                        int64_t fastForwardGapNs) {
     HardwareConfig config = spec.MakeHardwareConfig();
     config.log = log;
+    config.fastForwardGapNs = fastForwardGapNs;
     auto hardware = std::make_unique<Hardware>(clock, config, BuildCircuit(spec));
     for (const SwitchRequest& request : spec.switches) {
         if (std::string refused = request.apply(*hardware); !refused.empty() && log)
