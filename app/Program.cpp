@@ -187,24 +187,23 @@ int RunProgram(const Options& options) {
     }
 
     plat::RealClock clock(plat::RealClock::Options{.scale = options.timeScale});
-    auto built = Root::Build({.clock = clock,
-                              .scenario = *scenario.spec,
-                              .screen = *screen,
-                              .dataRoot = options.dataRoot,
-                              .timeScale = options.timeScale,
-                              .report = Say,
-                              .attended = window != nullptr ? Attended::Yes : Attended::No,
-                              .sound = sound.get(),
-                              .ended =
-                                  [window] {
-                                      if (window != nullptr) {
-                                          window->RequestStop();
-                                      }
-                                  },
-                              .remotePort = options.port != 0
-                                                ? std::optional<uint16_t>(options.port)
-                                                : std::nullopt,
-                              .simulatorBacklogLimitNs = kSimulatorBacklogLimitNs});
+    auto built = Root::Build(
+        {.clock = clock,
+         .scenario = *scenario.spec,
+         .screen = *screen,
+         .dataRoot = options.dataRoot,
+         .timeScale = options.timeScale,
+         .report = Say,
+         .attended = window != nullptr ? Attended::Yes : Attended::No,
+         .sound = sound.get(),
+         .ended =
+             [window] {
+                 if (window != nullptr) {
+                     window->RequestStop();
+                 }
+             },
+         .remotePort = options.port != 0 ? std::optional<uint16_t>(options.port) : std::nullopt,
+         .simulatorBacklogLimitNs = kSimulatorBacklogLimitNs});
     if (!built) {
         std::fprintf(stderr, "testset: %s\n", built.error().message.c_str());
         if (window != nullptr) {

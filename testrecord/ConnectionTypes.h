@@ -14,6 +14,17 @@ struct CConnectionType {
 
 inline constexpr int CONNECTION_TYPE_COUNT = 9;
 
+// The connection codes of a winding.
+inline constexpr int CONNECTION_NONE = 0;
+inline constexpr int CONNECTION_D = 1;
+inline constexpr int CONNECTION_Y = 2;
+inline constexpr int CONNECTION_YN = 3;
+inline constexpr int CONNECTION_Z = 4;
+inline constexpr int CONNECTION_ZN = 5;
+inline constexpr int CONNECTION_SINGLE = 6;
+inline constexpr int CONNECTION_CT_PT = 7;
+inline constexpr int CONNECTION_ARBITRARY = 8;
+
 // In code order; readers search it for a code, since a code from a file may be any number.
 extern const std::array<CConnectionType, CONNECTION_TYPE_COUNT> g_aConnectionTypes;
 

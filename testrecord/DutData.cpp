@@ -24,8 +24,6 @@ constexpr uint16_t kUnitVoltAmpere = 3622;
 constexpr int kPrefixAutomatic = 0;
 constexpr int kPrefixNone = 4;
 
-constexpr int kConnectionNone = 0;
-constexpr int kConnectionArbitrary = 8;
 constexpr int kClockNone = -1;
 constexpr int kClockAuto = 12;
 constexpr int kTapNominal = 1;
@@ -95,7 +93,7 @@ void CDutData::ResetToDefaults(bool keepLabels) {
     m_strOltcDriverNumber.clear();
     m_strNotes.clear();
     m_bVoltagesAvailable = 0;
-    m_nConnection = {1, 3, kConnectionNone};
+    m_nConnection = {1, 3, CONNECTION_NONE};
     m_nVectorGroup = {kClockNone, 11, kClockNone};
     m_bArbitraryPhase = {};
     m_bTapChanger = {};
@@ -246,7 +244,7 @@ std::wstring CDutData::GetTerminalLabel(int winding, int terminal) const {
 }
 
 int CDutData::GetConnection(int winding) const {
-    return IsValidWinding(winding) ? m_nConnection[At(winding)] : kConnectionNone;
+    return IsValidWinding(winding) ? m_nConnection[At(winding)] : CONNECTION_NONE;
 }
 
 float CDutData::GetNominalVoltage(int winding) const {
@@ -273,12 +271,12 @@ int CDutData::GetVectorGroup(int winding, bool raw) const {
 }
 
 bool CDutData::IsWindingUsed(int winding) const {
-    return IsValidWinding(winding) && (m_nConnection[At(winding)] != kConnectionNone ||
-                                       m_nConnection[0] == kConnectionArbitrary);
+    return IsValidWinding(winding) && (m_nConnection[At(winding)] != CONNECTION_NONE ||
+                                       m_nConnection[0] == CONNECTION_ARBITRARY);
 }
 
 bool CDutData::IsWindingUnused(int winding) const {
-    return GetConnection(winding) == kConnectionNone;
+    return GetConnection(winding) == CONNECTION_NONE;
 }
 
 bool CDutData::HasTapChanger(int winding) const {
@@ -299,7 +297,7 @@ bool CDutData::IsCtPt(int winding) const {
 }
 
 bool CDutData::IsThreePhaseArbitrary(int winding) const {
-    return GetConnection(winding) == kConnectionArbitrary;
+    return GetConnection(winding) == CONNECTION_ARBITRARY;
 }
 
 bool CDutData::HasNeutral(int winding) const {
@@ -354,7 +352,7 @@ bool CDutData::AnyTapChanger() const {
 }
 
 bool CDutData::NeedsArbitraryPhase() const {
-    return m_nConnection[0] == kConnectionArbitrary ||
+    return m_nConnection[0] == CONNECTION_ARBITRARY ||
            (GetArbitraryPhase(1) && IsWindingShown(1)) ||
            (GetArbitraryPhase(2) && IsWindingShown(2));
 }
@@ -578,8 +576,8 @@ std::wstring CDutData::FormatConnection(int winding, int form) const {
 }
 
 std::wstring CDutData::FormatVectorGroup() const {
-    if (m_nConnection[0] == kConnectionArbitrary) {
-        return FindConnectionName(kConnectionArbitrary, 1);
+    if (m_nConnection[0] == CONNECTION_ARBITRARY) {
+        return FindConnectionName(CONNECTION_ARBITRARY, 1);
     }
     std::wstring text;
     for (int w = 0; w < DUT_WINDING_COUNT; ++w) {

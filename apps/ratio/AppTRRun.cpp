@@ -13,16 +13,12 @@
 #include "shell/popups/ResSeqStartDlg.h"
 #include "shell/popups/TapChgingDlg.h"
 #include "shell/popups/TapSltnDlg.h"
+#include "testrecord/ConnectionTypes.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/RatioLiveValues.h"
 
 namespace {
-
-// Winding connection codes.
-constexpr int kConnSingle = 6;
-constexpr int kConnCtPt = 7;
-constexpr int kConnArbitrary = 8;
 
 // The excitation factor of every turns ratio request.
 constexpr float kFixedFactor = 0.8f;
@@ -49,20 +45,20 @@ void TakeLiveValues() {
 
 int CAppTR::MapConnectionToColumn(int code) {
     switch (code) {
-        case 0:
+        case CONNECTION_NONE:
             return -1;
-        case 1:
+        case CONNECTION_D:
             return RATIO_KIND_D;
-        case 2:
+        case CONNECTION_Y:
             return RATIO_KIND_Y;
-        case 3:
+        case CONNECTION_YN:
             return RATIO_KIND_YN;
-        case 4:
+        case CONNECTION_Z:
             return RATIO_KIND_Z;
-        case 5:
+        case CONNECTION_ZN:
             return RATIO_KIND_ZN;
-        case kConnSingle:
-        case kConnCtPt:
+        case CONNECTION_SINGLE:
+        case CONNECTION_CT_PT:
             return RATIO_KIND_SINGLE;
         default:
             return RATIO_KIND_Y;
@@ -106,8 +102,7 @@ bool CAppTR::EnsureActualTaps() {
     const int tapControl = setup.GetTapControlWinding();
     for (int side = 0; side < 2; ++side) {
         const int w = WindingOfSide(side);
-        if (w < 0 || !dut.HasTapChanger(w) ||
-            (w == tapControl && setup.GetTapSelection() != 0)) {
+        if (w < 0 || !dut.HasTapChanger(w) || (w == tapControl && setup.GetTapSelection() != 0)) {
             continue;
         }
         int tap = theMeasStatus->GetTap(w);
@@ -208,8 +203,7 @@ bool CAppTR::StartMeasurement(bool arbitrary) {
     request.fCurrent = kFixedFactor;
     request.fVoltage = setup.GetVoltage();
     ratio.m_bMeasComp = setup.GetAutoRecordingTR() != 0 ? setup.GetMeasComp() : 0;
-    request.bGrounded =
-        theDutData->IsClock12(SecondWinding()) ? 1 : setup.GetGroundedDUT();
+    request.bGrounded = theDutData->IsClock12(SecondWinding()) ? 1 : setup.GetGroundedDUT();
     theMeasStatus->SetErrorLatched(false);
     // A start the measurement system refuses (values the source cannot deliver, connections
     // outside its table, an instrument still occupied) is reported as such: the busy flag then
@@ -228,7 +222,7 @@ void CAppTR::SetupConnections() {
     const CDutData& dut = *theDutData;
     const int c0 = dut.GetConnection(0);
     const int second = SecondWinding();
-    const bool arbitrary = c0 == kConnArbitrary;
+    const bool arbitrary = c0 == CONNECTION_ARBITRARY;
     CRatioMeas& ratio = theMeasSystem->GetRatio();
     RatioSeq& request = ratio.m_template;
     // A winding without connection goes in as 255, which no connection set takes.
@@ -242,7 +236,7 @@ void CAppTR::SetupConnections() {
     CMeasDataTR& store = *theMeasDataTR;
     store.BuildNames(g_nSecondWinding, GetTrTerminalCodes(*theMeasSystem));
     store.SetWindingPair(g_nSecondWinding);
-    store.SetSinglePhase(c0 == kConnSingle || c0 == kConnCtPt);
+    store.SetSinglePhase(c0 == CONNECTION_SINGLE || c0 == CONNECTION_CT_PT);
     ShowConnectionTexts();
 }
 

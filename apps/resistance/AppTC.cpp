@@ -1,6 +1,7 @@
 #include "apps/resistance/AppTC.h"
 
 #include "foundation/LangText.h"
+#include "testrecord/ConnectionTypes.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
 
@@ -15,8 +16,6 @@ constexpr unsigned kTextNoPhase = 3623;
 constexpr int kMeasuring = 4;
 constexpr int kWaitingForTapChange = 7;
 
-// Winding 0 of this connection leaves no tap changer test.
-constexpr int kConnectionArbitrary = 8;
 constexpr int kPhases = 3;
 
 // The taps of the tap-control winding; 0 without one.
@@ -78,7 +77,7 @@ int CAppTC::CheckStartConditions() {
     if (missing > 0 && !HasRoomFor(missing)) {
         return ShowStartHint(START_NO_SPACE, LoadLangString(kTextNoSpace));
     }
-    if (dut.GetConnection(0) == kConnectionArbitrary || w < 0 || w > 2) {
+    if (dut.GetConnection(0) == CONNECTION_ARBITRARY || w < 0 || w > 2) {
         return ShowStartHint(START_NO_WINDING, {});
     }
     return ShowStartHint(START_READY, {});

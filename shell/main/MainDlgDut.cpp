@@ -12,15 +12,11 @@
 #include "platform/ui/core/WindowSystem.h"
 #include "shell/main/MainDlg.h"
 #include "shell/main/MainDlgEditors.h"
+#include "testrecord/ConnectionTypes.h"
 #include "testrecord/DataGlobals.h"
 
 namespace {
 
-// Connection codes of the definition.
-constexpr int kNone = 0;
-constexpr int kSingle = 6;
-constexpr int kCtPt = 7;
-constexpr int kArbitrary = 8;
 constexpr int kNoClock = -1;
 
 // D, Y, Yn, Z or Zn.
@@ -29,14 +25,15 @@ bool IsThreePhase(int connection) {
 }
 
 bool IsSingleOrCtPt(int connection) {
-    return connection == kSingle || connection == kCtPt;
+    return connection == CONNECTION_SINGLE || connection == CONNECTION_CT_PT;
 }
 
 // Two windings that cannot belong to one transformer: a single-phase or CT PT winding beside a
 // three-phase one, or a single-phase winding beside a CT PT one.
 bool Mismatch(int a, int b) {
     return (IsSingleOrCtPt(a) && IsThreePhase(b)) || (IsThreePhase(a) && IsSingleOrCtPt(b)) ||
-           (a == kSingle && b == kCtPt) || (a == kCtPt && b == kSingle);
+           (a == CONNECTION_SINGLE && b == CONNECTION_CT_PT) ||
+           (a == CONNECTION_CT_PT && b == CONNECTION_SINGLE);
 }
 
 // A three-phase winding's clock is even within the connection family of winding 0 and odd
@@ -130,7 +127,7 @@ void CMainDlg::UpdateDutButtons() {
     const bool free = !theMeasStatus->IsBusy() && dut.m_bLocked == 0;
     // Measured results hold the windings they were measured on.
     const bool edit = free && !theMeasStatus->AnyDataPresent(0xFFFFFFFF);
-    const bool notArbitrary = dut.GetConnection(0) != kArbitrary;
+    const bool notArbitrary = dut.GetConnection(0) != CONNECTION_ARBITRARY;
     m_btnTop[0].SetEnabled(free);
     ButtonOf(WindingButton::Connection0).SetEnabled(edit);
     ButtonOf(WindingButton::Connection1).SetEnabled(edit && notArbitrary);
@@ -165,9 +162,9 @@ void CMainDlg::FollowConnection0() {
     CDutData& dut = *theDutData;
     const int first = dut.GetConnection(0);
     const int second = dut.GetConnection(1);
-    if (Mismatch(first, second) || first == kArbitrary) {
+    if (Mismatch(first, second) || first == CONNECTION_ARBITRARY) {
         // An arbitrary-phase transformer is measured from its first winding alone.
-        dut.SetConnection(1, first == kArbitrary ? kNone : first);
+        dut.SetConnection(1, first == CONNECTION_ARBITRARY ? CONNECTION_NONE : first);
         dut.SetArbitraryPhase(1, false);
         dut.SetArbitraryPhase(2, false);
     } else if (!IsThreePhase(second)) {
@@ -182,15 +179,15 @@ void CMainDlg::FollowConnection1() {
     const int second = dut.GetConnection(1);
     const int third = dut.GetConnection(2);
     int thirdFollows = third;
-    if (second == kNone) {
+    if (second == CONNECTION_NONE) {
         dut.SetVectorGroup(1, kNoClock);
-        thirdFollows = kNone;
-    } else if (second == kSingle) {
+        thirdFollows = CONNECTION_NONE;
+    } else if (second == CONNECTION_SINGLE) {
         dut.SetVectorGroup(1, 0);
-        thirdFollows = IsThreePhase(third) || third == kCtPt ? kSingle : third;
-    } else if (second == kCtPt) {
+        thirdFollows = IsThreePhase(third) || third == CONNECTION_CT_PT ? CONNECTION_SINGLE : third;
+    } else if (second == CONNECTION_CT_PT) {
         dut.SetVectorGroup(1, 0);
-        thirdFollows = IsThreePhase(third) || third == kSingle ? kCtPt : third;
+        thirdFollows = IsThreePhase(third) || third == CONNECTION_SINGLE ? CONNECTION_CT_PT : third;
     } else if (IsThreePhase(second)) {
         CorrectClockOfWinding1();
         thirdFollows = IsSingleOrCtPt(third) ? second : third;
@@ -206,7 +203,7 @@ void CMainDlg::FollowConnection2() {
     RedrawWindingButton(WindingButton::Connection2);
     CDutData& dut = *theDutData;
     const int third = dut.GetConnection(2);
-    if (third == kNone) {
+    if (third == CONNECTION_NONE) {
         dut.SetVectorGroup(2, kNoClock);
     } else if (IsSingleOrCtPt(third)) {
         dut.SetVectorGroup(2, 0);
@@ -239,8 +236,8 @@ CConnectionOffer CMainDlg::ConnectionOffer(int winding) {
     return {.d = threePhase,
             .star = threePhase,
             .zigzag = threePhase,
-            .single = first == kSingle,
-            .ctpt = first == kCtPt,
+            .single = first == CONNECTION_SINGLE,
+            .ctpt = first == CONNECTION_CT_PT,
             .none = true};
 }
 
@@ -261,10 +258,10 @@ void CMainDlg::OnConnectionButton(int winding) {
     // What the first winding's new kind rules out: no compensated measurement of a CT or PT,
     // and the classic resistance mode for an arbitrary-phase transformer.
     const int first = theDutData->GetConnection(0);
-    if (first == kCtPt) {
+    if (first == CONNECTION_CT_PT) {
         theSetupData->SetMeasComp(0);
         System()->Broadcast(WM_DATA_CHANGED, DATA_SETTINGS, 0);
-    } else if (first == kArbitrary) {
+    } else if (first == CONNECTION_ARBITRARY) {
         theSetupData->SetAutoMode(0);
         System()->Broadcast(WM_DATA_CHANGED, DATA_SETTINGS, 0);
     }

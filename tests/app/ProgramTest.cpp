@@ -1,12 +1,12 @@
 // Runs the real program as a child process: start-up, clean stop on signals, exit statuses.
+#include <arpa/inet.h>
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/wait.h>
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -22,7 +22,6 @@
 #include "testkit/LoopbackClient.h"
 
 extern char** environ;
-
 
 namespace {
 
@@ -535,8 +534,8 @@ private:
 TEST(Program, ARemotePortInUseIsReportedAndTheProgramRunsOn) {
     HeldPort held;
     FreshDir data("busyport");
-    Child child = Spawn({"--headless", "--port", std::to_string(held.Port()), "--data",
-                         data.string()});
+    Child child =
+        Spawn({"--headless", "--port", std::to_string(held.Port()), "--data", data.string()});
     std::string text = ReadUntil(child.out, "instrument: standby");
     ASSERT_NE(text.find("instrument: standby"), std::string::npos) << text;
     EXPECT_NE(text.find("remote control:  off (remote control on TCP port " +

@@ -97,24 +97,23 @@ TEST_P(TRRoutes, TheRequestFollowsTheWindingPair) {
     EXPECT_EQ(r.bAutoRecord, c.autoRecord);
     EXPECT_FLOAT_EQ(r.fCurrent, 0.8f);
     EXPECT_EQ(driver.Read<int>([] { return theMeasSystem->GetRatio().m_bMeasComp; }), c.measComp);
-    EXPECT_EQ(driver.Read<bool>([] { return theMeasDataTR->IsResultModeFlagSet(); }),
-              c.arbitrary);
+    EXPECT_EQ(driver.Read<bool>([] { return theMeasDataTR->IsResultModeFlagSet(); }), c.arbitrary);
     EXPECT_EQ(driver.Read<bool>([] { return theMeasDataTR->IsSinglePhase(); }), c.singlePhase);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pairs, TRRoutes,
-    ::testing::Values(
-        RouteCase{"YNd11", kYn, kD, 11, 1, RATIO_KIND_YN, RATIO_KIND_D, 11, 0, 1, 1, false, false},
-        RouteCase{"YNd11_manual", kYn, kD, 11, 0, RATIO_KIND_YN, RATIO_KIND_D, 11, 0, 0, 0, false,
-                  false},
-        RouteCase{"single_phase", kSingle, kSingle, 0, 1, RATIO_KIND_SINGLE, RATIO_KIND_SINGLE,
-                  0, 0, 1, 1, false, true},
-        RouteCase{"Yy12_grounded", kY, kY, 12, 1, RATIO_KIND_Y, RATIO_KIND_Y, 0, 1, 1, 1, false,
-                  false},
-        RouteCase{"three_phase_arbitrary", kArbitrary, kD, 11, 0, 0, 0, 0, 0, 1, 0, true,
-                  false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pairs, TRRoutes,
+                         ::testing::Values(RouteCase{"YNd11", kYn, kD, 11, 1, RATIO_KIND_YN,
+                                                     RATIO_KIND_D, 11, 0, 1, 1, false, false},
+                                           RouteCase{"YNd11_manual", kYn, kD, 11, 0, RATIO_KIND_YN,
+                                                     RATIO_KIND_D, 11, 0, 0, 0, false, false},
+                                           RouteCase{"single_phase", kSingle, kSingle, 0, 1,
+                                                     RATIO_KIND_SINGLE, RATIO_KIND_SINGLE, 0, 0, 1,
+                                                     1, false, true},
+                                           RouteCase{"Yy12_grounded", kY, kY, 12, 1, RATIO_KIND_Y,
+                                                     RATIO_KIND_Y, 0, 1, 1, 1, false, false},
+                                           RouteCase{"three_phase_arbitrary", kArbitrary, kD, 11, 0,
+                                                     0, 0, 0, 0, 1, 0, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A pair the measurement has no connection set for: the start is refused, nothing reaches the
 // core, the busy flag drops and the dialog stays in standby.

@@ -125,8 +125,7 @@ protected:
         }
     }
     std::string TestRecBytes() {
-        const std::wstring path =
-            d.Read<std::wstring>([] { return theFileMgr->GetTestRecPath(); });
+        const std::wstring path = d.Read<std::wstring>([] { return theFileMgr->GetTestRecPath(); });
         const auto host = m_program.DataRoot().Resolve(path);
         return host ? plat::test::Content(*host) : std::string();
     }
