@@ -742,8 +742,35 @@ void CMeasSystem::CopyDemResults() {
 }
 
 void CMeasSystem::EvaluateTrResults() {
-    CRatioMeas& ratio = GetRatio();
+    EvaluateTr(GetRatio(), GetCore().GetRatioStepIndex());
+}
+
+void CMeasSystem::EvaluateTrResults1Ph() {
+    EvaluateTr1Ph(GetRatio());
+}
+
+void CMeasSystem::EvaluateTrResultsSoFar(bool singlePhase) {
+    // The counter is read before the results: what it counts as complete was written before it.
     const int k = GetCore().GetRatioStepIndex();
+    const CRatioMeas& live = GetRatio();
+    CRatioMeas ratio;
+    ratio.m_template = live.m_template;
+    ratio.m_nSeqCount = live.m_nSeqCount;
+    ratio.m_nPhases = live.m_nPhases;
+    ratio.m_fFactor1 = live.m_fFactor1;
+    ratio.m_fFactor2 = live.m_fFactor2;
+    ratio.m_bCompleteZ = live.m_bCompleteZ;
+    for (int s = 0; s < std::clamp(k, 0, RATIO_STEPS); ++s) {
+        ratio.m_aResult[0][static_cast<size_t>(s)] = live.m_aResult[0][static_cast<size_t>(s)];
+    }
+    if (singlePhase) {
+        EvaluateTr1Ph(ratio);
+    } else {
+        EvaluateTr(ratio, k);
+    }
+}
+
+void CMeasSystem::EvaluateTr(CRatioMeas& ratio, int k) {
     // A step measured with its polarity unclassed is averaged over both references. The run
     // leaves the step index at the step count, so the last step measured is the one before it.
     const bool mixed = k >= 1 && k <= 3 && ratio.m_aResult[0][k - 1].aCh[0].Phase == 2;
@@ -760,8 +787,7 @@ void CMeasSystem::EvaluateTrResults() {
     }
 }
 
-void CMeasSystem::EvaluateTrResults1Ph() {
-    CRatioMeas& ratio = GetRatio();
+void CMeasSystem::EvaluateTr1Ph(CRatioMeas& ratio) {
     ratio.EvaluateRatio(0);
     for (int s = 0; s < RATIO_STEPS; ++s) {
         m_afTrPhase[s] = ratio.m_afAngle[s];

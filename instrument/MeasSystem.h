@@ -133,6 +133,10 @@ public:
     void CopyDemResults();
     void EvaluateTrResults();
     void EvaluateTrResults1Ph();
+    // The same while the run goes on (`singlePhase` as EvaluateTrResults1Ph): on a copy of the
+    // results of the phases the phase counter says are complete, since the hardware thread still
+    // writes those of the phase it measures; the phases to come have no values.
+    void EvaluateTrResultsSoFar(bool singlePhase);
     void EvaluateVgdResults();
     void CopyMbResults();
     void CopySciResults();
@@ -197,6 +201,9 @@ private:
     // Core status to run state for the ratio, resistance and tap-changer updates; false for a
     // status without a run state.
     bool MapCommonStatus(int status, int& state) const;
+    // The turns ratio evaluations on `ratio`, whose run has counted `step` phases.
+    void EvaluateTr(CRatioMeas& ratio, int step);
+    void EvaluateTr1Ph(CRatioMeas& ratio);
     // Whether every selected winding's channel is stable.
     bool ComputeStable() const;
     // Stores a new run state and stable flag; true when either changed (the error code then

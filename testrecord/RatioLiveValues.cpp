@@ -3,12 +3,10 @@
 #include "instrument/MeasSystem.h"
 #include "instrument/RatioMeas.h"
 
-TrLiveBlock TakeTrLiveBlock(CMeasSystem& system, bool arbitraryPhase, int pair) {
-    if (arbitraryPhase) {
-        system.EvaluateTrResults1Ph();
-    } else {
-        system.EvaluateTrResults();
-    }
+namespace {
+
+// The block from the measurement system's evaluated values.
+TrLiveBlock FillTrLiveBlock(CMeasSystem& system, int pair) {
     const CRatioMeas& ratio = system.GetRatio();
     TrLiveBlock block;
     for (size_t p = 0; p < TR_PHASES; ++p) {
@@ -28,6 +26,22 @@ TrLiveBlock TakeTrLiveBlock(CMeasSystem& system, bool arbitraryPhase, int pair) 
     block.ConnectionFactor = ratio.m_fFactor2;
     block.WindingPair = pair;
     return block;
+}
+
+}  // namespace
+
+TrLiveBlock TakeTrLiveBlock(CMeasSystem& system, bool arbitraryPhase, int pair) {
+    if (arbitraryPhase) {
+        system.EvaluateTrResults1Ph();
+    } else {
+        system.EvaluateTrResults();
+    }
+    return FillTrLiveBlock(system, pair);
+}
+
+TrLiveBlock TakeTrLiveBlockSoFar(CMeasSystem& system, bool arbitraryPhase, int pair) {
+    system.EvaluateTrResultsSoFar(arbitraryPhase);
+    return FillTrLiveBlock(system, pair);
 }
 
 TrTerminalCodes GetTrTerminalCodes(CMeasSystem& system) {

@@ -34,11 +34,16 @@ bool IsManualStandardRun() {
     return theSetupData->GetAutoRecordingTR() == 0 && !theMeasDataTR->IsResultModeFlagSet();
 }
 
-// The values of the running (or ended) measurement into the pending result.
-void TakeLiveValues() {
+// The values of the measurement into the pending result: while it runs, of the phases it has
+// completed; at its end, of all.
+enum class Phases { SoFar, All };
+void TakeLiveValues(Phases phases) {
     CMeasDataTR& store = *theMeasDataTR;
-    store.TakeLiveValues(
-        TakeTrLiveBlock(*theMeasSystem, store.IsResultModeFlagSet(), g_nSecondWinding));
+    CMeasSystem& system = *theMeasSystem;
+    const bool arbitrary = store.IsResultModeFlagSet();
+    store.TakeLiveValues(phases == Phases::SoFar
+                             ? TakeTrLiveBlockSoFar(system, arbitrary, g_nSecondWinding)
+                             : TakeTrLiveBlock(system, arbitrary, g_nSecondWinding));
 }
 
 }  // namespace
@@ -250,7 +255,7 @@ void CAppTR::OnProgress(bool changed) {
     m_nLastPhaseCounter = m_nPhaseCounter;
     theMeasDataTR->SetPendingPhaseCount(m_nPhaseCounter);
     if (m_nPhaseCounter >= 1 && m_nPhaseCounter <= TR_PHASES) {
-        TakeLiveValues();
+        TakeLiveValues(Phases::SoFar);
         ShowRatioValues(ValueMode::Live, m_nPhaseCounter);
     }
 }
@@ -282,7 +287,7 @@ void CAppTR::RefreshLiveValues() {
 }
 
 void CAppTR::ShowLiveValues() {
-    TakeLiveValues();
+    TakeLiveValues(Phases::SoFar);
     if (IsManualStandardRun()) {
         ShowRatioValues(ValueMode::Live, m_nPhaseCounter);
     }
@@ -300,7 +305,7 @@ bool CAppTR::StoreResult() {
 
 bool CAppTR::StoreRecord() {
     CMeasDataTR& store = *theMeasDataTR;
-    TakeLiveValues();
+    TakeLiveValues(Phases::All);
     store.StampTime();
     int slot0 = -1;
     int slot1 = -1;

@@ -143,6 +143,35 @@ protected:
 
 // The mixed-polarity test of the evaluation follows the last step the run measured, whichever
 // step that is; the other steps' polarity classes do not switch it.
+// While the run goes on, the values so far are those of the phases it has completed, as the
+// whole run then gives them; the phases to come have none.
+TEST_F(ThreePhaseRatioOnSim, TheValuesSoFarAreThoseOfTheCompletedPhases) {
+    ASSERT_TRUE(ReachStandby());
+    PrepareSource(1);
+    ASSERT_TRUE(SelectConnections(RATIO_KIND_YN, RATIO_KIND_D, 11));
+    ASSERT_EQ(m_system.StartRatio1Ph(), 1);
+    std::array<float, 3> seen{};
+    int polls = 0;
+    ASSERT_NO_FATAL_FAILURE(RunRatioToStandby([&] {
+        const int done = std::clamp(m_system.GetRatioStepIndex(), 0, 3);
+        const TrLiveBlock block = TakeTrLiveBlockSoFar(m_system, false, 0);
+        for (int p = 0; p < 3; ++p) {
+            if (p < done) {
+                seen[static_cast<size_t>(p)] = block.RatioRaw[static_cast<size_t>(p)];
+            } else {
+                EXPECT_EQ(block.RatioRaw[static_cast<size_t>(p)], 0.0f) << p;
+            }
+        }
+        ++polls;
+    }));
+    ASSERT_GT(polls, 0);
+    const TrLiveBlock final = TakeTrLiveBlock(m_system, false, 0);
+    for (size_t p = 0; p < 3; ++p) {
+        EXPECT_NEAR(seen[p], OltcTurns(9), OltcTurns(9) * 0.001) << p;
+        EXPECT_EQ(seen[p], final.RatioRaw[p]) << p;
+    }
+}
+
 TEST_F(ThreePhaseRatioOnSim, MixedPolarityFollowsTheLastStepOfTheRun) {
     ASSERT_TRUE(ReachStandby());
     PrepareSource(1);
