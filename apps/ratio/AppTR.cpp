@@ -1,7 +1,9 @@
 #include "apps/ratio/AppTR.h"
 
+#include "foundation/FoundationGlobals.h"
 #include "foundation/LangText.h"
 #include "testrecord/MeasDataTR.h"
+#include "testrecord/WindingPair.h"
 
 namespace {
 
@@ -41,6 +43,10 @@ CAppTR::CAppTR(ui::WindowSystem& system) : CAppDialog(system, APP_TR) {
 }
 
 CAppTR::~CAppTR() = default;
+
+int CAppTR::SecondSideWinding() {
+    return GetPairWindings(g_nSecondWinding).Second;
+}
 
 int CAppTR::CheckStartConditions() {
     if (!SidesHaveActualTaps()) {

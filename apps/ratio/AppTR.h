@@ -30,6 +30,10 @@ public:
     // would not fit (the start is allowed).
     int CheckStartConditions() override;
 
+    // The winding measured against winding 0: winding 1, or winding 2 when it is the second side
+    // shown.
+    [[nodiscard]] static int SecondSideWinding();
+
     // ---------------------------------------------------------------------------------------
     // The run (AppTRRun.cpp).
 

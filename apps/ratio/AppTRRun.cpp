@@ -25,11 +25,6 @@ constexpr float kFixedFactor = 0.8f;
 // The actual-tap question sits this much higher than usual, above the value rows.
 constexpr int kTapQuestionOffset = -40;
 
-// The second-side winding of the pair on the screen.
-int SecondWinding() {
-    return g_nSecondWinding == 0 ? 1 : 2;
-}
-
 bool IsManualStandardRun() {
     return theSetupData->GetAutoRecordingTR() == 0 && !theMeasDataTR->IsResultModeFlagSet();
 }
@@ -74,7 +69,7 @@ bool CAppTR::IsSequenceRun() {
     const CSetupData& setup = *theSetupData;
     const int w = setup.GetTapControlWinding();
     return setup.GetTapSelection() != 0 && setup.IsTapControlWindingValid() &&
-           (w == 0 || w == SecondWinding());
+           (w == 0 || w == SecondSideWinding());
 }
 
 // --- Start.
@@ -208,7 +203,7 @@ bool CAppTR::StartMeasurement(bool arbitrary) {
     request.fCurrent = kFixedFactor;
     request.fVoltage = setup.GetVoltage();
     ratio.m_bMeasComp = setup.GetAutoRecordingTR() != 0 ? setup.GetMeasComp() : 0;
-    request.bGrounded = theDutData->IsClock12(SecondWinding()) ? 1 : setup.GetGroundedDUT();
+    request.bGrounded = theDutData->IsClock12(SecondSideWinding()) ? 1 : setup.GetGroundedDUT();
     theMeasStatus->SetErrorLatched(false);
     // A start the measurement system refuses (values the source cannot deliver, connections
     // outside its table, an instrument still occupied) is reported as such: the busy flag then
@@ -226,7 +221,7 @@ bool CAppTR::StartMeasurement(bool arbitrary) {
 void CAppTR::SetupConnections() {
     const CDutData& dut = *theDutData;
     const int c0 = dut.GetConnection(0);
-    const int second = SecondWinding();
+    const int second = SecondSideWinding();
     const bool arbitrary = c0 == CONNECTION_ARBITRARY;
     CRatioMeas& ratio = theMeasSystem->GetRatio();
     RatioSeq& request = ratio.m_template;

@@ -22,6 +22,7 @@
 #include "shell/graph/WindingLayout.h"
 #include "shell/popups/ItemSltn1Dlg.h"
 #include "shell/popups/TapSltnDlg.h"
+#include "testrecord/ConnectionTypes.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/WindingPair.h"
@@ -77,10 +78,6 @@ bool IsRemoteMode() {
     return host != nullptr && host->isRemoteMode && host->isRemoteMode();
 }
 
-int SecondSideWinding() {
-    return g_nSecondWinding == 1 ? 2 : 1;
-}
-
 // A winding whose tap changer the screen shows: used, part of the shown pair, with a tap changer.
 bool ShowsTapChanger(int w) {
     return theDutData->IsWindingUsed(w) && IsWindingShown(w) && theDutData->HasTapChanger(w);
@@ -106,13 +103,13 @@ void DrawCellText(ui::Dc& dc, const ui::Rect& rect, std::wstring_view text, ui::
 
 int CAppTR::GetDiagramKind(int code) {
     switch (code) {
-        case 1:
+        case CONNECTION_D:
             return 1;
-        case 4:
-        case 5:
+        case CONNECTION_Z:
+        case CONNECTION_ZN:
             return 2;
-        case 6:
-        case 7:
+        case CONNECTION_SINGLE:
+        case CONNECTION_CT_PT:
             return 3;
         default:
             return 0;
