@@ -19,8 +19,8 @@ bool MessageQueue::PostAll(std::span<const Message> messages) {
         for (const Message& message : messages) {
             m_posted.push_back({message, {}});
         }
+        NotifyLocked();
     }
-    m_cv.notify_all();
     return true;
 }
 
@@ -33,13 +33,10 @@ bool MessageQueue::PostTask(Task task) {
             refused = std::move(task);
         } else {
             m_posted.push_back({Message{{}, msg::kTask, 0, 0}, std::move(task)});
+            NotifyLocked();
         }
     }
-    if (refused) {
-        return false;
-    }
-    m_cv.notify_all();
-    return true;
+    return !refused;
 }
 
 bool MessageQueue::PostInput(const InputEvent& event) {
@@ -49,9 +46,15 @@ bool MessageQueue::PostInput(const InputEvent& event) {
             return false;
         }
         m_input.push_back(event);
+        NotifyLocked();
     }
-    m_cv.notify_all();
     return true;
+}
+
+void MessageQueue::NotifyLocked() {
+    // Under the lock: once the lock is released, what was posted may end the user-interface
+    // thread, and with it the queue (a task that ends the program).
+    m_cv.notify_all();
 }
 
 std::optional<MessageQueue::Posted> MessageQueue::TakePosted() {
@@ -107,8 +110,8 @@ void MessageQueue::Wake() {
     {
         std::lock_guard lock(m_mutex);
         m_wakeRequested = true;
+        NotifyLocked();
     }
-    m_cv.notify_all();
 }
 
 void MessageQueue::Close() {
@@ -119,8 +122,8 @@ void MessageQueue::Close() {
         dropped.swap(m_posted);
         m_input.clear();
         m_wakeRequested = true;
+        NotifyLocked();
     }
-    m_cv.notify_all();
 }
 
 bool MessageQueue::IsClosed() const {

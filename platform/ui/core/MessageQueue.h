@@ -56,6 +56,7 @@ public:
 
 private:
     bool ReadyLocked() const;
+    void NotifyLocked();
 
     mutable std::mutex m_mutex;
     std::condition_variable m_cv;
