@@ -210,6 +210,12 @@ bool CAppDialog::IsMeasuring() const {
     return state == UI_MEASURING || state == UI_MEASURING_STABLE;
 }
 
+void CAppDialog::SetActualTap(int winding, int tap) {
+    theMeasStatus->SetTap(winding, tap);
+    System()->Broadcast(WM_TAP_CHANGED, static_cast<uintptr_t>(winding), 1);
+    PumpMessages();
+}
+
 int CAppDialog::ShowStartHint(int code, const std::wstring& hint) {
     m_alarmLabel.SetText(hint);
     m_alarmLabel.SetVisible(!hint.empty());

@@ -142,6 +142,9 @@ protected:
     // Saves the current test as after a stored result (SetAutoSave); false without a save or
     // when it failed.
     bool AutoSave() { return m_autoSave && m_autoSave(); }
+    // Records the tap a winding stands at and lets every window follow (WM_TAP_CHANGED) before
+    // the caller goes on, as a run does before it measures there.
+    void SetActualTap(int winding, int tap);
     // The hint of a start-condition code in the alarm label (hidden when empty); gives the code.
     int ShowStartHint(int code, const std::wstring& hint);
     void SetStateText(const std::wstring& text);

@@ -114,9 +114,7 @@ bool CAppTR::EnsureActualTaps() {
                           CTapSltnDlg::Define::Disabled)) {
             return false;
         }
-        theMeasStatus->SetTap(w, tap);
-        System()->Broadcast(WM_TAP_CHANGED, static_cast<uintptr_t>(w), 1);
-        PumpMessages();
+        SetActualTap(w, tap);
     }
     if (SidesHaveActualTaps() && tapControl >= 0 && setup.GetTapSelection() == 2 &&
         !SelectTapRangeIfUndefined(*this)) {
@@ -159,9 +157,7 @@ bool CAppTR::StartSequenceStep(bool arbitrary, bool first) {
     } else {
         const int w = setup.GetTapControlWinding();
         if (theMeasStatus->GetTap(w) != tap) {
-            theMeasStatus->SetTap(w, tap);
-            System()->Broadcast(WM_TAP_CHANGED, static_cast<uintptr_t>(w), 1);
-            PumpMessages();
+            SetActualTap(w, tap);
         }
     }
     return StartMeasurement(arbitrary);
@@ -186,9 +182,7 @@ bool CAppTR::DriveTapToSequenceTap() {
         if (!wait.Run(CTapChgingDlg::Step::Sequence, w, current, next)) {
             return false;
         }
-        theMeasStatus->SetTap(w, next);
-        System()->Broadcast(WM_TAP_CHANGED, static_cast<uintptr_t>(w), 1);
-        PumpMessages();
+        SetActualTap(w, next);
     }
 }
 
