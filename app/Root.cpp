@@ -28,7 +28,7 @@
 #include "resources/Bitmaps.h"
 #include "resources/Dialogs.h"
 #include "resources/Strings.h"
-#include "shell/main/InstrumentApp.h"
+#include "main/InstrumentApp.h"
 #include "sim/Hardware.h"
 #include "sim/Scenario.h"
 #include "testrecord/DataGlobals.h"

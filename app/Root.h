@@ -17,7 +17,7 @@
 #include "platform/base/Result.h"
 #include "platform/devices/Sound.h"
 #include "remote/RemoteState.h"
-#include "shell/main/InstrumentApp.h"
+#include "main/InstrumentApp.h"
 
 class CInstrument;
 class CRemoteControl;

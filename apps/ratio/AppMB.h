@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apps/ratio/AppDialog.h"
+#include "apps/family/AppDialog.h"
 
 // The magnetic balance application (id 6, dialog 18000): the test voltage on each phase of
 // winding 0 in turn, the induced voltages of the other two in percent of it.

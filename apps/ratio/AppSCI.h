@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apps/ratio/AppDialog.h"
+#include "apps/family/AppDialog.h"
 
 // The short-circuit impedance application (id 8, dialog 19000): winding 0 with the second side
 // short-circuited, phase by phase, at the actual taps or over a tap sequence.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/ratio/AppDialog.h"
+#include "apps/family/AppDialog.h"
 #include "platform/ui/controls/ListView.h"
 #include "platform/ui/controls/Static.h"
 #include "testrecord/TRRecord.h"

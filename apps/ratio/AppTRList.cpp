@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "apps/ratio/AppTR.h"
-#include "apps/ratio/ChgDelDlg.h"
+#include "apps/family/ChgDelDlg.h"
 #include "foundation/DateTimeText.h"
 #include "foundation/TextUtil.h"
 #include "foundation/ui/ListHelpers.h"

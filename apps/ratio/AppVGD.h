@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apps/ratio/AppDialog.h"
+#include "apps/family/AppDialog.h"
 
 // The vector group detection application (id 4, dialog 16000): one ratio-type run that narrows
 // the connection pairs and finds the clock number. It can always be started.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apps/ratio/AppDialog.h"
+#include "apps/family/AppDialog.h"
 
 // The demagnetisation application (id 3, dialog 14000): demagnetises the core through one
 // winding phase, cycle by cycle, and keeps a row per completed run.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apps/ratio/AppDialog.h"
+#include "apps/family/AppDialog.h"
 
 // The heat run (cooling curve) application (id 2, dialog 15000): the winding resistance over
 // time from a timer start on. Its UI state word lives in its result store, where the main

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apps/ratio/AppDialog.h"
+#include "apps/family/AppDialog.h"
 
 // The winding resistance application (id 0, dialog 11000): the windings of the definition,
 // phase by phase, in automated mode, or up to three resistors by hand in classic mode.

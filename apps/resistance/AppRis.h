@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apps/ratio/AppDialog.h"
+#include "apps/family/AppDialog.h"
 
 // The temperature rise application (id 1, dialog 17000): heats the transformer until its
 // temperatures are stable (step 1), optionally loads it with rated current (step 2), and records

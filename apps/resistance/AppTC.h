@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "apps/ratio/AppDialog.h"
+#include "apps/family/AppDialog.h"
 
 // The tap changer test application (id 7, dialog 12000): the resistance before and after each
 // switching of the on-load tap changer over a tap range, and a capture of the change itself.

@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "apps/ratio/AppDialogs.h"
+#include "main/AppDialogs.h"
 #include "foundation/DataGlobal.h"
 #include "foundation/LangTable.h"
 #include "foundation/ui/UiGlobals.h"

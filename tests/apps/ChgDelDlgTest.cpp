@@ -1,6 +1,6 @@
 // The change/delete pop-up beside a touched description cell: where it stands, its title, and
 // which touches choose what.
-#include "apps/ratio/ChgDelDlg.h"
+#include "apps/family/ChgDelDlg.h"
 
 #include <gtest/gtest.h>
 

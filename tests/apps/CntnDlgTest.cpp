@@ -1,7 +1,7 @@
 // The connection chooser below a connection button of the top bar: the pictures it offers, the
 // present connection selected, a choice written into the definition, and the touches that
 // change nothing.
-#include "apps/ratio/CntnDlg.h"
+#include "apps/family/CntnDlg.h"
 
 #include <gtest/gtest.h>
 

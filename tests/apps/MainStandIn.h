@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "apps/ratio/AppDialog.h"
+#include "apps/family/AppDialog.h"
 #include "foundation/ui/WindowMessages.h"
 #include "platform/base/Clock.h"
 #include "platform/ui/core/Window.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/ratio/AppDialogs.h"
+#include "main/AppDialogs.h"
 #include "instrument/InstrCore.h"
 #include "instrument/Instrument.h"
 #include "instrument/InstrumentGlobals.h"

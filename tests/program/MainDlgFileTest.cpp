@@ -15,7 +15,7 @@
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
 #include "shell/ProgramState.h"
-#include "shell/main/MainDlgEditors.h"
+#include "main/MainDlgEditors.h"
 #include "shell/popups/KeyboardCtl.h"
 #include "testrecord/DataGlobals.h"
 #include "tests/program/MainDlgFixture.h"

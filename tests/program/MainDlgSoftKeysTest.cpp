@@ -7,7 +7,7 @@
 
 #include "foundation/ui/WindowMessages.h"
 #include "shell/ProgramState.h"
-#include "shell/main/MainDlg.h"
+#include "main/MainDlg.h"
 #include "testrecord/DataGlobals.h"
 #include "tests/program/MainDlgFixture.h"
 #include "tests/program/MessageProbe.h"

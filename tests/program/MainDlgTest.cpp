@@ -9,7 +9,7 @@
 
 #include "foundation/ui/WindowMessages.h"
 #include "platform/ui/core/WindowSystem.h"
-#include "shell/main/MainDlg.h"
+#include "main/MainDlg.h"
 #include "testrecord/DataGlobals.h"
 #include "tests/program/MainDlgFixture.h"
 #include "tests/program/MessageProbe.h"

@@ -12,7 +12,7 @@
 #include "platform/base/Clock.h"
 #include "platform/ui/base/Message.h"
 #include "platform/ui/base/MessageIds.h"
-#include "shell/main/MainDlg.h"
+#include "main/MainDlg.h"
 #include "testrecord/DataGlobals.h"
 #include "tests/program/MainDlgFixture.h"
 #include "tests/program/MessageProbe.h"

@@ -12,7 +12,7 @@
 
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
-#include "shell/main/MainDlgEditors.h"
+#include "main/MainDlgEditors.h"
 #include "testrecord/DataGlobals.h"
 #include "tests/program/MainDlgFixture.h"
 #include "tests/program/MessageProbe.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "apps/ratio/AppFamily.h"
+#include "apps/family/AppFamily.h"
 #include "foundation/BoardServices.h"
 #include "platform/ui/controls/Static.h"
 #include "platform/ui/core/Dialog.h"

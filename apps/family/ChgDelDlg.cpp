@@ -1,4 +1,4 @@
-#include "apps/ratio/ChgDelDlg.h"
+#include "apps/family/ChgDelDlg.h"
 
 #include <array>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "apps/ratio/AppDialogs.h"
+#include "main/AppDialogs.h"
 
 #include <stdexcept>
 

@@ -11,7 +11,7 @@
 #include "instrument/AppIds.h"
 #include "platform/ui/controls/Static.h"
 #include "platform/ui/core/Dialog.h"
-#include "shell/main/InstrumentApp.h"
+#include "main/InstrumentApp.h"
 
 class CAppDialog;
 class CAppDialogs;

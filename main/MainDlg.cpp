@@ -1,8 +1,8 @@
-#include "shell/main/MainDlg.h"
+#include "main/MainDlg.h"
 
 #include <algorithm>
 
-#include "apps/ratio/AppDialogs.h"
+#include "main/AppDialogs.h"
 #include "editors/files/FileMgr.h"
 #include "foundation/BoardServices.h"
 #include "foundation/LangTable.h"

@@ -1,4 +1,4 @@
-#include "shell/main/InstrumentApp.h"
+#include "main/InstrumentApp.h"
 
 #include <cstdint>
 #include <string>
@@ -20,8 +20,8 @@
 #include "platform/ui/base/SysColors.h"
 #include "platform/ui/core/WindowSystem.h"
 #include "shell/ProgramState.h"
-#include "shell/main/MainDlg.h"
-#include "shell/main/MainDlgEditors.h"
+#include "main/MainDlg.h"
+#include "main/MainDlgEditors.h"
 #include "shell/popups/TapSltnDlg.h"
 #include "testrecord/DataGlobals.h"
 

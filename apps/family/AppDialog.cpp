@@ -1,4 +1,4 @@
-#include "apps/ratio/AppDialog.h"
+#include "apps/family/AppDialog.h"
 
 #include <utility>
 

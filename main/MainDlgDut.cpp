@@ -5,13 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "apps/ratio/CntnDlg.h"
+#include "apps/family/CntnDlg.h"
 #include "editors/files/FileMgr.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
 #include "platform/ui/core/WindowSystem.h"
-#include "shell/main/MainDlg.h"
-#include "shell/main/MainDlgEditors.h"
+#include "main/MainDlg.h"
+#include "main/MainDlgEditors.h"
 #include "testrecord/ConnectionTypes.h"
 #include "testrecord/DataGlobals.h"
 

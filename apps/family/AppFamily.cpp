@@ -1,4 +1,4 @@
-#include "apps/ratio/AppFamily.h"
+#include "apps/family/AppFamily.h"
 
 #include <array>
 #include <stdexcept>

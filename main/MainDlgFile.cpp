@@ -2,7 +2,7 @@
 // bring the main dialog up to date with the current test, its settings and the user settings.
 #include <string>
 
-#include "apps/ratio/AppDialogs.h"
+#include "main/AppDialogs.h"
 #include "editors/files/FileDlg.h"
 #include "editors/files/FileMgr.h"
 #include "foundation/FoundationGlobals.h"
@@ -14,8 +14,8 @@
 #include "platform/base/Format.h"
 #include "platform/ui/core/WindowSystem.h"
 #include "shell/ProgramState.h"
-#include "shell/main/MainDlg.h"
-#include "shell/main/MainDlgEditors.h"
+#include "main/MainDlg.h"
+#include "main/MainDlgEditors.h"
 #include "testrecord/DataGlobals.h"
 
 namespace {

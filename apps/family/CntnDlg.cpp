@@ -1,4 +1,4 @@
-#include "apps/ratio/CntnDlg.h"
+#include "apps/family/CntnDlg.h"
 
 #include <array>
 #include <cstddef>

@@ -16,7 +16,7 @@
 #include "platform/ui/core/WindowSystem.h"
 #include "platform/ui/gfx/Dc.h"
 #include "shell/StartupWarnDlg.h"
-#include "shell/main/MainDlg.h"
+#include "main/MainDlg.h"
 #include "testrecord/DataGlobals.h"
 
 namespace {

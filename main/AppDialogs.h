@@ -3,7 +3,7 @@
 #include <array>
 #include <memory>
 
-#include "apps/ratio/AppDialog.h"
+#include "apps/family/AppDialog.h"
 #include "apps/ratio/AppMB.h"
 #include "apps/ratio/AppSCI.h"
 #include "apps/ratio/AppTR.h"
