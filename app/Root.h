@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/InstrumentEvents.h"
+#include "main/InstrumentApp.h"
 #include "platform/base/Clock.h"
 #include "platform/base/DataRoot.h"
 #include "platform/base/InstanceLock.h"
@@ -17,7 +18,6 @@
 #include "platform/base/Result.h"
 #include "platform/devices/Sound.h"
 #include "remote/RemoteState.h"
-#include "main/InstrumentApp.h"
 
 class CInstrument;
 class CRemoteControl;

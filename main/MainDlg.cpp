@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "main/AppDialogs.h"
 #include "editors/files/FileMgr.h"
 #include "foundation/BoardServices.h"
 #include "foundation/LangTable.h"
@@ -12,6 +11,7 @@
 #include "foundation/ui/UiHost.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
+#include "main/AppDialogs.h"
 #include "platform/base/DataRoot.h"
 #include "platform/devices/Sound.h"
 #include "platform/ui/controls/Button.h"

@@ -9,9 +9,9 @@
 
 #include "foundation/ui/MyButton.h"
 #include "instrument/AppIds.h"
+#include "main/InstrumentApp.h"
 #include "platform/ui/controls/Static.h"
 #include "platform/ui/core/Dialog.h"
-#include "main/InstrumentApp.h"
 
 class CAppDialog;
 class CAppDialogs;

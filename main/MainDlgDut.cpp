@@ -9,9 +9,9 @@
 #include "editors/files/FileMgr.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
-#include "platform/ui/core/WindowSystem.h"
 #include "main/MainDlg.h"
 #include "main/MainDlgEditors.h"
+#include "platform/ui/core/WindowSystem.h"
 #include "testrecord/ConnectionTypes.h"
 #include "testrecord/DataGlobals.h"
 

@@ -2,7 +2,6 @@
 // bring the main dialog up to date with the current test, its settings and the user settings.
 #include <string>
 
-#include "main/AppDialogs.h"
 #include "editors/files/FileDlg.h"
 #include "editors/files/FileMgr.h"
 #include "foundation/FoundationGlobals.h"
@@ -11,11 +10,12 @@
 #include "foundation/ui/UiHost.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
+#include "main/AppDialogs.h"
+#include "main/MainDlg.h"
+#include "main/MainDlgEditors.h"
 #include "platform/base/Format.h"
 #include "platform/ui/core/WindowSystem.h"
 #include "shell/ProgramState.h"
-#include "main/MainDlg.h"
-#include "main/MainDlgEditors.h"
 #include "testrecord/DataGlobals.h"
 
 namespace {

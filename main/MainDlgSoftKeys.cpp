@@ -2,13 +2,13 @@
 // application, what each posts, and the handlers of the measurement requests.
 #include <string>
 
-#include "main/AppDialogs.h"
 #include "foundation/ui/MsgDlg.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
+#include "main/AppDialogs.h"
+#include "main/MainDlg.h"
 #include "platform/ui/core/WindowSystem.h"
 #include "shell/ProgramState.h"
-#include "main/MainDlg.h"
 #include "shell/popups/TapChgingDlg.h"
 #include "testrecord/DataGlobals.h"
 

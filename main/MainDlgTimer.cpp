@@ -10,13 +10,13 @@
 #include "foundation/ui/UiGlobals.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
+#include "main/MainDlg.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Format.h"
 #include "platform/devices/Sound.h"
 #include "platform/ui/core/WindowSystem.h"
 #include "platform/ui/gfx/Dc.h"
 #include "shell/StartupWarnDlg.h"
-#include "main/MainDlg.h"
 #include "testrecord/DataGlobals.h"
 
 namespace {

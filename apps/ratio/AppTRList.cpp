@@ -4,8 +4,8 @@
 #include <array>
 #include <cstddef>
 
-#include "apps/ratio/AppTR.h"
 #include "apps/family/ChgDelDlg.h"
+#include "apps/ratio/AppTR.h"
 #include "foundation/DateTimeText.h"
 #include "foundation/TextUtil.h"
 #include "foundation/ui/ListHelpers.h"

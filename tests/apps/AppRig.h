@@ -14,13 +14,13 @@
 #include <optional>
 #include <vector>
 
-#include "main/AppDialogs.h"
 #include "foundation/DataGlobal.h"
 #include "foundation/LangTable.h"
 #include "foundation/ui/UiGlobals.h"
 #include "foundation/ui/UiHost.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
+#include "main/AppDialogs.h"
 #include "platform/base/Clock.h"
 #include "platform/base/VirtualClock.h"
 #include "platform/ui/controls/StandardControls.h"
@@ -33,11 +33,11 @@
 #include "resources/Bitmaps.h"
 #include "resources/Dialogs.h"
 #include "resources/Strings.h"
+#include "testkit/FakeMeasCore.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/DutDataNames.h"
 #include "testrecord/LiveTest.h"
 #include "tests/apps/MainStandIn.h"
-#include "testkit/FakeMeasCore.h"
 
 namespace apps_test {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "main/AppDialogs.h"
 #include "instrument/InstrCore.h"
 #include "instrument/Instrument.h"
 #include "instrument/InstrumentGlobals.h"
+#include "main/AppDialogs.h"
 #include "platform/ui/core/Styles.h"
 #include "tests/apps/MainStandIn.h"
 #include "tests/program/TestProgram.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "foundation/ui/WindowMessages.h"
-#include "shell/ProgramState.h"
 #include "main/MainDlg.h"
+#include "shell/ProgramState.h"
 #include "testrecord/DataGlobals.h"
 #include "tests/program/MainDlgFixture.h"
 #include "tests/program/MessageProbe.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "foundation/ui/WindowMessages.h"
-#include "platform/ui/core/WindowSystem.h"
 #include "main/MainDlg.h"
+#include "platform/ui/core/WindowSystem.h"
 #include "testrecord/DataGlobals.h"
 #include "tests/program/MainDlgFixture.h"
 #include "tests/program/MessageProbe.h"

@@ -9,10 +9,10 @@
 
 #include "foundation/LangText.h"
 #include "foundation/ui/WindowMessages.h"
+#include "main/MainDlg.h"
 #include "platform/base/Clock.h"
 #include "platform/ui/base/Message.h"
 #include "platform/ui/base/MessageIds.h"
-#include "main/MainDlg.h"
 #include "testrecord/DataGlobals.h"
 #include "tests/program/MainDlgFixture.h"
 #include "tests/program/MessageProbe.h"
