@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "apps/family/ResultList.h"
 #include "foundation/DateTimeText.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/LangText.h"
@@ -197,6 +198,20 @@ bool CAppDialog::PreTranslate(const ui::Message& message) {
         }
     }
     return Dialog::PreTranslate(message);
+}
+
+ui::ListView* CAppDialog::GetResultList() {
+    return m_pResultList != nullptr ? &m_pResultList->List() : nullptr;
+}
+
+void CAppDialog::OnListClick(int item, int column) {
+    if (m_pResultList != nullptr) {
+        m_pResultList->OnListClick(item, column);
+    }
+}
+
+intptr_t CAppDialog::OnNotify(const ui::NotifyHeader& header) {
+    return m_pResultList != nullptr ? m_pResultList->OnNotify(header) : 0;
 }
 
 // --- What the main dialog asks.

@@ -10,6 +10,8 @@
 #include "platform/ui/controls/Static.h"
 #include "platform/ui/core/Dialog.h"
 
+class CResultList;
+
 namespace ui {
 class ListView;
 }
@@ -104,10 +106,13 @@ protected:
     virtual void NextStep() {}
     // After every change of the busy flag (controls that may not change while busy).
     virtual void AfterBusyChanged() {}
-    // A tap on the result list (item and column under the point).
-    virtual void OnListClick(int item, int column) {}
-    // The result list whose taps the dialog takes; null when it has none (yet).
-    virtual ui::ListView* GetResultList() { return nullptr; }
+    // A tap on the result list (item and column under the point): the result list's by default.
+    virtual void OnListClick(int item, int column);
+    // The list control whose taps the dialog takes: the result list's by default; null when it
+    // has none (yet).
+    virtual ui::ListView* GetResultList();
+    // The application's result list, which takes the taps and heading touches of its list.
+    void SetResultList(CResultList& list) { m_pResultList = &list; }
 
     // The display handlers (every dialog).
     virtual void OnNewTest(int kind);
@@ -164,6 +169,7 @@ protected:
     void OnTimer(uintptr_t id) override;
     ui::CtlColor OnCtlColor(ui::Dc& dc, ui::Window& control) override;
     bool PreTranslate(const ui::Message& message) override;
+    intptr_t OnNotify(const ui::NotifyHeader& header) override;
 
     ui::Static m_safePicture;
     ui::Static m_safeLabel;
@@ -196,4 +202,5 @@ private:
     const CAppFamilyMember& m_member;
     const resources::AppFrameIds& m_frame;
     std::function<bool()> m_autoSave;
+    CResultList* m_pResultList = nullptr;
 };

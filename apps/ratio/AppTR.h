@@ -4,18 +4,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "apps/family/AppDialog.h"
+#include "apps/family/ResultList.h"
 #include "platform/ui/controls/ListView.h"
 #include "platform/ui/controls/Static.h"
 #include "testrecord/TRRecord.h"
 
 struct CTRRecord;
-
-namespace ui {
-class ImageList;
-}
 
 // The turns ratio application (id 5, dialog 13000): winding 0 against the second side, phase
 // by phase, at the actual taps or over a tap sequence. One class in three sources: the run
@@ -93,11 +89,8 @@ public:
 
     // The six columns from the hidden titles label (once, at initialisation).
     void InitList();
-    void RefreshList();
-    void RefreshListAndScroll();
-    void AdjustListColumns();
-    // True when the description was changed.
-    bool EditRecordDescription(int record);
+    void RefreshList() { m_results.Refresh(); }
+    void RefreshListAndScroll() { m_results.RefreshAndScroll(); }
 
 protected:
     // --- The family's hooks.
@@ -111,8 +104,6 @@ protected:
     bool StartNextSequenceStep() override;
     void NextStep() override;
     void AfterBusyChanged() override;
-    void OnListClick(int item, int column) override;
-    ui::ListView* GetResultList() override { return &m_list; }
 
     void OnNewTest(int kind) override;
     void OnDutChanged(uintptr_t what, intptr_t item) override;
@@ -127,7 +118,6 @@ protected:
     void OnLButtonDown(ui::Point p) override;
     void OnRButtonDown(ui::Point p) override;
     void OnCommand(int controlId, int code, ui::WindowId from) override;
-    intptr_t OnNotify(const ui::NotifyHeader& header) override;
 
 private:
     // --- Run state (AppTRRun.cpp).
@@ -208,29 +198,9 @@ private:
     static constexpr int kColumnTitlesId = 13064;
     ui::ListView m_list;
     ui::Static m_columnTitles;
-    // Per switchable column 0, 2, 3, 4: set shows the first alternative.
-    uint8_t m_bDateColumn = 0;
-    uint8_t m_bDeviationColumn = 0;
-    uint8_t m_bRatioColumn = 0;
-    uint8_t m_bPhaseColumn = 0;
-    // The columns have their widths for a scroll bar.
-    uint8_t m_bScrollBar = 0;
-    // The six column titles; the switchable ones as "first|second" pairs split on load.
-    std::array<std::array<std::wstring, 2>, 6> m_strColumnTitles;
-    // The record each row shows, built with the rows: a tap acts on this record, whatever
-    // order the store was put in since.
-    std::vector<int> m_anRowRecord;
-    // Sets the row height (an empty image list).
-    std::shared_ptr<const ui::ImageList> m_listRowImages;
-
-    intptr_t OnListNotify(const ui::NotifyHeader& header);
-    void OnColumnClickList(int column);
-    // The change/delete pop-up for a row's description.
-    void OfferChangeOrDelete(int row, int record);
-    // The switch of a switchable column (0, 2, 3, 4); null for the others.
-    uint8_t* ColumnSwitch(int column);
-    [[nodiscard]] std::wstring ColumnTitle(int column);
-    [[nodiscard]] std::wstring CellText(const CTRRecord& record, int column);
-    // The record of a row, or -1 when the row shows none or the store no longer holds it.
-    [[nodiscard]] int RecordOfRow(int row) const;
+    // The list's columns, and its store over the turns ratio results.
+    [[nodiscard]] static const ResultListTable& ListTable();
+    [[nodiscard]] static std::unique_ptr<CResultListStore> MakeListStore();
+    CResultList m_results{*this, m_list, ListTable(), MakeListStore(),
+                          [this] { return AutoSave(); }};
 };

@@ -5,8 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <memory>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,28 +14,15 @@
 #include "platform/ui/controls/ListView.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/MeasDataTR.h"
-#include "tests/apps/AppRig.h"
+#include "tests/apps/ResultListRig.h"
 
 namespace apps_test {
 namespace {
 
 constexpr int kList = 13063;
-constexpr int kChgDel = 22900;
-constexpr int kChange = 22901;
-constexpr int kDelete = 22902;
-constexpr int kKeyboard = 20000;
-constexpr int kKeyboardOk = 20001;
-constexpr int kKeyboardCancel = 20002;
-constexpr int kKeyboardEntry = 20003;
-constexpr int kMsgBox = 22800;
-constexpr int kMsgYes = 22801;
-constexpr int kMsgNo = 22802;
 
 // 2024-03-01 10:00:00 UTC and on, a minute apart per step.
 constexpr int64_t kBaseTime = 1709287200;
-
-using Table = std::vector<std::vector<std::wstring>>;
-using Texts = std::vector<std::wstring>;
 
 CTRRecord MakeRecord(int64_t time, const std::wstring& description, float voltage) {
     CTRRecord r;
@@ -58,7 +44,7 @@ CTRRecord MakeRecord(int64_t time, const std::wstring& description, float voltag
     return r;
 }
 
-class TRListTest : public AppRig {
+class TRListTest : public ResultListRig {
 protected:
     TRListTest() {
         MakeDialogs();
@@ -66,15 +52,14 @@ protected:
         driver.Do([this] {
             Tr().InitList();
             Tr().FindDescendant(kList)->SetVisible(true);
-            Tr().SetAutoSave([this] {
-                ++m_saves;
-                return true;
-            });
         });
+        CountSaves(Tr());
     }
 
     CAppTR& Tr() { return dialogs->TR(); }
-    ui::ListView& List() { return *static_cast<ui::ListView*>(Tr().FindDescendant(kList)); }
+    ui::ListView& List() override {
+        return *static_cast<ui::ListView*>(Tr().FindDescendant(kList));
+    }
 
     // The store holds these records from slot 0, and the list shows them.
     void Store(const std::vector<CTRRecord>& records) {
@@ -96,45 +81,6 @@ protected:
         Store(records);
     }
 
-    Table Rows() {
-        return driver.Read<Table>([this] {
-            Table rows;
-            ui::ListView& list = List();
-            for (int i = 0; i < list.ItemCount(); ++i) {
-                std::vector<std::wstring> row;
-                for (int c = 0; c < list.ColumnCount(); ++c) {
-                    row.push_back(list.ItemText(i, c));
-                }
-                rows.push_back(row);
-            }
-            return rows;
-        });
-    }
-    Texts Column(int column) {
-        Texts texts;
-        for (const auto& row : Rows()) {
-            texts.push_back(row.at(static_cast<size_t>(column)));
-        }
-        return texts;
-    }
-    Texts Titles() {
-        return driver.Read<Texts>([this] {
-            Texts titles;
-            for (int c = 0; c < List().ColumnCount(); ++c) {
-                titles.push_back(List().ColumnTitle(c));
-            }
-            return titles;
-        });
-    }
-    std::vector<int> Widths() {
-        return driver.Read<std::vector<int>>([this] {
-            std::vector<int> widths;
-            for (int c = 0; c < List().ColumnCount(); ++c) {
-                widths.push_back(List().ColumnWidth(c));
-            }
-            return widths;
-        });
-    }
     // The descriptions of the store, slot by slot.
     Texts Descriptions() {
         return driver.Read<Texts>([] {
@@ -145,65 +91,6 @@ protected:
             return texts;
         });
     }
-
-    // A touch in the middle of a cell, as the operator makes it.
-    void TouchCell(int row, int column) {
-        driver.ClickAt(driver.Read<ui::Point>([this, row, column] {
-            ui::ListView& list = List();
-            list.EnsureVisible(row);
-            const ui::Rect label = *list.LabelRect(row);
-            int left = 0;
-            for (int c = 0; c < column; ++c) {
-                left += list.ColumnWidth(c);
-            }
-            return list.ClientToScreen(
-                ui::Point{left + list.ColumnWidth(column) / 2, (label.top + label.bottom) / 2});
-        }));
-    }
-    void TouchHeading(int column) {
-        driver.ClickAt(driver.Read<ui::Point>([this, column] {
-            ui::ListView& list = List();
-            int left = 0;
-            for (int c = 0; c < column; ++c) {
-                left += list.ColumnWidth(c);
-            }
-            return list.ClientToScreen(
-                ui::Point{left + list.ColumnWidth(column) / 2, list.HeaderHeight() / 2});
-        }));
-    }
-    bool Open(int dialog) { return static_cast<bool>(driver.FindTop(dialog)); }
-    void Choose(int button) {
-        ASSERT_TRUE(Open(kChgDel));
-        driver.ClickAt(*driver.ClickPoint(driver.Ctl(driver.Top(kChgDel), button)));
-    }
-    // The keyboard, open: its caption and text; then `text` goes in and OK or Cancel closes it.
-    std::wstring Keyboard(const std::wstring& text, int close) {
-        EXPECT_TRUE(Open(kKeyboard));
-        const ui::WindowId entry = driver.Ctl(driver.Top(kKeyboard), kKeyboardEntry);
-        const std::wstring seen = driver.Text(driver.Top(kKeyboard)) + L" | " + driver.Text(entry);
-        driver.Do([this, entry, text] { ui.System().Find(entry)->SetText(text); });
-        driver.Click(driver.Ctl(driver.Top(kKeyboard), close));
-        return seen;
-    }
-    bool Unsaved() {
-        return driver.Read<bool>([] { return theMeasStatus->HasUnsavedData(); });
-    }
-    void ClearUnsaved() {
-        driver.Do([] { theMeasStatus->SetUnsavedData(false); });
-    }
-    int Saves() {
-        return driver.Read<int>([this] { return m_saves; });
-    }
-
-    // The screen as "artefacts/<name>.png" below the working folder, to look at.
-    void Shoot(const std::string& name) {
-        const std::filesystem::path shot =
-            std::filesystem::current_path() / "artefacts" / (name + ".png");
-        std::filesystem::create_directories(shot.parent_path());
-        EXPECT_TRUE(driver.Screenshot(shot).ok());
-    }
-
-    int m_saves = 0;  // UI thread
 };
 
 TEST_F(TRListTest, ShowsOneRowPerRecordWithTheDefaultColumns) {

@@ -1,0 +1,156 @@
+#pragma once
+
+// An application's result list as the operator works it: its rows, titles and widths as the
+// list shows them, touches on cells and headings, the change/delete pop-up, the confirmation
+// and the keyboard, and the unsaved flag and automatic saves they leave behind.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "apps/family/AppDialog.h"
+#include "instrument/InstrumentGlobals.h"
+#include "platform/ui/controls/ListView.h"
+#include "tests/apps/AppRig.h"
+
+namespace apps_test {
+
+inline constexpr int kChgDel = 22900;
+inline constexpr int kChange = 22901;
+inline constexpr int kDelete = 22902;
+inline constexpr int kKeyboard = 20000;
+inline constexpr int kKeyboardOk = 20001;
+inline constexpr int kKeyboardCancel = 20002;
+inline constexpr int kKeyboardEntry = 20003;
+inline constexpr int kMsgBox = 22800;
+inline constexpr int kMsgYes = 22801;
+inline constexpr int kMsgNo = 22802;
+
+using Table = std::vector<std::vector<std::wstring>>;
+using Texts = std::vector<std::wstring>;
+
+class ResultListRig : public AppRig {
+protected:
+    // The list under test (user-interface thread).
+    virtual ui::ListView& List() = 0;
+
+    // The dialog's automatic save counts in Saves().
+    void CountSaves(CAppDialog& dialog) {
+        driver.Do([this, &dialog] {
+            dialog.SetAutoSave([this] {
+                ++m_saves;
+                return true;
+            });
+        });
+    }
+
+    Table Rows() {
+        return driver.Read<Table>([this] {
+            Table rows;
+            ui::ListView& list = List();
+            for (int i = 0; i < list.ItemCount(); ++i) {
+                std::vector<std::wstring> row;
+                for (int c = 0; c < list.ColumnCount(); ++c) {
+                    row.push_back(list.ItemText(i, c));
+                }
+                rows.push_back(row);
+            }
+            return rows;
+        });
+    }
+    Texts Column(int column) {
+        Texts texts;
+        for (const auto& row : Rows()) {
+            texts.push_back(row.at(static_cast<size_t>(column)));
+        }
+        return texts;
+    }
+    Texts Titles() {
+        return driver.Read<Texts>([this] {
+            Texts titles;
+            for (int c = 0; c < List().ColumnCount(); ++c) {
+                titles.push_back(List().ColumnTitle(c));
+            }
+            return titles;
+        });
+    }
+    std::vector<int> Widths() {
+        return driver.Read<std::vector<int>>([this] {
+            std::vector<int> widths;
+            for (int c = 0; c < List().ColumnCount(); ++c) {
+                widths.push_back(List().ColumnWidth(c));
+            }
+            return widths;
+        });
+    }
+
+    // The cell's rectangle on the screen, the row scrolled into view.
+    ui::Rect CellRect(int row, int column) {
+        return driver.Read<ui::Rect>([this, row, column] {
+            ui::ListView& list = List();
+            list.EnsureVisible(row);
+            const ui::Rect label = *list.LabelRect(row);
+            int left = 0;
+            for (int c = 0; c < column; ++c) {
+                left += list.ColumnWidth(c);
+            }
+            const ui::Point origin = list.ClientToScreen(ui::Point{left, label.top});
+            return ui::Rect{origin.x, origin.y, origin.x + list.ColumnWidth(column),
+                            origin.y + label.bottom - label.top};
+        });
+    }
+    // A touch in the middle of a cell, as the operator makes it.
+    void TouchCell(int row, int column) {
+        const ui::Rect cell = CellRect(row, column);
+        driver.ClickAt({(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
+    }
+    void TouchHeading(int column) {
+        driver.ClickAt(driver.Read<ui::Point>([this, column] {
+            ui::ListView& list = List();
+            int left = 0;
+            for (int c = 0; c < column; ++c) {
+                left += list.ColumnWidth(c);
+            }
+            return list.ClientToScreen(
+                ui::Point{left + list.ColumnWidth(column) / 2, list.HeaderHeight() / 2});
+        }));
+    }
+    bool Open(int dialog) { return static_cast<bool>(driver.FindTop(dialog)); }
+    void Choose(int button) {
+        ASSERT_TRUE(Open(kChgDel));
+        driver.ClickAt(*driver.ClickPoint(driver.Ctl(driver.Top(kChgDel), button)));
+    }
+    // The keyboard, open: its caption and text; then `text` goes in and OK or Cancel closes it.
+    std::wstring Keyboard(const std::wstring& text, int close) {
+        EXPECT_TRUE(Open(kKeyboard));
+        const ui::WindowId entry = driver.Ctl(driver.Top(kKeyboard), kKeyboardEntry);
+        const std::wstring seen = driver.Text(driver.Top(kKeyboard)) + L" | " + driver.Text(entry);
+        driver.Do([this, entry, text] { ui.System().Find(entry)->SetText(text); });
+        driver.Click(driver.Ctl(driver.Top(kKeyboard), close));
+        return seen;
+    }
+    bool Unsaved() {
+        return driver.Read<bool>([] { return theMeasStatus->HasUnsavedData(); });
+    }
+    void ClearUnsaved() {
+        driver.Do([] { theMeasStatus->SetUnsavedData(false); });
+    }
+    int Saves() {
+        return driver.Read<int>([this] { return m_saves; });
+    }
+
+    // The screen as "artefacts/<name>.png" below the working folder, to look at.
+    void Shoot(const std::string& name) {
+        const std::filesystem::path shot =
+            std::filesystem::current_path() / "artefacts" / (name + ".png");
+        std::filesystem::create_directories(shot.parent_path());
+        EXPECT_TRUE(driver.Screenshot(shot).ok());
+    }
+
+private:
+    int m_saves = 0;  // UI thread
+};
+
+}  // namespace apps_test
