@@ -44,8 +44,12 @@ protected:
 
     // A command line and the lines of its answer.
     std::string Ask(const std::string& line, int lines = 1) { return m_client.Ask(line, lines); }
-    // A set command: sent with a query behind it, so that it has run when this returns.
-    void Set(const std::string& line) { ASSERT_EQ(Ask(line + ";Mode?\r\n").size() > 0, true); }
+    // A set command: sent with a query behind it, so that it has run when this returns, and the
+    // messages it posted, and those their handlers posted in turn, have been handled too.
+    void Set(const std::string& line) {
+        ASSERT_EQ(Ask(line + ";Mode?\r\n").size() > 0, true);
+        d.Settle();
+    }
     int ActiveApp() {
         return d.Read<int>([] { return g_nActiveApp; });
     }
