@@ -7,7 +7,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "bench/InProcessProgram.h"
+#include "bench/RoundTrips.h"
 #include "testkit/LoopbackClient.h"
 
 namespace {
@@ -24,16 +24,8 @@ constexpr int kRounds = 5000;
 constexpr std::string_view kQuery = "Mode?\r\n";
 
 using Clock = std::chrono::steady_clock;
-
-struct Percentiles {
-    double p50 = 0;
-    double p99 = 0;
-};
-
-Percentiles Of(std::vector<double> us) {
-    std::sort(us.begin(), us.end());
-    return {us[us.size() / 2], us[us.size() * 99 / 100]};
-}
+using bench::Of;
+using bench::Percentiles;
 
 // Round trips of the query, in microseconds.
 std::vector<double> RoundTrips(uint16_t port) {
@@ -92,22 +84,21 @@ std::vector<double> EchoRoundTrips() {
 Percentiles PythonRoundTrips(uint16_t port) {
     const std::string script =
         "import socket,time\n"
-        "s=socket.create_connection(('127.0.0.1'," + std::to_string(port) + "))\n"
+        "s=socket.create_connection(('127.0.0.1'," +
+        std::to_string(port) +
+        "))\n"
         "s.setsockopt(socket.IPPROTO_TCP,socket.TCP_NODELAY,1)\n"
         "t=[]\n"
-        "for i in range(" + std::to_string(kRounds) + "):\n"
+        "for i in range(" +
+        std::to_string(kRounds) +
+        "):\n"
         "  a=time.perf_counter(); s.sendall(b'Mode?\\r\\n'); r=b''\n"
         "  while not r.endswith(b'\\r\\n'): r+=s.recv(64)\n"
         "  t.append((time.perf_counter()-a)*1e6)\n"
         "t.sort(); print(t[len(t)//2], t[len(t)*99//100])\n";
-    const std::string command = "/usr/bin/python3 -c \"$(cat <<'EOF'\n" + script + "EOF\n)\"";
-    FILE* pipe = ::popen(command.c_str(), "r");
     Percentiles p;
-    if (pipe != nullptr) {
-        if (std::fscanf(pipe, "%lf %lf", &p.p50, &p.p99) != 2) {
-            p = {};
-        }
-        ::pclose(pipe);
+    if (std::sscanf(bench::RunSystemPython(script).c_str(), "%lf %lf", &p.p50, &p.p99) != 2) {
+        p = {};
     }
     return p;
 }
