@@ -9,7 +9,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -104,21 +103,12 @@ Percentiles PythonRoundTrips(uint16_t port) {
 }
 
 void QueryRoundTrip(benchmark::State& state) {
-    const std::filesystem::path data =
-        std::filesystem::temp_directory_path() / ("bench-remote-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(data);
-    for (auto _ : state) {
-        bench::InProcessProgram program(data, 0);
-        if (!program.Error().empty()) {
-            state.SkipWithError(program.Error().c_str());
-            break;
-        }
+    bench::RunWithProgram(state, "remote", [&state](bench::InProcessProgram& program) {
         const uint16_t port = program.Root().RemotePort();
         const std::vector<double> echo = EchoRoundTrips();
         const std::vector<double> query = RoundTrips(port);
         if (echo.empty() || query.empty()) {
-            state.SkipWithError("a round trip failed");
-            break;
+            return std::string("a round trip failed");
         }
         const Percentiles e = Of(echo);
         const Percentiles q = Of(query);
@@ -130,8 +120,8 @@ void QueryRoundTrip(benchmark::State& state) {
         state.counters["cpp_p50_per_echo"] = q.p50 / e.p50;
         state.counters["py_p50_us"] = py.p50;
         state.counters["py_p99_us"] = py.p99;
-    }
-    std::filesystem::remove_all(data);
+        return std::string();
+    });
 }
 BENCHMARK(QueryRoundTrip)->Unit(benchmark::kSecond)->Iterations(1);
 

@@ -9,11 +9,9 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,21 +84,12 @@ std::vector<double> PyVisaRounds(uint16_t port) {
 }
 
 void SettingThenQueryWithNagle(benchmark::State& state) {
-    const std::filesystem::path data =
-        std::filesystem::temp_directory_path() / ("bench-nagle-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(data);
-    for (auto _ : state) {
-        bench::InProcessProgram program(data, 0);
-        if (!program.Error().empty()) {
-            state.SkipWithError(program.Error().c_str());
-            break;
-        }
+    bench::RunWithProgram(state, "remote-nagle", [&state](bench::InProcessProgram& program) {
         const uint16_t port = program.Root().RemotePort();
         const std::vector<double> query = Rounds(port, Round::QueryAlone);
         const std::vector<double> pair = Rounds(port, Round::SettingThenQuery);
         if (query.empty() || pair.empty()) {
-            state.SkipWithError("a round failed");
-            break;
+            return std::string("a round failed");
         }
         const bench::Percentiles q = bench::Of(query);
         const bench::Percentiles p = bench::Of(pair);
@@ -113,8 +102,8 @@ void SettingThenQueryWithNagle(benchmark::State& state) {
             state.counters["pyvisa_pair_p99_us"] = py[1];
             state.counters["pyvisa_query_p50_us"] = py[2];
         }
-    }
-    std::filesystem::remove_all(data);
+        return std::string();
+    });
 }
 BENCHMARK(SettingThenQueryWithNagle)->Unit(benchmark::kSecond)->Iterations(1);
 
