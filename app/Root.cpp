@@ -19,6 +19,7 @@
 #include "instrument/Instrument.h"
 #include "instrument/InstrumentGlobals.h"
 #include "main/InstrumentApp.h"
+#include "main/MainDlg.h"
 #include "platform/base/TextCodec.h"
 #include "platform/ui/controls/StandardControls.h"
 #include "platform/ui/core/Window.h"
@@ -439,6 +440,12 @@ void Root::StartRemote(uint16_t port) {
     CRemoteHost host{
         .broadcast = [&windows](uint32_t message, uintptr_t w,
                                 intptr_t l) { (void)windows.Broadcast(message, w, l); },
+        .finishStartup =
+            [] {
+                if (g_pMainDlg != nullptr) {
+                    g_pMainDlg->LoadStartupFiles();
+                }
+            },
         .isScreenRunning = [&screen] { return screen.IsRunning(); },
         .setScreen =
             [this, &screen](bool on) {

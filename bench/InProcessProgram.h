@@ -3,9 +3,13 @@
 // The program built in the benchmark's own process as it builds itself: headless on real time,
 // on a data root of its own, waited for until its instrument is in standby.
 
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -68,5 +72,26 @@ private:
     std::string m_error;
     std::unique_ptr<app::Root> m_root;
 };
+
+// Runs `body` for each iteration of the benchmark with the program built anew, the remote
+// control on a port the system chooses, on a data folder named after the benchmark that starts
+// empty and is removed at the end. A program that does not come to standby skips the benchmark
+// with the reason, and so does a body that returns why it cannot go on.
+inline void RunWithProgram(benchmark::State& state, std::string_view name,
+                           const std::function<std::string(InProcessProgram&)>& body) {
+    const std::filesystem::path data =
+        std::filesystem::temp_directory_path() /
+        ("testset-bench-" + std::string(name) + "-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(data);
+    for (auto _ : state) {
+        InProcessProgram program(data, 0);
+        const std::string error = program.Error().empty() ? body(program) : program.Error();
+        if (!error.empty()) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+    }
+    std::filesystem::remove_all(data);
+}
 
 }  // namespace bench

@@ -7,15 +7,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bench/InProcessProgram.h"
+#include "bench/RoundTrips.h"
 #include "testkit/LoopbackClient.h"
 
 namespace {
@@ -24,16 +23,8 @@ constexpr int kRounds = 5000;
 constexpr std::string_view kQuery = "Mode?\r\n";
 
 using Clock = std::chrono::steady_clock;
-
-struct Percentiles {
-    double p50 = 0;
-    double p99 = 0;
-};
-
-Percentiles Of(std::vector<double> us) {
-    std::sort(us.begin(), us.end());
-    return {us[us.size() / 2], us[us.size() * 99 / 100]};
-}
+using bench::Of;
+using bench::Percentiles;
 
 // Round trips of the query, in microseconds.
 std::vector<double> RoundTrips(uint16_t port) {
@@ -92,42 +83,32 @@ std::vector<double> EchoRoundTrips() {
 Percentiles PythonRoundTrips(uint16_t port) {
     const std::string script =
         "import socket,time\n"
-        "s=socket.create_connection(('127.0.0.1'," + std::to_string(port) + "))\n"
+        "s=socket.create_connection(('127.0.0.1'," +
+        std::to_string(port) +
+        "))\n"
         "s.setsockopt(socket.IPPROTO_TCP,socket.TCP_NODELAY,1)\n"
         "t=[]\n"
-        "for i in range(" + std::to_string(kRounds) + "):\n"
+        "for i in range(" +
+        std::to_string(kRounds) +
+        "):\n"
         "  a=time.perf_counter(); s.sendall(b'Mode?\\r\\n'); r=b''\n"
         "  while not r.endswith(b'\\r\\n'): r+=s.recv(64)\n"
         "  t.append((time.perf_counter()-a)*1e6)\n"
         "t.sort(); print(t[len(t)//2], t[len(t)*99//100])\n";
-    const std::string command = "/usr/bin/python3 -c \"$(cat <<'EOF'\n" + script + "EOF\n)\"";
-    FILE* pipe = ::popen(command.c_str(), "r");
     Percentiles p;
-    if (pipe != nullptr) {
-        if (std::fscanf(pipe, "%lf %lf", &p.p50, &p.p99) != 2) {
-            p = {};
-        }
-        ::pclose(pipe);
+    if (std::sscanf(bench::RunSystemPython(script).c_str(), "%lf %lf", &p.p50, &p.p99) != 2) {
+        p = {};
     }
     return p;
 }
 
 void QueryRoundTrip(benchmark::State& state) {
-    const std::filesystem::path data =
-        std::filesystem::temp_directory_path() / ("bench-remote-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(data);
-    for (auto _ : state) {
-        bench::InProcessProgram program(data, 0);
-        if (!program.Error().empty()) {
-            state.SkipWithError(program.Error().c_str());
-            break;
-        }
+    bench::RunWithProgram(state, "remote", [&state](bench::InProcessProgram& program) {
         const uint16_t port = program.Root().RemotePort();
         const std::vector<double> echo = EchoRoundTrips();
         const std::vector<double> query = RoundTrips(port);
         if (echo.empty() || query.empty()) {
-            state.SkipWithError("a round trip failed");
-            break;
+            return std::string("a round trip failed");
         }
         const Percentiles e = Of(echo);
         const Percentiles q = Of(query);
@@ -139,8 +120,8 @@ void QueryRoundTrip(benchmark::State& state) {
         state.counters["cpp_p50_per_echo"] = q.p50 / e.p50;
         state.counters["py_p50_us"] = py.p50;
         state.counters["py_p99_us"] = py.p99;
-    }
-    std::filesystem::remove_all(data);
+        return std::string();
+    });
 }
 BENCHMARK(QueryRoundTrip)->Unit(benchmark::kSecond)->Iterations(1);
 

@@ -8,7 +8,6 @@
 #include <time.h>
 
 #include <chrono>
-#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -21,11 +20,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr double kTickSeconds = 0.05;
-
-std::filesystem::path DataFolder() {
-    return std::filesystem::temp_directory_path() /
-           ("testset-bench-tr-follow-" + std::to_string(::getpid()));
-}
 
 double CpuSeconds(clockid_t clock) {
     timespec t{};
@@ -47,14 +41,7 @@ double MicrosecondsPerTick(clockid_t ui, double seconds, Still still) {
 }
 
 void FollowRun(benchmark::State& state) {
-    const std::filesystem::path data = DataFolder();
-    std::filesystem::remove_all(data);
-    for (auto _ : state) {
-        bench::InProcessProgram program(data, 0);
-        if (!program.Error().empty()) {
-            state.SkipWithError(program.Error().c_str());
-            break;
-        }
+    bench::RunWithProgram(state, "tr-follow", [&state](bench::InProcessProgram& program) {
         ui::WindowSystem& windows = program.Root().Windows();
         // OK of the start-up warning.
         windows.DeliverInput({.kind = ui::InputEvent::Kind::PenDown, .pos = {400, 420}});
@@ -65,8 +52,7 @@ void FollowRun(benchmark::State& state) {
         testkit::LoopbackClient client(program.Root().RemotePort());
         client.Send("REN;MEAS:App TR;RemoteToLocal;Mode?\r\n");
         if (client.ReadLines(1) != "Remote\r\n") {
-            state.SkipWithError("no remote control");
-            break;
+            return std::string("no remote control");
         }
         std::this_thread::sleep_for(std::chrono::seconds(1));
         const double standby = MicrosecondsPerTick(ui, 2.0, [] { return true; });
@@ -79,14 +65,13 @@ void FollowRun(benchmark::State& state) {
         const double measuring = MicrosecondsPerTick(
             ui, 1.0, [&client] { return client.Ask("MEAS:State?\r\n") == "Measuring\r\n"; });
         if (measuring == 0) {
-            state.SkipWithError("the run did not measure for a whole second");
-            break;
+            return std::string("the run did not measure for a whole second");
         }
         state.counters["standby_us_per_tick"] = standby;
         state.counters["measuring_us_per_tick"] = measuring;
         client.Send("MEAS:Stop\r\n");
-    }
-    std::filesystem::remove_all(data);
+        return std::string();
+    });
 }
 BENCHMARK(FollowRun)->Unit(benchmark::kSecond)->Iterations(1);
 

@@ -61,6 +61,10 @@ public:
     // Once the dialog shows on top: the start-up warning goes back above it, so that its first
     // frame already shows the warning.
     void OnFirstShown();
+    // The start-up file handling (the template, then the last run's measurements), once: when
+    // the start-up warning has gone, or before that for a remote client that takes over and
+    // must copy what they load.
+    void LoadStartupFiles();
 
     // The dialog of an application id, null for another id or before the dialogs exist.
     [[nodiscard]] CAppDialog* GetAppDialog(int app) const;
@@ -226,6 +230,7 @@ private:
     uint8_t m_bStorageLow = 0;
     uint8_t m_bBlinkPhase = 1;
     uint8_t m_bStartupWarnPending = 1;
+    bool m_bStartupFilesLoaded = false;
     int m_nGestureState = 0;
     int m_nGestureTimeout = 0;
 

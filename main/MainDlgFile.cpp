@@ -1,6 +1,7 @@
 // The File/Local and Setup keys of the main dialog, the file commands, and the handlers that
 // bring the main dialog up to date with the current test, its settings and the user settings.
 #include <string>
+#include <utility>
 
 #include "editors/files/FileDlg.h"
 #include "editors/files/FileMgr.h"
@@ -136,6 +137,13 @@ void CMainDlg::OnUserSettingsChanged(const ui::Message&) {
 }
 
 void CMainDlg::OnStartupWarningClosed(const ui::Message&) {
+    LoadStartupFiles();
+}
+
+void CMainDlg::LoadStartupFiles() {
+    if (std::exchange(m_bStartupFilesLoaded, true)) {
+        return;
+    }
     // Each reports its own failure, and the start goes on: with the factory settings when
     // there is no usable template, and without the measurements of the last run when they
     // cannot be kept.

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "platform/base/StreamSocket.h"
+
 namespace {
 
 // Clients that reconnect in a burst wait in the backlog rather than in SYN retransmits.
@@ -34,7 +36,9 @@ void SetNoDelay(int fd) {
 
 CRemoteServer::CRemoteServer(Session session) : m_session(std::move(session)) {}
 
-CRemoteServer::~CRemoteServer() { Stop(); }
+CRemoteServer::~CRemoteServer() {
+    Stop();
+}
 
 plat::Status CRemoteServer::Start(const Options& options) {
     if (IsRunning()) {
@@ -151,6 +155,8 @@ void CRemoteServer::Receive() {
         }
         return;
     }
+    // Before the commands run, which may take a while on the user-interface thread.
+    plat::AcknowledgeAtOnce(m_client);
     if (!m_session.feed) {
         return;
     }

@@ -17,9 +17,11 @@
 //
 // A new connection replaces the one before it, whose socket is closed without a word. The
 // session is told when a connection begins and ends, so that a line left half-written by one
-// client never becomes part of the next one's command. Replies are sent in a loop without
-// SIGPIPE; a client that does not read its replies is closed once what waits for it passes the
-// bound. Stop wakes the thread, joins it and closes every socket.
+// client never becomes part of the next one's command. Every read is acknowledged at once, so a
+// client that keeps Nagle's algorithm on never waits for a delayed acknowledgement behind a
+// command without a reply. Replies are sent in a loop without SIGPIPE; a client that does not
+// read its replies is closed once what waits for it passes the bound. Stop wakes the thread,
+// joins it and closes every socket.
 class CRemoteServer {
 public:
     struct Session {

@@ -47,12 +47,16 @@ void ApplyCarriedSettings(const CSetupData& copy, CSetupData& live) {
 }  // namespace
 
 bool CRemoteState::EnterRemoteMode(const CRemoteHost& host) {
-    if (m_bRemoteMode) {
+    // The flag first: a box the start-up file handling opens then answers itself, as it does
+    // whenever that handling runs under remote control.
+    if (m_bRemoteMode.exchange(true)) {
         return false;
     }
+    // A client that comes before the start-up warning has gone would otherwise copy the factory
+    // definition and settings, which the template then replaces behind its back.
+    host.FinishStartup();
     CaptureDut();
     CaptureSettings();
-    m_bRemoteMode = true;
     host.Broadcast(WM_REMOTE_MODE_CHANGED);
     return true;
 }

@@ -11,10 +11,13 @@
 #include "testrecord/SetupData.h"
 
 // What the remote commands need of the program besides its global objects: the broadcast of a
-// message to every top-level window, and the remote screen. The composition root fills it;
-// tests record.
+// message to every top-level window, the start-up file handling, and the remote screen. The
+// composition root fills it; tests record.
 struct CRemoteHost {
     std::function<void(uint32_t message, uintptr_t w, intptr_t l)> broadcast;
+    // Runs the start-up file handling (the template, the last run's measurements) now when it
+    // has not run yet; it waits for the start-up warning to go, and a client may come first.
+    std::function<void()> finishStartup;
     // Whether the remote screen is served, and its start (true) or stop (false).
     std::function<bool()> isScreenRunning;
     std::function<void(bool on)> setScreen;
@@ -22,6 +25,11 @@ struct CRemoteHost {
     void Broadcast(uint32_t message, uintptr_t w = 0, intptr_t l = 0) const {
         if (broadcast) {
             broadcast(message, w, l);
+        }
+    }
+    void FinishStartup() const {
+        if (finishStartup) {
+            finishStartup();
         }
     }
 };
@@ -66,8 +74,9 @@ public:
     CRemoteState& operator=(const CRemoteState&) = delete;
 
     [[nodiscard]] bool IsRemoteMode() const { return m_bRemoteMode.load(); }
-    // Remote enable: in local mode, captures definition and settings, enters remote mode and
-    // tells the windows. False (nothing done) in remote mode.
+    // Remote enable: in local mode, enters remote mode, lets the start-up file handling finish,
+    // captures definition and settings and tells the windows. False (nothing done) in remote
+    // mode.
     bool EnterRemoteMode(const CRemoteHost& host);
     // Go to local (the client's GTL, the operator's File/Local key): in remote mode, leaves it
     // and tells the windows; the copy stays and is not applied. False in local mode.

@@ -162,4 +162,9 @@ void StreamSocket::Close() {
     m_shutDown = false;
 }
 
+void AcknowledgeAtOnce(int fd) {
+    const int on = 1;
+    (void)::setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof(on));
+}
+
 }  // namespace plat

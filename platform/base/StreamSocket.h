@@ -78,4 +78,12 @@ private:
     std::atomic<bool> m_shutDown{false};
 };
 
+// Makes a TCP socket acknowledge what it has received at once rather than after the delayed
+// acknowledgement time (some 40 ms). A peer that keeps Nagle's algorithm on holds its next
+// request until the last one is acknowledged, and a request without an answer has nothing to
+// carry the acknowledgement back. The system leaves this mode again by itself (on its own
+// sending, for one), so the socket's reader sets it after every read. Other sockets are left as
+// they are.
+void AcknowledgeAtOnce(int fd);
+
 }  // namespace plat

@@ -4,20 +4,26 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "editors/files/FileMgr.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/MeasStatus.h"
 #include "instrument/MeasSystem.h"
 #include "remote/RemoteCmdTable.h"
 #include "remote/RemoteState.h"
+#include "shell/StartupWarnDlg.h"
 #include "testkit/LoopbackClient.h"
+#include "testrecord/ConnectionTypes.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/DutData.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/SetupData.h"
+#include "tests/platform/base/FilesTestSupport.h"
 #include "tests/program/MainDlgFixture.h"
 #include "tests/program/MessageProbe.h"
 
@@ -44,8 +50,12 @@ protected:
 
     // A command line and the lines of its answer.
     std::string Ask(const std::string& line, int lines = 1) { return m_client.Ask(line, lines); }
-    // A set command: sent with a query behind it, so that it has run when this returns.
-    void Set(const std::string& line) { ASSERT_EQ(Ask(line + ";Mode?\r\n").size() > 0, true); }
+    // A set command: sent with a query behind it, so that it has run when this returns, and the
+    // messages it posted, and those their handlers posted in turn, have been handled too.
+    void Set(const std::string& line) {
+        ASSERT_EQ(Ask(line + ";Mode?\r\n").size() > 0, true);
+        d.Settle();
+    }
     int ActiveApp() {
         return d.Read<int>([] { return g_nActiveApp; });
     }
@@ -220,6 +230,79 @@ TEST_F(RemoteControlTest, ConnectionEdgeCases) {
     testkit::LoopbackClient second(m_program.RemotePort());
     EXPECT_TRUE(m_client.WaitClosed()) << "the second client replaced the first";
     EXPECT_EQ(second.Ask("L;Mode?\r\n"), "Remote\r\n");
+}
+
+// A Dd6 transformer, 20 kV over 10 kV: a turns ratio of 2.
+constexpr std::string_view kDd6Scenario =
+    "preset=dyn5_dist\ndut.lv.connection=d\ndut.lv.rated_v=10000\ndut.lv.phase_ohms=2.4\n"
+    "dut.clock=6\n";
+constexpr float kDd6Turns = 2.0f;
+
+// The template a first run of the program leaves once the operator has defined the Dd6
+// transformer.
+std::string Dd6Template() {
+    TestProgram first({.scenario = kDd6Scenario});
+    first.CloseStartupWarning();
+    first.Driver().Do([] {
+        CDutData& dut = *theDutData;
+        dut.SetConnection(0, CONNECTION_D);
+        dut.SetConnection(1, CONNECTION_D);
+        dut.SetVectorGroup(1, 6);
+        dut.SetNominalVoltage(0, 20000.0f);
+        dut.SetNominalVoltage(1, 10000.0f);
+        EXPECT_TRUE(theFileMgr->SaveTemplate());
+    });
+    const auto file = first.DataRoot().Resolve(L"\\Program\\Template.dat");
+    return file ? plat::test::Content(*file) : std::string();
+}
+
+// A client that takes the instrument over right after the start, while the start-up warning
+// still shows, works on what the template holds, as the operator would have: REN ends the
+// warning, and the start-up file handling runs before the copy is taken. A run after the
+// hand-over then measures the template's Dd6 transformer, not the factory definition.
+TEST(RemoteControlAtStart, RenRightAfterTheStartCopiesTheTemplatesDefinition) {
+    const std::string templateBytes = Dd6Template();
+    ASSERT_FALSE(templateBytes.empty());
+    TestProgram program({.scenario = kDd6Scenario,
+                         .prepare =
+                             [&](const std::filesystem::path& root) {
+                                 std::filesystem::create_directories(root / "program");
+                                 plat::test::PutFile(root / "program" / "Template.dat",
+                                                     templateBytes);
+                             },
+                         .remote = true});
+    ASSERT_TRUE(program.IsRunning());
+    ui::TestDriver& d = program.Driver();
+    MessageProbe probe(d, program.Root().Windows(), {WM_NEW_TEST});
+    testkit::LoopbackClient client(program.RemotePort());
+    ASSERT_EQ(client.Ask("REN;Mode?\r\n"), "Remote\r\n");
+    d.Settle();
+    EXPECT_FALSE(d.Visible(d.Top(CStartupWarnDlg::kDialogId)));
+    d.Do([] {
+        const CRemoteDutValues& copy = RemoteStateScope::Current()->Dut();
+        EXPECT_EQ(copy.connection[0], CONNECTION_D);
+        EXPECT_EQ(copy.connection[1], CONNECTION_D);
+        EXPECT_EQ(copy.clock[1], 6);
+    });
+
+    ASSERT_TRUE(program.RunUntil([] { return theMeasSystem->m_nRunState == RUN_STANDBY; }, 20'000));
+    EXPECT_EQ(probe.Count(WM_NEW_TEST), 1)
+        << "the main dialog, seeing the warning gone, loads the template no second time";
+    ASSERT_EQ(client.Ask("MEAS:App TR;RemoteToLocal;MEAS:Start;Mode?\r\n"), "Remote\r\n");
+    d.Settle();
+    ASSERT_TRUE(program.RunUntil([] { return !theMeasStatus->IsBusy(); }, 300'000));
+    EXPECT_EQ(client.Ask("MEAS:Error?\r\n"), "NoError\r\n");
+    const std::vector<float> turns = d.Read<std::vector<float>>([] {
+        std::vector<float> out;
+        for (int i = 0; i < theMeasDataTR->GetCount(); ++i) {
+            out.push_back(theMeasDataTR->GetRecord(i).RatioTurns);
+        }
+        return out;
+    });
+    ASSERT_EQ(turns.size(), 3u);
+    for (const float ratio : turns) {
+        EXPECT_NEAR(ratio, kDd6Turns, kDd6Turns * 0.005f);
+    }
 }
 
 long ResidentKilobytes() {

@@ -1,11 +1,15 @@
 // The remote server over loopback with a session that frames the bytes and echoes each command:
-// one client at a time, blocks split and joined, the line state per connection, a client that
-// does not read, and the stop.
+// one client at a time, blocks split and joined, the line state per connection, the
+// acknowledgement of what it reads, a client that does not read, and the stop.
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -33,12 +37,25 @@ public:
         std::lock_guard lock(m_mutex);
         return m_blocks;
     }
+    // From now on notes, as each block reaches the session, whether the server's socket `fd`
+    // acknowledges at once.
+    void WatchQuickAck(int fd) { m_watched = fd; }
+    std::vector<int> QuickAckOnFeed() {
+        std::lock_guard lock(m_mutex);
+        return m_quickAck;
+    }
 
 private:
     std::string Feed(std::string_view bytes) {
         std::vector<std::string> commands;
         std::lock_guard lock(m_mutex);
         m_blocks.push_back(bytes.size());
+        if (const int fd = m_watched; fd >= 0) {
+            int on = -1;
+            socklen_t size = sizeof on;
+            EXPECT_EQ(::getsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &on, &size), 0);
+            m_quickAck.push_back(on);
+        }
         m_framing.Feed(bytes, commands);
         std::string replies;
         for (const std::string& c : commands) {
@@ -56,8 +73,31 @@ private:
     std::mutex m_mutex;
     CRemoteFraming m_framing;
     std::vector<size_t> m_blocks;
+    std::atomic<int> m_watched{-1};
+    std::vector<int> m_quickAck;
     CRemoteServer m_server;
 };
+
+// The server's end of a client's connection: the descriptor of this process whose peer is the
+// client's own address; -1 when there is none.
+int ServerEndOf(const testkit::LoopbackClient& client) {
+    sockaddr_in own{};
+    socklen_t size = sizeof own;
+    if (::getsockname(client.Fd(), reinterpret_cast<sockaddr*>(&own), &size) != 0) {
+        return -1;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        const int fd = std::stoi(entry.path().filename().string());
+        sockaddr_in peer{};
+        size = sizeof peer;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) == 0 &&
+            size == sizeof peer && peer.sin_family == AF_INET && peer.sin_port == own.sin_port &&
+            peer.sin_addr.s_addr == own.sin_addr.s_addr) {
+            return fd;
+        }
+    }
+    return -1;
+}
 
 TEST(RemoteServer, ServesOneClientAndASecondReplacesTheFirst) {
     EchoServer echo;
@@ -83,6 +123,30 @@ TEST(RemoteServer, JoinsSplitCommandsAndAnswersABlockTogether) {
     EXPECT_EQ(client.Ask("x;quiet;y\r\n", 2), "x\r\ny\r\n");
     ASSERT_TRUE(client.Send("quiet\r\n"));
     EXPECT_EQ(client.ReadAvailable(100), "");
+}
+
+// A command without a reply gives the server nothing to carry the acknowledgement of its
+// segment. A client that keeps Nagle's algorithm on (PyVISA does) holds its next command until
+// that acknowledgement comes, so each setting followed by a query would wait out the delayed
+// acknowledgement time. The server acknowledges every read at once, also once its replies have
+// made the system take the connection for an interactive one and delay acknowledgements.
+TEST(RemoteServer, AcknowledgesEveryReadAtOnceForAClientThatKeepsNagleOn) {
+    EchoServer echo;
+    testkit::LoopbackClient client(echo.Port());
+    const int off = 0;
+    ASSERT_EQ(::setsockopt(client.Fd(), IPPROTO_TCP, TCP_NODELAY, &off, sizeof off), 0);
+    ASSERT_EQ(client.Ask("hello\r\n"), "hello\r\n");
+    const int serverEnd = ServerEndOf(client);
+    ASSERT_GE(serverEnd, 0);
+    echo.WatchQuickAck(serverEnd);
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(client.Send("quiet\r\n"));
+        ASSERT_EQ(client.Ask("query\r\n"), "query\r\n");
+    }
+    const std::vector<int> quickAck = echo.QuickAckOnFeed();
+    ASSERT_GE(quickAck.size(), 20u);
+    EXPECT_EQ(std::count_if(quickAck.begin(), quickAck.end(), [](int on) { return on != 1; }), 0)
+        << "blocks that would wait for a delayed acknowledgement, of " << quickAck.size();
 }
 
 TEST(RemoteServer, TakesALongSegmentInSeveralReceives) {
