@@ -73,7 +73,7 @@ protected:
         });
     }
 
-    CAppTR& Tr() { return dialogs->TR(); }
+    CAppTR& Tr() { return dynamic_cast<CAppTR&>(dialogs->ByApp(APP_TR)); }
     ui::ListView& List() { return *static_cast<ui::ListView*>(Tr().FindDescendant(kList)); }
 
     // The store holds these records from slot 0, and the list shows them.
