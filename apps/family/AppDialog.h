@@ -222,9 +222,10 @@ public:
     [[nodiscard]] uint32_t NextViewMode() const;
 
     // The requests, after the main dialog's lock check where the row asks for one. A start
-    // places the run for the busy flag to start.
-    virtual void OnStartRequested();
-    virtual void OnResumeRequested() {}
+    // begins anew, a resume goes on where the last run stopped (as the row's resume says);
+    // each places the run for the busy flag to start.
+    void OnStartRequested();
+    void OnResumeRequested();
     // Before the stop is marked as the operator's (aborted).
     virtual void OnStopRequested() {}
     // A request of the row's own (AppKeyRow::requests); the main dialog then enables its keys
@@ -241,6 +242,8 @@ protected:
     enum class Pause { Kept, Cleared };
     // Not aborted, the pause as asked, busy: the active dialog starts its run on the busy flag.
     static void PlaceStart(Pause pause);
+    // Whether the next start goes on where the last run stopped.
+    virtual void MarkResume(bool resume) {}
 
 private:
     [[nodiscard]] bool IsKey1Enabled(const KeyFunction& function, const KeyContext& context) const;

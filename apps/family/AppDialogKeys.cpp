@@ -124,7 +124,16 @@ void CAppDialog::PlaceStart(Pause pause) {
 }
 
 void CAppDialog::OnStartRequested() {
+    MarkResume(false);
     PlaceStart(Pause::Cleared);
+}
+
+void CAppDialog::OnResumeRequested() {
+    const ResumeStart resume = m_member.keys.resume;
+    if (resume != ResumeStart::None) {
+        MarkResume(true);
+        PlaceStart(resume == ResumeStart::PauseCleared ? Pause::Cleared : Pause::Kept);
+    }
 }
 
 MeasErrorAdvice CAppDialog::AdviseMeasError(int code) const {

@@ -67,6 +67,7 @@ constexpr AppKeyRow kRisKeys{
     .lock = LockCheck::No,
     .nextStepDisables = {1},
     .continueDisables = {1},
+    .resume = ResumeStart::PauseCleared,
     .remote = kRisRemote,
     .requests = kRisRequests,
     .setupWhileBusy = SetupWhileBusy::ReadOnly,
@@ -112,6 +113,7 @@ constexpr AppKeyRow kTCKeys{
     .readyCodes = {0},
     .nextStepDisables = {1},
     .continueDisables = {1},
+    .resume = ResumeStart::PauseKept,
     .remote = kStopOnlyRemote,
     .requests = kTCRequests,
 };

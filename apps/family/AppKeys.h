@@ -156,6 +156,10 @@ enum class SideKeys { Taps, DataSets };
 // to measure against, unless winding 0 goes the arbitrary-phase route.
 enum class Key1Needs { Nothing, RatioPair };
 
+// What the resume request (WM_RESUME_MEASUREMENT) does: nothing, or a start that goes on where
+// the last run stopped, clearing the pause or keeping it.
+enum class ResumeStart { None, PauseCleared, PauseKept };
+
 // What the Setup key gives while the application runs.
 enum class SetupWhileBusy { Closed, ReadOnly };
 
@@ -210,6 +214,7 @@ struct AppKeyRow {
     SmallSet nextStepDisables;
     SmallSet continueDisables;
     SmallSet errorDisables;
+    ResumeStart resume = ResumeStart::None;
     std::span<const RemoteKeyRow> remote = kCommonRemote;
     std::span<const AppRequest> requests;
     SetupWhileBusy setupWhileBusy = SetupWhileBusy::Closed;

@@ -90,16 +90,6 @@ bool CAppRis::IsKeyEnabled(int key, const KeyContext& context) const {
     }
 }
 
-void CAppRis::OnStartRequested() {
-    SetStepFlag(false);
-    CAppDialog::OnStartRequested();
-}
-
-void CAppRis::OnResumeRequested() {
-    SetStepFlag(true);
-    PlaceStart(Pause::Cleared);
-}
-
 void CAppRis::OnAppRequest(uint32_t message) {
     if (message == WM_RIS_PREV_DATASET) {
         PrevDataSet();

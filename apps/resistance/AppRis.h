@@ -37,9 +37,10 @@ public:
     // data sets.
     [[nodiscard]] KeyFunction FunctionOfKey(int key) const override;
     [[nodiscard]] bool IsKeyEnabled(int key, const KeyContext& context) const override;
-    // A start records into the data set shown from its beginning, a resume goes on with it.
-    void OnStartRequested() override;
-    void OnResumeRequested() override;
     // The data set keys.
     void OnAppRequest(uint32_t message) override;
+
+protected:
+    // A start records into the data set shown from its beginning, a resume goes on with it.
+    void MarkResume(bool resume) override { SetStepFlag(resume); }
 };

@@ -109,16 +109,6 @@ bool CAppTC::IsKeyEnabled(int key, const KeyContext& context) const {
     }
 }
 
-void CAppTC::OnStartRequested() {
-    SetSequenceStopFlag(false);
-    CAppDialog::OnStartRequested();
-}
-
-void CAppTC::OnResumeRequested() {
-    SetSequenceStopFlag(true);
-    PlaceStart(Pause::Kept);
-}
-
 void CAppTC::OnAppRequest(uint32_t message) {
     if (message == WM_TC_CLEAN_TAPS) {
         SetCleaningTaps(true);

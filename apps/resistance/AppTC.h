@@ -32,11 +32,12 @@ public:
     [[nodiscard]] KeyFunction FunctionOfKey(int key) const override;
     // Nothing starts while the taps are cleaned.
     [[nodiscard]] bool IsKeyEnabled(int key, const KeyContext& context) const override;
-    // A start begins the sequence anew, a resume goes on from the stored position.
-    void OnStartRequested() override;
-    void OnResumeRequested() override;
     // The clean-taps key.
     void OnAppRequest(uint32_t message) override;
+
+protected:
+    // A start begins the sequence anew, a resume goes on from the stored position.
+    void MarkResume(bool resume) override { SetSequenceStopFlag(resume); }
 
 private:
     uint8_t m_bResumable = 0;

@@ -225,19 +225,43 @@ TEST_F(FamilyKeys, TheTapKeysFollowTheTapOfTheTapControlWinding) {
     }
 }
 
-// A start request clears the operator's stop and the pause and sets busy, on which the active
-// application starts its run (this one refuses it).
-TEST_F(FamilyKeys, AStartRequestPlacesTheStart) {
-    CFamilyTestApp& app = Make();
-    driver.Do([] {
+struct RequestCase {
+    const char* name;
+    CAppFamilyMember member;
+    void (CAppDialog::*request)();
+    // Busy set and cleared again by the refusal of this application, which runs nothing.
+    bool placesStart;
+    bool pausedAfter;
+};
+
+class Requests : public FamilyKeys, public ::testing::WithParamInterface<RequestCase> {};
+
+// A start clears the operator's stop and the pause and sets busy, on which the active application
+// starts its run; a resume does so only where the row resumes, and keeps the pause where it says.
+TEST_P(Requests, PlaceTheStartAsTheRowSays) {
+    const RequestCase& c = GetParam();
+    CFamilyTestApp& app = Make(c.member);
+    driver.Do([&] {
         theMeasStatus->SetAborted(true);
         theMeasStatus->SetPaused(true);
+        (app.*c.request)();
     });
-    driver.Do([&] { app.OnStartRequested(); });
-    EXPECT_EQ(Broadcasts(WM_BUSY_CHANGED).size(), 2u) << "set, then cleared by the refusal";
-    EXPECT_FALSE(driver.Read<bool>([] { return theMeasStatus->IsAborted(); }));
-    EXPECT_FALSE(driver.Read<bool>([] { return theMeasStatus->IsPaused(); }));
+    EXPECT_EQ(Broadcasts(WM_BUSY_CHANGED).size(), c.placesStart ? 2u : 0u);
+    EXPECT_EQ(driver.Read<bool>([] { return theMeasStatus->IsAborted(); }), !c.placesStart);
+    EXPECT_EQ(driver.Read<bool>([] { return theMeasStatus->IsPaused(); }), c.pausedAfter);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    FamilyKeys, Requests,
+    ::testing::ValuesIn(std::vector<RequestCase>{
+        {"Start", kFamilyTestMember, &CAppDialog::OnStartRequested, true, false},
+        {"NoResume", kFamilyTestMember, &CAppDialog::OnResumeRequested, false, true},
+        {"ResumeClearingThePause", WithKeys({.resume = ResumeStart::PauseCleared}),
+         &CAppDialog::OnResumeRequested, true, false},
+        {"ResumeKeepingThePause", WithKeys({.resume = ResumeStart::PauseKept}),
+         &CAppDialog::OnResumeRequested, true, true},
+    }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace apps_test

@@ -125,48 +125,34 @@ const AppKeysCase kHeatRun{
     InStandby(kRemoteStarts),
 };
 
-const AppKeysCase kDemagnetisation{
-    "Demagnetisation",
-    APP_DEM,
-    {kStart, kStop, kNone, kTapDown, kTapUp, kList, kSetup, kFile},
-    {
-        {1, WM_START_REQUEST, {}},
-        {6, WM_VIEW_MODE_CHANGED, {{6, kGraphic}}},
-    },
-    InStandby(kRemoteStarts),
-};
+// The keys of an application with nothing on key 3, idle in standby; a Start refused at once,
+// then the view key to the list.
+const std::vector<KeyLook> kPlainStandby = {kStart, kStop, kNone,  kTapDown,
+                                            kTapUp, kList, kSetup, kFile};
+const std::vector<Press> kStartThenList = {{1, WM_START_REQUEST, {}},
+                                           {6, WM_VIEW_MODE_CHANGED, {{6, kGraphic}}}};
 
-const AppKeysCase kVectorGroup{
-    "VectorGroup",
-    APP_VGD,
-    {kStart, kStop, kNone, kTapDown, kTapUp, kNone, kSetup, kFile},
-    {
-        {1, WM_START_REQUEST, {}},
-    },
-    InStandby(kRemoteStarts),
-};
+const AppKeysCase kDemagnetisation{"Demagnetisation", APP_DEM, kPlainStandby, kStartThenList,
+                                   InStandby(kRemoteStarts)};
+
+const AppKeysCase kVectorGroup{"VectorGroup",
+                               APP_VGD,
+                               {kStart, kStop, kNone, kTapDown, kTapUp, kNone, kSetup, kFile},
+                               {{1, WM_START_REQUEST, {}}},
+                               InStandby(kRemoteStarts)};
 
 // Its start runs a measurement: the table leaves Start to the client, last.
-const AppKeysCase kTurnsRatio{
-    "TurnsRatio",
-    APP_TR,
-    {kStart, kStop, kNone, kTapDown, kTapUp, kList, kSetup, kFile},
-    {
-        {6, WM_VIEW_MODE_CHANGED, {{6, kGraphic}}},
-    },
-    InStandby(kRemoteStarts),
-};
+const AppKeysCase kTurnsRatio{"TurnsRatio",
+                              APP_TR,
+                              kPlainStandby,
+                              {{6, WM_VIEW_MODE_CHANGED, {{6, kGraphic}}}},
+                              InStandby(kRemoteStarts)};
 
-const AppKeysCase kMagneticBalance{
-    "MagneticBalance",
-    APP_MB,
-    {kStart, kStop, kNone, kTapDown, kTapUp, kList, kSetup, kFile},
-    {
-        {1, WM_START_REQUEST, {}},
-        {6, WM_VIEW_MODE_CHANGED, {{6, kGraphic}}},
-    },
-    InStandby({}),
-};
+// A client can start neither.
+const AppKeysCase kMagneticBalance{"MagneticBalance", APP_MB, kPlainStandby, kStartThenList,
+                                   InStandby({})};
+const AppKeysCase kShortCircuitImpedance{"ShortCircuitImpedance", APP_SCI, kPlainStandby,
+                                         kStartThenList, InStandby({})};
 
 // Start and Clean Taps wait for a tap range of an instrument-operated tap changer.
 const AppKeysCase kTapChanger{
@@ -180,20 +166,7 @@ const AppKeysCase kTapChanger{
      {L"All", 2326, true},
      kSetup,
      kFile},
-    {
-        {6, WM_VIEW_MODE_CHANGED, {{6, kList}}},
-    },
-    InStandby({}),
-};
-
-const AppKeysCase kShortCircuitImpedance{
-    "ShortCircuitImpedance",
-    APP_SCI,
-    {kStart, kStop, kNone, kTapDown, kTapUp, kList, kSetup, kFile},
-    {
-        {1, WM_START_REQUEST, {}},
-        {6, WM_VIEW_MODE_CHANGED, {{6, kGraphic}}},
-    },
+    {{6, WM_VIEW_MODE_CHANGED, {{6, kList}}}},
     InStandby({}),
 };
 
