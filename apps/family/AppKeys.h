@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -113,15 +114,20 @@ public:
     constexpr SmallSet() = default;
     constexpr SmallSet(std::initializer_list<int> members) {
         for (const int member : members) {
+            if (!Fits(member)) {
+                throw std::out_of_range("small set member");
+            }
             m_bits |= static_cast<uint16_t>(1u << member);
         }
     }
 
     [[nodiscard]] constexpr bool Has(int member) const {
-        return member >= 0 && member < 16 && ((m_bits >> member) & 1u) != 0;
+        return Fits(member) && ((m_bits >> member) & 1u) != 0;
     }
 
 private:
+    [[nodiscard]] static constexpr bool Fits(int member) { return member >= 0 && member < 16; }
+
     uint16_t m_bits = 0;
 };
 
