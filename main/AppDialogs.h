@@ -15,9 +15,9 @@
 #include "apps/resistance/AppTC.h"
 #include "platform/base/Result.h"
 
-// The nine application dialogs the main dialog holds for the life of the program: each by its
-// own class for the operations the main dialog asks of that application, and all of them as the
-// family, in the order the main dialog registers them and posts its messages on to them.
+// The nine application dialogs the main dialog holds for the life of the program, as the
+// family: by application id for what the main dialog asks of the active one, and in the order
+// the main dialog registers them and posts its messages on to them.
 class CAppDialogs {
 public:
     explicit CAppDialogs(ui::WindowSystem& system);
@@ -36,16 +36,6 @@ public:
     [[nodiscard]] const std::array<CAppDialog*, APP_COUNT>& InRegistrationOrder() const {
         return m_registered;
     }
-
-    [[nodiscard]] CAppRes& Res() { return m_res; }
-    [[nodiscard]] CAppHR& HR() { return m_hr; }
-    [[nodiscard]] CAppDem& Dem() { return m_dem; }
-    [[nodiscard]] CAppTR& TR() { return m_tr; }
-    [[nodiscard]] CAppVGD& VGD() { return m_vgd; }
-    [[nodiscard]] CAppRis& Ris() { return m_ris; }
-    [[nodiscard]] CAppMB& MB() { return m_mb; }
-    [[nodiscard]] CAppTC& TC() { return m_tc; }
-    [[nodiscard]] CAppSCI& SCI() { return m_sci; }
 
 private:
     CAppRes m_res;

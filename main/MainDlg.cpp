@@ -65,8 +65,6 @@ constexpr int kColumnRows = static_cast<int>(kColumnY.size());
 constexpr uint16_t kDefinitionBitmap = 2217;
 constexpr uint16_t kScrollUpBitmap = 2242;
 constexpr uint16_t kScrollDownBitmap = 2243;
-constexpr uint16_t kSetupBitmap = 2204;
-constexpr uint16_t kFileBitmap = 2219;
 
 constexpr ui::Colorref kTopBarGrey = ui::Rgb(189, 192, 197);
 constexpr ui::Colorref kColumnBlue = ui::Rgb(137, 137, 158);
@@ -218,9 +216,9 @@ void CMainDlg::Layout() {
     }
     for (int key = 1; key < kSoftKeys; ++key) {
         SoftKey(key).Setup(97 * (key - 1), 430, 98, 50, 1, 0, 0, 0, 0, 0,
-                           key == 7 ? kSetupBitmap : uint16_t{0}, 2, kMargin, kMargin, 0);
+                           key == 7 ? kKeyBmpSetup : uint16_t{0}, 2, kMargin, kMargin, 0);
     }
-    SoftKey(8).Setup(679, 430, 121, 50, 1, 0, 0, 0, 0, 0, kFileBitmap, 2, 5, 10, 0);
+    SoftKey(8).Setup(679, 430, 121, 50, 1, 0, 0, 0, 0, 0, kKeyBmpFile, 2, 5, 10, 0);
 
     for (size_t i = 0; i < kColumnOrder.size(); ++i) {
         m_apColumn[i] = &m_btnApp[static_cast<size_t>(kColumnOrder[i])];
@@ -399,9 +397,9 @@ void CMainDlg::RouteMessages() {
     Route(WM_STOP_REQUEST, &CMainDlg::OnStopMeasurement);
     Route(WM_NEXT_STEP, &CMainDlg::OnNextStep);
     Route(WM_START_REQUEST, &CMainDlg::OnStartRequest);
-    Route(WM_REMOTE_MEAS_STOP, &CMainDlg::OnRemoteMeasStop);
-    Route(WM_REMOTE_MEAS_CONTINUE, &CMainDlg::OnRemoteMeasContinue);
-    Route(WM_REMOTE_MEAS_START, &CMainDlg::OnRemoteMeasStart);
+    Route(WM_REMOTE_MEAS_STOP, &CMainDlg::OnRemoteMeasRequest);
+    Route(WM_REMOTE_MEAS_CONTINUE, &CMainDlg::OnRemoteMeasRequest);
+    Route(WM_REMOTE_MEAS_START, &CMainDlg::OnRemoteMeasRequest);
     Route(WM_VIEW_MODE_CHANGED, &CMainDlg::OnViewModeChanged);
     Route(WM_DATE_TIME_CHANGED, &CMainDlg::OnDateTimeChanged);
     Route(WM_MEAS_ERROR, &CMainDlg::OnMeasError);
@@ -411,17 +409,17 @@ void CMainDlg::RouteMessages() {
     Route(WM_EXIT_PROGRAM, &CMainDlg::OnExitProgram);
     Route(WM_RES_TOGGLE_SELECT_ALL, &CMainDlg::OnNothing);
     Route(WM_RES_OPEN_CALC, &CMainDlg::OnNothing);
-    Route(WM_RES_SEQUENCE_NEXT, &CMainDlg::OnResSequenceNext);
+    Route(WM_RES_SEQUENCE_NEXT, &CMainDlg::OnAppRequest);
     Route(WM_REMOTE_MODE_CHANGED, &CMainDlg::OnRemoteModeChanged);
     // The update of old-format language files has no dialog yet: they stay as they are.
     Route(WM_LANGUAGE_UPDATE, &CMainDlg::OnNothing);
     Route(WM_TEMP_MEAS_RUNNING, &CMainDlg::OnTempMeasRunning);
     Route(WM_RESUME_MEASUREMENT, &CMainDlg::OnResumeMeasurement);
-    Route(WM_RIS_PREV_DATASET, &CMainDlg::OnRisPrevDataSet);
-    Route(WM_RIS_NEXT_DATASET, &CMainDlg::OnRisNextDataSet);
+    Route(WM_RIS_PREV_DATASET, &CMainDlg::OnAppRequest);
+    Route(WM_RIS_NEXT_DATASET, &CMainDlg::OnAppRequest);
     Route(WM_CONTINUE_SEQUENCE, &CMainDlg::OnContinueSequence);
     Route(WM_RIS_DATASET_CHANGED, &CMainDlg::OnSoftKeysChanged);
-    Route(WM_TC_CLEAN_TAPS, &CMainDlg::OnTcCleanTaps);
+    Route(WM_TC_CLEAN_TAPS, &CMainDlg::OnAppRequest);
     Route(WM_SWITCH_TO_APP, &CMainDlg::OnSwitchToApp);
     Route(WM_SHOW_MEAS_ERROR, &CMainDlg::OnShowMeasError);
 }

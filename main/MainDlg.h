@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/family/AppKeys.h"
 #include "foundation/ui/MyButton.h"
 #include "instrument/AppIds.h"
 #include "main/InstrumentApp.h"
@@ -82,12 +83,6 @@ protected:
 private:
     // Which banner covers the top bar.
     enum class Banner { None, Current, Temperature };
-    // A soft key's face: its caption index and bitmap id.
-    struct KeyFace {
-        int caption = 0;
-        uint16_t bitmap = 0;
-    };
-
     // The five winding buttons, in the order in which a change of the definition goes through
     // them.
     enum class WindingButton { Connection0, Connection1, VectorGroup1, Connection2, VectorGroup2 };
@@ -137,6 +132,8 @@ private:
     void OnFileLocalKey();
     void UpdateFileLocalKey();
     void OnSetupKey();
+    // The active application's settings can be looked at while it runs.
+    [[nodiscard]] bool ShowsSetupWhileBusy() const;
     [[nodiscard]] std::wstring SetupCaption() const;
     void ShowTestName();
     void OnFileCommand(const ui::Message& m);
@@ -150,38 +147,29 @@ private:
     // --- Soft keys and measurement requests (MainDlgSoftKeys.cpp).
     [[nodiscard]] CMyButton& SoftKey(int key);
     void SetKeyFace(int key, KeyFace face);
+    // The dialog of the active application; null before the dialogs exist.
+    [[nodiscard]] CAppDialog* ActiveApp() const;
     // The caption and bitmap of one of keys 1 to 6 for the active application.
     void RefreshKeyCaption(int key);
-    [[nodiscard]] KeyFace FaceOfKey(int key) const;
-    [[nodiscard]] KeyFace FaceOfKey1() const;
-    [[nodiscard]] KeyFace FaceOfKey2() const;
-    [[nodiscard]] KeyFace FaceOfKey3() const;
-    [[nodiscard]] KeyFace FaceOfKey6() const;
     // Enables or disables keys by number (1..8).
-    void EnableKeys(std::initializer_list<int> keys, bool enabled);
-    // The start check of the active application counts as ready.
-    [[nodiscard]] bool IsStartReady() const;
+    void EnableKeys(SmallSet keys, bool enabled);
     void OnSoftKey(int key);
-    [[nodiscard]] uint32_t Key1Message() const;
-    [[nodiscard]] uint32_t Key2Message() const;
-    [[nodiscard]] uint32_t Key3Message() const;
     void StepTap(int direction);
     [[nodiscard]] bool CheckSystemLocked();
+    // CheckSystemLocked where `check` asks for it.
+    [[nodiscard]] bool PassesLockCheck(LockCheck check);
     void OnStartRequest(const ui::Message& m);
     void OnResumeMeasurement(const ui::Message& m);
-    void OnResSequenceNext(const ui::Message& m);
     void OnStopMeasurement(const ui::Message& m);
     void OnNextStep(const ui::Message& m);
     void OnContinueSequence(const ui::Message& m);
-    void OnTcCleanTaps(const ui::Message& m);
-    void OnRisPrevDataSet(const ui::Message& m);
-    void OnRisNextDataSet(const ui::Message& m);
+    // A request of the active application's own (its row's requests), then the keys anew.
+    void OnAppRequest(const ui::Message& m);
     void OnBusyChanged(const ui::Message& m);
     void OnAppStateChanged(const ui::Message& m);
     void OnViewModeChanged(const ui::Message& m);
-    void OnRemoteMeasStart(const ui::Message& m);
-    void OnRemoteMeasContinue(const ui::Message& m);
-    void OnRemoteMeasStop(const ui::Message& m);
+    // MEAS:Start, MEAS:Continue and MEAS:Stop through the key the application's row names.
+    void OnRemoteMeasRequest(const ui::Message& m);
     // The key counts for a remote request: enabled and showing the bitmap.
     [[nodiscard]] bool KeyShows(int key, uint16_t bitmap);
 
@@ -198,7 +186,6 @@ private:
     void PaintBanner(ui::Dc& dc);
     void OnMeasError(const ui::Message& m);
     void OnShowMeasError(const ui::Message& m);
-    void ApplyErrorChoice(int code, int choice);
 
     // The buttons, by application id.
     std::array<CMyButton, APP_COUNT> m_btnApp;

@@ -1,8 +1,10 @@
 // The File/Local and Setup keys of the main dialog, the file commands, and the handlers that
 // bring the main dialog up to date with the current test, its settings and the user settings.
+#include <span>
 #include <string>
 #include <utility>
 
+#include "apps/family/AppDialog.h"
 #include "editors/files/FileDlg.h"
 #include "editors/files/FileMgr.h"
 #include "foundation/FoundationGlobals.h"
@@ -11,7 +13,6 @@
 #include "foundation/ui/UiHost.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
-#include "main/AppDialogs.h"
 #include "main/MainDlg.h"
 #include "main/MainDlgEditors.h"
 #include "platform/base/Format.h"
@@ -21,8 +22,6 @@
 
 namespace {
 
-constexpr uint16_t kFileBitmap = 2219;
-constexpr uint16_t kLocalBitmap = 2280;
 constexpr int kFileCaption = 0;
 constexpr int kLocalCaption = 1;
 
@@ -53,8 +52,8 @@ void CMainDlg::OnFileLocalKey() {
 }
 
 void CMainDlg::UpdateFileLocalKey() {
-    SetKeyFace(8, IsRemoteMode() ? KeyFace{kLocalCaption, kLocalBitmap}
-                                 : KeyFace{kFileCaption, kFileBitmap});
+    SetKeyFace(8, IsRemoteMode() ? KeyFace{kLocalCaption, kKeyBmpLocal}
+                                 : KeyFace{kFileCaption, kKeyBmpFile});
 }
 
 void CMainDlg::OnSetupKey() {
@@ -62,22 +61,32 @@ void CMainDlg::OnSetupKey() {
     if (IsRemoteMode() || editors == nullptr || !editors->runSetup) {
         return;
     }
-    // A running temperature rise lets the operator look at its settings, not change them.
-    const bool readOnly = g_nActiveApp == APP_RIS && theMeasStatus->IsBusy();
+    // An application that goes on while the operator looks at its settings lets him look, not
+    // change them.
+    const bool readOnly = theMeasStatus->IsBusy() && ShowsSetupWhileBusy();
     editors->runSetup(SetupCaption(), readOnly ? SetupAccess::ReadOnly : SetupAccess::Full);
 }
 
+bool CMainDlg::ShowsSetupWhileBusy() const {
+    const CAppDialog* app = ActiveApp();
+    return app != nullptr && app->GetMember().keys.setupWhileBusy == SetupWhileBusy::ReadOnly;
+}
+
 std::wstring CMainDlg::SetupCaption() const {
-    const CAppDialog* active = GetAppDialog(g_nActiveApp);
+    const CAppDialog* active = ActiveApp();
     if (active == nullptr) {
         return {};
     }
-    // Temperature rise ends in a heat run and the two share their settings: one caption names
-    // both, whichever is active.
-    if (g_nActiveApp == APP_RIS || g_nActiveApp == APP_HR) {
-        return GetAppDialog(APP_RIS)->Text() + L" & " + GetAppDialog(APP_HR)->Text();
+    const std::span<const int> titles = active->GetMember().keys.setupTitles;
+    if (titles.empty()) {
+        return active->Text();
     }
-    return active->Text();
+    // Applications that share their settings name them together, whichever is active.
+    std::wstring caption;
+    for (const int app : titles) {
+        caption += (caption.empty() ? L"" : L" & ") + GetAppDialog(app)->Text();
+    }
+    return caption;
 }
 
 // --- The current test.

@@ -1,8 +1,8 @@
 // The main dialog's timer, the memory indicator, the corner gestures, the two banners of the
 // top bar with the warning sound, and the measurement error box.
-#include <algorithm>
 #include <string>
 
+#include "apps/family/AppDialog.h"
 #include "foundation/BoardServices.h"
 #include "foundation/DateTimeText.h"
 #include "foundation/LangText.h"
@@ -40,36 +40,8 @@ constexpr ui::Colorref kTemperatureTextColor = ui::Rgb(255, 255, 255);
 constexpr unsigned kCurrentFlowingText = 3183;
 constexpr unsigned kTemperatureRunningText = 3421;
 
-// The error box's texts.
-constexpr unsigned kMeasErrorFrame = 3050;
-constexpr unsigned kAdcInitText = 3056;
-constexpr unsigned kCodeText = 3090;
-
 constexpr int kBoxError = 0;
 constexpr int kBoxSelect = 10;
-
-constexpr int kErrorOverVoltage = 3;
-constexpr int kErrorAdcInit = 6;
-constexpr int kErrorLocked = 7;
-constexpr int kErrorOverCurrent = 11;
-
-constexpr float kReducedCurrentFactor = 0.75f;
-constexpr float kMinTestCurrent = 0.05f;
-
-// The causes of codes 1 to 12 framed by text 3050, as far as the active application does not
-// change them; 0 where the code has a form of its own.
-constexpr std::array<unsigned, 13> kCauseTexts = {0, 3051, 3052, 3053, 3054, 3055, 0,
-                                                  0, 3057, 3058, 3059, 3060, 3061};
-
-// One choice row of the error box.
-struct ChoiceRow {
-    unsigned text;
-    bool selectable;
-};
-
-std::wstring Framed(std::wstring_view cause) {
-    return plat::Sprintf(LoadLangString(kMeasErrorFrame), cause);
-}
 
 }  // namespace
 
@@ -247,23 +219,8 @@ void CMainDlg::PaintBanner(ui::Dc& dc) {
 // --- The measurement error.
 
 void CMainDlg::OnMeasError(const ui::Message& m) {
-    if (theMeasStatus->IsBusy()) {
-        switch (g_nActiveApp) {
-            case APP_RES:
-            case APP_VGD:
-            case APP_TR:
-            case APP_MB:
-                EnableKeys({1, 2}, false);
-                break;
-            case APP_HR:
-                EnableKeys({1, 2, 3}, false);
-                break;
-            case APP_DEM:
-                EnableKeys({2}, false);
-                break;
-            default:
-                break;
-        }
+    if (const CAppDialog* app = ActiveApp(); app != nullptr && theMeasStatus->IsBusy()) {
+        EnableKeys(app->GetMember().keys.errorDisables, false);
     }
     if (m.w == 1) {
         m_bErrorPending = 1;
@@ -272,80 +229,23 @@ void CMainDlg::OnMeasError(const ui::Message& m) {
 
 void CMainDlg::OnShowMeasError(const ui::Message&) {
     const int code = theMeasSystem->m_nMeasError;
-    const int app = g_nActiveApp;
-    std::vector<ChoiceRow> rows;
-    std::wstring text;
-    if (code == kErrorOverVoltage && app == APP_RES) {
-        text = LoadLangString(3065);
-        const bool shortWinding =
-            theSetupData->GetOnLoad() != 0 && theSetupData->GetTapSelection() != 0;
-        rows = {{3077, false}, {3071, shortWinding}, {3072, true},
-                {3091, false}, {0, false},           {3066, false}};
-    } else if (code == kErrorOverVoltage && app == APP_TR) {
-        text = LoadLangString(3062);
-        rows = {{3073, false}, {3074, true}};
-    } else if (code == kErrorOverCurrent && app == APP_RES) {
-        text = LoadLangString(3064);
-        rows = {{3078, false}, {3068, true}, {3069, true}, {3076, false}, {3070, true}};
-    } else if (code == kErrorOverCurrent && app == APP_TR) {
-        text = Framed(LoadLangString(3063));
-    } else if (code == kErrorAdcInit) {
-        text = Framed(plat::Sprintf(L"%s (%s: %d)", LoadLangString(kAdcInitText),
-                                    LoadLangString(kCodeText), theMeasSystem->GetErrorSubCode()));
-    } else if (code == kErrorLocked) {
-        GetSystemLockedText(*theMeasSystem, text);
-    } else {
-        const bool known = code >= 1 && code < static_cast<int>(kCauseTexts.size());
-        text = Framed(known ? LoadLangString(kCauseTexts[static_cast<size_t>(code)]) : L"");
-    }
-
+    CAppDialog* app = ActiveApp();
+    const MeasErrorAdvice advice =
+        app != nullptr ? app->AdviseMeasError(code) : CommonMeasErrorAdvice(code);
     CMsgDlg box(this);
-    if (rows.empty()) {
-        (void)box.ShowMsgText(kBoxError, text);
+    if (advice.rows.empty()) {
+        (void)box.ShowMsgText(kBoxError, advice.text);
         return;
     }
-    for (size_t row = 0; row < rows.size(); ++row) {
-        const ChoiceRow& r = rows[row];
+    for (size_t row = 0; row < advice.rows.size(); ++row) {
+        const AdviceRow& r = advice.rows[row];
         // The blank row keeps the gap between the two groups of advice.
         const std::wstring rowText = r.text != 0 ? LoadLangString(r.text) : L" ";
-        box.SetApplyRow(static_cast<int>(row), rowText, r.selectable, !r.selectable, true);
+        box.SetApplyRow(static_cast<int>(row), rowText, r.applicable, !r.applicable, true);
     }
     int choice = 0;
-    if (box.ShowSelect(kBoxSelect, text, &choice)) {
-        ApplyErrorChoice(code, choice);
-    }
-}
-
-void CMainDlg::ApplyErrorChoice(int code, int choice) {
-    CSetupData& setup = *theSetupData;
-    bool changed = false;
-    if (code == kErrorOverVoltage && g_nActiveApp == APP_RES) {
-        if (choice == 20) {
-            setup.SetShortUnusedWinding(1);
-            changed = true;
-        } else if (choice == 30 && theDutData->AnyTapChanger()) {
-            setup.SetOnLoad(0);
-            setup.SetShortUnusedWinding(0);
-            changed = true;
-        }
-    } else if (code == kErrorOverVoltage && g_nActiveApp == APP_TR) {
-        if (choice == 20) {
-            setup.SetMeasComp(0);
-            changed = true;
-        }
-    } else if (code == kErrorOverCurrent && g_nActiveApp == APP_RES) {
-        if (choice == 20 && theDutData->AnyTapChanger()) {
-            setup.SetOnLoad(0);
-            changed = true;
-        } else if (choice == 30 || choice == 50) {
-            for (int w = 0; w < 3; ++w) {
-                setup.SetCurrent(
-                    w, std::max(setup.GetCurrent(w) * kReducedCurrentFactor, kMinTestCurrent));
-            }
-            changed = true;
-        }
-    }
-    if (changed) {
+    if (box.ShowSelect(kBoxSelect, advice.text, &choice) && app != nullptr &&
+        app->ApplyErrorAdvice(code, choice)) {
         System()->Broadcast(WM_DATA_CHANGED, DATA_SETTINGS);
     }
 }

@@ -40,10 +40,8 @@ const std::wstring kZeroTime = L"00:00:00";
 
 }  // namespace
 
-CAppDialog::CAppDialog(ui::WindowSystem& system, int app)
-    : Dialog(system, AppFamilyMember(app).pFrame->nDialog),
-      m_member(AppFamilyMember(app)),
-      m_frame(*m_member.pFrame) {
+CAppDialog::CAppDialog(ui::WindowSystem& system, const CAppFamilyMember& member)
+    : Dialog(system, member.pFrame->nDialog), m_member(member), m_frame(*m_member.pFrame) {
     Bind(m_frame.nSafePicture, m_safePicture);
     Bind(m_frame.nSafeLabel, m_safeLabel);
     Bind(m_frame.nClockPicture, m_clockPicture);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -56,7 +57,10 @@ inline constexpr uint32_t kStopTickMs = 100;
 // the family table (AppFamily.h). User-interface thread only.
 class CAppDialog : public ui::Dialog {
 public:
-    CAppDialog(ui::WindowSystem& system, int app);
+    CAppDialog(ui::WindowSystem& system, int app) : CAppDialog(system, AppFamilyMember(app)) {}
+    // A member of a row outside the family table (a test's own); the row must outlive the
+    // dialog.
+    CAppDialog(ui::WindowSystem& system, const CAppFamilyMember& member);
     ~CAppDialog() override;
 
     [[nodiscard]] int GetAppId() const { return m_member.nApp; }
@@ -203,4 +207,54 @@ private:
     const resources::AppFrameIds& m_frame;
     std::function<bool()> m_autoSave;
     CResultList* m_pResultList = nullptr;
+
+    // =========================================================================================
+    // The soft keys (AppDialogKeys.cpp): what the main dialog asks of the active application
+    // for its keys 1 to 6, its measurement requests and its error box. The defaults follow the
+    // row's keys (AppKeyRow); an application overrides what is its own.
+public:
+    // What key 1..6 shows and does now. A view mode the application lacks becomes its first
+    // view as the view key is asked.
+    [[nodiscard]] virtual KeyFunction FunctionOfKey(int key) const;
+    // Keys 1 to 6 in the run state of `context`; the start check is asked once.
+    [[nodiscard]] std::array<bool, 6> EnabledKeys(KeyContext context);
+    // One key, with `context.ready` set.
+    [[nodiscard]] virtual bool IsKeyEnabled(int key, const KeyContext& context) const;
+    // Not busy, not held by the lock, and the start check ready.
+    [[nodiscard]] bool IsReadyToStart(const KeyContext& context);
+    // The start check's code counts as ready (the row's codes); asked only while a start could
+    // go.
+    [[nodiscard]] virtual bool IsStartReady();
+    // The view mode the view key goes to.
+    [[nodiscard]] uint32_t NextViewMode() const;
+
+    // The requests, after the main dialog's lock check where the row asks for one. A start
+    // begins anew, a resume goes on where the last run stopped (as the row's resume says);
+    // each places the run for the busy flag to start.
+    void OnStartRequested();
+    void OnResumeRequested();
+    // Before the stop is marked as the operator's (aborted).
+    virtual void OnStopRequested() {}
+    // A request of the row's own (AppKeyRow::requests); the main dialog then enables its keys
+    // anew.
+    virtual void OnAppRequest(uint32_t message) {}
+
+    // What the error box says about measurement error `code`, with the advice it offers.
+    [[nodiscard]] virtual MeasErrorAdvice AdviseMeasError(int code) const;
+    // The operator applied advice `choice` (10 x (row + 1)); true when a setting changed.
+    virtual bool ApplyErrorAdvice(int code, int choice) { return false; }
+
+protected:
+    // Whether a start or resume clears the pause of the run it continues.
+    enum class Pause { Kept, Cleared };
+    // Not aborted, the pause as asked, busy: the active dialog starts its run on the busy flag.
+    static void PlaceStart(Pause pause);
+    // Whether the next start goes on where the last run stopped.
+    virtual void MarkResume(bool resume) {}
+
+private:
+    [[nodiscard]] bool IsKey1Enabled(const KeyFunction& function, const KeyContext& context) const;
+    [[nodiscard]] static bool IsTapKeyEnabled(KeyAction action, const KeyContext& context);
+    [[nodiscard]] KeyFunction ViewKey() const;
+    // =========================================================================================
 };

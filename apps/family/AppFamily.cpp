@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "instrument/MeasSystem.h"
+#include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
 
 namespace {
@@ -22,6 +23,107 @@ int StoreCount() {
     return kStore->GetCount();
 }
 
+// --- The soft keys.
+
+// Key 1 records what the application measures unless its automatic recording does.
+template <uint8_t (CSetupData::*pfnAutoRecording)() const>
+bool KeyRecordsUnlessAutomatic() {
+    return ((*theSetupData).*pfnAutoRecording)() == 0;
+}
+
+// Temperature rise ends in a heat run and the two share their settings.
+constexpr std::array<int, 2> kRiseAndHeatRun{APP_RIS, APP_HR};
+
+constexpr std::array<AppRequest, 1> kResRequests{{{WM_RES_SEQUENCE_NEXT, LockCheck::Yes}}};
+constexpr std::array<AppRequest, 2> kRisRequests{{{WM_RIS_PREV_DATASET}, {WM_RIS_NEXT_DATASET}}};
+constexpr std::array<AppRequest, 1> kTCRequests{{{WM_TC_CLEAN_TAPS}}};
+
+// Key 1 starts, ends a heating step early or goes on after a waiting one; key 2 resumes; key 3
+// stops.
+constexpr std::array<RemoteKeyRow, 5> kRisRemote{{
+    {WM_REMOTE_MEAS_START, 1, kKeyBmpStart, {WM_REMOTE_MODE_CHANGED, WM_START_REQUEST}},
+    {WM_REMOTE_MEAS_START, 1, kKeyBmpContinue, {WM_CONTINUE_SEQUENCE}},
+    {WM_REMOTE_MEAS_START, 1, kKeyBmpNext, {WM_NEXT_STEP}},
+    {WM_REMOTE_MEAS_CONTINUE, 2, kKeyBmpResume, {WM_RESUME_MEASUREMENT}},
+    {WM_REMOTE_MEAS_STOP, 3, kKeyBmpStop, {WM_STOP_REQUEST}},
+}};
+// Key 1 starts the timer, key 2 starts or breaks a measurement, key 3 stops.
+constexpr std::array<RemoteKeyRow, 4> kHRRemote{{
+    {WM_REMOTE_MEAS_START, 1, kKeyBmpStartTimer, {WM_REMOTE_MODE_CHANGED, WM_START_REQUEST}},
+    {WM_REMOTE_MEAS_CONTINUE, 2, kKeyBmpStart, {WM_NEXT_STEP}},
+    {WM_REMOTE_MEAS_CONTINUE, 2, kKeyBmpBreak, {WM_NEXT_STEP}},
+    {WM_REMOTE_MEAS_STOP, 3, kKeyBmpStop, {WM_STOP_REQUEST}},
+}};
+
+constexpr AppKeyRow kResKeys{
+    .pfnRecordsByKey = KeyRecordsAlways,
+    .nextStepDisables = {1},
+    .errorDisables = {1, 2},
+    .requests = kResRequests,
+};
+constexpr AppKeyRow kRisKeys{
+    .key3 = kKeyStopOnKey3,
+    .sideKeys = SideKeys::DataSets,
+    .lock = LockCheck::No,
+    .nextStepDisables = {1},
+    .continueDisables = {1},
+    .resume = ResumeStart::PauseCleared,
+    .remote = kRisRemote,
+    .requests = kRisRequests,
+    .setupWhileBusy = SetupWhileBusy::ReadOnly,
+    .setupTitles = kRiseAndHeatRun,
+};
+constexpr AppKeyRow kHRKeys{
+    .start = kKeyStartTimer,
+    .key3 = kKeyStopOnKey3,
+    .views = kViewsWithCurve,
+    // A test current above the limit still starts, reduced.
+    .readyCodes = {0, 3, 4},
+    .stopDisables = {2, 3},
+    .nextStepDisables = {2},
+    .errorDisables = {1, 2, 3},
+    .remote = kHRRemote,
+    .setupTitles = kRiseAndHeatRun,
+};
+constexpr AppKeyRow kDemKeys{
+    .stopDisables = {2},
+    .errorDisables = {2},
+};
+constexpr AppKeyRow kVGDKeys{
+    .views = {},
+    .startCheck = StartCheck::None,
+    .errorDisables = {1, 2},
+};
+constexpr AppKeyRow kTRKeys{
+    .pfnRecordsByKey = KeyRecordsUnlessAutomatic<&CSetupData::GetAutoRecordingTR>,
+    .key1Needs = Key1Needs::RatioPair,
+    .nextStepDisables = {1},
+    .errorDisables = {1, 2},
+};
+constexpr AppKeyRow kMBKeys{
+    .pfnRecordsByKey = KeyRecordsUnlessAutomatic<&CSetupData::GetAutoRecordingMB>,
+    .errorDisables = {1, 2},
+    .remote = {},
+};
+// Its start check must find nothing to warn about: a tap range without room is refused.
+constexpr AppKeyRow kTCKeys{
+    .pfnRecordsByKey = KeyRecordsAlways,
+    .key3 = kKeyCleanTaps,
+    .views = kViewsWithPhaseCurves,
+    .readyCodes = {0},
+    .nextStepDisables = {1},
+    .continueDisables = {1},
+    .resume = ResumeStart::PauseKept,
+    .remote = kStopOnlyRemote,
+    .requests = kTCRequests,
+};
+constexpr AppKeyRow kSCIKeys{
+    .pfnRecordsByKey = KeyRecordsUnlessAutomatic<&CSetupData::GetAutoRecordingSCI>,
+    .key1Needs = Key1Needs::RatioPair,
+    .nextStepDisables = {1},
+    .remote = kStopOnlyRemote,
+};
+
 constexpr std::array<CAppFamilyMember, APP_COUNT> kFamily{{
     {APP_RES,
      &resources::kResFrame,
@@ -33,7 +135,8 @@ constexpr std::array<CAppFamilyMember, APP_COUNT> kFamily{{
      CatchUp::Yes,
      ErrorFlag::Fatal,
      kCommonExtras | FM_NEXT_STEP | FM_TAP_CHANGED | FM_SECOND_WINDING_TOGGLED |
-         FM_REMOTE_MODE_CHANGED},
+         FM_REMOTE_MODE_CHANGED,
+     kResKeys},
     // Its stop window counts its own step states.
     {APP_RIS,
      &resources::kRisFrame,
@@ -44,7 +147,8 @@ constexpr std::array<CAppFamilyMember, APP_COUNT> kFamily{{
      nullptr,
      CatchUp::No,
      ErrorFlag::Always,
-     FM_VIEW_MODE_CHANGED | FM_NEXT_STEP},
+     FM_VIEW_MODE_CHANGED | FM_NEXT_STEP,
+     kRisKeys},
     {APP_HR,
      &resources::kHRFrame,
      {StoreCount<theMeasDataHR>, HR_SERIES},
@@ -55,7 +159,8 @@ constexpr std::array<CAppFamilyMember, APP_COUNT> kFamily{{
      CatchUp::Yes,
      ErrorFlag::Fatal,
      kCommonExtras | FM_NEXT_STEP | FM_TAP_CHANGED | FM_SECOND_WINDING_TOGGLED |
-         FM_REMOTE_MODE_CHANGED},
+         FM_REMOTE_MODE_CHANGED,
+     kHRKeys},
     {APP_DEM,
      &resources::kDemFrame,
      {StoreCount<theMeasDataDem>, DEM_CAPACITY},
@@ -65,7 +170,8 @@ constexpr std::array<CAppFamilyMember, APP_COUNT> kFamily{{
      &CMeasSystem::m_bStable,
      CatchUp::No,
      ErrorFlag::Always,
-     kCommonExtras | FM_REMOTE_MODE_CHANGED},
+     kCommonExtras | FM_REMOTE_MODE_CHANGED,
+     kDemKeys},
     {APP_VGD,
      &resources::kVGDFrame,
      {StoreCount<theMeasDataVGD>, VGD_RECORDS},
@@ -75,7 +181,8 @@ constexpr std::array<CAppFamilyMember, APP_COUNT> kFamily{{
      &CMeasSystem::m_bRatioStable,
      CatchUp::No,
      ErrorFlag::Always,
-     FM_DUT_CHANGED | FM_ALARM_STATE_CHANGED | FM_SECOND_WINDING_TOGGLED},
+     FM_DUT_CHANGED | FM_ALARM_STATE_CHANGED | FM_SECOND_WINDING_TOGGLED,
+     kVGDKeys},
     {APP_TR,
      &resources::kTRFrame,
      {StoreCount<theMeasDataTR>, TR_RECORD_COUNT},
@@ -85,7 +192,8 @@ constexpr std::array<CAppFamilyMember, APP_COUNT> kFamily{{
      &CMeasSystem::m_bRatioStable,
      CatchUp::No,
      ErrorFlag::Always,
-     kCommonExtras | FM_NEXT_STEP | FM_TAP_CHANGED | FM_SECOND_WINDING_TOGGLED},
+     kCommonExtras | FM_NEXT_STEP | FM_TAP_CHANGED | FM_SECOND_WINDING_TOGGLED,
+     kTRKeys},
     {APP_MB,
      &resources::kMBFrame,
      {StoreCount<theMeasDataMB>, MB_RECORD_COUNT},
@@ -95,7 +203,8 @@ constexpr std::array<CAppFamilyMember, APP_COUNT> kFamily{{
      &CMeasSystem::m_bRatioStable,
      CatchUp::No,
      ErrorFlag::Always,
-     kCommonExtras | FM_NEXT_STEP | FM_TAP_CHANGED},
+     kCommonExtras | FM_NEXT_STEP | FM_TAP_CHANGED,
+     kMBKeys},
     // Its UI states 7 to 9 are the tap change and the discharge.
     {APP_TC,
      &resources::kTCFrame,
@@ -106,7 +215,8 @@ constexpr std::array<CAppFamilyMember, APP_COUNT> kFamily{{
      &CMeasSystem::m_bStable,
      CatchUp::No,
      ErrorFlag::Always,
-     kCommonExtras | FM_NEXT_STEP},
+     kCommonExtras | FM_NEXT_STEP,
+     kTCKeys},
     {APP_SCI,
      &resources::kSCIFrame,
      {StoreCount<theMeasDataSCI>, SCI_RECORD_COUNT},
@@ -116,7 +226,8 @@ constexpr std::array<CAppFamilyMember, APP_COUNT> kFamily{{
      &CMeasSystem::m_bRatioStable,
      CatchUp::No,
      ErrorFlag::Always,
-     kCommonExtras | FM_NEXT_STEP | FM_TAP_CHANGED | FM_SECOND_WINDING_TOGGLED},
+     kCommonExtras | FM_NEXT_STEP | FM_TAP_CHANGED | FM_SECOND_WINDING_TOGGLED,
+     kSCIKeys},
 }};
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 
+#include "apps/family/AppKeys.h"
 #include "instrument/AppIds.h"
 #include "resources/dialogs/AppFrames.h"
 
@@ -71,6 +72,9 @@ struct CAppFamilyMember {
     ErrorFlag errorFlag = ErrorFlag::Always;
     // FamilyMessage bits.
     uint32_t nHandles = 0;
+
+    // --- The soft keys: how the application's differ from the family's.
+    AppKeyRow keys;
 };
 
 // The rows, by application id.

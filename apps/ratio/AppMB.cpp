@@ -37,3 +37,7 @@ int CAppMB::CheckStartConditions() {
     }
     return ShowStartHint(START_READY, {});
 }
+
+bool CAppMB::IsStartReady() {
+    return CAppDialog::IsStartReady() && IsThreePhaseDut();
+}

@@ -13,4 +13,7 @@ public:
     int CheckStartConditions() override;
     // Winding 0 is connected D, Y or Yn, the connections the test applies to.
     [[nodiscard]] bool IsThreePhaseDut() const;
+
+    // Start needs the three-phase connection besides a ready start check.
+    [[nodiscard]] bool IsStartReady() override;
 };

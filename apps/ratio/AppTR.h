@@ -25,6 +25,10 @@ public:
     // 2 a winding of the pair with a tap changer has no actual tap, 3 a three-phase result
     // would not fit (the start is allowed).
     int CheckStartConditions() override;
+    // An over-voltage protection offers to measure without compensation; a current too high
+    // reads as the ratio's own cause (AppTRKeys.cpp).
+    [[nodiscard]] MeasErrorAdvice AdviseMeasError(int code) const override;
+    bool ApplyErrorAdvice(int code, int choice) override;
 
     // The winding measured against winding 0: winding 1, or winding 2 when it is the second side
     // shown.

@@ -98,3 +98,20 @@ int CAppHR::CheckStartConditions() {
     }
     return ShowStartHint(START_READY, {});
 }
+
+// --- The soft keys.
+
+KeyFunction CAppHR::FunctionOfKey(int key) const {
+    if (key == 2) {
+        return IsCoolingActive() ? kKeyBreakMeas : kKeyStartMeas;
+    }
+    return CAppDialog::FunctionOfKey(key);
+}
+
+bool CAppHR::IsKeyEnabled(int key, const KeyContext& context) const {
+    return key == 2 ? context.busy : CAppDialog::IsKeyEnabled(key, context);
+}
+
+void CAppHR::OnStopRequested() {
+    theMeasStatus->SetPaused(false);
+}

@@ -16,6 +16,12 @@ public:
     // A measurement is in progress: soft key 2 breaks it (Break Meas) instead of starting one.
     [[nodiscard]] bool IsCoolingActive() const;
 
+    // Key 2 starts a measurement of the running cooling curve or breaks it.
+    [[nodiscard]] KeyFunction FunctionOfKey(int key) const override;
+    [[nodiscard]] bool IsKeyEnabled(int key, const KeyContext& context) const override;
+    // A stop also ends the pause between two measurements.
+    void OnStopRequested() override;
+
 protected:
     void SetUiState(int state) override;
 };

@@ -1,7 +1,11 @@
 #include "apps/resistance/AppRes.h"
 
+#include <algorithm>
+
 #include "foundation/LangText.h"
+#include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
+#include "shell/ProgramState.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
 
@@ -38,4 +42,89 @@ int CAppRes::CheckStartConditions() {
 
 bool CAppRes::HasUnselectedPhases() const {
     return theMeasDataRes->GetPhaseStates().AnyPhaseUnselected(*theDutData);
+}
+
+// --- The soft keys.
+
+namespace {
+
+constexpr unsigned kTextCurrentHighAdvice = 3064;
+constexpr unsigned kTextOverVoltageAdvice = 3065;
+
+// The advice to reduce the test currents takes a quarter off, down to the least the source
+// gives.
+constexpr float kReducedCurrentFactor = 0.75f;
+constexpr float kMinTestCurrent = 0.05f;
+
+}  // namespace
+
+KeyFunction CAppRes::FunctionOfKey(int key) const {
+    if (key != 3) {
+        return CAppDialog::FunctionOfKey(key);
+    }
+    if (g_nViewMode == VIEW_LIST) {
+        return kKeyWindingCalc;
+    }
+    return HasUnselectedPhases() ? kKeySelectAll : kKeySelectNone;
+}
+
+bool CAppRes::IsKeyEnabled(int key, const KeyContext& context) const {
+    if (key != 3) {
+        return CAppDialog::IsKeyEnabled(key, context);
+    }
+    return !context.busy && theSetupData->GetAutoMode() != 0;
+}
+
+void CAppRes::OnAppRequest(uint32_t message) {
+    if (message == WM_RES_SEQUENCE_NEXT) {
+        PlaceStart(Pause::Kept);
+    }
+}
+
+MeasErrorAdvice CAppRes::AdviseMeasError(int code) const {
+    const CSetupData& setup = *theSetupData;
+    if (code == kMeasErrorOverVoltageProtection) {
+        const bool shortWinding = setup.GetOnLoad() != 0 && setup.GetTapSelection() != 0;
+        return {LoadLangString(kTextOverVoltageAdvice),
+                {{3077, false},
+                 {3071, shortWinding},
+                 {3072, true},
+                 {3091, false},
+                 {0, false},
+                 {3066, false}}};
+    }
+    if (code == MEAS_ERROR_CURRENT_HIGH) {
+        return {LoadLangString(kTextCurrentHighAdvice),
+                {{3078, false}, {3068, true}, {3069, true}, {3076, false}, {3070, true}}};
+    }
+    return CAppDialog::AdviseMeasError(code);
+}
+
+bool CAppRes::ApplyErrorAdvice(int code, int choice) {
+    CSetupData& setup = *theSetupData;
+    const bool tapChanger = theDutData->AnyTapChanger();
+    if (code == kMeasErrorOverVoltageProtection) {
+        if (choice == AdviceChoice(1)) {
+            setup.SetShortUnusedWinding(1);
+            return true;
+        }
+        if (choice == AdviceChoice(2) && tapChanger) {
+            setup.SetOnLoad(0);
+            setup.SetShortUnusedWinding(0);
+            return true;
+        }
+    } else if (code == MEAS_ERROR_CURRENT_HIGH) {
+        if (choice == AdviceChoice(1) && tapChanger) {
+            setup.SetOnLoad(0);
+            return true;
+        }
+        if (choice == AdviceChoice(2) || choice == AdviceChoice(4)) {
+            for (int w = 0; w < 3; ++w) {
+                setup.SetCurrent(
+                    w, std::max(setup.GetCurrent(w) * kReducedCurrentFactor, kMinTestCurrent));
+            }
+            return true;
+        }
+    }
+    return false;
 }

@@ -1,5 +1,6 @@
 #include "apps/resistance/AppRis.h"
 
+#include "foundation/ui/WindowMessages.h"
 #include "testrecord/LiveTest.h"
 
 namespace {
@@ -61,5 +62,38 @@ void CAppRis::PrevDataSet() {
 void CAppRis::NextDataSet() {
     if (GetDataSetIndex() < GetLastDataSetIndex()) {
         ++theMeasDataRis->m_nDataSet;
+    }
+}
+
+// --- The soft keys.
+
+KeyFunction CAppRis::FunctionOfKey(int key) const {
+    if (key == 1 && IsWaitingStep()) {
+        return kKeyNextStep;
+    }
+    if (key == 1 && IsHeatingStep()) {
+        return kKeyContinueSequence;
+    }
+    return key == 2 ? kKeyResume : CAppDialog::FunctionOfKey(key);
+}
+
+bool CAppRis::IsKeyEnabled(int key, const KeyContext& context) const {
+    switch (key) {
+        case 2:
+            return context.ready && CheckDataSetNotEmpty() == 0;
+        case 4:
+            return !context.busy && GetDataSetIndex() > GetFirstDataSetIndex();
+        case 5:
+            return !context.busy && GetDataSetIndex() < GetLastDataSetIndex();
+        default:
+            return CAppDialog::IsKeyEnabled(key, context);
+    }
+}
+
+void CAppRis::OnAppRequest(uint32_t message) {
+    if (message == WM_RIS_PREV_DATASET) {
+        PrevDataSet();
+    } else if (message == WM_RIS_NEXT_DATASET) {
+        NextDataSet();
     }
 }

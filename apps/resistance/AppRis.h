@@ -32,4 +32,15 @@ public:
     // The data set shown and recorded next; they stay within the six.
     void PrevDataSet();
     void NextDataSet();
+
+    // Key 1 follows the steps, key 2 resumes the data set shown, keys 4 and 5 step through the
+    // data sets.
+    [[nodiscard]] KeyFunction FunctionOfKey(int key) const override;
+    [[nodiscard]] bool IsKeyEnabled(int key, const KeyContext& context) const override;
+    // The data set keys.
+    void OnAppRequest(uint32_t message) override;
+
+protected:
+    // A start records into the data set shown from its beginning, a resume goes on with it.
+    void MarkResume(bool resume) override { SetStepFlag(resume); }
 };

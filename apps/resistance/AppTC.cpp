@@ -1,6 +1,7 @@
 #include "apps/resistance/AppTC.h"
 
 #include "foundation/LangText.h"
+#include "foundation/ui/WindowMessages.h"
 #include "testrecord/ConnectionTypes.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
@@ -81,4 +82,35 @@ int CAppTC::CheckStartConditions() {
         return ShowStartHint(START_NO_WINDING, {});
     }
     return ShowStartHint(START_READY, {});
+}
+
+// --- The soft keys.
+
+KeyFunction CAppTC::FunctionOfKey(int key) const {
+    if (key == 1 && IsWaitingForTapChange()) {
+        return kKeyContinueSequence;
+    }
+    if (key == 2) {
+        return IsResumable() ? kKeyResume : kKeyStop;
+    }
+    return CAppDialog::FunctionOfKey(key);
+}
+
+bool CAppTC::IsKeyEnabled(int key, const KeyContext& context) const {
+    switch (key) {
+        case 1:
+            return !IsCleaningTaps() && CAppDialog::IsKeyEnabled(key, context);
+        case 2:
+            return !context.error && (context.busy ? !context.aborted : IsResumable());
+        case 3:
+            return context.ready && !IsCleaningTaps() && IsTapChangerAvailable();
+        default:
+            return CAppDialog::IsKeyEnabled(key, context);
+    }
+}
+
+void CAppTC::OnAppRequest(uint32_t message) {
+    if (message == WM_TC_CLEAN_TAPS) {
+        SetCleaningTaps(true);
+    }
 }

@@ -28,6 +28,17 @@ public:
     // The instrument operates a tap changer of at least two taps on the tap-control winding.
     [[nodiscard]] bool IsTapChangerAvailable() const;
 
+    // Key 1 forces the tap change the instrument waits for, key 2 resumes an unfinished run.
+    [[nodiscard]] KeyFunction FunctionOfKey(int key) const override;
+    // Nothing starts while the taps are cleaned.
+    [[nodiscard]] bool IsKeyEnabled(int key, const KeyContext& context) const override;
+    // The clean-taps key.
+    void OnAppRequest(uint32_t message) override;
+
+protected:
+    // A start begins the sequence anew, a resume goes on from the stored position.
+    void MarkResume(bool resume) override { SetSequenceStopFlag(resume); }
+
 private:
     uint8_t m_bResumable = 0;
     uint8_t m_bCleaningTaps = 0;

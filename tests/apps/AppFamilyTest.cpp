@@ -110,14 +110,14 @@ TEST_F(AppRig, SwitchingTheApplicationMovesThePollToTheNewOne) {
     Select(APP_RES);
     SetStatus(kStatusInitializing);
     driver.Advance(50);
-    EXPECT_EQ(Text(dialogs->Res(), 11011), L"Initialize ...");
+    EXPECT_EQ(Text(dialogs->ByApp(APP_RES), 11011), L"Initialize ...");
 
     Select(APP_TR);
     SetStatus(kStatusCharging);
     driver.Advance(50);
-    EXPECT_EQ(Text(dialogs->TR(), 13015), L"Charging ...");
+    EXPECT_EQ(Text(dialogs->ByApp(APP_TR), 13015), L"Charging ...");
     driver.Advance(1000);
-    EXPECT_EQ(Text(dialogs->Res(), 11011), L"Initialize ...");
+    EXPECT_EQ(Text(dialogs->ByApp(APP_RES), 11011), L"Initialize ...");
     for (const FrameCase& c : kFrames) {
         if (c.app != APP_RES && c.app != APP_TR) {
             EXPECT_EQ(Text(dialogs->ByApp(c.app), c.state), kStandby) << c.dialog;

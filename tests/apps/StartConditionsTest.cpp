@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(AppFamily, StartConditions, ::testing::ValuesIn(kCases)
 TEST_F(AppRig, TheHintHidesWhenTheStartIsReady) {
     MakeDialogs();
     Select(APP_TR);
-    CAppTR& tr = dialogs->TR();
+    CAppTR& tr = dynamic_cast<CAppTR&>(dialogs->ByApp(APP_TR));
     EXPECT_EQ(driver.Read<int>([&] {
         GiveTaps(0);
         return tr.CheckStartConditions();
@@ -191,7 +191,7 @@ TEST_F(AppRig, TheHintHidesWhenTheStartIsReady) {
 // The temperature rise's keys follow its step state and its data sets, kept in its store.
 TEST_F(AppRig, TheTemperatureRiseAnswersFromItsStore) {
     MakeDialogs();
-    CAppRis& ris = dialogs->Ris();
+    CAppRis& ris = dynamic_cast<CAppRis&>(dialogs->ByApp(APP_RIS));
     struct Step {
         int state;
         bool running;
@@ -237,7 +237,7 @@ TEST_F(AppRig, TheTemperatureRiseAnswersFromItsStore) {
 
 TEST_F(AppRig, TheTapChangerOffersCleaningOnlyForAnInstrumentOperatedTapChanger) {
     MakeDialogs();
-    CAppTC& tc = dialogs->TC();
+    CAppTC& tc = dynamic_cast<CAppTC&>(dialogs->ByApp(APP_TC));
     EXPECT_FALSE(driver.Read<bool>([&] { return tc.IsTapChangerAvailable(); }));
     driver.Do([] { TapControlOnWinding0(); });
     EXPECT_FALSE(driver.Read<bool>([&] { return tc.IsTapChangerAvailable(); }));

@@ -56,7 +56,7 @@ protected:
         CountSaves(Tr());
     }
 
-    CAppTR& Tr() { return dialogs->TR(); }
+    CAppTR& Tr() { return dynamic_cast<CAppTR&>(dialogs->ByApp(APP_TR)); }
     ui::ListView& List() override {
         return *static_cast<ui::ListView*>(Tr().FindDescendant(kList));
     }

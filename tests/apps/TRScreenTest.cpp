@@ -100,7 +100,7 @@ protected:
         g_nViewMode = VIEW_DEFAULT;
     }
 
-    CAppTR& TR() { return dialogs->TR(); }
+    CAppTR& TR() { return dynamic_cast<CAppTR&>(dialogs->ByApp(APP_TR)); }
     ui::WindowId Ctl(int id) { return driver.Ctl(TR().Id(), id); }
     std::wstring Text(int id) { return AppRig::Text(TR(), id); }
     bool Shown(int id) { return AppRig::Shown(TR(), id); }

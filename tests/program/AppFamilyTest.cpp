@@ -69,7 +69,7 @@ TEST_F(ProgramApps, TheActiveDialogFollowsARunThroughItsStates) {
     ASSERT_TRUE(m_program.IsRunning());
     ASSERT_TRUE(m_program.RunUntil([&] { return CoreInStandby(); }, 20'000));
     d.Do([this] { m_main.SelectApp(APP_RES); });
-    const CAppRes& res = m_dialogs->Res();
+    const CAppDialog& res = m_dialogs->ByApp(APP_RES);
     ASSERT_EQ(d.Read<int>([] {
         theMeasSystem->SetCoreOption(0.003f);
         return theMeasSystem->StartResistance(1, 5.0f, false);
@@ -99,7 +99,7 @@ TEST_F(ProgramApps, TheActiveDialogFollowsARunThroughItsStates) {
                                                 L"Discharging ...", kStandby}));
     EXPECT_FALSE(safeDuringRun);
     // The other dialogs never polled.
-    EXPECT_EQ(Text(m_dialogs->TR(), 13015), kStandby);
+    EXPECT_EQ(Text(m_dialogs->ByApp(APP_TR), 13015), kStandby);
 }
 
 // The instrument's interlock opens while the resistance application is active: its dialog shows
@@ -115,24 +115,27 @@ TEST_F(ProgramApps, EveryDialogFollowsTheLock) {
         int label;
     };
     const std::vector<Alarm> alarms = {
-        {m_dialogs->Res(), 11043}, {m_dialogs->HR(), 15035},  {m_dialogs->Dem(), 14024},
-        {m_dialogs->TR(), 13057},  {m_dialogs->VGD(), 16008}, {m_dialogs->MB(), 18006},
-        {m_dialogs->TC(), 12006},  {m_dialogs->SCI(), 19009},
+        {m_dialogs->ByApp(APP_RES), 11043}, {m_dialogs->ByApp(APP_HR), 15035},
+        {m_dialogs->ByApp(APP_DEM), 14024}, {m_dialogs->ByApp(APP_TR), 13057},
+        {m_dialogs->ByApp(APP_VGD), 16008}, {m_dialogs->ByApp(APP_MB), 18006},
+        {m_dialogs->ByApp(APP_TC), 12006},  {m_dialogs->ByApp(APP_SCI), 19009},
     };
     m_program.Switch("interlock=open");
-    ASSERT_TRUE(m_program.RunUntil([&] { return IsShown(m_dialogs->Res(), 11043); }, 20'000));
+    ASSERT_TRUE(
+        m_program.RunUntil([&] { return IsShown(m_dialogs->ByApp(APP_RES), 11043); }, 20'000));
     d.Advance(100);
-    const std::wstring locked = Text(m_dialogs->Res(), 11043);
+    const std::wstring locked = Text(m_dialogs->ByApp(APP_RES), 11043);
     EXPECT_EQ(locked.rfind(L"System Locked: ", 0), 0u) << locked;
     for (const Alarm& alarm : alarms) {
         EXPECT_TRUE(Visible(alarm.dialog, alarm.label)) << alarm.dialog.TemplateId();
         EXPECT_EQ(Text(alarm.dialog, alarm.label), locked) << alarm.dialog.TemplateId();
     }
     // The temperature rise follows no lock.
-    EXPECT_FALSE(Visible(m_dialogs->Ris(), 17006));
+    EXPECT_FALSE(Visible(m_dialogs->ByApp(APP_RIS), 17006));
 
     m_program.Switch("interlock=closed");
-    ASSERT_TRUE(m_program.RunUntil([&] { return !IsShown(m_dialogs->Res(), 11043); }, 60'000));
+    ASSERT_TRUE(
+        m_program.RunUntil([&] { return !IsShown(m_dialogs->ByApp(APP_RES), 11043); }, 60'000));
     d.Advance(100);
     for (const Alarm& alarm : alarms) {
         EXPECT_FALSE(Visible(alarm.dialog, alarm.label)) << alarm.dialog.TemplateId();

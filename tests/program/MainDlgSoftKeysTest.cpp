@@ -1,10 +1,17 @@
-// The soft keys of the main dialog: their faces and enabling for each application, what they
-// post, the measurement requests with the system-locked check, the remote requests by the
-// keys' pictures, and the tap keys.
+// The soft keys of the main dialog: one table per application with the faces and enabling of its
+// keys, what they post and what the remote requests do through them; the states a run reaches;
+// the measurement requests with the system-locked check, and the tap keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "apps/family/AppDialog.h"
 #include "foundation/ui/WindowMessages.h"
 #include "main/MainDlg.h"
 #include "shell/ProgramState.h"
@@ -20,67 +27,201 @@ using program_test::MainDlgTapKeys;
 using program_test::MainDlgTest;
 using program_test::MessageProbe;
 
-struct AppKeys {
-    int app;
-    std::vector<KeyLook> keys;
+const KeyLook kSetup{L"Setup", 2204, true};
+const KeyLook kFile{L"File", 2219, true};
+const KeyLook kTapDown{L"Tap\r\nDown", 2208, false};
+const KeyLook kTapUp{L"Tap\r\nUp", 2207, false};
+const KeyLook kStart{L"Start", 2201, true};
+const KeyLook kStop{L"Stop", 2202, false};
+const KeyLook kList{L"List", 2236, true};
+const KeyLook kGraphic{L"Gra-\r\nphic", 2235, true};
+const KeyLook kNone{L"", 0, false};
+
+// A press of an enabled key: what it posts, then how keys look.
+struct Press {
+    int key;
+    uint32_t posts;
+    std::vector<std::pair<int, KeyLook>> then;
 };
 
-// Each application idle in standby on the default definition: the faces its keys take and which
-// of them take a press. Start waits for what the application's start check asks (the tap
-// changer test for a tap range); Stop, Resume and the tap keys wait for a run or a tap.
-TEST_F(MainDlgTest, TheSoftKeysFollowTheActiveApplication) {
-    const KeyLook setup{L"Setup", 2204, true};
-    const KeyLook file{L"File", 2219, true};
-    const KeyLook tapDown{L"Tap\r\nDown", 2208, false};
-    const KeyLook tapUp{L"Tap\r\nUp", 2207, false};
-    const KeyLook start{L"Start", 2201, true};
-    const KeyLook stop{L"Stop", 2202, false};
-    const KeyLook list{L"List", 2236, true};
-    const KeyLook none{L"", 0, false};
-    const std::vector<AppKeys> table = {
-        {APP_RES, {start, stop, {L"None", 2287, true}, tapDown, tapUp, list, setup, file}},
-        {APP_RIS,
-         {start,
-          {L"Res-\r\nume", 2329, false},
-          {L"Stop", 2202, false},
-          {L"", 2254, false},
-          {L"", 2255, true},
-          list,
-          setup,
-          file}},
-        {APP_HR,
-         {{L"Start\r\nTimer", 2244, true},
-          {L"Start\r\nMeas", 2201, false},
-          {L"Stop", 2202, false},
-          tapDown,
-          tapUp,
-          {L"Curve", 2326, true},
-          setup,
-          file}},
-        {APP_DEM, {start, stop, none, tapDown, tapUp, list, setup, file}},
-        {APP_VGD, {start, stop, none, tapDown, tapUp, none, setup, file}},
-        {APP_TR, {start, stop, none, tapDown, tapUp, list, setup, file}},
-        {APP_MB, {start, stop, none, tapDown, tapUp, list, setup, file}},
-        {APP_TC,
-         {{L"Start", 2201, false},
-          stop,
-          {L"Clean\r\nTaps", 2362, false},
-          tapDown,
-          tapUp,
-          {L"All", 2326, true},
-          setup,
-          file}},
-        {APP_SCI, {start, stop, none, tapDown, tapUp, list, setup, file}},
-    };
-    for (const AppKeys& row : table) {
-        SCOPED_TRACE("application " + std::to_string(row.app));
-        d.Do([&] { g_pMainDlg->SelectApp(row.app); });
-        for (int key = 1; key <= 8; ++key) {
-            SCOPED_TRACE("key " + std::to_string(key));
-            EXPECT_EQ(Look(key), row.keys[static_cast<size_t>(key - 1)]);
+// A remote request and what it posts, in order.
+struct Remote {
+    uint32_t request;
+    std::vector<uint32_t> posts;
+};
+
+// One application's keys on the default definition.
+struct AppKeysCase {
+    const char* name;
+    int app;
+    // Idle in standby: the faces its keys take and which of them take a press. Start waits for
+    // what the application's start check asks; Stop, Resume and the tap keys for a run or a tap.
+    std::vector<KeyLook> standby;
+    // Then, in order (a Start refused at once, as no application but the turns ratio runs a
+    // measurement of its own yet).
+    std::vector<Press> presses;
+    // Then, in order: a key counts only when it is enabled and shows the function asked for.
+    std::vector<Remote> remote;
+};
+
+// What a client's start does where key 1 shows Start.
+const std::vector<uint32_t> kRemoteStarts = {WM_REMOTE_MODE_CHANGED, WM_START_REQUEST};
+
+// Neither MEAS:Continue nor MEAS:Stop finds a key in standby; MEAS:Start last, as it may start a
+// run.
+std::vector<Remote> InStandby(std::vector<uint32_t> start) {
+    return {
+        {WM_REMOTE_MEAS_CONTINUE, {}}, {WM_REMOTE_MEAS_STOP, {}}, {WM_REMOTE_MEAS_START, start}};
+}
+
+const AppKeysCase kResistance{
+    "Resistance",
+    APP_RES,
+    {kStart, kStop, {L"None", 2287, true}, kTapDown, kTapUp, kList, kSetup, kFile},
+    {
+        {3, WM_RES_TOGGLE_SELECT_ALL, {}},
+        {1, WM_START_REQUEST, {{1, kStart}}},
+        {6, WM_VIEW_MODE_CHANGED, {{3, {L"Wind.\r\nCalc.", 2279, true}}, {6, kGraphic}}},
+        {3, WM_RES_OPEN_CALC, {}},
+    },
+    InStandby(kRemoteStarts),
+};
+
+const AppKeysCase kTemperatureRise{
+    "TemperatureRise",
+    APP_RIS,
+    {kStart,
+     {L"Res-\r\nume", 2329, false},
+     {L"Stop", 2202, false},
+     {L"", 2254, false},
+     {L"", 2255, true},
+     kList,
+     kSetup,
+     kFile},
+    {
+        {1, WM_START_REQUEST, {}},
+        {5, WM_RIS_NEXT_DATASET, {{4, {L"", 2254, true}}, {5, {L"", 2255, true}}}},
+        {4, WM_RIS_PREV_DATASET, {{4, {L"", 2254, false}}}},
+        {6, WM_VIEW_MODE_CHANGED, {{6, kGraphic}}},
+    },
+    InStandby(kRemoteStarts),
+};
+
+const AppKeysCase kHeatRun{
+    "HeatRun",
+    APP_HR,
+    {{L"Start\r\nTimer", 2244, true},
+     {L"Start\r\nMeas", 2201, false},
+     {L"Stop", 2202, false},
+     kTapDown,
+     kTapUp,
+     {L"Curve", 2326, true},
+     kSetup,
+     kFile},
+    {
+        {1, WM_START_REQUEST, {}},
+        {6, WM_VIEW_MODE_CHANGED, {{6, kList}}},
+    },
+    InStandby(kRemoteStarts),
+};
+
+// The keys of an application with nothing on key 3, idle in standby; a Start refused at once,
+// then the view key to the list.
+const std::vector<KeyLook> kPlainStandby = {kStart, kStop, kNone,  kTapDown,
+                                            kTapUp, kList, kSetup, kFile};
+const std::vector<Press> kStartThenList = {{1, WM_START_REQUEST, {}},
+                                           {6, WM_VIEW_MODE_CHANGED, {{6, kGraphic}}}};
+
+const AppKeysCase kDemagnetisation{"Demagnetisation", APP_DEM, kPlainStandby, kStartThenList,
+                                   InStandby(kRemoteStarts)};
+
+const AppKeysCase kVectorGroup{"VectorGroup",
+                               APP_VGD,
+                               {kStart, kStop, kNone, kTapDown, kTapUp, kNone, kSetup, kFile},
+                               {{1, WM_START_REQUEST, {}}},
+                               InStandby(kRemoteStarts)};
+
+// Its start runs a measurement: the table leaves Start to the client, last.
+const AppKeysCase kTurnsRatio{"TurnsRatio",
+                              APP_TR,
+                              kPlainStandby,
+                              {{6, WM_VIEW_MODE_CHANGED, {{6, kGraphic}}}},
+                              InStandby(kRemoteStarts)};
+
+// A client can start neither.
+const AppKeysCase kMagneticBalance{"MagneticBalance", APP_MB, kPlainStandby, kStartThenList,
+                                   InStandby({})};
+const AppKeysCase kShortCircuitImpedance{"ShortCircuitImpedance", APP_SCI, kPlainStandby,
+                                         kStartThenList, InStandby({})};
+
+// Start and Clean Taps wait for a tap range of an instrument-operated tap changer.
+const AppKeysCase kTapChanger{
+    "TapChanger",
+    APP_TC,
+    {{L"Start", 2201, false},
+     kStop,
+     {L"Clean\r\nTaps", 2362, false},
+     kTapDown,
+     kTapUp,
+     {L"All", 2326, true},
+     kSetup,
+     kFile},
+    {{6, WM_VIEW_MODE_CHANGED, {{6, kList}}}},
+    InStandby({}),
+};
+
+// The messages a key or a remote request may post.
+constexpr std::initializer_list<uint32_t> kWatched = {
+    WM_REMOTE_MODE_CHANGED,   WM_START_REQUEST,      WM_NEXT_STEP,
+    WM_STOP_REQUEST,          WM_RESUME_MEASUREMENT, WM_CONTINUE_SEQUENCE,
+    WM_RES_TOGGLE_SELECT_ALL, WM_RES_OPEN_CALC,      WM_TC_CLEAN_TAPS,
+    WM_RIS_PREV_DATASET,      WM_RIS_NEXT_DATASET,   WM_VIEW_MODE_CHANGED};
+
+std::vector<uint32_t> Sorted(std::vector<uint32_t> ids) {
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+class KeysTest : public MainDlgTest {
+protected:
+    // The watched messages `act` posts, by message id.
+    std::vector<uint32_t> PostedBy(const std::function<void()>& act) {
+        MessageProbe probe(d, m_program.Root().Windows(), kWatched);
+        act();
+        std::vector<uint32_t> posted;
+        for (const uint32_t id : kWatched) {
+            posted.insert(posted.end(), static_cast<size_t>(probe.Count(id)), id);
+        }
+        return Sorted(posted);
+    }
+};
+
+class SoftKeys : public KeysTest, public testing::WithParamInterface<AppKeysCase> {};
+
+TEST_P(SoftKeys, FollowTheActiveApplication) {
+    const AppKeysCase& c = GetParam();
+    d.Do([&] { g_pMainDlg->SelectApp(c.app); });
+    for (int key = 1; key <= 8; ++key) {
+        EXPECT_EQ(Look(key), c.standby[static_cast<size_t>(key - 1)]) << "key " << key;
+    }
+    for (const Press& press : c.presses) {
+        SCOPED_TRACE("key " + std::to_string(press.key));
+        EXPECT_EQ(PostedBy([&] { d.Click(Key(press.key)); }), std::vector<uint32_t>{press.posts});
+        for (const auto& [key, look] : press.then) {
+            EXPECT_EQ(Look(key), look) << "then key " << key;
         }
     }
+    for (const Remote& remote : c.remote) {
+        EXPECT_EQ(PostedBy([&] { d.Broadcast(remote.request); }), Sorted(remote.posts))
+            << "request " << remote.request;
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(MainDlg, SoftKeys,
+                         testing::Values(kResistance, kTemperatureRise, kHeatRun, kDemagnetisation,
+                                         kVectorGroup, kTurnsRatio, kMagneticBalance, kTapChanger,
+                                         kShortCircuitImpedance),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct ViewCycle {
     int app;
@@ -109,9 +250,45 @@ TEST_F(MainDlgTest, TheViewKeyCyclesTheViewsOfTheApplication) {
     }
 }
 
+// The turns ratio recording by hand, while it measures: Start records the phase (Record; so does
+// a client's MEAS:Continue) and rests until the next phase measures, Stop ends the run, and a
+// client's MEAS:Start finds no start; the tap keys, Setup and File wait for the end.
+TEST_F(KeysTest, TheTurnsRatioMeasuringByHandRecordsThroughKey1) {
+    d.Do([] {
+        theSetupData->SetAutoRecordingTR(0);
+        g_pMainDlg->SelectApp(APP_TR);
+    });
+    d.Click(Key(1));
+    ASSERT_TRUE(m_program.RunUntil([] { return g_pMainDlg->GetAppDialog(APP_TR)->IsMeasuring(); },
+                                   300'000));
+    const std::vector<KeyLook> measuring = {
+        KeyLook{L"Record", 2237, true},
+        KeyLook{L"Stop", 2202, true},
+        kNone,
+        kTapDown,
+        kTapUp,
+        kList,
+        KeyLook{L"Setup", 2204, false},
+        KeyLook{L"File", 2219, false},
+    };
+    for (int key = 1; key <= 8; ++key) {
+        EXPECT_EQ(Look(key), measuring[static_cast<size_t>(key - 1)]) << "key " << key;
+    }
+    EXPECT_EQ(PostedBy([&] { d.Broadcast(WM_REMOTE_MEAS_START); }), std::vector<uint32_t>{});
+    EXPECT_EQ(PostedBy([&] { d.Broadcast(WM_REMOTE_MEAS_CONTINUE); }),
+              std::vector<uint32_t>{WM_NEXT_STEP});
+    EXPECT_FALSE(Look(1).enabled) << "the phase is being recorded";
+    EXPECT_EQ(PostedBy([&] { d.Broadcast(WM_REMOTE_MEAS_STOP); }),
+              std::vector<uint32_t>{WM_STOP_REQUEST});
+    EXPECT_FALSE(Look(1).enabled);
+    EXPECT_FALSE(Look(2).enabled) << "stopped";
+    ASSERT_TRUE(m_program.RunUntil([] { return !theMeasStatus->IsBusy(); }, 60'000));
+    EXPECT_EQ(Look(1), kStart);
+}
+
 // Start asks the main dialog first: while the instrument is locked it refuses with the reason,
-// and busy stays clear; the temperature rise, which watches its own temperatures, is not
-// refused.
+// and busy stays clear; the temperature rise, which watches its own temperatures, offers its
+// Start and is not refused.
 TEST_F(MainDlgTest, StartIsRefusedWithTheReasonWhileTheInstrumentIsLocked) {
     MessageProbe probe(d, m_program.Root().Windows(), {WM_BUSY_CHANGED});
     m_program.Switch("interlock=open");
@@ -127,6 +304,7 @@ TEST_F(MainDlgTest, StartIsRefusedWithTheReasonWhileTheInstrumentIsLocked) {
     EXPECT_EQ(probe.Count(WM_BUSY_CHANGED), 0);
 
     d.Do([] { g_pMainDlg->SelectApp(APP_RIS); });
+    EXPECT_TRUE(Look(1).enabled);
     d.Broadcast(WM_START_REQUEST);
     EXPECT_EQ(BoxText(), L"");
     EXPECT_GE(probe.Count(WM_BUSY_CHANGED), 1) << "busy was set for the temperature rise";
@@ -143,42 +321,6 @@ TEST_F(MainDlgTest, TheStartKeysRequestReachesTheActiveApplication) {
     EXPECT_EQ(probe.Count(WM_BUSY_CHANGED), 2) << "set by the main dialog, cleared by the refusal";
     EXPECT_FALSE(IsBusy());
     EXPECT_TRUE(Look(1).enabled) << "ready for the next start";
-}
-
-struct RemoteCase {
-    int app;
-    uint32_t request;
-    std::vector<uint32_t> posted;
-};
-
-// A remote request acts only through a key that is enabled and shows the function asked for.
-TEST_F(MainDlgTest, RemoteRequestsActOnlyThroughTheKeyThatShowsThem) {
-    const std::vector<RemoteCase> cases = {
-        {APP_HR, WM_REMOTE_MEAS_START, {WM_REMOTE_MODE_CHANGED, WM_START_REQUEST}},
-        {APP_MB, WM_REMOTE_MEAS_START, {}},
-        {APP_TC, WM_REMOTE_MEAS_START, {}},
-        {APP_RES, WM_REMOTE_MEAS_CONTINUE, {}},
-        {APP_RES, WM_REMOTE_MEAS_STOP, {}},
-        {APP_MB, WM_REMOTE_MEAS_STOP, {}},
-        // Last: its start runs a measurement, which keeps the application chosen.
-        {APP_TR, WM_REMOTE_MEAS_START, {WM_REMOTE_MODE_CHANGED, WM_START_REQUEST}},
-    };
-    const std::vector<uint32_t> watched = {WM_REMOTE_MODE_CHANGED, WM_START_REQUEST,
-                                           WM_NEXT_STEP,           WM_STOP_REQUEST,
-                                           WM_RESUME_MEASUREMENT,  WM_CONTINUE_SEQUENCE};
-    for (const RemoteCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "application " << c.app << " request " << c.request);
-        d.Do([&] { g_pMainDlg->SelectApp(c.app); });
-        MessageProbe probe(d, m_program.Root().Windows(),
-                           {WM_REMOTE_MODE_CHANGED, WM_START_REQUEST, WM_NEXT_STEP, WM_STOP_REQUEST,
-                            WM_RESUME_MEASUREMENT, WM_CONTINUE_SEQUENCE});
-        d.Broadcast(c.request);
-        for (const uint32_t message : watched) {
-            const bool expected =
-                std::find(c.posted.begin(), c.posted.end(), message) != c.posted.end();
-            EXPECT_EQ(probe.Count(message), expected ? 1 : 0) << message;
-        }
-    }
 }
 
 TEST_F(MainDlgTapKeys, StepTheTapAndStopAtTheEnds) {
