@@ -7,6 +7,7 @@
 #include "foundation/LangText.h"
 #include "foundation/ui/DialogHelpers.h"
 #include "foundation/ui/UiGlobals.h"
+#include "foundation/ui/UiHost.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
 #include "platform/ui/controls/ListView.h"
@@ -129,6 +130,11 @@ int CAppDialog::WindingOfSide(int side) {
     return ::WindingOfSide(side);
 }
 
+bool CAppDialog::IsRemoteMode() {
+    const CUiHost* host = UiHostScope::Current();
+    return host != nullptr && host->isRemoteMode && host->isRemoteMode();
+}
+
 bool CAppDialog::SidesHaveActualTaps(const std::function<bool(int winding)>& takesPart) {
     for (int side = 0; side < 2; ++side) {
         const int winding = WindingOfSide(side);
@@ -214,6 +220,10 @@ void CAppDialog::SetActualTap(int winding, int tap) {
     theMeasStatus->SetTap(winding, tap);
     System()->Broadcast(WM_TAP_CHANGED, static_cast<uintptr_t>(winding), 1);
     PumpMessages();
+}
+
+int CAppDialog::ShowStartHint(int code) {
+    return ShowStartHint(code, StartHintText(code));
 }
 
 int CAppDialog::ShowStartHint(int code, const std::wstring& hint) {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "apps/family/AppFamily.h"
+#include "apps/family/StartHints.h"
 #include "foundation/BoardServices.h"
 #include "platform/ui/controls/Static.h"
 #include "platform/ui/core/Dialog.h"
@@ -22,14 +23,6 @@ inline constexpr int UI_CHARGING = 3;
 inline constexpr int UI_MEASURING = 4;
 inline constexpr int UI_MEASURING_STABLE = 5;
 inline constexpr int UI_DISCHARGING = 6;
-
-// Start-condition codes (CheckStartConditions): 0, 3 and (heat run) 4 allow the start.
-inline constexpr int START_READY = 0;
-inline constexpr int START_NO_WINDING = 1;
-inline constexpr int START_NO_TAP = 2;
-inline constexpr int START_NO_SPACE = 3;
-inline constexpr int START_CURRENT_LIMITED = 4;
-inline constexpr int START_NOT_AVAILABLE = 6;
 
 // The timers of an application dialog.
 inline constexpr uintptr_t kPollTimer = 100;
@@ -69,6 +62,10 @@ public:
     [[nodiscard]] virtual int GetUiState() const { return m_nUiState; }
     // The last start succeeded and its run has not ended.
     [[nodiscard]] bool IsRunActive() const { return m_bRunActive != 0; }
+
+    // Whether the operator works the instrument through the remote control: the screen then
+    // takes no settings and taps.
+    [[nodiscard]] static bool IsRemoteMode();
 
     // What saves the current test after a result was stored (the file manager's automatic
     // save); true when saved. Without one nothing is saved.
@@ -145,7 +142,10 @@ protected:
     // Records the tap a winding stands at and lets every window follow (WM_TAP_CHANGED) before
     // the caller goes on, as a run does before it measures there.
     void SetActualTap(int winding, int tap);
-    // The hint of a start-condition code in the alarm label (hidden when empty); gives the code.
+    // The hint of a start-condition code (StartHintText) in the alarm label, hidden when there
+    // is none; gives the code.
+    int ShowStartHint(int code);
+    // The same with a hint of the application's own.
     int ShowStartHint(int code, const std::wstring& hint);
     void SetStateText(const std::wstring& text);
     [[nodiscard]] bool IsActive() const;

@@ -1,17 +1,8 @@
 #include "apps/resistance/AppRes.h"
 
-#include "foundation/LangText.h"
 #include "instrument/InstrumentGlobals.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
-
-namespace {
-
-constexpr unsigned kTextNoWinding = 3196;
-constexpr unsigned kTextNoTap = 3222;
-constexpr unsigned kTextNoSpace = 3223;
-
-}  // namespace
 
 CAppRes::CAppRes(ui::WindowSystem& system) : CAppDialog(system, APP_RES) {}
 
@@ -23,17 +14,17 @@ int CAppRes::CheckStartConditions() {
     if (setup.GetAutoMode() != 0) {
         measurements = states.CountPhasesToMeasure(dut, setup);
         if (measurements < 1) {
-            return ShowStartHint(START_NO_WINDING, LoadLangString(kTextNoWinding));
+            return ShowStartHint(START_NO_WINDING);
         }
         if (setup.GetTapSelection() == 0 &&
             !SidesHaveActualTaps([&](int w) { return states.CountSelectedPhases(dut, w) > 0; })) {
-            return ShowStartHint(START_NO_TAP, LoadLangString(kTextNoTap));
+            return ShowStartHint(START_NO_TAP);
         }
     }
     if (!HasRoomFor(measurements)) {
-        return ShowStartHint(START_NO_SPACE, LoadLangString(kTextNoSpace));
+        return ShowStartHint(START_NO_SPACE);
     }
-    return ShowStartHint(START_READY, {});
+    return ShowStartHint(START_READY);
 }
 
 bool CAppRes::HasUnselectedPhases() const {
