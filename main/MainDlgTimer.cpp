@@ -277,8 +277,8 @@ void CMainDlg::OnShowMeasError(const ui::Message&) {
     std::wstring text;
     if (code == kErrorOverVoltage && app == APP_RES) {
         text = LoadLangString(3065);
-        const bool shortWinding =
-            theSetupData->GetOnLoad() != 0 && theSetupData->GetTapSelection() != 0;
+        const bool shortWinding = theSetupData->GetOnLoad() != 0 &&
+                                  theSetupData->GetTapSelection() != TAP_SELECTION_SINGLE;
         rows = {{3077, false}, {3071, shortWinding}, {3072, true},
                 {3091, false}, {0, false},           {3066, false}};
     } else if (code == kErrorOverVoltage && app == APP_TR) {

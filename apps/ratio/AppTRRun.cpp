@@ -68,7 +68,7 @@ int CAppTR::MapConnectionToColumn(int code) {
 bool CAppTR::IsSequenceRun() {
     const CSetupData& setup = *theSetupData;
     const int w = setup.GetTapControlWinding();
-    return setup.GetTapSelection() != 0 && setup.IsTapControlWindingValid() &&
+    return setup.GetTapSelection() != TAP_SELECTION_SINGLE && setup.IsTapControlWindingValid() &&
            (w == 0 || w == SecondSideWinding());
 }
 
@@ -102,7 +102,8 @@ bool CAppTR::EnsureActualTaps() {
     const int tapControl = setup.GetTapControlWinding();
     for (int side = 0; side < 2; ++side) {
         const int w = WindingOfSide(side);
-        if (w < 0 || !dut.HasTapChanger(w) || (w == tapControl && setup.GetTapSelection() != 0)) {
+        if (w < 0 || !dut.HasTapChanger(w) ||
+            (w == tapControl && setup.GetTapSelection() != TAP_SELECTION_SINGLE)) {
             continue;
         }
         int tap = theMeasStatus->GetTap(w);
@@ -116,7 +117,7 @@ bool CAppTR::EnsureActualTaps() {
         }
         SetActualTap(w, tap);
     }
-    if (SidesHaveActualTaps() && tapControl >= 0 && setup.GetTapSelection() == 2 &&
+    if (SidesHaveActualTaps() && tapControl >= 0 && setup.GetTapSelection() == TAP_SELECTION_ALL &&
         !SelectTapRangeIfUndefined(*this)) {
         return false;
     }
@@ -129,18 +130,18 @@ void CAppTR::ChooseSequenceDirection() {
     const int w = setup.GetTapControlWinding();
     int first = setup.GetAllTapsFrom();
     int last = setup.GetAllTapsTo();
-    if (setup.GetTapSelection() == 1) {
+    if (setup.GetTapSelection() == TAP_SELECTION_NOMINAL_ENDS) {
         first = 0;
         last = theDutData->GetTapCount(w) - 1;
     }
     const long long current = theMeasStatus->GetTap(w);
     m_bSequenceDown = last - current < current - first ? 1 : 0;
-    theMeasDataTR->SetSequenceTap(m_bSequenceDown != 0 ? last : first);
+    theMeasDataTR->SequenceTap().SetTap(m_bSequenceDown != 0 ? last : first);
 }
 
 bool CAppTR::StartSequenceStep(bool arbitrary, bool first) {
     const CSetupData& setup = *theSetupData;
-    const int tap = theMeasDataTR->GetSequenceTap();
+    const int tap = theMeasDataTR->SequenceTap().GetTap();
     const bool byInstrument = setup.GetRemoteControlled() != 0;
     if (first || !byInstrument) {
         CResSeqStartDlg confirm(*System());
@@ -168,7 +169,7 @@ bool CAppTR::DriveTapToSequenceTap() {
     if (w < 0) {
         return false;
     }
-    const int target = theMeasDataTR->GetSequenceTap();
+    const int target = theMeasDataTR->SequenceTap().GetTap();
     for (;;) {
         const int current = theMeasStatus->GetTap(w);
         if (current == target) {
@@ -309,7 +310,9 @@ bool CAppTR::StoreRecord() {
 }
 
 bool CAppTR::StartNextSequenceStep() {
-    if (!IsSequenceRun() || !theMeasDataTR->StepTap(m_bSequenceDown != 0)) {
+    const TapDirection direction = m_bSequenceDown != 0 ? TapDirection::Down : TapDirection::Up;
+    if (!IsSequenceRun() ||
+        !theMeasDataTR->SequenceTap().StepTap(*theDutData, *theSetupData, direction)) {
         return false;
     }
     return StartSequenceStep(theMeasDataTR->IsResultModeFlagSet(), false);

@@ -16,7 +16,7 @@ int CAppRes::CheckStartConditions() {
         if (measurements < 1) {
             return ShowStartHint(START_NO_WINDING);
         }
-        if (setup.GetTapSelection() == 0 &&
+        if (setup.GetTapSelection() == TAP_SELECTION_SINGLE &&
             !SidesHaveActualTaps([&](int w) { return states.CountSelectedPhases(dut, w) > 0; })) {
             return ShowStartHint(START_NO_TAP);
         }

@@ -154,7 +154,7 @@ TEST_P(TRSequenceDirection, StartsAtTheNearerEnd) {
         theMeasStatus->SetTap(0, c.current);
         App().ChooseSequenceDirection();
     });
-    EXPECT_EQ(driver.Read<int>([] { return theMeasDataTR->GetSequenceTap(); }), c.firstTap);
+    EXPECT_EQ(driver.Read<int>([] { return theMeasDataTR->SequenceTap().GetTap(); }), c.firstTap);
     EXPECT_EQ(driver.Read<bool>([this] { return App().IsSequenceDown(); }), c.down);
 }
 
