@@ -212,8 +212,11 @@ int CAppDialog::CheckStartConditions() {
 }
 
 bool CAppDialog::IsMeasuring() const {
-    const int state = GetUiState();
-    return state == UI_MEASURING || state == UI_MEASURING_STABLE;
+    return InMeasuringState();
+}
+
+bool CAppDialog::InMeasuringState() const {
+    return IsUiState(UI_MEASURING) || IsUiState(UI_MEASURING_STABLE);
 }
 
 void CAppDialog::SetActualTap(int winding, int tap) {
@@ -245,11 +248,10 @@ void CAppDialog::Poll() {
             m_bBannerPhase = m_bBannerPhase != 0 ? 0 : 1;
             System()->Broadcast(WM_CURRENT_FLOWING, 1, m_bBannerPhase);
         }
-        const int state = GetUiState();
-        if (state >= UI_CHARGING && state <= UI_DISCHARGING &&
+        if (m_member.uiStates.LiveWindow().Contains(GetUiState()) &&
             (--m_nLiveCountdown <= 0 || changed)) {
             m_nLiveCountdown = kLivePolls;
-            if (state == UI_MEASURING || state == UI_MEASURING_STABLE) {
+            if (InMeasuringState()) {
                 RefreshLiveValues();
             }
         }
@@ -279,7 +281,7 @@ bool CAppDialog::UpdateState() {
     }
     CMeasSystem& system = *theMeasSystem;
     const bool changed = (system.*m_member.pfnRunStateQuery)();
-    if (changed && (system.m_nRunState == RUN_LOCKED) != (GetUiState() == UI_ALARM)) {
+    if (changed && (system.m_nRunState == RUN_LOCKED) != IsUiState(UI_ALARM)) {
         System()->Broadcast(WM_ALARM_STATE_CHANGED, 0, 0);
     }
     OnProgress(changed);
@@ -292,10 +294,12 @@ bool CAppDialog::UpdateState() {
 
 void CAppDialog::FollowRunState(int runState) {
     const bool catchUp = m_member.catchUp == CatchUp::Yes;
+    // Where a started run waits for the instrument: a state the display catches up from.
+    const bool waiting = GetUiState() == m_member.uiStates.nWaiting;
     switch (runState) {
         case RUN_STANDBY:
         case RUN_LOCKED:
-            if (catchUp && IsMeasuring()) {
+            if (catchUp && InMeasuringState()) {
                 SetStateDischarging();
             }
             if (runState == RUN_STANDBY) {
@@ -308,20 +312,21 @@ void CAppDialog::FollowRunState(int runState) {
             SetStateInitialize();
             break;
         case RUN_CHARGING:
-            if (catchUp && GetUiState() == UI_STANDBY) {
+            if (catchUp && waiting) {
                 SetStateInitialize();
             }
             SetStateCharging();
             break;
         case RUN_MEASURING:
-            if (m_member.pStable != nullptr && (*theMeasSystem).*m_member.pStable != 0) {
+            if (m_member.pStable != nullptr && (*theMeasSystem).*m_member.pStable != 0 &&
+                m_member.uiStates.Of(UI_MEASURING_STABLE) != kNoUiState) {
                 SetStateMeasuringStable();
                 break;
             }
-            if (catchUp && GetUiState() == UI_STANDBY) {
+            if (catchUp && waiting) {
                 SetStateInitialize();
             }
-            if (catchUp && GetUiState() == UI_INITIALIZE) {
+            if (catchUp && IsUiState(UI_INITIALIZE)) {
                 SetStateCharging();
             }
             SetStateMeasuring();
@@ -349,11 +354,15 @@ void CAppDialog::SetStateStandby() {
     ClearValues();
 }
 
-void CAppDialog::SetStateInitialize() {
-    SetUiState(UI_INITIALIZE);
+void CAppDialog::EnterState(int familyState, unsigned text) {
+    SetUiState(m_member.uiStates.Of(familyState));
     m_bRunSeen = 1;
+    SetStateText(LoadLangString(text));
+}
+
+void CAppDialog::SetStateInitialize() {
+    EnterState(UI_INITIALIZE, kTextInitialize);
     m_elapsedLabel.SetText(kZeroTime);
-    SetStateText(LoadLangString(kTextInitialize));
     ShowSafe(false);
     theMeasSystem->SetIndicator(kSafeIndicator, false);
     theMeasSystem->SetIndicator(kRunIndicator, true);
@@ -365,36 +374,28 @@ void CAppDialog::SetStateInitialize() {
 }
 
 void CAppDialog::SetStateCharging() {
-    SetUiState(UI_CHARGING);
-    m_bRunSeen = 1;
-    SetStateText(LoadLangString(kTextCharging));
+    EnterState(UI_CHARGING, kTextCharging);
     OnStateEntered(UI_CHARGING);
 }
 
 void CAppDialog::SetStateMeasuring() {
-    SetUiState(UI_MEASURING);
-    m_bRunSeen = 1;
-    SetStateText(LoadLangString(kTextMeasuring));
+    EnterState(UI_MEASURING, kTextMeasuring);
     OnStateEntered(UI_MEASURING);
 }
 
 void CAppDialog::SetStateMeasuringStable() {
-    SetUiState(UI_MEASURING_STABLE);
-    m_bRunSeen = 1;
-    SetStateText(LoadLangString(kTextMeasuringStable));
+    EnterState(UI_MEASURING_STABLE, kTextMeasuringStable);
     OnStateEntered(UI_MEASURING_STABLE);
 }
 
 void CAppDialog::SetStateDischarging() {
-    SetUiState(UI_DISCHARGING);
-    m_bRunSeen = 1;
-    SetStateText(LoadLangString(kTextDischarging));
+    EnterState(UI_DISCHARGING, kTextDischarging);
     System()->Broadcast(WM_APP_STATE_CHANGED, 0, 0);
     OnStateEntered(UI_DISCHARGING);
 }
 
 void CAppDialog::ShowAlarm(bool fromPoll) {
-    SetUiState(UI_ALARM);
+    SetUiState(m_member.uiStates.Of(UI_ALARM));
     std::wstring text;
     GetSystemLockedText(*theMeasSystem, text);
     m_alarmLabel.SetText(text);
@@ -403,7 +404,7 @@ void CAppDialog::ShowAlarm(bool fromPoll) {
 }
 
 void CAppDialog::ClearAlarmAndEndRun(bool fromPoll) {
-    SetUiState(UI_STANDBY);
+    SetUiState(m_member.uiStates.Of(UI_STANDBY));
     m_alarmLabel.SetVisible(false);
     EndRunToStandby(fromPoll);
 }
@@ -417,7 +418,7 @@ void CAppDialog::EndRunToStandby(bool fromPoll) {
     // A standby seen before the instrument took the start (its step still waits, or the start
     // is still being prepared behind a pop-up) is the one the run began in, not its end: the
     // run state kept by the measurement system may have been stale when the start was placed.
-    if (GetUiState() == UI_STANDBY && m_bRunSeen == 0) {
+    if (IsUiState(UI_STANDBY) && m_bRunSeen == 0) {
         return;
     }
     m_bRunActive = 0;
@@ -425,8 +426,8 @@ void CAppDialog::EndRunToStandby(bool fromPoll) {
     System()->Broadcast(WM_CURRENT_FLOWING, 0, 0);
     theMeasSystem->SetIndicator(kSafeIndicator, true);
     theMeasSystem->SetIndicator(kRunIndicator, false);
-    // A run the lock ended (UI state 1) stores nothing, as one stopped or failed.
-    const bool completed = GetUiState() == UI_STANDBY && !status.IsAborted() && !status.HasError();
+    // A run the lock ended (UI state alarm) stores nothing, as one stopped or failed.
+    const bool completed = IsUiState(UI_STANDBY) && !status.IsAborted() && !status.HasError();
     if (completed && StoreResult() && m_autoSave) {
         m_autoSave();
     }
@@ -441,14 +442,13 @@ void CAppDialog::EndRunToStandby(bool fromPoll) {
 
 void CAppDialog::OnAlarmStateChanged() {
     const int runState = theMeasSystem->m_nRunState;
-    const int state = GetUiState();
     // The instrument leaves its lock through the discharge, and the active dialog tells of it
     // then, not again at standby: the alarm ends with the lock, whatever state follows.
     if (runState == RUN_LOCKED) {
-        if (state != UI_ALARM) {
+        if (!IsUiState(UI_ALARM)) {
             ShowAlarm(false);
         }
-    } else if (runState == RUN_STANDBY ? state != UI_STANDBY : state == UI_ALARM) {
+    } else if (runState == RUN_STANDBY ? !IsUiState(UI_STANDBY) : IsUiState(UI_ALARM)) {
         ClearAlarmAndEndRun(false);
     }
 }

@@ -15,15 +15,6 @@ namespace ui {
 class ListView;
 }
 
-// UI states of the family: what a dialog shows of the run.
-inline constexpr int UI_STANDBY = 0;
-inline constexpr int UI_ALARM = 1;
-inline constexpr int UI_INITIALIZE = 2;
-inline constexpr int UI_CHARGING = 3;
-inline constexpr int UI_MEASURING = 4;
-inline constexpr int UI_MEASURING_STABLE = 5;
-inline constexpr int UI_DISCHARGING = 6;
-
 // The timers of an application dialog.
 inline constexpr uintptr_t kPollTimer = 100;
 inline constexpr uintptr_t kStopTimer = 200;
@@ -38,7 +29,8 @@ inline constexpr uint32_t kStopTickMs = 100;
 // While its application is active the dialog polls the measurement system (timer 100): it
 // follows the run state with the state texts, the "SAFE" sign and the indicators, counts the
 // elapsed time, posts the current-flowing banner every 500 ms, refreshes live values, and
-// reports a new measurement error once. A run starts only through the busy flag: the main
+// reports a new measurement error once. The UI states are the family's, under the numbers the
+// application's row gives them. A run starts only through the busy flag: the main
 // dialog sets it, and the active dialog hands its parameters to the measurement system
 // (StartRun). At its end the result goes to the store and the test is saved automatically, a
 // tap sequence goes on with its next tap, or the busy flag drops.
@@ -124,6 +116,10 @@ protected:
     // The state display for a new run state (standby, alarm, initialize ... discharging).
     virtual void FollowRunState(int runState);
     virtual void SetUiState(int state) { m_nUiState = state; }
+    // Whether the UI state is the family state `familyState` under the application's number.
+    [[nodiscard]] bool IsUiState(int familyState) const {
+        return m_member.uiStates.Is(GetUiState(), familyState);
+    }
 
     void SetStateStandby();
     void SetStateInitialize();
@@ -188,6 +184,9 @@ private:
     enum class Reacts { Active, Inactive, All };
     void OnFamilyMessage(uint32_t id, Reacts reacts, std::function<void(const ui::Message&)> fn);
     void OnRunStateChanged();
+    // A family state entered under the application's number, with its text.
+    void EnterState(int familyState, unsigned text);
+    [[nodiscard]] bool InMeasuringState() const;
     void OnAlarmStateChanged();
     void StopTick();
     void ShowSafe(bool shown);
