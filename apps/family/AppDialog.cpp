@@ -135,17 +135,6 @@ bool CAppDialog::IsRemoteMode() {
     return host != nullptr && host->isRemoteMode && host->isRemoteMode();
 }
 
-bool CAppDialog::SidesHaveActualTaps(const std::function<bool(int winding)>& takesPart) {
-    for (int side = 0; side < 2; ++side) {
-        const int winding = WindingOfSide(side);
-        if (winding >= 0 && theDutData->HasTapChanger(winding) &&
-            (!takesPart || takesPart(winding)) && theMeasStatus->GetTap(winding) < 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // --- Creation.
 
 bool CAppDialog::OnInitDialog() {
@@ -219,12 +208,6 @@ bool CAppDialog::InMeasuringState() const {
     return IsUiState(UI_MEASURING) || IsUiState(UI_MEASURING_STABLE);
 }
 
-void CAppDialog::SetActualTap(int winding, int tap) {
-    theMeasStatus->SetTap(winding, tap);
-    System()->Broadcast(WM_TAP_CHANGED, static_cast<uintptr_t>(winding), 1);
-    PumpMessages();
-}
-
 int CAppDialog::ShowStartHint(int code) {
     return ShowStartHint(code, StartHintText(code));
 }
@@ -239,7 +222,7 @@ int CAppDialog::ShowStartHint(int code, const std::wstring& hint) {
 
 void CAppDialog::Poll() {
     const bool changed = UpdateState();
-    if (theMeasStatus->IsBusy() && m_bRunActive != 0) {
+    if (theMeasStatus->IsBusy() && IsRunActive()) {
         if (m_elapsed.NewSecondElapsed()) {
             m_elapsedLabel.SetText(FormatSecondsAsTime(0, m_elapsed.m_nLastSecond));
         }
@@ -356,7 +339,9 @@ void CAppDialog::SetStateStandby() {
 
 void CAppDialog::EnterState(int familyState, unsigned text) {
     SetUiState(m_member.uiStates.Of(familyState));
-    m_bRunSeen = 1;
+    if (m_phase == RunPhase::Placed) {
+        m_phase = RunPhase::Running;
+    }
     SetStateText(LoadLangString(text));
 }
 
@@ -412,16 +397,10 @@ void CAppDialog::ClearAlarmAndEndRun(bool fromPoll) {
 void CAppDialog::EndRunToStandby(bool fromPoll) {
     SetStateText(LoadLangString(kTextStandby));
     CMeasStatus& status = *theMeasStatus;
-    if (!fromPoll || !status.IsBusy()) {
+    if (!fromPoll || !status.IsBusy() || !EndsRun()) {
         return;
     }
-    // A standby seen before the instrument took the start (its step still waits, or the start
-    // is still being prepared behind a pop-up) is the one the run began in, not its end: the
-    // run state kept by the measurement system may have been stale when the start was placed.
-    if (IsUiState(UI_STANDBY) && m_bRunSeen == 0) {
-        return;
-    }
-    m_bRunActive = 0;
+    m_phase = RunPhase::Idle;
     ShowSafe(true);
     System()->Broadcast(WM_CURRENT_FLOWING, 0, 0);
     theMeasSystem->SetIndicator(kSafeIndicator, true);
@@ -432,12 +411,25 @@ void CAppDialog::EndRunToStandby(bool fromPoll) {
         m_autoSave();
     }
     RefreshValues();
-    m_bRunSeen = 0;
-    if (completed && StartNextSequenceStep()) {
-        m_bRunActive = 1;
-        return;
+    if (!completed || !BeginRun(StartStep::Next)) {
+        status.SetBusy(false);
     }
-    status.SetBusy(false);
+}
+
+bool CAppDialog::EndsRun() const {
+    switch (m_phase) {
+        case RunPhase::Running:
+            return true;
+        // The run state the measurement system kept from before the start may have been stale
+        // when the start was placed (nobody polled while the start's pop-ups were open).
+        case RunPhase::Placed:
+            return !IsUiState(UI_STANDBY);
+        // A start still being prepared has no run on the instrument yet.
+        case RunPhase::Preparing:
+        case RunPhase::Idle:
+            return false;
+    }
+    return false;
 }
 
 void CAppDialog::OnAlarmStateChanged() {
@@ -456,14 +448,33 @@ void CAppDialog::OnAlarmStateChanged() {
 // --- Start and stop.
 
 void CAppDialog::OnRunStateChanged() {
-    if (theMeasStatus->IsBusy()) {
-        m_bRunSeen = 0;
-        m_bRunActive = StartRun() ? 1 : 0;
-        if (m_bRunActive == 0) {
-            theMeasStatus->SetBusy(false);
+    CMeasStatus& status = *theMeasStatus;
+    if (status.IsBusy()) {
+        if (m_phase == RunPhase::Idle && !BeginRun(StartStep::First)) {
+            status.SetBusy(false);
         }
+    } else if (m_phase != RunPhase::Preparing) {
+        // Whoever dropped the busy flag ended the run.
+        m_phase = RunPhase::Idle;
     }
     AfterBusyChanged();
+}
+
+bool CAppDialog::BeginRun(StartStep step) {
+    m_phase = RunPhase::Preparing;
+    bool placed = false;
+    if (PrepareStart(step)) {
+        // What the preparation announced (the taps it set) reaches every window before the
+        // request is placed.
+        PumpMessages();
+        // Whoever dropped the busy flag meanwhile ended the start.
+        if (theMeasStatus->IsBusy()) {
+            m_alarmLabel.SetVisible(false);
+            placed = StartRun();
+        }
+    }
+    m_phase = placed ? RunPhase::Placed : RunPhase::Idle;
+    return placed;
 }
 
 void CAppDialog::StopTick() {

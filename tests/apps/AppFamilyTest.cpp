@@ -53,7 +53,10 @@ protected:
     }
     void RefreshValues() override { ++refreshes; }
     void RefreshLiveValues() override { ++liveRefreshes; }
-    bool StartNextSequenceStep() override {
+    bool PrepareStart(StartStep step) override {
+        if (step == StartStep::First) {
+            return true;
+        }
         if (sequenceSteps == 0) {
             return false;
         }
