@@ -8,7 +8,6 @@
 #include "foundation/TextUtil.h"
 #include "foundation/ui/DialogHelpers.h"
 #include "foundation/ui/UiGlobals.h"
-#include "foundation/ui/UiHost.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
 #include "main/AppDialogs.h"
@@ -115,8 +114,7 @@ CAppDialog* CMainDlg::GetAppDialog(int app) const {
 }
 
 bool CMainDlg::IsRemoteMode() {
-    const CUiHost* host = UiHostScope::Current();
-    return host != nullptr && host->isRemoteMode && host->isRemoteMode();
+    return CAppDialog::IsRemoteMode();
 }
 
 bool CMainDlg::OnInitDialog() {

@@ -30,8 +30,6 @@ constexpr uint16_t kUnitAmpere = 3108;
 constexpr uint16_t kUnitDegree = 3135;
 constexpr uint32_t kOneDecimal = 0x201;
 constexpr int kPrintMaxRecords = 9;
-constexpr int kTapSelectionEnds = 1;
-constexpr int kTapSelectionAll = 2;
 
 void WriteRecord(CMyBinFile& file, const CResRecord& r) {
     WriteTime(file, r.m_time);
@@ -404,33 +402,6 @@ void CMeasDataRes::ClearSecondResistance(int channel) {
     if (IsSecondChannel(channel)) {
         m_afLive[static_cast<size_t>(LIVE_SECOND_R0 + channel)] = NO_VALUE_FLOAT;
     }
-}
-
-bool CMeasDataRes::StepTap(const CDutData& dut, const CSetupData& setup, bool down) {
-    const int w = setup.GetTapControlWinding();
-    const int selection = setup.GetTapSelection();
-    int lower = 0;
-    int upper = 0;
-    const int step = down ? -1 : 1;
-    if (selection == kTapSelectionEnds) {
-        upper = dut.GetTapCount(w) - 1;
-        const int nominal = dut.GetNominalTapIndex(w);
-        // Through the nominal tap to the end: every move stops at the nominal tap or an end.
-        do {
-            m_nSequenceTap += step;
-        } while (m_nSequenceTap != nominal &&
-                 (down ? m_nSequenceTap > lower : m_nSequenceTap < upper));
-    } else if (selection == kTapSelectionAll) {
-        lower = setup.GetAllTapsFrom();
-        upper = setup.GetAllTapsTo();
-        m_nSequenceTap += step;
-    } else {
-        return false;
-    }
-    if (!dut.IsTapApproachable(w, m_nSequenceTap)) {
-        m_nSequenceTap += step;
-    }
-    return down ? m_nSequenceTap >= lower : m_nSequenceTap <= upper;
 }
 
 std::wstring CMeasDataRes::FormatResistanceValue(int channel) const {

@@ -9,6 +9,7 @@
 #include "foundation/XmlRead.h"
 #include "instrument/ProbeTable.h"
 #include "testrecord/PhaseStates.h"
+#include "testrecord/SequenceTap.h"
 #include "testrecord/StoreFrame.h"
 #include "testrecord/StoreIo.h"
 
@@ -139,11 +140,9 @@ public:
     void ClearLiveResistance(int channel);
     void ClearSecondResistance(int channel);
 
-    // The tap sequence: moves the sequence tap one step down or up; false when it ran past the
-    // end of the sequence or the tap selection has none.
-    bool StepTap(const CDutData& dut, const CSetupData& setup, bool down);
-    void SetSequenceTap(int tap) { m_nSequenceTap = tap; }
-    [[nodiscard]] int GetSequenceTap() const { return m_nSequenceTap; }
+    // The tap a tap sequence of the resistance measures next.
+    [[nodiscard]] CSequenceTap& SequenceTap() { return m_sequenceTap; }
+    [[nodiscard]] const CSequenceTap& SequenceTap() const { return m_sequenceTap; }
 
     [[nodiscard]] CPhaseStates& GetPhaseStates() { return m_states; }
     [[nodiscard]] const CPhaseStates& GetPhaseStates() const { return m_states; }
@@ -181,5 +180,5 @@ private:
     std::array<float, RES_LIVE_VALUES> m_afLive{};
     int64_t m_timePending = 0;
     CPhaseStates m_states{PhaseRule::Resistance};
-    int m_nSequenceTap = 0;
+    CSequenceTap m_sequenceTap;
 };

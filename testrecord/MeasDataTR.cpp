@@ -1,6 +1,5 @@
 #include "testrecord/MeasDataTR.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -279,46 +278,4 @@ void CMeasDataTR::SortRecords(int mode) {
             }
         }
     }
-}
-
-bool CMeasDataTR::StepTap(bool down) {
-    const CSetupData& setup = m_context.setup;
-    const CDutData& dut = m_context.dut;
-    const int w = setup.GetTapControlWinding();
-    const int n = dut.GetTapCount(w);
-    const int selection = setup.GetTapSelection();
-    // Worked in 64 bits: the sequence tap and the range come from files and the remote control.
-    long long tap = m_nSequenceTap;
-    long long first = 0;
-    long long last = n - 1;
-    const int step = down ? -1 : 1;
-    if (selection == 2) {
-        first = setup.GetAllTapsFrom();
-        last = setup.GetAllTapsTo();
-        tap += step;
-    } else if (selection == 1) {
-        const int nominal = dut.GetNominalTapIndex(w);
-        if (down) {
-            tap = std::min<long long>(tap, n);
-            do {
-                --tap;
-            } while (tap != nominal && tap > 0);
-        } else {
-            tap = std::max<long long>(tap, -1);
-            do {
-                ++tap;
-            } while (tap != nominal && tap < n - 1);
-        }
-    } else {
-        return false;
-    }
-    if (tap >= 0 && tap < n && !dut.IsTapApproachable(w, static_cast<int>(tap))) {
-        tap += step;
-    }
-    const bool outside = down ? tap < first : tap > last;
-    if (tap < INT32_MIN || tap > INT32_MAX) {
-        return false;
-    }
-    m_nSequenceTap = static_cast<int32_t>(tap);
-    return !outside;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/XmlRead.h"
+#include "testrecord/SequenceTap.h"
 #include "testrecord/StoreFrame.h"
 #include "testrecord/StoreIo.h"
 #include "testrecord/TRRecord.h"
@@ -73,8 +74,9 @@ public:
     void SetWindingPair(int pair) { m_nWindingPair = pair; }
     void SetPendingPhaseCount(int n) { m_nPendingPhaseCount = n; }
     [[nodiscard]] int GetPendingPhaseCount() const { return m_nPendingPhaseCount; }
-    void SetSequenceTap(int tap) { m_nSequenceTap = tap; }
-    [[nodiscard]] int GetSequenceTap() const { return m_nSequenceTap; }
+    // The tap a tap sequence of the turns ratio measures next.
+    [[nodiscard]] CSequenceTap& SequenceTap() { return m_sequenceTap; }
+    [[nodiscard]] const CSequenceTap& SequenceTap() const { return m_sequenceTap; }
 
     // The colour of a winding's value cells, 0x00BBGGRR: purple for a winding of the shown
     // pair, grey for the others.
@@ -95,7 +97,6 @@ public:
     void SwapRecords(int i, int j) { m_frame.SwapRecords(i, j); }
     bool CompactRecords(int start) { return m_frame.CompactRecords(start); }
     void SortRecords(int mode);
-    [[nodiscard]] bool StepTap(bool down);
 
     // The block of test files: version 1, the count and the records. Load takes a block only
     // whole: a block of another version, a count beyond the capacity or data that end inside it
@@ -135,7 +136,7 @@ private:
 
     CStoreContext m_context;
     CMeasStatus* m_pStatus;
-    int32_t m_nSequenceTap = 0;
+    CSequenceTap m_sequenceTap;
     int32_t m_nPendingPhaseCount = -1;
     uint8_t m_bArbitraryPhaseRun = 0;
     uint8_t m_bSinglePhase = 0;

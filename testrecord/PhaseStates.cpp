@@ -4,13 +4,6 @@
 #include "testrecord/DutData.h"
 #include "testrecord/SetupData.h"
 
-namespace {
-
-constexpr int kTapSelectionEnds = 1;
-constexpr int kTapSelectionAll = 2;
-
-}  // namespace
-
 CPhaseStates::CPhaseStates(PhaseRule rule) : m_rule(rule) {
     InitPhaseStates();
 }
@@ -148,9 +141,9 @@ int CPhaseStates::CountPhasesToMeasure(const CDutData& dut, const CSetupData& se
         }
         int n = CountSelectedPhases(dut, w);
         if (n > 0 && dut.HasTapChanger(w) && w == setup.GetTapControlWinding()) {
-            if (setup.GetTapSelection() == kTapSelectionEnds) {
+            if (setup.GetTapSelection() == TAP_SELECTION_NOMINAL_ENDS) {
                 n *= 3;
-            } else if (setup.GetTapSelection() == kTapSelectionAll) {
+            } else if (setup.GetTapSelection() == TAP_SELECTION_ALL) {
                 n *= dut.GetApproachableTapCount(w);
             }
         }

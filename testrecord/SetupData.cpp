@@ -116,7 +116,7 @@ void CSetupData::ResetToDefaults(bool keep) {
     TapControlWinding = 0;
     RemoteControlled = 0;
     TapChangeTimeOut = 10;
-    TapSelection = 0;
+    TapSelection = TAP_SELECTION_SINGLE;
     AllTapsFrom = 0;
     AllTapsTo = 0;
     OnLoad = 0;
@@ -168,8 +168,7 @@ bool CSetupData::AnyActTemp() const {
 
 int CSetupData::GetWindingConnection(int winding) const {
     const int code = theDutData->GetConnection(winding);
-    if (code == kConnYn && YnZnMeas != 0 &&
-        (g_nActiveApp == APP_RES || g_nActiveApp == APP_HR)) {
+    if (code == kConnYn && YnZnMeas != 0 && (g_nActiveApp == APP_RES || g_nActiveApp == APP_HR)) {
         return kConnY;
     }
     return code;

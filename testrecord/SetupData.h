@@ -24,6 +24,12 @@ struct SensorEntry {
 // The language text of a sensor position code; empty for a code that names none.
 [[nodiscard]] std::wstring GetSensorPositionName(int position);
 
+// The tap selection of a tap sequence (CSetupData::GetTapSelection), as the settings store it: a
+// single tap (no sequence), the first, nominal and last tap, or every tap of a range.
+inline constexpr int32_t TAP_SELECTION_SINGLE = 0;
+inline constexpr int32_t TAP_SELECTION_NOMINAL_ENDS = 1;
+inline constexpr int32_t TAP_SELECTION_ALL = 2;
+
 // The measurement settings record: the test parameters of all nine applications, the
 // temperature-sensor table, the tap-control block and a change flag. Stored inside every test
 // file, the automatic save and the template.

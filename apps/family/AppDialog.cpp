@@ -8,6 +8,7 @@
 #include "foundation/LangText.h"
 #include "foundation/ui/DialogHelpers.h"
 #include "foundation/ui/UiGlobals.h"
+#include "foundation/ui/UiHost.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
 #include "platform/ui/controls/ListView.h"
@@ -128,15 +129,9 @@ int CAppDialog::WindingOfSide(int side) {
     return ::WindingOfSide(side);
 }
 
-bool CAppDialog::SidesHaveActualTaps(const std::function<bool(int winding)>& takesPart) {
-    for (int side = 0; side < 2; ++side) {
-        const int winding = WindingOfSide(side);
-        if (winding >= 0 && theDutData->HasTapChanger(winding) &&
-            (!takesPart || takesPart(winding)) && theMeasStatus->GetTap(winding) < 0) {
-            return false;
-        }
-    }
-    return true;
+bool CAppDialog::IsRemoteMode() {
+    const CUiHost* host = UiHostScope::Current();
+    return host != nullptr && host->isRemoteMode && host->isRemoteMode();
 }
 
 // --- Creation.
@@ -219,14 +214,15 @@ int CAppDialog::CheckStartConditions() {
 }
 
 bool CAppDialog::IsMeasuring() const {
-    const int state = GetUiState();
-    return state == UI_MEASURING || state == UI_MEASURING_STABLE;
+    return InMeasuringState();
 }
 
-void CAppDialog::SetActualTap(int winding, int tap) {
-    theMeasStatus->SetTap(winding, tap);
-    System()->Broadcast(WM_TAP_CHANGED, static_cast<uintptr_t>(winding), 1);
-    PumpMessages();
+bool CAppDialog::InMeasuringState() const {
+    return IsUiState(UI_MEASURING) || IsUiState(UI_MEASURING_STABLE);
+}
+
+int CAppDialog::ShowStartHint(int code) {
+    return ShowStartHint(code, StartHintText(code));
 }
 
 int CAppDialog::ShowStartHint(int code, const std::wstring& hint) {
@@ -239,7 +235,7 @@ int CAppDialog::ShowStartHint(int code, const std::wstring& hint) {
 
 void CAppDialog::Poll() {
     const bool changed = UpdateState();
-    if (theMeasStatus->IsBusy() && m_bRunActive != 0) {
+    if (theMeasStatus->IsBusy() && IsRunActive()) {
         if (m_elapsed.NewSecondElapsed()) {
             m_elapsedLabel.SetText(FormatSecondsAsTime(0, m_elapsed.m_nLastSecond));
         }
@@ -248,11 +244,10 @@ void CAppDialog::Poll() {
             m_bBannerPhase = m_bBannerPhase != 0 ? 0 : 1;
             System()->Broadcast(WM_CURRENT_FLOWING, 1, m_bBannerPhase);
         }
-        const int state = GetUiState();
-        if (state >= UI_CHARGING && state <= UI_DISCHARGING &&
+        if (m_member.uiStates.LiveWindow().Contains(GetUiState()) &&
             (--m_nLiveCountdown <= 0 || changed)) {
             m_nLiveCountdown = kLivePolls;
-            if (state == UI_MEASURING || state == UI_MEASURING_STABLE) {
+            if (InMeasuringState()) {
                 RefreshLiveValues();
             }
         }
@@ -282,7 +277,7 @@ bool CAppDialog::UpdateState() {
     }
     CMeasSystem& system = *theMeasSystem;
     const bool changed = (system.*m_member.pfnRunStateQuery)();
-    if (changed && (system.m_nRunState == RUN_LOCKED) != (GetUiState() == UI_ALARM)) {
+    if (changed && (system.m_nRunState == RUN_LOCKED) != IsUiState(UI_ALARM)) {
         System()->Broadcast(WM_ALARM_STATE_CHANGED, 0, 0);
     }
     OnProgress(changed);
@@ -295,10 +290,12 @@ bool CAppDialog::UpdateState() {
 
 void CAppDialog::FollowRunState(int runState) {
     const bool catchUp = m_member.catchUp == CatchUp::Yes;
+    // Where a started run waits for the instrument: a state the display catches up from.
+    const bool waiting = GetUiState() == m_member.uiStates.nWaiting;
     switch (runState) {
         case RUN_STANDBY:
         case RUN_LOCKED:
-            if (catchUp && IsMeasuring()) {
+            if (catchUp && InMeasuringState()) {
                 SetStateDischarging();
             }
             if (runState == RUN_STANDBY) {
@@ -311,20 +308,21 @@ void CAppDialog::FollowRunState(int runState) {
             SetStateInitialize();
             break;
         case RUN_CHARGING:
-            if (catchUp && GetUiState() == UI_STANDBY) {
+            if (catchUp && waiting) {
                 SetStateInitialize();
             }
             SetStateCharging();
             break;
         case RUN_MEASURING:
-            if (m_member.pStable != nullptr && (*theMeasSystem).*m_member.pStable != 0) {
+            if (m_member.pStable != nullptr && (*theMeasSystem).*m_member.pStable != 0 &&
+                m_member.uiStates.Of(UI_MEASURING_STABLE) != kNoUiState) {
                 SetStateMeasuringStable();
                 break;
             }
-            if (catchUp && GetUiState() == UI_STANDBY) {
+            if (catchUp && waiting) {
                 SetStateInitialize();
             }
-            if (catchUp && GetUiState() == UI_INITIALIZE) {
+            if (catchUp && IsUiState(UI_INITIALIZE)) {
                 SetStateCharging();
             }
             SetStateMeasuring();
@@ -352,11 +350,17 @@ void CAppDialog::SetStateStandby() {
     ClearValues();
 }
 
+void CAppDialog::EnterState(int familyState, unsigned text) {
+    SetUiState(m_member.uiStates.Of(familyState));
+    if (m_phase == RunPhase::Placed) {
+        m_phase = RunPhase::Running;
+    }
+    SetStateText(LoadLangString(text));
+}
+
 void CAppDialog::SetStateInitialize() {
-    SetUiState(UI_INITIALIZE);
-    m_bRunSeen = 1;
+    EnterState(UI_INITIALIZE, kTextInitialize);
     m_elapsedLabel.SetText(kZeroTime);
-    SetStateText(LoadLangString(kTextInitialize));
     ShowSafe(false);
     theMeasSystem->SetIndicator(kSafeIndicator, false);
     theMeasSystem->SetIndicator(kRunIndicator, true);
@@ -368,36 +372,28 @@ void CAppDialog::SetStateInitialize() {
 }
 
 void CAppDialog::SetStateCharging() {
-    SetUiState(UI_CHARGING);
-    m_bRunSeen = 1;
-    SetStateText(LoadLangString(kTextCharging));
+    EnterState(UI_CHARGING, kTextCharging);
     OnStateEntered(UI_CHARGING);
 }
 
 void CAppDialog::SetStateMeasuring() {
-    SetUiState(UI_MEASURING);
-    m_bRunSeen = 1;
-    SetStateText(LoadLangString(kTextMeasuring));
+    EnterState(UI_MEASURING, kTextMeasuring);
     OnStateEntered(UI_MEASURING);
 }
 
 void CAppDialog::SetStateMeasuringStable() {
-    SetUiState(UI_MEASURING_STABLE);
-    m_bRunSeen = 1;
-    SetStateText(LoadLangString(kTextMeasuringStable));
+    EnterState(UI_MEASURING_STABLE, kTextMeasuringStable);
     OnStateEntered(UI_MEASURING_STABLE);
 }
 
 void CAppDialog::SetStateDischarging() {
-    SetUiState(UI_DISCHARGING);
-    m_bRunSeen = 1;
-    SetStateText(LoadLangString(kTextDischarging));
+    EnterState(UI_DISCHARGING, kTextDischarging);
     System()->Broadcast(WM_APP_STATE_CHANGED, 0, 0);
     OnStateEntered(UI_DISCHARGING);
 }
 
 void CAppDialog::ShowAlarm(bool fromPoll) {
-    SetUiState(UI_ALARM);
+    SetUiState(m_member.uiStates.Of(UI_ALARM));
     std::wstring text;
     GetSystemLockedText(*theMeasSystem, text);
     m_alarmLabel.SetText(text);
@@ -406,7 +402,7 @@ void CAppDialog::ShowAlarm(bool fromPoll) {
 }
 
 void CAppDialog::ClearAlarmAndEndRun(bool fromPoll) {
-    SetUiState(UI_STANDBY);
+    SetUiState(m_member.uiStates.Of(UI_STANDBY));
     m_alarmLabel.SetVisible(false);
     EndRunToStandby(fromPoll);
 }
@@ -414,44 +410,50 @@ void CAppDialog::ClearAlarmAndEndRun(bool fromPoll) {
 void CAppDialog::EndRunToStandby(bool fromPoll) {
     SetStateText(LoadLangString(kTextStandby));
     CMeasStatus& status = *theMeasStatus;
-    if (!fromPoll || !status.IsBusy()) {
+    if (!fromPoll || !status.IsBusy() || !EndsRun()) {
         return;
     }
-    // A standby seen before the instrument took the start (its step still waits, or the start
-    // is still being prepared behind a pop-up) is the one the run began in, not its end: the
-    // run state kept by the measurement system may have been stale when the start was placed.
-    if (GetUiState() == UI_STANDBY && m_bRunSeen == 0) {
-        return;
-    }
-    m_bRunActive = 0;
+    m_phase = RunPhase::Idle;
     ShowSafe(true);
     System()->Broadcast(WM_CURRENT_FLOWING, 0, 0);
     theMeasSystem->SetIndicator(kSafeIndicator, true);
     theMeasSystem->SetIndicator(kRunIndicator, false);
-    // A run the lock ended (UI state 1) stores nothing, as one stopped or failed.
-    const bool completed = GetUiState() == UI_STANDBY && !status.IsAborted() && !status.HasError();
+    // A run the lock ended (UI state alarm) stores nothing, as one stopped or failed.
+    const bool completed = IsUiState(UI_STANDBY) && !status.IsAborted() && !status.HasError();
     if (completed && StoreResult() && m_autoSave) {
         m_autoSave();
     }
     RefreshValues();
-    m_bRunSeen = 0;
-    if (completed && StartNextSequenceStep()) {
-        m_bRunActive = 1;
-        return;
+    if (!completed || !BeginRun(StartStep::Next)) {
+        status.SetBusy(false);
     }
-    status.SetBusy(false);
+}
+
+bool CAppDialog::EndsRun() const {
+    switch (m_phase) {
+        case RunPhase::Running:
+            return true;
+        // The run state the measurement system kept from before the start may have been stale
+        // when the start was placed (nobody polled while the start's pop-ups were open).
+        case RunPhase::Placed:
+            return !IsUiState(UI_STANDBY);
+        // A start still being prepared has no run on the instrument yet.
+        case RunPhase::Preparing:
+        case RunPhase::Idle:
+            return false;
+    }
+    return false;
 }
 
 void CAppDialog::OnAlarmStateChanged() {
     const int runState = theMeasSystem->m_nRunState;
-    const int state = GetUiState();
     // The instrument leaves its lock through the discharge, and the active dialog tells of it
     // then, not again at standby: the alarm ends with the lock, whatever state follows.
     if (runState == RUN_LOCKED) {
-        if (state != UI_ALARM) {
+        if (!IsUiState(UI_ALARM)) {
             ShowAlarm(false);
         }
-    } else if (runState == RUN_STANDBY ? state != UI_STANDBY : state == UI_ALARM) {
+    } else if (runState == RUN_STANDBY ? !IsUiState(UI_STANDBY) : IsUiState(UI_ALARM)) {
         ClearAlarmAndEndRun(false);
     }
 }
@@ -459,14 +461,33 @@ void CAppDialog::OnAlarmStateChanged() {
 // --- Start and stop.
 
 void CAppDialog::OnRunStateChanged() {
-    if (theMeasStatus->IsBusy()) {
-        m_bRunSeen = 0;
-        m_bRunActive = StartRun() ? 1 : 0;
-        if (m_bRunActive == 0) {
-            theMeasStatus->SetBusy(false);
+    CMeasStatus& status = *theMeasStatus;
+    if (status.IsBusy()) {
+        if (m_phase == RunPhase::Idle && !BeginRun(StartStep::First)) {
+            status.SetBusy(false);
         }
+    } else if (m_phase != RunPhase::Preparing) {
+        // Whoever dropped the busy flag ended the run.
+        m_phase = RunPhase::Idle;
     }
     AfterBusyChanged();
+}
+
+bool CAppDialog::BeginRun(StartStep step) {
+    m_phase = RunPhase::Preparing;
+    bool placed = false;
+    if (PrepareStart(step)) {
+        // What the preparation announced (the taps it set) reaches every window before the
+        // request is placed.
+        PumpMessages();
+        // Whoever dropped the busy flag meanwhile ended the start.
+        if (theMeasStatus->IsBusy()) {
+            m_alarmLabel.SetVisible(false);
+            placed = StartRun();
+        }
+    }
+    m_phase = placed ? RunPhase::Placed : RunPhase::Idle;
+    return placed;
 }
 
 void CAppDialog::StopTick() {

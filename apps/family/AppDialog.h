@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "apps/family/AppFamily.h"
+#include "apps/family/StartHints.h"
+#include "apps/family/TapSequence.h"
 #include "foundation/BoardServices.h"
 #include "platform/ui/controls/Static.h"
 #include "platform/ui/core/Dialog.h"
@@ -16,23 +18,6 @@ class CResultList;
 namespace ui {
 class ListView;
 }
-
-// UI states of the family: what a dialog shows of the run.
-inline constexpr int UI_STANDBY = 0;
-inline constexpr int UI_ALARM = 1;
-inline constexpr int UI_INITIALIZE = 2;
-inline constexpr int UI_CHARGING = 3;
-inline constexpr int UI_MEASURING = 4;
-inline constexpr int UI_MEASURING_STABLE = 5;
-inline constexpr int UI_DISCHARGING = 6;
-
-// Start-condition codes (CheckStartConditions): 0, 3 and (heat run) 4 allow the start.
-inline constexpr int START_READY = 0;
-inline constexpr int START_NO_WINDING = 1;
-inline constexpr int START_NO_TAP = 2;
-inline constexpr int START_NO_SPACE = 3;
-inline constexpr int START_CURRENT_LIMITED = 4;
-inline constexpr int START_NOT_AVAILABLE = 6;
 
 // The timers of an application dialog.
 inline constexpr uintptr_t kPollTimer = 100;
@@ -48,10 +33,16 @@ inline constexpr uint32_t kStopTickMs = 100;
 // While its application is active the dialog polls the measurement system (timer 100): it
 // follows the run state with the state texts, the "SAFE" sign and the indicators, counts the
 // elapsed time, posts the current-flowing banner every 500 ms, refreshes live values, and
-// reports a new measurement error once. A run starts only through the busy flag: the main
-// dialog sets it, and the active dialog hands its parameters to the measurement system
-// (StartRun). At its end the result goes to the store and the test is saved automatically, a
-// tap sequence goes on with its next tap, or the busy flag drops.
+// reports a new measurement error once. The UI states are the family's, under the numbers the
+// application's row gives them.
+//
+// A run starts only through the busy flag: the main dialog sets it, and the active dialog starts
+// the run in phases (RunPhase). While it prepares, the application asks what the run still
+// needs (PrepareStart); its pop-ups run their own message loops, in which the poll goes on but
+// ends nothing. Then it places the request with the measurement system (StartRun), which asks
+// nothing; a standby the poll finds then is still the one the run began in, until the run shows
+// a state of its own. At the end of the run the result goes to the store and the test is saved
+// automatically, a tap sequence prepares and places its next step, or the busy flag drops.
 //
 // What one application does beyond this it adds through the virtual hooks below and its row of
 // the family table (AppFamily.h). User-interface thread only.
@@ -73,8 +64,14 @@ public:
     [[nodiscard]] virtual bool IsMeasuring() const;
 
     [[nodiscard]] virtual int GetUiState() const { return m_nUiState; }
-    // The last start succeeded and its run has not ended.
-    [[nodiscard]] bool IsRunActive() const { return m_bRunActive != 0; }
+    // The last start was placed and its run has not ended.
+    [[nodiscard]] bool IsRunActive() const {
+        return m_phase == RunPhase::Placed || m_phase == RunPhase::Running;
+    }
+
+    // Whether the operator works the instrument through the remote control: the screen then
+    // takes no settings and taps.
+    [[nodiscard]] static bool IsRemoteMode();
 
     // What saves the current test after a result was stored (the file manager's automatic
     // save); true when saved. Without one nothing is saved.
@@ -83,9 +80,15 @@ public:
 protected:
     // --- What the applications add.
 
-    // Hands the parameters to the measurement system and starts the run; true when it was
-    // accepted. A refusal (false) clears the busy flag and leaves the dialog in standby. Until
-    // an application's own start exists it refuses every start.
+    // What a start asks of the operator and prepares before its request, while the run is
+    // preparing: the actual taps, a tap range, the tap of a tap sequence and the tap changer's
+    // way there (CTapSequence). Its pop-ups may run their own message loops. `step`: the first
+    // of a run, or the next step of a tap sequence at the end of a completed run. False ends the
+    // start: the operator cancelled, or there is no next step.
+    virtual bool PrepareStart(StartStep step) { return step == StartStep::First; }
+    // Hands the prepared parameters to the measurement system and starts the run, asking
+    // nothing; true when it was accepted. A refusal (false) clears the busy flag and leaves the
+    // dialog in standby. Until an application's own start exists it refuses every start.
     virtual bool StartRun() { return false; }
     // At the end of a run that was neither stopped nor failed: stores the result; true when
     // the store took it (the test is then saved).
@@ -101,9 +104,6 @@ protected:
     // Every poll after the run-state query: progress counters of the running measurement;
     // `changed` tells whether the run state changed.
     virtual void OnProgress(bool changed) {}
-    // At the end of a run that ended in standby, unstopped and without error: the next step of
-    // an automatic tap sequence; true when one started (the busy flag then stays set).
-    virtual bool StartNextSequenceStep() { return false; }
     // Timer 200 once the UI state lies in the stop window.
     virtual void CarryOutStop();
     // WM_NEXT_STEP while running.
@@ -136,6 +136,10 @@ protected:
     // The state display for a new run state (standby, alarm, initialize ... discharging).
     virtual void FollowRunState(int runState);
     virtual void SetUiState(int state) { m_nUiState = state; }
+    // Whether the UI state is the family state `familyState` under the application's number.
+    [[nodiscard]] bool IsUiState(int familyState) const {
+        return m_member.uiStates.Is(GetUiState(), familyState);
+    }
 
     void SetStateStandby();
     void SetStateInitialize();
@@ -151,10 +155,10 @@ protected:
     // Saves the current test as after a stored result (SetAutoSave); false without a save or
     // when it failed.
     bool AutoSave() { return m_autoSave && m_autoSave(); }
-    // Records the tap a winding stands at and lets every window follow (WM_TAP_CHANGED) before
-    // the caller goes on, as a run does before it measures there.
-    void SetActualTap(int winding, int tap);
-    // The hint of a start-condition code in the alarm label (hidden when empty); gives the code.
+    // The hint of a start-condition code (StartHintText) in the alarm label, hidden when there
+    // is none; gives the code.
+    int ShowStartHint(int code);
+    // The same with a hint of the application's own.
     int ShowStartHint(int code, const std::wstring& hint);
     void SetStateText(const std::wstring& text);
     [[nodiscard]] bool IsActive() const;
@@ -163,10 +167,6 @@ protected:
     // Side 0 is winding 0; side 1 the second side shown (winding 1 or 2); -1 when that winding
     // is not used.
     [[nodiscard]] static int WindingOfSide(int side);
-    // Whether the winding of each side that has a tap changer and takes part (every one when
-    // `takesPart` is empty) has an actual tap.
-    [[nodiscard]] static bool SidesHaveActualTaps(
-        const std::function<bool(int winding)>& takesPart = {});
 
     bool OnInitDialog() override;
     void OnDestroy() override;
@@ -184,20 +184,39 @@ protected:
     ui::Static m_errorLabel;
 
     int m_nUiState = UI_STANDBY;
-    uint8_t m_bRunActive = 0;
-    // The run of the last start has shown a state of its own (initialize or later).
-    uint8_t m_bRunSeen = 0;
     CSecondTicker m_elapsed;
     int m_nBannerCountdown = 0;
     uint8_t m_bBannerPhase = 0;
     int m_nLiveCountdown = 0;
 
 private:
+    // How far the run of this dialog has come.
+    enum class RunPhase {
+        // No run.
+        Idle,
+        // The start's questions are open: the poll follows the display but ends nothing.
+        Preparing,
+        // The request is with the measurement system, which has not shown a state of the run
+        // yet: a standby is the one the run began in; the lock ends it.
+        Placed,
+        // The instrument runs it: standby or the lock ends it.
+        Running,
+    };
+
     // Binds a handler that acts only in the active application's dialog, only in the others,
     // or in every dialog.
     enum class Reacts { Active, Inactive, All };
     void OnFamilyMessage(uint32_t id, Reacts reacts, std::function<void(const ui::Message&)> fn);
     void OnRunStateChanged();
+    // Prepares and places a start; false when it ended before the measurement system took it.
+    // The busy flag stays as it is.
+    bool BeginRun(StartStep step);
+    // Whether the standby or lock the poll found ends the run of this dialog.
+    [[nodiscard]] bool EndsRun() const;
+    // A family state entered under the application's number, with its text; the placed run now
+    // runs.
+    void EnterState(int familyState, unsigned text);
+    [[nodiscard]] bool InMeasuringState() const;
     void OnAlarmStateChanged();
     void StopTick();
     void ShowSafe(bool shown);
@@ -207,6 +226,7 @@ private:
     const resources::AppFrameIds& m_frame;
     std::function<bool()> m_autoSave;
     CResultList* m_pResultList = nullptr;
+    RunPhase m_phase = RunPhase::Idle;
 
     // =========================================================================================
     // The soft keys (AppDialogKeys.cpp): what the main dialog asks of the active application

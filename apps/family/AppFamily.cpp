@@ -16,6 +16,15 @@ constexpr uint32_t kRisPollMs = 200;
 // Standby and alarm wait; from initialize on a stop is handed to the instrument.
 constexpr UiStateRange kRunWindow{2, 6};
 
+// The UI states of the family.
+constexpr UiStateMap kFamilyStates{};
+// The heat run waits in 2 before its initialize; it has no measuring (stable).
+constexpr UiStateMap kHeatRunStates{{UI_STANDBY, UI_ALARM, 3, 4, 5, kNoUiState, 6}, 2};
+// Measuring with the static values recorded is 6; 7 and 8 are the tap change, 9 discharging.
+constexpr UiStateMap kTapChangerStates{{UI_STANDBY, UI_ALARM, 2, 3, 4, 6, 9}};
+// The states of its first step, which shows a stable measurement in its measuring state.
+constexpr UiStateMap kDemagStates{{UI_STANDBY, UI_ALARM, 2, 3, 4, 4, 5}};
+
 constexpr uint32_t kCommonExtras = FM_DUT_CHANGED | FM_ALARM_STATE_CHANGED | FM_VIEW_MODE_CHANGED;
 
 template <auto& kStore>
@@ -130,6 +139,7 @@ constexpr std::array<CAppFamilyMember, APP_COUNT> kFamily{{
      {StoreCount<theMeasDataRes>, RES_CAPACITY},
      kPollMs,
      kRunWindow,
+     kFamilyStates,
      &CMeasSystem::UpdateRunStateRes,
      &CMeasSystem::m_bStable,
      CatchUp::Yes,
@@ -143,6 +153,7 @@ constexpr std::array<CAppFamilyMember, APP_COUNT> kFamily{{
      {StoreCount<theMeasDataRis>, RIS_DATA_SETS},
      kRisPollMs,
      {1, 7},
+     kFamilyStates,
      nullptr,
      nullptr,
      CatchUp::No,
@@ -154,6 +165,7 @@ constexpr std::array<CAppFamilyMember, APP_COUNT> kFamily{{
      {StoreCount<theMeasDataHR>, HR_SERIES},
      kPollMs,
      kRunWindow,
+     kHeatRunStates,
      &CMeasSystem::UpdateRunStateRes,
      &CMeasSystem::m_bStable,
      CatchUp::Yes,
@@ -166,6 +178,7 @@ constexpr std::array<CAppFamilyMember, APP_COUNT> kFamily{{
      {StoreCount<theMeasDataDem>, DEM_CAPACITY},
      kPollMs,
      {2, 14},
+     kDemagStates,
      &CMeasSystem::UpdateRunStateDemag,
      &CMeasSystem::m_bStable,
      CatchUp::No,
@@ -177,6 +190,7 @@ constexpr std::array<CAppFamilyMember, APP_COUNT> kFamily{{
      {StoreCount<theMeasDataVGD>, VGD_RECORDS},
      kPollMs,
      kRunWindow,
+     kFamilyStates,
      &CMeasSystem::UpdateRunState,
      &CMeasSystem::m_bRatioStable,
      CatchUp::No,
@@ -188,6 +202,7 @@ constexpr std::array<CAppFamilyMember, APP_COUNT> kFamily{{
      {StoreCount<theMeasDataTR>, TR_RECORD_COUNT},
      kPollMs,
      kRunWindow,
+     kFamilyStates,
      &CMeasSystem::UpdateRunState,
      &CMeasSystem::m_bRatioStable,
      CatchUp::No,
@@ -199,6 +214,7 @@ constexpr std::array<CAppFamilyMember, APP_COUNT> kFamily{{
      {StoreCount<theMeasDataMB>, MB_RECORD_COUNT},
      kPollMs,
      kRunWindow,
+     kFamilyStates,
      &CMeasSystem::UpdateRunState,
      &CMeasSystem::m_bRatioStable,
      CatchUp::No,
@@ -211,6 +227,7 @@ constexpr std::array<CAppFamilyMember, APP_COUNT> kFamily{{
      {StoreCount<theMeasDataTC>, TC_CAPACITY},
      kPollMs,
      {2, 9},
+     kTapChangerStates,
      &CMeasSystem::UpdateRunStateTap,
      &CMeasSystem::m_bStable,
      CatchUp::No,
@@ -222,6 +239,7 @@ constexpr std::array<CAppFamilyMember, APP_COUNT> kFamily{{
      {StoreCount<theMeasDataSCI>, SCI_RECORD_COUNT},
      kPollMs,
      kRunWindow,
+     kFamilyStates,
      &CMeasSystem::UpdateRunState,
      &CMeasSystem::m_bRatioStable,
      CatchUp::No,

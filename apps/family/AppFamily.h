@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -38,6 +40,46 @@ struct UiStateRange {
     }
 };
 
+// The family's UI states: what a dialog shows of the run.
+inline constexpr int UI_STANDBY = 0;
+inline constexpr int UI_ALARM = 1;
+inline constexpr int UI_INITIALIZE = 2;
+inline constexpr int UI_CHARGING = 3;
+inline constexpr int UI_MEASURING = 4;
+inline constexpr int UI_MEASURING_STABLE = 5;
+inline constexpr int UI_DISCHARGING = 6;
+inline constexpr size_t kFamilyUiStates = 7;
+// A family state that an application does not have.
+inline constexpr int kNoUiState = -1;
+
+// The numbers one application gives the family's UI states. The heat run inserts a waiting
+// state before its initialize and has no measuring (stable); the tap changer test keeps 5 free
+// and puts its tap change before discharging; the demagnetisation shows measuring and measuring
+// (stable) as one state. The family sets and tests the states through this map, so that such an
+// application follows a run with the family's code.
+struct UiStateMap {
+    // By family state (UI_STANDBY ... UI_DISCHARGING).
+    std::array<int, kFamilyUiStates> anState{UI_STANDBY,    UI_ALARM,     UI_INITIALIZE,
+                                             UI_CHARGING,   UI_MEASURING, UI_MEASURING_STABLE,
+                                             UI_DISCHARGING};
+    // The state a started run shows until the instrument takes it: standby, or the heat run's
+    // waiting. A run the state display catches up with passes through initialize from here.
+    int nWaiting = UI_STANDBY;
+
+    // The application's number of a family state; kNoUiState for one it does not have.
+    [[nodiscard]] constexpr int Of(int familyState) const {
+        return anState.at(static_cast<size_t>(familyState));
+    }
+    // Whether the application's state `state` is the family state `familyState`.
+    [[nodiscard]] constexpr bool Is(int state, int familyState) const {
+        return Of(familyState) != kNoUiState && state == Of(familyState);
+    }
+    // The states from charging to discharging, in which the live values run.
+    [[nodiscard]] constexpr UiStateRange LiveWindow() const {
+        return {Of(UI_CHARGING), Of(UI_DISCHARGING)};
+    }
+};
+
 // The family's messages that not every member handles (the others every member does).
 enum FamilyMessage : uint32_t {
     FM_DUT_CHANGED = 1u << 0,
@@ -66,6 +108,7 @@ struct CAppFamilyMember {
     uint32_t nPollMs = 50;
     // The UI states in which a requested stop is carried out (timer 200 waits for them).
     UiStateRange stopWindow;
+    UiStateMap uiStates;
     RunStateQuery pfnRunStateQuery = nullptr;
     StableFlag pStable = nullptr;
     CatchUp catchUp = CatchUp::No;

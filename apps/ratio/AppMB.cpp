@@ -1,13 +1,8 @@
 #include "apps/ratio/AppMB.h"
 
-#include "foundation/LangText.h"
 #include "testrecord/DataGlobals.h"
 
 namespace {
-
-constexpr unsigned kTextNoTap = 3222;
-constexpr unsigned kTextNoSpace = 3223;
-constexpr unsigned kTextNotAvailable = 3252;
 
 // Connection codes of the definition.
 constexpr int kConnectionD = 1;
@@ -27,15 +22,15 @@ int CAppMB::CheckStartConditions() {
     const CDutData& dut = *theDutData;
     if (dut.IsThreePhaseArbitrary(0) || dut.IsSinglePhase(0) || dut.IsCtPt(0) ||
         dut.GetArbitraryPhase(1) || dut.GetArbitraryPhase(2)) {
-        return ShowStartHint(START_NOT_AVAILABLE, LoadLangString(kTextNotAvailable));
+        return ShowStartHint(START_NOT_AVAILABLE);
     }
     if (!SidesHaveActualTaps()) {
-        return ShowStartHint(START_NO_TAP, LoadLangString(kTextNoTap));
+        return ShowStartHint(START_NO_TAP);
     }
     if (!HasRoomFor(1)) {
-        return ShowStartHint(START_NO_SPACE, LoadLangString(kTextNoSpace));
+        return ShowStartHint(START_NO_SPACE);
     }
-    return ShowStartHint(START_READY, {});
+    return ShowStartHint(START_READY);
 }
 
 bool CAppMB::IsStartReady() {

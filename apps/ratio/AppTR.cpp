@@ -1,16 +1,8 @@
 #include "apps/ratio/AppTR.h"
 
 #include "foundation/FoundationGlobals.h"
-#include "foundation/LangText.h"
 #include "testrecord/MeasDataTR.h"
 #include "testrecord/WindingPair.h"
-
-namespace {
-
-constexpr unsigned kTextNoTap = 3222;
-constexpr unsigned kTextNoSpace = 3223;
-
-}  // namespace
 
 CAppTR::CAppTR(ui::WindowSystem& system) : CAppDialog(system, APP_TR) {
     Bind(kListId, m_list);
@@ -50,10 +42,10 @@ int CAppTR::SecondSideWinding() {
 
 int CAppTR::CheckStartConditions() {
     if (!SidesHaveActualTaps()) {
-        return ShowStartHint(START_NO_TAP, LoadLangString(kTextNoTap));
+        return ShowStartHint(START_NO_TAP);
     }
     if (!HasRoomFor(TR_PHASES)) {
-        return ShowStartHint(START_NO_SPACE, LoadLangString(kTextNoSpace));
+        return ShowStartHint(START_NO_SPACE);
     }
-    return ShowStartHint(START_READY, {});
+    return ShowStartHint(START_READY);
 }

@@ -7,6 +7,7 @@
 
 #include "apps/family/AppDialog.h"
 #include "apps/family/ResultList.h"
+#include "apps/family/TapSequence.h"
 #include "platform/ui/controls/ListView.h"
 #include "platform/ui/controls/Static.h"
 #include "testrecord/TRRecord.h"
@@ -41,14 +42,7 @@ public:
     // 0 Y, 1 Yn, 2 D, 3 Z, 4 Zn, 5 single phase (also CT PT); codes beyond 7 give 0.
     [[nodiscard]] static int MapConnectionToColumn(int code);
 
-    // `arbitrary`: the arbitrary-phase route. False clears the busy flag.
-    bool StartRun(bool arbitrary);
-    // Asks for the actual taps the run needs (and a tap range); false when the operator
-    // cancelled.
-    bool EnsureActualTaps();
-    void ChooseSequenceDirection();
-    bool StartSequenceStep(bool arbitrary, bool first);
-    bool DriveTapToSequenceTap();
+    // `arbitrary`: the arbitrary-phase route. True when the measurement system took the start.
     bool StartMeasurement(bool arbitrary);
     // The connection kinds, terminal sets and texts of the pair into the ratio measurement and
     // the store; the connection texts and phase rows of the screen follow.
@@ -57,10 +51,9 @@ public:
     bool StoreRecord();
     void ShowLiveValues();
 
-    // Whether this run walks a tap sequence: a tap selection, a valid tap-control winding that
-    // takes part in the pair.
-    [[nodiscard]] static bool IsSequenceRun();
-    [[nodiscard]] bool IsSequenceDown() const { return m_bSequenceDown != 0; }
+    // The taps of a run: the actual taps it asks for, and the sequence over the taps of the
+    // tap-control winding when that is one of the pair.
+    [[nodiscard]] CTapSequence& TapSequence() { return m_tapSequence; }
     [[nodiscard]] int GetPhaseCounter() const { return m_nPhaseCounter; }
 
     // ---------------------------------------------------------------------------------------
@@ -98,6 +91,7 @@ public:
 
 protected:
     // --- The family's hooks.
+    bool PrepareStart(StartStep step) override;
     bool StartRun() override;
     bool StoreResult() override;
     void RefreshValues() override;
@@ -105,7 +99,6 @@ protected:
     void RefreshLiveValues() override;
     void OnStateEntered(int uiState) override;
     void OnProgress(bool changed) override;
-    bool StartNextSequenceStep() override;
     void NextStep() override;
     void AfterBusyChanged() override;
 
@@ -125,7 +118,7 @@ protected:
 
 private:
     // --- Run state (AppTRRun.cpp).
-    uint8_t m_bSequenceDown = 0;
+    CTapSequence m_tapSequence{*this};
     // The measurement system's phase counter at the last poll, and the one last acted on.
     int m_nPhaseCounter = -1;
     int m_nLastPhaseCounter = -1;

@@ -1,18 +1,14 @@
-// The turns ratio run: routes, actual taps, tap sequences, the request to the measurement
-// system, the phase-by-phase follow-up and the stored result.
+// The turns ratio run: routes, actual taps and tap sequences (the family's), the request to the
+// measurement system, the phase-by-phase follow-up and the stored result.
 #include "apps/ratio/AppTR.h"
 
 #include "foundation/FoundationGlobals.h"
-#include "foundation/ui/DialogHelpers.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
 #include "instrument/MeasStatus.h"
 #include "instrument/MeasSystem.h"
 #include "instrument/RatioMeas.h"
 #include "platform/ui/core/WindowSystem.h"
-#include "shell/popups/ResSeqStartDlg.h"
-#include "shell/popups/TapChgingDlg.h"
-#include "shell/popups/TapSltnDlg.h"
 #include "testrecord/ConnectionTypes.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
@@ -22,8 +18,6 @@ namespace {
 
 // The excitation factor of every turns ratio request.
 constexpr float kFixedFactor = 0.8f;
-// The actual-tap question sits this much higher than usual, above the value rows.
-constexpr int kTapQuestionOffset = -40;
 
 bool IsManualStandardRun() {
     return theSetupData->GetAutoRecordingTR() == 0 && !theMeasDataTR->IsResultModeFlagSet();
@@ -65,125 +59,18 @@ int CAppTR::MapConnectionToColumn(int code) {
     }
 }
 
-bool CAppTR::IsSequenceRun() {
-    const CSetupData& setup = *theSetupData;
-    const int w = setup.GetTapControlWinding();
-    return setup.GetTapSelection() != 0 && setup.IsTapControlWindingValid() &&
-           (w == 0 || w == SecondSideWinding());
-}
-
 // --- Start.
 
+bool CAppTR::PrepareStart(StartStep step) {
+    // The route is taken at the first step and kept for the whole sequence.
+    if (step == StartStep::First) {
+        theMeasDataTR->SetResultModeFlag(theDutData->NeedsArbitraryPhase());
+    }
+    return m_tapSequence.Prepare(step, theMeasDataTR->SequenceTap());
+}
+
 bool CAppTR::StartRun() {
-    const bool arbitrary = theDutData->NeedsArbitraryPhase();
-    theMeasDataTR->SetResultModeFlag(arbitrary);
-    return StartRun(arbitrary);
-}
-
-bool CAppTR::StartRun(bool arbitrary) {
-    bool started = false;
-    if (EnsureActualTaps()) {
-        if (IsSequenceRun()) {
-            ChooseSequenceDirection();
-            started = StartSequenceStep(arbitrary, true);
-        } else {
-            started = StartMeasurement(arbitrary);
-        }
-    }
-    if (!started) {
-        theMeasStatus->SetBusy(false);
-    }
-    return started;
-}
-
-bool CAppTR::EnsureActualTaps() {
-    const CSetupData& setup = *theSetupData;
-    const CDutData& dut = *theDutData;
-    const int tapControl = setup.GetTapControlWinding();
-    for (int side = 0; side < 2; ++side) {
-        const int w = WindingOfSide(side);
-        if (w < 0 || !dut.HasTapChanger(w) || (w == tapControl && setup.GetTapSelection() != 0)) {
-            continue;
-        }
-        int tap = theMeasStatus->GetTap(w);
-        if (tap >= 0) {
-            continue;
-        }
-        CTapSltnDlg question(*System());
-        if (!question.Run(CTapSltnDlg::MODE_ACTUAL, w, tap, kTapQuestionOffset,
-                          CTapSltnDlg::Define::Disabled)) {
-            return false;
-        }
-        SetActualTap(w, tap);
-    }
-    if (SidesHaveActualTaps() && tapControl >= 0 && setup.GetTapSelection() == 2 &&
-        !SelectTapRangeIfUndefined(*this)) {
-        return false;
-    }
-    m_alarmLabel.SetVisible(false);
-    return true;
-}
-
-void CAppTR::ChooseSequenceDirection() {
-    const CSetupData& setup = *theSetupData;
-    const int w = setup.GetTapControlWinding();
-    int first = setup.GetAllTapsFrom();
-    int last = setup.GetAllTapsTo();
-    if (setup.GetTapSelection() == 1) {
-        first = 0;
-        last = theDutData->GetTapCount(w) - 1;
-    }
-    const long long current = theMeasStatus->GetTap(w);
-    m_bSequenceDown = last - current < current - first ? 1 : 0;
-    theMeasDataTR->SetSequenceTap(m_bSequenceDown != 0 ? last : first);
-}
-
-bool CAppTR::StartSequenceStep(bool arbitrary, bool first) {
-    const CSetupData& setup = *theSetupData;
-    const int tap = theMeasDataTR->GetSequenceTap();
-    const bool byInstrument = setup.GetRemoteControlled() != 0;
-    if (first || !byInstrument) {
-        CResSeqStartDlg confirm(*System());
-        const bool go = confirm.RunForTap(tap);
-        PumpMessages();
-        if (!go) {
-            return false;
-        }
-    }
-    if (byInstrument) {
-        if (!DriveTapToSequenceTap()) {
-            return false;
-        }
-    } else {
-        const int w = setup.GetTapControlWinding();
-        if (theMeasStatus->GetTap(w) != tap) {
-            SetActualTap(w, tap);
-        }
-    }
-    return StartMeasurement(arbitrary);
-}
-
-bool CAppTR::DriveTapToSequenceTap() {
-    const int w = theSetupData->GetTapControlWinding();
-    if (w < 0) {
-        return false;
-    }
-    const int target = theMeasDataTR->GetSequenceTap();
-    for (;;) {
-        const int current = theMeasStatus->GetTap(w);
-        if (current == target) {
-            return true;
-        }
-        const int next = theMeasStatus->NextTap(w, current < target ? 0 : 1, current);
-        if (next == current) {
-            return false;
-        }
-        CTapChgingDlg wait(*System());
-        if (!wait.Run(CTapChgingDlg::Step::Sequence, w, current, next)) {
-            return false;
-        }
-        SetActualTap(w, next);
-    }
+    return StartMeasurement(theMeasDataTR->IsResultModeFlagSet());
 }
 
 bool CAppTR::StartMeasurement(bool arbitrary) {
@@ -306,11 +193,4 @@ bool CAppTR::StoreRecord() {
     ShowStoredValues(slot0, slot1, slot2, store.IsSinglePhase());
     m_bJustStored = true;
     return true;
-}
-
-bool CAppTR::StartNextSequenceStep() {
-    if (!IsSequenceRun() || !theMeasDataTR->StepTap(m_bSequenceDown != 0)) {
-        return false;
-    }
-    return StartSequenceStep(theMeasDataTR->IsResultModeFlagSet(), false);
 }

@@ -12,7 +12,6 @@
 #include "foundation/TextUtil.h"
 #include "foundation/ui/DialogHelpers.h"
 #include "foundation/ui/UiGlobals.h"
-#include "foundation/ui/UiHost.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
 #include "instrument/TapNames.h"
@@ -72,11 +71,6 @@ constexpr int kSecondSideShift = 180;
 // The touch areas around the second-side toggle.
 constexpr int kToggleGrowLeft = 70;
 constexpr int kToggleGrow = 10;
-
-bool IsRemoteMode() {
-    const CUiHost* host = UiHostScope::Current();
-    return host != nullptr && host->isRemoteMode && host->isRemoteMode();
-}
 
 // A winding whose tap changer the screen shows: used, part of the shown pair, with a tap changer.
 bool ShowsTapChanger(int w) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "foundation/LangText.h"
 #include "foundation/NumberText.h"
 #include "instrument/InstrumentGlobals.h"
 #include "platform/base/Format.h"
@@ -11,10 +10,6 @@
 
 namespace {
 
-constexpr unsigned kTextNoWinding = 3196;
-constexpr unsigned kTextNoTap = 3222;
-constexpr unsigned kTextNoSpace = 3223;
-constexpr unsigned kTextCurrentLimited = 3214;
 constexpr uint16_t kUnitAmpere = 3108;
 // Three significant digits, with the unit's prefix.
 constexpr uint32_t kLimitFormat = 259;
@@ -57,10 +52,10 @@ int CAppHR::CheckStartConditions() {
     if (automated) {
         series = states.CountAllSelectedPhases(dut, setup);
         if (series < 1) {
-            return ShowStartHint(START_NO_WINDING, LoadLangString(kTextNoWinding));
+            return ShowStartHint(START_NO_WINDING);
         }
         if (!SidesHaveActualTaps([&](int w) { return states.CountSelectedPhases(dut, w) > 0; })) {
-            return ShowStartHint(START_NO_TAP, LoadLangString(kTextNoTap));
+            return ShowStartHint(START_NO_TAP);
         }
         // A series of the same winding, tap and phase goes on instead of a new one.
         if (states.GetSelectedWindingPhase(dut, sides)) {
@@ -85,7 +80,7 @@ int CAppHR::CheckStartConditions() {
         }
     }
     if (!HasRoomFor(series)) {
-        return ShowStartHint(START_NO_SPACE, LoadLangString(kTextNoSpace));
+        return ShowStartHint(START_NO_SPACE);
     }
     const float limit = CMeasStatus::GetMaxTestCurrent();
     if (automated && sides.phase[0] >= 0 && sides.phase[1] >= 0 &&
@@ -93,10 +88,10 @@ int CAppHR::CheckStartConditions() {
          setup.GetCurrent(sides.winding[1]) > limit)) {
         return ShowStartHint(
             START_CURRENT_LIMITED,
-            plat::Sprintf(LoadLangString(kTextCurrentLimited),
+            plat::Sprintf(StartHintText(START_CURRENT_LIMITED),
                           ValueUnitFloatText(limit, kLimitFormat, kLimitPrefixMode, kUnitAmpere)));
     }
-    return ShowStartHint(START_READY, {});
+    return ShowStartHint(START_READY);
 }
 
 // --- The soft keys.

@@ -9,14 +9,6 @@
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
 
-namespace {
-
-constexpr unsigned kTextNoWinding = 3196;
-constexpr unsigned kTextNoTap = 3222;
-constexpr unsigned kTextNoSpace = 3223;
-
-}  // namespace
-
 CAppRes::CAppRes(ui::WindowSystem& system) : CAppDialog(system, APP_RES) {}
 
 int CAppRes::CheckStartConditions() {
@@ -27,17 +19,17 @@ int CAppRes::CheckStartConditions() {
     if (setup.GetAutoMode() != 0) {
         measurements = states.CountPhasesToMeasure(dut, setup);
         if (measurements < 1) {
-            return ShowStartHint(START_NO_WINDING, LoadLangString(kTextNoWinding));
+            return ShowStartHint(START_NO_WINDING);
         }
-        if (setup.GetTapSelection() == 0 &&
+        if (setup.GetTapSelection() == TAP_SELECTION_SINGLE &&
             !SidesHaveActualTaps([&](int w) { return states.CountSelectedPhases(dut, w) > 0; })) {
-            return ShowStartHint(START_NO_TAP, LoadLangString(kTextNoTap));
+            return ShowStartHint(START_NO_TAP);
         }
     }
     if (!HasRoomFor(measurements)) {
-        return ShowStartHint(START_NO_SPACE, LoadLangString(kTextNoSpace));
+        return ShowStartHint(START_NO_SPACE);
     }
-    return ShowStartHint(START_READY, {});
+    return ShowStartHint(START_READY);
 }
 
 bool CAppRes::HasUnselectedPhases() const {
@@ -84,7 +76,8 @@ void CAppRes::OnAppRequest(uint32_t message) {
 MeasErrorAdvice CAppRes::AdviseMeasError(int code) const {
     const CSetupData& setup = *theSetupData;
     if (code == kMeasErrorOverVoltageProtection) {
-        const bool shortWinding = setup.GetOnLoad() != 0 && setup.GetTapSelection() != 0;
+        const bool shortWinding =
+            setup.GetOnLoad() != 0 && setup.GetTapSelection() != TAP_SELECTION_SINGLE;
         return {LoadLangString(kTextOverVoltageAdvice),
                 {{3077, false},
                  {3071, shortWinding},

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr unsigned kTextNoTap = 3222;
-constexpr unsigned kTextNoSpace = 3223;
 constexpr unsigned kTextNoDirection = 3611;
 constexpr unsigned kTextSingleTap = 3619;
 constexpr unsigned kTextNoPhase = 3623;
@@ -53,7 +51,7 @@ int CAppTC::CheckStartConditions() {
     const bool up = setup.GetTcTapsUp() != 0;
     const bool down = setup.GetTcTapsDown() != 0;
     if (taps < 2) {
-        return ShowStartHint(START_NO_TAP, LoadLangString(kTextNoTap));
+        return ShowStartHint(START_NO_TAP);
     }
     if (!up && !down) {
         return ShowStartHint(START_NO_TAP, LoadLangString(kTextNoDirection));
@@ -76,12 +74,12 @@ int CAppTC::CheckStartConditions() {
     const int planned = (up && down ? 2 : 1) * (taps - 1);
     const int missing = planned - theMeasDataTC->CountTransitions(w, up, down);
     if (missing > 0 && !HasRoomFor(missing)) {
-        return ShowStartHint(START_NO_SPACE, LoadLangString(kTextNoSpace));
+        return ShowStartHint(START_NO_SPACE);
     }
     if (dut.GetConnection(0) == CONNECTION_ARBITRARY || w < 0 || w > 2) {
         return ShowStartHint(START_NO_WINDING, {});
     }
-    return ShowStartHint(START_READY, {});
+    return ShowStartHint(START_READY);
 }
 
 // --- The soft keys.

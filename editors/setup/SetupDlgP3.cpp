@@ -52,13 +52,11 @@ constexpr uint32_t kSequenceApps = 0x179;  // 0, 3, 4, 5, 6, 8
 constexpr uint32_t kDynamicApps = 0x80;    // 7
 
 constexpr CMyPage::CtrlMask kVisibility[] = {
-    {21405, kSequenceApps}, {21406, kSequenceApps}, {21407, kSequenceApps},
-    {21408, kSequenceApps}, {21417, kSequenceApps}, {21418, kSequenceApps},
-    {21419, kSequenceApps}, {21420, kSequenceApps}, {21421, kSequenceApps},
-    {21423, kDynamicApps},  {21424, kDynamicApps},  {21425, kDynamicApps},
-    {21426, kDynamicApps},  {21427, kDynamicApps},  {21428, kDynamicApps},
-    {21429, kDynamicApps},  {21430, kDynamicApps},  {21431, kDynamicApps},
-    {21432, kDynamicApps},  {21433, kDynamicApps},
+    {21405, kSequenceApps}, {21406, kSequenceApps}, {21407, kSequenceApps}, {21408, kSequenceApps},
+    {21417, kSequenceApps}, {21418, kSequenceApps}, {21419, kSequenceApps}, {21420, kSequenceApps},
+    {21421, kSequenceApps}, {21423, kDynamicApps},  {21424, kDynamicApps},  {21425, kDynamicApps},
+    {21426, kDynamicApps},  {21427, kDynamicApps},  {21428, kDynamicApps},  {21429, kDynamicApps},
+    {21430, kDynamicApps},  {21431, kDynamicApps},  {21432, kDynamicApps},  {21433, kDynamicApps},
 };
 
 }  // namespace
@@ -149,7 +147,7 @@ void CSetupDlgP3::LoadFromData() {
         if (app == 3 || app == 4 || app == 6) {
             SelectOption({kSingleTap, kNominalTopBottom, kAllTaps}, kSingleTap);
             EnableCtls({kSequenceFrame, kSingleTap, kNominalTopBottom, kAllTaps}, false);
-        } else if (selection >= 0 && selection <= 2) {
+        } else if (selection >= TAP_SELECTION_SINGLE && selection <= TAP_SELECTION_ALL) {
             SelectOption({kSingleTap, kNominalTopBottom, kAllTaps},
                          std::array{kSingleTap, kNominalTopBottom, kAllTaps}[selection]);
         }
@@ -159,7 +157,7 @@ void CSetupDlgP3::LoadFromData() {
         if (!ChoosesSequence()) {
             SetChecked(kShortUnused, false);
             EnableCtl(kShortUnused, false);
-        } else if (setup.GetTapSelection() != 0 && setup.GetOnLoad() != 0) {
+        } else if (setup.GetTapSelection() != TAP_SELECTION_SINGLE && setup.GetOnLoad() != 0) {
             SetChecked(kShortUnused, setup.GetShortUnusedWinding() != 0);
         } else {
             EnableCtl(kShortUnused, false);
@@ -171,8 +169,8 @@ void CSetupDlgP3::LoadFromData() {
     } else {
         EnableCtl(kWindingFrame, false);
         EnableCtls({kSequenceFrame, kSingleTap, kNominalTopBottom, kAllTaps, kDots, kFromTap,
-                    kToTap, kOperationFrame, kManual, kRemote, kTimeOutLabel, kTimeOut,
-                    kTypeFrame, kOffLoad, kOnLoad, kExplain, kShortUnused},
+                    kToTap, kOperationFrame, kManual, kRemote, kTimeOutLabel, kTimeOut, kTypeFrame,
+                    kOffLoad, kOnLoad, kExplain, kShortUnused},
                    false);
         SetCtlText(kFromTap, L"");
         SetCtlText(kToTap, L"");
@@ -202,11 +200,11 @@ void CSetupDlgP3::StoreToData() {
     setup.SetTapControlWinding(winding);
     if (tap && ChoosesSequence()) {
         if (IsChecked(kAllTaps)) {
-            setup.SetTapSelection(2);
+            setup.SetTapSelection(TAP_SELECTION_ALL);
         } else if (IsChecked(kSingleTap)) {
-            setup.SetTapSelection(0);
+            setup.SetTapSelection(TAP_SELECTION_SINGLE);
         } else if (IsChecked(kNominalTopBottom)) {
-            setup.SetTapSelection(1);
+            setup.SetTapSelection(TAP_SELECTION_NOMINAL_ENDS);
         }
     }
     const bool rangeStored = (ChoosesSequence() && IsChecked(kAllTaps)) || app == kAppTapChanger;
@@ -215,8 +213,8 @@ void CSetupDlgP3::StoreToData() {
         setup.SetAllTapsTo(dut.FindTapByLabel(winding, CtlText(kToTap)));
     }
     if (tap && (ChoosesSequence() || app == kAppTapChanger)) {
-        const bool keep =
-            IsChecked(kShortUnused) && IsChecked(kOnLoad) && setup.GetTapSelection() != 0;
+        const bool keep = IsChecked(kShortUnused) && IsChecked(kOnLoad) &&
+                          setup.GetTapSelection() != TAP_SELECTION_SINGLE;
         setup.SetShortUnusedWinding(keep ? 1 : 0);
     }
     if (tap) {

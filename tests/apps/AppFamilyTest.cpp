@@ -41,8 +41,10 @@ public:
     int liveRefreshes = 0;
 
 protected:
+    // A placed run shows the state it waits for the instrument in, as the heat run's start does.
     bool StartRun() override {
         ++starts;
+        SetUiState(GetMember().uiStates.nWaiting);
         return true;
     }
     bool StoreResult() override {
@@ -51,7 +53,10 @@ protected:
     }
     void RefreshValues() override { ++refreshes; }
     void RefreshLiveValues() override { ++liveRefreshes; }
-    bool StartNextSequenceStep() override {
+    bool PrepareStart(StartStep step) override {
+        if (step == StartStep::First) {
+            return true;
+        }
         if (sequenceSteps == 0) {
             return false;
         }
@@ -289,6 +294,81 @@ INSTANTIATE_TEST_SUITE_P(AppFamily, CatchUp,
                              {APP_TR, 13047, false},
                              {APP_SCI, 19001, false},
                          }));
+
+// The heat run, the tap changer test and the demagnetisation number their UI states otherwise:
+// each follows a run through the family's states under its own numbers, refreshes its live
+// values while measuring, and stores the result at the end.
+struct StateStep {
+    int status;
+    int uiState;
+    bool measuring;
+};
+
+struct StateMapCase {
+    const char* name;
+    int app;
+    std::vector<StateStep> steps;
+};
+
+class StateMap : public FamilyRun, public ::testing::WithParamInterface<StateMapCase> {};
+
+TEST_P(StateMap, FollowsARunUnderTheApplicationsNumbers) {
+    const StateMapCase& c = GetParam();
+    ProbeApp& probe = Start(c.app);
+    for (const StateStep& step : c.steps) {
+        SCOPED_TRACE(step.status);
+        SetStatus(step.status);
+        driver.Advance(50);
+        EXPECT_EQ(Read<int>([&] { return probe.GetUiState(); }), step.uiState);
+        EXPECT_EQ(Read<bool>([&] { return probe.IsMeasuring(); }), step.measuring);
+        if (step.measuring) {
+            EXPECT_GT(Read<int>([&] { return probe.liveRefreshes; }), 0);
+        }
+    }
+    EXPECT_EQ(Read<int>([&] { return probe.stores; }), 1);
+    EXPECT_FALSE(IsBusy());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AppFamily, StateMap,
+    ValuesIn(std::vector<StateMapCase>{
+        {"resistance",
+         APP_RES,
+         {{kStatusInitializing, 2, false},
+          {kStatusCharging, 3, false},
+          {kStatusMeasuring, 4, true},
+          {kStatusDischarging, 6, false},
+          {kStatusStandby, 0, false}}},
+        {"tap_changer",
+         APP_TC,
+         {{kStatusInitializing, 2, false},
+          {kStatusCharging, 3, false},
+          {kStatusMeasuring, 4, true},
+          {kStatusDischarging, 9, false},
+          {kStatusStandby, 0, false}}},
+        {"demagnetisation",
+         APP_DEM,
+         {{kStatusInitializing, 2, false},
+          {kStatusCharging, 3, false},
+          {kStatusMeasuring, 4, true},
+          {kStatusDischarging, 5, false},
+          {kStatusStandby, 0, false}}},
+        // From its waiting state the display catches up through its initialize and charging.
+        {"heat_run", APP_HR, {{kStatusMeasuring, 5, true}, {kStatusStandby, 0, false}}},
+    }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The heat run waits in its own state while the instrument has not taken the run, and its
+// display passes through its initialize from there: the "SAFE" sign goes.
+TEST_F(FamilyRun, TheHeatRunCatchesUpFromItsWaitingState) {
+    ProbeApp& probe = Start(APP_HR);
+    EXPECT_EQ(Read<int>([&] { return probe.GetUiState(); }), 2);
+    SetStatus(kStatusCharging);
+    driver.Advance(50);
+    EXPECT_EQ(Read<int>([&] { return probe.GetUiState(); }), 4);
+    EXPECT_FALSE(Shown(probe, 15007));
+    EXPECT_EQ(Text(probe, 15011), L"Charging ...");
+}
 
 TEST_F(FamilyRun, TheBannerAlternatesEveryHalfSecondAndEndsOff) {
     Start(APP_SCI);

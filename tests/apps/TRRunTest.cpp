@@ -152,10 +152,12 @@ TEST_P(TRSequenceDirection, StartsAtTheNearerEnd) {
         theSetupData->SetAllTapsFrom(c.from);
         theSetupData->SetAllTapsTo(c.to);
         theMeasStatus->SetTap(0, c.current);
-        App().ChooseSequenceDirection();
+        App().TapSequence().ChooseDirection(theMeasDataTR->SequenceTap());
     });
-    EXPECT_EQ(driver.Read<int>([] { return theMeasDataTR->GetSequenceTap(); }), c.firstTap);
-    EXPECT_EQ(driver.Read<bool>([this] { return App().IsSequenceDown(); }), c.down);
+    EXPECT_EQ(driver.Read<int>([] { return theMeasDataTR->SequenceTap().GetTap(); }), c.firstTap);
+    EXPECT_EQ(driver.Read<bool>(
+                  [this] { return App().TapSequence().GetDirection() == TapDirection::Down; }),
+              c.down);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -12,10 +12,10 @@
 #include "foundation/NumberText.h"
 #include "foundation/SerialPrinter.h"
 #include "foundation/XmlRead.h"
+#include "testkit/StatusRig.h"
 #include "testrecord/DutData.h"
 #include "testrecord/SetupData.h"
 #include "tests/testrecord/DutTestSupport.h"
-#include "testkit/StatusRig.h"
 
 namespace {
 
@@ -295,8 +295,10 @@ TEST_F(ResTest, StepTap) {
     // 17 taps, the ninth nominal, the fourth not approachable.
     dut_test::NameTaps(m_dut, 0, {0, 0, 0, 3, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0});
     m_setup.SetTapControlWinding(0);
+    constexpr TapDirection kUp = TapDirection::Up;
+    constexpr TapDirection kDown = TapDirection::Down;
     struct Step {
-        bool down;
+        TapDirection direction;
         int tap;
         bool result;
     };
@@ -306,20 +308,20 @@ TEST_F(ResTest, StepTap) {
         std::vector<Step> steps;
     };
     const Case cases[] = {
-        {1, 0, {{false, 8, true}, {false, 16, true}, {false, 17, false}}},
-        {1, 16, {{true, 8, true}, {true, 0, true}, {true, -1, false}}},
-        {2, 2, {{false, 4, true}, {true, 2, true}, {true, 1, false}}},
-        {0, 5, {{false, 5, false}}},
+        {1, 0, {{kUp, 8, true}, {kUp, 16, true}, {kUp, 17, false}}},
+        {1, 16, {{kDown, 8, true}, {kDown, 0, true}, {kDown, -1, false}}},
+        {2, 2, {{kUp, 4, true}, {kDown, 2, true}, {kDown, 1, false}}},
+        {0, 5, {{kUp, 5, false}}},
     };
     m_setup.SetAllTapsFrom(2);
     m_setup.SetAllTapsTo(10);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.selection);
         m_setup.SetTapSelection(c.selection);
-        m_res.SetSequenceTap(c.start);
+        m_res.SequenceTap().SetTap(c.start);
         for (const Step& s : c.steps) {
-            EXPECT_EQ(m_res.StepTap(m_dut, m_setup, s.down), s.result);
-            EXPECT_EQ(m_res.GetSequenceTap(), s.tap);
+            EXPECT_EQ(m_res.SequenceTap().StepTap(m_dut, m_setup, s.direction), s.result);
+            EXPECT_EQ(m_res.SequenceTap().GetTap(), s.tap);
         }
     }
 }

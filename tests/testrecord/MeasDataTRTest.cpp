@@ -10,11 +10,11 @@
 #include "foundation/LangText.h"
 #include "foundation/NoValue.h"
 #include "foundation/XmlRead.h"
+#include "testkit/StatusRig.h"
 #include "testrecord/DutData.h"
 #include "testrecord/MeasDataTR.h"
 #include "testrecord/SetupData.h"
 #include "tests/testrecord/DutTestSupport.h"
-#include "testkit/StatusRig.h"
 
 namespace {
 
@@ -307,16 +307,16 @@ TEST_F(TRStoreTest, StepTapWithNominalTopAndBottom) {
     m_setup.SetTapControlWinding(0);
     m_setup.SetTapSelection(1);
     CMeasDataTR store(m_context, nullptr);
-    store.SetSequenceTap(4);
-    EXPECT_TRUE(store.StepTap(true));
-    EXPECT_EQ(store.GetSequenceTap(), 2);
-    EXPECT_TRUE(store.StepTap(true));
-    EXPECT_EQ(store.GetSequenceTap(), 0);
-    EXPECT_FALSE(store.StepTap(true));
-    store.SetSequenceTap(INT32_MIN);
-    EXPECT_FALSE(store.StepTap(true));
+    store.SequenceTap().SetTap(4);
+    EXPECT_TRUE(store.SequenceTap().StepTap(m_dut, m_setup, TapDirection::Down));
+    EXPECT_EQ(store.SequenceTap().GetTap(), 2);
+    EXPECT_TRUE(store.SequenceTap().StepTap(m_dut, m_setup, TapDirection::Down));
+    EXPECT_EQ(store.SequenceTap().GetTap(), 0);
+    EXPECT_FALSE(store.SequenceTap().StepTap(m_dut, m_setup, TapDirection::Down));
+    store.SequenceTap().SetTap(INT32_MIN);
+    EXPECT_FALSE(store.SequenceTap().StepTap(m_dut, m_setup, TapDirection::Down));
     m_setup.SetTapSelection(0);
-    EXPECT_FALSE(store.StepTap(false));
+    EXPECT_FALSE(store.SequenceTap().StepTap(m_dut, m_setup, TapDirection::Up));
 }
 
 TEST_F(TRStoreTest, StepTapOverARangeSkipsPositionsNotApproached) {
@@ -327,16 +327,16 @@ TEST_F(TRStoreTest, StepTapOverARangeSkipsPositionsNotApproached) {
     m_setup.SetAllTapsFrom(0);
     m_setup.SetAllTapsTo(3);
     CMeasDataTR store(m_context, nullptr);
-    store.SetSequenceTap(0);
-    EXPECT_TRUE(store.StepTap(false));
-    EXPECT_EQ(store.GetSequenceTap(), 2);
-    EXPECT_TRUE(store.StepTap(false));
-    EXPECT_EQ(store.GetSequenceTap(), 3);
-    EXPECT_FALSE(store.StepTap(false));
-    store.SetSequenceTap(2);
-    EXPECT_TRUE(store.StepTap(true));
-    EXPECT_EQ(store.GetSequenceTap(), 0);
-    EXPECT_FALSE(store.StepTap(true));
+    store.SequenceTap().SetTap(0);
+    EXPECT_TRUE(store.SequenceTap().StepTap(m_dut, m_setup, TapDirection::Up));
+    EXPECT_EQ(store.SequenceTap().GetTap(), 2);
+    EXPECT_TRUE(store.SequenceTap().StepTap(m_dut, m_setup, TapDirection::Up));
+    EXPECT_EQ(store.SequenceTap().GetTap(), 3);
+    EXPECT_FALSE(store.SequenceTap().StepTap(m_dut, m_setup, TapDirection::Up));
+    store.SequenceTap().SetTap(2);
+    EXPECT_TRUE(store.SequenceTap().StepTap(m_dut, m_setup, TapDirection::Down));
+    EXPECT_EQ(store.SequenceTap().GetTap(), 0);
+    EXPECT_FALSE(store.SequenceTap().StepTap(m_dut, m_setup, TapDirection::Down));
 }
 
 TEST_F(TRStoreTest, DataPresentFollowsTheLiveStoreOnly) {

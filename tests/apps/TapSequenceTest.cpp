@@ -1,0 +1,246 @@
+// The family's tap sequence, walked by a test-only application over a scripted instrument core:
+// which taps a run measures for each tap selection, where it starts, what the operator is asked
+// on the way, and where a refused move or a cancelled pop-up ends it.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/apps/AppRig.h"
+#include "tests/apps/FamilyTestTaps.h"
+
+namespace apps_test {
+namespace {
+
+constexpr int kStatusMeasuring = 104;
+
+// Seven taps on winding 0: the fourth the nominal one, the sixth not approached.
+constexpr std::initializer_list<int> kTaps = {kTapNormal, kTapNormal,  kTapNormal, kTapNominal,
+                                              kTapNormal, kTapSkipped, kTapNormal};
+
+// An application that walks taps: its start places nothing with the instrument but notes the
+// tap it would measure at.
+class TapWalker final : public CAppDialog {
+public:
+    TapWalker(ui::WindowSystem& system, int app) : CAppDialog(system, app) {}
+
+    TestTaps taps{*this};
+
+protected:
+    bool PrepareStart(StartStep step) override { return taps.Prepare(step); }
+    bool StartRun() override {
+        taps.NotePlaced();
+        return true;
+    }
+};
+
+// What a walk met: the pop-ups in order (C the tap confirmation, M a move of the tap changer,
+// Q the actual-tap question) and the taps at which its starts were placed.
+struct Walk {
+    std::string popups;
+    std::vector<int> placedAt;
+};
+
+class TapSequenceRun : public AppRig {
+protected:
+    void SetUp() override {
+        m_walker = &MakeProbe<TapWalker>(APP_TR);
+        Select(APP_TR);
+        driver.Do([] { GiveTapChanger(0, kTaps); });
+    }
+
+    // Starts a run and answers its pop-ups, the one numbered `refuse` (from 0) with Cancel or
+    // Abort and every other with Continue (a question with tap `answerTap`); each placed step
+    // the instrument runs to its end in standby, until the busy flag drops.
+    Walk WalkSequence(int refuse, int answerTap = 0) {
+        Walk walk;
+        SetBusy(true);
+        for (int guard = 0; guard < 100 && IsBusy(); ++guard) {
+            const bool yes = static_cast<int>(walk.popups.size()) != refuse;
+            if (popups.IsOpen(kConfirmTap)) {
+                walk.popups += 'C';
+                popups.Press(kConfirmTap, yes ? kConfirmContinue : kConfirmCancel);
+            } else if (popups.IsOpen(kTapChanging)) {
+                walk.popups += 'M';
+                popups.Press(kTapChanging, yes ? kTapChangingDone : kTapChangingAbort);
+            } else if (popups.IsOpen(kTapQuestion)) {
+                walk.popups += 'Q';
+                if (yes) {
+                    popups.ChooseActualTap(answerTap);
+                } else {
+                    popups.Press(kTapQuestion, kTapQuestionCancel);
+                }
+            } else {
+                SetStatus(kStatusMeasuring);
+                driver.Advance(50);
+                SetStatus(CCoreCodes::STATUS_STANDBY);
+                driver.Advance(50);
+            }
+        }
+        walk.placedAt = driver.Read<std::vector<int>>([this] { return m_walker->taps.placedAt; });
+        return walk;
+    }
+    int ActualTap(int w) {
+        return driver.Read<int>([w] { return theMeasStatus->GetTap(w); });
+    }
+
+    TapWalker* m_walker = nullptr;
+    TapPopups popups{driver, ui.System()};
+};
+
+struct SequenceCase {
+    const char* name;
+    int selection;
+    int from;
+    int to;
+    int actual;
+    Operated operated;
+    // The pop-up refused, -1 none.
+    int refuse;
+    std::string popups;
+    std::vector<int> placedAt;
+    int actualAtTheEnd;
+};
+
+class TapSequenceWalk : public TapSequenceRun,
+                        public ::testing::WithParamInterface<SequenceCase> {};
+
+// Every walk sets the busy flag once and clears it once, whether it measured every tap or ended
+// on a refusal.
+TEST_P(TapSequenceWalk, MeasuresItsTapsInTurn) {
+    const SequenceCase& c = GetParam();
+    driver.Do([&c] {
+        SetTapSequence(0, c.selection, c.from, c.to, c.operated);
+        theMeasStatus->SetTap(0, c.actual);
+    });
+    const Walk walk = WalkSequence(c.refuse);
+    EXPECT_EQ(walk.popups, c.popups);
+    EXPECT_EQ(walk.placedAt, c.placedAt);
+    EXPECT_EQ(ActualTap(0), c.actualAtTheEnd);
+    EXPECT_FALSE(IsBusy());
+    EXPECT_EQ(Broadcasts(WM_BUSY_CHANGED).size(), 2u);
+}
+
+constexpr int kSingle = TAP_SELECTION_SINGLE;
+constexpr int kEnds = TAP_SELECTION_NOMINAL_ENDS;
+constexpr int kAll = TAP_SELECTION_ALL;
+constexpr Operated kByHand = Operated::ByHand;
+constexpr Operated kByInstrument = Operated::ByInstrument;
+
+INSTANTIATE_TEST_SUITE_P(
+    Selections, TapSequenceWalk,
+    ::testing::Values(
+        SequenceCase{"single_tap", kSingle, 0, 6, 2, kByHand, -1, "", {2}, 2},
+        // The operator moves the tap changer: every tap is confirmed.
+        SequenceCase{"ends_from_the_top_by_hand", kEnds, 0, 0, 6, kByHand, -1, "CCC", {6, 3, 0}, 0},
+        // The instrument moves it past the tap not approached; only the first tap is confirmed.
+        SequenceCase{"ends_from_the_bottom_by_instrument",
+                     kEnds,
+                     0,
+                     0,
+                     1,
+                     kByInstrument,
+                     -1,
+                     "CMMMMMM",
+                     {0, 3, 6},
+                     6},
+        SequenceCase{"range_tie_goes_up", kAll, 1, 5, 3, kByHand, -1, "CCCC", {1, 2, 3, 4}, 4},
+        SequenceCase{
+            "range_nearer_its_last", kAll, 0, 4, 4, kByInstrument, -1, "CMMMM", {4, 3, 2, 1, 0}, 0},
+        SequenceCase{"range_over_a_tap_not_approached",
+                     kAll,
+                     3,
+                     6,
+                     6,
+                     kByInstrument,
+                     -1,
+                     "CMM",
+                     {6, 4, 3},
+                     3},
+        SequenceCase{"first_confirmation_cancelled", kAll, 0, 4, 2, kByHand, 0, "C", {}, 2},
+        SequenceCase{"later_confirmation_cancelled", kAll, 0, 4, 1, kByHand, 1, "CC", {0}, 0},
+        SequenceCase{"move_aborted", kAll, 0, 2, 0, kByInstrument, 1, "CM", {0}, 0},
+        // A range that begins at the tap not approached: the tap changer would swing around it.
+        SequenceCase{"first_tap_not_approached", kAll, 5, 6, 2, kByInstrument, -1, "CMM", {}, 4}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The other side's tap changer has no actual tap: it is asked for before the sequence starts,
+// and a cancelled question starts nothing.
+TEST_F(TapSequenceRun, AsksTheOtherSidesActualTapFirst) {
+    driver.Do([] {
+        theDutData->SetConnection(1, 1);
+        GiveTapChanger(1, {kTapNormal, kTapNormal, kTapNormal});
+        SetTapSequence(0, TAP_SELECTION_ALL, 0, 1, Operated::ByHand);
+        theMeasStatus->SetTap(0, 0);
+    });
+    Walk walk = WalkSequence(0);
+    EXPECT_EQ(walk.popups, "Q");
+    EXPECT_TRUE(walk.placedAt.empty());
+    EXPECT_EQ(ActualTap(1), -1);
+
+    walk = WalkSequence(-1, 2);
+    EXPECT_EQ(walk.popups, "QCC");
+    EXPECT_EQ(walk.placedAt, (std::vector<int>{0, 1}));
+    EXPECT_EQ(ActualTap(1), 2);
+}
+
+struct DirectionCase {
+    const char* name;
+    int selection;
+    int from;
+    int to;
+    int actual;
+    int firstTap;
+    TapDirection direction;
+};
+
+class TapSequenceDirection : public TapSequenceRun,
+                             public ::testing::WithParamInterface<DirectionCase> {};
+
+// A sequence starts at the end of its range nearer to the tap changer, a tie at the first tap;
+// a range from a file or the remote control reaching the ends of the 32-bit taps is measured
+// without overflow.
+TEST_P(TapSequenceDirection, StartsAtTheNearerEnd) {
+    const DirectionCase& c = GetParam();
+    driver.Do([&c, this] {
+        SetTapSequence(0, c.selection, c.from, c.to, Operated::ByHand);
+        theMeasStatus->SetTap(0, c.actual);
+        m_walker->taps.sequence.ChooseDirection(m_walker->taps.target);
+    });
+    EXPECT_EQ(driver.Read<int>([this] { return m_walker->taps.target.GetTap(); }), c.firstTap);
+    EXPECT_EQ(driver.Read<TapDirection>([this] { return m_walker->taps.sequence.GetDirection(); }),
+              c.direction);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, TapSequenceDirection,
+    ::testing::Values(DirectionCase{"ends_near_the_top", kEnds, 0, 0, 4, 6, TapDirection::Down},
+                      DirectionCase{"ends_tie", kEnds, 0, 0, 3, 0, TapDirection::Up},
+                      DirectionCase{"range_near_its_first", kAll, 2, 6, 3, 2, TapDirection::Up},
+                      DirectionCase{"range_near_its_last", kAll, 2, 6, 5, 6, TapDirection::Down},
+                      DirectionCase{"widest_range_near_its_last", kAll, INT32_MIN, INT32_MAX, 3,
+                                    INT32_MAX, TapDirection::Down},
+                      DirectionCase{"widest_range_near_its_first", kAll, INT32_MIN + 10, INT32_MAX,
+                                    -1, INT32_MIN + 10, TapDirection::Up}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// At the ends of the 32-bit taps the next tap is none: the sequence ends and its tap stays.
+TEST_F(TapSequenceRun, EndsAtTheEndsOfTheTaps) {
+    for (const auto& [tap, direction] :
+         {std::pair{INT32_MAX, TapDirection::Up}, std::pair{INT32_MIN, TapDirection::Down}}) {
+        SCOPED_TRACE(tap);
+        EXPECT_FALSE(driver.Read<bool>([&, tap = tap, direction = direction] {
+            SetTapSequence(0, TAP_SELECTION_ALL, INT32_MIN, INT32_MAX, Operated::ByHand);
+            theMeasStatus->SetTap(0, direction == TapDirection::Up ? INT32_MIN : INT32_MAX);
+            m_walker->taps.sequence.ChooseDirection(m_walker->taps.target);
+            m_walker->taps.target.SetTap(tap);
+            return m_walker->taps.sequence.StepToNextTap(m_walker->taps.target);
+        }));
+        EXPECT_EQ(driver.Read<int>([this] { return m_walker->taps.target.GetTap(); }), tap);
+    }
+}
+
+}  // namespace
+}  // namespace apps_test
