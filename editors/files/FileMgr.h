@@ -42,9 +42,11 @@ enum class FolderCreation { Never, IfMissing };
 // Every file is written to a temporary file that only replaces the old one when it is complete,
 // and every read goes into a scratch test first, so that a failed save keeps the old file and a
 // failed load keeps the test that was there. The operations report their failures in a message
-// box and return false. A busy guard keeps file operations from nesting while a progress window
-// or a message box lets other messages through: a command that arrives meanwhile is ignored,
-// and a template save is made once the running operation has ended.
+// box and return false; the event log gets each failed file operation (plat::FileFailureSink),
+// and each file that reads but holds no whole test, with its cause. A busy guard keeps file
+// operations from nesting while a progress window or a message box lets other messages through: a
+// command that arrives meanwhile is ignored, and a template save is made once the running operation
+// has ended.
 //
 // Everything runs on the user-interface thread; WaitForUsbDrive, ExportLogs and the test
 // operations show message boxes.

@@ -20,6 +20,7 @@
 #include "instrument/InstrumentGlobals.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Files.h"
+#include "platform/base/TextCodec.h"
 #include "platform/ui/controls/ListView.h"
 #include "resources/Strings.h"
 #include "shell/popups/KeyboardCtl.h"
@@ -511,18 +512,26 @@ TEST_F(FileMgrCommandsTest, AFailedOpenLeavesTheTestInHandAsItWas) {
         const char* what;
         const wchar_t* name;
         std::wstring_view message;
+        std::wstring_view logged;  // the end of the event log's line
     };
     const Case cases[] = {
-        {"damaged", L"Broken", L"Error in loading file !\r\n"},
-        {"missing", L"Gone", L"Error in opening file for loading !\r\n"},
+        {"damaged", L"Broken", L"Error in loading file !\r\n",
+         L"file: load '\\SDCard\\Test\\Broken.dat': no whole test in it\n"},
+        {"missing", L"Gone", L"Error in opening file for loading !\r\n",
+         L"/card/Test/Gone.dat': No such file or directory\n"},
     };
     Named(L"Trafo");
     Measure();
     data.Put(Path(kTests, L"Broken.dat"), "not a test");
+    CEventLog log;
+    const CFileFailureLog fileFailures(log);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Start([&c](CFileMgr& m) { return m.OpenStoredTest(c.name, false); });
         EXPECT_TRUE(Answer(kYes).starts_with(c.message));
+        std::wstring lines;
+        log.TakeText(lines);
+        EXPECT_TRUE(lines.ends_with(c.logged)) << plat::EncodeUtf8(lines);
         EXPECT_EQ(Result(), false);
         EXPECT_EQ(TestName(), L"Trafo");
         EXPECT_EQ(Count(0), 2);
