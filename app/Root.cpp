@@ -12,6 +12,7 @@
 
 #include "editors/files/FileMgr.h"
 #include "foundation/BoardServices.h"
+#include "foundation/EventLog.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/LangTable.h"
 #include "foundation/ui/MsgDlg.h"
@@ -150,6 +151,7 @@ private:
             CInstrumentSeams{m_hardware.Pif(), &m_hardware.Ain(), &m_hardware.CalibratorLink()},
             CInstrument::Drive::HardwareThread, m_events);
         theMeasSystem.Refer(m_instrument->System());
+        m_fileFailures.emplace(m_instrument->Core().GetLog());
     }
     // The outputs are made safe and the hardware thread joined before anything of the
     // instrument goes.
@@ -157,6 +159,7 @@ private:
         m_instrument->Stop();
         Report(m_instrument->AreOutputsOff() ? "instrument: stopped, outputs off"
                                              : "instrument: stopped, but the outputs are on");
+        m_fileFailures.reset();
         theMeasSystem.Destroy();
         m_instrument.reset();
     }
@@ -179,6 +182,8 @@ private:
     InstrEventSink m_events;
     const RootOptions& m_options;
     std::optional<CInstrument> m_instrument;
+    // File failures go into the instrument's event log.
+    std::optional<CFileFailureLog> m_fileFailures;
     std::optional<CDutDataNames> m_dutNames;
     const std::vector<Step> m_steps = Steps();
     size_t m_nBuilt = 0;

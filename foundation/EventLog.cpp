@@ -4,6 +4,7 @@
 
 #include "platform/base/Clock.h"
 #include "platform/base/Format.h"
+#include "platform/base/TextCodec.h"
 
 CEventLog::CEventLog() : m_dwStartTick(plat::TheClock().Tick32()) {}
 
@@ -20,4 +21,8 @@ void CEventLog::TakeText(std::wstring& out) {
     // The swap gives the reader's buffer to the writer, so a steady log reuses both.
     const std::lock_guard lock(m_lock);
     std::swap(out, m_strPending);
+}
+
+void CFileFailureLog::OnFileFailure(const plat::Error& error) {
+    m_log.Add(L"file: " + plat::DecodeUtf8(error.message));
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/Files.h"
+
 // The instrument control's event lines (step changes, alarms, supply messages, measurement
 // requests), collected from the hardware thread and the user-interface thread and taken in
 // batches by the one-second service, which passes them to the debug dialog.
@@ -33,4 +35,22 @@ private:
     // for an append and the reader only for a swap.
     std::mutex m_lock;
     std::wstring m_strPending;
+};
+
+// While it lives, every file operation of the program that fails puts a line into the event
+// log: "file: ", the operation, the file and the cause ("file: write '.../Test.rec': Read-only
+// file system"). A failure that the operator never saw, an automatic save while the instrument
+// is under remote control, is found there. The composition root makes one for the instrument's
+// log; the lines come from whichever thread met the failure.
+class CFileFailureLog final : public plat::FileFailureSink {
+public:
+    explicit CFileFailureLog(CEventLog& log) : m_log(log) {}
+    CFileFailureLog(const CFileFailureLog&) = delete;
+    CFileFailureLog& operator=(const CFileFailureLog&) = delete;
+
+    void OnFileFailure(const plat::Error& error) override;
+
+private:
+    CEventLog& m_log;
+    plat::FileFailureScope m_scope{*this};
 };

@@ -48,14 +48,15 @@ CThrdPrgDlg::~CThrdPrgDlg() {
 }
 
 void CThrdPrgDlg::Start(unsigned titleId, std::wstring_view text) {
-    if (m_system == nullptr || m_overlay) {
+    if (m_system == nullptr) {
         return;
     }
     {
         std::lock_guard lock(m_mutex);
-        if (m_bClosing) {
+        if (m_bClosing || m_bStarted) {
             return;
         }
+        m_bStarted = true;
         m_fields.strTitle = LoadLangString(titleId);
         m_fields.strSubtitle = text;
     }
@@ -63,8 +64,36 @@ void CThrdPrgDlg::Start(unsigned titleId, std::wstring_view text) {
     m_look = {colors.Get(ui::SysColors::kWindowFrame), colors.Get(ui::SysColors::kStaticBackground),
               colors.Get(ui::SysColors::kStaticText),  colors.Get(ui::SysColors::kHighlight),
               colors.Get(ui::SysColors::kButtonFace),  g_aFont16Bold[1]};
-    m_overlay = m_system->GetScreen().OpenOverlay(kWindowRect, [this](ui::Dc& dc) { Paint(dc); });
+    m_boxWatch.emplace([this](bool boxOpen) { MakeWay(boxOpen); });
+    if (!CMsgDlgWatch::AnyOpen()) {
+        std::shared_ptr<ui::Overlay> overlay = OpenOverlay();
+        std::lock_guard lock(m_mutex);
+        m_overlay = std::move(overlay);
+    }
     m_thread = std::thread([this] { Run(); });
+}
+
+std::shared_ptr<ui::Overlay> CThrdPrgDlg::OpenOverlay() {
+    return m_system->GetScreen().OpenOverlay(kWindowRect, [this](ui::Dc& dc) { Paint(dc); });
+}
+
+void CThrdPrgDlg::MakeWay(bool boxOpen) {
+    std::shared_ptr<ui::Overlay> fresh = boxOpen ? nullptr : OpenOverlay();
+    std::shared_ptr<ui::Overlay> gone;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_bClosing) {
+            gone = std::move(fresh);
+        } else {
+            // Only the progress thread paints: it holds the frame.
+            gone = std::exchange(m_overlay, std::move(fresh));
+            m_bRepaintNow = m_overlay != nullptr;
+        }
+    }
+    if (gone) {
+        gone->Close();
+    }
+    m_wake.notify_all();
 }
 
 void CThrdPrgDlg::SetSubtitle(std::wstring_view text) {
@@ -96,17 +125,20 @@ void CThrdPrgDlg::ShowDetail(bool on) {
 }
 
 void CThrdPrgDlg::Close() {
+    std::shared_ptr<ui::Overlay> overlay;
     {
         std::lock_guard lock(m_mutex);
         if (m_bClosing) {
             return;
         }
         m_bClosing = true;
+        overlay = std::move(m_overlay);
     }
     m_wake.notify_all();
+    m_boxWatch.reset();
     // Off the screen at once, even while the thread is painting or has not painted yet.
-    if (m_overlay) {
-        m_overlay->Close();
+    if (overlay) {
+        overlay->Close();
     }
     if (m_thread.joinable()) {
         m_thread.join();
@@ -116,27 +148,34 @@ void CThrdPrgDlg::Close() {
 void CThrdPrgDlg::Run() {
     plat::ClockThread declared("progress window");
     plat::Clock& clock = plat::TheClock();
+    std::shared_ptr<ui::Overlay> overlay;
     {
         std::lock_guard lock(m_mutex);
         TakeAll();
+        overlay = m_overlay;
     }
-    m_overlay->Repaint();
     int64_t next = clock.MonotonicNs();
     for (;;) {
+        if (overlay) {
+            overlay->Repaint();
+        }
         // A tick that came late is not made up for: the next one keeps to the grid.
         const int64_t now = clock.MonotonicNs();
-        do {
+        while (next <= now) {
             next += kTickNs;
-        } while (next <= now);
-        {
-            std::unique_lock lock(m_mutex);
-            if (clock.WaitUntil(lock, m_wake, next, [this] { return m_bClosing; })) {
+        }
+        std::unique_lock lock(m_mutex);
+        if (clock.WaitUntil(lock, m_wake, next, [this] { return m_bClosing || m_bRepaintNow; })) {
+            if (m_bClosing) {
                 return;
             }
+            // Back after a message box: the frame as it was, the bar where it stood.
+            m_bRepaintNow = false;
+        } else {
             TakeChanges();
+            m_frame.nBarPos = m_frame.nBarPos >= kBarSteps ? 0 : m_frame.nBarPos + 1;
         }
-        m_frame.nBarPos = m_frame.nBarPos >= kBarSteps ? 0 : m_frame.nBarPos + 1;
-        m_overlay->Repaint();
+        overlay = m_overlay;
     }
 }
 

@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 
+#include "foundation/ui/MsgDlg.h"
 #include "platform/ui/base/Colorref.h"
 #include "platform/ui/base/Geometry.h"
 #include "platform/ui/gfx/Font.h"
@@ -28,6 +30,10 @@ class WindowSystem;
 // Start and Close belong to the caller's thread; the texts and the percent value may be written
 // from any thread at any time. Close may come at any moment: before the first paint, twice, or
 // not at all (the destructor closes).
+//
+// An overlay stands above every window, so the window makes way for message boxes: it leaves
+// the screen while one is open (an error of the operation, which the operator must read and
+// answer) and comes back, painted at once, when the last one has closed.
 class CThrdPrgDlg {
 public:
     // Where the window stands on the screen.
@@ -87,6 +93,9 @@ private:
 
     // The progress thread.
     void Run();
+    // The caller's thread, told by the message boxes.
+    void MakeWay(bool boxOpen);
+    [[nodiscard]] std::shared_ptr<ui::Overlay> OpenOverlay();
     // Takes over the fields as the window opens: everything, whatever changed.
     void TakeAll();
     // Takes over what changed since the last tick.
@@ -100,8 +109,12 @@ private:
     std::condition_variable m_wake;
     Fields m_fields;          // under m_mutex
     bool m_bClosing = false;  // under m_mutex
+    // On the screen unless a message box is open; a new one is to be painted at once.
+    std::shared_ptr<ui::Overlay> m_overlay;  // under m_mutex
+    bool m_bStarted = false;                 // under m_mutex
+    bool m_bRepaintNow = false;              // under m_mutex
 
     Frame m_frame;
-    std::shared_ptr<ui::Overlay> m_overlay;
+    std::optional<CMsgDlgWatch> m_boxWatch;
     std::thread m_thread;
 };

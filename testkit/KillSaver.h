@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -20,8 +21,58 @@
 
 // Saving killed at random moments: a child process saves two different tests in turn, as a
 // test file and as the automatic save, until it is killed with SIGKILL; then both files must
-// hold one of the two tests, whole. Runs on the data root installed by the caller.
+// hold one of the two tests, whole. Runs on the data root installed by the caller. KillDuring
+// serves other file work killed at random moments.
 namespace kill_test {
+
+// How the children of KillDuring are killed: each after a random number of whole rounds (the
+// bytes it wrote to its progress pipe) from `wholeRounds`, then a random time of up to
+// `maxLifeUs` microseconds.
+struct KillPlan {
+    int rounds = 0;
+    unsigned seed = 0;
+    int maxLifeUs = 1;
+    std::uniform_int_distribution<unsigned> wholeRounds{0, 3};
+};
+
+// `plan.rounds` children, each running `child` (given the write end of its progress pipe; it
+// never returns) until it is killed with SIGKILL; after each kill `afterKill` looks at what the
+// child left. Gives the number of kills.
+inline int KillDuring(KillPlan plan, const std::function<void(int progress)>& child,
+                      const std::function<void()>& afterKill) {
+    int kills = 0;
+    std::mt19937 random(plan.seed);
+    for (int round = 0; round < plan.rounds; ++round) {
+        int progress[2];
+        if (::pipe(progress) != 0) {
+            break;
+        }
+        const pid_t pid = fork();
+        if (pid == 0) {
+            ::close(progress[0]);
+            child(progress[1]);
+            _exit(0);
+        }
+        ::close(progress[1]);
+        if (pid < 0) {
+            ::close(progress[0]);
+            break;
+        }
+        const unsigned wholeRounds = plan.wholeRounds(random);
+        char done = 0;
+        for (unsigned i = 0; i < wholeRounds && ::read(progress[0], &done, 1) == 1; ++i) {
+        }
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(random() % static_cast<unsigned>(plan.maxLifeUs)));
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ::close(progress[0]);
+        ++kills;
+        afterKill();
+    }
+    return kills;
+}
 
 inline constexpr std::wstring_view kTestFile = L"\\SDCard\\Test\\killed.dat";
 inline constexpr std::wstring_view kEmptyTest = L"empty";
@@ -83,45 +134,21 @@ struct Outcome {
 inline Outcome KillRounds(int rounds, unsigned seed, int maxLifeUs) {
     Outcome outcome;
     CFileMgr checker;
-    std::mt19937 random(seed);
-    for (int round = 0; round < rounds; ++round) {
-        int progress[2];
-        if (::pipe(progress) != 0) {
-            break;
-        }
-        const pid_t child = fork();
-        if (child == 0) {
-            ::close(progress[0]);
-            SaveForever(progress[1]);
-        }
-        ::close(progress[1]);
-        if (child < 0) {
-            ::close(progress[0]);
-            break;
-        }
-        const unsigned wholeRounds = random() % 4;
-        char done = 0;
-        for (unsigned i = 0; i < wholeRounds && ::read(progress[0], &done, 1) == 1; ++i) {
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(random() % maxLifeUs));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        ::close(progress[0]);
-        ++outcome.kills;
-        for (const bool automaticSave : {false, true}) {
-            switch (Check(checker, automaticSave)) {
-                case Found::Absent:
-                    break;
-                case Found::Whole:
-                    ++outcome.wholeFiles;
-                    break;
-                case Found::Damaged:
-                    ++outcome.damagedFiles;
-                    break;
+    outcome.kills =
+        KillDuring({.rounds = rounds, .seed = seed, .maxLifeUs = maxLifeUs}, SaveForever, [&] {
+            for (const bool automaticSave : {false, true}) {
+                switch (Check(checker, automaticSave)) {
+                    case Found::Absent:
+                        break;
+                    case Found::Whole:
+                        ++outcome.wholeFiles;
+                        break;
+                    case Found::Damaged:
+                        ++outcome.damagedFiles;
+                        break;
+                }
             }
-        }
-    }
+        });
     return outcome;
 }
 

@@ -166,8 +166,12 @@ std::wstring CFileMgr::GetLogFilePath(LogRoot root, std::wstring_view logName) c
     return JoinPath(GetLogFolder(root), std::wstring(logName) + std::wstring(kLogExtension));
 }
 
+std::wstring CFileMgr::HistoryTestName(std::wstring_view testName) {
+    return IsValidFileName(testName) ? std::wstring(testName) : std::wstring();
+}
+
 std::wstring CFileMgr::MakeHistoryName(std::wstring_view testName) const {
-    const std::wstring name = IsValidFileName(testName) ? std::wstring(testName) : std::wstring();
+    const std::wstring name = HistoryTestName(testName);
     const std::wstring stamp = kNameStart + Stamp();
     const std::wstring folder = GetHistoryFolder();
     std::wstring history = stamp + kSectionSign + name;
@@ -344,10 +348,13 @@ bool CFileMgr::LoadUserSettingsCfg(std::wstring_view path) const {
 }
 
 bool CFileMgr::SaveUserSettings() const {
-    CKeyValueFile file(GetUserSettingsPath());
+    const std::wstring path = GetUserSettingsPath();
+    CKeyValueFile file(path);
     // What the file holds is kept, keys of other program versions included; a file that cannot
-    // be read is written anew.
-    (void)file.Load();
+    // be read is written anew. The first save has nothing to keep, and no failed read to log.
+    if (FileExists(path)) {
+        (void)file.Load();
+    }
     theUserSettings->WriteKeyValues(file);
     return file.Save(KeyValueEncoding::Unicode);
 }

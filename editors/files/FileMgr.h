@@ -42,9 +42,11 @@ enum class FolderCreation { Never, IfMissing };
 // Every file is written to a temporary file that only replaces the old one when it is complete,
 // and every read goes into a scratch test first, so that a failed save keeps the old file and a
 // failed load keeps the test that was there. The operations report their failures in a message
-// box and return false. A busy guard keeps file operations from nesting while a progress window
-// or a message box lets other messages through: a command that arrives meanwhile is ignored,
-// and a template save is made once the running operation has ended.
+// box and return false; the event log gets each failed file operation (plat::FileFailureSink),
+// and each file that reads but holds no whole test, with its cause. A busy guard keeps file
+// operations from nesting while a progress window or a message box lets other messages through: a
+// command that arrives meanwhile is ignored, and a template save is made once the running operation
+// has ended.
 //
 // Everything runs on the user-interface thread; WaitForUsbDrive, ExportLogs and the test
 // operations show message boxes.
@@ -211,6 +213,10 @@ public:
     // the template is written once it has ended; true then as well.
     bool SaveTemplate();
     // Start-up: the template into the live test, then a "Test.rec" of the last run into History.
+    // A "Test.rec" whose test History holds already (a start cut short between the copy and the
+    // deletion, or a program folder where nothing can be deleted) is not copied again. When the
+    // copy cannot be written, "Test.rec" stays and its test becomes the current test, unsaved,
+    // and the operator is told: nothing is lost, and the next start tries again.
     bool LoadTemplate();
     bool RestoreTestRec();
 
@@ -250,6 +256,15 @@ private:
     // A file that cannot be read, and the files matching `companions` beside it, put under a
     // name of their own in the same folder instead of being lost; the operator is told where.
     void MoveAside(std::wstring_view path, std::wstring_view companions) const;
+    // "Test.rec", read a moment ago, as the current test; false, with the file kept aside, when
+    // it does not read again.
+    bool KeepTestRecAsCurrent();
+    // Whether a history copy of that test name holds the record of "Test.rec", the created and
+    // saved times aside: the times of a copy of the live test are stamped anew.
+    [[nodiscard]] bool HistoryHoldsTestRec(std::wstring_view testName) const;
+    // The test name a history copy carries: the name, or nothing for a name that is no valid
+    // file name, which could lead out of the History folder.
+    [[nodiscard]] static std::wstring HistoryTestName(std::wstring_view testName);
 
     [[nodiscard]] CTestRecordParts LiveParts();
     [[nodiscard]] CTestStores StoresOf(Target target);

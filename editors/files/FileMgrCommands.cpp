@@ -14,8 +14,10 @@
 #include "foundation/ui/UiHost.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
+#include "platform/base/Files.h"
 #include "platform/base/Format.h"
 #include "platform/base/NoCase.h"
+#include "platform/base/TextCodec.h"
 #include "platform/ui/core/WindowSystem.h"
 #include "shell/popups/KeyboardDlg.h"
 #include "testrecord/DataGlobals.h"
@@ -35,6 +37,7 @@ constexpr int kBoxConfirmYesNo = 8;
 constexpr unsigned kTextFileExists = 3009;
 constexpr unsigned kTextRecovered = 3030;
 constexpr unsigned kTextKeptAs = 3031;
+constexpr unsigned kTextKeptAsCurrent = 3032;
 constexpr unsigned kTextFileName = 3155;
 constexpr unsigned kTextUnsavedData = 3224;
 
@@ -44,6 +47,9 @@ constexpr uintptr_t kNewFromActual = 2;
 constexpr uintptr_t kOpenedFromTest = 3;
 constexpr uintptr_t kOpenedFromHistory = 4;
 constexpr uintptr_t kNewTest = 6;
+// The automatic save of the last run kept as the current test: like an opened history copy, its
+// measurements are in no test file, and the main dialog counts them as unsaved.
+constexpr uintptr_t kKeptAutomaticSave = kOpenedFromHistory;
 
 // The program's user interface; none in a program without one.
 ui::WindowSystem* UiSystem() {
@@ -303,12 +309,31 @@ bool CFileMgr::RestoreTestRec() {
         return true;
     }
     std::wstring name;
-    if (LoadTestRec(name, Target::Side) && SaveHistory(name, Target::Side)) {
+    if (!LoadTestRec(name, Target::Side)) {
+        // The next automatic save would replace the measurements of the last run.
+        MoveAside(path, kTestRecCurvePattern);
+        return false;
+    }
+    if (HistoryHoldsTestRec(name)) {
+        DeleteTestRec();
         return true;
     }
-    // Unreadable, or no history copy could be written: the next automatic save would replace
-    // the measurements of the last run.
-    MoveAside(path, kTestRecCurvePattern);
+    return SaveHistory(name, Target::Side) || KeepTestRecAsCurrent();
+}
+
+bool CFileMgr::KeepTestRecAsCurrent() {
+    const std::wstring path = GetTestRecPath();
+    std::wstring name;
+    if (!LoadTestRec(name, Target::Live)) {
+        MoveAside(path, kTestRecCurvePattern);
+        return false;
+    }
+    m_strTestName = HistoryTestName(name);
+    m_bHistoryCopy = false;
+    plat::ReportFileFailure(
+        {0, plat::EncodeUtf8(L"no history copy of '" + path + L"': kept as the current test")});
+    Broadcast(WM_NEW_TEST, kKeptAutomaticSave);
+    CMsgDlg().ShowMsg(kBoxWarning, kTextKeptAsCurrent);
     return false;
 }
 

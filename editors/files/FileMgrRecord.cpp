@@ -1,7 +1,11 @@
 // The test record and its two framings: test files and the automatic save.
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "editors/files/DeviceFiles.h"
 #include "editors/files/FileMgr.h"
 #include "foundation/DateTimeText.h"
 #include "foundation/LangText.h"
@@ -9,7 +13,9 @@
 #include "foundation/ui/DialogHelpers.h"
 #include "foundation/ui/MsgDlg.h"
 #include "instrument/InstrumentGlobals.h"
+#include "platform/base/Files.h"
 #include "platform/base/Format.h"
+#include "platform/base/TextCodec.h"
 #include "shell/ThrdPrgDlg.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
@@ -19,6 +25,12 @@
 namespace {
 
 constexpr uint16_t kArchiveVersion = 1;
+// Where the created and saved times lie in a test file: behind the archive version.
+constexpr size_t kTimesStart = sizeof(uint16_t);
+constexpr size_t kTimesEnd = kTimesStart + 2 * sizeof(int64_t);
+
+// What comes before the archive version: nothing in a test file, the test name in "Test.rec".
+enum class Framing { TestFile, AutomaticSave };
 
 constexpr int kBoxError = 0;
 
@@ -31,6 +43,40 @@ constexpr unsigned kTitleSaving = 3101;
 
 void ShowError(unsigned textId, std::wstring_view path) {
     CMsgDlg().ShowMsgText(kBoxError, plat::Sprintf(LoadLangString(textId), path));
+}
+
+// A file that reads but holds no whole test: the file system did not fail, so it has not
+// reported it.
+void ShowLoadError(std::wstring_view path) {
+    plat::ReportFileFailure(
+        {0, plat::EncodeUtf8(L"load '" + std::wstring(path) + L"': no whole test in it")});
+    ShowError(kTextLoadError, path);
+}
+
+// The archive version and the record of a test file; nothing when it cannot be read.
+std::optional<std::string> RecordBytes(std::wstring_view path, Framing framing) {
+    CMyBinFile file;
+    if (!file.OpenRead(path, nullptr)) {
+        return std::nullopt;
+    }
+    std::string bytes;
+    const bool read = RunGuarded([&] {
+        if (framing == Framing::AutomaticSave) {
+            std::wstring name;
+            file.ReadString(name);
+        }
+        while (!file.IsEof()) {
+            bytes.push_back(static_cast<char>(file.ReadByte()));
+        }
+    });
+    return read ? std::optional(std::move(bytes)) : std::nullopt;
+}
+
+// Two records of the same test, each stamped with the times of its own save.
+bool SameTest(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && a.size() >= kTimesEnd &&
+           a.substr(0, kTimesStart) == b.substr(0, kTimesStart) &&
+           a.substr(kTimesEnd) == b.substr(kTimesEnd);
 }
 
 void ShowOpenError(unsigned textId, std::wstring_view cause, std::wstring_view path) {
@@ -160,7 +206,7 @@ bool CFileMgr::LoadTestDat(std::wstring_view path, Target target, bool summary, 
                         ReadTestRecord(file, target, summary);
     file.Close();
     if (!loaded) {
-        ShowError(kTextLoadError, path);
+        ShowLoadError(path);
     }
     progress.Close();
     return loaded;
@@ -210,11 +256,33 @@ bool CFileMgr::LoadTestRec(std::wstring& testName, Target target) {
                         ReadTestRecord(file, target, false);
     file.Close();
     if (!loaded) {
-        ShowError(kTextLoadError, path);
+        ShowLoadError(path);
         return false;
     }
     testName = std::move(name);
     return true;
+}
+
+bool CFileMgr::HistoryHoldsTestRec(std::wstring_view testName) const {
+    const std::optional<std::string> record = RecordBytes(GetTestRecPath(), Framing::AutomaticSave);
+    if (!record) {
+        return false;
+    }
+    const std::wstring name = HistoryTestName(testName);
+    const std::wstring folder = GetHistoryFolder();
+    for (const std::wstring& file : ListDeviceFiles(folder, L"*" + std::wstring(kDatExtension))) {
+        const std::wstring_view stem =
+            std::wstring_view(file).substr(0, file.size() - kDatExtension.size());
+        if (StripHistoryPrefix(stem) != name) {
+            continue;
+        }
+        const std::optional<std::string> copy =
+            RecordBytes(JoinPath(folder, file), Framing::TestFile);
+        if (copy && SameTest(*record, *copy)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool CFileMgr::LoadTestDatInfo(std::wstring_view path, std::wstring& serial, std::wstring& type,

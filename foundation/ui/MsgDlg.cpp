@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "foundation/LangText.h"
 #include "foundation/TextUtil.h"
@@ -109,6 +112,18 @@ constexpr ui::DialogTemplate kTemplate{
     L"Error¤Warning¤Confirm¤Infomation",
     kControls,
 };
+
+// The watches and the number of open boxes.
+struct Watches {
+    std::mutex mutex;
+    std::vector<CMsgDlgWatch*> list;  // under mutex
+    int open = 0;                     // under mutex
+};
+
+Watches& TheWatches() {
+    static Watches watches;
+    return watches;
+}
 
 // A text as a static shows it, lines broken only where the text breaks them: the widest line
 // and the height of all lines.
@@ -367,5 +382,44 @@ bool CMsgDlg::Run(int kind, std::wstring_view text) {
     m_strText = text;
     const bool remote = host != nullptr && host->isRemoteMode && host->isRemoteMode();
     CMsgDlgWindow window(*system, *this, remote);
+    struct Open {
+        Open() { CMsgDlgWatch::Count(1); }
+        ~Open() { CMsgDlgWatch::Count(-1); }
+        Open(const Open&) = delete;
+        Open& operator=(const Open&) = delete;
+    } open;
     return window.RunModal() == IDOK;
+}
+
+CMsgDlgWatch::CMsgDlgWatch(std::function<void(bool anyOpen)> onChange)
+    : m_onChange(std::move(onChange)) {
+    Watches& watches = TheWatches();
+    const std::lock_guard lock(watches.mutex);
+    watches.list.push_back(this);
+}
+
+CMsgDlgWatch::~CMsgDlgWatch() {
+    Watches& watches = TheWatches();
+    const std::lock_guard lock(watches.mutex);
+    std::erase(watches.list, this);
+}
+
+bool CMsgDlgWatch::AnyOpen() {
+    Watches& watches = TheWatches();
+    const std::lock_guard lock(watches.mutex);
+    return watches.open > 0;
+}
+
+void CMsgDlgWatch::Count(int change) {
+    Watches& watches = TheWatches();
+    // Held while the watches hear of it, so that none goes in the middle.
+    const std::lock_guard lock(watches.mutex);
+    const bool before = watches.open > 0;
+    watches.open += change;
+    const bool now = watches.open > 0;
+    if (now != before) {
+        for (CMsgDlgWatch* watch : watches.list) {
+            watch->m_onChange(now);
+        }
+    }
 }

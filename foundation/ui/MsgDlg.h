@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,10 @@ class Window;
 // button had been pressed; the Retry/Abort error (kind 1) answers Abort instead, so that a loop
 // that retries while the answer is Retry ends. A switch between remote and local operation
 // closes an open box with the negative answer.
+//
+// A box stands above every window, the progress window of a file operation included: that one
+// makes way while a box is open (CMsgDlgWatch), so that an error of the operation can be read
+// and answered.
 //
 // Kinds: 0 error, OK; 1 error, Retry and Abort; 2 warning, OK; 3 warning, OK and Cancel;
 // 4 warning, Yes and No; 5 warning, Continue and Abort; 6 warning, OK and "Reduce to 16A";
@@ -62,4 +67,27 @@ private:
     std::array<bool, kRows> m_bRowButton{};
     std::array<bool, kRows> m_bRowMinHeight{true, true, true, true, true, true};
     int m_nRows = 0;
+};
+
+// Tells windows that stand above every other (the progress window, an overlay that the window
+// system does not stack) when they must make way for message boxes: on the thread of the boxes,
+// with true when the first box opens and with false when the last one has closed. Boxes open
+// when the watch is made count as open; the watch hears of the next change.
+class CMsgDlgWatch {
+public:
+    explicit CMsgDlgWatch(std::function<void(bool anyOpen)> onChange);
+    ~CMsgDlgWatch();
+    CMsgDlgWatch(const CMsgDlgWatch&) = delete;
+    CMsgDlgWatch& operator=(const CMsgDlgWatch&) = delete;
+
+    // Whether a message box is open now.
+    [[nodiscard]] static bool AnyOpen();
+
+private:
+    friend class CMsgDlg;
+
+    // A box opens (+1) or closes (-1).
+    static void Count(int change);
+
+    std::function<void(bool)> m_onChange;
 };

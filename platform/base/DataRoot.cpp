@@ -97,6 +97,7 @@ Status DataRoot::Prepare() const {
             return status;
         }
     }
+    (void)RemoveStaleTemporaries(m_root);
     return {};
 }
 

@@ -22,7 +22,8 @@ public:
     explicit DataRoot(std::filesystem::path root);
 
     // Creates the root, program/, card/ and flash/ where missing; usb/ only appears when a
-    // stick is "inserted".
+    // stick is "inserted". Then deletes what saves cut short by a kill or a power cut left
+    // anywhere under the root (RemoveStaleTemporaries), so that none pile up from start to start.
     Status Prepare() const;
 
     const std::filesystem::path& Root() const { return m_root; }

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -27,9 +28,37 @@ namespace fs = std::filesystem;
 // Small records are gathered to this size before they go to the disk.
 constexpr size_t kWriteBufferBytes = 64 * 1024;
 constexpr size_t kCopyChunkBytes = 64 * 1024;
-// Room left in a 255-byte file name for the dot, ".tmp-" and 16 hex digits.
+// A temporary file is named ".<target>.tmp-<16 hex digits>".
+constexpr std::string_view kTempMark = ".tmp-";
+constexpr size_t kTempDigits = 16;
+// Room left in a 255-byte file name for the dot, the mark and the digits.
 constexpr size_t kMaxNameInTemp = 200;
 constexpr int kTempNameAttempts = 100;
+
+// How deep the calling thread is in the operations of this file: a failure is reported only by
+// the outermost one, which the program called.
+thread_local int t_depth = 0;
+
+class Nested {
+public:
+    Nested() { ++t_depth; }
+    ~Nested() { --t_depth; }
+    Nested(const Nested&) = delete;
+    Nested& operator=(const Nested&) = delete;
+};
+
+// Runs the operation and, when it fails and the program called it directly, tells the sink.
+template <class Operation>
+auto Reported(Operation&& operation) -> decltype(operation()) {
+    auto result = [&] {
+        const Nested nested;
+        return operation();
+    }();
+    if (!result.ok() && t_depth == 0) {
+        ReportFileFailure(result.error());
+    }
+    return result;
+}
 
 struct FaultPlan {
     std::atomic<bool> armed{false};
@@ -73,6 +102,11 @@ Error PathError(int err, std::string_view what, const fs::path& path) {
     return ErrnoError(err, fmt::format("{} {}", what, Quoted(path)));
 }
 
+// Success for 0, else the error.
+Status PathStatus(int err, std::string_view what, const fs::path& path) {
+    return err == 0 ? Status{} : Status{PathError(err, what, path)};
+}
+
 Error PathPairError(int err, std::string_view what, const fs::path& from, const fs::path& to) {
     return ErrnoError(err, fmt::format("{} {} -> {}", what, Quoted(from), Quoted(to)));
 }
@@ -100,6 +134,51 @@ ssize_t ReadSome(int fd, char* data, size_t size) {
             return n;
         }
     }
+}
+
+bool IsTemporaryName(std::string_view name) {
+    if (name.size() < 2 + kTempMark.size() + kTempDigits || name.front() != '.') {
+        return false;
+    }
+    const std::string_view digits = name.substr(name.size() - kTempDigits);
+    return name.substr(name.size() - kTempDigits - kTempMark.size(), kTempMark.size()) ==
+               kTempMark &&
+           digits.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+// Creates the temporary file and locks it for the writer's lifetime: the fd, or -1 with errno
+// set (EEXIST also when a sweep took the file away in the moment before the lock). Where the
+// filesystem has no locks the file stays unlocked, and a sweep cannot lock it either.
+int OpenLockedTemp(const fs::path& temp) {
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 || flock(fd, LOCK_EX) != 0) {
+        return fd;
+    }
+    struct stat opened {};
+    struct stat named {};
+    if (fstat(fd, &opened) == 0 && stat(temp.c_str(), &named) == 0 &&
+        opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
+        return fd;
+    }
+    close(fd);
+    errno = EEXIST;
+    return -1;
+}
+
+// A temporary file that nobody holds locked belongs to a writer that has gone.
+bool RemoveIfStale(const fs::path& temp) {
+    const Fd fd(open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.Valid() || flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
+        return false;
+    }
+    // Deleted while locked, so that no writer can take the name in between.
+    if (unlink(temp.c_str()) != 0) {
+        if (errno != ENOENT) {
+            ReportFileFailure(PathError(errno, "delete", temp));
+        }
+        return false;
+    }
+    return true;
 }
 
 uint64_t RandomSuffix() {
@@ -170,9 +249,7 @@ Status SyncFolder(const fs::path& folder) {
     return {};
 }
 
-}  // namespace
-
-Result<std::string> ReadFile(const fs::path& file) {
+Result<std::string> ReadWhole(const fs::path& file) {
     Fd fd(open(file.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.Valid()) {
         return PathError(errno, "open", file);
@@ -199,155 +276,7 @@ Result<std::string> ReadFile(const fs::path& file) {
     }
 }
 
-AtomicFileWriter::AtomicFileWriter(fs::path target, fs::path temp, int fd, Overwrite overwrite)
-    : m_target(std::move(target)), m_temp(std::move(temp)), m_fd(fd), m_overwrite(overwrite) {}
-
-AtomicFileWriter::AtomicFileWriter(AtomicFileWriter&& other) noexcept
-    : m_target(std::move(other.m_target)),
-      m_temp(std::exchange(other.m_temp, {})),
-      m_fd(std::exchange(other.m_fd, -1)),
-      m_overwrite(other.m_overwrite),
-      m_buffer(std::move(other.m_buffer)),
-      m_writeError(std::exchange(other.m_writeError, std::nullopt)) {}
-
-AtomicFileWriter& AtomicFileWriter::operator=(AtomicFileWriter&& other) noexcept {
-    if (this != &other) {
-        Discard();
-        m_target = std::move(other.m_target);
-        m_temp = std::exchange(other.m_temp, {});
-        m_fd = std::exchange(other.m_fd, -1);
-        m_overwrite = other.m_overwrite;
-        m_buffer = std::move(other.m_buffer);
-        m_writeError = std::exchange(other.m_writeError, std::nullopt);
-    }
-    return *this;
-}
-
-AtomicFileWriter::~AtomicFileWriter() {
-    Discard();
-}
-
-Result<AtomicFileWriter> AtomicFileWriter::Create(const fs::path& target, Overwrite overwrite) {
-    const std::string name = target.filename().string();
-    if (name.empty() || name == "." || name == "..") {
-        return PathError(EINVAL, "write", target);
-    }
-    if (overwrite == Overwrite::No && Exists(target)) {
-        return PathError(EEXIST, "write", target);
-    }
-    const fs::path folder = FolderOf(target);
-    for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
-        fs::path temp =
-            folder / fmt::format(".{}.tmp-{:016x}", name.substr(0, kMaxNameInTemp), RandomSuffix());
-        const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            return AtomicFileWriter(target, std::move(temp), fd, overwrite);
-        }
-        if (errno != EEXIST) {
-            return PathError(errno, "write", target);
-        }
-    }
-    return PathError(EEXIST, "write", target);
-}
-
-Status AtomicFileWriter::Write(std::string_view bytes) {
-    if (m_fd < 0) {
-        return PathError(EBADF, "write (after commit)", m_target);
-    }
-    if (m_writeError) {
-        return *m_writeError;
-    }
-    if (const int err = InjectedFault(FileStep::Write); err != 0) {
-        m_writeError = PathError(err, "write", m_target);
-        return *m_writeError;
-    }
-    m_buffer.append(bytes);
-    return m_buffer.size() >= kWriteBufferBytes ? Flush() : Status{};
-}
-
-Status AtomicFileWriter::Flush() {
-    if (m_writeError) {
-        return *m_writeError;
-    }
-    if (const int err = WriteAll(m_fd, m_buffer); err != 0) {
-        m_writeError = PathError(err, "write", m_target);
-        return *m_writeError;
-    }
-    m_buffer.clear();
-    return {};
-}
-
-Status AtomicFileWriter::Commit() {
-    if (m_fd < 0) {
-        return PathError(EBADF, "commit (again)", m_target);
-    }
-    Status status = Flush();
-    if (status) {
-        int err = InjectedFault(FileStep::Fsync);
-        if (err == 0 && fsync(m_fd) != 0) {
-            err = errno;
-        }
-        if (err != 0) {
-            status = PathError(err, "sync", m_target);
-        }
-    }
-    if (status) {
-        const int fd = std::exchange(m_fd, -1);
-        if (close(fd) != 0) {
-            status = PathError(errno, "close", m_target);
-        }
-    }
-    if (status) {
-        if (const int err = InjectedFault(FileStep::Rename); err != 0) {
-            status = PathPairError(err, "rename", m_temp, m_target);
-        } else if (m_overwrite == Overwrite::No) {
-            status = RenameNoReplace(m_temp, m_target);
-        } else if (rename(m_temp.c_str(), m_target.c_str()) != 0) {
-            status = PathPairError(errno, "rename", m_temp, m_target);
-        }
-    }
-    if (!status) {
-        Discard();
-        return status;
-    }
-    m_temp.clear();
-    return SyncFolder(FolderOf(m_target));
-}
-
-void AtomicFileWriter::Discard() {
-    if (m_fd >= 0) {
-        close(std::exchange(m_fd, -1));
-    }
-    if (!m_temp.empty()) {
-        unlink(m_temp.c_str());
-        m_temp.clear();
-    }
-    m_buffer.clear();
-}
-
-Status WriteFileAtomic(const fs::path& file, std::string_view bytes) {
-    auto writer = AtomicFileWriter::Create(file);
-    if (!writer) {
-        return writer.error();
-    }
-    if (Status status = writer->Write(bytes); !status) {
-        return status;
-    }
-    return writer->Commit();
-}
-
-Status MoveFile(const fs::path& from, const fs::path& to) {
-    Status moved = RenameNoReplace(from, to);
-    if (moved || moved.error().code != EXDEV || IsFolder(from)) {
-        return moved;
-    }
-    if (Status copied = CopyFile(from, to, Overwrite::No); !copied) {
-        return copied;
-    }
-    return DeleteFile(from);
-}
-
-Status CopyFile(const fs::path& from, const fs::path& to, Overwrite overwrite) {
+Status CopyWhole(const fs::path& from, const fs::path& to, Overwrite overwrite) {
     Fd in(open(from.c_str(), O_RDONLY | O_CLOEXEC));
     if (!in.Valid()) {
         return PathPairError(errno, "copy", from, to);
@@ -386,43 +315,220 @@ Status CopyFile(const fs::path& from, const fs::path& to, Overwrite overwrite) {
     return {};
 }
 
-Status DeleteFile(const fs::path& file) {
-    if (unlink(file.c_str()) != 0) {
-        return PathError(errno, "delete", file);
+}  // namespace
+
+Result<std::string> ReadFile(const fs::path& file) {
+    return Reported([&] { return ReadWhole(file); });
+}
+
+AtomicFileWriter::AtomicFileWriter(fs::path target, fs::path temp, int fd, Overwrite overwrite)
+    : m_target(std::move(target)), m_temp(std::move(temp)), m_fd(fd), m_overwrite(overwrite) {}
+
+AtomicFileWriter::AtomicFileWriter(AtomicFileWriter&& other) noexcept
+    : m_target(std::move(other.m_target)),
+      m_temp(std::exchange(other.m_temp, {})),
+      m_fd(std::exchange(other.m_fd, -1)),
+      m_overwrite(other.m_overwrite),
+      m_buffer(std::move(other.m_buffer)),
+      m_writeError(std::exchange(other.m_writeError, std::nullopt)) {}
+
+AtomicFileWriter& AtomicFileWriter::operator=(AtomicFileWriter&& other) noexcept {
+    if (this != &other) {
+        Discard();
+        m_target = std::move(other.m_target);
+        m_temp = std::exchange(other.m_temp, {});
+        m_fd = std::exchange(other.m_fd, -1);
+        m_overwrite = other.m_overwrite;
+        m_buffer = std::move(other.m_buffer);
+        m_writeError = std::exchange(other.m_writeError, std::nullopt);
     }
+    return *this;
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+    Discard();
+}
+
+Result<AtomicFileWriter> AtomicFileWriter::Create(const fs::path& target, Overwrite overwrite) {
+    return Reported([&]() -> Result<AtomicFileWriter> {
+        const std::string name = target.filename().string();
+        if (name.empty() || name == "." || name == "..") {
+            return PathError(EINVAL, "write", target);
+        }
+        if (overwrite == Overwrite::No && Exists(target)) {
+            return PathError(EEXIST, "write", target);
+        }
+        if (const int err = InjectedFault(FileStep::Create); err != 0) {
+            return PathError(err, "write", target);
+        }
+        const fs::path folder = FolderOf(target);
+        for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
+            fs::path temp = folder / fmt::format(".{}{}{:0{}x}", name.substr(0, kMaxNameInTemp),
+                                                 kTempMark, RandomSuffix(), kTempDigits);
+            const int fd = OpenLockedTemp(temp);
+            if (fd >= 0) {
+                return AtomicFileWriter(target, std::move(temp), fd, overwrite);
+            }
+            if (errno != EEXIST) {
+                return PathError(errno, "write", target);
+            }
+        }
+        return PathError(EEXIST, "write", target);
+    });
+}
+
+Status AtomicFileWriter::Write(std::string_view bytes) {
+    // Reported when it happened.
+    if (m_fd >= 0 && m_writeError) {
+        return *m_writeError;
+    }
+    return Reported([&]() -> Status {
+        if (m_fd < 0) {
+            return PathError(EBADF, "write (after commit)", m_target);
+        }
+        if (const int err = InjectedFault(FileStep::Write); err != 0) {
+            m_writeError = PathError(err, "write", m_target);
+            return *m_writeError;
+        }
+        m_buffer.append(bytes);
+        return m_buffer.size() >= kWriteBufferBytes ? Flush() : Status{};
+    });
+}
+
+Status AtomicFileWriter::Flush() {
+    if (m_writeError) {
+        return *m_writeError;
+    }
+    if (const int err = WriteAll(m_fd, m_buffer); err != 0) {
+        m_writeError = PathError(err, "write", m_target);
+        return *m_writeError;
+    }
+    m_buffer.clear();
     return {};
+}
+
+Status AtomicFileWriter::Commit() {
+    // Reported when it happened.
+    if (m_fd >= 0 && m_writeError) {
+        Status failed = *m_writeError;
+        Discard();
+        return failed;
+    }
+    return Reported([&] { return Finish(); });
+}
+
+Status AtomicFileWriter::Finish() {
+    if (m_fd < 0) {
+        return PathError(EBADF, "commit (again)", m_target);
+    }
+    Status status = Flush();
+    if (status) {
+        int err = InjectedFault(FileStep::Fsync);
+        if (err == 0 && fsync(m_fd) != 0) {
+            err = errno;
+        }
+        if (err != 0) {
+            status = PathError(err, "sync", m_target);
+        }
+    }
+    // The temporary file stays open, and so locked, until it has its final name.
+    if (status) {
+        if (const int err = InjectedFault(FileStep::Rename); err != 0) {
+            status = PathPairError(err, "rename", m_temp, m_target);
+        } else if (m_overwrite == Overwrite::No) {
+            status = RenameNoReplace(m_temp, m_target);
+        } else if (rename(m_temp.c_str(), m_target.c_str()) != 0) {
+            status = PathPairError(errno, "rename", m_temp, m_target);
+        }
+    }
+    if (!status) {
+        Discard();
+        return status;
+    }
+    // Synced already: closing has nothing left to lose.
+    close(std::exchange(m_fd, -1));
+    m_temp.clear();
+    return SyncFolder(FolderOf(m_target));
+}
+
+void AtomicFileWriter::Discard() {
+    // Deleted before the lock goes with the close.
+    if (!m_temp.empty()) {
+        unlink(m_temp.c_str());
+        m_temp.clear();
+    }
+    if (m_fd >= 0) {
+        close(std::exchange(m_fd, -1));
+    }
+    m_buffer.clear();
+}
+
+Status WriteFileAtomic(const fs::path& file, std::string_view bytes) {
+    return Reported([&]() -> Status {
+        auto writer = AtomicFileWriter::Create(file);
+        if (!writer) {
+            return writer.error();
+        }
+        if (Status status = writer->Write(bytes); !status) {
+            return status;
+        }
+        return writer->Commit();
+    });
+}
+
+Status MoveFile(const fs::path& from, const fs::path& to) {
+    return Reported([&]() -> Status {
+        Status moved = RenameNoReplace(from, to);
+        if (moved || moved.error().code != EXDEV || IsFolder(from)) {
+            return moved;
+        }
+        if (Status copied = CopyFile(from, to, Overwrite::No); !copied) {
+            return copied;
+        }
+        return DeleteFile(from);
+    });
+}
+
+Status CopyFile(const fs::path& from, const fs::path& to, Overwrite overwrite) {
+    return Reported([&] { return CopyWhole(from, to, overwrite); });
+}
+
+Status DeleteFile(const fs::path& file) {
+    return Reported([&] {
+        int err = InjectedFault(FileStep::Delete);
+        if (err == 0 && unlink(file.c_str()) != 0) {
+            err = errno;
+        }
+        return PathStatus(err, "delete", file);
+    });
 }
 
 Status CreateFolder(const fs::path& folder) {
-    if (mkdir(folder.c_str(), 0777) != 0) {
-        return PathError(errno, "create folder", folder);
-    }
-    return {};
+    return Reported([&] {
+        return PathStatus(mkdir(folder.c_str(), 0777) != 0 ? errno : 0, "create folder", folder);
+    });
 }
 
 Status CreateFolders(const fs::path& folder) {
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) {
-        return PathError(ec.value(), "create folders", folder);
-    }
-    return {};
+    return Reported([&] {
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        return PathStatus(ec.value(), "create folders", folder);
+    });
 }
 
 Status RemoveFolder(const fs::path& folder) {
-    if (rmdir(folder.c_str()) != 0) {
-        return PathError(errno, "remove folder", folder);
-    }
-    return {};
+    return Reported([&] {
+        return PathStatus(rmdir(folder.c_str()) != 0 ? errno : 0, "remove folder", folder);
+    });
 }
 
 Status RemoveTree(const fs::path& folder) {
-    std::error_code ec;
-    fs::remove_all(folder, ec);
-    if (ec) {
-        return PathError(ec.value(), "remove", folder);
-    }
-    return {};
+    return Reported([&] {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+        return PathStatus(ec.value(), "remove", folder);
+    });
 }
 
 bool Exists(const fs::path& path) {
@@ -498,6 +604,27 @@ Result<uint64_t> FreeSpaceBytes(const fs::path& path) {
         return PathError(errno, "free space of", path);
     }
     return static_cast<uint64_t>(st.f_bavail) * st.f_frsize;
+}
+
+int RemoveStaleTemporaries(const fs::path& folder) {
+    int removed = 0;
+    std::error_code ec;
+    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        const fs::directory_entry& entry = *it;
+        std::error_code typeError;
+        if (entry.symlink_status(typeError).type() == fs::file_type::regular &&
+            IsTemporaryName(entry.path().filename().string()) && RemoveIfStale(entry.path())) {
+            ++removed;
+        }
+    }
+    return removed;
+}
+
+void ReportFileFailure(const Error& error) {
+    if (FileFailureSink* sink = FileFailureScope::Current()) {
+        sink->OnFileFailure(error);
+    }
 }
 
 FileFaultScope::FileFaultScope(FileStep step, int error, int nth) {

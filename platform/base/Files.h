@@ -7,12 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/Installed.h"
 #include "platform/base/Result.h"
 
 namespace plat {
 
 // Host file operations. Every failure comes back as a Status or Result carrying the errno
-// (Error::code) and a message naming the operation and the path; nothing throws.
+// (Error::code) and a message naming the operation and the path; nothing throws. The installed
+// FileFailureSink hears of each failure too.
 
 enum class Overwrite { No, Yes };
 
@@ -22,7 +24,8 @@ enum class Overwrite { No, Yes };
 // never a mix: a temporary file in the same folder is written, synced and renamed over the
 // target. Until Commit succeeds the target is untouched, and a writer that is destroyed or
 // fails removes its temporary file. Write errors are remembered: once one Write failed, later
-// Writes do nothing and Commit fails with the first error.
+// Writes do nothing and Commit fails with the first error. The writer holds a lock on its
+// temporary file while it lives, which tells RemoveStaleTemporaries that it is still at work.
 class AtomicFileWriter {
 public:
     // With Overwrite::No, Commit fails with EEXIST if the target exists by then.
@@ -43,6 +46,7 @@ public:
 private:
     AtomicFileWriter(std::filesystem::path target, std::filesystem::path temp, int fd,
                      Overwrite overwrite);
+    Status Finish();
     Status Flush();
     void Discard();
 
@@ -101,11 +105,37 @@ struct FolderEntry {
 // Bytes the program may still write on the filesystem that holds `path`.
 [[nodiscard]] Result<uint64_t> FreeSpaceBytes(const std::filesystem::path& path);
 
-// For tests only: while the scope lives, the `nth` (from 1) time any AtomicFileWriter reaches
-// `step`, that step fails with errno `error` instead of reaching the disk; later ones succeed.
-// Write counts Write calls; Fsync counts the file sync (first in a Commit) and the folder sync
-// (second). One scope at a time. Unused, it costs one atomic load per step.
-enum class FileStep { Write, Fsync, Rename };
+// Deletes, in `folder` and every folder below it, the temporary files of AtomicFileWriters that
+// ended without finishing their file: a process killed or cut from its power while it saved.
+// A writer that is still at work, in this process or another, keeps its temporary file. Gives
+// the number deleted; folders that cannot be read are passed over.
+int RemoveStaleTemporaries(const std::filesystem::path& folder);
+
+// Told of every failed ReadFile, write (AtomicFileWriter, WriteFileAtomic), MoveFile, CopyFile,
+// DeleteFile and folder creation or removal, with its Error (the cause and the path), on the
+// thread that ran the operation, once per call the program made: a copy that fails inside its
+// writer is one failure of the copy. Higher layers report their own file failures (a file that
+// reads but holds no test) through ReportFileFailure. The composition root passes them to the
+// event log, so that a failure that no operator saw (a save under remote control) leaves a trace.
+class FileFailureSink {
+public:
+    virtual void OnFileFailure(const Error& error) = 0;
+
+protected:
+    ~FileFailureSink() = default;
+};
+
+using FileFailureScope = InstalledScope<FileFailureSink>;
+
+// To the installed sink, if any.
+void ReportFileFailure(const Error& error);
+
+// For tests only: while the scope lives, the `nth` (from 1) time any AtomicFileWriter or
+// DeleteFile reaches `step`, that step fails with errno `error` instead of reaching the disk;
+// later ones succeed. Create counts the creation of temporary files; Write counts Write calls;
+// Fsync counts the file sync (first in a Commit) and the folder sync (second); Delete counts
+// DeleteFile calls. One scope at a time. Unused, it costs one atomic load per step.
+enum class FileStep { Create, Write, Fsync, Rename, Delete };
 
 class FileFaultScope {
 public:

@@ -38,6 +38,12 @@ constexpr StringTableEntry kTexts[] = {
     // The program's own text: a file that could not be read or archived is kept under a new
     // name, never deleted.
     {3031, L"The file has been kept as :\r\n%s"},
+    // The program's own text: the automatic save of the last run that could not be copied to
+    // History stays, and its test is the current test.
+    {3032,
+     L"The measurements of the last run could not be copied to History !\r\n"
+     L"\r\n"
+     L"They are kept as the current test."},
 };
 
 }  // namespace

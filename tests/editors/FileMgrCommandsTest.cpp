@@ -15,10 +15,12 @@
 #include "editors/files/FileMgr.h"
 #include "editors/files/FileSltnDlg.h"
 #include "foundation/DataGlobal.h"
+#include "foundation/EventLog.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Files.h"
+#include "platform/base/TextCodec.h"
 #include "platform/ui/controls/ListView.h"
 #include "resources/Strings.h"
 #include "shell/popups/KeyboardCtl.h"
@@ -510,18 +512,26 @@ TEST_F(FileMgrCommandsTest, AFailedOpenLeavesTheTestInHandAsItWas) {
         const char* what;
         const wchar_t* name;
         std::wstring_view message;
+        std::wstring_view logged;  // the end of the event log's line
     };
     const Case cases[] = {
-        {"damaged", L"Broken", L"Error in loading file !\r\n"},
-        {"missing", L"Gone", L"Error in opening file for loading !\r\n"},
+        {"damaged", L"Broken", L"Error in loading file !\r\n",
+         L"file: load '\\SDCard\\Test\\Broken.dat': no whole test in it\n"},
+        {"missing", L"Gone", L"Error in opening file for loading !\r\n",
+         L"/card/Test/Gone.dat': No such file or directory\n"},
     };
     Named(L"Trafo");
     Measure();
     data.Put(Path(kTests, L"Broken.dat"), "not a test");
+    CEventLog log;
+    const CFileFailureLog fileFailures(log);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Start([&c](CFileMgr& m) { return m.OpenStoredTest(c.name, false); });
         EXPECT_TRUE(Answer(kYes).starts_with(c.message));
+        std::wstring lines;
+        log.TakeText(lines);
+        EXPECT_TRUE(lines.ends_with(c.logged)) << plat::EncodeUtf8(lines);
         EXPECT_EQ(Result(), false);
         EXPECT_EQ(TestName(), L"Trafo");
         EXPECT_EQ(Count(0), 2);
@@ -743,6 +753,109 @@ TEST_F(FileMgrCommandsTest, AnUnreadableAutomaticSaveIsKeptAsideWithItsCurves) {
     }
     // The first round took the other curve along.
     EXPECT_EQ(Content(L"\\Program\\Damaged_20240315-123456_Test_1.mat"), "curve 1");
+}
+
+// History cannot take the measurements of the last run: they stay in "Test.rec" as the test in
+// hand, and the operator and the event log are told why; the next start copies them.
+TEST_F(FileMgrCommandsTest, MeasurementsThatHistoryCannotTakeStayTheCurrentTest) {
+    ASSERT_TRUE(Run([](CFileMgr& m) { return m.SaveTemplate(); }));
+    Named(L"Trafo");
+    Measure();
+    const std::string measured = Content(kTestRec);
+    ASSERT_TRUE(clock.AdvanceBy(std::chrono::hours(1)).ok());
+    CEventLog log;
+    const CFileFailureLog fileFailures(log);
+
+    CFileMgr next;
+    Start([&next](CFileMgr&) {
+        // The history copy is the first file the start writes.
+        const plat::FileFaultScope readOnly(plat::FileStep::Create, EROFS);
+        (void)next.LoadTemplate();
+        return next.RestoreTestRec();
+    });
+    const std::wstring copy = L"\\SDCard\\History\\_20240315-133456\u00A7Trafo.dat";
+    const std::wstring error = Answer(kYes);
+    EXPECT_TRUE(error.starts_with(L"Error in opening file for saving !")) << error;
+    EXPECT_TRUE(error.ends_with(copy)) << error;
+    EXPECT_EQ(Answer(kYes),
+              L"The measurements of the last run could not be copied to History !\r\n\r\n"
+              L"They are kept as the current test.");
+    EXPECT_EQ(Result(), false);
+
+    EXPECT_EQ(Content(kTestRec), measured);
+    EXPECT_TRUE(data.Exists(kTestRecCurve));
+    EXPECT_EQ(data.Files(kProgram), (Names{L"Template.dat", L"Test.rec", L"Test_0.mat"}));
+    EXPECT_TRUE(data.Files(kHistory).empty());
+    EXPECT_EQ(OnUi<std::wstring>([&next] { return next.GetTestName(); }), L"Trafo");
+    EXPECT_EQ(Serial(), L"1234");
+    EXPECT_EQ(Count(0), 2);
+    EXPECT_EQ(Count(5), 1);
+    EXPECT_EQ(Broadcasts(WM_NEW_TEST), (std::vector<uintptr_t>{1, 4}))
+        << "the template, then the kept test as unsaved";
+    std::wstring lines;
+    log.TakeText(lines);
+    EXPECT_NE(lines.find(L"\u00A7Trafo.dat': Read-only file system\n"), std::wstring::npos)
+        << lines;
+    EXPECT_NE(
+        lines.find(L"file: no history copy of '\\Program\\Test.rec': kept as the current test\n"),
+        std::wstring::npos)
+        << lines;
+
+    CFileMgr after;
+    EXPECT_TRUE(Run([&after](CFileMgr&) { return after.RestoreTestRec(); }));
+    EXPECT_EQ(data.Files(kHistory), Names{L"_20240315-133456\u00A7Trafo.dat"});
+    EXPECT_EQ(CountIn(Path(kHistory, L"_20240315-133456\u00A7Trafo.dat"), 0), 2);
+    EXPECT_FALSE(data.Exists(kTestRec));
+}
+
+// Whatever cut the deletion of "Test.rec" short after its history copy was written, a start
+// killed or a program folder where nothing can be deleted, History gets one copy of its test:
+// none at the starts that follow.
+TEST_F(FileMgrCommandsTest, OneAutomaticSaveGivesOneHistoryCopy) {
+    struct Case {
+        const char* what;
+        Operation copy;
+    };
+    const Case cases[] = {
+        {"the start", [](CFileMgr& m) { return m.RestoreTestRec(); }},
+        {"the measured data kept from New",
+         [](CFileMgr& m) { return m.SaveHistory(m.GetTestName(), Target::Live); }},
+    };
+    // Another test of that name, which the copies must not be taken for.
+    const std::wstring other = L"_20240301-000000\u00A7Trafo.dat";
+    ASSERT_TRUE(Run([&other](CFileMgr& m) {
+        full_test::Fill(*theMeasDataRes, 1);
+        return m.SaveTestDat(Path(m.GetHistoryFolder(), other), Target::Live, false, true, false);
+    }));
+    const std::string otherBytes = Content(Path(kHistory, other));
+    Named(L"Trafo");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(plat::RemoveTree(data.Host(kHistory)));
+        data.Put(Path(kHistory, other), otherBytes);
+        Measure();
+        // The copy made a minute later, stamped with its own times.
+        ASSERT_TRUE(clock.AdvanceBy(std::chrono::minutes(1)).ok());
+        {
+            const plat::FileFaultScope undeletable(plat::FileStep::Delete, EROFS);
+            EXPECT_TRUE(Run(c.copy));
+        }
+        ASSERT_TRUE(data.Exists(kTestRec)) << "the deletion was cut short";
+        ASSERT_EQ(data.Files(kHistory).size(), 2u);
+        // The next start cannot delete "Test.rec" either; the one after can.
+        for (const bool deletable : {false, true}) {
+            ASSERT_TRUE(clock.AdvanceBy(std::chrono::minutes(1)).ok());
+            std::optional<plat::FileFaultScope> undeletable;
+            if (!deletable) {
+                undeletable.emplace(plat::FileStep::Delete, EROFS);
+            }
+            CFileMgr start;
+            EXPECT_TRUE(Run([&start](CFileMgr&) { return start.RestoreTestRec(); }));
+            EXPECT_EQ(data.Exists(kTestRec), !deletable);
+        }
+        EXPECT_EQ(data.Files(kHistory).size(), 2u) << "the other test and one copy";
+        EXPECT_FALSE(data.Exists(kTestRecCurve));
+    }
 }
 
 TEST_F(FileMgrCommandsTest, TheTemplateCarriesTheDefinitionAndSettingsIntoTheNextRun) {

@@ -1,11 +1,32 @@
-// Saving killed at random moments never leaves a damaged test file or automatic save.
+// Saving killed at random moments never leaves a damaged test file or automatic save, nor
+// anything that outlives the next start; a start killed while it archives the last run's
+// measurements leaves them in History once.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "editors/files/FileMgr.h"
+#include "testkit/FullTest.h"
 #include "testkit/KillSaver.h"
+#include "testkit/LiveTestRig.h"
+#include "testrecord/DataGlobals.h"
+#include "testrecord/LiveTest.h"
 #include "tests/editors/FileMgrTestSupport.h"
 
 namespace editors_test {
 namespace {
+
+// The temporary files of writers anywhere under the folder.
+int Temporaries(const std::filesystem::path& folder) {
+    int found = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        found += entry.path().filename().string().find(".tmp-") != std::string::npos ? 1 : 0;
+    }
+    return found;
+}
 
 TEST(FileMgrKillTest, AKilledSaveLeavesTheOldTestOrTheNewOneNeverADamagedOne) {
     TempDataRoot data;
@@ -15,6 +36,65 @@ TEST(FileMgrKillTest, AKilledSaveLeavesTheOldTestOrTheNewOneNeverADamagedOne) {
     EXPECT_EQ(outcome.damagedFiles, 0);
     // The kills fell while the files were being written, not only before the first save.
     EXPECT_GT(outcome.wholeFiles, 100);
+    // The next start clears away what the killed saves had begun.
+    ASSERT_TRUE(data.root.Prepare());
+    EXPECT_EQ(Temporaries(data.dir.Path()), 0);
+}
+
+constexpr std::wstring_view kTestRec = L"\\Program\\Test.rec";
+constexpr std::wstring_view kHistory = L"\\SDCard\\History";
+
+TEST(FileMgrKillTest, AStartKilledWhileItArchivesTheLastRunLeavesOneHistoryCopy) {
+    TempDataRoot data;
+    store_test::LiveTestRig live;
+    CFileMgr mgr;
+    full_test::Fill(*LiveTestStores().res, RES_CAPACITY);
+    theDutData->SetSerialNumber(L"killed");
+    ASSERT_TRUE(mgr.SaveTestRec());
+    const std::string lastRun = plat::test::Content(data.Host(kTestRec));
+    // As long as an archive takes, so that the kills fall into every part of it.
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(mgr.RestoreTestRec());
+    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - start);
+    const auto restart = [&] {
+        ASSERT_TRUE(plat::RemoveTree(data.Host(kHistory)));
+        data.Put(kTestRec, lastRun);
+    };
+    restart();
+
+    int copies = 0;
+    int wrongCounts = 0;
+    const int kills = kill_test::KillDuring(
+        {.rounds = 40,
+         .seed = 7,
+         .maxLifeUs = static_cast<int>(took.count()) * 5 / 4 + 1,
+         .wholeRounds = std::uniform_int_distribution<unsigned>(1, 1)},
+        [](int progress) {
+            CFileMgr killed;
+            const char ready = 1;
+            (void)::write(progress, &ready, 1);
+            (void)killed.RestoreTestRec();
+        },
+        [&] {
+            // The next start.
+            ASSERT_TRUE(data.root.Prepare());
+            CFileMgr next;
+            (void)next.RestoreTestRec();
+            const auto names = data.Files(kHistory);
+            wrongCounts += names.size() == 1 && !data.Exists(kTestRec) ? 0 : 1;
+            for (const std::wstring& name : names) {
+                copies += mgr.LoadTestDat(std::wstring(kHistory) + L"\\" + name,
+                                          CFileMgr::Target::Side, false, false) &&
+                                  mgr.GetSideTest().GetMeasDataRes().GetCount() == RES_CAPACITY
+                              ? 1
+                              : 0;
+            }
+            restart();
+        });
+    EXPECT_EQ(kills, 40);
+    EXPECT_EQ(wrongCounts, 0) << "one copy, and the automatic save gone, after every kill";
+    EXPECT_EQ(copies, 40);
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/base/Files.h"
 #include "platform/base/VirtualClock.h"
+#include "tests/platform/base/FilesTestSupport.h"
 
 namespace {
 
@@ -127,6 +129,22 @@ TEST_F(EventLogTest, ConcurrentWritersAndReaderLoseAndReorderNothing) {
     EXPECT_EQ(next[0], kLinesPerWriter);
     EXPECT_EQ(next[1], kLinesPerWriter);
     EXPECT_EQ(received.back(), L'\n');
+}
+
+// A save that fails, where nobody may see its message box, leaves its file and cause in the log.
+TEST_F(EventLogTest, AFailedFileOperationLeavesALineWithTheFileAndTheCause) {
+    plat::test::TempFolder dir;
+    {
+        const CFileFailureLog files(m_log);
+        const plat::FileFaultScope fault(plat::FileStep::Rename, EROFS);
+        ASSERT_FALSE(plat::WriteFileAtomic(dir / "Test.rec", "measured"));
+    }
+    const std::wstring line = Take(m_log);
+    EXPECT_TRUE(line.starts_with(L"0 | file: rename ")) << line;
+    EXPECT_NE(line.find(L"Test.rec': Read-only file system\n"), std::wstring::npos) << line;
+    // Without the file log, file failures stay out of the event log.
+    ASSERT_FALSE(plat::WriteFileAtomic(dir / "missing" / "Test.rec", "measured"));
+    EXPECT_EQ(Take(m_log), L"");
 }
 
 }  // namespace

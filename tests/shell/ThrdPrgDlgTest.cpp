@@ -9,9 +9,11 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ShellUiTest.h"
 #include "foundation/ui/DialogHelpers.h"
+#include "foundation/ui/MsgDlg.h"
 #include "foundation/ui/UiGlobals.h"
 #include "platform/base/Clock.h"
 #include "platform/ui/base/SysColors.h"
@@ -53,6 +55,24 @@ protected:
     void AdvanceTo(int64_t ms) { ASSERT_TRUE(clock.AdvanceTo(ms * 1'000'000).ok()); }
 
     ui::Colorref Shown(int x, int y) { return screen.ShownPixel({x, y}).value_or(0xFFFFFFFF); }
+    // What the operator sees of the rectangle.
+    std::vector<ui::Colorref> Shown(const ui::Rect& r) {
+        std::vector<ui::Colorref> pixels;
+        for (int y = r.top; y < r.bottom; ++y) {
+            for (int x = r.left; x < r.right; ++x) {
+                pixels.push_back(Shown(x, y));
+            }
+        }
+        return pixels;
+    }
+    // Waits, in real time, for the progress thread to show what the test expects; any thread.
+    bool ShowsWithin(const std::function<bool()>& shown) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!shown() && std::chrono::steady_clock::now() < limit) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return shown();
+    }
     // How far the bar is filled, in pixels from its left end.
     int BarFill() {
         const ui::Colorref bar = ui.System().Colors().Get(ui::SysColors::kHighlight);
@@ -217,6 +237,38 @@ TEST_F(ThrdPrgDlgTest, WritersOfAnyThreadShareTheFieldsWithThePainting) {
     AdvanceTo(300);
     driver.Settle();
     EXPECT_TRUE(finished);
+}
+
+// An error of the operation shows in a message box, which stands above the progress window: it
+// looks as it does on its own and takes the finger on its button; then the window is back.
+TEST_F(ThrdPrgDlgTest, AMessageBoxOfTheOperationStandsAboveTheWindowUntilItIsAnswered) {
+    constexpr int kOk = 22801;
+    const std::wstring error = L"Error in saving file !\r\n\r\nFile :\r\n\\SDCard\\Test\\Trafo.dat";
+    driver.Do([&] { (void)CMsgDlg().ShowMsgText(0, error); });
+    const ui::Rect box = driver.ScreenRect(driver.Top(CMsgDlg::kDialogId));
+    ASSERT_TRUE(box.Contains({kBar.left, kBar.top})) << "the box covers the window";
+    const std::vector<ui::Colorref> alone = Shown(box);
+    driver.Answer(kOk);
+
+    // The window comes back at once, before its next tick.
+    const ui::Colorref frame = ui.System().Colors().Get(ui::SysColors::kWindowFrame);
+    bool back = false;
+    driver.Do([&] {
+        CThrdPrgDlg progress;
+        progress.Start(3101, L"");
+        (void)CMsgDlg().ShowMsgText(0, error);
+        back = screen.IsInOverlay({kBar.left, kBar.top}) &&
+               ShowsWithin([&] { return Shown(kWindow.left, kWindow.top) == frame; });
+        progress.Close();
+    });
+    ASSERT_TRUE(driver.FindTop(CMsgDlg::kDialogId));
+    EXPECT_FALSE(screen.IsInOverlay({kBar.left, kBar.top}));
+    EXPECT_TRUE(Shown(box) == alone) << "the box shows as it does on its own";
+    Shoot("progress-window-under-error-box");
+    driver.Click(driver.Ctl(driver.Top(CMsgDlg::kDialogId), kOk));
+    EXPECT_FALSE(driver.FindTop(CMsgDlg::kDialogId)) << "the press reached the box";
+    EXPECT_TRUE(driver.Read<bool>([&] { return back; }));
+    EXPECT_FALSE(screen.IsInOverlay({kBar.left, kBar.top})) << "closed with the operation";
 }
 
 }  // namespace
