@@ -2,6 +2,7 @@
 // application, what each posts, and the handlers of the measurement requests.
 #include <string>
 
+#include "foundation/ConnectionCodes.h"
 #include "foundation/ui/MsgDlg.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
@@ -251,7 +252,8 @@ void CMainDlg::UpdateSoftKeys() {
             case APP_TR:
             case APP_SCI:
                 key1 = !locked && ((ready && !busy) || (measuring && !IsAutoRecording(app))) &&
-                       (theDutData->IsWindingUsed(1) || theDutData->GetConnection(0) == 8);
+                       (theDutData->IsWindingUsed(1) ||
+                        theDutData->GetConnection(0) == CONNECTION_ARBITRARY);
                 break;
             case APP_MB:
                 key1 = !locked && ((ready && !busy) || (measuring && !IsAutoRecording(app)));

@@ -1,5 +1,6 @@
 #include "apps/ratio/AppMB.h"
 
+#include "foundation/ConnectionCodes.h"
 #include "foundation/LangText.h"
 #include "testrecord/DataGlobals.h"
 
@@ -9,18 +10,13 @@ constexpr unsigned kTextNoTap = 3222;
 constexpr unsigned kTextNoSpace = 3223;
 constexpr unsigned kTextNotAvailable = 3252;
 
-// Connection codes of the definition.
-constexpr int kConnectionD = 1;
-constexpr int kConnectionY = 2;
-constexpr int kConnectionYn = 3;
-
 }  // namespace
 
 CAppMB::CAppMB(ui::WindowSystem& system) : CAppDialog(system, APP_MB) {}
 
 bool CAppMB::IsThreePhaseDut() const {
     const int connection = theDutData->GetConnection(0);
-    return connection == kConnectionD || connection == kConnectionY || connection == kConnectionYn;
+    return connection == CONNECTION_D || connection == CONNECTION_Y || connection == CONNECTION_YN;
 }
 
 int CAppMB::CheckStartConditions() {

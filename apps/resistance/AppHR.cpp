@@ -4,6 +4,7 @@
 
 #include "foundation/LangText.h"
 #include "foundation/NumberText.h"
+#include "foundation/UnitTexts.h"
 #include "instrument/InstrumentGlobals.h"
 #include "platform/base/Format.h"
 #include "testrecord/DataGlobals.h"
@@ -15,7 +16,6 @@ constexpr unsigned kTextNoWinding = 3196;
 constexpr unsigned kTextNoTap = 3222;
 constexpr unsigned kTextNoSpace = 3223;
 constexpr unsigned kTextCurrentLimited = 3214;
-constexpr uint16_t kUnitAmpere = 3108;
 // Three significant digits, with the unit's prefix.
 constexpr uint32_t kLimitFormat = 259;
 constexpr int kLimitPrefixMode = 4;
