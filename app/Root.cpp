@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -18,7 +17,6 @@
 #include "foundation/ui/MsgDlg.h"
 #include "foundation/ui/UiHost.h"
 #include "instrument/Instrument.h"
-#include "instrument/InstrumentGlobals.h"
 #include "main/InstrumentApp.h"
 #include "main/MainDlg.h"
 #include "platform/base/TextCodec.h"
@@ -33,8 +31,6 @@
 #include "resources/Strings.h"
 #include "sim/Hardware.h"
 #include "sim/Scenario.h"
-#include "testrecord/DataGlobals.h"
-#include "testrecord/DutDataNames.h"
 #include "testrecord/LiveTest.h"
 
 namespace app {
@@ -64,6 +60,14 @@ void ShowStoreError(const std::wstring& text) {
     CMsgDlg().ShowMsgText(0, text);
 }
 
+// The root's own global objects in their places of the live test: the file manager after the
+// definition, the language table after the measurement system. The service window, the remote
+// server and the application take their places in the program's order once they exist.
+std::vector<CLiveTest::OwnStep> OwnGlobalSteps() {
+    return {{CLiveTest::After::DutData, kFileMgrStep},
+            {CLiveTest::After::MeasSystem, DataGlobalStep<theLangTable>("theLangTable")}};
+}
+
 }  // namespace
 
 // The foundation's services and plain globals: installed and filled at start-up in this order,
@@ -88,113 +92,8 @@ private:
     resources::BuiltInStrings m_strings;
 };
 
-// The program's global objects, built in their start-up order and destroyed in reverse. The
-// service window, the remote server and the application take their places in this order once
-// they exist.
-class GlobalObjects {
-public:
-    struct Step {
-        std::string_view name;
-        std::function<void(GlobalObjects&)> construct;
-        std::function<void(GlobalObjects&)> destroy;
-    };
-
-    static std::vector<Step> Steps() {
-        std::vector<Step> steps = {
-            Adopt(kUserSettingsStep),
-            Adopt(kDutDataStep),
-            Adopt(kFileMgrStep),
-            {"theMeasSystem", &GlobalObjects::BuildInstrument, &GlobalObjects::EndInstrument},
-            Adopt(DataGlobalStep<theLangTable>("theLangTable")),
-            {"theMeasStatus", &GlobalObjects::OpenStatus, &GlobalObjects::CloseStatus},
-        };
-        for (const CDataGlobalStep& store : LiveStoreSteps()) {
-            steps.push_back(Adopt(store));
-        }
-        steps.push_back(Adopt(kSetupDataStep));
-        return steps;
-    }
-
-    GlobalObjects(sim::Hardware& hardware, InstrEventSink events, const RootOptions& options)
-        : m_hardware(hardware), m_events(std::move(events)), m_options(options) {
-        for (const Step& step : m_steps) {
-            step.construct(*this);
-            ++m_nBuilt;
-            if (m_options.trace) {
-                m_options.trace(step.name, GlobalStep::Built);
-            }
-        }
-        theMeasDataTC->SetErrorSink(ShowStoreError);
-    }
-    ~GlobalObjects() {
-        while (m_nBuilt > 0) {
-            const Step& step = m_steps[--m_nBuilt];
-            if (m_options.trace) {
-                m_options.trace(step.name, GlobalStep::Destroying);
-            }
-            step.destroy(*this);
-        }
-    }
-    GlobalObjects(const GlobalObjects&) = delete;
-    GlobalObjects& operator=(const GlobalObjects&) = delete;
-
-    [[nodiscard]] CInstrument& Instrument() { return *m_instrument; }
-
-private:
-    static Step Adopt(const CDataGlobalStep& step) {
-        return {step.name, [construct = step.construct](GlobalObjects&) { construct(); },
-                [destroy = step.destroy](GlobalObjects&) { destroy(); }};
-    }
-
-    void BuildInstrument() {
-        m_instrument.emplace(
-            CInstrumentSeams{m_hardware.Pif(), &m_hardware.Ain(), &m_hardware.CalibratorLink()},
-            CInstrument::Drive::HardwareThread, m_events);
-        theMeasSystem.Refer(m_instrument->System());
-        m_fileFailures.emplace(m_instrument->Core().GetLog());
-    }
-    // The outputs are made safe and the hardware thread joined before anything of the
-    // instrument goes.
-    void EndInstrument() {
-        m_instrument->Stop();
-        Report(m_instrument->AreOutputsOff() ? "instrument: stopped, outputs off"
-                                             : "instrument: stopped, but the outputs are on");
-        m_fileFailures.reset();
-        theMeasSystem.Destroy();
-        m_instrument.reset();
-    }
-    void OpenStatus() {
-        m_dutNames.emplace(*theDutData);
-        theMeasStatus.Refer(m_instrument->OpenStatus(*m_dutNames));
-    }
-    void CloseStatus() {
-        theMeasStatus.Destroy();
-        m_instrument->CloseStatus();
-        m_dutNames.reset();
-    }
-    void Report(std::string_view line) const {
-        if (m_options.report) {
-            m_options.report(line);
-        }
-    }
-
-    sim::Hardware& m_hardware;
-    InstrEventSink m_events;
-    const RootOptions& m_options;
-    std::optional<CInstrument> m_instrument;
-    // File failures go into the instrument's event log.
-    std::optional<CFileFailureLog> m_fileFailures;
-    std::optional<CDutDataNames> m_dutNames;
-    const std::vector<Step> m_steps = Steps();
-    size_t m_nBuilt = 0;
-};
-
 std::vector<std::string_view> GlobalObjectNames() {
-    std::vector<std::string_view> names;
-    for (const auto& step : GlobalObjects::Steps()) {
-        names.push_back(step.name);
-    }
-    return names;
+    return CLiveTest::StepNames(OwnGlobalSteps());
 }
 
 namespace {
@@ -427,14 +326,43 @@ plat::Status Root::Start() {
     m_hardware = sim::BuildHardware(m_options.clock, m_options.scenario, {},
                                     m_options.simulatorBacklogLimitNs);
     m_foundation = std::make_unique<FoundationServices>(m_registry);
-    m_globals = std::make_unique<GlobalObjects>(*m_hardware, m_events.Sink(), m_options);
+    m_live = std::make_unique<CLiveTest>(CLiveTest::Seams{
+        .buildSystem = [this]() -> CMeasSystem& { return BuildInstrument(); },
+        .endSystem = [this] { EndInstrument(); },
+        .broadcast = m_events.Sink(),
+        .own = OwnGlobalSteps(),
+        .trace = m_options.trace,
+    });
+    theMeasDataTC->SetErrorSink(ShowStoreError);
     m_remoteState = std::make_unique<CRemoteState>();
     m_remoteStateScope = std::make_unique<RemoteStateScope>(*m_remoteState);
-    m_ui = std::make_unique<UiRunner>(m_options, m_events, m_globals->Instrument(), *m_remoteState);
+    m_ui = std::make_unique<UiRunner>(m_options, m_events, *m_instrument, *m_remoteState);
     if (m_options.remotePort && !m_ui->HasEnded()) {
         StartRemote(*m_options.remotePort);
     }
     return plat::Status::Ok();
+}
+
+// The hardware thread runs from here on.
+CMeasSystem& Root::BuildInstrument() {
+    m_instrument = std::make_unique<CInstrument>(
+        CInstrumentSeams{m_hardware->Pif(), &m_hardware->Ain(), &m_hardware->CalibratorLink()},
+        CInstrument::Drive::HardwareThread, m_events.Sink());
+    m_fileFailures.emplace(m_instrument->Core().GetLog());
+    return m_instrument->System();
+}
+
+// The outputs are made safe and the hardware thread joined before anything of the instrument
+// goes.
+void Root::EndInstrument() {
+    m_instrument->Stop();
+    if (m_options.report) {
+        m_options.report(m_instrument->AreOutputsOff()
+                             ? "instrument: stopped, outputs off"
+                             : "instrument: stopped, but the outputs are on");
+    }
+    m_fileFailures.reset();
+    m_instrument.reset();
 }
 
 void Root::StartRemote(uint16_t port) {
@@ -476,7 +404,7 @@ uint16_t Root::RemotePort() const {
 }
 
 CInstrument& Root::Instrument() {
-    return m_globals->Instrument();
+    return *m_instrument;
 }
 
 ui::WindowSystem& Root::Windows() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/InstrumentEvents.h"
+#include "foundation/EventLog.h"
 #include "main/InstrumentApp.h"
 #include "platform/base/Clock.h"
 #include "platform/base/DataRoot.h"
@@ -18,6 +19,7 @@
 #include "platform/base/Result.h"
 #include "platform/devices/Sound.h"
 #include "remote/RemoteState.h"
+#include "testrecord/LiveTest.h"
 
 class CInstrument;
 class CRemoteControl;
@@ -37,11 +39,10 @@ class WindowSystem;
 namespace app {
 
 class FoundationServices;
-class GlobalObjects;
 class UiRunner;
 
 // A global object's step as the root takes it: built, or about to be destroyed.
-enum class GlobalStep { Built, Destroying };
+using GlobalStep = CLiveTest::Stage;
 
 // What the root is built on. The clock, the scenario and the screen belong to the caller and
 // outlive the root.
@@ -85,11 +86,12 @@ inline constexpr std::string_view kSecondInstanceText = "QM7405 multiple startup
 // and the screen it is given, and ended in reverse. In order: the clock and the data root
 // installed, the data root held against a second copy of the program, the warning sound put
 // into the program folder, the registry store, the simulated hardware of the scenario, the
-// foundation's services, the global objects (user settings, device definition, instrument with its
-// measurement system, language table, measurement status, the nine live result stores,
-// settings record), and the user-interface thread with its window system, on which the
-// instrument's events arrive as window messages and the application starts and runs the main
-// dialog. The hardware thread of the instrument runs from the measurement system's step on.
+// foundation's services, the live test with the root's own global objects in their places (user
+// settings, device definition, file manager, instrument with its measurement system, language
+// table, measurement status, the nine live result stores, settings record), and the
+// user-interface thread with its window system, on which the instrument's events arrive as
+// window messages and the application starts and runs the main dialog. The hardware thread of
+// the instrument runs from the measurement system's step on.
 //
 // The end is orderly: the user-interface thread's loop ends and is joined, then the global
 // objects go in reverse; the instrument's outputs are made safe and its hardware thread joined
@@ -127,6 +129,8 @@ public:
 private:
     explicit Root(const RootOptions& options);
     [[nodiscard]] plat::Status Start();
+    [[nodiscard]] CMeasSystem& BuildInstrument();
+    void EndInstrument();
     void StartRemote(uint16_t port);
 
     RootOptions m_options;
@@ -140,7 +144,11 @@ private:
     std::unique_ptr<sim::Hardware> m_hardware;
     std::unique_ptr<FoundationServices> m_foundation;
     InstrumentEvents m_events;
-    std::unique_ptr<GlobalObjects> m_globals;
+    // Built and ended in the measurement system's step of the live test.
+    std::unique_ptr<CInstrument> m_instrument;
+    // File failures go into the instrument's event log.
+    std::optional<CFileFailureLog> m_fileFailures;
+    std::unique_ptr<CLiveTest> m_live;
     // Read by the windows while the user-interface thread runs.
     std::unique_ptr<CRemoteState> m_remoteState;
     std::unique_ptr<RemoteStateScope> m_remoteStateScope;

@@ -6,11 +6,9 @@
 
 #include "foundation/NoValue.h"
 #include "foundation/NumberText.h"
+#include "foundation/UnitTexts.h"
 
 namespace {
-
-constexpr uint16_t kUnitV = 3109;
-constexpr uint16_t kUnitOhm = 3139;
 
 struct Sample {
     float v;
@@ -22,17 +20,17 @@ struct Sample {
 // Values as the result stores and the live displays format them: every prefix, every format
 // mode, zero and the no-value marker.
 constexpr std::array<Sample, 12> kSamples{{
-    {0.0015f, 0x103, 0, kUnitV},
+    {0.0015f, 0x103, 0, kUnitVolt},
     {-2.5e6f, 0x103, 0, kUnitOhm},
-    {0.0f, 0x201, 0, kUnitV},
+    {0.0f, 0x201, 0, kUnitVolt},
     {12.333333f, 3, 4, 0},
     {1.23e-4f, 0x303, 0, kUnitOhm},
-    {999.96f, 3, 0, kUnitV},
+    {999.96f, 3, 0, kUnitVolt},
     {4.5e9f, 0x104, 0, kUnitOhm},
-    {7.5e-8f, 0x102, 0, kUnitV},
-    {230.4f, 0x201, 3, kUnitV},
+    {7.5e-8f, 0x102, 0, kUnitVolt},
+    {230.4f, 0x201, 3, kUnitVolt},
     {0.987654f, 5, 5, kUnitOhm},
-    {NO_VALUE_FLOAT, 0x103, 0, kUnitV},
+    {NO_VALUE_FLOAT, 0x103, 0, kUnitVolt},
     {1e-10f, 3, 0, kUnitOhm},
 }};
 

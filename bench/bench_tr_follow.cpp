@@ -1,5 +1,5 @@
 // What following a running turns-ratio measurement costs the user-interface thread: its CPU time
-// per 50 ms poll tick (the poll, the live values and the repaint of what changed) while the run
+// per poll tick (the poll, the live values and the repaint of what changed) while the run
 // measures, against the same dialog in standby. The program runs in this process as it builds
 // itself, headless on real time on the simulator; a remote client starts the run as a script
 // would, and the user-interface thread's own CPU clock is read.
@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "bench/InProcessProgram.h"
+#include "instrument/RunStatePoll.h"
 #include "platform/ui/core/WindowSystem.h"
 #include "testkit/LoopbackClient.h"
 
@@ -19,7 +20,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr double kTickSeconds = 0.05;
+constexpr double kTickSeconds = kRunStatePollMs / 1000.0;
 
 double CpuSeconds(clockid_t clock) {
     timespec t{};

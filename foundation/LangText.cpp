@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "foundation/LangTable.h"
+#include "foundation/UnitTexts.h"
 
 namespace {
 
@@ -15,14 +16,14 @@ constexpr bool ById(const StringTableEntry& a, const StringTableEntry& b) {
 // The texts foundation formats numbers with (units and SI prefixes), sorted by id. The full
 // table of the resources holds them too; these keep number texts right without it.
 constexpr std::array<StringTableEntry, 14> kFoundationTexts{{
-    {3107, L"sec"},
-    {3108, L"A"},
-    {3109, L"V"},
-    {3115, L"%"},
-    {3118, L"s"},
-    {3135, L"\u00B0C"},
-    {3139, L"\u03A9"},
-    {3140, L"Hz"},
+    {kUnitSecond, L"sec"},
+    {kUnitAmpere, L"A"},
+    {kUnitVolt, L"V"},
+    {kUnitPercent, L"%"},
+    {kUnitSecondShort, L"s"},
+    {kUnitDegreeCelsius, L"\u00B0C"},
+    {kUnitOhm, L"\u03A9"},
+    {kUnitHertz, L"Hz"},
     {3174, L"G"},
     {3175, L"M"},
     {3176, L"k"},

@@ -9,8 +9,10 @@
 
 // The most negative 32-bit integer; shown as "--".
 inline constexpr int NO_VALUE_INT = std::numeric_limits<int32_t>::min();
-// 3.4e38 as a single-precision float (bit pattern 0x7F7FC99E); shown as "--.-".
+// 3.4e38 as a single-precision float (bit pattern 0x7F7FC99E); shown as NO_VALUE_TEXT.
 inline constexpr float NO_VALUE_FLOAT = 3.4e38f;
+// What a measured or entered number without value shows, in the program and in its exports.
+inline constexpr wchar_t NO_VALUE_TEXT[] = L"--.-";
 // 16-bit fields read from XML.
 inline constexpr uint16_t NO_VALUE_WORD = 0xFFFF;
 // A missing index in a list; shown as "--" by IntToTextOrDash.

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "foundation/LangText.h"
+#include "foundation/NoValue.h"
 #include "foundation/TextUtil.h"
 #include "platform/base/Format.h"
 #include "platform/base/Numbers.h"
@@ -21,7 +22,6 @@ std::wstring g_strPrefixNano;
 namespace {
 
 constexpr std::wstring_view kNoIntText = L"--";
-constexpr std::wstring_view kNoFloatText = L"--.-";
 
 constexpr int kFirstPrefixMode = 1;
 constexpr int kLastPrefixMode = 7;
@@ -214,7 +214,7 @@ float TextToFloat(std::wstring_view text) {
 
 std::wstring FormatSignificant(float v, uint32_t format) {
     if (!IsDefinedFloat(v)) {
-        return std::wstring(kNoFloatText);
+        return std::wstring(NO_VALUE_TEXT);
     }
     // Infinities and NaN have no logarithm to count digits from.
     if (!std::isfinite(v)) {
@@ -284,7 +284,7 @@ void FormatValueUnitIntParts(int v, std::wstring& valueText, std::wstring& unitT
 void FormatValueUnitFloatParts(float v, std::wstring& valueText, std::wstring& unitText,
                                uint32_t format, int prefixMode, uint16_t unitId) {
     if (!IsDefinedFloat(v)) {
-        valueText = kNoFloatText;
+        valueText = NO_VALUE_TEXT;
         unitText.clear();
         return;
     }

@@ -21,14 +21,6 @@ CInstrCore& CInstrument::StartCore(Drive drive) {
     return m_core;
 }
 
-CMeasStatus& CInstrument::OpenStatus(const IDutNames& dut) {
-    return m_status.emplace(m_system, dut, m_events);
-}
-
-void CInstrument::CloseStatus() {
-    m_status.reset();
-}
-
 bool CInstrument::StepPass(plat::VirtualClock& clock) {
     if (!clock.AdvanceBy(std::chrono::milliseconds(kPassMs))) {
         return false;

@@ -2,12 +2,10 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 
 #include "instrument/InstrCore.h"
 #include "instrument/InstrCoreLink.h"
 #include "instrument/InstrEvent.h"
-#include "instrument/MeasStatus.h"
 #include "instrument/MeasSystem.h"
 
 namespace plat {
@@ -16,8 +14,6 @@ class ICalibratorLink;
 class IPifDriver;
 class VirtualClock;
 }  // namespace plat
-
-class IDutNames;
 
 // The drivers the instrument runs on. They belong to whoever plugs them in (the simulator or
 // the real drivers) and outlive the instrument; ain and calibrator may be null (no auxiliary
@@ -29,16 +25,16 @@ struct CInstrumentSeams {
 };
 
 // The instrument as the program, the end-to-end tests and the benchmarks all build it: the
-// instrument core over the driver seams, the measurement layer's link to it, the measurement
-// system and, once the live definition exists, the measurement status. It is built, used and
-// destroyed on the thread that owns the measurement system.
+// instrument core over the driver seams, the measurement layer's link to it and the measurement
+// system, over which the live test opens its measurement status. It is built, used and destroyed
+// on the thread that owns the measurement system.
 //
 // With Drive::HardwareThread the core's hardware thread runs its passes on the platform clock
 // from construction on. With Drive::Stepped there is no hardware thread: the owner moves a
 // virtual clock and runs the passes itself (StepUntil), as the end-to-end tables do.
 //
-// The core's events (hardware thread) and the status's (its own thread) go to one sink, which
-// the program turns into window messages.
+// The core's events (hardware thread) go to the sink, which the program turns into window
+// messages.
 class CInstrument {
 public:
     enum class Drive { HardwareThread, Stepped };
@@ -57,14 +53,6 @@ public:
     ~CInstrument();
     CInstrument(const CInstrument&) = delete;
     CInstrument& operator=(const CInstrument&) = delete;
-
-    // The measurement status over the live definition, which must outlive it; opened once,
-    // after the measurement system, and closed before the definition goes.
-    CMeasStatus& OpenStatus(const IDutNames& dut);
-    void CloseStatus();
-    [[nodiscard]] bool HasStatus() const { return m_status.has_value(); }
-    // Only while open.
-    [[nodiscard]] CMeasStatus& Status() { return m_status.value(); }
 
     [[nodiscard]] CInstrCore& Core() { return m_core; }
     [[nodiscard]] const CInstrCore& Core() const { return m_core; }
@@ -93,9 +81,8 @@ private:
 
     InstrEventSink m_events;
     // In construction order: the core, started, before the link, the link before the
-    // measurement system, the system before the status.
+    // measurement system.
     CInstrCore m_core;
     CInstrCoreLink m_link;
     CMeasSystem m_system{m_link};
-    std::optional<CMeasStatus> m_status;
 };

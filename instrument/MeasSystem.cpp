@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "foundation/ConfigIni.h"
+#include "foundation/ConnectionCodes.h"
 #include "foundation/EventLog.h"
 #include "foundation/LangText.h"
 #include "foundation/NoValue.h"
@@ -467,18 +468,18 @@ int CMeasSystem::StartDemag(int mode, int phase, int kind, float current, float 
 
 int CMeasSystem::MapConnectionKind(int code) {
     switch (code) {
-        case 1:
+        case CONNECTION_D:
             return VG_KIND_D;
-        case 2:
+        case CONNECTION_Y:
             return VG_KIND_Y;
-        case 3:
+        case CONNECTION_YN:
             return VG_KIND_YN;
-        case 4:
+        case CONNECTION_Z:
             return VG_KIND_Z;
-        case 5:
+        case CONNECTION_ZN:
             return VG_KIND_ZN;
-        case 6:
-        case 7:
+        case CONNECTION_SINGLE:
+        case CONNECTION_CT_PT:
             return VG_KIND_SINGLE;
         default:
             return VG_KIND_NONE;
@@ -493,10 +494,10 @@ uint8_t ClockByte(int clock) {
     return static_cast<uint8_t>(clock >= 0 && clock <= 12 ? clock : 0xFF);
 }
 
-// Two windings of the same star connection (definition codes 2 Y, 3 Yn, 6 single-phase): the
-// pairs for which the vector group can be stored as 12, an autotransformer.
+// Two windings of the same star connection (Y, Yn or single-phase): the pairs for which the
+// vector group can be stored as 12, an autotransformer.
 bool HaveSameStarConnection(uint32_t a, uint32_t b) {
-    return a == b && (a == 2 || a == 3 || a == 6);
+    return a == b && (a == CONNECTION_Y || a == CONNECTION_YN || a == CONNECTION_SINGLE);
 }
 
 }  // namespace

@@ -5,13 +5,13 @@
 #include "foundation/MyBinFile.h"
 #include "foundation/NoValue.h"
 #include "foundation/NumberText.h"
+#include "foundation/UnitTexts.h"
 #include "instrument/MeasSystem.h"
 
 namespace {
 
 constexpr uint32_t kFormatOneDecimal = 513;
 constexpr int kPrefixNone = 4;
-constexpr uint16_t kUnitDegC = 3135;
 
 bool IsStoredChannel(int index) {
     return index < PROBE_GROUP0_CHANNELS || index >= PROBE_CHANNELS;
@@ -28,7 +28,7 @@ float CProbeTable::GetValue(const ProbeLive& live, int group, int channel) {
 
 std::wstring CProbeTable::FormatValue(const ProbeLive& live, int group, int channel) {
     return ValueUnitFloatText(GetValue(live, group, channel), kFormatOneDecimal, kPrefixNone,
-                              kUnitDegC);
+                              kUnitDegreeCelsius);
 }
 
 void CProbeTable::Clear(ProbeValues& dst) {

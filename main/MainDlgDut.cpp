@@ -7,6 +7,7 @@
 
 #include "apps/family/CntnDlg.h"
 #include "editors/files/FileMgr.h"
+#include "foundation/ConnectionCodes.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
 #include "main/MainDlg.h"
@@ -21,7 +22,7 @@ constexpr int kNoClock = -1;
 
 // D, Y, Yn, Z or Zn.
 bool IsThreePhase(int connection) {
-    return connection >= 1 && connection <= 5;
+    return connection >= CONNECTION_D && connection <= CONNECTION_ZN;
 }
 
 bool IsSingleOrCtPt(int connection) {

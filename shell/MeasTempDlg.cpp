@@ -3,6 +3,7 @@
 #include "foundation/NoValue.h"
 #include "foundation/NumberText.h"
 #include "foundation/TextUtil.h"
+#include "foundation/UnitTexts.h"
 #include "foundation/ui/DialogHelpers.h"
 #include "foundation/ui/UiGlobals.h"
 #include "foundation/ui/WindowMessages.h"
@@ -20,7 +21,6 @@ constexpr ui::Colorref kListText = ui::Rgb(255, 255, 255);
 // Degrees with one decimal and no prefix.
 constexpr uint32_t kOneDecimal = 513;
 constexpr int kPrefixNone = 4;
-constexpr uint16_t kUnitDegreeCelsius = 3135;
 
 constexpr int kScreenWidth = 800;
 constexpr int kScreenHeight = 480;

@@ -1,45 +1,54 @@
 #pragma once
 
-#include "foundation/DataGlobal.h"
+#include <functional>
+#include <utility>
+
 #include "instrument/InstrumentGlobals.h"
+#include "instrument/MeasStatus.h"
+#include "instrument/MeasSystem.h"
+#include "testkit/FakeMeasCore.h"
+#include "testkit/StatusRig.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
-#include "testkit/StatusRig.h"
 
 namespace store_test {
 
-// The live test as the program builds it, over a measurement system and status of the test's
-// own: the user settings, the definition, the nine stores, the settings record. `before` runs
-// once the status exists and before the stores are built.
+// The live test as the program builds it (CLiveTest), over a measurement system of the test's
+// own whose core the test plays.
 class LiveTestRig {
 public:
-    template <class Before>
-    explicit LiveTestRig(Before before) {
-        theMeasSystem.Refer(m_instrument.system);
-        theMeasStatus.Refer(m_instrument.status);
-        before(m_instrument.status);
-        kUserSettingsStep.construct();
-        kDutDataStep.construct();
-        ConstructDataGlobalSteps(LiveStoreSteps());
-        kSetupDataStep.construct();
-    }
-    LiveTestRig() : LiveTestRig([](CMeasStatus&) {}) {}
-    ~LiveTestRig() {
-        kSetupDataStep.destroy();
-        DestroyDataGlobalSteps(LiveStoreSteps());
-        kDutDataStep.destroy();
-        kUserSettingsStep.destroy();
-        theMeasStatus.Destroy();
-        theMeasSystem.Destroy();
-    }
+    struct Options {
+        // Where the measurement status's events go.
+        CMeasStatus::Broadcast broadcast;
+        // Runs once the status exists and before the stores are built.
+        std::function<void(CMeasStatus&)> before;
+    };
+
+    explicit LiveTestRig(Options options)
+        : m_live({
+              .buildSystem = [this]() -> CMeasSystem& { return m_system; },
+              .broadcast = std::move(options.broadcast),
+              .own = {{CLiveTest::After::MeasStatus,
+                       {"before the stores",
+                        [before = std::move(options.before)] {
+                            if (before) {
+                                before(*theMeasStatus);
+                            }
+                        },
+                        [] {}}}},
+          }) {}
+    LiveTestRig() : LiveTestRig(Options{}) {}
     LiveTestRig(const LiveTestRig&) = delete;
     LiveTestRig& operator=(const LiveTestRig&) = delete;
 
-    [[nodiscard]] bool Present(int app) const { return m_instrument.Present(app); }
-    [[nodiscard]] CMeasStatus& Status() { return m_instrument.status; }
+    [[nodiscard]] bool Present(int app) const { return IsDataPresent(*theMeasStatus, app); }
+    [[nodiscard]] CMeasStatus& Status() { return *theMeasStatus; }
+
+    FakeMeasCore core;
 
 private:
-    StatusRig m_instrument;
+    CMeasSystem m_system{core};
+    CLiveTest m_live;
 };
 
 }  // namespace store_test

@@ -28,14 +28,17 @@ public:
     int tapWinding = -1;
 };
 
-// A measurement status of the test's own, and whether an application's data-present flag is
-// set, read through the status's mask (each application alone in its bit, or with its pair).
+// Whether an application's data-present flag is set, read through the status's mask (each
+// application alone in its bit, or with its pair).
+[[nodiscard]] inline bool IsDataPresent(const CMeasStatus& status, int app) {
+    static constexpr int kBit[] = {0, 5, 1, 2, -1, 3, 5, 4, 6};
+    return kBit[app] >= 0 && status.AnyDataPresent(1u << kBit[app]);
+}
+
+// A measurement status of the test's own.
 class StatusRig {
 public:
-    [[nodiscard]] bool Present(int app) const {
-        static constexpr int kBit[] = {0, 5, 1, 2, -1, 3, 5, 4, 6};
-        return kBit[app] >= 0 && status.AnyDataPresent(1u << kBit[app]);
-    }
+    [[nodiscard]] bool Present(int app) const { return IsDataPresent(status, app); }
 
     FakeMeasCore core;
     CMeasSystem system{core};

@@ -1,15 +1,15 @@
 #include "testrecord/ConnectionTypes.h"
 
 constinit const std::array<CConnectionType, CONNECTION_TYPE_COUNT> g_aConnectionTypes{{
-    {0, {L"No", L"None", L"None"}},
-    {1, {L"D", L"D", L"D"}},
-    {2, {L"Y", L"Y", L"Y"}},
-    {3, {L"Yn", L"Yn", L"Yn"}},
-    {4, {L"Z", L"Z", L"Z"}},
-    {5, {L"Zn", L"Zn", L"Zn"}},
-    {6, {L"Sg", L"Single", L"Single"}},
-    {7, {L"CT", L"CT PT", L"CT PT"}},
-    {8, {L"3 Phase Arbitrary", L"3 Phase Arbitrary", L"3 Phase Arbitrary"}},
+    {CONNECTION_NONE, {L"No", L"None", L"None"}},
+    {CONNECTION_D, {L"D", L"D", L"D"}},
+    {CONNECTION_Y, {L"Y", L"Y", L"Y"}},
+    {CONNECTION_YN, {L"Yn", L"Yn", L"Yn"}},
+    {CONNECTION_Z, {L"Z", L"Z", L"Z"}},
+    {CONNECTION_ZN, {L"Zn", L"Zn", L"Zn"}},
+    {CONNECTION_SINGLE, {L"Sg", L"Single", L"Single"}},
+    {CONNECTION_CT_PT, {L"CT", L"CT PT", L"CT PT"}},
+    {CONNECTION_ARBITRARY, {L"3 Phase Arbitrary", L"3 Phase Arbitrary", L"3 Phase Arbitrary"}},
 }};
 
 std::wstring FindConnectionName(int code, int form) {

@@ -15,7 +15,7 @@ extern CDataGlobal<CSetupData> theSetupData;
 // the user-interface thread, read by the settings record for the connection as measured.
 extern int g_nActiveApp;
 
-// Each global's step, for the composition root, which places them in the program's start-up
+// Each global's step, for the live test (CLiveTest), which places them in the program's start-up
 // order: the user settings first, the definition before the instrument, the settings record
 // after the result stores.
 inline constexpr CDataGlobalStep kUserSettingsStep =

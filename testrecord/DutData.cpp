@@ -3,10 +3,12 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "foundation/ConnectionCodes.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/LangText.h"
 #include "foundation/NoValue.h"
 #include "foundation/NumberText.h"
+#include "foundation/UnitTexts.h"
 #include "testrecord/ConnectionTypes.h"
 
 constinit const std::array<CWireMaterial, 3> g_aWireMaterials{{
@@ -17,10 +19,6 @@ constinit const std::array<CWireMaterial, 3> g_aWireMaterials{{
 
 namespace {
 
-constexpr uint16_t kUnitVolt = 3109;
-constexpr uint16_t kUnitPercent = 3115;
-constexpr uint16_t kUnitDegreeCelsius = 3135;
-constexpr uint16_t kUnitVoltAmpere = 3622;
 constexpr int kPrefixAutomatic = 0;
 constexpr int kPrefixNone = 4;
 
@@ -93,7 +91,7 @@ void CDutData::ResetToDefaults(bool keepLabels) {
     m_strOltcDriverNumber.clear();
     m_strNotes.clear();
     m_bVoltagesAvailable = 0;
-    m_nConnection = {1, 3, CONNECTION_NONE};
+    m_nConnection = {CONNECTION_D, CONNECTION_YN, CONNECTION_NONE};
     m_nVectorGroup = {kClockNone, 11, kClockNone};
     m_bArbitraryPhase = {};
     m_bTapChanger = {};
@@ -285,15 +283,15 @@ bool CDutData::HasTapChanger(int winding) const {
 
 bool CDutData::IsThreePhaseConnection(int winding) const {
     const int c = GetConnection(winding);
-    return c >= 1 && c <= 5;
+    return c >= CONNECTION_D && c <= CONNECTION_ZN;
 }
 
 bool CDutData::IsSinglePhase(int winding) const {
-    return GetConnection(winding) == 6;
+    return GetConnection(winding) == CONNECTION_SINGLE;
 }
 
 bool CDutData::IsCtPt(int winding) const {
-    return GetConnection(winding) == 7;
+    return GetConnection(winding) == CONNECTION_CT_PT;
 }
 
 bool CDutData::IsThreePhaseArbitrary(int winding) const {
@@ -302,7 +300,8 @@ bool CDutData::IsThreePhaseArbitrary(int winding) const {
 
 bool CDutData::HasNeutral(int winding) const {
     const int c = GetConnection(winding);
-    return c == 3 || c == 5 || c == 6 || c == 7;
+    return c == CONNECTION_YN || c == CONNECTION_ZN || c == CONNECTION_SINGLE ||
+           c == CONNECTION_CT_PT;
 }
 
 bool CDutData::HasNoVectorGroup(int winding) const {
@@ -326,8 +325,10 @@ int CDutData::GetLastPhaseIndex(int winding) const {
 }
 
 bool CDutData::IsSameConnectionFamily(int windingA, int windingB) const {
-    const auto delta = [](int c) { return c == 1 || c == 4 || c == 5; };
-    const auto star = [](int c) { return c == 2 || c == 3; };
+    const auto delta = [](int c) {
+        return c == CONNECTION_D || c == CONNECTION_Z || c == CONNECTION_ZN;
+    };
+    const auto star = [](int c) { return c == CONNECTION_Y || c == CONNECTION_YN; };
     const int a = GetConnection(windingA);
     const int b = GetConnection(windingB);
     return (delta(a) && delta(b)) || (star(a) && star(b));
@@ -335,7 +336,8 @@ bool CDutData::IsSameConnectionFamily(int windingA, int windingB) const {
 
 bool CDutData::HaveSameStarConnection(int windingA, int windingB) const {
     const int a = GetConnection(windingA);
-    return a == GetConnection(windingB) && (a == 2 || a == 3 || a == 6);
+    return a == GetConnection(windingB) &&
+           (a == CONNECTION_Y || a == CONNECTION_YN || a == CONNECTION_SINGLE);
 }
 
 bool CDutData::IsThreePhaseDut() const {
@@ -359,7 +361,7 @@ bool CDutData::NeedsArbitraryPhase() const {
 
 int CDutData::GetConnectionTextId(int winding) const {
     const int c = GetConnection(winding);
-    return c >= 1 && c <= 8 ? 2100 + c : 2100;
+    return c >= CONNECTION_D && c <= CONNECTION_ARBITRARY ? 2100 + c : 2100;
 }
 
 int CDutData::GetVectorGroupTextId(int winding) const {

@@ -8,6 +8,7 @@
 #include "foundation/NumberText.h"
 #include "foundation/SerialPrinter.h"
 #include "foundation/TextUtil.h"
+#include "foundation/UnitTexts.h"
 #include "instrument/MeasSystem.h"
 #include "testrecord/DutData.h"
 #include "testrecord/SetupData.h"
@@ -16,9 +17,6 @@ namespace {
 
 constexpr int kPrefixAutomatic = 0;
 constexpr int kPrefixNone = 4;
-constexpr uint16_t kUnitOhm = 3139;
-constexpr uint16_t kUnitAmpere = 3108;
-constexpr uint16_t kUnitWeber = 3205;
 
 void WriteRecord(CMyBinFile& file, const CDemRecord& r) {
     WriteTime(file, r.m_time);

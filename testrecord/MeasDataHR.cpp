@@ -10,9 +10,11 @@
 #include "foundation/DateTimeText.h"
 #include "foundation/LangText.h"
 #include "foundation/MyBinFile.h"
+#include "foundation/NoValue.h"
 #include "foundation/NumberText.h"
 #include "foundation/SerialPrinter.h"
 #include "foundation/TextUtil.h"
+#include "foundation/UnitTexts.h"
 #include "instrument/DutNames.h"
 #include "instrument/MeasStatus.h"
 #include "instrument/MeasSystem.h"
@@ -26,15 +28,12 @@ constexpr uint32_t kThreeDigits = 3;
 constexpr uint32_t kFiveDigits = 5;
 constexpr int kAutoPrefix = 0;
 constexpr int kNoPrefix = 4;
-constexpr uint16_t kUnitSec = 3107;
-constexpr uint16_t kUnitAmpere = 3108;
-constexpr uint16_t kUnitOhm = 3139;
 constexpr int kPrintLimit = 9;
 // Averaging flags 0..5 of the settings select Oil, Rad. Top, Rad. Bot., Winding, Core, Oil Top.
 constexpr std::array<int, 6> kAveragedMeans{1, 2, 3, 4, 5, MEAN_OIL_TOP};
 
 std::wstring RawOrNoValue(float v, uint32_t format) {
-    return IsDefinedFloat(v) ? FormatSignificant(v, format) : L"--.-";
+    return IsDefinedFloat(v) ? FormatSignificant(v, format) : NO_VALUE_TEXT;
 }
 
 }  // namespace
@@ -373,7 +372,7 @@ void CMeasDataHR::ExportCsv(std::vector<std::wstring>& lines) const {
         const CHRSeries& series = GetRecord(i);
         section.StartSeries(series.aSensors,
                             {FormatDateTime(series.nTime), series.strName,
-                             ValueUnitIntText(series.nInterval, kNoPrefix, kUnitSec)});
+                             ValueUnitIntText(series.nInterval, kNoPrefix, kUnitSecond)});
         const int n = GetSampleCount(i);
         for (int j = 0; j < n; ++j) {
             const CHRSample& sample = series.aSamples[j];

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr const wchar_t* kNoValue = L"--.-";
+constexpr const wchar_t* kNoValue = NO_VALUE_TEXT;
 
 bool IsStep(int j, int k) {
     return j >= 0 && j < MB_INJECTIONS && k >= 0 && k < MB_POSITIONS;

@@ -9,6 +9,7 @@
 #include "foundation/NumberText.h"
 #include "foundation/SerialPrinter.h"
 #include "foundation/TextUtil.h"
+#include "foundation/UnitTexts.h"
 #include "instrument/MeasStatus.h"
 #include "instrument/TapNames.h"
 #include "testrecord/DutData.h"
@@ -25,9 +26,6 @@ namespace {
 
 constexpr int kPrefixAutomatic = 0;
 constexpr int kPrefixNone = 4;
-constexpr uint16_t kUnitOhm = 3139;
-constexpr uint16_t kUnitAmpere = 3108;
-constexpr uint16_t kUnitDegree = 3135;
 constexpr uint32_t kOneDecimal = 0x201;
 constexpr int kPrintMaxRecords = 9;
 
@@ -442,7 +440,8 @@ std::wstring CMeasDataRes::FormatRecordCurrent(const CResRecord& record, bool ra
 
 std::wstring CMeasDataRes::FormatRecordTemperature(const CResRecord& record, bool raw) {
     return raw ? FormatSignificant(record.m_fMeanTemp, kOneDecimal)
-               : ValueUnitFloatText(record.m_fMeanTemp, kOneDecimal, kPrefixNone, kUnitDegree);
+               : ValueUnitFloatText(record.m_fMeanTemp, kOneDecimal, kPrefixNone,
+                                    kUnitDegreeCelsius);
 }
 
 std::wstring CMeasDataRes::FormatResistance(float value, bool raw) {

@@ -14,6 +14,7 @@
 #include "foundation/NumberText.h"
 #include "foundation/SerialPrinter.h"
 #include "foundation/TextUtil.h"
+#include "foundation/UnitTexts.h"
 #include "instrument/MeasStatus.h"
 #include "testrecord/MeasDataSensorSeries.h"
 #include "testrecord/MeasDataTR.h"
@@ -24,9 +25,6 @@ namespace {
 constexpr int kHour = 3600;
 constexpr uint32_t kTwoDigits = 0x102;
 constexpr int kNoPrefix = 4;
-constexpr uint16_t kUnitSec = 3107;
-constexpr uint16_t kUnitDegCPerHour = 3122;
-constexpr uint16_t kUnitHour = 3426;
 
 }  // namespace
 
@@ -337,10 +335,10 @@ std::wstring CMeasDataRis::FormatSampleSensorTemp(const CRisSample& sample, bool
 
 std::wstring CMeasDataRis::FormatGradient(float v, bool raw) {
     if (!IsDefinedFloat(v)) {
-        return L"--.-";
+        return NO_VALUE_TEXT;
     }
     const std::wstring text = FormatDeviation(v, 1, 2);
-    return raw ? text : text + L" " + LoadLangString(kUnitDegCPerHour);
+    return raw ? text : text + L" " + LoadLangString(kUnitDegreePerHour);
 }
 
 std::wstring CMeasDataRis::FormatSampleOilGradient(const CRisSample& s, bool raw) {
@@ -416,10 +414,10 @@ void CMeasDataRis::ExportCsv(std::vector<std::wstring>& lines) const {
         section.StartSeries(
             set.aSensors,
             {FormatDateTime(set.nStartTime), LoadBuiltInString(6108) + IntToText(i + 1),
-             ValueUnitIntText(set.nInterval, kNoPrefix, kUnitSec),
+             ValueUnitIntText(set.nInterval, kNoPrefix, kUnitSecond),
              ValueUnitFloatText(set.fStep1Time, kTwoDigits, kNoPrefix, kUnitHour),
              ValueUnitFloatText(set.fStep2Time, kTwoDigits, kNoPrefix, kUnitHour),
-             ValueUnitFloatText(set.fDeltaT, kTwoDigits, kNoPrefix, kUnitDegCPerHour),
+             ValueUnitFloatText(set.fDeltaT, kTwoDigits, kNoPrefix, kUnitDegreePerHour),
              FormatStepDone(set, set.nStep1Count, n), FormatStepDone(set, set.nStep2Count, n)});
         for (int j = 0; j < n; ++j) {
             const CRisSample& sample = set.aSamples[j];

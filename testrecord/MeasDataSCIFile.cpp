@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr const wchar_t* kNoValue = L"--.-";
+constexpr const wchar_t* kNoValue = NO_VALUE_TEXT;
 
 size_t At(int i) {
     return static_cast<size_t>(i);

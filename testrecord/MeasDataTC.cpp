@@ -2,9 +2,12 @@
 
 #include <cmath>
 
+#include "foundation/ConnectionCodes.h"
 #include "foundation/DateTimeText.h"
 #include "foundation/LangText.h"
+#include "foundation/NoValue.h"
 #include "foundation/NumberText.h"
+#include "foundation/UnitTexts.h"
 #include "instrument/MeasSystem.h"
 #include "testrecord/DutData.h"
 #include "testrecord/SetupData.h"
@@ -12,18 +15,13 @@
 
 namespace {
 
-constexpr uint16_t kUnitAmpere = 3108;
-constexpr uint16_t kUnitVolt = 3109;
-constexpr uint16_t kUnitSecond = 3118;
-constexpr uint16_t kUnitCelsius = 3135;
-constexpr uint16_t kUnitOhm = 3139;
 constexpr int kPrefixAuto = 0;
 constexpr int kPrefixNone = 4;
 constexpr int kPrefixMilli = 5;
 constexpr uint32_t kTimeFormat = 0x104;
 constexpr uint32_t kOneDecimal = 0x201;
 constexpr int kCurrentTrace = 2;
-const std::wstring kNoValue = L"--.-";
+const std::wstring kNoValue = NO_VALUE_TEXT;
 
 bool IsPhase(int p) {
     return p >= 0 && p < TC_PHASES;
@@ -96,15 +94,15 @@ void CMeasDataTC::GetPhaseTexts(int w, int connection) {
     }
     auto join = [&](int a, int b) { return GetTerminalText(w, a) + L"-" + GetTerminalText(w, b); };
     switch (connection) {
-        case 3:
-        case 5:
-        case 6:
-        case 7:
+        case CONNECTION_YN:
+        case CONNECTION_ZN:
+        case CONNECTION_SINGLE:
+        case CONNECTION_CT_PT:
             m_astrPhaseText = {join(0, 3), join(1, 3), join(2, 3)};
             break;
-        case 1:
-        case 2:
-        case 4:
+        case CONNECTION_D:
+        case CONNECTION_Y:
+        case CONNECTION_Z:
             m_astrPhaseText = {join(0, 1), join(1, 2), join(2, 0)};
             break;
         default:
@@ -425,7 +423,7 @@ std::wstring CMeasDataTC::FormatTime(const CTCRecord& r, bool raw, int p, bool f
     }
     std::wstring text = FormatValueUnitFloatNoUnit(t, kTimeFormat, kPrefixMilli);
     if (!raw) {
-        text += g_strPrefixMilli + LoadLangString(kUnitSecond);
+        text += g_strPrefixMilli + LoadLangString(kUnitSecondShort);
     }
     return text;
 }
@@ -451,7 +449,7 @@ std::wstring CMeasDataTC::FormatTemperature(const CTCRecord& r, bool raw, int p)
         return kNoValue;
     }
     return raw ? FormatSignificant(r.temperature[p], kOneDecimal)
-               : ValueUnitFloatText(r.temperature[p], kOneDecimal, kPrefixNone, kUnitCelsius);
+               : ValueUnitFloatText(r.temperature[p], kOneDecimal, kPrefixNone, kUnitDegreeCelsius);
 }
 
 std::wstring CMeasDataTC::FormatCorrected(const CTCRecord& r, int p, int mode, bool before) const {
@@ -485,5 +483,5 @@ std::wstring CMeasDataTC::FormatCorrectionTemperature() const {
     if (!HasValue(t)) {
         return kNoValue;
     }
-    return ValueUnitFloatText(t, kOneDecimal, kPrefixNone, kUnitCelsius);
+    return ValueUnitFloatText(t, kOneDecimal, kPrefixNone, kUnitDegreeCelsius);
 }

@@ -42,7 +42,7 @@ float Quotient(float a, float b) {
 
 std::wstring FormatDeviation(float v, int e, int d) {
     if (!IsDefinedFloat(v) || !std::isfinite(v)) {
-        return L"--.-";
+        return NO_VALUE_TEXT;
     }
     const double a = std::fabs(static_cast<double>(v));
     int decimals = 0;

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr const wchar_t* kNoValue = L"--.-";
+constexpr const wchar_t* kNoValue = NO_VALUE_TEXT;
 
 std::wstring Printf(const wchar_t* format, double v) {
     wchar_t text[64];

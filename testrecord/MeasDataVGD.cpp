@@ -3,11 +3,13 @@
 #include <cmath>
 #include <cwctype>
 
+#include "foundation/ConnectionCodes.h"
 #include "foundation/DateTimeText.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/LangText.h"
 #include "foundation/NoValue.h"
 #include "foundation/NumberText.h"
+#include "foundation/UnitTexts.h"
 #include "instrument/MeasStatus.h"
 #include "instrument/MeasSystem.h"
 #include "testrecord/ConnectionTypes.h"
@@ -17,7 +19,8 @@
 namespace {
 
 // The connection codes of the matrix rows and columns: Y, Yn, D, Z, Zn.
-constexpr std::array<int, VGD_CONNECTIONS> kConnectionCodes = {2, 3, 1, 4, 5};
+constexpr std::array<int, VGD_CONNECTIONS> kConnectionCodes = {
+    CONNECTION_Y, CONNECTION_YN, CONNECTION_D, CONNECTION_Z, CONNECTION_ZN};
 
 // The tables that exclude groups, indexed (row, column).
 enum Table { Parity, PrimaryNeutral, SecondaryNeutral, Uncommon, TableCount };
@@ -40,8 +43,6 @@ constexpr int TableEntry(int table, int row, int column) {
 }
 
 constexpr uint32_t kVoltageFormat = 0x103;
-constexpr uint16_t kUnitVolt = 3109;
-constexpr uint16_t kUnitDegree = 3116;
 constexpr float kFrequencyDual = 55.0f;
 
 bool IsInMatrix(int row, int column) {
@@ -319,14 +320,14 @@ std::wstring CMeasDataVGD::FormatClockNumber(const CVGDRecord& r) const {
 
 std::wstring CMeasDataVGD::FormatFrequency(const CVGDRecord& r) const {
     if (!IsTimeSet(r.time)) {
-        return L"--.-";
+        return NO_VALUE_TEXT;
     }
     return LoadLangString(r.frequency == kFrequencyDual ? 6156 : 6157);
 }
 
 std::wstring CMeasDataVGD::FormatVoltage(const CVGDRecord& r, bool raw) const {
     if (!IsTimeSet(r.time)) {
-        return L"--.-";
+        return NO_VALUE_TEXT;
     }
     return raw ? FormatSignificant(r.voltage, kVoltageFormat)
                : ValueUnitFloatText(r.voltage, kVoltageFormat, 4, kUnitVolt);
@@ -334,7 +335,7 @@ std::wstring CMeasDataVGD::FormatVoltage(const CVGDRecord& r, bool raw) const {
 
 std::wstring CMeasDataVGD::FormatPhaseShift(const CVGDRecord& r, bool raw, int i) const {
     if (i < 0 || i > 2 || !IsTimeSet(r.stepTime[i]) || !IsDefinedFloat(r.shift[i])) {
-        return L"--.-";
+        return NO_VALUE_TEXT;
     }
     wchar_t buffer[64];
     std::swprintf(buffer, std::size(buffer), L"%3.2f", static_cast<double>(r.shift[i]));

@@ -7,13 +7,13 @@
 #include "foundation/MyBinFile.h"
 #include "foundation/NoValue.h"
 #include "foundation/NumberText.h"
+#include "foundation/UnitTexts.h"
 #include "testrecord/DataGlobals.h"
 
 namespace {
 
 constexpr uint32_t kOneDecimal = 0x201;
 constexpr int kNoPrefix = 4;
-constexpr uint16_t kUnitDegC = 3135;
 constexpr int kPositionCodes = 7;
 
 constexpr std::array<int, STORED_SENSORS> MakeStoredSensorIndices() {
@@ -122,9 +122,9 @@ PositionMeans ComputePositionMeans(const CSetupData& settings, const ProbeValues
 
 std::wstring FormatTemperature(float value, bool raw) {
     if (raw) {
-        return IsDefinedFloat(value) ? FormatSignificant(value, kOneDecimal) : L"--.-";
+        return IsDefinedFloat(value) ? FormatSignificant(value, kOneDecimal) : NO_VALUE_TEXT;
     }
-    return ValueUnitFloatText(value, kOneDecimal, kNoPrefix, kUnitDegC);
+    return ValueUnitFloatText(value, kOneDecimal, kNoPrefix, kUnitDegreeCelsius);
 }
 
 std::wstring FormatSensorNumber(int group, int channel) {

@@ -4,16 +4,13 @@
 #include <cmath>
 #include <limits>
 
+#include "foundation/ConnectionCodes.h"
 #include "foundation/LangText.h"
 #include "foundation/NoValue.h"
 #include "instrument/AppIds.h"
 #include "testrecord/DataGlobals.h"
 
 namespace {
-
-// Connection codes of the definition.
-constexpr int kConnY = 2;
-constexpr int kConnYn = 3;
 
 // Applications in which Yn windings may be measured like Y windings.
 
@@ -168,8 +165,9 @@ bool CSetupData::AnyActTemp() const {
 
 int CSetupData::GetWindingConnection(int winding) const {
     const int code = theDutData->GetConnection(winding);
-    if (code == kConnYn && YnZnMeas != 0 && (g_nActiveApp == APP_RES || g_nActiveApp == APP_HR)) {
-        return kConnY;
+    if (code == CONNECTION_YN && YnZnMeas != 0 &&
+        (g_nActiveApp == APP_RES || g_nActiveApp == APP_HR)) {
+        return CONNECTION_Y;
     }
     return code;
 }

@@ -9,6 +9,7 @@
 #include "foundation/NoValue.h"
 #include "foundation/NumberText.h"
 #include "foundation/TextUtil.h"
+#include "foundation/UnitTexts.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/SetupData.h"
 
@@ -84,16 +85,6 @@ constexpr uint32_t kSignificant3Stripped = 0x103;
 constexpr uint32_t kSignificant4Stripped = 0x104;
 constexpr uint32_t kOneDecimal = 0x201;
 constexpr int kNoPrefix = 4;
-
-constexpr uint16_t kUnitAmpere = 3108;
-constexpr uint16_t kUnitVolt = 3109;
-constexpr uint16_t kUnitPercent = 3115;
-constexpr uint16_t kUnitDegree = 3116;
-constexpr uint16_t kUnitDegreePerHour = 3122;
-constexpr uint16_t kUnitDegreeCelsius = 3135;
-constexpr uint16_t kUnitHertz = 3140;
-constexpr uint16_t kUnitMinute = 3420;
-constexpr uint16_t kUnitHour = 3426;
 
 constexpr unsigned kTextFrequency5060 = 3314;
 constexpr unsigned kTextFrequency167 = 3315;

@@ -1,21 +1,15 @@
 #include "apps/ratio/AppMB.h"
 
+#include "foundation/ConnectionCodes.h"
 #include "testrecord/DataGlobals.h"
 
-namespace {
-
-// Connection codes of the definition.
-constexpr int kConnectionD = 1;
-constexpr int kConnectionY = 2;
-constexpr int kConnectionYn = 3;
-
-}  // namespace
+namespace {}  // namespace
 
 CAppMB::CAppMB(ui::WindowSystem& system) : CAppDialog(system, APP_MB) {}
 
 bool CAppMB::IsThreePhaseDut() const {
     const int connection = theDutData->GetConnection(0);
-    return connection == kConnectionD || connection == kConnectionY || connection == kConnectionYn;
+    return connection == CONNECTION_D || connection == CONNECTION_Y || connection == CONNECTION_YN;
 }
 
 int CAppMB::CheckStartConditions() {

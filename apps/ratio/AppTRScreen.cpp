@@ -8,8 +8,10 @@
 #include "editors/dut/DutDlg.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/LangText.h"
+#include "foundation/NoValue.h"
 #include "foundation/NumberText.h"
 #include "foundation/TextUtil.h"
+#include "foundation/UnitTexts.h"
 #include "foundation/ui/DialogHelpers.h"
 #include "foundation/ui/UiGlobals.h"
 #include "foundation/ui/WindowMessages.h"
@@ -31,7 +33,6 @@ namespace {
 constexpr unsigned kTextPhase = 3300;
 constexpr unsigned kTextRatioTurn = 3301;
 constexpr unsigned kTextDeviation = 3302;
-constexpr uint16_t kUnitVolt = 3109;
 // Four significant digits, trailing zeros stripped.
 constexpr uint32_t kRatedVoltageFormat = 0x104;
 constexpr int kPrefixAuto = 0;
@@ -40,7 +41,7 @@ constexpr int kPickerVariant = 1;
 constexpr int kDutPageSpecification = 1;
 constexpr int kTapPopupOffset = -40;
 constexpr wchar_t kPartSeparator = L'\u00A4';
-const std::wstring kNoValue = L"--.-";
+const std::wstring kNoValue = NO_VALUE_TEXT;
 
 constexpr ui::Colorref kBlack = ui::Rgb(0, 0, 0);
 constexpr ui::Colorref kWhite = ui::Rgb(255, 255, 255);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/NumberText.h"
+#include "foundation/UnitTexts.h"
 #include "instrument/InstrumentGlobals.h"
 #include "platform/base/Format.h"
 #include "testrecord/DataGlobals.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr uint16_t kUnitAmpere = 3108;
 // Three significant digits, with the unit's prefix.
 constexpr uint32_t kLimitFormat = 259;
 constexpr int kLimitPrefixMode = 4;

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "foundation/NumberText.h"
+#include "foundation/UnitTexts.h"
 #include "foundation/ui/DialogHelpers.h"
 #include "foundation/ui/UiGlobals.h"
 #include "foundation/ui/WindowMessages.h"
@@ -62,13 +63,6 @@ constexpr int kShortByUser = 21268;
 constexpr int kShortByDevice = 21269;
 constexpr int kPictureByUser = 21281;
 constexpr int kPictureByDevice = 21282;
-
-constexpr uint16_t kUnitAmpere = 3108;
-constexpr uint16_t kUnitVolt = 3109;
-constexpr uint16_t kUnitPercent = 3115;
-constexpr uint16_t kUnitDegree = 3116;
-constexpr uint16_t kUnitHertz = 3140;
-constexpr uint16_t kUnitWeber = 3205;
 
 constexpr float kFrequency5060 = 55.0f;
 constexpr float kFrequency167 = 16.7f;

@@ -4,6 +4,7 @@
 
 #include "foundation/LangText.h"
 #include "foundation/NumberText.h"
+#include "foundation/UnitTexts.h"
 #include "foundation/ui/DialogHelpers.h"
 #include "foundation/ui/UiGlobals.h"
 #include "foundation/ui/WindowMessages.h"
@@ -46,9 +47,6 @@ constexpr int kUpDown = 21340;
 constexpr uint16_t kBitmapSinglePhase = 2318;
 constexpr uint16_t kBitmapThreePhase = 2325;
 
-constexpr uint16_t kUnitSecond = 3107;
-constexpr uint16_t kUnitPercentPerSecond = 3209;
-constexpr uint16_t kUnitMinute = 3420;
 constexpr unsigned kTextStableCondition = 3210;
 
 constexpr float kResolutionHighAccuracy = 0.0003f;

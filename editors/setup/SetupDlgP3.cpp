@@ -1,7 +1,9 @@
 #include "editors/setup/SetupDlgP3.h"
 
+#include "foundation/ConnectionCodes.h"
 #include "foundation/LangText.h"
 #include "foundation/NumberText.h"
+#include "foundation/UnitTexts.h"
 #include "foundation/ui/DialogHelpers.h"
 #include "foundation/ui/MsgDlg.h"
 #include "foundation/ui/MyButton.h"
@@ -41,8 +43,6 @@ constexpr int kTrigger = 21433;
 constexpr int kCyclesLabel = 21430;
 constexpr int kCycles = 21431;
 
-constexpr uint16_t kUnitSecond = 3107;
-constexpr uint16_t kUnitPercent = 3115;
 constexpr unsigned kTextExplainFormat = 3239;
 constexpr unsigned kTextExplainAllTapsOnLoad = 3241;
 constexpr int kBoxInformation = 9;
@@ -294,17 +294,17 @@ void CSetupDlgP3::BuildPhaseLabels(int winding) {
     const auto terminal = [&](int k) {
         return winding <= 2 ? dut.GetTerminalLabel(winding, k) : std::wstring();
     };
-    switch (winding <= 2 ? dut.GetConnection(winding) : 0) {
-        case 1:
-        case 2:
-        case 4:
+    switch (winding <= 2 ? dut.GetConnection(winding) : CONNECTION_NONE) {
+        case CONNECTION_D:
+        case CONNECTION_Y:
+        case CONNECTION_Z:
             m_strPhaseLabels = {terminal(0) + L"-" + terminal(1), terminal(1) + L"-" + terminal(2),
                                 terminal(2) + L"-" + terminal(0)};
             break;
-        case 3:
-        case 5:
-        case 6:
-        case 7:
+        case CONNECTION_YN:
+        case CONNECTION_ZN:
+        case CONNECTION_SINGLE:
+        case CONNECTION_CT_PT:
             m_strPhaseLabels = {terminal(0) + L"-" + terminal(3), terminal(1) + L"-" + terminal(3),
                                 terminal(2) + L"-" + terminal(3)};
             break;

@@ -8,6 +8,7 @@
 #include "foundation/NoValue.h"
 #include "foundation/NumberText.h"
 #include "foundation/TextUtil.h"
+#include "foundation/UnitTexts.h"
 #include "foundation/ui/DialogHelpers.h"
 #include "foundation/ui/ListHelpers.h"
 #include "foundation/ui/UiGlobals.h"
@@ -34,7 +35,6 @@ constexpr int kManualField = 21513;
 constexpr int kList = 21514;
 constexpr int kColumnTitles = 21515;
 
-constexpr uint16_t kUnitCelsius = 3135;
 constexpr float kReference75 = 75.0f;
 constexpr float kReference85 = 85.0f;
 constexpr float kTempMin = -50.0f;
@@ -68,7 +68,7 @@ constexpr std::array<std::pair<unsigned, int>, 7> kPositionNames = {
     {{3312, 1}, {3310, 3}, {3311, 4}, {3309, 2}, {3313, 7}, {3318, 5}, {3319, 6}}};
 
 std::wstring Celsius(float value, uint32_t format) {
-    return ValueUnitFloatText(value, format, kNoPrefix, kUnitCelsius);
+    return ValueUnitFloatText(value, format, kNoPrefix, kUnitDegreeCelsius);
 }
 
 }  // namespace
@@ -243,7 +243,7 @@ void CSetupDlgP4::StoreToData() {
     } else if (IsChecked(kPreset85)) {
         setup.SetTempRef(kReference85);
     } else {
-        setup.SetTempRef(TextToFloatWithPrefix(CtlText(kReference), kUnitCelsius));
+        setup.SetTempRef(TextToFloatWithPrefix(CtlText(kReference), kUnitDegreeCelsius));
     }
     if (const ui::ListView* list = List()) {
         for (int row = 0; row < list->ItemCount(); ++row) {
@@ -254,7 +254,7 @@ void CSetupDlgP4::StoreToData() {
         }
     }
     setup.SetTempManInput(IsChecked(kManual) ? 1 : 0);
-    setup.SetTempManual(TextToFloatWithPrefix(CtlText(kManualField), kUnitCelsius));
+    setup.SetTempManual(TextToFloatWithPrefix(CtlText(kManualField), kUnitDegreeCelsius));
 }
 
 void CSetupDlgP4::ResetControls() {
@@ -309,11 +309,11 @@ void CSetupDlgP4::OnTimer(uintptr_t) {
         }
     }
     if (IsChecked(kManual) && !CtlText(kManualField).empty()) {
-        sum += TextToFloatWithPrefix(CtlText(kManualField), kUnitCelsius);
+        sum += TextToFloatWithPrefix(CtlText(kManualField), kUnitDegreeCelsius);
         ++count;
     }
     SetCtlText(kMean, count > 0 ? Celsius(sum / static_cast<float>(count), kOneDecimal)
-                                : std::wstring(L"--.-"));
+                                : std::wstring(NO_VALUE_TEXT));
 }
 
 void CSetupDlgP4::OnDestroy() {
@@ -346,10 +346,10 @@ void CSetupDlgP4::EditSensorDescription(int row) {
 }
 
 void CSetupDlgP4::EditTemperature(int fieldId, int titleId, uint32_t format) {
-    float value = TextToFloatWithPrefix(CtlText(fieldId), kUnitCelsius);
+    float value = TextToFloatWithPrefix(CtlText(fieldId), kUnitDegreeCelsius);
     CKeyboardNrDlg keypad(*System());
     if (keypad.EditFloat(CtlText(titleId), value, kTempMin, kTempMax, kNoPrefix, format, {},
-                         kUnitCelsius)) {
+                         kUnitDegreeCelsius)) {
         SetCtlText(fieldId, Celsius(value, format));
     }
 }

@@ -5,6 +5,7 @@
 
 #include "foundation/LangText.h"
 #include "foundation/NumberText.h"
+#include "foundation/UnitTexts.h"
 #include "foundation/ui/DialogHelpers.h"
 #include "foundation/ui/UiGlobals.h"
 #include "platform/base/Format.h"
@@ -27,10 +28,6 @@ constexpr int kStep2Title = 24011;
 constexpr int kMaxTime = 24013;
 // Stability-check channel k (0 Oil .. 5 Oil Top).
 constexpr std::array<int, 6> kChannel = {24017, 24015, 24016, 24018, 24019, 24020};
-
-constexpr uint16_t kUnitDegreePerHour = 3122;
-constexpr uint16_t kUnitMinute = 3420;
-constexpr uint16_t kUnitHour = 3426;
 
 // The recorder keeps this many points.
 constexpr int kMaxRecordedPoints = 499;

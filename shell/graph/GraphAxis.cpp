@@ -9,6 +9,7 @@
 
 #include "foundation/LangText.h"
 #include "foundation/NumberText.h"
+#include "foundation/UnitTexts.h"
 #include "shell/graph/GraphMath.h"
 
 namespace {
@@ -491,9 +492,6 @@ std::wstring HourMinText(float v) {
     return (v < 0 ? L"-" : L"") + IntToText(std::abs(h)) + L":" + TwoDigits(mm);
 }
 
-constexpr unsigned kTextSeconds = 3118;
-constexpr unsigned kTextMinutes = 3119;
-constexpr unsigned kTextHours = 3120;
 constexpr unsigned kTextMilli = 3177;
 constexpr uint32_t kTwoDigits = 2;
 constexpr uint32_t kThreeDigitsStripped = 0x103;
@@ -505,17 +503,18 @@ std::wstring CGraphAxis::BuildLabels(float v, int format, float step) const {
     case TickFormat::Number:
         return FormatSignificant(v, step >= 1 ? kTwoDigits : kThreeDigitsStripped);
     case TickFormat::Seconds:
-        return FormatSignificant(v, kTwoDigits) + LoadLangString(kTextSeconds);
+        return FormatSignificant(v, kTwoDigits) + LoadLangString(kUnitSecondShort);
     case TickFormat::Minutes:
-        return FormatSignificant(v * kSecondsToMinutes, kTwoDigits) + LoadLangString(kTextMinutes);
+        return FormatSignificant(v * kSecondsToMinutes, kTwoDigits) +
+               LoadLangString(kUnitMinuteShort);
     case TickFormat::Hours:
-        return FormatSignificant(v * kSecondsToHours, kTwoDigits) + LoadLangString(kTextHours);
+        return FormatSignificant(v * kSecondsToHours, kTwoDigits) + LoadLangString(kUnitHourShort);
     case TickFormat::MinSec: return MinSecText(v);
     case TickFormat::HourMin: return HourMinText(v);
     case TickFormat::MinSecOrHourMin: return m_fMax > kSecondsPerHour ? HourMinText(v) : MinSecText(v);
     case TickFormat::Milliseconds:
         return FormatSignificant(v * 1000, kTwoDigits) + LoadLangString(kTextMilli) +
-               LoadLangString(kTextSeconds);
+               LoadLangString(kUnitSecondShort);
     case TickFormat::Integer: return IntToText(GraphTrunc(v));
     }
     return {};

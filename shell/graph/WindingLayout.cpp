@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "foundation/ConnectionCodes.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/ui/UiGlobals.h"
 #include "platform/ui/controls/Static.h"
@@ -166,12 +167,12 @@ void PlaceWindingLabels(int w, std::span<ui::Window* const> a, std::span<ui::Win
 void PlaceConnectionControls(int w, std::span<ui::Window* const, 3> fields) {
     const int x = WindingCentre(WindingTable::Resistance, w).x;
     const int code = theSetupData->GetWindingConnection(w);
-    if (code >= 1 && code <= 5) {
-        const auto& places = kFieldPlaces[static_cast<size_t>(code - 1)];
+    if (code >= CONNECTION_D && code <= CONNECTION_ZN) {
+        const auto& places = kFieldPlaces[static_cast<size_t>(code - CONNECTION_D)];
         for (size_t i = 0; i < 3; ++i) {
             PlaceField(fields[i], x, places[i]);
         }
-    } else if (code == 6 || code == 7) {
+    } else if (code == CONNECTION_SINGLE || code == CONNECTION_CT_PT) {
         PlaceField(fields[0], x, kSinglePhaseField);
     }
 }
@@ -201,12 +202,12 @@ ui::Rect GetWindingSymbolRect(int w) {
 }
 
 ui::Rect GetWindingAreaRect(int w, int phase, int connection) {
-    if (connection < 1 || connection > 7 || phase < 0 || phase > 2) {
+    if (connection < CONNECTION_D || connection > CONNECTION_CT_PT || phase < 0 || phase > 2) {
         return {};
     }
     const ui::Point c = WindingCentre(WindingTable::Resistance, w);
-    return kPhaseAreas[static_cast<size_t>(connection - 1)][static_cast<size_t>(phase)].Offset(
-        c.x, c.y);
+    return kPhaseAreas[static_cast<size_t>(connection - CONNECTION_D)][static_cast<size_t>(phase)]
+        .Offset(c.x, c.y);
 }
 
 // --- The measuring-cable diagram.

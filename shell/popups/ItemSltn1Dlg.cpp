@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "foundation/NumberText.h"
+#include "foundation/UnitTexts.h"
 #include "foundation/ui/UiGlobals.h"
 #include "shell/popups/KeyboardNrDlg.h"
 
@@ -17,16 +18,6 @@ constexpr int kUserDefinedLabel = 22317;
 constexpr int kUserDefinedField = 22318;
 
 constexpr uint16_t kNoUnit = 0;
-constexpr uint16_t kUnitSecond = 3107;
-constexpr uint16_t kUnitAmpere = 3108;
-constexpr uint16_t kUnitVolt = 3109;
-constexpr uint16_t kUnitPercent = 3115;
-constexpr uint16_t kUnitDegree = 3116;
-constexpr uint16_t kUnitDegreePerHour = 3122;
-constexpr uint16_t kUnitHertz = 3140;
-constexpr uint16_t kUnitWeber = 3205;
-constexpr uint16_t kUnitMinute = 3420;
-constexpr uint16_t kUnitHour = 3426;
 
 constexpr int kAutoPrefix = 0;
 constexpr int kNoPrefix = 4;

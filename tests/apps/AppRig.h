@@ -9,12 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
-#include "foundation/DataGlobal.h"
 #include "foundation/LangTable.h"
 #include "foundation/ui/UiGlobals.h"
 #include "foundation/ui/UiHost.h"
@@ -33,48 +30,11 @@
 #include "resources/Bitmaps.h"
 #include "resources/Dialogs.h"
 #include "resources/Strings.h"
-#include "testkit/FakeMeasCore.h"
+#include "testkit/LiveTestRig.h"
 #include "testrecord/DataGlobals.h"
-#include "testrecord/DutDataNames.h"
-#include "testrecord/LiveTest.h"
 #include "tests/apps/MainStandIn.h"
 
 namespace apps_test {
-
-// The live test's globals over the scripted core, built in the program's order and ended in
-// reverse.
-class LiveGlobals {
-public:
-    explicit LiveGlobals(CMeasStatus::Broadcast broadcast) {
-        theMeasSystem.Refer(m_system);
-        kUserSettingsStep.construct();
-        kDutDataStep.construct();
-        m_names.emplace(*theDutData);
-        m_status.emplace(m_system, *m_names, std::move(broadcast));
-        theMeasStatus.Refer(*m_status);
-        ConstructDataGlobalSteps(LiveStoreSteps());
-        kSetupDataStep.construct();
-    }
-    ~LiveGlobals() {
-        kSetupDataStep.destroy();
-        DestroyDataGlobalSteps(LiveStoreSteps());
-        theMeasStatus.Destroy();
-        m_status.reset();
-        m_names.reset();
-        kDutDataStep.destroy();
-        kUserSettingsStep.destroy();
-        theMeasSystem.Destroy();
-    }
-    LiveGlobals(const LiveGlobals&) = delete;
-    LiveGlobals& operator=(const LiveGlobals&) = delete;
-
-    FakeMeasCore core;
-
-private:
-    CMeasSystem m_system{core};
-    std::optional<CDutDataNames> m_names;
-    std::optional<CMeasStatus> m_status;
-};
 
 class AppRig : public ::testing::Test {
 protected:
@@ -175,13 +135,13 @@ protected:
     LangTableScope langScope{langTable};
     ui::HeadlessScreen screen;
     ui::UiThread ui{screen};
-    LiveGlobals globals{[this](InstrEvent event) {
+    store_test::LiveTestRig globals{{.broadcast = [this](InstrEvent event) {
         if (event == InstrEvent::BusyChanged) {
             ui.System().Broadcast(WM_BUSY_CHANGED, 0, 0);
         } else if (event == InstrEvent::UnsavedDataChanged) {
             ui.System().Broadcast(WM_UNSAVED_DATA_CHANGED, 0, 0);
         }
-    }};
+    }}};
     CUiHost host{&ui.System(), [] { return false; }};
     UiHostScope hostScope{host};
     ui::TestDriver driver{ui.System(), &clock};

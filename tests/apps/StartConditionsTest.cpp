@@ -7,14 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "foundation/ConnectionCodes.h"
 #include "foundation/FoundationGlobals.h"
 #include "tests/apps/AppRig.h"
 
 namespace apps_test {
 namespace {
 
-constexpr int kConnectionSingle = 6;
-constexpr int kConnectionArbitrary = 8;
 constexpr int kTaps = 5;
 
 // Winding w with a tap changer of five defined taps.
@@ -57,14 +56,14 @@ const std::vector<StartCase> kCases = {
     {"VectorGroupIsAlwaysReady", APP_VGD, [] { GiveTaps(0); }, START_READY, L""},
     {"TemperatureRiseIsReady", APP_RIS, {}, START_READY, L""},
     {"DemagnetisationRefusesAnArbitraryPhaseDut", APP_DEM,
-     [] { theDutData->SetConnection(0, kConnectionArbitrary); }, START_NOT_AVAILABLE,
+     [] { theDutData->SetConnection(0, CONNECTION_ARBITRARY); }, START_NOT_AVAILABLE,
      L"Not available with this DUT type"},
     {"DemagnetisationRefusesAnArbitraryPhaseSecondWinding", APP_DEM,
      [] { theDutData->SetArbitraryPhase(1, true); }, START_NOT_AVAILABLE,
      L"Not available with this DUT type"},
     {"DemagnetisationIsReady", APP_DEM, {}, START_READY, L""},
     {"MagneticBalanceRefusesASinglePhaseWinding", APP_MB,
-     [] { theDutData->SetConnection(0, kConnectionSingle); }, START_NOT_AVAILABLE,
+     [] { theDutData->SetConnection(0, CONNECTION_SINGLE); }, START_NOT_AVAILABLE,
      L"Not available with this DUT type"},
     {"MagneticBalanceWantsTheActualTap", APP_MB, [] { GiveTaps(0); }, START_NO_TAP, kNoTap},
     {"TurnsRatioWantsTheActualTap", APP_TR, [] { GiveTaps(0); }, START_NO_TAP, kNoTap},
@@ -126,7 +125,7 @@ const std::vector<StartCase> kCases = {
     {"TapChangerTakesPhaseAOfASinglePhaseDut", APP_TC,
      [] {
          TapControlOnWinding0();
-         theDutData->SetConnection(0, kConnectionSingle);
+         theDutData->SetConnection(0, CONNECTION_SINGLE);
          for (int p = 0; p < 3; ++p) {
              theSetupData->SetTcPhase(0, p);
          }

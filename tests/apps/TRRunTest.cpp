@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "apps/ratio/AppTR.h"
+#include "foundation/ConnectionCodes.h"
 #include "instrument/CoreCodes.h"
 #include "instrument/MeasSystem.h"
 #include "instrument/RatioMeas.h"
@@ -18,14 +19,6 @@ namespace {
 
 constexpr int kStatusMeasuring = 104;
 constexpr int kStatusDischarging = 105;
-
-// Winding connection codes.
-constexpr int kNone = 0;
-constexpr int kD = 1;
-constexpr int kY = 2;
-constexpr int kYn = 3;
-constexpr int kSingle = 6;
-constexpr int kArbitrary = 8;
 
 class TRRun : public AppRig {
 protected:
@@ -101,24 +94,24 @@ TEST_P(TRRoutes, TheRequestFollowsTheWindingPair) {
     EXPECT_EQ(driver.Read<bool>([] { return theMeasDataTR->IsSinglePhase(); }), c.singlePhase);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pairs, TRRoutes,
-                         ::testing::Values(RouteCase{"YNd11", kYn, kD, 11, 1, RATIO_KIND_YN,
-                                                     RATIO_KIND_D, 11, 0, 1, 1, false, false},
-                                           RouteCase{"YNd11_manual", kYn, kD, 11, 0, RATIO_KIND_YN,
-                                                     RATIO_KIND_D, 11, 0, 0, 0, false, false},
-                                           RouteCase{"single_phase", kSingle, kSingle, 0, 1,
-                                                     RATIO_KIND_SINGLE, RATIO_KIND_SINGLE, 0, 0, 1,
-                                                     1, false, true},
-                                           RouteCase{"Yy12_grounded", kY, kY, 12, 1, RATIO_KIND_Y,
-                                                     RATIO_KIND_Y, 0, 1, 1, 1, false, false},
-                                           RouteCase{"three_phase_arbitrary", kArbitrary, kD, 11, 0,
-                                                     0, 0, 0, 0, 1, 0, true, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, TRRoutes,
+    ::testing::Values(RouteCase{"YNd11", CONNECTION_YN, CONNECTION_D, 11, 1, RATIO_KIND_YN,
+                                RATIO_KIND_D, 11, 0, 1, 1, false, false},
+                      RouteCase{"YNd11_manual", CONNECTION_YN, CONNECTION_D, 11, 0, RATIO_KIND_YN,
+                                RATIO_KIND_D, 11, 0, 0, 0, false, false},
+                      RouteCase{"single_phase", CONNECTION_SINGLE, CONNECTION_SINGLE, 0, 1,
+                                RATIO_KIND_SINGLE, RATIO_KIND_SINGLE, 0, 0, 1, 1, false, true},
+                      RouteCase{"Yy12_grounded", CONNECTION_Y, CONNECTION_Y, 12, 1, RATIO_KIND_Y,
+                                RATIO_KIND_Y, 0, 1, 1, 1, false, false},
+                      RouteCase{"three_phase_arbitrary", CONNECTION_ARBITRARY, CONNECTION_D, 11, 0,
+                                0, 0, 0, 0, 1, 0, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A pair the measurement has no connection set for: the start is refused, nothing reaches the
 // core, the busy flag drops and the dialog stays in standby.
 TEST_F(TRRun, AStartTheMeasurementSystemRefusesEndsInStandby) {
-    Define(kNone, kD, 11);
+    Define(CONNECTION_NONE, CONNECTION_D, 11);
     (void)CoreCalls();
     SetBusy(true);
     EXPECT_FALSE(IsBusy());
@@ -174,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TRRun, ManualRecordingAnnouncesTheMeasuringState) {
     for (const uint8_t automatic : {uint8_t{0}, uint8_t{1}}) {
         SCOPED_TRACE(static_cast<int>(automatic));
-        Define(kYn, kD, 11);
+        Define(CONNECTION_YN, CONNECTION_D, 11);
         driver.Do([automatic] { theSetupData->SetAutoRecordingTR(automatic); });
         SetBusy(true);
         ASSERT_TRUE(IsBusy());

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/ConnectionCodes.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/NumberText.h"
 #include "platform/ui/base/Message.h"
@@ -21,10 +22,6 @@
 
 namespace apps_test {
 namespace {
-
-constexpr int kConnectionY = 2;
-constexpr int kConnectionSingle = 6;
-constexpr int kConnectionArbitrary = 8;
 
 constexpr int kVoltage = 13014;
 constexpr int kFrequency = 13013;
@@ -271,7 +268,7 @@ TEST_F(TRScreenTest, TheSettingsLinesFollowTheSettingsAndTheDefinition) {
          {{kRatedFirst, L"HV: 10.5 kV"}}},
         {"the third winding as the second side",
          [] {
-             theDutData->SetConnection(2, kConnectionY);
+             theDutData->SetConnection(2, CONNECTION_Y);
              g_nSecondWinding = 1;
          },
          WM_SECOND_WINDING_TOGGLED,
@@ -313,7 +310,7 @@ TEST_F(TRScreenTest, TapChangersShowBesideTheWindingsOfThePairAndMoveWithTheSeco
         {"windings 0 and 2", 1, {26, -1, 206}, true},
     };
     driver.Do([] {
-        theDutData->SetConnection(2, kConnectionY);
+        theDutData->SetConnection(2, CONNECTION_Y);
         for (int w = 0; w < 3; ++w) {
             GiveTaps(w);
             theMeasStatus->SetTap(w, w);
@@ -416,11 +413,11 @@ TEST_F(TRScreenTest, MarkersSitOnTheDiagramsOfBothSides) {
         ui::Point secondAt;
     };
     const Case cases[] = {
-        {"delta against star", 1, kConnectionY, {82, 154}, {123 + 180, 135}},
+        {"delta against star", 1, CONNECTION_Y, {82, 154}, {123 + 180, 135}},
         {"zigzag against delta", 4, 1, {116, 148}, {82 + 180, 154}},
         {"single phase against star",
-         kConnectionSingle,
-         kConnectionY,
+         CONNECTION_SINGLE,
+         CONNECTION_Y,
          {123, 135},
          {123 + 180, 135}},
     };
@@ -501,7 +498,7 @@ TEST_F(TRScreenTest, ANewTestClearsTheValuesAndShowsItsOwn) {
 
 TEST_F(TRScreenTest, ASinglePhaseResultHasOneRow) {
     driver.Do([] {
-        theDutData->SetConnection(0, kConnectionSingle);
+        theDutData->SetConnection(0, CONNECTION_SINGLE);
         theMeasDataTR->SetSinglePhase(true);
     });
     NameConnections();
@@ -522,7 +519,7 @@ TEST_F(TRScreenTest, ASinglePhaseResultHasOneRow) {
     EXPECT_EQ(driver.Pixel({kDeviationColumn.left + 2, 141 + kDialogTop}), kBlank);
 
     driver.Do([] {
-        theDutData->SetConnection(0, kConnectionY);
+        theDutData->SetConnection(0, CONNECTION_Y);
         theMeasDataTR->SetSinglePhase(false);
     });
     NameConnections();
@@ -534,7 +531,7 @@ TEST_F(TRScreenTest, ASinglePhaseResultHasOneRow) {
 TEST_F(TRScreenTest, AnArbitraryPhaseDeviceBlanksTheTableAndShowsItsPicture) {
     EXPECT_EQ(driver.Pixel({kSpacerX, 105 + kDialogTop}), kWhite);
     EXPECT_FALSE(Shown(kArbitraryPicture));
-    driver.Do([] { theDutData->SetConnection(0, kConnectionArbitrary); });
+    driver.Do([] { theDutData->SetConnection(0, CONNECTION_ARBITRARY); });
     driver.Broadcast(WM_DUT_CHANGED, 1);
     EXPECT_EQ(driver.Pixel({kSpacerX, 105 + kDialogTop}), kBlank);
     EXPECT_FALSE(Any({380, 70, 670, 170}, IsDark)) << "even the headings are blank";
@@ -576,7 +573,7 @@ TEST_F(TRScreenTest, TouchingATapAreaChoosesTheActualTapAndShowsItsResults) {
 }
 
 TEST_F(TRScreenTest, TheSecondSideToggleSwapsTheThirdWindingInUnlessTouchesAreRefused) {
-    driver.Do([] { theDutData->SetConnection(2, kConnectionY); });
+    driver.Do([] { theDutData->SetConnection(2, CONNECTION_Y); });
     driver.Broadcast(WM_DUT_CHANGED, 1);
     ASSERT_TRUE(Shown(kToggle));
     const ui::Rect toggle = LabelRect(kToggle);
@@ -684,7 +681,7 @@ TEST_F(TRScreenTest, ARatedVoltageOpensTheDefinitionButNotUnderARun) {
 
 TEST_F(TRScreenTest, TheViewSwitchShowsTheListOrTheGraphicView) {
     driver.Do([] {
-        theDutData->SetConnection(2, kConnectionY);
+        theDutData->SetConnection(2, CONNECTION_Y);
         GiveTaps(0);
         theMeasStatus->SetTap(0, 2);
     });

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "foundation/ConnectionCodes.h"
 #include "instrument/InstrCore.h"
 #include "instrument/MeasSystem.h"
 #include "tests/e2e/MeasRig.h"
@@ -19,8 +20,6 @@ constexpr float kEndRel = 0.05f;
 constexpr float kEndAbs = 0.02f;
 constexpr int kMaxCycles = 20;
 
-constexpr int kConnectionD = 1;
-constexpr int kConnectionYn = 3;
 constexpr int kRunCycleInit = 11;
 
 class DemagRun : public ::testing::Test, protected e2e::MeasRig {
@@ -33,7 +32,7 @@ protected:
     // Gives the cycles asked for.
     int Demagnetise(float current) {
         m_poll = &CMeasSystem::UpdateRunStateDemag;
-        EXPECT_EQ(m_system.StartDemag(0, 0, kConnectionYn, current, kEndRel, kEndAbs), 1);
+        EXPECT_EQ(m_system.StartDemag(0, 0, CONNECTION_YN, current, kEndRel, kEndAbs), 1);
         int cycles = 0;
         int last = m_system.m_nRunState;
         const bool ended = RunUntil(
@@ -60,8 +59,8 @@ protected:
     double ChargeSeconds() {
         m_poll = &CMeasSystem::UpdateRunStateRes;
         CResDefinition def;
-        def.nConnectionA = kConnectionYn;
-        def.nConnectionB = kConnectionD;
+        def.nConnectionA = CONNECTION_YN;
+        def.nConnectionB = CONNECTION_D;
         def.nClock = 11;
         def.abPhasesA = {1, 0, 0};
         def.fCurrentA = def.fCurrentB = 10.0f;

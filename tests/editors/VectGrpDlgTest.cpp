@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "DutUiTest.h"
+#include "foundation/ConnectionCodes.h"
 #include "platform/ui/core/Styles.h"
 #include "testrecord/DataGlobals.h"
 
@@ -14,13 +15,6 @@ namespace {
 
 constexpr int kPicker = CVectGrpDlg::kDialogId;
 constexpr int kFirstButton = 21801;
-
-// Connection codes.
-constexpr int kD = 1;
-constexpr int kY = 2;
-constexpr int kYn = 3;
-constexpr int kSingle = 6;
-constexpr int kCtPt = 7;
 
 class VectGrpDlgTest : public DutUiTest {
 protected:
@@ -81,13 +75,24 @@ TEST_F(VectGrpDlgTest, TheClocksOfferedFollowTheConnectionsOfBothWindings) {
         ui::Size size;
     };
     const Case cases[] = {
-        {"same family", kY, kYn, {2121, 2123, 2125, 2127, 2129, 2131, 2328}, {98, 398}},
-        {"other family", kD, kYn, {2122, 2124, 2126, 2128, 2130, 2132, 2328}, {98, 398}},
-        {"same star, two columns", kYn, kYn,
-         {2121, 2123, 2125, 2127, 2129, 2131, 2133, 2328}, {191, 342}},
-        {"single phase", kD, kSingle, {2121, 2127}, {98, 118}},
-        {"both single phase", kSingle, kSingle, {2121, 2127, 2133}, {98, 174}},
-        {"current or voltage transformer", kD, kCtPt, {2121}, {98, 62}},
+        {"same family",
+         CONNECTION_Y,
+         CONNECTION_YN,
+         {2121, 2123, 2125, 2127, 2129, 2131, 2328},
+         {98, 398}},
+        {"other family",
+         CONNECTION_D,
+         CONNECTION_YN,
+         {2122, 2124, 2126, 2128, 2130, 2132, 2328},
+         {98, 398}},
+        {"same star, two columns",
+         CONNECTION_YN,
+         CONNECTION_YN,
+         {2121, 2123, 2125, 2127, 2129, 2131, 2133, 2328},
+         {191, 342}},
+        {"single phase", CONNECTION_D, CONNECTION_SINGLE, {2121, 2127}, {98, 118}},
+        {"both single phase", CONNECTION_SINGLE, CONNECTION_SINGLE, {2121, 2127, 2133}, {98, 174}},
+        {"current or voltage transformer", CONNECTION_D, CONNECTION_CT_PT, {2121}, {98, 62}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -98,9 +103,9 @@ TEST_F(VectGrpDlgTest, TheClocksOfferedFollowTheConnectionsOfBothWindings) {
         EXPECT_EQ(r.top, 50);
         EXPECT_EQ(r.Width(), c.size.cx);
         EXPECT_EQ(r.Height(), c.size.cy);
-        if (c.hv == kYn) {
+        if (c.hv == CONNECTION_YN) {
             Shoot("vectgrp_two_columns");
-        } else if (c.hv == kD && c.lv == kYn) {
+        } else if (c.hv == CONNECTION_D && c.lv == CONNECTION_YN) {
             Shoot("vectgrp_odd");
         }
         driver.ClickAt({5, 470});
@@ -120,11 +125,11 @@ TEST_F(VectGrpDlgTest, ATouchedPictureWritesItsClockAndTheMarkedOneChangesNothin
         int clockAfter;
     };
     const Case cases[] = {
-        {"the marked clock", kD, kYn, 11, {5}, 5, false, 11},
-        {"another clock", kD, kYn, 11, {5}, 0, true, 1},
-        {"clock 12 stays 12", kYn, kYn, 0, {0}, 6, true, 12},
-        {"no vector group marks the first", kYn, kYn, -1, {0}, 3, true, 6},
-        {"a transformer's only clock", kD, kCtPt, 3, {1}, 0, true, 0},
+        {"the marked clock", CONNECTION_D, CONNECTION_YN, 11, {5}, 5, false, 11},
+        {"another clock", CONNECTION_D, CONNECTION_YN, 11, {5}, 0, true, 1},
+        {"clock 12 stays 12", CONNECTION_YN, CONNECTION_YN, 0, {0}, 6, true, 12},
+        {"no vector group marks the first", CONNECTION_YN, CONNECTION_YN, -1, {0}, 3, true, 6},
+        {"a transformer's only clock", CONNECTION_D, CONNECTION_CT_PT, 3, {1}, 0, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -139,19 +144,19 @@ TEST_F(VectGrpDlgTest, ATouchedPictureWritesItsClockAndTheMarkedOneChangesNothin
 
 TEST_F(VectGrpDlgTest, TheArbitraryPhaseSwitchFlipsTheFlagAndEveryOtherEndChangesNothing) {
     for (const bool expected : {true, false}) {
-        OpenFor(kD, kYn, 11);
+        OpenFor(CONNECTION_D, CONNECTION_YN, 11);
         driver.ClickAt(Centre(Button(7)));
         EXPECT_EQ(Outcome(), std::optional<bool>(true));
         EXPECT_EQ(driver.Read<bool>([] { return theDutData->GetArbitraryPhase(1); }), expected);
     }
     // A press on a picture lifted outside the pop-up, a touch outside, a remote switch.
-    OpenFor(kD, kYn, 11);
+    OpenFor(CONNECTION_D, CONNECTION_YN, 11);
     driver.Drag(Centre(Button(0)), {600, 400});
     EXPECT_EQ(Outcome(), std::optional<bool>(false));
-    OpenFor(kD, kYn, 11);
+    OpenFor(CONNECTION_D, CONNECTION_YN, 11);
     driver.ClickAt({600, 400});
     EXPECT_EQ(Outcome(), std::optional<bool>(false));
-    OpenFor(kD, kYn, 11);
+    OpenFor(CONNECTION_D, CONNECTION_YN, 11);
     driver.Broadcast(WM_REMOTE_MODE_CHANGED, 1);
     EXPECT_EQ(Outcome(), std::optional<bool>(false));
     EXPECT_EQ(Clock(), 11);

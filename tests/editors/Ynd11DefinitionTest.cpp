@@ -13,6 +13,7 @@
 #include "DutUiTest.h"
 #include "editors/dut/DutDlg.h"
 #include "editors/dut/TapDefDlg.h"
+#include "foundation/ConnectionCodes.h"
 #include "foundation/MyBinFile.h"
 #include "sim/Scenario.h"
 #include "testrecord/DataGlobals.h"
@@ -25,10 +26,6 @@ constexpr int kDut = CDutDlg::kDialogId;
 constexpr int kTapDef = CTapDefDlg::kDialogId;
 constexpr int kKilo = 2;
 constexpr int kMega = 2;
-
-// Connection codes of the main dialog's winding buttons.
-constexpr int kConnectionD = 1;
-constexpr int kConnectionYn = 3;
 
 std::string ReadBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -48,8 +45,8 @@ TEST_F(Ynd11DefinitionTest, TypedInFromScratchItGivesTheScenariosRatiosTapVoltag
 
     // Connections and clock are set on the main dialog's winding buttons.
     driver.Do([&] {
-        theDutData->SetConnection(0, kConnectionYn);
-        theDutData->SetConnection(1, kConnectionD);
+        theDutData->SetConnection(0, CONNECTION_YN);
+        theDutData->SetConnection(1, CONNECTION_D);
         theDutData->SetVectorGroup(1, plate.clock);
     });
     Open([this] { return RunDutDialog(ui.System(), CDutDlg::PAGE_TYPE); }, kDut);
@@ -157,7 +154,7 @@ TEST_F(Ynd11DefinitionTest, TypedInFromScratchItGivesTheScenariosRatiosTapVoltag
             return false;
         }
         return copy.GetTapCount(0) == theDutData->GetTapCount(0) &&
-               copy.GetConnection(0) == kConnectionYn && copy.GetVectorGroup(1, true) == 11;
+               copy.GetConnection(0) == CONNECTION_YN && copy.GetVectorGroup(1, true) == 11;
     });
     EXPECT_TRUE(same);
 }

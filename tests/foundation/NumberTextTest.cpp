@@ -11,13 +11,10 @@
 #include <vector>
 
 #include "foundation/NoValue.h"
+#include "foundation/UnitTexts.h"
 
 namespace {
 
-constexpr uint16_t kUnitSec = 3107;
-constexpr uint16_t kUnitA = 3108;
-constexpr uint16_t kUnitV = 3109;
-constexpr uint16_t kUnitOhm = 3139;
 constexpr int kAuto = 0;
 constexpr int kIntMax = std::numeric_limits<int32_t>::max();
 constexpr int kIntMin = std::numeric_limits<int32_t>::min();
@@ -240,14 +237,14 @@ TEST_F(NumberTextTest, ValueUnitFloatText) {
         std::wstring expected;
     };
     const std::vector<Case> cases = {
-        {0.0015f, 0x103, kAuto, kUnitV, L"1.5 mV"},
+        {0.0015f, 0x103, kAuto, kUnitVolt, L"1.5 mV"},
         {-2.5e6f, 0x103, kAuto, kUnitOhm, L"-2.5 M\u03A9"},
-        {0.0f, 0x201, kAuto, kUnitV, L"0.0 V"},
-        {1.5e-9f, 0x103, kAuto, kUnitA, L"1.5 nA"},
-        {250.0f, 0x103, 5, kUnitA, L"250000 mA"},
+        {0.0f, 0x201, kAuto, kUnitVolt, L"0.0 V"},
+        {1.5e-9f, 0x103, kAuto, kUnitAmpere, L"1.5 nA"},
+        {250.0f, 0x103, 5, kUnitAmpere, L"250000 mA"},
         {12.3f, 0x201, 4, 0, L"12.3 "},
-        {0.5f, 0x201, 4, kUnitV, L"0.5 V"},
-        {NO_VALUE_FLOAT, 0x201, kAuto, kUnitV, L"--.-"},
+        {0.5f, 0x201, 4, kUnitVolt, L"0.5 V"},
+        {NO_VALUE_FLOAT, 0x201, kAuto, kUnitVolt, L"--.-"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ValueUnitFloatText(c.v, c.format, c.mode, c.unit), c.expected) << c.v;
@@ -255,21 +252,21 @@ TEST_F(NumberTextTest, ValueUnitFloatText) {
 }
 
 TEST_F(NumberTextTest, ValueUnitIntText) {
-    EXPECT_EQ(ValueUnitIntText(1500, kAuto, kUnitV), L"1 kV");
-    EXPECT_EQ(ValueUnitIntText(999, kAuto, kUnitV), L"999 V");
-    EXPECT_EQ(ValueUnitIntText(0, kAuto, kUnitV), L"0 V");
-    EXPECT_EQ(ValueUnitIntText(42, 4, kUnitSec), L"42 sec");
+    EXPECT_EQ(ValueUnitIntText(1500, kAuto, kUnitVolt), L"1 kV");
+    EXPECT_EQ(ValueUnitIntText(999, kAuto, kUnitVolt), L"999 V");
+    EXPECT_EQ(ValueUnitIntText(0, kAuto, kUnitVolt), L"0 V");
+    EXPECT_EQ(ValueUnitIntText(42, 4, kUnitSecond), L"42 sec");
     EXPECT_EQ(ValueUnitIntText(7, 4, 0), L"7 ");
-    EXPECT_EQ(ValueUnitIntText(NO_VALUE_INT, kAuto, kUnitV), L"--");
+    EXPECT_EQ(ValueUnitIntText(NO_VALUE_INT, kAuto, kUnitVolt), L"--");
 }
 
 TEST_F(NumberTextTest, PartsAndJoinedTextsGiveTheUnitTextApart) {
     std::wstring value = L"old";
     std::wstring unit = L"old";
-    FormatValueUnitFloatParts(0.0015f, value, unit, 0x103, kAuto, kUnitV);
+    FormatValueUnitFloatParts(0.0015f, value, unit, 0x103, kAuto, kUnitVolt);
     EXPECT_EQ(value, L"1.5");
     EXPECT_EQ(unit, L"mV");
-    FormatValueUnitFloatParts(NO_VALUE_FLOAT, value, unit, 0x103, kAuto, kUnitV);
+    FormatValueUnitFloatParts(NO_VALUE_FLOAT, value, unit, 0x103, kAuto, kUnitVolt);
     EXPECT_EQ(value, L"--.-");
     EXPECT_EQ(unit, L"");
     FormatValueUnitIntParts(2500000, value, unit, kAuto, kUnitOhm);
@@ -280,9 +277,9 @@ TEST_F(NumberTextTest, PartsAndJoinedTextsGiveTheUnitTextApart) {
     EXPECT_EQ(unit, L"");
 
     unit = L"old";
-    EXPECT_EQ(FormatValueUnitFloatJoined(2e-6f, unit, 0x102, kAuto, kUnitA), L"2 \u00B5A");
+    EXPECT_EQ(FormatValueUnitFloatJoined(2e-6f, unit, 0x102, kAuto, kUnitAmpere), L"2 \u00B5A");
     EXPECT_EQ(unit, L"\u00B5A");
-    EXPECT_EQ(FormatValueUnitIntJoined(3000, unit, 3, kUnitV), L"3 kV");
+    EXPECT_EQ(FormatValueUnitIntJoined(3000, unit, 3, kUnitVolt), L"3 kV");
     EXPECT_EQ(unit, L"kV");
 }
 
@@ -300,34 +297,34 @@ TEST_F(NumberTextTest, TextToFloatWithPrefix) {
         float expected;
     };
     const std::vector<Case> cases = {
-        {L"1.5 mV", kUnitV, 0.0015f},
-        {L"1.5 V", kUnitV, 1.5f},
-        {L"1.5 xV", kUnitV, 1.5f},
-        {L"1.5mV", kUnitV, 1.5f},
+        {L"1.5 mV", kUnitVolt, 0.0015f},
+        {L"1.5 V", kUnitVolt, 1.5f},
+        {L"1.5 xV", kUnitVolt, 1.5f},
+        {L"1.5mV", kUnitVolt, 1.5f},
         {L"2 kohm", kUnitOhm, 2.0f},
         {L"2 k\u03A9", kUnitOhm, 2000.0f},
-        {L"1.5 \u00B5V", kUnitV, 1.5e-6f},
-        {L"1.5 uV", kUnitV, 1.5e-6f},
-        {L"1.5 UV", kUnitV, 1.5f},
-        {L"3 GV", kUnitV, 3e9f},
-        {L"3 MV", kUnitV, 3e6f},
-        {L"3 kV", kUnitV, 3000.0f},
-        {L"3 KV", kUnitV, 3.0f},
-        {L"3 nV", kUnitV, 3e-9f},
-        {L"  4  k V  ", kUnitV, 4000.0f},
-        {L"5 m", kUnitV, 5.0f},
+        {L"1.5 \u00B5V", kUnitVolt, 1.5e-6f},
+        {L"1.5 uV", kUnitVolt, 1.5e-6f},
+        {L"1.5 UV", kUnitVolt, 1.5f},
+        {L"3 GV", kUnitVolt, 3e9f},
+        {L"3 MV", kUnitVolt, 3e6f},
+        {L"3 kV", kUnitVolt, 3000.0f},
+        {L"3 KV", kUnitVolt, 3.0f},
+        {L"3 nV", kUnitVolt, 3e-9f},
+        {L"  4  k V  ", kUnitVolt, 4000.0f},
+        {L"5 m", kUnitVolt, 5.0f},
         // Only the characters in front of the unit's length are compared, not the rest.
-        {L"5 mX", kUnitV, 0.005f},
+        {L"5 mX", kUnitVolt, 0.005f},
         {L"5 k", 0, 5000.0f},
-        {L"abc mV", kUnitV, 0.0f},
-        {L"", kUnitV, 0.0f},
-        {L"-2.5 mA", kUnitA, -0.0025f},
+        {L"abc mV", kUnitVolt, 0.0f},
+        {L"", kUnitVolt, 0.0f},
+        {L"-2.5 mA", kUnitAmpere, -0.0025f},
     };
     for (const Case& c : cases) {
         EXPECT_FLOAT_EQ(TextToFloatWithPrefix(c.text, c.unit), c.expected)
             << std::string(c.text.begin(), c.text.end());
     }
-    EXPECT_FLOAT_EQ(ParseValueUnitFloat(L" 2.5 ", L" mA ", kUnitA), 0.0025f);
+    EXPECT_FLOAT_EQ(ParseValueUnitFloat(L" 2.5 ", L" mA ", kUnitAmpere), 0.0025f);
 }
 
 TEST_F(NumberTextTest, TextToIntWithPrefix) {
@@ -337,30 +334,30 @@ TEST_F(NumberTextTest, TextToIntWithPrefix) {
         int expected;
     };
     const std::vector<Case> cases = {
-        {L"2 kV", kUnitV, 2000},     {L"1.5 kV", kUnitV, 1000},
-        {L"1500 mV", kUnitV, 1},     {L"-1500 mV", kUnitV, -1},
-        {L"3 uA", kUnitA, 0},        {L"7", kUnitV, 7},
-        {L"7kV", kUnitV, 7},         {L"5 GV", kUnitV, kIntMax},
-        {L"-5 GV", kUnitV, kIntMin}, {L"99999999999 V", kUnitV, kIntMax},
+        {L"2 kV", kUnitVolt, 2000},     {L"1.5 kV", kUnitVolt, 1000},
+        {L"1500 mV", kUnitVolt, 1},     {L"-1500 mV", kUnitVolt, -1},
+        {L"3 uA", kUnitAmpere, 0},      {L"7", kUnitVolt, 7},
+        {L"7kV", kUnitVolt, 7},         {L"5 GV", kUnitVolt, kIntMax},
+        {L"-5 GV", kUnitVolt, kIntMin}, {L"99999999999 V", kUnitVolt, kIntMax},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TextToIntWithPrefix(c.text, c.unit), c.expected)
             << std::string(c.text.begin(), c.text.end());
     }
-    EXPECT_EQ(ParseValueUnitInt(L"12", L"kA", kUnitA), 12000);
+    EXPECT_EQ(ParseValueUnitInt(L"12", L"kA", kUnitAmpere), 12000);
 }
 
 TEST_F(NumberTextTest, FormattingAndParsingFollowReplacedPrefixTexts) {
     g_strPrefixKilo = L"K";
     g_strPrefixMicro = L"mc";
-    EXPECT_EQ(ValueUnitIntText(1500, kAuto, kUnitV), L"1 KV");
-    EXPECT_EQ(ValueUnitFloatText(2e-6f, 0x102, kAuto, kUnitA), L"2 mcA");
-    EXPECT_EQ(TextToIntWithPrefix(L"2 KV", kUnitV), 2000);
-    EXPECT_EQ(TextToIntWithPrefix(L"2 kV", kUnitV), 2);
-    EXPECT_FLOAT_EQ(TextToFloatWithPrefix(L"2 mcA", kUnitA), 2e-6f);
+    EXPECT_EQ(ValueUnitIntText(1500, kAuto, kUnitVolt), L"1 KV");
+    EXPECT_EQ(ValueUnitFloatText(2e-6f, 0x102, kAuto, kUnitAmpere), L"2 mcA");
+    EXPECT_EQ(TextToIntWithPrefix(L"2 KV", kUnitVolt), 2000);
+    EXPECT_EQ(TextToIntWithPrefix(L"2 kV", kUnitVolt), 2);
+    EXPECT_FLOAT_EQ(TextToFloatWithPrefix(L"2 mcA", kUnitAmpere), 2e-6f);
     // The plain letter stays an alternative for micro whatever the language calls it.
-    EXPECT_FLOAT_EQ(TextToFloatWithPrefix(L"2 uA", kUnitA), 2e-6f);
-    EXPECT_FLOAT_EQ(TextToFloatWithPrefix(L"2 \u00B5A", kUnitA), 2.0f);
+    EXPECT_FLOAT_EQ(TextToFloatWithPrefix(L"2 uA", kUnitAmpere), 2e-6f);
+    EXPECT_FLOAT_EQ(TextToFloatWithPrefix(L"2 \u00B5A", kUnitAmpere), 2.0f);
 }
 
 TEST(NumberTextPrefixTest, PrefixTextsAreEmptyUntilLoaded) {
@@ -370,7 +367,7 @@ TEST(NumberTextPrefixTest, PrefixTextsAreEmptyUntilLoaded) {
     for (std::wstring* text : texts) {
         text->clear();
     }
-    EXPECT_EQ(ValueUnitFloatText(0.0015f, 0x103, kAuto, kUnitV), L"1.5 V");
+    EXPECT_EQ(ValueUnitFloatText(0.0015f, 0x103, kAuto, kUnitVolt), L"1.5 V");
     LoadPrefixTexts();
     const std::array<std::wstring, 6> expected = {L"G", L"M", L"k", L"m", L"\u00B5", L"n"};
     for (size_t i = 0; i < texts.size(); ++i) {

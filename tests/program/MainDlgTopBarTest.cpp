@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/ConnectionCodes.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
 #include "main/MainDlgEditors.h"
@@ -45,18 +46,8 @@ constexpr int kPicArbitrary = 21709;
 constexpr std::array<int, 9> kPictures = {kPicD,      kPicY,    kPicYn,   kPicZ,        kPicZn,
                                           kPicSingle, kPicCtPt, kPicNone, kPicArbitrary};
 
-// Connection codes.
-constexpr int kNone = 0;
-constexpr int kD = 1;
-constexpr int kY = 2;
-constexpr int kYn = 3;
-constexpr int kZn = 5;
-constexpr int kSingle = 6;
-constexpr int kCtPt = 7;
-constexpr int kArbitrary = 8;
-
 struct Winding {
-    int connection = kNone;
+    int connection = CONNECTION_NONE;
     int clock = -1;
 
     friend bool operator==(const Winding&, const Winding&) = default;
@@ -120,23 +111,24 @@ TEST_F(TopBarTest, TheButtonsAreUsableWhileTheDefinitionMayChange) {
         bool locked = false;
         std::vector<bool> enabled;
     };
-    const Definition twoWindings = {{{kD, -1}, {kYn, 11}, {kNone, -1}}};
+    const Definition twoWindings = {
+        {{CONNECTION_D, -1}, {CONNECTION_YN, 11}, {CONNECTION_NONE, -1}}};
     const Case cases[] = {
         {"two windings", twoWindings, false, false, {true, true, true, true, true, false}},
         {"three windings",
-         {{{kD, -1}, {kYn, 11}, {kYn, 11}}},
+         {{{CONNECTION_D, -1}, {CONNECTION_YN, 11}, {CONNECTION_YN, 11}}},
          false,
          false,
          {true, true, true, true, true, true}},
         {"results present", twoWindings, true, false, {true, false, false, false, false, false}},
         {"definition locked", twoWindings, false, true, {false, false, false, false, false, false}},
         {"one winding",
-         {{{kD, -1}, {kNone, -1}, {kNone, -1}}},
+         {{{CONNECTION_D, -1}, {CONNECTION_NONE, -1}, {CONNECTION_NONE, -1}}},
          false,
          false,
          {true, true, true, false, false, false}},
         {"3 Phase Arbitrary",
-         {{{kArbitrary, -1}, {kNone, -1}, {kNone, -1}}},
+         {{{CONNECTION_ARBITRARY, -1}, {CONNECTION_NONE, -1}, {CONNECTION_NONE, -1}}},
          false,
          false,
          {true, true, false, false, false, false}},
@@ -165,25 +157,25 @@ TEST_F(TopBarTest, EachConnectionButtonOffersWhatFitsTheFirstWinding) {
     };
     const Case cases[] = {
         {"winding 0",
-         {kD, -1},
+         {CONNECTION_D, -1},
          kConnection0,
          {kPicD, kPicY, kPicYn, kPicSingle, kPicCtPt, kPicArbitrary},
          kPicD,
          {97, 50, 195, 392}},
         {"winding 1 beside D",
-         {kD, -1},
+         {CONNECTION_D, -1},
          kConnection1,
          {kPicD, kPicY, kPicYn, kPicZ, kPicZn, kPicNone},
          kPicYn,
          {194, 50, 292, 392}},
         {"winding 1 beside Single",
-         {kSingle, 0},
+         {CONNECTION_SINGLE, 0},
          kConnection1,
          {kPicSingle, kPicNone},
          kPicSingle,
          {194, 50, 292, 168}},
         {"winding 2 beside CT PT",
-         {kCtPt, 0},
+         {CONNECTION_CT_PT, 0},
          kConnection2,
          {kPicCtPt, kPicNone},
          kPicCtPt,
@@ -191,8 +183,8 @@ TEST_F(TopBarTest, EachConnectionButtonOffersWhatFitsTheFirstWinding) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const int other = c.first.connection == kD ? kYn : c.first.connection;
-        Define({{c.first, {other, c.first.connection == kD ? 11 : 0}, {other, 0}}});
+        const int other = c.first.connection == CONNECTION_D ? CONNECTION_YN : c.first.connection;
+        Define({{c.first, {other, c.first.connection == CONNECTION_D ? 11 : 0}, {other, 0}}});
         d.Click(Ctl(c.button));
         ASSERT_TRUE(Chooser());
         std::vector<int> offered;
@@ -209,7 +201,7 @@ TEST_F(TopBarTest, EachConnectionButtonOffersWhatFitsTheFirstWinding) {
         EXPECT_EQ(offered, c.offered);
         EXPECT_EQ(selected, c.selected);
         EXPECT_EQ(d.ScreenRect(Chooser()), c.popup);
-        if (c.button == kConnection1 && c.first.connection == kD) {
+        if (c.button == kConnection1 && c.first.connection == CONNECTION_D) {
             Shoot("main-connection-chooser");
         }
         d.ClickAt({600, 300});
@@ -234,52 +226,52 @@ TEST_F(TopBarTest, AChosenConnectionCarriesThroughTheDefinition) {
     };
     const Case cases[] = {
         {"Single for winding 0 against Yn",
-         {{{kD, -1}, {kYn, 11}, {kD, 0}}},
+         {{{CONNECTION_D, -1}, {CONNECTION_YN, 11}, {CONNECTION_D, 0}}},
          kConnection0,
          kPicSingle,
-         {{{kSingle, -1}, {kSingle, 0}, {kSingle, 0}}}},
+         {{{CONNECTION_SINGLE, -1}, {CONNECTION_SINGLE, 0}, {CONNECTION_SINGLE, 0}}}},
         {"Y for winding 1 against D with clock 0",
-         {{{kD, -1}, {kYn, 0}, {kNone, -1}}},
+         {{{CONNECTION_D, -1}, {CONNECTION_YN, 0}, {CONNECTION_NONE, -1}}},
          kConnection1,
          kPicY,
-         {{{kD, -1}, {kY, 1}, {kNone, -1}}}},
+         {{{CONNECTION_D, -1}, {CONNECTION_Y, 1}, {CONNECTION_NONE, -1}}}},
         {"Y for winding 1 against D with clock 11",
-         {{{kD, -1}, {kYn, 11}, {kNone, -1}}},
+         {{{CONNECTION_D, -1}, {CONNECTION_YN, 11}, {CONNECTION_NONE, -1}}},
          kConnection1,
          kPicY,
-         {{{kD, -1}, {kY, 11}, {kNone, -1}}}},
+         {{{CONNECTION_D, -1}, {CONNECTION_Y, 11}, {CONNECTION_NONE, -1}}}},
         {"Yn for winding 1 against Yn with the clock found by measuring",
-         {{{kYn, -1}, {kY, 12}, {kNone, -1}}},
+         {{{CONNECTION_YN, -1}, {CONNECTION_Y, 12}, {CONNECTION_NONE, -1}}},
          kConnection1,
          kPicYn,
-         {{{kYn, -1}, {kYn, 12}, {kNone, -1}}}},
+         {{{CONNECTION_YN, -1}, {CONNECTION_YN, 12}, {CONNECTION_NONE, -1}}}},
         {"Y for winding 1 against Yn with the clock found by measuring",
-         {{{kYn, -1}, {kZn, 12}, {kNone, -1}}},
+         {{{CONNECTION_YN, -1}, {CONNECTION_ZN, 12}, {CONNECTION_NONE, -1}}},
          kConnection1,
          kPicY,
-         {{{kYn, -1}, {kY, 0}, {kNone, -1}}}},
+         {{{CONNECTION_YN, -1}, {CONNECTION_Y, 0}, {CONNECTION_NONE, -1}}}},
         {"Yn for winding 2, which had no clock",
-         {{{kD, -1}, {kYn, 11}, {kNone, -1}}},
+         {{{CONNECTION_D, -1}, {CONNECTION_YN, 11}, {CONNECTION_NONE, -1}}},
          kConnection2,
          kPicYn,
-         {{{kD, -1}, {kYn, 11}, {kYn, 1}}}},
+         {{{CONNECTION_D, -1}, {CONNECTION_YN, 11}, {CONNECTION_YN, 1}}}},
         {"None for winding 1 takes winding 2 along",
-         {{{kD, -1}, {kYn, 11}, {kYn, 11}}},
+         {{{CONNECTION_D, -1}, {CONNECTION_YN, 11}, {CONNECTION_YN, 11}}},
          kConnection1,
          kPicNone,
-         {{{kD, -1}, {kNone, -1}, {kNone, -1}}}},
+         {{{CONNECTION_D, -1}, {CONNECTION_NONE, -1}, {CONNECTION_NONE, -1}}}},
         {"3 Phase Arbitrary",
-         {{{kD, -1}, {kYn, 11}, {kD, 0}}},
+         {{{CONNECTION_D, -1}, {CONNECTION_YN, 11}, {CONNECTION_D, 0}}},
          kConnection0,
          kPicArbitrary,
-         {{{kArbitrary, -1}, {kNone, -1}, {kNone, -1}}},
+         {{{CONNECTION_ARBITRARY, -1}, {CONNECTION_NONE, -1}, {CONNECTION_NONE, -1}}},
          true,
          false},
         {"CT PT for winding 0",
-         {{{kD, -1}, {kYn, 11}, {kNone, -1}}},
+         {{{CONNECTION_D, -1}, {CONNECTION_YN, 11}, {CONNECTION_NONE, -1}}},
          kConnection0,
          kPicCtPt,
-         {{{kCtPt, -1}, {kCtPt, 0}, {kNone, -1}}},
+         {{{CONNECTION_CT_PT, -1}, {CONNECTION_CT_PT, 0}, {CONNECTION_NONE, -1}}},
          false,
          true},
     };
@@ -308,7 +300,7 @@ TEST_F(TopBarTest, AChosenConnectionCarriesThroughTheDefinition) {
 }
 
 TEST_F(TopBarTest, ThePresentConnectionOrATouchOutsideChangesNothing) {
-    const Definition dut = {{{kD, -1}, {kYn, 11}, {kNone, -1}}};
+    const Definition dut = {{{CONNECTION_D, -1}, {CONNECTION_YN, 11}, {CONNECTION_NONE, -1}}};
     Define(dut);
     const int dutChanged = probe.Count(WM_DUT_CHANGED);
     Choose(kConnection1, kPicYn);
@@ -322,18 +314,20 @@ TEST_F(TopBarTest, ThePresentConnectionOrATouchOutsideChangesNothing) {
 // A definition changed elsewhere (the vector group application, the remote control) goes
 // through the whole chain; and the winding buttons show it.
 TEST_F(TopBarTest, AChangeAnnouncedFromElsewhereGoesThroughTheWholeChain) {
-    Define({{{kD, -1}, {kYn, 11}, {kYn, 11}}});
-    d.Do([] { theDutData->SetConnection(0, kSingle); });
+    Define({{{CONNECTION_D, -1}, {CONNECTION_YN, 11}, {CONNECTION_YN, 11}}});
+    d.Do([] { theDutData->SetConnection(0, CONNECTION_SINGLE); });
     d.Broadcast(WM_DUT_CHANGED, 1, 1);
-    EXPECT_EQ(Read(), (Definition{{{kSingle, -1}, {kSingle, 0}, {kSingle, 0}}}));
+    EXPECT_EQ(
+        Read(),
+        (Definition{{{CONNECTION_SINGLE, -1}, {CONNECTION_SINGLE, 0}, {CONNECTION_SINGLE, 0}}}));
     EXPECT_EQ(Bitmap(Ctl(kConnection1)), 2106);
     EXPECT_EQ(Bitmap(Ctl(kVectorGroup1)), 2121);
     EXPECT_EQ(Bitmap(Ctl(kConnection2)), 2106);
 
     // Announced without lParam, the change is shown as it stands.
-    d.Do([] { theDutData->SetConnection(1, kD); });
+    d.Do([] { theDutData->SetConnection(1, CONNECTION_D); });
     d.Broadcast(WM_DUT_CHANGED, 1, 0);
-    EXPECT_EQ(Read()[1], (Winding{kD, 0}));
+    EXPECT_EQ(Read()[1], (Winding{CONNECTION_D, 0}));
     d.Broadcast(WM_REFRESH_WINDING_BUTTONS);
     EXPECT_EQ(Bitmap(Ctl(kConnection1)), 2101);
 }
@@ -370,7 +364,7 @@ protected:
 };
 
 TEST_F(TopBarEditorsTest, TheVectorGroupPickerIsToldAboutTheWindingAndItsChoiceShows) {
-    Define({{{kD, -1}, {kYn, 11}, {kSingle, 0}}});
+    Define({{{CONNECTION_D, -1}, {CONNECTION_YN, 11}, {CONNECTION_SINGLE, 0}}});
     d.Do([this] { clockChosen.reset(); });
     const int dutChanged = probe.Count(WM_DUT_CHANGED);
     d.Click(Ctl(kVectorGroup1));
@@ -379,7 +373,7 @@ TEST_F(TopBarEditorsTest, TheVectorGroupPickerIsToldAboutTheWindingAndItsChoiceS
     d.Do([this] { clockChosen = 5; });
     d.Click(Ctl(kVectorGroup1));
     EXPECT_EQ(probe.Count(WM_DUT_CHANGED), dutChanged + 1);
-    EXPECT_EQ(Read()[1], (Winding{kYn, 5}));
+    EXPECT_EQ(Read()[1], (Winding{CONNECTION_YN, 5}));
     EXPECT_EQ(Bitmap(Ctl(kVectorGroup1)), 2121 + 5);
 
     d.Click(Ctl(kVectorGroup2));

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "foundation/ConnectionCodes.h"
 #include "foundation/ui/WindowMessages.h"
 #include "platform/base/Files.h"
 #include "testrecord/DataGlobals.h"
@@ -17,8 +18,6 @@ namespace {
 
 using program_test::TestProgram;
 
-constexpr int kConnectionY = 2;
-
 TEST(ProgramTemplate, TheDefinitionAndSettingsOfOneRunAreThereInTheNext) {
     std::string templateBytes;
     {
@@ -28,7 +27,7 @@ TEST(ProgramTemplate, TheDefinitionAndSettingsOfOneRunAreThereInTheNext) {
         ui::TestDriver& d = first.Driver();
         // As the editors do: change, then announce; the main dialog saves the template.
         d.Do([&first] {
-            theDutData->SetConnection(0, kConnectionY);
+            theDutData->SetConnection(0, CONNECTION_Y);
             theSetupData->SetVoltage(7.5f);
             first.Root().Windows().Broadcast(WM_DUT_CHANGED, 1, 0);
             first.Root().Windows().Broadcast(WM_DATA_CHANGED, 1, 0);
@@ -46,7 +45,7 @@ TEST(ProgramTemplate, TheDefinitionAndSettingsOfOneRunAreThereInTheNext) {
     ASSERT_TRUE(second.IsRunning());
     second.CloseStartupWarning();
     ui::TestDriver& d = second.Driver();
-    EXPECT_EQ(d.Read<int>([] { return theDutData->GetConnection(0); }), kConnectionY);
+    EXPECT_EQ(d.Read<int>([] { return theDutData->GetConnection(0); }), CONNECTION_Y);
     EXPECT_EQ(d.Read<float>([] { return theSetupData->GetVoltage(); }), 7.5f);
 }
 

@@ -2,9 +2,8 @@
 
 // The shell's pop-ups as the program runs them: the headless user-interface thread of
 // ShellUiTest with the built-in texts, the instrument on the simulated hardware (its hardware
-// thread on the same virtual clock), the live definition, settings and user settings, the
-// measurement status over them, and a hidden top-level window that notes every private message
-// broadcast to the program's windows.
+// thread on the same virtual clock), the live test over it, and a hidden top-level window that
+// notes every private message broadcast to the program's windows.
 
 #include <gtest/gtest.h>
 
@@ -29,7 +28,7 @@
 #include "sim/Hardware.h"
 #include "sim/Scenario.h"
 #include "testrecord/DataGlobals.h"
-#include "testrecord/DutDataNames.h"
+#include "testrecord/LiveTest.h"
 #include "tests/platform/base/FilesTestSupport.h"
 
 namespace shell_test {
@@ -48,10 +47,8 @@ protected:
         instrument = std::make_unique<CInstrument>(
             CInstrumentSeams{hardware->Pif(), &hardware->Ain(), &hardware->CalibratorLink()},
             CInstrument::Drive::HardwareThread);
-        theMeasSystem.Refer(instrument->System());
-        ConstructDataGlobals();
-        names.emplace(*theDutData);
-        theMeasStatus.Refer(instrument->OpenStatus(*names));
+        live.emplace(CLiveTest::Seams{
+            .buildSystem = [this]() -> CMeasSystem& { return instrument->System(); }});
         ui.Run([this] {
             EXPECT_TRUE(
                 recorder.Create(ui.System(), {.rect = {0, 0, 10, 10}, .text = L"recorder"}).ok());
@@ -61,11 +58,7 @@ protected:
     }
     ~InstrumentUiTest() override {
         ui.Run([this] { recorder.Destroy(); });
-        theMeasStatus.Destroy();
-        instrument->CloseStatus();
-        names.reset();
-        DestroyDataGlobals();
-        theMeasSystem.Destroy();
+        live.reset();
         instrument.reset();
     }
 
@@ -95,7 +88,7 @@ protected:
     plat::DataRootScope rootScope{dataRoot};
     std::unique_ptr<sim::Hardware> hardware;
     std::unique_ptr<CInstrument> instrument;
-    std::optional<CDutDataNames> names;
+    std::optional<CLiveTest> live;
     BroadcastRecorder recorder;  // UI thread
 };
 

@@ -1,3 +1,4 @@
+#include "foundation/UnitTexts.h"
 #include "shell/popups/KeyboardNrDlg.h"
 
 #include <gtest/gtest.h>
@@ -35,12 +36,6 @@ constexpr int kClear = 20124;
 constexpr int kMsgBox = 22800;
 constexpr int kMsgText = 22803;
 constexpr int kMsgOk = 22801;
-
-// Units by text id.
-constexpr uint16_t kAmpere = 3108;
-constexpr uint16_t kVolt = 3109;
-constexpr uint16_t kSecond = 3107;
-constexpr uint16_t kWeber = 3205;
 
 constexpr uint32_t kThreeDigits = 0x103;
 constexpr uint32_t kFiveDigits = 5;
@@ -160,7 +155,7 @@ TEST_F(KeyboardNrDlgTest, TakesOnlyAWholeNumberWithinTheRange) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        OpenFloat(1.0f, 0.05f, 32.0f, kNoPrefix, kThreeDigits, {}, kAmpere);
+        OpenFloat(1.0f, 0.05f, 32.0f, kNoPrefix, kThreeDigits, {}, kUnitAmpere);
         driver.Click(Ctl(kClear));
         Touch(c.touched);
         driver.Type(c.typed);
@@ -182,7 +177,7 @@ TEST_F(KeyboardNrDlgTest, TakesOnlyAWholeNumberWithinTheRange) {
 }
 
 TEST_F(KeyboardNrDlgTest, ShowsTheValueSelectedSoTheFirstKeyReplacesIt) {
-    OpenFloat(2.5f, 0.05f, 32.0f, kNoPrefix, kThreeDigits, {}, kAmpere);
+    OpenFloat(2.5f, 0.05f, 32.0f, kNoPrefix, kThreeDigits, {}, kUnitAmpere);
     EXPECT_EQ(Entry(), L"2.5");
     EXPECT_EQ(driver.Text(Ctl(kRange)), L"Range: 0.05 A \u2026 32 A");
     EXPECT_EQ(driver.Focus(), Ctl(kEntry));
@@ -204,7 +199,7 @@ TEST_F(KeyboardNrDlgTest, AnyKeyOrUnitButtonTakesTheMarkAway) {
         [&](ui::TestDriver& d) { d.Click(Ctl(kFirstUnit + 2)); },
     };
     for (const auto& act : acts) {
-        OpenFloat(5.0f, 1.0f, 10.0f, kNoPrefix, kThreeDigits, units, kVolt);
+        OpenFloat(5.0f, 1.0f, 10.0f, kNoPrefix, kThreeDigits, units, kUnitVolt);
         Touch(L"99");
         driver.Click(Ctl(kOk));
         ASSERT_TRUE(RangeMarked());
@@ -219,7 +214,7 @@ TEST_F(KeyboardNrDlgTest, AnyKeyOrUnitButtonTakesTheMarkAway) {
 TEST_F(KeyboardNrDlgTest, TheUnitButtonsShowThePrefixOfTheValueAndScaleTheEntry) {
     const std::vector<std::wstring> units = {g_strPrefixMilli, L"", g_strPrefixKilo,
                                              g_strPrefixMega};
-    OpenFloat(11000.0f, 0.001f, 1e7f, kAutoPrefix, kFiveDigits, units, kVolt);
+    OpenFloat(11000.0f, 0.001f, 1e7f, kAutoPrefix, kFiveDigits, units, kUnitVolt);
     EXPECT_EQ(Entry(), L"11.000");
     const std::array<std::wstring, 4> captions = {L"mV", L"V", L"kV", L"MV"};
     for (int i = 0; i < 4; ++i) {
@@ -248,7 +243,7 @@ TEST_F(KeyboardNrDlgTest, EveryPrefixScalesTheEntry) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.prefix.begin(), c.prefix.end()));
         // The shown value's unit is never the button's, so the operator has to choose it.
-        OpenFloat(0.0f, -1e12f, 1e12f, kNoPrefix, kFiveDigits, {L"x", c.prefix}, kAmpere);
+        OpenFloat(0.0f, -1e12f, 1e12f, kNoPrefix, kFiveDigits, {L"x", c.prefix}, kUnitAmpere);
         EXPECT_TRUE(driver.Visible(Ctl(kMinus)));
         Touch(L"-2.5");
         driver.Click(Ctl(kFirstUnit + 1));
@@ -272,14 +267,14 @@ TEST_F(KeyboardNrDlgTest, WithoutAChosenUnitTheEntryCountsInTheShownUnit) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        OpenFloat(0.02f, 0.001f, 0.5f, kAutoPrefix, kThreeDigits, c.units, kWeber);
+        OpenFloat(0.02f, 0.001f, 0.5f, kAutoPrefix, kThreeDigits, c.units, kUnitWeber);
         EXPECT_EQ(Entry(), L"20");
         EXPECT_EQ(driver.Text(Ctl(kRange)), L"Range: 1 mWb \u2026 500 mWb");
         driver.Click(Ctl(kOk));
         ASSERT_TRUE(Result());
         EXPECT_FLOAT_EQ(Result()->number, 0.02f) << "an unchanged entry is the same value";
 
-        OpenFloat(0.02f, 0.001f, 0.5f, kAutoPrefix, kThreeDigits, c.units, kWeber);
+        OpenFloat(0.02f, 0.001f, 0.5f, kAutoPrefix, kThreeDigits, c.units, kUnitWeber);
         Touch(L"30");
         driver.Click(Ctl(kOk));
         ASSERT_TRUE(Result());
@@ -310,7 +305,7 @@ TEST_F(KeyboardNrDlgTest, IntegersTakeNoPointAndAMinusOnlyBelowZero) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        OpenInt(50, c.minimum, c.maximum, {}, kSecond);
+        OpenInt(50, c.minimum, c.maximum, {}, kUnitSecond);
         EXPECT_EQ(Entry(), L"50");
         EXPECT_FALSE(driver.Visible(Ctl(kPoint)));
         EXPECT_EQ(driver.Visible(Ctl(kMinus)), c.minimum < 0);
@@ -333,7 +328,7 @@ TEST_F(KeyboardNrDlgTest, IntegersTakeNoPointAndAMinusOnlyBelowZero) {
 }
 
 TEST_F(KeyboardNrDlgTest, IntegersReadTheUnitButtonsToo) {
-    OpenInt(2000, 0, 100000, {L"", g_strPrefixKilo}, kSecond);
+    OpenInt(2000, 0, 100000, {L"", g_strPrefixKilo}, kUnitSecond);
     EXPECT_EQ(Entry(), L"2000");
     EXPECT_TRUE(Checked(0));
     EXPECT_EQ(driver.Text(Ctl(kRange)), L"Range: 0 sec \u2026 100000 sec");
@@ -404,7 +399,7 @@ TEST_F(KeyboardNrDlgTest, CancelAndARemoteSwitchLeaveTheValue) {
         [](ui::TestDriver& d) { d.Broadcast(WM_REMOTE_MODE_CHANGED, 1); },
     };
     for (const auto& end : ends) {
-        OpenFloat(3.0f, 0.0f, 10.0f, kNoPrefix, kThreeDigits, {}, kAmpere);
+        OpenFloat(3.0f, 0.0f, 10.0f, kNoPrefix, kThreeDigits, {}, kUnitAmpere);
         Touch(L"5");
         end(driver);
         ASSERT_TRUE(Result());
@@ -442,7 +437,7 @@ TEST_F(KeyboardNrDlgTest, StandsBesideItsUnitButtonsOrWithoutThem) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        OpenFloat(-230.0f, -1000.0f, 1000.0f, kAutoPrefix, kFiveDigits, c.units, kVolt);
+        OpenFloat(-230.0f, -1000.0f, 1000.0f, kAutoPrefix, kFiveDigits, c.units, kUnitVolt);
         const ui::WindowId pad = driver.Top(kPad);
         EXPECT_EQ(driver.Text(pad), L"Voltage");
         const ui::Rect window = driver.ScreenRect(pad);
@@ -474,7 +469,7 @@ TEST_F(KeyboardNrDlgTest, StandsBesideItsUnitButtonsOrWithoutThem) {
 }
 
 TEST_F(KeyboardNrDlgTest, LooksRightForIntegersAddressesAndLongTranslations) {
-    OpenInt(30, 1, 600, {}, kSecond);
+    OpenInt(30, 1, 600, {}, kUnitSecond);
     Shoot("keypad-20100-int");
     driver.Click(Ctl(kCancel));
     OpenText(L"192.168.100.200");
@@ -488,7 +483,7 @@ TEST_F(KeyboardNrDlgTest, LooksRightForIntegersAddressesAndLongTranslations) {
         langTable.ParseLine(L"20102=Abbrechen");
     });
     OpenFloat(11000.0f, 0.001f, 1e7f, kAutoPrefix, kFiveDigits,
-              {g_strPrefixMilli, L"", g_strPrefixKilo, g_strPrefixMega}, kVolt);
+              {g_strPrefixMilli, L"", g_strPrefixKilo, g_strPrefixMega}, kUnitVolt);
     EXPECT_EQ(driver.Text(Ctl(kRange)), L"Messbereich: 1.0000 mV \u2026 10.000 MV");
     EXPECT_EQ(driver.Text(Ctl(kBackspace)), L"R\u00FCcktaste");
     Shoot("keypad-20100-translated");

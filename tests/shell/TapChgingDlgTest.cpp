@@ -19,6 +19,7 @@
 #include "sim/Hardware.h"
 #include "sim/Scenario.h"
 #include "testrecord/DataGlobals.h"
+#include "testrecord/LiveTest.h"
 #include "tests/platform/base/FilesTestSupport.h"
 
 namespace shell_test {
@@ -41,7 +42,7 @@ using Step = CTapChgingDlg::Step;
 constexpr std::string_view kScenario = "preset=ynd11_oltc\noltc.position=1\n";
 
 // The pop-up over the instrument on the simulated hardware, both on the virtual clock, with the
-// definition and the settings it reads: winding 0 has 17 taps named "1" to "17".
+// live test whose definition and settings it reads: winding 0 has 17 taps named "1" to "17".
 class TapChgingDlgTest : public ShellUiTest {
 protected:
     TapChgingDlgTest() {
@@ -52,8 +53,8 @@ protected:
         instrument = std::make_unique<CInstrument>(
             CInstrumentSeams{hardware->Pif(), &hardware->Ain(), &hardware->CalibratorLink()},
             CInstrument::Drive::HardwareThread);
-        theMeasSystem.Refer(instrument->System());
-        ConstructDataGlobals();
+        live.emplace(CLiveTest::Seams{
+            .buildSystem = [this]() -> CMeasSystem& { return instrument->System(); }});
         theDutData->SetTapChanger(0, true);
         for (int tap = 0; tap < 17; ++tap) {
             theDutData->SetTap(0, tap, {std::to_wstring(tap + 1), 0, 0.0f});
@@ -62,8 +63,7 @@ protected:
         EXPECT_TRUE(clock.WaitForSleepers(2, std::chrono::seconds(10)));
     }
     ~TapChgingDlgTest() override {
-        DestroyDataGlobals();
-        theMeasSystem.Destroy();
+        live.reset();
         instrument.reset();
     }
 
@@ -97,6 +97,7 @@ protected:
     plat::DataRootScope rootScope{dataRoot};
     std::unique_ptr<sim::Hardware> hardware;
     std::unique_ptr<CInstrument> instrument;
+    std::optional<CLiveTest> live;
     std::optional<bool> answer;  // UI thread
 };
 

@@ -3,21 +3,94 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "foundation/NoValue.h"
 #include "instrument/InstrumentGlobals.h"
+#include "instrument/MeasSystem.h"
 #include "instrument/ProbeTable.h"
-#include "testrecord/DataGlobals.h"
+#include "testkit/FakeMeasCore.h"
 #include "testkit/LiveTestRig.h"
+#include "testrecord/DataGlobals.h"
 
 namespace {
 
+// Whether any of the live test's globals exists.
+bool AnyLiveGlobal() {
+    return theUserSettings.IsConstructed() || theDutData.IsConstructed() ||
+           theMeasSystem.IsConstructed() || theMeasStatus.IsConstructed() ||
+           theMeasDataDem.IsConstructed() || theMeasDataHR.IsConstructed() ||
+           theMeasDataMB.IsConstructed() || theMeasDataRes.IsConstructed() ||
+           theMeasDataRis.IsConstructed() || theMeasDataSCI.IsConstructed() ||
+           theMeasDataTC.IsConstructed() || theMeasDataTR.IsConstructed() ||
+           theMeasDataVGD.IsConstructed() || theSetupData.IsConstructed();
+}
+
+// The owner's steps go in their places (several after one step in their order), the
+// measurement system comes from the owner and goes back to it once nothing reaches it, and the
+// end leaves nothing behind: a second test over the same globals is built as the first.
+TEST(LiveTestTest, OwnStepsTakeTheirPlacesAndTheEndLeavesNoGlobalBehind) {
+    FakeMeasCore core;
+    CMeasSystem system{core};
+    std::vector<std::string> seen;
+    const auto note = [&seen](std::string_view what) {
+        return [&seen, what] { seen.emplace_back(what); };
+    };
+    const std::vector<CLiveTest::OwnStep> own = {
+        {CLiveTest::After::MeasStatus, {"hook", note("+hook"), note("-hook")}},
+        {CLiveTest::After::DutData, {"files", note("+files"), note("-files")}},
+        {CLiveTest::After::MeasSystem, {"texts", note("+texts"), note("-texts")}},
+        {CLiveTest::After::DutData, {"files2", note("+files2"), note("-files2")}},
+    };
+    const std::vector<std::string_view> order = {
+        "theUserSettings", "theDutData",     "files",          "files2",         "theMeasSystem",
+        "texts",           "theMeasStatus",  "hook",           "theMeasDataDem", "theMeasDataHR",
+        "theMeasDataMB",   "theMeasDataRes", "theMeasDataRis", "theMeasDataSCI", "theMeasDataTC",
+        "theMeasDataTR",   "theMeasDataVGD", "theSetupData"};
+    EXPECT_EQ(CLiveTest::StepNames(own), order);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        seen.clear();
+        std::vector<std::string_view> built;
+        {
+            const CLiveTest live({
+                .buildSystem = [&]() -> CMeasSystem& {
+                    seen.emplace_back("+system");
+                    return system;
+                },
+                .endSystem =
+                    [&] {
+                        seen.emplace_back(theMeasSystem.IsConstructed() ||
+                                                  theMeasStatus.IsConstructed()
+                                              ? "-system while reachable"
+                                              : "-system");
+                    },
+                .own = own,
+                .trace =
+                    [&](std::string_view name, CLiveTest::Stage stage) {
+                        if (stage == CLiveTest::Stage::Built) {
+                            built.push_back(name);
+                        }
+                    },
+            });
+            EXPECT_EQ(&*theMeasSystem, &system);
+            EXPECT_EQ(theMeasDataVGD->GetCount(), 0);
+        }
+        EXPECT_EQ(built, order);
+        EXPECT_EQ(seen,
+                  (std::vector<std::string>{"+files", "+files2", "+system", "+texts", "+hook",
+                                            "-hook", "-texts", "-system", "-files2", "-files"}));
+        EXPECT_FALSE(AnyLiveGlobal());
+    }
+}
+
 TEST(LiveTestTest, EveryStoreStartsEmptyAndClearsTheFlagItOwns) {
-    const store_test::LiveTestRig rig([](CMeasStatus& status) {
+    const store_test::LiveTestRig rig({.before = [](CMeasStatus& status) {
         for (int app = 0; app < APP_COUNT; ++app) {
             status.SetDataPresent(app, true);
         }
-    });
+    }});
     for (int app = 0; app < APP_COUNT; ++app) {
         EXPECT_FALSE(rig.Present(app)) << "application " << app;
     }
