@@ -52,13 +52,11 @@ constexpr uint32_t kSequenceApps = 0x179;  // 0, 3, 4, 5, 6, 8
 constexpr uint32_t kDynamicApps = 0x80;    // 7
 
 constexpr CMyPage::CtrlMask kVisibility[] = {
-    {21405, kSequenceApps}, {21406, kSequenceApps}, {21407, kSequenceApps},
-    {21408, kSequenceApps}, {21417, kSequenceApps}, {21418, kSequenceApps},
-    {21419, kSequenceApps}, {21420, kSequenceApps}, {21421, kSequenceApps},
-    {21423, kDynamicApps},  {21424, kDynamicApps},  {21425, kDynamicApps},
-    {21426, kDynamicApps},  {21427, kDynamicApps},  {21428, kDynamicApps},
-    {21429, kDynamicApps},  {21430, kDynamicApps},  {21431, kDynamicApps},
-    {21432, kDynamicApps},  {21433, kDynamicApps},
+    {21405, kSequenceApps}, {21406, kSequenceApps}, {21407, kSequenceApps}, {21408, kSequenceApps},
+    {21417, kSequenceApps}, {21418, kSequenceApps}, {21419, kSequenceApps}, {21420, kSequenceApps},
+    {21421, kSequenceApps}, {21423, kDynamicApps},  {21424, kDynamicApps},  {21425, kDynamicApps},
+    {21426, kDynamicApps},  {21427, kDynamicApps},  {21428, kDynamicApps},  {21429, kDynamicApps},
+    {21430, kDynamicApps},  {21431, kDynamicApps},  {21432, kDynamicApps},  {21433, kDynamicApps},
 };
 
 }  // namespace
@@ -66,6 +64,7 @@ constexpr CMyPage::CtrlMask kVisibility[] = {
 CSetupDlgP3::CSetupDlgP3(ui::WindowSystem& system, CSetupDlg& owner)
     : CSetupPage(system, kDialogId, owner) {
     Bind(kExplain, m_btnExplain);
+    OpenOnLongPress({kTimeOut}, {kFromTap, kToTap, kTimeOutLabel});
 }
 
 bool CSetupDlgP3::ChoosesSequence() const {
@@ -171,8 +170,8 @@ void CSetupDlgP3::LoadFromData() {
     } else {
         EnableCtl(kWindingFrame, false);
         EnableCtls({kSequenceFrame, kSingleTap, kNominalTopBottom, kAllTaps, kDots, kFromTap,
-                    kToTap, kOperationFrame, kManual, kRemote, kTimeOutLabel, kTimeOut,
-                    kTypeFrame, kOffLoad, kOnLoad, kExplain, kShortUnused},
+                    kToTap, kOperationFrame, kManual, kRemote, kTimeOutLabel, kTimeOut, kTypeFrame,
+                    kOffLoad, kOnLoad, kExplain, kShortUnused},
                    false);
         SetCtlText(kFromTap, L"");
         SetCtlText(kToTap, L"");

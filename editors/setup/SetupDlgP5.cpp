@@ -113,6 +113,7 @@ CSetupDlgP5::CSetupDlgP5(ui::WindowSystem& system, CSetupDlg& owner)
     Bind(kLanguage, m_btnLanguage);
     Bind(kSelfCheck, m_btnSelfCheck);
     Bind(kServiceLogin, m_btnServiceLogin);
+    OpenOnLongPress({kIp, kMask, kGateway}, {});
 }
 
 bool CSetupDlgP5::OnInitDialog() {
