@@ -40,14 +40,8 @@ protected:
 };
 
 TEST_F(SetupLongPressTest, AHeldFieldOrCaptionOpensItsPopUp) {
+    UseRemoteTapChangerOnWinding0();
     driver.Do([] {
-        theDutData->SetTapChanger(0, true);
-        theDutData->ClearTaps(0);
-        for (int i = 0; i < 5; ++i) {
-            theDutData->SetTap(0, i, {std::to_wstring(i + 1), i == 2 ? 1 : 0, 0.0f});
-        }
-        theSetupData->SetTapControlWinding(0);
-        theSetupData->SetRemoteControlled(1);
         theSetupData->SetResolution(0.0003f);
         theSetupData->SetTempCorrection(1);
         theSetupData->SetTempRef(85.0f);
