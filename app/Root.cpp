@@ -9,6 +9,7 @@
 #include <thread>
 #include <utility>
 
+#include "app/StartupFiles.h"
 #include "editors/files/FileMgr.h"
 #include "foundation/BoardServices.h"
 #include "foundation/EventLog.h"
@@ -242,7 +243,7 @@ private:
                 system, options.attended,
                 [&options](std::wstring_view line) {
                     if (options.report) {
-                        options.report(plat::EncodeUtf8(line));
+                        SayWithStartupFiles(options.report, line);
                     }
                 },
                 [this] { SetReady(); });

@@ -190,10 +190,12 @@ void CMainDlg::Layout() {
     m_stDefinition.Move({0, 7, 97, 29});
     m_stDefinition.SetFont(g_aFont16[1]);
     m_stDefinitionPicture.SetPos({60, 31});
+    // The host's free memory and storage run some digits longer than the board's: the small
+    // face keeps the unit in view.
     m_stRam.Move({0, 5, 97, 27});
-    m_stRam.SetFont(g_aFont14[0]);
+    m_stRam.SetFont(g_aFont10[0]);
     m_stStorage.Move({0, 27, 97, 49});
-    m_stStorage.SetFont(g_aFont14[0]);
+    m_stStorage.SetFont(g_aFont10[0]);
     m_stTestName.Move({690, 3, 800, 25});
     m_stTestName.SetFont(g_aFont16[0]);
     m_stClock.Move({690, 25, 800, 47});

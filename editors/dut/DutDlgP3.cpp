@@ -6,6 +6,8 @@
 #include "foundation/ui/UiGlobals.h"
 #include "foundation/ui/WindowMessages.h"
 #include "platform/ui/base/MessageIds.h"
+#include "platform/ui/controls/ListBox.h"
+#include "platform/ui/gfx/Font.h"
 #include "testrecord/DataGlobals.h"
 
 namespace {
@@ -54,6 +56,7 @@ bool CDutDlgP3::OnInitDialog() {
     SetPopupStyle(*this);
     TranslateDialog(kDialogId, *this);
     FillMaterialLists();
+    FitMaterialLists();
     if (ui::Window* header = FindDescendant(kHeader)) {
         header->SetFont(g_aFont20[1]);
     }
@@ -71,6 +74,20 @@ void CDutDlgP3::FillMaterialLists() {
         for (const CWireMaterial& material : g_aWireMaterials) {
             list.AddString(LoadLangString(material.TextId));
         }
+    }
+}
+
+// The drop-down shows every material at once. The height the layout gives it held them on the
+// board, whose field and rows take less room than ours: our rows and frame decide here.
+void CDutDlgP3::FitMaterialLists() {
+    constexpr int kListFrame = 2;
+    const int rows = static_cast<int>(g_aWireMaterials.size());
+    for (CMyComboBox& list : m_cbMaterial) {
+        if (!list.IsCreated() || list.GetFont() == nullptr) {
+            continue;
+        }
+        const int row = list.GetFont()->LineHeight() + ui::ListBox::kRowPadding;
+        list.SetSize({list.WindowRect().Width(), list.FieldHeight() + rows * row + kListFrame});
     }
 }
 

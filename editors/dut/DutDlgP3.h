@@ -31,6 +31,7 @@ protected:
 
 private:
     void FillMaterialLists();
+    void FitMaterialLists();
     void ShowTempConstant(int winding);
     void OpenMaterialList(int winding);
 

@@ -44,12 +44,15 @@ CSetupDlg::CSetupDlg(ui::WindowSystem& system) : ui::Dialog(system, kDialogId) {
     Bind(kDefineDut, m_btnDefineDut);
     Bind(kTab, m_tabs);
     m_pages.ForwardMessagesOf(*this);
-    // A reboot asked for elsewhere (the language change) closes the dialog as OK would, but
-    // without storing: the reboot discards the screen anyway.
-    OnMessage(WM_REBOOT_REQUEST, [this](const ui::Message&) {
-        EndDialog(IDOK);
-        return intptr_t{0};
-    });
+    // A reboot or the end of the program asked for by a page (the language change, the firmware
+    // update) closes the dialog as OK would, but without storing: what follows discards the
+    // screen anyway.
+    for (const uint32_t id : {WM_REBOOT_REQUEST, WM_EXIT_PROGRAM}) {
+        OnMessage(id, [this](const ui::Message&) {
+            EndDialog(IDOK);
+            return intptr_t{0};
+        });
+    }
     OnMessage(WM_REMOTE_MODE_CHANGED, [this](const ui::Message&) {
         EndDialog(0);
         return intptr_t{0};

@@ -72,41 +72,35 @@ constexpr uint32_t VisibleMask(int app) {
     return app <= 2 ? 7u : 1u << app;
 }
 
-constexpr uint32_t kCurrents = 0x8F;      // 0, 1, 2, 3, 7
-constexpr uint32_t kTestMode = 0x07;      // 0, 1, 2
-constexpr uint32_t kDemag = 0x08;         // 3
-constexpr uint32_t kSupply = 0x170;       // 4, 5, 6, 8
-constexpr uint32_t kFrequencies = 0x70;   // 4, 5, 6
-constexpr uint32_t kVectorGroup = 0x10;   // 4
-constexpr uint32_t kMeasMode = 0xA0;      // 5, 7
-constexpr uint32_t kTurnsRatio = 0x20;    // 5
-constexpr uint32_t kMagBalance = 0x40;    // 6
-constexpr uint32_t kTapChanger = 0x80;    // 7
-constexpr uint32_t kImpedance = 0x100;    // 8
+constexpr uint32_t kCurrents = 0x8F;     // 0, 1, 2, 3, 7
+constexpr uint32_t kTestMode = 0x07;     // 0, 1, 2
+constexpr uint32_t kDemag = 0x08;        // 3
+constexpr uint32_t kSupply = 0x170;      // 4, 5, 6, 8
+constexpr uint32_t kFrequencies = 0x70;  // 4, 5, 6
+constexpr uint32_t kVectorGroup = 0x10;  // 4
+constexpr uint32_t kMeasMode = 0xA0;     // 5, 7
+constexpr uint32_t kTurnsRatio = 0x20;   // 5
+constexpr uint32_t kMagBalance = 0x40;   // 6
+constexpr uint32_t kTapChanger = 0x80;   // 7
+constexpr uint32_t kImpedance = 0x100;   // 8
 
 constexpr CMyPage::CtrlMask kVisibility[] = {
-    {21201, kCurrents},     {21202, kCurrents},     {21203, kCurrents},
-    {21204, kCurrents},     {21205, kCurrents},     {21206, kCurrents},
-    {21207, kCurrents},     {21208, kTestMode},     {21209, kTestMode},
-    {21210, kTestMode},     {21211, kTestMode},     {21212, kTestMode},
-    {21213, kTestMode},     {21214, kTestMode},     {21229, kTestMode},
-    {21230, kTestMode},     {21231, kTestMode},     {21232, kTestMode},
-    {21243, kTestMode},     {21244, kTestMode},     {21215, kDemag},
-    {21216, kDemag},        {21217, kDemag},        {21218, kDemag},
-    {21219, kDemag},        {21220, kDemag},        {21221, kDemag},
-    {21222, kDemag},        {21223, kDemag},        {21224, kDemag},
-    {21225, kDemag},        {21226, kDemag},        {21227, kDemag},
-    {21228, kDemag},        {21233, kSupply},       {21235, kSupply},
-    {21236, kSupply},       {21254, kSupply},       {21261, kFrequencies},
-    {21262, kFrequencies},  {21246, kVectorGroup},  {21247, kVectorGroup},
-    {21248, kVectorGroup},  {21252, kMeasMode},     {21255, kTurnsRatio},
-    {21256, kTurnsRatio},   {21265, kTurnsRatio},   {21266, kTurnsRatio},
-    {21267, kTurnsRatio},   {21234, kTurnsRatio},   {21237, kTurnsRatio},
-    {21238, kTurnsRatio},   {21258, kMagBalance},   {21259, kMagBalance},
-    {21260, kMagBalance},   {21263, kMagBalance},   {21264, kMagBalance},
-    {21268, kTapChanger},   {21269, kTapChanger},   {21281, kTapChanger},
-    {21282, kTapChanger},   {21278, kImpedance},    {21279, kImpedance},
-    {21280, kImpedance},
+    {21201, kCurrents},    {21202, kCurrents},    {21203, kCurrents},    {21204, kCurrents},
+    {21205, kCurrents},    {21206, kCurrents},    {21207, kCurrents},    {21208, kTestMode},
+    {21209, kTestMode},    {21210, kTestMode},    {21211, kTestMode},    {21212, kTestMode},
+    {21213, kTestMode},    {21214, kTestMode},    {21229, kTestMode},    {21230, kTestMode},
+    {21231, kTestMode},    {21232, kTestMode},    {21243, kTestMode},    {21244, kTestMode},
+    {21215, kDemag},       {21216, kDemag},       {21217, kDemag},       {21218, kDemag},
+    {21219, kDemag},       {21220, kDemag},       {21221, kDemag},       {21222, kDemag},
+    {21223, kDemag},       {21224, kDemag},       {21225, kDemag},       {21226, kDemag},
+    {21227, kDemag},       {21228, kDemag},       {21233, kSupply},      {21235, kSupply},
+    {21236, kSupply},      {21254, kSupply},      {21261, kFrequencies}, {21262, kFrequencies},
+    {21246, kVectorGroup}, {21247, kVectorGroup}, {21248, kVectorGroup}, {21252, kMeasMode},
+    {21255, kTurnsRatio},  {21256, kTurnsRatio},  {21265, kTurnsRatio},  {21266, kTurnsRatio},
+    {21267, kTurnsRatio},  {21234, kTurnsRatio},  {21237, kTurnsRatio},  {21238, kTurnsRatio},
+    {21258, kMagBalance},  {21259, kMagBalance},  {21260, kMagBalance},  {21263, kMagBalance},
+    {21264, kMagBalance},  {21268, kTapChanger},  {21269, kTapChanger},  {21281, kTapChanger},
+    {21282, kTapChanger},  {21278, kImpedance},   {21279, kImpedance},   {21280, kImpedance},
 };
 
 std::wstring Percent(float fraction, uint32_t format) {
@@ -116,7 +110,10 @@ std::wstring Percent(float fraction, uint32_t format) {
 }  // namespace
 
 CSetupDlgP1::CSetupDlgP1(ui::WindowSystem& system, CSetupDlg& owner)
-    : CSetupPage(system, kDialogId, owner) {}
+    : CSetupPage(system, kDialogId, owner) {
+    OpenOnLongPress({kRowField[0], kRowField[1], kRowField[2]},
+                    {kRowLabel[0], kRowLabel[1], kRowLabel[2]});
+}
 
 bool CSetupDlgP1::OnInitDialog() {
     SetPopupStyle(*this);
@@ -136,10 +133,10 @@ bool CSetupDlgP1::IsResistanceLike() const {
 }
 
 void CSetupDlgP1::LayoutControls() {
-    SetFontOf({21201, 21202, 21203, 21204, 21208, 21215, 21222, 21223, 21225, 21227, 21233,
-               21235, 21254, 21280, 21246, 21247, 21252, 21256, 21234, 21237, 21263, 21258, 21259,
-               21267, 21255},
-              g_aFont20[1]);
+    SetFontOf(
+        {21201, 21202, 21203, 21204, 21208, 21215, 21222, 21223, 21225, 21227, 21233, 21235, 21254,
+         21280, 21246, 21247, 21252, 21256, 21234, 21237, 21263, 21258, 21259, 21267, 21255},
+        g_aFont20[1]);
     SetFontOf({kShortByUser, kShortByDevice}, g_aFont16Bold[1]);
     if (App() == 8) {
         MoveCtl(21233, 16, 11, 260, 275);
@@ -249,7 +246,8 @@ void CSetupDlgP1::LoadFromData() {
         case 7: {
             const bool byDevice = setup.GetTcLvShortMode() == 1;
             if (setup.GetTcLvShortMode() == 0 || byDevice) {
-                SelectOption({kShortByUser, kShortByDevice}, byDevice ? kShortByDevice : kShortByUser);
+                SelectOption({kShortByUser, kShortByDevice},
+                             byDevice ? kShortByDevice : kShortByUser);
             }
             ShowCtl(kPictureByUser, !byDevice);
             ShowCtl(kPictureByDevice, byDevice);
@@ -321,7 +319,8 @@ void CSetupDlgP1::StoreToData() {
                 setup.SetDemagPhase(static_cast<uint16_t>(phase));
             }
             setup.SetMaxCycles(TextToInt(CtlText(kCycles)));
-            setup.SetRelResidualFlux(TextToFloatWithPrefix(CtlText(kRelFlux), kUnitPercent) * 0.01f);
+            setup.SetRelResidualFlux(TextToFloatWithPrefix(CtlText(kRelFlux), kUnitPercent) *
+                                     0.01f);
             setup.SetAbsResidualFlux(TextToFloatWithPrefix(CtlText(kAbsFlux), kUnitWeber));
             break;
         }
@@ -368,9 +367,8 @@ void CSetupDlgP1::StoreToData() {
 
 void CSetupDlgP1::ResetControls() {
     for (const int id : {kAutomated, kClassic, kPhaseToPhase, kWithoutNeutral, kWithNeutral,
-                         kOneResistor, kTwoResistors, kThreeResistors, kInjection[0],
-                         kInjection[1], kInjection[2], kPhaseOption[0], kPhaseOption[1],
-                         kPhaseOption[2]}) {
+                         kOneResistor, kTwoResistors, kThreeResistors, kInjection[0], kInjection[1],
+                         kInjection[2], kPhaseOption[0], kPhaseOption[1], kPhaseOption[2]}) {
         SetChecked(id, false);
     }
     for (int w = 0; w < 3; ++w) {
@@ -432,8 +430,8 @@ void CSetupDlgP1::SetReadOnly() {
     for (int id = 21228; id <= 21238; ++id) {
         EnableCtl(id, false);
     }
-    EnableCtls({21224, 21226, 21243, 21244, 21246, 21247, 21248, 21252, 21254, 21256, 21261,
-                21262, 21267, 21268, 21269},
+    EnableCtls({21224, 21226, 21243, 21244, 21246, 21247, 21248, 21252, 21254, 21256, 21261, 21262,
+                21267, 21268, 21269},
                false);
 }
 

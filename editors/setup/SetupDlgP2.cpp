@@ -59,12 +59,12 @@ constexpr uint32_t VisibleMask(int app) {
     return app == 1 || app == 2 ? 6u : 1u << app;
 }
 
-constexpr uint32_t kRecordingApps = 0x1C1;      // 0, 6, 7, 8
-constexpr uint32_t kStorageApps = 0x161;        // 0, 5, 6, 8
-constexpr uint32_t kStabilisationApps = 0x81;   // 0, 7
-constexpr uint32_t kCoolingApps = 0x06;         // 1, 2
-constexpr uint32_t kTurnsRatioApps = 0x20;      // 5
-constexpr uint32_t kTapChangerApps = 0x80;      // 7
+constexpr uint32_t kRecordingApps = 0x1C1;     // 0, 6, 7, 8
+constexpr uint32_t kStorageApps = 0x161;       // 0, 5, 6, 8
+constexpr uint32_t kStabilisationApps = 0x81;  // 0, 7
+constexpr uint32_t kCoolingApps = 0x06;        // 1, 2
+constexpr uint32_t kTurnsRatioApps = 0x20;     // 5
+constexpr uint32_t kTapChangerApps = 0x80;     // 7
 
 constexpr CMyPage::CtrlMask kVisibility[] = {
     {21301, kRecordingApps},     {21302, kRecordingApps},     {21303, kRecordingApps},
@@ -90,7 +90,9 @@ std::wstring ResolutionText(float value) {
 }  // namespace
 
 CSetupDlgP2::CSetupDlgP2(ui::WindowSystem& system, CSetupDlg& owner)
-    : CSetupPage(system, kDialogId, owner) {}
+    : CSetupPage(system, kDialogId, owner) {
+    OpenOnLongPress({kThreshold}, {});
+}
 
 bool CSetupDlgP2::OnInitDialog() {
     SetPopupStyle(*this);
@@ -189,8 +191,8 @@ void CSetupDlgP2::LoadFromData() {
             for (int k = 0; k < CSetupData::kTempChannels; ++k) {
                 SetChecked(kAvgTemp[k], setup.GetAvgTemp(k) != 0);
             }
-            SetCtlText(kInterval, ValueUnitIntText(setup.GetHeatRunInterval(), kNoPrefix,
-                                                   kUnitSecond));
+            SetCtlText(kInterval,
+                       ValueUnitIntText(setup.GetHeatRunInterval(), kNoPrefix, kUnitSecond));
             SetCtlText(kPoints, IntToText(setup.GetHeatRunPoints()));
             break;
         }
@@ -281,8 +283,8 @@ void CSetupDlgP2::StoreToData() {
 }
 
 void CSetupDlgP2::ResetControls() {
-    for (const int id : {kAutomatic, kManual, kHighAccuracy, kFast, kUserDefined, kOverwrite,
-                         kAppend}) {
+    for (const int id :
+         {kAutomatic, kManual, kHighAccuracy, kFast, kUserDefined, kOverwrite, kAppend}) {
         SetChecked(id, false);
     }
 }
@@ -307,8 +309,7 @@ void CSetupDlgP2::UpdateStorageControls() {
     if (App() != 7) {
         return;
     }
-    EnableCtls({21337, 21338, 21339, 21340, 21301, 21302, 21303, 21320, 21304, 21305, 21306,
-                21307},
+    EnableCtls({21337, 21338, 21339, 21340, 21301, 21302, 21303, 21320, 21304, 21305, 21306, 21307},
                IsChecked(kRecordStatic));
 }
 

@@ -64,6 +64,7 @@ constexpr CMyPage::CtrlMask kVisibility[] = {
 CSetupDlgP3::CSetupDlgP3(ui::WindowSystem& system, CSetupDlg& owner)
     : CSetupPage(system, kDialogId, owner) {
     Bind(kExplain, m_btnExplain);
+    OpenOnLongPress({kTimeOut}, {kFromTap, kToTap, kTimeOutLabel});
 }
 
 bool CSetupDlgP3::ChoosesSequence() const {

@@ -97,7 +97,9 @@ int PositionCodeFromName(std::wstring_view name) {
 }
 
 CSetupDlgP4::CSetupDlgP4(ui::WindowSystem& system, CSetupDlg& owner)
-    : CSetupPage(system, kDialogId, owner) {}
+    : CSetupPage(system, kDialogId, owner) {
+    OpenOnLongPress({kReference, kManualField}, {});
+}
 
 CSetupDlgP4::~CSetupDlgP4() = default;
 

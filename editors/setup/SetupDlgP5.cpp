@@ -62,7 +62,6 @@ constexpr unsigned kTextRebootNeeded = 3249;
 constexpr unsigned kTextInvalidIp = 3701;
 constexpr unsigned kTextInvalidMask = 3702;
 constexpr unsigned kTextInvalidGateway = 3703;
-constexpr unsigned kTextUpdateRecorded = 3704;
 constexpr unsigned kTextUpdateNotRecorded = 3705;
 
 constexpr int kBoxError = 0;
@@ -114,6 +113,7 @@ CSetupDlgP5::CSetupDlgP5(ui::WindowSystem& system, CSetupDlg& owner)
     Bind(kLanguage, m_btnLanguage);
     Bind(kSelfCheck, m_btnSelfCheck);
     Bind(kServiceLogin, m_btnServiceLogin);
+    OpenOnLongPress({kIp, kMask, kGateway}, {});
 }
 
 bool CSetupDlgP5::OnInitDialog() {
@@ -327,17 +327,17 @@ void CSetupDlgP5::FirmwareUpdate() {
     if (!yes) {
         return;
     }
-    // The update is handed to the host, which records it; the program is not replaced here,
-    // so it keeps running and says so. The host quotes the paths on the updater's command line.
+    // The updater replaces the program file, so the program ends once the host has taken the
+    // update over; a refused hand-off leaves it running and says so. The host quotes the paths
+    // on the updater's command line.
     const std::wstring backup = StripExtension(program) + L".bak";
     const plat::Status handed = plat::TheHost().StartFirmwareUpdate(
         JoinPath(GetModuleFolder(), kUpdaterName), {program, update, backup});
-    if (handed.ok()) {
-        CMsgDlg(this).ShowMsgText(kBoxInformation,
-                                  plat::Sprintf(LoadLangString(kTextUpdateRecorded), loaded));
-    } else {
+    if (!handed.ok()) {
         CMsgDlg(this).ShowMsg(kBoxError, kTextUpdateNotRecorded);
+        return;
     }
+    System()->Broadcast(WM_EXIT_PROGRAM, 0, 0);
 }
 
 void CSetupDlgP5::CopyLanguageFiles() {

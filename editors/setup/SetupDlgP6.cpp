@@ -192,11 +192,11 @@ void CSetupDlgP6::UpdateRatedCurrentControls() {
 }
 
 void CSetupDlgP6::UpdateMaxRecordingTime() {
-    const float minutes = TextToFloatWithPrefix(CtlText(kInterval), kUnitMinute) * kMaxRecordedPoints;
+    const float minutes =
+        TextToFloatWithPrefix(CtlText(kInterval), kUnitMinute) * kMaxRecordedPoints;
     // Held within range, so that a wild entry cannot overflow the conversion.
-    const int total = std::isfinite(minutes) && minutes < 1e9f && minutes > 0.0f
-                          ? static_cast<int>(minutes)
-                          : 0;
+    const int total =
+        std::isfinite(minutes) && minutes < 1e9f && minutes > 0.0f ? static_cast<int>(minutes) : 0;
     const int hours = total / 60;
     const int rest = total - 60 * hours;
     const std::wstring text = plat::Sprintf(L"%s %s", Shown(static_cast<float>(hours), kUnitHour),

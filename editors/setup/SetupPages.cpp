@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "editors/setup/SetupDlgP1.h"
 #include "editors/setup/SetupDlgP2.h"
@@ -11,8 +12,12 @@
 #include "editors/setup/SetupDlgP6.h"
 #include "foundation/TextUtil.h"
 #include "foundation/ui/UiGlobals.h"
+#include "foundation/ui/WindowMessages.h"
+#include "platform/ui/base/MessageIds.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/gfx/Dc.h"
+#include "shell/MyEdit.h"
+#include "shell/MyLabel.h"
 #include "shell/popups/ItemSltn1Dlg.h"
 #include "testrecord/DataGlobals.h"
 
@@ -61,7 +66,26 @@ bool SameSetting(float a, float b) {
 }
 
 CSetupPage::CSetupPage(ui::WindowSystem& system, int templateId, CSetupDlg& owner)
-    : CMyPage(system, templateId), m_owner(owner), m_nApp(g_nActiveApp) {}
+    : CMyPage(system, templateId), m_owner(owner), m_nApp(g_nActiveApp) {
+    // Only the controls of OpenOnLongPress send these.
+    for (const auto& [message, code] : {std::pair{WM_EDIT_RCLICK, ui::notify::kEditSetFocus},
+                                        std::pair{WM_LABEL_RCLICK, ui::notify::kClicked}}) {
+        OnMessage(message, [this, code](const ui::Message& m) {
+            OnCommand(static_cast<int>(m.w), code, ui::WindowId{});
+            return intptr_t{0};
+        });
+    }
+}
+
+void CSetupPage::OpenOnLongPress(std::initializer_list<int> fields,
+                                 std::initializer_list<int> captions) {
+    for (const int id : fields) {
+        Bind(id, *m_longPressCtls.emplace_back(std::make_unique<CMyEdit>()));
+    }
+    for (const int id : captions) {
+        Bind(id, *m_longPressCtls.emplace_back(std::make_unique<CMyLabel>()));
+    }
+}
 
 ui::Button* CSetupPage::ButtonOf(int id) const {
     return dynamic_cast<ui::Button*>(FindDescendant(id));

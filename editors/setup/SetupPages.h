@@ -12,6 +12,7 @@
 namespace ui {
 class Button;
 class Font;
+class Window;
 class WindowSystem;
 }  // namespace ui
 
@@ -75,9 +76,15 @@ protected:
     // `second`.
     void TakeTitlePart(bool second);
 
+    // Fields and captions that answer the pen held down as they answer a touch: OnCommand gets
+    // the field's focus or the caption's click. For the constructor, before the page is made.
+    void OpenOnLongPress(std::initializer_list<int> fields, std::initializer_list<int> captions);
+
 private:
     CSetupDlg& m_owner;
     int m_nApp = 0;
+    // The controls of OpenOnLongPress, in place of the template's plain ones.
+    std::vector<std::unique_ptr<ui::Window>> m_longPressCtls;
 };
 
 // The page of a kind, made for the active application.

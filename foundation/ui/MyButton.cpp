@@ -1,5 +1,6 @@
 #include "foundation/ui/MyButton.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -74,6 +75,56 @@ std::array<int, 2> PlaceAlong(int length, int a, int b, int margin1, int margin2
         second = 2 * (length - a - b) / 3 + a;
     }
     return {first, second};
+}
+
+enum class Mark { None, Check, Radio };
+
+Mark MarkOf(uint32_t kind) {
+    switch (kind) {
+        case ui::ButtonStyle::kCheckBox:
+        case ui::ButtonStyle::kAutoCheckBox:
+        case ui::ButtonStyle::k3State:
+        case ui::ButtonStyle::kAuto3State:
+            return Mark::Check;
+        case ui::ButtonStyle::kRadioButton:
+        case ui::ButtonStyle::kAutoRadioButton:
+            return Mark::Radio;
+        default:
+            return Mark::None;
+    }
+}
+
+// The box or ring of a check box or radio button of this look at the left end of the face,
+// ticked or dotted while checked; the width it takes from the face.
+int DrawMark(ui::Dc& dc, Mark mark, bool checked, bool disabled, int height) {
+    constexpr int kMaxSide = 24;
+    constexpr int kInset = 8;
+    const int side = std::min(kMaxSide, height - 2 * (height / 5));
+    const int top = (height - side) / 2;
+    const ui::Rect box{kInset, top, kInset + side, top + side};
+    const ui::Colorref ink = disabled ? kMyDisabledText : ui::Rgb(0, 0, 0);
+    ui::DcState state(dc);
+    dc.SelectPen({kMyFrameColor, 1, ui::PenStyle::Solid});
+    dc.SelectBrush(ui::Brush{ui::Rgb(255, 255, 255)});
+    if (mark == Mark::Radio) {
+        dc.Ellipse(box);
+        if (checked) {
+            const int inner = side / 4;
+            dc.SelectPen({ink, 1, ui::PenStyle::Solid});
+            dc.SelectBrush(ui::Brush{ink});
+            dc.Ellipse(box.Inflate(-inner, -inner));
+        }
+    } else {
+        dc.Rectangle(box);
+        if (checked) {
+            dc.SelectPen({ink, std::max(2, side / 7), ui::PenStyle::Solid});
+            const ui::Point tick[] = {{box.left + side * 2 / 9, box.top + side / 2},
+                                      {box.left + side * 4 / 10, box.top + side * 7 / 10},
+                                      {box.left + side * 7 / 9, box.top + side * 2 / 7}};
+            dc.Polyline(tick);
+        }
+    }
+    return kInset + side;
 }
 
 }  // namespace
@@ -163,6 +214,13 @@ void CMyButton::DrawItem(const ui::DrawItemInfo& item) {
         }
     }
 
+    const Mark mark = MarkOf(Kind());
+    // Bitmap and text share the face beside the mark.
+    const int markRoom =
+        mark == Mark::None
+            ? 0
+            : DrawMark(dc, mark, (item.state & ui::DrawItemInfo::kChecked) != 0, disabled, h);
+
     dc.SelectFont(SelectControlFont(m_fontIndex, m_tahomaFont != 0));
     const std::wstring& text = Text();
     ui::Size textSize;
@@ -184,10 +242,11 @@ void CMyButton::DrawItem(const ui::DrawItemInfo& item) {
     const ui::Size firstSize = textFirst ? textSize : bitmapSize;
     const ui::Size secondSize = textFirst ? bitmapSize : textSize;
     const std::array<int, 2> along =
-        horizontal ? PlaceAlong(w, firstSize.cx, secondSize.cx, m_margin1, m_margin2)
+        horizontal ? PlaceAlong(w - markRoom, firstSize.cx, secondSize.cx, m_margin1, m_margin2)
                    : PlaceAlong(h, firstSize.cy, secondSize.cy, m_margin1, m_margin2);
     const auto position = [&](int start, ui::Size size) {
-        return horizontal ? ui::Point{start, (h - size.cy) / 2} : ui::Point{15, start};
+        return horizontal ? ui::Point{markRoom + start, (h - size.cy) / 2}
+                          : ui::Point{markRoom + 15, start};
     };
     const ui::Point textAt = position(along[textFirst ? 0 : 1], textSize);
     const ui::Point bitmapAt = position(along[textFirst ? 1 : 0], bitmapSize);

@@ -19,8 +19,9 @@ inline constexpr CMyGradient kMyGradient{ui::Rgb(255, 255, 255), ui::Rgb(164, 16
 inline constexpr CMyGradient kMyGradientSelected{ui::Rgb(255, 255, 255), ui::Rgb(153, 204, 0)};
 
 // The program's owner-drawn picture button: a gradient or solid face in one of three colour
-// schemes, a frame on chosen sides, and a bitmap frame beside or above the text. A left press
-// tells the parent (WM_BUTTON_PRESSED) before the button handles it; a right press (the pen
+// schemes, a frame on chosen sides, and a bitmap frame beside or above the text. As a check box
+// or radio button it shows its box or ring at the left end, ticked or dotted while checked. A left
+// press tells the parent (WM_BUTTON_PRESSED) before the button handles it; a right press (the pen
 // held down) acts as a click.
 class CMyButton : public ui::Button {
 public:

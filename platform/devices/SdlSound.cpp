@@ -1,5 +1,7 @@
 #include "platform/devices/SdlSound.h"
 
+#include <alsa/asoundlib.h>
+
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
@@ -48,6 +50,10 @@ std::vector<int16_t> Synthesize(std::initializer_list<Tone> tones) {
     return samples;
 }
 
+// ALSA's own complaints, eight lines on the terminal for a machine without a sound card, say
+// nothing that SDL's error does not: the caller reports that once.
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
 }  // namespace
 
 SdlSound::SdlSound() {
@@ -56,6 +62,7 @@ SdlSound::SdlSound() {
     }
     // Signals belong to the program's own watcher, not to SDL's quit event.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    snd_lib_error_set_handler(&QuietAlsa);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         m_deviceStatus = Error{0, std::string("no sound output: ") + SDL_GetError()};
         return;

@@ -11,9 +11,6 @@ constexpr StringTableEntry kTexts[] = {
     {3701, L"Invalid IP address !\r\n\r\n%s"},
     {3702, L"Invalid subnet mask !\r\n\r\n%s"},
     {3703, L"Invalid gateway !\r\n\r\n%s"},
-    {3704,
-     L"Firmware update recorded !\r\n\r\n  Loaded: %s\r\n\r\nThe updater takes it over;\r\nthe "
-     L"program keeps running."},
     {3705, L"The firmware update could not be recorded !"},
 };
 

@@ -71,12 +71,10 @@ TEST_F(SetupFieldsTest, MeasurementPage) {
         {4, 0, 21236, L"10", [](const CSetupData& s) { return s.GetVoltage(); }, 10.0f, L"100"},
         {5, 0, 21236, L"5", [](const CSetupData& s) { return s.GetVoltage(); }, 5.0f, L"100"},
         {6, 0, 21236, L"25", [](const CSetupData& s) { return s.GetVoltage(); }, 25.0f, L"100"},
-        {8, 0, 21236, L"20", [](const CSetupData& s) { return s.GetSciVoltage(); }, 20.0f,
-         L"100"},
-        {4, 0, 21248, L"0.3", [](const CSetupData& s) { return s.GetPhaseAngleThreshold(); },
-         0.3f, L"50"},
-        {5, 0, 21238, L"1", [](const CSetupData& s) { return s.GetDevThreshold(); }, 0.01f,
-         L"200"},
+        {8, 0, 21236, L"20", [](const CSetupData& s) { return s.GetSciVoltage(); }, 20.0f, L"100"},
+        {4, 0, 21248, L"0.3", [](const CSetupData& s) { return s.GetPhaseAngleThreshold(); }, 0.3f,
+         L"50"},
+        {5, 0, 21238, L"1", [](const CSetupData& s) { return s.GetDevThreshold(); }, 0.01f, L"200"},
         {6, 0, 21260, L"2", [](const CSetupData& s) { return s.GetImbalanceThreshold(); }, 0.02f,
          L"200"},
         {8, 0, 21279, L"0.3", [](const CSetupData& s) { return s.GetSciCurrent(); }, 0.3f, L"5"},
@@ -124,15 +122,7 @@ TEST_F(SetupFieldsTest, RisePage) {
 }
 
 TEST_F(SetupFieldsTest, TapControlPage) {
-    driver.Do([] {
-        theDutData->SetTapChanger(0, true);
-        theDutData->ClearTaps(0);
-        for (int i = 0; i < 5; ++i) {
-            theDutData->SetTap(0, i, {std::to_wstring(i + 1), i == 2 ? 1 : 0, 0.0f});
-        }
-        theSetupData->SetTapControlWinding(0);
-        theSetupData->SetRemoteControlled(1);
-    });
+    UseRemoteTapChangerOnWinding0();
     const auto timeOut = [](const CSetupData& s) { return float(s.GetTapChangeTimeOut()); };
     const auto trigger = [](const CSetupData& s) { return s.GetTcTriggerLevel(); };
     const auto cycles = [](const CSetupData& s) { return float(s.GetTcCleaningCycles()); };

@@ -257,7 +257,8 @@ TEST_F(SetupMiscTest, LanguageChangeToATranslationAndBack) {
 }
 
 // The firmware update compares the stick's program with the running one, asks accordingly, and
-// on Yes hands the update to the host, which records it; the program keeps running and says so.
+// on Yes hands the update to the host; the program ends once the host has taken it over, and
+// keeps running, saying so, when the host refuses it.
 TEST_F(SetupMiscTest, FirmwareUpdateIsComparedAskedAndHandedOver) {
     constexpr int kUpdate = 21616;
     constexpr std::wstring_view kStickProgram = L"\\Hard Disk\\testset.exe";
@@ -304,6 +305,19 @@ TEST_F(SetupMiscTest, FirmwareUpdateIsComparedAskedAndHandedOver) {
     }
 
     versions.Set(kStickProgram, {2, 1, 12, 0});
+    {
+        plat::LocalHost refusing;
+        plat::HostScope refusingScope{refusing};
+        driver.Click(PageCtl(kUpdate));
+        ChooseEntry(0);
+        driver.Answer(kBoxYes);
+        ASSERT_TRUE(driver.FindTop(kBox));
+        EXPECT_EQ(BoxText(), L"The firmware update could not be recorded !");
+        driver.Answer(kBoxOk);
+        EXPECT_TRUE(Broadcasts(WM_EXIT_PROGRAM).empty()) << "the program keeps running";
+        EXPECT_TRUE(driver.FindTop(kSetup));
+    }
+
     driver.Click(PageCtl(kUpdate));
     ChooseEntry(0);
     driver.Answer(kBoxYes);
@@ -315,12 +329,9 @@ TEST_F(SetupMiscTest, FirmwareUpdateIsComparedAskedAndHandedOver) {
                           L"\\Program\\testset.bak"),
               std::wstring::npos)
         << testing::PrintToString(action);
-    ASSERT_TRUE(driver.FindTop(kBox));
-    EXPECT_NE(BoxText().find(L"Firmware update recorded !"), std::wstring::npos);
-    driver.Answer(kBoxOk);
-    EXPECT_TRUE(Broadcasts(WM_EXIT_PROGRAM).empty()) << "the program keeps running";
-    EXPECT_TRUE(driver.FindTop(kSetup));
-    driver.Click(Ctl(kSetupCancel));
+    EXPECT_FALSE(driver.FindTop(kBox));
+    EXPECT_EQ(Broadcasts(WM_EXIT_PROGRAM).size(), 1u) << "the program ends";
+    EXPECT_EQ(Result(), true) << "the setup dialog closes without storing";
     driver.Do([] {
         g_awFirmwareVersion = {};
         g_strFirmwareVersion.clear();

@@ -145,6 +145,19 @@ protected:
         const ui::Rect r = this->driver.ScreenRect(KeypadCtl(kKeypadRange));
         return this->Pixel(r.right - 3, r.top + 3) == ui::Colorref{0x6464FF};
     }
+    // A tap changer of five positions, the third nominal, on winding 0, which the tap control
+    // drives by remote control.
+    void UseRemoteTapChangerOnWinding0() {
+        this->driver.Do([] {
+            theDutData->SetTapChanger(0, true);
+            theDutData->ClearTaps(0);
+            for (int i = 0; i < 5; ++i) {
+                theDutData->SetTap(0, i, {std::to_wstring(i + 1), i == 2 ? 1 : 0, 0.0f});
+            }
+            theSetupData->SetTapControlWinding(0);
+            theSetupData->SetRemoteControlled(1);
+        });
+    }
     std::wstring Text(int id) { return this->driver.Text(PageCtl(id)); }
     bool Checked(int id) { return this->driver.Describe(PageCtl(id)).at("check") == L"1"; }
 

@@ -71,12 +71,18 @@ void InputRouter::Route(const InputEvent& event) {
                 return;
             }
             const WindowId id = target->Id();
+            const uint64_t cancels = m_holdCancels;
             if (target->FocusOnPress()) {
                 m_system.SetFocus(target);
             }
-            const auto holdMs = static_cast<int64_t>(
-                std::llround(static_cast<double>(kHoldMs) * m_system.GetOptions().timeScale));
-            m_hold = Hold{p, m_system.NowMs() + holdMs, id};
+            // A dialog that the focus change ran modally (a keyboard over a field) took this
+            // touch: its long press would come long after that dialog closed, on whatever lies
+            // there then.
+            if (m_holdCancels == cancels) {
+                const auto holdMs = static_cast<int64_t>(
+                    std::llround(static_cast<double>(kHoldMs) * m_system.GetOptions().timeScale));
+                m_hold = Hold{p, m_system.NowMs() + holdMs, id};
+            }
             // The focus change may have taken the window away.
             Deliver(m_system.Find(id), msg::kLButtonDown, p);
             return;

@@ -40,7 +40,10 @@ public:
     std::optional<int64_t> HoldDueMs() const;
     // Fires the long press if it is due; false otherwise.
     bool FireHoldIfDue(int64_t nowMs);
-    void CancelHold() { m_hold.reset(); }
+    void CancelHold() {
+        m_hold.reset();
+        ++m_holdCancels;
+    }
     void OnCaptureChanged(WindowId newHolder);
     bool IsPenDown() const { return m_penDown; }
 
@@ -63,6 +66,8 @@ private:
     bool m_swallowing = false;
     WindowId m_rightHolder;
     std::optional<Hold> m_hold;
+    // Counts the cancels, so that a press can tell that a modal start came while it was routed.
+    uint64_t m_holdCancels = 0;
 };
 
 }  // namespace ui

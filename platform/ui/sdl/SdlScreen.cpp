@@ -63,7 +63,12 @@ plat::Result<std::unique_ptr<SdlScreen>> SdlScreen::Open(const SdlScreenOptions&
     if (screen->m_window == nullptr) {
         return SdlError("open the window");
     }
-    screen->m_renderer = SDL_CreateRenderer(screen->m_window, -1, 0);
+    // An 800 x 480 picture needs no graphics pipeline: the software renderer draws into the
+    // window's own surface. An OpenGL renderer on a machine without a GPU brings a software
+    // rasteriser with a thread per core and some 100 MB; the window surface is not to be
+    // backed by one either.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    screen->m_renderer = SDL_CreateRenderer(screen->m_window, -1, SDL_RENDERER_SOFTWARE);
     if (screen->m_renderer == nullptr) {
         return SdlError("open a renderer");
     }

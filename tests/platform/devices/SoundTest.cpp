@@ -326,6 +326,19 @@ TEST_F(SdlSoundTest, WithoutAnOutputItIsSilentButStillChecksFiles) {
     sound.Stop();
 }
 
+// A machine without a sound card: the output is silent, and the terminal stays clean for the
+// one line the program says about it.
+TEST_F(SdlSoundTest, ASoundCardThatIsNotThereLeavesTheTerminalAlone) {
+    EnvScope alsa("SDL_AUDIODRIVER", "alsa");
+    EnvScope noCard("ALSA_CARD", "testset-no-such-card");
+    ::testing::internal::CaptureStderr();
+    {
+        SdlSound sound;
+        EXPECT_FALSE(sound.DeviceStatus().ok());
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
 // SDL's disk driver writes what the device would sound, so the mix itself can be checked.
 TEST_F(SdlSoundTest, OutputCarriesTheFileThenTheBeep) {
     const fs::path raw = m_folder / "out.raw";

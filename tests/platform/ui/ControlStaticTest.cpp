@@ -117,7 +117,7 @@ TEST_F(ControlStatic, AlignmentFollowsTheStyleChangedAtRunTime) {
 
 constexpr Rect kNarrow{100, 100, 180, 220};
 constexpr ControlTemplate kWrapControls[] = {
-    {721, "Static", style::kVisible, 0, L"word word word word", kNarrow},
+    {721, "Static", style::kVisible, 0, L"wording wording wording wording", kNarrow},
 };
 
 TEST_F(ControlStatic, TextWrapsUnlessTheKindIsSingleLine) {

@@ -54,13 +54,13 @@ TEST(SdlScreenXvfbTest, DisplayTestsPassUnderXvfb) {
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     // - No server reset when a test's connection closes, so that the next test can connect at
     //   once.
-    // - SDL's software renderer: no GL driver with threads that sanitizers cannot follow, and
-    //   the window's pixels read back exactly.
+    // - The screen's own choice of SDL's software renderer (no GL driver with threads that
+    //   sanitizers cannot follow, the window's pixels read back exactly) is what is tested.
     // - SDL unloads the X libraries when its video ends, after which a leak check would count
     //   what they still held: the child checks memory errors but not leaks.
     // - The time limit turns a hang into a failure with the child's output.
     const std::string command = std::string(kInsideDisplay) +
-                                "=1 SDL_VIDEODRIVER=x11 SDL_RENDER_DRIVER=software "
+                                "=1 SDL_VIDEODRIVER=x11 "
                                 "ASAN_OPTIONS=detect_leaks=0 timeout 300 xvfb-run -a -s "
                                 "'-screen 0 1920x1080x24 -nolisten tcp -noreset' '" +
                                 self + "' --gtest_filter='*SdlScreenDisplay*' >'" + log.string() +
@@ -212,6 +212,19 @@ TEST_P(SdlScreenDisplayTest, WindowAndScreenshotShowWhatTheUiThreadPresents) {
         EXPECT_EQ(shotPixel(p.x, p.y), p.color) << p.x << "," << p.y;
     }
     cairo_surface_destroy(shot);
+}
+
+// An 800 x 480 screen needs no graphics pipeline: the window brings no rasteriser threads, as
+// an OpenGL renderer over a software driver would (one per core, with some 100 MB).
+TEST_P(SdlScreenDisplayTest, TheWindowDrawsWithoutAGraphicsPipeline) {
+    std::vector<std::string> rasterisers;
+    for (const fs::directory_entry& task : fs::directory_iterator("/proc/self/task")) {
+        const plat::Result<std::string> name = plat::ReadFile(task.path() / "comm");
+        if (name.ok() && name->starts_with("llvmpipe")) {
+            rasterisers.push_back(*name);
+        }
+    }
+    EXPECT_TRUE(rasterisers.empty()) << rasterisers.size() << " rasteriser threads";
 }
 
 TEST_P(SdlScreenDisplayTest, MouseAndKeysBecomeInputInScreenCoordinates) {

@@ -1,0 +1,83 @@
+// The text keyboard over a field of the definition dialog, touched as the operator does: its OK
+// and Cancel answer for that field alone, and the definition stays open, also once a long press
+// would have come, until its own OK stores every page.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/ui/controls/TabControl.h"
+#include "testrecord/DataGlobals.h"
+#include "testrecord/DutData.h"
+#include "tests/program/MainDlgFixture.h"
+
+namespace {
+
+using program_test::MainDlgTest;
+
+constexpr int kDefinitionButton = 10016;
+constexpr int kDutDialog = 20200;
+constexpr int kDutOk = 20201;
+constexpr int kDutTab = 20203;
+constexpr int kKeyboard = 20000;
+constexpr int kKeyboardOk = 20001;
+constexpr int kKeyboardCancel = 20002;
+// Beyond the time a held pen takes to become a long press.
+constexpr int64_t kPastLongPressMs = 1000;
+
+struct FieldCase {
+    const char* name;
+    int page;
+    int field;
+    std::wstring typed;
+};
+const FieldCase kFields[] = {
+    {"Type page, Serial No.", 0, 20303, L"4711"},
+    {"Notes page", 4, 20701, L"oil sample taken"},
+};
+
+class DefinitionKeyboardTest : public MainDlgTest {
+protected:
+    ui::WindowId Dut(int id) { return d.Ctl(d.Top(kDutDialog), id); }
+    void TouchTab(int index) {
+        const ui::WindowId tabs = Dut(kDutTab);
+        d.ClickAt(d.Read<ui::Point>([&] {
+            const auto* t =
+                static_cast<const ui::TabControl*>(m_program.Root().Windows().Find(tabs));
+            const ui::Rect r = t->ClientToScreen(t->ItemRect(index));
+            return ui::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        }));
+    }
+    // Touches the field, types on the open keyboard and closes it with `button`.
+    void EditOnKeyboard(int field, const std::wstring& typed, int button) {
+        d.Click(Dut(field));
+        ASSERT_TRUE(d.FindTop(kKeyboard));
+        d.Type(typed);
+        d.Click(d.Ctl(d.Top(kKeyboard), button));
+        d.Advance(kPastLongPressMs);
+        EXPECT_FALSE(d.FindTop(kKeyboard));
+    }
+};
+
+TEST_F(DefinitionKeyboardTest, ItsOkAndCancelAnswerForTheFieldAloneAndTheDialogStaysOpen) {
+    d.Click(Ctl(kDefinitionButton));
+    ASSERT_TRUE(d.FindTop(kDutDialog));
+    for (const FieldCase& c : kFields) {
+        SCOPED_TRACE(c.name);
+        TouchTab(c.page);
+        const std::wstring before = d.Text(Dut(c.field));
+        EditOnKeyboard(c.field, L"dropped", kKeyboardCancel);
+        ASSERT_TRUE(d.FindTop(kDutDialog)) << "Cancel on the keyboard";
+        EXPECT_EQ(d.Text(Dut(c.field)), before);
+        EditOnKeyboard(c.field, c.typed, kKeyboardOk);
+        ASSERT_TRUE(d.FindTop(kDutDialog)) << "OK on the keyboard";
+        EXPECT_EQ(d.Text(Dut(c.field)), before + c.typed);
+    }
+    EXPECT_EQ(d.Read<std::wstring>([] { return theDutData->GetSerialNumber(); }), L"")
+        << "nothing is stored before the definition's own OK";
+    d.Click(Dut(kDutOk));
+    EXPECT_FALSE(d.FindTop(kDutDialog));
+    EXPECT_EQ(d.Read<std::wstring>([] { return theDutData->GetSerialNumber(); }), kFields[0].typed);
+    EXPECT_EQ(d.Read<std::wstring>([] { return theDutData->GetNotes(); }), kFields[1].typed);
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+// A start that a file refuses names the file on the report line, after the operator's message,
+// which names none.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/platform/base/FilesTestSupport.h"
+#include "tests/program/TestProgram.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using program_test::TestProgram;
+
+struct FileCase {
+    const char* name;
+    std::function<void(const fs::path& root)> prepare;
+    std::string message;
+    // The line after the message; empty when none follows.
+    std::string fileLine;
+};
+
+TEST(StartupFiles, ARefusedStartNamesTheFileThatCouldNotBeRead) {
+    const FileCase cases[] = {
+        {"user settings that cannot be read",
+         [](const fs::path& root) { fs::create_directories(root / "program" / "testset.cfg"); },
+         "Error in loading config file !", "user settings: read '{root}/program/testset.cfg': "},
+        {"a board the program does not know, the files fine",
+         [](const fs::path& root) {
+             plat::test::PutFile(root / "registry.txt",
+                                 "[HKEY_LOCAL_MACHINE\\Platform]\n\"BoardName\"=\"Other\"\n");
+         },
+         "Unknow CPU Board !", ""},
+    };
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path root;
+        TestProgram program({.prepare =
+                                 [&](const fs::path& folder) {
+                                     root = folder;
+                                     c.prepare(folder);
+                                 },
+                             .attended = Attended::No});
+        ASSERT_TRUE(program.IsRunning());
+        ASSERT_TRUE(program.WaitUntilEnded());
+        EXPECT_EQ(program.Root().ExitStatus(), 1);
+        const std::vector<std::string> said = program.Said();
+        ASSERT_FALSE(said.empty());
+        EXPECT_EQ(said[0], c.message);
+        if (c.fileLine.empty()) {
+            EXPECT_EQ(said.size(), 1u) << said.back();
+            continue;
+        }
+        ASSERT_GE(said.size(), 2u);
+        std::string expected = c.fileLine;
+        expected.replace(expected.find("{root}"), 6, root.string());
+        EXPECT_EQ(said[1].substr(0, expected.size()), expected) << said[1];
+    }
+}
+
+}  // namespace
