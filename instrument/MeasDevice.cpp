@@ -108,7 +108,7 @@ int CMeasDevice::RequestMeasurement() {
             break;
         case 2:
             ok = m_core.Setup32A50V(r.SourceLV[0], r.SourceLV[1], r.OutShort, r.CurrentLV,
-                                    r.PercentLV, r.PercentHV);
+                                    r.PercentLV, m_map.LvChargeHvLimit());
             m_core.EnableVoltageOutputs(false, true);
             break;
         case 3:
@@ -118,7 +118,7 @@ int CMeasDevice::RequestMeasurement() {
             break;
         case 4:
             ok = m_core.Setup16A100V(r.SourceLV[0], r.SourceLV[1], r.OutShort, r.CurrentLV,
-                                     r.PercentLV, r.PercentHV);
+                                     r.PercentLV, m_map.LvChargeHvLimit());
             m_core.EnableVoltageOutputs(false, true);
             break;
         case 5:
@@ -163,7 +163,7 @@ int CMeasDevice::RequestMeasurement() {
             break;
         case 16:
             ok = m_core.SetupModes15And16(r.SourceLV[0], r.SourceLV[1], r.OutShort, r.ModeFlag,
-                                          r.CurrentLV, r.PercentLV, r.PercentHV);
+                                          r.CurrentLV, r.PercentLV, m_map.LvChargeHvLimit());
             m_core.EnableVoltageOutputs(false, true);
             break;
         default:

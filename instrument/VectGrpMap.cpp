@@ -272,6 +272,13 @@ void CVectGrpMap::DecodeTerminals() {
     }
 }
 
+float CVectGrpMap::LvChargeHvLimit() const {
+    const int pairKind = m_current.WindingLV >> 4;
+    const bool toNeutral = pairKind == 0x1 || pairKind == 0x3;
+    return m_work.KindLV == VG_KIND_ZN && toNeutral ? 0.5f * m_current.PercentHV
+                                                    : m_current.PercentHV;
+}
+
 void CVectGrpMap::CompleteSwitchCodes() {
     if (m_current.YNMode == 0) {
         return;

@@ -71,6 +71,11 @@ public:
     void DecodeTerminals();
     // Star-point completion of the current request.
     void CompleteSwitchCodes();
+    // The HV voltage at which the charge of the current request's LV winding stops raising its
+    // voltage: PercentHV, or half of it for a zig-zag phase measured to its neutral. That phase
+    // is two half windings on two limbs; once one limb saturates, the other takes the whole
+    // phase voltage, and the HV winding on it twice what it read while the two shared.
+    [[nodiscard]] float LvChargeHvLimit() const;
 
     MeasDefinition m_def{};
     MeasDefinition m_work{};

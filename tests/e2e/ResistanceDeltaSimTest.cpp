@@ -1,5 +1,5 @@
-// LV windings beside an HV delta at test currents above 16 A, where three supply channels in
-// parallel drive one LV phase. The delta puts the turns ratio times the LV winding's induced
+// LV windings beside an HV delta, mostly at test currents above 16 A, where three supply channels
+// in parallel drive one LV phase. The delta puts the turns ratio times the LV winding's induced
 // voltage on the HV terminals, so the run stays clear of the over-voltage protection only while
 // the outputs' voltage ceiling stays where the HV voltage limit put it; every resistance must
 // come out as the scenario's, with no over-voltage event on the way.
@@ -23,6 +23,8 @@ constexpr float kResolution = 0.003f;
 // Device-under-test connection codes.
 constexpr uint32_t kD = 1;
 constexpr uint32_t kYn = 3;
+constexpr uint32_t kZ = 4;
+constexpr uint32_t kZn = 5;
 
 // A 25 MVA 110/21 kV Dyn11 with an on-load changer: 19 positions of 1.5 %, on the HV with
 // 20 mOhm a step unless `changer` says otherwise.
@@ -90,12 +92,38 @@ constexpr const char* kDyn5Mid =
     "oltc.ohms_per_step=0.015\n"
     "oltc.transition_ohms=4\n";
 
-// One row: a transformer, the test current of its LV phases and their resistance at the
-// scenario's 20 degrees. The test current heats an LV winding by far less than the tolerance
-// allows for within a run.
+// A 400 kVA 10/0.4 kV distribution transformer with a zig-zag LV beside its delta HV, at clock
+// 0 (`zigZag` "zn" or "z"). A zig-zag phase is two half windings on two limbs, so its charge
+// drives two limbs at once, in opposite directions; when one saturates first, the HV winding on
+// the other sees twice what it saw while both shared the phase voltage.
+std::string DzSmall(std::string_view zigZag) {
+    return "dut=transformer\n"
+           "dut.rated_va=400e3\n"
+           "dut.rated_hz=50\n"
+           "dut.uk_percent=4\n"
+           "dut.hv.connection=d\n"
+           "dut.hv.rated_v=10000\n"
+           "dut.hv.phase_ohms=7.5\n"
+           "dut.hv.material=copper\n"
+           "dut.lv.connection=" +
+           std::string(zigZag) +
+           "\n"
+           "dut.lv.rated_v=400\n"
+           "dut.lv.phase_ohms=0.0042\n"
+           "dut.lv.material=copper\n"
+           "dut.clock=0\n"
+           "dut.ref_c=20\n"
+           "fixture=standard\n";
+}
+
+// One row: a transformer, its LV connection code, the test current of its LV phases and the
+// resistance each LV run reads at the scenario's 20 degrees: a phase to the neutral, or two
+// phases in series where the LV has none. The test current heats an LV winding by far less
+// than the tolerance allows for within a run.
 struct DeltaRow {
     const char* name;
     std::string scenario;
+    uint32_t lvConnection;
     int clock;
     float current;
     double lvOhms;
@@ -115,12 +143,13 @@ protected:
     // Measures the selected LV phases at `amps`, each until stable and through its discharge,
     // and checks each reading against `ohms` within 0.1 %, with no over-voltage event on the
     // way. Returns the number of runs.
-    int MeasureLv(int clock, std::array<uint8_t, 3> phases, float amps, double ohms) {
+    int MeasureLv(uint32_t lvConnection, int clock, std::array<uint8_t, 3> phases, float amps,
+                  double ohms) {
         EXPECT_TRUE(RunState(RUN_STANDBY, 10'000));
         m_system.SetCoreOption(kResolution);
         CResDefinition def;
         def.nConnectionA = kD;
-        def.nConnectionB = kYn;
+        def.nConnectionB = lvConnection;
         def.nClock = clock;
         def.abPhasesB = phases;
         def.fCurrentA = amps;
@@ -174,14 +203,19 @@ protected:
 
 TEST_P(LvBesideDelta, EveryLvPhaseReadsItsResistanceWithoutAnOverVoltage) {
     const DeltaRow& row = GetParam();
-    EXPECT_EQ(MeasureLv(row.clock, {1, 1, 1}, row.current, row.lvOhms), 3);
+    EXPECT_EQ(MeasureLv(row.lvConnection, row.clock, {1, 1, 1}, row.current, row.lvOhms), 3);
 }
 
 const DeltaRow kRows[] = {
-    {"Dyn11Large25MvaTap4", Dyn11Large(4), 11, 20.0f, 0.0440},
-    {"Dyn11Large25MvaTap10", Dyn11Large(10), 11, 20.0f, 0.0440},
-    {"Dyn11Small1Mva", kDyn11Small, 11, 32.0f, 0.00125},
-    {"Dyn5Mid10Mva", kDyn5Mid, 5, 25.0f, 0.0185},
+    {"Dyn11Large25MvaTap4", Dyn11Large(4), kYn, 11, 20.0f, 0.0440},
+    {"Dyn11Large25MvaTap10", Dyn11Large(10), kYn, 11, 20.0f, 0.0440},
+    {"Dyn11Small1Mva", kDyn11Small, kYn, 11, 32.0f, 0.00125},
+    {"Dyn5Mid10Mva", kDyn5Mid, kYn, 5, 25.0f, 0.0185},
+    {"Dzn0Small400kVa5A", DzSmall("zn"), kZn, 0, 5.0f, 0.0042},
+    {"Dzn0Small400kVa10A", DzSmall("zn"), kZn, 0, 10.0f, 0.0042},
+    {"Dzn0Small400kVa20A", DzSmall("zn"), kZn, 0, 20.0f, 0.0042},
+    {"Dzn0Small400kVa32A", DzSmall("zn"), kZn, 0, 32.0f, 0.0042},
+    {"Dz0Small400kVa20A", DzSmall("z"), kZ, 0, 20.0f, 2 * 0.0042},
 };
 
 INSTANTIATE_TEST_SUITE_P(Transformers, LvBesideDelta, ::testing::ValuesIn(kRows),
@@ -196,11 +230,11 @@ protected:
 // Phase X1 at position 4, then the changer driven to 16 by the operator's command: the LV
 // reading follows the LV taps, six steps of 0.6 mOhm each way from the nominal 10.
 TEST_F(LvTapChanger, ATapChangeChangesTheLvResistanceReading) {
-    EXPECT_EQ(MeasureLv(11, {1, 0, 0}, 20.0f, 0.0440 + 6 * 0.0006), 1);
+    EXPECT_EQ(MeasureLv(kYn, 11, {1, 0, 0}, 20.0f, 0.0440 + 6 * 0.0006), 1);
     Switch("tap=16");
     // Twelve steps of the motor, 4.5 s each.
     RunUntil([] { return false; }, 60'000);
-    EXPECT_EQ(MeasureLv(11, {1, 0, 0}, 20.0f, 0.0440 - 6 * 0.0006), 1);
+    EXPECT_EQ(MeasureLv(kYn, 11, {1, 0, 0}, 20.0f, 0.0440 - 6 * 0.0006), 1);
 }
 
 }  // namespace

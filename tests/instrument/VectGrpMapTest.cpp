@@ -257,4 +257,25 @@ TEST(VectGrpQueue, SinglePhaseCodesAndShortedWinding) {
     EXPECT_EQ(map.m_aQueue[1].OutShort, 0);
 }
 
+// Only a zig-zag phase measured to its neutral halves the HV limit of its charge: a line pair of
+// a zig-zag, and a star phase, keep the HV voltage in step with their own.
+TEST(VectGrpCodes, LvChargeHvLimitHalvesForAZigZagPhaseToItsNeutral) {
+    struct Case {
+        int kindLV;
+        uint8_t windingLV;
+        float limit;
+    };
+    const std::vector<Case> cases{
+        {VG_KIND_ZN, 0x31, 50.0f},  {VG_KIND_ZN, 0x12, 50.0f}, {VG_KIND_Z, 0x01, 100.0f},
+        {VG_KIND_YN, 0x31, 100.0f}, {VG_KIND_D, 0x22, 100.0f},
+    };
+    for (const Case& c : cases) {
+        CVectGrpMap map;
+        map.m_work.KindLV = static_cast<uint8_t>(c.kindLV);
+        map.m_current.WindingLV = c.windingLV;
+        map.m_current.PercentHV = 100.0f;
+        EXPECT_FLOAT_EQ(map.LvChargeHvLimit(), c.limit) << c.kindLV << " " << int(c.windingLV);
+    }
+}
+
 }  // namespace
