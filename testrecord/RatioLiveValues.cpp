@@ -3,10 +3,12 @@
 #include "instrument/MeasSystem.h"
 #include "instrument/RatioMeas.h"
 
-namespace {
-
-// The block from the measurement system's evaluated values.
-TrLiveBlock FillTrLiveBlock(CMeasSystem& system, int pair) {
+TrLiveBlock TakeTrLiveBlock(CMeasSystem& system, bool arbitraryPhase, int pair) {
+    if (arbitraryPhase) {
+        system.EvaluateTrResults1Ph();
+    } else {
+        system.EvaluateTrResults();
+    }
     const CRatioMeas& ratio = system.GetRatio();
     TrLiveBlock block;
     for (size_t p = 0; p < TR_PHASES; ++p) {
@@ -26,22 +28,6 @@ TrLiveBlock FillTrLiveBlock(CMeasSystem& system, int pair) {
     block.ConnectionFactor = ratio.m_fFactor2;
     block.WindingPair = pair;
     return block;
-}
-
-}  // namespace
-
-TrLiveBlock TakeTrLiveBlock(CMeasSystem& system, bool arbitraryPhase, int pair) {
-    if (arbitraryPhase) {
-        system.EvaluateTrResults1Ph();
-    } else {
-        system.EvaluateTrResults();
-    }
-    return FillTrLiveBlock(system, pair);
-}
-
-TrLiveBlock TakeTrLiveBlockSoFar(CMeasSystem& system, bool arbitraryPhase, int pair) {
-    system.EvaluateTrResultsSoFar(arbitraryPhase);
-    return FillTrLiveBlock(system, pair);
 }
 
 TrTerminalCodes GetTrTerminalCodes(CMeasSystem& system) {
