@@ -27,16 +27,8 @@ constexpr CDataGlobalStep ContextStoreStep(std::string_view name) {
             [] { global.Destroy(); }};
 }
 
-// A store that also takes its results from the measurement system.
-template <auto& global>
-constexpr CDataGlobalStep SystemStoreStep(std::string_view name) {
-    return {name, [] { global.Construct(LiveStoreContext(), &*theMeasStatus, &*theMeasSystem); },
-            [] { global.Destroy(); }};
-}
-
 void ConstructTapChangerStore() {
-    CMeasDataTC& store =
-        theMeasDataTC.Construct(LiveStoreContext(), &*theMeasStatus, &*theMeasSystem);
+    CMeasDataTC& store = theMeasDataTC.Construct(LiveStoreContext(), &*theMeasStatus);
     store.SetMeanTemperatureSource([](ProbeValues* pReadings, float* pManual) {
         return CMeasDataRes::ComputeMeanTemperature(*theSetupData, theMeasStatus->GetProbe(),
                                                     pReadings, pManual);
@@ -52,7 +44,7 @@ constexpr CDataGlobalStep kSteps[] = {
     ContextStoreStep<theMeasDataSCI>("theMeasDataSCI"),
     {"theMeasDataTC", ConstructTapChangerStore, [] { theMeasDataTC.Destroy(); }},
     ContextStoreStep<theMeasDataTR>("theMeasDataTR"),
-    SystemStoreStep<theMeasDataVGD>("theMeasDataVGD"),
+    ContextStoreStep<theMeasDataVGD>("theMeasDataVGD"),
 };
 
 }  // namespace

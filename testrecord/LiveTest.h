@@ -16,8 +16,7 @@
 
 // The live test's result stores: the results of the test on screen, which the applications add
 // to and the file manager saves, loads and resets. Each formats with the live definition and
-// settings (theDutData, theSetupData) and reports its data-present flag to theMeasStatus; the
-// tap-changer and vector-group stores take their results from theMeasSystem.
+// settings (theDutData, theSetupData) and reports its data-present flag to theMeasStatus.
 extern CDataGlobal<CMeasDataDem> theMeasDataDem;
 extern CDataGlobal<CMeasDataHR> theMeasDataHR;
 extern CDataGlobal<CMeasDataMB> theMeasDataMB;
@@ -29,10 +28,10 @@ extern CDataGlobal<CMeasDataTR> theMeasDataTR;
 extern CDataGlobal<CMeasDataVGD> theMeasDataVGD;
 
 // The stores' steps of the start-up, in their order: Dem, HR, MB, Res, Ris, SCI, TC, TR, VGD.
-// They run after theDutData, theMeasSystem and theMeasStatus, and before theSetupData, whose
-// place the stores keep for formatting once it exists. The tap-changer store takes its mean
-// temperature from the live probe table of theMeasStatus and the sensors theSetupData enables;
-// its error sink is the program's to give, since the message box lies above the test data.
+// They run after theDutData and theMeasStatus, and before theSetupData, whose place the stores
+// keep for formatting once it exists. The tap-changer store takes its mean temperature from the
+// live probe table of theMeasStatus and the sensors theSetupData enables; its error sink is the
+// program's to give, since the message box lies above the test data.
 [[nodiscard]] std::span<const CDataGlobalStep> LiveStoreSteps();
 
 // The definition and settings the live stores format with.

@@ -2,6 +2,7 @@
 // system, the phase-by-phase follow-up and the stored result.
 #include "apps/ratio/AppTR.h"
 
+#include "apps/family/LiveValues.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/ui/DialogHelpers.h"
 #include "foundation/ui/WindowMessages.h"
@@ -16,7 +17,6 @@
 #include "testrecord/ConnectionTypes.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
-#include "testrecord/RatioLiveValues.h"
 
 namespace {
 

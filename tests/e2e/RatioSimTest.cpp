@@ -14,12 +14,12 @@
 #include <tuple>
 #include <vector>
 
+#include "apps/family/LiveValues.h"
 #include "instrument/RatioMeas.h"
 #include "testrecord/DutData.h"
 #include "testrecord/MeasDataMB.h"
 #include "testrecord/MeasDataSCI.h"
 #include "testrecord/MeasDataVGD.h"
-#include "testrecord/RatioLiveValues.h"
 #include "testrecord/SetupData.h"
 #include "tests/e2e/MeasRig.h"
 
@@ -292,8 +292,8 @@ TEST_P(VectorGroupOnSim, FindsTheClockAndTheNeutrals) {
     EXPECT_EQ(m_system.GetRatioStepIndex(), 2);
     EXPECT_EQ(m_system.GetRatioQuadIndex(), 3);
     EXPECT_EQ(m_system.GetRatioStepIndex() + 10 * m_system.GetRatioSeqIndex(), 22);
-    CMeasDataVGD store(m_context, nullptr, &m_system);
-    store.TakeLiveValues();
+    CMeasDataVGD store(m_context, nullptr);
+    store.TakeLiveValues(TakeVgdLiveValues(m_system));
     EXPECT_EQ(store.Evaluate(), c.clock);
     EXPECT_EQ(store.HasPrimaryNeutral(), c.primaryNeutral);
     EXPECT_EQ(store.HasSecondaryNeutral(), c.secondaryNeutral);
