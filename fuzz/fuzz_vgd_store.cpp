@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::array<float, 4> values;
         std::memcpy(values.data(), data, sizeof values);
         setup.SetPhaseAngleThreshold(values[3]);
-        store.SetMeasuredValues({values[0], values[1], values[2]}, true, false, 1.0f, 55.0f);
+        store.TakeLiveValues({{values[0], values[1], values[2]}, true, false, 1.0f, 55.0f});
         const int clock = store.Evaluate();
         Require(clock >= 0 && clock <= VGD_CLOCK_ARBITRARY);
     }

@@ -79,10 +79,12 @@ public:
     // The engine's command code after its last 10 ms tick.
     [[nodiscard]] int GetEngineCode() const { return m_nEngineCode.load(); }
 
-    // The ratio sequences the ratio family plays (the first `seqCount`) and the raw results it
-    // fills; set while no family runs, before the start step.
-    void SetRatioRun(const RatioSeqs* seqs, int seqCount, RatioResults* results) {
-        m_ratio.SetRatioRun(seqs, seqCount, results);
+    // The ratio sequences the ratio family plays (the first `seqCount`); set while no family
+    // runs, before the start step.
+    void SetRatioRun(const RatioSeqs* seqs, int seqCount) { m_ratio.SetRatioRun(seqs, seqCount); }
+    // The raw results of the steps the ratio run has completed (CRatioHandover::TakeNewer).
+    bool TakeRatioResults(RatioResults& out, uint32_t& generation) const {
+        return m_ratio.TakeRatioResults(out, generation);
     }
     // The running ratio sequence, sequence step and quadruple; -1 before the first.
     [[nodiscard]] int GetRatioSeqIndex() const { return m_ratio.GetRatioSeqIndex(); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "instrument/InstrCore.h"
 #include "instrument/MeasCore.h"
 
@@ -27,8 +29,11 @@ public:
 
     void ClearErrorBits() override { m_core.ClearErrorBits(); }
     bool SetPendingStep(int step, int param) override { return m_core.SetPendingStep(step, param); }
-    void SetRatioRun(const RatioSeqs* seqs, int seqCount, RatioResults* results) override {
-        m_core.SetRatioRun(seqs, seqCount, results);
+    void SetRatioRun(const RatioSeqs* seqs, int seqCount) override {
+        m_core.SetRatioRun(seqs, seqCount);
+    }
+    bool TakeRatioResults(RatioResults& out, uint32_t& generation) const override {
+        return m_core.TakeRatioResults(out, generation);
     }
 
     void RequestStop() override { m_core.RequestStop(); }

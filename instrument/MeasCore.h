@@ -45,8 +45,12 @@ public:
     virtual void ClearErrorBits() = 0;
     // False when the core refuses the step.
     virtual bool SetPendingStep(int step, int param) = 0;
-    // The sequences the ratio family plays (the first `seqCount`) and the raw results it fills.
-    virtual void SetRatioRun(const RatioSeqs* seqs, int seqCount, RatioResults* results) = 0;
+    // The sequences the ratio family plays (the first `seqCount`); from here on the results
+    // handed over are those of the run to come.
+    virtual void SetRatioRun(const RatioSeqs* seqs, int seqCount) = 0;
+    // The raw results of the steps the ratio run has completed, as the family hands them over
+    // (CRatioHandover::TakeNewer): into `out` when newer than `generation`.
+    virtual bool TakeRatioResults(RatioResults& out, uint32_t& generation) const = 0;
 
     virtual void RequestStop() = 0;
     virtual void RequestNext() = 0;

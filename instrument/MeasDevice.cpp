@@ -200,7 +200,7 @@ int CMeasDevice::RunNextQueuedRequest(int index) {
 }
 
 bool CMeasDevice::PointRatioRun() {
-    m_core.SetRatioRun(&m_ratio.m_aSeq, m_ratio.m_nSeqCount, &m_ratio.m_aResult);
+    m_core.SetRatioRun(&m_ratio.m_aSeq, m_ratio.m_nSeqCount);
     m_core.ClearErrorBits();
     const int count = std::min<int>(m_ratio.m_nSeqCount, RATIO_SEQS);
     if (count == 0) {

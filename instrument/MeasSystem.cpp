@@ -163,6 +163,7 @@ bool CMeasSystem::Apply(int state, uint8_t stable) {
 }
 
 bool CMeasSystem::UpdateRunState() {
+    TakeRatioResults();
     const bool dropped = NoteDroppedStart();
     int state = m_nRunState;
     if (!MapCommonStatus(GetCore().GetStatus(), state)) {
@@ -742,36 +743,16 @@ void CMeasSystem::CopyDemResults() {
     m_afDemagFlux = {adc.m_fFlux.load(), GetCore().GetFluxAmplitude()};
 }
 
+void CMeasSystem::TakeRatioResults() {
+    GetCore().TakeRatioResults(GetRatio().m_aResult, m_nRatioGeneration);
+}
+
 void CMeasSystem::EvaluateTrResults() {
-    EvaluateTr(GetRatio(), GetCore().GetRatioStepIndex());
-}
-
-void CMeasSystem::EvaluateTrResults1Ph() {
-    EvaluateTr1Ph(GetRatio());
-}
-
-void CMeasSystem::EvaluateTrResultsSoFar(bool singlePhase) {
-    // The counter is read before the results: what it counts as complete was written before it.
-    const int k = GetCore().GetRatioStepIndex();
-    const CRatioMeas& live = GetRatio();
-    CRatioMeas ratio;
-    ratio.m_template = live.m_template;
-    ratio.m_nSeqCount = live.m_nSeqCount;
-    ratio.m_nPhases = live.m_nPhases;
-    ratio.m_fFactor1 = live.m_fFactor1;
-    ratio.m_fFactor2 = live.m_fFactor2;
-    ratio.m_bCompleteZ = live.m_bCompleteZ;
-    for (int s = 0; s < std::clamp(k, 0, RATIO_STEPS); ++s) {
-        ratio.m_aResult[0][static_cast<size_t>(s)] = live.m_aResult[0][static_cast<size_t>(s)];
-    }
-    if (singlePhase) {
-        EvaluateTr1Ph(ratio);
-    } else {
-        EvaluateTr(ratio, k);
-    }
-}
-
-void CMeasSystem::EvaluateTr(CRatioMeas& ratio, int k) {
+    // The counter is read before the results: the steps it counts as complete were handed over
+    // before it.
+    const int k = GetRatioStepIndex();
+    TakeRatioResults();
+    CRatioMeas& ratio = GetRatio();
     // A step measured with its polarity unclassed is averaged over both references. The run
     // leaves the step index at the step count, so the last step measured is the one before it.
     const bool mixed = k >= 1 && k <= 3 && ratio.m_aResult[0][k - 1].aCh[0].Phase == 2;
@@ -788,7 +769,9 @@ void CMeasSystem::EvaluateTr(CRatioMeas& ratio, int k) {
     }
 }
 
-void CMeasSystem::EvaluateTr1Ph(CRatioMeas& ratio) {
+void CMeasSystem::EvaluateTrResults1Ph() {
+    TakeRatioResults();
+    CRatioMeas& ratio = GetRatio();
     ratio.EvaluateRatio(0);
     for (int s = 0; s < RATIO_STEPS; ++s) {
         m_afTrPhase[s] = ratio.m_afAngle[s];
@@ -800,6 +783,7 @@ void CMeasSystem::EvaluateTr1Ph(CRatioMeas& ratio) {
 }
 
 void CMeasSystem::EvaluateVgdResults() {
+    TakeRatioResults();
     CRatioMeas& ratio = GetRatio();
     ratio.EvaluateRatio(0);
     ratio.EvaluateRun(1, 0);
@@ -808,6 +792,7 @@ void CMeasSystem::EvaluateVgdResults() {
 }
 
 void CMeasSystem::CopyMbResults() {
+    TakeRatioResults();
     const CRatioMeas& ratio = GetRatio();
     for (int s = 0; s < RATIO_STEPS; ++s) {
         const RatioStepResult& step = ratio.m_aResult[0][s];
@@ -819,6 +804,7 @@ void CMeasSystem::CopyMbResults() {
 }
 
 void CMeasSystem::CopySciResults() {
+    TakeRatioResults();
     const CRatioMeas& ratio = GetRatio();
     for (int s = 0; s < RATIO_STEPS; ++s) {
         const RatioChannel& ch = ratio.m_aResult[0][s].aCh[0];

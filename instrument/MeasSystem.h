@@ -65,6 +65,12 @@ struct VgdResult {
 // a run, and gives the device information texts. User-interface thread only; what it reads of
 // the hardware thread is published by the core as atomics or under the components' locks.
 //
+// The ratio measurement's raw results (GetRatio().m_aResult) are the user-interface thread's
+// copy of those the ratio family has handed over (CRatioHandover): the steps its run has
+// completed. The ratio applications' poll (UpdateRunState) takes what was handed over since the
+// last take, and so does every evaluation and copy of the ratio results before it runs, so
+// that none of them reads a step the hardware thread is measuring.
+//
 // The starts are where the values of a measurement enter the instrument: a test current,
 // voltage or frequency outside what the source can deliver refuses the start (0, or
 // NEXT_REFUSED) before anything is set up, and leaves the measurement error naming it.
@@ -131,15 +137,14 @@ public:
     void CopyLiveValuesTc();
     void CopyTcScopeTraces();
     void CopyDemResults();
+    // The evaluations and copies of the ratio results; while a run goes on, of the steps it
+    // has completed, the steps to come without values.
     void EvaluateTrResults();
     void EvaluateTrResults1Ph();
-    // The same while the run goes on (`singlePhase` as EvaluateTrResults1Ph): on a copy of the
-    // results of the phases the phase counter says are complete, since the hardware thread still
-    // writes those of the phase it measures; the phases to come have no values.
-    void EvaluateTrResultsSoFar(bool singlePhase);
     void EvaluateVgdResults();
     void CopyMbResults();
     void CopySciResults();
+
     void CollectTemperatures();
     // Every channel of groups 0 to 3 at its own place in m_afTemp, whether or not its group is
     // present; m_nExtGroups stays.
@@ -201,9 +206,8 @@ private:
     // Core status to run state for the ratio, resistance and tap-changer updates; false for a
     // status without a run state.
     bool MapCommonStatus(int status, int& state) const;
-    // The turns ratio evaluations on `ratio`, whose run has counted `step` phases.
-    void EvaluateTr(CRatioMeas& ratio, int step);
-    void EvaluateTr1Ph(CRatioMeas& ratio);
+    // The ratio results handed over since the last take into the ratio measurement.
+    void TakeRatioResults();
     // Whether every selected winding's channel is stable.
     bool ComputeStable() const;
     // Stores a new run state and stable flag; true when either changed (the error code then
@@ -224,6 +228,8 @@ private:
     IStatusView* m_pStatusView = nullptr;
     // The core's count of dropped starts at the last poll.
     int m_nDroppedSeen = 0;
+    // The generation of the ratio results last taken.
+    uint32_t m_nRatioGeneration = 0;
 };
 
 // "System Locked: %s" with the text of the present lock reason.

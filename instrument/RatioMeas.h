@@ -122,8 +122,10 @@ struct RatioConnSet {
 // the sequences the ratio steps play, and turns their raw results into ratios, angles, the clock
 // number and the three-phase ratios.
 //
-// Used on the user-interface thread; while a ratio run is active the hardware thread fills
-// m_aResult and reads m_aSeq, and nothing else touches them then.
+// Used on the user-interface thread; while a ratio run is active the hardware thread reads m_aSeq,
+// and nothing else touches it then. m_aResult holds the raw results the ratio family has handed
+// over (CRatioHandover), which the measurement system takes into it; the hardware thread measures
+// into a copy of its own.
 class CRatioMeas {
 public:
     CRatioMeas();

@@ -31,10 +31,11 @@ constexpr int kRampDown = CCoreCodes::STEP_RATIO_RAMP_DOWN;
 
 }  // namespace
 
-void CRatioSteps::SetRatioRun(const RatioSeqs* seqs, int seqCount, RatioResults* results) {
-    m_pRatioResults.store(results);
+void CRatioSteps::SetRatioRun(const RatioSeqs* seqs, int seqCount) {
     m_nSeqCount.store(std::clamp(seqCount, 0, RATIO_SEQS));
     m_pRatioSeq.store(seqs);
+    // Until the family takes the start, a reader would otherwise still find the last run's.
+    m_handover.Publish(RatioResults{});
 }
 
 float CRatioSteps::PolarityCheckAmplitude(float amplitude, float reference, float reading) {
@@ -66,6 +67,7 @@ void CRatioSteps::DoRatioSteps() {
 }
 
 void CRatioSteps::StartRatio() {
+    m_aWork = RatioResults{};
     m_nRatioSeqIndex.store(-1);
     m_core.PushStep(STEP_RESET, 0);
     m_core.PushStep(STEP_RATIO_NEXT_SEQ, 1);
@@ -73,15 +75,14 @@ void CRatioSteps::StartRatio() {
 
 void CRatioSteps::RatioNextSeq() {
     const RatioSeqs* seqs = m_pRatioSeq.load();
-    RatioResults* results = m_pRatioResults.load();
     // The index counts up before the test, so that a finished run leaves it at the count.
     const int index = m_nRatioSeqIndex.load() + 1;
     m_nRatioSeqIndex.store(index);
-    if (seqs == nullptr || results == nullptr || index >= m_nSeqCount.load()) {
+    if (seqs == nullptr || index >= m_nSeqCount.load()) {
         return;
     }
     m_pRatioCurSeq = &(*seqs)[index];
-    m_pSeqResult = &(*results)[index];
+    m_pSeqResult = &m_aWork[index];
     const RatioSeq& seq = *m_pRatioCurSeq;
     if (m_source.SetupRatio(seq.fVoltage, seq.fCurrent, seq.fFrequency, seq.bSourceFloating != 0) ==
         CSourceCtrl::SETUP_REFUSED) {
@@ -98,6 +99,9 @@ void CRatioSteps::RatioNextSeq() {
 void CRatioSteps::RatioNextStep() {
     const RatioSeq& seq = *m_pRatioCurSeq;
     const int index = m_nRatioStepIndex.load() + 1;
+    // The steps before this one are complete. They are handed over before the counter says so,
+    // so that a reader who reads the counter first finds at least the steps it counts.
+    m_handover.Publish(m_aWork);
     m_nRatioStepIndex.store(index);
     if (index >= std::min<int>(seq.nStepCount, RATIO_STEPS)) {
         return;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
 #include "instrument/CoreContext.h"
+#include "instrument/RatioHandover.h"
 #include "instrument/RatioMeas.h"
 #include "instrument/StepFamily.h"
 
@@ -15,9 +17,15 @@ public:
 
     void DoRatioSteps();
 
-    // The ratio sequences the family plays (the first `seqCount`) and the raw results it
-    // fills; set while no family runs, before the start step.
-    void SetRatioRun(const RatioSeqs* seqs, int seqCount, RatioResults* results);
+    // The ratio sequences the family plays (the first `seqCount`); set while no family runs,
+    // before the start step. From here on the results handed over are the new run's, none
+    // before its first step is complete.
+    void SetRatioRun(const RatioSeqs* seqs, int seqCount);
+    // The raw results of the steps the run has completed (CRatioHandover::TakeNewer); any
+    // thread.
+    bool TakeRatioResults(RatioResults& out, uint32_t& generation) const {
+        return m_handover.TakeNewer(out, generation);
+    }
     // The running ratio sequence, sequence step and quadruple; -1 before the first, and each
     // at its count once its loop has run out (a whole run ends with all three there).
     [[nodiscard]] int GetRatioSeqIndex() const { return m_nRatioSeqIndex.load(); }
@@ -50,7 +58,6 @@ private:
     bool RatioCompensateOffset(int record, float limit);
 
     std::atomic<const RatioSeqs*> m_pRatioSeq{nullptr};
-    std::atomic<RatioResults*> m_pRatioResults{nullptr};
     std::atomic<int> m_nSeqCount{0};
     std::atomic<int> m_nRatioSeqIndex{-1};
     std::atomic<int> m_nRatioStepIndex{-1};
@@ -62,4 +69,7 @@ private:
     RatioStepResult* m_pStepResult = nullptr;
     RatioChannel* m_pChannelResult = nullptr;
     bool m_bRatioAutoRecord = false;
+    // The run's raw results as the steps measure them; the hardware thread's own.
+    RatioResults m_aWork{};
+    CRatioHandover m_handover;
 };

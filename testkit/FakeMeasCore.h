@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "foundation/EventLog.h"
 #include "instrument/AdcEngine.h"
 #include "instrument/MeasCore.h"
+#include "instrument/RatioHandover.h"
 #include "instrument/SafetyMonitor.h"
 #include "instrument/TempSensors.h"
 #include "platform/base/Format.h"
@@ -43,10 +45,12 @@ public:
         pendingStep = s;
         return true;
     }
-    void SetRatioRun(const RatioSeqs* s, int count, RatioResults* r) override {
+    void SetRatioRun(const RatioSeqs* s, int count) override {
         ratioSeqs = s;
         ratioSeqCount = count;
-        ratioResults = r;
+    }
+    bool TakeRatioResults(RatioResults& out, uint32_t& generation) const override {
+        return ratioHandover.TakeNewer(out, generation);
     }
     void RequestStop() override { calls.push_back("RequestStop"); }
     void RequestNext() override { calls.push_back("RequestNext"); }
@@ -116,7 +120,8 @@ public:
     float fluxAmplitude = 0.0f;
     const RatioSeqs* ratioSeqs = nullptr;
     int ratioSeqCount = 0;
-    RatioResults* ratioResults = nullptr;
+    // What the test hands over as the ratio family's results.
+    CRatioHandover ratioHandover;
     CHwStatusSnapshot snapshot;
     std::vector<std::string> calls;
     CAdcEngine adc;

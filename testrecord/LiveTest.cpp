@@ -27,18 +27,10 @@ constexpr CDataGlobalStep ContextStoreStep(std::string_view name) {
             [] { global.Destroy(); }};
 }
 
-// A store that also takes its results from the measurement system.
-template <auto& global>
-constexpr CDataGlobalStep SystemStoreStep(std::string_view name) {
-    return {name, [] { global.Construct(LiveStoreContext(), &*theMeasStatus, &*theMeasSystem); },
-            [] { global.Destroy(); }};
-}
-
 // The tap-changer store takes its mean temperature from the live probe table of theMeasStatus
 // and the sensors theSetupData enables.
 void ConstructTapChangerStore() {
-    CMeasDataTC& store =
-        theMeasDataTC.Construct(LiveStoreContext(), &*theMeasStatus, &*theMeasSystem);
+    CMeasDataTC& store = theMeasDataTC.Construct(LiveStoreContext(), &*theMeasStatus);
     store.SetMeanTemperatureSource([](ProbeValues* pReadings, float* pManual) {
         return CMeasDataRes::ComputeMeanTemperature(*theSetupData, theMeasStatus->GetProbe(),
                                                     pReadings, pManual);
@@ -54,7 +46,7 @@ constexpr CDataGlobalStep kStoreSteps[] = {
     ContextStoreStep<theMeasDataSCI>("theMeasDataSCI"),
     {"theMeasDataTC", ConstructTapChangerStore, [] { theMeasDataTC.Destroy(); }},
     ContextStoreStep<theMeasDataTR>("theMeasDataTR"),
-    SystemStoreStep<theMeasDataVGD>("theMeasDataVGD"),
+    ContextStoreStep<theMeasDataVGD>("theMeasDataVGD"),
 };
 
 }  // namespace

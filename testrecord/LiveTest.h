@@ -25,8 +25,7 @@
 
 // The live test's result stores: the results of the test on screen, which the applications add
 // to and the file manager saves, loads and resets. Each formats with the live definition and
-// settings (theDutData, theSetupData) and reports its data-present flag to theMeasStatus; the
-// tap-changer and vector-group stores take their results from theMeasSystem.
+// settings (theDutData, theSetupData) and reports its data-present flag to theMeasStatus.
 extern CDataGlobal<CMeasDataDem> theMeasDataDem;
 extern CDataGlobal<CMeasDataHR> theMeasDataHR;
 extern CDataGlobal<CMeasDataMB> theMeasDataMB;

@@ -9,7 +9,6 @@
 #include "foundation/SerialPrinter.h"
 #include "foundation/TextUtil.h"
 #include "foundation/UnitTexts.h"
-#include "instrument/MeasSystem.h"
 #include "testrecord/DutData.h"
 #include "testrecord/SetupData.h"
 
@@ -34,7 +33,7 @@ void ReadRecord(CMyBinFile& file, CDemRecord& r) {
     r.m_nDuration = ReadInt(file);
 }
 
-// The measurement system's value of the side, none for a side it does not keep.
+// The value of the side, none for a side the measurement system does not keep.
 template <size_t N>
 float SideValue(const std::array<float, N>& values, int side) {
     return side >= 0 && side < static_cast<int>(N) && side < 2 ? values[static_cast<size_t>(side)]
@@ -140,20 +139,19 @@ bool CMeasDataDem::AddRecord(const CSetupData& setup, int duration, int& index) 
     return true;
 }
 
-void CMeasDataDem::TakeLiveValues(CMeasSystem& system, const CSetupData& setup, bool takeR,
+void CMeasDataDem::TakeLiveValues(const DemLiveValues& live, const CSetupData& setup, bool takeR,
                                   bool takeFlux, bool takeRefFlux) {
-    system.CopyDemResults();
     const int w = setup.GetDemagWinding();
     if (takeR) {
-        m_afLive[LIVE_R] = SideValue(system.m_afLiveR, w);
+        m_afLive[LIVE_R] = SideValue(live.Resistance, w);
     }
     if (takeFlux) {
-        m_afLive[LIVE_FLUX] = system.m_afDemagFlux[0];
+        m_afLive[LIVE_FLUX] = live.Flux;
     }
     if (takeRefFlux) {
-        m_afLive[LIVE_REF_FLUX] = system.m_afDemagFlux[1];
+        m_afLive[LIVE_REF_FLUX] = live.RefFlux;
     }
-    m_afLive[LIVE_I] = SideValue(system.m_afLiveI, w);
+    m_afLive[LIVE_I] = SideValue(live.Current, w);
 }
 
 void CMeasDataDem::ClearLiveValues() {

@@ -11,13 +11,22 @@
 
 class CDutData;
 class CMeasStatus;
-class CMeasSystem;
 class CMyBinFile;
 class CSerialPrinter;
 class CSetupData;
 
 inline constexpr int DEM_APP = 3;
 inline constexpr int DEM_CAPACITY = 100;
+
+// What a running demagnetisation leaves in the measurement system: the resistance and the
+// current of the side it acts on (the system keeps two sides, each at its own place), and the
+// residual and the reference flux.
+struct DemLiveValues {
+    std::array<float, 2> Resistance{};
+    std::array<float, 2> Current{};
+    float Flux = 0.0f;
+    float RefFlux = 0.0f;
+};
 
 // One demagnetisation run: when, which winding and phase, how many cycles, how long.
 struct CDemRecord {
@@ -69,11 +78,11 @@ public:
     // nothing changed, when the store is full.
     [[nodiscard]] bool AddRecord(const CSetupData& setup, int duration, int& index);
 
-    // Copies the running demagnetisation's values of the settings' winding from the
-    // measurement system: resistance, residual and reference flux where asked, the current
-    // always. The system keeps two sides; another winding gives no value.
-    void TakeLiveValues(CMeasSystem& system, const CSetupData& setup, bool takeR, bool takeFlux,
-                        bool takeRefFlux);
+    // Takes the running demagnetisation's values of the settings' winding: resistance,
+    // residual and reference flux where asked, the current always. A winding other than the
+    // two sides gives no value.
+    void TakeLiveValues(const DemLiveValues& live, const CSetupData& setup, bool takeR,
+                        bool takeFlux, bool takeRefFlux);
     void ClearLiveValues();
     void ZeroLiveCurrent() { m_afLive[LIVE_I] = 0.0f; }
     [[nodiscard]] float GetLiveValue(LiveValue v) const { return m_afLive[v]; }

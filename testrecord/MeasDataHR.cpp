@@ -17,7 +17,6 @@
 #include "foundation/UnitTexts.h"
 #include "instrument/DutNames.h"
 #include "instrument/MeasStatus.h"
-#include "instrument/MeasSystem.h"
 #include "instrument/TapNames.h"
 #include "testrecord/MeasDataSensorSeries.h"
 #include "testrecord/SetupData.h"
@@ -80,24 +79,22 @@ int CMeasDataHR::FindRecordByName(std::wstring_view name) const {
     return m_frame.FindFirst([&](const CHRSeries& s) { return s.strName == name; });
 }
 
-void CMeasDataHR::TakeLiveValues(CMeasSystem& system, int winding0, int winding1) {
-    system.CopyLiveValues();
+void CMeasDataHR::TakeLiveValues(const HrLiveValues& live, int winding0, int winding1) {
     const std::array<int, HR_FIRST_SET_CHANNELS> windings{winding0, winding1};
     for (int k = 0; k < HR_FIRST_SET_CHANNELS; ++k) {
         if (windings[k] >= 0 && windings[k] <= 2) {
-            m_afLive[k] = system.m_afLiveR[k];
+            m_afLive[k] = live.Resistance[k];
         }
-        m_afLive[2 + k] = system.m_afLiveI[k];
+        m_afLive[2 + k] = live.Current[k];
     }
 }
 
-void CMeasDataHR::TakeLiveSourceValues(CMeasSystem& system, int n) {
-    system.CopyLiveValues();
+void CMeasDataHR::TakeLiveSourceValues(const HrLiveValues& live, int n) {
     const int count = std::clamp(n, 0, HR_SECOND_SET_CHANNELS);
     for (int k = 0; k < count; ++k) {
-        m_afLive[4 + k] = system.m_afLiveR[k];
+        m_afLive[4 + k] = live.Resistance[k];
     }
-    m_afLive[7] = system.m_afLiveI[0];
+    m_afLive[7] = live.Current[0];
 }
 
 void CMeasDataHR::ClearLiveValues() {

@@ -8,7 +8,6 @@
 #include "foundation/NoValue.h"
 #include "foundation/NumberText.h"
 #include "foundation/UnitTexts.h"
-#include "instrument/MeasSystem.h"
 #include "testrecord/DutData.h"
 #include "testrecord/SetupData.h"
 #include "testrecord/TempCorrection.h"
@@ -40,8 +39,8 @@ std::wstring LiveText(const std::array<float, 3>& values, int i, uint32_t format
 
 }  // namespace
 
-CMeasDataTC::CMeasDataTC(const CStoreContext& context, CMeasStatus* pStatus, CMeasSystem* pSystem)
-    : m_ctx(context), m_pSystem(pSystem), m_frame(TC_APP_ID, pStatus) {
+CMeasDataTC::CMeasDataTC(const CStoreContext& context, CMeasStatus* pStatus)
+    : m_ctx(context), m_frame(TC_APP_ID, pStatus) {
     Reset();
 }
 
@@ -147,23 +146,14 @@ void CMeasDataTC::StampTime() {
     m_time = CurrentTimeValue();
 }
 
-void CMeasDataTC::TakeLiveValues(int /*unused*/) {
-    if (m_pSystem == nullptr) {
-        return;
-    }
-    m_pSystem->CopyLiveValuesTc();
-    SetLiveValues(m_pSystem->m_afLiveR, m_pSystem->m_afLiveI, m_pSystem->m_afLiveTc);
+void CMeasDataTC::TakeLiveValues(const TcLiveValues& live) {
+    m_afLiveR = live.Resistance;
+    m_afLiveI = {live.Current[0], live.Current[1], 0.0f};
+    m_afLiveU = {live.Voltage[0], live.Voltage[1], 0.0f};
 }
 
-void CMeasDataTC::SetLiveValues(const std::array<float, 3>& r, const std::array<float, 2>& i,
-                                const std::array<float, 2>& u) {
-    m_afLiveR = r;
-    m_afLiveI = {i[0], i[1], 0.0f};
-    m_afLiveU = {u[0], u[1], 0.0f};
-}
-
-void CMeasDataTC::TakeStaticValues(bool before) {
-    TakeLiveValues();
+void CMeasDataTC::TakeStaticValues(const TcLiveValues& live, bool before) {
+    TakeLiveValues(live);
     const int p = m_nPendingPhase;
     const int w = m_nWinding;
     if (!IsPhase(p) || w < 0 || w > 2) {
@@ -178,22 +168,15 @@ void CMeasDataTC::TakeStaticValues(bool before) {
     (before ? m_abBeforeValid : m_abAfterValid)[p] = 1;
 }
 
-void CMeasDataTC::TakeBeforeValues() {
-    TakeStaticValues(true);
+void CMeasDataTC::TakeBeforeValues(const TcLiveValues& live) {
+    TakeStaticValues(live, true);
 }
 
-void CMeasDataTC::TakeAfterValues() {
-    TakeStaticValues(false);
+void CMeasDataTC::TakeAfterValues(const TcLiveValues& live) {
+    TakeStaticValues(live, false);
 }
 
-void CMeasDataTC::CaptureCurves() {
-    if (m_pSystem != nullptr) {
-        m_pSystem->CopyTcScopeTraces();
-        SetTraces(m_pSystem->m_afTrace);
-    }
-}
-
-void CMeasDataTC::SetTraces(const std::array<std::array<float, TC_POINTS>, 3>& traces) {
+void CMeasDataTC::SetTraces(const TcTraces& traces) {
     m_afTrace = traces;
     ComputeTransitionTimes();
 }

@@ -12,7 +12,6 @@
 #include "testrecord/StoreIo.h"
 #include "testrecord/TCRecord.h"
 
-class CMeasSystem;
 class CMyBinFile;
 class CSerialPrinter;
 
@@ -20,6 +19,17 @@ inline constexpr int TC_APP_ID = APP_TC;
 // Room for the transitions of either computer board, so that a test of the larger board loads
 // on the smaller one.
 inline constexpr int TC_CAPACITY = 200;
+
+// What a tap changer run leaves in the measurement system: the live resistances of the three
+// measuring channels, and the live currents and voltages of the two channels.
+struct TcLiveValues {
+    std::array<float, 3> Resistance{};
+    std::array<float, 2> Current{};
+    std::array<float, 2> Voltage{};
+};
+
+// The three traces of a capture: voltage of channel 1, voltage of channel 2, current.
+using TcTraces = std::array<std::array<float, TC_POINTS>, 3>;
 
 // The switching times and current swing of one recorded current trace.
 struct CTransitionTimes {
@@ -35,7 +45,7 @@ struct CTransitionTimes {
 // files beside the test file.
 //
 // A store formats with the definition and settings of its own test. Only the store of the live
-// test has the measurement status (its data-present flag) and the measurement system.
+// test has the measurement status (its data-present flag).
 class CMeasDataTC {
 public:
     // The mean temperature now: the 32 sensor readings and the manual temperature taken with
@@ -46,8 +56,7 @@ public:
     // The progress of a long export in percent.
     using ProgressSink = std::function<void(int percent)>;
 
-    explicit CMeasDataTC(const CStoreContext& context, CMeasStatus* pStatus = nullptr,
-                         CMeasSystem* pSystem = nullptr);
+    explicit CMeasDataTC(const CStoreContext& context, CMeasStatus* pStatus = nullptr);
 
     void SetMeanTemperatureSource(MeanTemperatureSource source) { m_meanTemp = std::move(source); }
     void SetErrorSink(ErrorSink sink) { m_error = std::move(sink); }
@@ -84,15 +93,13 @@ public:
                       std::wstring_view d1, std::wstring_view d2, float testCurrent);
     void PrepareTransition(int from, int to);
     void StampTime();
-    void TakeLiveValues(int unused = 0);
-    // The live values as the measurement system gives them.
-    void SetLiveValues(const std::array<float, 3>& r, const std::array<float, 2>& i,
-                       const std::array<float, 2>& u);
-    void TakeBeforeValues();
-    void TakeAfterValues();
-    void CaptureCurves();
-    // The three traces as captured: voltage of channel 1, voltage of channel 2, current.
-    void SetTraces(const std::array<std::array<float, TC_POINTS>, 3>& traces);
+    void TakeLiveValues(const TcLiveValues& live);
+    // The live values, which then are the pending phase's static values before or after the
+    // change.
+    void TakeBeforeValues(const TcLiveValues& live);
+    void TakeAfterValues(const TcLiveValues& live);
+    // The traces as captured, and the pending phase's switching times from them.
+    void SetTraces(const TcTraces& traces);
     void ComputeTransitionTimes();
     [[nodiscard]] static CTransitionTimes AnalyseTransition(
         const std::array<float, TC_POINTS>& current);
@@ -144,7 +151,7 @@ public:
     void Print(CSerialPrinter& printer, bool all) const;
 
 private:
-    void TakeStaticValues(bool before);
+    void TakeStaticValues(const TcLiveValues& live, bool before);
     [[nodiscard]] float Corrected(const CTCRecord& r, int p, bool before) const;
     [[nodiscard]] std::wstring FormatStatic(const std::array<float, TC_PHASES>& values,
                                             const std::array<uint8_t, TC_PHASES>& valid, bool raw,
@@ -156,7 +163,6 @@ private:
     void ReportFileError(int cause, const std::wstring& name) const;
 
     CStoreContext m_ctx;
-    CMeasSystem* m_pSystem;
     MeanTemperatureSource m_meanTemp;
     ErrorSink m_error;
 
@@ -171,7 +177,7 @@ private:
     std::array<float, 3> m_afLiveI{};
     std::array<float, 3> m_afLiveR{};
     std::array<float, 3> m_afLiveU{};
-    std::array<std::array<float, TC_POINTS>, 3> m_afTrace{};
+    TcTraces m_afTrace{};
     std::array<float, TC_PHASES> m_afRBefore{};
     std::array<float, TC_PHASES> m_afRAfter{};
     std::array<float, TC_PHASES> m_afUBefore{};

@@ -11,7 +11,6 @@
 #include "foundation/NumberText.h"
 #include "foundation/UnitTexts.h"
 #include "instrument/MeasStatus.h"
-#include "instrument/MeasSystem.h"
 #include "testrecord/ConnectionTypes.h"
 #include "testrecord/DutData.h"
 #include "testrecord/SetupData.h"
@@ -70,8 +69,8 @@ std::wstring CaseOf(std::wstring text, bool upper) {
 
 }  // namespace
 
-CMeasDataVGD::CMeasDataVGD(const CStoreContext& context, CMeasStatus* pStatus, CMeasSystem* pSystem)
-    : m_ctx(context), m_pSystem(pSystem), m_frame(VGD_APP_ID, pStatus) {
+CMeasDataVGD::CMeasDataVGD(const CStoreContext& context, CMeasStatus* pStatus)
+    : m_ctx(context), m_frame(VGD_APP_ID, pStatus) {
     Reset();
     m_nProgress = -1;
 }
@@ -106,32 +105,20 @@ float CMeasDataVGD::FoldShift(float degrees) {
     return folded >= 360.0f ? 0.0f : folded;
 }
 
-void CMeasDataVGD::SetMeasuredValues(const std::array<float, 3>& shifts, bool primaryNeutral,
-                                     bool secondaryNeutral, float voltage, float frequency) {
-    m_fFrequency = frequency;
-    m_fVoltage = voltage;
-    for (size_t i = 0; i < shifts.size(); ++i) {
-        m_afShift[i] = FoldShift(shifts[i]);
+void CMeasDataVGD::TakeLiveValues(const VgdLiveValues& live) {
+    m_fFrequency = live.Frequency;
+    m_fVoltage = live.Voltage;
+    for (size_t i = 0; i < live.Shift.size(); ++i) {
+        m_afShift[i] = FoldShift(live.Shift[i]);
     }
-    m_nPrimaryNeutral = primaryNeutral ? 1 : 0;
-    m_nSecondaryNeutral = secondaryNeutral ? 1 : 0;
+    m_nPrimaryNeutral = live.PrimaryNeutral ? 1 : 0;
+    m_nSecondaryNeutral = live.SecondaryNeutral ? 1 : 0;
     m_nId = g_nSecondWinding;
     if (m_nId == 0) {
         m_strText = m_ctx.dut.GetWindingName(0) + L":" + m_ctx.dut.GetWindingName(1);
     } else if (m_nId == 1) {
         m_strText = m_ctx.dut.GetWindingName(0) + L":" + m_ctx.dut.GetWindingName(2);
     }
-}
-
-void CMeasDataVGD::TakeLiveValues() {
-    if (m_pSystem == nullptr) {
-        return;
-    }
-    m_pSystem->EvaluateVgdResults();
-    // The measured voltage and frequency are those the ratio run was set up with.
-    const RatioSeq& run = m_pSystem->GetRatio().m_template;
-    SetMeasuredValues(m_pSystem->m_afVgd.afAngle, m_pSystem->m_afVgd.anConsist[0] != 0,
-                      m_pSystem->m_afVgd.anConsist[1] != 0, run.fVoltage, run.fFrequency);
 }
 
 int CMeasDataVGD::Evaluate() {

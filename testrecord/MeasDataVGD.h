@@ -11,12 +11,22 @@
 #include "testrecord/StoreIo.h"
 #include "testrecord/VGDRecord.h"
 
-class CMeasSystem;
 class CMyBinFile;
 class CSerialPrinter;
 
 inline constexpr int VGD_APP_ID = APP_VGD;
 inline constexpr int VGD_RECORDS = 100;
+
+// What a vector group run leaves in the measurement system: the phase shifts of its three
+// steps, whether the primary and the secondary side showed a neutral, and the test voltage and
+// frequency the run was set up with.
+struct VgdLiveValues {
+    std::array<float, 3> Shift{};
+    bool PrimaryNeutral = false;
+    bool SecondaryNeutral = false;
+    float Voltage = 0.0f;
+    float Frequency = 0.0f;
+};
 
 // The results of the vector group detection: for a winding pair the phase shifts of the three
 // phases, the neutrals of both sides, the clock number and the vector groups that remain
@@ -24,11 +34,10 @@ inline constexpr int VGD_RECORDS = 100;
 // which a new run of the pair replaces.
 //
 // A store formats with the definition and settings of its own test. Only the store of the live
-// test has the measurement status (its data-present flag) and the measurement system.
+// test has the measurement status (its data-present flag).
 class CMeasDataVGD {
 public:
-    explicit CMeasDataVGD(const CStoreContext& context, CMeasStatus* pStatus = nullptr,
-                          CMeasSystem* pSystem = nullptr);
+    explicit CMeasDataVGD(const CStoreContext& context, CMeasStatus* pStatus = nullptr);
 
     void Reset();
     // Indexes above 99 do nothing.
@@ -48,12 +57,9 @@ public:
     [[nodiscard]] int GetClock() const { return m_nClock; }
     [[nodiscard]] const std::wstring& GetText() const { return m_strText; }
 
-    // Takes the finished values of the measurement system into the pending slot.
-    void TakeLiveValues();
-    // The shifts, neutrals, voltage and frequency as the measurement system gives them; the
-    // shifts are folded into [0, 360).
-    void SetMeasuredValues(const std::array<float, 3>& shifts, bool primaryNeutral,
-                           bool secondaryNeutral, float voltage, float frequency);
+    // Takes the finished values of a run into the pending slot; the shifts are folded into
+    // [0, 360).
+    void TakeLiveValues(const VgdLiveValues& live);
     // The clock number of the pending shifts; also stored in the pending slot.
     int Evaluate();
     [[nodiscard]] static bool IsEvenClock(int n) { return n % 2 == 0; }
@@ -103,7 +109,6 @@ private:
     void ExcludeWhere(int table, int value);
 
     CStoreContext m_ctx;
-    CMeasSystem* m_pSystem;
 
     // The pending slot.
     int32_t m_nProgress = -1;

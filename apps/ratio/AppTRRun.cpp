@@ -2,6 +2,7 @@
 // measurement system, the phase-by-phase follow-up and the stored result.
 #include "apps/ratio/AppTR.h"
 
+#include "apps/family/LiveValues.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
@@ -12,7 +13,6 @@
 #include "testrecord/ConnectionTypes.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
-#include "testrecord/RatioLiveValues.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include <tuple>
 #include <vector>
 
+#include "apps/family/LiveValues.h"
 #include "instrument/RatioMeas.h"
 #include "testrecord/DutData.h"
 #include "testrecord/MeasDataMB.h"
 #include "testrecord/MeasDataSCI.h"
 #include "testrecord/MeasDataVGD.h"
-#include "testrecord/RatioLiveValues.h"
 #include "testrecord/SetupData.h"
 #include "tests/e2e/MeasRig.h"
 
@@ -141,8 +141,6 @@ protected:
     ThreePhaseRatioOnSim() : RatioOnSim("ynd11_oltc") {}
 };
 
-// The mixed-polarity test of the evaluation follows the last step the run measured, whichever
-// step that is; the other steps' polarity classes do not switch it.
 // While the run goes on, the values so far are those of the phases it has completed, as the
 // whole run then gives them; the phases to come have none.
 TEST_F(ThreePhaseRatioOnSim, TheValuesSoFarAreThoseOfTheCompletedPhases) {
@@ -172,6 +170,53 @@ TEST_F(ThreePhaseRatioOnSim, TheValuesSoFarAreThoseOfTheCompletedPhases) {
     }
 }
 
+// The results of a step reach the user-interface side whole once the step is complete. With
+// manual recording each step is measured until the next request: while the hardware measures the
+// second step, the results the poll has taken hold the first step as the run ends with it and
+// nothing of the second.
+TEST_F(ThreePhaseRatioOnSim, TheResultsTakenAreThoseOfTheCompletedSteps) {
+    ASSERT_TRUE(ReachStandby());
+    PrepareSource(1);
+    m_system.GetRatio().m_template.bAutoRecord = 0;
+    ASSERT_TRUE(SelectConnections(RATIO_KIND_YN, RATIO_KIND_D, 11));
+    ASSERT_EQ(m_system.StartRatio1Ph(), 1);
+    const auto measureStep = [&](int step) {
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                return m_system.GetRatioStepIndex() == step &&
+                       m_system.m_nRunState == RUN_MEASURING;
+            },
+            60'000));
+        // Long enough for several windows of the detector.
+        RunUntil([] { return false; }, 10'000);
+        ASSERT_GT(m_core.GetAdc().GetDetRatio(), 1.0f);
+    };
+    ASSERT_NO_FATAL_FAILURE(measureStep(0));
+    for (const RatioStepResult& step : m_system.GetRatio().m_aResult[0]) {
+        EXPECT_EQ(step.aCh[0].RrD, 0.0f);
+    }
+    m_system.RequestNext();
+    ASSERT_NO_FATAL_FAILURE(measureStep(1));
+    const RatioSeqResult during = m_system.GetRatio().m_aResult[0];
+    EXPECT_GT(during[0].aCh[0].RrD, 1.0f);
+    EXPECT_EQ(during[1].aCh[0].RrD, 0.0f);
+    EXPECT_EQ(during[1].aCh[0].VRawH, 0.0f);
+    m_system.RequestNext();
+    ASSERT_NO_FATAL_FAILURE(measureStep(2));
+    m_system.RequestNext();
+    ASSERT_NO_FATAL_FAILURE(RunRatioToStandby());
+
+    const RatioSeqResult& after = m_system.GetRatio().m_aResult[0];
+    for (const auto field : {&RatioChannel::RrD, &RatioChannel::PhD, &RatioChannel::CuD,
+                             &RatioChannel::VRawH, &RatioChannel::VRawX}) {
+        EXPECT_EQ(after[0].aCh[0].*field, during[0].aCh[0].*field);
+    }
+    EXPECT_GT(after[1].aCh[0].RrD, 1.0f);
+    EXPECT_GT(after[2].aCh[0].RrD, 1.0f);
+}
+
+// The mixed-polarity test of the evaluation follows the last step the run measured, whichever
+// step that is; the other steps' polarity classes do not switch it.
 TEST_F(ThreePhaseRatioOnSim, MixedPolarityFollowsTheLastStepOfTheRun) {
     ASSERT_TRUE(ReachStandby());
     PrepareSource(1);
@@ -247,8 +292,8 @@ TEST_P(VectorGroupOnSim, FindsTheClockAndTheNeutrals) {
     EXPECT_EQ(m_system.GetRatioStepIndex(), 2);
     EXPECT_EQ(m_system.GetRatioQuadIndex(), 3);
     EXPECT_EQ(m_system.GetRatioStepIndex() + 10 * m_system.GetRatioSeqIndex(), 22);
-    CMeasDataVGD store(m_context, nullptr, &m_system);
-    store.TakeLiveValues();
+    CMeasDataVGD store(m_context, nullptr);
+    store.TakeLiveValues(TakeVgdLiveValues(m_system));
     EXPECT_EQ(store.Evaluate(), c.clock);
     EXPECT_EQ(store.HasPrimaryNeutral(), c.primaryNeutral);
     EXPECT_EQ(store.HasSecondaryNeutral(), c.secondaryNeutral);

@@ -134,14 +134,13 @@ TEST_F(StepMachine, QueuedAcquisitionSettingsReachTheEngineOnTheNextPass) {
 
 TEST_F(StepMachine, ARatioRunWithoutPlayableSequencesEndsThroughTheReset) {
     RatioSeqs seqs{};
-    RatioResults results{};
     seqs[0].fVoltage = 10.0f;
     seqs[0].fFrequency = 50.0f;
     seqs[0].nStepCount = 1;
     // No test current: the source set-up refuses it before anything is energised.
     for (const int count : {0, 1}) {
         EmptyStack();
-        m_core.SetRatioRun(&seqs, count, &results);
+        m_core.SetRatioRun(&seqs, count);
         ASSERT_TRUE(m_core.PushStep(CInstrCore::STEP_START_RATIO, 1));
         Tick();
         EXPECT_EQ(m_core.GetStep(), CInstrCore::STEP_RESET) << count;

@@ -171,7 +171,6 @@ TEST_F(MeasDeviceTest, RatioStartsNeedSequences) {
     EXPECT_EQ(m_core.pendingStep, CCoreCodes::STEP_START_RATIO);
     EXPECT_EQ(m_core.ratioSeqs, &ratio.m_aSeq);
     EXPECT_EQ(m_core.ratioSeqCount, ratio.m_nSeqCount);
-    EXPECT_EQ(m_core.ratioResults, &ratio.m_aResult);
     // A second start while the first waits.
     EXPECT_EQ(m_device.StartRatio(), 0);
     EXPECT_EQ(m_device.StartRatio1Ph(), 0);

@@ -644,6 +644,38 @@ TEST_F(MeasSystemTest, RatioStartsAndResults) {
     EXPECT_EQ(m_system.m_afTrPhase[0], ratio.m_afAngle[0]);
 }
 
+// The evaluations and copies run on the results the ratio family handed over: each takes a newer
+// hand-over first, and without one the results stay as the user-interface side left them. The
+// ratio applications' poll takes a newer one as well.
+TEST_F(MeasSystemTest, RatioResultsAreTakenFromTheHandOver) {
+    CRatioMeas& ratio = m_system.GetRatio();
+    ratio.m_template.nConnSet = 12;
+    RatioResults handed{};
+    handed[0][0].aCh[0] = RatioChannel{.RrD = 5.0f, .CuD = 0.5f, .VRawH = 9.0f, .VRawX = 3.0f};
+    m_core.ratioHandover.Publish(handed);
+    m_core.ratioStep = 1;
+    m_system.EvaluateTrResults();
+    EXPECT_FLOAT_EQ(m_system.m_afTrRatio[0], 5.0f);
+    EXPECT_FLOAT_EQ(m_system.m_afPhaseCurrent[0], 0.5f);
+
+    ratio.m_aResult[0][0].aCh[0].RrD = 6.0f;
+    m_system.EvaluateTrResults();
+    EXPECT_FLOAT_EQ(m_system.m_afTrRatio[0], 6.0f);
+
+    handed[0][1].aCh[0].VRawH = 7.0f;
+    m_core.ratioHandover.Publish(handed);
+    m_system.CopySciResults();
+    EXPECT_FLOAT_EQ(m_system.m_afPairs[1][0][0], 7.0f);
+    EXPECT_EQ(ratio.m_aResult[0][0].aCh[0].RrD, 5.0f);
+
+    handed[0][2].aCh[1].VRawX = 2.0f;
+    m_core.ratioHandover.Publish(handed);
+    m_system.UpdateRunState();
+    EXPECT_EQ(ratio.m_aResult[0][2].aCh[1].VRawX, 2.0f);
+    m_system.CopyMbResults();
+    EXPECT_FLOAT_EQ(m_system.m_afPairs[2][1][1], 2.0f);
+}
+
 TEST_F(MeasSystemTest, LockTextAndDeviceInformation) {
     const StringTableEntry strings[] = {{3220, L"Interlock / Emergency Button"},
                                         {3225, L"System Locked: %s"}};

@@ -11,10 +11,10 @@
 #include "foundation/NoValue.h"
 #include "foundation/SerialPrinter.h"
 #include "foundation/XmlRead.h"
+#include "testkit/StatusRig.h"
 #include "testrecord/DutData.h"
 #include "testrecord/SetupData.h"
 #include "tests/testrecord/DutTestSupport.h"
-#include "testkit/StatusRig.h"
 
 namespace {
 
@@ -67,13 +67,9 @@ TEST_F(DemTest, RelativeFlux) {
         {1.0f, NO_VALUE_FLOAT, NO_VALUE_FLOAT},
         {3e38f, 1e-30f, NO_VALUE_FLOAT},
     };
-    FakeMeasCore core;
-    CMeasSystem system{core};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flux);
-        core.adc.m_fFlux = c.flux;
-        core.fluxAmplitude = c.reference;
-        m_dem.TakeLiveValues(system, m_setup, false, true, true);
+        m_dem.TakeLiveValues({.Flux = c.flux, .RefFlux = c.reference}, m_setup, false, true, true);
         EXPECT_FLOAT_EQ(m_dem.GetRelativeFlux(), c.expected);
     }
 }
@@ -81,9 +77,6 @@ TEST_F(DemTest, RelativeFlux) {
 // The measurement system keeps the side being demagnetised; the store takes the settings'
 // winding, and a third winding has no value.
 TEST_F(DemTest, LiveValuesOfTheDemagnetisedSide) {
-    FakeMeasCore core;
-    CMeasSystem system{core};
-    core.adc.m_fDemagResistance = 1.5f;
     struct Case {
         uint16_t winding;
         float r;
@@ -93,9 +86,13 @@ TEST_F(DemTest, LiveValuesOfTheDemagnetisedSide) {
          {Case{0, 1.5f, 0.0f}, Case{1, 1.5f, 0.0f}, Case{2, NO_VALUE_FLOAT, NO_VALUE_FLOAT}}) {
         SCOPED_TRACE(c.winding);
         m_setup.SetDemagWinding(c.winding);
-        system.m_bDemagSecondSide = c.winding == 1 ? 1 : 0;
+        // The other side holds what the system kept of it before.
+        DemLiveValues live{.Resistance = {7.0f, 7.0f}, .Current = {3.0f, 3.0f}};
+        const size_t side = c.winding == 1 ? 1 : 0;
+        live.Resistance[side] = 1.5f;
+        live.Current[side] = 0.0f;
         m_dem.ClearLiveValues();
-        m_dem.TakeLiveValues(system, m_setup, true, false, false);
+        m_dem.TakeLiveValues(live, m_setup, true, false, false);
         EXPECT_EQ(m_dem.GetLiveValue(CMeasDataDem::LIVE_R), c.r);
         EXPECT_EQ(m_dem.GetLiveValue(CMeasDataDem::LIVE_I), c.i);
         EXPECT_EQ(m_dem.GetLiveValue(CMeasDataDem::LIVE_FLUX), NO_VALUE_FLOAT);

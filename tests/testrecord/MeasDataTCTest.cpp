@@ -10,12 +10,12 @@
 
 #include "foundation/NoValue.h"
 #include "foundation/SerialPrinter.h"
+#include "testkit/StatusRig.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/DutData.h"
 #include "testrecord/SetupData.h"
 #include "tests/platform/base/FilesTestSupport.h"
 #include "tests/testrecord/DutTestSupport.h"
-#include "testkit/StatusRig.h"
 #include "tests/testrecord/TapVectorTestSupport.h"
 
 namespace {
@@ -132,16 +132,15 @@ protected:
     // the curve, and static values after the change.
     bool Measure(int winding, int from, int to, int p, float r, const Traces& traces) {
         m_store.StartPending(winding, from, to, p, L"d0", L"d1", L"d2", 5.0f);
-        m_store.SetLiveValues({r, r + 1.0f, r + 2.0f}, {5.0f, 6.0f}, {50.0f, 60.0f});
-        m_store.TakeBeforeValues();
+        m_store.TakeBeforeValues({{r, r + 1.0f, r + 2.0f}, {5.0f, 6.0f}, {50.0f, 60.0f}});
         m_store.SetTraces(traces);
         m_store.StampTime();
         int index = -1;
         if (!m_store.Evaluate(&index, true)) {
             return false;
         }
-        m_store.SetLiveValues({r * 2, r * 2 + 1.0f, r * 2 + 2.0f}, {5.0f, 6.0f}, {50.0f, 60.0f});
-        m_store.TakeAfterValues();
+        m_store.TakeAfterValues(
+            {{r * 2, r * 2 + 1.0f, r * 2 + 2.0f}, {5.0f, 6.0f}, {50.0f, 60.0f}});
         m_store.StampTime();
         return m_store.Evaluate(&index, false);
     }
@@ -241,7 +240,7 @@ TEST_F(TcStoreTest, Formatters) {
     CTCRecord zero = r;
     zero.temperature[0] = 0.0f;
     EXPECT_EQ(m_store.FormatTemperature(zero, true, 0), L"--.-");
-    m_store.SetLiveValues({NO_VALUE_FLOAT, 2.0f, 3.0f}, {1.0f, 2.0f}, {3.0f, 4.0f});
+    m_store.TakeLiveValues({{NO_VALUE_FLOAT, 2.0f, 3.0f}, {1.0f, 2.0f}, {3.0f, 4.0f}});
     EXPECT_EQ(m_store.FormatLiveResistance(0), L"--.-");
     EXPECT_EQ(m_store.FormatLiveVoltage(5), L"--.-");
     m_fMean = NO_VALUE_FLOAT;

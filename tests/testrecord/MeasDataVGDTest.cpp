@@ -11,10 +11,10 @@
 #include "foundation/NoValue.h"
 #include "foundation/SerialPrinter.h"
 #include "foundation/XmlRead.h"
+#include "testkit/StatusRig.h"
 #include "testrecord/DutData.h"
 #include "testrecord/SetupData.h"
 #include "tests/testrecord/DutTestSupport.h"
-#include "testkit/StatusRig.h"
 #include "tests/testrecord/TapVectorTestSupport.h"
 
 namespace {
@@ -31,7 +31,7 @@ protected:
 
     // The pending slot after a measurement with these shifts.
     void Measure(std::array<float, 3> shifts, bool primary = false, bool secondary = true) {
-        m_store.SetMeasuredValues(shifts, primary, secondary, 10.0f, 55.0f);
+        m_store.TakeLiveValues({shifts, primary, secondary, 10.0f, 55.0f});
     }
     // A finished run of the present winding pair: clock, candidates, record.
     int Run(std::array<float, 3> shifts, bool primary, bool secondary) {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "apps/family/LiveValues.h"
 #include "instrument/RatioMeas.h"
-#include "testrecord/RatioLiveValues.h"
 #include "testkit/StatusRig.h"
 
 namespace {
@@ -54,6 +54,25 @@ TEST_F(RatioLiveValuesTest, MagneticBalanceAndShortCircuitReadings) {
     EXPECT_EQ(sci.Voltage[2], 300.0f);
     EXPECT_EQ(sci.Current[0], 0.001f);
     EXPECT_EQ(sci.Frequency, 55.0f);
+}
+
+// The measurement system keeps the values of the side being demagnetised at that side's place,
+// and the store chooses the side; the flux goes with either.
+TEST(DemLiveValuesTest, TheSideDemagnetisedHasItsOwnPlace) {
+    store_test::StatusRig rig;
+    rig.core.adc.m_fDemagResistance = 1.5f;
+    rig.core.adc.m_fFlux = 0.25f;
+    rig.core.fluxAmplitude = 2.0f;
+    for (const size_t side : {size_t{0}, size_t{1}}) {
+        SCOPED_TRACE(side);
+        rig.system.m_afLiveR.fill(7.0f);
+        rig.system.m_bDemagSecondSide = static_cast<uint8_t>(side);
+        const DemLiveValues live = TakeDemLiveValues(rig.system);
+        EXPECT_EQ(live.Resistance[side], 1.5f);
+        EXPECT_EQ(live.Resistance[1 - side], 7.0f);
+        EXPECT_EQ(live.Flux, 0.25f);
+        EXPECT_EQ(live.RefFlux, 2.0f);
+    }
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
-#include "testrecord/RatioLiveValues.h"
+#include "apps/family/LiveValues.h"
+
+#include <algorithm>
 
 #include "instrument/MeasSystem.h"
 #include "instrument/RatioMeas.h"
 
-namespace {
-
-// The block from the measurement system's evaluated values.
-TrLiveBlock FillTrLiveBlock(CMeasSystem& system, int pair) {
+TrLiveBlock TakeTrLiveBlock(CMeasSystem& system, bool arbitraryPhase, int pair) {
+    if (arbitraryPhase) {
+        system.EvaluateTrResults1Ph();
+    } else {
+        system.EvaluateTrResults();
+    }
     const CRatioMeas& ratio = system.GetRatio();
     TrLiveBlock block;
     for (size_t p = 0; p < TR_PHASES; ++p) {
@@ -28,22 +32,6 @@ TrLiveBlock FillTrLiveBlock(CMeasSystem& system, int pair) {
     return block;
 }
 
-}  // namespace
-
-TrLiveBlock TakeTrLiveBlock(CMeasSystem& system, bool arbitraryPhase, int pair) {
-    if (arbitraryPhase) {
-        system.EvaluateTrResults1Ph();
-    } else {
-        system.EvaluateTrResults();
-    }
-    return FillTrLiveBlock(system, pair);
-}
-
-TrLiveBlock TakeTrLiveBlockSoFar(CMeasSystem& system, bool arbitraryPhase, int pair) {
-    system.EvaluateTrResultsSoFar(arbitraryPhase);
-    return FillTrLiveBlock(system, pair);
-}
-
 TrTerminalCodes GetTrTerminalCodes(CMeasSystem& system) {
     const RatioSeq& seq = system.GetRatio().m_template;
     TrTerminalCodes codes{};
@@ -53,6 +41,15 @@ TrTerminalCodes GetTrTerminalCodes(CMeasSystem& system) {
                     inj.nLvA, inj.nLvPad, inj.nLvB, inj.nLvPad2};
     }
     return codes;
+}
+
+VgdLiveValues TakeVgdLiveValues(CMeasSystem& system) {
+    system.EvaluateVgdResults();
+    const VgdResult& vgd = system.m_afVgd;
+    // The measured voltage and frequency are those the ratio run was set up with.
+    const RatioSeq& run = system.GetRatio().m_template;
+    return {vgd.afAngle, vgd.anConsist[0] != 0, vgd.anConsist[1] != 0, run.fVoltage,
+            run.fFrequency};
 }
 
 MbLiveValues TakeMbLiveValues(CMeasSystem& system) {
@@ -77,11 +74,34 @@ SciLiveValues TakeSciLiveValues(CMeasSystem& system) {
 }
 
 SciTerminalCodes GetSciTerminalCodes(CMeasSystem& system) {
-    const RatioSeq& seq = system.GetRatio().m_template;
+    static_assert(SCI_PHASES <= TR_PHASES);
+    const TrTerminalCodes whole = GetTrTerminalCodes(system);
     SciTerminalCodes codes{};
     for (size_t p = 0; p < SCI_PHASES; ++p) {
-        const RatioInjection& inj = seq.aStep[p].inj;
-        codes[p] = {inj.nHvA, inj.nHvPad, inj.nHvB, inj.nHvThird};
+        std::copy_n(whole[p].begin(), codes[p].size(), codes[p].begin());
     }
     return codes;
+}
+
+DemLiveValues TakeDemLiveValues(CMeasSystem& system) {
+    system.CopyDemResults();
+    return {{system.m_afLiveR[0], system.m_afLiveR[1]},
+            system.m_afLiveI,
+            system.m_afDemagFlux[0],
+            system.m_afDemagFlux[1]};
+}
+
+HrLiveValues TakeHrLiveValues(CMeasSystem& system) {
+    system.CopyLiveValues();
+    return {system.m_afLiveR, system.m_afLiveI};
+}
+
+TcLiveValues TakeTcLiveValues(CMeasSystem& system) {
+    system.CopyLiveValuesTc();
+    return {system.m_afLiveR, system.m_afLiveI, system.m_afLiveTc};
+}
+
+TcTraces TakeTcTraces(CMeasSystem& system) {
+    system.CopyTcScopeTraces();
+    return system.m_afTrace;
 }
