@@ -149,10 +149,14 @@ private:
             CInstrumentSeams{m_hardware.Pif(), &m_hardware.Ain(), &m_hardware.CalibratorLink()},
             CInstrument::Drive::HardwareThread, m_events);
         theMeasSystem.Refer(m_instrument->System());
+        m_hardware.SetLog([&log = m_instrument->Core().GetLog()](std::string_view line) {
+            log.Add(plat::DecodeUtf8(line));
+        });
     }
     // The outputs are made safe and the hardware thread joined before anything of the
     // instrument goes.
     void EndInstrument() {
+        m_hardware.SetLog({});
         m_instrument->Stop();
         Report(m_instrument->AreOutputsOff() ? "instrument: stopped, outputs off"
                                              : "instrument: stopped, but the outputs are on");
@@ -418,8 +422,7 @@ plat::Status Root::Start() {
         return plat::Error{status.error().code, "registry store: " + status.error().message};
     }
     // Before everything that talks to the instrument, gone after it.
-    m_hardware = sim::BuildHardware(m_options.clock, m_options.scenario, {},
-                                    m_options.simulatorBacklogLimitNs);
+    m_hardware = sim::BuildHardware(m_options.clock, m_options.scenario);
     m_foundation = std::make_unique<FoundationServices>(m_registry);
     m_globals = std::make_unique<GlobalObjects>(*m_hardware, m_events.Sink(), m_options);
     m_remoteState = std::make_unique<CRemoteState>();

@@ -26,7 +26,7 @@ namespace e2e {
 class MeasStack {
 public:
     using Poll = CInstrument::Poll;
-    using Build = std::function<std::unique_ptr<sim::Hardware>(const plat::Clock&)>;
+    using Build = std::function<std::unique_ptr<sim::Hardware>(plat::Clock&)>;
 
     // `build` makes the hardware on the stack's clock; it must not give null.
     explicit MeasStack(const Build& build) : m_hw(build(m_clock)) {}
