@@ -12,6 +12,7 @@
 
 #include "editors/files/FileMgr.h"
 #include "foundation/BoardServices.h"
+#include "foundation/ConfigIni.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/LangTable.h"
 #include "foundation/ui/MsgDlg.h"
@@ -421,6 +422,11 @@ plat::Status Root::Start() {
     if (auto status = m_registry.Save(); !status) {
         return plat::Error{status.error().code, "registry store: " + status.error().message};
     }
+    // The simulated converters have no range- or level-dependent gain or phase error: the
+    // calibration a new data root gets for them corrects none.
+    CConfigIni calibration;
+    calibration.SetFactoryRatioCorrections(CRatioTable{}, CRatioTable{});
+    (void)calibration.Load();
     // Before everything that talks to the instrument, gone after it.
     m_hardware = sim::BuildHardware(m_options.clock, m_options.scenario);
     m_foundation = std::make_unique<FoundationServices>(m_registry);
