@@ -26,6 +26,7 @@ namespace {
 constexpr int kTurnsRatioDialog = 13000;
 constexpr int kResultList = 13063;
 constexpr int kAlarmLabel = 13057;
+constexpr int kFrequencyLabel = 13013;
 constexpr int kSequenceStart = 23100;
 constexpr int kSequenceContinue = 23101;
 constexpr int kStartKey = 1;
@@ -43,6 +44,7 @@ struct Stored {
     float phase = 0.0f;
     int tap = -1;
     int phaseIndex = -1;
+    float frequency = 0.0f;
 };
 
 class TurnsRatioRun : public MainDlgTest {
@@ -94,7 +96,7 @@ protected:
             std::vector<Stored> out;
             for (int i = 0; i < theMeasDataTR->GetCount(); ++i) {
                 const CTRRecord& r = theMeasDataTR->GetRecord(i);
-                out.push_back({r.RatioTurns, r.PhaseAngle, r.Tap1, r.PhaseIndex});
+                out.push_back({r.RatioTurns, r.PhaseAngle, r.Tap1, r.PhaseIndex, r.Frequency});
             }
             return out;
         });
@@ -151,6 +153,24 @@ TEST_F(TurnsRatioRun, AThreePhaseRunFromTheStartKeyKeepsTheScenariosRatios) {
     EXPECT_EQ(d.Read<int>([] { return theMeasSystem->m_nMeasError; }), 0);
     EXPECT_GT(TestRecBytes().size(), 1000u) << "the test is saved after the run";
     Shoot("turns-ratio-after-run");
+}
+
+// A test whose frequency is neither of the setup's choices, 50 Hz from a file: the screen shows
+// the frequency the source then runs at.
+TEST_F(TurnsRatioRun, AFrequencyFromAFileIsShownAsTheSourceRunsIt) {
+    d.Do([] { theSetupData->SetFrequency(50.0f); });
+    d.Broadcast(WM_DATA_CHANGED, DATA_VOLTAGE, 0);
+    const ui::WindowId dialog = d.Ctl(Main(), kTurnsRatioDialog);
+    EXPECT_EQ(d.Text(d.Ctl(dialog, kFrequencyLabel)), L"50 Hz");
+    SetTap(8);
+    d.Click(Key(kStartKey));
+    ASSERT_TRUE(RunToTheEnd(300'000));
+    const std::vector<Stored> records = Records();
+    ASSERT_EQ(records.size(), 3u);
+    ExpectScenarioRatios(records, 0, 8);
+    for (const Stored& r : records) {
+        EXPECT_EQ(r.frequency, 50.0f);
+    }
 }
 
 // Three taps of the tap changer the instrument moves: the sequence starts at the end of the range
