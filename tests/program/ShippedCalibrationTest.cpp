@@ -10,9 +10,9 @@
 #include "instrument/Instrument.h"
 #include "instrument/InstrumentGlobals.h"
 #include "instrument/MeasSystem.h"
-#include "instrument/RatioMeas.h"
 #include "platform/base/DataRoot.h"
 #include "testrecord/RatioLiveValues.h"
+#include "tests/e2e/MeasStack.h"
 #include "tests/program/TestProgram.h"
 
 namespace program_test {
@@ -37,21 +37,8 @@ TEST(ShippedCalibration, ATurnsRatioOnANewDataRootReadsTheTurnsAndPhaseAsShipped
     ASSERT_TRUE(program.IsRunning());
     EXPECT_TRUE(RatioCorrectionsAre(program, CRatioTable{}, CRatioTable{}));
     ASSERT_TRUE(program.RunUntil([&] { return CoreInStandby(program); }, 20'000));
-    // The turns ratio application's source and the YNd11 connections, one phase after another.
-    ASSERT_TRUE(program.Driver().Read<bool>([] {
-        CRatioMeas& ratio = theMeasSystem->GetRatio();
-        RatioSeq& t = ratio.m_template;
-        t.fVoltage = 67.0f;
-        t.fCurrent = 0.8f;
-        t.fFrequency = 50.0f;
-        t.bGrounded = 1;
-        t.bInverted = 0;
-        t.bAutoRecord = 1;
-        t.nKindHV = RATIO_KIND_YN;
-        t.nKindLV = RATIO_KIND_D;
-        t.nClock = 11;
-        return ratio.SelectConnections() && theMeasSystem->StartRatio1Ph() == 1;
-    }));
+    // A turns ratio of the YNd11 connections, one phase after another.
+    ASSERT_TRUE(program.Driver().Read<bool>([] { return e2e::StartYNd11Ratio(*theMeasSystem); }));
     ASSERT_TRUE(program.RunUntil([&] { return !CoreInStandby(program); }, 10'000));
     ASSERT_TRUE(program.RunUntil([&] { return CoreInStandby(program); }, 300'000));
     EXPECT_EQ(program.Driver().Read<int>(
