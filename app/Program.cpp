@@ -32,10 +32,6 @@
 namespace app {
 namespace {
 
-// The simulated hardware falls behind a clock scaled beyond what it can compute; more than a
-// second of clock time behind, it skips the rest.
-constexpr int64_t kSimulatorBacklogLimitNs = 1'000'000'000;
-
 bool HasDisplay() {
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -202,8 +198,7 @@ int RunProgram(const Options& options) {
                      window->RequestStop();
                  }
              },
-         .remotePort = options.port != 0 ? std::optional<uint16_t>(options.port) : std::nullopt,
-         .simulatorBacklogLimitNs = kSimulatorBacklogLimitNs});
+         .remotePort = options.port != 0 ? std::optional<uint16_t>(options.port) : std::nullopt});
     if (!built) {
         std::fprintf(stderr, "testset: %s\n", built.error().message.c_str());
         if (window != nullptr) {

@@ -13,6 +13,7 @@
 #include "editors/files/FileMgr.h"
 #include "foundation/BoardServices.h"
 #include "foundation/EventLog.h"
+#include "foundation/ConfigIni.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/LangTable.h"
 #include "foundation/ui/MsgDlg.h"
@@ -323,9 +324,13 @@ plat::Status Root::Start() {
     if (auto status = m_registry.Save(); !status) {
         return plat::Error{status.error().code, "registry store: " + status.error().message};
     }
+    // The simulated converters have no range- or level-dependent gain or phase error: the
+    // calibration a new data root gets for them corrects none.
+    CConfigIni calibration;
+    calibration.SetFactoryRatioCorrections(CRatioTable{}, CRatioTable{});
+    (void)calibration.Load();
     // Before everything that talks to the instrument, gone after it.
-    m_hardware = sim::BuildHardware(m_options.clock, m_options.scenario, {},
-                                    m_options.simulatorBacklogLimitNs);
+    m_hardware = sim::BuildHardware(m_options.clock, m_options.scenario);
     m_foundation = std::make_unique<FoundationServices>(m_registry);
     m_live = std::make_unique<CLiveTest>(CLiveTest::Seams{
         .buildSystem = [this]() -> CMeasSystem& { return BuildInstrument(); },
@@ -350,12 +355,16 @@ CMeasSystem& Root::BuildInstrument() {
         CInstrumentSeams{m_hardware->Pif(), &m_hardware->Ain(), &m_hardware->CalibratorLink()},
         CInstrument::Drive::HardwareThread, m_events.Sink());
     m_fileFailures.emplace(m_instrument->Core().GetLog());
+    m_hardware->SetLog([&log = m_instrument->Core().GetLog()](std::string_view line) {
+        log.Add(plat::DecodeUtf8(line));
+    });
     return m_instrument->System();
 }
 
 // The outputs are made safe and the hardware thread joined before anything of the instrument
 // goes.
 void Root::EndInstrument() {
+    m_hardware->SetLog({});
     m_instrument->Stop();
     if (m_options.report) {
         m_options.report(m_instrument->AreOutputsOff()

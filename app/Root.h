@@ -72,11 +72,6 @@ struct RootOptions {
     bool remoteLoopbackOnly = false;
     // The port the remote screen serves on once a client asks for it ("VNC 1").
     uint16_t remoteScreenPort = 5900;
-    // On a real clock run faster than the simulator can follow, the hardware would fall ever
-    // further behind and every register access would simulate the whole backlog, so that
-    // nothing, not even a stop, gets through: a backlog longer than this is skipped instead
-    // (0 simulates all of it, as on the virtual clock, which never runs ahead).
-    int64_t simulatorBacklogLimitNs = 0;
 };
 
 // The text a second copy of the program on the same data root ends with.

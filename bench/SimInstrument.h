@@ -16,7 +16,7 @@ namespace bench {
 
 class SimInstrument {
 public:
-    using Build = std::function<std::unique_ptr<sim::Hardware>(const plat::Clock&)>;
+    using Build = std::function<std::unique_ptr<sim::Hardware>(plat::Clock&)>;
 
     // `build` makes the hardware on the bench's clock; it must not give null.
     explicit SimInstrument(const Build& build) : m_hw(build(m_clock)) {}

@@ -25,7 +25,7 @@ public:
     int Status() { return Instrument().Core().GetStatus(); }
 
 private:
-    static std::unique_ptr<sim::Hardware> Build(const plat::Clock& clock) {
+    static std::unique_ptr<sim::Hardware> Build(plat::Clock& clock) {
         return std::make_unique<sim::Hardware>(clock, sim::HardwareConfig{});
     }
 };

@@ -35,7 +35,7 @@ public:
     }
 
 private:
-    static std::unique_ptr<sim::Hardware> Build(const plat::Clock& clock) {
+    static std::unique_ptr<sim::Hardware> Build(plat::Clock& clock) {
         const sim::ScenarioResult loaded = sim::LoadScenario("ynd11_oltc");
         return sim::BuildHardware(clock, *loaded.spec);
     }

@@ -487,8 +487,13 @@ void CConfigIni::ClearSerial() {
 }
 
 void CConfigIni::SetDefaultRatioCorrections() {
-    m_values.m_afRatioAmp = DefaultRatioAmpCorr();
-    m_values.m_afRatioPhase = DefaultRatioPhaseCorr();
+    m_values.m_afRatioAmp = m_afFactoryAmp;
+    m_values.m_afRatioPhase = m_afFactoryPhase;
+}
+
+void CConfigIni::SetFactoryRatioCorrections(const CRatioTable& amp, const CRatioTable& phase) {
+    m_afFactoryAmp = amp;
+    m_afFactoryPhase = phase;
 }
 
 void CConfigIni::ClampValues() {

@@ -105,7 +105,13 @@ public:
     void SetDefaults();
     // The serial to "00000000".
     void ClearSerial();
+    // The ratio corrections to the factory ones.
     void SetDefaultRatioCorrections();
+    // The factory ratio corrections: those of the converters the file is for, which a new file
+    // and one of an older generation get. A real instrument's (DefaultRatioAmpCorr,
+    // DefaultRatioPhaseCorr) unless set otherwise, as for the simulated converters, which
+    // need none.
+    void SetFactoryRatioCorrections(const CRatioTable& amp, const CRatioTable& phase);
     // Each clamped value above its upper limit to the upper limit, below the lower to the lower.
     void ClampValues();
     // The three checksum generations of the values as they are now.
@@ -130,5 +136,7 @@ private:
     int m_nState = CONFIG_STATE_INVALID;
     std::array<uint32_t, 3> m_anChecksum{};
     CCalibValues m_values;
+    CRatioTable m_afFactoryAmp = DefaultRatioAmpCorr();
+    CRatioTable m_afFactoryPhase = DefaultRatioPhaseCorr();
     std::array<uint8_t, 8> m_abHardwareId{};
 };

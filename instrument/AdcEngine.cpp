@@ -372,13 +372,29 @@ void CAdcEngine::EnableVoltageOutputs(bool gate0, bool gate1) {
 
 void CAdcEngine::StartOffsetNulling() {
     m_bNullingDone = false;
+    m_bNullingFailed = false;
     QueueCommand(kCmdNullVoltage);
     QueueCommand(m_nDefaultCommand);
 }
 
 void CAdcEngine::RequestCommand214() {
+    m_bNullingFailed = false;
     QueueCommand(kCmdNullCurrent);
     QueueCommand(m_nDefaultCommand);
+}
+
+int CAdcEngine::WaitForNullingBlock(int blockDone) {
+    ReadSamples();
+    if (IsBlockComplete()) {
+        return blockDone;
+    }
+    if (++m_nNullingWaitTicks < kNullingBlockTicks) {
+        return 31;
+    }
+    m_nNullingWaitTicks = 0;
+    m_bNullingFailed = true;
+    Log(plat::Sprintf(L"Offset Nulling Failed: %i of %i Samples", m_nBlockCount, kBlockSamples));
+    return blockDone;
 }
 
 void CAdcEngine::ClearBlockSums() {
@@ -386,6 +402,7 @@ void CAdcEngine::ClearBlockSums() {
         record.m_nBlockSum = 0;
     }
     m_nBlockCount = 0;
+    m_nNullingWaitTicks = 0;
 }
 
 void CAdcEngine::StepNullingVoltage() {
@@ -405,12 +422,15 @@ void CAdcEngine::StepNullingVoltage() {
         PushState(kCmdStartWord);
         PushState(kCmdControlFrame);
     } else if (step == 31) {
-        ReadSamples();
-        next = IsBlockComplete() ? 120 : 31;
+        next = WaitForNullingBlock(120);
     } else if (step == 120) {
-        AccumulateAverages(true, true, false, false);
+        // A failed block nulls nothing and ends the ladder.
+        const bool failed = m_bNullingFailed;
+        if (!failed) {
+            AccumulateAverages(true, true, false, false);
+        }
         const int range0 = m_aChannels[0].m_nRange;
-        if (range0 < 3) {
+        if (!failed && range0 < 3) {
             SetGainsPair1(true, range0 + 1, true, m_aChannels[1].m_nRange + 1);
             next = 1;
         } else {
@@ -420,7 +440,7 @@ void CAdcEngine::StepNullingVoltage() {
     } else if (step >= 140) {
         next = 0;
         m_nNullingTime = plat::TheClock().Tick32();
-        m_bNullingDone = true;
+        m_bNullingDone = !m_bNullingFailed;
         PushState(kCmdControlFrame);
     }
     m_nSeqStep = next;
@@ -438,9 +458,8 @@ void CAdcEngine::StepNullingCurrent() {
         PushState(kCmdStartWord);
         PushState(kCmdControlFrame);
     } else if (step == 31) {
-        ReadSamples();
-        next = IsBlockComplete() ? 120 : 31;
-    } else if (step == 120) {
+        next = WaitForNullingBlock(120);
+    } else if (step == 120 && !m_bNullingFailed) {
         AccumulateAverages(false, false, true, true);
     } else if (step >= 121) {
         next = 0;

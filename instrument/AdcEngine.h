@@ -34,6 +34,8 @@ public:
     static constexpr int kStackSize = 32;
     // Samples per offset-nulling block.
     static constexpr int kBlockSamples = 2256;
+    // A nulling block fills in 0.3 s (30 ticks); one that has not filled in 2 s never will.
+    static constexpr int kNullingBlockTicks = 200;
     // Measurement modes (set by the source control) that the evaluations tell apart.
     static constexpr int kModeSum = 2;
     static constexpr int kModeFirstCurrent = 3;
@@ -119,7 +121,9 @@ public:
     [[nodiscard]] int GetMeasMode() const { return m_nMeasMode; }
 
     // Queue the nulling of the voltage channels (kCmdNullVoltage) or of the current channels at
-    // their present ranges (kCmdNullCurrent), each followed by the default command.
+    // their present ranges (kCmdNullCurrent), each followed by the default command. A nulling
+    // whose converters deliver no block of samples within kNullingBlockTicks gives up, logs
+    // it and leaves the offsets as they were (HasNullingFailed).
     void StartOffsetNulling();
     void RequestCommand214();
 
@@ -228,6 +232,8 @@ public:
     [[nodiscard]] bool GetPairFlag23() const { return m_bPair23; }
     [[nodiscard]] bool GetAllPresent() const { return m_bAllPresent; }
     [[nodiscard]] bool IsNullingDone() const { return m_bNullingDone; }
+    // The last nulling gave up, its converters silent.
+    [[nodiscard]] bool HasNullingFailed() const { return m_bNullingFailed; }
     [[nodiscard]] uint32_t GetNullingTime() const { return m_nNullingTime; }
     [[nodiscard]] int GetAveragingCount() const { return m_nAvgCount; }
     [[nodiscard]] bool HasNewAverage() const { return m_bNewAverage; }
@@ -297,6 +303,10 @@ private:
     float ChannelValue(int record, int64_t stage) const;
     void StepNullingVoltage();
     void StepNullingCurrent();
+    // Step 31 of both nulling ladders: reads the converters and gives `blockDone` once the
+    // block is complete, 31 while it fills, and `blockDone` too, with the nulling failed and
+    // logged, once it has waited kNullingBlockTicks in vain.
+    int WaitForNullingBlock(int blockDone);
     void ClearBlockSums();
     void StepFlux();
 
@@ -336,6 +346,8 @@ private:
     std::atomic<bool> m_bAllPresent{false};
     int m_nBlockCount = 0;
     std::atomic<bool> m_bNullingDone{false};
+    std::atomic<bool> m_bNullingFailed{false};
+    int m_nNullingWaitTicks = 0;
     std::atomic<uint32_t> m_nNullingTime{0};
 
     std::atomic<int> m_nK1{10};

@@ -95,7 +95,12 @@ void CBaseSteps::DoBaseSteps() {
             break;
         case STEP_NULLING_WAIT:
             m_core.SetStatus(STATUS_OFFSET_NULLING);
-            if (!m_adc.IsNullingDone()) {
+            if (m_adc.HasNullingFailed()) {
+                // Silent converters: the instrument goes safe and retries them from there, and
+                // a start that waited for the nulling ends with their error.
+                m_core.RaiseError(ERR_ADC_INIT);
+                m_core.PushStep(STEP_SAFE_STATE, 0);
+            } else if (!m_adc.IsNullingDone()) {
                 m_core.PushStep(STEP_NULLING_WAIT, 0);
             }
             break;

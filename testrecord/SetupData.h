@@ -68,7 +68,8 @@ public:
     void SetCurrent(int w, float v) { ChangeFloat(Current.at(w), v); }
     [[nodiscard]] float GetVoltage() const { return Voltage; }
     void SetVoltage(float v) { ChangeFloat(Voltage, v); }
-    // 55.0 stands for 50/60 Hz, any other value for 16.7 Hz.
+    // The frequency the ratio runs' source runs at, in hertz: the setup's choices "50/60 Hz"
+    // (55.0) and "16.7 Hz", or any other value a file holds, which the source runs at as well.
     [[nodiscard]] float GetFrequency() const { return Frequency; }
     void SetFrequency(float v) { ChangeFloat(Frequency, v); }
     [[nodiscard]] uint8_t GetAutoMode() const { return AutoMode; }
@@ -266,7 +267,8 @@ public:
     // The fraction in percent.
     [[nodiscard]] std::wstring FormatImbalanceThreshold() const;
     [[nodiscard]] std::wstring FormatTempRef(bool oneDecimal, bool noBlanks) const;
-    // "50/60 Hz" for 55.0, else "16.7 Hz".
+    // GetFrequency as the screens show it: the setup's texts for its two choices, "50/60 Hz"
+    // and "16.7 Hz", else the value ("50 Hz").
     [[nodiscard]] std::wstring FormatFrequency() const;
 
     std::array<float, kWindings> Current{};

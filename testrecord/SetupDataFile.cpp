@@ -1,7 +1,6 @@
 // The settings record's outside forms: the binary block of the test files, the import of older
 // XML test files, the export section and the value texts.
 #include <bit>
-#include <cmath>
 #include <string_view>
 
 #include "foundation/LangText.h"
@@ -90,8 +89,9 @@ constexpr unsigned kTextFrequency5060 = 3314;
 constexpr unsigned kTextFrequency167 = 3315;
 constexpr unsigned kTextSetupBanner = 6022;
 
-// The frequency choice that stands for 50/60 Hz.
+// The setup's frequency choices: the one that stands for 50/60 Hz, and 16.7 Hz.
 constexpr float kFrequency5060 = 55.0f;
+constexpr float kFrequency167 = 16.7f;
 
 std::wstring ValueText(float v, uint32_t format, uint16_t unit) {
     return ValueUnitFloatText(v, format, kNoPrefix, unit);
@@ -470,7 +470,11 @@ std::wstring CSetupData::FormatTempRef(bool oneDecimal, bool noBlanks) const {
 }
 
 std::wstring CSetupData::FormatFrequency() const {
-    const float difference = Frequency - kFrequency5060;
-    return LoadLangString(std::fabs(static_cast<double>(difference)) <= 1e-8 ? kTextFrequency5060
-                                                                             : kTextFrequency167);
+    if (Frequency == kFrequency5060) {
+        return LoadLangString(kTextFrequency5060);
+    }
+    if (Frequency == kFrequency167) {
+        return LoadLangString(kTextFrequency167);
+    }
+    return ValueText(Frequency, kSignificant3Stripped, kUnitHertz);
 }

@@ -56,6 +56,15 @@ public:
 
     // UTC nanoseconds since 1970, including the offset set by SetLocalTime.
     virtual int64_t WallNs() const = 0;
+
+    // Keeps the clock from passing `limitNs`, for a part that computes what happens in time
+    // and must not fall behind it (the simulated hardware). While the clock stands at the
+    // limit, the time that would have passed is dropped; once the limit moves on, the clock
+    // goes on from where it stood at its own rate. So it slows down for everyone, ticks, sleeps,
+    // waits and the wall clock alike, and never jumps or goes back. A limit below the time
+    // already shown holds the clock where it is. kNoDeadlineNs lets it run free. A clock that
+    // moves only when it is told to (the virtual one) never runs ahead, so it ignores this.
+    virtual void HoldAt(int64_t limitNs) {}
     // The wall clock as local time of the host's time zone.
     DateTime LocalTime() const;
     // Moves this program's wall clock (not the host's) so that LocalTime() reads `t` now.

@@ -1,5 +1,6 @@
 #include "platform/base/RealClock.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <thread>
@@ -10,6 +11,8 @@ namespace {
 // Far enough ahead to mean "no deadline" (146 years), near enough that adding it to a
 // steady-clock reading cannot overflow. A wait that reaches it simply waits again.
 constexpr int64_t kFarRealNs = int64_t{1} << 62;
+// How often a sleeper whose deadline lies beyond a hold looks whether the hold has moved.
+constexpr std::chrono::milliseconds kHeldLookAgain{1};
 
 double CheckedScale(double scale) {
     return std::isfinite(scale) && scale > 0.0 ? scale : 1.0;
@@ -26,9 +29,44 @@ uint32_t RealClock::Tick32() const {
     return m_firstTick + static_cast<uint32_t>(MonotonicMs());
 }
 
-int64_t RealClock::MonotonicNs() const {
+int64_t RealClock::RealElapsedNs() const {
     const auto elapsed = std::chrono::steady_clock::now() - m_start;
-    return ScaledNs(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count());
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count();
+}
+
+int64_t RealClock::MonotonicNs() const {
+    // The dropped time before the real time: a drop seen here was made from a reading of the
+    // real time no later than this one, so the result is not below the limit it held at.
+    const int64_t dropped = m_droppedNs.load();
+    const int64_t limit = m_limitNs.load();
+    const int64_t real = RealElapsedNs();
+    const int64_t scaled = ScaledNs(real);
+    int64_t ns = scaled - dropped;
+    if (ns > limit && !HoldExpired(real)) {
+        int64_t seen = dropped;
+        while (seen < scaled - limit && !m_droppedNs.compare_exchange_weak(seen, scaled - limit)) {
+        }
+        ns = limit;
+    }
+    // Never below what a reader has been shown, on any thread.
+    int64_t shown = m_shownNs.load();
+    while (shown < ns && !m_shownNs.compare_exchange_weak(shown, ns)) {
+    }
+    return std::max(shown, ns);
+}
+
+void RealClock::HoldAt(int64_t limitNs) {
+    // The hold's age first: a reader in between still measures the old limit's hold.
+    m_heldSinceRealNs.store(-1);
+    m_limitNs.store(limitNs);
+}
+
+bool RealClock::HoldExpired(int64_t realNs) const {
+    int64_t since = -1;
+    if (m_heldSinceRealNs.compare_exchange_strong(since, realNs)) {
+        return false;
+    }
+    return realNs - since > std::chrono::nanoseconds(kLongestHold).count();
 }
 
 void RealClock::SleepUntilNs(int64_t deadlineNs) {
@@ -62,20 +100,30 @@ int64_t RealClock::ScaledNs(int64_t realNs) const {
 }
 
 std::chrono::steady_clock::time_point RealClock::RealDeadline(int64_t deadlineNs) const {
-    if (deadlineNs <= 0) {
-        return m_start;
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    const int64_t dropped = m_droppedNs.load();
+    const int64_t scaledDeadline = deadlineNs > kMax - dropped ? kMax : deadlineNs + dropped;
+    std::chrono::steady_clock::time_point free;
+    if (scaledDeadline <= 0) {
+        free = m_start;
+    } else if (const long double realNs =
+                   std::ceil(static_cast<long double>(scaledDeadline) / m_scale);
+               realNs >= static_cast<long double>(kFarRealNs)) {
+        free = m_start + std::chrono::nanoseconds(kFarRealNs);
+    } else {
+        // Rounding may leave the scaled value a nanosecond short; a sleep to that instant would
+        // then return early again and again, so step up to the first instant that is far
+        // enough.
+        auto elapsed = static_cast<int64_t>(realNs);
+        while (ScaledNs(elapsed) < scaledDeadline) {
+            ++elapsed;
+        }
+        free = m_start + std::chrono::nanoseconds(elapsed);
     }
-    const long double realNs = std::ceil(static_cast<long double>(deadlineNs) / m_scale);
-    if (realNs >= static_cast<long double>(kFarRealNs)) {
-        return m_start + std::chrono::nanoseconds(kFarRealNs);
+    if (deadlineNs <= m_limitNs.load()) {
+        return free;
     }
-    // Rounding may leave the scaled value a nanosecond short; a sleep to that instant would
-    // then return early again and again, so step up to the first instant that is far enough.
-    auto elapsed = static_cast<int64_t>(realNs);
-    while (ScaledNs(elapsed) < deadlineNs) {
-        ++elapsed;
-    }
-    return m_start + std::chrono::nanoseconds(elapsed);
+    return std::max(free, std::chrono::steady_clock::now() + kHeldLookAgain);
 }
 
 }  // namespace plat

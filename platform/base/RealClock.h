@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -12,7 +13,8 @@ namespace plat {
 
 // The host's time, optionally sped up or slowed down (--time-scale). Everything the program
 // sees moves at the scaled rate: ticks, sleeps, waits and the wall clock alike, so a run at
-// scale 10 looks to the program exactly like a run ten times as long.
+// scale 10 looks to the program exactly like a run ten times as long. The scale is the most it
+// runs at: a part that cannot keep up holds it back (HoldAt).
 class RealClock final : public Clock {
 public:
     struct Options {
@@ -32,14 +34,31 @@ public:
     bool WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
                    int64_t deadlineNs, const std::function<bool()>& ready) override;
     int64_t WallNs() const override;
+    void HoldAt(int64_t limitNs) override;
 
     double Scale() const { return m_scale; }
 
+    // The longest real time a hold whose limit does not move keeps the clock standing: whoever
+    // set it has stopped moving it (a thread that hangs), and the program must not hang on it.
+    static constexpr std::chrono::seconds kLongestHold{2};
+
 private:
+    int64_t RealElapsedNs() const;
     int64_t ScaledNs(int64_t realNs) const;
-    // The earliest steady-clock instant at which MonotonicNs() reaches the deadline.
+    // True once the clock has stood at the present limit for kLongestHold.
+    bool HoldExpired(int64_t realNs) const;
+    // The earliest steady-clock instant at which MonotonicNs() reaches the deadline, if the
+    // clock runs free until then; a deadline beyond a limit is looked at again every
+    // millisecond.
     std::chrono::steady_clock::time_point RealDeadline(int64_t deadlineNs) const;
 
+    // The scaled time the holds have dropped, the time last shown, the limit, and the real
+    // time at which the clock first stood at the present limit (-1: not yet). Reading the time
+    // moves the first two on, so they change in const calls.
+    mutable std::atomic<int64_t> m_droppedNs{0};
+    mutable std::atomic<int64_t> m_shownNs{0};
+    std::atomic<int64_t> m_limitNs{kNoDeadlineNs};
+    mutable std::atomic<int64_t> m_heldSinceRealNs{-1};
     double m_scale = 1.0;
     uint32_t m_firstTick = 0;
     std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();

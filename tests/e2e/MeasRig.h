@@ -24,8 +24,7 @@ namespace e2e {
 // The simulated hardware of scenario text (usually a preset name on its own line, or
 // "preset=NAME" followed by keys); a scenario that does not load fails the test and gives the
 // open terminals of "no_dut".
-inline std::unique_ptr<sim::Hardware> BuildScenario(const plat::Clock& clock,
-                                                    std::string_view scenario) {
+inline std::unique_ptr<sim::Hardware> BuildScenario(plat::Clock& clock, std::string_view scenario) {
     sim::ScenarioResult loaded = sim::LoadScenario(scenario);
     if (!loaded.spec) {
         loaded = sim::ParseScenario(scenario, "test scenario");
@@ -38,7 +37,7 @@ inline std::unique_ptr<sim::Hardware> BuildScenario(const plat::Clock& clock,
 class MeasRig : public MeasStack {
 public:
     explicit MeasRig(std::string_view scenario)
-        : MeasRig([&](const plat::Clock& clock) { return BuildScenario(clock, scenario); }) {}
+        : MeasRig([&](plat::Clock& clock) { return BuildScenario(clock, scenario); }) {}
 
     explicit MeasRig(const Build& build) : MeasStack(build) {
         EXPECT_TRUE(m_bRootReady);

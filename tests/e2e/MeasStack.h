@@ -23,10 +23,30 @@
 
 namespace e2e {
 
+// The source of a ratio run: 10 V, at most 0.1 A, 50 Hz, grounded, recorded by the family.
+inline void SetRatioSource(CMeasSystem& system) {
+    RatioSeq& t = system.GetRatio().m_template;
+    t.fVoltage = 10.0f;
+    t.fCurrent = 0.1f;
+    t.fFrequency = 50.0f;
+    t.bGrounded = 1;
+    t.bAutoRecord = 1;
+}
+
+// A turns-ratio run of every phase of a YNd11 transformer on that source; true when it started.
+inline bool StartYNd11Ratio(CMeasSystem& system) {
+    SetRatioSource(system);
+    CRatioMeas& ratio = system.GetRatio();
+    ratio.m_template.nKindHV = RATIO_KIND_YN;
+    ratio.m_template.nKindLV = RATIO_KIND_D;
+    ratio.m_template.nClock = 11;
+    return ratio.SelectConnections() && system.StartRatio1Ph() == 1;
+}
+
 class MeasStack {
 public:
     using Poll = CInstrument::Poll;
-    using Build = std::function<std::unique_ptr<sim::Hardware>(const plat::Clock&)>;
+    using Build = std::function<std::unique_ptr<sim::Hardware>(plat::Clock&)>;
 
     // `build` makes the hardware on the stack's clock; it must not give null.
     explicit MeasStack(const Build& build) : m_hw(build(m_clock)) {}
@@ -57,26 +77,8 @@ public:
                RunUntil([&] { return InStandby(); }, limitMs);
     }
 
-    // The source of a ratio run: 10 V, at most 0.1 A, 50 Hz, grounded, recorded by the family.
-    void SetRatioSource() {
-        RatioSeq& t = m_system.GetRatio().m_template;
-        t.fVoltage = 10.0f;
-        t.fCurrent = 0.1f;
-        t.fFrequency = 50.0f;
-        t.bGrounded = 1;
-        t.bAutoRecord = 1;
-    }
-
-    // A turns-ratio run of every phase of a YNd11 transformer on that source; true when it
-    // started.
-    bool StartYNd11Ratio() {
-        SetRatioSource();
-        CRatioMeas& ratio = m_system.GetRatio();
-        ratio.m_template.nKindHV = RATIO_KIND_YN;
-        ratio.m_template.nKindLV = RATIO_KIND_D;
-        ratio.m_template.nClock = 11;
-        return ratio.SelectConnections() && m_system.StartRatio1Ph() == 1;
-    }
+    void SetRatioSource() { e2e::SetRatioSource(m_system); }
+    bool StartYNd11Ratio() { return e2e::StartYNd11Ratio(m_system); }
 
     [[nodiscard]] double SimSeconds() const {
         return static_cast<double>(m_clock.MonotonicNs()) * 1e-9;

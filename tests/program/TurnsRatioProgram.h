@@ -30,6 +30,7 @@ namespace program_test {
 inline constexpr int kTurnsRatioDialog = 13000;
 inline constexpr int kResultList = 13063;
 inline constexpr int kAlarmLabel = 13057;
+inline constexpr int kFrequencyLabel = 13013;
 inline constexpr int kSequenceStart = 23100;
 inline constexpr int kSequenceContinue = 23101;
 inline constexpr int kStartKey = 1;
@@ -47,6 +48,7 @@ struct Stored {
     float phase = 0.0f;
     int tap = -1;
     int phaseIndex = -1;
+    float frequency = 0.0f;
 };
 
 class TurnsRatioRun : public MainDlgTest {
@@ -98,7 +100,7 @@ protected:
             std::vector<Stored> out;
             for (int i = 0; i < theMeasDataTR->GetCount(); ++i) {
                 const CTRRecord& r = theMeasDataTR->GetRecord(i);
-                out.push_back({r.RatioTurns, r.PhaseAngle, r.Tap1, r.PhaseIndex});
+                out.push_back({r.RatioTurns, r.PhaseAngle, r.Tap1, r.PhaseIndex, r.Frequency});
             }
             return out;
         });

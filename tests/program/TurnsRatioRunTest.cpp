@@ -33,6 +33,24 @@ TEST_F(TurnsRatioRun, AThreePhaseRunFromTheStartKeyKeepsTheScenariosRatios) {
     Shoot("turns-ratio-after-run");
 }
 
+// A test whose frequency is neither of the setup's choices, 50 Hz from a file: the screen shows
+// the frequency the source then runs at.
+TEST_F(TurnsRatioRun, AFrequencyFromAFileIsShownAsTheSourceRunsIt) {
+    d.Do([] { theSetupData->SetFrequency(50.0f); });
+    d.Broadcast(WM_DATA_CHANGED, DATA_VOLTAGE, 0);
+    const ui::WindowId dialog = d.Ctl(Main(), kTurnsRatioDialog);
+    EXPECT_EQ(d.Text(d.Ctl(dialog, kFrequencyLabel)), L"50 Hz");
+    SetTap(8);
+    d.Click(Key(kStartKey));
+    ASSERT_TRUE(RunToTheEnd(300'000));
+    const std::vector<Stored> records = Records();
+    ASSERT_EQ(records.size(), 3u);
+    ExpectScenarioRatios(records, 0, 8);
+    for (const Stored& r : records) {
+        EXPECT_EQ(r.frequency, 50.0f);
+    }
+}
+
 // Three taps of the tap changer the instrument moves: the sequence starts at the end of the range
 // nearer to where it stands (a tie goes up), drives the tap changer there, and measures each tap.
 TEST_F(TurnsRatioRun, ASequenceDrivesTheTapChangerOverThreeTaps) {

@@ -167,19 +167,19 @@ TEST(RegisterBusTest, GeneratorKeepsItsPhaseAcrossADividerChange) {
                 2 * 3.14159265358979 * 120 / (7 * 2343.0), 0.01);
 }
 
-TEST(RegisterBusTest, LongPausesAreSkippedWhenConfigured) {
+// Time is never skipped: a long pause between calls is simulated sample by sample, and says
+// nothing.
+TEST(RegisterBusTest, LongPausesAreSimulatedSampleBySample) {
     std::vector<std::string> log;
     HardwareConfig config = Rig::IdealConfig();
-    config.fastForwardGapNs = 10'000'000'000;
     config.log = [&](std::string_view line) { log.emplace_back(line); };
     Rig rig(config);
     rig.AdvanceMs(5'000);
-    EXPECT_EQ(rig.fake->steps, 37597);  // a pause below the limit is simulated
+    EXPECT_EQ(rig.fake->steps, 37597);
     rig.AdvanceMs(20'000);
     EXPECT_EQ(rig.hardware->SampleIndex(), 187988);
-    EXPECT_EQ(rig.fake->steps, 37598);
-    ASSERT_EQ(log.size(), 1u);
-    EXPECT_NE(log[0].find("20000 ms"), std::string::npos);
+    EXPECT_EQ(rig.fake->steps, 187988);
+    EXPECT_TRUE(log.empty());
 }
 
 TEST(RegisterBusTest, CircuitSeesRelaysModeAndSourcesFromTheNextSample) {

@@ -247,6 +247,8 @@ TEST(ControlPanelTest, SwitchLinesActOrSayWhyNot) {
         {"fault.stuck_relay=22:open", nullptr},
         {"fault.stuck_relay=22:off", nullptr},
         {"fault.ac_offset=1.5", nullptr},
+        {"fault.stall_ms=1", nullptr},
+        {"fault.stall_ms=0", "switch 'fault.stall_ms' takes milliseconds from 1 to 10000"},
         {"fault.watchdog=off", nullptr},
         {"port_fail=off", nullptr},
         {"ambient_c=25", nullptr},

@@ -35,10 +35,12 @@ constexpr uint16_t Word(uint8_t reg, uint8_t value) {
 // Hardware on a virtual clock with a scripted circuit, driven through its seams.
 class Rig {
 public:
-    explicit Rig(HardwareConfig config = IdealConfig()) {
+    explicit Rig(HardwareConfig config = IdealConfig()) : Rig(config, clock) {}
+    // The hardware on a clock of the test's (a real one); `clock` then stays unused.
+    Rig(HardwareConfig config, plat::Clock& hardwareClock) {
         auto circuit = std::make_unique<FakeCircuit>();
         fake = circuit.get();
-        hardware = std::make_unique<Hardware>(clock, config, std::move(circuit));
+        hardware = std::make_unique<Hardware>(hardwareClock, config, std::move(circuit));
         EXPECT_TRUE(hardware->Pif().Open());
     }
 

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/LangText.h"
@@ -322,9 +323,13 @@ TEST_F(SetupDataTest, ValueTexts) {
     for (const Case& c : cases) {
         EXPECT_EQ(c.format(s), c.expected) << c.name;
     }
-    for (const float frequency : {16.7f, 50.0f, 55.0001f}) {
+    // The frequency the source runs at: the setup's two choices by their texts, any other
+    // value from a file as it is.
+    const std::pair<float, const wchar_t*> frequencies[] = {
+        {16.7f, L"16.7 Hz"}, {50.0f, L"50 Hz"}, {55.0001f, L"55 Hz"}, {60.0f, L"60 Hz"}};
+    for (const auto& [frequency, text] : frequencies) {
         s.SetFrequency(frequency);
-        EXPECT_EQ(s.FormatFrequency(), L"16.7 Hz") << frequency;
+        EXPECT_EQ(s.FormatFrequency(), text) << frequency;
     }
     s.ImbalanceThreshold = NO_VALUE_FLOAT;
     EXPECT_EQ(s.FormatImbalanceThreshold(), L"--.-");

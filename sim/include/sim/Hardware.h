@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -22,11 +24,13 @@ namespace sim {
 // The simulated measuring hardware behind "PIF1:", "AIN0:" and the calibrator line. It has no
 // thread of its own: every driver call and every switch takes one mutex, brings the model up to
 // the clock's monotonic now (sample by sample, in exact integer sample time) and then acts.
-// Build it before the instrument core and destroy it after.
+// It never skips time: while its converters run it holds the clock (Clock::HoldAt) a little
+// ahead of what it has computed, so when it cannot keep up, time runs slower for everyone, and
+// its log says so once. Build it before the instrument core and destroy it after.
 class Hardware {
 public:
     // Without a circuit the instrument's terminals stay open.
-    Hardware(const plat::Clock& clock, const HardwareConfig& config,
+    Hardware(plat::Clock& clock, const HardwareConfig& config,
              std::unique_ptr<CircuitPort> circuit = nullptr);
     ~Hardware();
     Hardware(const Hardware&) = delete;
@@ -48,6 +52,15 @@ public:
     void SetAdcLinkFault(uint8_t channelMask);
     // Every "PIF1:" transfer fails (port_fail).
     void SetPortFail(bool on);
+    // The next call into the simulator holds its caller this long in real time, as a machine
+    // too slow for the clock does (fault.stall_ms=N).
+    void StallNextCall(std::chrono::milliseconds realTime);
+    // Where the simulator's own lines go from now on (HardwareConfig::log). Lines from while
+    // there was none, up to a few dozen, go to the first one set; an empty function keeps them
+    // again.
+    void SetLog(std::function<void(std::string_view)> log);
+    // A line of the simulator's own for that log (a scenario's switch it refused).
+    void Log(std::string_view line);
     // nullopt frees the relay again (fault.stuck_relay=R:open|closed).
     void SetStuckRelay(int relay, std::optional<bool> closed);
     void SetAcOffset(double volts);  // fault.ac_offset=V

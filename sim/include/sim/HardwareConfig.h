@@ -30,11 +30,9 @@ struct HardwareConfig {
     std::array<double, 4> converterGainErrors{};
     double acOffsetVolts = 0.05;  // the AC bridge's own offset d
     double ambientCelsius = 20.0;
-    // A pause between calls longer than this is skipped instead of simulated (a suspended host
-    // under the real clock); 0 simulates every gap.
-    int64_t fastForwardGapNs = 0;
     // Protocol errors and notable events of the simulated board, one line each. Called under
-    // the simulator's lock: it must not call back into the simulator.
+    // the simulator's lock: it must not call back into the simulator. Hardware::SetLog
+    // replaces it.
     std::function<void(std::string_view)> log;
 };
 

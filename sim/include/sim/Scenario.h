@@ -100,9 +100,8 @@ struct ScenarioResult {
 [[nodiscard]] std::unique_ptr<CircuitPort> BuildCircuit(const ScenarioSpec& spec);
 
 // The simulated hardware with its circuit, device under test and fixture as the scenario says,
-// the scenario's switches applied; `fastForwardGapNs` as HardwareConfig's.
+// the scenario's switches applied; `log` as HardwareConfig's.
 [[nodiscard]] std::unique_ptr<Hardware> BuildHardware(
-    const plat::Clock& clock, const ScenarioSpec& spec,
-    std::function<void(std::string_view)> log = {}, int64_t fastForwardGapNs = 0);
+    plat::Clock& clock, const ScenarioSpec& spec, std::function<void(std::string_view)> log = {});
 
 }  // namespace sim

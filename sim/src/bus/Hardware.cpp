@@ -10,8 +10,7 @@
 namespace sim {
 
 struct Hardware::Parts {
-    Parts(const plat::Clock& clock, const HardwareConfig& config,
-          std::unique_ptr<CircuitPort> circuit)
+    Parts(plat::Clock& clock, const HardwareConfig& config, std::unique_ptr<CircuitPort> circuit)
         : board(clock, config, std::move(circuit)), pif(board), ain(board), calibrator(board) {}
 
     SimBoard board;
@@ -20,7 +19,7 @@ struct Hardware::Parts {
     SimCalibratorLink calibrator;
 };
 
-Hardware::Hardware(const plat::Clock& clock, const HardwareConfig& config,
+Hardware::Hardware(plat::Clock& clock, const HardwareConfig& config,
                    std::unique_ptr<CircuitPort> circuit)
     : m_parts(std::make_unique<Parts>(clock, config, std::move(circuit))) {}
 
@@ -75,6 +74,18 @@ void Hardware::SetAdcLinkFault(uint8_t channelMask) {
 
 void Hardware::SetPortFail(bool on) {
     m_parts->board.Act([&](SimBoard& b) { b.SetPortFail(on); });
+}
+
+void Hardware::StallNextCall(std::chrono::milliseconds realTime) {
+    m_parts->board.Act([&](SimBoard& b) { b.StallNextCall(realTime); });
+}
+
+void Hardware::SetLog(std::function<void(std::string_view)> log) {
+    m_parts->board.Act([&](SimBoard& b) { b.SetLog(std::move(log)); });
+}
+
+void Hardware::Log(std::string_view line) {
+    m_parts->board.Act([&](SimBoard& b) { b.Log(line); });
 }
 
 void Hardware::SetStuckRelay(int relay, std::optional<bool> closed) {

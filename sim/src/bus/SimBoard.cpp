@@ -1,7 +1,6 @@
 #include "sim/src/bus/SimBoard.h"
 
-#include <fmt/format.h>
-
+#include <thread>
 #include <utility>
 
 #include "platform/devices/PifDriver.h"
@@ -9,12 +8,13 @@
 
 namespace sim {
 
-SimBoard::SimBoard(const plat::Clock& clock, const HardwareConfig& config,
+SimBoard::SimBoard(plat::Clock& clock, const HardwareConfig& config,
                    std::unique_ptr<CircuitPort> circuit)
     : m_clock(clock),
       m_config(config),
+      m_log(config.log),
       m_circuit(circuit ? std::move(circuit) : std::make_unique<OpenCircuit>()),
-      m_trace(config.log),
+      m_trace([this](std::string_view line) { Log(line); }),
       m_frontEnd(config, m_trace),
       m_supply(config, m_trace),
       m_safetyBoard(config, m_trace, m_supply),
@@ -28,18 +28,49 @@ SimBoard::SimBoard(const plat::Clock& clock, const HardwareConfig& config,
     m_safetyBoard.NoteTransfer(m_nowNs);
 }
 
+SimBoard::~SimBoard() {
+    if (m_pacing)
+        m_clock.HoldAt(plat::Clock::kNoDeadlineNs);
+}
+
 void SimBoard::AdvanceTo(int64_t ns) {
-    const int64_t target = SampleClock::SampleAtNs(ns);
-    if (target <= m_sample)
-        return;
-    const int64_t gapNs = ns - SampleClock::NsOfSample(m_sample);
-    if (m_config.fastForwardGapNs > 0 && gapNs > m_config.fastForwardGapNs) {
-        if (m_config.log)
-            m_config.log(fmt::format("simulator skipped a pause of {} ms", gapNs / 1'000'000));
-        m_sample = target - 1;
+    if (m_pacing && !m_saidBehind && ns >= SampleClock::NsOfSample(m_sample) + kLeadNs) {
+        m_saidBehind = true;
+        Log("simulated hardware cannot keep up with the clock: time runs slower than its scale");
     }
+    if (m_stall.count() > 0) {
+        std::this_thread::sleep_for(std::exchange(m_stall, std::chrono::nanoseconds(0)));
+    }
+    const int64_t target = SampleClock::SampleAtNs(ns);
     while (m_sample < target)
         Step(++m_sample);
+    Pace();
+}
+
+void SimBoard::Pace() {
+    const bool pacing = m_pifOpen && m_frontEnd.Started();
+    if (pacing)
+        m_clock.HoldAt(SampleClock::NsOfSample(m_sample) + kLeadNs);
+    else if (m_pacing)
+        m_clock.HoldAt(plat::Clock::kNoDeadlineNs);
+    m_pacing = pacing;
+}
+
+void SimBoard::Log(std::string_view line) {
+    if (m_log) {
+        m_log(line);
+    } else if (m_unlogged.size() < kKeptUnlogged) {
+        m_unlogged.emplace_back(line);
+    }
+}
+
+void SimBoard::SetLog(std::function<void(std::string_view)> log) {
+    m_log = std::move(log);
+    if (!m_log)
+        return;
+    for (const std::string& line : m_unlogged)
+        m_log(line);
+    m_unlogged.clear();
 }
 
 void SimBoard::Step(int64_t n) {
@@ -104,7 +135,10 @@ bool SimBoard::PifOpen() {
 }
 
 void SimBoard::PifClose() {
-    Act([](SimBoard& b) { b.m_pifOpen = false; });
+    Act([](SimBoard& b) {
+        b.m_pifOpen = false;
+        b.Pace();
+    });
 }
 
 int SimBoard::PifTransfer(uint32_t code, std::span<uint16_t> words) {

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -28,14 +31,25 @@ namespace sim {
 
 // Everything behind the seams, under one mutex. Every entry point takes the mutex, catches the
 // models up to the clock's now, sample by sample, and only then acts; nothing runs between
-// calls.
+// calls. No sample is ever skipped: while the converters run, the board holds the clock at
+// most kLeadNs ahead of the samples it has computed, so a machine too slow for the clock's
+// scale, or a stalled caller, slows time down for the whole program instead.
 class SimBoard {
 public:
     // Internal probe sockets that the operator plugs; 6 and 7 are the board's references.
     static constexpr std::size_t kProbeSockets = 6;
+    // How far the clock may run ahead of the samples computed while the converters run: the
+    // 150 rows a caller then catches up on still fit in the FIFO (510 rows, 68 ms) beside the
+    // up to 30 ms of rows the program leaves there between two reads.
+    static constexpr int64_t kLeadNs = 20'000'000;
+    // Lines logged while no log is set that the first log set still gets.
+    static constexpr std::size_t kKeptUnlogged = 64;
 
-    SimBoard(const plat::Clock& clock, const HardwareConfig& config,
+    SimBoard(plat::Clock& clock, const HardwareConfig& config,
              std::unique_ptr<CircuitPort> circuit);
+    ~SimBoard();
+    SimBoard(const SimBoard&) = delete;
+    SimBoard& operator=(const SimBoard&) = delete;
 
     // "PIF1:"
     bool PifOpen();
@@ -69,6 +83,12 @@ public:
     const CircuitOutputs& LastOutputs() const { return m_outputs; }
     int64_t SampleIndex() const { return m_sample; }
     void SetPortFail(bool on) { m_portFail = on; }
+    // The next call holds its caller this long in real time before it computes, as a machine
+    // too slow for the clock would.
+    void StallNextCall(std::chrono::nanoseconds realTime) { m_stall = realTime; }
+    // Where the board's lines go from now on; an empty function keeps them for the next log.
+    void SetLog(std::function<void(std::string_view)> log);
+    void Log(std::string_view line);
     // A probe socket (internal 0..5) or node probe that reads the temperature at a position of
     // the device under test; nullopt leaves it to fixed values.
     void BindInternalProbe(std::size_t socket, std::optional<ProbePosition> position);
@@ -76,13 +96,18 @@ public:
 
 private:
     void AdvanceTo(int64_t ns);
+    // Holds the clock kLeadNs ahead of the samples computed while the converters run, and
+    // frees it otherwise.
+    void Pace();
     void Step(int64_t n);
     void ApplyProbePositions();
     double PositionCelsius(ProbePosition position) const;
 
     std::mutex m_mutex;
-    const plat::Clock& m_clock;
+    plat::Clock& m_clock;
     HardwareConfig m_config;
+    std::function<void(std::string_view)> m_log;
+    std::vector<std::string> m_unlogged;
     std::unique_ptr<CircuitPort> m_circuit;
     ProtocolTrace m_trace;
     AdcFrontEnd m_frontEnd;
@@ -100,6 +125,9 @@ private:
     bool m_pifOpen = false;
     bool m_ainOpen = false;
     bool m_portFail = false;
+    bool m_pacing = false;
+    bool m_saidBehind = false;
+    std::chrono::nanoseconds m_stall{0};
     std::array<std::optional<ProbePosition>, kProbeSockets> m_internalPositions{};
     std::array<std::array<std::optional<ProbePosition>, TempNode::kProbes>, NodeBusModel::kNodes>
         m_nodePositions{};

@@ -45,6 +45,8 @@ public:
     // Converter links that fail, bit c for channel c: they answer count 0 and zero bytes.
     void SetLinkFault(uint8_t channelMask) { m_linkFault = channelMask; }
 
+    // Started (0x4F) and not stopped since: samples flow to whoever reads them.
+    bool Started() const { return m_started; }
     std::size_t RowsWaiting() const { return m_fifo.Size(); }
     uint64_t DroppedRows() const { return m_fifo.Dropped(); }
 

@@ -1,6 +1,7 @@
 #include "sim/ControlPanel.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -245,6 +246,13 @@ std::optional<Action> ParseAction(std::string_view name, std::string_view value,
         expected = "volts from -50 to 50";
         if (auto volts = ParseNumber(value, -50.0, 50.0))
             return Always([v = *volts](Hardware& h) { h.SetAcOffset(v); });
+        return std::nullopt;
+    }
+    if (name == "fault.stall_ms") {
+        expected = "milliseconds from 1 to 10000";
+        if (auto ms = ParseInteger(value, 1, 10'000))
+            return Always(
+                [ms = *ms](Hardware& h) { h.StallNextCall(std::chrono::milliseconds(ms)); });
         return std::nullopt;
     }
     if (name == "ambient_c") {

@@ -75,16 +75,14 @@ std::unique_ptr<CircuitPort> BuildCircuit(const ScenarioSpec& spec) {
     return circuit;
 }
 
-std::unique_ptr<Hardware> BuildHardware(const plat::Clock& clock, const ScenarioSpec& spec,
-                                        std::function<void(std::string_view)> log,
-                                        int64_t fastForwardGapNs) {
+std::unique_ptr<Hardware> BuildHardware(plat::Clock& clock, const ScenarioSpec& spec,
+                                        std::function<void(std::string_view)> log) {
     HardwareConfig config = spec.MakeHardwareConfig();
     config.log = log;
-    config.fastForwardGapNs = fastForwardGapNs;
     auto hardware = std::make_unique<Hardware>(clock, config, BuildCircuit(spec));
     for (const SwitchRequest& request : spec.switches) {
-        if (std::string refused = request.apply(*hardware); !refused.empty() && log)
-            log("scenario switch '" + request.text + "': " + refused);
+        if (std::string refused = request.apply(*hardware); !refused.empty())
+            hardware->Log("scenario switch '" + request.text + "': " + refused);
     }
     return hardware;
 }

@@ -1,0 +1,115 @@
+// The instrument with its own hardware thread on a real clock sped up, and a simulator that the
+// machine stalls for 0.4 s during a measurement: the clock stands instead of running on without
+// the simulator, the run goes on with every sample simulated and ends with its result, and the
+// event log tells once that time ran slower.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <thread>
+
+#include "instrument/Instrument.h"
+#include "platform/base/DataRoot.h"
+#include "platform/base/RealClock.h"
+#include "platform/base/TextCodec.h"
+#include "sim/Hardware.h"
+#include "tests/e2e/MeasRig.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr double kScale = 10.0;
+// How far the simulator lets the clock run ahead of the samples it has computed.
+constexpr int64_t kLeadNs = 20'000'000;
+
+std::filesystem::path MakeFolder() {
+    std::string pattern = std::filesystem::temp_directory_path() / "slow-sim-XXXXXX";
+    return mkdtemp(pattern.data()) != nullptr ? std::filesystem::path(pattern)
+                                              : std::filesystem::path();
+}
+
+class SlowSimulator : public ::testing::Test {
+protected:
+    SlowSimulator() {
+        m_hw->SetLog(
+            [&log = m_core.GetLog()](std::string_view line) { log.Add(plat::DecodeUtf8(line)); });
+    }
+    ~SlowSimulator() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+    }
+
+    // Polls as an application's timer does, every 200 ms of the clock; false when `done` has
+    // not come within `limitMs` of the clock.
+    bool PollUntil(CInstrument::Poll poll, const std::function<bool()>& done, int64_t limitMs) {
+        const int64_t end = m_clock.MonotonicMs() + limitMs;
+        while (m_clock.MonotonicMs() < end) {
+            (m_system.*poll)();
+            if (done()) {
+                return true;
+            }
+            m_clock.SleepMs(CInstrument::kPollMs);
+        }
+        return false;
+    }
+
+    std::filesystem::path m_folder = MakeFolder();
+    plat::DataRoot m_root{m_folder};
+    bool m_bRootReady = !m_folder.empty() && static_cast<bool>(m_root.Prepare());
+    plat::DataRootScope m_rootScope{m_root};
+    plat::RealClock m_clock{plat::RealClock::Options{.scale = kScale}};
+    plat::ClockScope m_clockScope{m_clock};
+    std::unique_ptr<sim::Hardware> m_hw =
+        e2e::BuildScenario(m_clock, "preset=resistor_box\nsim.noise=ideal\n");
+    CInstrument m_instrument{{m_hw->Pif(), &m_hw->Ain(), &m_hw->CalibratorLink()},
+                             CInstrument::Drive::HardwareThread};
+    CInstrCore& m_core = m_instrument.Core();
+    CMeasSystem& m_system = m_instrument.System();
+};
+
+TEST_F(SlowSimulator, AStallDuringAResistanceRunSlowsTimeAndTheRunEndsWithItsResult) {
+    ASSERT_TRUE(m_bRootReady);
+    ASSERT_TRUE(PollUntil(
+        &CMeasSystem::UpdateRunState,
+        [&] { return m_core.GetStatus() == CInstrCore::STATUS_STANDBY; }, 30'000));
+    m_system.SetCoreOption(0.003f);
+    ASSERT_EQ(m_system.StartResistance(1, 5.0f, false), 1);
+    ASSERT_TRUE(PollUntil(
+        &CMeasSystem::UpdateRunStateRes, [&] { return m_system.m_nRunState == RUN_MEASURING; },
+        60'000));
+
+    const int64_t before = m_clock.MonotonicNs();
+    m_hw->StallNextCall(400ms);
+    std::this_thread::sleep_for(200ms);
+    // Without the hold, 0.2 s of real time would be 2 s on the clock; with it the clock stands
+    // at most a lead ahead of what the simulator had computed when it stalled.
+    EXPECT_LE(m_clock.MonotonicNs() - before, 2 * kLeadNs);
+
+    ASSERT_TRUE(PollUntil(
+        &CMeasSystem::UpdateRunStateRes,
+        [&] { return m_system.m_nRunState == RUN_MEASURING && m_system.m_bStable != 0; }, 120'000));
+    m_system.CopyLiveValues();
+    EXPECT_NEAR(m_system.m_afLiveR[0], 0.010f, 0.010f * 0.0005f);
+    m_system.RequestNext();
+    ASSERT_TRUE(PollUntil(
+        &CMeasSystem::UpdateRunStateRes, [&] { return m_system.m_nRunState == RUN_STANDBY; },
+        60'000));
+    EXPECT_EQ(m_core.GetErrorBits(), 0);
+
+    std::wstring log;
+    m_core.GetLog().TakeText(log);
+    const std::wstring line = L"simulated hardware cannot keep up";
+    const size_t first = log.find(line);
+    ASSERT_NE(first, std::wstring::npos) << plat::EncodeUtf8(log);
+    EXPECT_EQ(log.find(line, first + 1), std::wstring::npos);
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+// The real clock held back by a part that cannot keep up with it: it stands at the limit,
+// goes on from there at its own rate once the limit moves, and never jumps or goes back.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include "platform/base/RealClock.h"
+
+namespace plat {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int64_t kMs = 1'000'000;
+// A hundred clock milliseconds go by in every real one.
+constexpr double kScale = 100.0;
+
+TEST(ClockHold, StandsAtTheLimitAndGoesOnFromThereWithoutAJump) {
+    RealClock clock(RealClock::Options{.scale = kScale});
+    const int64_t limit = clock.MonotonicNs() + 50 * kMs;
+    clock.HoldAt(limit);
+    // 100 ms of real time are ten seconds of clock time, of which the hold lets 50 ms pass.
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(clock.MonotonicNs(), limit);
+    EXPECT_EQ(clock.Tick32(), static_cast<uint32_t>(limit / kMs));
+    const int64_t wallAtLimit = clock.WallNs();
+    clock.HoldAt(Clock::kNoDeadlineNs);
+    const auto freed = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(20ms);
+    const int64_t later = clock.MonotonicNs();
+    const auto real = std::chrono::steady_clock::now() - freed;
+    // Free again, it runs at its scale from where it stood: the time held back stays dropped.
+    EXPECT_GE(later - limit, 20 * kMs * static_cast<int64_t>(kScale));
+    EXPECT_LE(later - limit,
+              static_cast<int64_t>(std::chrono::nanoseconds(real).count() * kScale) + kMs);
+    EXPECT_LT(clock.WallNs() - wallAtLimit, 10'000 * kMs);
+}
+
+TEST(ClockHold, ALimitBelowTheTimeShownHoldsTheClockWhereItIs) {
+    RealClock clock(RealClock::Options{.scale = kScale});
+    std::this_thread::sleep_for(5ms);
+    const int64_t shown = clock.MonotonicNs();
+    clock.HoldAt(shown / 2);
+    std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(clock.MonotonicNs(), shown);
+    clock.HoldAt(shown + 30 * kMs);
+    std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(clock.MonotonicNs(), shown + 30 * kMs);
+}
+
+TEST(ClockHold, ASleepBeyondTheLimitEndsOnceTheLimitHasMovedPastItsDeadline) {
+    RealClock clock(RealClock::Options{.scale = kScale});
+    const int64_t start = clock.MonotonicNs();
+    clock.HoldAt(start + 10 * kMs);
+    std::atomic<bool> woke{false};
+    std::thread sleeper([&] {
+        clock.SleepUntilNs(start + 500 * kMs);
+        woke = true;
+    });
+    // Unheld, the deadline would be five real milliseconds away.
+    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(woke.load());
+    clock.HoldAt(start + 400 * kMs);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(woke.load());
+    clock.HoldAt(start + 600 * kMs);
+    sleeper.join();
+    EXPECT_TRUE(woke.load());
+    EXPECT_GE(clock.MonotonicNs(), start + 500 * kMs);
+}
+
+// A limit that nobody moves any more (the part that set it hangs) lets go after a while, so
+// that the program does not hang with it.
+TEST(ClockHold, AHoldWhoseLimitStopsMovingLetsGoAfterTheLongestHold) {
+    RealClock clock(RealClock::Options{.scale = kScale});
+    const int64_t limit = clock.MonotonicNs() + 10 * kMs;
+    clock.HoldAt(limit);
+    const auto start = std::chrono::steady_clock::now();
+    clock.SleepUntilNs(limit + 100 * kMs);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, RealClock::kLongestHold);
+    EXPECT_LT(waited, RealClock::kLongestHold + 2s);
+}
+
+// Readers on several threads while the limit moves on in steps: none ever sees the time go
+// back, and the clock ends no further on than the last limit.
+TEST(ClockHold, ReadersNeverSeeTimeGoBackWhileTheLimitMoves) {
+    RealClock clock(RealClock::Options{.scale = kScale});
+    const int64_t start = clock.MonotonicNs();
+    clock.HoldAt(start);
+    std::atomic<bool> stop{false};
+    std::atomic<int> backwards{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t) {
+        readers.emplace_back([&] {
+            int64_t last = 0;
+            while (!stop.load()) {
+                const int64_t now = clock.MonotonicNs();
+                if (now < last) {
+                    ++backwards;
+                }
+                last = now;
+            }
+        });
+    }
+    int64_t limit = start;
+    for (int step = 0; step < 200; ++step) {
+        limit += kMs;
+        clock.HoldAt(limit);
+        std::this_thread::sleep_for(100us);
+    }
+    stop = true;
+    for (std::thread& reader : readers) {
+        reader.join();
+    }
+    EXPECT_EQ(backwards.load(), 0);
+    EXPECT_LE(clock.MonotonicNs(), limit);
+}
+
+}  // namespace
+}  // namespace plat
