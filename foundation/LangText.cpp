@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "foundation/LangTable.h"
+#include "foundation/TextUtil.h"
 #include "foundation/UnitTexts.h"
 
 namespace {
@@ -82,4 +83,12 @@ std::wstring LoadLangString(unsigned id) {
         return text;
     }
     return LoadBuiltInString(id);
+}
+
+int SplitLangString(unsigned id, std::span<std::wstring> parts, wchar_t separator) {
+    return SplitText(LoadLangString(id), parts, separator);
+}
+
+std::wstring MakeBannerFromId(unsigned id, int style) {
+    return MakeBanner(LoadLangString(id), style);
 }

@@ -12,6 +12,10 @@
 // The text of a text id: the loaded language file's entry, else the built-in text, else the
 // empty text. This is the text lookup of the whole program.
 [[nodiscard]] std::wstring LoadLangString(unsigned id);
+// SplitText of the text of a text id (multi-part captions: "Start¤Stop").
+int SplitLangString(unsigned id, std::span<std::wstring> parts, wchar_t separator);
+// MakeBanner of the text of a text id.
+[[nodiscard]] std::wstring MakeBannerFromId(unsigned id, int style);
 
 // The built-in text alone, whatever language is loaded: the export's column titles and row
 // labels, and the reference a language entry's printf conversions are checked against.

@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdint>
 
-#include "foundation/LangText.h"
 #include "platform/base/Numbers.h"
 #include "platform/base/TextCodec.h"
 
@@ -194,10 +193,6 @@ std::wstring GetToken(std::wstring_view text, int n, wchar_t separator) {
     return n >= 0 && n < count ? parts[static_cast<size_t>(n)] : std::wstring();
 }
 
-int SplitLangString(unsigned id, std::span<std::wstring> parts, wchar_t separator) {
-    return SplitText(LoadLangString(id), parts, separator);
-}
-
 std::wstring MakeBanner(std::wstring_view text, int style) {
     const wchar_t fillChar = style == 0 ? L'*' : style == 1 ? L'-' : wchar_t{0x00B7};
     const std::wstring fill(kBannerFillCount, fillChar);
@@ -207,10 +202,6 @@ std::wstring MakeBanner(std::wstring_view text, int style) {
     banner += kBlank;
     banner += fill;
     return banner;
-}
-
-std::wstring MakeBannerFromId(unsigned id, int style) {
-    return MakeBanner(LoadLangString(id), style);
 }
 
 void AddTabLine(std::vector<std::wstring>& list, std::initializer_list<std::wstring_view> fields) {

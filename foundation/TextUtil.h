@@ -63,13 +63,10 @@ void AddLine(std::vector<std::wstring>& list, std::wstring_view text);
 int SplitText(std::wstring_view text, std::span<std::wstring> parts, wchar_t separator);
 // Part n (from 0) of the text split into at most 100 parts; empty when there is no such part.
 [[nodiscard]] std::wstring GetToken(std::wstring_view text, int n, wchar_t separator);
-// SplitText of the text of a text id (multi-part captions: "Start¤Stop").
-int SplitLangString(unsigned id, std::span<std::wstring> parts, wchar_t separator);
 
 // "***** text *****": five fill characters, a blank, the text, a blank, five fill characters.
 // Style 0 fills with '*', 1 with '-', any other with the middle dot U+00B7.
 [[nodiscard]] std::wstring MakeBanner(std::wstring_view text, int style);
-[[nodiscard]] std::wstring MakeBannerFromId(unsigned id, int style);
 
 // Appends one export line: each field quoted (QuoteExportField) and followed by one TAB, the
 // last included. No fields append an empty line.

@@ -1,3 +1,4 @@
+#include "foundation/LangText.h"
 #include "foundation/TextUtil.h"
 
 #include <gtest/gtest.h>

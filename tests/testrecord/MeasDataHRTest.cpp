@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "foundation/DateTimeText.h"
+#include "foundation/LangText.h"
 #include "foundation/MyBinFile.h"
 #include "foundation/NoValue.h"
 #include "foundation/SerialPrinter.h"
+#include "testkit/StatusRig.h"
 #include "testrecord/SetupData.h"
 #include "tests/testrecord/DutTestSupport.h"
-#include "testkit/StatusRig.h"
 #include "tests/testrecord/TempStoreTestSupport.h"
 
 namespace {
