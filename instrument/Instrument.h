@@ -43,7 +43,8 @@ public:
     using Poll = bool (CMeasSystem::*)();
     // The period of the stepped passes, the hardware thread's own.
     static constexpr int64_t kPassMs = 2;
-    // The period of the applications' run-state timer.
+    // How often the stepped runs of the tests read the run state: coarser than the applications'
+    // timer (kRunStatePollMs), since a stepped run only needs to see the state settle.
     static constexpr int64_t kPollMs = 200;
 
     // The core powers up from here on: its port, calibration file and components are set up,

@@ -8,6 +8,7 @@
 #include "foundation/SerialPrinter.h"
 #include "foundation/TextUtil.h"
 #include "testrecord/DutData.h"
+#include "testrecord/FrequencyText.h"
 #include "testrecord/MeasDataMB.h"
 #include "testrecord/MeasDataTR.h"
 #include "testrecord/StoreIo.h"
@@ -181,7 +182,7 @@ std::wstring CMeasDataMB::FormatFrequency(const CMBRecord& r) const {
     if (!r.IsUsed()) {
         return kNoValue;
     }
-    return LoadLangString(r.Frequency == 55.0f ? 6156 : 6157);
+    return FrequencyText(r.Frequency, FrequencyForm::Bare);
 }
 
 std::wstring CMeasDataMB::FormatTapVoltage(const CMBRecord& r) const {
@@ -258,7 +259,7 @@ void CMeasDataMB::Print(CSerialPrinter& printer, bool all) const {
                               FormatTapVoltage(r));
         }
         printer.PrintLine(L"Voltage: " + PadRight(FormatAppliedVoltage(r, false), 6) + L" Freq: " +
-                          (r.Frequency == 55.0f ? L"50/60 Hz" : L"16.7 Hz"));
+                          FrequencyText(r.Frequency, FrequencyForm::Printed));
         const std::wstring columns = L"Voltage   " + PadRight(r.ColumnText[0], 5) + L"   " +
                                      PadRight(r.ColumnText[1], 5) + L"   " +
                                      PadRight(r.ColumnText[2], 5);

@@ -9,6 +9,7 @@
 #include "foundation/SerialPrinter.h"
 #include "foundation/TextUtil.h"
 #include "testrecord/DutData.h"
+#include "testrecord/FrequencyText.h"
 #include "testrecord/MeasDataTR.h"
 #include "testrecord/SetupData.h"
 #include "testrecord/StoreIo.h"
@@ -177,7 +178,7 @@ std::wstring CMeasDataTR::FormatFrequency(const CTRRecord& rec) const {
     if (!rec.IsUsed()) {
         return kNoValue;
     }
-    return LoadLangString(rec.Frequency == 55.0f ? 6156 : 6157);
+    return FrequencyText(rec.Frequency, FrequencyForm::Bare);
 }
 
 std::wstring CMeasDataTR::FormatPhaseDeg(const CTRRecord& rec, bool raw) const {
@@ -341,7 +342,7 @@ void CMeasDataTR::Print(CSerialPrinter& printer, bool all) const {
             }
             printer.PrintLine(head + L" " + FormatNominalVoltages(r));
             printer.PrintLine(L"Voltage: " + PadRight(FormatVoltage(r, false), 6) + L" Freq: " +
-                              (r.Frequency == 55.0f ? L"50/60 Hz" : L"16.7 Hz"));
+                              FrequencyText(r.Frequency, FrequencyForm::Printed));
             printer.PrintLine(std::wstring(L"Ph ") + (turns ? L"T-R" : L"V-R") +
                               L"     Dev[%] P[\u00B0]  I[mA]");
         }

@@ -13,6 +13,7 @@
 #include "instrument/MeasStatus.h"
 #include "testrecord/ConnectionTypes.h"
 #include "testrecord/DutData.h"
+#include "testrecord/FrequencyText.h"
 #include "testrecord/SetupData.h"
 
 namespace {
@@ -42,7 +43,6 @@ constexpr int TableEntry(int table, int row, int column) {
 }
 
 constexpr uint32_t kVoltageFormat = 0x103;
-constexpr float kFrequencyDual = 55.0f;
 
 bool IsInMatrix(int row, int column) {
     return row >= 0 && row < VGD_CONNECTIONS && column >= 0 && column < VGD_CONNECTIONS;
@@ -309,7 +309,7 @@ std::wstring CMeasDataVGD::FormatFrequency(const CVGDRecord& r) const {
     if (!IsTimeSet(r.time)) {
         return NO_VALUE_TEXT;
     }
-    return LoadLangString(r.frequency == kFrequencyDual ? 6156 : 6157);
+    return FrequencyText(r.frequency, FrequencyForm::Bare);
 }
 
 std::wstring CMeasDataVGD::FormatVoltage(const CVGDRecord& r, bool raw) const {

@@ -9,6 +9,7 @@
 #include "foundation/SerialPrinter.h"
 #include "foundation/TextUtil.h"
 #include "testrecord/DutData.h"
+#include "testrecord/FrequencyText.h"
 #include "testrecord/MeasDataVGD.h"
 
 namespace {
@@ -152,7 +153,7 @@ void CMeasDataVGD::Print(CSerialPrinter& printer, bool all) const {
             printer.FeedDots(16);
             printer.PrintLine(L"Voltage: " + PadRight(FormatVoltage(r, false), 8));
             printer.PrintLine(std::wstring(L"Freq: ") +
-                              (r.frequency == 55.0f ? L"50/60 Hz" : L"16.7 Hz"));
+                              FrequencyText(r.frequency, FrequencyForm::Printed));
             printer.PrintLine(L"Desc: " + r.text);
             for (int s = 0; s < 3; ++s) {
                 printer.PrintLine(L"Phase Shift " + std::to_wstring(s + 1) + L": " +

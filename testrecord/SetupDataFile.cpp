@@ -12,6 +12,8 @@
 #include "testrecord/DataGlobals.h"
 #include "testrecord/SetupData.h"
 
+#include "testrecord/FrequencyText.h"
+
 namespace {
 
 // Writes the fields handed to it.
@@ -85,13 +87,7 @@ constexpr uint32_t kSignificant4Stripped = 0x104;
 constexpr uint32_t kOneDecimal = 0x201;
 constexpr int kNoPrefix = 4;
 
-constexpr unsigned kTextFrequency5060 = 3314;
-constexpr unsigned kTextFrequency167 = 3315;
 constexpr unsigned kTextSetupBanner = 6022;
-
-// The setup's frequency choices: the one that stands for 50/60 Hz, and 16.7 Hz.
-constexpr float kFrequency5060 = 55.0f;
-constexpr float kFrequency167 = 16.7f;
 
 std::wstring ValueText(float v, uint32_t format, uint16_t unit) {
     return ValueUnitFloatText(v, format, kNoPrefix, unit);
@@ -470,11 +466,5 @@ std::wstring CSetupData::FormatTempRef(bool oneDecimal, bool noBlanks) const {
 }
 
 std::wstring CSetupData::FormatFrequency() const {
-    if (Frequency == kFrequency5060) {
-        return LoadLangString(kTextFrequency5060);
-    }
-    if (Frequency == kFrequency167) {
-        return LoadLangString(kTextFrequency167);
-    }
-    return ValueText(Frequency, kSignificant3Stripped, kUnitHertz);
+    return FrequencyText(Frequency, FrequencyForm::WithUnit);
 }

@@ -9,6 +9,7 @@
 #include "foundation/ui/WindowMessages.h"
 #include "platform/ui/base/MessageIds.h"
 #include "platform/ui/controls/ComboBox.h"
+#include "testrecord/FrequencyText.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
 
@@ -63,9 +64,6 @@ constexpr int kShortByUser = 21268;
 constexpr int kShortByDevice = 21269;
 constexpr int kPictureByUser = 21281;
 constexpr int kPictureByDevice = 21282;
-
-constexpr float kFrequency5060 = 55.0f;
-constexpr float kFrequency167 = 16.7f;
 
 // Applications 0, 1 and 2 see the same controls.
 constexpr uint32_t VisibleMask(int app) {

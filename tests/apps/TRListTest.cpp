@@ -135,6 +135,9 @@ TEST_F(TRListTest, ATouchOnASwitchableColumnFlipsItForAllRows) {
         EXPECT_EQ(Titles().at(col), c.cleared);
         TouchCell(2, c.column);
         EXPECT_EQ(Titles().at(col), c.set);
+        if (c.column == 0) {
+            Shoot("tr-list-date");
+        }
         const Table flipped = Rows();
         EXPECT_EQ(flipped[0][col], c.setText);
         for (size_t r = 0; r < before.size(); ++r) {

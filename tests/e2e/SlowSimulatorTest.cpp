@@ -47,8 +47,8 @@ protected:
         std::filesystem::remove_all(m_folder, ignored);
     }
 
-    // Polls as an application's timer does, every 200 ms of the clock; false when `done` has
-    // not come within `limitMs` of the clock.
+    // Polls every CInstrument::kPollMs of the clock; false when `done` has not come within
+    // `limitMs` of the clock.
     bool PollUntil(CInstrument::Poll poll, const std::function<bool()>& done, int64_t limitMs) {
         const int64_t end = m_clock.MonotonicMs() + limitMs;
         while (m_clock.MonotonicMs() < end) {

@@ -181,8 +181,10 @@ TEST_F(MBStoreTest, ColumnTextsAndTexts) {
     EXPECT_EQ(store.FormatVoltage(r, true, 3, 0, 0), L"--.-");
     r.Frequency = 55.0f;
     EXPECT_EQ(store.FormatFrequency(r), L"50/60");
-    r.Frequency = 50.0f;
+    r.Frequency = 16.7f;
     EXPECT_EQ(store.FormatFrequency(r), L"16.7");
+    r.Frequency = 50.0f;
+    EXPECT_EQ(store.FormatFrequency(r), L"50");
 }
 
 CMBRecord Full(int tap) {

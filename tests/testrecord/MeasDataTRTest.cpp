@@ -377,8 +377,10 @@ TEST_F(TRStoreTest, ValueTexts) {
     EXPECT_EQ(store.FormatCurrent(r, true, false), L"--.-");
     r.Frequency = 55.0f;
     EXPECT_EQ(store.FormatFrequency(r), L"50/60");
-    r.Frequency = 50.0f;
+    r.Frequency = 16.7f;
     EXPECT_EQ(store.FormatFrequency(r), L"16.7");
+    r.Frequency = 50.0f;
+    EXPECT_EQ(store.FormatFrequency(r), L"50");
     struct Angle {
         float p;
         const wchar_t* text;

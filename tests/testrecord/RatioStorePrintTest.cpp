@@ -54,13 +54,13 @@ protected:
 };
 
 // Two three-phase runs of the same pair and taps, and a record of another tap in the middle.
-void MeasureTwice(CMeasDataTR& store) {
+void MeasureTwice(CMeasDataTR& store, float frequency = 55.0f) {
     TrLiveBlock block;
     block.RatioTurns = {25.0f, 25.0f, 25.0f};
     block.RatioVolts = {25.0f, 25.0f, 25.0f};
     block.Current = {0.0123f, 0.0123f, 0.0123f};
     block.Voltage = 67.0f;
-    block.Frequency = 55.0f;
+    block.Frequency = frequency;
     int s0 = 0, s1 = 0, s2 = 0;
     for (int run = 0; run < 2; ++run) {
         store.TakeLiveValues(block);
@@ -84,6 +84,16 @@ TEST_F(RatioStorePrintTest, TurnsRatioPrintsOneHeadPerPairOfTaps) {
     EXPECT_EQ(Count(all, "Ph T-R     Dev[%] P[\xF8]  I[mA]\r"), 3u);
     EXPECT_EQ(Count(all, "1  25.000  0.00   0.00   12.3  P\r"), 2u);
     EXPECT_EQ(all.substr(all.size() - 3), Bytes({0x1B, 'J', 16}));
+}
+
+// A test from a file may run at a frequency the setup does not offer: the report names it.
+TEST_F(RatioStorePrintTest, TurnsRatioPrintsAFrequencyFromAFileAsItsValue) {
+    CMeasDataTR store(m_context, nullptr);
+    MeasureTwice(store, 50.0f);
+    store.Print(m_printer, true);
+    const std::string text = Captured();
+    EXPECT_EQ(Count(text, "Voltage: 67 V   Freq: 50 Hz\r"), 1u);
+    EXPECT_EQ(Count(text, "16.7"), 0u);
 }
 
 TEST_F(RatioStorePrintTest, TurnsRatioLastMeasurementIsTheFirstRecordOfEachPhase) {
