@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr uint32_t kPollMs = 50;
 // The temperature rise samples probes, not a run of the instrument.
 constexpr uint32_t kRisPollMs = 200;
 
@@ -137,7 +136,7 @@ constexpr std::array<CAppFamilyMember, APP_COUNT> kFamily{{
     {APP_RES,
      &resources::kResFrame,
      {StoreCount<theMeasDataRes>, RES_CAPACITY},
-     kPollMs,
+     kRunStatePollMs,
      kRunWindow,
      kFamilyStates,
      &CMeasSystem::UpdateRunStateRes,
@@ -163,7 +162,7 @@ constexpr std::array<CAppFamilyMember, APP_COUNT> kFamily{{
     {APP_HR,
      &resources::kHRFrame,
      {StoreCount<theMeasDataHR>, HR_SERIES},
-     kPollMs,
+     kRunStatePollMs,
      kRunWindow,
      kHeatRunStates,
      &CMeasSystem::UpdateRunStateRes,
@@ -176,7 +175,7 @@ constexpr std::array<CAppFamilyMember, APP_COUNT> kFamily{{
     {APP_DEM,
      &resources::kDemFrame,
      {StoreCount<theMeasDataDem>, DEM_CAPACITY},
-     kPollMs,
+     kRunStatePollMs,
      {2, 14},
      kDemagStates,
      &CMeasSystem::UpdateRunStateDemag,
@@ -188,7 +187,7 @@ constexpr std::array<CAppFamilyMember, APP_COUNT> kFamily{{
     {APP_VGD,
      &resources::kVGDFrame,
      {StoreCount<theMeasDataVGD>, VGD_RECORDS},
-     kPollMs,
+     kRunStatePollMs,
      kRunWindow,
      kFamilyStates,
      &CMeasSystem::UpdateRunState,
@@ -200,7 +199,7 @@ constexpr std::array<CAppFamilyMember, APP_COUNT> kFamily{{
     {APP_TR,
      &resources::kTRFrame,
      {StoreCount<theMeasDataTR>, TR_RECORD_COUNT},
-     kPollMs,
+     kRunStatePollMs,
      kRunWindow,
      kFamilyStates,
      &CMeasSystem::UpdateRunState,
@@ -212,7 +211,7 @@ constexpr std::array<CAppFamilyMember, APP_COUNT> kFamily{{
     {APP_MB,
      &resources::kMBFrame,
      {StoreCount<theMeasDataMB>, MB_RECORD_COUNT},
-     kPollMs,
+     kRunStatePollMs,
      kRunWindow,
      kFamilyStates,
      &CMeasSystem::UpdateRunState,
@@ -225,7 +224,7 @@ constexpr std::array<CAppFamilyMember, APP_COUNT> kFamily{{
     {APP_TC,
      &resources::kTCFrame,
      {StoreCount<theMeasDataTC>, TC_CAPACITY},
-     kPollMs,
+     kRunStatePollMs,
      {2, 9},
      kTapChangerStates,
      &CMeasSystem::UpdateRunStateTap,
@@ -237,7 +236,7 @@ constexpr std::array<CAppFamilyMember, APP_COUNT> kFamily{{
     {APP_SCI,
      &resources::kSCIFrame,
      {StoreCount<theMeasDataSCI>, SCI_RECORD_COUNT},
-     kPollMs,
+     kRunStatePollMs,
      kRunWindow,
      kFamilyStates,
      &CMeasSystem::UpdateRunState,

@@ -7,6 +7,7 @@
 
 #include "apps/family/AppKeys.h"
 #include "instrument/AppIds.h"
+#include "instrument/RunStatePoll.h"
 #include "resources/dialogs/AppFrames.h"
 
 class CMeasSystem;
@@ -105,7 +106,7 @@ struct CAppFamilyMember {
     const resources::AppFrameIds* pFrame = nullptr;
     ResultStoreRef store;
     // Timer 100, while the application is the active one.
-    uint32_t nPollMs = 50;
+    uint32_t nPollMs = kRunStatePollMs;
     // The UI states in which a requested stop is carried out (timer 200 waits for them).
     UiStateRange stopWindow;
     UiStateMap uiStates;

@@ -18,15 +18,15 @@ struct Connection {
     bool CConnectionOffer::*offered;
 };
 constexpr std::array<Connection, CCntnDlg::kConnections> kColumn = {{
-    {21701, 1, 2101, &CConnectionOffer::d},
-    {21702, 2, 2102, &CConnectionOffer::star},
-    {21703, 3, 2103, &CConnectionOffer::star},
-    {21704, 4, 2104, &CConnectionOffer::zigzag},
-    {21705, 5, 2105, &CConnectionOffer::zigzag},
-    {21706, 6, 2106, &CConnectionOffer::single},
-    {21708, 7, 2107, &CConnectionOffer::ctpt},
-    {21707, 0, 2100, &CConnectionOffer::none},
-    {21709, 8, 2108, &CConnectionOffer::arbitrary},
+    {21701, CONNECTION_D, 2101, &CConnectionOffer::d},
+    {21702, CONNECTION_Y, 2102, &CConnectionOffer::star},
+    {21703, CONNECTION_YN, 2103, &CConnectionOffer::star},
+    {21704, CONNECTION_Z, 2104, &CConnectionOffer::zigzag},
+    {21705, CONNECTION_ZN, 2105, &CConnectionOffer::zigzag},
+    {21706, CONNECTION_SINGLE, 2106, &CConnectionOffer::single},
+    {21708, CONNECTION_CT_PT, 2107, &CConnectionOffer::ctpt},
+    {21707, CONNECTION_NONE, 2100, &CConnectionOffer::none},
+    {21709, CONNECTION_ARBITRARY, 2108, &CConnectionOffer::arbitrary},
 }};
 
 constexpr auto kButtonIds = ButtonIdsOf(kColumn);

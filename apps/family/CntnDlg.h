@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/ConnectionCodes.h"
 #include "shell/popups/PickerDlg.h"
 
 namespace ui {
@@ -27,7 +28,7 @@ struct CConnectionOffer {
 class CCntnDlg : public CPickerDlg {
 public:
     static constexpr int kDialogId = 21700;
-    static constexpr int kConnections = 9;
+    static constexpr int kConnections = CONNECTION_TYPE_COUNT;
     static constexpr ui::Colorref kBackground = ui::Rgb(137, 138, 158);
 
     explicit CCntnDlg(ui::WindowSystem& system);

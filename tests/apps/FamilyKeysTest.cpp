@@ -1,16 +1,21 @@
-// The soft keys as the family gives them: an application of the tests' own, made of its row
-// alone, shows, allows and does on its keys what the row says.
+// The soft keys as the family gives them: the tests' own member of the family shows, allows and
+// does on its keys what its row says, and offers Start as its start check answers.
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "instrument/InstrumentGlobals.h"
+#include "instrument/MeasStatus.h"
 #include "shell/ProgramState.h"
+#include "testrecord/DataGlobals.h"
+#include "testrecord/SetupData.h"
 #include "tests/apps/AppRig.h"
-#include "tests/apps/FamilyTestApp.h"
+#include "tests/apps/FamilyTestMember.h"
 
 namespace apps_test {
 namespace {
@@ -168,6 +173,40 @@ TEST_F(FamilyKeys, TheRowSaysWhatCountsAsReady) {
     }
 }
 
+// The member's start check decides Start through the row's ready codes, and its hint shows while
+// the cause lasts: a tap changer without an actual tap holds the start, a full store only warns.
+TEST_F(FamilyKeys, StartFollowsTheMembersStartCheck) {
+    CFamilyTestApp& app = Make();
+    const std::wstring noTap = L"No actual tap defined !";
+    const std::wstring noSpace =
+        L"No enough space for saving ! The measured data will not be stored !";
+    const struct {
+        const char* name;
+        void (*change)();
+        bool start;
+        std::wstring hint;
+    } steps[] = {
+        {"nothing missing", [] {}, true, L""},
+        {"a tap changer without an actual tap",
+         [] {
+             GiveTapChanger(0, {kTapNormal, kTapNormal});
+         },
+         false, noTap},
+        {"its actual tap given", [] { theMeasStatus->SetTap(0, 1); }, true, L""},
+        {"the store full",
+         [] { TheFamilyTestStore().records.resize(static_cast<size_t>(kFamilyTestCapacity)); },
+         true, noSpace},
+        {"a record deleted", [] { TheFamilyTestStore().records.pop_back(); }, true, L""},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        driver.Do(step.change);
+        EXPECT_EQ(EnabledIn(app, {})[0], step.start);
+        EXPECT_EQ(Text(app, kFamilyTestFrame.nAlarm), step.hint);
+        EXPECT_EQ(Shown(app, kFamilyTestFrame.nAlarm), !step.hint.empty());
+    }
+}
+
 struct MeasuringCase {
     const char* name;
     CAppFamilyMember member;
@@ -207,10 +246,7 @@ TEST_F(FamilyKeys, TheTapKeysFollowTheTapOfTheTapControlWinding) {
     };
     EXPECT_EQ(tapKeys({}), (std::array<bool, 2>{false, false})) << "no tap-control winding";
     driver.Do([] {
-        theDutData->SetTapChanger(0, true);
-        for (int tap = 0; tap < 3; ++tap) {
-            theDutData->SetTap(0, tap, {std::to_wstring(tap + 1), 0, 10000.0f + 100 * tap});
-        }
+        GiveTapChanger(0, {kTapNormal, kTapNormal, kTapNormal});
         theSetupData->SetTapControlWinding(0);
     });
     EXPECT_EQ(tapKeys({}), (std::array<bool, 2>{false, false})) << "no actual tap";
@@ -229,7 +265,7 @@ struct RequestCase {
     const char* name;
     CAppFamilyMember member;
     void (CAppDialog::*request)();
-    // Busy set and cleared again by the refusal of this application, which runs nothing.
+    // Busy set, and cleared again as the instrument refuses the run.
     bool placesStart;
     bool pausedAfter;
 };
@@ -242,6 +278,7 @@ TEST_P(Requests, PlaceTheStartAsTheRowSays) {
     const RequestCase& c = GetParam();
     CFamilyTestApp& app = Make(c.member);
     driver.Do([&] {
+        app.runs = CFamilyTestApp::Runs::Refused;
         theMeasStatus->SetAborted(true);
         theMeasStatus->SetPaused(true);
         (app.*c.request)();

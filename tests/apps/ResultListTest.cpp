@@ -1,49 +1,20 @@
-// The family's result list over a test store, in a test application that takes its touches the
-// family's way: switches shared by columns, titles that name a setting, headings with sort modes
-// beyond the first two, a details column, the widths for the scroll bar at another row count,
-// the narrow pop-up, and edits and deletes that must act on the record chosen or on none.
+// The family's result list in the tests' own member of the family, over its store: switches
+// shared by columns, titles that name a setting, headings with sort modes beyond the first two, a
+// details column, the widths for the scroll bar at another row count, the narrow pop-up, and
+// edits and deletes that must act on the record chosen or on none.
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "apps/family/AppDialog.h"
-#include "apps/family/ResultList.h"
 #include "platform/ui/controls/ListView.h"
-#include "tests/apps/FamilyTestList.h"
+#include "tests/apps/FamilyTestMember.h"
 #include "tests/apps/ResultListRig.h"
 
 namespace apps_test {
 namespace {
-
-// The turns ratio frame's list control, in place of which the test application shows its own.
-constexpr int kFrameList = 13063;
-
-class ListApp final : public CAppDialog {
-public:
-    ListApp(ui::WindowSystem& system, int app, FamilyTestStore& store)
-        : CAppDialog(system, app),
-          results(*this, list, kFamilyTestTable, std::make_unique<CFamilyTestListStore>(store),
-                  [this] { return AutoSave(); }) {
-        Bind(kFrameList, list);
-    }
-
-    ui::ListView list;
-    CResultList results;
-
-protected:
-    bool OnInitDialog() override {
-        const bool focus = CAppDialog::OnInitDialog();
-        SetResultList(results);
-        results.Init(kFamilyTestTitles);
-        list.SetVisible(true);
-        results.Refresh();
-        return focus;
-    }
-};
 
 FamilyTestRecord MakeRecord(int id, const std::wstring& name, const std::wstring& note,
                             int temperature) {
@@ -63,8 +34,8 @@ std::vector<FamilyTestRecord> ThreeRecords() {
 
 class ResultListTest : public ResultListRig {
 protected:
-    ResultListTest() : app(MakeProbe<ListApp>(APP_TR, store)) {
-        Select(APP_TR);
+    ResultListTest() : app(MakeProbe<CFamilyTestApp>()) {
+        Select(kFamilyTestApp);
         CountSaves(app);
     }
 
@@ -88,8 +59,8 @@ protected:
         return names;
     }
 
-    FamilyTestStore store;  // UI thread
-    ListApp& app;
+    CFamilyTestApp& app;
+    FamilyTestStore& store = TheFamilyTestStore();  // UI thread
 };
 
 // A touch on a column flips its switch, and every column of that switch with it, titles and

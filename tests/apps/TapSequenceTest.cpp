@@ -1,39 +1,72 @@
-// The family's tap sequence, walked by a test-only application over a scripted instrument core:
-// which taps a run measures for each tap selection, where it starts, what the operator is asked
-// on the way, and where a refused move or a cancelled pop-up ends it.
+// The family's tap sequence, walked by the tests' own member of the family over a scripted
+// instrument core: which taps a run measures for each tap selection, where it starts, what the
+// operator is asked on the way, and where a refused move or a cancelled pop-up ends it.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "instrument/CoreCodes.h"
+#include "instrument/InstrumentGlobals.h"
+#include "instrument/MeasStatus.h"
+#include "platform/ui/controls/ListView.h"
+#include "platform/ui/core/WindowSystem.h"
+#include "platform/ui/testing/TestDriver.h"
+#include "testrecord/DataGlobals.h"
+#include "testrecord/DutData.h"
+#include "testrecord/SequenceTap.h"
+#include "testrecord/SetupData.h"
 #include "tests/apps/AppRig.h"
-#include "tests/apps/FamilyTestTaps.h"
+#include "tests/apps/FamilyTestMember.h"
 
 namespace apps_test {
 namespace {
 
 constexpr int kStatusMeasuring = 104;
 
+// The pop-ups of a tap sequence and the buttons a test answers them with.
+constexpr int kTapQuestion = 22200;
+constexpr int kTapQuestionList = 22201;
+constexpr int kTapQuestionCancel = 22203;
+constexpr int kConfirmTap = 23100;
+constexpr int kConfirmContinue = 23101;
+constexpr int kConfirmCancel = 23102;
+constexpr int kTapChanging = 22100;
+constexpr int kTapChangingAbort = 22102;
+constexpr int kTapChangingDone = 22107;
+
 // Seven taps on winding 0: the fourth the nominal one, the sixth not approached.
 constexpr std::initializer_list<int> kTaps = {kTapNormal, kTapNormal,  kTapNormal, kTapNominal,
                                               kTapNormal, kTapSkipped, kTapNormal};
 
-// An application that walks taps: its start places nothing with the instrument but notes the
-// tap it would measure at.
-class TapWalker final : public CAppDialog {
+// The answers to the pop-ups of a tap sequence, each to the one open on top.
+class TapPopups {
 public:
-    TapWalker(ui::WindowSystem& system, int app) : CAppDialog(system, app) {}
+    TapPopups(ui::TestDriver& driver, ui::WindowSystem& system)
+        : m_driver(driver), m_system(system) {}
 
-    TestTaps taps{*this};
-
-protected:
-    bool PrepareStart(StartStep step) override { return taps.Prepare(step); }
-    bool StartRun() override {
-        taps.NotePlaced();
-        return true;
+    [[nodiscard]] bool IsOpen(int dialog) { return static_cast<bool>(m_driver.FindTop(dialog)); }
+    void Press(int dialog, int button) {
+        m_driver.Click(m_driver.Ctl(m_driver.Top(dialog), button));
     }
+    // Touches tap `tap` in the list of the actual-tap question.
+    void ChooseActualTap(int tap) {
+        const ui::WindowId list = m_driver.Ctl(m_driver.Top(kTapQuestion), kTapQuestionList);
+        const ui::Point at = m_driver.Read<ui::Point>([&] {
+            const auto* view = static_cast<const ui::ListView*>(m_system.Find(list));
+            const ui::Rect r = view->ClientToScreen(view->LabelRect(tap).value());
+            return ui::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        });
+        m_driver.ClickAt(at);
+    }
+
+private:
+    ui::TestDriver& m_driver;
+    ui::WindowSystem& m_system;
 };
 
 // What a walk met: the pop-ups in order (C the tap confirmation, M a move of the tap changer,
@@ -46,8 +79,8 @@ struct Walk {
 class TapSequenceRun : public AppRig {
 protected:
     void SetUp() override {
-        m_walker = &MakeProbe<TapWalker>(APP_TR);
-        Select(APP_TR);
+        m_app = &MakeProbe<CFamilyTestApp>();
+        Select(kFamilyTestApp);
         driver.Do([] { GiveTapChanger(0, kTaps); });
     }
 
@@ -79,14 +112,14 @@ protected:
                 driver.Advance(50);
             }
         }
-        walk.placedAt = driver.Read<std::vector<int>>([this] { return m_walker->taps.placedAt; });
+        walk.placedAt = driver.Read<std::vector<int>>([this] { return m_app->placedAt; });
         return walk;
     }
     int ActualTap(int w) {
         return driver.Read<int>([w] { return theMeasStatus->GetTap(w); });
     }
 
-    TapWalker* m_walker = nullptr;
+    CFamilyTestApp* m_app = nullptr;
     TapPopups popups{driver, ui.System()};
 };
 
@@ -207,10 +240,10 @@ TEST_P(TapSequenceDirection, StartsAtTheNearerEnd) {
     driver.Do([&c, this] {
         SetTapSequence(0, c.selection, c.from, c.to, Operated::ByHand);
         theMeasStatus->SetTap(0, c.actual);
-        m_walker->taps.sequence.ChooseDirection(m_walker->taps.target);
+        m_app->tapSequence.ChooseDirection(m_app->sequenceTap);
     });
-    EXPECT_EQ(driver.Read<int>([this] { return m_walker->taps.target.GetTap(); }), c.firstTap);
-    EXPECT_EQ(driver.Read<TapDirection>([this] { return m_walker->taps.sequence.GetDirection(); }),
+    EXPECT_EQ(driver.Read<int>([this] { return m_app->sequenceTap.GetTap(); }), c.firstTap);
+    EXPECT_EQ(driver.Read<TapDirection>([this] { return m_app->tapSequence.GetDirection(); }),
               c.direction);
 }
 
@@ -234,11 +267,11 @@ TEST_F(TapSequenceRun, EndsAtTheEndsOfTheTaps) {
         EXPECT_FALSE(driver.Read<bool>([&, tap = tap, direction = direction] {
             SetTapSequence(0, TAP_SELECTION_ALL, INT32_MIN, INT32_MAX, Operated::ByHand);
             theMeasStatus->SetTap(0, direction == TapDirection::Up ? INT32_MIN : INT32_MAX);
-            m_walker->taps.sequence.ChooseDirection(m_walker->taps.target);
-            m_walker->taps.target.SetTap(tap);
-            return m_walker->taps.sequence.StepToNextTap(m_walker->taps.target);
+            m_app->tapSequence.ChooseDirection(m_app->sequenceTap);
+            m_app->sequenceTap.SetTap(tap);
+            return m_app->tapSequence.StepToNextTap(m_app->sequenceTap);
         }));
-        EXPECT_EQ(driver.Read<int>([this] { return m_walker->taps.target.GetTap(); }), tap);
+        EXPECT_EQ(driver.Read<int>([this] { return m_app->sequenceTap.GetTap(); }), tap);
     }
 }
 
