@@ -3,7 +3,6 @@
 namespace resources {
 
 // The templates, each defined in its own file of resources/dialogs/.
-extern const ui::DialogTemplate kDialog900;
 extern const ui::DialogTemplate kDialog10000;
 extern const ui::DialogTemplate kDialog11000;
 extern const ui::DialogTemplate kDialog12000;
@@ -51,49 +50,13 @@ namespace {
 
 // A new template file adds its line here, in order of id.
 constexpr const ui::DialogTemplate* kDialogs[] = {
-    &kDialog900,
-    &kDialog10000,
-    &kDialog11000,
-    &kDialog12000,
-    &kDialog13000,
-    &kDialog14000,
-    &kDialog15000,
-    &kDialog16000,
-    &kDialog17000,
-    &kDialog18000,
-    &kDialog19000,
-    &kDialog20000,
-    &kDialog20100,
-    &kDialog20200,
-    &kDialog20300,
-    &kDialog20400,
-    &kDialog20500,
-    &kDialog20600,
-    &kDialog20700,
-    &kDialog20800,
-    &kDialog20900,
-    &kDialog21000,
-    &kDialog21100,
-    &kDialog21200,
-    &kDialog21300,
-    &kDialog21400,
-    &kDialog21500,
-    &kDialog21600,
-    &kDialog21700,
-    &kDialog21800,
-    &kDialog21900,
-    &kDialog22000,
-    &kDialog22100,
-    &kDialog22200,
-    &kDialog22300,
-    &kDialog22700,
-    &kDialog22900,
-    &kDialog23100,
-    &kDialog23300,
-    &kDialog23500,
-    &kDialog23600,
-    &kDialog23900,
-    &kDialog24000,
+    &kDialog10000, &kDialog11000, &kDialog12000, &kDialog13000, &kDialog14000, &kDialog15000,
+    &kDialog16000, &kDialog17000, &kDialog18000, &kDialog19000, &kDialog20000, &kDialog20100,
+    &kDialog20200, &kDialog20300, &kDialog20400, &kDialog20500, &kDialog20600, &kDialog20700,
+    &kDialog20800, &kDialog20900, &kDialog21000, &kDialog21100, &kDialog21200, &kDialog21300,
+    &kDialog21400, &kDialog21500, &kDialog21600, &kDialog21700, &kDialog21800, &kDialog21900,
+    &kDialog22000, &kDialog22100, &kDialog22200, &kDialog22300, &kDialog22700, &kDialog22900,
+    &kDialog23100, &kDialog23300, &kDialog23500, &kDialog23600, &kDialog23900, &kDialog24000,
 };
 
 }  // namespace

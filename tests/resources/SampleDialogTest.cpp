@@ -21,6 +21,10 @@
 #include "resources/Dialogs.h"
 
 namespace resources {
+
+// Beside the test, not among the program's templates.
+extern const ui::DialogTemplate kSampleDialog;
+
 namespace {
 
 constexpr int kSample = 900;
@@ -37,6 +41,7 @@ TEST(SampleDialog, OpensWithEveryControlAndLeavesAScreenshot) {
     ui.Run([&] {
         ui::RegisterStandardControls(ui.System().Controls());
         ASSERT_TRUE(RegisterDialogs(ui.System().Resources()).ok());
+        ASSERT_TRUE(ui.System().Resources().Add(kSampleDialog).ok());
     });
     ui::Dialog& dialog = ui.Make<ui::Dialog>(ui.System(), kSample);
     driver.Do([&] { ui.System().RunMain(dialog); });

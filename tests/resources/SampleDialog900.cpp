@@ -1,5 +1,5 @@
 // A sample dialog with one control of every standard class, for checking the control set and
-// its looks together on one screen.
+// its looks together on one screen; the program has no use for it.
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/DateTimePicker.h"
 #include "platform/ui/controls/ScrollBar.h"
@@ -57,8 +57,8 @@ constexpr ui::ControlTemplate kControls[] = {
 
 }  // namespace
 
-extern const ui::DialogTemplate kDialog900;
-constinit const ui::DialogTemplate kDialog900{
+extern const ui::DialogTemplate kSampleDialog;
+constinit const ui::DialogTemplate kSampleDialog{
     900,      ui::style::kPopup | ui::style::kVisible, 0, {0, 0, 800, 480}, L"Sample Controls",
     kControls};
 
