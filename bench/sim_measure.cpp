@@ -14,6 +14,7 @@
 #include "instrument/RatioMeas.h"
 #include "sim/Hardware.h"
 #include "sim/Scenario.h"
+#include "testkit/RatioRuns.h"
 
 namespace {
 
@@ -104,16 +105,7 @@ void BM_TurnsRatio(benchmark::State& state) {
     double ratio = 0.0;
     Measure(state, &CMeasSystem::UpdateRunState, [&](MeasBench& bench) {
         CMeasSystem& system = bench.System();
-        RatioSeq& run = system.GetRatio().m_template;
-        run.fVoltage = 10.0f;
-        run.fCurrent = 0.1f;
-        run.fFrequency = 50.0f;
-        run.bGrounded = 1;
-        run.bAutoRecord = 1;
-        run.nKindHV = RATIO_KIND_YN;
-        run.nKindLV = RATIO_KIND_D;
-        run.nClock = 11;
-        if (!system.GetRatio().SelectConnections() || system.StartRatio1Ph() != 1 ||
+        if (!testkit::StartYNd11Ratio(system) ||
             !bench.RunUntil([&] { return !bench.InStandby(); }, 10'000) ||
             !bench.RunUntil([&] { return bench.InStandby(); }, 300'000)) {
             return false;

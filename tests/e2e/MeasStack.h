@@ -20,28 +20,9 @@
 #include "platform/base/DataRoot.h"
 #include "platform/base/VirtualClock.h"
 #include "sim/Hardware.h"
+#include "testkit/RatioRuns.h"
 
 namespace e2e {
-
-// The source of a ratio run: 10 V, at most 0.1 A, 50 Hz, grounded, recorded by the family.
-inline void SetRatioSource(CMeasSystem& system) {
-    RatioSeq& t = system.GetRatio().m_template;
-    t.fVoltage = 10.0f;
-    t.fCurrent = 0.1f;
-    t.fFrequency = 50.0f;
-    t.bGrounded = 1;
-    t.bAutoRecord = 1;
-}
-
-// A turns-ratio run of every phase of a YNd11 transformer on that source; true when it started.
-inline bool StartYNd11Ratio(CMeasSystem& system) {
-    SetRatioSource(system);
-    CRatioMeas& ratio = system.GetRatio();
-    ratio.m_template.nKindHV = RATIO_KIND_YN;
-    ratio.m_template.nKindLV = RATIO_KIND_D;
-    ratio.m_template.nClock = 11;
-    return ratio.SelectConnections() && system.StartRatio1Ph() == 1;
-}
 
 class MeasStack {
 public:
@@ -77,8 +58,8 @@ public:
                RunUntil([&] { return InStandby(); }, limitMs);
     }
 
-    void SetRatioSource() { e2e::SetRatioSource(m_system); }
-    bool StartYNd11Ratio() { return e2e::StartYNd11Ratio(m_system); }
+    void SetRatioSource() { testkit::SetRatioSource(m_system); }
+    bool StartYNd11Ratio() { return testkit::StartYNd11Ratio(m_system); }
 
     [[nodiscard]] double SimSeconds() const {
         return static_cast<double>(m_clock.MonotonicNs()) * 1e-9;

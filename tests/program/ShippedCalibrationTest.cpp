@@ -12,7 +12,7 @@
 #include "instrument/InstrumentGlobals.h"
 #include "instrument/MeasSystem.h"
 #include "platform/base/DataRoot.h"
-#include "tests/e2e/MeasStack.h"
+#include "testkit/RatioRuns.h"
 #include "tests/program/TestProgram.h"
 
 namespace program_test {
@@ -38,7 +38,8 @@ TEST(ShippedCalibration, ATurnsRatioOnANewDataRootReadsTheTurnsAndPhaseAsShipped
     EXPECT_TRUE(RatioCorrectionsAre(program, CRatioTable{}, CRatioTable{}));
     ASSERT_TRUE(program.RunUntil([&] { return CoreInStandby(program); }, 20'000));
     // A turns ratio of the YNd11 connections, one phase after another.
-    ASSERT_TRUE(program.Driver().Read<bool>([] { return e2e::StartYNd11Ratio(*theMeasSystem); }));
+    ASSERT_TRUE(
+        program.Driver().Read<bool>([] { return testkit::StartYNd11Ratio(*theMeasSystem); }));
     ASSERT_TRUE(program.RunUntil([&] { return !CoreInStandby(program); }, 10'000));
     ASSERT_TRUE(program.RunUntil([&] { return CoreInStandby(program); }, 300'000));
     EXPECT_EQ(program.Driver().Read<int>(
