@@ -340,6 +340,7 @@ plat::Status Root::Start() {
         .trace = m_options.trace,
     });
     theMeasDataTC->SetErrorSink(ShowStoreError);
+    PrepareNewDataRoot(m_options.scenario);
     m_remoteState = std::make_unique<CRemoteState>();
     m_remoteStateScope = std::make_unique<RemoteStateScope>(*m_remoteState);
     m_ui = std::make_unique<UiRunner>(m_options, m_events, *m_instrument, *m_remoteState);

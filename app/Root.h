@@ -83,10 +83,11 @@ inline constexpr std::string_view kSecondInstanceText = "QM7405 multiple startup
 // into the program folder, the registry store, the simulated hardware of the scenario, the
 // foundation's services, the live test with the root's own global objects in their places (user
 // settings, device definition, file manager, instrument with its measurement system, language
-// table, measurement status, the nine live result stores, settings record), and the
-// user-interface thread with its window system, on which the instrument's events arrive as
-// window messages and the application starts and runs the main dialog. The hardware thread of
-// the instrument runs from the measurement system's step on.
+// table, measurement status, the nine live result stores, settings record), the files a new
+// data root starts with (PrepareNewDataRoot), and the user-interface thread with its window
+// system, on which the instrument's events arrive as window messages and the application starts
+// and runs the main dialog. The hardware thread of the instrument runs from the measurement
+// system's step on.
 //
 // The end is orderly: the user-interface thread's loop ends and is joined, then the global
 // objects go in reverse; the instrument's outputs are made safe and its hardware thread joined

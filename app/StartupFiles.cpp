@@ -1,12 +1,40 @@
 #include "app/StartupFiles.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 
+#include "app/ScenarioDefinition.h"
 #include "editors/files/FileMgr.h"
+#include "foundation/BoardServices.h"
+#include "foundation/DateTimeText.h"
 #include "platform/base/DataRoot.h"
 #include "platform/base/Files.h"
 #include "platform/base/TextCodec.h"
+#include "sim/Scenario.h"
+#include "testrecord/DataGlobals.h"
+#include "testrecord/TestData.h"
+
+namespace {
+
+// A test of the definition alone, with the factory settings, saved now. Written through the
+// file manager's side test, which nothing else uses this early. Without the user interface a
+// failure shows no message box: the event log has it.
+void StoreDefinitionTest(const std::wstring& path, const CDutData& definition) {
+    const int64_t now = CurrentTimeValue();
+    (void)theFileMgr->GetSideTest().Load([&](CTestData& fresh) {
+        fresh.GetDutData() = definition;
+        fresh.m_tCreated = now;
+        fresh.m_tSaved = now;
+        return true;
+    });
+    (void)theFileMgr->SaveTestDat(path, CFileMgr::Target::Side, false, false, false);
+}
+
+}  // namespace
 
 std::vector<std::string> UnreadableStartupFiles() {
     struct StartupFile {
@@ -35,5 +63,23 @@ void SayWithStartupFiles(const std::function<void(std::string_view)>& report,
     report(plat::EncodeUtf8(line));
     for (const std::string& file : UnreadableStartupFiles()) {
         report(file);
+    }
+}
+
+void PrepareNewDataRoot(const sim::ScenarioSpec& running) {
+    if (FileExists(theFileMgr->GetTemplatePath())) {
+        return;
+    }
+    if (std::optional<CDutData> definition = app::ScenarioDefinition(running)) {
+        *theDutData = std::move(*definition);
+    }
+    for (const std::string_view name : sim::PresetNames()) {
+        const sim::ScenarioResult preset = sim::LoadScenario(name);
+        const std::optional<CDutData> definition =
+            preset.spec ? app::ScenarioDefinition(*preset.spec) : std::nullopt;
+        const std::wstring path = theFileMgr->GetTestFilePath(plat::DecodeUtf8(name));
+        if (definition && !FileExists(path)) {
+            StoreDefinitionTest(path, *definition);
+        }
     }
 }

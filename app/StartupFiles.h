@@ -5,6 +5,10 @@
 #include <string_view>
 #include <vector>
 
+namespace sim {
+struct ScenarioSpec;
+}  // namespace sim
+
 // The files the start-up reads that are there but cannot be read, one line each naming the file
 // and the cause ("user settings: read '/data/program/testset.cfg': Is a directory"). A missing
 // file is none of them: the start-up writes it anew. User-interface thread, while the global
@@ -15,3 +19,11 @@
 // operator's message of a start that such a file refuses names no file.
 void SayWithStartupFiles(const std::function<void(std::string_view)>& report,
                          std::wstring_view line);
+
+// A data root without a template starts on the simulated transformer: the definition the
+// template is then written from is the running scenario's, and each preset with a transformer
+// becomes a stored test named after it, which File > Load lists. A stored test of that name
+// already there is kept, and so is the definition of a data root that has its template. Once the
+// global objects are built, before the user-interface thread runs: the files it writes are there
+// when the start-up loads the template.
+void PrepareNewDataRoot(const sim::ScenarioSpec& running);

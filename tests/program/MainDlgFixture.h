@@ -1,8 +1,9 @@
 #pragma once
 
 // The whole program at its main dialog: the start-up warning closed and the instrument in
-// standby, with short names for the main dialog's controls and the applications' buttons; and
-// the same with a tap changer on the first winding.
+// standby, the factory definition loaded unless the test brings its own data root, with short
+// names for the main dialog's controls and the applications' buttons; and the same with a tap
+// changer on the first winding.
 
 #include <gtest/gtest.h>
 
@@ -10,9 +11,11 @@
 #include <filesystem>
 #include <string>
 
+#include "editors/files/FileMgr.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/AppIds.h"
 #include "instrument/InstrumentGlobals.h"
+#include "platform/base/DataRoot.h"
 #include "platform/base/TextCodec.h"
 #include "platform/ui/testing/TestDriver.h"
 #include "testrecord/DataGlobals.h"
@@ -51,9 +54,22 @@ struct KeyLook {
     }
 };
 
+// The template of an instrument whose operator never changed the factory definition and settings,
+// put into a data root before the program starts there: a new data root would start on the
+// transformer the scenario simulates.
+inline void PutFactoryTemplate(const std::filesystem::path& root) {
+    plat::DataRoot data(root);
+    ASSERT_TRUE(data.Prepare());
+    plat::DataRootScope scope(data);
+    CFileMgr files;
+    ASSERT_TRUE(
+        files.SaveTestDat(files.GetTemplatePath(), CFileMgr::Target::Side, true, false, false));
+}
+
 class MainDlgTest : public testing::Test {
 protected:
-    MainDlgTest() = default;
+    // The main dialog with the factory definition.
+    MainDlgTest() : m_program(TestProgram::Options{.prepare = PutFactoryTemplate}) {}
     explicit MainDlgTest(const TestProgram::Options& options) : m_program(options) {}
 
     void SetUp() override {

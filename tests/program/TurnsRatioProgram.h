@@ -51,6 +51,18 @@ struct Stored {
     float frequency = 0.0f;
 };
 
+// The records of the live turns ratio store.
+inline std::vector<Stored> StoredRecords(ui::TestDriver& d) {
+    return d.Read<std::vector<Stored>>([] {
+        std::vector<Stored> out;
+        for (int i = 0; i < theMeasDataTR->GetCount(); ++i) {
+            const CTRRecord& r = theMeasDataTR->GetRecord(i);
+            out.push_back({r.RatioTurns, r.PhaseAngle, r.Tap1, r.PhaseIndex, r.Frequency});
+        }
+        return out;
+    });
+}
+
 class TurnsRatioRun : public MainDlgTest {
 protected:
     TurnsRatioRun()
@@ -95,16 +107,7 @@ protected:
         });
     }
 
-    std::vector<Stored> Records() {
-        return d.Read<std::vector<Stored>>([] {
-            std::vector<Stored> out;
-            for (int i = 0; i < theMeasDataTR->GetCount(); ++i) {
-                const CTRRecord& r = theMeasDataTR->GetRecord(i);
-                out.push_back({r.RatioTurns, r.PhaseAngle, r.Tap1, r.PhaseIndex, r.Frequency});
-            }
-            return out;
-        });
-    }
+    std::vector<Stored> Records() { return StoredRecords(d); }
     int ListRows() {
         const ui::WindowId list = d.Ctl(d.Ctl(Main(), kTurnsRatioDialog), kResultList);
         return d.Read<int>([&] {
