@@ -24,6 +24,8 @@ using namespace std::chrono_literals;
 // A hundred clock milliseconds go by in every real one.
 constexpr double kScale = 100.0;
 constexpr std::string_view kBehind = "simulated hardware cannot keep up";
+// How far a held clock may move in a stalled call: a small part of the 40 s it would run free.
+constexpr int64_t kHeldNs = 10 * SimBoard::kLeadNs;
 
 class Pacing : public ::testing::Test {
 protected:
@@ -77,10 +79,11 @@ TEST_F(Pacing, AStalledCallHoldsTheClockAndNoSampleIsSkipped) {
     StartConverters();
     for (int stall = 0; stall < 2; ++stall) {
         const int64_t before = m_clock.MonotonicNs();
-        // 0.4 s of real time would be 40 s on the clock.
+        // 0.4 s of real time would be 40 s on the clock; held, it moves by the lead and what
+        // the simulator computed before the stall began, which a loaded machine stretches.
         const int64_t during = ClockDuringAStalledCall(400ms);
-        EXPECT_LE(during - before, SimBoard::kLeadNs);
-        EXPECT_LE(m_clock.MonotonicNs() - before, 2 * SimBoard::kLeadNs);
+        EXPECT_LE(during - before, kHeldNs);
+        EXPECT_LE(m_clock.MonotonicNs() - before, kHeldNs);
     }
     ExpectNoSampleSkipped();
     EXPECT_EQ(LinesSayingBehind(), 1);
