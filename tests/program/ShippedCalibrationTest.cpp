@@ -6,12 +6,12 @@
 #include <cmath>
 #include <filesystem>
 
+#include "apps/family/LiveValues.h"
 #include "foundation/ConfigIni.h"
 #include "instrument/Instrument.h"
 #include "instrument/InstrumentGlobals.h"
 #include "instrument/MeasSystem.h"
 #include "platform/base/DataRoot.h"
-#include "testrecord/RatioLiveValues.h"
 #include "tests/e2e/MeasStack.h"
 #include "tests/program/TestProgram.h"
 
