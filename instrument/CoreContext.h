@@ -236,9 +236,13 @@ private:
     void RunOneStep();
     // 0 go on, 10 end the run (stop request set), 20 the core took over the stack.
     int CheckAbort();
-    // CheckAbort's take-over of the stack after `error`: the outputs absorb, and the run goes
-    // on at `step` alone.
-    int TakeOver(int error, int step);
+    // The error of the alarm that took the permission away, unless the run has one already.
+    void RaiseAlarmError();
+    // The error bit (ERR_*) of a lock reason (LOCK_*).
+    [[nodiscard]] static int ErrorOfLock(int reason);
+    // CheckAbort's take-over of the stack: the outputs absorb, and the run goes on at `step`
+    // alone.
+    int TakeOver(int step);
     bool PopStep(int& step, int& param);
     bool NeedsImmediateRun();
     void ApplyAcqRequests();
