@@ -265,6 +265,9 @@ int CCoreContext::CheckAbort() {
         return TakeOver(STEP_INTERLOCK);
     }
     if (m_safety.IsOvpLatched() && m_safety.IsOvpActive()) {
+        // The step waits with the supply off for the over-voltage to go. The instrument is
+        // locked meanwhile, and says so: it is no longer charging or measuring.
+        SetStatus(STATUS_INTERLOCK);
         AbsorbIntoOutputs();
         PushCurrentStep();
         return ABORT_TAKEN;
@@ -318,12 +321,14 @@ int CCoreContext::TakeOver(int step) {
 }
 
 bool CCoreContext::EnterStep(int status, OnStop onStop, int endStep, int discharge) {
-    if (status != STATUS_KEEP) {
-        SetStatus(status);
-    }
     if (onStop == OnStop::Ignore || !m_bStopRequest.load()) {
+        if (status != STATUS_KEEP) {
+            SetStatus(status);
+        }
         return true;
     }
+    // A step the stop ends before its work does not show itself: after a hold the instrument
+    // would claim to charge again for a tick on its way to the discharge.
     if (onStop == OnStop::Unwind) {
         Unwind(endStep, discharge);
     }

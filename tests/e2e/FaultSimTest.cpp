@@ -358,14 +358,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {"fault.ovp=off"},
                  {Bit(RUN_MEASURING), -1, L"", 0, L"", 0},
                  true},
-        // The core holds the run in its step until the over-voltage has gone.
+        // The core holds the run in its step until the over-voltage has gone, and shows the
+        // instrument locked meanwhile.
         FaultRow{"OvpSustainedWhileCharging",
                  &kYNd11,
                  Run::Resistance,
                  Moment::Charging,
                  {"fault.ovp=sustained"},
                  {"fault.ovp=off"},
-                 {Bit(RUN_CHARGING), LOCK_OVP, L"System Locked: MeasOVP", 3,
+                 {Bit(RUN_LOCKED), LOCK_OVP, L"System Locked: MeasOVP", 3,
                   L"Over-voltage protection", CInstrCore::ERR_OVP_TRIPPED}},
         // Short over-voltages, each acknowledged by the monitor and each back at once: the
         // fourth ends the run. While they go on, every acknowledge of the interlock step is
