@@ -252,46 +252,68 @@ int CCoreContext::CheckAbort() {
         supply.SetFrequency(0, 0, 0);
         supply.SendChannelTable();
     }
+    RaiseAlarmError();
     if (m_safety.IsAdcFail()) {
         int diag = (m_adc.GetPairFlag01() ? 1 : 0) | (m_adc.GetPairFlag23() ? 2 : 0);
         for (int bit = 0; bit < 3; ++bit) {
             diag |= m_safety.GetConverterLinkBit(bit) ? 4 << bit : 0;
         }
         m_nAdcDiag.store(diag);
-        return TakeOver(ERR_ADC_INIT, STEP_SAFE_STATE);
+        return TakeOver(STEP_SAFE_STATE);
     }
     if (m_safety.IsSupplyFail()) {
-        return TakeOver(ERR_SUPPLY_FAIL, STEP_INTERLOCK);
+        return TakeOver(STEP_INTERLOCK);
     }
-    if (m_safety.IsOvpLatched()) {
-        RaiseError(ERR_OVP_TRIPPED);
-        if (m_safety.IsOvpActive()) {
-            AbsorbIntoOutputs();
-            PushCurrentStep();
-            return ABORT_TAKEN;
-        }
-        RequestStop();
-        return ABORT_STOP;
-    }
-    if (m_safety.IsOverCurrentLatched()) {
-        RaiseError(ERR_CURRENT_HIGH);
-    } else if (m_safety.IsEmergency()) {
-        RaiseError(ERR_EMERGENCY);
-    } else if (m_safety.IsCoolerLatched()) {
-        RaiseError(ERR_OVER_TEMPERATURE);
-    } else {
-        // The permission went without a latched cause (an open interlock, a supply fault, the
-        // watchdog): the supply is off, so the run cannot go on either.
-        if (m_nAbortState == ABORT_NONE) {
-            Log(L"Ready Lost");
-        }
+    if (m_safety.IsOvpLatched() && m_safety.IsOvpActive()) {
+        // The step waits with the supply off for the over-voltage to go. The instrument is
+        // locked meanwhile, and says so: it is no longer charging or measuring.
+        SetStatus(STATUS_INTERLOCK);
+        AbsorbIntoOutputs();
+        PushCurrentStep();
+        return ABORT_TAKEN;
     }
     RequestStop();
     return ABORT_STOP;
 }
 
-int CCoreContext::TakeOver(int error, int step) {
-    RaiseError(error);
+void CCoreContext::RaiseAlarmError() {
+    const int reason = m_safety.GetLockReason(nullptr);
+    if (reason == LOCK_INTERLOCK && !m_safety.IsInterlockOpen()) {
+        // The permission went with nothing left to name: an alarm input that came and went.
+        if (m_nAbortState == ABORT_NONE) {
+            Log(L"Ready Lost");
+        }
+        return;
+    }
+    // The run's first error is its cause. What follows from it, such as the over-voltage as the
+    // outputs cut a winding's current off, or as a supply offset's run is switched off, adds no
+    // second error: the screen and the remote control name the one cause.
+    if (m_nErrorBits.load() == 0) {
+        RaiseError(ErrorOfLock(reason));
+    }
+}
+
+int CCoreContext::ErrorOfLock(int reason) {
+    switch (reason) {
+        case LOCK_OVP:
+            return ERR_OVP_TRIPPED;
+        case LOCK_SUPPLY_FAULT:
+            return ERR_SUPPLY_FAIL;
+        case LOCK_ADC_FAIL:
+            return ERR_ADC_INIT;
+        case LOCK_COOLER_OTP:
+            return ERR_OVER_TEMPERATURE;
+        case LOCK_OVER_CURRENT:
+            return ERR_CURRENT_HIGH;
+        default:
+            // The safety chain locked the instrument: the interlock loop, the emergency button
+            // on it, or the watchdog, which cuts the outputs off when the program stops talking
+            // to the board. The error box of this error shows the lock, which names which.
+            return ERR_EMERGENCY;
+    }
+}
+
+int CCoreContext::TakeOver(int step) {
     AbsorbIntoOutputs();
     ClearStepStack();
     PushStep(step, 0);
@@ -299,12 +321,14 @@ int CCoreContext::TakeOver(int error, int step) {
 }
 
 bool CCoreContext::EnterStep(int status, OnStop onStop, int endStep, int discharge) {
-    if (status != STATUS_KEEP) {
-        SetStatus(status);
-    }
     if (onStop == OnStop::Ignore || !m_bStopRequest.load()) {
+        if (status != STATUS_KEEP) {
+            SetStatus(status);
+        }
         return true;
     }
+    // A step the stop ends before its work does not show itself: after a hold the instrument
+    // would claim to charge again for a tick on its way to the discharge.
     if (onStop == OnStop::Unwind) {
         Unwind(endStep, discharge);
     }

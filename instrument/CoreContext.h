@@ -185,9 +185,9 @@ public:
     // the permission guards a missing permission switches the supply off and goes to the
     // interlock step, a stop request to the reset step.
     [[nodiscard]] bool PassGuard(FamilyGuard guard);
-    // The status-and-stop guard of a measuring step, passed before its work: the step's
-    // status (STATUS_KEEP leaves it), then the stop request as `onStop` says, unwinding to
-    // `discharge` and `endStep`. False when the step ends there.
+    // The status-and-stop guard of a measuring step, passed before its work: the stop request
+    // as `onStop` says, unwinding to `discharge` and `endStep`; else the step's status
+    // (STATUS_KEEP leaves it). False when the step ends there.
     [[nodiscard]] bool EnterStep(int status, OnStop onStop, int endStep, int discharge);
     // Ends a run: the stack is cleared, then the end step and the discharge step (0: none)
     // are pushed, so that the discharge runs first.
@@ -234,11 +234,16 @@ private:
     };
 
     void RunOneStep();
-    // 0 go on, 10 end the run (stop request set), 20 the core took over the stack.
+    // 0 go on, 10 end the run (stop request set), 20 the core took over the stack or holds
+    // the step while an over-voltage lasts.
     int CheckAbort();
-    // CheckAbort's take-over of the stack after `error`: the outputs absorb, and the run goes
-    // on at `step` alone.
-    int TakeOver(int error, int step);
+    // The error of the alarm that took the permission away, unless the run has one already.
+    void RaiseAlarmError();
+    // The error bit (ERR_*) of a lock reason (LOCK_*).
+    [[nodiscard]] static int ErrorOfLock(int reason);
+    // CheckAbort's take-over of the stack: the outputs absorb, and the run goes on at `step`
+    // alone.
+    int TakeOver(int step);
     bool PopStep(int& step, int& param);
     bool NeedsImmediateRun();
     void ApplyAcqRequests();

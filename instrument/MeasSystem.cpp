@@ -269,27 +269,7 @@ void CMeasSystem::UpdateMeasError() {
 }
 
 int CMeasSystem::GetLockReason(std::string* mask) const {
-    const CSafetyMonitor& safety = GetCore().GetSafety();
-    const int reason = safety.GetLockReason(mask);
-    if (reason != LOCK_INTERLOCK || safety.IsAlarmLineB() || safety.IsEmergency()) {
-        return reason;
-    }
-    // A supply failure that is still there comes first: an over-voltage it caused as the
-    // outputs dropped out latches too, and would send the operator after the wrong cause.
-    if (safety.IsSupplyFail()) {
-        return LOCK_SUPPLY_FAULT;
-    }
-    // The cause has passed but its latch still locks the instrument: name it.
-    if (safety.IsOvpLatched()) {
-        return LOCK_OVP;
-    }
-    if (safety.IsCoolerLatched()) {
-        return LOCK_COOLER_OTP;
-    }
-    if (safety.IsOverCurrentLatched()) {
-        return LOCK_OVER_CURRENT;
-    }
-    return LOCK_INTERLOCK;
+    return GetCore().GetSafety().GetLockReason(mask);
 }
 
 void GetSystemLockedText(const CMeasSystem& system, std::wstring& out) {

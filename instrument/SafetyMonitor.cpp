@@ -435,10 +435,13 @@ void CSafetyMonitor::CheckCooler() {
 }
 
 int CSafetyMonitor::GetLockReason(std::string* mask) const {
-    if (m_bOvpActive.load()) {
-        return LOCK_OVP;
+    // Causes come before what follows from them: the interlock loop (which the emergency button
+    // opens too), a failed supply and the watchdog cut the outputs off, and the winding's current
+    // they interrupt drives the over-voltage protection.
+    if (IsInterlockOpen()) {
+        return LOCK_INTERLOCK;
     }
-    if (m_bSupplyFaultLine.load()) {
+    if (m_bSupplyFail.load() || m_bSupplyFaultLine.load()) {
         return LOCK_SUPPLY_FAULT;
     }
     if (m_bAdcFail.load()) {
@@ -460,10 +463,23 @@ int CSafetyMonitor::GetLockReason(std::string* mask) const {
     if (m_bWatchdog.load()) {
         return LOCK_WATCHDOG;
     }
+    if (m_bOvpActive.load()) {
+        return LOCK_OVP;
+    }
     if (m_bCoolerNow.load()) {
         return LOCK_COOLER_OTP;
     }
     if (m_bOverCurrentInput.load()) {
+        return LOCK_OVER_CURRENT;
+    }
+    // The cause has passed but its latch still locks the instrument: it is named.
+    if (m_bOvpLatched.load()) {
+        return LOCK_OVP;
+    }
+    if (m_bCoolerLatched.load()) {
+        return LOCK_COOLER_OTP;
+    }
+    if (m_bOverCurrentLatched.load()) {
         return LOCK_OVER_CURRENT;
     }
     return LOCK_INTERLOCK;

@@ -15,7 +15,7 @@ namespace plat {
 class IAinDriver;
 }
 
-// Lock reasons of a locked instrument, in the order they are tested.
+// Lock reasons of a locked instrument.
 enum : int {
     LOCK_INTERLOCK = 0,  // "Interlock / Emergency Button"
     LOCK_OVP = 1,        // "MeasOVP"
@@ -87,9 +87,10 @@ public:
     void SetCoreStepFlag(bool on) { m_bCoreStep.store(on); }
     void SetFanEnable(bool on) { m_bFanEnable.store(on); }
 
-    // The first cause that locks the instrument, LOCK_*; for LOCK_ADC_FAIL `mask` (when given)
-    // gets one '1' or '0' per link: the two link bits and three converter-link bits of the
-    // status, then the converter pairs 0/1 and 2/3.
+    // What locks the instrument, LOCK_*: a cause before what follows from it, one present now
+    // before a latch that is left of one; LOCK_INTERLOCK also when nothing else is found. For
+    // LOCK_ADC_FAIL `mask` (when given) gets one '1' or '0' per link: the two link bits and
+    // three converter-link bits of the status, then the converter pairs 0/1 and 2/3.
     [[nodiscard]] int GetLockReason(std::string* mask) const;
 
     // Permissions.
@@ -99,6 +100,8 @@ public:
     [[nodiscard]] bool IsAlertsAcknowledged() const { return m_bAlertsAck.load(); }
     [[nodiscard]] bool IsAlarmLineB() const { return m_bAlarmLineB.load(); }
     [[nodiscard]] bool IsEmergency() const { return m_bEmergency.load(); }
+    // The interlock loop is open; the emergency button opens it too.
+    [[nodiscard]] bool IsInterlockOpen() const { return IsAlarmLineB() || IsEmergency(); }
     [[nodiscard]] bool IsSupplyFaultLine() const { return m_bSupplyFaultLine.load(); }
     [[nodiscard]] bool IsSupplyFail() const { return m_bSupplyFail.load(); }
     [[nodiscard]] bool IsOvpActive() const { return m_bOvpActive.load(); }

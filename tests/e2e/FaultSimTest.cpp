@@ -306,14 +306,16 @@ INSTANTIATE_TEST_SUITE_P(
                  Moment::Measuring,
                  {"interlock=open"},
                  {"interlock=closed"},
-                 {Bit(RUN_LOCKED), LOCK_INTERLOCK, kLockInterlock, 0, L"", 0}},
+                 {Bit(RUN_LOCKED), LOCK_INTERLOCK, kLockInterlock, 7,
+                  L"Interlock / Emergency Button", CInstrCore::ERR_EMERGENCY}},
         FaultRow{"InterlockWhileRatioMeasures",
                  &kYNd11,
                  Run::Ratio,
                  Moment::Measuring,
                  {"interlock=open"},
                  {"interlock=closed"},
-                 {Bit(RUN_LOCKED), LOCK_INTERLOCK, kLockInterlock, 0, L"", 0}},
+                 {Bit(RUN_LOCKED), LOCK_INTERLOCK, kLockInterlock, 7,
+                  L"Interlock / Emergency Button", CInstrCore::ERR_EMERGENCY}},
         FaultRow{"EmergencyInStandby",
                  &kYNd11,
                  Run::None,
@@ -337,6 +339,16 @@ INSTANTIATE_TEST_SUITE_P(
                  {"emergency=released"},
                  {Bit(RUN_LOCKED), LOCK_INTERLOCK, kLockInterlock, 7,
                   L"Interlock / Emergency Button", CInstrCore::ERR_EMERGENCY}},
+        // The button cuts the magnetising current off, which drives the over-voltage
+        // protection: the button stays the one error.
+        FaultRow{"EmergencyWhileRatioMeasures",
+                 &kYNd11,
+                 Run::Ratio,
+                 Moment::Measuring,
+                 {"emergency=pressed"},
+                 {"emergency=released"},
+                 {Bit(RUN_LOCKED), LOCK_INTERLOCK, kLockInterlock, 7,
+                  L"Interlock / Emergency Button", CInstrCore::ERR_EMERGENCY}},
         // The monitor acknowledges a short event itself: the run goes on.
         FaultRow{"OvpPulseWhileMeasuring",
                  &kYNd11,
@@ -346,14 +358,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {"fault.ovp=off"},
                  {Bit(RUN_MEASURING), -1, L"", 0, L"", 0},
                  true},
-        // The core holds the run in its step until the over-voltage has gone.
+        // The core holds the run in its step until the over-voltage has gone, and shows the
+        // instrument locked meanwhile.
         FaultRow{"OvpSustainedWhileCharging",
                  &kYNd11,
                  Run::Resistance,
                  Moment::Charging,
                  {"fault.ovp=sustained"},
                  {"fault.ovp=off"},
-                 {Bit(RUN_CHARGING), LOCK_OVP, L"System Locked: MeasOVP", 3,
+                 {Bit(RUN_LOCKED), LOCK_OVP, L"System Locked: MeasOVP", 3,
                   L"Over-voltage protection", CInstrCore::ERR_OVP_TRIPPED}},
         // Short over-voltages, each acknowledged by the monitor and each back at once: the
         // fourth ends the run. While they go on, every acknowledge of the interlock step is
@@ -398,6 +411,14 @@ INSTANTIATE_TEST_SUITE_P(
                  {"fault.supply_fail=off"},
                  {Bit(RUN_LOCKED), LOCK_SUPPLY_FAULT, kLockSupply, 5, L"Supply fail",
                   CInstrCore::ERR_SUPPLY_FAIL}},
+        FaultRow{"SupplyFaultWhileMeasuring",
+                 &kYNd11,
+                 Run::Resistance,
+                 Moment::Measuring,
+                 {"fault.supply_fault=on"},
+                 {"fault.supply_fault=off"},
+                 {Bit(RUN_LOCKED), LOCK_SUPPLY_FAULT, kLockSupply, 5, L"Supply fail",
+                  CInstrCore::ERR_SUPPLY_FAIL}},
         FaultRow{"OvertempWhileMeasuring",
                  &kYNd11,
                  Run::Resistance,
@@ -425,13 +446,16 @@ INSTANTIATE_TEST_SUITE_P(
                  {"fault.watchdog=on"},
                  {"fault.watchdog=off"},
                  {Bit(RUN_LOCKED), LOCK_WATCHDOG, L"System Locked: WatchDog", 0, L"", 0}},
+        // The watchdog belongs to the safety chain: its error is the interlock's, whose error
+        // box shows the lock.
         FaultRow{"WatchdogWhileMeasuring",
                  &kYNd11,
                  Run::Resistance,
                  Moment::Measuring,
                  {"fault.watchdog=on"},
                  {"fault.watchdog=off"},
-                 {Bit(RUN_LOCKED), LOCK_WATCHDOG, L"System Locked: WatchDog", 0, L"", 0}},
+                 {Bit(RUN_LOCKED), LOCK_WATCHDOG, L"System Locked: WatchDog", 7,
+                  L"Interlock / Emergency Button", CInstrCore::ERR_EMERGENCY}},
         // The broken lead interrupts the winding's current: over-voltage, then a safe end.
         FaultRow{"OpenNeutralCurrentLeadWhileMeasuring",
                  &kYNd11,
@@ -466,15 +490,14 @@ INSTANTIATE_TEST_SUITE_P(
             {"fault.swap=off"},
             {Bit(RUN_STANDBY), -1, L"", 1, L"Polarity reverse", CInstrCore::ERR_POLARITY_REVERSE}},
         // Switching off the direct current the offset drove into the winding trips the
-        // over-voltage protection; the offset stays the error shown.
+        // over-voltage protection; the offset stays the one error.
         FaultRow{"AcOffsetInARatioRun",
                  &kYNd11,
                  Run::Ratio,
                  Moment::BeforeStart,
                  {"fault.ac_offset=1.5"},
                  {"fault.ac_offset=0.05"},
-                 {Bit(RUN_STANDBY), -1, L"", 12, L"AC supply offset",
-                  CInstrCore::ERR_AC_OFFSET | CInstrCore::ERR_OVP_TRIPPED}}),
+                 {Bit(RUN_STANDBY), -1, L"", 12, L"AC supply offset", CInstrCore::ERR_AC_OFFSET}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A stop requested while a step of a run is current: the run ends through its discharge where

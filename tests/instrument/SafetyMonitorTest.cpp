@@ -325,6 +325,44 @@ TEST_F(SafetyMonitorTest, LockReasonsInTheirOrder) {
     EXPECT_FALSE(m_monitor.IsAlarmFree());
 }
 
+// Cutting the outputs off under a winding's current drives the over-voltage protection: what
+// cut them off is named, not the over-voltage that followed; a latch left of a cause that has
+// gone names it still.
+TEST_F(SafetyMonitorTest, LockReasonsNameTheCauseBeforeWhatFollowsFromIt) {
+    struct Case {
+        const char* name;
+        // Alarm register values, one pass each, and the status register after them.
+        std::vector<uint8_t> passes;
+        uint8_t status;
+        int reason;
+    };
+    // The over-voltage present: the event line with the pass-through line for four passes; the
+    // rising lines took the acknowledge away.
+    const auto overVoltage = [](uint8_t others) { return std::vector<uint8_t>(4, 0x18 | others); };
+    const std::vector<Case> cases{
+        {"over-voltage alone", overVoltage(0), 0x07, LOCK_OVP},
+        {"over-voltage gone, latch left", {0x18, 0x18, 0x18, 0x18, 0x10}, 0x07, LOCK_OVP},
+        {"interlock opened, over-voltage", overVoltage(0x02), 0x07, LOCK_INTERLOCK},
+        {"emergency button, over-voltage", overVoltage(0x06), 0x07, LOCK_INTERLOCK},
+        {"supply fail, over-voltage", overVoltage(0x40), 0x07, LOCK_SUPPLY_FAULT},
+        {"watchdog, over-voltage", overVoltage(0), 0x47, LOCK_WATCHDOG},
+        {"interlock opened and closed again", {0x02, 0x00}, 0x07, LOCK_INTERLOCK},
+    };
+    for (const Case& c : cases) {
+        CSafetyMonitor monitor;
+        monitor.Attach(&m_port, &m_ain, nullptr);
+        monitor.SetConverterPairFlags(true, true);
+        for (const uint8_t alarms : c.passes) {
+            m_registers[152] = alarms;
+            monitor.Evaluate();
+        }
+        m_registers[153] = c.status;
+        monitor.ReadStatus();
+        EXPECT_EQ(monitor.GetLockReason(nullptr), c.reason) << c.name;
+        EXPECT_FALSE(monitor.IsReady()) << c.name;
+    }
+}
+
 TEST_F(SafetyMonitorTest, OverCurrentEdgeOnceThenLatchedUntilReset) {
     m_registers[152] = 0x01;
     m_monitor.SetOverCurrentInput(true);

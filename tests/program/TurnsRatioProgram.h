@@ -65,13 +65,19 @@ inline std::vector<Stored> StoredRecords(ui::TestDriver& d) {
 
 class TurnsRatioRun : public MainDlgTest {
 protected:
-    TurnsRatioRun()
-        : MainDlgTest(TestProgram::Options{.prepare = [](const std::filesystem::path& root) {
-              std::filesystem::create_directories(root / "program");
-              std::filesystem::copy_file(
-                  std::filesystem::path(TESTSET_SCENARIO_DIR) / "ynd11_oltc.dut",
-                  root / "program" / "ynd11_oltc.dut");
-          }}) {}
+    // Whether the program serves the remote control (TestProgram::Options::remote).
+    enum class Remote { No, Yes };
+
+    explicit TurnsRatioRun(Remote remote = Remote::No)
+        : MainDlgTest(TestProgram::Options{
+              .prepare =
+                  [](const std::filesystem::path& root) {
+                      std::filesystem::create_directories(root / "program");
+                      std::filesystem::copy_file(
+                          std::filesystem::path(TESTSET_SCENARIO_DIR) / "ynd11_oltc.dut",
+                          root / "program" / "ynd11_oltc.dut");
+                  },
+              .remote = remote == Remote::Yes}) {}
 
     void SetUp() override {
         MainDlgTest::SetUp();
