@@ -752,6 +752,10 @@ void CAdcEngine::ProcessSamples(int recordA, int recordB, bool withSquares) {
     const auto& xa = m_aChannels[a.m_nChannel].m_anSamples;
     const auto& xb = m_aChannels[b.m_nChannel].m_anSamples;
     const bool detector = m_detector.IsEnabled();
+    // A read in which a voltage channel delivered nothing decodes that channel's samples as
+    // zeros: every window that takes them reads nothing there.
+    const bool gap = m_nSampleCount > 0 && !m_bPair01;
+    m_bDetGap = m_bDetGap || gap;
     const bool flux = m_bFluxOn;
     const bool scope = m_scope.IsCapturing();
 
@@ -802,6 +806,8 @@ void CAdcEngine::ProcessSamples(int recordA, int recordB, bool withSquares) {
 
         if (detector && m_detector.Step(static_cast<float>(v0), static_cast<float>(v1))) {
             ComputeMagnitudePhase();
+            m_bDetWindowGap = m_bDetGap;
+            m_bDetGap = gap;
         }
         if (flux) {
             StepFlux();
@@ -1211,6 +1217,8 @@ std::wstring CAdcEngine::NextScopeFileName(std::wstring_view folder) {
 }
 
 bool CAdcEngine::SetSignalFrequency(float f, float fs, float duration) {
+    m_bDetGap = false;
+    m_bDetWindowGap = false;
     if (!m_detector.SetSignalFrequency(f, fs, duration)) {
         Log(plat::Sprintf(L"ADC SetSignalFrequency: %f Hz, %f S/s, %f s Refused", f, fs, duration));
         return false;
@@ -1245,6 +1253,13 @@ void CAdcEngine::ComputeRatioPhase() {
     const float q = Quotient(m_fCross, rms1 * rms0);
     m_fRmsPhase = IsDefinedFloat(q) ? std::acos(std::clamp(q, -1.0f, 1.0f)) * 57.29578f + p0 - p1
                                     : NO_VALUE_FLOAT;
+    // A window that lacks samples of a voltage channel, or has no amplitude on one, is no
+    // reading: its ratio would come out as 0 or without bound.
+    if (m_bDetWindowGap || !(m_detector.GetA0() > 0.0f) || !(m_detector.GetA1() > 0.0f)) {
+        m_fDetRatio = NO_VALUE_FLOAT;
+        m_fDetPhase = NO_VALUE_FLOAT;
+        return;
+    }
     m_fDetRatio = Quotient(m_detector.GetA0() + a0, m_detector.GetA1() + a1);
     float phase = (m_detector.GetP0() - m_detector.GetP1()) + p0 - p1;
     if (phase < -90.0f) {

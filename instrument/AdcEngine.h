@@ -211,7 +211,14 @@ public:
     void DisableSignalDetector() { m_detector.Disable(); }
     void ComputeMagnitudePhase();
     void InterpolateCalibration(int channel);
+    // The detector's ratio and phase from its last window, corrected by the calibration. Both
+    // have no value when that window is no reading: it took samples of a read in which a
+    // voltage channel delivered nothing, or it has no amplitude on a channel (as before the
+    // first window closes).
     void ComputeRatioPhase();
+    // The detector's last window took samples of a read in which a voltage channel delivered
+    // nothing: an empty reading. Hardware thread.
+    [[nodiscard]] bool IsDetReadingEmpty() const { return m_bDetWindowGap; }
     [[nodiscard]] const CSineDetector& GetDetector() const { return m_detector; }
 
     // The published values.
@@ -390,6 +397,10 @@ private:
     std::atomic<float> m_fRmsPhase{0.0f};
     std::atomic<float> m_fDetRatio{0.0f};
     std::atomic<float> m_fDetPhase{0.0f};
+    // The detector's open window, and the window it closed last, took samples of a read in
+    // which a voltage channel delivered nothing.
+    bool m_bDetGap = false;
+    bool m_bDetWindowGap = false;
 
     CScopeCapture m_scope;
 

@@ -185,6 +185,30 @@ void CRatioSteps::RatioStartSource(float u1, float u2) {
     m_adc.SetEvaluationMode(true, 1.25f, 1.25f);
 }
 
+void CRatioSteps::RatioFailReading() {
+    m_core.RaiseError(ERR_ADC_INIT);
+    m_core.Unwind(kRatioEnd, kRampDown);
+}
+
+bool CRatioSteps::RatioStartDetector() {
+    if (m_adc.SetSignalFrequency(m_source.GetMainSupply().GetActualFrequency(), kSampleRate,
+                                 m_pRatioCurSeq->fStepSize)) {
+        return true;
+    }
+    Log(L"Ratio: Detector Refused");
+    RatioFailReading();
+    return false;
+}
+
+bool CRatioSteps::RatioHasReading() {
+    if (!m_adc.IsDetReadingEmpty()) {
+        return true;
+    }
+    Log(plat::Sprintf(L"Ratio: No Reading in Step %i", m_nRatioStepIndex.load()));
+    RatioFailReading();
+    return false;
+}
+
 bool CRatioSteps::RatioCompensateOffset(int record, float limit) {
     const float offset = m_adc.GetRecord(record).m_f10ms.load();
     if (offset < -kMaxOffsetVolts || offset > kMaxOffsetVolts) {
@@ -250,10 +274,10 @@ void CRatioSteps::RatioMeasure() {
     const RatioQuad& quad = *m_pRatioCurQuad;
     RatioChannel& result = *m_pChannelResult;
     if (Cycle() == 0) {
+        m_nCountA = 0;
         m_adc.ConfigureRanges(quad.nHvA, quad.nHvB, quad.nLvA, quad.nLvB, 0, 0, 0, 0, 0);
         m_adc.ApplyStoredMux();
     } else if (Cycle() == 1) {
-        m_nCountA = 0;
         m_adc.SetFilterShifts(10, 10);
     } else if (Cycle() == 3) {
         m_adc.AutoRange(1);
@@ -264,15 +288,17 @@ void CRatioSteps::RatioMeasure() {
         m_adc.SelectVoltageChannel(true, m_source.m_nVoltageRange, true, range);
     }
     if (Cycle() == seq.nRampSteps) {
-        if (!m_adc.SetSignalFrequency(m_source.GetMainSupply().GetActualFrequency(), kSampleRate,
-                                      seq.fStepSize)) {
-            Log(L"Ratio: Detector Refused");
+        if (!RatioStartDetector()) {
+            return;
         }
     } else if (Cycle() > seq.nRampSteps) {
         const int windows = m_adc.GetDetector().GetWindowCount();
         if (m_nCountA < windows) {
             m_adc.EvaluatePeriodic(2);
             m_adc.ComputeRatioPhase();
+            if (!RatioHasReading()) {
+                return;
+            }
             result.VRawH = m_adc.GetRecord(0).m_fRms.load();
             result.VRawX = m_adc.GetRecord(1).m_fRms.load();
             result.RrD = m_adc.GetDetRatio();
@@ -297,7 +323,9 @@ void CRatioSteps::RatioMeasure() {
             m_core.RequestNext();
         }
     }
-    if (m_core.IsNextRequested()) {
+    // A request to move on waits for the step's reading: without it the step would be handed
+    // over as read 0.
+    if (m_nCountA > 0 && m_core.IsNextRequested()) {
         m_adc.SelectVoltageChannel(true, m_source.m_nVoltageRange, true, 0);
         m_core.ClearNextRequest();
         return;
@@ -349,15 +377,17 @@ void CRatioSteps::RatioPolarityMeasure() {
         m_nCountA = 0;
         m_adc.SetFilterShifts(10, 10);
     } else if (Cycle() == 4) {
-        if (!m_adc.SetSignalFrequency(m_source.GetMainSupply().GetActualFrequency(), kSampleRate,
-                                      m_pRatioCurSeq->fStepSize)) {
-            Log(L"Ratio: Detector Refused");
+        if (!RatioStartDetector()) {
+            return;
         }
     } else if (Cycle() > 4) {
         const int windows = m_adc.GetDetector().GetWindowCount();
         if (m_nCountA < windows) {
             m_adc.ComputeRatioPhase();
             m_adc.EvaluatePeriodic(2);
+            if (!RatioHasReading()) {
+                return;
+            }
             result.RrU = m_adc.GetDetRatio();
             result.PhU = m_adc.GetDetPhase();
             result.CuU = m_adc.GetRecord(5).m_fRms.load();
@@ -368,7 +398,7 @@ void CRatioSteps::RatioPolarityMeasure() {
             }
         }
     }
-    if (m_core.IsNextRequested()) {
+    if (m_nCountA > 0 && m_core.IsNextRequested()) {
         m_core.ClearNextRequest();
         return;
     }

@@ -53,6 +53,15 @@ private:
     // Cycle 4 of the energise steps: the three channels, the frequency and the engine's
     // averaging; `u1` and `u2` are the limits of outputs 1 and 2.
     void RatioStartSource(float u1, float u2);
+    // The measuring steps' detector over windows of the sequence's step size; false, with the
+    // run ended as for an empty reading, when the detector refuses the supply's frequency.
+    [[nodiscard]] bool RatioStartDetector();
+    // Whether the window just evaluated is a reading. An empty one (the converters delivered
+    // nothing of a voltage channel) is no value: the step is not handed over, and the run ends
+    // on the converters' error; false then.
+    [[nodiscard]] bool RatioHasReading();
+    // Ends the run without the present step's value, on the converters' error.
+    void RatioFailReading();
     // Cycle 6: output 1 at `limit` plus the offset `record` reads, within a window for the
     // ramp; false (error raised, run unwound) when the offset is beyond the bound.
     bool RatioCompensateOffset(int record, float limit);

@@ -68,6 +68,29 @@ protected:
         (void)m_driver.TakeRecords();
     }
 
+    // Sines of frequency f on the voltage channels, amplitudes a0 and a1 (counts), channel 1
+    // `lag` degrees behind channel 0; the current channels read 0.
+    void SetSines(double f, double a0, double a1, double lag) {
+        m_hw.m_signal = [=](int channel, int64_t n) {
+            const double w = 2 * kPi * f / ADC_SAMPLE_RATE * static_cast<double>(n);
+            if (channel == 0) {
+                return static_cast<int32_t>(std::lround(a0 * std::sin(w)));
+            }
+            if (channel == 1) {
+                return static_cast<int32_t>(std::lround(a1 * std::sin(w - lag * kPi / 180)));
+            }
+            return 0;
+        };
+    }
+
+    // Ticks until the detector has closed `windows` windows (at most 1000 ticks).
+    void RunToWindow(int windows) {
+        for (int i = 0; i < 1000 && m_engine.GetDetector().GetWindowCount() < windows; ++i) {
+            Run(1);
+        }
+        ASSERT_EQ(m_engine.GetDetector().GetWindowCount(), windows);
+    }
+
     std::wstring TakeLog() {
         std::wstring text;
         m_log.TakeText(text);
@@ -642,16 +665,7 @@ TEST_F(AdcEngineTest, RatioAndPhaseOfTwoSinesAtTheConvertersRate) {
     const double a1 = 1.25e6;
     // Channel 1 is 100 degrees behind channel 0.
     m_hw.m_nCount = 60;
-    m_hw.m_signal = [&](int channel, int64_t n) {
-        const double w = 2 * kPi * f / ADC_SAMPLE_RATE * static_cast<double>(n);
-        if (channel == 0) {
-            return static_cast<int32_t>(std::lround(a0 * std::sin(w)));
-        }
-        if (channel == 1) {
-            return static_cast<int32_t>(std::lround(a1 * std::sin(w - 100 * kPi / 180)));
-        }
-        return 0;
-    };
+    SetSines(f, a0, a1, 100);
     ASSERT_TRUE(m_engine.SetSignalFrequency(static_cast<float>(f),
                                             static_cast<float>(ADC_SAMPLE_RATE), 0.5f));
     Run(400);
@@ -668,6 +682,55 @@ TEST_F(AdcEngineTest, RatioAndPhaseOfTwoSinesAtTheConvertersRate) {
                 1e-3 * a0 * kVoltScale[0]);
 }
 
+// A window that took samples of a read in which a voltage channel delivered nothing, or that has
+// no amplitude on one, reads nothing: no ratio and no phase, never a ratio of 0 or without bound.
+// The next whole window, and a fresh one, read again.
+TEST_F(AdcEngineTest, AWindowThatReadNothingOnAVoltageChannelIsNoReading) {
+    RunToAcquisition();
+    m_engine.GetRatioCorrections().Set(CRatioTable{}, CRatioTable{});
+    const double f = ADC_SAMPLE_RATE / 125;
+    m_hw.m_nCount = 60;
+    struct Case {
+        const char* what;
+        uint8_t silent;  // for the first 5 ticks of the window
+        double a0;       // channel 0's amplitude in the window
+    };
+    const Case cases[] = {
+        {"channel 0 delivers nothing", 0x01, 5e6},
+        {"channel 1 delivers nothing", 0x02, 5e6},
+        {"channel 0 without amplitude", 0x00, 0.0},
+    };
+    const auto expectReading = [&] {
+        m_engine.EvaluatePeriodic(2);
+        m_engine.ComputeRatioPhase();
+        EXPECT_NEAR(m_engine.GetDetRatio(), 4.0, 4e-4);
+        EXPECT_NEAR(m_engine.GetDetPhase(), 0.0, 0.01);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetSines(f, c.a0, 1.25e6, 0);
+        ASSERT_TRUE(m_engine.SetSignalFrequency(static_cast<float>(f),
+                                                static_cast<float>(ADC_SAMPLE_RATE), 0.5f));
+        m_hw.m_nSilent = c.silent;
+        Run(5);
+        m_hw.m_nSilent = 0;
+        RunToWindow(1);
+        m_engine.EvaluatePeriodic(2);
+        m_engine.ComputeRatioPhase();
+        EXPECT_EQ(m_engine.GetDetRatio(), NO_VALUE_FLOAT);
+        EXPECT_EQ(m_engine.GetDetPhase(), NO_VALUE_FLOAT);
+        SetSines(f, 5e6, 1.25e6, 0);
+        if (c.silent != 0) {
+            RunToWindow(2);
+            expectReading();
+        }
+        ASSERT_TRUE(m_engine.SetSignalFrequency(static_cast<float>(f),
+                                                static_cast<float>(ADC_SAMPLE_RATE), 0.5f));
+        RunToWindow(1);
+        expectReading();
+    }
+}
+
 TEST_F(AdcEngineTest, CalibrationCorrectionsEnterRatioAndPhase) {
     CRatioTable amp{};
     CRatioTable phase{};
@@ -682,6 +745,7 @@ TEST_F(AdcEngineTest, CalibrationCorrectionsEnterRatioAndPhase) {
     EXPECT_EQ(m_engine.GetPhaseCorrection(), 0.0f);
     // Zero RMS values and amplitudes give no ratio.
     EXPECT_EQ(m_engine.GetDetRatio(), NO_VALUE_FLOAT);
+    EXPECT_EQ(m_engine.GetDetPhase(), NO_VALUE_FLOAT);
     EXPECT_EQ(m_engine.GetRmsRatio(), NO_VALUE_FLOAT);
     EXPECT_EQ(m_engine.GetRmsPhase(), NO_VALUE_FLOAT);
     EXPECT_TRUE(m_engine.CopyCalibTables());

@@ -4,16 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "instrument/AdcChannel.h"
 #include "instrument/DemagSteps.h"
+#include "instrument/RatioMeas.h"
 #include "instrument/RatioSteps.h"
 #include "instrument/ResistanceSteps.h"
+#include "instrument/SineDetector.h"
 #include "platform/base/DataRoot.h"
 #include "platform/base/VirtualClock.h"
 #include "platform/devices/CalibratorLink.h"
@@ -597,6 +602,111 @@ TEST_F(FamilySteps, EveryFamilyStoppedAtItsStartEndsThroughTheEndStep) {
             }
         }
         EXPECT_EQ(steps, c.steps) << std::hex << c.start;
+    }
+}
+
+// A turns ratio run of one step and one quadruple on converters that read the supply's output on
+// the voltage channels, four times as much on channel 0 as on channel 1; auto-recorded.
+class RatioRun : public FamilySteps {
+protected:
+    RatioRun() {
+        RatioSeq& seq = m_seqs[0];
+        seq.fVoltage = 10.0f;
+        seq.fCurrent = 0.8f;
+        seq.fFrequency = 50.0f;
+        seq.bAutoRecord = 1;
+        seq.fStepSize = 0.5f;
+        seq.nRampSteps = 6;
+        seq.aStep[0].inj = {TERM_H1, 0, TERM_H2, 0, TERM_X1, 0, TERM_X2, 0};
+        seq.aStep[0].aQuad[0] = {TERM_H1, TERM_H2, TERM_X1, TERM_X2};
+        seq.aStep[0].nQuadCount = 1;
+        seq.nStepCount = 1;
+        const CMainSupply& supply = m_core.GetMainSupply();
+        m_adc.m_signal = [&supply](int channel, int64_t n) {
+            constexpr std::array<double, 4> kCountsPerVolt{3e5, 7.5e4, 0.0, 0.0};
+            const double w = 2 * 3.14159265358979323846 * supply.GetActualFrequency() /
+                             ADC_SAMPLE_RATE * static_cast<double>(n);
+            return static_cast<int32_t>(
+                std::lround(kCountsPerVolt.at(channel) * supply.GetAmplitude() * std::sin(w)));
+        };
+    }
+
+    // Starts the run and ticks until the measuring step's detector has started its window.
+    void RunToTheWindow() {
+        EmptyStack();
+        m_core.SetRatioRun(&m_seqs, 1);
+        ASSERT_TRUE(m_core.PushStep(CInstrCore::STEP_START_RATIO, 1));
+        for (int i = 0; i < 600 && !InTheWindow(); ++i) {
+            Tick();
+        }
+        ASSERT_TRUE(InTheWindow());
+    }
+    bool InTheWindow() {
+        const CSineDetector& detector = m_core.GetAdc().GetDetector();
+        return m_core.GetStep() == CInstrCore::STEP_RATIO_MEASURE && detector.IsEnabled() &&
+               detector.GetWindowCount() == 0;
+    }
+    // Ticks until the core is back in standby: the ratio steps the run went through from here.
+    std::vector<int> RunToStandby() {
+        std::vector<int> steps;
+        for (int i = 0; i < 600 && m_core.GetStatus() != CInstrCore::STATUS_STANDBY; ++i) {
+            Tick();
+            const int step = m_core.GetStep();
+            if ((step & ~0xFFF) == 0x7000 && (steps.empty() || steps.back() != step)) {
+                steps.push_back(step);
+            }
+        }
+        EXPECT_EQ(m_core.GetStatus(), CInstrCore::STATUS_STANDBY);
+        return steps;
+    }
+    // The raw result of the step as the run handed it over.
+    RatioChannel HandedOver() {
+        RatioResults results{};
+        uint32_t generation = 0;
+        EXPECT_TRUE(m_core.TakeRatioResults(results, generation));
+        return results[0][0].aCh[0];
+    }
+
+    RatioSeqs m_seqs{};
+};
+
+// A window in which the converters delivered nothing of channel 0 for a moment (shorter than
+// the lost link takes to lock the instrument) reads nothing there: the step gives no value and
+// is not handed over, and the run ends through the discharge on the converters' error. With the
+// converters whole the step is handed over with its ratio, also when it was asked to move on
+// before its reading: the request waits for the reading.
+TEST_F(RatioRun, AStepIsHandedOverOnlyWithAReading) {
+    MakeReady();
+    struct Case {
+        const char* what;
+        uint8_t silent;
+        bool nextAtOnce;
+        int errorBits;
+        int stepsHandedOver;
+        float ratio;
+    };
+    const Case cases[] = {
+        {"converters whole", 0x00, false, 0, 1, 4.0f},
+        {"asked to move on before its reading", 0x00, true, 0, 1, 4.0f},
+        {"channel 0 silent", 0x01, false, CInstrCore::ERR_ADC_INIT, 0, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunToTheWindow();
+        if (c.nextAtOnce) {
+            m_core.RequestNext();
+        }
+        m_adc.m_nSilent = c.silent;
+        Tick();
+        m_adc.m_nSilent = 0;
+        const std::vector<int> discharge{CInstrCore::STEP_RATIO_MEASURE,
+                                         CInstrCore::STEP_RATIO_RAMP_DOWN,
+                                         CInstrCore::STEP_RATIO_SWITCH_OFF};
+        EXPECT_EQ(RunToStandby(), discharge);
+        EXPECT_EQ(m_core.GetErrorBits(), c.errorBits);
+        EXPECT_EQ(m_core.GetRatioStepIndex(), c.stepsHandedOver);
+        EXPECT_NEAR(HandedOver().RrD, c.ratio, 1e-3f);
+        EXPECT_FALSE(m_core.GetMainSupply().GetEnable1());
     }
 }
 

@@ -43,6 +43,9 @@ inline double ScenarioTurns(int tapIndex) {
     return 110000.0 / std::sqrt(3.0) / 21000.0 * (1.0 + (8 - tapIndex) * 0.0125);
 }
 
+// Whether the program serves the remote control (on a port of 127.0.0.1 it chooses).
+enum class Remote { No, Yes };
+
 struct Stored {
     float turns = 0.0f;
     float phase = 0.0f;
@@ -65,9 +68,6 @@ inline std::vector<Stored> StoredRecords(ui::TestDriver& d) {
 
 class TurnsRatioRun : public MainDlgTest {
 protected:
-    // Whether the program serves the remote control (TestProgram::Options::remote).
-    enum class Remote { No, Yes };
-
     explicit TurnsRatioRun(Remote remote = Remote::No)
         : MainDlgTest(TestProgram::Options{
               .prepare =
@@ -124,6 +124,16 @@ protected:
     }
     bool RunToTheEnd(int64_t limitMs) {
         return m_program.RunUntil([] { return !theMeasStatus->IsBusy(); }, limitMs);
+    }
+    // A whole run at tap 8, kept as three records, then the Start key pressed again at tap 9:
+    // for what must leave the first run's records.
+    void RunOnceAndStartAgain() {
+        SetTap(8);
+        d.Click(Key(kStartKey));
+        ASSERT_TRUE(RunToTheEnd(300'000));
+        ASSERT_EQ(Records().size(), 3u);
+        SetTap(9);
+        d.Click(Key(kStartKey));
     }
     bool OutputsOff() {
         return d.Read<bool>([this] { return m_program.Root().Instrument().AreOutputsOff(); });

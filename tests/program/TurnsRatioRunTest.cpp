@@ -95,13 +95,7 @@ TEST_F(TurnsRatioRun, AStopInTheMiddleOfASequenceKeepsTheTapsMeasuredBefore) {
 // The interlock opened during a run ends it with the lock's text; the results of the run before
 // stay.
 TEST_F(TurnsRatioRun, TheInterlockOpenedMidRunShowsTheLockAndKeepsTheData) {
-    SetTap(8);
-    d.Click(Key(kStartKey));
-    ASSERT_TRUE(RunToTheEnd(300'000));
-    ASSERT_EQ(Records().size(), 3u);
-
-    SetTap(9);
-    d.Click(Key(kStartKey));
+    ASSERT_NO_FATAL_FAILURE(RunOnceAndStartAgain());
     ASSERT_TRUE(m_program.RunUntil(
         [] {
             return theMeasSystem->GetRatioStepIndex() == 1 &&
