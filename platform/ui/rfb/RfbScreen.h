@@ -22,7 +22,7 @@ namespace ui {
 class Screen;
 
 struct RfbScreenOptions {
-    uint16_t port = 5900;
+    uint16_t port = 5900;  // RFB's own
     // A numeric IPv4 or IPv6 address of this machine to take viewers on; none takes them on
     // every IPv4 interface.
     std::optional<std::string> listenAddress;
@@ -45,8 +45,9 @@ public:
     RfbScreen(const RfbScreen&) = delete;
     RfbScreen& operator=(const RfbScreen&) = delete;
 
-    // Starts serving; running already is no error. An error when the address is none of this
-    // machine's or the port cannot be bound.
+    // Starts serving; running already is no error. An error (EINVAL) when the listen address is
+    // no numeric address, and (EADDRINUSE) when the port cannot be bound on it: in use, or the
+    // address none of this machine's.
     [[nodiscard]] plat::Status Start(const RfbScreenOptions& options);
     void Stop();
     [[nodiscard]] bool IsRunning() const;

@@ -189,7 +189,7 @@ TEST_F(RfbScreenTest, AViewerThatGoesOrAServerThatStopsLeavesNothingHeld) {
 }
 
 // Who gets in: every viewer without a password, only the one that gives it with one.
-TEST(RfbScreenPasswordTest, WithAPasswordOnlyAViewerThatGivesItSeesTheScreen) {
+TEST_F(RfbScreenTest, WithAPasswordOnlyAViewerThatGivesItSeesTheScreen) {
     struct Case {
         const char* name;
         std::optional<std::string> password;
@@ -202,17 +202,15 @@ TEST(RfbScreenPasswordTest, WithAPasswordOnlyAViewerThatGivesItSeesTheScreen) {
         {"a wrong password", "s3cret", "guess", false},
         {"no password given", "s3cret", std::nullopt, false},
     };
-    HeadlessScreen screen;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RfbScreen rfb(screen, {});
-        const uint16_t port = testkit::FreeLoopbackPort();
-        ASSERT_TRUE(rfb.Start({.port = port, .password = c.password}).ok());
-        RfbViewer viewer(port, c.given);
+        ASSERT_TRUE(Start(c.password).ok());
+        RfbViewer viewer(m_port, c.given);
         ASSERT_EQ(viewer.IsConnected(), c.seesTheScreen);
         if (c.seesTheScreen) {
-            EXPECT_TRUE(viewer.ReadUntil(Shown(screen)));
+            EXPECT_TRUE(viewer.ReadUntil(Shown(m_screen)));
         }
+        m_rfb.Stop();
     }
 }
 
@@ -302,9 +300,10 @@ TEST_F(RfbScreenTest, AnAddressOrAPortItCannotServeOnIsAnError) {
     at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
     ASSERT_EQ(::listen(holder, 1), 0);
+    // No addresses; the held port; an address of no machine.
     const std::vector<std::pair<std::string, int>> cases = {
         {"localhost", EINVAL},  {"300.1.2.3", EINVAL},     {"", EINVAL},
-        {"127.0.0.1 ", EINVAL}, {"127.0.0.1", EADDRINUSE},
+        {"127.0.0.1 ", EINVAL}, {"127.0.0.1", EADDRINUSE}, {"203.0.113.7", EADDRINUSE},
     };
     for (const auto& [address, code] : cases) {
         SCOPED_TRACE(address);

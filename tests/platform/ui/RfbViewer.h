@@ -58,7 +58,11 @@ public:
             if (Frame() == expected) {
                 return true;
             }
-            if (WaitForMessage(m_client, 500'000) > 0 && !HandleRFBServerMessage(m_client)) {
+            // The client reads ahead: messages it holds already leave nothing on the socket to
+            // wait for.
+            const bool held = m_client->buffered > 0;
+            if ((held || WaitForMessage(m_client, 500'000) > 0) &&
+                !HandleRFBServerMessage(m_client)) {
                 return false;
             }
         }
