@@ -1,9 +1,11 @@
 #include "app/Options.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <map>
 
+#include "platform/base/Files.h"
 #include "platform/base/Numbers.h"
 #include "platform/base/TextCodec.h"
 
@@ -86,6 +88,11 @@ const std::vector<OptionRow>& OptionTable() {
          [](Options& o, const std::string& v) {
              return SetNonEmpty("--sim-panel", v, [&](const std::string& s) { o.simPanel = s; });
          }},
+        {"--screen-password-file", true,
+         [](Options& o, const std::string& v) {
+             return SetNonEmpty("--screen-password-file", v,
+                                [&](const std::string& s) { o.screenPasswordFile = s; });
+         }},
     };
     return table;
 }
@@ -141,6 +148,21 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
     return options;
 }
 
+plat::Result<std::string> ReadScreenPassword(const std::filesystem::path& file) {
+    plat::Result<std::string> text = plat::ReadFile(file);
+    if (!text) {
+        return text.error();
+    }
+    std::string password = text->substr(0, text->find('\n'));
+    if (!password.empty() && password.back() == '\r') {
+        password.pop_back();
+    }
+    if (password.empty()) {
+        return plat::Error{EINVAL, file.string() + " holds no password on its first line"};
+    }
+    return password;
+}
+
 std::string HelpText() {
     return "Usage: testset [OPTION]...\n"
            "Operating program of the transformer test set, on simulated measuring hardware.\n"
@@ -155,6 +177,9 @@ std::string HelpText() {
            "  --screenshot FILE   write the screen as a PNG at exit and on SIGUSR1\n"
            "  --sim-panel PATH    local socket for the simulator's runtime switches\n"
            "                      (name=value lines); default sim-panel.sock in the data root\n"
+           "  --screen-password-file FILE\n"
+           "                      viewers of the remote screen must give the password on the\n"
+           "                      file's first line (RFB reads its first 8 characters)\n"
            "  --version           print the version and exit\n"
            "  --help              print this help and exit\n"
            "\n"

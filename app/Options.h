@@ -7,6 +7,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/base/Result.h"
+
 namespace app {
 
 enum class Display { Auto, Headless };
@@ -20,6 +22,8 @@ struct Options {
     uint16_t port = 50000;  // 0: no remote server
     std::filesystem::path screenshot;
     std::filesystem::path simPanel;  // empty: sim-panel.sock in the data root
+    // The remote screen's password on the file's first line; empty: viewers give none.
+    std::filesystem::path screenPasswordFile;
 };
 
 // What the command line asks for: run with options, print the version or the help text, or
@@ -32,6 +36,10 @@ struct UsageError {
 using Command = std::variant<Options, ShowVersion, ShowHelp, UsageError>;
 
 Command ParseCommandLine(const std::vector<std::string>& args);
+
+// The remote screen's password: the first line of the file. A file that cannot be read or
+// holds no password is an error, for the owner asked that the screen not serve without one.
+[[nodiscard]] plat::Result<std::string> ReadScreenPassword(const std::filesystem::path& file);
 
 std::string HelpText();
 std::string VersionText();

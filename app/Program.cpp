@@ -141,6 +141,19 @@ int RunProgram(const Options& options) {
         return 2;
     }
 
+    std::optional<std::string> screenPassword;
+    if (!options.screenPasswordFile.empty()) {
+        plat::Result<std::string> password = ReadScreenPassword(options.screenPasswordFile);
+        if (!password) {
+            std::fprintf(stderr,
+                         "testset: --screen-password-file: %s\nTry 'testset --help' for the "
+                         "options.\n",
+                         password.error().message.c_str());
+            return 2;
+        }
+        screenPassword = std::move(*password);
+    }
+
     std::unique_ptr<ui::Screen> screen;
     ui::SdlScreen* window = nullptr;
     if (options.display != Display::Headless && HasDisplay()) {
@@ -198,7 +211,8 @@ int RunProgram(const Options& options) {
                      window->RequestStop();
                  }
              },
-         .remotePort = options.port != 0 ? std::optional<uint16_t>(options.port) : std::nullopt});
+         .remotePort = options.port != 0 ? std::optional<uint16_t>(options.port) : std::nullopt,
+         .screenPassword = screenPassword});
     if (!built) {
         std::fprintf(stderr, "testset: %s\n", built.error().message.c_str());
         if (window != nullptr) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -26,8 +27,8 @@
 #include "platform/ui/core/Window.h"
 #include "platform/ui/core/WindowSystem.h"
 #include "platform/ui/gfx/BitmapStore.h"
+#include "platform/ui/rfb/RfbScreen.h"
 #include "remote/RemoteControl.h"
-#include "remote/RemoteScreen.h"
 #include "resources/Bitmaps.h"
 #include "resources/Dialogs.h"
 #include "resources/Strings.h"
@@ -378,9 +379,17 @@ void Root::EndInstrument() {
 
 void Root::StartRemote(uint16_t port) {
     ui::WindowSystem& windows = m_ui->System();
-    m_remoteScreen = std::make_unique<CRemoteScreen>(
+    m_remoteScreen = std::make_unique<ui::RfbScreen>(
         m_options.screen, [&windows](const ui::InputEvent& event) { windows.DeliverInput(event); });
-    CRemoteScreen& screen = *m_remoteScreen;
+    ui::RfbScreen& screen = *m_remoteScreen;
+    const ui::RfbScreenOptions screenOptions{
+        .port = m_options.remoteScreenPort,
+        .listenAddress = m_options.listenAddress ? m_options.listenAddress
+                                                 : (m_options.remoteLoopbackOnly
+                                                        ? std::optional<std::string>("127.0.0.1")
+                                                        : std::nullopt),
+        .password = m_options.screenPassword,
+    };
     CRemoteHost host{
         .broadcast = [&windows](uint32_t message, uintptr_t w,
                                 intptr_t l) { (void)windows.Broadcast(message, w, l); },
@@ -392,13 +401,11 @@ void Root::StartRemote(uint16_t port) {
             },
         .isScreenRunning = [&screen] { return screen.IsRunning(); },
         .setScreen =
-            [this, &screen](bool on) {
+            [this, &screen, screenOptions](bool on) {
                 if (!on) {
                     screen.Stop();
-                } else if (auto status = screen.Start(m_options.remoteScreenPort,
-                                                      m_options.remoteLoopbackOnly);
-                           !status && m_options.report) {
-                    m_options.report(status.error().message);
+                } else if (auto status = screen.Start(screenOptions); !status && m_options.report) {
+                    m_options.report("remote screen: " + status.error().message);
                 }
             },
     };

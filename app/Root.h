@@ -23,7 +23,6 @@
 
 class CInstrument;
 class CRemoteControl;
-class CRemoteScreen;
 class CRemoteState;
 
 namespace sim {
@@ -32,6 +31,7 @@ struct ScenarioSpec;
 }  // namespace sim
 
 namespace ui {
+class RfbScreen;
 class Screen;
 class WindowSystem;
 }  // namespace ui
@@ -72,6 +72,11 @@ struct RootOptions {
     bool remoteLoopbackOnly = false;
     // The port the remote screen serves on once a client asks for it ("VNC 1").
     uint16_t remoteScreenPort = 5900;
+    // The local address the remote screen takes viewers on; none: every interface (or 127.0.0.1
+    // with remoteLoopbackOnly).
+    std::optional<std::string> listenAddress;
+    // The password a viewer of the remote screen must give; none lets every viewer in.
+    std::optional<std::string> screenPassword;
 };
 
 // The text a second copy of the program on the same data root ends with.
@@ -150,7 +155,7 @@ private:
     std::unique_ptr<RemoteStateScope> m_remoteStateScope;
     std::unique_ptr<UiRunner> m_ui;
     // Ends before the user-interface thread, which takes its touches.
-    std::unique_ptr<CRemoteScreen> m_remoteScreen;
+    std::unique_ptr<ui::RfbScreen> m_remoteScreen;
     // Ends before the user-interface thread, whose executor runs its commands.
     std::unique_ptr<CRemoteControl> m_remote;
     std::string m_remoteError;

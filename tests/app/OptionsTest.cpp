@@ -1,5 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "app/Options.h"
 
 namespace {
@@ -25,6 +33,7 @@ TEST(Options, AcceptedCommandLines) {
              EXPECT_TRUE(o.scenario.empty());
              EXPECT_TRUE(o.screenshot.empty());
              EXPECT_TRUE(o.simPanel.empty());
+             EXPECT_TRUE(o.screenPasswordFile.empty());
          }},
         {{"--data", "/tmp/x", "--headless"},
          [](const Options& o) {
@@ -47,6 +56,8 @@ TEST(Options, AcceptedCommandLines) {
         {{"--port", "1", "--port", "2"}, [](const Options& o) { EXPECT_EQ(o.port, 2); }},
         {{"--sim-panel", "/tmp/p.sock"},
          [](const Options& o) { EXPECT_EQ(o.simPanel, "/tmp/p.sock"); }},
+        {{"--screen-password-file", "/etc/testset/screen"},
+         [](const Options& o) { EXPECT_EQ(o.screenPasswordFile, "/etc/testset/screen"); }},
     };
     for (const auto& c : cases) {
         Command command = ParseCommandLine(c.args);
@@ -86,6 +97,8 @@ TEST(Options, RefusedCommandLinesNameTheProblem) {
         {{"--headless=yes"}, "--headless takes no value"},
         {{"--sim-panel"}, "--sim-panel needs a value"},
         {{"--sim-panel="}, "--sim-panel needs a value"},
+        {{"--screen-password-file"}, "--screen-password-file needs a value"},
+        {{"--screen-password-file="}, "--screen-password-file needs a value"},
     };
     for (const auto& [args, expected] : cases) {
         Command command = ParseCommandLine(args);
@@ -100,6 +113,30 @@ TEST(Options, HelpAndVersionWinOverOtherOptions) {
     EXPECT_TRUE(std::holds_alternative<app::ShowHelp>(ParseCommandLine({"--port", "1", "--help"})));
     EXPECT_TRUE(std::holds_alternative<app::ShowVersion>(ParseCommandLine({"--version"})));
     EXPECT_NE(app::HelpText().find("--time-scale"), std::string::npos);
+}
+
+// The password is the file's first line, whatever its line end; a file without one is refused.
+TEST(Options, TheScreenPasswordIsTheFirstLineOfItsFile) {
+    const std::filesystem::path file = std::filesystem::path(::testing::TempDir()) /
+                                       ("testset-screen-password-" + std::to_string(::getpid()));
+    const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+        {"s3cret", "s3cret"},           {"s3cret\n", "s3cret"}, {"s3cret\r\nmore\n", "s3cret"},
+        {"two words\n", "two words"},   {"", std::nullopt},     {"\n", std::nullopt},
+        {"\r\ns3cret\n", std::nullopt},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(::testing::PrintToString(text));
+        std::ofstream(file, std::ios::binary) << text;
+        const plat::Result<std::string> password = app::ReadScreenPassword(file);
+        ASSERT_EQ(password.ok(), expected.has_value());
+        if (expected) {
+            EXPECT_EQ(*password, *expected);
+        } else {
+            EXPECT_NE(password.error().message.find("holds no password"), std::string::npos);
+        }
+    }
+    std::filesystem::remove(file);
+    EXPECT_FALSE(app::ReadScreenPassword(file).ok());
 }
 
 }  // namespace

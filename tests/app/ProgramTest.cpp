@@ -490,6 +490,23 @@ TEST(Program, ScenarioIsLoadedBeforeAnythingElseAndABadOneIsABadOption) {
     EXPECT_EQ(WaitExit(child), 0) << text;
 }
 
+// The owner asked for a password: the program does not start with the remote screen open to
+// everybody.
+TEST(Program, AScreenPasswordFileThatGivesNoPasswordIsABadOption) {
+    FreshDir dir("password");
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "empty");
+    for (const std::string name : {"empty", "none"}) {
+        Child child = Spawn({"--headless", "--port", "0", "--data", (dir / "data").string(),
+                             "--screen-password-file", (dir / name).string()});
+        std::string text = ReadUntil(child.out, "");
+        EXPECT_EQ(WaitExit(child), 2) << text;
+        EXPECT_NE(text.find("--screen-password-file: "), std::string::npos) << text;
+        EXPECT_NE(text.find((dir / name).string()), std::string::npos) << text;
+        EXPECT_FALSE(std::filesystem::exists(dir / "data")) << "built something first";
+    }
+}
+
 TEST(Program, UnusableDataRootIsAnError) {
     FreshDir file("notadir");
     std::ofstream(file.string()) << "x";

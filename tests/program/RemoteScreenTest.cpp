@@ -4,90 +4,23 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <rfb/rfbclient.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "testkit/LoopbackClient.h"
 #include "testrecord/DataGlobals.h"
 #include "tests/platform/base/FilesTestSupport.h"
+#include "tests/platform/ui/RfbViewer.h"
 #include "tests/program/MainDlgFixture.h"
 
 namespace program_test {
 namespace {
-
-void Silent(const char*, ...) {}
-
-// A viewer of the remote screen: its frame as 0x00RRGGBB pixels.
-class Viewer {
-public:
-    explicit Viewer(uint16_t port) {
-        rfbClientLog = rfbClientErr = Silent;
-        m_client = rfbGetClient(8, 3, 4);
-        free(m_client->serverHost);
-        m_client->serverHost = strdup("127.0.0.1");
-        m_client->serverPort = port;
-        // Lossless encodings only: the frame is compared pixel for pixel.
-        m_client->appData.encodingsString = "zrle hextile raw";
-        m_client->appData.enableJPEG = FALSE;
-        int argc = 0;
-        m_bConnected = rfbInitClient(m_client, &argc, nullptr) != FALSE;
-        if (!m_bConnected) {
-            m_client = nullptr;  // rfbInitClient frees it on failure
-        }
-    }
-    ~Viewer() {
-        if (m_client != nullptr) {
-            // The frame is the client's own allocation; the clean-up leaves it.
-            free(m_client->frameBuffer);
-            m_client->frameBuffer = nullptr;
-            rfbClientCleanup(m_client);
-        }
-    }
-    Viewer(const Viewer&) = delete;
-    Viewer& operator=(const Viewer&) = delete;
-
-    [[nodiscard]] bool IsConnected() const { return m_bConnected; }
-
-    // Takes the server's messages until the frame equals `expected`; false when a hundred
-    // messages have come without that.
-    bool ReadUntil(const std::vector<uint32_t>& expected) {
-        for (int i = 0; i < 100; ++i) {
-            if (Frame() == expected) {
-                return true;
-            }
-            if (WaitForMessage(m_client, 500'000) > 0 && !HandleRFBServerMessage(m_client)) {
-                return false;
-            }
-        }
-        return Frame() == expected;
-    }
-
-    [[nodiscard]] std::vector<uint32_t> Frame() const {
-        std::vector<uint32_t> pixels(static_cast<size_t>(m_client->width) * m_client->height);
-        const uint8_t* bytes = m_client->frameBuffer;
-        for (size_t i = 0; i < pixels.size(); ++i) {
-            // The client's default format: red, green, blue bytes in that order.
-            pixels[i] = (uint32_t{bytes[4 * i]} << 16) | (uint32_t{bytes[4 * i + 1]} << 8) |
-                        bytes[4 * i + 2];
-        }
-        return pixels;
-    }
-
-    void Tap(ui::Point p) {
-        SendPointerEvent(m_client, p.x, p.y, 1);
-        SendPointerEvent(m_client, p.x, p.y, 0);
-    }
-
-private:
-    rfbClient* m_client = nullptr;
-    bool m_bConnected = false;
-};
 
 // The program's screenshot as 0x00RRGGBB pixels.
 std::vector<uint32_t> Screenshot(ui::TestDriver& d, const std::filesystem::path& png) {
@@ -112,8 +45,11 @@ std::vector<uint32_t> Screenshot(ui::TestDriver& d, const std::filesystem::path&
 class RemoteScreenTest : public MainDlgTest {
 protected:
     RemoteScreenTest() : RemoteScreenTest(testkit::FreeLoopbackPort()) {}
-    explicit RemoteScreenTest(uint16_t screenPort)
-        : MainDlgTest(TestProgram::Options{.remote = true, .remoteScreenPort = screenPort}),
+    explicit RemoteScreenTest(uint16_t screenPort,
+                              std::optional<std::string> password = std::nullopt)
+        : MainDlgTest(TestProgram::Options{.remote = true,
+                                           .remoteScreenPort = screenPort,
+                                           .screenPassword = std::move(password)}),
           m_screenPort(screenPort) {}
 
     const uint16_t m_screenPort;
@@ -125,7 +61,7 @@ TEST_F(RemoteScreenTest, AViewerSeesTheScreenAndItsTapSwitchesTheApplication) {
     EXPECT_EQ(control.Ask("VNC?\r\n"), "0\r\n");
     EXPECT_EQ(control.Ask("VNC 1;VNC 1;VNC?\r\n"), "1\r\n");
     {
-        Viewer viewer(m_screenPort);
+        ui::test::RfbViewer viewer(m_screenPort);
         ASSERT_TRUE(viewer.IsConnected());
         EXPECT_TRUE(viewer.ReadUntil(Screenshot(d, m_folder.Path() / "before.png")));
 
@@ -137,8 +73,24 @@ TEST_F(RemoteScreenTest, AViewerSeesTheScreenAndItsTapSwitchesTheApplication) {
             << "the viewer follows the change";
     }
     EXPECT_EQ(control.Ask("VNC 0;VNC?\r\n"), "0\r\n");
-    Viewer refused(m_screenPort);
+    ui::test::RfbViewer refused(m_screenPort);
     EXPECT_FALSE(refused.IsConnected());
+}
+
+// The owner's password: "VNC 1" serves the screen only to a viewer that gives it.
+class RemoteScreenPasswordTest : public RemoteScreenTest {
+protected:
+    RemoteScreenPasswordTest() : RemoteScreenTest(testkit::FreeLoopbackPort(), "s3cret") {}
+};
+
+TEST_F(RemoteScreenPasswordTest, OnlyAViewerWithThePasswordSeesTheScreen) {
+    testkit::LoopbackClient control(m_program.RemotePort());
+    EXPECT_EQ(control.Ask("VNC 1;VNC?\r\n"), "1\r\n");
+    EXPECT_FALSE(ui::test::RfbViewer(m_screenPort).IsConnected());
+    EXPECT_FALSE(ui::test::RfbViewer(m_screenPort, "guess").IsConnected());
+    ui::test::RfbViewer viewer(m_screenPort, "s3cret");
+    ASSERT_TRUE(viewer.IsConnected());
+    EXPECT_TRUE(viewer.ReadUntil(Screenshot(d, m_folder.Path() / "shown.png")));
 }
 
 }  // namespace

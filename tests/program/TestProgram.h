@@ -50,6 +50,8 @@ public:
         bool remote = false;
         // Where the remote screen serves (on 127.0.0.1) once "VNC 1" asks for it.
         uint16_t remoteScreenPort = 5900;
+        // The password a viewer of the remote screen must give.
+        std::optional<std::string> screenPassword;
     };
 
     TestProgram() : TestProgram(Options{}) {}
@@ -66,19 +68,19 @@ public:
         if (options.prepare) {
             options.prepare(m_folder.Path());
         }
-        auto built = app::Root::Build({.clock = m_clock,
-                                       .scenario = *m_scenario,
-                                       .screen = m_screen,
-                                       .dataRoot = m_folder.Path(),
-                                       .report = [this](std::string_view line) { Record(line); },
-                                       .trace = options.trace,
-                                       .attended = options.attended,
-                                       .sound = &m_sound,
-                                       .remotePort = options.remote
-                                                         ? std::optional<uint16_t>(0)
-                                                         : std::nullopt,
-                                       .remoteLoopbackOnly = true,
-                                       .remoteScreenPort = options.remoteScreenPort});
+        auto built = app::Root::Build(
+            {.clock = m_clock,
+             .scenario = *m_scenario,
+             .screen = m_screen,
+             .dataRoot = m_folder.Path(),
+             .report = [this](std::string_view line) { Record(line); },
+             .trace = options.trace,
+             .attended = options.attended,
+             .sound = &m_sound,
+             .remotePort = options.remote ? std::optional<uint16_t>(0) : std::nullopt,
+             .remoteLoopbackOnly = true,
+             .remoteScreenPort = options.remoteScreenPort,
+             .screenPassword = options.screenPassword});
         if (!built) {
             ADD_FAILURE() << built.error().message;
             return;
