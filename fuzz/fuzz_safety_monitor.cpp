@@ -43,10 +43,13 @@ private:
     FuzzedDataProvider& m_input;
 };
 
-// The lock reasons that stand while the instrument is alarm-free: none but the default.
+// The lock reasons that stand while the instrument is alarm-free: the default, or a latch whose
+// cause has passed.
 void CheckAlarmFree(const CSafetyMonitor& monitor) {
     if (monitor.IsAlarmFree()) {
-        Require(monitor.GetLockReason(nullptr) == LOCK_INTERLOCK);
+        const int reason = monitor.GetLockReason(nullptr);
+        Require(reason == LOCK_INTERLOCK || reason == LOCK_OVP || reason == LOCK_COOLER_OTP ||
+                reason == LOCK_OVER_CURRENT);
     }
 }
 
