@@ -134,10 +134,10 @@ int RunProgram(const Options& options) {
 
     // A scenario that does not load is a bad option: nothing is built.
     const std::string scenarioName = options.scenario.empty() ? "ynd11_oltc" : options.scenario;
-    const sim::ScenarioResult scenario = sim::LoadScenario(scenarioName);
-    if (!scenario.spec) {
+    const sim::ScenarioResult loaded = sim::LoadScenario(scenarioName);
+    if (!loaded.scenario) {
         std::fprintf(stderr, "testset: --scenario: %s\nTry 'testset --help' for the options.\n",
-                     scenario.error.c_str());
+                     loaded.error.c_str());
         return 2;
     }
 
@@ -198,7 +198,7 @@ int RunProgram(const Options& options) {
     plat::RealClock clock(plat::RealClock::Options{.scale = options.timeScale});
     auto built = Root::Build(
         {.clock = clock,
-         .scenario = *scenario.spec,
+         .scenario = *loaded.scenario,
          .screen = *screen,
          .dataRoot = options.dataRoot,
          .timeScale = options.timeScale,
@@ -243,7 +243,7 @@ int RunProgram(const Options& options) {
     std::printf("%s", VersionText().c_str());
     std::printf("data root:       %s\n", std::filesystem::absolute(root.DataRoot().Root()).c_str());
     std::printf("screen:          %s\n", window != nullptr ? "800 x 480 window" : "headless");
-    std::printf("hardware:        simulated, scenario %s\n", scenario.spec->name.c_str());
+    std::printf("hardware:        simulated, scenario %s\n", loaded.scenario->name.c_str());
     std::printf("sim panel:       %s\n", simPanel ? simPanel->Path().c_str() : "off");
     std::printf("time scale:      %g\n", options.timeScale);
     // Only a server that listens is announced.

@@ -27,7 +27,7 @@ class CRemoteState;
 
 namespace sim {
 class Hardware;
-struct ScenarioSpec;
+struct Scenario;
 }  // namespace sim
 
 namespace ui {
@@ -48,7 +48,7 @@ using GlobalStep = CLiveTest::Stage;
 // outlive the root.
 struct RootOptions {
     plat::Clock& clock;
-    const sim::ScenarioSpec& scenario;
+    const sim::Scenario& scenario;
     ui::Screen& screen;
     std::filesystem::path dataRoot = "data";
     // Clock seconds per real second (--time-scale), for the window system's long press.

@@ -43,7 +43,7 @@ uint16_t WireMaterialCode(sim::Material material) {
 }
 
 // Position 1 is the top of the range: each position below the nominal one adds a step.
-void DefineTaps(CDutData& dut, int winding, const sim::TapSpec& tap, double ratedVolts) {
+void DefineTaps(CDutData& dut, int winding, const sim::TapParams& tap, double ratedVolts) {
     dut.SetTapChanger(winding, true);
     for (int position = 1; position <= tap.positions; ++position) {
         const double factor = 1.0 + (tap.nominal - position) * tap.stepPercent / 100.0;
@@ -55,16 +55,16 @@ void DefineTaps(CDutData& dut, int winding, const sim::TapSpec& tap, double rate
 
 }  // namespace
 
-std::optional<CDutData> ScenarioDefinition(const sim::ScenarioSpec& scenario) {
+std::optional<CDutData> ScenarioDefinition(const sim::Scenario& scenario) {
     if (scenario.dut != sim::DutKind::Transformer) {
         return std::nullopt;
     }
-    const sim::TransformerSpec& plate = scenario.transformer;
+    const sim::TransformerParams& plate = scenario.transformer;
     CDutData dut;
     dut.SetVoltagesAvailable(true);
-    const std::array<const sim::WindingSpec*, 2> windings{&plate.hv, &plate.lv};
+    const std::array<const sim::WindingParams*, 2> windings{&plate.hv, &plate.lv};
     for (int w = kHv; w <= kLv; ++w) {
-        const sim::WindingSpec& winding = *windings[static_cast<size_t>(w)];
+        const sim::WindingParams& winding = *windings[static_cast<size_t>(w)];
         dut.SetConnection(w, ConnectionCode(winding.connection));
         dut.SetNominalVoltage(w, static_cast<float>(winding.ratedVolts));
         dut.SetRatedPower(w, static_cast<float>(plate.ratedVa));

@@ -5,7 +5,7 @@
 #include "testrecord/DutData.h"
 
 namespace sim {
-struct ScenarioSpec;
+struct Scenario;
 }  // namespace sim
 
 namespace app {
@@ -16,6 +16,6 @@ namespace app {
 // the nominal one marked, each tap's voltage as the simulator's turns give it. The factory's
 // winding names and terminal labels; no identity texts. Nothing for a scenario without a
 // transformer (nothing connected, the resistor box, the calibration fixtures).
-[[nodiscard]] std::optional<CDutData> ScenarioDefinition(const sim::ScenarioSpec& scenario);
+[[nodiscard]] std::optional<CDutData> ScenarioDefinition(const sim::Scenario& scenario);
 
 }  // namespace app

@@ -66,7 +66,7 @@ void SayWithStartupFiles(const std::function<void(std::string_view)>& report,
     }
 }
 
-void PrepareNewDataRoot(const sim::ScenarioSpec& running) {
+void PrepareNewDataRoot(const sim::Scenario& running) {
     if (FileExists(theFileMgr->GetTemplatePath())) {
         return;
     }
@@ -76,7 +76,7 @@ void PrepareNewDataRoot(const sim::ScenarioSpec& running) {
     for (const std::string_view name : sim::PresetNames()) {
         const sim::ScenarioResult preset = sim::LoadScenario(name);
         const std::optional<CDutData> definition =
-            preset.spec ? app::ScenarioDefinition(*preset.spec) : std::nullopt;
+            preset.scenario ? app::ScenarioDefinition(*preset.scenario) : std::nullopt;
         const std::wstring path = theFileMgr->GetTestFilePath(plat::DecodeUtf8(name));
         if (definition && !FileExists(path)) {
             StoreDefinitionTest(path, *definition);

@@ -6,7 +6,7 @@
 #include <vector>
 
 namespace sim {
-struct ScenarioSpec;
+struct Scenario;
 }  // namespace sim
 
 // The files the start-up reads that are there but cannot be read, one line each naming the file
@@ -26,4 +26,4 @@ void SayWithStartupFiles(const std::function<void(std::string_view)>& report,
 // already there is kept, and so is the definition of a data root that has its template. Once the
 // global objects are built, before the user-interface thread runs: the files it writes are there
 // when the start-up loads the template.
-void PrepareNewDataRoot(const sim::ScenarioSpec& running);
+void PrepareNewDataRoot(const sim::Scenario& running);

@@ -30,7 +30,7 @@ public:
     explicit InProcessProgram(const std::filesystem::path& data,
                               std::optional<uint16_t> remotePort = std::nullopt) {
         auto built = app::Root::Build({.clock = m_clock,
-                                       .scenario = *m_scenario.spec,
+                                       .scenario = *m_loaded.scenario,
                                        .screen = m_screen,
                                        .dataRoot = data,
                                        .report =
@@ -65,7 +65,7 @@ private:
     plat::RealClock m_clock;
     ui::HeadlessScreen m_screen;
     plat::RecordingSound m_sound;
-    sim::ScenarioResult m_scenario = sim::LoadScenario("ynd11_oltc");
+    sim::ScenarioResult m_loaded = sim::LoadScenario("ynd11_oltc");
     std::mutex m_mutex;
     std::condition_variable m_said;
     bool m_bStandby = false;

@@ -14,9 +14,9 @@ namespace {
 using namespace sim;
 
 void Run(benchmark::State& state, double amplitude) {
-    CoreSpec spec;
-    spec.remanencePu = 0.6;
-    CoreModel core(spec, 3, 1.0, 1.0);
+    CoreParams params;
+    params.remanencePu = 0.6;
+    CoreModel core(params, 3, 1.0, 1.0);
     constexpr int kPeriod = 150;
     std::array<double, 3> mmf{};
     int n = 0;

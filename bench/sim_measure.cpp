@@ -38,7 +38,7 @@ public:
 private:
     static std::unique_ptr<sim::Hardware> Build(plat::Clock& clock) {
         const sim::ScenarioResult loaded = sim::LoadScenario("ynd11_oltc");
-        return sim::BuildHardware(clock, *loaded.spec);
+        return sim::BuildHardware(clock, *loaded.scenario);
     }
 
     CInstrument::Poll m_poll;

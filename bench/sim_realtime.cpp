@@ -31,9 +31,9 @@ constexpr std::array<std::string_view, 3> kLoadNames{
 class Bench {
 public:
     explicit Bench(Load load) {
-        const auto scenario =
+        const auto loaded =
             sim::LoadScenario(load == Load::Resistor ? "resistor_box" : "ynd11_oltc");
-        m_hardware = sim::BuildHardware(m_clock, *scenario.spec);
+        m_hardware = sim::BuildHardware(m_clock, *loaded.scenario);
         m_port = std::make_unique<CPifPort>(m_hardware->Pif());
         (void)m_port->Open();
         m_supply.Attach(m_port.get(), &m_config.GetValues(), nullptr, nullptr);

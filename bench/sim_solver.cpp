@@ -30,8 +30,8 @@ int TerminalRelay(int group, TerminalIndex terminal) {
 }
 
 std::unique_ptr<CircuitPort> PresetCircuit(std::string_view preset) {
-    const ScenarioResult scenario = LoadScenario(preset);
-    return scenario.spec ? BuildCircuit(*scenario.spec) : nullptr;
+    const ScenarioResult loaded = LoadScenario(preset);
+    return loaded.scenario ? BuildCircuit(*loaded.scenario) : nullptr;
 }
 
 void Report(benchmark::State& state) {

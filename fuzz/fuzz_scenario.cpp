@@ -12,13 +12,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const sim::ScenarioResult result =
         sim::ParseScenario(std::string_view(reinterpret_cast<const char*>(data), size), "in.scn");
-    if (!result.spec) {
+    if (!result.scenario) {
         fuzz::Require(result.error.starts_with("in.scn") || result.error.starts_with("preset "));
         return 0;
     }
     fuzz::Require(result.error.empty());
     plat::VirtualClock clock;
-    auto hardware = sim::BuildHardware(clock, *result.spec);
+    auto hardware = sim::BuildHardware(clock, *result.scenario);
     fuzz::Require(hardware != nullptr);
     return 0;
 }

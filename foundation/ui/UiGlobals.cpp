@@ -59,16 +59,16 @@ bool IsChinese(std::wstring_view language) {
 }  // namespace
 
 void CreateUiGlobals(std::wstring_view language, ui::FontFactory& factory) {
-    const ui::FontSpec tahoma{.face = L"Tahoma"};
-    const ui::FontSpec simSun{.face = L"SimSun", .charset = ui::kCharsetGb2312};
-    const ui::FontSpec& languageFont = IsChinese(language) ? simSun : tahoma;
+    const ui::FontParams tahoma{.face = L"Tahoma"};
+    const ui::FontParams simSun{.face = L"SimSun", .charset = ui::kCharsetGb2312};
+    const ui::FontParams& languageFont = IsChinese(language) ? simSun : tahoma;
     for (const FontRow& row : kFontRows) {
         for (int i = 0; i < 2; ++i) {
-            ui::FontSpec spec = i == 0 ? tahoma : languageFont;
-            spec.height = row.height;
-            spec.weight = row.weight;
-            spec.escapement = row.escapement;
-            row.element[i] = factory.Get(spec);
+            ui::FontParams params = i == 0 ? tahoma : languageFont;
+            params.height = row.height;
+            params.weight = row.weight;
+            params.escapement = row.escapement;
+            row.element[i] = factory.Get(params);
         }
     }
     g_aFontSimSun[0] =

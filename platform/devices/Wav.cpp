@@ -39,20 +39,20 @@ Result<std::vector<int16_t>> LoadWav(const std::filesystem::path& file, int rate
     }
 
     SDL_RWops* source = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wav{};
     Uint8* raw = nullptr;
     Uint32 rawLength = 0;
-    if (source == nullptr || SDL_LoadWAV_RW(source, 1, &spec, &raw, &rawLength) == nullptr) {
+    if (source == nullptr || SDL_LoadWAV_RW(source, 1, &wav, &raw, &rawLength) == nullptr) {
         return WavError(file, fmt::format("not a playable WAV file ({})", SDL_GetError()));
     }
     std::unique_ptr<Uint8, WavDeleter> decoded(raw);
 
     SDL_AudioCVT cvt{};
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 1, rate) < 0) {
+    if (SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, AUDIO_S16SYS, 1, rate) < 0) {
         return WavError(file, fmt::format("cannot convert its samples ({})", SDL_GetError()));
     }
     // Whole frames only: a stray byte at the end would shift every converted sample.
-    const int frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
+    const int frameBytes = SDL_AUDIO_BITSIZE(wav.format) / 8 * wav.channels;
     const int length = static_cast<int>(rawLength) / frameBytes * frameBytes;
     if (length == 0) {
         return WavError(file, "holds no sound");

@@ -69,8 +69,8 @@ const PresetCase* FindCase(std::string_view preset) {
 
 std::optional<CDutData> DefinitionOf(std::string_view preset) {
     const sim::ScenarioResult loaded = sim::LoadScenario(preset);
-    EXPECT_TRUE(loaded.spec) << loaded.error;
-    return loaded.spec ? app::ScenarioDefinition(*loaded.spec) : std::nullopt;
+    EXPECT_TRUE(loaded.scenario) << loaded.error;
+    return loaded.scenario ? app::ScenarioDefinition(*loaded.scenario) : std::nullopt;
 }
 
 TEST(ScenarioDefinition, EachPresetsTransformerIsDefinedAsItsPlateSays) {

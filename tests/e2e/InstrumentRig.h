@@ -51,9 +51,9 @@ public:
     // `scenario` is scenario file text; it usually starts with a preset.
     explicit InstrumentRig(std::string_view scenario) {
         const sim::ScenarioResult loaded = sim::ParseScenario(scenario, "test scenario");
-        EXPECT_TRUE(loaded.spec) << loaded.error;
-        m_spec = loaded.spec ? loaded.spec : sim::LoadScenario("no_dut").spec;
-        m_hardware = sim::BuildHardware(m_clock, *m_spec);
+        EXPECT_TRUE(loaded.scenario) << loaded.error;
+        m_scenario = loaded.scenario ? loaded.scenario : sim::LoadScenario("no_dut").scenario;
+        m_hardware = sim::BuildHardware(m_clock, *m_scenario);
         m_panel = std::make_unique<sim::ControlPanel>(*m_hardware);
         m_port = std::make_unique<CPifPort>(m_hardware->Pif());
         EXPECT_TRUE(m_port->Open());
@@ -134,7 +134,7 @@ public:
 
     plat::VirtualClock m_clock;
     plat::ClockScope m_clockScope{m_clock};
-    std::shared_ptr<const sim::ScenarioSpec> m_spec;
+    std::shared_ptr<const sim::Scenario> m_scenario;
     std::unique_ptr<sim::Hardware> m_hardware;
     std::unique_ptr<sim::ControlPanel> m_panel;
     std::unique_ptr<CPifPort> m_port;

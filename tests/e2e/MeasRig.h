@@ -26,12 +26,12 @@ namespace e2e {
 // open terminals of "no_dut".
 inline std::unique_ptr<sim::Hardware> BuildScenario(plat::Clock& clock, std::string_view scenario) {
     sim::ScenarioResult loaded = sim::LoadScenario(scenario);
-    if (!loaded.spec) {
+    if (!loaded.scenario) {
         loaded = sim::ParseScenario(scenario, "test scenario");
     }
-    EXPECT_TRUE(loaded.spec) << loaded.error;
-    return sim::BuildHardware(clock,
-                              loaded.spec ? *loaded.spec : *sim::LoadScenario("no_dut").spec);
+    EXPECT_TRUE(loaded.scenario) << loaded.error;
+    return sim::BuildHardware(
+        clock, loaded.scenario ? *loaded.scenario : *sim::LoadScenario("no_dut").scenario);
 }
 
 class MeasRig : public MeasStack {

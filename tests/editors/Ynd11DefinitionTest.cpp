@@ -39,9 +39,9 @@ protected:
 };
 
 TEST_F(Ynd11DefinitionTest, TypedInFromScratchItGivesTheScenariosRatiosTapVoltagesAndClock) {
-    const sim::ScenarioResult scenario = sim::ParseScenario(kScenario, "definition test");
-    ASSERT_TRUE(scenario.spec) << scenario.error;
-    const sim::TransformerSpec& plate = scenario.spec->transformer;
+    const sim::ScenarioResult loaded = sim::ParseScenario(kScenario, "definition test");
+    ASSERT_TRUE(loaded.scenario) << loaded.error;
+    const sim::TransformerParams& plate = loaded.scenario->transformer;
 
     // Connections and clock are set on the main dialog's winding buttons.
     driver.Do([&] {
@@ -100,8 +100,12 @@ TEST_F(Ynd11DefinitionTest, TypedInFromScratchItGivesTheScenariosRatiosTapVoltag
         int material1;
     };
     const Read read = driver.Read<Read>([] {
-        Read r{theDutData->GetTapCount(0), theDutData->GetNominalTapIndex(0), {}, {},
-               theDutData->GetVectorGroup(1, false), theDutData->GetWireMaterialIndex(0),
+        Read r{theDutData->GetTapCount(0),
+               theDutData->GetNominalTapIndex(0),
+               {},
+               {},
+               theDutData->GetVectorGroup(1, false),
+               theDutData->GetWireMaterialIndex(0),
                theDutData->GetWireMaterialIndex(1)};
         for (int tap = 0; tap < r.taps; ++tap) {
             r.volts.push_back(GetRatedWindingVoltage(*theDutData, 0, tap));

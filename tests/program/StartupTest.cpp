@@ -97,7 +97,7 @@ TEST(Startup, TheUserLanguageIsChosenBeforeTheTextsAndFontsThatDependOnIt) {
                   c.expectedLanguage);
         EXPECT_EQ(d.Read<std::wstring>([] { return LoadLangString(3183); }), c.expectedCaution);
         EXPECT_EQ(d.Read<std::wstring>([] { return g_strPrefixKilo; }), c.expectedKilo);
-        EXPECT_EQ(d.Read<std::wstring>([] { return g_aFont24[1]->Spec().face; }), L"Tahoma");
+        EXPECT_EQ(d.Read<std::wstring>([] { return g_aFont24[1]->Params().face; }), L"Tahoma");
     }
 }
 
@@ -111,9 +111,9 @@ TEST(Startup, ChineseGivesEveryLanguageFontSimSunAndKeepsTahomaBesideIt) {
     ASSERT_TRUE(program.IsRunning());
     ui::TestDriver& d = program.Driver();
     for (const CFontPair* pair : {&g_aFont16, &g_aFont20Bold, &g_aFont24}) {
-        EXPECT_EQ(d.Read<std::wstring>([&] { return (*pair)[0]->Spec().face; }), L"Tahoma");
-        EXPECT_EQ(d.Read<std::wstring>([&] { return (*pair)[1]->Spec().face; }), L"SimSun");
-        EXPECT_EQ(d.Read<int>([&] { return (*pair)[1]->Spec().charset; }), 134);
+        EXPECT_EQ(d.Read<std::wstring>([&] { return (*pair)[0]->Params().face; }), L"Tahoma");
+        EXPECT_EQ(d.Read<std::wstring>([&] { return (*pair)[1]->Params().face; }), L"SimSun");
+        EXPECT_EQ(d.Read<int>([&] { return (*pair)[1]->Params().charset; }), 134);
     }
 }
 

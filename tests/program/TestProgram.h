@@ -57,14 +57,14 @@ public:
     TestProgram() : TestProgram(Options{}) {}
     explicit TestProgram(const Options& options) {
         sim::ScenarioResult loaded = sim::LoadScenario(options.scenario);
-        if (!loaded.spec) {
+        if (!loaded.scenario) {
             loaded = sim::ParseScenario(options.scenario, "test scenario");
         }
-        if (!loaded.spec) {
+        if (!loaded.scenario) {
             ADD_FAILURE() << loaded.error;
             loaded = sim::LoadScenario("no_dut");
         }
-        m_scenario = loaded.spec;
+        m_scenario = loaded.scenario;
         if (options.prepare) {
             options.prepare(m_folder.Path());
         }
@@ -190,7 +190,7 @@ private:
     plat::VirtualClock m_clock;
     ui::HeadlessScreen m_screen;
     plat::RecordingSound m_sound;
-    std::shared_ptr<const sim::ScenarioSpec> m_scenario;
+    std::shared_ptr<const sim::Scenario> m_scenario;
     mutable std::mutex m_mutex;
     std::vector<std::string> m_said;
     std::unique_ptr<app::Root> m_root;

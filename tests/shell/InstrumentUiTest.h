@@ -41,9 +41,9 @@ protected:
 
     InstrumentUiTest() {
         EXPECT_TRUE(dataRoot.Prepare().ok());
-        const sim::ScenarioResult scenario = sim::ParseScenario(kScenario, "pop-up test");
-        EXPECT_TRUE(scenario.spec) << scenario.error;
-        hardware = sim::BuildHardware(clock, *scenario.spec);
+        const sim::ScenarioResult loaded = sim::ParseScenario(kScenario, "pop-up test");
+        EXPECT_TRUE(loaded.scenario) << loaded.error;
+        hardware = sim::BuildHardware(clock, *loaded.scenario);
         instrument = std::make_unique<CInstrument>(
             CInstrumentSeams{hardware->Pif(), &hardware->Ain(), &hardware->CalibratorLink()},
             CInstrument::Drive::HardwareThread);

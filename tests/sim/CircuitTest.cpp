@@ -262,13 +262,13 @@ private:
     int m_count = 0;
 };
 
-TransformerSpec SinglePhase() {
-    TransformerSpec spec;
-    spec.ratedVa = 25e3;
-    spec.ukPercent = 3.5;
-    spec.hv = {Connection::Single, 6000.0, 18.0, Material::Copper};
-    spec.lv = {Connection::Single, 230.0, 0.052, Material::Copper};
-    return spec;
+TransformerParams SinglePhase() {
+    TransformerParams params;
+    params.ratedVa = 25e3;
+    params.ukPercent = 3.5;
+    params.hv = {Connection::Single, 6000.0, 18.0, Material::Copper};
+    params.lv = {Connection::Single, 230.0, 0.052, Material::Copper};
+    return params;
 }
 
 // The single-phase transformer on the AC bridge: H1 on the + side (B3), H0 on the - side (B2).
@@ -352,15 +352,15 @@ TEST(CircuitBridge, ShortedLvDrawsTheLeakageCurrent) {
 TEST(CircuitBridge, StartsIntoAnInductiveLoadWithoutTrippingTheClamps) {
     // The supply's current limit rises from 0 with its setpoint lag while the bridge already
     // drives: held at 0 A, then released, the + side must not pass through the clamps.
-    TransformerSpec spec;
-    spec.ratedVa = 40e6;
-    spec.ukPercent = 12.0;
-    spec.hv = {Connection::Yn, 110e3, 0.600, Material::Copper};
-    spec.lv = {Connection::D, 21e3, 0.070, Material::Copper};
-    spec.clock = 11;
+    TransformerParams params;
+    params.ratedVa = 40e6;
+    params.ukPercent = 12.0;
+    params.hv = {Connection::Yn, 110e3, 0.600, Material::Copper};
+    params.lv = {Connection::D, 21e3, 0.070, Material::Copper};
+    params.clock = 11;
     std::string error;
     Circuit circuit;
-    circuit.SetDevice(TransformerModel::Create(spec, error));
+    circuit.SetDevice(TransformerModel::Create(params, error));
     CircuitInputs in;
     in.mode = SupplyMode::AcBridge;
     in.relayImage = Bit(TerminalRelay(3, Terminal::H1)) | Bit(TerminalRelay(2, Terminal::H0)) |

@@ -19,9 +19,9 @@ namespace {
 
 // A single limb in per unit: flux base 1 Wb, MMF base 1 A-turn, so F is H and the flux is B.
 CoreModel UnitLimb(double remanence = 0.0) {
-    CoreSpec spec;
-    spec.remanencePu = remanence;
-    return CoreModel(spec, 1, 1.0, 1.0);
+    CoreParams params;
+    params.remanencePu = remanence;
+    return CoreModel(params, 1, 1.0, 1.0);
 }
 
 // Moves the field of a single limb to `to` in steps of at most 1e-3 per unit, so that no step
@@ -125,9 +125,9 @@ TEST(CoreModel, DecreasingAlternatingCyclesRemoveTheRemanence) {
 }
 
 TEST(CoreModel, RemanenceStartsOnTheCurveWithoutCorrection) {
-    CoreSpec spec;
-    spec.remanencePu = -0.5;
-    const CoreModel core(spec, 3, 2.0, 3.0);
+    CoreParams params;
+    params.remanencePu = -0.5;
+    const CoreModel core(params, 3, 2.0, 3.0);
     EXPECT_NEAR(core.Induction(0), -0.5, 1e-6);
     EXPECT_NEAR(core.Induction(1), 0.0, 1e-12);
     EXPECT_NEAR(core.Induction(2), 0.5, 1e-6);
@@ -136,8 +136,8 @@ TEST(CoreModel, RemanenceStartsOnTheCurveWithoutCorrection) {
         EXPECT_NEAR(core.FluxCorrection()[static_cast<size_t>(limb)], 0.0, 1e-9);
     }
     // Beyond what a major loop can leave: the major remanence.
-    spec.remanencePu = 0.99;
-    const CoreModel full(spec, 1, 1.0, 1.0);
+    params.remanencePu = 0.99;
+    const CoreModel full(params, 1, 1.0, 1.0);
     EXPECT_NEAR(full.Induction(0), full.MajorRemanence(), 1e-6);
 }
 
@@ -152,7 +152,7 @@ TEST(CoreModel, OuterLimbFluxReturnsMostlyThroughTheMiddle) {
     };
     for (const Case& c : {Case{0, 1, 0.6, 0.9}, Case{0, 2, 0.1, 0.4}, Case{2, 1, 0.6, 0.9},
                           Case{1, 0, 0.4, 0.6}, Case{1, 2, 0.4, 0.6}}) {
-        CoreModel core(CoreSpec{}, 3, 1.0, 1.0);
+        CoreModel core(CoreParams{}, 3, 1.0, 1.0);
         std::vector<double> mmf(3, 0.0);
         mmf[static_cast<size_t>(c.injected)] = 0.01;
         core.Advance(mmf);
@@ -165,14 +165,14 @@ TEST(CoreModel, OuterLimbFluxReturnsMostlyThroughTheMiddle) {
 // A winding charged by a supply channel, as the resistance measurement does: constant voltage
 // while the core takes up flux, then, once it saturates, constant current at R x I.
 TEST(CoreModel, DcChargeChangesFromConstantVoltageToConstantCurrentAtSaturation) {
-    TransformerSpec spec;
-    spec.ratedVa = 25e3;
-    spec.ukPercent = 3.5;
-    spec.hv = {Connection::Single, 600.0, 1.8, Material::Copper};
-    spec.lv = {Connection::Single, 23.0, 0.0052, Material::Copper};
-    spec.core.i0Percent = 1.0;
+    TransformerParams params;
+    params.ratedVa = 25e3;
+    params.ukPercent = 3.5;
+    params.hv = {Connection::Single, 600.0, 1.8, Material::Copper};
+    params.lv = {Connection::Single, 23.0, 0.0052, Material::Copper};
+    params.core.i0Percent = 1.0;
     std::string error;
-    auto model = TransformerModel::Create(spec, error);
+    auto model = TransformerModel::Create(params, error);
     ASSERT_TRUE(model) << error;
     Netlist net;
     model->Attach(net, MnaSolver::kSampleSeconds);
@@ -203,15 +203,15 @@ TEST(CoreModel, DcChargeChangesFromConstantVoltageToConstantCurrentAtSaturation)
 // negative with shrinking volt-seconds, first through saturation. The remanence left is far
 // below where it started, and stays when the drive ends.
 TEST(CoreModel, AlternatingSwingsOfAWindingRemoveTheRemanence) {
-    TransformerSpec spec;
-    spec.ratedVa = 25e3;
-    spec.ukPercent = 3.5;
-    spec.hv = {Connection::Single, 600.0, 1.8, Material::Copper};
-    spec.lv = {Connection::Single, 23.0, 0.0052, Material::Copper};
-    spec.core.i0Percent = 1.0;
-    spec.core.remanencePu = 0.7;
+    TransformerParams params;
+    params.ratedVa = 25e3;
+    params.ukPercent = 3.5;
+    params.hv = {Connection::Single, 600.0, 1.8, Material::Copper};
+    params.lv = {Connection::Single, 23.0, 0.0052, Material::Copper};
+    params.core.i0Percent = 1.0;
+    params.core.remanencePu = 0.7;
     std::string error;
-    auto model = TransformerModel::Create(spec, error);
+    auto model = TransformerModel::Create(params, error);
     ASSERT_TRUE(model) << error;
     Netlist net;
     model->Attach(net, MnaSolver::kSampleSeconds);

@@ -82,8 +82,9 @@ public:
 
     explicit LvPhaseRig(const TransformerCase& c) : m_amps(c.amps) {
         const ScenarioResult loaded = ParseScenario(c.scenario, c.name);
-        EXPECT_TRUE(loaded.spec) << loaded.error;
-        m_port = BuildCircuit(loaded.spec ? *loaded.spec : *LoadScenario("no_dut").spec);
+        EXPECT_TRUE(loaded.scenario) << loaded.error;
+        m_port =
+            BuildCircuit(loaded.scenario ? *loaded.scenario : *LoadScenario("no_dut").scenario);
         m_in.mode = SupplyMode::Dc;
         m_in.relayImage = kLvPhaseRelays;
         m_in.voltageInputs[0] = {static_cast<int8_t>(kH1), static_cast<int8_t>(kH2)};

@@ -191,14 +191,14 @@ class RegisterCircuitRatio : public ::testing::TestWithParam<RatioCase> {};
 
 TEST_P(RegisterCircuitRatio, BridgeGivesTheTurnsRatioInPhase) {
     const RatioCase& c = GetParam();
-    TransformerSpec spec;
-    spec.ratedVa = 40e6;
-    spec.ukPercent = 12.0;
-    spec.hv = {c.hv, c.hvVolts, 0.600, Material::Copper};
-    spec.lv = {c.lv, c.lvVolts, 0.070, Material::Copper};
-    spec.clock = c.clock;
+    TransformerParams params;
+    params.ratedVa = 40e6;
+    params.ukPercent = 12.0;
+    params.hv = {c.hv, c.hvVolts, 0.600, Material::Copper};
+    params.lv = {c.lv, c.lvVolts, 0.070, Material::Copper};
+    params.clock = c.clock;
     std::string error;
-    auto model = TransformerModel::Create(spec, error);
+    auto model = TransformerModel::Create(params, error);
     ASSERT_TRUE(model) << error;
     auto circuit = std::make_unique<Circuit>();
     circuit->SetDevice(std::move(model));
@@ -251,18 +251,18 @@ namespace {
 // read every `stepMs`: (voltage, current) at the end of each read.
 class WindingCharge {
 public:
-    explicit WindingCharge(const TapSpec& tap = {}) {
-        TransformerSpec spec;
-        spec.tap = tap;
-        spec.ratedVa = 25e3;
-        spec.ukPercent = 3.5;
-        spec.hv = {Connection::Single, 600.0, 1.8, Material::Copper};
-        spec.lv = {Connection::Single, 23.0, 0.0052, Material::Copper};
-        spec.core.i0Percent = 1.0;
-        spec.core.remanencePu = -0.6;
+    explicit WindingCharge(const TapParams& tap = {}) {
+        TransformerParams params;
+        params.tap = tap;
+        params.ratedVa = 25e3;
+        params.ukPercent = 3.5;
+        params.hv = {Connection::Single, 600.0, 1.8, Material::Copper};
+        params.lv = {Connection::Single, 23.0, 0.0052, Material::Copper};
+        params.core.i0Percent = 1.0;
+        params.core.remanencePu = -0.6;
         std::string error;
         auto circuit = std::make_unique<Circuit>();
-        circuit->SetDevice(TransformerModel::Create(spec, error));
+        circuit->SetDevice(TransformerModel::Create(params, error));
         m_rig = std::make_unique<BoardRig>(std::move(circuit));
         BoardRig& rig = *m_rig;
         rig.Write({Word(0x64, 0x01)});
@@ -325,7 +325,7 @@ TEST(RegisterCircuit, TapChangeUnderCurrentDipsOrInterrupts) {
         bool ovp;
     };
     for (const Case& c : {Case{"healthy", 0.0, false}, Case{"interrupting", 20.0, true}}) {
-        TapSpec tap;
+        TapParams tap;
         tap.positions = 5;
         tap.nominal = 3;
         tap.stepPercent = 2.5;

@@ -16,9 +16,9 @@
 namespace sim {
 namespace {
 
-ScenarioSpec Loaded(const ScenarioResult& result) {
-    EXPECT_TRUE(result.spec) << result.error;
-    return result.spec ? *result.spec : ScenarioSpec{};
+Scenario Loaded(const ScenarioResult& result) {
+    EXPECT_TRUE(result.scenario) << result.error;
+    return result.scenario ? *result.scenario : Scenario{};
 }
 
 TEST(ScenarioTest, EveryPresetLoadsAndBuildsItsHardware) {
@@ -26,16 +26,16 @@ TEST(ScenarioTest, EveryPresetLoadsAndBuildsItsHardware) {
     for (std::string_view name : PresetNames()) {
         SCOPED_TRACE(std::string(name));
         const ScenarioResult result = LoadScenario(name);
-        ASSERT_TRUE(result.spec) << result.error;
-        EXPECT_EQ(result.spec->name, name);
-        auto hardware = BuildHardware(clock, *result.spec);
+        ASSERT_TRUE(result.scenario) << result.error;
+        EXPECT_EQ(result.scenario->name, name);
+        auto hardware = BuildHardware(clock, *result.scenario);
         EXPECT_TRUE(hardware->Pif().Open());
     }
     EXPECT_EQ(PresetNames().size(), 7u);
 }
 
 TEST(ScenarioTest, PresetValuesAreTheDesignsDevices) {
-    const ScenarioSpec& ynd11 = Loaded(LoadScenario("ynd11_oltc"));
+    const Scenario& ynd11 = Loaded(LoadScenario("ynd11_oltc"));
     EXPECT_EQ(ynd11.dut, DutKind::Transformer);
     EXPECT_EQ(ynd11.transformer.hv.connection, Connection::Yn);
     EXPECT_EQ(ynd11.transformer.lv.connection, Connection::D);
@@ -50,13 +50,13 @@ TEST(ScenarioTest, PresetValuesAreTheDesignsDevices) {
                     (ynd11.transformer.tap.nominal - 1) * ynd11.transformer.tap.ohmsPerStep,
                 0.532 + 16 * 0.0085, 1e-12);
 
-    const ScenarioSpec& dyn5 = Loaded(LoadScenario("dyn5_dist"));
+    const Scenario& dyn5 = Loaded(LoadScenario("dyn5_dist"));
     EXPECT_EQ(dyn5.transformer.lv.material, Material::Aluminium);
     EXPECT_EQ(dyn5.tapChanger.kind, TapChangerKind::OffCircuit);
     EXPECT_NEAR(dyn5.transformer.hv.ratedVolts / (dyn5.transformer.lv.ratedVolts / std::sqrt(3.0)),
                 86.603, 1e-3);
 
-    const ScenarioSpec& box = Loaded(LoadScenario("resistor_box"));
+    const Scenario& box = Loaded(LoadScenario("resistor_box"));
     EXPECT_EQ(box.dut, DutKind::ResistorBox);
     EXPECT_EQ(box.fixture, FixtureKind::Classic);
     EXPECT_DOUBLE_EQ(box.resistorBox.r2, 0.1);
@@ -84,12 +84,12 @@ TEST(ScenarioTest, ShippedFilesMatchThePresets) {
                 lines += line + "\n";
         }
         EXPECT_EQ(lines, PresetText(name));
-        EXPECT_TRUE(LoadScenarioFile(folder / (std::string(name) + ".scn")).spec);
+        EXPECT_TRUE(LoadScenarioFile(folder / (std::string(name) + ".scn")).scenario);
     }
 }
 
 TEST(ScenarioTest, PresetFirstThenLaterLinesOverrideWithKeysInAnyCase) {
-    const ScenarioSpec& spec =
+    const Scenario& scenario =
         Loaded(ParseScenario("# a comment\r\n"
                              "SIM.Seed = 42\r\n"
                              "Dut.HV.Phase_Ohms=0.7  # over the preset's 0.600\r\n"
@@ -100,13 +100,13 @@ TEST(ScenarioTest, PresetFirstThenLaterLinesOverrideWithKeysInAnyCase) {
                              "probe.int.2=65.5\n"
                              "fault.ovp=sustained\n",
                              "test.scn"));
-    EXPECT_EQ(spec.seed, 42u);
-    EXPECT_DOUBLE_EQ(spec.transformer.hv.phaseOhms, 0.7);
-    EXPECT_EQ(spec.transformer.clock, 11);
-    EXPECT_EQ(spec.noise, NoiseProfile::Ideal);
-    EXPECT_EQ(spec.name, "test.scn");
-    ASSERT_EQ(spec.switches.size(), 3u);
-    EXPECT_EQ(spec.switches[1].text, "probe.int.2=65.5");
+    EXPECT_EQ(scenario.seed, 42u);
+    EXPECT_DOUBLE_EQ(scenario.transformer.hv.phaseOhms, 0.7);
+    EXPECT_EQ(scenario.transformer.clock, 11);
+    EXPECT_EQ(scenario.noise, NoiseProfile::Ideal);
+    EXPECT_EQ(scenario.name, "test.scn");
+    ASSERT_EQ(scenario.switches.size(), 3u);
+    EXPECT_EQ(scenario.switches[1].text, "probe.int.2=65.5");
 }
 
 // A preset's text with one of its lines left out.
@@ -197,10 +197,10 @@ TEST(ScenarioTest, LinesLoadOrStopTheLoadNamingKeyAndLine) {
         SCOPED_TRACE(c.text);
         const ScenarioResult result = ParseScenario(c.text, "s.scn");
         if (c.message == nullptr) {
-            EXPECT_TRUE(result.spec) << result.error;
+            EXPECT_TRUE(result.scenario) << result.error;
             continue;
         }
-        EXPECT_FALSE(result.spec);
+        EXPECT_FALSE(result.scenario);
         EXPECT_NE(result.error.find(c.message), std::string::npos) << result.error;
     }
 }
@@ -215,11 +215,11 @@ TEST(ScenarioTest, Utf16FilesLoadAndMissingFilesAreNamed) {
     }
     EXPECT_DOUBLE_EQ(Loaded(LoadScenario((dir / "wide.scn").string())).resistorBox.r3, 2.5);
     const ScenarioResult missing = LoadScenario((dir / "none.scn").string());
-    EXPECT_FALSE(missing.spec);
+    EXPECT_FALSE(missing.scenario);
     EXPECT_NE(missing.error.find("none.scn"), std::string::npos);
     // A misspelt preset is no file either; the presets are named.
     const ScenarioResult misspelt = LoadScenario("ynd_11oltc");
-    EXPECT_FALSE(misspelt.spec);
+    EXPECT_FALSE(misspelt.scenario);
     EXPECT_NE(misspelt.error.find("scenario ynd_11oltc: "), std::string::npos) << misspelt.error;
     EXPECT_NE(misspelt.error.find("presets ynd11_oltc, dyn5_dist"), std::string::npos)
         << misspelt.error;

@@ -99,9 +99,9 @@ protected:
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
         m_path = m_dir / "sim-panel.sock";
-        auto scenario = LoadScenario("no_dut");
-        ASSERT_TRUE(scenario.spec) << scenario.error;
-        m_hardware = BuildHardware(m_clock, *scenario.spec);
+        auto loaded = LoadScenario("no_dut");
+        ASSERT_TRUE(loaded.scenario) << loaded.error;
+        m_hardware = BuildHardware(m_clock, *loaded.scenario);
         ASSERT_TRUE(m_hardware->Pif().Open());
     }
     void TearDown() override { fs::remove_all(m_dir); }

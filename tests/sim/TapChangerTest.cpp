@@ -19,13 +19,13 @@ int64_t AtMs(double ms) {
     return SampleClock::SamplesInNs(static_cast<int64_t>(ms * 1e6));
 }
 
-TapSpec Oltc() {
-    TapSpec spec;
-    spec.positions = 17;
-    spec.nominal = 9;
-    spec.stepPercent = 1.25;
-    spec.ohmsPerStep = 0.0085;
-    return spec;
+TapParams Oltc() {
+    TapParams params;
+    params.positions = 17;
+    params.nominal = 9;
+    params.stepPercent = 1.25;
+    params.ohmsPerStep = 0.0085;
+    return params;
 }
 
 // What a raised changer shows at times after the motor start: the motor's 4.5 s, then the
@@ -73,10 +73,10 @@ TEST(TapChangerModel, StepRunsMotorDiverterAndFeedbackInOrder) {
 }
 
 // A slower or faster drive moves the whole diverter sequence with it.
-TEST(TapChangerModel, MotorDelayComesFromTheSpecification) {
-    TapSpec spec = Oltc();
-    spec.motorDelaySeconds = 2.0;
-    TapChangerModel changer(spec);
+TEST(TapChangerModel, MotorDelayComesFromTheScenario) {
+    TapParams params = Oltc();
+    params.motorDelaySeconds = 2.0;
+    TapChangerModel changer(params);
     ASSERT_TRUE(changer.Start(+1, 0));
     int64_t parted = -1;
     int64_t ended = -1;
@@ -94,8 +94,8 @@ TEST(TapChangerModel, MotorDelayComesFromTheSpecification) {
 }
 
 TEST(TapChangerModel, IgnoresPulsesWhileMovingAndBeyondTheEnds) {
-    TapSpec spec = Oltc();
-    TapChangerModel changer(spec);
+    TapParams params = Oltc();
+    TapChangerModel changer(params);
     ASSERT_TRUE(changer.Place(17));
     EXPECT_FALSE(changer.Start(+1, 0));  // beyond the top
     ASSERT_TRUE(changer.Start(-1, 0));
@@ -111,16 +111,16 @@ TEST(TapChangerModel, IgnoresPulsesWhileMovingAndBeyondTheEnds) {
     EXPECT_FALSE(changer.Place(0));
     EXPECT_FALSE(changer.Place(18));
 
-    spec.onLoad = false;
-    TapChangerModel offCircuit(spec);
+    params.onLoad = false;
+    TapChangerModel offCircuit(params);
     EXPECT_FALSE(offCircuit.Start(+1, 0));  // no motor
     EXPECT_TRUE(offCircuit.Place(4));
 }
 
 TEST(TapChangerModel, FaultyDiverterOpensTheWindingInsteadOfBridging) {
-    TapSpec spec = Oltc();
-    spec.interruptionMs = 15.0;
-    TapChangerModel changer(spec);
+    TapParams params = Oltc();
+    params.interruptionMs = 15.0;
+    TapChangerModel changer(params);
     ASSERT_TRUE(changer.Start(-1, 0));
     int64_t open = 0;
     for (int64_t n = 0; changer.Moving(); ++n) {
@@ -133,16 +133,16 @@ TEST(TapChangerModel, FaultyDiverterOpensTheWindingInsteadOfBridging) {
 }
 
 std::unique_ptr<TransformerModel> Ynd11(bool onLoad = true) {
-    TransformerSpec spec;
-    spec.ratedVa = 40e6;
-    spec.ukPercent = 12.0;
-    spec.hv = {Connection::Yn, 110e3, 0.600, Material::Copper};
-    spec.lv = {Connection::D, 21e3, 0.070, Material::Copper};
-    spec.clock = 11;
-    spec.tap = Oltc();
-    spec.tap.onLoad = onLoad;
+    TransformerParams params;
+    params.ratedVa = 40e6;
+    params.ukPercent = 12.0;
+    params.hv = {Connection::Yn, 110e3, 0.600, Material::Copper};
+    params.lv = {Connection::D, 21e3, 0.070, Material::Copper};
+    params.clock = 11;
+    params.tap = Oltc();
+    params.tap.onLoad = onLoad;
     std::string error;
-    auto model = TransformerModel::Create(spec, error);
+    auto model = TransformerModel::Create(params, error);
     EXPECT_TRUE(model) << error;
     return model;
 }

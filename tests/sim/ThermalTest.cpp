@@ -15,11 +15,11 @@
 namespace sim {
 namespace {
 
-ThermalSpec Rated() {
-    ThermalSpec spec;
-    spec.copperLossWatts = 200e3;
-    spec.ironLossWatts = 40e3;
-    return spec;
+ThermalParams Rated() {
+    ThermalParams params;
+    params.copperLossWatts = 200e3;
+    params.ironLossWatts = 40e3;
+    return params;
 }
 
 // Steps of 100 ms, as the transformer takes them.
@@ -30,10 +30,10 @@ void RunFor(ThermalModel& model, double seconds) {
 }
 
 TEST(ThermalModel, OilCoolsWithItsTimeConstant) {
-    ThermalSpec spec = Rated();
-    spec.startOilCelsius = 65.0;
-    spec.startWindingCelsius = 65.0;
-    ThermalModel model(spec);
+    ThermalParams params = Rated();
+    params.startOilCelsius = 65.0;
+    params.startWindingCelsius = 65.0;
+    ThermalModel model(params);
     RunFor(model, 150 * 60.0);
     EXPECT_NEAR(model.MeanOil(), 20.0 + 45.0 / std::exp(1.0), 1e-6);
     // Top and bottom oil straddle the mean in proportion to its rise.
@@ -42,11 +42,11 @@ TEST(ThermalModel, OilCoolsWithItsTimeConstant) {
 }
 
 TEST(ThermalModel, WindingApproachesTheOilWithEightMinutes) {
-    ThermalSpec spec = Rated();
-    spec.startOilCelsius = 65.0;
-    spec.startWindingCelsius = 85.0;
-    spec.ambientCelsius = 65.0;  // the oil stays where it is
-    ThermalModel model(spec);
+    ThermalParams params = Rated();
+    params.startOilCelsius = 65.0;
+    params.startWindingCelsius = 85.0;
+    params.ambientCelsius = 65.0;  // the oil stays where it is
+    ThermalModel model(params);
     RunFor(model, 8 * 60.0);
     EXPECT_NEAR(model.Winding(ThermalModel::kHv) - model.MeanOil(), 20.0 / std::exp(1.0), 1e-6);
     EXPECT_NEAR(model.Winding(ThermalModel::kLv), model.Winding(ThermalModel::kHv), 1e-12);
@@ -85,10 +85,10 @@ TEST(ThermalModel, SteadyStateHasTheRatedRises) {
                20.0 + 18.75,
                20.0 + 18.75},
           Case{"nothing", 0.0, 1.0, {0.0, 0.0}, 20.0, 20.0, 20.0, 20.0}}) {
-        ThermalSpec spec = Rated();
-        spec.heatingWatts = c.heatingWatts;
-        spec.heatingCopperShare = c.copperShare;
-        ThermalModel model(spec);
+        ThermalParams params = Rated();
+        params.heatingWatts = c.heatingWatts;
+        params.heatingCopperShare = c.copperShare;
+        ThermalModel model(params);
         model.Step(1e7, c.windingWatts);
         EXPECT_NEAR(model.MeanOil(), c.oil, 1e-6) << c.name;
         EXPECT_NEAR(model.Winding(ThermalModel::kHv), c.hv, 1e-6) << c.name;
@@ -100,16 +100,16 @@ TEST(ThermalModel, SteadyStateHasTheRatedRises) {
 }
 
 std::unique_ptr<TransformerModel> Warm() {
-    TransformerSpec spec;
-    spec.ratedVa = 40e6;
-    spec.ukPercent = 12.0;
-    spec.hv = {Connection::Yn, 110e3, 0.600, Material::Copper};
-    spec.lv = {Connection::D, 21e3, 0.070, Material::Aluminium};
-    spec.clock = 11;
-    spec.thermal.startWindingCelsius = 75.0;
-    spec.thermal.startOilCelsius = 60.0;
+    TransformerParams params;
+    params.ratedVa = 40e6;
+    params.ukPercent = 12.0;
+    params.hv = {Connection::Yn, 110e3, 0.600, Material::Copper};
+    params.lv = {Connection::D, 21e3, 0.070, Material::Aluminium};
+    params.clock = 11;
+    params.thermal.startWindingCelsius = 75.0;
+    params.thermal.startOilCelsius = 60.0;
     std::string error;
-    auto model = TransformerModel::Create(spec, error);
+    auto model = TransformerModel::Create(params, error);
     EXPECT_TRUE(model) << error;
     return model;
 }
@@ -145,13 +145,13 @@ TEST(TransformerModel, ResistanceFollowsTheWindingTemperature) {
 // its copper loss compares with the rated power: the thin HV wire of a small transformer loses
 // over 1 % of it.
 TEST(TransformerModel, RatedCurrentGivesEachWindingTheRatedGradient) {
-    TransformerSpec spec;
-    spec.ratedVa = 25e3;
-    spec.ukPercent = 3.5;
-    spec.hv = {Connection::Single, 6000.0, 18.0, Material::Copper};
-    spec.lv = {Connection::Single, 230.0, 0.052, Material::Copper};
+    TransformerParams params;
+    params.ratedVa = 25e3;
+    params.ukPercent = 3.5;
+    params.hv = {Connection::Single, 6000.0, 18.0, Material::Copper};
+    params.lv = {Connection::Single, 230.0, 0.052, Material::Copper};
     std::string error;
-    const auto model = TransformerModel::Create(spec, error);
+    const auto model = TransformerModel::Create(params, error);
     ASSERT_TRUE(model) << error;
     const double hvAmps = 25e3 / 6000.0;
     const double lvAmps = 25e3 / 230.0;

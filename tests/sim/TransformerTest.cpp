@@ -21,15 +21,15 @@ namespace {
 constexpr double kDegrees = 180.0 / std::numbers::pi;
 constexpr int kPeriod = 150;  // samples per period: 50.13 Hz
 
-TransformerSpec ThreePhase(Connection hv, Connection lv, int clock, double hvVolts,
-                           double lvVolts) {
-    TransformerSpec spec;
-    spec.ratedVa = 40e6;
-    spec.ukPercent = 12.0;
-    spec.hv = {hv, hvVolts, 0.600, Material::Copper};
-    spec.lv = {lv, lvVolts, 0.070, Material::Copper};
-    spec.clock = clock;
-    return spec;
+TransformerParams ThreePhase(Connection hv, Connection lv, int clock, double hvVolts,
+                             double lvVolts) {
+    TransformerParams params;
+    params.ratedVa = 40e6;
+    params.ukPercent = 12.0;
+    params.hv = {hv, hvVolts, 0.600, Material::Copper};
+    params.lv = {lv, lvVolts, 0.070, Material::Copper};
+    params.clock = clock;
+    return params;
 }
 
 using TerminalPair = std::pair<Terminal, Terminal>;
@@ -38,10 +38,10 @@ using TerminalPair = std::pair<Terminal, Terminal>;
 // earthed; or, as the ratio bridge does, one source between two terminals, the others open.
 class ThreePhaseRig {
 public:
-    explicit ThreePhaseRig(const TransformerSpec& spec,
+    explicit ThreePhaseRig(const TransformerParams& params,
                            std::optional<TerminalPair> injection = std::nullopt) {
         std::string error;
-        m_model = TransformerModel::Create(spec, error);
+        m_model = TransformerModel::Create(params, error);
         EXPECT_TRUE(m_model) << error;
         m_model->Attach(m_net, MnaSolver::kSampleSeconds);
         auto node = [&](Terminal terminal) { return m_net.Node(DeviceNodeName(terminal)); };
@@ -222,8 +222,8 @@ TEST_P(ImpossibleGroup, IsRefusedWithAReason) {
     std::string error;
     EXPECT_FALSE(LayoutConnections(c.hv, c.lv, c.clock, error));
     EXPECT_FALSE(error.empty());
-    TransformerSpec spec = ThreePhase(c.hv, c.lv, c.clock, 110e3, 21e3);
-    EXPECT_EQ(TransformerModel::Create(spec, error), nullptr);
+    TransformerParams params = ThreePhase(c.hv, c.lv, c.clock, 110e3, 21e3);
+    EXPECT_EQ(TransformerModel::Create(params, error), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -241,20 +241,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TransformerModel, RefusesImpossibleValues) {
     std::string error;
-    TransformerSpec spec = ThreePhase(Connection::Yn, Connection::D, 11, 110e3, 21e3);
-    spec.ukPercent = 0.0;
-    EXPECT_EQ(TransformerModel::Create(spec, error), nullptr);
-    spec = ThreePhase(Connection::Yn, Connection::D, 11, 110e3, 21e3);
-    spec.tap = {17, 18, 1.25, 0.0085};
-    EXPECT_EQ(TransformerModel::Create(spec, error), nullptr);
-    spec.tap = {17, 9, 20.0, 0.0085};  // position 17 would have no turns left
-    EXPECT_EQ(TransformerModel::Create(spec, error), nullptr);
+    TransformerParams params = ThreePhase(Connection::Yn, Connection::D, 11, 110e3, 21e3);
+    params.ukPercent = 0.0;
+    EXPECT_EQ(TransformerModel::Create(params, error), nullptr);
+    params = ThreePhase(Connection::Yn, Connection::D, 11, 110e3, 21e3);
+    params.tap = {17, 18, 1.25, 0.0085};
+    EXPECT_EQ(TransformerModel::Create(params, error), nullptr);
+    params.tap = {17, 9, 20.0, 0.0085};  // position 17 would have no turns left
+    EXPECT_EQ(TransformerModel::Create(params, error), nullptr);
 }
 
 TEST(TransformerModel, TapPositionScalesTheHvTurns) {
-    TransformerSpec spec = ThreePhase(Connection::Yn, Connection::D, 11, 110e3, 21e3);
-    spec.tap = {17, 9, 1.25, 0.0085};
-    ThreePhaseRig rig(spec);
+    TransformerParams params = ThreePhase(Connection::Yn, Connection::D, 11, 110e3, 21e3);
+    params.tap = {17, 9, 1.25, 0.0085};
+    ThreePhaseRig rig(params);
     for (int position : {1, 9, 17}) {
         ASSERT_TRUE(rig.Model().SetTap(position));
         const auto v =
@@ -269,9 +269,9 @@ TEST(TransformerModel, TapPositionScalesTheHvTurns) {
 
 // A changer on the LV winding sets the LV turns and resistance; the HV keeps its own.
 TEST(TransformerModel, TapPositionOnTheLvScalesItsTurnsAndResistance) {
-    TransformerSpec spec = ThreePhase(Connection::Yn, Connection::D, 11, 110e3, 21e3);
-    spec.tap = {17, 9, 1.25, 0.002, RegulatedWinding::Lv};
-    ThreePhaseRig rig(spec);
+    TransformerParams params = ThreePhase(Connection::Yn, Connection::D, 11, 110e3, 21e3);
+    params.tap = {17, 9, 1.25, 0.002, RegulatedWinding::Lv};
+    ThreePhaseRig rig(params);
     for (int position : {1, 9, 17}) {
         SCOPED_TRACE(position);
         ASSERT_TRUE(rig.Model().SetTap(position));
@@ -287,9 +287,9 @@ TEST(TransformerModel, TapPositionOnTheLvScalesItsTurnsAndResistance) {
 }
 
 TEST(TransformerModel, WindingResistanceFollowsTheTemperatureOfItsMaterial) {
-    TransformerSpec spec = ThreePhase(Connection::Yn, Connection::D, 11, 110e3, 21e3);
-    spec.lv.material = Material::Aluminium;
-    ThreePhaseRig rig(spec);
+    TransformerParams params = ThreePhase(Connection::Yn, Connection::D, 11, 110e3, 21e3);
+    params.lv.material = Material::Aluminium;
+    ThreePhaseRig rig(params);
     rig.Model().SetCelsius(75.0);
     const CoupledInductors* windings = rig.Model().Windings();
     ASSERT_NE(windings, nullptr);
@@ -338,9 +338,9 @@ TEST(TransformerModel, MagneticBalancePatternOfAThreeLimbCore) {
          {Case{Terminal::H2, Terminal::H1, 0.4, 0.6}, Case{Terminal::H2, Terminal::H3, 0.4, 0.6},
           Case{Terminal::H1, Terminal::H2, 0.6, 0.9}, Case{Terminal::H1, Terminal::H3, 0.1, 0.4},
           Case{Terminal::H3, Terminal::H2, 0.6, 0.9}}) {
-        TransformerSpec spec = ThreePhase(Connection::Yn, Connection::Yn, 0, 110e3, 21e3);
-        spec.core.remanencePu = 0.6;
-        ThreePhaseRig rig(spec, TerminalPair{c.injected, Terminal::H0});
+        TransformerParams params = ThreePhase(Connection::Yn, Connection::Yn, 0, 110e3, 21e3);
+        params.core.remanencePu = 0.6;
+        ThreePhaseRig rig(params, TerminalPair{c.injected, Terminal::H0});
         const auto v = rig.Run(30.0, 4, 4, {{c.injected, Terminal::H0}, {c.other, Terminal::H0}});
         const double share = std::abs(v[1]) / std::abs(v[0]);
         EXPECT_GT(share, c.low) << TerminalName(c.injected) << " -> " << TerminalName(c.other);

@@ -94,7 +94,7 @@ Dc Dc::ForBitmap(Bitmap& bitmap) {
 }
 
 std::shared_ptr<const Font> Dc::StockFont() {
-    return FontFactory::Shared().Get(FontSpec{L"Tahoma", -16});
+    return FontFactory::Shared().Get(FontParams{L"Tahoma", -16});
 }
 
 // --- State

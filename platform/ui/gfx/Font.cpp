@@ -45,26 +45,26 @@ Metrics MetricsOf(PangoContext* context, const PangoFontDescription* description
 }  // namespace
 
 plat::Result<std::shared_ptr<const Font>> Font::Create(std::shared_ptr<FontConfig> config,
-                                                       const FontSpec& spec) {
+                                                       const FontParams& params) {
     if (config == nullptr) {
         return plat::Error{0, "font: no font configuration"};
     }
-    std::shared_ptr<Font> font(new Font(config, spec));
+    std::shared_ptr<Font> font(new Font(config, params));
     // Declared after the font, so a failed font is destroyed (which locks too) after unlocking.
     auto lock = config->Lock();
     font->m_context = pango_font_map_create_context(config->FontMap());
-    SetFontOptions(font->m_context, spec.quality);
+    SetFontOptions(font->m_context, params.quality);
     pango_context_set_language(
         font->m_context,
-        pango_language_from_string(spec.charset == kCharsetGb2312 ? "zh-cn" : "en"));
+        pango_language_from_string(params.charset == kCharsetGb2312 ? "zh-cn" : "en"));
 
     font->m_description = pango_font_description_new();
     PangoFontDescription* description = font->m_description;
-    const std::string family = plat::EncodeUtf8(spec.face);
+    const std::string family = plat::EncodeUtf8(params.face);
     pango_font_description_set_family(description, family.c_str());
-    const int weight = spec.weight <= 0 ? 400 : std::clamp(spec.weight, 100, 1000);
+    const int weight = params.weight <= 0 ? 400 : std::clamp(params.weight, 100, 1000);
     pango_font_description_set_weight(description, static_cast<PangoWeight>(weight));
-    const int height = spec.height == 0 ? -kDefaultHeightPx : spec.height;
+    const int height = params.height == 0 ? -kDefaultHeightPx : params.height;
     pango_font_description_set_absolute_size(description, double(std::abs(height)) * PANGO_SCALE);
     Metrics metrics = MetricsOf(font->m_context, description);
     if (height > 0 && metrics.ascent + metrics.descent > 0) {

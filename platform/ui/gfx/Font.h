@@ -29,34 +29,34 @@ constexpr int kQualityNonAntialiased = 3;
 // - escapement in tenths of a degree counter-clockwise: 900 runs the text upward;
 // - charset picks the language the shaping and the fallback order follow (134: Chinese);
 // - quality 3 turns glyph antialiasing off.
-struct FontSpec {
+struct FontParams {
     std::wstring face = L"Tahoma";
     int height = 0;
     int weight = 400;
     int escapement = 0;
     int charset = 0;
     int quality = 0;
-    friend bool operator==(const FontSpec&, const FontSpec&) = default;
-    friend auto operator<=>(const FontSpec&, const FontSpec&) = default;
+    friend bool operator==(const FontParams&, const FontParams&) = default;
+    friend auto operator<=>(const FontParams&, const FontParams&) = default;
 };
 
 // A resolved font: immutable, shared by every window and Dc that selects it. Metrics are whole
 // pixels: the cairo font options hint metrics, so advances and the line height are the same on
 // every machine.
 class Font {
-  public:
+public:
     [[nodiscard]] static plat::Result<std::shared_ptr<const Font>> Create(
-        std::shared_ptr<FontConfig> config, const FontSpec& spec);
+        std::shared_ptr<FontConfig> config, const FontParams& params);
     ~Font();
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
 
-    const FontSpec& Spec() const { return m_spec; }
+    const FontParams& Params() const { return m_params; }
     int Ascent() const { return m_ascent; }
     int Descent() const { return m_descent; }
     // The distance between the lines of a text.
     int LineHeight() const { return m_ascent + m_descent; }
-    int Escapement() const { return m_spec.escapement; }
+    int Escapement() const { return m_params.escapement; }
     // The family fontconfig chose for the face, e.g. "DejaVu Sans" for "Tahoma".
     const std::wstring& Family() const { return m_family; }
 
@@ -79,12 +79,12 @@ class Font {
     [[nodiscard]] ShapedLine Shape(std::string_view utf8) const;
     [[nodiscard]] const Breaks& Wrap(std::string_view utf8, int wrapWidth) const;
 
-  private:
-    Font(std::shared_ptr<FontConfig> config, const FontSpec& spec)
-        : m_config(std::move(config)), m_spec(spec) {}
+private:
+    Font(std::shared_ptr<FontConfig> config, const FontParams& params)
+        : m_config(std::move(config)), m_params(params) {}
 
     std::shared_ptr<FontConfig> m_config;
-    FontSpec m_spec;
+    FontParams m_params;
     PangoContext* m_context = nullptr;
     PangoFontDescription* m_description = nullptr;
     int m_ascent = 0;

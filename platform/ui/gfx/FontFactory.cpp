@@ -14,16 +14,16 @@ FontFactory& FontFactory::Shared() {
     return shared;
 }
 
-std::shared_ptr<const Font> FontFactory::Get(const FontSpec& spec) {
+std::shared_ptr<const Font> FontFactory::Get(const FontParams& params) {
     std::lock_guard lock(m_mutex);
-    if (auto it = m_fonts.find(spec); it != m_fonts.end()) {
+    if (auto it = m_fonts.find(params); it != m_fonts.end()) {
         return it->second;
     }
-    auto font = Font::Create(m_config, spec);
+    auto font = Font::Create(m_config, params);
     if (!font) {
         return nullptr;
     }
-    m_fonts.emplace(spec, font.value());
+    m_fonts.emplace(params, font.value());
     return font.value();
 }
 

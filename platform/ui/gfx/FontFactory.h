@@ -10,9 +10,9 @@
 
 namespace ui {
 
-// Hands out shared, immutable fonts, one per distinct FontSpec. Thread-safe.
+// Hands out shared, immutable fonts, one per distinct FontParams. Thread-safe.
 class FontFactory {
-  public:
+public:
     explicit FontFactory(std::shared_ptr<FontConfig> config) : m_config(std::move(config)) {}
     FontFactory(const FontFactory&) = delete;
     FontFactory& operator=(const FontFactory&) = delete;
@@ -22,20 +22,20 @@ class FontFactory {
     // installation), the machine's own fontconfig setup stands in and ConfigStatus() says why.
     static FontFactory& Shared();
 
-    // The font for `spec`; null only when no font at all can be found.
-    std::shared_ptr<const Font> Get(const FontSpec& spec);
+    // The font for `params`; null only when no font at all can be found.
+    std::shared_ptr<const Font> Get(const FontParams& params);
 
     const std::shared_ptr<FontConfig>& Config() const { return m_config; }
     const plat::Status& ConfigStatus() const { return m_configStatus; }
 
-  private:
+private:
     FontFactory(std::shared_ptr<FontConfig> config, plat::Status configStatus)
         : m_config(std::move(config)), m_configStatus(std::move(configStatus)) {}
 
     std::shared_ptr<FontConfig> m_config;
     plat::Status m_configStatus;
     std::mutex m_mutex;
-    std::map<FontSpec, std::shared_ptr<const Font>> m_fonts;
+    std::map<FontParams, std::shared_ptr<const Font>> m_fonts;
 };
 
 }  // namespace ui

@@ -12,7 +12,7 @@
 #include "platform/base/Clock.h"
 #include "sim/CircuitPort.h"
 #include "sim/ControlPanel.h"
-#include "sim/DutSpec.h"
+#include "sim/DutParams.h"
 #include "sim/Hardware.h"
 #include "sim/HardwareConfig.h"
 
@@ -34,8 +34,8 @@ enum class FixtureKind : uint8_t {
 enum class TapChangerKind : uint8_t { None, OnLoad, OffCircuit };
 
 // The tap changer's motion and diverter. The static part (positions, step, resistance per
-// step) lives in the transformer's TapSpec.
-struct TapChangerSpec {
+// step) lives in the transformer's TapParams.
+struct TapChangerParams {
     TapChangerKind kind = TapChangerKind::None;
     int position = 1;             // where the changer stands at start
     double transitionOhms = 0.0;  // R_t of the diverter
@@ -44,14 +44,14 @@ struct TapChangerSpec {
 };
 
 // The core's saturation and remanence, beyond its magnetising current.
-struct CoreSaturationSpec {
+struct CoreSaturationParams {
     double kneeRatio = 1.25;  // B_sat / B_nom
     double remanence = 0.0;   // initial remanent flux as a signed fraction of the nominal flux
 };
 
 // A validated scenario: the simulated instrument's settings, the device under test, the fixture
 // and the switches that stand at start. Built by LoadScenario, never changed afterwards.
-struct ScenarioSpec {
+struct Scenario {
     std::string name;  // the preset's name or the file's path
     uint64_t seed = 1;
     NoiseProfile noise = NoiseProfile::Realistic;
@@ -61,9 +61,9 @@ struct ScenarioSpec {
     double ambientCelsius = 20.0;
     DutKind dut = DutKind::None;
     ResistorBoxValues resistorBox;
-    TransformerSpec transformer;
-    TapChangerSpec tapChanger;
-    CoreSaturationSpec saturation;
+    TransformerParams transformer;
+    TapChangerParams tapChanger;
+    CoreSaturationParams saturation;
     FixtureKind fixture = FixtureKind::Standard;
     bool lvShortNeutral = false;
     // Probe, node and fault switches in file order, applied once the hardware is built.
@@ -74,7 +74,7 @@ struct ScenarioSpec {
 
 // The outcome of a load: the scenario, or why not (naming key and line).
 struct ScenarioResult {
-    std::shared_ptr<const ScenarioSpec> spec;
+    std::shared_ptr<const Scenario> scenario;
     std::string error;
 };
 
@@ -97,11 +97,11 @@ struct ScenarioResult {
 
 // The circuit behind the simulated instrument's terminals: its wiring, the fixture and the device
 // under test as the scenario says.
-[[nodiscard]] std::unique_ptr<CircuitPort> BuildCircuit(const ScenarioSpec& spec);
+[[nodiscard]] std::unique_ptr<CircuitPort> BuildCircuit(const Scenario& scenario);
 
 // The simulated hardware with its circuit, device under test and fixture as the scenario says,
 // the scenario's switches applied; `log` as HardwareConfig's.
 [[nodiscard]] std::unique_ptr<Hardware> BuildHardware(
-    plat::Clock& clock, const ScenarioSpec& spec, std::function<void(std::string_view)> log = {});
+    plat::Clock& clock, const Scenario& scenario, std::function<void(std::string_view)> log = {});
 
 }  // namespace sim

@@ -10,7 +10,7 @@ namespace sim {
 enum class StepKind : uint8_t { Trapezoidal, BackwardEuler };
 
 // One integration step: its rule and its length in seconds.
-struct StepSpec {
+struct StepParams {
     StepKind kind = StepKind::Trapezoidal;
     double h = 0.0;
 };
@@ -32,9 +32,9 @@ public:
     virtual unsigned Traits() const { return 0; }
     virtual int ExtraUnknowns() const { return 0; }
     virtual void StampMatrix(MnaSystem& system) const = 0;
-    virtual void StampRhs(MnaSystem& system, const StepSpec& step) {}
+    virtual void StampRhs(MnaSystem& system, const StepParams& step) {}
     // Takes the accepted solution of a step as the history of the next.
-    virtual void Commit(std::span<const double> x, const StepSpec& step) {}
+    virtual void Commit(std::span<const double> x, const StepParams& step) {}
     virtual uint64_t MatrixKey() const { return 0; }
     // The state of a kSwitch element.
     virtual bool SwitchClosed() const { return false; }

@@ -71,7 +71,7 @@ void VoltageSource::StampMatrix(MnaSystem& system) const {
     system.Add(j, MnaSystem::Row(m_minus), -1.0);
 }
 
-void VoltageSource::StampRhs(MnaSystem& system, const StepSpec&) {
+void VoltageSource::StampRhs(MnaSystem& system, const StepParams&) {
     if (m_enabled) {
         system.AddRhs(FirstExtra(), m_volts);
     }
@@ -172,7 +172,7 @@ void CoupledInductors::StampMatrix(MnaSystem& system) const {
     }
 }
 
-void CoupledInductors::StampRhs(MnaSystem& system, const StepSpec& step) {
+void CoupledInductors::StampRhs(MnaSystem& system, const StepParams& step) {
     const size_t n = m_branches.size();
     const bool trapezoidal = step.kind == StepKind::Trapezoidal;
     const std::vector<double>& k = trapezoidal ? m_kMinusR : m_k;
@@ -202,7 +202,7 @@ double CoupledInductors::BranchVoltage(std::span<const double> x, size_t k) cons
     return MnaSystem::Voltage(x, m_branches[k].from) - MnaSystem::Voltage(x, m_branches[k].to);
 }
 
-void CoupledInductors::Commit(std::span<const double> x, const StepSpec&) {
+void CoupledInductors::Commit(std::span<const double> x, const StepParams&) {
     const size_t n = m_branches.size();
     for (size_t r = 0; r < n; ++r) {
         m_voltage[r] = BranchVoltage(x, r);

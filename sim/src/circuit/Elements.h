@@ -54,7 +54,7 @@ public:
     unsigned Traits() const override { return kRhs; }
     int ExtraUnknowns() const override { return 1; }
     void StampMatrix(MnaSystem& system) const override;
-    void StampRhs(MnaSystem& system, const StepSpec& step) override;
+    void StampRhs(MnaSystem& system, const StepParams& step) override;
 
 private:
     NodeId m_plus;
@@ -91,8 +91,8 @@ public:
 
     unsigned Traits() const override { return kRhs | kHistory | kKeyed; }
     void StampMatrix(MnaSystem& system) const override;
-    void StampRhs(MnaSystem& system, const StepSpec& step) override;
-    void Commit(std::span<const double> x, const StepSpec& step) override;
+    void StampRhs(MnaSystem& system, const StepParams& step) override;
+    void Commit(std::span<const double> x, const StepParams& step) override;
     uint64_t MatrixKey() const override;
 
 private:

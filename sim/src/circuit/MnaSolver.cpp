@@ -51,7 +51,7 @@ bool MnaSolver::Prepare() {
     return true;
 }
 
-bool MnaSolver::Solve(const StepSpec& step) {
+bool MnaSolver::Solve(const StepParams& step) {
     const int n = m_netlist.Unknowns();
     for (int pass = 0; pass < kMaxStateSolves; ++pass) {
         if (!Prepare()) {
@@ -110,7 +110,7 @@ bool MnaSolver::Step() {
         m_eventPending = true;
     }
     if (!m_eventPending) {
-        const StepSpec trapezoidal{StepKind::Trapezoidal, m_dt};
+        const StepParams trapezoidal{StepKind::Trapezoidal, m_dt};
         if (!Solve(trapezoidal)) {
             return false;
         }
@@ -129,7 +129,7 @@ bool MnaSolver::Step() {
     }
     // A backward-Euler half step holds its end value through the half. After a switching event
     // the two halves differ the most, and the first carries what the event did.
-    const StepSpec half{StepKind::BackwardEuler, m_dt / 2.0};
+    const StepParams half{StepKind::BackwardEuler, m_dt / 2.0};
     m_mean.assign(n, 0.0);
     for (int k = 0; k < 2; ++k) {
         if (!Solve(half)) {

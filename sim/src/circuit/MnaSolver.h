@@ -39,7 +39,7 @@ public:
     uint64_t Factorisations() const { return m_factorisations; }
 
 private:
-    [[nodiscard]] bool Solve(const StepSpec& step);
+    [[nodiscard]] bool Solve(const StepParams& step);
     [[nodiscard]] bool Prepare();
     void BuildKey();
 

@@ -37,7 +37,7 @@ void PwlElement::StampMatrix(MnaSystem& system) const {
     }
 }
 
-void PwlElement::StampRhs(MnaSystem& system, const StepSpec&) {
+void PwlElement::StampRhs(MnaSystem& system, const StepParams&) {
     system.AddRhs(FirstExtra(), Target(m_segment));
 }
 

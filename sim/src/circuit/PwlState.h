@@ -41,7 +41,7 @@ public:
     unsigned Traits() const override { return kRhs; }
     int ExtraUnknowns() const override { return 1; }
     void StampMatrix(MnaSystem& system) const override;
-    void StampRhs(MnaSystem& system, const StepSpec& step) override;
+    void StampRhs(MnaSystem& system, const StepParams& step) override;
 
 protected:
     // The segment for a solution found on `segment` with terminal voltage v and current i.

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/DutSpec.h"
+#include "sim/DutParams.h"
 
 namespace sim {
 

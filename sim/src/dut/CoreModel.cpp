@@ -36,21 +36,21 @@ PlayHysteresis MakeHysteresis(double knee) {
 
 }  // namespace
 
-CoreModel::CoreModel(const CoreSpec& spec, int limbs, double fluxBase, double mmfBase)
-    : m_fluxBase(fluxBase), m_mmfBase(mmfBase), m_knee(spec.kneePu) {
+CoreModel::CoreModel(const CoreParams& params, int limbs, double fluxBase, double mmfBase)
+    : m_fluxBase(fluxBase), m_mmfBase(mmfBase), m_knee(params.kneePu) {
     assert(limbs == 1 || limbs == 3);
-    assert(fluxBase > 0.0 && mmfBase > 0.0 && spec.kneePu > 0.0);
+    assert(fluxBase > 0.0 && mmfBase > 0.0 && params.kneePu > 0.0);
     const auto n = static_cast<std::size_t>(limbs);
     for (std::size_t j = 0; j < n; ++j) {
         const bool outer = limbs == 3 && j != 1;
-        m_limbs.push_back({outer ? spec.outerLimbFactor : 1.0, 0.0, 0, MakeHysteresis(m_knee)});
+        m_limbs.push_back({outer ? params.outerLimbFactor : 1.0, 0.0, 0, MakeHysteresis(m_knee)});
     }
     // The zero-sequence path against the small-signal reluctance of the middle limb.
     const PlayHysteresis& virgin = m_limbs[0].hysteresis;
     const double smallSignal = (kSlopes[0] + virgin.Slope()) * m_mmfBase / m_fluxBase;
-    m_zeroSeqGain = limbs == 3 ? 1.0 / (spec.zeroSeqFactor * smallSignal) : 0.0;
+    m_zeroSeqGain = limbs == 3 ? 1.0 / (params.zeroSeqFactor * smallSignal) : 0.0;
 
-    SetRemanence(m_limbs[0], spec.remanencePu);
+    SetRemanence(m_limbs[0], params.remanencePu);
     if (limbs == 3) {
         SetRemanence(m_limbs[2], -m_limbs[0].b);
     }

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "sim/DutSpec.h"
+#include "sim/DutParams.h"
 #include "sim/src/circuit/MagneticCore.h"
 #include "sim/src/dut/PlayHysteresis.h"
 
@@ -24,7 +24,7 @@ class CoreModel final : public MagneticCore {
 public:
     // fluxBase: limb flux at the rated peak (Wb); mmfBase: the middle limb's MMF for one unit
     // of H (ampere-turns). limbs: 1 or 3.
-    CoreModel(const CoreSpec& spec, int limbs, double fluxBase, double mmfBase);
+    CoreModel(const CoreParams& params, int limbs, double fluxBase, double mmfBase);
 
     int LimbCount() const override { return static_cast<int>(m_limbs.size()); }
     std::span<const double> Permeance() const override { return m_permeance; }

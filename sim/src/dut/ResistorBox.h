@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "sim/DutSpec.h"
+#include "sim/DutParams.h"
 #include "sim/src/circuit/Elements.h"
 #include "sim/src/dut/DeviceModel.h"
 

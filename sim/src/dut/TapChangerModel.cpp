@@ -24,8 +24,8 @@ int64_t Samples(int64_t ns) {
 
 }  // namespace
 
-TapChangerModel::TapChangerModel(const TapSpec& spec)
-    : m_spec(spec), m_position(spec.nominal), m_target(spec.nominal) {}
+TapChangerModel::TapChangerModel(const TapParams& params)
+    : m_params(params), m_position(params.nominal), m_target(params.nominal) {}
 
 int TapChangerModel::ConnectedTap() const {
     return m_phase == DiverterPhase::NewResistor ? m_target : m_position;
@@ -33,7 +33,7 @@ int TapChangerModel::ConnectedTap() const {
 
 bool TapChangerModel::Start(int direction, int64_t n) {
     const int target = m_position + (direction > 0 ? 1 : -1);
-    if (!m_spec.onLoad || Moving() || target < 1 || target > m_spec.positions) {
+    if (!m_params.onLoad || Moving() || target < 1 || target > m_params.positions) {
         return false;
     }
     m_target = target;
@@ -42,7 +42,7 @@ bool TapChangerModel::Start(int direction, int64_t n) {
 }
 
 bool TapChangerModel::Place(int position) {
-    if (Moving() || position < 1 || position > m_spec.positions) {
+    if (Moving() || position < 1 || position > m_params.positions) {
         return false;
     }
     m_position = position;
@@ -56,9 +56,9 @@ TapChangerModel::Tick TapChangerModel::Advance(int64_t n) {
         return tick;
     }
     const int64_t t = n - m_start;
-    int64_t edge = Samples(std::llround(m_spec.motorDelaySeconds * 1e9) + kPartNs);
+    int64_t edge = Samples(std::llround(m_params.motorDelaySeconds * 1e9) + kPartNs);
     const int64_t interruption =
-        m_spec.interruptionMs > 0.0 ? Samples(std::llround(m_spec.interruptionMs * kMs)) : 0;
+        m_params.interruptionMs > 0.0 ? Samples(std::llround(m_params.interruptionMs * kMs)) : 0;
     DiverterPhase phase = DiverterPhase::Main;
     int position = m_position;
     if (t >= edge) {

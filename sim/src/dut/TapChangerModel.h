@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "sim/DutSpec.h"
+#include "sim/DutParams.h"
 
 namespace sim {
 
@@ -21,9 +21,9 @@ enum class DiverterPhase : uint8_t {
 // would leave the range, are ignored.
 class TapChangerModel {
 public:
-    explicit TapChangerModel(const TapSpec& spec);
+    explicit TapChangerModel(const TapParams& params);
 
-    const TapSpec& Spec() const { return m_spec; }
+    const TapParams& Params() const { return m_params; }
     int Position() const { return m_position; }
     // The tap whose turns the winding has now (the new one from NewResistor on).
     int ConnectedTap() const;
@@ -43,7 +43,7 @@ public:
     Tick Advance(int64_t n);
 
 private:
-    TapSpec m_spec;
+    TapParams m_params;
     int m_position;
     int m_target;
     int64_t m_start = -1;

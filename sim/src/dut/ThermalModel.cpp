@@ -19,38 +19,38 @@ double Rise(double watts, double ratedWatts, double ratedRise) {
 
 }  // namespace
 
-ThermalModel::ThermalModel(const ThermalSpec& spec)
-    : m_spec(spec),
-      m_oil(spec.startOilCelsius),
-      m_winding{spec.startWindingCelsius, spec.startWindingCelsius},
-      m_core(spec.startOilCelsius) {}
+ThermalModel::ThermalModel(const ThermalParams& params)
+    : m_params(params),
+      m_oil(params.startOilCelsius),
+      m_winding{params.startWindingCelsius, params.startWindingCelsius},
+      m_core(params.startOilCelsius) {}
 
 void ThermalModel::Step(double seconds, const std::array<double, 2>& windingWatts) {
-    const double heatCopper = m_spec.heatingWatts * m_spec.heatingCopperShare;
-    const double heatIron = m_spec.heatingWatts - heatCopper;
-    const double ratedTotal = m_spec.copperLossWatts + m_spec.ironLossWatts;
+    const double heatCopper = m_params.heatingWatts * m_params.heatingCopperShare;
+    const double heatIron = m_params.heatingWatts - heatCopper;
+    const double ratedTotal = m_params.copperLossWatts + m_params.ironLossWatts;
     const double total = windingWatts[kHv] + windingWatts[kLv] + heatCopper + heatIron;
-    m_oil = Towards(m_oil, m_spec.ambientCelsius + Rise(total, ratedTotal, m_spec.oilRiseK),
-                    seconds, m_spec.oilTauSeconds);
+    m_oil = Towards(m_oil, m_params.ambientCelsius + Rise(total, ratedTotal, m_params.oilRiseK),
+                    seconds, m_params.oilTauSeconds);
     // The external copper loss shares out as the rated loss does, and each winding reaches the
     // rated gradient at its own rated loss.
     for (std::size_t w : {kHv, kLv}) {
-        const double share = w == kHv ? m_spec.hvCopperShare : 1.0 - m_spec.hvCopperShare;
+        const double share = w == kHv ? m_params.hvCopperShare : 1.0 - m_params.hvCopperShare;
         const double watts = windingWatts[w] + heatCopper * share;
         const double target =
-            m_oil + Rise(watts, m_spec.copperLossWatts * share, m_spec.windingGradientK);
-        m_winding[w] = Towards(m_winding[w], target, seconds, m_spec.windingTauSeconds);
+            m_oil + Rise(watts, m_params.copperLossWatts * share, m_params.windingGradientK);
+        m_winding[w] = Towards(m_winding[w], target, seconds, m_params.windingTauSeconds);
     }
-    m_core = Towards(m_core, m_oil + Rise(heatIron, m_spec.ironLossWatts, m_spec.coreGradientK),
-                     seconds, m_spec.windingTauSeconds);
+    m_core = Towards(m_core, m_oil + Rise(heatIron, m_params.ironLossWatts, m_params.coreGradientK),
+                     seconds, m_params.windingTauSeconds);
 }
 
 double ThermalModel::TopOil() const {
-    return m_spec.ambientCelsius + kTopShare * (m_oil - m_spec.ambientCelsius);
+    return m_params.ambientCelsius + kTopShare * (m_oil - m_params.ambientCelsius);
 }
 
 double ThermalModel::BottomOil() const {
-    return m_spec.ambientCelsius + kBottomShare * (m_oil - m_spec.ambientCelsius);
+    return m_params.ambientCelsius + kBottomShare * (m_oil - m_params.ambientCelsius);
 }
 
 double ThermalModel::At(ProbePosition position) const {
@@ -68,7 +68,7 @@ double ThermalModel::At(ProbePosition position) const {
         case ProbePosition::Others:
             break;
     }
-    return m_spec.ambientCelsius;
+    return m_params.ambientCelsius;
 }
 
 }  // namespace sim

@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "sim/CircuitPort.h"
-#include "sim/DutSpec.h"
+#include "sim/DutParams.h"
 
 namespace sim {
 
@@ -15,11 +15,11 @@ public:
     static constexpr std::size_t kHv = 0;
     static constexpr std::size_t kLv = 1;
 
-    explicit ThermalModel(const ThermalSpec& spec);
+    explicit ThermalModel(const ThermalParams& params);
 
-    const ThermalSpec& Spec() const { return m_spec; }
-    void SetAmbient(double celsius) { m_spec.ambientCelsius = celsius; }
-    void SetHeating(double watts) { m_spec.heatingWatts = watts; }
+    const ThermalParams& Params() const { return m_params; }
+    void SetAmbient(double celsius) { m_params.ambientCelsius = celsius; }
+    void SetHeating(double watts) { m_params.heatingWatts = watts; }
     // Advances by `seconds` with the test current's mean I^2 R loss in each winding (W).
     void Step(double seconds, const std::array<double, 2>& windingWatts);
 
@@ -31,7 +31,7 @@ public:
     double At(ProbePosition position) const;
 
 private:
-    ThermalSpec m_spec;
+    ThermalParams m_params;
     double m_oil;
     std::array<double, 2> m_winding;
     double m_core;

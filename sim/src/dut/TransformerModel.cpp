@@ -22,27 +22,27 @@ double MaterialConstant(Material material) {
     return material == Material::Copper ? 235.0 : 225.0;
 }
 
-double StringVolts(const WindingSpec& winding) {
+double StringVolts(const WindingParams& winding) {
     return winding.ratedVolts * StringVoltageFactor(winding.connection);
 }
 
-std::string CheckSpec(const TransformerSpec& spec) {
-    if (!(spec.ratedVa > 0.0) || !(spec.ratedHz > 0.0)) {
+std::string CheckParams(const TransformerParams& params) {
+    if (!(params.ratedVa > 0.0) || !(params.ratedHz > 0.0)) {
         return "rated power and frequency must be positive";
     }
-    if (!(spec.ukPercent > 0.0 && spec.ukPercent < 100.0)) {
+    if (!(params.ukPercent > 0.0 && params.ukPercent < 100.0)) {
         return "uk must lie between 0 and 100 %";
     }
-    for (const WindingSpec* winding : {&spec.hv, &spec.lv}) {
+    for (const WindingParams* winding : {&params.hv, &params.lv}) {
         if (!(winding->ratedVolts > 0.0) || !(winding->phaseOhms >= 0.0)) {
             return "winding voltages must be positive and resistances not negative";
         }
     }
-    const TapSpec& tap = spec.tap;
+    const TapParams& tap = params.tap;
     if (tap.positions < 1 || tap.nominal < 1 || tap.nominal > tap.positions) {
         return "the nominal tap must lie within the positions";
     }
-    const WindingSpec& regulated = tap.winding == RegulatedWinding::Lv ? spec.lv : spec.hv;
+    const WindingParams& regulated = tap.winding == RegulatedWinding::Lv ? params.lv : params.hv;
     for (int p : {1, tap.positions}) {
         const int steps = tap.nominal - p;
         if (!(1.0 + steps * tap.stepPercent / 100.0 > 0.0) ||
@@ -50,7 +50,7 @@ std::string CheckSpec(const TransformerSpec& spec) {
             return "a tap position gives no turns or a negative resistance";
         }
     }
-    const CoreSpec& core = spec.core;
+    const CoreParams& core = params.core;
     if (!(core.i0Percent > 0.0) || !(core.outerLimbFactor > 0.0) || !(core.zeroSeqFactor > 0.0) ||
         !(core.kneePu > 0.0)) {
         return "core parameters must be positive";
@@ -62,49 +62,53 @@ std::string CheckSpec(const TransformerSpec& spec) {
 }
 
 // I^2 R of a winding's strings at rated power.
-double RatedCopperLoss(const TransformerSpec& spec, const WindingSpec& winding) {
+double RatedCopperLoss(const TransformerParams& params, const WindingParams& winding) {
     const double phases = IsThreePhase(winding.connection) ? 3.0 : 1.0;
-    const double amps = spec.ratedVa / phases / StringVolts(winding);
+    const double amps = params.ratedVa / phases / StringVolts(winding);
     return phases * amps * amps * winding.phaseOhms;
 }
 
-ThermalSpec ThermalOf(const TransformerSpec& spec) {
-    ThermalSpec thermal = spec.thermal;
+ThermalParams ThermalOf(const TransformerParams& params) {
+    ThermalParams thermal = params.thermal;
     if (!(thermal.copperLossWatts > 0.0)) {
         // The windings' own losses: a small transformer's thin HV wire heats far more under a
         // test current than a flat share of the rated power would say.
-        const double hv = RatedCopperLoss(spec, spec.hv);
-        const double lv = RatedCopperLoss(spec, spec.lv);
+        const double hv = RatedCopperLoss(params, params.hv);
+        const double lv = RatedCopperLoss(params, params.lv);
         if (hv + lv > 0.0) {
             thermal.copperLossWatts = hv + lv;
             thermal.hvCopperShare = hv / (hv + lv);
         } else {
-            thermal.copperLossWatts = 0.005 * spec.ratedVa;
+            thermal.copperLossWatts = 0.005 * params.ratedVa;
         }
     }
     if (!(thermal.ironLossWatts > 0.0)) {
-        thermal.ironLossWatts = 0.001 * spec.ratedVa;
+        thermal.ironLossWatts = 0.001 * params.ratedVa;
     }
     return thermal;
 }
 
 }  // namespace
 
-std::unique_ptr<TransformerModel> TransformerModel::Create(const TransformerSpec& spec,
+std::unique_ptr<TransformerModel> TransformerModel::Create(const TransformerParams& params,
                                                            std::string& error) {
-    error = CheckSpec(spec);
+    error = CheckParams(params);
     if (!error.empty()) {
         return nullptr;
     }
-    auto layout = LayoutConnections(spec.hv.connection, spec.lv.connection, spec.clock, error);
+    auto layout =
+        LayoutConnections(params.hv.connection, params.lv.connection, params.clock, error);
     if (!layout) {
         return nullptr;
     }
-    return std::unique_ptr<TransformerModel>(new TransformerModel(spec, std::move(*layout)));
+    return std::unique_ptr<TransformerModel>(new TransformerModel(params, std::move(*layout)));
 }
 
-TransformerModel::TransformerModel(const TransformerSpec& spec, ConnectionLayout layout)
-    : m_spec(spec), m_changer(spec.tap), m_thermal(ThermalOf(spec)), m_goal(spec.tap.nominal) {
+TransformerModel::TransformerModel(const TransformerParams& params, ConnectionLayout layout)
+    : m_params(params),
+      m_changer(params.tap),
+      m_thermal(ThermalOf(params)),
+      m_goal(params.tap.nominal) {
     m_celsius = {m_thermal.Winding(ThermalModel::kHv), m_thermal.Winding(ThermalModel::kLv)};
     for (Side side : {Side::Hv, Side::Lv}) {
         const std::vector<HalfWinding>& halves = side == Side::Hv ? layout.hv : layout.lv;
@@ -124,43 +128,45 @@ TransformerModel::TransformerModel(const TransformerSpec& spec, ConnectionLayout
             }
         }
     }
-    const double hvVolts = StringVolts(spec.hv);
+    const double hvVolts = StringVolts(params.hv);
     m_voltsPerTurn = hvVolts / kHvStringTurns;
     // Rated peak flux of a limb and the MMF of the peak magnetising current of a string.
-    const double phases = IsThreePhase(spec.hv.connection) ? 3.0 : 1.0;
-    const double omega = 2.0 * std::numbers::pi * spec.ratedHz;
+    const double phases = IsThreePhase(params.hv.connection) ? 3.0 : 1.0;
+    const double omega = 2.0 * std::numbers::pi * params.ratedHz;
     const double fluxBase = std::numbers::sqrt2 * hvVolts / (omega * kHvStringTurns);
-    const double magnetisingAmps = spec.core.i0Percent / 100.0 * spec.ratedVa / phases / hvVolts;
+    const double magnetisingAmps =
+        params.core.i0Percent / 100.0 * params.ratedVa / phases / hvVolts;
     const double mmfBase = kHvStringTurns * std::numbers::sqrt2 * magnetisingAmps;
-    m_core = std::make_unique<CoreModel>(spec.core, phases == 1.0 ? 1 : 3, fluxBase, mmfBase);
+    m_core = std::make_unique<CoreModel>(params.core, phases == 1.0 ? 1 : 3, fluxBase, mmfBase);
 }
 
 Side TransformerModel::RegulatedSide() const {
-    return m_spec.tap.winding == RegulatedWinding::Lv ? Side::Lv : Side::Hv;
+    return m_params.tap.winding == RegulatedWinding::Lv ? Side::Lv : Side::Hv;
 }
 
 double TransformerModel::TapFactor(Side side) const {
     if (side != RegulatedSide()) {
         return 1.0;
     }
-    return 1.0 + (m_spec.tap.nominal - m_changer.ConnectedTap()) * m_spec.tap.stepPercent / 100.0;
+    return 1.0 +
+           (m_params.tap.nominal - m_changer.ConnectedTap()) * m_params.tap.stepPercent / 100.0;
 }
 
 double TransformerModel::StringTurns(Side side) const {
     const double nominal =
-        side == Side::Hv ? kHvStringTurns : StringVolts(m_spec.lv) / m_voltsPerTurn;
+        side == Side::Hv ? kHvStringTurns : StringVolts(m_params.lv) / m_voltsPerTurn;
     return nominal * TapFactor(side);
 }
 
 double TransformerModel::StringOhms(Side side) const {
-    const WindingSpec& winding = side == Side::Hv ? m_spec.hv : m_spec.lv;
+    const WindingParams& winding = side == Side::Hv ? m_params.hv : m_params.lv;
     const bool regulated = side == RegulatedSide();
     double ohms = winding.phaseOhms;
     if (regulated) {
-        ohms += (m_spec.tap.nominal - m_changer.ConnectedTap()) * m_spec.tap.ohmsPerStep;
+        ohms += (m_params.tap.nominal - m_changer.ConnectedTap()) * m_params.tap.ohmsPerStep;
     }
     const double k = MaterialConstant(winding.material);
-    ohms *= (k + Celsius(side)) / (k + m_spec.refCelsius);
+    ohms *= (k + Celsius(side)) / (k + m_params.refCelsius);
     if (!regulated) {
         return ohms;
     }
@@ -169,9 +175,9 @@ double TransformerModel::StringOhms(Side side) const {
             return ohms;
         case DiverterPhase::OldResistor:
         case DiverterPhase::NewResistor:
-            return ohms + m_spec.tap.transitionOhms;
+            return ohms + m_params.tap.transitionOhms;
         case DiverterPhase::Bridging:
-            return ohms + m_spec.tap.transitionOhms / 2.0;
+            return ohms + m_params.tap.transitionOhms / 2.0;
         case DiverterPhase::Open:
             break;
     }
@@ -181,12 +187,12 @@ double TransformerModel::StringOhms(Side side) const {
 
 double TransformerModel::StringLeakage(Side side) const {
     // Half of the short-circuit reactance on each side, from the side's own base impedance.
-    const WindingSpec& winding = side == Side::Hv ? m_spec.hv : m_spec.lv;
+    const WindingParams& winding = side == Side::Hv ? m_params.hv : m_params.lv;
     const double phases = IsThreePhase(winding.connection) ? 3.0 : 1.0;
     const double volts = StringVolts(winding);
-    const double base = volts * volts / (m_spec.ratedVa / phases);
+    const double base = volts * volts / (m_params.ratedVa / phases);
     const double leakage =
-        0.5 * m_spec.ukPercent / 100.0 * base / (2.0 * std::numbers::pi * m_spec.ratedHz);
+        0.5 * m_params.ukPercent / 100.0 * base / (2.0 * std::numbers::pi * m_params.ratedHz);
     return leakage * TapFactor(side) * TapFactor(side);
 }
 
@@ -254,10 +260,10 @@ bool TransformerModel::CommandTap(int step) {
 }
 
 bool TransformerModel::CommandTapTo(int position) {
-    if (position < 1 || position > m_spec.tap.positions) {
+    if (position < 1 || position > m_params.tap.positions) {
         return false;
     }
-    if (!m_spec.tap.onLoad) {
+    if (!m_params.tap.onLoad) {
         return !CurrentFlows() && SetTap(position);
     }
     m_goal = position;

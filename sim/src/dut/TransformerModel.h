@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/DutSpec.h"
+#include "sim/DutParams.h"
 #include "sim/src/circuit/Elements.h"
 #include "sim/src/dut/Connections.h"
 #include "sim/src/dut/CoreModel.h"
@@ -22,14 +22,14 @@ enum class Side : uint8_t { Hv, Lv };
 class TransformerModel final : public DeviceModel {
 public:
     // Nothing, with the reason in `error`, for impossible values or an impossible vector group.
-    static std::unique_ptr<TransformerModel> Create(const TransformerSpec& spec,
+    static std::unique_ptr<TransformerModel> Create(const TransformerParams& params,
                                                     std::string& error);
 
     void Attach(Netlist& netlist, double dt) override;
     void Detach(Netlist& netlist) override;
     bool HasTerminal(Terminal terminal) const override;
 
-    const TransformerSpec& Spec() const { return m_spec; }
+    const TransformerParams& Params() const { return m_params; }
     bool Tick(int64_t sample, bool raiseContact, bool lowerContact) override;
 
     // Puts the changer on a position at once (the starting position). False (and no change)
@@ -61,7 +61,7 @@ private:
         double share;  // of the string's resistance and leakage
     };
 
-    TransformerModel(const TransformerSpec& spec, ConnectionLayout layout);
+    TransformerModel(const TransformerParams& params, ConnectionLayout layout);
     WindingBranch BranchOf(const Section& section) const;
     void UpdateBranches();
     double StringOhms(Side side) const;
@@ -71,7 +71,7 @@ private:
     // The share of its nominal turns the tap leaves a side's string: 1 off the regulated side.
     double TapFactor(Side side) const;
 
-    TransformerSpec m_spec;
+    TransformerParams m_params;
     std::vector<Section> m_sections;
     std::array<bool, kTerminalCount> m_terminals{};
     std::unique_ptr<CoreModel> m_core;

@@ -30,25 +30,25 @@ Fixture::Kind CircuitFixture(FixtureKind kind) {
     return Fixture::Kind::Open;
 }
 
-std::unique_ptr<DeviceModel> MakeDevice(const ScenarioSpec& spec) {
-    switch (spec.dut) {
+std::unique_ptr<DeviceModel> MakeDevice(const Scenario& scenario) {
+    switch (scenario.dut) {
         case DutKind::None:
             break;
         case DutKind::ResistorBox:
-            return std::make_unique<ResistorBox>(spec.resistorBox);
+            return std::make_unique<ResistorBox>(scenario.resistorBox);
         case DutKind::Transformer: {
             // The loader has already built this transformer once, so it cannot fail here.
-            TransformerSpec model = spec.transformer;
-            model.core.kneePu = spec.saturation.kneeRatio;
-            model.core.remanencePu = spec.saturation.remanence;
-            model.tap.onLoad = spec.tapChanger.kind != TapChangerKind::OffCircuit;
-            model.tap.motorDelaySeconds = spec.tapChanger.motorDelaySeconds;
-            model.tap.transitionOhms = spec.tapChanger.transitionOhms;
-            model.tap.interruptionMs = spec.tapChanger.interruptionMs;
+            TransformerParams model = scenario.transformer;
+            model.core.kneePu = scenario.saturation.kneeRatio;
+            model.core.remanencePu = scenario.saturation.remanence;
+            model.tap.onLoad = scenario.tapChanger.kind != TapChangerKind::OffCircuit;
+            model.tap.motorDelaySeconds = scenario.tapChanger.motorDelaySeconds;
+            model.tap.transitionOhms = scenario.tapChanger.transitionOhms;
+            model.tap.interruptionMs = scenario.tapChanger.interruptionMs;
             std::string error;
             auto transformer = TransformerModel::Create(model, error);
             if (transformer)
-                (void)transformer->SetTap(spec.tapChanger.position);
+                (void)transformer->SetTap(scenario.tapChanger.position);
             return transformer;
         }
     }
@@ -57,7 +57,7 @@ std::unique_ptr<DeviceModel> MakeDevice(const ScenarioSpec& spec) {
 
 }  // namespace
 
-HardwareConfig ScenarioSpec::MakeHardwareConfig() const {
+HardwareConfig Scenario::MakeHardwareConfig() const {
     HardwareConfig config;
     config.seed = seed;
     config.noise = noise;
@@ -68,19 +68,19 @@ HardwareConfig ScenarioSpec::MakeHardwareConfig() const {
     return config;
 }
 
-std::unique_ptr<CircuitPort> BuildCircuit(const ScenarioSpec& spec) {
+std::unique_ptr<CircuitPort> BuildCircuit(const Scenario& scenario) {
     auto circuit = std::make_unique<Circuit>();
-    circuit->SetFixture(CircuitFixture(spec.fixture), spec.lvShortNeutral);
-    circuit->SetDevice(MakeDevice(spec));
+    circuit->SetFixture(CircuitFixture(scenario.fixture), scenario.lvShortNeutral);
+    circuit->SetDevice(MakeDevice(scenario));
     return circuit;
 }
 
-std::unique_ptr<Hardware> BuildHardware(plat::Clock& clock, const ScenarioSpec& spec,
+std::unique_ptr<Hardware> BuildHardware(plat::Clock& clock, const Scenario& scenario,
                                         std::function<void(std::string_view)> log) {
-    HardwareConfig config = spec.MakeHardwareConfig();
+    HardwareConfig config = scenario.MakeHardwareConfig();
     config.log = log;
-    auto hardware = std::make_unique<Hardware>(clock, config, BuildCircuit(spec));
-    for (const SwitchRequest& request : spec.switches) {
+    auto hardware = std::make_unique<Hardware>(clock, config, BuildCircuit(scenario));
+    for (const SwitchRequest& request : scenario.switches) {
         if (std::string refused = request.apply(*hardware); !refused.empty())
             hardware->Log("scenario switch '" + request.text + "': " + refused);
     }

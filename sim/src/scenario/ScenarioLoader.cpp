@@ -22,7 +22,7 @@ namespace sim {
 namespace {
 
 // Gives the reason a value is impossible, or an empty text.
-using KeyHandler = std::function<std::string(ScenarioSpec&, std::string_view)>;
+using KeyHandler = std::function<std::string(Scenario&, std::string_view)>;
 
 // What a key describes, and so which scenarios may set it.
 enum class Scope : uint8_t {
@@ -68,47 +68,48 @@ std::string Range(double min, double max) {
     return text;
 }
 
-KeyHandler Number(double ScenarioSpec::*target, double min, double max) {
-    return [=](ScenarioSpec& spec, std::string_view value) -> std::string {
+KeyHandler Number(double Scenario::*target, double min, double max) {
+    return [=](Scenario& scenario, std::string_view value) -> std::string {
         const auto number = ParseNumber(value, min, max);
         if (!number)
             return "expected " + Range(min, max);
-        spec.*target = *number;
+        scenario.*target = *number;
         return {};
     };
 }
 
-// A number somewhere inside the spec.
+// A number somewhere inside the scenario.
 template <typename Select>
 KeyHandler NumberAt(Select select, double min, double max) {
-    return [=](ScenarioSpec& spec, std::string_view value) -> std::string {
+    return [=](Scenario& scenario, std::string_view value) -> std::string {
         const auto number = ParseNumber(value, min, max);
         if (!number)
             return "expected " + Range(min, max);
-        select(spec) = *number;
+        select(scenario) = *number;
         return {};
     };
 }
 
 template <typename Select>
 KeyHandler IntegerAt(Select select, int64_t min, int64_t max) {
-    return [=](ScenarioSpec& spec, std::string_view value) -> std::string {
+    return [=](Scenario& scenario, std::string_view value) -> std::string {
         const auto number = ParseInteger(value, min, max);
         if (!number)
             return "expected a whole number from " + std::to_string(min) + " to " +
                    std::to_string(max);
-        select(spec) = static_cast<std::remove_reference_t<decltype(select(spec))>>(*number);
+        select(scenario) =
+            static_cast<std::remove_reference_t<decltype(select(scenario))>>(*number);
         return {};
     };
 }
 
 template <typename Select, typename T, std::size_t N>
 KeyHandler Word(Select select, std::array<std::pair<std::string_view, T>, N> words) {
-    return [=](ScenarioSpec& spec, std::string_view value) -> std::string {
+    return [=](Scenario& scenario, std::string_view value) -> std::string {
         std::string all;
         for (const auto& [word, item] : words) {
             if (value == word) {
-                select(spec) = item;
+                select(scenario) = item;
                 return {};
             }
             all += (all.empty() ? "" : ", ") + std::string(word);
@@ -140,151 +141,139 @@ constexpr std::array<std::pair<std::string_view, Material>, 2> kMaterials{{
     {"aluminium", Material::Aluminium},
 }};
 
-WindingSpec& Hv(ScenarioSpec& s) {
+WindingParams& Hv(Scenario& s) {
     return s.transformer.hv;
 }
-WindingSpec& Lv(ScenarioSpec& s) {
+WindingParams& Lv(Scenario& s) {
     return s.transformer.lv;
 }
 
 const std::map<std::string, Key, std::less<>>& Keys() {
     static const std::map<std::string, Key, std::less<>> keys = [] {
         std::map<std::string, Key, std::less<>> k;
-        k["sim.seed"] =
-            IntegerAt([](ScenarioSpec& s) -> uint64_t& { return s.seed; }, 0, INT64_MAX);
+        k["sim.seed"] = IntegerAt([](Scenario& s) -> uint64_t& { return s.seed; }, 0, INT64_MAX);
         k["sim.noise"] =
-            Word([](ScenarioSpec& s) -> NoiseProfile& { return s.noise; },
+            Word([](Scenario& s) -> NoiseProfile& { return s.noise; },
                  std::array<std::pair<std::string_view, NoiseProfile>, 2>{
                      {{"realistic", NoiseProfile::Realistic}, {"ideal", NoiseProfile::Ideal}}});
-        k["instrument.revision"] =
-            IntegerAt([](ScenarioSpec& s) -> int& { return s.revision; }, 0, 31);
+        k["instrument.revision"] = IntegerAt([](Scenario& s) -> int& { return s.revision; }, 0, 31);
         for (std::size_t c = 0; c < 4; ++c) {
             k["instrument.gain_error." + std::to_string(c)] = NumberAt(
-                [c](ScenarioSpec& s) -> double& { return s.converterGainErrors[c]; }, -0.1, 0.1);
+                [c](Scenario& s) -> double& { return s.converterGainErrors[c]; }, -0.1, 0.1);
         }
-        k["instrument.ac.dc_offset"] = Number(&ScenarioSpec::acOffsetVolts, -50.0, 50.0);
-        k["thermal.ambient_c"] = Number(&ScenarioSpec::ambientCelsius, -50.0, 100.0);
-        k["thermal.winding_c"] = {NumberAt(
-                                      [](ScenarioSpec& s) -> double& {
-                                          return s.transformer.thermal.startWindingCelsius;
-                                      },
-                                      -50.0, 200.0),
-                                  Scope::Transformer};
-        k["thermal.oil_c"] = {
+        k["instrument.ac.dc_offset"] = Number(&Scenario::acOffsetVolts, -50.0, 50.0);
+        k["thermal.ambient_c"] = Number(&Scenario::ambientCelsius, -50.0, 100.0);
+        k["thermal.winding_c"] = {
             NumberAt(
-                [](ScenarioSpec& s) -> double& { return s.transformer.thermal.startOilCelsius; },
+                [](Scenario& s) -> double& { return s.transformer.thermal.startWindingCelsius; },
                 -50.0, 200.0),
             Scope::Transformer};
+        k["thermal.oil_c"] = {
+            NumberAt([](Scenario& s) -> double& { return s.transformer.thermal.startOilCelsius; },
+                     -50.0, 200.0),
+            Scope::Transformer};
 
-        k["dut"] = Word([](ScenarioSpec& s) -> DutKind& { return s.dut; }, kDutKinds);
-        k["dut.r1"] = {
-            NumberAt([](ScenarioSpec& s) -> double& { return s.resistorBox.r1; }, 1e-6, 1e6),
-            Scope::ResistorBox};
-        k["dut.r2"] = {
-            NumberAt([](ScenarioSpec& s) -> double& { return s.resistorBox.r2; }, 1e-6, 1e6),
-            Scope::ResistorBox};
-        k["dut.r3"] = {
-            NumberAt([](ScenarioSpec& s) -> double& { return s.resistorBox.r3; }, 1e-6, 1e6),
-            Scope::ResistorBox};
+        k["dut"] = Word([](Scenario& s) -> DutKind& { return s.dut; }, kDutKinds);
+        k["dut.r1"] = {NumberAt([](Scenario& s) -> double& { return s.resistorBox.r1; }, 1e-6, 1e6),
+                       Scope::ResistorBox};
+        k["dut.r2"] = {NumberAt([](Scenario& s) -> double& { return s.resistorBox.r2; }, 1e-6, 1e6),
+                       Scope::ResistorBox};
+        k["dut.r3"] = {NumberAt([](Scenario& s) -> double& { return s.resistorBox.r3; }, 1e-6, 1e6),
+                       Scope::ResistorBox};
         k["dut.jumper"] = {
-            NumberAt([](ScenarioSpec& s) -> double& { return s.resistorBox.jumper; }, 1e-6, 1.0),
+            NumberAt([](Scenario& s) -> double& { return s.resistorBox.jumper; }, 1e-6, 1.0),
             Scope::ResistorBox};
         k["dut.rated_va"] = {
-            NumberAt([](ScenarioSpec& s) -> double& { return s.transformer.ratedVa; }, 1.0, 2e9),
+            NumberAt([](Scenario& s) -> double& { return s.transformer.ratedVa; }, 1.0, 2e9),
             Scope::Transformer};
         k["dut.rated_hz"] = {
-            NumberAt([](ScenarioSpec& s) -> double& { return s.transformer.ratedHz; }, 10.0,
-                     1000.0),
+            NumberAt([](Scenario& s) -> double& { return s.transformer.ratedHz; }, 10.0, 1000.0),
             Scope::Transformer};
         k["dut.uk_percent"] = {
-            NumberAt([](ScenarioSpec& s) -> double& { return s.transformer.ukPercent; }, 0.1, 50.0),
+            NumberAt([](Scenario& s) -> double& { return s.transformer.ukPercent; }, 0.1, 50.0),
             Scope::Transformer};
-        k["dut.clock"] = {
-            IntegerAt([](ScenarioSpec& s) -> int& { return s.transformer.clock; }, 0, 11),
-            Scope::Transformer};
+        k["dut.clock"] = {IntegerAt([](Scenario& s) -> int& { return s.transformer.clock; }, 0, 11),
+                          Scope::Transformer};
         k["dut.ref_c"] = {
-            NumberAt([](ScenarioSpec& s) -> double& { return s.transformer.refCelsius; }, -50.0,
-                     200.0),
+            NumberAt([](Scenario& s) -> double& { return s.transformer.refCelsius; }, -50.0, 200.0),
             Scope::Transformer};
         for (const auto& [side, winding] :
              {std::pair{std::string("hv"), &Hv}, std::pair{std::string("lv"), &Lv}}) {
             const std::string p = "dut." + side + ".";
             k[p + "connection"] = {
-                Word([w = winding](ScenarioSpec& s) -> Connection& { return w(s).connection; },
+                Word([w = winding](Scenario& s) -> Connection& { return w(s).connection; },
                      kConnections),
                 Scope::Transformer};
             k[p + "rated_v"] = {
-                NumberAt([w = winding](ScenarioSpec& s) -> double& { return w(s).ratedVolts; }, 1.0,
+                NumberAt([w = winding](Scenario& s) -> double& { return w(s).ratedVolts; }, 1.0,
                          2e6),
                 Scope::Transformer};
             k[p + "phase_ohms"] = {
-                NumberAt([w = winding](ScenarioSpec& s) -> double& { return w(s).phaseOhms; }, 1e-6,
+                NumberAt([w = winding](Scenario& s) -> double& { return w(s).phaseOhms; }, 1e-6,
                          1e5),
                 Scope::Transformer};
             k[p + "material"] = {
-                Word([w = winding](ScenarioSpec& s) -> Material& { return w(s).material; },
-                     kMaterials),
+                Word([w = winding](Scenario& s) -> Material& { return w(s).material; }, kMaterials),
                 Scope::Transformer};
         }
 
         k["core.i0_percent"] = {
-            NumberAt([](ScenarioSpec& s) -> double& { return s.transformer.core.i0Percent; }, 1e-3,
+            NumberAt([](Scenario& s) -> double& { return s.transformer.core.i0Percent; }, 1e-3,
                      20.0),
             Scope::Transformer};
         k["core.outer_limb_factor"] = {
-            NumberAt([](ScenarioSpec& s) -> double& { return s.transformer.core.outerLimbFactor; },
-                     1.0, 10.0),
+            NumberAt([](Scenario& s) -> double& { return s.transformer.core.outerLimbFactor; }, 1.0,
+                     10.0),
             Scope::Transformer};
         k["core.zero_seq_factor"] = {
-            NumberAt([](ScenarioSpec& s) -> double& { return s.transformer.core.zeroSeqFactor; },
-                     1.0, 1000.0),
+            NumberAt([](Scenario& s) -> double& { return s.transformer.core.zeroSeqFactor; }, 1.0,
+                     1000.0),
             Scope::Transformer};
         k["core.knee"] = {
-            NumberAt([](ScenarioSpec& s) -> double& { return s.saturation.kneeRatio; }, 1.0, 3.0),
+            NumberAt([](Scenario& s) -> double& { return s.saturation.kneeRatio; }, 1.0, 3.0),
             Scope::Transformer};
         k["core.remanence"] = {
-            NumberAt([](ScenarioSpec& s) -> double& { return s.saturation.remanence; }, -1.0, 1.0),
+            NumberAt([](Scenario& s) -> double& { return s.saturation.remanence; }, -1.0, 1.0),
             Scope::Transformer};
 
-        k["oltc"] = {Word([](ScenarioSpec& s) -> TapChangerKind& { return s.tapChanger.kind; },
+        k["oltc"] = {Word([](Scenario& s) -> TapChangerKind& { return s.tapChanger.kind; },
                           kTapChangerKinds),
                      Scope::Transformer};
         k["oltc.positions"] = {
-            IntegerAt([](ScenarioSpec& s) -> int& { return s.transformer.tap.positions; }, 1, 99),
+            IntegerAt([](Scenario& s) -> int& { return s.transformer.tap.positions; }, 1, 99),
             Scope::TapChanger};
         k["oltc.nominal"] = {
-            IntegerAt([](ScenarioSpec& s) -> int& { return s.transformer.tap.nominal; }, 1, 99),
+            IntegerAt([](Scenario& s) -> int& { return s.transformer.tap.nominal; }, 1, 99),
             Scope::TapChanger};
         k["oltc.position"] = {
-            IntegerAt([](ScenarioSpec& s) -> int& { return s.tapChanger.position; }, 1, 99),
+            IntegerAt([](Scenario& s) -> int& { return s.tapChanger.position; }, 1, 99),
             Scope::TapChanger};
         k["oltc.step_percent"] = {
-            NumberAt([](ScenarioSpec& s) -> double& { return s.transformer.tap.stepPercent; }, 0.0,
+            NumberAt([](Scenario& s) -> double& { return s.transformer.tap.stepPercent; }, 0.0,
                      20.0),
             Scope::TapChanger};
         k["oltc.ohms_per_step"] = {
-            NumberAt([](ScenarioSpec& s) -> double& { return s.transformer.tap.ohmsPerStep; }, 0.0,
+            NumberAt([](Scenario& s) -> double& { return s.transformer.tap.ohmsPerStep; }, 0.0,
                      1e3),
             Scope::TapChanger};
         k["oltc.winding"] = {
-            Word([](ScenarioSpec& s) -> RegulatedWinding& { return s.transformer.tap.winding; },
+            Word([](Scenario& s) -> RegulatedWinding& { return s.transformer.tap.winding; },
                  std::array<std::pair<std::string_view, RegulatedWinding>, 2>{
                      {{"hv", RegulatedWinding::Hv}, {"lv", RegulatedWinding::Lv}}}),
             Scope::TapChanger};
         k["oltc.transition_ohms"] = {
-            NumberAt([](ScenarioSpec& s) -> double& { return s.tapChanger.transitionOhms; }, 0.0,
-                     1e3),
+            NumberAt([](Scenario& s) -> double& { return s.tapChanger.transitionOhms; }, 0.0, 1e3),
             Scope::OnLoad};
         k["oltc.motor_delay_s"] = {
-            NumberAt([](ScenarioSpec& s) -> double& { return s.tapChanger.motorDelaySeconds; }, 0.0,
+            NumberAt([](Scenario& s) -> double& { return s.tapChanger.motorDelaySeconds; }, 0.0,
                      60.0),
             Scope::OnLoad};
         k["oltc.interruption_ms"] = {
-            NumberAt([](ScenarioSpec& s) -> double& { return s.tapChanger.interruptionMs; }, 0.0,
+            NumberAt([](Scenario& s) -> double& { return s.tapChanger.interruptionMs; }, 0.0,
                      1000.0),
             Scope::OnLoad};
 
-        k["fixture"] = Word([](ScenarioSpec& s) -> FixtureKind& { return s.fixture; },
+        k["fixture"] = Word([](Scenario& s) -> FixtureKind& { return s.fixture; },
                             std::array<std::pair<std::string_view, FixtureKind>, 7>{
                                 {{"standard", FixtureKind::Standard},
                                  {"classic", FixtureKind::Classic},
@@ -294,7 +283,7 @@ const std::map<std::string, Key, std::less<>>& Keys() {
                                  {"cal_voltage", FixtureKind::CalVoltage},
                                  {"cal_current", FixtureKind::CalCurrent}}});
         k["fixture.lv_short.neutral"] =
-            Word([](ScenarioSpec& s) -> bool& { return s.lvShortNeutral; },
+            Word([](Scenario& s) -> bool& { return s.lvShortNeutral; },
                  std::array<std::pair<std::string_view, bool>, 2>{{{"0", false}, {"1", true}}});
         return k;
     }();
@@ -527,7 +516,7 @@ private:
         std::string reason;
         const auto& keys = Keys();
         if (const auto found = keys.find(setting.key); found != keys.end()) {
-            reason = found->second.set(m_spec, setting.value);
+            reason = found->second.set(m_params, setting.value);
         } else if (setting.key.starts_with("probe.") || setting.key.starts_with("node.") ||
                    setting.key.starts_with("fault.")) {
             std::string error;
@@ -535,7 +524,7 @@ private:
             if (!request)
                 return "key '" + setting.key + "': " + error;
             subject = request->subject;
-            m_spec.switches.push_back(std::move(*request));
+            m_params.switches.push_back(std::move(*request));
         } else {
             return "key '" + setting.key + "': unknown key";
         }
@@ -558,9 +547,9 @@ private:
             return std::nullopt;
         const DutKind device =
             scope == Scope::ResistorBox ? DutKind::ResistorBox : DutKind::Transformer;
-        if (m_spec.dut != device)
-            return "dut=" + std::string(WordOf(kDutKinds, m_spec.dut));
-        const TapChangerKind changer = m_spec.tapChanger.kind;
+        if (m_params.dut != device)
+            return "dut=" + std::string(WordOf(kDutKinds, m_params.dut));
+        const TapChangerKind changer = m_params.tapChanger.kind;
         if ((scope == Scope::TapChanger && changer == TapChangerKind::None) ||
             (scope == Scope::OnLoad && changer != TapChangerKind::OnLoad))
             return "oltc=" + std::string(WordOf(kTapChangerKinds, changer));
@@ -585,35 +574,35 @@ private:
     }
 
     ScenarioResult Validate() {
-        if (m_spec.dut == DutKind::Transformer) {
-            TapSpec& tap = m_spec.transformer.tap;
-            if (m_spec.tapChanger.kind == TapChangerKind::None)
-                tap = TapSpec{};
+        if (m_params.dut == DutKind::Transformer) {
+            TapParams& tap = m_params.transformer.tap;
+            if (m_params.tapChanger.kind == TapChangerKind::None)
+                tap = TapParams{};
             if (tap.nominal > tap.positions)
                 return FailLast(
                     {"oltc.nominal", "oltc.positions"},
                     "nominal position beyond the " + std::to_string(tap.positions) + " positions");
-            if (m_spec.tapChanger.kind == TapChangerKind::None)
-                m_spec.tapChanger.position = tap.nominal;
-            if (m_spec.tapChanger.position > tap.positions)
+            if (m_params.tapChanger.kind == TapChangerKind::None)
+                m_params.tapChanger.position = tap.nominal;
+            if (m_params.tapChanger.position > tap.positions)
                 return FailLast(
                     {"oltc.position", "oltc.positions"},
                     "position beyond the " + std::to_string(tap.positions) + " positions");
             std::string error;
-            if (!TransformerModel::Create(m_spec.transformer, error))
+            if (!TransformerModel::Create(m_params.transformer, error))
                 return FailLast(
                     {"dut.clock", "dut.hv.connection", "dut.lv.connection", "dut.rated_va",
                      "dut.hv.rated_v", "dut.lv.rated_v", "dut.hv.phase_ohms", "dut.lv.phase_ohms",
                      "dut.uk_percent", "oltc.step_percent", "oltc.ohms_per_step", "oltc.winding"},
                     error);
         }
-        m_spec.name = m_origin;
-        return {std::make_shared<const ScenarioSpec>(std::move(m_spec)), {}};
+        m_params.name = m_origin;
+        return {std::make_shared<const Scenario>(std::move(m_params)), {}};
     }
 
     std::string m_origin;
     std::string m_preset;
-    ScenarioSpec m_spec;
+    Scenario m_params;
     std::map<std::string, KeySet, std::less<>> m_where;
     std::size_t m_order = 0;
     // The line of the file that set each key (with the relay or terminal of a switch that

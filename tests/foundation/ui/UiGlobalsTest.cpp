@@ -52,18 +52,18 @@ TEST(UiGlobalsTest, EachPairHoldsTahomaAndTheLanguageFontAndTheReleaseEmptiesThe
             for (int i = 0; i < 2; ++i) {
                 const std::shared_ptr<const ui::Font>& font = c.element[i];
                 ASSERT_NE(font, nullptr);
-                EXPECT_EQ(font->Spec().face, i == 0 ? L"Tahoma" : language.face);
-                EXPECT_EQ(font->Spec().charset, i == 0 ? 0 : language.charset);
-                EXPECT_EQ(font->Spec().height, c.height);
-                EXPECT_EQ(font->Spec().weight, c.weight);
-                EXPECT_EQ(font->Spec().escapement, c.escapement);
+                EXPECT_EQ(font->Params().face, i == 0 ? L"Tahoma" : language.face);
+                EXPECT_EQ(font->Params().charset, i == 0 ? 0 : language.charset);
+                EXPECT_EQ(font->Params().height, c.height);
+                EXPECT_EQ(font->Params().weight, c.weight);
+                EXPECT_EQ(font->Params().escapement, c.escapement);
             }
         }
         for (int i = 0; i < 2; ++i) {
             ASSERT_NE(g_aFontSimSun[i], nullptr);
-            EXPECT_EQ(g_aFontSimSun[i]->Spec().face, L"SimSun") << "whatever the language";
-            EXPECT_EQ(g_aFontSimSun[i]->Spec().charset, ui::kCharsetGb2312);
-            EXPECT_EQ(g_aFontSimSun[i]->Spec().height, i == 0 ? -16 : -24);
+            EXPECT_EQ(g_aFontSimSun[i]->Params().face, L"SimSun") << "whatever the language";
+            EXPECT_EQ(g_aFontSimSun[i]->Params().charset, ui::kCharsetGb2312);
+            EXPECT_EQ(g_aFontSimSun[i]->Params().height, i == 0 ? -16 : -24);
         }
         ReleaseUiGlobals();
         for (const FontCase& c : kFontCases) {

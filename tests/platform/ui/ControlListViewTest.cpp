@@ -40,7 +40,7 @@ constexpr ControlTemplate kIconLists[] = {
 };
 
 std::shared_ptr<const Font> FontOf(int height) {
-    return FontFactory::Shared().Get(FontSpec{L"Tahoma", -height});
+    return FontFactory::Shared().Get(FontParams{L"Tahoma", -height});
 }
 
 std::string Hex(uint32_t value) {

@@ -21,9 +21,9 @@ constexpr Colorref kBack = Rgb(255, 255, 255);
 constexpr Colorref kText = Rgb(0, 0, 0);
 
 class GfxText : public ::testing::Test {
-  protected:
+protected:
     std::shared_ptr<const Font> Tahoma(int height, int weight = 400, int escapement = 0) {
-        return FontFactory::Shared().Get(FontSpec{L"Tahoma", height, weight, escapement});
+        return FontFactory::Shared().Get(FontParams{L"Tahoma", height, weight, escapement});
     }
 
     // Draws into a fresh canvas in transparent mode with the given font.
@@ -42,17 +42,17 @@ TEST_F(GfxText, TheProjectFontConfigurationIsInEffect) {
     EXPECT_EQ(Tahoma(-16)->Family(), L"DejaVu Sans");
     EXPECT_EQ(Tahoma(-24, 700)->Family(), L"DejaVu Sans");
     EXPECT_EQ(
-        FontFactory::Shared().Get(FontSpec{L"SimSun", -16, 400, 0, kCharsetGb2312, 6})->Family(),
+        FontFactory::Shared().Get(FontParams{L"SimSun", -16, 400, 0, kCharsetGb2312, 6})->Family(),
         L"WenQuanYi Micro Hei");
     // A face the file does not know still ends in the project's fonts.
-    EXPECT_EQ(FontFactory::Shared().Get(FontSpec{L"Arial", -16})->Family(), L"DejaVu Sans");
+    EXPECT_EQ(FontFactory::Shared().Get(FontParams{L"Arial", -16})->Family(), L"DejaVu Sans");
 }
 
 TEST_F(GfxText, UnreadableConfigurationIsAnError) {
     EXPECT_FALSE(FontConfig::Load(::testing::TempDir() + "/no-such-fonts.conf").ok());
 }
 
-TEST_F(GfxText, FactorySharesOneFontPerSpec) {
+TEST_F(GfxText, FactorySharesOneFontForEqualParams) {
     EXPECT_EQ(Tahoma(-16), Tahoma(-16));
     EXPECT_NE(Tahoma(-16), Tahoma(-16, 700));
 }
@@ -74,7 +74,7 @@ TEST_F(GfxText, MeasuringIsStableAndInWholePixels) {
     auto config = FontConfig::Load(FontConfig::DefaultFile());
     ASSERT_TRUE(config.ok());
     FontFactory other(config.value());
-    EXPECT_EQ(MeasureLine(*other.Get(FontSpec{L"Tahoma", -16}), L"Ratio 10.000"),
+    EXPECT_EQ(MeasureLine(*other.Get(FontParams{L"Tahoma", -16}), L"Ratio 10.000"),
               MeasureLine(*Tahoma(-16), L"Ratio 10.000"));
 }
 
@@ -163,7 +163,7 @@ TEST_F(GfxText, KeptShapesDrawAndWrapAsNewOnes) {
     auto config = FontConfig::Load(FontConfig::DefaultFile());
     ASSERT_TRUE(config.ok());
     FontFactory factory(config.value());
-    auto font = factory.Get(FontSpec{L"Tahoma", -16});
+    auto font = factory.Get(FontParams{L"Tahoma", -16});
     const std::wstring text = L"Outputs off: aaa bbb ccc ddd";
     const int narrow = MeasureLine(*font, L"aaa bbb").cx + 2;
     const int wide = MeasureLine(*font, text).cx + 2;
@@ -307,7 +307,7 @@ TEST_F(GfxText, RotatedTextRunsUpwardWithGlyphTopsToTheLeft) {
 
 TEST_F(GfxText, FallbackFindsGlyphsForSignsAndCjk) {
     auto tahoma = Tahoma(-16);
-    auto simsun = FontFactory::Shared().Get(FontSpec{L"SimSun", -16, 400, 0, kCharsetGb2312});
+    auto simsun = FontFactory::Shared().Get(FontParams{L"SimSun", -16, 400, 0, kCharsetGb2312});
     for (const std::wstring text : {L"µ", L"Ω", L"°", L"±", L"中文"}) {
         for (const auto& font : {tahoma, simsun}) {
             Canvas canvas(60, 30, kBack);
@@ -341,7 +341,7 @@ TEST_F(GfxText, ThreadsDrawTextWithSharedFontsAlike) {
                     dc.FillRect(Rect{0, 0, 120, 30}, kBack);
                     dc.TextOut(2, 2, L"Saving... 42%");
                 });
-                FontFactory::Shared().Get(FontSpec{L"Tahoma", -10 - i});
+                FontFactory::Shared().Get(FontParams{L"Tahoma", -10 - i});
             }
         });
     }

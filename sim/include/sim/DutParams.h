@@ -18,7 +18,7 @@ enum class RegulatedWinding : uint8_t { Hv, Lv };
 // A tap changer on the regulated winding: at position p its string has
 // 1 + (nominal - p) x step % of its nominal turns and (nominal - p) x ohmsPerStep more
 // resistance.
-struct TapSpec {
+struct TapParams {
     int positions = 1;
     int nominal = 1;
     double stepPercent = 0.0;
@@ -35,7 +35,7 @@ struct TapSpec {
 };
 
 // Magnetic parameters of a transformer core, in per unit of its rated state.
-struct CoreSpec {
+struct CoreParams {
     // Magnetising current at rated voltage, typical of a large power transformer. Its drop over
     // the HV leakage is what separates the voltage ratio from the turns ratio: about
     // i0 x uk / 2, twice that when a single outer limb is excited.
@@ -55,7 +55,7 @@ struct CoreSpec {
 };
 
 // The thermal behaviour of a transformer with its oil.
-struct ThermalSpec {
+struct ThermalParams {
     double ambientCelsius = 20.0;
     // Where the windings and the oil start (a heat run starts warm).
     double startWindingCelsius = 20.0;
@@ -77,23 +77,23 @@ struct ThermalSpec {
     double heatingCopperShare = 0.85;
 };
 
-struct WindingSpec {
+struct WindingParams {
     Connection connection = Connection::Yn;
     double ratedVolts = 0.0;  // line voltage (the winding voltage for single phase)
     double phaseOhms = 0.0;   // one winding string at the reference temperature, nominal tap
     Material material = Material::Copper;
 };
 
-struct TransformerSpec {
+struct TransformerParams {
     double ratedVa = 0.0;
     double ratedHz = 50.0;
     double ukPercent = 0.0;
-    WindingSpec hv;
-    WindingSpec lv;
+    WindingParams hv;
+    WindingParams lv;
     int clock = 0;
-    TapSpec tap;
-    CoreSpec core;
-    ThermalSpec thermal;
+    TapParams tap;
+    CoreParams core;
+    ThermalParams thermal;
     double refCelsius = 20.0;  // of the winding resistances
 };
 
