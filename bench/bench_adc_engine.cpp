@@ -62,10 +62,10 @@ void BM_AdcEngineTenMillisecondPass(benchmark::State& state) {
     (void)engine.SetSignalFrequency(50.0f, 7519.53125f, 0.5f);
     engine.m_bFluxOn = true;
     engine.SetScopeTriggerLevels(0, 0.25f, 10, 0.0f);
-    (void)engine.ScopeArm(true, true);
+    (void)engine.ScopeArm(CAdcEngine::ScopeInputs::Both);
     for (auto _ : state) {
         if (!engine.GetScope().IsCapturing()) {
-            (void)engine.ScopeArm(true, true);
+            (void)engine.ScopeArm(CAdcEngine::ScopeInputs::Both);
         }
         benchmark::DoNotOptimize(engine.Tick());
         engine.EvaluatePeriodic(1);

@@ -41,8 +41,11 @@ public:
         m_engine.Init(m_port.get(), &m_config, nullptr);
         auto nibble = [](int bit) { return AdcTerminalCode(bit < 16 ? bit : bit >> 4); };
         if (load == Load::Ratio) {
-            m_engine.SelectVoltageChannel(true, 0, true, 1);
-            m_engine.SetMux(true, nibble(0x01), nibble(0x02), true, nibble(0x80), nibble(0x20));
+            m_engine.SelectVoltageChannel(0, 1);
+            m_engine.SetMux({.m_nAHigh = nibble(0x02),
+                             .m_nALow = nibble(0x01),
+                             .m_nBHigh = nibble(0x20),
+                             .m_nBLow = nibble(0x80)});
             (void)m_supply.SetMode(4);
             (void)m_board.SetMode(4);
             (void)m_board.SetLineA(0);
@@ -56,9 +59,11 @@ public:
                                               static_cast<float>(ADC_SAMPLE_RATE), 0.5f);
         } else {
             const bool box = load == Load::Resistor;
-            m_engine.SelectVoltageChannel(true, box ? 3 : 1, true, 2);
-            m_engine.SetMux(true, nibble(box ? 0x08 : 0x01), nibble(box ? 0x04 : 0x02), true,
-                            nibble(0x10), nibble(0x20));
+            m_engine.SelectVoltageChannel(box ? 3 : 1, 2);
+            m_engine.SetMux({.m_nAHigh = nibble(box ? 0x04 : 0x02),
+                             .m_nALow = nibble(box ? 0x08 : 0x01),
+                             .m_nBHigh = nibble(0x20),
+                             .m_nBLow = nibble(0x10)});
             m_engine.SetMeasMode(CAdcEngine::kModeFirstCurrent);
             (void)m_supply.SetMode(1);
             (void)m_board.SetMode(0);
@@ -67,7 +72,7 @@ public:
             (void)m_board.SetGroup0Mask(box ? 0x10 : 0x01);
             (void)m_supply.SetChannel(0, 30.0f, 5.0f, 1.0f);
         }
-        m_engine.SelectCurrentChannel(true, 1, true, 1);
+        m_engine.SelectCurrentChannel(1, 1);
         (void)m_board.Write(0, 0, 0);
         (void)m_supply.SendChannelTable();
         m_supply.SetOutputs(0, 29.8f, 0, 29.8f, 0, 3.5f, 3.5f);

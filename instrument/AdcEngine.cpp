@@ -69,6 +69,35 @@ int64_t Sample24(const uint16_t* row, int lsb) {
 
 }  // namespace
 
+// An offset-nulling ladder: per range it fills one block of samples and adds the block's means
+// to the offsets of the records' channels at that range.
+struct CAdcEngine::NullingLadder {
+    // The present ranges, or every range from 0 up with the inputs at multiplexer position 3 and
+    // then the ranges and the multiplexer as they were; only such a ladder is the one whose end
+    // the core waits for and times the next by.
+    enum class Ranges { Present, Every };
+
+    Command command;
+    std::array<int, 2> records;
+    // The step that ends the ladder, once the frames of its last range change have run.
+    int endStep;
+    Ranges ranges;
+};
+
+namespace {
+
+constexpr CAdcEngine::NullingLadder kVoltageNulling{
+    CAdcEngine::kCmdNullVoltage, {0, 1}, 140, CAdcEngine::NullingLadder::Ranges::Every};
+constexpr CAdcEngine::NullingLadder kCurrentNulling{
+    CAdcEngine::kCmdNullCurrent, {4, 5}, 121, CAdcEngine::NullingLadder::Ranges::Present};
+// The steps of a ladder's range: it starts the converters, waits for the block, takes it.
+constexpr int kNullingStartStep = 30;
+constexpr int kNullingWaitStep = 31;
+constexpr int kNullingBlockStep = 120;
+constexpr CAdcEngine::MuxNibbles kNullingMux{3, 3, 3, 3};
+
+}  // namespace
+
 CAdcEngine::CAdcEngine() {
     constexpr std::array<uint8_t, kRecords> kSource{0, 1, 0, 1, 2, 3};
     for (int r = 0; r < kRecords; ++r) {
@@ -141,22 +170,21 @@ int CAdcEngine::Tick() {
             AcquireStepAlt();
             break;
         case kCmdNullVoltage:
-            StepNullingVoltage();
+            StepNulling(kVoltageNulling);
             break;
         case kCmdNullCurrent:
-            StepNullingCurrent();
+            StepNulling(kCurrentNulling);
             break;
         case kCmdGainsPair2:
-            SetGainsPair2(true, m_aChannels[2].m_nStagedRange, true, m_aChannels[3].m_nStagedRange);
+            SetGainsPair2(m_aChannels[2].m_nStagedRange, m_aChannels[3].m_nStagedRange);
             break;
         case kCmdGainsPair1:
-            SetGainsPair1(true, m_aChannels[0].m_nStagedRange, true, m_aChannels[1].m_nStagedRange);
+            SetGainsPair1(m_aChannels[0].m_nStagedRange, m_aChannels[1].m_nStagedRange);
             ApplyGainCorrection(0, m_aChannels[0].m_nStagedRange);
             ApplyGainCorrection(1, m_aChannels[1].m_nStagedRange);
             break;
         case kCmdMux:
-            SetMuxSettings(true, m_stagedMux.m_nALow, m_stagedMux.m_nAHigh, true,
-                           m_stagedMux.m_nBLow, m_stagedMux.m_nBHigh, true);
+            SetMuxSettings(m_stagedMux, MuxWrite::Now);
             break;
         case kCmdGainFrame:
             WriteGainFrame();
@@ -244,61 +272,43 @@ int CAdcEngine::CheckedRange(int channel, int range, std::string_view what) cons
     return m_aChannels[channel].m_nRange;
 }
 
-void CAdcEngine::StageRange(int channel, bool use, int range, std::string_view what) {
+void CAdcEngine::StageRange(int channel, RangeChoice range, std::string_view what) {
     CAdcChannel& c = m_aChannels[channel];
-    c.m_nStagedRange = static_cast<uint8_t>(use ? CheckedRange(channel, range, what)
-                                                : static_cast<int>(c.m_nRange));
+    c.m_nStagedRange = static_cast<uint8_t>(range ? CheckedRange(channel, *range, what)
+                                                  : static_cast<int>(c.m_nRange));
 }
 
-void CAdcEngine::SelectVoltageChannel(bool useRange0, int range0, bool useRange1, int range1) {
+void CAdcEngine::SelectVoltageChannel(RangeChoice range0, RangeChoice range1) {
     m_bAutorange = false;
-    StageRange(0, useRange0, range0, "SelectVoltageChannel");
-    StageRange(1, useRange1, range1, "SelectVoltageChannel");
+    StageRange(0, range0, "SelectVoltageChannel");
+    StageRange(1, range1, "SelectVoltageChannel");
     QueueCommand(kCmdGainsPair1);
     QueueCommand(m_nDefaultCommand);
 }
 
-void CAdcEngine::SelectCurrentChannel(bool useRange2, int range2, bool useRange3, int range3) {
-    StageRange(2, useRange2, range2, "SelectCurrentChannel");
-    StageRange(3, useRange3, range3, "SelectCurrentChannel");
+void CAdcEngine::SelectCurrentChannel(RangeChoice range2, RangeChoice range3) {
+    StageRange(2, range2, "SelectCurrentChannel");
+    StageRange(3, range3, "SelectCurrentChannel");
     QueueCommand(kCmdGainsPair2);
     QueueCommand(m_nDefaultCommand);
 }
 
-void CAdcEngine::SetMux(bool useA, int aLow, int aHigh, bool useB, int bLow, int bHigh) {
-    m_stagedMux = m_mux;
-    if (useA) {
-        m_stagedMux.m_nALow = aLow;
-        m_stagedMux.m_nAHigh = aHigh;
-    }
-    if (useB) {
-        m_stagedMux.m_nBLow = bLow;
-        m_stagedMux.m_nBHigh = bHigh;
-    }
+void CAdcEngine::SetMux(const MuxNibbles& mux) {
+    m_stagedMux = mux;
     QueueCommand(kCmdMux);
 }
 
-bool CAdcEngine::SetMuxSettings(bool setA, int aLow, int aHigh, bool setB, int bLow, int bHigh,
-                                bool write) {
-    if (setA) {
-        m_mux.m_nALow = aLow;
-        m_mux.m_nAHigh = aHigh;
-    }
-    if (setB) {
-        m_mux.m_nBLow = bLow;
-        m_mux.m_nBHigh = bHigh;
-    }
-    return write ? WriteMuxFrame() : true;
+bool CAdcEngine::SetMuxSettings(const MuxNibbles& mux, MuxWrite write) {
+    m_mux = mux;
+    return write == MuxWrite::Now ? WriteMuxFrame() : true;
 }
 
-bool CAdcEngine::RestoreMux(bool write) {
-    m_mux = m_savedMux;
-    return write ? WriteMuxFrame() : true;
+bool CAdcEngine::RestoreMux(MuxWrite write) {
+    return SetMuxSettings(m_savedMux, write);
 }
 
 void CAdcEngine::ApplyStoredMux() {
-    SetMux(true, m_muxConfigA.m_nALow, m_muxConfigA.m_nAHigh, true, m_muxConfigA.m_nBLow,
-           m_muxConfigA.m_nBHigh);
+    SetMux(m_muxConfigA);
 }
 
 void CAdcEngine::ConfigureRanges(int a1, int a2, int a3, int a4, int b1, int b2, int b3, int b4,
@@ -310,12 +320,12 @@ void CAdcEngine::ConfigureRanges(int a1, int a2, int a3, int a4, int b1, int b2,
                     AdcTerminalCodeSecond(b4)};
 }
 
-bool CAdcEngine::SetGainsPair1(bool set0, int range0, bool set1, int range1) {
-    if (set0) {
-        m_aChannels[0].m_nRange = static_cast<uint8_t>(CheckedRange(0, range0, "SetGainsPair1"));
+bool CAdcEngine::SetGainsPair1(RangeChoice range0, RangeChoice range1) {
+    if (range0) {
+        m_aChannels[0].m_nRange = static_cast<uint8_t>(CheckedRange(0, *range0, "SetGainsPair1"));
     }
-    if (set1) {
-        m_aChannels[1].m_nRange = static_cast<uint8_t>(CheckedRange(1, range1, "SetGainsPair1"));
+    if (range1) {
+        m_aChannels[1].m_nRange = static_cast<uint8_t>(CheckedRange(1, *range1, "SetGainsPair1"));
     }
     const CAdcChannel& c0 = m_aChannels[0];
     const CAdcChannel& c1 = m_aChannels[1];
@@ -328,13 +338,13 @@ bool CAdcEngine::SetGainsPair1(bool set0, int range0, bool set1, int range1) {
     return written;
 }
 
-void CAdcEngine::SetGainsPair2(bool set2, int range2, bool set3, int range3) {
-    if (set2) {
-        m_aChannels[2].m_nRange = static_cast<uint8_t>(CheckedRange(2, range2, "SetGainsPair2"));
+void CAdcEngine::SetGainsPair2(RangeChoice range2, RangeChoice range3) {
+    if (range2) {
+        m_aChannels[2].m_nRange = static_cast<uint8_t>(CheckedRange(2, *range2, "SetGainsPair2"));
         m_aRecords[4].m_fLimit = m_aChannels[2].LimitAt(m_aChannels[2].m_nRange);
     }
-    if (set3) {
-        m_aChannels[3].m_nRange = static_cast<uint8_t>(CheckedRange(3, range3, "SetGainsPair2"));
+    if (range3) {
+        m_aChannels[3].m_nRange = static_cast<uint8_t>(CheckedRange(3, *range3, "SetGainsPair2"));
         m_aRecords[5].m_fLimit = m_aChannels[3].LimitAt(m_aChannels[3].m_nRange);
     }
     PushState(kCmdRangeFrame);
@@ -365,9 +375,9 @@ void CAdcEngine::ApplyGainCorrection(int record, int newRange) {
     rec.m_nRange = static_cast<uint8_t>(newRange);
 }
 
-void CAdcEngine::EnableVoltageOutputs(bool gate0, bool gate1) {
-    m_abGate[0] = gate0;
-    m_abGate[1] = gate1;
+void CAdcEngine::EnableVoltageOutputs(VoltageOutput gate0, VoltageOutput gate1) {
+    m_abGate[0] = gate0 == VoltageOutput::On;
+    m_abGate[1] = gate1 == VoltageOutput::On;
 }
 
 void CAdcEngine::StartOffsetNulling() {
@@ -383,18 +393,18 @@ void CAdcEngine::RequestCommand214() {
     QueueCommand(m_nDefaultCommand);
 }
 
-int CAdcEngine::WaitForNullingBlock(int blockDone) {
+int CAdcEngine::WaitForNullingBlock() {
     ReadSamples();
     if (IsBlockComplete()) {
-        return blockDone;
+        return kNullingBlockStep;
     }
     if (++m_nNullingWaitTicks < kNullingBlockTicks) {
-        return 31;
+        return kNullingWaitStep;
     }
     m_nNullingWaitTicks = 0;
     m_bNullingFailed = true;
     Log(plat::Sprintf(L"Offset Nulling Failed: %i of %i Samples", m_nBlockCount, kBlockSamples));
-    return blockDone;
+    return kNullingBlockStep;
 }
 
 void CAdcEngine::ClearBlockSums() {
@@ -405,64 +415,47 @@ void CAdcEngine::ClearBlockSums() {
     m_nNullingWaitTicks = 0;
 }
 
-void CAdcEngine::StepNullingVoltage() {
+void CAdcEngine::StepNulling(const NullingLadder& ladder) {
+    const bool everyRange = ladder.ranges == NullingLadder::Ranges::Every;
     const int step = m_nSeqStep;
-    if (step < 140) {
-        PushState(kCmdNullVoltage);
+    if (step < ladder.endStep) {
+        PushState(ladder.command);
     }
     int next = step + 1;
     if (step == 0) {
-        m_savedMux = m_mux;
-        m_aChannels[0].m_nSavedRange = m_aChannels[0].m_nRange;
-        m_aChannels[1].m_nSavedRange = m_aChannels[1].m_nRange;
         ClearBlockSums();
-        m_mux = {3, 3, 3, 3};
-        SetGainsPair1(true, 0, true, 0);
-    } else if (step == 30) {
+        if (everyRange) {
+            m_savedMux = m_mux;
+            m_aChannels[0].m_nSavedRange = m_aChannels[0].m_nRange;
+            m_aChannels[1].m_nSavedRange = m_aChannels[1].m_nRange;
+            m_mux = kNullingMux;
+            SetGainsPair1(0, 0);
+        }
+    } else if (step == kNullingStartStep) {
         PushState(kCmdStartWord);
         PushState(kCmdControlFrame);
-    } else if (step == 31) {
-        next = WaitForNullingBlock(120);
-    } else if (step == 120) {
+    } else if (step == kNullingWaitStep) {
+        next = WaitForNullingBlock();
+    } else if (step == kNullingBlockStep) {
         // A failed block nulls nothing and ends the ladder.
         const bool failed = m_bNullingFailed;
         if (!failed) {
-            AccumulateAverages(true, true, false, false);
+            AccumulateAverages(ladder.records);
         }
         const int range0 = m_aChannels[0].m_nRange;
-        if (!failed && range0 < 3) {
-            SetGainsPair1(true, range0 + 1, true, m_aChannels[1].m_nRange + 1);
+        if (everyRange && !failed && range0 < ADC_MEAS_RANGES - 1) {
+            SetGainsPair1(range0 + 1, m_aChannels[1].m_nRange + 1);
             next = 1;
-        } else {
-            RestoreMux(false);
-            SetGainsPair1(true, m_aChannels[0].m_nSavedRange, true, m_aChannels[1].m_nSavedRange);
+        } else if (everyRange) {
+            RestoreMux(MuxWrite::Later);
+            SetGainsPair1(m_aChannels[0].m_nSavedRange, m_aChannels[1].m_nSavedRange);
         }
-    } else if (step >= 140) {
+    } else if (step >= ladder.endStep) {
         next = 0;
-        m_nNullingTime = plat::TheClock().Tick32();
-        m_bNullingDone = !m_bNullingFailed;
-        PushState(kCmdControlFrame);
-    }
-    m_nSeqStep = next;
-}
-
-void CAdcEngine::StepNullingCurrent() {
-    const int step = m_nSeqStep;
-    if (step < 121) {
-        PushState(kCmdNullCurrent);
-    }
-    int next = step + 1;
-    if (step == 0) {
-        ClearBlockSums();
-    } else if (step == 30) {
-        PushState(kCmdStartWord);
-        PushState(kCmdControlFrame);
-    } else if (step == 31) {
-        next = WaitForNullingBlock(120);
-    } else if (step == 120 && !m_bNullingFailed) {
-        AccumulateAverages(false, false, true, true);
-    } else if (step >= 121) {
-        next = 0;
+        if (everyRange) {
+            m_nNullingTime = plat::TheClock().Tick32();
+            m_bNullingDone = !m_bNullingFailed;
+        }
         PushState(kCmdControlFrame);
     }
     m_nSeqStep = next;
@@ -701,7 +694,7 @@ int CAdcEngine::ReadSamples() {
 void CAdcEngine::AcquireStep() {
     const int64_t start = plat::TheClock().MonotonicMs();
     ReadSamples();
-    ProcessSamples(0, 1, true);
+    ProcessSamples(0, 1);
     if (m_bAutorange) {
         AutoRangePair1();
     }
@@ -720,22 +713,22 @@ void CAdcEngine::AcquireStepAlt() {
             AutoRange(first + 1);
         }
         m_mux = t == 0 ? m_muxConfigA : m_muxConfigB;
-        SetGainsPair1(true, m_anProposed[first], true, m_anProposed[first + 1]);
+        SetGainsPair1(m_anProposed[first], m_anProposed[first + 1]);
         ApplyGainCorrection(first, m_anProposed[first]);
         ApplyGainCorrection(first + 1, m_anProposed[first + 1]);
     } else if (t == 14 || t == 129) {
         PushState(kCmdStartWord);
     } else if (t >= 15 && t <= 114) {
         ReadSamples();
-        ProcessSamples(0, 1, true);
+        ProcessSamples(0, 1);
     } else if (t >= 130) {
         ReadSamples();
-        ProcessSamples(2, 3, true);
+        ProcessSamples(2, 3);
     }
     m_nAltTick = t >= 229 ? 0 : t + 1;
 }
 
-void CAdcEngine::ProcessSamples(int recordA, int recordB, bool withSquares) {
+void CAdcEngine::ProcessSamples(int recordA, int recordB) {
     m_bNewAverage = false;
     const int k1 = m_nK1;
     const int k2 = m_nK2;
@@ -792,17 +785,15 @@ void CAdcEngine::ProcessSamples(int recordA, int recordB, bool withSquares) {
             m_bNewAverage = true;
         }
 
-        if (withSquares) {
-            const int64_t da = xa[n] - a.m_nS3;
-            const int64_t db = xb[n] - b.m_nS3;
-            a.AddSquare(da, k2);
-            b.AddSquare(db, k2);
-            const int64_t p = CAdcRecord::ReducedDeviation(da) * CAdcRecord::ReducedDeviation(db);
-            CAdcRecord::Stage(m_nC1, p, k2);
-            CAdcRecord::Stage(m_nC2, m_nC1, k2);
-            CAdcRecord::Stage(m_nC3, m_nC2, k2);
-            r5.AddSquare(x3[n] - r5.m_nS3, k2);
-        }
+        const int64_t da = xa[n] - a.m_nS3;
+        const int64_t db = xb[n] - b.m_nS3;
+        a.AddSquare(da, k2);
+        b.AddSquare(db, k2);
+        const int64_t p = CAdcRecord::ReducedDeviation(da) * CAdcRecord::ReducedDeviation(db);
+        CAdcRecord::Stage(m_nC1, p, k2);
+        CAdcRecord::Stage(m_nC2, m_nC1, k2);
+        CAdcRecord::Stage(m_nC3, m_nC2, k2);
+        r5.AddSquare(x3[n] - r5.m_nS3, k2);
 
         if (detector && m_detector.Step(static_cast<float>(v0), static_cast<float>(v1))) {
             ComputeMagnitudePhase();
@@ -848,13 +839,9 @@ bool CAdcEngine::IsBlockComplete() {
     return false;
 }
 
-void CAdcEngine::AccumulateAverages(bool r0, bool r1, bool r4, bool r5) {
-    const std::array<bool, kRecords> selected{r0, r1, false, false, r4, r5};
-    for (int r = 0; r < kRecords; ++r) {
-        if (!selected[r]) {
-            continue;
-        }
-        CAdcChannel& channel = m_aChannels[m_aRecords[r].m_nChannel];
+void CAdcEngine::AccumulateAverages(std::span<const int> records) {
+    for (int r : records) {
+        CAdcChannel& channel = m_aChannels[m_aRecords.at(r).m_nChannel];
         if (channel.m_nRange < ADC_MEAS_RANGES) {
             channel.m_anOffset[channel.m_nRange] += m_aRecords[r].m_nBlockSum / kBlockSamples;
         }
@@ -884,7 +871,8 @@ bool CAdcEngine::AutoRangePair1() {
         return true;
     }
     PushState(m_nCurrentCommand);
-    SetGainsPair1(new0 != range0, new0, new1 != range1, new1);
+    SetGainsPair1(new0 != range0 ? RangeChoice(new0) : kKeepRange,
+                  new1 != range1 ? RangeChoice(new1) : kKeepRange);
     if (new0 != range0) {
         ApplyGainCorrection(0, new0);
     }
@@ -1102,8 +1090,8 @@ bool CAdcEngine::SetAveraging(float frequency, float sampleRate, int periods) {
     return true;
 }
 
-void CAdcEngine::SetTolerance(float tolerance, bool enable) {
-    m_history.SetTolerance(tolerance, enable);
+void CAdcEngine::SetTolerance(float tolerance, StableFlags flags) {
+    m_history.SetTolerance(tolerance, flags == StableFlags::On);
     ClearHistory();
 }
 
@@ -1114,8 +1102,8 @@ void CAdcEngine::ClearHistory() {
     }
 }
 
-void CAdcEngine::SetEvaluationMode(bool peakCheck, float recordFourValue, float threshold) {
-    m_bPeakCheck = peakCheck;
+void CAdcEngine::SetEvaluationMode(PeakCheck peakCheck, float recordFourValue, float threshold) {
+    m_bPeakCheck = peakCheck == PeakCheck::On;
     m_fRecordFourValue = recordFourValue;
     m_aRecords[5].m_fPeakThreshold = threshold;
 }
@@ -1141,7 +1129,7 @@ void CAdcEngine::SetScopeTriggerLevels(int source, float pretrigger, int mode, f
         trace = CScopeCapture::Voltage2;
         reference = m_aRecords[1].m_f10ms;
     } else if (source == 2 || source == 3) {
-        trace = GetSelectedCurrentTrace(source == 3);
+        trace = GetSelectedCurrentTrace(source == 3 ? SelectedCurrent::B : SelectedCurrent::A);
         reference = trace == CScopeCapture::CurrentSum ? i4 + i5
                     : trace == CScopeCapture::Current1 ? i4
                                                        : i5;
@@ -1149,18 +1137,18 @@ void CAdcEngine::SetScopeTriggerLevels(int source, float pretrigger, int mode, f
     m_scope.SetTriggerLevels(trace, reference, pretrigger, mode, level);
 }
 
-int CAdcEngine::GetSelectedCurrentTrace(bool secondCurrent) const {
+int CAdcEngine::GetSelectedCurrentTrace(SelectedCurrent current) const {
     const int measMode = m_nMeasMode;
     if (measMode == kModeSum) {
         return CScopeCapture::CurrentSum;
     }
-    const bool first =
-        secondCurrent ? measMode == kModeFirstCurrent : measMode != kModeSecondCurrent;
+    const bool first = current == SelectedCurrent::B ? measMode == kModeFirstCurrent
+                                                     : measMode != kModeSecondCurrent;
     return first ? CScopeCapture::Current1 : CScopeCapture::Current2;
 }
 
-bool CAdcEngine::ScopeArm(bool voltages, bool currents) {
-    m_scope.Arm(voltages, currents);
+bool CAdcEngine::ScopeArm(ScopeInputs inputs) {
+    m_scope.Arm(inputs != ScopeInputs::Currents, inputs != ScopeInputs::Voltages);
     Log(plat::Sprintf(L"ADC Scope Armed: Level %.3f (%.3f %.3f) \u00A6 Channel %i",
                       m_scope.GetLevel(), m_scope.GetLower(), m_scope.GetUpper(),
                       m_scope.GetSourceTrace()));
@@ -1193,13 +1181,17 @@ bool CAdcEngine::ScopeComputeRatio() {
     return true;
 }
 
-bool CAdcEngine::ScopeWriteMat(std::wstring_view path, bool voltage1, bool voltage2, bool current1,
-                               bool current2) {
+bool CAdcEngine::ScopeWriteMat(std::wstring_view path,
+                               std::initializer_list<CScopeCapture::Trace> traces) {
+    std::array<bool, 4> select{};
+    for (CScopeCapture::Trace trace : traces) {
+        select.at(trace) = true;
+    }
     std::string error;
     const auto host = plat::TheDataRoot().Resolve(path);
     if (!host) {
         error = host.error().message;
-    } else if (m_scope.WriteMat(host->string(), {voltage1, voltage2, current1, current2}, error)) {
+    } else if (m_scope.WriteMat(host->string(), select, error)) {
         return true;
     }
     Log(plat::Sprintf(L"ADC Scope File Not Written: %s (%s)", path, error));

@@ -3,6 +3,8 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -78,6 +80,25 @@ public:
         int m_nBHigh = 0;
         int m_nBLow = 4;
     };
+    // A channel's range in a selection: a range, or the present one kept.
+    using RangeChoice = std::optional<int>;
+    static constexpr std::nullopt_t kKeepRange = std::nullopt;
+    // The multiplexer frame written at once, or left for the next frame that writes it.
+    enum class MuxWrite : uint8_t { Now, Later };
+    // The ranges of the voltage channels held, or following the signal.
+    enum class Ranging : uint8_t { Hold, Follow };
+    // A published voltage: gated off (0), or on.
+    enum class VoltageOutput : uint8_t { Off, On };
+    // Whether the resistance histories raise their stable flags.
+    enum class StableFlags : uint8_t { Off, On };
+    // Whether the periodic evaluation watches the alternating current's peak.
+    enum class PeakCheck : uint8_t { Off, On };
+    // The inputs an armed scope capture records.
+    enum class ScopeInputs : uint8_t { Voltages, Currents, Both };
+    // The selected currents Ia and Ib.
+    enum class SelectedCurrent : uint8_t { A, B };
+    // One offset-nulling ladder.
+    struct NullingLadder;
 
     CAdcEngine();
     ~CAdcEngine();
@@ -100,22 +121,22 @@ public:
     bool PushState(int code);
     void NextCommand();
 
-    void SelectVoltageChannel(bool useRange0, int range0, bool useRange1, int range1);
-    void SelectCurrentChannel(bool useRange2, int range2, bool useRange3, int range3);
-    void SetMux(bool useA, int aLow, int aHigh, bool useB, int bLow, int bHigh);
-    bool SetMuxSettings(bool setA, int aLow, int aHigh, bool setB, int bLow, int bHigh, bool write);
-    bool RestoreMux(bool write);
+    void SelectVoltageChannel(RangeChoice range0, RangeChoice range1);
+    void SelectCurrentChannel(RangeChoice range2, RangeChoice range3);
+    // Stages a setting that command 212 writes.
+    void SetMux(const MuxNibbles& mux);
+    bool SetMuxSettings(const MuxNibbles& mux, MuxWrite write);
+    bool RestoreMux(MuxWrite write);
     void ApplyStoredMux();
     // `flag` set: the four-wire option (three resistors, the second pair of voltage inputs).
     void ConfigureRanges(int a1, int a2, int a3, int a4, int b1, int b2, int b3, int b4, int flag);
     [[nodiscard]] bool IsFourWire() const { return m_bFourWire.load(); }
-    bool SetGainsPair1(bool set0, int range0, bool set1, int range1);
-    void SetGainsPair2(bool set2, int range2, bool set3, int range3);
+    bool SetGainsPair1(RangeChoice range0, RangeChoice range1);
+    void SetGainsPair2(RangeChoice range2, RangeChoice range3);
     void ApplyGainCorrection(int record, int newRange);
-    // On: the ranges follow the signal.
-    void SetHold(bool on) { m_bAutorange = on; }
+    void SetHold(Ranging ranging) { m_bAutorange = ranging == Ranging::Follow; }
     [[nodiscard]] bool IsAutoRange() const { return m_bAutorange; }
-    void EnableVoltageOutputs(bool gate0, bool gate1);
+    void EnableVoltageOutputs(VoltageOutput gate0, VoltageOutput gate1);
     [[nodiscard]] bool IsVoltageOutputEnabled(int index) const { return m_abGate.at(index); }
     void SetMeasMode(int mode) { m_nMeasMode = mode; }
     [[nodiscard]] int GetMeasMode() const { return m_nMeasMode; }
@@ -170,9 +191,10 @@ public:
 
     void AcquireStep();
     void AcquireStepAlt();
-    void ProcessSamples(int recordA, int recordB, bool withSquares);
+    void ProcessSamples(int recordA, int recordB);
     bool IsBlockComplete();
-    void AccumulateAverages(bool r0, bool r1, bool r4, bool r5);
+    // The block means of the records into the offsets of their channels' present ranges.
+    void AccumulateAverages(std::span<const int> records);
     void AutoRange(int record);
     bool AutoRangePair1();
     void EvaluatePeriodic(int kind);
@@ -182,32 +204,31 @@ public:
     // The shift of the smoothing stages (k1), as the service page shows it.
     [[nodiscard]] int GetFilterShift() const { return m_nK1; }
     // Refused (false, logged) when the period is not a positive number of samples.
-    bool SetAveraging(float frequency, float sampleRate, int periods);
-    void SetTolerance(float tolerance, bool enable);
+    [[nodiscard]] bool SetAveraging(float frequency, float sampleRate, int periods);
+    void SetTolerance(float tolerance, StableFlags flags);
     void ClearHistory();
-    void SetEvaluationMode(bool peakCheck, float recordFourValue, float threshold);
+    void SetEvaluationMode(PeakCheck peakCheck, float recordFourValue, float threshold);
     void ClearPeaks();
 
     void SetScopeTriggerLevels(int source, float pretrigger, int mode, float level);
     // The capture trace that carries the selected current Ia (or Ib) in the present
     // measurement mode: the sum of both lines, or the one line that carries it.
-    [[nodiscard]] int GetSelectedCurrentTrace(bool secondCurrent) const;
-    bool ScopeArm(bool voltages, bool currents);
+    [[nodiscard]] int GetSelectedCurrentTrace(SelectedCurrent current) const;
+    bool ScopeArm(ScopeInputs inputs);
     bool ScopeForceTrigger();
     bool ScopeReset();
     void ScopeClearFinished() { m_scope.ClearFinished(); }
     void ScopeStep();
     bool ScopeComputeRatio();
-    // Writes a MAT file at a device path; never over an existing file. False (logged) when
-    // nothing was written.
-    bool ScopeWriteMat(std::wstring_view path, bool voltage1, bool voltage2, bool current1,
-                       bool current2);
+    // Writes the traces (of Voltage1..Current2) as a MAT file at a device path; never over an
+    // existing file. False (logged) when nothing was written.
+    bool ScopeWriteMat(std::wstring_view path, std::initializer_list<CScopeCapture::Trace> traces);
     // "<folder>\Scope<n>.mat" with the smallest n not yet used in the folder.
     [[nodiscard]] static std::wstring NextScopeFileName(std::wstring_view folder);
     [[nodiscard]] const CScopeCapture& GetScope() const { return m_scope; }
 
     // False when the arguments give no window (see CSineDetector).
-    bool SetSignalFrequency(float f, float fs, float duration);
+    [[nodiscard]] bool SetSignalFrequency(float f, float fs, float duration);
     void DisableSignalDetector() { m_detector.Disable(); }
     void ComputeMagnitudePhase();
     void InterpolateCalibration(int channel);
@@ -303,17 +324,17 @@ private:
     // A range argument: 0..4, else the present range is kept and the call logged.
     int CheckedRange(int channel, int range, std::string_view what) const;
     // The range a selection stages for a channel: the given one, or the present one.
-    void StageRange(int channel, bool use, int range, std::string_view what);
+    void StageRange(int channel, RangeChoice range, std::string_view what);
     float RecordScale(int record) const;
     // The RMS deviation of a record's samples from their smoothed value (its m3 stage).
     [[nodiscard]] float RippleRms(int record) const;
     float ChannelValue(int record, int64_t stage) const;
-    void StepNullingVoltage();
-    void StepNullingCurrent();
-    // Step 31 of both nulling ladders: reads the converters and gives `blockDone` once the
-    // block is complete, 31 while it fills, and `blockDone` too, with the nulling failed and
-    // logged, once it has waited kNullingBlockTicks in vain.
-    int WaitForNullingBlock(int blockDone);
+    // One tick of a nulling ladder.
+    void StepNulling(const NullingLadder& ladder);
+    // The wait step of a nulling ladder: reads the converters and gives the step that takes the
+    // block once it is complete, the wait step again while it fills, and the taking step too,
+    // with the nulling failed and logged, once it has waited kNullingBlockTicks in vain.
+    int WaitForNullingBlock();
     void ClearBlockSums();
     void StepFlux();
 

@@ -30,7 +30,7 @@ void CBaseSteps::DoBaseSteps() {
             } else if (Cycle() == 2) {
                 supply.Apply(false, false);
                 m_adc.Start(CAdcEngine::kCmdAcquire);
-                m_adc.SelectCurrentChannel(true, 0, true, 0);
+                m_adc.SelectCurrentChannel(0, 0);
                 m_adc.SetFilterShifts(6, 6);
                 board.SetLineA(0);
                 board.SetLineB(0);

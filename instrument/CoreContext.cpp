@@ -115,7 +115,10 @@ void CCoreContext::ApplyAcqRequests() {
         m_adc.ConfigureRanges(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]);
     }
     if (r.m_bGates) {
-        m_adc.EnableVoltageOutputs(r.m_bGate0, r.m_bGate1);
+        auto output = [](bool on) {
+            return on ? CAdcEngine::VoltageOutput::On : CAdcEngine::VoltageOutput::Off;
+        };
+        m_adc.EnableVoltageOutputs(output(r.m_bGate0), output(r.m_bGate1));
     }
     if (r.m_bClearHistory) {
         m_adc.ClearHistory();
@@ -379,12 +382,12 @@ void CCoreContext::Announce(InstrEvent event) {
 void CCoreContext::ResetHardware() {
     m_adc.ScopeReset();
     m_adc.ClearPeaks();
-    m_adc.SetEvaluationMode(false, 0, 0);
+    m_adc.SetEvaluationMode(CAdcEngine::PeakCheck::Off, 0, 0);
     m_adc.DisableSignalDetector();
     m_source.ClearFlags();
     m_source.ClearOutputState();
     m_source.GetMainSupply().Apply(false, false);
-    m_adc.SetMux(true, 4, 4, true, 4, 4);
+    m_adc.SetMux({.m_nAHigh = 4, .m_nALow = 4, .m_nBHigh = 4, .m_nBLow = 4});
     m_adc.SetFilterShifts(6, 6);
     SetAllChannels(0.0f, kSafeAbsorbVolts, -1.0f);
     if (!m_source.Select(0, 0)) {

@@ -58,7 +58,7 @@ void CDemagSteps::DemagSaturationWait() {
     m_adc.m_fDemagResistance.store(m_adc.GetLiveR(first ? 0 : 1));
     if (Cycle() == 5) {
         m_adc.SetFilterShifts(12, 12);
-        m_adc.SetTolerance(0.003f, true);
+        m_adc.SetTolerance(0.003f, CAdcEngine::StableFlags::On);
     }
     if (Cycle() > 5 && m_adc.IsStable(first ? 0 : 1)) {
         m_adc.m_fSaturationCurrent.store(m_adc.GetCurrentA());

@@ -132,11 +132,11 @@ void CHwCheckSteps::HwCheckFirstStep(const HwCheckStart& start) {
     m_safety.ResetAlerts();
     m_core.ClearErrorBits();
     m_adc.Start(CAdcEngine::kCmdAcquire);
-    m_adc.SelectCurrentChannel(true, 0, true, 0);
+    m_adc.SelectCurrentChannel(0, 0);
     if (start.m_bNullCurrents) {
         m_adc.RequestCommand214();
     }
-    m_adc.SelectVoltageChannel(true, 0, true, 0);
+    m_adc.SelectVoltageChannel(0, 0);
     m_adc.SetFilterShifts(6, 6);
     CMainSupply& supply = m_source.GetMainSupply();
     supply.SetOutputs(1, start.m_fVolts, 1, start.m_fVolts, 1, start.m_fMargin, start.m_fMargin);
@@ -244,7 +244,7 @@ void CHwCheckSteps::DoHwCheck1Steps() {
                 m_core.PushStep(STEP_RESET, 0);
                 return;
             }
-            m_adc.SelectCurrentChannel(true, 3, true, 3);
+            m_adc.SelectCurrentChannel(3, 3);
             break;
         case kCheck1LinesOpen:
             // The whole shunt chain carries the current; the most sensitive range reads its
@@ -265,7 +265,7 @@ void CHwCheckSteps::DoHwCheck1Steps() {
         case kCheck1LinesShort:
             mark(lineA < kLineAmps && opened(2), std::array{3}, CHwCheck::CLOSED_PASSED);
             mark(lineB < kLineAmps && opened(0), std::array{1}, CHwCheck::CLOSED_PASSED);
-            m_adc.SelectCurrentChannel(true, 0, true, 0);
+            m_adc.SelectCurrentChannel(0, 0);
             setChannels(2.5f, 0.5f, 5.0f, 0.0f, 2.5f, 0.5f);
             switchSource(1);
             close(kCheck1FirstPath);
@@ -431,7 +431,7 @@ void CHwCheckSteps::DoHwCheck2Steps() {
             supply.Apply(true, false);
             m_core.SetGroupMasks({0x22, 0x00, 0x11, 0x00, 0x00});
             m_source.GetSwitchBoard().Write(0, 0, 1);
-            m_adc.SetMux(true, 3, 2, true, 3, 2);
+            m_adc.SetMux({.m_nAHigh = 2, .m_nALow = 3, .m_nBHigh = 2, .m_nBLow = 3});
             supply.SetChannel(0, 40.0f, 5.0f, 0.2f);
             supply.SetChannel(1, 5.0f, 5.0f, -0.2f);
             supply.SetChannel(2, 5.0f, 5.0f, -0.2f);
@@ -441,8 +441,8 @@ void CHwCheckSteps::DoHwCheck2Steps() {
             voltsAt(Flag::Set, CHwCheck::GROUP2_RANGE, 40.0f, 0.05f);
             voltsAt(Flag::Set, CHwCheck::GROUP2_PATH, 40.0f, 0.05f);
             channel0(8.0f);
-            m_adc.SelectVoltageChannel(true, 1, true, 1);
-            m_adc.SetMux(true, 2, 3, true, 2, 3);
+            m_adc.SelectVoltageChannel(1, 1);
+            m_adc.SetMux({.m_nAHigh = 3, .m_nALow = 2, .m_nBHigh = 3, .m_nBLow = 2});
             break;
         case 0x1004022:
             voltsAt(Flag::Kept, CHwCheck::GROUP2_RANGE, -8.0f, 0.1f);
@@ -451,25 +451,25 @@ void CHwCheckSteps::DoHwCheck2Steps() {
                     check.Group2Byte(CHwCheck::GROUP2_RANGE + k);
             }
             channel0(0.8f);
-            m_adc.SelectVoltageChannel(true, 2, true, 2);
+            m_adc.SelectVoltageChannel(2, 2);
             break;
         case 0x1004027:
             voltsAt(Flag::Kept, CHwCheck::GROUP2_RANGE, -0.8f, 0.15f);
             channel0(0.05f);
-            m_adc.SelectVoltageChannel(true, 3, true, 3);
+            m_adc.SelectVoltageChannel(3, 3);
             break;
         case 0x100402c:
             voltsAt(Flag::Kept, CHwCheck::GROUP2_RANGE, -0.05f, 0.5f);
             // The other terminals, in both orders.
             m_core.SetGroupMasks({0x44, 0x00, 0x88, 0x00, 0x00});
-            m_adc.SelectVoltageChannel(true, 0, true, 0);
-            m_adc.SetMux(true, 0, 1, true, 0, 1);
+            m_adc.SelectVoltageChannel(0, 0);
+            m_adc.SetMux({.m_nAHigh = 1, .m_nALow = 0, .m_nBHigh = 1, .m_nBLow = 0});
             m_source.GetSwitchBoard().Write(0, 0, 1);
             channel0(10.0f);
             break;
         case 0x1004031:
             voltsAt(Flag::Kept, CHwCheck::GROUP2_PATH, 10.0f, 0.1f);
-            m_adc.SetMux(true, 1, 0, true, 1, 0);
+            m_adc.SetMux({.m_nAHigh = 0, .m_nALow = 1, .m_nBHigh = 0, .m_nBLow = 1});
             break;
         case 0x1004036: {
             voltsAt(Flag::Kept, CHwCheck::GROUP2_PATH, -10.0f, 0.1f);
@@ -485,15 +485,15 @@ void CHwCheckSteps::DoHwCheck2Steps() {
         }
         case 0x100403b:
             ampsAt(Flag::Set, kChainAmps);
-            m_adc.SelectCurrentChannel(true, 1, true, 1);
+            m_adc.SelectCurrentChannel(1, 1);
             break;
         case 0x1004040:
             ampsAt(Flag::Kept, kChainAmps);
-            m_adc.SelectCurrentChannel(true, 2, true, 2);
+            m_adc.SelectCurrentChannel(2, 2);
             break;
         case 0x1004045:
             ampsAt(Flag::Kept, kChainAmps);
-            m_adc.SelectCurrentChannel(true, 3, true, 3);
+            m_adc.SelectCurrentChannel(3, 3);
             chain(0.66f, 3.0f);
             break;
         case 0x100404a:
@@ -650,7 +650,7 @@ void CHwCheckSteps::DoHwCheck4Steps() {
                 }
                 m_adc.SetFilterShifts(6, 6);
                 m_adc.ClearPeaks();
-                m_adc.SetEvaluationMode(true, 1.25f, 1.25f);
+                m_adc.SetEvaluationMode(CAdcEngine::PeakCheck::On, 1.25f, 1.25f);
             } else if (Cycle() == 14) {
                 const bool idle = std::fabs(supply.GetReadingC(0)) < kCheck4IdleAmps &&
                                   std::fabs(supply.GetReadingC(2)) < kCheck4IdleAmps;

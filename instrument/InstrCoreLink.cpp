@@ -34,8 +34,9 @@ bool CInstrCoreLink::SetupYdnMode(uint8_t phase, float currentHV, uint8_t c, uin
 
 bool CInstrCoreLink::SetupZeroFlux(uint8_t a, uint8_t phase, float currentHV, uint8_t c, uint8_t d,
                                    float currentLV, int32_t rampTime, int ydn) {
-    return Accepted(m_core.GetSourceCtrl().SetupZeroFlux(a, phase, currentHV, c, d, currentLV,
-                                                         static_cast<float>(rampTime), ydn != 0));
+    return Accepted(m_core.GetSourceCtrl().SetupZeroFlux(
+        a, phase, currentHV, c, d, currentLV, static_cast<float>(rampTime),
+        ydn != 0 ? CSourceCtrl::Ydn::Yes : CSourceCtrl::Ydn::No));
 }
 
 bool CInstrCoreLink::SetupModes15And16(uint8_t a, uint8_t b, uint8_t outShort, uint8_t modeFlag,

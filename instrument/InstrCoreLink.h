@@ -11,7 +11,7 @@ class CInstrCoreLink final : public IMeasCore {
 public:
     explicit CInstrCoreLink(CInstrCore& core) : m_core(core) {}
 
-    bool Start() override { return m_core.Start(); }
+    [[nodiscard]] bool Start() override { return m_core.Start(); }
     void EnableThreadLoop() override { m_core.EnableThreadLoop(); }
 
     [[nodiscard]] int GetStatus() const override { return m_core.GetStatus(); }
@@ -28,7 +28,9 @@ public:
     }
 
     void ClearErrorBits() override { m_core.ClearErrorBits(); }
-    bool SetPendingStep(int step, int param) override { return m_core.SetPendingStep(step, param); }
+    [[nodiscard]] bool SetPendingStep(int step, int param) override {
+        return m_core.SetPendingStep(step, param);
+    }
     void SetRatioRun(const RatioSeqs* seqs, int seqCount) override {
         m_core.SetRatioRun(seqs, seqCount);
     }
@@ -40,18 +42,19 @@ public:
     void RequestNext() override { m_core.RequestNext(); }
     void RequestNextWithValue(int value) override { m_core.RequestNextValue(value); }
 
-    bool Setup32A50V(uint8_t a, uint8_t b, uint8_t outShort, float current, float percent,
-                     float limitPercent) override;
-    bool Setup16A100V(uint8_t a, uint8_t b, uint8_t outShort, float current, float percent,
-                      float limitPercent) override;
-    bool SetupDual16A50V(uint8_t a, uint8_t b, float currentHV, uint8_t c, uint8_t d,
-                         float currentLV, float percentHV, float percentLV) override;
-    bool SetupYdnMode(uint8_t phase, float currentHV, uint8_t c, uint8_t d, float currentLV,
-                      float percentHV, float percentLV) override;
-    bool SetupZeroFlux(uint8_t a, uint8_t phase, float currentHV, uint8_t c, uint8_t d,
-                       float currentLV, int32_t rampTime, int ydn) override;
-    bool SetupModes15And16(uint8_t a, uint8_t b, uint8_t outShort, uint8_t modeFlag, float current,
-                           float percent, float limitPercent) override;
+    [[nodiscard]] bool Setup32A50V(uint8_t a, uint8_t b, uint8_t outShort, float current,
+                                   float percent, float limitPercent) override;
+    [[nodiscard]] bool Setup16A100V(uint8_t a, uint8_t b, uint8_t outShort, float current,
+                                    float percent, float limitPercent) override;
+    [[nodiscard]] bool SetupDual16A50V(uint8_t a, uint8_t b, float currentHV, uint8_t c, uint8_t d,
+                                       float currentLV, float percentHV, float percentLV) override;
+    [[nodiscard]] bool SetupYdnMode(uint8_t phase, float currentHV, uint8_t c, uint8_t d,
+                                    float currentLV, float percentHV, float percentLV) override;
+    [[nodiscard]] bool SetupZeroFlux(uint8_t a, uint8_t phase, float currentHV, uint8_t c,
+                                     uint8_t d, float currentLV, int32_t rampTime,
+                                     int ydn) override;
+    [[nodiscard]] bool SetupModes15And16(uint8_t a, uint8_t b, uint8_t outShort, uint8_t modeFlag,
+                                         float current, float percent, float limitPercent) override;
 
     void ConfigureRanges(int a1, int a2, int a3, int a4, int b1, int b2, int b3, int b4,
                          int flag) override {

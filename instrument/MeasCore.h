@@ -23,7 +23,7 @@ public:
     virtual ~IMeasCore() = default;
 
     // Port, calibration file, components and the hardware thread.
-    virtual bool Start() = 0;
+    [[nodiscard]] virtual bool Start() = 0;
     virtual void EnableThreadLoop() = 0;
 
     [[nodiscard]] virtual int GetStatus() const = 0;
@@ -44,7 +44,7 @@ public:
     // Only while no step family runs.
     virtual void ClearErrorBits() = 0;
     // False when the core refuses the step.
-    virtual bool SetPendingStep(int step, int param) = 0;
+    [[nodiscard]] virtual bool SetPendingStep(int step, int param) = 0;
     // The sequences the ratio family plays (the first `seqCount`); from here on the results
     // handed over are those of the run to come.
     virtual void SetRatioRun(const RatioSeqs* seqs, int seqCount) = 0;
@@ -59,18 +59,21 @@ public:
 
     // The source setups of the request modes; false when the source refuses the values (a
     // current or ramp time that is not positive).
-    virtual bool Setup32A50V(uint8_t a, uint8_t b, uint8_t outShort, float current, float percent,
-                             float limitPercent) = 0;
-    virtual bool Setup16A100V(uint8_t a, uint8_t b, uint8_t outShort, float current, float percent,
-                              float limitPercent) = 0;
-    virtual bool SetupDual16A50V(uint8_t a, uint8_t b, float currentHV, uint8_t c, uint8_t d,
-                                 float currentLV, float percentHV, float percentLV) = 0;
-    virtual bool SetupYdnMode(uint8_t phase, float currentHV, uint8_t c, uint8_t d, float currentLV,
-                              float percentHV, float percentLV) = 0;
-    virtual bool SetupZeroFlux(uint8_t a, uint8_t phase, float currentHV, uint8_t c, uint8_t d,
-                               float currentLV, int32_t rampTime, int ydn) = 0;
-    virtual bool SetupModes15And16(uint8_t a, uint8_t b, uint8_t outShort, uint8_t modeFlag,
-                                   float current, float percent, float limitPercent) = 0;
+    [[nodiscard]] virtual bool Setup32A50V(uint8_t a, uint8_t b, uint8_t outShort, float current,
+                                           float percent, float limitPercent) = 0;
+    [[nodiscard]] virtual bool Setup16A100V(uint8_t a, uint8_t b, uint8_t outShort, float current,
+                                            float percent, float limitPercent) = 0;
+    [[nodiscard]] virtual bool SetupDual16A50V(uint8_t a, uint8_t b, float currentHV, uint8_t c,
+                                               uint8_t d, float currentLV, float percentHV,
+                                               float percentLV) = 0;
+    [[nodiscard]] virtual bool SetupYdnMode(uint8_t phase, float currentHV, uint8_t c, uint8_t d,
+                                            float currentLV, float percentHV, float percentLV) = 0;
+    [[nodiscard]] virtual bool SetupZeroFlux(uint8_t a, uint8_t phase, float currentHV, uint8_t c,
+                                             uint8_t d, float currentLV, int32_t rampTime,
+                                             int ydn) = 0;
+    [[nodiscard]] virtual bool SetupModes15And16(uint8_t a, uint8_t b, uint8_t outShort,
+                                                 uint8_t modeFlag, float current, float percent,
+                                                 float limitPercent) = 0;
 
     // Acquisition settings of a request. The acquisition engine runs on the hardware thread,
     // so the core applies them there.

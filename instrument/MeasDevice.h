@@ -29,18 +29,19 @@ public:
     CMeasDevice& operator=(const CMeasDevice&) = delete;
 
     // Starts the terminal map's current request: 1 when its start step was placed.
-    int RequestMeasurement();
+    [[nodiscard]] int RequestMeasurement();
     // -1 plays the slot at the queue cursor, 0..5 that slot: the index when its request
     // started, QUEUE_SLOT_EMPTY for an empty slot, QUEUE_REFUSED when the start was refused,
     // QUEUE_USED_UP past the last slot or for any other index. The cursor moves on after an
     // empty or started slot it pointed at.
     int RunNextQueuedRequest(int index);
     // 1 when the ratio start step was placed: the ratio measurement must hold sequences.
-    int StartRatio();
+    [[nodiscard]] int StartRatio();
     // 1 when the single-phase start step was placed: the template must hold steps.
-    int StartRatio1Ph();
+    [[nodiscard]] int StartRatio1Ph();
     // 1 when the demagnetisation start step was placed.
-    int StartDemag(int m1, int m2, float current, float endRel, float endAbs, float percent);
+    [[nodiscard]] int StartDemag(int m1, int m2, float current, float endRel, float endAbs,
+                                 float percent);
 
     void RequestStop() { m_core.RequestStop(); }
     void RequestNext() { m_core.RequestNext(); }

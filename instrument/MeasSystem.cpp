@@ -712,7 +712,7 @@ void CMeasSystem::CopyTcScopeTraces() {
     m_afTrace[0] = scope.GetTrace(CScopeCapture::Voltage1);
     m_afTrace[1] = scope.GetTrace(CScopeCapture::Voltage2);
     // The test current: a tap-changer run feeds it through the second line alone.
-    m_afTrace[2] = scope.GetTrace(adc.GetSelectedCurrentTrace(false));
+    m_afTrace[2] = scope.GetTrace(adc.GetSelectedCurrentTrace(CAdcEngine::SelectedCurrent::A));
 }
 
 void CMeasSystem::CopyDemResults() {

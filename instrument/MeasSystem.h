@@ -98,13 +98,14 @@ public:
     // bits for LOCK_ADC_FAIL.
     [[nodiscard]] int GetLockReason(std::string* mask) const;
 
-    int StartRatio();
-    int ResetAndStartRatio();
-    int StartRatio1Ph();
-    int StartResistance(int nWindings, float current, bool fast);
-    int StartNextResistance(int& kind, int& phaseA, int& phaseB);
-    int SetWindingSelection(bool w1, bool w2, bool w3);
-    int StartDemag(int mode, int phase, int kind, float current, float endRel, float endAbs);
+    [[nodiscard]] int StartRatio();
+    [[nodiscard]] int ResetAndStartRatio();
+    [[nodiscard]] int StartRatio1Ph();
+    [[nodiscard]] int StartResistance(int nWindings, float current, bool fast);
+    [[nodiscard]] int StartNextResistance(int& kind, int& phaseA, int& phaseB);
+    [[nodiscard]] int SetWindingSelection(bool w1, bool w2, bool w3);
+    [[nodiscard]] int StartDemag(int mode, int phase, int kind, float current, float endRel,
+                                 float endAbs);
     // The clock-12 flag becomes the map's AutoTr (0 or 1) only for two windings of the same
     // star connection (Y, Yn or single-phase on both sides), the pairs that can be an
     // autotransformer; for any other pair it is ignored and logged, since reading both sides
@@ -219,9 +220,9 @@ private:
     bool Admit(int error);
     // The device requests behind the starts: the queue's next request (its values admitted
     // here first), a classic resistance request and a demagnetisation request.
-    int RunNextQueuedRequest(int& index);
-    int RequestResistance(int nWindings, float current, bool fast);
-    int RequestDemag(int phase, int kind, float current, float endRel, float endAbs);
+    [[nodiscard]] int RunNextQueuedRequest(int& index);
+    [[nodiscard]] int RequestResistance(int nWindings, float current, bool fast);
+    [[nodiscard]] int RequestDemag(int phase, int kind, float current, float endRel, float endAbs);
 
     CMeasDevice m_device;
     DebugTextSink m_debugSink;

@@ -137,7 +137,7 @@ public:
     // The single-phase sequence in the template from its kinds and clock number; false, and
     // nothing changed, for kinds or clock numbers outside the table, and for a single-phase kind
     // on one side only.
-    bool SelectConnections();
+    [[nodiscard]] bool SelectConnections();
 
     void BuildSequence3Ph(int n);
     void BuildSequenceAlt(int n);

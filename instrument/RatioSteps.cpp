@@ -84,7 +84,9 @@ void CRatioSteps::RatioNextSeq() {
     m_pRatioCurSeq = &(*seqs)[index];
     m_pSeqResult = &m_aWork[index];
     const RatioSeq& seq = *m_pRatioCurSeq;
-    if (m_source.SetupRatio(seq.fVoltage, seq.fCurrent, seq.fFrequency, seq.bSourceFloating != 0) ==
+    const auto floating =
+        seq.bSourceFloating != 0 ? CSourceCtrl::Floating::Yes : CSourceCtrl::Floating::No;
+    if (m_source.SetupRatio(seq.fVoltage, seq.fCurrent, seq.fFrequency, floating) ==
         CSourceCtrl::SETUP_REFUSED) {
         // Nothing is energised between two sequences: the run ends through the reset step.
         Log(plat::Sprintf(L"Ratio Sequence %i Refused", index));
@@ -144,11 +146,11 @@ void CRatioSteps::RatioInit() {
         m_nCountA = 0;
         m_safety.ResetAlerts();
         m_core.ClearErrorBits();
-        m_adc.SetEvaluationMode(false, 1.25f, 1.25f);
+        m_adc.SetEvaluationMode(CAdcEngine::PeakCheck::Off, 1.25f, 1.25f);
         m_adc.DisableSignalDetector();
         m_adc.Start(CAdcEngine::kCmdAcquire);
-        m_adc.SelectCurrentChannel(true, m_source.m_nCurrentRange, true, m_source.m_nCurrentRange2);
-        m_adc.SelectVoltageChannel(true, m_source.m_nVoltageRange, true, 0);
+        m_adc.SelectCurrentChannel(m_source.m_nCurrentRange, m_source.m_nCurrentRange2);
+        m_adc.SelectVoltageChannel(m_source.m_nVoltageRange, 0);
         m_adc.SetFilterShifts(6, 6);
         if (!m_source.Select(m_source.m_nSourceSelect, 0)) {
             Log(L"Ratio: Source Select Refused");
@@ -182,7 +184,7 @@ void CRatioSteps::RatioStartSource(float u1, float u2) {
     }
     m_adc.SetFilterShifts(6, 6);
     m_adc.ClearPeaks();
-    m_adc.SetEvaluationMode(true, 1.25f, 1.25f);
+    m_adc.SetEvaluationMode(CAdcEngine::PeakCheck::On, 1.25f, 1.25f);
 }
 
 void CRatioSteps::RatioFailReading() {
@@ -236,7 +238,7 @@ void CRatioSteps::RatioEnergise() {
         const auto hvA = static_cast<uint8_t>(inj.nHvA | inj.nHvPad);
         m_core.SetGroupMasks({group2, hvA, 0, hvA, 0});
         board.Write(0, 1, 1);
-        m_adc.SelectVoltageChannel(true, m_source.m_nVoltageRange, true, 0);
+        m_adc.SelectVoltageChannel(m_source.m_nVoltageRange, 0);
         m_adc.ConfigureRanges(inj.nHvA, inj.nHvB, inj.nLvA, inj.nLvB, 0, 0, 0, 0, 0);
         m_adc.ApplyStoredMux();
     } else if (Cycle() == 3) {
@@ -285,7 +287,7 @@ void CRatioSteps::RatioMeasure() {
         if (range == 1) {
             range = 0;
         }
-        m_adc.SelectVoltageChannel(true, m_source.m_nVoltageRange, true, range);
+        m_adc.SelectVoltageChannel(m_source.m_nVoltageRange, range);
     }
     if (Cycle() == seq.nRampSteps) {
         if (!RatioStartDetector()) {
@@ -326,7 +328,7 @@ void CRatioSteps::RatioMeasure() {
     // A request to move on waits for the step's reading: without it the step would be handed
     // over as read 0.
     if (m_nCountA > 0 && m_core.IsNextRequested()) {
-        m_adc.SelectVoltageChannel(true, m_source.m_nVoltageRange, true, 0);
+        m_adc.SelectVoltageChannel(m_source.m_nVoltageRange, 0);
         m_core.ClearNextRequest();
         return;
     }
@@ -432,10 +434,10 @@ void CRatioSteps::RatioSwitchOff() {
         // gets its own count of those, as the discharge of a resistance run does.
         m_safety.ResetOvpCount();
         m_adc.ClearPeaks();
-        m_adc.SetEvaluationMode(false, 1.25f, 1.25f);
+        m_adc.SetEvaluationMode(CAdcEngine::PeakCheck::Off, 1.25f, 1.25f);
         supply.Apply(false, false);
         m_adc.SetFilterShifts(6, 6);
-        m_adc.SelectVoltageChannel(true, 0, true, 0);
+        m_adc.SelectVoltageChannel(0, 0);
         m_adc.DisableSignalDetector();
         m_source.ClearFlags();
         m_core.SetAllChannels(0.0f, 10.0f, -1.0f);

@@ -130,7 +130,7 @@ void CRefSteps::DoRefSteps1() {
     if (step == kRef1Prepare) {
         m_adc.Start(CAdcEngine::kCmdAcquire);
         m_adc.SetFilterShifts(8, 8);
-        m_adc.SetMux(true, 3, 2, true, 3, 2);
+        m_adc.SetMux({.m_nAHigh = 2, .m_nALow = 3, .m_nBHigh = 2, .m_nBLow = 3});
         m_core.PushStep(kRef1Wait, 0);
         return;
     }
@@ -151,7 +151,7 @@ void CRefSteps::Ref1Range(int range) {
     const int t = m_nCountA;
     if (t == 0) {
         m_adc.SetRefSlot(kRefNoPoint);
-        m_adc.SelectVoltageChannel(true, range, true, range);
+        m_adc.SelectVoltageChannel(range, range);
     }
     for (std::size_t point = 0; point < kRef1PointCycles.size(); ++point) {
         if (t == kRef1PointCycles[point]) {
@@ -188,7 +188,7 @@ void CRefSteps::DoRefSteps2() {
         const int code = (step - STEP_REF2_RANGE0) & 0xF;
         if (code == 0) {
             m_adc.Start(CAdcEngine::kCmdAcquire);
-            m_adc.SelectCurrentChannel(true, k, true, k);
+            m_adc.SelectCurrentChannel(k, k);
             m_adc.SetRefRange(k);
             m_adc.ClearChannelRefTables(k);
             if (!m_source.Select(1, 0)) {
@@ -260,9 +260,12 @@ void CRefSteps::Ref2Setup(int range) {
     const Ref2Range& r = kRef2Ranges.at(range);
     m_adc.RequestCommand214();
     m_adc.SetFilterShifts(12, 12);
-    m_adc.SetTolerance(0.0001f, true);
-    m_adc.SetHold(true);
-    m_adc.SetMux(true, r.m_anMux[0], r.m_anMux[1], true, r.m_anMux[2], r.m_anMux[3]);
+    m_adc.SetTolerance(0.0001f, CAdcEngine::StableFlags::On);
+    m_adc.SetHold(CAdcEngine::Ranging::Follow);
+    m_adc.SetMux({.m_nAHigh = r.m_anMux[1],
+                  .m_nALow = r.m_anMux[0],
+                  .m_nBHigh = r.m_anMux[3],
+                  .m_nBLow = r.m_anMux[2]});
     m_adc.SetRefVoltageSelector(r.m_nPath);
     m_adc.SetRefSlot(0);
 }
@@ -411,11 +414,11 @@ void CRefSteps::Ref3Start(bool voltage) {
     m_safety.ResetAlerts();
     m_core.ClearErrorBits();
     m_adc.Start(CAdcEngine::kCmdAcquire);
-    m_adc.SelectCurrentChannel(true, 0, true, 0);
+    m_adc.SelectCurrentChannel(0, 0);
     m_adc.RequestCommand214();
-    m_adc.SelectVoltageChannel(true, 0, true, 0);
+    m_adc.SelectVoltageChannel(0, 0);
     if (voltage) {
-        m_adc.SetMux(true, 3, 2, true, 3, 2);
+        m_adc.SetMux({.m_nAHigh = 2, .m_nALow = 3, .m_nBHigh = 2, .m_nBLow = 3});
     } else {
         m_adc.ApplyStoredMux();
     }
@@ -426,7 +429,7 @@ void CRefSteps::Ref3Start(bool voltage) {
     Ref3Masks(voltage);
     if (voltage) {
         m_adc.m_fFluxSign = 1.0f;
-        m_adc.EnableVoltageOutputs(true, true);
+        m_adc.EnableVoltageOutputs(CAdcEngine::VoltageOutput::On, CAdcEngine::VoltageOutput::On);
         m_source.m_bRegulate = false;
     }
 }
@@ -509,12 +512,12 @@ void CRefSteps::DoRefSteps4() {
         case 0:
             m_adc.Start(CAdcEngine::kCmdAcquire);
             m_adc.SetFilterShifts(10, 10);
-            m_adc.SetMux(true, 3, 2, true, 3, 2);
+            m_adc.SetMux({.m_nAHigh = 2, .m_nALow = 3, .m_nBHigh = 2, .m_nBLow = 3});
             m_adc.SetRefSlot(0);
             m_adc.SetRefRange(0);
             break;
         case kRef4SelectCycle:
-            m_adc.SelectVoltageChannel(true, range, true, range);
+            m_adc.SelectVoltageChannel(range, range);
             break;
         case kRef4CommandCycle: {
             const float rms = CAdcEngine::GetAcNominalPeak(point, range) * kPeakToRms;

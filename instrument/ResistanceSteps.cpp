@@ -163,10 +163,10 @@ void CResistanceSteps::ChargeFull() {
 }
 
 void CResistanceSteps::CaptureArm() {
-    m_adc.SetHold(false);
+    m_adc.SetHold(CAdcEngine::Ranging::Hold);
     m_adc.SetFilterShifts(0, 0);
     m_adc.SetScopeTriggerLevels(2, 0.25f, 1, m_core.GetEngineParam());
-    m_adc.ScopeArm(true, true);
+    m_adc.ScopeArm(CAdcEngine::ScopeInputs::Both);
     if (m_core.GetNextValue() == 10) {
         m_safety.StartBlink1();
     } else if (m_core.GetNextValue() == 11) {
@@ -255,7 +255,7 @@ void CResistanceSteps::ResistanceRatioCheckStart() {
     CMainSupply& supply = s.GetMainSupply();
     m_adc.SetFilterShifts(2, 6);
     m_adc.SetScopeTriggerLevels(0, 0.0f, 10, 0.0f);
-    m_adc.ScopeArm(true, false);
+    m_adc.ScopeArm(CAdcEngine::ScopeInputs::Voltages);
     const float l1 = std::min(s.m_fQuarterCurrent, 0.5f);
     const float l2 = std::min(s.m_fHalfCurrent, 0.5f);
     supply.SetChannel(0, 0.5f, 0.25f, l1);
@@ -337,11 +337,11 @@ void CResistanceSteps::ResistanceLowPowerSwitch() {
         return;
     }
     if (Cycle() == 0) {
-        m_adc.SetTolerance(CAdcEngine::kDefaultTolerance, false);
-        m_adc.SetHold(true);
+        m_adc.SetTolerance(CAdcEngine::kDefaultTolerance, CAdcEngine::StableFlags::Off);
+        m_adc.SetHold(CAdcEngine::Ranging::Follow);
         m_nCountA = m_nCountB = m_nCountC = 0;
     } else if (Cycle() == 15) {
-        m_adc.SetTolerance(CAdcEngine::kDefaultTolerance, true);
+        m_adc.SetTolerance(CAdcEngine::kDefaultTolerance, CAdcEngine::StableFlags::On);
         m_adc.SetFilterShifts(12, 12);
     }
     if (Cycle() < 16) {
@@ -353,10 +353,10 @@ void CResistanceSteps::ResistanceLowPowerSwitch() {
         m_nCountC = 1;
     }
     if (m_nCountA == 0 && m_nCountC == 1) {
-        m_adc.SetTolerance(0.001f, false);
+        m_adc.SetTolerance(0.001f, CAdcEngine::StableFlags::Off);
         m_adc.SetFilterShifts(6, 6);
-        m_adc.SetHold(false);
-        m_adc.SelectVoltageChannel(true, 0, true, 0);
+        m_adc.SetHold(CAdcEngine::Ranging::Hold);
+        m_adc.SelectVoltageChannel(0, 0);
         s.m_bRegulate = false;
         supply.SetChannel(2, supply.GetReadingB(2), 0.25f, std::min(1.6f * s.m_fMaxC2, 16.0f));
         supply.SendChannelTable();
@@ -401,17 +401,17 @@ void CResistanceSteps::ResistanceMeasure() {
     const bool fourWire = m_adc.IsFourWire();
     const int full = fourWire ? 30 : 15;
     if (Cycle() == 0) {
-        m_adc.SetTolerance(CAdcEngine::kDefaultTolerance, false);
+        m_adc.SetTolerance(CAdcEngine::kDefaultTolerance, CAdcEngine::StableFlags::Off);
         if (fourWire) {
             m_adc.Start(CAdcEngine::kCmdAcquireAlt);
         } else {
-            m_adc.SetHold(true);
+            m_adc.SetHold(CAdcEngine::Ranging::Follow);
         }
     } else if (fourWire && Cycle() == 15) {
-        m_adc.SetHold(true);
+        m_adc.SetHold(CAdcEngine::Ranging::Follow);
     }
     if (Cycle() == full) {
-        m_adc.SetTolerance(CAdcEngine::kDefaultTolerance, true);
+        m_adc.SetTolerance(CAdcEngine::kDefaultTolerance, CAdcEngine::StableFlags::On);
         m_adc.SetFilterShifts(12, 12);
     }
     if (m_core.IsNextRequested()) {
@@ -421,7 +421,7 @@ void CResistanceSteps::ResistanceMeasure() {
     if (m_core.IsNextValueRequested()) {
         // The tap-change capture about to be armed is told from the last one by this flag.
         m_adc.ScopeClearFinished();
-        m_adc.SetTolerance(CAdcEngine::kDefaultTolerance, false);
+        m_adc.SetTolerance(CAdcEngine::kDefaultTolerance, CAdcEngine::StableFlags::Off);
         if (Cycle() > 29) {
             m_core.ClearNextValueRequest();
             m_core.PushStep(STEP_MEASURE, 0);
@@ -438,7 +438,7 @@ void CResistanceSteps::ResistanceDischargeSetup() {
     if (m_adc.IsFourWire()) {
         m_adc.Start(CAdcEngine::kCmdAcquire);
     }
-    m_adc.SelectVoltageChannel(true, 0, true, 0);
+    m_adc.SelectVoltageChannel(0, 0);
     m_adc.SetFilterShifts(6, 6);
     s.m_bRegA01 = s.m_bRegA2 = s.m_bRegB01 = s.m_bRegB2 = true;
     s.m_bRegA2Track = s.m_bRegC01 = s.m_bRegC2 = false;
@@ -515,7 +515,7 @@ void CResistanceSteps::HvLvRatioCheckStart() {
     CMainSupply& supply = m_source.GetMainSupply();
     m_adc.SetFilterShifts(2, 6);
     m_adc.SetScopeTriggerLevels(0, 0.0f, 10, 0.0f);
-    m_adc.ScopeArm(true, false);
+    m_adc.ScopeArm(CAdcEngine::ScopeInputs::Voltages);
     const float l = std::min(m_source.m_fQuarterCurrent, 1.0f);
     supply.SetChannel(0, 5.0f, 5.0f, l);
     supply.SetChannel(1, 5.0f, 5.0f, l);
@@ -882,11 +882,11 @@ void CResistanceSteps::StartDcAcquisition(CurrentNulling nulling) {
     m_core.ClearErrorBits();
     m_core.ClearDischargeOverdue();
     m_adc.Start(CAdcEngine::kCmdAcquire);
-    m_adc.SelectCurrentChannel(true, m_source.m_nCurrentRange, true, m_source.m_nCurrentRange2);
+    m_adc.SelectCurrentChannel(m_source.m_nCurrentRange, m_source.m_nCurrentRange2);
     if (nulling == CurrentNulling::Yes) {
         m_adc.RequestCommand214();
     }
-    m_adc.SelectVoltageChannel(true, 0, true, 0);
+    m_adc.SelectVoltageChannel(0, 0);
     m_adc.ApplyStoredMux();
     m_adc.SetFilterShifts(6, 6);
 }
@@ -907,7 +907,7 @@ void CResistanceSteps::LogMux(ShortMask shortMask) {
 void CResistanceSteps::HoldMeasuring(int discharge) {
     const bool stop = m_core.IsStopRequested();
     if (stop || m_core.IsNextRequested()) {
-        m_adc.SelectVoltageChannel(true, 0, true, 0);
+        m_adc.SelectVoltageChannel(0, 0);
         m_adc.SetFilterShifts(6, 6);
         if (stop) {
             m_core.Unwind(STEP_END, discharge);
@@ -917,8 +917,8 @@ void CResistanceSteps::HoldMeasuring(int discharge) {
         return;
     }
     if (Cycle() == 0) {
-        m_adc.SetTolerance(CAdcEngine::kDefaultTolerance, true);
-        m_adc.SetHold(true);
+        m_adc.SetTolerance(CAdcEngine::kDefaultTolerance, CAdcEngine::StableFlags::On);
+        m_adc.SetHold(CAdcEngine::Ranging::Follow);
     } else if (Cycle() == 15) {
         m_adc.SetFilterShifts(12, 12);
     }

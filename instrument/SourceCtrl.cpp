@@ -8,25 +8,118 @@
 #include "instrument/AdcEngine.h"
 #include "instrument/SourceLimits.h"
 
+// A direct-current set-up: the values by which the set-ups differ. Output 1 is the channel pair
+// 0/1, output 2 channel 2.
+struct CSourceCtrl::DcSetupRow {
+    // What the request layer is given.
+    int result = 0;
+    // The current's top: a run that the 16 A source alone serves is reduced to it (the heat run
+    // warns of that before a joint start).
+    float maxCurrent = 0.0f;
+    // The outputs' voltage set points' top.
+    float maxVoltage = 0.0f;
+    // What the supply keeps above an output's voltage at full power.
+    float headroom = 0.0f;
+    // The share of a single test current on each output.
+    float outputShare = 1.0f;
+    // The share of output 1's current on each channel of the pair.
+    float pairShare = 0.0f;
+    // An output current up to this takes the low current range.
+    float lowRangeUpTo = 0.0f;
+    uint8_t sourceSelect = 0;
+    uint8_t evalMode = 0;
+    // The set-ups of one test current only: output limits and the request flag (set, or left as
+    // it was).
+    std::array<float, 2> outLimits{};
+    bool requestFlag = false;
+};
+
 namespace {
 
 constexpr int kSetupLong = 100;
 constexpr int kSetupShort = 20;
 constexpr float kMinVoltage = 1.0f;
-constexpr float kMaxVoltage = 48.0f;
-constexpr float kMaxVoltage100 = 96.0f;
 constexpr float kMaxVoltageAbs = 100.0f;
 constexpr float kRms = 0.70710677f;
+// What the channel pair and channel 2 may deliver, in watts.
+constexpr float kPairWatts = 200.0f;
+constexpr float kChannelWatts = 400.0f;
+// Below this current an output runs with its small-current option.
+constexpr float kSmallOutputCurrent = 0.9f;
+// The supply mode of the 32 A and 16 A / 100 V set-ups; modes 15 and 16 bring their own.
+constexpr int kLpsBoth = 2;
+// Up to this test current the 16 A / 100 V source runs in its small-current configuration,
+// with at least this current for the pair.
+constexpr float kPairAloneUpTo = 0.15f;
+constexpr float kPairAloneMin = 0.02f;
+
+// The direct-current set-ups, one row each; the Ydn and zero-flux set-ups are the dual one.
+constexpr CSourceCtrl::DcSetupRow kDual{
+    .result = kSetupLong,
+    .maxCurrent = SOURCE_16A_CURRENT_MAX,
+    .maxVoltage = 48.0f,
+    .headroom = 2.0f,
+    .outputShare = 1.0f,
+    .pairShare = 0.5f,
+    .lowRangeUpTo = 1.5f,
+    .sourceSelect = 1,
+    .evalMode = 1,
+};
+constexpr CSourceCtrl::DcSetupRow k32A50V{
+    .result = kSetupShort,
+    .maxCurrent = TEST_CURRENT.max,
+    .maxVoltage = 48.0f,
+    .headroom = 2.0f,
+    .outputShare = 0.5f,
+    .pairShare = 0.5f,
+    .lowRangeUpTo = 1.5f,
+    .sourceSelect = 2,
+    .evalMode = 2,
+    .outLimits = {3.5f, 3.5f},
+    .requestFlag = true,
+};
+constexpr CSourceCtrl::DcSetupRow kModes15And16{
+    .result = kSetupShort,
+    .maxCurrent = SOURCE_16A_CURRENT_MAX,
+    .maxVoltage = 48.0f,
+    .headroom = 2.0f,
+    .outputShare = 1.0f,
+    .pairShare = 0.0f,
+    .lowRangeUpTo = 1.0f,
+    .sourceSelect = 10,
+    .evalMode = 10,
+    .outLimits = {3.5f, 3.5f},
+    .requestFlag = true,
+};
+constexpr CSourceCtrl::DcSetupRow k16A100V{
+    .result = kSetupLong,
+    .maxCurrent = SOURCE_16A_CURRENT_MAX,
+    .maxVoltage = 96.0f,
+    .headroom = 4.0f,
+    .outputShare = 0.5f,
+    .pairShare = 0.5f,
+    .lowRangeUpTo = 1.5f,
+    .sourceSelect = 3,
+    .evalMode = 3,
+    .outLimits = {6.0f, 3.5f},
+};
 
 // Upper bound first, then the lower one: where the bounds cross, the lower one wins.
 float Clamp(float x, float lo, float hi) {
     return std::max(std::min(x, hi), lo);
 }
 
-// The current of a set-up on the 16 A source: a run that source alone serves is reduced to its
-// top (the heat run warns of that before a joint start).
-float Clamp16A(float i) {
-    return Clamp(i, TEST_CURRENT.min, SOURCE_16A_CURRENT_MAX);
+float LimitCurrent(const CSourceCtrl::DcSetupRow& row, float i) {
+    return Clamp(i, TEST_CURRENT.min, row.maxCurrent);
+}
+
+float SetPointVoltage(const CSourceCtrl::DcSetupRow& row, float u) {
+    return Clamp(u, kMinVoltage, row.maxVoltage);
+}
+
+// The current a source's power allows at an output's voltage.
+float PowerLimit(float watts, float volts, const CSourceCtrl::DcSetupRow& row) {
+    return watts / (volts + row.headroom);
 }
 
 // How close the selected current must come to the sum of the current setpoints for the outputs
@@ -36,6 +129,20 @@ constexpr float kAtCurrentShare = 0.99f;
 
 bool AllFinite(std::initializer_list<float> values) {
     return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
+}
+
+// The two phase masks a Ydn request puts on the first two mux bytes.
+std::array<uint8_t, 2> YdnPhaseMasks(int phase) {
+    switch (phase) {
+        case 2:
+            return {4, 8};
+        case 4:
+            return {8, 2};
+        case 8:
+            return {2, 4};
+        default:
+            return {0, 0};
+    }
 }
 
 }  // namespace
@@ -61,7 +168,8 @@ bool CSourceCtrl::Select(int mode, int control) {
         Log(L"Source Select Refused: Output On");
         return false;
     }
-    m_switchBoard.SetMode(mode);
+    // A mode without relays of its own (an evaluation mode of the engine) keeps the board's.
+    (void)m_switchBoard.SetMode(mode);
     m_mainSupply.SetMode(mode);
     if (m_pEngine != nullptr) {
         m_pEngine->SetMeasMode(mode);
@@ -239,14 +347,65 @@ void CSourceCtrl::SetLimitVoltage(float limitU) {
     }
 }
 
-void CSourceCtrl::SetDcOutputs(float volts1, float max1, float volts2, float max2) {
-    m_fVoltageLimit = volts1;
-    m_fVoltageMax = max1;
-    m_fOut2Voltage = volts2;
-    m_fOut2VoltageMax = max2;
+void CSourceCtrl::SetOutputs(const DcSetupRow& row, float i1, float i2, float u1, float u2) {
+    const float u1m = SetPointVoltage(row, u1);
+    const float u2m = SetPointVoltage(row, u2);
+    m_fQuarterCurrent = row.pairShare * i1;
+    m_fHalfCurrent = i2;
+    m_fQuarterCurrentP = std::min(m_fQuarterCurrent, PowerLimit(kPairWatts, u1m, row));
+    m_fHalfCurrentP = std::min(i2, PowerLimit(kChannelWatts, u2m, row));
+    m_fVoltageLimitP = std::min(u1m, kChannelWatts / i1 - row.headroom);
+    m_fOut2VoltageP = std::min(u2m, kChannelWatts / i2 - row.headroom);
+    m_fVoltageLimit = u1m;
+    m_fVoltageMax = Clamp(u1, kMinVoltage, kMaxVoltageAbs);
+    m_fOut2Voltage = u2m;
+    m_fOut2VoltageMax = Clamp(u2, kMinVoltage, kMaxVoltageAbs);
     m_fAmplitude = 0.0f;
     m_fFrequency = 0.0f;
     m_bAutoSerial = false;
+    m_nCurrentRange = i1 <= row.lowRangeUpTo ? 1 : 0;
+    m_nCurrentRange2 = i2 <= row.lowRangeUpTo ? 1 : 0;
+    m_nOutput1Opt = i1 < kSmallOutputCurrent ? 1 : 0;
+    m_nOutput2Opt = i2 < kSmallOutputCurrent ? 1 : 0;
+    m_nOutputMode = 1;
+    m_nSourceSelect = row.sourceSelect;
+    m_nEvalMode = row.evalMode;
+}
+
+void CSourceCtrl::SetDualOutputs(int mux0, int mux2, float i1, int mux3, int mux4, float i2,
+                                 float u1, float u2) {
+    SetOutputs(kDual, LimitCurrent(kDual, i1), LimitCurrent(kDual, i2), u1, u2);
+    m_abCurrentMux = {static_cast<uint8_t>(mux0), 0, static_cast<uint8_t>(mux2),
+                      static_cast<uint8_t>(mux3), static_cast<uint8_t>(mux4)};
+    m_nShortMask = 0;
+}
+
+void CSourceCtrl::UseYdnPhases(int phase) {
+    const auto masks = YdnPhaseMasks(phase);
+    m_nSourceSelect = 0;
+    m_nEvalMode = 0;
+    m_abCurrentMux[0] = masks[0];
+    m_abCurrentMux[1] = masks[1];
+}
+
+bool CSourceCtrl::SetOneCurrent(const DcSetupRow& row, float i, float u, float limitU,
+                                int shortMask, int lps) {
+    if (!AllFinite({i, u, limitU})) {
+        Log(L"Source Setup Refused");
+        return false;
+    }
+    m_fTestCurrent = LimitCurrent(row, i);
+    const float share = row.outputShare * m_fTestCurrent;
+    SetOutputs(row, share, share, u, u);
+    SetLimitVoltage(limitU);
+    if (row.requestFlag) {
+        m_bRequestFlag = true;
+    }
+    m_fOut1Limit = row.outLimits[0];
+    m_fOut2Limit = row.outLimits[1];
+    m_nLpsMode = static_cast<uint8_t>(lps);
+    m_nShortMask = static_cast<uint8_t>(shortMask);
+    return true;
 }
 
 int CSourceCtrl::SetupDual16A50V(int mux0, int mux2, float i1, int mux3, int mux4, float i2,
@@ -255,205 +414,83 @@ int CSourceCtrl::SetupDual16A50V(int mux0, int mux2, float i1, int mux3, int mux
         Log(L"Source Setup Refused");
         return SETUP_REFUSED;
     }
-    const float i1c = Clamp16A(i1);
-    const float i2c = Clamp16A(i2);
-    const float u1m = Clamp(u1, kMinVoltage, kMaxVoltage);
-    const float u2m = Clamp(u2, kMinVoltage, kMaxVoltage);
-    m_fQuarterCurrent = 0.5f * i1c;
-    m_fHalfCurrent = i2c;
-    m_fQuarterCurrentP = std::min(0.5f * i1c, 200.0f / (u1m + 2.0f));
-    m_fHalfCurrentP = std::min(i2c, 400.0f / (u2m + 2.0f));
-    m_fVoltageLimitP = std::min(u1m, 400.0f / i1c - 2.0f);
-    SetDcOutputs(u1m, Clamp(u1, kMinVoltage, kMaxVoltageAbs), u2m,
-                 Clamp(u2, kMinVoltage, kMaxVoltageAbs));
-    m_fOut2VoltageP = std::min(u2m, 400.0f / i2c - 2.0f);
-    m_nCurrentRange = i1c <= 1.5f ? 1 : 0;
-    m_nCurrentRange2 = i2c <= 1.5f ? 1 : 0;
-    m_nOutput1Opt = i1c < 0.9f ? 1 : 0;
-    m_nOutput2Opt = i2c < 0.9f ? 1 : 0;
-    m_nOutputMode = 1;
-    m_nSourceSelect = 1;
-    m_nEvalMode = 1;
-    m_abCurrentMux = {static_cast<uint8_t>(mux0), 0, static_cast<uint8_t>(mux2),
-                      static_cast<uint8_t>(mux3), static_cast<uint8_t>(mux4)};
-    m_nShortMask = 0;
-    return kSetupLong;
+    SetDualOutputs(mux0, mux2, i1, mux3, mux4, i2, u1, u2);
+    return kDual.result;
 }
-
-namespace {
-
-// The two phase masks a Ydn request puts on the first two mux bytes.
-std::array<uint8_t, 2> YdnPhaseMasks(int phase) {
-    switch (phase) {
-        case 2:
-            return {4, 8};
-        case 4:
-            return {8, 2};
-        case 8:
-            return {2, 4};
-        default:
-            return {0, 0};
-    }
-}
-
-}  // namespace
 
 int CSourceCtrl::SetupYdnMode(int phase, float i1, int mux3, int mux4, float i2, float u1,
                               float u2) {
     if (SetupDual16A50V(1, phase, i1, mux3, mux4, i2, u1, u2) == SETUP_REFUSED) {
         return SETUP_REFUSED;
     }
-    const auto masks = YdnPhaseMasks(phase);
-    m_nSourceSelect = 0;
-    m_nEvalMode = 0;
-    m_abCurrentMux[0] = masks[0];
-    m_abCurrentMux[1] = masks[1];
-    return kSetupLong;
+    UseYdnPhases(phase);
+    return kDual.result;
 }
 
 int CSourceCtrl::SetupZeroFlux(int mux0, int phase, float i1, int mux3, int mux4, float i2,
-                               float rampTime, bool ydn) {
+                               float rampTime, Ydn ydn) {
     // The ramps divide by the ramp time.
     if (!AllFinite({i1, i2, rampTime}) || rampTime <= 0.0f) {
         Log(L"Source Setup Refused");
         return SETUP_REFUSED;
     }
-    const float i1c = Clamp16A(i1);
-    const float i2c = Clamp16A(i2);
-    m_fQuarterCurrent = 0.5f * i1c;
-    m_fHalfCurrent = i2c;
-    m_fQuarterCurrentP = std::min(0.5f * i1c, 4.0f);
-    m_fHalfCurrentP = std::min(i2c, 8.0f);
-    m_fVoltageLimitP = std::min(kMaxVoltage, 400.0f / i1c - 2.0f);
-    SetDcOutputs(kMaxVoltage, kMaxVoltageAbs, kMaxVoltage, kMaxVoltageAbs);
-    m_fOut2VoltageP = std::min(kMaxVoltage, 400.0f / i2c - 2.0f);
+    // The outputs may use the supply's whole voltage: the ramp, not the voltage, sets the
+    // current's rise.
+    SetDualOutputs(mux0, phase, i1, mux3, mux4, i2, kMaxVoltageAbs, kMaxVoltageAbs);
     m_fRampTime = rampTime;
-    m_nCurrentRange = i1c <= 1.5f ? 1 : 0;
-    m_nCurrentRange2 = i2c <= 1.5f ? 1 : 0;
-    m_nOutput1Opt = i1c < 0.9f ? 1 : 0;
-    m_nOutput2Opt = i2c < 0.9f ? 1 : 0;
-    m_nOutputMode = 1;
-    m_nSourceSelect = ydn ? 0 : 1;
-    m_nEvalMode = ydn ? 0 : 1;
-    if (ydn) {
-        const auto masks = YdnPhaseMasks(phase);
-        m_abCurrentMux = {masks[0], masks[1], static_cast<uint8_t>(phase),
-                          static_cast<uint8_t>(mux3), static_cast<uint8_t>(mux4)};
-    } else {
-        m_abCurrentMux = {static_cast<uint8_t>(mux0), 0, static_cast<uint8_t>(phase),
-                          static_cast<uint8_t>(mux3), static_cast<uint8_t>(mux4)};
+    if (ydn == Ydn::Yes) {
+        UseYdnPhases(phase);
     }
-    m_nShortMask = 0;
-    return kSetupLong;
+    return kDual.result;
 }
 
 int CSourceCtrl::Setup32A50V(int mux0, int mux2, int shortMask, float i, float u, float limitU) {
-    if (!AllFinite({i, u, limitU})) {
-        Log(L"Source Setup Refused");
+    if (!SetOneCurrent(k32A50V, i, u, limitU, shortMask, kLpsBoth)) {
         return SETUP_REFUSED;
     }
-    const float ic = Clamp(i, TEST_CURRENT.min, TEST_CURRENT.max);
-    const float um = Clamp(u, kMinVoltage, kMaxVoltage);
-    const float ux = Clamp(u, kMinVoltage, kMaxVoltageAbs);
-    const float half = 0.5f * ic;
-    m_fTestCurrent = ic;
-    m_fQuarterCurrent = 0.25f * ic;
-    m_fHalfCurrent = half;
-    m_fQuarterCurrentP = std::min(0.25f * ic, 200.0f / (um + 2.0f));
-    m_fHalfCurrentP = std::min(half, 400.0f / (um + 2.0f));
-    m_fVoltageLimitP = std::min(um, 400.0f / half - 2.0f);
-    SetDcOutputs(um, ux, um, ux);
-    m_fOut2VoltageP = m_fVoltageLimitP;
-    SetLimitVoltage(limitU);
-    m_bRequestFlag = true;
-    m_nCurrentRange = half <= 1.5f ? 1 : 0;
-    m_nCurrentRange2 = m_nCurrentRange;
-    m_nOutput1Opt = half < 0.9f ? 1 : 0;
-    m_nOutput2Opt = m_nOutput1Opt;
-    m_fOut1Limit = 3.5f;
-    m_fOut2Limit = 3.5f;
-    m_nOutputMode = 1;
-    m_nSourceSelect = 2;
-    m_nEvalMode = 2;
-    m_nLpsMode = 2;
     const auto m0 = static_cast<uint8_t>(mux0);
     const auto m2 = static_cast<uint8_t>(mux2);
     m_abCurrentMux = {m0, m0, m2, m0, m2};
-    m_nShortMask = static_cast<uint8_t>(shortMask);
-    return kSetupShort;
+    return k32A50V.result;
 }
 
 int CSourceCtrl::SetupModes15And16(int mux1, int mux4, int shortMask, int lps, float i, float u,
                                    float limitU) {
-    if (!AllFinite({i, u, limitU})) {
-        Log(L"Source Setup Refused");
+    if (!SetOneCurrent(kModes15And16, i, u, limitU, shortMask, lps)) {
         return SETUP_REFUSED;
     }
-    const float ic = Clamp16A(i);
-    const float um = Clamp(u, kMinVoltage, kMaxVoltage);
-    const float ux = Clamp(u, kMinVoltage, kMaxVoltageAbs);
-    m_fTestCurrent = ic;
-    m_fQuarterCurrent = 0.0f;
-    m_fHalfCurrent = ic;
-    m_fQuarterCurrentP = 0.0f;
-    m_fHalfCurrentP = std::min(ic, 400.0f / (um + 2.0f));
-    m_fVoltageLimitP = std::min(um, 400.0f / ic - 2.0f);
-    SetDcOutputs(um, ux, um, ux);
-    m_fOut2VoltageP = m_fVoltageLimitP;
-    SetLimitVoltage(limitU);
-    m_bRequestFlag = true;
-    m_nCurrentRange = ic <= 1.0f ? 1 : 0;
-    m_nCurrentRange2 = m_nCurrentRange;
-    m_nOutput1Opt = ic < 0.9f ? 1 : 0;
-    m_nOutput2Opt = m_nOutput1Opt;
-    m_fOut1Limit = 3.5f;
-    m_fOut2Limit = 3.5f;
-    m_nOutputMode = 1;
-    m_nSourceSelect = 10;
-    m_nEvalMode = 10;
-    m_nLpsMode = static_cast<uint8_t>(lps);
     const auto m1 = static_cast<uint8_t>(mux1);
     m_abCurrentMux = {0, m1, 0, m1, static_cast<uint8_t>(mux4)};
-    m_nShortMask = static_cast<uint8_t>(shortMask);
-    return kSetupShort;
+    return kModes15And16.result;
 }
 
 int CSourceCtrl::Setup16A100V(int mux0, int mux2, int shortMask, float i, float u, float limitU) {
-    if (!AllFinite({i, u, limitU})) {
-        Log(L"Source Setup Refused");
+    if (!SetOneCurrent(k16A100V, i, u, limitU, shortMask, kLpsBoth)) {
         return SETUP_REFUSED;
     }
-    const float ic = Clamp16A(i);
-    const float um = Clamp(u, kMinVoltage, kMaxVoltage100);
-    const float ux = Clamp(u, kMinVoltage, kMaxVoltageAbs);
-    const bool small = ic <= 0.15f;
-    m_fTestCurrent = ic;
-    m_fQuarterCurrent = small ? std::max(ic, 0.02f) : 0.25f * ic;
-    m_fHalfCurrent = 0.5f * ic;
-    m_fQuarterCurrentP = std::min(m_fQuarterCurrent, 200.0f / (um + 4.0f));
-    m_fHalfCurrentP = std::min(0.5f * ic, 400.0f / (um + 4.0f));
-    m_fVoltageLimitP = std::min(um, 400.0f / (0.5f * ic) - 4.0f);
-    SetDcOutputs(um, ux, um, ux);
-    m_fOut2VoltageP = m_fVoltageLimitP;
-    SetLimitVoltage(limitU);
+    // This source's ranges, output options and output mode go by the whole test current.
+    const float ic = m_fTestCurrent;
     m_nCurrentRange = ic > 1.5f ? 0 : ic > 0.15f ? 1 : ic > 0.015f ? 2 : 3;
     m_nCurrentRange2 = 0;
-    m_nOutput1Opt = ic < 0.9f ? 1 : 0;
+    m_nOutput1Opt = ic < kSmallOutputCurrent ? 1 : 0;
     m_nOutput2Opt = m_nOutput1Opt;
-    m_fOut1Limit = 6.0f;
-    m_fOut2Limit = 3.5f;
-    m_nOutputMode = ic < 0.9f ? 1 : 2;
-    m_nSourceSelect = small ? 0 : 3;
-    m_nEvalMode = 3;
-    m_nLpsMode = 2;
+    m_nOutputMode = ic < kSmallOutputCurrent ? 1 : 2;
     const auto m0 = static_cast<uint8_t>(mux0);
-    const uint8_t m0Large = small ? 0 : m0;
-    m_abCurrentMux = {m0, m0Large, static_cast<uint8_t>(mux2), m0Large, 0};
-    m_nShortMask = static_cast<uint8_t>(shortMask);
-    return kSetupLong;
+    uint8_t m0Pair = m0;
+    if (ic <= kPairAloneUpTo) {
+        // The small-current configuration: the pair carries the whole current and the second
+        // and fourth masks stay empty.
+        m_fQuarterCurrent = std::max(ic, kPairAloneMin);
+        m_fQuarterCurrentP = std::min(
+            m_fQuarterCurrent, PowerLimit(kPairWatts, SetPointVoltage(k16A100V, u), k16A100V));
+        m_nSourceSelect = 0;
+        m0Pair = 0;
+    }
+    m_abCurrentMux = {m0, m0Pair, static_cast<uint8_t>(mux2), m0Pair, 0};
+    return k16A100V.result;
 }
 
-int CSourceCtrl::SetupRatio(float u, float i, float f, bool flag) {
+int CSourceCtrl::SetupRatio(float u, float i, float f, Floating floating) {
     // Without a test current the ramp would regulate on noise.
     if (!AllFinite({u, i, f}) || i <= 0.0f) {
         Log(L"Source Setup Refused");
@@ -478,6 +515,6 @@ int CSourceCtrl::SetupRatio(float u, float i, float f, bool flag) {
     m_fOut1Limit = 0.0f;
     m_fOut2Limit = 0.0f;
     m_nOutputMode = 1;
-    m_nSourceSelect = flag ? 6 : 4;
+    m_nSourceSelect = floating == Floating::Yes ? 6 : 4;
     return kSetupLong;
 }

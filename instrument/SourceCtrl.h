@@ -27,6 +27,12 @@ class CSourceCtrl {
 public:
     // The setups give 100 or 20 as the request layer expects, or SETUP_REFUSED.
     static constexpr int SETUP_REFUSED = 0;
+    // The zero-flux set-up of a Ydn transformer takes the Ydn phase masks.
+    enum class Ydn : uint8_t { No, Yes };
+    // The ratio source floats, or is grounded.
+    enum class Floating : uint8_t { No, Yes };
+    // One row of the direct-current set-ups.
+    struct DcSetupRow;
 
     CSourceCtrl() = default;
     virtual ~CSourceCtrl() = default;
@@ -39,7 +45,7 @@ public:
     // Sets relays, supply mode and the engine's measurement mode. Refused (false, logged) while
     // the last Apply of the supply left an output enabled: relays must never switch under
     // current.
-    bool Select(int mode, int control);
+    [[nodiscard]] bool Select(int mode, int control);
     // The output state from the last Apply: 2 while an output is enabled, else 0.
     void Stop();
     // Every second: module readings, the automatic serial switch-over, the output state.
@@ -53,16 +59,19 @@ public:
     // The output state back to 0 without a supply call (the core's safe state does the Apply).
     void ClearOutputState() { m_anOutputState = {0, 0}; }
 
-    int SetupDual16A50V(int mux0, int mux2, float i1, int mux3, int mux4, float i2, float u1,
-                        float u2);
-    int SetupYdnMode(int phase, float i1, int mux3, int mux4, float i2, float u1, float u2);
-    int SetupZeroFlux(int mux0, int phase, float i1, int mux3, int mux4, float i2, float rampTime,
-                      bool ydn);
-    int Setup32A50V(int mux0, int mux2, int shortMask, float i, float u, float limitU);
-    int SetupModes15And16(int mux1, int mux4, int shortMask, int lps, float i, float u,
-                          float limitU);
-    int Setup16A100V(int mux0, int mux2, int shortMask, float i, float u, float limitU);
-    int SetupRatio(float u, float i, float f, bool flag);
+    [[nodiscard]] int SetupDual16A50V(int mux0, int mux2, float i1, int mux3, int mux4, float i2,
+                                      float u1, float u2);
+    [[nodiscard]] int SetupYdnMode(int phase, float i1, int mux3, int mux4, float i2, float u1,
+                                   float u2);
+    [[nodiscard]] int SetupZeroFlux(int mux0, int phase, float i1, int mux3, int mux4, float i2,
+                                    float rampTime, Ydn ydn);
+    [[nodiscard]] int Setup32A50V(int mux0, int mux2, int shortMask, float i, float u,
+                                  float limitU);
+    [[nodiscard]] int SetupModes15And16(int mux1, int mux4, int shortMask, int lps, float i,
+                                        float u, float limitU);
+    [[nodiscard]] int Setup16A100V(int mux0, int mux2, int shortMask, float i, float u,
+                                   float limitU);
+    [[nodiscard]] int SetupRatio(float u, float i, float f, Floating floating);
 
     [[nodiscard]] CSwitchBoard& GetSwitchBoard() { return m_switchBoard; }
     [[nodiscard]] CMainSupply& GetMainSupply() { return m_mainSupply; }
@@ -152,9 +161,18 @@ private:
     void SetOutputStateFromSupply();
     // The voltage limit of the 32 A, 15/16 and 16 A/100 V setups.
     void SetLimitVoltage(float limitU);
-    // The direct-current setups' output voltages (set point and clamp of each output); no
-    // alternating amplitude, no automatic series connection.
-    void SetDcOutputs(float volts1, float max1, float volts2, float max2);
+    // The request definition of both outputs from their currents (limited already) and their
+    // voltages: no alternating amplitude, no automatic series connection.
+    void SetOutputs(const DcSetupRow& row, float i1, float i2, float u1, float u2);
+    // The dual set-up on values that are numbers.
+    void SetDualOutputs(int mux0, int mux2, float i1, int mux3, int mux4, float i2, float u1,
+                        float u2);
+    // The Ydn phase masks on the first two mux bytes, and the Ydn selection.
+    void UseYdnPhases(int phase);
+    // A set-up of one test current shared by the outputs; false (logged, nothing changed) for a
+    // value that is not a number.
+    [[nodiscard]] bool SetOneCurrent(const DcSetupRow& row, float i, float u, float limitU,
+                                     int shortMask, int lps);
     void Log(const wchar_t* text);
 
     CAdcEngine* m_pEngine = nullptr;

@@ -104,11 +104,11 @@ bool CSwitchBoard::SetGroupBits(int firstRelay, uint8_t mask, uint8_t bits) {
     return true;
 }
 
-uint8_t CSwitchBoard::MaskOfStates(std::initializer_list<bool> states) {
+uint8_t CSwitchBoard::MaskOfStates(std::initializer_list<Relay> states) {
     uint8_t mask = 0;
     int i = 0;
-    for (bool state : states) {
-        if (state) {
+    for (Relay state : states) {
+        if (state == Relay::Closed) {
             mask |= static_cast<uint8_t>(1 << kArgumentBit[i]);
         }
         ++i;
@@ -136,28 +136,29 @@ bool CSwitchBoard::SetGroup3HighMask(uint8_t mask) {
     return SetGroupBits(kGroup3, mask, kHighBits);
 }
 
-bool CSwitchBoard::SetGroup0(bool s1, bool s2, bool s3, bool s0, bool s5, bool s6, bool s7,
-                             bool s4) {
+bool CSwitchBoard::SetGroup0(Relay s1, Relay s2, Relay s3, Relay s0, Relay s5, Relay s6, Relay s7,
+                             Relay s4) {
     return SetGroup0Mask(MaskOfStates({s1, s2, s3, s0, s5, s6, s7, s4}));
 }
 
-bool CSwitchBoard::SetGroup1(bool s1, bool s2, bool s3, bool s0, bool s5, bool s6, bool s7,
-                             bool s4) {
+bool CSwitchBoard::SetGroup1(Relay s1, Relay s2, Relay s3, Relay s0, Relay s5, Relay s6, Relay s7,
+                             Relay s4) {
     return SetGroup1Mask(MaskOfStates({s1, s2, s3, s0, s5, s6, s7, s4}));
 }
 
-bool CSwitchBoard::SetGroup2(bool s1, bool s2, bool s3, bool s0, bool s5, bool s6, bool s7,
-                             bool s4) {
+bool CSwitchBoard::SetGroup2(Relay s1, Relay s2, Relay s3, Relay s0, Relay s5, Relay s6, Relay s7,
+                             Relay s4) {
     return SetGroup2Mask(MaskOfStates({s1, s2, s3, s0, s5, s6, s7, s4}));
 }
 
-bool CSwitchBoard::SetGroup3Low(bool s1, bool s2, bool s3, bool s0) {
+bool CSwitchBoard::SetGroup3Low(Relay s1, Relay s2, Relay s3, Relay s0) {
     return SetGroup3LowMask(MaskOfStates({s1, s2, s3, s0}));
 }
 
-bool CSwitchBoard::SetGroup3High(bool s5, bool s6, bool s7, bool s4) {
+bool CSwitchBoard::SetGroup3High(Relay s5, Relay s6, Relay s7, Relay s4) {
     // The high half takes its states in the order of mask bits 5, 6, 7, 4.
-    return SetGroup3HighMask(MaskOfStates({false, false, false, false, s5, s6, s7, s4}));
+    return SetGroup3HighMask(
+        MaskOfStates({Relay::Open, Relay::Open, Relay::Open, Relay::Open, s5, s6, s7, s4}));
 }
 
 bool CSwitchBoard::Write(int a, int b, int c) {

@@ -13,6 +13,7 @@ class CPifPort;
 class CSwitchBoard {
 public:
     static constexpr int RELAY_COUNT = 40;
+    enum class Relay : uint8_t { Open, Closed };
 
     CSwitchBoard() = default;
     virtual ~CSwitchBoard() = default;
@@ -21,7 +22,7 @@ public:
 
     // Opens relays 8 to 39 and sets relays 4 to 7, the range bit and the mode lock for the mode.
     // False for a mode the board does not know, which keeps relays 4 to 7, bit and lock.
-    bool SetMode(int mode);
+    [[nodiscard]] bool SetMode(int mode);
     // Line pair A is relays 2 and 3, pair B relays 0 and 1.
     bool SetLineA(int state);
     bool SetLineB(int state);
@@ -33,11 +34,11 @@ public:
     bool SetGroup3LowMask(uint8_t mask);
     bool SetGroup3HighMask(uint8_t mask);
     // The same groups by relay states, in the order of mask bits 1, 2, 3, 0, 5, 6, 7, 4.
-    bool SetGroup0(bool s1, bool s2, bool s3, bool s0, bool s5, bool s6, bool s7, bool s4);
-    bool SetGroup1(bool s1, bool s2, bool s3, bool s0, bool s5, bool s6, bool s7, bool s4);
-    bool SetGroup2(bool s1, bool s2, bool s3, bool s0, bool s5, bool s6, bool s7, bool s4);
-    bool SetGroup3Low(bool s1, bool s2, bool s3, bool s0);
-    bool SetGroup3High(bool s5, bool s6, bool s7, bool s4);
+    bool SetGroup0(Relay s1, Relay s2, Relay s3, Relay s0, Relay s5, Relay s6, Relay s7, Relay s4);
+    bool SetGroup1(Relay s1, Relay s2, Relay s3, Relay s0, Relay s5, Relay s6, Relay s7, Relay s4);
+    bool SetGroup2(Relay s1, Relay s2, Relay s3, Relay s0, Relay s5, Relay s6, Relay s7, Relay s4);
+    bool SetGroup3Low(Relay s1, Relay s2, Relay s3, Relay s0);
+    bool SetGroup3High(Relay s5, Relay s6, Relay s7, Relay s4);
 
     // Sends the image with the caller's control bits a, b and c (0 or 1); a failed write keeps
     // the image, so the next Write sends it again.
@@ -52,7 +53,7 @@ private:
     // Sets the relays of the mask bits in `bits` from the mask.
     bool SetGroupBits(int firstRelay, uint8_t mask, uint8_t bits);
     // Relay states in argument order of the group setters: mask bits 1, 2, 3, 0, 5, 6, 7, 4.
-    static uint8_t MaskOfStates(std::initializer_list<bool> states);
+    static uint8_t MaskOfStates(std::initializer_list<Relay> states);
     void SetLinePair(int first, int state);
 
     CPifPort* m_pPort = nullptr;

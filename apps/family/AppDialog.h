@@ -59,7 +59,7 @@ public:
 
     // The start-condition code for the main dialog's Start key; the hint text goes into the
     // alarm label, which shows only when there is one.
-    virtual int CheckStartConditions();
+    [[nodiscard]] virtual int CheckStartConditions();
     // A measurement runs that the Start key records (WM_NEXT_STEP).
     [[nodiscard]] virtual bool IsMeasuring() const;
 
@@ -85,11 +85,11 @@ protected:
     // way there (CTapSequence). Its pop-ups may run their own message loops. `step`: the first
     // of a run, or the next step of a tap sequence at the end of a completed run. False ends the
     // start: the operator cancelled, or there is no next step.
-    virtual bool PrepareStart(StartStep step) { return step == StartStep::First; }
+    [[nodiscard]] virtual bool PrepareStart(StartStep step) { return step == StartStep::First; }
     // Hands the prepared parameters to the measurement system and starts the run, asking
     // nothing; true when it was accepted. A refusal (false) clears the busy flag and leaves the
     // dialog in standby. Until an application's own start exists it refuses every start.
-    virtual bool StartRun() { return false; }
+    [[nodiscard]] virtual bool StartRun() { return false; }
     // At the end of a run that was neither stopped nor failed: stores the result; true when
     // the store took it (the test is then saved).
     virtual bool StoreResult() { return false; }
@@ -210,7 +210,7 @@ private:
     void OnRunStateChanged();
     // Prepares and places a start; false when it ended before the measurement system took it.
     // The busy flag stays as it is.
-    bool BeginRun(StartStep step);
+    [[nodiscard]] bool BeginRun(StartStep step);
     // Whether the standby or lock the poll found ends the run of this dialog.
     [[nodiscard]] bool EndsRun() const;
     // A family state entered under the application's number, with its text; the placed run now

@@ -43,7 +43,7 @@ public:
     [[nodiscard]] static int MapConnectionToColumn(int code);
 
     // `arbitrary`: the arbitrary-phase route. True when the measurement system took the start.
-    bool StartMeasurement(bool arbitrary);
+    [[nodiscard]] bool StartMeasurement(bool arbitrary);
     // The connection kinds, terminal sets and texts of the pair into the ratio measurement and
     // the store; the connection texts and phase rows of the screen follow.
     void SetupConnections();

@@ -112,7 +112,9 @@ void CAppTR::SetupConnections() {
         arbitrary ? 0 : static_cast<uint8_t>(MapConnectionToColumn(dut.GetConnection(second)));
     request.nClock = arbitrary ? 0 : static_cast<uint8_t>(dut.GetVectorGroup(second, false));
     ratio.m_bCompleteZ = theSetupData->GetCompleteZ();
-    ratio.SelectConnections();
+    // Refused for a winding without connection: the texts keep the last set, and the start,
+    // which selects again, refuses.
+    (void)ratio.SelectConnections();
     ratio.FormatConnectionText();
     CMeasDataTR& store = *theMeasDataTR;
     store.BuildNames(g_nSecondWinding, GetTrTerminalCodes(*theMeasSystem));

@@ -110,9 +110,12 @@ public:
     void StartAcquisition(int range0, int range1, int range2, int range3, uint8_t aPlus,
                           uint8_t aMinus, uint8_t bPlus, uint8_t bMinus) {
         RunMs(100);
-        m_engine.SelectVoltageChannel(true, range0, true, range1);
-        m_engine.SelectCurrentChannel(true, range2, true, range3);
-        m_engine.SetMux(true, Nibble(aMinus), Nibble(aPlus), true, Nibble(bMinus), Nibble(bPlus));
+        m_engine.SelectVoltageChannel(range0, range1);
+        m_engine.SelectCurrentChannel(range2, range3);
+        m_engine.SetMux({.m_nAHigh = Nibble(aPlus),
+                         .m_nALow = Nibble(aMinus),
+                         .m_nBHigh = Nibble(bPlus),
+                         .m_nBLow = Nibble(bMinus)});
         RunMs(200);
         m_engine.StartOffsetNulling();
         ASSERT_TRUE(RunUntil([&] { return m_engine.IsNullingDone(); }, 10'000));

@@ -346,7 +346,7 @@ TEST_F(ResistorBoxRun, CaptureRequestClearsTheFinishedCaptureWhileStillMeasuring
     ASSERT_TRUE(
         RunUntil([&] { return m_core.GetStep() == CResistanceSteps::STEP_MEASURE; }, 60'000));
     CAdcEngine& adc = m_core.GetAdc();
-    adc.ScopeArm(false, true);
+    adc.ScopeArm(CAdcEngine::ScopeInputs::Currents);
     adc.ScopeForceTrigger();
     ASSERT_TRUE(RunUntil([&] { return adc.GetScope().IsFinished(); }, 10'000));
     ASSERT_EQ(m_core.GetStep(), CResistanceSteps::STEP_MEASURE);

@@ -141,8 +141,8 @@ TEST_F(AdcEngineTest, RangeModeControlMuxAndStopFramesWordForWord) {
     ASSERT_TRUE(m_engine.WriteModeFrame());
     ASSERT_TRUE(m_engine.WriteControlFrame());
     ASSERT_TRUE(m_engine.WriteMuxFrame());
-    m_engine.SetGainsPair2(true, 3, true, 1);
-    ASSERT_TRUE(m_engine.SetGainsPair1(true, 1, true, 3));
+    m_engine.SetGainsPair2(3, 1);
+    ASSERT_TRUE(m_engine.SetGainsPair1(1, 3));
     ASSERT_TRUE(m_engine.WriteRangeFrame());
     ASSERT_TRUE(m_engine.WriteModeFrame());
     ASSERT_TRUE(m_engine.Start(255));
@@ -168,8 +168,8 @@ TEST_F(AdcEngineTest, RangeModeControlMuxAndStopFramesWordForWord) {
 // converter set-up again.
 TEST_F(AdcEngineTest, SelectVoltageChannelRunsTheOperationThenRestartsTheMode) {
     RunToAcquisition();
-    m_engine.SetHold(true);
-    m_engine.SelectVoltageChannel(false, 3, true, 2);
+    m_engine.SetHold(CAdcEngine::Ranging::Follow);
+    m_engine.SelectVoltageChannel(CAdcEngine::kKeepRange, 2);
     EXPECT_EQ(Run(8), (std::vector<int>{210, 203, 202, 202, 201, 200, 205, 2}));
     EXPECT_EQ(m_engine.GetRange(0), 0);
     EXPECT_EQ(m_engine.GetRange(1), 2);
@@ -223,7 +223,7 @@ TEST_F(AdcEngineTest, UnknownModesAndRangesAreRefused) {
     (void)TakeLog();
     EXPECT_FALSE(m_engine.Start(7));
     EXPECT_EQ(m_engine.GetDefaultCommand(), 2);
-    m_engine.SelectCurrentChannel(true, 9, true, 1);
+    m_engine.SelectCurrentChannel(9, 1);
     Run(10);
     EXPECT_EQ(m_engine.GetRange(2), 0);
     EXPECT_EQ(m_engine.GetRange(3), 1);
@@ -291,7 +291,7 @@ TEST_F(AdcEngineTest, FailedReadsGiveNoSamplesAndDropThePairFlags) {
 TEST_F(AdcEngineTest, TenMillisecondValuesAreScaledCounts) {
     RunToAcquisition();
     m_engine.SetFilterShifts(0, 0);
-    m_engine.EnableVoltageOutputs(true, false);
+    m_engine.EnableVoltageOutputs(CAdcEngine::VoltageOutput::On, CAdcEngine::VoltageOutput::Off);
     m_hw.m_nCount = 60;
     m_hw.m_signal = [](int channel, int64_t) {
         constexpr int32_t kValues[] = {1000000, -200000, 500000, 100};
@@ -352,7 +352,7 @@ TEST_F(AdcEngineTest, PeakFlagComparesTheAlternatingPeakWithTheThreshold) {
     };
     RunToAcquisition();
     m_hw.m_nCount = 5;
-    m_engine.SetEvaluationMode(true, 0.0f, 1.25f);
+    m_engine.SetEvaluationMode(CAdcEngine::PeakCheck::On, 0.0f, 1.25f);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto peak = static_cast<int32_t>(c.peakAmps / kAmpScale[0]);
@@ -539,11 +539,11 @@ TEST_F(AdcEngineTest, LiveResistancesByModeAndNoValueWithoutCurrent) {
 
 TEST_F(AdcEngineTest, AutorangeMovesAVoltageChannelDownOnlyAfter101Milliseconds) {
     RunToAcquisition();
-    m_engine.SelectVoltageChannel(true, 2, true, 2);
+    m_engine.SelectVoltageChannel(2, 2);
     Run(8);
     ASSERT_EQ(m_engine.GetCurrentCommand(), 2);
     m_engine.SetFilterShifts(0, 0);
-    m_engine.SetHold(true);
+    m_engine.SetHold(CAdcEngine::Ranging::Follow);
     m_hw.m_nCount = 5;
     int32_t level = 1000000;
     m_hw.m_signal = [&level](int channel, int64_t) { return channel < 2 ? level : 0; };
@@ -573,7 +573,7 @@ TEST_F(AdcEngineTest, GainCorrectionCarriesTheSmoothedValueAcrossARangeChange) {
     };
     Run(20);
     const float before = m_engine.GetRecord(0).m_f10ms;
-    m_engine.SetGainsPair1(true, 1, false, 0);
+    m_engine.SetGainsPair1(1, CAdcEngine::kKeepRange);
     m_engine.ApplyGainCorrection(0, 1);
     m_engine.EvaluatePeriodic(1);
     // Within the one count that the integer part of the 10 ms value may lose.
@@ -586,7 +586,7 @@ TEST_F(AdcEngineTest, GainCorrectionCarriesTheSmoothedValueAcrossARangeChange) {
 
 TEST_F(AdcEngineTest, VoltageNullingRefinesEveryRangeAndRestoresTheSetting) {
     RunToAcquisition();
-    m_engine.SelectVoltageChannel(true, 1, true, 2);
+    m_engine.SelectVoltageChannel(1, 2);
     Run(8);
     (void)m_driver.TakeRecords();
     m_hw.m_nCount = 60;
@@ -635,7 +635,7 @@ TEST_F(AdcEngineTest, VoltageNullingRefinesEveryRangeAndRestoresTheSetting) {
 
 TEST_F(AdcEngineTest, CurrentNullingRefinesThePresentRanges) {
     RunToAcquisition();
-    m_engine.SelectCurrentChannel(true, 2, true, 3);
+    m_engine.SelectCurrentChannel(2, 3);
     Run(8);
     m_hw.m_nCount = 60;
     m_hw.m_signal = [](int channel, int64_t) { return channel == 2 ? 12 : channel == 3 ? -3 : 0; };
@@ -823,7 +823,7 @@ TEST_F(AdcEngineTest, ScopeCapturesSmoothedValuesAndSavesUnderTheNextFreeNumber)
     m_hw.m_nCount = 60;
     m_hw.m_signal = [](int channel, int64_t n) { return channel == 0 ? int32_t(n) : 1000; };
     m_engine.SetScopeTriggerLevels(0, 0, 1, 0.05f);
-    ASSERT_TRUE(m_engine.ScopeArm(true, true));
+    ASSERT_TRUE(m_engine.ScopeArm(CAdcEngine::ScopeInputs::Both));
     ASSERT_TRUE(m_engine.ScopeForceTrigger());
     Run(30);
     ASSERT_TRUE(m_engine.GetScope().IsFinished());
@@ -839,14 +839,15 @@ TEST_F(AdcEngineTest, ScopeCapturesSmoothedValuesAndSavesUnderTheNextFreeNumber)
     const std::wstring folderPath = program.substr(0, program.rfind(L'\\'));
     const std::wstring first = CAdcEngine::NextScopeFileName(folderPath);
     EXPECT_EQ(first, folderPath + L"\\Scope0.mat");
-    ASSERT_TRUE(m_engine.ScopeWriteMat(first, true, true, true, true));
+    ASSERT_TRUE(m_engine.ScopeWriteMat(first, {CScopeCapture::Voltage1, CScopeCapture::Voltage2,
+                                               CScopeCapture::Current1, CScopeCapture::Current2}));
     const auto host = root.Resolve(first);
     ASSERT_TRUE(host);
     const auto size = plat::FileSize(*host);
     ASSERT_TRUE(size);
     EXPECT_EQ(*size, 52384u);
     // An earlier capture is never replaced.
-    EXPECT_FALSE(m_engine.ScopeWriteMat(first, true, false, false, false));
+    EXPECT_FALSE(m_engine.ScopeWriteMat(first, {CScopeCapture::Voltage1}));
     EXPECT_NE(TakeLog().find(L"ADC Scope File Not Written"), std::wstring::npos);
     EXPECT_EQ(*plat::FileSize(*host), 52384u);
     EXPECT_EQ(CAdcEngine::NextScopeFileName(folderPath), folderPath + L"\\Scope1.mat");
@@ -888,7 +889,7 @@ TEST_F(AdcEngineTest, AlternatingModeFillsRecordsTwoAndThreeInTheSecondConfigura
 
     // With autorange on, the next cycle proposes the ranges from the peaks: 300000 counts at
     // range 0 are proposed range 1, 600000 counts also range 1.
-    m_engine.SetHold(true);
+    m_engine.SetHold(CAdcEngine::Ranging::Follow);
     for (int tick = 0; tick < 260 && m_engine.GetRecord(0).m_nRange == 0; ++tick) {
         Run(1);
     }
@@ -921,10 +922,11 @@ TEST_F(AdcEngineTest, ServicePageCallsRaceNothingWithTheHardwareThread) {
     for (int i = 0; i < 3; ++i) {
         m_engine.SetFilterShifts(i, i);
         m_engine.SetScopeTriggerLevels(2, 0.5f, 1, 0.05f);
-        EXPECT_TRUE(m_engine.ScopeArm(true, true));
+        EXPECT_TRUE(m_engine.ScopeArm(CAdcEngine::ScopeInputs::Both));
         EXPECT_TRUE(m_engine.ScopeForceTrigger());
-        EXPECT_TRUE(m_engine.ScopeWriteMat(CAdcEngine::NextScopeFileName(folderPath), true, true,
-                                           true, true));
+        EXPECT_TRUE(m_engine.ScopeWriteMat(CAdcEngine::NextScopeFileName(folderPath),
+                                           {CScopeCapture::Voltage1, CScopeCapture::Voltage2,
+                                            CScopeCapture::Current1, CScopeCapture::Current2}));
         (void)m_engine.GetRecord(4).m_f10ms.load();
         (void)m_engine.GetLiveR(0);
         (void)m_engine.GetOverCurrentLatched();

@@ -20,7 +20,7 @@ TEST(HwStatusSnapshot, EachValueInItsRowAndColumn) {
     ASSERT_TRUE(supply.SetChannel(2, 40.0f, 5.0f, 10.0f));
     CAdcEngine adc;
     adc.SetFilterShifts(7, 9);
-    adc.SetHold(true);
+    adc.SetHold(CAdcEngine::Ranging::Follow);
     CSafetyMonitor safety;
     safety.SetOverCurrentInput(true);
 

@@ -111,7 +111,7 @@ TEST_F(MeasSystemTest, TapChangeStates) {
     ASSERT_TRUE(Update(&CMeasSystem::UpdateRunStateTap, 4, 130));
     EXPECT_EQ(m_system.m_nRunState, RUN_TAP_WAIT);
     EXPECT_EQ(m_system.m_bStable, 0);
-    m_core.adc.ScopeArm(true, true);
+    m_core.adc.ScopeArm(CAdcEngine::ScopeInputs::Both);
     m_core.adc.ScopeForceTrigger();
     for (int i = 0; i < TC_TRACE_POINTS + 1; ++i) {
         m_core.adc.ScopeStep();
@@ -275,7 +275,8 @@ TEST_F(MeasSystemTest, AutomatedResistanceQueue) {
     EXPECT_EQ(b, 2);
     for (int i = 0; i < 3; ++i) {
         m_core.pendingStep = 0;
-        m_system.StartNextResistance(kind, a, b);
+        // The slots in between, started or empty: only where the walk ends counts here.
+        (void)m_system.StartNextResistance(kind, a, b);
     }
     EXPECT_EQ(m_system.StartNextResistance(kind, a, b), NEXT_USED_UP);
     EXPECT_EQ(m_system.SetWindingSelection(true, false, true), NEXT_USED_UP);

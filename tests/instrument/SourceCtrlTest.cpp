@@ -48,6 +48,168 @@ TEST_F(SourceCtrlTest, DualSetupClampsCurrentAndVoltage) {
     EXPECT_EQ(m_source.m_abCurrentMux, (std::array<uint8_t, 5>{1, 0, 2, 3, 4}));
 }
 
+// The request definition each direct-current set-up leaves, with currents and voltages where
+// the power of the pair (200 W) or of channel 2 (400 W) and the supply's headroom (2 V, 4 V on
+// the 100 V source) bound them.
+TEST(SourceCtrlSetups, EachDirectCurrentSetupFillsItsRequestDefinition) {
+    struct Case {
+        const char* name;
+        int (*setup)(CSourceCtrl&);
+        int result;
+        float test, quarter, half, quarterP, halfP;
+        float limitP, limit, max, out2P, out2, out2Max;
+        uint8_t range1, range2, opt1, opt2, outputMode, select, eval;
+        std::array<uint8_t, 5> mux;
+        uint8_t shortMask;
+    };
+    const Case cases[] = {
+        {"dual",
+         [](CSourceCtrl& s) { return s.SetupDual16A50V(1, 2, 10.0f, 3, 4, 0.5f, 45.0f, 40.0f); },
+         100,
+         0.0f,
+         5.0f,
+         0.5f,
+         4.2553191f,
+         0.5f,
+         38.0f,
+         45.0f,
+         45.0f,
+         40.0f,
+         40.0f,
+         40.0f,
+         0,
+         1,
+         0,
+         1,
+         1,
+         1,
+         1,
+         {1, 0, 2, 3, 4},
+         0},
+        {"zero flux",
+         [](CSourceCtrl& s) {
+             return s.SetupZeroFlux(5, 2, 16.0f, 6, 7, 10.0f, 1.5f, CSourceCtrl::Ydn::No);
+         },
+         100,
+         0.0f,
+         8.0f,
+         10.0f,
+         4.0f,
+         8.0f,
+         23.0f,
+         48.0f,
+         100.0f,
+         38.0f,
+         48.0f,
+         100.0f,
+         0,
+         0,
+         0,
+         0,
+         1,
+         1,
+         1,
+         {5, 0, 2, 6, 7},
+         0},
+        {"32 A",     [](CSourceCtrl& s) { return s.Setup32A50V(1, 2, 5, 20.0f, 45.0f, 50.0f); },
+         20,         20.0f,
+         5.0f,       10.0f,
+         4.2553191f, 8.5106383f,
+         38.0f,      45.0f,
+         45.0f,      38.0f,
+         45.0f,      45.0f,
+         0,          0,
+         0,          0,
+         1,          2,
+         2,          {1, 1, 2, 1, 2},
+         5},
+        {"15/16", [](CSourceCtrl& s) { return s.SetupModes15And16(3, 4, 1, 5, 0.8f, 10.0f, 0.0f); },
+         20,      0.8f,
+         0.0f,    0.8f,
+         0.0f,    0.8f,
+         10.0f,   10.0f,
+         10.0f,   10.0f,
+         10.0f,   10.0f,
+         1,       1,
+         1,       1,
+         1,       10,
+         10,      {0, 3, 0, 3, 4},
+         1},
+        {"16 A / 100 V",
+         [](CSourceCtrl& s) { return s.Setup16A100V(7, 9, 3, 12.0f, 90.0f, 0.0f); },
+         100,
+         12.0f,
+         3.0f,
+         6.0f,
+         2.1276596f,
+         4.2553191f,
+         62.666667f,
+         90.0f,
+         90.0f,
+         62.666667f,
+         90.0f,
+         90.0f,
+         0,
+         0,
+         0,
+         0,
+         2,
+         3,
+         3,
+         {7, 7, 9, 7, 0},
+         3},
+    };
+    for (const Case& c : cases) {
+        CSourceCtrl s;
+        EXPECT_EQ(c.setup(s), c.result) << c.name;
+        EXPECT_FLOAT_EQ(s.m_fTestCurrent, c.test) << c.name;
+        EXPECT_FLOAT_EQ(s.m_fQuarterCurrent, c.quarter) << c.name;
+        EXPECT_FLOAT_EQ(s.m_fHalfCurrent, c.half) << c.name;
+        EXPECT_NEAR(s.m_fQuarterCurrentP, c.quarterP, 1e-5) << c.name;
+        EXPECT_NEAR(s.m_fHalfCurrentP, c.halfP, 1e-5) << c.name;
+        EXPECT_NEAR(s.m_fVoltageLimitP, c.limitP, 1e-4) << c.name;
+        EXPECT_FLOAT_EQ(s.m_fVoltageLimit, c.limit) << c.name;
+        EXPECT_FLOAT_EQ(s.m_fVoltageMax, c.max) << c.name;
+        EXPECT_NEAR(s.m_fOut2VoltageP, c.out2P, 1e-4) << c.name;
+        EXPECT_FLOAT_EQ(s.m_fOut2Voltage, c.out2) << c.name;
+        EXPECT_FLOAT_EQ(s.m_fOut2VoltageMax, c.out2Max) << c.name;
+        EXPECT_EQ(s.m_nCurrentRange, c.range1) << c.name;
+        EXPECT_EQ(s.m_nCurrentRange2, c.range2) << c.name;
+        EXPECT_EQ(s.m_nOutput1Opt, c.opt1) << c.name;
+        EXPECT_EQ(s.m_nOutput2Opt, c.opt2) << c.name;
+        EXPECT_EQ(s.m_nOutputMode, c.outputMode) << c.name;
+        EXPECT_EQ(s.m_nSourceSelect, c.select) << c.name;
+        EXPECT_EQ(s.m_nEvalMode, c.eval) << c.name;
+        EXPECT_EQ(s.m_abCurrentMux, c.mux) << c.name;
+        EXPECT_EQ(s.m_nShortMask, c.shortMask) << c.name;
+        EXPECT_FLOAT_EQ(s.m_fAmplitude, 0.0f) << c.name;
+        EXPECT_FLOAT_EQ(s.m_fFrequency, 0.0f) << c.name;
+        EXPECT_FALSE(s.m_bAutoSerial) << c.name;
+    }
+}
+
+// The one-current set-ups set the outputs' limits and the supply mode; the dual set-ups leave
+// them and the test current as they were, and the 100 V source leaves the request flag.
+TEST(SourceCtrlSetups, SetupsLeaveWhatTheirRequestModeDoesNotUse) {
+    CSourceCtrl s;
+    ASSERT_EQ(s.Setup32A50V(1, 2, 0, 20.0f, 10.0f, 50.0f), 20);
+    ASSERT_EQ(s.SetupDual16A50V(1, 2, 1.0f, 3, 4, 1.0f, 10.0f, 10.0f), 100);
+    EXPECT_FLOAT_EQ(s.m_fTestCurrent, 20.0f);
+    EXPECT_TRUE(s.m_bLimitVoltage);
+    EXPECT_FLOAT_EQ(s.m_fOut1Limit, 3.5f);
+    EXPECT_EQ(s.m_nLpsMode, 2);
+    EXPECT_TRUE(s.m_bRequestFlag);
+    ASSERT_EQ(s.Setup16A100V(1, 2, 0, 1.0f, 10.0f, 0.0f), 100);
+    EXPECT_TRUE(s.m_bRequestFlag);
+    EXPECT_FALSE(s.m_bLimitVoltage);
+    EXPECT_FLOAT_EQ(s.m_fOut1Limit, 6.0f);
+    EXPECT_FLOAT_EQ(s.m_fOut2Limit, 3.5f);
+    EXPECT_EQ(s.m_nLpsMode, 2);
+    ASSERT_EQ(s.SetupModes15And16(3, 4, 0, 5, 1.0f, 10.0f, 0.0f), 20);
+    EXPECT_FLOAT_EQ(s.m_fOut1Limit, 3.5f);
+    EXPECT_EQ(s.m_nLpsMode, 5);
+}
+
 TEST_F(SourceCtrlTest, YdnSetupsPutThePhaseMasksFirst) {
     struct Case {
         int phase;
@@ -60,11 +222,12 @@ TEST_F(SourceCtrlTest, YdnSetupsPutThePhaseMasksFirst) {
             << c.phase;
         EXPECT_EQ(m_source.m_nSourceSelect, 0);
         EXPECT_EQ(m_source.m_nEvalMode, 0);
-        EXPECT_EQ(m_source.SetupZeroFlux(9, c.phase, 1.0f, 5, 6, 1.0f, 2.0f, true), 100);
+        EXPECT_EQ(m_source.SetupZeroFlux(9, c.phase, 1.0f, 5, 6, 1.0f, 2.0f, CSourceCtrl::Ydn::Yes),
+                  100);
         EXPECT_EQ(m_source.m_abCurrentMux[0], c.p0);
         EXPECT_EQ(m_source.m_abCurrentMux[1], c.p1);
     }
-    EXPECT_EQ(m_source.SetupZeroFlux(9, 2, 1.0f, 5, 6, 1.0f, 2.0f, false), 100);
+    EXPECT_EQ(m_source.SetupZeroFlux(9, 2, 1.0f, 5, 6, 1.0f, 2.0f, CSourceCtrl::Ydn::No), 100);
     EXPECT_EQ(m_source.m_abCurrentMux, (std::array<uint8_t, 5>{9, 0, 2, 5, 6}));
     EXPECT_EQ(m_source.m_nSourceSelect, 1);
 }
@@ -110,14 +273,14 @@ TEST_F(SourceCtrlTest, The32ASetupSharesTheCurrentOverBothPairs) {
 }
 
 TEST_F(SourceCtrlTest, RatioSetupLimitsAmplitudeAndFrequency) {
-    EXPECT_EQ(m_source.SetupRatio(100.0f, 0.05f, 1.0f, false), 100);
+    EXPECT_EQ(m_source.SetupRatio(100.0f, 0.05f, 1.0f, CSourceCtrl::Floating::No), 100);
     EXPECT_NEAR(m_source.m_fAmplitude, 47.376f, 1e-3);
     EXPECT_FLOAT_EQ(m_source.m_fFrequency, 5.0f);
     EXPECT_NEAR(m_source.m_fAppliedVoltage, 49.876f, 1e-3);
     EXPECT_NEAR(m_source.m_fOut2VoltageP, 49.876f, 1e-3);
     EXPECT_EQ(m_source.m_nVoltageRange, 0);
     EXPECT_EQ(m_source.m_nSourceSelect, 4);
-    EXPECT_EQ(m_source.SetupRatio(0.5f, 2.0f, 50.0f, true), 100);
+    EXPECT_EQ(m_source.SetupRatio(0.5f, 2.0f, 50.0f, CSourceCtrl::Floating::Yes), 100);
     EXPECT_FLOAT_EQ(m_source.m_fTestCurrent, 0.8f);
     EXPECT_FLOAT_EQ(m_source.m_fAppliedVoltage, 10.0f);
     EXPECT_EQ(m_source.m_nVoltageRange, 2);
@@ -126,12 +289,15 @@ TEST_F(SourceCtrlTest, RatioSetupLimitsAmplitudeAndFrequency) {
 
 TEST_F(SourceCtrlTest, SetupsRefuseWhatWouldDivideByZeroOrRegulateOnNoise) {
     constexpr float nan = std::numeric_limits<float>::quiet_NaN();
-    ASSERT_EQ(m_source.SetupRatio(10.0f, 0.5f, 50.0f, false), 100);
-    EXPECT_EQ(m_source.SetupRatio(10.0f, 0.0f, 50.0f, false), CSourceCtrl::SETUP_REFUSED);
-    EXPECT_EQ(m_source.SetupRatio(10.0f, -1.0f, 50.0f, false), CSourceCtrl::SETUP_REFUSED);
-    EXPECT_EQ(m_source.SetupRatio(nan, 0.5f, 50.0f, false), CSourceCtrl::SETUP_REFUSED);
+    ASSERT_EQ(m_source.SetupRatio(10.0f, 0.5f, 50.0f, CSourceCtrl::Floating::No), 100);
+    EXPECT_EQ(m_source.SetupRatio(10.0f, 0.0f, 50.0f, CSourceCtrl::Floating::No),
+              CSourceCtrl::SETUP_REFUSED);
+    EXPECT_EQ(m_source.SetupRatio(10.0f, -1.0f, 50.0f, CSourceCtrl::Floating::No),
+              CSourceCtrl::SETUP_REFUSED);
+    EXPECT_EQ(m_source.SetupRatio(nan, 0.5f, 50.0f, CSourceCtrl::Floating::No),
+              CSourceCtrl::SETUP_REFUSED);
     EXPECT_FLOAT_EQ(m_source.m_fTestCurrent, 0.5f);
-    EXPECT_EQ(m_source.SetupZeroFlux(1, 2, 1.0f, 3, 4, 1.0f, 0.0f, false),
+    EXPECT_EQ(m_source.SetupZeroFlux(1, 2, 1.0f, 3, 4, 1.0f, 0.0f, CSourceCtrl::Ydn::No),
               CSourceCtrl::SETUP_REFUSED);
     EXPECT_EQ(m_source.SetupDual16A50V(1, 2, nan, 3, 4, 1.0f, 10.0f, 10.0f),
               CSourceCtrl::SETUP_REFUSED);

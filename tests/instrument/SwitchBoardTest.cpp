@@ -58,14 +58,16 @@ TEST(SwitchBoard, HalvesOfGroup3LeaveEachOther) {
 }
 
 TEST(SwitchBoard, GroupSettersByArgumentsFollowTheirBitOrder) {
+    constexpr auto O = CSwitchBoard::Relay::Open;
+    constexpr auto C = CSwitchBoard::Relay::Closed;
     CSwitchBoard board;
     // Arguments are the relays of mask bits 1, 2, 3, 0, 5, 6, 7, 4.
-    ASSERT_TRUE(board.SetGroup0(true, false, false, false, false, false, false, true));
+    ASSERT_TRUE(board.SetGroup0(C, O, O, O, O, O, O, C));
     EXPECT_EQ(ClosedRelays(board), (std::set<int>{16, 32}));
-    ASSERT_TRUE(board.SetGroup1(false, false, false, false, true, false, false, false));
+    ASSERT_TRUE(board.SetGroup1(O, O, O, O, C, O, O, O));
     EXPECT_EQ(ClosedRelays(board), (std::set<int>{16, 32, 37}));
-    ASSERT_TRUE(board.SetGroup3Low(false, false, false, true));
-    ASSERT_TRUE(board.SetGroup3High(false, false, true, false));
+    ASSERT_TRUE(board.SetGroup3Low(O, O, O, C));
+    ASSERT_TRUE(board.SetGroup3High(O, O, C, O));
     EXPECT_EQ(ClosedRelays(board), (std::set<int>{16, 23, 27, 32, 37}));
 }
 
@@ -105,7 +107,8 @@ TEST(SwitchBoard, ModeLockRefusesGroupsUntilAnotherMode) {
     CSwitchBoard board;
     ASSERT_TRUE(board.SetMode(5));
     EXPECT_FALSE(board.SetGroup2Mask(0xFF));
-    EXPECT_FALSE(board.SetGroup3High(true, true, true, true));
+    constexpr auto C = CSwitchBoard::Relay::Closed;
+    EXPECT_FALSE(board.SetGroup3High(C, C, C, C));
     EXPECT_EQ(ClosedRelays(board), (std::set<int>{4, 5, 7, 15, 18}));
     ASSERT_TRUE(board.SetMode(1));
     EXPECT_TRUE(board.SetGroup2Mask(0xFF));
