@@ -395,14 +395,14 @@ void Root::StartRemote(uint16_t port) {
                 if (!on) {
                     screen.Stop();
                 } else if (auto status = screen.Start(m_options.remoteScreenPort,
-                                                      m_options.remoteLoopbackOnly);
+                                                      m_options.listenAddress == "127.0.0.1");
                            !status && m_options.report) {
                     m_options.report(status.error().message);
                 }
             },
     };
-    m_remote = StartRemoteServer(port, m_options.remoteLoopbackOnly, *m_remoteState,
-                                 std::move(host), windows.Executor(), m_remoteError);
+    m_remote = StartRemoteServer(port, m_options.listenAddress, *m_remoteState, std::move(host),
+                                 windows.Executor(), m_remoteError);
     if (m_remote == nullptr && m_options.report) {
         m_options.report("remote control: " + m_remoteError +
                          "; the program runs without remote control");

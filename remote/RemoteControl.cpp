@@ -26,11 +26,11 @@ std::string CRemoteControl::Feed(std::string_view bytes) {
     return replies;
 }
 
-std::unique_ptr<CRemoteControl> StartRemoteServer(uint16_t port, bool loopbackOnly,
+std::unique_ptr<CRemoteControl> StartRemoteServer(uint16_t port, const std::string& address,
                                                   CRemoteState& state, CRemoteHost host,
                                                   ui::UiExecutor executor, std::string& error) {
     auto control = std::make_unique<CRemoteControl>(state, std::move(host), std::move(executor));
-    if (auto status = control->Start({.port = port, .loopbackOnly = loopbackOnly}); !status) {
+    if (auto status = control->Start({.port = port, .address = address}); !status) {
         error = status.error().message;
         return nullptr;
     }

@@ -66,19 +66,18 @@ public:
         if (options.prepare) {
             options.prepare(m_folder.Path());
         }
-        auto built = app::Root::Build({.clock = m_clock,
-                                       .scenario = *m_scenario,
-                                       .screen = m_screen,
-                                       .dataRoot = m_folder.Path(),
-                                       .report = [this](std::string_view line) { Record(line); },
-                                       .trace = options.trace,
-                                       .attended = options.attended,
-                                       .sound = &m_sound,
-                                       .remotePort = options.remote
-                                                         ? std::optional<uint16_t>(0)
-                                                         : std::nullopt,
-                                       .remoteLoopbackOnly = true,
-                                       .remoteScreenPort = options.remoteScreenPort});
+        auto built = app::Root::Build(
+            {.clock = m_clock,
+             .scenario = *m_scenario,
+             .screen = m_screen,
+             .dataRoot = m_folder.Path(),
+             .report = [this](std::string_view line) { Record(line); },
+             .trace = options.trace,
+             .attended = options.attended,
+             .sound = &m_sound,
+             .remotePort = options.remote ? std::optional<uint16_t>(0) : std::nullopt,
+             .listenAddress = "127.0.0.1",
+             .remoteScreenPort = options.remoteScreenPort});
         if (!built) {
             ADD_FAILURE() << built.error().message;
             return;
