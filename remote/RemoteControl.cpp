@@ -1,5 +1,6 @@
 #include "remote/RemoteControl.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -14,15 +15,19 @@ std::string CRemoteControl::Feed(std::string_view bytes) {
     std::vector<std::string> commands;
     m_framing.Feed(bytes, commands);
     std::string replies;
-    if (commands.empty()) {
-        return replies;
-    }
-    // When the user interface has ended, the commands find nobody to run them: no replies.
-    (void)m_executor.Invoke([this, &commands, &replies] {
+    const auto run = [this, &commands, &replies] {
         for (const std::string& command : commands) {
             replies += m_dispatcher.Execute(command);
         }
-    });
+    };
+    // One command that needs the user interface takes the whole block there, so that the
+    // commands keep their order.
+    if (std::any_of(commands.begin(), commands.end(), CRemoteCmdDispatcher::NeedsUiThread)) {
+        // When the user interface has ended, the commands find nobody to run them: no replies.
+        (void)m_executor.Invoke(run);
+    } else {
+        run();
+    }
     return replies;
 }
 

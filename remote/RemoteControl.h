@@ -14,7 +14,9 @@
 
 // The remote control as the program runs it: the connection's thread frames the bytes of the
 // client, and the commands of each received block run together on the user-interface thread
-// (post and wait), so that they never race the dialogs. Their replies go back in one piece.
+// (post and wait), so that they never race the dialogs. A block whose commands all read only
+// what is published to every thread (Mode?) is answered on the connection's thread, without
+// waiting for the user interface. The replies of a block go back in one piece.
 class CRemoteControl {
 public:
     CRemoteControl(CRemoteState& state, CRemoteHost host, ui::UiExecutor executor);
