@@ -7,6 +7,7 @@
 
 #include "platform/base/Files.h"
 #include "platform/base/Numbers.h"
+#include "platform/base/SocketListener.h"
 #include "platform/base/TextCodec.h"
 
 namespace app {
@@ -54,6 +55,14 @@ std::optional<std::string> SetPort(Options& o, const std::string& v) {
     return std::nullopt;
 }
 
+std::optional<std::string> SetListenAddress(Options& o, const std::string& v) {
+    if (!plat::IsListenAddress(v)) {
+        return "--listen needs an IP address by number, such as 127.0.0.1, not '" + v + "'";
+    }
+    o.listenAddress = v;
+    return std::nullopt;
+}
+
 std::optional<std::string> SetNonEmpty(std::string what, const std::string& v,
                                        const std::function<void(const std::string&)>& store) {
     if (v.empty()) {
@@ -80,6 +89,7 @@ const std::vector<OptionRow>& OptionTable() {
          }},
         {"--time-scale", true, SetTimeScale},
         {"--port", true, SetPort},
+        {"--listen", true, SetListenAddress},
         {"--screenshot", true,
          [](Options& o, const std::string& v) {
              return SetNonEmpty("--screenshot", v, [&](const std::string& s) { o.screenshot = s; });
@@ -174,6 +184,9 @@ std::string HelpText() {
            "                      simulator scenario: a preset (default ynd11_oltc) or a file\n"
            "  --time-scale N      run N times faster than real time (0.01 to 1000)\n"
            "  --port N            remote-control TCP port, default 50000; 0 starts no server\n"
+           "  --listen ADDRESS    the address of this machine the remote control listens on,\n"
+           "                      by number: 127.0.0.1 for this machine alone; default 0.0.0.0,\n"
+           "                      every IPv4 interface\n"
            "  --screenshot FILE   write the screen as a PNG at exit and on SIGUSR1\n"
            "  --sim-panel PATH    local socket for the simulator's runtime switches\n"
            "                      (name=value lines); default sim-panel.sock in the data root\n"

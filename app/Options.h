@@ -19,7 +19,8 @@ struct Options {
     Display display = Display::Auto;
     std::string scenario;  // empty: the default scenario
     double timeScale = 1.0;
-    uint16_t port = 50000;  // 0: no remote server
+    uint16_t port = 50000;                  // 0: no remote server
+    std::string listenAddress = "0.0.0.0";  // by number; the default is every IPv4 interface
     std::filesystem::path screenshot;
     std::filesystem::path simPanel;  // empty: sim-panel.sock in the data root
     // The remote screen's password on the file's first line; empty: viewers give none.

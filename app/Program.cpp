@@ -212,6 +212,7 @@ int RunProgram(const Options& options) {
                  }
              },
          .remotePort = options.port != 0 ? std::optional<uint16_t>(options.port) : std::nullopt,
+         .listenAddress = options.listenAddress,
          .screenPassword = screenPassword});
     if (!built) {
         std::fprintf(stderr, "testset: %s\n", built.error().message.c_str());
@@ -248,7 +249,8 @@ int RunProgram(const Options& options) {
     std::printf("time scale:      %g\n", options.timeScale);
     // Only a server that listens is announced.
     if (root.RemotePort() != 0) {
-        std::printf("remote control:  TCP port %u\n", unsigned{root.RemotePort()});
+        std::printf("remote control:  TCP port %u at %s\n", unsigned{root.RemotePort()},
+                    options.listenAddress.c_str());
     } else if (options.port == 0) {
         std::printf("remote control:  off\n");
     } else {

@@ -384,10 +384,7 @@ void Root::StartRemote(uint16_t port) {
     ui::RfbScreen& screen = *m_remoteScreen;
     const ui::RfbScreenOptions screenOptions{
         .port = m_options.remoteScreenPort,
-        .listenAddress = m_options.listenAddress ? m_options.listenAddress
-                                                 : (m_options.remoteLoopbackOnly
-                                                        ? std::optional<std::string>("127.0.0.1")
-                                                        : std::nullopt),
+        .listenAddress = m_options.listenAddress,
         .password = m_options.screenPassword,
     };
     CRemoteHost host{
@@ -409,8 +406,8 @@ void Root::StartRemote(uint16_t port) {
                 }
             },
     };
-    m_remote = StartRemoteServer(port, m_options.remoteLoopbackOnly, *m_remoteState,
-                                 std::move(host), windows.Executor(), m_remoteError);
+    m_remote = StartRemoteServer(port, m_options.listenAddress, *m_remoteState, std::move(host),
+                                 windows.Executor(), m_remoteError);
     if (m_remote == nullptr && m_options.report) {
         m_options.report("remote control: " + m_remoteError +
                          "; the program runs without remote control");

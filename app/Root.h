@@ -68,13 +68,12 @@ struct RootOptions {
     // The remote control's TCP port; none starts no server, 0 takes a port the system chooses
     // (tests). A port that cannot be bound is reported and the program runs on without it.
     std::optional<uint16_t> remotePort;
-    // Listen on 127.0.0.1 only (tests, benchmarks).
-    bool remoteLoopbackOnly = false;
+    // The address of this machine the remote control and the remote screen listen on, by number
+    // (plat::IsListenAddress): every IPv4 interface by default, 127.0.0.1 for tests and
+    // benchmarks.
+    std::string listenAddress = "0.0.0.0";
     // The port the remote screen serves on once a client asks for it ("VNC 1").
     uint16_t remoteScreenPort = 5900;
-    // The local address the remote screen takes viewers on; none: every interface (or 127.0.0.1
-    // with remoteLoopbackOnly).
-    std::optional<std::string> listenAddress;
     // The password a viewer of the remote screen must give; none lets every viewer in.
     std::optional<std::string> screenPassword;
 };

@@ -42,7 +42,7 @@ public:
                                            },
                                        .sound = &m_sound,
                                        .remotePort = remotePort,
-                                       .remoteLoopbackOnly = true});
+                                       .listenAddress = "127.0.0.1"});
         if (!built) {
             m_error = built.error().message;
             return;

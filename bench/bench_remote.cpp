@@ -1,7 +1,9 @@
 // The remote control's query round trip over loopback, against a plain loopback echo measured in
-// the same run: from a C++ client and from a Python client, p50 and p99. Goals: the p50 within
-// three times the echo's, the p99 under 0.5 ms. The program runs in this process as it builds
-// itself, headless on real time, in standby at its main dialog.
+// the same run: p50, p99 and the CPU per round trip, client and server together. "Mode?" is
+// answered on the connection's thread, from a C++ client and from a Python client; "Testing?"
+// waits for the user-interface thread. Goals for "Mode?": the p50 within twice the echo's, the
+// p99 within five times. The program runs in this process as it builds itself, headless on real
+// time, in standby at its main dialog.
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -9,7 +11,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -20,25 +24,68 @@
 namespace {
 
 constexpr int kRounds = 5000;
+// Reads the remote state's flag alone.
 constexpr std::string_view kQuery = "Mode?\r\n";
+// Reads the measurement status of the user-interface thread.
+constexpr std::string_view kUiQuery = "Testing?\r\n";
 
 using Clock = std::chrono::steady_clock;
 using bench::Of;
 using bench::Percentiles;
 
-// Round trips of the query, in microseconds.
-std::vector<double> RoundTrips(uint16_t port) {
-    testkit::LoopbackClient client(port);
-    std::vector<double> us;
-    for (int i = 0; i < kRounds; ++i) {
-        const auto start = Clock::now();
-        if (client.Ask(std::string(kQuery)).empty()) {
-            return {};
-        }
-        us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-    }
-    return us;
+// The CPU time of the whole process so far, in microseconds: the client, the server and the
+// program around them.
+double ProcessCpuUs() {
+    timespec t{};
+    (void)::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
 }
+
+double MicrosecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+// What the idle program spends of the CPU per microsecond of real time (its hardware thread,
+// the simulator): taken off what the rounds spend.
+double IdleCpuShare() {
+    const auto start = Clock::now();
+    const double cpu = ProcessCpuUs();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    return (ProcessCpuUs() - cpu) / MicrosecondsSince(start);
+}
+
+// The round trips of one query through a client; taken a few at a time in turn with another
+// query's, so that both see the machine's load as it comes and goes alike.
+class Rounds {
+public:
+    Rounds(testkit::LoopbackClient& client, std::string_view query)
+        : m_client(client), m_query(query) {}
+
+    // `count` more; false when one fails.
+    bool Take(int count, double idleShare) {
+        const auto begin = Clock::now();
+        const double cpu = ProcessCpuUs();
+        for (int i = 0; i < count; ++i) {
+            const auto start = Clock::now();
+            if (m_client.Ask(m_query).empty()) {
+                return false;
+            }
+            m_us.push_back(MicrosecondsSince(start));
+        }
+        m_cpuUs += ProcessCpuUs() - cpu - idleShare * MicrosecondsSince(begin);
+        return true;
+    }
+
+    [[nodiscard]] Percentiles Times() const { return Of(m_us); }
+    // CPU per round trip, client and server, without the idle program's share.
+    [[nodiscard]] double CpuUs() const { return m_cpuUs / static_cast<double>(m_us.size()); }
+
+private:
+    testkit::LoopbackClient& m_client;
+    std::string_view m_query;
+    std::vector<double> m_us;
+    double m_cpuUs = 0;
+};
 
 // A plain echo on loopback: one thread, blocking reads, each block sent back at once.
 class Echo {
@@ -74,11 +121,6 @@ private:
     std::thread m_thread;
 };
 
-std::vector<double> EchoRoundTrips() {
-    Echo echo;
-    return RoundTrips(echo.Port());
-}
-
 // The same round trips from the system's Python with a plain socket; its p50 and p99.
 Percentiles PythonRoundTrips(uint16_t port) {
     const std::string script =
@@ -104,20 +146,41 @@ Percentiles PythonRoundTrips(uint16_t port) {
 
 void QueryRoundTrip(benchmark::State& state) {
     bench::RunWithProgram(state, "remote", [&state](bench::InProcessProgram& program) {
+        constexpr int kTurn = 5;
         const uint16_t port = program.Root().RemotePort();
-        const std::vector<double> echo = EchoRoundTrips();
-        const std::vector<double> query = RoundTrips(port);
-        if (echo.empty() || query.empty()) {
+        const double idleShare = IdleCpuShare();
+        Echo echoServer;
+        testkit::LoopbackClient echoClient(echoServer.Port());
+        // The remote control serves one client at a time.
+        testkit::LoopbackClient client(port);
+        Rounds echo(echoClient, kQuery);
+        Rounds query(client, kQuery);
+        Rounds uiQuery(client, kUiQuery);
+        for (int i = 0; i < kRounds; i += kTurn) {
+            if (!echo.Take(kTurn, idleShare) || !query.Take(kTurn, idleShare)) {
+                return std::string("a round trip failed");
+            }
+        }
+        // Apart: taken in turn with queries that wake the user-interface thread, "Mode?" slows
+        // down with them on a loaded machine, and its figures would no longer tell its own cost.
+        if (!uiQuery.Take(kRounds, idleShare)) {
             return std::string("a round trip failed");
         }
-        const Percentiles e = Of(echo);
-        const Percentiles q = Of(query);
+        const Percentiles e = echo.Times();
+        const Percentiles q = query.Times();
+        const Percentiles u = uiQuery.Times();
         const Percentiles py = PythonRoundTrips(port);
         state.counters["echo_p50_us"] = e.p50;
         state.counters["echo_p99_us"] = e.p99;
+        state.counters["echo_cpu_us"] = echo.CpuUs();
         state.counters["cpp_p50_us"] = q.p50;
         state.counters["cpp_p99_us"] = q.p99;
+        state.counters["cpp_cpu_us"] = query.CpuUs();
         state.counters["cpp_p50_per_echo"] = q.p50 / e.p50;
+        state.counters["cpp_p99_per_echo"] = q.p99 / e.p99;
+        state.counters["ui_p50_us"] = u.p50;
+        state.counters["ui_p99_us"] = u.p99;
+        state.counters["ui_cpu_us"] = uiQuery.CpuUs();
         state.counters["py_p50_us"] = py.p50;
         state.counters["py_p99_us"] = py.p99;
         return std::string();

@@ -9,7 +9,8 @@ struct CRemoteHost;
 
 // What a command handler gets: the remote state, the program's services, the form the command
 // was sent in, its arguments (8-bit text as the client sent it) and the reply it builds.
-// Handlers run on the user-interface thread, one command at a time.
+// Handlers run one command at a time, on the user-interface thread unless their entry of the
+// command table names the connection's thread (RemoteCmdThread).
 class CRemoteCmdCtx {
 public:
     CRemoteCmdCtx(CRemoteState& state, const CRemoteHost& host) : m_state(state), m_host(host) {}

@@ -10,8 +10,8 @@
 // line already ended by ";" have run). A lone LF, or a CR not followed by LF, is an ordinary
 // character of the command. The line state carries over from one received block to the next.
 //
-// Only framing: it runs on the server thread, and the commands it gives are executed elsewhere
-// (CRemoteCmdDispatcher on the user-interface thread).
+// Only framing: it runs on the connection's thread, and the commands it gives are executed by
+// CRemoteCmdDispatcher, most of them on the user-interface thread.
 class CRemoteFraming {
 public:
     static constexpr size_t kLineSize = 256;

@@ -20,7 +20,7 @@ constexpr std::array<CRemoteCmdEntry, 98> kCommands = {{
     {"CalDate", RemoteCmd_CalDate, kQuery},
     {"GTL", RemoteCmd_Gtl, kSet},
     {"REN", RemoteCmd_Ren, kSet},
-    {"Mode", RemoteCmd_Mode, kQuery},
+    {"Mode", RemoteCmd_Mode, kQuery, RemoteCmdThread::Connection},
     {"Testing", RemoteCmd_Testing, kQuery},
     {"VNC", RemoteCmd_Vnc, {.query = 0, .set = 1}},
     {"RemoteToLocal", RemoteCmd_RemoteToLocal, kSet},
@@ -128,9 +128,31 @@ bool HasControlByte(const std::vector<std::string>& arguments) {
     return false;
 }
 
+// The entry whose handler runs for a command text, which is split into `split`; null when none
+// runs (an empty text, an unknown name, a handler not built yet, another form or argument
+// count, a control byte).
+const CRemoteCmdEntry* Resolve(std::string_view command, CRemoteCommand& split) {
+    if (!SplitRemoteCommand(command, split)) {
+        return nullptr;
+    }
+    const int index = FindRemoteCommand(split.header);
+    if (index < 0) {
+        return nullptr;
+    }
+    const CRemoteCmdEntry& entry = kCommands[static_cast<size_t>(index)];
+    if (entry.handler == nullptr ||
+        !entry.forms.Accepts(split.query, static_cast<int>(split.arguments.size())) ||
+        HasControlByte(split.arguments)) {
+        return nullptr;
+    }
+    return &entry;
+}
+
 }  // namespace
 
-std::span<const CRemoteCmdEntry> RemoteCommandTable() { return kCommands; }
+std::span<const CRemoteCmdEntry> RemoteCommandTable() {
+    return kCommands;
+}
 
 int FindRemoteCommand(std::string_view header) {
     for (size_t i = 0; i < kCommands.size(); ++i) {
@@ -141,26 +163,23 @@ int FindRemoteCommand(std::string_view header) {
     return -1;
 }
 
+bool CRemoteCmdDispatcher::NeedsUiThread(std::string_view command) {
+    CRemoteCommand split;
+    const CRemoteCmdEntry* entry = Resolve(command, split);
+    return entry != nullptr && entry->thread == RemoteCmdThread::Ui;
+}
+
 std::string CRemoteCmdDispatcher::Execute(std::string_view command) {
     CRemoteCommand split;
-    if (!SplitRemoteCommand(command, split)) {
-        return {};
-    }
-    const int index = FindRemoteCommand(split.header);
-    if (index < 0) {
-        return {};
-    }
-    const CRemoteCmdEntry& entry = kCommands[static_cast<size_t>(index)];
-    if (entry.handler == nullptr ||
-        !entry.forms.Accepts(split.query, static_cast<int>(split.arguments.size())) ||
-        HasControlByte(split.arguments)) {
+    const CRemoteCmdEntry* entry = Resolve(command, split);
+    if (entry == nullptr) {
         return {};
     }
     m_ctx.query = split.query;
     m_ctx.arguments = std::move(split.arguments);
     m_ctx.reply.clear();
     try {
-        entry.handler(m_ctx);
+        entry->handler(m_ctx);
     } catch (const std::out_of_range&) {
         // The handlers check every index a client sends before it reaches an accessor; one
         // that slips through is refused like any bad argument, and the program goes on.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,12 +23,19 @@ struct CRemoteForms {
     }
 };
 
+// Where a command's handler runs: on the user-interface thread, as every handler that touches
+// the program's objects must, or on the thread of the connection, for a handler that reads only
+// what the remote state publishes to every thread (atomics) and so answers without waiting for
+// the user interface.
+enum class RemoteCmdThread : uint8_t { Ui, Connection };
+
 // One entry of the command table. Entries whose handler is not built yet keep their place and
 // name, without a handler: they answer nothing, as an unknown name does.
 struct CRemoteCmdEntry {
     std::string_view name;
     RemoteCmdHandler handler = nullptr;
     CRemoteForms forms;
+    RemoteCmdThread thread = RemoteCmdThread::Ui;
 };
 
 // The 98 commands in protocol order, each name once.
@@ -36,13 +44,17 @@ struct CRemoteCmdEntry {
 [[nodiscard]] int FindRemoteCommand(std::string_view header);
 
 // Runs commands: splits one, checks its form and arguments, calls its handler and gives the
-// reply. On the user-interface thread.
+// reply. One command at a time, on the thread its entry names (NeedsUiThread).
 class CRemoteCmdDispatcher {
 public:
     CRemoteCmdDispatcher(CRemoteState& state, const CRemoteHost& host) : m_ctx(state, host) {}
 
     // The reply of one command text; empty when there is none (unknown, refused, a set form).
     std::string Execute(std::string_view command);
+    // Whether Execute must run the command text on the user-interface thread: false for a
+    // command whose entry runs on the connection's thread, and for one that calls no handler
+    // at all (unknown, refused).
+    [[nodiscard]] static bool NeedsUiThread(std::string_view command);
 
 private:
     CRemoteCmdCtx m_ctx;

@@ -12,9 +12,11 @@
 #include "remote/RemoteServer.h"
 #include "remote/RemoteState.h"
 
-// The remote control as the program runs it: the server thread frames the bytes of the client,
-// and the commands of each received block run together on the user-interface thread (post and
-// wait), so that they never race the dialogs. Their replies go back in one piece.
+// The remote control as the program runs it: the connection's thread frames the bytes of the
+// client, and the commands of each received block run together on the user-interface thread
+// (post and wait), so that they never race the dialogs. A block whose commands all read only
+// what is published to every thread (Mode?) is answered on the connection's thread, without
+// waiting for the user interface. The replies of a block go back in one piece.
 class CRemoteControl {
 public:
     CRemoteControl(CRemoteState& state, CRemoteHost host, ui::UiExecutor executor);
@@ -32,14 +34,15 @@ private:
     CRemoteHost m_host;
     ui::UiExecutor m_executor;
     CRemoteCmdDispatcher m_dispatcher;
-    // Server thread only.
+    // The connection's thread only.
     CRemoteFraming m_framing;
     CRemoteServer m_server;
 };
 
-// Starts the remote control on `port` (0: a port the system chooses). Null, with the reason in
-// `error`, when the port cannot be bound (in use, no permission): the program then runs on
-// without remote control.
+// Starts the remote control on `port` (0: a port the system chooses) at `address` (see
+// CRemoteServer::Options). Null, with the reason in `error`, when the port cannot be bound (in
+// use, an address this machine does not have, no permission): the program then runs on without
+// remote control.
 [[nodiscard]] std::unique_ptr<CRemoteControl> StartRemoteServer(
-    uint16_t port, bool loopbackOnly, CRemoteState& state, CRemoteHost host,
+    uint16_t port, const std::string& address, CRemoteState& state, CRemoteHost host,
     ui::UiExecutor executor, std::string& error);

@@ -1,6 +1,7 @@
 #include "platform/base/SocketListener.h"
 
 #include <arpa/inet.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -10,11 +11,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <list>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -57,6 +60,47 @@ void CloseFd(int& fd) {
     }
 }
 
+// A socket address of either family, as the system fills it in.
+struct SocketAddress {
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+
+    [[nodiscard]] const sockaddr* Get() const {
+        return reinterpret_cast<const sockaddr*>(&storage);
+    }
+    [[nodiscard]] uint16_t Port() const {
+        return ntohs(storage.ss_family == AF_INET6
+                         ? reinterpret_cast<const sockaddr_in6&>(storage).sin6_port
+                         : reinterpret_cast<const sockaddr_in&>(storage).sin_port);
+    }
+};
+
+// The address of a numeric address text with its port: IPv4 in the four dotted decimals only
+// (not the older short and hexadecimal forms), IPv6 with a scope where it has one. Nothing for
+// any other text; no name service is asked.
+std::optional<SocketAddress> NumericAddress(const std::string& text, uint16_t port) {
+    SocketAddress address;
+    auto& v4 = reinterpret_cast<sockaddr_in&>(address.storage);
+    if (::inet_pton(AF_INET, text.c_str(), &v4.sin_addr) == 1) {
+        v4.sin_family = AF_INET;
+        v4.sin_port = htons(port);
+        address.length = sizeof(v4);
+        return address;
+    }
+    addrinfo hints{};
+    hints.ai_family = AF_INET6;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV | AI_PASSIVE;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(text.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) {
+        return std::nullopt;
+    }
+    address.length = std::min<socklen_t>(found->ai_addrlen, sizeof(address.storage));
+    std::memcpy(&address.storage, found->ai_addr, address.length);
+    ::freeaddrinfo(found);
+    return address;
+}
+
 }  // namespace
 
 struct SocketListener::State {
@@ -75,7 +119,7 @@ struct SocketListener::State {
         if (listenFd < 0) {
             return ErrnoError(errno, "socket for " + name);
         }
-        if (domain == AF_INET) {
+        if (domain != AF_UNIX) {
             // A port whose last connections linger in TIME_WAIT is free again for a restart; a port
             // another socket listens on stays refused.
             const int on = 1;
@@ -273,23 +317,30 @@ struct SocketListener::State {
 };
 
 Result<SocketListener> SocketListener::ListenTcp(uint16_t port, Interfaces interfaces) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(interfaces == Interfaces::All ? INADDR_ANY : INADDR_LOOPBACK);
-    auto state = State::Make(AF_INET, reinterpret_cast<const sockaddr*>(&address), sizeof(address),
-                             "TCP port " + std::to_string(port));
+    return ListenTcp(port, interfaces == Interfaces::All ? "0.0.0.0" : "127.0.0.1");
+}
+
+Result<SocketListener> SocketListener::ListenTcp(uint16_t port, const std::string& address) {
+    const auto name = [&address](uint16_t number) {
+        return "TCP port " + std::to_string(number) + " at " + address;
+    };
+    const std::optional<SocketAddress> where = NumericAddress(address, port);
+    if (!where) {
+        return Error{EINVAL, "listen on " + name(port) + ": not an IP address"};
+    }
+    auto state = State::Make(where->storage.ss_family, where->Get(), where->length, name(port));
     if (!state) {
         return state.error();
     }
-    sockaddr_in bound{};
-    socklen_t length = sizeof(bound);
-    if (::getsockname((*state)->listenFd, reinterpret_cast<sockaddr*>(&bound), &length) != 0) {
+    SocketAddress bound;
+    bound.length = sizeof(bound.storage);
+    if (::getsockname((*state)->listenFd, reinterpret_cast<sockaddr*>(&bound.storage),
+                      &bound.length) != 0) {
         return ErrnoError(errno, "getsockname");
     }
     (*state)->tcp = true;
-    (*state)->port = ntohs(bound.sin_port);
-    (*state)->name = "TCP port " + std::to_string((*state)->port);
+    (*state)->port = bound.Port();
+    (*state)->name = name((*state)->port);
     return SocketListener(std::move(*state));
 }
 
@@ -375,6 +426,10 @@ void SocketListener::Close() {
 
 uint64_t SocketListener::FailedAccepts() const {
     return m_state->failedAccepts.load();
+}
+
+bool IsListenAddress(const std::string& text) {
+    return NumericAddress(text, 0).has_value();
 }
 
 }  // namespace plat

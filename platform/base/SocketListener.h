@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/base/Result.h"
 #include "platform/base/StreamSocket.h"
@@ -42,6 +43,11 @@ public:
 
     // Port 0 takes any free port; Port() tells which. A port in use fails with EADDRINUSE.
     [[nodiscard]] static Result<SocketListener> ListenTcp(uint16_t port, Interfaces interfaces);
+    // The same on one address of this machine, given by number (IsListenAddress); "0.0.0.0"
+    // is every IPv4 interface, "::" every interface. Any other text fails with EINVAL, an
+    // address this machine does not have with EADDRNOTAVAIL.
+    [[nodiscard]] static Result<SocketListener> ListenTcp(uint16_t port,
+                                                          const std::string& address);
     // A socket file left by a program that has ended is replaced. One that another program
     // still listens on fails with EADDRINUSE, and any other file at `path` with EEXIST; both
     // are kept.
@@ -77,5 +83,10 @@ private:
 
     std::unique_ptr<State> m_state;
 };
+
+// Whether `text` is an address a TCP listener can be given: IPv4 ("192.168.1.20") or IPv6
+// ("fe80::1%eth0") by number. Host names are not: a listener binds one address, and a name may
+// stand for several, or for others tomorrow.
+[[nodiscard]] bool IsListenAddress(const std::string& text);
 
 }  // namespace plat

@@ -95,6 +95,33 @@ Status StreamSocket::SendAll(std::string_view bytes) {
     return Status::Ok();
 }
 
+Result<std::size_t> StreamSocket::SendSome(std::string_view bytes) {
+    for (;;) {
+        const ssize_t n = ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n >= 0) {
+            return static_cast<std::size_t>(n);
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            return std::size_t{0};
+        }
+        if (errno != EINTR) {
+            return ErrnoError(errno, "send");
+        }
+    }
+}
+
+Result<Readiness> StreamSocket::WaitToReceiveOrSend() {
+    pollfd socket{m_fd, POLLIN | POLLOUT, 0};
+    while (::poll(&socket, 1, -1) < 0) {
+        if (errno != EINTR) {
+            return ErrnoError(errno, "poll");
+        }
+    }
+    // An error or the end of the connection shows in what Receive gives.
+    const bool receive = (socket.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+    return Readiness{.receive = receive, .send = (socket.revents & POLLOUT) != 0};
+}
+
 Result<Received> StreamSocket::Receive(std::span<char> into) {
     return ReceiveUntil(into, std::nullopt);
 }
@@ -105,13 +132,12 @@ Result<Received> StreamSocket::Receive(std::span<char> into, std::chrono::millis
 
 Result<Received> StreamSocket::ReceiveUntil(std::span<char> into,
                                             std::optional<SteadyClock::time_point> deadline) {
-    for (;;) {
-        int waitMs = -1;
-        if (deadline) {
-            const auto left =
-                std::chrono::ceil<std::chrono::milliseconds>(*deadline - SteadyClock::now());
-            waitMs = static_cast<int>(std::clamp<int64_t>(left.count(), 0, INT32_MAX));
-        }
+    // Without a deadline the receive itself waits: one call less on every command of a client
+    // that waits for each answer.
+    while (deadline) {
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(*deadline - SteadyClock::now());
+        const int waitMs = static_cast<int>(std::clamp<int64_t>(left.count(), 0, INT32_MAX));
         pollfd readable{m_fd, POLLIN, 0};
         const int ready = ::poll(&readable, 1, waitMs);
         if (ready < 0) {
@@ -162,9 +188,9 @@ void StreamSocket::Close() {
     m_shutDown = false;
 }
 
-void AcknowledgeAtOnce(int fd) {
+void StreamSocket::AcknowledgeAtOnce() {
     const int on = 1;
-    (void)::setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof(on));
+    (void)::setsockopt(m_fd, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof(on));
 }
 
 }  // namespace plat

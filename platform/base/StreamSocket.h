@@ -25,6 +25,13 @@ struct Received {
     std::size_t size = 0;
 };
 
+// What a socket is ready for: a Receive that does not block (bytes, the peer's end or an error),
+// a SendSome that takes bytes.
+struct Readiness {
+    bool receive = false;
+    bool send = false;
+};
+
 // A connected stream socket, TCP or local (AF_UNIX), closed when destroyed. Sending never raises
 // SIGPIPE: a peer that has gone is an error value. TCP connections send without Nagle's delay,
 // since every user of them sends short requests and waits for the answer.
@@ -53,6 +60,14 @@ public:
     // Sends every byte, waiting as long as the peer does not read. A peer that has gone, or a
     // Shutdown meanwhile, is an error (EPIPE, ECONNRESET).
     Status SendAll(std::string_view bytes);
+    // Sends as much of `bytes` as the socket takes without waiting: how many it took, 0 while
+    // the peer leaves its buffers full. A peer that has gone is an error, as for SendAll.
+    [[nodiscard]] Result<std::size_t> SendSome(std::string_view bytes);
+
+    // Waits until the socket is ready to receive or to send, for a peer that may go on sending
+    // while it leaves what it is sent unread. A Shutdown meanwhile makes it ready to receive,
+    // and the Receive then fails.
+    [[nodiscard]] Result<Readiness> WaitToReceiveOrSend();
 
     // Waits for bytes and puts as many as have arrived, up to into.size(), at the start of
     // `into`. The timed form gives TimedOut when nothing came in time; the wait is real time,
@@ -69,6 +84,14 @@ public:
     void Shutdown();
     void Close();
 
+    // Makes a TCP connection acknowledge what it has received at once rather than after the
+    // delayed acknowledgement time (some 40 ms). A peer that keeps Nagle's algorithm on holds
+    // its next request until the last one is acknowledged, and a request without an answer has
+    // nothing to carry the acknowledgement back. The system leaves this mode again by itself
+    // (on its own sending, for one), so the reader sets it after every Receive. A local socket
+    // is left as it is.
+    void AcknowledgeAtOnce();
+
 private:
     using SteadyClock = std::chrono::steady_clock;
     [[nodiscard]] Result<Received> ReceiveUntil(std::span<char> into,
@@ -77,13 +100,5 @@ private:
     int m_fd = -1;
     std::atomic<bool> m_shutDown{false};
 };
-
-// Makes a TCP socket acknowledge what it has received at once rather than after the delayed
-// acknowledgement time (some 40 ms). A peer that keeps Nagle's algorithm on holds its next
-// request until the last one is acknowledged, and a request without an answer has nothing to
-// carry the acknowledgement back. The system leaves this mode again by itself (on its own
-// sending, for one), so the socket's reader sets it after every read. Other sockets are left as
-// they are.
-void AcknowledgeAtOnce(int fd);
 
 }  // namespace plat

@@ -29,6 +29,7 @@ TEST(Options, AcceptedCommandLines) {
              EXPECT_EQ(o.dataRoot, "data");
              EXPECT_EQ(o.display, app::Display::Auto);
              EXPECT_EQ(o.port, 50000);
+             EXPECT_EQ(o.listenAddress, "0.0.0.0");
              EXPECT_EQ(o.timeScale, 1.0);
              EXPECT_TRUE(o.scenario.empty());
              EXPECT_TRUE(o.screenshot.empty());
@@ -54,6 +55,9 @@ TEST(Options, AcceptedCommandLines) {
              EXPECT_EQ(o.screenshot, "s.png");
          }},
         {{"--port", "1", "--port", "2"}, [](const Options& o) { EXPECT_EQ(o.port, 2); }},
+        {{"--listen", "127.0.0.1"},
+         [](const Options& o) { EXPECT_EQ(o.listenAddress, "127.0.0.1"); }},
+        {{"--listen=::1"}, [](const Options& o) { EXPECT_EQ(o.listenAddress, "::1"); }},
         {{"--sim-panel", "/tmp/p.sock"},
          [](const Options& o) { EXPECT_EQ(o.simPanel, "/tmp/p.sock"); }},
         {{"--screen-password-file", "/etc/testset/screen"},
@@ -95,6 +99,11 @@ TEST(Options, RefusedCommandLinesNameTheProblem) {
         {{"--time-scale", "+2"}, "--time-scale needs a number"},
         {{"--time-scale", "2abc"}, "--time-scale needs a number"},
         {{"--headless=yes"}, "--headless takes no value"},
+        {{"--listen", "localhost"},
+         "--listen needs an IP address by number, such as 127.0.0.1, not 'localhost'"},
+        {{"--listen", "127.0.0.1:50000"}, "--listen needs an IP address"},
+        {{"--listen="}, "--listen needs an IP address"},
+        {{"--listen"}, "--listen needs a value"},
         {{"--sim-panel"}, "--sim-panel needs a value"},
         {{"--sim-panel="}, "--sim-panel needs a value"},
         {{"--screen-password-file"}, "--screen-password-file needs a value"},

@@ -134,6 +134,7 @@ TEST(Program, BadOptionsExitWithStatus2AndSayWhy) {
         {{"--bogus"}, "unknown option '--bogus'"},
         {{"--port", "99999"}, "--port needs a number"},
         {{"--time-scale"}, "--time-scale needs a value"},
+        {{"--listen", "localhost"}, "--listen needs an IP address"},
     };
     for (const auto& [args, expected] : cases) {
         Child child = Spawn(args);
@@ -564,4 +565,54 @@ TEST(Program, ARemotePortInUseIsReportedAndTheProgramRunsOn) {
     ASSERT_EQ(kill(child.pid, SIGTERM), 0);
     text += ReadUntil(child.out, "");
     EXPECT_EQ(WaitExit(child), 0) << text;
+}
+
+namespace {
+
+// Whether a TCP connection to `address` (by number) and `port` is taken.
+bool Connects(const char* address, uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in peer{};
+    peer.sin_family = AF_INET;
+    peer.sin_port = htons(port);
+    EXPECT_EQ(::inet_pton(AF_INET, address, &peer.sin_addr), 1);
+    const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&peer), sizeof peer) == 0;
+    ::close(fd);
+    return connected;
+}
+
+}  // namespace
+
+// --listen keeps the remote control to one address of the machine: on 127.0.0.1 it serves this
+// machine alone, not even 127.0.0.2 of the same loopback; an address the machine does not have
+// is reported, and the program runs on without remote control.
+TEST(Program, TheRemoteControlListensOnTheAddressGiven) {
+    const uint16_t port = testkit::FreeLoopbackPort();
+    ASSERT_NE(port, 0);
+    FreshDir data("listen");
+    Child child = Spawn({"--headless", "--port", std::to_string(port), "--listen", "127.0.0.1",
+                         "--data", data.string()});
+    std::string text = ReadUntil(child.out, "instrument: standby");
+    EXPECT_NE(text.find("remote control:  TCP port " + std::to_string(port) + " at 127.0.0.1"),
+              std::string::npos)
+        << text;
+    testkit::LoopbackClient client(port);
+    EXPECT_EQ(client.Ask("Mode?\r\n"), "Local\r\n");
+    EXPECT_FALSE(Connects("127.0.0.2", port));
+    ASSERT_EQ(kill(child.pid, SIGTERM), 0);
+    text += ReadUntil(child.out, "");
+    EXPECT_EQ(WaitExit(child), 0) << text;
+
+    FreshDir elsewhere("listenelsewhere");
+    // The documentation's address, on no machine.
+    Child away = Spawn({"--headless", "--port", std::to_string(port), "--listen", "192.0.2.1",
+                        "--data", elsewhere.string()});
+    text = ReadUntil(away.out, "instrument: standby");
+    EXPECT_NE(text.find("remote control:  off (remote control on TCP port " + std::to_string(port) +
+                        " at 192.0.2.1"),
+              std::string::npos)
+        << text;
+    ASSERT_EQ(kill(away.pid, SIGTERM), 0);
+    text += ReadUntil(away.out, "");
+    EXPECT_EQ(WaitExit(away), 0) << text;
 }

@@ -78,7 +78,7 @@ public:
              .attended = options.attended,
              .sound = &m_sound,
              .remotePort = options.remote ? std::optional<uint16_t>(0) : std::nullopt,
-             .remoteLoopbackOnly = true,
+             .listenAddress = "127.0.0.1",
              .remoteScreenPort = options.remoteScreenPort,
              .screenPassword = options.screenPassword});
         if (!built) {

@@ -199,6 +199,25 @@ TEST(RemoteDispatch, AnswersOnlyTheFormsOfACommand) {
     }
 }
 
+// Only a command whose handler reads what the remote state publishes to every thread runs
+// where it was received; every other handler needs the user-interface thread, and a command
+// that runs no handler needs no thread at all.
+TEST(RemoteDispatch, SendsToTheUserInterfaceThreadEveryHandlerButMode) {
+    const struct {
+        std::string command;
+        bool ui;
+    } cases[] = {
+        {"Mode?", false},    {"mode? ", false},        {"Mode? 1", false},
+        {"Unknown?", false}, {"DUT:SET:Lock 1", false}, {"VNC 1\t", false},
+        {"   ", false},      {"Testing?", true},       {"MEAS:State?", true},
+        {"*IDN?", true},     {"REN", true},            {"VNC 1", true},
+        {"MEAS:App TR", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CRemoteCmdDispatcher::NeedsUiThread(c.command), c.ui) << c.command;
+    }
+}
+
 TEST(RemoteDispatch, RefusesControlBytesInArguments) {
     CRemoteState state;
     bool started = false;

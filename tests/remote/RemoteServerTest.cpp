@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/StreamSocket.h"
 #include "remote/RemoteCmdParser.h"
 #include "remote/RemoteServer.h"
 #include "testkit/LoopbackClient.h"
@@ -27,7 +28,7 @@ public:
         : m_server({.feed = [this](std::string_view bytes) { return Feed(bytes); },
                     .reset = [this] { Reset(); }}) {
         const plat::Status started =
-            m_server.Start({.port = 0, .loopbackOnly = true, .maxUnsentBytes = maxUnsent});
+            m_server.Start({.port = 0, .address = "127.0.0.1", .maxUnsentBytes = maxUnsent});
         EXPECT_TRUE(started.ok()) << started.error().message;
     }
 
@@ -212,10 +213,19 @@ TEST(RemoteServer, StopEndsTheThreadAndClosesEverySocket) {
     echo.Server().Stop();  // twice is harmless
 }
 
+// 127.0.0.2 reaches the same loopback interface, but not a server that listens on 127.0.0.1.
+TEST(RemoteServer, ListensOnTheAddressItIsGivenAlone) {
+    EchoServer echo;
+    EXPECT_FALSE(plat::StreamSocket::ConnectTcp("127.0.0.2", echo.Port()));
+    testkit::LoopbackClient client(echo.Port());
+    EXPECT_EQ(client.Ask("here\r\n"), "here\r\n");
+    EXPECT_EQ(echo.Server().AcceptedCount(), 1u);
+}
+
 TEST(RemoteServer, APortInUseIsAnErrorAndNothingRuns) {
     EchoServer first;
     CRemoteServer second({});
-    const plat::Status status = second.Start({.port = first.Port(), .loopbackOnly = true});
+    const plat::Status status = second.Start({.port = first.Port(), .address = "127.0.0.1"});
     ASSERT_FALSE(status.ok());
     EXPECT_NE(status.error().message.find(std::to_string(first.Port())), std::string::npos);
     EXPECT_FALSE(second.IsRunning());

@@ -263,6 +263,114 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SocketListenerTest, ::testing::Values(Kind::Tcp,
                              return std::string(info.param == Kind::Tcp ? "Tcp" : "Local");
                          });
 
+TEST(SocketListenerTcpTest, AnAddressIsANumberOfEitherFamily) {
+    const struct {
+        const char* text;
+        bool address;
+    } cases[] = {
+        {"127.0.0.1", true},
+        {"0.0.0.0", true},
+        {"192.168.1.20", true},
+        {"::1", true},
+        {"::", true},
+        {"fe80::1%lo", true},
+        {"", false},
+        {"localhost", false},
+        {"127.1", false},
+        {"0x7f.0.0.1", false},
+        {"1.2.3.x", false},
+        {"256.1.1.1", false},
+        {" 127.0.0.1", false},
+        {"127.0.0.1:80", false},
+        {"[::1]", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsListenAddress(c.text), c.address) << "'" << c.text << "'";
+    }
+}
+
+// Listening on 127.0.0.1 takes no connection to another address of the machine, although
+// 127.0.0.2 reaches the same loopback interface.
+TEST(SocketListenerTcpTest, ListensOnTheAddressItIsGivenAlone) {
+    auto listener = SocketListener::ListenTcp(0, "127.0.0.1");
+    ASSERT_TRUE(listener) << listener.error().message;
+    ASSERT_TRUE(listener->Serve(Clients::Many, Echo));
+    auto elsewhere = StreamSocket::ConnectTcp("127.0.0.2", listener->Port());
+    ASSERT_FALSE(elsewhere);
+    EXPECT_EQ(elsewhere.error().code, ECONNREFUSED);
+    auto client = StreamSocket::ConnectTcp("127.0.0.1", listener->Port());
+    ASSERT_TRUE(client) << client.error().message;
+    ASSERT_TRUE(client->SendAll("here"));
+    client->ShutdownWrite();
+    EXPECT_EQ(ReadToEnd(*client), "here");
+
+    const struct {
+        const char* address;
+        int code;
+    } refused[] = {
+        {"localhost", EINVAL},
+        {"127.1", EINVAL},
+        {"192.0.2.1", EADDRNOTAVAIL},  // documentation's address, on no machine
+    };
+    for (const auto& r : refused) {
+        auto failed = SocketListener::ListenTcp(0, r.address);
+        ASSERT_FALSE(failed) << r.address;
+        EXPECT_EQ(failed.error().code, r.code) << r.address;
+        EXPECT_NE(failed.error().message.find(r.address), std::string::npos)
+            << failed.error().message;
+    }
+}
+
+TEST(SocketListenerTcpTest, ListensOnAnIpv6Address) {
+    auto listener = SocketListener::ListenTcp(0, "::1");
+    if (!listener &&
+        (listener.error().code == EAFNOSUPPORT || listener.error().code == EADDRNOTAVAIL)) {
+        GTEST_SKIP() << "no IPv6 loopback here: " << listener.error().message;
+    }
+    ASSERT_TRUE(listener) << listener.error().message;
+    EXPECT_NE(listener->Port(), 0);
+    ASSERT_TRUE(listener->Serve(Clients::One, Echo));
+    auto client = StreamSocket::ConnectTcp("::1", listener->Port());
+    ASSERT_TRUE(client) << client.error().message;
+    ASSERT_TRUE(client->SendAll("six"));
+    client->ShutdownWrite();
+    EXPECT_EQ(ReadToEnd(*client), "six");
+}
+
+// A peer that sends but does not read: sending without waiting takes what fits and then
+// nothing, while what the peer sends can still be received.
+TEST(StreamSocketTest, SendsWithoutWaitingToAPeerThatDoesNotRead) {
+    auto listener = SocketListener::ListenTcp(0, Interfaces::Loopback);
+    ASSERT_TRUE(listener);
+    std::atomic<bool> sawFull{false};
+    std::atomic<bool> received{false};
+    ASSERT_TRUE(listener->Serve(Clients::One, [&](StreamSocket& socket) {
+        const std::string block(65536, 'w');
+        for (;;) {
+            auto sent = socket.SendSome(block);
+            if (!sent) {
+                return;
+            }
+            if (*sent == 0) {
+                break;
+            }
+        }
+        sawFull = true;
+        auto ready = socket.WaitToReceiveOrSend();
+        if (!ready || !ready->receive) {
+            return;
+        }
+        char c = 0;
+        auto got = socket.Receive({&c, 1});
+        received = got && got->kind == Received::Kind::Data && c == 'r';
+    }));
+    auto client = StreamSocket::ConnectTcp("127.0.0.1", listener->Port());
+    ASSERT_TRUE(client);
+    ASSERT_TRUE(WaitFor([&] { return sawFull.load(); }));
+    ASSERT_TRUE(client->SendAll("r"));
+    EXPECT_TRUE(WaitFor([&] { return received.load(); }));
+}
+
 TEST(SocketListenerLocalTest, StaleSocketFileIsReplacedButNoOtherFile) {
     test::TempFolder folder;
     const fs::path path = folder / "stale.sock";
