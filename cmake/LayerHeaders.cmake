@@ -98,3 +98,21 @@ function(testset_layer_headers layer out)
   endforeach()
   set(${out} ${folders} PARENT_SCOPE)
 endfunction()
+
+# Tests that the compiler holds the line: `header`, included from a source that sees what the
+# library HIDDEN_FROM sees, is not found, and from one that sees what SEEN_BY sees, it is, so
+# that the first test cannot pass on a header that is gone. The preprocessor alone runs.
+function(testset_layer_probe header)
+  cmake_parse_arguments(ARG "" "SEEN_BY;HIDDEN_FROM" "" ${ARGN})
+  string(MAKE_C_IDENTIFIER "${header}" name)
+  set(source ${CMAKE_BINARY_DIR}/layer_probes/${name}.cpp)
+  file(WRITE ${source} "#include \"${header}\"\n")
+  foreach(library ${ARG_SEEN_BY} ${ARG_HIDDEN_FROM})
+    add_test(NAME layers_compile_${name}_in_${library}
+      COMMAND ${CMAKE_CXX_COMPILER} -E -o /dev/null
+        "-I$<JOIN:$<TARGET_PROPERTY:${library},INCLUDE_DIRECTORIES>,;-I>" ${source}
+      COMMAND_EXPAND_LISTS)
+  endforeach()
+  set_tests_properties(layers_compile_${name}_in_${ARG_HIDDEN_FROM} PROPERTIES
+    PASS_REGULAR_EXPRESSION "${header}: No such file")
+endfunction()
