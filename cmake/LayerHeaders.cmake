@@ -3,7 +3,9 @@
 # its folder: foundation's view has foundation/*.h but not foundation/ui. A library puts its
 # layer's view on its public include path and sees the views of the libraries it links, so that
 # it compiles against the headers of the layers the table gives it and no others, and
-# `#include "layer/File.h"` reads as it does from the tree's root.
+# `#include "layer/File.h"` reads as it does from the tree's root. The views serve quoted
+# includes alone (-iquote), as our headers are included in quotes: a system header is found
+# without a look through every view first.
 #
 # Needs `layer_table` and `layer_lines` (the table's layer lines) from the including file.
 
@@ -38,65 +40,59 @@ function(testset_layer_of path out)
   set(${out} ${best} PARENT_SCOPE)
 endfunction()
 
-# Links each entry of `folder` into `view` but the folders in `nested`, and goes into the
-# folders that hold one of them. The folders are looked at again on every build, so that a new
-# file there reaches the view.
+# The folders of `folders` that lie below `folder`, in `out`.
+function(testset_folders_below folder folders out)
+  set(below "")
+  foreach(other ${folders})
+    string(FIND "${other}" "${folder}/" at)
+    if(at EQUAL 0)
+      list(APPEND below ${other})
+    endif()
+  endforeach()
+  set(${out} ${below} PARENT_SCOPE)
+endfunction()
+
+# Links `folder` into `view`; one that holds a layer of `nested` becomes a folder of links to
+# its entries but those layers instead. Such folders are looked at again on every build, so that
+# a new file there reaches the view.
 function(testset_link_layer_folder view folder nested)
+  testset_folders_below(${folder} "${nested}" inner)
+  if(NOT inner)
+    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${folder} ${view}/${folder} SYMBOLIC)
+    return()
+  endif()
+  file(MAKE_DIRECTORY ${view}/${folder})
   file(GLOB entries CONFIGURE_DEPENDS LIST_DIRECTORIES true RELATIVE ${CMAKE_SOURCE_DIR}
     ${CMAKE_SOURCE_DIR}/${folder}/*)
+  list(REMOVE_ITEM entries ${inner})
   foreach(entry ${entries})
-    if(entry IN_LIST nested)
-      continue()
-    endif()
-    set(holds_nested FALSE)
-    foreach(inner ${nested})
-      string(FIND "${inner}" "${entry}/" at)
-      if(at EQUAL 0)
-        set(holds_nested TRUE)
-      endif()
-    endforeach()
-    if(holds_nested)
-      file(MAKE_DIRECTORY ${view}/${entry})
-      testset_link_layer_folder(${view} ${entry} "${nested}")
-    else()
-      file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${entry} ${view}/${entry} SYMBOLIC)
-    endif()
+    testset_link_layer_folder(${view} ${entry} "${inner}")
   endforeach()
 endfunction()
 
-# The include folders of `layer` in `out`: its view, made on the first call, and the folders
-# of the table's include-path lines that lie in the layer.
-function(testset_layer_headers layer out)
+# Puts the headers of `layer` on the include path of `target`, in the `scope` of
+# target_compile_options: its view, made on the first call, and the folders of the table's
+# include-path lines that lie in the layer.
+function(testset_layer_include target scope layer)
   if(NOT layer IN_LIST layer_names)
     message(FATAL_ERROR "scripts/layers.txt has no line for ${layer}")
   endif()
   string(REPLACE "/" "-" view_name ${layer})
   set(view ${layer_views}/${view_name})
   if(NOT EXISTS ${view})
-    set(nested "")
-    foreach(other ${layer_names})
-      string(FIND "${other}" "${layer}/" at)
-      if(at EQUAL 0)
-        list(APPEND nested ${other})
-      endif()
-    endforeach()
     get_filename_component(parent ${view}/${layer} DIRECTORY)
     file(MAKE_DIRECTORY ${parent})
-    if(nested)
-      file(MAKE_DIRECTORY ${view}/${layer})
-      testset_link_layer_folder(${view} ${layer} "${nested}")
-    else()
-      file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${layer} ${view}/${layer} SYMBOLIC)
-    endif()
+    testset_folders_below(${layer} "${layer_names}" nested)
+    testset_link_layer_folder(${view} ${layer} "${nested}")
   endif()
-  set(folders ${view})
+  set(options -iquote${view})
   foreach(folder ${layer_include_path})
     testset_layer_of(${folder} folder_layer)
     if(folder_layer STREQUAL layer)
-      list(APPEND folders ${CMAKE_SOURCE_DIR}/${folder})
+      list(APPEND options -iquote${CMAKE_SOURCE_DIR}/${folder})
     endif()
   endforeach()
-  set(${out} ${folders} PARENT_SCOPE)
+  target_compile_options(${target} ${scope} ${options})
 endfunction()
 
 # Tests that the compiler holds the line: `header`, included from a source that sees what the
@@ -108,9 +104,10 @@ function(testset_layer_probe header)
   set(source ${CMAKE_BINARY_DIR}/layer_probes/${name}.cpp)
   file(WRITE ${source} "#include \"${header}\"\n")
   foreach(library ${ARG_SEEN_BY} ${ARG_HIDDEN_FROM})
+    set(folders $<TARGET_PROPERTY:${library},INCLUDE_DIRECTORIES>)
     add_test(NAME layers_compile_${name}_in_${library}
-      COMMAND ${CMAKE_CXX_COMPILER} -E -o /dev/null
-        "-I$<JOIN:$<TARGET_PROPERTY:${library},INCLUDE_DIRECTORIES>,;-I>" ${source}
+      COMMAND ${CMAKE_CXX_COMPILER} -E -o /dev/null $<TARGET_PROPERTY:${library},COMPILE_OPTIONS>
+        "$<$<BOOL:${folders}>:-I$<JOIN:${folders},;-I>>" ${source}
       COMMAND_EXPAND_LISTS)
   endforeach()
   set_tests_properties(layers_compile_${name}_in_${ARG_HIDDEN_FROM} PROPERTIES
