@@ -141,7 +141,7 @@ struct SocketListener::State {
         return state;
     }
 
-    State(int listenFd, int wakeFd) : listenFd(listenFd), wakeFd(wakeFd) {}
+    State(int listening, int waking) : listenFd(listening), wakeFd(waking) {}
     ~State() { Close(); }
 
     void Wake() const {

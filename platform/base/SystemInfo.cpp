@@ -130,8 +130,8 @@ std::map<std::wstring, std::wstring> ParseDefaultGateways(std::string_view route
         return false;
     });
     std::map<std::wstring, std::wstring> gateways;
-    for (const auto& [name, route] : best) {
-        gateways[name] = Ipv4Text(route.gateway);
+    for (const auto& [name, chosen] : best) {
+        gateways[name] = Ipv4Text(chosen.gateway);
     }
     return gateways;
 }

@@ -356,7 +356,7 @@ INSTANTIATE_TEST_SUITE_P(
         // From its waiting state the display catches up through its initialize and charging.
         {"heat_run", APP_HR, {{kStatusMeasuring, 5, true}, {kStatusStandby, 0, false}}},
     }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // The heat run waits in its own state while the instrument has not taken the run, and its
 // display passes through its initialize from there: the "SAFE" sign goes.

@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(FamilyKeys, ViewKey,
                                {VIEW_LIST, {4, kKeyBmpCurve}, VIEW_LIST, VIEW_DEFAULT},
                                {VIEW_CURVE, {1, kKeyBmpList}, VIEW_CURVE, VIEW_LIST}}},
                          }),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 struct EnableCase {
     const char* name;
@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"Stopped", {.busy = true, .aborted = true}, {false, false, false, false, false, true}},
         {"Failed", {.busy = true, .error = true}, {false, false, false, false, false, true}},
     }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // Which start codes count, and whether the lock holds the application, are the row's.
 TEST_F(FamilyKeys, TheRowSaysWhatCountsAsReady) {
@@ -235,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(FamilyKeys, WhileMeasuring,
                              {"Recording", kFamilyTestMember, kKeyRecord, true},
                              {"NotRecording", WithKeys({}), kKeyStart, false},
                          }),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // The tap keys step the tap-control winding's tap while nothing runs, and rest at its ends.
 TEST_F(FamilyKeys, TheTapKeysFollowTheTapOfTheTapControlWinding) {
@@ -298,7 +298,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"ResumeKeepingThePause", WithKeys({.resume = ResumeStart::PauseKept}),
          &CAppDialog::OnResumeRequested, true, true},
     }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace apps_test

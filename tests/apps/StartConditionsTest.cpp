@@ -166,7 +166,7 @@ TEST_P(StartConditions, CodeAndHint) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AppFamily, StartConditions, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // A hint goes when its cause has gone.
 TEST_F(AppRig, TheHintHidesWhenTheStartIsReady) {

@@ -28,11 +28,11 @@ protected:
     }
     CAppTR& App() { return static_cast<CAppTR&>(dialogs->ByApp(APP_TR)); }
 
-    void Define(int c0, int c1, int clock) {
+    void Define(int c0, int c1, int hour) {
         driver.Do([=] {
             theDutData->SetConnection(0, c0);
             theDutData->SetConnection(1, c1);
-            theDutData->SetVectorGroup(1, clock);
+            theDutData->SetVectorGroup(1, hour);
         });
     }
     // Whether a start request reached the core.
@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 RATIO_KIND_Y, 0, 1, 1, 1, false, false},
                       RouteCase{"three_phase_arbitrary", CONNECTION_ARBITRARY, CONNECTION_D, 11, 0,
                                 0, 0, 0, 0, 1, 0, true, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // A pair the measurement has no connection set for: the start is refused, nothing reaches the
 // core, the busy flag drops and the dialog stays in standby.
@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DirectionCase{"three_taps_from_the_bottom", 1, 0, 0, 0, 0, false},
                       DirectionCase{"range_tie_goes_up", 2, 1, 5, 3, 1, false},
                       DirectionCase{"range_near_its_last", 2, 1, 5, 4, 5, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // With manual recording the measuring state tells the main dialog (Start then records the
 // phase); with automatic recording it does not. Each phase the core counts is taken into the

@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"move_aborted", kAll, 0, 2, 0, kByInstrument, 1, "CM", {0}, 0},
         // A range that begins at the tap not approached: the tap changer would swing around it.
         SequenceCase{"first_tap_not_approached", kAll, 5, 6, 2, kByInstrument, -1, "CMM", {}, 4}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // The other side's tap changer has no actual tap: it is asked for before the sequence starts,
 // and a cancelled question starts nothing.
@@ -257,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     INT32_MAX, TapDirection::Down},
                       DirectionCase{"widest_range_near_its_first", kAll, INT32_MIN + 10, INT32_MAX,
                                     -1, INT32_MIN + 10, TapDirection::Up}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // At the ends of the 32-bit taps the next tap is none: the sequence ends and its tap stays.
 TEST_F(TapSequenceRun, EndsAtTheEndsOfTheTaps) {

@@ -49,7 +49,7 @@ TEST_P(ResistorBoxThroughTheEngine, GivesEachResistanceWithin005Percent) {
 INSTANTIATE_TEST_SUITE_P(Resistors, ResistorBoxThroughTheEngine,
                          ::testing::Values(ResistorCase{"R2", X2, X3, 2, 0.100},
                                            ResistorCase{"R3", X1, X0, 2, 1.000}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 struct RatioCase {
     const char* name;
@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
         RatioCase{"Yd1",
                   "preset=ynd11_oltc\ndut.hv.connection=y\ndut.clock=1\ncore.i0_percent=0.02\n", H1,
                   H2, X1, X2, X2 | X3, 1, 3.0242}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace e2e

@@ -498,7 +498,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"fault.ac_offset=1.5"},
                  {"fault.ac_offset=0.05"},
                  {Bit(RUN_STANDBY), -1, L"", 12, L"AC supply offset", CInstrCore::ERR_AC_OFFSET}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // A stop requested while a step of a run is current: the run ends through its discharge where
 // current flows, energises nothing more, and leaves the hardware reset in standby.
@@ -596,6 +596,6 @@ INSTANTIATE_TEST_SUITE_P(
         StopRow{"RatioSwitchOff", Run::Ratio, CInstrCore::STEP_RATIO_SWITCH_OFF},
         StopRow{"RatioSecondStep", Run::Ratio, CInstrCore::STEP_RATIO_ENERGISE, 2},
         StopRow{"RatioReset", Run::Ratio, CInstrCore::STEP_RESET}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

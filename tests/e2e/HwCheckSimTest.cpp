@@ -168,6 +168,6 @@ INSTANTIATE_TEST_SUITE_P(
                   "-", 0},
         CheckCase{"Check4InterlockOpened", CInstrCore::STEP_HW_CHECK4, "no_dut",
                   Event::InterlockOpen, 0x1003002, "-", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -245,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
         MonitorAlarmCase{
             "supply_fail", "fault.supply_fail=on", S::ALARM_SUPPLY_FAIL, {0, 1}, 1, 31.0f},
         MonitorAlarmCase{"sustained_ovp", "fault.ovp=sustained", S::ALARM_OVP, {1, 1}, 1, 31.0f}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 class ShortedTransformerMonitor : public ::testing::Test, protected HardwareMonitorOnSim {
 protected:

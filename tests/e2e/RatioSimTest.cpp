@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      3, 86.603},
                       TurnsRatioCase{"single_phase", "single_phase", nullptr, RATIO_KIND_SINGLE,
                                      RATIO_KIND_SINGLE, 0, 1, 26.087}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 class ThreePhaseRatioOnSim : public RatioOnSim {
 protected:
@@ -312,7 +312,7 @@ INSTANTIATE_TEST_SUITE_P(
         VectorGroupCase{"YNyn0", "preset=ynd11_oltc\ndut.lv.connection=yn\ndut.clock=0", 0, true,
                         true},
         VectorGroupCase{"Yd11", "preset=ynd11_oltc\ndut.hv.connection=y", 11, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // --- Magnetic balance -------------------------------------------------------------------------
 
@@ -462,9 +462,9 @@ INSTANTIATE_TEST_SUITE_P(
                           ImpedanceCase{"single_phase", "single_phase", RATIO_KIND_SINGLE,
                                         kCodeSingle, 1, 6000.0f, 25e3f, 3.5, 18.0, 0.052, 26.087}),
         ::testing::ValuesIn(kStartOffsetsMs)),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + "_" +
-               std::to_string(std::get<1>(info.param)) + "ms";
+    [](const auto& row) {
+        return std::string(std::get<0>(row.param).name) + "_" +
+               std::to_string(std::get<1>(row.param)) + "ms";
     });
 
 }  // namespace

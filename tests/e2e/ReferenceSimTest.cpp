@@ -174,8 +174,8 @@ const Row kRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Runs, ReferenceOnSim, ::testing::ValuesIn(kRows),
-                         [](const ::testing::TestParamInfo<Row>& info) {
-                             return std::string(info.param.m_szName);
+                         [](const ::testing::TestParamInfo<Row>& row) {
+                             return std::string(row.param.m_szName);
                          });
 
 // A run that is interrupted, or that cannot settle, ends with the calibrator and the supply off.
@@ -249,8 +249,8 @@ const Break kBreaks[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Runs, InterruptedReference, ::testing::ValuesIn(kBreaks),
-                         [](const ::testing::TestParamInfo<Break>& info) {
-                             return std::string(info.param.m_szName);
+                         [](const ::testing::TestParamInfo<Break>& row) {
+                             return std::string(row.param.m_szName);
                          });
 
 // Without a load nothing settles: the point gives up after its bound, not before, and the run

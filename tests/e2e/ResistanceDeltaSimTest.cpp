@@ -219,7 +219,7 @@ const DeltaRow kRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Transformers, LvBesideDelta, ::testing::ValuesIn(kRows),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // The large Dyn11 with its on-load changer moved to the LV winding: 0.6 mOhm a step there.
 class LvTapChanger : public ::testing::Test, protected LvRuns {

@@ -245,7 +245,7 @@ const ResRow kRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, ResistanceRows, ::testing::ValuesIn(kRows),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // A winding that settles slowly: the delta phase in parallel with the other two in series.
 struct SettleRow {
@@ -316,7 +316,7 @@ const SettleRow kSettleRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Deltas, StabilityMoment, ::testing::ValuesIn(kSettleRows),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 class ResistorBoxRun : public ResistanceRun {
 protected:

@@ -287,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(
                               true},
                       NewCase{"NewFromActualDeclined", 2, L"Trafo", kNo,
                               L"\\SDCard\\History\\_20240315-123456\u00A7Trafo.dat", 2, false}),
-    [](const ::testing::TestParamInfo<NewCase>& info) { return std::string(info.param.what); });
+    [](const ::testing::TestParamInfo<NewCase>& row) { return std::string(row.param.what); });
 
 TEST_F(FileMgrCommandsTest, WhenTheDataCannotBeKeptTheCommandChangesNothing) {
     struct Case {
@@ -403,7 +403,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SaveCase{"TestFileThere", {L"1234.dat"}, kYes},
                       SaveCase{"OnlyLegacyXmlThere", {L"1234.xml"}, kYes},
                       SaveCase{"BothThereKept", {L"1234.dat", L"1234.xml"}, kNo}),
-    [](const ::testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.what); });
+    [](const ::testing::TestParamInfo<SaveCase>& row) { return std::string(row.param.what); });
 
 TEST_F(FileMgrCommandsTest, ANamedTestIsSavedUnderItsNameWithoutAQuestion) {
     Named(L"Trafo");

@@ -36,11 +36,11 @@ protected:
             }
         }
         driver.Settle();
-        const ui::Bitmap screen = shell_test::ScreenPicture(driver);
+        const ui::Bitmap picture = shell_test::ScreenPicture(driver);
         for (const FitCase& c : cases) {
             SCOPED_TRACE(c.name);
             const ui::Rect box = driver.ScreenRect(Ctl(dialogId, c.control));
-            EXPECT_FALSE(shell_test::TextTouchesEnd(screen, box, c.inset))
+            EXPECT_FALSE(shell_test::TextTouchesEnd(picture, box, c.inset))
                 << "the text is cut at " << box.right - c.inset;
         }
     }

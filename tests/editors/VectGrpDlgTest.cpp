@@ -29,11 +29,11 @@ protected:
         });
     }
 
-    void OpenFor(int hv, int lv, int clock) {
+    void OpenFor(int hv, int lv, int hour) {
         driver.Do([=] {
             theDutData->SetConnection(0, hv);
             theDutData->SetConnection(1, lv);
-            theDutData->SetVectorGroup(1, clock);
+            theDutData->SetVectorGroup(1, hour);
         });
         Open([this] { return RunVectorGroupPicker(*anchor, 1); }, kPicker);
     }

@@ -7,8 +7,8 @@
 namespace {
 
 struct Counted {
-    explicit Counted(std::string text, int* pDestroyed = nullptr)
-        : text(std::move(text)), pDestroyed(pDestroyed) {}
+    explicit Counted(std::string value, int* destroyed = nullptr)
+        : text(std::move(value)), pDestroyed(destroyed) {}
     ~Counted() {
         if (pDestroyed != nullptr) {
             ++*pDestroyed;

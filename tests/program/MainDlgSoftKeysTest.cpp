@@ -221,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(MainDlg, SoftKeys,
                          testing::Values(kResistance, kTemperatureRise, kHeatRun, kDemagnetisation,
                                          kVectorGroup, kTurnsRatio, kMagneticBalance, kTapChanger,
                                          kShortCircuitImpedance),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 struct ViewCycle {
     int app;

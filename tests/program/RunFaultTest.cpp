@@ -130,9 +130,9 @@ TEST_P(RunFaults, EndWhileTheFaultLastsWithTheCausesOneErrorOnTheScreenAndOverTh
 INSTANTIATE_TEST_SUITE_P(Causes, RunFaults,
                          testing::Combine(testing::ValuesIn(kCauses),
                                           testing::Values(Operator::AtTheScreen, Operator::Remote)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) +
-                                    (std::get<1>(info.param) == Operator::Remote ? "Remote"
+                         [](const auto& row) {
+                             return std::string(std::get<0>(row.param).name) +
+                                    (std::get<1>(row.param) == Operator::Remote ? "Remote"
                                                                                  : "AtTheScreen");
                          });
 

@@ -152,13 +152,13 @@ TEST_F(ResSeqStartDlgTest, TheOperatorContinuesOrStopsTheSequence) {
         bool answer;
     };
     const auto click = [this](int id) { return [this, id] { driver.Click(Ctl(id)); }; };
-    const auto remote = [this] { driver.Broadcast(WM_REMOTE_MODE_CHANGED, 1); };
+    const auto toRemote = [this] { driver.Broadcast(WM_REMOTE_MODE_CHANGED, 1); };
     const Case cases[] = {
         {"Continue by hand", TapChanger::ByHand, false, click(kContinue), true},
         {"Continue, instrument", TapChanger::ByInstrument, false, click(kContinue), true},
         {"Cancel by hand", TapChanger::ByHand, false, click(kCancel), false},
         {"Cancel, instrument", TapChanger::ByInstrument, false, click(kCancel), false},
-        {"remote mode", TapChanger::ByHand, false, remote, false},
+        {"remote mode", TapChanger::ByHand, false, toRemote, false},
         {"Continue from the bar", TapChanger::ByHand, true, click(kContinue), true},
         {"Cancel from the bar", TapChanger::ByInstrument, true, click(kCancel), false},
     };

@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    Bit(TerminalRelay(2, Terminal::H1)) |
                                        Bit(TerminalRelay(0, Terminal::H0)) | kShortShunts,
                                    Terminal::X1, Terminal::X0, 1.0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // The empty clamps close on themselves, so an input across two of them reads the buses their
 // relays join: the instrument checks its own paths that way.

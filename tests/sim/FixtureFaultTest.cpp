@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {{Index(H2), Index(H3)}},
                     -0.020,
                     2.0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(HardwareSwitches, RefuseWhatTheCircuitCannotDo) {
     auto circuit = std::make_unique<Circuit>();

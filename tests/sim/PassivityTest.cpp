@@ -212,7 +212,7 @@ TEST_P(LvPhase, SwitchedOffAndOnItShowsNoVoltSecondsItsFluxDoesNotAccountFor) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dyn11, LvPhase, ::testing::Values(kLarge, kSmall),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace sim

@@ -239,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RatioCase{"YNyn0", Connection::Yn, Connection::Yn, 0, 110e3, 21e3,
                                 Terminal::H2, Terminal::H0, Terminal::X2, Terminal::X0, 0x13, 12.5,
                                 110.0 / 21.0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace sim

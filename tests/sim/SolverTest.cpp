@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                              {100, 200, 300, 100, 50},
                              true,
                              (20.0 / 3.0 - 2.5) * 50.0 / (200.0 / 3.0 + 75.0 + 50.0)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(MnaSolver, ChargesAnInductanceAlongTheExponential) {
     // 10 V switched onto 2 Ohm + 20 mH: tau = 10 ms, 75 samples.
@@ -202,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChannelCase{"heavy_load_constant_current", {10.0, 1.0, 5.0}, 2.0, PwlState::Cc, 2.0, 1.0},
         ChannelCase{"no_setpoint_open", {10.0, 0.0, 5.0}, 2.0, PwlState::Open, 0.0, 0.0},
         ChannelCase{"disabled_stage_open", {0.0, 1.0, 5.0}, 2.0, PwlState::Open, 0.0, 0.0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(SupplyChannel, DischargesAnInductanceAtTheAbsorbVoltageThenOpens) {
     Netlist net;

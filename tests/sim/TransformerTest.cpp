@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                       VectorGroupCase{"Zy1", Connection::Z, Connection::Y, 1},
                       VectorGroupCase{"Zd0", Connection::Z, Connection::D, 0},
                       VectorGroupCase{"Zz0", Connection::Z, Connection::Z, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // The winding pairs the program's connection sets measure: one limb's HV and LV windings, so
 // the ratio is the turns ratio and the voltages are in phase.
@@ -206,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
                         Terminal::H2, Terminal::H0, Terminal::X2, Terminal::X0, 110.0 / 21.0},
         WindingPairCase{"Dd0_H3H1_X3X1", Connection::D, Connection::D, 0, 110e3, 21e3, Terminal::H3,
                         Terminal::H1, Terminal::X3, Terminal::X1, 110.0 / 21.0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 struct ImpossibleCase {
     const char* name;
@@ -237,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ImpossibleCase{"single_clock_3", Connection::Single, Connection::Single, 3},
                       ImpossibleCase{"clock_12", Connection::Yn, Connection::Yn, 12},
                       ImpossibleCase{"clock_negative", Connection::Yn, Connection::Yn, -2}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(TransformerModel, RefusesImpossibleValues) {
     std::string error;

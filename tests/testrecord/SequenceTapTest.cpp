@@ -58,6 +58,6 @@ INSTANTIATE_TEST_SUITE_P(
                                 INT32_MAX, kDown, true, 2},
                       GuardCase{"nominal_ends_from_far_below", TAP_SELECTION_NOMINAL_ENDS, 0, 0,
                                 INT32_MIN, kUp, true, 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -196,17 +196,17 @@ TEST_F(MsgDlgTest, ButtonsArePlacedByTheKindsLayout) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         OpenText(c.kind, L"ok");
-        const ui::Rect box = BoxRect();
+        const ui::Rect boxRect = BoxRect();
         const ui::Rect b1 = driver.ScreenRect(Ctl(kButton1));
         const ui::WindowId button2 = Ctl(kButton2);
         const ui::Rect b2 =
             driver.Read<ui::Rect>([&] { return ui.System().Find(button2)->ScreenRect(); });
         EXPECT_EQ(b1.Width(), c.width1);
-        EXPECT_EQ(b1.left - box.left - 1, c.x1);
+        EXPECT_EQ(b1.left - boxRect.left - 1, c.x1);
         EXPECT_EQ(b2.Width(), c.width2);
-        EXPECT_EQ(b2.left - box.left - 1, c.x2);
+        EXPECT_EQ(b2.left - boxRect.left - 1, c.x2);
         EXPECT_EQ(b1.Height(), 50);
-        EXPECT_EQ(b1.top - box.top - 1, 200 - 60);
+        EXPECT_EQ(b1.top - boxRect.top - 1, 200 - 60);
         driver.Answer(kButton1);
     }
 }
@@ -245,9 +245,9 @@ TEST_F(MsgDlgTest, ASelectionRowWithAnApplyButtonWidensTheBoxAndGivesItsCode) {
         EXPECT_EQ(Visible(kRowButtons[i]), i == 1) << i;
     }
     EXPECT_EQ(Bitmap(kRowButtons[1]), L"2324");
-    const ui::Rect box = BoxRect();
+    const ui::Rect boxRect = BoxRect();
     const ui::Rect second = driver.ScreenRect(Ctl(kRowTexts[1]));
-    EXPECT_EQ(second.top - box.top - 1, text.cy + 2 + 40 + 44);
+    EXPECT_EQ(second.top - boxRect.top - 1, text.cy + 2 + 40 + 44);
     EXPECT_EQ(second.Height(), 44);
     driver.Answer(kRowButtons[1]);
     EXPECT_EQ(answer, 1) << "true with code 20";

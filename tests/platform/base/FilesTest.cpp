@@ -225,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(EachStep, FilesFaultTest,
                                            FaultCase{"LaterWrite", FileStep::Write, 2, EIO},
                                            FaultCase{"FileSync", FileStep::Fsync, 1, EIO},
                                            FaultCase{"Rename", FileStep::Rename, 1, EACCES}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& row) { return std::string(row.param.label); });
 
 TEST_F(FilesTest, FailedWriteIsRememberedUntilCommit) {
     PutFile(m_file, "old");

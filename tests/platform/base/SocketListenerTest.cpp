@@ -259,8 +259,8 @@ TEST_P(SocketListenerTest, SendingToAClientThatHasGoneIsAnErrorNotASignal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SocketListenerTest, ::testing::Values(Kind::Tcp, Kind::Local),
-                         [](const auto& info) {
-                             return std::string(info.param == Kind::Tcp ? "Tcp" : "Local");
+                         [](const auto& row) {
+                             return std::string(row.param == Kind::Tcp ? "Tcp" : "Local");
                          });
 
 TEST(SocketListenerTcpTest, AnAddressIsANumberOfEitherFamily) {

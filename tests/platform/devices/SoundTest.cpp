@@ -154,8 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFile{"text.wav", "this is not a sound file at all", 0},
                       BadFile{"truncated.wav", PcmWav(22050, 1, 16, "").substr(0, 30), 0},
                       BadFile{"silent.wav", PcmWav(22050, 1, 16, ""), 0}),
-    [](const auto& info) {
-        std::string name = info.param.name;
+    [](const auto& row) {
+        std::string name = row.param.name;
         return name.substr(0, name.find('.'));
     });
 

@@ -149,22 +149,22 @@ INSTANTIATE_TEST_SUITE_P(
         HoldCase{"held", [](CoreInput&, Probe&, Probe&) {}, 600, true},
         HoldCase{"tooShort", [](CoreInput&, Probe&, Probe&) {}, 599, false},
         HoldCase{"wobbleWithinSlop",
-                 [](CoreInput& t, Probe&, Probe&) {
-                     t.MoveTo({158, 142});
-                     t.MoveTo({150, 150});
+                 [](CoreInput& input, Probe&, Probe&) {
+                     input.MoveTo({158, 142});
+                     input.MoveTo({150, 150});
                  },
                  600, true},
         HoldCase{"movedAway",
-                 [](CoreInput& t, Probe&, Probe&) {
-                     t.MoveTo({159, 150});
+                 [](CoreInput& input, Probe&, Probe&) {
+                     input.MoveTo({159, 150});
                  },
                  600, false},
         HoldCase{"holderCaptures", [](CoreInput&, Probe& h, Probe&) { h.SetCapture(); }, 600, true},
         HoldCase{"anotherCaptures", [](CoreInput&, Probe&, Probe& o) { o.SetCapture(); }, 600,
                  false},
-        HoldCase{"modalStart", [](CoreInput& t, Probe&, Probe&) { t.system->CancelPenState(); },
+        HoldCase{"modalStart", [](CoreInput& input, Probe&, Probe&) { input.system->CancelPenState(); },
                  600, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(CoreInput, TheLongPressKeepsAPersonsTimeOnAScaledClock) {
     system.reset();

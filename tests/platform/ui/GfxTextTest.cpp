@@ -273,7 +273,7 @@ TEST_F(GfxText, OpaqueModeFillsTheTextCell) {
     EXPECT_EQ(canvas.At(5, 5), bk);
 
     Canvas clear(100, 40, kBack);
-    Draw(clear, font, [](Dc& dc) { dc.TextOut(5, 5, L"ab"); });
+    Draw(clear, font, [](Dc& target) { target.TextOut(5, 5, L"ab"); });
     EXPECT_EQ(clear.At(5, 5), kBack);
 }
 

@@ -271,7 +271,7 @@ TEST_P(SdlScreenDisplayTest, ClosingTheWindowDeliversCloseAndEndsTheLoop) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, SdlScreenDisplayTest, ::testing::Values(1, 2),
-                         [](const auto& info) { return "x" + std::to_string(info.param); });
+                         [](const auto& row) { return "x" + std::to_string(row.param); });
 
 }  // namespace
 }  // namespace ui
