@@ -47,9 +47,9 @@ CInstrCore::~CInstrCore() {
     Stop();
 }
 
-bool CInstrCore::Start(Thread thread) {
+void CInstrCore::Start(Thread thread) {
     if (m_bStarted) {
-        return true;
+        return;
     }
     m_bStarted = true;
     // A failed open leaves every transfer failing; the safety monitor's flags then keep the
@@ -66,7 +66,6 @@ bool CInstrCore::Start(Thread thread) {
     if (thread == Thread::Run) {
         m_thread = std::thread([this] { ThreadProc(); });
     }
-    return true;
 }
 
 int CInstrCore::EnableThreadLoop() {

@@ -61,7 +61,7 @@ public:
     // Opens the port, loads the calibration file, connects the components and, with
     // Thread::Run, starts the hardware thread, which idles until EnableThreadLoop. Tests pass
     // Thread::None and drive the grid with RunPass. Always true; a second call does nothing.
-    bool Start(Thread thread = Thread::Run);
+    void Start(Thread thread = Thread::Run);
     int EnableThreadLoop();
     // Stops and joins the hardware thread, then puts every output in its safe state from the
     // calling thread. Only the first call acts; the destructor calls it. The core does not

@@ -11,7 +11,7 @@ class CInstrCoreLink final : public IMeasCore {
 public:
     explicit CInstrCoreLink(CInstrCore& core) : m_core(core) {}
 
-    [[nodiscard]] bool Start() override { return m_core.Start(); }
+    void Start() override { m_core.Start(); }
     void EnableThreadLoop() override { m_core.EnableThreadLoop(); }
 
     [[nodiscard]] int GetStatus() const override { return m_core.GetStatus(); }

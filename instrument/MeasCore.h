@@ -23,7 +23,7 @@ public:
     virtual ~IMeasCore() = default;
 
     // Port, calibration file, components and the hardware thread.
-    [[nodiscard]] virtual bool Start() = 0;
+    virtual void Start() = 0;
     virtual void EnableThreadLoop() = 0;
 
     [[nodiscard]] virtual int GetStatus() const = 0;

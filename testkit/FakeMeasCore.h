@@ -19,10 +19,7 @@
 // that changes the instrument is written to `calls` as one line.
 class FakeMeasCore : public IMeasCore {
 public:
-    bool Start() override {
-        calls.push_back("Start");
-        return true;
-    }
+    void Start() override { calls.push_back("Start"); }
     void EnableThreadLoop() override { calls.push_back("EnableThreadLoop"); }
 
     [[nodiscard]] int GetStatus() const override { return status; }

@@ -48,7 +48,6 @@ constexpr ui::Colorref kWhite = ui::Rgb(255, 255, 255);
 constexpr ui::Colorref kRed = ui::Rgb(255, 0, 0);
 // The dialog's own background: a cell in it is blank.
 constexpr ui::Colorref kBlank = ui::Rgb(230, 230, 240);
-constexpr ui::Colorref kGreen = ui::Rgb(0, 192, 0);
 
 // The drawn value table: a header row, the three phases and a closing strip.
 constexpr int kTableRows = 5;

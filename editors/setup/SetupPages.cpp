@@ -70,8 +70,8 @@ CSetupPage::CSetupPage(ui::WindowSystem& system, int templateId, CSetupDlg& owne
     // Only the controls of OpenOnLongPress send these.
     for (const auto& [message, code] : {std::pair{WM_EDIT_RCLICK, ui::notify::kEditSetFocus},
                                         std::pair{WM_LABEL_RCLICK, ui::notify::kClicked}}) {
-        OnMessage(message, [this, code](const ui::Message& m) {
-            OnCommand(static_cast<int>(m.w), code, ui::WindowId{});
+        OnMessage(message, [this, notifyCode = code](const ui::Message& m) {
+            OnCommand(static_cast<int>(m.w), notifyCode, ui::WindowId{});
             return intptr_t{0};
         });
     }

@@ -39,8 +39,6 @@ constexpr uint16_t kBitmapCross = 2206;
 constexpr uint16_t kBitmapForward = 2201;
 constexpr uint16_t kBitmapApply = 2324;
 
-constexpr int kKindSelect = 10;
-
 enum class Buttons { One, Two, TwoWide, Select };
 
 // The kind table. Titles and button texts are indexes into the four "¤"-separated parts of the

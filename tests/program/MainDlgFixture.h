@@ -46,11 +46,11 @@ struct KeyLook {
 
     friend bool operator==(const KeyLook&, const KeyLook&) = default;
     friend std::ostream& operator<<(std::ostream& out, const KeyLook& k) {
-        std::string text = plat::EncodeUtf8(k.text);
-        for (char& c : text) {
+        std::string shown = plat::EncodeUtf8(k.text);
+        for (char& c : shown) {
             c = c == '\r' ? '|' : c == '\n' ? '|' : c;
         }
-        return out << "[" << text << "] " << k.bitmap << (k.enabled ? " on" : " off");
+        return out << "[" << shown << "] " << k.bitmap << (k.enabled ? " on" : " off");
     }
 };
 

@@ -340,7 +340,7 @@ TEST_F(MyControlsTest, AProgressBarWithAnEmptyRangePaintsNothing) {
             progress.SetPos(5);
         });
         ASSERT_EQ(Pixel(400, 100), ui::Rgb(0, 0, 255));
-        driver.Do([&] { progress.SetRange(lower, upper); });
+        driver.Do([&, lo = lower, hi = upper] { progress.SetRange(lo, hi); });
         EXPECT_TRUE(AllPixels({400, 100, 500, 120}, kDialogBackground));
     }
 }

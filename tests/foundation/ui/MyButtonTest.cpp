@@ -82,7 +82,7 @@ protected:
         });
     }
 
-    void Setup(const std::function<void(CMyButton&)>& setup) {
+    void Configure(const std::function<void(CMyButton&)>& setup) {
         driver.Do([&] { setup(*button); });
     }
     ui::Colorref Pixel(int x, int y) { return driver.Pixel({x, y}); }
@@ -110,7 +110,7 @@ protected:
 };
 
 TEST_F(MyButtonTest, WithoutMarginsBitmapAndTextShareTheFreeWidthInThreeEqualGaps) {
-    Setup([](CMyButton& b) {
+    Configure([](CMyButton& b) {
         b.SetText(L"Go");
         b.Setup(100, 100, 200, 50, 1, 0, 0, 0, 0, 0, kStripId, 2, kNotSet, kNotSet, 0);
     });
@@ -139,7 +139,7 @@ TEST_F(MyButtonTest, MarginsPlaceTheBitmap) {
     const int textWidth = TextWidth(L"Go");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Setup([&](CMyButton& b) {
+        Configure([&](CMyButton& b) {
             b.SetText(L"Go");
             b.Setup(100, 100, 200, 50, 1, 0, 0, 0, 0, c.layout, kStripId, 2, c.margin1, c.margin2,
                     0);
@@ -149,7 +149,7 @@ TEST_F(MyButtonTest, MarginsPlaceTheBitmap) {
 }
 
 TEST_F(MyButtonTest, ADisabledButtonShowsTheSecondFrameAndGreyText) {
-    Setup([](CMyButton& b) {
+    Configure([](CMyButton& b) {
         b.SetText(L"OK");
         b.Setup(100, 100, 200, 50, 0, 0, 0, 0, 0, 0, kStripId, 2, 10, 10, 0);
         b.SetEnabled(false);
@@ -186,7 +186,7 @@ TEST_F(MyButtonTest, SolidFillsFollowSchemeSelectionAndFramesTheirShape) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Setup([&](CMyButton& b) {
+        Configure([&](CMyButton& b) {
             b.SetText(L"");
             b.Setup(100, 100, 200, 50, 0, c.scheme, c.selected, 0, 0, 0, 0, 0, kNotSet, kNotSet,
                     c.shape);
@@ -230,7 +230,7 @@ TEST_F(MyButtonTest, APressedButtonTurnsItsGradientOverAndDarkensItsSolidFace) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // Without a frame the gradient's end rows show their colours exactly.
-        Setup([&](CMyButton& b) {
+        Configure([&](CMyButton& b) {
             b.SetText(L"");
             b.Setup(100, 100, 200, 50, c.fillStyle, c.scheme, c.selected, 0, 0, 0, 0, 0, kNotSet,
                     kNotSet, 5);
@@ -242,7 +242,7 @@ TEST_F(MyButtonTest, APressedButtonTurnsItsGradientOverAndDarkensItsSolidFace) {
 }
 
 TEST_F(MyButtonTest, SetupSizeAndSetLookKeepThePlaceAndOwnersChangeTheStateAlone) {
-    Setup([](CMyButton& b) {
+    Configure([](CMyButton& b) {
         b.SetText(L"");
         b.Setup(100, 100, 200, 50, 0, 0, 0, 0, 0, 0, 0, 0, kNotSet, kNotSet, 0);
         b.SetupSize(120, 40, 0, 1, 1, 0, 0, 0, 0, 0, kNotSet, kNotSet, 5);
@@ -252,13 +252,13 @@ TEST_F(MyButtonTest, SetupSizeAndSetLookKeepThePlaceAndOwnersChangeTheStateAlone
     EXPECT_EQ(Pixel(100, 100), ui::Rgb(153, 204, 0)) << "scheme 1 selected, without a frame";
     EXPECT_EQ(Pixel(250, 120), ui::Rgb(230, 230, 240)) << "the old size is background again";
 
-    Setup([](CMyButton& b) { b.SetLook(0, 2, 0, 0, 0, 0, kStripId, 2, 10, 10, 0); });
+    Configure([](CMyButton& b) { b.SetLook(0, 2, 0, 0, 0, 0, kStripId, 2, 10, 10, 0); });
     EXPECT_EQ(driver.ScreenRect(id), (ui::Rect{100, 100, 220, 140}));
     EXPECT_EQ(Pixel(101, 101), ui::Rgb(220, 230, 230));
     EXPECT_EQ(Pixel(155, 115), kNormalFrame) << "the bitmap alone is centred";
     EXPECT_EQ(Pixel(100, 120), kFramePen);
 
-    Setup([](CMyButton& b) {
+    Configure([](CMyButton& b) {
         b.SetSelected(1);
         b.SetBitmapId(0);
         b.SetFrameShape(1);
@@ -271,7 +271,7 @@ TEST_F(MyButtonTest, SetupSizeAndSetLookKeepThePlaceAndOwnersChangeTheStateAlone
 }
 
 TEST_F(MyButtonTest, APressTellsTheParentFirstAndALongPressClicksOnce) {
-    Setup([](CMyButton& b) {
+    Configure([](CMyButton& b) {
         b.SetText(L"Go");
         b.Setup(100, 100, 200, 50, 1, 0, 0, 0, 0, 0, 0, 0, kNotSet, kNotSet, 0);
     });
