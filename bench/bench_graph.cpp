@@ -29,11 +29,11 @@ std::unique_ptr<CQMGraph> MakeGraph() {
     for (CGraphAxis* axis : {&g->XAxis(), &g->YAxis(0), &g->YAxis(1), &g->YAxis(2)}) {
         const bool x = axis == &g->XAxis();
         axis->SetOrientation(static_cast<int>(x ? AxisOrientation::Bottom : AxisOrientation::Left));
-        axis->SetGridDirection(static_cast<int>(x ? AxisDirection::Horizontal
-                                                  : AxisDirection::Vertical));
+        axis->SetGridDirection(
+            static_cast<int>(x ? AxisDirection::Horizontal : AxisDirection::Vertical));
         axis->SetStepMode(static_cast<int>(x ? StepMode::Time : StepMode::Decimal));
-        axis->SetTickLabelFormat(static_cast<int>(x ? TickFormat::MinSecOrHourMin
-                                                    : TickFormat::Number));
+        axis->SetTickLabelFormat(
+            static_cast<int>(x ? TickFormat::MinSecOrHourMin : TickFormat::Number));
         axis->SetLineColor(ui::Rgb(0, 0, 0));
         axis->SetTickColor(ui::Rgb(0, 0, 0));
         axis->SetTickLength(4);
@@ -49,7 +49,8 @@ std::unique_ptr<CQMGraph> MakeGraph() {
         CGraphCurve& curve = g->Curve(i);
         curve.SetVisible(true);
         curve.SetAxis(i % 3);
-        curve.SetColor(ui::Rgb(static_cast<uint8_t>(28 * i), 80, static_cast<uint8_t>(200 - 20 * i)));
+        curve.SetColor(
+            ui::Rgb(static_cast<uint8_t>(28 * i), 80, static_cast<uint8_t>(200 - 20 * i)));
         curve.SetWidth(i % 3 == 0 ? 2 : 1);
         curve.SetMarkers(i == 8);
     }

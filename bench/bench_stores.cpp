@@ -6,8 +6,8 @@
 #include <type_traits>
 
 #include "bench/TempDataRoot.h"
-#include "testkit/FullTest.h"
 #include "foundation/MyBinFile.h"
+#include "testkit/FullTest.h"
 #include "testrecord/DutData.h"
 #include "testrecord/MeasDataDem.h"
 #include "testrecord/MeasDataHR.h"

@@ -7,9 +7,9 @@
 #include "editors/files/FileMgr.h"
 #include "instrument/InstrumentGlobals.h"
 #include "resources/Strings.h"
-#include "testrecord/LiveTest.h"
 #include "testkit/FullTest.h"
 #include "testkit/LiveTestRig.h"
+#include "testrecord/LiveTest.h"
 
 // A whole test with every store full, saved as a test file (the sync to the card included),
 // loaded back into the live test, and the automatic save after a measurement. Argument 1 fills

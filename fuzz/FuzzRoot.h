@@ -66,8 +66,7 @@ public:
 private:
     static std::string TempFolder() {
         std::error_code ec;
-        if (std::filesystem::is_directory("/dev/shm", ec) &&
-            access("/dev/shm", W_OK) == 0) {
+        if (std::filesystem::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0) {
             return "/dev/shm";
         }
         const char* tmp = std::getenv("TMPDIR");

@@ -17,4 +17,6 @@ enum AppId : int {
 
 inline constexpr int APP_COUNT = 9;
 
-[[nodiscard]] constexpr bool IsAppId(int app) { return app >= 0 && app < APP_COUNT; }
+[[nodiscard]] constexpr bool IsAppId(int app) {
+    return app >= 0 && app < APP_COUNT;
+}

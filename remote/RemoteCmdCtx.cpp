@@ -60,8 +60,8 @@ bool CRemoteCmdCtx::ParseInt(std::string_view text, int& value, int low, int hig
         base = 8;
     }
     uint64_t magnitude = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude,
-                                              base);
+    const auto [end, error] =
+        std::from_chars(text.data(), text.data() + text.size(), magnitude, base);
     if (error != std::errc() || end == text.data()) {
         return false;
     }
@@ -91,8 +91,8 @@ bool CRemoteCmdCtx::ParseFloat(std::string_view text, float& value, float low, f
         }
     }
     float parsed = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed,
-                                              std::chars_format::general);
+    const auto [end, error] =
+        std::from_chars(text.data(), text.data() + text.size(), parsed, std::chars_format::general);
     if (error != std::errc() || end == text.data() || !std::isfinite(parsed)) {
         return false;
     }

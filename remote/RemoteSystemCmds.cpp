@@ -28,9 +28,8 @@ struct AppName {
 // The application names of MEAS:App. The two spares belong to no application and are never
 // chosen; short-circuit impedance has no name and cannot be chosen remotely.
 constexpr AppName kAppNames[] = {
-    {"RES", APP_RES}, {"HR", APP_HR}, {"DEM", APP_DEM},   {"TR", APP_TR},
-    {"VGD", APP_VGD}, {"TCT", APP_TC}, {"MB", APP_MB},    {"TRISE", APP_RIS},
-    {"Spare9", 101},  {"Spare10", 102},
+    {"RES", APP_RES}, {"HR", APP_HR}, {"DEM", APP_DEM},   {"TR", APP_TR},  {"VGD", APP_VGD},
+    {"TCT", APP_TC},  {"MB", APP_MB}, {"TRISE", APP_RIS}, {"Spare9", 101}, {"Spare10", 102},
 };
 
 // The ratio family's polarity check has a name in the protocol but no code of the core's own.
@@ -131,15 +130,21 @@ void RemoteCmd_CalDate(CRemoteCmdCtx& ctx) {
     AppendLine(ctx, date);
 }
 
-void RemoteCmd_Gtl(CRemoteCmdCtx& ctx) { (void)ctx.State().LeaveRemoteMode(ctx.Host()); }
+void RemoteCmd_Gtl(CRemoteCmdCtx& ctx) {
+    (void)ctx.State().LeaveRemoteMode(ctx.Host());
+}
 
-void RemoteCmd_Ren(CRemoteCmdCtx& ctx) { (void)ctx.State().EnterRemoteMode(ctx.Host()); }
+void RemoteCmd_Ren(CRemoteCmdCtx& ctx) {
+    (void)ctx.State().EnterRemoteMode(ctx.Host());
+}
 
 void RemoteCmd_Mode(CRemoteCmdCtx& ctx) {
     ctx.Append(ctx.State().IsRemoteMode() ? "Remote\r\n" : "Local\r\n");
 }
 
-void RemoteCmd_Testing(CRemoteCmdCtx& ctx) { ctx.Append(theMeasStatus->IsBusy() ? "1\r\n" : "0\r\n"); }
+void RemoteCmd_Testing(CRemoteCmdCtx& ctx) {
+    ctx.Append(theMeasStatus->IsBusy() ? "1\r\n" : "0\r\n");
+}
 
 void RemoteCmd_Vnc(CRemoteCmdCtx& ctx) {
     const CRemoteHost& host = ctx.Host();
@@ -198,11 +203,17 @@ void RemoteCmd_MeasApp(CRemoteCmdCtx& ctx) {
     }
 }
 
-void RemoteCmd_MeasStart(CRemoteCmdCtx& ctx) { PostInRemoteMode(ctx, WM_REMOTE_MEAS_START); }
+void RemoteCmd_MeasStart(CRemoteCmdCtx& ctx) {
+    PostInRemoteMode(ctx, WM_REMOTE_MEAS_START);
+}
 
-void RemoteCmd_MeasStop(CRemoteCmdCtx& ctx) { PostInRemoteMode(ctx, WM_REMOTE_MEAS_STOP); }
+void RemoteCmd_MeasStop(CRemoteCmdCtx& ctx) {
+    PostInRemoteMode(ctx, WM_REMOTE_MEAS_STOP);
+}
 
-void RemoteCmd_MeasContinue(CRemoteCmdCtx& ctx) { PostInRemoteMode(ctx, WM_REMOTE_MEAS_CONTINUE); }
+void RemoteCmd_MeasContinue(CRemoteCmdCtx& ctx) {
+    PostInRemoteMode(ctx, WM_REMOTE_MEAS_CONTINUE);
+}
 
 void RemoteCmd_MeasState(CRemoteCmdCtx& ctx) {
     ctx.Append(RemoteStateName(theMeasSystem->GetCore().GetStatus()));

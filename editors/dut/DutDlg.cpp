@@ -21,7 +21,6 @@ constexpr int kOk = 20201;
 constexpr int kCancel = 20202;
 constexpr int kTab = 20203;
 
-
 // The definition's pages were stored.
 constexpr uintptr_t kDutPagesStored = 2;
 

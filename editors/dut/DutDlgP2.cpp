@@ -19,11 +19,11 @@
 namespace {
 
 constexpr int kTapGroup = 20401;
-constexpr int kTapBox = 20402;      // + winding
-constexpr int kTapDefine = 20405;   // + winding
-constexpr int kTapRange = 20408;    // + winding
+constexpr int kTapBox = 20402;       // + winding
+constexpr int kTapDefine = 20405;    // + winding
+constexpr int kTapRange = 20408;     // + winding
 constexpr int kRatingLabel = 20412;  // + winding
-constexpr int kVoltage = 20415;     // + winding
+constexpr int kVoltage = 20415;      // + winding
 constexpr int kUseRated = 20423;
 constexpr int kRatingGroup = 20424;
 constexpr int kPower = 20427;  // + winding
@@ -50,7 +50,10 @@ constexpr CMyPage::CtrlMask kVoltageControls[] = {
     {20412, 1}, {20413, 2}, {20414, 4}, {20415, 1}, {20416, 2}, {20417, 4}, {20425, 1},
 };
 constexpr CMyPage::CtrlMask kPowerControls[] = {
-    {20427, 1}, {20428, 2}, {20429, 4}, {20426, 1},
+    {20427, 1},
+    {20428, 2},
+    {20429, 4},
+    {20426, 1},
 };
 // Locked while results of these applications exist: the tap changers by everything measured
 // on the windings' taps, the voltages and the rated-values box by turns ratio and short-circuit
@@ -205,9 +208,9 @@ bool CDutDlgP2::Validate() {
         }
         const ui::Window* range = FindDescendant(kTapRange + w);
         if (range != nullptr && plat::EqualsNoCase(range->Text(), kUndefinedRange)) {
-            CMsgDlg(this).ShowMsgText(
-                kMsgError, plat::Sprintf(LoadLangString(kTextUndefinedTapChanger),
-                                         m_container.GetEditedWindingName(w)));
+            CMsgDlg(this).ShowMsgText(kMsgError,
+                                      plat::Sprintf(LoadLangString(kTextUndefinedTapChanger),
+                                                    m_container.GetEditedWindingName(w)));
             return false;
         }
     }

@@ -46,8 +46,8 @@ bool CDutDlgP4::OnInitDialog() {
     if (const ui::Window* hidden = FindDescendant(kColumnTitles)) {
         SplitText(hidden->Text(), titles, L'¤');
     }
-    InitListCtrl(m_list, titles, kColumnWidths, kColumns, g_aFont20[1], &m_imageList, kRowHeight,
-                 0, 1);
+    InitListCtrl(m_list, titles, kColumnWidths, kColumns, g_aFont20[1], &m_imageList, kRowHeight, 0,
+                 1);
     LoadFromData();
     LayoutList();
     return false;
@@ -105,9 +105,9 @@ void CDutDlgP4::SetRowCaptions(bool twin) {
     }
     for (int row = 0; row < static_cast<int>(m_rowWinding.size()); ++row) {
         const int w = m_rowWinding[static_cast<size_t>(row)];
-        m_list.SetItemText(row, 0,
-                           twin && w > 0 ? captions[1] + L" " + IntToText(w)
-                                         : captions[static_cast<size_t>(w)]);
+        m_list.SetItemText(
+            row, 0,
+            twin && w > 0 ? captions[1] + L" " + IntToText(w) : captions[static_cast<size_t>(w)]);
     }
 }
 

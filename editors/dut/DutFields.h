@@ -33,8 +33,8 @@ struct CFloatField {
 };
 
 // Volts from 1 mV to 10 MV in five digits: nominal and tap voltages.
-inline constexpr CFloatField kVoltageField{3109, 0.001f, 1e7f, 0, 5,
-                                           CFloatField::Units::MilliToMega};
+inline constexpr CFloatField kVoltageField{3109, 0.001f, 1e7f,
+                                           0,    5,      CFloatField::Units::MilliToMega};
 // Volt-amperes from 1 VA to 10 GVA in three digits.
 inline constexpr CFloatField kPowerField{3622, 1.0f, 1e10f, 0, 3, CFloatField::Units::NoneToGiga};
 

@@ -31,7 +31,6 @@ constexpr int kTab = 20803;
 constexpr int kTable = 20804;
 constexpr int kColumnTitles = 20805;
 
-
 constexpr int kNameColumn = 0;
 constexpr int kNominalColumn = 1;
 constexpr int kVoltageColumn = 2;

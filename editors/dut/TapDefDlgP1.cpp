@@ -112,8 +112,8 @@ bool CTapDefDlgP1::Validate() {
     if (m_positions.value >= m_positions.minimum) {
         return true;
     }
-    CMsgDlg(this).ShowMsgText(kMsgError, plat::Sprintf(LoadLangString(kTextMinPositions),
-                                                       m_positions.minimum));
+    CMsgDlg(this).ShowMsgText(
+        kMsgError, plat::Sprintf(LoadLangString(kTextMinPositions), m_positions.minimum));
     return false;
 }
 

@@ -29,8 +29,8 @@ constexpr unsigned kTextNotCalculated = 3001;
 constexpr int kMsgError = 0;
 
 // The step in volts, up to 10 kV; in percent of the nominal voltage, 0.1 to 10 %.
-constexpr CFloatField kStepVoltsField{3109, 0.001f, 10000.0f, 0, 5,
-                                      CFloatField::Units::MilliToKilo};
+constexpr CFloatField kStepVoltsField{3109, 0.001f, 10000.0f,
+                                      0,    5,      CFloatField::Units::MilliToKilo};
 constexpr CFloatField kStepPercentField{3115, 0.1f, 10.0f, 4, 3, CFloatField::Units::None};
 
 // The whole page is locked by turns-ratio results.
@@ -87,8 +87,7 @@ bool CTapDefDlgP2::IsChecked(int controlId) const {
 void CTapDefDlgP2::Check(int controlId, int firstOfGroup, int lastOfGroup) {
     for (int id = firstOfGroup; id <= lastOfGroup; ++id) {
         if (auto* button = static_cast<ui::Button*>(FindDescendant(id))) {
-            button->SetCheck(id == controlId ? ui::CheckState::Checked
-                                             : ui::CheckState::Unchecked);
+            button->SetCheck(id == controlId ? ui::CheckState::Checked : ui::CheckState::Unchecked);
         }
     }
 }
@@ -198,7 +197,8 @@ void CTapDefDlgP2::OnBnClickedApply() {
 }
 
 void CTapDefDlgP2::OnCommand(int controlId, int code, ui::WindowId) {
-    if (code == ui::notify::kEditSetFocus && (controlId == kFirstField || controlId == kSecondField)) {
+    if (code == ui::notify::kEditSetFocus &&
+        (controlId == kFirstField || controlId == kSecondField)) {
         SetFocus();
         EditVoltageField(controlId);
         return;

@@ -9,8 +9,8 @@
 #include "foundation/ui/WindowMessages.h"
 #include "platform/ui/base/MessageIds.h"
 #include "platform/ui/controls/ComboBox.h"
-#include "testrecord/FrequencyText.h"
 #include "testrecord/DataGlobals.h"
+#include "testrecord/FrequencyText.h"
 #include "testrecord/LiveTest.h"
 
 namespace {

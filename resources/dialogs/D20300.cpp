@@ -31,7 +31,7 @@ constexpr ui::ControlTemplate kControls[] = {
 }  // namespace
 
 extern const ui::DialogTemplate kDialog20300;
-constinit const ui::DialogTemplate kDialog20300{
-    20300, ui::style::kChild, 0, {0, 0, 774, 302}, L"Type", kControls};
+constinit const ui::DialogTemplate kDialog20300{20300,   ui::style::kChild, 0, {0, 0, 774, 302},
+                                                L"Type", kControls};
 
 }  // namespace resources

@@ -24,7 +24,11 @@ constexpr ui::ControlTemplate kControls[] = {
     {20504, "ComboBox", kList, 0, L"", {120, 55, 340, 179}},
     {20505, "ComboBox", kList, 0, L"", {120, 100, 340, 224}},
     {20506, "ComboBox", kList, 0, L"", {120, 145, 340, 269}},
-    {20507, "Static", kShown | StaticStyle::kCenterImage, 0, L"Temperature Constant",
+    {20507,
+     "Static",
+     kShown | StaticStyle::kCenterImage,
+     0,
+     L"Temperature Constant",
      {380, 15, 630, 45}},
     {20508, "Static", kTouchLine, 0, L"", {380, 55, 510, 89}},
     {20509, "Static", kTouchLine, 0, L"", {380, 100, 510, 134}},
@@ -34,7 +38,7 @@ constexpr ui::ControlTemplate kControls[] = {
 }  // namespace
 
 extern const ui::DialogTemplate kDialog20500;
-constinit const ui::DialogTemplate kDialog20500{
-    20500, ui::style::kChild, 0, {0, 0, 774, 302}, L"Material", kControls};
+constinit const ui::DialogTemplate kDialog20500{20500,       ui::style::kChild, 0, {0, 0, 774, 302},
+                                                L"Material", kControls};
 
 }  // namespace resources

@@ -20,7 +20,7 @@ constexpr ui::ControlTemplate kControls[] = {
 }  // namespace
 
 extern const ui::DialogTemplate kDialog20700;
-constinit const ui::DialogTemplate kDialog20700{
-    20700, ui::style::kChild, 0, {0, 0, 774, 302}, L"Notes", kControls};
+constinit const ui::DialogTemplate kDialog20700{20700,    ui::style::kChild, 0, {0, 0, 774, 302},
+                                                L"Notes", kControls};
 
 }  // namespace resources

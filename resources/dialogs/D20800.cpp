@@ -16,8 +16,8 @@ using ui::ListViewStyle;
 constexpr uint32_t kShown = ui::style::kChild | ui::style::kVisible;
 constexpr uint32_t kOwnerDrawButton = kShown | ui::ButtonStyle::kOwnerDraw;
 constexpr uint32_t kTabs = kShown | ui::TabStyle::kFixedWidth | ui::TabStyle::kFocusNever;
-constexpr uint32_t kTable = kShown | ListViewStyle::kReport | ListViewStyle::kSingleSel |
-                            ListViewStyle::kNoSortHeader;
+constexpr uint32_t kTable =
+    kShown | ListViewStyle::kReport | ListViewStyle::kSingleSel | ListViewStyle::kNoSortHeader;
 
 constexpr ui::ControlTemplate kControls[] = {
     {20801, "Button", kOwnerDrawButton, 0, L"OK", {458, 398, 598, 448}},

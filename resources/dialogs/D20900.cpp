@@ -41,7 +41,7 @@ constexpr ui::ControlTemplate kControls[] = {
 }  // namespace
 
 extern const ui::DialogTemplate kDialog20900;
-constinit const ui::DialogTemplate kDialog20900{
-    20900, ui::style::kChild, 0, {0, 0, 412, 302}, L"General", kControls};
+constinit const ui::DialogTemplate kDialog20900{20900,      ui::style::kChild, 0, {0, 0, 412, 302},
+                                                L"General", kControls};
 
 }  // namespace resources

@@ -30,14 +30,18 @@ constexpr ui::ControlTemplate kControls[] = {
     {21008, "Button", kRadio, 0, L"%", {256, 171, 406, 211}},
     {21009, "Button", kFirstRadio, 0, L"Step Down", {256, 211, 406, 251}},
     {21010, "Button", kRadio, 0, L"Step Up", {256, 251, 406, 291}},
-    {21011, "Button", kShown | ButtonStyle::kOwnerDraw | ButtonStyle::kGroup, 0, L"Apply",
+    {21011,
+     "Button",
+     kShown | ButtonStyle::kOwnerDraw | ButtonStyle::kGroup,
+     0,
+     L"Apply",
      {16, 234, 136, 284}},
 };
 
 }  // namespace
 
 extern const ui::DialogTemplate kDialog21000;
-constinit const ui::DialogTemplate kDialog21000{
-    21000, ui::style::kChild, 0, {0, 0, 412, 302}, L"Voltage", kControls};
+constinit const ui::DialogTemplate kDialog21000{21000,      ui::style::kChild, 0, {0, 0, 412, 302},
+                                                L"Voltage", kControls};
 
 }  // namespace resources

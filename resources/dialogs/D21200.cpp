@@ -1,13 +1,13 @@
 // The settings page Measurement: every application's test parameters on one template, each
 // group at its place; the page shows the groups of the active application and moves the few
 // that stand elsewhere for it.
-#include "resources/dialogs/SetupPageStyles.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ComboBox.h"
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/Static.h"
 #include "platform/ui/core/Styles.h"
 #include "platform/ui/resources/DialogTemplate.h"
+#include "resources/dialogs/SetupPageStyles.h"
 
 namespace resources {
 
@@ -16,7 +16,6 @@ namespace {
 using namespace setup_page;
 using ui::ButtonStyle;
 using ui::StaticStyle;
-
 
 constexpr ui::ControlTemplate kControls[] = {
     // Test currents (resistance, heat run, temperature rise, demagnetisation, tap changer).
@@ -82,21 +81,13 @@ constexpr ui::ControlTemplate kControls[] = {
     {21238, "Edit", kField, kEdge, L"", At(598, 81, 140, 38)},
     // Delta configuration and imbalance (magnetic balance).
     {21263, "Button", kFrame, 0, L"Delta Winding Configuration", At(256, 11, 320, 275)},
-    {21264,
-     "ComboBox",
-     kShown | ButtonStyle::kGroup | ui::ComboBoxStyle::kDropDownList,
-     0,
-     L"",
+    {21264, "ComboBox", kShown | ButtonStyle::kGroup | ui::ComboBoxStyle::kDropDownList, 0, L"",
      At(276, 51, 280, 124)},
     {21258, "Button", kFrame, 0, L"Imbalance", At(596, 11, 160, 275)},
     {21259, "Static", kLabel, 0, L"Threshold", At(616, 51, 120, 30)},
     {21260, "Edit", kField, kEdge, L"", At(616, 81, 120, 38)},
     // Short circuit of the low-voltage winding (tap changer).
-    {21269,
-     "Button",
-     kFirstOption,
-     0,
-     L"LV winding short circuited by device (default)",
+    {21269, "Button", kFirstOption, 0, L"LV winding short circuited by device (default)",
      At(276, 51, 450, 28)},
     {21268, "Button", kOption, 0, L"LV winding short circuited by user", At(276, 89, 450, 28)},
     {21281, "Static", kPicture, 0, L"2363", At(400, 130, 203, 131)},
@@ -106,7 +97,7 @@ constexpr ui::ControlTemplate kControls[] = {
 }  // namespace
 
 extern const ui::DialogTemplate kDialog21200;
-constinit const ui::DialogTemplate kDialog21200{21200, ui::style::kChild, 0, {0, 0, 770, 400},
-                                                L"Measurement", kControls};
+constinit const ui::DialogTemplate kDialog21200{
+    21200, ui::style::kChild, 0, {0, 0, 770, 400}, L"Measurement", kControls};
 
 }  // namespace resources

@@ -2,12 +2,12 @@
 // changer, turns ratio, magnetic balance, impedance), the cooling curve and averaged
 // temperatures (heat run, temperature rise), the turns-ratio print and display options and the
 // tap changer's static part. The page places each group where its application has it.
-#include "resources/dialogs/SetupPageStyles.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/Static.h"
 #include "platform/ui/core/Styles.h"
 #include "platform/ui/resources/DialogTemplate.h"
+#include "resources/dialogs/SetupPageStyles.h"
 
 namespace resources {
 
@@ -16,7 +16,6 @@ namespace {
 using namespace setup_page;
 using ui::ButtonStyle;
 using ui::StaticStyle;
-
 
 constexpr ui::ControlTemplate kControls[] = {
     {21301, "Button", kFrame, 0, L"Recording", At(16, 11, 192, 275)},
@@ -69,7 +68,7 @@ constexpr ui::ControlTemplate kControls[] = {
 }  // namespace
 
 extern const ui::DialogTemplate kDialog21300;
-constinit const ui::DialogTemplate kDialog21300{21300, ui::style::kChild, 0, {0, 0, 770, 400},
-                                                L"Data\u00A4Data \"Cooling\"", kControls};
+constinit const ui::DialogTemplate kDialog21300{
+    21300, ui::style::kChild, 0, {0, 0, 770, 400}, L"Data\u00A4Data \"Cooling\"", kControls};
 
 }  // namespace resources

@@ -2,12 +2,12 @@
 // range, who changes the tap and with what time-out, the tap changer's type and the shorted
 // unused winding; for the tap-changer test the dynamic part (range, directions, phases, trigger
 // level, cleaning cycles). The page moves the groups where the tap-changer test has them.
-#include "resources/dialogs/SetupPageStyles.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/Static.h"
 #include "platform/ui/core/Styles.h"
 #include "platform/ui/resources/DialogTemplate.h"
+#include "resources/dialogs/SetupPageStyles.h"
 
 namespace resources {
 
@@ -60,7 +60,7 @@ constexpr ui::ControlTemplate kControls[] = {
 }  // namespace
 
 extern const ui::DialogTemplate kDialog21400;
-constinit const ui::DialogTemplate kDialog21400{21400, ui::style::kChild, 0, {0, 0, 770, 400},
-                                                L"Tap Control", kControls};
+constinit const ui::DialogTemplate kDialog21400{
+    21400, ui::style::kChild, 0, {0, 0, 770, 400}, L"Tap Control", kControls};
 
 }  // namespace resources

@@ -1,13 +1,13 @@
 // The settings page Temperature: the correction to a reference temperature and the manual
 // temperature (resistance, tap changer) beside the list of the instrument's sensors with their
 // live readings. The page places the list and its frame where its application has them.
-#include "resources/dialogs/SetupPageStyles.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/ListView.h"
 #include "platform/ui/controls/Static.h"
 #include "platform/ui/core/Styles.h"
 #include "platform/ui/resources/DialogTemplate.h"
+#include "resources/dialogs/SetupPageStyles.h"
 
 namespace resources {
 
@@ -44,7 +44,7 @@ constexpr ui::ControlTemplate kControls[] = {
 }  // namespace
 
 extern const ui::DialogTemplate kDialog21500;
-constinit const ui::DialogTemplate kDialog21500{21500, ui::style::kChild, 0, {0, 0, 770, 400},
-                                                L"Temperature", kControls};
+constinit const ui::DialogTemplate kDialog21500{
+    21500, ui::style::kChild, 0, {0, 0, 770, 400}, L"Temperature", kControls};
 
 }  // namespace resources

@@ -1,12 +1,12 @@
 // The settings page Miscellaneous: the warning sound, the board's network settings, the device
 // information, and the buttons for factory defaults, date and time, the firmware and
 // language-file update and the user language. Self Check and Service Login stay hidden.
-#include "resources/dialogs/SetupPageStyles.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/Static.h"
 #include "platform/ui/core/Styles.h"
 #include "platform/ui/resources/DialogTemplate.h"
+#include "resources/dialogs/SetupPageStyles.h"
 
 namespace resources {
 
@@ -18,7 +18,8 @@ using ui::StaticStyle;
 
 constexpr uint32_t kInfo = kShown | ButtonStyle::kGroup | StaticStyle::kNoPrefix;
 constexpr uint32_t kCommand = kShown | ButtonStyle::kGroup | ButtonStyle::kOwnerDraw;
-constexpr uint32_t kHiddenCommand = ui::style::kChild | ButtonStyle::kGroup | ButtonStyle::kOwnerDraw;
+constexpr uint32_t kHiddenCommand =
+    ui::style::kChild | ButtonStyle::kGroup | ButtonStyle::kOwnerDraw;
 
 constexpr ui::ControlTemplate kControls[] = {
     {21601, "Button", kCheck, 0, L"Sound", At(12, 11, 130, 44)},
@@ -50,7 +51,7 @@ constexpr ui::ControlTemplate kControls[] = {
 }  // namespace
 
 extern const ui::DialogTemplate kDialog21600;
-constinit const ui::DialogTemplate kDialog21600{21600, ui::style::kChild, 0, {0, 0, 770, 400},
-                                                L"Miscellaneous", kControls};
+constinit const ui::DialogTemplate kDialog21600{
+    21600, ui::style::kChild, 0, {0, 0, 770, 400}, L"Miscellaneous", kControls};
 
 }  // namespace resources

@@ -24,7 +24,6 @@ constexpr ui::ControlTemplate kControls[] = {
 
 extern const ui::DialogTemplate kDialog21800;
 constinit const ui::DialogTemplate kDialog21800{
-    21800,          ui::style::kPopup | ui::style::kThinBorder, 0, {0, 0, 191, 342}, L"",
-    kControls};
+    21800, ui::style::kPopup | ui::style::kThinBorder, 0, {0, 0, 191, 342}, L"", kControls};
 
 }  // namespace resources

@@ -1,13 +1,13 @@
 // The settings page Rise of the temperature-rise test: the standard it follows, the drawing of
 // the test sequence with the stability threshold, the step times and the recording interval
 // over their spans, the channels stability is tested on and the longest recording.
-#include "resources/dialogs/SetupPageStyles.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ComboBox.h"
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/Static.h"
 #include "platform/ui/core/Styles.h"
 #include "platform/ui/resources/DialogTemplate.h"
+#include "resources/dialogs/SetupPageStyles.h"
 
 namespace resources {
 
@@ -16,7 +16,6 @@ namespace {
 using namespace setup_page;
 using ui::ButtonStyle;
 using ui::StaticStyle;
-
 
 constexpr ui::ControlTemplate kControls[] = {
     {24003, "Static", kLabel, 0, L"Test for", At(15, 10, 220, 30)},
@@ -46,7 +45,7 @@ constexpr ui::ControlTemplate kControls[] = {
 }  // namespace
 
 extern const ui::DialogTemplate kDialog24000;
-constinit const ui::DialogTemplate kDialog24000{24000, ui::style::kChild, 0, {0, 0, 770, 400},
-                                                L"Data \"Rise\"", kControls};
+constinit const ui::DialogTemplate kDialog24000{
+    24000, ui::style::kChild, 0, {0, 0, 770, 400}, L"Data \"Rise\"", kControls};
 
 }  // namespace resources

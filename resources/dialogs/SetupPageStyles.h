@@ -25,8 +25,7 @@ inline constexpr uint32_t kOption =
 inline constexpr uint32_t kFirstOption = kOption | ui::ButtonStyle::kGroup;
 inline constexpr uint32_t kCheck =
     kShown | ui::ButtonStyle::kAutoCheckBox | ui::ButtonStyle::kGroup | ui::ButtonStyle::kMultiLine;
-inline constexpr uint32_t kPicture =
-    kShown | ui::ButtonStyle::kGroup | ui::StaticStyle::kBitmap;
+inline constexpr uint32_t kPicture = kShown | ui::ButtonStyle::kGroup | ui::StaticStyle::kBitmap;
 inline constexpr uint32_t kEdge = ui::exstyle::kClientEdge;
 
 constexpr ui::Rect At(int x, int y, int w, int h) {

@@ -20,12 +20,12 @@ struct StepCandidate {
 };
 
 constexpr StepCandidate kDecimalSteps[] = {
-    {2, 0.5F},      {5, 0.2F},       {10, 0.1F},       {20, 0.05F},       {50, 0.02F},
-    {100, 0.01F},   {200, 0.005F},   {500, 0.002F},    {1000, 0.001F},    {2000, 0.0005F},
-    {5000, 0.0002F}, {10000, 0.0001F}, {20000, 5e-5F}, {50000, 2e-5F},    {100000, 1e-5F},
+    {2, 0.5F},       {5, 0.2F},        {10, 0.1F},     {20, 0.05F},    {50, 0.02F},
+    {100, 0.01F},    {200, 0.005F},    {500, 0.002F},  {1000, 0.001F}, {2000, 0.0005F},
+    {5000, 0.0002F}, {10000, 0.0001F}, {20000, 5e-5F}, {50000, 2e-5F}, {100000, 1e-5F},
 };
 constexpr StepCandidate kDecimalSmallSteps[] = {
-    {0.5F, 2},    {0.2F, 5},     {0.1F, 10},    {0.05F, 20},         {0.02F, 50},
+    {0.5F, 2},    {0.2F, 5},     {0.1F, 10},           {0.05F, 20},          {0.02F, 50},
     {0.01F, 100}, {0.005F, 200}, {0.002F, 499.99997F}, {0.001F, 999.99994F},
 };
 constexpr StepCandidate kIntegerSteps[] = {
@@ -33,10 +33,20 @@ constexpr StepCandidate kIntegerSteps[] = {
 };
 constexpr StepCandidate kIntegerSmallSteps[] = {{0.5F, 2}, {0.2F, 5}, {0.1F, 10}};
 constexpr StepCandidate kTimeSteps[] = {
-    {2, 0.5F},          {5, 0.2F},           {10, 0.1F},           {20, 0.05F},
-    {30, 0.033333335F}, {60, 0.016666668F},  {120, 0.008333334F},  {300, 0.0033333334F},
-    {600, 0.0016666667F}, {1200, 0.00083333335F}, {1800, 0.00055555557F},
-    {3600.0F, 0.00027777778F}, {7200, 0.00013888889F}, {18000, 5.5555556e-5F},
+    {2, 0.5F},
+    {5, 0.2F},
+    {10, 0.1F},
+    {20, 0.05F},
+    {30, 0.033333335F},
+    {60, 0.016666668F},
+    {120, 0.008333334F},
+    {300, 0.0033333334F},
+    {600, 0.0016666667F},
+    {1200, 0.00083333335F},
+    {1800, 0.00055555557F},
+    {3600.0F, 0.00027777778F},
+    {7200, 0.00013888889F},
+    {18000, 5.5555556e-5F},
     {36000, 2.7777778e-5F},
 };
 constexpr StepCandidate kTimeSmallSteps[] = {
@@ -86,18 +96,18 @@ float ChooseAxisStep(StepMode mode, float range, int maxTicks, int minTicks) {
     std::span<const StepCandidate> series;
     std::span<const StepCandidate> small;
     switch (mode) {
-    case StepMode::Time:
-        series = kTimeSteps;
-        small = kTimeSmallSteps;
-        break;
-    case StepMode::Integer:
-        series = kIntegerSteps;
-        small = kIntegerSmallSteps;
-        break;
-    default:
-        series = kDecimalSteps;
-        small = kDecimalSmallSteps;
-        break;
+        case StepMode::Time:
+            series = kTimeSteps;
+            small = kTimeSmallSteps;
+            break;
+        case StepMode::Integer:
+            series = kIntegerSteps;
+            small = kIntegerSmallSteps;
+            break;
+        default:
+            series = kDecimalSteps;
+            small = kDecimalSmallSteps;
+            break;
     }
     if (range > T) {
         for (const StepCandidate& c : series) {
@@ -232,20 +242,24 @@ void CGraphAxis::SetDC(ui::Dc* dc) {
 
 int CGraphAxis::GetLength() const {
     switch (static_cast<AxisOrientation>(m_nOrientation)) {
-    case AxisOrientation::Bottom:
-    case AxisOrientation::Top: return std::abs(m_nX2 - m_nX1);
-    case AxisOrientation::Left:
-    case AxisOrientation::Right: return std::abs(m_nY2 - m_nY1);
+        case AxisOrientation::Bottom:
+        case AxisOrientation::Top:
+            return std::abs(m_nX2 - m_nX1);
+        case AxisOrientation::Left:
+        case AxisOrientation::Right:
+            return std::abs(m_nY2 - m_nY1);
     }
     return 0;
 }
 
 int CGraphAxis::GetStart() const {
     switch (static_cast<AxisOrientation>(m_nOrientation)) {
-    case AxisOrientation::Bottom:
-    case AxisOrientation::Top: return std::min(m_nX1, m_nX2);
-    case AxisOrientation::Left:
-    case AxisOrientation::Right: return std::min(m_nY1, m_nY2);
+        case AxisOrientation::Bottom:
+        case AxisOrientation::Top:
+            return std::min(m_nX1, m_nX2);
+        case AxisOrientation::Left:
+        case AxisOrientation::Right:
+            return std::min(m_nY1, m_nY2);
     }
     return 0;
 }
@@ -259,9 +273,14 @@ bool CGraphAxis::HasZeroSpan() const {
 
 void CGraphAxis::ComputeTicks() {
     switch (static_cast<StepMode>(m_nStepMode)) {
-    case StepMode::Decimal: ComputeDecimalTicks(); break;
-    case StepMode::Integer: ComputeIntegerTicks(); break;
-    case StepMode::Time: break;
+        case StepMode::Decimal:
+            ComputeDecimalTicks();
+            break;
+        case StepMode::Integer:
+            ComputeIntegerTicks();
+            break;
+        case StepMode::Time:
+            break;
     }
 }
 
@@ -409,26 +428,26 @@ void CGraphAxis::AddTick(int position, std::wstring text) {
     int fromX = position, fromY = m_nY1, toX = position, toY = m_nY1;
     int labelX = position, labelY = m_nY1;
     switch (static_cast<AxisOrientation>(m_nOrientation)) {
-    case AxisOrientation::Bottom:
-        toY = m_nY1 + L;
-        labelY = m_nY1 + L + G;
-        break;
-    case AxisOrientation::Left:
-        fromX = m_nX1;
-        fromY = toY = labelY = position;
-        toX = m_nX1 - L;
-        labelX = m_nX1 - L - G;
-        break;
-    case AxisOrientation::Top:
-        toY = m_nY1 - L;
-        labelY = m_nY1 - L - G;
-        break;
-    case AxisOrientation::Right:
-        fromX = m_nX1;
-        fromY = toY = labelY = position;
-        toX = m_nX1 + L;
-        labelX = m_nX1 + L + G;
-        break;
+        case AxisOrientation::Bottom:
+            toY = m_nY1 + L;
+            labelY = m_nY1 + L + G;
+            break;
+        case AxisOrientation::Left:
+            fromX = m_nX1;
+            fromY = toY = labelY = position;
+            toX = m_nX1 - L;
+            labelX = m_nX1 - L - G;
+            break;
+        case AxisOrientation::Top:
+            toY = m_nY1 - L;
+            labelY = m_nY1 - L - G;
+            break;
+        case AxisOrientation::Right:
+            fromX = m_nX1;
+            fromY = toY = labelY = position;
+            toX = m_nX1 + L;
+            labelX = m_nX1 + L + G;
+            break;
     }
     if (m_bTicksVisible) {
         tick.AddLinePoint(fromX, fromY);
@@ -500,22 +519,27 @@ constexpr uint32_t kThreeDigitsStripped = 0x103;
 
 std::wstring CGraphAxis::BuildLabels(float v, int format, float step) const {
     switch (static_cast<TickFormat>(format)) {
-    case TickFormat::Number:
-        return FormatSignificant(v, step >= 1 ? kTwoDigits : kThreeDigitsStripped);
-    case TickFormat::Seconds:
-        return FormatSignificant(v, kTwoDigits) + LoadLangString(kUnitSecondShort);
-    case TickFormat::Minutes:
-        return FormatSignificant(v * kSecondsToMinutes, kTwoDigits) +
-               LoadLangString(kUnitMinuteShort);
-    case TickFormat::Hours:
-        return FormatSignificant(v * kSecondsToHours, kTwoDigits) + LoadLangString(kUnitHourShort);
-    case TickFormat::MinSec: return MinSecText(v);
-    case TickFormat::HourMin: return HourMinText(v);
-    case TickFormat::MinSecOrHourMin: return m_fMax > kSecondsPerHour ? HourMinText(v) : MinSecText(v);
-    case TickFormat::Milliseconds:
-        return FormatSignificant(v * 1000, kTwoDigits) + LoadLangString(kTextMilli) +
-               LoadLangString(kUnitSecondShort);
-    case TickFormat::Integer: return IntToText(GraphTrunc(v));
+        case TickFormat::Number:
+            return FormatSignificant(v, step >= 1 ? kTwoDigits : kThreeDigitsStripped);
+        case TickFormat::Seconds:
+            return FormatSignificant(v, kTwoDigits) + LoadLangString(kUnitSecondShort);
+        case TickFormat::Minutes:
+            return FormatSignificant(v * kSecondsToMinutes, kTwoDigits) +
+                   LoadLangString(kUnitMinuteShort);
+        case TickFormat::Hours:
+            return FormatSignificant(v * kSecondsToHours, kTwoDigits) +
+                   LoadLangString(kUnitHourShort);
+        case TickFormat::MinSec:
+            return MinSecText(v);
+        case TickFormat::HourMin:
+            return HourMinText(v);
+        case TickFormat::MinSecOrHourMin:
+            return m_fMax > kSecondsPerHour ? HourMinText(v) : MinSecText(v);
+        case TickFormat::Milliseconds:
+            return FormatSignificant(v * 1000, kTwoDigits) + LoadLangString(kTextMilli) +
+                   LoadLangString(kUnitSecondShort);
+        case TickFormat::Integer:
+            return IntToText(GraphTrunc(v));
     }
     return {};
 }

@@ -124,7 +124,9 @@ public:
 
     [[nodiscard]] int GetTickCount() const { return m_nTickCount; }
     [[nodiscard]] int GetGridLineCount() const { return m_nGridLineCount; }
-    [[nodiscard]] const CGraphTick& GetTick(int i) const { return m_aTicks.at(static_cast<size_t>(i)); }
+    [[nodiscard]] const CGraphTick& GetTick(int i) const {
+        return m_aTicks.at(static_cast<size_t>(i));
+    }
     [[nodiscard]] const CGraphLine& GetGridLine(int i) const {
         return m_aGridLines.at(static_cast<size_t>(i));
     }

@@ -11,15 +11,24 @@ constexpr ui::TextFormat kOneLine = ui::TextFormat::SingleLine | ui::TextFormat:
 // and H high.
 ui::Point AlignOffset(int align, int w, int h) {
     switch (static_cast<LabelAlign>(align)) {
-    case LabelAlign::TopLeft: return {0, 0};
-    case LabelAlign::TopRight: return {-w, 0};
-    case LabelAlign::BottomLeft: return {0, -h};
-    case LabelAlign::BottomRight: return {-w, -h};
-    case LabelAlign::TopCentre: return {-w / 2, 0};
-    case LabelAlign::MiddleLeft: return {0, -h / 2};
-    case LabelAlign::MiddleRight: return {-w, -h / 2};
-    case LabelAlign::BottomCentre: return {-w / 2, -h};
-    case LabelAlign::Centre: return {-w / 2, -h / 2};
+        case LabelAlign::TopLeft:
+            return {0, 0};
+        case LabelAlign::TopRight:
+            return {-w, 0};
+        case LabelAlign::BottomLeft:
+            return {0, -h};
+        case LabelAlign::BottomRight:
+            return {-w, -h};
+        case LabelAlign::TopCentre:
+            return {-w / 2, 0};
+        case LabelAlign::MiddleLeft:
+            return {0, -h / 2};
+        case LabelAlign::MiddleRight:
+            return {-w, -h / 2};
+        case LabelAlign::BottomCentre:
+            return {-w / 2, -h};
+        case LabelAlign::Centre:
+            return {-w / 2, -h / 2};
     }
     return {0, 0};
 }

@@ -387,8 +387,7 @@ void CQMGraph::ComputeCurvePixels(int index) {
     curve.ClearPixels();
     for (int k = 0; k < curve.GetCount(); ++k) {
         const int px = left + GraphPixelOffset((curve.GetX(k) - m_fXDrawMin) * m_fXScale);
-        const int py =
-            bottom - GraphPixelOffset((curve.GetY(k) - m_afDrawMin[a]) * m_afYScale[a]);
+        const int py = bottom - GraphPixelOffset((curve.GetY(k) - m_afDrawMin[a]) * m_afYScale[a]);
         curve.AddPixel(px, py, curve.IsPenUp(k));
     }
 }

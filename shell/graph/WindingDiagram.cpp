@@ -24,9 +24,12 @@ struct VariantLook {
 
 constexpr VariantLook LookOf(Variant variant) {
     switch (variant) {
-    case Variant::Ratio: return {WindingTable::Ratio, 70, 9, 46};
-    case Variant::Impedance: return {WindingTable::Impedance, 70, 9, 46};
-    case Variant::Resistance: break;
+        case Variant::Ratio:
+            return {WindingTable::Ratio, 70, 9, 46};
+        case Variant::Impedance:
+            return {WindingTable::Impedance, 70, 9, 46};
+        case Variant::Resistance:
+            break;
     }
     return {WindingTable::Resistance, 100, 13, 84};
 }
@@ -52,29 +55,44 @@ struct Symbol {
     ui::Point T0, T1, T2, T3, K0, K1, K2;
 
     explicit Symbol(int size, int width)
-        : s(size), d(width), r(width / 2), q(width / 4), a(static_cast<int>(width * 0.125)),
-          b(static_cast<int>(width * 0.21650635)), h(static_cast<int>(size * 0.8660254)),
-          m(static_cast<int>(size * 0.5)), T0{0, -size}, T1{h, m}, T2{-h, m}, T3{0, m},
+        : s(size),
+          d(width),
+          r(width / 2),
+          q(width / 4),
+          a(static_cast<int>(width * 0.125)),
+          b(static_cast<int>(width * 0.21650635)),
+          h(static_cast<int>(size * 0.8660254)),
+          m(static_cast<int>(size * 0.5)),
+          T0{0, -size},
+          T1{h, m},
+          T2{-h, m},
+          T3{0, m},
           K0{static_cast<int>(0.57735 * size * 0.5), -m},
-          K1{static_cast<int>(0.57735 * size * 0.5), m}, K2{-static_cast<int>(0.57735 * size), 0} {}
+          K1{static_cast<int>(0.57735 * size * 0.5), m},
+          K2{-static_cast<int>(0.57735 * size), 0} {}
 
     std::vector<Segment> Segments(int code) const {
         const ui::Point O{0, 0};
         switch (code) {
-        case kD: return {{T0, T1, 0, {}}, {T1, T2, 1, {}}, {T2, T0, 2, {}}};
-        case kY:
-        case kYn:
-            return {{O, T0, 0, {-q, 0}},
-                    {O, T1, 1, {a + 1, -(b + 1)}},
-                    {O, T2, 2, {a + 1, b + 1}}};
-        case kZ:
-        case kZn:
-            return {{O, K0, 0, {-(b + 1), -(a + 1)}}, {K0, T0, 0, {-(b + 1), a + 1}},
-                    {O, K1, 1, {b + 1, -(a + 1)}},    {K1, T1, 1, {0, -q}},
-                    {O, K2, 2, {0, q}},               {K2, T2, 2, {b + 1, a + 1}}};
-        case kSingle:
-        case kCtPt: return {{T0, T3, 0, {}}};
-        default: return {};
+            case kD:
+                return {{T0, T1, 0, {}}, {T1, T2, 1, {}}, {T2, T0, 2, {}}};
+            case kY:
+            case kYn:
+                return {
+                    {O, T0, 0, {-q, 0}}, {O, T1, 1, {a + 1, -(b + 1)}}, {O, T2, 2, {a + 1, b + 1}}};
+            case kZ:
+            case kZn:
+                return {{O, K0, 0, {-(b + 1), -(a + 1)}},
+                        {K0, T0, 0, {-(b + 1), a + 1}},
+                        {O, K1, 1, {b + 1, -(a + 1)}},
+                        {K1, T1, 1, {0, -q}},
+                        {O, K2, 2, {0, q}},
+                        {K2, T2, 2, {b + 1, a + 1}}};
+            case kSingle:
+            case kCtPt:
+                return {{T0, T3, 0, {}}};
+            default:
+                return {};
         }
     }
 };
@@ -84,8 +102,12 @@ ui::Point Along(const Segment& seg, double fraction) {
     return {seg.start.x + static_cast<int>((seg.end.x - seg.start.x) * fraction),
             seg.start.y + static_cast<int>((seg.end.y - seg.start.y) * fraction)};
 }
-ui::Point CoilStart(const Segment& seg) { return Along(seg, 0.2); }
-ui::Point CoilEnd(const Segment& seg) { return Along(seg, 0.8); }
+ui::Point CoilStart(const Segment& seg) {
+    return Along(seg, 0.2);
+}
+ui::Point CoilEnd(const Segment& seg) {
+    return Along(seg, 0.8);
+}
 
 class Painter {
 public:
@@ -108,7 +130,9 @@ private:
     ui::Point m_c;
 };
 
-ui::Point Shift(ui::Point p, ui::Point by) { return {p.x + by.x, p.y + by.y}; }
+ui::Point Shift(ui::Point p, ui::Point by) {
+    return {p.x + by.x, p.y + by.y};
+}
 
 void DrawShortCircuitLink(ui::Dc& dc, Painter& paint, const Symbol& sy, int code) {
     dc.SelectPen(ui::Pen{kBlack, 1});
@@ -117,8 +141,9 @@ void DrawShortCircuitLink(ui::Dc& dc, Painter& paint, const Symbol& sy, int code
     if (code == kSingle || code == kCtPt) {
         loop = {{0, -sy.s}, {20, -sy.s}, {20, sy.m}, {0, sy.m}};
     } else {
-        loop = {{-20, -sy.s},         {20, -sy.s},         {sy.h + 10, sy.m - 17},
-                {sy.h - 10, sy.m + 17}, {10 - sy.h, sy.m + 17}, {-sy.h - 10, sy.m - 17}};
+        loop = {{-20, -sy.s},           {20, -sy.s},
+                {sy.h + 10, sy.m - 17}, {sy.h - 10, sy.m + 17},
+                {10 - sy.h, sy.m + 17}, {-sy.h - 10, sy.m - 17}};
     }
     for (const ui::Point& p : loop) {
         paint.Dot(p, 2);
@@ -140,8 +165,9 @@ void DrawTexts(ui::Dc& dc, int w, ui::Point c, const Symbol& sy, const VariantLo
     dc.SetTextColor(kBlack);
     dc.SetBkMode(ui::BkMode::Transparent);
     const auto text = [&](const std::wstring& t, const ui::Rect& rect, ui::TextFormat align) {
-        dc.DrawText(t, rect, align | ui::TextFormat::VCenter | ui::TextFormat::SingleLine |
-                                 ui::TextFormat::NoPrefix);
+        dc.DrawText(t, rect,
+                    align | ui::TextFormat::VCenter | ui::TextFormat::SingleLine |
+                        ui::TextFormat::NoPrefix);
     };
     using ui::TextFormat;
     dc.SelectFont(g_aFont20[1]);

@@ -19,21 +19,21 @@ using Centres = std::array<std::array<ui::Point, 3>, 2>;  // [second winding][wi
 
 // The second side always takes the middle position; the other winding is parked to the lower
 // right.
-constexpr Centres kCentresA{{{{{200, 220}, {495, 220}, {650, 265}}},
-                             {{{200, 220}, {650, 265}, {495, 220}}}}};
-constexpr Centres kCentresB{{{{{95, 150}, {275, 150}, {400, 225}}},
-                             {{{95, 150}, {400, 225}, {275, 150}}}}};
+constexpr Centres kCentresA{
+    {{{{200, 220}, {495, 220}, {650, 265}}}, {{{200, 220}, {650, 265}, {495, 220}}}}};
+constexpr Centres kCentresB{
+    {{{{95, 150}, {275, 150}, {400, 225}}}, {{{95, 150}, {400, 225}, {275, 150}}}}};
 constexpr Centres kCentresC = kCentresB;
 
 // Phase touch areas relative to the table-A centre, by measured connection 1..7 and phase.
 constexpr std::array<std::array<ui::Rect, 3>, 7> kPhaseAreas{{
-    {{{1, -90, 91, 20}, {-70, 21, 71, 91}, {-90, -90, 0, 20}}},      // D
-    {{{1, -90, 91, 20}, {-70, 21, 71, 91}, {-90, -90, 0, 20}}},      // Y
-    {{{-40, -95, 41, -1}, {1, 0, 83, 80}, {-83, 0, 0, 80}}},         // Yn
-    {{{31, -90, 91, 50}, {-90, 1, 30, 91}, {-90, -90, 30, 0}}},      // Z
-    {{{-9, -95, 80, -6}, {-9, -5, 85, 80}, {-90, -40, -10, 70}}},    // Zn
-    {{{-49, -95, 50, 46}, {0, 0, 0, 0}, {0, 0, 0, 0}}},              // Single
-    {{{-49, -95, 50, 46}, {0, 0, 0, 0}, {0, 0, 0, 0}}},              // CT PT
+    {{{1, -90, 91, 20}, {-70, 21, 71, 91}, {-90, -90, 0, 20}}},    // D
+    {{{1, -90, 91, 20}, {-70, 21, 71, 91}, {-90, -90, 0, 20}}},    // Y
+    {{{-40, -95, 41, -1}, {1, 0, 83, 80}, {-83, 0, 0, 80}}},       // Yn
+    {{{31, -90, 91, 50}, {-90, 1, 30, 91}, {-90, -90, 30, 0}}},    // Z
+    {{{-9, -95, 80, -6}, {-9, -5, 85, 80}, {-90, -40, -10, 70}}},  // Zn
+    {{{-49, -95, 50, 46}, {0, 0, 0, 0}, {0, 0, 0, 0}}},            // Single
+    {{{-49, -95, 50, 46}, {0, 0, 0, 0}, {0, 0, 0, 0}}},            // CT PT
 }};
 
 // A value field around the symbol: its offset from the centre's x, its absolute y and its
@@ -50,19 +50,22 @@ constexpr int kR = static_cast<int>(ui::StaticStyle::kRight);
 constexpr uint32_t kAlignMask = ui::StaticStyle::kCenter | ui::StaticStyle::kRight;
 
 constexpr std::array<std::array<FieldPlace, 3>, 5> kFieldPlaces{{
-    {{{47, 152, kL}, {-67, 277, kC}, {-200, 186, kR}}},   // D
-    {{{20, 152, kC}, {-67, 268, kC}, {-150, 186, kC}}},   // Y
-    {{{15, 152, kL}, {-30, 277, kC}, {-167, 196, kR}}},   // Yn
-    {{{35, 186, kC}, {-87, 277, kC}, {-131, 166, kC}}},   // Z
-    {{{42, 152, kL}, {-30, 277, kC}, {-134, 175, kC}}},   // Zn
+    {{{47, 152, kL}, {-67, 277, kC}, {-200, 186, kR}}},  // D
+    {{{20, 152, kC}, {-67, 268, kC}, {-150, 186, kC}}},  // Y
+    {{{15, 152, kL}, {-30, 277, kC}, {-167, 196, kR}}},  // Yn
+    {{{35, 186, kC}, {-87, 277, kC}, {-131, 166, kC}}},  // Z
+    {{{42, 152, kL}, {-30, 277, kC}, {-134, 175, kC}}},  // Zn
 }};
 constexpr FieldPlace kSinglePhaseField{-154, 160, kKeep};
 
 const Centres& CentresOf(WindingTable table) {
     switch (table) {
-    case WindingTable::Ratio: return kCentresB;
-    case WindingTable::Impedance: return kCentresC;
-    case WindingTable::Resistance: break;
+        case WindingTable::Ratio:
+            return kCentresB;
+        case WindingTable::Impedance:
+            return kCentresC;
+        case WindingTable::Resistance:
+            break;
     }
     return kCentresA;
 }
@@ -70,7 +73,7 @@ const Centres& CentresOf(WindingTable table) {
 template <class T>
 T* At(std::span<T* const> items, int w) {
     return w >= 0 && static_cast<size_t>(w) < items.size() ? items[static_cast<size_t>(w)]
-                                                            : nullptr;
+                                                           : nullptr;
 }
 
 void MoveTo(ui::Window& window, int x, int y) {

@@ -20,8 +20,8 @@ constexpr int kPrevious = 22705;
 constexpr int kNext = 22706;
 
 plat::DateTime Date(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
-    return {.year = year, .month = month, .day = day, .hour = hour, .minute = minute,
-            .second = second};
+    return {
+        .year = year, .month = month, .day = day, .hour = hour, .minute = minute, .second = second};
 }
 
 class DateTimeDlgTest : public SetupTest {
@@ -57,7 +57,8 @@ protected:
     void SelectDate(const plat::DateTime& date) {
         const ui::WindowId calendar = DlgCtl(kCalendar);
         driver.Do([&] {
-            EXPECT_TRUE(static_cast<ui::MonthCalendar*>(ui.System().Find(calendar))->SetCurSel(date));
+            EXPECT_TRUE(
+                static_cast<ui::MonthCalendar*>(ui.System().Find(calendar))->SetCurSel(date));
         });
     }
     plat::DateTime Now() {
@@ -83,8 +84,8 @@ TEST_F(DateTimeDlgTest, MonthArrowsKeepTheDay) {
         {Date(2025, 1, 10), kPrevious, Date(2024, 12, 10)},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.start.year << "-" << c.start.month << "-"
-                                        << c.start.day);
+        SCOPED_TRACE(testing::Message()
+                     << c.start.year << "-" << c.start.month << "-" << c.start.day);
         OpenAt(c.start);
         driver.Click(DlgCtl(c.arrow));
         const plat::DateTime selected = Selected();

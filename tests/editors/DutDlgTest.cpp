@@ -26,7 +26,6 @@ constexpr int kDutSerial = 20303;
 constexpr int kDutType = 20305;
 constexpr int kOltcSerial = 20308;
 constexpr int kOltcDriverCaption = 20309;
-constexpr int kOltcDriver = 20310;
 // Specification page.
 constexpr int kTapBox = 20402;
 constexpr int kTapDefine = 20405;
@@ -61,9 +60,8 @@ protected:
     }
     int SelectedTab() {
         const ui::WindowId tab = Ctl(kTab);
-        return driver.Read<int>([&] {
-            return static_cast<const ui::TabControl*>(ui.System().Find(tab))->GetCurSel();
-        });
+        return driver.Read<int>(
+            [&] { return static_cast<const ui::TabControl*>(ui.System().Find(tab))->GetCurSel(); });
     }
     std::string ShownPages() {
         std::string shown;
@@ -147,8 +145,7 @@ TEST_F(DutDlgTest, TextsReachTheDefinitionAtOkOnlyAndDoNotMarkItModified) {
     EXPECT_EQ(driver.Read<std::vector<std::wstring>>([] {
         return std::vector<std::wstring>{theDutData->GetType(), theDutData->GetSerialNumber(),
                                          theDutData->GetOltcSerialNumber(),
-                                         theDutData->GetOltcDriverNumber(),
-                                         theDutData->GetNotes()};
+                                         theDutData->GetOltcDriverNumber(), theDutData->GetNotes()};
     }),
               (std::vector<std::wstring>{L"TR 40/110", L"4711", L"OL-9", L"M-3",
                                          L"first line\r\nsecond line"}));
@@ -265,10 +262,9 @@ TEST_F(DutDlgTest, EmptyOrRepeatedNamesAndLabelsAreRefusedOnTheLabelsPage) {
 
 TEST_F(DutDlgTest, ARenamedWindingShowsOnTheOtherPagesAtOnceAndIsStoredAtOkOnly) {
     OpenDut(CDutDlg::PAGE_LABELS);
-    EXPECT_EQ(Table(Ctl(kLabels)),
-              (std::vector<std::vector<std::wstring>>{
-                  {L"High-Voltage", L"HV", L"A", L"B", L"C", L"N"},
-                  {L"Low-Voltage", L"LV", L"a", L"b", L"c", L"n"}}));
+    EXPECT_EQ(Table(Ctl(kLabels)), (std::vector<std::vector<std::wstring>>{
+                                       {L"High-Voltage", L"HV", L"A", L"B", L"C", L"N"},
+                                       {L"Low-Voltage", L"LV", L"a", L"b", L"c", L"n"}}));
     TouchCell(Ctl(kLabels), 0, 1);
     TypeOnKeyboard(L"OS");
     EXPECT_EQ(driver.Text(Ctl(kTapBox)), L"OS");
@@ -315,9 +311,7 @@ TEST_F(DutDlgTest, AChosenMaterialShowsItsConstantAndIsStoredAtOk) {
     driver.Click(Ctl(kMaterialList));
     const ui::WindowId combo = Ctl(kMaterialList);
     const ui::WindowId dropped = driver.Read<ui::WindowId>([&] {
-        return static_cast<const ui::ComboBox*>(ui.System().Find(combo))
-            ->DropListWindow()
-            .Id();
+        return static_cast<const ui::ComboBox*>(ui.System().Find(combo))->DropListWindow().Id();
     });
     const ui::Rect list = driver.ScreenRect(dropped);
     // The third line: Aluminium.

@@ -14,12 +14,12 @@
 #include "platform/base/Clock.h"
 #include "platform/base/VirtualClock.h"
 #include "resources/Strings.h"
+#include "testkit/FullTest.h"
+#include "testkit/LiveTestRig.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/StoreTable.h"
 #include "tests/editors/FileMgrTestSupport.h"
-#include "testkit/FullTest.h"
-#include "testkit/LiveTestRig.h"
 
 namespace editors_test {
 namespace {

@@ -16,10 +16,10 @@
 #include "foundation/ui/WindowMessages.h"
 #include "platform/ui/controls/ListView.h"
 #include "resources/Strings.h"
+#include "testkit/LiveTestRig.h"
 #include "testrecord/DataGlobals.h"
 #include "tests/editors/FileMgrTestSupport.h"
 #include "tests/shell/ShellUiTest.h"
-#include "testkit/LiveTestRig.h"
 
 namespace editors_test {
 namespace {

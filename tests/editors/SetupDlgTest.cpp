@@ -23,10 +23,12 @@ TEST_F(SetupTest, EachApplicationShowsItsPagesInItsOrder) {
                         L"Miscellaneous"};
     const Texts threeTabs = {L"Measurement", L"Tap Control", L"Miscellaneous"};
     const Texts fourTabs = {L"Measurement", L"Data", L"Tap Control", L"Miscellaneous"};
-    const Texts tabs[] = {resistance, rise,     rise,     threeTabs,
-                          threeTabs,  fourTabs, fourTabs,
-                          {L"Measurement", L"Static", L"Dynamic", L"Temperature", L"Miscellaneous"},
-                          fourTabs};
+    const Texts tabs[] = {
+        resistance, rise,
+        rise,       threeTabs,
+        threeTabs,  fourTabs,
+        fourTabs,   {L"Measurement", L"Static", L"Dynamic", L"Temperature", L"Miscellaneous"},
+        fourTabs};
     for (int app = 0; app < 9; ++app) {
         SCOPED_TRACE(testing::Message() << "application " << app);
         Open(app);

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <functional>
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DutUiTest.h"
@@ -108,8 +108,9 @@ TEST_F(TapDefDlgTest, AWindingWithoutTapChangerStartsWithOneNominalRowThatOkRefu
     driver.Do([] { theDutData->SetNominalVoltage(0, 110000.0f); });
     OpenTapDef(0, CTapDefDlg::TAB_GENERAL);
     EXPECT_EQ(driver.Text(driver.Top(kDlg)), L"Tap Definition (HV)");
-    EXPECT_EQ(Rows(), (std::vector<std::vector<std::wstring>>{{L"1", std::wstring(kNominal),
-                                                               L"110.00 kV"}}));
+    EXPECT_EQ(
+        Rows(),
+        (std::vector<std::vector<std::wstring>>{{L"1", std::wstring(kNominal), L"110.00 kV"}}));
     EXPECT_EQ(driver.Text(Ctl(kPositions)), L"1");
     EXPECT_EQ(driver.Text(Ctl(kBottom)), L"1");
     Shoot("tapdef_general");
@@ -129,7 +130,8 @@ TEST_F(TapDefDlgTest, AWindingWithoutTapChangerStartsWithOneNominalRowThatOkRefu
     EXPECT_EQ(Outcome(), std::optional<bool>(true));
     EXPECT_TRUE(driver.Read<bool>([] { return theDutData->HasTapChanger(0); }));
     EXPECT_EQ(driver.Read<int>([] { return theDutData->GetTapCount(0); }), 3);
-    EXPECT_EQ(TakeBroadcasts(WM_DUT_CHANGED), (std::vector<std::pair<uintptr_t, intptr_t>>{{3, 0}}));
+    EXPECT_EQ(TakeBroadcasts(WM_DUT_CHANGED),
+              (std::vector<std::pair<uintptr_t, intptr_t>>{{3, 0}}));
 }
 
 TEST_F(TapDefDlgTest, TapsAreNamedAndTheirVoltagesComputedFromAFewNumbers) {
@@ -169,14 +171,11 @@ TEST_F(TapDefDlgTest, TapsAreNamedAndTheirVoltagesComputedFromAFewNumbers) {
          [this] { ApplyNominalStep(L"110", L"1.25", true); }, Numbers(1, 17),
          steps(121000, -1375, 17)},
         {"three nominal taps, discontinuous names", 19, 9, true, false, false,
-         [this] { ApplyNominalStep(L"110", L"1.25", true); }, threeNames,
-         threeNominal},
+         [this] { ApplyNominalStep(L"110", L"1.25", true); }, threeNames, threeNominal},
         {"three nominal taps, continuous names", 19, 9, true, true, true,
-         [this] { ApplyNominalStep(L"110", L"1.25", true); }, Numbers(1, 19),
-         threeNominal},
+         [this] { ApplyNominalStep(L"110", L"1.25", true); }, Numbers(1, 19), threeNominal},
         {"nominal at the bottom stepping up 2.5 %", 5, 0, false, false, false,
-         [this] { ApplyNominalStep(L"20", L"2.5", false); }, Numbers(1, 5),
-         steps(20000, 500, 5)},
+         [this] { ApplyNominalStep(L"20", L"2.5", false); }, Numbers(1, 5), steps(20000, 500, 5)},
         {"bottom and top", 17, 8, false, false, false,
          [this] {
              TouchTab(Ctl(kTab), CTapDefDlg::TAB_VOLTAGE);

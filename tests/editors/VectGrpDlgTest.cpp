@@ -22,9 +22,13 @@ protected:
         anchor = &ui.Make<ui::Window>();
         driver.Do([this] {
             ASSERT_TRUE(anchor
-                            ->Create(ui.System(), {nullptr, nullptr, {300, 0, 398, 50},
-                                                   ui::style::kPopup | ui::style::kVisible, 0,
-                                                   L"", 0})
+                            ->Create(ui.System(), {nullptr,
+                                                   nullptr,
+                                                   {300, 0, 398, 50},
+                                                   ui::style::kPopup | ui::style::kVisible,
+                                                   0,
+                                                   L"",
+                                                   0})
                             .ok());
         });
     }
@@ -61,7 +65,9 @@ protected:
         const ui::Rect r = driver.ScreenRect(window);
         return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     }
-    int Clock() { return driver.Read<int>([] { return theDutData->GetVectorGroup(1, true); }); }
+    int Clock() {
+        return driver.Read<int>([] { return theDutData->GetVectorGroup(1, true); });
+    }
 
     ui::Window* anchor = nullptr;
 };

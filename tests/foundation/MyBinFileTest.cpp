@@ -118,7 +118,9 @@ std::vector<KindCase> KindCases() {
          Bytes({0x61, 0x00, 0x00, 0x00, 0x62, 0x00, 0x00, 0xE0}),
          readString(std::wstring(L"a\0b", 3))},
         {"string holding lone surrogates",
-         [](CMyBinFile& f) { f.WriteString(std::wstring{L'a', 0xDC00, 0xD83D, L'b', 0xD800}); },
+         [](CMyBinFile& f) {
+             f.WriteString(std::wstring{L'a', 0xDC00, 0xD83D, L'b', 0xD800});
+         },
          Bytes({0x61, 0x00, 0x00, 0xDC, 0x3D, 0xD8, 0x62, 0x00, 0x00, 0xD8, 0x00, 0xE0}),
          readString(std::wstring{L'a', 0xDC00, 0xD83D, L'b', 0xD800})},
         {"zero-ended string", [](CMyBinFile& f) { f.WriteStringZ(L"ab"); },

@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Causes, RunFaults,
                          [](const auto& row) {
                              return std::string(std::get<0>(row.param).name) +
                                     (std::get<1>(row.param) == Operator::Remote ? "Remote"
-                                                                                 : "AtTheScreen");
+                                                                                : "AtTheScreen");
                          });
 
 }  // namespace

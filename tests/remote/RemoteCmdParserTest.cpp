@@ -80,7 +80,9 @@ TEST(RemoteCommandSplit, HeaderArgumentsAndQuery) {
         {"DUT:SET:Lock  1", "DUT:SET:Lock", false, {" 1"}},
         {"A 1, 2,3", "A", false, {"1", " 2", "3"}},
         {"A ,", "A", false, {"", ""}},
-        {"A 1,2,3,4,5,6,7,8,9,10,11,12,13,14", "A", false,
+        {"A 1,2,3,4,5,6,7,8,9,10,11,12,13,14",
+         "A",
+         false,
          {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12,13,14"}},
         {"\tMode?", "\tMode", true, {}},
     };
@@ -101,11 +103,19 @@ TEST(RemoteArguments, IntegersAsPercentIReadsThem) {
         bool ok;
         int value;
     } cases[] = {
-        {"30", true, 30},        {"0x1E", true, 30},     {"010", true, 8},
-        {"  -5", true, -5},      {"+7abc", true, 7},     {"08", true, 0},
-        {"abc", false, 0},       {"", false, 0},         {"-", false, 0},
-        {"2147483647", true, 2147483647},               {"-2147483648", true, -2147483647 - 1},
-        {"2147483648", false, 0}, {"99999999999999999999", false, 0},
+        {"30", true, 30},
+        {"0x1E", true, 30},
+        {"010", true, 8},
+        {"  -5", true, -5},
+        {"+7abc", true, 7},
+        {"08", true, 0},
+        {"abc", false, 0},
+        {"", false, 0},
+        {"-", false, 0},
+        {"2147483647", true, 2147483647},
+        {"-2147483648", true, -2147483647 - 1},
+        {"2147483648", false, 0},
+        {"99999999999999999999", false, 0},
         {"0xFFFFFFFFFF", false, 0},
     };
     for (const auto& c : cases) {
@@ -127,10 +137,12 @@ TEST(RemoteArguments, FloatsWithoutLocaleAndWithoutNanOrInfinity) {
         bool ok;
         float value;
     } cases[] = {
-        {"1.5", true, 1.5f},   {"  -2.25", true, -2.25f}, {"+3e2", true, 300.0f},
-        {"4.5V", true, 4.5f},  {"1,5", true, 1.0f},       {"nan", false, 0},
-        {"inf", false, 0},     {"-infinity", false, 0},   {"1e40", false, 0},
-        {"x", false, 0},       {"", false, 0},            {"+-1", false, 0},
+        {"1.5", true, 1.5f},    {"  -2.25", true, -2.25f},
+        {"+3e2", true, 300.0f}, {"4.5V", true, 4.5f},
+        {"1,5", true, 1.0f},    {"nan", false, 0},
+        {"inf", false, 0},      {"-infinity", false, 0},
+        {"1e40", false, 0},     {"x", false, 0},
+        {"", false, 0},         {"+-1", false, 0},
     };
     for (const auto& c : cases) {
         float value = 0;
@@ -207,10 +219,9 @@ TEST(RemoteDispatch, SendsToTheUserInterfaceThreadEveryHandlerButMode) {
         std::string command;
         bool ui;
     } cases[] = {
-        {"Mode?", false},    {"mode? ", false},        {"Mode? 1", false},
-        {"Unknown?", false}, {"DUT:SET:Lock 1", false}, {"VNC 1\t", false},
-        {"   ", false},      {"Testing?", true},       {"MEAS:State?", true},
-        {"*IDN?", true},     {"REN", true},            {"VNC 1", true},
+        {"Mode?", false},          {"mode? ", false},  {"Mode? 1", false}, {"Unknown?", false},
+        {"DUT:SET:Lock 1", false}, {"VNC 1\t", false}, {"   ", false},     {"Testing?", true},
+        {"MEAS:State?", true},     {"*IDN?", true},    {"REN", true},      {"VNC 1", true},
         {"MEAS:App TR", true},
     };
     for (const auto& c : cases) {

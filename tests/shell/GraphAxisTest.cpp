@@ -65,8 +65,8 @@ TEST_F(GraphTest, AxisChoosesStepAndRoundsOutward) {
         {"constant negative value", StepMode::Decimal, -5, -5, 8, 3, 0, -5, -5},
         {"huge span goes on in decades", StepMode::Decimal, 0, 1e9F, 8, 3, 2e8F, 0, 1.2e9F},
         {"huge integer span", StepMode::Integer, 0, 5000, 8, 3, 1000, 0, 6000},
-        {"tiny span takes the smallest step", StepMode::Decimal, 1, 1.00001F, 8, 3, 0.001F,
-         0.999F, 1.001F},
+        {"tiny span takes the smallest step", StepMode::Decimal, 1, 1.00001F, 8, 3, 0.001F, 0.999F,
+         1.001F},
     };
     for (const StepCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -118,11 +118,17 @@ TEST_F(GraphTest, TimeAxisLabelsMinutesAndHours) {
         int format;
         std::vector<std::wstring> labels;
     } const cases[] = {
-        {"600 s steps as m:ss", 3000, static_cast<int>(TickFormat::MinSecOrHourMin),
+        {"600 s steps as m:ss",
+         3000,
+         static_cast<int>(TickFormat::MinSecOrHourMin),
          {L"0:00", L"10:00", L"20:00", L"30:00", L"40:00", L"50:00"}},
-        {"beyond an hour as h:mm", 18000, static_cast<int>(TickFormat::MinSecOrHourMin),
+        {"beyond an hour as h:mm",
+         18000,
+         static_cast<int>(TickFormat::MinSecOrHourMin),
          {L"0:00", L"1:00", L"2:00", L"3:00", L"4:00", L"5:00"}},
-        {"minutes", 3000, static_cast<int>(TickFormat::Minutes),
+        {"minutes",
+         3000,
+         static_cast<int>(TickFormat::Minutes),
          {L"0m", L"10m", L"20m", L"30m", L"40m", L"50m"}},
     };
     for (const Case& c : cases) {
@@ -144,10 +150,10 @@ TEST_F(GraphTest, TickLabelTexts) {
         float step;
         std::wstring text;
     } const cases[] = {
-        {0, 40, 20, L"40"},     {0, 0.35F, 0.05F, L"0.35"}, {1, 20, 10, L"20s"},
-        {2, 120, 60, L"2.0m"},    {3, 7200, 3600, L"2.0h"},     {4, -75, 5, L"-1:15"},
-        {4, 65, 5, L"1:05"},    {5, 5400, 600, L"1:30"},    {7, 0.05F, 0.01F, L"50ms"},
-        {8, 3.7F, 1, L"3"},     {8, -3.7F, 1, L"-3"},       {9, 1, 1, L""},
+        {0, 40, 20, L"40"},    {0, 0.35F, 0.05F, L"0.35"}, {1, 20, 10, L"20s"},
+        {2, 120, 60, L"2.0m"}, {3, 7200, 3600, L"2.0h"},   {4, -75, 5, L"-1:15"},
+        {4, 65, 5, L"1:05"},   {5, 5400, 600, L"1:30"},    {7, 0.05F, 0.01F, L"50ms"},
+        {8, 3.7F, 1, L"3"},    {8, -3.7F, 1, L"-3"},       {9, 1, 1, L""},
     };
     CGraphAxis axis;
     for (const Case& c : cases) {

@@ -58,7 +58,7 @@ inline void Shoot(const ui::Bitmap& bitmap, const std::string& name) {
 // and fills must match to the pixel. With TESTSET_UPDATE_REFERENCES set, the reference is written
 // anew instead (look at it before committing it).
 inline std::vector<ui::Point> DiffFromReference(const ui::Bitmap& bitmap, const std::string& name,
-                                               const std::vector<ui::Rect>& textMasks = {}) {
+                                                const std::vector<ui::Rect>& textMasks = {}) {
     const std::filesystem::path ref = std::filesystem::path(TESTSET_GRAPH_REFS) / (name + ".png");
     if (std::getenv("TESTSET_UPDATE_REFERENCES") != nullptr) {
         std::filesystem::create_directories(ref.parent_path());
@@ -80,8 +80,10 @@ inline std::vector<ui::Point> DiffFromReference(const ui::Bitmap& bitmap, const 
     std::vector<ui::Point> diff;
     for (int y = 0; y < bitmap.Height(); ++y) {
         for (int x = 0; x < bitmap.Width(); ++x) {
-            const bool masked = std::any_of(textMasks.begin(), textMasks.end(),
-                                            [&](const ui::Rect& r) { return r.Contains({x, y}); });
+            const bool masked =
+                std::any_of(textMasks.begin(), textMasks.end(), [&](const ui::Rect& r) {
+                    return r.Contains({x, y});
+                });
             if (!masked && bitmap.Pixel(x, y) != expected.Pixel(x, y)) {
                 diff.push_back({x, y});
             }

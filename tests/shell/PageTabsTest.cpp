@@ -24,13 +24,13 @@ constexpr ui::ControlTemplate kContainerControls[] = {
     {kTab, "SysTabControl32", kShown, 0, L"", {0, 34, 780, 390}},
 };
 constexpr ui::DialogTemplate kContainerTemplate{
-    kContainerId, ui::style::kPopup | ui::style::kVisible, 0, {10, 10, 790, 470}, L"container",
+    kContainerId,      ui::style::kPopup | ui::style::kVisible, 0, {10, 10, 790, 470}, L"container",
     kContainerControls};
 constexpr ui::ControlTemplate kPageControls[] = {
     {29961, "Static", kShown, 0, L"page", {0, 0, 100, 20}},
 };
-constexpr ui::DialogTemplate kPageTemplate{kPageId, ui::style::kChild, 0, {0, 0, 100, 100}, L"",
-                                           kPageControls};
+constexpr ui::DialogTemplate kPageTemplate{kPageId, ui::style::kChild, 0, {0, 0, 100, 100},
+                                           L"",     kPageControls};
 
 // What the container asked of its pages, in order across all pages.
 using Calls = std::vector<std::string>;
@@ -151,8 +151,9 @@ TEST_F(PageTabsTest, EveryPageGetsATabTitledByItselfOverTheTabArea) {
     EXPECT_EQ(driver.Read<int>([this] { return container->tabControl.ItemRect(0).Width(); }),
               (778 - 4) / 3);
     // Each page covers the display area, above the tab control.
-    const ui::Rect display = driver.Read<ui::Rect>(
-        [this] { return container->tabControl.DisplayRect({0, 34, 778, 390}); });
+    const ui::Rect display = driver.Read<ui::Rect>([this] {
+        return container->tabControl.DisplayRect({0, 34, 778, 390});
+    });
     for (const int i : {0, 2}) {
         EXPECT_EQ(driver.Read<ui::Rect>([&] { return container->pages.Page(i)->WindowRect(); }),
                   display);

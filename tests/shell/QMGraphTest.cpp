@@ -367,9 +367,9 @@ TEST_F(GraphWindowTest, ThreeAxesOnTheScreen) {
         made = window.get();
         auto* graph = dynamic_cast<CQMGraph*>(made);
         ASSERT_NE(graph, nullptr);
-        ASSERT_TRUE(graph->Create(ui.System(), {.rect = {100, 100, 600, 400},
-                                                .style = ui::style::kVisible})
-                        .ok());
+        ASSERT_TRUE(
+            graph->Create(ui.System(), {.rect = {100, 100, 600, 400}, .style = ui::style::kVisible})
+                .ok());
         Configure(*graph, 500, 300, true);
         FeedThreeCurves(*graph);
         graph->Invalidate();

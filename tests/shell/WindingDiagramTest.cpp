@@ -29,8 +29,11 @@ protected:
             theDutData->SetWindingName(w, w == 0 ? L"HV" : w == 1 ? L"LV" : L"TV");
             for (int t = 0; t < 4; ++t) {
                 const wchar_t* names[] = {L"U", L"V", L"W", L"N"};
-                theDutData->SetTerminalLabel(w, t, (w == 0 ? L"1" : w == 1 ? L"2" : L"3") +
-                                                       std::wstring(names[t]));
+                theDutData->SetTerminalLabel(w, t,
+                                             (w == 0   ? L"1"
+                                              : w == 1 ? L"2"
+                                                       : L"3") +
+                                                 std::wstring(names[t]));
             }
         }
     }
@@ -181,7 +184,7 @@ TEST_F(WindingDiagramTest, CableDiagramForEverySeriesCount) {
         int stored;
         int count;
         std::array<int, 3> offsets;
-    } const cases[] = {{0, 1, {0, 0, 0}},      {1, 1, {0, 0, 0}}, {2, 2, {-96, 96, 0}},
+    } const cases[] = {{0, 1, {0, 0, 0}},      {1, 1, {0, 0, 0}},      {2, 2, {-96, 96, 0}},
                        {3, 3, {-192, 0, 192}}, {7, 3, {-192, 0, 192}}, {-4, 1, {0, 0, 0}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);

@@ -8,11 +8,11 @@
 #include "foundation/NoValue.h"
 #include "foundation/NumberText.h"
 #include "foundation/XmlRead.h"
+#include "testkit/StatusRig.h"
 #include "testrecord/DutData.h"
 #include "testrecord/MeasDataMB.h"
 #include "testrecord/SetupData.h"
 #include "tests/testrecord/DutTestSupport.h"
-#include "testkit/StatusRig.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include "foundation/NoValue.h"
 #include "foundation/NumberText.h"
 #include "foundation/SerialPrinter.h"
+#include "testkit/StatusRig.h"
 #include "testrecord/DutData.h"
 #include "testrecord/MeasDataSCI.h"
 #include "testrecord/SetupData.h"
 #include "tests/testrecord/DutTestSupport.h"
-#include "testkit/StatusRig.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include "foundation/MyBinFile.h"
 #include "foundation/NoValue.h"
+#include "testkit/StatusRig.h"
 #include "testrecord/StoreIo.h"
 #include "tests/testrecord/DutTestSupport.h"
-#include "testkit/StatusRig.h"
 
 namespace {
 

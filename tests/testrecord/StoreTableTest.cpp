@@ -10,11 +10,11 @@
 #include "foundation/SerialPrinter.h"
 #include "platform/base/DataRoot.h"
 #include "platform/base/Files.h"
+#include "testkit/LiveTestRig.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/TestData.h"
 #include "tests/platform/base/FilesTestSupport.h"
 #include "tests/testrecord/DutTestSupport.h"
-#include "testkit/LiveTestRig.h"
 
 namespace {
 

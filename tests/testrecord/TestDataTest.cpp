@@ -5,11 +5,11 @@
 #include <string>
 
 #include "foundation/MyBinFile.h"
+#include "testkit/StatusRig.h"
 #include "testrecord/DutData.h"
 #include "testrecord/MeasDataDem.h"
 #include "testrecord/SetupData.h"
 #include "tests/testrecord/DutTestSupport.h"
-#include "testkit/StatusRig.h"
 
 namespace {
 

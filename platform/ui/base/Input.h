@@ -10,17 +10,17 @@ namespace ui {
 // system routes it when it takes it from the input queue.
 struct InputEvent {
     enum class Kind {
-        PenDown,    // touch or left mouse button
-        PenMove,    // only while the pen is down
+        PenDown,  // touch or left mouse button
+        PenMove,  // only while the pen is down
         PenUp,
         RightDown,  // a real right button; a long press is made by the router
         RightUp,
-        KeyDown,    // vk holds a virtual key of the US layout
+        KeyDown,  // vk holds a virtual key of the US layout
         KeyUp,
-        Close,      // the display window was closed: end the program like Quit(0)
+        Close,  // the display window was closed: end the program like Quit(0)
     };
     Kind kind = Kind::PenDown;
-    Point pos;      // screen coordinates, for pen events
+    Point pos;  // screen coordinates, for pen events
     uint16_t vk = 0;
 };
 

@@ -16,7 +16,7 @@ class Dc;
 // An off-screen picture: a cairo ARGB32 image surface. Pictures of the resources are
 // horizontal strips of equally wide frames (Dc::DrawFrame). Move-only.
 class Bitmap {
-  public:
+public:
     // A bitmap of `size`, opaque black like a fresh memory bitmap of the original.
     explicit Bitmap(Size size);
     ~Bitmap();
@@ -42,7 +42,7 @@ class Bitmap {
 
     cairo_surface_t* Surface() const { return m_surface; }
 
-  private:
+private:
     explicit Bitmap(cairo_surface_t* surface);
 
     cairo_surface_t* m_surface = nullptr;

@@ -14,7 +14,7 @@ namespace ui {
 // The program's pictures by resource id: the resources register their PNG bytes, and each
 // picture is decoded on its first Get and shared from then on. Thread-safe.
 class BitmapStore {
-  public:
+public:
     BitmapStore() = default;
     BitmapStore(const BitmapStore&) = delete;
     BitmapStore& operator=(const BitmapStore&) = delete;
@@ -31,7 +31,7 @@ class BitmapStore {
     // The picture of `id`; null when the id is unknown or its bytes are no PNG (tried once).
     std::shared_ptr<const Bitmap> Get(uint16_t id);
 
-  private:
+private:
     struct Entry {
         std::vector<uint8_t> png;
         bool decoded = false;

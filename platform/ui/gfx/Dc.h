@@ -33,7 +33,7 @@ enum class BkMode { Transparent = 1, Opaque = 2 };
 // brushes) or shared immutable fonts, so nothing selected has to be deleted. Move-only; one
 // thread at a time.
 class Dc {
-  public:
+public:
     Dc(cairo_surface_t* surface, Point origin, std::vector<Rect> clip);
     ~Dc();
     Dc(Dc&& other) noexcept;
@@ -129,7 +129,7 @@ class Dc {
     cairo_surface_t* Surface() const { return m_surface; }
     Point Origin() const { return m_origin; }
 
-  private:
+private:
     struct State {
         Pen pen;
         Brush brush;
@@ -176,13 +176,13 @@ class Dc {
 
 // Saves a Dc's state for a scope, so a helper leaves the Dc as it found it.
 class DcState {
-  public:
+public:
     explicit DcState(Dc& dc) : m_dc(dc) { m_dc.Save(); }
     ~DcState() { m_dc.Restore(); }
     DcState(const DcState&) = delete;
     DcState& operator=(const DcState&) = delete;
 
-  private:
+private:
     Dc& m_dc;
 };
 

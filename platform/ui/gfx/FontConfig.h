@@ -19,7 +19,7 @@ namespace ui {
 // Pango objects are not safe to share between threads, and both the UI thread and the progress
 // overlay draw text: every pango call on fonts of this world runs under Lock().
 class FontConfig {
-  public:
+public:
     ~FontConfig();
     FontConfig(const FontConfig&) = delete;
     FontConfig& operator=(const FontConfig&) = delete;
@@ -45,7 +45,7 @@ class FontConfig {
     PangoFontMap* FontMap() const { return m_fontMap; }
     FcConfig* Config() const { return m_config; }
 
-  private:
+private:
     FontConfig(FcConfig* config, PangoFontMap* fontMap) : m_config(config), m_fontMap(fontMap) {}
 
     FcConfig* m_config = nullptr;

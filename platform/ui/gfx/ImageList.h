@@ -14,7 +14,7 @@ class Dc;
 // colour (white, as the list helpers use it) are transparent. An empty list still has its
 // image size, which sets the list view's row height.
 class ImageList {
-  public:
+public:
     explicit ImageList(Size imageSize, Colorref mask = Rgb(255, 255, 255))
         : m_size(imageSize), m_mask(mask) {}
 
@@ -28,7 +28,7 @@ class ImageList {
     // Draws image `index` with its top-left at `at`; nothing for an index out of range.
     void Draw(Dc& dc, int index, Point at) const;
 
-  private:
+private:
     Size m_size;
     Colorref m_mask;
     int m_count = 0;

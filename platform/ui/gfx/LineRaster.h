@@ -22,7 +22,7 @@ struct LineSpan {
 // Where a dash pattern stands. It runs on from one LineTo to the next, so a polyline keeps its
 // rhythm across corners, and starts again at MoveTo.
 class DashState {
-  public:
+public:
     explicit DashState(PenStyle style);
 
     // Whether the next pixel is ink; moves on by one pixel.
@@ -31,7 +31,7 @@ class DashState {
     void Skip(int64_t pixels);
     void Restart() { m_pos = 0; }
 
-  private:
+private:
     std::span<const uint8_t> m_pattern;  // alternating ink and gap lengths; empty = solid
     int m_period = 0;
     int m_pos = 0;

@@ -48,7 +48,7 @@ constexpr bool Has(TextFormat format, TextFormat flag) {
 // A text broken into lines by the DrawText rules and measured in one font. It holds the font
 // configuration's lock for its whole life, so make it, measure, draw and drop it in one go.
 class TextLayout {
-  public:
+public:
     // `wrapWidth` counts only with WordBreak (and without SingleLine): lines break at pango's
     // line-break opportunities (blanks, between CJK characters) to fit it; a run wider than it
     // stays whole. Blanks at a soft break do not count toward the line's width.
@@ -67,7 +67,7 @@ class TextLayout {
     // source colour of `cr`.
     void DrawLine(cairo_t* cr, int line, double x, double y) const;
 
-  private:
+private:
     struct Line {
         PangoLayout* layout = nullptr;
         int width = 0;

@@ -162,8 +162,9 @@ INSTANTIATE_TEST_SUITE_P(
         HoldCase{"holderCaptures", [](CoreInput&, Probe& h, Probe&) { h.SetCapture(); }, 600, true},
         HoldCase{"anotherCaptures", [](CoreInput&, Probe&, Probe& o) { o.SetCapture(); }, 600,
                  false},
-        HoldCase{"modalStart", [](CoreInput& input, Probe&, Probe&) { input.system->CancelPenState(); },
-                 600, false}),
+        HoldCase{"modalStart",
+                 [](CoreInput& input, Probe&, Probe&) { input.system->CancelPenState(); }, 600,
+                 false}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(CoreInput, TheLongPressKeepsAPersonsTimeOnAScaledClock) {

@@ -17,7 +17,7 @@ using PixelSet = std::set<std::pair<int, int>>;
 
 // An ARGB32 surface filled with one background colour, read back pixel by pixel.
 class Canvas {
-  public:
+public:
     explicit Canvas(int width, int height, Colorref background = Rgb(255, 255, 255))
         : m_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
           m_background(background) {
@@ -92,7 +92,7 @@ class Canvas {
         return true;
     }
 
-  private:
+private:
     template <class F>
     void ForEach(F f) const {
         for (int y = 0; y < Height(); ++y) {
