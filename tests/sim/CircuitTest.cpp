@@ -10,6 +10,7 @@
 #include "sim/src/circuit/Circuit.h"
 #include "sim/src/dut/ResistorBox.h"
 #include "sim/src/dut/TransformerModel.h"
+#include "tests/sim/TestTransformers.h"
 
 namespace sim {
 namespace {
@@ -262,14 +263,7 @@ private:
     int m_count = 0;
 };
 
-TransformerParams SinglePhase() {
-    TransformerParams params;
-    params.ratedVa = 25e3;
-    params.ukPercent = 3.5;
-    params.hv = {Connection::Single, 6000.0, 18.0, Material::Copper};
-    params.lv = {Connection::Single, 230.0, 0.052, Material::Copper};
-    return params;
-}
+using testing::SinglePhase;
 
 // The single-phase transformer on the AC bridge: H1 on the + side (B3), H0 on the - side (B2).
 class BridgeRig {
@@ -352,12 +346,7 @@ TEST(CircuitBridge, ShortedLvDrawsTheLeakageCurrent) {
 TEST(CircuitBridge, StartsIntoAnInductiveLoadWithoutTrippingTheClamps) {
     // The supply's current limit rises from 0 with its setpoint lag while the bridge already
     // drives: held at 0 A, then released, the + side must not pass through the clamps.
-    TransformerParams params;
-    params.ratedVa = 40e6;
-    params.ukPercent = 12.0;
-    params.hv = {Connection::Yn, 110e3, 0.600, Material::Copper};
-    params.lv = {Connection::D, 21e3, 0.070, Material::Copper};
-    params.clock = 11;
+    TransformerParams params = testing::Ynd11Grid();
     std::string error;
     Circuit circuit;
     circuit.SetDevice(TransformerModel::Create(params, error));

@@ -13,6 +13,7 @@
 #include "sim/src/dut/CoreModel.h"
 #include "sim/src/dut/PlayHysteresis.h"
 #include "sim/src/dut/TransformerModel.h"
+#include "tests/sim/TestTransformers.h"
 
 namespace sim {
 namespace {
@@ -165,11 +166,7 @@ TEST(CoreModel, OuterLimbFluxReturnsMostlyThroughTheMiddle) {
 // A winding charged by a supply channel, as the resistance measurement does: constant voltage
 // while the core takes up flux, then, once it saturates, constant current at R x I.
 TEST(CoreModel, DcChargeChangesFromConstantVoltageToConstantCurrentAtSaturation) {
-    TransformerParams params;
-    params.ratedVa = 25e3;
-    params.ukPercent = 3.5;
-    params.hv = {Connection::Single, 600.0, 1.8, Material::Copper};
-    params.lv = {Connection::Single, 23.0, 0.0052, Material::Copper};
+    TransformerParams params = testing::SinglePhase(10.0);
     params.core.i0Percent = 1.0;
     std::string error;
     auto model = TransformerModel::Create(params, error);
@@ -203,11 +200,7 @@ TEST(CoreModel, DcChargeChangesFromConstantVoltageToConstantCurrentAtSaturation)
 // negative with shrinking volt-seconds, first through saturation. The remanence left is far
 // below where it started, and stays when the drive ends.
 TEST(CoreModel, AlternatingSwingsOfAWindingRemoveTheRemanence) {
-    TransformerParams params;
-    params.ratedVa = 25e3;
-    params.ukPercent = 3.5;
-    params.hv = {Connection::Single, 600.0, 1.8, Material::Copper};
-    params.lv = {Connection::Single, 23.0, 0.0052, Material::Copper};
+    TransformerParams params = testing::SinglePhase(10.0);
     params.core.i0Percent = 1.0;
     params.core.remanencePu = 0.7;
     std::string error;

@@ -18,6 +18,7 @@
 #include "sim/src/circuit/Circuit.h"
 #include "sim/src/dut/ResistorBox.h"
 #include "sim/src/dut/TransformerModel.h"
+#include "tests/sim/TestTransformers.h"
 
 namespace sim {
 namespace {
@@ -191,12 +192,8 @@ class RegisterCircuitRatio : public ::testing::TestWithParam<RatioCase> {};
 
 TEST_P(RegisterCircuitRatio, BridgeGivesTheTurnsRatioInPhase) {
     const RatioCase& c = GetParam();
-    TransformerParams params;
-    params.ratedVa = 40e6;
-    params.ukPercent = 12.0;
-    params.hv = {c.hv, c.hvVolts, 0.600, Material::Copper};
-    params.lv = {c.lv, c.lvVolts, 0.070, Material::Copper};
-    params.clock = c.clock;
+    const TransformerParams params =
+        testing::GridTransformer(c.hv, c.lv, c.clock, c.hvVolts, c.lvVolts);
     std::string error;
     auto model = TransformerModel::Create(params, error);
     ASSERT_TRUE(model) << error;
@@ -252,12 +249,8 @@ namespace {
 class WindingCharge {
 public:
     explicit WindingCharge(const TapParams& tap = {}) {
-        TransformerParams params;
+        TransformerParams params = testing::SinglePhase(10.0);
         params.tap = tap;
-        params.ratedVa = 25e3;
-        params.ukPercent = 3.5;
-        params.hv = {Connection::Single, 600.0, 1.8, Material::Copper};
-        params.lv = {Connection::Single, 23.0, 0.0052, Material::Copper};
         params.core.i0Percent = 1.0;
         params.core.remanencePu = -0.6;
         std::string error;

@@ -11,6 +11,7 @@
 #include "sim/src/dut/TransformerModel.h"
 #include "sim/src/util/SampleClock.h"
 #include "tests/sim/SimTestSupport.h"
+#include "tests/sim/TestTransformers.h"
 
 namespace sim {
 namespace {
@@ -133,12 +134,7 @@ TEST(TapChangerModel, FaultyDiverterOpensTheWindingInsteadOfBridging) {
 }
 
 std::unique_ptr<TransformerModel> Ynd11(bool onLoad = true) {
-    TransformerParams params;
-    params.ratedVa = 40e6;
-    params.ukPercent = 12.0;
-    params.hv = {Connection::Yn, 110e3, 0.600, Material::Copper};
-    params.lv = {Connection::D, 21e3, 0.070, Material::Copper};
-    params.clock = 11;
+    TransformerParams params = testing::Ynd11Grid();
     params.tap = Oltc();
     params.tap.onLoad = onLoad;
     std::string error;

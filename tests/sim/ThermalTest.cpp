@@ -11,6 +11,7 @@
 #include "sim/src/dut/ThermalModel.h"
 #include "sim/src/dut/TransformerModel.h"
 #include "sim/src/util/SampleClock.h"
+#include "tests/sim/TestTransformers.h"
 
 namespace sim {
 namespace {
@@ -100,12 +101,8 @@ TEST(ThermalModel, SteadyStateHasTheRatedRises) {
 }
 
 std::unique_ptr<TransformerModel> Warm() {
-    TransformerParams params;
-    params.ratedVa = 40e6;
-    params.ukPercent = 12.0;
-    params.hv = {Connection::Yn, 110e3, 0.600, Material::Copper};
-    params.lv = {Connection::D, 21e3, 0.070, Material::Aluminium};
-    params.clock = 11;
+    TransformerParams params = testing::Ynd11Grid();
+    params.lv.material = Material::Aluminium;
     params.thermal.startWindingCelsius = 75.0;
     params.thermal.startOilCelsius = 60.0;
     std::string error;
@@ -145,11 +142,7 @@ TEST(TransformerModel, ResistanceFollowsTheWindingTemperature) {
 // its copper loss compares with the rated power: the thin HV wire of a small transformer loses
 // over 1 % of it.
 TEST(TransformerModel, RatedCurrentGivesEachWindingTheRatedGradient) {
-    TransformerParams params;
-    params.ratedVa = 25e3;
-    params.ukPercent = 3.5;
-    params.hv = {Connection::Single, 6000.0, 18.0, Material::Copper};
-    params.lv = {Connection::Single, 230.0, 0.052, Material::Copper};
+    const TransformerParams params = testing::SinglePhase();
     std::string error;
     const auto model = TransformerModel::Create(params, error);
     ASSERT_TRUE(model) << error;

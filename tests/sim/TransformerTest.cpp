@@ -14,6 +14,7 @@
 #include "sim/src/circuit/Netlist.h"
 #include "sim/src/dut/Connections.h"
 #include "sim/src/dut/TransformerModel.h"
+#include "tests/sim/TestTransformers.h"
 
 namespace sim {
 namespace {
@@ -21,16 +22,7 @@ namespace {
 constexpr double kDegrees = 180.0 / std::numbers::pi;
 constexpr int kPeriod = 150;  // samples per period: 50.13 Hz
 
-TransformerParams ThreePhase(Connection hv, Connection lv, int clock, double hvVolts,
-                             double lvVolts) {
-    TransformerParams params;
-    params.ratedVa = 40e6;
-    params.ukPercent = 12.0;
-    params.hv = {hv, hvVolts, 0.600, Material::Copper};
-    params.lv = {lv, lvVolts, 0.070, Material::Copper};
-    params.clock = clock;
-    return params;
-}
+using testing::GridTransformer;
 
 using TerminalPair = std::pair<Terminal, Terminal>;
 
@@ -117,7 +109,7 @@ class VectorGroup : public ::testing::TestWithParam<VectorGroupCase> {};
 
 TEST_P(VectorGroup, LineVoltagesHaveTheRatioAndTheClock) {
     const VectorGroupCase& c = GetParam();
-    ThreePhaseRig rig(ThreePhase(c.hv, c.lv, c.clock, 110e3, 21e3));
+    ThreePhaseRig rig(GridTransformer(c.hv, c.lv, c.clock, 110e3, 21e3));
     const auto v = rig.Run(100.0, 2, 4,
                            {{Terminal::H1, Terminal::H2},
                             {Terminal::X1, Terminal::X2},
@@ -172,7 +164,7 @@ class WindingPair : public ::testing::TestWithParam<WindingPairCase> {};
 
 TEST_P(WindingPair, IsInPhaseWithTheTurnsRatio) {
     const WindingPairCase& c = GetParam();
-    ThreePhaseRig rig(ThreePhase(c.hv, c.lv, c.clock, c.hvVolts, c.lvVolts));
+    ThreePhaseRig rig(GridTransformer(c.hv, c.lv, c.clock, c.hvVolts, c.lvVolts));
     const auto v = rig.Run(100.0, 2, 4, {{c.hvA, c.hvB}, {c.lvA, c.lvB}});
     EXPECT_NEAR(std::abs(v[0]) / std::abs(v[1]), c.turnsRatio, c.turnsRatio * 1e-3);
     EXPECT_NEAR(std::arg(v[0] / v[1]) * kDegrees, 0.0, 0.1);
@@ -182,7 +174,7 @@ TEST_P(WindingPair, KeepsTheTurnsRatioWhenOnlyThatPairIsExcited) {
     // The ratio bridge feeds one HV pair; the other limbs carry the returning flux and a delta
     // its circulating current. The turns ratio must still come out within 0.05 %.
     const WindingPairCase& c = GetParam();
-    ThreePhaseRig rig(ThreePhase(c.hv, c.lv, c.clock, c.hvVolts, c.lvVolts),
+    ThreePhaseRig rig(GridTransformer(c.hv, c.lv, c.clock, c.hvVolts, c.lvVolts),
                       TerminalPair{c.hvA, c.hvB});
     const auto v = rig.Run(30.0, 4, 4, {{c.hvA, c.hvB}, {c.lvA, c.lvB}});
     EXPECT_NEAR(std::abs(v[0]) / std::abs(v[1]), c.turnsRatio, c.turnsRatio * 5e-4);
@@ -222,7 +214,7 @@ TEST_P(ImpossibleGroup, IsRefusedWithAReason) {
     std::string error;
     EXPECT_FALSE(LayoutConnections(c.hv, c.lv, c.clock, error));
     EXPECT_FALSE(error.empty());
-    TransformerParams params = ThreePhase(c.hv, c.lv, c.clock, 110e3, 21e3);
+    TransformerParams params = GridTransformer(c.hv, c.lv, c.clock, 110e3, 21e3);
     EXPECT_EQ(TransformerModel::Create(params, error), nullptr);
 }
 
@@ -241,10 +233,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TransformerModel, RefusesImpossibleValues) {
     std::string error;
-    TransformerParams params = ThreePhase(Connection::Yn, Connection::D, 11, 110e3, 21e3);
+    TransformerParams params = GridTransformer(Connection::Yn, Connection::D, 11, 110e3, 21e3);
     params.ukPercent = 0.0;
     EXPECT_EQ(TransformerModel::Create(params, error), nullptr);
-    params = ThreePhase(Connection::Yn, Connection::D, 11, 110e3, 21e3);
+    params = GridTransformer(Connection::Yn, Connection::D, 11, 110e3, 21e3);
     params.tap = {17, 18, 1.25, 0.0085};
     EXPECT_EQ(TransformerModel::Create(params, error), nullptr);
     params.tap = {17, 9, 20.0, 0.0085};  // position 17 would have no turns left
@@ -252,7 +244,7 @@ TEST(TransformerModel, RefusesImpossibleValues) {
 }
 
 TEST(TransformerModel, TapPositionScalesTheHvTurns) {
-    TransformerParams params = ThreePhase(Connection::Yn, Connection::D, 11, 110e3, 21e3);
+    TransformerParams params = GridTransformer(Connection::Yn, Connection::D, 11, 110e3, 21e3);
     params.tap = {17, 9, 1.25, 0.0085};
     ThreePhaseRig rig(params);
     for (int position : {1, 9, 17}) {
@@ -269,7 +261,7 @@ TEST(TransformerModel, TapPositionScalesTheHvTurns) {
 
 // A changer on the LV winding sets the LV turns and resistance; the HV keeps its own.
 TEST(TransformerModel, TapPositionOnTheLvScalesItsTurnsAndResistance) {
-    TransformerParams params = ThreePhase(Connection::Yn, Connection::D, 11, 110e3, 21e3);
+    TransformerParams params = GridTransformer(Connection::Yn, Connection::D, 11, 110e3, 21e3);
     params.tap = {17, 9, 1.25, 0.002, RegulatedWinding::Lv};
     ThreePhaseRig rig(params);
     for (int position : {1, 9, 17}) {
@@ -287,7 +279,7 @@ TEST(TransformerModel, TapPositionOnTheLvScalesItsTurnsAndResistance) {
 }
 
 TEST(TransformerModel, WindingResistanceFollowsTheTemperatureOfItsMaterial) {
-    TransformerParams params = ThreePhase(Connection::Yn, Connection::D, 11, 110e3, 21e3);
+    TransformerParams params = GridTransformer(Connection::Yn, Connection::D, 11, 110e3, 21e3);
     params.lv.material = Material::Aluminium;
     ThreePhaseRig rig(params);
     rig.Model().SetCelsius(75.0);
@@ -299,7 +291,7 @@ TEST(TransformerModel, WindingResistanceFollowsTheTemperatureOfItsMaterial) {
 }
 
 TEST(TransformerModel, ShortedLvDrawsTheRatedCurrentAtTheShortCircuitVoltage) {
-    ThreePhaseRig rig(ThreePhase(Connection::Yn, Connection::D, 11, 110e3, 21e3));
+    ThreePhaseRig rig(GridTransformer(Connection::Yn, Connection::D, 11, 110e3, 21e3));
     Netlist& net = rig.Net();
     const NodeId x1 = net.Node(DeviceNodeName(Terminal::X1));
     const NodeId x2 = net.Node(DeviceNodeName(Terminal::X2));
@@ -338,7 +330,7 @@ TEST(TransformerModel, MagneticBalancePatternOfAThreeLimbCore) {
          {Case{Terminal::H2, Terminal::H1, 0.4, 0.6}, Case{Terminal::H2, Terminal::H3, 0.4, 0.6},
           Case{Terminal::H1, Terminal::H2, 0.6, 0.9}, Case{Terminal::H1, Terminal::H3, 0.1, 0.4},
           Case{Terminal::H3, Terminal::H2, 0.6, 0.9}}) {
-        TransformerParams params = ThreePhase(Connection::Yn, Connection::Yn, 0, 110e3, 21e3);
+        TransformerParams params = GridTransformer(Connection::Yn, Connection::Yn, 0, 110e3, 21e3);
         params.core.remanencePu = 0.6;
         ThreePhaseRig rig(params, TerminalPair{c.injected, Terminal::H0});
         const auto v = rig.Run(30.0, 4, 4, {{c.injected, Terminal::H0}, {c.other, Terminal::H0}});
