@@ -12,7 +12,7 @@ BUILD_DIR := build$(if $(SANITIZE),-$(subst $(comma),-,$(SANITIZE)))
 FUZZ_DIR := build-fuzz
 LAUNCHER := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 
-.PHONY: all bootstrap configure build run test bench fuzz fuzz-build clean
+.PHONY: all bootstrap configure build clang run test bench fuzz fuzz-build clean
 
 all: build
 
@@ -25,6 +25,12 @@ configure: bootstrap
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+# The whole tree with Clang instead of GCC, every warning an error there too.
+clang: bootstrap
+	@CC=clang CXX=clang++ cmake -S . -B build-clang -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+	  $(LAUNCHER) >/dev/null
+	@cmake --build build-clang -j $(JOBS)
 
 # The program alone: the tests and benchmarks are built by `make test` and `make bench`.
 run: configure
