@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "foundation/SerialPrinter.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/base/Colorref.h"
 #include "platform/ui/base/MessageIds.h"
 #include "platform/ui/gfx/BitmapStore.h"
+#include "shell/popups/PopupButton.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/ReportHeader.h"
@@ -32,8 +34,6 @@ constexpr int kColumnTitles = 23204;
 constexpr ui::Rect kDialogRect{19, 70, 19 + 640, 70 + 390};
 constexpr int kListTop = kCaptionBarHeight;
 constexpr int kListWidth = 460;
-constexpr int kButtonWidth = 140;
-constexpr int kButtonHeight = 50;
 constexpr uint16_t kBitmapClose = 2203;
 constexpr uint16_t kBitmapPrint = 2233;
 
@@ -42,9 +42,10 @@ constexpr int kCorrectedColumn = 2;
 constexpr int kRowHeight = 30;
 // Up to this many rows fit without the scroll bar.
 constexpr int kVisibleRows = 10;
-constexpr std::array<uint16_t, kColumns> kWideWidths = {160, 150, 150};
 constexpr std::array<ListColumnWidths, kColumns> kColumnWidths = {
     {{160, 160}, {150, 130}, {150, 130}}};
+constexpr std::array<uint16_t, kColumns> kWideWidths = {kColumnWidths[0][0], kColumnWidths[1][0],
+                                                        kColumnWidths[2][0]};
 
 constexpr int kPrinterPort = 2;
 constexpr int kMsgError = 0;
@@ -53,29 +54,34 @@ constexpr unsigned kTextNoData = 3233;
 constexpr unsigned kTextPrinterInvalid = 3014;
 constexpr unsigned kTextPrintError = 3016;
 
-// The picture button of the dialog: gradient face, the bitmap (normal and disabled frame) left
-// of the text.
-void SetupPictureButton(CMyButton& button, int x, int y, uint16_t bitmap) {
-    button.Setup(x, y, kButtonWidth, kButtonHeight, 1, 0, 0, 0, 0, 0, bitmap, 2, 10, 10, 0);
-}
-
-// The logo of the report head in the printer's pixel form; empty when the program has no such
-// bitmap.
-std::vector<uint32_t> LogoPixels(int& width, int& height) {
-    const std::shared_ptr<const ui::Bitmap> logo =
-        ui::BitmapStore::Shared().Get(REPORT_LOGO_BITMAP_ID);
-    width = logo ? logo->Width() : 0;
-    height = logo ? logo->Height() : 0;
+// The logo of the report head as the printer takes it; an empty picture when the program lacks
+// the bitmap.
+struct CReportLogo {
+    int width = 0;
+    int height = 0;
     std::vector<uint32_t> argb;
-    argb.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const ui::Colorref c = logo->Pixel(x, y);
-            argb.push_back(0xFF000000u | (uint32_t{ui::RedOf(c)} << 16) |
-                           (uint32_t{ui::GreenOf(c)} << 8) | ui::BlueOf(c));
+
+    [[nodiscard]] CPrinterImage Image() const { return {width, height, argb}; }
+};
+
+CReportLogo LoadReportLogo() {
+    CReportLogo logo;
+    const std::shared_ptr<const ui::Bitmap> bitmap =
+        ui::BitmapStore::Shared().Get(REPORT_LOGO_BITMAP_ID);
+    if (!bitmap) {
+        return logo;
+    }
+    logo.width = bitmap->Width();
+    logo.height = bitmap->Height();
+    logo.argb.reserve(static_cast<size_t>(logo.width) * static_cast<size_t>(logo.height));
+    for (int y = 0; y < logo.height; ++y) {
+        for (int x = 0; x < logo.width; ++x) {
+            const ui::Colorref c = bitmap->Pixel(x, y);
+            logo.argb.push_back(0xFF000000u | (uint32_t{ui::RedOf(c)} << 16) |
+                                (uint32_t{ui::GreenOf(c)} << 8) | ui::BlueOf(c));
         }
     }
-    return argb;
+    return logo;
 }
 
 }  // namespace
@@ -122,8 +128,8 @@ void CResCalDlg::LayoutControls() {
     const int h = client.Height();
     m_list.SetFont(g_aFont16[1]);
     m_list.Move({0, kListTop, kListWidth, h});
-    SetupPictureButton(m_btnClose, w - 160, h - 70, kBitmapClose);
-    SetupPictureButton(m_btnPrint, w - 160, h - 140, kBitmapPrint);
+    SetupPopupButton(m_btnClose, w - 160, h - 70, kBitmapClose);
+    SetupPopupButton(m_btnPrint, w - 160, h - 140, kBitmapPrint);
 }
 
 void CResCalDlg::FillList() {
@@ -166,12 +172,9 @@ void CResCalDlg::OnBnClickedPrint() {
         CMsgDlg(this).ShowMsg(kMsgError, kTextPrinterInvalid);
         return;
     }
-    int width = 0;
-    int height = 0;
-    const std::vector<uint32_t> logo = LogoPixels(width, height);
     std::wstring serialNumber;
     theMeasSystem->GetSerialNumberText(serialNumber);
-    PrintReportHeader(printer, {width, height, logo}, serialNumber);
+    PrintReportHeader(printer, LoadReportLogo().Image(), serialNumber);
     if (!printer.HasError()) {
         PrintCalculatedResistance(printer, m_rows, *theSetupData);
     }

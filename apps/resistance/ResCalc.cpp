@@ -50,8 +50,8 @@ CSlots CollectSlots(const CMeasDataRes& store, const CStoreContext& context, int
         const auto p = static_cast<size_t>(record.m_nPhase);
         slots.description[p] = record.m_strDescription;
         slots.resistance[p] = record.m_fResistance;
-        slots.corrected[p] = correction ? CMeasDataRes::GetCorrectedResistance(record, context)
-                                        : NO_VALUE_FLOAT;
+        slots.corrected[p] =
+            correction ? CMeasDataRes::GetCorrectedResistance(record, context) : NO_VALUE_FLOAT;
     }
     return slots;
 }

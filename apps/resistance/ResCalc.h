@@ -42,7 +42,9 @@ struct CResCalcRow {
 // records for a winding without tap changer, only the tapped ones for a winding with one), the
 // three phases of a D, Y or Z winding measured on all three slots, or every measured slot of
 // any other connection as it is. A later record of the same slot wins. The connection is the
-// one as measured by the active application.
+// one as measured by the active application. The corrected column of a D, Y or Z tap is "--"
+// unless all three lines have a corrected value (a record stored without a temperature has
+// none).
 [[nodiscard]] std::vector<CResCalcRow> BuildResCalcRows(const CMeasDataRes& store,
                                                         const CStoreContext& context,
                                                         const CMeasStatus& status);

@@ -116,9 +116,7 @@ protected:
         driver.Do([] { g_nViewMode = VIEW_DEFAULT; });
     }
 
-    ui::ListView& List() override {
-        return dynamic_cast<ui::ListView&>(*ui.System().Find(m_list));
-    }
+    ui::ListView& List() override { return dynamic_cast<ui::ListView&>(*ui.System().Find(m_list)); }
 
     // A record as the application stores it: its description names winding, tap and terminals.
     void Add(int winding, int tap, int phase, float resistance, float meanTemp = 20.0f) {
@@ -155,9 +153,8 @@ protected:
     // Key 3 of the list view, as the main dialog hands it on to the active application.
     void OpenFromList() {
         driver.Do([] { g_nViewMode = VIEW_LIST; });
-        ASSERT_EQ(driver.Read<uint32_t>([this] {
-            return dialogs->ByApp(APP_RES).FunctionOfKey(3).message;
-        }),
+        ASSERT_EQ(driver.Read<uint32_t>(
+                      [this] { return dialogs->ByApp(APP_RES).FunctionOfKey(3).message; }),
                   WM_RES_OPEN_CALC);
         driver.Do([this] { dialogs->ByApp(APP_RES).OnAppRequest(WM_RES_OPEN_CALC); });
         if (Open(kDialog)) {
@@ -293,12 +290,11 @@ TEST_F(ResCalDlgTest, PrintsTheRowsUnderTheTitle) {
     using dut_test::Bytes;
     AddPhases(kLV, -1, {2.0f, 2.2f, 2.1f});
     AddPhases(kHV, 0, {2.0f, 2.0f, 2.0f}, 50.0f);
-    const std::string title = Bytes({0x1B, '!', 0, 0x1B, 'G', 0x1B, '-', 1}) +
-                              "CALCULATED RESISTANCE\r" +
-                              Bytes({0x1B, 'H', 0x1B, '-', 0, 0x1B, 'J', 8, 0x1B, '!', 2}) +
-                              Bytes({0x1B, 'D', 12}) + "\tTc=75\xF8" + "C\r" +
-                              Bytes({0x1B, 'J', 8}) + "  Desc.      R[\xEA]      Rc[\xEA]\r" +
-                              Bytes({0x1B, 'D', 22});
+    const std::string title =
+        Bytes({0x1B, '!', 0, 0x1B, 'G', 0x1B, '-', 1}) + "CALCULATED RESISTANCE\r" +
+        Bytes({0x1B, 'H', 0x1B, '-', 0, 0x1B, 'J', 8, 0x1B, '!', 2}) + Bytes({0x1B, 'D', 12}) +
+        "\tTc=75\xF8" + "C\r" + Bytes({0x1B, 'J', 8}) + "  Desc.      R[\xEA]      Rc[\xEA]\r" +
+        Bytes({0x1B, 'D', 22});
     const std::string end = Bytes({0x1B, 'J', 16}) + "\n\n\n";
     struct Case {
         bool correction;
