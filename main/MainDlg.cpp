@@ -408,7 +408,7 @@ void CMainDlg::RouteMessages() {
     Route(WM_UNSAVED_DATA_CHANGED, &CMainDlg::OnUnsavedDataChanged);
     Route(WM_EXIT_PROGRAM, &CMainDlg::OnExitProgram);
     Route(WM_RES_TOGGLE_SELECT_ALL, &CMainDlg::OnNothing);
-    Route(WM_RES_OPEN_CALC, &CMainDlg::OnNothing);
+    Route(WM_RES_OPEN_CALC, &CMainDlg::OnAppRequest);
     Route(WM_RES_SEQUENCE_NEXT, &CMainDlg::OnAppRequest);
     Route(WM_REMOTE_MODE_CHANGED, &CMainDlg::OnRemoteModeChanged);
     // The update of old-format language files has no dialog yet: they stay as they are.

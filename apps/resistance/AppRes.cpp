@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "apps/resistance/ResCalDlg.h"
 #include "foundation/LangText.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
@@ -70,6 +71,8 @@ bool CAppRes::IsKeyEnabled(int key, const KeyContext& context) const {
 void CAppRes::OnAppRequest(uint32_t message) {
     if (message == WM_RES_SEQUENCE_NEXT) {
         PlaceStart(Pause::Kept);
+    } else if (message == WM_RES_OPEN_CALC) {
+        CResCalDlg(*System()).Run();
     }
 }
 
