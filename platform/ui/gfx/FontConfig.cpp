@@ -18,6 +18,8 @@
 // those threads make and free then look like races, and tearing a font map down looks like
 // unlocking on the wrong thread. This file is linked wherever text is drawn, so the reports
 // are suppressed here for every program. Glib serves nothing but pango in this program.
+// The detector looks the hook up by name; no header of its own declares it.
+extern "C" const char* __tsan_default_suppressions();
 extern "C" const char* __tsan_default_suppressions() {
     return "race:FcValueSave\n"
            "race:libglib-2.0.so\n"
