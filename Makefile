@@ -1,4 +1,4 @@
-# Front door: `make run`, `make test`, `make bench`, `make fuzz`.
+# Front door: `make run`, `make test`, `make bench`, `make fuzz`, `make tidy`.
 # SANITIZE=address,undefined or SANITIZE=thread builds into a separate tree.
 
 SANITIZE ?=
@@ -12,7 +12,7 @@ BUILD_DIR := build$(if $(SANITIZE),-$(subst $(comma),-,$(SANITIZE)))
 FUZZ_DIR := build-fuzz
 LAUNCHER := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 
-.PHONY: all bootstrap configure build clang run test bench fuzz fuzz-build clean
+.PHONY: all bootstrap configure build clang run test bench fuzz fuzz-build tidy clean
 
 all: build
 
@@ -61,6 +61,15 @@ fuzz: fuzz-build
 	  seeds=""; [ -d fuzz/corpus/$$n ] && seeds=fuzz/corpus/$$n; \
 	  "$$f" -max_total_time=$(FUZZ_SECONDS) $(FUZZ_DIR)/corpus/$$n $$seeds || exit 1; \
 	done
+
+# The checks of .clang-tidy over every source the build compiles, less the generated ones; any
+# finding fails. Slow, so not part of `make test`.
+tidy: configure
+	@python3 -c 'import json, sys; \
+	  [print(e["file"]) for e in json.load(open(sys.argv[1])) if not e["file"].startswith(sys.argv[2])]' \
+	  $(BUILD_DIR)/compile_commands.json $(abspath $(BUILD_DIR))/ | \
+	  xargs -P $(JOBS) -n 1 sh -c \
+	    'out=$$(clang-tidy -p $(BUILD_DIR) --quiet "$$0" 2>&1) || { printf "%s\n" "$$out"; exit 1; }'
 
 clean:
 	rm -rf build build-* 

@@ -417,12 +417,10 @@ void CSafetyMonitor::CheckCooler() {
     } else if (tMax > 46.0f) {
         m_bFanStage2.store(false);
     }
-    if (!m_bFanEnable.load()) {
+    if (!m_bFanEnable.load() || tMax > 36.0f) {
         m_bFanStage1.store(false);
     } else if (tMax < 34.0f) {
         m_bFanStage1.store(true);
-    } else if (tMax > 36.0f) {
-        m_bFanStage1.store(false);
     }
 
     const uint8_t value =

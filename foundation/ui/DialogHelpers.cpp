@@ -17,6 +17,7 @@ namespace {
 
 void VisitDescendants(ui::Window& window, const std::function<bool(ui::Window&)>& callback) {
     // A copy: a callback may change the z-order of what it visits.
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
     const std::vector<ui::Window*> children = window.Children();
     for (ui::Window* child : children) {
         callback(*child);

@@ -175,7 +175,7 @@ void SandboxHost::SetActionSink(ActionSink sink) {
     m_sink = std::move(sink);
 }
 
-void SandboxHost::Record(std::wstring action) {
+void SandboxHost::Record(const std::wstring& action) {
     ActionSink sink;
     {
         std::lock_guard lock(m_mutex);

@@ -82,7 +82,7 @@ public:
     void SetActionSink(ActionSink sink);
 
 private:
-    void Record(std::wstring action);
+    void Record(const std::wstring& action);
 
     std::atomic<bool> m_rebootRequested{false};
     mutable std::mutex m_mutex;

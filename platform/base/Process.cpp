@@ -234,6 +234,7 @@ Result<int> StartProcess(const fs::path& program, const std::vector<std::wstring
         argStrings.push_back(EncodeUtf8(arg));
     }
     std::vector<char*> argv;
+    argv.reserve(argStrings.size() + 1);
     for (std::string& arg : argStrings) {
         argv.push_back(arg.data());
     }

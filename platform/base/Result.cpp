@@ -1,11 +1,11 @@
 #include "platform/base/Result.h"
 
-#include <cstring>
+#include <system_error>
 
 namespace plat {
 
 Error ErrnoError(int err, const std::string& what) {
-    return Error{err, what + ": " + std::strerror(err)};
+    return Error{err, what + ": " + std::generic_category().message(err)};
 }
 
 }  // namespace plat

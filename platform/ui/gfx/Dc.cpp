@@ -44,12 +44,11 @@ Dc::Dc(cairo_surface_t* surface, Point origin, std::vector<Rect> clip)
     cairo_surface_reference(m_surface);
     const Rect bounds{0, 0, cairo_image_surface_get_width(m_surface),
                       cairo_image_surface_get_height(m_surface)};
-    for (const Rect& r : clip) {
-        const Rect inside = r.Intersect(bounds);
-        if (!inside.IsEmpty()) {
-            m_state.clip.push_back(inside);
-        }
+    for (Rect& r : clip) {
+        r = r.Intersect(bounds);
     }
+    std::erase_if(clip, [](const Rect& r) { return r.IsEmpty(); });
+    m_state.clip = std::move(clip);
 }
 
 Dc::~Dc() {

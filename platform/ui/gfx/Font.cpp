@@ -49,10 +49,10 @@ plat::Result<std::shared_ptr<const Font>> Font::Create(std::shared_ptr<FontConfi
     if (config == nullptr) {
         return plat::Error{0, "font: no font configuration"};
     }
-    std::shared_ptr<Font> font(new Font(config, params));
+    std::shared_ptr<Font> font(new Font(std::move(config), params));
     // Declared after the font, so a failed font is destroyed (which locks too) after unlocking.
-    auto lock = config->Lock();
-    font->m_context = pango_font_map_create_context(config->FontMap());
+    auto lock = font->m_config->Lock();
+    font->m_context = pango_font_map_create_context(font->m_config->FontMap());
     SetFontOptions(font->m_context, params.quality);
     pango_context_set_language(
         font->m_context,

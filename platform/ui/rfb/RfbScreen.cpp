@@ -203,10 +203,10 @@ void RfbScreen::OnKey(bool down, uint32_t keysym) {
 
 void RfbScreen::ReleaseAll() {
     OnPointer(0, m_penAt.x, m_penAt.y);
-    for (uint16_t key = 0; key < m_keysDown.size(); ++key) {
+    for (size_t key = 0; key < m_keysDown.size(); ++key) {
         if (m_keysDown.test(key)) {
             m_keysDown.reset(key);
-            Deliver(InputEvent::Kind::KeyUp, {}, key);
+            Deliver(InputEvent::Kind::KeyUp, {}, static_cast<uint16_t>(key));
         }
     }
 }

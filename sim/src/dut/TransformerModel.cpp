@@ -104,7 +104,7 @@ std::unique_ptr<TransformerModel> TransformerModel::Create(const TransformerPara
     return std::unique_ptr<TransformerModel>(new TransformerModel(params, std::move(*layout)));
 }
 
-TransformerModel::TransformerModel(const TransformerParams& params, ConnectionLayout layout)
+TransformerModel::TransformerModel(const TransformerParams& params, const ConnectionLayout& layout)
     : m_params(params),
       m_changer(params.tap),
       m_thermal(ThermalOf(params)),

@@ -61,7 +61,7 @@ private:
         double share;  // of the string's resistance and leakage
     };
 
-    TransformerModel(const TransformerParams& params, ConnectionLayout layout);
+    TransformerModel(const TransformerParams& params, const ConnectionLayout& layout);
     WindingBranch BranchOf(const Section& section) const;
     void UpdateBranches();
     double StringOhms(Side side) const;

@@ -93,6 +93,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 7> kPresets{
 
 std::vector<std::string_view> PresetNames() {
     std::vector<std::string_view> names;
+    names.reserve(kPresets.size());
     for (const auto& [name, text] : kPresets)
         names.push_back(name);
     return names;

@@ -78,7 +78,7 @@ std::unique_ptr<CircuitPort> BuildCircuit(const Scenario& scenario) {
 std::unique_ptr<Hardware> BuildHardware(plat::Clock& clock, const Scenario& scenario,
                                         std::function<void(std::string_view)> log) {
     HardwareConfig config = scenario.MakeHardwareConfig();
-    config.log = log;
+    config.log = std::move(log);
     auto hardware = std::make_unique<Hardware>(clock, config, BuildCircuit(scenario));
     for (const SwitchRequest& request : scenario.switches) {
         if (std::string refused = request.apply(*hardware); !refused.empty())
