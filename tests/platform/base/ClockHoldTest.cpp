@@ -44,7 +44,9 @@ TEST(ClockHold, ALimitBelowTheTimeShownHoldsTheClockWhereItIs) {
     RealClock clock(RealClock::Options{.scale = kScale});
     std::this_thread::sleep_for(5ms);
     const int64_t shown = clock.MonotonicNs();
-    clock.HoldAt(shown / 2);
+    // Just below: the time dropped while held stays dropped, and a limit far below would drop
+    // more than the next sleep lets the clock make up, however long the first sleep took.
+    clock.HoldAt(shown - kMs);
     std::this_thread::sleep_for(10ms);
     EXPECT_EQ(clock.MonotonicNs(), shown);
     clock.HoldAt(shown + 30 * kMs);
