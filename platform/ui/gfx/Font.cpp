@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/base/TextCodec.h"
+#include "platform/ui/gfx/FontConfig.h"
 
 namespace ui {
 

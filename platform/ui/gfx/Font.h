@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "platform/base/Result.h"
-#include "platform/ui/gfx/FontConfig.h"
 
 typedef struct _PangoContext PangoContext;
 typedef struct _PangoFontDescription PangoFontDescription;
 typedef struct _PangoLayout PangoLayout;
 
 namespace ui {
+
+class FontConfig;
 
 // The character set value of GB2312 texts (the SimSun fonts of a Chinese user language).
 constexpr int kCharsetGb2312 = 134;

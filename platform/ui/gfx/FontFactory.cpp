@@ -1,5 +1,7 @@
 #include "platform/ui/gfx/FontFactory.h"
 
+#include "platform/ui/gfx/FontConfig.h"
+
 namespace ui {
 
 FontFactory& FontFactory::Shared() {

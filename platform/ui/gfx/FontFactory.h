@@ -6,9 +6,10 @@
 
 #include "platform/base/Result.h"
 #include "platform/ui/gfx/Font.h"
-#include "platform/ui/gfx/FontConfig.h"
 
 namespace ui {
+
+class FontConfig;
 
 // Hands out shared, immutable fonts, one per distinct FontParams. Thread-safe.
 class FontFactory {
