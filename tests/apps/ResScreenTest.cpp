@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -52,6 +51,9 @@ constexpr int kKeypadOk = 20101;
 constexpr int kMsgBox = 22800;
 constexpr int kMsgFirst = 22801;
 constexpr int kMsgSecond = 22802;
+constexpr int kKeyboard = 20000;
+constexpr int kKeyboardOk = 20001;
+constexpr int kKeyboardEntry = 20003;
 constexpr int kSetupDialog = 21100;
 constexpr int kSetupCancel = 21102;
 
@@ -75,11 +77,6 @@ protected:
     }
     ~ResScreenTest() override {
         driver.Do([] { ResetViewGlobals(); });
-    }
-
-    static void ResetViewGlobals() {
-        g_nSecondWinding = 0;
-        g_nViewMode = VIEW_DEFAULT;
     }
 
     CAppRes& Res() { return dynamic_cast<CAppRes&>(dialogs->ByApp(APP_RES)); }
@@ -143,19 +140,6 @@ protected:
         std::filesystem::create_directories(folder);
         EXPECT_TRUE(driver.Screenshot(std::filesystem::path(folder) / (name + ".png")).ok());
     }
-};
-
-// The remote-control flag as the program's host reads it, switched by the test.
-class RemoteSwitch {
-public:
-    explicit RemoteSwitch(ui::WindowSystem& system)
-        : m_host{&system, [this] { return m_remote.load(); }}, m_scope(m_host) {}
-    void Set(bool on) { m_remote = on; }
-
-private:
-    std::atomic<bool> m_remote{false};
-    CUiHost m_host;
-    UiHostScope m_scope;
 };
 
 // --- The controls of each mode.
@@ -513,6 +497,52 @@ TEST_F(ResScreenTest, TheSecondSideToggleKeepsTheSelectionOfTheHiddenWinding) {
         return shown;
     });
     EXPECT_FALSE(shownWhileBusy) << "no toggle while busy";
+}
+
+TEST_F(ResScreenTest, ANewTapShowsItsNameItsValuesAndTheStatesOfItsData) {
+    driver.Do([] {
+        theDutData->SetTapChanger(0, true);
+        for (int t = 0; t < 5; ++t) {
+            theDutData->SetTap(0, t, CDutTap{std::to_wstring(t + 1), 0, 10000.0f});
+        }
+        theMeasStatus->SetTap(0, 1);
+    });
+    Store(0, 0, 1, 0, 0.5f);
+    Store(1, 0, 3, 1, 0.75f);
+    driver.Broadcast(WM_NEW_TEST);
+    Rebuild();
+    ASSERT_EQ(Text(kTapName), L"2");
+    ASSERT_EQ(States(0), (std::array<int, 3>{PHASE_HAS_DATA, PHASE_SELECTED, PHASE_SELECTED}));
+    PressDialog(PhasePoint(0, 2));
+    ASSERT_EQ(State(0, 2), PHASE_NOT_SELECTED);
+
+    // As the operator's choice of the actual tap tells every dialog.
+    driver.Do([] { theMeasStatus->SetTap(0, 3); });
+    driver.Broadcast(WM_TAP_CHANGED, 0, 0);
+    EXPECT_EQ(Text(kTapName), L"4");
+    EXPECT_EQ(Text(CellId(0, 0)), kNoValue);
+    EXPECT_EQ(Text(CellId(0, 1)), L"750.00 m\u03A9");
+    EXPECT_EQ(States(0),
+              (std::array<int, 3>{PHASE_NOT_SELECTED, PHASE_SELECTED, PHASE_NOT_SELECTED}))
+        << "the data of the old tap is gone, the choices stay";
+}
+
+TEST_F(ResScreenTest, AResistorLabelIsEditedOnTheKeyboard) {
+    driver.Do([] {
+        theSetupData->SetAutoMode(0);
+        theSetupData->SetClsMode(2);
+    });
+    Rebuild();
+    driver.Click(Ctl(kResistorLabel + 1));
+    ASSERT_TRUE(driver.FindTop(kKeyboard));
+    const ui::WindowId keyboard = driver.Top(kKeyboard);
+    EXPECT_EQ(driver.Text(keyboard).substr(0, 3), L"2: ");
+    EXPECT_EQ(driver.Text(driver.Ctl(keyboard, kKeyboardEntry)), L"R2");
+    driver.Type(L"X");
+    driver.Click(driver.Ctl(keyboard, kKeyboardOk));
+    EXPECT_FALSE(driver.FindTop(kKeyboard));
+    EXPECT_EQ(Text(kResistorLabel + 1), L"R2X");
+    EXPECT_EQ(driver.Read<std::wstring>([this] { return Res().GetResistorLabel(1); }), L"R2X");
 }
 
 // --- Test currents.
