@@ -41,8 +41,9 @@ constexpr std::array<ui::ControlTemplate, 2> kOwnControls{{
 // The graphic view. The controls of the windings (tap changers, result cells, currents) are
 // placed at run time by the windings shown; those of one mode are hidden in the other.
 constexpr auto kScreenControls = std::to_array<ui::ControlTemplate>({
-    // Beside the legend's text, clear of the recording mode below.
-    {11049, "Static", kHidden | kPicture, 0, L"2332", At(120, 316, 120, 40)},
+    // Above the legend's text, clear of the tap changer of winding 0 beside it and of the
+    // recording mode below.
+    {11049, "Static", kHidden | kPicture, 0, L"2332", At(20, 276, 120, 40)},
     {11001, "Static", kHidden | kPicture, 0, L"2238", At(0, 0, 68, 34)},
     {11002, "Static", kHidden | kPicture, 0, L"2238", At(0, 0, 68, 34)},
     {11003, "Static", kHidden | kPicture, 0, L"2238", At(0, 0, 68, 34)},

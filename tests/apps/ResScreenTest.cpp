@@ -525,6 +525,7 @@ TEST_F(ResScreenTest, ANewTapShowsItsNameItsValuesAndTheStatesOfItsData) {
     EXPECT_EQ(States(0),
               (std::array<int, 3>{PHASE_NOT_SELECTED, PHASE_SELECTED, PHASE_NOT_SELECTED}))
         << "the data of the old tap is gone, the choices stay";
+    Screenshot("res-auto-tap");
 }
 
 TEST_F(ResScreenTest, AResistorLabelIsEditedOnTheKeyboard) {
