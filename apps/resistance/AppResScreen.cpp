@@ -560,7 +560,8 @@ void CAppRes::OnTapChanged(int winding) {
 
 void CAppRes::OnSecondWindingToggled() {
     theMeasDataRes->GetPhaseStates().RestorePhaseStates(HasDataAtActualTap);
-    System()->Broadcast(WM_DATA_CHANGED, DATA_RES_RESULTS, -1);
+    // Every dialog hears of the toggle itself: the states are redrawn here, not announced.
+    InvalidatePhases(-1);
     BuildTable();
     Invalidate();
 }
