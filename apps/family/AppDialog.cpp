@@ -14,6 +14,7 @@
 #include "platform/ui/controls/ListView.h"
 #include "platform/ui/core/WindowSystem.h"
 #include "shell/graph/WindingLayout.h"
+#include "shell/popups/TapSltnDlg.h"
 #include "testrecord/DataGlobals.h"
 
 namespace {
@@ -127,6 +128,46 @@ bool CAppDialog::IsActive() const {
 
 int CAppDialog::WindingOfSide(int side) {
     return ::WindingOfSide(side);
+}
+
+bool CAppDialog::ShowsTapChanger(int w) {
+    return theDutData->IsWindingUsed(w) && IsWindingShown(w) && theDutData->HasTapChanger(w);
+}
+
+bool CAppDialog::TouchActualTap(ui::Point p, std::span<const ui::Static, 3> pictures,
+                                std::span<const ui::Static, 3> names) {
+    constexpr int kTapPopupOffset = -40;
+    for (int w = 0; w < 3; ++w) {
+        const auto i = static_cast<size_t>(w);
+        ui::Rect area;
+        GetControlsHitRect(area, pictures[i], names[i]);
+        if (!ShowsTapChanger(w) || !area.Contains(p)) {
+            continue;
+        }
+        int tap = theMeasStatus->GetTap(w);
+        CTapSltnDlg popup(*System());
+        if (popup.Run(CTapSltnDlg::MODE_ACTUAL, w, tap, kTapPopupOffset,
+                      CTapSltnDlg::Define::Enabled)) {
+            theMeasStatus->SetTap(w, tap);
+            System()->Broadcast(WM_TAP_CHANGED, static_cast<uintptr_t>(w), 0);
+        }
+        return true;
+    }
+    return false;
+}
+
+bool CAppDialog::TouchSecondSide(ui::Point p, const ui::Static& toggle, const ui::Rect& grow) {
+    if (!toggle.IsShown()) {
+        return false;
+    }
+    ui::Rect area;
+    GetInflatedControlRect(area, toggle, grow.left, grow.top, grow.right, grow.bottom);
+    if (!area.Contains(p)) {
+        return false;
+    }
+    g_nSecondWinding = 1 - g_nSecondWinding;
+    System()->Broadcast(WM_SECOND_WINDING_TOGGLED, 0, 0);
+    return true;
 }
 
 bool CAppDialog::IsRemoteMode() {

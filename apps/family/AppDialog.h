@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -167,6 +168,15 @@ protected:
     // Side 0 is winding 0; side 1 the second side shown (winding 1 or 2); -1 when that winding
     // is not used.
     [[nodiscard]] static int WindingOfSide(int side);
+    // Winding w is used, one of the pair shown, and has a tap changer.
+    [[nodiscard]] static bool ShowsTapChanger(int w);
+    // A touch on the tap changer of a winding that shows one (its picture and name, grown by the
+    // hit margins) opens the choice of its actual tap; true when the touch was there.
+    bool TouchActualTap(ui::Point p, std::span<const ui::Static, 3> pictures,
+                        std::span<const ui::Static, 3> names);
+    // A touch on the shown second-side toggle, grown by `grow` (left, top, right, bottom),
+    // swaps the second side; true when the touch was there.
+    bool TouchSecondSide(ui::Point p, const ui::Static& toggle, const ui::Rect& grow);
 
     bool OnInitDialog() override;
     void OnDestroy() override;

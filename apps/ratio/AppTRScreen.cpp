@@ -22,7 +22,6 @@
 #include "shell/graph/WindingDiagram.h"
 #include "shell/graph/WindingLayout.h"
 #include "shell/popups/ItemSltn1Dlg.h"
-#include "shell/popups/TapSltnDlg.h"
 #include "testrecord/ConnectionTypes.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
@@ -39,7 +38,6 @@ constexpr int kPrefixAuto = 0;
 constexpr int kPickTestVoltage = 8;
 constexpr int kPickerVariant = 1;
 constexpr int kDutPageSpecification = 1;
-constexpr int kTapPopupOffset = -40;
 constexpr wchar_t kPartSeparator = L'\u00A4';
 const std::wstring kNoValue = NO_VALUE_TEXT;
 
@@ -71,11 +69,6 @@ constexpr int kSecondSideShift = 180;
 // The touch areas around the second-side toggle.
 constexpr int kToggleGrowLeft = 70;
 constexpr int kToggleGrow = 10;
-
-// A winding whose tap changer the screen shows: used, part of the shown pair, with a tap changer.
-bool ShowsTapChanger(int w) {
-    return theDutData->IsWindingUsed(w) && IsWindingShown(w) && theDutData->HasTapChanger(w);
-}
 
 ui::Rect Cell(int left, int right, int row) {
     return {left, kRowTops[static_cast<size_t>(row)], right,
@@ -552,33 +545,9 @@ void CAppTR::OnTouch(ui::Point p) {
     if (IsRemoteMode() || IsListView() || theMeasStatus->IsBusy()) {
         return;
     }
-    for (int w = 0; w < 3; ++w) {
-        if (!ShowsTapChanger(w)) {
-            continue;
-        }
-        const auto i = static_cast<size_t>(w);
-        ui::Rect area;
-        GetControlsHitRect(area, m_tapPictures[i], m_tapLabels[i]);
-        if (!area.Contains(p)) {
-            continue;
-        }
-        int tap = theMeasStatus->GetTap(w);
-        CTapSltnDlg popup(*System());
-        if (popup.Run(CTapSltnDlg::MODE_ACTUAL, w, tap, kTapPopupOffset,
-                      CTapSltnDlg::Define::Enabled)) {
-            theMeasStatus->SetTap(w, tap);
-            System()->Broadcast(WM_TAP_CHANGED, static_cast<uintptr_t>(w), 0);
-        }
-        return;
-    }
-    if (m_secondSideToggle.IsShown()) {
-        ui::Rect area;
-        GetInflatedControlRect(area, m_secondSideToggle, kToggleGrowLeft, kToggleGrow, kToggleGrow,
-                               kToggleGrow);
-        if (area.Contains(p)) {
-            g_nSecondWinding = 1 - g_nSecondWinding;
-            System()->Broadcast(WM_SECOND_WINDING_TOGGLED, 0, 0);
-        }
+    if (!TouchActualTap(p, m_tapPictures, m_tapLabels)) {
+        (void)TouchSecondSide(p, m_secondSideToggle,
+                              {kToggleGrowLeft, kToggleGrow, kToggleGrow, kToggleGrow});
     }
 }
 

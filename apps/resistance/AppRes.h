@@ -1,6 +1,12 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <string>
+
 #include "apps/family/AppDialog.h"
+#include "platform/ui/controls/Edit.h"
+#include "platform/ui/controls/Static.h"
 
 // The winding resistance application (id 0, dialog 11000): the windings of the definition,
 // phase by phase, in automated mode, or up to three resistors by hand in classic mode.
@@ -24,4 +30,112 @@ public:
     // cause it.
     [[nodiscard]] MeasErrorAdvice AdviseMeasError(int code) const override;
     bool ApplyErrorAdvice(int code, int choice) override;
+
+    // ---------------------------------------------------------------------------------------
+    // The screen.
+    // The windings with the states of their phases, the result cells per side, the tap changers,
+    // the test currents, the temperatures and the recording mode in automated mode; the
+    // resistors with their labels in classic mode; what a touch selects or opens
+    // (AppResScreen.cpp).
+
+    // Whether a classic resistor's corrected value takes the temperature of the last Record or
+    // the present one.
+    enum class ResistorTemp { Present, Recorded };
+
+    // Shows the controls of the mode and of the windings shown, and places them.
+    void BuildTable();
+    // The live current labels while current flows, the current settings otherwise (at charging
+    // and at the end of a measurement).
+    void CheckWindingStates();
+    // The live values of the running measurement: the resistance cells of the busy channels (or
+    // the classic resistors) until a Record took them, and the currents.
+    void ShowLiveValues();
+    // The records of the actual tap of winding w in its cells.
+    void ShowTapResult(int w);
+    // The live resistance of channel c in the cell of (w, p).
+    void FormatLiveResult(int channel, int w, int p);
+    void FormatResistorResult(int i, ResistorTemp temp);
+    void ShowTempReference();
+    void ShowCorrectionTemperature();
+    // The label of classic resistor i, which its records take.
+    [[nodiscard]] std::wstring GetResistorLabel(int i) const;
+
+    // What the screen reads of the run: the winding and phase each measuring channel measures
+    // (-1 idle), and whether a Record took the values of the present measurement.
+    [[nodiscard]] int GetChannelWinding(int channel) const;
+    [[nodiscard]] int GetChannelPhase(int channel) const;
+    [[nodiscard]] bool IsRecorded() const;
+
+protected:
+    bool OnInitDialog() override;
+    void OnPaint(ui::Dc& dc) override;
+    ui::CtlColor OnCtlColor(ui::Dc& dc, ui::Window& control) override;
+    void OnLButtonDown(ui::Point p) override;
+    void OnCommand(int controlId, int code, ui::WindowId from) override;
+    void RefreshValues() override;
+    void ClearValues() override;
+    void AfterBusyChanged() override;
+    void OnNewTest(int kind) override;
+    void OnDutChanged(uintptr_t what, intptr_t item) override;
+    void OnDataChanged(uintptr_t what, intptr_t item) override;
+    void OnTapChanged(int winding) override;
+    void OnSecondWindingToggled() override;
+    void OnViewModeChanged() override;
+
+private:
+    // The controls of the screen, bound as the dialog is made.
+    struct ScreenControls {
+        explicit ScreenControls(CAppRes& dialog);
+
+        std::array<ui::Static, 3> tapPictures;
+        std::array<ui::Static, 3> tapNames;
+        ui::Static secondSide;
+        // By winding, then phase.
+        std::array<std::array<ui::Static, 3>, 3> cells;
+        ui::Static tempPicture;
+        ui::Static actTemp;
+        ui::Static refTemp;
+        std::array<ui::Static, 3> resistorResults;
+        std::array<ui::Edit, 3> resistorLabels;
+        std::array<ui::Static, 3> liveCurrents;
+        ui::Static classicCurrent;
+        ui::Static sourceCurrent;
+        std::array<ui::Static, 3> currentSymbols;
+        std::array<ui::Static, 3> currentSettings;
+        ui::Static currentCaption;
+        ui::Static recording;
+        ui::Static legend;
+        ui::Static mark;
+        ui::Static legendPicture;
+    };
+
+    void TranslateTexts();
+    void Layout();
+    // Everything from the stores and settings, as after a new test.
+    void ResetDisplay();
+    void ShowCurrent();
+    void ShowCurrentSetting(int w);
+    void ShowClassicCurrent();
+    void ShowStoredValues();
+    void ShowResistorResults(ResistorTemp temp);
+    void ShowTapNames();
+    void ShowRecordingMode();
+    void ShowViewMode();
+    void UpdateSecondSideIcon();
+    // The cells and symbol of winding w, all windings for w < 0.
+    void InvalidatePhases(int w);
+    void PickCurrent(int w);
+    void PickClassicCurrent();
+    void EditCableLabel(int i);
+    void OpenSetup(int page);
+    void OnToggleSelectAll();
+    // A touch on a phase of a shown winding toggles its selection; true when there was one.
+    bool TouchPhase(ui::Point p);
+    void TouchClassic(ui::Point p);
+
+    ScreenControls m_screen{*this};
+    // "Data Recording: " and its four endings.
+    std::array<std::wstring, 5> m_astrRecordingMode;
+    std::wstring m_strRefFormat;
+    std::wstring m_strActFormat;
 };

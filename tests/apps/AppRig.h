@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "foundation/FoundationGlobals.h"
 #include "foundation/LangTable.h"
 #include "foundation/ui/UiGlobals.h"
 #include "foundation/ui/UiHost.h"
@@ -30,11 +32,25 @@
 #include "resources/Bitmaps.h"
 #include "resources/Dialogs.h"
 #include "resources/Strings.h"
+#include "shell/ProgramState.h"
 #include "testkit/LiveTestRig.h"
 #include "testrecord/DataGlobals.h"
 #include "tests/apps/MainStandIn.h"
 
 namespace apps_test {
+
+// The remote-control flag as the program's host reads it, switched by the test.
+class RemoteSwitch {
+public:
+    explicit RemoteSwitch(ui::WindowSystem& system)
+        : m_host{&system, [this] { return m_remote.load(); }}, m_scope(m_host) {}
+    void Set(bool on) { m_remote = on; }
+
+private:
+    std::atomic<bool> m_remote{false};
+    CUiHost m_host;
+    UiHostScope m_scope;
+};
 
 class AppRig : public ::testing::Test {
 protected:
@@ -63,6 +79,12 @@ protected:
             ReleaseUiGlobals();
             g_nActiveApp = -1;
         });
+    }
+
+    // The second side and the view as the program starts with them.
+    static void ResetViewGlobals() {
+        g_nSecondWinding = 0;
+        g_nViewMode = VIEW_DEFAULT;
     }
 
     // The nine dialogs of the program, children of the stand-in.

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -90,11 +89,6 @@ protected:
     }
     ~TRScreenTest() override {
         driver.Do([] { ResetViewGlobals(); });
-    }
-
-    static void ResetViewGlobals() {
-        g_nSecondWinding = 0;
-        g_nViewMode = VIEW_DEFAULT;
     }
 
     CAppTR& TR() { return dynamic_cast<CAppTR&>(dialogs->ByApp(APP_TR)); }
@@ -188,19 +182,6 @@ void GiveTaps(int w) {
         theDutData->SetTap(w, t, CDutTap{std::to_wstring(t + 1), 0, 10000.0f + 250.0f * t});
     }
 }
-
-// The remote-control flag as the program's host reads it, switched by the test.
-class RemoteSwitch {
-public:
-    explicit RemoteSwitch(ui::WindowSystem& system)
-        : m_host{&system, [this] { return m_remote.load(); }}, m_scope(m_host) {}
-    void Set(bool on) { m_remote = on; }
-
-private:
-    std::atomic<bool> m_remote{false};
-    CUiHost m_host;
-    UiHostScope m_scope;
-};
 
 // --- Settings.
 

@@ -79,7 +79,9 @@ const AppKeysCase kResistance{
     APP_RES,
     {kStart, kStop, {L"None", 2287, true}, kTapDown, kTapUp, kList, kSetup, kFile},
     {
-        {3, WM_RES_TOGGLE_SELECT_ALL, {}},
+        // None, then All again: a start needs a selected phase.
+        {3, WM_RES_TOGGLE_SELECT_ALL, {{3, {L"All", 2209, true}}}},
+        {3, WM_RES_TOGGLE_SELECT_ALL, {{3, {L"None", 2287, true}}}},
         {1, WM_START_REQUEST, {{1, kStart}}},
         {6, WM_VIEW_MODE_CHANGED, {{3, {L"Wind.\r\nCalc.", 2279, true}}, {6, kGraphic}}},
         {3, WM_RES_OPEN_CALC, {}},

@@ -1,0 +1,760 @@
+// The winding resistance screen: the windings with the states of their phases and the result
+// cells around them, the tap changers, the test currents, the temperatures and the recording
+// mode in automated mode, the resistors with their labels in classic mode; what a touch
+// selects or opens, and how the screen follows the family's messages.
+#include <string>
+
+#include "apps/resistance/AppRes.h"
+#include "editors/setup/SetupDlg.h"
+#include "foundation/ConnectionCodes.h"
+#include "foundation/FoundationGlobals.h"
+#include "foundation/LangText.h"
+#include "foundation/NoValue.h"
+#include "foundation/NumberText.h"
+#include "foundation/TextUtil.h"
+#include "foundation/UnitTexts.h"
+#include "foundation/ui/DialogHelpers.h"
+#include "foundation/ui/MsgDlg.h"
+#include "foundation/ui/UiGlobals.h"
+#include "foundation/ui/WindowMessages.h"
+#include "instrument/InstrumentGlobals.h"
+#include "instrument/TapNames.h"
+#include "platform/base/Format.h"
+#include "platform/ui/base/MessageIds.h"
+#include "platform/ui/core/WindowSystem.h"
+#include "platform/ui/gfx/Dc.h"
+#include "shell/graph/WindingDiagram.h"
+#include "shell/graph/WindingLayout.h"
+#include "shell/popups/ItemSltn1Dlg.h"
+#include "shell/popups/KeyboardDlg.h"
+#include "testrecord/DataGlobals.h"
+#include "testrecord/LiveTest.h"
+
+namespace {
+
+constexpr int kTapPictureId = 11001;
+constexpr int kTapNameId = 11004;
+constexpr int kSecondSideId = 11009;
+constexpr int kCellId = 11013;
+constexpr int kListId = 11022;
+constexpr int kTempPictureId = 11023;
+constexpr int kActTempId = 11024;
+constexpr int kRefTempId = 11025;
+constexpr int kResistorResultId = 11026;
+constexpr int kResistorLabelId = 11029;
+constexpr int kLiveCurrentId = 11032;
+constexpr int kClassicCurrentId = 11035;
+constexpr int kSourceCurrentId = 11036;
+constexpr int kCurrentSymbolId = 11037;
+constexpr int kCurrentSettingId = 11040;
+constexpr int kCurrentCaptionId = 11044;
+constexpr int kRecordingId = 11045;
+constexpr int kLegendId = 11047;
+constexpr int kMarkId = 11048;
+constexpr int kLegendPictureId = 11049;
+
+constexpr unsigned kTextCurrentAbove16A = 3250;
+constexpr int kMsgWarningReduceTo16A = 6;
+constexpr float kSwmCurrentLimit = 16.0f;
+constexpr uint32_t kOneDecimal = 0x201;
+constexpr uint32_t kResolutionFormat = 0x102;
+constexpr uint32_t kCurrentFormat = 0x103;
+constexpr int kPrefixNone = 4;
+constexpr int kPickResistanceCurrent = 0;
+constexpr int kPickerPerChannel = 0;
+constexpr int kPickerClassic = 1;
+constexpr int kSetupPageData = 1;
+constexpr int kSetupPageTemperature = 3;
+// Below this stability criterion (%/s) automatic recording waits for a high accuracy, from the
+// other one on it records fast.
+constexpr float kHighAccuracyResolution = 0.0003f;
+constexpr float kFastResolution = 0.003f;
+constexpr wchar_t kPartSeparator = L'\u00A4';
+// Appended to the values of a delta winding: they are measured between two lines.
+constexpr wchar_t kPhasePhaseMark = L'\u00B9';
+const std::wstring kNoValue = NO_VALUE_TEXT;
+
+constexpr ui::Colorref kLegendColour = ui::Rgb(0, 0, 0);
+// The touch area around the second-side toggle reaches up over the symbol of the winding.
+constexpr ui::Rect kToggleGrow{10, 80, 10, 10};
+
+bool IsAutomated() {
+    return theSetupData->GetAutoMode() != 0;
+}
+
+bool IsCorrected() {
+    return theSetupData->GetTempCorrection() != 0;
+}
+
+// Used and one of the pair shown.
+bool IsPresent(int w) {
+    return theDutData->IsWindingUsed(w) && IsWindingShown(w);
+}
+
+bool IsMeasuredAsDelta(int w) {
+    return theSetupData->GetWindingConnection(w) == CONNECTION_D;
+}
+
+// Whether the store holds a record of (w, p) at the winding's actual tap.
+bool HasDataAtActualTap(int w, int p) {
+    return theMeasDataRes->FindRecord(w, theMeasStatus->GetTap(w), p) >= 0;
+}
+
+std::wstring WithMark(int w, std::wstring text) {
+    if (IsMeasuredAsDelta(w) && text != kNoValue) {
+        text += kPhasePhaseMark;
+    }
+    return text;
+}
+
+CStoreContext StoreContext() {
+    return {*theDutData, *theSetupData};
+}
+
+template <size_t N>
+std::array<ui::Window*, N> Windows(std::array<ui::Static, N>& controls) {
+    std::array<ui::Window*, N> windows{};
+    for (size_t i = 0; i < N; ++i) {
+        windows[i] = &controls[i];
+    }
+    return windows;
+}
+
+}  // namespace
+
+CAppRes::ScreenControls::ScreenControls(CAppRes& dialog) {
+    for (size_t w = 0; w < 3; ++w) {
+        const int i = static_cast<int>(w);
+        dialog.Bind(kTapPictureId + i, tapPictures[w]);
+        dialog.Bind(kTapNameId + i, tapNames[w]);
+        for (size_t p = 0; p < 3; ++p) {
+            dialog.Bind(kCellId + 3 * i + static_cast<int>(p), cells[w][p]);
+        }
+        dialog.Bind(kResistorResultId + i, resistorResults[w]);
+        dialog.Bind(kResistorLabelId + i, resistorLabels[w]);
+        dialog.Bind(kLiveCurrentId + i, liveCurrents[w]);
+        dialog.Bind(kCurrentSymbolId + i, currentSymbols[w]);
+        dialog.Bind(kCurrentSettingId + i, currentSettings[w]);
+    }
+    dialog.Bind(kSecondSideId, secondSide);
+    dialog.Bind(kTempPictureId, tempPicture);
+    dialog.Bind(kActTempId, actTemp);
+    dialog.Bind(kRefTempId, refTemp);
+    dialog.Bind(kClassicCurrentId, classicCurrent);
+    dialog.Bind(kSourceCurrentId, sourceCurrent);
+    dialog.Bind(kCurrentCaptionId, currentCaption);
+    dialog.Bind(kRecordingId, recording);
+    dialog.Bind(kLegendId, legend);
+    dialog.Bind(kMarkId, mark);
+    dialog.Bind(kLegendPictureId, legendPicture);
+}
+
+// --- What the screen reads of the run. Until the run keeps its channels, none measures.
+
+int CAppRes::GetChannelWinding(int /*channel*/) const {
+    return -1;
+}
+
+int CAppRes::GetChannelPhase(int /*channel*/) const {
+    return -1;
+}
+
+bool CAppRes::IsRecorded() const {
+    return false;
+}
+
+// --- Creation and layout.
+
+bool CAppRes::OnInitDialog() {
+    const bool focus = CAppDialog::OnInitDialog();
+    for (size_t i = 0; i < m_screen.resistorLabels.size(); ++i) {
+        m_screen.resistorLabels[i].SetText(theUserSettings->GetClassicLabel(static_cast<int>(i)));
+    }
+    TranslateTexts();
+    Layout();
+    OnMessage(WM_RES_TOGGLE_SELECT_ALL, [this](const ui::Message&) -> intptr_t {
+        if (IsActive()) {
+            OnToggleSelectAll();
+        }
+        return 0;
+    });
+    ShowViewMode();
+    ResetDisplay();
+    return focus;
+}
+
+void CAppRes::TranslateTexts() {
+    m_astrRecordingMode = {};
+    (void)SplitText(m_screen.recording.Text(), m_astrRecordingMode, kPartSeparator);
+    m_strRefFormat = m_screen.refTemp.Text();
+    m_strActFormat = m_screen.actTemp.Text();
+}
+
+void CAppRes::Layout() {
+    m_screen.actTemp.SetFont(g_aFont16Bold[1]);
+    m_screen.refTemp.SetFont(g_aFont16Bold[1]);
+    for (size_t i = 0; i < 3; ++i) {
+        m_screen.liveCurrents[i].SetFont(g_aFont16[1]);
+        m_screen.currentSettings[i].SetFont(g_aFont16[1]);
+        m_screen.resistorResults[i].SetFont(g_aFont16Bold[1]);
+        m_screen.resistorLabels[i].SetFont(g_aFont16[1]);
+        for (ui::Static& cell : m_screen.cells[i]) {
+            cell.SetFont(g_aFont16Bold[1]);
+        }
+    }
+    m_screen.classicCurrent.SetFont(g_aFont16[1]);
+    m_screen.sourceCurrent.SetFont(g_aFont16[1]);
+    m_screen.recording.SetFont(g_aFont16[1]);
+    m_screen.legend.SetFont(g_aFont14[1]);
+    m_screen.mark.SetFont(g_aFont16Bold[1]);
+}
+
+void CAppRes::BuildTable() {
+    const CDutData& dut = *theDutData;
+    const bool automated = IsAutomated();
+    const bool running = GetMember().uiStates.LiveWindow().Contains(GetUiState());
+
+    m_screen.sourceCurrent.SetVisible(!automated && running);
+    m_screen.classicCurrent.SetVisible(!automated && !running);
+    const WindingColumns columns = GetWindingColumnOffsets();
+    for (size_t i = 0; i < 3; ++i) {
+        const bool shown = !automated && static_cast<int>(i) < columns.count;
+        m_screen.resistorLabels[i].SetVisible(shown);
+        m_screen.resistorResults[i].SetVisible(shown);
+        if (shown) {
+            m_screen.resistorLabels[i].SetPos({columns.offsets[i] + 290, 212});
+            m_screen.resistorResults[i].SetPos({columns.offsets[i] + 273, 290});
+        }
+    }
+
+    auto live = Windows(m_screen.liveCurrents);
+    auto settings = Windows(m_screen.currentSettings);
+    auto symbols = Windows(m_screen.currentSymbols);
+    auto names = Windows(m_screen.tapNames);
+    std::array<ui::Static*, 3> pictures{};
+    for (size_t w = 0; w < 3; ++w) {
+        pictures[w] = &m_screen.tapPictures[w];
+    }
+    bool anyDelta = false;
+    for (int w = 0; w < 3; ++w) {
+        const auto i = static_cast<size_t>(w);
+        const bool present = automated && IsPresent(w);
+        const bool taps = present && dut.HasTapChanger(w);
+        m_screen.liveCurrents[i].SetVisible(present && running);
+        m_screen.currentSettings[i].SetVisible(present && !running);
+        m_screen.currentSymbols[i].SetVisible(present);
+        const int last = dut.GetLastPhaseIndex(w);
+        for (int p = 0; p < 3; ++p) {
+            m_screen.cells[i][static_cast<size_t>(p)].SetVisible(present && p <= last);
+        }
+        m_screen.tapPictures[i].SetVisible(taps);
+        m_screen.tapNames[i].SetVisible(taps);
+        if (!present) {
+            continue;
+        }
+        PlaceWindingLabels(w, live, settings, symbols);
+        auto cells = Windows(m_screen.cells[i]);
+        PlaceConnectionControls(w, cells);
+        if (taps) {
+            PlaceWindingStatusWide(w, pictures, names);
+        }
+        anyDelta = anyDelta || IsMeasuredAsDelta(w);
+    }
+    m_screen.legend.SetVisible(automated && anyDelta);
+    m_screen.mark.SetVisible(automated && anyDelta);
+    m_screen.legendPicture.SetVisible(automated && anyDelta);
+    UpdateSecondSideIcon();
+}
+
+void CAppRes::UpdateSecondSideIcon() {
+    m_screen.secondSide.SetVisible(IsAutomated() && theDutData->IsWindingUsed(2) &&
+                                   !theMeasStatus->IsBusy());
+}
+
+void CAppRes::CheckWindingStates() {
+    const bool running = GetMember().uiStates.LiveWindow().Contains(GetUiState());
+    if (!IsAutomated()) {
+        m_screen.sourceCurrent.SetVisible(running &&
+                                          theMeasDataRes->GetPhaseStates().IsAnyWindingActive());
+        return;
+    }
+    for (int w = 0; w < 3; ++w) {
+        const auto i = static_cast<size_t>(w);
+        const bool present = IsPresent(w);
+        m_screen.liveCurrents[i].SetVisible(running && present);
+        m_screen.currentSettings[i].SetVisible(!running && present);
+    }
+}
+
+void CAppRes::ShowViewMode() {
+    if (ui::Window* list = FindDescendant(kListId)) {
+        list->SetVisible(IsListView());
+    }
+}
+
+// --- Values.
+
+void CAppRes::ResetDisplay() {
+    ClearValues();
+    ShowStoredValues();
+    ShowCurrent();
+    ShowResistorResults(ResistorTemp::Recorded);
+    ShowTempReference();
+    ShowCorrectionTemperature();
+    BuildTable();
+    ShowTapNames();
+    ShowRecordingMode();
+}
+
+void CAppRes::ClearValues() {
+    m_errorLabel.SetText({});
+    for (ui::Static& label : m_screen.liveCurrents) {
+        label.SetText(kNoValue);
+    }
+    m_screen.sourceCurrent.SetText(kNoValue);
+}
+
+void CAppRes::RefreshValues() {
+    ShowStoredValues();
+    ShowResistorResults(ResistorTemp::Recorded);
+}
+
+void CAppRes::ShowStoredValues() {
+    for (int w = 0; w < 3; ++w) {
+        ShowTapResult(w);
+    }
+}
+
+void CAppRes::ShowTapResult(int w) {
+    const CMeasDataRes& store = *theMeasDataRes;
+    const int tap = theMeasStatus->GetTap(w);
+    for (int p = 0; p < 3; ++p) {
+        const int found = store.FindRecord(w, tap, p);
+        std::wstring text = kNoValue;
+        if (found >= 0) {
+            const CResRecord& record = store.GetRecord(found);
+            text = IsCorrected()
+                       ? CMeasDataRes::FormatRecordCorrectedResistance(record, 1, StoreContext())
+                       : CMeasDataRes::FormatRecordResistance(record, 1);
+        }
+        m_screen.cells[static_cast<size_t>(w)][static_cast<size_t>(p)].SetText(
+            WithMark(w, std::move(text)));
+    }
+}
+
+void CAppRes::FormatLiveResult(int channel, int w, int p) {
+    if (w < 0 || w >= 3 || p < 0 || p >= 3) {
+        return;
+    }
+    const CMeasDataRes& store = *theMeasDataRes;
+    std::wstring text = IsCorrected() ? store.FormatCorrectedLiveResistance(
+                                            channel, theDutData->GetWireTempConstant(w),
+                                            CMeasDataRes::TempSource::Present, *theSetupData,
+                                            theMeasStatus->GetProbe())
+                                      : store.FormatResistanceValue(channel);
+    m_screen.cells[static_cast<size_t>(w)][static_cast<size_t>(p)].SetText(
+        WithMark(w, std::move(text)));
+}
+
+void CAppRes::FormatResistorResult(int i, ResistorTemp temp) {
+    if (i < 0 || i >= 3) {
+        return;
+    }
+    const CMeasDataRes& store = *theMeasDataRes;
+    const auto source = temp == ResistorTemp::Recorded ? CMeasDataRes::TempSource::LastNamed
+                                                       : CMeasDataRes::TempSource::Present;
+    m_screen.resistorResults[static_cast<size_t>(i)].SetText(
+        IsCorrected()
+            ? store.FormatCorrectedSecondResistance(i, theDutData->GetWireTempConstant(0), source,
+                                                    *theSetupData, theMeasStatus->GetProbe())
+            : store.FormatSecondResistance(i));
+}
+
+void CAppRes::ShowResistorResults(ResistorTemp temp) {
+    for (int i = 0; i < 3; ++i) {
+        FormatResistorResult(i, temp);
+    }
+}
+
+void CAppRes::ShowLiveValues() {
+    const bool fresh = (IsUiState(UI_MEASURING) || IsUiState(UI_MEASURING_STABLE)) && !IsRecorded();
+    const CMeasDataRes& store = *theMeasDataRes;
+    if (!IsAutomated()) {
+        if (fresh) {
+            for (int i = 0; i < GetWindingColumnOffsets().count; ++i) {
+                FormatResistorResult(i, ResistorTemp::Present);
+            }
+        }
+        m_screen.sourceCurrent.SetText(store.FormatSourceCurrentValue());
+        return;
+    }
+    for (int c = 0; c < 2; ++c) {
+        const int w = GetChannelWinding(c);
+        const int p = GetChannelPhase(c);
+        if (w < 0 || w >= 3 || p < 0) {
+            continue;
+        }
+        if (fresh) {
+            FormatLiveResult(c, w, p);
+        }
+        m_screen.liveCurrents[static_cast<size_t>(w)].SetText(store.FormatCurrentValue(c));
+    }
+}
+
+void CAppRes::ShowCurrent() {
+    for (int w = 0; w < 3; ++w) {
+        ShowCurrentSetting(w);
+    }
+    ShowClassicCurrent();
+}
+
+void CAppRes::ShowCurrentSetting(int w) {
+    m_screen.currentSettings[static_cast<size_t>(w)].SetText(
+        ValueUnitFloatText(theSetupData->GetCurrent(w), kCurrentFormat, kPrefixNone, kUnitAmpere));
+}
+
+void CAppRes::ShowClassicCurrent() {
+    m_screen.classicCurrent.SetText(
+        ValueUnitFloatText(theSetupData->GetCurrent(0), kCurrentFormat, kPrefixNone, kUnitAmpere));
+}
+
+void CAppRes::ShowTapNames() {
+    for (size_t w = 0; w < m_screen.tapNames.size(); ++w) {
+        std::wstring name;
+        GetCurrentTapName(*theMeasStatus, name, static_cast<int>(w));
+        m_screen.tapNames[w].SetText(name);
+    }
+}
+
+void CAppRes::ShowTempReference() {
+    m_screen.refTemp.SetText(
+        plat::Sprintf(m_strRefFormat, IsCorrected() ? theSetupData->FormatTempRef(true, false)
+                                                    : std::wstring(kNoValue)));
+}
+
+void CAppRes::ShowCorrectionTemperature() {
+    const float mean =
+        CMeasDataRes::ComputeMeanTemperature(*theSetupData, theMeasStatus->GetProbe());
+    m_screen.actTemp.SetText(plat::Sprintf(
+        m_strActFormat, ValueUnitFloatText(mean, kOneDecimal, kPrefixNone, kUnitDegreeCelsius)));
+}
+
+void CAppRes::ShowRecordingMode() {
+    const CSetupData& setup = *theSetupData;
+    std::wstring mode = m_astrRecordingMode[4];
+    if (setup.GetAutoRecordingRes() != 0) {
+        const float r = setup.GetResolution();
+        if (r <= kHighAccuracyResolution) {
+            mode = m_astrRecordingMode[1];
+        } else if (r >= kFastResolution) {
+            mode = m_astrRecordingMode[2];
+        } else {
+            mode = m_astrRecordingMode[3] +
+                   ValueUnitFloatText(r, kResolutionFormat, kPrefixNone, kUnitPercentPerSecond);
+        }
+    }
+    m_screen.recording.SetText(m_astrRecordingMode[0] + mode);
+}
+
+std::wstring CAppRes::GetResistorLabel(int i) const {
+    return i >= 0 && i < 3 ? m_screen.resistorLabels[static_cast<size_t>(i)].Text()
+                           : std::wstring();
+}
+
+// --- The family's display messages.
+
+void CAppRes::AfterBusyChanged() {
+    UpdateSecondSideIcon();
+}
+
+void CAppRes::OnNewTest(int /*kind*/) {
+    SetStateStandby();
+    theMeasDataRes->GetPhaseStates().InitPhaseStatesFromData(HasDataAtActualTap);
+    System()->Broadcast(WM_DATA_CHANGED, DATA_RES_RESULTS, -1);
+    ResetDisplay();
+    ShowViewMode();
+    Invalidate();
+}
+
+void CAppRes::OnDutChanged(uintptr_t what, intptr_t /*item*/) {
+    if (what == 1) {
+        BuildTable();
+        Invalidate();
+    } else if (what == 2) {
+        BuildTable();
+        // The wire material, and with it the corrected values, may have changed.
+        if (IsCorrected()) {
+            ShowStoredValues();
+            ShowResistorResults(ResistorTemp::Recorded);
+        }
+    }
+}
+
+void CAppRes::OnDataChanged(uintptr_t what, intptr_t item) {
+    switch (what) {
+        case DATA_SETTINGS:
+            Invalidate();
+            BuildTable();
+            ShowTempReference();
+            ShowCurrent();
+            ShowStoredValues();
+            ShowResistorResults(ResistorTemp::Recorded);
+            ShowRecordingMode();
+            break;
+        case DATA_RES_RESULTS:
+            InvalidatePhases(static_cast<int>(item));
+            break;
+        case 4:
+            Invalidate();
+            BuildTable();
+            ShowResistorResults(ResistorTemp::Recorded);
+            break;
+        case 5:
+            Invalidate();
+            break;
+        case DATA_CURRENT:
+            if (item >= 3) {
+                ShowCurrent();
+            } else if (item >= 0) {
+                ShowCurrentSetting(static_cast<int>(item));
+            } else {
+                ShowClassicCurrent();
+            }
+            break;
+        case DATA_TEMP_CORRECTION:
+            ShowTempReference();
+            ShowStoredValues();
+            ShowResistorResults(ResistorTemp::Recorded);
+            break;
+        default:
+            break;
+    }
+}
+
+void CAppRes::InvalidatePhases(int w) {
+    for (int v = 0; v < 3; ++v) {
+        if (w >= 0 && v != w) {
+            continue;
+        }
+        if (IsWindingShown(v)) {
+            Invalidate(GetWindingSymbolRect(v));
+        }
+        for (ui::Static& cell : m_screen.cells[static_cast<size_t>(v)]) {
+            cell.Invalidate();
+        }
+    }
+}
+
+void CAppRes::OnTapChanged(int winding) {
+    ShowTapNames();
+    // The operator's tap: the phases show the data of the new tap. A tap a running sequence set
+    // keeps the states the run gives them.
+    if (!theMeasStatus->IsBusy() &&
+        theMeasDataRes->GetPhaseStates().SyncPhaseStates(winding, HasDataAtActualTap)) {
+        System()->Broadcast(WM_DATA_CHANGED, DATA_RES_RESULTS, winding);
+    }
+    if (winding >= 0 && winding < 3) {
+        ShowTapResult(winding);
+    }
+}
+
+void CAppRes::OnSecondWindingToggled() {
+    theMeasDataRes->GetPhaseStates().RestorePhaseStates(HasDataAtActualTap);
+    // Every dialog hears of the toggle itself: the states are redrawn here, not announced.
+    InvalidatePhases(-1);
+    BuildTable();
+    Invalidate();
+}
+
+void CAppRes::OnViewModeChanged() {
+    ShowViewMode();
+}
+
+void CAppRes::OnToggleSelectAll() {
+    theMeasDataRes->GetPhaseStates().ResetPhaseStates(*theDutData, HasDataAtActualTap);
+    System()->Broadcast(WM_DATA_CHANGED, DATA_RES_RESULTS, -1);
+}
+
+// --- Painting.
+
+void CAppRes::OnPaint(ui::Dc& dc) {
+    const CPhaseStates& states = theMeasDataRes->GetPhaseStates();
+    if (!IsAutomated()) {
+        const std::array<ui::Colorref, 3> colours{states.GetWindingStateColour(0),
+                                                  states.GetWindingStateColour(1),
+                                                  states.GetWindingStateColour(2)};
+        DrawCableConnectionDiagram(dc, colours);
+        return;
+    }
+    for (int w = 0; w < 3; ++w) {
+        if (!theDutData->IsWindingUsed(w)) {
+            continue;
+        }
+        std::array<uint32_t, 3> colours{};
+        for (int p = 0; p < 3; ++p) {
+            colours[static_cast<size_t>(p)] = states.GetPhaseStateColour(w, p, *theSetupData);
+        }
+        if (IsMeasuredAsDelta(w)) {
+            CPhaseStates::AdjustStateColours(colours);
+        }
+        DrawWindingDiagram(dc, w, colours);
+    }
+}
+
+ui::CtlColor CAppRes::OnCtlColor(ui::Dc& dc, ui::Window& control) {
+    const ui::CtlColor colour = CAppDialog::OnCtlColor(dc, control);
+    const CPhaseStates& states = theMeasDataRes->GetPhaseStates();
+    for (int w = 0; w < 3; ++w) {
+        const auto i = static_cast<size_t>(w);
+        for (int p = 0; p < 3; ++p) {
+            if (&control == &m_screen.cells[i][static_cast<size_t>(p)]) {
+                dc.SetTextColor(states.GetPhaseStateColour(w, p, *theSetupData));
+            }
+        }
+        if (&control == &m_screen.resistorResults[i]) {
+            dc.SetTextColor(states.GetWindingStateColour(w));
+        }
+    }
+    if (&control == &m_screen.legend || &control == &m_screen.mark) {
+        dc.SetTextColor(kLegendColour);
+    }
+    return colour;
+}
+
+// --- Touch actions.
+
+void CAppRes::OnLButtonDown(ui::Point p) {
+    if (!IsRemoteMode() && !IsListView()) {
+        const bool busy = theMeasStatus->IsBusy();
+        if (!IsAutomated()) {
+            if (!busy) {
+                TouchClassic(p);
+            }
+        } else if (busy || (!TouchPhase(p) &&
+                            !TouchActualTap(p, m_screen.tapPictures, m_screen.tapNames))) {
+            (void)TouchSecondSide(p, m_screen.secondSide, kToggleGrow);
+        }
+    }
+    CAppDialog::OnLButtonDown(p);
+}
+
+bool CAppRes::TouchPhase(ui::Point p) {
+    const CDutData& dut = *theDutData;
+    for (int w = 0; w < 3; ++w) {
+        if (!IsPresent(w)) {
+            continue;
+        }
+        const int connection = theSetupData->GetWindingConnection(w);
+        for (int phase = 0; phase <= dut.GetLastPhaseIndex(w) && phase < 3; ++phase) {
+            if (GetWindingAreaRect(w, phase, connection).Contains(p)) {
+                theMeasDataRes->GetPhaseStates().TogglePhaseState(w, phase, HasDataAtActualTap);
+                System()->Broadcast(WM_DATA_CHANGED, DATA_RES_RESULTS, w);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void CAppRes::TouchClassic(ui::Point p) {
+    ui::Rect area;
+    GetControlTapRect(area, m_screen.classicCurrent);
+    if (area.Contains(p)) {
+        PickClassicCurrent();
+        return;
+    }
+    for (int i = 0; i < GetWindingColumnOffsets().count; ++i) {
+        const auto k = static_cast<size_t>(i);
+        GetDialogControlHitRect(area, m_screen.resistorLabels[k], m_screen.resistorResults[k]);
+        if (area.Contains(p)) {
+            m_screen.resistorLabels[k].SetFocus();
+            return;
+        }
+    }
+}
+
+void CAppRes::OnCommand(int controlId, int code, ui::WindowId from) {
+    const bool closed = IsRemoteMode() || theMeasStatus->IsBusy();
+    if (controlId >= kCurrentSymbolId && controlId < kCurrentSettingId + 3) {
+        PickCurrent((controlId - kCurrentSymbolId) % 3);
+    } else if (controlId >= kResistorLabelId && controlId < kResistorLabelId + 3) {
+        if (code == ui::notify::kEditSetFocus) {
+            const int i = controlId - kResistorLabelId;
+            // The edit gives its focus up at once: the keyboard edits its text.
+            m_screen.resistorResults[static_cast<size_t>(i)].SetFocus();
+            EditCableLabel(i);
+        }
+    } else if (controlId == kRecordingId) {
+        if (!closed) {
+            OpenSetup(kSetupPageData);
+        }
+    } else if (controlId >= kTempPictureId && controlId <= kRefTempId) {
+        if (!closed) {
+            OpenSetup(kSetupPageTemperature);
+        }
+    } else {
+        CAppDialog::OnCommand(controlId, code, from);
+    }
+}
+
+void CAppRes::OpenSetup(int page) {
+    (void)RunSetupDialog(Text(), page, false);
+}
+
+void CAppRes::PickCurrent(int w) {
+    if (IsRemoteMode() || theMeasStatus->IsBusy()) {
+        return;
+    }
+    ui::Static& label = m_screen.currentSettings[static_cast<size_t>(w)];
+    CItemSltn1Dlg picker(*System());
+    if (!picker.Pick(kPickResistanceCurrent, &m_screen.currentCaption, &label, PickerFont::Language,
+                     kPickerPerChannel)) {
+        return;
+    }
+    const float current = TextToFloatWithPrefix(label.Text(), kUnitAmpere);
+    // A text that reads as no number changes nothing.
+    if (!IsDefinedFloat(current)) {
+        ShowCurrentSetting(w);
+        return;
+    }
+    theSetupData->SetCurrent(w, current);
+    if (current > kSwmCurrentLimit) {
+        CMsgDlg box(this);
+        if (!box.ShowMsg(kMsgWarningReduceTo16A, kTextCurrentAbove16A)) {
+            theSetupData->SetCurrent(w, kSwmCurrentLimit);
+            ShowCurrentSetting(w);
+        }
+    }
+    System()->Broadcast(WM_DATA_CHANGED, DATA_CURRENT, w);
+}
+
+void CAppRes::PickClassicCurrent() {
+    CItemSltn1Dlg picker(*System());
+    if (!picker.Pick(kPickResistanceCurrent, &m_screen.currentCaption, &m_screen.classicCurrent,
+                     PickerFont::Language, kPickerClassic)) {
+        return;
+    }
+    const float current = TextToFloatWithPrefix(m_screen.classicCurrent.Text(), kUnitAmpere);
+    if (!IsDefinedFloat(current)) {
+        ShowClassicCurrent();
+        return;
+    }
+    theSetupData->SetCurrent(0, current);
+    System()->Broadcast(WM_DATA_CHANGED, DATA_CURRENT, -1);
+}
+
+void CAppRes::EditCableLabel(int i) {
+    if (IsRemoteMode()) {
+        return;
+    }
+    const CUserSettings& user = *theUserSettings;
+    const std::wstring caption =
+        plat::Sprintf(L"%d: %s - %s", i + 1, user.GetCableTerminalLabel(i, false),
+                      user.GetCableTerminalLabel(i, true));
+    ui::Edit& edit = m_screen.resistorLabels[static_cast<size_t>(i)];
+    std::wstring text = edit.Text();
+    CKeyboardDlg keyboard(*System());
+    if (keyboard.Edit(CKeyboardDlg::Mode::Line, caption, text)) {
+        edit.SetText(text);
+    }
+}

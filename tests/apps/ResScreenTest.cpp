@@ -1,0 +1,663 @@
+// The winding resistance screen: the controls of each mode and of the windings shown, the stored
+// values with their correction and mark, the phase states chosen by touch and select-all, the
+// second side, the test current pickers with the 16 A warning, the temperature and recording
+// texts, and the way into the settings.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "apps/resistance/AppRes.h"
+#include "foundation/ConnectionCodes.h"
+#include "foundation/FoundationGlobals.h"
+#include "foundation/NumberText.h"
+#include "platform/ui/base/Message.h"
+#include "platform/ui/base/MessageIds.h"
+#include "shell/ProgramState.h"
+#include "shell/graph/WindingLayout.h"
+#include "testrecord/MeasDataRes.h"
+#include "tests/apps/AppRig.h"
+
+namespace apps_test {
+namespace {
+
+constexpr int kTapName = 11004;
+constexpr int kToggle = 11009;
+constexpr int kCell = 11013;
+constexpr int kList = 11022;
+constexpr int kActTemp = 11024;
+constexpr int kRefTemp = 11025;
+constexpr int kResistorResult = 11026;
+constexpr int kResistorLabel = 11029;
+constexpr int kLiveCurrent = 11032;
+constexpr int kClassicCurrent = 11035;
+constexpr int kSourceCurrent = 11036;
+constexpr int kCurrentSymbol = 11037;
+constexpr int kCurrentSetting = 11040;
+constexpr int kRecording = 11045;
+constexpr int kLegend = 11047;
+
+constexpr int kPicker = 22300;
+constexpr int kFirstPreset = 22301;
+constexpr int kPickerUserDefined = 22317;
+constexpr int kKeypad = 20100;
+constexpr int kKeypadOk = 20101;
+constexpr int kMsgBox = 22800;
+constexpr int kMsgFirst = 22801;
+constexpr int kMsgSecond = 22802;
+constexpr int kKeyboard = 20000;
+constexpr int kKeyboardOk = 20001;
+constexpr int kKeyboardEntry = 20003;
+constexpr int kSetupDialog = 21100;
+constexpr int kSetupCancel = 21102;
+
+constexpr int kDialogTop = 50;
+const std::wstring kNoValue = L"--.-";
+
+class ResScreenTest : public AppRig {
+protected:
+    ResScreenTest() {
+        driver.Do([] {
+            LoadPrefixTexts();
+            ResetViewGlobals();
+            theSetupData->SetAutoMode(1);
+            theDutData->SetConnection(0, CONNECTION_YN);
+            theDutData->SetConnection(1, CONNECTION_D);
+            theDutData->SetConnection(2, CONNECTION_NONE);
+        });
+        MakeDialogs();
+        Select(APP_RES);
+        Rebuild();
+    }
+    ~ResScreenTest() override {
+        driver.Do([] { ResetViewGlobals(); });
+    }
+
+    CAppRes& Res() { return dynamic_cast<CAppRes&>(dialogs->ByApp(APP_RES)); }
+    ui::WindowId Ctl(int id) { return driver.Ctl(Res().Id(), id); }
+    std::wstring Text(int id) { return AppRig::Text(Res(), id); }
+    bool Shown(int id) { return AppRig::Shown(Res(), id); }
+    static int CellId(int w, int p) { return kCell + 3 * w + p; }
+
+    // As the settings dialog tells every dialog after OK.
+    void Rebuild() { driver.Broadcast(WM_DATA_CHANGED, DATA_SETTINGS, 0); }
+
+    void Store(int slot, int w, int tap, int p, float ohms, float temp = 20.0f) {
+        driver.Do([=] {
+            CResRecord& r = theMeasDataRes->GetRecord(slot);
+            r = CResRecord{};
+            r.m_time = 1000 + slot;
+            r.m_nWinding = w;
+            r.m_nTap = tap;
+            r.m_nPhase = p;
+            r.m_fMeanTemp = temp;
+            r.m_fResistance = ohms;
+        });
+    }
+
+    int State(int w, int p) {
+        return driver.Read<int>(
+            [w, p] { return theMeasDataRes->GetPhaseStates().GetPhaseState(w, p); });
+    }
+    std::array<int, 3> States(int w) { return {State(w, 0), State(w, 1), State(w, 2)}; }
+
+    // A point inside the touch area of phase p of winding w, in the dialog.
+    ui::Point PhasePoint(int w, int p) {
+        return driver.Read<ui::Point>([w, p] {
+            const ui::Rect r = GetWindingAreaRect(w, p, theSetupData->GetWindingConnection(w));
+            return ui::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        });
+    }
+    void PressDialog(ui::Point p) {
+        driver.Do([this, p] { Res().Send(ui::msg::kLButtonDown, 0, ui::PackPoint(p)); });
+    }
+
+    // Whether some pixel of the control shows exactly `colour` (the cores of its letters).
+    bool Shows(int id, ui::Colorref colour) {
+        const ui::Rect r = driver.ScreenRect(Ctl(id));
+        for (int y = r.top; y < r.bottom; ++y) {
+            for (int x = r.left; x < r.right; ++x) {
+                if (driver.Pixel({x, y}) == colour) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    // Under RES_SCREEN_SHOTS the pictures of the screen go into that folder, to be looked at.
+    void Screenshot(const std::string& name) {
+        const char* folder = std::getenv("RES_SCREEN_SHOTS");
+        if (folder == nullptr) {
+            return;
+        }
+        std::filesystem::create_directories(folder);
+        EXPECT_TRUE(driver.Screenshot(std::filesystem::path(folder) / (name + ".png")).ok());
+    }
+};
+
+// --- The controls of each mode.
+
+TEST_F(ResScreenTest, EachModeShowsItsControlsAndTheWindingsShown) {
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        // Shown controls, then hidden ones.
+        std::vector<int> shown;
+        std::vector<int> hidden;
+    };
+    const Case cases[] = {
+        {"automated, star against delta",
+         {},
+         {CellId(0, 0), CellId(0, 2), CellId(1, 0), CellId(1, 2), kCurrentSetting,
+          kCurrentSetting + 1, kCurrentSymbol, kCurrentSymbol + 1, kLegend},
+         {CellId(2, 0), kCurrentSetting + 2, kLiveCurrent, kToggle, kResistorLabel, kResistorResult,
+          kClassicCurrent, kSourceCurrent, kTapName}},
+        {"a single-phase winding has one cell, no delta no legend",
+         [] { theDutData->SetConnection(1, CONNECTION_SINGLE); },
+         {CellId(1, 0)},
+         {CellId(1, 1), CellId(1, 2), kLegend}},
+        {"a third winding brings the toggle, shown as the second side",
+         [] {
+             theDutData->SetConnection(2, CONNECTION_Y);
+             g_nSecondWinding = 1;
+         },
+         {kToggle, CellId(2, 0), CellId(2, 2), kCurrentSetting + 2},
+         {CellId(1, 0), kCurrentSetting + 1}},
+        {"a tap changer on a shown winding",
+         [] { theDutData->SetTapChanger(0, true); },
+         {kTapName, 11001},
+         {kTapName + 2}},
+        {"classic mode, two resistors",
+         [] {
+             theSetupData->SetAutoMode(0);
+             theSetupData->SetClsMode(2);
+         },
+         {kResistorLabel, kResistorLabel + 1, kResistorResult + 1, kClassicCurrent},
+         {kResistorLabel + 2, kResistorResult + 2, kSourceCurrent, CellId(0, 0), kToggle,
+          kCurrentSetting, kCurrentSymbol, kLegend, kTapName, 11001}},
+    };
+    // Each case goes on from the one before.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.prepare) {
+            driver.Do(c.prepare);
+        }
+        Rebuild();
+        for (int id : c.shown) {
+            EXPECT_TRUE(Shown(id)) << id;
+        }
+        for (int id : c.hidden) {
+            EXPECT_FALSE(Shown(id)) << id;
+        }
+    }
+}
+
+TEST_F(ResScreenTest, ClassicResistorsStandInColumnsByTheirNumber) {
+    struct Case {
+        int count;
+        std::vector<int> offsets;
+    };
+    const Case cases[] = {{1, {0}}, {2, {-96, 96}}, {3, {-192, 0, 192}}};
+    driver.Do([] { theSetupData->SetAutoMode(0); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        driver.Do([&c] { theSetupData->SetClsMode(c.count); });
+        Rebuild();
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_EQ(Shown(kResistorLabel + i), i < c.count);
+            if (i < c.count) {
+                const int offset = c.offsets[static_cast<size_t>(i)];
+                const ui::Rect label = driver.ScreenRect(Ctl(kResistorLabel + i));
+                const ui::Rect result = driver.ScreenRect(Ctl(kResistorResult + i));
+                EXPECT_EQ((ui::Point{label.left, label.top - kDialogTop}),
+                          (ui::Point{offset + 290, 212}));
+                EXPECT_EQ((ui::Point{result.left, result.top - kDialogTop}),
+                          (ui::Point{offset + 273, 290}));
+            }
+        }
+    }
+    EXPECT_EQ(Text(kResistorLabel), L"R1");
+    EXPECT_EQ(Text(kResistorLabel + 2), L"R3");
+}
+
+// --- Values.
+
+TEST_F(ResScreenTest, StoredValuesOfTheActualTapShowRawOrCorrected) {
+    Store(0, 0, -1, 0, 0.5f);
+    Store(1, 0, -1, 2, 1.25f, 40.0f);
+    Store(2, 1, -1, 1, 2.0f);
+    // Another winding's tap: not shown.
+    Store(3, 0, 3, 1, 9.0f);
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        uintptr_t change;
+        std::array<std::wstring, 3> first;
+        std::wstring secondMiddle;
+        std::wstring ref;
+        std::wstring act;
+    };
+    // Copper (IEC): K = 235; (235 + 75) / (235 + 20) and (235 + 75) / (235 + 40).
+    const Case cases[] = {
+        {"raw",
+         {},
+         DATA_SETTINGS,
+         {L"500.00 m\u03A9", kNoValue, L"1.2500 \u03A9"},
+         L"2.0000 \u03A9\u00B9",
+         L"Ref.  --.-",
+         L"Act.  --.-"},
+        {"corrected to 75 \u00B0C",
+         [] {
+             theSetupData->SetTempCorrection(1);
+             theSetupData->SetTempRef(75.0f);
+         },
+         DATA_TEMP_CORRECTION,
+         {L"607.84 m\u03A9", kNoValue, L"1.4091 \u03A9"},
+         L"2.4314 \u03A9\u00B9",
+         L"Ref.  75.0 \u00B0C",
+         L"Act.  --.-"},
+        {"a manual temperature shows as the present one",
+         [] {
+             theSetupData->SetTempManInput(1);
+             theSetupData->SetTempManual(21.5f);
+         },
+         DATA_SETTINGS,
+         {L"607.84 m\u03A9", kNoValue, L"1.4091 \u03A9"},
+         L"2.4314 \u03A9\u00B9",
+         L"Ref.  75.0 \u00B0C",
+         L"Act.  21.5 \u00B0C"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.prepare) {
+            driver.Do(c.prepare);
+        }
+        driver.Broadcast(WM_DATA_CHANGED, c.change, 0);
+        // As the poll shows the present temperature.
+        driver.Do([this] { Res().ShowCorrectionTemperature(); });
+        for (int p = 0; p < 3; ++p) {
+            EXPECT_EQ(Text(CellId(0, p)), c.first[static_cast<size_t>(p)]) << p;
+        }
+        EXPECT_EQ(Text(CellId(1, 1)), c.secondMiddle) << "a delta value carries the mark";
+        EXPECT_EQ(Text(CellId(1, 0)), kNoValue) << "no mark on no value";
+        EXPECT_EQ(Text(kRefTemp), c.ref);
+        EXPECT_EQ(Text(kActTemp), c.act);
+    }
+}
+
+TEST_F(ResScreenTest, ACorrectedValueWithoutATemperatureHasNone) {
+    Store(0, 0, -1, 0, 0.5f, NO_VALUE_FLOAT);
+    driver.Do([] { theSetupData->SetTempCorrection(1); });
+    Rebuild();
+    EXPECT_EQ(Text(CellId(0, 0)), kNoValue);
+}
+
+TEST_F(ResScreenTest, TheRecordingModeTellsHowValuesAreTaken) {
+    struct Case {
+        uint8_t automatic;
+        float resolution;
+        std::wstring text;
+    };
+    const Case cases[] = {
+        {0, 0.003f, L"Data Recording: Manual"},
+        {1, 0.0003f, L"Data Recording: Automatic / High Accuracy"},
+        {1, 0.003f, L"Data Recording: Automatic / Fast"},
+        {1, 0.001f, L"Data Recording: Automatic @ 0.001 %/sec"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.resolution);
+        driver.Do([&c] {
+            theSetupData->SetAutoRecordingRes(c.automatic);
+            theSetupData->SetResolution(c.resolution);
+        });
+        Rebuild();
+        EXPECT_EQ(Text(kRecording), c.text);
+    }
+}
+
+// --- Phase states.
+
+TEST_F(ResScreenTest, TouchingAPhaseTogglesItsSelection) {
+    Store(0, 0, -1, 1, 0.5f);
+    driver.Broadcast(WM_NEW_TEST);
+    ASSERT_EQ(States(0), (std::array<int, 3>{PHASE_SELECTED, PHASE_HAS_DATA, PHASE_SELECTED}));
+    RemoteSwitch remote(ui.System());
+    struct Case {
+        const char* name;
+        std::function<void()> touch;
+        std::array<int, 3> states;
+    };
+    const Case cases[] = {
+        {"a selected phase without data",
+         [&] { PressDialog(PhasePoint(0, 0)); },
+         {PHASE_NOT_SELECTED, PHASE_HAS_DATA, PHASE_SELECTED}},
+        {"a phase with data",
+         [&] { PressDialog(PhasePoint(0, 1)); },
+         {PHASE_NOT_SELECTED, PHASE_SELECTED, PHASE_SELECTED}},
+        {"selected again: it shows its data",
+         [&] { PressDialog(PhasePoint(0, 1)); },
+         {PHASE_NOT_SELECTED, PHASE_HAS_DATA, PHASE_SELECTED}},
+        {"in remote mode",
+         [&] {
+             remote.Set(true);
+             PressDialog(PhasePoint(0, 0));
+             remote.Set(false);
+         },
+         {PHASE_NOT_SELECTED, PHASE_HAS_DATA, PHASE_SELECTED}},
+        {"while busy",
+         [&] {
+             const ui::Point at = PhasePoint(0, 0);
+             driver.Do([&] {
+                 theMeasStatus->SetBusy(true);
+                 Res().Send(ui::msg::kLButtonDown, 0, ui::PackPoint(at));
+                 theMeasStatus->SetBusy(false);
+             });
+         },
+         {PHASE_NOT_SELECTED, PHASE_HAS_DATA, PHASE_SELECTED}},
+        {"in the list view",
+         [&] {
+             driver.Do([] { g_nViewMode = VIEW_LIST; });
+             PressDialog(PhasePoint(0, 0));
+             driver.Do([] { g_nViewMode = VIEW_DEFAULT; });
+         },
+         {PHASE_NOT_SELECTED, PHASE_HAS_DATA, PHASE_SELECTED}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.touch();
+        EXPECT_EQ(States(0), c.states);
+    }
+    const auto changes = Broadcasts(WM_DATA_CHANGED);
+    ASSERT_FALSE(changes.empty());
+    EXPECT_EQ(changes.back().w, DATA_RES_RESULTS);
+    EXPECT_EQ(changes.back().l, 0);
+}
+
+TEST_F(ResScreenTest, TheCellsTakeTheColourOfTheirPhaseState) {
+    driver.Do([] {
+        CPhaseStates& states = theMeasDataRes->GetPhaseStates();
+        const PhaseHasData none = [](int, int) { return false; };
+        states.SetPhaseState(0, 0, PHASE_NOT_SELECTED, none);
+        states.SetPhaseState(0, 1, PHASE_SELECTED, none);
+        states.SetPhaseState(0, 2, PHASE_ACTIVE, none);
+        states.SetPhaseState(1, 0, PHASE_HAS_DATA, none);
+    });
+    driver.Broadcast(WM_DATA_CHANGED, DATA_RES_RESULTS, -1);
+    struct Case {
+        int w;
+        int p;
+        ui::Colorref colour;
+    };
+    // As COLORREF, 0x00BBGGRR.
+    const Case cases[] = {{0, 0, 0xC5C0BD}, {0, 1, 0x990099}, {0, 2, 0x0000FF}, {1, 0, 0x990033}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "," << c.p);
+        EXPECT_TRUE(Shows(CellId(c.w, c.p), c.colour));
+        for (const Case& other : cases) {
+            if (other.colour != c.colour) {
+                EXPECT_FALSE(Shows(CellId(c.w, c.p), other.colour));
+            }
+        }
+    }
+}
+
+TEST_F(ResScreenTest, AMeasuredPhaseOfADeltaLightsItsNeighbours) {
+    const ui::Rect symbol =
+        driver.Read<ui::Rect>([] { return GetWindingSymbolRect(1); }).Offset(0, kDialogTop);
+    auto count = [&](ui::Colorref colour) {
+        int n = 0;
+        for (int y = symbol.top; y < symbol.bottom; ++y) {
+            for (int x = symbol.left; x < symbol.right; ++x) {
+                n += driver.Pixel({x, y}) == colour ? 1 : 0;
+            }
+        }
+        return n;
+    };
+    EXPECT_EQ(count(ui::Rgb(0xFF, 0xA0, 0xA0)), 0);
+    driver.Do([] {
+        theMeasDataRes->GetPhaseStates().SetPhaseState(1, 0, PHASE_ACTIVE,
+                                                       [](int, int) { return false; });
+    });
+    driver.Broadcast(WM_DATA_CHANGED, DATA_RES_RESULTS, 1);
+    EXPECT_GT(count(ui::Rgb(0xFF, 0, 0)), 0) << "the measured phase";
+    EXPECT_GT(count(ui::Rgb(0xFF, 0xA0, 0xA0)), 0) << "its two neighbours";
+    Screenshot("res-auto-delta-measured");
+}
+
+TEST_F(ResScreenTest, SelectAllSelectsEveryPhaseOrNone) {
+    Store(0, 1, -1, 2, 0.5f);
+    driver.Broadcast(WM_NEW_TEST);
+    const CAppRes& res = Res();
+    auto unselected = [&] { return driver.Read<bool>([&] { return res.HasUnselectedPhases(); }); };
+    PressDialog(PhasePoint(0, 0));
+    ASSERT_TRUE(unselected());
+    struct Case {
+        std::array<int, 3> first;
+        std::array<int, 3> second;
+        bool unselected;
+    };
+    const Case cases[] = {
+        {{1, 1, 1}, {1, 1, 1}, false},
+        {{0, 0, 0}, {0, 0, 3}, true},
+        {{1, 1, 1}, {1, 1, 1}, false},
+    };
+    for (const Case& c : cases) {
+        driver.Broadcast(WM_RES_TOGGLE_SELECT_ALL);
+        EXPECT_EQ(States(0), c.first);
+        EXPECT_EQ(States(1), c.second);
+        EXPECT_EQ(unselected(), c.unselected);
+    }
+    // Only the active application selects.
+    Select(APP_TR);
+    driver.Broadcast(WM_RES_TOGGLE_SELECT_ALL);
+    EXPECT_EQ(States(0), (std::array<int, 3>{1, 1, 1}));
+}
+
+TEST_F(ResScreenTest, TheSecondSideToggleKeepsTheSelectionOfTheHiddenWinding) {
+    driver.Do([] { theDutData->SetConnection(2, CONNECTION_Y); });
+    Store(0, 1, -1, 0, 0.5f);
+    driver.Broadcast(WM_NEW_TEST);
+    Rebuild();
+    ASSERT_TRUE(Shown(kToggle));
+    PressDialog(PhasePoint(1, 1));
+    ASSERT_EQ(States(1), (std::array<int, 3>{PHASE_HAS_DATA, PHASE_NOT_SELECTED, PHASE_SELECTED}));
+    const ui::Rect toggle = driver.ScreenRect(Ctl(kToggle)).Offset(0, -kDialogTop);
+    // Above the toggle, inside the touch area that reaches up.
+    const ui::Point touch{toggle.left + 5, toggle.top - 60};
+
+    PressDialog(touch);
+    EXPECT_EQ(driver.Read<int>([] { return g_nSecondWinding; }), 1);
+    EXPECT_TRUE(Shown(CellId(2, 0)));
+    EXPECT_FALSE(Shown(CellId(1, 0)));
+    EXPECT_EQ(States(1),
+              (std::array<int, 3>{PHASE_HAS_DATA, PHASE_NOT_SELECTED, PHASE_NOT_SELECTED}))
+        << "hidden, winding 1 shows its data";
+    Screenshot("res-auto-third-winding");
+
+    PressDialog(touch);
+    EXPECT_EQ(driver.Read<int>([] { return g_nSecondWinding; }), 0);
+    EXPECT_EQ(States(1), (std::array<int, 3>{PHASE_HAS_DATA, PHASE_NOT_SELECTED, PHASE_SELECTED}))
+        << "shown again with its selection";
+    EXPECT_EQ(Broadcasts(WM_SECOND_WINDING_TOGGLED).size(), 2u);
+
+    // Busy only while the screen is rebuilt: no run starts here that would keep the flag.
+    const bool shownWhileBusy = driver.Read<bool>([this] {
+        theMeasStatus->SetBusy(true);
+        Res().Send(WM_DATA_CHANGED, DATA_SETTINGS, 0);
+        const bool shown = Res().FindDescendant(kToggle)->IsShown();
+        theMeasStatus->SetBusy(false);
+        return shown;
+    });
+    EXPECT_FALSE(shownWhileBusy) << "no toggle while busy";
+}
+
+TEST_F(ResScreenTest, ANewTapShowsItsNameItsValuesAndTheStatesOfItsData) {
+    driver.Do([] {
+        theDutData->SetTapChanger(0, true);
+        for (int t = 0; t < 5; ++t) {
+            theDutData->SetTap(0, t, CDutTap{std::to_wstring(t + 1), 0, 10000.0f});
+        }
+        theMeasStatus->SetTap(0, 1);
+    });
+    Store(0, 0, 1, 0, 0.5f);
+    Store(1, 0, 3, 1, 0.75f);
+    driver.Broadcast(WM_NEW_TEST);
+    Rebuild();
+    ASSERT_EQ(Text(kTapName), L"2");
+    ASSERT_EQ(States(0), (std::array<int, 3>{PHASE_HAS_DATA, PHASE_SELECTED, PHASE_SELECTED}));
+    PressDialog(PhasePoint(0, 2));
+    ASSERT_EQ(State(0, 2), PHASE_NOT_SELECTED);
+
+    // As the operator's choice of the actual tap tells every dialog.
+    driver.Do([] { theMeasStatus->SetTap(0, 3); });
+    driver.Broadcast(WM_TAP_CHANGED, 0, 0);
+    EXPECT_EQ(Text(kTapName), L"4");
+    EXPECT_EQ(Text(CellId(0, 0)), kNoValue);
+    EXPECT_EQ(Text(CellId(0, 1)), L"750.00 m\u03A9");
+    EXPECT_EQ(States(0),
+              (std::array<int, 3>{PHASE_NOT_SELECTED, PHASE_SELECTED, PHASE_NOT_SELECTED}))
+        << "the data of the old tap is gone, the choices stay";
+    Screenshot("res-auto-tap");
+}
+
+TEST_F(ResScreenTest, AResistorLabelIsEditedOnTheKeyboard) {
+    driver.Do([] {
+        theSetupData->SetAutoMode(0);
+        theSetupData->SetClsMode(2);
+    });
+    Rebuild();
+    driver.Click(Ctl(kResistorLabel + 1));
+    ASSERT_TRUE(driver.FindTop(kKeyboard));
+    const ui::WindowId keyboard = driver.Top(kKeyboard);
+    EXPECT_EQ(driver.Text(keyboard).substr(0, 3), L"2: ");
+    EXPECT_EQ(driver.Text(driver.Ctl(keyboard, kKeyboardEntry)), L"R2");
+    driver.Type(L"X");
+    driver.Click(driver.Ctl(keyboard, kKeyboardOk));
+    EXPECT_FALSE(driver.FindTop(kKeyboard));
+    EXPECT_EQ(Text(kResistorLabel + 1), L"R2X");
+    EXPECT_EQ(driver.Read<std::wstring>([this] { return Res().GetResistorLabel(1); }), L"R2X");
+}
+
+// --- Test currents.
+
+TEST_F(ResScreenTest, ACurrentAbove16AIsKeptOnlyAfterTheWarning) {
+    struct Case {
+        const char* name;
+        bool classic;
+        // The button of the warning, none when it must not come.
+        std::optional<int> answer;
+        float stored;
+        std::wstring shown;
+    };
+    const Case cases[] = {
+        {"OK keeps it", false, kMsgFirst, 32.0f, L"32 A"},
+        {"Reduce to 16A", false, kMsgSecond, 16.0f, L"16 A"},
+        {"the classic current takes no warning", true, std::nullopt, 32.0f, L"32 A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        driver.Do([&c] {
+            theSetupData->SetCurrent(0, 1.0f);
+            theSetupData->SetAutoMode(c.classic ? 0 : 1);
+        });
+        Rebuild();
+        const int label = c.classic ? kClassicCurrent : kCurrentSetting;
+        if (c.classic) {
+            const ui::Rect r = driver.ScreenRect(Ctl(label)).Offset(0, -kDialogTop);
+            PressDialog({r.left + 5, r.bottom + 20});
+        } else {
+            driver.Click(Ctl(label));
+        }
+        ASSERT_TRUE(driver.FindTop(kPicker));
+        const std::optional<ui::Point> user =
+            driver.ClickPoint(driver.Ctl(driver.Top(kPicker), kPickerUserDefined));
+        ASSERT_TRUE(user);
+        driver.ClickAt(*user);
+        ASSERT_TRUE(driver.FindTop(kKeypad));
+        driver.Type(L"32");
+        driver.Click(driver.Ctl(driver.Top(kKeypad), kKeypadOk));
+        EXPECT_EQ(driver.FindTop(kMsgBox) != ui::WindowId{}, c.answer.has_value());
+        if (c.answer) {
+            driver.Answer(*c.answer);
+        }
+        EXPECT_FALSE(driver.FindTop(kMsgBox));
+        EXPECT_FLOAT_EQ(driver.Read<float>([] { return theSetupData->GetCurrent(0); }), c.stored);
+        EXPECT_EQ(Text(label), c.shown);
+        const auto changes = Broadcasts(WM_DATA_CHANGED);
+        ASSERT_FALSE(changes.empty());
+        EXPECT_EQ(changes.back().w, DATA_CURRENT);
+        EXPECT_EQ(changes.back().l, c.classic ? -1 : 0);
+    }
+}
+
+TEST_F(ResScreenTest, ACurrentIsPickedPerWindingUnlessRefused) {
+    RemoteSwitch remote(ui.System());
+    remote.Set(true);
+    driver.Click(Ctl(kCurrentSetting + 1));
+    EXPECT_FALSE(driver.FindTop(kPicker)) << "remote mode";
+    remote.Set(false);
+
+    driver.Click(Ctl(kCurrentSymbol + 1));
+    ASSERT_TRUE(driver.FindTop(kPicker));
+    // The presets run 0.1, 0.25, 0.5, 1, 2, 4 A, ...
+    const std::optional<ui::Point> preset =
+        driver.ClickPoint(driver.Ctl(driver.Top(kPicker), kFirstPreset + 5));
+    ASSERT_TRUE(preset);
+    driver.ClickAt(*preset);
+    EXPECT_FALSE(driver.FindTop(kMsgBox));
+    EXPECT_FLOAT_EQ(driver.Read<float>([] { return theSetupData->GetCurrent(1); }), 4.0f);
+    EXPECT_EQ(Text(kCurrentSetting + 1), L"4 A");
+}
+
+// --- The ways into the settings.
+
+TEST_F(ResScreenTest, TheTemperaturesAndTheRecordingModeOpenTheirSettings) {
+    for (int id : {kRefTemp, kActTemp, kRecording}) {
+        SCOPED_TRACE(id);
+        driver.Do([this, id] {
+            theMeasStatus->SetBusy(true);
+            Res().FindDescendant(id)->Send(ui::msg::kLButtonDown, 0, ui::PackPoint({1, 1}));
+            Res().FindDescendant(id)->Send(ui::msg::kLButtonUp, 0, ui::PackPoint({1, 1}));
+            theMeasStatus->SetBusy(false);
+        });
+        EXPECT_FALSE(driver.FindTop(kSetupDialog)) << "busy";
+        driver.Click(Ctl(id));
+        ASSERT_TRUE(driver.FindTop(kSetupDialog));
+        driver.Click(driver.Ctl(driver.Top(kSetupDialog), kSetupCancel));
+        EXPECT_FALSE(driver.FindTop(kSetupDialog));
+    }
+}
+
+// --- Views.
+
+TEST_F(ResScreenTest, TheViewSwitchShowsTheListOrTheGraphicView) {
+    Store(0, 0, -1, 0, 0.5f);
+    Store(1, 1, -1, 2, 0.75f);
+    driver.Broadcast(WM_NEW_TEST);
+    Screenshot("res-auto-graphic");
+    for (const uint32_t view : {VIEW_LIST, VIEW_DEFAULT}) {
+        driver.Do([view] { g_nViewMode = view; });
+        driver.Broadcast(WM_VIEW_MODE_CHANGED);
+        EXPECT_EQ(Shown(kList), view == VIEW_LIST);
+        if (view == VIEW_LIST) {
+            Screenshot("res-list");
+        }
+    }
+    driver.Do([] {
+        theSetupData->SetAutoMode(0);
+        theSetupData->SetClsMode(3);
+    });
+    Rebuild();
+    Screenshot("res-classic");
+}
+
+}  // namespace
+}  // namespace apps_test
