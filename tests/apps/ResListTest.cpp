@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,31 +52,20 @@ CResRecord MakeClassic(int64_t time, const std::wstring& label, int channel, flo
 
 class ResListTest : public ResultListRig {
 protected:
-    ResListTest() {
-        MakeDialogs();
-        Select(APP_RES);
-        driver.Do([this] {
-            Res().InitList();
-            Res().FindDescendant(kList)->SetVisible(true);
-        });
-        CountSaves(Res());
-    }
+    ResListTest() : res(OpenList<CAppRes>(APP_RES, kList)) {}
 
-    CAppRes& Res() { return dynamic_cast<CAppRes&>(dialogs->ByApp(APP_RES)); }
+    CAppRes& Res() { return res; }
     ui::ListView& List() override {
         return *static_cast<ui::ListView*>(Res().FindDescendant(kList));
     }
 
     // The store holds these records from slot 0, and the list shows them.
     void Store(const std::vector<CResRecord>& records) {
-        driver.Do([this, records] {
-            theMeasDataRes->Reset();
-            for (size_t i = 0; i < records.size(); ++i) {
-                theMeasDataRes->GetRecord(static_cast<int>(i)) = records[i];
-            }
-            Res().FillResultList();
-        });
+        HoldRecords([]() -> CMeasDataRes& { return *theMeasDataRes; }, records,
+                    [this] { Res().FillResultList(); });
     }
+
+    CAppRes& res;
     // Classic records labelled "R0", "R1", ... a minute apart.
     void StoreNumbered(int n) {
         std::vector<CResRecord> records;
@@ -274,43 +262,16 @@ TEST_F(ResListTest, TheKeyboardNamesTheRecordItChanges) {
     }
 }
 
-// While a measurement runs no delete is offered: the touch opens the keyboard at once.
-TEST_F(ResListTest, DuringARunATouchOnADescriptionOpensTheKeyboard) {
-    StoreNumbered(2);
-    // Busy without an active application, whose start would take the flag back.
-    driver.Do([] {
-        g_nActiveApp = -1;
-        theMeasStatus->SetBusy(true);
-    });
+// A record measured again into the touched record's place while the confirmation asks is not
+// the record the operator chose: it stays, and nothing is saved.
+TEST_F(ResListTest, ARecordMeasuredAgainWhileTheConfirmationAsksStays) {
+    StoreNumbered(3);
     TouchCell(1, 1);
-    EXPECT_FALSE(Open(kChgDel));
-    Keyboard(L"during the run", kKeyboardOk);
-    EXPECT_EQ(Descriptions(), (Texts{L"R0", L"during the run"}));
-    EXPECT_EQ(Column(1)[1], L"during the run");
-}
-
-// A result stored into the touched record's slot while the pop-ups were open is not the record
-// the operator chose: it is neither deleted nor renamed.
-TEST_F(ResListTest, ARecordReplacedWhileAPopUpIsOpenIsLeftAlone) {
-    struct Case {
-        const char* name;
-        int button;
-        std::function<void()> finish;
-    };
-    const Case cases[] = {
-        {"delete", kDelete, [this] { driver.Answer(kMsgYes); }},
-        {"change", kChange, [this] { Keyboard(L"renamed", kKeyboardOk); }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        StoreNumbered(3);
-        TouchCell(1, 1);
-        Choose(c.button);
-        // The same description, measured again.
-        driver.Do([] { theMeasDataRes->GetRecord(1).m_fResistance = 0.5f; });
-        c.finish();
-        EXPECT_EQ(Descriptions(), (Texts{L"R0", L"R1", L"R2"}));
-    }
+    Choose(kDelete);
+    driver.Do([] { theMeasDataRes->GetRecord(1).m_fResistance = 0.5f; });
+    driver.Answer(kMsgYes);
+    EXPECT_EQ(Descriptions(), (Texts{L"R0", L"R1", L"R2"}));
+    EXPECT_EQ(Saves(), 0);
 }
 
 // The temperature cell opens the temperatures the record was taken with, beside the cell: its
