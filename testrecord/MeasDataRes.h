@@ -42,6 +42,7 @@ struct CResRecord {
     CResRecord() { m_afSensor.fill(NO_VALUE_FLOAT); }
     [[nodiscard]] bool IsUsed() const { return m_time != 0; }
     void Clear() { *this = CResRecord{}; }
+    friend bool operator==(const CResRecord&, const CResRecord&) = default;
 };
 
 // The temperatures and source current shared by the resistors of one classic-mode recording:

@@ -90,9 +90,13 @@ void CResultList::Refresh() {
 }
 
 void CResultList::RefreshAndScroll() {
+    RefreshAndShow(m_store->GetCount() - 1);
+}
+
+void CResultList::RefreshAndShow(int entry) {
     Refresh();
-    if (m_list.ItemCount() > 0) {
-        m_list.EnsureVisible(m_list.ItemCount() - 1);
+    if (entry >= 0 && entry < m_list.ItemCount()) {
+        m_list.EnsureVisible(entry);
     }
 }
 

@@ -148,6 +148,9 @@ public:
     void Refresh();
     // Refills and shows the last row (after a stored result).
     void RefreshAndScroll();
+    // Refills and shows the entry's row (after a result stored in its place, which may be an
+    // earlier one's).
+    void RefreshAndShow(int entry);
     // The widths for the current row count.
     void AdjustColumns();
 

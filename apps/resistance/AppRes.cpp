@@ -10,7 +10,10 @@
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
 
-CAppRes::CAppRes(ui::WindowSystem& system) : CAppDialog(system, APP_RES) {}
+CAppRes::CAppRes(ui::WindowSystem& system) : CAppDialog(system, APP_RES) {
+    Bind(kListId, m_list);
+    Bind(kColumnTitlesId, m_columnTitles);
+}
 
 int CAppRes::CheckStartConditions() {
     const CDutData& dut = *theDutData;

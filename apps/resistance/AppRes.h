@@ -2,10 +2,13 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "apps/family/AppDialog.h"
+#include "apps/family/ResultList.h"
 #include "platform/ui/controls/Edit.h"
+#include "platform/ui/controls/ListView.h"
 #include "platform/ui/controls/Static.h"
 
 // The winding resistance application (id 0, dialog 11000): the windings of the definition,
@@ -120,7 +123,6 @@ private:
     void ShowResistorResults(ResistorTemp temp);
     void ShowTapNames();
     void ShowRecordingMode();
-    void ShowViewMode();
     void UpdateSecondSideIcon();
     // The cells and symbol of winding w, all windings for w < 0.
     void InvalidatePhases(int w);
@@ -138,4 +140,30 @@ private:
     std::array<std::wstring, 5> m_astrRecordingMode;
     std::wstring m_strRefFormat;
     std::wstring m_strActFormat;
+
+    // ---------------------------------------------------------------------------------------
+    // The list (AppResList.cpp): every record of the store, by time or date, description,
+    // current, temperature, resistance and the resistance at the reference temperature.
+public:
+    // The six columns from the hidden titles label (once, at initialisation).
+    void InitList();
+    // In the list view only.
+    void ShowList();
+    // The rows from the store, and the titles that name the reference temperature: after a new
+    // test, changed settings or correction, a definition whose wire may have changed.
+    void FillResultList() { m_results.Refresh(); }
+    // After a Record into `record`: the rows, with that record's row in view (a record that
+    // overwrote an earlier one keeps its place).
+    void FillRecordList(int record) { m_results.RefreshAndShow(record); }
+
+private:
+    static constexpr int kListId = 11022;
+    static constexpr int kColumnTitlesId = 11046;
+    ui::ListView m_list;
+    ui::Static m_columnTitles;
+    [[nodiscard]] static const ResultListTable& ListTable();
+    // The temperature details of a record open beside its cell, over `owner`.
+    [[nodiscard]] static std::unique_ptr<CResultListStore> MakeListStore(ui::Window& owner);
+    CResultList m_results{*this, m_list, ListTable(), MakeListStore(*this),
+                          [this] { return AutoSave(); }};
 };

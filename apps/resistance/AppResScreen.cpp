@@ -36,7 +36,6 @@ constexpr int kTapPictureId = 11001;
 constexpr int kTapNameId = 11004;
 constexpr int kSecondSideId = 11009;
 constexpr int kCellId = 11013;
-constexpr int kListId = 11022;
 constexpr int kTempPictureId = 11023;
 constexpr int kActTempId = 11024;
 constexpr int kRefTempId = 11025;
@@ -167,6 +166,7 @@ bool CAppRes::IsRecorded() const {
 
 bool CAppRes::OnInitDialog() {
     const bool focus = CAppDialog::OnInitDialog();
+    InitList();
     for (size_t i = 0; i < m_screen.resistorLabels.size(); ++i) {
         m_screen.resistorLabels[i].SetText(theUserSettings->GetClassicLabel(static_cast<int>(i)));
     }
@@ -178,7 +178,7 @@ bool CAppRes::OnInitDialog() {
         }
         return 0;
     });
-    ShowViewMode();
+    ShowList();
     ResetDisplay();
     return focus;
 }
@@ -283,12 +283,6 @@ void CAppRes::CheckWindingStates() {
         const bool present = IsPresent(w);
         m_screen.liveCurrents[i].SetVisible(running && present);
         m_screen.currentSettings[i].SetVisible(!running && present);
-    }
-}
-
-void CAppRes::ShowViewMode() {
-    if (ui::Window* list = FindDescendant(kListId)) {
-        list->SetVisible(IsListView());
     }
 }
 
@@ -472,7 +466,8 @@ void CAppRes::OnNewTest(int /*kind*/) {
     theMeasDataRes->GetPhaseStates().InitPhaseStatesFromData(HasDataAtActualTap);
     System()->Broadcast(WM_DATA_CHANGED, DATA_RES_RESULTS, -1);
     ResetDisplay();
-    ShowViewMode();
+    FillResultList();
+    ShowList();
     Invalidate();
 }
 
@@ -486,6 +481,7 @@ void CAppRes::OnDutChanged(uintptr_t what, intptr_t /*item*/) {
         if (IsCorrected()) {
             ShowStoredValues();
             ShowResistorResults(ResistorTemp::Recorded);
+            FillResultList();
         }
     }
 }
@@ -500,6 +496,7 @@ void CAppRes::OnDataChanged(uintptr_t what, intptr_t item) {
             ShowStoredValues();
             ShowResistorResults(ResistorTemp::Recorded);
             ShowRecordingMode();
+            FillResultList();
             break;
         case DATA_RES_RESULTS:
             InvalidatePhases(static_cast<int>(item));
@@ -525,6 +522,7 @@ void CAppRes::OnDataChanged(uintptr_t what, intptr_t item) {
             ShowTempReference();
             ShowStoredValues();
             ShowResistorResults(ResistorTemp::Recorded);
+            FillResultList();
             break;
         default:
             break;
@@ -567,7 +565,7 @@ void CAppRes::OnSecondWindingToggled() {
 }
 
 void CAppRes::OnViewModeChanged() {
-    ShowViewMode();
+    ShowList();
 }
 
 void CAppRes::OnToggleSelectAll() {

@@ -35,7 +35,10 @@ constexpr ui::Rect At(int x, int y, int width, int height) {
 // Above everything: the result list of the list view, and its column titles.
 constexpr std::array<ui::ControlTemplate, 2> kOwnControls{{
     {11022, "SysListView32", kList, 0, L"", At(0, 65, 679, 315)},
-    {11046, "Static", kHidden, 0, L"", At(0, 0, 10, 10)},
+    {11046, "Static", kHidden, 0,
+     L"Date\u00A6Time\u00A4Description\u00A4I [A]\u00A4T [\u00B0C]\u00A4R [\u03A9]\u00A4R@ "
+     L"[\u03A9]",
+     At(0, 0, 10, 10)},
 }};
 
 // The graphic view. The controls of the windings (tap changers, result cells, currents) are

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,34 @@ class ResultListRig : public AppRig {
 protected:
     // The list under test (user-interface thread).
     virtual ui::ListView& List() = 0;
+
+    // The program's dialog of `app` with its list `listId` set up and shown as in the list view,
+    // its automatic saves counted.
+    template <class App>
+    App& OpenList(int app, int listId) {
+        MakeDialogs();
+        Select(app);
+        App& dialog = dynamic_cast<App&>(dialogs->ByApp(app));
+        driver.Do([&dialog, listId] {
+            dialog.InitList();
+            dialog.FindDescendant(listId)->SetVisible(true);
+        });
+        CountSaves(dialog);
+        return dialog;
+    }
+    // The live store `store()` holds these records from slot 0, and `refill` shows them.
+    template <class StoreOf, class Record>
+    void HoldRecords(StoreOf store, const std::vector<Record>& records,
+                     std::function<void()> refill) {
+        driver.Do([store, records, refill] {
+            auto& held = store();
+            held.Reset();
+            for (size_t i = 0; i < records.size(); ++i) {
+                held.GetRecord(static_cast<int>(i)) = records[i];
+            }
+            refill();
+        });
+    }
 
     // The dialog's automatic save counts in Saves().
     void CountSaves(CAppDialog& dialog) {

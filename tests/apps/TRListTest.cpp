@@ -46,31 +46,20 @@ CTRRecord MakeRecord(int64_t time, const std::wstring& description, float voltag
 
 class TRListTest : public ResultListRig {
 protected:
-    TRListTest() {
-        MakeDialogs();
-        Select(APP_TR);
-        driver.Do([this] {
-            Tr().InitList();
-            Tr().FindDescendant(kList)->SetVisible(true);
-        });
-        CountSaves(Tr());
-    }
+    TRListTest() : tr(OpenList<CAppTR>(APP_TR, kList)) {}
 
-    CAppTR& Tr() { return dynamic_cast<CAppTR&>(dialogs->ByApp(APP_TR)); }
+    CAppTR& Tr() { return tr; }
     ui::ListView& List() override {
         return *static_cast<ui::ListView*>(Tr().FindDescendant(kList));
     }
 
     // The store holds these records from slot 0, and the list shows them.
     void Store(const std::vector<CTRRecord>& records) {
-        driver.Do([this, records] {
-            theMeasDataTR->Reset();
-            for (size_t i = 0; i < records.size(); ++i) {
-                theMeasDataTR->GetRecord(static_cast<int>(i)) = records[i];
-            }
-            Tr().RefreshList();
-        });
+        HoldRecords([]() -> CMeasDataTR& { return *theMeasDataTR; }, records,
+                    [this] { Tr().RefreshList(); });
     }
+
+    CAppTR& tr;
     // Records described "R0", "R1", ... a minute apart.
     void StoreNumbered(int n) {
         std::vector<CTRRecord> records;
