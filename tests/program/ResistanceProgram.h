@@ -8,8 +8,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -47,7 +45,8 @@ struct ResRecord {
     std::wstring description;
 };
 
-inline std::vector<ResRecord> ResRecordsOf(const CMeasDataRes& store, const CStoreContext& context) {
+inline std::vector<ResRecord> ResRecordsOf(const CMeasDataRes& store,
+                                           const CStoreContext& context) {
     std::vector<ResRecord> out;
     for (int i = 0; i < store.GetCount(); ++i) {
         const CResRecord& r = store.GetRecord(i);
@@ -56,16 +55,6 @@ inline std::vector<ResRecord> ResRecordsOf(const CMeasDataRes& store, const CSto
                        r.m_strDescription});
     }
     return out;
-}
-
-// A preset's scenario text with the windings and the room at `windingCelsius`, so that the
-// windings keep their temperature.
-inline std::string WarmScenario(const std::string& preset, double windingCelsius) {
-    std::ifstream in(std::filesystem::path(TESTSET_SCENARIO_DIR) / (preset + ".scn"));
-    std::stringstream text;
-    text << in.rdbuf() << "\nthermal.winding_c=" << windingCelsius
-         << "\nthermal.ambient_c=" << windingCelsius << "\n";
-    return text.str();
 }
 
 class ResistanceRun : public MainDlgTest {
@@ -132,6 +121,19 @@ protected:
             setup.SetTempCorrection(1);
         });
     }
+    // Only `phase` of winding `winding` is measured.
+    void SelectOnly(int winding, int phase) {
+        d.Do([winding, phase] {
+            CPhaseStates& states = theMeasDataRes->GetPhaseStates();
+            const PhaseHasData none = [](int, int) { return false; };
+            for (int w = 0; w < 3; ++w) {
+                for (int p = 0; p < 3; ++p) {
+                    states.SetPhaseSelected(w, p, w == winding && p == phase, none);
+                }
+            }
+        });
+        d.Broadcast(WM_DATA_CHANGED, DATA_RES_RESULTS, 0);
+    }
     void ConfirmSequenceStart() {
         ASSERT_TRUE(d.FindTop(kResSequenceStart)) << "the first tap is confirmed";
         d.Click(d.Ctl(d.Top(kResSequenceStart), kResSequenceContinue));
@@ -146,8 +148,8 @@ protected:
         return m_program.RunUntil([] { return !theMeasStatus->IsBusy(); }, limitMs);
     }
     bool RunUntilState(int runState, int64_t limitMs) {
-        return m_program.RunUntil(
-            [runState] { return theMeasSystem->m_nRunState == runState; }, limitMs);
+        return m_program.RunUntil([runState] { return theMeasSystem->m_nRunState == runState; },
+                                  limitMs);
     }
     bool OutputsOff() {
         return d.Read<bool>([this] { return m_program.Root().Instrument().AreOutputsOff(); });
