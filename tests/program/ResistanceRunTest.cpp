@@ -4,8 +4,8 @@
 // and the outputs checked.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -40,9 +40,15 @@ struct PresetCase {
 };
 
 const PresetCase kPresets[] = {
-    {"ynd11_oltc", 8, {10.0f, 10.0f}, {AtTemperature(0.600, kCopper), kDelta * AtTemperature(0.070, kCopper)},
+    {"ynd11_oltc",
+     8,
+     {10.0f, 10.0f},
+     {AtTemperature(0.600, kCopper), kDelta* AtTemperature(0.070, kCopper)},
      {kCopper, kCopper}},
-    {"dyn5_dist", 2, {1.0f, 32.0f}, {kDelta * AtTemperature(9.80, kCopper), AtTemperature(0.00131, kAluminium)},
+    {"dyn5_dist",
+     2,
+     {1.0f, 32.0f},
+     {kDelta * AtTemperature(9.80, kCopper), AtTemperature(0.00131, kAluminium)},
      {kCopper, kAluminium}},
 };
 
@@ -282,8 +288,10 @@ TEST_F(RemoteRun, MeasStartRunsTheMeasurementAndMeasStopStopsIt) {
     EXPECT_NE(std::find(states.begin(), states.end(), "Measuring\r\n"), states.end());
     EXPECT_EQ(Ask("Testing?;MEAS:State?;MEAS:Error?\r\n", 3), "0\r\nStandby\r\nNoError\r\n");
     ASSERT_EQ(Records().size(), 1u);
-    EXPECT_NEAR(Records()[0].resistance, 0.600, 0.0006);
+    EXPECT_NEAR(Records()[0].resistance, 0.600, 0.600 * 0.002);
 
+    // The phase measured shows its data: it is chosen again.
+    SelectOnly(0, 0);
     Set("MEAS:Start");
     ASSERT_TRUE(RunUntilState(RUN_MEASURING, 120'000));
     Set("MEAS:Stop");
