@@ -75,6 +75,8 @@ private:
     [[nodiscard]] static bool IsOnLoadStart();
     bool PrepareFirst();
     bool PrepareNext();
+    // The next start defines the selected phases of the shown pair; true.
+    bool DefineSelected();
     // The explanation of the on-load sequence, its range, its first tap.
     bool PrepareOnLoad();
     void DefineMeasurement();

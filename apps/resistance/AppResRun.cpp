@@ -135,8 +135,12 @@ bool CAppRes::PrepareFirst() {
                                [&](int w) { return states.CountSelectedPhases(dut, w) > 0; })) {
         return false;
     }
+    return DefineSelected();
+}
+
+bool CAppRes::DefineSelected() {
     CPhaseStates::WindingPhases pair;
-    (void)states.GetSelectedWindingPhase(dut, pair);
+    (void)theMeasDataRes->GetPhaseStates().GetSelectedWindingPhase(*theDutData, pair);
     m_nWindingA = pair.winding[0];
     m_nWindingB = pair.winding[1];
     m_nextStart = NextStart::Define;
@@ -185,21 +189,15 @@ bool CAppRes::PrepareNext() {
     }
     // Every measurement at this tap is done: the phases of the tap-control winding chosen at
     // the start are measured again at the next tap.
-    if (!m_tapSequence.Prepare(StartStep::Next, target,
-                               [&](int winding) {
-                                   return states.CountNewSelectedPhases(dut, winding) > 0;
-                               })) {
+    if (!m_tapSequence.Prepare(StartStep::Next, target, [&](int winding) {
+            return states.CountNewSelectedPhases(dut, winding) > 0;
+        })) {
         return false;
     }
     if (states.ApplyNewPhaseStates(w)) {
         System()->Broadcast(WM_DATA_CHANGED, DATA_RES_RESULTS, static_cast<intptr_t>(w));
     }
-    CPhaseStates::WindingPhases pair;
-    (void)states.GetSelectedWindingPhase(dut, pair);
-    m_nWindingA = pair.winding[0];
-    m_nWindingB = pair.winding[1];
-    m_nextStart = NextStart::Define;
-    return true;
+    return DefineSelected();
 }
 
 bool CAppRes::StartRun() {
@@ -254,8 +252,8 @@ bool CAppRes::StartAutomated() {
     // An empty slot of the queue is passed over; outside standby the measurement system reports
     // the same, so the calls are counted.
     int result = NEXT_SLOT_EMPTY;
-    for (int call = 0; call < MEAS_QUEUE_SIZE && result == NEXT_SLOT_EMPTY &&
-                       system.m_nRunState == RUN_STANDBY;
+    for (int call = 0;
+         call < MEAS_QUEUE_SIZE && result == NEXT_SLOT_EMPTY && system.m_nRunState == RUN_STANDBY;
          ++call) {
         result = system.StartNextResistance(kind, phaseA, phaseB);
     }

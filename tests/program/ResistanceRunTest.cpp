@@ -101,20 +101,33 @@ TEST_P(PresetRun, EveryPhaseOfBothWindingsFromTheStartKey) {
 class ClassicRun : public ResistanceRun {
 protected:
     ClassicRun() : ResistanceRun("resistor_box") {}
+    // The three resistors at 1 A, measured once from the Start key.
+    void RunClassicOnce() {
+        ASSERT_NO_FATAL_FAILURE(ChooseResistance());
+        d.Do([] {
+            theSetupData->SetAutoMode(0);
+            theSetupData->SetClsMode(3);
+            theSetupData->SetCurrent(0, 1.0f);
+        });
+        d.Broadcast(WM_DATA_CHANGED, DATA_SETTINGS, 0);
+        d.Click(Key(kResStartKey));
+        ASSERT_TRUE(RunToTheEnd(300'000));
+        m_before = Records();
+        ASSERT_EQ(m_before.size(), 3u);
+    }
+    void ExpectEarlierRecordsKept() {
+        const std::vector<ResRecord> after = Records();
+        ASSERT_EQ(after.size(), 3u);
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(after[i].resistance, m_before[i].resistance);
+        }
+    }
+    std::vector<ResRecord> m_before;
 };
 
 TEST_F(ClassicRun, ThreeResistorsOfTheBoxAreRecordedUnderTheirLabels) {
-    ASSERT_NO_FATAL_FAILURE(ChooseResistance());
-    d.Do([] {
-        theSetupData->SetAutoMode(0);
-        theSetupData->SetClsMode(3);
-        theSetupData->SetCurrent(0, 1.0f);
-    });
-    d.Broadcast(WM_DATA_CHANGED, DATA_SETTINGS, 0);
-    d.Click(Key(kResStartKey));
-    ASSERT_TRUE(RunToTheEnd(300'000));
-    const std::vector<ResRecord> records = Records();
-    ASSERT_EQ(records.size(), 3u);
+    ASSERT_NO_FATAL_FAILURE(RunClassicOnce());
+    const std::vector<ResRecord>& records = m_before;
     const double ohms[] = {0.010, 0.100, 1.000};
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(records[i].winding, -1);
@@ -132,16 +145,7 @@ TEST_F(ClassicRun, ThreeResistorsOfTheBoxAreRecordedUnderTheirLabels) {
 class ClassicStop : public ClassicRun, public testing::WithParamInterface<int> {};
 
 TEST_P(ClassicStop, AStopLeavesTheOutputsOffAndTheEarlierResults) {
-    ASSERT_NO_FATAL_FAILURE(ChooseResistance());
-    d.Do([] {
-        theSetupData->SetAutoMode(0);
-        theSetupData->SetClsMode(3);
-        theSetupData->SetCurrent(0, 1.0f);
-    });
-    d.Click(Key(kResStartKey));
-    ASSERT_TRUE(RunToTheEnd(300'000));
-    const std::vector<ResRecord> before = Records();
-    ASSERT_EQ(before.size(), 3u);
+    ASSERT_NO_FATAL_FAILURE(RunClassicOnce());
     // Each Record replaces the record of its label: the run after this one must not.
     d.Do([] { theSetupData->SetAutoRecordingRes(GetParam() == RUN_DISCHARGING ? 1 : 0); });
     d.Click(Key(kResStartKey));
@@ -154,11 +158,7 @@ TEST_P(ClassicStop, AStopLeavesTheOutputsOffAndTheEarlierResults) {
     } else {
         d.Click(Key(kResStopKey));
         ASSERT_TRUE(RunToTheEnd(60'000));
-        const std::vector<ResRecord> after = Records();
-        ASSERT_EQ(after.size(), 3u);
-        for (size_t i = 0; i < 3; ++i) {
-            EXPECT_EQ(after[i].resistance, before[i].resistance);
-        }
+        ExpectEarlierRecordsKept();
     }
     EXPECT_TRUE(OutputsOff());
     EXPECT_EQ(d.Read<int>([] { return theMeasSystem->m_nRunState; }), RUN_STANDBY);
@@ -169,16 +169,7 @@ INSTANTIATE_TEST_SUITE_P(States, ClassicStop, testing::Values(RUN_CHARGING, RUN_
 // The interlock opened while the current flows ends the run with the lock's text; the records
 // of the run before stay.
 TEST_F(ClassicRun, TheInterlockOpenedMidRunShowsTheLockAndKeepsTheData) {
-    ASSERT_NO_FATAL_FAILURE(ChooseResistance());
-    d.Do([] {
-        theSetupData->SetAutoMode(0);
-        theSetupData->SetClsMode(3);
-        theSetupData->SetCurrent(0, 1.0f);
-    });
-    d.Click(Key(kResStartKey));
-    ASSERT_TRUE(RunToTheEnd(300'000));
-    const std::vector<ResRecord> before = Records();
-    ASSERT_EQ(before.size(), 3u);
+    ASSERT_NO_FATAL_FAILURE(RunClassicOnce());
     d.Do([] { theSetupData->SetAutoRecordingRes(0); });
     d.Click(Key(kResStartKey));
     ASSERT_TRUE(RunUntilState(RUN_MEASURING, 120'000));
@@ -186,11 +177,7 @@ TEST_F(ClassicRun, TheInterlockOpenedMidRunShowsTheLockAndKeepsTheData) {
     ASSERT_TRUE(RunToTheEnd(60'000));
     EXPECT_FALSE(AlarmText().empty());
     EXPECT_TRUE(OutputsOff());
-    const std::vector<ResRecord> after = Records();
-    ASSERT_EQ(after.size(), 3u);
-    for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(after[i].resistance, before[i].resistance);
-    }
+    ExpectEarlierRecordsKept();
     Shoot("resistance-interlock");
     m_program.Switch("interlock=closed");
 }
