@@ -317,6 +317,11 @@ bool CAppRes::UpdateState() {
 }
 
 void CAppRes::OnStateEntered(int uiState) {
+    // The display follows every run of the instrument; only this dialog's own run is recorded
+    // and stopped.
+    if (!IsRunActive()) {
+        return;
+    }
     if (uiState == UI_MEASURING) {
         // The main dialog turns Start into Record.
         System()->Broadcast(WM_APP_STATE_CHANGED, 0, 0);
