@@ -459,6 +459,7 @@ void CAppDialog::EndRunToStandby(bool fromPoll) {
     System()->Broadcast(WM_CURRENT_FLOWING, 0, 0);
     theMeasSystem->SetIndicator(kSafeIndicator, true);
     theMeasSystem->SetIndicator(kRunIndicator, false);
+    OnRunEnded();
     // A run the lock ended (UI state alarm) stores nothing, as one stopped or failed.
     const bool completed = IsUiState(UI_STANDBY) && !status.IsAborted() && !status.HasError();
     if (completed && StoreResult() && m_autoSave) {

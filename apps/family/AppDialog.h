@@ -91,6 +91,9 @@ protected:
     // nothing; true when it was accepted. A refusal (false) clears the busy flag and leaves the
     // dialog in standby. Until an application's own start exists it refuses every start.
     [[nodiscard]] virtual bool StartRun() { return false; }
+    // At the end of every run of the instrument (standby or lock reached), before its result
+    // is stored: what the run held while the current flowed is let go.
+    virtual void OnRunEnded() {}
     // At the end of a run that was neither stopped nor failed: stores the result; true when
     // the store took it (the test is then saved).
     virtual bool StoreResult() { return false; }

@@ -150,18 +150,6 @@ CAppRes::ScreenControls::ScreenControls(CAppRes& dialog) {
 
 // --- What the screen reads of the run. Until the run keeps its channels, none measures.
 
-int CAppRes::GetChannelWinding(int /*channel*/) const {
-    return -1;
-}
-
-int CAppRes::GetChannelPhase(int /*channel*/) const {
-    return -1;
-}
-
-bool CAppRes::IsRecorded() const {
-    return false;
-}
-
 // --- Creation and layout.
 
 bool CAppRes::OnInitDialog() {
@@ -383,8 +371,8 @@ void CAppRes::ShowLiveValues() {
         return;
     }
     for (int c = 0; c < 2; ++c) {
-        const int w = GetChannelWinding(c);
-        const int p = GetChannelPhase(c);
+        const int w = ChannelWinding(c);
+        const int p = ChannelPhase(c);
         if (w < 0 || w >= 3 || p < 0) {
             continue;
         }
@@ -450,16 +438,7 @@ void CAppRes::ShowRecordingMode() {
     m_screen.recording.SetText(m_astrRecordingMode[0] + mode);
 }
 
-std::wstring CAppRes::GetResistorLabel(int i) const {
-    return i >= 0 && i < 3 ? m_screen.resistorLabels[static_cast<size_t>(i)].Text()
-                           : std::wstring();
-}
-
 // --- The family's display messages.
-
-void CAppRes::AfterBusyChanged() {
-    UpdateSecondSideIcon();
-}
 
 void CAppRes::OnNewTest(int /*kind*/) {
     SetStateStandby();

@@ -543,7 +543,7 @@ TEST_F(ResScreenTest, AResistorLabelIsEditedOnTheKeyboard) {
     driver.Click(driver.Ctl(keyboard, kKeyboardOk));
     EXPECT_FALSE(driver.FindTop(kKeyboard));
     EXPECT_EQ(Text(kResistorLabel + 1), L"R2X");
-    EXPECT_EQ(driver.Read<std::wstring>([this] { return Res().GetResistorLabel(1); }), L"R2X");
+    EXPECT_EQ(driver.Read<std::wstring>([this] { return Res().ResistorLabel(1); }), L"R2X");
 }
 
 // --- Test currents.

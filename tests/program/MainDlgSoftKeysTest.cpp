@@ -57,8 +57,8 @@ struct AppKeysCase {
     // Idle in standby: the faces its keys take and which of them take a press. Start waits for
     // what the application's start check asks; Stop, Resume and the tap keys for a run or a tap.
     std::vector<KeyLook> standby;
-    // Then, in order (a Start refused at once, as no application but the turns ratio runs a
-    // measurement of its own yet).
+    // Then, in order (a Start refused at once, as no application but the turns ratio and the
+    // winding resistance runs a measurement of its own yet).
     std::vector<Press> presses;
     // Then, in order: a key counts only when it is enabled and shows the function asked for.
     std::vector<Remote> remote;
@@ -79,10 +79,9 @@ const AppKeysCase kResistance{
     APP_RES,
     {kStart, kStop, {L"None", 2287, true}, kTapDown, kTapUp, kList, kSetup, kFile},
     {
-        // None, then All again: a start needs a selected phase.
+        // None, then All again.
         {3, WM_RES_TOGGLE_SELECT_ALL, {{3, {L"All", 2209, true}}}},
         {3, WM_RES_TOGGLE_SELECT_ALL, {{3, {L"None", 2287, true}}}},
-        {1, WM_START_REQUEST, {{1, kStart}}},
         {6, WM_VIEW_MODE_CHANGED, {{3, {L"Wind.\r\nCalc.", 2279, true}}, {6, kGraphic}}},
         {3, WM_RES_OPEN_CALC, {}},
     },
@@ -316,6 +315,8 @@ TEST_F(MainDlgTest, StartIsRefusedWithTheReasonWhileTheInstrumentIsLocked) {
 // busy, to the active application, whose start the instrument refuses here (no application
 // runs a measurement of its own yet), which clears busy again.
 TEST_F(MainDlgTest, TheStartKeysRequestReachesTheActiveApplication) {
+    // An application whose start the instrument does not take yet.
+    d.Click(Ctl(kAppButtons[APP_DEM]));
     MessageProbe probe(d, m_program.Root().Windows(), {WM_START_REQUEST, WM_BUSY_CHANGED});
     ASSERT_TRUE(Look(1).enabled);
     d.Click(Key(1));

@@ -1,0 +1,180 @@
+#pragma once
+
+// The winding resistance application in the whole program on the simulator, as an engineer runs
+// it: a preset's definition loaded through File > Load, the application chosen on its button, the
+// Start key pressed and the pop-ups answered; what its tests press, read and check.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "editors/files/FileMgr.h"
+#include "foundation/MyBinFile.h"
+#include "foundation/ui/WindowMessages.h"
+#include "instrument/Instrument.h"
+#include "instrument/MeasStatus.h"
+#include "instrument/MeasSystem.h"
+#include "platform/ui/controls/ListView.h"
+#include "testrecord/LiveTest.h"
+#include "testrecord/SetupData.h"
+#include "testrecord/StoreIo.h"
+#include "testrecord/TestData.h"
+#include "testrecord/TestRecord.h"
+#include "tests/program/MainDlgFixture.h"
+
+namespace program_test {
+
+inline constexpr int kResDialog = 11000;
+inline constexpr int kResAlarmLabel = 11043;
+inline constexpr int kResStartKey = 1;
+inline constexpr int kResStopKey = 2;
+inline constexpr int kResSequenceStart = 23100;
+inline constexpr int kResSequenceContinue = 23101;
+
+// A record as the tests compare it.
+struct ResRecord {
+    int winding = -1;
+    int tap = -1;
+    int phase = -1;
+    float resistance = 0.0f;
+    float corrected = 0.0f;
+    float meanTemp = 0.0f;
+    std::wstring description;
+};
+
+inline std::vector<ResRecord> ResRecordsOf(const CMeasDataRes& store,
+                                           const CStoreContext& context) {
+    std::vector<ResRecord> out;
+    for (int i = 0; i < store.GetCount(); ++i) {
+        const CResRecord& r = store.GetRecord(i);
+        out.push_back({r.m_nWinding, r.m_nTap, r.m_nPhase, r.m_fResistance,
+                       CMeasDataRes::GetCorrectedResistance(r, context), r.m_fMeanTemp,
+                       r.m_strDescription});
+    }
+    return out;
+}
+
+class ResistanceRun : public MainDlgTest {
+protected:
+    // `scenario`: a preset name or scenario text, kept by the caller.
+    ResistanceRun(std::string_view scenario, bool remote = false)
+        : MainDlgTest(TestProgram::Options{.scenario = scenario, .remote = remote}) {}
+
+    // The stored test named after `preset`, loaded through File > Load, and the application
+    // chosen on its button.
+    void LoadPreset(const std::wstring& preset) {
+        constexpr int kFileKey = 8;
+        constexpr int kFileMenu = 21900;
+        constexpr int kMenuLoad = 21903;
+        constexpr int kStoredTests = 22000;
+        constexpr int kStoredTestsOk = 22001;
+        constexpr int kStoredTestsList = 22003;
+        d.Click(Key(kFileKey));
+        d.ClickAt(*d.ClickPoint(d.Ctl(d.Top(kFileMenu), kMenuLoad)));
+        const ui::WindowId list = d.Ctl(d.Top(kStoredTests), kStoredTestsList);
+        d.ClickAt(d.Read<ui::Point>([&] {
+            const auto& view =
+                *static_cast<const ui::ListView*>(m_program.Root().Windows().Find(list));
+            int row = 0;
+            while (row < view.ItemCount() && view.ItemText(row, 0) != preset) {
+                ++row;
+            }
+            const ui::Rect label = view.LabelRect(row).value();
+            return view.ClientToScreen(
+                ui::Point{view.ColumnWidth(0) / 2, (label.top + label.bottom) / 2});
+        }));
+        d.Click(d.Ctl(d.Top(kStoredTests), kStoredTestsOk));
+        ASSERT_EQ(d.Read<std::wstring>([] { return theFileMgr->GetTestName(); }), preset);
+        ChooseResistance();
+    }
+    void ChooseResistance() {
+        d.Click(Ctl(kAppButtons[APP_RES]));
+        ASSERT_EQ(d.Read<int>([] { return g_nActiveApp; }), APP_RES);
+    }
+
+    // The instrument knows where the tap changer of winding 0 stands.
+    void SetTap(int index) {
+        d.Do([index] { theMeasStatus->SetTap(0, index); });
+        d.Broadcast(WM_TAP_CHANGED, 0, 1);
+    }
+    // A sequence over the taps `from` to `to` of winding 0's tap changer, which the instrument
+    // operates.
+    void SetTapSequence(int from, int to) {
+        d.Do([from, to] {
+            CSetupData& setup = *theSetupData;
+            setup.SetTapControlWinding(0);
+            setup.SetRemoteControlled(1);
+            setup.SetTapSelection(TAP_SELECTION_ALL);
+            setup.SetAllTapsFrom(from);
+            setup.SetAllTapsTo(to);
+        });
+    }
+    // The manual temperature as the only one, with correction to the reference temperature.
+    void SetManualTemperature(float celsius) {
+        d.Do([celsius] {
+            CSetupData& setup = *theSetupData;
+            setup.SetTempManInput(1);
+            setup.SetTempManual(celsius);
+            setup.SetTempCorrection(1);
+        });
+    }
+    // Only `phase` of winding `winding` is measured.
+    void SelectOnly(int winding, int phase) {
+        d.Do([winding, phase] {
+            CPhaseStates& states = theMeasDataRes->GetPhaseStates();
+            const PhaseHasData none = [](int, int) { return false; };
+            for (int w = 0; w < 3; ++w) {
+                for (int p = 0; p < 3; ++p) {
+                    states.SetPhaseSelected(w, p, w == winding && p == phase, none);
+                }
+            }
+        });
+        d.Broadcast(WM_DATA_CHANGED, DATA_RES_RESULTS, 0);
+    }
+    void ConfirmSequenceStart() {
+        ASSERT_TRUE(d.FindTop(kResSequenceStart)) << "the first tap is confirmed";
+        d.Click(d.Ctl(d.Top(kResSequenceStart), kResSequenceContinue));
+    }
+
+    std::vector<ResRecord> Records() {
+        return d.Read<std::vector<ResRecord>>([] {
+            return ResRecordsOf(*theMeasDataRes, CStoreContext{*theDutData, *theSetupData});
+        });
+    }
+    bool RunToTheEnd(int64_t limitMs) {
+        return m_program.RunUntil([] { return !theMeasStatus->IsBusy(); }, limitMs);
+    }
+    bool RunUntilState(int runState, int64_t limitMs) {
+        return m_program.RunUntil([runState] { return theMeasSystem->m_nRunState == runState; },
+                                  limitMs);
+    }
+    bool OutputsOff() {
+        return d.Read<bool>([this] { return m_program.Root().Instrument().AreOutputsOff(); });
+    }
+    std::wstring AlarmText() { return d.Text(d.Ctl(d.Ctl(Main(), kResDialog), kResAlarmLabel)); }
+
+    // The records of the test file the automatic save wrote.
+    std::vector<ResRecord> SavedRecords() {
+        const std::wstring path = d.Read<std::wstring>([] { return theFileMgr->GetTestRecPath(); });
+        return d.Read<std::vector<ResRecord>>([&] {
+            CTestData held;
+            const bool loaded = held.Load([&](CTestData& fresh) {
+                CMyBinFile file;
+                std::wstring name;
+                return file.OpenRead(path, nullptr) && RunGuarded([&] {
+                           file.ReadString(name);
+                           (void)file.ReadWord();
+                           ReadTestRecordFrom(file, TestRecordPartsOf(fresh), false);
+                       });
+            });
+            return loaded ? ResRecordsOf(held.GetMeasDataRes(),
+                                         CStoreContext{*theDutData, *theSetupData})
+                          : std::vector<ResRecord>{};
+        });
+    }
+};
+
+}  // namespace program_test

@@ -1,0 +1,297 @@
+// The winding resistance application in the whole program on the simulator, as an engineer runs
+// it: a preset's definition loaded, the Start key pressed and the pop-ups answered; then the
+// stored records against the scenario's windings, the test file saved after each measurement,
+// and the outputs checked.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "testkit/LoopbackClient.h"
+#include "tests/program/ResistanceProgram.h"
+
+namespace program_test {
+namespace {
+
+// The windings stand at the scenario's reference temperature; the engineer types it in.
+constexpr double kWindingCelsius = 20.0;
+constexpr float kReferenceCelsius = 75.0f;
+
+// What one record measures of a winding at the windings' temperature: a star phase to its
+// neutral, or a delta phase in parallel with the other two.
+double AtTemperature(double phaseOhms, double materialConstant) {
+    return phaseOhms * (materialConstant + kWindingCelsius) / (materialConstant + 20.0);
+}
+constexpr double kDelta = 2.0 / 3.0;
+constexpr double kCopper = 235.0;
+constexpr double kAluminium = 225.0;
+
+struct PresetCase {
+    const char* preset;
+    int actualTap;
+    // The test current of each winding.
+    float amps[2];
+    // By winding: the resistance of each record and the wire's constant.
+    double ohms[2];
+    double constant[2];
+};
+
+const PresetCase kPresets[] = {
+    {"ynd11_oltc",
+     8,
+     {10.0f, 10.0f},
+     {AtTemperature(0.600, kCopper), kDelta* AtTemperature(0.070, kCopper)},
+     {kCopper, kCopper}},
+    {"dyn5_dist",
+     2,
+     {1.0f, 32.0f},
+     {kDelta * AtTemperature(9.80, kCopper), AtTemperature(0.00131, kAluminium)},
+     {kCopper, kAluminium}},
+};
+
+class PresetRun : public ResistanceRun, public testing::WithParamInterface<PresetCase> {
+protected:
+    PresetRun() : ResistanceRun(GetParam().preset) {}
+};
+
+// Both windings, every phase, from the Start key: each record within 0.1 % of the scenario's
+// winding at its temperature, corrected to the reference temperature by the wire's constant,
+// and the records in the test file saved after the measurements.
+TEST_P(PresetRun, EveryPhaseOfBothWindingsFromTheStartKey) {
+    const PresetCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(LoadPreset(std::wstring(c.preset, c.preset + std::strlen(c.preset))));
+    SetTap(c.actualTap);
+    SetManualTemperature(static_cast<float>(kWindingCelsius));
+    d.Do([&c] {
+        theSetupData->SetTempRef(kReferenceCelsius);
+        theSetupData->SetCurrent(0, c.amps[0]);
+        theSetupData->SetCurrent(1, c.amps[1]);
+    });
+    ASSERT_TRUE(Look(kResStartKey).enabled) << AlarmText();
+    d.Click(Key(kResStartKey));
+    ASSERT_TRUE(RunToTheEnd(1'800'000));
+
+    const std::vector<ResRecord> records = Records();
+    ASSERT_EQ(records.size(), 6u);
+    for (const ResRecord& r : records) {
+        SCOPED_TRACE(testing::Message() << "winding " << r.winding << " phase " << r.phase);
+        ASSERT_TRUE(r.winding == 0 || r.winding == 1);
+        const double expected = c.ohms[r.winding];
+        EXPECT_NEAR(r.resistance, expected, expected * 0.001);
+        const double k = c.constant[r.winding];
+        EXPECT_FLOAT_EQ(r.meanTemp, static_cast<float>(kWindingCelsius));
+        EXPECT_NEAR(r.corrected, r.resistance * (kReferenceCelsius + k) / (kWindingCelsius + k),
+                    r.resistance * 1e-5);
+    }
+    EXPECT_TRUE(OutputsOff());
+    EXPECT_EQ(d.Read<int>([] { return theMeasSystem->m_nMeasError; }), 0);
+    const std::vector<ResRecord> saved = SavedRecords();
+    ASSERT_EQ(saved.size(), records.size());
+    for (size_t i = 0; i < saved.size(); ++i) {
+        EXPECT_EQ(saved[i].resistance, records[i].resistance);
+        EXPECT_EQ(saved[i].description, records[i].description);
+    }
+    Shoot(std::string("resistance-") + c.preset);
+}
+
+// Three resistors by hand in classic mode, each recorded under its label.
+class ClassicRun : public ResistanceRun {
+protected:
+    ClassicRun() : ResistanceRun("resistor_box") {}
+    // The three resistors at 1 A, measured once from the Start key.
+    void RunClassicOnce() {
+        ASSERT_NO_FATAL_FAILURE(ChooseResistance());
+        d.Do([] {
+            theSetupData->SetAutoMode(0);
+            theSetupData->SetClsMode(3);
+            theSetupData->SetCurrent(0, 1.0f);
+        });
+        d.Broadcast(WM_DATA_CHANGED, DATA_SETTINGS, 0);
+        d.Click(Key(kResStartKey));
+        ASSERT_TRUE(RunToTheEnd(300'000));
+        m_before = Records();
+        ASSERT_EQ(m_before.size(), 3u);
+    }
+    void ExpectEarlierRecordsKept() {
+        const std::vector<ResRecord> after = Records();
+        ASSERT_EQ(after.size(), 3u);
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(after[i].resistance, m_before[i].resistance);
+        }
+    }
+    std::vector<ResRecord> m_before;
+};
+
+TEST_F(ClassicRun, ThreeResistorsOfTheBoxAreRecordedUnderTheirLabels) {
+    ASSERT_NO_FATAL_FAILURE(RunClassicOnce());
+    const std::vector<ResRecord>& records = m_before;
+    const double ohms[] = {0.010, 0.100, 1.000};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(records[i].winding, -1);
+        EXPECT_EQ(records[i].phase, static_cast<int>(i));
+        EXPECT_NEAR(records[i].resistance, ohms[i], ohms[i] * 0.001);
+    }
+    EXPECT_NE(records[0].description, records[1].description);
+    EXPECT_TRUE(OutputsOff());
+    EXPECT_EQ(SavedRecords().size(), 3u);
+    Shoot("resistance-classic");
+}
+
+// A Stop while the current rises and while it falls: the outputs go off, the stopped
+// measurement keeps nothing, and the records of the run before stay.
+class ClassicStop : public ClassicRun, public testing::WithParamInterface<int> {};
+
+TEST_P(ClassicStop, AStopLeavesTheOutputsOffAndTheEarlierResults) {
+    ASSERT_NO_FATAL_FAILURE(RunClassicOnce());
+    // Each Record replaces the record of its label: the run after this one must not.
+    d.Do([] { theSetupData->SetAutoRecordingRes(GetParam() == RUN_DISCHARGING ? 1 : 0); });
+    d.Click(Key(kResStartKey));
+    ASSERT_TRUE(RunUntilState(GetParam(), 120'000));
+    if (GetParam() == RUN_DISCHARGING) {
+        // The automatic Record took its values: the earlier ones are those now stored.
+        d.Click(Key(kResStopKey));
+        ASSERT_TRUE(RunToTheEnd(60'000));
+        EXPECT_EQ(Records().size(), 3u);
+    } else {
+        d.Click(Key(kResStopKey));
+        ASSERT_TRUE(RunToTheEnd(60'000));
+        ExpectEarlierRecordsKept();
+    }
+    EXPECT_TRUE(OutputsOff());
+    EXPECT_EQ(d.Read<int>([] { return theMeasSystem->m_nRunState; }), RUN_STANDBY);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, ClassicStop, testing::Values(RUN_CHARGING, RUN_DISCHARGING));
+
+// The interlock opened while the current flows ends the run with the lock's text; the records
+// of the run before stay.
+TEST_F(ClassicRun, TheInterlockOpenedMidRunShowsTheLockAndKeepsTheData) {
+    ASSERT_NO_FATAL_FAILURE(RunClassicOnce());
+    d.Do([] { theSetupData->SetAutoRecordingRes(0); });
+    d.Click(Key(kResStartKey));
+    ASSERT_TRUE(RunUntilState(RUN_MEASURING, 120'000));
+    m_program.Switch("interlock=open");
+    ASSERT_TRUE(RunToTheEnd(60'000));
+    EXPECT_FALSE(AlarmText().empty());
+    EXPECT_TRUE(OutputsOff());
+    ExpectEarlierRecordsKept();
+    Shoot("resistance-interlock");
+    m_program.Switch("interlock=closed");
+}
+
+// The YNd11 transformer's tap changer, which the instrument moves.
+class TapRun : public ResistanceRun {
+protected:
+    TapRun() : ResistanceRun("ynd11_oltc") {}
+    void SetUp() override {
+        ResistanceRun::SetUp();
+        ASSERT_NO_FATAL_FAILURE(LoadPreset(L"ynd11_oltc"));
+        SetTap(8);
+        SelectOnly(0, 0);
+        d.Do([] { theSetupData->SetCurrent(0, 10.0f); });
+    }
+    // HV phase A to the neutral at tap index `tap`: one step's resistance per tap from the
+    // nominal index 8.
+    static double HvOhms(int tap) { return 0.600 + (8 - tap) * 0.0085; }
+    void ExpectTapsFollowed(const std::vector<ResRecord>& records, int first, int step) {
+        for (size_t i = 0; i < records.size(); ++i) {
+            const int tap = first + step * static_cast<int>(i);
+            SCOPED_TRACE(testing::Message() << "tap " << tap);
+            EXPECT_EQ(records[i].winding, 0);
+            EXPECT_EQ(records[i].phase, 0);
+            EXPECT_EQ(records[i].tap, tap);
+            EXPECT_NEAR(records[i].resistance, HvOhms(tap), HvOhms(tap) * 0.002);
+        }
+    }
+};
+
+// Five taps off load: the sequence starts at the end of the range nearer to the tap changer
+// (a tie goes up), the instrument drives the tap changer there and from tap to tap, and each
+// tap is a measurement of its own.
+TEST_F(TapRun, AnInstrumentDrivenSequenceOverFiveTapsFollowsTheTap) {
+    SetTapSequence(6, 10);
+    d.Click(Key(kResStartKey));
+    ASSERT_NO_FATAL_FAILURE(ConfirmSequenceStart());
+    ASSERT_TRUE(RunToTheEnd(1'800'000));
+    const std::vector<ResRecord> records = Records();
+    ASSERT_EQ(records.size(), 5u);
+    ExpectTapsFollowed(records, 6, 1);
+    EXPECT_EQ(d.Read<int>([] { return theMeasStatus->GetTap(0); }), 10);
+    EXPECT_TRUE(OutputsOff());
+    EXPECT_EQ(SavedRecords().size(), 5u);
+}
+
+// On load: the way is explained, the first tap confirmed, and the tap changes while the current
+// flows, a Record at each tap.
+TEST_F(TapRun, AnOnLoadSequenceRecordsEachTapUnderCurrent) {
+    SetTapSequence(7, 9);
+    d.Do([] { theSetupData->SetOnLoad(1); });
+    d.Click(Key(kResStartKey));
+    EXPECT_NE(BoxText().find(L"on load"), std::wstring::npos) << "the way is explained";
+    d.Click(d.Ctl(d.Top(kMsgBox), kMsgOk));
+    ASSERT_NO_FATAL_FAILURE(ConfirmSequenceStart());
+    ASSERT_TRUE(RunToTheEnd(1'800'000));
+    const std::vector<ResRecord> records = Records();
+    ASSERT_EQ(records.size(), 3u);
+    ExpectTapsFollowed(records, 7, 1);
+    EXPECT_TRUE(OutputsOff());
+}
+
+// Over the remote control on a fresh data root: the application chosen and handed over, the run
+// started as the Start key starts it, followed to its end, and a second one stopped.
+class RemoteRun : public ResistanceRun {
+protected:
+    RemoteRun() : ResistanceRun("ynd11_oltc", true) {}
+    std::string Ask(const std::string& line, int lines = 1) { return m_client.Ask(line, lines); }
+    void Set(const std::string& line) {
+        ASSERT_FALSE(Ask(line + ";Mode?\r\n").empty());
+        d.Settle();
+    }
+    testkit::LoopbackClient m_client;
+};
+
+TEST_F(RemoteRun, MeasStartRunsTheMeasurementAndMeasStopStopsIt) {
+    ASSERT_TRUE(m_client.Connect(m_program.RemotePort()));
+    SetTap(8);
+    SelectOnly(0, 0);
+    d.Do([] { theSetupData->SetCurrent(0, 10.0f); });
+    Set("REN");
+    Set("MEAS:App RES");
+    Set("RemoteToLocal");
+    ASSERT_EQ(d.Read<int>([] { return g_nActiveApp; }), APP_RES);
+    Set("MEAS:Start");
+    EXPECT_EQ(Ask("Testing?\r\n"), "1\r\n");
+    std::vector<std::string> states;
+    for (int t = 0; t < 1200 && Ask("Testing?\r\n") == "1\r\n"; ++t) {
+        const std::string state = Ask("MEAS:State?\r\n");
+        if (states.empty() || states.back() != state) {
+            states.push_back(state);
+        }
+        d.Advance(500);
+    }
+    EXPECT_NE(std::find(states.begin(), states.end(), "Measuring\r\n"), states.end());
+    EXPECT_EQ(Ask("Testing?;MEAS:State?;MEAS:Error?\r\n", 3), "0\r\nStandby\r\nNoError\r\n");
+    ASSERT_EQ(Records().size(), 1u);
+    EXPECT_NEAR(Records()[0].resistance, 0.600, 0.600 * 0.002);
+
+    // The phase measured shows its data: it is chosen again.
+    SelectOnly(0, 0);
+    Set("MEAS:Start");
+    ASSERT_TRUE(RunUntilState(RUN_MEASURING, 120'000));
+    Set("MEAS:Stop");
+    ASSERT_TRUE(RunToTheEnd(60'000));
+    EXPECT_EQ(Ask("Testing?;MEAS:State?\r\n", 2), "0\r\nStandby\r\n");
+    EXPECT_TRUE(OutputsOff());
+    EXPECT_EQ(Records().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Presets, PresetRun, testing::ValuesIn(kPresets),
+                         [](const testing::TestParamInfo<PresetCase>& param) {
+                             return std::string(param.param.preset);
+                         });
+
+}  // namespace
+}  // namespace program_test
