@@ -24,8 +24,6 @@ CAdcChannel::CAdcChannel(int index) : m_nIndex(index) {
     }
 }
 
-CAdcChannel::~CAdcChannel() = default;
-
 float CAdcChannel::ScaleAt(int range) const {
     return range >= 0 && range < ADC_MEAS_RANGES ? m_afScale[range] : 0.0f;
 }

@@ -21,7 +21,6 @@ inline constexpr int ADC_MAX_SAMPLES = 120;
 class CAdcChannel {
 public:
     explicit CAdcChannel(int index);
-    ~CAdcChannel();
 
     // Physical units per count at a range; 0 at range 4, which has no calibration, so that a
     // channel left there shows nothing rather than a value of another range.
