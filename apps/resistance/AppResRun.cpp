@@ -28,7 +28,6 @@ constexpr unsigned kTextOnLoadFrame = 3240;
 constexpr unsigned kTextOnLoadWay = 3241;
 constexpr int kBoxContinueAbort = 5;
 
-// The first edit of the classic resistors' labels.
 // The kinds StartNextResistance reports: which channels the started measurement uses.
 constexpr int kKindSideA = 1;
 constexpr int kKindSideB = 2;

@@ -93,6 +93,23 @@ protected:
     [[nodiscard]] bool IsBusy() {
         return d.Read<bool>([] { return theMeasStatus->IsBusy(); });
     }
+    // Winding 0's actual tap, as the tap pop-up sets it.
+    void SetTap(int index) {
+        d.Do([index] { theMeasStatus->SetTap(0, index); });
+        d.Broadcast(WM_TAP_CHANGED, 0, 1);
+    }
+    // A sequence over the taps `from` to `to` of winding 0's tap changer, which the instrument
+    // operates.
+    void SetTapSequence(int from, int to) {
+        d.Do([from, to] {
+            CSetupData& setup = *theSetupData;
+            setup.SetTapControlWinding(0);
+            setup.SetRemoteControlled(1);
+            setup.SetTapSelection(TAP_SELECTION_ALL);
+            setup.SetAllTapsFrom(from);
+            setup.SetAllTapsTo(to);
+        });
+    }
     // The text of the message box that is open, empty when none is.
     [[nodiscard]] std::wstring BoxText() {
         const ui::WindowId box = d.FindTop(kMsgBox);

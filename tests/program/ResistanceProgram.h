@@ -95,23 +95,6 @@ protected:
         ASSERT_EQ(d.Read<int>([] { return g_nActiveApp; }), APP_RES);
     }
 
-    // The instrument knows where the tap changer of winding 0 stands.
-    void SetTap(int index) {
-        d.Do([index] { theMeasStatus->SetTap(0, index); });
-        d.Broadcast(WM_TAP_CHANGED, 0, 1);
-    }
-    // A sequence over the taps `from` to `to` of winding 0's tap changer, which the instrument
-    // operates.
-    void SetTapSequence(int from, int to) {
-        d.Do([from, to] {
-            CSetupData& setup = *theSetupData;
-            setup.SetTapControlWinding(0);
-            setup.SetRemoteControlled(1);
-            setup.SetTapSelection(TAP_SELECTION_ALL);
-            setup.SetAllTapsFrom(from);
-            setup.SetAllTapsTo(to);
-        });
-    }
     // The manual temperature as the only one, with correction to the reference temperature.
     void SetManualTemperature(float celsius) {
         d.Do([celsius] {

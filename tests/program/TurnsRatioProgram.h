@@ -95,24 +95,6 @@ protected:
         ASSERT_EQ(d.Read<int>([] { return g_nActiveApp; }), APP_TR);
     }
 
-    // The instrument knows where the tap changer stands.
-    void SetTap(int index) {
-        d.Do([index] { theMeasStatus->SetTap(0, index); });
-        d.Broadcast(WM_TAP_CHANGED, 0, 1);
-    }
-
-    // A sequence over the taps `from` to `to` of the tap changer the instrument operates.
-    void SetTapSequence(int from, int to) {
-        d.Do([from, to] {
-            CSetupData& setup = *theSetupData;
-            setup.SetTapControlWinding(0);
-            setup.SetRemoteControlled(1);
-            setup.SetTapSelection(2);
-            setup.SetAllTapsFrom(from);
-            setup.SetAllTapsTo(to);
-        });
-    }
-
     std::vector<Stored> Records() { return StoredRecords(d); }
     int ListRows() {
         const ui::WindowId list = d.Ctl(d.Ctl(Main(), kTurnsRatioDialog), kResultList);
