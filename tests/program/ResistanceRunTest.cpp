@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "testkit/LoopbackClient.h"
@@ -238,6 +239,39 @@ TEST_F(TapRun, AnOnLoadSequenceRecordsEachTapUnderCurrent) {
     ASSERT_EQ(records.size(), 3u);
     ExpectTapsFollowed(records, 7, 1);
     EXPECT_TRUE(OutputsOff());
+}
+
+// The same transformer after a heat run: windings and oil at 60 °C, and the engineer types the
+// temperature in. The winding reads higher by its copper's law and corrects back to what it has
+// at the reference temperature.
+constexpr std::string_view kWarmScenario =
+    "preset=ynd11_oltc\nthermal.winding_c=60\nthermal.oil_c=60\nthermal.ambient_c=60\n";
+
+class WarmRun : public ResistanceRun {
+protected:
+    WarmRun() : ResistanceRun(kWarmScenario) {}
+};
+
+TEST_F(WarmRun, AWarmWindingReadsHigherAndCorrectsBack) {
+    constexpr double kWarmCelsius = 60.0;
+    SetTap(8);
+    SelectOnly(0, 0);
+    SetManualTemperature(static_cast<float>(kWarmCelsius));
+    d.Do([] {
+        theSetupData->SetTempRef(kReferenceCelsius);
+        theSetupData->SetCurrent(0, 10.0f);
+    });
+    d.Click(Key(kResStartKey));
+    ASSERT_TRUE(RunToTheEnd(600'000));
+    const std::vector<ResRecord> records = Records();
+    ASSERT_EQ(records.size(), 1u);
+    const double cold = 0.600;
+    const double warm = cold * (kCopper + kWarmCelsius) / (kCopper + kWindingCelsius);
+    const double atReference = cold * (kCopper + kReferenceCelsius) / (kCopper + kWindingCelsius);
+    // One phase alone settles as closely as the other single-phase runs here.
+    EXPECT_NEAR(records[0].resistance, warm, warm * 0.002);
+    EXPECT_FLOAT_EQ(records[0].meanTemp, static_cast<float>(kWarmCelsius));
+    EXPECT_NEAR(records[0].corrected, atReference, atReference * 0.002);
 }
 
 // Over the remote control on a fresh data root: the application chosen and handed over, the run
