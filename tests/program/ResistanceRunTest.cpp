@@ -71,6 +71,8 @@ TEST_P(PresetRun, EveryPhaseOfBothWindingsFromTheStartKey) {
         theSetupData->SetCurrent(0, c.amps[0]);
         theSetupData->SetCurrent(1, c.amps[1]);
     });
+    // As the settings dialog tells every dialog after OK.
+    d.Broadcast(WM_DATA_CHANGED, DATA_SETTINGS, 0);
     ASSERT_TRUE(Look(kResStartKey).enabled) << AlarmText();
     d.Click(Key(kResStartKey));
     ASSERT_TRUE(RunToTheEnd(1'800'000));
@@ -96,6 +98,14 @@ TEST_P(PresetRun, EveryPhaseOfBothWindingsFromTheStartKey) {
         EXPECT_EQ(saved[i].description, records[i].description);
     }
     Shoot(std::string("resistance-") + c.preset);
+
+    // The records in the list, and from there the resistances per phase.
+    d.Click(Key(kResListKey));
+    Shoot(std::string("resistance-list-") + c.preset);
+    d.Click(Key(kResSelectKey));
+    ASSERT_TRUE(d.FindTop(kResCalculation)) << BoxText();
+    Shoot(std::string("resistance-calculation-") + c.preset);
+    d.Click(d.Ctl(d.Top(kResCalculation), kResCalculationClose));
 }
 
 // Three resistors by hand in classic mode, each recorded under its label.
@@ -216,6 +226,10 @@ TEST_F(TapRun, AnInstrumentDrivenSequenceOverFiveTapsFollowsTheTap) {
     SetTapSequence(6, 10);
     d.Click(Key(kResStartKey));
     ASSERT_NO_FATAL_FAILURE(ConfirmSequenceStart());
+    // Two taps measured, the third on its way.
+    ASSERT_TRUE(m_program.RunUntil([] { return theMeasDataRes->GetCount() == 2; }, 900'000));
+    ASSERT_TRUE(RunUntilState(RUN_MEASURING, 300'000));
+    Shoot("resistance-sequence");
     ASSERT_TRUE(RunToTheEnd(1'800'000));
     const std::vector<ResRecord> records = Records();
     ASSERT_EQ(records.size(), 5u);
