@@ -120,9 +120,8 @@ private:
 };
 
 void WholeRun(benchmark::State& state) {
-    const std::filesystem::path data =
-        std::filesystem::temp_directory_path() /
-        ("testset-bench-res-whole-" + std::to_string(::getpid()));
+    const std::filesystem::path data = std::filesystem::temp_directory_path() /
+                                       ("testset-bench-res-whole-" + std::to_string(::getpid()));
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::remove_all(data);
@@ -133,8 +132,7 @@ void WholeRun(benchmark::State& state) {
         }
         ui::TestDriver& d = program->Driver();
         d.Click(d.Ctl(d.Top(kStartupWarning), kStartupWarningOk));
-        if (!program->RunUntil([] { return theMeasSystem->m_nRunState == RUN_STANDBY; },
-                               20'000)) {
+        if (!program->RunUntil([] { return theMeasSystem->m_nRunState == RUN_STANDBY; }, 20'000)) {
             state.SkipWithError("the instrument did not come to standby");
             break;
         }
