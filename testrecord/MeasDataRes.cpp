@@ -305,6 +305,8 @@ bool CMeasDataRes::AddRecordByName(const CSetupData& setup, const CMeasStatus& s
     r.m_afSensor = s_snapshot.afSensor;
     r.m_fResistance = m_afLive[static_cast<size_t>(LIVE_SECOND_R0 + channel)];
     m_afLive[LIVE_NAMED_TEMP] = r.m_fMeanTemp;
+    // A resistor by its label hangs on no winding of the definition: as on import, its record
+    // locks none of the definition's editors, so the data-present flag stays as it is.
     return true;
 }
 

@@ -91,8 +91,9 @@ CAppDialog::CAppDialog(ui::WindowSystem& system, const CAppFamilyMember& member)
                         [this](const ui::Message& m) { OnDutChanged(m.w, m.l); });
     }
     if (m_member.nHandles & FM_TAP_CHANGED) {
-        OnFamilyMessage(WM_TAP_CHANGED, Reacts::All,
-                        [this](const ui::Message& m) { OnTapChanged(static_cast<int>(m.w)); });
+        OnFamilyMessage(WM_TAP_CHANGED, Reacts::All, [this](const ui::Message& m) {
+            OnTapChanged(static_cast<int>(m.w), m.l == 0 ? TapSource::Operator : TapSource::Run);
+        });
     }
     if (m_member.nHandles & FM_SECOND_WINDING_TOGGLED) {
         OnFamilyMessage(WM_SECOND_WINDING_TOGGLED, Reacts::All,

@@ -126,7 +126,7 @@ protected:
     virtual void OnNewTest(int kind);
     virtual void OnDutChanged(uintptr_t what, intptr_t item) {}
     virtual void OnDataChanged(uintptr_t what, intptr_t item) {}
-    virtual void OnTapChanged(int winding) {}
+    virtual void OnTapChanged(int winding, TapSource source) {}
     virtual void OnSecondWindingToggled() {}
     virtual void OnViewModeChanged() {}
     virtual void OnRemoteModeChanged() {}

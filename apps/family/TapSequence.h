@@ -25,6 +25,10 @@ struct CleaningCycle {
     int nCycles = 0;
 };
 
+// Who set the tap that WM_TAP_CHANGED reports: the operator or the definition (lParam 0), or a
+// run's tap question or tap sequence (lParam 1).
+enum class TapSource { Operator, Run };
+
 // Which windings of the shown pair take part in a run; every one when empty. The resistance
 // applications measure only windings with selected phases.
 using TakesPart = std::function<bool(int winding)>;

@@ -409,7 +409,7 @@ void CAppTR::OnDataChanged(uintptr_t what, intptr_t item) {
     }
 }
 
-void CAppTR::OnTapChanged(int /*winding*/) {
+void CAppTR::OnTapChanged(int /*winding*/, TapSource /*source*/) {
     ShowCurrentTaps();
     ShowRatioValues(ValueMode::Stored, -1);
     ShowRatedVoltages();

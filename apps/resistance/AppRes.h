@@ -73,7 +73,7 @@ protected:
     void OnNewTest(int kind) override;
     void OnDutChanged(uintptr_t what, intptr_t item) override;
     void OnDataChanged(uintptr_t what, intptr_t item) override;
-    void OnTapChanged(int winding) override;
+    void OnTapChanged(int winding, TapSource source) override;
     void OnSecondWindingToggled() override;
     void OnViewModeChanged() override;
 
@@ -185,6 +185,8 @@ public:
     bool RecordValues();
 
 protected:
+    // The family's poll, and the actual temperature twice a second.
+    void Poll() override;
     bool PrepareStart(StartStep step) override;
     bool StartRun() override;
     void RefreshLiveValues() override;
@@ -196,9 +198,10 @@ protected:
     bool UpdateState() override;
 
 private:
-    // How StartRun starts: the definition of the selected phases and its first measurement,
-    // the next measurement of the definition's queue, or the classic resistors.
-    enum class NextStart { Define, Queued, Classic };
+    // How StartRun starts: the definition of the selected phases of the shown pair, or of the
+    // tap-control winding alone (on load), and its first measurement; the next measurement of
+    // the definition's queue; or the classic resistors.
+    enum class NextStart { Selected, TapControlWinding, Queued, Classic };
 
     // Temperature correction needs a temperature: without one it is switched off.
     void CheckTempCorrection();
@@ -224,7 +227,7 @@ private:
     void SetChannelPhaseState(int channel, int state);
 
     CTapSequence m_tapSequence{*this};
-    NextStart m_nextStart = NextStart::Define;
+    NextStart m_nextStart = NextStart::Selected;
     int m_nWindingA = -1;
     int m_nWindingB = -1;
     std::array<int, 2> m_anChannelWinding{-1, -1};

@@ -136,11 +136,7 @@ bool CAppRes::PrepareFirst() {
 }
 
 bool CAppRes::DefineSelected() {
-    CPhaseStates::WindingPhases pair;
-    (void)theMeasDataRes->GetPhaseStates().GetSelectedWindingPhase(*theDutData, pair);
-    m_nWindingA = pair.winding[0];
-    m_nWindingB = pair.winding[1];
-    m_nextStart = NextStart::Define;
+    m_nextStart = NextStart::Selected;
     return true;
 }
 
@@ -156,9 +152,7 @@ bool CAppRes::PrepareOnLoad() {
     if (!m_tapSequence.BringTapChanger(target.GetTap(), Confirm::Always)) {
         return false;
     }
-    m_nWindingA = theSetupData->GetTapControlWinding();
-    m_nWindingB = -1;
-    m_nextStart = NextStart::Define;
+    m_nextStart = NextStart::TapControlWinding;
     return true;
 }
 
@@ -185,21 +179,26 @@ bool CAppRes::PrepareNext() {
         return true;
     }
     // Every measurement at this tap is done: the phases of the tap-control winding chosen at
-    // the start are measured again at the next tap.
-    if (!m_tapSequence.Prepare(StartStep::Next, target, [&](int winding) {
-            return states.CountNewSelectedPhases(dut, winding) > 0;
-        })) {
-        return false;
-    }
-    if (states.ApplyNewPhaseStates(w)) {
-        System()->Broadcast(WM_DATA_CHANGED, DATA_RES_RESULTS, static_cast<intptr_t>(w));
-    }
-    return DefineSelected();
+    // the start are measured again at the next tap (the tap change selects them again).
+    return m_tapSequence.Prepare(StartStep::Next, target, [&](int winding) {
+        return states.CountNewSelectedPhases(dut, winding) > 0;
+    }) && DefineSelected();
 }
 
 bool CAppRes::StartRun() {
     switch (m_nextStart) {
-        case NextStart::Define:
+        case NextStart::Selected: {
+            // The phases as the tap changes of the preparation left them.
+            CPhaseStates::WindingPhases pair;
+            (void)theMeasDataRes->GetPhaseStates().GetSelectedWindingPhase(*theDutData, pair);
+            m_nWindingA = pair.winding[0];
+            m_nWindingB = pair.winding[1];
+            DefineMeasurement();
+            return StartAutomated();
+        }
+        case NextStart::TapControlWinding:
+            m_nWindingA = theSetupData->GetTapControlWinding();
+            m_nWindingB = -1;
             DefineMeasurement();
             return StartAutomated();
         case NextStart::Queued:
@@ -339,14 +338,20 @@ void CAppRes::NextStep() {
     }
 }
 
+void CAppRes::Poll() {
+    CAppDialog::Poll();
+    // The actual temperature twice a second, in a run or not: the operator watches the
+    // windings cool before he starts.
+    if (++m_nPollsSinceTemp >= kPollsPerTempShown) {
+        m_nPollsSinceTemp = 0;
+        CProbeTable::Snapshot(theMeasStatus->GetProbe(), *theMeasSystem);
+        ShowCorrectionTemperature();
+    }
+}
+
 void CAppRes::RefreshLiveValues() {
     ReadSourceValues();
     ShowLiveValues();
-    // The actual temperature twice a second.
-    if (++m_nPollsSinceTemp >= kPollsPerTempShown) {
-        m_nPollsSinceTemp = 0;
-        ShowCorrectionTemperature();
-    }
 }
 
 void CAppRes::ReadSourceValues() {

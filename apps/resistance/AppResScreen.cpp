@@ -417,8 +417,12 @@ void CAppRes::ShowTempReference() {
 void CAppRes::ShowCorrectionTemperature() {
     const float mean =
         CMeasDataRes::ComputeMeanTemperature(*theSetupData, theMeasStatus->GetProbe());
-    m_screen.actTemp.SetText(plat::Sprintf(
-        m_strActFormat, ValueUnitFloatText(mean, kOneDecimal, kPrefixNone, kUnitDegreeCelsius)));
+    const std::wstring text = plat::Sprintf(
+        m_strActFormat, ValueUnitFloatText(mean, kOneDecimal, kPrefixNone, kUnitDegreeCelsius));
+    // Shown twice a second: the label repaints only when the temperature changed.
+    if (m_screen.actTemp.Text() != text) {
+        m_screen.actTemp.SetText(text);
+    }
 }
 
 void CAppRes::ShowRecordingMode() {
@@ -522,12 +526,19 @@ void CAppRes::InvalidatePhases(int w) {
     }
 }
 
-void CAppRes::OnTapChanged(int winding) {
+void CAppRes::OnTapChanged(int winding, TapSource source) {
     ShowTapNames();
-    // The operator's tap: the phases show the data of the new tap. A tap a running sequence set
-    // keeps the states the run gives them.
-    if (!theMeasStatus->IsBusy() &&
-        theMeasDataRes->GetPhaseStates().SyncPhaseStates(winding, HasDataAtActualTap)) {
+    CPhaseStates& states = theMeasDataRes->GetPhaseStates();
+    bool changed = false;
+    if (source == TapSource::Operator || !theMeasStatus->IsBusy()) {
+        // The phases show the data of the new tap; selected and active phases stay.
+        changed = states.SyncPhaseStates(winding, HasDataAtActualTap);
+    } else if (!m_bOnLoadSequence) {
+        // A run's tap: the phases the operator chose at the start are measured at this tap. On
+        // load the run itself moves the states from phase to phase.
+        changed = states.ApplyNewPhaseStates(winding);
+    }
+    if (changed) {
         System()->Broadcast(WM_DATA_CHANGED, DATA_RES_RESULTS, winding);
     }
     if (winding >= 0 && winding < 3) {

@@ -528,6 +528,75 @@ TEST_F(ResScreenTest, ANewTapShowsItsNameItsValuesAndTheStatesOfItsData) {
     Screenshot("res-auto-tap");
 }
 
+// A run moves the tap changer to each tap of its sequence: there the phases the operator chose at
+// the start are selected again, while a tap the operator gives shows what is stored at it.
+TEST_F(ResScreenTest, ARunsTapSelectsAgainThePhasesChosenAtItsStart) {
+    driver.Do([] {
+        theDutData->SetTapChanger(0, true);
+        for (int t = 0; t < 5; ++t) {
+            theDutData->SetTap(0, t, CDutTap{std::to_wstring(t + 1), 0, 10000.0f});
+        }
+    });
+    struct Case {
+        const char* name;
+        intptr_t source;
+        bool busy;
+        std::array<int, 3> states;
+    };
+    const Case cases[] = {
+        {"a sequence's tap in the run",
+         1,
+         true,
+         {PHASE_NOT_SELECTED, PHASE_SELECTED, PHASE_SELECTED}},
+        {"the operator's tap",
+         0,
+         true,
+         {PHASE_NOT_SELECTED, PHASE_NOT_SELECTED, PHASE_NOT_SELECTED}},
+        {"a tap question's answer outside a run",
+         1,
+         false,
+         {PHASE_NOT_SELECTED, PHASE_NOT_SELECTED, PHASE_NOT_SELECTED}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        driver.Do([] {
+            theMeasDataRes->Reset();
+            theMeasStatus->SetTap(0, 1);
+        });
+        Store(0, 0, 1, 0, 0.5f);
+        driver.Broadcast(WM_NEW_TEST);
+        ASSERT_EQ(States(0), (std::array<int, 3>{PHASE_HAS_DATA, PHASE_SELECTED, PHASE_SELECTED}));
+        // The run starts with phases 1 and 2 and measures them at tap 1.
+        driver.Do([] { theMeasDataRes->GetPhaseStates().InitNewPhaseStates(); });
+        Store(1, 0, 1, 1, 0.5f);
+        Store(2, 0, 1, 2, 0.5f);
+        driver.Broadcast(WM_NEW_TEST);
+        ASSERT_EQ(States(0), (std::array<int, 3>{PHASE_HAS_DATA, PHASE_HAS_DATA, PHASE_HAS_DATA}));
+
+        driver.Do([this, &c] {
+            theMeasStatus->SetTap(0, 2);
+            theMeasStatus->SetBusy(c.busy);
+            Res().Send(WM_TAP_CHANGED, 0, c.source);
+            theMeasStatus->SetBusy(false);
+        });
+        EXPECT_EQ(States(0), c.states);
+        EXPECT_EQ(Text(kTapName), L"3");
+    }
+}
+
+// The actual temperature follows the sensors and the typed-in temperature twice a second, also
+// while no run polls.
+TEST_F(ResScreenTest, TheActualTemperatureIsShownOutsideARun) {
+    ASSERT_EQ(Text(kActTemp), L"Act.  --.-");
+    driver.Do([] {
+        theSetupData->SetTempManInput(1);
+        theSetupData->SetTempManual(42.0f);
+    });
+    driver.Advance(600);
+    ASSERT_FALSE(IsBusy());
+    EXPECT_EQ(Text(kActTemp), L"Act.  42.0 \u00B0C");
+}
+
 TEST_F(ResScreenTest, AResistorLabelIsEditedOnTheKeyboard) {
     driver.Do([] {
         theSetupData->SetAutoMode(0);

@@ -31,6 +31,11 @@ inline constexpr int kResDialog = 11000;
 inline constexpr int kResAlarmLabel = 11043;
 inline constexpr int kResStartKey = 1;
 inline constexpr int kResStopKey = 2;
+// The select-all key, which opens the winding calculation from the list.
+inline constexpr int kResSelectKey = 3;
+inline constexpr int kResListKey = 6;
+inline constexpr int kResCalculation = 23200;
+inline constexpr int kResCalculationClose = 23203;
 inline constexpr int kResSequenceStart = 23100;
 inline constexpr int kResSequenceContinue = 23101;
 
@@ -103,6 +108,7 @@ protected:
             setup.SetTempManual(celsius);
             setup.SetTempCorrection(1);
         });
+        d.Broadcast(WM_DATA_CHANGED, DATA_SETTINGS, 0);
     }
     // Only `phase` of winding `winding` is measured.
     void SelectOnly(int winding, int phase) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "testkit/LoopbackClient.h"
@@ -70,6 +71,8 @@ TEST_P(PresetRun, EveryPhaseOfBothWindingsFromTheStartKey) {
         theSetupData->SetCurrent(0, c.amps[0]);
         theSetupData->SetCurrent(1, c.amps[1]);
     });
+    // As the settings dialog tells every dialog after OK.
+    d.Broadcast(WM_DATA_CHANGED, DATA_SETTINGS, 0);
     ASSERT_TRUE(Look(kResStartKey).enabled) << AlarmText();
     d.Click(Key(kResStartKey));
     ASSERT_TRUE(RunToTheEnd(1'800'000));
@@ -95,6 +98,14 @@ TEST_P(PresetRun, EveryPhaseOfBothWindingsFromTheStartKey) {
         EXPECT_EQ(saved[i].description, records[i].description);
     }
     Shoot(std::string("resistance-") + c.preset);
+
+    // The records in the list, and from there the resistances per phase.
+    d.Click(Key(kResListKey));
+    Shoot(std::string("resistance-list-") + c.preset);
+    d.Click(Key(kResSelectKey));
+    ASSERT_TRUE(d.FindTop(kResCalculation)) << BoxText();
+    Shoot(std::string("resistance-calculation-") + c.preset);
+    d.Click(d.Ctl(d.Top(kResCalculation), kResCalculationClose));
 }
 
 // Three resistors by hand in classic mode, each recorded under its label.
@@ -215,6 +226,10 @@ TEST_F(TapRun, AnInstrumentDrivenSequenceOverFiveTapsFollowsTheTap) {
     SetTapSequence(6, 10);
     d.Click(Key(kResStartKey));
     ASSERT_NO_FATAL_FAILURE(ConfirmSequenceStart());
+    // Two taps measured, the third on its way.
+    ASSERT_TRUE(m_program.RunUntil([] { return theMeasDataRes->GetCount() == 2; }, 900'000));
+    ASSERT_TRUE(RunUntilState(RUN_MEASURING, 300'000));
+    Shoot("resistance-sequence");
     ASSERT_TRUE(RunToTheEnd(1'800'000));
     const std::vector<ResRecord> records = Records();
     ASSERT_EQ(records.size(), 5u);
@@ -238,6 +253,39 @@ TEST_F(TapRun, AnOnLoadSequenceRecordsEachTapUnderCurrent) {
     ASSERT_EQ(records.size(), 3u);
     ExpectTapsFollowed(records, 7, 1);
     EXPECT_TRUE(OutputsOff());
+}
+
+// The same transformer after a heat run: windings and oil at 60 °C, and the engineer types the
+// temperature in. The winding reads higher by its copper's law and corrects back to what it has
+// at the reference temperature.
+constexpr std::string_view kWarmScenario =
+    "preset=ynd11_oltc\nthermal.winding_c=60\nthermal.oil_c=60\nthermal.ambient_c=60\n";
+
+class WarmRun : public ResistanceRun {
+protected:
+    WarmRun() : ResistanceRun(kWarmScenario) {}
+};
+
+TEST_F(WarmRun, AWarmWindingReadsHigherAndCorrectsBack) {
+    constexpr double kWarmCelsius = 60.0;
+    SetTap(8);
+    SelectOnly(0, 0);
+    SetManualTemperature(static_cast<float>(kWarmCelsius));
+    d.Do([] {
+        theSetupData->SetTempRef(kReferenceCelsius);
+        theSetupData->SetCurrent(0, 10.0f);
+    });
+    d.Click(Key(kResStartKey));
+    ASSERT_TRUE(RunToTheEnd(600'000));
+    const std::vector<ResRecord> records = Records();
+    ASSERT_EQ(records.size(), 1u);
+    const double cold = 0.600;
+    const double warm = cold * (kCopper + kWarmCelsius) / (kCopper + kWindingCelsius);
+    const double atReference = cold * (kCopper + kReferenceCelsius) / (kCopper + kWindingCelsius);
+    // One phase alone settles as closely as the other single-phase runs here.
+    EXPECT_NEAR(records[0].resistance, warm, warm * 0.002);
+    EXPECT_FLOAT_EQ(records[0].meanTemp, static_cast<float>(kWarmCelsius));
+    EXPECT_NEAR(records[0].corrected, atReference, atReference * 0.002);
 }
 
 // Over the remote control on a fresh data root: the application chosen and handed over, the run
