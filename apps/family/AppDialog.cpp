@@ -134,9 +134,21 @@ bool CAppDialog::ShowsTapChanger(int w) {
     return theDutData->IsWindingUsed(w) && IsWindingShown(w) && theDutData->HasTapChanger(w);
 }
 
+bool CAppDialog::PickActualTap(int w) {
+    constexpr int kTapPopupOffset = -40;
+    int tap = theMeasStatus->GetTap(w);
+    CTapSltnDlg popup(*System());
+    if (!popup.Run(CTapSltnDlg::MODE_ACTUAL, w, tap, kTapPopupOffset,
+                   CTapSltnDlg::Define::Enabled)) {
+        return false;
+    }
+    theMeasStatus->SetTap(w, tap);
+    System()->Broadcast(WM_TAP_CHANGED, static_cast<uintptr_t>(w), 0);
+    return true;
+}
+
 bool CAppDialog::TouchActualTap(ui::Point p, std::span<const ui::Static, 3> pictures,
                                 std::span<const ui::Static, 3> names) {
-    constexpr int kTapPopupOffset = -40;
     for (int w = 0; w < 3; ++w) {
         const auto i = static_cast<size_t>(w);
         ui::Rect area;
@@ -144,13 +156,7 @@ bool CAppDialog::TouchActualTap(ui::Point p, std::span<const ui::Static, 3> pict
         if (!ShowsTapChanger(w) || !area.Contains(p)) {
             continue;
         }
-        int tap = theMeasStatus->GetTap(w);
-        CTapSltnDlg popup(*System());
-        if (popup.Run(CTapSltnDlg::MODE_ACTUAL, w, tap, kTapPopupOffset,
-                      CTapSltnDlg::Define::Enabled)) {
-            theMeasStatus->SetTap(w, tap);
-            System()->Broadcast(WM_TAP_CHANGED, static_cast<uintptr_t>(w), 0);
-        }
+        (void)PickActualTap(w);
         return true;
     }
     return false;

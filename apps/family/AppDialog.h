@@ -173,6 +173,9 @@ protected:
     [[nodiscard]] static int WindingOfSide(int side);
     // Winding w is used, one of the pair shown, and has a tap changer.
     [[nodiscard]] static bool ShowsTapChanger(int w);
+    // The choice of winding w's actual tap; true when the operator chose one (it is then set
+    // and announced).
+    bool PickActualTap(int w);
     // A touch on the tap changer of a winding that shows one (its picture and name, grown by the
     // hit margins) opens the choice of its actual tap; true when the touch was there.
     bool TouchActualTap(ui::Point p, std::span<const ui::Static, 3> pictures,
