@@ -6,6 +6,8 @@
 #include "foundation/DateTimeText.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/LangText.h"
+#include "foundation/NumberText.h"
+#include "foundation/UnitTexts.h"
 #include "foundation/ui/DialogHelpers.h"
 #include "foundation/ui/UiGlobals.h"
 #include "foundation/ui/UiHost.h"
@@ -14,6 +16,7 @@
 #include "platform/ui/controls/ListView.h"
 #include "platform/ui/core/WindowSystem.h"
 #include "shell/graph/WindingLayout.h"
+#include "shell/popups/ItemSltn1Dlg.h"
 #include "shell/popups/TapSltnDlg.h"
 #include "testrecord/DataGlobals.h"
 
@@ -132,6 +135,20 @@ int CAppDialog::WindingOfSide(int side) {
 
 bool CAppDialog::ShowsTapChanger(int w) {
     return theDutData->IsWindingUsed(w) && IsWindingShown(w) && theDutData->HasTapChanger(w);
+}
+
+void CAppDialog::PickTestVoltage(const ui::Static& caption, ui::Static& value) {
+    constexpr int kPickTestVoltage = 8;
+    constexpr int kPickerVariant = 1;
+    if (IsRemoteMode() || theMeasStatus->IsBusy()) {
+        return;
+    }
+    CItemSltn1Dlg picker(*System());
+    if (!picker.Pick(kPickTestVoltage, &caption, &value, PickerFont::Language, kPickerVariant)) {
+        return;
+    }
+    theSetupData->SetVoltage(TextToFloatWithPrefix(value.Text(), kUnitVolt));
+    System()->Broadcast(WM_DATA_CHANGED, DATA_VOLTAGE, -1);
 }
 
 bool CAppDialog::PickActualTap(int w) {

@@ -174,7 +174,6 @@ private:
     // The stored record of winding 0's current tap; -1 none.
     [[nodiscard]] static int RecordOfCurrentTap();
 
-    void PickVoltage();
     void PickThreshold();
     void PickMiddlePhase(int controlId);
     void OnClickedTap();

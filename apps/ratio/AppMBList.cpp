@@ -47,7 +47,9 @@ constexpr ResultListTable kTable{
 // One entry per injection of a record of the magnetic balance store.
 class CMBListStore final : public CResultListStore {
 public:
-    [[nodiscard]] int GetCount() const override { return MB_INJECTIONS * theMeasDataMB->GetCount(); }
+    [[nodiscard]] int GetCount() const override {
+        return MB_INJECTIONS * theMeasDataMB->GetCount();
+    }
 
     [[nodiscard]] std::wstring CellText(int entry, int column,
                                         ColumnAlternative shown) const override {

@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr int kPickTestVoltage = 8;
 constexpr int kPickThreshold = 15;
 constexpr int kPickerVariant = 1;
 constexpr int kMiddlePhaseChoices = 3;
@@ -294,7 +293,8 @@ void CAppMB::ShowValues(ValueMode mode) {
 void CAppMB::ShowCell(const CMBRecord& record, int injection, int reading) {
     const CMeasDataMB& store = *theMeasDataMB;
     const size_t j = At(injection);
-    m_voltageLabels[j][At(reading)].SetText(store.FormatVoltage(record, false, injection, reading, 0));
+    m_voltageLabels[j][At(reading)].SetText(
+        store.FormatVoltage(record, false, injection, reading, 0));
     if (reading == 0) {
         m_currentLabels[j].SetText(store.FormatCurrent(record, false, injection, 0));
     } else {
@@ -504,7 +504,7 @@ void CAppMB::OnCommand(int controlId, int code, ui::WindowId from) {
         case kVoltageId:
         case kFrequencyId:
         case kVoltagePictureId:
-            PickVoltage();
+            PickTestVoltage(m_voltageCaption, m_voltageLabel);
             return;
         case kThresholdCaptionId:
         case kThresholdId:
@@ -522,19 +522,6 @@ void CAppMB::OnCommand(int controlId, int code, ui::WindowId from) {
             CAppDialog::OnCommand(controlId, code, from);
             return;
     }
-}
-
-void CAppMB::PickVoltage() {
-    if (PickersLocked()) {
-        return;
-    }
-    CItemSltn1Dlg picker(*System());
-    if (!picker.Pick(kPickTestVoltage, &m_voltageCaption, &m_voltageLabel, PickerFont::Language,
-                     kPickerVariant)) {
-        return;
-    }
-    theSetupData->SetVoltage(TextToFloatWithPrefix(m_voltageLabel.Text(), kUnitVolt));
-    System()->Broadcast(WM_DATA_CHANGED, DATA_VOLTAGE, -1);
 }
 
 void CAppMB::PickThreshold() {

@@ -70,21 +70,22 @@ protected:
 
 TEST_F(MBListTest, EveryRecordGivesARowPerInjectionWithItsLegsLeftToRight) {
     Store(2);
-    EXPECT_EQ(Titles(), (Texts{L"Time", L"Tap", L"Voltage Applied", L"A-N [V]", L"B-N [V]",
-                               L"C-N [V]"}));
+    EXPECT_EQ(Titles(),
+              (Texts{L"Time", L"Tap", L"Voltage Applied", L"A-N [V]", L"B-N [V]", L"C-N [V]"}));
     const std::wstring time = FormatDateOrTime(kBaseTime + 60, DateOrTime::Time);
     // The middle leg supplied first, then the left and the right one.
-    EXPECT_EQ(Rows(), (Table{
-                          {FormatDateOrTime(kBaseTime, DateOrTime::Time), L"HV:1", L"B-N", L"5",
-                           L"10", L"5"},
-                          {FormatDateOrTime(kBaseTime, DateOrTime::Time), L"HV:1", L"A-N", L"10",
-                           L"6.25", L"3.12"},
-                          {FormatDateOrTime(kBaseTime, DateOrTime::Time), L"HV:1", L"C-N",
-                           L"3.12", L"6.25", L"10"},
-                          {time, L"HV:2", L"B-N", L"5", L"10", L"5"},
-                          {time, L"HV:2", L"A-N", L"10", L"6.25", L"3.12"},
-                          {time, L"HV:2", L"C-N", L"3.12", L"6.25", L"10"},
-                      }));
+    EXPECT_EQ(
+        Rows(),
+        (Table{
+            {FormatDateOrTime(kBaseTime, DateOrTime::Time), L"HV:1", L"B-N", L"5", L"10", L"5"},
+            {FormatDateOrTime(kBaseTime, DateOrTime::Time), L"HV:1", L"A-N", L"10", L"6.25",
+             L"3.12"},
+            {FormatDateOrTime(kBaseTime, DateOrTime::Time), L"HV:1", L"C-N", L"3.12", L"6.25",
+             L"10"},
+            {time, L"HV:2", L"B-N", L"5", L"10", L"5"},
+            {time, L"HV:2", L"A-N", L"10", L"6.25", L"3.12"},
+            {time, L"HV:2", L"C-N", L"3.12", L"6.25", L"10"},
+        }));
 }
 
 TEST_F(MBListTest, ATouchSwitchesTheDateTheSuppliedPhaseAndTheReadings) {

@@ -96,18 +96,12 @@ TEST(MBEvaluation, TheLiveCellFollowsTheStepCodeAndTheRecording) {
         Cell manual;
     };
     const Case cases[] = {
-        {-1, std::nullopt, std::nullopt},
-        {0, std::nullopt, std::pair(0, 0)},
-        {1, std::pair(0, 0), std::pair(0, 1)},
-        {2, std::pair(0, 1), std::pair(0, 2)},
-        {3, std::pair(0, 2), std::nullopt},
-        {10, std::pair(0, 2), std::pair(1, 0)},
-        {12, std::pair(1, 1), std::pair(1, 2)},
-        {13, std::pair(1, 2), std::nullopt},
-        {20, std::pair(1, 2), std::pair(2, 0)},
-        {22, std::pair(2, 1), std::pair(2, 2)},
-        {23, std::pair(2, 2), std::nullopt},
-        {24, std::nullopt, std::nullopt},
+        {-1, std::nullopt, std::nullopt},       {0, std::nullopt, std::pair(0, 0)},
+        {1, std::pair(0, 0), std::pair(0, 1)},  {2, std::pair(0, 1), std::pair(0, 2)},
+        {3, std::pair(0, 2), std::nullopt},     {10, std::pair(0, 2), std::pair(1, 0)},
+        {12, std::pair(1, 1), std::pair(1, 2)}, {13, std::pair(1, 2), std::nullopt},
+        {20, std::pair(1, 2), std::pair(2, 0)}, {22, std::pair(2, 1), std::pair(2, 2)},
+        {23, std::pair(2, 2), std::nullopt},    {24, std::nullopt, std::nullopt},
         {33, std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
@@ -119,7 +113,7 @@ TEST(MBEvaluation, TheLiveCellFollowsTheStepCodeAndTheRecording) {
 
 TEST(MBEvaluation, OnlyStarAndDeltaWindingsHaveAnInjectionMode) {
     const std::pair<int, int> cases[] = {
-        {CONNECTION_Y, 0},      {CONNECTION_YN, 1}, {CONNECTION_D, 2},   {CONNECTION_Z, -1},
+        {CONNECTION_Y, 0},       {CONNECTION_YN, 1},    {CONNECTION_D, 2},   {CONNECTION_Z, -1},
         {CONNECTION_SINGLE, -1}, {CONNECTION_NONE, -1}, {CONNECTION_ZN, -1},
     };
     for (const auto& [code, mode] : cases) {
@@ -312,8 +306,8 @@ TEST_F(MBScreenTest, OtherConnectionsShowTheNoticeInPlaceOfTheDiagram) {
     driver.Do([] { theDutData->SetConnection(0, CONNECTION_Z); });
     driver.Broadcast(WM_DUT_CHANGED, 1);
     EXPECT_TRUE(Shown(kNotice));
-    for (int id : {kFirstName, VoltageLabel(0, 0), PercentLabel(1, 1), kFirstCurrent,
-                   kFirstMarker}) {
+    for (int id :
+         {kFirstName, VoltageLabel(0, 0), PercentLabel(1, 1), kFirstCurrent, kFirstMarker}) {
         EXPECT_FALSE(Shown(id)) << id;
     }
     EXPECT_EQ(BarPixel(0, 0, 200), kBackground);

@@ -65,8 +65,8 @@ protected:
         return m_program.RunUntil([] { return !theMeasStatus->IsBusy(); }, limitMs);
     }
     bool RunUntilState(int runState, int64_t limitMs) {
-        return m_program.RunUntil(
-            [runState] { return theMeasSystem->m_nRunState == runState; }, limitMs);
+        return m_program.RunUntil([runState] { return theMeasSystem->m_nRunState == runState; },
+                                  limitMs);
     }
     bool OutputsOff() {
         return d.Read<bool>([this] { return m_program.Root().Instrument().AreOutputsOff(); });

@@ -74,9 +74,8 @@ TEST_F(MagneticBalanceRun, ARunFromTheStartKeyKeepsThePatternOfTheThreeLimbCore)
     const ui::WindowId list = d.Ctl(dialog, kResultList);
     ASSERT_TRUE(d.Visible(list));
     EXPECT_EQ(d.Read<int>([this, list] {
-                  return static_cast<const ui::ListView*>(m_program.Root().Windows().Find(list))
-                      ->ItemCount();
-              }),
+        return static_cast<const ui::ListView*>(m_program.Root().Windows().Find(list))->ItemCount();
+    }),
               3);
     Shoot("magnetic-balance-list");
 }
