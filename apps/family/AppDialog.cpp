@@ -6,6 +6,8 @@
 #include "foundation/DateTimeText.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/LangText.h"
+#include "foundation/NumberText.h"
+#include "foundation/UnitTexts.h"
 #include "foundation/ui/DialogHelpers.h"
 #include "foundation/ui/UiGlobals.h"
 #include "foundation/ui/UiHost.h"
@@ -14,6 +16,7 @@
 #include "platform/ui/controls/ListView.h"
 #include "platform/ui/core/WindowSystem.h"
 #include "shell/graph/WindingLayout.h"
+#include "shell/popups/ItemSltn1Dlg.h"
 #include "shell/popups/TapSltnDlg.h"
 #include "testrecord/DataGlobals.h"
 
@@ -135,9 +138,35 @@ bool CAppDialog::ShowsTapChanger(int w) {
     return theDutData->IsWindingUsed(w) && IsWindingShown(w) && theDutData->HasTapChanger(w);
 }
 
+void CAppDialog::PickTestVoltage(const ui::Static& caption, ui::Static& value) {
+    constexpr int kPickTestVoltage = 8;
+    constexpr int kPickerVariant = 1;
+    if (IsRemoteMode() || theMeasStatus->IsBusy()) {
+        return;
+    }
+    CItemSltn1Dlg picker(*System());
+    if (!picker.Pick(kPickTestVoltage, &caption, &value, PickerFont::Language, kPickerVariant)) {
+        return;
+    }
+    theSetupData->SetVoltage(TextToFloatWithPrefix(value.Text(), kUnitVolt));
+    System()->Broadcast(WM_DATA_CHANGED, DATA_VOLTAGE, -1);
+}
+
+bool CAppDialog::PickActualTap(int w) {
+    constexpr int kTapPopupOffset = -40;
+    int tap = theMeasStatus->GetTap(w);
+    CTapSltnDlg popup(*System());
+    if (!popup.Run(CTapSltnDlg::MODE_ACTUAL, w, tap, kTapPopupOffset,
+                   CTapSltnDlg::Define::Enabled)) {
+        return false;
+    }
+    theMeasStatus->SetTap(w, tap);
+    System()->Broadcast(WM_TAP_CHANGED, static_cast<uintptr_t>(w), 0);
+    return true;
+}
+
 bool CAppDialog::TouchActualTap(ui::Point p, std::span<const ui::Static, 3> pictures,
                                 std::span<const ui::Static, 3> names) {
-    constexpr int kTapPopupOffset = -40;
     for (int w = 0; w < 3; ++w) {
         const auto i = static_cast<size_t>(w);
         ui::Rect area;
@@ -145,13 +174,7 @@ bool CAppDialog::TouchActualTap(ui::Point p, std::span<const ui::Static, 3> pict
         if (!ShowsTapChanger(w) || !area.Contains(p)) {
             continue;
         }
-        int tap = theMeasStatus->GetTap(w);
-        CTapSltnDlg popup(*System());
-        if (popup.Run(CTapSltnDlg::MODE_ACTUAL, w, tap, kTapPopupOffset,
-                      CTapSltnDlg::Define::Enabled)) {
-            theMeasStatus->SetTap(w, tap);
-            System()->Broadcast(WM_TAP_CHANGED, static_cast<uintptr_t>(w), 0);
-        }
+        (void)PickActualTap(w);
         return true;
     }
     return false;

@@ -173,6 +173,13 @@ protected:
     [[nodiscard]] static int WindingOfSide(int side);
     // Winding w is used, one of the pair shown, and has a tap changer.
     [[nodiscard]] static bool ShowsTapChanger(int w);
+    // The choice of the test voltage beside `value`, whose text it takes; `caption` titles the
+    // keypad. Refused under the remote control and during a run; a choice goes into the settings
+    // and every dialog hears of it.
+    void PickTestVoltage(const ui::Static& caption, ui::Static& value);
+    // The choice of winding w's actual tap; true when the operator chose one (it is then set
+    // and announced).
+    bool PickActualTap(int w);
     // A touch on the tap changer of a winding that shows one (its picture and name, grown by the
     // hit margins) opens the choice of its actual tap; true when the touch was there.
     bool TouchActualTap(ui::Point p, std::span<const ui::Static, 3> pictures,

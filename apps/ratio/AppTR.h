@@ -145,7 +145,6 @@ private:
     static constexpr int kHeadingId = 13005;
     static constexpr int kCoverId = 13066;
 
-    void OnClickedVoltage();
     void OnClickedRatedVoltage();
     // A touch on the graphic view (either button): the tap areas and the second-side toggle.
     void OnTouch(ui::Point p);

@@ -1,0 +1,81 @@
+#pragma once
+
+// The magnetic balance application in the whole program on the simulator, from a fresh data
+// root: the program starts on the transformer the default scenario simulates (YNd11 with its
+// tap changer on the star winding), and the application is chosen on its button. What the tests
+// of its runs press, read and check, and the pattern the scenario's core gives.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "editors/files/FileMgr.h"
+#include "instrument/Instrument.h"
+#include "instrument/MeasStatus.h"
+#include "instrument/MeasSystem.h"
+#include "sim/DutParams.h"
+#include "testrecord/LiveTest.h"
+#include "testrecord/MeasDataMB.h"
+#include "tests/platform/base/FilesTestSupport.h"
+#include "tests/program/MainDlgFixture.h"
+
+namespace program_test {
+
+inline constexpr int kMagneticBalanceDialog = 18000;
+inline constexpr int kMbStartKey = 1;
+
+// The share of an injected limb's flux that returns through each other limb of the scenario's
+// three-limb core, in the grid of the store: [injection][reading], reading 0 the supplied limb.
+// The limbs stand between the yokes side by side, an outer limb's path (limb and longer yoke)
+// `outerLimbFactor` times the middle one's reluctance; the transformer's delta winding carries
+// the current that keeps the zero-sequence flux out of the air and tank path. So the flux of the
+// middle limb splits evenly over the outer two, and that of an outer limb returns through the
+// middle and the far limb in inverse proportion to their reluctances: f / (f + 1) and
+// 1 / (f + 1), 2/3 and 1/3 for the model's f = 2.
+inline MbGrid<double> ScenarioFluxShares() {
+    const double f = sim::CoreParams{}.outerLimbFactor;
+    const double nearShare = f / (f + 1.0);
+    const double farShare = 1.0 / (f + 1.0);
+    return {{{1.0, 0.5, 0.5}, {1.0, nearShare, farShare}, {1.0, farShare, nearShare}}};
+}
+
+class MagneticBalanceRun : public MainDlgTest {
+protected:
+    explicit MagneticBalanceRun(bool remote = false)
+        : MainDlgTest(TestProgram::Options{.remote = remote}) {}
+
+    void SetUp() override {
+        MainDlgTest::SetUp();
+        // Its button lies below the first four.
+        d.Click(Ctl(kScrollDown));
+        d.Click(Ctl(kAppButtons[APP_MB]));
+        ASSERT_EQ(d.Read<int>([] { return g_nActiveApp; }), APP_MB);
+    }
+
+    [[nodiscard]] int StoredCount() {
+        return d.Read<int>([] { return theMeasDataMB->GetCount(); });
+    }
+    [[nodiscard]] CMBRecord StoredRecord(int slot) {
+        return d.Read<CMBRecord>([slot] { return theMeasDataMB->GetRecord(slot); });
+    }
+    bool RunToTheEnd(int64_t limitMs) {
+        return m_program.RunUntil([] { return !theMeasStatus->IsBusy(); }, limitMs);
+    }
+    bool RunUntilState(int runState, int64_t limitMs) {
+        return m_program.RunUntil([runState] { return theMeasSystem->m_nRunState == runState; },
+                                  limitMs);
+    }
+    bool OutputsOff() {
+        return d.Read<bool>([this] { return m_program.Root().Instrument().AreOutputsOff(); });
+    }
+    std::string TestRecBytes() {
+        const std::wstring path = d.Read<std::wstring>([] { return theFileMgr->GetTestRecPath(); });
+        const auto host = m_program.DataRoot().Resolve(path);
+        return host ? plat::test::Content(*host) : std::string();
+    }
+};
+
+}  // namespace program_test

@@ -1,0 +1,144 @@
+// The magnetic balance application in the whole program on the simulator, from a fresh data
+// root with the default scenario: a run of the three injections from the Start key, kept as one
+// record with the pattern the scenario's three-limb core gives, shown, listed and saved; a stop
+// in the middle that keeps nothing and leaves the outputs off; and the same run over the remote
+// control.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "foundation/ui/WindowMessages.h"
+#include "platform/ui/controls/ListView.h"
+#include "shell/ProgramState.h"
+#include "testkit/LoopbackClient.h"
+#include "tests/program/MagneticBalanceProgram.h"
+
+namespace program_test {
+namespace {
+
+constexpr int kStopKey = 2;
+constexpr int kViewKey = 6;
+constexpr int kResultList = 18011;
+constexpr int kFirstPercent = 18033;
+constexpr int kFirstMarker = 18042;
+// The ratios of the readings, against the flux shares of the core model: the drop of the
+// magnetising current over the supplied winding and the limbs' own magnetising currents move
+// them by a little.
+constexpr double kShareTolerance = 0.02;
+
+void ExpectCorePattern(const CMBRecord& record) {
+    const MbGrid<double> shares = ScenarioFluxShares();
+    for (size_t j = 0; j < MB_INJECTIONS; ++j) {
+        for (size_t k = 0; k < MB_POSITIONS; ++k) {
+            SCOPED_TRACE(testing::Message() << "injection " << j << " reading " << k);
+            EXPECT_NEAR(record.Ratio[j][k], shares[j][k], kShareTolerance);
+        }
+        // Each injection at the test voltage.
+        EXPECT_NEAR(record.Reading[j][0][0], 67.0f, 0.67f) << j;
+        EXPECT_GT(record.Current[j][0], 0.0f) << j;
+    }
+}
+
+// Without the actual tap of the star winding's tap changer Start waits; with it the three
+// injections run, the middle limb's first, and are kept as one record of that tap.
+TEST_F(MagneticBalanceRun, ARunFromTheStartKeyKeepsThePatternOfTheThreeLimbCore) {
+    const ui::WindowId dialog = d.Ctl(Main(), kMagneticBalanceDialog);
+    EXPECT_FALSE(Look(kMbStartKey).enabled);
+    SetTap(8);
+    ASSERT_TRUE(Look(kMbStartKey).enabled);
+    d.Click(Key(kMbStartKey));
+    EXPECT_TRUE(IsBusy());
+    ASSERT_TRUE(RunUntilState(RUN_MEASURING, 120'000));
+    Shoot("magnetic-balance-running");
+
+    ASSERT_TRUE(RunToTheEnd(600'000));
+    EXPECT_EQ(d.Read<int>([] { return theMeasSystem->m_nMeasError; }), 0);
+    ASSERT_EQ(StoredCount(), 1);
+    const CMBRecord record = StoredRecord(0);
+    EXPECT_EQ(record.TapIndex, 8);
+    EXPECT_EQ(record.ColumnText[0], L"A-N");
+    ExpectCorePattern(record);
+    EXPECT_TRUE(OutputsOff());
+    EXPECT_GT(TestRecBytes().size(), 1000u) << "the test is saved after the run";
+
+    // The record on the screen: percentages, and a sound core marks no imbalance.
+    EXPECT_TRUE(d.Visible(d.Ctl(dialog, kFirstPercent)));
+    EXPECT_FALSE(d.Text(d.Ctl(dialog, kFirstPercent)).empty());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(d.Visible(d.Ctl(dialog, kFirstMarker + i))) << i;
+    }
+    Shoot("magnetic-balance-after-run");
+    d.Click(Key(kViewKey));
+    const ui::WindowId list = d.Ctl(dialog, kResultList);
+    ASSERT_TRUE(d.Visible(list));
+    EXPECT_EQ(d.Read<int>([this, list] {
+        return static_cast<const ui::ListView*>(m_program.Root().Windows().Find(list))->ItemCount();
+    }),
+              3);
+    Shoot("magnetic-balance-list");
+}
+
+TEST_F(MagneticBalanceRun, AStopInTheMiddleKeepsNothingAndLeavesTheOutputsOff) {
+    SetTap(8);
+    d.Click(Key(kMbStartKey));
+    ASSERT_TRUE(RunUntilState(RUN_MEASURING, 120'000));
+    ASSERT_TRUE(Look(kStopKey).enabled);
+    d.Click(Key(kStopKey));
+    ASSERT_TRUE(RunToTheEnd(120'000));
+    EXPECT_EQ(StoredCount(), 0);
+    EXPECT_TRUE(OutputsOff());
+    EXPECT_TRUE(Look(kMbStartKey).enabled) << "ready for the next run";
+}
+
+// Over the remote control: the application chosen and handed over, the run started as the Start
+// key starts it and followed to its end, and a second one stopped.
+class MagneticBalanceRemote : public MagneticBalanceRun {
+protected:
+    MagneticBalanceRemote() : MagneticBalanceRun(true) {}
+    void SetUp() override {
+        MainDlgTest::SetUp();
+        ASSERT_TRUE(m_client.Connect(m_program.RemotePort()));
+    }
+    std::string Ask(const std::string& line, int lines = 1) { return m_client.Ask(line, lines); }
+    // Sent with a query behind it, so that it has run when this returns.
+    void Set(const std::string& line) {
+        ASSERT_FALSE(Ask(line + ";Mode?\r\n").empty());
+        d.Settle();
+    }
+    testkit::LoopbackClient m_client;
+};
+
+TEST_F(MagneticBalanceRemote, MeasStartRunsTheInjectionsAndMeasStopStopsThem) {
+    SetTap(8);
+    Set("REN");
+    Set("MEAS:App MB");
+    Set("RemoteToLocal");
+    ASSERT_EQ(d.Read<int>([] { return g_nActiveApp; }), APP_MB);
+    Set("MEAS:Start");
+    EXPECT_EQ(Ask("Testing?\r\n"), "1\r\n");
+    std::vector<std::string> states;
+    for (int t = 0; t < 1200 && Ask("Testing?\r\n") == "1\r\n"; ++t) {
+        const std::string state = Ask("MEAS:State?\r\n");
+        if (states.empty() || states.back() != state) {
+            states.push_back(state);
+        }
+        d.Advance(500);
+    }
+    EXPECT_NE(std::find(states.begin(), states.end(), "Measuring\r\n"), states.end());
+    EXPECT_EQ(Ask("Testing?;MEAS:State?;MEAS:Error?\r\n", 3), "0\r\nStandby\r\nNoError\r\n");
+    ASSERT_EQ(StoredCount(), 1);
+    ExpectCorePattern(StoredRecord(0));
+
+    Set("MEAS:Start");
+    ASSERT_TRUE(RunUntilState(RUN_MEASURING, 120'000));
+    Set("MEAS:Stop");
+    ASSERT_TRUE(RunToTheEnd(120'000));
+    EXPECT_EQ(Ask("Testing?;MEAS:State?\r\n", 2), "0\r\nStandby\r\n");
+    EXPECT_TRUE(OutputsOff());
+    EXPECT_EQ(StoredCount(), 1);
+}
+
+}  // namespace
+}  // namespace program_test
