@@ -112,6 +112,7 @@ constexpr AppKeyRow kTRKeys{
 constexpr AppKeyRow kMBKeys{
     .pfnRecordsByKey = KeyRecordsUnlessAutomatic<&CSetupData::GetAutoRecordingMB>,
     .errorDisables = {1, 2},
+    .remote = {},
 };
 // Its start check must find nothing to warn about: a tap range without room is refused.
 constexpr AppKeyRow kTCKeys{

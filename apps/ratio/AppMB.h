@@ -118,7 +118,7 @@ protected:
     void OnNewTest(int kind) override;
     void OnDutChanged(uintptr_t what, intptr_t item) override;
     void OnDataChanged(uintptr_t what, intptr_t item) override;
-    void OnTapChanged(int winding) override;
+    void OnTapChanged(int winding, TapSource source) override;
     void OnViewModeChanged() override;
 
     bool OnInitDialog() override;

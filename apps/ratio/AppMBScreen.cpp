@@ -481,7 +481,7 @@ void CAppMB::OnDataChanged(uintptr_t what, intptr_t /*item*/) {
     }
 }
 
-void CAppMB::OnTapChanged(int /*winding*/) {
+void CAppMB::OnTapChanged(int /*winding*/, TapSource /*source*/) {
     ShowCurrentTap();
     if (!IsRunActive()) {
         ShowValues(ValueMode::Stored);

@@ -1,8 +1,8 @@
 // The magnetic balance application in the whole program on the simulator, from a fresh data
 // root with the default scenario: a run of the three injections from the Start key, kept as one
 // record with the pattern the scenario's three-limb core gives, shown, listed and saved; a stop
-// in the middle that keeps nothing and leaves the outputs off; and the same run over the remote
-// control.
+// in the middle that keeps nothing and leaves the outputs off; and a run a remote client follows
+// but cannot start.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -92,8 +92,9 @@ TEST_F(MagneticBalanceRun, AStopInTheMiddleKeepsNothingAndLeavesTheOutputsOff) {
     EXPECT_TRUE(Look(kMbStartKey).enabled) << "ready for the next run";
 }
 
-// Over the remote control: the application chosen and handed over, the run started as the Start
-// key starts it and followed to its end, and a second one stopped.
+// Over the remote control: a client chooses the application and hands it over, but the
+// magnetic balance starts and stops only from its own keys (a client's MEAS:Start and MEAS:Stop
+// do nothing for it); the client follows the operator's run to its end.
 class MagneticBalanceRemote : public MagneticBalanceRun {
 protected:
     MagneticBalanceRemote() : MagneticBalanceRun(true) {}
@@ -110,13 +111,23 @@ protected:
     testkit::LoopbackClient m_client;
 };
 
-TEST_F(MagneticBalanceRemote, MeasStartRunsTheInjectionsAndMeasStopStopsThem) {
+constexpr int kLocalKey = 8;
+
+TEST_F(MagneticBalanceRemote, AClientChoosesItAndFollowsTheOperatorsRunButNeitherStartsNorStopsIt) {
     SetTap(8);
     Set("REN");
     Set("MEAS:App MB");
     Set("RemoteToLocal");
     ASSERT_EQ(d.Read<int>([] { return g_nActiveApp; }), APP_MB);
     Set("MEAS:Start");
+    d.Advance(2'000);
+    EXPECT_EQ(Ask("Testing?\r\n"), "0\r\n");
+    EXPECT_FALSE(IsBusy());
+
+    // The operator takes the instrument back and starts; the client follows the run.
+    d.Click(Key(kLocalKey));
+    ASSERT_TRUE(Look(kMbStartKey).enabled);
+    d.Click(Key(kMbStartKey));
     EXPECT_EQ(Ask("Testing?\r\n"), "1\r\n");
     std::vector<std::string> states;
     for (int t = 0; t < 1200 && Ask("Testing?\r\n") == "1\r\n"; ++t) {
@@ -127,15 +138,19 @@ TEST_F(MagneticBalanceRemote, MeasStartRunsTheInjectionsAndMeasStopStopsThem) {
         d.Advance(500);
     }
     EXPECT_NE(std::find(states.begin(), states.end(), "Measuring\r\n"), states.end());
-    EXPECT_EQ(Ask("Testing?;MEAS:State?;MEAS:Error?\r\n", 3), "0\r\nStandby\r\nNoError\r\n");
+    ASSERT_TRUE(RunToTheEnd(60'000));
+    EXPECT_EQ(Ask("Testing?;MEAS:Error?\r\n", 2), "0\r\nNoError\r\n");
     ASSERT_EQ(StoredCount(), 1);
     ExpectCorePattern(StoredRecord(0));
 
-    Set("MEAS:Start");
+    // A client's stop leaves the operator's run going; the Stop key ends it.
+    d.Click(Key(kMbStartKey));
     ASSERT_TRUE(RunUntilState(RUN_MEASURING, 120'000));
     Set("MEAS:Stop");
+    d.Advance(2'000);
+    EXPECT_TRUE(IsBusy());
+    d.Click(Key(kStopKey));
     ASSERT_TRUE(RunToTheEnd(120'000));
-    EXPECT_EQ(Ask("Testing?;MEAS:State?\r\n", 2), "0\r\nStandby\r\n");
     EXPECT_TRUE(OutputsOff());
     EXPECT_EQ(StoredCount(), 1);
 }

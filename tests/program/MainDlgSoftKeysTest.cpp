@@ -57,8 +57,8 @@ struct AppKeysCase {
     // Idle in standby: the faces its keys take and which of them take a press. Start waits for
     // what the application's start check asks; Stop, Resume and the tap keys for a run or a tap.
     std::vector<KeyLook> standby;
-    // Then, in order (a Start refused at once, as no application but the turns ratio, the
-    // winding resistance and the magnetic balance runs a measurement of its own yet).
+    // Then, in order (a Start refused at once where the application runs no measurement of its
+    // own yet).
     std::vector<Press> presses;
     // Then, in order: a key counts only when it is enabled and shows the function asked for.
     std::vector<Remote> remote;
@@ -149,12 +149,13 @@ const AppKeysCase kTurnsRatio{"TurnsRatio",
                               {{6, WM_VIEW_MODE_CHANGED, {{6, kGraphic}}}},
                               InStandby(kRemoteStarts)};
 
-// Its start runs a measurement: the table leaves Start to the client, last.
+// Its start runs a measurement, so the table presses only the view key; a client cannot
+// start it.
 const AppKeysCase kMagneticBalance{"MagneticBalance",
                                    APP_MB,
                                    kPlainStandby,
                                    {{6, WM_VIEW_MODE_CHANGED, {{6, kGraphic}}}},
-                                   InStandby(kRemoteStarts)};
+                                   InStandby({})};
 
 // A client cannot start it.
 const AppKeysCase kShortCircuitImpedance{"ShortCircuitImpedance", APP_SCI, kPlainStandby,
