@@ -82,8 +82,8 @@ public:
     }
     [[nodiscard]] CRecordIdentity Identity(int entry) const override {
         const CDemRecord& r = theMeasDataDem->GetRecord(entry);
-        return CRecordIdentity(std::array<int64_t, 5>{r.m_time, r.m_nWinding, r.m_nPhase,
-                                                      r.m_nCycles, r.m_nDuration});
+        return CRecordIdentity(
+            std::array<int64_t, 5>{r.m_time, r.m_nWinding, r.m_nPhase, r.m_nCycles, r.m_nDuration});
     }
 };
 
@@ -157,8 +157,8 @@ void CAppDem::ShowCycles() {
 
 void CAppDem::ShowParameters() {
     const CSetupData& setup = *theSetupData;
-    m_injection.SetText(
-        theDutData->FormatTerminalPair(setup.GetDemagWinding(), setup.GetDemagPhase(), false, false));
+    m_injection.SetText(theDutData->FormatTerminalPair(setup.GetDemagWinding(),
+                                                       setup.GetDemagPhase(), false, false));
     m_current.SetText(setup.FormatDemagCurrent());
 }
 

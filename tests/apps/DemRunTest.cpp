@@ -63,10 +63,10 @@ protected:
         driver.Do([this] { globals.core.pendingStep = 0; });
         SetBusy(true);
         ASSERT_TRUE(IsBusy());
-        for (const int status : {C::STATUS_INITIALIZING, C::STATUS_CHARGING, C::STATUS_MEASURING,
-                                 C::STATUS_DISCHARGING, C::STATUS_DEMAG_ANALYZING,
-                                 C::STATUS_INITIALIZING, C::STATUS_CHARGING,
-                                 C::STATUS_DISCHARGING, C::STATUS_DEMAG_ANALYZING}) {
+        for (const int status :
+             {C::STATUS_INITIALIZING, C::STATUS_CHARGING, C::STATUS_MEASURING,
+              C::STATUS_DISCHARGING, C::STATUS_DEMAG_ANALYZING, C::STATUS_INITIALIZING,
+              C::STATUS_CHARGING, C::STATUS_DISCHARGING, C::STATUS_DEMAG_ANALYZING}) {
             (void)Show(status);
         }
         ASSERT_EQ(Show(C::STATUS_DEMAG_CYCLE_INIT), CAppDem::DEM_CYCLE_DECISION);
@@ -227,8 +227,8 @@ TEST(DemFluxBar, HalvesFollowTheRelativeFlux) {
         int positive;
     };
     const Case cases[] = {
-        {0.5f, 0, 130},   {-0.25f, 65, 0},          {1.0f, 0, 260}, {3.0f, 0, 260},
-        {-7.0f, 260, 0},  {0.001f, 0, 0},           {0.0f, 0, 0},   {NO_VALUE_FLOAT, 0, 0},
+        {0.5f, 0, 130},  {-0.25f, 65, 0}, {1.0f, 0, 260}, {3.0f, 0, 260},
+        {-7.0f, 260, 0}, {0.001f, 0, 0},  {0.0f, 0, 0},   {NO_VALUE_FLOAT, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.relative);
@@ -280,8 +280,7 @@ TEST_F(DemRun, AFullStoreOrAStopKeepsNoRecord) {
     EXPECT_FALSE(IsBusy());
     EXPECT_EQ(RecordCount(), 0);
     EXPECT_EQ(saves, 0);
-    EXPECT_EQ(driver.Read<float>(
-                  [] { return theMeasDataDem->GetLiveValue(CMeasDataDem::LIVE_I); }),
+    EXPECT_EQ(driver.Read<float>([] { return theMeasDataDem->GetLiveValue(CMeasDataDem::LIVE_I); }),
               NO_VALUE_FLOAT);
 }
 
@@ -297,9 +296,9 @@ TEST_F(DemRun, TheParametersCloseWhileBusyOrInRemoteMode) {
     EXPECT_TRUE(open());
     EXPECT_EQ(Text(App(), kCurrentField),
               driver.Read<std::wstring>([] { return theSetupData->FormatDemagCurrent(); }));
-    EXPECT_EQ(Text(App(), kInjectionField),
-              driver.Read<std::wstring>(
-                  [] { return theDutData->FormatTerminalPair(0, 0, false, false); }));
+    EXPECT_EQ(Text(App(), kInjectionField), driver.Read<std::wstring>([] {
+        return theDutData->FormatTerminalPair(0, 0, false, false);
+    }));
     SetBusy(true);
     EXPECT_FALSE(open());
     (void)Show(C::STATUS_INITIALIZING);

@@ -57,8 +57,8 @@ struct AppKeysCase {
     // Idle in standby: the faces its keys take and which of them take a press. Start waits for
     // what the application's start check asks; Stop, Resume and the tap keys for a run or a tap.
     std::vector<KeyLook> standby;
-    // Then, in order (a Start refused at once, as no application but the turns ratio and the
-    // winding resistance runs a measurement of its own yet).
+    // Then, in order (a Start refused at once, as no application but the turns ratio, the
+    // winding resistance and the demagnetisation runs a measurement of its own yet).
     std::vector<Press> presses;
     // Then, in order: a key counts only when it is enabled and shows the function asked for.
     std::vector<Remote> remote;
@@ -133,7 +133,10 @@ const std::vector<KeyLook> kPlainStandby = {kStart, kStop, kNone,  kTapDown,
 const std::vector<Press> kStartThenList = {{1, WM_START_REQUEST, {}},
                                            {6, WM_VIEW_MODE_CHANGED, {{6, kGraphic}}}};
 
-const AppKeysCase kDemagnetisation{"Demagnetisation", APP_DEM, kPlainStandby, kStartThenList,
+const AppKeysCase kDemagnetisation{"Demagnetisation",
+                                   APP_DEM,
+                                   kPlainStandby,
+                                   {{6, WM_VIEW_MODE_CHANGED, {{6, kGraphic}}}},
                                    InStandby(kRemoteStarts)};
 
 const AppKeysCase kVectorGroup{"VectorGroup",
@@ -316,7 +319,7 @@ TEST_F(MainDlgTest, StartIsRefusedWithTheReasonWhileTheInstrumentIsLocked) {
 // runs a measurement of its own yet), which clears busy again.
 TEST_F(MainDlgTest, TheStartKeysRequestReachesTheActiveApplication) {
     // An application whose start the instrument does not take yet.
-    d.Click(Ctl(kAppButtons[APP_DEM]));
+    d.Click(Ctl(kAppButtons[APP_VGD]));
     MessageProbe probe(d, m_program.Root().Windows(), {WM_START_REQUEST, WM_BUSY_CHANGED});
     ASSERT_TRUE(Look(1).enabled);
     d.Click(Key(1));
