@@ -22,6 +22,9 @@ constexpr unsigned kTextAnalysing = 3201;
 constexpr unsigned kTextDemagnetising = 3202;
 constexpr unsigned kTextWaitingForCycle = 3221;
 
+// The picture of a completed demagnetisation.
+constexpr uint16_t kPictureCompleted = 2261;
+
 // Polls between two refreshes of the value labels.
 constexpr int kValuePolls = 5;
 
@@ -242,10 +245,10 @@ void CAppDem::OnRunEnded() {
     const CMeasStatus& status = *theMeasStatus;
     m_status.SetVisible(false);
     SetBars({});
-    m_bCompleted = IsUiState(UI_STANDBY) && !status.IsAborted() && !status.HasError();
     CMeasDataDem& store = *theMeasDataDem;
-    if (m_bCompleted) {
-        m_picture.SetBitmap(2261);
+    // Resistance and flux keep the run's last values; a run stopped or failed keeps none.
+    if (IsUiState(UI_STANDBY) && !status.IsAborted() && !status.HasError()) {
+        m_picture.SetBitmap(kPictureCompleted);
         store.ZeroLiveCurrent();
     } else {
         RestOnAbortedFrame();

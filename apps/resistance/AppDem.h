@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "apps/family/AppDialog.h"
@@ -45,8 +46,6 @@ public:
 
     // The cycles the running (or last) demagnetisation asked for.
     [[nodiscard]] int GetCycles() const { return m_nCycles; }
-    // Whether current flows in UI state `state`.
-    [[nodiscard]] static bool CurrentFlows(int state);
     // The two halves of the flux bar for a relative flux: negative, positive; none for no value.
     struct BarHalves {
         int negative = 0;
@@ -81,6 +80,8 @@ private:
     // The picture's frames by what runs: the first two phases, or the cycles.
     enum class Frames { Phases, Cycles };
 
+    // Whether current flows in UI state `state`.
+    [[nodiscard]] static bool CurrentFlows(int state);
     // A display state of the demagnetisation's own (6 to 14), with its status text.
     void EnterDemState(int state);
     // The decision before a cycle (display state 11).
@@ -127,5 +128,4 @@ private:
     int m_nCycles = 0;
     int m_nValueCountdown = 0;
     bool m_bStateChanged = false;
-    bool m_bCompleted = false;
 };

@@ -150,7 +150,7 @@ TEST_P(RefusedStart, ClearsTheBusyFlagAndStaysInStandby) {
 std::vector<FrameCase> WithoutOwnStart() {
     std::vector<FrameCase> rows;
     for (const FrameCase& c : kFrames) {
-        if (c.app != APP_TR && c.app != APP_RES) {
+        if (c.app != APP_TR && c.app != APP_RES && c.app != APP_DEM) {
             rows.push_back(c);
         }
     }
