@@ -92,7 +92,7 @@ public:
     void SetDemagParams(float rel, float abs, bool firstPath) override {
         Record("SetDemagParams", {firstPath}, {rel, abs});
     }
-    [[nodiscard]] bool IsDemagDone() const override { return false; }
+    [[nodiscard]] bool IsDemagDone() const override { return demagDone; }
     [[nodiscard]] float GetFluxAmplitude() const override { return fluxAmplitude; }
 
     [[nodiscard]] CAdcEngine& GetAdc() override { return adc; }
@@ -115,6 +115,7 @@ public:
     float stability = 0.0f;
     float engineParam = 0.0f;
     float fluxAmplitude = 0.0f;
+    bool demagDone = false;
     const RatioSeqs* ratioSeqs = nullptr;
     int ratioSeqCount = 0;
     // What the test hands over as the ratio family's results.

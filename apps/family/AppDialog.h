@@ -164,7 +164,9 @@ protected:
     int ShowStartHint(int code);
     // The same with a hint of the application's own.
     int ShowStartHint(int code, const std::wstring& hint);
-    void SetStateText(const std::wstring& text);
+    // The state label's text; an application with a status label of its own may put the
+    // running states' texts there.
+    virtual void SetStateText(const std::wstring& text);
     [[nodiscard]] bool IsActive() const;
     // Whether the result store takes `records` more.
     [[nodiscard]] bool HasRoomFor(int records) const { return m_member.store.HasRoomFor(records); }

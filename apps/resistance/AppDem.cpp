@@ -1,8 +1,51 @@
+// The demagnetisation run: its start, how the dialog follows the display states 0 to 14 with the
+// decision before each cycle, the live values while current flows, and the record of a completed
+// run.
 #include "apps/resistance/AppDem.h"
 
-#include "testrecord/DataGlobals.h"
+#include <array>
 
-CAppDem::CAppDem(ui::WindowSystem& system) : CAppDialog(system, APP_DEM) {}
+#include "apps/family/LiveValues.h"
+#include "foundation/LangText.h"
+#include "instrument/InstrumentGlobals.h"
+#include "instrument/MeasStatus.h"
+#include "instrument/MeasSystem.h"
+#include "testrecord/DataGlobals.h"
+#include "testrecord/LiveTest.h"
+
+namespace {
+
+constexpr unsigned kTextInitialize = 3189;
+constexpr unsigned kTextCharging = 3185;
+constexpr unsigned kTextDischarging = 3188;
+constexpr unsigned kTextAnalysing = 3201;
+constexpr unsigned kTextDemagnetising = 3202;
+constexpr unsigned kTextWaitingForCycle = 3221;
+
+// The picture of a completed demagnetisation.
+constexpr uint16_t kPictureCompleted = 2261;
+
+// Polls between two refreshes of the value labels.
+constexpr int kValuePolls = 5;
+
+}  // namespace
+
+CAppDem::CAppDem(ui::WindowSystem& system) : CAppDialog(system, APP_DEM) {
+    Bind(14004, m_status);
+    Bind(14005, m_cycleLabel);
+    Bind(14009, m_injectionCaption);
+    Bind(14010, m_injection);
+    Bind(14023, m_currentCaption);
+    Bind(14022, m_current);
+    Bind(14012, m_resistanceValue);
+    Bind(14011, m_currentValue);
+    Bind(14013, m_fluxValue);
+    Bind(14017, m_picture);
+    Bind(14008, m_negativeBar);
+    Bind(14007, m_positiveBar);
+    Bind(14021, m_list);
+    Bind(14026, m_columnTitles);
+}
 
 int CAppDem::CheckStartConditions() {
     const CDutData& dut = *theDutData;
@@ -13,4 +56,221 @@ int CAppDem::CheckStartConditions() {
         return ShowStartHint(START_NO_SPACE);
     }
     return ShowStartHint(START_READY);
+}
+
+bool CAppDem::CurrentFlows(int state) {
+    switch (state) {
+        case UI_CHARGING:
+        case UI_MEASURING:
+        case DEM_DISCHARGING:
+        case DEM_REF_CHARGING:
+        case DEM_REF_DISCHARGING:
+        case DEM_CYCLE_CHARGING:
+        case DEM_CYCLE_DISCHARGING:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// --- Start.
+
+bool CAppDem::StartRun() {
+    CMeasDataDem& store = *theMeasDataDem;
+    const CSetupData& setup = *theSetupData;
+    m_picture.SetVisible(false);
+    store.StampTime();
+    m_nCycles = 0;
+    store.SetPendingCycles(0);
+    ShowCycles();
+    m_elapsed.Start();
+    m_elapsedLabel.SetText(L"00:00:00");
+    store.ClearLiveValues();
+    ShowValues(Refresh::Forced);
+    theMeasStatus->SetErrorLatched(false);
+    CMeasSystem& system = *theMeasSystem;
+    system.SetCoreOption(setup.GetResolution());
+    const int winding = setup.GetDemagWinding();
+    return system.StartDemag(winding, setup.GetDemagPhase(),
+                             static_cast<int>(theDutData->GetConnection(winding)),
+                             setup.GetDemagCurrent(), setup.GetRelResidualFlux(),
+                             setup.GetAbsResidualFlux()) != 0;
+}
+
+void CAppDem::AfterBusyChanged() {
+    UpdateEditEnable();
+}
+
+// --- Following the run.
+
+void CAppDem::Poll() {
+    const uint8_t phase = m_bBannerPhase;
+    m_bStateChanged = false;
+    CAppDialog::Poll();
+    if (!theMeasStatus->IsBusy() || !IsRunActive()) {
+        return;
+    }
+    if (m_bBannerPhase != phase) {
+        ShowFrame(m_bBannerPhase);
+    }
+    if (CurrentFlows(GetUiState())) {
+        FollowLiveValues(m_bStateChanged);
+    }
+}
+
+void CAppDem::FollowLiveValues(bool stateChanged) {
+    const int state = GetUiState();
+    theMeasDataDem->TakeLiveValues(TakeDemLiveValues(*theMeasSystem), *theSetupData,
+                                   state == UI_MEASURING, state >= DEM_REF_CHARGING,
+                                   state >= DEM_CYCLE_DECISION);
+    if (--m_nValueCountdown <= 0 || stateChanged) {
+        m_nValueCountdown = kValuePolls;
+        ShowValues(stateChanged ? Refresh::Forced : Refresh::InState);
+    }
+    if (state >= DEM_CYCLE_CHARGING) {
+        UpdateProgress();
+    }
+}
+
+void CAppDem::FollowRunState(int runState) {
+    m_bStateChanged = true;
+    // The display state passes through what the run did between two polls, each state with its
+    // entry action: a measurement ends through its discharge, a phase through its analysis, a
+    // charging starts with its initialize.
+    const bool leavesMeasuring = runState == RUN_STANDBY || runState == RUN_LOCKED ||
+                                 (runState >= DEM_ANALYSING && runState <= DEM_REF_CHARGING);
+    if (leavesMeasuring && IsUiState(UI_MEASURING)) {
+        SetStateDischarging();
+    }
+    switch (runState) {
+        case RUN_STANDBY:
+        case RUN_LOCKED:
+            CAppDialog::FollowRunState(runState);
+            break;
+        case RUN_INITIALIZING:
+            SetStateInitialize();
+            break;
+        case RUN_CHARGING:
+        case RUN_MEASURING:
+            if (IsUiState(UI_STANDBY)) {
+                SetStateInitialize();
+            }
+            if (runState == RUN_CHARGING || IsUiState(UI_INITIALIZE)) {
+                SetStateCharging();
+            }
+            if (runState == RUN_MEASURING) {
+                CAppDialog::FollowRunState(runState);
+            }
+            break;
+        case RUN_DISCHARGING:
+            SetStateDischarging();
+            break;
+        case DEM_ANALYSING:
+        case DEM_REF_INITIALIZE:
+        case DEM_REF_CHARGING:
+            for (int s = DEM_ANALYSING; s < runState; ++s) {
+                if (GetUiState() == s - 1) {
+                    EnterDemState(s);
+                }
+            }
+            EnterDemState(runState);
+            break;
+        case DEM_CYCLE_DECISION:
+            if (GetUiState() == DEM_REF_DISCHARGING) {
+                EnterDemState(DEM_REF_ANALYSING);
+            }
+            StartNextCycle();
+            break;
+        case DEM_CYCLE_CHARGING:
+            if (GetUiState() == DEM_CYCLE_DECISION) {
+                EnterDemState(DEM_CYCLE_INITIALIZE);
+            }
+            EnterDemState(runState);
+            break;
+        default:
+            EnterDemState(runState);
+            break;
+    }
+}
+
+void CAppDem::EnterDemState(int state) {
+    static constexpr std::array<unsigned, 9> kTexts{
+        kTextAnalysing,       kTextInitialize, kTextCharging, kTextDischarging, kTextAnalysing,
+        kTextWaitingForCycle, kTextInitialize, kTextCharging, kTextDischarging};
+    if (state < DEM_ANALYSING || state > DEM_CYCLE_DISCHARGING) {
+        return;
+    }
+    SetUiState(state);
+    SetStateText(LoadLangString(kTexts.at(static_cast<size_t>(state - DEM_ANALYSING))));
+}
+
+void CAppDem::OnStateEntered(int uiState) {
+    if (uiState == UI_INITIALIZE) {
+        m_stateLabel.SetText(LoadLangString(kTextAnalysing));
+        m_status.SetVisible(true);
+        m_picture.SetVisible(true);
+    }
+}
+
+void CAppDem::SetStateText(const std::wstring& text) {
+    // The title tells what the run does as a whole, the status label its steps.
+    if (IsUiState(UI_STANDBY) || IsUiState(UI_ALARM)) {
+        CAppDialog::SetStateText(text);
+    } else {
+        m_status.SetText(text);
+    }
+}
+
+void CAppDem::StartNextCycle() {
+    if (m_nCycles == 0) {
+        m_stateLabel.SetText(LoadLangString(kTextDemagnetising));
+    }
+    EnterDemState(DEM_CYCLE_DECISION);
+    CMeasSystem& system = *theMeasSystem;
+    // The instrument's verdict on the residual flux counts from the second decision on: the
+    // first always starts a cycle.
+    if (m_nCycles > 0 && (m_nCycles >= theSetupData->GetMaxCycles() || system.GetDemagFlag())) {
+        system.RequestStop();
+        return;
+    }
+    ++m_nCycles;
+    theMeasDataDem->SetPendingCycles(m_nCycles);
+    ShowCycles();
+    system.RequestNext();
+}
+
+// --- The end of a run.
+
+void CAppDem::OnRunEnded() {
+    const CMeasStatus& status = *theMeasStatus;
+    m_status.SetVisible(false);
+    SetBars({});
+    CMeasDataDem& store = *theMeasDataDem;
+    // Resistance and flux keep the run's last values; a run stopped or failed keeps none.
+    if (IsUiState(UI_STANDBY) && !status.IsAborted() && !status.HasError()) {
+        m_picture.SetBitmap(kPictureCompleted);
+        store.ZeroLiveCurrent();
+    } else {
+        RestOnAbortedFrame();
+        store.ClearLiveValues();
+    }
+}
+
+bool CAppDem::StoreResult() {
+    (void)m_elapsed.NewSecondElapsed();
+    int index = 0;
+    if (!theMeasDataDem->AddRecord(*theSetupData, m_elapsed.m_nLastSecond, index)) {
+        return false;
+    }
+    m_results.RefreshAndShow(index);
+    return true;
+}
+
+void CAppDem::RefreshValues() {
+    ShowValues(Refresh::Forced);
+}
+
+void CAppDem::ClearValues() {
+    theMeasDataDem->ClearLiveValues();
+    ShowValues(Refresh::Forced);
 }

@@ -133,7 +133,10 @@ const std::vector<KeyLook> kPlainStandby = {kStart, kStop, kNone,  kTapDown,
 const std::vector<Press> kStartThenList = {{1, WM_START_REQUEST, {}},
                                            {6, WM_VIEW_MODE_CHANGED, {{6, kGraphic}}}};
 
-const AppKeysCase kDemagnetisation{"Demagnetisation", APP_DEM, kPlainStandby, kStartThenList,
+const AppKeysCase kDemagnetisation{"Demagnetisation",
+                                   APP_DEM,
+                                   kPlainStandby,
+                                   {{6, WM_VIEW_MODE_CHANGED, {{6, kGraphic}}}},
                                    InStandby(kRemoteStarts)};
 
 const AppKeysCase kVectorGroup{"VectorGroup",
@@ -322,7 +325,7 @@ TEST_F(MainDlgTest, StartIsRefusedWithTheReasonWhileTheInstrumentIsLocked) {
 // runs a measurement of its own yet), which clears busy again.
 TEST_F(MainDlgTest, TheStartKeysRequestReachesTheActiveApplication) {
     // An application whose start the instrument does not take yet.
-    d.Click(Ctl(kAppButtons[APP_DEM]));
+    d.Click(Ctl(kAppButtons[APP_VGD]));
     MessageProbe probe(d, m_program.Root().Windows(), {WM_START_REQUEST, WM_BUSY_CHANGED});
     ASSERT_TRUE(Look(1).enabled);
     d.Click(Key(1));

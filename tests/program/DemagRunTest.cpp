@@ -1,0 +1,158 @@
+// The demagnetisation application in the whole program on the simulator: the core left
+// magnetised by a resistance run is demagnetised from the Start key, and a resistance run
+// afterwards settles as fast as on the fresh core; a core the demagnetisation left saturated
+// backwards (stopped after its reference swing) settles slower. A stop mid-cycle leaves the
+// outputs off, and the remote control runs and stops it as the keys do.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "apps/resistance/AppDem.h"
+#include "foundation/NoValue.h"
+#include "testkit/LoopbackClient.h"
+#include "tests/program/DemagProgram.h"
+
+namespace program_test {
+namespace {
+
+// The default scenario's transformer on a core without remanence.
+constexpr std::string_view kFreshCore =
+    "preset=ynd11_oltc\n"
+    "core.remanence=0\n";
+
+class FreshCore : public DemagnetisationRun {
+protected:
+    FreshCore() : DemagnetisationRun(kFreshCore) {}
+};
+
+TEST_F(FreshCore, DemagnetisedAfterAResistanceRunItSettlesAsFastAsFresh) {
+    const double fresh = SettleSeconds();
+
+    ASSERT_NO_FATAL_FAILURE(Demagnetise());
+    ASSERT_EQ(DemRecordCount(), 1);
+    const CDemRecord record = DemRecord(0);
+    const int maxCycles = d.Read<int>([] { return theSetupData->GetMaxCycles(); });
+    EXPECT_GE(record.m_nCycles, 1);
+    EXPECT_LT(record.m_nCycles, maxCycles) << "converged before the most cycles";
+    EXPECT_TRUE(d.Read<bool>([] { return theMeasSystem->GetDemagFlag(); }));
+    EXPECT_EQ(record.m_nWinding, 0);
+    EXPECT_EQ(record.m_nPhase, 0);
+    EXPECT_GT(record.m_nDuration, 0);
+    EXPECT_EQ(d.Read<int>([] { return theMeasSystem->m_nMeasError; }), 0);
+    EXPECT_TRUE(OutputsOff());
+    Shoot("demagnetisation-converged");
+    constexpr int kViewKey = 6;
+    d.Click(Key(kViewKey));
+    Shoot("demagnetisation-list");
+    d.Click(Key(kViewKey));
+    const std::array<float, 2> flux = d.Read<std::array<float, 2>>([] {
+        theMeasSystem->CopyDemResults();
+        return theMeasSystem->m_afDemagFlux;
+    });
+    const float limit = d.Read<float>([] { return theSetupData->GetRelResidualFlux(); });
+    EXPECT_LT(std::fabs(flux[0]), limit * flux[1]) << "below the residual flux set";
+
+    const double demagnetised = SettleSeconds();
+
+    // The reference swing saturates the core backwards: stopped there, it stays magnetised
+    // against the next run's current.
+    ASSERT_NO_FATAL_FAILURE(ChooseDemagnetisation());
+    d.Click(Key(kDemStartKey));
+    ASSERT_TRUE(RunUntilDemState(CAppDem::DEM_REF_ANALYSING, 600'000));
+    d.Click(Key(kDemStopKey));
+    ASSERT_TRUE(RunToTheEnd(120'000));
+    EXPECT_EQ(DemRecordCount(), 1) << "a stopped run keeps no record";
+    const double magnetised = SettleSeconds();
+    // The core keeps a little of its history on the other limbs: the demagnetised core settles
+    // within a quarter of the fresh one's time, and of what a magnetised one loses, a fifth.
+    const std::string times = testing::PrintToString(fresh) + " s fresh, " +
+                              testing::PrintToString(demagnetised) + " s demagnetised, " +
+                              testing::PrintToString(magnetised) + " s magnetised";
+    EXPECT_LT(demagnetised, 1.25 * fresh) << times;
+    EXPECT_GT(magnetised, 2.0 * fresh) << times;
+    EXPECT_LT(demagnetised - fresh, 0.2 * (magnetised - fresh)) << times;
+}
+
+class DefaultScenario : public DemagnetisationRun {
+protected:
+    DefaultScenario() : DemagnetisationRun("ynd11_oltc") {}
+};
+
+// Stopped while a cycle drives the current, the run ends with the outputs off, no record and
+// the values empty.
+TEST_F(DefaultScenario, AStopMidCycleLeavesTheOutputsOff) {
+    ASSERT_NO_FATAL_FAILURE(ChooseDemagnetisation());
+    SetInjection();
+    d.Click(Key(kDemStartKey));
+    ASSERT_TRUE(RunUntilDemState(CAppDem::DEM_CYCLE_CHARGING, 900'000));
+    Shoot("demagnetisation-cycle");
+    d.Click(Key(kDemStopKey));
+    ASSERT_TRUE(RunToTheEnd(120'000));
+    EXPECT_TRUE(OutputsOff());
+    EXPECT_EQ(DemRecordCount(), 0);
+    EXPECT_EQ(d.Read<int>([] { return theMeasSystem->m_nRunState; }), RUN_STANDBY);
+    EXPECT_EQ(d.Read<float>([] { return theMeasDataDem->GetLiveValue(CMeasDataDem::LIVE_I); }),
+              NO_VALUE_FLOAT);
+    Shoot("demagnetisation-stopped");
+}
+
+// Over the remote control on a fresh data root with the default scenario: the application
+// chosen and handed over, the run started as the Start key starts it and followed to its end,
+// and a second one stopped.
+class RemoteDemag : public DemagnetisationRun {
+protected:
+    RemoteDemag() : DemagnetisationRun("ynd11_oltc", true) {}
+    std::string Ask(const std::string& line, int lines = 1) { return m_client.Ask(line, lines); }
+    void Set(const std::string& line) {
+        ASSERT_FALSE(Ask(line + ";Mode?\r\n").empty());
+        d.Settle();
+    }
+    // After every run the instrument nulls its offsets again before it stands by.
+    void WaitForStandby() {
+        for (int t = 0; t < 60 && Ask("MEAS:State?\r\n") != "Standby\r\n"; ++t) {
+            d.Advance(500);
+        }
+    }
+    testkit::LoopbackClient m_client;
+};
+
+TEST_F(RemoteDemag, MeasStartRunsTheDemagnetisationAndMeasStopStopsIt) {
+    ASSERT_TRUE(m_client.Connect(m_program.RemotePort()));
+    Set("REN");
+    Set("MEAS:App DEM");
+    Set("RemoteToLocal");
+    ASSERT_EQ(d.Read<int>([] { return g_nActiveApp; }), APP_DEM);
+    Set("MEAS:Start");
+    EXPECT_EQ(Ask("Testing?\r\n"), "1\r\n");
+    std::vector<std::string> states;
+    for (int t = 0; t < 3600 && Ask("Testing?\r\n") == "1\r\n"; ++t) {
+        const std::string state = Ask("MEAS:State?\r\n");
+        if (states.empty() || states.back() != state) {
+            states.push_back(state);
+        }
+        d.Advance(500);
+    }
+    for (const char* seen : {"Measuring\r\n", "DemagAnalyzing\r\n", "DemagCycleInit\r\n"}) {
+        EXPECT_NE(std::find(states.begin(), states.end(), seen), states.end()) << seen;
+    }
+    WaitForStandby();
+    EXPECT_EQ(Ask("Testing?;MEAS:State?;MEAS:Error?\r\n", 3), "0\r\nStandby\r\nNoError\r\n");
+    ASSERT_EQ(DemRecordCount(), 1);
+    EXPECT_GE(DemRecord(0).m_nCycles, 1);
+
+    Set("MEAS:Start");
+    ASSERT_TRUE(RunUntilDemState(CAppDem::DEM_CYCLE_CHARGING, 900'000));
+    Set("MEAS:Stop");
+    ASSERT_TRUE(RunToTheEnd(120'000));
+    WaitForStandby();
+    EXPECT_EQ(Ask("Testing?;MEAS:State?\r\n", 2), "0\r\nStandby\r\n");
+    EXPECT_TRUE(OutputsOff());
+    EXPECT_EQ(DemRecordCount(), 1);
+}
+
+}  // namespace
+}  // namespace program_test
