@@ -6,6 +6,8 @@
 #include "foundation/DateTimeText.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/LangText.h"
+#include "foundation/NumberText.h"
+#include "foundation/UnitTexts.h"
 #include "foundation/ui/DialogHelpers.h"
 #include "foundation/ui/UiGlobals.h"
 #include "foundation/ui/UiHost.h"
@@ -14,8 +16,10 @@
 #include "platform/ui/controls/ListView.h"
 #include "platform/ui/core/WindowSystem.h"
 #include "shell/graph/WindingLayout.h"
+#include "shell/popups/ItemSltn1Dlg.h"
 #include "shell/popups/TapSltnDlg.h"
 #include "testrecord/DataGlobals.h"
+#include "testrecord/SetupData.h"
 
 namespace {
 
@@ -167,6 +171,21 @@ bool CAppDialog::TouchSecondSide(ui::Point p, const ui::Static& toggle, const ui
     }
     g_nSecondWinding = 1 - g_nSecondWinding;
     System()->Broadcast(WM_SECOND_WINDING_TOGGLED, 0, 0);
+    return true;
+}
+
+bool CAppDialog::PickTestVoltage(const ui::Static& caption, ui::Static& voltage) {
+    constexpr int kPickTestVoltage = 8;
+    constexpr int kPickerVariant = 1;
+    if (IsRemoteMode() || theMeasStatus->IsBusy()) {
+        return false;
+    }
+    CItemSltn1Dlg picker(*System());
+    if (!picker.Pick(kPickTestVoltage, &caption, &voltage, PickerFont::Language, kPickerVariant)) {
+        return false;
+    }
+    theSetupData->SetVoltage(TextToFloatWithPrefix(voltage.Text(), kUnitVolt));
+    System()->Broadcast(WM_DATA_CHANGED, DATA_VOLTAGE, -1);
     return true;
 }
 

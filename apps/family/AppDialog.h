@@ -180,6 +180,10 @@ protected:
     // A touch on the shown second-side toggle, grown by `grow` (left, top, right, bottom),
     // swaps the second side; true when the touch was there.
     bool TouchSecondSide(ui::Point p, const ui::Static& toggle, const ui::Rect& grow);
+    // The test voltage the ratio applications share, chosen in the voltage list anchored at
+    // `caption` and shown in `voltage`: it goes into the settings and is announced. Refused in
+    // remote mode and while busy; true when a voltage was chosen.
+    bool PickTestVoltage(const ui::Static& caption, ui::Static& voltage);
 
     bool OnInitDialog() override;
     void OnDestroy() override;

@@ -21,7 +21,6 @@
 #include "platform/ui/gfx/Dc.h"
 #include "shell/graph/WindingDiagram.h"
 #include "shell/graph/WindingLayout.h"
-#include "shell/popups/ItemSltn1Dlg.h"
 #include "testrecord/ConnectionTypes.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
@@ -35,8 +34,6 @@ constexpr unsigned kTextDeviation = 3302;
 // Four significant digits, trailing zeros stripped.
 constexpr uint32_t kRatedVoltageFormat = 0x104;
 constexpr int kPrefixAuto = 0;
-constexpr int kPickTestVoltage = 8;
-constexpr int kPickerVariant = 1;
 constexpr int kDutPageSpecification = 1;
 constexpr wchar_t kPartSeparator = L'\u00A4';
 const std::wstring kNoValue = NO_VALUE_TEXT;
@@ -569,16 +566,7 @@ void CAppTR::OnCommand(int controlId, int code, ui::WindowId from) {
 }
 
 void CAppTR::OnClickedVoltage() {
-    if (IsRemoteMode() || theMeasStatus->IsBusy()) {
-        return;
-    }
-    CItemSltn1Dlg picker(*System());
-    if (!picker.Pick(kPickTestVoltage, &m_voltageCaption, &m_voltageLabel, PickerFont::Language,
-                     kPickerVariant)) {
-        return;
-    }
-    theSetupData->SetVoltage(TextToFloatWithPrefix(m_voltageLabel.Text(), kUnitVolt));
-    System()->Broadcast(WM_DATA_CHANGED, DATA_VOLTAGE, -1);
+    (void)PickTestVoltage(m_voltageCaption, m_voltageLabel);
 }
 
 void CAppTR::OnClickedRatedVoltage() {
