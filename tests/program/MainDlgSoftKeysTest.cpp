@@ -136,10 +136,11 @@ const std::vector<Press> kStartThenList = {{1, WM_START_REQUEST, {}},
 const AppKeysCase kDemagnetisation{"Demagnetisation", APP_DEM, kPlainStandby, kStartThenList,
                                    InStandby(kRemoteStarts)};
 
+// Its start runs a measurement too: the table leaves Start to the client.
 const AppKeysCase kVectorGroup{"VectorGroup",
                                APP_VGD,
                                {kStart, kStop, kNone, kTapDown, kTapUp, kNone, kSetup, kFile},
-                               {{1, WM_START_REQUEST, {}}},
+                               {},
                                InStandby(kRemoteStarts)};
 
 // Its start runs a measurement: the table leaves Start to the client, last.
