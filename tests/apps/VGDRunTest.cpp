@@ -84,9 +84,8 @@ protected:
         return driver.Read<int>([] { return theMeasDataVGD->GetCount(); });
     }
     [[nodiscard]] CVGDRecord Record() {
-        return driver.Read<CVGDRecord>([] {
-            return theMeasDataVGD->GetRecord(theMeasDataVGD->FindRecord(g_nSecondWinding));
-        });
+        return driver.Read<CVGDRecord>(
+            [] { return theMeasDataVGD->GetRecord(theMeasDataVGD->FindRecord(g_nSecondWinding)); });
     }
     // The matrix buttons that take a touch.
     [[nodiscard]] std::vector<std::wstring> Selectable() {

@@ -44,8 +44,7 @@ inline int MatrixButton(int primary, int secondary) {
 class VectorGroupRun : public MainDlgTest {
 protected:
     explicit VectorGroupRun(std::string_view scenario = "ynd11_oltc")
-        : MainDlgTest(
-              TestProgram::Options{.scenario = scenario, .prepare = PutFactoryTemplate}) {}
+        : MainDlgTest(TestProgram::Options{.scenario = scenario, .prepare = PutFactoryTemplate}) {}
 
     void SetUp() override {
         MainDlgTest::SetUp();

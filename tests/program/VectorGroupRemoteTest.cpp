@@ -31,7 +31,8 @@ protected:
         d.Settle();
     }
     // The states MEAS:State? answers while Testing? says 1, each once; `onState` may act on one.
-    std::vector<std::string> FollowToTheEnd(const std::function<void(const std::string&)>& onState) {
+    std::vector<std::string> FollowToTheEnd(
+        const std::function<void(const std::string&)>& onState) {
         std::vector<std::string> states;
         for (int t = 0; t < 1200 && m_client.Ask("Testing?\r\n") == "1\r\n"; ++t) {
             const std::string state = m_client.Ask("MEAS:State?\r\n");
