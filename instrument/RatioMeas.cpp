@@ -424,24 +424,30 @@ void CRatioMeas::EvaluateRun(int seqA, int seqB) {
     const double a3 = r(seqA, 0, c[2]);
     const double w1d = r(seqA, 1, c[0]);
     const double w2d = r(seqA, 1, c[1]);
-    // A zero ratio gives no comparison, and no consistency.
-    if (b1 == 0.0 || b2 == 0.0 || a4 == 0.0 || a3 == 0.0 || w1d == 0.0 || w2d == 0.0) {
-        m_bConsistA = 0;
-        m_bConsistB = 0;
+    // A zero ratio gives no comparison, and no consistency. Each flag compares only its own
+    // readings: the secondary neutral (B) is known once the first step of sequence A is, before
+    // the second step that the primary neutral (A) needs.
+    m_bConsistA = 0;
+    m_bConsistB = 0;
+    if (b1 == 0.0 || b2 == 0.0) {
         return;
     }
-    const double x4 = -2.0 / b1;
-    const double x5 = -2.0 / b2;
-    const double u = 2.0 / a4;
-    const double v = 2.0 / a3;
-    const double p = 2.0 * u + v;
-    const double q = -2.0 * v - u;
-    m_bConsistB = std::fabs(p - x4) < 0.05 && std::fabs(q - x5) < 0.05 ? 1 : 0;
-    const double y1 = 1.0 / (b1 * 0.666666);
-    const double y2 = 1.0 / (b2 * 0.666666);
-    const double w1 = 1.0 / w1d;
-    const double w2 = 1.0 / w2d;
-    m_bConsistA = std::fabs(w1 - y1) < 0.05 && std::fabs(w2 - y2) < 0.05 ? 1 : 0;
+    if (a4 != 0.0 && a3 != 0.0) {
+        const double x4 = -2.0 / b1;
+        const double x5 = -2.0 / b2;
+        const double u = 2.0 / a4;
+        const double v = 2.0 / a3;
+        const double p = 2.0 * u + v;
+        const double q = -2.0 * v - u;
+        m_bConsistB = std::fabs(p - x4) < 0.05 && std::fabs(q - x5) < 0.05 ? 1 : 0;
+    }
+    if (w1d != 0.0 && w2d != 0.0) {
+        const double y1 = 1.0 / (b1 * 0.666666);
+        const double y2 = 1.0 / (b2 * 0.666666);
+        const double w1 = 1.0 / w1d;
+        const double w2 = 1.0 / w2d;
+        m_bConsistA = std::fabs(w1 - y1) < 0.05 && std::fabs(w2 - y2) < 0.05 ? 1 : 0;
+    }
 }
 
 void CRatioMeas::SelectPhaseSet(int mode) {

@@ -28,7 +28,7 @@ public:
     [[nodiscard]] int GetDroppedStarts() const override { return droppedStarts; }
     [[nodiscard]] int GetErrorBits() const override { return errorBits; }
     [[nodiscard]] int GetAdcDiag() const override { return adcDiag; }
-    [[nodiscard]] int GetRatioSeqIndex() const override { return 0; }
+    [[nodiscard]] int GetRatioSeqIndex() const override { return ratioSeq; }
     [[nodiscard]] int GetRatioStepIndex() const override { return ratioStep; }
     [[nodiscard]] int GetRatioQuadIndex() const override { return 0; }
     [[nodiscard]] CHwStatusSnapshot GetStatusSnapshot() const override { return snapshot; }
@@ -110,6 +110,7 @@ public:
     int droppedStarts = 0;
     int errorBits = 0;
     int adcDiag = 0;
+    int ratioSeq = 0;
     int ratioStep = -1;
     bool refuseSetups = false;
     float stability = 0.0f;

@@ -151,6 +151,11 @@ int CMeasDataVGD::Evaluate() {
     return clock;
 }
 
+int CMeasDataVGD::ConnectionCode(int index) {
+    return index >= 0 && index < VGD_CONNECTIONS ? kConnectionCodes[static_cast<size_t>(index)]
+                                                 : CONNECTION_NONE;
+}
+
 void CMeasDataVGD::SetAllCandidates() {
     for (auto& row : m_aCells) {
         row.fill(VGD_COMMON);

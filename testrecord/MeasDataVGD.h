@@ -63,6 +63,9 @@ public:
     // The clock number of the pending shifts; also stored in the pending slot.
     int Evaluate();
     [[nodiscard]] static bool IsEvenClock(int n) { return n % 2 == 0; }
+    // The definition's connection code of matrix row or column `index` (Y, YN, D, Z, ZN);
+    // CONNECTION_NONE outside the matrix.
+    [[nodiscard]] static int ConnectionCode(int index);
     [[nodiscard]] bool HasPrimaryNeutral() const { return m_nPrimaryNeutral == 1; }
     [[nodiscard]] bool HasSecondaryNeutral() const { return m_nSecondaryNeutral == 1; }
 

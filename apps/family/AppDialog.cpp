@@ -19,6 +19,7 @@
 #include "shell/popups/ItemSltn1Dlg.h"
 #include "shell/popups/TapSltnDlg.h"
 #include "testrecord/DataGlobals.h"
+#include "testrecord/SetupData.h"
 
 namespace {
 
@@ -138,20 +139,6 @@ bool CAppDialog::ShowsTapChanger(int w) {
     return theDutData->IsWindingUsed(w) && IsWindingShown(w) && theDutData->HasTapChanger(w);
 }
 
-void CAppDialog::PickTestVoltage(const ui::Static& caption, ui::Static& value) {
-    constexpr int kPickTestVoltage = 8;
-    constexpr int kPickerVariant = 1;
-    if (IsRemoteMode() || theMeasStatus->IsBusy()) {
-        return;
-    }
-    CItemSltn1Dlg picker(*System());
-    if (!picker.Pick(kPickTestVoltage, &caption, &value, PickerFont::Language, kPickerVariant)) {
-        return;
-    }
-    theSetupData->SetVoltage(TextToFloatWithPrefix(value.Text(), kUnitVolt));
-    System()->Broadcast(WM_DATA_CHANGED, DATA_VOLTAGE, -1);
-}
-
 bool CAppDialog::PickActualTap(int w) {
     constexpr int kTapPopupOffset = -40;
     int tap = theMeasStatus->GetTap(w);
@@ -191,6 +178,21 @@ bool CAppDialog::TouchSecondSide(ui::Point p, const ui::Static& toggle, const ui
     }
     g_nSecondWinding = 1 - g_nSecondWinding;
     System()->Broadcast(WM_SECOND_WINDING_TOGGLED, 0, 0);
+    return true;
+}
+
+bool CAppDialog::PickTestVoltage(const ui::Static& caption, ui::Static& voltage) {
+    constexpr int kPickTestVoltage = 8;
+    constexpr int kPickerVariant = 1;
+    if (IsRemoteMode() || theMeasStatus->IsBusy()) {
+        return false;
+    }
+    CItemSltn1Dlg picker(*System());
+    if (!picker.Pick(kPickTestVoltage, &caption, &voltage, PickerFont::Language, kPickerVariant)) {
+        return false;
+    }
+    theSetupData->SetVoltage(TextToFloatWithPrefix(voltage.Text(), kUnitVolt));
+    System()->Broadcast(WM_DATA_CHANGED, DATA_VOLTAGE, -1);
     return true;
 }
 

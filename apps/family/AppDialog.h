@@ -175,10 +175,6 @@ protected:
     [[nodiscard]] static int WindingOfSide(int side);
     // Winding w is used, one of the pair shown, and has a tap changer.
     [[nodiscard]] static bool ShowsTapChanger(int w);
-    // The choice of the test voltage beside `value`, whose text it takes; `caption` titles the
-    // keypad. Refused under the remote control and during a run; a choice goes into the settings
-    // and every dialog hears of it.
-    void PickTestVoltage(const ui::Static& caption, ui::Static& value);
     // The choice of winding w's actual tap; true when the operator chose one (it is then set
     // and announced).
     bool PickActualTap(int w);
@@ -189,6 +185,10 @@ protected:
     // A touch on the shown second-side toggle, grown by `grow` (left, top, right, bottom),
     // swaps the second side; true when the touch was there.
     bool TouchSecondSide(ui::Point p, const ui::Static& toggle, const ui::Rect& grow);
+    // The test voltage the ratio applications share, chosen in the voltage list anchored at
+    // `caption` and shown in `voltage`: it goes into the settings and is announced. Refused in
+    // remote mode and while busy; true when a voltage was chosen.
+    bool PickTestVoltage(const ui::Static& caption, ui::Static& voltage);
 
     bool OnInitDialog() override;
     void OnDestroy() override;

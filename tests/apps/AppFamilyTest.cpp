@@ -150,7 +150,8 @@ TEST_P(RefusedStart, ClearsTheBusyFlagAndStaysInStandby) {
 std::vector<FrameCase> WithoutOwnStart() {
     std::vector<FrameCase> rows;
     for (const FrameCase& c : kFrames) {
-        if (c.app != APP_TR && c.app != APP_RES && c.app != APP_MB && c.app != APP_DEM) {
+        if (c.app != APP_TR && c.app != APP_RES && c.app != APP_MB && c.app != APP_DEM &&
+            c.app != APP_VGD) {
             rows.push_back(c);
         }
     }

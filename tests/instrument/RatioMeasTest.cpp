@@ -262,6 +262,25 @@ TEST_F(RatioEval, RunConsistencyWithoutReadingsIsFalse) {
     EXPECT_EQ(m_ratio.m_bConsistB, 0);
 }
 
+// The secondary neutral's flag (B) needs the first step of sequence A only: it is known while
+// the second step, which the primary neutral's flag (A) compares, has no readings yet.
+TEST_F(RatioEval, EachRunConsistencyFlagNeedsOnlyItsOwnReadings) {
+    // Reference step: channel 0 the smallest; referred ratios -2/3 (c1) and 2/3 (c2).
+    SetStep(0, 0, {0.1f, 1.0f, 1.0f}, {0, 0, 0});
+    m_ratio.m_aResult[0][0].aCh[1].RrU = 2.0f / 3.0f;
+    m_ratio.m_aResult[0][0].aCh[2].RrU = -2.0f / 3.0f;
+    // Step 0 of sequence A: referred ratios 2 (c3, c4), so p = 3 = x4 and q = -3 = x5.
+    SetStep(1, 0, {0.2f, 0.2f, 0.0f}, {0, 0, 0});
+    m_ratio.EvaluateRun(1, 0);
+    EXPECT_EQ(m_ratio.m_bConsistB, 1);
+    EXPECT_EQ(m_ratio.m_bConsistA, 0);
+    // Step 1: referred ratios 1 / y of the reference, -4/9 (c1) and 4/9 (c2).
+    SetStep(1, 1, {0.0f, 0.4f / 9.0f, -0.4f / 9.0f}, {0, 0, 0});
+    m_ratio.EvaluateRun(1, 0);
+    EXPECT_EQ(m_ratio.m_bConsistB, 1);
+    EXPECT_EQ(m_ratio.m_bConsistA, 1);
+}
+
 TEST_F(RatioEval, ThreePhaseRatiosBySet) {
     struct Case {
         int set;

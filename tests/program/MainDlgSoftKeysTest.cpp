@@ -139,10 +139,11 @@ const AppKeysCase kDemagnetisation{"Demagnetisation",
                                    {{6, WM_VIEW_MODE_CHANGED, {{6, kGraphic}}}},
                                    InStandby(kRemoteStarts)};
 
+// Its start runs a measurement too: the table leaves Start to the client.
 const AppKeysCase kVectorGroup{"VectorGroup",
                                APP_VGD,
                                {kStart, kStop, kNone, kTapDown, kTapUp, kNone, kSetup, kFile},
-                               {{1, WM_START_REQUEST, {}}},
+                               {},
                                InStandby(kRemoteStarts)};
 
 // Its start runs a measurement: the table leaves Start to the client, last.

@@ -1,0 +1,101 @@
+#pragma once
+
+// The vector group detection in the whole program on the simulator, as an operator runs it: the
+// factory definition loaded, the transformer of a scenario on the terminals and the application
+// chosen on its button; what the tests of its runs press, read and check.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "editors/files/FileMgr.h"
+#include "foundation/FoundationGlobals.h"
+#include "instrument/Instrument.h"
+#include "instrument/MeasStatus.h"
+#include "instrument/MeasSystem.h"
+#include "testrecord/DataGlobals.h"
+#include "testrecord/LiveTest.h"
+#include "testrecord/VGDRecord.h"
+#include "tests/platform/base/FilesTestSupport.h"
+#include "tests/program/MainDlgFixture.h"
+
+namespace program_test {
+
+inline constexpr int kVectorGroupDialog = 16000;
+inline constexpr int kFirstMatrixButton = 16036;
+inline constexpr int kVgdStartKey = 1;
+inline constexpr int kVgdStopKey = 2;
+
+// A scenario file of the scenarios folder, for the transformers that have no preset.
+inline std::string ScenarioFile(std::string_view name) {
+    return (std::filesystem::path(TESTSET_SCENARIO_DIR) / (std::string(name) + ".scn")).string();
+}
+
+// The matrix button of a primary (0..4: Y, YN, D, Z, ZN) and a secondary connection.
+inline int MatrixButton(int primary, int secondary) {
+    return kFirstMatrixButton + VGD_CONNECTIONS * secondary + primary;
+}
+
+class VectorGroupRun : public MainDlgTest {
+protected:
+    explicit VectorGroupRun(std::string_view scenario = "ynd11_oltc")
+        : MainDlgTest(TestProgram::Options{.scenario = scenario, .prepare = PutFactoryTemplate}) {}
+
+    void SetUp() override {
+        MainDlgTest::SetUp();
+        d.Click(Ctl(kAppButtons[APP_VGD]));
+        ASSERT_EQ(d.Read<int>([] { return g_nActiveApp; }), APP_VGD);
+    }
+
+    [[nodiscard]] ui::WindowId Dialog() { return d.Ctl(Main(), kVectorGroupDialog); }
+    [[nodiscard]] ui::WindowId Button(int primary, int secondary) {
+        return d.Ctl(Dialog(), MatrixButton(primary, secondary));
+    }
+    bool RunToTheEnd(int64_t limitMs) {
+        return m_program.RunUntil([] { return !theMeasStatus->IsBusy(); }, limitMs);
+    }
+    // The Start key, and the run followed to its end.
+    void RunFromTheStartKey() {
+        ASSERT_TRUE(Look(kVgdStartKey).enabled);
+        d.Click(Key(kVgdStartKey));
+        ASSERT_TRUE(IsBusy());
+        ASSERT_TRUE(RunToTheEnd(600'000));
+    }
+    // The stored record of the pair shown.
+    [[nodiscard]] std::optional<CVGDRecord> PairRecord() {
+        return d.Read<std::optional<CVGDRecord>>([]() -> std::optional<CVGDRecord> {
+            const int i = theMeasDataVGD->FindRecord(g_nSecondWinding);
+            if (i < 0) {
+                return std::nullopt;
+            }
+            return theMeasDataVGD->GetRecord(i);
+        });
+    }
+    // The texts of the matrix buttons that take a touch, in button order.
+    [[nodiscard]] std::vector<std::wstring> SelectableButtons() {
+        std::vector<std::wstring> found;
+        for (int k = 0; k < VGD_CONNECTIONS * VGD_CONNECTIONS; ++k) {
+            ui::Window::Properties p = d.Describe(d.Ctl(Dialog(), kFirstMatrixButton + k));
+            if (p["enabled"] == L"1") {
+                found.push_back(p["text"]);
+            }
+        }
+        return found;
+    }
+    // The test file the program saved, empty when there is none.
+    [[nodiscard]] std::string SavedTestBytes() {
+        const std::wstring path = d.Read<std::wstring>([] { return theFileMgr->GetTestRecPath(); });
+        const auto host = m_program.DataRoot().Resolve(path);
+        return host ? plat::test::Content(*host) : std::string();
+    }
+    [[nodiscard]] bool OutputsOff() {
+        return d.Read<bool>([this] { return m_program.Root().Instrument().AreOutputsOff(); });
+    }
+};
+
+}  // namespace program_test
