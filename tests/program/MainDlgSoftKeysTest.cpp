@@ -57,8 +57,8 @@ struct AppKeysCase {
     // Idle in standby: the faces its keys take and which of them take a press. Start waits for
     // what the application's start check asks; Stop, Resume and the tap keys for a run or a tap.
     std::vector<KeyLook> standby;
-    // Then, in order (a Start refused at once, as no application but the turns ratio and the
-    // winding resistance runs a measurement of its own yet).
+    // Then, in order (a Start refused at once, where the application runs no measurement of its
+    // own yet).
     std::vector<Press> presses;
     // Then, in order: a key counts only when it is enabled and shows the function asked for.
     std::vector<Remote> remote;
@@ -152,8 +152,12 @@ const AppKeysCase kTurnsRatio{"TurnsRatio",
 // A client can start neither.
 const AppKeysCase kMagneticBalance{"MagneticBalance", APP_MB, kPlainStandby, kStartThenList,
                                    InStandby({})};
-const AppKeysCase kShortCircuitImpedance{"ShortCircuitImpedance", APP_SCI, kPlainStandby,
-                                         kStartThenList, InStandby({})};
+// Its Start runs a measurement: only the view key is pressed.
+const AppKeysCase kShortCircuitImpedance{"ShortCircuitImpedance",
+                                         APP_SCI,
+                                         kPlainStandby,
+                                         {{6, WM_VIEW_MODE_CHANGED, {{6, kGraphic}}}},
+                                         InStandby({})};
 
 // Start and Clean Taps wait for a tap range of an instrument-operated tap changer.
 const AppKeysCase kTapChanger{
