@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "editors/files/FileMgr.h"
 #include "instrument/Instrument.h"
 #include "instrument/MeasStatus.h"
 #include "instrument/MeasSystem.h"
 #include "platform/ui/controls/ListView.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/MeasDataSCI.h"
+#include "tests/platform/base/FilesTestSupport.h"
 #include "tests/program/MainDlgFixture.h"
 
 namespace program_test {
@@ -101,8 +103,8 @@ protected:
             std::vector<SciStored> out;
             for (int i = 0; i < theMeasDataSCI->GetCount(); ++i) {
                 const CSCIRecord& r = theMeasDataSCI->GetRecord(i);
-                SciStored s{r.Tap1, r.SinglePhase != 0, {}, {}, r.ThreePhaseEpsilon,
-                            r.PhaseDescription[0]};
+                SciStored s{r.Tap1, r.SinglePhase != 0,  {},
+                            {},     r.ThreePhaseEpsilon, r.PhaseDescription[0]};
                 for (size_t p = 0; p < SCI_PHASES; ++p) {
                     s.impedance.push_back(r.Impedance[p]);
                     s.current.push_back(r.Current[p]);
@@ -119,6 +121,27 @@ protected:
                 static_cast<const ui::ListView*>(m_program.Root().Windows().Find(list));
             return view->ItemCount();
         });
+    }
+    // A touch in the middle of a list cell.
+    void TouchListCell(int row, int column) {
+        const ui::WindowId list = d.Ctl(Dialog(), kSciList);
+        d.ClickAt(d.Read<ui::Point>([&] {
+            const auto* view =
+                static_cast<const ui::ListView*>(m_program.Root().Windows().Find(list));
+            const ui::Rect label = *view->LabelRect(row);
+            int left = 0;
+            for (int c = 0; c < column; ++c) {
+                left += view->ColumnWidth(c);
+            }
+            return view->ClientToScreen(
+                ui::Point{left + view->ColumnWidth(column) / 2, (label.top + label.bottom) / 2});
+        }));
+    }
+    // The automatically saved test as the file holds it.
+    std::string TestRecBytes() {
+        const std::wstring path = d.Read<std::wstring>([] { return theFileMgr->GetTestRecPath(); });
+        const auto host = m_program.DataRoot().Resolve(path);
+        return host ? plat::test::Content(*host) : std::string();
     }
     bool RunToTheEnd(int64_t limitMs) {
         return m_program.RunUntil([] { return !theMeasStatus->IsBusy(); }, limitMs);

@@ -36,7 +36,38 @@ TEST_F(ShortCircuitRun, ASequenceOverThreeTapsMeetsTheScenariosLeakageImpedance)
     EXPECT_NEAR(records[1].epsilon, uk, uk * 0.005);
     EXPECT_EQ(ListRows(), 9);
     EXPECT_TRUE(OutputsOff());
+    const std::string saved = TestRecBytes();
+    EXPECT_GT(saved.size(), 1000u) << "the test is saved after the run";
     Shoot("short-circuit-after-sequence");
+
+    // The list view: the middle tap's second phase described anew, then its record deleted.
+    constexpr int kChgDel = 22900;
+    constexpr int kChange = 22901;
+    constexpr int kDelete = 22902;
+    constexpr int kKeyboard = 20000;
+    constexpr int kKeyboardOk = 20001;
+    constexpr int kKeyboardEntry = 20003;
+    constexpr int kMsgYes = 22801;
+    d.Click(Key(6));
+    TouchListCell(4, 1);
+    d.ClickAt(*d.ClickPoint(d.Ctl(d.Top(kChgDel), kChange)));
+    const ui::WindowId entry = d.Ctl(d.Top(kKeyboard), kKeyboardEntry);
+    d.Do([&] { m_program.Root().Windows().Find(entry)->SetText(L"B-C at the nominal tap"); });
+    d.Click(d.Ctl(d.Top(kKeyboard), kKeyboardOk));
+    EXPECT_EQ(d.Read<std::wstring>([] { return theMeasDataSCI->GetRecord(1).PhaseDescription[1]; }),
+              L"B-C at the nominal tap");
+    Shoot("short-circuit-list");
+    TouchListCell(3, 1);
+    ASSERT_TRUE(d.FindTop(kChgDel));
+    Shoot("short-circuit-list-popup");
+    d.ClickAt(*d.ClickPoint(d.Ctl(d.Top(kChgDel), kDelete)));
+    d.Answer(kMsgYes);
+    const std::vector<SciStored> left = Records();
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left[0].tap1, 7);
+    EXPECT_EQ(left[1].tap1, 9);
+    EXPECT_EQ(ListRows(), 6);
+    EXPECT_LT(TestRecBytes().size(), saved.size()) << "the test is saved after the delete";
 }
 
 // The LV terminals open: the run meets the magnetising impedance, thousands of per cent of the
