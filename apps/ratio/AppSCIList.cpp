@@ -109,8 +109,8 @@ public:
 
     void SetDescription(int entry, const std::wstring& text) override {
         if (const std::optional<Entry> at = Find(entry)) {
-            theMeasDataSCI->GetRecord(at->record).PhaseDescription[static_cast<size_t>(
-                at->phase)] = text;
+            theMeasDataSCI->GetRecord(at->record).PhaseDescription[static_cast<size_t>(at->phase)] =
+                text;
         }
     }
 

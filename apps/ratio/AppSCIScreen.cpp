@@ -215,8 +215,8 @@ void CAppSCI::ShowConnectionTexts() {
     const bool single = store.IsResultModeFlagSet();
     for (size_t p = 0; p < 3; ++p) {
         const bool row = !single || p == 0;
-        m_valueLabels[COL_CONNECTION][p].SetText(
-            row ? store.GetPending().TerminalPairText[p] : std::wstring());
+        m_valueLabels[COL_CONNECTION][p].SetText(row ? store.GetPending().TerminalPairText[p]
+                                                     : std::wstring());
         m_valueLabels[COL_SHORT][p].SetText(row ? store.GetName(static_cast<int>(p))
                                                 : std::wstring());
     }

@@ -55,9 +55,7 @@ class SCIListTest : public ResultListRig {
 protected:
     SCIListTest() : sci(OpenList<CAppSCI>(APP_SCI, kList)) {}
 
-    ui::ListView& List() override {
-        return *static_cast<ui::ListView*>(sci.FindDescendant(kList));
-    }
+    ui::ListView& List() override { return *static_cast<ui::ListView*>(sci.FindDescendant(kList)); }
     void Store(const std::vector<CSCIRecord>& records) {
         HoldRecords([]() -> CMeasDataSCI& { return *theMeasDataSCI; }, records,
                     [this] { sci.RefreshList(); });
@@ -108,8 +106,7 @@ TEST_F(SCIListTest, ChangeAndDeleteActOnTheRecordAndPhaseOfTheRow) {
     StoreMixed();
     TouchCell(5, 1);
     Choose(kChange);
-    EXPECT_EQ(Keyboard(L"C second", kKeyboardOk),
-              L"Description (HV:9, LV, 1U1V-2U2V) | C/2");
+    EXPECT_EQ(Keyboard(L"C second", kKeyboardOk), L"Description (HV:9, LV, 1U1V-2U2V) | C/2");
     EXPECT_EQ(Descriptions(), (Texts{L"A/1|A/2|A/3", L"B/1||", L"C/1|C second|C/3"}));
     EXPECT_TRUE(Unsaved());
     EXPECT_EQ(Saves(), 0);

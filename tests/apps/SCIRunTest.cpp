@@ -96,20 +96,19 @@ TEST_P(SCIRoutes, TheRequestFollowsTheWindingPair) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pairs, SCIRoutes,
-    ::testing::Values(
-        RouteCase{"YNd", CONNECTION_YN, CONNECTION_D, 0.5f, RATIO_KIND_D, RATIO_KIND_D, 0.5f,
-                  false},
-        RouteCase{"Dyn", CONNECTION_D, CONNECTION_YN, 0.25f, RATIO_KIND_D, RATIO_KIND_D, 0.25f,
-                  false},
-        RouteCase{"Yzn", CONNECTION_Y, CONNECTION_ZN, 0.75f, RATIO_KIND_D, RATIO_KIND_D, 0.75f,
-                  false},
-        RouteCase{"single_phase", CONNECTION_SINGLE, CONNECTION_SINGLE, 0.1f, RATIO_KIND_SINGLE,
-                  RATIO_KIND_SINGLE, 0.1f, true},
-        RouteCase{"ct_pt", CONNECTION_CT_PT, CONNECTION_SINGLE, 0.1f, RATIO_KIND_SINGLE,
-                  RATIO_KIND_SINGLE, 0.1f, true},
-        // The setting's default of 1 A lies above the source's 0.8 A.
-        RouteCase{"default_current", CONNECTION_YN, CONNECTION_D, 1.0f, RATIO_KIND_D,
-                  RATIO_KIND_D, 0.8f, false}),
+    ::testing::Values(RouteCase{"YNd", CONNECTION_YN, CONNECTION_D, 0.5f, RATIO_KIND_D,
+                                RATIO_KIND_D, 0.5f, false},
+                      RouteCase{"Dyn", CONNECTION_D, CONNECTION_YN, 0.25f, RATIO_KIND_D,
+                                RATIO_KIND_D, 0.25f, false},
+                      RouteCase{"Yzn", CONNECTION_Y, CONNECTION_ZN, 0.75f, RATIO_KIND_D,
+                                RATIO_KIND_D, 0.75f, false},
+                      RouteCase{"single_phase", CONNECTION_SINGLE, CONNECTION_SINGLE, 0.1f,
+                                RATIO_KIND_SINGLE, RATIO_KIND_SINGLE, 0.1f, true},
+                      RouteCase{"ct_pt", CONNECTION_CT_PT, CONNECTION_SINGLE, 0.1f,
+                                RATIO_KIND_SINGLE, RATIO_KIND_SINGLE, 0.1f, true},
+                      // The setting's default of 1 A lies above the source's 0.8 A.
+                      RouteCase{"default_current", CONNECTION_YN, CONNECTION_D, 1.0f, RATIO_KIND_D,
+                                RATIO_KIND_D, 0.8f, false}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // A pair the measurement has no connection set for: the start is refused, nothing reaches the
