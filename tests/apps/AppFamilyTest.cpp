@@ -130,8 +130,8 @@ TEST_F(AppRig, SwitchingTheApplicationMovesThePollToTheNewOne) {
     }
 }
 
-// Every member but the turns ratio refuses its start until its own exists: the busy flag drops
-// again at once, and the dialog stays in standby.
+// Every member without a start of its own refuses it: the busy flag drops again at once, and the
+// dialog stays in standby.
 class RefusedStart : public AppRig, public ::testing::WithParamInterface<FrameCase> {};
 
 TEST_P(RefusedStart, ClearsTheBusyFlagAndStaysInStandby) {
@@ -150,7 +150,7 @@ TEST_P(RefusedStart, ClearsTheBusyFlagAndStaysInStandby) {
 std::vector<FrameCase> WithoutOwnStart() {
     std::vector<FrameCase> rows;
     for (const FrameCase& c : kFrames) {
-        if (c.app != APP_TR && c.app != APP_RES) {
+        if (c.app != APP_TR && c.app != APP_RES && c.app != APP_SCI) {
             rows.push_back(c);
         }
     }
