@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "testrecord/SCIRecord.h"
+#include "testrecord/SequenceTap.h"
 #include "testrecord/StoreFrame.h"
 #include "testrecord/StoreIo.h"
 
@@ -53,8 +54,9 @@ public:
     void SetResultModeFlag(bool single) { m_bSinglePhase = single ? 1 : 0; }
     [[nodiscard]] bool IsResultModeFlagSet() const { return m_bSinglePhase != 0; }
     void SetWindingPair(int pair) { m_nWindingPair = pair; }
-    void SetTargetTap(int tap) { m_nTargetTap = tap; }
-    [[nodiscard]] int GetTargetTap() const { return m_nTargetTap; }
+    // The tap a tap sequence measures at next.
+    [[nodiscard]] CSequenceTap& SequenceTap() { return m_sequenceTap; }
+    [[nodiscard]] const CSequenceTap& SequenceTap() const { return m_sequenceTap; }
     void SetCurrentPhase(int phase) { m_nCurrentPhase = phase; }
     [[nodiscard]] int GetCurrentPhase() const { return m_nCurrentPhase; }
 
@@ -104,7 +106,7 @@ private:
 
     CStoreContext m_context;
     CMeasStatus* m_pStatus;
-    int32_t m_nTargetTap = 0;
+    CSequenceTap m_sequenceTap;
     int32_t m_nCurrentPhase = -1;
     uint8_t m_bSinglePhase = 0;
     // The names, values, keys and stamped time of the running measurement.

@@ -1,14 +1,214 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
 #include "apps/family/AppDialog.h"
+#include "apps/family/ResultList.h"
+#include "apps/family/TapSequence.h"
+#include "platform/ui/controls/ListView.h"
+#include "platform/ui/controls/Static.h"
+
+struct CSCIRecord;
 
 // The short-circuit impedance application (id 8, dialog 19000): winding 0 with the second side
-// short-circuited, phase by phase, at the actual taps or over a tap sequence.
+// short-circuited, phase by phase, at the actual taps or over a tap sequence. One class in
+// three sources: the run (AppSCIRun.cpp), the graphic view with its settings, result table,
+// drawn parameter table and touch actions (AppSCIScreen.cpp), and the result list
+// (AppSCIList.cpp). User-interface thread only.
 class CAppSCI final : public CAppDialog {
 public:
     explicit CAppSCI(ui::WindowSystem& system);
+    ~CAppSCI() override;
 
     // 2 a winding of the pair with a tap changer has no actual tap, 3 the store is full (the
     // start is allowed).
     int CheckStartConditions() override;
+
+    // ---------------------------------------------------------------------------------------
+    // The run (AppSCIRun.cpp).
+
+    // The ratio measurement's connection kind of a winding connection code: every three-phase
+    // connection goes in as delta, Single and CT PT as single phase, none as 255.
+    [[nodiscard]] static uint8_t ConnectionKind(int code);
+    // The test current of a run: the setting, held to what the ratio source can drive.
+    [[nodiscard]] static float TestCurrent();
+
+    // True when the measurement system took the start.
+    [[nodiscard]] bool StartMeasurement();
+    // The connection kinds, terminal sets and texts of the pair into the ratio measurement and
+    // the store; the connection rows of the result table follow.
+    void SetupConnections();
+    // The pending result into the store; true when the store took it. A result of an open
+    // second winding is not stored.
+    bool StoreRecord();
+    // Whether a result measured the magnetising impedance, not the leakage: a short-circuit
+    // voltage above the rated voltage, or, without rated values, a current the source could not
+    // drive to a hundredth of the test current, in any of its first `phases` phases.
+    [[nodiscard]] static bool IsSecondSideOpen(const CSCIRecord& result, int phases,
+                                               float testCurrent);
+
+    [[nodiscard]] CTapSequence& TapSequence() { return m_tapSequence; }
+    // The phase being measured (the measurement system's request index) at the last poll.
+    [[nodiscard]] int GetPhase() const { return m_nPhase; }
+
+    // ---------------------------------------------------------------------------------------
+    // The screen (AppSCIScreen.cpp).
+
+    // What the result table shows: the stored record of the current pair and taps, or the
+    // pending result of the running measurement.
+    enum class ValueMode { Stored, Live };
+
+    void Layout();
+    void TranslateTexts();
+    void RefreshAll();
+    void ShowSettings();
+    void ShowCurrentTaps();
+    void ShowRatedValues();
+    void ShowRecordingMode();
+    void UpdateSecondSideIcon();
+    // The connection and short texts of the result table, and its rows for the phase mode.
+    void ShowConnectionTexts();
+    // `lastPhase`: the phase the running measurement is at (Live).
+    void UpdateResultTable(ValueMode mode, int lastPhase);
+    // A stored record in the result table and the drawn table.
+    void FillResultTable(int slot);
+    void ClearResultTable();
+    // The three-phase impedance, ε and voltage texts of the drawn table.
+    [[nodiscard]] const std::array<std::wstring, 3>& ThreePhaseTexts() const {
+        return m_strThreePhase;
+    }
+
+    // ---------------------------------------------------------------------------------------
+    // The result list (AppSCIList.cpp).
+
+    // The six columns from the hidden titles label (once, at initialisation).
+    void InitList();
+    void RefreshList() { m_results.Refresh(); }
+    void RefreshListAndScroll() { m_results.RefreshAndScroll(); }
+
+protected:
+    // --- The family's hooks.
+    bool PrepareStart(StartStep step) override;
+    bool StartRun() override;
+    bool StoreResult() override;
+    void RefreshValues() override;
+    void ClearValues() override;
+    void RefreshLiveValues() override;
+    void OnStateEntered(int uiState) override;
+    void OnProgress(bool changed) override;
+    void NextStep() override;
+    void AfterBusyChanged() override;
+
+    void OnNewTest(int kind) override;
+    void OnDutChanged(uintptr_t what, intptr_t item) override;
+    void OnDataChanged(uintptr_t what, intptr_t item) override;
+    void OnTapChanged(int winding, TapSource source) override;
+    void OnSecondWindingToggled() override;
+    void OnViewModeChanged() override;
+
+    bool OnInitDialog() override;
+    void OnPaint(ui::Dc& dc) override;
+    void OnLButtonDown(ui::Point p) override;
+    void OnCommand(int controlId, int code, ui::WindowId from) override;
+
+private:
+    // --- Run state (AppSCIRun.cpp).
+    CTapSequence m_tapSequence{*this};
+    // The measurement system's request index at the last poll, and the one last acted on.
+    int m_nPhase = -1;
+    int m_nLastPhase = -1;
+    // A result was stored at the end of the run just ended: its values are on the screen.
+    bool m_bJustStored = false;
+    // The last run found the second winding open: Start says so until the next run.
+    bool m_bSecondSideOpen = false;
+    // The values of the measurement into the pending result.
+    static void Evaluate();
+
+    // --- Screen (AppSCIScreen.cpp).
+    // The columns of the result table, each with its heading and one label per phase.
+    enum ResultColumn {
+        COL_CONNECTION,
+        COL_SHORT,
+        COL_VOLTAGE,
+        COL_CURRENT,
+        COL_FREQUENCY,
+        COL_IMPEDANCE,
+        COL_EPSILON
+    };
+    static constexpr int kResultColumns = 7;
+    struct ColumnIds {
+        int nHeading;
+        std::array<int, 3> rows;
+    };
+    static constexpr std::array<ColumnIds, kResultColumns> kColumnIds{{
+        {19022, {19023, 19024, 19025}},
+        {19026, {19027, 19028, 19029}},
+        {19030, {19031, 19032, 19033}},
+        {19034, {19035, 19036, 19037}},
+        {19039, {19038, 19040, 19041}},
+        {19042, {19043, 19044, 19045}},
+        {19046, {19047, 19048, 19049}},
+    }};
+    static constexpr int kPickerPictureId = 19006;
+    static constexpr int kVoltageId = 19007;
+    static constexpr int kFrequencyId = 19008;
+    static constexpr int kRecordingId = 19010;
+    static constexpr int kVoltageAnchorId = 19012;
+    static constexpr std::array<int, 3> kTapPictureIds{19013, 19014, 19015};
+    static constexpr int kSecondSideId = 19016;
+    static constexpr std::array<int, 3> kTapLabelIds{19017, 19018, 19019};
+    static constexpr std::array<int, 2> kRatedVoltageIds{19020, 19021};
+    static constexpr std::array<int, 2> kRatedCurrentIds{19050, 19051};
+    static constexpr int kCurrentId = 19052;
+    static constexpr int kCurrentAnchorId = 19053;
+    static constexpr int kCoverId = 19054;
+
+    // A test value picker: kind, anchor, value label; the setter and the message it posts.
+    enum class Picker { Voltage, Current, Frequency };
+    void OnClickedPicker(Picker picker);
+    // List and cover in the list view, hidden in the graphic view.
+    void ShowViewMode();
+    // Rows 2 and 3 hidden for a single-phase result.
+    void ShowPhaseRows();
+    void ShowRecordValues(int phase, const CSCIRecord& record);
+    void ClearPhaseRow(int phase);
+    void SetThreePhaseTexts(const CSCIRecord& record);
+    void InvalidateParameterTable();
+    void DrawParameterTable(ui::Dc& dc);
+
+    // Impedance, ε and voltage.
+    std::array<std::wstring, 3> m_strThreePhase;
+    // "Data Recording: ", "Automatic", "Manual".
+    std::array<std::wstring, 3> m_strRecording;
+
+    ui::Static m_pickerPicture;
+    ui::Static m_voltageLabel;
+    ui::Static m_currentLabel;
+    ui::Static m_frequencyLabel;
+    ui::Static m_voltageAnchor;
+    ui::Static m_currentAnchor;
+    ui::Static m_recordingLabel;
+    std::array<ui::Static, 3> m_tapPictures;
+    std::array<ui::Static, 3> m_tapLabels;
+    ui::Static m_secondSideToggle;
+    // Winding 0 and the second side.
+    std::array<ui::Static, 2> m_ratedVoltageLabels;
+    std::array<ui::Static, 2> m_ratedCurrentLabels;
+    std::array<ui::Static, kResultColumns> m_headings;
+    std::array<std::array<ui::Static, 3>, kResultColumns> m_valueLabels;
+    ui::Static m_cover;
+
+    // --- Result list (AppSCIList.cpp).
+    static constexpr int kListId = 19011;
+    static constexpr int kColumnTitlesId = 19055;
+    ui::ListView m_list;
+    ui::Static m_columnTitles;
+    // The list's columns, and its store over the short-circuit results, a row per phase.
+    [[nodiscard]] static const ResultListTable& ListTable();
+    [[nodiscard]] static std::unique_ptr<CResultListStore> MakeListStore();
+    CResultList m_results{*this, m_list, ListTable(), MakeListStore(),
+                          [this] { return AutoSave(); }};
 };

@@ -1,5 +1,5 @@
 // Built-in texts 3600-3699: the tap changer test's start hints, the rated power and the
-// short-circuit parameter headings.
+// short-circuit parameter headings and the open second winding.
 #include "foundation/LangText.h"
 
 namespace resources {
@@ -16,6 +16,7 @@ constexpr StringTableEntry kTexts[] = {
     {3624, L"Voltage"},
     {3625, L"Impedance"},
     {3626, L"Short circuit parameters"},
+    {3627, L"Second winding not short-circuited ! The measured data are not stored !"},
 };
 
 }  // namespace

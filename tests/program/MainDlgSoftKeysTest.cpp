@@ -161,9 +161,12 @@ const AppKeysCase kMagneticBalance{"MagneticBalance",
                                    {{6, WM_VIEW_MODE_CHANGED, {{6, kGraphic}}}},
                                    InStandby({})};
 
-// A client cannot start it.
-const AppKeysCase kShortCircuitImpedance{"ShortCircuitImpedance", APP_SCI, kPlainStandby,
-                                         kStartThenList, InStandby({})};
+// Its Start runs a measurement: only the view key is pressed.
+const AppKeysCase kShortCircuitImpedance{"ShortCircuitImpedance",
+                                         APP_SCI,
+                                         kPlainStandby,
+                                         {{6, WM_VIEW_MODE_CHANGED, {{6, kGraphic}}}},
+                                         InStandby({})};
 
 // Start and Clean Taps wait for a tap range of an instrument-operated tap changer.
 const AppKeysCase kTapChanger{

@@ -1,0 +1,489 @@
+// The short-circuit impedance screen: the test values at the top, the connection diagrams with
+// the tap changers and rated values, the result table below them and the drawn table of the
+// three-phase values, the touch actions, and how the screen follows the family's messages.
+#include <string>
+#include <string_view>
+
+#include "apps/ratio/AppSCI.h"
+#include "foundation/FoundationGlobals.h"
+#include "foundation/LangText.h"
+#include "foundation/NoValue.h"
+#include "foundation/NumberText.h"
+#include "foundation/TextUtil.h"
+#include "foundation/UnitTexts.h"
+#include "foundation/ui/UiGlobals.h"
+#include "foundation/ui/WindowMessages.h"
+#include "instrument/InstrumentGlobals.h"
+#include "instrument/MeasStatus.h"
+#include "instrument/TapNames.h"
+#include "platform/ui/core/WindowSystem.h"
+#include "platform/ui/gfx/Dc.h"
+#include "shell/graph/WindingDiagram.h"
+#include "shell/graph/WindingLayout.h"
+#include "shell/popups/ItemSltn1Dlg.h"
+#include "testrecord/DataGlobals.h"
+#include "testrecord/LiveTest.h"
+#include "testrecord/MeasDataTR.h"
+#include "testrecord/WindingPair.h"
+
+namespace {
+
+constexpr unsigned kTextEpsilon = 3620;
+constexpr unsigned kTextVoltage = 3624;
+constexpr unsigned kTextImpedance = 3625;
+constexpr unsigned kTextParameters = 3626;
+// Four significant digits, trailing zeros stripped.
+constexpr uint32_t kFourDigits = 0x104;
+constexpr int kPrefixAuto = 0;
+constexpr int kNoPrefix = 4;
+constexpr int kPickerVariant = 1;
+constexpr wchar_t kPartSeparator = L'\u00A4';
+const std::wstring kNoValue = NO_VALUE_TEXT;
+
+constexpr ui::Colorref kBlack = ui::Rgb(0, 0, 0);
+constexpr ui::Colorref kWhite = ui::Rgb(255, 255, 255);
+// The dialog's own background: the drawn table vanishes into it in the list view.
+constexpr ui::Colorref kBlank = ui::Rgb(230, 230, 240);
+
+// The drawn table: a heading row, impedance, ε and voltage, and a closing strip.
+constexpr int kTableRows = 5;
+constexpr std::array<int, kTableRows + 1> kRowTops{70, 100, 120, 140, 160, 170};
+constexpr int kSpacerLeft = 400;
+constexpr int kNameLeft = 410;
+constexpr int kValueLeft = 535;
+constexpr int kTableRight = 635;
+constexpr std::array<unsigned, 3> kParameterNames{kTextImpedance, kTextEpsilon, kTextVoltage};
+
+// The touch area around the second-side toggle.
+constexpr int kToggleGrowLeft = 70;
+constexpr int kToggleGrow = 10;
+
+ui::Rect Cell(int left, int right, int row) {
+    return {left, kRowTops[static_cast<size_t>(row)], right,
+            kRowTops[static_cast<size_t>(row) + 1]};
+}
+
+void DrawCellText(ui::Dc& dc, const ui::Rect& rect, std::wstring_view text, ui::Colorref fore,
+                  ui::Colorref back) {
+    ui::DcState keep(dc);
+    dc.FillRect(rect, back);
+    dc.SelectFont(g_aFont16Bold[1]);
+    dc.SetTextColor(fore);
+    dc.SetBkMode(ui::BkMode::Transparent);
+    dc.DrawText(text, rect,
+                ui::TextFormat::VCenter | ui::TextFormat::SingleLine | ui::TextFormat::NoPrefix);
+}
+
+// What each test value picker sets.
+struct PickerRow {
+    int nKind;
+    uint16_t nUnit;
+    void (CSetupData::*pfnSet)(float);
+    uintptr_t nChanged;
+    intptr_t nItem;
+};
+
+}  // namespace
+
+// --- Creation and layout.
+
+bool CAppSCI::OnInitDialog() {
+    const bool focus = CAppDialog::OnInitDialog();
+    TranslateTexts();
+    Layout();
+    InitList();
+    ShowViewMode();
+    RefreshAll();
+    UpdateResultTable(ValueMode::Stored, -1);
+    return focus;
+}
+
+void CAppSCI::TranslateTexts() {
+    m_strRecording = {};
+    (void)SplitText(m_recordingLabel.Text(), m_strRecording, kPartSeparator);
+    m_strThreePhase.fill(kNoValue);
+}
+
+void CAppSCI::Layout() {
+    m_voltageLabel.SetFont(g_aFont16Bold[1]);
+    m_currentLabel.SetFont(g_aFont16Bold[1]);
+    m_frequencyLabel.SetFont(g_aFont16Bold[1]);
+    for (size_t i = 0; i < m_ratedVoltageLabels.size(); ++i) {
+        m_ratedVoltageLabels[i].SetFont(g_aFont16[1]);
+        m_ratedCurrentLabels[i].SetFont(g_aFont16[1]);
+    }
+    for (size_t c = 0; c < m_headings.size(); ++c) {
+        m_headings[c].SetFont(g_aFont16Bold[1]);
+        for (ui::Static& label : m_valueLabels[c]) {
+            label.SetFont(g_aFont16[1]);
+        }
+    }
+    m_recordingLabel.SetFont(g_aFont16[1]);
+    m_list.SetFont(g_aFont16[1]);
+}
+
+void CAppSCI::RefreshAll() {
+    ShowSettings();
+    ShowCurrentTaps();
+    SetupConnections();
+    ShowRatedValues();
+    RefreshList();
+    ShowRecordingMode();
+}
+
+void CAppSCI::ShowViewMode() {
+    const bool list = IsListView();
+    m_list.SetVisible(list);
+    m_cover.SetVisible(list);
+}
+
+// --- The settings.
+
+void CAppSCI::ShowSettings() {
+    std::array<ui::Static*, 3> pictures{};
+    std::array<ui::Window*, 3> labels{};
+    for (size_t w = 0; w < 3; ++w) {
+        pictures[w] = &m_tapPictures[w];
+        labels[w] = &m_tapLabels[w];
+    }
+    for (int w = 0; w < 3; ++w) {
+        const bool counts = ShowsTapChanger(w);
+        if (counts) {
+            PlaceWindingStatusAlt(w, pictures, labels);
+        }
+        m_tapPictures[static_cast<size_t>(w)].SetVisible(counts);
+        m_tapLabels[static_cast<size_t>(w)].SetVisible(counts);
+    }
+    UpdateSecondSideIcon();
+    const CSetupData& setup = *theSetupData;
+    m_voltageLabel.SetText(setup.FormatSciVoltage());
+    // The current the run drives, which the setting may exceed.
+    m_currentLabel.SetText(ValueUnitFloatText(TestCurrent(), kFourDigits, kNoPrefix, kUnitAmpere));
+    m_frequencyLabel.SetText(setup.FormatSciFrequency());
+}
+
+void CAppSCI::UpdateSecondSideIcon() {
+    m_secondSideToggle.SetVisible(theDutData->IsWindingUsed(2) && !theMeasStatus->IsBusy());
+}
+
+void CAppSCI::ShowCurrentTaps() {
+    for (size_t w = 0; w < m_tapLabels.size(); ++w) {
+        std::wstring name;
+        GetCurrentTapName(*theMeasStatus, name, static_cast<int>(w));
+        m_tapLabels[w].SetText(name);
+    }
+}
+
+void CAppSCI::ShowRatedValues() {
+    const CDutData& dut = *theDutData;
+    const bool shown = dut.GetVoltagesAvailable();
+    const CWindingPair pair = GetPairWindings(g_nSecondWinding);
+    const std::array<int, 2> windings{pair.First, pair.Second};
+    // The store rates the pair at the actual taps as a result would be rated.
+    CMeasDataSCI& store = *theMeasDataSCI;
+    store.ComputeRatedValues();
+    const std::array<SciRating, 2> ratings{store.GetPending().Rated1, store.GetPending().Rated2};
+    for (size_t i = 0; i < windings.size(); ++i) {
+        ui::Static& voltage = m_ratedVoltageLabels[i];
+        ui::Static& current = m_ratedCurrentLabels[i];
+        voltage.SetVisible(shown);
+        current.SetVisible(shown);
+        if (!shown) {
+            continue;
+        }
+        const int w = windings[i];
+        const bool unknownTap = dut.HasTapChanger(w) && theMeasStatus->GetTap(w) < 0;
+        voltage.SetText(dut.GetWindingName(w) + L": " +
+                        (unknownTap ? std::wstring(L"?")
+                                    : ValueUnitFloatText(ratings[i].Voltage, kFourDigits,
+                                                         kPrefixAuto, kUnitVolt)));
+        current.SetText(unknownTap ? std::wstring(L"?")
+                                   : ValueUnitFloatText(ratings[i].Current, kFourDigits,
+                                                        kPrefixAuto, kUnitAmpere));
+    }
+}
+
+void CAppSCI::ShowRecordingMode() {
+    const size_t mode = theSetupData->GetAutoRecordingSCI() != 0 ? 1 : 2;
+    m_recordingLabel.SetText(m_strRecording[0] + m_strRecording[mode]);
+}
+
+// --- The result table.
+
+void CAppSCI::ShowConnectionTexts() {
+    const CMeasDataSCI& store = *theMeasDataSCI;
+    const bool single = store.IsResultModeFlagSet();
+    for (size_t p = 0; p < 3; ++p) {
+        const bool row = !single || p == 0;
+        m_valueLabels[COL_CONNECTION][p].SetText(row ? store.GetPending().TerminalPairText[p]
+                                                     : std::wstring());
+        m_valueLabels[COL_SHORT][p].SetText(row ? store.GetName(static_cast<int>(p))
+                                                : std::wstring());
+    }
+    ShowPhaseRows();
+}
+
+void CAppSCI::ShowPhaseRows() {
+    const bool single = theMeasDataSCI->IsResultModeFlagSet();
+    for (auto& column : m_valueLabels) {
+        column[1].SetVisible(!single);
+        column[2].SetVisible(!single);
+    }
+}
+
+void CAppSCI::UpdateResultTable(ValueMode mode, int lastPhase) {
+    const CMeasDataSCI& store = *theMeasDataSCI;
+    if (mode == ValueMode::Stored) {
+        const CWindingPair pair = GetPairWindings(g_nSecondWinding);
+        const int found = store.FindRecord(g_nSecondWinding, theMeasStatus->GetTap(pair.First),
+                                           theMeasStatus->GetTap(pair.Second));
+        if (found < 0) {
+            ClearResultTable();
+            return;
+        }
+        const CSCIRecord& record = store.GetRecord(found);
+        for (int p = 0; p < SCI_PHASES; ++p) {
+            ShowRecordValues(p, record);
+        }
+        SetThreePhaseTexts(record);
+        return;
+    }
+    // With automatic recording every phase done so far shows; with manual recording the
+    // operator records one phase at a time, and only its row follows the run. The drawn table
+    // waits for the stored record.
+    const bool everyRow = theSetupData->GetAutoRecordingSCI() != 0;
+    const int measured = everyRow ? lastPhase - 1 : lastPhase;
+    for (int p = 0; p < SCI_PHASES; ++p) {
+        if (everyRow || p == lastPhase) {
+            CSCIRecord pending;
+            store.GetPendingRecord(pending, p, measured);
+            ShowRecordValues(p, pending);
+        }
+    }
+}
+
+void CAppSCI::FillResultTable(int slot) {
+    const CMeasDataSCI& store = *theMeasDataSCI;
+    const CSCIRecord& record = store.GetRecord(slot);
+    const int phases = record.SinglePhase != 0 ? 1 : SCI_PHASES;
+    for (int p = 0; p < phases; ++p) {
+        const auto i = static_cast<size_t>(p);
+        m_valueLabels[COL_CONNECTION][i].SetText(store.GetPhaseText2(record, p));
+        m_valueLabels[COL_SHORT][i].SetText(store.GetPhaseText(record, p));
+        ShowRecordValues(p, record);
+    }
+    SetThreePhaseTexts(record);
+}
+
+void CAppSCI::ShowRecordValues(int phase, const CSCIRecord& record) {
+    const CMeasDataSCI& store = *theMeasDataSCI;
+    const auto p = static_cast<size_t>(phase);
+    m_valueLabels[COL_VOLTAGE][p].SetText(store.FormatVoltage(record, false, phase));
+    m_valueLabels[COL_CURRENT][p].SetText(store.FormatCurrent(record, false, phase, false));
+    m_valueLabels[COL_FREQUENCY][p].SetText(
+        record.IsPhaseMeasured(phase) ? store.FormatFrequency(record, false) : kNoValue);
+    m_valueLabels[COL_IMPEDANCE][p].SetText(store.FormatImpedance(record, false, phase));
+    m_valueLabels[COL_EPSILON][p].SetText(store.FormatEpsilon(record, false, phase));
+}
+
+void CAppSCI::ClearPhaseRow(int phase) {
+    const auto p = static_cast<size_t>(phase);
+    for (const ResultColumn column :
+         {COL_VOLTAGE, COL_CURRENT, COL_FREQUENCY, COL_IMPEDANCE, COL_EPSILON}) {
+        m_valueLabels[column][p].SetText(kNoValue);
+    }
+}
+
+void CAppSCI::ClearResultTable() {
+    for (int p = 0; p < SCI_PHASES; ++p) {
+        ClearPhaseRow(p);
+    }
+    m_strThreePhase.fill(kNoValue);
+    InvalidateParameterTable();
+}
+
+void CAppSCI::SetThreePhaseTexts(const CSCIRecord& record) {
+    const CMeasDataSCI& store = *theMeasDataSCI;
+    m_strThreePhase = {store.FormatThreePhaseImpedance(record, false),
+                       store.FormatThreePhaseEpsilon(record, false),
+                       store.FormatThreePhaseVoltage(record, false)};
+    InvalidateParameterTable();
+}
+
+void CAppSCI::ClearValues() {
+    ClearResultTable();
+}
+
+void CAppSCI::RefreshValues() {
+    // A result just stored is on the screen already, with the list scrolled to it.
+    if (m_bJustStored) {
+        m_bJustStored = false;
+        return;
+    }
+    UpdateResultTable(ValueMode::Stored, -1);
+    RefreshList();
+}
+
+void CAppSCI::AfterBusyChanged() {
+    UpdateSecondSideIcon();
+}
+
+// --- The family's display messages.
+
+void CAppSCI::OnNewTest(int /*kind*/) {
+    SetStateStandby();
+    RefreshAll();
+    ShowViewMode();
+    UpdateResultTable(ValueMode::Stored, -1);
+    Invalidate();
+}
+
+void CAppSCI::OnDutChanged(uintptr_t what, intptr_t /*item*/) {
+    if (what != 1 && what != 2) {
+        return;
+    }
+    ShowSettings();
+    SetupConnections();
+    ShowRatedValues();
+    if (what == 1) {
+        Invalidate();
+    } else {
+        RefreshList();
+    }
+}
+
+void CAppSCI::OnDataChanged(uintptr_t what, intptr_t /*item*/) {
+    switch (what) {
+        case DATA_SETTINGS:
+            Invalidate();
+            ShowSettings();
+            UpdateResultTable(ValueMode::Stored, -1);
+            RefreshList();
+            ShowRecordingMode();
+            break;
+        // The current label shows what the run drives, not always what was picked.
+        case DATA_VOLTAGE:
+        case DATA_CURRENT:
+        case DATA_FREQUENCY:
+            ShowSettings();
+            break;
+        default:
+            break;
+    }
+}
+
+void CAppSCI::OnTapChanged(int /*winding*/, TapSource /*source*/) {
+    ShowCurrentTaps();
+    UpdateResultTable(ValueMode::Stored, -1);
+    ShowRatedValues();
+}
+
+void CAppSCI::OnSecondWindingToggled() {
+    Invalidate();
+    ShowSettings();
+    SetupConnections();
+    UpdateResultTable(ValueMode::Stored, -1);
+    ShowRatedValues();
+}
+
+void CAppSCI::OnViewModeChanged() {
+    ShowViewMode();
+    InvalidateParameterTable();
+    if (IsListView()) {
+        return;
+    }
+    if (theMeasStatus->IsBusy() && IsRunActive()) {
+        UpdateResultTable(ValueMode::Live, m_nPhase);
+    } else {
+        UpdateResultTable(ValueMode::Stored, -1);
+    }
+    ShowRatedValues();
+}
+
+// --- Painting.
+
+void CAppSCI::OnPaint(ui::Dc& dc) {
+    for (int w = 0; w < 3; ++w) {
+        if (theDutData->IsWindingUsed(w)) {
+            const ui::Colorref colour = CMeasDataTR::GetValueColour(w);
+            const std::array<ui::Colorref, 3> colours{colour, colour, colour};
+            DrawWindingDiagramSCI(dc, w, colours);
+        }
+    }
+    DrawParameterTable(dc);
+}
+
+void CAppSCI::InvalidateParameterTable() {
+    Invalidate(ui::Rect{kSpacerLeft, kRowTops.front(), kTableRight, kRowTops.back()});
+}
+
+void CAppSCI::DrawParameterTable(ui::Dc& dc) {
+    const bool shown = !IsListView();
+    const ui::Colorref fore = shown ? kBlack : kBlank;
+    const ui::Colorref back = shown ? kWhite : kBlank;
+    for (int row = 0; row < kTableRows; ++row) {
+        DrawCellText(dc, Cell(kSpacerLeft, kNameLeft, row), {}, fore, back);
+        if (row == 0) {
+            DrawCellText(dc, Cell(kNameLeft, kTableRight, row), LoadLangString(kTextParameters),
+                         fore, back);
+            continue;
+        }
+        const bool value = row <= static_cast<int>(kParameterNames.size());
+        const auto i = static_cast<size_t>(row - 1);
+        DrawCellText(dc, Cell(kNameLeft, kValueLeft, row),
+                     value ? LoadLangString(kParameterNames[i]) : std::wstring(), fore, back);
+        DrawCellText(dc, Cell(kValueLeft, kTableRight, row),
+                     value ? m_strThreePhase[i] : std::wstring(), fore, back);
+    }
+}
+
+// --- Touch actions.
+
+void CAppSCI::OnLButtonDown(ui::Point p) {
+    if (!IsRemoteMode() && !IsListView() && !theMeasStatus->IsBusy() &&
+        !TouchActualTap(p, m_tapPictures, m_tapLabels)) {
+        (void)TouchSecondSide(p, m_secondSideToggle,
+                              {kToggleGrowLeft, kToggleGrow, kToggleGrow, kToggleGrow});
+    }
+    CAppDialog::OnLButtonDown(p);
+}
+
+void CAppSCI::OnCommand(int controlId, int code, ui::WindowId from) {
+    switch (controlId) {
+        case kVoltageId:
+        case kPickerPictureId:
+            OnClickedPicker(Picker::Voltage);
+            return;
+        case kCurrentId:
+            OnClickedPicker(Picker::Current);
+            return;
+        case kFrequencyId:
+            OnClickedPicker(Picker::Frequency);
+            return;
+        default:
+            CAppDialog::OnCommand(controlId, code, from);
+            return;
+    }
+}
+
+void CAppSCI::OnClickedPicker(Picker which) {
+    if (IsRemoteMode() || theMeasStatus->IsBusy()) {
+        return;
+    }
+    static constexpr std::array<PickerRow, 3> kPickers{{
+        {8, kUnitVolt, &CSetupData::SetSciVoltage, DATA_VOLTAGE, -1},
+        {19, kUnitAmpere, &CSetupData::SetSciCurrent, DATA_CURRENT, 0},
+        {16, kUnitHertz, &CSetupData::SetSciFrequency, DATA_FREQUENCY, -1},
+    }};
+    const std::array<const ui::Static*, 3> anchors{&m_voltageAnchor, &m_currentAnchor,
+                                                   &m_headings[COL_FREQUENCY]};
+    const std::array<ui::Static*, 3> values{&m_voltageLabel, &m_currentLabel, &m_frequencyLabel};
+    const auto i = static_cast<size_t>(which);
+    const PickerRow& row = kPickers[i];
+    CItemSltn1Dlg picker(*System());
+    if (!picker.Pick(row.nKind, anchors[i], values[i], PickerFont::Language, kPickerVariant)) {
+        return;
+    }
+    ((*theSetupData).*row.pfnSet)(TextToFloatWithPrefix(values[i]->Text(), row.nUnit));
+    System()->Broadcast(WM_DATA_CHANGED, row.nChanged, row.nItem);
+}

@@ -1,0 +1,152 @@
+// The short-circuit impedance application in the whole program on the simulator, as an operator
+// runs it: the LV terminals shorted on the fixture's control panel, the application chosen on
+// its button, the Start key pressed and the pop-ups answered; then the stored records, the test
+// file saved after the run, the list and the outputs checked.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "testkit/LoopbackClient.h"
+#include "tests/program/ShortCircuitProgram.h"
+
+namespace program_test {
+namespace {
+
+// Three taps of the tap changer the instrument moves: the sequence starts at the end of the range
+// nearer to where it stands, drives the tap changer there and measures each tap; every phase
+// meets the leakage impedance of the scenario's transformer at that tap.
+TEST_F(ShortCircuitRun, ASequenceOverThreeTapsMeetsTheScenariosLeakageImpedance) {
+    m_program.Switch("lv_short=on");
+    SetTap(8);
+    SetTapSequence(7, 9);
+    d.Click(Key(kSciStartKey));
+    ASSERT_TRUE(d.FindTop(kSciSequenceStart)) << "the first tap is confirmed";
+    d.Click(d.Ctl(d.Top(kSciSequenceStart), kSciSequenceContinue));
+
+    ASSERT_TRUE(RunToTheEnd(900'000));
+    const std::vector<SciStored> records = Records();
+    ASSERT_EQ(records.size(), 3u);
+    for (int step = 0; step < 3; ++step) {
+        EXPECT_EQ(records[static_cast<size_t>(step)].tap1, 7 + step);
+        ExpectScenarioImpedance(records[static_cast<size_t>(step)], 7 + step);
+    }
+    const double uk = ScenarioTransformer::NominalUkPercent();
+    EXPECT_NEAR(records[1].epsilon, uk, uk * 0.005);
+    EXPECT_EQ(ListRows(), 9);
+    EXPECT_TRUE(OutputsOff());
+    const std::string saved = TestRecBytes();
+    EXPECT_GT(saved.size(), 1000u) << "the test is saved after the run";
+    Shoot("short-circuit-after-sequence");
+
+    // The list view: the middle tap's second phase described anew, then its record deleted.
+    constexpr int kChgDel = 22900;
+    constexpr int kChange = 22901;
+    constexpr int kDelete = 22902;
+    constexpr int kKeyboard = 20000;
+    constexpr int kKeyboardOk = 20001;
+    constexpr int kKeyboardEntry = 20003;
+    constexpr int kMsgYes = 22801;
+    d.Click(Key(6));
+    TouchListCell(4, 1);
+    d.ClickAt(*d.ClickPoint(d.Ctl(d.Top(kChgDel), kChange)));
+    const ui::WindowId entry = d.Ctl(d.Top(kKeyboard), kKeyboardEntry);
+    d.Do([&] { m_program.Root().Windows().Find(entry)->SetText(L"B-C at the nominal tap"); });
+    d.Click(d.Ctl(d.Top(kKeyboard), kKeyboardOk));
+    EXPECT_EQ(d.Read<std::wstring>([] { return theMeasDataSCI->GetRecord(1).PhaseDescription[1]; }),
+              L"B-C at the nominal tap");
+    Shoot("short-circuit-list");
+    TouchListCell(3, 1);
+    ASSERT_TRUE(d.FindTop(kChgDel));
+    Shoot("short-circuit-list-popup");
+    d.ClickAt(*d.ClickPoint(d.Ctl(d.Top(kChgDel), kDelete)));
+    d.Answer(kMsgYes);
+    const std::vector<SciStored> left = Records();
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left[0].tap1, 7);
+    EXPECT_EQ(left[1].tap1, 9);
+    EXPECT_EQ(ListRows(), 6);
+    EXPECT_LT(TestRecBytes().size(), saved.size()) << "the test is saved after the delete";
+}
+
+// The LV terminals open: the run meets the magnetising impedance, thousands of per cent of the
+// rated voltage. Nothing is stored, and the alarm line says why until the next run.
+TEST_F(ShortCircuitRun, WithoutTheShortNothingIsStoredAndTheScreenSaysWhy) {
+    SetTap(8);
+    d.Click(Key(kSciStartKey));
+    ASSERT_TRUE(RunToTheEnd(300'000));
+    EXPECT_TRUE(Records().empty());
+    EXPECT_EQ(d.Text(d.Ctl(Dialog(), kSciAlarmLabel)),
+              L"Second winding not short-circuited ! The measured data are not stored !");
+    EXPECT_TRUE(Look(kSciStartKey).enabled);
+    EXPECT_TRUE(OutputsOff());
+    Shoot("short-circuit-open");
+
+    m_program.Switch("lv_short=on");
+    d.Click(Key(kSciStartKey));
+    ASSERT_TRUE(RunToTheEnd(300'000));
+    ASSERT_EQ(Records().size(), 1u);
+    ExpectScenarioImpedance(Records()[0], 8);
+    EXPECT_EQ(d.Text(d.Ctl(Dialog(), kSciAlarmLabel)), L"");
+}
+
+// Over the remote control on a fresh data root: the protocol names no short-circuit impedance
+// application, so MEAS:App cannot choose it and MEAS:Start starts nothing in it; a run started
+// by the Start key is followed by Testing? and MEAS:State? to its end, and MEAS:Stop stops one.
+class RemoteShortCircuitRun : public ShortCircuitRun {
+protected:
+    RemoteShortCircuitRun() : ShortCircuitRun(true) {}
+    std::string Ask(const std::string& line, int lines = 1) { return m_client.Ask(line, lines); }
+    void Set(const std::string& line) {
+        ASSERT_FALSE(Ask(line + ";Mode?\r\n").empty());
+        d.Settle();
+    }
+    testkit::LoopbackClient m_client;
+};
+
+TEST_F(RemoteShortCircuitRun, TheRemoteControlFollowsAndStopsTheRun) {
+    ASSERT_TRUE(m_client.Connect(m_program.RemotePort()));
+    m_program.Switch("lv_short=on");
+    SetTap(8);
+    Set("REN");
+    Set("MEAS:App SCI");
+    Set("RemoteToLocal");
+    ASSERT_EQ(d.Read<int>([] { return g_nActiveApp; }), APP_SCI);
+    Set("MEAS:Start");
+    d.Advance(1000);
+    EXPECT_EQ(Ask("Testing?\r\n"), "0\r\n") << "no remote start in this application";
+    Set("GTL");
+
+    // The hand-over took the definition's taps: the actual one is given again.
+    SetTap(8);
+    d.Click(Key(kSciStartKey));
+    Set("REN");
+    EXPECT_EQ(Ask("Testing?\r\n"), "1\r\n");
+    std::vector<std::string> states;
+    for (int t = 0; t < 1200 && Ask("Testing?\r\n") == "1\r\n"; ++t) {
+        const std::string state = Ask("MEAS:State?\r\n");
+        if (states.empty() || states.back() != state) {
+            states.push_back(state);
+        }
+        d.Advance(500);
+    }
+    EXPECT_NE(std::find(states.begin(), states.end(), "Measuring\r\n"), states.end());
+    EXPECT_EQ(Ask("Testing?;MEAS:State?;MEAS:Error?\r\n", 3), "0\r\nStandby\r\nNoError\r\n");
+    ASSERT_EQ(Records().size(), 1u);
+    ExpectScenarioImpedance(Records()[0], 8);
+
+    Set("GTL");
+    d.Click(Key(kSciStartKey));
+    Set("REN");
+    ASSERT_TRUE(
+        m_program.RunUntil([] { return theMeasSystem->m_nRunState == RUN_MEASURING; }, 120'000));
+    Set("MEAS:Stop");
+    ASSERT_TRUE(RunToTheEnd(60'000));
+    EXPECT_EQ(Ask("Testing?;MEAS:State?\r\n", 2), "0\r\nStandby\r\n");
+    EXPECT_TRUE(OutputsOff());
+    EXPECT_EQ(Records().size(), 1u);
+}
+
+}  // namespace
+}  // namespace program_test
