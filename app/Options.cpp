@@ -63,7 +63,7 @@ std::optional<std::string> SetListenAddress(Options& o, const std::string& v) {
     return std::nullopt;
 }
 
-std::optional<std::string> SetNonEmpty(std::string what, const std::string& v,
+std::optional<std::string> SetNonEmpty(const std::string& what, const std::string& v,
                                        const std::function<void(const std::string&)>& store) {
     if (v.empty()) {
         return what + " needs a value";

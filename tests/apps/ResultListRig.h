@@ -54,7 +54,7 @@ protected:
     // The live store `store()` holds these records from slot 0, and `refill` shows them.
     template <class StoreOf, class Record>
     void HoldRecords(StoreOf store, const std::vector<Record>& records,
-                     std::function<void()> refill) {
+                     const std::function<void()>& refill) {
         driver.Do([store, records, refill] {
             auto& held = store();
             held.Reset();

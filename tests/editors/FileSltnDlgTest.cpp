@@ -83,7 +83,7 @@ protected:
     }
 
     // Opens the list as Open or Delete does; it returns with the list open (or a box over it).
-    void Open(Mode mode, std::wstring current = L"") {
+    void Open(Mode mode, const std::wstring& current = L"") {
         driver.Do([this, mode, current] {
             outcome.reset();
             CFileSltnDlg list(ui.System());

@@ -37,7 +37,7 @@ class ItemSltn2DlgTest : public PickerTest {
 protected:
     ItemSltn2DlgTest() : PickerTest(CItemSltn2Dlg::kDialogId, kFirstButton) {}
 
-    void OpenList(std::vector<std::wstring> texts, int current, const Layout& layout,
+    void OpenList(const std::vector<std::wstring>& texts, int current, const Layout& layout,
                   const ui::Rect& anchor = kAnchor, PickerFont font = PickerFont::Language) {
         SetValue(anchor, L"");
         driver.Do([this, current] { index = current; });
