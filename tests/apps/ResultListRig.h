@@ -155,7 +155,7 @@ protected:
     std::wstring Keyboard(const std::wstring& text, int close) {
         EXPECT_TRUE(Open(kKeyboard));
         const ui::WindowId entry = driver.Ctl(driver.Top(kKeyboard), kKeyboardEntry);
-        const std::wstring seen = driver.Text(driver.Top(kKeyboard)) + L" | " + driver.Text(entry);
+        std::wstring seen = driver.Text(driver.Top(kKeyboard)) + L" | " + driver.Text(entry);
         driver.Do([this, entry, text] { ui.System().Find(entry)->SetText(text); });
         driver.Click(driver.Ctl(driver.Top(kKeyboard), close));
         return seen;

@@ -81,7 +81,7 @@ protected:
     }
     // The open message box's text, which it then closes with OK.
     std::wstring AnswerMessage() {
-        const std::wstring text = driver.Text(Ctl(kMsgBox, kMsgText));
+        std::wstring text = driver.Text(Ctl(kMsgBox, kMsgText));
         driver.Answer(kMsgOk);
         return text;
     }

@@ -105,7 +105,7 @@ class UnplayableFileTest : public ::testing::TestWithParam<BadFile> {
 protected:
     // Makes the case's file in `folder` and gives its path.
     static fs::path Make(const fs::path& folder, const BadFile& c) {
-        const fs::path file = folder / c.name;
+        fs::path file = folder / c.name;
         if (std::string(c.name) == "missing.wav") {
             return file;
         }
