@@ -81,6 +81,7 @@ protected:
             ui::ListView& list = List();
             for (int i = 0; i < list.ItemCount(); ++i) {
                 std::vector<std::wstring> row;
+                row.reserve(static_cast<size_t>(list.ColumnCount()));
                 for (int c = 0; c < list.ColumnCount(); ++c) {
                     row.push_back(list.ItemText(i, c));
                 }
@@ -108,6 +109,7 @@ protected:
     std::vector<int> Widths() {
         return driver.Read<std::vector<int>>([this] {
             std::vector<int> widths;
+            widths.reserve(static_cast<size_t>(List().ColumnCount()));
             for (int c = 0; c < List().ColumnCount(); ++c) {
                 widths.push_back(List().ColumnWidth(c));
             }

@@ -113,6 +113,7 @@ protected:
     std::vector<int> ColumnWidths() {
         return Read<std::vector<int>>([](const ui::ListView& list) {
             std::vector<int> widths;
+            widths.reserve(static_cast<size_t>(list.ColumnCount()));
             for (int c = 0; c < list.ColumnCount(); ++c) {
                 widths.push_back(list.ColumnWidth(c));
             }

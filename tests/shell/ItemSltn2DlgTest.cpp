@@ -19,6 +19,7 @@ constexpr ui::Rect kAnchor{100, 60, 300, 100};
 
 std::vector<std::wstring> Texts(int count) {
     std::vector<std::wstring> texts;
+    texts.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         texts.push_back(L"Item " + std::to_wstring(i + 1));
     }

@@ -65,9 +65,7 @@ public:
 
     // The values of the registers read in one transfer.
     std::vector<uint8_t> Read(const std::vector<uint8_t>& regs) {
-        std::vector<uint16_t> words;
-        for (uint8_t reg : regs)
-            words.push_back(reg);
+        std::vector<uint16_t> words(regs.begin(), regs.end());
         EXPECT_EQ(hardware->Pif().Transfer(plat::IPifDriver::kReadCode, words),
                   static_cast<int>(2 * words.size()));
         std::vector<uint8_t> values;

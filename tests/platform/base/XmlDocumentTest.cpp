@@ -27,6 +27,7 @@ void ExpectRefused(std::string_view bytes, int maxDepth, std::string_view what) 
 
 std::vector<std::wstring> NamesOf(const std::vector<XmlNode>& nodes) {
     std::vector<std::wstring> names;
+    names.reserve(nodes.size());
     for (const XmlNode& node : nodes) {
         names.push_back(node.GetName());
     }
