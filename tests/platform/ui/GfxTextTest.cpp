@@ -241,8 +241,8 @@ TEST_F(GfxText, AlignmentMovesTheInk) {
         Draw(canvas, font, [&](Dc& dc) { dc.DrawText(L"HIH", box, c.format); });
         const Rect ink = canvas.InkBox();
         ASSERT_FALSE(ink.IsEmpty());
-        EXPECT_NEAR((ink.left + ink.right) / 2 - box.left, c.expectedCentreX, 3);
-        EXPECT_NEAR((ink.top + ink.bottom) / 2 - box.top, c.expectedCentreY, 3);
+        EXPECT_NEAR((ink.left + ink.right) / 2.0 - box.left, c.expectedCentreX, 3);
+        EXPECT_NEAR((ink.top + ink.bottom) / 2.0 - box.top, c.expectedCentreY, 3);
     }
 }
 
