@@ -136,7 +136,7 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
         }
         const OptionRow* row = FindOption(name);
         if (row == nullptr) {
-            return UsageError{arg.rfind("-", 0) == 0 ? "unknown option '" + arg + "'"
+            return UsageError{arg.rfind('-', 0) == 0 ? "unknown option '" + arg + "'"
                                                      : "unexpected argument '" + arg + "'"};
         }
         std::string value;
