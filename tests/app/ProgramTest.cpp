@@ -497,7 +497,7 @@ TEST(Program, ScenarioIsLoadedBeforeAnythingElseAndABadOneIsABadOption) {
 TEST(Program, AScreenPasswordFileThatGivesNoPasswordIsABadOption) {
     FreshDir dir("password");
     std::filesystem::create_directories(dir);
-    std::ofstream(dir / "empty");
+    std::ofstream(dir / "empty").close();
     for (const std::string name : {"empty", "none"}) {
         Child child = Spawn({"--headless", "--port", "0", "--data", (dir / "data").string(),
                              "--screen-password-file", (dir / name).string()});
