@@ -63,7 +63,7 @@ std::optional<std::string> SetListenAddress(Options& o, const std::string& v) {
     return std::nullopt;
 }
 
-std::optional<std::string> SetNonEmpty(std::string what, const std::string& v,
+std::optional<std::string> SetNonEmpty(const std::string& what, const std::string& v,
                                        const std::function<void(const std::string&)>& store) {
     if (v.empty()) {
         return what + " needs a value";
@@ -136,7 +136,7 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
         }
         const OptionRow* row = FindOption(name);
         if (row == nullptr) {
-            return UsageError{arg.rfind("-", 0) == 0 ? "unknown option '" + arg + "'"
+            return UsageError{arg.rfind('-', 0) == 0 ? "unknown option '" + arg + "'"
                                                      : "unexpected argument '" + arg + "'"};
         }
         std::string value;

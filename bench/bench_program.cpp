@@ -42,6 +42,7 @@ public:
         std::vector<std::string> args = {TESTSET_EXE, "--headless", "--port",
                                          "0",         "--data",     data.string()};
         std::vector<char*> argv;
+        argv.reserve(args.size() + 1);
         for (std::string& a : args) {
             argv.push_back(a.data());
         }

@@ -110,8 +110,6 @@ CAdcEngine::CAdcEngine() {
     m_aRecords[5].m_fLimit = m_aChannels[3].LimitAt(0);
 }
 
-CAdcEngine::~CAdcEngine() = default;
-
 void CAdcEngine::Log(std::wstring_view text) const {
     if (m_pLog != nullptr) {
         m_pLog->Add(text);

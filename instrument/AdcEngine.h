@@ -101,7 +101,6 @@ public:
     struct NullingLadder;
 
     CAdcEngine();
-    ~CAdcEngine();
     CAdcEngine(const CAdcEngine&) = delete;
     CAdcEngine& operator=(const CAdcEngine&) = delete;
 

@@ -33,7 +33,7 @@ std::wstring FrequencyText(float frequency, FrequencyForm form) {
             }
         }
     }
-    const std::wstring value = FormatSignificant(frequency, kSignificant3Stripped);
+    std::wstring value = FormatSignificant(frequency, kSignificant3Stripped);
     switch (form) {
         case FrequencyForm::Bare:
             return value;

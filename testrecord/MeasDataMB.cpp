@@ -170,6 +170,9 @@ void CMeasDataMB::BuildInjectionTexts(int mode, int middlePhase,
     const std::wstring ab = pair(2, 4);
     const std::wstring bc = pair(4, 8);
     const std::wstring ca = pair(8, 2);
+    // One branch per mode and middle phase, each naming its three pairs in order: mode 2 and
+    // middle phase 1 of mode 1 happen to inject into the same ones.
+    // NOLINTBEGIN(bugprone-branch-clone)
     if (mode == 3) {
         texts = {pair(2, 1), pair(4, 1), pair(8, 1)};
     } else if (mode == 2) {
@@ -181,6 +184,7 @@ void CMeasDataMB::BuildInjectionTexts(int mode, int middlePhase,
     } else if (mode == 1 && middlePhase == 2) {
         texts = {bc, ca, ab};
     }
+    // NOLINTEND(bugprone-branch-clone)
 }
 
 void CMeasDataMB::SetMode(int mode, int middlePhase) {

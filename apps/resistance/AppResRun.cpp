@@ -81,7 +81,7 @@ void TakeResistorValues(const HrLiveValues& live, int resistors) {
 }  // namespace
 
 std::wstring CAppRes::ResistorLabel(int resistor) const {
-    const std::wstring text = m_screen.resistorLabels.at(static_cast<size_t>(resistor)).Text();
+    std::wstring text = m_screen.resistorLabels.at(static_cast<size_t>(resistor)).Text();
     if (!text.empty()) {
         return text;
     }

@@ -216,7 +216,7 @@ std::wstring CFileMgr::StripHistoryPrefix(std::wstring_view historyName) {
 }
 
 std::wstring CFileMgr::WaitForUsbDrive() const {
-    const std::wstring usb(kUsbDrive);
+    std::wstring usb(kUsbDrive);
     while (!FileExists(usb)) {
         if (!CMsgDlg().ShowMsg(kBoxRetryAbort, kTextNoUsbDrive)) {
             return {};

@@ -148,7 +148,8 @@ void CSetupPage::EnableCtls(std::initializer_list<int> ids, bool enabled) {
     }
 }
 
-void CSetupPage::SetFontOf(std::initializer_list<int> ids, std::shared_ptr<const ui::Font> font) {
+void CSetupPage::SetFontOf(std::initializer_list<int> ids,
+                           const std::shared_ptr<const ui::Font>& font) {
     for (const int id : ids) {
         if (ui::Window* control = FindDescendant(id)) {
             control->SetFont(font);

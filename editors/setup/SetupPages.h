@@ -52,7 +52,7 @@ protected:
     void EnableCtl(int id, bool enabled);
     void ShowCtl(int id, bool shown);
     void EnableCtls(std::initializer_list<int> ids, bool enabled);
-    void SetFontOf(std::initializer_list<int> ids, std::shared_ptr<const ui::Font> font);
+    void SetFontOf(std::initializer_list<int> ids, const std::shared_ptr<const ui::Font>& font);
     // Group frames lie under what they frame.
     void LowerCtls(std::initializer_list<int> ids);
     void MoveCtl(int id, int x, int y, int width, int height);

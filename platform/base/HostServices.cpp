@@ -117,7 +117,7 @@ Status SandboxHost::ApplyNetwork(const NetworkSettings& settings) {
     if (!settings.gateway.empty()) {
         text += L" gateway " + settings.gateway;
     }
-    Record(std::move(text));
+    Record(text);
     return Status::Ok();
 }
 

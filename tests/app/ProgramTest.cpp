@@ -61,6 +61,7 @@ std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra)
 
 std::vector<char*> Pointers(std::vector<std::string>& texts) {
     std::vector<char*> pointers;
+    pointers.reserve(texts.size() + 1);
     for (auto& t : texts) {
         pointers.push_back(t.data());
     }
@@ -496,7 +497,7 @@ TEST(Program, ScenarioIsLoadedBeforeAnythingElseAndABadOneIsABadOption) {
 TEST(Program, AScreenPasswordFileThatGivesNoPasswordIsABadOption) {
     FreshDir dir("password");
     std::filesystem::create_directories(dir);
-    std::ofstream(dir / "empty");
+    std::ofstream(dir / "empty").close();
     for (const std::string name : {"empty", "none"}) {
         Child child = Spawn({"--headless", "--port", "0", "--data", (dir / "data").string(),
                              "--screen-password-file", (dir / name).string()});

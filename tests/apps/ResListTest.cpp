@@ -69,6 +69,7 @@ protected:
     // Classic records labelled "R0", "R1", ... a minute apart.
     void StoreNumbered(int n) {
         std::vector<CResRecord> records;
+        records.reserve(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i) {
             records.push_back(MakeClassic(kBaseTime + 60 * i, L"R" + std::to_wstring(i), i % 3,
                                           0.001f * static_cast<float>(i + 1)));

@@ -54,7 +54,7 @@ protected:
     // The live store `store()` holds these records from slot 0, and `refill` shows them.
     template <class StoreOf, class Record>
     void HoldRecords(StoreOf store, const std::vector<Record>& records,
-                     std::function<void()> refill) {
+                     const std::function<void()>& refill) {
         driver.Do([store, records, refill] {
             auto& held = store();
             held.Reset();
@@ -81,6 +81,7 @@ protected:
             ui::ListView& list = List();
             for (int i = 0; i < list.ItemCount(); ++i) {
                 std::vector<std::wstring> row;
+                row.reserve(static_cast<size_t>(list.ColumnCount()));
                 for (int c = 0; c < list.ColumnCount(); ++c) {
                     row.push_back(list.ItemText(i, c));
                 }
@@ -108,6 +109,7 @@ protected:
     std::vector<int> Widths() {
         return driver.Read<std::vector<int>>([this] {
             std::vector<int> widths;
+            widths.reserve(static_cast<size_t>(List().ColumnCount()));
             for (int c = 0; c < List().ColumnCount(); ++c) {
                 widths.push_back(List().ColumnWidth(c));
             }
@@ -155,7 +157,7 @@ protected:
     std::wstring Keyboard(const std::wstring& text, int close) {
         EXPECT_TRUE(Open(kKeyboard));
         const ui::WindowId entry = driver.Ctl(driver.Top(kKeyboard), kKeyboardEntry);
-        const std::wstring seen = driver.Text(driver.Top(kKeyboard)) + L" | " + driver.Text(entry);
+        std::wstring seen = driver.Text(driver.Top(kKeyboard)) + L" | " + driver.Text(entry);
         driver.Do([this, entry, text] { ui.System().Find(entry)->SetText(text); });
         driver.Click(driver.Ctl(driver.Top(kKeyboard), close));
         return seen;

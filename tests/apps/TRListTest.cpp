@@ -63,6 +63,7 @@ protected:
     // Records described "R0", "R1", ... a minute apart.
     void StoreNumbered(int n) {
         std::vector<CTRRecord> records;
+        records.reserve(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i) {
             records.push_back(
                 MakeRecord(kBaseTime + 60 * i, L"R" + std::to_wstring(i), 10.0f * (i + 1)));

@@ -88,6 +88,7 @@ TEST_F(DutDlgTest, OpensOnTheAskedPageWithEveryPageAndTheirTabs) {
     const std::vector<std::wstring> tabs = driver.Read<std::vector<std::wstring>>([&] {
         const auto* t = static_cast<const ui::TabControl*>(ui.System().Find(tab));
         std::vector<std::wstring> texts;
+        texts.reserve(static_cast<size_t>(t->ItemCount()));
         for (int i = 0; i < t->ItemCount(); ++i) {
             texts.push_back(t->ItemText(i));
         }

@@ -81,7 +81,7 @@ protected:
     }
     // The open message box's text, which it then closes with OK.
     std::wstring AnswerMessage() {
-        const std::wstring text = driver.Text(Ctl(kMsgBox, kMsgText));
+        std::wstring text = driver.Text(Ctl(kMsgBox, kMsgText));
         driver.Answer(kMsgOk);
         return text;
     }
@@ -96,6 +96,7 @@ protected:
             std::vector<std::vector<std::wstring>> rows;
             for (int i = 0; i < view->ItemCount(); ++i) {
                 std::vector<std::wstring> row;
+                row.reserve(static_cast<size_t>(view->ColumnCount()));
                 for (int c = 0; c < view->ColumnCount(); ++c) {
                     row.push_back(view->ItemText(i, c));
                 }

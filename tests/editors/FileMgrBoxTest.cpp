@@ -45,7 +45,7 @@ protected:
 
     // Runs the operation on the user-interface thread; it returns when the operation has ended
     // or waits in a message box.
-    void Start(std::function<void()> operation) {
+    void Start(const std::function<void()>& operation) {
         driver.Do([this, operation] {
             operation();
             m_bEnded = true;
@@ -54,7 +54,7 @@ protected:
     void StartWait() {
         Start([this] { m_strResult = mgr.WaitForUsbDrive(); });
     }
-    void StartExport(std::wstring logInUse) {
+    void StartExport(const std::wstring& logInUse) {
         Start([this, logInUse] { m_strResult = mgr.ExportLogs(logInUse) ? L"true" : L"false"; });
     }
     bool Ended() {

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "editors/files/FileMgr.h"
@@ -102,7 +103,7 @@ protected:
     // or waits for the operator.
     void Start(Operation operation) {
         m_result.reset();
-        driver.Do([this, operation] { m_result = operation(mgr); });
+        driver.Do([this, operation = std::move(operation)] { m_result = operation(mgr); });
     }
     // The operation's result; nothing while it waits.
     std::optional<bool> Result() {

@@ -83,7 +83,7 @@ protected:
     }
 
     // Opens the list as Open or Delete does; it returns with the list open (or a box over it).
-    void Open(Mode mode, std::wstring current = L"") {
+    void Open(Mode mode, const std::wstring& current = L"") {
         driver.Do([this, mode, current] {
             outcome.reset();
             CFileSltnDlg list(ui.System());
@@ -113,6 +113,7 @@ protected:
     std::vector<int> ColumnWidths() {
         return Read<std::vector<int>>([](const ui::ListView& list) {
             std::vector<int> widths;
+            widths.reserve(static_cast<size_t>(list.ColumnCount()));
             for (int c = 0; c < list.ColumnCount(); ++c) {
                 widths.push_back(list.ColumnWidth(c));
             }

@@ -29,6 +29,7 @@ protected:
         return driver.Read<std::vector<std::wstring>>([&] {
             const auto* view = dynamic_cast<const ui::ListView*>(ui.System().Find(list));
             std::vector<std::wstring> rows;
+            rows.reserve(static_cast<size_t>(view->ItemCount()));
             for (int i = 0; i < view->ItemCount(); ++i) {
                 rows.push_back(view->ItemText(i, 1) + L"|" + view->ItemText(i, 2) + L"|" +
                                view->ItemText(i, 4));

@@ -96,6 +96,7 @@ protected:
         return this->driver.template Read<std::vector<std::wstring>>([this, dialog] {
             const ui::TabControl& tabs = *Find<ui::TabControl>(dialog, kSetupTabs);
             std::vector<std::wstring> texts;
+            texts.reserve(static_cast<size_t>(tabs.ItemCount()));
             for (int i = 0; i < tabs.ItemCount(); ++i) {
                 texts.push_back(tabs.ItemText(i));
             }

@@ -149,6 +149,7 @@ TEST_F(TapDefDlgTest, TapsAreNamedAndTheirVoltagesComputedFromAFewNumbers) {
     };
     const auto steps = [](double first, double step, int n) {
         std::vector<double> v;
+        v.reserve(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i) {
             v.push_back(first + step * i);
         }

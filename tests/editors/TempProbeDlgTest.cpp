@@ -63,6 +63,7 @@ public:
 // Six instrument inputs and one external box; each row described by its number.
 std::vector<SensorEntry> FourteenRows() {
     std::vector<SensorEntry> rows;
+    rows.reserve(14);
     for (int i = 0; i < 14; ++i) {
         rows.push_back({static_cast<uint8_t>(i % 2), L"row " + std::to_wstring(i), 0});
     }

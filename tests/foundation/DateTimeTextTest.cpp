@@ -29,7 +29,9 @@ std::string Narrow(const std::wstring& text) {
 }
 
 // Runs a test in a fixed time zone on a virtual clock, so that local times do not depend on
-// the machine. The zone is restored afterwards.
+// the machine. The zone is restored afterwards. The environment is the whole process's: the
+// tests set it while no other thread of theirs runs.
+// NOLINTBEGIN(concurrency-mt-unsafe)
 class ZoneScope {
 public:
     explicit ZoneScope(const char* zone) {
@@ -53,6 +55,7 @@ public:
 private:
     std::optional<std::string> m_old;
 };
+// NOLINTEND(concurrency-mt-unsafe)
 
 class DateTimeTextTest : public ::testing::Test {
 protected:

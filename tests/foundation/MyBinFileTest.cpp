@@ -74,7 +74,7 @@ struct KindCase {
 };
 
 std::vector<KindCase> KindCases() {
-    const auto readString = [](std::wstring expected) {
+    const auto readString = [](const std::wstring& expected) {
         return [expected](CMyBinFile& f) {
             std::wstring text = L"stale";
             f.ReadString(text);

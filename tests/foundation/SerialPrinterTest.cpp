@@ -65,7 +65,7 @@ protected:
         ASSERT_TRUE(plat::TheSerialPorts().Set(kPort, m_slave));
         m_own = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
         ASSERT_GE(m_own, 0);
-        m_reader = std::jthread([this](std::stop_token stop) { Read(stop); });
+        m_reader = std::jthread([this](const std::stop_token& stop) { Read(stop); });
         ASSERT_TRUE(m_printer.Open(kPort));
     }
 
@@ -81,7 +81,7 @@ protected:
         }
     }
 
-    void Read(std::stop_token stop) {
+    void Read(const std::stop_token& stop) {
         while (!stop.stop_requested()) {
             pollfd readable{m_master, POLLIN, 0};
             if (poll(&readable, 1, 20) <= 0) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <map>
 #include <string>
@@ -73,8 +74,8 @@ protected:
     }
 
     void SetModuleTemperatures(float t1a, float t2a) {
-        m_module[0][3] = static_cast<int16_t>(t1a / 0.0076296274f + 0.5f);
-        m_module[2][3] = static_cast<int16_t>(t2a / 0.0076296274f + 0.5f);
+        m_module[0][3] = static_cast<int16_t>(std::lround(t1a / 0.0076296274f));
+        m_module[2][3] = static_cast<int16_t>(std::lround(t2a / 0.0076296274f));
         ServeTable();
     }
 

@@ -93,6 +93,7 @@ protected:
     }
     [[nodiscard]] std::vector<bool> TopEnabling() {
         std::vector<bool> enabled;
+        enabled.reserve(kTopButtons.size());
         for (const int id : kTopButtons) {
             enabled.push_back(d.Enabled(Ctl(id)));
         }

@@ -67,6 +67,7 @@ TEST_F(NewDataRoot, FileLoadListsEachPresetsDefinitionAndLoadsIt) {
     const std::vector<std::wstring> names = d.Read<std::vector<std::wstring>>([&] {
         const ui::ListView& view = View(list);
         std::vector<std::wstring> out;
+        out.reserve(static_cast<size_t>(view.ItemCount()));
         for (int row = 0; row < view.ItemCount(); ++row) {
             out.push_back(view.ItemText(row, 0));
         }

@@ -294,6 +294,7 @@ TEST(RemoteControlAtStart, RenRightAfterTheStartCopiesTheTemplatesDefinition) {
     EXPECT_EQ(client.Ask("MEAS:Error?\r\n"), "NoError\r\n");
     const std::vector<float> turns = d.Read<std::vector<float>>([] {
         std::vector<float> out;
+        out.reserve(static_cast<size_t>(theMeasDataTR->GetCount()));
         for (int i = 0; i < theMeasDataTR->GetCount(); ++i) {
             out.push_back(theMeasDataTR->GetRecord(i).RatioTurns);
         }

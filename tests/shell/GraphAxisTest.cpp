@@ -36,6 +36,7 @@ CGraphAxis MakeAxis(StepMode mode, AxisDirection direction, float min, float max
 
 std::vector<std::wstring> Labels(const CGraphAxis& axis) {
     std::vector<std::wstring> labels;
+    labels.reserve(static_cast<size_t>(axis.GetTickCount()));
     for (int i = 0; i < axis.GetTickCount(); ++i) {
         labels.push_back(axis.GetTick(i).GetLabel().GetText());
     }

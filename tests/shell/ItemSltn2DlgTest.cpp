@@ -19,6 +19,7 @@ constexpr ui::Rect kAnchor{100, 60, 300, 100};
 
 std::vector<std::wstring> Texts(int count) {
     std::vector<std::wstring> texts;
+    texts.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         texts.push_back(L"Item " + std::to_wstring(i + 1));
     }
@@ -37,7 +38,7 @@ class ItemSltn2DlgTest : public PickerTest {
 protected:
     ItemSltn2DlgTest() : PickerTest(CItemSltn2Dlg::kDialogId, kFirstButton) {}
 
-    void OpenList(std::vector<std::wstring> texts, int current, const Layout& layout,
+    void OpenList(const std::vector<std::wstring>& texts, int current, const Layout& layout,
                   const ui::Rect& anchor = kAnchor, PickerFont font = PickerFont::Language) {
         SetValue(anchor, L"");
         driver.Do([this, current] { index = current; });

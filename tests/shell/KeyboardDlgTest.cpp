@@ -47,7 +47,7 @@ protected:
         }
     }
 
-    void Open(Mode mode, std::wstring text) {
+    void Open(Mode mode, const std::wstring& text) {
         outcome.reset();
         driver.Do([this, mode, text] {
             CKeyboardDlg keyboard(ui.System());

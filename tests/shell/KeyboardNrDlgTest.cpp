@@ -65,21 +65,21 @@ protected:
     }
 
     void OpenFloat(float value, float minimum, float maximum, int prefixMode, uint32_t format,
-                   std::vector<std::wstring> units, uint16_t unitId) {
+                   const std::vector<std::wstring>& units, uint16_t unitId) {
         Open([=](CKeyboardNrDlg& pad, Outcome& out) {
             out.number = value;
             out.confirmed = pad.EditFloat(L"Voltage", out.number, minimum, maximum, prefixMode,
                                           format, units, unitId);
         });
     }
-    void OpenInt(int value, int minimum, int maximum, std::vector<std::wstring> units,
+    void OpenInt(int value, int minimum, int maximum, const std::vector<std::wstring>& units,
                  uint16_t unitId) {
         Open([=](CKeyboardNrDlg& pad, Outcome& out) {
             out.integer = value;
             out.confirmed = pad.EditInt(L"Interval", out.integer, minimum, maximum, units, unitId);
         });
     }
-    void OpenText(std::wstring text) {
+    void OpenText(const std::wstring& text) {
         Open([=](CKeyboardNrDlg& pad, Outcome& out) {
             out.text = text;
             out.confirmed = pad.EditText(L"IP Address", out.text);

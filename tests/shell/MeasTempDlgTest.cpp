@@ -59,6 +59,7 @@ protected:
         return driver.Read<std::vector<std::wstring>>([&] {
             const auto* box = static_cast<const ui::ListBox*>(ui.System().Find(list));
             std::vector<std::wstring> lines;
+            lines.reserve(static_cast<size_t>(box->GetCount()));
             for (int i = 0; i < box->GetCount(); ++i) {
                 lines.push_back(box->GetText(i));
             }

@@ -142,6 +142,7 @@ protected:
 TEST_F(PageTabsTest, EveryPageGetsATabTitledByItselfOverTheTabArea) {
     const auto tabs = driver.Read<std::vector<std::wstring>>([this] {
         std::vector<std::wstring> texts;
+        texts.reserve(static_cast<size_t>(container->tabControl.ItemCount()));
         for (int i = 0; i < container->tabControl.ItemCount(); ++i) {
             texts.push_back(container->tabControl.ItemText(i));
         }

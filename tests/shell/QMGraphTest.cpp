@@ -364,8 +364,7 @@ TEST_F(GraphWindowTest, ThreeAxesOnTheScreen) {
     driver.Do([&] {
         CQMGraph::RegisterWindowClass(ui.System().Controls());
         std::unique_ptr<ui::Window> window = ui.System().Controls().Create("qmgraphctrl");
-        made = window.get();
-        auto* graph = dynamic_cast<CQMGraph*>(made);
+        auto* graph = dynamic_cast<CQMGraph*>(window.get());
         ASSERT_NE(graph, nullptr);
         ASSERT_TRUE(
             graph->Create(ui.System(), {.rect = {100, 100, 600, 400}, .style = ui::style::kVisible})
@@ -373,7 +372,7 @@ TEST_F(GraphWindowTest, ThreeAxesOnTheScreen) {
         Configure(*graph, 500, 300, true);
         FeedThreeCurves(*graph);
         graph->Invalidate();
-        window.release();
+        made = window.release();  // the test deletes it at the end
     });
     Shoot("graph_three_axes");
     // The plot is white, the red curve and the blue axis 1 line are on the screen.

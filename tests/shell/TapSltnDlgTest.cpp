@@ -68,6 +68,7 @@ protected:
         return driver.Read<std::vector<std::wstring>>([&] {
             const auto* list = static_cast<const ui::ListView*>(ui.System().Find(id));
             std::vector<std::wstring> texts;
+            texts.reserve(static_cast<size_t>(list->ItemCount()));
             for (int i = 0; i < list->ItemCount(); ++i) {
                 texts.push_back(list->ItemText(i, 0));
             }

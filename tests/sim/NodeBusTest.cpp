@@ -15,6 +15,7 @@ using testing::Word;
 void SendFrame(Rig& rig, const std::vector<uint8_t>& bytes) {
     rig.Write({Word(0x30, 0x20), Word(0x30, 0x00)});
     std::vector<uint16_t> frame;
+    frame.reserve(bytes.size());
     for (uint8_t b : bytes)
         frame.push_back(Word(0x31, b));
     rig.Write(frame);

@@ -190,6 +190,7 @@ TEST_F(SimPanelSocketTest, SeveralFloodingClientsEachGetEveryAnswer) {
         ASSERT_TRUE(clients.back()->Connected());
     }
     std::vector<std::thread> writers;
+    writers.reserve(clients.size());
     for (auto& client : clients) {
         writers.emplace_back([&client] {
             client->Send(AlternatingLines(3000));

@@ -35,9 +35,9 @@ constexpr uint16_t Word(uint8_t reg, uint8_t value) {
 // Hardware on a virtual clock with a scripted circuit, driven through its seams.
 class Rig {
 public:
-    explicit Rig(HardwareConfig config = IdealConfig()) : Rig(config, clock) {}
+    explicit Rig(const HardwareConfig& config = IdealConfig()) : Rig(config, clock) {}
     // The hardware on a clock of the test's (a real one); `clock` then stays unused.
-    Rig(HardwareConfig config, plat::Clock& hardwareClock) {
+    Rig(const HardwareConfig& config, plat::Clock& hardwareClock) {
         auto circuit = std::make_unique<FakeCircuit>();
         fake = circuit.get();
         hardware = std::make_unique<Hardware>(hardwareClock, config, std::move(circuit));
@@ -65,9 +65,7 @@ public:
 
     // The values of the registers read in one transfer.
     std::vector<uint8_t> Read(const std::vector<uint8_t>& regs) {
-        std::vector<uint16_t> words;
-        for (uint8_t reg : regs)
-            words.push_back(reg);
+        std::vector<uint16_t> words(regs.begin(), regs.end());
         EXPECT_EQ(hardware->Pif().Transfer(plat::IPifDriver::kReadCode, words),
                   static_cast<int>(2 * words.size()));
         std::vector<uint8_t> values;

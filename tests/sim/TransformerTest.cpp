@@ -61,6 +61,7 @@ public:
         MnaSolver solver(m_net);
         std::vector<std::complex<double>> sums(pairs.size() + 1);
         std::vector<std::pair<NodeId, NodeId>> nodes;
+        nodes.reserve(pairs.size());
         for (const auto& [a, b] : pairs) {
             nodes.emplace_back(m_net.Node(DeviceNodeName(a)), m_net.Node(DeviceNodeName(b)));
         }

@@ -219,7 +219,7 @@ public:
         EXPECT_TRUE(plat::TheSerialPorts().Set(kPort, name));
         m_own = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
         EXPECT_GE(m_own, 0);
-        m_reader = std::jthread([this](std::stop_token stop) { Read(stop); });
+        m_reader = std::jthread([this](const std::stop_token& stop) { Read(stop); });
     }
 
     ~PrinterCapture() {

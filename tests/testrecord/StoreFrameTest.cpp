@@ -64,6 +64,7 @@ void Fill(Frame& frame, std::initializer_list<int> keys) {
 
 std::vector<int> Keys(const Frame& frame) {
     std::vector<int> keys;
+    keys.reserve(Frame::kCapacity);
     for (int i = 0; i < Frame::kCapacity; ++i) {
         keys.push_back(frame.GetRecord(i).key);
     }

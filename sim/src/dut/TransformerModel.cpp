@@ -101,7 +101,7 @@ std::unique_ptr<TransformerModel> TransformerModel::Create(const TransformerPara
     if (!layout) {
         return nullptr;
     }
-    return std::unique_ptr<TransformerModel>(new TransformerModel(params, std::move(*layout)));
+    return std::unique_ptr<TransformerModel>(new TransformerModel(params, *layout));
 }
 
 TransformerModel::TransformerModel(const TransformerParams& params, const ConnectionLayout& layout)

@@ -27,11 +27,11 @@ class MsgDlgTest : public FoundationUiTest {
 protected:
     // Opens the box on the UI thread; it stays open until the test answers it. The answer is
     // then in `answer` (1 true, 0 false).
-    void Open(std::function<bool(CMsgDlg&)> show) {
+    void Open(const std::function<bool(CMsgDlg&)>& show) {
         answer = -1;
         driver.Do([this, show] { answer = show(box) ? 1 : 0; });
     }
-    void OpenText(int kind, std::wstring text) {
+    void OpenText(int kind, const std::wstring& text) {
         Open([kind, text](CMsgDlg& b) { return b.ShowMsgText(kind, text); });
     }
 

@@ -96,8 +96,10 @@ TEST(ClockHold, ReadersNeverSeeTimeGoBackWhileTheLimitMoves) {
     clock.HoldAt(start);
     std::atomic<bool> stop{false};
     std::atomic<int> backwards{0};
+    constexpr int kReaders = 4;
     std::vector<std::thread> readers;
-    for (int t = 0; t < 4; ++t) {
+    readers.reserve(kReaders);
+    for (int t = 0; t < kReaders; ++t) {
         readers.emplace_back([&] {
             int64_t last = 0;
             while (!stop.load()) {

@@ -403,9 +403,11 @@ TEST(ClockInstall, ScopesInstallAndRestoreInReverseOrder) {
     EXPECT_EQ(&TheClock(), &original);
 }
 
-// Local time in a zone with daylight saving, set here so that no host setting leaks in.
+// Local time in a zone with daylight saving, set here so that no host setting leaks in. The
+// environment is the whole process's: the tests set it while no other thread of theirs runs.
 class ClockLocalTime : public ::testing::Test {
 protected:
+    // NOLINTBEGIN(concurrency-mt-unsafe)
     void SetUp() override {
         if (const char* tz = std::getenv("TZ")) {
             m_savedTz = tz;
@@ -421,6 +423,7 @@ protected:
         }
         tzset();
     }
+    // NOLINTEND(concurrency-mt-unsafe)
 
     std::optional<std::string> m_savedTz;
     VirtualClock m_clock;

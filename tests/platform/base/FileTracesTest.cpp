@@ -7,10 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/base/DataRoot.h"
@@ -166,7 +166,7 @@ TEST(FileFailureSinkTest, EveryFailedCallIsHeardOnceWithItsCauseAndFile) {
         ASSERT_EQ(heard.errors.size(), 1u) << ::testing::PrintToString(Messages(heard));
         EXPECT_EQ(heard.errors[0].code, c.code);
         EXPECT_THAT(heard.errors[0].message, HasSubstr(c.file));
-        EXPECT_THAT(heard.errors[0].message, HasSubstr(std::strerror(c.code)));
+        EXPECT_THAT(heard.errors[0].message, HasSubstr(std::generic_category().message(c.code)));
     }
     EXPECT_EQ(Content(dir / "Test.rec"), "old");
     EXPECT_EQ(Content(dir / "Trafo.dat"), "test");

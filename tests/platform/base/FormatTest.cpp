@@ -120,7 +120,9 @@ TEST(FormatSprintf, DanglingPercentAtTheEndOfAViewIsNotReadPast) {
     EXPECT_EQ(Sprintf(std::wstring_view(buffer).substr(0, 3), 5), L"12% [?]");
 }
 
-// Restores the global locales a test changes.
+// Restores the global locales a test changes. They are the whole process's: the tests change
+// them while no other thread of theirs runs.
+// NOLINTBEGIN(concurrency-mt-unsafe)
 class FormatLocale : public testing::Test {
 protected:
     void TearDown() override {
@@ -142,6 +144,7 @@ TEST_F(FormatLocale, DecimalPointStaysAPointUnderAGermanLocale) {
               L"1234.50|2.500e-01|1.5|1234567");
     EXPECT_EQ(Sprintf("%.1f", 2.5), "2.5");
 }
+// NOLINTEND(concurrency-mt-unsafe)
 
 struct ConversionPair {
     std::wstring a;

@@ -93,7 +93,7 @@ protected:
     // A name of its own for /bin/sleep, so that finding and ending by name touches no process
     // outside this test.
     fs::path Sleeper(const std::string& name) {
-        const fs::path link = m_dir / (name + "-" + std::to_string(getpid()));
+        fs::path link = m_dir / (name + "-" + std::to_string(getpid()));
         fs::create_symlink("/bin/sleep", link);
         return link;
     }

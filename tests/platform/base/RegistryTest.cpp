@@ -433,6 +433,7 @@ TEST_F(RegistryTest, ConcurrentUseKeepsEveryValue) {
     constexpr int kThreads = 4;
     constexpr int kValues = 200;
     std::vector<std::thread> threads;
+    threads.reserve(kThreads);
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([this, t] {
             const std::wstring key = L"Threads\\T" + std::to_wstring(t);

@@ -264,6 +264,8 @@ TEST_F(SerialPortPty, MovedPortKeepsTheLineAndClosedPortRefuses) {
     ASSERT_TRUE(opened);
     SerialPort& first = *opened;
     SerialPort second = std::move(first);
+    // The moved-from port is looked at on purpose: it must have given up the line.
+    // NOLINTNEXTLINE(bugprone-use-after-move)
     EXPECT_FALSE(first.IsOpen());
     ASSERT_TRUE(second.IsOpen());
     const Result<size_t> written = second.Write("ok", 10s);

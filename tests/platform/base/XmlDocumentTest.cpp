@@ -27,6 +27,7 @@ void ExpectRefused(std::string_view bytes, int maxDepth, std::string_view what) 
 
 std::vector<std::wstring> NamesOf(const std::vector<XmlNode>& nodes) {
     std::vector<std::wstring> names;
+    names.reserve(nodes.size());
     for (const XmlNode& node : nodes) {
         names.push_back(node.GetName());
     }
@@ -46,15 +47,20 @@ TEST(XmlDocumentTest, DocumentTypeDeclarationsAreRefused) {
     test::TempFolder folder;
     const std::string secretPath = (folder / "secret.txt").string();
     test::PutFile(folder / "secret.txt", "SECRET");
+    // Entities that would grow to 10^3 times their text.
+    const std::string growingEntities =
+        "<!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">"
+        "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;\">]><r x=\"&c;\">&c;</r>";
+    // A declaration behind the prolog and a comment.
+    const std::string afterProlog =
+        "<?xml version=\"1.0\"?>\n<!-- c -->\n<!DOCTYPE r PUBLIC \"-//x//y\" \"http://x/y.dtd\">"
+        "<r/>";
     const std::vector<std::string> documents = {
         "<!DOCTYPE r><r/>",
-        // Entities that would grow to 10^3 times their text.
-        "<!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">"
-        "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;\">]><r x=\"&c;\">&c;</r>",
+        growingEntities,
         "<!DOCTYPE r SYSTEM \"file://" + secretPath + "\"><r/>",
         "<!DOCTYPE r [<!ENTITY x SYSTEM \"file://" + secretPath + "\">]><r a=\"&x;\">&x;</r>",
-        "<?xml version=\"1.0\"?>\n<!-- c -->\n<!DOCTYPE r PUBLIC \"-//x//y\" \"http://x/y.dtd\">"
-        "<r/>",
+        afterProlog,
         "<r><!DOCTYPE r></r>",
     };
     for (const std::string& bytes : documents) {

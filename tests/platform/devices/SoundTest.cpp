@@ -105,7 +105,7 @@ class UnplayableFileTest : public ::testing::TestWithParam<BadFile> {
 protected:
     // Makes the case's file in `folder` and gives its path.
     static fs::path Make(const fs::path& folder, const BadFile& c) {
-        const fs::path file = folder / c.name;
+        fs::path file = folder / c.name;
         if (std::string(c.name) == "missing.wav") {
             return file;
         }
@@ -254,7 +254,10 @@ TEST(TheSoundTest, ScopesInstallAndRestoreInOrder) {
 // --- SdlSound ------------------------------------------------------------------------------
 
 // Sets an environment variable for the test and restores it afterwards. SDL reads its driver
-// choice from the environment when the audio output opens.
+// choice from the environment when the audio output opens. The environment is the whole
+// process's: the tests set it before their sound output starts its thread and restore it after
+// that has ended.
+// NOLINTBEGIN(concurrency-mt-unsafe)
 class EnvScope {
 public:
     EnvScope(const char* name, const std::string& value) : m_name(name) {
@@ -275,6 +278,7 @@ private:
     const char* m_name;
     std::optional<std::string> m_old;
 };
+// NOLINTEND(concurrency-mt-unsafe)
 
 class SdlSoundTest : public ::testing::Test {
 protected:

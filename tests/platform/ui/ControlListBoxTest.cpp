@@ -30,6 +30,7 @@ protected:
         return driver.Read<std::vector<std::wstring>>([&] {
             const ListBox& list = Control<ListBox>(id);
             std::vector<std::wstring> items;
+            items.reserve(static_cast<size_t>(list.GetCount()));
             for (int i = 0; i < list.GetCount(); ++i) {
                 items.push_back(list.GetText(i));
             }

@@ -216,7 +216,7 @@ TEST_F(ControlListView, TheHelpersSetUpCentredColumnsUnderAHeaderInItsOwnFont) {
         const Rect cell = Cell(1201, 1, column);
         const Rect ink = Ink(Inside(cell), kWhite);
         ASSERT_FALSE(ink.IsEmpty());
-        EXPECT_NEAR((ink.left + ink.right) / 2, (cell.left + cell.right) / 2, 3) << "centred";
+        EXPECT_NEAR((ink.left + ink.right) / 2.0, (cell.left + cell.right) / 2.0, 3) << "centred";
     }
     const Rect plainInk = Ink(Cell(1202, 0, 0), kWhite);
     ASSERT_FALSE(plainInk.IsEmpty());
@@ -635,8 +635,8 @@ TEST_F(ControlListView, TheIconViewSetsTextItemsOnAGridAndTapsSelectOne) {
     // 568 pixels hold five cells a line.
     const Rect cell6{10 + 100, 24 + 50, 10 + 200, 24 + 100};
     const Rect label6 = LabelOnScreen(1301, 6);
-    EXPECT_NEAR((label6.left + label6.right) / 2, (cell6.left + cell6.right) / 2, 1);
-    EXPECT_NEAR((label6.top + label6.bottom) / 2, (cell6.top + cell6.bottom) / 2, 1);
+    EXPECT_NEAR((label6.left + label6.right) / 2.0, (cell6.left + cell6.right) / 2.0, 1);
+    EXPECT_NEAR((label6.top + label6.bottom) / 2.0, (cell6.top + cell6.bottom) / 2.0, 1);
     const Rect long7 = LabelOnScreen(1301, 7);
     EXPECT_EQ(long7.Width(), 100) << "cut to the cell";
     EXPECT_EQ(long7.Height(), FontOf(36)->LineHeight() + 4) << "one line";
@@ -666,8 +666,8 @@ TEST_F(ControlListView, TheIconViewSetsTextItemsOnAGridAndTapsSelectOne) {
 
     driver.Do([&] { List(1301).SetIconSpacing({120, 60}); });
     const Rect moved = LabelOnScreen(1301, 6);
-    EXPECT_NEAR((moved.left + moved.right) / 2, 10 + 2 * 120 + 60, 1) << "four cells a line";
-    EXPECT_NEAR((moved.top + moved.bottom) / 2, 24 + 60 + 30, 1);
+    EXPECT_NEAR((moved.left + moved.right) / 2.0, 10 + 2 * 120 + 60, 1) << "four cells a line";
+    EXPECT_NEAR((moved.top + moved.bottom) / 2.0, 24 + 60 + 30, 1);
 }
 
 }  // namespace

@@ -104,11 +104,11 @@ TEST_F(ControlStatic, AlignmentFollowsTheStyleChangedAtRunTime) {
         driver.Do([&] { Control<Static>(711).ModifyStyle(StaticStyle::kKindMask, c.kind); });
         const Rect ink = Ink(kWide, kStaticBack);
         ASSERT_FALSE(ink.IsEmpty());
-        const int middle = (ink.left + ink.right) / 2;
+        const double middle = (ink.left + ink.right) / 2.0;
         if (c.kind == StaticStyle::kLeft) {
             EXPECT_LT(ink.left, kWide.left + 5);
         } else if (c.kind == StaticStyle::kCenter) {
-            EXPECT_NEAR(middle, (kWide.left + kWide.right) / 2, 3);
+            EXPECT_NEAR(middle, (kWide.left + kWide.right) / 2.0, 3);
         } else {
             EXPECT_GT(ink.right, kWide.right - 5);
         }
@@ -146,9 +146,9 @@ TEST_F(ControlStatic, TextWrapsUnlessTheKindIsSingleLine) {
         } else {
             EXPECT_LE(ink.Height(), line);
         }
-        const int middle = (ink.top + ink.bottom) / 2;
+        const double middle = (ink.top + ink.bottom) / 2.0;
         if (c.centredVertically) {
-            EXPECT_NEAR(middle, (kNarrow.top + kNarrow.bottom) / 2, line / 2);
+            EXPECT_NEAR(middle, (kNarrow.top + kNarrow.bottom) / 2.0, line / 2.0);
         } else {
             EXPECT_LT(ink.top, kNarrow.top + line);
         }

@@ -41,7 +41,9 @@ struct EditCase {
 };
 
 TEST(EditModel, EditingReplacesTheSelectionAndKeepsToLineRulesAndTheLimit) {
-    const auto insert = [](std::wstring s) { return [s](EditModel& m) { return m.Insert(s); }; };
+    const auto insert = [](const std::wstring& s) {
+        return [s](EditModel& m) { return m.Insert(s); };
+    };
     const auto back = [](EditModel& m) { return m.Backspace(); };
     const auto del = [](EditModel& m) { return m.Delete(); };
     const EditCase cases[] = {

@@ -151,7 +151,7 @@ TEST(GfxShapes, GradientRunsFromTheTopColourInTheFirstRowToTheBottomColourInTheL
         EXPECT_LE(RedOf(canvas.At(2, y)), RedOf(canvas.At(2, y - 1)));
         EXPECT_EQ(canvas.At(2, y), canvas.At(7, y));
     }
-    EXPECT_NEAR(RedOf(canvas.At(2, 15)), (255 + 164) / 2, 4);
+    EXPECT_NEAR(RedOf(canvas.At(2, 15)), (255 + 164) / 2.0, 4);
 
     Canvas one(4, 4, Rgb(0, 0, 0));
     Dc d1 = one.MakeDc();

@@ -241,8 +241,8 @@ TEST_F(GfxText, AlignmentMovesTheInk) {
         Draw(canvas, font, [&](Dc& dc) { dc.DrawText(L"HIH", box, c.format); });
         const Rect ink = canvas.InkBox();
         ASSERT_FALSE(ink.IsEmpty());
-        EXPECT_NEAR((ink.left + ink.right) / 2 - box.left, c.expectedCentreX, 3);
-        EXPECT_NEAR((ink.top + ink.bottom) / 2 - box.top, c.expectedCentreY, 3);
+        EXPECT_NEAR((ink.left + ink.right) / 2.0 - box.left, c.expectedCentreX, 3);
+        EXPECT_NEAR((ink.top + ink.bottom) / 2.0 - box.top, c.expectedCentreY, 3);
     }
 }
 
@@ -329,12 +329,15 @@ TEST_F(GfxText, ThreadsDrawTextWithSharedFontsAlike) {
     auto font = Tahoma(-16, 700);
     Canvas reference(120, 30, kBack);
     Draw(reference, font, [](Dc& dc) { dc.TextOut(2, 2, L"Saving... 42%"); });
+    constexpr int kThreads = 3;
     std::vector<std::unique_ptr<Canvas>> canvases;
     std::vector<std::thread> threads;
-    for (int t = 0; t < 3; ++t) {
+    canvases.reserve(kThreads);
+    threads.reserve(kThreads);
+    for (int t = 0; t < kThreads; ++t) {
         canvases.push_back(std::make_unique<Canvas>(120, 30, kBack));
     }
-    for (int t = 0; t < 3; ++t) {
+    for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < 20; ++i) {
                 Draw(*canvases[t], font, [](Dc& dc) {

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/rfb/RfbScreen.h"
@@ -113,7 +114,8 @@ protected:
     }
 
     [[nodiscard]] plat::Status Start(std::optional<std::string> password = std::nullopt) {
-        return m_rfb.Start({.port = m_port, .listenAddress = "127.0.0.1", .password = password});
+        return m_rfb.Start(
+            {.port = m_port, .listenAddress = "127.0.0.1", .password = std::move(password)});
     }
 
     // The events that came, once `count` have or five seconds passed.
