@@ -325,11 +325,10 @@ TEST_F(MainDlgTest, StartIsRefusedWithTheReasonWhileTheInstrumentIsLocked) {
 }
 
 // The Start key never starts anything itself: its request goes round the main dialog, which sets
-// busy, to the active application, whose start the instrument refuses here (no application
-// runs a measurement of its own yet), which clears busy again.
+// busy, to the active application, whose start is refused here (the temperature rise runs no
+// measurement of its own yet), which clears busy again.
 TEST_F(MainDlgTest, TheStartKeysRequestReachesTheActiveApplication) {
-    // An application whose start the instrument does not take yet.
-    d.Click(Ctl(kAppButtons[APP_VGD]));
+    d.Do([] { g_pMainDlg->SelectApp(APP_RIS); });
     MessageProbe probe(d, m_program.Root().Windows(), {WM_START_REQUEST, WM_BUSY_CHANGED});
     ASSERT_TRUE(Look(1).enabled);
     d.Click(Key(1));
