@@ -13,6 +13,9 @@
 #include "foundation/ui/UiHost.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
+#include "instrument/MeasSystem.h"
+#include "instrument/RatioMeas.h"
+#include "instrument/TapNames.h"
 #include "platform/ui/controls/ListView.h"
 #include "platform/ui/core/WindowSystem.h"
 #include "shell/graph/WindingLayout.h"
@@ -137,6 +140,50 @@ int CAppDialog::WindingOfSide(int side) {
 
 bool CAppDialog::ShowsTapChanger(int w) {
     return theDutData->IsWindingUsed(w) && IsWindingShown(w) && theDutData->HasTapChanger(w);
+}
+
+void CAppDialog::ShowTapChangers(std::span<ui::Static, 3> pictures, std::span<ui::Static, 3> names,
+                                 PlaceWindingStatusFn place) {
+    std::array<ui::Static*, 3> pictureOf{};
+    std::array<ui::Window*, 3> nameOf{};
+    for (size_t w = 0; w < 3; ++w) {
+        pictureOf[w] = &pictures[w];
+        nameOf[w] = &names[w];
+    }
+    for (int w = 0; w < 3; ++w) {
+        const bool shown = ShowsTapChanger(w);
+        if (shown) {
+            place(w, pictureOf, nameOf);
+        }
+        pictures[static_cast<size_t>(w)].SetVisible(shown);
+        names[static_cast<size_t>(w)].SetVisible(shown);
+    }
+}
+
+void CAppDialog::ShowActualTapNames(std::span<ui::Static, 3> names) {
+    for (size_t w = 0; w < names.size(); ++w) {
+        std::wstring name;
+        GetCurrentTapName(*theMeasStatus, name, static_cast<int>(w));
+        names[w].SetText(name);
+    }
+}
+
+RatioSeq& CAppDialog::SharedRatioRequest() {
+    constexpr float kFixedFactor = 0.8f;
+    const CSetupData& setup = *theSetupData;
+    RatioSeq& request = theMeasSystem->GetRatio().m_template;
+    request.fFrequency = setup.GetFrequency();
+    request.fCurrent = kFixedFactor;
+    request.fVoltage = setup.GetVoltage();
+    return request;
+}
+
+void CAppDialog::EnterRatioMeasuring(int uiState, bool recordByKey) {
+    if (uiState == UI_MEASURING && recordByKey) {
+        System()->Broadcast(WM_APP_STATE_CHANGED, 0, 0);
+    } else if (uiState == UI_MEASURING_STABLE) {
+        theMeasSystem->RequestStop();
+    }
 }
 
 bool CAppDialog::PickActualTap(int w) {

@@ -14,6 +14,7 @@
 #include "platform/ui/controls/Static.h"
 #include "platform/ui/core/Dialog.h"
 
+struct RatioSeq;
 class CResultList;
 
 namespace ui {
@@ -175,6 +176,21 @@ protected:
     [[nodiscard]] static int WindingOfSide(int side);
     // Winding w is used, one of the pair shown, and has a tap changer.
     [[nodiscard]] static bool ShowsTapChanger(int w);
+    // Places the tap-changer picture and name of a winding beside its symbol.
+    using PlaceWindingStatusFn = void (*)(int w, std::span<ui::Static* const> pictures,
+                                          std::span<ui::Window* const> labels);
+    // The tap-changer picture and name of every winding that shows one, placed by `place`; the
+    // others hidden.
+    static void ShowTapChangers(std::span<ui::Static, 3> pictures, std::span<ui::Static, 3> names,
+                                PlaceWindingStatusFn place);
+    // Each winding's actual tap name in names[w].
+    static void ShowActualTapNames(std::span<ui::Static, 3> names);
+    // The ratio run's request, with the test voltage and frequency that turns ratio, vector
+    // group detection and magnetic balance share and their fixed excitation factor.
+    static RatioSeq& SharedRatioRequest();
+    // A ratio-type run entering a measuring state: with `recordByKey` the main dialog turns
+    // Start into the key that records the reading; a stable measurement ends the run.
+    void EnterRatioMeasuring(int uiState, bool recordByKey);
     // The choice of winding w's actual tap; true when the operator chose one (it is then set
     // and announced).
     bool PickActualTap(int w);

@@ -15,9 +15,6 @@
 
 namespace {
 
-// The excitation factor of every magnetic balance request.
-constexpr float kFixedFactor = 0.8f;
-
 bool IsAutomaticRecording() {
     return theSetupData->GetAutoRecordingMB() != 0;
 }
@@ -67,10 +64,7 @@ bool CAppMB::StartRun() {
     const CSetupData& setup = *theSetupData;
     CMeasSystem& system = *theMeasSystem;
     CRatioMeas& ratio = system.GetRatio();
-    RatioSeq& request = ratio.m_template;
-    request.fFrequency = setup.GetFrequency();
-    request.fVoltage = setup.GetVoltage();
-    request.fCurrent = kFixedFactor;
+    RatioSeq& request = SharedRatioRequest();
     request.bAutoRecord = setup.GetAutoRecordingMB();
     request.nKindHV = static_cast<uint8_t>(mode);
     request.nClock = static_cast<uint8_t>(setup.GetMiddlePhase());
@@ -106,19 +100,7 @@ void CAppMB::OnProgress(bool changed) {
 }
 
 void CAppMB::OnStateEntered(int uiState) {
-    switch (uiState) {
-        case UI_MEASURING:
-            // The main dialog turns Start into the key that records the reading.
-            if (!IsAutomaticRecording()) {
-                System()->Broadcast(WM_APP_STATE_CHANGED, 0, 0);
-            }
-            break;
-        case UI_MEASURING_STABLE:
-            theMeasSystem->RequestStop();
-            break;
-        default:
-            break;
-    }
+    EnterRatioMeasuring(uiState, !IsAutomaticRecording());
 }
 
 void CAppMB::RefreshLiveValues() {

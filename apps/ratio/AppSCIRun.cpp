@@ -123,16 +123,8 @@ void CAppSCI::OnStateEntered(int uiState) {
         case UI_INITIALIZE:
             m_bJustStored = false;
             break;
-        case UI_MEASURING:
-            // The main dialog turns Start into the key that records the phase.
-            if (IsManualRecording()) {
-                System()->Broadcast(WM_APP_STATE_CHANGED, 0, 0);
-            }
-            break;
-        case UI_MEASURING_STABLE:
-            theMeasSystem->RequestStop();
-            break;
         default:
+            EnterRatioMeasuring(uiState, IsManualRecording());
             break;
     }
 }

@@ -140,20 +140,7 @@ void CAppSCI::ShowViewMode() {
 // --- The settings.
 
 void CAppSCI::ShowSettings() {
-    std::array<ui::Static*, 3> pictures{};
-    std::array<ui::Window*, 3> labels{};
-    for (size_t w = 0; w < 3; ++w) {
-        pictures[w] = &m_tapPictures[w];
-        labels[w] = &m_tapLabels[w];
-    }
-    for (int w = 0; w < 3; ++w) {
-        const bool counts = ShowsTapChanger(w);
-        if (counts) {
-            PlaceWindingStatusAlt(w, pictures, labels);
-        }
-        m_tapPictures[static_cast<size_t>(w)].SetVisible(counts);
-        m_tapLabels[static_cast<size_t>(w)].SetVisible(counts);
-    }
+    ShowTapChangers(m_tapPictures, m_tapLabels, PlaceWindingStatusAlt);
     UpdateSecondSideIcon();
     const CSetupData& setup = *theSetupData;
     m_voltageLabel.SetText(setup.FormatSciVoltage());
@@ -167,11 +154,7 @@ void CAppSCI::UpdateSecondSideIcon() {
 }
 
 void CAppSCI::ShowCurrentTaps() {
-    for (size_t w = 0; w < m_tapLabels.size(); ++w) {
-        std::wstring name;
-        GetCurrentTapName(*theMeasStatus, name, static_cast<int>(w));
-        m_tapLabels[w].SetText(name);
-    }
+    ShowActualTapNames(m_tapLabels);
 }
 
 void CAppSCI::ShowRatedValues() {

@@ -16,9 +16,6 @@
 
 namespace {
 
-// The excitation factor of every turns ratio request.
-constexpr float kFixedFactor = 0.8f;
-
 bool IsManualStandardRun() {
     return theSetupData->GetAutoRecordingTR() == 0 && !theMeasDataTR->IsResultModeFlagSet();
 }
@@ -79,10 +76,7 @@ bool CAppTR::StartMeasurement(bool arbitrary) {
     const CSetupData& setup = *theSetupData;
     CMeasSystem& system = *theMeasSystem;
     CRatioMeas& ratio = system.GetRatio();
-    RatioSeq& request = ratio.m_template;
-    request.fFrequency = setup.GetFrequency();
-    request.fCurrent = kFixedFactor;
-    request.fVoltage = setup.GetVoltage();
+    RatioSeq& request = SharedRatioRequest();
     ratio.m_bMeasComp = setup.GetAutoRecordingTR() != 0 ? setup.GetMeasComp() : 0;
     request.bGrounded = theDutData->IsClock12(SecondSideWinding()) ? 1 : setup.GetGroundedDUT();
     theMeasStatus->SetErrorLatched(false);
@@ -146,16 +140,8 @@ void CAppTR::OnStateEntered(int uiState) {
                 SetupConnections();
             }
             break;
-        case UI_MEASURING:
-            // The main dialog turns Start into the key that records the phase.
-            if (IsManualStandardRun()) {
-                System()->Broadcast(WM_APP_STATE_CHANGED, 0, 0);
-            }
-            break;
-        case UI_MEASURING_STABLE:
-            theMeasSystem->RequestStop();
-            break;
         default:
+            EnterRatioMeasuring(uiState, IsManualStandardRun());
             break;
     }
 }

@@ -153,20 +153,7 @@ void CAppTR::ShowViewMode() {
 // --- The settings.
 
 void CAppTR::ShowSettings() {
-    std::array<ui::Static*, 3> pictures{};
-    std::array<ui::Window*, 3> labels{};
-    for (size_t w = 0; w < 3; ++w) {
-        pictures[w] = &m_tapPictures[w];
-        labels[w] = &m_tapLabels[w];
-    }
-    for (int w = 0; w < 3; ++w) {
-        const bool counts = ShowsTapChanger(w);
-        if (counts) {
-            PlaceWindingStatus(w, pictures, labels);
-        }
-        m_tapPictures[static_cast<size_t>(w)].SetVisible(counts);
-        m_tapLabels[static_cast<size_t>(w)].SetVisible(counts);
-    }
+    ShowTapChangers(m_tapPictures, m_tapLabels, PlaceWindingStatus);
     UpdateSecondSideIcon();
     m_voltageLabel.SetText(theSetupData->FormatVoltage());
     m_frequencyLabel.SetText(theSetupData->FormatFrequency());
@@ -177,11 +164,7 @@ void CAppTR::UpdateSecondSideIcon() {
 }
 
 void CAppTR::ShowCurrentTaps() {
-    for (size_t w = 0; w < m_tapLabels.size(); ++w) {
-        std::wstring name;
-        GetCurrentTapName(*theMeasStatus, name, static_cast<int>(w));
-        m_tapLabels[w].SetText(name);
-    }
+    ShowActualTapNames(m_tapLabels);
 }
 
 void CAppTR::ShowRatedVoltages() {

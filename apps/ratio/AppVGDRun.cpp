@@ -11,9 +11,6 @@
 
 namespace {
 
-// The excitation factor of every ratio request.
-constexpr float kFixedFactor = 0.8f;
-
 constexpr int kStepAllShifts = 10;
 constexpr int kStepSecondaryNeutral = 11;
 constexpr int kStepPrimaryNeutral = 22;
@@ -28,13 +25,9 @@ bool CAppVGD::StartRun() {
 
 bool CAppVGD::StartMeasurement() {
     ClearResultsView();
-    const CSetupData& setup = *theSetupData;
     CMeasSystem& system = *theMeasSystem;
     CRatioMeas& ratio = system.GetRatio();
-    RatioSeq& request = ratio.m_template;
-    request.fFrequency = setup.GetFrequency();
-    request.fCurrent = kFixedFactor;
-    request.fVoltage = setup.GetVoltage();
+    RatioSeq& request = SharedRatioRequest();
     request.bAutoRecord = 1;
     ratio.SetupVgdRun();
     CMeasDataVGD& store = *theMeasDataVGD;

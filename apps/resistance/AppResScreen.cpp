@@ -401,11 +401,7 @@ void CAppRes::ShowClassicCurrent() {
 }
 
 void CAppRes::ShowTapNames() {
-    for (size_t w = 0; w < m_screen.tapNames.size(); ++w) {
-        std::wstring name;
-        GetCurrentTapName(*theMeasStatus, name, static_cast<int>(w));
-        m_screen.tapNames[w].SetText(name);
-    }
+    ShowActualTapNames(m_screen.tapNames);
 }
 
 void CAppRes::ShowTempReference() {
