@@ -329,8 +329,13 @@ std::wstring CMeasDataVGD::FormatPhaseShift(const CVGDRecord& r, bool raw, int i
     if (i < 0 || i > 2 || !IsTimeSet(r.stepTime[i]) || !IsDefinedFloat(r.shift[i])) {
         return NO_VALUE_TEXT;
     }
+    // A shift a hair below a full turn reads as none, not as "360.00".
+    double shift = std::round(static_cast<double>(r.shift[i]) * 100.0) / 100.0;
+    if (shift >= 360.0) {
+        shift -= 360.0;
+    }
     wchar_t buffer[64];
-    std::swprintf(buffer, std::size(buffer), L"%3.2f", static_cast<double>(r.shift[i]));
+    std::swprintf(buffer, std::size(buffer), L"%3.2f", shift);
     std::wstring text = buffer;
     if (!raw) {
         text += LoadLangString(kUnitDegree);

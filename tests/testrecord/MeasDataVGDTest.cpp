@@ -221,6 +221,8 @@ TEST_F(VgdStoreTest, Formatters) {
     EXPECT_EQ(m_store.FormatPhaseShift(r, false, 2), L"1.00\u00B0");
     EXPECT_EQ(m_store.FormatPhaseShift(r, true, 1), L"--.-");
     EXPECT_EQ(m_store.FormatPhaseShift(r, true, 3), L"--.-");
+    r.shift[1] = 359.996f;
+    EXPECT_EQ(m_store.FormatPhaseShift(r, true, 1), L"0.00") << "a full turn reads as none";
     EXPECT_EQ(m_store.FormatPrimaryNeutral(r), L"Yes");
     EXPECT_EQ(m_store.FormatSecondaryNeutral(r), L"--");
     r.cells[2][1] = VGD_COMMON;
