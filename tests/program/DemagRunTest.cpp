@@ -13,8 +13,8 @@
 
 #include "apps/resistance/AppDem.h"
 #include "foundation/NoValue.h"
-#include "testkit/LoopbackClient.h"
 #include "tests/program/DemagProgram.h"
+#include "tests/program/RemoteRunClient.h"
 
 namespace program_test {
 namespace {
@@ -106,50 +106,39 @@ TEST_F(DefaultScenario, AStopMidCycleLeavesTheOutputsOff) {
 class RemoteDemag : public DemagnetisationRun {
 protected:
     RemoteDemag() : DemagnetisationRun("ynd11_oltc", true) {}
-    std::string Ask(const std::string& line, int lines = 1) { return m_client.Ask(line, lines); }
-    void Set(const std::string& line) {
-        ASSERT_FALSE(Ask(line + ";Mode?\r\n").empty());
-        d.Settle();
-    }
     // After every run the instrument nulls its offsets again before it stands by.
     void WaitForStandby() {
-        for (int t = 0; t < 60 && Ask("MEAS:State?\r\n") != "Standby\r\n"; ++t) {
+        for (int t = 0; t < 60 && m_client.Ask("MEAS:State?\r\n") != "Standby\r\n"; ++t) {
             d.Advance(500);
         }
     }
-    testkit::LoopbackClient m_client;
+    RemoteRunClient m_client{d};
 };
 
 TEST_F(RemoteDemag, MeasStartRunsTheDemagnetisationAndMeasStopStopsIt) {
     ASSERT_TRUE(m_client.Connect(m_program.RemotePort()));
-    Set("REN");
-    Set("MEAS:App DEM");
-    Set("RemoteToLocal");
+    m_client.Set("REN");
+    m_client.Set("MEAS:App DEM");
+    m_client.Set("RemoteToLocal");
     ASSERT_EQ(d.Read<int>([] { return g_nActiveApp; }), APP_DEM);
-    Set("MEAS:Start");
-    EXPECT_EQ(Ask("Testing?\r\n"), "1\r\n");
-    std::vector<std::string> states;
-    for (int t = 0; t < 3600 && Ask("Testing?\r\n") == "1\r\n"; ++t) {
-        const std::string state = Ask("MEAS:State?\r\n");
-        if (states.empty() || states.back() != state) {
-            states.push_back(state);
-        }
-        d.Advance(500);
-    }
+    m_client.Set("MEAS:Start");
+    EXPECT_EQ(m_client.Ask("Testing?\r\n"), "1\r\n");
+    const std::vector<std::string> states = m_client.FollowToTheEnd(3600);
     for (const char* seen : {"Measuring\r\n", "DemagAnalyzing\r\n", "DemagCycleInit\r\n"}) {
         EXPECT_NE(std::find(states.begin(), states.end(), seen), states.end()) << seen;
     }
     WaitForStandby();
-    EXPECT_EQ(Ask("Testing?;MEAS:State?;MEAS:Error?\r\n", 3), "0\r\nStandby\r\nNoError\r\n");
+    EXPECT_EQ(m_client.Ask("Testing?;MEAS:State?;MEAS:Error?\r\n", 3),
+              "0\r\nStandby\r\nNoError\r\n");
     ASSERT_EQ(DemRecordCount(), 1);
     EXPECT_GE(DemRecord(0).m_nCycles, 1);
 
-    Set("MEAS:Start");
+    m_client.Set("MEAS:Start");
     ASSERT_TRUE(RunUntilDemState(CAppDem::DEM_CYCLE_CHARGING, 900'000));
-    Set("MEAS:Stop");
+    m_client.Set("MEAS:Stop");
     ASSERT_TRUE(RunToTheEnd(120'000));
     WaitForStandby();
-    EXPECT_EQ(Ask("Testing?;MEAS:State?\r\n", 2), "0\r\nStandby\r\n");
+    EXPECT_EQ(m_client.Ask("Testing?;MEAS:State?\r\n", 2), "0\r\nStandby\r\n");
     EXPECT_TRUE(OutputsOff());
     EXPECT_EQ(DemRecordCount(), 1);
 }

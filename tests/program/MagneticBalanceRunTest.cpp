@@ -12,8 +12,8 @@
 #include "foundation/ui/WindowMessages.h"
 #include "platform/ui/controls/ListView.h"
 #include "shell/ProgramState.h"
-#include "testkit/LoopbackClient.h"
 #include "tests/program/MagneticBalanceProgram.h"
+#include "tests/program/RemoteRunClient.h"
 
 namespace program_test {
 namespace {
@@ -102,51 +102,38 @@ protected:
         MainDlgTest::SetUp();
         ASSERT_TRUE(m_client.Connect(m_program.RemotePort()));
     }
-    std::string Ask(const std::string& line, int lines = 1) { return m_client.Ask(line, lines); }
-    // Sent with a query behind it, so that it has run when this returns.
-    void Set(const std::string& line) {
-        ASSERT_FALSE(Ask(line + ";Mode?\r\n").empty());
-        d.Settle();
-    }
-    testkit::LoopbackClient m_client;
+    RemoteRunClient m_client{d};
 };
 
 constexpr int kLocalKey = 8;
 
 TEST_F(MagneticBalanceRemote, AClientChoosesItAndFollowsTheOperatorsRunButNeitherStartsNorStopsIt) {
     SetTap(8);
-    Set("REN");
-    Set("MEAS:App MB");
-    Set("RemoteToLocal");
+    m_client.Set("REN");
+    m_client.Set("MEAS:App MB");
+    m_client.Set("RemoteToLocal");
     ASSERT_EQ(d.Read<int>([] { return g_nActiveApp; }), APP_MB);
-    Set("MEAS:Start");
+    m_client.Set("MEAS:Start");
     d.Advance(2'000);
-    EXPECT_EQ(Ask("Testing?\r\n"), "0\r\n");
+    EXPECT_EQ(m_client.Ask("Testing?\r\n"), "0\r\n");
     EXPECT_FALSE(IsBusy());
 
     // The operator takes the instrument back and starts; the client follows the run.
     d.Click(Key(kLocalKey));
     ASSERT_TRUE(Look(kMbStartKey).enabled);
     d.Click(Key(kMbStartKey));
-    EXPECT_EQ(Ask("Testing?\r\n"), "1\r\n");
-    std::vector<std::string> states;
-    for (int t = 0; t < 1200 && Ask("Testing?\r\n") == "1\r\n"; ++t) {
-        const std::string state = Ask("MEAS:State?\r\n");
-        if (states.empty() || states.back() != state) {
-            states.push_back(state);
-        }
-        d.Advance(500);
-    }
+    EXPECT_EQ(m_client.Ask("Testing?\r\n"), "1\r\n");
+    const std::vector<std::string> states = m_client.FollowToTheEnd();
     EXPECT_NE(std::find(states.begin(), states.end(), "Measuring\r\n"), states.end());
     ASSERT_TRUE(RunToTheEnd(60'000));
-    EXPECT_EQ(Ask("Testing?;MEAS:Error?\r\n", 2), "0\r\nNoError\r\n");
+    EXPECT_EQ(m_client.Ask("Testing?;MEAS:Error?\r\n", 2), "0\r\nNoError\r\n");
     ASSERT_EQ(StoredCount(), 1);
     ExpectCorePattern(StoredRecord(0));
 
     // A client's stop leaves the operator's run going; the Stop key ends it.
     d.Click(Key(kMbStartKey));
     ASSERT_TRUE(RunUntilState(RUN_MEASURING, 120'000));
-    Set("MEAS:Stop");
+    m_client.Set("MEAS:Stop");
     d.Advance(2'000);
     EXPECT_TRUE(IsBusy());
     d.Click(Key(kStopKey));

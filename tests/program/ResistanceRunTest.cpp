@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "testkit/LoopbackClient.h"
+#include "tests/program/RemoteRunClient.h"
 #include "tests/program/ResistanceProgram.h"
 
 namespace program_test {
@@ -293,12 +293,7 @@ TEST_F(WarmRun, AWarmWindingReadsHigherAndCorrectsBack) {
 class RemoteRun : public ResistanceRun {
 protected:
     RemoteRun() : ResistanceRun("ynd11_oltc", true) {}
-    std::string Ask(const std::string& line, int lines = 1) { return m_client.Ask(line, lines); }
-    void Set(const std::string& line) {
-        ASSERT_FALSE(Ask(line + ";Mode?\r\n").empty());
-        d.Settle();
-    }
-    testkit::LoopbackClient m_client;
+    RemoteRunClient m_client{d};
 };
 
 TEST_F(RemoteRun, MeasStartRunsTheMeasurementAndMeasStopStopsIt) {
@@ -306,32 +301,26 @@ TEST_F(RemoteRun, MeasStartRunsTheMeasurementAndMeasStopStopsIt) {
     SetTap(8);
     SelectOnly(0, 0);
     d.Do([] { theSetupData->SetCurrent(0, 10.0f); });
-    Set("REN");
-    Set("MEAS:App RES");
-    Set("RemoteToLocal");
+    m_client.Set("REN");
+    m_client.Set("MEAS:App RES");
+    m_client.Set("RemoteToLocal");
     ASSERT_EQ(d.Read<int>([] { return g_nActiveApp; }), APP_RES);
-    Set("MEAS:Start");
-    EXPECT_EQ(Ask("Testing?\r\n"), "1\r\n");
-    std::vector<std::string> states;
-    for (int t = 0; t < 1200 && Ask("Testing?\r\n") == "1\r\n"; ++t) {
-        const std::string state = Ask("MEAS:State?\r\n");
-        if (states.empty() || states.back() != state) {
-            states.push_back(state);
-        }
-        d.Advance(500);
-    }
+    m_client.Set("MEAS:Start");
+    EXPECT_EQ(m_client.Ask("Testing?\r\n"), "1\r\n");
+    const std::vector<std::string> states = m_client.FollowToTheEnd();
     EXPECT_NE(std::find(states.begin(), states.end(), "Measuring\r\n"), states.end());
-    EXPECT_EQ(Ask("Testing?;MEAS:State?;MEAS:Error?\r\n", 3), "0\r\nStandby\r\nNoError\r\n");
+    EXPECT_EQ(m_client.Ask("Testing?;MEAS:State?;MEAS:Error?\r\n", 3),
+              "0\r\nStandby\r\nNoError\r\n");
     ASSERT_EQ(Records().size(), 1u);
     EXPECT_NEAR(Records()[0].resistance, 0.600, 0.600 * 0.002);
 
     // The phase measured shows its data: it is chosen again.
     SelectOnly(0, 0);
-    Set("MEAS:Start");
+    m_client.Set("MEAS:Start");
     ASSERT_TRUE(RunUntilState(RUN_MEASURING, 120'000));
-    Set("MEAS:Stop");
+    m_client.Set("MEAS:Stop");
     ASSERT_TRUE(RunToTheEnd(60'000));
-    EXPECT_EQ(Ask("Testing?;MEAS:State?\r\n", 2), "0\r\nStandby\r\n");
+    EXPECT_EQ(m_client.Ask("Testing?;MEAS:State?\r\n", 2), "0\r\nStandby\r\n");
     EXPECT_TRUE(OutputsOff());
     EXPECT_EQ(Records().size(), 1u);
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "testkit/LoopbackClient.h"
+#include "tests/program/RemoteRunClient.h"
 #include "tests/program/ShortCircuitProgram.h"
 
 namespace program_test {
@@ -97,53 +97,42 @@ TEST_F(ShortCircuitRun, WithoutTheShortNothingIsStoredAndTheScreenSaysWhy) {
 class RemoteShortCircuitRun : public ShortCircuitRun {
 protected:
     RemoteShortCircuitRun() : ShortCircuitRun(true) {}
-    std::string Ask(const std::string& line, int lines = 1) { return m_client.Ask(line, lines); }
-    void Set(const std::string& line) {
-        ASSERT_FALSE(Ask(line + ";Mode?\r\n").empty());
-        d.Settle();
-    }
-    testkit::LoopbackClient m_client;
+    RemoteRunClient m_client{d};
 };
 
 TEST_F(RemoteShortCircuitRun, TheRemoteControlFollowsAndStopsTheRun) {
     ASSERT_TRUE(m_client.Connect(m_program.RemotePort()));
     m_program.Switch("lv_short=on");
     SetTap(8);
-    Set("REN");
-    Set("MEAS:App SCI");
-    Set("RemoteToLocal");
+    m_client.Set("REN");
+    m_client.Set("MEAS:App SCI");
+    m_client.Set("RemoteToLocal");
     ASSERT_EQ(d.Read<int>([] { return g_nActiveApp; }), APP_SCI);
-    Set("MEAS:Start");
+    m_client.Set("MEAS:Start");
     d.Advance(1000);
-    EXPECT_EQ(Ask("Testing?\r\n"), "0\r\n") << "no remote start in this application";
-    Set("GTL");
+    EXPECT_EQ(m_client.Ask("Testing?\r\n"), "0\r\n") << "no remote start in this application";
+    m_client.Set("GTL");
 
     // The hand-over took the definition's taps: the actual one is given again.
     SetTap(8);
     d.Click(Key(kSciStartKey));
-    Set("REN");
-    EXPECT_EQ(Ask("Testing?\r\n"), "1\r\n");
-    std::vector<std::string> states;
-    for (int t = 0; t < 1200 && Ask("Testing?\r\n") == "1\r\n"; ++t) {
-        const std::string state = Ask("MEAS:State?\r\n");
-        if (states.empty() || states.back() != state) {
-            states.push_back(state);
-        }
-        d.Advance(500);
-    }
+    m_client.Set("REN");
+    EXPECT_EQ(m_client.Ask("Testing?\r\n"), "1\r\n");
+    const std::vector<std::string> states = m_client.FollowToTheEnd();
     EXPECT_NE(std::find(states.begin(), states.end(), "Measuring\r\n"), states.end());
-    EXPECT_EQ(Ask("Testing?;MEAS:State?;MEAS:Error?\r\n", 3), "0\r\nStandby\r\nNoError\r\n");
+    EXPECT_EQ(m_client.Ask("Testing?;MEAS:State?;MEAS:Error?\r\n", 3),
+              "0\r\nStandby\r\nNoError\r\n");
     ASSERT_EQ(Records().size(), 1u);
     ExpectScenarioImpedance(Records()[0], 8);
 
-    Set("GTL");
+    m_client.Set("GTL");
     d.Click(Key(kSciStartKey));
-    Set("REN");
+    m_client.Set("REN");
     ASSERT_TRUE(
         m_program.RunUntil([] { return theMeasSystem->m_nRunState == RUN_MEASURING; }, 120'000));
-    Set("MEAS:Stop");
+    m_client.Set("MEAS:Stop");
     ASSERT_TRUE(RunToTheEnd(60'000));
-    EXPECT_EQ(Ask("Testing?;MEAS:State?\r\n", 2), "0\r\nStandby\r\n");
+    EXPECT_EQ(m_client.Ask("Testing?;MEAS:State?\r\n", 2), "0\r\nStandby\r\n");
     EXPECT_TRUE(OutputsOff());
     EXPECT_EQ(Records().size(), 1u);
 }

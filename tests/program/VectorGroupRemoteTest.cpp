@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "testkit/LoopbackClient.h"
+#include "tests/program/RemoteRunClient.h"
 #include "tests/program/VectorGroupProgram.h"
 
 namespace program_test {
@@ -24,36 +24,15 @@ protected:
         MainDlgTest::SetUp();
         ASSERT_TRUE(m_client.Connect(m_program.RemotePort()));
     }
-    // Commands with a query behind them, so that they have run, and what they posted has been
-    // handled, when this returns.
-    void Send(const std::string& commands) {
-        ASSERT_FALSE(m_client.Ask(commands + ";Mode?\r\n").empty());
-        d.Settle();
-    }
-    // The states MEAS:State? answers while Testing? says 1, each once; `onState` may act on one.
-    std::vector<std::string> FollowToTheEnd(
-        const std::function<void(const std::string&)>& onState) {
-        std::vector<std::string> states;
-        for (int t = 0; t < 1200 && m_client.Ask("Testing?\r\n") == "1\r\n"; ++t) {
-            const std::string state = m_client.Ask("MEAS:State?\r\n");
-            if (states.empty() || states.back() != state) {
-                states.push_back(state);
-                onState(state);
-            }
-            d.Advance(500);
-        }
-        return states;
-    }
-
-    testkit::LoopbackClient m_client;
+    RemoteRunClient m_client{d};
 };
 
 TEST_F(VectorGroupRemote, MeasStartRunsTheDetectionToItsEndAndMeasStopStopsIt) {
-    Send("REN;MEAS:App VGD;RemoteToLocal");
+    m_client.Set("REN;MEAS:App VGD;RemoteToLocal");
     ASSERT_EQ(d.Read<int>([] { return g_nActiveApp; }), APP_VGD);
-    Send("MEAS:Start");
+    m_client.Set("MEAS:Start");
     EXPECT_EQ(m_client.Ask("Testing?\r\n"), "1\r\n");
-    const std::vector<std::string> states = FollowToTheEnd([](const std::string&) {});
+    const std::vector<std::string> states = m_client.FollowToTheEnd();
     EXPECT_NE(std::find(states.begin(), states.end(), "Measuring\r\n"), states.end());
     EXPECT_EQ(m_client.Ask("Testing?;MEAS:State?;MEAS:Error?\r\n", 3),
               "0\r\nStandby\r\nNoError\r\n");
@@ -68,11 +47,11 @@ TEST_F(VectorGroupRemote, MeasStartRunsTheDetectionToItsEndAndMeasStopStopsIt) {
     const std::pair<int, int64_t> first = stored();
     EXPECT_EQ(first.first, 11);
 
-    Send("MEAS:Start");
+    m_client.Set("MEAS:Start");
     bool stopped = false;
-    (void)FollowToTheEnd([&](const std::string& state) {
+    (void)m_client.FollowToTheEnd(1200, [&](const std::string& state) {
         if (state == "Measuring\r\n" && !stopped) {
-            Send("MEAS:Stop");
+            m_client.Set("MEAS:Stop");
             stopped = true;
         }
     });
