@@ -4,11 +4,14 @@
 // cut at the end of its room, so its dark strokes touch the last columns there.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -19,12 +22,17 @@
 
 namespace shell_test {
 
-// The screen as it stands.
+// The screen as it stands. The picture passes through a file of this process's own: tests run
+// side by side in processes of their own, and a shared name would hand one the screen of another.
 inline ui::Bitmap ScreenPicture(ui::TestDriver& driver) {
-    const std::filesystem::path png = std::filesystem::path(::testing::TempDir()) / "screen.png";
+    const std::filesystem::path png = std::filesystem::path(::testing::TempDir()) /
+                                      ("screen-" + std::to_string(::getpid()) + ".png");
     EXPECT_TRUE(driver.Screenshot(png).ok());
     std::ifstream in(png, std::ios::binary);
     const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    in.close();
+    std::error_code ignored;
+    std::filesystem::remove(png, ignored);
     auto picture = ui::Bitmap::FromPng(bytes);
     EXPECT_TRUE(picture.ok());
     return std::move(picture.value());
