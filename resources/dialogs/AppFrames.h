@@ -7,11 +7,30 @@
 #include <string_view>
 
 #include "platform/ui/base/Geometry.h"
+#include "platform/ui/controls/ListView.h"
 #include "platform/ui/controls/Static.h"
 #include "platform/ui/core/Styles.h"
 #include "platform/ui/resources/DialogTemplate.h"
 
 namespace resources {
+
+// The styles and the placing the application dialogs' templates share.
+namespace app_style {
+
+inline constexpr uint32_t kShown = ui::style::kChild | ui::style::kVisible;
+inline constexpr uint32_t kList =
+    ui::style::kChild | ui::ListViewStyle::kReport | ui::ListViewStyle::kSingleSel;
+inline constexpr uint32_t kPicture = ui::StaticStyle::kBitmap;
+inline constexpr uint32_t kLeft = ui::StaticStyle::kLeftNoWordWrap | ui::StaticStyle::kNoPrefix;
+inline constexpr uint32_t kCentred =
+    ui::StaticStyle::kCenter | ui::StaticStyle::kCenterImage | ui::StaticStyle::kNoPrefix;
+
+// x, y, width, height as the screen is laid out.
+constexpr ui::Rect At(int x, int y, int width, int height) {
+    return {x, y, x + width, y + height};
+}
+
+}  // namespace app_style
 
 // The frame every measurement application's dialog shares: the dialog itself, a child of the
 // main dialog below its top bar and left of its soft keys, and the controls of its status line:

@@ -11,26 +11,16 @@ namespace resources {
 
 namespace {
 
+using namespace resources::app_style;
 using ui::EditStyle;
 using ui::ListViewStyle;
 using ui::StaticStyle;
 
-constexpr uint32_t kShown = ui::style::kChild | ui::style::kVisible;
 constexpr uint32_t kHidden = ui::style::kChild;
-constexpr uint32_t kList = ui::style::kChild | ListViewStyle::kReport | ListViewStyle::kSingleSel;
-constexpr uint32_t kPicture = StaticStyle::kBitmap;
-constexpr uint32_t kLeft = StaticStyle::kLeftNoWordWrap | StaticStyle::kNoPrefix;
-constexpr uint32_t kCentred =
-    StaticStyle::kCenter | StaticStyle::kCenterImage | StaticStyle::kNoPrefix;
 constexpr uint32_t kTouch = StaticStyle::kNotify;
 // The result cells take the alignment of their place around the winding symbol.
 constexpr uint32_t kCell = StaticStyle::kLeft | StaticStyle::kNoPrefix;
 constexpr uint32_t kLabelEdit = ui::style::kChild | EditStyle::kCenter;
-
-// x, y, width, height as the screen is laid out.
-constexpr ui::Rect At(int x, int y, int width, int height) {
-    return {x, y, x + width, y + height};
-}
 
 // Above everything: the result list of the list view, and its column titles.
 constexpr std::array<ui::ControlTemplate, 2> kOwnControls{{

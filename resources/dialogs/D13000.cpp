@@ -10,20 +10,9 @@ namespace resources {
 
 namespace {
 
+using namespace resources::app_style;
 using ui::ListViewStyle;
 using ui::StaticStyle;
-
-constexpr uint32_t kShown = ui::style::kChild | ui::style::kVisible;
-constexpr uint32_t kList = ui::style::kChild | ListViewStyle::kReport | ListViewStyle::kSingleSel;
-constexpr uint32_t kPicture = StaticStyle::kBitmap;
-constexpr uint32_t kLeft = StaticStyle::kLeftNoWordWrap | StaticStyle::kNoPrefix;
-constexpr uint32_t kCentred =
-    StaticStyle::kCenter | StaticStyle::kCenterImage | StaticStyle::kNoPrefix;
-
-// x, y, width, height as the screen is laid out.
-constexpr ui::Rect At(int x, int y, int width, int height) {
-    return {x, y, x + width, y + height};
-}
 
 // Above the graphic view: the result list of the list view and the cover over the top of the
 // graphic area that comes with it (both hidden until the list view is chosen).

@@ -10,23 +10,13 @@ namespace resources {
 
 namespace {
 
+using namespace resources::app_style;
 using ui::ListViewStyle;
 using ui::StaticStyle;
 
-constexpr uint32_t kShown = ui::style::kChild | ui::style::kVisible;
-constexpr uint32_t kList = ui::style::kChild | ListViewStyle::kReport | ListViewStyle::kSingleSel;
-constexpr uint32_t kPicture = StaticStyle::kBitmap;
-constexpr uint32_t kLeft = StaticStyle::kLeftNoWordWrap | StaticStyle::kNoPrefix;
-constexpr uint32_t kCentred =
-    StaticStyle::kCenter | StaticStyle::kCenterImage | StaticStyle::kNoPrefix;
 constexpr uint32_t kField = kCentred | StaticStyle::kSunken | StaticStyle::kNotify;
 constexpr uint32_t kValue =
     StaticStyle::kRight | StaticStyle::kCenterImage | StaticStyle::kNoPrefix;
-
-// x, y, width, height as the screen is laid out.
-constexpr ui::Rect At(int x, int y, int width, int height) {
-    return {x, y, x + width, y + height};
-}
 
 // The result list of the list view on top (hidden until the list view is chosen); below it the
 // run's status and cycle, the two parameters, the values, the picture and the flux bar around

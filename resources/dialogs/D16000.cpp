@@ -9,21 +9,12 @@ namespace resources {
 
 namespace {
 
+using namespace resources::app_style;
 using ui::StaticStyle;
 
-constexpr uint32_t kShown = ui::style::kChild | ui::style::kVisible;
 constexpr uint32_t kHidden = ui::style::kChild;
-constexpr uint32_t kPicture = StaticStyle::kBitmap;
-constexpr uint32_t kLeft = StaticStyle::kLeftNoWordWrap | StaticStyle::kNoPrefix;
-constexpr uint32_t kCentred =
-    StaticStyle::kCenter | StaticStyle::kCenterImage | StaticStyle::kNoPrefix;
 // A matrix button: a framed label the dialog places, paints and enables at run time.
 constexpr uint32_t kCell = kShown | kCentred | StaticStyle::kNotify;
-
-// x, y, width, height as the screen is laid out.
-constexpr ui::Rect At(int x, int y, int width, int height) {
-    return {x, y, x + width, y + height};
-}
 
 // The settings at the top, the connection headings of the matrix, the phase shifts with the clock
 // and the neutrals on the right.

@@ -10,22 +10,12 @@ namespace resources {
 
 namespace {
 
+using namespace resources::app_style;
 using ui::ListViewStyle;
 using ui::StaticStyle;
 
-constexpr uint32_t kShown = ui::style::kChild | ui::style::kVisible;
-constexpr uint32_t kList = ui::style::kChild | ListViewStyle::kReport | ListViewStyle::kSingleSel;
-constexpr uint32_t kPicture = StaticStyle::kBitmap;
-constexpr uint32_t kLeft = StaticStyle::kLeftNoWordWrap | StaticStyle::kNoPrefix;
 constexpr uint32_t kRightText =
     StaticStyle::kRight | StaticStyle::kCenterImage | StaticStyle::kNoPrefix;
-constexpr uint32_t kCentred =
-    StaticStyle::kCenter | StaticStyle::kCenterImage | StaticStyle::kNoPrefix;
-
-// x, y, width, height as the screen is laid out.
-constexpr ui::Rect At(int x, int y, int width, int height) {
-    return {x, y, x + width, y + height};
-}
 
 // Above the graphic view: the result list of the list view (hidden until it is chosen) and the
 // hidden label with its column titles.
