@@ -92,7 +92,7 @@ inline void FollowRunOf(benchmark::State& state, std::string_view name, const st
                         const std::function<void()>& prepare) {
     RunWithProgram(state, name, [&](InProcessProgram& program) {
         FollowFigures figures;
-        const std::string error = FollowRemoteRun(program, app, prepare, figures);
+        std::string error = FollowRemoteRun(program, app, prepare, figures);
         if (error.empty()) {
             state.counters["standby_us_per_tick"] = figures.standby;
             state.counters["measuring_us_per_tick"] = figures.measuring;

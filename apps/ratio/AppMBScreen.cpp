@@ -52,10 +52,6 @@ constexpr std::array<int, 2> kSeparators{225, 445};
 constexpr int kSeparatorTop = 70;
 constexpr int kSeparatorBottom = 320;
 constexpr ui::Rect kDiagramArea{10, 50, 670, 310};
-// The labels of the table below it.
-constexpr int kLabelLeft = 20;
-constexpr int kGroupLabelStep = 220;
-constexpr int kPercentTop = 258;
 
 // Where the evaluation's markers rest: over the supplied bar of group 0, and between groups 1
 // and 2.

@@ -142,7 +142,7 @@ TEST_F(DemRun, FollowsBothPhasesAndTheCyclesUnderTheirNumbers) {
     ASSERT_EQ(RecordCount(), 1);
     EXPECT_EQ(driver.Read<int>([] { return theMeasDataDem->GetRecord(0).m_nCycles; }), 2);
     EXPECT_EQ(saves, 1);
-    EXPECT_EQ(Text(App(), kCurrentValue).rfind(L"0", 0), 0u) << "the current is shown as 0";
+    EXPECT_EQ(Text(App(), kCurrentValue).rfind(L'0', 0), 0u) << "the current is shown as 0";
 }
 
 struct DecisionCase {

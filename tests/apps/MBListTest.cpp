@@ -58,6 +58,7 @@ protected:
 
     void Store(int count) {
         std::vector<CMBRecord> records;
+        records.reserve(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i) {
             records.push_back(MakeRecord(i));
         }

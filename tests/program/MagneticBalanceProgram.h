@@ -45,10 +45,13 @@ inline MbGrid<double> ScenarioFluxShares() {
 class MagneticBalanceRun : public MainDlgTest {
 protected:
     explicit MagneticBalanceRun(bool remote = false)
-        : MainDlgTest(TestProgram::Options{.remote = remote}) {}
+        : MainDlgTest(TestProgram::Options{.remote = remote}), m_remote(remote) {}
 
     void SetUp() override {
         MainDlgTest::SetUp();
+        if (m_remote) {
+            return;  // the client chooses the application
+        }
         // Its button lies below the first four.
         d.Click(Ctl(kScrollDown));
         d.Click(Ctl(kAppButtons[APP_MB]));
@@ -76,6 +79,8 @@ protected:
         const auto host = m_program.DataRoot().Resolve(path);
         return host ? plat::test::Content(*host) : std::string();
     }
+
+    const bool m_remote;
 };
 
 }  // namespace program_test

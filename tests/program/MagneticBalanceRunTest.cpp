@@ -99,7 +99,7 @@ class MagneticBalanceRemote : public MagneticBalanceRun {
 protected:
     MagneticBalanceRemote() : MagneticBalanceRun(true) {}
     void SetUp() override {
-        MainDlgTest::SetUp();
+        MagneticBalanceRun::SetUp();
         ASSERT_TRUE(m_client.Connect(m_program.RemotePort()));
     }
     RemoteRunClient m_client{d};
