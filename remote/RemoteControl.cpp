@@ -1,6 +1,7 @@
 #include "remote/RemoteControl.h"
 
 #include <algorithm>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -15,20 +16,46 @@ std::string CRemoteControl::Feed(std::string_view bytes) {
     std::vector<std::string> commands;
     m_framing.Feed(bytes, commands);
     std::string replies;
-    const auto run = [this, &commands, &replies] {
-        for (const std::string& command : commands) {
-            replies += m_dispatcher.Execute(command);
+    size_t next = 0;
+    const auto rest = [&commands, &next] { return std::span(commands).subspan(next); };
+    while (next < commands.size()) {
+        if (std::none_of(rest().begin(), rest().end(), CRemoteCmdDispatcher::NeedsUiThread)) {
+            for (const std::string& command : rest()) {
+                replies += m_dispatcher.Execute(command);
+            }
+            break;
         }
-    };
-    // One command that needs the user interface takes the whole block there, so that the
-    // commands keep their order.
-    if (std::any_of(commands.begin(), commands.end(), CRemoteCmdDispatcher::NeedsUiThread)) {
+        // The commands go to the user interface together, in their order, up to one that
+        // leaves messages for it.
+        bool posted = false;
+        const auto run = [this, &commands, &next, &replies, &posted] {
+            while (next < commands.size() && !posted) {
+                replies += m_dispatcher.Execute(commands[next++]);
+                posted = m_executor.HasPosted();
+            }
+        };
         // When the user interface has ended, the commands find nobody to run them: no replies.
-        (void)m_executor.Invoke(run);
-    } else {
-        run();
+        if (m_executor.Invoke(run) != ui::InvokeResult::Ran) {
+            break;
+        }
+        if (posted) {
+            SettlePosted();
+        }
     }
     return replies;
+}
+
+void CRemoteControl::SettlePosted() const {
+    // A request passes the main dialog and the application: a few hops, each a message.
+    constexpr int kRounds = 8;
+    for (int round = 0; round < kRounds; ++round) {
+        bool pending = false;
+        if (m_executor.Invoke([this, &pending] { pending = m_executor.HasPosted(); }) !=
+                ui::InvokeResult::Ran ||
+            !pending) {
+            return;
+        }
+    }
 }
 
 std::unique_ptr<CRemoteControl> StartRemoteServer(uint16_t port, const std::string& address,

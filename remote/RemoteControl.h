@@ -17,6 +17,11 @@
 // (post and wait), so that they never race the dialogs. A block whose commands all read only
 // what is published to every thread (Mode?) is answered on the connection's thread, without
 // waiting for the user interface. The replies of a block go back in one piece.
+//
+// A command that asks the dialogs for something (MEAS:Start, RemoteToLocal, ...) posts messages
+// and returns. Before the next command runs, the user interface handles what was posted, and
+// what that posted in turn, so that "MEAS:Start" followed by "Testing?" finds the run started,
+// as a script expects.
 class CRemoteControl {
 public:
     CRemoteControl(CRemoteState& state, CRemoteHost host, ui::UiExecutor executor);
@@ -30,6 +35,9 @@ public:
 
 private:
     std::string Feed(std::string_view bytes);
+    // Waits until the user interface has handled the messages queued for it, and those they
+    // post, up to a few rounds of them.
+    void SettlePosted() const;
 
     CRemoteHost m_host;
     ui::UiExecutor m_executor;

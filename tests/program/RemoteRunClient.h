@@ -20,6 +20,8 @@ public:
 
     [[nodiscard]] bool Connect(uint16_t port) { return m_client.Connect(port); }
     std::string Ask(const std::string& line, int lines = 1) { return m_client.Ask(line, lines); }
+    // A line sent as a script sends it, with nothing waited for.
+    bool Send(const std::string& line) { return m_client.Send(line); }
     // Commands with a query behind them, so that they have run, and what they posted has been
     // handled, when this returns.
     void Set(const std::string& commands) {

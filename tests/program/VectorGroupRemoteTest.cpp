@@ -30,8 +30,8 @@ protected:
 TEST_F(VectorGroupRemote, MeasStartRunsTheDetectionToItsEndAndMeasStopStopsIt) {
     m_client.Set("REN;MEAS:App VGD;RemoteToLocal");
     ASSERT_EQ(d.Read<int>([] { return g_nActiveApp; }), APP_VGD);
-    m_client.Set("MEAS:Start");
-    EXPECT_EQ(m_client.Ask("Testing?\r\n"), "1\r\n");
+    // A script asks right after the start, with nothing in between: the run has begun.
+    EXPECT_EQ(m_client.Ask("MEAS:Start;Testing?\r\n"), "1\r\n");
     const std::vector<std::string> states = m_client.FollowToTheEnd();
     EXPECT_NE(std::find(states.begin(), states.end(), "Measuring\r\n"), states.end());
     EXPECT_EQ(m_client.Ask("Testing?;MEAS:State?;MEAS:Error?\r\n", 3),
@@ -47,7 +47,8 @@ TEST_F(VectorGroupRemote, MeasStartRunsTheDetectionToItsEndAndMeasStopStopsIt) {
     const std::pair<int, int64_t> first = stored();
     EXPECT_EQ(first.first, 11);
 
-    m_client.Set("MEAS:Start");
+    ASSERT_TRUE(m_client.Send("MEAS:Start\r\n"));
+    EXPECT_EQ(m_client.Ask("Testing?\r\n"), "1\r\n");
     bool stopped = false;
     (void)m_client.FollowToTheEnd(1200, [&](const std::string& state) {
         if (state == "Measuring\r\n" && !stopped) {

@@ -47,6 +47,10 @@ bool UiExecutor::PostTask(std::function<void()> fn) const {
     return m_queue->PostTask(std::move(fn));
 }
 
+bool UiExecutor::HasPosted() const {
+    return m_queue->HasPosted();
+}
+
 InvokeResult UiExecutor::Invoke(std::function<void()> fn) const {
     if (m_queue->IsClosed()) {
         return InvokeResult::NotRun;

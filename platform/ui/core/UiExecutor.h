@@ -23,6 +23,8 @@ public:
     // Runs fn on the UI thread and waits for it: at once when called there, otherwise by
     // whichever loop runs, nested modal loops included. NotRun when the queue closes first.
     [[nodiscard]] InvokeResult Invoke(std::function<void()> fn) const;
+    // Whether posted messages wait in the UI queue (tasks not counted).
+    [[nodiscard]] bool HasPosted() const;
 
 private:
     std::shared_ptr<MessageQueue> m_queue;
