@@ -207,11 +207,6 @@ bool CFileMgr::DeleteTests() {
     return system != nullptr && CFileSltnDlg(*system).DeleteFiles(GetTestFolder());
 }
 
-// Built with the export of the stored tests and the printed report.
-bool CFileMgr::ExportTests() {
-    return false;
-}
-
 bool CFileMgr::PrintReport() {
     return false;
 }
