@@ -10,6 +10,7 @@
 
 class CMyBinFile;
 class CThrdPrgDlg;
+enum class OutputMode;
 
 // Which Log folder: the one beside the program, where the debug window writes the log of the
 // current run, or the one in the data folder, where older logs are kept.
@@ -186,7 +187,10 @@ public:
     // The eight commands of the file menu, 1..8; other numbers do nothing, and so does every
     // command while a test operation runs. New, New based on Actual and Load first ask what to
     // do with measured data that are only in "Test.rec": Save, or keep them as a history copy.
-    // Load and Delete go through the stored-test list; Print does nothing yet.
+    // Load and Delete go through the stored-test list; Export and Print first ask what goes out
+    // (the export and print selection). Print prints the report of the test in hand on the
+    // serial printer: the head, the definition's summary and the results of the chosen
+    // applications; the settings have no printed form.
     void RunFileCommand(int command);
     bool NewTest();
     bool NewFromActual();
@@ -265,6 +269,8 @@ private:
     // New and New based on Actual: the stores cleared and, for New, the factory defaults
     // loaded, once the measured data are safe.
     bool StartFreshTest(bool factoryDefaults);
+    // The export and print selection; true when the operator confirmed it.
+    bool RunOutputSelection(OutputMode mode);
     // The question about measured data that are only in "Test.rec": saved as a test file or,
     // when the operator declines, as a history copy. True when the data are safe.
     bool SettleUnsavedData();

@@ -8,6 +8,7 @@
 
 #include "editors/files/DeviceFiles.h"
 #include "editors/files/FileMgr.h"
+#include "editors/files/OutputSltnDlg.h"
 #include "foundation/DateTimeText.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/LangText.h"
@@ -62,8 +63,8 @@ void AddExportHead(std::vector<std::wstring>& lines, std::wstring_view testName,
     AddTabLine(lines, {LoadBuiltInString(kTextExportTitle), testName});
     AddTabLine(lines, {LoadBuiltInString(kTextCreated), LoadBuiltInString(kTextSaved),
                        LoadBuiltInString(kTextExported)});
-    AddTabLine(lines,
-               {FormatDateTime(created), FormatDateTime(saved), FormatDateTime(CurrentTimeValue())});
+    AddTabLine(lines, {FormatDateTime(created), FormatDateTime(saved),
+                       FormatDateTime(CurrentTimeValue())});
     AddEmptyLine(lines);
     AddEmptyLine(lines);
     AddTabLine(lines, {MakeBannerFromId(kTextProduct, 0)});
@@ -127,6 +128,9 @@ plat::Status WriteExportFile(std::wstring_view path, std::string_view bytes) {
 
 bool CFileMgr::ExportTests() {
     const BusyScope busy(*this);
+    if (!RunOutputSelection(OutputMode::Export)) {
+        return false;
+    }
     const std::wstring target =
         theUserSettings->GetExportUSB() ? WaitForUsbDrive() : GetExportFolder();
     if (target.empty()) {
@@ -194,9 +198,8 @@ bool CFileMgr::ExportTestCsv(std::wstring_view path, Target target, CThrdPrgDlg*
     const plat::Status written =
         WriteExportFile(path, ExportBytes(ExportLines(parts, m_strTestName)));
     if (!written) {
-        CMsgDlg().ShowMsgText(
-            kBoxError,
-            plat::Sprintf(LoadBuiltInString(kTextExportSaveError), written.error().code, path));
+        CMsgDlg().ShowMsgText(kBoxError, plat::Sprintf(LoadBuiltInString(kTextExportSaveError),
+                                                       written.error().code, path));
         return false;
     }
     if (!theUserSettings->GetExportMeas(kTapChanger)) {

@@ -1,6 +1,6 @@
 // The text export as a reader of the files sees it: the files read back field by field, in
 // their encoding, with every store holding results, and what the operator is told when a file
-// cannot be written.
+// cannot be written; the printed report as a printer on the serial line receives it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +22,7 @@
 #include "instrument/InstrumentGlobals.h"
 #include "instrument/MeasSystem.h"
 #include "platform/base/Files.h"
+#include "platform/base/SerialPort.h"
 #include "platform/base/TextCodec.h"
 #include "resources/Strings.h"
 #include "shell/popups/KeyboardCtl.h"
@@ -34,6 +35,7 @@
 #include "tests/editors/FileMgrTestSupport.h"
 #include "tests/editors/TsvReader.h"
 #include "tests/shell/ShellUiTest.h"
+#include "tests/testrecord/DutTestSupport.h"
 
 namespace editors_test {
 namespace {
@@ -51,7 +53,8 @@ constexpr std::wstring_view kExported = L"2024-03-15 12:34:56";
 
 // A description as an operator may type it: a quote, a TAB and a line break inside, and
 // characters far outside Latin-1.
-constexpr std::wstring_view kAwkwardText = L"say \"x\"\tnext\r\nline \u53D8\u538B\u5668 \u00B5\u03A9";
+constexpr std::wstring_view kAwkwardText =
+    L"say \"x\"\tnext\r\nline \u53D8\u538B\u5668 \u00B5\u03A9";
 
 std::wstring Path(std::wstring_view folder, std::wstring_view name) {
     return std::wstring(folder) + L'\\' + std::wstring(name);
@@ -78,12 +81,12 @@ protected:
     void Select(std::vector<int> parts, std::vector<int> apps) {
         OnUi([&] {
             for (int i = 0; i < CUserSettings::kSettingsParts; ++i) {
-                theUserSettings->SetExportSet(i, std::find(parts.begin(), parts.end(), i) !=
-                                                     parts.end());
+                theUserSettings->SetExportSet(
+                    i, std::find(parts.begin(), parts.end(), i) != parts.end());
             }
             for (int app = 0; app < CUserSettings::kApplications; ++app) {
-                theUserSettings->SetExportMeas(app,
-                                               std::find(apps.begin(), apps.end(), app) != apps.end());
+                theUserSettings->SetExportMeas(
+                    app, std::find(apps.begin(), apps.end(), app) != apps.end());
             }
         });
     }
@@ -181,8 +184,8 @@ TEST_F(FileMgrExportTest, AnExportOfNothingSelectedHoldsTheHeadAlone) {
         {},
     };
     EXPECT_EQ(table.rows, head);
-    EXPECT_EQ(table.tabEnded, (std::vector<bool>{true, true, true, false, false, true, true, true,
-                                                 false, false}));
+    EXPECT_EQ(table.tabEnded,
+              (std::vector<bool>{true, true, true, false, false, true, true, true, false, false}));
 }
 
 TEST_F(FileMgrExportTest, EveryStoreIsReadBackFieldByFieldInTheOrderOfTheExport) {
@@ -218,8 +221,7 @@ TEST_F(FileMgrExportTest, EveryStoreIsReadBackFieldByFieldInTheOrderOfTheExport)
     for (const std::wstring& line : expected) {
         text += line + L"\r\n";
     }
-    const tsv_test::Table parts =
-        tsv_test::ReadExport(plat::EncodeUtf16Le(text, plat::Bom::With));
+    const tsv_test::Table parts = tsv_test::ReadExport(plat::EncodeUtf16Le(text, plat::Bom::With));
     ASSERT_EQ(table.rows.size(), 10 + parts.rows.size());
     EXPECT_TRUE(std::equal(parts.rows.begin(), parts.rows.end(), table.rows.begin() + 10));
 
@@ -245,7 +247,8 @@ struct FaultCase {
     int error;
 };
 
-class ExportFaultTest : public FileMgrExportTest, public ::testing::WithParamInterface<FaultCase> {};
+class ExportFaultTest : public FileMgrExportTest,
+                        public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(ExportFaultTest, AFailedWriteSaysWhyAndKeepsTheOldFile) {
     const std::wstring path = Path(kExport, L"Kept.csv");
@@ -318,8 +321,8 @@ TEST_F(FileMgrExportTest, EveryStoredTestGoesOutWithItsOwnTimesAndTheCurrentName
     Start([](CFileMgr& m) { return m.ExportAllCsv(L"\\SDCard\\Export"); });
     EXPECT_EQ(Answer(), L"2 file(s) exported !");
     EXPECT_EQ(Result(), std::optional(true));
-    for (const auto& [name, saved] : {std::pair{L"A", L"2024-03-13 08:00:00"},
-                                      std::pair{L"B", L"2024-03-14 08:00:00"}}) {
+    for (const auto& [name, saved] :
+         {std::pair{L"A", L"2024-03-13 08:00:00"}, std::pair{L"B", L"2024-03-14 08:00:00"}}) {
         const tsv_test::Table table = Read(Path(kExport, std::wstring(name) + L".csv"));
         ASSERT_GE(table.rows.size(), 13u) << name;
         EXPECT_EQ(table.rows[0], (tsv_test::Row{L"KVLM Document Export", L""}));
@@ -348,6 +351,125 @@ TEST_F(FileMgrExportTest, AnEmptyTestFolderHasNothingToExport) {
     EXPECT_EQ(Answer(), L"No file found !");
     EXPECT_EQ(Result(), std::optional(false));
     EXPECT_TRUE(data.Files(kExport).empty());
+}
+
+// --- The printed report.
+
+constexpr int kSelection = 23000;
+constexpr int kSelectionOk = 23001;
+constexpr int kSelectionCancel = 23002;
+
+// The printed lines of a report: the bytes between line ends, escape sequences and pictures
+// left out, so that what is compared is what the paper shows as text.
+std::vector<std::string> PrintedLines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\x1B' && i + 1 < bytes.size()) {
+            const char command = bytes[i + 1];
+            if (command == '*' && i + 4 < bytes.size()) {
+                const size_t columns = static_cast<unsigned char>(bytes[i + 3]) +
+                                       256u * static_cast<unsigned char>(bytes[i + 4]);
+                i += 4 + columns;
+            } else {
+                // ESC and the command, and its one parameter byte but for double strike.
+                i += command == 'G' || command == 'H' ? 1 : 2;
+            }
+        } else if (c == '\r' || c == '\n') {
+            if (!line.empty()) {
+                lines.push_back(line);
+            }
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    if (!line.empty()) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+class FileMgrPrintTest : public FileMgrExportTest {
+protected:
+    // The print command up to its selection, then OK.
+    void Print() {
+        Start([](CFileMgr& m) { return m.PrintReport(); });
+        ASSERT_TRUE(driver.FindTop(kSelection)) << "no selection";
+        driver.Click(driver.Ctl(driver.Top(kSelection), kSelectionOk));
+        ASSERT_EQ(Result(), std::optional(true));
+    }
+    // The index of the first printed line that holds the text, or -1.
+    static int Find(const std::vector<std::string>& lines, std::string_view text) {
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].find(text) != std::string::npos) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+    void SelectForPrint(std::vector<int> apps, bool definition) {
+        OnUi([&] {
+            theUserSettings->SetPrintSet(0, definition);
+            for (int app = 0; app < CUserSettings::kApplications; ++app) {
+                theUserSettings->SetPrintMeas(
+                    app, std::find(apps.begin(), apps.end(), app) != apps.end());
+            }
+        });
+    }
+
+    dut_test::PrinterCapture capture;
+};
+
+TEST_F(FileMgrPrintTest, TheReportHasItsHeadThePartsChosenInOrderAndThreeFeeds) {
+    SelectForPrint({0, 5, 7, 8}, true);
+    OnUi([] { full_test::FillStores(LiveTestStores()); });
+    Print();
+    EXPECT_FALSE(BoxOpen());
+
+    const std::string bytes = capture.Captured();
+    ASSERT_GE(bytes.size(), 3u);
+    EXPECT_EQ(bytes.substr(bytes.size() - 3), "\n\n\n");
+    const std::vector<std::string> lines = PrintedLines(bytes);
+    const std::string serial = plat::EncodeUtf8(driver.Read<std::wstring>([] {
+        std::wstring text;
+        theMeasSystem->GetSerialNumberText(text);
+        return text;
+    }));
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "   QM7405");
+    EXPECT_EQ(lines[1], "2024-03-15 12:34:56");
+    EXPECT_EQ(lines[2], "Serial Number: " + serial);
+    EXPECT_EQ(lines[3], "Firmware Version: " + plat::EncodeUtf8(g_strFirmwareVersion));
+
+    // The applications in ascending order: the tap changer before the short-circuit impedance,
+    // the opposite of the export; those not chosen stay out.
+    const std::vector<int> at = {Find(lines, "RESISTANCE"), Find(lines, "TURNS RATIO"),
+                                 Find(lines, "TAP CHANGER"), Find(lines, "IMPEDANCE")};
+    for (const int i : at) {
+        EXPECT_GT(i, 3);
+    }
+    EXPECT_TRUE(std::is_sorted(at.begin(), at.end()));
+    EXPECT_EQ(Find(lines, "MAGNETIC BALANCE"), -1);
+    EXPECT_EQ(Find(lines, "DEMAGNETI"), -1);
+}
+
+TEST_F(FileMgrPrintTest, ACancelledSelectionPrintsNothing) {
+    Start([](CFileMgr& m) { return m.PrintReport(); });
+    ASSERT_TRUE(driver.FindTop(kSelection));
+    driver.Click(driver.Ctl(driver.Top(kSelection), kSelectionCancel));
+    EXPECT_EQ(Result(), std::optional(false));
+    EXPECT_EQ(capture.Captured(), "");
+}
+
+TEST_F(FileMgrExportTest, APrinterThatDoesNotOpenIsReportedBeforeTheSelection) {
+    ASSERT_TRUE(plat::TheSerialPorts().Set(2, data.Host(L"\\Program\\no-printer")));
+    Start([](CFileMgr& m) { return m.PrintReport(); });
+    EXPECT_EQ(Answer(), L"Printer invalid !");
+    EXPECT_EQ(Result(), std::optional(false));
+    EXPECT_FALSE(driver.FindTop(kSelection));
+    plat::TheSerialPorts().Reset(2);
 }
 
 }  // namespace
