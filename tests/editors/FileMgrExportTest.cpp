@@ -455,6 +455,21 @@ TEST_F(FileMgrPrintTest, TheReportHasItsHeadThePartsChosenInOrderAndThreeFeeds) 
     EXPECT_EQ(Find(lines, "DEMAGNETI"), -1);
 }
 
+TEST_F(FileMgrPrintTest, TextsTheOperatorTypedNeverBreakTheirPrintedLine) {
+    SelectForPrint({0}, false);
+    OnUi([] {
+        full_test::Fill(*theMeasDataRes, 1);
+        // A classic measurement, as the settings' manual resistance test has them.
+        theSetupData->SetAutoMode(0);
+        theMeasDataRes->GetRecord(0).m_nWinding = -1;
+        theMeasDataRes->GetRecord(0).m_strDescription = L"a\tb\r\nc";
+    });
+    Print();
+    const std::string bytes = capture.Captured();
+    EXPECT_NE(bytes.find("a b  c"), std::string::npos);
+    EXPECT_EQ(bytes.find('\t'), std::string::npos);
+}
+
 TEST_F(FileMgrPrintTest, ACancelledSelectionPrintsNothing) {
     Start([](CFileMgr& m) { return m.PrintReport(); });
     ASSERT_TRUE(driver.FindTop(kSelection));

@@ -197,8 +197,7 @@ struct EndCase {
     std::function<void(ui::TestDriver&, ui::WindowId)> end;
 };
 
-class SelectionEndTest : public OutputSltnDlgTest,
-                         public ::testing::WithParamInterface<EndCase> {};
+class SelectionEndTest : public OutputSltnDlgTest, public ::testing::WithParamInterface<EndCase> {};
 
 TEST_P(SelectionEndTest, ADialogEndedWithoutOkStoresNothing) {
     Open(OutputMode::Export);
@@ -214,17 +213,16 @@ TEST_P(SelectionEndTest, ADialogEndedWithoutOkStoresNothing) {
     EXPECT_TRUE(SettingsBroadcasts().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ends, SelectionEndTest,
-    ::testing::Values(EndCase{"Cancel",
-                              [](ui::TestDriver& d, ui::WindowId dialog) {
-                                  d.Click(d.Ctl(dialog, kCancel));
-                              }},
-                      EndCase{"RemoteControl",
-                              [](ui::TestDriver& d, ui::WindowId) {
-                                  d.Broadcast(WM_REMOTE_MODE_CHANGED);
-                              }}),
-    [](const auto& param) { return std::string(param.param.what); });
+INSTANTIATE_TEST_SUITE_P(Ends, SelectionEndTest,
+                         ::testing::Values(EndCase{"Cancel",
+                                                   [](ui::TestDriver& d, ui::WindowId dialog) {
+                                                       d.Click(d.Ctl(dialog, kCancel));
+                                                   }},
+                                           EndCase{"RemoteControl",
+                                                   [](ui::TestDriver& d, ui::WindowId) {
+                                                       d.Broadcast(WM_REMOTE_MODE_CHANGED);
+                                                   }}),
+                         [](const auto& param) { return std::string(param.param.what); });
 
 }  // namespace
 }  // namespace editors_test
