@@ -44,6 +44,14 @@ bool IsDark(uint32_t argb) {
 
 }  // namespace
 
+std::wstring PrinterLineText(std::wstring_view text) {
+    std::wstring line(text);
+    std::replace_if(
+        line.begin(), line.end(), [](wchar_t c) { return c == L'\t' || c == L'\r' || c == L'\n'; },
+        L' ');
+    return line;
+}
+
 std::string EncodePrinterText(std::wstring_view text) {
     std::string bytes = plat::Encode(plat::Codec::Cp437, text);
     std::replace_if(

@@ -85,3 +85,6 @@ private:
 
 // The bytes PrintText sends for a text.
 [[nodiscard]] std::string EncodePrinterText(std::wstring_view text);
+// A text the operator typed (a description, a name) as part of one printed line: its TAB, CR
+// and LF, which the printer would take as layout, become blanks.
+[[nodiscard]] std::wstring PrinterLineText(std::wstring_view text);

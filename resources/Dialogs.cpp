@@ -39,6 +39,7 @@ extern const ui::DialogTemplate kDialog22200;
 extern const ui::DialogTemplate kDialog22300;
 extern const ui::DialogTemplate kDialog22700;
 extern const ui::DialogTemplate kDialog22900;
+extern const ui::DialogTemplate kDialog23000;
 extern const ui::DialogTemplate kDialog23100;
 extern const ui::DialogTemplate kDialog23200;
 extern const ui::DialogTemplate kDialog23300;
@@ -57,8 +58,8 @@ constexpr const ui::DialogTemplate* kDialogs[] = {
     &kDialog20800, &kDialog20900, &kDialog21000, &kDialog21100, &kDialog21200, &kDialog21300,
     &kDialog21400, &kDialog21500, &kDialog21600, &kDialog21700, &kDialog21800, &kDialog21900,
     &kDialog22000, &kDialog22100, &kDialog22200, &kDialog22300, &kDialog22700, &kDialog22900,
-    &kDialog23100, &kDialog23200, &kDialog23300, &kDialog23500, &kDialog23600, &kDialog23900,
-    &kDialog24000,
+    &kDialog23000, &kDialog23100, &kDialog23200, &kDialog23300, &kDialog23500, &kDialog23600,
+    &kDialog23900, &kDialog24000,
 };
 
 }  // namespace

@@ -430,14 +430,16 @@ void CDutData::FormatSummary(CSerialPrinter& printer) const {
         printer.PrintLine(L"Taps:");
         for (int w = 0; w < DUT_WINDING_COUNT; ++w) {
             if (IsWindingUsed(w) && HasTapChanger(w)) {
-                printer.PrintLine(L" " + m_strWindingName[At(w)] + L": " + FormatTapRange(w));
+                printer.PrintLine(L" " + PrinterLineText(m_strWindingName[At(w)]) + L": " +
+                                  FormatTapRange(w));
             }
         }
     }
     printer.PrintLine(L"Material:");
     for (int w = 0; w < DUT_WINDING_COUNT; ++w) {
         if (IsWindingUsed(w)) {
-            printer.PrintLine(L" " + m_strWindingName[At(w)] + L": " + FormatWireMaterial(w));
+            printer.PrintLine(L" " + PrinterLineText(m_strWindingName[At(w)]) + L": " +
+                              FormatWireMaterial(w));
         }
     }
     printer.FeedDots(8);

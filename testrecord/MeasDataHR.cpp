@@ -431,7 +431,7 @@ void CMeasDataHR::Print(CSerialPrinter& printer, bool all, const CSetupData& set
         if (!fits || !selected[i]) {
             continue;
         }
-        printer.PrintLine(series.strName);
+        printer.PrintLine(PrinterLineText(series.strName));
         printer.PrintLine(
             fmt::format(L"   {}    {}  {}  {}", L"Time", L"I[A]", L"T[\u00B0C]", L"R[\u03A9]"));
         const int n = GetSampleCount(i);

@@ -255,7 +255,7 @@ void CMeasDataMB::Print(CSerialPrinter& printer, bool all) const {
         }
         printer.FeedDots(16);
         if (r.TapIndex >= 0) {
-            printer.PrintLine(L"Tap: " + r.WindingName + L":" + r.TapName + L"  " +
+            printer.PrintLine(L"Tap: " + PrinterLineText(r.WindingName + L":" + r.TapName) + L"  " +
                               FormatTapVoltage(r));
         }
         printer.PrintLine(L"Voltage: " + PadRight(FormatAppliedVoltage(r, false), 6) + L" Freq: " +

@@ -194,7 +194,7 @@ void CMeasDataRes::Print(CSerialPrinter& printer, bool all, const CStoreContext&
         if (!all && std::find(selected.begin(), selected.end(), i) == selected.end()) {
             continue;
         }
-        printer.PrintLine(PadRight(r.m_strDescription, 12) +
+        printer.PrintLine(PadRight(PrinterLineText(r.m_strDescription), 12) +
                           PadRight(FormatRecordCurrent(r, true), 6) +
                           PadRight(FormatRecordTemperature(r, true), 6) +
                           WithoutBlanks(FormatRecordResistance(r, 2)));

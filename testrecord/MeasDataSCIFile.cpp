@@ -237,7 +237,7 @@ void CMeasDataSCI::Print(CSerialPrinter& printer, bool all) const {
             continue;
         }
         printer.FeedDots(16);
-        printer.PrintLine(L"Tap:       " + r.Description);
+        printer.PrintLine(L"Tap:       " + PrinterLineText(r.Description));
         printer.PrintLine(L"Freq:      " + PadRight(FormatFrequency(r, false), 6) + L" Short: " +
                           PadRight(GetPhaseText(r, 0), 6));
         printer.PrintLine(L"Impedance: " + PadRight(FormatThreePhaseImpedance(r, false), 8));

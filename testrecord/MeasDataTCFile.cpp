@@ -343,7 +343,7 @@ void CMeasDataTC::Print(CSerialPrinter& printer, bool all) const {
         }
     };
     forEach([&](const CTCRecord& r, int p) {
-        printer.PrintLine(PadRight(r.description[p], 12) +
+        printer.PrintLine(PadRight(PrinterLineText(r.description[p]), 12) +
                           PadRight(FormatVoltageBefore(r, true, p), 6) +
                           PadRight(FormatCurrentBefore(r, true, p), 6) +
                           PadRight(FormatResistanceBefore(r, true, p), 6));
@@ -353,7 +353,7 @@ void CMeasDataTC::Print(CSerialPrinter& printer, bool all) const {
         printer.PrintLine(
             plat::Sprintf(L"  %s     %s  %s", L"Desc.", L"T[\u00B0C]", L"Rc[\u03A9]"));
         forEach([&](const CTCRecord& r, int p) {
-            printer.PrintLine(PadRight(r.description[p], 12) +
+            printer.PrintLine(PadRight(PrinterLineText(r.description[p]), 12) +
                               PadRight(FormatTemperature(r, true, p), 6) + L" " +
                               WithoutBlanks(FormatCorrResistanceBefore(r, p, 2)));
         });

@@ -340,7 +340,7 @@ void CMeasDataTR::Print(CSerialPrinter& printer, bool all) const {
             if (r.Tap2 >= 0) {
                 head += L":" + r.TapName2;
             }
-            printer.PrintLine(head + L" " + FormatNominalVoltages(r));
+            printer.PrintLine(PrinterLineText(head) + L" " + FormatNominalVoltages(r));
             printer.PrintLine(L"Voltage: " + PadRight(FormatVoltage(r, false), 6) + L" Freq: " +
                               FrequencyText(r.Frequency, FrequencyForm::Printed));
             printer.PrintLine(std::wstring(L"Ph ") + (turns ? L"T-R" : L"V-R") +

@@ -154,7 +154,7 @@ void CMeasDataVGD::Print(CSerialPrinter& printer, bool all) const {
             printer.PrintLine(L"Voltage: " + PadRight(FormatVoltage(r, false), 8));
             printer.PrintLine(std::wstring(L"Freq: ") +
                               FrequencyText(r.frequency, FrequencyForm::Printed));
-            printer.PrintLine(L"Desc: " + r.text);
+            printer.PrintLine(L"Desc: " + PrinterLineText(r.text));
             for (int s = 0; s < 3; ++s) {
                 printer.PrintLine(L"Phase Shift " + std::to_wstring(s + 1) + L": " +
                                   PadRight(FormatPhaseShift(r, false, s), 8));

@@ -2,9 +2,9 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
+#include "editors/files/ReportHead.h"
 #include "foundation/SerialPrinter.h"
 #include "foundation/TextUtil.h"
 #include "foundation/ui/DialogHelpers.h"
@@ -13,14 +13,10 @@
 #include "foundation/ui/UiGlobals.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
-#include "instrument/MeasSystem.h"
-#include "platform/ui/base/Colorref.h"
 #include "platform/ui/base/MessageIds.h"
-#include "platform/ui/gfx/BitmapStore.h"
 #include "shell/popups/PopupButton.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
-#include "testrecord/ReportHeader.h"
 
 namespace {
 
@@ -53,36 +49,6 @@ constexpr int kMsgInformation = 9;
 constexpr unsigned kTextNoData = 3233;
 constexpr unsigned kTextPrinterInvalid = 3014;
 constexpr unsigned kTextPrintError = 3016;
-
-// The logo of the report head as the printer takes it; an empty picture when the program lacks
-// the bitmap.
-struct CReportLogo {
-    int width = 0;
-    int height = 0;
-    std::vector<uint32_t> argb;
-
-    [[nodiscard]] CPrinterImage Image() const { return {width, height, argb}; }
-};
-
-CReportLogo LoadReportLogo() {
-    CReportLogo logo;
-    const std::shared_ptr<const ui::Bitmap> bitmap =
-        ui::BitmapStore::Shared().Get(REPORT_LOGO_BITMAP_ID);
-    if (!bitmap) {
-        return logo;
-    }
-    logo.width = bitmap->Width();
-    logo.height = bitmap->Height();
-    logo.argb.reserve(static_cast<size_t>(logo.width) * static_cast<size_t>(logo.height));
-    for (int y = 0; y < logo.height; ++y) {
-        for (int x = 0; x < logo.width; ++x) {
-            const ui::Colorref c = bitmap->Pixel(x, y);
-            logo.argb.push_back(0xFF000000u | (uint32_t{ui::RedOf(c)} << 16) |
-                                (uint32_t{ui::GreenOf(c)} << 8) | ui::BlueOf(c));
-        }
-    }
-    return logo;
-}
 
 }  // namespace
 
@@ -172,9 +138,7 @@ void CResCalDlg::OnBnClickedPrint() {
         CMsgDlg(this).ShowMsg(kMsgError, kTextPrinterInvalid);
         return;
     }
-    std::wstring serialNumber;
-    theMeasSystem->GetSerialNumberText(serialNumber);
-    PrintReportHeader(printer, LoadReportLogo().Image(), serialNumber);
+    PrintReportHead(printer);
     if (!printer.HasError()) {
         PrintCalculatedResistance(printer, m_rows, *theSetupData);
     }

@@ -9,6 +9,8 @@
 #include "testrecord/TestRecord.h"
 
 class CMyBinFile;
+class CThrdPrgDlg;
+enum class OutputMode;
 
 // Which Log folder: the one beside the program, where the debug window writes the log of the
 // current run, or the one in the data folder, where older logs are kept.
@@ -185,7 +187,10 @@ public:
     // The eight commands of the file menu, 1..8; other numbers do nothing, and so does every
     // command while a test operation runs. New, New based on Actual and Load first ask what to
     // do with measured data that are only in "Test.rec": Save, or keep them as a history copy.
-    // Load and Delete go through the stored-test list; Export and Print do nothing yet.
+    // Load and Delete go through the stored-test list; Export and Print first ask what goes out
+    // (the export and print selection). Print prints the report of the test in hand on the
+    // serial printer: the head, the definition's summary and the results of the chosen
+    // applications; the settings have no printed form.
     void RunFileCommand(int command);
     bool NewTest();
     bool NewFromActual();
@@ -200,6 +205,23 @@ public:
     // a test file of the Test folder by its name, a history copy by the test name after its
     // section sign. False, with the test in hand as it was, when the file does not load.
     bool OpenStoredTest(std::wstring_view name, bool fromHistory);
+
+    // --- The text export ---
+    // Each export file is UTF-16 behind the byte-order mark, one line per row of tab-separated
+    // fields (each followed by a TAB) ended by CR LF: a head naming the current test, the
+    // times of the exported test and the instrument, then the definition, the settings and the
+    // results of the applications the user settings select, the tap changer last. A file is
+    // written whole or not at all: a failed write, sync or close shows 3027 with its cause and
+    // leaves the file that was there.
+
+    // The live test into the target folder, under a name the operator confirms (proposed: the
+    // test's name); with the tap-changer results its curve file beside it.
+    bool ExportCurrentCsv(std::wstring_view target);
+    // Every test file of the Test folder into the target folder, each read beside the live
+    // test; the first that fails ends the export. True when all were exported.
+    bool ExportAllCsv(std::wstring_view target);
+    // One export file of the target test; the progress window, if any, shows the curve export.
+    bool ExportTestCsv(std::wstring_view path, Target target, CThrdPrgDlg* progress);
 
     // The live or side test as a history copy named after `testName`; then "Test.rec" goes.
     bool SaveHistory(std::wstring_view testName, Target target);
@@ -247,6 +269,8 @@ private:
     // New and New based on Actual: the stores cleared and, for New, the factory defaults
     // loaded, once the measured data are safe.
     bool StartFreshTest(bool factoryDefaults);
+    // The export and print selection; true when the operator confirmed it.
+    bool RunOutputSelection(OutputMode mode);
     // The question about measured data that are only in "Test.rec": saved as a test file or,
     // when the operator declines, as a history copy. True when the data are safe.
     bool SettleUnsavedData();

@@ -7,6 +7,7 @@
 #include "editors/files/DeviceFiles.h"
 #include "editors/files/FileMgr.h"
 #include "editors/files/FileSltnDlg.h"
+#include "editors/files/OutputSltnDlg.h"
 #include "foundation/BoardServices.h"
 #include "foundation/LangText.h"
 #include "foundation/TextUtil.h"
@@ -207,13 +208,9 @@ bool CFileMgr::DeleteTests() {
     return system != nullptr && CFileSltnDlg(*system).DeleteFiles(GetTestFolder());
 }
 
-// Built with the export of the stored tests and the printed report.
-bool CFileMgr::ExportTests() {
-    return false;
-}
-
-bool CFileMgr::PrintReport() {
-    return false;
+bool CFileMgr::RunOutputSelection(OutputMode mode) {
+    ui::WindowSystem* system = UiSystem();
+    return system != nullptr && COutputSltnDlg(*system).Run(mode);
 }
 
 bool CFileMgr::SaveHistory(std::wstring_view testName, Target target) {

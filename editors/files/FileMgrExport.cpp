@@ -1,0 +1,216 @@
+// The text export of tests: one tab-separated file per test, of the test in hand or of every
+// stored test, into the Export folder or onto the USB stick.
+#include <array>
+#include <cerrno>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "editors/files/DeviceFiles.h"
+#include "editors/files/FileMgr.h"
+#include "editors/files/OutputSltnDlg.h"
+#include "foundation/DateTimeText.h"
+#include "foundation/FoundationGlobals.h"
+#include "foundation/LangText.h"
+#include "foundation/TextUtil.h"
+#include "foundation/ui/MsgDlg.h"
+#include "instrument/InstrumentGlobals.h"
+#include "instrument/MeasSystem.h"
+#include "platform/base/Files.h"
+#include "platform/base/Format.h"
+#include "platform/base/TextCodec.h"
+#include "shell/ThrdPrgDlg.h"
+#include "testrecord/DataGlobals.h"
+#include "testrecord/DutData.h"
+#include "testrecord/SetupData.h"
+#include "testrecord/StoreTable.h"
+#include "testrecord/TestRecord.h"
+
+namespace {
+
+constexpr std::wstring_view kExportExtension = L".csv";
+constexpr std::wstring_view kLineEnd = L"\r\n";
+
+// The stores in the order of the export: the tap changer last, behind the short-circuit
+// impedance, so that its long rows of curve values end the file.
+constexpr std::array<int, APP_COUNT> kExportOrder = {0, 1, 2, 3, 4, 5, 6, 8, 7};
+constexpr int kTapChanger = 7;
+
+constexpr int kDefinitionPart = 0;
+constexpr int kSettingsPart = 1;
+
+constexpr int kBoxError = 0;
+constexpr int kBoxInformation = 9;
+
+constexpr unsigned kTextExportSaveError = 3027;
+constexpr unsigned kTitleExporting = 3104;
+constexpr unsigned kTextExportDone = 3216;
+constexpr unsigned kTextFilesExported = 3217;
+constexpr unsigned kTextNoFileFound = 3218;
+constexpr unsigned kTextFiles = 3265;
+
+constexpr unsigned kTextExportTitle = 6000;
+constexpr unsigned kTextCreated = 6001;
+constexpr unsigned kTextSaved = 6002;
+constexpr unsigned kTextExported = 6003;
+constexpr unsigned kTextProduct = 6158;
+constexpr unsigned kTextSerialNumber = 6159;
+constexpr unsigned kTextFirmwareVersion = 6160;
+
+// The head of every export: what it is, whose times, and which instrument wrote it.
+void AddExportHead(std::vector<std::wstring>& lines, std::wstring_view testName, int64_t created,
+                   int64_t saved) {
+    AddTabLine(lines, {LoadBuiltInString(kTextExportTitle), testName});
+    AddTabLine(lines, {LoadBuiltInString(kTextCreated), LoadBuiltInString(kTextSaved),
+                       LoadBuiltInString(kTextExported)});
+    AddTabLine(lines, {FormatDateTime(created), FormatDateTime(saved),
+                       FormatDateTime(CurrentTimeValue())});
+    AddEmptyLine(lines);
+    AddEmptyLine(lines);
+    AddTabLine(lines, {MakeBannerFromId(kTextProduct, 0)});
+    std::wstring serial;
+    theMeasSystem->GetSerialNumberText(serial);
+    AddTabLine(lines, {LoadBuiltInString(kTextSerialNumber), serial});
+    AddTabLine(lines, {LoadBuiltInString(kTextFirmwareVersion), g_strFirmwareVersion});
+    AddEmptyLine(lines);
+    AddEmptyLine(lines);
+}
+
+// The export of one test as the parts the operator chose write it.
+std::vector<std::wstring> ExportLines(const CTestRecordParts& parts, std::wstring_view testName) {
+    std::vector<std::wstring> lines;
+    AddExportHead(lines, testName, parts.created, parts.saved);
+    if (theUserSettings->GetExportSet(kDefinitionPart)) {
+        parts.dut.ExportCsv(lines);
+        AddEmptyLine(lines);
+    }
+    if (theUserSettings->GetExportSet(kSettingsPart)) {
+        parts.setup.ExportCsv(lines);
+        AddEmptyLine(lines);
+    }
+    for (const int app : kExportOrder) {
+        if (theUserSettings->GetExportMeas(app)) {
+            FindStoreRow(app)->exportCsv(parts.stores, lines);
+            AddEmptyLine(lines);
+        }
+    }
+    return lines;
+}
+
+// The file's bytes: UTF-16 little-endian behind the byte-order mark, every line ended by CR LF.
+std::string ExportBytes(const std::vector<std::wstring>& lines) {
+    std::wstring text;
+    for (const std::wstring& line : lines) {
+        text += line;
+        text += kLineEnd;
+    }
+    return plat::EncodeUtf16Le(text, plat::Bom::With);
+}
+
+// Writes the whole file or, should any write, the sync or the rename fail, leaves what was
+// there before; the cause of the first failure is the result.
+plat::Status WriteExportFile(std::wstring_view path, std::string_view bytes) {
+    const auto host = HostPath(path);
+    if (!host) {
+        return plat::Error{ENOENT, "export: no such device path"};
+    }
+    auto writer = plat::AtomicFileWriter::Create(*host);
+    if (!writer) {
+        return writer.error();
+    }
+    if (plat::Status written = writer->Write(bytes); !written) {
+        return written;
+    }
+    return writer->Commit();
+}
+
+}  // namespace
+
+bool CFileMgr::ExportTests() {
+    const BusyScope busy(*this);
+    if (!RunOutputSelection(OutputMode::Export)) {
+        return false;
+    }
+    const std::wstring target =
+        theUserSettings->GetExportUSB() ? WaitForUsbDrive() : GetExportFolder();
+    if (target.empty()) {
+        return false;
+    }
+    return theUserSettings->GetExportAll() ? ExportAllCsv(target) : ExportCurrentCsv(target);
+}
+
+bool CFileMgr::ExportCurrentCsv(std::wstring_view target) {
+    const BusyScope busy(*this);
+    std::wstring name = m_strTestName;
+    if (!AskFileName(target, name, kExportExtension)) {
+        return false;
+    }
+    CThrdPrgDlg progress;
+    progress.Start(kTitleExporting, L"");
+    const bool exported = ExportTestCsv(JoinPath(target, name + std::wstring(kExportExtension)),
+                                        Target::Live, &progress);
+    progress.Close();
+    if (exported) {
+        CMsgDlg().ShowMsg(kBoxInformation, kTextExportDone);
+    }
+    return exported;
+}
+
+bool CFileMgr::ExportAllCsv(std::wstring_view target) {
+    const BusyScope busy(*this);
+    const std::wstring folder = GetTestFolder();
+    const std::vector<std::wstring> files =
+        ListDeviceFiles(folder, L"*" + std::wstring(kDatExtension));
+    if (files.empty()) {
+        CMsgDlg().ShowMsg(kBoxInformation, kTextNoFileFound);
+        return false;
+    }
+    CThrdPrgDlg progress;
+    progress.Start(kTitleExporting, L"");
+    progress.ShowDetail(true);
+    const int total = static_cast<int>(files.size());
+    int exported = 0;
+    for (const std::wstring& file : files) {
+        progress.SetDetail(
+            plat::Sprintf(L"%d/%d %s", exported + 1, total, LoadLangString(kTextFiles)));
+        const std::wstring name = StripExtension(file);
+        progress.SetSubtitle(name);
+        // The first file that fails has said why in its box; the exports before it stay.
+        if (!LoadTestDat(JoinPath(folder, file), Target::Side, false, false) ||
+            !ExportTestCsv(JoinPath(target, name + std::wstring(kExportExtension)), Target::Side,
+                           nullptr)) {
+            break;
+        }
+        ++exported;
+    }
+    progress.Close();
+    if (exported != total) {
+        return false;
+    }
+    CMsgDlg().ShowMsgText(kBoxInformation,
+                          plat::Sprintf(LoadLangString(kTextFilesExported), exported));
+    return true;
+}
+
+bool CFileMgr::ExportTestCsv(std::wstring_view path, Target target, CThrdPrgDlg* progress) {
+    const CTestRecordParts parts =
+        target == Target::Live ? LiveParts() : TestRecordPartsOf(m_sideTest);
+    const plat::Status written =
+        WriteExportFile(path, ExportBytes(ExportLines(parts, m_strTestName)));
+    if (!written) {
+        CMsgDlg().ShowMsgText(kBoxError, plat::Sprintf(LoadBuiltInString(kTextExportSaveError),
+                                                       written.error().code, path));
+        return false;
+    }
+    if (!theUserSettings->GetExportMeas(kTapChanger)) {
+        return true;
+    }
+    if (progress != nullptr) {
+        progress->ShowPercent(true);
+    }
+    return parts.stores.tc->ExportCurves(path, [progress](int percent) {
+        if (progress != nullptr) {
+            progress->SetPercent(percent);
+        }
+    });
+}

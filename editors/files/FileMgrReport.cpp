@@ -1,0 +1,54 @@
+// The printed report of the test in hand on the serial printer.
+#include "editors/files/FileMgr.h"
+#include "editors/files/OutputSltnDlg.h"
+#include "editors/files/ReportHead.h"
+#include "foundation/SerialPrinter.h"
+#include "foundation/ui/MsgDlg.h"
+#include "instrument/InstrumentGlobals.h"
+#include "testrecord/DataGlobals.h"
+#include "testrecord/StoreTable.h"
+
+namespace {
+
+constexpr int kPrinterPort = 2;
+constexpr int kDefinitionPart = 0;
+constexpr int kEndFeeds = 3;
+
+constexpr int kBoxError = 0;
+constexpr unsigned kTextPrinterInvalid = 3014;
+constexpr unsigned kTextPrintError = 3016;
+
+}  // namespace
+
+bool CFileMgr::PrintReport() {
+    const BusyScope busy(*this);
+    // Before the selection: an operator who cannot print is told so before he chooses.
+    CSerialPrinter printer;
+    if (!printer.Open(kPrinterPort)) {
+        CMsgDlg().ShowMsg(kBoxError, kTextPrinterInvalid);
+        return false;
+    }
+    if (!RunOutputSelection(OutputMode::Print)) {
+        return false;
+    }
+    // A failed write latches in the printer, which drops everything after it: the parts need
+    // not look, and the operator hears of it once at the end.
+    PrintReportHead(printer);
+    if (theUserSettings->GetPrintSet(kDefinitionPart)) {
+        theDutData->FormatSummary(printer);
+    }
+    const bool all = theUserSettings->GetPrintAllMeas();
+    for (const CStoreRow& row : StoreTable()) {
+        if (theUserSettings->GetPrintMeas(row.app)) {
+            row.print(LiveTestStores(), printer, all, *theMeasStatus);
+        }
+    }
+    if (printer.HasError()) {
+        CMsgDlg().ShowMsg(kBoxError, kTextPrintError);
+        return false;
+    }
+    for (int i = 0; i < kEndFeeds; ++i) {
+        printer.LineFeed();
+    }
+    return !printer.HasError();
+}

@@ -1,0 +1,228 @@
+// The export and print selection as the operator meets it: what it shows by mode, the rules
+// that keep the tap-changer part with the current test and a print's choice of measurements
+// with an application, and what OK and Cancel leave in the user settings.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "editors/files/OutputSltnDlg.h"
+#include "foundation/ui/WindowMessages.h"
+#include "platform/ui/controls/Button.h"
+#include "resources/Strings.h"
+#include "testkit/LiveTestRig.h"
+#include "testrecord/DataGlobals.h"
+#include "tests/shell/BroadcastRecorder.h"
+#include "tests/shell/ShellUiTest.h"
+
+namespace editors_test {
+namespace {
+
+constexpr int kDialog = COutputSltnDlg::kDialogId;
+constexpr int kOk = 23001;
+constexpr int kCancel = 23002;
+constexpr int kDut = 23003;
+constexpr int kSetup = 23004;
+constexpr int kResistance = 23005;
+constexpr int kTapChanger = 23016;
+constexpr int kUsb = 23021;
+constexpr int kInternal = 23022;
+constexpr int kAllFiles = 23017;
+constexpr int kActualFile = 23018;
+constexpr int kAllMeas = 23019;
+constexpr int kLastMeas = 23020;
+
+struct SelectionPlace {
+    resources::BuiltInStrings strings;
+    store_test::LiveTestRig live;
+};
+
+class OutputSltnDlgTest : protected SelectionPlace, public shell_test::ShellUiTest {
+protected:
+    OutputSltnDlgTest() {
+        ui.Run([this] {
+            EXPECT_TRUE(
+                recorder.Create(ui.System(), {.rect = {0, 0, 10, 10}, .text = L"recorder"}).ok());
+        });
+    }
+    ~OutputSltnDlgTest() override {
+        ui.Run([this] { recorder.Destroy(); });
+    }
+
+    void Open(OutputMode mode) {
+        m_result.reset();
+        driver.Do([this, mode] { m_result = COutputSltnDlg(ui.System()).Run(mode); });
+        ASSERT_TRUE(driver.FindTop(kDialog)) << "the selection did not open";
+    }
+    std::optional<bool> Result() {
+        return driver.Read<std::optional<bool>>([this] { return m_result; });
+    }
+    ui::WindowId Ctl(int id) { return driver.Ctl(driver.Top(kDialog), id); }
+    bool Checked(int id) {
+        const ui::WindowId control = Ctl(id);
+        return driver.Read<bool>([this, control] {
+            return static_cast<const ui::Button*>(ui.System().Find(control))->GetCheck() ==
+                   ui::CheckState::Checked;
+        });
+    }
+    bool Enabled(int id) { return driver.Enabled(Ctl(id)); }
+    bool Visible(int id) { return driver.Visible(Ctl(id)); }
+    template <class T>
+    T Settings(const std::function<T(const CUserSettings&)>& read) {
+        return driver.Read<T>([&read] { return read(*theUserSettings); });
+    }
+    std::vector<uintptr_t> SettingsBroadcasts() {
+        return driver.Read<std::vector<uintptr_t>>([this] {
+            std::vector<uintptr_t> found;
+            for (const ui::Message& m : recorder.seen) {
+                if (m.id == WM_USERSETTINGS_CHANGED) {
+                    found.push_back(m.w);
+                }
+            }
+            return found;
+        });
+    }
+
+    std::optional<bool> m_result;            // user-interface thread
+    shell_test::BroadcastRecorder recorder;  // user-interface thread
+};
+
+TEST_F(OutputSltnDlgTest, TheExportShowsItsTargetAndItsTests) {
+    driver.Do([] {
+        theUserSettings->SetExportUSB(false);
+        theUserSettings->SetExportSet(0, false);
+        theUserSettings->SetExportMeas(7, false);
+    });
+    Open(OutputMode::Export);
+    Shoot("output-selection-export");
+    EXPECT_EQ(driver.Text(driver.Top(kDialog)), L"Export Selection");
+    for (const int id : {kDut, kSetup, kUsb, kInternal, kAllFiles, kActualFile}) {
+        EXPECT_TRUE(Visible(id)) << id;
+    }
+    EXPECT_FALSE(Visible(kAllMeas));
+    EXPECT_FALSE(Visible(kLastMeas));
+    EXPECT_FALSE(Checked(kDut));
+    EXPECT_TRUE(Checked(kSetup));
+    EXPECT_TRUE(Checked(kResistance));
+    EXPECT_TRUE(Checked(kInternal));
+    EXPECT_FALSE(Checked(kUsb));
+    EXPECT_TRUE(Checked(kAllFiles));
+    EXPECT_TRUE(Enabled(kAllFiles));
+
+    driver.Click(Ctl(kDut));
+    driver.Click(Ctl(kUsb));
+    driver.Click(Ctl(kOk));
+    EXPECT_EQ(Result(), std::optional(true));
+    EXPECT_TRUE(Settings<bool>([](const CUserSettings& s) {
+        return s.GetExportSet(0) && s.GetExportSet(1) && s.GetExportMeas(0) && s.GetExportUSB() &&
+               s.GetExportAll();
+    }));
+    EXPECT_EQ(SettingsBroadcasts(), std::vector<uintptr_t>{2});
+}
+
+TEST_F(OutputSltnDlgTest, TheTapChangerPartGoesOutOnlyWithTheCurrentTest) {
+    // As the defaults have it.
+    Open(OutputMode::Export);
+    EXPECT_TRUE(Checked(kTapChanger));
+    EXPECT_TRUE(Checked(kActualFile));
+    EXPECT_FALSE(Checked(kAllFiles));
+    EXPECT_FALSE(Enabled(kAllFiles));
+
+    // Unticked, "All Files" may be chosen again, but is not chosen for the operator.
+    driver.Click(Ctl(kTapChanger));
+    EXPECT_TRUE(Enabled(kAllFiles));
+    EXPECT_FALSE(Checked(kAllFiles));
+    driver.Click(Ctl(kTapChanger));
+    EXPECT_FALSE(Enabled(kAllFiles));
+
+    driver.Click(Ctl(kOk));
+    EXPECT_EQ(Result(), std::optional(true));
+    EXPECT_FALSE(Settings<bool>([](const CUserSettings& s) { return s.GetExportAll(); }));
+}
+
+TEST_F(OutputSltnDlgTest, APrintChoosesHowManyMeasurementsOnlyWithAnApplication) {
+    driver.Do([] {
+        for (int app = 0; app < CUserSettings::kApplications; ++app) {
+            theUserSettings->SetPrintMeas(app, false);
+            theUserSettings->SetExportMeas(app, false);
+        }
+    });
+    Open(OutputMode::Print);
+    Shoot("output-selection-print");
+    EXPECT_EQ(driver.Text(driver.Top(kDialog)), L"Print Selection");
+    EXPECT_FALSE(Visible(kSetup));
+    for (const int id : {kUsb, kInternal, kAllFiles, kActualFile}) {
+        EXPECT_FALSE(Visible(id)) << id;
+    }
+    EXPECT_FALSE(Enabled(kAllMeas));
+    EXPECT_FALSE(Enabled(kLastMeas));
+    driver.Click(Ctl(kResistance));
+    EXPECT_TRUE(Enabled(kAllMeas));
+    EXPECT_TRUE(Enabled(kLastMeas));
+    driver.Click(Ctl(kLastMeas));
+    driver.Click(Ctl(kOk));
+    EXPECT_EQ(Result(), std::optional(true));
+    EXPECT_TRUE(Settings<bool>([](const CUserSettings& s) {
+        return s.GetPrintMeas(0) && !s.GetPrintAllMeas() && !s.GetExportMeas(0);
+    }));
+}
+
+struct CaptionCase {
+    uint8_t autoMode;
+    const wchar_t* all;
+    const wchar_t* last;
+};
+
+class PrintCaptionTest : public OutputSltnDlgTest,
+                         public ::testing::WithParamInterface<CaptionCase> {};
+
+TEST_P(PrintCaptionTest, TheAutomatedResistanceTestCountsTapsTheOthersMeasurements) {
+    driver.Do([] { theSetupData->SetAutoMode(GetParam().autoMode); });
+    Open(OutputMode::Print);
+    EXPECT_EQ(driver.Text(Ctl(kAllMeas)), GetParam().all);
+    EXPECT_EQ(driver.Text(Ctl(kLastMeas)), GetParam().last);
+    driver.Click(Ctl(kCancel));
+    EXPECT_EQ(Result(), std::optional(false));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PrintCaptionTest,
+                         ::testing::Values(CaptionCase{1, L"All Taps", L"Actual Tap"},
+                                           CaptionCase{0, L"All Meas.", L"Last Meas."}));
+
+struct EndCase {
+    const char* what;
+    std::function<void(ui::TestDriver&, ui::WindowId)> end;
+};
+
+class SelectionEndTest : public OutputSltnDlgTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(SelectionEndTest, ADialogEndedWithoutOkStoresNothing) {
+    Open(OutputMode::Export);
+    driver.Click(Ctl(kDut));
+    driver.Click(Ctl(kTapChanger));
+    GetParam().end(driver, driver.Top(kDialog));
+    EXPECT_EQ(Result(), std::optional(false));
+    EXPECT_FALSE(driver.FindTop(kDialog));
+    // The defaults, untouched.
+    EXPECT_TRUE(Settings<bool>([](const CUserSettings& s) {
+        return !s.IsModified() && s.GetExportSet(0) && s.GetExportMeas(7) && s.GetExportAll();
+    }));
+    EXPECT_TRUE(SettingsBroadcasts().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, SelectionEndTest,
+                         ::testing::Values(EndCase{"Cancel",
+                                                   [](ui::TestDriver& d, ui::WindowId dialog) {
+                                                       d.Click(d.Ctl(dialog, kCancel));
+                                                   }},
+                                           EndCase{"RemoteControl",
+                                                   [](ui::TestDriver& d, ui::WindowId) {
+                                                       d.Broadcast(WM_REMOTE_MODE_CHANGED);
+                                                   }}),
+                         [](const auto& param) { return std::string(param.param.what); });
+
+}  // namespace
+}  // namespace editors_test
