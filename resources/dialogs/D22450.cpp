@@ -19,7 +19,7 @@ constexpr ui::ControlTemplate kControls[] = {
 }  // namespace
 
 extern const ui::DialogTemplate kDialog22450;
-constinit const ui::DialogTemplate kDialog22450{
-    22450, ui::style::kChild, 0, {0, 0, 190, 110}, L"Log", kControls};
+constinit const ui::DialogTemplate kDialog22450{22450,  ui::style::kChild, 0, {0, 0, 190, 110},
+                                                L"Log", kControls};
 
 }  // namespace resources

@@ -28,14 +28,14 @@ constexpr uint32_t kCheck = kShown | ui::ButtonStyle::kCheckBox;
 constexpr uint32_t kButton = kShown | ui::ButtonStyle::kPushButton;
 
 constexpr int kFirstLabelId = 22627;
-constexpr int kRowHeight = 18;
+constexpr int kRowHeight = 19;
 constexpr int kTop = 22;
-constexpr int kSupplyX = 70;
+constexpr int kSupplyX = 78;
 constexpr int kSupplyWidth = 64;
-constexpr int kChannelLabelX = 280;
-constexpr int kChannelX = 340;
+constexpr int kChannelLabelX = 288;
+constexpr int kChannelX = 348;
 constexpr int kChannelWidth = 76;
-constexpr int kFlagsTop = 250;
+constexpr int kFlagsTop = 258;
 
 constexpr int RowY(int row) {
     return kTop + row * kRowHeight;
@@ -45,7 +45,8 @@ class Builder {
 public:
     constexpr void Add(int id, std::string_view className, uint32_t style, std::wstring_view text,
                        int x, int y, int width) {
-        m_controls.at(m_count++) = {id, className, style, 0, text, {x, y, x + width, y + kRowHeight - 2}};
+        m_controls.at(m_count++) = {id, className, style,
+                                    0,  text,      {x, y, x + width, y + kRowHeight - 2}};
     }
     constexpr void Label(std::wstring_view text, int x, int y, int width) {
         Add(m_nextLabel++, "Static", kLabel, text, x, y, width);
@@ -71,9 +72,8 @@ constexpr std::array<std::wstring_view, 6> kChannelRows = {L"DC",  L"ACRMS",  L"
                                                            L"n/a", L"Sample", L"Range"};
 constexpr std::array<std::wstring_view, 5> kGeneralTexts = {L"FPGA Rdy", L"Main PS1", L"Main PS2",
                                                             L"Fan Case", L"Fan Cooler"};
-constexpr std::array<std::wstring_view, 5> kAlarmTexts = {L"Meas. OVP", L"Supply Fail",
-                                                          L"Cooler OTP", L"Supply OCP",
-                                                          L"Emerg. Btn"};
+constexpr std::array<std::wstring_view, 5> kAlarmTexts = {
+    L"Meas. OVP", L"Supply Fail", L"Cooler OTP", L"Supply OCP", L"Emerg. Btn"};
 
 constexpr Builder Build() {
     Builder b;
@@ -157,6 +157,6 @@ constexpr Builder kBuilt = Build();
 
 extern const ui::DialogTemplate kDialog22500;
 constinit const ui::DialogTemplate kDialog22500{
-    22500, ui::style::kChild, 0, {0, 0, 660, 380}, L"Hw Monitor", kBuilt.Controls()};
+    22500, ui::style::kChild, 0, {0, 0, 670, 380}, L"Hw Monitor", kBuilt.Controls()};
 
 }  // namespace resources

@@ -42,9 +42,9 @@ inline constexpr int kAcqState = 22609;
 inline constexpr std::array<int, 5> kGeneral = {22557, 22559, 22561, 22563, 22565};
 // Check box pairs: Meas. OVP, Supply Fail, Cooler OTP, Supply OCP, Emerg. Btn.
 using AlarmPair = std::array<int, 2>;
-inline constexpr std::array<AlarmPair, 5> kAlarms = {AlarmPair{22567, 22576}, AlarmPair{22569, 22577},
-                                                     AlarmPair{22571, 22578}, AlarmPair{22573, 22579},
-                                                     AlarmPair{22575, 22580}};
+inline constexpr std::array<AlarmPair, 5> kAlarms = {
+    AlarmPair{22567, 22576}, AlarmPair{22569, 22577}, AlarmPair{22571, 22578},
+    AlarmPair{22573, 22579}, AlarmPair{22575, 22580}};
 inline constexpr int kCoreState = 22582;
 inline constexpr int kCoreError = 22584;
 inline constexpr int kCaptureFinished = 22625;

@@ -127,9 +127,8 @@ void CDbgDlgP3::Calibrate() {
     if (!m_bUnlocked) {
         return;
     }
-    const std::optional<std::wstring> refused =
-        CalibrateTurnsRatio(*theDutData, *theMeasDataTR,
-                            theMeasSystem->GetCore().GetAdc().GetRatioCorrections());
+    const std::optional<std::wstring> refused = CalibrateTurnsRatio(
+        *theDutData, *theMeasDataTR, theMeasSystem->GetCore().GetAdc().GetRatioCorrections());
     if (refused) {
         CMsgDlg(this).ShowMsgText(kBoxError, std::wstring(kCalibrationRefused) + *refused);
         return;

@@ -20,8 +20,8 @@
 #include "platform/base/Registry.h"
 #include "platform/base/TextCodec.h"
 #include "platform/ui/controls/Edit.h"
-#include "platform/ui/controls/TabControl.h"
 #include "platform/ui/controls/ListBox.h"
+#include "platform/ui/controls/TabControl.h"
 #include "resources/dialogs/ServiceIds.h"
 #include "testrecord/DutData.h"
 #include "testrecord/LiveTest.h"
@@ -104,6 +104,7 @@ TEST_F(ServiceWindow, TheGestureShowsTheLinesLoggedWhileItWasHidden) {
     Open();
     EXPECT_TRUE(Contains(LogLines(), L"| logged while hidden"));
     EXPECT_TRUE(Contains(LogLines(), L"| instrument: standby"));
+    Shoot("service_log_page");
 
     d.Click(Svc(ids::kHide));
     EXPECT_FALSE(d.Visible(Window()));
@@ -141,8 +142,8 @@ TEST_F(ServiceWindow, TheMonitorFollowsAResistanceMeasurement) {
     const std::wstring shown = d.Text(Svc(ids::kCoreState));
     d.Click(Svc(ids::kHide));
     d.Do([] { theMeasSystem->RequestStop(); });
-    ASSERT_TRUE(m_program.RunUntil([] { return theMeasSystem->m_nRunState == RUN_STANDBY; },
-                                   60'000));
+    ASSERT_TRUE(
+        m_program.RunUntil([] { return theMeasSystem->m_nRunState == RUN_STANDBY; }, 60'000));
     d.Advance(2000);
     EXPECT_EQ(d.Read<std::wstring>([&] { return FindWindow(ids::kCoreState)->Text(); }), shown);
 }
@@ -173,8 +174,7 @@ TEST_F(ServiceWindow, AScopeCaptureIsSavedAsAMatFileThatAMatReaderReads) {
         matvar_t* var = Mat_VarRead(mat, name);
         ASSERT_NE(var, nullptr) << name;
         EXPECT_EQ(var->rank, 2) << name;
-        EXPECT_EQ(var->dims[0] * var->dims[1], static_cast<size_t>(CScopeCapture::kPoints))
-            << name;
+        EXPECT_EQ(var->dims[0] * var->dims[1], static_cast<size_t>(CScopeCapture::kPoints)) << name;
         Mat_VarFree(var);
     }
     Mat_Close(mat);
@@ -231,9 +231,7 @@ TEST_F(ServiceWindow, TheTurnsRatioCalibrationIsWrittenOnlyWhenEveryValueIsGood)
     d.Do([] { PutReferenceResults(-1); });
     CRatioTable before{};
     CRatioTable phaseBefore{};
-    d.Do([&] {
-        theMeasSystem->GetCore().GetAdc().GetRatioCorrections().Get(before, phaseBefore);
-    });
+    d.Do([&] { theMeasSystem->GetCore().GetAdc().GetRatioCorrections().Get(before, phaseBefore); });
     d.Click(Svc(ids::kCalibrate));
     EXPECT_TRUE(BoxText().empty());
     d.Click(Svc(ids::kSaveIni));
@@ -256,8 +254,8 @@ TEST_F(ServiceWindow, TheTurnsRatioCalibrationIsWrittenOnlyWhenEveryValueIsGood)
     };
     for (const Point& p : {Point{0, 0, 0}, Point{0, 5, 4}, Point{0, 19, 17}, Point{2, 0, 18},
                            Point{2, 12, 29}, Point{2, 19, 29}, Point{3, 7, 36}, Point{3, 19, 36}}) {
-        EXPECT_NEAR(v.m_afRatioAmp[p.table][p.point],
-                    before[p.table][p.point] + amplitude(p.tap), 1e-5)
+        EXPECT_NEAR(v.m_afRatioAmp[p.table][p.point], before[p.table][p.point] + amplitude(p.tap),
+                    1e-5)
             << p.table << "-" << p.point;
         EXPECT_NEAR(v.m_afRatioPhase[p.table][p.point],
                     phaseBefore[p.table][p.point] + 0.01 * p.tap, 1e-5)
@@ -288,9 +286,9 @@ TEST_F(ServiceWindow, BoardCommandsAreRecordedAndTheFactoryResetAsksFirst) {
     EXPECT_FALSE(Contains(actions, L"reg erase"));
     EXPECT_FALSE(Contains(actions, L"reboot"));
     EXPECT_EQ(d.Read<std::optional<std::wstring>>([] {
-                  return plat::TheRegistry().GetString(plat::RegRoot::CurrentUser,
-                                                       L"keyboard layout\\Preload", L"Default");
-              }),
+        return plat::TheRegistry().GetString(plat::RegRoot::CurrentUser,
+                                             L"keyboard layout\\Preload", L"Default");
+    }),
               std::wstring(L"00000409"));
 }
 
