@@ -46,7 +46,7 @@ public:
     constexpr void Add(int id, std::string_view className, uint32_t style, std::wstring_view text,
                        int x, int y, int width) {
         m_controls.at(m_count++) = {id, className, style,
-                                    0,  text,      {x, y, x + width, y + kRowHeight - 2}};
+                                    0,  text,      {x, y, x + width, y + kRowHeight}};
     }
     constexpr void Label(std::wstring_view text, int x, int y, int width) {
         Add(m_nextLabel++, "Static", kLabel, text, x, y, width);
