@@ -34,7 +34,6 @@ namespace ids = resources::service;
 
 constexpr int kService = 22400;
 constexpr ui::Point kTopLeft{20, 3};
-constexpr int kTabLog = 0;
 constexpr int kTabMonitor = 1;
 constexpr int kTabService = 2;
 constexpr std::wstring_view kAccessCode = L"7405qvServ";
