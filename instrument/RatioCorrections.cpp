@@ -1,5 +1,7 @@
 #include "instrument/RatioCorrections.h"
 
+#include <cstddef>
+
 namespace {
 
 // Points beyond each list are 0.
@@ -22,6 +24,16 @@ void CRatioCorrections::Set(const CRatioTable& amp, const CRatioTable& phase) {
     const std::lock_guard lock(m_lock);
     m_afAmp = amp;
     m_afPhase = phase;
+}
+
+void CRatioCorrections::Add(const CRatioTable& amp, const CRatioTable& phase) {
+    const std::lock_guard lock(m_lock);
+    for (size_t t = 0; t < m_afAmp.size(); ++t) {
+        for (size_t p = 0; p < m_afAmp[t].size(); ++p) {
+            m_afAmp[t][p] += amp[t][p];
+            m_afPhase[t][p] += phase[t][p];
+        }
+    }
 }
 
 void CRatioCorrections::Get(CRatioTable& amp, CRatioTable& phase) const {

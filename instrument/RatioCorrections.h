@@ -21,6 +21,9 @@ public:
 
     void Set(const CRatioTable& amp, const CRatioTable& phase);
     void Get(CRatioTable& amp, CRatioTable& phase) const;
+    // Adds a calibration's corrections point by point, in one step under the lock, so that an
+    // interpolation sees the tables before or after, never half changed.
+    void Add(const CRatioTable& amp, const CRatioTable& phase);
 
     // Interpolates the corrections at a peak voltage v on a range, between the first
     // breakpoint below v and the one before it; above the first breakpoint the first segment

@@ -1,6 +1,8 @@
 #include "main/MainDlg.h"
 
 #include <algorithm>
+#include <memory>
+#include <string>
 
 #include "editors/files/FileMgr.h"
 #include "foundation/BoardServices.h"
@@ -10,7 +12,9 @@
 #include "foundation/ui/UiGlobals.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
+#include "instrument/MeasSystem.h"
 #include "main/AppDialogs.h"
+#include "main/ServiceFiles.h"
 #include "platform/base/DataRoot.h"
 #include "platform/devices/Sound.h"
 #include "platform/ui/controls/Button.h"
@@ -19,6 +23,7 @@
 #include "platform/ui/gfx/Pen.h"
 #include "shell/ProgramState.h"
 #include "shell/StartupWarnDlg.h"
+#include "shell/service/DbgDlg.h"
 #include "testrecord/DataGlobals.h"
 
 CMainDlg* g_pMainDlg = nullptr;
@@ -134,6 +139,7 @@ bool CMainDlg::OnInitDialog() {
     theFileMgr->MoveXmlToTestFolder();
     theFileMgr->PurgeHistory();
     theFileMgr->RotateLogs();
+    CreateServiceWindow();
 
     Layout();
     ShowMemoryIndicator();
@@ -172,6 +178,29 @@ void CMainDlg::CreateAppDialogs() {
     }
 }
 
+void CMainDlg::CreateServiceWindow() {
+    m_pServiceFiles = std::make_unique<CServiceFiles>();
+    m_pDbgDlg = std::make_unique<CDbgDlg>(*System(), *m_pServiceFiles);
+    if (!m_pDbgDlg->Create(nullptr).ok()) {
+        m_pDbgDlg.reset();
+        return;
+    }
+    theMeasSystem->SetDebugTextSink([dialog = m_pDbgDlg.get()](const std::wstring& text, bool) {
+        dialog->AddDebugText(text, WriteToFile::Yes);
+    });
+    theMeasSystem->SetStatusView(&m_pDbgDlg->StatusView());
+}
+
+void CMainDlg::DestroyServiceWindow() {
+    if (m_pDbgDlg == nullptr) {
+        return;
+    }
+    theMeasSystem->SetStatusView(nullptr);
+    theMeasSystem->SetDebugTextSink({});
+    m_pDbgDlg->Destroy();
+    m_pDbgDlg.reset();
+}
+
 void CMainDlg::OnDestroy() {
     KillTimer(kMainTimer);
     EndCurrentBanner();
@@ -180,6 +209,7 @@ void CMainDlg::OnDestroy() {
         m_pStartupWarn.reset();
     }
     m_registered.clear();
+    DestroyServiceWindow();
     if (m_pApps != nullptr) {
         m_pApps->DestroyWindows();
         m_pApps.reset();

@@ -16,6 +16,8 @@
 
 class CAppDialog;
 class CAppDialogs;
+class CDbgDlg;
+class CServiceFiles;
 class CStartupWarnDlg;
 struct CConnectionOffer;
 
@@ -178,6 +180,9 @@ private:
     void UpdateMemoryInfo();
     void ShowMemoryIndicator();
     void GestureTimeout();
+    // Made hidden, fed the event log and the hardware monitor by the measurement system.
+    void CreateServiceWindow();
+    void DestroyServiceWindow();
     void OnCurrentFlowing(const ui::Message& m);
     void OnTempMeasRunning(const ui::Message& m);
     void SetBanner(Banner banner, bool on, intptr_t phase);
@@ -203,6 +208,10 @@ private:
     ui::Static m_stStorage;
 
     std::unique_ptr<CStartupWarnDlg> m_pStartupWarn;
+    // The hidden service window, made at start and kept until the main dialog ends, and the
+    // files it writes.
+    std::unique_ptr<CServiceFiles> m_pServiceFiles;
+    std::unique_ptr<CDbgDlg> m_pDbgDlg;
     std::unique_ptr<CAppDialogs> m_pApps;
     // The windows the messages are posted on to, in registration order.
     std::vector<ui::WindowId> m_registered;

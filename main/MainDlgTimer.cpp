@@ -17,6 +17,7 @@
 #include "platform/ui/core/WindowSystem.h"
 #include "platform/ui/gfx/Dc.h"
 #include "shell/StartupWarnDlg.h"
+#include "shell/service/DbgDlg.h"
 #include "testrecord/DataGlobals.h"
 
 namespace {
@@ -129,7 +130,9 @@ void CMainDlg::OnLButtonDown(ui::Point p) {
             if (!area0) {
                 return;
             }
-            // The service window shows here once it exists.
+            if (m_pDbgDlg != nullptr) {
+                m_pDbgDlg->ShowOnTop();
+            }
             next = 0;
             break;
         case 3:

@@ -37,6 +37,9 @@ extern const ui::DialogTemplate kDialog22000;
 extern const ui::DialogTemplate kDialog22100;
 extern const ui::DialogTemplate kDialog22200;
 extern const ui::DialogTemplate kDialog22300;
+extern const ui::DialogTemplate kDialog22400;
+extern const ui::DialogTemplate kDialog22450;
+extern const ui::DialogTemplate kDialog22500;
 extern const ui::DialogTemplate kDialog22700;
 extern const ui::DialogTemplate kDialog22900;
 extern const ui::DialogTemplate kDialog23000;
@@ -47,6 +50,7 @@ extern const ui::DialogTemplate kDialog23500;
 extern const ui::DialogTemplate kDialog23600;
 extern const ui::DialogTemplate kDialog23900;
 extern const ui::DialogTemplate kDialog24000;
+extern const ui::DialogTemplate kDialog24100;
 
 namespace {
 
@@ -57,9 +61,9 @@ constexpr const ui::DialogTemplate* kDialogs[] = {
     &kDialog20200, &kDialog20300, &kDialog20400, &kDialog20500, &kDialog20600, &kDialog20700,
     &kDialog20800, &kDialog20900, &kDialog21000, &kDialog21100, &kDialog21200, &kDialog21300,
     &kDialog21400, &kDialog21500, &kDialog21600, &kDialog21700, &kDialog21800, &kDialog21900,
-    &kDialog22000, &kDialog22100, &kDialog22200, &kDialog22300, &kDialog22700, &kDialog22900,
-    &kDialog23000, &kDialog23100, &kDialog23200, &kDialog23300, &kDialog23500, &kDialog23600,
-    &kDialog23900, &kDialog24000,
+    &kDialog22000, &kDialog22100, &kDialog22200, &kDialog22300, &kDialog22400, &kDialog22450,
+    &kDialog22500, &kDialog22700, &kDialog22900, &kDialog23000, &kDialog23100, &kDialog23200,
+    &kDialog23300, &kDialog23500, &kDialog23600, &kDialog23900, &kDialog24000, &kDialog24100,
 };
 
 }  // namespace

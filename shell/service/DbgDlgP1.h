@@ -1,0 +1,56 @@
+#pragma once
+
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "platform/ui/controls/ListBox.h"
+#include "platform/ui/core/Dialog.h"
+
+class IDbgFiles;
+
+namespace ui {
+class WindowSystem;
+}
+
+// Whether the lines of a text go to the log file as well as to the list.
+enum class WriteToFile { No, Yes };
+
+// The service window's log page: the last lines of the instrument's event log, every line also
+// in the log file of this run (UTF-8, CR LF, flushed line by line, so that a crash loses
+// nothing). The page exists from start-up to exit, hidden or not, so nothing logged while the
+// window is hidden is missed. User-interface thread only.
+class CDbgDlgP1 : public ui::Dialog {
+public:
+    static constexpr int kDialogId = 22450;
+    static constexpr int kMaxLines = 50;
+
+    // Opens the log file; without one the page still lists the lines.
+    CDbgDlgP1(ui::WindowSystem& system, IDbgFiles& files);
+
+    // Every non-empty line of the text (lines end at CR, LF or both) into the list, and into
+    // the file when asked; the list keeps the last kMaxLines, the newest selected once any
+    // dropped out.
+    void AddText(std::wstring_view text, WriteToFile write);
+    // Empties the list; the file keeps every line.
+    void Clear();
+    // The listed lines as "Debug.txt" in the program folder; a failure is reported.
+    void SaveToFile();
+    // The log files to the USB stick, except the one this run writes.
+    void ExportLogs();
+
+    // The log file's name without its folder; empty when it could not be opened.
+    [[nodiscard]] const std::wstring& LogFileName() const { return m_strLogName; }
+
+protected:
+    bool OnInitDialog() override;
+    void OnSize(ui::Size client) override;
+
+private:
+    void TrimList();
+
+    IDbgFiles& m_files;
+    ui::ListBox m_list;
+    std::ofstream m_file;
+    std::wstring m_strLogName;
+};

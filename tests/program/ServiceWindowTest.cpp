@@ -1,0 +1,295 @@
+// The service window in the whole program on the simulator: shown by the corner gesture with
+// the lines logged while it was hidden, its hardware monitor following a run, the scope capture
+// saved as a MAT file that a MAT-file library reads back, and the turns ratio calibration
+// written into config.ini only when every value is good.
+#include <gtest/gtest.h>
+#include <matio.h>
+
+#include <cmath>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/ConfigIni.h"
+#include "instrument/AdcEngine.h"
+#include "instrument/InstrCore.h"
+#include "instrument/MeasSystem.h"
+#include "platform/base/Files.h"
+#include "platform/base/HostServices.h"
+#include "platform/base/Registry.h"
+#include "platform/base/TextCodec.h"
+#include "platform/ui/controls/Edit.h"
+#include "platform/ui/controls/ListBox.h"
+#include "platform/ui/controls/TabControl.h"
+#include "resources/dialogs/ServiceIds.h"
+#include "testrecord/DutData.h"
+#include "testrecord/LiveTest.h"
+#include "tests/program/MainDlgFixture.h"
+
+namespace program_test {
+namespace {
+
+namespace ids = resources::service;
+
+constexpr int kService = 22400;
+constexpr ui::Point kTopLeft{20, 3};
+constexpr int kTabMonitor = 1;
+constexpr int kTabService = 2;
+constexpr std::wstring_view kAccessCode = L"7405qvServ";
+
+class ServiceWindow : public MainDlgTest {
+protected:
+    [[nodiscard]] ui::WindowId Window() { return d.Top(kService); }
+    [[nodiscard]] ui::WindowId Svc(int id) { return d.Ctl(Window(), id); }
+    // Three quick presses top left; the largest size, so that every button can be pressed.
+    void Open() {
+        for (int i = 0; i < 3; ++i) {
+            d.ClickAt(kTopLeft);
+        }
+        ASSERT_TRUE(d.Visible(Window()));
+        d.Click(Svc(ids::kResize));
+        d.Click(Svc(ids::kResize));
+    }
+    void SelectTab(int tab) {
+        const ui::Rect item = d.Read<ui::Rect>(
+            [&] { return dynamic_cast<ui::TabControl*>(FindWindow(ids::kTabs))->ItemRect(tab); });
+        const ui::Rect control = d.ScreenRect(Svc(ids::kTabs));
+        d.ClickAt({control.left + (item.left + item.right) / 2,
+                   control.top + (item.top + item.bottom) / 2});
+    }
+    // A control of the window; user-interface thread.
+    [[nodiscard]] ui::Window* FindWindow(int id) {
+        for (ui::Window* window : m_program.Root().Windows().TopLevelWindows()) {
+            if (window->TemplateId() == kService) {
+                return window->FindDescendant(id);
+            }
+        }
+        return nullptr;
+    }
+    [[nodiscard]] std::vector<std::wstring> LogLines() {
+        return d.Read<std::vector<std::wstring>>([&] {
+            auto* list = dynamic_cast<ui::ListBox*>(FindWindow(ids::kLogList));
+            std::vector<std::wstring> lines;
+            for (int i = 0; i < list->GetCount(); ++i) {
+                lines.push_back(list->GetText(i));
+            }
+            return lines;
+        });
+    }
+    [[nodiscard]] double Field(int id) { return std::stod(d.Text(Svc(id))); }
+    [[nodiscard]] std::filesystem::path ProgramFolder() {
+        return m_program.DataRoot().ProgramFolder();
+    }
+};
+
+bool Contains(const std::vector<std::wstring>& lines, std::wstring_view text) {
+    for (const std::wstring& line : lines) {
+        if (line.find(text) != std::wstring::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The window exists hidden from the start and collects the event log meanwhile; the gesture
+// shows it with those lines, which the run's log file beside the program holds too. Hide hides
+// it again, and it goes on collecting.
+TEST_F(ServiceWindow, TheGestureShowsTheLinesLoggedWhileItWasHidden) {
+    ASSERT_TRUE(d.FindTop(kService));
+    EXPECT_FALSE(d.Visible(Window()));
+    d.Do([] { theMeasSystem->GetCore().GetLog().Add(L"logged while hidden"); });
+    d.Advance(1100);
+    Open();
+    EXPECT_TRUE(Contains(LogLines(), L"| logged while hidden"));
+    EXPECT_TRUE(Contains(LogLines(), L"| instrument: standby"));
+    Shoot("service_log_page");
+
+    d.Click(Svc(ids::kHide));
+    EXPECT_FALSE(d.Visible(Window()));
+    d.Do([] { theMeasSystem->GetCore().GetLog().Add(L"hidden again"); });
+    d.Advance(1100);
+    EXPECT_TRUE(Contains(LogLines(), L"| hidden again"));
+
+    auto logs = plat::ListFolder(ProgramFolder() / "Log", L"_*.log");
+    ASSERT_TRUE(logs);
+    ASSERT_EQ(logs->size(), 1u);
+    const auto bytes = plat::ReadFile(ProgramFolder() / "Log" / plat::EncodeUtf8((*logs)[0].name));
+    ASSERT_TRUE(bytes);
+    EXPECT_NE(bytes->find(" | logged while hidden\r\n"), std::string::npos);
+    EXPECT_NE(bytes->find(" | hidden again\r\n"), std::string::npos);
+}
+
+// Once a second while it can be seen, the monitor shows the resistance run's test current on
+// I1 and a voltage on U1, with the core measuring.
+TEST_F(ServiceWindow, TheMonitorFollowsAResistanceMeasurement) {
+    Open();
+    SelectTab(kTabMonitor);
+    ASSERT_EQ(d.Read<int>([] { return theMeasSystem->StartResistance(1, 5.0f, false); }), 1);
+    EXPECT_TRUE(m_program.RunUntil(
+        [&] {
+            const auto* current = FindWindow(ids::kChannel[CHwStatusSnapshot::ROW_DC][2]);
+            const auto* state = FindWindow(ids::kCoreState);
+            return state->Text() == std::to_wstring(CInstrCore::STATUS_MEASURING) &&
+                   std::fabs(std::stod(current->Text()) - 5.0) < 0.05;
+        },
+        120'000, 1000));
+    EXPECT_GT(Field(ids::kChannel[CHwStatusSnapshot::ROW_DC][0]), 0.0);
+    Shoot("service_monitor_page");
+
+    // Hidden, the fields keep what they showed last.
+    const std::wstring shown = d.Text(Svc(ids::kCoreState));
+    d.Click(Svc(ids::kHide));
+    d.Do([] { theMeasSystem->RequestStop(); });
+    ASSERT_TRUE(
+        m_program.RunUntil([] { return theMeasSystem->m_nRunState == RUN_STANDBY; }, 60'000));
+    d.Advance(2000);
+    EXPECT_EQ(d.Read<std::wstring>([&] { return FindWindow(ids::kCoreState)->Text(); }), shown);
+}
+
+// A capture started from the monitor finishes, the filter comes back to 12, and two saves
+// write Scope0.mat and Scope1.mat beside the program, whose four traces matio reads back.
+TEST_F(ServiceWindow, AScopeCaptureIsSavedAsAMatFileThatAMatReaderReads) {
+    Open();
+    SelectTab(kTabMonitor);
+    // The capture's buttons are at the foot of the page, below the window's largest size.
+    d.Click(Svc(ids::kPageButtons[3]));
+    d.Click(Svc(ids::kPageButtons[3]));
+    d.Click(Svc(ids::kCaptureStart));
+    EXPECT_EQ(d.Read<int>([] { return theMeasSystem->GetCore().GetAdc().GetFilterShift(); }), 0);
+    ASSERT_TRUE(m_program.RunUntil(
+        [&] { return FindWindow(ids::kCaptureFinished)->Text() == L"1"; }, 60'000, 500));
+    d.Advance(1100);
+    EXPECT_EQ(d.Read<int>([] { return theMeasSystem->GetCore().GetAdc().GetFilterShift(); }), 12);
+
+    d.Click(Svc(ids::kCaptureSave));
+    d.Click(Svc(ids::kCaptureSave));
+    EXPECT_FALSE(d.FindTop(kMsgBox));
+    EXPECT_TRUE(std::filesystem::exists(ProgramFolder() / "Scope1.mat"));
+    const std::string file = (ProgramFolder() / "Scope0.mat").string();
+    mat_t* mat = Mat_Open(file.c_str(), MAT_ACC_RDONLY);
+    ASSERT_NE(mat, nullptr);
+    for (const char* name : {"Voltage1", "Voltage2", "Current1", "Current2"}) {
+        matvar_t* var = Mat_VarRead(mat, name);
+        ASSERT_NE(var, nullptr) << name;
+        EXPECT_EQ(var->rank, 2) << name;
+        EXPECT_EQ(var->dims[0] * var->dims[1], static_cast<size_t>(CScopeCapture::kPoints)) << name;
+        Mat_VarFree(var);
+    }
+    Mat_Close(mat);
+}
+
+// The reference transformer of the calibration: winding 1 at 10 kV, winding 2 over 37 taps
+// from 1100 V down by 10 V a tap, each measured with a ratio 0.1 % above the nominal one and a
+// phase of 0.01 degree per tap.
+void PutReferenceResults(int badTap) {
+    CDutData& dut = *theDutData;
+    dut.SetNominalVoltage(0, 10000.0f);
+    CMeasDataTR& results = *theMeasDataTR;
+    results.Reset();
+    for (int t = 0; t < 37; ++t) {
+        const float ut = 1100.0f - 10.0f * static_cast<float>(t);
+        dut.SetTap(1, t, CDutTap{L"T" + std::to_wstring(t + 1), 0, ut});
+        CTRRecord& r = results.GetRecord(t);
+        r.Time = 1;
+        r.WindingPair = 0;
+        r.Tap1 = -1;
+        r.Tap2 = t;
+        r.PhaseIndex = 0;
+        r.RatioRaw = t == badTap ? 0.0f : 10000.0f / ut * 1.001f;
+        r.PhaseAngle = 0.01f * static_cast<float>(t);
+    }
+}
+
+// The calibration behind the access code: a value of 0 refuses it and config.ini stays; the
+// good results give corrections that "Save INI" writes and the calibration file's own reader
+// loads as they were calculated.
+TEST_F(ServiceWindow, TheTurnsRatioCalibrationIsWrittenOnlyWhenEveryValueIsGood) {
+    Open();
+    SelectTab(kTabService);
+    EXPECT_FALSE(d.Visible(Svc(ids::kCalibrate)));
+    d.Click(Svc(ids::kCode));
+    d.Type(L"wrong");
+    d.Click(Svc(ids::kUnlock));
+    EXPECT_FALSE(d.Visible(Svc(ids::kCalibrate)));
+    d.Do([&] { dynamic_cast<ui::Edit*>(FindWindow(ids::kCode))->SetText(L""); });
+    d.Click(Svc(ids::kCode));
+    d.Type(kAccessCode);
+    d.Click(Svc(ids::kUnlock));
+    ASSERT_TRUE(d.Visible(Svc(ids::kCalibrate)));
+    EXPECT_FALSE(d.Visible(Svc(ids::kCode)));
+
+    const auto config = plat::ReadFile(ProgramFolder() / "config.ini");
+    ASSERT_TRUE(config);
+    d.Do([] { PutReferenceResults(20); });
+    d.Click(Svc(ids::kCalibrate));
+    EXPECT_NE(BoxText().find(L"Tap 21"), std::wstring::npos);
+    d.Answer(kMsgOk);
+    EXPECT_EQ(d.Describe(Svc(ids::kCalibratedMark))["check"], L"0");
+
+    d.Do([] { PutReferenceResults(-1); });
+    CRatioTable before{};
+    CRatioTable phaseBefore{};
+    d.Do([&] { theMeasSystem->GetCore().GetAdc().GetRatioCorrections().Get(before, phaseBefore); });
+    d.Click(Svc(ids::kCalibrate));
+    EXPECT_TRUE(BoxText().empty());
+    d.Click(Svc(ids::kSaveIni));
+    EXPECT_TRUE(BoxText().empty());
+    Shoot("service_page_calibrated");
+    EXPECT_NE(*plat::ReadFile(ProgramFolder() / "config.ini"), *config);
+
+    // Tap t: 90 V x (Ut / Un) less 90 V / (1.001 x Un / Ut).
+    const auto amplitude = [](int t) {
+        const double ut = 1100.0 - 10.0 * t;
+        return 90.0 * ut / 10000.0 - 90.0 / (10000.0 / ut * 1.001);
+    };
+    CConfigIni reread;
+    EXPECT_EQ(reread.Load(), CONFIG_STATE_CURRENT);
+    const CCalibValues& v = reread.GetValues();
+    struct Point {
+        size_t table;
+        size_t point;
+        int tap;
+    };
+    for (const Point& p : {Point{0, 0, 0}, Point{0, 5, 4}, Point{0, 19, 17}, Point{2, 0, 18},
+                           Point{2, 12, 29}, Point{2, 19, 29}, Point{3, 7, 36}, Point{3, 19, 36}}) {
+        EXPECT_NEAR(v.m_afRatioAmp[p.table][p.point], before[p.table][p.point] + amplitude(p.tap),
+                    1e-5)
+            << p.table << "-" << p.point;
+        EXPECT_NEAR(v.m_afRatioPhase[p.table][p.point],
+                    phaseBefore[p.table][p.point] + 0.01 * p.tap, 1e-5)
+            << p.table << "-" << p.point;
+    }
+    EXPECT_EQ(v.m_afRatioAmp[1], before[1]);
+    EXPECT_EQ(d.Read<float>([] { return theMeasDataTR->GetRecord(3).PhaseAngle; }), 0.0f);
+    EXPECT_NEAR(d.Read<float>([] { return theMeasDataTR->GetRecord(3).RatioRaw; }),
+                10000.0f / 1070.0f, 1e-4f);
+}
+
+// The board commands go to the host stand-in, which records them; the factory reset asks
+// first and does nothing when the question is cancelled.
+TEST_F(ServiceWindow, BoardCommandsAreRecordedAndTheFactoryResetAsksFirst) {
+    Open();
+    SelectTab(kTabService);
+    d.Click(Svc(ids::kTouchCalibration));
+    d.Click(Svc(ids::kFactoryReset));
+    EXPECT_NE(BoxText().find(L"Factory Reset"), std::wstring::npos);
+    d.Answer(22802);
+    d.Click(Svc(ids::kKeyboardInput));
+    EXPECT_EQ(BoxText(), L"Reboot to take effect !");
+    d.Answer(kMsgOk);
+    // The process-wide host stand-in, which no test here replaces.
+    const std::vector<std::wstring> actions =
+        dynamic_cast<plat::SandboxHost&>(plat::TheHost()).Actions();
+    EXPECT_TRUE(Contains(actions, L"ndcucfg -c \"touch calibrate\""));
+    EXPECT_FALSE(Contains(actions, L"reg erase"));
+    EXPECT_FALSE(Contains(actions, L"reboot"));
+    EXPECT_EQ(d.Read<std::optional<std::wstring>>([] {
+        return plat::TheRegistry().GetString(plat::RegRoot::CurrentUser,
+                                             L"keyboard layout\\Preload", L"Default");
+    }),
+              std::wstring(L"00000409"));
+}
+
+}  // namespace
+}  // namespace program_test
