@@ -61,6 +61,16 @@ protected:
         return false;
     }
 
+    // Where the instrument stands, its step, how far the clock and the simulated samples have
+    // come, and the event log so far: what a failed wait is to be read against.
+    std::string Whereabouts() {
+        std::wstring log;
+        m_core.GetLog().TakeText(log);
+        return std::string(CInstrCore::StatusName(m_core.GetStatus())) + " at step " +
+               std::to_string(m_core.GetStep()) + ", clock " +
+               std::to_string(m_clock.MonotonicMs()) + " ms\n" + plat::EncodeUtf8(log);
+    }
+
     std::filesystem::path m_folder = MakeFolder();
     plat::DataRoot m_root{m_folder};
     bool m_bRootReady = !m_folder.empty() && static_cast<bool>(m_root.Prepare());
@@ -79,7 +89,8 @@ TEST_F(SlowSimulator, AStallDuringAResistanceRunSlowsTimeAndTheRunEndsWithItsRes
     ASSERT_TRUE(m_bRootReady);
     ASSERT_TRUE(PollUntil(
         &CMeasSystem::UpdateRunState,
-        [&] { return m_core.GetStatus() == CInstrCore::STATUS_STANDBY; }, 30'000));
+        [&] { return m_core.GetStatus() == CInstrCore::STATUS_STANDBY; }, 30'000))
+        << Whereabouts();
     m_system.SetCoreOption(0.003f);
     ASSERT_EQ(m_system.StartResistance(1, 5.0f, false), 1);
     ASSERT_TRUE(PollUntil(

@@ -14,6 +14,7 @@
 
 #include "platform/base/RealClock.h"
 #include "sim/src/bus/SimBoard.h"
+#include "sim/src/util/SampleClock.h"
 #include "tests/sim/SimTestSupport.h"
 
 namespace sim {
@@ -44,15 +45,28 @@ protected:
         testing::StartConverters(m_rig, {2, 2, 5, 5}, {0x78, 0x78, 0x10, 0x10});
     }
 
-    // A call from another thread that the simulator holds for `stall` of real time; the clock
-    // as the test reads it halfway through the stall.
+    struct Call {
+        // The clock as the test read it while the call ran.
+        int64_t clockNs = 0;
+        // The sample the call caught up to.
+        int64_t sample = 0;
+    };
+
+    // A call from another thread, the clock read `after` that long of real time.
+    Call ACallFromAnotherThread(std::chrono::milliseconds after) {
+        Call call;
+        std::thread caller([this, &call] { call.sample = m_rig.hardware->SampleIndex(); });
+        std::this_thread::sleep_for(after);
+        call.clockNs = m_clock.MonotonicNs();
+        caller.join();
+        return call;
+    }
+
+    // A call that the simulator holds for `stall` of real time before it computes; the clock
+    // halfway through the stall.
     int64_t ClockDuringAStalledCall(std::chrono::milliseconds stall) {
         m_rig.hardware->StallNextCall(stall);
-        std::thread caller([this] { (void)m_rig.hardware->SampleIndex(); });
-        std::this_thread::sleep_for(stall / 2);
-        const int64_t during = m_clock.MonotonicNs();
-        caller.join();
-        return during;
+        return ACallFromAnotherThread(stall / 2).clockNs;
     }
 
     // Every sample since the test began went through the circuit, one by one.
@@ -99,6 +113,19 @@ TEST_F(Pacing, TheClockRunsFreeBeforeTheConvertersStartAndOnceThePortIsClosed) {
     const auto start = std::chrono::steady_clock::now();
     m_clock.SleepMs(1'000);
     EXPECT_LT(std::chrono::steady_clock::now() - start, plat::RealClock::kLongestHold / 2);
+    ExpectNoSampleSkipped();
+    EXPECT_EQ(LinesSayingBehind(), 0);
+}
+
+// Catching up holds the clock, converters or not: a machine that computes the models slower
+// than the clock's scale would otherwise leave every call more to compute than the one before,
+// and time would run away before the program could start the converters.
+TEST_F(Pacing, ACallThatCatchesUpSlowlyHoldsTheClockBeforeTheConvertersStart) {
+    // A millisecond of real time leaves 100 ms of samples to catch up on, the first of them slow.
+    std::this_thread::sleep_for(1ms);
+    m_rig.fake->slowStep = 400ms;
+    const Call call = ACallFromAnotherThread(200ms);
+    EXPECT_LE(call.clockNs, SampleClock::NsOfSample(call.sample) + SimBoard::kLeadNs);
     ExpectNoSampleSkipped();
     EXPECT_EQ(LinesSayingBehind(), 0);
 }

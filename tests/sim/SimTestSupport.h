@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -14,10 +15,12 @@
 
 namespace sim::testing {
 
-// A circuit whose answer the test sets; it remembers what the board drove into it.
+// A circuit whose answer the test sets; it remembers what the board drove into it. Its next
+// step can be made to take real time, as a machine too slow for the clock would.
 class FakeCircuit final : public CircuitPort {
 public:
     void Step(const CircuitInputs& inputs, CircuitOutputs& outputs) override {
+        std::this_thread::sleep_for(std::exchange(slowStep, std::chrono::nanoseconds(0)));
         last = inputs;
         ++steps;
         outputs = answer;
@@ -26,6 +29,7 @@ public:
     CircuitOutputs answer{};
     CircuitInputs last{};
     int64_t steps = 0;
+    std::chrono::nanoseconds slowStep{0};
 };
 
 constexpr uint16_t Word(uint8_t reg, uint8_t value) {

@@ -42,18 +42,20 @@ void SimBoard::AdvanceTo(int64_t ns) {
         std::this_thread::sleep_for(std::exchange(m_stall, std::chrono::nanoseconds(0)));
     }
     const int64_t target = SampleClock::SampleAtNs(ns);
+    // The clock stands while the models catch up, converters or not: on a machine that computes
+    // them slower than the clock's scale, every call would otherwise find more to compute than
+    // the one before, and time would run away from the program before it could start them.
+    if (m_sample < target)
+        m_clock.HoldAt(SampleClock::NsOfSample(target) + kLeadNs);
     while (m_sample < target)
         Step(++m_sample);
     Pace();
 }
 
 void SimBoard::Pace() {
-    const bool pacing = m_pifOpen && m_frontEnd.Started();
-    if (pacing)
-        m_clock.HoldAt(SampleClock::NsOfSample(m_sample) + kLeadNs);
-    else if (m_pacing)
-        m_clock.HoldAt(plat::Clock::kNoDeadlineNs);
-    m_pacing = pacing;
+    m_pacing = m_pifOpen && m_frontEnd.Started();
+    m_clock.HoldAt(m_pacing ? SampleClock::NsOfSample(m_sample) + kLeadNs
+                            : plat::Clock::kNoDeadlineNs);
 }
 
 void SimBoard::Log(std::string_view line) {

@@ -31,9 +31,10 @@ namespace sim {
 
 // Everything behind the seams, under one mutex. Every entry point takes the mutex, catches the
 // models up to the clock's now, sample by sample, and only then acts; nothing runs between
-// calls. No sample is ever skipped: while the converters run, the board holds the clock at
-// most kLeadNs ahead of the samples it has computed, so a machine too slow for the clock's
-// scale, or a stalled caller, slows time down for the whole program instead.
+// calls. No sample is ever skipped: while it catches up, and while the converters run, the
+// board holds the clock at most kLeadNs ahead of the samples it has computed, so a machine too
+// slow for the clock's scale, or a stalled caller, slows time down for the whole program
+// instead.
 class SimBoard {
 public:
     // Internal probe sockets that the operator plugs; 6 and 7 are the board's references.
@@ -97,7 +98,7 @@ public:
 private:
     void AdvanceTo(int64_t ns);
     // Holds the clock kLeadNs ahead of the samples computed while the converters run, and
-    // frees it otherwise.
+    // frees it otherwise (also from the hold of a catch-up).
     void Pace();
     void Step(int64_t n);
     void ApplyProbePositions();

@@ -19,7 +19,7 @@ namespace ui::test {
 class RfbViewer {
 public:
     // Connects to 127.0.0.1 at `port`, answering a password question with `password` (none:
-    // an empty answer).
+    // no answer, and the client gives up).
     explicit RfbViewer(uint16_t port, std::optional<std::string> password = std::nullopt)
         : m_password(std::move(password)) {
         rfbClientLog = rfbClientErr = Silent;
@@ -94,7 +94,10 @@ private:
     static char* Password(rfbClient* client) {
         const auto* self =
             static_cast<const RfbViewer*>(rfbClientGetClientData(client, &kPasswordTag));
-        return strdup(self->m_password.value_or("").c_str());
+        // The client frees an answer it goes on with, but gives up on an empty one without
+        // freeing it: no password is no answer.
+        return self->m_password && !self->m_password->empty() ? strdup(self->m_password->c_str())
+                                                              : nullptr;
     }
 
     static inline int kPasswordTag = 0;
