@@ -18,6 +18,7 @@
 #include "instrument/AppIds.h"
 #include "platform/ui/controls/ListView.h"
 #include "platform/ui/controls/TabControl.h"
+#include "tests/editors/KeypadIds.h"
 #include "tests/shell/InstrumentUiTest.h"
 
 namespace editors_test {
@@ -26,10 +27,6 @@ inline constexpr int kKeyboard = 20000;
 inline constexpr int kKeyboardOk = 20001;
 inline constexpr int kKeyboardCancel = 20002;
 inline constexpr int kKeyboardEntry = 20003;
-inline constexpr int kKeypad = 20100;
-inline constexpr int kKeypadOk = 20101;
-inline constexpr int kKeypadEntry = 20103;
-inline constexpr int kKeypadFirstUnit = 20120;
 inline constexpr int kMsgBox = 22800;
 inline constexpr int kMsgOk = 22801;
 inline constexpr int kMsgText = 22803;

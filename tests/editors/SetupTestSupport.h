@@ -20,6 +20,7 @@
 #include "shell/ProgramState.h"
 #include "testkit/LiveTestRig.h"
 #include "testrecord/DataGlobals.h"
+#include "tests/editors/KeypadIds.h"
 #include "tests/shell/BroadcastRecorder.h"
 #include "tests/shell/ShellUiTest.h"
 
@@ -33,12 +34,6 @@ inline constexpr int kSetupTabs = 21103;
 
 inline constexpr int kPicker = 22300;
 inline constexpr int kPickerField = 22318;
-inline constexpr int kKeypad = 20100;
-inline constexpr int kKeypadOk = 20101;
-inline constexpr int kKeypadCancel = 20102;
-inline constexpr int kKeypadEntry = 20103;
-inline constexpr int kKeypadRange = 20104;
-inline constexpr int kKeypadClear = 20124;
 
 inline constexpr int kBox = 22800;
 inline constexpr int kBoxYes = 22801;
