@@ -31,7 +31,6 @@ constexpr uintptr_t kNewTestFromHistory = 4;
 
 constexpr unsigned kTextTestName = 3154;
 constexpr unsigned kTextSaveError = 3007;
-constexpr int kBoxError = 0;
 
 }  // namespace
 
@@ -140,7 +139,7 @@ void CMainDlg::OnDataChanged(const ui::Message& m) {
 void CMainDlg::OnUserSettingsChanged(const ui::Message&) {
     if (theUserSettings->IsModified() && !theFileMgr->SaveUserSettings()) {
         (void)CMsgDlg(this).ShowMsgText(
-            kBoxError,
+            msgkind::kError,
             plat::Sprintf(LoadLangString(kTextSaveError), theFileMgr->GetUserSettingsPath()));
     }
 }

@@ -41,9 +41,6 @@ constexpr ui::Colorref kTemperatureTextColor = ui::Rgb(255, 255, 255);
 constexpr unsigned kCurrentFlowingText = 3183;
 constexpr unsigned kTemperatureRunningText = 3421;
 
-constexpr int kBoxError = 0;
-constexpr int kBoxSelect = 10;
-
 }  // namespace
 
 void CMainDlg::OnTimer(uintptr_t) {
@@ -237,7 +234,7 @@ void CMainDlg::OnShowMeasError(const ui::Message&) {
         app != nullptr ? app->AdviseMeasError(code) : CommonMeasErrorAdvice(code);
     CMsgDlg box(this);
     if (advice.rows.empty()) {
-        (void)box.ShowMsgText(kBoxError, advice.text);
+        (void)box.ShowMsgText(msgkind::kError, advice.text);
         return;
     }
     for (size_t row = 0; row < advice.rows.size(); ++row) {
@@ -247,7 +244,7 @@ void CMainDlg::OnShowMeasError(const ui::Message&) {
         box.SetApplyRow(static_cast<int>(row), rowText, r.applicable, !r.applicable, true);
     }
     int choice = 0;
-    if (box.ShowSelect(kBoxSelect, advice.text, &choice) && app != nullptr &&
+    if (box.ShowSelect(msgkind::kSelect, advice.text, &choice) && app != nullptr &&
         app->ApplyErrorAdvice(code, choice)) {
         System()->Broadcast(WM_DATA_CHANGED, DATA_SETTINGS);
     }

@@ -26,7 +26,6 @@ namespace {
 
 constexpr unsigned kTextOnLoadFrame = 3240;
 constexpr unsigned kTextOnLoadWay = 3241;
-constexpr int kBoxContinueAbort = 5;
 
 // The kinds StartNextResistance reports: which channels the started measurement uses.
 constexpr int kKindSideA = 1;
@@ -143,7 +142,7 @@ bool CAppRes::DefineSelected() {
 bool CAppRes::PrepareOnLoad() {
     const std::wstring text =
         plat::Sprintf(LoadLangString(kTextOnLoadFrame), LoadLangString(kTextOnLoadWay));
-    if (!CMsgDlg(this).ShowMsgText(kBoxContinueAbort, text) || !m_tapSequence.AskTapRange()) {
+    if (!CMsgDlg(this).ShowMsgText(msgkind::kContinueAbort, text) || !m_tapSequence.AskTapRange()) {
         return false;
     }
     m_bOnLoadDone = false;

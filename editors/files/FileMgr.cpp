@@ -45,11 +45,6 @@ constexpr std::wstring_view kUserSettingsExtension = L".cfg";
 constexpr int kDaysPerBoardMonth = 30;
 constexpr int kMonthsPerYear = 12;
 
-// Message box kinds.
-constexpr int kBoxError = 0;
-constexpr int kBoxRetryAbort = 1;
-constexpr int kBoxInformation = 9;
-
 // Text ids.
 constexpr unsigned kTextConfigLoadError = 3013;
 constexpr unsigned kTextXmlParserError = 3025;
@@ -218,7 +213,7 @@ std::wstring CFileMgr::StripHistoryPrefix(std::wstring_view historyName) {
 std::wstring CFileMgr::WaitForUsbDrive() const {
     std::wstring usb(kUsbDrive);
     while (!FileExists(usb)) {
-        if (!CMsgDlg().ShowMsg(kBoxRetryAbort, kTextNoUsbDrive)) {
+        if (!CMsgDlg().ShowMsg(msgkind::kRetryAbort, kTextNoUsbDrive)) {
             return {};
         }
     }
@@ -299,7 +294,7 @@ bool CFileMgr::ExportLogs(std::wstring_view logInUse) const {
         }
     }
     const bool done = found && copied;
-    CMsgDlg().ShowMsgText(done ? kBoxInformation : kBoxError,
+    CMsgDlg().ShowMsgText(done ? msgkind::kInformation : msgkind::kError,
                           done ? kLogsExportDone : kLogsExportFailed);
     return done;
 }
@@ -361,12 +356,13 @@ bool CFileMgr::SaveUserSettings() const {
 
 bool CFileMgr::ImportUserSettingsXml(std::wstring_view path) const {
     if (!XmlInit()) {
-        CMsgDlg().ShowMsg(kBoxError, kTextXmlParserError);
+        CMsgDlg().ShowMsg(msgkind::kError, kTextXmlParserError);
         return false;
     }
     if (!g_pXmlDoc->Load(path)) {
         XmlUninit();
-        CMsgDlg().ShowMsgText(kBoxError, plat::Sprintf(LoadLangString(kTextConfigLoadError), path));
+        CMsgDlg().ShowMsgText(msgkind::kError,
+                              plat::Sprintf(LoadLangString(kTextConfigLoadError), path));
         return false;
     }
     XmlNode product;

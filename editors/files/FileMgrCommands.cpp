@@ -29,11 +29,6 @@ namespace {
 // by that time and never match the names the program looks for ("Test*", "Template").
 constexpr std::wstring_view kAsidePrefix = L"Damaged";
 
-// Message box kinds.
-constexpr int kBoxWarning = 2;
-constexpr int kBoxWarningYesNo = 4;
-constexpr int kBoxConfirmYesNo = 8;
-
 // Text ids.
 constexpr unsigned kTextFileExists = 3009;
 constexpr unsigned kTextRecovered = 3030;
@@ -75,7 +70,7 @@ bool FileNameTaken(std::wstring_view folder, std::wstring_view name, std::wstrin
 }
 
 bool AskOverwrite(std::wstring_view name) {
-    return CMsgDlg().ShowMsgText(kBoxConfirmYesNo,
+    return CMsgDlg().ShowMsgText(msgkind::kConfirmYesNo,
                                  plat::Sprintf(LoadLangString(kTextFileExists), name));
 }
 
@@ -99,7 +94,7 @@ bool CFileMgr::SettleUnsavedData() {
     if (!theMeasStatus->HasUnsavedData()) {
         return true;
     }
-    if (CMsgDlg().ShowMsg(kBoxWarningYesNo, kTextUnsavedData)) {
+    if (CMsgDlg().ShowMsg(msgkind::kWarningYesNo, kTextUnsavedData)) {
         return SaveTest();
     }
     return SaveHistory(m_strTestName, Target::Live);
@@ -291,7 +286,7 @@ bool CFileMgr::LoadTemplate() {
         theDutData->LoadFactoryDefaults(false, false);
         theSetupData->LoadFactoryDefaults(false, false);
         (void)WriteTemplate();
-        CMsgDlg().ShowMsg(kBoxWarning, kTextRecovered);
+        CMsgDlg().ShowMsg(msgkind::kWarning, kTextRecovered);
     }
     m_strTestName.clear();
     m_bHistoryCopy = false;
@@ -330,7 +325,7 @@ bool CFileMgr::KeepTestRecAsCurrent() {
     plat::ReportFileFailure(
         {0, plat::EncodeUtf8(L"no history copy of '" + path + L"': kept as the current test")});
     Broadcast(WM_NEW_TEST, kKeptAutomaticSave);
-    CMsgDlg().ShowMsg(kBoxWarning, kTextKeptAsCurrent);
+    CMsgDlg().ShowMsg(msgkind::kWarning, kTextKeptAsCurrent);
     return false;
 }
 
@@ -351,5 +346,5 @@ void CFileMgr::MoveAside(std::wstring_view path, std::wstring_view companions) c
             (void)MoveDeviceFile(JoinPath(folder, companion), JoinPath(folder, prefix + companion));
         }
     }
-    CMsgDlg().ShowMsgText(kBoxWarning, plat::Sprintf(LoadLangString(kTextKeptAs), aside));
+    CMsgDlg().ShowMsgText(msgkind::kWarning, plat::Sprintf(LoadLangString(kTextKeptAs), aside));
 }

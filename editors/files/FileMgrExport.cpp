@@ -14,6 +14,7 @@
 #include "foundation/LangText.h"
 #include "foundation/TextUtil.h"
 #include "foundation/ui/MsgDlg.h"
+#include "instrument/AppIds.h"
 #include "instrument/InstrumentGlobals.h"
 #include "instrument/MeasSystem.h"
 #include "platform/base/Files.h"
@@ -34,13 +35,6 @@ constexpr std::wstring_view kLineEnd = L"\r\n";
 // The stores in the order of the export: the tap changer last, behind the short-circuit
 // impedance, so that its long rows of curve values end the file.
 constexpr std::array<int, APP_COUNT> kExportOrder = {0, 1, 2, 3, 4, 5, 6, 8, 7};
-constexpr int kTapChanger = 7;
-
-constexpr int kDefinitionPart = 0;
-constexpr int kSettingsPart = 1;
-
-constexpr int kBoxError = 0;
-constexpr int kBoxInformation = 9;
 
 constexpr unsigned kTextExportSaveError = 3027;
 constexpr unsigned kTitleExporting = 3104;
@@ -151,7 +145,7 @@ bool CFileMgr::ExportCurrentCsv(std::wstring_view target) {
                                         Target::Live, &progress);
     progress.Close();
     if (exported) {
-        CMsgDlg().ShowMsg(kBoxInformation, kTextExportDone);
+        CMsgDlg().ShowMsg(msgkind::kInformation, kTextExportDone);
     }
     return exported;
 }
@@ -162,7 +156,7 @@ bool CFileMgr::ExportAllCsv(std::wstring_view target) {
     const std::vector<std::wstring> files =
         ListDeviceFiles(folder, L"*" + std::wstring(kDatExtension));
     if (files.empty()) {
-        CMsgDlg().ShowMsg(kBoxInformation, kTextNoFileFound);
+        CMsgDlg().ShowMsg(msgkind::kInformation, kTextNoFileFound);
         return false;
     }
     CThrdPrgDlg progress;
@@ -187,7 +181,7 @@ bool CFileMgr::ExportAllCsv(std::wstring_view target) {
     if (exported != total) {
         return false;
     }
-    CMsgDlg().ShowMsgText(kBoxInformation,
+    CMsgDlg().ShowMsgText(msgkind::kInformation,
                           plat::Sprintf(LoadLangString(kTextFilesExported), exported));
     return true;
 }
@@ -198,11 +192,12 @@ bool CFileMgr::ExportTestCsv(std::wstring_view path, Target target, CThrdPrgDlg*
     const plat::Status written =
         WriteExportFile(path, ExportBytes(ExportLines(parts, m_strTestName)));
     if (!written) {
-        CMsgDlg().ShowMsgText(kBoxError, plat::Sprintf(LoadBuiltInString(kTextExportSaveError),
-                                                       written.error().code, path));
+        CMsgDlg().ShowMsgText(
+            msgkind::kError,
+            plat::Sprintf(LoadBuiltInString(kTextExportSaveError), written.error().code, path));
         return false;
     }
-    if (!theUserSettings->GetExportMeas(kTapChanger)) {
+    if (!theUserSettings->GetExportMeas(APP_TC)) {
         return true;
     }
     if (progress != nullptr) {

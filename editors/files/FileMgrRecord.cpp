@@ -32,8 +32,6 @@ constexpr size_t kTimesEnd = kTimesStart + 2 * sizeof(int64_t);
 // What comes before the archive version: nothing in a test file, the test name in "Test.rec".
 enum class Framing { TestFile, AutomaticSave };
 
-constexpr int kBoxError = 0;
-
 constexpr unsigned kTextLoadError = 3006;
 constexpr unsigned kTextSaveError = 3007;
 constexpr unsigned kTextOpenForLoadError = 3028;
@@ -42,7 +40,7 @@ constexpr unsigned kTitleLoading = 3100;
 constexpr unsigned kTitleSaving = 3101;
 
 void ShowError(unsigned textId, std::wstring_view path) {
-    CMsgDlg().ShowMsgText(kBoxError, plat::Sprintf(LoadLangString(textId), path));
+    CMsgDlg().ShowMsgText(msgkind::kError, plat::Sprintf(LoadLangString(textId), path));
 }
 
 // A file that reads but holds no whole test: the file system did not fail, so it has not
@@ -80,7 +78,7 @@ bool SameTest(std::string_view a, std::string_view b) {
 }
 
 void ShowOpenError(unsigned textId, std::wstring_view cause, std::wstring_view path) {
-    CMsgDlg().ShowMsgText(kBoxError, plat::Sprintf(LoadLangString(textId), cause, path));
+    CMsgDlg().ShowMsgText(msgkind::kError, plat::Sprintf(LoadLangString(textId), cause, path));
 }
 
 // The progress window of a load or save that asks for one.

@@ -11,10 +11,8 @@
 namespace {
 
 constexpr int kPrinterPort = 2;
-constexpr int kDefinitionPart = 0;
 constexpr int kEndFeeds = 3;
 
-constexpr int kBoxError = 0;
 constexpr unsigned kTextPrinterInvalid = 3014;
 constexpr unsigned kTextPrintError = 3016;
 
@@ -25,7 +23,7 @@ bool CFileMgr::PrintReport() {
     // Before the selection: an operator who cannot print is told so before he chooses.
     CSerialPrinter printer;
     if (!printer.Open(kPrinterPort)) {
-        CMsgDlg().ShowMsg(kBoxError, kTextPrinterInvalid);
+        CMsgDlg().ShowMsg(msgkind::kError, kTextPrinterInvalid);
         return false;
     }
     if (!RunOutputSelection(OutputMode::Print)) {
@@ -44,7 +42,7 @@ bool CFileMgr::PrintReport() {
         }
     }
     if (printer.HasError()) {
-        CMsgDlg().ShowMsg(kBoxError, kTextPrintError);
+        CMsgDlg().ShowMsg(msgkind::kError, kTextPrintError);
         return false;
     }
     for (int i = 0; i < kEndFeeds; ++i) {

@@ -46,7 +46,6 @@ constexpr uint16_t kBitmapCancel[] = {2206, 2203};
 
 constexpr unsigned kTextLoading = 3100;
 constexpr unsigned kTextConfirmDelete = 3228;
-constexpr int kBoxConfirmYesNo = 8;
 
 // The saved time without its seconds: "2024-03-15 12:34" of "2024-03-15 12:34:56".
 std::wstring WithoutSeconds(const std::wstring& date) {
@@ -313,7 +312,8 @@ void CFileSltnDlg::OnOkSelect() {
 }
 
 void CFileSltnDlg::OnOkDelete() {
-    if (m_list.NextSelected() < 0 || !CMsgDlg(this).ShowMsg(kBoxConfirmYesNo, kTextConfirmDelete)) {
+    if (m_list.NextSelected() < 0 ||
+        !CMsgDlg(this).ShowMsg(msgkind::kConfirmYesNo, kTextConfirmDelete)) {
         return;
     }
     for (int item = m_list.NextSelected(); item >= 0; item = m_list.NextSelected(item)) {

@@ -33,9 +33,6 @@ constexpr int kActualFile = 23018;
 constexpr int kAllMeas = 23019;
 constexpr int kLastMeas = 23020;
 
-constexpr int kSettingsPart = 1;
-constexpr int kTapChanger = 7;
-
 constexpr wchar_t kCaptionSeparator = L'¤';
 
 constexpr uint16_t kBitmapOk = 2205;
@@ -196,7 +193,7 @@ void COutputSltnDlg::UpdateEnabling() {
         m_rbLastMeas.SetEnabled(any);
         return;
     }
-    const bool tapChanger = IsChecked(m_chkApps[kTapChanger]);
+    const bool tapChanger = IsChecked(m_chkApps[APP_TC]);
     if (tapChanger) {
         SetPair(m_rbAllFiles, m_rbActualFile, false);
     }

@@ -16,6 +16,10 @@ class WindowSystem;
 // measurements of each application.
 enum class OutputMode { Export, Print };
 
+// The parts besides the applications, as the user settings number them.
+inline constexpr int kDefinitionPart = 0;
+inline constexpr int kSettingsPart = 1;
+
 // The export and print selection: which parts of the test go out (the definition, the settings,
 // the results of each application), and for an export the target (USB stick or internal
 // storage) and the current test or every test file, for a print all measurements or the last

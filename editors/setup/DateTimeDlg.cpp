@@ -22,7 +22,6 @@ constexpr int kPrevious = 22705;
 constexpr int kNext = 22706;
 
 constexpr unsigned kTextClockRefused = 3700;
-constexpr int kBoxError = 0;
 
 constexpr ui::Rect kDialogRect{10, 10, 790, 470};
 
@@ -103,7 +102,7 @@ void CDateTimeDlg::OnOk() {
     moment.millisecond = 0;
     // The host keeps the moment for this program only; a host that cannot is reported.
     if (!plat::TheHost().SetLocalTime(moment).ok()) {
-        CMsgDlg(this).ShowMsg(kBoxError, kTextClockRefused);
+        CMsgDlg(this).ShowMsg(msgkind::kError, kTextClockRefused);
         return;
     }
     System()->Broadcast(WM_DATE_TIME_CHANGED, 0, 0);

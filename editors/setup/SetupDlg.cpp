@@ -32,7 +32,6 @@ constexpr ui::Rect kDialogRect{10, 10, 790, 470};
 constexpr unsigned kTextStatic = 3267;
 constexpr unsigned kTextDynamic = 3264;
 constexpr unsigned kTextRebootNeeded = 3249;
-constexpr int kBoxConfirmYesNo = 8;
 
 constexpr int kAppTapChanger = 7;
 
@@ -144,7 +143,7 @@ void CSetupDlg::OnOk() {
     system.Broadcast(WM_USERSETTINGS_CHANGED, 1, 0);
     if (g_bRebootNeeded != 0) {
         SaveRegistry();
-        if (CMsgDlg(this).ShowMsg(kBoxConfirmYesNo, kTextRebootNeeded)) {
+        if (CMsgDlg(this).ShowMsg(msgkind::kConfirmYesNo, kTextRebootNeeded)) {
             system.Broadcast(WM_REBOOT_REQUEST, 0, 0);
         }
     }

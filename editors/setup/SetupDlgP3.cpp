@@ -45,7 +45,6 @@ constexpr int kCycles = 21431;
 
 constexpr unsigned kTextExplainFormat = 3239;
 constexpr unsigned kTextExplainAllTapsOnLoad = 3241;
-constexpr int kBoxInformation = 9;
 constexpr int kAppTapChanger = 7;
 
 constexpr uint32_t kSequenceApps = 0x179;  // 0, 3, 4, 5, 6, 8
@@ -366,7 +365,7 @@ void CSetupDlgP3::ShowExplanation() {
     const std::wstring text =
         plat::Sprintf(LoadLangString(kTextExplainFormat), CtlText(kAllTaps), CtlText(kOnLoad),
                       LoadLangString(kTextExplainAllTapsOnLoad));
-    CMsgDlg(this).ShowMsgText(kBoxInformation, text);
+    CMsgDlg(this).ShowMsgText(msgkind::kInformation, text);
 }
 
 void CSetupDlgP3::OnCommand(int controlId, int code, ui::WindowId) {

@@ -64,11 +64,6 @@ constexpr unsigned kTextInvalidMask = 3702;
 constexpr unsigned kTextInvalidGateway = 3703;
 constexpr unsigned kTextUpdateNotRecorded = 3705;
 
-constexpr int kBoxError = 0;
-constexpr int kBoxWarningYesNo = 4;
-constexpr int kBoxConfirmYesNo = 8;
-constexpr int kBoxInformation = 9;
-
 constexpr int kNewTestFactoryDefaults = 5;
 constexpr size_t kMaxLanguages = 50;
 constexpr std::wstring_view kLanguageFilePattern = L"*.lan";
@@ -212,7 +207,7 @@ bool CSetupDlgP5::Validate() {
     }
     const unsigned text = !ipOk ? kTextInvalidIp : !maskOk ? kTextInvalidMask : kTextInvalidGateway;
     const std::wstring& value = !ipOk ? typed.ip : !maskOk ? typed.mask : typed.gateway;
-    CMsgDlg(this).ShowMsgText(kBoxError, plat::Sprintf(LoadLangString(text), value));
+    CMsgDlg(this).ShowMsgText(msgkind::kError, plat::Sprintf(LoadLangString(text), value));
     return false;
 }
 
@@ -272,7 +267,7 @@ void CSetupDlgP5::EditIpAddress(int editId) {
 }
 
 void CSetupDlgP5::OnLoadFactoryDefaults() {
-    if (!CMsgDlg(this).ShowMsg(kBoxConfirmYesNo, kTextLoadDefaults)) {
+    if (!CMsgDlg(this).ShowMsg(msgkind::kConfirmYesNo, kTextLoadDefaults)) {
         return;
     }
     theDutData->LoadFactoryDefaults(false, true);
@@ -305,7 +300,7 @@ void CSetupDlgP5::FirmwareUpdate() {
     const std::wstring program = GetModulePath();
     const std::wstring update = JoinPath(usb, GetPathFileName(program));
     if (!FileExists(update)) {
-        CMsgDlg(this).ShowMsgText(kBoxInformation,
+        CMsgDlg(this).ShowMsgText(msgkind::kInformation,
                                   plat::Sprintf(LoadLangString(kTextNoUpdateFile), update));
         return;
     }
@@ -316,12 +311,14 @@ void CSetupDlgP5::FirmwareUpdate() {
     bool yes = false;
     if (order > 0) {
         yes = CMsgDlg(this).ShowMsgText(
-            kBoxConfirmYesNo, plat::Sprintf(LoadLangString(kTextNewerFirmware), actual, loaded));
+            msgkind::kConfirmYesNo,
+            plat::Sprintf(LoadLangString(kTextNewerFirmware), actual, loaded));
     } else if (order < 0) {
         yes = CMsgDlg(this).ShowMsgText(
-            kBoxWarningYesNo, plat::Sprintf(LoadLangString(kTextOlderFirmware), actual, loaded));
+            msgkind::kWarningYesNo,
+            plat::Sprintf(LoadLangString(kTextOlderFirmware), actual, loaded));
     } else {
-        yes = CMsgDlg(this).ShowMsgText(kBoxWarningYesNo,
+        yes = CMsgDlg(this).ShowMsgText(msgkind::kWarningYesNo,
                                         plat::Sprintf(LoadLangString(kTextSameFirmware), actual));
     }
     if (!yes) {
@@ -334,7 +331,7 @@ void CSetupDlgP5::FirmwareUpdate() {
     const plat::Status handed = plat::TheHost().StartFirmwareUpdate(
         JoinPath(GetModuleFolder(), kUpdaterName), {program, update, backup});
     if (!handed.ok()) {
-        CMsgDlg(this).ShowMsg(kBoxError, kTextUpdateNotRecorded);
+        CMsgDlg(this).ShowMsg(msgkind::kError, kTextUpdateNotRecorded);
         return;
     }
     System()->Broadcast(WM_EXIT_PROGRAM, 0, 0);
@@ -351,10 +348,10 @@ void CSetupDlgP5::CopyLanguageFiles() {
         names.resize(kMaxLanguages);
     }
     if (names.empty()) {
-        CMsgDlg(this).ShowMsg(kBoxInformation, kTextNoLanguageFileOnStick);
+        CMsgDlg(this).ShowMsg(msgkind::kInformation, kTextNoLanguageFileOnStick);
         return;
     }
-    if (!CMsgDlg(this).ShowMsgText(kBoxConfirmYesNo,
+    if (!CMsgDlg(this).ShowMsgText(msgkind::kConfirmYesNo,
                                    plat::Sprintf(LoadLangString(kTextLanguageFilesFound),
                                                  static_cast<int>(names.size())))) {
         return;
@@ -364,13 +361,13 @@ void CSetupDlgP5::CopyLanguageFiles() {
         const std::wstring from = JoinPath(usb, name);
         const std::wstring to = JoinPath(folder, name);
         if (!CopyDeviceFile(from, to)) {
-            CMsgDlg(this).ShowMsgText(kBoxError,
+            CMsgDlg(this).ShowMsgText(msgkind::kError,
                                       plat::Sprintf(LoadLangString(kTextCopyError), from, to));
             return;
         }
     }
     CMsgDlg(this).ShowMsgText(
-        kBoxInformation,
+        msgkind::kInformation,
         plat::Sprintf(LoadLangString(kTextLanguageFilesCopied), static_cast<int>(names.size())));
 }
 
@@ -390,7 +387,7 @@ void CSetupDlgP5::OnChangeLanguage() {
         entries.push_back({code, CLangTable::ReadLanguageName(JoinPath(folder, file))});
     }
     if (entries.size() == 1) {
-        CMsgDlg(this).ShowMsg(kBoxError, kTextNoLanguageFile);
+        CMsgDlg(this).ShowMsg(msgkind::kError, kTextNoLanguageFile);
         return;
     }
     const std::wstring current = theUserSettings->GetLanguage();
@@ -413,7 +410,7 @@ void CSetupDlgP5::OnChangeLanguage() {
     }
     theUserSettings->SetLanguage(index == 0 ? std::wstring() : entries[index].code);
     System()->Broadcast(WM_USERSETTINGS_CHANGED, 1, 0);
-    if (CMsgDlg(this).ShowMsg(kBoxConfirmYesNo, kTextRebootNeeded)) {
+    if (CMsgDlg(this).ShowMsg(msgkind::kConfirmYesNo, kTextRebootNeeded)) {
         System()->Broadcast(WM_REBOOT_REQUEST, 0, 0);
     }
 }

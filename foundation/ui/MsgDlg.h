@@ -28,6 +28,20 @@ class Window;
 // 4 warning, Yes and No; 5 warning, Continue and Abort; 6 warning, OK and "Reduce to 16A";
 // 7 confirmation, OK and Cancel; 8 confirmation, Yes and No; 9 information, OK; 10 error with
 // selection rows and Cancel. Any other kind shows as kind 0.
+namespace msgkind {
+inline constexpr int kError = 0;
+inline constexpr int kRetryAbort = 1;
+inline constexpr int kWarning = 2;
+inline constexpr int kWarningOkCancel = 3;
+inline constexpr int kWarningYesNo = 4;
+inline constexpr int kContinueAbort = 5;
+inline constexpr int kReduceTo16A = 6;
+inline constexpr int kConfirm = 7;
+inline constexpr int kConfirmYesNo = 8;
+inline constexpr int kInformation = 9;
+inline constexpr int kSelect = 10;
+}  // namespace msgkind
+
 class CMsgDlg {
 public:
     static constexpr int kDialogId = 22800;

@@ -13,7 +13,6 @@ namespace {
 
 constexpr std::wstring_view kDebugFile = L"Debug.txt";
 constexpr std::wstring_view kDebugNotSaved = L"Debug.txt Not Saved !";
-constexpr int kBoxError = 0;
 
 bool IsLineEnd(wchar_t c) {
     return c == L'\r' || c == L'\n';
@@ -86,7 +85,7 @@ void CDbgDlgP1::SaveToFile() {
         text += m_list.GetText(i) + L"\r\n";
     }
     if (!m_files.SaveTextFile(kDebugFile, text)) {
-        CMsgDlg(this).ShowMsgText(kBoxError, kDebugNotSaved);
+        CMsgDlg(this).ShowMsgText(msgkind::kError, kDebugNotSaved);
     }
 }
 

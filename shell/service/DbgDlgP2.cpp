@@ -19,7 +19,6 @@ namespace {
 namespace ids = resources::service;
 using Snapshot = CHwStatusSnapshot;
 
-constexpr int kBoxError = 0;
 constexpr std::wstring_view kNotWritten = L"File Not Written !\r\n";
 // Where the raw ratio results go: the board's flash disk and the USB stick.
 constexpr std::array<std::wstring_view, 2> kRatioFolders = {L"\\FFSDISK\\Debug",
@@ -198,5 +197,5 @@ void CDbgDlgP2::ExportRatio() {
 }
 
 void CDbgDlgP2::ReportUnwritten(std::wstring_view paths) {
-    CMsgDlg(this).ShowMsgText(kBoxError, std::wstring(kNotWritten) + std::wstring(paths));
+    CMsgDlg(this).ShowMsgText(msgkind::kError, std::wstring(kNotWritten) + std::wstring(paths));
 }

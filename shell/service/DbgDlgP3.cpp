@@ -15,7 +15,9 @@
 #include "platform/base/NoCase.h"
 #include "platform/base/Registry.h"
 #include "platform/base/TextCodec.h"
+#include "platform/ui/base/MessageIds.h"
 #include "resources/dialogs/ServiceIds.h"
+#include "shell/popups/KeyboardDlg.h"
 #include "shell/service/BoardRegistry.h"
 #include "shell/service/RatioCalibration.h"
 #include "testrecord/DataGlobals.h"
@@ -27,10 +29,6 @@ namespace ids = resources::service;
 
 // Ten digits and letters; the service technicians have it, the operators do not.
 constexpr std::wstring_view kAccessCode = L"7405QVSERV";
-
-constexpr int kBoxError = 0;
-constexpr int kBoxConfirm = 7;
-constexpr int kBoxInfo = 9;
 
 constexpr std::wstring_view kRebootText = L"Reboot to take effect !";
 constexpr std::wstring_view kFactoryResetQuestion =
@@ -73,8 +71,13 @@ bool CDbgDlgP3::OnInitDialog() {
     return true;
 }
 
-void CDbgDlgP3::OnCommand(int controlId, int, ui::WindowId) {
+void CDbgDlgP3::OnCommand(int controlId, int code, ui::WindowId) {
     switch (controlId) {
+        case ids::kCode:
+            if (code == ui::notify::kEditSetFocus) {
+                EnterCode();
+            }
+            break;
         case ids::kUnlock:
             Unlock();
             break;
@@ -116,6 +119,16 @@ void CDbgDlgP3::ShowControls() {
     }
 }
 
+void CDbgDlgP3::EnterCode() {
+    // Away from the field first, so that the next touch on it opens the keyboard again.
+    SetFocus();
+    std::wstring code = m_edCode.Text();
+    CKeyboardDlg keyboard(*System());
+    if (keyboard.Edit(CKeyboardDlg::Mode::Line, m_btnUnlock.Text(), code)) {
+        m_edCode.SetText(code);
+    }
+}
+
 void CDbgDlgP3::Unlock() {
     if (plat::EqualsNoCase(m_edCode.Text(), kAccessCode)) {
         m_bUnlocked = true;
@@ -130,7 +143,7 @@ void CDbgDlgP3::Calibrate() {
     const std::optional<std::wstring> refused = CalibrateTurnsRatio(
         *theDutData, *theMeasDataTR, theMeasSystem->GetCore().GetAdc().GetRatioCorrections());
     if (refused) {
-        CMsgDlg(this).ShowMsgText(kBoxError, std::wstring(kCalibrationRefused) + *refused);
+        CMsgDlg(this).ShowMsgText(msgkind::kError, std::wstring(kCalibrationRefused) + *refused);
         return;
     }
     m_chkCalibrated.SetCheck(ui::CheckState::Checked);
@@ -142,19 +155,19 @@ void CDbgDlgP3::SaveIni() {
     }
     // The hardware thread takes its calibration from the file's values while a run sets up.
     if (theMeasStatus->IsBusy()) {
-        CMsgDlg(this).ShowMsgText(kBoxError, kNotWhileBusy);
+        CMsgDlg(this).ShowMsgText(msgkind::kError, kNotWhileBusy);
         return;
     }
     IMeasCore& core = theMeasSystem->GetCore();
     if (!core.GetAdc().CopyCalibTables() || core.GetConfig().Save() != CONFIG_SAVE_OK) {
-        CMsgDlg(this).ShowMsgText(kBoxError, kIniNotSaved);
+        CMsgDlg(this).ShowMsgText(msgkind::kError, kIniNotSaved);
         return;
     }
     m_chkSaved.SetCheck(ui::CheckState::Checked);
 }
 
 void CDbgDlgP3::FactoryReset() {
-    if (!CMsgDlg(this).ShowMsgText(kBoxConfirm, kFactoryResetQuestion)) {
+    if (!CMsgDlg(this).ShowMsgText(msgkind::kConfirm, kFactoryResetQuestion)) {
         return;
     }
     std::wstring failure = RunBoardTool(L"reg erase");
@@ -204,9 +217,10 @@ void CDbgDlgP3::SaveAndAskForReboot() {
         ReportFailure(failure);
         return;
     }
-    CMsgDlg(this).ShowMsgText(kBoxInfo, kRebootText);
+    CMsgDlg(this).ShowMsgText(msgkind::kInformation, kRebootText);
 }
 
 void CDbgDlgP3::ReportFailure(std::wstring_view failure) {
-    CMsgDlg(this).ShowMsgText(kBoxError, std::wstring(kCommandFailed) + std::wstring(failure));
+    CMsgDlg(this).ShowMsgText(msgkind::kError,
+                              std::wstring(kCommandFailed) + std::wstring(failure));
 }

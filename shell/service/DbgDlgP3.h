@@ -38,6 +38,8 @@ protected:
 
 private:
     void ShowControls();
+    // The code on the on-screen keyboard: the instrument has no other.
+    void EnterCode();
     // "Reboot to take effect !" once the registry store is saved; its failure otherwise.
     void SaveAndAskForReboot();
     void ReportFailure(std::wstring_view failure);

@@ -12,14 +12,14 @@
 
 namespace {
 
+using program_test::kKeyboard;
+using program_test::kKeyboardOk;
 using program_test::MainDlgTest;
 
 constexpr int kDefinitionButton = 10016;
 constexpr int kDutDialog = 20200;
 constexpr int kDutOk = 20201;
 constexpr int kDutTab = 20203;
-constexpr int kKeyboard = 20000;
-constexpr int kKeyboardOk = 20001;
 constexpr int kKeyboardCancel = 20002;
 // Beyond the time a held pen takes to become a long press.
 constexpr int64_t kPastLongPressMs = 1000;

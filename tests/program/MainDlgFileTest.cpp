@@ -24,6 +24,7 @@
 namespace {
 
 using program_test::KeyLook;
+using program_test::kKeyboard;
 using program_test::MainDlgTest;
 using program_test::MessageProbe;
 
@@ -32,7 +33,6 @@ constexpr int kMenuSaveAs = 21905;
 constexpr int kMenuNewFromActual = 21902;
 constexpr int kTestName = 10031;
 constexpr int kConnection0 = 10011;
-constexpr int kKeyboard = 20000;
 
 class MainDlgFileTest : public MainDlgTest {
 protected:

@@ -24,6 +24,9 @@
 namespace program_test {
 
 inline constexpr int kMainDialog = 10000;
+// The text keyboard.
+inline constexpr int kKeyboard = 20000;
+inline constexpr int kKeyboardOk = 20001;
 inline constexpr int kMsgBox = 22800;
 inline constexpr int kMsgText = 22803;
 inline constexpr int kMsgOk = 22801;

@@ -208,13 +208,20 @@ TEST_F(ServiceWindow, TheTurnsRatioCalibrationIsWrittenOnlyWhenEveryValueIsGood)
     Open();
     SelectTab(kTabService);
     EXPECT_FALSE(d.Visible(Svc(ids::kCalibrate)));
-    d.Click(Svc(ids::kCode));
-    d.Type(L"wrong");
+    // The code goes in on the on-screen keyboard, as on the instrument.
+    const auto enterCode = [this](const std::wstring& code) {
+        d.Do([&] { dynamic_cast<ui::Edit*>(FindWindow(ids::kCode))->SetText(L""); });
+        d.Click(Svc(ids::kCode));
+        ASSERT_TRUE(d.FindTop(kKeyboard));
+        d.Type(code);
+        d.Click(d.Ctl(d.Top(kKeyboard), kKeyboardOk));
+        EXPECT_FALSE(d.FindTop(kKeyboard));
+        EXPECT_EQ(d.Text(Svc(ids::kCode)), code);
+    };
+    enterCode(L"wrong");
     d.Click(Svc(ids::kUnlock));
     EXPECT_FALSE(d.Visible(Svc(ids::kCalibrate)));
-    d.Do([&] { dynamic_cast<ui::Edit*>(FindWindow(ids::kCode))->SetText(L""); });
-    d.Click(Svc(ids::kCode));
-    d.Type(kAccessCode);
+    enterCode(std::wstring(kAccessCode));
     d.Click(Svc(ids::kUnlock));
     ASSERT_TRUE(d.Visible(Svc(ids::kCalibrate)));
     EXPECT_FALSE(d.Visible(Svc(ids::kCode)));

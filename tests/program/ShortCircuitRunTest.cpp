@@ -44,8 +44,6 @@ TEST_F(ShortCircuitRun, ASequenceOverThreeTapsMeetsTheScenariosLeakageImpedance)
     constexpr int kChgDel = 22900;
     constexpr int kChange = 22901;
     constexpr int kDelete = 22902;
-    constexpr int kKeyboard = 20000;
-    constexpr int kKeyboardOk = 20001;
     constexpr int kKeyboardEntry = 20003;
     constexpr int kMsgYes = 22801;
     d.Click(Key(6));
