@@ -10,6 +10,7 @@ FUZZ_SECONDS ?= 60
 comma := ,
 BUILD_DIR := build$(if $(SANITIZE),-$(subst $(comma),-,$(SANITIZE)))
 FUZZ_DIR := build-fuzz
+TIDY_DIR := build-tidy
 LAUNCHER := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 
 .PHONY: all bootstrap configure build clang run test bench fuzz fuzz-build tidy clean
@@ -63,13 +64,16 @@ fuzz: fuzz-build
 	done
 
 # The checks of .clang-tidy over every source the build compiles, less the generated ones; any
-# finding fails. Slow, so not part of `make test`.
-tidy: configure
+# finding fails. Slow, so not part of `make test`. Its own configuration compiles every source
+# alone (no unity batches), so that the compile commands name each source.
+tidy: bootstrap
+	@cmake -S . -B $(TIDY_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DTESTSET_UNITY_BATCH=0 \
+	  >/dev/null
 	@python3 -c 'import json, sys; \
 	  [print(e["file"]) for e in json.load(open(sys.argv[1])) if not e["file"].startswith(sys.argv[2])]' \
-	  $(BUILD_DIR)/compile_commands.json $(abspath $(BUILD_DIR))/ | \
+	  $(TIDY_DIR)/compile_commands.json $(abspath $(TIDY_DIR))/ | \
 	  xargs -P $(JOBS) -n 1 sh -c \
-	    'out=$$(clang-tidy -p $(BUILD_DIR) --quiet "$$0" 2>&1) || { printf "%s\n" "$$out"; exit 1; }'
+	    'out=$$(clang-tidy -p $(TIDY_DIR) --quiet "$$0" 2>&1) || { printf "%s\n" "$$out"; exit 1; }'
 
 clean:
 	rm -rf build build-* 

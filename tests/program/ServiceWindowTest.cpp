@@ -71,6 +71,7 @@ protected:
         return d.Read<std::vector<std::wstring>>([&] {
             auto* list = dynamic_cast<ui::ListBox*>(FindWindow(ids::kLogList));
             std::vector<std::wstring> lines;
+            lines.reserve(static_cast<size_t>(list->GetCount()));
             for (int i = 0; i < list->GetCount(); ++i) {
                 lines.push_back(list->GetText(i));
             }

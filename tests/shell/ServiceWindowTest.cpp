@@ -56,6 +56,7 @@ protected:
         return driver.Read<std::vector<std::wstring>>([&] {
             auto* list = dynamic_cast<ui::ListBox*>(window->FindDescendant(ids::kLogList));
             std::vector<std::wstring> lines;
+            lines.reserve(static_cast<size_t>(list->GetCount()));
             for (int i = 0; i < list->GetCount(); ++i) {
                 lines.push_back(list->GetText(i));
             }
