@@ -12,7 +12,7 @@
 #include "instrument/MeasSystem.h"
 #include "instrument/RatioMeas.h"
 #include "testrecord/SetupData.h"
-#include "tests/apps/AppRig.h"
+#include "tests/apps/RatioRig.h"
 
 namespace apps_test {
 namespace {
@@ -20,32 +20,13 @@ namespace {
 constexpr int kStatusMeasuring = 104;
 constexpr int kStatusDischarging = 105;
 
-class SCIRun : public AppRig {
+class SCIRun : public RatioRig {
 protected:
     void SetUp() override {
         MakeDialogs();
         Select(APP_SCI);
     }
     CAppSCI& App() { return static_cast<CAppSCI&>(dialogs->ByApp(APP_SCI)); }
-
-    void Define(int c0, int c1) {
-        driver.Do([=] {
-            theDutData->SetConnection(0, c0);
-            theDutData->SetConnection(1, c1);
-            theDutData->SetVectorGroup(1, 5);
-        });
-    }
-    static bool RatioStarted(const std::vector<std::string>& calls) {
-        for (const std::string& call : calls) {
-            if (call.rfind("SetPendingStep", 0) == 0) {
-                return true;
-            }
-        }
-        return false;
-    }
-    RatioSeq Request() {
-        return driver.Read<RatioSeq>([] { return theMeasSystem->GetRatio().m_template; });
-    }
 };
 
 struct RouteCase {
