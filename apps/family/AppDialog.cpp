@@ -474,14 +474,18 @@ void CAppDialog::EnterState(int familyState, unsigned text) {
 
 void CAppDialog::SetStateInitialize() {
     EnterState(UI_INITIALIZE, kTextInitialize);
-    m_elapsedLabel.SetText(kZeroTime);
     ShowSafe(false);
     theMeasSystem->SetIndicator(kSafeIndicator, false);
     theMeasSystem->SetIndicator(kRunIndicator, true);
     // The first poll of the run shows the banner at once.
     m_nBannerCountdown = 0;
     m_bBannerPhase = 1;
-    m_elapsed.Start();
+    // An application that waits before its measurement counts the time from where the run
+    // opened, not from the measurement.
+    if (m_member.uiStates.nWaiting == UI_STANDBY) {
+        m_elapsedLabel.SetText(kZeroTime);
+        m_elapsed.Start();
+    }
     OnStateEntered(UI_INITIALIZE);
 }
 
