@@ -64,9 +64,8 @@ uint32_t Now() {
 
 // Whether a phase of winding w has a series at the winding's actual tap.
 PhaseHasData SeriesAtActualTap() {
-    return [](int w, int p) {
-        return theMeasDataHR->FindRecord(w, theMeasStatus->GetTap(w), p) >= 0;
-    };
+    return
+        [](int w, int p) { return theMeasDataHR->FindRecord(w, theMeasStatus->GetTap(w), p) >= 0; };
 }
 
 }  // namespace
@@ -144,8 +143,8 @@ bool CAppHR::PrepareSeries() {
     CMeasDataHR& store = *theMeasDataHR;
     std::vector<int> overwritten;
     const auto collect = [&overwritten](int series) {
-        if (series >= 0 && std::find(overwritten.begin(), overwritten.end(), series) ==
-                               overwritten.end()) {
+        if (series >= 0 &&
+            std::find(overwritten.begin(), overwritten.end(), series) == overwritten.end()) {
             overwritten.push_back(series);
         }
     };
@@ -445,10 +444,9 @@ void CAppHR::ComputeCyclePoints() {
     const int left = 3 - step;
     const auto wait = static_cast<uint16_t>((m_dwRecordingTick - m_elapsed.m_dwStartTick) / 1000);
     const auto settle = static_cast<uint16_t>((m_dwMeasuringTick - m_dwRecordingTick) / 1000);
-    const float budget =
-        (theSetupData->GetHeatRunTimeLimit() * 60.0f - static_cast<float>(wait) -
-         static_cast<float>(settle * left * 2)) *
-        kCycleBudgetShare;
+    const float budget = (theSetupData->GetHeatRunTimeLimit() * 60.0f - static_cast<float>(wait) -
+                          static_cast<float>(settle * left * 2)) *
+                         kCycleBudgetShare;
     const int n = std::isfinite(budget) ? static_cast<int>(budget) : 0;
     if (n < 1) {
         m_nCyclePoints = kMinCyclePoints;
@@ -525,7 +523,8 @@ void CAppHR::StoreSample(uint32_t now) {
     }
     bool stored = false;
     for (int c = 0; c < ChannelCount(); ++c) {
-        if (automated && (m_anChannelWinding.at(static_cast<size_t>(c)) < 0 || ChannelPhase(c) < 0)) {
+        if (automated &&
+            (m_anChannelWinding.at(static_cast<size_t>(c)) < 0 || ChannelPhase(c) < 0)) {
             continue;
         }
         if (automated ? store.AddSample(c, setup, temperatures)

@@ -5,6 +5,7 @@
 
 #include "apps/family/ChgDelDlg.h"
 #include "apps/resistance/AppHR.h"
+#include "editors/setup/SetupDlg.h"
 #include "foundation/DateTimeText.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/LangText.h"
@@ -27,7 +28,6 @@
 #include "shell/graph/WindingDiagram.h"
 #include "shell/graph/WindingLayout.h"
 #include "shell/popups/KeyboardDlg.h"
-#include "editors/setup/SetupDlg.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/DutData.h"
 #include "testrecord/LiveTest.h"
@@ -113,9 +113,8 @@ std::wstring WithMark(int w, std::wstring text) {
 }
 
 PhaseHasData SeriesAtActualTap() {
-    return [](int w, int p) {
-        return theMeasDataHR->FindRecord(w, theMeasStatus->GetTap(w), p) >= 0;
-    };
+    return
+        [](int w, int p) { return theMeasDataHR->FindRecord(w, theMeasStatus->GetTap(w), p) >= 0; };
 }
 
 template <size_t N>
@@ -369,10 +368,9 @@ void CAppHR::RebuildGraph() {
         }
         if (first) {
             first = false;
-            g.SetTitle(plat::Sprintf(LoadLangString(kTextGraphTitle),
-                                     FormatDateOrTime(series.nTime, DateOrTime::Date),
-                                     FormatDateOrTime(series.nTime, DateOrTime::Time),
-                                     IntervalText(series)));
+            g.SetTitle(plat::Sprintf(
+                LoadLangString(kTextGraphTitle), FormatDateOrTime(series.nTime, DateOrTime::Date),
+                FormatDateOrTime(series.nTime, DateOrTime::Time), IntervalText(series)));
             g.YAxis(axis).SetGridVisible(true);
         }
         const int slot = taken.at(static_cast<size_t>(axis))++;
@@ -394,8 +392,7 @@ void CAppHR::RebuildGraph() {
     if (first) {
         g.SetTitle(L"");
     }
-    g.XAxis().SetTitle(
-        LoadLangString(longest >= kHourSeconds ? kTextTimeHours : kTextTimeMinutes));
+    g.XAxis().SetTitle(LoadLangString(longest >= kHourSeconds ? kTextTimeHours : kTextTimeMinutes));
     g.Rescale();
     g.Draw();
 }
@@ -463,9 +460,8 @@ void CAppHR::ShowRecord() {
     m_list.DeleteAllItems();
     const CMeasDataHR& store = *theMeasDataHR;
     if (m_nShownRecord < 0) {
-        for (ui::Window* field :
-             std::initializer_list<ui::Window*>{&m_page.description, &m_page.interval,
-                                                &m_page.startDate, &m_page.startTime}) {
+        for (ui::Window* field : std::initializer_list<ui::Window*>{
+                 &m_page.description, &m_page.interval, &m_page.startDate, &m_page.startTime}) {
             field->SetText(kNoEntry);
         }
     } else {
@@ -661,8 +657,8 @@ void CAppHR::UpdateButtons() {
 void CAppHR::CheckWindingStates() {
     const bool running = GetMember().uiStates.LiveWindow().Contains(GetUiState());
     if (!IsAutomated()) {
-        m_screen.sourceCurrent.SetVisible(
-            running && theMeasDataHR->m_phaseStates.IsAnyWindingActive());
+        m_screen.sourceCurrent.SetVisible(running &&
+                                          theMeasDataHR->m_phaseStates.IsAnyWindingActive());
         return;
     }
     for (int w = 0; w < 3; ++w) {
@@ -704,9 +700,11 @@ void CAppHR::ShowTapResistance(int w) {
         const int found = store.FindRecord(w, tap, p);
         const int n = found >= 0 ? store.GetSampleCount(found) : 0;
         std::wstring text =
-            n > 0 ? CMeasDataHR::FormatSampleResistance(store.GetSample(found, n - 1), 1) : kNoValue;
-        m_screen.cells.at(static_cast<size_t>(w)).at(static_cast<size_t>(p)).SetText(
-            WithMark(w, std::move(text)));
+            n > 0 ? CMeasDataHR::FormatSampleResistance(store.GetSample(found, n - 1), 1)
+                  : kNoValue;
+        m_screen.cells.at(static_cast<size_t>(w))
+            .at(static_cast<size_t>(p))
+            .SetText(WithMark(w, std::move(text)));
     }
 }
 
@@ -722,8 +720,9 @@ void CAppHR::ShowChannelValue(int channel) {
     if (w < 0 || p < 0 || w > 2 || p > 2) {
         return;
     }
-    m_screen.cells.at(static_cast<size_t>(w)).at(static_cast<size_t>(p)).SetText(
-        WithMark(w, store.FormatResistanceValue(channel)));
+    m_screen.cells.at(static_cast<size_t>(w))
+        .at(static_cast<size_t>(p))
+        .SetText(WithMark(w, store.FormatResistanceValue(channel)));
 }
 
 void CAppHR::ShowLiveValues() {
@@ -802,9 +801,8 @@ void CAppHR::OnDutChanged(uintptr_t what, intptr_t /*item*/) {
     LayoutWindingControls();
     RebuildGraph();
     if (what == 1) {
-        if (SelectPairedPhase(0)) {
-            System()->Broadcast(WM_DATA_CHANGED, DATA_HR_RESULTS, -1);
-        }
+        // The pairing follows the definition; the table redraws itself below.
+        (void)SelectPairedPhase(0);
         Invalidate();
     }
 }
@@ -880,12 +878,17 @@ bool CAppHR::SelectPairedPhase(int w) {
     const CSetupData& setup = *theSetupData;
     const int kindLow = setup.GetWindingConnection(low);
     const int kindHigh = setup.GetWindingConnection(high);
-    const int paired = other == high ? CMeasSystem::GetPairedPhase(kindLow, kindHigh, clock, p)
-                                     : CMeasSystem::FindPhaseByPairedPhase(kindLow, kindHigh,
-                                                                           clock, p);
+    const int paired = other == high
+                           ? CMeasSystem::GetPairedPhase(kindLow, kindHigh, clock, p)
+                           : CMeasSystem::FindPhaseByPairedPhase(kindLow, kindHigh, clock, p);
     if (paired < 0) {
+        // No phase of the other side is measured with this one: it shows what its series hold.
+        const auto before =
+            std::array{states.GetPhaseState(other, 0), states.GetPhaseState(other, 1),
+                       states.GetPhaseState(other, 2)};
         states.MarkMeasuredPhases(other, SeriesAtActualTap());
-        return true;
+        return before != std::array{states.GetPhaseState(other, 0), states.GetPhaseState(other, 1),
+                                    states.GetPhaseState(other, 2)};
     }
     if (paired == q) {
         return false;

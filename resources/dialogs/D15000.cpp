@@ -34,7 +34,7 @@ constexpr auto kOwnControls = std::to_array<ui::ControlTemplate>({
     {15051, "Static", kHidden | kLeft, 0, L"--", At(20, 213, 160, 30)},
     {15047, "Static", kHidden | kLeft, 0, L"Storage Interval", At(10, 247, 170, 30)},
     {15048, "Static", kHidden | kLeft, 0, L"--", At(20, 277, 160, 30)},
-    {15046, "Static", kHidden | StaticStyle::kSunken, 0, L"", At(-1, 65, 192, 1)},
+    {15046, "Static", kHidden | StaticStyle::kSunken, 0, L"", At(0, 65, 191, 1)},
     {15042, "Static", kHidden, 0, L"", At(0, 65, 190, 315)},
     {15022, "SysListView32", kList, 0, L"", At(190, 65, 489, 315)},
     {15057, "QMGraphCtrl", kHidden, 0, L"", At(0, 52, 679, 328)},

@@ -159,9 +159,7 @@ protected:
             return loaded ? SeriesOf(held.GetMeasDataHR()) : std::vector<Series>{};
         });
     }
-    double SecondsNow() {
-        return static_cast<double>(m_program.Clock().Tick32()) / 1000.0;
-    }
+    double SecondsNow() { return static_cast<double>(m_program.Clock().Tick32()) / 1000.0; }
 };
 
 TEST_F(HeatRun, SamplesFollowTheCoolingWindingAtTheIntervalAndAreSavedAsTaken) {
