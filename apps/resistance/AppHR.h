@@ -5,6 +5,7 @@
 #include <string>
 
 #include "apps/family/AppDialog.h"
+#include "apps/resistance/ResWindingTable.h"
 #include "foundation/ui/MyButton.h"
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/ListView.h"
@@ -169,7 +170,6 @@ private:
     void ShowChannelValue(int channel);
     void ShowLiveValues();
     void CheckWindingStates();
-    void UpdateButtons();
     // The other shown winding follows the phase selected on w (the pair the measurement system
     // measures at once); true when it changed.
     bool SelectPairedPhase(int w);
@@ -177,26 +177,27 @@ private:
     void ResetDisplay();
     [[nodiscard]] std::wstring ResistorLabel(int resistor) const;
 
+    static constexpr ResWindingTableIds kTableIds{
+        .tapPicture = 15001,
+        .tapName = 15004,
+        .secondSide = 15009,
+        .cell = 15013,
+        .resistorValue = 15026,
+        .resistorLabel = 15029,
+        .liveCurrent = 15037,
+        .currentSymbols = {15025, 15033, 15034},
+        .currentSetting = 15052,
+        .classicCurrent = 15040,
+        .sourceCurrent = 15041,
+        .legend = 15059,
+        .mark = 15058,
+        .legendPicture = 15060,
+    };
     struct ScreenControls {
         explicit ScreenControls(CAppHR& dialog);
 
         ui::Static points;
         ui::Static temperature;
-        std::array<ui::Static, 3> tapPictures;
-        std::array<ui::Static, 3> tapNames;
-        ui::Static secondSide;
-        // By winding, then phase.
-        std::array<std::array<ui::Static, 3>, 3> cells;
-        std::array<ui::Static, 3> resistorValues;
-        std::array<ui::Edit, 3> resistorLabels;
-        std::array<ui::Static, 3> liveCurrents;
-        std::array<ui::Static, 3> currentSymbols;
-        std::array<ui::Static, 3> currentSettings;
-        ui::Static classicCurrent;
-        ui::Static sourceCurrent;
-        ui::Static mark;
-        ui::Static legend;
-        ui::Static legendPicture;
     };
     struct ListPage {
         explicit ListPage(CAppHR& dialog);
@@ -215,6 +216,7 @@ private:
         ui::Static columnTitles;
     };
 
+    CResWindingTable m_table{*this, kTableIds, 0x990033};
     ScreenControls m_screen{*this};
     ListPage m_page{*this};
     ui::ListView m_list;

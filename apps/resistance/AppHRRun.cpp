@@ -6,6 +6,7 @@
 
 #include "apps/family/LiveValues.h"
 #include "apps/resistance/AppHR.h"
+#include "apps/resistance/ResQueue.h"
 #include "foundation/DateTimeText.h"
 #include "foundation/LangText.h"
 #include "foundation/ui/MsgDlg.h"
@@ -313,32 +314,18 @@ void CAppHR::SetResistanceDefinition() {
         const int clock = dut.GetVectorGroup(2, false) - dut.GetVectorGroup(1, false);
         def.nClock = clock < 0 ? clock + 12 : clock;
     }
-    def.bClock12 = a == 0 && b == 1 && dut.IsClock12(1) ? 1 : 0;
-    def.bYnMode = setup.GetYnMode();
-    CMeasSystem& system = *theMeasSystem;
-    system.SetCoreOption(setup.GetResolution());
-    system.SetRequestFlag(setup.GetShortUnusedWinding());
-    system.SetResistanceDefinition(def);
+    ApplyResistanceDefinition(def, a, b);
 }
 
 int CAppHR::StartAutomated() {
     SetResistanceDefinition();
-    CMeasSystem& system = *theMeasSystem;
-    theMeasStatus->SetErrorLatched(false);
-    int kind = 0;
-    int phaseA = -1;
-    int phaseB = -1;
-    // Outside standby the measurement system passes every slot over: the calls are counted and
-    // made only in standby.
-    int result = NEXT_SLOT_EMPTY;
-    for (int call = 0;
-         call < MEAS_QUEUE_SIZE && result == NEXT_SLOT_EMPTY && system.m_nRunState == RUN_STANDBY;
-         ++call) {
-        result = system.StartNextResistance(kind, phaseA, phaseB);
+    const QueuedStart start = StartQueuedResistance();
+    if (start.result != NEXT_STARTED) {
+        return start.result;
     }
-    if (result != NEXT_STARTED) {
-        return result;
-    }
+    const int kind = start.kind;
+    const int phaseA = start.phaseA;
+    const int phaseB = start.phaseB;
     const int step = theMeasDataHR->m_nPhaseStep;
     auto& phases = m_anStepPhase.at(step == 1 || step == 2 ? static_cast<size_t>(step) : 0);
     // A channel the measurement system leaves out stays out for the rest of the run.
@@ -590,10 +577,7 @@ void CAppHR::CloseSeries() {
         ShowRecord();
         RebuildGraph();
     }
-    for (ui::Static& label : m_screen.liveCurrents) {
-        label.SetText(L"--.-");
-    }
-    m_screen.sourceCurrent.SetText(L"--.-");
+    m_table.ClearLive();
 }
 
 void CAppHR::OnRunEnded() {
@@ -637,5 +621,5 @@ void CAppHR::CarryOutStop() {
 }
 
 void CAppHR::AfterBusyChanged() {
-    UpdateButtons();
+    m_table.UpdateSecondSide();
 }

@@ -9,6 +9,7 @@
 #include "foundation/DateTimeText.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/LangText.h"
+#include "foundation/NoValue.h"
 #include "foundation/NumberText.h"
 #include "foundation/TextUtil.h"
 #include "foundation/UnitTexts.h"
@@ -36,29 +37,17 @@
 
 namespace {
 
-const std::wstring kNoValue = L"--.-";
+const std::wstring kNoValue = NO_VALUE_TEXT;
 const std::wstring kNoEntry = L"--";
-constexpr wchar_t kPhasePhaseMark[] = L"\u00B9";
 constexpr wchar_t kPartSeparator = L'\u00A4';
 
-constexpr int kTapPictureId = 15001;
-constexpr int kTapNameId = 15004;
-constexpr int kSecondSideId = 15009;
-constexpr int kCellId = 15013;
 constexpr int kListId = 15022;
 constexpr int kPointsId = 15023;
 constexpr int kTempId = 15024;
-constexpr int kResistorValueId = 15026;
-constexpr int kResistorLabelId = 15029;
 constexpr int kDescriptionId = 15032;
-constexpr int kCurrentSymbolIds[] = {15025, 15033, 15034};
-constexpr int kLiveCurrentId = 15037;
-constexpr int kClassicCurrentId = 15040;
-constexpr int kSourceCurrentId = 15041;
 constexpr int kCounterId = 15043;
 constexpr int kPreviousId = 15044;
 constexpr int kNextId = 15045;
-constexpr int kCurrentSettingId = 15052;
 constexpr int kGraphId = 15057;
 
 constexpr unsigned kTextGraphTitle = 3500;
@@ -77,7 +66,6 @@ constexpr ui::Colorref kGraphBack = 0xF0E6E6;
 constexpr ui::Colorref kGraphText = 0x312C29;
 constexpr ui::Colorref kGridColour = 0x646464;
 constexpr ui::Colorref kTickLabelColour = 0x949494;
-constexpr ui::Colorref kLegendColour = 0x990033;
 constexpr std::array<ui::Colorref, CQMGraph::kCurves> kCurveColours{
     0x00FF00, 0xFFCC00, 0x3300FF, 0x009900, 0xFF3300, 0x0099FF, 0x00FFFF, 0xFF00FF, 0x3366FF};
 constexpr int kLegendLabels = 9;
@@ -93,37 +81,9 @@ constexpr int kTemperatureColumn = 3;
 
 constexpr ui::Rect kToggleGrow{10, 80, 10, 10};
 
-bool IsAutomated() {
-    return theSetupData->GetAutoMode() != 0;
-}
-
-bool IsPresent(int w) {
-    return theDutData->IsWindingUsed(w) && IsWindingShown(w);
-}
-
-bool IsMeasuredAsDelta(int w) {
-    return theSetupData->GetWindingConnection(w) == 1;
-}
-
-std::wstring WithMark(int w, std::wstring text) {
-    if (IsMeasuredAsDelta(w) && text != kNoValue) {
-        text += kPhasePhaseMark;
-    }
-    return text;
-}
-
 PhaseHasData SeriesAtActualTap() {
     return
         [](int w, int p) { return theMeasDataHR->FindRecord(w, theMeasStatus->GetTap(w), p) >= 0; };
-}
-
-template <size_t N>
-std::array<ui::Window*, N> Windows(std::array<ui::Static, N>& controls) {
-    std::array<ui::Window*, N> windows{};
-    for (size_t i = 0; i < N; ++i) {
-        windows[i] = &controls[i];
-    }
-    return windows;
 }
 
 std::wstring IntervalText(const CHRSeries& series) {
@@ -133,27 +93,8 @@ std::wstring IntervalText(const CHRSeries& series) {
 }  // namespace
 
 CAppHR::ScreenControls::ScreenControls(CAppHR& dialog) {
-    for (size_t w = 0; w < 3; ++w) {
-        const int i = static_cast<int>(w);
-        dialog.Bind(kTapPictureId + i, tapPictures[w]);
-        dialog.Bind(kTapNameId + i, tapNames[w]);
-        for (size_t p = 0; p < 3; ++p) {
-            dialog.Bind(kCellId + 3 * i + static_cast<int>(p), cells[w][p]);
-        }
-        dialog.Bind(kResistorValueId + i, resistorValues[w]);
-        dialog.Bind(kResistorLabelId + i, resistorLabels[w]);
-        dialog.Bind(kLiveCurrentId + i, liveCurrents[w]);
-        dialog.Bind(kCurrentSymbolIds[w], currentSymbols[w]);
-        dialog.Bind(kCurrentSettingId + i, currentSettings[w]);
-    }
     dialog.Bind(kPointsId, points);
     dialog.Bind(kTempId, temperature);
-    dialog.Bind(kSecondSideId, secondSide);
-    dialog.Bind(kClassicCurrentId, classicCurrent);
-    dialog.Bind(kSourceCurrentId, sourceCurrent);
-    dialog.Bind(15058, mark);
-    dialog.Bind(15059, legend);
-    dialog.Bind(15060, legendPicture);
 }
 
 CAppHR::ListPage::ListPage(CAppHR& dialog) {
@@ -172,7 +113,7 @@ CAppHR::ListPage::ListPage(CAppHR& dialog) {
 }
 
 std::wstring CAppHR::ResistorLabel(int resistor) const {
-    std::wstring text = m_screen.resistorLabels.at(static_cast<size_t>(resistor)).Text();
+    std::wstring text = m_table.resistorLabels.at(static_cast<size_t>(resistor)).Text();
     return text.empty() ? L"R" + std::to_wstring(resistor + 1) : text;
 }
 
@@ -182,22 +123,12 @@ bool CAppHR::OnInitDialog() {
     const bool focus = CAppDialog::OnInitDialog();
     m_strPointFormat = m_screen.points.Text();
     m_strTempFormat = m_screen.temperature.Text();
-    for (size_t i = 0; i < m_screen.resistorLabels.size(); ++i) {
-        m_screen.resistorLabels[i].SetText(theUserSettings->GetClassicLabel(static_cast<int>(i)));
-        m_screen.resistorLabels[i].SetFont(g_aFont16[1]);
-        m_screen.resistorValues[i].SetFont(g_aFont16Bold[1]);
-        m_screen.liveCurrents[i].SetFont(g_aFont16[1]);
-        m_screen.currentSettings[i].SetFont(g_aFont16[1]);
-        for (ui::Static& cell : m_screen.cells[i]) {
-            cell.SetFont(g_aFont16Bold[1]);
-        }
+    for (size_t i = 0; i < m_table.resistorLabels.size(); ++i) {
+        m_table.resistorLabels[i].SetText(theUserSettings->GetClassicLabel(static_cast<int>(i)));
     }
+    m_table.SetFonts();
     m_screen.points.SetFont(g_aFont16Bold[1]);
     m_screen.temperature.SetFont(g_aFont16Bold[1]);
-    m_screen.classicCurrent.SetFont(g_aFont16[1]);
-    m_screen.sourceCurrent.SetFont(g_aFont16[1]);
-    m_screen.legend.SetFont(g_aFont14[1]);
-    m_screen.mark.SetFont(g_aFont16Bold[1]);
     for (ui::Static* label : {&m_page.startCaption, &m_page.startDate, &m_page.startTime,
                               &m_page.intervalCaption, &m_page.interval}) {
         label->SetFont(g_aFont20[1]);
@@ -340,7 +271,7 @@ void CAppHR::RebuildGraph() {
     for (auto& slot : m_anCurvePhase) {
         slot.fill(-1);
     }
-    const bool automated = IsAutomated();
+    const bool automated = CResWindingTable::IsAutomated();
     for (int w = 0; w < 3; ++w) {
         g.YAxis(w).SetTitle(automated ? dut.GetWindingName(w) : ResistorLabel(w));
         g.SetLabelText(kFirstHeadingLabel + w, automated ? dut.GetWindingName(w) + L":" : L"");
@@ -420,7 +351,7 @@ void CAppHR::AppendToGraph(int channel) {
     int curve = -1;
     for (int slot = 0; slot < 3 && curve < 0; ++slot) {
         const int candidate = channel + 3 * slot;
-        if (IsAutomated()) {
+        if (CResWindingTable::IsAutomated()) {
             const int w = m_anChannelWinding.at(static_cast<size_t>(channel));
             if (w >= 0 && m_anCurvePhase.at(static_cast<size_t>(slot)).at(static_cast<size_t>(w)) ==
                               store.GetRecord(series).nPhase) {
@@ -599,73 +530,12 @@ void CAppHR::ShowViewControls() {
 }
 
 void CAppHR::LayoutWindingControls() {
-    const CDutData& dut = *theDutData;
-    const bool automated = IsAutomated();
-    const bool running = GetMember().uiStates.LiveWindow().Contains(GetUiState());
-    m_screen.sourceCurrent.SetVisible(!automated && running);
-    m_screen.classicCurrent.SetVisible(!automated && !running);
-    const WindingColumns columns = GetWindingColumnOffsets();
-    for (size_t i = 0; i < 3; ++i) {
-        const bool shown = !automated && static_cast<int>(i) < theSetupData->GetClsMode();
-        m_screen.resistorLabels[i].SetVisible(shown);
-        m_screen.resistorValues[i].SetVisible(shown);
-        if (shown) {
-            m_screen.resistorLabels[i].SetPos({columns.offsets[i] + 290, 212});
-            m_screen.resistorValues[i].SetPos({columns.offsets[i] + 273, 290});
-        }
-    }
-    auto live = Windows(m_screen.liveCurrents);
-    auto settings = Windows(m_screen.currentSettings);
-    auto symbols = Windows(m_screen.currentSymbols);
-    bool anyDelta = false;
-    for (int w = 0; w < 3; ++w) {
-        const auto i = static_cast<size_t>(w);
-        const bool present = automated && IsPresent(w);
-        m_screen.liveCurrents[i].SetVisible(present && running);
-        m_screen.currentSettings[i].SetVisible(present && !running);
-        m_screen.currentSymbols[i].SetVisible(present);
-        for (int p = 0; p < 3; ++p) {
-            m_screen.cells[i][static_cast<size_t>(p)].SetVisible(present &&
-                                                                 p <= dut.GetLastPhaseIndex(w));
-        }
-        if (present) {
-            PlaceWindingLabels(w, live, settings, symbols);
-            auto cells = Windows(m_screen.cells[i]);
-            PlaceConnectionControls(w, cells);
-            anyDelta = anyDelta || IsMeasuredAsDelta(w);
-        }
-    }
-    if (automated) {
-        ShowTapChangers(m_screen.tapPictures, m_screen.tapNames, PlaceWindingStatusWide);
-    } else {
-        for (size_t w = 0; w < 3; ++w) {
-            m_screen.tapPictures[w].SetVisible(false);
-            m_screen.tapNames[w].SetVisible(false);
-        }
-    }
-    for (ui::Static* control : {&m_screen.legend, &m_screen.mark, &m_screen.legendPicture}) {
-        control->SetVisible(automated && anyDelta);
-    }
-    UpdateButtons();
-}
-
-void CAppHR::UpdateButtons() {
-    m_screen.secondSide.SetVisible(IsAutomated() && theDutData->IsWindingUsed(2) &&
-                                   !theMeasStatus->IsBusy());
+    m_table.Layout(GetMember().uiStates.LiveWindow().Contains(GetUiState()));
 }
 
 void CAppHR::CheckWindingStates() {
-    const bool running = GetMember().uiStates.LiveWindow().Contains(GetUiState());
-    if (!IsAutomated()) {
-        m_screen.sourceCurrent.SetVisible(running &&
-                                          theMeasDataHR->m_phaseStates.IsAnyWindingActive());
-        return;
-    }
-    for (int w = 0; w < 3; ++w) {
-        const auto i = static_cast<size_t>(w);
-        m_screen.liveCurrents[i].SetVisible(running && IsPresent(w));
-        m_screen.currentSettings[i].SetVisible(!running && IsPresent(w));
-    }
+    m_table.ShowCurrentsOf(GetMember().uiStates.LiveWindow().Contains(GetUiState()),
+                           theMeasDataHR->m_phaseStates);
 }
 
 void CAppHR::ShowPointCounter() {
@@ -688,9 +558,9 @@ void CAppHR::ShowTemperature() {
 
 void CAppHR::ShowCurrents() {
     for (int w = 0; w < 3; ++w) {
-        m_screen.currentSettings.at(static_cast<size_t>(w)).SetText(theSetupData->FormatCurrent(w));
+        m_table.currentSettings.at(static_cast<size_t>(w)).SetText(theSetupData->FormatCurrent(w));
     }
-    m_screen.classicCurrent.SetText(theSetupData->FormatCurrent(0));
+    m_table.classicCurrent.SetText(theSetupData->FormatCurrent(0));
 }
 
 void CAppHR::ShowTapResistance(int w) {
@@ -702,16 +572,14 @@ void CAppHR::ShowTapResistance(int w) {
         std::wstring text =
             n > 0 ? CMeasDataHR::FormatSampleResistance(store.GetSample(found, n - 1), 1)
                   : kNoValue;
-        m_screen.cells.at(static_cast<size_t>(w))
-            .at(static_cast<size_t>(p))
-            .SetText(WithMark(w, std::move(text)));
+        m_table.SetCell(w, p, std::move(text));
     }
 }
 
 void CAppHR::ShowChannelValue(int channel) {
     const CMeasDataHR& store = *theMeasDataHR;
-    if (!IsAutomated()) {
-        m_screen.resistorValues.at(static_cast<size_t>(channel))
+    if (!CResWindingTable::IsAutomated()) {
+        m_table.resistorValues.at(static_cast<size_t>(channel))
             .SetText(store.FormatResistanceValue(4 + channel));
         return;
     }
@@ -720,19 +588,17 @@ void CAppHR::ShowChannelValue(int channel) {
     if (w < 0 || p < 0 || w > 2 || p > 2) {
         return;
     }
-    m_screen.cells.at(static_cast<size_t>(w))
-        .at(static_cast<size_t>(p))
-        .SetText(WithMark(w, store.FormatResistanceValue(channel)));
+    m_table.SetCell(w, p, store.FormatResistanceValue(channel));
 }
 
 void CAppHR::ShowLiveValues() {
     const CMeasDataHR& store = *theMeasDataHR;
     const bool measuring = IsUiState(UI_MEASURING);
-    if (!IsAutomated()) {
+    if (!CResWindingTable::IsAutomated()) {
         for (int i = 0; measuring && i < ChannelCount(); ++i) {
             ShowChannelValue(i);
         }
-        m_screen.sourceCurrent.SetText(store.FormatSourceCurrentValue());
+        m_table.sourceCurrent.SetText(store.FormatSourceCurrentValue());
         return;
     }
     for (int c = 0; c < 2; ++c) {
@@ -743,7 +609,7 @@ void CAppHR::ShowLiveValues() {
         if (measuring) {
             ShowChannelValue(c);
         }
-        m_screen.liveCurrents.at(static_cast<size_t>(w)).SetText(store.FormatCurrentValue(c));
+        m_table.liveCurrents.at(static_cast<size_t>(w)).SetText(store.FormatCurrentValue(c));
     }
 }
 
@@ -755,20 +621,17 @@ void CAppHR::ResetDisplay() {
     }
     ShowCurrents();
     for (int i = 0; i < 3; ++i) {
-        m_screen.resistorValues.at(static_cast<size_t>(i)).SetText(kNoValue);
+        m_table.resistorValues.at(static_cast<size_t>(i)).SetText(kNoValue);
     }
     ShowRecord();
     RebuildGraph();
     LayoutWindingControls();
-    ShowActualTapNames(m_screen.tapNames);
+    ShowActualTapNames(m_table.tapNames);
 }
 
 void CAppHR::ClearValues() {
     m_errorLabel.SetText(L"");
-    for (ui::Static& label : m_screen.liveCurrents) {
-        label.SetText(kNoValue);
-    }
-    m_screen.sourceCurrent.SetText(kNoValue);
+    m_table.ClearLive();
 }
 
 void CAppHR::RefreshValues() {
@@ -821,9 +684,7 @@ void CAppHR::OnDataChanged(uintptr_t what, intptr_t item) {
         case DATA_HR_RESULTS:
             Invalidate();
             if (item >= 0 && item < 3) {
-                for (ui::Static& cell : m_screen.cells.at(static_cast<size_t>(item))) {
-                    cell.Invalidate();
-                }
+                m_table.InvalidateCells(static_cast<int>(item));
             }
             break;
         case DATA_CURRENT:
@@ -835,7 +696,7 @@ void CAppHR::OnDataChanged(uintptr_t what, intptr_t item) {
 }
 
 void CAppHR::OnTapChanged(int winding, TapSource /*source*/) {
-    ShowActualTapNames(m_screen.tapNames);
+    ShowActualTapNames(m_table.tapNames);
     if (winding >= 0 && winding < 3) {
         if (theMeasDataHR->m_phaseStates.SyncPhaseStates(winding, SeriesAtActualTap())) {
             System()->Broadcast(WM_DATA_CHANGED, DATA_HR_RESULTS, winding);
@@ -900,79 +761,35 @@ bool CAppHR::SelectPairedPhase(int w) {
 // --- Painting and touches.
 
 void CAppHR::OnPaint(ui::Dc& dc) {
-    const CPhaseStates& states = theMeasDataHR->m_phaseStates;
-    if (!IsAutomated()) {
-        const std::array<ui::Colorref, 3> colours{states.GetWindingStateColour(0),
-                                                  states.GetWindingStateColour(1),
-                                                  states.GetWindingStateColour(2)};
-        DrawCableConnectionDiagram(dc, colours);
-        return;
-    }
-    for (int w = 0; w < 3; ++w) {
-        if (!theDutData->IsWindingUsed(w)) {
-            continue;
-        }
-        std::array<uint32_t, 3> colours{};
-        for (int p = 0; p < 3; ++p) {
-            colours.at(static_cast<size_t>(p)) = states.GetPhaseStateColour(w, p, *theSetupData);
-        }
-        if (IsMeasuredAsDelta(w)) {
-            CPhaseStates::AdjustStateColours(colours);
-        }
-        DrawWindingDiagram(dc, w, colours);
-    }
+    m_table.Paint(dc, theMeasDataHR->m_phaseStates);
 }
 
 ui::CtlColor CAppHR::OnCtlColor(ui::Dc& dc, ui::Window& control) {
     const ui::CtlColor colour = CAppDialog::OnCtlColor(dc, control);
-    const CPhaseStates& states = theMeasDataHR->m_phaseStates;
-    for (int w = 0; w < 3; ++w) {
-        const auto i = static_cast<size_t>(w);
-        for (int p = 0; p < 3; ++p) {
-            if (&control == &m_screen.cells[i][static_cast<size_t>(p)]) {
-                dc.SetTextColor(states.GetPhaseStateColour(w, p, *theSetupData));
-            }
-        }
-        if (&control == &m_screen.resistorValues[i]) {
-            dc.SetTextColor(states.GetWindingStateColour(w));
-        }
-    }
-    if (&control == &m_screen.legend || &control == &m_screen.mark) {
-        dc.SetTextColor(kLegendColour);
-    }
+    m_table.SetTextColour(dc, control, theMeasDataHR->m_phaseStates);
     return colour;
 }
 
 void CAppHR::OnLButtonDown(ui::Point p) {
-    if (!IsRemoteMode() && g_nViewMode == VIEW_DEFAULT && IsAutomated()) {
+    if (!IsRemoteMode() && g_nViewMode == VIEW_DEFAULT && CResWindingTable::IsAutomated()) {
         // The second side may not change under a running measurement: its samples would go to
         // the other winding's curve.
         const bool busy = theMeasStatus->IsBusy();
-        if (!busy && !TouchPhase(p) &&
-            !TouchActualTap(p, m_screen.tapPictures, m_screen.tapNames)) {
-            (void)TouchSecondSide(p, m_screen.secondSide, kToggleGrow);
+        if (!busy && !TouchPhase(p) && !TouchActualTap(p, m_table.tapPictures, m_table.tapNames)) {
+            (void)TouchSecondSide(p, m_table.secondSide, kToggleGrow);
         }
     }
     CAppDialog::OnLButtonDown(p);
 }
 
 bool CAppHR::TouchPhase(ui::Point p) {
-    const CDutData& dut = *theDutData;
-    for (int w = 0; w < 3; ++w) {
-        if (!IsPresent(w)) {
-            continue;
-        }
-        const int connection = theSetupData->GetWindingConnection(w);
-        for (int phase = 0; phase <= dut.GetLastPhaseIndex(w) && phase < 3; ++phase) {
-            if (GetWindingAreaRect(w, phase, connection).Contains(p)) {
-                theMeasDataHR->m_phaseStates.TogglePhaseState(w, phase, SeriesAtActualTap());
-                const bool paired = SelectPairedPhase(w);
-                System()->Broadcast(WM_DATA_CHANGED, DATA_HR_RESULTS, paired ? -1 : w);
-                return true;
-            }
-        }
+    const int w = m_table.TogglePhaseAt(p, theMeasDataHR->m_phaseStates, SeriesAtActualTap());
+    if (w < 0) {
+        return false;
     }
-    return false;
+    const bool paired = SelectPairedPhase(w);
+    System()->Broadcast(WM_DATA_CHANGED, DATA_HR_RESULTS, paired ? -1 : w);
+    return true;
 }
 
 void CAppHR::OnCommand(int controlId, int code, ui::WindowId from) {

@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "editors/files/FileMgr.h"
-#include "foundation/MyBinFile.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/MeasStatus.h"
 #include "instrument/MeasSystem.h"
@@ -18,11 +16,10 @@
 #include "testrecord/LiveTest.h"
 #include "testrecord/MeasDataHR.h"
 #include "testrecord/SetupData.h"
-#include "testrecord/StoreIo.h"
 #include "testrecord/TestData.h"
-#include "testrecord/TestRecord.h"
 #include "tests/program/MainDlgFixture.h"
 #include "tests/program/RemoteRunClient.h"
+#include "tests/program/SavedTest.h"
 
 namespace program_test {
 namespace {
@@ -144,20 +141,8 @@ protected:
     }
     // The series of the test file the automatic save wrote.
     std::vector<Series> Saved() {
-        const std::wstring path = d.Read<std::wstring>([] { return theFileMgr->GetTestRecPath(); });
-        return d.Read<std::vector<Series>>([&] {
-            CTestData held;
-            const bool loaded = held.Load([&](CTestData& fresh) {
-                CMyBinFile file;
-                std::wstring name;
-                return file.OpenRead(path, nullptr) && RunGuarded([&] {
-                           file.ReadString(name);
-                           (void)file.ReadWord();
-                           ReadTestRecordFrom(file, TestRecordPartsOf(fresh), false);
-                       });
-            });
-            return loaded ? SeriesOf(held.GetMeasDataHR()) : std::vector<Series>{};
-        });
+        return ReadAutoSavedTest<std::vector<Series>>(
+            d, [](CTestData& held) { return SeriesOf(held.GetMeasDataHR()); });
     }
     double SecondsNow() { return static_cast<double>(m_program.Clock().Tick32()) / 1000.0; }
 };
