@@ -411,7 +411,10 @@ void CAppHR::OnStateEntered(int uiState) {
     if (!IsRunActive()) {
         return;
     }
-    if (uiState == UI_CHARGING) {
+    if (uiState == UI_INITIALIZE) {
+        // Soft key 2 turns into Break Meas.
+        System()->Broadcast(WM_APP_STATE_CHANGED, 0, 0);
+    } else if (uiState == UI_CHARGING) {
         CheckWindingStates();
     } else if (uiState == UI_MEASURING) {
         BeginSampling(Now());

@@ -160,7 +160,9 @@ void CResWindingTable::ShowCurrentsOf(bool running, const CPhaseStates& states) 
 }
 
 void CResWindingTable::SetCell(int w, int p, std::wstring text) {
-    cells.at(static_cast<size_t>(w)).at(static_cast<size_t>(p)).SetText(WithMark(w, std::move(text)));
+    cells.at(static_cast<size_t>(w))
+        .at(static_cast<size_t>(p))
+        .SetText(WithMark(w, std::move(text)));
 }
 
 void CResWindingTable::ClearLive() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/family/AppKeys.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/MeasStatus.h"
 #include "instrument/MeasSystem.h"
@@ -210,9 +211,11 @@ TEST_F(HeatRun, ABreakKeepsTheRunAndTheSeriesGoesOn) {
     ASSERT_TRUE(m_program.RunUntil(
         [] { return theMeasDataHR->GetCount() == 1 && theMeasDataHR->GetSampleCount(0) >= 3; },
         300'000));
+    EXPECT_EQ(Bitmap(Key(kStartMeasKey)), kKeyBmpBreak) << "the measurement shows Break Meas";
     d.Click(Key(kStartMeasKey));
     ASSERT_TRUE(m_program.RunUntil([] { return theMeasDataHR->m_nUiState == 2; }, 120'000));
     EXPECT_TRUE(IsBusy()) << "the run waits for the next Start Meas";
+    EXPECT_EQ(Bitmap(Key(kStartMeasKey)), kKeyBmpStart);
     EXPECT_EQ(Stored().at(0).samples.size(), 3u);
     d.Click(Key(kStartMeasKey));
     ASSERT_TRUE(RunToTheEnd(600'000));
