@@ -625,4 +625,8 @@ void CAppHR::CarryOutStop() {
 
 void CAppHR::AfterBusyChanged() {
     m_table.UpdateSecondSide();
+    if (!theMeasStatus->IsBusy() && IsActive()) {
+        // The run's last state may have been a measurement: soft key 2 reads Start Meas again.
+        System()->Broadcast(WM_APP_STATE_CHANGED, 0, 0);
+    }
 }

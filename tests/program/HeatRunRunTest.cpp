@@ -166,6 +166,8 @@ TEST_F(HeatRun, SamplesFollowTheCoolingWindingAtTheIntervalAndAreSavedAsTaken) {
     ASSERT_EQ(Stored().at(0).samples.size(), 1u);
     EXPECT_EQ(Saved().at(0).samples.size(), 1u);
     ASSERT_TRUE(RunToTheEnd(600'000));
+    d.Settle();
+    EXPECT_EQ(Bitmap(Key(kStartMeasKey)), kKeyBmpStart) << "no Break Meas left after the run";
 
     const std::vector<Series> series = Stored();
     ASSERT_EQ(series.size(), 1u);
