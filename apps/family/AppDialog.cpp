@@ -353,7 +353,10 @@ void CAppDialog::Poll() {
         if (m_elapsed.NewSecondElapsed()) {
             m_elapsedLabel.SetText(FormatSecondsAsTime(0, m_elapsed.m_nLastSecond));
         }
-        if (--m_nBannerCountdown <= 0) {
+        // A run that waits for its measurement (the heat run's open run) drives no current.
+        const UiStateMap& states = m_member.uiStates;
+        const bool waits = states.nWaiting != UI_STANDBY && GetUiState() == states.nWaiting;
+        if (!waits && --m_nBannerCountdown <= 0) {
             m_nBannerCountdown = kBannerPolls;
             m_bBannerPhase = m_bBannerPhase != 0 ? 0 : 1;
             System()->Broadcast(WM_CURRENT_FLOWING, 1, m_bBannerPhase);

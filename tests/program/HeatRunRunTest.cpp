@@ -237,6 +237,11 @@ TEST_F(HeatRun, AStopWhileWaitingEndsTheRunAndLeavesNoEmptySeries) {
     PrepareHvPhase();
     d.Click(Key(kStartTimerKey));
     ASSERT_EQ(Stored().size(), 1u);
+    // The open run drives no current until Start Meas: no banner says it does.
+    for (int t = 0; t < 8; ++t) {
+        d.Advance(250);
+        EXPECT_NE(d.Pixel({110, 10}), ui::Rgb(255, 0, 0)) << t;
+    }
     d.Click(Key(kStopKey));
     d.Advance(500);
     EXPECT_FALSE(IsBusy());
