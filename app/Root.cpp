@@ -32,6 +32,7 @@
 #include "resources/Bitmaps.h"
 #include "resources/Dialogs.h"
 #include "resources/Strings.h"
+#include "shell/graph/QMGraph.h"
 #include "sim/Hardware.h"
 #include "sim/Scenario.h"
 #include "testrecord/LiveTest.h"
@@ -111,6 +112,7 @@ public:
         m_host.isRemoteMode = [&remote] { return remote.IsRemoteMode(); };
         m_host.leaveRemoteMode = [&remote] { (void)remote.ClearRemoteMode(); };
         ui::RegisterStandardControls(system.Controls());
+        CQMGraph::RegisterWindowClass(system.Controls());
         if (auto status = resources::RegisterDialogs(system.Resources()); !status) {
             ReportError("dialog templates", status.error());
         }

@@ -353,7 +353,10 @@ void CAppDialog::Poll() {
         if (m_elapsed.NewSecondElapsed()) {
             m_elapsedLabel.SetText(FormatSecondsAsTime(0, m_elapsed.m_nLastSecond));
         }
-        if (--m_nBannerCountdown <= 0) {
+        // A run that waits for its measurement (the heat run's open run) drives no current.
+        const UiStateMap& states = m_member.uiStates;
+        const bool waits = states.nWaiting != UI_STANDBY && GetUiState() == states.nWaiting;
+        if (!waits && --m_nBannerCountdown <= 0) {
             m_nBannerCountdown = kBannerPolls;
             m_bBannerPhase = m_bBannerPhase != 0 ? 0 : 1;
             System()->Broadcast(WM_CURRENT_FLOWING, 1, m_bBannerPhase);
@@ -474,14 +477,18 @@ void CAppDialog::EnterState(int familyState, unsigned text) {
 
 void CAppDialog::SetStateInitialize() {
     EnterState(UI_INITIALIZE, kTextInitialize);
-    m_elapsedLabel.SetText(kZeroTime);
     ShowSafe(false);
     theMeasSystem->SetIndicator(kSafeIndicator, false);
     theMeasSystem->SetIndicator(kRunIndicator, true);
     // The first poll of the run shows the banner at once.
     m_nBannerCountdown = 0;
     m_bBannerPhase = 1;
-    m_elapsed.Start();
+    // An application that waits before its measurement counts the time from where the run
+    // opened, not from the measurement.
+    if (m_member.uiStates.nWaiting == UI_STANDBY) {
+        m_elapsedLabel.SetText(kZeroTime);
+        m_elapsed.Start();
+    }
     OnStateEntered(UI_INITIALIZE);
 }
 

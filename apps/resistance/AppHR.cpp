@@ -24,9 +24,15 @@ constexpr int kLastCoolingState = 6;
 constexpr int kThreePhaseSequential = 1;
 constexpr int kCyclePhases = 3;
 
+constexpr int kListId = 15022;
+constexpr int kGraphId = 15057;
+
 }  // namespace
 
-CAppHR::CAppHR(ui::WindowSystem& system) : CAppDialog(system, APP_HR) {}
+CAppHR::CAppHR(ui::WindowSystem& system) : CAppDialog(system, APP_HR) {
+    Bind(kListId, m_list);
+    Bind(kGraphId, m_graph);
+}
 
 int CAppHR::GetUiState() const {
     return theMeasDataHR->m_nUiState;

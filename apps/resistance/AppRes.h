@@ -8,6 +8,7 @@
 #include "apps/family/AppDialog.h"
 #include "apps/family/ResultList.h"
 #include "apps/family/TapSequence.h"
+#include "apps/resistance/ResWindingTable.h"
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/ListView.h"
 #include "platform/ui/controls/Static.h"
@@ -78,30 +79,31 @@ protected:
     void OnViewModeChanged() override;
 
 private:
-    // The controls of the screen, bound as the dialog is made.
+    static constexpr ResWindingTableIds kTableIds{
+        .tapPicture = 11001,
+        .tapName = 11004,
+        .secondSide = 11009,
+        .cell = 11013,
+        .resistorValue = 11026,
+        .resistorLabel = 11029,
+        .liveCurrent = 11032,
+        .currentSymbols = {11037, 11038, 11039},
+        .currentSetting = 11040,
+        .classicCurrent = 11035,
+        .sourceCurrent = 11036,
+        .legend = 11047,
+        .mark = 11048,
+        .legendPicture = 11049,
+    };
+    // The controls of the screen beside the table, bound as the dialog is made.
     struct ScreenControls {
         explicit ScreenControls(CAppRes& dialog);
 
-        std::array<ui::Static, 3> tapPictures;
-        std::array<ui::Static, 3> tapNames;
-        ui::Static secondSide;
-        // By winding, then phase.
-        std::array<std::array<ui::Static, 3>, 3> cells;
         ui::Static tempPicture;
         ui::Static actTemp;
         ui::Static refTemp;
-        std::array<ui::Static, 3> resistorResults;
-        std::array<ui::Edit, 3> resistorLabels;
-        std::array<ui::Static, 3> liveCurrents;
-        ui::Static classicCurrent;
-        ui::Static sourceCurrent;
-        std::array<ui::Static, 3> currentSymbols;
-        std::array<ui::Static, 3> currentSettings;
         ui::Static currentCaption;
         ui::Static recording;
-        ui::Static legend;
-        ui::Static mark;
-        ui::Static legendPicture;
     };
 
     void TranslateTexts();
@@ -115,7 +117,6 @@ private:
     void ShowResistorResults(ResistorTemp temp);
     void ShowTapNames();
     void ShowRecordingMode();
-    void UpdateSecondSideIcon();
     // The cells and symbol of winding w, all windings for w < 0.
     void InvalidatePhases(int w);
     void PickCurrent(int w);
@@ -127,6 +128,7 @@ private:
     bool TouchPhase(ui::Point p);
     void TouchClassic(ui::Point p);
 
+    CResWindingTable m_table{*this, kTableIds, ui::Rgb(0, 0, 0)};
     ScreenControls m_screen{*this};
     // "Data Recording: " and its four endings.
     std::array<std::wstring, 5> m_astrRecordingMode;

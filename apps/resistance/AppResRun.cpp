@@ -5,6 +5,7 @@
 
 #include "apps/family/LiveValues.h"
 #include "apps/resistance/AppRes.h"
+#include "apps/resistance/ResQueue.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/LangText.h"
 #include "foundation/NoValue.h"
@@ -80,7 +81,7 @@ void TakeResistorValues(const HrLiveValues& live, int resistors) {
 }  // namespace
 
 std::wstring CAppRes::ResistorLabel(int resistor) const {
-    std::wstring text = m_screen.resistorLabels.at(static_cast<size_t>(resistor)).Text();
+    std::wstring text = m_table.resistorLabels.at(static_cast<size_t>(resistor)).Text();
     if (!text.empty()) {
         return text;
     }
@@ -230,35 +231,18 @@ void CAppRes::DefineMeasurement() {
     side(m_nWindingA, def.abPhasesA, def.fCurrentA);
     side(m_nWindingB, def.abPhasesB, def.fCurrentB);
     def.nClock = m_nWindingA == 0 && m_nWindingB >= 1 ? dut.GetVectorGroup(m_nWindingB, false) : 0;
-    def.bClock12 = m_nWindingA == 0 && m_nWindingB == 1 && dut.IsClock12(1) ? 1 : 0;
-    def.bYnMode = setup.GetYnMode();
-    CMeasSystem& system = *theMeasSystem;
-    system.SetCoreOption(setup.GetResolution());
-    system.SetRequestFlag(setup.GetShortUnusedWinding());
-    system.SetResistanceDefinition(def);
+    ApplyResistanceDefinition(def, m_nWindingA, m_nWindingB);
 }
 
 bool CAppRes::StartAutomated() {
-    CMeasSystem& system = *theMeasSystem;
-    theMeasStatus->SetErrorLatched(false);
-    int kind = 0;
-    int phaseA = -1;
-    int phaseB = -1;
-    // An empty slot of the queue is passed over; outside standby the measurement system reports
-    // the same, so the calls are counted.
-    int result = NEXT_SLOT_EMPTY;
-    for (int call = 0;
-         call < MEAS_QUEUE_SIZE && result == NEXT_SLOT_EMPTY && system.m_nRunState == RUN_STANDBY;
-         ++call) {
-        result = system.StartNextResistance(kind, phaseA, phaseB);
-    }
-    if (result != NEXT_STARTED) {
+    const QueuedStart start = StartQueuedResistance();
+    if (start.result != NEXT_STARTED) {
         return false;
     }
-    const bool sideA = kind != kKindSideB && kind != kKindSideBAlone;
-    const bool sideB = kind != kKindSideA && kind != kKindSideAAlone;
+    const bool sideA = start.kind != kKindSideB && start.kind != kKindSideBAlone;
+    const bool sideB = start.kind != kKindSideA && start.kind != kKindSideAAlone;
     m_anChannelWinding = {sideA ? m_nWindingA : -1, sideB ? m_nWindingB : -1};
-    m_anChannelPhase = {sideA ? phaseA : -1, sideB ? phaseB : -1};
+    m_anChannelPhase = {sideA ? start.phaseA : -1, sideB ? start.phaseB : -1};
     for (int c = 0; c < 2; ++c) {
         SetChannelPhaseState(c, PHASE_ACTIVE);
     }
@@ -444,7 +428,7 @@ void CAppRes::OnRunEnded() {
 }
 
 void CAppRes::AfterBusyChanged() {
-    UpdateSecondSideIcon();
+    m_table.UpdateSecondSide();
     // The on-load sequence has walked every phase of winding 0: a new run measures the other
     // winding at the tap reached.
     if (!theMeasStatus->IsBusy() && m_bOnLoadSequence && m_bOnLoadDone) {

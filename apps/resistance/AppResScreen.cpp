@@ -32,25 +32,11 @@
 
 namespace {
 
-constexpr int kTapPictureId = 11001;
-constexpr int kTapNameId = 11004;
-constexpr int kSecondSideId = 11009;
-constexpr int kCellId = 11013;
 constexpr int kTempPictureId = 11023;
 constexpr int kActTempId = 11024;
 constexpr int kRefTempId = 11025;
-constexpr int kResistorResultId = 11026;
-constexpr int kResistorLabelId = 11029;
-constexpr int kLiveCurrentId = 11032;
-constexpr int kClassicCurrentId = 11035;
-constexpr int kSourceCurrentId = 11036;
-constexpr int kCurrentSymbolId = 11037;
-constexpr int kCurrentSettingId = 11040;
 constexpr int kCurrentCaptionId = 11044;
 constexpr int kRecordingId = 11045;
-constexpr int kLegendId = 11047;
-constexpr int kMarkId = 11048;
-constexpr int kLegendPictureId = 11049;
 
 constexpr unsigned kTextCurrentAbove16A = 3250;
 constexpr int kMsgWarningReduceTo16A = 6;
@@ -69,29 +55,13 @@ constexpr int kSetupPageTemperature = 3;
 constexpr float kHighAccuracyResolution = 0.0003f;
 constexpr float kFastResolution = 0.003f;
 constexpr wchar_t kPartSeparator = L'\u00A4';
-// Appended to the values of a delta winding: they are measured between two lines.
-constexpr wchar_t kPhasePhaseMark = L'\u00B9';
 const std::wstring kNoValue = NO_VALUE_TEXT;
 
-constexpr ui::Colorref kLegendColour = ui::Rgb(0, 0, 0);
 // The touch area around the second-side toggle reaches up over the symbol of the winding.
 constexpr ui::Rect kToggleGrow{10, 80, 10, 10};
 
-bool IsAutomated() {
-    return theSetupData->GetAutoMode() != 0;
-}
-
 bool IsCorrected() {
     return theSetupData->GetTempCorrection() != 0;
-}
-
-// Used and one of the pair shown.
-bool IsPresent(int w) {
-    return theDutData->IsWindingUsed(w) && IsWindingShown(w);
-}
-
-bool IsMeasuredAsDelta(int w) {
-    return theSetupData->GetWindingConnection(w) == CONNECTION_D;
 }
 
 // Whether the store holds a record of (w, p) at the winding's actual tap.
@@ -99,53 +69,18 @@ bool HasDataAtActualTap(int w, int p) {
     return theMeasDataRes->FindRecord(w, theMeasStatus->GetTap(w), p) >= 0;
 }
 
-std::wstring WithMark(int w, std::wstring text) {
-    if (IsMeasuredAsDelta(w) && text != kNoValue) {
-        text += kPhasePhaseMark;
-    }
-    return text;
-}
-
 CStoreContext StoreContext() {
     return {*theDutData, *theSetupData};
-}
-
-template <size_t N>
-std::array<ui::Window*, N> Windows(std::array<ui::Static, N>& controls) {
-    std::array<ui::Window*, N> windows{};
-    for (size_t i = 0; i < N; ++i) {
-        windows[i] = &controls[i];
-    }
-    return windows;
 }
 
 }  // namespace
 
 CAppRes::ScreenControls::ScreenControls(CAppRes& dialog) {
-    for (size_t w = 0; w < 3; ++w) {
-        const int i = static_cast<int>(w);
-        dialog.Bind(kTapPictureId + i, tapPictures[w]);
-        dialog.Bind(kTapNameId + i, tapNames[w]);
-        for (size_t p = 0; p < 3; ++p) {
-            dialog.Bind(kCellId + 3 * i + static_cast<int>(p), cells[w][p]);
-        }
-        dialog.Bind(kResistorResultId + i, resistorResults[w]);
-        dialog.Bind(kResistorLabelId + i, resistorLabels[w]);
-        dialog.Bind(kLiveCurrentId + i, liveCurrents[w]);
-        dialog.Bind(kCurrentSymbolId + i, currentSymbols[w]);
-        dialog.Bind(kCurrentSettingId + i, currentSettings[w]);
-    }
-    dialog.Bind(kSecondSideId, secondSide);
     dialog.Bind(kTempPictureId, tempPicture);
     dialog.Bind(kActTempId, actTemp);
     dialog.Bind(kRefTempId, refTemp);
-    dialog.Bind(kClassicCurrentId, classicCurrent);
-    dialog.Bind(kSourceCurrentId, sourceCurrent);
     dialog.Bind(kCurrentCaptionId, currentCaption);
     dialog.Bind(kRecordingId, recording);
-    dialog.Bind(kLegendId, legend);
-    dialog.Bind(kMarkId, mark);
-    dialog.Bind(kLegendPictureId, legendPicture);
 }
 
 // --- What the screen reads of the run. Until the run keeps its channels, none measures.
@@ -155,8 +90,8 @@ CAppRes::ScreenControls::ScreenControls(CAppRes& dialog) {
 bool CAppRes::OnInitDialog() {
     const bool focus = CAppDialog::OnInitDialog();
     InitList();
-    for (size_t i = 0; i < m_screen.resistorLabels.size(); ++i) {
-        m_screen.resistorLabels[i].SetText(theUserSettings->GetClassicLabel(static_cast<int>(i)));
+    for (size_t i = 0; i < m_table.resistorLabels.size(); ++i) {
+        m_table.resistorLabels[i].SetText(theUserSettings->GetClassicLabel(static_cast<int>(i)));
     }
     TranslateTexts();
     Layout();
@@ -179,99 +114,19 @@ void CAppRes::TranslateTexts() {
 }
 
 void CAppRes::Layout() {
+    m_table.SetFonts();
     m_screen.actTemp.SetFont(g_aFont16Bold[1]);
     m_screen.refTemp.SetFont(g_aFont16Bold[1]);
-    for (size_t i = 0; i < 3; ++i) {
-        m_screen.liveCurrents[i].SetFont(g_aFont16[1]);
-        m_screen.currentSettings[i].SetFont(g_aFont16[1]);
-        m_screen.resistorResults[i].SetFont(g_aFont16Bold[1]);
-        m_screen.resistorLabels[i].SetFont(g_aFont16[1]);
-        for (ui::Static& cell : m_screen.cells[i]) {
-            cell.SetFont(g_aFont16Bold[1]);
-        }
-    }
-    m_screen.classicCurrent.SetFont(g_aFont16[1]);
-    m_screen.sourceCurrent.SetFont(g_aFont16[1]);
     m_screen.recording.SetFont(g_aFont16[1]);
-    m_screen.legend.SetFont(g_aFont14[1]);
-    m_screen.mark.SetFont(g_aFont16Bold[1]);
 }
 
 void CAppRes::BuildTable() {
-    const CDutData& dut = *theDutData;
-    const bool automated = IsAutomated();
-    const bool running = GetMember().uiStates.LiveWindow().Contains(GetUiState());
-
-    m_screen.sourceCurrent.SetVisible(!automated && running);
-    m_screen.classicCurrent.SetVisible(!automated && !running);
-    const WindingColumns columns = GetWindingColumnOffsets();
-    for (size_t i = 0; i < 3; ++i) {
-        const bool shown = !automated && static_cast<int>(i) < columns.count;
-        m_screen.resistorLabels[i].SetVisible(shown);
-        m_screen.resistorResults[i].SetVisible(shown);
-        if (shown) {
-            m_screen.resistorLabels[i].SetPos({columns.offsets[i] + 290, 212});
-            m_screen.resistorResults[i].SetPos({columns.offsets[i] + 273, 290});
-        }
-    }
-
-    auto live = Windows(m_screen.liveCurrents);
-    auto settings = Windows(m_screen.currentSettings);
-    auto symbols = Windows(m_screen.currentSymbols);
-    auto names = Windows(m_screen.tapNames);
-    std::array<ui::Static*, 3> pictures{};
-    for (size_t w = 0; w < 3; ++w) {
-        pictures[w] = &m_screen.tapPictures[w];
-    }
-    bool anyDelta = false;
-    for (int w = 0; w < 3; ++w) {
-        const auto i = static_cast<size_t>(w);
-        const bool present = automated && IsPresent(w);
-        const bool taps = present && dut.HasTapChanger(w);
-        m_screen.liveCurrents[i].SetVisible(present && running);
-        m_screen.currentSettings[i].SetVisible(present && !running);
-        m_screen.currentSymbols[i].SetVisible(present);
-        const int last = dut.GetLastPhaseIndex(w);
-        for (int p = 0; p < 3; ++p) {
-            m_screen.cells[i][static_cast<size_t>(p)].SetVisible(present && p <= last);
-        }
-        m_screen.tapPictures[i].SetVisible(taps);
-        m_screen.tapNames[i].SetVisible(taps);
-        if (!present) {
-            continue;
-        }
-        PlaceWindingLabels(w, live, settings, symbols);
-        auto cells = Windows(m_screen.cells[i]);
-        PlaceConnectionControls(w, cells);
-        if (taps) {
-            PlaceWindingStatusWide(w, pictures, names);
-        }
-        anyDelta = anyDelta || IsMeasuredAsDelta(w);
-    }
-    m_screen.legend.SetVisible(automated && anyDelta);
-    m_screen.mark.SetVisible(automated && anyDelta);
-    m_screen.legendPicture.SetVisible(automated && anyDelta);
-    UpdateSecondSideIcon();
-}
-
-void CAppRes::UpdateSecondSideIcon() {
-    m_screen.secondSide.SetVisible(IsAutomated() && theDutData->IsWindingUsed(2) &&
-                                   !theMeasStatus->IsBusy());
+    m_table.Layout(GetMember().uiStates.LiveWindow().Contains(GetUiState()));
 }
 
 void CAppRes::CheckWindingStates() {
-    const bool running = GetMember().uiStates.LiveWindow().Contains(GetUiState());
-    if (!IsAutomated()) {
-        m_screen.sourceCurrent.SetVisible(running &&
-                                          theMeasDataRes->GetPhaseStates().IsAnyWindingActive());
-        return;
-    }
-    for (int w = 0; w < 3; ++w) {
-        const auto i = static_cast<size_t>(w);
-        const bool present = IsPresent(w);
-        m_screen.liveCurrents[i].SetVisible(running && present);
-        m_screen.currentSettings[i].SetVisible(!running && present);
-    }
+    m_table.ShowCurrentsOf(GetMember().uiStates.LiveWindow().Contains(GetUiState()),
+                           theMeasDataRes->GetPhaseStates());
 }
 
 // --- Values.
@@ -290,10 +145,7 @@ void CAppRes::ResetDisplay() {
 
 void CAppRes::ClearValues() {
     m_errorLabel.SetText({});
-    for (ui::Static& label : m_screen.liveCurrents) {
-        label.SetText(kNoValue);
-    }
-    m_screen.sourceCurrent.SetText(kNoValue);
+    m_table.ClearLive();
 }
 
 void CAppRes::RefreshValues() {
@@ -319,8 +171,7 @@ void CAppRes::ShowTapResult(int w) {
                        ? CMeasDataRes::FormatRecordCorrectedResistance(record, 1, StoreContext())
                        : CMeasDataRes::FormatRecordResistance(record, 1);
         }
-        m_screen.cells[static_cast<size_t>(w)][static_cast<size_t>(p)].SetText(
-            WithMark(w, std::move(text)));
+        m_table.SetCell(w, p, std::move(text));
     }
 }
 
@@ -334,8 +185,7 @@ void CAppRes::FormatLiveResult(int channel, int w, int p) {
                                             CMeasDataRes::TempSource::Present, *theSetupData,
                                             theMeasStatus->GetProbe())
                                       : store.FormatResistanceValue(channel);
-    m_screen.cells[static_cast<size_t>(w)][static_cast<size_t>(p)].SetText(
-        WithMark(w, std::move(text)));
+    m_table.SetCell(w, p, std::move(text));
 }
 
 void CAppRes::FormatResistorResult(int i, ResistorTemp temp) {
@@ -345,7 +195,7 @@ void CAppRes::FormatResistorResult(int i, ResistorTemp temp) {
     const CMeasDataRes& store = *theMeasDataRes;
     const auto source = temp == ResistorTemp::Recorded ? CMeasDataRes::TempSource::LastNamed
                                                        : CMeasDataRes::TempSource::Present;
-    m_screen.resistorResults[static_cast<size_t>(i)].SetText(
+    m_table.resistorValues[static_cast<size_t>(i)].SetText(
         IsCorrected()
             ? store.FormatCorrectedSecondResistance(i, theDutData->GetWireTempConstant(0), source,
                                                     *theSetupData, theMeasStatus->GetProbe())
@@ -361,13 +211,13 @@ void CAppRes::ShowResistorResults(ResistorTemp temp) {
 void CAppRes::ShowLiveValues() {
     const bool fresh = (IsUiState(UI_MEASURING) || IsUiState(UI_MEASURING_STABLE)) && !IsRecorded();
     const CMeasDataRes& store = *theMeasDataRes;
-    if (!IsAutomated()) {
+    if (!CResWindingTable::IsAutomated()) {
         if (fresh) {
             for (int i = 0; i < GetWindingColumnOffsets().count; ++i) {
                 FormatResistorResult(i, ResistorTemp::Present);
             }
         }
-        m_screen.sourceCurrent.SetText(store.FormatSourceCurrentValue());
+        m_table.sourceCurrent.SetText(store.FormatSourceCurrentValue());
         return;
     }
     for (int c = 0; c < 2; ++c) {
@@ -379,7 +229,7 @@ void CAppRes::ShowLiveValues() {
         if (fresh) {
             FormatLiveResult(c, w, p);
         }
-        m_screen.liveCurrents[static_cast<size_t>(w)].SetText(store.FormatCurrentValue(c));
+        m_table.liveCurrents[static_cast<size_t>(w)].SetText(store.FormatCurrentValue(c));
     }
 }
 
@@ -391,17 +241,17 @@ void CAppRes::ShowCurrent() {
 }
 
 void CAppRes::ShowCurrentSetting(int w) {
-    m_screen.currentSettings[static_cast<size_t>(w)].SetText(
+    m_table.currentSettings[static_cast<size_t>(w)].SetText(
         ValueUnitFloatText(theSetupData->GetCurrent(w), kCurrentFormat, kPrefixNone, kUnitAmpere));
 }
 
 void CAppRes::ShowClassicCurrent() {
-    m_screen.classicCurrent.SetText(
+    m_table.classicCurrent.SetText(
         ValueUnitFloatText(theSetupData->GetCurrent(0), kCurrentFormat, kPrefixNone, kUnitAmpere));
 }
 
 void CAppRes::ShowTapNames() {
-    ShowActualTapNames(m_screen.tapNames);
+    ShowActualTapNames(m_table.tapNames);
 }
 
 void CAppRes::ShowTempReference() {
@@ -516,10 +366,8 @@ void CAppRes::InvalidatePhases(int w) {
         if (IsWindingShown(v)) {
             Invalidate(GetWindingSymbolRect(v));
         }
-        for (ui::Static& cell : m_screen.cells[static_cast<size_t>(v)]) {
-            cell.Invalidate();
-        }
     }
+    m_table.InvalidateCells(w);
 }
 
 void CAppRes::OnTapChanged(int winding, TapSource source) {
@@ -562,46 +410,12 @@ void CAppRes::OnToggleSelectAll() {
 // --- Painting.
 
 void CAppRes::OnPaint(ui::Dc& dc) {
-    const CPhaseStates& states = theMeasDataRes->GetPhaseStates();
-    if (!IsAutomated()) {
-        const std::array<ui::Colorref, 3> colours{states.GetWindingStateColour(0),
-                                                  states.GetWindingStateColour(1),
-                                                  states.GetWindingStateColour(2)};
-        DrawCableConnectionDiagram(dc, colours);
-        return;
-    }
-    for (int w = 0; w < 3; ++w) {
-        if (!theDutData->IsWindingUsed(w)) {
-            continue;
-        }
-        std::array<uint32_t, 3> colours{};
-        for (int p = 0; p < 3; ++p) {
-            colours[static_cast<size_t>(p)] = states.GetPhaseStateColour(w, p, *theSetupData);
-        }
-        if (IsMeasuredAsDelta(w)) {
-            CPhaseStates::AdjustStateColours(colours);
-        }
-        DrawWindingDiagram(dc, w, colours);
-    }
+    m_table.Paint(dc, theMeasDataRes->GetPhaseStates());
 }
 
 ui::CtlColor CAppRes::OnCtlColor(ui::Dc& dc, ui::Window& control) {
     const ui::CtlColor colour = CAppDialog::OnCtlColor(dc, control);
-    const CPhaseStates& states = theMeasDataRes->GetPhaseStates();
-    for (int w = 0; w < 3; ++w) {
-        const auto i = static_cast<size_t>(w);
-        for (int p = 0; p < 3; ++p) {
-            if (&control == &m_screen.cells[i][static_cast<size_t>(p)]) {
-                dc.SetTextColor(states.GetPhaseStateColour(w, p, *theSetupData));
-            }
-        }
-        if (&control == &m_screen.resistorResults[i]) {
-            dc.SetTextColor(states.GetWindingStateColour(w));
-        }
-    }
-    if (&control == &m_screen.legend || &control == &m_screen.mark) {
-        dc.SetTextColor(kLegendColour);
-    }
+    m_table.SetTextColour(dc, control, theMeasDataRes->GetPhaseStates());
     return colour;
 }
 
@@ -610,48 +424,38 @@ ui::CtlColor CAppRes::OnCtlColor(ui::Dc& dc, ui::Window& control) {
 void CAppRes::OnLButtonDown(ui::Point p) {
     if (!IsRemoteMode() && !IsListView()) {
         const bool busy = theMeasStatus->IsBusy();
-        if (!IsAutomated()) {
+        if (!CResWindingTable::IsAutomated()) {
             if (!busy) {
                 TouchClassic(p);
             }
-        } else if (busy || (!TouchPhase(p) &&
-                            !TouchActualTap(p, m_screen.tapPictures, m_screen.tapNames))) {
-            (void)TouchSecondSide(p, m_screen.secondSide, kToggleGrow);
+        } else if (busy ||
+                   (!TouchPhase(p) && !TouchActualTap(p, m_table.tapPictures, m_table.tapNames))) {
+            (void)TouchSecondSide(p, m_table.secondSide, kToggleGrow);
         }
     }
     CAppDialog::OnLButtonDown(p);
 }
 
 bool CAppRes::TouchPhase(ui::Point p) {
-    const CDutData& dut = *theDutData;
-    for (int w = 0; w < 3; ++w) {
-        if (!IsPresent(w)) {
-            continue;
-        }
-        const int connection = theSetupData->GetWindingConnection(w);
-        for (int phase = 0; phase <= dut.GetLastPhaseIndex(w) && phase < 3; ++phase) {
-            if (GetWindingAreaRect(w, phase, connection).Contains(p)) {
-                theMeasDataRes->GetPhaseStates().TogglePhaseState(w, phase, HasDataAtActualTap);
-                System()->Broadcast(WM_DATA_CHANGED, DATA_RES_RESULTS, w);
-                return true;
-            }
-        }
+    const int w = m_table.TogglePhaseAt(p, theMeasDataRes->GetPhaseStates(), HasDataAtActualTap);
+    if (w >= 0) {
+        System()->Broadcast(WM_DATA_CHANGED, DATA_RES_RESULTS, w);
     }
-    return false;
+    return w >= 0;
 }
 
 void CAppRes::TouchClassic(ui::Point p) {
     ui::Rect area;
-    GetControlTapRect(area, m_screen.classicCurrent);
+    GetControlTapRect(area, m_table.classicCurrent);
     if (area.Contains(p)) {
         PickClassicCurrent();
         return;
     }
     for (int i = 0; i < GetWindingColumnOffsets().count; ++i) {
         const auto k = static_cast<size_t>(i);
-        GetDialogControlHitRect(area, m_screen.resistorLabels[k], m_screen.resistorResults[k]);
+        GetDialogControlHitRect(area, m_table.resistorLabels[k], m_table.resistorValues[k]);
         if (area.Contains(p)) {
-            m_screen.resistorLabels[k].SetFocus();
+            m_table.resistorLabels[k].SetFocus();
             return;
         }
     }
@@ -659,13 +463,15 @@ void CAppRes::TouchClassic(ui::Point p) {
 
 void CAppRes::OnCommand(int controlId, int code, ui::WindowId from) {
     const bool closed = IsRemoteMode() || theMeasStatus->IsBusy();
-    if (controlId >= kCurrentSymbolId && controlId < kCurrentSettingId + 3) {
-        PickCurrent((controlId - kCurrentSymbolId) % 3);
-    } else if (controlId >= kResistorLabelId && controlId < kResistorLabelId + 3) {
+    const int firstSymbol = kTableIds.currentSymbols[0];
+    const int firstLabel = kTableIds.resistorLabel;
+    if (controlId >= firstSymbol && controlId < kTableIds.currentSetting + 3) {
+        PickCurrent((controlId - firstSymbol) % 3);
+    } else if (controlId >= firstLabel && controlId < firstLabel + 3) {
         if (code == ui::notify::kEditSetFocus) {
-            const int i = controlId - kResistorLabelId;
+            const int i = controlId - firstLabel;
             // The edit gives its focus up at once: the keyboard edits its text.
-            m_screen.resistorResults[static_cast<size_t>(i)].SetFocus();
+            m_table.resistorValues[static_cast<size_t>(i)].SetFocus();
             EditCableLabel(i);
         }
     } else if (controlId == kRecordingId) {
@@ -689,7 +495,7 @@ void CAppRes::PickCurrent(int w) {
     if (IsRemoteMode() || theMeasStatus->IsBusy()) {
         return;
     }
-    ui::Static& label = m_screen.currentSettings[static_cast<size_t>(w)];
+    ui::Static& label = m_table.currentSettings[static_cast<size_t>(w)];
     CItemSltn1Dlg picker(*System());
     if (!picker.Pick(kPickResistanceCurrent, &m_screen.currentCaption, &label, PickerFont::Language,
                      kPickerPerChannel)) {
@@ -714,11 +520,11 @@ void CAppRes::PickCurrent(int w) {
 
 void CAppRes::PickClassicCurrent() {
     CItemSltn1Dlg picker(*System());
-    if (!picker.Pick(kPickResistanceCurrent, &m_screen.currentCaption, &m_screen.classicCurrent,
+    if (!picker.Pick(kPickResistanceCurrent, &m_screen.currentCaption, &m_table.classicCurrent,
                      PickerFont::Language, kPickerClassic)) {
         return;
     }
-    const float current = TextToFloatWithPrefix(m_screen.classicCurrent.Text(), kUnitAmpere);
+    const float current = TextToFloatWithPrefix(m_table.classicCurrent.Text(), kUnitAmpere);
     if (!IsDefinedFloat(current)) {
         ShowClassicCurrent();
         return;
@@ -735,7 +541,7 @@ void CAppRes::EditCableLabel(int i) {
     const std::wstring caption =
         plat::Sprintf(L"%d: %s - %s", i + 1, user.GetCableTerminalLabel(i, false),
                       user.GetCableTerminalLabel(i, true));
-    ui::Edit& edit = m_screen.resistorLabels[static_cast<size_t>(i)];
+    ui::Edit& edit = m_table.resistorLabels[static_cast<size_t>(i)];
     std::wstring text = edit.Text();
     CKeyboardDlg keyboard(*System());
     if (keyboard.Edit(CKeyboardDlg::Mode::Line, caption, text)) {

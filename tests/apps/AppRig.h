@@ -33,6 +33,7 @@
 #include "resources/Dialogs.h"
 #include "resources/Strings.h"
 #include "shell/ProgramState.h"
+#include "shell/graph/QMGraph.h"
 #include "testkit/LiveTestRig.h"
 #include "testrecord/DataGlobals.h"
 #include "tests/apps/MainStandIn.h"
@@ -57,6 +58,7 @@ protected:
     AppRig() {
         ui.Run([this] {
             ui::RegisterStandardControls(ui.System().Controls());
+            CQMGraph::RegisterWindowClass(ui.System().Controls());
             ASSERT_TRUE(resources::RegisterDialogs(ui.System().Resources()));
             // The shared store keeps the bitmaps of an earlier test of the process.
             (void)resources::RegisterBitmaps(ui::BitmapStore::Shared());

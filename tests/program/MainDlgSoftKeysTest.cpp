@@ -120,10 +120,18 @@ const AppKeysCase kHeatRun{
      kSetup,
      kFile},
     {
-        {1, WM_START_REQUEST, {}},
+        // The timer opens the run, which waits for Start Meas.
+        {1,
+         WM_START_REQUEST,
+         {{1, {L"Start\r\nTimer", 2244, false}},
+          {2, {L"Start\r\nMeas", 2201, true}},
+          {3, {L"Stop", 2202, true}}}},
         {6, WM_VIEW_MODE_CHANGED, {{6, kList}}},
     },
-    InStandby(kRemoteStarts),
+    // A client starts the measurement of the open run and stops it; the timer runs already.
+    {{WM_REMOTE_MEAS_CONTINUE, {WM_NEXT_STEP}},
+     {WM_REMOTE_MEAS_STOP, {WM_STOP_REQUEST}},
+     {WM_REMOTE_MEAS_START, {}}},
 };
 
 // The keys of an application with nothing on key 3, idle in standby; a Start refused at once,

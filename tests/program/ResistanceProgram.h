@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "editors/files/FileMgr.h"
-#include "foundation/MyBinFile.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/Instrument.h"
 #include "instrument/MeasStatus.h"
@@ -20,10 +19,9 @@
 #include "platform/ui/controls/ListView.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/SetupData.h"
-#include "testrecord/StoreIo.h"
 #include "testrecord/TestData.h"
-#include "testrecord/TestRecord.h"
 #include "tests/program/MainDlgFixture.h"
+#include "tests/program/SavedTest.h"
 
 namespace program_test {
 
@@ -147,21 +145,8 @@ protected:
 
     // The records of the test file the automatic save wrote.
     std::vector<ResRecord> SavedRecords() {
-        const std::wstring path = d.Read<std::wstring>([] { return theFileMgr->GetTestRecPath(); });
-        return d.Read<std::vector<ResRecord>>([&] {
-            CTestData held;
-            const bool loaded = held.Load([&](CTestData& fresh) {
-                CMyBinFile file;
-                std::wstring name;
-                return file.OpenRead(path, nullptr) && RunGuarded([&] {
-                           file.ReadString(name);
-                           (void)file.ReadWord();
-                           ReadTestRecordFrom(file, TestRecordPartsOf(fresh), false);
-                       });
-            });
-            return loaded ? ResRecordsOf(held.GetMeasDataRes(),
-                                         CStoreContext{*theDutData, *theSetupData})
-                          : std::vector<ResRecord>{};
+        return ReadAutoSavedTest<std::vector<ResRecord>>(d, [](CTestData& held) {
+            return ResRecordsOf(held.GetMeasDataRes(), CStoreContext{*theDutData, *theSetupData});
         });
     }
 };

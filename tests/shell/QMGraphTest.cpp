@@ -7,7 +7,10 @@
 
 #include "GraphTestSupport.h"
 #include "ShellUiTest.h"
+#include "platform/ui/core/Dialog.h"
 #include "platform/ui/core/Styles.h"
+#include "platform/ui/core/WindowSystem.h"
+#include "platform/ui/resources/DialogTemplate.h"
 #include "shell/graph/QMGraph.h"
 
 namespace graph_test {
@@ -382,6 +385,33 @@ TEST_F(GraphWindowTest, ThreeAxesOnTheScreen) {
         made->Destroy();
         delete made;
     });
+}
+
+// A dialog whose template names the graph's class gets a graph window in that place, as the
+// heat run's curve view does.
+constexpr std::array<ui::ControlTemplate, 1> kGraphControls{
+    {{951,
+      CQMGraph::kClassName,
+      ui::style::kChild | ui::style::kVisible,
+      0,
+      L"",
+      {20, 30, 520, 330}}}};
+constexpr ui::DialogTemplate kGraphDialog{
+    950, ui::style::kPopup | ui::style::kVisible, 0, {0, 0, 800, 480}, L"Graph", kGraphControls};
+
+TEST_F(GraphWindowTest, ATemplateNamingTheClassMakesAGraph) {
+    ui.Run([&] {
+        CQMGraph::RegisterWindowClass(ui.System().Controls());
+        ASSERT_TRUE(ui.System().Resources().Add(kGraphDialog).ok());
+    });
+    ui::Dialog& dialog = ui.Make<ui::Dialog>(ui.System(), kGraphDialog.id);
+    driver.Do([&] { ui.System().RunMain(dialog); });
+    const bool made = driver.Read<bool>([&] {
+        auto* graph = dynamic_cast<CQMGraph*>(dialog.FindDescendant(951));
+        return graph != nullptr && graph->IsCreated() &&
+               graph->WindowRect() == ui::Rect{20, 30, 520, 330};
+    });
+    EXPECT_TRUE(made);
 }
 
 }  // namespace

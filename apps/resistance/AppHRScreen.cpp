@@ -1,0 +1,811 @@
+// The heat run's screen: the point counter and temperature, the winding table of the automated
+// mode and the resistors of the classic mode, the cooling curves, and the sample list of one
+// series at a time.
+#include <algorithm>
+
+#include "apps/family/ChgDelDlg.h"
+#include "apps/resistance/AppHR.h"
+#include "editors/setup/SetupDlg.h"
+#include "foundation/DateTimeText.h"
+#include "foundation/FoundationGlobals.h"
+#include "foundation/LangText.h"
+#include "foundation/NoValue.h"
+#include "foundation/NumberText.h"
+#include "foundation/TextUtil.h"
+#include "foundation/UnitTexts.h"
+#include "foundation/ui/DialogHelpers.h"
+#include "foundation/ui/ListHelpers.h"
+#include "foundation/ui/MsgDlg.h"
+#include "foundation/ui/UiGlobals.h"
+#include "foundation/ui/WindowMessages.h"
+#include "instrument/InstrumentGlobals.h"
+#include "instrument/MeasStatus.h"
+#include "instrument/MeasSystem.h"
+#include "instrument/TapNames.h"
+#include "platform/base/Format.h"
+#include "platform/ui/core/WindowSystem.h"
+#include "shell/MeasTempDlg.h"
+#include "shell/ProgramState.h"
+#include "shell/graph/WindingDiagram.h"
+#include "shell/graph/WindingLayout.h"
+#include "shell/popups/KeyboardDlg.h"
+#include "testrecord/DataGlobals.h"
+#include "testrecord/DutData.h"
+#include "testrecord/LiveTest.h"
+#include "testrecord/SetupData.h"
+#include "testrecord/UserSettings.h"
+
+namespace {
+
+const std::wstring kNoValue = NO_VALUE_TEXT;
+const std::wstring kNoEntry = L"--";
+constexpr wchar_t kPartSeparator = L'\u00A4';
+
+constexpr int kListId = 15022;
+constexpr int kPointsId = 15023;
+constexpr int kTempId = 15024;
+constexpr int kDescriptionId = 15032;
+constexpr int kCounterId = 15043;
+constexpr int kPreviousId = 15044;
+constexpr int kNextId = 15045;
+constexpr int kGraphId = 15057;
+
+constexpr unsigned kTextGraphTitle = 3500;
+constexpr unsigned kTextResistanceAxis = 3502;
+constexpr unsigned kTextTimeMinutes = 3503;
+constexpr unsigned kTextTimeHours = 3504;
+constexpr unsigned kTextDelete = 3198;
+constexpr unsigned kTextDescription = 3320;
+constexpr uint16_t kUnitSeconds = 3107;
+constexpr int kIntervalPrefixMode = 4;
+constexpr int kBoxYesNo = 8;
+constexpr uint16_t kBitmapPrevious = 2254;
+constexpr uint16_t kBitmapNext = 2255;
+
+constexpr ui::Colorref kGraphBack = 0xF0E6E6;
+constexpr ui::Colorref kGraphText = 0x312C29;
+constexpr ui::Colorref kGridColour = 0x646464;
+constexpr ui::Colorref kTickLabelColour = 0x949494;
+constexpr std::array<ui::Colorref, CQMGraph::kCurves> kCurveColours{
+    0x00FF00, 0xFFCC00, 0x3300FF, 0x009900, 0xFF3300, 0x0099FF, 0x00FFFF, 0xFF00FF, 0x3366FF};
+constexpr int kLegendLabels = 9;
+constexpr int kFirstHeadingLabel = 9;
+constexpr int kAxisTitleLabel = 12;
+constexpr float kHourSeconds = 3600.0f;
+
+constexpr int kVisibleRows = 9;
+constexpr int kColumns = 5;
+constexpr std::array<ListColumnWidths, kColumns> kColumnWidths{
+    {{109, 109}, {75, 65}, {105, 95}, {95, 85}, {105, 95}}};
+constexpr int kTemperatureColumn = 3;
+
+constexpr ui::Rect kToggleGrow{10, 80, 10, 10};
+
+PhaseHasData SeriesAtActualTap() {
+    return
+        [](int w, int p) { return theMeasDataHR->FindRecord(w, theMeasStatus->GetTap(w), p) >= 0; };
+}
+
+std::wstring IntervalText(const CHRSeries& series) {
+    return ValueUnitIntText(series.nInterval, kIntervalPrefixMode, kUnitSeconds);
+}
+
+}  // namespace
+
+CAppHR::ScreenControls::ScreenControls(CAppHR& dialog) {
+    dialog.Bind(kPointsId, points);
+    dialog.Bind(kTempId, temperature);
+}
+
+CAppHR::ListPage::ListPage(CAppHR& dialog) {
+    dialog.Bind(15042, panel);
+    dialog.Bind(15046, separator);
+    dialog.Bind(kCounterId, counter);
+    dialog.Bind(kDescriptionId, description);
+    dialog.Bind(15049, startCaption);
+    dialog.Bind(15050, startDate);
+    dialog.Bind(15051, startTime);
+    dialog.Bind(15047, intervalCaption);
+    dialog.Bind(15048, interval);
+    dialog.Bind(kPreviousId, previous);
+    dialog.Bind(kNextId, next);
+    dialog.Bind(15056, columnTitles);
+}
+
+std::wstring CAppHR::ResistorLabel(int resistor) const {
+    std::wstring text = m_table.resistorLabels.at(static_cast<size_t>(resistor)).Text();
+    return text.empty() ? L"R" + std::to_wstring(resistor + 1) : text;
+}
+
+// --- Creation.
+
+bool CAppHR::OnInitDialog() {
+    const bool focus = CAppDialog::OnInitDialog();
+    m_strPointFormat = m_screen.points.Text();
+    m_strTempFormat = m_screen.temperature.Text();
+    for (size_t i = 0; i < m_table.resistorLabels.size(); ++i) {
+        m_table.resistorLabels[i].SetText(theUserSettings->GetClassicLabel(static_cast<int>(i)));
+    }
+    m_table.SetFonts();
+    m_screen.points.SetFont(g_aFont16Bold[1]);
+    m_screen.temperature.SetFont(g_aFont16Bold[1]);
+    for (ui::Static* label : {&m_page.startCaption, &m_page.startDate, &m_page.startTime,
+                              &m_page.intervalCaption, &m_page.interval}) {
+        label->SetFont(g_aFont20[1]);
+    }
+    m_page.counter.SetFont(g_aFont16Bold[1]);
+    m_page.description.SetFont(g_aFont16[1]);
+    m_page.previous.SetupSize(85, 50, 1, 0, 0, 0, 0, 0, kBitmapPrevious, 2, 10, 10, 0);
+    m_page.next.SetupSize(85, 50, 1, 0, 0, 0, 0, 0, kBitmapNext, 2, 10, 10, 0);
+    std::array<std::wstring, kColumns> titles{};
+    (void)SplitText(m_page.columnTitles.Text(), titles, kPartSeparator);
+    std::array<uint16_t, kColumns> widths{};
+    for (size_t i = 0; i < widths.size(); ++i) {
+        widths[i] = kColumnWidths[i][0];
+    }
+    m_list.SetFont(g_aFont16[1]);
+    InitListCtrl(m_list, titles, widths, kColumns, g_aFont16[1], nullptr, 0, 0, 0);
+    ConfigureGraph();
+    ShowViewControls();
+    ResetDisplay();
+    return focus;
+}
+
+void CAppHR::ConfigureGraph() {
+    CQMGraph& g = m_graph;
+    g.SetFrameRect(0, 0, 679, 328);
+    g.SetFrameColor(kGraphBack);
+    g.SetPlotColor(0x000000);
+    g.SetPlotRect(160, 50, 490, 220);
+    g.SetTitlePos(5, 305);
+    g.SetTitleTextColor(kGraphText);
+    g.SetTitleBkColor(kGraphBack);
+    g.SetTitleBkMode(2);
+    g.SetTitleFont(g_aFont16[1]);
+    g.SetTitleVisible(true);
+    for (int k = 0; k < CQMGraph::kCurves; ++k) {
+        CGraphCurve& curve = g.Curve(k);
+        curve.SetColor(kCurveColours.at(static_cast<size_t>(k)));
+        curve.SetWidth(1);
+        curve.SetMarkers(true);
+        curve.SetVisible(true);
+        curve.SetAxis(k % 3);
+        g.SetLabelPos(k, 250 + 100 * (k % 3), 15 * (k / 3));
+        g.SetLabelTextColor(k, kCurveColours.at(static_cast<size_t>(k)));
+        g.SetLabelBkColor(k, kGraphBack);
+        g.SetLabelBkMode(k, 2);
+        g.SetLabelFont(k, g_aFont14Bold[1]);
+        g.SetLabelVisible(k, true);
+    }
+    for (int w = 0; w < 3; ++w) {
+        const int label = kFirstHeadingLabel + w;
+        g.SetLabelPos(label, 246 + 100 * w, 0);
+        g.SetLabelTextColor(label, kGraphText);
+        g.SetLabelBkColor(label, kGraphBack);
+        g.SetLabelAlign(label, 1);
+        g.SetLabelFont(label, g_aFont14Bold[1]);
+        g.SetLabelVisible(label, true);
+    }
+    g.SetLabelText(kAxisTitleLabel, LoadLangString(kTextResistanceAxis));
+    g.SetLabelPos(kAxisTitleLabel, 35, 0);
+    g.SetLabelTextColor(kAxisTitleLabel, kGraphText);
+    g.SetLabelBkColor(kAxisTitleLabel, kGraphBack);
+    g.SetLabelFont(kAxisTitleLabel, g_aFont16[1]);
+    g.SetLabelVisible(kAxisTitleLabel, true);
+
+    const auto common = [](CGraphAxis& axis) {
+        axis.SetLineColor(kGraphText);
+        axis.SetLineWidth(1);
+        axis.SetTitleTextColor(kGraphText);
+        axis.SetTitleBkColor(kGraphBack);
+        axis.SetTitleBkMode(2);
+        axis.SetTitleVisible(true);
+        axis.SetTitleFont(g_aFont16[1]);
+        axis.SetTickColor(kGraphText);
+        axis.SetTickWidth(1);
+        axis.SetTickLength(10);
+        axis.SetTickCount(5);
+        axis.SetTickLabelBkColor(kGraphBack);
+        axis.SetTickLabelBkMode(2);
+        axis.SetTickLabelVisible(true);
+        axis.SetTickLabelFont(g_aFont16[1]);
+        axis.SetGridWidth(1);
+        axis.SetGridStyle(1);
+        axis.SetGridColor(kGridColour);
+    };
+    CGraphAxis& x = g.XAxis();
+    common(x);
+    x.SetTitle(LoadLangString(kTextTimeMinutes));
+    x.SetTitleX(50);
+    x.SetTitleY(280);
+    x.SetOrientation(0);
+    x.SetLabelGap(1);
+    x.SetTickLabelColor(kGraphText);
+    x.SetTickLabelAlign(4);
+    x.SetTickLabelFormat(6);
+    x.SetStepMode(1);
+    x.SetGridDirection(0);
+    x.SetGridLineCount(4);
+    g.SetXMinFixed(true);
+    g.SetXMinValue(0);
+    for (int w = 0; w < 3; ++w) {
+        CGraphAxis& y = g.YAxis(w);
+        common(y);
+        y.SetTitleX(130 - 50 * w);
+        y.SetTitleY(20);
+        y.SetTitleAlign(4);
+        y.SetOrientation(1);
+        y.SetLabelGap(w == 0 ? 1 : 50 * w);
+        y.SetTicksVisible(false);
+        y.SetTickLabelColor(kTickLabelColour);
+        y.SetTickLabelAlign(6);
+        y.SetTickLabelFormat(0);
+        y.SetStepMode(0);
+        y.SetGridDirection(1);
+        y.SetGridLineCount(5);
+        y.SetGridVisible(w == 0);
+        g.SetYMaxFactor(w, 1.01f);
+        g.SetYMinFactor(w, 0.99f);
+    }
+    g.SetYMaxTicks(7);
+    g.SetYMinTicks(2);
+    g.SetCurveCount(CQMGraph::kCurves);
+    g.SetYAxisCount(CQMGraph::kYAxes);
+    g.ClearAll();
+    g.RescaleAndDraw();
+}
+
+// --- The cooling curves.
+
+void CAppHR::RebuildGraph() {
+    CQMGraph& g = m_graph;
+    const CMeasDataHR& store = *theMeasDataHR;
+    const CDutData& dut = *theDutData;
+    g.ClearAll();
+    for (int w = 0; w < 3; ++w) {
+        g.YAxis(w).SetGridVisible(false);
+    }
+    for (int k = 0; k < kLegendLabels; ++k) {
+        g.SetLabelText(k, L"");
+    }
+    for (auto& slot : m_anCurvePhase) {
+        slot.fill(-1);
+    }
+    const bool automated = CResWindingTable::IsAutomated();
+    for (int w = 0; w < 3; ++w) {
+        g.YAxis(w).SetTitle(automated ? dut.GetWindingName(w) : ResistorLabel(w));
+        g.SetLabelText(kFirstHeadingLabel + w, automated ? dut.GetWindingName(w) + L":" : L"");
+    }
+    bool first = true;
+    float longest = 0.0f;
+    std::array<int, 3> taken{};
+    for (int i = store.GetCount() - 1; i >= 0; --i) {
+        const CHRSeries& series = store.GetRecord(i);
+        int axis = series.nPhase;
+        if (automated) {
+            axis = series.nWinding;
+            if (axis < 0 || axis > 2 || series.nTap != theMeasStatus->GetTap(axis)) {
+                continue;
+            }
+            const auto& slots = m_anCurvePhase;
+            if (std::any_of(slots.begin(), slots.end(), [&](const std::array<int, 3>& slot) {
+                    return slot[static_cast<size_t>(axis)] == series.nPhase;
+                })) {
+                continue;
+            }
+        }
+        if (axis < 0 || axis > 2 || taken.at(static_cast<size_t>(axis)) >= 3) {
+            continue;
+        }
+        if (first) {
+            first = false;
+            g.SetTitle(plat::Sprintf(
+                LoadLangString(kTextGraphTitle), FormatDateOrTime(series.nTime, DateOrTime::Date),
+                FormatDateOrTime(series.nTime, DateOrTime::Time), IntervalText(series)));
+            g.YAxis(axis).SetGridVisible(true);
+        }
+        const int slot = taken.at(static_cast<size_t>(axis))++;
+        const int curve = axis + 3 * slot;
+        if (automated) {
+            m_anCurvePhase.at(static_cast<size_t>(slot)).at(static_cast<size_t>(axis)) =
+                series.nPhase;
+            std::wstring label;
+            BuildTapName(*theMeasStatus, label, axis, series.nPhase, series.strName);
+            g.SetLabelText(curve, label);
+        } else {
+            g.SetLabelText(curve, series.strName);
+        }
+        AddSeriesToGraph(i, curve);
+        for (int j = 0; j < store.GetSampleCount(i); ++j) {
+            longest = std::max(longest, static_cast<float>(store.GetSample(i, j).nElapsed));
+        }
+    }
+    if (first) {
+        g.SetTitle(L"");
+    }
+    g.XAxis().SetTitle(LoadLangString(longest >= kHourSeconds ? kTextTimeHours : kTextTimeMinutes));
+    g.Rescale();
+    g.Draw();
+}
+
+void CAppHR::AddSeriesToGraph(int series, int curve) {
+    const CMeasDataHR& store = *theMeasDataHR;
+    for (int j = 0; j < store.GetSampleCount(series); ++j) {
+        const CHRSample& sample = store.GetSample(series, j);
+        // A later recording step of the series numbers its samples from 1 again: no line joins
+        // it to the step before.
+        const bool penUp = j > 0 && sample.nNumber < store.GetSample(series, j - 1).nNumber;
+        m_graph.AddPoint(curve, static_cast<float>(sample.nElapsed), sample.fResistance, penUp);
+    }
+}
+
+void CAppHR::AppendToGraph(int channel) {
+    const CMeasDataHR& store = *theMeasDataHR;
+    const int series = ChannelSeries(channel);
+    const int n = series >= 0 ? store.GetSampleCount(series) : 0;
+    if (n == 0) {
+        return;
+    }
+    const CHRSample& sample = store.GetSample(series, n - 1);
+    const bool penUp = n >= 2 && sample.nNumber < store.GetSample(series, n - 2).nNumber;
+    int curve = -1;
+    for (int slot = 0; slot < 3 && curve < 0; ++slot) {
+        const int candidate = channel + 3 * slot;
+        if (CResWindingTable::IsAutomated()) {
+            const int w = m_anChannelWinding.at(static_cast<size_t>(channel));
+            if (w >= 0 && m_anCurvePhase.at(static_cast<size_t>(slot)).at(static_cast<size_t>(w)) ==
+                              store.GetRecord(series).nPhase) {
+                curve = w + 3 * slot;
+            }
+        } else if (const CGraphLabel* label = m_graph.Label(candidate);
+                   label != nullptr && label->GetText() == store.GetRecord(series).strName) {
+            curve = candidate;
+        }
+    }
+    if (curve < 0) {
+        return;
+    }
+    m_graph.AddPoint(curve, static_cast<float>(sample.nElapsed), sample.fResistance, penUp);
+    if (static_cast<float>(sample.nElapsed) >= kHourSeconds) {
+        m_graph.XAxis().SetTitle(LoadLangString(kTextTimeHours));
+    }
+}
+
+// --- The sample list.
+
+void CAppHR::ShowRecordCounter() {
+    const int n = theMeasDataHR->GetCount();
+    if (n > 0 && m_nShownRecord < 0) {
+        m_nShownRecord = 0;
+    }
+    if (m_nShownRecord >= n) {
+        m_nShownRecord = n - 1;
+    }
+    m_page.counter.SetText(plat::Sprintf(L"%d / %d", m_nShownRecord + 1, n));
+    m_page.previous.SetEnabled(m_nShownRecord >= 1);
+    m_page.next.SetEnabled(m_nShownRecord < n - 1);
+}
+
+void CAppHR::ShowRecord() {
+    ShowRecordCounter();
+    m_list.DeleteAllItems();
+    const CMeasDataHR& store = *theMeasDataHR;
+    if (m_nShownRecord < 0) {
+        for (ui::Window* field : std::initializer_list<ui::Window*>{
+                 &m_page.description, &m_page.interval, &m_page.startDate, &m_page.startTime}) {
+            field->SetText(kNoEntry);
+        }
+    } else {
+        const CHRSeries& series = store.GetRecord(m_nShownRecord);
+        m_page.description.SetText(series.strName);
+        m_page.interval.SetText(IntervalText(series));
+        m_page.startDate.SetText(FormatDateOrTime(series.nTime, DateOrTime::Date));
+        m_page.startTime.SetText(FormatDateOrTime(series.nTime, DateOrTime::Time));
+        m_list.SetRedraw(false);
+        for (int j = 0; j < store.GetSampleCount(m_nShownRecord); ++j) {
+            FormatSampleRow(j, store.GetSample(m_nShownRecord, j));
+        }
+        m_list.SetRedraw(true);
+    }
+    AdjustListColumns();
+}
+
+void CAppHR::FillRunningList(int channel) {
+    ShowRecordCounter();
+    if (ChannelSeries(channel) == m_nShownRecord) {
+        ShowRecord();
+    }
+}
+
+void CAppHR::FillSampleList(int channel) {
+    const int series = ChannelSeries(channel);
+    const CMeasDataHR& store = *theMeasDataHR;
+    if (series < 0 || series != m_nShownRecord || store.GetSampleCount(series) == 0) {
+        return;
+    }
+    const int row = store.GetSampleCount(series) - 1;
+    FormatSampleRow(m_list.ItemCount(), store.GetSample(series, row));
+    m_list.EnsureVisible(m_list.ItemCount() - 1);
+    AdjustListColumns();
+}
+
+void CAppHR::FormatSampleRow(int row, const CHRSample& sample) {
+    const int item = m_list.InsertItem(row, CMeasDataHR::FormatSampleTime(sample));
+    m_list.SetItemText(item, 1, std::to_wstring(sample.nNumber));
+    m_list.SetItemText(item, 2, CMeasDataHR::FormatSampleCurrent(sample, true));
+    m_list.SetItemText(item, 3, CMeasDataHR::FormatSampleTemperature(sample, true));
+    m_list.SetItemText(item, 4, CMeasDataHR::FormatSampleResistance(sample, 0));
+}
+
+void CAppHR::AdjustListColumns() {
+    AdjustListColumnWidths(m_list, m_bScrollWidths, kVisibleRows, kColumnWidths, kColumns);
+}
+
+void CAppHR::BrowseRecord(int step) {
+    if (IsRemoteMode()) {
+        return;
+    }
+    const int next = m_nShownRecord + step;
+    if (next >= 0 && next < theMeasDataHR->GetCount()) {
+        m_nShownRecord = next;
+        ShowRecord();
+    }
+}
+
+void CAppHR::EditRecord() {
+    m_page.counter.SetFocus();
+    if (IsRemoteMode() || m_nShownRecord < 0) {
+        return;
+    }
+    if (theMeasStatus->IsBusy()) {
+        EditRecordDescription();
+        return;
+    }
+    CChgDelDlg popup(*System());
+    CChgDelDlg::Choice choice = CChgDelDlg::Choice::ChangeDescription;
+    if (!popup.Show(m_page.description.ScreenRect(), m_page.description.Text(), choice)) {
+        return;
+    }
+    if (choice == CChgDelDlg::Choice::ChangeDescription) {
+        EditRecordDescription();
+    } else if (CMsgDlg(this).ShowMsg(kBoxYesNo, kTextDelete)) {
+        CMeasDataHR& store = *theMeasDataHR;
+        if (store.DeleteRecord(m_nShownRecord)) {
+            store.CompactRecords(m_nShownRecord);
+        }
+        ShowRecord();
+        RebuildGraph();
+        (void)AutoSave();
+    }
+}
+
+void CAppHR::EditRecordDescription() {
+    CHRSeries& series = theMeasDataHR->GetRecord(m_nShownRecord);
+    std::wstring caption = LoadLangString(kTextDescription);
+    if (series.nWinding >= 0) {
+        const CDutData& dut = *theDutData;
+        std::wstring detail = dut.GetWindingName(series.nWinding);
+        if (series.nTap >= 0) {
+            detail += L", " + dut.GetTapName(series.nWinding, series.nTap);
+        }
+        std::wstring phase;
+        BuildTapName(*theMeasStatus, phase, series.nWinding, series.nPhase, series.strName);
+        if (!phase.empty()) {
+            detail += L", " + phase;
+        }
+        caption = plat::Sprintf(L"%s (%s)", caption, detail);
+    }
+    std::wstring text = m_page.description.Text();
+    if (CKeyboardDlg(*System()).Edit(CKeyboardDlg::Mode::Line, caption, text)) {
+        m_page.description.SetText(text);
+        series.strName = text;
+    }
+}
+
+void CAppHR::OnListClick(int item, int column) {
+    if (m_nShownRecord < 0 || item < 0 || item >= m_list.ItemCount() ||
+        column != kTemperatureColumn) {
+        return;
+    }
+    ui::Rect cell;
+    if (!GetListCellRect(m_list, item, column, cell)) {
+        return;
+    }
+    const CHRSample& sample = theMeasDataHR->GetSample(m_nShownRecord, item);
+    CMeasTempDlg details(*System());
+    (void)details.Show(cell, sample.afReading, NO_VALUE_FLOAT, NO_VALUE_FLOAT);
+}
+
+// --- The winding table.
+
+void CAppHR::ShowViewControls() {
+    const bool list = g_nViewMode == VIEW_LIST;
+    for (ui::Window* control : std::initializer_list<ui::Window*>{
+             &m_list, &m_page.panel, &m_page.separator, &m_page.counter, &m_page.description,
+             &m_page.startCaption, &m_page.startDate, &m_page.startTime, &m_page.intervalCaption,
+             &m_page.interval, &m_page.previous, &m_page.next}) {
+        control->SetVisible(list);
+    }
+    m_graph.SetVisible(g_nViewMode == VIEW_CURVE);
+}
+
+void CAppHR::LayoutWindingControls() {
+    m_table.Layout(GetMember().uiStates.LiveWindow().Contains(GetUiState()));
+}
+
+void CAppHR::CheckWindingStates() {
+    m_table.ShowCurrentsOf(GetMember().uiStates.LiveWindow().Contains(GetUiState()),
+                           theMeasDataHR->m_phaseStates);
+}
+
+void CAppHR::ShowPointCounter() {
+    const bool cycle = IsCycleRunning();
+    const uint16_t points = StepPoints();
+    std::wstring text =
+        plat::Sprintf(m_strPointFormat, static_cast<int>(theMeasDataHR->m_nSamplesTaken),
+                      static_cast<int>(points));
+    if (cycle && points != 0 && m_bCyclePointsRaised) {
+        text += L" *";
+    }
+    m_screen.points.SetText(text);
+}
+
+void CAppHR::ShowTemperature() {
+    m_screen.temperature.SetText(plat::Sprintf(
+        m_strTempFormat,
+        theMeasDataHR->FormatAverageTemp(*theSetupData, theMeasStatus->GetProbe().afTemp)));
+}
+
+void CAppHR::ShowCurrents() {
+    for (int w = 0; w < 3; ++w) {
+        m_table.currentSettings.at(static_cast<size_t>(w)).SetText(theSetupData->FormatCurrent(w));
+    }
+    m_table.classicCurrent.SetText(theSetupData->FormatCurrent(0));
+}
+
+void CAppHR::ShowTapResistance(int w) {
+    const CMeasDataHR& store = *theMeasDataHR;
+    const int tap = theMeasStatus->GetTap(w);
+    for (int p = 0; p < 3; ++p) {
+        const int found = store.FindRecord(w, tap, p);
+        const int n = found >= 0 ? store.GetSampleCount(found) : 0;
+        std::wstring text =
+            n > 0 ? CMeasDataHR::FormatSampleResistance(store.GetSample(found, n - 1), 1)
+                  : kNoValue;
+        m_table.SetCell(w, p, std::move(text));
+    }
+}
+
+void CAppHR::ShowChannelValue(int channel) {
+    const CMeasDataHR& store = *theMeasDataHR;
+    if (!CResWindingTable::IsAutomated()) {
+        m_table.resistorValues.at(static_cast<size_t>(channel))
+            .SetText(store.FormatResistanceValue(4 + channel));
+        return;
+    }
+    const int w = m_anChannelWinding.at(static_cast<size_t>(channel));
+    const int p = ChannelPhase(channel);
+    if (w < 0 || p < 0 || w > 2 || p > 2) {
+        return;
+    }
+    m_table.SetCell(w, p, store.FormatResistanceValue(channel));
+}
+
+void CAppHR::ShowLiveValues() {
+    const CMeasDataHR& store = *theMeasDataHR;
+    const bool measuring = IsUiState(UI_MEASURING);
+    if (!CResWindingTable::IsAutomated()) {
+        for (int i = 0; measuring && i < ChannelCount(); ++i) {
+            ShowChannelValue(i);
+        }
+        m_table.sourceCurrent.SetText(store.FormatSourceCurrentValue());
+        return;
+    }
+    for (int c = 0; c < 2; ++c) {
+        const int w = m_anChannelWinding.at(static_cast<size_t>(c));
+        if (w < 0 || ChannelPhase(c) < 0) {
+            continue;
+        }
+        if (measuring) {
+            ShowChannelValue(c);
+        }
+        m_table.liveCurrents.at(static_cast<size_t>(w)).SetText(store.FormatCurrentValue(c));
+    }
+}
+
+void CAppHR::ResetDisplay() {
+    theMeasDataHR->ClearLiveValues();
+    ShowPointCounter();
+    for (int w = 0; w < 3; ++w) {
+        ShowTapResistance(w);
+    }
+    ShowCurrents();
+    for (int i = 0; i < 3; ++i) {
+        m_table.resistorValues.at(static_cast<size_t>(i)).SetText(kNoValue);
+    }
+    ShowRecord();
+    RebuildGraph();
+    LayoutWindingControls();
+    ShowActualTapNames(m_table.tapNames);
+}
+
+void CAppHR::ClearValues() {
+    m_errorLabel.SetText(L"");
+    m_table.ClearLive();
+}
+
+void CAppHR::RefreshValues() {
+    for (int w = 0; w < 3; ++w) {
+        ShowTapResistance(w);
+    }
+}
+
+// --- What the rest of the program tells.
+
+void CAppHR::OnNewTest(int kind) {
+    CAppDialog::OnNewTest(kind);
+    CMeasDataHR& store = *theMeasDataHR;
+    store.m_phaseStates.InitPhaseStatesFromData(SeriesAtActualTap());
+    store.m_nSamplesTaken = 0;
+    store.m_nSamplesDue = 0;
+    m_nShownRecord = -1;
+    ResetDisplay();
+    ShowViewControls();
+    if (SelectPairedPhase(0)) {
+        System()->Broadcast(WM_DATA_CHANGED, DATA_HR_RESULTS, -1);
+    }
+    Invalidate();
+}
+
+void CAppHR::OnDutChanged(uintptr_t what, intptr_t /*item*/) {
+    if (what != 1 && what != 2) {
+        return;
+    }
+    LayoutWindingControls();
+    RebuildGraph();
+    if (what == 1) {
+        // The pairing follows the definition; the table redraws itself below.
+        (void)SelectPairedPhase(0);
+        Invalidate();
+    }
+}
+
+void CAppHR::OnDataChanged(uintptr_t what, intptr_t item) {
+    switch (what) {
+        case DATA_SETTINGS:
+            (void)SelectPairedPhase(0);
+            LayoutWindingControls();
+            ShowPointCounter();
+            ShowCurrents();
+            RebuildGraph();
+            Invalidate();
+            break;
+        case DATA_RES_RESULTS:
+        case DATA_HR_RESULTS:
+            Invalidate();
+            if (item >= 0 && item < 3) {
+                m_table.InvalidateCells(static_cast<int>(item));
+            }
+            break;
+        case DATA_CURRENT:
+            ShowCurrents();
+            break;
+        default:
+            break;
+    }
+}
+
+void CAppHR::OnTapChanged(int winding, TapSource /*source*/) {
+    ShowActualTapNames(m_table.tapNames);
+    if (winding >= 0 && winding < 3) {
+        if (theMeasDataHR->m_phaseStates.SyncPhaseStates(winding, SeriesAtActualTap())) {
+            System()->Broadcast(WM_DATA_CHANGED, DATA_HR_RESULTS, winding);
+        }
+        ShowTapResistance(winding);
+    }
+    RebuildGraph();
+}
+
+void CAppHR::OnSecondWindingToggled() {
+    theMeasDataHR->m_phaseStates.RestorePhaseStates(SeriesAtActualTap());
+    if (SelectPairedPhase(0)) {
+        System()->Broadcast(WM_DATA_CHANGED, DATA_HR_RESULTS, -1);
+    }
+    LayoutWindingControls();
+    Invalidate();
+}
+
+void CAppHR::OnViewModeChanged() {
+    ShowViewControls();
+}
+
+bool CAppHR::SelectPairedPhase(int w) {
+    const CDutData& dut = *theDutData;
+    CPhaseStates& states = theMeasDataHR->m_phaseStates;
+    const int side = w == 0 ? 0 : 1;
+    const int other = WindingOfOtherSide(side);
+    if (!dut.IsThreePhaseConnection(w) || other < 0) {
+        return false;
+    }
+    const int p = states.FirstSelectedPhase(dut, w);
+    const int q = states.FirstSelectedPhase(dut, other);
+    if (p < 0 || q < 0) {
+        return false;
+    }
+    const int low = std::min(w, other);
+    const int high = std::max(w, other);
+    int clock = low == 0 ? dut.GetVectorGroup(high, false)
+                         : (dut.GetVectorGroup(2, false) - dut.GetVectorGroup(1, false) + 12) % 12;
+    const CSetupData& setup = *theSetupData;
+    const int kindLow = setup.GetWindingConnection(low);
+    const int kindHigh = setup.GetWindingConnection(high);
+    const int paired = other == high
+                           ? CMeasSystem::GetPairedPhase(kindLow, kindHigh, clock, p)
+                           : CMeasSystem::FindPhaseByPairedPhase(kindLow, kindHigh, clock, p);
+    if (paired < 0) {
+        // No phase of the other side is measured with this one: it shows what its series hold.
+        const auto before =
+            std::array{states.GetPhaseState(other, 0), states.GetPhaseState(other, 1),
+                       states.GetPhaseState(other, 2)};
+        states.MarkMeasuredPhases(other, SeriesAtActualTap());
+        return before != std::array{states.GetPhaseState(other, 0), states.GetPhaseState(other, 1),
+                                    states.GetPhaseState(other, 2)};
+    }
+    if (paired == q) {
+        return false;
+    }
+    (void)states.SetPhaseState(other, paired, PHASE_SELECTED, SeriesAtActualTap());
+    return true;
+}
+
+// --- Painting and touches.
+
+void CAppHR::OnPaint(ui::Dc& dc) {
+    m_table.Paint(dc, theMeasDataHR->m_phaseStates);
+}
+
+ui::CtlColor CAppHR::OnCtlColor(ui::Dc& dc, ui::Window& control) {
+    const ui::CtlColor colour = CAppDialog::OnCtlColor(dc, control);
+    m_table.SetTextColour(dc, control, theMeasDataHR->m_phaseStates);
+    return colour;
+}
+
+void CAppHR::OnLButtonDown(ui::Point p) {
+    if (!IsRemoteMode() && g_nViewMode == VIEW_DEFAULT && CResWindingTable::IsAutomated()) {
+        // The second side may not change under a running measurement: its samples would go to
+        // the other winding's curve.
+        const bool busy = theMeasStatus->IsBusy();
+        if (!busy && !TouchPhase(p) && !TouchActualTap(p, m_table.tapPictures, m_table.tapNames)) {
+            (void)TouchSecondSide(p, m_table.secondSide, kToggleGrow);
+        }
+    }
+    CAppDialog::OnLButtonDown(p);
+}
+
+bool CAppHR::TouchPhase(ui::Point p) {
+    const int w = m_table.TogglePhaseAt(p, theMeasDataHR->m_phaseStates, SeriesAtActualTap());
+    if (w < 0) {
+        return false;
+    }
+    const bool paired = SelectPairedPhase(w);
+    System()->Broadcast(WM_DATA_CHANGED, DATA_HR_RESULTS, paired ? -1 : w);
+    return true;
+}
+
+void CAppHR::OnCommand(int controlId, int code, ui::WindowId from) {
+    const bool closed = IsRemoteMode() || theMeasStatus->IsBusy();
+    if (controlId == kPreviousId) {
+        BrowseRecord(-1);
+    } else if (controlId == kNextId) {
+        BrowseRecord(1);
+    } else if (controlId == kCounterId ||
+               (controlId == kDescriptionId && code == ui::notify::kEditSetFocus)) {
+        EditRecord();
+    } else if (controlId == kPointsId || controlId == kTempId) {
+        if (!closed) {
+            (void)RunSetupDialog(Text(), controlId == kPointsId ? 1 : 3, false);
+        }
+    } else {
+        CAppDialog::OnCommand(controlId, code, from);
+    }
+}

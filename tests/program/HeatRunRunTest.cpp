@@ -1,0 +1,295 @@
+// The heat run in the whole program on the simulator's thermal model: a transformer whose
+// windings were heated above its oil, the timer started and then the measurement, as an engineer
+// records the cooling curve after the heating is switched off.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "apps/family/AppKeys.h"
+#include "foundation/ui/WindowMessages.h"
+#include "instrument/MeasStatus.h"
+#include "instrument/MeasSystem.h"
+#include "testrecord/DataGlobals.h"
+#include "testrecord/LiveTest.h"
+#include "testrecord/MeasDataHR.h"
+#include "testrecord/SetupData.h"
+#include "testrecord/TestData.h"
+#include "tests/program/MainDlgFixture.h"
+#include "tests/program/RemoteRunClient.h"
+#include "tests/program/SavedTest.h"
+
+namespace program_test {
+namespace {
+
+constexpr int kStartTimerKey = 1;
+constexpr int kStartMeasKey = 2;
+constexpr int kStopKey = 3;
+constexpr int kNominalTap = 8;
+constexpr uint16_t kInterval = 10;
+constexpr uint16_t kPoints = 24;
+constexpr int kSettledSeconds = 150;
+
+// Winding 70 °C over oil at 60 °C in a 20 °C room: the heating has just been switched off. The
+// instrument's smoothing makes its reading lag the winding by some seconds; at this gradient the
+// lag stays well inside the tolerance.
+constexpr double kWindingCelsius = 70.0;
+constexpr double kOilCelsius = 60.0;
+constexpr double kAmbientCelsius = 20.0;
+constexpr std::string_view kHeatedScenario =
+    "preset=ynd11_oltc\nsim.noise=ideal\nthermal.winding_c=70\nthermal.oil_c=60\n"
+    "thermal.ambient_c=20\n";
+
+// The HV winding's temperature as the simulator's thermal model steps it (every 100 ms, the
+// winding a lag towards the oil, the oil towards the room; the test current's own heat is a
+// few watts against hundreds of kilowatts rated and is left out), `seconds` after it started.
+double ModelWindingCelsius(double seconds) {
+    constexpr double kStep = 0.1;
+    constexpr double kWindingTau = 8 * 60.0;
+    constexpr double kOilTau = 150 * 60.0;
+    double oil = kOilCelsius;
+    double winding = kWindingCelsius;
+    for (double t = kStep; t <= seconds + kStep / 2; t += kStep) {
+        oil = kAmbientCelsius + (oil - kAmbientCelsius) * std::exp(-kStep / kOilTau);
+        winding = oil + (winding - oil) * std::exp(-kStep / kWindingTau);
+    }
+    return winding;
+}
+
+// The HV phase resistance at the nominal tap: 0.600 Ω at 20 °C, copper.
+double ModelOhms(double seconds) {
+    constexpr double kCopper = 235.0;
+    return 0.600 * (kCopper + ModelWindingCelsius(seconds)) / (kCopper + 20.0);
+}
+
+struct Sample {
+    int elapsed = 0;
+    int number = 0;
+    float resistance = 0.0f;
+};
+struct Series {
+    int winding = -1;
+    int tap = -1;
+    int phase = -1;
+    uint16_t interval = 0;
+    std::vector<Sample> samples;
+};
+
+std::vector<Series> SeriesOf(const CMeasDataHR& store) {
+    std::vector<Series> out;
+    for (int i = 0; i < store.GetCount(); ++i) {
+        const CHRSeries& s = store.GetRecord(i);
+        Series series{s.nWinding, s.nTap, s.nPhase, s.nInterval, {}};
+        for (int j = 0; j < store.GetSampleCount(i); ++j) {
+            const CHRSample& sample = store.GetSample(i, j);
+            series.samples.push_back({sample.nElapsed, sample.nNumber, sample.fResistance});
+        }
+        out.push_back(std::move(series));
+    }
+    return out;
+}
+
+class HeatRun : public MainDlgTest {
+protected:
+    explicit HeatRun(std::string_view scenario = kHeatedScenario, bool remote = false)
+        : MainDlgTest(TestProgram::Options{.scenario = scenario, .remote = remote}) {}
+
+    // Its button lies below the column's first four, where the column would have to scroll.
+    void ChooseHeatRun() {
+        d.Broadcast(WM_SELECT_APP, APP_HR, 0);
+        ASSERT_EQ(d.Read<int>([] { return g_nActiveApp; }), APP_HR);
+    }
+    // Phase A of the HV winding alone, at the nominal tap, recorded at the test's interval.
+    void PrepareHvPhase() {
+        SetTap(kNominalTap);
+        SelectHvPhase(0);
+        d.Do([] {
+            CSetupData& setup = *theSetupData;
+            setup.SetHeatRunInterval(kInterval);
+            setup.SetHeatRunPoints(kPoints);
+            setup.SetHeatRunMeasMode(0);
+            setup.SetCurrent(0, 10.0f);
+        });
+        d.Broadcast(WM_DATA_CHANGED, DATA_SETTINGS, 0);
+    }
+    // Only `phase` of the HV winding is recorded.
+    void SelectHvPhase(int phase) {
+        d.Do([phase] {
+            CPhaseStates& states = theMeasDataHR->m_phaseStates;
+            const PhaseHasData none = [](int, int) { return false; };
+            for (int w = 0; w < 3; ++w) {
+                for (int p = 0; p < 3; ++p) {
+                    states.SetPhaseSelected(w, p, w == 0 && p == phase, none);
+                }
+            }
+        });
+        d.Broadcast(WM_DATA_CHANGED, DATA_HR_RESULTS, -1);
+    }
+    int UiState() {
+        return d.Read<int>([] { return theMeasDataHR->m_nUiState; });
+    }
+    bool IsBusy() {
+        return d.Read<bool>([] { return theMeasStatus->IsBusy(); });
+    }
+    bool RunToTheEnd(int64_t limitMs) {
+        return m_program.RunUntil([] { return !theMeasStatus->IsBusy(); }, limitMs);
+    }
+    std::vector<Series> Stored() {
+        return d.Read<std::vector<Series>>([] { return SeriesOf(*theMeasDataHR); });
+    }
+    // The series of the test file the automatic save wrote.
+    std::vector<Series> Saved() {
+        return ReadAutoSavedTest<std::vector<Series>>(
+            d, [](CTestData& held) { return SeriesOf(held.GetMeasDataHR()); });
+    }
+    double SecondsNow() { return static_cast<double>(m_program.Clock().Tick32()) / 1000.0; }
+};
+
+TEST_F(HeatRun, SamplesFollowTheCoolingWindingAtTheIntervalAndAreSavedAsTaken) {
+    const double modelStart = SecondsNow();
+    ChooseHeatRun();
+    PrepareHvPhase();
+    d.Click(Key(kStartTimerKey));
+    ASSERT_TRUE(IsBusy());
+    EXPECT_EQ(UiState(), 2) << "the run waits for Start Meas";
+    const double timerStart = SecondsNow();
+    // The engineer disconnects the heating supply and connects the test set.
+    d.Advance(20'000);
+    EXPECT_EQ(UiState(), 2);
+    EXPECT_EQ(Stored().size(), 1u) << "the series exists from the timer start";
+    d.Click(Key(kStartMeasKey));
+    ASSERT_TRUE(m_program.RunUntil([] { return theMeasDataHR->m_nUiState == 5; }, 120'000));
+    // The first sample is taken as the measuring state begins, and saved at once.
+    ASSERT_EQ(Stored().at(0).samples.size(), 1u);
+    EXPECT_EQ(Saved().at(0).samples.size(), 1u);
+    ASSERT_TRUE(RunToTheEnd(600'000));
+    d.Settle();
+    EXPECT_EQ(Bitmap(Key(kStartMeasKey)), kKeyBmpStart) << "no Break Meas left after the run";
+
+    const std::vector<Series> series = Stored();
+    ASSERT_EQ(series.size(), 1u);
+    EXPECT_EQ(series[0].winding, 0);
+    EXPECT_EQ(series[0].tap, kNominalTap);
+    EXPECT_EQ(series[0].phase, 0);
+    EXPECT_EQ(series[0].interval, kInterval);
+    const std::vector<Sample>& samples = series[0].samples;
+    ASSERT_EQ(samples.size(), kPoints);
+    for (size_t j = 0; j < samples.size(); ++j) {
+        SCOPED_TRACE(j);
+        EXPECT_EQ(samples[j].number, static_cast<int>(j + 1));
+        // Whole seconds since the timer start, truncated: the interval, or a second more where
+        // the truncation falls the other way.
+        if (j > 0) {
+            EXPECT_GE(samples[j].elapsed - samples[j - 1].elapsed, kInterval);
+            EXPECT_LE(samples[j].elapsed - samples[j - 1].elapsed, kInterval + 1);
+        }
+        // The current settles into the winding's inductance and the core for two minutes or more
+        // after the measuring state begins; from then on each sample is the winding's.
+        if (samples[j].elapsed - samples[0].elapsed >= kSettledSeconds) {
+            const double ohms = ModelOhms(timerStart - modelStart + samples[j].elapsed);
+            EXPECT_NEAR(samples[j].resistance, ohms, ohms * 0.001);
+            // The winding cools: every sample lower than the one before.
+            EXPECT_LT(samples[j].resistance, samples[j - 1].resistance);
+        }
+    }
+    EXPECT_GE(samples[0].elapsed, 20);
+
+    const std::vector<Series> saved = Saved();
+    ASSERT_EQ(saved.size(), 1u);
+    ASSERT_EQ(saved[0].samples.size(), samples.size());
+    EXPECT_EQ(saved[0].samples.back().resistance, samples.back().resistance);
+}
+
+// Break Meas ends the measurement but not the run: Start Meas goes on in the same series, the
+// sample numbers go on, and the due times count again from the new measuring state.
+TEST_F(HeatRun, ABreakKeepsTheRunAndTheSeriesGoesOn) {
+    ChooseHeatRun();
+    PrepareHvPhase();
+    d.Click(Key(kStartTimerKey));
+    d.Click(Key(kStartMeasKey));
+    ASSERT_TRUE(m_program.RunUntil(
+        [] { return theMeasDataHR->GetCount() == 1 && theMeasDataHR->GetSampleCount(0) >= 3; },
+        300'000));
+    EXPECT_EQ(Bitmap(Key(kStartMeasKey)), kKeyBmpBreak) << "the measurement shows Break Meas";
+    d.Click(Key(kStartMeasKey));
+    ASSERT_TRUE(m_program.RunUntil([] { return theMeasDataHR->m_nUiState == 2; }, 120'000));
+    EXPECT_TRUE(IsBusy()) << "the run waits for the next Start Meas";
+    EXPECT_EQ(Bitmap(Key(kStartMeasKey)), kKeyBmpStart);
+    EXPECT_EQ(Stored().at(0).samples.size(), 3u);
+    d.Click(Key(kStartMeasKey));
+    ASSERT_TRUE(RunToTheEnd(600'000));
+    const std::vector<Series> series = Stored();
+    ASSERT_EQ(series.size(), 1u);
+    const std::vector<Sample>& samples = series[0].samples;
+    ASSERT_EQ(samples.size(), kPoints);
+    for (size_t j = 0; j < samples.size(); ++j) {
+        EXPECT_EQ(samples[j].number, static_cast<int>(j + 1)) << j;
+    }
+    EXPECT_GT(samples[3].elapsed - samples[2].elapsed, kInterval);
+}
+
+// A stop while the run waits ends it at once, and the series that holds no sample goes.
+TEST_F(HeatRun, AStopWhileWaitingEndsTheRunAndLeavesNoEmptySeries) {
+    ChooseHeatRun();
+    PrepareHvPhase();
+    d.Click(Key(kStartTimerKey));
+    ASSERT_EQ(Stored().size(), 1u);
+    // The open run drives no current until Start Meas: no banner says it does.
+    for (int t = 0; t < 8; ++t) {
+        d.Advance(250);
+        EXPECT_NE(d.Pixel({110, 10}), ui::Rgb(255, 0, 0)) << t;
+    }
+    d.Click(Key(kStopKey));
+    d.Advance(500);
+    EXPECT_FALSE(IsBusy());
+    EXPECT_EQ(UiState(), 0);
+    EXPECT_TRUE(Stored().empty());
+}
+
+// Over the remote control on a fresh data root with the program's own scenario: the timer
+// started as the Start key starts it, the measurement as Start Meas does, followed to its end,
+// and a second run stopped.
+class RemoteHeatRun : public HeatRun {
+protected:
+    RemoteHeatRun() : HeatRun("ynd11_oltc", true) {}
+    RemoteRunClient m_client{d};
+};
+
+TEST_F(RemoteHeatRun, MeasStartOpensTheRunAndMeasStopEndsIt) {
+    ASSERT_TRUE(m_client.Connect(m_program.RemotePort()));
+    PrepareHvPhase();
+    m_client.Set("REN");
+    m_client.Set("MEAS:App HR");
+    m_client.Set("RemoteToLocal");
+    ASSERT_EQ(d.Read<int>([] { return g_nActiveApp; }), APP_HR);
+    m_client.Set("MEAS:Start");
+    EXPECT_EQ(m_client.Ask("Testing?\r\n"), "1\r\n");
+    EXPECT_EQ(UiState(), 2);
+    m_client.Set("MEAS:Continue");
+    const std::vector<std::string> states = m_client.FollowToTheEnd();
+    EXPECT_NE(std::find(states.begin(), states.end(), "Measuring\r\n"), states.end());
+    // The instrument nulls its offsets after the run before it stands by.
+    for (int t = 0; t < 20 && m_client.Ask("MEAS:State?\r\n") != "Standby\r\n"; ++t) {
+        d.Advance(500);
+    }
+    EXPECT_EQ(m_client.Ask("Testing?;MEAS:State?;MEAS:Error?\r\n", 3),
+              "0\r\nStandby\r\nNoError\r\n");
+    ASSERT_EQ(Stored().size(), 1u);
+    EXPECT_EQ(Stored()[0].samples.size(), kPoints);
+
+    // The next phase, so that no question about the stored series stops the start.
+    SelectHvPhase(1);
+    m_client.Set("MEAS:Start");
+    m_client.Set("MEAS:Continue");
+    ASSERT_TRUE(m_program.RunUntil([] { return theMeasDataHR->m_nUiState == 5; }, 120'000));
+    m_client.Set("MEAS:Stop");
+    ASSERT_TRUE(RunToTheEnd(60'000));
+    EXPECT_EQ(m_client.Ask("Testing?;MEAS:State?\r\n", 2), "0\r\nStandby\r\n");
+    EXPECT_EQ(UiState(), 0);
+}
+
+}  // namespace
+}  // namespace program_test
