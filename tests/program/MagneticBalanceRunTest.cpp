@@ -20,7 +20,7 @@ namespace {
 
 constexpr int kStopKey = 2;
 constexpr int kViewKey = 6;
-constexpr int kResultList = 18011;
+constexpr int kBalanceList = 18011;
 constexpr int kFirstPercent = 18033;
 constexpr int kFirstMarker = 18042;
 // The ratios of the readings, against the flux shares of the core model: the drop of the
@@ -71,7 +71,7 @@ TEST_F(MagneticBalanceRun, ARunFromTheStartKeyKeepsThePatternOfTheThreeLimbCore)
     }
     Shoot("magnetic-balance-after-run");
     d.Click(Key(kViewKey));
-    const ui::WindowId list = d.Ctl(dialog, kResultList);
+    const ui::WindowId list = d.Ctl(dialog, kBalanceList);
     ASSERT_TRUE(d.Visible(list));
     EXPECT_EQ(d.Read<int>([this, list] {
         return static_cast<const ui::ListView*>(m_program.Root().Windows().Find(list))->ItemCount();
