@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "apps/family/AppKeys.h"
+#include "editors/files/FileMgr.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/MeasStatus.h"
 #include "instrument/MeasSystem.h"
+#include "platform/base/TextCodec.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/MeasDataHR.h"
@@ -247,6 +249,57 @@ TEST_F(HeatRun, AStopWhileWaitingEndsTheRunAndLeavesNoEmptySeries) {
     EXPECT_FALSE(IsBusy());
     EXPECT_EQ(UiState(), 0);
     EXPECT_TRUE(Stored().empty());
+}
+
+// The series the automatic save holds when the program ends comes back as the program starts
+// again on the same data: kept in the History folder, opened with every sample as taken.
+TEST_F(HeatRun, TheSeriesComesBackAfterARestart) {
+    ChooseHeatRun();
+    PrepareHvPhase();
+    d.Click(Key(kStartTimerKey));
+    d.Click(Key(kStartMeasKey));
+    ASSERT_TRUE(RunToTheEnd(600'000));
+    d.Settle();
+    const std::vector<Series> taken = Stored();
+    ASSERT_EQ(taken.size(), 1u);
+    ASSERT_EQ(taken[0].samples.size(), kPoints);
+
+    const std::filesystem::path before = m_program.DataRoot().Root();
+    m_program.End();
+    TestProgram again(
+        {.scenario = kHeatedScenario, .prepare = [&](const std::filesystem::path& root) {
+             std::filesystem::copy(before, root,
+                                   std::filesystem::copy_options::recursive |
+                                       std::filesystem::copy_options::overwrite_existing);
+         }});
+    ASSERT_TRUE(again.IsRunning());
+    again.CloseStartupWarning();
+    ui::TestDriver& later = again.Driver();
+    const std::filesystem::path history = *again.DataRoot().Resolve(
+        later.Read<std::wstring>([] { return theFileMgr->GetHistoryFolder(); }));
+    std::vector<std::filesystem::path> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(history)) {
+        kept.push_back(entry.path());
+    }
+    ASSERT_EQ(kept.size(), 1u);
+    const std::wstring device = later.Read<std::wstring>([] {
+        return theFileMgr->GetHistoryFolder();
+    }) + L"\\" + plat::DecodeUtf8(kept[0].filename().string());
+    ASSERT_TRUE(later.Read<bool>(
+        [&] { return theFileMgr->LoadTestDat(device, CFileMgr::Target::Live, false, false); }));
+    const std::vector<Series> read =
+        later.Read<std::vector<Series>>([] { return SeriesOf(*theMeasDataHR); });
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].winding, taken[0].winding);
+    EXPECT_EQ(read[0].tap, taken[0].tap);
+    EXPECT_EQ(read[0].phase, taken[0].phase);
+    EXPECT_EQ(read[0].interval, taken[0].interval);
+    ASSERT_EQ(read[0].samples.size(), taken[0].samples.size());
+    for (size_t j = 0; j < read[0].samples.size(); ++j) {
+        EXPECT_EQ(read[0].samples[j].elapsed, taken[0].samples[j].elapsed) << j;
+        EXPECT_EQ(read[0].samples[j].number, taken[0].samples[j].number) << j;
+        EXPECT_EQ(read[0].samples[j].resistance, taken[0].samples[j].resistance) << j;
+    }
 }
 
 // Over the remote control on a fresh data root with the program's own scenario: the timer
