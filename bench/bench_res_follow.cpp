@@ -17,18 +17,14 @@
 #include <memory>
 #include <string>
 
-#include "app/Root.h"
 #include "bench/FollowRun.h"
+#include "bench/VirtualProgram.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
 #include "instrument/MeasStatus.h"
 #include "instrument/MeasSystem.h"
-#include "platform/base/VirtualClock.h"
-#include "platform/devices/RecordingSound.h"
-#include "platform/ui/screen/HeadlessScreen.h"
 #include "platform/ui/testing/TestDriver.h"
-#include "sim/Scenario.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/MeasDataRes.h"
 #include "testrecord/SetupData.h"
@@ -56,76 +52,13 @@ void SetUpRun() {
     setup.SetTempCorrection(1);
 }
 
-// The program on a virtual clock on a fresh data root, with the test driver that presses its
-// keys and moves its time.
-class VirtualProgram {
-public:
-    explicit VirtualProgram(const std::filesystem::path& data) {
-        auto built = app::Root::Build({.clock = m_clock,
-                                       .scenario = *m_loaded.scenario,
-                                       .screen = m_screen,
-                                       .dataRoot = data,
-                                       .sound = &m_sound});
-        if (!built) {
-            m_error = built.error().message;
-            return;
-        }
-        m_root = std::move(*built);
-        // The user-interface thread and the hardware thread wait on the clock before it moves.
-        bool settled = false;
-        for (int i = 0; i < 1000 && !settled; ++i) {
-            settled = m_clock.WaitForSleepers(2, std::chrono::milliseconds(10));
-        }
-        if (!settled) {
-            m_error = "the program's threads did not wait on the clock";
-            return;
-        }
-        m_driver = std::make_unique<ui::TestDriver>(m_root->Windows(), &m_clock);
-    }
-    ~VirtualProgram() {
-        m_driver.reset();
-        m_root.reset();
-    }
-    VirtualProgram(const VirtualProgram&) = delete;
-    VirtualProgram& operator=(const VirtualProgram&) = delete;
-
-    [[nodiscard]] const std::string& Error() const { return m_error; }
-    [[nodiscard]] ui::TestDriver& Driver() { return *m_driver; }
-    [[nodiscard]] double Seconds() const {
-        return static_cast<double>(m_clock.MonotonicNs()) * 1e-9;
-    }
-    // Moves time on until `done` holds on the user-interface thread; false when `limitMs` of
-    // clock time passed first.
-    bool RunUntil(bool (*done)(), int64_t limitMs) {
-        constexpr int64_t kStepMs = 200;
-        for (int64_t t = 0; t < limitMs; t += kStepMs) {
-            m_driver->Advance(kStepMs);
-            if (m_driver->Read<bool>(done)) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-private:
-    // In construction order: the clock, the screen and the sound before the root that uses
-    // them.
-    plat::VirtualClock m_clock;
-    ui::HeadlessScreen m_screen;
-    plat::RecordingSound m_sound;
-    sim::ScenarioResult m_loaded = sim::LoadScenario("ynd11_oltc");
-    std::string m_error;
-    std::unique_ptr<app::Root> m_root;
-    std::unique_ptr<ui::TestDriver> m_driver;
-};
-
 void WholeRun(benchmark::State& state) {
     const std::filesystem::path data = std::filesystem::temp_directory_path() /
                                        ("testset-bench-res-whole-" + std::to_string(::getpid()));
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::remove_all(data);
-        auto program = std::make_unique<VirtualProgram>(data);
+        auto program = std::make_unique<bench::VirtualProgram>(data, "ynd11_oltc");
         if (!program->Error().empty()) {
             state.SkipWithError(program->Error().c_str());
             break;
