@@ -129,6 +129,8 @@ bool CAppHR::OnInitDialog() {
     m_table.SetFonts();
     m_screen.points.SetFont(g_aFont16Bold[1]);
     m_screen.temperature.SetFont(g_aFont16Bold[1]);
+    // The label holds its format until the first poll fills it.
+    ShowTemperature();
     for (ui::Static* label : {&m_page.startCaption, &m_page.startDate, &m_page.startTime,
                               &m_page.intervalCaption, &m_page.interval}) {
         label->SetFont(g_aFont20[1]);

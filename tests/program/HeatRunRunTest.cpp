@@ -153,6 +153,9 @@ protected:
 TEST_F(HeatRun, SamplesFollowTheCoolingWindingAtTheIntervalAndAreSavedAsTaken) {
     const double modelStart = SecondsNow();
     ChooseHeatRun();
+    const ui::WindowId dialog = Ctl(kAppDialogs[APP_HR]);
+    EXPECT_EQ(d.Text(d.Ctl(dialog, 15024)).find(L"%s"), std::wstring::npos)
+        << "the temperature is shown from the start, not the label's format";
     PrepareHvPhase();
     d.Click(Key(kStartTimerKey));
     ASSERT_TRUE(IsBusy());
@@ -161,6 +164,8 @@ TEST_F(HeatRun, SamplesFollowTheCoolingWindingAtTheIntervalAndAreSavedAsTaken) {
     // The engineer disconnects the heating supply and connects the test set.
     d.Advance(20'000);
     EXPECT_EQ(UiState(), 2);
+    // The timer counts from the start while the run waits.
+    EXPECT_EQ(d.Text(d.Ctl(dialog, 15012)), L"00:00:20");
     EXPECT_EQ(Stored().size(), 1u) << "the series exists from the timer start";
     d.Click(Key(kStartMeasKey));
     ASSERT_TRUE(m_program.RunUntil([] { return theMeasDataHR->m_nUiState == 5; }, 120'000));
@@ -321,6 +326,10 @@ TEST_F(RemoteHeatRun, MeasStartOpensTheRunAndMeasStopEndsIt) {
     m_client.Set("MEAS:Start");
     EXPECT_EQ(m_client.Ask("Testing?\r\n"), "1\r\n");
     EXPECT_EQ(UiState(), 2);
+    d.Advance(20'000);
+    const ui::WindowId dialog = Ctl(kAppDialogs[APP_HR]);
+    EXPECT_EQ(d.Text(d.Ctl(dialog, 15012)), L"00:00:20");
+    EXPECT_EQ(d.Text(d.Ctl(dialog, 15024)).find(L"%s"), std::wstring::npos);
     m_client.Set("MEAS:Continue");
     const std::vector<std::string> states = m_client.FollowToTheEnd();
     EXPECT_NE(std::find(states.begin(), states.end(), "Measuring\r\n"), states.end());
