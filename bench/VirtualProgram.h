@@ -1,7 +1,8 @@
 #pragma once
 
 // The whole program built in the benchmark's process on a virtual clock, with the simulated
-// hardware of a scenario: the benchmark moves time on as fast as the program follows it.
+// hardware of a scenario, started to the main dialog with the instrument in standby: the
+// benchmark moves time on as fast as the program follows it.
 
 #include <chrono>
 #include <filesystem>
@@ -10,6 +11,8 @@
 #include <string_view>
 
 #include "app/Root.h"
+#include "instrument/InstrumentGlobals.h"
+#include "instrument/MeasSystem.h"
 #include "platform/base/VirtualClock.h"
 #include "platform/devices/RecordingSound.h"
 #include "platform/ui/screen/HeadlessScreen.h"
@@ -52,6 +55,13 @@ public:
             return;
         }
         m_driver = std::make_unique<ui::TestDriver>(m_root->Windows(), &m_clock);
+        // OK of the start-up warning, then the instrument's own start to standby.
+        constexpr int kStartupWarning = 23300;
+        constexpr int kStartupWarningOk = 23301;
+        m_driver->Click(m_driver->Ctl(m_driver->Top(kStartupWarning), kStartupWarningOk));
+        if (!RunUntil([] { return theMeasSystem->m_nRunState == RUN_STANDBY; }, 20'000)) {
+            m_error = "the instrument did not come to standby";
+        }
     }
     ~VirtualProgram() {
         m_driver.reset();

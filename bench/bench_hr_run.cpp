@@ -17,7 +17,6 @@
 #include "instrument/AppIds.h"
 #include "instrument/InstrumentGlobals.h"
 #include "instrument/MeasStatus.h"
-#include "instrument/MeasSystem.h"
 #include "platform/ui/testing/TestDriver.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/MeasDataHR.h"
@@ -28,8 +27,6 @@ namespace {
 constexpr int kMainDialog = 10000;
 constexpr int kStartTimerKey = 10021;
 constexpr int kStartMeasKey = 10022;
-constexpr int kStartupWarning = 23300;
-constexpr int kStartupWarningOk = 23301;
 constexpr int kNominalTap = 8;
 constexpr uint16_t kIntervalSeconds = 10;
 constexpr uint16_t kPoints = 60;
@@ -66,11 +63,6 @@ void WholeHeatRun(benchmark::State& state) {
             break;
         }
         ui::TestDriver& d = program->Driver();
-        d.Click(d.Ctl(d.Top(kStartupWarning), kStartupWarningOk));
-        if (!program->RunUntil([] { return theMeasSystem->m_nRunState == RUN_STANDBY; }, 20'000)) {
-            state.SkipWithError("the instrument did not come to standby");
-            break;
-        }
         d.Broadcast(WM_SELECT_APP, APP_HR, 0);
         d.Do(SetUpRun);
         d.Broadcast(WM_TAP_CHANGED, 0, 1);

@@ -23,7 +23,6 @@
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
 #include "instrument/MeasStatus.h"
-#include "instrument/MeasSystem.h"
 #include "platform/ui/testing/TestDriver.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/MeasDataRes.h"
@@ -34,8 +33,6 @@ namespace {
 constexpr int kMainDialog = 10000;
 constexpr int kResButton = 10001;
 constexpr int kStartKey = 10021;
-constexpr int kStartupWarning = 23300;
-constexpr int kStartupWarningOk = 23301;
 // The HV tap changer on its nominal position.
 constexpr int kNominalTap = 8;
 constexpr float kAmps = 10.0f;
@@ -64,11 +61,6 @@ void WholeRun(benchmark::State& state) {
             break;
         }
         ui::TestDriver& d = program->Driver();
-        d.Click(d.Ctl(d.Top(kStartupWarning), kStartupWarningOk));
-        if (!program->RunUntil([] { return theMeasSystem->m_nRunState == RUN_STANDBY; }, 20'000)) {
-            state.SkipWithError("the instrument did not come to standby");
-            break;
-        }
         const ui::WindowId main = d.Top(kMainDialog);
         d.Click(d.Ctl(main, kResButton));
         d.Do(SetUpRun);
