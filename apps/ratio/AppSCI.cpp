@@ -8,9 +8,9 @@ constexpr unsigned kTextSecondSideOpen = 3627;
 
 }  // namespace
 
-CAppSCI::CAppSCI(ui::WindowSystem& system) : CAppDialog(system, APP_SCI) {
-    Bind(kListId, m_list);
-    Bind(kColumnTitlesId, m_columnTitles);
+CAppSCI::CAppSCI(ui::WindowSystem& system)
+    : CWindingPairDialog(system, APP_SCI, {kListId, kColumnTitlesId, kCoverId}, ListTable(),
+                         MakeListStore()) {
     // The graphic view.
     Bind(kPickerPictureId, m_pickerPicture);
     Bind(kVoltageId, m_voltageLabel);
@@ -34,7 +34,6 @@ CAppSCI::CAppSCI(ui::WindowSystem& system) : CAppDialog(system, APP_SCI) {
             Bind(kColumnIds[c].rows[p], m_valueLabels[c][p]);
         }
     }
-    Bind(kCoverId, m_cover);
 }
 
 CAppSCI::~CAppSCI() = default;

@@ -5,10 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "apps/family/AppDialog.h"
 #include "apps/family/ResultList.h"
 #include "apps/family/TapSequence.h"
-#include "platform/ui/controls/ListView.h"
+#include "apps/ratio/WindingPairDialog.h"
 #include "platform/ui/controls/Static.h"
 
 struct CSCIRecord;
@@ -18,7 +17,7 @@ struct CSCIRecord;
 // three sources: the run (AppSCIRun.cpp), the graphic view with its settings, result table,
 // drawn parameter table and touch actions (AppSCIScreen.cpp), and the result list
 // (AppSCIList.cpp). User-interface thread only.
-class CAppSCI final : public CAppDialog {
+class CAppSCI final : public CWindingPairDialog {
 public:
     explicit CAppSCI(ui::WindowSystem& system);
     ~CAppSCI() override;
@@ -40,7 +39,7 @@ public:
     [[nodiscard]] bool StartMeasurement();
     // The connection kinds, terminal sets and texts of the pair into the ratio measurement and
     // the store; the connection rows of the result table follow.
-    void SetupConnections();
+    void SetupConnections() override;
     // The pending result into the store; true when the store took it. A result of an open
     // second winding is not stored.
     bool StoreRecord();
@@ -63,12 +62,12 @@ public:
 
     void Layout();
     void TranslateTexts();
-    void RefreshAll();
-    void ShowSettings();
-    void ShowCurrentTaps();
-    void ShowRatedValues();
-    void ShowRecordingMode();
-    void UpdateSecondSideIcon();
+    void ShowSettings() override;
+    void ShowCurrentTaps() override;
+    void ShowRatedValues() override;
+    void ShowRecordingMode() override;
+    void UpdateSecondSideIcon() override;
+    void ShowStoredResult() override;
     // The connection and short texts of the result table, and its rows for the phase mode.
     void ShowConnectionTexts();
     // `lastPhase`: the phase the running measurement is at (Live).
@@ -81,14 +80,6 @@ public:
         return m_strThreePhase;
     }
 
-    // ---------------------------------------------------------------------------------------
-    // The result list (AppSCIList.cpp).
-
-    // The six columns from the hidden titles label (once, at initialisation).
-    void InitList();
-    void RefreshList() { m_results.Refresh(); }
-    void RefreshListAndScroll() { m_results.RefreshAndScroll(); }
-
 protected:
     // --- The family's hooks.
     bool PrepareStart(StartStep step) override;
@@ -100,13 +91,8 @@ protected:
     void OnStateEntered(int uiState) override;
     void OnProgress(bool changed) override;
     void NextStep() override;
-    void AfterBusyChanged() override;
 
-    void OnNewTest(int kind) override;
-    void OnDutChanged(uintptr_t what, intptr_t item) override;
     void OnDataChanged(uintptr_t what, intptr_t item) override;
-    void OnTapChanged(int winding, TapSource source) override;
-    void OnSecondWindingToggled() override;
     void OnViewModeChanged() override;
 
     bool OnInitDialog() override;
@@ -169,8 +155,6 @@ private:
     // A test value picker: kind, anchor, value label; the setter and the message it posts.
     enum class Picker { Voltage, Current, Frequency };
     void OnClickedPicker(Picker picker);
-    // List and cover in the list view, hidden in the graphic view.
-    void ShowViewMode();
     // Rows 2 and 3 hidden for a single-phase result.
     void ShowPhaseRows();
     void ShowRecordValues(int phase, const CSCIRecord& record);
@@ -199,16 +183,11 @@ private:
     std::array<ui::Static, 2> m_ratedCurrentLabels;
     std::array<ui::Static, kResultColumns> m_headings;
     std::array<std::array<ui::Static, 3>, kResultColumns> m_valueLabels;
-    ui::Static m_cover;
 
     // --- Result list (AppSCIList.cpp).
     static constexpr int kListId = 19011;
     static constexpr int kColumnTitlesId = 19055;
-    ui::ListView m_list;
-    ui::Static m_columnTitles;
     // The list's columns, and its store over the short-circuit results, a row per phase.
     [[nodiscard]] static const ResultListTable& ListTable();
     [[nodiscard]] static std::unique_ptr<CResultListStore> MakeListStore();
-    CResultList m_results{*this, m_list, ListTable(), MakeListStore(),
-                          [this] { return AutoSave(); }};
 };

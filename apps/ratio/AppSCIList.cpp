@@ -171,8 +171,3 @@ const ResultListTable& CAppSCI::ListTable() {
 std::unique_ptr<CResultListStore> CAppSCI::MakeListStore() {
     return std::make_unique<CSCIListStore>();
 }
-
-void CAppSCI::InitList() {
-    SetResultList(m_results);
-    m_results.Init(m_columnTitles.Text());
-}

@@ -45,9 +45,6 @@ constexpr ui::Colorref kWhite = ui::Rgb(255, 255, 255);
 // The dialog's own background: the drawn table vanishes into it in the list view.
 constexpr ui::Colorref kBlank = ui::Rgb(230, 230, 240);
 
-// The drawn table: a heading row, impedance, ε and voltage, and a closing strip.
-constexpr int kTableRows = 5;
-constexpr std::array<int, kTableRows + 1> kRowTops{70, 100, 120, 140, 160, 170};
 constexpr int kSpacerLeft = 400;
 constexpr int kNameLeft = 410;
 constexpr int kValueLeft = 535;
@@ -57,22 +54,6 @@ constexpr std::array<unsigned, 3> kParameterNames{kTextImpedance, kTextEpsilon, 
 // The touch area around the second-side toggle.
 constexpr int kToggleGrowLeft = 70;
 constexpr int kToggleGrow = 10;
-
-ui::Rect Cell(int left, int right, int row) {
-    return {left, kRowTops[static_cast<size_t>(row)], right,
-            kRowTops[static_cast<size_t>(row) + 1]};
-}
-
-void DrawCellText(ui::Dc& dc, const ui::Rect& rect, std::wstring_view text, ui::Colorref fore,
-                  ui::Colorref back) {
-    ui::DcState keep(dc);
-    dc.FillRect(rect, back);
-    dc.SelectFont(g_aFont16Bold[1]);
-    dc.SetTextColor(fore);
-    dc.SetBkMode(ui::BkMode::Transparent);
-    dc.DrawText(text, rect,
-                ui::TextFormat::VCenter | ui::TextFormat::SingleLine | ui::TextFormat::NoPrefix);
-}
 
 // What each test value picker sets.
 struct PickerRow {
@@ -94,7 +75,7 @@ bool CAppSCI::OnInitDialog() {
     InitList();
     ShowViewMode();
     RefreshAll();
-    UpdateResultTable(ValueMode::Stored, -1);
+    ShowStoredResult();
     return focus;
 }
 
@@ -120,21 +101,6 @@ void CAppSCI::Layout() {
     }
     m_recordingLabel.SetFont(g_aFont16[1]);
     m_list.SetFont(g_aFont16[1]);
-}
-
-void CAppSCI::RefreshAll() {
-    ShowSettings();
-    ShowCurrentTaps();
-    SetupConnections();
-    ShowRatedValues();
-    RefreshList();
-    ShowRecordingMode();
-}
-
-void CAppSCI::ShowViewMode() {
-    const bool list = IsListView();
-    m_list.SetVisible(list);
-    m_cover.SetVisible(list);
 }
 
 // --- The settings.
@@ -212,6 +178,10 @@ void CAppSCI::ShowPhaseRows() {
         column[1].SetVisible(!single);
         column[2].SetVisible(!single);
     }
+}
+
+void CAppSCI::ShowStoredResult() {
+    UpdateResultTable(ValueMode::Stored, -1);
 }
 
 void CAppSCI::UpdateResultTable(ValueMode mode, int lastPhase) {
@@ -303,46 +273,16 @@ void CAppSCI::RefreshValues() {
         m_bJustStored = false;
         return;
     }
-    UpdateResultTable(ValueMode::Stored, -1);
+    ShowStoredResult();
     RefreshList();
-}
-
-void CAppSCI::AfterBusyChanged() {
-    UpdateSecondSideIcon();
 }
 
 // --- The family's display messages.
 
-void CAppSCI::OnNewTest(int /*kind*/) {
-    SetStateStandby();
-    RefreshAll();
-    ShowViewMode();
-    UpdateResultTable(ValueMode::Stored, -1);
-    Invalidate();
-}
-
-void CAppSCI::OnDutChanged(uintptr_t what, intptr_t /*item*/) {
-    if (what != 1 && what != 2) {
-        return;
-    }
-    ShowSettings();
-    SetupConnections();
-    ShowRatedValues();
-    if (what == 1) {
-        Invalidate();
-    } else {
-        RefreshList();
-    }
-}
-
 void CAppSCI::OnDataChanged(uintptr_t what, intptr_t /*item*/) {
     switch (what) {
         case DATA_SETTINGS:
-            Invalidate();
-            ShowSettings();
-            UpdateResultTable(ValueMode::Stored, -1);
-            RefreshList();
-            ShowRecordingMode();
+            ShowChangedSettings();
             break;
         // The current label shows what the run drives, not always what was picked.
         case DATA_VOLTAGE:
@@ -355,20 +295,6 @@ void CAppSCI::OnDataChanged(uintptr_t what, intptr_t /*item*/) {
     }
 }
 
-void CAppSCI::OnTapChanged(int /*winding*/, TapSource /*source*/) {
-    ShowCurrentTaps();
-    UpdateResultTable(ValueMode::Stored, -1);
-    ShowRatedValues();
-}
-
-void CAppSCI::OnSecondWindingToggled() {
-    Invalidate();
-    ShowSettings();
-    SetupConnections();
-    UpdateResultTable(ValueMode::Stored, -1);
-    ShowRatedValues();
-}
-
 void CAppSCI::OnViewModeChanged() {
     ShowViewMode();
     InvalidateParameterTable();
@@ -378,7 +304,7 @@ void CAppSCI::OnViewModeChanged() {
     if (theMeasStatus->IsBusy() && IsRunActive()) {
         UpdateResultTable(ValueMode::Live, m_nPhase);
     } else {
-        UpdateResultTable(ValueMode::Stored, -1);
+        ShowStoredResult();
     }
     ShowRatedValues();
 }
@@ -397,7 +323,7 @@ void CAppSCI::OnPaint(ui::Dc& dc) {
 }
 
 void CAppSCI::InvalidateParameterTable() {
-    Invalidate(ui::Rect{kSpacerLeft, kRowTops.front(), kTableRight, kRowTops.back()});
+    InvalidateTable(kSpacerLeft, kTableRight);
 }
 
 void CAppSCI::DrawParameterTable(ui::Dc& dc) {
@@ -405,18 +331,18 @@ void CAppSCI::DrawParameterTable(ui::Dc& dc) {
     const ui::Colorref fore = shown ? kBlack : kBlank;
     const ui::Colorref back = shown ? kWhite : kBlank;
     for (int row = 0; row < kTableRows; ++row) {
-        DrawCellText(dc, Cell(kSpacerLeft, kNameLeft, row), {}, fore, back);
+        DrawTableCell(dc, TableCell(kSpacerLeft, kNameLeft, row), {}, fore, back);
         if (row == 0) {
-            DrawCellText(dc, Cell(kNameLeft, kTableRight, row), LoadLangString(kTextParameters),
-                         fore, back);
+            DrawTableCell(dc, TableCell(kNameLeft, kTableRight, row),
+                          LoadLangString(kTextParameters), fore, back);
             continue;
         }
         const bool value = row <= static_cast<int>(kParameterNames.size());
         const auto i = static_cast<size_t>(row - 1);
-        DrawCellText(dc, Cell(kNameLeft, kValueLeft, row),
-                     value ? LoadLangString(kParameterNames[i]) : std::wstring(), fore, back);
-        DrawCellText(dc, Cell(kValueLeft, kTableRight, row),
-                     value ? m_strThreePhase[i] : std::wstring(), fore, back);
+        DrawTableCell(dc, TableCell(kNameLeft, kValueLeft, row),
+                      value ? LoadLangString(kParameterNames[i]) : std::wstring(), fore, back);
+        DrawTableCell(dc, TableCell(kValueLeft, kTableRight, row),
+                      value ? m_strThreePhase[i] : std::wstring(), fore, back);
     }
 }
 

@@ -4,9 +4,9 @@
 #include "testrecord/MeasDataTR.h"
 #include "testrecord/WindingPair.h"
 
-CAppTR::CAppTR(ui::WindowSystem& system) : CAppDialog(system, APP_TR) {
-    Bind(kListId, m_list);
-    Bind(kColumnTitlesId, m_columnTitles);
+CAppTR::CAppTR(ui::WindowSystem& system)
+    : CWindingPairDialog(system, APP_TR, {kListId, kColumnTitlesId, kCoverId}, ListTable(),
+                         MakeListStore()) {
     // The graphic view.
     Bind(kRecordingId, m_recordingLabel);
     Bind(kVoltagePictureId, m_voltagePicture);
@@ -31,7 +31,6 @@ CAppTR::CAppTR(ui::WindowSystem& system) : CAppDialog(system, APP_TR) {
             Bind(kValueColumnIds[c] + static_cast<int>(p), m_valueLabels[c][p]);
         }
     }
-    Bind(kCoverId, m_cover);
 }
 
 CAppTR::~CAppTR() = default;

@@ -5,10 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "apps/family/AppDialog.h"
 #include "apps/family/ResultList.h"
 #include "apps/family/TapSequence.h"
-#include "platform/ui/controls/ListView.h"
+#include "apps/ratio/WindingPairDialog.h"
 #include "platform/ui/controls/Static.h"
 #include "testrecord/TRRecord.h"
 
@@ -18,7 +17,7 @@ struct CTRRecord;
 // by phase, at the actual taps or over a tap sequence. One class in three sources: the run
 // (AppTRRun.cpp), the graphic view with its settings, values and touch actions
 // (AppTRScreen.cpp), and the result list (AppTRList.cpp). User-interface thread only.
-class CAppTR final : public CAppDialog {
+class CAppTR final : public CWindingPairDialog {
 public:
     explicit CAppTR(ui::WindowSystem& system);
     ~CAppTR() override;
@@ -46,7 +45,7 @@ public:
     [[nodiscard]] bool StartMeasurement(bool arbitrary);
     // The connection kinds, terminal sets and texts of the pair into the ratio measurement and
     // the store; the connection texts and phase rows of the screen follow.
-    void SetupConnections();
+    void SetupConnections() override;
     // The pending result into the store; true when the store took it.
     bool StoreRecord();
     void ShowLiveValues();
@@ -67,27 +66,19 @@ public:
 
     void Layout();
     void TranslateTexts();
-    void RefreshAll();
-    void ShowSettings();
-    void ShowCurrentTaps();
-    void ShowRatedVoltages();
-    void ShowRecordingMode();
+    void ShowSettings() override;
+    void ShowCurrentTaps() override;
+    void ShowRatedValues() override;
+    void ShowRecordingMode() override;
     void ShowPhaseRows();
-    void UpdateSecondSideIcon();
+    void UpdateSecondSideIcon() override;
+    void ShowStoredResult() override;
     // The connection texts of the three phases from the store, and the phase rows.
     void ShowConnectionTexts();
     void ShowRatioValues(ValueMode mode, int phaseCounter);
     // The records just stored (slot1, slot2 ignored for a single-phase result).
     void ShowStoredValues(int slot0, int slot1, int slot2, bool singlePhase);
     void PlacePhaseMarkers(int phase, bool show);
-
-    // ---------------------------------------------------------------------------------------
-    // The result list (AppTRList.cpp).
-
-    // The six columns from the hidden titles label (once, at initialisation).
-    void InitList();
-    void RefreshList() { m_results.Refresh(); }
-    void RefreshListAndScroll() { m_results.RefreshAndScroll(); }
 
 protected:
     // --- The family's hooks.
@@ -100,13 +91,8 @@ protected:
     void OnStateEntered(int uiState) override;
     void OnProgress(bool changed) override;
     void NextStep() override;
-    void AfterBusyChanged() override;
 
-    void OnNewTest(int kind) override;
-    void OnDutChanged(uintptr_t what, intptr_t item) override;
     void OnDataChanged(uintptr_t what, intptr_t item) override;
-    void OnTapChanged(int winding, TapSource source) override;
-    void OnSecondWindingToggled() override;
     void OnViewModeChanged() override;
 
     bool OnInitDialog() override;
@@ -148,8 +134,6 @@ private:
     void OnClickedRatedVoltage();
     // A touch on the graphic view (either button): the tap areas and the second-side toggle.
     void OnTouch(ui::Point p);
-    // List and cover in the list view, hidden in the graphic view.
-    void ShowViewMode();
     // The value table is drawn (graphic view, not on the arbitrary-phase route).
     [[nodiscard]] static bool IsValueTableShown();
     void InvalidateValueTable();
@@ -187,16 +171,11 @@ private:
     ui::Static m_arbitraryPicture;
     std::array<ui::Static, kValueColumns> m_headings;
     std::array<std::array<ui::Static, 3>, kValueColumns> m_valueLabels;
-    ui::Static m_cover;
 
     // --- Result list (AppTRList.cpp).
     static constexpr int kListId = 13063;
     static constexpr int kColumnTitlesId = 13064;
-    ui::ListView m_list;
-    ui::Static m_columnTitles;
     // The list's columns, and its store over the turns ratio results.
     [[nodiscard]] static const ResultListTable& ListTable();
     [[nodiscard]] static std::unique_ptr<CResultListStore> MakeListStore();
-    CResultList m_results{*this, m_list, ListTable(), MakeListStore(),
-                          [this] { return AutoSave(); }};
 };

@@ -116,8 +116,3 @@ const ResultListTable& CAppTR::ListTable() {
 std::unique_ptr<CResultListStore> CAppTR::MakeListStore() {
     return std::make_unique<CTRListStore>();
 }
-
-void CAppTR::InitList() {
-    SetResultList(m_results);
-    m_results.Init(m_columnTitles.Text());
-}

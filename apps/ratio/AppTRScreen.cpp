@@ -44,9 +44,6 @@ constexpr ui::Colorref kRed = ui::Rgb(255, 0, 0);
 // The dialog's own background: a cell in it is blank.
 constexpr ui::Colorref kBlank = ui::Rgb(230, 230, 240);
 
-// The drawn value table: a header row, the three phases and a closing strip.
-constexpr int kTableRows = 5;
-constexpr std::array<int, kTableRows + 1> kRowTops{70, 100, 120, 140, 160, 170};
 constexpr int kSpacerLeft = 370;
 constexpr int kPhaseLeft = 380;
 constexpr int kRatioLeft = 505;
@@ -66,22 +63,6 @@ constexpr int kSecondSideShift = 180;
 // The touch areas around the second-side toggle.
 constexpr int kToggleGrowLeft = 70;
 constexpr int kToggleGrow = 10;
-
-ui::Rect Cell(int left, int right, int row) {
-    return {left, kRowTops[static_cast<size_t>(row)], right,
-            kRowTops[static_cast<size_t>(row) + 1]};
-}
-
-void DrawCellText(ui::Dc& dc, const ui::Rect& rect, std::wstring_view text, ui::Colorref back,
-                  ui::Colorref fore) {
-    ui::DcState keep(dc);
-    dc.FillRect(rect, back);
-    dc.SelectFont(g_aFont16Bold[1]);
-    dc.SetTextColor(fore);
-    dc.SetBkMode(ui::BkMode::Transparent);
-    dc.DrawText(text, rect,
-                ui::TextFormat::VCenter | ui::TextFormat::SingleLine | ui::TextFormat::NoPrefix);
-}
 
 }  // namespace
 
@@ -109,7 +90,7 @@ bool CAppTR::OnInitDialog() {
     InitList();
     ShowViewMode();
     RefreshAll();
-    ShowRatioValues(ValueMode::Stored, -1);
+    ShowStoredResult();
     return focus;
 }
 
@@ -135,21 +116,6 @@ void CAppTR::Layout() {
     PlacePhaseMarkers(-1, false);
 }
 
-void CAppTR::RefreshAll() {
-    ShowSettings();
-    ShowCurrentTaps();
-    SetupConnections();
-    ShowRatedVoltages();
-    RefreshList();
-    ShowRecordingMode();
-}
-
-void CAppTR::ShowViewMode() {
-    const bool list = IsListView();
-    m_list.SetVisible(list);
-    m_cover.SetVisible(list);
-}
-
 // --- The settings.
 
 void CAppTR::ShowSettings() {
@@ -167,7 +133,7 @@ void CAppTR::ShowCurrentTaps() {
     ShowActualTapNames(m_tapLabels);
 }
 
-void CAppTR::ShowRatedVoltages() {
+void CAppTR::ShowRatedValues() {
     const CDutData& dut = *theDutData;
     const std::array<int, 2> windings{0, SecondSideWinding()};
     for (size_t i = 0; i < windings.size(); ++i) {
@@ -218,6 +184,10 @@ void CAppTR::ShowPhaseRows() {
         column[2].SetVisible(!single);
     }
     InvalidateValueTable();
+}
+
+void CAppTR::ShowStoredResult() {
+    ShowRatioValues(ValueMode::Stored, -1);
 }
 
 void CAppTR::ShowRatioValues(ValueMode mode, int phaseCounter) {
@@ -318,7 +288,7 @@ void CAppTR::RefreshValues() {
         m_bJustStored = false;
         return;
     }
-    ShowRatioValues(ValueMode::Stored, -1);
+    ShowStoredResult();
     RefreshList();
 }
 
@@ -339,42 +309,12 @@ void CAppTR::PlacePhaseMarkers(int phase, bool show) {
     }
 }
 
-void CAppTR::AfterBusyChanged() {
-    UpdateSecondSideIcon();
-}
-
 // --- The family's display messages.
-
-void CAppTR::OnNewTest(int /*kind*/) {
-    SetStateStandby();
-    RefreshAll();
-    ShowViewMode();
-    ShowRatioValues(ValueMode::Stored, -1);
-    Invalidate();
-}
-
-void CAppTR::OnDutChanged(uintptr_t what, intptr_t /*item*/) {
-    if (what != 1 && what != 2) {
-        return;
-    }
-    ShowSettings();
-    SetupConnections();
-    ShowRatedVoltages();
-    if (what == 1) {
-        Invalidate();
-    } else {
-        RefreshList();
-    }
-}
 
 void CAppTR::OnDataChanged(uintptr_t what, intptr_t item) {
     switch (what) {
         case DATA_SETTINGS:
-            Invalidate();
-            ShowSettings();
-            ShowRatioValues(ValueMode::Stored, -1);
-            RefreshList();
-            ShowRecordingMode();
+            ShowChangedSettings();
             break;
         case DATA_RES_RESULTS:
             if (item >= 0 && item < 3 && IsWindingShown(static_cast<int>(item))) {
@@ -389,26 +329,12 @@ void CAppTR::OnDataChanged(uintptr_t what, intptr_t item) {
     }
 }
 
-void CAppTR::OnTapChanged(int /*winding*/, TapSource /*source*/) {
-    ShowCurrentTaps();
-    ShowRatioValues(ValueMode::Stored, -1);
-    ShowRatedVoltages();
-}
-
-void CAppTR::OnSecondWindingToggled() {
-    Invalidate();
-    ShowSettings();
-    SetupConnections();
-    ShowRatioValues(ValueMode::Stored, -1);
-    ShowRatedVoltages();
-}
-
 void CAppTR::OnViewModeChanged() {
     ShowViewMode();
     InvalidateValueTable();
     if (!IsListView()) {
-        ShowRatioValues(ValueMode::Stored, -1);
-        ShowRatedVoltages();
+        ShowStoredResult();
+        ShowRatedValues();
     }
 }
 
@@ -431,7 +357,7 @@ bool CAppTR::IsValueTableShown() {
 }
 
 void CAppTR::InvalidateValueTable() {
-    Invalidate(ui::Rect{kSpacerLeft, kRowTops.front(), kTableRight, kRowTops.back()});
+    InvalidateTable(kSpacerLeft, kTableRight);
 }
 
 void CAppTR::DrawValueTable(ui::Dc& dc) {
@@ -445,8 +371,8 @@ void CAppTR::DrawValueTable(ui::Dc& dc) {
 
 void CAppTR::DrawSpacerCell(ui::Dc& dc, int row) {
     const bool shown = IsValueTableShown();
-    DrawCellText(dc, Cell(kSpacerLeft, kPhaseLeft, row), {}, shown ? kWhite : kBlank,
-                 shown ? kBlack : kBlank);
+    DrawTableCell(dc, TableCell(kSpacerLeft, kPhaseLeft, row), {}, shown ? kBlack : kBlank,
+                  shown ? kWhite : kBlank);
 }
 
 void CAppTR::DrawPhaseCell(ui::Dc& dc, int row) {
@@ -457,8 +383,8 @@ void CAppTR::DrawPhaseCell(ui::Dc& dc, int row) {
     } else if (row <= TR_PHASES && (row == 1 || !theMeasDataTR->IsSinglePhase())) {
         text = theMeasDataTR->GetPhaseText(row - 1);
     }
-    DrawCellText(dc, Cell(kPhaseLeft, kRatioLeft, row), text, shown ? kWhite : kBlank,
-                 shown ? kBlack : kBlank);
+    DrawTableCell(dc, TableCell(kPhaseLeft, kRatioLeft, row), text, shown ? kBlack : kBlank,
+                  shown ? kWhite : kBlank);
 }
 
 namespace {
@@ -481,21 +407,21 @@ void DrawValueCell(ui::Dc& dc, const ui::Rect& rect, int row, unsigned headerId,
         out = flags[p] != 0 && theDutData->GetVoltagesAvailable();
     }
     if (!shown) {
-        DrawCellText(dc, rect, text, kBlank, kBlank);
+        CWindingPairDialog::DrawTableCell(dc, rect, text, kBlank, kBlank);
         return;
     }
-    DrawCellText(dc, rect, text, kWhite, out ? kRed : kBlack);
+    CWindingPairDialog::DrawTableCell(dc, rect, text, out ? kRed : kBlack, kWhite);
 }
 
 }  // namespace
 
 void CAppTR::DrawRatioCell(ui::Dc& dc, int row) {
-    DrawValueCell(dc, Cell(kRatioLeft, kDeviationLeft, row), row, kTextRatioTurn, m_strTurnsRatio,
-                  m_abRatioOut, IsValueTableShown());
+    DrawValueCell(dc, TableCell(kRatioLeft, kDeviationLeft, row), row, kTextRatioTurn,
+                  m_strTurnsRatio, m_abRatioOut, IsValueTableShown());
 }
 
 void CAppTR::DrawDeviationCell(ui::Dc& dc, int row) {
-    DrawValueCell(dc, Cell(kDeviationLeft, kTableRight, row), row, kTextDeviation,
+    DrawValueCell(dc, TableCell(kDeviationLeft, kTableRight, row), row, kTextDeviation,
                   m_strTurnsDeviation, m_abDeviationOut, IsValueTableShown());
 }
 
