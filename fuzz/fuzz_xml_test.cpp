@@ -5,6 +5,7 @@
 #include "foundation/MyBinFile.h"
 #include "foundation/XmlRead.h"
 #include "fuzz/FuzzRoot.h"
+#include "fuzz/TestRecordFuzz.h"
 #include "testrecord/StoreIo.h"
 #include "testrecord/TestData.h"
 #include "testrecord/TestRecord.h"
@@ -16,37 +17,14 @@
 namespace {
 
 using fuzz::FuzzRoot;
+using fuzz::ReadRecord;
 using fuzz::Require;
-
-constexpr const wchar_t* kOut = L"\\SDCard\\out.bin";
-
-std::string Written(const FuzzRoot& root, CTestData& test) {
-    CMyBinFile file;
-    Require(file.OpenWrite(kOut, nullptr));
-    Require(RunGuarded([&] {
-        WriteTestRecordTo(file, TestRecordPartsOf(test), false);
-        file.Close();
-    }));
-    return root.Get("card/out.bin");
-}
+using fuzz::WrittenBy;
+using fuzz::WrittenRecord;
 
 std::string WrittenResults(const FuzzRoot& root, CTestData& test) {
-    CMyBinFile file;
-    Require(file.OpenWrite(kOut, nullptr));
-    Require(RunGuarded([&] {
-        WriteResultSectionsTo(file, TestStoresOf(test));
-        file.Close();
-    }));
-    return root.Get("card/out.bin");
-}
-
-bool ReadBack(const FuzzRoot& root, std::string_view bytes, CTestData& test) {
-    root.Put("card/in.dat", bytes);
-    return test.Load([](CTestData& fresh) {
-        CMyBinFile file;
-        return file.OpenRead(L"\\SDCard\\in.dat", nullptr) &&
-               RunGuarded([&] { ReadTestRecordFrom(file, TestRecordPartsOf(fresh), false); });
-    });
+    return WrittenBy(
+        root, [&test](CMyBinFile& file) { WriteResultSectionsTo(file, TestStoresOf(test)); });
 }
 
 }  // namespace
@@ -70,9 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     XmlUninit();
     Require(WrittenResults(root, held) == heldResults);
 
-    const std::string once = Written(root, test);
+    const std::string once = WrittenRecord(root, test);
+    root.Put("card/in.dat", once);
     CTestData again;
-    Require(ReadBack(root, once, again));
-    Require(Written(root, again) == once);
+    Require(ReadRecord(again, L"\\SDCard\\in.dat"));
+    Require(WrittenRecord(root, again) == once);
     return 0;
 }
