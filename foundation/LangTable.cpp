@@ -319,25 +319,27 @@ bool CLangTable::ConvertFile(std::wstring_view path, std::wstring_view name) {
     if (!file || !backup) {
         return false;
     }
-    // The old text is read completely, and the new file written aside, before the old name
-    // is given up; from then on only two renames remain.
-    const auto oldText = ReadLanguageText(*file);
+    // The old file keeps its name until the new one, written whole aside, takes it in one
+    // rename, and its backup is a whole copy before that: a conversion cut short at any moment
+    // leaves the old file or the new one. A backup that holds the old file's very bytes is the
+    // one such a conversion made; any other is never replaced.
+    const auto oldBytes = plat::ReadFile(*file);
+    const auto oldText = oldBytes ? DecodeLanguageFile(*oldBytes) : std::nullopt;
     if (!oldText) {
         return false;
     }
+    if (plat::Exists(*backup)) {
+        const auto backupBytes = plat::ReadFile(*backup);
+        if (!backupBytes || *backupBytes != *oldBytes) {
+            return false;
+        }
+    } else if (!plat::WriteFileAtomic(*backup, *oldBytes)) {
+        return false;
+    }
     auto writer = plat::AtomicFileWriter::Create(*file);
-    if (!writer ||
-        !writer->Write(plat::EncodeUtf16Le(ConvertedText(*oldText, name), plat::Bom::With))) {
-        return false;
-    }
-    if (!plat::MoveFile(*file, *backup)) {
-        return false;
-    }
-    if (!writer->Commit()) {
-        (void)plat::MoveFile(*backup, *file);
-        return false;
-    }
-    return true;
+    return writer &&
+           writer->Write(plat::EncodeUtf16Le(ConvertedText(*oldText, name), plat::Bom::With)) &&
+           writer->Commit();
 }
 
 void CLangTable::ScanOldLanguageFiles() {

@@ -77,11 +77,12 @@ public:
     // Renumbers one line of an old-format file in place by the first row of the conversion
     // table whose old range holds its id; other lines stay as they are.
     static void ConvertLineId(std::wstring& line);
-    // Converts the old-format file at the device path in place under the language name: the
-    // old file becomes the ".bak" beside it, the new one gets the current header and the
-    // renumbered lines. False, and the file untouched, when it is no language file or cannot
-    // be read, when the backup cannot be made (an existing ".bak" is never replaced), or when
-    // the new file cannot be written (the old one is then moved back).
+    // Converts the old-format file at the device path in place under the language name: a copy
+    // of the old file becomes the ".bak" beside it, then the new one, with the current header
+    // and the renumbered lines, replaces it in one step. False, and the file untouched, when it
+    // is no language file or cannot be read, when the backup cannot be made (an existing
+    // ".bak" is never replaced, unless it is a copy of the old file that a conversion cut short
+    // left), or when the new file cannot be written.
     [[nodiscard]] static bool ConvertFile(std::wstring_view path, std::wstring_view name);
 
     // Lists the old-format language files of the Languages folder (created when missing), at

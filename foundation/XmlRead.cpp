@@ -65,7 +65,7 @@ plat::Status XmlDocument::Load(std::wstring_view devicePath) {
 }
 
 plat::Status XmlDocument::LoadBytes(std::string_view bytes) {
-    return Parse(bytes, kXmlMaxDepth);
+    return Parse(bytes, kXmlMaxDepth, plat::XmlDocType::Skip);
 }
 
 bool XmlInit() {

@@ -36,7 +36,8 @@ private:
 inline constexpr int kXmlMaxDepth = 256;
 
 // The document of one import, read with the rules of plat::XmlDocument and refused when nested
-// deeper than kXmlMaxDepth.
+// deeper than kXmlMaxDepth. The older instruments wrote a document type line ahead of the top
+// element: it is skipped unread (XmlDocType::Skip).
 class XmlDocument : public plat::XmlDocument {
 public:
     // The file at a device path ("\Storage Card\Test\x.xml").

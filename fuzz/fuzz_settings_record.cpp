@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (g_pXmlDoc->LoadBytes(bytes)) {
             const XmlNode top = g_pXmlDoc->GetDocumentElement();
             CSetupData imported;
-            imported.ReadXml(top, size % 2 == 0);
+            imported.ReadXml(top, *theDutData, size % 2 == 0);
             UseEverything(imported);
             XmlNode config;
             XmlGetOrCreateChild(top, L"Config", config);

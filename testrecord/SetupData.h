@@ -7,6 +7,7 @@
 
 #include "foundation/XmlRead.h"
 
+class CDutData;
 class CMyBinFile;
 
 // One slot of the temperature-sensor table; also copied into the stores that record sensors.
@@ -246,8 +247,9 @@ public:
     [[nodiscard]] bool Read(CMyBinFile& file);
     // Imports the "Setup" element below `parent` of an older XML test file (either of its two
     // layouts); whatever is missing keeps its default. A template import keeps the default
-    // tap-control block and takes the currents of every winding.
-    void ReadXml(XmlNode parent, bool templateImport);
+    // tap-control block and takes the currents of every winding; a test takes those of the
+    // windings its own definition `dut` uses.
+    void ReadXml(XmlNode parent, const CDutData& dut, bool templateImport);
     // The settings section of the text export: its banner and an empty line.
     void ExportCsv(std::vector<std::wstring>& lines) const;
 

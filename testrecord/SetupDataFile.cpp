@@ -9,7 +9,7 @@
 #include "foundation/NumberText.h"
 #include "foundation/TextUtil.h"
 #include "foundation/UnitTexts.h"
-#include "testrecord/DataGlobals.h"
+#include "testrecord/DutData.h"
 #include "testrecord/SetupData.h"
 
 #include "testrecord/FrequencyText.h"
@@ -235,15 +235,14 @@ bool CSetupData::Read(CMyBinFile& file) {
     return true;
 }
 
-void CSetupData::ReadXml(XmlNode parent, bool templateImport) {
+void CSetupData::ReadXml(XmlNode parent, const CDutData& dut, bool templateImport) {
     ResetToDefaults(false);
     const XmlNode setup = Child(parent, L"Setup");
 
     for (const XmlNode& child : Child(setup, L"Current").GetChildren()) {
         int winding = NO_VALUE_INT;
         XmlGetIndex(child, winding);
-        if (winding >= 0 && winding < kWindings &&
-            (templateImport || theDutData->IsWindingUsed(winding))) {
+        if (winding >= 0 && winding < kWindings && (templateImport || dut.IsWindingUsed(winding))) {
             XmlGetAttrFloatKeep(child, L"Value", Current[winding]);
         }
     }

@@ -2,6 +2,15 @@
 
 #include "foundation/MyBinFile.h"
 #include "testrecord/DutData.h"
+#include "testrecord/MeasDataDem.h"
+#include "testrecord/MeasDataHR.h"
+#include "testrecord/MeasDataMB.h"
+#include "testrecord/MeasDataRes.h"
+#include "testrecord/MeasDataRis.h"
+#include "testrecord/MeasDataSCI.h"
+#include "testrecord/MeasDataTC.h"
+#include "testrecord/MeasDataTR.h"
+#include "testrecord/MeasDataVGD.h"
 #include "testrecord/SetupData.h"
 #include "testrecord/TestData.h"
 
@@ -77,4 +86,32 @@ void ResetResultsOf(const CTestStores& stores) {
     for (const CStoreRow& row : StoreTable()) {
         row.reset(stores);
     }
+}
+
+void ReadTestXmlFrom(XmlNode top, const CTestRecordParts& parts, XmlTestMode mode) {
+    const bool templateMode = mode == XmlTestMode::Template;
+    XmlGetAttrDateTime(top, L"Created", parts.created, XmlKeep::No);
+    XmlGetAttrDateTime(top, L"Saved", parts.saved, XmlKeep::No);
+    parts.dut.ReadXml(top, templateMode);
+    XmlNode product;
+    XmlGetOrCreateChild(top, L"QM7405", product);
+    parts.setup.ReadXml(product, parts.dut, templateMode);
+    if (templateMode) {
+        return;
+    }
+    XmlNode measurement;
+    XmlGetOrCreateChild(product, L"Measurement", measurement);
+    ReadResultsXmlFrom(measurement, parts.stores);
+}
+
+void ReadResultsXmlFrom(XmlNode measurement, const CTestStores& stores) {
+    stores.res->ReadXml(measurement);
+    stores.hr->ReadXml(measurement);
+    stores.dem->ReadXml(measurement);
+    stores.tr->ReadXml(measurement);
+    stores.vgd->ReadXml(measurement);
+    stores.ris->ReadXml(measurement);
+    stores.mb->ReadXml(measurement);
+    stores.tc->Reset();
+    stores.sci->Reset();
 }

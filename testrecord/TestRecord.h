@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "foundation/XmlRead.h"
 #include "testrecord/StoreTable.h"
 
 class CDutData;
@@ -39,3 +40,19 @@ void WriteResultSectionsTo(CMyBinFile& file, const CTestStores& stores);
 // Sections up to the end mark, or up to the end of the data after a whole section.
 void ReadResultSectionsFrom(CMyBinFile& file, const CTestStores& stores);
 void ResetResultsOf(const CTestStores& stores);
+
+// The XML documents of older instruments, which are read once and kept as test records. Their
+// readers never fail: what a document lacks takes the readers' defaults.
+
+// Whether an XML document is read as a whole test or as the template, which takes only the
+// definition's specification and the settings without their tap-control part.
+enum class XmlTestMode { Test, Template };
+
+// The top element of an XML test into the parts: its attributes "Created" and "Saved" (0 when
+// missing), the definition it holds, the settings of its child "QM7405" and, for a test, the
+// results of that element's child "Measurement". A template leaves the stores as they are.
+void ReadTestXmlFrom(XmlNode top, const CTestRecordParts& parts, XmlTestMode mode);
+// The results of a "Measurement" element, which replace every store: the seven applications
+// with an XML form read theirs, and the tap changer and the short-circuit impedance, which have
+// none, are cleared, so that no results of another test remain beside the document's.
+void ReadResultsXmlFrom(XmlNode measurement, const CTestStores& stores);

@@ -11,7 +11,6 @@
 #include "foundation/LangTable.h"
 #include "foundation/LangText.h"
 #include "foundation/TextUtil.h"
-#include "foundation/XmlRead.h"
 #include "foundation/ui/MsgDlg.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Files.h"
@@ -46,8 +45,6 @@ constexpr int kDaysPerBoardMonth = 30;
 constexpr int kMonthsPerYear = 12;
 
 // Text ids.
-constexpr unsigned kTextConfigLoadError = 3013;
-constexpr unsigned kTextXmlParserError = 3025;
 constexpr unsigned kTextNoUsbDrive = 3219;
 
 // The log export reports in fixed English words, not through the language table.
@@ -352,24 +349,4 @@ bool CFileMgr::SaveUserSettings() const {
     }
     theUserSettings->WriteKeyValues(file);
     return file.Save(KeyValueEncoding::Unicode);
-}
-
-bool CFileMgr::ImportUserSettingsXml(std::wstring_view path) const {
-    if (!XmlInit()) {
-        CMsgDlg().ShowMsg(msgkind::kError, kTextXmlParserError);
-        return false;
-    }
-    if (!g_pXmlDoc->Load(path)) {
-        XmlUninit();
-        CMsgDlg().ShowMsgText(msgkind::kError,
-                              plat::Sprintf(LoadLangString(kTextConfigLoadError), path));
-        return false;
-    }
-    XmlNode product;
-    XmlGetOrCreateChild(g_pXmlDoc->GetDocumentElement(), L"QM7405", product);
-    XmlNode config;
-    XmlGetOrCreateChild(product, L"Config", config);
-    theUserSettings->ReadXml(config);
-    XmlUninit();
-    return true;
 }

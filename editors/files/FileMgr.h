@@ -223,6 +223,22 @@ public:
     // One export file of the target test; the progress window, if any, shows the curve export.
     bool ExportTestCsv(std::wstring_view path, Target target, CThrdPrgDlg* progress);
 
+    // --- The XML tests of older instruments ---
+    // None is ever written: each is read once and kept as a test file.
+
+    // An XML test read into the target, whole or as a template. A document that does not load
+    // shows 3006 and leaves the target as it was; one that loads is taken, whatever parts of it
+    // are missing, and a document type line ahead of it is skipped unread. The document
+    // (XmlInit) is the caller's.
+    bool LoadTestXml(std::wstring_view path, Target target, XmlTestMode mode);
+    // Template.xml of an older instrument into the live test, read as a template.
+    bool LoadTemplateXml(std::wstring_view path);
+    // Every XML test of the folder as a test file of its name, or, since none is replaced, of
+    // the first free "<name> (n).dat"; the XML file then goes into the folder's Backup folder
+    // (under the first free name there too). The first that does not load or cannot be saved
+    // ends the conversion: 3024 names it, and it stays where it was with nothing written for it.
+    void ConvertXmlFolder(std::wstring_view folder);
+
     // The live or side test as a history copy named after `testName`; then "Test.rec" goes.
     bool SaveHistory(std::wstring_view testName, Target target);
     // Asks for a file name (proposed: `name`) and, when the file exists, whether to replace it.

@@ -1,6 +1,7 @@
 // The file commands, the current test and what the start-up does with the files of the last run.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -277,12 +278,25 @@ bool CFileMgr::WriteTemplate() {
 bool CFileMgr::LoadTemplate() {
     const BusyScope busy(*this);
     const std::wstring path = GetTemplatePath();
-    // A legacy Template.xml is not imported: without Template.dat the template is written from
-    // the defaults, and the XML file stays where it is.
-    if (!FileExists(path)) {
+    const std::wstring legacy = GetLegacyTemplatePath();
+    std::optional<std::wstring> broken;
+    if (FileExists(path)) {
+        if (!LoadTestDat(path, Target::Live, false, false)) {
+            broken = path;
+        }
+    } else if (FileExists(legacy)) {
+        if (!LoadTemplateXml(legacy)) {
+            broken = legacy;
+        } else if (!WriteTemplate()) {
+            return false;
+        } else {
+            (void)DeleteDeviceFile(legacy);
+        }
+    } else {
         (void)WriteTemplate();
-    } else if (!LoadTestDat(path, Target::Live, false, false)) {
-        MoveAside(path, {});
+    }
+    if (broken) {
+        MoveAside(*broken, {});
         theDutData->LoadFactoryDefaults(false, false);
         theSetupData->LoadFactoryDefaults(false, false);
         (void)WriteTemplate();

@@ -1,4 +1,5 @@
-// The test record and its two framings: test files and the automatic save.
+// The test record, its two framings (test files and the automatic save) and the XML documents of
+// older instruments, which are read once and kept as test files or as the user-settings file.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -7,9 +8,12 @@
 
 #include "editors/files/DeviceFiles.h"
 #include "editors/files/FileMgr.h"
+#include "foundation/BoardServices.h"
 #include "foundation/DateTimeText.h"
 #include "foundation/LangText.h"
 #include "foundation/MyBinFile.h"
+#include "foundation/TextUtil.h"
+#include "foundation/XmlRead.h"
 #include "foundation/ui/DialogHelpers.h"
 #include "foundation/ui/MsgDlg.h"
 #include "instrument/InstrumentGlobals.h"
@@ -20,7 +24,9 @@
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/StoreTable.h"
+#include "testrecord/TestData.h"
 #include "testrecord/TestRecord.h"
+#include "testrecord/UserSettings.h"
 
 namespace {
 
@@ -34,21 +40,37 @@ enum class Framing { TestFile, AutomaticSave };
 
 constexpr unsigned kTextLoadError = 3006;
 constexpr unsigned kTextSaveError = 3007;
+constexpr unsigned kTextConfigLoadError = 3013;
+constexpr unsigned kTextConvertError = 3024;
+constexpr unsigned kTextXmlParserError = 3025;
 constexpr unsigned kTextOpenForLoadError = 3028;
 constexpr unsigned kTextOpenForSaveError = 3029;
 constexpr unsigned kTitleLoading = 3100;
 constexpr unsigned kTitleSaving = 3101;
+constexpr unsigned kTitleConverting = 3103;
 
 void ShowError(unsigned textId, std::wstring_view path) {
     CMsgDlg().ShowMsgText(msgkind::kError, plat::Sprintf(LoadLangString(textId), path));
 }
 
-// A file that reads but holds no whole test: the file system did not fail, so it has not
-// reported it.
-void ShowLoadError(std::wstring_view path) {
+// A file that reads but holds no whole test, or no XML document: the file system did not fail,
+// so it has not reported it.
+void ShowLoadError(std::wstring_view path, std::string_view cause = "no whole test in it") {
     plat::ReportFileFailure(
-        {0, plat::EncodeUtf8(L"load '" + std::wstring(path) + L"': no whole test in it")});
+        {0, plat::EncodeUtf8(L"load '" + std::wstring(path) + L"': ") + std::string(cause)});
     ShowError(kTextLoadError, path);
+}
+
+// The path in the folder that no file has yet: the stem with the extension, else the stem with
+// " (1)", " (2)", ... before it.
+std::wstring FreePath(std::wstring_view folder, std::wstring_view stem,
+                      std::wstring_view extension) {
+    std::wstring path = JoinPath(folder, std::wstring(stem) + std::wstring(extension));
+    for (int n = 1; FileExists(path); ++n) {
+        path = JoinPath(folder, std::wstring(stem) + L" (" + std::to_wstring(n) + L")" +
+                                    std::wstring(extension));
+    }
+    return path;
 }
 
 // The archive version and the record of a test file; nothing when it cannot be read.
@@ -303,4 +325,95 @@ CFileMgr::BusyScope::~BusyScope() {
         m_fileMgr.m_bTemplatePending = false;
         (void)m_fileMgr.SaveTemplate();
     }
+}
+
+bool CFileMgr::LoadTestXml(std::wstring_view path, Target target, XmlTestMode mode) {
+    const BusyScope busy(*this);
+    PumpMessages();
+    if (g_pXmlDoc == nullptr) {
+        CMsgDlg().ShowMsg(msgkind::kError, kTextXmlParserError);
+        return false;
+    }
+    if (const plat::Status loaded = g_pXmlDoc->Load(path); !loaded) {
+        ShowLoadError(path, loaded.error().message);
+        return false;
+    }
+    const XmlNode top = g_pXmlDoc->GetDocumentElement();
+    if (target == Target::Side) {
+        (void)m_sideTest.Load([&](CTestData& fresh) {
+            ReadTestXmlFrom(top, TestRecordPartsOf(fresh), mode);
+            return true;
+        });
+    } else {
+        ReadTestXmlFrom(top, LiveParts(), mode);
+    }
+    // The next load starts from an empty document.
+    g_pXmlDoc->Clear();
+    return true;
+}
+
+bool CFileMgr::LoadTemplateXml(std::wstring_view path) {
+    if (!XmlInit()) {
+        CMsgDlg().ShowMsg(msgkind::kError, kTextXmlParserError);
+        return false;
+    }
+    const bool loaded = LoadTestXml(path, Target::Live, XmlTestMode::Template);
+    XmlUninit();
+    return loaded;
+}
+
+void CFileMgr::ConvertXmlFolder(std::wstring_view folder) {
+    const std::vector<std::wstring> names =
+        ListDeviceFiles(folder, L"*" + std::wstring(kXmlExtension));
+    if (names.empty()) {
+        return;
+    }
+    const BusyScope busy(*this);
+    CThrdPrgDlg progress;
+    progress.Start(kTitleConverting, L"");
+    if (!XmlInit()) {
+        CMsgDlg().ShowMsg(msgkind::kError, kTextXmlParserError);
+        progress.Close();
+        return;
+    }
+    const std::wstring backup = GetBackupFolder(folder);
+    std::optional<std::wstring> failed;
+    for (const std::wstring& name : names) {
+        const std::wstring stem = StripExtension(name);
+        progress.SetSubtitle(stem);
+        const std::wstring xml = JoinPath(folder, name);
+        if (!LoadTestXml(xml, Target::Side, XmlTestMode::Test) ||
+            !SaveTestDat(FreePath(folder, stem, kDatExtension), Target::Side, false, false,
+                         false)) {
+            failed = stem;
+            break;
+        }
+        // Converted once: a copy that stays behind would be converted again at every listing.
+        (void)MoveDeviceFile(xml, FreePath(backup, stem, kXmlExtension));
+    }
+    progress.SetSubtitle(L"");
+    XmlUninit();
+    progress.Close();
+    if (failed) {
+        ShowError(kTextConvertError, *failed);
+    }
+}
+
+bool CFileMgr::ImportUserSettingsXml(std::wstring_view path) const {
+    if (!XmlInit()) {
+        CMsgDlg().ShowMsg(msgkind::kError, kTextXmlParserError);
+        return false;
+    }
+    if (!g_pXmlDoc->Load(path)) {
+        XmlUninit();
+        ShowError(kTextConfigLoadError, path);
+        return false;
+    }
+    XmlNode product;
+    XmlGetOrCreateChild(g_pXmlDoc->GetDocumentElement(), L"QM7405", product);
+    XmlNode config;
+    XmlGetOrCreateChild(product, L"Config", config);
+    theUserSettings->ReadXml(config);
+    XmlUninit();
+    return true;
 }

@@ -109,6 +109,7 @@ bool CFileSltnDlg::OnInitDialog() {
     m_radioFirst.SetCheck(ui::CheckState::Checked);
     m_radioSecond.SetCheck(ui::CheckState::Unchecked);
     m_nShownFolder = 0;
+    theFileMgr->ConvertXmlFolder(ShownFolder());
     FillList();
     m_btnOk.SetEnabled(false);
     m_btnCancel.SetFocus();
@@ -188,6 +189,7 @@ void CFileSltnDlg::FillList() {
 
 void CFileSltnDlg::OnFolderChanged() {
     m_nShownFolder = m_radioSecond.GetCheck() == ui::CheckState::Checked ? 1 : 0;
+    theFileMgr->ConvertXmlFolder(ShownFolder());
     FillList();
     m_btnOk.SetEnabled(false);
 }

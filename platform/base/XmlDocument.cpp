@@ -106,13 +106,25 @@ XmlDocument::XmlDocument() : m_document(std::make_unique<pugi::xml_document>()) 
 
 XmlDocument::~XmlDocument() = default;
 
-Status XmlDocument::Parse(std::string_view bytes, int maxDepth) {
+Status XmlDocument::Parse(std::string_view bytes, int maxDepth, XmlDocType docType) {
     const pugi::xml_parse_result parsed =
         m_document->load_buffer(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_auto);
     if (!parsed) {
         Clear();
         return Error{0, std::string("XML: ") + parsed.description() + " at offset " +
                             std::to_string(parsed.offset)};
+    }
+    if (docType == XmlDocType::Skip) {
+        // pugixml keeps the declaration's text as it stands; it goes before anything looks at
+        // it, and the check below refuses a declaration that lies elsewhere.
+        pugi::xml_node top = m_document->document_element();
+        for (pugi::xml_node node = m_document->first_child(); node && node != top;) {
+            const pugi::xml_node next = node.next_sibling();
+            if (node.type() == pugi::node_doctype) {
+                m_document->remove_child(node);
+            }
+            node = next;
+        }
     }
     TreeCheck check(maxDepth);
     m_document->traverse(check);

@@ -50,11 +50,16 @@ private:
 // An XML document read from bytes that came from outside (storage card, USB stick), so parsing
 // is strict about what it lets in. Accepted are UTF-8 and UTF-16 (either byte order) with or
 // without byte-order mark, and ISO-8859-1 where the declaration names it. Only the five
-// predefined entities and character references are expanded; any document with a document
-// type declaration is refused, so no DTD is read and no entity defined or fetched. Comments,
+// predefined entities and character references are expanded. A document type declaration is
+// never read, so no DTD is loaded and no entity defined or fetched: a document with one is
+// refused, or, where the caller skips it, the declaration before the top element is dropped
+// unread and one anywhere else still refuses the document. Comments,
 // processing instructions and texts of white space alone are dropped. Elements deeper than the
 // caller's bound are refused, found without recursion so that no document can overflow the
 // stack. A refused or malformed document leaves the document empty.
+// What Parse does with a document type declaration before the top element.
+enum class XmlDocType { Refuse, Skip };
+
 class XmlDocument {
 public:
     XmlDocument();
@@ -64,7 +69,7 @@ public:
 
     // Replaces the tree by the document in the bytes. The top element is on level 1; an element
     // on a level above maxDepth fails the whole document.
-    Status Parse(std::string_view bytes, int maxDepth);
+    Status Parse(std::string_view bytes, int maxDepth, XmlDocType docType = XmlDocType::Refuse);
     void Clear();
     // Appends <?xml version=... encoding=...?> to the document; a later Parse replaces it.
     Status AppendDeclaration(std::wstring_view version, std::wstring_view encoding);

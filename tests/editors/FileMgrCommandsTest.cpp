@@ -16,6 +16,7 @@
 #include "editors/files/FileMgr.h"
 #include "editors/files/FileSltnDlg.h"
 #include "foundation/DataGlobal.h"
+#include "foundation/DateTimeText.h"
 #include "foundation/EventLog.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
@@ -64,6 +65,26 @@ constexpr std::wstring_view kHistory = L"\\SDCard\\History";
 constexpr std::wstring_view kNowCopy = L"_20240315-123456\u00A7";
 
 constexpr std::wstring_view kUnsavedQuestion = L"Measured data not saved !\r\n\r\nSave ?";
+
+// The application id of the turns ratio.
+constexpr int kTurnsRatioApp = 5;
+
+constexpr std::wstring_view kLegacyTemplate = L"\\Program\\Template.xml";
+constexpr std::wstring_view kBackup = L"\\SDCard\\Test\\Backup";
+
+// A test of an older instrument as it wrote them, with a document type line and results of the
+// turns ratio; its settings set the voltage to 30 V.
+constexpr std::string_view kLegacyTest = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE Test SYSTEM "test.dtd">
+<Test Created="2018-11-16 10:00:00" Saved="2018-11-16 11:30:00">
+  <DutGeneral><SerialNumber>4711</SerialNumber></DutGeneral>
+  <DutSpecification><Winding><W Index="0" Avail="T" Name="OS"/><W Index="1" Avail="T" Name="US"/>
+  </Winding></DutSpecification>
+  <QM7405><Setup><Voltage Value="30"/></Setup>
+    <Measurement><TurnsRatio><R A00="2018-11-16 11:00:00" A01="OS/US/A-B"/></TurnsRatio>
+    </Measurement>
+  </QM7405>
+</Test>)";
 
 std::wstring Path(std::wstring_view folder, std::wstring_view name) {
     return std::wstring(folder) + L'\\' + std::wstring(name);
@@ -666,13 +687,45 @@ TEST_F(FileMgrCommandsTest, ATemplateSaveAskedForDuringAFileOperationFollowsIt) 
 // --- Start-up.
 
 TEST_F(FileMgrCommandsTest, WithoutATemplateTheStartUpWritesOneWithoutAWord) {
-    // A legacy template is not read: it stays for whoever converts it.
-    data.Put(L"\\Program\\Template.xml", "<legacy/>");
     EXPECT_TRUE(Run([](CFileMgr& m) { return m.LoadTemplate(); }));
     EXPECT_TRUE(data.Exists(kTemplate));
-    EXPECT_TRUE(data.Exists(L"\\Program\\Template.xml"));
     EXPECT_EQ(TestName(), L"");
     EXPECT_EQ(Broadcasts(WM_NEW_TEST), std::vector<uintptr_t>{1});
+}
+
+TEST_F(FileMgrCommandsTest, ALegacyTemplateIsReadOnceAsATemplateAndKeptAsTemplateDat) {
+    data.Put(kLegacyTemplate, kLegacyTest);
+    ASSERT_TRUE(Run([](CFileMgr& m) {
+        full_test::Fill(*theMeasDataRes, 2);
+        return m.LoadTemplate();
+    }));
+    EXPECT_FALSE(data.Exists(kLegacyTemplate));
+    EXPECT_EQ(Serial(), L"") << "a template has no identity";
+    EXPECT_EQ(OnUi<std::wstring>([] { return theDutData->GetWindingName(1); }), L"US");
+    EXPECT_EQ(OnUi<float>([] { return theSetupData->GetVoltage(); }), 30.0f);
+    EXPECT_EQ(Count(0), 2) << "a template holds no results";
+    EXPECT_EQ(TestName(), L"");
+    EXPECT_EQ(Broadcasts(WM_NEW_TEST), std::vector<uintptr_t>{1});
+
+    // The next start reads Template.dat alone.
+    ASSERT_TRUE(Run([](CFileMgr& m) {
+        theSetupData->SetVoltage(1.0f);
+        return m.LoadTemplate();
+    }));
+    EXPECT_EQ(OnUi<float>([] { return theSetupData->GetVoltage(); }), 30.0f);
+}
+
+TEST_F(FileMgrCommandsTest, ADamagedLegacyTemplateIsKeptAsideAndTheFactoryDefaultsTakeItsPlace) {
+    data.Put(kLegacyTemplate, "<Test><DutGeneral>");
+    Start([](CFileMgr& m) { return m.LoadTemplate(); });
+    EXPECT_EQ(Answer(kYes), L"Error in loading file !\r\n\r\nFile :\r\n\\Program\\Template.xml");
+    EXPECT_EQ(Answer(kYes),
+              L"The file has been kept as :\r\n\\Program\\Damaged_20240315-123456_Template.xml");
+    EXPECT_EQ(Answer(kYes), L"Recovered to factory default settings !");
+    EXPECT_EQ(Result(), true);
+    EXPECT_FALSE(data.Exists(kLegacyTemplate));
+    EXPECT_TRUE(data.Exists(kTemplate));
+    EXPECT_NE(OnUi<float>([] { return theSetupData->GetVoltage(); }), 123.0f);
 }
 
 TEST_F(FileMgrCommandsTest, ADamagedTemplateIsKeptAsideAndTheFactoryDefaultsTakeItsPlace) {
@@ -922,6 +975,99 @@ TEST_F(FileMgrCommandsTest, CurveFilesGoOnlyWithTheAutomaticSave) {
     }));
     EXPECT_FALSE(data.Exists(kTestRec));
     EXPECT_FALSE(data.Exists(kTestRecCurve));
+}
+
+// --- XML tests of older instruments.
+
+TEST_F(FileMgrCommandsTest, XmlTestsBecomeTestFilesBesideTheTestsThereAndGoToBackup) {
+    // A test file of the same name holds another test.
+    ASSERT_TRUE(Run([](CFileMgr& m) {
+        return m.SaveTestDat(m.GetTestFilePath(L"Trafo"), Target::Live, false, true, false);
+    }));
+    const std::string other = Content(Path(kTests, L"Trafo.dat"));
+    data.Put(Path(kTests, L"Trafo.xml"), kLegacyTest);
+    data.Put(Path(kTests, L"Bare.xml"), "<Test/>");
+    // What the side test held before must not end up in a converted file.
+    ASSERT_TRUE(Run([](CFileMgr& m) {
+        full_test::FillStores(TestStoresOf(m.GetSideTest()));
+        m.ConvertXmlFolder(std::wstring(kTests));
+        return true;
+    }));
+    EXPECT_EQ(data.Files(kTests), (Names{L"Trafo.dat", L"Trafo (1).dat", L"Bare.dat"}));
+    EXPECT_EQ(data.Files(kBackup), (Names{L"Trafo.xml", L"Bare.xml"}));
+    EXPECT_EQ(Content(Path(kTests, L"Trafo.dat")), other);
+
+    struct Case {
+        std::wstring_view name;
+        std::wstring_view serial;
+        std::wstring_view created;
+        std::wstring_view saved;
+        int ratios;
+    };
+    const Case cases[] = {
+        {L"Trafo (1)", L"4711", L"2018-11-16 10:00:00", L"2018-11-16 11:30:00", 1},
+        {L"Bare", L"", L"", L"", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name.begin(), c.name.end()));
+        const std::wstring path = Path(kTests, std::wstring(c.name) + L".dat");
+        for (int app = 0; app < APP_COUNT; ++app) {
+            EXPECT_EQ(CountIn(path, app), app == kTurnsRatioApp ? c.ratios : 0)
+                << "application " << app;
+        }
+        EXPECT_EQ(
+            OnUi<std::wstring>([this] { return mgr.GetSideTest().GetDutData().GetSerialNumber(); }),
+            c.serial);
+        EXPECT_EQ(
+            OnUi<std::wstring>([this] { return FormatDateTime(mgr.GetSideTest().m_tCreated); }),
+            c.created);
+        EXPECT_EQ(OnUi<std::wstring>([this] { return FormatDateTime(mgr.GetSideTest().m_tSaved); }),
+                  c.saved);
+    }
+
+    // Converted files left the folder; another Trafo.xml keeps the one in Backup too.
+    data.Put(Path(kTests, L"Trafo.xml"), kLegacyTest);
+    ASSERT_TRUE(Run([](CFileMgr& m) {
+        m.ConvertXmlFolder(std::wstring(kTests));
+        return true;
+    }));
+    EXPECT_EQ(data.Files(kTests),
+              (Names{L"Trafo.dat", L"Trafo (1).dat", L"Trafo (2).dat", L"Bare.dat"}));
+    EXPECT_EQ(data.Files(kBackup), (Names{L"Trafo.xml", L"Trafo (1).xml", L"Bare.xml"}));
+}
+
+TEST_F(FileMgrCommandsTest, ADamagedXmlTestIsNamedAndStaysWithNothingWrittenForIt) {
+    const std::string damaged[] = {"<Test><QM7405></Test>", "", "<Test><!DOCTYPE Test></Test>"};
+    for (const std::string& bytes : damaged) {
+        SCOPED_TRACE(bytes);
+        data.Put(Path(kTests, L"Broken.xml"), bytes);
+        Start([](CFileMgr& m) {
+            m.ConvertXmlFolder(std::wstring(kTests));
+            return true;
+        });
+        EXPECT_EQ(Answer(kYes),
+                  L"Error in loading file !\r\n\r\nFile :\r\n\\SDCard\\Test\\Broken.xml");
+        EXPECT_EQ(Answer(kYes),
+                  L"Error in converting file !\r\n\r\nFile :\r\nBroken\r\n\r\nClose the dialog and "
+                  L"then open again.");
+        EXPECT_EQ(Result(), true);
+        EXPECT_EQ(data.Files(kTests), Names{L"Broken.xml"});
+        EXPECT_EQ(Content(Path(kTests, L"Broken.xml")), bytes);
+        EXPECT_TRUE(data.Files(kBackup).empty());
+    }
+}
+
+TEST_F(FileMgrCommandsTest, TheStoredTestListShowsAnXmlTestAsATestOfItsName) {
+    data.Put(Path(kTests, L"Trafo.xml"), kLegacyTest);
+    Start([](CFileMgr& m) { return m.OpenTest(); });
+    ASSERT_TRUE(ListOpen());
+    TouchFirstRow();
+    driver.Click(ListCtl(kListOk));
+    ASSERT_TRUE(Result());
+    EXPECT_EQ(TestName(), L"Trafo");
+    EXPECT_EQ(Serial(), L"4711");
+    EXPECT_EQ(Count(kTurnsRatioApp), 1);
+    EXPECT_EQ(data.Files(kBackup), Names{L"Trafo.xml"});
 }
 
 }  // namespace

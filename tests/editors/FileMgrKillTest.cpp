@@ -9,6 +9,8 @@
 #include <string>
 
 #include "editors/files/FileMgr.h"
+#include "foundation/LangTable.h"
+#include "platform/base/TextCodec.h"
 #include "testkit/FullTest.h"
 #include "testkit/KillSaver.h"
 #include "testkit/LiveTestRig.h"
@@ -95,6 +97,68 @@ TEST(FileMgrKillTest, AStartKilledWhileItArchivesTheLastRunLeavesOneHistoryCopy)
     EXPECT_EQ(kills, 40);
     EXPECT_EQ(wrongCounts, 0) << "one copy, and the automatic save gone, after every kill";
     EXPECT_EQ(copies, 40);
+}
+
+constexpr std::wstring_view kLanguageFile = L"\\Program\\Languages\\testset_DE.lan";
+constexpr std::wstring_view kLanguageBackup = L"\\Program\\Languages\\testset_DE.bak";
+
+TEST(FileMgrKillTest, ALanguageUpdateKilledAtAnyMomentLeavesTheOldFileOrTheNewOne) {
+    TempDataRoot data;
+    std::wstring text;
+    for (int id = 1; id < 3000; ++id) {
+        text += std::to_wstring(20000 + id) + L"=Text " + std::to_wstring(id) + L"\r\n";
+    }
+    const std::string old = plat::EncodeUtf16Le(text, plat::Bom::With);
+    const auto restart = [&] {
+        data.Put(kLanguageFile, old);
+        (void)plat::DeleteFile(data.Host(kLanguageBackup));
+    };
+    restart();
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(CLangTable::ConvertFile(kLanguageFile, L"Deutsch"));
+    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - start);
+    const std::string converted = plat::test::Content(data.Host(kLanguageFile));
+    restart();
+
+    int oldFiles = 0;
+    int newFiles = 0;
+    int others = 0;
+    const int kills = kill_test::KillDuring(
+        {.rounds = 40,
+         .seed = 11,
+         .maxLifeUs = static_cast<int>(took.count()) * 5 / 4 + 1,
+         .wholeRounds = std::uniform_int_distribution<unsigned>(1, 1)},
+        [](int progress) {
+            const char ready = 1;
+            (void)::write(progress, &ready, 1);
+            (void)CLangTable::ConvertFile(kLanguageFile, L"Deutsch");
+        },
+        [&] {
+            ASSERT_TRUE(data.root.Prepare());
+            const std::string left = plat::test::Content(data.Host(kLanguageFile));
+            const bool backup = data.Exists(kLanguageBackup);
+            if (left == old &&
+                (!backup || plat::test::Content(data.Host(kLanguageBackup)) == old)) {
+                ++oldFiles;
+                // The next start offers it again, and the update goes through.
+                EXPECT_TRUE(CLangTable::ConvertFile(kLanguageFile, L"Deutsch"));
+                EXPECT_EQ(plat::test::Content(data.Host(kLanguageFile)), converted);
+            } else if (left == converted && backup &&
+                       plat::test::Content(data.Host(kLanguageBackup)) == old) {
+                ++newFiles;
+            } else {
+                ++others;
+            }
+            restart();
+        });
+    EXPECT_EQ(kills, 40);
+    EXPECT_EQ(others, 0);
+    EXPECT_EQ(oldFiles + newFiles, 40);
+    // The kills fell on both sides of the step that gives the name to the new file.
+    EXPECT_GT(oldFiles, 0);
+    EXPECT_GT(newFiles, 0);
+    EXPECT_EQ(Temporaries(data.dir.Path()), 0);
 }
 
 }  // namespace

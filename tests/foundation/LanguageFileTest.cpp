@@ -295,6 +295,24 @@ TEST_F(LanguageFileTest, FailedWriteLeavesTheOldFile) {
     }
 }
 
+TEST_F(LanguageFileTest, AConversionCutShortAfterItsBackupIsTakenUpAgain) {
+    // The second writer is the new file's: the backup is whole by then.
+    for (const plat::FileStep step :
+         {plat::FileStep::Create, plat::FileStep::Write, plat::FileStep::Rename}) {
+        ASSERT_TRUE(plat::RemoveTree(Languages()));
+        PutLanguageFile("testset_DE.lan", kOldFile);
+        {
+            const plat::FileFaultScope fault(step, EIO, 2);
+            EXPECT_FALSE(CLangTable::ConvertFile(L"\\Program\\Languages\\testset_DE.lan", L"x"));
+        }
+        EXPECT_EQ(Content(LanguageFile("testset_DE.lan")), Utf16(kOldFile));
+        EXPECT_EQ(Content(LanguageFile("testset_DE.bak")), Utf16(kOldFile));
+        ASSERT_TRUE(CLangTable::ConvertFile(L"\\Program\\Languages\\testset_DE.lan", L"Deutsch"));
+        EXPECT_EQ(Content(LanguageFile("testset_DE.lan")), Utf16(kConvertedFile));
+        EXPECT_EQ(Content(LanguageFile("testset_DE.bak")), Utf16(kOldFile));
+    }
+}
+
 TEST_F(LanguageFileTest, ScanListsOldFormatLanguageFilesOnly) {
     PutLanguageFile("testset_DE.lan", L"20305=a\r\n");
     PutLanguageFile("testset_FR.lan", L"1=a\r\n2=b\r\n\r\n\r\n name = Francais\r\n");

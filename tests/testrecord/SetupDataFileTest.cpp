@@ -362,7 +362,7 @@ protected:
         EXPECT_TRUE(g_pXmlDoc->LoadBytes(document));
         CSetupData s;
         s.SetAllTapsTo(4);
-        s.ReadXml(g_pXmlDoc->GetDocumentElement(), templateImport);
+        s.ReadXml(g_pXmlDoc->GetDocumentElement(), *theDutData, templateImport);
         XmlUninit();
         return s;
     }

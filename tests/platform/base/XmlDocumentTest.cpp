@@ -17,10 +17,11 @@ namespace {
 constexpr int kDepth = 64;
 
 // The bytes must be refused as a whole: the tree loaded before is gone and nothing new is in.
-void ExpectRefused(std::string_view bytes, int maxDepth, std::string_view what) {
+void ExpectRefused(std::string_view bytes, int maxDepth, std::string_view what,
+                   XmlDocType docType = XmlDocType::Refuse) {
     XmlDocument document;
     ASSERT_TRUE(document.Parse("<ok/>", kDepth));
-    EXPECT_FALSE(document.Parse(bytes, maxDepth)) << what;
+    EXPECT_FALSE(document.Parse(bytes, maxDepth, docType)) << what;
     EXPECT_TRUE(document.GetDocumentElement().IsNull()) << what;
     EXPECT_TRUE(document.GetRoot().GetChildren().empty()) << what;
 }
@@ -65,6 +66,42 @@ TEST(XmlDocumentTest, DocumentTypeDeclarationsAreRefused) {
     };
     for (const std::string& bytes : documents) {
         ExpectRefused(bytes, kDepth, bytes);
+    }
+}
+
+TEST(XmlDocumentTest, SkippedDocumentTypeDeclarationsAreNeverRead) {
+    test::TempFolder folder;
+    const std::string secretPath = (folder / "secret.txt").string();
+    test::PutFile(folder / "secret.txt", "SECRET");
+    struct Case {
+        std::string bytes;
+        std::wstring attribute;
+        std::wstring text;
+    };
+    const std::vector<Case> cases = {
+        {"<!DOCTYPE r><r a=\"1\">t</r>", L"1", L"t"},
+        {"<?xml version=\"1.0\"?>\n<!-- c -->\n<!DOCTYPE r PUBLIC \"-//x//y\" \"http://x/y.dtd\">\n"
+         "<r a=\"1\"/>",
+         L"1", L""},
+        {"<!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
+         "<r a=\"&b;\">&b;</r>",
+         L"&b;", L"&b;"},
+        {"<!DOCTYPE r [<!ENTITY x SYSTEM \"file://" + secretPath + "\">]><r a=\"&x;\">&x;</r>",
+         L"&x;", L"&x;"},
+    };
+    for (const Case& c : cases) {
+        XmlDocument document;
+        ASSERT_TRUE(document.Parse(c.bytes, kDepth, XmlDocType::Skip)) << c.bytes;
+        const XmlNode top = document.GetDocumentElement();
+        EXPECT_EQ(top.GetName(), L"r") << c.bytes;
+        EXPECT_EQ(top.GetAttribute(L"a"), c.attribute) << c.bytes;
+        EXPECT_EQ(top.GetText(), c.text) << c.bytes;
+        EXPECT_EQ(NamesOf(document.GetRoot().GetChildren()), std::vector<std::wstring>{L"r"})
+            << c.bytes;
+    }
+    // Only the place an older instrument wrote it in is skipped.
+    for (const std::string_view bytes : {"<r><!DOCTYPE r></r>", "<r/><!DOCTYPE r>"}) {
+        ExpectRefused(bytes, kDepth, bytes, XmlDocType::Skip);
     }
 }
 
