@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace sim {
 
@@ -16,8 +17,8 @@ enum class Material : uint8_t { Copper, Aluminium };
 enum class RegulatedWinding : uint8_t { Hv, Lv };
 
 // A tap changer on the regulated winding: at position p its string has
-// 1 + (nominal - p) x step % of its nominal turns and (nominal - p) x ohmsPerStep more
-// resistance.
+// 1 + (nominal - p) x step % of its nominal turns, or the share positionVolts[p - 1] / rated
+// voltage where that list is given, and (nominal - p) x ohmsPerStep more resistance.
 struct TapParams {
     int positions = 1;
     int nominal = 1;
@@ -32,6 +33,9 @@ struct TapParams {
     double transitionOhms = 3.0;
     // Above 0: a faulty diverter that opens the winding for this long instead of bridging.
     double interruptionMs = 0.0;
+    // The regulated winding's voltage at each position, in order: a ratio reference's taps
+    // follow no fixed step. Empty: the steps above.
+    std::vector<double> positionVolts;
 };
 
 // Magnetic parameters of a transformer core, in per unit of its rated state.
