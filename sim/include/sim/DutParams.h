@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -37,6 +38,15 @@ struct TapParams {
     // follow no fixed step. Empty: the steps above.
     std::vector<double> positionVolts;
 };
+
+// The regulated winding's voltage at a tap position (1..positions), from its rated voltage at
+// the nominal position.
+[[nodiscard]] inline double PositionVolts(const TapParams& tap, double ratedVolts, int position) {
+    if (!tap.positionVolts.empty()) {
+        return tap.positionVolts.at(static_cast<std::size_t>(position - 1));
+    }
+    return ratedVolts * (1.0 + (tap.nominal - position) * tap.stepPercent / 100.0);
+}
 
 // Magnetic parameters of a transformer core, in per unit of its rated state.
 struct CoreParams {

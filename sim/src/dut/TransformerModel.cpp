@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <cmath>
-#include <cstddef>
 #include <numbers>
 #include <string>
 #include <tuple>
@@ -34,12 +33,8 @@ const WindingParams& Regulated(const TransformerParams& params) {
 
 // The share of its nominal turns a position leaves the regulated winding's string.
 double PositionFactor(const TransformerParams& params, int position) {
-    const TapParams& tap = params.tap;
-    if (!tap.positionVolts.empty()) {
-        return tap.positionVolts.at(static_cast<size_t>(position - 1)) /
-               Regulated(params).ratedVolts;
-    }
-    return 1.0 + (tap.nominal - position) * tap.stepPercent / 100.0;
+    const double rated = Regulated(params).ratedVolts;
+    return PositionVolts(params.tap, rated, position) / rated;
 }
 
 std::string CheckParams(const TransformerParams& params) {
