@@ -16,6 +16,7 @@
 
 #include "foundation/ConfigIni.h"
 #include "instrument/AdcEngine.h"
+#include "instrument/HwStatusSnapshot.h"
 #include "instrument/InstrCore.h"
 #include "instrument/MeasSystem.h"
 #include "platform/base/Files.h"
@@ -26,6 +27,7 @@
 #include "platform/ui/controls/ListBox.h"
 #include "platform/ui/controls/TabControl.h"
 #include "resources/dialogs/ServiceIds.h"
+#include "shell/service/DbgDlg.h"
 #include "shell/service/RatioCalibration.h"
 #include "testrecord/DutData.h"
 #include "testrecord/LiveTest.h"
@@ -170,6 +172,37 @@ TEST_F(ServiceWindow, TheMonitorFollowsAResistanceMeasurement) {
         m_program.RunUntil([] { return theMeasSystem->m_nRunState == RUN_STANDBY; }, 60'000));
     d.Advance(2000);
     EXPECT_EQ(d.Read<std::wstring>([&] { return FindWindow(ids::kCoreState)->Text(); }), shown);
+}
+
+// The monitor's fields in their formats; a reading that rounds to zero shows no minus sign,
+// a small negative one keeps it.
+TEST_F(ServiceWindow, TheMonitorShowsReadingsThatRoundToZeroWithoutASign) {
+    CHwStatusSnapshot snapshot;
+    snapshot.afChannel[CHwStatusSnapshot::ROW_DC] = {-2e-7f, -0.5f, -4e-7f, 3e-7f};
+    snapshot.afActual[CHwStatusSnapshot::ROW_CURRENT][0] = -0.0004f;
+    snapshot.afMonitor[CHwStatusSnapshot::ROW_M12V][0] = -12.04f;
+    snapshot.afMonitor[CHwStatusSnapshot::ROW_COOLER][0] = -0.04f;
+    // Hidden, the window gets no snapshot of its own that would replace this one.
+    ASSERT_FALSE(d.Visible(Window()));
+    d.Do([&] {
+        for (ui::Window* window : m_program.Root().Windows().TopLevelWindows()) {
+            if (auto* service = dynamic_cast<CDbgDlg*>(window)) {
+                service->UpdateRatioDebug(snapshot);
+            }
+        }
+    });
+    struct Case {
+        int id;
+        const wchar_t* text;
+    };
+    for (const Case& c :
+         {Case{ids::kChannel[0][0], L"0.000000"}, Case{ids::kChannel[0][1], L"-0.500000"},
+          Case{ids::kChannel[0][2], L"0.000000"}, Case{ids::kChannel[0][3], L"0.000000"},
+          Case{ids::kActual[CHwStatusSnapshot::ROW_CURRENT][0], L"0.000"},
+          Case{ids::kMonitor[CHwStatusSnapshot::ROW_M12V][0], L"-12.0"},
+          Case{ids::kMonitor[CHwStatusSnapshot::ROW_COOLER][0], L"0.0"}}) {
+        EXPECT_EQ(d.Text(Svc(c.id)), c.text) << c.id;
+    }
 }
 
 // A capture started from the monitor finishes, the filter comes back to 12, and two saves
