@@ -319,6 +319,25 @@ TEST_F(ServiceWindow, TheTurnsRatioCalibrationIsWrittenOnlyWhenEveryValueIsGood)
                 10000.0f / 1070.0f, 1e-4f);
 }
 
+// The hardware thread takes its calibration from the file's values while a run sets up, so
+// "Save INI" waits until no measurement runs.
+TEST_F(ServiceWindow, SaveIniIsRefusedWhileAMeasurementRuns) {
+    Open();
+    UnlockServicePage();
+    const auto config = plat::ReadFile(ProgramFolder() / "config.ini");
+    ASSERT_TRUE(config);
+    d.Click(Key(1));
+    ASSERT_TRUE(IsBusy()) << "the resistance application's Start key";
+    d.Click(Svc(ids::kSaveIni));
+    EXPECT_EQ(BoxText(), L"Not while a measurement runs !");
+    d.Answer(kMsgOk);
+    EXPECT_EQ(d.Describe(Svc(ids::kSavedMark))["check"], L"0");
+    EXPECT_EQ(*plat::ReadFile(ProgramFolder() / "config.ini"), *config);
+    d.Click(Svc(ids::kHide));
+    d.Click(Key(2));
+    EXPECT_TRUE(m_program.RunUntil([] { return !theMeasStatus->IsBusy(); }, 60'000));
+}
+
 // The simulator's ratio reference, whose definition a fresh data root takes from it: winding 1
 // at 90 V, winding 2 with 37 taps from 90 V down to 9 mV.
 class ServiceCalibration : public ServiceWindow {
