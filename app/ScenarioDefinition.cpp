@@ -46,10 +46,9 @@ uint16_t WireMaterialCode(sim::Material material) {
 void DefineTaps(CDutData& dut, int winding, const sim::TapParams& tap, double ratedVolts) {
     dut.SetTapChanger(winding, true);
     for (int position = 1; position <= tap.positions; ++position) {
-        const double factor = 1.0 + (tap.nominal - position) * tap.stepPercent / 100.0;
         dut.SetTap(winding, position - 1,
                    {std::to_wstring(position), position == tap.nominal ? kTapNominal : kTapOrdinary,
-                    static_cast<float>(ratedVolts * factor)});
+                    static_cast<float>(sim::PositionVolts(tap, ratedVolts, position))});
     }
 }
 

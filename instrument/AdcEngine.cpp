@@ -1220,23 +1220,16 @@ void CAdcEngine::ComputeMagnitudePhase() {
     m_detector.ComputeMagnitudePhase(m_aChannels[0].Scale(), m_aChannels[1].Scale());
 }
 
-void CAdcEngine::InterpolateCalibration(int channel) {
-    if (channel != 0 && channel != 1) {
-        return;
-    }
-    const float v = channel == 0 ? m_detector.GetA0() : m_detector.GetA1();
-    const auto correction = m_corrections.Interpolate(m_aChannels[channel].m_nRange, v);
-    m_fAmpCorr = correction.m_fAmplitude;
-    m_fPhaseCorr = correction.m_fPhase;
-}
-
 void CAdcEngine::ComputeRatioPhase() {
-    InterpolateCalibration(0);
-    const float a0 = m_fAmpCorr;
-    const float p0 = m_fPhaseCorr;
-    InterpolateCalibration(1);
-    const float a1 = m_fAmpCorr;
-    const float p1 = m_fPhaseCorr;
+    const auto [c0, c1] =
+        m_corrections.InterpolatePair({m_aChannels[0].m_nRange, m_aChannels[1].m_nRange},
+                                      {m_detector.GetA0(), m_detector.GetA1()});
+    const float a0 = c0.m_fAmplitude;
+    const float p0 = c0.m_fPhase;
+    const float a1 = c1.m_fAmplitude;
+    const float p1 = c1.m_fPhase;
+    m_fAmpCorr = a1;
+    m_fPhaseCorr = p1;
     const float rms0 = m_aRecords[0].m_fRms;
     const float rms1 = m_aRecords[1].m_fRms;
     m_fRmsRatio = Quotient(rms0 + a0, rms1 + a1);

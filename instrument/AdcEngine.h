@@ -230,7 +230,6 @@ public:
     [[nodiscard]] bool SetSignalFrequency(float f, float fs, float duration);
     void DisableSignalDetector() { m_detector.Disable(); }
     void ComputeMagnitudePhase();
-    void InterpolateCalibration(int channel);
     // The detector's ratio and phase from its last window, corrected by the calibration. Both
     // have no value when that window is no reading: it took samples of a read in which a
     // voltage channel delivered nothing, or it has no amplitude on a channel (as before the

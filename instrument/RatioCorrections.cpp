@@ -43,6 +43,17 @@ void CRatioCorrections::Get(CRatioTable& amp, CRatioTable& phase) const {
 }
 
 CRatioCorrections::Correction CRatioCorrections::Interpolate(int range, float v) const {
+    const std::lock_guard lock(m_lock);
+    return Lookup(range, v);
+}
+
+std::array<CRatioCorrections::Correction, 2> CRatioCorrections::InterpolatePair(
+    const std::array<int, 2>& ranges, const std::array<float, 2>& v) const {
+    const std::lock_guard lock(m_lock);
+    return {Lookup(ranges[0], v[0]), Lookup(ranges[1], v[1])};
+}
+
+CRatioCorrections::Correction CRatioCorrections::Lookup(int range, float v) const {
     if (range < 0 || range >= CONFIG_RATIO_RANGES) {
         return {};
     }
@@ -50,7 +61,6 @@ CRatioCorrections::Correction CRatioCorrections::Interpolate(int range, float v)
     for (int k = 1; k < CONFIG_RATIO_POINTS; ++k) {
         if (v > bp[k]) {
             const float f = (v - bp[k]) / (bp[k - 1] - bp[k]);
-            const std::lock_guard lock(m_lock);
             const auto& amp = m_afAmp[range];
             const auto& phase = m_afPhase[range];
             return {amp[k] + f * (amp[k - 1] - amp[k]), phase[k] + f * (phase[k - 1] - phase[k])};

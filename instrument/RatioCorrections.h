@@ -30,8 +30,16 @@ public:
     // is extended. A value at or below every breakpoint (no reading), or a range outside 0..3,
     // gets no correction: both values 0.
     [[nodiscard]] Correction Interpolate(int range, float v) const;
+    // Both channels of one ratio, each at its range and voltage, from one state of the tables:
+    // a calibration between two lookups would pair one channel's old correction with the
+    // other's new one.
+    [[nodiscard]] std::array<Correction, 2> InterpolatePair(const std::array<int, 2>& ranges,
+                                                            const std::array<float, 2>& v) const;
 
 private:
+    // As Interpolate, with the lock held.
+    [[nodiscard]] Correction Lookup(int range, float v) const;
+
     mutable std::mutex m_lock;
     CRatioTable m_afAmp{};
     CRatioTable m_afPhase{};

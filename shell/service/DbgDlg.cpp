@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "foundation/TextUtil.h"
+#include "foundation/ui/UiGlobals.h"
 #include "platform/ui/base/MessageIds.h"
 #include "resources/dialogs/ServiceIds.h"
 #include "shell/service/DbgDlgP2.h"
@@ -56,6 +57,12 @@ bool CDbgDlg::OnInitDialog() {
     for (ui::Dialog* page : Pages()) {
         (void)page->Create(this);
         m_tabs.InsertItem(m_tabs.ItemCount(), page->Text());
+    }
+    // The 50 x 20 buttons hold "Resize" and "Export" only in a smaller font than the pages'.
+    m_btnResize.SetFont(g_aFont12[1]);
+    m_btnHide.SetFont(g_aFont12[1]);
+    for (ui::Button& button : m_btnPage) {
+        button.SetFont(g_aFont12[1]);
     }
     SplitButtonCaptions();
     LayoutControls();

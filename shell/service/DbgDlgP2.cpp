@@ -107,7 +107,13 @@ void CDbgDlgP2::OnCommand(int controlId, int, ui::WindowId) {
 }
 
 void CDbgDlgP2::SetFloatText(int id, float value, const wchar_t* format) {
-    m_fields.at(id).SetText(plat::Sprintf(format, static_cast<double>(value)));
+    std::wstring text = plat::Sprintf(format, static_cast<double>(value));
+    // A reading that rounds to zero shows no sign: the noise about an idle channel's zero would
+    // make it flicker between "0.000000" and "-0.000000".
+    if (text.starts_with(L'-') && text.find_first_not_of(L"0.", 1) == std::wstring::npos) {
+        text.erase(0, 1);
+    }
+    m_fields.at(id).SetText(text);
 }
 
 void CDbgDlgP2::SetIntText(int id, int value) {

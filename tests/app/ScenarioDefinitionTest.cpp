@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "foundation/ConnectionCodes.h"
@@ -111,6 +112,21 @@ TEST(ScenarioDefinition, EachPresetsTransformerIsDefinedAsItsPlateSays) {
         EXPECT_FLOAT_EQ(dut->GetFirstTapVoltage(w), plate.firstTapVolts);
         EXPECT_FLOAT_EQ(dut->GetLastTapVoltage(w), plate.lastTapVolts);
         EXPECT_TRUE(dut->HasContinuousTapNaming(w));
+    }
+}
+
+// A ratio reference's taps keep their own voltages, which follow no step.
+TEST(ScenarioDefinition, ARatioReferencesTapsKeepTheirOwnVoltages) {
+    const sim::ScenarioResult loaded =
+        sim::LoadScenarioFile(std::filesystem::path(TESTSET_SCENARIO_DIR) / "ratio_reference.scn");
+    ASSERT_TRUE(loaded.scenario) << loaded.error;
+    const std::optional<CDutData> dut = app::ScenarioDefinition(*loaded.scenario);
+    ASSERT_TRUE(dut);
+    EXPECT_EQ(dut->GetTapCount(1), 37);
+    EXPECT_EQ(dut->GetNominalTapIndex(1), 0);
+    for (const auto& [tap, volts] :
+         {std::pair{0, 90.0f}, std::pair{1, 69.3f}, std::pair{18, 0.9f}, std::pair{36, 0.009f}}) {
+        EXPECT_FLOAT_EQ(dut->GetTap(1, tap).m_fVoltage, volts) << tap;
     }
 }
 

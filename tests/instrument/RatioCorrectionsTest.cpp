@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 class RatioCorrectionsTest : public ::testing::Test {
@@ -55,6 +58,33 @@ TEST_F(RatioCorrectionsTest, NoBreakpointOrNoTableGivesNoCorrection) {
         EXPECT_EQ(correction.m_fAmplitude, 0.0f) << range << " " << v;
         EXPECT_EQ(correction.m_fPhase, 0.0f) << range << " " << v;
     }
+}
+
+// A calibration adds to every point while the hardware thread looks up a ratio's two channels
+// on different ranges: both corrections always come from the same state of the tables.
+TEST(RatioCorrections, BothChannelsOfARatioSeeOneStateOfTheTables) {
+    CRatioCorrections corrections;
+    CRatioTable ones{};
+    for (auto& range : ones) {
+        range.fill(1.0f);
+    }
+    std::atomic<bool> done{false};
+    std::thread calibration([&] {
+        for (int i = 0; i < 20'000; ++i) {
+            corrections.Add(ones, ones);
+        }
+        done = true;
+    });
+    int mixed = 0;
+    while (!done) {
+        const auto pair = corrections.InterpolatePair({0, 2}, {50.0f, 0.5f});
+        mixed +=
+            pair[0].m_fAmplitude != pair[1].m_fAmplitude || pair[0].m_fPhase != pair[1].m_fPhase
+                ? 1
+                : 0;
+    }
+    calibration.join();
+    EXPECT_EQ(mixed, 0);
 }
 
 TEST_F(RatioCorrectionsTest, BreakpointsAreTheFixedDescendingTables) {

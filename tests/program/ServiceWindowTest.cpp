@@ -5,14 +5,18 @@
 #include <gtest/gtest.h>
 #include <matio.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "foundation/ConfigIni.h"
 #include "instrument/AdcEngine.h"
+#include "instrument/HwStatusSnapshot.h"
 #include "instrument/InstrCore.h"
 #include "instrument/MeasSystem.h"
 #include "platform/base/Files.h"
@@ -23,6 +27,8 @@
 #include "platform/ui/controls/ListBox.h"
 #include "platform/ui/controls/TabControl.h"
 #include "resources/dialogs/ServiceIds.h"
+#include "shell/service/DbgDlg.h"
+#include "shell/service/RatioCalibration.h"
 #include "testrecord/DutData.h"
 #include "testrecord/LiveTest.h"
 #include "tests/program/MainDlgFixture.h"
@@ -40,6 +46,9 @@ constexpr std::wstring_view kAccessCode = L"7405qvServ";
 
 class ServiceWindow : public MainDlgTest {
 protected:
+    ServiceWindow() = default;
+    explicit ServiceWindow(const TestProgram::Options& options) : MainDlgTest(options) {}
+
     [[nodiscard]] ui::WindowId Window() { return d.Top(kService); }
     [[nodiscard]] ui::WindowId Svc(int id) { return d.Ctl(Window(), id); }
     // Three quick presses top left; the largest size, so that every button can be pressed.
@@ -79,6 +88,23 @@ protected:
         });
     }
     [[nodiscard]] double Field(int id) { return std::stod(d.Text(Svc(id))); }
+    // The code goes in on the on-screen keyboard, as on the instrument.
+    void EnterCode(const std::wstring& code) {
+        d.Do([&] { dynamic_cast<ui::Edit*>(FindWindow(ids::kCode))->SetText(L""); });
+        d.Click(Svc(ids::kCode));
+        ASSERT_TRUE(d.FindTop(kKeyboard));
+        d.Type(code);
+        d.Click(d.Ctl(d.Top(kKeyboard), kKeyboardOk));
+        EXPECT_FALSE(d.FindTop(kKeyboard));
+        EXPECT_EQ(d.Text(Svc(ids::kCode)), code);
+    }
+    // The service page with its turns ratio group open.
+    void UnlockServicePage() {
+        SelectTab(kTabService);
+        EnterCode(std::wstring(kAccessCode));
+        d.Click(Svc(ids::kUnlock));
+        ASSERT_TRUE(d.Visible(Svc(ids::kCalibrate)));
+    }
     [[nodiscard]] std::filesystem::path ProgramFolder() {
         return m_program.DataRoot().ProgramFolder();
     }
@@ -148,6 +174,37 @@ TEST_F(ServiceWindow, TheMonitorFollowsAResistanceMeasurement) {
     EXPECT_EQ(d.Read<std::wstring>([&] { return FindWindow(ids::kCoreState)->Text(); }), shown);
 }
 
+// The monitor's fields in their formats; a reading that rounds to zero shows no minus sign,
+// a small negative one keeps it.
+TEST_F(ServiceWindow, TheMonitorShowsReadingsThatRoundToZeroWithoutASign) {
+    CHwStatusSnapshot snapshot;
+    snapshot.afChannel[CHwStatusSnapshot::ROW_DC] = {-2e-7f, -0.5f, -4e-7f, 3e-7f};
+    snapshot.afActual[CHwStatusSnapshot::ROW_CURRENT][0] = -0.0004f;
+    snapshot.afMonitor[CHwStatusSnapshot::ROW_M12V][0] = -12.04f;
+    snapshot.afMonitor[CHwStatusSnapshot::ROW_COOLER][0] = -0.04f;
+    // Hidden, the window gets no snapshot of its own that would replace this one.
+    ASSERT_FALSE(d.Visible(Window()));
+    d.Do([&] {
+        for (ui::Window* window : m_program.Root().Windows().TopLevelWindows()) {
+            if (auto* service = dynamic_cast<CDbgDlg*>(window)) {
+                service->UpdateRatioDebug(snapshot);
+            }
+        }
+    });
+    struct Case {
+        int id;
+        const wchar_t* text;
+    };
+    for (const Case& c :
+         {Case{ids::kChannel[0][0], L"0.000000"}, Case{ids::kChannel[0][1], L"-0.500000"},
+          Case{ids::kChannel[0][2], L"0.000000"}, Case{ids::kChannel[0][3], L"0.000000"},
+          Case{ids::kActual[CHwStatusSnapshot::ROW_CURRENT][0], L"0.000"},
+          Case{ids::kMonitor[CHwStatusSnapshot::ROW_M12V][0], L"-12.0"},
+          Case{ids::kMonitor[CHwStatusSnapshot::ROW_COOLER][0], L"0.0"}}) {
+        EXPECT_EQ(d.Text(Svc(c.id)), c.text) << c.id;
+    }
+}
+
 // A capture started from the monitor finishes, the filter comes back to 12, and two saves
 // write Scope0.mat and Scope1.mat beside the program, whose four traces matio reads back.
 TEST_F(ServiceWindow, AScopeCaptureIsSavedAsAMatFileThatAMatReaderReads) {
@@ -209,22 +266,10 @@ TEST_F(ServiceWindow, TheTurnsRatioCalibrationIsWrittenOnlyWhenEveryValueIsGood)
     Open();
     SelectTab(kTabService);
     EXPECT_FALSE(d.Visible(Svc(ids::kCalibrate)));
-    // The code goes in on the on-screen keyboard, as on the instrument.
-    const auto enterCode = [this](const std::wstring& code) {
-        d.Do([&] { dynamic_cast<ui::Edit*>(FindWindow(ids::kCode))->SetText(L""); });
-        d.Click(Svc(ids::kCode));
-        ASSERT_TRUE(d.FindTop(kKeyboard));
-        d.Type(code);
-        d.Click(d.Ctl(d.Top(kKeyboard), kKeyboardOk));
-        EXPECT_FALSE(d.FindTop(kKeyboard));
-        EXPECT_EQ(d.Text(Svc(ids::kCode)), code);
-    };
-    enterCode(L"wrong");
+    EnterCode(L"wrong");
     d.Click(Svc(ids::kUnlock));
     EXPECT_FALSE(d.Visible(Svc(ids::kCalibrate)));
-    enterCode(std::wstring(kAccessCode));
-    d.Click(Svc(ids::kUnlock));
-    ASSERT_TRUE(d.Visible(Svc(ids::kCalibrate)));
+    UnlockServicePage();
     EXPECT_FALSE(d.Visible(Svc(ids::kCode)));
 
     const auto config = plat::ReadFile(ProgramFolder() / "config.ini");
@@ -272,6 +317,145 @@ TEST_F(ServiceWindow, TheTurnsRatioCalibrationIsWrittenOnlyWhenEveryValueIsGood)
     EXPECT_EQ(d.Read<float>([] { return theMeasDataTR->GetRecord(3).PhaseAngle; }), 0.0f);
     EXPECT_NEAR(d.Read<float>([] { return theMeasDataTR->GetRecord(3).RatioRaw; }),
                 10000.0f / 1070.0f, 1e-4f);
+}
+
+// The hardware thread takes its calibration from the file's values while a run sets up, so
+// "Save INI" waits until no measurement runs.
+TEST_F(ServiceWindow, SaveIniIsRefusedWhileAMeasurementRuns) {
+    Open();
+    UnlockServicePage();
+    const auto config = plat::ReadFile(ProgramFolder() / "config.ini");
+    ASSERT_TRUE(config);
+    d.Click(Key(1));
+    ASSERT_TRUE(IsBusy()) << "the resistance application's Start key";
+    d.Click(Svc(ids::kSaveIni));
+    EXPECT_EQ(BoxText(), L"Not while a measurement runs !");
+    d.Answer(kMsgOk);
+    EXPECT_EQ(d.Describe(Svc(ids::kSavedMark))["check"], L"0");
+    EXPECT_EQ(*plat::ReadFile(ProgramFolder() / "config.ini"), *config);
+    d.Click(Svc(ids::kHide));
+    d.Click(Key(2));
+    EXPECT_TRUE(m_program.RunUntil([] { return !theMeasStatus->IsBusy(); }, 60'000));
+}
+
+// The simulator's ratio reference, whose definition a fresh data root takes from it: winding 1
+// at 90 V, winding 2 with 37 taps from 90 V down to 9 mV.
+class ServiceCalibration : public ServiceWindow {
+protected:
+    ServiceCalibration() : ServiceWindow(TestProgram::Options{.scenario = ReferenceScenario()}) {}
+
+    static std::string_view ReferenceScenario() {
+        static const std::string file =
+            (std::filesystem::path(TESTSET_SCENARIO_DIR) / "ratio_reference.scn").string();
+        return file;
+    }
+    // The reference turned by hand to a tap and measured there with the Start key.
+    void MeasureTap(int tap) {
+        m_program.Switch("tap=" + std::to_string(tap + 1));
+        d.Do([tap] { theMeasStatus->SetTap(1, tap); });
+        d.Broadcast(WM_TAP_CHANGED, 1);
+        d.Click(Key(1));
+        ASSERT_TRUE(m_program.RunUntil([] { return !theMeasStatus->IsBusy(); }, 300'000)) << tap;
+    }
+};
+
+struct Measured {
+    float ratio = 0.0f;
+    float phase = 0.0f;
+};
+
+// The reference's taps measured one by one give the corrections, which "Save INI" writes and
+// the calibration file's own reader loads as the taps' results say; one tap's ratio of 0 refuses
+// the calibration and leaves config.ini and the instrument's tables as they were.
+TEST_F(ServiceCalibration, TheReferencesThirtySevenTapsGiveTheCorrectionsInConfigIni) {
+    ASSERT_EQ(d.Read<int>([] { return theDutData->GetTapCount(1); }), kCalibrationTaps);
+    const float un = d.Read<float>([] { return theDutData->GetNominalVoltage(0); });
+    std::vector<float> ut;
+    for (int t = 0; t < kCalibrationTaps; ++t) {
+        ut.push_back(d.Read<float>([t] { return theDutData->GetTap(1, t).m_fVoltage; }));
+    }
+    d.Click(Ctl(kAppButtons[APP_TR]));
+    for (int t = 0; t < kCalibrationTaps; ++t) {
+        ASSERT_NO_FATAL_FAILURE(MeasureTap(t));
+    }
+    const auto measured = d.Read<std::vector<Measured>>([] {
+        std::vector<Measured> out;
+        for (int t = 0; t < kCalibrationTaps; ++t) {
+            const int slot = theMeasDataTR->FindRecord(0, -1, t, 0, false);
+            out.push_back(slot < 0 ? Measured{}
+                                   : Measured{theMeasDataTR->GetRecord(slot).RatioRaw,
+                                              theMeasDataTR->GetRecord(slot).PhaseAngle});
+        }
+        return out;
+    });
+    for (int t = 0; t < kCalibrationTaps; ++t) {
+        const double nominal = un / ut[static_cast<size_t>(t)];
+        EXPECT_NEAR(measured[static_cast<size_t>(t)].ratio, nominal, nominal * 0.01) << t;
+    }
+
+    Open();
+    UnlockServicePage();
+    const auto config = plat::ReadFile(ProgramFolder() / "config.ini");
+    ASSERT_TRUE(config);
+    CRatioTable amp{};
+    CRatioTable phase{};
+    const auto corrections = [&] {
+        d.Do([&] { theMeasSystem->GetCore().GetAdc().GetRatioCorrections().Get(amp, phase); });
+        return std::pair{amp, phase};
+    };
+    const auto before = corrections();
+    constexpr int kBadTap = 20;
+    d.Do([] {
+        theMeasDataTR->GetRecord(theMeasDataTR->FindRecord(0, -1, kBadTap, 0, false)).RatioRaw =
+            0.0f;
+    });
+    d.Click(Svc(ids::kCalibrate));
+    EXPECT_NE(BoxText().find(L"Tap 21"), std::wstring::npos) << plat::EncodeUtf8(BoxText());
+    d.Answer(kMsgOk);
+    EXPECT_EQ(d.Describe(Svc(ids::kCalibratedMark))["check"], L"0");
+    EXPECT_EQ(corrections(), before);
+    EXPECT_EQ(*plat::ReadFile(ProgramFolder() / "config.ini"), *config);
+
+    d.Do([ratio = measured[kBadTap].ratio] {
+        theMeasDataTR->GetRecord(theMeasDataTR->FindRecord(0, -1, kBadTap, 0, false)).RatioRaw =
+            ratio;
+    });
+    d.Click(Svc(ids::kCalibrate));
+    EXPECT_TRUE(BoxText().empty());
+    EXPECT_EQ(d.Describe(Svc(ids::kCalibratedMark))["check"], L"1");
+    d.Click(Svc(ids::kSaveIni));
+    EXPECT_TRUE(BoxText().empty());
+    EXPECT_EQ(d.Describe(Svc(ids::kSavedMark))["check"], L"1");
+
+    // Each point takes its tap's secondary voltage at 90 V primary, nominal less measured.
+    CConfigIni reread;
+    EXPECT_EQ(reread.Load(), CONFIG_STATE_CURRENT);
+    const CCalibValues& v = reread.GetValues();
+    const auto tapOf = [](size_t table, int point) {
+        switch (table) {
+            case 0:
+                return point == 0 ? 0 : std::min(point - 1, 17);
+            case 2:
+                return point == 0 ? 18 : std::min(point + 17, 29);
+            default:
+                return point == 0 ? 30 : std::min(point + 29, 36);
+        }
+    };
+    for (size_t table : {0u, 2u, 3u}) {
+        for (int p = 0; p < CONFIG_RATIO_POINTS; ++p) {
+            const auto t = static_cast<size_t>(tapOf(table, p));
+            const size_t point = static_cast<size_t>(p);
+            const double correction = 90.0 * ut[t] / un - 90.0 / measured[t].ratio;
+            EXPECT_NEAR(v.m_afRatioAmp[table][point], before.first[table][point] + correction,
+                        1e-4 * ut[t] + 1e-6)
+                << table << "-" << p;
+            EXPECT_NEAR(v.m_afRatioPhase[table][point],
+                        before.second[table][point] + measured[t].phase, 1e-5)
+                << table << "-" << p;
+        }
+    }
+    EXPECT_EQ(v.m_afRatioAmp[1], before.first[1]);
+    EXPECT_EQ(v.m_afRatioPhase[1], before.second[1]);
 }
 
 // The board commands go to the host stand-in, which records them; the factory reset asks

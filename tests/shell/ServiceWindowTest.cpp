@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "ShellUiTest.h"
+#include "TextFitSupport.h"
 #include "platform/base/DataRoot.h"
 #include "platform/base/Files.h"
+#include "platform/base/TextCodec.h"
 #include "platform/ui/controls/ListBox.h"
+#include "platform/ui/gfx/Bitmap.h"
 #include "resources/dialogs/ServiceIds.h"
 #include "shell/service/DbgFiles.h"
 #include "tests/platform/base/FilesTestSupport.h"
@@ -152,7 +155,8 @@ TEST_F(ServiceWindowTest, ResizeCyclesThroughThreeCentredSizesAndHideKeepsCollec
     EXPECT_EQ(Lines(), std::vector<std::wstring>{L"while hidden"});
 }
 
-// Each tab shows its page and the page buttons it uses, with that page's captions.
+// Each tab shows its page and the page buttons it uses, with that page's captions, each
+// inside its button as Resize and Hide are.
 TEST_F(ServiceWindowTest, EachTabShowsItsPageAndItsButtons) {
     driver.Click(Ctl(ids::kResize));
     driver.Click(Ctl(ids::kResize));
@@ -166,14 +170,24 @@ TEST_F(ServiceWindowTest, EachTabShowsItsPageAndItsButtons) {
         {2, 24100, {L"", L"", L"", L"", L""}},
         {0, 22450, {L"Clear", L"Save", L"", L"Export", L""}},
     };
+    // A push button's caption has four pixels of room inside each side.
+    constexpr int kCaptionRoom = 4;
     for (const Case& c : cases) {
         SelectTab(c.tab);
         EXPECT_TRUE(driver.Visible(Ctl(c.page))) << c.tab;
+        driver.Settle();
+        const ui::Bitmap picture = ScreenPicture(driver);
+        for (const int id : {ids::kResize, ids::kHide}) {
+            EXPECT_FALSE(TextTouchesEnd(picture, driver.ScreenRect(Ctl(id)), kCaptionRoom))
+                << c.tab << " " << plat::EncodeUtf8(driver.Text(Ctl(id)));
+        }
         for (size_t i = 0; i < ids::kPageButtons.size(); ++i) {
             const ui::WindowId button = Ctl(ids::kPageButtons[i]);
             EXPECT_EQ(driver.Visible(button), !c.captions[i].empty()) << c.tab << " " << i;
             if (!c.captions[i].empty()) {
                 EXPECT_EQ(driver.Text(button), c.captions[i]) << c.tab << " " << i;
+                EXPECT_FALSE(TextTouchesEnd(picture, driver.ScreenRect(button), kCaptionRoom))
+                    << c.tab << " " << i;
             }
         }
     }

@@ -169,6 +169,17 @@ TEST(ScenarioTest, LinesLoadOrStopTheLoadNamingKeyAndLine) {
         {"preset=dyn5_dist\noltc.winding=lv\noltc.ohms_per_step=0.01\n",
          "s.scn, line 3: key 'oltc.ohms_per_step': a tap position gives no turns or a negative "
          "resistance"},
+        // A ratio reference names the voltage of every position.
+        {"preset=dyn5_dist\noltc.tap_volts=420, 410,400,390,380\n", nullptr},
+        {"preset=dyn5_dist\noltc.tap_volts=420,410,400\n",
+         "s.scn, line 2: key 'oltc.tap_volts': the tap voltages must name each of the 5 "
+         "positions"},
+        {"preset=dyn5_dist\noltc.tap_volts=420,,400,390,380\n",
+         "s.scn, line 2: key 'oltc.tap_volts': expected a number from 1e-06 to 2e+06 or several"},
+        {"preset=dyn5_dist\noltc.tap_volts=420,410,400,390,0\n",
+         "s.scn, line 2: key 'oltc.tap_volts': expected a number"},
+        {"preset=single_phase\noltc.tap_volts=230\n",
+         "s.scn, line 2: key 'oltc.tap_volts' does not apply to oltc=none"},
 
         // A key set twice in a file is a mistake; over the preset it is the point.
         {"dut=none\nfixture=open\n\nFixture = standard\n",

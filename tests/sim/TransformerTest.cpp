@@ -279,6 +279,27 @@ TEST(TransformerModel, TapPositionOnTheLvScalesItsTurnsAndResistance) {
     }
 }
 
+// A ratio reference's taps: each position's own voltage sets the LV turns, the resistance
+// still steps.
+TEST(TransformerModel, TapVoltagesOfEachPositionSetTheLvTurns) {
+    TransformerParams params = testing::SinglePhase();
+    params.tap = {3, 1, 0.0, 0.01, RegulatedWinding::Lv};
+    params.tap.positionVolts = {params.lv.ratedVolts, 23.0, 0.023};
+    std::string error;
+    const auto model = TransformerModel::Create(params, error);
+    ASSERT_NE(model, nullptr) << error;
+    for (const auto& [position, volts] :
+         {std::pair{1, params.lv.ratedVolts}, std::pair{2, 23.0}, std::pair{3, 0.023}}) {
+        ASSERT_TRUE(model->SetTap(position));
+        EXPECT_NEAR(model->StringTurns(Side::Hv) / model->StringTurns(Side::Lv),
+                    params.hv.ratedVolts / volts, params.hv.ratedVolts / volts * 1e-12)
+            << position;
+    }
+    params.tap.positionVolts.pop_back();
+    EXPECT_EQ(TransformerModel::Create(params, error), nullptr);
+    EXPECT_NE(error.find("each of the 3 positions"), std::string::npos) << error;
+}
+
 TEST(TransformerModel, WindingResistanceFollowsTheTemperatureOfItsMaterial) {
     TransformerParams params = GridTransformer(Connection::Yn, Connection::D, 11, 110e3, 21e3);
     params.lv.material = Material::Aluminium;

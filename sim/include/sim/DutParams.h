@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace sim {
 
@@ -16,8 +18,8 @@ enum class Material : uint8_t { Copper, Aluminium };
 enum class RegulatedWinding : uint8_t { Hv, Lv };
 
 // A tap changer on the regulated winding: at position p its string has
-// 1 + (nominal - p) x step % of its nominal turns and (nominal - p) x ohmsPerStep more
-// resistance.
+// 1 + (nominal - p) x step % of its nominal turns, or the share positionVolts[p - 1] / rated
+// voltage where that list is given, and (nominal - p) x ohmsPerStep more resistance.
 struct TapParams {
     int positions = 1;
     int nominal = 1;
@@ -32,7 +34,19 @@ struct TapParams {
     double transitionOhms = 3.0;
     // Above 0: a faulty diverter that opens the winding for this long instead of bridging.
     double interruptionMs = 0.0;
+    // The regulated winding's voltage at each position, in order: a ratio reference's taps
+    // follow no fixed step. Empty: the steps above.
+    std::vector<double> positionVolts;
 };
+
+// The regulated winding's voltage at a tap position (1..positions), from its rated voltage at
+// the nominal position.
+[[nodiscard]] inline double PositionVolts(const TapParams& tap, double ratedVolts, int position) {
+    if (!tap.positionVolts.empty()) {
+        return tap.positionVolts.at(static_cast<std::size_t>(position - 1));
+    }
+    return ratedVolts * (1.0 + (tap.nominal - position) * tap.stepPercent / 100.0);
+}
 
 // Magnetic parameters of a transformer core, in per unit of its rated state.
 struct CoreParams {

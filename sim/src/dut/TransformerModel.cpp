@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <tuple>
 
 #include "sim/src/util/SampleClock.h"
@@ -26,6 +27,16 @@ double StringVolts(const WindingParams& winding) {
     return winding.ratedVolts * StringVoltageFactor(winding.connection);
 }
 
+const WindingParams& Regulated(const TransformerParams& params) {
+    return params.tap.winding == RegulatedWinding::Lv ? params.lv : params.hv;
+}
+
+// The share of its nominal turns a position leaves the regulated winding's string.
+double PositionFactor(const TransformerParams& params, int position) {
+    const double rated = Regulated(params).ratedVolts;
+    return PositionVolts(params.tap, rated, position) / rated;
+}
+
 std::string CheckParams(const TransformerParams& params) {
     if (!(params.ratedVa > 0.0) || !(params.ratedHz > 0.0)) {
         return "rated power and frequency must be positive";
@@ -42,11 +53,14 @@ std::string CheckParams(const TransformerParams& params) {
     if (tap.positions < 1 || tap.nominal < 1 || tap.nominal > tap.positions) {
         return "the nominal tap must lie within the positions";
     }
-    const WindingParams& regulated = tap.winding == RegulatedWinding::Lv ? params.lv : params.hv;
-    for (int p : {1, tap.positions}) {
-        const int steps = tap.nominal - p;
-        if (!(1.0 + steps * tap.stepPercent / 100.0 > 0.0) ||
-            !(regulated.phaseOhms + steps * tap.ohmsPerStep >= 0.0)) {
+    if (!tap.positionVolts.empty() &&
+        tap.positionVolts.size() != static_cast<size_t>(tap.positions)) {
+        return "the tap voltages must name each of the " + std::to_string(tap.positions) +
+               " positions";
+    }
+    for (int p = 1; p <= tap.positions; ++p) {
+        if (!(PositionFactor(params, p) > 0.0) ||
+            !(Regulated(params).phaseOhms + (tap.nominal - p) * tap.ohmsPerStep >= 0.0)) {
             return "a tap position gives no turns or a negative resistance";
         }
     }
@@ -148,8 +162,7 @@ double TransformerModel::TapFactor(Side side) const {
     if (side != RegulatedSide()) {
         return 1.0;
     }
-    return 1.0 +
-           (m_params.tap.nominal - m_changer.ConnectedTap()) * m_params.tap.stepPercent / 100.0;
+    return PositionFactor(m_params, m_changer.ConnectedTap());
 }
 
 double TransformerModel::StringTurns(Side side) const {

@@ -103,6 +103,33 @@ KeyHandler IntegerAt(Select select, int64_t min, int64_t max) {
     };
 }
 
+std::string_view Trim(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// Numbers within [min, max] separated by commas, at least one.
+template <typename Select>
+KeyHandler NumbersAt(Select select, double min, double max) {
+    return [=](Scenario& scenario, std::string_view value) -> std::string {
+        std::vector<double> numbers;
+        for (std::string_view rest = value;;) {
+            const auto comma = rest.find(',');
+            const auto number = ParseNumber(Trim(rest.substr(0, comma)), min, max);
+            if (!number)
+                return "expected " + Range(min, max) + " or several separated by commas";
+            numbers.push_back(*number);
+            if (comma == std::string_view::npos)
+                break;
+            rest.remove_prefix(comma + 1);
+        }
+        select(scenario) = std::move(numbers);
+        return {};
+    };
+}
+
 template <typename Select, typename T, std::size_t N>
 KeyHandler Word(Select select, std::array<std::pair<std::string_view, T>, N> words) {
     return [=](Scenario& scenario, std::string_view value) -> std::string {
@@ -256,6 +283,11 @@ const std::map<std::string, Key, std::less<>>& Keys() {
             NumberAt([](Scenario& s) -> double& { return s.transformer.tap.ohmsPerStep; }, 0.0,
                      1e3),
             Scope::TapChanger};
+        k["oltc.tap_volts"] = {
+            NumbersAt(
+                [](Scenario& s) -> std::vector<double>& { return s.transformer.tap.positionVolts; },
+                1e-6, 2e6),
+            Scope::TapChanger};
         k["oltc.winding"] = {
             Word([](Scenario& s) -> RegulatedWinding& { return s.transformer.tap.winding; },
                  std::array<std::pair<std::string_view, RegulatedWinding>, 2>{
@@ -295,13 +327,6 @@ std::string Lower(std::string_view text) {
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return lower;
-}
-
-std::string_view Trim(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 struct Line {
@@ -593,7 +618,8 @@ private:
                 return FailLast(
                     {"dut.clock", "dut.hv.connection", "dut.lv.connection", "dut.rated_va",
                      "dut.hv.rated_v", "dut.lv.rated_v", "dut.hv.phase_ohms", "dut.lv.phase_ohms",
-                     "dut.uk_percent", "oltc.step_percent", "oltc.ohms_per_step", "oltc.winding"},
+                     "dut.uk_percent", "oltc.step_percent", "oltc.ohms_per_step", "oltc.winding",
+                     "oltc.tap_volts"},
                     error);
         }
         m_params.name = m_origin;
