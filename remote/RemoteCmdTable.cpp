@@ -4,12 +4,26 @@
 #include <stdexcept>
 
 #include "remote/RemoteCmdParser.h"
+#include "remote/RemoteDutCmds.h"
+#include "remote/RemoteResCmds.h"
+#include "remote/RemoteSettingCmds.h"
 #include "remote/RemoteSystemCmds.h"
 
 namespace {
 
-constexpr CRemoteForms kQuery{.query = 0};
-constexpr CRemoteForms kSet{.set = 0};
+constexpr CRemoteForms kQuery{.query = RemoteArgs(0)};
+constexpr CRemoteForms kSet{.set = RemoteArgs(0)};
+constexpr CRemoteForms kSetting{.query = RemoteArgs(0), .set = RemoteArgs(1)};
+// A query of everything, of one item or of one item of one winding.
+constexpr CRemoteForms kQueryUpTo1{.query = RemoteArgs(0, 1)};
+constexpr CRemoteForms kQueryUpTo2{.query = RemoteArgs(0, 1, 2)};
+
+constexpr CRemoteFlagWords kAutoManual{"Auto", "Manual"};
+constexpr CRemoteFlagWords kPhPhPhNe{"PhPh", "PhNe"};
+constexpr CRemoteFlagWords kSepComb{"Sep", "Comb"};
+
+constexpr CRemoteFloatSetting kResStability{.low = 0.0001f, .high = 0.1f, .decimals = 4};
+constexpr CRemoteFloatSetting kResTemperature{.low = -100.0f, .high = 200.0f, .decimals = 2};
 
 // The protocol's commands in table order. Definition, tap-changer and temperature, resistance,
 // heat-run and temperature-rise, demagnetisation, ratio and vector-group commands keep their
@@ -22,48 +36,61 @@ constexpr std::array<CRemoteCmdEntry, 98> kCommands = {{
     {"REN", RemoteCmd_Ren, kSet},
     {"Mode", RemoteCmd_Mode, kQuery, RemoteCmdThread::Connection},
     {"Testing", RemoteCmd_Testing, kQuery},
-    {"VNC", RemoteCmd_Vnc, {.query = 0, .set = 1}},
+    {"VNC", RemoteCmd_Vnc, {.query = RemoteArgs(0), .set = RemoteArgs(1)}},
     {"RemoteToLocal", RemoteCmd_RemoteToLocal, kSet},
-    {"MEAS:App", RemoteCmd_MeasApp, {.query = 0, .set = 1}},
+    {"MEAS:App", RemoteCmd_MeasApp, {.query = RemoteArgs(0), .set = RemoteArgs(1)}},
     {"MEAS:Start", RemoteCmd_MeasStart, kSet},
     {"MEAS:Stop", RemoteCmd_MeasStop, kSet},
     {"MEAS:Continue", RemoteCmd_MeasContinue, kSet},
     {"MEAS:State", RemoteCmd_MeasState, kQuery},
     {"MEAS:Error", RemoteCmd_MeasError, kQuery},
-    {"DUT:SET:Lock"},
-    {"DUT:SET:WindingName"},
-    {"DUT:SET:TerminalName"},
-    {"DUT:SET:VectorGroup"},
-    {"DUT:SET:TempCoeff"},
+    {"DUT:SET:Lock", RemoteCmd_DutSetLock, kSetting},
+    {"DUT:SET:WindingName",
+     RemoteCmd_DutSetWindingName,
+     {.query = RemoteArgs(0), .set = RemoteArgs(3)}},
+    {"DUT:SET:TerminalName",
+     RemoteCmd_DutSetTerminalName,
+     {.query = RemoteArgs(0), .set = RemoteArgs(12)}},
+    {"DUT:SET:VectorGroup",
+     RemoteCmd_DutSetVectorGroup,
+     {.query = RemoteArgs(0), .set = RemoteArgs(5)}},
+    {"DUT:SET:TempCoeff",
+     RemoteCmd_DutSetTempCoeff,
+     {.query = RemoteArgs(0), .set = RemoteArgs(3)}},
     {"TC:Move"},
     {"TC:SET:TimeOut"},
     {"TC:Feedback"},
     {"TC:ButtonLED"},
     {"TEMP:Values"},
     {"TEMP:SET:Sensor"},
-    {"RES:SET:Mode"},
-    {"RES:SET:YNZNMeas"},
-    {"RES:SET:YNMode"},
-    {"RES:SET:ConnClassic"},
-    {"RES:SET:Data:Recording"},
-    {"RES:SET:Data:Stability"},
-    {"RES:SET:Temp:Ref"},
-    {"RES:SET:Temp:Man"},
-    {"RES:SET:Temp:Use"},
-    {"RES:SET:Temp:Enable"},
-    {"RES:SET:Winding:Select"},
-    {"RES:SET:Current"},
-    {"RES:SET:Phase:Select"},
-    {"RES:DATA:R"},
-    {"RES:DATA:U"},
-    {"RES:DATA:I"},
-    {"RES:DATA:T"},
-    {"RES:MEAS:R"},
-    {"RES:MEAS:U"},
-    {"RES:MEAS:I"},
-    {"RES:MEAS:T"},
-    {"RES:MEAS:State"},
-    {"RES:MEAS:Sequence"},
+    {"RES:SET:Mode", RemoteCmd_ResSetMode, kSetting},
+    {"RES:SET:YNZNMeas", RemoteCmd_SetupFlag<&CSetupData::YnZnMeas, kPhPhPhNe>, kSetting},
+    {"RES:SET:YNMode", RemoteCmd_SetupFlag<&CSetupData::YnMode, kPhPhPhNe>, kSetting},
+    {"RES:SET:ConnClassic", RemoteCmd_SetupFlag<&CSetupData::ClsSepSupply, kSepComb>, kSetting},
+    {"RES:SET:Data:Recording", RemoteCmd_SetupFlag<&CSetupData::AutoRecordingRes, kAutoManual>,
+     kSetting},
+    {"RES:SET:Data:Stability", RemoteCmd_SetupFloat<&CSetupData::Resolution, kResStability>,
+     kSetting},
+    {"RES:SET:Temp:Ref", RemoteCmd_SetupFloat<&CSetupData::TempRef, kResTemperature>, kSetting},
+    {"RES:SET:Temp:Man", RemoteCmd_SetupFloat<&CSetupData::TempManual, kResTemperature>, kSetting},
+    {"RES:SET:Temp:Use", RemoteCmd_ResSetTempUse, {.query = RemoteArgs(0), .set = RemoteArgs(7)}},
+    {"RES:SET:Temp:Enable", RemoteCmd_SetupFlag<&CSetupData::TempCorrection, kRemoteOneZero>,
+     kSetting},
+    {"RES:SET:Winding:Select", RemoteCmd_ResSetWindingSelect, kSetting},
+    {"RES:SET:Current", RemoteCmd_ResSetCurrent, {.query = RemoteArgs(0, 1), .set = RemoteArgs(2)}},
+    {"RES:SET:Phase:Select",
+     RemoteCmd_ResSetPhaseSelect,
+     {.query = RemoteArgs(0, 1), .set = RemoteArgs(1, 4)}},
+    {"RES:DATA:R", RemoteCmd_ResDataR, kQueryUpTo2},
+    {"RES:DATA:U", RemoteCmd_ResDataU, kQueryUpTo2},
+    {"RES:DATA:I", RemoteCmd_ResDataI, kQueryUpTo2},
+    {"RES:DATA:T", RemoteCmd_ResDataT, kQueryUpTo2},
+    {"RES:MEAS:R", RemoteCmd_ResMeasR, kQueryUpTo1},
+    {"RES:MEAS:U", RemoteCmd_ResMeasU, kQueryUpTo1},
+    {"RES:MEAS:I", RemoteCmd_ResMeasI, kQueryUpTo1},
+    {"RES:MEAS:T", RemoteCmd_ResMeasT, kQuery},
+    {"RES:MEAS:State", RemoteCmd_ResMeasState, kQuery},
+    {"RES:MEAS:Sequence", RemoteCmd_ResMeasSequence, kQuery},
     {"HR:SET:Interval"},
     {"HR:SET:NumPoints"},
     {"HR:SET:Mode"},

@@ -219,9 +219,18 @@ TEST(RemoteDispatch, SendsToTheUserInterfaceThreadEveryHandlerButMode) {
         std::string command;
         bool ui;
     } cases[] = {
-        {"Mode?", false},          {"mode? ", false},  {"Mode? 1", false}, {"Unknown?", false},
-        {"DUT:SET:Lock 1", false}, {"VNC 1\t", false}, {"   ", false},     {"Testing?", true},
-        {"MEAS:State?", true},     {"*IDN?", true},    {"REN", true},      {"VNC 1", true},
+        {"Mode?", false},
+        {"mode? ", false},
+        {"Mode? 1", false},
+        {"Unknown?", false},
+        {"DUT:SET:Lock 1,0", false},
+        {"VNC 1\t", false},
+        {"   ", false},
+        {"Testing?", true},
+        {"MEAS:State?", true},
+        {"*IDN?", true},
+        {"REN", true},
+        {"VNC 1", true},
         {"MEAS:App TR", true},
     };
     for (const auto& c : cases) {
