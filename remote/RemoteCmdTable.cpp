@@ -5,9 +5,11 @@
 
 #include "remote/RemoteCmdParser.h"
 #include "remote/RemoteDutCmds.h"
+#include "remote/RemoteRatioCmds.h"
 #include "remote/RemoteResCmds.h"
 #include "remote/RemoteSettingCmds.h"
 #include "remote/RemoteSystemCmds.h"
+#include "remote/RemoteTapTempCmds.h"
 
 namespace {
 
@@ -22,8 +24,18 @@ constexpr CRemoteFlagWords kAutoManual{"Auto", "Manual"};
 constexpr CRemoteFlagWords kPhPhPhNe{"PhPh", "PhNe"};
 constexpr CRemoteFlagWords kSepComb{"Sep", "Comb"};
 
+constexpr CRemoteFlagWords kCompletePart{"Complete", "Part"};
+constexpr CRemoteFlagWords kCompensatedClassic{"Compensated", "Classic"};
+
 constexpr CRemoteFloatSetting kResStability{.low = 0.0001f, .high = 0.1f, .decimals = 4};
 constexpr CRemoteFloatSetting kResTemperature{.low = -100.0f, .high = 200.0f, .decimals = 2};
+constexpr CRemoteIntRange kDemCycles{.low = 3, .high = 100};
+constexpr CRemoteFloatSetting kDemAbsFlux{.low = 0.001f, .high = 0.5f, .decimals = 3};
+// A percentage of the stored fraction.
+constexpr CRemoteFloatSetting kDemRelFlux{
+    .low = 0.1f, .high = 50.0f, .decimals = 2, .scale = 100.0f};
+constexpr CRemoteFloatSetting kTrVoltage{.low = 0.25f, .high = 67.0f, .decimals = 3};
+constexpr CRemoteFloatSetting kTrFrequency{.low = 10.0f, .high = 200.0f, .decimals = 3};
 
 // The protocol's commands in table order. Definition, tap-changer and temperature, resistance,
 // heat-run and temperature-rise, demagnetisation, ratio and vector-group commands keep their
@@ -57,12 +69,12 @@ constexpr std::array<CRemoteCmdEntry, 98> kCommands = {{
     {"DUT:SET:TempCoeff",
      RemoteCmd_DutSetTempCoeff,
      {.query = RemoteArgs(0), .set = RemoteArgs(3)}},
-    {"TC:Move"},
-    {"TC:SET:TimeOut"},
-    {"TC:Feedback"},
-    {"TC:ButtonLED"},
-    {"TEMP:Values"},
-    {"TEMP:SET:Sensor"},
+    {"TC:Move", RemoteCmd_TcMove, {.set = RemoteArgs(1)}},
+    {"TC:SET:TimeOut", RemoteCmd_TcSetTimeOut, {.set = RemoteArgs(1)}},
+    {"TC:Feedback", RemoteCmd_TcFeedback, kSetting},
+    {"TC:ButtonLED", RemoteCmd_TcButtonLed, {.set = RemoteArgs(1)}},
+    {"TEMP:Values", RemoteCmd_TempValues, kQueryUpTo2},
+    {"TEMP:SET:Sensor", RemoteCmd_TempSetSensor, {.query = RemoteArgs(2), .set = RemoteArgs(4)}},
     {"RES:SET:Mode", RemoteCmd_ResSetMode, kSetting},
     {"RES:SET:YNZNMeas", RemoteCmd_SetupFlag<&CSetupData::YnZnMeas, kPhPhPhNe>, kSetting},
     {"RES:SET:YNMode", RemoteCmd_SetupFlag<&CSetupData::YnMode, kPhPhPhNe>, kSetting},
@@ -116,30 +128,34 @@ constexpr std::array<CRemoteCmdEntry, 98> kCommands = {{
     {"TRISE:MEAS:TCalc"},
     {"TRISE:MEAS:State"},
     {"TRISE:MEAS:Stable"},
-    {"DEM:SET:Phase"},
-    {"DEM:SET:Cycles"},
-    {"DEM:SET:Tolerance:Abs"},
-    {"DEM:SET:Tolerance:Rel"},
-    {"DEM:DATA"},
-    {"DEM:MEAS"},
-    {"TR:SET:Data:Recording"},
-    {"TR:SET:Meas:Voltage"},
-    {"TR:SET:Meas:Frequency"},
-    {"TR:SET:Meas:ZCalc"},
-    {"TR:SET:Meas:Mode"},
-    {"TR:SET:Meas:GroundedDUT"},
-    {"TR:DATA:Connection:RV"},
-    {"TR:DATA:Connection:RT"},
-    {"TR:DATA:RR"},
-    {"TR:DATA:RV"},
-    {"TR:DATA:RT"},
-    {"TR:DATA:Phase"},
-    {"TR:DATA:Current"},
-    {"TR:DATA:Voltage"},
-    {"TR:DATA:Frequency"},
-    {"VGD:DATA:PhaseShift"},
-    {"VGD:DATA:Neutral"},
-    {"VGD:DATA:Matrix"},
+    {"DEM:SET:Phase", RemoteCmd_DemSetPhase, {.query = RemoteArgs(0), .set = RemoteArgs(2)}},
+    {"DEM:SET:Cycles", RemoteCmd_SetupInt<&CSetupData::MaxCycles, kDemCycles>, kSetting},
+    {"DEM:SET:Tolerance:Abs", RemoteCmd_SetupFloat<&CSetupData::AbsResidualFlux, kDemAbsFlux>,
+     kSetting},
+    {"DEM:SET:Tolerance:Rel", RemoteCmd_SetupFloat<&CSetupData::RelResidualFlux, kDemRelFlux>,
+     kSetting},
+    {"DEM:DATA", RemoteCmd_DemData, kQueryUpTo2},
+    {"DEM:MEAS", RemoteCmd_DemMeas, kQuery},
+    {"TR:SET:Data:Recording", RemoteCmd_SetupFlag<&CSetupData::AutoRecordingTR, kAutoManual>,
+     kSetting},
+    {"TR:SET:Meas:Voltage", RemoteCmd_SetupFloat<&CSetupData::Voltage, kTrVoltage>, kSetting},
+    {"TR:SET:Meas:Frequency", RemoteCmd_SetupFloat<&CSetupData::Frequency, kTrFrequency>, kSetting},
+    {"TR:SET:Meas:ZCalc", RemoteCmd_SetupFlag<&CSetupData::CompleteZ, kCompletePart>, kSetting},
+    {"TR:SET:Meas:Mode", RemoteCmd_SetupFlag<&CSetupData::MeasComp, kCompensatedClassic>, kSetting},
+    {"TR:SET:Meas:GroundedDUT", RemoteCmd_SetupFlag<&CSetupData::GroundedDUT, kRemoteOneZero>,
+     kSetting},
+    {"TR:DATA:Connection:RV", RemoteCmd_TrDataConnectionRV, kQueryUpTo1},
+    {"TR:DATA:Connection:RT", RemoteCmd_TrDataConnectionRT, kQueryUpTo1},
+    {"TR:DATA:RR", RemoteCmd_TrDataRR, kQueryUpTo1},
+    {"TR:DATA:RV", RemoteCmd_TrDataRV, kQueryUpTo1},
+    {"TR:DATA:RT", RemoteCmd_TrDataRT, kQueryUpTo1},
+    {"TR:DATA:Phase", RemoteCmd_TrDataPhase, kQueryUpTo1},
+    {"TR:DATA:Current", RemoteCmd_TrDataCurrent, kQueryUpTo1},
+    {"TR:DATA:Voltage", RemoteCmd_TrDataVoltage, kQueryUpTo1},
+    {"TR:DATA:Frequency", RemoteCmd_TrDataFrequency, kQueryUpTo1},
+    {"VGD:DATA:PhaseShift", RemoteCmd_VgdDataPhaseShift, kQueryUpTo1},
+    {"VGD:DATA:Neutral", RemoteCmd_VgdDataNeutral, kQueryUpTo1},
+    {"VGD:DATA:Matrix", RemoteCmd_VgdDataMatrix, kQuery},
 }};
 
 // A control byte in an argument would end up in names, exports and reports: the command is

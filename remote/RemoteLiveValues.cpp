@@ -16,6 +16,7 @@ bool IsLiveIndex(int index, int count) {
 }  // namespace
 
 void CRemoteLiveValues::Bind(IMeasCore& core) {
+    m_pCore = &core;
     m_pAdc = &core.GetAdc();
     m_pSensors = &core.GetTempSensors();
 }
@@ -46,4 +47,12 @@ float CRemoteLiveValues::Resistance(int index) const {
 bool CRemoteLiveValues::IsWindingStable(int winding) const {
     return m_pAdc != nullptr && IsLiveIndex(winding, static_cast<int>(kWindingChannel.size())) &&
            m_pAdc->IsStable(kWindingChannel[static_cast<size_t>(winding)]);
+}
+
+CRemoteLiveValues::Demag CRemoteLiveValues::DemagValues() const {
+    if (m_pCore == nullptr || m_pAdc == nullptr) {
+        return {};
+    }
+    return {m_pCore->GetFluxAmplitude(), m_pAdc->m_fFlux.load(), m_pAdc->GetCurrentA(),
+            m_pAdc->m_fSaturationCurrent.load(), m_pAdc->m_fDemagResistance.load()};
 }

@@ -27,11 +27,23 @@ public:
     [[nodiscard]] float Voltage(int index) const;
     [[nodiscard]] float Current(int index) const;
     [[nodiscard]] float Resistance(int index) const;
+    // What a demagnetisation shows while it runs: the reference flux, the residual flux, the
+    // current and the saturation current it found, and the resistance of its winding. Zero
+    // before the binding.
+    struct Demag {
+        float referenceFlux = 0.0f;
+        float flux = 0.0f;
+        float current = 0.0f;
+        float saturationCurrent = 0.0f;
+        float resistance = 0.0f;
+    };
+    [[nodiscard]] Demag DemagValues() const;
     // The stable flag of winding 0..2, whose acquisition channels are 0, 1 and 3, as the run
     // state of a resistance measurement and the local display take them.
     [[nodiscard]] bool IsWindingStable(int winding) const;
 
 private:
+    const IMeasCore* m_pCore = nullptr;
     const CAdcEngine* m_pAdc = nullptr;
     const CTempSensors* m_pSensors = nullptr;
 };

@@ -24,8 +24,8 @@ constexpr std::string_view kWindingPairNames[] = {"HV-LV", "HV-TV", "LV-TV"};
 
 // The operations of a queued request, by its mode byte.
 constexpr std::string_view kSeqOpNames[] = {
-    "-,Nop",      "1,32A/50V", "2,32A/50V",     "1,16A/100V",  "2,16A/100V",  "D,16A/50V",
-    "D,YdnMode", "D,DynMode", "D,ZeroFlux",    "D,ZeroFluxYdn", "D,Classic2R", "-,Classic4R",
+    "-,Nop",     "1,32A/50V", "2,32A/50V",  "1,16A/100V",    "2,16A/100V",  "D,16A/50V",
+    "D,YdnMode", "D,DynMode", "D,ZeroFlux", "D,ZeroFluxYdn", "D,Classic2R", "-,Classic4R",
 };
 
 struct PhasePairName {
@@ -154,10 +154,10 @@ void SelectRemotePairedPhases(const CRemoteDutValues& dut,
             continue;
         }
         const size_t wi = static_cast<size_t>(w);
-        const int paired =
-            w == 0 ? phase
-                   : CMeasSystem::GetPairedPhase(dut.connection[0], dut.connection[wi],
-                                                 dut.clock[wi], phase);
+        const int paired = w == 0
+                               ? phase
+                               : CMeasSystem::GetPairedPhase(dut.connection[0], dut.connection[wi],
+                                                             dut.clock[wi], phase);
         if (paired >= 0 && paired < kResPhases) {
             choice[wi][static_cast<size_t>(paired)] = 1;
         }

@@ -27,8 +27,8 @@ void RemoteCmd_ResMeasSequence(CRemoteCmdCtx& ctx);
 // Clears the nine choices, then chooses `phase` (0..2) of HV and the phases paired with it on
 // the windings `winding` names: every winding for -1, else that one alone. The pairing follows
 // the copy's connections and clocks; a winding without a paired phase gets none.
-void SelectRemotePairedPhases(const CRemoteDutValues& dut, CRemoteSettingValues::PhaseChoice& choice,
-                              int phase, int winding);
+void SelectRemotePairedPhases(const CRemoteDutValues& dut,
+                              CRemoteSettingValues::PhaseChoice& choice, int phase, int winding);
 // "HV," the three choices, ";LV," ..., ";TV," ... for the query without arguments; the three
 // choices of the winding given as its one argument otherwise.
 void AnswerRemotePhaseChoice(CRemoteCmdCtx& ctx, const CRemoteSettingValues::PhaseChoice& choice);

@@ -8,8 +8,16 @@
 #include <string>
 #include <string_view>
 
+#include <fmt/format.h>
+
 #include "foundation/ConnectionCodes.h"
+#include "instrument/MeasCore.h"
+#include "instrument/MeasSystem.h"
+#include "instrument/TempSensors.h"
 #include "testrecord/DutData.h"
+#include "testrecord/LiveTest.h"
+#include "testrecord/MeasDataTR.h"
+#include "testrecord/SetupData.h"
 #include "tests/program/MainDlgFixture.h"
 #include "tests/program/RemoteRunClient.h"
 
@@ -36,8 +44,7 @@ protected:
     void Expect(std::span<const Exchange> exchanges) {
         for (const Exchange& e : exchanges) {
             const std::string reply(e.reply);
-            const int lines =
-                static_cast<int>(std::count(reply.begin(), reply.end(), '\n')) + 1;
+            const int lines = static_cast<int>(std::count(reply.begin(), reply.end(), '\n')) + 1;
             EXPECT_EQ(m_client.Ask(std::string(e.command) + ";Testing?\r\n", lines),
                       reply + "0\r\n")
                 << e.command;
@@ -210,11 +217,220 @@ TEST_F(RemoteCommands, ResistanceCommands) {
         {"RES:MEAS:T?", "-1.00000e+02\r\n"},
         {"RES:MEAS:State?", "0,0,0,0\r\n"},
         {"RES:MEAS:State? 1", ""},
-        {"RES:MEAS:Sequence?",
-         "-,Nop,-,-;-,Nop,-,-;-,Nop,-,-;-,Nop,-,-;-,Nop,-,-;-,Nop,-,-;\r\n"},
+        {"RES:MEAS:Sequence?", "-,Nop,-,-;-,Nop,-,-;-,Nop,-,-;-,Nop,-,-;-,Nop,-,-;-,Nop,-,-;\r\n"},
         {"RES:MEAS:Sequence? 1", ""},
     };
     Expect(kExchanges);
+}
+
+// The demagnetisation and turns ratio settings of the copy, and the results before any run.
+TEST_F(RemoteCommands, DemagnetisationRatioAndVectorGroupCommands) {
+    static constexpr Exchange kExchanges[] = {
+        {"REN", ""},
+        {"DEM:SET:Phase?", "HV,2\r\n"},
+        {"DEM:SET:Phase TV,4", ""},
+        {"DEM:SET:Phase Classic,1", ""},
+        {"DEM:SET:Phase TV", ""},
+        {"DEM:SET:Phase? TV", ""},
+        {"DEM:SET:Phase TV,3", ""},
+        {"DEM:SET:Phase?", "TV,3\r\n"},
+        {"DEM:SET:Cycles?", "20\r\n"},
+        {"DEM:SET:Cycles 2", ""},
+        {"DEM:SET:Cycles 101", ""},
+        {"DEM:SET:Cycles 0x64", ""},
+        {"DEM:SET:Cycles 3,4", ""},
+        {"DEM:SET:Cycles?", "100\r\n"},
+        {"DEM:SET:Tolerance:Abs?", "0.020\r\n"},
+        {"DEM:SET:Tolerance:Abs 0.6", ""},
+        {"DEM:SET:Tolerance:Abs 0.5", ""},
+        {"DEM:SET:Tolerance:Abs? 1", ""},
+        {"DEM:SET:Tolerance:Abs?", "0.500\r\n"},
+        {"DEM:SET:Tolerance:Rel?", "5.00\r\n"},
+        {"DEM:SET:Tolerance:Rel 0.05", ""},
+        {"DEM:SET:Tolerance:Rel 12.5", ""},
+        {"DEM:SET:Tolerance:Rel", ""},
+        {"DEM:SET:Tolerance:Rel?", "12.50\r\n"},
+        {"DEM:DATA?", "-,-;-,-;-,-;-,-;-,-;-,-;-,-;-,-;-,-\r\n"},
+        {"DEM:DATA? LV", "-,-;-,-;-,-\r\n"},
+        {"DEM:DATA? LV,2", "-,-\r\n"},
+        {"DEM:DATA? Classic", ""},
+        {"DEM:DATA? LV,2,1", ""},
+        {"DEM:MEAS? 1", ""},
+        {"TR:SET:Data:Recording?", "Auto\r\n"},
+        {"TR:SET:Data:Recording Manual", ""},
+        {"TR:SET:Data:Recording? 1", ""},
+        {"TR:SET:Data:Recording?", "Manual\r\n"},
+        {"TR:SET:Meas:Voltage?", "67.000\r\n"},
+        {"TR:SET:Meas:Voltage 0.2", ""},
+        {"TR:SET:Meas:Voltage 67.5", ""},
+        {"TR:SET:Meas:Voltage 10,1", ""},
+        {"TR:SET:Meas:Voltage?", "67.000\r\n"},
+        {"TR:SET:Meas:Voltage 0.25", ""},
+        {"TR:SET:Meas:Voltage?", "0.250\r\n"},
+        {"TR:SET:Meas:Frequency?", "55.000\r\n"},
+        {"TR:SET:Meas:Frequency 9.9", ""},
+        {"TR:SET:Meas:Frequency 200", ""},
+        {"TR:SET:Meas:Frequency", ""},
+        {"TR:SET:Meas:Frequency?", "200.000\r\n"},
+        {"TR:SET:Meas:ZCalc?", "Complete\r\n"},
+        {"TR:SET:Meas:ZCalc part", ""},
+        {"TR:SET:Meas:ZCalc Half", ""},
+        {"TR:SET:Meas:ZCalc? Part", ""},
+        {"TR:SET:Meas:ZCalc?", "Part\r\n"},
+        {"TR:SET:Meas:Mode?", "Compensated\r\n"},
+        {"TR:SET:Meas:Mode Classic", ""},
+        {"TR:SET:Meas:Mode Classic,Classic", ""},
+        {"TR:SET:Meas:Mode?", "Classic\r\n"},
+        {"TR:SET:Meas:GroundedDUT?", "0\r\n"},
+        {"TR:SET:Meas:GroundedDUT 1", ""},
+        {"TR:SET:Meas:GroundedDUT? 1", ""},
+        {"TR:SET:Meas:GroundedDUT?", "1\r\n"},
+        {"TR:DATA:Connection:RV?", "-,-,-\r\n"},
+        {"TR:DATA:Connection:RT? 3", "-\r\n"},
+        {"TR:DATA:RR?", "-,-,-\r\n"},
+        {"TR:DATA:RV? 4", ""},
+        {"TR:DATA:RT? 1,2", ""},
+        {"TR:DATA:Phase? 0", ""},
+        {"TR:DATA:Current?", "-,-,-\r\n"},
+        {"TR:DATA:Voltage? 2", "-\r\n"},
+        {"TR:DATA:Frequency?", "-,-,-\r\n"},
+        {"TR:DATA:Frequency", ""},
+        {"VGD:DATA:PhaseShift?", "-,-,-\r\n"},
+        {"VGD:DATA:PhaseShift? 3", "-\r\n"},
+        {"VGD:DATA:PhaseShift? 4", ""},
+        {"VGD:DATA:Neutral?", "-,-\r\n"},
+        {"VGD:DATA:Neutral? 2", "-\r\n"},
+        {"VGD:DATA:Neutral? 3", ""},
+        {"VGD:DATA:Matrix?", "0,0,0,0,0;0,0,0,0,0;0,0,0,0,0;0,0,0,0,0;0,0,0,0,0\r\n"},
+        {"VGD:DATA:Matrix? 1", ""},
+    };
+    Expect(kExchanges);
+    const std::string live = m_client.Ask("DEM:MEAS?\r\n");
+    EXPECT_EQ(std::count(live.begin(), live.end(), ','), 5) << live;
+    EXPECT_EQ(live.substr(0, 2), "0,") << "no cycle counted";
+}
+
+// A turns ratio run started remotely: the pending result answers once the run has come past
+// each phase, with the values the stored records keep.
+TEST_F(RemoteCommands, TurnsRatioResultsOfARemoteRun) {
+    m_client.Set("REN;MEAS:App TR;RemoteToLocal;MEAS:Start");
+    (void)m_client.FollowToTheEnd();
+    ASSERT_EQ(m_client.Ask("Testing?;MEAS:Error?\r\n", 2), "0\r\nNoError\r\n");
+    const std::string expected = d.Read<std::string>([] {
+        std::string turns;
+        for (int i = 0; i < theMeasDataTR->GetCount(); ++i) {
+            turns += fmt::format("{:.5e},", theMeasDataTR->GetRecord(i).RatioTurns);
+        }
+        return turns;
+    });
+    ASSERT_EQ(std::count(expected.begin(), expected.end(), ','), 3);
+    EXPECT_EQ(m_client.Ask("TR:DATA:RT?\r\n"), expected.substr(0, expected.size() - 1) + "\r\n");
+    EXPECT_EQ(m_client.Ask("TR:DATA:RT? 2\r\n"),
+              expected.substr(expected.find(',') + 1,
+                              expected.find(',', expected.find(',') + 1) - expected.find(',') - 1) +
+                  "\r\n");
+    EXPECT_EQ(m_client.Ask("TR:DATA:Voltage?;TR:DATA:Frequency? 1\r\n", 2),
+              "67.000,67.000,67.000\r\n55.000\r\n");
+}
+
+class RemoteTapChangerCommands : public MainDlgTest {
+protected:
+    RemoteTapChangerCommands()
+        : MainDlgTest(TestProgram::Options{.scenario = "preset=ynd11_oltc\n", .remote = true}) {}
+
+    void SetUp() override {
+        MainDlgTest::SetUp();
+        ASSERT_TRUE(m_client.Connect(m_program.RemotePort()));
+    }
+    RemoteRunClient m_client{d};
+};
+
+// TC:Move starts the motor of the simulated tap changer, in remote mode only; its feedback
+// contact closes once the step has ended, and Reset clears it.
+TEST_F(RemoteTapChangerCommands, MoveDrivesTheTapChangerAndItsFeedbackIsReadBack) {
+    // The motor runs 4.5 s; its feedback comes 350 ms after the diverter switched.
+    constexpr int kStepMs = 6000;
+    EXPECT_EQ(m_client.Ask("TC:Feedback?\r\n"), "0\r\n");
+    m_client.Set("TC:Move Up");
+    d.Advance(kStepMs);
+    EXPECT_EQ(m_client.Ask("TC:Feedback?\r\n"), "0\r\n") << "not in local mode";
+    m_client.Set("REN;TC:Move Sideways;TC:Move Up,Down;TC:Feedback? 1");
+    d.Advance(kStepMs);
+    EXPECT_EQ(m_client.Ask("TC:Feedback?\r\n"), "0\r\n");
+    m_client.Set("TC:Move up");
+    d.Advance(kStepMs);
+    EXPECT_EQ(m_client.Ask("TC:Feedback?\r\n"), "1\r\n");
+    m_client.Set("TC:Feedback Clear;TC:Feedback? Reset");
+    EXPECT_EQ(m_client.Ask("TC:Feedback?\r\n"), "1\r\n");
+    m_client.Set("TC:Feedback Reset");
+    EXPECT_EQ(m_client.Ask("TC:Feedback?\r\n"), "0\r\n");
+    m_client.Set("TC:Move DOWN");
+    d.Advance(kStepMs);
+    EXPECT_EQ(m_client.Ask("TC:Feedback?\r\n"), "1\r\n");
+    m_client.Set("TC:Feedback Reset");
+
+    // The time-out is read and goes nowhere; the button light answers nothing.
+    const uint16_t timeOut = d.Read<uint16_t>([] { return theSetupData->GetTapChangeTimeOut(); });
+    static constexpr std::string_view kSilent[] = {
+        "TC:SET:TimeOut 5", "TC:SET:TimeOut? 5", "TC:SET:TimeOut",
+        "TC:ButtonLED On",  "TC:ButtonLED? On",  "TC:ButtonLED",
+        "TC:ButtonLED Off", "TC:Move? Up",       "TC:Feedback Reset,1"};
+    for (const std::string_view command : kSilent) {
+        EXPECT_EQ(m_client.Ask(std::string(command) + ";Testing?\r\n"), "0\r\n") << command;
+    }
+    m_client.Set("RemoteToLocal");
+    EXPECT_EQ(d.Read<uint16_t>([] { return theSetupData->GetTapChangeTimeOut(); }), timeOut);
+}
+
+// The live temperature inputs and the sensor table of the copy.
+TEST_F(RemoteCommands, TemperatureCommands) {
+    m_program.Switch("probe.int.1=23.5");
+    m_program.Switch("node.0=plugged");
+    m_program.Switch("probe.node.0.7=-12.25");
+    // The external groups are polled once a second, after the node has announced itself.
+    d.Advance(5000);
+    const std::string all = m_client.Ask("TEMP:Values?\r\n");
+    EXPECT_EQ(std::count(all.begin(), all.end(), ','), 29) << all;
+    // The external node's reading as the instrument converted it: its last channel is channel 8
+    // of group 1.
+    const float external = d.Read<float>([] {
+        const CTempChannel channel = theMeasSystem->GetCore().GetTempSensors().GetChannel(
+            CTempSensors::INTERNAL_CHANNELS + 7);
+        return channel.m_bValid ? channel.m_fTemperature : 0.0f;
+    });
+    EXPECT_NEAR(external, -12.25f, 0.1f);
+    EXPECT_EQ(m_client.Ask("TEMP:Values? 8,1\r\n"), fmt::format("{:.2f}\r\n", external));
+    static constexpr Exchange kExchanges[] = {
+        {"TEMP:Values? 2", "23.50\r\n"},
+        {"TEMP:Values? 1", "-100.00\r\n"},
+        {"TEMP:Values? 7", ""},
+        {"TEMP:Values? 8,0", ""},
+        {"TEMP:Values? 9,1", ""},
+        {"TEMP:Values? 1,1,1", ""},
+        {"TEMP:Values", ""},
+        {"REN", ""},
+        {"TEMP:SET:Sensor? 0,1", "1,None\r\n"},
+        {"TEMP:SET:Sensor 0,7,1,Oil", ""},
+        {"TEMP:SET:Sensor 4,1,1,Oil", ""},
+        {"TEMP:SET:Sensor 1,8,2,Oil", ""},
+        {"TEMP:SET:Sensor 1,8,1,Water", ""},
+        {"TEMP:SET:Sensor 1,8,1", ""},
+        {"TEMP:SET:Sensor? 0,7", ""},
+        {"TEMP:SET:Sensor? 1", ""},
+        {"TEMP:SET:Sensor? 1,8", "0,None\r\n"},
+        {"TEMP:SET:Sensor 1,8,1,oil", ""},
+        {"TEMP:SET:Sensor? 1,8", "1,Oil\r\n"},
+        {"TEMP:SET:Sensor 0,6,1,RaB", ""},
+        {"TEMP:SET:Sensor? 0,6", "1,RaB\r\n"},
+        {"RemoteToLocal", ""},
+    };
+    Expect(kExchanges);
+    d.Settle();
+    d.Do([] {
+        EXPECT_EQ(theSetupData->GetSensor(1, 7).Position, 2);
+        EXPECT_EQ(theSetupData->GetSensor(1, 7).Act, 1);
+        EXPECT_EQ(theSetupData->GetSensor(0, 5).Position, 4);
+    });
 }
 
 }  // namespace
