@@ -5,6 +5,7 @@
 
 #include "remote/RemoteCmdParser.h"
 #include "remote/RemoteDutCmds.h"
+#include "remote/RemoteHeatCmds.h"
 #include "remote/RemoteRatioCmds.h"
 #include "remote/RemoteResCmds.h"
 #include "remote/RemoteSettingCmds.h"
@@ -29,6 +30,15 @@ constexpr CRemoteFlagWords kCompensatedClassic{"Compensated", "Classic"};
 
 constexpr CRemoteFloatSetting kResStability{.low = 0.0001f, .high = 0.1f, .decimals = 4};
 constexpr CRemoteFloatSetting kResTemperature{.low = -100.0f, .high = 200.0f, .decimals = 2};
+constexpr CRemoteFlagWords kThreeOnePhase{"3Ph", "1Ph"};
+constexpr CRemoteIntRange kHrInterval{.low = 1, .high = 600};
+// A series holds 500 samples: more points would keep the current on for samples it drops.
+constexpr CRemoteIntRange kHrPoints{.low = 10, .high = 500};
+constexpr CRemoteFloatSetting kHrTimeLimit{.low = 0.1f, .high = 20.0f, .decimals = 3};
+constexpr CRemoteIntRange kRisInterval{.low = 60, .high = 3600};
+constexpr CRemoteFloatSetting kRisRatedTime{.low = 0.0f, .high = 10.0f, .decimals = 3};
+constexpr CRemoteFloatSetting kRisStableTime{.low = 0.1f, .high = 100.0f, .decimals = 3};
+constexpr CRemoteFloatSetting kRisThreshold{.low = 0.01f, .high = 10.0f, .decimals = 3};
 constexpr CRemoteIntRange kDemCycles{.low = 3, .high = 100};
 constexpr CRemoteFloatSetting kDemAbsFlux{.low = 0.001f, .high = 0.5f, .decimals = 3};
 // A percentage of the stored fraction.
@@ -37,9 +47,7 @@ constexpr CRemoteFloatSetting kDemRelFlux{
 constexpr CRemoteFloatSetting kTrVoltage{.low = 0.25f, .high = 67.0f, .decimals = 3};
 constexpr CRemoteFloatSetting kTrFrequency{.low = 10.0f, .high = 200.0f, .decimals = 3};
 
-// The protocol's commands in table order. Definition, tap-changer and temperature, resistance,
-// heat-run and temperature-rise, demagnetisation, ratio and vector-group commands keep their
-// places until their handlers are built.
+// The protocol's commands in table order.
 constexpr std::array<CRemoteCmdEntry, 98> kCommands = {{
     {"*IDN", RemoteCmd_Idn, kQuery},
     {"Versions", RemoteCmd_Versions, kQuery},
@@ -103,31 +111,42 @@ constexpr std::array<CRemoteCmdEntry, 98> kCommands = {{
     {"RES:MEAS:T", RemoteCmd_ResMeasT, kQuery},
     {"RES:MEAS:State", RemoteCmd_ResMeasState, kQuery},
     {"RES:MEAS:Sequence", RemoteCmd_ResMeasSequence, kQuery},
-    {"HR:SET:Interval"},
-    {"HR:SET:NumPoints"},
-    {"HR:SET:Mode"},
-    {"HR:SET:TimeLimit"},
-    {"HR:SET:AverageTemp:Use"},
-    {"HR:SET:Phase:Select"},
-    {"HR:DATA"},
-    {"HR:DATA:TSensor"},
-    {"HR:DATA:TCalc"},
-    {"HR:DATA:Test"},
-    {"HR:MEAS:AverageTemp"},
-    {"HR:MEAS:Phase"},
-    {"HR:MEAS:Auxiliary"},
-    {"TRISE:SET:Interval"},
-    {"TRISE:SET:Time:IRated"},
-    {"TRISE:SET:Time:Stable"},
-    {"TRISE:SET:StableThreshold"},
-    {"TRISE:SET:StableTemp:Use"},
-    {"TRISE:SET:Test"},
-    {"TRISE:DATA:TSensor"},
-    {"TRISE:DATA:TCalc"},
-    {"TRISE:DATA:Test"},
-    {"TRISE:MEAS:TCalc"},
-    {"TRISE:MEAS:State"},
-    {"TRISE:MEAS:Stable"},
+    {"HR:SET:Interval", RemoteCmd_SetupInt<&CSetupData::HeatRunInterval, kHrInterval>, kSetting},
+    {"HR:SET:NumPoints", RemoteCmd_SetupInt<&CSetupData::HeatRunPoints, kHrPoints>, kSetting},
+    {"HR:SET:Mode", RemoteCmd_SetupFlag<&CSetupData::HeatRunMeasMode, kThreeOnePhase>, kSetting},
+    {"HR:SET:TimeLimit", RemoteCmd_SetupFloat<&CSetupData::HeatRunTimeLimit, kHrTimeLimit>,
+     kSetting},
+    {"HR:SET:AverageTemp:Use",
+     RemoteCmd_SetupChannelFlags<&CSetupData::AvgTemp>,
+     {.query = RemoteArgs(0), .set = RemoteArgs(6)}},
+    {"HR:SET:Phase:Select",
+     RemoteCmd_HrSetPhaseSelect,
+     {.query = RemoteArgs(0, 1), .set = RemoteArgs(1, 2)}},
+    {"HR:DATA", RemoteCmd_HrData, {.query = RemoteArgs(3)}},
+    {"HR:DATA:TSensor", RemoteCmd_HrDataTSensor, {.query = RemoteArgs(4)}},
+    {"HR:DATA:TCalc", RemoteCmd_HrDataTCalc, {.query = RemoteArgs(3)}},
+    {"HR:DATA:Test", RemoteCmd_HrDataTest, {.query = RemoteArgs(2)}},
+    {"HR:MEAS:AverageTemp", RemoteCmd_HrMeasAverageTemp, kQuery},
+    {"HR:MEAS:Phase", RemoteCmd_HrMeasPhase, kQueryUpTo1},
+    {"HR:MEAS:Auxiliary", RemoteCmd_HrMeasAuxiliary, kQuery},
+    {"TRISE:SET:Interval", RemoteCmd_SetupInt<&CSetupData::TemperatureRiseInterval, kRisInterval>,
+     kSetting},
+    {"TRISE:SET:Time:IRated", RemoteCmd_SetupFloat<&CSetupData::Step2Time, kRisRatedTime>,
+     kSetting},
+    {"TRISE:SET:Time:Stable", RemoteCmd_SetupFloat<&CSetupData::Step1Time, kRisStableTime>,
+     kSetting},
+    {"TRISE:SET:StableThreshold", RemoteCmd_SetupFloat<&CSetupData::DeltaT, kRisThreshold>,
+     kSetting},
+    {"TRISE:SET:StableTemp:Use",
+     RemoteCmd_SetupChannelFlags<&CSetupData::ActTemp>,
+     {.query = RemoteArgs(0), .set = RemoteArgs(6)}},
+    {"TRISE:SET:Test", RemoteCmd_RisSetTest, kSetting},
+    {"TRISE:DATA:TSensor", RemoteCmd_RisDataTSensor, {.query = RemoteArgs(3)}},
+    {"TRISE:DATA:TCalc", RemoteCmd_RisDataTCalc, {.query = RemoteArgs(2)}},
+    {"TRISE:DATA:Test", RemoteCmd_RisDataTest, {.query = RemoteArgs(1)}},
+    {"TRISE:MEAS:TCalc", RemoteCmd_RisMeasTCalc, kQuery},
+    {"TRISE:MEAS:State", RemoteCmd_RisMeasState, kQuery},
+    {"TRISE:MEAS:Stable", RemoteCmd_RisMeasStable, kQuery},
     {"DEM:SET:Phase", RemoteCmd_DemSetPhase, {.query = RemoteArgs(0), .set = RemoteArgs(2)}},
     {"DEM:SET:Cycles", RemoteCmd_SetupInt<&CSetupData::MaxCycles, kDemCycles>, kSetting},
     {"DEM:SET:Tolerance:Abs", RemoteCmd_SetupFloat<&CSetupData::AbsResidualFlux, kDemAbsFlux>,
@@ -172,8 +191,7 @@ bool HasControlByte(const std::vector<std::string>& arguments) {
 }
 
 // The entry whose handler runs for a command text, which is split into `split`; null when none
-// runs (an empty text, an unknown name, a handler not built yet, another form or argument
-// count, a control byte).
+// runs (an empty text, an unknown name, another form or argument count, a control byte).
 const CRemoteCmdEntry* Resolve(std::string_view command, CRemoteCommand& split) {
     if (!SplitRemoteCommand(command, split)) {
         return nullptr;
@@ -183,8 +201,7 @@ const CRemoteCmdEntry* Resolve(std::string_view command, CRemoteCommand& split) 
         return nullptr;
     }
     const CRemoteCmdEntry& entry = kCommands[static_cast<size_t>(index)];
-    if (entry.handler == nullptr ||
-        !entry.forms.Accepts(split.query, static_cast<int>(split.arguments.size())) ||
+    if (!entry.forms.Accepts(split.query, static_cast<int>(split.arguments.size())) ||
         HasControlByte(split.arguments)) {
         return nullptr;
     }

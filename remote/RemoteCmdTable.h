@@ -34,8 +34,7 @@ template <typename... Counts>
 // the user interface.
 enum class RemoteCmdThread : uint8_t { Ui, Connection };
 
-// One entry of the command table. Entries whose handler is not built yet keep their place and
-// name, without a handler: they answer nothing, as an unknown name does.
+// One entry of the command table.
 struct CRemoteCmdEntry {
     std::string_view name;
     RemoteCmdHandler handler = nullptr;

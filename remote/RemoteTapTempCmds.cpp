@@ -132,7 +132,7 @@ void RemoteCmd_TempSetSensor(CRemoteCmdCtx& ctx) {
     if (CRemoteCmdCtx::ParseFlag(ctx.Argument(2), enabled) &&
         CRemoteCmdCtx::ParseWord(ctx.Argument(3), kSensorTypeNames, type)) {
         // A sensor set remotely has no description.
-        entry = SensorEntry{.Act = static_cast<uint8_t>(enabled ? 1 : 0), .Description = {},
-                            .Position = type};
+        entry = SensorEntry{
+            .Act = static_cast<uint8_t>(enabled ? 1 : 0), .Description = {}, .Position = type};
     }
 }

@@ -16,6 +16,7 @@
 #include "instrument/TempSensors.h"
 #include "testrecord/DutData.h"
 #include "testrecord/LiveTest.h"
+#include "testrecord/MeasDataRis.h"
 #include "testrecord/MeasDataTR.h"
 #include "testrecord/SetupData.h"
 #include "tests/program/MainDlgFixture.h"
@@ -331,6 +332,142 @@ TEST_F(RemoteCommands, TurnsRatioResultsOfARemoteRun) {
                   "\r\n");
     EXPECT_EQ(m_client.Ask("TR:DATA:Voltage?;TR:DATA:Frequency? 1\r\n", 2),
               "67.000,67.000,67.000\r\n55.000\r\n");
+}
+
+// The heat run and temperature rise settings of the copy, and their stores and live values
+// before any run.
+TEST_F(RemoteCommands, HeatRunAndTemperatureRiseCommands) {
+    static constexpr Exchange kExchanges[] = {
+        {"REN", ""},
+        {"HR:SET:Interval?", "10\r\n"},
+        {"HR:SET:Interval 0", ""},
+        {"HR:SET:Interval 601", ""},
+        {"HR:SET:Interval ten", ""},
+        {"HR:SET:Interval 0x1E", ""},
+        {"HR:SET:Interval?", "30\r\n"},
+        {"HR:SET:Interval 010", ""},
+        {"HR:SET:Interval? 1", ""},
+        {"HR:SET:Interval?", "8\r\n"},
+        {"HR:SET:NumPoints?", "100\r\n"},
+        {"HR:SET:NumPoints 9", ""},
+        {"HR:SET:NumPoints 501", ""},
+        {"HR:SET:NumPoints 1000", ""},
+        {"HR:SET:NumPoints 500,1", ""},
+        {"HR:SET:NumPoints?", "100\r\n"},
+        {"HR:SET:NumPoints 500", ""},
+        {"HR:SET:NumPoints?", "500\r\n"},
+        {"HR:SET:Mode?", "1Ph\r\n"},
+        {"HR:SET:Mode 2Ph", ""},
+        {"HR:SET:Mode 3ph", ""},
+        {"HR:SET:Mode", ""},
+        {"HR:SET:Mode?", "3Ph\r\n"},
+        {"HR:SET:TimeLimit?", "4.000\r\n"},
+        {"HR:SET:TimeLimit 0.05", ""},
+        {"HR:SET:TimeLimit 20.5", ""},
+        {"HR:SET:TimeLimit 12.25", ""},
+        {"HR:SET:TimeLimit? 1", ""},
+        {"HR:SET:TimeLimit?", "12.250\r\n"},
+        {"HR:SET:AverageTemp:Use?", "0,0,0,0,0,1\r\n"},
+        {"HR:SET:AverageTemp:Use 1,1,0,0,1", ""},
+        {"HR:SET:AverageTemp:Use 1,1,0,0,1,on", ""},
+        {"HR:SET:AverageTemp:Use?", "0,0,0,0,0,1\r\n"},
+        {"HR:SET:AverageTemp:Use 1,1,0,0,1,0", ""},
+        {"HR:SET:AverageTemp:Use? 1", ""},
+        {"HR:SET:AverageTemp:Use?", "1,1,0,0,1,0\r\n"},
+        {"HR:SET:Phase:Select?", "HV,1,0,0;LV,0,0,1;TV,1,0,0\r\n"},
+        // YN/d11: HV phase 1 pairs with LV phase 3; TV is not used.
+        {"HR:SET:Phase:Select 1,LV", ""},
+        {"HR:SET:Phase:Select?", "HV,0,0,0;LV,0,0,1;TV,0,0,0\r\n"},
+        {"HR:SET:Phase:Select 2", ""},
+        {"HR:SET:Phase:Select? HV", "0,1,0\r\n"},
+        {"HR:SET:Phase:Select 2,Classic", ""},
+        {"HR:SET:Phase:Select 0", ""},
+        {"HR:SET:Phase:Select 1,HV,1", ""},
+        {"HR:SET:Phase:Select? HV,LV", ""},
+        {"HR:SET:Phase:Select?", "HV,0,1,0;LV,1,0,0;TV,0,0,0\r\n"},
+        {"HR:DATA? HV,1,1", "-\r\n"},
+        {"HR:DATA? Classic,3,500", "-\r\n"},
+        {"HR:DATA? HV,1,501", ""},
+        {"HR:DATA? HV,1", ""},
+        {"HR:DATA:TSensor? LV,2,1,3", "-\r\n"},
+        {"HR:DATA:TSensor? LV,2,1,4", ""},
+        {"HR:DATA:TSensor? LV,2,1", ""},
+        {"HR:DATA:TCalc? TV,3,1", "-\r\n"},
+        {"HR:DATA:TCalc? TV,3", ""},
+        {"HR:DATA:Test? HV,1", "-\r\n"},
+        {"HR:DATA:Test? HV,4", ""},
+        {"HR:DATA:Test? HV", ""},
+        {"HR:MEAS:AverageTemp?", "-\r\n"},
+        {"HR:MEAS:AverageTemp? 1", ""},
+        {"HR:MEAS:Phase? Y", ""},
+        {"HR:MEAS:Phase? H,X", ""},
+        {"HR:MEAS:Auxiliary?", "0\r\n"},
+        {"HR:MEAS:Auxiliary? 1", ""},
+        {"TRISE:SET:Interval?", "60\r\n"},
+        {"TRISE:SET:Interval 59", ""},
+        {"TRISE:SET:Interval 3601", ""},
+        {"TRISE:SET:Interval 3600", ""},
+        {"TRISE:SET:Interval? 1", ""},
+        {"TRISE:SET:Interval?", "3600\r\n"},
+        {"TRISE:SET:Time:IRated?", "1.000\r\n"},
+        {"TRISE:SET:Time:IRated 10.5", ""},
+        {"TRISE:SET:Time:IRated 0", ""},
+        {"TRISE:SET:Time:IRated", ""},
+        {"TRISE:SET:Time:IRated?", "0.000\r\n"},
+        {"TRISE:SET:Time:Stable?", "3.000\r\n"},
+        {"TRISE:SET:Time:Stable 0.05", ""},
+        {"TRISE:SET:Time:Stable 100", ""},
+        {"TRISE:SET:Time:Stable 1,2", ""},
+        {"TRISE:SET:Time:Stable?", "100.000\r\n"},
+        {"TRISE:SET:StableThreshold?", "1.000\r\n"},
+        {"TRISE:SET:StableThreshold 0.001", ""},
+        {"TRISE:SET:StableThreshold 0.5", ""},
+        {"TRISE:SET:StableThreshold? 1", ""},
+        {"TRISE:SET:StableThreshold?", "0.500\r\n"},
+        {"TRISE:SET:StableTemp:Use?", "0,0,0,0,0,1\r\n"},
+        {"TRISE:SET:StableTemp:Use 1,1,1,1,1,2", ""},
+        {"TRISE:SET:StableTemp:Use 1,1,1,1,1,1,1", ""},
+        {"TRISE:SET:StableTemp:Use 1,1,1,1,1,0", ""},
+        {"TRISE:SET:StableTemp:Use?", "1,1,1,1,1,0\r\n"},
+        {"TRISE:SET:Test?", "1\r\n"},
+        {"TRISE:SET:Test 7", ""},
+        {"TRISE:SET:Test 0", ""},
+        {"TRISE:SET:Test 6", ""},
+        {"TRISE:SET:Test? 6", ""},
+        {"TRISE:SET:Test?", "6\r\n"},
+        {"TRISE:DATA:TSensor? 1,1,0", "0,-\r\n"},
+        {"TRISE:DATA:TSensor? 7,1,0", ""},
+        {"TRISE:DATA:TSensor? 1,501,0", ""},
+        {"TRISE:DATA:TSensor? 1,1,4", ""},
+        {"TRISE:DATA:TSensor? 1,1", ""},
+        {"TRISE:DATA:TCalc? 6,500", "0,-\r\n"},
+        {"TRISE:DATA:TCalc? 6", ""},
+        {"TRISE:DATA:Test? 1", "-\r\n"},
+        {"TRISE:DATA:Test? 0", ""},
+        {"TRISE:DATA:Test?", ""},
+        {"TRISE:MEAS:TCalc?", "-,-,-,-,-,-,-,-,-,-,-,-,-,-\r\n"},
+        {"TRISE:MEAS:TCalc? 1", ""},
+        {"TRISE:MEAS:State?", "Idle\r\n"},
+        {"TRISE:MEAS:State? 1", ""},
+        {"TRISE:MEAS:Stable?", "0,0,0,0,0,0\r\n"},
+        {"TRISE:MEAS:Stable? 1", ""},
+        {"RemoteToLocal", ""},
+    };
+    Expect(kExchanges);
+    d.Settle();
+    d.Do([] {
+        EXPECT_EQ(theSetupData->GetHeatRunPoints(), 500);
+        EXPECT_EQ(theSetupData->GetHeatRunMeasMode(), 1);
+        EXPECT_EQ(theMeasDataRis->m_nDataSet, 5);
+    });
+    const auto liveState = [this](int state) {
+        d.Do([state] { theMeasDataRis->m_nStepState = state; });
+        return m_client.Ask("TRISE:MEAS:State?\r\n");
+    };
+    EXPECT_EQ(liveState(10), "Finished\r\n");
+    EXPECT_EQ(liveState(11), "Unknown\r\n");
+    EXPECT_EQ(liveState(-1), "Unknown\r\n");
+    d.Do([] { theMeasDataRis->m_nStepState = 0; });
 }
 
 class RemoteTapChangerCommands : public MainDlgTest {
