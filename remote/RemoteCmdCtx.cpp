@@ -78,6 +78,19 @@ bool CRemoteCmdCtx::ParseFlag(std::string_view text, bool& on) {
     return true;
 }
 
+bool CRemoteCmdCtx::ParseItems(int count, int& first, int& last) const {
+    first = 1;
+    last = count;
+    if (arguments.empty()) {
+        return true;
+    }
+    if (!ParseInt(Argument(0), first, 1, count)) {
+        return false;
+    }
+    last = first;
+    return true;
+}
+
 bool CRemoteCmdCtx::ParseWinding(std::string_view text, int& winding, bool allowClassic) {
     static constexpr std::string_view kNames[] = {"HV", "LV", "TV"};
     for (int w = 0; w < 3; ++w) {

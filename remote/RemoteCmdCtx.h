@@ -56,6 +56,9 @@ public:
                           int& index);
     // "1" or "0".
     static bool ParseFlag(std::string_view text, bool& on);
+    // The items 1..count a list query answers: all of them without arguments, else the one its
+    // first argument names; false for an index outside.
+    [[nodiscard]] bool ParseItems(int count, int& first, int& last) const;
 
 private:
     CRemoteState& m_state;

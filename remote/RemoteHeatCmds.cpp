@@ -22,8 +22,8 @@ namespace {
 constexpr int kHeatPhases = 3;
 
 constexpr std::string_view kRiseStateNames[] = {
-    "Idle",         "Step1Init", "Step1Resume",  "Step1",   "Step1Stable", "Step1Waiting",
-    "Step2",        "Step2Waiting", "CoolingCurve", "DataMax", "Finished",
+    "Idle",  "Step1Init",    "Step1Resume",  "Step1",   "Step1Stable", "Step1Waiting",
+    "Step2", "Step2Waiting", "CoolingCurve", "DataMax", "Finished",
 };
 
 // Each value ",%.5e", or ",-" for one without value.
@@ -41,8 +41,9 @@ void AppendStartTime(CRemoteCmdCtx& ctx, int64_t time) {
 }
 
 // The heat-run series of the winding and phase the first two arguments give, and the sample
-// (1..500) of the third: false for a refused argument; `series` -1 when there is none.
-bool ParseHrSample(const CRemoteCmdCtx& ctx, int& series, int& sample) {
+// (1..500) of the third. False when nothing more is to answer: a refused argument (no reply),
+// or no such series ("-").
+bool FindHrSeries(CRemoteCmdCtx& ctx, int& series, int& sample) {
     int winding = 0;
     int phase = 0;
     if (!CRemoteCmdCtx::ParseWinding(ctx.Argument(0), winding, true) ||
@@ -52,7 +53,28 @@ bool ParseHrSample(const CRemoteCmdCtx& ctx, int& series, int& sample) {
         return false;
     }
     series = theMeasDataHR->FindRecordByWindingPhase(winding, phase - 1);
+    if (series < 0) {
+        ctx.Append("-");
+        ctx.EndLine();
+        return false;
+    }
     return true;
+}
+
+// The sample count, then ",-" for a sample with an elapsed time below `firstTime` (seconds),
+// else ",time" and what `values` gives of the sample.
+template <typename Sample, typename Values>
+void AnswerSample(CRemoteCmdCtx& ctx, int count, const Sample& sample, int firstTime,
+                  const Values& values) {
+    ctx.AppendInt(count);
+    if (sample.nElapsed < firstTime) {
+        ctx.Append(",-");
+    } else {
+        ctx.Append(",");
+        ctx.AppendInt(sample.nElapsed);
+        values(sample);
+    }
+    ctx.EndLine();
 }
 
 // The sample count of the series, then the values `values` gives of the sample, or ",-" for an
@@ -61,24 +83,12 @@ template <typename Values>
 void AnswerHrSample(CRemoteCmdCtx& ctx, const Values& values) {
     int series = -1;
     int sample = 0;
-    if (!ParseHrSample(ctx, series, sample)) {
+    if (!FindHrSeries(ctx, series, sample)) {
         return;
     }
-    if (series < 0) {
-        ctx.Append("-");
-        ctx.EndLine();
-        return;
-    }
-    ctx.AppendInt(theMeasDataHR->GetSampleCount(series));
-    const CHRSample& s = theMeasDataHR->GetSample(series, sample - 1);
-    if (s.nElapsed <= 0) {
-        ctx.Append(",-");
-    } else {
-        ctx.Append(",");
-        ctx.AppendInt(s.nElapsed);
-        values(s);
-    }
-    ctx.EndLine();
+    // A heat run counts a time of 0 as no sample.
+    AnswerSample(ctx, theMeasDataHR->GetSampleCount(series),
+                 theMeasDataHR->GetSample(series, sample - 1), 1, values);
 }
 
 // The data set (1..6) and sample (1..500) of the first two arguments; then the sample count,
@@ -91,16 +101,8 @@ void AnswerRisSample(CRemoteCmdCtx& ctx, const Values& values) {
         !CRemoteCmdCtx::ParseInt(ctx.Argument(1), sample, 1, RIS_SAMPLES)) {
         return;
     }
-    const CRisSample& s = theMeasDataRis->GetSample(dataSet - 1, sample - 1);
-    ctx.AppendInt(theMeasDataRis->GetSampleCount(dataSet - 1));
-    if (s.nElapsed < 0) {
-        ctx.Append(",-");
-    } else {
-        ctx.Append(",");
-        ctx.AppendInt(s.nElapsed);
-        values(s);
-    }
-    ctx.EndLine();
+    AnswerSample(ctx, theMeasDataRis->GetSampleCount(dataSet - 1),
+                 theMeasDataRis->GetSample(dataSet - 1, sample - 1), 0, values);
 }
 
 // The eight readings of a sensor group (0..3) from the argument at `index`.
@@ -109,8 +111,13 @@ bool ParseGroup(const CRemoteCmdCtx& ctx, int index, int& group) {
 }
 
 std::span<const float> GroupOf(const ProbeValues& readings, int group) {
-    return std::span(readings).subspan(static_cast<size_t>(group * PROBE_CHANNELS),
-                                       PROBE_CHANNELS);
+    return std::span(readings).subspan(static_cast<size_t>(group * PROBE_CHANNELS), PROBE_CHANNELS);
+}
+
+// The readings of a sensor group of a heat run or temperature rise sample.
+auto GroupReadings(CRemoteCmdCtx& ctx, int group) {
+    return
+        [&ctx, group](const auto& sample) { AppendValues(ctx, GroupOf(sample.afReading, group)); };
 }
 
 // The winding shown as "HV", "LV", "TV" or "-", then ",1" or ",0" for each phase: whether it
@@ -150,12 +157,9 @@ void RemoteCmd_HrData(CRemoteCmdCtx& ctx) {
 }
 
 void RemoteCmd_HrDataTSensor(CRemoteCmdCtx& ctx) {
-    int group = 0;
-    if (!ParseGroup(ctx, 3, group)) {
-        return;
+    if (int group = 0; ParseGroup(ctx, 3, group)) {
+        AnswerHrSample(ctx, GroupReadings(ctx, group));
     }
-    AnswerHrSample(ctx,
-                   [&ctx, group](const CHRSample& s) { AppendValues(ctx, GroupOf(s.afReading, group)); });
 }
 
 void RemoteCmd_HrDataTCalc(CRemoteCmdCtx& ctx) {
@@ -165,12 +169,7 @@ void RemoteCmd_HrDataTCalc(CRemoteCmdCtx& ctx) {
 void RemoteCmd_HrDataTest(CRemoteCmdCtx& ctx) {
     int series = -1;
     int sample = 0;
-    if (!ParseHrSample(ctx, series, sample)) {
-        return;
-    }
-    if (series < 0) {
-        ctx.Append("-");
-        ctx.EndLine();
+    if (!FindHrSeries(ctx, series, sample)) {
         return;
     }
     const CHRSeries& record = theMeasDataHR->GetRecord(series);
@@ -225,12 +224,9 @@ void RemoteCmd_RisSetTest(CRemoteCmdCtx& ctx) {
 }
 
 void RemoteCmd_RisDataTSensor(CRemoteCmdCtx& ctx) {
-    int group = 0;
-    if (!ParseGroup(ctx, 2, group)) {
-        return;
+    if (int group = 0; ParseGroup(ctx, 2, group)) {
+        AnswerRisSample(ctx, GroupReadings(ctx, group));
     }
-    AnswerRisSample(ctx,
-                    [&ctx, group](const CRisSample& s) { AppendValues(ctx, GroupOf(s.afReading, group)); });
 }
 
 void RemoteCmd_RisDataTCalc(CRemoteCmdCtx& ctx) {
@@ -253,8 +249,8 @@ void RemoteCmd_RisDataTest(CRemoteCmdCtx& ctx) {
     }
     const CRisDataSet& record = theMeasDataRis->GetRecord(dataSet - 1);
     AppendStartTime(ctx, record.nStartTime);
-    for (const int value : {static_cast<int>(record.nInterval), count, record.nStep1Count,
-                            record.nStep2Count}) {
+    for (const int value :
+         {static_cast<int>(record.nInterval), count, record.nStep1Count, record.nStep2Count}) {
         ctx.Append(",");
         ctx.AppendInt(value);
     }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "remote/RemoteCmdCtx.h"
+#include "remote/RemoteResCmds.h"
 #include "remote/RemoteState.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/MeasDataDem.h"
@@ -78,13 +79,10 @@ void AppendTrValue(CRemoteCmdCtx& ctx, const CTRRecord& r, TrField field) {
 
 // Each phase asked for, once the run has come past it; "-" before.
 void AnswerTrData(CRemoteCmdCtx& ctx, TrField field) {
-    int first = 1;
-    int last = kRatioPhases;
-    if (ctx.ArgumentCount() == 1) {
-        if (!CRemoteCmdCtx::ParseInt(ctx.Argument(0), first, 1, kRatioPhases)) {
-            return;
-        }
-        last = first;
+    int first = 0;
+    int last = 0;
+    if (!ctx.ParseItems(kRatioPhases, first, last)) {
+        return;
     }
     const CMeasDataTR& store = *theMeasDataTR;
     for (int p = first - 1; p < last; ++p) {
@@ -104,20 +102,6 @@ CVGDRecord PendingVgd() {
     CVGDRecord record;
     theMeasDataVGD->GetPendingRecord(record, 0);
     return record;
-}
-
-// The items a VGD query gives: all `count`, or the one its argument names (1..count).
-bool VgdItems(const CRemoteCmdCtx& ctx, int count, int& first, int& last) {
-    first = 1;
-    last = count;
-    if (ctx.ArgumentCount() == 0) {
-        return true;
-    }
-    if (!CRemoteCmdCtx::ParseInt(ctx.Argument(0), first, 1, count)) {
-        return false;
-    }
-    last = first;
-    return true;
 }
 
 }  // namespace
@@ -142,33 +126,10 @@ void RemoteCmd_DemSetPhase(CRemoteCmdCtx& ctx) {
 }
 
 void RemoteCmd_DemData(CRemoteCmdCtx& ctx) {
-    int winding = 0;
-    int phase = 0;
-    switch (ctx.ArgumentCount()) {
-        case 0:
-            for (int w = 0; w < CRemoteDutValues::kWindings; ++w) {
-                for (int p = 0; p < kRatioPhases; ++p) {
-                    AppendDemItem(ctx, w, p);
-                }
-            }
-            break;
-        case 1:
-            if (!CRemoteCmdCtx::ParseWinding(ctx.Argument(0), winding, false)) {
-                return;
-            }
-            for (int p = 0; p < kRatioPhases; ++p) {
-                AppendDemItem(ctx, winding, p);
-            }
-            break;
-        default:
-            if (!CRemoteCmdCtx::ParseWinding(ctx.Argument(0), winding, false) ||
-                !CRemoteCmdCtx::ParseInt(ctx.Argument(1), phase, 1, kRatioPhases)) {
-                return;
-            }
-            AppendDemItem(ctx, winding, phase - 1);
-            break;
+    if (ForEachRemoteWindingPhase(ctx, RemoteClassic::Refused,
+                                  [&ctx](int w, int p) { AppendDemItem(ctx, w, p); })) {
+        ctx.EndList();
     }
-    ctx.EndList();
 }
 
 void RemoteCmd_DemMeas(CRemoteCmdCtx& ctx) {
@@ -221,7 +182,7 @@ void RemoteCmd_TrDataFrequency(CRemoteCmdCtx& ctx) {
 void RemoteCmd_VgdDataPhaseShift(CRemoteCmdCtx& ctx) {
     int first = 0;
     int last = 0;
-    if (!VgdItems(ctx, 3, first, last)) {
+    if (!ctx.ParseItems(3, first, last)) {
         return;
     }
     const int progress = theMeasDataVGD->GetProgressCode();
@@ -241,7 +202,7 @@ void RemoteCmd_VgdDataPhaseShift(CRemoteCmdCtx& ctx) {
 void RemoteCmd_VgdDataNeutral(CRemoteCmdCtx& ctx) {
     int first = 0;
     int last = 0;
-    if (!VgdItems(ctx, 2, first, last)) {
+    if (!ctx.ParseItems(2, first, last)) {
         return;
     }
     // The detection finds the secondary side's neutral first (progress 11), the primary's

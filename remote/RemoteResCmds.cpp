@@ -93,47 +93,21 @@ void AppendResItem(CRemoteCmdCtx& ctx, ResField field, int w, int p) {
     ctx.Append(",");
 }
 
-// Every winding's three phases; one winding's three; or one phase of one winding.
 void AnswerResData(CRemoteCmdCtx& ctx, ResField field) {
-    int winding = 0;
-    int phase = 0;
-    switch (ctx.ArgumentCount()) {
-        case 0:
-            for (int w = 0; w < kResWindings; ++w) {
-                for (int p = 0; p < kResPhases; ++p) {
-                    AppendResItem(ctx, field, w, p);
-                }
-            }
-            break;
-        case 1:
-            if (!CRemoteCmdCtx::ParseWinding(ctx.Argument(0), winding, true)) {
-                return;
-            }
-            for (int p = 0; p < kResPhases; ++p) {
-                AppendResItem(ctx, field, winding, p);
-            }
-            break;
-        default:
-            if (!CRemoteCmdCtx::ParseWinding(ctx.Argument(0), winding, true) ||
-                !CRemoteCmdCtx::ParseInt(ctx.Argument(1), phase, 1, kResPhases)) {
-                return;
-            }
-            AppendResItem(ctx, field, winding, phase - 1);
-            break;
+    if (ForEachRemoteWindingPhase(ctx, RemoteClassic::Allowed, [&ctx, field](int w, int p) {
+            AppendResItem(ctx, field, w, p);
+        })) {
+        ctx.EndList();
     }
-    ctx.EndList();
 }
 
 // All live values of a kind, or the one the argument gives (1..count).
 void AnswerLive(CRemoteCmdCtx& ctx, float (CRemoteLiveValues::*value)(int) const, int count) {
     const CRemoteLiveValues& live = ctx.State().Live();
-    int first = 1;
-    int last = count;
-    if (ctx.ArgumentCount() == 1) {
-        if (!CRemoteCmdCtx::ParseInt(ctx.Argument(0), first, 1, count)) {
-            return;
-        }
-        last = first;
+    int first = 0;
+    int last = 0;
+    if (!ctx.ParseItems(count, first, last)) {
+        return;
     }
     for (int i = first; i <= last; ++i) {
         ctx.AppendExp((live.*value)(i - 1));
@@ -143,6 +117,35 @@ void AnswerLive(CRemoteCmdCtx& ctx, float (CRemoteLiveValues::*value)(int) const
 }
 
 }  // namespace
+
+bool ForEachRemoteWindingPhase(const CRemoteCmdCtx& ctx, RemoteClassic classic,
+                               const std::function<void(int w, int p)>& item) {
+    const bool allowClassic = classic == RemoteClassic::Allowed;
+    int winding = 0;
+    int phase = 0;
+    if (ctx.ArgumentCount() == 0) {
+        for (int w = 0; w < kResWindings; ++w) {
+            for (int p = 0; p < kResPhases; ++p) {
+                item(w, p);
+            }
+        }
+        return true;
+    }
+    if (!CRemoteCmdCtx::ParseWinding(ctx.Argument(0), winding, allowClassic)) {
+        return false;
+    }
+    if (ctx.ArgumentCount() == 1) {
+        for (int p = 0; p < kResPhases; ++p) {
+            item(winding, p);
+        }
+        return true;
+    }
+    if (!CRemoteCmdCtx::ParseInt(ctx.Argument(1), phase, 1, kResPhases)) {
+        return false;
+    }
+    item(winding, phase - 1);
+    return true;
+}
 
 void SelectRemotePairedPhases(const CRemoteDutValues& dut,
                               CRemoteSettingValues::PhaseChoice& choice, int phase, int winding) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+
 #include "remote/RemoteState.h"
 
 class CRemoteCmdCtx;
@@ -22,6 +25,14 @@ void RemoteCmd_ResMeasI(CRemoteCmdCtx& ctx);
 void RemoteCmd_ResMeasT(CRemoteCmdCtx& ctx);
 void RemoteCmd_ResMeasState(CRemoteCmdCtx& ctx);
 void RemoteCmd_ResMeasSequence(CRemoteCmdCtx& ctx);
+
+// The items a query of stored results per winding and phase answers: every winding's three
+// phases without arguments, one winding's three with one argument, one phase (1..3) of a
+// winding with two; each item (winding, phase 0..2) in turn. False, with no item, for a
+// refused argument. "Classic" names winding -1 where `classic` allows it.
+enum class RemoteClassic : uint8_t { Refused, Allowed };
+[[nodiscard]] bool ForEachRemoteWindingPhase(const CRemoteCmdCtx& ctx, RemoteClassic classic,
+                                             const std::function<void(int w, int p)>& item);
 
 // The phase choices of the resistance and the heat run share their forms.
 // Clears the nine choices, then chooses `phase` (0..2) of HV and the phases paired with it on
