@@ -11,11 +11,16 @@
 #include <fmt/format.h>
 
 #include "foundation/ConnectionCodes.h"
+#include "foundation/DateTimeText.h"
+#include "foundation/NoValue.h"
 #include "instrument/MeasCore.h"
 #include "instrument/MeasSystem.h"
+#include "instrument/ProbeTable.h"
 #include "instrument/TempSensors.h"
+#include "platform/base/TextCodec.h"
 #include "testrecord/DutData.h"
 #include "testrecord/LiveTest.h"
+#include "testrecord/MeasDataHR.h"
 #include "testrecord/MeasDataRis.h"
 #include "testrecord/MeasDataTR.h"
 #include "testrecord/SetupData.h"
@@ -468,6 +473,60 @@ TEST_F(RemoteCommands, HeatRunAndTemperatureRiseCommands) {
     EXPECT_EQ(liveState(11), "Unknown\r\n");
     EXPECT_EQ(liveState(-1), "Unknown\r\n");
     d.Do([] { theMeasDataRis->m_nStepState = 0; });
+}
+
+// The stored heat run series and temperature rise data sets as the queries read them: a
+// classic series of two samples, a data set whose first sample lies at time 0.
+TEST_F(RemoteCommands, HeatRunAndTemperatureRiseStoredData) {
+    constexpr int64_t kStart = 1'700'000'000;
+    d.Do([] {
+        CHRSeries& series = theMeasDataHR->GetRecord(0);
+        series.nTime = kStart;
+        series.nWinding = -1;
+        series.nPhase = 2;
+        series.nInterval = 60;
+        for (int i = 0; i < 2; ++i) {
+            CHRSample& sample = theMeasDataHR->GetSample(0, i);
+            sample.afReading.fill(NO_VALUE_FLOAT);
+            sample.afMean.fill(NO_VALUE_FLOAT);
+            sample.nElapsed = 60 * (i + 1);
+            sample.fResistance = 0.5f;
+            sample.fCurrent = 2.0f;
+            sample.fAverageTemp = i == 0 ? NO_VALUE_FLOAT : 31.0f;
+            sample.afReading[PROBE_CHANNELS] = 20.5f;
+            sample.afMean[1] = 30.0f;
+        }
+        CRisDataSet& set = theMeasDataRis->GetRecord(1);
+        set.nStartTime = kStart;
+        set.nInterval = 120;
+        set.nStep1Count = 1;
+        set.nStep2Count = 0;
+        CRisSample& first = theMeasDataRis->GetSample(1, 0);
+        first.afReading.fill(NO_VALUE_FLOAT);
+        first.afMean.fill(NO_VALUE_FLOAT);
+        first.afGradient.fill(NO_VALUE_FLOAT);
+        first.nElapsed = 0;
+        first.afReading[3 * PROBE_CHANNELS + 7] = -5.0f;
+        first.afGradient[5] = 0.25f;
+    });
+    const std::string start = plat::Encode(plat::Codec::Windows1252, FormatDateTime(kStart));
+    const std::string hrTest = start + ",60,2\r\n";
+    const std::string risTest = start + ",120,1,1,0\r\n";
+    const Exchange exchanges[] = {
+        {"HR:DATA? Classic,3,1", "2,60,5.00000e-01,1.00000e+00,2.00000e+00,-\r\n"},
+        {"HR:DATA? classic,3,2", "2,120,5.00000e-01,1.00000e+00,2.00000e+00,3.10000e+01\r\n"},
+        {"HR:DATA? Classic,3,500", "2,-\r\n"},
+        {"HR:DATA? HV,3,1", "-\r\n"},
+        {"HR:DATA:TSensor? Classic,3,2,1", "2,120,2.05000e+01,-,-,-,-,-,-,-\r\n"},
+        {"HR:DATA:TSensor? Classic,3,2,0", "2,120,-,-,-,-,-,-,-,-\r\n"},
+        {"HR:DATA:TCalc? Classic,3,1", "2,60,-,3.00000e+01,-,-,-,-,-,-\r\n"},
+        {"HR:DATA:Test? Classic,3", hrTest},
+        {"TRISE:DATA:TSensor? 2,1,3", "1,0,-,-,-,-,-,-,-,-5.00000e+00\r\n"},
+        {"TRISE:DATA:TSensor? 2,2,3", "1,-\r\n"},
+        {"TRISE:DATA:TCalc? 2,1", "1,0,-,-,-,-,-,-,-,-,-,-,-,-,-,2.50000e-01\r\n"},
+        {"TRISE:DATA:Test? 2", risTest},
+    };
+    Expect(exchanges);
 }
 
 class RemoteTapChangerCommands : public MainDlgTest {
