@@ -1,6 +1,7 @@
 #include "remote/RemoteHeatCmds.h"
 
 #include <cstdint>
+#include <iterator>
 #include <span>
 #include <string>
 #include <string_view>

@@ -1,5 +1,6 @@
 #include "remote/RemoteRatioCmds.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
