@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <limits>
 
+#include <fmt/format.h>
+
+#include "foundation/NoValue.h"
 #include "platform/base/TextCodec.h"
 #include "remote/RemoteCmdParser.h"
 
@@ -23,10 +26,69 @@ bool IsHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
+bool HasValue(float value) {
+    return std::isfinite(value) && IsDefinedFloat(value);
+}
+
 }  // namespace
 
 void CRemoteCmdCtx::AppendText(std::wstring_view text) {
     reply += plat::Encode(plat::Codec::Windows1252, text);
+}
+
+void CRemoteCmdCtx::AppendInt(int value) {
+    reply += fmt::format("{}", value);
+}
+
+void CRemoteCmdCtx::AppendFixed(float value, int decimals) {
+    reply += HasValue(value) ? fmt::format("{:.{}f}", value, decimals) : "-";
+}
+
+void CRemoteCmdCtx::AppendExp(float value) {
+    reply += HasValue(value) ? fmt::format("{:.5e}", value) : "-";
+}
+
+void CRemoteCmdCtx::EndList() {
+    if (!reply.empty()) {
+        reply.pop_back();
+    }
+    EndLine();
+}
+
+bool CRemoteCmdCtx::ParseWord(std::string_view text, std::span<const std::string_view> words,
+                              int& index) {
+    int i = 0;
+    for (const std::string_view word : words) {
+        if (RemoteWordEquals(text, word)) {
+            index = i;
+            return true;
+        }
+        ++i;
+    }
+    return false;
+}
+
+bool CRemoteCmdCtx::ParseFlag(std::string_view text, bool& on) {
+    static constexpr std::string_view kWords[] = {"0", "1"};
+    int index = 0;
+    if (!ParseWord(text, kWords, index)) {
+        return false;
+    }
+    on = index == 1;
+    return true;
+}
+
+bool CRemoteCmdCtx::ParseItems(int count, int& first, int& last) const {
+    first = 1;
+    last = count;
+    if (arguments.empty()) {
+        return true;
+    }
+    if (!ParseInt(Argument(0), first, 1, count)) {
+        return false;
+    }
+    last = first;
+    return true;
 }
 
 bool CRemoteCmdCtx::ParseWinding(std::string_view text, int& winding, bool allowClassic) {

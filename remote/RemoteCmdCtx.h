@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,15 @@ public:
     void AppendText(std::wstring_view text);
     // A protocol word or line, already 8-bit.
     void Append(std::string_view text) { reply += text; }
+    void AppendInt(int value);
+    // "%.<decimals>f"; "-" for a value without value (the no-value marker, NaN, infinities).
+    void AppendFixed(float value, int decimals);
+    // "%.5e", as measured values go; "-" for a value without value.
+    void AppendExp(float value);
+    void EndLine() { reply += "\r\n"; }
+    // A list built as items each followed by a separator: the last separator becomes the line
+    // end.
+    void EndList();
 
     // "HV" 0, "LV" 1, "TV" 2 and, with allowClassic, "Classic" -1; without regard to case.
     static bool ParseWinding(std::string_view text, int& winding, bool allowClassic);
@@ -41,6 +51,14 @@ public:
     // A float as "%f" reads it, without regard to the locale, within low..high; NaN and
     // infinities are refused.
     static bool ParseFloat(std::string_view text, float& value, float low, float high);
+    // The position of the whole text in `words`, without regard to case.
+    static bool ParseWord(std::string_view text, std::span<const std::string_view> words,
+                          int& index);
+    // "1" or "0".
+    static bool ParseFlag(std::string_view text, bool& on);
+    // The items 1..count a list query answers: all of them without arguments, else the one its
+    // first argument names; false for an index outside.
+    [[nodiscard]] bool ParseItems(int count, int& first, int& last) const;
 
 private:
     CRemoteState& m_state;

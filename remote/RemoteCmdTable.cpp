@@ -4,16 +4,50 @@
 #include <stdexcept>
 
 #include "remote/RemoteCmdParser.h"
+#include "remote/RemoteDutCmds.h"
+#include "remote/RemoteHeatCmds.h"
+#include "remote/RemoteRatioCmds.h"
+#include "remote/RemoteResCmds.h"
+#include "remote/RemoteSettingCmds.h"
 #include "remote/RemoteSystemCmds.h"
+#include "remote/RemoteTapTempCmds.h"
 
 namespace {
 
-constexpr CRemoteForms kQuery{.query = 0};
-constexpr CRemoteForms kSet{.set = 0};
+constexpr CRemoteForms kQuery{.query = RemoteArgs(0)};
+constexpr CRemoteForms kSet{.set = RemoteArgs(0)};
+constexpr CRemoteForms kSetting{.query = RemoteArgs(0), .set = RemoteArgs(1)};
+// A query of everything, of one item or of one item of one winding.
+constexpr CRemoteForms kQueryUpTo1{.query = RemoteArgs(0, 1)};
+constexpr CRemoteForms kQueryUpTo2{.query = RemoteArgs(0, 1, 2)};
 
-// The protocol's commands in table order. Definition, tap-changer and temperature, resistance,
-// heat-run and temperature-rise, demagnetisation, ratio and vector-group commands keep their
-// places until their handlers are built.
+constexpr CRemoteFlagWords kAutoManual{"Auto", "Manual"};
+constexpr CRemoteFlagWords kPhPhPhNe{"PhPh", "PhNe"};
+constexpr CRemoteFlagWords kSepComb{"Sep", "Comb"};
+
+constexpr CRemoteFlagWords kCompletePart{"Complete", "Part"};
+constexpr CRemoteFlagWords kCompensatedClassic{"Compensated", "Classic"};
+
+constexpr CRemoteFloatSetting kResStability{.low = 0.0001f, .high = 0.1f, .decimals = 4};
+constexpr CRemoteFloatSetting kResTemperature{.low = -100.0f, .high = 200.0f, .decimals = 2};
+constexpr CRemoteFlagWords kThreeOnePhase{"3Ph", "1Ph"};
+constexpr CRemoteIntRange kHrInterval{.low = 1, .high = 600};
+// A series holds 500 samples: more points would keep the current on for samples it drops.
+constexpr CRemoteIntRange kHrPoints{.low = 10, .high = 500};
+constexpr CRemoteFloatSetting kHrTimeLimit{.low = 0.1f, .high = 20.0f, .decimals = 3};
+constexpr CRemoteIntRange kRisInterval{.low = 60, .high = 3600};
+constexpr CRemoteFloatSetting kRisRatedTime{.low = 0.0f, .high = 10.0f, .decimals = 3};
+constexpr CRemoteFloatSetting kRisStableTime{.low = 0.1f, .high = 100.0f, .decimals = 3};
+constexpr CRemoteFloatSetting kRisThreshold{.low = 0.01f, .high = 10.0f, .decimals = 3};
+constexpr CRemoteIntRange kDemCycles{.low = 3, .high = 100};
+constexpr CRemoteFloatSetting kDemAbsFlux{.low = 0.001f, .high = 0.5f, .decimals = 3};
+// A percentage of the stored fraction.
+constexpr CRemoteFloatSetting kDemRelFlux{
+    .low = 0.1f, .high = 50.0f, .decimals = 2, .scale = 100.0f};
+constexpr CRemoteFloatSetting kTrVoltage{.low = 0.25f, .high = 67.0f, .decimals = 3};
+constexpr CRemoteFloatSetting kTrFrequency{.low = 10.0f, .high = 200.0f, .decimals = 3};
+
+// The protocol's commands in table order.
 constexpr std::array<CRemoteCmdEntry, 98> kCommands = {{
     {"*IDN", RemoteCmd_Idn, kQuery},
     {"Versions", RemoteCmd_Versions, kQuery},
@@ -22,97 +56,125 @@ constexpr std::array<CRemoteCmdEntry, 98> kCommands = {{
     {"REN", RemoteCmd_Ren, kSet},
     {"Mode", RemoteCmd_Mode, kQuery, RemoteCmdThread::Connection},
     {"Testing", RemoteCmd_Testing, kQuery},
-    {"VNC", RemoteCmd_Vnc, {.query = 0, .set = 1}},
+    {"VNC", RemoteCmd_Vnc, {.query = RemoteArgs(0), .set = RemoteArgs(1)}},
     {"RemoteToLocal", RemoteCmd_RemoteToLocal, kSet},
-    {"MEAS:App", RemoteCmd_MeasApp, {.query = 0, .set = 1}},
+    {"MEAS:App", RemoteCmd_MeasApp, {.query = RemoteArgs(0), .set = RemoteArgs(1)}},
     {"MEAS:Start", RemoteCmd_MeasStart, kSet},
     {"MEAS:Stop", RemoteCmd_MeasStop, kSet},
     {"MEAS:Continue", RemoteCmd_MeasContinue, kSet},
     {"MEAS:State", RemoteCmd_MeasState, kQuery},
     {"MEAS:Error", RemoteCmd_MeasError, kQuery},
-    {"DUT:SET:Lock"},
-    {"DUT:SET:WindingName"},
-    {"DUT:SET:TerminalName"},
-    {"DUT:SET:VectorGroup"},
-    {"DUT:SET:TempCoeff"},
-    {"TC:Move"},
-    {"TC:SET:TimeOut"},
-    {"TC:Feedback"},
-    {"TC:ButtonLED"},
-    {"TEMP:Values"},
-    {"TEMP:SET:Sensor"},
-    {"RES:SET:Mode"},
-    {"RES:SET:YNZNMeas"},
-    {"RES:SET:YNMode"},
-    {"RES:SET:ConnClassic"},
-    {"RES:SET:Data:Recording"},
-    {"RES:SET:Data:Stability"},
-    {"RES:SET:Temp:Ref"},
-    {"RES:SET:Temp:Man"},
-    {"RES:SET:Temp:Use"},
-    {"RES:SET:Temp:Enable"},
-    {"RES:SET:Winding:Select"},
-    {"RES:SET:Current"},
-    {"RES:SET:Phase:Select"},
-    {"RES:DATA:R"},
-    {"RES:DATA:U"},
-    {"RES:DATA:I"},
-    {"RES:DATA:T"},
-    {"RES:MEAS:R"},
-    {"RES:MEAS:U"},
-    {"RES:MEAS:I"},
-    {"RES:MEAS:T"},
-    {"RES:MEAS:State"},
-    {"RES:MEAS:Sequence"},
-    {"HR:SET:Interval"},
-    {"HR:SET:NumPoints"},
-    {"HR:SET:Mode"},
-    {"HR:SET:TimeLimit"},
-    {"HR:SET:AverageTemp:Use"},
-    {"HR:SET:Phase:Select"},
-    {"HR:DATA"},
-    {"HR:DATA:TSensor"},
-    {"HR:DATA:TCalc"},
-    {"HR:DATA:Test"},
-    {"HR:MEAS:AverageTemp"},
-    {"HR:MEAS:Phase"},
-    {"HR:MEAS:Auxiliary"},
-    {"TRISE:SET:Interval"},
-    {"TRISE:SET:Time:IRated"},
-    {"TRISE:SET:Time:Stable"},
-    {"TRISE:SET:StableThreshold"},
-    {"TRISE:SET:StableTemp:Use"},
-    {"TRISE:SET:Test"},
-    {"TRISE:DATA:TSensor"},
-    {"TRISE:DATA:TCalc"},
-    {"TRISE:DATA:Test"},
-    {"TRISE:MEAS:TCalc"},
-    {"TRISE:MEAS:State"},
-    {"TRISE:MEAS:Stable"},
-    {"DEM:SET:Phase"},
-    {"DEM:SET:Cycles"},
-    {"DEM:SET:Tolerance:Abs"},
-    {"DEM:SET:Tolerance:Rel"},
-    {"DEM:DATA"},
-    {"DEM:MEAS"},
-    {"TR:SET:Data:Recording"},
-    {"TR:SET:Meas:Voltage"},
-    {"TR:SET:Meas:Frequency"},
-    {"TR:SET:Meas:ZCalc"},
-    {"TR:SET:Meas:Mode"},
-    {"TR:SET:Meas:GroundedDUT"},
-    {"TR:DATA:Connection:RV"},
-    {"TR:DATA:Connection:RT"},
-    {"TR:DATA:RR"},
-    {"TR:DATA:RV"},
-    {"TR:DATA:RT"},
-    {"TR:DATA:Phase"},
-    {"TR:DATA:Current"},
-    {"TR:DATA:Voltage"},
-    {"TR:DATA:Frequency"},
-    {"VGD:DATA:PhaseShift"},
-    {"VGD:DATA:Neutral"},
-    {"VGD:DATA:Matrix"},
+    {"DUT:SET:Lock", RemoteCmd_DutSetLock, kSetting},
+    {"DUT:SET:WindingName",
+     RemoteCmd_DutSetWindingName,
+     {.query = RemoteArgs(0), .set = RemoteArgs(3)}},
+    {"DUT:SET:TerminalName",
+     RemoteCmd_DutSetTerminalName,
+     {.query = RemoteArgs(0), .set = RemoteArgs(12)}},
+    {"DUT:SET:VectorGroup",
+     RemoteCmd_DutSetVectorGroup,
+     {.query = RemoteArgs(0), .set = RemoteArgs(5)}},
+    {"DUT:SET:TempCoeff",
+     RemoteCmd_DutSetTempCoeff,
+     {.query = RemoteArgs(0), .set = RemoteArgs(3)}},
+    {"TC:Move", RemoteCmd_TcMove, {.set = RemoteArgs(1)}},
+    {"TC:SET:TimeOut", RemoteCmd_TcSetTimeOut, {.set = RemoteArgs(1)}},
+    {"TC:Feedback", RemoteCmd_TcFeedback, kSetting},
+    {"TC:ButtonLED", RemoteCmd_TcButtonLed, {.set = RemoteArgs(1)}},
+    {"TEMP:Values", RemoteCmd_TempValues, kQueryUpTo2},
+    {"TEMP:SET:Sensor", RemoteCmd_TempSetSensor, {.query = RemoteArgs(2), .set = RemoteArgs(4)}},
+    {"RES:SET:Mode", RemoteCmd_ResSetMode, kSetting},
+    {"RES:SET:YNZNMeas", RemoteCmd_SetupFlag<&CSetupData::YnZnMeas, kPhPhPhNe>, kSetting},
+    {"RES:SET:YNMode", RemoteCmd_SetupFlag<&CSetupData::YnMode, kPhPhPhNe>, kSetting},
+    {"RES:SET:ConnClassic", RemoteCmd_SetupFlag<&CSetupData::ClsSepSupply, kSepComb>, kSetting},
+    {"RES:SET:Data:Recording", RemoteCmd_SetupFlag<&CSetupData::AutoRecordingRes, kAutoManual>,
+     kSetting},
+    {"RES:SET:Data:Stability", RemoteCmd_SetupFloat<&CSetupData::Resolution, kResStability>,
+     kSetting},
+    {"RES:SET:Temp:Ref", RemoteCmd_SetupFloat<&CSetupData::TempRef, kResTemperature>, kSetting},
+    {"RES:SET:Temp:Man", RemoteCmd_SetupFloat<&CSetupData::TempManual, kResTemperature>, kSetting},
+    {"RES:SET:Temp:Use", RemoteCmd_ResSetTempUse, {.query = RemoteArgs(0), .set = RemoteArgs(7)}},
+    {"RES:SET:Temp:Enable", RemoteCmd_SetupFlag<&CSetupData::TempCorrection, kRemoteOneZero>,
+     kSetting},
+    {"RES:SET:Winding:Select", RemoteCmd_ResSetWindingSelect, kSetting},
+    {"RES:SET:Current", RemoteCmd_ResSetCurrent, {.query = RemoteArgs(0, 1), .set = RemoteArgs(2)}},
+    {"RES:SET:Phase:Select",
+     RemoteCmd_ResSetPhaseSelect,
+     {.query = RemoteArgs(0, 1), .set = RemoteArgs(1, 4)}},
+    {"RES:DATA:R", RemoteCmd_ResDataR, kQueryUpTo2},
+    {"RES:DATA:U", RemoteCmd_ResDataU, kQueryUpTo2},
+    {"RES:DATA:I", RemoteCmd_ResDataI, kQueryUpTo2},
+    {"RES:DATA:T", RemoteCmd_ResDataT, kQueryUpTo2},
+    {"RES:MEAS:R", RemoteCmd_ResMeasR, kQueryUpTo1},
+    {"RES:MEAS:U", RemoteCmd_ResMeasU, kQueryUpTo1},
+    {"RES:MEAS:I", RemoteCmd_ResMeasI, kQueryUpTo1},
+    {"RES:MEAS:T", RemoteCmd_ResMeasT, kQuery},
+    {"RES:MEAS:State", RemoteCmd_ResMeasState, kQuery},
+    {"RES:MEAS:Sequence", RemoteCmd_ResMeasSequence, kQuery},
+    {"HR:SET:Interval", RemoteCmd_SetupInt<&CSetupData::HeatRunInterval, kHrInterval>, kSetting},
+    {"HR:SET:NumPoints", RemoteCmd_SetupInt<&CSetupData::HeatRunPoints, kHrPoints>, kSetting},
+    {"HR:SET:Mode", RemoteCmd_SetupFlag<&CSetupData::HeatRunMeasMode, kThreeOnePhase>, kSetting},
+    {"HR:SET:TimeLimit", RemoteCmd_SetupFloat<&CSetupData::HeatRunTimeLimit, kHrTimeLimit>,
+     kSetting},
+    {"HR:SET:AverageTemp:Use",
+     RemoteCmd_SetupChannelFlags<&CSetupData::AvgTemp>,
+     {.query = RemoteArgs(0), .set = RemoteArgs(6)}},
+    {"HR:SET:Phase:Select",
+     RemoteCmd_HrSetPhaseSelect,
+     {.query = RemoteArgs(0, 1), .set = RemoteArgs(1, 2)}},
+    {"HR:DATA", RemoteCmd_HrData, {.query = RemoteArgs(3)}},
+    {"HR:DATA:TSensor", RemoteCmd_HrDataTSensor, {.query = RemoteArgs(4)}},
+    {"HR:DATA:TCalc", RemoteCmd_HrDataTCalc, {.query = RemoteArgs(3)}},
+    {"HR:DATA:Test", RemoteCmd_HrDataTest, {.query = RemoteArgs(2)}},
+    {"HR:MEAS:AverageTemp", RemoteCmd_HrMeasAverageTemp, kQuery},
+    {"HR:MEAS:Phase", RemoteCmd_HrMeasPhase, kQueryUpTo1},
+    {"HR:MEAS:Auxiliary", RemoteCmd_HrMeasAuxiliary, kQuery},
+    {"TRISE:SET:Interval", RemoteCmd_SetupInt<&CSetupData::TemperatureRiseInterval, kRisInterval>,
+     kSetting},
+    {"TRISE:SET:Time:IRated", RemoteCmd_SetupFloat<&CSetupData::Step2Time, kRisRatedTime>,
+     kSetting},
+    {"TRISE:SET:Time:Stable", RemoteCmd_SetupFloat<&CSetupData::Step1Time, kRisStableTime>,
+     kSetting},
+    {"TRISE:SET:StableThreshold", RemoteCmd_SetupFloat<&CSetupData::DeltaT, kRisThreshold>,
+     kSetting},
+    {"TRISE:SET:StableTemp:Use",
+     RemoteCmd_SetupChannelFlags<&CSetupData::ActTemp>,
+     {.query = RemoteArgs(0), .set = RemoteArgs(6)}},
+    {"TRISE:SET:Test", RemoteCmd_RisSetTest, kSetting},
+    {"TRISE:DATA:TSensor", RemoteCmd_RisDataTSensor, {.query = RemoteArgs(3)}},
+    {"TRISE:DATA:TCalc", RemoteCmd_RisDataTCalc, {.query = RemoteArgs(2)}},
+    {"TRISE:DATA:Test", RemoteCmd_RisDataTest, {.query = RemoteArgs(1)}},
+    {"TRISE:MEAS:TCalc", RemoteCmd_RisMeasTCalc, kQuery},
+    {"TRISE:MEAS:State", RemoteCmd_RisMeasState, kQuery},
+    {"TRISE:MEAS:Stable", RemoteCmd_RisMeasStable, kQuery},
+    {"DEM:SET:Phase", RemoteCmd_DemSetPhase, {.query = RemoteArgs(0), .set = RemoteArgs(2)}},
+    {"DEM:SET:Cycles", RemoteCmd_SetupInt<&CSetupData::MaxCycles, kDemCycles>, kSetting},
+    {"DEM:SET:Tolerance:Abs", RemoteCmd_SetupFloat<&CSetupData::AbsResidualFlux, kDemAbsFlux>,
+     kSetting},
+    {"DEM:SET:Tolerance:Rel", RemoteCmd_SetupFloat<&CSetupData::RelResidualFlux, kDemRelFlux>,
+     kSetting},
+    {"DEM:DATA", RemoteCmd_DemData, kQueryUpTo2},
+    {"DEM:MEAS", RemoteCmd_DemMeas, kQuery},
+    {"TR:SET:Data:Recording", RemoteCmd_SetupFlag<&CSetupData::AutoRecordingTR, kAutoManual>,
+     kSetting},
+    {"TR:SET:Meas:Voltage", RemoteCmd_SetupFloat<&CSetupData::Voltage, kTrVoltage>, kSetting},
+    {"TR:SET:Meas:Frequency", RemoteCmd_SetupFloat<&CSetupData::Frequency, kTrFrequency>, kSetting},
+    {"TR:SET:Meas:ZCalc", RemoteCmd_SetupFlag<&CSetupData::CompleteZ, kCompletePart>, kSetting},
+    {"TR:SET:Meas:Mode", RemoteCmd_SetupFlag<&CSetupData::MeasComp, kCompensatedClassic>, kSetting},
+    {"TR:SET:Meas:GroundedDUT", RemoteCmd_SetupFlag<&CSetupData::GroundedDUT, kRemoteOneZero>,
+     kSetting},
+    {"TR:DATA:Connection:RV", RemoteCmd_TrDataConnectionRV, kQueryUpTo1},
+    {"TR:DATA:Connection:RT", RemoteCmd_TrDataConnectionRT, kQueryUpTo1},
+    {"TR:DATA:RR", RemoteCmd_TrDataRR, kQueryUpTo1},
+    {"TR:DATA:RV", RemoteCmd_TrDataRV, kQueryUpTo1},
+    {"TR:DATA:RT", RemoteCmd_TrDataRT, kQueryUpTo1},
+    {"TR:DATA:Phase", RemoteCmd_TrDataPhase, kQueryUpTo1},
+    {"TR:DATA:Current", RemoteCmd_TrDataCurrent, kQueryUpTo1},
+    {"TR:DATA:Voltage", RemoteCmd_TrDataVoltage, kQueryUpTo1},
+    {"TR:DATA:Frequency", RemoteCmd_TrDataFrequency, kQueryUpTo1},
+    {"VGD:DATA:PhaseShift", RemoteCmd_VgdDataPhaseShift, kQueryUpTo1},
+    {"VGD:DATA:Neutral", RemoteCmd_VgdDataNeutral, kQueryUpTo1},
+    {"VGD:DATA:Matrix", RemoteCmd_VgdDataMatrix, kQuery},
 }};
 
 // A control byte in an argument would end up in names, exports and reports: the command is
@@ -129,8 +191,7 @@ bool HasControlByte(const std::vector<std::string>& arguments) {
 }
 
 // The entry whose handler runs for a command text, which is split into `split`; null when none
-// runs (an empty text, an unknown name, a handler not built yet, another form or argument
-// count, a control byte).
+// runs (an empty text, an unknown name, another form or argument count, a control byte).
 const CRemoteCmdEntry* Resolve(std::string_view command, CRemoteCommand& split) {
     if (!SplitRemoteCommand(command, split)) {
         return nullptr;
@@ -140,8 +201,7 @@ const CRemoteCmdEntry* Resolve(std::string_view command, CRemoteCommand& split) 
         return nullptr;
     }
     const CRemoteCmdEntry& entry = kCommands[static_cast<size_t>(index)];
-    if (entry.handler == nullptr ||
-        !entry.forms.Accepts(split.query, static_cast<int>(split.arguments.size())) ||
+    if (!entry.forms.Accepts(split.query, static_cast<int>(split.arguments.size())) ||
         HasControlByte(split.arguments)) {
         return nullptr;
     }

@@ -9,19 +9,24 @@
 
 using RemoteCmdHandler = void (*)(CRemoteCmdCtx& ctx);
 
-// The forms a command takes: the exact argument count of its query ("?") and of its set form,
-// kNoForm where the command has no such form. A command sent in another form, or with another
-// argument count, does nothing and answers nothing.
+// The forms a command takes: the argument counts its query ("?") and its set form accept, as
+// a set of counts (bit n for n arguments), empty where the command has no such form. A command
+// sent in another form, or with another argument count, does nothing and answers nothing.
 struct CRemoteForms {
-    static constexpr int kNoForm = -1;
-    int query = kNoForm;
-    int set = kNoForm;
+    uint16_t query = 0;
+    uint16_t set = 0;
 
     [[nodiscard]] bool Accepts(bool isQuery, int argumentCount) const {
-        const int count = isQuery ? query : set;
-        return count != kNoForm && count == argumentCount;
+        const uint16_t counts = isQuery ? query : set;
+        return argumentCount >= 0 && argumentCount < 16 && ((counts >> argumentCount) & 1u) != 0;
     }
 };
+
+// The set of argument counts a form accepts.
+template <typename... Counts>
+[[nodiscard]] constexpr uint16_t RemoteArgs(Counts... counts) {
+    return static_cast<uint16_t>(((1u << counts) | ...));
+}
 
 // Where a command's handler runs: on the user-interface thread, as every handler that touches
 // the program's objects must, or on the thread of the connection, for a handler that reads only
@@ -29,8 +34,7 @@ struct CRemoteForms {
 // the user interface.
 enum class RemoteCmdThread : uint8_t { Ui, Connection };
 
-// One entry of the command table. Entries whose handler is not built yet keep their place and
-// name, without a handler: they answer nothing, as an unknown name does.
+// One entry of the command table.
 struct CRemoteCmdEntry {
     std::string_view name;
     RemoteCmdHandler handler = nullptr;

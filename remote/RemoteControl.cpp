@@ -5,6 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "instrument/InstrumentGlobals.h"
+#include "instrument/MeasSystem.h"
+
 CRemoteControl::CRemoteControl(CRemoteState& state, CRemoteHost host, ui::UiExecutor executor)
     : m_host(std::move(host)),
       m_executor(std::move(executor)),
@@ -61,6 +64,10 @@ void CRemoteControl::SettlePosted() const {
 std::unique_ptr<CRemoteControl> StartRemoteServer(uint16_t port, const std::string& address,
                                                   CRemoteState& state, CRemoteHost host,
                                                   ui::UiExecutor executor, std::string& error) {
+    // The live values are bound before the first client can ask for them.
+    if (theMeasSystem.IsConstructed() && !state.Live().IsBound()) {
+        state.Live().Bind(theMeasSystem->GetCore());
+    }
     auto control = std::make_unique<CRemoteControl>(state, std::move(host), std::move(executor));
     if (auto status = control->Start({.port = port, .address = address}); !status) {
         error = status.error().message;

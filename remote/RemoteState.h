@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/base/Installed.h"
+#include "remote/RemoteLiveValues.h"
 #include "testrecord/SetupData.h"
 
 // What the remote commands need of the program besides its global objects: the broadcast of a
@@ -93,10 +94,12 @@ public:
     [[nodiscard]] CRemoteDutValues& Dut() { return m_dut; }
     [[nodiscard]] CRemoteSettingValues& Settings() { return m_settings; }
     [[nodiscard]] std::mutex& Mutex() { return m_mutex; }
+    [[nodiscard]] CRemoteLiveValues& Live() { return m_live; }
 
 private:
     CRemoteDutValues m_dut;
     CRemoteSettingValues m_settings;
+    CRemoteLiveValues m_live;
     std::atomic<bool> m_bRemoteMode{false};
     std::mutex m_mutex;
 };

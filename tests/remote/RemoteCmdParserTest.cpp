@@ -181,8 +181,9 @@ TEST(RemoteCommandTable, HoldsTheNinetyEightNamesOnce) {
     EXPECT_EQ(FindRemoteCommand("MEAS:ERROR"), 14);
     EXPECT_EQ(FindRemoteCommand("VGD:DATA:Matrix"), 97);
     EXPECT_EQ(FindRemoteCommand("Nothing"), -1);
-    for (int i = 0; i < 15; ++i) {
-        EXPECT_NE(table[static_cast<size_t>(i)].handler, nullptr) << table[i].name;
+    for (const CRemoteCmdEntry& e : table) {
+        EXPECT_NE(e.handler, nullptr) << e.name;
+        EXPECT_TRUE(e.forms.query != 0 || e.forms.set != 0) << e.name << " takes no form";
     }
 }
 
@@ -219,9 +220,18 @@ TEST(RemoteDispatch, SendsToTheUserInterfaceThreadEveryHandlerButMode) {
         std::string command;
         bool ui;
     } cases[] = {
-        {"Mode?", false},          {"mode? ", false},  {"Mode? 1", false}, {"Unknown?", false},
-        {"DUT:SET:Lock 1", false}, {"VNC 1\t", false}, {"   ", false},     {"Testing?", true},
-        {"MEAS:State?", true},     {"*IDN?", true},    {"REN", true},      {"VNC 1", true},
+        {"Mode?", false},
+        {"mode? ", false},
+        {"Mode? 1", false},
+        {"Unknown?", false},
+        {"DUT:SET:Lock 1,0", false},
+        {"VNC 1\t", false},
+        {"   ", false},
+        {"Testing?", true},
+        {"MEAS:State?", true},
+        {"*IDN?", true},
+        {"REN", true},
+        {"VNC 1", true},
         {"MEAS:App TR", true},
     };
     for (const auto& c : cases) {
