@@ -40,7 +40,7 @@ constexpr ui::Colorref kRisTitleBack = ui::Rgb(192, 192, 192);
 // By row: Ambient, Oil, Rad. Top, Rad. Bot., Winding, Core, Oil Top. The position labels are
 // the legend of the graph's curves.
 constexpr std::array<ui::Colorref, 7> kRisRowColours{
-    ui::Rgb(51, 102, 255), ui::Rgb(0, 255, 0),     ui::Rgb(232, 0, 215), ui::Rgb(0, 255, 255),
+    ui::Rgb(51, 102, 255),  ui::Rgb(0, 255, 0),     ui::Rgb(232, 0, 215), ui::Rgb(0, 255, 255),
     ui::Rgb(255, 128, 128), ui::Rgb(160, 100, 255), ui::Rgb(255, 255, 0)};
 // The mean each row shows (Others has none).
 constexpr std::array<int, 7> kRisRowMean{MEAN_AMBIENT, MEAN_OIL,  MEAN_RAD_TOP, MEAN_RAD_BOT,
@@ -140,6 +140,8 @@ void CAppRis::BuildGraph() {
     CGraphAxis& x = g.XAxis();
     common(x, kRisTextTime, 400, 300);
     x.SetOrientation(0);
+    x.SetLabelGap(1);
+    x.SetTickLabelAlign(4);
     x.SetTickLabelFormat(6);
     x.SetStepMode(1);
     x.SetGridDirection(0);
@@ -147,6 +149,8 @@ void CAppRis::BuildGraph() {
     CGraphAxis& y = g.YAxis(0);
     common(y, kRisTextTemperatureAxis, 50, 0);
     y.SetOrientation(1);
+    y.SetLabelGap(1);
+    y.SetTickLabelAlign(6);
     y.SetTickLabelFormat(0);
     y.SetStepMode(0);
     y.SetGridDirection(1);
@@ -289,8 +293,9 @@ void CAppRis::RebuildGraph(int dataSet) {
 void CAppRis::ShowGraphLabels(int dataSet) {
     const CMeasDataRis& store = *theMeasDataRis;
     m_graph.SetLabelText(kRisLabelNumber, store.FormatRecordNumber());
-    m_graph.SetLabelText(kRisLabelElapsed, store.FormatElapsedTime(
-                                               dataSet, theSetupData->GetTemperatureRiseInterval()));
+    m_graph.SetLabelText(
+        kRisLabelElapsed,
+        store.FormatElapsedTime(dataSet, theSetupData->GetTemperatureRiseInterval()));
     m_graph.SetLabelText(kRisLabelCount, store.FormatSampleCount(dataSet));
     m_graph.Invalidate();
 }

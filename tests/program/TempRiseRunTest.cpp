@@ -25,6 +25,7 @@ namespace program_test {
 namespace {
 
 constexpr int kStartKey = 1;
+constexpr int kViewKey = 6;
 constexpr int kYes = 22801;
 constexpr uint16_t kInterval = 60;
 // 0.05 h: three minutes of stable temperatures end step 1.
@@ -124,8 +125,8 @@ protected:
         return d.Read<int>([] { return theMeasDataRis->m_nStepState; });
     }
     bool RunUntilStep(int step, int64_t limitMs) {
-        return m_program.RunUntil([step] { return theMeasDataRis->m_nStepState == step; },
-                                  limitMs, 1000);
+        return m_program.RunUntil([step] { return theMeasDataRis->m_nStepState == step; }, limitMs,
+                                  1000);
     }
     std::vector<RisSample> Stored() {
         return d.Read<std::vector<RisSample>>([] { return SamplesOf(*theMeasDataRis, 0); });
@@ -144,8 +145,10 @@ TEST_F(TempRise, AStableTransformerEndsStep1AfterTheStableTimeAndGoesToTheHeatRu
     d.Answer(kYes);
     ASSERT_TRUE(IsBusy());
     ASSERT_TRUE(RunUntilStep(CAppRis::STEP_1_STABLE, 2 * kInterval * 1000));
+    Shoot("trise-stable");
     ASSERT_TRUE(RunUntilStep(CAppRis::STEP_1_WAITING, 5 * kInterval * 1000));
     EXPECT_NE(BoxText().find(L"Cooling Curve"), std::wstring::npos);
+    Shoot("trise-done");
 
     // Every sample reads the model's temperatures, and the gradients the stability test took
     // are the model's: a transformer in its steady state rises by nothing.
@@ -171,6 +174,9 @@ TEST_F(TempRise, AStableTransformerEndsStep1AfterTheStableTimeAndGoesToTheHeatRu
     EXPECT_EQ(Saved().size(), samples.size());
 
     d.Answer(kYes);
+    d.Click(Key(kViewKey));
+    Shoot("trise-list");
+    d.Click(Key(kViewKey));
     d.Click(Key(kStartKey));
     ASSERT_TRUE(m_program.RunUntil([] { return !theMeasStatus->IsBusy(); }, 2000));
     EXPECT_EQ(Step(), CAppRis::STEP_IDLE);
