@@ -107,7 +107,10 @@ private:
     [[nodiscard]] bool CheckStability();
     void EndStep1();
     void EndStep2();
-    void ShowDoneMessage(uint8_t& shown, unsigned text);
+    // The remaining time of a step, once a second of the data set's time line.
+    void ShowCountdown(CCountdown& timer);
+    // A step is done: sampling goes on and the step's message shows once.
+    void WaitForOperator(CCountdown& timer, uint8_t& shown, unsigned text);
     void EndRun();
     void OnContinue();
     void PlayStepSound() const;

@@ -186,9 +186,7 @@ void CAppRis::Step() {
             }
             break;
         case STEP_1_STABLE: {
-            if (m_elapsed.NewSecondElapsed() && m_stableTimer.Tick()) {
-                ShowTimeLabel(m_stableTimer.m_nRemainingSeconds);
-            }
+            ShowCountdown(m_stableTimer);
             // A full data set ends the run unless the stable time ends with this poll: the step
             // is then done first, and the next poll meets the full data set again.
             if (SampleIfDue() == Sample::Stored && !CheckStability()) {
@@ -202,33 +200,19 @@ void CAppRis::Step() {
             break;
         }
         case STEP_1_WAITING:
-            if (m_elapsed.NewSecondElapsed() && m_stableTimer.Tick()) {
-                ShowTimeLabel(m_stableTimer.m_nRemainingSeconds);
-            }
-            if (SampleIfDue() == Sample::Stored) {
-                PlayStepSound();
-            }
-            ShowDoneMessage(m_bStep1DoneShown, theSetupData->HasStep2()
-                                                   ? kRisTextStep1CompleteStep2
-                                                   : kRisTextStep1Complete);
+            WaitForOperator(
+                m_stableTimer, m_bStep1DoneShown,
+                theSetupData->HasStep2() ? kRisTextStep1CompleteStep2 : kRisTextStep1Complete);
             break;
         case STEP_2:
-            if (m_elapsed.NewSecondElapsed() && m_ratedTimer.Tick()) {
-                ShowTimeLabel(m_ratedTimer.m_nRemainingSeconds);
-            }
+            ShowCountdown(m_ratedTimer);
             (void)SampleIfDue();
             if (m_ratedTimer.m_nRemainingSeconds <= 0) {
                 EndStep2();
             }
             break;
         case STEP_2_WAITING:
-            if (m_elapsed.NewSecondElapsed() && m_ratedTimer.Tick()) {
-                ShowTimeLabel(m_ratedTimer.m_nRemainingSeconds);
-            }
-            if (SampleIfDue() == Sample::Stored) {
-                PlayStepSound();
-            }
-            ShowDoneMessage(m_bStep2DoneShown, kRisTextStep2Complete);
+            WaitForOperator(m_ratedTimer, m_bStep2DoneShown, kRisTextStep2Complete);
             break;
         case STEP_DATA_MAX:
             if (m_bDataMaxShown == 0) {
@@ -365,7 +349,18 @@ void CAppRis::EndStep2() {
     EnterStep(STEP_2_WAITING, kRisTextStep2Done);
 }
 
-void CAppRis::ShowDoneMessage(uint8_t& shown, unsigned text) {
+void CAppRis::ShowCountdown(CCountdown& timer) {
+    if (m_elapsed.NewSecondElapsed() && timer.Tick()) {
+        ShowTimeLabel(timer.m_nRemainingSeconds);
+    }
+}
+
+void CAppRis::WaitForOperator(CCountdown& timer, uint8_t& shown, unsigned text) {
+    // The time since the step ended counts on, and the samples go on.
+    ShowCountdown(timer);
+    if (SampleIfDue() == Sample::Stored) {
+        PlayStepSound();
+    }
     if (shown != 0) {
         return;
     }

@@ -91,7 +91,9 @@ protected:
             return times;
         });
     }
-    [[nodiscard]] std::wstring ModalText() { return driver.Text(driver.Ctl(driver.Modal(), 22803)); }
+    [[nodiscard]] std::wstring ModalText() {
+        return driver.Text(driver.Ctl(driver.Modal(), 22803));
+    }
     [[nodiscard]] bool HasModal() { return driver.FindTop(kMessageBox) != ui::WindowId{}; }
 
     ProbeValues m_temps{};
@@ -193,14 +195,13 @@ TEST_P(TRiseStability, StepOneFollowsTheSelectedGradients) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TRiseStability,
-    ::testing::Values(StabilityCase{"WindingAloneIgnoresTheOil", {0, 0, 0, 1, 0, 0}, 5.0f,
-                                    CAppRis::STEP_1_STABLE},
-                      StabilityCase{"OilSelectedAndRising", {1, 0, 0, 1, 0, 0}, 5.0f,
-                                    CAppRis::STEP_1},
-                      StabilityCase{"NothingSelected", {0, 0, 0, 0, 0, 0}, 0.0f, CAppRis::STEP_1},
-                      // Rad. Top has no probe: its gradient has no value.
-                      StabilityCase{"ChannelWithoutProbe", {0, 1, 0, 1, 0, 0}, 0.0f,
-                                    CAppRis::STEP_1}),
+    ::testing::Values(
+        StabilityCase{
+            "WindingAloneIgnoresTheOil", {0, 0, 0, 1, 0, 0}, 5.0f, CAppRis::STEP_1_STABLE},
+        StabilityCase{"OilSelectedAndRising", {1, 0, 0, 1, 0, 0}, 5.0f, CAppRis::STEP_1},
+        StabilityCase{"NothingSelected", {0, 0, 0, 0, 0, 0}, 0.0f, CAppRis::STEP_1},
+        // Rad. Top has no probe: its gradient has no value.
+        StabilityCase{"ChannelWithoutProbe", {0, 1, 0, 1, 0, 0}, 0.0f, CAppRis::STEP_1}),
     [](const ::testing::TestParamInfo<StabilityCase>& param) { return param.param.name; });
 
 TEST_F(TRiseRun, ContinueEndsStep1EarlyAndStep2RunsTheRatedTime) {
