@@ -20,6 +20,9 @@ using PositionMeans = std::array<float, POSITION_MEANS>;
 inline constexpr int MEAN_AMBIENT = 0;
 inline constexpr int MEAN_OIL = 1;
 inline constexpr int MEAN_RAD_TOP = 2;
+inline constexpr int MEAN_RAD_BOT = 3;
+inline constexpr int MEAN_WINDING = 4;
+inline constexpr int MEAN_CORE = 5;
 inline constexpr int MEAN_OTHERS = 6;
 inline constexpr int MEAN_OIL_TOP = 7;
 

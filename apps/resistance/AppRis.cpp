@@ -1,40 +1,67 @@
 #include "apps/resistance/AppRis.h"
 
+#include "foundation/BoardServices.h"
 #include "foundation/ui/WindowMessages.h"
+#include "platform/base/DataRoot.h"
 #include "testrecord/LiveTest.h"
 
 namespace {
 
-// Step states of the store.
-constexpr int kStep1 = 3;
-constexpr int kStep1Stable = 4;
-constexpr int kStep1Waiting = 5;
-constexpr int kStep2 = 6;
-constexpr int kStep2Waiting = 7;
-
 constexpr int kDataSetEmpty = 5;
+
+constexpr std::array<int, 7> kRowLabelIds{17007, 17010, 17008, 17009, 17023, 17025, 17011};
+constexpr std::array<int, 7> kValueIds{17013, 17016, 17014, 17015, 17024, 17026, 17017};
+constexpr std::array<int, RIS_GRADIENTS> kGradientIds{17031, 17027, 17029, 17033, 17035, 17018};
+constexpr std::array<int, RIS_GRADIENTS> kMarkIds{17032, 17028, 17030, 17034, 17036, 17020};
 
 }  // namespace
 
-CAppRis::CAppRis(ui::WindowSystem& system) : CAppDialog(system, APP_RIS) {}
-
-int CAppRis::GetUiState() const {
-    return theMeasDataRis->m_nStepState;
+CAppRis::CAppRis(ui::WindowSystem& system) : CAppDialog(system, APP_RIS) {
+    for (size_t i = 0; i < kRows; ++i) {
+        Bind(kRowLabelIds.at(i), m_rowLabels.at(i));
+        Bind(kValueIds.at(i), m_values.at(i));
+    }
+    for (size_t k = 0; k < RIS_GRADIENTS; ++k) {
+        Bind(kGradientIds.at(k), m_gradients.at(k));
+        Bind(kMarkIds.at(k), m_marks.at(k));
+    }
+    Bind(17037, m_tempHeading);
+    Bind(17012, m_gradientHeading);
+    Bind(17038, m_blankBar);
+    Bind(17022, m_listHeadings);
+    Bind(17021, m_list);
+    Bind(17019, m_graph);
+    if (const auto wave = plat::TheDataRoot().Resolve(GetModuleFolder() + L"\\Phase1.wav")) {
+        m_wavePath = *wave;
+    }
+    const auto whenActive = [this](void (CAppRis::*handler)()) {
+        return [this, handler](const ui::Message&) -> intptr_t {
+            if (IsActive()) {
+                (this->*handler)();
+            }
+            return 0;
+        };
+    };
+    OnMessage(WM_CONTINUE_SEQUENCE, whenActive(&CAppRis::OnContinue));
+    for (const uint32_t message :
+         {WM_RIS_PREV_DATASET, WM_RIS_NEXT_DATASET, WM_RIS_DATASET_CHANGED}) {
+        OnMessage(message, whenActive(&CAppRis::OnDataSetChanged));
+    }
 }
 
 bool CAppRis::IsStepRunning() const {
     const int step = GetUiState();
-    return step >= kStep1 && step <= kStep2Waiting;
+    return step >= STEP_1 && step <= STEP_2_WAITING;
 }
 
 bool CAppRis::IsHeatingStep() const {
     const int step = GetUiState();
-    return step == kStep1 || step == kStep1Stable || step == kStep2;
+    return step == STEP_1 || step == STEP_1_STABLE || step == STEP_2;
 }
 
 bool CAppRis::IsWaitingStep() const {
     const int step = GetUiState();
-    return step == kStep1Waiting || step == kStep2Waiting;
+    return step == STEP_1_WAITING || step == STEP_2_WAITING;
 }
 
 int CAppRis::CheckDataSetNotEmpty() const {

@@ -27,6 +27,9 @@ using program_test::MainDlgTapKeys;
 using program_test::MainDlgTest;
 using program_test::MessageProbe;
 
+// The second button of a message box: No, Cancel or Abort.
+constexpr int kBoxCancel = 22802;
+
 const KeyLook kSetup{L"Setup", 2204, true};
 const KeyLook kFile{L"File", 2219, true};
 const KeyLook kTapDown{L"Tap\r\nDown", 2208, false};
@@ -229,6 +232,10 @@ TEST_P(SoftKeys, FollowTheActiveApplication) {
     for (const Press& press : c.presses) {
         SCOPED_TRACE("key " + std::to_string(press.key));
         EXPECT_EQ(PostedBy([&] { d.Click(Key(press.key)); }), std::vector<uint32_t>{press.posts});
+        // The temperature rise's start asks its check list first, which is declined.
+        if (c.app == APP_RIS && press.posts == WM_START_REQUEST) {
+            d.Answer(kBoxCancel);
+        }
         for (const auto& [key, look] : press.then) {
             EXPECT_EQ(Look(key), look) << "then key " << key;
         }
@@ -328,18 +335,21 @@ TEST_F(MainDlgTest, StartIsRefusedWithTheReasonWhileTheInstrumentIsLocked) {
     d.Do([] { g_pMainDlg->SelectApp(APP_RIS); });
     EXPECT_TRUE(Look(1).enabled);
     d.Broadcast(WM_START_REQUEST);
-    EXPECT_EQ(BoxText(), L"");
+    EXPECT_EQ(BoxText().find(L"System Locked"), std::wstring::npos);
+    EXPECT_NE(BoxText().find(L"Make sure"), std::wstring::npos) << "its own check list asks";
     EXPECT_GE(probe.Count(WM_BUSY_CHANGED), 1) << "busy was set for the temperature rise";
+    d.Answer(kBoxCancel);
 }
 
 // The Start key never starts anything itself: its request goes round the main dialog, which sets
-// busy, to the active application, whose start is refused here (the temperature rise runs no
-// measurement of its own yet), which clears busy again.
+// busy, to the active application, whose start ends here (the operator aborts the temperature
+// rise's check list), which clears busy again.
 TEST_F(MainDlgTest, TheStartKeysRequestReachesTheActiveApplication) {
     d.Do([] { g_pMainDlg->SelectApp(APP_RIS); });
     MessageProbe probe(d, m_program.Root().Windows(), {WM_START_REQUEST, WM_BUSY_CHANGED});
     ASSERT_TRUE(Look(1).enabled);
     d.Click(Key(1));
+    d.Answer(kBoxCancel);
     EXPECT_EQ(probe.Count(WM_START_REQUEST), 1);
     EXPECT_EQ(probe.Count(WM_BUSY_CHANGED), 2) << "set by the main dialog, cleared by the refusal";
     EXPECT_FALSE(IsBusy());

@@ -109,6 +109,12 @@ TEST(ScenarioTest, PresetFirstThenLaterLinesOverrideWithKeysInAnyCase) {
     EXPECT_EQ(scenario.switches[1].text, "probe.int.2=65.5");
 }
 
+TEST(ScenarioTest, HeatingIsGivenInKilowatts) {
+    const Scenario& scenario =
+        Loaded(ParseScenario("preset=ynd11_oltc\nthermal.heating_kw=250\n", "test.scn"));
+    EXPECT_DOUBLE_EQ(scenario.transformer.thermal.heatingWatts, 250000.0);
+}
+
 // A preset's text with one of its lines left out.
 std::string PresetWithout(std::string_view preset, std::string_view line) {
     std::string text(PresetText(preset));
@@ -145,6 +151,10 @@ TEST(ScenarioTest, LinesLoadOrStopTheLoadNamingKeyAndLine) {
         {"preset=dyn5_dist\noltc.nominal=6\n",
          "line 2: key 'oltc.nominal': nominal position beyond"},
         {"dut=none\nfixture=op\xe9n\n", "s.scn, line 2: a character outside plain ASCII"},
+        {"preset=ynd11_oltc\nthermal.heating_kw=250\nprobe.int.1=winding\n", nullptr},
+        {"preset=ynd11_oltc\nthermal.heating_kw=-1\n",
+         "line 2: key 'thermal.heating_kw': expected a number from 0 to 100000"},
+        {"preset=resistor_box\nthermal.heating_kw=1\n", "line 2: key 'thermal.heating_kw'"},
 
         // A trailing comment is no part of the value.
         {"preset=resistor_box  # the classic box\ndut.r1 = 0.02# doubled\n", nullptr},
@@ -265,6 +275,9 @@ TEST(ControlPanelTest, SwitchLinesActOrSayWhyNot) {
         {"ambient_c=25", nullptr},
         {"probe.int.5=unplugged", nullptr},
         {"probe.node.3.7=40", nullptr},
+        {"probe.int.1=winding", nullptr},
+        {"probe.node.0.2=rad_top", nullptr},
+        {"probe.int.1=attic", "switch 'probe.int.1' takes degrees Celsius"},
         {"node.0=unplugged", nullptr},
         {"interlock=ajar", "switch 'interlock' takes open or closed, not 'ajar'"},
         {"fault.stuck_relay=40:open", "switch 'fault.stuck_relay' takes"},

@@ -44,6 +44,29 @@ std::optional<std::optional<double>> ProbeValue(std::string_view value) {
     return std::nullopt;
 }
 
+// A probe placed on the device under test reads the temperature of its position there.
+constexpr std::array<std::pair<std::string_view, ProbePosition>, kProbePositionCount> kPlaces{{
+    {"ambient", ProbePosition::Ambient},
+    {"oil", ProbePosition::Oil},
+    {"rad_top", ProbePosition::RadiatorTop},
+    {"rad_bottom", ProbePosition::RadiatorBottom},
+    {"winding", ProbePosition::Winding},
+    {"core", ProbePosition::Core},
+    {"others", ProbePosition::Others},
+}};
+
+std::optional<ProbePosition> PlacedAt(std::string_view value) {
+    for (const auto& [word, position] : kPlaces) {
+        if (value == word)
+            return position;
+    }
+    return std::nullopt;
+}
+
+constexpr std::string_view kProbeValues =
+    "degrees Celsius from -50 to 300, unplugged, or a place (ambient, oil, rad_top, rad_bottom, "
+    "winding, core, others)";
+
 // "<prefix><index>" with the index in [0, count); the index, else nothing.
 std::optional<std::size_t> IndexAfter(std::string_view name, std::string_view prefix,
                                       std::size_t count) {
@@ -262,7 +285,11 @@ std::optional<Action> ParseAction(std::string_view name, std::string_view value,
         return std::nullopt;
     }
     if (auto socket = IndexAfter(name, "probe.int.", 6)) {
-        expected = "degrees Celsius from -50 to 300, or unplugged";
+        expected = kProbeValues;
+        if (auto place = PlacedAt(value)) {
+            return Always(
+                [s = *socket, p = *place](Hardware& h) { h.SetInternalProbePosition(s, p); });
+        }
         if (auto celsius = ProbeValue(value))
             return Always([s = *socket, c = *celsius](Hardware& h) { h.SetInternalProbe(s, c); });
         return std::nullopt;
@@ -275,7 +302,12 @@ std::optional<Action> ParseAction(std::string_view name, std::string_view value,
         const auto probe =
             dot == std::string_view::npos ? std::nullopt : ParseInteger(rest.substr(dot + 1), 0, 7);
         if (node && probe) {
-            expected = "degrees Celsius from -50 to 300, or unplugged";
+            expected = kProbeValues;
+            if (auto place = PlacedAt(value)) {
+                return Always([n = static_cast<std::size_t>(*node),
+                               p = static_cast<std::size_t>(*probe),
+                               at = *place](Hardware& h) { h.SetNodeProbePosition(n, p, at); });
+            }
             if (auto celsius = ProbeValue(value)) {
                 return Always([n = static_cast<std::size_t>(*node),
                                p = static_cast<std::size_t>(*probe),

@@ -199,6 +199,17 @@ const std::map<std::string, Key, std::less<>>& Keys() {
             NumberAt([](Scenario& s) -> double& { return s.transformer.thermal.startOilCelsius; },
                      -50.0, 200.0),
             Scope::Transformer};
+        // The heating supply of a temperature-rise test, switched on from the start.
+        k["thermal.heating_kw"] = {[](Scenario& s, std::string_view value) -> std::string {
+                                       constexpr double kMaxKilowatts = 100000.0;
+                                       const auto kilowatts =
+                                           ParseNumber(value, 0.0, kMaxKilowatts);
+                                       if (!kilowatts)
+                                           return "expected " + Range(0.0, kMaxKilowatts);
+                                       s.transformer.thermal.heatingWatts = *kilowatts * 1000.0;
+                                       return {};
+                                   },
+                                   Scope::Transformer};
 
         k["dut"] = Word([](Scenario& s) -> DutKind& { return s.dut; }, kDutKinds);
         k["dut.r1"] = {NumberAt([](Scenario& s) -> double& { return s.resistorBox.r1; }, 1e-6, 1e6),
