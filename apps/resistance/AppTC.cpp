@@ -2,6 +2,8 @@
 
 #include "foundation/LangText.h"
 #include "foundation/ui/WindowMessages.h"
+#include "instrument/InstrumentGlobals.h"
+#include "instrument/MeasSystem.h"
 #include "testrecord/ConnectionTypes.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
@@ -13,7 +15,6 @@ constexpr unsigned kTextSingleTap = 3619;
 constexpr unsigned kTextNoPhase = 3623;
 
 constexpr int kMeasuring = 4;
-constexpr int kWaitingForTapChange = 7;
 
 constexpr int kPhases = 3;
 
@@ -25,14 +26,28 @@ int TapControlTaps() {
 
 }  // namespace
 
-CAppTC::CAppTC(ui::WindowSystem& system) : CAppDialog(system, APP_TC) {}
+CAppTC::CAppTC(ui::WindowSystem& system) : CAppDialog(system, APP_TC) {
+    // The operator's tap change is done: the capture is forced.
+    OnMessage(WM_CONTINUE_SEQUENCE, [this](const ui::Message&) {
+        if (IsActive()) {
+            theMeasSystem->TriggerScope();
+        }
+        return intptr_t{0};
+    });
+    OnMessage(WM_TC_CLEAN_TAPS, [this](const ui::Message&) {
+        if (IsActive() && IsCleaningTaps()) {
+            CleanTaps();
+        }
+        return intptr_t{0};
+    });
+}
 
 bool CAppTC::IsMeasuring() const {
     return GetUiState() == kMeasuring;
 }
 
 bool CAppTC::IsWaitingForTapChange() const {
-    return GetUiState() == kWaitingForTapChange;
+    return GetUiState() == TC_WAITING_FOR_TAP_CHANGE;
 }
 
 void CAppTC::SetSequenceStopFlag(bool resume) {

@@ -1,15 +1,31 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "apps/family/AppDialog.h"
+#include "testrecord/MeasDataTC.h"
 
 // The tap changer test application (id 7, dialog 12000): the resistance before and after each
 // switching of the on-load tap changer over a tap range, and a capture of the change itself.
 // Its UI states go beyond the family's: 6 measuring with the static values recorded, 7 waiting
 // for the tap change, 8 the change captured, 9 discharging.
+//
+// A run walks the transitions between neighbouring approachable taps of the tap-control
+// winding: up the range, down it, or up and back down, for every selected phase in turn. Per
+// transition the static values before the change are taken, the tap change is requested (the
+// instrument switches the tap changer, or waits for the operator's), its capture is stored with
+// its curves, and the static values after it, which are also those before the next one, complete
+// the record. A run that ends early keeps its place in the store and can be resumed.
 class CAppTC final : public CAppDialog {
 public:
+    // The UI states of the tap change (the family's are mapped around them).
+    enum TcState : int {
+        TC_MEASURING_STABLE = 6,
+        TC_WAITING_FOR_TAP_CHANGE = 7,
+        TC_TAP_CHANGE_CAPTURED = 8,
+    };
+
     explicit CAppTC(ui::WindowSystem& system);
 
     // 1 the configuration does not allow the test, 2 the tap range, the direction or the phase
@@ -35,11 +51,80 @@ public:
     // The clean-taps key.
     void OnAppRequest(uint32_t message) override;
 
+    // The transition shown or measured: its lower and upper tap and whether it runs upwards.
+    [[nodiscard]] int GetLowerTap() const { return m_nLowerTap; }
+    [[nodiscard]] int GetUpperTap() const { return m_nUpperTap; }
+    [[nodiscard]] bool IsDirectionUp() const { return m_bDirectionUp != 0; }
+    [[nodiscard]] int GetMeasPhase() const { return m_nMeasPhase; }
+    [[nodiscard]] int GetShownPhase() const { return m_nShownPhase; }
+
 protected:
     // A start begins the sequence anew, a resume goes on from the stored position.
     void MarkResume(bool resume) override { SetSequenceStopFlag(resume); }
 
+    // ---------------------------------------------------------------------------------------
+    // The run (AppTCRun.cpp).
+    bool PrepareStart(StartStep step) override;
+    bool StartRun() override;
+    void OnRunEnded() override;
+    void FollowRunState(int runState) override;
+    void OnProgress(bool changed) override;
+    void NextStep() override;
+    void RefreshLiveValues() override;
+
 private:
+    // Which transition a pair of taps is measured in: from the lower to the upper tap, or back.
+    enum class Direction { Up, Down };
+
+    // The phase a run starts with, and the phase after `phase` among the selected ones (the
+    // same phase when there is none after it).
+    [[nodiscard]] static int FirstSelectedPhase();
+    [[nodiscard]] static int NextSelectedPhase(int phase);
+    // The pair and direction a run starts from; false when the tap range is not given.
+    bool PrepareTransition(bool resume);
+    // The operator confirms the tap changer's position, and with remote operation the
+    // instrument brings it to the first tap; false when he does not go on or a move failed.
+    bool PrepareTapChanger();
+    // The transition's from and to tap by the running direction.
+    [[nodiscard]] int FromTap() const { return m_bDirectionUp != 0 ? m_nLowerTap : m_nUpperTap; }
+    [[nodiscard]] int ToTap() const { return m_bDirectionUp != 0 ? m_nUpperTap : m_nLowerTap; }
+    // The description of phase p for the transition from `from` to `to`.
+    [[nodiscard]] static std::wstring Description(int from, int to, int phase);
+    // The store keeps the pair and the direction, so that a resume goes on from them.
+    void KeepSequencePosition();
+    void ToggleDirection();
+    // The recording rule of the measuring state.
+    void FollowMeasuring();
+    void RecordStaticValues();
+    // The captured change goes into the store with its curves.
+    void TakeCapture();
+    // The pending transition into its record, with the curves of the capture or without; false
+    // when the store is full.
+    bool StoreTransition(bool withCurves);
+    // The next pair of the sequence, or its end (a stop is requested).
+    void StepSequence();
+    // A full store ends the run, resumable, with the store-full text.
+    void StopOnFullStore();
+    [[nodiscard]] static TcLiveValues Live();
+    void EnterTcState(int state, const std::wstring& text, bool announce);
+    void SetResumable(bool resumable);
+    void CleanTaps();
+
+    int m_nLowerTap = 0;
+    int m_nUpperTap = 1;
+    uint8_t m_bDirectionUp = 1;
+    int m_nMeasPhase = 0;
+    int m_nShownPhase = 0;
+    uint8_t m_bBeforeTaken = 0;
+    uint8_t m_bAfterTaken = 0;
+    uint8_t m_bGoingDown = 0;
+    uint8_t m_bSequenceEnd = 0;
+    uint8_t m_bRecordRequest = 0;
+    uint8_t m_bRunStarted = 0;
     uint8_t m_bResumable = 0;
     uint8_t m_bCleaningTaps = 0;
+    uint8_t m_bStoreFull = 0;
+    // Whether the start being prepared resumes the stored position, and which start it is.
+    bool m_bResuming = false;
+    StartStep m_nextStart = StartStep::First;
 };
