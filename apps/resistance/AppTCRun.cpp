@@ -203,7 +203,8 @@ bool CAppTC::PrepareTapChanger() {
     if (!firstPhase && !m_bResuming) {
         // The previous phase left the tap changer at the end of the range it went to.
         const CSetupData& setup = *theSetupData;
-        SetActualTap(*System(), TcWinding(), OnlyUp() ? setup.GetAllTapsTo() : setup.GetAllTapsFrom());
+        SetActualTap(*System(), TcWinding(),
+                     OnlyUp() ? setup.GetAllTapsTo() : setup.GetAllTapsFrom());
     }
     return taps.DriveTo(store.GetFromTap());
 }
@@ -413,9 +414,8 @@ void CAppTC::OnRunEnded() {
 
 void CAppTC::CleanTaps() {
     const int w = TcWinding();
-    const int taps = w >= 0 && w < kTcPhases && theDutData->HasTapChanger(w)
-                         ? theDutData->GetTapCount(w)
-                         : 0;
+    const int taps =
+        w >= 0 && w < kTcPhases && theDutData->HasTapChanger(w) ? theDutData->GetTapCount(w) : 0;
     if (RemoteOperated() && taps >= 2) {
         CMeasDataTC& store = *theMeasDataTC;
         CTapSequence way(*this);

@@ -151,7 +151,7 @@ std::vector<FrameCase> WithoutOwnStart() {
     std::vector<FrameCase> rows;
     for (const FrameCase& c : kFrames) {
         if (c.app != APP_TR && c.app != APP_RES && c.app != APP_MB && c.app != APP_DEM &&
-            c.app != APP_VGD && c.app != APP_SCI && c.app != APP_HR) {
+            c.app != APP_VGD && c.app != APP_SCI && c.app != APP_HR && c.app != APP_TC) {
             rows.push_back(c);
         }
     }

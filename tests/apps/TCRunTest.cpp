@@ -194,16 +194,12 @@ TEST_P(TCWalk, StoresEveryTransitionOfTheRangeInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Walks, TCWalk,
-    testing::Values(WalkCase{"Up", 2, 5, true, false, -1, {{2, 3}, {3, 4}, {4, 5}}},
-                    WalkCase{"UpAndDown",
-                             2,
-                             5,
-                             true,
-                             true,
-                             -1,
-                             {{2, 3}, {3, 4}, {4, 5}, {5, 4}, {4, 3}, {3, 2}}},
-                    WalkCase{"Down", 2, 5, false, true, -1, {{5, 4}, {4, 3}, {3, 2}}},
-                    WalkCase{"PassingOver", 2, 5, true, false, 3, {{2, 4}, {4, 5}}}),
+    testing::Values(
+        WalkCase{"Up", 2, 5, true, false, -1, {{2, 3}, {3, 4}, {4, 5}}},
+        WalkCase{
+            "UpAndDown", 2, 5, true, true, -1, {{2, 3}, {3, 4}, {4, 5}, {5, 4}, {4, 3}, {3, 2}}},
+        WalkCase{"Down", 2, 5, false, true, -1, {{5, 4}, {4, 3}, {3, 2}}},
+        WalkCase{"PassingOver", 2, 5, true, false, 3, {{2, 4}, {4, 5}}}),
     [](const testing::TestParamInfo<WalkCase>& walk) { return std::string(walk.param.name); });
 
 // The instrument is asked to switch the tap changer the way the sequence runs, and told to go
@@ -227,7 +223,7 @@ TEST_F(TCRun, AsksTheInstrumentToSwitchTheWayTheSequenceRuns) {
         note();
     }
     const std::vector<std::string> expected{
-        "RequestNextWithValue 10", "RequestNextWithValue 0", "RequestNextWithValue 10",
+        "RequestNextWithValue 10", "RequestNextWithValue 0",  "RequestNextWithValue 10",
         "RequestNextWithValue 0",  "RequestNextWithValue 11", "RequestNextWithValue 0",
         "RequestNextWithValue 11", "RequestNextWithValue 0",  "RequestStop"};
     EXPECT_EQ(requests, expected);
