@@ -1,5 +1,7 @@
 #include "apps/resistance/AppTC.h"
 
+#include <cmath>
+
 #include "foundation/LangText.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
@@ -40,6 +42,25 @@ CAppTC::CAppTC(ui::WindowSystem& system) : CAppDialog(system, APP_TC) {
         }
         return intptr_t{0};
     });
+}
+
+bool CAppTC::IsCurrentStopped(float current, float testCurrent) {
+    // A healthy diverter's transition resistors keep a fifth of the current or more flowing.
+    constexpr float kStoppedShare = 0.05f;
+    return std::fabs(current) < kStoppedShare * std::fabs(testCurrent);
+}
+
+bool CAppTC::IsInterrupted(const CTCRecord& record, int phase) {
+    if (phase < 0 || phase >= kPhases || record.curveValid.at(static_cast<size_t>(phase)) == 0) {
+        return false;
+    }
+    const TcCurve& curve = record.curve.at(static_cast<size_t>(phase));
+    for (size_t j = 0; j < curve.Held(); ++j) {
+        if (IsCurrentStopped(curve[j].current, record.testCurrent)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool CAppTC::IsMeasuring() const {

@@ -1,9 +1,16 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "apps/family/AppDialog.h"
+#include "apps/family/ResultList.h"
+#include "foundation/ui/MyButton.h"
+#include "platform/ui/controls/ListView.h"
+#include "platform/ui/controls/Static.h"
+#include "shell/graph/QMGraph.h"
 #include "testrecord/MeasDataTC.h"
 
 // The tap changer test application (id 7, dialog 12000): the resistance before and after each
@@ -58,6 +65,23 @@ public:
     [[nodiscard]] int GetMeasPhase() const { return m_nMeasPhase; }
     [[nodiscard]] int GetShownPhase() const { return m_nShownPhase; }
 
+    // Whether the current has as good as stopped: the voltage over it then says nothing of the
+    // winding's resistance.
+    [[nodiscard]] static bool IsCurrentStopped(float current, float testCurrent);
+    // Whether the captured change of phase p stopped the current: a diverter that opens the
+    // winding instead of bridging the taps.
+    [[nodiscard]] static bool IsInterrupted(const CTCRecord& record, int phase);
+
+    // The quantity each view draws: the single-transition view's (0 voltage, 1 current,
+    // 2 resistance) and the all-transitions view's (0 static resistance, 1 dynamic resistance,
+    // 2 dynamic current, 3 dynamic voltage).
+    [[nodiscard]] int GetSingleCurveKind() const { return m_nSingleCurveKind; }
+    [[nodiscard]] int GetAllCurveKind() const { return m_nAllCurveKind; }
+    [[nodiscard]] const CQMGraph& Graph() const { return m_graph; }
+    // The position of a transition along the all-transitions view: upward transitions from the
+    // i-th approachable tap at i, then the downward ones, from the highest tap at N - 1 on.
+    [[nodiscard]] static int GetSequencePosition(const CTCRecord& record);
+
 protected:
     // A start begins the sequence anew, a resume goes on from the stored position.
     void MarkResume(bool resume) override { SetSequenceStopFlag(resume); }
@@ -71,6 +95,18 @@ protected:
     void OnProgress(bool changed) override;
     void NextStep() override;
     void RefreshLiveValues() override;
+
+    // ---------------------------------------------------------------------------------------
+    // The screen (AppTCScreen.cpp).
+    bool OnInitDialog() override;
+    void OnCommand(int controlId, int code, ui::WindowId from) override;
+    ui::CtlColor OnCtlColor(ui::Dc& dc, ui::Window& control) override;
+    void OnNewTest(int kind) override;
+    void OnDutChanged(uintptr_t what, intptr_t item) override;
+    void OnDataChanged(uintptr_t what, intptr_t item) override;
+    void OnViewModeChanged() override;
+    void RefreshValues() override;
+    void AfterBusyChanged() override;
 
 private:
     // Which transition a pair of taps is measured in: from the lower to the upper tap, or back.
@@ -110,6 +146,39 @@ private:
     void SetResumable(bool resumable);
     void CleanTaps();
 
+    // --- The screen.
+    void SetupControls();
+    void SetupGraph();
+    void RefreshAll();
+    [[nodiscard]] static bool IsConfigurationSupported();
+    // The controls of the view mode; all hidden when the configuration does not allow the test.
+    void LayoutView();
+    // The static values of the shown transition before the change, or the live values.
+    void ShowStoredValues();
+    void ShowLiveValues();
+    void ShowTestCurrent();
+    void ShowRecordingMode();
+    void ShowTemperatures();
+    void ShowTapNames();
+    void ShowPhaseText();
+    void UpdateTapButtons();
+    // The curves of the view shown, with their title on the curve button.
+    void ShowCurves();
+    void LoadSingleCurves(int record);
+    void LoadAllCurves();
+    void PlotTransition(const CTCRecord& record, int step);
+    // Steps the shown transition up (+1) or down (-1) through the approachable taps.
+    void StepShownTransition(int direction);
+    // Keeps the shown pair on neighbouring approachable taps of the tap changer.
+    void NormalizeTapPair();
+    // The taps the shown pair may reach: the lowest and highest approachable tap.
+    [[nodiscard]] static int LowestPairTap();
+    [[nodiscard]] static int HighestPairTap();
+    void ReverseShownTransition();
+    void ChooseNextCurveKind();
+    [[nodiscard]] static const ResultListTable& ListTable();
+    [[nodiscard]] std::unique_ptr<CResultListStore> MakeListStore();
+
     int m_nLowerTap = 0;
     int m_nUpperTap = 1;
     uint8_t m_bDirectionUp = 1;
@@ -127,4 +196,28 @@ private:
     // Whether the start being prepared resumes the stored position, and which start it is.
     bool m_bResuming = false;
     StartStep m_nextStart = StartStep::First;
+
+    int m_nSingleCurveKind = 1;
+    int m_nAllCurveKind = 2;
+
+    CQMGraph m_graph;
+    ui::Static m_recording;
+    std::array<ui::Static, 4> m_values;
+    ui::Static m_lowerTap;
+    ui::Static m_upperTap;
+    ui::Static m_arrow;
+    ui::Static m_phaseText;
+    ui::Static m_notAvailable;
+    ui::Static m_refTemp;
+    ui::Static m_actTemp;
+    ui::Static m_listTitles;
+    CMyButton m_stepUp;
+    CMyButton m_stepDown;
+    CMyButton m_curveChoice;
+    CMyButton m_zoom;
+    ui::ListView m_list;
+    std::unique_ptr<CResultList> m_results;
+    std::array<std::wstring, 5> m_astrRecording;
+    std::wstring m_strRefFormat;
+    std::wstring m_strActFormat;
 };

@@ -275,6 +275,7 @@ void CAppTC::NextStep() {
 
 void CAppTC::RefreshLiveValues() {
     theMeasDataTC->TakeLiveValues(Live());
+    ShowLiveValues();
 }
 
 void CAppTC::FollowMeasuring() {
@@ -347,6 +348,7 @@ bool CAppTC::StoreTransition(bool withCurves) {
         return false;
     }
     (void)AutoSave();
+    RefreshValues();
     return true;
 }
 
@@ -387,6 +389,7 @@ void CAppTC::StepSequence() {
     }
     KeepSequencePosition();
     store.PrepareTransition(FromTap(), ToTap());
+    UpdateTapButtons();
 }
 
 // --- The end of a run.
