@@ -5,15 +5,13 @@
 #include <string>
 
 #include "foundation/NoValue.h"
-#include "instrument/AdcChannel.h"
 #include "instrument/ProbeTable.h"
 #include "testrecord/SlotArray.h"
 
 inline constexpr int TC_PHASES = 3;
-// Samples per captured trace. The capture takes every sample of the converters, so that its
-// times are the converters' times.
+// Samples per captured trace: 0.5 s at 6500 samples per second.
 inline constexpr int TC_POINTS = 3250;
-inline constexpr float TC_SAMPLE_RATE = static_cast<float>(ADC_SAMPLE_RATE);
+inline constexpr float TC_SAMPLE_RATE = 6500.0f;
 
 // One point of a recorded curve; both values have no value in a cleared record.
 struct CTCPoint {

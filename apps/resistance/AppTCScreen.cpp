@@ -66,17 +66,24 @@ constexpr int kTcDeltaLabel = 14;
 const std::wstring kTcNoValue = L"--.-";
 const std::array<std::wstring, 3> kTcSingleTitles{L"Dynamic Voltage [V]", L"Dynamic Current [A]",
                                                   L"Dynamic Resistance [\u03A9]"};
-const std::array<std::wstring, 4> kTcAllTitles{
-    L"Static Resistance [\u03A9]", L"Dynamic Resistance  [\u03A9]", L"Dynamic Current [A]",
-    L"Dynamic Voltage [V]"};
+const std::array<std::wstring, 4> kTcAllTitles{L"Static Resistance [\u03A9]",
+                                               L"Dynamic Resistance  [\u03A9]",
+                                               L"Dynamic Current [A]", L"Dynamic Voltage [V]"};
 
 // The recording mode's criteria that have names of their own.
 constexpr float kTcHighAccuracy = 0.0003f;
 constexpr float kTcFast = 0.003f;
 
 // The list: its columns, and the switches of columns 0, 3, 4 and 5.
-enum TcColumn { TC_COL_TIME, TC_COL_TAP, TC_COL_FALL, TC_COL_RISE, TC_COL_DELTA, TC_COL_R,
-                TC_COL_TEMP };
+enum TcColumn {
+    TC_COL_TIME,
+    TC_COL_TAP,
+    TC_COL_FALL,
+    TC_COL_RISE,
+    TC_COL_DELTA,
+    TC_COL_R,
+    TC_COL_TEMP
+};
 constexpr std::array<ResultColumn, 7> kTcColumns = {{
     {{99, 94}, 0},
     {{130, 130}},
@@ -136,7 +143,8 @@ public:
                 return first ? store.FormatRiseTime(r, true, p)
                              : store.FormatVoltageBefore(r, true, p);
             case TC_COL_DELTA:
-                return first ? store.FormatDelta(r, true, p) : store.FormatCurrentBefore(r, true, p);
+                return first ? store.FormatDelta(r, true, p)
+                             : store.FormatCurrentBefore(r, true, p);
             case TC_COL_R:
                 if (first) {
                     return store.FormatResistanceBefore(r, true, p);
@@ -153,8 +161,8 @@ public:
     [[nodiscard]] CRecordIdentity Identity(int entry) const override {
         const int phases = TcThreePhase() ? 3 : 1;
         const CTCRecord& r = theMeasDataTC->GetRecord(entry / phases);
-        return CRecordIdentity(std::array<int64_t, 5>{r.time, r.winding, r.fromTap, r.toTap,
-                                                      entry % phases});
+        return CRecordIdentity(
+            std::array<int64_t, 5>{r.time, r.winding, r.fromTap, r.toTap, entry % phases});
     }
     // The corrected resistance names its reference temperature.
     [[nodiscard]] std::wstring ColumnTitle(int column, std::wstring title) const override {
@@ -229,8 +237,8 @@ void CAppTC::SetupControls() {
     Bind(kTcCurveChoice, m_curveChoice);
     Bind(kTcZoom, m_zoom);
     Bind(kTcList, m_list);
-    for (ui::Static* label : {&m_lowerTap, &m_upperTap, &m_phaseText, &m_notAvailable, &m_refTemp,
-                              &m_actTemp}) {
+    for (ui::Static* label :
+         {&m_lowerTap, &m_upperTap, &m_phaseText, &m_notAvailable, &m_refTemp, &m_actTemp}) {
         label->SetFont(g_aFont16Bold[1]);
     }
     m_recording.SetFont(g_aFont16[1]);
@@ -641,7 +649,9 @@ void CAppTC::NormalizeTapPair() {
     }
     const int low = LowestPairTap();
     const int high = HighestPairTap();
-    const auto approachable = [](int tap) { return theDutData->IsTapApproachable(TcControlWinding(), tap); };
+    const auto approachable = [](int tap) {
+        return theDutData->IsTapApproachable(TcControlWinding(), tap);
+    };
     m_nLowerTap = std::clamp(m_nLowerTap, low, std::max(low, high - 1));
     if (!approachable(m_nLowerTap)) {
         --m_nLowerTap;
@@ -658,7 +668,9 @@ void CAppTC::StepShownTransition(int direction) {
     if (theMeasStatus->IsBusy() || TcTaps() < 2) {
         return;
     }
-    const auto approachable = [](int tap) { return theDutData->IsTapApproachable(TcControlWinding(), tap); };
+    const auto approachable = [](int tap) {
+        return theDutData->IsTapApproachable(TcControlWinding(), tap);
+    };
     const int lower = m_nLowerTap;
     const int upper = m_nUpperTap;
     if (direction > 0 && m_nUpperTap < HighestPairTap()) {
@@ -701,8 +713,8 @@ void CAppTC::OnCommand(int controlId, int code, ui::WindowId from) {
         case kTcStepDown:
             if (g_nViewMode == VIEW_CURVE) {
                 if (!theMeasStatus->IsBusy()) {
-                    m_nShownPhase = std::clamp(m_nShownPhase + (controlId == kTcStepUp ? 1 : -1),
-                                               0, TcThreePhase() ? 2 : 0);
+                    m_nShownPhase = std::clamp(m_nShownPhase + (controlId == kTcStepUp ? 1 : -1), 0,
+                                               TcThreePhase() ? 2 : 0);
                     ShowPhaseText();
                     UpdateTapButtons();
                     ShowCurves();

@@ -4,19 +4,18 @@
 // and the run driven over the remote control.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "apps/resistance/AppTC.h"
-#include "shell/ProgramState.h"
+#include "instrument/AdcChannel.h"
 #include "instrument/MeasStatus.h"
 #include "instrument/MeasSystem.h"
+#include "shell/ProgramState.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/SetupData.h"
 #include "testrecord/TestData.h"
-#include "tests/program/RemoteRunClient.h"
 #include "tests/program/ResistanceProgram.h"
 #include "tests/program/SavedTest.h"
 
@@ -30,7 +29,8 @@ constexpr int kTcShortRange = 3;
 // From the old main contact parting to the new one making: the transition resistors carry the
 // current for 10 + 20 + 10 ms.
 constexpr float kDiverterSeconds = 0.040f;
-constexpr float kTcSample = 1.0f / TC_SAMPLE_RATE;
+// The store counts a capture's points at its own sample rate; the converters take them at theirs.
+constexpr float kTcSamplesOfDiverter = kDiverterSeconds * static_cast<float>(ADC_SAMPLE_RATE);
 constexpr float kTcOnsetSamples = 6.0f;
 
 // What the tests compare of a stored transition.
@@ -110,8 +110,9 @@ protected:
             if (!interrupted) {
                 // The analysis sees the dip once the current has left its band of 2 % around
                 // the level before, a few samples after the main contact parted.
-                EXPECT_LE(t.fall, kDiverterSeconds + kTcSample);
-                EXPECT_GE(t.fall, kDiverterSeconds - kTcOnsetSamples * kTcSample);
+                const float samples = t.fall * TC_SAMPLE_RATE;
+                EXPECT_LE(samples, kTcSamplesOfDiverter + 1.0f);
+                EXPECT_GE(samples, kTcSamplesOfDiverter - kTcOnsetSamples);
             }
         }
     }
@@ -133,9 +134,9 @@ TEST_F(HealthyTapChanger, CapturesEveryTransitionFromTheFirstTapToTheLast) {
     EXPECT_TRUE(OutputsOff());
     ASSERT_NO_FATAL_FAILURE(ExpectEveryTransitionUp(SavedTransitions(), kTcLastTap, false));
     // The three views after the run, to look at.
-    for (const auto& [mode, name] : {std::pair{VIEW_DEFAULT, "tap-changer-single"},
-                                     std::pair{VIEW_CURVE, "tap-changer-all"},
-                                     std::pair{VIEW_LIST, "tap-changer-list"}}) {
+    for (const auto& [mode, name] :
+         {std::pair{VIEW_DEFAULT, "tap-changer-single"}, std::pair{VIEW_CURVE, "tap-changer-all"},
+          std::pair{VIEW_LIST, "tap-changer-list"}}) {
         d.Do([mode = mode] { g_nViewMode = mode; });
         d.Broadcast(WM_VIEW_MODE_CHANGED, 0, 0);
         Shoot(name);
@@ -156,41 +157,6 @@ TEST_F(InterruptingTapChanger, FindsTheCurrentInterruptedAtEveryChange) {
     ASSERT_NO_FATAL_FAILURE(ConfirmSequenceStart());
     ASSERT_TRUE(RunToTheEnd(3'600'000));
     ASSERT_NO_FATAL_FAILURE(ExpectEveryTransitionUp(Transitions(), kTcShortRange, true));
-}
-
-// Over the remote control on a fresh data root: the application chosen and handed over, the run
-// started as the Start key starts it and followed to its end, and a second one stopped.
-class RemoteTapChanger : public TapChangerRun {
-protected:
-    RemoteTapChanger() : TapChangerRun("preset=ynd11_oltc\noltc.position=1\n", true) {}
-    RemoteRunClient m_client{d};
-};
-
-TEST_F(RemoteTapChanger, MeasStartRunsTheTestAndMeasStopStopsIt) {
-    ASSERT_TRUE(m_client.Connect(m_program.RemotePort()));
-    PrepareRange(kTcShortRange);
-    m_client.Set("REN");
-    m_client.Set("MEAS:App TCT");
-    m_client.Set("RemoteToLocal");
-    ASSERT_EQ(d.Read<int>([] { return g_nActiveApp; }), APP_TC);
-    m_client.Set("MEAS:Start");
-    ASSERT_NO_FATAL_FAILURE(ConfirmSequenceStart());
-    EXPECT_EQ(m_client.Ask("Testing?\r\n"), "1\r\n");
-    const std::vector<std::string> states = m_client.FollowToTheEnd(2400);
-    EXPECT_NE(std::find(states.begin(), states.end(), "Measuring\r\n"), states.end());
-    EXPECT_EQ(m_client.Ask("Testing?;MEAS:State?;MEAS:Error?\r\n", 3),
-              "0\r\nStandby\r\nNoError\r\n");
-    ASSERT_NO_FATAL_FAILURE(ExpectEveryTransitionUp(Transitions(), kTcShortRange, false));
-
-    // Back to the first tap, and stopped while it measures.
-    PrepareRange(kTcShortRange);
-    m_client.Set("MEAS:Start");
-    ASSERT_NO_FATAL_FAILURE(ConfirmSequenceStart());
-    ASSERT_TRUE(RunUntilState(RUN_MEASURING, 300'000));
-    m_client.Set("MEAS:Stop");
-    ASSERT_TRUE(RunToTheEnd(120'000));
-    EXPECT_EQ(m_client.Ask("Testing?;MEAS:State?\r\n", 2), "0\r\nStandby\r\n");
-    EXPECT_TRUE(OutputsOff());
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ Trace& Set(Trace& t, int from, int to, float v) {
 }
 
 float Samples(int n) {
-    return static_cast<float>(n) / TC_SAMPLE_RATE;
+    return static_cast<float>(n) / 6500.0f;
 }
 
 struct TransitionCase {
