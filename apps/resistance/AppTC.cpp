@@ -29,6 +29,7 @@ int TapControlTaps() {
 }  // namespace
 
 CAppTC::CAppTC(ui::WindowSystem& system) : CAppDialog(system, APP_TC) {
+    BindControls();
     // The operator's tap change is done: the capture is forced.
     OnMessage(WM_CONTINUE_SEQUENCE, [this](const ui::Message&) {
         if (IsActive()) {

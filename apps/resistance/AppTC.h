@@ -147,6 +147,8 @@ private:
     void CleanTaps();
 
     // --- The screen.
+    // The controls are bound before the dialog is made.
+    void BindControls();
     void SetupControls();
     void SetupGraph();
     void RefreshAll();

@@ -217,12 +217,11 @@ bool CAppTC::OnInitDialog() {
     return focus;
 }
 
-void CAppTC::SetupControls() {
+void CAppTC::BindControls() {
     Bind(kTcGraph, m_graph);
     Bind(kTcRecording, m_recording);
     for (size_t i = 0; i < m_values.size(); ++i) {
         Bind(kTcValueIds[i], m_values[i]);
-        m_values[i].SetFont(g_aFont16Bold[1]);
     }
     Bind(kTcLowerTap, m_lowerTap);
     Bind(kTcUpperTap, m_upperTap);
@@ -237,6 +236,12 @@ void CAppTC::SetupControls() {
     Bind(kTcCurveChoice, m_curveChoice);
     Bind(kTcZoom, m_zoom);
     Bind(kTcList, m_list);
+}
+
+void CAppTC::SetupControls() {
+    for (size_t i = 0; i < m_values.size(); ++i) {
+        m_values[i].SetFont(g_aFont16Bold[1]);
+    }
     for (ui::Static* label :
          {&m_lowerTap, &m_upperTap, &m_phaseText, &m_notAvailable, &m_refTemp, &m_actTemp}) {
         label->SetFont(g_aFont16Bold[1]);
