@@ -1,7 +1,11 @@
 #include "apps/resistance/AppTC.h"
 
+#include <cmath>
+
 #include "foundation/LangText.h"
 #include "foundation/ui/WindowMessages.h"
+#include "instrument/InstrumentGlobals.h"
+#include "instrument/MeasSystem.h"
 #include "testrecord/ConnectionTypes.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
@@ -13,7 +17,6 @@ constexpr unsigned kTextSingleTap = 3619;
 constexpr unsigned kTextNoPhase = 3623;
 
 constexpr int kMeasuring = 4;
-constexpr int kWaitingForTapChange = 7;
 
 constexpr int kPhases = 3;
 
@@ -25,14 +28,48 @@ int TapControlTaps() {
 
 }  // namespace
 
-CAppTC::CAppTC(ui::WindowSystem& system) : CAppDialog(system, APP_TC) {}
+CAppTC::CAppTC(ui::WindowSystem& system) : CAppDialog(system, APP_TC) {
+    BindControls();
+    // The operator's tap change is done: the capture is forced.
+    OnMessage(WM_CONTINUE_SEQUENCE, [this](const ui::Message&) {
+        if (IsActive()) {
+            theMeasSystem->TriggerScope();
+        }
+        return intptr_t{0};
+    });
+    OnMessage(WM_TC_CLEAN_TAPS, [this](const ui::Message&) {
+        if (IsActive() && IsCleaningTaps()) {
+            CleanTaps();
+        }
+        return intptr_t{0};
+    });
+}
+
+bool CAppTC::IsCurrentStopped(float current, float testCurrent) {
+    // A healthy diverter's transition resistors keep a fifth of the current or more flowing.
+    constexpr float kStoppedShare = 0.05f;
+    return std::fabs(current) < kStoppedShare * std::fabs(testCurrent);
+}
+
+bool CAppTC::IsInterrupted(const CTCRecord& record, int phase) {
+    if (phase < 0 || phase >= kPhases || record.curveValid.at(static_cast<size_t>(phase)) == 0) {
+        return false;
+    }
+    const TcCurve& curve = record.curve.at(static_cast<size_t>(phase));
+    for (size_t j = 0; j < curve.Held(); ++j) {
+        if (IsCurrentStopped(curve[j].current, record.testCurrent)) {
+            return true;
+        }
+    }
+    return false;
+}
 
 bool CAppTC::IsMeasuring() const {
     return GetUiState() == kMeasuring;
 }
 
 bool CAppTC::IsWaitingForTapChange() const {
-    return GetUiState() == kWaitingForTapChange;
+    return GetUiState() == TC_WAITING_FOR_TAP_CHANGE;
 }
 
 void CAppTC::SetSequenceStopFlag(bool resume) {

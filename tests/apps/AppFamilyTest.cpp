@@ -130,36 +130,6 @@ TEST_F(AppRig, SwitchingTheApplicationMovesThePollToTheNewOne) {
     }
 }
 
-// Every member whose own run is not built yet refuses its start: the busy flag drops again at
-// once, and the dialog stays in standby.
-class RefusedStart : public AppRig, public ::testing::WithParamInterface<FrameCase> {};
-
-TEST_P(RefusedStart, ClearsTheBusyFlagAndStaysInStandby) {
-    const FrameCase& c = GetParam();
-    MakeDialogs();
-    Select(c.app);
-    SetBusy(true);
-    EXPECT_FALSE(IsBusy());
-    EXPECT_EQ(Broadcasts(WM_BUSY_CHANGED).size(), 2u);
-    const CAppDialog& dialog = dialogs->ByApp(c.app);
-    EXPECT_FALSE(driver.Read<bool>([&] { return dialog.IsRunActive(); }));
-    EXPECT_EQ(Text(dialog, c.state), kStandby);
-    EXPECT_TRUE(driver.Visible(driver.Ctl(dialog.Id(), c.safePicture)));
-}
-
-std::vector<FrameCase> WithoutOwnStart() {
-    std::vector<FrameCase> rows;
-    for (const FrameCase& c : kFrames) {
-        if (c.app != APP_TR && c.app != APP_RES && c.app != APP_MB && c.app != APP_DEM &&
-            c.app != APP_VGD && c.app != APP_SCI && c.app != APP_HR && c.app != APP_RIS) {
-            rows.push_back(c);
-        }
-    }
-    return rows;
-}
-
-INSTANTIATE_TEST_SUITE_P(AppFamily, RefusedStart, ValuesIn(WithoutOwnStart()));
-
 // --- A run of an application whose start the instrument took.
 
 class FamilyRun : public AppRig {

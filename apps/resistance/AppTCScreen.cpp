@@ -1,0 +1,790 @@
+// The tap changer test's screen: the curves of the shown transition or of all transitions, the
+// values and the shown transition below them, the result list, and what a new test, a changed
+// definition or changed settings refresh.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "apps/resistance/AppTC.h"
+#include "foundation/DateTimeText.h"
+#include "foundation/LangText.h"
+#include "foundation/NumberText.h"
+#include "foundation/TextUtil.h"
+#include "foundation/ui/DialogHelpers.h"
+#include "foundation/ui/UiGlobals.h"
+#include "foundation/ui/WindowMessages.h"
+#include "instrument/InstrumentGlobals.h"
+#include "instrument/MeasStatus.h"
+#include "platform/base/Format.h"
+#include "shell/ProgramState.h"
+#include "testrecord/ConnectionTypes.h"
+#include "testrecord/DataGlobals.h"
+#include "testrecord/DutData.h"
+#include "testrecord/LiveTest.h"
+#include "testrecord/SetupData.h"
+
+namespace {
+
+constexpr int kTcGraph = 12021;
+constexpr int kTcCurveChoice = 12022;
+constexpr int kTcList = 12023;
+constexpr int kTcListTitles = 12024;
+constexpr int kTcRecording = 12007;
+constexpr int kTcTestCurrent = 12008;
+constexpr int kTcStepUp = 12016;
+constexpr int kTcStepDown = 12017;
+constexpr int kTcLowerTap = 12018;
+constexpr int kTcUpperTap = 12019;
+constexpr int kTcArrow = 12020;
+constexpr int kTcPhaseText = 12026;
+constexpr int kTcZoom = 12027;
+constexpr int kTcNotAvailable = 12038;
+constexpr int kTcRefTemp = 12040;
+constexpr int kTcActTemp = 12041;
+constexpr std::array<int, 4> kTcValueIds{12008, 12009, 12010, 12011};
+constexpr std::array<int, 4> kTcSymbolIds{12012, 12013, 12014, 12015};
+
+constexpr uint16_t kTcBitmapUp = 2351;
+constexpr uint16_t kTcBitmapDown = 2352;
+constexpr uint16_t kTcBitmapArrowUp = 2353;
+constexpr uint16_t kTcBitmapArrowDown = 2358;
+constexpr uint16_t kTcBitmapZoom = 2359;
+
+constexpr ui::Colorref kTcGraphBack = ui::Rgb(230, 230, 240);
+constexpr ui::Colorref kTcAxisColour = ui::Rgb(140, 140, 140);
+constexpr ui::Colorref kTcGridColour = ui::Rgb(180, 180, 180);
+constexpr std::array<ui::Colorref, 3> kTcPhaseColours{ui::Rgb(149, 43, 0), ui::Rgb(0, 0, 0),
+                                                      ui::Rgb(106, 106, 106)};
+
+// The graph's free labels: the phase texts, then the switching times of the shown phase.
+constexpr int kTcPhaseLabels = 3;
+constexpr int kTcFallLabel = 12;
+constexpr int kTcRiseLabel = 13;
+constexpr int kTcDeltaLabel = 14;
+
+const std::wstring kTcNoValue = L"--.-";
+const std::array<std::wstring, 3> kTcSingleTitles{L"Dynamic Voltage [V]", L"Dynamic Current [A]",
+                                                  L"Dynamic Resistance [\u03A9]"};
+const std::array<std::wstring, 4> kTcAllTitles{L"Static Resistance [\u03A9]",
+                                               L"Dynamic Resistance  [\u03A9]",
+                                               L"Dynamic Current [A]", L"Dynamic Voltage [V]"};
+
+// The recording mode's criteria that have names of their own.
+constexpr float kTcHighAccuracy = 0.0003f;
+constexpr float kTcFast = 0.003f;
+
+// The list: its columns, and the switches of columns 0, 3, 4 and 5.
+enum TcColumn {
+    TC_COL_TIME,
+    TC_COL_TAP,
+    TC_COL_FALL,
+    TC_COL_RISE,
+    TC_COL_DELTA,
+    TC_COL_R,
+    TC_COL_TEMP
+};
+constexpr std::array<ResultColumn, 7> kTcColumns = {{
+    {{99, 94}, 0},
+    {{130, 130}},
+    {{90, 85}},
+    {{90, 85}, 1},
+    {{90, 85}, 2},
+    {{90, 85}, 3},
+    {{90, 75}},
+}};
+constexpr std::array<ColumnAlternative, 4> kTcSwitches{
+    ColumnAlternative::Second, ColumnAlternative::First, ColumnAlternative::First,
+    ColumnAlternative::First};
+constexpr ResultListTable kTcTable{
+    .columns = kTcColumns,
+    .switches = kTcSwitches,
+    .nDescriptionColumn = kNoColumn,
+    .nVisibleRows = 9,
+    .nRowHeight = 30,
+    .pFont = &g_aFont16,
+};
+
+int TcControlWinding() {
+    return theSetupData->GetTapControlWinding();
+}
+
+int TcTaps() {
+    const int w = TcControlWinding();
+    return w >= 0 && w < 3 && theDutData->HasTapChanger(w) ? theDutData->GetTapCount(w) : 0;
+}
+
+bool TcThreePhase() {
+    return theDutData->IsThreePhaseDut();
+}
+
+// A three-phase device lists a record's phases row by row.
+class CTCListStore final : public CResultListStore {
+public:
+    [[nodiscard]] int GetCount() const override {
+        return theMeasDataTC->GetCount() * (TcThreePhase() ? 3 : 1);
+    }
+    [[nodiscard]] std::wstring CellText(int entry, int column,
+                                        ColumnAlternative shown) const override {
+        const CMeasDataTC& store = *theMeasDataTC;
+        const int phases = TcThreePhase() ? 3 : 1;
+        const CTCRecord& r = store.GetRecord(entry / phases);
+        const int p = entry % phases;
+        const bool first = shown == ColumnAlternative::First;
+        switch (column) {
+            case TC_COL_TIME:
+                return FormatDateOrTime(r.phaseTime.at(static_cast<size_t>(p)),
+                                        first ? DateOrTime::Date : DateOrTime::Time);
+            case TC_COL_TAP:
+                return r.description.at(static_cast<size_t>(p));
+            case TC_COL_FALL:
+                return store.FormatFallTime(r, true, p);
+            case TC_COL_RISE:
+                return first ? store.FormatRiseTime(r, true, p)
+                             : store.FormatVoltageBefore(r, true, p);
+            case TC_COL_DELTA:
+                return first ? store.FormatDelta(r, true, p)
+                             : store.FormatCurrentBefore(r, true, p);
+            case TC_COL_R:
+                if (first) {
+                    return store.FormatResistanceBefore(r, true, p);
+                }
+                return theSetupData->GetTempCorrection() != 0
+                           ? store.FormatCorrResistanceBefore(r, p, 1)
+                           : std::wstring(L"--");
+            case TC_COL_TEMP:
+                return store.FormatTemperature(r, true, p);
+            default:
+                return {};
+        }
+    }
+    [[nodiscard]] CRecordIdentity Identity(int entry) const override {
+        const int phases = TcThreePhase() ? 3 : 1;
+        const CTCRecord& r = theMeasDataTC->GetRecord(entry / phases);
+        return CRecordIdentity(
+            std::array<int64_t, 5>{r.time, r.winding, r.fromTap, r.toTap, entry % phases});
+    }
+    // The corrected resistance names its reference temperature.
+    [[nodiscard]] std::wstring ColumnTitle(int column, std::wstring title) const override {
+        const size_t at = title.find(L'@');
+        if (column == TC_COL_R && at != std::wstring::npos) {
+            title.replace(at, 1, FormatSignificant(theSetupData->GetTempRef(), 259));
+        }
+        return title;
+    }
+};
+
+}  // namespace
+
+const ResultListTable& CAppTC::ListTable() {
+    return kTcTable;
+}
+
+std::unique_ptr<CResultListStore> CAppTC::MakeListStore() {
+    return std::make_unique<CTCListStore>();
+}
+
+bool CAppTC::IsConfigurationSupported() {
+    const int w = TcControlWinding();
+    return theDutData->GetConnection(0) != CONNECTION_ARBITRARY && w >= 0 && w <= 2;
+}
+
+int CAppTC::GetSequencePosition(const CTCRecord& record) {
+    const CDutData& dut = *theDutData;
+    const int w = record.winding;
+    const int n = dut.GetApproachableTapCount(w);
+    if (record.toTap > record.fromTap) {
+        int passed = 0;
+        for (int t = 0; t < record.fromTap; ++t) {
+            passed += dut.IsTapApproachable(w, t) ? 0 : 1;
+        }
+        return record.fromTap - passed;
+    }
+    int above = 0;
+    for (int t = record.fromTap; t < dut.GetTapCount(w); ++t) {
+        above += dut.IsTapApproachable(w, t) ? 1 : 0;
+    }
+    return n - 2 + above;
+}
+
+// --- Creation.
+
+bool CAppTC::OnInitDialog() {
+    const bool focus = CAppDialog::OnInitDialog();
+    SetupControls();
+    SetupGraph();
+    RefreshAll();
+    return focus;
+}
+
+void CAppTC::BindControls() {
+    Bind(kTcGraph, m_graph);
+    Bind(kTcRecording, m_recording);
+    for (size_t i = 0; i < m_values.size(); ++i) {
+        Bind(kTcValueIds[i], m_values[i]);
+    }
+    Bind(kTcLowerTap, m_lowerTap);
+    Bind(kTcUpperTap, m_upperTap);
+    Bind(kTcArrow, m_arrow);
+    Bind(kTcPhaseText, m_phaseText);
+    Bind(kTcNotAvailable, m_notAvailable);
+    Bind(kTcRefTemp, m_refTemp);
+    Bind(kTcActTemp, m_actTemp);
+    Bind(kTcListTitles, m_listTitles);
+    Bind(kTcStepUp, m_stepUp);
+    Bind(kTcStepDown, m_stepDown);
+    Bind(kTcCurveChoice, m_curveChoice);
+    Bind(kTcZoom, m_zoom);
+    Bind(kTcList, m_list);
+}
+
+void CAppTC::SetupControls() {
+    for (size_t i = 0; i < m_values.size(); ++i) {
+        m_values[i].SetFont(g_aFont16Bold[1]);
+    }
+    for (ui::Static* label :
+         {&m_lowerTap, &m_upperTap, &m_phaseText, &m_notAvailable, &m_refTemp, &m_actTemp}) {
+        label->SetFont(g_aFont16Bold[1]);
+    }
+    m_recording.SetFont(g_aFont16[1]);
+    m_stepUp.SetupSize(40, 40, 1, 0, 0, 0, 0, 0, kTcBitmapUp, 2, 0, 0, 0);
+    m_stepDown.SetupSize(40, 40, 1, 0, 0, 0, 0, 0, kTcBitmapDown, 2, 0, 0, 0);
+    m_zoom.SetupSize(40, 40, 1, 0, 0, 0, 0, 0, kTcBitmapZoom, 2, 0, 0, 0);
+    m_curveChoice.SetupSize(30, 195, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    (void)SplitText(m_recording.Text(), m_astrRecording, L'\u00A4');
+    m_strRefFormat = m_refTemp.Text();
+    m_strActFormat = m_actTemp.Text();
+    m_results = std::make_unique<CResultList>(*this, m_list, ListTable(), MakeListStore(),
+                                              [this] { return AutoSave(); });
+    m_results->Init(m_listTitles.Text());
+    SetResultList(*m_results);
+}
+
+void CAppTC::SetupGraph() {
+    CQMGraph& g = m_graph;
+    g.SetFrameRect(0, 0, 639, 260);
+    g.SetFrameColor(kTcGraphBack);
+    g.SetPlotColor(ui::Rgb(255, 255, 255));
+    g.SetPlotRect(45, 10, 560, 200);
+    g.SetTitle(L"");
+    g.SetTitleVisible(false);
+    const auto axis = [](CGraphAxis& a) {
+        a.SetLineColor(kTcAxisColour);
+        a.SetLineWidth(1);
+        a.SetTickColor(kTcAxisColour);
+        a.SetTickWidth(1);
+        a.SetTickLength(5);
+        a.SetTickCount(5);
+        a.SetLabelGap(1);
+        a.SetTickLabelColor(kTcAxisColour);
+        a.SetTickLabelBkColor(kTcGraphBack);
+        a.SetTickLabelBkMode(2);
+        a.SetTickLabelVisible(true);
+        a.SetTickLabelFont(g_aFont14[1]);
+        a.SetTitleTextColor(kTcAxisColour);
+        a.SetTitleBkColor(kTcGraphBack);
+        a.SetTitleBkMode(2);
+        a.SetTitleFont(g_aFont14[1]);
+        a.SetGridWidth(1);
+        a.SetGridStyle(1);
+        a.SetGridColor(kTcGridColour);
+    };
+    CGraphAxis& x = g.XAxis();
+    axis(x);
+    x.SetOrientation(0);
+    x.SetTickLabelAlign(4);
+    x.SetTitle(L"Time");
+    x.SetTitleX(300);
+    x.SetTitleY(235);
+    x.SetTitleVisible(true);
+    x.SetGridDirection(0);
+    x.SetGridLineCount(4);
+    CGraphAxis& y = g.YAxis(0);
+    axis(y);
+    y.SetOrientation(1);
+    y.SetTickLabelAlign(6);
+    y.SetTickLabelFormat(0);
+    y.SetStepMode(0);
+    y.SetGridDirection(1);
+    y.SetGridLineCount(5);
+    g.SetYMaxFactor(0, 1.1f);
+    g.SetYMinFactor(0, 0.9f);
+    g.SetYAxisCount(1);
+    g.SetAdoptAxisRange(false);
+    g.SetCurveCount(kTcPhaseLabels);
+    for (int k = 0; k < kTcPhaseLabels; ++k) {
+        CGraphCurve& curve = g.Curve(k);
+        curve.SetColor(kTcPhaseColours.at(static_cast<size_t>(k)));
+        curve.SetWidth(2);
+        curve.SetMarkers(false);
+        curve.SetVisible(true);
+        curve.SetAxis(0);
+        g.SetLabelPos(k, 54, 156 + 17 * k);
+        g.SetLabelTextColor(k, kTcPhaseColours.at(static_cast<size_t>(k)));
+        g.SetLabelFont(k, g_aFont14Bold[1]);
+    }
+    struct Fixed {
+        int label;
+        const wchar_t* text;
+        int x;
+        int y;
+        bool small;
+    };
+    constexpr std::array<Fixed, 9> kFixed{{{3, L"t", 460, 153, false},
+                                           {4, L"Fall", 467, 160, true},
+                                           {5, L"=", 496, 153, false},
+                                           {6, L"t", 460, 170, false},
+                                           {7, L"Rise", 467, 177, true},
+                                           {8, L"=", 496, 170, false},
+                                           {9, L"I", 460, 187, false},
+                                           {10, L"Delta", 467, 194, true},
+                                           {11, L"=", 496, 187, false}}};
+    for (const Fixed& f : kFixed) {
+        g.SetLabelText(f.label, f.text);
+        g.SetLabelPos(f.label, f.x, f.y);
+        g.SetLabelFont(f.label, f.small ? g_aFont10[1] : g_aFont14[1]);
+    }
+    for (int label = kTcFallLabel; label <= kTcDeltaLabel; ++label) {
+        g.SetLabelPos(label, 580, 153 + 17 * (label - kTcFallLabel));
+        g.SetLabelAlign(label, 1);
+        g.SetLabelFont(label, g_aFont14[1]);
+    }
+    for (int label = 0; label < CQMGraph::kLabels; ++label) {
+        g.SetLabelBkColor(label, ui::Rgb(255, 255, 255));
+        g.SetLabelBkMode(label, 2);
+        if (label >= kTcPhaseLabels) {
+            g.SetLabelTextColor(label, kTcPhaseColours[0]);
+        }
+        g.SetLabelVisible(label, false);
+    }
+    g.ClearAll();
+    g.RescaleAndDraw();
+}
+
+void CAppTC::RefreshAll() {
+    NormalizeTapPair();
+    ShowTestCurrent();
+    ShowRecordingMode();
+    ShowTemperatures();
+    ShowPhaseText();
+    ShowStoredValues();
+    m_results->Refresh();
+    LayoutView();
+}
+
+// --- The visible controls.
+
+void CAppTC::LayoutView() {
+    const bool supported = IsConfigurationSupported();
+    const bool list = g_nViewMode == VIEW_LIST;
+    const bool all = g_nViewMode == VIEW_CURVE;
+    const bool taps = supported && TcTaps() >= 2;
+    m_notAvailable.SetVisible(!supported);
+    m_list.SetVisible(supported && list);
+    m_graph.SetVisible(supported && !list);
+    m_curveChoice.SetVisible(supported && !list);
+    m_zoom.SetVisible(false);
+    m_recording.SetVisible(supported);
+    for (size_t i = 0; i < kTcSymbolIds.size(); ++i) {
+        if (ui::Window* symbol = FindDescendant(kTcSymbolIds[i])) {
+            symbol->SetVisible(supported);
+        }
+        m_values[i].SetVisible(supported);
+    }
+    m_stepUp.SetVisible(taps);
+    m_stepDown.SetVisible(taps);
+    m_lowerTap.SetVisible(taps && !list && !all);
+    m_upperTap.SetVisible(taps && !list && !all);
+    m_arrow.SetVisible(taps && !list && !all);
+    m_phaseText.SetVisible(supported && all);
+    UpdateTapButtons();
+    if (supported && !list) {
+        ShowCurves();
+    }
+    Invalidate();
+}
+
+void CAppTC::UpdateTapButtons() {
+    ShowTapNames();
+    const bool busy = theMeasStatus->IsBusy();
+    if (g_nViewMode == VIEW_CURVE) {
+        m_stepUp.SetEnabled(TcThreePhase() && !busy && m_nShownPhase < 2);
+        m_stepDown.SetEnabled(TcThreePhase() && !busy && m_nShownPhase > 0);
+        return;
+    }
+    const bool single = g_nViewMode != VIEW_LIST;
+    m_stepDown.SetEnabled(single && !busy && m_nLowerTap != LowestPairTap());
+    m_stepUp.SetEnabled(single && !busy && m_nUpperTap < HighestPairTap());
+}
+
+// --- The labels.
+
+void CAppTC::ShowTapNames() {
+    const int w = TcControlWinding();
+    const CDutData& dut = *theDutData;
+    m_lowerTap.SetText(TcTaps() >= 2 ? dut.GetTapLabel(w, m_nLowerTap) : std::wstring());
+    m_upperTap.SetText(TcTaps() >= 2 ? dut.GetTapLabel(w, m_nUpperTap) : std::wstring());
+    m_arrow.SetBitmap(m_bDirectionUp != 0 ? kTcBitmapArrowUp : kTcBitmapArrowDown);
+}
+
+void CAppTC::ShowPhaseText() {
+    CMeasDataTC& store = *theMeasDataTC;
+    const int w = TcControlWinding();
+    const bool supported = IsConfigurationSupported();
+    if (supported) {
+        store.GetPhaseTexts(w, theDutData->GetConnection(w));
+    }
+    m_phaseText.SetText(supported ? store.GetPhaseText(m_nShownPhase) : std::wstring());
+}
+
+void CAppTC::ShowTestCurrent() {
+    const int w = TcControlWinding();
+    m_values[0].SetText(w >= 0 && w < 3 ? theSetupData->FormatTcCurrent(w) : kTcNoValue);
+}
+
+void CAppTC::ShowRecordingMode() {
+    const CSetupData& setup = *theSetupData;
+    std::wstring text = m_astrRecording[0];
+    const float criterion = setup.GetResolutionTC();
+    if (setup.GetAutoRecordingTC() == 0) {
+        text += m_astrRecording[4];
+    } else if (criterion <= kTcHighAccuracy) {
+        text += m_astrRecording[1];
+    } else if (criterion >= kTcFast) {
+        text += m_astrRecording[2];
+    } else {
+        text += m_astrRecording[3] + FormatSignificant(criterion, 0x102) + L" %/sec";
+    }
+    m_recording.SetText(text);
+}
+
+void CAppTC::ShowTemperatures() {
+    const CSetupData& setup = *theSetupData;
+    const std::wstring reference =
+        setup.GetTempCorrection() != 0 ? setup.FormatTempRef(true, true) : kTcNoValue;
+    m_refTemp.SetText(plat::Sprintf(m_strRefFormat, reference.c_str()));
+    m_actTemp.SetText(
+        plat::Sprintf(m_strActFormat, theMeasDataTC->FormatCorrectionTemperature().c_str()));
+}
+
+void CAppTC::ShowStoredValues() {
+    const CMeasDataTC& store = *theMeasDataTC;
+    const int record = store.FindRecord(TcControlWinding(), FromTap(), ToTap());
+    if (record < 0) {
+        for (size_t i = 1; i < m_values.size(); ++i) {
+            m_values[i].SetText(kTcNoValue);
+        }
+        return;
+    }
+    const CTCRecord& r = store.GetRecord(record);
+    m_values[1].SetText(store.FormatVoltageBefore(r, false, m_nShownPhase));
+    m_values[2].SetText(store.FormatCurrentBefore(r, false, m_nShownPhase));
+    m_values[3].SetText(store.FormatResistanceBefore(r, false, m_nShownPhase));
+}
+
+void CAppTC::ShowLiveValues() {
+    const CMeasDataTC& store = *theMeasDataTC;
+    const int w = TcControlWinding();
+    if (w < 0 || w > 2) {
+        for (size_t i = 1; i < m_values.size(); ++i) {
+            m_values[i].SetText(L"");
+        }
+        return;
+    }
+    // Winding 2 shares the second channel's voltage and current and has the third resistance.
+    const int channel = w == 2 ? 1 : w;
+    m_values[1].SetText(store.FormatLiveVoltage(channel));
+    m_values[2].SetText(store.FormatLiveCurrent(channel));
+    m_values[3].SetText(store.FormatLiveResistance(w));
+}
+
+// --- The curves.
+
+void CAppTC::ShowCurves() {
+    CQMGraph& g = m_graph;
+    CMeasDataTC& store = *theMeasDataTC;
+    const bool supported = IsConfigurationSupported();
+    if (supported) {
+        store.GetPhaseTexts(TcControlWinding(), theDutData->GetConnection(TcControlWinding()));
+    }
+    for (int p = 0; p < kTcPhaseLabels; ++p) {
+        g.SetLabelText(p, supported ? store.GetPhaseText(p) : std::wstring());
+    }
+    for (int label = 0; label < CQMGraph::kLabels; ++label) {
+        g.SetLabelVisible(label, false);
+    }
+    CGraphAxis& x = g.XAxis();
+    if (g_nViewMode == VIEW_CURVE) {
+        const int n = theDutData->GetApproachableTapCount(TcControlWinding());
+        g.SetXMinFixed(true);
+        g.SetXMaxFixed(true);
+        g.SetXMinValue(0.0f);
+        g.SetXMaxValue(static_cast<float>(std::max(2 * (n - 1), 1)));
+        g.SetXMinTicks(2);
+        g.SetXMaxTicks(18);
+        x.SetTitle(L"Tap Changer Position");
+        x.SetTickLabelFormat(8);
+        x.SetStepMode(2);
+        m_curveChoice.SetText(kTcAllTitles.at(static_cast<size_t>(m_nAllCurveKind)));
+        LoadAllCurves();
+    } else {
+        g.SetXMinFixed(false);
+        g.SetXMaxFixed(true);
+        g.SetXMaxValue(static_cast<float>(TC_POINTS) / TC_SAMPLE_RATE);
+        g.SetXMinTicks(4);
+        g.SetXMaxTicks(18);
+        x.SetTitle(L"Time");
+        x.SetTickLabelFormat(7);
+        x.SetStepMode(1);
+        m_curveChoice.SetText(kTcSingleTitles.at(static_cast<size_t>(m_nSingleCurveKind)));
+        LoadSingleCurves(store.FindRecord(TcControlWinding(), FromTap(), ToTap()));
+    }
+    g.RescaleAndDraw();
+}
+
+void CAppTC::LoadSingleCurves(int record) {
+    CQMGraph& g = m_graph;
+    const CMeasDataTC& store = *theMeasDataTC;
+    g.ClearAll();
+    if (record < 0) {
+        return;
+    }
+    const CTCRecord& r = store.GetRecord(record);
+    for (int k = 0; k < TC_PHASES; ++k) {
+        const auto pk = static_cast<size_t>(k);
+        if (r.curveValid[pk] == 0) {
+            continue;
+        }
+        g.SetLabelVisible(k, true);
+        bool penUp = true;
+        for (size_t j = 0; j < r.curve[pk].Held(); ++j) {
+            const CTCPoint& point = r.curve[pk][j];
+            // Where the current has stopped the resistance is not defined: a gap.
+            if (m_nSingleCurveKind == 2 && IsCurrentStopped(point.current, r.testCurrent)) {
+                penUp = true;
+                continue;
+            }
+            const float y = m_nSingleCurveKind == 0   ? point.voltage
+                            : m_nSingleCurveKind == 1 ? point.current
+                                                      : point.voltage / point.current;
+            g.AddPoint(k, static_cast<float>(j) / TC_SAMPLE_RATE, y, penUp);
+            penUp = false;
+        }
+    }
+    const int p = m_nShownPhase;
+    const bool captured = r.curveValid.at(static_cast<size_t>(p)) != 0;
+    g.SetLabelText(kTcFallLabel, captured ? store.FormatFallTime(r, false, p) : std::wstring());
+    g.SetLabelText(kTcRiseLabel, captured ? store.FormatRiseTime(r, false, p) : std::wstring());
+    g.SetLabelText(kTcDeltaLabel, captured ? store.FormatDelta(r, false, p) : std::wstring());
+    for (int label = kTcPhaseLabels; label < CQMGraph::kLabels; ++label) {
+        g.SetLabelTextColor(label, kTcPhaseColours.at(static_cast<size_t>(p)));
+        g.SetLabelVisible(label, captured);
+    }
+}
+
+void CAppTC::LoadAllCurves() {
+    CQMGraph& g = m_graph;
+    const CMeasDataTC& store = *theMeasDataTC;
+    g.ClearAll();
+    const int count = store.GetCount();
+    // Thinned so that the points of all transitions fit into one curve of the graph.
+    const int step = count + 1;
+    for (int i = 0; i < count; ++i) {
+        const CTCRecord& r = store.GetRecord(i);
+        if (r.winding == TcControlWinding()) {
+            PlotTransition(r, step);
+        }
+    }
+    g.SetLabelVisible(m_nShownPhase, true);
+}
+
+void CAppTC::PlotTransition(const CTCRecord& r, int step) {
+    CQMGraph& g = m_graph;
+    const int p = m_nShownPhase;
+    const auto pp = static_cast<size_t>(p);
+    const auto x = static_cast<float>(GetSequencePosition(r));
+    if (m_nAllCurveKind == 0) {
+        if (r.beforeValid[pp] != 0 && r.afterValid[pp] != 0) {
+            g.AddPoint(p, x, r.rBefore[pp], true);
+            g.AddPoint(p, x + 0.5f, r.rBefore[pp], false);
+            g.AddPoint(p, x + 0.5f, r.rAfter[pp], false);
+            g.AddPoint(p, x + 1.0f, r.rAfter[pp], false);
+        }
+        return;
+    }
+    bool penUp = true;
+    const TcCurve& curve = r.curve[pp];
+    for (size_t j = 0; j < curve.Held(); j += static_cast<size_t>(step)) {
+        const CTCPoint& point = curve[j];
+        if (m_nAllCurveKind == 1 && IsCurrentStopped(point.current, r.testCurrent)) {
+            penUp = true;
+            continue;
+        }
+        const float y = m_nAllCurveKind == 1   ? point.voltage / point.current
+                        : m_nAllCurveKind == 2 ? point.current
+                                               : point.voltage;
+        g.AddPoint(p, x + static_cast<float>(j) / static_cast<float>(TC_POINTS), y, penUp);
+        penUp = false;
+    }
+}
+
+void CAppTC::ChooseNextCurveKind() {
+    if (g_nViewMode == VIEW_CURVE) {
+        m_nAllCurveKind = (m_nAllCurveKind + 1) % static_cast<int>(kTcAllTitles.size());
+    } else {
+        m_nSingleCurveKind = (m_nSingleCurveKind + 1) % static_cast<int>(kTcSingleTitles.size());
+    }
+    ShowCurves();
+}
+
+// --- The shown transition.
+
+int CAppTC::LowestPairTap() {
+    return theDutData->IsTapApproachable(TcControlWinding(), 0) ? 0 : 1;
+}
+
+int CAppTC::HighestPairTap() {
+    const int n = TcTaps();
+    return theDutData->IsTapApproachable(TcControlWinding(), n - 1) ? n - 1 : n - 2;
+}
+
+void CAppTC::NormalizeTapPair() {
+    if (TcTaps() < 2) {
+        return;
+    }
+    const int low = LowestPairTap();
+    const int high = HighestPairTap();
+    const auto approachable = [](int tap) {
+        return theDutData->IsTapApproachable(TcControlWinding(), tap);
+    };
+    m_nLowerTap = std::clamp(m_nLowerTap, low, std::max(low, high - 1));
+    if (!approachable(m_nLowerTap)) {
+        --m_nLowerTap;
+    }
+    m_nLowerTap = std::max(m_nLowerTap, low);
+    m_nUpperTap = m_nLowerTap + 1 + (approachable(m_nLowerTap + 1) ? 0 : 1);
+    if (m_nUpperTap > high) {
+        m_nUpperTap = high;
+        m_nLowerTap = high - 1 - (approachable(high - 1) ? 0 : 1);
+    }
+}
+
+void CAppTC::StepShownTransition(int direction) {
+    if (theMeasStatus->IsBusy() || TcTaps() < 2) {
+        return;
+    }
+    const auto approachable = [](int tap) {
+        return theDutData->IsTapApproachable(TcControlWinding(), tap);
+    };
+    const int lower = m_nLowerTap;
+    const int upper = m_nUpperTap;
+    if (direction > 0 && m_nUpperTap < HighestPairTap()) {
+        m_nLowerTap = m_nUpperTap;
+        m_nUpperTap += approachable(m_nUpperTap + 1) ? 1 : 2;
+        if (m_nUpperTap > HighestPairTap()) {
+            m_nLowerTap = lower;
+            m_nUpperTap = upper;
+        }
+    } else if (direction < 0 && m_nLowerTap > LowestPairTap()) {
+        m_nUpperTap = m_nLowerTap;
+        m_nLowerTap -= approachable(m_nLowerTap - 1) ? 1 : 2;
+        if (m_nLowerTap < LowestPairTap()) {
+            m_nLowerTap = lower;
+            m_nUpperTap = upper;
+        }
+    }
+    theMeasDataTC->SetTransition(FromTap(), ToTap());
+    UpdateTapButtons();
+    ShowCurves();
+    ShowStoredValues();
+}
+
+void CAppTC::ReverseShownTransition() {
+    if (theMeasStatus->IsBusy()) {
+        return;
+    }
+    ToggleDirection();
+    theMeasDataTC->SetTransition(FromTap(), ToTap());
+    ShowTapNames();
+    ShowCurves();
+    ShowStoredValues();
+}
+
+// --- The messages.
+
+void CAppTC::OnCommand(int controlId, int code, ui::WindowId from) {
+    switch (controlId) {
+        case kTcStepUp:
+        case kTcStepDown:
+            if (g_nViewMode == VIEW_CURVE) {
+                if (!theMeasStatus->IsBusy()) {
+                    m_nShownPhase = std::clamp(m_nShownPhase + (controlId == kTcStepUp ? 1 : -1), 0,
+                                               TcThreePhase() ? 2 : 0);
+                    ShowPhaseText();
+                    UpdateTapButtons();
+                    ShowCurves();
+                    ShowStoredValues();
+                }
+            } else {
+                StepShownTransition(controlId == kTcStepUp ? 1 : -1);
+            }
+            return;
+        case kTcCurveChoice:
+            ChooseNextCurveKind();
+            return;
+        case kTcLowerTap:
+        case kTcUpperTap:
+        case kTcArrow:
+            ReverseShownTransition();
+            return;
+        default:
+            CAppDialog::OnCommand(controlId, code, from);
+            return;
+    }
+}
+
+ui::CtlColor CAppTC::OnCtlColor(ui::Dc& dc, ui::Window& control) {
+    if (&control == &m_phaseText) {
+        dc.SetTextColor(kTcPhaseColours.at(static_cast<size_t>(m_nShownPhase)));
+        return {};
+    }
+    return CAppDialog::OnCtlColor(dc, control);
+}
+
+void CAppTC::OnNewTest(int kind) {
+    CAppDialog::OnNewTest(kind);
+    m_nLowerTap = 0;
+    m_nUpperTap = 1;
+    m_bDirectionUp = 1;
+    m_nShownPhase = 0;
+    SetResumable(false);
+    RefreshAll();
+}
+
+void CAppTC::OnDutChanged(uintptr_t what, intptr_t item) {
+    RefreshAll();
+}
+
+void CAppTC::OnDataChanged(uintptr_t what, intptr_t item) {
+    if (what == DATA_SETTINGS) {
+        SetResumable(false);
+    }
+    RefreshAll();
+}
+
+void CAppTC::OnViewModeChanged() {
+    LayoutView();
+}
+
+void CAppTC::RefreshValues() {
+    m_results->RefreshAndScroll();
+    ShowStoredValues();
+    UpdateTapButtons();
+    if (g_nViewMode != VIEW_LIST && IsConfigurationSupported()) {
+        ShowCurves();
+    }
+}
+
+void CAppTC::AfterBusyChanged() {
+    UpdateTapButtons();
+}

@@ -1,0 +1,163 @@
+// The tap changer test in the whole program on the simulator: the YNd11 preset's on-load tap
+// changer switched by the instrument from its first tap to its last, every change captured and
+// analysed, a diverter that interrupts the current found out, the curves kept in the test file,
+// and the run driven over the remote control.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "apps/resistance/AppTC.h"
+#include "instrument/AdcChannel.h"
+#include "instrument/MeasStatus.h"
+#include "instrument/MeasSystem.h"
+#include "shell/ProgramState.h"
+#include "testrecord/LiveTest.h"
+#include "testrecord/SetupData.h"
+#include "testrecord/TestData.h"
+#include "tests/program/ResistanceProgram.h"
+#include "tests/program/SavedTest.h"
+
+namespace program_test {
+namespace {
+
+constexpr int kTcStartKey = 1;
+constexpr int kTcLastTap = 16;
+// Taps 1 to 4: three changes tell as much of a faulty diverter.
+constexpr int kTcShortRange = 3;
+// From the old main contact parting to the new one making: the transition resistors carry the
+// current for 10 + 20 + 10 ms.
+constexpr float kDiverterSeconds = 0.040f;
+// The store counts a capture's points at its own sample rate; the converters take them at theirs.
+constexpr float kTcSamplesOfDiverter = kDiverterSeconds * static_cast<float>(ADC_SAMPLE_RATE);
+constexpr float kTcOnsetSamples = 6.0f;
+
+// What the tests compare of a stored transition.
+struct TcTransition {
+    int from = -1;
+    int to = -1;
+    bool captured = false;
+    bool complete = false;
+    float fall = 0.0f;
+    bool interrupted = false;
+    int points = 0;
+};
+
+std::vector<TcTransition> TransitionsOf(const CMeasDataTC& store) {
+    std::vector<TcTransition> out;
+    for (int i = 0; i < store.GetCount(); ++i) {
+        const CTCRecord& r = store.GetRecord(i);
+        out.push_back({r.fromTap, r.toTap, r.curveValid[0] != 0,
+                       r.beforeValid[0] != 0 && r.afterValid[0] != 0, r.tFall[0],
+                       CAppTC::IsInterrupted(r, 0), static_cast<int>(r.curve[0].Held())});
+    }
+    return out;
+}
+
+class TapChangerRun : public ResistanceRun {
+protected:
+    explicit TapChangerRun(std::string_view scenario, bool remote = false)
+        : ResistanceRun(scenario, remote) {}
+
+    void SetUp() override {
+        ResistanceRun::SetUp();
+        ASSERT_NO_FATAL_FAILURE(LoadPreset(L"ynd11_oltc"));
+        // Its button lies at the end of the application column.
+        d.Click(Ctl(kScrollDown));
+        d.Click(Ctl(kScrollDown));
+        d.Click(Ctl(kAppButtons[APP_TC]));
+        ASSERT_EQ(d.Read<int>([] { return g_nActiveApp; }), APP_TC);
+        PrepareRange();
+    }
+    // Taps 1 to 17 upwards on phase A of the HV winding, the tap changer at its first tap and
+    // switched by the instrument.
+    void PrepareRange(int lastTap = kTcLastTap) {
+        SetTap(0);
+        d.Do([lastTap] {
+            CSetupData& setup = *theSetupData;
+            setup.SetTapControlWinding(0);
+            setup.SetRemoteControlled(1);
+            setup.SetAllTapsFrom(0);
+            setup.SetAllTapsTo(lastTap);
+            setup.SetTcTapsUp(1);
+            setup.SetTcTapsDown(0);
+            setup.SetTcPhase(1, 0);
+            setup.SetTcPhase(0, 1);
+            setup.SetTcPhase(0, 2);
+        });
+        d.Broadcast(WM_DATA_CHANGED, DATA_SETTINGS, 0);
+    }
+    std::vector<TcTransition> Transitions() {
+        return d.Read<std::vector<TcTransition>>([] { return TransitionsOf(*theMeasDataTC); });
+    }
+    std::vector<TcTransition> SavedTransitions() {
+        return ReadAutoSavedTest<std::vector<TcTransition>>(
+            d, [](CTestData& held) { return TransitionsOf(held.GetMeasDataTC()); });
+    }
+    void ExpectEveryTransitionUp(const std::vector<TcTransition>& stored, int lastTap,
+                                 bool interrupted) {
+        ASSERT_EQ(stored.size(), static_cast<size_t>(lastTap));
+        for (int i = 0; i < lastTap; ++i) {
+            const TcTransition& t = stored[static_cast<size_t>(i)];
+            SCOPED_TRACE(testing::Message() << "transition " << i + 1 << " -> " << i + 2);
+            EXPECT_EQ(t.from, i);
+            EXPECT_EQ(t.to, i + 1);
+            EXPECT_TRUE(t.captured);
+            EXPECT_TRUE(t.complete);
+            EXPECT_EQ(t.points, TC_POINTS);
+            EXPECT_EQ(t.interrupted, interrupted);
+            if (!interrupted) {
+                // The analysis sees the dip once the current has left its band of 2 % around
+                // the level before, a few samples after the main contact parted.
+                const float samples = t.fall * TC_SAMPLE_RATE;
+                EXPECT_LE(samples, kTcSamplesOfDiverter + 1.0f);
+                EXPECT_GE(samples, kTcSamplesOfDiverter - kTcOnsetSamples);
+            }
+        }
+    }
+};
+
+class HealthyTapChanger : public TapChangerRun {
+protected:
+    HealthyTapChanger() : TapChangerRun("preset=ynd11_oltc\noltc.position=1\n") {}
+};
+
+// Every change from tap 1 to tap 17 is captured: the current dips for as long as the transition
+// resistors carry it and never stops; the test file keeps the curves.
+TEST_F(HealthyTapChanger, CapturesEveryTransitionFromTheFirstTapToTheLast) {
+    d.Click(Key(kTcStartKey));
+    ASSERT_NO_FATAL_FAILURE(ConfirmSequenceStart());
+    ASSERT_TRUE(RunToTheEnd(3'600'000));
+    ASSERT_NO_FATAL_FAILURE(ExpectEveryTransitionUp(Transitions(), kTcLastTap, false));
+    EXPECT_EQ(d.Read<int>([] { return theMeasStatus->GetTap(0); }), kTcLastTap);
+    EXPECT_TRUE(OutputsOff());
+    ASSERT_NO_FATAL_FAILURE(ExpectEveryTransitionUp(SavedTransitions(), kTcLastTap, false));
+    // The three views after the run, to look at.
+    for (const auto& [mode, name] :
+         {std::pair{VIEW_DEFAULT, "tap-changer-single"}, std::pair{VIEW_CURVE, "tap-changer-all"},
+          std::pair{VIEW_LIST, "tap-changer-list"}}) {
+        d.Do([mode = mode] { g_nViewMode = mode; });
+        d.Broadcast(WM_VIEW_MODE_CHANGED, 0, 0);
+        Shoot(name);
+    }
+}
+
+class InterruptingTapChanger : public TapChangerRun {
+protected:
+    InterruptingTapChanger()
+        : TapChangerRun("preset=ynd11_oltc\noltc.position=1\noltc.interruption_ms=15\n") {}
+};
+
+// A diverter that opens the winding instead of bridging the taps: every change shows the
+// current stopped.
+TEST_F(InterruptingTapChanger, FindsTheCurrentInterruptedAtEveryChange) {
+    PrepareRange(kTcShortRange);
+    d.Click(Key(kTcStartKey));
+    ASSERT_NO_FATAL_FAILURE(ConfirmSequenceStart());
+    ASSERT_TRUE(RunToTheEnd(3'600'000));
+    ASSERT_NO_FATAL_FAILURE(ExpectEveryTransitionUp(Transitions(), kTcShortRange, true));
+}
+
+}  // namespace
+}  // namespace program_test
