@@ -128,11 +128,14 @@ TEST(FileMgrKillTest, ALanguageUpdateKilledAtAnyMomentLeavesTheOldFileOrTheNewOn
         {.rounds = 40,
          .seed = 11,
          .maxLifeUs = static_cast<int>(took.count()) * 5 / 4 + 1,
-         .wholeRounds = std::uniform_int_distribution<unsigned>(1, 1)},
+         // Some children are killed once the update has ended, whatever the machine's load:
+         // the kills then fall on both sides of the rename however slow the children run.
+         .wholeRounds = std::uniform_int_distribution<unsigned>(1, 2)},
         [](int progress) {
             const char ready = 1;
             (void)::write(progress, &ready, 1);
             (void)CLangTable::ConvertFile(kLanguageFile, L"Deutsch");
+            (void)::write(progress, &ready, 1);
         },
         [&] {
             ASSERT_TRUE(data.root.Prepare());
