@@ -16,6 +16,7 @@
 #include "testrecord/LiveTest.h"
 #include "testrecord/SetupData.h"
 #include "testrecord/TestData.h"
+#include "tests/program/RemoteRunClient.h"
 #include "tests/program/ResistanceProgram.h"
 #include "tests/program/SavedTest.h"
 
@@ -157,6 +158,36 @@ TEST_F(InterruptingTapChanger, FindsTheCurrentInterruptedAtEveryChange) {
     ASSERT_NO_FATAL_FAILURE(ConfirmSequenceStart());
     ASSERT_TRUE(RunToTheEnd(3'600'000));
     ASSERT_NO_FATAL_FAILURE(ExpectEveryTransitionUp(Transitions(), kTcShortRange, true));
+}
+
+class RemoteTapChanger : public TapChangerRun {
+protected:
+    RemoteTapChanger() : TapChangerRun("preset=ynd11_oltc\noltc.position=1\n", true) {}
+    RemoteRunClient m_client{d};
+};
+
+// A client may stop the walk over the taps that the operator started at the instrument, but its
+// MEAS:Start starts none: the tap changer test starts only from its own Start key.
+TEST_F(RemoteTapChanger, MeasStopEndsTheWalkAndMeasStartStartsNone) {
+    ASSERT_TRUE(m_client.Connect(m_program.RemotePort()));
+    d.Click(Key(kTcStartKey));
+    ASSERT_NO_FATAL_FAILURE(ConfirmSequenceStart());
+    ASSERT_TRUE(m_program.RunUntil([] { return theMeasDataTC->GetCount() >= 1; }, 600'000));
+    m_client.Set("REN");
+    m_client.Set("MEAS:Stop");
+    ASSERT_TRUE(RunToTheEnd(120'000));
+    EXPECT_EQ(m_client.Ask("Testing?\r\n"), "0\r\n");
+    EXPECT_TRUE(OutputsOff());
+    const size_t stored = Transitions().size();
+    EXPECT_LT(stored, static_cast<size_t>(kTcLastTap)) << "the walk ended early";
+
+    m_client.Set("MEAS:App TCT");
+    m_client.Set("RemoteToLocal");
+    EXPECT_EQ(d.Read<int>([] { return g_nActiveApp; }), APP_TC);
+    m_client.Set("MEAS:Start");
+    d.Advance(2000);
+    EXPECT_EQ(m_client.Ask("Testing?\r\n"), "0\r\n");
+    EXPECT_EQ(Transitions().size(), stored);
 }
 
 }  // namespace
