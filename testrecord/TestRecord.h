@@ -45,7 +45,8 @@ void ResetResultsOf(const CTestStores& stores);
 // readers never fail: what a document lacks takes the readers' defaults.
 
 // Whether an XML document is read as a whole test or as the template, which takes only the
-// definition's specification and the settings without their tap-control part.
+// definition's Specification page (the windings and their tap changers) and the settings other
+// than the tap-control ones.
 enum class XmlTestMode { Test, Template };
 
 // The top element of an XML test into the parts: its attributes "Created" and "Saved" (0 when

@@ -99,7 +99,7 @@ TEST_F(TestRecordXmlTest, EveryPartOfATestReachesItsPlaceAndNoOtherResultsRemain
     EXPECT_EQ(m_test.GetMeasDataVGD().GetRecord(0).text, L"OS:US");
 }
 
-TEST_F(TestRecordXmlTest, ATemplateTakesTheSpecificationAndTheSettingsOnly) {
+TEST_F(TestRecordXmlTest, ATemplateTakesTheDefinitionsSpecificationPageAndTheSettingsOnly) {
     const Counts before = CountsOf(m_test);
     Read(kWholeTest, XmlTestMode::Template);
     EXPECT_EQ(m_test.GetDutData().GetSerialNumber(), L"");
