@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -21,6 +23,7 @@
 #include "foundation/NumberText.h"
 #include "foundation/SerialPrinter.h"
 #include "foundation/TextUtil.h"
+#include "foundation/ui/MsgDlg.h"
 #include "instrument/InstrumentGlobals.h"
 #include "instrument/MeasSystem.h"
 #include "platform/base/Files.h"
@@ -131,10 +134,40 @@ protected:
         driver.Answer(kOk);
         return text;
     }
-    // The live test exported to that path without a question.
+    // The live test exported to that path without a question, waited for however long it
+    // takes: an export of every store full keeps the user interface busy beyond the driver's
+    // limit on a slow machine (under the sanitizers). A message box, which an export shows only
+    // when it fails, fails the test and is answered.
     bool ExportLive(const std::wstring& path) {
-        Start([path](CFileMgr& m) { return m.ExportTestCsv(path, Target::Live, nullptr); });
-        return Result().value_or(false);
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::optional<bool> result;
+        bool boxOpen = false;
+        const CMsgDlgWatch watch([&](bool open) {
+            const std::lock_guard lock(mutex);
+            boxOpen = open;
+            changed.notify_all();
+        });
+        const bool posted = ui.System().PostTask([&] {
+            const bool exported = mgr.ExportTestCsv(path, Target::Live, nullptr);
+            const std::lock_guard lock(mutex);
+            result = exported;
+            changed.notify_all();
+        });
+        if (!posted) {
+            ADD_FAILURE() << "the user interface takes no tasks";
+            return false;
+        }
+        std::unique_lock lock(mutex);
+        while (!result) {
+            changed.wait(lock, [&] { return result.has_value() || boxOpen; });
+            if (!result) {
+                lock.unlock();
+                ADD_FAILURE() << "the export said: " << plat::EncodeUtf8(Answer());
+                lock.lock();
+            }
+        }
+        return *result;
     }
     // The banner of a part as the loaded texts give it.
     std::wstring Banner(unsigned textId) {
@@ -206,7 +239,9 @@ TEST_F(FileMgrExportTest, AnExportOfNothingSelectedHoldsTheHeadAlone) {
 
 TEST_F(FileMgrExportTest, EveryStoreIsReadBackFieldByFieldInTheOrderOfTheExport) {
     Select({0, 1}, {0, 1, 2, 3, 4, 5, 6, 7, 8});
-    OnUi([] {
+    // Filling every store and formatting them as the export does take as long as the export:
+    // they run on the user-interface thread without the driver's limit, as the export does.
+    ui.Run([] {
         full_test::FillStores(LiveTestStores());
         theMeasDataTR->GetRecord(0).Description = std::wstring(kAwkwardText);
         theMeasDataTR->GetRecord(0).Voltage = NO_VALUE_FLOAT;
@@ -221,8 +256,8 @@ TEST_F(FileMgrExportTest, EveryStoreIsReadBackFieldByFieldInTheOrderOfTheExport)
 
     // What each part writes, as it would write it alone, follows the head in the export's
     // order: the tap changer behind the short-circuit impedance.
-    std::vector<std::wstring> expected = driver.Read<std::vector<std::wstring>>([] {
-        std::vector<std::wstring> lines;
+    std::vector<std::wstring> expected;
+    ui.Run([&lines = expected] {
         theDutData->ExportCsv(lines);
         AddEmptyLine(lines);
         theSetupData->ExportCsv(lines);
@@ -231,7 +266,6 @@ TEST_F(FileMgrExportTest, EveryStoreIsReadBackFieldByFieldInTheOrderOfTheExport)
             FindStoreRow(app)->exportCsv(LiveTestStores(), lines);
             AddEmptyLine(lines);
         }
-        return lines;
     });
     std::wstring text;
     for (const std::wstring& line : expected) {
