@@ -533,12 +533,20 @@ constexpr std::wstring_view kTypedText = L"A\tB\r\nC";
 
 struct ReportCase {
     const char* name;
-    int app;
-    // Fills the live test's store of the application (on the user-interface thread).
+    // The application whose results are printed; none for the definition's part alone.
+    std::optional<int> app;
+    // Fills the live test's definition or store of the application (on the user-interface
+    // thread).
     void (*fill)();
-    // The printed lines of the application's part of the report.
+    // The printed lines of the part.
     std::vector<std::wstring> lines;
 };
+
+void FillDefinition() {
+    theDutData->SetSerialNumber(kTypedText);
+    theDutData->SetType(kTypedText);
+    theDutData->SetOltcSerialNumber(kTypedText);
+}
 
 void FillResistance() {
     theSetupData->SetAutoMode(0);
@@ -661,6 +669,22 @@ void FillShortCircuit() {
 }
 
 const ReportCase kReportCases[] = {
+    {"Definition",
+     std::nullopt,
+     FillDefinition,
+     {
+         L"DUT",
+         L"SN:\tA B  C",
+         L"Type:\tA B  C",
+         L"T.C.SN:\tA B  C",
+         L"T.C.DN:\t",
+         L"Config:\tDYn11",
+         L"Material:",
+         L" A B  C: Copper IEC",
+         L" LV: Copper IEC",
+         L"Notes:",
+         L" ",
+     }},
     {"WindingResistance",
      0,
      FillResistance,
@@ -780,12 +804,12 @@ const ReportCase kReportCases[] = {
 
 class ReportTest : public FileMgrPrintTest, public ::testing::WithParamInterface<ReportCase> {};
 
-// The whole report of a test with results of one application, as the printer on the serial line
-// receives it: the head, the application's part, nothing else. The operator's texts of the
-// fixtures hold a TAB and a line break, which come out as blanks on their own line.
-TEST_P(ReportTest, TheReportOfOneApplicationIsPrintedLineByLine) {
+// The whole report of a test with results of one application, or of its definition alone, as the
+// printer on the serial line receives it: the head, that part, nothing else. The operator's texts
+// of the fixtures hold a TAB and a line break, which come out as blanks on their own line.
+TEST_P(ReportTest, TheReportOfOnePartIsPrintedLineByLine) {
     const ReportCase& c = GetParam();
-    SelectForPrint({c.app}, false);
+    SelectForPrint(c.app ? std::vector<int>{*c.app} : std::vector<int>{}, !c.app);
     OnUi([&c] {
         LoadPrefixTexts();
         theUserSettings->SetPrintAllMeas(true);
@@ -806,7 +830,7 @@ TEST_P(ReportTest, TheReportOfOneApplicationIsPrintedLineByLine) {
     EXPECT_EQ(bytes.substr(bytes.size() - 3), "\n\n\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Applications, ReportTest, ::testing::ValuesIn(kReportCases),
+INSTANTIATE_TEST_SUITE_P(Parts, ReportTest, ::testing::ValuesIn(kReportCases),
                          [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(FileMgrPrintTest, ACancelledSelectionPrintsNothing) {
