@@ -5,6 +5,7 @@
 #include <string>
 
 #include "editors/files/FileMgr.h"
+#include "editors/files/LangUpdateDlg.h"
 #include "foundation/BoardServices.h"
 #include "foundation/LangTable.h"
 #include "foundation/TextUtil.h"
@@ -157,6 +158,11 @@ bool CMainDlg::OnInitDialog() {
     }
     SetTimer(kMainTimer, kMainTimerMs);
     return true;
+}
+
+void CMainDlg::OnLanguageUpdate(const ui::Message&) {
+    CLangUpdateDlg update(*System());
+    (void)update.RunModal();
 }
 
 void CMainDlg::OnFirstShown() {
@@ -442,7 +448,7 @@ void CMainDlg::RouteMessages() {
     Route(WM_RES_SEQUENCE_NEXT, &CMainDlg::OnAppRequest);
     Route(WM_REMOTE_MODE_CHANGED, &CMainDlg::OnRemoteModeChanged);
     // The update of old-format language files has no dialog yet: they stay as they are.
-    Route(WM_LANGUAGE_UPDATE, &CMainDlg::OnNothing);
+    Route(WM_LANGUAGE_UPDATE, &CMainDlg::OnLanguageUpdate);
     Route(WM_TEMP_MEAS_RUNNING, &CMainDlg::OnTempMeasRunning);
     Route(WM_RESUME_MEASUREMENT, &CMainDlg::OnResumeMeasurement);
     Route(WM_RIS_PREV_DATASET, &CMainDlg::OnAppRequest);

@@ -106,6 +106,7 @@ private:
     void OnReboot(const ui::Message& m);
     void OnExitProgram(const ui::Message& m);
     void OnNothing(const ui::Message& m) {}
+    void OnLanguageUpdate(const ui::Message& m);
     [[nodiscard]] static bool IsRemoteMode();
 
     // --- The top bar and the definition (MainDlgDut.cpp).

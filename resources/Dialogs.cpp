@@ -48,6 +48,7 @@ extern const ui::DialogTemplate kDialog23200;
 extern const ui::DialogTemplate kDialog23300;
 extern const ui::DialogTemplate kDialog23500;
 extern const ui::DialogTemplate kDialog23600;
+extern const ui::DialogTemplate kDialog23800;
 extern const ui::DialogTemplate kDialog23900;
 extern const ui::DialogTemplate kDialog24000;
 extern const ui::DialogTemplate kDialog24100;
@@ -63,7 +64,8 @@ constexpr const ui::DialogTemplate* kDialogs[] = {
     &kDialog21400, &kDialog21500, &kDialog21600, &kDialog21700, &kDialog21800, &kDialog21900,
     &kDialog22000, &kDialog22100, &kDialog22200, &kDialog22300, &kDialog22400, &kDialog22450,
     &kDialog22500, &kDialog22700, &kDialog22900, &kDialog23000, &kDialog23100, &kDialog23200,
-    &kDialog23300, &kDialog23500, &kDialog23600, &kDialog23900, &kDialog24000, &kDialog24100,
+    &kDialog23300, &kDialog23500, &kDialog23600, &kDialog23800, &kDialog23900, &kDialog24000,
+    &kDialog24100,
 };
 
 }  // namespace

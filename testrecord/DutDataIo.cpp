@@ -417,11 +417,11 @@ void CDutData::FormatSummary(CSerialPrinter& printer) const {
 
     printer.SetPrintMode(2, 0, PrinterSwitch::Off, PrinterSwitch::Off);
     printer.SetTab(9);
-    printer.PrintLine(JoinTab(L"SN:", m_strSerialNumber));
-    printer.PrintLine(JoinTab(L"Type:", m_strType));
+    printer.PrintLine(JoinTab(L"SN:", PrinterLineText(m_strSerialNumber)));
+    printer.PrintLine(JoinTab(L"Type:", PrinterLineText(m_strType)));
     if (!m_strOltcSerialNumber.empty() || !m_strOltcDriverNumber.empty()) {
-        printer.PrintLine(JoinTab(L"T.C.SN:", m_strOltcSerialNumber));
-        printer.PrintLine(JoinTab(L"T.C.DN:", m_strOltcDriverNumber));
+        printer.PrintLine(JoinTab(L"T.C.SN:", PrinterLineText(m_strOltcSerialNumber)));
+        printer.PrintLine(JoinTab(L"T.C.DN:", PrinterLineText(m_strOltcDriverNumber)));
     }
     printer.FeedDots(8);
 

@@ -159,11 +159,11 @@ void CMeasDataVGD::Print(CSerialPrinter& printer, bool all) const {
                 printer.PrintLine(L"Phase Shift " + std::to_wstring(s + 1) + L": " +
                                   PadRight(FormatPhaseShift(r, false, s), 8));
             }
-            printer.PrintLine(m_ctx.dut.GetWindingName(0) + L" Neutral: " +
+            printer.PrintLine(PrinterLineText(m_ctx.dut.GetWindingName(0)) + L" Neutral: " +
                               PadRight(FormatPrimaryNeutral(r), 4));
             if (r.id == 0 || r.id == 1) {
-                printer.PrintLine(m_ctx.dut.GetWindingName(r.id + 1) + L" Neutral: " +
-                                  PadRight(FormatSecondaryNeutral(r), 4));
+                printer.PrintLine(PrinterLineText(m_ctx.dut.GetWindingName(r.id + 1)) +
+                                  L" Neutral: " + PadRight(FormatSecondaryNeutral(r), 4));
             }
             printer.PrintLine(L"Common Config: " + PadRight(FormatVectorGroups(r, true), 15));
             printer.PrintLine(L"Uncommon Config: " + PadRight(FormatVectorGroups(r, false), 13));

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -18,7 +20,10 @@
 #include "foundation/FoundationGlobals.h"
 #include "foundation/LangText.h"
 #include "foundation/NoValue.h"
+#include "foundation/NumberText.h"
+#include "foundation/SerialPrinter.h"
 #include "foundation/TextUtil.h"
+#include "foundation/ui/MsgDlg.h"
 #include "instrument/InstrumentGlobals.h"
 #include "instrument/MeasSystem.h"
 #include "platform/base/Files.h"
@@ -31,7 +36,21 @@
 #include "testkit/LiveTestRig.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
+#include "testrecord/MBRecord.h"
+#include "testrecord/MeasDataDem.h"
+#include "testrecord/MeasDataHR.h"
+#include "testrecord/MeasDataMB.h"
+#include "testrecord/MeasDataRes.h"
+#include "testrecord/MeasDataRis.h"
+#include "testrecord/MeasDataSCI.h"
+#include "testrecord/MeasDataTC.h"
+#include "testrecord/MeasDataTR.h"
+#include "testrecord/MeasDataVGD.h"
+#include "testrecord/SCIRecord.h"
+#include "testrecord/SetupData.h"
 #include "testrecord/StoreTable.h"
+#include "testrecord/TRRecord.h"
+#include "testrecord/UserSettings.h"
 #include "tests/editors/FileMgrTestSupport.h"
 #include "tests/editors/TsvReader.h"
 #include "tests/shell/ShellUiTest.h"
@@ -115,10 +134,40 @@ protected:
         driver.Answer(kOk);
         return text;
     }
-    // The live test exported to that path without a question.
+    // The live test exported to that path without a question, waited for however long it
+    // takes: an export of every store full keeps the user interface busy beyond the driver's
+    // limit on a slow machine (under the sanitizers). A message box, which an export shows only
+    // when it fails, fails the test and is answered.
     bool ExportLive(const std::wstring& path) {
-        Start([path](CFileMgr& m) { return m.ExportTestCsv(path, Target::Live, nullptr); });
-        return Result().value_or(false);
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::optional<bool> result;
+        bool boxOpen = false;
+        const CMsgDlgWatch watch([&](bool open) {
+            const std::lock_guard lock(mutex);
+            boxOpen = open;
+            changed.notify_all();
+        });
+        const bool posted = ui.System().PostTask([&] {
+            const bool exported = mgr.ExportTestCsv(path, Target::Live, nullptr);
+            const std::lock_guard lock(mutex);
+            result = exported;
+            changed.notify_all();
+        });
+        if (!posted) {
+            ADD_FAILURE() << "the user interface takes no tasks";
+            return false;
+        }
+        std::unique_lock lock(mutex);
+        while (!result) {
+            changed.wait(lock, [&] { return result.has_value() || boxOpen; });
+            if (!result) {
+                lock.unlock();
+                ADD_FAILURE() << "the export said: " << plat::EncodeUtf8(Answer());
+                lock.lock();
+            }
+        }
+        return *result;
     }
     // The banner of a part as the loaded texts give it.
     std::wstring Banner(unsigned textId) {
@@ -190,7 +239,9 @@ TEST_F(FileMgrExportTest, AnExportOfNothingSelectedHoldsTheHeadAlone) {
 
 TEST_F(FileMgrExportTest, EveryStoreIsReadBackFieldByFieldInTheOrderOfTheExport) {
     Select({0, 1}, {0, 1, 2, 3, 4, 5, 6, 7, 8});
-    OnUi([] {
+    // Filling every store and formatting them as the export does take as long as the export:
+    // they run on the user-interface thread without the driver's limit, as the export does.
+    ui.Run([] {
         full_test::FillStores(LiveTestStores());
         theMeasDataTR->GetRecord(0).Description = std::wstring(kAwkwardText);
         theMeasDataTR->GetRecord(0).Voltage = NO_VALUE_FLOAT;
@@ -205,8 +256,8 @@ TEST_F(FileMgrExportTest, EveryStoreIsReadBackFieldByFieldInTheOrderOfTheExport)
 
     // What each part writes, as it would write it alone, follows the head in the export's
     // order: the tap changer behind the short-circuit impedance.
-    std::vector<std::wstring> expected = driver.Read<std::vector<std::wstring>>([] {
-        std::vector<std::wstring> lines;
+    std::vector<std::wstring> expected;
+    ui.Run([&lines = expected] {
         theDutData->ExportCsv(lines);
         AddEmptyLine(lines);
         theSetupData->ExportCsv(lines);
@@ -215,7 +266,6 @@ TEST_F(FileMgrExportTest, EveryStoreIsReadBackFieldByFieldInTheOrderOfTheExport)
             FindStoreRow(app)->exportCsv(LiveTestStores(), lines);
             AddEmptyLine(lines);
         }
-        return lines;
     });
     std::wstring text;
     for (const std::wstring& line : expected) {
@@ -419,6 +469,18 @@ protected:
         });
     }
 
+    // The report's first lines, the same for every report: the product, the time of printing,
+    // this instrument's serial number and the firmware version.
+    std::vector<std::string> Head() {
+        const std::string serial = plat::EncodeUtf8(driver.Read<std::wstring>([] {
+            std::wstring text;
+            theMeasSystem->GetSerialNumberText(text);
+            return text;
+        }));
+        return {"   QM7405", "2024-03-15 12:34:56", "Serial Number: " + serial,
+                "Firmware Version: " + plat::EncodeUtf8(g_strFirmwareVersion)};
+    }
+
     dut_test::PrinterCapture capture;
 };
 
@@ -432,16 +494,9 @@ TEST_F(FileMgrPrintTest, TheReportHasItsHeadThePartsChosenInOrderAndThreeFeeds) 
     ASSERT_GE(bytes.size(), 3u);
     EXPECT_EQ(bytes.substr(bytes.size() - 3), "\n\n\n");
     const std::vector<std::string> lines = PrintedLines(bytes);
-    const std::string serial = plat::EncodeUtf8(driver.Read<std::wstring>([] {
-        std::wstring text;
-        theMeasSystem->GetSerialNumberText(text);
-        return text;
-    }));
-    ASSERT_GE(lines.size(), 4u);
-    EXPECT_EQ(lines[0], "   QM7405");
-    EXPECT_EQ(lines[1], "2024-03-15 12:34:56");
-    EXPECT_EQ(lines[2], "Serial Number: " + serial);
-    EXPECT_EQ(lines[3], "Firmware Version: " + plat::EncodeUtf8(g_strFirmwareVersion));
+    const std::vector<std::string> head = Head();
+    ASSERT_GE(lines.size(), head.size());
+    EXPECT_TRUE(std::equal(head.begin(), head.end(), lines.begin()));
 
     // The applications in ascending order: the tap changer before the short-circuit impedance,
     // the opposite of the export; those not chosen stay out.
@@ -469,6 +524,314 @@ TEST_F(FileMgrPrintTest, TextsTheOperatorTypedNeverBreakTheirPrintedLine) {
     EXPECT_NE(bytes.find("a b  c"), std::string::npos);
     EXPECT_EQ(bytes.find('\t'), std::string::npos);
 }
+
+// --- The report of each application, line by line.
+
+// A text as an operator may type it into a description or a name: a TAB and a line break,
+// which the printer would take as layout.
+constexpr std::wstring_view kTypedText = L"A\tB\r\nC";
+
+struct ReportCase {
+    const char* name;
+    // The application whose results are printed; none for the definition's part alone.
+    std::optional<int> app;
+    // Fills the live test's definition or store of the application (on the user-interface
+    // thread).
+    void (*fill)();
+    // The printed lines of the part.
+    std::vector<std::wstring> lines;
+};
+
+void FillDefinition() {
+    theDutData->SetSerialNumber(kTypedText);
+    theDutData->SetType(kTypedText);
+    theDutData->SetOltcSerialNumber(kTypedText);
+}
+
+void FillResistance() {
+    theSetupData->SetAutoMode(0);
+    theSetupData->SetTempCorrection(0);
+    CResRecord& r = theMeasDataRes->GetRecord(0);
+    r.m_time = 1;
+    r.m_strDescription = kTypedText;
+    r.m_fCurrent = 5.0f;
+    r.m_fMeanTemp = 21.5f;
+    r.m_fResistance = 0.012345f;
+}
+
+void FillTemperatureRise() {
+    CRisDataSet& set = theMeasDataRis->GetRecord(0);
+    set.nStartTime = 1;
+    set.nStep1Count = 1;
+    CRisSample& sample = set.aSamples[0];
+    sample.nElapsed = 3600;
+    sample.nNumber = 1;
+    for (size_t k = 0; k < sample.afMean.size(); ++k) {
+        sample.afMean[k] = 20.0f + static_cast<float>(k);
+    }
+}
+
+void FillHeatRun() {
+    theSetupData->SetAutoMode(0);
+    CHRSeries& series = theMeasDataHR->GetRecord(0);
+    series.nTime = 1;
+    series.strName = kTypedText;
+    CHRSample& sample = series.aSamples[0];
+    sample.nElapsed = 90;
+    sample.nNumber = 1;
+    sample.fCurrent = 5.0f;
+    sample.fAverageTemp = 65.0f;
+    sample.fResistance = 0.5f;
+}
+
+void FillDemagnetisation() {
+    CDemRecord& r = theMeasDataDem->GetRecord(0);
+    r.m_time = 1;
+    r.m_nWinding = 0;
+    r.m_nPhase = 0;
+    r.m_nCycles = 7;
+    r.m_nDuration = 125;
+}
+
+void FillVectorGroup() {
+    theMeasDataVGD->TakeLiveValues({.Shift = {330.0f, 90.0f, 210.0f},
+                                    .PrimaryNeutral = false,
+                                    .SecondaryNeutral = true,
+                                    .Voltage = 10.0f,
+                                    .Frequency = 50.0f});
+    (void)theMeasDataVGD->Evaluate();
+    theMeasDataVGD->SetId(0);
+    theMeasDataVGD->StampTime();
+    int index = -1;
+    (void)theMeasDataVGD->AddRecord(&index);
+}
+
+void FillTurnsRatio() {
+    CTRRecord& r = theMeasDataTR->GetRecord(0);
+    r.Time = 1;
+    r.WindingName1 = kTypedText;
+    r.WindingName2 = L"LV";
+    r.PhaseIndex = 0;
+    r.SinglePhase = 1;
+    r.Voltage = 100.0f;
+    r.Frequency = 50.0f;
+    r.RatioVolts = 25.0f;
+    r.RatioTurns = 25.0f;
+    r.VoltsRatioDeviation = 0.12f;
+    r.TurnsRatioDeviation = 0.12f;
+    r.PhaseAngle = 0.5f;
+    r.Current = 0.0123f;
+}
+
+void FillMagneticBalance() {
+    CMBRecord& r = theMeasDataMB->GetRecord(0);
+    r.Time = 1;
+    r.TapText = L"1";
+    r.WindingName = kTypedText;
+    r.TapName = L"1";
+    r.TapIndex = 0;
+    r.AppliedVoltage = 230.0f;
+    r.Frequency = 50.0f;
+    r.ColumnText = {L"1U", L"1V", L"1W"};
+    for (int j = 0; j < MB_INJECTIONS; ++j) {
+        for (int k = 0; k < MB_POSITIONS; ++k) {
+            r.Reading[j][k] = {100.0f + 10.0f * k, 0.0f};
+            r.Ratio[j][k] = 0.5f;
+            r.Current[j][k] = 0.002f;
+            r.StepTime[j][k] = 1;
+        }
+    }
+}
+
+void FillTapChanger() {
+    theMeasDataTC->StartPending(0, 0, 1, 0, kTypedText, L"B", L"C", 1.0f);
+    theMeasDataTC->TakeBeforeValues(
+        {.Resistance = {0.5f, 0.5f, 0.5f}, .Current = {1.0f, 1.0f}, .Voltage = {0.5f, 0.5f}});
+    theMeasDataTC->StampTime();
+    (void)theMeasDataTC->Evaluate(nullptr, false);
+}
+
+void FillShortCircuit() {
+    CSCIRecord& r = theMeasDataSCI->GetRecord(0);
+    r.Time = 1;
+    r.Description = kTypedText;
+    r.SinglePhase = 1;
+    r.PhaseTime[0] = 1;
+    r.ShortText[0] = L"2U-2V";
+    r.Frequency = 50.0f;
+    r.Voltage[0] = 12.5f;
+    r.Current[0] = 1.5f;
+    r.Impedance[0] = 8.33f;
+    r.Epsilon[0] = 4.2f;
+    r.ThreePhaseImpedance = 8.33f;
+    r.ThreePhaseEpsilon = 4.2f;
+    r.ThreePhaseVoltage = 12.5f;
+}
+
+const ReportCase kReportCases[] = {
+    {"Definition",
+     std::nullopt,
+     FillDefinition,
+     {
+         L"DUT",
+         L"SN:\tA B  C",
+         L"Type:\tA B  C",
+         L"T.C.SN:\tA B  C",
+         L"T.C.DN:\t",
+         L"Config:\tDYn11",
+         L"Material:",
+         L" A B  C: Copper IEC",
+         L" LV: Copper IEC",
+         L"Notes:",
+         L" ",
+     }},
+    {"WindingResistance",
+     0,
+     FillResistance,
+     {
+         L"RESISTANCE MEASUREMENT",
+         L"  Desc.     I[A]  T[\u00B0C]  R[\u03A9]",
+         L"A B  C      5.00  21.5  12.345m",
+     }},
+    {"TemperatureRise",
+     1,
+     FillTemperatureRise,
+     {
+         L"TEMPERATURE RISE",
+         L"Data Set 1: 1970-01-01 00:00:01",
+         L"Step 1: 01:00:00 (1)",
+         L"Ambient   20.0 \u00B0C",
+         L"Oil       21.0 \u00B0C",
+         L"Rad. Top  22.0 \u00B0C",
+         L"Rad. Btm  23.0 \u00B0C",
+         L"Winding   24.0 \u00B0C",
+         L"Core      25.0 \u00B0C",
+         L"Oil Top   27.0 \u00B0C",
+     }},
+    {"HeatRun",
+     2,
+     FillHeatRun,
+     {
+         L"COOLING CURVE MEASUREMENT",
+         L"A B  C",
+         L"   Time    I[A]  T[\u00B0C]  R[\u03A9]",
+         L" 00:01:30  5.00  65.0  500.00m",
+     }},
+    {"Demagnetisation",
+     3,
+     FillDemagnetisation,
+     {
+         L"DEMAGNETISATION",
+         L"1970-01-01 00:00:01",
+         L" Injection:\tA-B",
+         L" Cycles:\t7",
+         L" Duration:\t00:02:05",
+     }},
+    {"VectorGroup",
+     4,
+     FillVectorGroup,
+     {
+         L"DETECTION",
+         L"Voltage: 10 V    ",
+         L"Freq: 50 Hz",
+         L"Desc: A B  C:LV",
+         L"Phase Shift 1: 330.00\u00B0 ",
+         L"Phase Shift 2: 90.00\u00B0  ",
+         L"Phase Shift 3: 210.00\u00B0 ",
+         L"A B  C Neutral: No  ",
+         L"LV Neutral: Yes ",
+         L"Common Config:                ",
+         L"Uncommon Config:              ",
+         L"Clock No: Arbitrary ",
+     }},
+    {"TurnsRatio",
+     5,
+     FillTurnsRatio,
+     {
+         L"TURNS RATIO MEASUREMENT",
+         L"Tap: A B  C/LV ",
+         L"Voltage: 100 V  Freq: 50 Hz",
+         L"Ph T-R     Dev[%] P[\u00B0]  I[mA]",
+         L"1  25.000  --.-   0.50   12.3   ",
+     }},
+    {"MagneticBalance",
+     6,
+     FillMagneticBalance,
+     {
+         L"MAGNETIC BALANCE",
+         L"Tap: A B  C:1  ",
+         L"Voltage: 230 V  Freq: 50 Hz",
+         L"Applied   Measured Voltage [V]",
+         L"Voltage   1U      1V      1W   ",
+         L"1V        110     100     120  ",
+         L"1U        100     110     120  ",
+         L"1W        110     120     100  ",
+         L"Applied   Measured Voltage [%]",
+         L"Voltage   1U      1V      1W   ",
+         L"1V        50.0    50.0    50.0 ",
+         L"1U        50.0    50.0    50.0 ",
+         L"1W        50.0    50.0    50.0 ",
+         L"Applied   Measured Current [mA]",
+         L"Voltage",
+         L"1V        2.0  ",
+         L"1U        2.0  ",
+         L"1W        2.0  ",
+     }},
+    {"TapChanger",
+     7,
+     FillTapChanger,
+     {
+         L"TAP CHANGER MEASUREMENT",
+         L"  Desc.     U[V]  I[A]  R[\u03A9]",
+         L"A B  C      0.500 1.00  0.5000",
+         L"B           --.-  --.-  --.-  ",
+         L"C           --.-  --.-  --.-  ",
+     }},
+    {"ShortCircuitImpedance",
+     8,
+     FillShortCircuit,
+     {
+         L"SHORT CIRCUIT IMPEDANCE",
+         L"Tap:       A B  C",
+         L"Freq:      50 Hz  Short: 2U-2V ",
+         L"Impedance: 8.330 \u03A9 ",
+         L"Epsilon:   4.20 %  ",
+         L"Voltage:   12.50 V ",
+         L"Ph U[V]   I[mA]  Imp[\u03A9]  E[%]",
+         L"1  12.50  1500.0 8.330   4.20   ",
+     }},
+};
+
+class ReportTest : public FileMgrPrintTest, public ::testing::WithParamInterface<ReportCase> {};
+
+// The whole report of a test with results of one application, or of its definition alone, as the
+// printer on the serial line receives it: the head, that part, nothing else. The operator's texts
+// of the fixtures hold a TAB and a line break, which come out as blanks on their own line.
+TEST_P(ReportTest, TheReportOfOnePartIsPrintedLineByLine) {
+    const ReportCase& c = GetParam();
+    SelectForPrint(c.app ? std::vector<int>{*c.app} : std::vector<int>{}, !c.app);
+    OnUi([&c] {
+        LoadPrefixTexts();
+        theUserSettings->SetPrintAllMeas(true);
+        theDutData->SetWindingName(0, kTypedText);
+        c.fill();
+    });
+    Print();
+    EXPECT_FALSE(BoxOpen());
+
+    std::vector<std::string> expected = Head();
+    for (const std::wstring& line : c.lines) {
+        expected.push_back(EncodePrinterText(line));
+    }
+    const std::string bytes = capture.Captured();
+    const std::vector<std::string> lines = PrintedLines(bytes);
+    EXPECT_EQ(lines, expected);
+    ASSERT_GE(bytes.size(), 3u);
+    EXPECT_EQ(bytes.substr(bytes.size() - 3), "\n\n\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, ReportTest, ::testing::ValuesIn(kReportCases),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(FileMgrPrintTest, ACancelledSelectionPrintsNothing) {
     Start([](CFileMgr& m) { return m.PrintReport(); });
