@@ -15,8 +15,7 @@
 #include <vector>
 
 #include "foundation/NoValue.h"
-#include "tests/program/MainDlgFixture.h"
-#include "tests/program/RemoteRunClient.h"
+#include "tests/program/RemoteMainDlgFixture.h"
 #include "tests/program/ResistanceProgram.h"
 #include "tests/program/TurnsRatioProgram.h"
 
@@ -100,15 +99,8 @@ bool Agrees(const LiveLook& now, const LiveLook* next) {
     return now.replied >= low - tolerance(low) && now.replied <= high + tolerance(high);
 }
 
-class RemoteLiveValues : public MainDlgTest {
+class RemoteLiveValues : public RemoteMainDlgTest {
 protected:
-    RemoteLiveValues() : MainDlgTest(TestProgram::Options{.remote = true}) {}
-
-    void SetUp() override {
-        MainDlgTest::SetUp();
-        ASSERT_TRUE(m_client.Connect(m_program.RemotePort()));
-    }
-
     std::wstring Shows(int dialog, int control) {
         return d.Text(d.Ctl(d.Ctl(Main(), dialog), control));
     }
@@ -126,8 +118,8 @@ protected:
             const std::string state = m_client.Ask("MEAS:State?\r\n");
             if (looks.size() > maxLooks) {
                 m_client.Set("MEAS:Stop");
-            } else if (lookStates.empty() || std::find(lookStates.begin(), lookStates.end(),
-                                                       state) != lookStates.end()) {
+            } else if (lookStates.empty() ||
+                       std::find(lookStates.begin(), lookStates.end(), state) != lookStates.end()) {
                 looks.push_back(look());
             } else if (!looks.empty() && !looks.back().empty()) {
                 // A gap: the next look is not the screen's next refresh of this one.
@@ -139,9 +131,8 @@ protected:
         size_t compared = 0;
         for (size_t k = 0; k < std::min(looks.size(), maxLooks); ++k) {
             for (size_t q = 0; q < looks[k].size(); ++q) {
-                const LiveLook* next = k + 1 < looks.size() && !looks[k + 1].empty()
-                                       ? &looks[k + 1][q]
-                                       : nullptr;
+                const LiveLook* next =
+                    k + 1 < looks.size() && !looks[k + 1].empty() ? &looks[k + 1][q] : nullptr;
                 EXPECT_TRUE(Agrees(looks[k][q], next))
                     << application << " look " << k << ", quantity " << q << ": the screen shows "
                     << looks[k][q].shown << ", the remote client read " << looks[k][q].replied;
@@ -153,7 +144,6 @@ protected:
 
     // The screen refreshes its live values every fifth poll of the run state.
     static constexpr int64_t kScreenRefreshMs = 250;
-    RemoteRunClient m_client{d};
 };
 
 // A resistance run on HV phase 1 and its LV pair (phase 3 of the delta winding): the live
