@@ -6,14 +6,13 @@
 
 #include "editors/files/FileMgr.h"
 #include "foundation/DateTimeText.h"
-#include "foundation/MyBinFile.h"
 #include "instrument/InstrCore.h"
 #include "instrument/Instrument.h"
 #include "instrument/InstrumentGlobals.h"
+#include "testkit/SavedRecord.h"
 #include "testrecord/LiveTest.h"
-#include "testrecord/StoreIo.h"
+#include "testrecord/MeasDataRes.h"
 #include "testrecord/TestData.h"
-#include "testrecord/TestRecord.h"
 #include "tests/platform/base/FilesTestSupport.h"
 #include "tests/program/TestProgram.h"
 
@@ -60,15 +59,7 @@ TEST(ProgramAutoSave, TheTestRecordAfterAMeasurementHoldsItsResult) {
     EXPECT_EQ(bytes.substr(0, 4), std::string("\x00\xE0\x01\x00", 4));
 
     CTestData held;
-    ASSERT_TRUE(held.Load([&](CTestData& fresh) {
-        CMyBinFile file;
-        std::wstring name;
-        return file.OpenRead(recPath, nullptr) && RunGuarded([&] {
-                   file.ReadString(name);
-                   (void)file.ReadWord();
-                   ReadTestRecordFrom(file, TestRecordPartsOf(fresh), false);
-               });
-    }));
+    ASSERT_TRUE(testkit::ReadAutoSavedRecord(held, recPath));
     ASSERT_EQ(held.GetMeasDataRes().GetCount(), 1);
     const CResRecord& stored = held.GetMeasDataRes().GetRecord(0);
     EXPECT_EQ(stored.m_fResistance, measured);

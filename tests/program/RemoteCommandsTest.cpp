@@ -24,8 +24,7 @@
 #include "testrecord/MeasDataRis.h"
 #include "testrecord/MeasDataTR.h"
 #include "testrecord/SetupData.h"
-#include "tests/program/MainDlgFixture.h"
-#include "tests/program/RemoteRunClient.h"
+#include "tests/program/RemoteMainDlgFixture.h"
 
 namespace program_test {
 namespace {
@@ -36,15 +35,8 @@ struct Exchange {
     std::string_view reply;
 };
 
-class RemoteCommands : public MainDlgTest {
+class RemoteCommands : public RemoteMainDlgTest {
 protected:
-    RemoteCommands() : MainDlgTest(TestProgram::Options{.remote = true}) {}
-
-    void SetUp() override {
-        MainDlgTest::SetUp();
-        ASSERT_TRUE(m_client.Connect(m_program.RemotePort()));
-    }
-
     // Each command with "Testing?" behind it on its line: the one line answered shows that a
     // command without reply was silent, and the next one finds what it set.
     void Expect(std::span<const Exchange> exchanges) {
@@ -56,8 +48,6 @@ protected:
                 << e.command;
         }
     }
-
-    RemoteRunClient m_client{d};
 };
 
 // The copy of the definition, before and after REN; its hand-over reaches the live definition.
@@ -529,16 +519,11 @@ TEST_F(RemoteCommands, HeatRunAndTemperatureRiseStoredData) {
     Expect(exchanges);
 }
 
-class RemoteTapChangerCommands : public MainDlgTest {
+class RemoteTapChangerCommands : public RemoteMainDlgTest {
 protected:
     RemoteTapChangerCommands()
-        : MainDlgTest(TestProgram::Options{.scenario = "preset=ynd11_oltc\n", .remote = true}) {}
-
-    void SetUp() override {
-        MainDlgTest::SetUp();
-        ASSERT_TRUE(m_client.Connect(m_program.RemotePort()));
-    }
-    RemoteRunClient m_client{d};
+        : RemoteMainDlgTest(
+              TestProgram::Options{.scenario = "preset=ynd11_oltc\n", .remote = true}) {}
 };
 
 // TC:Move starts the motor of the simulated tap changer, in remote mode only; its feedback

@@ -1,19 +1,31 @@
 #!/usr/bin/env python3
 """The remote control as test engineers script it: PyVISA with the pyvisa-py backend over a
-TCP socket resource, against the real program running headless on the simulator. Identifies the
-instrument and runs a measurement, following it with Testing, MEAS:State and MEAS:Error.
+TCP socket resource, against the real program running headless on the simulator.
 
-Usage: pyvisa_client.py TESTSET_EXECUTABLE
+A whole test from the client alone: the instrument identified, REN, a definition and settings
+set in the remote copy and handed over, a winding resistance run and a turns ratio run started
+remotely and followed through Testing, MEAS:State and MEAS:Error to their ends, their results
+read back, GTL; then the same results read from the test the program saved automatically
+(Test.rec), through the program's own record reader (SAVED_RESULTS, tests/remote/tools).
+
+Usage: pyvisa_client.py TESTSET_EXECUTABLE SAVED_RESULTS
 """
 import os
 import select
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
 import time
 
 import pyvisa
+
+# Fast enough for a short test, slow enough for the simulated hardware's 10 ms grid on a
+# loaded machine.
+TIME_SCALE = 50
+RES_WINDINGS = 3
+PHASES = 3
 
 
 def free_port():
@@ -40,12 +52,115 @@ def check(condition, what):
         raise AssertionError(what)
 
 
+def check_reply(instrument, query, expected):
+    reply = instrument.query(query)
+    check(reply == expected, "%s answered %r, not %r" % (query, reply, expected))
+
+
+def set_and_check(instrument, command, reply):
+    """A set command, and its query answering what it set."""
+    instrument.write(command)
+    check_reply(instrument, command.split(" ")[0] + "?", reply)
+
+
+def follow_run(instrument, application):
+    """The application chosen and handed over, its run started and followed to its end: the
+    run measures, then the instrument is back in standby, not testing, without error."""
+    instrument.write("MEAS:App " + application)
+    instrument.write("RemoteToLocal")
+    check_reply(instrument, "MEAS:App?", application)
+    instrument.write("MEAS:Start")
+    deadline = time.monotonic() + 120
+    seen = []
+    while True:
+        testing = instrument.query("Testing?")
+        state = instrument.query("MEAS:State?")
+        if not seen or seen[-1] != (testing, state):
+            seen.append((testing, state))
+        if testing == "0" and state == "Standby" and len(seen) > 1:
+            break
+        check(time.monotonic() < deadline, "the %s run did not end: %s" % (application, seen))
+        time.sleep(0.05)
+    check(("1", "Measuring") in seen, "the %s run measured: %s" % (application, seen))
+    check_reply(instrument, "MEAS:Error?", "NoError")
+
+
+def exp(value):
+    return "%.5e" % value
+
+
+def fixed(decimals):
+    return lambda value: "%.*f" % (decimals, value)
+
+
+def float32(value):
+    return struct.unpack("f", struct.pack("f", value))[0]
+
+
+def saved_results(saved_results_tool, data):
+    """The records of the saved test: (kind, {field: text})."""
+    lines = subprocess.run([saved_results_tool, data], check=True, capture_output=True,
+                           text=True).stdout.splitlines()
+    return [(line.split(" ")[0], dict(f.split("=", 1) for f in line.split(" ")[1:]))
+            for line in lines]
+
+
+def check_resistance(replies, saved):
+    """Each RES:DATA query answers the saved record of each winding and phase measured, and
+    "-" for the others."""
+    records = [fields for kind, fields in saved if kind == "RES"]
+    # Phase 1 of HV and the LV phase it pairs with in YNd11.
+    check(sorted((int(r["winding"]), int(r["phase"])) for r in records) == [(0, 0), (1, 2)],
+          "saved resistance records: %s" % records)
+    values = {
+        "R": lambda r: float(r["R"]),
+        "I": lambda r: float(r["I"]),
+        "T": lambda r: float(r["T"]),
+        "U": lambda r: float32(float(r["R"]) * float(r["I"])),
+    }
+    for field, value in values.items():
+        expected = ["-"] * (RES_WINDINGS * PHASES)
+        for r in records:
+            expected[int(r["winding"]) * PHASES + int(r["phase"])] = exp(value(r))
+        check(replies[field] == ",".join(expected),
+              "RES:DATA:%s? answered %s, saved %s" % (field, replies[field], expected))
+    for r in records:
+        check(float(r["T"]) == 25.0, "the manual temperature alone: %s" % r)
+        if r["winding"] == "0":
+            check(abs(float(r["I"]) - 5.0) < 0.01, "the HV current set remotely: %s" % r)
+            check(abs(float(r["R"]) - 0.600) < 0.002, "the HV phase resistance: %s" % r)
+
+
+TR_FIELDS = {
+    "RR": exp, "RV": exp, "RT": exp, "Phase": fixed(2), "Current": fixed(4),
+    "Voltage": fixed(3), "Frequency": fixed(3),
+}
+
+
+def check_turns_ratio(replies, saved):
+    """Each TR:DATA query answers the saved record of each phase."""
+    records = sorted((fields for kind, fields in saved if kind == "TR"),
+                     key=lambda r: int(r["phase"]))
+    check([int(r["phase"]) for r in records] == list(range(PHASES)),
+          "saved turns ratio records: %s" % records)
+    for field, text in TR_FIELDS.items():
+        expected = ",".join(text(float(r[field])) for r in records)
+        check(replies[field] == expected,
+              "TR:DATA:%s? answered %s, saved %s" % (field, replies[field], expected))
+    for r in records:
+        check(float(r["Voltage"]) == 40.0 and float(r["Frequency"]) == 60.0,
+              "the test voltage and frequency set remotely: %s" % r)
+        # The YNd11 transformer of the simulator: 110 kV / sqrt(3) to 21 kV.
+        check(abs(float(r["RT"]) - 3.024) < 0.01, "turns ratio: %s" % r)
+
+
 def main():
-    executable = sys.argv[1]
+    executable, saved_results_tool = sys.argv[1], sys.argv[2]
     port = free_port()
     with tempfile.TemporaryDirectory() as data:
         process = subprocess.Popen(
-            [executable, "--headless", "--port", str(port), "--data", data],
+            [executable, "--headless", "--port", str(port), "--data", data,
+             "--time-scale", str(TIME_SCALE)],
             stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
             env={k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")})
         try:
@@ -60,36 +175,47 @@ def main():
             check(instrument.query("*IDN?") == "Brisko", "maker")
             check(instrument.read() == "Orvel Tester 7405", "model")
             check(instrument.read().startswith("SN: "), "serial number")
-            check(instrument.query("Mode?") == "Local", "local at first")
+            check_reply(instrument, "Mode?", "Local")
 
             instrument.write("REN")
-            instrument.write("MEAS:App TR")
-            check(instrument.query("MEAS:App?") == "TR", "application chosen")
-            instrument.write("RemoteToLocal")
-            check(instrument.query("Mode?") == "Remote", "remote")
-            instrument.write("MEAS:Start")
-            # Followed to its end: the run measures, then the instrument is back in standby and
-            # not testing.
-            deadline = time.monotonic() + 120
-            seen = []
-            while True:
-                testing = instrument.query("Testing?")
-                state = instrument.query("MEAS:State?")
-                if not seen or seen[-1] != (testing, state):
-                    seen.append((testing, state))
-                if testing == "0" and state == "Standby" and len(seen) > 1:
-                    break
-                check(time.monotonic() < deadline, "run did not end: %s" % seen)
-                time.sleep(0.1)
-            check(("1", "Measuring") in seen, "the run measured: %s" % seen)
-            check(instrument.query("MEAS:Error?") == "NoError", "error")
+            check_reply(instrument, "Mode?", "Remote")
+            # The definition: the simulator's YNd11 transformer, named and with its materials.
+            set_and_check(instrument, "DUT:SET:WindingName Primary,Secondary,Tertiary",
+                          "Primary,Secondary,Tertiary")
+            set_and_check(instrument, "DUT:SET:VectorGroup YN,D,11,-,-1", "YN,D,11,-,-1")
+            set_and_check(instrument, "DUT:SET:TempCoeff CopperIEC,CopperANSI,Aluminium",
+                          "CopperIEC,CopperANSI,Aluminium")
+            # Resistance: 5 A into HV phase 1 and its LV pair, the manual temperature alone,
+            # no correction to a reference temperature.
+            set_and_check(instrument, "RES:SET:Mode Auto", "Auto")
+            instrument.write("RES:SET:Current HV,5")
+            check_reply(instrument, "RES:SET:Current? HV", "5.000")
+            instrument.write("RES:SET:Phase:Select 1")
+            check_reply(instrument, "RES:SET:Phase:Select?", "HV,1,0,0;LV,0,0,1;TV,0,0,0")
+            set_and_check(instrument, "RES:SET:Temp:Enable 0", "0")
+            set_and_check(instrument, "RES:SET:Temp:Man 25", "25.00")
+            set_and_check(instrument, "RES:SET:Temp:Use 0,0,0,0,0,0,1", "0,0,0,0,0,0,1")
+            # Turns ratio: 40 V at 60 Hz.
+            set_and_check(instrument, "TR:SET:Meas:Voltage 40", "40.000")
+            set_and_check(instrument, "TR:SET:Meas:Frequency 60", "60.000")
+
+            follow_run(instrument, "RES")
+            check_reply(instrument, "Mode?", "Remote")
+            res_replies = {f: instrument.query("RES:DATA:%s?" % f) for f in "RIUT"}
+            follow_run(instrument, "TR")
+            tr_replies = {f: instrument.query("TR:DATA:%s?" % f) for f in TR_FIELDS}
+            check_reply(instrument, "TR:DATA:Connection:RV?", "A-N:a-c,B-N:b-a,C-N:c-b")
+
             instrument.write("GTL")
-            check(instrument.query("Mode?") == "Local", "local again")
+            check_reply(instrument, "Mode?", "Local")
             instrument.close()
             manager.close()
         finally:
             process.terminate()
             process.wait(timeout=30)
+        saved = saved_results(saved_results_tool, data)
+        check_resistance(res_replies, saved)
+        check_turns_ratio(tr_replies, saved)
     print("pyvisa client: ok")
 
 
