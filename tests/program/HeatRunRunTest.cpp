@@ -18,8 +18,8 @@
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/MeasDataHR.h"
-#include "testrecord/SetupData.h"
 #include "testrecord/TestData.h"
+#include "tests/program/HeatRunProgram.h"
 #include "tests/program/MainDlgFixture.h"
 #include "tests/program/RemoteRunClient.h"
 #include "tests/program/SavedTest.h"
@@ -107,28 +107,7 @@ protected:
     // Phase A of the HV winding alone, at the nominal tap, recorded at the test's interval.
     void PrepareHvPhase() {
         SetTap(kNominalTap);
-        SelectHvPhase(0);
-        d.Do([] {
-            CSetupData& setup = *theSetupData;
-            setup.SetHeatRunInterval(kInterval);
-            setup.SetHeatRunPoints(kPoints);
-            setup.SetHeatRunMeasMode(0);
-            setup.SetCurrent(0, 10.0f);
-        });
-        d.Broadcast(WM_DATA_CHANGED, DATA_SETTINGS, 0);
-    }
-    // Only `phase` of the HV winding is recorded.
-    void SelectHvPhase(int phase) {
-        d.Do([phase] {
-            CPhaseStates& states = theMeasDataHR->m_phaseStates;
-            const PhaseHasData none = [](int, int) { return false; };
-            for (int w = 0; w < 3; ++w) {
-                for (int p = 0; p < 3; ++p) {
-                    states.SetPhaseSelected(w, p, w == 0 && p == phase, none);
-                }
-            }
-        });
-        d.Broadcast(WM_DATA_CHANGED, DATA_HR_RESULTS, -1);
+        PrepareHeatRunHvPhase(d, kInterval, kPoints);
     }
     int UiState() {
         return d.Read<int>([] { return theMeasDataHR->m_nUiState; });
@@ -343,7 +322,7 @@ TEST_F(RemoteHeatRun, MeasStartOpensTheRunAndMeasStopEndsIt) {
     EXPECT_EQ(Stored()[0].samples.size(), kPoints);
 
     // The next phase, so that no question about the stored series stops the start.
-    SelectHvPhase(1);
+    SelectHeatRunHvPhase(d, 1);
     m_client.Set("MEAS:Start");
     m_client.Set("MEAS:Continue");
     ASSERT_TRUE(m_program.RunUntil([] { return theMeasDataHR->m_nUiState == 5; }, 120'000));

@@ -1,11 +1,16 @@
 // The temperature rise in the whole program on the simulator's thermal model: a transformer
 // heated by its supply, its probes placed on the oil and the winding, recorded from the Start key
 // until its temperatures have stayed stable for the stable time, and handed over to the heat run;
-// and the same run over the remote control.
+// and the same run over the remote control; and a cold transformer heated until stable, its
+// heating switched off at the hand-over and its cooling curve recorded by the heat run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cwchar>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "apps/resistance/AppRis.h"
@@ -14,9 +19,11 @@
 #include "instrument/MeasStatus.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
+#include "testrecord/MeasDataHR.h"
 #include "testrecord/MeasDataRis.h"
 #include "testrecord/SetupData.h"
 #include "testrecord/TestData.h"
+#include "tests/program/HeatRunProgram.h"
 #include "tests/program/MainDlgFixture.h"
 #include "tests/program/RemoteRunClient.h"
 #include "tests/program/SavedTest.h"
@@ -26,6 +33,8 @@ namespace {
 
 constexpr int kStartKey = 1;
 constexpr int kViewKey = 6;
+// The heat run's second key.
+constexpr int kStartMeasKey = 2;
 constexpr int kYes = 22801;
 constexpr uint16_t kInterval = 60;
 // 0.05 h: three minutes of stable temperatures end step 1.
@@ -75,6 +84,98 @@ const std::string& HeatedScenario() {
     return text;
 }
 
+// The scenario ynd11_temp_rise: the same transformer and heating from cold, its oil settling
+// with 15 minutes and its windings following the oil with 5.
+constexpr double kOilTau = 900.0;
+constexpr double kWindingTau = 300.0;
+
+struct ModelTemperatures {
+    double topOil = 0.0;
+    double winding = 0.0;
+};
+
+// The model `seconds` after the heating came on: the mean oil a first-order lag towards its
+// steady state, the winding one towards the oil plus its gradient.
+ModelTemperatures ModelFromCold(double seconds) {
+    const Steady s = SteadyState();
+    const double oilRise = s.meanOil - s.ambient;
+    const double gradient = s.winding - s.meanOil;
+    const double oilTerm = -oilRise * kOilTau / (kOilTau - kWindingTau);
+    const double windingTerm = -(oilRise + gradient) - oilTerm;
+    const double meanOil = s.ambient + oilRise * (1.0 - std::exp(-seconds / kOilTau));
+    return {s.ambient + 1.2 * (meanOil - s.ambient),
+            s.winding + oilTerm * std::exp(-seconds / kOilTau) +
+                windingTerm * std::exp(-seconds / kWindingTau)};
+}
+
+// The winding's temperature from the HV phase resistance at the nominal tap: 0.600 ohm at 20 °C,
+// copper, as measured cold before the heating.
+double WindingCelsius(double ohms) {
+    constexpr double kCopper = 235.0;
+    return ohms / 0.600 * (kCopper + 20.0) - kCopper;
+}
+
+// The winding and its oil cool into the room as two bodies in a row: the winding's rise over
+// the room is the sum of two exponentials, its own and the oil's. Least squares over both time
+// constants, searched on a logarithmic grid that narrows round the best pair, with the two
+// amplitudes solved for each pair; the curve's rise at t = 0, the switch-off.
+double ExtrapolatedRise(const std::vector<std::pair<double, double>>& rises) {
+    struct Fit {
+        double residual = std::numeric_limits<double>::infinity();
+        double fast = 0.0;
+        double slow = 0.0;
+        double atZero = 0.0;
+    };
+    const auto fit = [&rises](double fast, double slow) {
+        double s11 = 0.0, s12 = 0.0, s22 = 0.0, b1 = 0.0, b2 = 0.0;
+        for (const auto& [t, rise] : rises) {
+            const double e1 = std::exp(-t / fast);
+            const double e2 = std::exp(-t / slow);
+            s11 += e1 * e1;
+            s12 += e1 * e2;
+            s22 += e2 * e2;
+            b1 += e1 * rise;
+            b2 += e2 * rise;
+        }
+        Fit out{.fast = fast, .slow = slow};
+        const double det = s11 * s22 - s12 * s12;
+        if (!(det > 1e-12 * s11 * s22)) {
+            return out;
+        }
+        const double a = (b1 * s22 - b2 * s12) / det;
+        const double b = (s11 * b2 - s12 * b1) / det;
+        out.residual = 0.0;
+        for (const auto& [t, rise] : rises) {
+            const double miss = rise - a * std::exp(-t / fast) - b * std::exp(-t / slow);
+            out.residual += miss * miss;
+        }
+        out.atZero = a + b;
+        return out;
+    };
+    constexpr int kSteps = 40;
+    double span = std::log(100.0);
+    Fit best = fit(300.0, 3000.0);
+    for (int round = 0; round < 8; ++round) {
+        const Fit centre = best;
+        for (int i = 0; i < kSteps; ++i) {
+            for (int k = 0; k < kSteps; ++k) {
+                const double fast =
+                    centre.fast * std::exp(span * (static_cast<double>(i) / (kSteps - 1) - 0.5));
+                const double slow =
+                    centre.slow * std::exp(span * (static_cast<double>(k) / (kSteps - 1) - 0.5));
+                if (slow > 1.05 * fast) {
+                    const Fit f = fit(fast, slow);
+                    if (f.residual < best.residual) {
+                        best = f;
+                    }
+                }
+            }
+        }
+        span /= 4.0;
+    }
+    return best.atZero;
+}
+
 struct RisSample {
     int elapsed = 0;
     float ambient = 0.0f;
@@ -101,12 +202,12 @@ protected:
         : MainDlgTest(TestProgram::Options{.scenario = scenario, .remote = remote}) {}
 
     // The probes on the ambient, the oil and the winding; the oil and the winding checked.
-    void PrepareRise() {
-        d.Do([] {
+    void PrepareRise(float stableHours = kStableHours, float ratedHours = 0.0f) {
+        d.Do([stableHours, ratedHours] {
             CSetupData& setup = *theSetupData;
             setup.SetTemperatureRiseInterval(kInterval);
-            setup.SetStep1Time(kStableHours);
-            setup.SetStep2Time(0.0f);
+            setup.SetStep1Time(stableHours);
+            setup.SetStep2Time(ratedHours);
             setup.SetDeltaT(kThreshold);
             for (int k = 0; k < RIS_GRADIENTS; ++k) {
                 setup.SetActTemp(k, k == kOilGradient || k == kWindingGradient ? 1 : 0);
@@ -183,13 +284,193 @@ TEST_F(TempRise, AStableTransformerEndsStep1AfterTheStableTimeAndGoesToTheHeatRu
     EXPECT_EQ(d.Read<int>([] { return g_nActiveApp; }), APP_HR) << "the cooling curve is next";
 }
 
+// A cold transformer heated with its total losses until stable (the oil and the winding
+// checked), then held at rated current for step 2; at the hand-over the heating is switched off
+// and the heat run records the HV winding's cooling curve, from which the winding's temperature
+// at the switch-off is extrapolated, as the test's evaluation does with the stored series.
+class TempRiseFromCold : public TempRise {
+protected:
+    TempRiseFromCold() : TempRise(TESTSET_SCENARIO_DIR "/ynd11_temp_rise.scn") {}
+
+    static constexpr float kStableHoursCold = 0.25f;
+    static constexpr float kRatedHours = 0.1f;
+    static constexpr int kNominalTap = 8;
+    static constexpr uint16_t kCoolingInterval = 15;
+    static constexpr uint16_t kCoolingPoints = 60;
+    // The test current settles into the winding's inductance for two minutes or more.
+    static constexpr int kSettledSeconds = 150;
+
+    double SecondsNow() { return static_cast<double>(m_program.Clock().Tick32()) / 1000.0; }
+
+    // The model's gradient of a channel by the rule of the stored samples: its rise since the
+    // earliest sample at most an hour older, per hour (scaled while the data set is younger).
+    static double ModelGradient(const std::vector<RisSample>& samples, size_t j, double runStart,
+                                double ModelTemperatures::*channel) {
+        size_t ref = 0;
+        while (samples[j].elapsed - samples[ref].elapsed > 3600) {
+            ++ref;
+        }
+        const double t = samples[j].elapsed;
+        const double rise = ModelFromCold(runStart + t).*channel -
+                            ModelFromCold(runStart + samples[ref].elapsed).*channel;
+        return t < 3601.0 ? rise * 3600.0 / t : rise;
+    }
+};
+
+TEST_F(TempRiseFromCold, HeatsUntilStableAndTheCoolingCurveGivesTheSwitchOffTemperature) {
+    // The heating came on with the program, at the clock's start.
+    PrepareRise(kStableHoursCold, kRatedHours);
+    ChooseRise();
+    d.Click(Key(kStartKey));
+    ASSERT_NE(BoxText().find(L"Make sure"), std::wstring::npos);
+    d.Answer(kYes);
+    const double runStart = SecondsNow();
+    ASSERT_TRUE(RunUntilStep(CAppRis::STEP_1_STABLE, 5 * 3600 * 1000));
+    const double stableAt = SecondsNow();
+    const std::vector<RisSample> samples = Stored();
+    ASSERT_GE(samples.size(), 61u) << "no stable gradient inside the first hour";
+
+    // The stored temperatures and gradients are the model's, and step 1 turned stable at the
+    // sample where the model's gradients of both checked channels fell to the threshold: a
+    // sample early or late only where the model's gradient lies within the probes' resolution
+    // of it. The instrument reads its probes once a second, which at the steep start of the
+    // heating moves a gradient by up to a per cent.
+    constexpr double kTemperatureTolerance = 0.2;
+    constexpr double kGradientTolerance = 0.1;
+    constexpr double kGradientShare = 0.01;
+    std::vector<double> modelWorst(samples.size(), 0.0);
+    for (size_t j = 1; j < samples.size(); ++j) {
+        SCOPED_TRACE(j);
+        const ModelTemperatures model = ModelFromCold(runStart + samples[j].elapsed);
+        EXPECT_NEAR(samples[j].oil, model.topOil, kTemperatureTolerance);
+        EXPECT_NEAR(samples[j].winding, model.winding, kTemperatureTolerance);
+        const double oil = ModelGradient(samples, j, runStart, &ModelTemperatures::topOil);
+        const double winding = ModelGradient(samples, j, runStart, &ModelTemperatures::winding);
+        EXPECT_NEAR(samples[j].oilGradient, oil,
+                    kGradientTolerance + kGradientShare * std::fabs(oil));
+        EXPECT_NEAR(samples[j].windingGradient, winding,
+                    kGradientTolerance + kGradientShare * std::fabs(winding));
+        modelWorst[j] = std::max(std::fabs(oil), std::fabs(winding));
+    }
+    const size_t found = samples.size() - 1;
+    EXPECT_LE(modelWorst[found], kThreshold + kGradientTolerance);
+    EXPECT_GT(modelWorst[found - 1], kThreshold - kGradientTolerance);
+
+    // The model keeps falling towards its steady state: stable until the stable time is over.
+    bool fellBack = false;
+    ASSERT_TRUE(m_program.RunUntil(
+        [&fellBack] {
+            fellBack = fellBack || theMeasDataRis->m_nStepState == CAppRis::STEP_1;
+            return theMeasDataRis->m_nStepState == CAppRis::STEP_1_WAITING;
+        },
+        2 * 3600 * 1000, 1000));
+    EXPECT_FALSE(fellBack);
+    EXPECT_NEAR(SecondsNow() - stableAt, kStableHoursCold * 3600.0, 2.0);
+    EXPECT_NE(BoxText().find(L"rated current"), std::wstring::npos);
+    d.Answer(kYes);
+    d.Click(Key(kStartKey));
+    EXPECT_EQ(Step(), CAppRis::STEP_2);
+    ASSERT_TRUE(RunUntilStep(CAppRis::STEP_2_WAITING, 3600 * 1000));
+    EXPECT_NE(BoxText().find(L"Cooling Curve"), std::wstring::npos);
+    Shoot("trise-cold-done");
+    d.Answer(kYes);
+    d.Click(Key(kStartKey));
+    ASSERT_TRUE(m_program.RunUntil([] { return g_nActiveApp == APP_HR; }, 2000));
+
+    // The engineer switches the heating off and starts the heat run's timer at once, then
+    // connects the test set and starts the measurement.
+    const float probeAtSwitchOff =
+        d.Read<float>([] { return theMeasDataRis->GetPendingMeans()[MEAN_WINDING]; });
+    m_program.Switch("heating_kw=0");
+    const double switchOff = SecondsNow();
+    const double modelAtSwitchOff = ModelFromCold(switchOff).winding;
+    EXPECT_NEAR(probeAtSwitchOff, modelAtSwitchOff, kTemperatureTolerance);
+    SetTap(kNominalTap);
+    PrepareHeatRunHvPhase(d, kCoolingInterval, kCoolingPoints);
+    d.Click(Key(kStartKey));
+    ASSERT_TRUE(IsBusy()) << "the heat run's timer runs";
+    const double sinceSwitchOff = SecondsNow() - switchOff;
+    d.Advance(30'000);
+    d.Click(Key(kStartMeasKey));
+    ASSERT_TRUE(m_program.RunUntil([] { return !theMeasStatus->IsBusy(); }, 3600 * 1000, 1000));
+
+    const std::vector<std::pair<int, float>> cooling =
+        d.Read<std::vector<std::pair<int, float>>>([] {
+            std::vector<std::pair<int, float>> out;
+            for (int j = 0; theMeasDataHR->GetCount() == 1 && j < theMeasDataHR->GetSampleCount(0);
+                 ++j) {
+                const CHRSample& sample = theMeasDataHR->GetSample(0, j);
+                out.emplace_back(sample.nElapsed, sample.fResistance);
+            }
+            return out;
+        });
+    ASSERT_EQ(cooling.size(), kCoolingPoints);
+    const double ambient = samples.back().ambient;
+    std::vector<std::pair<double, double>> rises;
+    for (const auto& [elapsed, ohms] : cooling) {
+        if (elapsed - cooling.front().first >= kSettledSeconds) {
+            rises.emplace_back(sinceSwitchOff + elapsed, WindingCelsius(ohms) - ambient);
+        }
+    }
+    ASSERT_GE(rises.size(), 40u);
+    const double extrapolated = ambient + ExtrapolatedRise(rises);
+    EXPECT_NEAR(extrapolated, modelAtSwitchOff, 1.0);
+    RecordProperty("stable_after_seconds", samples.back().elapsed);
+    RecordProperty("switch_off_model_celsius", std::to_string(modelAtSwitchOff));
+    RecordProperty("switch_off_extrapolated_celsius", std::to_string(extrapolated));
+}
+
 // Over the remote control on a fresh data root with the program's own scenario, the probes
-// plugged on the transformer at room temperature: started as the Start key starts it, followed
-// to its end, ended with the Next action as key 1 offers it, and a second run stopped.
+// plugged on the transformer at room temperature: the client names the probes and sets the run
+// in the copy, which RemoteToLocal applies; the run is started as the Start key starts it,
+// followed to its end with the live readings the screen shows, ended with the Next action as
+// key 1 offers it, and a second run stopped.
 class RemoteTempRise : public TempRise {
 protected:
     RemoteTempRise() : TempRise("ynd11_oltc", true) {}
     RemoteRunClient m_client{d};
+
+    // The number a value label or a reply begins with; NaN for a missing value.
+    static double Number(const std::wstring& text) {
+        wchar_t* end = nullptr;
+        const double value = std::wcstod(text.c_str(), &end);
+        return end == text.c_str() ? std::nan("") : value;
+    }
+    // The screen's labels and the live reply TRISE:MEAS:TCalc? give the same temperatures and
+    // gradients, each to the screen's one decimal.
+    void ExpectScreenReadings(const std::string& reply) {
+        SCOPED_TRACE(reply);
+        std::vector<std::wstring> fields(1);
+        for (char c : reply.substr(0, reply.find('\r'))) {
+            if (c == ',') {
+                fields.emplace_back();
+            } else {
+                fields.back() += static_cast<wchar_t>(c);
+            }
+        }
+        ASSERT_EQ(fields.size(), static_cast<size_t>(POSITION_MEANS + RIS_GRADIENTS));
+        const ui::WindowId dialog = Ctl(kAppDialogs[APP_RIS]);
+        struct Reading {
+            int field;
+            int label;
+        };
+        // Ambient, Oil and Winding with the gradients of Oil and Winding.
+        constexpr Reading kShown[] = {{MEAN_AMBIENT, 17013},
+                                      {MEAN_OIL, 17016},
+                                      {MEAN_WINDING, 17024},
+                                      {POSITION_MEANS + kOilGradient, 17031},
+                                      {POSITION_MEANS + kWindingGradient, 17033}};
+        for (const Reading& r : kShown) {
+            const std::wstring screen = d.Text(d.Ctl(dialog, r.label));
+            const double remote = Number(fields[r.field]);
+            if (std::isnan(remote)) {
+                EXPECT_EQ(fields[r.field], L"-") << r.label;
+                EXPECT_TRUE(std::isnan(Number(screen))) << r.label;
+            } else {
+                EXPECT_NEAR(Number(screen), remote, 0.051) << r.label;
+            }
+        }
+    }
 };
 
 TEST_F(RemoteTempRise, MeasStartRunsTheStepsAndMeasStopEndsARun) {
@@ -199,19 +480,47 @@ TEST_F(RemoteTempRise, MeasStartRunsTheStepsAndMeasStopEndsARun) {
     // The instrument reads its probes once a second.
     d.Advance(2000);
     ASSERT_TRUE(m_client.Connect(m_program.RemotePort()));
-    PrepareRise();
     m_client.Set("REN");
+    m_client.Set("TEMP:SET:Sensor 0,1,1,Amb;TEMP:SET:Sensor 0,2,1,Oil;TEMP:SET:Sensor 0,3,1,Wdg");
+    m_client.Set("TRISE:SET:Interval 60;TRISE:SET:Time:Stable 0.1;TRISE:SET:Time:IRated 0");
+    m_client.Set("TRISE:SET:StableThreshold 1;TRISE:SET:StableTemp:Use 1,0,0,1,0,0");
     m_client.Set("MEAS:App TRISE");
     m_client.Set("RemoteToLocal");
     ASSERT_EQ(d.Read<int>([] { return g_nActiveApp; }), APP_RIS);
+    EXPECT_EQ(d.Read<float>([] { return theSetupData->GetStep1Time(); }), 0.1f);
     m_client.Set("MEAS:Start");
     EXPECT_EQ(m_client.Ask("Testing?\r\n"), "1\r\n");
     // The questions answer themselves in remote mode; MEAS:Start goes on once step 1 is done.
+    // The state the client reads is the one the screen names.
+    struct StateText {
+        int step;
+        const char* name;
+        const wchar_t* text;
+    };
+    // The next poll takes the first sample and enters step 1 before the screen shows it.
+    constexpr StateText kStates[] = {{CAppRis::STEP_1_INIT, "Step1Init", nullptr},
+                                     {CAppRis::STEP_1, "Step1", L"Measuring"},
+                                     {CAppRis::STEP_1_STABLE, "Step1Stable", L"Stable, Timer ON"},
+                                     {CAppRis::STEP_1_WAITING, "Step1Waiting", L"DONE"}};
+    const ui::WindowId dialog = Ctl(kAppDialogs[APP_RIS]);
     std::vector<int> steps;
     for (int t = 0; t < 1200 && m_client.Ask("Testing?\r\n") == "1\r\n"; ++t) {
         const int step = Step();
         if (steps.empty() || steps.back() != step) {
             steps.push_back(step);
+            for (const StateText& state : kStates) {
+                if (state.step == step) {
+                    EXPECT_EQ(m_client.Ask("TRISE:MEAS:State?\r\n"),
+                              std::string(state.name) + "\r\n");
+                    EXPECT_TRUE(state.text == nullptr ||
+                                d.Text(d.Ctl(dialog, 17005)).find(state.text) != std::wstring::npos)
+                        << state.name;
+                }
+            }
+        }
+        // Every ten seconds, once the screen has shown the run's first values.
+        if (t % 20 == 19) {
+            ExpectScreenReadings(m_client.Ask("TRISE:MEAS:TCalc?\r\n"));
         }
         if (step == CAppRis::STEP_1_WAITING) {
             m_client.Set("MEAS:Start");

@@ -109,10 +109,14 @@ TEST(ScenarioTest, PresetFirstThenLaterLinesOverrideWithKeysInAnyCase) {
     EXPECT_EQ(scenario.switches[1].text, "probe.int.2=65.5");
 }
 
-TEST(ScenarioTest, HeatingIsGivenInKilowatts) {
+TEST(ScenarioTest, HeatingIsGivenInKilowattsAndTimeConstantsInSeconds) {
     const Scenario& scenario =
-        Loaded(ParseScenario("preset=ynd11_oltc\nthermal.heating_kw=250\n", "test.scn"));
+        Loaded(ParseScenario("preset=ynd11_oltc\nthermal.heating_kw=250\n"
+                             "thermal.winding_tau_s=300\nthermal.oil_tau_s=900\n",
+                             "test.scn"));
     EXPECT_DOUBLE_EQ(scenario.transformer.thermal.heatingWatts, 250000.0);
+    EXPECT_DOUBLE_EQ(scenario.transformer.thermal.windingTauSeconds, 300.0);
+    EXPECT_DOUBLE_EQ(scenario.transformer.thermal.oilTauSeconds, 900.0);
 }
 
 // A preset's text with one of its lines left out.
@@ -155,6 +159,8 @@ TEST(ScenarioTest, LinesLoadOrStopTheLoadNamingKeyAndLine) {
         {"preset=ynd11_oltc\nthermal.heating_kw=-1\n",
          "line 2: key 'thermal.heating_kw': expected a number from 0 to 100000"},
         {"preset=resistor_box\nthermal.heating_kw=1\n", "line 2: key 'thermal.heating_kw'"},
+        {"preset=ynd11_oltc\nthermal.oil_tau_s=0\n",
+         "line 2: key 'thermal.oil_tau_s': expected a number from 10 to 1e+06"},
 
         // A trailing comment is no part of the value.
         {"preset=resistor_box  # the classic box\ndut.r1 = 0.02# doubled\n", nullptr},

@@ -199,6 +199,16 @@ const std::map<std::string, Key, std::less<>>& Keys() {
             NumberAt([](Scenario& s) -> double& { return s.transformer.thermal.startOilCelsius; },
                      -50.0, 200.0),
             Scope::Transformer};
+        // How fast the windings follow their oil and the oil its losses: a short test asks for
+        // a small transformer's oil, one that settles within hours.
+        k["thermal.winding_tau_s"] = {
+            NumberAt([](Scenario& s) -> double& { return s.transformer.thermal.windingTauSeconds; },
+                     10.0, 1e6),
+            Scope::Transformer};
+        k["thermal.oil_tau_s"] = {
+            NumberAt([](Scenario& s) -> double& { return s.transformer.thermal.oilTauSeconds; },
+                     10.0, 1e6),
+            Scope::Transformer};
         // The heating supply of a temperature-rise test, switched on from the start.
         k["thermal.heating_kw"] = {[](Scenario& s, std::string_view value) -> std::string {
                                        constexpr double kMaxKilowatts = 100000.0;

@@ -1,0 +1,44 @@
+// What the heat run's program tests set before its run: one phase of the HV winding, its
+// interval and points.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/ui/WindowMessages.h"
+#include "platform/ui/testing/TestDriver.h"
+#include "testrecord/DataGlobals.h"
+#include "testrecord/MeasDataHR.h"
+#include "testrecord/PhaseStates.h"
+#include "testrecord/SetupData.h"
+
+namespace program_test {
+
+// Only `phase` of the HV winding is recorded.
+inline void SelectHeatRunHvPhase(ui::TestDriver& d, int phase) {
+    d.Do([phase] {
+        CPhaseStates& states = theMeasDataHR->m_phaseStates;
+        const PhaseHasData none = [](int, int) { return false; };
+        for (int w = 0; w < 3; ++w) {
+            for (int p = 0; p < 3; ++p) {
+                states.SetPhaseSelected(w, p, w == 0 && p == phase, none);
+            }
+        }
+    });
+    d.Broadcast(WM_DATA_CHANGED, DATA_HR_RESULTS, -1);
+}
+
+// Phase A of the HV winding alone at 10 A, recorded every `interval` seconds for `points`
+// samples.
+inline void PrepareHeatRunHvPhase(ui::TestDriver& d, uint16_t interval, uint16_t points) {
+    SelectHeatRunHvPhase(d, 0);
+    d.Do([interval, points] {
+        CSetupData& setup = *theSetupData;
+        setup.SetHeatRunInterval(interval);
+        setup.SetHeatRunPoints(points);
+        setup.SetHeatRunMeasMode(0);
+        setup.SetCurrent(0, 10.0f);
+    });
+    d.Broadcast(WM_DATA_CHANGED, DATA_SETTINGS, 0);
+}
+
+}  // namespace program_test
