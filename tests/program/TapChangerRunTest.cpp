@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "apps/resistance/AppTC.h"
-#include "instrument/AdcChannel.h"
 #include "instrument/MeasStatus.h"
 #include "instrument/MeasSystem.h"
 #include "shell/ProgramState.h"
@@ -30,9 +29,10 @@ constexpr int kTcShortRange = 3;
 // From the old main contact parting to the new one making: the transition resistors carry the
 // current for 10 + 20 + 10 ms.
 constexpr float kDiverterSeconds = 0.040f;
-// The store counts a capture's points at its own sample rate; the converters take them at theirs.
-constexpr float kTcSamplesOfDiverter = kDiverterSeconds * static_cast<float>(ADC_SAMPLE_RATE);
-constexpr float kTcOnsetSamples = 6.0f;
+constexpr float kTcSample = 1.0f / TC_SAMPLE_RATE;
+// The analysis sees the dip once the current has left its band of 2 % around the level before,
+// a few samples after the main contact parted.
+constexpr float kTcOnsetSamples = 4.0f;
 
 // What the tests compare of a stored transition.
 struct TcTransition {
@@ -109,11 +109,8 @@ protected:
             EXPECT_EQ(t.points, TC_POINTS);
             EXPECT_EQ(t.interrupted, interrupted);
             if (!interrupted) {
-                // The analysis sees the dip once the current has left its band of 2 % around
-                // the level before, a few samples after the main contact parted.
-                const float samples = t.fall * TC_SAMPLE_RATE;
-                EXPECT_LE(samples, kTcSamplesOfDiverter + 1.0f);
-                EXPECT_GE(samples, kTcSamplesOfDiverter - kTcOnsetSamples);
+                EXPECT_LE(t.fall, kDiverterSeconds + kTcSample);
+                EXPECT_GE(t.fall, kDiverterSeconds - kTcOnsetSamples * kTcSample);
             }
         }
     }
