@@ -39,7 +39,7 @@ constexpr std::array<std::pair<int, int>, 5> kTcPanSteps{
 
 int PanStep(int width) {
     const auto step = std::find_if(kTcPanSteps.begin(), kTcPanSteps.end(),
-                                    [width](const auto& entry) { return entry.first == width; });
+                                   [width](const auto& entry) { return entry.first == width; });
     return step != kTcPanSteps.end() ? step->second : 1;
 }
 
@@ -234,14 +234,14 @@ void CAppTC::ZoomPositions(int controlId) {
         case TC_ZOOM_X_IN:
             if (width >= 2) {
                 const auto below = std::find_if(kTcWindowWidths.rbegin(), kTcWindowWidths.rend(),
-                                                 [width](int entry) { return entry < width; });
+                                                [width](int entry) { return entry < width; });
                 resize(*below);
             }
             break;
         case TC_ZOOM_X_OUT:
             if (width > 0 && width < m_nPositionCount) {
                 const auto above = std::find_if(kTcWindowWidths.begin(), kTcWindowWidths.end(),
-                                                 [width](int entry) { return entry > width; });
+                                                [width](int entry) { return entry > width; });
                 resize(std::min(above != kTcWindowWidths.end() ? *above : m_nPositionCount,
                                 m_nPositionCount));
             }

@@ -90,12 +90,14 @@ protected:
     }
     bool Enabled(int id) { return driver.Enabled(Ctl(id)); }
     std::pair<float, float> XRange() {
-        return driver.Read<std::pair<float, float>>(
-            [this] { return std::pair{App().Graph().GetXMin(), App().Graph().GetXMax()}; });
+        return driver.Read<std::pair<float, float>>([this] {
+            return std::pair{App().Graph().GetXMin(), App().Graph().GetXMax()};
+        });
     }
     std::pair<float, float> YRange() {
-        return driver.Read<std::pair<float, float>>(
-            [this] { return std::pair{App().Graph().GetYMin(0), App().Graph().GetYMax(0)}; });
+        return driver.Read<std::pair<float, float>>([this] {
+            return std::pair{App().Graph().GetYMin(0), App().Graph().GetYMax(0)};
+        });
     }
     std::deque<int> Window() {
         return driver.Read<std::deque<int>>([this] { return App().GetPositionWindow(); });
@@ -111,7 +113,7 @@ TEST_F(TCScreen, PositionsAreLabelledWithTheirFromTap) {
         const wchar_t* label;
     };
     const std::vector<Case> cases{
-        {0.0f, -1, L"1"}, {0.7f, -1, L"1"}, {7.0f, -1, L"8"},  {8.0f, -1, L"9"},
+        {0.0f, -1, L"1"}, {0.7f, -1, L"1"},  {7.0f, -1, L"8"},  {8.0f, -1, L"9"},
         {9.0f, -1, L"8"}, {15.0f, -1, L"2"}, {16.0f, -1, L"1"}, {17.0f, -1, L""},
         {2.0f, 2, L"4"},  {7.0f, 2, L"9"},   {8.0f, 2, L"8"},   {14.0f, 2, L"1"},
     };
@@ -170,10 +172,10 @@ TEST_F(TCScreen, TimeZoomStaysInsideTheCapture) {
         float to;
     };
     const std::vector<Step> steps{
-        {kXIn, 0.125f, 0.375f},  {kXIn, 0.1875f, 0.3125f}, {kXOn, 0.2125f, 0.3375f},
-        {kXBack, 0.1875f, 0.3125f}, {kXOut, 0.125f, 0.375f}, {kXOut, 0.0f, 0.5f},
-        {kXIn, 0.125f, 0.375f},  {kXBack, 0.075f, 0.325f}, {kXBack, 0.025f, 0.275f},
-        {kXBack, 0.0f, 0.25f},   {kXOut, 0.0f, 0.5f},      {kXIn, 0.125f, 0.375f},
+        {kXIn, 0.125f, 0.375f},     {kXIn, 0.1875f, 0.3125f}, {kXOn, 0.2125f, 0.3375f},
+        {kXBack, 0.1875f, 0.3125f}, {kXOut, 0.125f, 0.375f},  {kXOut, 0.0f, 0.5f},
+        {kXIn, 0.125f, 0.375f},     {kXBack, 0.075f, 0.325f}, {kXBack, 0.025f, 0.275f},
+        {kXBack, 0.0f, 0.25f},      {kXOut, 0.0f, 0.5f},      {kXIn, 0.125f, 0.375f},
         {kXAuto, 0.0f, 0.5f},
     };
     for (const Step& s : steps) {
@@ -230,9 +232,9 @@ TEST_F(TCScreen, PositionWindowNarrowsPansAndWidens) {
         int last;
     };
     const std::vector<Step> steps{
-        {kXAuto, 0, 15}, {kXIn, 4, 11}, {kXIn, 6, 9}, {kXBack, 5, 8}, {kXOn, 6, 9},
-        {kXOut, 4, 11},  {kXIn, 6, 9},  {kXIn, 7, 8}, {kXIn, 7, 7},   {kXBack, 6, 6},
-        {kXOut, 6, 7},   {kXAuto, 0, 15},
+        {kXAuto, 0, 15}, {kXIn, 4, 11},  {kXIn, 6, 9},  {kXBack, 5, 8},
+        {kXOn, 6, 9},    {kXOut, 4, 11}, {kXIn, 6, 9},  {kXIn, 7, 8},
+        {kXIn, 7, 7},    {kXBack, 6, 6}, {kXOut, 6, 7}, {kXAuto, 0, 15},
     };
 
     for (const Step& s : steps) {
