@@ -23,6 +23,8 @@ namespace program_test {
 namespace {
 
 constexpr int kTcStartKey = 1;
+constexpr int kTcZoomMode = 12027;
+constexpr int kTcZoomIn = 12031;
 constexpr int kTcLastTap = 16;
 // Taps 1 to 4: three changes tell as much of a faulty diverter.
 constexpr int kTcShortRange = 3;
@@ -64,12 +66,16 @@ protected:
     void SetUp() override {
         ResistanceRun::SetUp();
         ASSERT_NO_FATAL_FAILURE(LoadPreset(L"ynd11_oltc"));
-        // Its button lies at the end of the application column.
-        d.Click(Ctl(kScrollDown));
-        d.Click(Ctl(kScrollDown));
-        d.Click(Ctl(kAppButtons[APP_TC]));
-        ASSERT_EQ(d.Read<int>([] { return g_nActiveApp; }), APP_TC);
+        ASSERT_NO_FATAL_FAILURE(OpenTapChanger(d));
         PrepareRange();
+    }
+    // Its button lies at the end of the application column.
+    static void OpenTapChanger(ui::TestDriver& driver) {
+        const ui::WindowId main = driver.Top(kMainDialog);
+        driver.Click(driver.Ctl(main, kScrollDown));
+        driver.Click(driver.Ctl(main, kScrollDown));
+        driver.Click(driver.Ctl(main, kAppButtons[APP_TC]));
+        ASSERT_EQ(driver.Read<int>([] { return g_nActiveApp; }), APP_TC);
     }
     // Taps 1 to 17 upwards on phase A of the HV winding, the tap changer at its first tap and
     // switched by the instrument.
@@ -137,6 +143,16 @@ TEST_F(HealthyTapChanger, CapturesEveryTransitionFromTheFirstTapToTheLast) {
           std::pair{VIEW_LIST, "tap-changer-list"}}) {
         d.Do([mode = mode] { g_nViewMode = mode; });
         d.Broadcast(WM_VIEW_MODE_CHANGED, 0, 0);
+        Shoot(name);
+    }
+    // Both graph views zoomed in twice on their X axis.
+    for (const auto& [mode, name] : {std::pair{VIEW_CURVE, "tap-changer-all-zoomed"},
+                                     std::pair{VIEW_DEFAULT, "tap-changer-single-zoomed"}}) {
+        d.Do([mode = mode] { g_nViewMode = mode; });
+        d.Broadcast(WM_VIEW_MODE_CHANGED, 0, 0);
+        d.Click(Ctl(kTcZoomMode));
+        d.Click(Ctl(kTcZoomIn));
+        d.Click(Ctl(kTcZoomIn));
         Shoot(name);
     }
 }
