@@ -801,7 +801,7 @@ void CAdcEngine::ProcessSamples(int recordA, int recordB) {
         if (flux) {
             StepFlux();
         }
-        if (scope) {
+        if (scope && IsScopePointDue()) {
             ScopeStep();
         }
     }
@@ -1160,6 +1160,17 @@ bool CAdcEngine::ScopeForceTrigger() {
 
 bool CAdcEngine::ScopeReset() {
     m_scope.Reset();
+    return true;
+}
+
+bool CAdcEngine::IsScopePointDue() {
+    // The converters run faster than the recorder's grid: a sample is taken when the grid has
+    // reached it, so that every point lies less than one converter sample after its time.
+    m_dScopeGrid += CScopeCapture::kPointRate / ADC_SAMPLE_RATE;
+    if (m_dScopeGrid < 1.0) {
+        return false;
+    }
+    m_dScopeGrid -= 1.0;
     return true;
 }
 

@@ -217,6 +217,7 @@ public:
     bool ScopeForceTrigger();
     bool ScopeReset();
     void ScopeClearFinished() { m_scope.ClearFinished(); }
+    // One point of every trace from the converters' present values.
     void ScopeStep();
     bool ScopeComputeRatio();
     // Writes the traces (of Voltage1..Current2) as a MAT file at a device path; never over an
@@ -327,6 +328,8 @@ private:
     // The RMS deviation of a record's samples from their smoothed value (its m3 stage).
     [[nodiscard]] float RippleRms(int record) const;
     float ChannelValue(int record, int64_t stage) const;
+    // Whether the recorder takes the present converter sample.
+    [[nodiscard]] bool IsScopePointDue();
     // One tick of a nulling ladder.
     void StepNulling(const NullingLadder& ladder);
     // The wait step of a nulling ladder: reads the converters and gives the step that takes the
@@ -422,6 +425,8 @@ private:
     bool m_bDetWindowGap = false;
 
     CScopeCapture m_scope;
+    // Where the recorder's time grid stands between two converter samples, in its points.
+    double m_dScopeGrid = 0.0;
 
     using RefTable = std::array<std::array<float, ADC_MEAS_RANGES>, 4>;
     void ClearRefTables(int first, int last, int range);

@@ -8,6 +8,7 @@
 
 #include "instrument/MeasDevice.h"
 #include "instrument/ProbeTable.h"
+#include "instrument/ScopeCapture.h"
 #include "instrument/StatusView.h"
 
 // Run states the applications poll.
@@ -26,7 +27,7 @@ inline constexpr int NEXT_SLOT_EMPTY = 1;
 inline constexpr int NEXT_REFUSED = 2;
 inline constexpr int NEXT_USED_UP = 3;
 
-inline constexpr int TC_TRACE_POINTS = 3250;
+inline constexpr int TC_TRACE_POINTS = CScopeCapture::kPoints;
 
 // Measurement error codes (m_nMeasError, 1..12) that the measurement system gives itself, when
 // it refuses a start whose values the source cannot deliver (SourceLimits.h): the codes whose

@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-// The transient recorder of the acquisition engine: five traces of 3250 points in a ring. A
+// The transient recorder of the acquisition engine: five traces of 3250 points in a ring, 6500
+// points a second (0.5 s), the time base its files and the tap changer's store count in. A
 // trigger on one trace leaving a band around its value (or a forced trigger) starts the
 // post-trigger count; when it runs out the traces are put in time order and the capture is
 // finished. The hardware thread adds the points; the service page arms, triggers and saves
@@ -14,6 +15,7 @@
 class CScopeCapture {
 public:
     static constexpr int kPoints = 3250;
+    static constexpr int kPointRate = 6500;
     static constexpr int kTraces = 5;
     enum Trace { Voltage1 = 0, Voltage2 = 1, Current1 = 2, Current2 = 3, CurrentSum = 4 };
     enum class StepEvent { None, Triggered, Finished };

@@ -6,12 +6,13 @@
 
 #include "foundation/NoValue.h"
 #include "instrument/ProbeTable.h"
+#include "instrument/ScopeCapture.h"
 #include "testrecord/SlotArray.h"
 
 inline constexpr int TC_PHASES = 3;
-// Samples per captured trace: 0.5 s at 6500 samples per second.
-inline constexpr int TC_POINTS = 3250;
-inline constexpr float TC_SAMPLE_RATE = 6500.0f;
+// Samples per captured trace, as the recorder takes them: 0.5 s at 6500 samples per second.
+inline constexpr int TC_POINTS = CScopeCapture::kPoints;
+inline constexpr float TC_SAMPLE_RATE = CScopeCapture::kPointRate;
 
 // One point of a recorded curve; both values have no value in a cleared record.
 struct CTCPoint {

@@ -2,8 +2,11 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "apps/family/AppDialog.h"
 #include "apps/family/ResultList.h"
@@ -81,6 +84,14 @@ public:
     // The position of a transition along the all-transitions view: upward transitions from the
     // i-th approachable tap at i, then the downward ones, from the highest tap at N - 1 on.
     [[nodiscard]] static int GetSequencePosition(const CTCRecord& record);
+    // The tick label of a position: the name of the from tap of its transition.
+    [[nodiscard]] static std::wstring FormatPositionLabel(float value);
+    // Zoom mode shows the zoom buttons in place of the curve choice and the transition.
+    [[nodiscard]] bool IsZoomMode() const { return m_bZoomMode != 0; }
+    [[nodiscard]] int GetTimeZoom() const { return m_nTimeZoom; }
+    [[nodiscard]] int GetYZoom() const { return m_nYZoom; }
+    // The positions of the all-transitions view's zoom window, ascending.
+    [[nodiscard]] const std::deque<int>& GetPositionWindow() const { return m_lstPositions; }
 
 protected:
     // A start begins the sequence anew, a resume goes on from the stored position.
@@ -164,11 +175,13 @@ private:
     void ShowTapNames();
     void ShowPhaseText();
     void UpdateTapButtons();
-    // The curves of the view shown, with their title on the curve button.
-    void ShowCurves();
+    // The curves of the view shown, with their title on the curve button; in the
+    // all-transitions view only those of the positions [first, last) of `window`.
+    void ShowCurves(std::optional<std::pair<int, int>> window = std::nullopt);
     void LoadSingleCurves(int record);
-    void LoadAllCurves();
-    void PlotTransition(const CTCRecord& record, int step);
+    void LoadAllCurves(std::optional<std::pair<int, int>> window);
+    void PlotTransition(const CTCRecord& record, int step,
+                        std::optional<std::pair<int, int>> window);
     // Steps the shown transition up (+1) or down (-1) through the approachable taps.
     void StepShownTransition(int direction);
     // Keeps the shown pair on neighbouring approachable taps of the tap changer.
@@ -177,7 +190,23 @@ private:
     [[nodiscard]] static int LowestPairTap();
     [[nodiscard]] static int HighestPairTap();
     void ReverseShownTransition();
-    void ChooseNextCurveKind();
+    void PickCurveKind();
+    void PickTestCurrent();
+
+    // --- The zoom (AppTCZoom.cpp).
+    void ToggleZoomMode();
+    // The zoom buttons' rules: the Y column in both views, the X row on the time axis of the
+    // single-transition view or on the position window of the all-transitions view.
+    void ZoomY(int controlId);
+    void ZoomTime(int controlId);
+    void ZoomPositions(int controlId);
+    void ResetPositionWindow();
+    // The curves of the position window, on its own X range and ticks.
+    void ShowPositionWindow();
+    // Both limits of an axis fixed at [low, high], the graph rescaled and drawn.
+    void FixY(float low, float high);
+    void FixTime(float low, float high);
+    void UpdateZoomButtons();
     [[nodiscard]] static const ResultListTable& ListTable();
     [[nodiscard]] std::unique_ptr<CResultListStore> MakeListStore();
 
@@ -201,6 +230,15 @@ private:
 
     int m_nSingleCurveKind = 1;
     int m_nAllCurveKind = 2;
+    uint8_t m_bZoomMode = 0;
+    int m_nTimeZoom = 1;
+    int m_nYZoom = 1;
+    float m_fYDataMin = 0.0f;
+    float m_fYDataMax = 0.0f;
+    std::deque<int> m_lstPositions;
+    int m_nFirstPosition = 0;
+    int m_nLastPosition = 0;
+    int m_nPositionCount = 0;
 
     CQMGraph m_graph;
     ui::Static m_recording;
@@ -213,10 +251,14 @@ private:
     ui::Static m_refTemp;
     ui::Static m_actTemp;
     ui::Static m_listTitles;
+    // The caption of the test current picker.
+    ui::Static m_currentCaption;
     CMyButton m_stepUp;
     CMyButton m_stepDown;
     CMyButton m_curveChoice;
     CMyButton m_zoom;
+    // 12028 to 12037: the X row, then the Y column.
+    std::array<CMyButton, 10> m_zoomButtons;
     ui::ListView m_list;
     std::unique_ptr<CResultList> m_results;
     std::array<std::wstring, 5> m_astrRecording;

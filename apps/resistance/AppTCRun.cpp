@@ -160,6 +160,9 @@ bool CAppTC::PrepareTransition(bool resume) {
         return false;
     }
     m_alarmLabel.SetVisible(false);
+    m_bZoomMode = 0;
+    LayoutView();
+    m_zoom.SetEnabled(false);
     if (resume) {
         m_nLowerTap = store.GetSeqFirstTap();
         m_nUpperTap = store.GetSeqSecondTap();

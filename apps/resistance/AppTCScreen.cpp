@@ -4,13 +4,18 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
+#include <utility>
 
 #include "apps/resistance/AppTC.h"
 #include "foundation/DateTimeText.h"
 #include "foundation/LangText.h"
+#include "foundation/NoValue.h"
 #include "foundation/NumberText.h"
 #include "foundation/TextUtil.h"
+#include "foundation/UnitTexts.h"
 #include "foundation/ui/DialogHelpers.h"
 #include "foundation/ui/UiGlobals.h"
 #include "foundation/ui/WindowMessages.h"
@@ -18,6 +23,8 @@
 #include "instrument/MeasStatus.h"
 #include "platform/base/Format.h"
 #include "shell/ProgramState.h"
+#include "shell/popups/ItemSltn1Dlg.h"
+#include "shell/popups/ItemSltn2Dlg.h"
 #include "testrecord/ConnectionTypes.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/DutData.h"
@@ -40,6 +47,11 @@ constexpr int kTcArrow = 12020;
 constexpr int kTcPhaseText = 12026;
 constexpr int kTcZoom = 12027;
 constexpr int kTcNotAvailable = 12038;
+constexpr int kTcFirstZoomButton = 12028;
+constexpr int kTcLastZoomButton = 12037;
+constexpr int kTcCurrentCaption = 12042;
+// The test current's setting in the value picker.
+constexpr int kTcPickCurrent = 20;
 constexpr int kTcRefTemp = 12040;
 constexpr int kTcActTemp = 12041;
 constexpr std::array<int, 4> kTcValueIds{12008, 12009, 12010, 12011};
@@ -50,6 +62,11 @@ constexpr uint16_t kTcBitmapDown = 2352;
 constexpr uint16_t kTcBitmapArrowUp = 2353;
 constexpr uint16_t kTcBitmapArrowDown = 2358;
 constexpr uint16_t kTcBitmapZoom = 2359;
+constexpr uint16_t kTcBitmapBack = 2360;
+constexpr uint16_t kTcBitmapOn = 2361;
+// The bitmaps of the zoom buttons 12028 to 12037; the others show their text.
+constexpr std::array<uint16_t, 10> kTcZoomBitmaps{kTcBitmapBack, 0, 0, 0, kTcBitmapOn,
+                                                  kTcBitmapUp,   0, 0, 0, kTcBitmapDown};
 
 constexpr ui::Colorref kTcGraphBack = ui::Rgb(230, 230, 240);
 constexpr ui::Colorref kTcAxisColour = ui::Rgb(140, 140, 140);
@@ -235,6 +252,10 @@ void CAppTC::BindControls() {
     Bind(kTcStepDown, m_stepDown);
     Bind(kTcCurveChoice, m_curveChoice);
     Bind(kTcZoom, m_zoom);
+    for (size_t i = 0; i < m_zoomButtons.size(); ++i) {
+        Bind(kTcFirstZoomButton + static_cast<int>(i), m_zoomButtons[i]);
+    }
+    Bind(kTcCurrentCaption, m_currentCaption);
     Bind(kTcList, m_list);
 }
 
@@ -251,6 +272,10 @@ void CAppTC::SetupControls() {
     m_stepDown.SetupSize(40, 40, 1, 0, 0, 0, 0, 0, kTcBitmapDown, 2, 0, 0, 0);
     m_zoom.SetupSize(40, 40, 1, 0, 0, 0, 0, 0, kTcBitmapZoom, 2, 0, 0, 0);
     m_curveChoice.SetupSize(30, 195, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    for (size_t i = 0; i < m_zoomButtons.size(); ++i) {
+        const uint16_t bitmap = kTcZoomBitmaps.at(i);
+        m_zoomButtons[i].SetupSize(40, 40, 1, 0, 0, 0, 0, 0, bitmap, bitmap != 0 ? 2 : 0, 0, 0, 0);
+    }
     (void)SplitText(m_recording.Text(), m_astrRecording, L'\u00A4');
     m_strRefFormat = m_refTemp.Text();
     m_strActFormat = m_actTemp.Text();
@@ -378,25 +403,32 @@ void CAppTC::LayoutView() {
     const bool supported = IsConfigurationSupported();
     const bool list = g_nViewMode == VIEW_LIST;
     const bool all = g_nViewMode == VIEW_CURVE;
-    const bool taps = supported && TcTaps() >= 2;
+    const bool zoom = m_bZoomMode != 0 && !list;
+    // Zoom mode puts its buttons where the curve choice, the values and the transition stand.
+    const bool normal = supported && !zoom;
+    const bool taps = normal && TcTaps() >= 2;
     m_notAvailable.SetVisible(!supported);
     m_list.SetVisible(supported && list);
     m_graph.SetVisible(supported && !list);
-    m_curveChoice.SetVisible(supported && !list);
-    m_zoom.SetVisible(false);
+    m_curveChoice.SetVisible(normal && !list);
+    m_zoom.SetVisible(supported && !list);
+    m_zoom.SetSelected(zoom ? 1 : 0);
+    for (CMyButton& button : m_zoomButtons) {
+        button.SetVisible(supported && zoom);
+    }
     m_recording.SetVisible(supported);
     for (size_t i = 0; i < kTcSymbolIds.size(); ++i) {
         if (ui::Window* symbol = FindDescendant(kTcSymbolIds[i])) {
-            symbol->SetVisible(supported);
+            symbol->SetVisible(normal);
         }
-        m_values[i].SetVisible(supported);
+        m_values[i].SetVisible(normal);
     }
     m_stepUp.SetVisible(taps);
     m_stepDown.SetVisible(taps);
     m_lowerTap.SetVisible(taps && !list && !all);
     m_upperTap.SetVisible(taps && !list && !all);
     m_arrow.SetVisible(taps && !list && !all);
-    m_phaseText.SetVisible(supported && all);
+    m_phaseText.SetVisible(normal && all);
     UpdateTapButtons();
     if (supported && !list) {
         ShowCurves();
@@ -500,7 +532,7 @@ void CAppTC::ShowLiveValues() {
 
 // --- The curves.
 
-void CAppTC::ShowCurves() {
+void CAppTC::ShowCurves(std::optional<std::pair<int, int>> window) {
     CQMGraph& g = m_graph;
     CMeasDataTC& store = *theMeasDataTC;
     const bool supported = IsConfigurationSupported();
@@ -513,20 +545,25 @@ void CAppTC::ShowCurves() {
     for (int label = 0; label < CQMGraph::kLabels; ++label) {
         g.SetLabelVisible(label, false);
     }
+    g.SetYMinFixed(0, false);
+    g.SetYMaxFixed(0, false);
     CGraphAxis& x = g.XAxis();
     if (g_nViewMode == VIEW_CURVE) {
         const int n = theDutData->GetApproachableTapCount(TcControlWinding());
+        const auto [from, to] = window.value_or(std::pair{0, std::max(2 * (n - 1), 1)});
         g.SetXMinFixed(true);
         g.SetXMaxFixed(true);
-        g.SetXMinValue(0.0f);
-        g.SetXMaxValue(static_cast<float>(std::max(2 * (n - 1), 1)));
-        g.SetXMinTicks(2);
-        g.SetXMaxTicks(18);
+        g.SetXMinValue(static_cast<float>(from));
+        g.SetXMaxValue(static_cast<float>(to));
+        // A single transition is spread over the whole width.
+        g.SetXMinTicks(to - from == 1 ? 1 : 2);
+        g.SetXMaxTicks(to - from == 1 ? 4 : 18);
         x.SetTitle(L"Tap Changer Position");
         x.SetTickLabelFormat(8);
         x.SetStepMode(2);
+        x.m_pfnTickLabel = &CAppTC::FormatPositionLabel;
         m_curveChoice.SetText(kTcAllTitles.at(static_cast<size_t>(m_nAllCurveKind)));
-        LoadAllCurves();
+        LoadAllCurves(window);
     } else {
         g.SetXMinFixed(false);
         g.SetXMaxFixed(true);
@@ -536,6 +573,7 @@ void CAppTC::ShowCurves() {
         x.SetTitle(L"Time");
         x.SetTickLabelFormat(7);
         x.SetStepMode(1);
+        x.m_pfnTickLabel = nullptr;
         m_curveChoice.SetText(kTcSingleTitles.at(static_cast<size_t>(m_nSingleCurveKind)));
         LoadSingleCurves(store.FindRecord(TcControlWinding(), FromTap(), ToTap()));
     }
@@ -582,27 +620,29 @@ void CAppTC::LoadSingleCurves(int record) {
     }
 }
 
-void CAppTC::LoadAllCurves() {
+void CAppTC::LoadAllCurves(std::optional<std::pair<int, int>> window) {
     CQMGraph& g = m_graph;
     const CMeasDataTC& store = *theMeasDataTC;
     g.ClearAll();
     const int count = store.GetCount();
     // Thinned so that the points of all transitions fit into one curve of the graph.
-    const int step = count + 1;
+    const int step = window ? window->second - window->first : count + 1;
     for (int i = 0; i < count; ++i) {
         const CTCRecord& r = store.GetRecord(i);
         if (r.winding == TcControlWinding()) {
-            PlotTransition(r, step);
+            PlotTransition(r, step, window);
         }
     }
     g.SetLabelVisible(m_nShownPhase, true);
 }
 
-void CAppTC::PlotTransition(const CTCRecord& r, int step) {
+void CAppTC::PlotTransition(const CTCRecord& r, int step,
+                            std::optional<std::pair<int, int>> window) {
     CQMGraph& g = m_graph;
     const int p = m_nShownPhase;
     const auto pp = static_cast<size_t>(p);
-    const auto x = static_cast<float>(GetSequencePosition(r));
+    const int position = GetSequencePosition(r);
+    const auto x = static_cast<float>(position);
     if (m_nAllCurveKind == 0) {
         if (r.beforeValid[pp] != 0 && r.afterValid[pp] != 0) {
             g.AddPoint(p, x, r.rBefore[pp], true);
@@ -610,6 +650,9 @@ void CAppTC::PlotTransition(const CTCRecord& r, int step) {
             g.AddPoint(p, x + 0.5f, r.rAfter[pp], false);
             g.AddPoint(p, x + 1.0f, r.rAfter[pp], false);
         }
+        return;
+    }
+    if (window && (position < window->first || position >= window->second)) {
         return;
     }
     bool penUp = true;
@@ -628,13 +671,36 @@ void CAppTC::PlotTransition(const CTCRecord& r, int step) {
     }
 }
 
-void CAppTC::ChooseNextCurveKind() {
-    if (g_nViewMode == VIEW_CURVE) {
-        m_nAllCurveKind = (m_nAllCurveKind + 1) % static_cast<int>(kTcAllTitles.size());
-    } else {
-        m_nSingleCurveKind = (m_nSingleCurveKind + 1) % static_cast<int>(kTcSingleTitles.size());
+void CAppTC::PickCurveKind() {
+    const bool all = g_nViewMode == VIEW_CURVE;
+    const std::span<const std::wstring> titles =
+        all ? std::span<const std::wstring>(kTcAllTitles) : kTcSingleTitles;
+    int& kind = all ? m_nAllCurveKind : m_nSingleCurveKind;
+    CItemSltn2Dlg picker(*System());
+    if (picker.Pick(m_curveChoice, PickerFont::Language, titles, static_cast<int>(titles.size()),
+                    kind, 1, 200, 700, CItemSltn2Dlg::kNoSpecialFont)) {
+        ShowCurves();
     }
-    ShowCurves();
+}
+
+void CAppTC::PickTestCurrent() {
+    const int w = TcControlWinding();
+    if (IsRemoteMode() || theMeasStatus->IsBusy() || w < 0 || w > 2) {
+        return;
+    }
+    ui::Static& label = m_values[0];
+    CItemSltn1Dlg picker(*System());
+    if (!picker.Pick(kTcPickCurrent, &m_currentCaption, &label, PickerFont::Language, 0)) {
+        return;
+    }
+    const float current = TextToFloatWithPrefix(label.Text(), kUnitAmpere);
+    // A text that reads as no number changes nothing.
+    if (!IsDefinedFloat(current)) {
+        ShowTestCurrent();
+        return;
+    }
+    theSetupData->SetTcCurrent(w, current);
+    System()->Broadcast(WM_DATA_CHANGED, DATA_CURRENT, w);
 }
 
 // --- The shown transition.
@@ -730,7 +796,14 @@ void CAppTC::OnCommand(int controlId, int code, ui::WindowId from) {
             }
             return;
         case kTcCurveChoice:
-            ChooseNextCurveKind();
+            PickCurveKind();
+            return;
+        case kTcZoom:
+            ToggleZoomMode();
+            return;
+        case kTcValueIds[0]:
+        case kTcSymbolIds[0]:
+            PickTestCurrent();
             return;
         case kTcLowerTap:
         case kTcUpperTap:
@@ -738,6 +811,16 @@ void CAppTC::OnCommand(int controlId, int code, ui::WindowId from) {
             ReverseShownTransition();
             return;
         default:
+            if (controlId >= kTcFirstZoomButton && controlId <= kTcLastZoomButton) {
+                if (controlId >= kTcFirstZoomButton + 5) {
+                    ZoomY(controlId);
+                } else if (g_nViewMode == VIEW_CURVE) {
+                    ZoomPositions(controlId);
+                } else {
+                    ZoomTime(controlId);
+                }
+                return;
+            }
             CAppDialog::OnCommand(controlId, code, from);
             return;
     }
@@ -773,6 +856,7 @@ void CAppTC::OnDataChanged(uintptr_t what, intptr_t item) {
 }
 
 void CAppTC::OnViewModeChanged() {
+    m_bZoomMode = 0;
     LayoutView();
 }
 
@@ -786,5 +870,6 @@ void CAppTC::RefreshValues() {
 }
 
 void CAppTC::AfterBusyChanged() {
+    m_zoom.SetEnabled(!theMeasStatus->IsBusy());
     UpdateTapButtons();
 }

@@ -17,6 +17,8 @@ constexpr uint32_t kTcHidden = ui::style::kChild;
 constexpr uint32_t kTcButton =
     ui::style::kChild | ui::style::kVisible | ui::ButtonStyle::kOwnerDraw;
 constexpr uint32_t kTcTouch = StaticStyle::kNotify;
+// The zoom row and column stand in for the curve choice and the transition in zoom mode.
+constexpr uint32_t kTcZoomButton = ui::style::kChild | ui::ButtonStyle::kOwnerDraw;
 
 // Above everything: the result list of the list view and its column titles, then the curves
 // with the values, the transition and the curve choice below and beside them.
@@ -33,6 +35,16 @@ constexpr auto kOwnControls = std::to_array<ui::ControlTemplate>({
     {12021, "QMGraphCtrl", kTcHidden, 0, L"", At(40, 40, 639, 260)},
     {12022, "Button", kTcButton, 0, L"", At(10, 55, 30, 195)},
     {12027, "Button", kTcButton, 0, L"", At(10, 300, 40, 40)},
+    {12028, "Button", kTcZoomButton, 0, L"", At(100, 300, 40, 40)},
+    {12029, "Button", kTcZoomButton, 0, L"-", At(300, 300, 40, 40)},
+    {12030, "Button", kTcZoomButton, 0, L"Auto", At(350, 300, 40, 40)},
+    {12031, "Button", kTcZoomButton, 0, L"+", At(400, 300, 40, 40)},
+    {12032, "Button", kTcZoomButton, 0, L"", At(600, 300, 40, 40)},
+    {12033, "Button", kTcZoomButton, 0, L"", At(10, 50, 40, 40)},
+    {12034, "Button", kTcZoomButton, 0, L"+", At(10, 95, 40, 40)},
+    {12035, "Button", kTcZoomButton, 0, L"Auto", At(10, 140, 40, 40)},
+    {12036, "Button", kTcZoomButton, 0, L"-", At(10, 185, 40, 40)},
+    {12037, "Button", kTcZoomButton, 0, L"", At(10, 230, 40, 40)},
     {12012, "Static", kShown | kPicture | kTcTouch, 0, L"2354", At(75, 296, 30, 30)},
     {12008, "Static", kShown | kCentred | kTcTouch, 0, L"--.-", At(50, 330, 100, 22)},
     {12013, "Static", kShown | kPicture, 0, L"2355", At(165, 296, 30, 30)},

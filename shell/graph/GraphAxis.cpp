@@ -518,6 +518,9 @@ constexpr uint32_t kThreeDigitsStripped = 0x103;
 }  // namespace
 
 std::wstring CGraphAxis::BuildLabels(float v, int format, float step) const {
+    if (m_pfnTickLabel) {
+        return m_pfnTickLabel(v);
+    }
     switch (static_cast<TickFormat>(format)) {
         case TickFormat::Number:
             return FormatSignificant(v, step >= 1 ? kTwoDigits : kThreeDigitsStripped);

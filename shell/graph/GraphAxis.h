@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -103,6 +104,10 @@ public:
     // |x2 - x1| along a bottom or top axis, |y2 - y1| along a left or right one.
     [[nodiscard]] int GetLength() const;
     [[nodiscard]] int GetStart() const;
+
+    // Writes each tick label in place of the label format when set: an axis of positions
+    // that stand for names.
+    std::function<std::wstring(float)> m_pfnTickLabel;
 
     // --- Computation.
     // The step and the outward-rounded range (decimal and integer modes; the time mode

@@ -15,7 +15,7 @@
 #include "instrument/MeasSystem.h"
 #include "testrecord/DutData.h"
 #include "testrecord/SetupData.h"
-#include "tests/apps/AppRig.h"
+#include "tests/apps/TCRig.h"
 
 namespace apps_test {
 namespace {
@@ -25,39 +25,11 @@ using C = CCoreCodes;
 constexpr int kConfirmDialog = 23100;
 constexpr int kConfirmContinue = 23101;
 constexpr int kTcAlarmLabel = 12006;
-constexpr int kTcTaps = 9;
-// A tap definition type that the tap changer passes over.
-constexpr int kTcPassedOver = 3;
 
 using Transition = std::pair<int, int>;
 
-class TCRun : public AppRig {
+class TCRun : public TCRig {
 protected:
-    void SetUp() override {
-        MakeDialogs();
-        Select(APP_TC);
-        driver.Do([this] {
-            CDutData& dut = *theDutData;
-            dut.SetConnection(0, CONNECTION_YN);
-            dut.SetConnection(1, CONNECTION_D);
-            dut.SetTapChanger(0, true);
-            for (int t = 0; t < kTcTaps; ++t) {
-                dut.SetTap(0, t, CDutTap{std::to_wstring(t + 1), 0, 10000.0f});
-            }
-            CSetupData& setup = *theSetupData;
-            setup.SetTapControlWinding(0);
-            setup.SetRemoteControlled(1);
-            setup.SetTcPhase(1, 0);
-            setup.SetTcPhase(0, 1);
-            setup.SetTcPhase(0, 2);
-            // Recorded at once: the scripted core tells of no stable reading.
-            setup.SetTcRecordStaticSimultaneous(0);
-            theMeasStatus->SetTap(0, 0);
-            App().SetAutoSave([this] { return ++saves > 0; });
-        });
-        driver.Broadcast(WM_DATA_CHANGED, DATA_SETTINGS, 0);
-    }
-    CAppTC& App() { return static_cast<CAppTC&>(dialogs->ByApp(APP_TC)); }
     int Ui() {
         return driver.Read<int>([this] { return App().GetUiState(); });
     }
@@ -144,8 +116,6 @@ protected:
             return out;
         });
     }
-
-    int saves = 0;
 };
 
 struct WalkCase {

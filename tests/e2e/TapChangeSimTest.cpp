@@ -8,6 +8,7 @@
 
 #include "instrument/InstrCore.h"
 #include "instrument/MeasSystem.h"
+#include "instrument/ScopeCapture.h"
 #include "tests/e2e/MeasRig.h"
 
 namespace {
@@ -20,7 +21,6 @@ constexpr float kTriggerLevel = 0.05f;
 // Request values of the next-with-value request: step the tap changer up, go on measuring.
 constexpr int kStepUp = 10;
 constexpr int kContinue = 0;
-constexpr double kSamplesPerSecond = 240625.0 / 32.0;
 
 // What a capture's current trace shows: the level before the change, the lowest point (the new
 // main contact closes there) and how long the current fell towards it.
@@ -40,7 +40,7 @@ Transition Analyse(const std::array<float, TC_TRACE_POINTS>& current) {
     const auto start =
         std::find_if(current.begin(), lowest + 1, [&](float i) { return i < 0.998 * t.before; });
     t.milliseconds =
-        static_cast<double>(std::distance(start, lowest) + 1) / kSamplesPerSecond * 1000.0;
+        static_cast<double>(std::distance(start, lowest) + 1) / CScopeCapture::kPointRate * 1000.0;
     return t;
 }
 

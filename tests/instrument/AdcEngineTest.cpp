@@ -16,7 +16,9 @@
 #include "foundation/ConfigIni.h"
 #include "foundation/EventLog.h"
 #include "foundation/NoValue.h"
+#include "instrument/AdcChannel.h"
 #include "instrument/PifPort.h"
+#include "instrument/ScopeCapture.h"
 #include "platform/base/DataRoot.h"
 #include "platform/base/Files.h"
 #include "platform/base/VirtualClock.h"
@@ -825,10 +827,15 @@ TEST_F(AdcEngineTest, ScopeCapturesSmoothedValuesAndSavesUnderTheNextFreeNumber)
     m_engine.SetScopeTriggerLevels(0, 0, 1, 0.05f);
     ASSERT_TRUE(m_engine.ScopeArm(CAdcEngine::ScopeInputs::Both));
     ASSERT_TRUE(m_engine.ScopeForceTrigger());
-    Run(30);
+    Run(35);
     ASSERT_TRUE(m_engine.GetScope().IsFinished());
     const auto voltage1 = m_engine.GetScope().GetTrace(0);
-    EXPECT_NEAR(voltage1[1] - voltage1[0], kVoltScale[0], 1e-8);
+    // The recorder keeps its own time grid: its points lie the converter samples apart that
+    // its rate asks, each within one sample of its time.
+    constexpr double kSamplesPerPoint = ADC_SAMPLE_RATE / CScopeCapture::kPointRate;
+    for (const int j : {1, 2, 7, CScopeCapture::kPoints - 1}) {
+        EXPECT_NEAR((voltage1[j] - voltage1[0]) / kVoltScale[0], j * kSamplesPerPoint, 1.0) << j;
+    }
     EXPECT_NEAR(m_engine.GetScope().GetTrace(4)[7], 2000 * kAmpScale[0], 1e-9);
     const std::wstring log = TakeLog();
     EXPECT_NE(log.find(L"ADC Scope Armed: Level 0.050 ("), std::wstring::npos);

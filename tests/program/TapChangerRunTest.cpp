@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "apps/resistance/AppTC.h"
-#include "instrument/AdcChannel.h"
 #include "instrument/MeasStatus.h"
 #include "instrument/MeasSystem.h"
 #include "shell/ProgramState.h"
@@ -24,15 +23,18 @@ namespace program_test {
 namespace {
 
 constexpr int kTcStartKey = 1;
+constexpr int kTcZoomMode = 12027;
+constexpr int kTcZoomIn = 12031;
 constexpr int kTcLastTap = 16;
 // Taps 1 to 4: three changes tell as much of a faulty diverter.
 constexpr int kTcShortRange = 3;
 // From the old main contact parting to the new one making: the transition resistors carry the
 // current for 10 + 20 + 10 ms.
 constexpr float kDiverterSeconds = 0.040f;
-// The store counts a capture's points at its own sample rate; the converters take them at theirs.
-constexpr float kTcSamplesOfDiverter = kDiverterSeconds * static_cast<float>(ADC_SAMPLE_RATE);
-constexpr float kTcOnsetSamples = 6.0f;
+constexpr float kTcSample = 1.0f / TC_SAMPLE_RATE;
+// The analysis sees the dip once the current has left its band of 2 % around the level before,
+// a few samples after the main contact parted.
+constexpr float kTcOnsetSamples = 4.0f;
 
 // What the tests compare of a stored transition.
 struct TcTransition {
@@ -64,12 +66,16 @@ protected:
     void SetUp() override {
         ResistanceRun::SetUp();
         ASSERT_NO_FATAL_FAILURE(LoadPreset(L"ynd11_oltc"));
-        // Its button lies at the end of the application column.
-        d.Click(Ctl(kScrollDown));
-        d.Click(Ctl(kScrollDown));
-        d.Click(Ctl(kAppButtons[APP_TC]));
-        ASSERT_EQ(d.Read<int>([] { return g_nActiveApp; }), APP_TC);
+        ASSERT_NO_FATAL_FAILURE(OpenTapChanger(d));
         PrepareRange();
+    }
+    // Its button lies at the end of the application column.
+    static void OpenTapChanger(ui::TestDriver& driver) {
+        const ui::WindowId main = driver.Top(kMainDialog);
+        driver.Click(driver.Ctl(main, kScrollDown));
+        driver.Click(driver.Ctl(main, kScrollDown));
+        driver.Click(driver.Ctl(main, kAppButtons[APP_TC]));
+        ASSERT_EQ(driver.Read<int>([] { return g_nActiveApp; }), APP_TC);
     }
     // Taps 1 to 17 upwards on phase A of the HV winding, the tap changer at its first tap and
     // switched by the instrument.
@@ -109,11 +115,8 @@ protected:
             EXPECT_EQ(t.points, TC_POINTS);
             EXPECT_EQ(t.interrupted, interrupted);
             if (!interrupted) {
-                // The analysis sees the dip once the current has left its band of 2 % around
-                // the level before, a few samples after the main contact parted.
-                const float samples = t.fall * TC_SAMPLE_RATE;
-                EXPECT_LE(samples, kTcSamplesOfDiverter + 1.0f);
-                EXPECT_GE(samples, kTcSamplesOfDiverter - kTcOnsetSamples);
+                EXPECT_LE(t.fall, kDiverterSeconds + kTcSample);
+                EXPECT_GE(t.fall, kDiverterSeconds - kTcOnsetSamples * kTcSample);
             }
         }
     }
@@ -140,6 +143,16 @@ TEST_F(HealthyTapChanger, CapturesEveryTransitionFromTheFirstTapToTheLast) {
           std::pair{VIEW_LIST, "tap-changer-list"}}) {
         d.Do([mode = mode] { g_nViewMode = mode; });
         d.Broadcast(WM_VIEW_MODE_CHANGED, 0, 0);
+        Shoot(name);
+    }
+    // Both graph views zoomed in twice on their X axis.
+    for (const auto& [mode, name] : {std::pair{VIEW_CURVE, "tap-changer-all-zoomed"},
+                                     std::pair{VIEW_DEFAULT, "tap-changer-single-zoomed"}}) {
+        d.Do([mode = mode] { g_nViewMode = mode; });
+        d.Broadcast(WM_VIEW_MODE_CHANGED, 0, 0);
+        d.Click(Ctl(kTcZoomMode));
+        d.Click(Ctl(kTcZoomIn));
+        d.Click(Ctl(kTcZoomIn));
         Shoot(name);
     }
 }

@@ -1,0 +1,271 @@
+// The tap changer test's graph: the tap names under the positions of the all-transitions view,
+// zoom mode with its buttons, the zoom and pan rules of both axes and the position window, and
+// the curve and test current pickers.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "apps/resistance/AppTC.h"
+#include "shell/ProgramState.h"
+#include "testrecord/DataGlobals.h"
+#include "testrecord/MeasDataTC.h"
+#include "tests/apps/TCRig.h"
+
+namespace apps_test {
+namespace {
+
+constexpr int kTcCurveChoice = 12022;
+constexpr int kTcZoom = 12027;
+constexpr int kTcValue = 12009;
+constexpr int kTcStepUp = 12016;
+constexpr int kXBack = 12028;
+constexpr int kXOut = 12029;
+constexpr int kXAuto = 12030;
+constexpr int kXIn = 12031;
+constexpr int kXOn = 12032;
+constexpr int kYUp = 12033;
+constexpr int kYIn = 12034;
+constexpr int kYAuto = 12035;
+constexpr int kYOut = 12036;
+constexpr int kYDown = 12037;
+constexpr int kItemPicker = 23600;
+constexpr int kFirstItem = 23601;
+constexpr float kTestCurrent = 4.0f;
+
+class TCScreen : public TCRig {
+protected:
+    // The view is the program's, kept from test to test.
+    void SetUp() override {
+        TCRig::SetUp();
+        ShowView(VIEW_DEFAULT);
+    }
+    ui::WindowId Ctl(int id) { return driver.Ctl(App().Id(), id); }
+    void ShowView(int mode) {
+        driver.Do([mode] { g_nViewMode = mode; });
+        driver.Broadcast(WM_VIEW_MODE_CHANGED, 0, 0);
+    }
+    // Each transition captured with a current that dips to half its level for 40 ms.
+    void StoreTransitions(const std::vector<std::pair<int, int>>& transitions) {
+        driver.Do([&transitions] {
+            CMeasDataTC& store = *theMeasDataTC;
+            TcLiveValues live;
+            live.Resistance = {1.0f, 1.0f, 1.0f};
+            live.Current = {kTestCurrent, kTestCurrent};
+            live.Voltage = {kTestCurrent, kTestCurrent};
+            TcTraces traces{};
+            for (int j = 0; j < TC_POINTS; ++j) {
+                const bool dip = j >= 1000 && j < 1260;
+                traces[0][static_cast<size_t>(j)] = kTestCurrent;
+                traces[2][static_cast<size_t>(j)] = dip ? kTestCurrent / 2 : kTestCurrent;
+            }
+            for (const auto& [from, to] : transitions) {
+                store.StartPending(0, from, to, 0, L"", L"", L"", kTestCurrent);
+                store.TakeBeforeValues(live);
+                store.SetTraces(traces);
+                store.TakeAfterValues(live);
+                store.StampTime();
+                ASSERT_TRUE(store.Evaluate(nullptr, true));
+            }
+        });
+        driver.Broadcast(WM_DATA_CHANGED, DATA_SETTINGS, 0);
+    }
+    bool Visible(int id) { return driver.Visible(Ctl(id)); }
+    // A zoom button clicked; it must show and be enabled.
+    void Press(int id) {
+        ASSERT_TRUE(Visible(id)) << id;
+        ASSERT_TRUE(Enabled(id)) << id;
+        driver.Click(Ctl(id));
+    }
+    // An entry of the item picker that a touch opened.
+    void ChooseItem(int item) {
+        const ui::WindowId picker = driver.FindTop(kItemPicker);
+        ASSERT_TRUE(picker);
+        const std::optional<ui::Point> point = driver.ClickPoint(driver.Ctl(picker, item));
+        ASSERT_TRUE(point);
+        driver.ClickAt(*point);
+    }
+    bool Enabled(int id) { return driver.Enabled(Ctl(id)); }
+    std::pair<float, float> XRange() {
+        return driver.Read<std::pair<float, float>>([this] {
+            return std::pair{App().Graph().GetXMin(), App().Graph().GetXMax()};
+        });
+    }
+    std::pair<float, float> YRange() {
+        return driver.Read<std::pair<float, float>>([this] {
+            return std::pair{App().Graph().GetYMin(0), App().Graph().GetYMax(0)};
+        });
+    }
+    std::deque<int> Window() {
+        return driver.Read<std::deque<int>>([this] { return App().GetPositionWindow(); });
+    }
+};
+
+// Each position is labelled with the from tap of its transition: up the range, then back down
+// from the highest tap; a tap that the tap changer passes over has no position.
+TEST_F(TCScreen, PositionsAreLabelledWithTheirFromTap) {
+    struct Case {
+        float value;
+        int passedOver;
+        const wchar_t* label;
+    };
+    const std::vector<Case> cases{
+        {0.0f, -1, L"1"}, {0.7f, -1, L"1"},  {7.0f, -1, L"8"},  {8.0f, -1, L"9"},
+        {9.0f, -1, L"8"}, {15.0f, -1, L"2"}, {16.0f, -1, L"1"}, {17.0f, -1, L""},
+        {2.0f, 2, L"4"},  {7.0f, 2, L"9"},   {8.0f, 2, L"8"},   {14.0f, 2, L"1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.value << " passing over " << c.passedOver);
+        driver.Do([&c] {
+            for (int t = 0; t < kTcTaps; ++t) {
+                theDutData->SetTap(
+                    0, t,
+                    CDutTap{std::to_wstring(t + 1), t == c.passedOver ? kTcPassedOver : 0, 1e4f});
+            }
+        });
+        EXPECT_EQ(driver.Read<std::wstring>([&c] { return CAppTC::FormatPositionLabel(c.value); }),
+                  c.label);
+    }
+}
+
+// Zoom mode puts the zoom row and column in place of the curve choice, the values and the
+// transition; leaving it, or another view, brings them back.
+TEST_F(TCScreen, ZoomModeSwapsTheControls) {
+    const std::vector<int> zoomButtons{kXBack, kXOut, kXAuto, kXIn,  kXOn,
+                                       kYUp,   kYIn,  kYAuto, kYOut, kYDown};
+    const std::vector<int> normal{kTcCurveChoice, kTcValue, kTcStepUp};
+    const auto expectShown = [this](const std::vector<int>& ids, bool shown) {
+        for (int id : ids) {
+            EXPECT_EQ(Visible(id), shown) << id;
+        }
+    };
+    expectShown(zoomButtons, false);
+    expectShown(normal, true);
+    driver.Click(Ctl(kTcZoom));
+    EXPECT_TRUE(driver.Read<bool>([this] { return App().IsZoomMode(); }));
+    expectShown(zoomButtons, true);
+    expectShown(normal, false);
+    driver.Click(Ctl(kTcZoom));
+    expectShown(zoomButtons, false);
+    expectShown(normal, true);
+    driver.Click(Ctl(kTcZoom));
+    ShowView(VIEW_CURVE);
+    EXPECT_FALSE(driver.Read<bool>([this] { return App().IsZoomMode(); }));
+    expectShown(zoomButtons, false);
+}
+
+// The time axis of one capture: zoomed into its middle, panned and kept inside 0 to 0.5 s,
+// zoomed out and back to the whole capture.
+TEST_F(TCScreen, TimeZoomStaysInsideTheCapture) {
+    StoreTransitions({{0, 1}});
+    driver.Click(Ctl(kTcZoom));
+    EXPECT_EQ(XRange(), (std::pair{0.0f, 0.5f}));
+    EXPECT_FALSE(Enabled(kXBack));
+    EXPECT_FALSE(Enabled(kXOn));
+    EXPECT_FALSE(Enabled(kXOut));
+    struct Step {
+        int button;
+        float from;
+        float to;
+    };
+    const std::vector<Step> steps{
+        {kXIn, 0.125f, 0.375f},     {kXIn, 0.1875f, 0.3125f}, {kXOn, 0.2125f, 0.3375f},
+        {kXBack, 0.1875f, 0.3125f}, {kXOut, 0.125f, 0.375f},  {kXOut, 0.0f, 0.5f},
+        {kXIn, 0.125f, 0.375f},     {kXBack, 0.075f, 0.325f}, {kXBack, 0.025f, 0.275f},
+        {kXBack, 0.0f, 0.25f},      {kXOut, 0.0f, 0.5f},      {kXIn, 0.125f, 0.375f},
+        {kXAuto, 0.0f, 0.5f},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.button);
+        Press(s.button);
+        const auto [from, to] = XRange();
+        EXPECT_NEAR(from, s.from, 1e-6f);
+        EXPECT_NEAR(to, s.to, 1e-6f);
+    }
+    while (Enabled(kXIn)) {
+        Press(kXIn);
+    }
+    EXPECT_EQ(driver.Read<int>([this] { return App().GetTimeZoom(); }), 4);
+}
+
+// The Y axis: zoomed to the middle half up to four times, panned by a fifth while the window
+// still reaches the data, and back to the data's range.
+TEST_F(TCScreen, YZoomKeepsTheWindowOnTheData) {
+    StoreTransitions({{0, 1}});
+    driver.Click(Ctl(kTcZoom));
+    const auto [low, high] = YRange();
+    ASSERT_LT(low, high);
+    const float w = high - low;
+    EXPECT_FALSE(Enabled(kYOut));
+    Press(kYIn);
+    EXPECT_NEAR(YRange().first, low + w / 4, 1e-5f);
+    EXPECT_NEAR(YRange().second, high - w / 4, 1e-5f);
+    Press(kYUp);
+    EXPECT_NEAR(YRange().first, low + w / 4 + w / 10, 1e-5f);
+    Press(kYDown);
+    Press(kYDown);
+    EXPECT_NEAR(YRange().first, low + w / 4 - w / 10, 1e-5f);
+    Press(kYOut);
+    EXPECT_NEAR(YRange().second - YRange().first, w, 1e-5f);
+    while (Enabled(kYIn)) {
+        Press(kYIn);
+    }
+    EXPECT_EQ(driver.Read<int>([this] { return App().GetYZoom(); }), 4);
+    Press(kYAuto);
+    EXPECT_EQ(YRange(), (std::pair{low, high}));
+    EXPECT_EQ(driver.Read<int>([this] { return App().GetYZoom(); }), 1);
+}
+
+// The window over the sixteen positions of nine taps: narrowed from its end and start in turn,
+// panned, widened, and the X axis always spans the window.
+TEST_F(TCScreen, PositionWindowNarrowsPansAndWidens) {
+    StoreTransitions({{0, 1}, {1, 2}, {8, 7}});
+    ASSERT_EQ(driver.Read<int>([] { return theMeasDataTC->GetCount(); }), 3);
+    ShowView(VIEW_CURVE);
+    driver.Click(Ctl(kTcZoom));
+    struct Step {
+        int button;
+        int first;
+        int last;
+    };
+    const std::vector<Step> steps{
+        {kXAuto, 0, 15}, {kXIn, 4, 11},  {kXIn, 6, 9},  {kXBack, 5, 8},
+        {kXOn, 6, 9},    {kXOut, 4, 11}, {kXIn, 6, 9},  {kXIn, 7, 8},
+        {kXIn, 7, 7},    {kXBack, 6, 6}, {kXOut, 6, 7}, {kXAuto, 0, 15},
+    };
+
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.button);
+        Press(s.button);
+        const std::deque<int> window = Window();
+        ASSERT_FALSE(window.empty());
+        EXPECT_EQ(window.front(), s.first);
+        EXPECT_EQ(window.back(), s.last);
+        EXPECT_EQ(static_cast<int>(window.size()), s.last - s.first + 1) << "consecutive";
+        EXPECT_EQ(XRange(), (std::pair{static_cast<float>(s.first), s.last + 1.0f}));
+    }
+    EXPECT_FALSE(Enabled(kXBack));
+    EXPECT_FALSE(Enabled(kXOn));
+    EXPECT_FALSE(Enabled(kXOut));
+    EXPECT_TRUE(Enabled(kXIn));
+}
+
+// The curve button offers the quantities of the view shown; a choice draws it.
+TEST_F(TCScreen, CurvePickerChoosesTheQuantityOfTheView) {
+    StoreTransitions({{0, 1}});
+    driver.Click(Ctl(kTcCurveChoice));
+    ChooseItem(kFirstItem);
+    EXPECT_EQ(driver.Read<int>([this] { return App().GetSingleCurveKind(); }), 0);
+    EXPECT_EQ(driver.Text(Ctl(kTcCurveChoice)), L"Dynamic Voltage [V]");
+    ShowView(VIEW_CURVE);
+    driver.Click(Ctl(kTcCurveChoice));
+    ChooseItem(kFirstItem);
+    EXPECT_EQ(driver.Read<int>([this] { return App().GetAllCurveKind(); }), 0);
+    EXPECT_EQ(driver.Text(Ctl(kTcCurveChoice)), L"Static Resistance [\u03A9]");
+}
+
+}  // namespace
+}  // namespace apps_test
