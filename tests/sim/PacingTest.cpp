@@ -1,6 +1,6 @@
 // The simulated hardware on a real clock that a caller cannot keep up with: it never skips a
-// sample; while its converters run it holds the clock a little ahead of what it has computed,
-// so time slows down instead, and its log says so once.
+// sample; while the program drives it, it holds the clock a little ahead of what it has
+// computed, so time slows down instead, and its log says so once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -115,6 +115,20 @@ TEST_F(Pacing, TheClockRunsFreeBeforeTheConvertersStartAndOnceThePortIsClosed) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, plat::RealClock::kLongestHold / 2);
     ExpectNoSampleSkipped();
     EXPECT_EQ(LinesSayingBehind(), 0);
+}
+
+// Once the program talks to the board, a caller that comes late holds the clock, converters or
+// not: on the hardware it would have come in time, so neither the watchdog nor anything the
+// program counts in ticks may see the time it was late.
+TEST_F(Pacing, ACallerThatComesLateHoldsTheClockOnceTheProgramTalksToTheBoard) {
+    constexpr uint8_t kAcknowledged = 0x01;
+    m_rig.Write(0x67, 0x09);
+    ASSERT_EQ(m_rig.Read(152), kAcknowledged);
+    const int64_t before = m_clock.MonotonicNs();
+    // 0.3 s of real time would be 30 s on the clock, thirty times the watchdog's time.
+    EXPECT_LE(ACallFromAnotherThread(300ms).clockNs - before, kHeldNs);
+    EXPECT_EQ(m_rig.Read(152), kAcknowledged);
+    ExpectNoSampleSkipped();
 }
 
 // Catching up holds the clock, converters or not: a machine that computes the models slower
