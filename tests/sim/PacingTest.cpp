@@ -144,5 +144,25 @@ TEST_F(Pacing, ACallThatCatchesUpSlowlyHoldsTheClockBeforeTheConvertersStart) {
     EXPECT_EQ(LinesSayingBehind(), 0);
 }
 
+// A catch-up that takes longer than the clock's longest hold is no caller that hangs: the
+// clock follows the samples it computes instead of running away from them.
+TEST_F(Pacing, ACatchUpLongerThanTheLongestHoldKeepsTheClockWithItsSamples) {
+    // 4 ms of real time leave 400 ms of samples, about 3000, to catch up on at 1 ms or more
+    // each: at least 3 s.
+    std::this_thread::sleep_for(4ms);
+    m_rig.fake->everyStep = 1ms;
+    int64_t sample = 0;
+    std::thread caller([this, &sample] { sample = m_rig.hardware->SampleIndex(); });
+    // The program's other threads read the clock meanwhile; the hold counts from the first.
+    std::this_thread::sleep_for(500ms);
+    (void)m_clock.MonotonicNs();
+    std::this_thread::sleep_for(plat::RealClock::kLongestHold + 200ms);
+    const int64_t clockNs = m_clock.MonotonicNs();
+    caller.join();
+    m_rig.fake->everyStep = 0ms;
+    EXPECT_LE(clockNs, SampleClock::NsOfSample(sample) + SimBoard::kLeadNs);
+    EXPECT_EQ(m_rig.fake->steps - m_firstStep, sample - m_firstSample);
+}
+
 }  // namespace
 }  // namespace sim

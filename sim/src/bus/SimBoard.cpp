@@ -47,8 +47,13 @@ void SimBoard::AdvanceTo(int64_t ns) {
     // the one before, and time would run away from the program before it could start them.
     if (m_sample < target)
         m_clock.HoldAt(SampleClock::NsOfSample(target) + kLeadNs);
-    while (m_sample < target)
+    while (m_sample < target) {
         Step(++m_sample);
+        // A catch-up longer than the clock's longest hold moves its hold on with the samples, or
+        // the clock would take it for a caller that hangs and run away from it at full scale.
+        if (m_sample % SampleClock::kSlowStepSamples == 0)
+            m_clock.HoldAt(SampleClock::NsOfSample(m_sample) + kLeadNs);
+    }
     Pace();
 }
 
