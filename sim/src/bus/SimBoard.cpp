@@ -26,9 +26,11 @@ SimBoard::SimBoard(plat::Clock& clock, const HardwareConfig& config,
     m_nowNs = m_clock.MonotonicNs();
     m_sample = SampleClock::SampleAtNs(m_nowNs);
     m_safetyBoard.NoteTransfer(m_nowNs);
+    m_clock.SetHolder([this] { CatchUp(); });
 }
 
 SimBoard::~SimBoard() {
+    m_clock.SetHolder({});
     if (m_holding)
         m_clock.HoldAt(plat::Clock::kNoDeadlineNs);
 }
@@ -55,6 +57,15 @@ void SimBoard::AdvanceTo(int64_t ns) {
             m_clock.HoldAt(SampleClock::NsOfSample(m_sample) + kLeadNs);
     }
     Pace();
+}
+
+void SimBoard::CatchUp() {
+    std::lock_guard lock(m_mutex);
+    // Another thread waits for the driver, as on the hardware it would have had to.
+    if (std::this_thread::get_id() != m_driver)
+        return;
+    m_nowNs = m_clock.MonotonicNs();
+    AdvanceTo(m_nowNs);
 }
 
 void SimBoard::Pace() {
@@ -161,6 +172,7 @@ int SimBoard::PifTransfer(uint32_t code, std::span<uint16_t> words) {
         else
             b.m_bus.Read(b.m_sample, words);
         b.m_driven = true;
+        b.m_driver = std::this_thread::get_id();
         return static_cast<int>(2 * words.size());
     });
 }

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/base/Clock.h"
@@ -104,6 +105,9 @@ private:
     // Holds the clock kLeadNs ahead of the samples computed while the program drives the
     // board, and frees it otherwise (also from the hold of a catch-up).
     void Pace();
+    // The clock's holder: the driving thread itself waits beyond the hold, so it comes no
+    // sooner, and the hardware goes on without it (see Clock::SetHolder).
+    void CatchUp();
     void Step(int64_t n);
     void ApplyProbePositions();
     double PositionCelsius(ProbePosition position) const;
@@ -132,6 +136,8 @@ private:
     bool m_portFail = false;
     // A transfer has come since the port opened: the program drives the board.
     bool m_driven = false;
+    // The thread of the last transfer: the program's hardware thread.
+    std::thread::id m_driver;
     // The clock is held.
     bool m_holding = false;
     // The converters run: samples that fall behind them are worth a line in the log.
