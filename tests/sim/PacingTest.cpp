@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <mutex>
@@ -128,6 +129,28 @@ TEST_F(Pacing, ACallerThatComesLateHoldsTheClockOnceTheProgramTalksToTheBoard) {
     // 0.3 s of real time would be 30 s on the clock, thirty times the watchdog's time.
     EXPECT_LE(ACallFromAnotherThread(300ms).clockNs - before, kHeldNs);
     EXPECT_EQ(m_rig.Read(152), kAcknowledged);
+    ExpectNoSampleSkipped();
+}
+
+// The thread that drives the board sleeping past the hold comes no sooner: the board computes on
+// without it, as the hardware goes on by itself. Any other thread's sleep waits for the driver.
+TEST_F(Pacing, TheDriversOwnSleepPastTheHoldHasTheBoardComputeOnAndOthersWaitForIt) {
+    m_rig.Write(0x67, 0x09);
+    (void)m_rig.Read(152);
+    const int64_t before = m_clock.MonotonicNs();
+    std::atomic<bool> otherWoke{false};
+    std::thread other([&] {
+        m_clock.SleepUntilNs(before + 1'000'000'000);
+        otherWoke = true;
+    });
+    // 0.1 s of real time would be 10 s on the clock.
+    std::this_thread::sleep_for(100ms);
+    EXPECT_FALSE(otherWoke.load());
+    EXPECT_LE(m_clock.MonotonicNs() - before, kHeldNs);
+    const auto start = std::chrono::steady_clock::now();
+    m_clock.SleepUntilNs(before + 2'000'000'000);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, plat::RealClock::kLongestHold / 2);
+    other.join();
     ExpectNoSampleSkipped();
 }
 
