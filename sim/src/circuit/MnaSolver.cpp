@@ -6,6 +6,24 @@
 #include "sim/src/circuit/PwlState.h"
 
 namespace sim {
+namespace {
+
+// One element moves per solve. Channels in parallel that sit at the edge of current limiting (a
+// discharge that follows the winding current) would all move at once and swap their roles for
+// ever, and a solve with all of them let go leaves the winding current no path: kilovolts where
+// the clamps should have held.
+bool MoveOneSegment(Netlist& netlist, std::span<const double> x) {
+    for (int rank = 0; rank < PwlElement::kRankCount; ++rank) {
+        for (PwlElement* pwl : netlist.PwlElements()) {
+            if (pwl->Rank() == rank && pwl->UpdateState(x)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
 
 MnaSolver::MnaSolver(Netlist& netlist, double dt, Settled settled)
     : m_netlist(netlist), m_dt(dt), m_settled(settled) {}
@@ -71,20 +89,7 @@ bool MnaSolver::Solve(const StepParams& step) {
         StampRhs(step);
         m_trial.resize(static_cast<size_t>(n));
         m_lu->Solve(m_system.Rhs(), m_trial);
-        // One element moves per solve. Channels in parallel that sit at the edge of current
-        // limiting (a discharge that follows the winding current) would all move at once and
-        // swap their roles for ever, and a solve with all of them let go leaves the winding
-        // current no path: kilovolts where the clamps should have held.
-        bool changed = false;
-        for (int rank = 0; rank < PwlElement::kRankCount && !changed; ++rank) {
-            for (PwlElement* pwl : m_netlist.PwlElements()) {
-                if (pwl->Rank() == rank && pwl->UpdateState(m_trial)) {
-                    changed = true;
-                    break;
-                }
-            }
-        }
-        if (!changed) {
+        if (!MoveOneSegment(m_netlist, m_trial)) {
             return true;
         }
         m_eventPending = true;
@@ -131,11 +136,16 @@ bool MnaSolver::Step() {
         // The element states stand still with the solution, so an unchanged right-hand side
         // is an unchanged drive.
         StampRhs(trapezoidal);
+        // A limit that moved (a current setpoint) leaves the stamps alone but may end the
+        // segment an element stands on.
         if (std::equal(m_settledRhs.begin(), m_settledRhs.end(), m_system.Rhs().begin(),
                        m_system.Rhs().end())) {
-            m_mean = m_x;
-            ++m_settledSteps;
-            return true;
+            if (!MoveOneSegment(m_netlist, m_x)) {
+                m_mean = m_x;
+                ++m_settledSteps;
+                return true;
+            }
+            m_eventPending = true;
         }
     }
     m_settledRhs.clear();
