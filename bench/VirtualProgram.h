@@ -4,6 +4,8 @@
 // hardware of a scenario, started to the main dialog with the instrument in standby: the
 // benchmark moves time on as fast as the program follows it.
 
+#include <benchmark/benchmark.h>
+
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -99,5 +101,14 @@ private:
     std::unique_ptr<app::Root> m_root;
     std::unique_ptr<ui::TestDriver> m_driver;
 };
+
+// A run's counters: "sim_min", the simulated minutes since `simStart`, and "sim_min_per_s",
+// those per second of `wall`.
+inline void CountSimMinutes(benchmark::State& state, const VirtualProgram& program, double simStart,
+                            std::chrono::duration<double> wall) {
+    const double simMinutes = (program.Seconds() - simStart) / 60.0;
+    state.counters["sim_min"] = simMinutes;
+    state.counters["sim_min_per_s"] = simMinutes / wall.count();
+}
 
 }  // namespace bench

@@ -83,9 +83,7 @@ void WholeHeatRun(benchmark::State& state) {
             state.SkipWithError("the run did not end with its series of samples");
             break;
         }
-        const double simMinutes = (program->Seconds() - simStart) / 60.0;
-        state.counters["sim_min"] = simMinutes;
-        state.counters["sim_min_per_s"] = simMinutes / wall.count();
+        bench::CountSimMinutes(state, *program, simStart, wall);
         program.reset();
         state.ResumeTiming();
     }

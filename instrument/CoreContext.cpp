@@ -281,12 +281,12 @@ int CCoreContext::CheckAbort() {
 
 void CCoreContext::RaiseAlarmError() {
     const int reason = m_safety.GetLockReason(nullptr);
-    if (reason == LOCK_INTERLOCK && !m_safety.IsInterlockOpen()) {
-        // The permission went with nothing left to name: an alarm input that came and went.
-        if (m_nAbortState == ABORT_NONE) {
-            Log(L"Ready Lost");
-        }
-        return;
+    if (reason == LOCK_INTERLOCK && !m_safety.IsInterlockOpen() && m_nAbortState == ABORT_NONE) {
+        // The permission went with nothing left to name: an alarm input that came and went, or
+        // the watchdog between two reads. The run still ends with the lock's error, as the
+        // lock names it ("Interlock / Emergency Button"): ended without its result, it must
+        // not look like success.
+        Log(L"Ready Lost");
     }
     // The run's first error is its cause. What follows from it, such as the over-voltage as the
     // outputs cut a winding's current off, or as a supply offset's run is switched off, adds no

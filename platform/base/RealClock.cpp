@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <thread>
+#include <utility>
 
 namespace plat {
 namespace {
@@ -69,9 +70,30 @@ bool RealClock::HoldExpired(int64_t realNs) const {
     return realNs - since > std::chrono::nanoseconds(kLongestHold).count();
 }
 
+void RealClock::SetHolder(std::function<void()> catchUp) {
+    std::lock_guard lock(m_holderMutex);
+    m_holder = std::move(catchUp);
+    m_hasHolder.store(static_cast<bool>(m_holder));
+}
+
+bool RealClock::CatchUp(int64_t deadlineNs) {
+    const int64_t limit = m_limitNs.load();
+    if (deadlineNs <= limit || MonotonicNs() < limit) {
+        return false;
+    }
+    std::lock_guard lock(m_holderMutex);
+    if (!m_holder || m_limitNs.load() != limit) {
+        return m_limitNs.load() != limit;
+    }
+    m_holder();
+    return m_limitNs.load() != limit;
+}
+
 void RealClock::SleepUntilNs(int64_t deadlineNs) {
     while (MonotonicNs() < deadlineNs) {
-        std::this_thread::sleep_until(RealDeadline(deadlineNs));
+        if (!CatchUp(deadlineNs)) {
+            std::this_thread::sleep_until(RealDeadline(deadlineNs));
+        }
     }
 }
 
@@ -81,7 +103,14 @@ bool RealClock::WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_var
         if (MonotonicNs() >= deadlineNs) {
             return false;
         }
-        cv.wait_until(lock, RealDeadline(deadlineNs));
+        // The holder takes locks of its own; the caller's is given up meanwhile, as a wait
+        // would, and ready() looked at again.
+        lock.unlock();
+        const bool caughtUp = CatchUp(deadlineNs);
+        lock.lock();
+        if (!caughtUp) {
+            cv.wait_until(lock, RealDeadline(deadlineNs));
+        }
     }
     return true;
 }
@@ -120,8 +149,14 @@ std::chrono::steady_clock::time_point RealClock::RealDeadline(int64_t deadlineNs
         }
         free = m_start + std::chrono::nanoseconds(elapsed);
     }
-    if (deadlineNs <= m_limitNs.load()) {
+    const int64_t limit = m_limitNs.load();
+    if (deadlineNs <= limit) {
         return free;
+    }
+    // A holder computes on once the clock stands at its limit: wake then to have it do so.
+    // Standing there already, it has just been asked, and could not.
+    if (m_hasHolder.load() && MonotonicNs() < limit) {
+        return std::min(free, RealDeadline(limit));
     }
     return std::max(free, std::chrono::steady_clock::now() + kHeldLookAgain);
 }

@@ -35,6 +35,7 @@ public:
                    int64_t deadlineNs, const std::function<bool()>& ready) override;
     int64_t WallNs() const override;
     void HoldAt(int64_t limitNs) override;
+    void SetHolder(std::function<void()> catchUp) override;
 
     double Scale() const { return m_scale; }
 
@@ -51,6 +52,9 @@ private:
     // clock runs free until then; a deadline beyond a limit is looked at again every
     // millisecond.
     std::chrono::steady_clock::time_point RealDeadline(int64_t deadlineNs) const;
+    // Has the holder compute on when the clock stands at a limit short of the deadline; true
+    // when that moved the limit.
+    bool CatchUp(int64_t deadlineNs);
 
     // The scaled time the holds have dropped, the time last shown, the limit, and the real
     // time at which the clock first stood at the present limit (-1: not yet). Reading the time
@@ -59,6 +63,9 @@ private:
     mutable std::atomic<int64_t> m_shownNs{0};
     std::atomic<int64_t> m_limitNs{kNoDeadlineNs};
     mutable std::atomic<int64_t> m_heldSinceRealNs{-1};
+    std::mutex m_holderMutex;
+    std::function<void()> m_holder;
+    std::atomic<bool> m_hasHolder{false};
     double m_scale = 1.0;
     uint32_t m_firstTick = 0;
     std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();

@@ -86,6 +86,9 @@ void VirtualClock::SleepUntilNs(int64_t deadlineNs) {
                         "nobody else moves time",
                         Ms(deadlineNs), Ms(m_nowNs.load())));
     }
+    if (StepSelfLocked(deadlineNs)) {
+        return;
+    }
     Entry entry{.kind = Entry::Kind::Sleep};
     RegisterLocked(entry, deadlineNs);
     entry.woken.wait(lock, [&] { return entry.state == Entry::State::Woken; });
@@ -110,6 +113,10 @@ bool VirtualClock::WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_
                             Ms(deadlineNs), Ms(m_nowNs.load()), m_settleLimit.count()));
         }
         return true;
+    }
+    // Its mutex has been held since ready() said no, so nothing can have come meanwhile.
+    if (StepSelfLocked(deadlineNs)) {
+        return false;
     }
     Entry entry{
         .kind = Entry::Kind::Wait, .userMutex = lock.mutex(), .userCv = &cv, .ready = &ready};
@@ -145,20 +152,24 @@ Status VirtualClock::AdvanceTo(int64_t targetNs) {
     std::lock_guard advancing(m_advancing);
     std::unique_lock lock(m_mutex);
     m_driver = std::this_thread::get_id();
+    m_targetNs = targetNs;
+    Status status = Status::Ok();
     for (;;) {
-        if (Status status = SettleLocked(lock); !status.ok()) {
-            return status;
+        status = SettleLocked(lock);
+        if (!status.ok()) {
+            break;
         }
         Entry* next = FirstWaitingLocked();
         if (next == nullptr || next->key.first == kNoDeadlineNs || next->key.first > targetNs) {
+            if (targetNs > m_nowNs.load()) {
+                m_nowNs.store(targetNs);
+            }
             break;
         }
         WakeLocked(lock, *next);
     }
-    if (targetNs > m_nowNs.load()) {
-        m_nowNs.store(targetNs);
-    }
-    return Status::Ok();
+    m_targetNs.reset();
+    return status;
 }
 
 Status VirtualClock::AdvanceBy(std::chrono::nanoseconds step) {
@@ -211,9 +222,32 @@ void VirtualClock::EndClockThread() {
     }
 }
 
+bool VirtualClock::StepSelfLocked(int64_t deadlineNs) {
+    if (!m_targetNs || deadlineNs > *m_targetNs) {
+        return false;
+    }
+    const auto it = m_threads.find(std::this_thread::get_id());
+    if (it == m_threads.end()) {
+        return false;
+    }
+    // Strictly earlier: an equal deadline registered before goes first.
+    const Entry* first = FirstWaitingLocked();
+    if (first != nullptr && first->key.first <= deadlineNs) {
+        return false;
+    }
+    if (SettledLocked(nullptr, &it->second) != Settled::Yes) {
+        return false;
+    }
+    m_nowNs.store(deadlineNs);
+    ++m_moves;
+    return true;
+}
+
 void VirtualClock::RegisterLocked(Entry& entry, int64_t deadlineNs) {
     entry.key = Key{deadlineNs, m_nextNumber++};
-    m_entries.emplace(entry.key, &entry);
+    m_entries.insert(std::upper_bound(m_entries.begin(), m_entries.end(), entry.key,
+                                      [](const Key& key, const Entry* e) { return key < e->key; }),
+                     &entry);
     if (auto it = m_threads.find(std::this_thread::get_id()); it != m_threads.end()) {
         entry.thread = &it->second;
         it->second.entry = &entry;
@@ -222,16 +256,19 @@ void VirtualClock::RegisterLocked(Entry& entry, int64_t deadlineNs) {
 }
 
 void VirtualClock::UnregisterLocked(Entry& entry) {
-    m_entries.erase(entry.key);
+    m_entries.erase(std::find(m_entries.begin(), m_entries.end(), &entry));
     if (entry.thread != nullptr) {
         entry.thread->entry = nullptr;
+        return;
     }
+    // Only an undeclared thread settles by leaving its wait; a declared one settles when it
+    // waits again.
     m_changed.notify_all();
 }
 
 std::size_t VirtualClock::SleeperCountLocked() const {
-    return static_cast<std::size_t>(std::count_if(m_entries.begin(), m_entries.end(), [](auto& e) {
-        return e.second->state == Entry::State::Waiting;
+    return static_cast<std::size_t>(std::count_if(m_entries.begin(), m_entries.end(), [](auto* e) {
+        return e->state == Entry::State::Waiting;
     }));
 }
 
@@ -241,12 +278,13 @@ bool VirtualClock::IsDriverLocked() const {
 
 VirtualClock::Entry* VirtualClock::FirstWaitingLocked() const {
     auto it = std::find_if(m_entries.begin(), m_entries.end(),
-                           [](auto& e) { return e.second->state == Entry::State::Waiting; });
-    return it == m_entries.end() ? nullptr : it->second;
+                           [](auto* e) { return e->state == Entry::State::Waiting; });
+    return it == m_entries.end() ? nullptr : *it;
 }
 
 void VirtualClock::WakeLocked(std::unique_lock<std::mutex>& lock, Entry& entry) {
     m_nowNs.store(std::max(m_nowNs.load(), entry.key.first));
+    ++m_moves;
     if (entry.kind == Entry::Kind::Sleep) {
         entry.state = Entry::State::Woken;
         entry.woken.notify_one();
@@ -265,24 +303,27 @@ void VirtualClock::WakeLocked(std::unique_lock<std::mutex>& lock, Entry& entry) 
     m_changed.notify_all();
 }
 
-VirtualClock::Settled VirtualClock::SettledLocked(std::string* why) const {
+VirtualClock::Settled VirtualClock::SettledLocked(std::string* why,
+                                                  const DeclaredThread* except) const {
     Settled result = Settled::Yes;
     const auto note = [&](Settled found) {
         if (found == Settled::Unknown || (found == Settled::No && result == Settled::Yes)) {
             result = found;
         }
     };
-    for (const auto& [key, entry] : m_entries) {
+    for (const Entry* entry : m_entries) {
         if (entry->state != Entry::State::Waiting && entry->thread == nullptr) {
             note(Settled::No);
             if (why != nullptr) {
                 *why += fmt::format("; an undeclared thread woken at {} has not returned",
-                                    Ms(key.first));
+                                    Ms(entry->key.first));
             }
         }
     }
     for (const auto& [id, thread] : m_threads) {
-        note(ProbeLocked(thread, why));
+        if (&thread != except) {
+            note(ProbeLocked(thread, why));
+        }
     }
     return result;
 }
@@ -318,7 +359,8 @@ VirtualClock::Settled VirtualClock::ProbeLocked(const DeclaredThread& thread,
 
 bool VirtualClock::WaitSettledLocked(std::unique_lock<std::mutex>& lock,
                                      std::chrono::milliseconds limit) const {
-    const auto end = steady_clock::now() + limit;
+    auto end = steady_clock::now() + limit;
+    uint64_t moves = m_moves;
     std::chrono::microseconds retry = kFirstRetry;
     for (;;) {
         const Settled settled = SettledLocked(nullptr);
@@ -326,6 +368,11 @@ bool VirtualClock::WaitSettledLocked(std::unique_lock<std::mutex>& lock,
             return true;
         }
         const auto now = steady_clock::now();
+        // Threads that step themselves on are not hanging: the limit counts from their last step.
+        if (moves != m_moves) {
+            moves = m_moves;
+            end = now + limit;
+        }
         if (now >= end) {
             return false;
         }

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/base/Clock.h"
 #include "platform/base/Result.h"
@@ -30,6 +31,12 @@ namespace plat {
 // a 100 ms timer run in exact time order, and the work of one instant is finished before the
 // next begins. The settling has a real-time limit; a thread that does not settle within it makes
 // AdvanceTo fail with a Status that names it, instead of hanging the test.
+//
+// A declared thread that goes back to a sleep or wait while everyone else is settled, with the
+// earliest deadline of all and one within the target of the advance under way, takes that step
+// itself: the time moves to its deadline and it returns at once, as if the advancing thread had
+// woken it. A hardware thread on a 10 ms grid so runs through its own deadlines without handing
+// each one to the advancing thread and back; the order and the settling stay as above.
 //
 // The thread that advances the clock (the last one that called AdvanceTo or AdvanceBy) must not
 // wait for time on it: nobody else would move time. Its sleep to a deadline that has come
@@ -101,13 +108,16 @@ private:
     enum class Settled { Yes, No, Unknown };
     using Key = std::pair<int64_t, uint64_t>;  // deadline, registration number
 
+    // Takes the step to `deadlineNs` for the calling declared thread where it may (see above).
+    bool StepSelfLocked(int64_t deadlineNs);
     void RegisterLocked(Entry& entry, int64_t deadlineNs);
     void UnregisterLocked(Entry& entry);
     std::size_t SleeperCountLocked() const;
     bool IsDriverLocked() const;
     Entry* FirstWaitingLocked() const;
     void WakeLocked(std::unique_lock<std::mutex>& lock, Entry& entry);
-    Settled SettledLocked(std::string* why) const;
+    // `except`: a thread that is not counted, the one that asks.
+    Settled SettledLocked(std::string* why, const DeclaredThread* except = nullptr) const;
     Settled ProbeLocked(const DeclaredThread& thread, std::string* why) const;
     bool WaitSettledLocked(std::unique_lock<std::mutex>& lock,
                            std::chrono::milliseconds limit) const;
@@ -125,9 +135,15 @@ private:
     // or has been woken: anything that may settle the clock.
     mutable std::condition_variable m_changed;
     uint64_t m_nextNumber = 0;
-    std::map<Key, Entry*> m_entries;
+    // In key order; a vector that keeps its capacity, so that a registration allocates nothing.
+    std::vector<Entry*> m_entries;
     std::map<std::thread::id, DeclaredThread> m_threads;
     std::thread::id m_driver;
+    // The target of the advance under way, if one is.
+    std::optional<int64_t> m_targetNs;
+    // Counts the moves of time, so that a settle wait while threads step themselves on is not
+    // taken for a hang.
+    uint64_t m_moves = 0;
 };
 
 }  // namespace plat

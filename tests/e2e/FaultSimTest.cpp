@@ -3,6 +3,7 @@
 // the hardware reset; and a stop at every step group of the runs.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -288,6 +289,26 @@ TEST_P(FaultRows, GiveTheirErrorAndLockReasonAndLeaveTheHardwareReset) {
     if (HasFailure()) {
         ADD_FAILURE() << m_trace;
     }
+}
+
+class LostReady : public ::testing::Test, protected FaultRig {
+protected:
+    LostReady() : FaultRig(kYNd11) {}
+};
+
+// The program stops talking to the board for longer than its watchdog: the board cuts the
+// outputs off and drops the acknowledge, and by the next read the watchdog is fed again, so no
+// alarm is left to name. The run still ends with the lock's error, never as if it had its result.
+TEST_F(LostReady, WithNothingLeftToNameEndsTheRunWithTheInterlockError) {
+    ASSERT_TRUE(Watch([&] { return m_system.m_nRunState == RUN_STANDBY; }, 10'000));
+    Start(Run::Resistance);
+    ASSERT_TRUE(Watch([&] { return m_system.m_nRunState == RUN_MEASURING; }, 60'000)) << m_trace;
+    ASSERT_TRUE(m_clock.AdvanceBy(std::chrono::milliseconds(1'500)));
+    ASSERT_TRUE(Watch([&] { return m_system.m_nRunState == RUN_STANDBY && InStandby(); }, 60'000))
+        << m_trace;
+    EXPECT_EQ(m_system.m_nMeasError, 7) << m_trace;
+    EXPECT_EQ(m_core.GetErrorBits(), CInstrCore::ERR_EMERGENCY) << m_trace;
+    ExpectHardwareReset();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,9 +1,10 @@
 // The simulated hardware on a real clock that a caller cannot keep up with: it never skips a
-// sample; while its converters run it holds the clock a little ahead of what it has computed,
-// so time slows down instead, and its log says so once.
+// sample; while the program drives it, it holds the clock a little ahead of what it has
+// computed, so time slows down instead, and its log says so once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <mutex>
@@ -117,6 +118,42 @@ TEST_F(Pacing, TheClockRunsFreeBeforeTheConvertersStartAndOnceThePortIsClosed) {
     EXPECT_EQ(LinesSayingBehind(), 0);
 }
 
+// Once the program talks to the board, a caller that comes late holds the clock, converters or
+// not: on the hardware it would have come in time, so neither the watchdog nor anything the
+// program counts in ticks may see the time it was late.
+TEST_F(Pacing, ACallerThatComesLateHoldsTheClockOnceTheProgramTalksToTheBoard) {
+    constexpr uint8_t kAcknowledged = 0x01;
+    m_rig.Write(0x67, 0x09);
+    ASSERT_EQ(m_rig.Read(152), kAcknowledged);
+    const int64_t before = m_clock.MonotonicNs();
+    // 0.3 s of real time would be 30 s on the clock, thirty times the watchdog's time.
+    EXPECT_LE(ACallFromAnotherThread(300ms).clockNs - before, kHeldNs);
+    EXPECT_EQ(m_rig.Read(152), kAcknowledged);
+    ExpectNoSampleSkipped();
+}
+
+// The thread that drives the board sleeping past the hold comes no sooner: the board computes on
+// without it, as the hardware goes on by itself. Any other thread's sleep waits for the driver.
+TEST_F(Pacing, TheDriversOwnSleepPastTheHoldHasTheBoardComputeOnAndOthersWaitForIt) {
+    m_rig.Write(0x67, 0x09);
+    (void)m_rig.Read(152);
+    const int64_t before = m_clock.MonotonicNs();
+    std::atomic<bool> otherWoke{false};
+    std::thread other([&] {
+        m_clock.SleepUntilNs(before + 1'000'000'000);
+        otherWoke = true;
+    });
+    // 0.1 s of real time would be 10 s on the clock.
+    std::this_thread::sleep_for(100ms);
+    EXPECT_FALSE(otherWoke.load());
+    EXPECT_LE(m_clock.MonotonicNs() - before, kHeldNs);
+    const auto start = std::chrono::steady_clock::now();
+    m_clock.SleepUntilNs(before + 2'000'000'000);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, plat::RealClock::kLongestHold / 2);
+    other.join();
+    ExpectNoSampleSkipped();
+}
+
 // Catching up holds the clock, converters or not: a machine that computes the models slower
 // than the clock's scale would otherwise leave every call more to compute than the one before,
 // and time would run away before the program could start the converters.
@@ -128,6 +165,26 @@ TEST_F(Pacing, ACallThatCatchesUpSlowlyHoldsTheClockBeforeTheConvertersStart) {
     EXPECT_LE(call.clockNs, SampleClock::NsOfSample(call.sample) + SimBoard::kLeadNs);
     ExpectNoSampleSkipped();
     EXPECT_EQ(LinesSayingBehind(), 0);
+}
+
+// A catch-up that takes longer than the clock's longest hold is no caller that hangs: the
+// clock follows the samples it computes instead of running away from them.
+TEST_F(Pacing, ACatchUpLongerThanTheLongestHoldKeepsTheClockWithItsSamples) {
+    // 4 ms of real time leave 400 ms of samples, about 3000, to catch up on at 1 ms or more
+    // each: at least 3 s.
+    std::this_thread::sleep_for(4ms);
+    m_rig.fake->everyStep = 1ms;
+    int64_t sample = 0;
+    std::thread caller([this, &sample] { sample = m_rig.hardware->SampleIndex(); });
+    // The program's other threads read the clock meanwhile; the hold counts from the first.
+    std::this_thread::sleep_for(500ms);
+    (void)m_clock.MonotonicNs();
+    std::this_thread::sleep_for(plat::RealClock::kLongestHold + 200ms);
+    const int64_t clockNs = m_clock.MonotonicNs();
+    caller.join();
+    m_rig.fake->everyStep = 0ms;
+    EXPECT_LE(clockNs, SampleClock::NsOfSample(sample) + SimBoard::kLeadNs);
+    EXPECT_EQ(m_rig.fake->steps - m_firstStep, sample - m_firstSample);
 }
 
 }  // namespace

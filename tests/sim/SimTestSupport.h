@@ -20,7 +20,8 @@ namespace sim::testing {
 class FakeCircuit final : public CircuitPort {
 public:
     void Step(const CircuitInputs& inputs, CircuitOutputs& outputs) override {
-        std::this_thread::sleep_for(std::exchange(slowStep, std::chrono::nanoseconds(0)));
+        std::this_thread::sleep_for(std::exchange(slowStep, std::chrono::nanoseconds(0)) +
+                                    everyStep);
         last = inputs;
         ++steps;
         outputs = answer;
@@ -29,7 +30,9 @@ public:
     CircuitOutputs answer{};
     CircuitInputs last{};
     int64_t steps = 0;
+    // The real time the next step takes, and every step.
     std::chrono::nanoseconds slowStep{0};
+    std::chrono::nanoseconds everyStep{0};
 };
 
 constexpr uint16_t Word(uint8_t reg, uint8_t value) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -103,6 +104,49 @@ TEST(MnaSolver, ChargesAnInductanceAlongTheExponential) {
     const double dtOverTau = solver.Dt() / tau;
     EXPECT_LT(worst, volts / ohms * dtOverTau * dtOverTau);
     EXPECT_NEAR(coil.Current(0), volts / ohms * (1.0 - std::exp(-600 * solver.Dt() / tau)), 1e-6);
+}
+
+// A coil on a source, settled, then driven anew, then with its resistance moved (as a winding
+// follows its temperature): the settled solution must stand for a full solve at every sample.
+TEST(MnaSolver, SettledSolutionStandsForAFullSolveWithinItsBound) {
+    struct CoilRig {
+        explicit CoilRig(MnaSolver::Settled settled)
+            : source(net.Add<VoltageSource>(net.Node("top"), kEarth)),
+              coil(net.Add<CoupledInductors>(
+                  std::vector<WindingBranch>{{net.Node("top"), kEarth, 2.0, 0.02}}, nullptr,
+                  MnaSolver::kSampleSeconds)),
+              solver(net, MnaSolver::kSampleSeconds, settled) {}
+        Netlist net;
+        VoltageSource& source;
+        CoupledInductors& coil;
+        MnaSolver solver;
+    };
+    CoilRig reused(MnaSolver::Settled::Reuse);
+    CoilRig solved(MnaSolver::Settled::SolveEachStep);
+    struct Phase {
+        double volts;
+        double ohms;
+    };
+    // tau = 10 ms, 75 samples; each phase lasts forty of them.
+    constexpr int kPhaseSamples = 3000;
+    double worst = 0.0;
+    for (const Phase phase : {Phase{10.0, 2.0}, Phase{12.0, 2.0}, Phase{12.0, 2.0008}}) {
+        for (CoilRig* rig : {&reused, &solved}) {
+            rig->source.SetVolts(phase.volts);
+            rig->coil.SetBranch(0, phase.ohms, 0.02, 1.0);
+        }
+        for (int n = 0; n < kPhaseSamples; ++n) {
+            ASSERT_TRUE(reused.solver.Step());
+            ASSERT_TRUE(solved.solver.Step());
+            worst = std::max(worst, std::abs(reused.coil.Current(0) - solved.coil.Current(0)));
+        }
+        EXPECT_NEAR(reused.coil.Current(0), phase.volts / phase.ohms, 1e-9);
+    }
+    // What a slow settling has left when it stops: the bound per step times its steps.
+    EXPECT_LT(worst, 6.0 * 100 * (MnaSolver::kSettledRelative + MnaSolver::kSettledFloor));
+    // Each phase settles within some twenty time constants, half of it.
+    EXPECT_GT(reused.solver.SettledSteps(), 4u * kPhaseSamples / 3);
+    EXPECT_EQ(solved.solver.SettledSteps(), 0u);
 }
 
 TEST(MnaSolver, ReusesTheFactorisationOfAConfigurationSeenBefore) {

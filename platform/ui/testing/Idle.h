@@ -25,6 +25,7 @@ public:
     // `name` says what was busy when waiting for idle fails.
     void AddCheck(std::string name, std::function<bool()> isIdle);
 
+    bool HasChecks() const { return !m_checks.empty(); }
     // One look; fills `busy` with what is not idle.
     bool IsIdle(std::string* busy = nullptr) const;
     // Waits (real time) for idle; on failure gives what stayed busy, naming the running

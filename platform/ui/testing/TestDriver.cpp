@@ -365,8 +365,11 @@ void TestDriver::Advance(int64_t ms) {
     }
     const int64_t target = m_clock->MonotonicNs() + ms * 1'000'000;
     Settle();
+    // The clock itself settles its declared threads, the UI thread among them, at every instant
+    // on the way; only the test's own idle checks need a look between two instants.
     for (;;) {
-        const std::optional<int64_t> next = m_clock->NextWakeNs();
+        const std::optional<int64_t> next =
+            m_idle.HasChecks() ? m_clock->NextWakeNs() : std::nullopt;
         if (!next || *next > target) {
             break;
         }

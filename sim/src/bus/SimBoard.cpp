@@ -26,15 +26,17 @@ SimBoard::SimBoard(plat::Clock& clock, const HardwareConfig& config,
     m_nowNs = m_clock.MonotonicNs();
     m_sample = SampleClock::SampleAtNs(m_nowNs);
     m_safetyBoard.NoteTransfer(m_nowNs);
+    m_clock.SetHolder([this] { CatchUp(); });
 }
 
 SimBoard::~SimBoard() {
-    if (m_pacing)
+    m_clock.SetHolder({});
+    if (m_holding)
         m_clock.HoldAt(plat::Clock::kNoDeadlineNs);
 }
 
 void SimBoard::AdvanceTo(int64_t ns) {
-    if (m_pacing && !m_saidBehind && ns >= SampleClock::NsOfSample(m_sample) + kLeadNs) {
+    if (m_sampling && !m_saidBehind && ns >= SampleClock::NsOfSample(m_sample) + kLeadNs) {
         m_saidBehind = true;
         Log("simulated hardware cannot keep up with the clock: time runs slower than its scale");
     }
@@ -47,15 +49,30 @@ void SimBoard::AdvanceTo(int64_t ns) {
     // the one before, and time would run away from the program before it could start them.
     if (m_sample < target)
         m_clock.HoldAt(SampleClock::NsOfSample(target) + kLeadNs);
-    while (m_sample < target)
+    while (m_sample < target) {
         Step(++m_sample);
+        // A catch-up longer than the clock's longest hold moves its hold on with the samples, or
+        // the clock would take it for a caller that hangs and run away from it at full scale.
+        if (m_sample % SampleClock::kSlowStepSamples == 0)
+            m_clock.HoldAt(SampleClock::NsOfSample(m_sample) + kLeadNs);
+    }
     Pace();
 }
 
+void SimBoard::CatchUp() {
+    std::lock_guard lock(m_mutex);
+    // Another thread waits for the driver, as on the hardware it would have had to.
+    if (std::this_thread::get_id() != m_driver)
+        return;
+    m_nowNs = m_clock.MonotonicNs();
+    AdvanceTo(m_nowNs);
+}
+
 void SimBoard::Pace() {
-    m_pacing = m_pifOpen && m_frontEnd.Started();
-    m_clock.HoldAt(m_pacing ? SampleClock::NsOfSample(m_sample) + kLeadNs
-                            : plat::Clock::kNoDeadlineNs);
+    m_sampling = m_pifOpen && m_frontEnd.Started();
+    m_holding = m_pifOpen && m_driven;
+    m_clock.HoldAt(m_holding ? SampleClock::NsOfSample(m_sample) + kLeadNs
+                             : plat::Clock::kNoDeadlineNs);
 }
 
 void SimBoard::Log(std::string_view line) {
@@ -139,6 +156,7 @@ bool SimBoard::PifOpen() {
 void SimBoard::PifClose() {
     Act([](SimBoard& b) {
         b.m_pifOpen = false;
+        b.m_driven = false;
         b.Pace();
     });
 }
@@ -153,6 +171,8 @@ int SimBoard::PifTransfer(uint32_t code, std::span<uint16_t> words) {
             b.m_bus.Write(b.m_sample, words);
         else
             b.m_bus.Read(b.m_sample, words);
+        b.m_driven = true;
+        b.m_driver = std::this_thread::get_id();
         return static_cast<int>(2 * words.size());
     });
 }

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/base/Clock.h"
@@ -31,17 +32,21 @@ namespace sim {
 
 // Everything behind the seams, under one mutex. Every entry point takes the mutex, catches the
 // models up to the clock's now, sample by sample, and only then acts; nothing runs between
-// calls. No sample is ever skipped: while it catches up, and while the converters run, the
-// board holds the clock at most kLeadNs ahead of the samples it has computed, so a machine too
-// slow for the clock's scale, or a stalled caller, slows time down for the whole program
-// instead.
+// calls. No sample is ever skipped: while it catches up, and while the program drives the board
+// (from its first transfer on the open port), the board holds the clock at most kLeadNs ahead
+// of the samples it has computed, so a machine too slow for the clock's scale, or a stalled or
+// late caller, slows time down for the whole program instead. A program thread that comes late
+// on a sped-up clock thus never finds the converters' FIFO overrun or the watchdog tripped: on
+// the hardware it would have come in time. Only a caller that stops for good lets the clock go
+// (RealClock::kLongestHold), and then the watchdog trips as it would on the hardware.
 class SimBoard {
 public:
     // Internal probe sockets that the operator plugs; 6 and 7 are the board's references.
     static constexpr std::size_t kProbeSockets = 6;
-    // How far the clock may run ahead of the samples computed while the converters run: the
-    // 150 rows a caller then catches up on still fit in the FIFO (510 rows, 68 ms) beside the
-    // up to 30 ms of rows the program leaves there between two reads.
+    // How far the clock may run ahead of the samples computed while the program drives the
+    // board: the 150 rows a caller then catches up on still fit in the FIFO (510 rows, 68 ms)
+    // beside the up to 30 ms of rows the program leaves there between two reads, and the
+    // program's 10 ms tick runs at least once in every 20 ms, as its step counts expect.
     static constexpr int64_t kLeadNs = 20'000'000;
     // Lines logged while no log is set that the first log set still gets.
     static constexpr std::size_t kKeptUnlogged = 64;
@@ -97,9 +102,12 @@ public:
 
 private:
     void AdvanceTo(int64_t ns);
-    // Holds the clock kLeadNs ahead of the samples computed while the converters run, and
-    // frees it otherwise (also from the hold of a catch-up).
+    // Holds the clock kLeadNs ahead of the samples computed while the program drives the
+    // board, and frees it otherwise (also from the hold of a catch-up).
     void Pace();
+    // The clock's holder: the driving thread itself waits beyond the hold, so it comes no
+    // sooner, and the hardware goes on without it (see Clock::SetHolder).
+    void CatchUp();
     void Step(int64_t n);
     void ApplyProbePositions();
     double PositionCelsius(ProbePosition position) const;
@@ -126,7 +134,14 @@ private:
     bool m_pifOpen = false;
     bool m_ainOpen = false;
     bool m_portFail = false;
-    bool m_pacing = false;
+    // A transfer has come since the port opened: the program drives the board.
+    bool m_driven = false;
+    // The thread of the last transfer: the program's hardware thread.
+    std::thread::id m_driver;
+    // The clock is held.
+    bool m_holding = false;
+    // The converters run: samples that fall behind them are worth a line in the log.
+    bool m_sampling = false;
     bool m_saidBehind = false;
     std::chrono::nanoseconds m_stall{0};
     std::array<std::optional<ProbePosition>, kProbeSockets> m_internalPositions{};

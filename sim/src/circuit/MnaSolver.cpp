@@ -1,12 +1,32 @@
 #include "sim/src/circuit/MnaSolver.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "sim/src/circuit/PwlState.h"
 
 namespace sim {
+namespace {
 
-MnaSolver::MnaSolver(Netlist& netlist, double dt) : m_netlist(netlist), m_dt(dt) {}
+// One element moves per solve. Channels in parallel that sit at the edge of current limiting (a
+// discharge that follows the winding current) would all move at once and swap their roles for
+// ever, and a solve with all of them let go leaves the winding current no path: kilovolts where
+// the clamps should have held.
+bool MoveOneSegment(Netlist& netlist, std::span<const double> x) {
+    for (int rank = 0; rank < PwlElement::kRankCount; ++rank) {
+        for (PwlElement* pwl : netlist.PwlElements()) {
+            if (pwl->Rank() == rank && pwl->UpdateState(x)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+MnaSolver::MnaSolver(Netlist& netlist, double dt, Settled settled)
+    : m_netlist(netlist), m_dt(dt), m_settled(settled) {}
 
 void MnaSolver::BuildKey() {
     // The step kind is not part of the key: every stamp here is the same for a trapezoidal step
@@ -66,26 +86,10 @@ bool MnaSolver::Solve(const StepParams& step) {
                 return false;
             }
         }
-        m_system.ResetRhs(n);
-        for (Element* element : m_netlist.RhsElements()) {
-            element->StampRhs(m_system, step);
-        }
+        StampRhs(step);
         m_trial.resize(static_cast<size_t>(n));
         m_lu->Solve(m_system.Rhs(), m_trial);
-        // One element moves per solve. Channels in parallel that sit at the edge of current
-        // limiting (a discharge that follows the winding current) would all move at once and
-        // swap their roles for ever, and a solve with all of them let go leaves the winding
-        // current no path: kilovolts where the clamps should have held.
-        bool changed = false;
-        for (int rank = 0; rank < PwlElement::kRankCount && !changed; ++rank) {
-            for (PwlElement* pwl : m_netlist.PwlElements()) {
-                if (pwl->Rank() == rank && pwl->UpdateState(m_trial)) {
-                    changed = true;
-                    break;
-                }
-            }
-        }
-        if (!changed) {
+        if (!MoveOneSegment(m_netlist, m_trial)) {
             return true;
         }
         m_eventPending = true;
@@ -93,6 +97,24 @@ bool MnaSolver::Solve(const StepParams& step) {
     // Still moving after the last solve: the states stay as found and the solution of the last
     // solve stands; the next step carries on from there.
     return Prepare();
+}
+
+void MnaSolver::StampRhs(const StepParams& step) {
+    m_system.ResetRhs(m_netlist.Unknowns());
+    for (Element* element : m_netlist.RhsElements()) {
+        element->StampRhs(m_system, step);
+    }
+}
+
+bool MnaSolver::StepSettled() const {
+    for (size_t i = 0; i < m_x.size(); ++i) {
+        const double bound =
+            kSettledRelative * std::max(std::abs(m_x[i]), std::abs(m_trial[i])) + kSettledFloor;
+        if (std::abs(m_trial[i] - m_x[i]) > bound) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool MnaSolver::Step() {
@@ -109,8 +131,25 @@ bool MnaSolver::Step() {
     if (m_key != m_currentKey) {
         m_eventPending = true;
     }
+    const StepParams trapezoidal{StepKind::Trapezoidal, m_dt};
+    if (!m_eventPending && !m_settledRhs.empty()) {
+        // The element states stand still with the solution, so an unchanged right-hand side
+        // is an unchanged drive.
+        StampRhs(trapezoidal);
+        // A limit that moved (a current setpoint) leaves the stamps alone but may end the
+        // segment an element stands on.
+        if (std::equal(m_settledRhs.begin(), m_settledRhs.end(), m_system.Rhs().begin(),
+                       m_system.Rhs().end())) {
+            if (!MoveOneSegment(m_netlist, m_x)) {
+                m_mean = m_x;
+                ++m_settledSteps;
+                return true;
+            }
+            m_eventPending = true;
+        }
+    }
+    m_settledRhs.clear();
     if (!m_eventPending) {
-        const StepParams trapezoidal{StepKind::Trapezoidal, m_dt};
         if (!Solve(trapezoidal)) {
             return false;
         }
@@ -123,7 +162,15 @@ bool MnaSolver::Step() {
             for (size_t i = 0; i < n; ++i) {
                 m_mean[i] = 0.5 * (m_x[i] + m_trial[i]);
             }
+            const bool settled = m_settled == Settled::Reuse && StepSettled();
             m_x.swap(m_trial);
+            if (settled) {
+                // What the next step would start from; while no element state moves on, any
+                // later step that finds the same has the same drive.
+                StampRhs(trapezoidal);
+                const std::span<const double> rhs = m_system.Rhs();
+                m_settledRhs.assign(rhs.begin(), rhs.end());
+            }
             return true;
         }
     }

@@ -23,7 +23,20 @@ public:
     // Re-solves of one step while segment states keep changing; one element moves per solve.
     static constexpr int kMaxStateSolves = 8;
 
-    explicit MnaSolver(Netlist& netlist, double dt = kSampleSeconds);
+    // Once a step has moved no unknown by more than kSettledRelative of its value (or
+    // kSettledFloor near zero), and while the matrix and every stamp of the next step stay
+    // exactly as they were, the solution stands without a solve: the samples of a settled DC
+    // circuit come from its settled solution. Each move of a source, a switch or an element
+    // value (a winding's resistance following its temperature) solves again. kSettledRelative
+    // is far below what a converter sample resolves, and what is left of a slow settling when
+    // it stops is that times the settling's steps (1e-7 of the value for a time constant of ten
+    // seconds).
+    static constexpr double kSettledRelative = 1e-12;
+    static constexpr double kSettledFloor = 1e-12;  // V or A
+    enum class Settled { Reuse, SolveEachStep };
+
+    explicit MnaSolver(Netlist& netlist, double dt = kSampleSeconds,
+                       Settled settled = Settled::Reuse);
 
     // Advances one step. False when the matrix is singular; the previous solution then stays.
     [[nodiscard]] bool Step();
@@ -37,11 +50,16 @@ public:
     double NodeVoltage(NodeId node) const { return MnaSystem::Voltage(m_x, node); }
     const FactorCache& Cache() const { return m_cache; }
     uint64_t Factorisations() const { return m_factorisations; }
+    // Steps that the settled solution stood for.
+    uint64_t SettledSteps() const { return m_settledSteps; }
 
 private:
     [[nodiscard]] bool Solve(const StepParams& step);
     [[nodiscard]] bool Prepare();
     void BuildKey();
+    void StampRhs(const StepParams& step);
+    // The trapezoidal step that just ended moved no unknown beyond the settled bound.
+    bool StepSettled() const;
 
     Netlist& m_netlist;
     double m_dt;
@@ -56,6 +74,10 @@ private:
     std::vector<double> m_mean;
     bool m_eventPending = true;
     uint64_t m_factorisations = 0;
+    Settled m_settled;
+    // The right-hand side that gave the settled solution; empty while not settled.
+    std::vector<double> m_settledRhs;
+    uint64_t m_settledSteps = 0;
 };
 
 }  // namespace sim

@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -86,6 +88,45 @@ TEST(ClockHold, AHoldWhoseLimitStopsMovingLetsGoAfterTheLongestHold) {
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_GE(waited, RealClock::kLongestHold);
     EXPECT_LT(waited, RealClock::kLongestHold + 2s);
+}
+
+// A sleeper beyond the limit has the holder compute on, as the hardware goes on by itself,
+// instead of waiting for the holder's next caller or the longest hold; with no holder it waits,
+// in a sleep and in a wait alike.
+TEST(ClockHold, ASleeperBeyondTheLimitHasTheHolderComputeOn) {
+    for (const bool holder : {true, false}) {
+        for (const bool wait : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "holder " << holder << ", wait " << wait);
+            RealClock clock(RealClock::Options{.scale = kScale});
+            const int64_t start = clock.MonotonicNs();
+            clock.HoldAt(start + 10 * kMs);
+            std::atomic<int> calls{0};
+            if (holder) {
+                clock.SetHolder([&] {
+                    ++calls;
+                    clock.HoldAt(clock.MonotonicNs() + 20 * kMs);
+                });
+            }
+            const auto begin = std::chrono::steady_clock::now();
+            // Two seconds of clock time: twenty real milliseconds at the scale.
+            if (wait) {
+                std::mutex mutex;
+                std::condition_variable cv;
+                std::unique_lock lock(mutex);
+                EXPECT_FALSE(clock.WaitUntil(lock, cv, start + 2000 * kMs, [] { return false; }));
+            } else {
+                clock.SleepUntilNs(start + 2000 * kMs);
+            }
+            const auto waited = std::chrono::steady_clock::now() - begin;
+            clock.SetHolder({});
+            if (holder) {
+                EXPECT_GE(calls.load(), 99);
+                EXPECT_LT(waited, RealClock::kLongestHold);
+            } else {
+                EXPECT_GE(waited, RealClock::kLongestHold);
+            }
+        }
+    }
 }
 
 // Readers on several threads while the limit moves on in steps: none ever sees the time go

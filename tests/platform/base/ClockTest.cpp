@@ -210,6 +210,35 @@ TEST_F(ClockVirtual, TimerLoopAndTenMillisecondGridRunInExactTimeOrder) {
     hardware.join();
 }
 
+// A thread alone on the clock takes its own deadlines in one advance; that it works for longer
+// than the settle limit in all is not a hang, as long as each of its steps is shorter.
+TEST_F(ClockVirtual, ThreadThatStepsItselfOnForLongerThanTheSettleLimitIsNoHang) {
+    VirtualClock clock(VirtualClock::Options{.settleLimit = 100ms});
+    ClockScope scope(clock);
+    std::atomic<int> wakes{0};
+    std::atomic<bool> stop{false};
+    std::thread hardware([&] {
+        ClockThread declared("hardware");
+        for (int64_t next = 10 * kMs;; next += 10 * kMs) {
+            TheClock().SleepUntilNs(next);
+            if (stop) {
+                return;
+            }
+            ++wakes;
+            std::this_thread::sleep_for(3ms);
+        }
+    });
+    EXPECT_TRUE(clock.WaitForSleepers(1, kLimit));
+
+    EXPECT_TRUE(clock.AdvanceTo(1000 * kMs).ok());
+
+    EXPECT_EQ(wakes.load(), 100);
+    EXPECT_EQ(clock.NextWakeNs(), 1010 * kMs);
+    stop = true;
+    EXPECT_TRUE(clock.AdvanceBy(10ms).ok());
+    hardware.join();
+}
+
 TEST_F(ClockVirtual, WaitUntilEndsByNotifyOrByDeadline) {
     struct Case {
         const char* name;

@@ -1,0 +1,90 @@
+// The first hour of a temperature-rise test in the whole program: user interface, instrument core
+// and simulator together on a virtual clock that the benchmark moves on as fast as the program
+// follows it. A transformer heated from the ambient with its rated losses, its ambient, oil and
+// winding probes read every minute, against a stable time longer than the hour, as an engineer
+// starts a heating. "sim_min" is the simulated time from the Start key on, "sim_min_per_s" the
+// minutes of temperature rise simulated per second of wall time.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "bench/VirtualProgram.h"
+#include "foundation/ui/WindowMessages.h"
+#include "instrument/AppIds.h"
+#include "instrument/MeasStatus.h"
+#include "platform/ui/testing/TestDriver.h"
+#include "testrecord/DataGlobals.h"
+#include "testrecord/MeasDataRis.h"
+#include "testrecord/SetupData.h"
+
+namespace {
+
+constexpr int kMainDialog = 10000;
+constexpr int kStartKey = 10021;
+constexpr int kYes = 22801;
+constexpr uint16_t kIntervalSeconds = 60;
+constexpr float kStableHours = 2.0f;
+constexpr int64_t kHourMs = 3'600'000;
+constexpr int kAmbientPosition = 1;
+constexpr int kOilPosition = 2;
+constexpr int kWindingPosition = 5;
+
+constexpr std::string_view kHeatingScenario =
+    "preset=ynd11_oltc\nthermal.heating_kw=204\nprobe.int.0=ambient\nprobe.int.1=oil\n"
+    "probe.int.2=winding\n";
+
+// The three probes read at the interval; the oil and the winding judged for stability.
+void SetUpRun() {
+    CSetupData& setup = *theSetupData;
+    setup.SetTemperatureRiseInterval(kIntervalSeconds);
+    setup.SetStep1Time(kStableHours);
+    setup.SetStep2Time(0.0f);
+    setup.SetDeltaT(1.0f);
+    setup.SetSensor(0, 0, {1, L"", kAmbientPosition});
+    setup.SetSensor(0, 1, {1, L"", kOilPosition});
+    setup.SetSensor(0, 2, {1, L"", kWindingPosition});
+}
+
+void TempRiseHour(benchmark::State& state) {
+    const std::filesystem::path data = std::filesystem::temp_directory_path() /
+                                       ("testset-bench-trise-" + std::to_string(::getpid()));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove_all(data);
+        auto program = std::make_unique<bench::VirtualProgram>(data, kHeatingScenario);
+        if (!program->Error().empty()) {
+            state.SkipWithError(program->Error().c_str());
+            break;
+        }
+        ui::TestDriver& d = program->Driver();
+        d.Do(SetUpRun);
+        d.Broadcast(WM_DATA_CHANGED, DATA_SETTINGS, 0);
+        d.Broadcast(WM_SELECT_APP, APP_RIS, 0);
+        const ui::WindowId main = d.Top(kMainDialog);
+        const double simStart = program->Seconds();
+        state.ResumeTiming();
+        const auto wallStart = std::chrono::steady_clock::now();
+        d.Click(d.Ctl(main, kStartKey));
+        d.Answer(kYes);
+        // The run goes on past the hour: its stable time is longer.
+        const bool ended = program->RunUntil([] { return !theMeasStatus->IsBusy(); }, kHourMs);
+        const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallStart;
+        state.PauseTiming();
+        const int samples = d.Read<int>([] { return theMeasDataRis->GetSampleCount(0); });
+        if (ended || samples < kHourMs / 1000 / kIntervalSeconds) {
+            state.SkipWithError("the run did not go on through the hour with its samples");
+            break;
+        }
+        bench::CountSimMinutes(state, *program, simStart, wall);
+        program.reset();
+        state.ResumeTiming();
+    }
+    std::filesystem::remove_all(data);
+}
+BENCHMARK(TempRiseHour)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
