@@ -97,8 +97,11 @@ TEST_F(SlowSimulator, AStallDuringAResistanceRunSlowsTimeAndTheRunEndsWithItsRes
         &CMeasSystem::UpdateRunStateRes, [&] { return m_system.m_nRunState == RUN_MEASURING; },
         60'000));
 
-    const int64_t before = m_clock.MonotonicNs();
+    // The clock is read once the stall is set: until then the hardware thread's calls may take
+    // the board first and move the hold on, for as long as a loaded machine keeps this thread
+    // waiting; from then the hold stands until the stalled call has computed.
     m_hw->StallNextCall(400ms);
+    const int64_t before = m_clock.MonotonicNs();
     std::this_thread::sleep_for(200ms);
     // Without the hold, 0.2 s of real time would be 2 s on the clock; with it the clock stands
     // at most a lead ahead of what the simulator had computed when it stalled.
