@@ -48,6 +48,9 @@ public:
     CGraphAxis& YAxis(int axis) { return m_aYAxes.at(static_cast<size_t>(axis)); }
     // Curve 0..8 (checked).
     CGraphCurve& Curve(int index) { return m_aCurves.at(static_cast<size_t>(index)); }
+    [[nodiscard]] const CGraphCurve& Curve(int index) const {
+        return m_aCurves.at(static_cast<size_t>(index));
+    }
     // Label 0..14; null for any other index.
     CGraphLabel* Label(int index);
 

@@ -10,11 +10,9 @@
 #include <vector>
 
 #include "apps/family/AppKeys.h"
-#include "editors/files/FileMgr.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/MeasStatus.h"
 #include "instrument/MeasSystem.h"
-#include "platform/base/TextCodec.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/MeasDataHR.h"
@@ -250,27 +248,13 @@ TEST_F(HeatRun, TheSeriesComesBackAfterARestart) {
 
     const std::filesystem::path before = m_program.DataRoot().Root();
     m_program.End();
-    TestProgram again(
-        {.scenario = kHeatedScenario, .prepare = [&](const std::filesystem::path& root) {
-             std::filesystem::copy(before, root,
-                                   std::filesystem::copy_options::recursive |
-                                       std::filesystem::copy_options::overwrite_existing);
-         }});
+    TestProgram again(StartedAgainOn(kHeatedScenario, before));
     ASSERT_TRUE(again.IsRunning());
     again.CloseStartupWarning();
     ui::TestDriver& later = again.Driver();
-    const std::filesystem::path history = *again.DataRoot().Resolve(
-        later.Read<std::wstring>([] { return theFileMgr->GetHistoryFolder(); }));
-    std::vector<std::filesystem::path> kept;
-    for (const auto& entry : std::filesystem::directory_iterator(history)) {
-        kept.push_back(entry.path());
-    }
+    const std::vector<std::wstring> kept = HistoryFiles(later);
     ASSERT_EQ(kept.size(), 1u);
-    const std::wstring device = later.Read<std::wstring>([] {
-        return theFileMgr->GetHistoryFolder();
-    }) + L"\\" + plat::DecodeUtf8(kept[0].filename().string());
-    ASSERT_TRUE(later.Read<bool>(
-        [&] { return theFileMgr->LoadTestDat(device, CFileMgr::Target::Live, false, false); }));
+    ASSERT_TRUE(LoadFromHistory(later, kept[0]));
     const std::vector<Series> read =
         later.Read<std::vector<Series>>([] { return SeriesOf(*theMeasDataHR); });
     ASSERT_EQ(read.size(), 1u);

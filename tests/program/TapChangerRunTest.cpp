@@ -4,13 +4,17 @@
 // and the run driven over the remote control.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "apps/resistance/AppTC.h"
+#include "editors/files/DeviceFiles.h"
 #include "instrument/MeasStatus.h"
 #include "instrument/MeasSystem.h"
+#include "main/MainDlg.h"
 #include "shell/ProgramState.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/SetupData.h"
@@ -36,6 +40,8 @@ constexpr float kTcSample = 1.0f / TC_SAMPLE_RATE;
 // a few samples after the main contact parted.
 constexpr float kTcOnsetSamples = 4.0f;
 
+constexpr std::string_view kHealthyScenario = "preset=ynd11_oltc\noltc.position=1\n";
+
 // What the tests compare of a stored transition.
 struct TcTransition {
     int from = -1;
@@ -54,6 +60,21 @@ std::vector<TcTransition> TransitionsOf(const CMeasDataTC& store) {
         out.push_back({r.fromTap, r.toTap, r.curveValid[0] != 0,
                        r.beforeValid[0] != 0 && r.afterValid[0] != 0, r.tFall[0],
                        CAppTC::IsInterrupted(r, 0), static_cast<int>(r.curve[0].Held())});
+    }
+    return out;
+}
+
+// Phase A's recorded curve of every transition, voltage and current of each point.
+using TcCurves = std::vector<std::vector<std::pair<float, float>>>;
+
+TcCurves CurvesOf(const CMeasDataTC& store) {
+    TcCurves out;
+    for (int i = 0; i < store.GetCount(); ++i) {
+        const TcCurve& curve = store.GetRecord(i).curve[0];
+        std::vector<std::pair<float, float>>& points = out.emplace_back();
+        for (size_t j = 0; j < curve.Held(); ++j) {
+            points.emplace_back(curve[j].voltage, curve[j].current);
+        }
     }
     return out;
 }
@@ -124,7 +145,7 @@ protected:
 
 class HealthyTapChanger : public TapChangerRun {
 protected:
-    HealthyTapChanger() : TapChangerRun("preset=ynd11_oltc\noltc.position=1\n") {}
+    HealthyTapChanger() : TapChangerRun(kHealthyScenario) {}
 };
 
 // Every change from tap 1 to tap 17 is captured: the current dips for as long as the transition
@@ -155,6 +176,57 @@ TEST_F(HealthyTapChanger, CapturesEveryTransitionFromTheFirstTapToTheLast) {
         d.Click(Ctl(kTcZoomIn));
         Shoot(name);
     }
+}
+
+// The curves come back with the test after the instrument was switched off and on: its start
+// keeps the last automatic save in the History folder with its curve files, and the graph of the
+// test loaded from there draws them.
+TEST_F(HealthyTapChanger, TheCurvesComeBackAfterARestart) {
+    PrepareRange(kTcShortRange);
+    d.Click(Key(kTcStartKey));
+    ASSERT_NO_FATAL_FAILURE(ConfirmSequenceStart());
+    ASSERT_TRUE(RunToTheEnd(3'600'000));
+    const TcCurves taken = d.Read<TcCurves>([] { return CurvesOf(*theMeasDataTC); });
+    ASSERT_EQ(taken.size(), static_cast<size_t>(kTcShortRange));
+
+    const std::filesystem::path before = m_program.DataRoot().Root();
+    m_program.End();
+    TestProgram again(StartedAgainOn(kHealthyScenario, before));
+    ASSERT_TRUE(again.IsRunning());
+    again.CloseStartupWarning();
+    ui::TestDriver& later = again.Driver();
+    const std::vector<std::wstring> kept = HistoryFiles(later);
+    const auto test = std::find_if(kept.begin(), kept.end(), [](const std::wstring& name) {
+        return name.ends_with(kDatExtension);
+    });
+    ASSERT_NE(test, kept.end());
+    const std::wstring stem = test->substr(0, test->size() - kDatExtension.size());
+    EXPECT_EQ(std::count_if(kept.begin(), kept.end(),
+                            [&](const std::wstring& name) { return IsCurveFileOf(name, stem); }),
+              kTcShortRange);
+    ASSERT_TRUE(LoadFromHistory(later, *test));
+    EXPECT_EQ(later.Read<TcCurves>([] { return CurvesOf(*theMeasDataTC); }), taken);
+
+    // The single view draws the first transition's test current as it was taken.
+    ASSERT_NO_FATAL_FAILURE(OpenTapChanger(later));
+    const std::vector<float> drawn = later.Read<std::vector<float>>([] {
+        const CGraphCurve& curve =
+            static_cast<CAppTC*>(g_pMainDlg->GetAppDialog(APP_TC))->Graph().Curve(0);
+        std::vector<float> y;
+        for (int i = 0; i < curve.GetCount(); ++i) {
+            y.push_back(curve.GetY(i));
+        }
+        return y;
+    });
+    std::vector<float> current;
+    for (const auto& point : taken[0]) {
+        current.push_back(point.second);
+    }
+    EXPECT_EQ(drawn, current);
+    EXPECT_TRUE(later
+                    .Screenshot(std::filesystem::current_path() / "artefacts" /
+                                "tap-changer-after-restart.png")
+                    .ok());
 }
 
 class InterruptingTapChanger : public TapChangerRun {
