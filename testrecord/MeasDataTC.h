@@ -60,6 +60,11 @@ public:
 
     void SetMeanTemperatureSource(MeanTemperatureSource source) { m_meanTemp = std::move(source); }
     void SetErrorSink(ErrorSink sink) { m_error = std::move(sink); }
+    // Whether a load reads the curve files beside the test file. A curve file never fails a
+    // load (a damaged or missing one leaves its points without value), so a read that only
+    // checks that a test file is whole can leave them.
+    enum class CurveFiles { Read, Skip };
+    void SetCurveFiles(CurveFiles files) { m_curveFiles = files; }
 
     void Reset();
     // 0 <= i < capacity only.
@@ -165,6 +170,7 @@ private:
     CStoreContext m_ctx;
     MeanTemperatureSource m_meanTemp;
     ErrorSink m_error;
+    CurveFiles m_curveFiles = CurveFiles::Read;
 
     uint8_t m_bSeqDirection = 1;
     std::array<uint8_t, TC_PHASES> m_abCaptured{};

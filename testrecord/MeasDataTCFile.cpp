@@ -207,7 +207,8 @@ bool CMeasDataTC::LoadBody(CMyBinFile& file) {
     }
     std::wstring stem = file.GetPath();
     std::vector<uint8_t> curveSaved(TC_CAPACITY, 0);
-    const bool withCurves = RemoveSuffix(stem, {L".dat", L".rec"});
+    const bool withCurves =
+        m_curveFiles == CurveFiles::Read && RemoveSuffix(stem, {L".dat", L".rec"});
     if (withCurves) {
         for (size_t i = 0; i < records.Held() && records[i].IsUsed(); ++i) {
             const std::wstring name = CurveFileName(stem, static_cast<int>(i));

@@ -23,6 +23,7 @@
 #include "shell/ThrdPrgDlg.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
+#include "testrecord/MeasDataTC.h"
 #include "testrecord/StoreTable.h"
 #include "testrecord/TestData.h"
 #include "testrecord/TestRecord.h"
@@ -148,9 +149,11 @@ bool CFileMgr::ReadTestRecord(CMyBinFile& file, Target target, bool summary) {
     }
     // The live test is read twice from the same bytes: first into a scratch test, which tells
     // whether the record is whole, then into the live test, so that a damaged file leaves the
-    // test on the screen as it was.
+    // test on the screen as it was. The tap-changer curve files, which fail no load, are read
+    // once, into the live test.
     const size_t start = file.GetReadPosition();
     CTestData scratch;
+    scratch.GetMeasDataTC().SetCurveFiles(CMeasDataTC::CurveFiles::Skip);
     if (!RunGuarded([&] { ReadTestRecordFrom(file, TestRecordPartsOf(scratch), summary); })) {
         return false;
     }
