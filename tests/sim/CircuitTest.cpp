@@ -380,5 +380,40 @@ TEST(CircuitBridge, FoldbackHoldsTheBridgeCurrentToTheLimit) {
     EXPECT_GT(rig.PeakAmps(), 0.1 - 1e-6);
 }
 
+TEST(CircuitBridge, SwitchedOffSideAbsorbsTheWindingsCurrentBelowTheProtection) {
+    // Switched off with current in the winding, the + side does not cut the current like an
+    // opening contact, which would drive it into the 150 V clamps: its stage takes it in at
+    // channel 2's b until it has died away, as a DC channel absorbs at -b.
+    BridgeRig rig(Fixture::Kind::Standard);
+    rig.Get().GetFixture().SetLvShort(true);
+    rig.Run(20.0, 20, 1);
+    CircuitOutputs out;
+    rig.Get().Step(rig.In(), out);
+    const double switchedAmps = out.stageAmps[1];
+    ASSERT_GT(std::abs(switchedAmps), 0.01) << "the winding carries current when switched off";
+
+    constexpr double kAbsorbVolts = 10.0;
+    rig.In().ac = {.sideLimitVolts = {0.0, 0.0}, .currentLimitAmps = 0.0};
+    rig.In().channels[2].voltageB = kAbsorbVolts;
+    double peakBusVolts = 0.0;
+    int absorbing = 0;
+    int samples = 0;
+    for (; samples < 10 * BridgeRig::kPeriod && std::abs(out.stageAmps[1]) > 1e-9; ++samples) {
+        rig.Get().Step(rig.In(), out);
+        for (double volts : out.busVolts) {
+            peakBusVolts = std::max(peakBusVolts, std::abs(volts));
+        }
+        EXPECT_LE(std::abs(out.stageVolts[1]), kAbsorbVolts + 1e-9) << "sample " << samples;
+        if (std::abs(out.stageVolts[1] - (switchedAmps > 0 ? -kAbsorbVolts : kAbsorbVolts)) <
+            1e-9) {
+            ++absorbing;
+        }
+    }
+    EXPECT_LT(samples, 10 * BridgeRig::kPeriod) << "the current dies away";
+    EXPECT_GT(absorbing, 0);
+    EXPECT_LE(peakBusVolts, kAbsorbVolts + 0.5);
+    EXPECT_EQ(rig.Get().FailedSteps(), 0u);
+}
+
 }  // namespace
 }  // namespace sim

@@ -190,7 +190,7 @@ void Circuit::ApplyMode(SupplyMode mode, bool rangeBit) {
     }
     m_bridgeMinus->SetEnabled(ac);
     m_bridgePlus->SetActive(ac);
-    m_bridgePlus->SetDrive(0.0, 0.0);
+    m_bridgePlus->SetDrive(0.0, 0.0, 0.0);
     m_bridgeCentre->SetClosed(ac);
     // The range bit returns channel 2 through line A; in the bridge the lines stay apart so that
     // each converter sees its own side.
@@ -254,7 +254,10 @@ void Circuit::Drive(const CircuitInputs& inputs) {
         (inputs.channels[2].voltageA - inputs.channels[0].voltageA + ac.offsetVolts) / 2.0 +
         ac.generatorVolts;
     m_bridgeMinus->SetVolts(-Clip(half, ac.sideLimitVolts[0]));
-    m_bridgePlus->SetDrive(Clip(half, ac.sideLimitVolts[1]), ac.currentLimitAmps);
+    // Its output stage swings as far as its rail while it may source; switched off, its
+    // regulator still absorbs at channel 2's b, as a DC channel does.
+    m_bridgePlus->SetDrive(Clip(half, ac.sideLimitVolts[1]), ac.currentLimitAmps,
+                           std::max(ac.sideLimitVolts[1], inputs.channels[2].voltageB));
 }
 
 void Circuit::Step(const CircuitInputs& inputs, CircuitOutputs& outputs) {

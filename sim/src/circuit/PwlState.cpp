@@ -172,9 +172,10 @@ double Clamp::Target(uint8_t segment) const {
 FoldbackSource::FoldbackSource(NodeId plus, NodeId minus)
     : PwlElement(plus, minus, static_cast<uint8_t>(State::Voltage)) {}
 
-void FoldbackSource::SetDrive(double volts, double limitAmps) {
-    m_volts = volts;
+void FoldbackSource::SetDrive(double volts, double limitAmps, double boundVolts) {
     m_limit = std::max(limitAmps, 0.0);
+    m_bound = std::max(boundVolts, 0.0);
+    m_volts = std::clamp(volts, -m_bound, m_bound);
 }
 
 void FoldbackSource::SetActive(bool active) {
@@ -199,11 +200,25 @@ uint8_t FoldbackSource::Next(uint8_t segment, double v, double i) const {
         case State::CurrentHigh:
             if (v > m_volts) {
                 next = State::Voltage;
+            } else if (v < -m_bound) {
+                next = State::AbsorbHigh;
             }
             break;
         case State::CurrentLow:
             if (v < m_volts) {
                 next = State::Voltage;
+            } else if (v > m_bound) {
+                next = State::AbsorbLow;
+            }
+            break;
+        case State::AbsorbHigh:
+            if (i <= m_limit) {
+                next = State::CurrentHigh;
+            }
+            break;
+        case State::AbsorbLow:
+            if (i >= -m_limit) {
+                next = State::CurrentLow;
             }
             break;
     }
@@ -211,7 +226,8 @@ uint8_t FoldbackSource::Next(uint8_t segment, double v, double i) const {
 }
 
 bool FoldbackSource::FixesVoltage(uint8_t segment) const {
-    return static_cast<State>(segment) == State::Voltage;
+    const auto state = static_cast<State>(segment);
+    return state == State::Voltage || state == State::AbsorbHigh || state == State::AbsorbLow;
 }
 
 uint8_t FoldbackSource::Rest() const {
@@ -226,6 +242,10 @@ double FoldbackSource::Target(uint8_t segment) const {
             return m_limit;
         case State::CurrentLow:
             return -m_limit;
+        case State::AbsorbHigh:
+            return -m_bound;
+        case State::AbsorbLow:
+            return m_bound;
         case State::Off:
             break;
     }

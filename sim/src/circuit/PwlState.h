@@ -112,14 +112,16 @@ private:
 };
 
 // One side of the AC bridge: a voltage source whose current the foldback holds within
-// +-limit; beyond it the side delivers the limit and its voltage gives way.
+// +-limit; beyond it the side delivers the limit and its voltage gives way, but no further than
+// +-bound, where its output stage absorbs what an inductive load drives into it (as a supply
+// channel absorbs at -b) until the current is back within the limit.
 class FoldbackSource final : public PwlElement {
 public:
-    enum class State : uint8_t { Voltage, CurrentHigh, CurrentLow, Off };
+    enum class State : uint8_t { Voltage, CurrentHigh, CurrentLow, Off, AbsorbHigh, AbsorbLow };
 
     FoldbackSource(NodeId plus, NodeId minus);
 
-    void SetDrive(double volts, double limitAmps);
+    void SetDrive(double volts, double limitAmps, double boundVolts);
     // Inactive, the side carries no current (its terminals serve the DC channels).
     void SetActive(bool active);
     State GetState() const { return static_cast<State>(Segment()); }
@@ -133,6 +135,7 @@ protected:
 private:
     double m_volts = 0.0;
     double m_limit = 0.0;
+    double m_bound = 0.0;
     bool m_active = true;
 };
 
