@@ -199,15 +199,12 @@ def main():
             set_and_check(instrument, "TR:SET:Meas:Voltage 40", "40.000")
             set_and_check(instrument, "TR:SET:Meas:Frequency 60", "60.000")
 
-            # The turns ratio first, as on site: a resistance measurement leaves the core
-            # magnetised, and a ratio measured right after it can trip the overvoltage
-            # protection when its supply is switched off.
-            follow_run(instrument, "TR")
+            follow_run(instrument, "RES")
             check_reply(instrument, "Mode?", "Remote")
+            res_replies = {f: instrument.query("RES:DATA:%s?" % f) for f in "RIUT"}
+            follow_run(instrument, "TR")
             tr_replies = {f: instrument.query("TR:DATA:%s?" % f) for f in TR_FIELDS}
             check_reply(instrument, "TR:DATA:Connection:RV?", "A-N:a-c,B-N:b-a,C-N:c-b")
-            follow_run(instrument, "RES")
-            res_replies = {f: instrument.query("RES:DATA:%s?" % f) for f in "RIUT"}
 
             instrument.write("GTL")
             check_reply(instrument, "Mode?", "Local")
