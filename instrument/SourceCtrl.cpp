@@ -126,6 +126,10 @@ float PowerLimit(float watts, float volts, const CSourceCtrl::DcSetupRow& row) {
 // to count as delivering their current: well beyond the converters' noise and the setpoints'
 // quantisation, well within what a current still on its way up falls short by.
 constexpr float kAtCurrentShare = 0.99f;
+// How many regulation ticks a current that follows its climbing setpoints reads behind them:
+// the setpoints reach the outputs with the next channel table, and the converters' filter
+// takes a tick more.
+constexpr float kFollowTicks = 3.0f;
 
 bool AllFinite(std::initializer_list<float> values) {
     return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
@@ -198,6 +202,7 @@ void CSourceCtrl::ClearFlags() {
     m_bRegulate = false;
     m_bRamp = false;
     m_bVoltageGate = false;
+    m_fLastSetpoints = 0.0f;
     m_bRegA01 = false;
     m_bRegA2 = false;
     m_bRegA2Track = false;
@@ -257,9 +262,16 @@ void CSourceCtrl::Regulate() {
     // current the gate reads nothing of that headroom, so a ceiling still climbing then would
     // reach the other winding, ratio times over, the first time a current step puts the outputs
     // on it. The ceiling therefore rises only while the current falls short of its setpoints.
+    // A current that keeps up with setpoints on their way up (the full current after the
+    // power-limited one) is delivered too, though it reads a few ticks behind them: a ceiling
+    // that climbed meanwhile would meet the other winding as soon as a limb of a saturated core
+    // leaves saturation under the rising current.
     const float setpoints = c[0] + c[1] + c[2];
+    const float climb = std::max(setpoints - m_fLastSetpoints, 0.0f);
+    m_fLastSetpoints = setpoints;
     const bool holdCeiling =
-        m_bVoltageGate && setpoints > 0.0f && engine.GetCurrentA() >= kAtCurrentShare * setpoints;
+        m_bVoltageGate && setpoints > 0.0f &&
+        engine.GetCurrentA() >= kAtCurrentShare * setpoints - kFollowTicks * climb;
     auto ceilingStep = [holdCeiling](float step) {
         return holdCeiling ? std::min(step, 0.0f) : step;
     };

@@ -182,4 +182,6 @@ private:
 
     std::array<uint8_t, 2> m_anOutputState{};
     int m_nSelectedMode = 255;
+    // The sum of the current setpoints at the last regulation, for how fast they climb.
+    float m_fLastSetpoints = 0.0f;
 };
