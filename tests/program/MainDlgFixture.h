@@ -30,6 +30,8 @@ inline constexpr int kKeyboardOk = 20001;
 inline constexpr int kMsgBox = 22800;
 inline constexpr int kMsgText = 22803;
 inline constexpr int kMsgOk = 22801;
+// Soft key 1 starts every application's run.
+inline constexpr int kStartKey = 1;
 inline constexpr int kScrollUp = 10005;
 inline constexpr int kScrollDown = 10006;
 // The application buttons by application id.

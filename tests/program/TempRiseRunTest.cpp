@@ -31,7 +31,6 @@
 namespace program_test {
 namespace {
 
-constexpr int kStartKey = 1;
 constexpr int kViewKey = 6;
 // The heat run's second key.
 constexpr int kStartMeasKey = 2;

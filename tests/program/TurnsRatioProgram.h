@@ -33,7 +33,6 @@ inline constexpr int kAlarmLabel = 13057;
 inline constexpr int kFrequencyLabel = 13013;
 inline constexpr int kSequenceStart = 23100;
 inline constexpr int kSequenceContinue = 23101;
-inline constexpr int kStartKey = 1;
 inline constexpr int kStopKey = 2;
 
 // Turns per phase of the scenario's YNd11 transformer (110 kV star over 21 kV delta) at a tap

@@ -1,0 +1,168 @@
+// Applications one after another on the same transformer, as a test engineer scripts them over
+// the remote control: each case on a fresh program and data root (whose definition is the
+// simulated transformer's), every run ending without error, its records stored and within
+// 0.1 % of the transformer.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testrecord/DataGlobals.h"
+#include "testrecord/DutData.h"
+#include "testrecord/SetupData.h"
+#include "tests/program/MainDlgFixture.h"
+#include "tests/program/RemoteRunClient.h"
+#include "tests/program/ResistanceProgram.h"
+#include "tests/program/TurnsRatioProgram.h"
+
+namespace program_test {
+namespace {
+
+// A record a script measured without naming the tap was taken where the simulated changer
+// stands: its nominal position, tap index 8.
+int TapOf(int recorded) {
+    return recorded < 0 ? 8 : recorded;
+}
+
+// One run: the settings a script sends first, then the application it starts.
+struct Step {
+    std::string settings;
+    std::string app;
+};
+
+// The simulated transformer: what a resistance record of a winding and tap must read, between
+// the terminals the instrument measures.
+using ExpectedOhms = double (*)(int winding, int tap);
+
+double Ynd11Ohms(int winding, int tap) {
+    // HV star, phase to neutral: 0.532 + (17 - position) x 8.5 mOhm; LV delta of 70 mOhm a
+    // phase, seen between two line terminals as 2/3 of it.
+    return winding == 0 ? 0.532 + (16 - tap) * 0.0085 : 0.070 * 2.0 / 3.0;
+}
+
+double Dyn11Ohms(int winding, int) {
+    // HV delta of 3.6 Ohm a phase between two line terminals; LV star phase to neutral.
+    return winding == 0 ? 3.6 * 2.0 / 3.0 : 0.044;
+}
+
+struct SequenceCase {
+    const char* name;
+    // A preset, or a scenario file of the shipped scenarios folder.
+    const char* scenario;
+    std::vector<Step> steps;
+    ExpectedOhms ohms = Ynd11Ohms;
+};
+
+std::string ScenarioText(const char* scenario) {
+    const std::filesystem::path file = std::filesystem::path(TESTSET_SCENARIO_DIR) / scenario;
+    if (!std::filesystem::exists(file)) {
+        return scenario;
+    }
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+const std::string kHvOnly = "RES:SET:Phase:Select HV,1,1,1;RES:SET:Phase:Select LV,0,0,0";
+const std::string kLvOnly = "RES:SET:Phase:Select HV,0,0,0;RES:SET:Phase:Select LV,1,1,1";
+const std::string kDyn11Currents = "RES:SET:Current HV,5;RES:SET:Current LV,20";
+
+const SequenceCase kCases[] = {
+    {"ResistanceThenTurnsRatio", "ynd11_oltc", {{"", "RES"}, {"", "TR"}}},
+    {"TurnsRatioThenResistance", "ynd11_oltc", {{"", "TR"}, {"", "RES"}}},
+    {"HvThenLvResistance", "ynd11_oltc", {{kHvOnly, "RES"}, {kLvOnly, "RES"}}},
+    {"DemagnetisationThenResistance", "ynd11_oltc", {{"", "DEM"}, {"", "RES"}}},
+    {"BothWindingsOfAPowerTransformer", "dyn11_power.scn", {{kDyn11Currents, "RES"}}, Dyn11Ohms},
+};
+
+class SequenceRunTest : public MainDlgTest, public testing::WithParamInterface<SequenceCase> {
+protected:
+    // The scenario's text lives until the program has read it, in its start.
+    SequenceRunTest()
+        : MainDlgTest(TestProgram::Options{.scenario = ScenarioText(GetParam().scenario),
+                                           .remote = true}) {}
+
+    void SetUp() override {
+        MainDlgTest::SetUp();
+        ASSERT_TRUE(m_client.Connect(m_program.RemotePort()));
+        m_client.Set("REN");
+        // The simulated front end has none of the errors the factory's ratio corrections are
+        // for.
+        d.Do([this] {
+            m_program.Root().Instrument().Core().GetAdc().GetRatioCorrections().Set({}, {});
+        });
+    }
+
+    // The run started remotely and followed to its end, as a script follows it: Testing?
+    // answers 1 once the run has begun, and the run has ended when it answers 0 with the
+    // instrument in standby. The error it ended with, and the states it went through.
+    std::string Run(const Step& step) {
+        if (!step.settings.empty()) {
+            m_client.Set(step.settings);
+        }
+        m_client.Set("MEAS:App " + step.app + ";RemoteToLocal");
+        EXPECT_EQ(m_client.Ask("MEAS:App?\r\n"), step.app + "\r\n");
+        m_client.Set("MEAS:Start");
+        std::string seen;
+        std::string last;
+        bool begun = false;
+        for (int t = 0; t < 4000; ++t) {
+            const std::string now = m_client.Ask("Testing?;MEAS:State?\r\n", 2);
+            begun = begun || now.starts_with("1");
+            if (now != last) {
+                seen += " " + now.substr(3, now.size() - 5);
+                last = now;
+            }
+            if (begun && now == "0\r\nStandby\r\n") {
+                break;
+            }
+            d.Advance(250);
+        }
+        const std::string error = m_client.Ask("MEAS:Error?\r\n");
+        return error.substr(0, error.size() - 2) + " after" + seen;
+    }
+
+    RemoteRunClient m_client{d};
+};
+
+TEST_P(SequenceRunTest, EveryRunMeasuresAndStoresTheTransformer) {
+    const SequenceCase& c = GetParam();
+    int resistanceRuns = 0;
+    for (const Step& step : c.steps) {
+        const std::string outcome = Run(step);
+        EXPECT_TRUE(outcome.starts_with("NoError ")) << step.app << ": " << outcome;
+        resistanceRuns += step.app == "RES" ? 1 : 0;
+    }
+
+    const auto resistances = d.Read<std::vector<ResRecord>>([] {
+        return ResRecordsOf(*theMeasDataRes, CStoreContext{*theDutData, *theSetupData});
+    });
+    EXPECT_EQ(resistances.size(), resistanceRuns == 0 ? 0u : 6u) << "HV and LV, three phases";
+    for (const ResRecord& r : resistances) {
+        const double expected = c.ohms(r.winding, TapOf(r.tap));
+        EXPECT_NEAR(r.resistance, expected, expected * 0.001)
+            << "winding " << r.winding << " phase " << r.phase << " tap " << r.tap;
+    }
+    const std::vector<Stored> ratios = StoredRecords(d);
+    const bool ratioRun =
+        std::any_of(c.steps.begin(), c.steps.end(), [](const Step& s) { return s.app == "TR"; });
+    EXPECT_EQ(ratios.size(), ratioRun ? 3u : 0u);
+    for (const Stored& r : ratios) {
+        const double expected = ScenarioTurns(TapOf(r.tap));
+        EXPECT_NEAR(r.turns, expected, expected * 0.001) << "phase " << r.phaseIndex;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequences, SequenceRunTest, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<SequenceCase>& param) {
+                             return std::string(param.param.name);
+                         });
+
+}  // namespace
+}  // namespace program_test
