@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "editors/files/FileMgr.h"
 #include "instrument/Instrument.h"
@@ -46,6 +47,9 @@ class MagneticBalanceRun : public MainDlgTest {
 protected:
     explicit MagneticBalanceRun(bool remote = false)
         : MainDlgTest(TestProgram::Options{.remote = remote}), m_remote(remote) {}
+    // `scenario`: a preset name or scenario text, kept by the caller.
+    explicit MagneticBalanceRun(std::string_view scenario)
+        : MainDlgTest(TestProgram::Options{.scenario = scenario}), m_remote(false) {}
 
     void SetUp() override {
         MainDlgTest::SetUp();

@@ -5,8 +5,13 @@
 // but cannot start.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "foundation/ui/WindowMessages.h"
@@ -141,6 +146,115 @@ TEST_F(MagneticBalanceRemote, AClientChoosesItAndFollowsTheOperatorsRunButNeithe
     EXPECT_TRUE(OutputsOff());
     EXPECT_EQ(StoredCount(), 1);
 }
+
+// The balance an independent linear model of the core gives: limbs A, B, C side by side, the
+// outer ones `f` times the middle one's reluctance, a zero-sequence path `z` times it, joined
+// at the yoke potential u. Each injection drives the limbs with the MMFs `mmf` and is read as
+// the differences of the limb fluxes over the terminal pairs `pairs` (a limb and -1: that limb
+// against the neutral); the first pair is the supplied one.
+struct BalanceInjection {
+    std::array<double, 3> mmf;
+    std::array<std::array<int, 2>, 3> pairs;
+};
+
+std::array<double, 3> ModelRatios(const BalanceInjection& injection) {
+    const double f = sim::CoreParams{}.outerLimbFactor;
+    const double z = sim::CoreParams{}.zeroSeqFactor;
+    const std::array<double, 3> reluctance{f, 1.0, f};
+    double weighted = 0.0;
+    double conductance = 1.0 / z;
+    for (size_t k = 0; k < 3; ++k) {
+        weighted += injection.mmf[k] / reluctance[k];
+        conductance += 1.0 / reluctance[k];
+    }
+    const double u = weighted / conductance;
+    std::array<double, 3> flux{};
+    for (size_t k = 0; k < 3; ++k) {
+        flux[k] = (injection.mmf[k] - u) / reluctance[k];
+    }
+    auto across = [&flux](const std::array<int, 2>& pair) {
+        const double minus = pair[1] < 0 ? 0.0 : flux[static_cast<size_t>(pair[1])];
+        return std::abs(flux[static_cast<size_t>(pair[0])] - minus);
+    };
+    const double supplied = across(injection.pairs[0]);
+    return {1.0, across(injection.pairs[1]) / supplied, across(injection.pairs[2]) / supplied};
+}
+
+// A star with its neutral is supplied phase to neutral, the middle limb first; a star without
+// it between two lines, the outer lines first, and read over the third terminal.
+constexpr std::array<BalanceInjection, 3> kStarWithNeutral = {{
+    {{0.0, 1.0, 0.0}, {{{1, -1}, {0, -1}, {2, -1}}}},
+    {{1.0, 0.0, 0.0}, {{{0, -1}, {1, -1}, {2, -1}}}},
+    {{0.0, 0.0, 1.0}, {{{2, -1}, {0, -1}, {1, -1}}}},
+}};
+constexpr std::array<BalanceInjection, 3> kStarWithoutNeutral = {{
+    {{1.0, 0.0, -1.0}, {{{0, 2}, {0, 1}, {1, 2}}}},
+    {{1.0, -1.0, 0.0}, {{{0, 1}, {0, 2}, {2, 1}}}},
+    {{0.0, 1.0, -1.0}, {{{1, 2}, {1, 0}, {0, 2}}}},
+}};
+
+// Distribution transformers without a delta, their magnetising current set so that the bridge
+// draws about 0.08 mA at 67 V (small) or some milliamperes (normal).
+struct LoadCase {
+    const char* name;
+    const char* hv;
+    const char* lv;
+    int clock;
+    const char* i0Percent;
+    const std::array<BalanceInjection, 3>* injections;
+};
+
+std::string ScenarioOf(const LoadCase& c) {
+    return std::string("dut=transformer\ndut.rated_va=400e3\ndut.rated_hz=50\ndut.uk_percent=4\n") +
+           "dut.hv.connection=" + c.hv + "\ndut.hv.rated_v=10000\ndut.hv.phase_ohms=3.6\n" +
+           "dut.lv.connection=" + c.lv + "\ndut.lv.rated_v=400\ndut.lv.phase_ohms=0.0025\n" +
+           "dut.lv.material=aluminium\ndut.clock=" + std::to_string(c.clock) +
+           "\nfixture=standard\ncore.i0_percent=" + c.i0Percent + "\n";
+}
+
+class MagneticBalanceLoad : public MagneticBalanceRun,
+                            public ::testing::WithParamInterface<LoadCase> {
+protected:
+    MagneticBalanceLoad() : MagneticBalanceRun(Kept(ScenarioOf(GetParam()))) {}
+
+private:
+    // The scenario text outlives the program built on it: one test runs at a time.
+    static std::string_view Kept(std::string text) {
+        static std::string kept;
+        kept = std::move(text);
+        return kept;
+    }
+};
+
+// The readings follow the core's reluctances however small the magnetising current: the
+// inputs that read the unexcited windings load them too little to pull their voltages down.
+TEST_P(MagneticBalanceLoad, ReadingsFollowTheReluctancesOfTheCore) {
+    ASSERT_TRUE(Look(kMbStartKey).enabled);
+    d.Click(Key(kMbStartKey));
+    ASSERT_TRUE(RunToTheEnd(600'000));
+    ASSERT_EQ(StoredCount(), 1);
+    const CMBRecord record = StoredRecord(0);
+    constexpr double kPoints = 0.005;
+    for (size_t j = 0; j < MB_INJECTIONS; ++j) {
+        const std::array<double, 3> expected = ModelRatios((*GetParam().injections)[j]);
+        for (size_t k = 1; k < MB_POSITIONS; ++k) {
+            EXPECT_NEAR(record.Ratio[j][k], expected[k], kPoints)
+                << "injection " << j << " reading " << k << " at " << record.Current[j][0] << " A";
+        }
+    }
+}
+
+constexpr std::array kLoadCases = {
+    LoadCase{"YNyn0Small", "yn", "yn", 0, "0.01", &kStarWithNeutral},
+    LoadCase{"YNyn0Normal", "yn", "yn", 0, "1", &kStarWithNeutral},
+    LoadCase{"Yzn11Small", "y", "zn", 11, "0.015", &kStarWithoutNeutral},
+    LoadCase{"Yzn11Normal", "y", "zn", 11, "1", &kStarWithoutNeutral},
+};
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, MagneticBalanceLoad, ::testing::ValuesIn(kLoadCases),
+                         [](const ::testing::TestParamInfo<LoadCase>& c) {
+                             return std::string(c.param.name);
+                         });
 
 }  // namespace
 }  // namespace program_test

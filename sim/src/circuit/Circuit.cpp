@@ -192,6 +192,9 @@ void Circuit::ApplyMode(SupplyMode mode, bool rangeBit) {
     m_bridgePlus->SetActive(ac);
     m_bridgePlus->SetDrive(0.0, 0.0, 0.0);
     m_bridgeCentre->SetClosed(ac);
+    for (Resistor* input : m_inputs) {
+        input->SetOhms(ac ? kAcInputOhms : kInputOhms);
+    }
     // The range bit returns channel 2 through line A; in the bridge the lines stay apart so that
     // each converter sees its own side.
     m_rangeJoin->SetClosed(!ac && rangeBit);

@@ -17,14 +17,22 @@ namespace sim {
 
 // The analogue side of the instrument with its fixture and device under test, solved once per
 // sample: relays joining the buses B0..B3 to the terminals, the shunt chains of lines A and B,
-// the three supply channels in DC mode or the two bridge sides in AC mode, the 1 MOhm voltage
-// inputs and the 150 V clamps.
+// the three supply channels in DC mode or the two bridge sides in AC mode, the voltage inputs
+// and the 150 V clamps.
 class Circuit final : public CircuitPort {
 public:
     static constexpr double kRelayOhms = 0.020;
     static constexpr std::array<double, kShuntSegmentCount> kShuntOhms = {5e-3, 0.2, 33.333};
     static constexpr double kEarthingOhms = 100e3;
+    // A voltage input behind the DC attenuator draws 1 uA/V, which the program takes off the
+    // measured current.
     static constexpr double kInputOhms = 1e6;
+    // In the AC bridge the inputs are the detector's high-impedance differential stage
+    // (100 MOhm; its few tens of pF are above 100 MOhm at the test frequencies and are left
+    // out). An unexcited winding is read through its own magnetising reactance, which on a
+    // large transformer is of the order of a megaohm at the bridge's voltages: a 1 MOhm load
+    // there would pull a magnetic balance reading down by many points.
+    static constexpr double kAcInputOhms = 100e6;
     static constexpr double kClampVolts = 150.0;
 
     Circuit();
