@@ -440,8 +440,10 @@ TEST_F(AdcEngineTest, HistoriesTakeVoltageOverCurrentByMode) {
         {100, {u0 / (i2 - c0), u0 / (i3 - c0), 0, 0}},
         {101, {u1 / (i2 - c1), u1 / (i3 - c1), 0, 0}},
     };
+    // Each second reads samples; the 1 s values stay those taken above.
     for (const auto& c : kCases) {
         m_engine.SetMeasMode(c.mode);
+        Run(1);
         const int at = m_engine.GetHistory().GetWriteIndex();
         m_engine.EvaluateSlow(0);
         for (int k = 0; k < 4; ++k) {
@@ -450,6 +452,7 @@ TEST_F(AdcEngineTest, HistoriesTakeVoltageOverCurrentByMode) {
     }
     // A mode without histories writes nothing and still advances.
     m_engine.SetMeasMode(-1);
+    Run(1);
     const int at = m_engine.GetHistory().GetWriteIndex();
     m_engine.EvaluateSlow(0);
     EXPECT_EQ(m_engine.GetHistory().GetEntry(0, at), 0.0f);
@@ -494,6 +497,57 @@ TEST_F(AdcEngineTest, AVoltageSwingingThroughZeroGivesNoResistance) {
         const int at = engine.GetHistory().GetWriteIndex();
         engine.EvaluateSlow(0);
         EXPECT_EQ(IsDefinedFloat(engine.GetHistory().GetEntry(0, at)), c.resistance);
+    }
+}
+
+// A FIFO read too late drops rows, and a second can pass without a read: such a second's 1 s
+// values hold a signal with a piece cut out, or repeat the second before, which would pass for
+// a resistance at rest. Its histories start anew, and only two whole seconds read after it make
+// a value stable again.
+TEST_F(AdcEngineTest, ASecondThatLostRowsOrReadNoneRestartsTheHistories) {
+    struct Case {
+        const char* what;
+        int64_t dropped;  // rows dropped before the second's first read
+        int fullCount;    // a sample count read in the second; 0: the usual 60
+        int ticks;        // reads in the second
+    };
+    const Case kCases[] = {
+        {"rows dropped", 75, 0, 100},
+        {"FIFO found full", 0, 255, 100},
+        {"no read at all", 0, 0, 0},
+    };
+    RunToAcquisition();
+    m_engine.SetMeasMode(0);
+    m_engine.SetTolerance(CAdcEngine::kDefaultTolerance, CAdcEngine::StableFlags::On);
+    // 1.0 V over 0.5 A, and nothing on the second pair.
+    m_hw.m_signal = [](int channel, int64_t) {
+        return channel == 0 ? 67109 : channel == 2 ? 134218 : 0;
+    };
+    m_hw.m_nCount = 60;
+    const auto second = [&](int ticks) {
+        Run(ticks);
+        m_engine.EvaluatePeriodic(0);
+        m_engine.EvaluateSlow(0);
+    };
+    for (int i = 0; i < 20; ++i) {
+        second(100);
+    }
+    ASSERT_TRUE(m_engine.IsStable(0));
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        m_hw.m_nDropped = c.dropped;
+        if (c.fullCount != 0) {
+            m_hw.m_nCount = c.fullCount;
+            Run(1);
+            m_hw.m_nCount = 60;
+        }
+        second(c.ticks);
+        EXPECT_FALSE(m_engine.IsStable(0));
+        EXPECT_EQ(m_engine.GetHistory().GetEntry(0, 0), 0.0f);
+        second(100);
+        EXPECT_FALSE(m_engine.IsStable(0));
+        second(100);
+        EXPECT_TRUE(m_engine.IsStable(0));
     }
 }
 
@@ -694,13 +748,15 @@ TEST_F(AdcEngineTest, AWindowThatReadNothingOnAVoltageChannelIsNoReading) {
     m_hw.m_nCount = 60;
     struct Case {
         const char* what;
-        uint8_t silent;  // for the first 5 ticks of the window
-        double a0;       // channel 0's amplitude in the window
+        uint8_t silent;   // for the first 5 ticks of the window
+        double a0;        // channel 0's amplitude in the window
+        int64_t dropped;  // rows the FIFO drops before the window's first read
     };
     const Case cases[] = {
-        {"channel 0 delivers nothing", 0x01, 5e6},
-        {"channel 1 delivers nothing", 0x02, 5e6},
-        {"channel 0 without amplitude", 0x00, 0.0},
+        {"channel 0 delivers nothing", 0x01, 5e6, 0},
+        {"channel 1 delivers nothing", 0x02, 5e6, 0},
+        {"channel 0 without amplitude", 0x00, 0.0, 0},
+        {"rows lost inside the window", 0x00, 5e6, 37},
     };
     const auto expectReading = [&] {
         m_engine.EvaluatePeriodic(2);
@@ -714,6 +770,7 @@ TEST_F(AdcEngineTest, AWindowThatReadNothingOnAVoltageChannelIsNoReading) {
         ASSERT_TRUE(m_engine.SetSignalFrequency(static_cast<float>(f),
                                                 static_cast<float>(ADC_SAMPLE_RATE), 0.5f));
         m_hw.m_nSilent = c.silent;
+        m_hw.m_nDropped = c.dropped;
         Run(5);
         m_hw.m_nSilent = 0;
         RunToWindow(1);
