@@ -702,7 +702,6 @@ int CAdcEngine::ReadSamples() {
         Log(L"ADC: Samples lost, the converters were read too late");
     }
     m_bRowsLost = lost;
-    m_bSecondSpoiled = m_bSecondSpoiled || lost;
     m_nSecondSamples += decoded;
     return decoded;
 }
@@ -1042,16 +1041,15 @@ void CAdcEngine::EvaluateSlow(int kind) {
                 h[static_cast<std::size_t>(k)] = NO_VALUE_FLOAT;
             }
         }
-        // A second that lost rows, or read none, gives no entry: its smoothed values hold a
-        // signal with a piece cut out, or are the last second's again, which the histories
-        // would take for a resistance at rest. They start anew, so that only seconds read
-        // whole after the gap can make a value stable.
-        if (m_bSecondSpoiled || m_nSecondSamples == 0) {
+        // A second that read no samples gives no entry: its smoothed values are the last
+        // second's again, which the histories would take for a resistance at rest. They start
+        // anew, so that only seconds read after the gap can make a value stable. Rows lost
+        // within a second still leave it fresh values, which the tolerances judge.
+        if (m_nSecondSamples == 0) {
             m_history.Clear();
         } else {
             m_history.Add(h, count);
         }
-        m_bSecondSpoiled = false;
         m_nSecondSamples = 0;
         for (int k = 0; k < 4; ++k) {
             m_afPrevLiveR[k] = static_cast<float>(m_afLiveR[k]);

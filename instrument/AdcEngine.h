@@ -374,8 +374,7 @@ private:
     // The row counter of the last row read, -1 after the start word.
     int m_nLastRow = -1;
     bool m_bRowsLost = false;
-    // Since the histories' last second: rows were lost; samples read.
-    bool m_bSecondSpoiled = false;
+    // Samples read since the histories' last second.
     int m_nSecondSamples = 0;
     uint32_t m_nLastReadTick = 0;
     std::atomic<uint32_t> m_nReadInterval{0};

@@ -500,21 +500,19 @@ TEST_F(AdcEngineTest, AVoltageSwingingThroughZeroGivesNoResistance) {
     }
 }
 
-// A FIFO read too late drops rows, and a second can pass without a read: such a second's 1 s
-// values hold a signal with a piece cut out, or repeat the second before, which would pass for
-// a resistance at rest. Its histories start anew, and only two whole seconds read after it make
-// a value stable again.
-TEST_F(AdcEngineTest, ASecondThatLostRowsOrReadNoneRestartsTheHistories) {
+// A second can pass without a sample read (the hardware thread came late, the converters
+// delivered nothing): its 1 s values repeat the second before, which would pass for a
+// resistance at rest. The histories start anew, and only two seconds read after it make a value
+// stable again.
+TEST_F(AdcEngineTest, ASecondThatReadNoSamplesRestartsTheHistories) {
     struct Case {
         const char* what;
-        int64_t dropped;  // rows dropped before the second's first read
-        int fullCount;    // a sample count read in the second; 0: the usual 60
-        int ticks;        // reads in the second
+        int count;  // the sample count the converters report in the second
+        int ticks;  // reads in the second
     };
     const Case kCases[] = {
-        {"rows dropped", 75, 0, 100},
-        {"FIFO found full", 0, 255, 100},
-        {"no read at all", 0, 0, 0},
+        {"no read at all", 60, 0},
+        {"the converters delivered nothing", 0, 100},
     };
     RunToAcquisition();
     m_engine.SetMeasMode(0);
@@ -523,31 +521,57 @@ TEST_F(AdcEngineTest, ASecondThatLostRowsOrReadNoneRestartsTheHistories) {
     m_hw.m_signal = [](int channel, int64_t) {
         return channel == 0 ? 67109 : channel == 2 ? 134218 : 0;
     };
-    m_hw.m_nCount = 60;
-    const auto second = [&](int ticks) {
+    const auto second = [&](int count, int ticks) {
+        m_hw.m_nCount = count;
         Run(ticks);
         m_engine.EvaluatePeriodic(0);
         m_engine.EvaluateSlow(0);
     };
     for (int i = 0; i < 20; ++i) {
-        second(100);
+        second(60, 100);
     }
     ASSERT_TRUE(m_engine.IsStable(0));
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
-        m_hw.m_nDropped = c.dropped;
-        if (c.fullCount != 0) {
-            m_hw.m_nCount = c.fullCount;
-            Run(1);
-            m_hw.m_nCount = 60;
-        }
-        second(c.ticks);
+        second(c.count, c.ticks);
         EXPECT_FALSE(m_engine.IsStable(0));
-        EXPECT_EQ(m_engine.GetHistory().GetEntry(0, 0), 0.0f);
-        second(100);
+        second(60, 100);
         EXPECT_FALSE(m_engine.IsStable(0));
-        second(100);
+        second(60, 100);
         EXPECT_TRUE(m_engine.IsStable(0));
+    }
+}
+
+// Rows the FIFO dropped because it was read too late show as a jump of the row counter, or as
+// the full FIFO's count; the start word flushes the FIFO, so the counter then starts afresh.
+TEST_F(AdcEngineTest, LostRowsAreToldByTheRowCounterAndTheFullCount) {
+    struct Case {
+        const char* what;
+        int64_t dropped;
+        int count;
+        bool restart;
+        bool lost;
+    };
+    const Case kCases[] = {
+        {"rows following each other", 0, 60, false, false},
+        {"rows dropped", 37, 60, false, true},
+        {"256 rows dropped from a full FIFO", 256, 255, false, true},
+        {"a start word between", 37, 60, true, false},
+    };
+    RunToAcquisition();
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        m_hw.m_nCount = 60;
+        Run(1);
+        if (c.restart) {
+            ASSERT_TRUE(m_engine.PushState(CAdcEngine::kCmdStartWord));
+            m_engine.NextCommand();
+            Run(1);
+        }
+        m_hw.m_nDropped = c.dropped;
+        m_hw.m_nCount = c.count;
+        Run(1);
+        EXPECT_EQ(m_engine.WereRowsLost(), c.lost);
     }
 }
 
