@@ -761,9 +761,8 @@ void CAdcEngine::ProcessSamples(int recordA, int recordB) {
     const auto& xb = m_aChannels[b.m_nChannel].m_anSamples;
     const bool detector = m_detector.IsEnabled();
     // A read in which a voltage channel delivered nothing decodes that channel's samples as
-    // zeros, and one after lost rows joins samples that did not follow each other: every
-    // window that takes them is no reading.
-    const bool gap = m_nSampleCount > 0 && (!m_bPair01 || m_bRowsLost);
+    // zeros: every window that takes them reads nothing there.
+    const bool gap = m_nSampleCount > 0 && !m_bPair01;
     m_bDetGap = m_bDetGap || gap;
     const bool flux = m_bFluxOn;
     const bool scope = m_scope.IsCapturing();

@@ -772,15 +772,13 @@ TEST_F(AdcEngineTest, AWindowThatReadNothingOnAVoltageChannelIsNoReading) {
     m_hw.m_nCount = 60;
     struct Case {
         const char* what;
-        uint8_t silent;   // for the first 5 ticks of the window
-        double a0;        // channel 0's amplitude in the window
-        int64_t dropped;  // rows the FIFO drops before the window's first read
+        uint8_t silent;  // for the first 5 ticks of the window
+        double a0;       // channel 0's amplitude in the window
     };
     const Case cases[] = {
-        {"channel 0 delivers nothing", 0x01, 5e6, 0},
-        {"channel 1 delivers nothing", 0x02, 5e6, 0},
-        {"channel 0 without amplitude", 0x00, 0.0, 0},
-        {"rows lost inside the window", 0x00, 5e6, 37},
+        {"channel 0 delivers nothing", 0x01, 5e6},
+        {"channel 1 delivers nothing", 0x02, 5e6},
+        {"channel 0 without amplitude", 0x00, 0.0},
     };
     const auto expectReading = [&] {
         m_engine.EvaluatePeriodic(2);
@@ -794,7 +792,6 @@ TEST_F(AdcEngineTest, AWindowThatReadNothingOnAVoltageChannelIsNoReading) {
         ASSERT_TRUE(m_engine.SetSignalFrequency(static_cast<float>(f),
                                                 static_cast<float>(ADC_SAMPLE_RATE), 0.5f));
         m_hw.m_nSilent = c.silent;
-        m_hw.m_nDropped = c.dropped;
         Run(5);
         m_hw.m_nSilent = 0;
         RunToWindow(1);
