@@ -31,6 +31,9 @@ constexpr std::array<uint8_t, 14> kRowRegisters{149, 137, 138, 139, 140, 134, 13
 constexpr std::array<int, ADC_CHANNELS> kRowLsb{2, 5, 8, 11};
 constexpr int kRowWords = 14;
 constexpr int kBlockRows = 10;
+// The sample count of a converter whose FIFO holds its 510 rows: it is full, and rows that
+// arrived since were dropped.
+constexpr int kFullFifoCount = 255;
 
 constexpr std::array<double, ADC_MEAS_RANGES> kVoltageScale{
     1.4901162970204707e-5, 1.4901162970204707e-6, 1.4901162970204707e-7, 7.09579189057367e-9};
@@ -200,6 +203,8 @@ int CAdcEngine::Tick() {
             WriteControlFrame();
             break;
         case kCmdStartWord:
+            // The start word flushes the FIFO: the row counter goes on from wherever it stands.
+            m_nLastRow = -1;
             WriteWord(kControlRegister, kStartValue);
             break;
         default:
@@ -652,12 +657,14 @@ int CAdcEngine::ReadSamples() {
     m_nReadInterval = now - m_nLastReadTick;
     m_nLastReadTick = now;
     int n = 0;
+    bool lost = false;
     for (int c = 0; c < ADC_CHANNELS; ++c) {
         CAdcChannel& channel = m_aChannels[c];
         const int count = ok ? counts[c] >> 8 : 0;
         channel.m_bDataPresent = count != 0;
         channel.m_nWordCount = static_cast<uint16_t>(ok ? 2 * count : 1024);
         n = std::max(n, ok ? 2 * count : 0);
+        lost = lost || count == kFullFifoCount;
     }
     m_bPair01 = m_aChannels[0].m_bDataPresent && m_aChannels[1].m_bDataPresent;
     m_bPair23 = m_aChannels[2].m_bDataPresent && m_aChannels[3].m_bDataPresent;
@@ -677,6 +684,11 @@ int CAdcEngine::ReadSamples() {
         n -= 10;
         for (int row = 0; row < kBlockRows; ++row) {
             const uint16_t* words = block.data() + row * kRowWords;
+            // Rows follow each other by one on the counter; a jump is where the FIFO dropped
+            // rows because it was read too late.
+            const int rowCounter = words[0] >> 8;
+            lost = lost || (m_nLastRow >= 0 && rowCounter != ((m_nLastRow + 1) & 0xFF));
+            m_nLastRow = rowCounter;
             for (int c = 0; c < ADC_CHANNELS; ++c) {
                 CAdcChannel& channel = m_aChannels[c];
                 channel.m_anSamples[decoded] =
@@ -686,6 +698,11 @@ int CAdcEngine::ReadSamples() {
         }
     }
     m_nSampleCount = decoded;
+    if (lost && !m_bRowsLost) {
+        Log(L"ADC: Samples lost, the converters were read too late");
+    }
+    m_bRowsLost = lost;
+    m_nSecondSamples += decoded;
     return decoded;
 }
 
@@ -1023,7 +1040,16 @@ void CAdcEngine::EvaluateSlow(int kind) {
                 h[static_cast<std::size_t>(k)] = NO_VALUE_FLOAT;
             }
         }
-        m_history.Add(h, count);
+        // A second that read no samples gives no entry: its smoothed values are the last
+        // second's again, which the histories would take for a resistance at rest. They start
+        // anew, so that only seconds read after the gap can make a value stable. Rows lost
+        // within a second still leave it fresh values, which the tolerances judge.
+        if (m_nSecondSamples == 0) {
+            m_history.Clear();
+        } else {
+            m_history.Add(h, count);
+        }
+        m_nSecondSamples = 0;
         for (int k = 0; k < 4; ++k) {
             m_afPrevLiveR[k] = static_cast<float>(m_afLiveR[k]);
         }

@@ -287,6 +287,9 @@ public:
     [[nodiscard]] uint32_t GetAcquireMs() const { return m_nAcquireMs; }
     // Milliseconds between the last two sample reads.
     [[nodiscard]] uint32_t GetReadInterval() const { return m_nReadInterval; }
+    // The last read found rows lost before it: the FIFO had run full, or the row counter
+    // jumped. Hardware thread.
+    [[nodiscard]] bool WereRowsLost() const { return m_bRowsLost; }
 
     // The flux integrator, set up by the demagnetisation steps, which also clear m_fFlux.
     std::atomic<bool> m_bFluxOn{false};
@@ -368,6 +371,11 @@ private:
     std::array<int, 4> m_anProposed{};
 
     int m_nSampleCount = 0;
+    // The row counter of the last row read, -1 after the start word.
+    int m_nLastRow = -1;
+    bool m_bRowsLost = false;
+    // Samples read since the histories' last second.
+    int m_nSecondSamples = 0;
     uint32_t m_nLastReadTick = 0;
     std::atomic<uint32_t> m_nReadInterval{0};
     std::atomic<bool> m_bPair01{false};

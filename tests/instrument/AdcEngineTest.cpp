@@ -440,8 +440,10 @@ TEST_F(AdcEngineTest, HistoriesTakeVoltageOverCurrentByMode) {
         {100, {u0 / (i2 - c0), u0 / (i3 - c0), 0, 0}},
         {101, {u1 / (i2 - c1), u1 / (i3 - c1), 0, 0}},
     };
+    // Each second reads samples; the 1 s values stay those taken above.
     for (const auto& c : kCases) {
         m_engine.SetMeasMode(c.mode);
+        Run(1);
         const int at = m_engine.GetHistory().GetWriteIndex();
         m_engine.EvaluateSlow(0);
         for (int k = 0; k < 4; ++k) {
@@ -450,6 +452,7 @@ TEST_F(AdcEngineTest, HistoriesTakeVoltageOverCurrentByMode) {
     }
     // A mode without histories writes nothing and still advances.
     m_engine.SetMeasMode(-1);
+    Run(1);
     const int at = m_engine.GetHistory().GetWriteIndex();
     m_engine.EvaluateSlow(0);
     EXPECT_EQ(m_engine.GetHistory().GetEntry(0, at), 0.0f);
@@ -494,6 +497,81 @@ TEST_F(AdcEngineTest, AVoltageSwingingThroughZeroGivesNoResistance) {
         const int at = engine.GetHistory().GetWriteIndex();
         engine.EvaluateSlow(0);
         EXPECT_EQ(IsDefinedFloat(engine.GetHistory().GetEntry(0, at)), c.resistance);
+    }
+}
+
+// A second can pass without a sample read (the hardware thread came late, the converters
+// delivered nothing): its 1 s values repeat the second before, which would pass for a
+// resistance at rest. The histories start anew, and only two seconds read after it make a value
+// stable again.
+TEST_F(AdcEngineTest, ASecondThatReadNoSamplesRestartsTheHistories) {
+    struct Case {
+        const char* what;
+        int count;  // the sample count the converters report in the second
+        int ticks;  // reads in the second
+    };
+    const Case kCases[] = {
+        {"no read at all", 60, 0},
+        {"the converters delivered nothing", 0, 100},
+    };
+    RunToAcquisition();
+    m_engine.SetMeasMode(0);
+    m_engine.SetTolerance(CAdcEngine::kDefaultTolerance, CAdcEngine::StableFlags::On);
+    // 1.0 V over 0.5 A, and nothing on the second pair.
+    m_hw.m_signal = [](int channel, int64_t) {
+        return channel == 0 ? 67109 : channel == 2 ? 134218 : 0;
+    };
+    const auto second = [&](int count, int ticks) {
+        m_hw.m_nCount = count;
+        Run(ticks);
+        m_engine.EvaluatePeriodic(0);
+        m_engine.EvaluateSlow(0);
+    };
+    for (int i = 0; i < 20; ++i) {
+        second(60, 100);
+    }
+    ASSERT_TRUE(m_engine.IsStable(0));
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        second(c.count, c.ticks);
+        EXPECT_FALSE(m_engine.IsStable(0));
+        second(60, 100);
+        EXPECT_FALSE(m_engine.IsStable(0));
+        second(60, 100);
+        EXPECT_TRUE(m_engine.IsStable(0));
+    }
+}
+
+// Rows the FIFO dropped because it was read too late show as a jump of the row counter, or as
+// the full FIFO's count; the start word flushes the FIFO, so the counter then starts afresh.
+TEST_F(AdcEngineTest, LostRowsAreToldByTheRowCounterAndTheFullCount) {
+    struct Case {
+        const char* what;
+        int64_t dropped;
+        int count;
+        bool restart;
+        bool lost;
+    };
+    const Case kCases[] = {
+        {"rows following each other", 0, 60, false, false},
+        {"rows dropped", 37, 60, false, true},
+        {"256 rows dropped from a full FIFO", 256, 255, false, true},
+        {"a start word between", 37, 60, true, false},
+    };
+    RunToAcquisition();
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        m_hw.m_nCount = 60;
+        Run(1);
+        if (c.restart) {
+            ASSERT_TRUE(m_engine.PushState(CAdcEngine::kCmdStartWord));
+            m_engine.NextCommand();
+            Run(1);
+        }
+        m_hw.m_nDropped = c.dropped;
+        m_hw.m_nCount = c.count;
+        Run(1);
+        EXPECT_EQ(m_engine.WereRowsLost(), c.lost);
     }
 }
 

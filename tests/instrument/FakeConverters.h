@@ -9,12 +9,15 @@
 namespace test {
 
 // The converters as the port sees them: every sample-count read reports `m_nCount` samples per
-// channel, and the blocks carry signal(channel, n) counts for the running sample index n. A
-// channel whose link is lost (bit c of `m_nSilent` for channel c) reports no samples and reads 0.
+// channel, and the blocks carry signal(channel, n) counts and the row counter n mod 256 for the
+// running sample index n. A channel whose link is lost (bit c of `m_nSilent` for channel c)
+// reports no samples and reads 0. A FIFO read too late drops the next `m_nDropped` rows before
+// the next block is read.
 struct FakeConverters {
     int m_nCount = 0;
     int64_t m_nNext = 0;
     uint8_t m_nSilent = 0;
+    int64_t m_nDropped = 0;
     std::function<int32_t(int channel, int64_t n)> m_signal = [](int, int64_t) { return 0; };
 
     std::vector<uint16_t> Answer(std::span<const uint16_t> request) {
@@ -26,7 +29,11 @@ struct FakeConverters {
             }
         } else if (request.size() == 140) {
             constexpr int kLsb[] = {2, 5, 8, 11};
+            m_nNext += m_nDropped;
+            m_nDropped = 0;
             for (int row = 0; row < 10; ++row, ++m_nNext) {
+                answer[row * 14] =
+                    static_cast<uint16_t>((answer[row * 14] & 0xFF) | ((m_nNext & 0xFF) << 8));
                 for (int c = 0; c < 4; ++c) {
                     const auto value =
                         Silent(c) ? 0u : static_cast<uint32_t>(m_signal(c, m_nNext)) & 0xFFFFFF;
