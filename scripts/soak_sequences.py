@@ -99,6 +99,7 @@ QUERY_TIMEOUT_S = 10.0
 READY_TIMEOUT_S = 120.0
 STOP_WAIT_SIM_S = 120.0
 TERM_WAIT_S = 20.0
+LOG_LINES = 20
 
 # The settings each sequence gives its copy of the program after REN; RemoteToLocal hands them
 # over with every run.
@@ -242,8 +243,8 @@ class Program:
     def end(self):
         return end_process(self.process)
 
-    def log_tail(self, lines=15):
-        """The last lines of the event log of the run."""
+    def log_lines(self):
+        """The lines of the event log of the run."""
         folder = os.path.join(self.data, "program", "Log")
         try:
             names = sorted(os.listdir(folder))
@@ -252,7 +253,7 @@ class Program:
         if not names:
             return []
         with open(os.path.join(folder, names[-1]), "r", encoding="utf-8", errors="replace") as f:
-            return f.read().splitlines()[-lines:]
+            return f.read().splitlines()
 
     def remove(self):
         shutil.rmtree(self.folder, ignore_errors=True)
@@ -649,6 +650,7 @@ def run_sequence(number_, args, rng, counts, deadline, state):
         for index, app in enumerate(apps):
             if time.monotonic() > deadline:
                 break
+            logged = len(program.log_lines())
             outcome, go_on = run_one(program, remote, app, args, context)
             done.append(app)
             key = order_key(apps, index, args.pairs)
@@ -663,7 +665,11 @@ def run_sequence(number_, args, rng, counts, deadline, state):
                                              and outcome.detail else ""))
             if outcome.kind != "right":
                 keep = True
-                for log_line in program.log_tail(8 if outcome.kind == "error" else 15):
+                # What the event log said during the run, less the state codes and the
+                # multiplexer settings of every step.
+                said = [line for line in program.log_lines()[logged:]
+                        if "| State - " not in line and " Mux: " not in line]
+                for log_line in said[-LOG_LINES:]:
                     print("      log | " + log_line)
             if not go_on:
                 note("  sequence %d ends here" % number_)
