@@ -119,8 +119,9 @@ public:
     // The scope trigger level of a tap-change capture.
     void SetEngineParam(float value) { m_fEngineParam.store(value); }
     [[nodiscard]] float GetEngineParam() const { return m_fEngineParam.load(); }
-    // Set when a discharge has gone on for longer than any healthy winding needs; the core
-    // keeps discharging (current must never be cut), and the flag stays until the next start.
+    // Set when a discharge was given up: it went on for longer than any healthy winding needs,
+    // or its current stopped falling in a run that was stopped or failed. The run then ended with
+    // error ERR_CURRENT_HIGH and the outputs off; the flag stays until the next start.
     [[nodiscard]] bool IsDischargeOverdue() const { return m_bDischargeOverdue.load(); }
 
     // Acquisition settings from the measurement layer. The engine belongs to the hardware

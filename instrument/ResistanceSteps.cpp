@@ -45,6 +45,8 @@ constexpr int kTooLowCount = 75;
 constexpr int kShortCount = 21;
 // A ratio check that could not judge the ratio.
 constexpr float kNoRatio = 1000.0f;
+// A decay below this current ends once it has stayed there for 21 cycles.
+constexpr float kNearlyDischargedAmps = 0.01f;
 
 float SumOf(const CScopeCapture::TraceData& trace) {
     double sum = 0.0;
@@ -204,7 +206,9 @@ void CResistanceSteps::ResistanceVoltageDown() {
     CSourceCtrl& s = m_source;
     CMainSupply& supply = s.GetMainSupply();
     s.m_bRegulate = true;
-    WatchDischargeTime();
+    if (GivesUpDischarge(m_adc.GetCurrentA(), Waits::ForRamp)) {
+        return;
+    }
     if (supply.GetValueA(0) > 0.0f) {
         m_core.PushCurrentStep();
         return;
@@ -464,8 +468,10 @@ void CResistanceSteps::ResistanceDecay() {
     if (Cycle() == 0) {
         m_nCountA = 0;
     }
-    WatchDischargeTime();
     const float ia = m_adc.GetCurrentA();
+    if (GivesUpDischarge(ia, Waits::ForDecay)) {
+        return;
+    }
     const float voltage = std::max(std::fabs(m_adc.GetVoltage(0)), std::fabs(m_adc.GetVoltage(1)));
     if (IsDecayed(ia) && voltage < 1.0f) {
         s.m_bRegulate = false;
@@ -479,7 +485,9 @@ void CResistanceSteps::ResistanceDecay() {
         return;
     }
     s.m_bRegulate = true;
-    s.m_fMaxB01 = s.m_fMaxB2 = std::min(100.0f / (0.25f * ia), s.m_fVoltageMax);
+    // The power bound follows the magnitude: a reading below zero must not take the outputs'
+    // absorbing voltage down to its floor, where the winding would keep its current.
+    s.m_fMaxB01 = s.m_fMaxB2 = std::min(100.0f / (0.25f * std::fabs(ia)), s.m_fVoltageMax);
     m_core.PushCurrentStep();
 }
 
@@ -614,7 +622,9 @@ void CResistanceSteps::HvLvVoltageDown() {
     CSourceCtrl& s = m_source;
     CMainSupply& supply = s.GetMainSupply();
     s.m_bRegulate = true;
-    WatchDischargeTime();
+    if (GivesUpDischarge(m_adc.GetCurrentB(), Waits::ForRamp)) {
+        return;
+    }
     if (supply.GetValueA(2) > 0.0f) {
         m_core.PushCurrentStep();
         return;
@@ -721,11 +731,13 @@ void CResistanceSteps::HvLvDecayLow() {
         s.m_fMinB01 = s.m_fMinB2 = 0.0f;
         m_nCountA = 0;
     }
-    WatchDischargeTime();
     const float ia = m_adc.GetCurrentA();
     const float ib = m_adc.GetCurrentB();
+    if (GivesUpDischarge(ib, Waits::ForDecay)) {
+        return;
+    }
     s.m_fMaxB01 = HvAbsorbBound(ia);
-    s.m_fMaxB2 = std::min(100.0f / (0.5f * ib), s.m_fOut2VoltageMax);
+    s.m_fMaxB2 = std::min(100.0f / (0.5f * std::fabs(ib)), s.m_fOut2VoltageMax);
     if (IsDecayed(ib)) {
         s.m_bRegB2 = s.m_bFollowCurrent2 = false;
         supply.SetChannel(2, 0.0f, s.m_fOut2VoltageMax, -1.0f);
@@ -750,8 +762,10 @@ void CResistanceSteps::HvLvDecayHigh() {
         supply.SetChannel(2, 0.0f, 100.0f, -1.0f);
         supply.SendChannelTable();
     }
-    WatchDischargeTime();
     const float ia = m_adc.GetCurrentA();
+    if (GivesUpDischarge(ia, Waits::ForDecay)) {
+        return;
+    }
     s.m_fMaxB01 = HvAbsorbBound(ia);
     if (IsDecayed(ia)) {
         ReleaseOutputs();
@@ -762,7 +776,7 @@ void CResistanceSteps::HvLvDecayHigh() {
 }
 
 float CResistanceSteps::HvAbsorbBound(float current) const {
-    const float bound = std::min(100.0f / (0.5f * current), m_source.m_fVoltageMax);
+    const float bound = std::min(100.0f / (0.5f * std::fabs(current)), m_source.m_fVoltageMax);
     // Behind cables swapped between the sides (|ratio| below 1) the HV outputs drive the LV
     // winding, and the HV winding on the LV leads would see the absorbing voltage multiplied.
     const float ratio = std::fabs(m_fScopeRatio);
@@ -837,7 +851,12 @@ void CResistanceSteps::ZeroFluxRampDown() {
         s.m_fMinB01 = s.m_fMinB2 = 0.0f;
         s.m_bRegC01 = s.m_bRegC2 = s.m_bRegB01 = s.m_bRegB2 = s.m_bRegulate = true;
     }
-    WatchDischargeTime();
+    // The ramp takes its time before the wait for the decay begins.
+    const float current = std::max(std::fabs(m_adc.GetCurrentA()), std::fabs(m_adc.GetCurrentB()));
+    if (GivesUpDischarge(current, Waits::ForRamp,
+                         static_cast<int>(std::ceil(5.0f * s.m_fRampTime)))) {
+        return;
+    }
     // Magnitudes: a current flowing the other way round has not decayed either.
     if (std::fabs(m_adc.GetCurrentA()) < 0.003f && std::fabs(m_adc.GetCurrentB()) < 0.003f) {
         ReleaseOutputs();
@@ -964,17 +983,41 @@ void CResistanceSteps::ReleaseOutputs() {
 
 bool CResistanceSteps::IsDecayed(float current) {
     const float magnitude = std::fabs(current);
-    const bool decayed = magnitude < 0.003f || (magnitude < 0.01f && m_nCountA > 20);
-    if (magnitude < 0.01f) {
+    const bool decayed =
+        magnitude < 0.003f || (magnitude < kNearlyDischargedAmps && m_nCountA > 20);
+    if (magnitude < kNearlyDischargedAmps) {
         ++m_nCountA;
     }
     return decayed;
 }
 
-void CResistanceSteps::WatchDischargeTime() {
-    if (Cycle() == DISCHARGE_TIMEOUT_CYCLES) {
-        Log(plat::Sprintf(L"Discharge Timeout: Step %i Ia %.4f Ib %.4f", Step(),
-                          m_adc.GetCurrentA(), m_adc.GetCurrentB()));
-        m_core.MarkDischargeOverdue();
+bool CResistanceSteps::GivesUpDischarge(float current, Waits waits, int rampCycles) {
+    const float magnitude = std::fabs(current);
+    if (Cycle() == 0 || magnitude < 0.9f * m_fDischargeLeast) {
+        m_fDischargeLeast = magnitude;
+        m_nDischargeFellAt = Cycle();
     }
+    if (Cycle() >= DISCHARGE_TIMEOUT_CYCLES + rampCycles) {
+        GiveUpDischarge(L"Discharge Timeout");
+        return true;
+    }
+    // The discharge ends a run that was stopped or failed. Below kNearlyDischargedAmps the decay's
+    // own test decides: the winding's voltage dies away after its current.
+    const bool ending = m_core.IsStopRequested() || m_core.GetErrorBits() != 0;
+    if (waits == Waits::ForDecay && ending && magnitude >= kNearlyDischargedAmps &&
+        Cycle() - m_nDischargeFellAt >= DISCHARGE_STALL_CYCLES) {
+        GiveUpDischarge(L"Discharge Stalled");
+        return true;
+    }
+    return false;
+}
+
+void CResistanceSteps::GiveUpDischarge(const wchar_t* what) {
+    Log(what + plat::Sprintf(L": Step %i Ia %.4f Ib %.4f", Step(), m_adc.GetCurrentA(),
+                             m_adc.GetCurrentB()));
+    m_core.MarkDischargeOverdue();
+    m_core.RaiseError(ERR_CURRENT_HIGH);
+    ReleaseOutputs();
+    m_source.GetMainSupply().Apply(false, false);
+    m_core.Unwind(STEP_END, 0);
 }

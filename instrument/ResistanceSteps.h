@@ -9,9 +9,13 @@
 // three supply channels linearly over the request's ramp time.
 class CResistanceSteps final : public CStepFamily {
 public:
-    // 200 ms cycles of a charge without current, and of a discharge before it is reported.
+    // 200 ms cycles of a charge without current, and of a discharge step before it is given up.
     static constexpr int CHARGE_TIMEOUT_CYCLES = 300;
     static constexpr int DISCHARGE_TIMEOUT_CYCLES = 600;
+    // 200 ms cycles in which the current of a decay that ends a stopped or failed run has not
+    // fallen by a tenth, after which the decay is given up; a healthy decay, absorbed by the
+    // outputs, falls by a tenth far sooner.
+    static constexpr int DISCHARGE_STALL_CYCLES = 25;
     // The steps of one current path that the demagnetisation borrows: the set-up, the ratio
     // check that starts the charge, and the discharge.
     static constexpr int STEP_SETUP = 0x3000;
@@ -74,8 +78,8 @@ private:
     void HvLvSetup();
     void HvLvRatioCheckEnd();
     void HvLvChargeStart();
-    // The absorbing voltage of the HV outputs while the HV and LV run discharges `current`:
-    // the voltage the LV winding then sees stays within 100 V.
+    // The absorbing voltage of the HV outputs while the HV and LV run discharges `current` (of
+    // either sign): the voltage the LV winding then sees stays within 100 V.
     [[nodiscard]] float HvAbsorbBound(float current) const;
 
     // The zero-flux family (0x4000).
@@ -109,8 +113,24 @@ private:
     void ReleaseOutputs();
     // The common decay test; counts the cycles below 0.01 A in m_nCountA.
     bool IsDecayed(float current);
-    void WatchDischargeTime();
+    // Whether a discharge step that waits for the current to fall has the outputs absorbing
+    // (a decay), or still brings their voltage or current down by steps.
+    enum class Waits { ForDecay, ForRamp };
+    // Once in every cycle of a discharge step, before its own test, with the current it waits
+    // for: true when the discharge is given up there (GiveUpDischarge). That is after
+    // DISCHARGE_TIMEOUT_CYCLES and `rampCycles` more; and in a decay that ends a stopped or
+    // failed run (a stop request, the operator's or the application's that ended the
+    // measurement, or an error) once its current, still 0.01 A or more, has not fallen by a
+    // tenth for DISCHARGE_STALL_CYCLES. Waiting longer brings nothing down then:
+    // the current flows in no circuit that the outputs could absorb, or is not there at all.
+    [[nodiscard]] bool GivesUpDischarge(float current, Waits waits, int rampCycles = 0);
+    // A discharge given up: logged with `what`, error ERR_CURRENT_HIGH ("Current is too high"),
+    // the outputs off, and the run on to the end step, which resets the hardware.
+    void GiveUpDischarge(const wchar_t* what);
 
     // The ratio of the check pulse; set to 1000 where the check could not judge it.
     float m_fScopeRatio = 0.0f;
+    // The least current magnitude of the discharge step so far, and the cycle that brought it.
+    float m_fDischargeLeast = 0.0f;
+    int m_nDischargeFellAt = 0;
 };

@@ -36,6 +36,9 @@ constexpr unsigned kTextInitialize = 3189;
 // Polls between two banner phases (500 ms at 50 ms) and between two live refreshes.
 constexpr int kBannerPolls = 10;
 constexpr int kLivePolls = 5;
+// Passes of the placing message behind the queue: what a preparation announced goes to the
+// main dialog, on to the application dialogs, and what they post in turn the same way.
+constexpr int kPlaceRounds = 16;
 
 // The indicator outputs: 0 shows the instrument safe, 1 that current may flow.
 constexpr int kSafeIndicator = 0;
@@ -67,6 +70,10 @@ CAppDialog::CAppDialog(ui::WindowSystem& system, const CAppFamilyMember& member)
         } else {
             KillTimer(kPollTimer);
         }
+    });
+    OnMessage(WM_PLACE_START, [this](const ui::Message&) {
+        PlacePreparedStart();
+        return intptr_t{0};
     });
     // A stop without a run has nothing to stop; kept waiting, it would stop the next run.
     OnFamilyMessage(WM_STOP_REQUEST, Reacts::Active, [this](const ui::Message&) {
@@ -292,6 +299,12 @@ ui::CtlColor CAppDialog::OnCtlColor(ui::Dc& dc, ui::Window& control) {
 }
 
 bool CAppDialog::PreTranslate(const ui::Message& message) {
+    // A request to a run whose start is still being prepared would act on a run that is not
+    // there yet, or half there: it waits until the run is placed, or the start has ended.
+    if (m_phase == RunPhase::Preparing && message.target == Id() && IsRunRequest(message.id)) {
+        m_deferred.push_back(message);
+        return true;
+    }
     if (message.id == ui::msg::kLButtonDown) {
         ui::ListView* list = GetResultList();
         // The list draws its column titles itself: a press on one goes on to the list, which
@@ -597,23 +610,52 @@ void CAppDialog::OnRunStateChanged() {
 
 bool CAppDialog::BeginRun(StartStep step) {
     m_phase = RunPhase::Preparing;
-    bool placed = false;
-    if (PrepareStart(step)) {
-        // What the preparation announced (the taps it set) reaches every window before the
-        // request is placed.
-        PumpMessages();
-        // Whoever dropped the busy flag meanwhile ended the start.
-        if (theMeasStatus->IsBusy()) {
-            m_alarmLabel.SetVisible(false);
-            placed = StartRun();
-        }
+    if (!PrepareStart(step)) {
+        EndPreparing(false);
+        return false;
     }
+    // What the preparation announced (the taps it set) reaches every window before the request
+    // is placed: the request follows it through the message loop, not through a loop of its
+    // own here, in which any other message would be handled inside the start.
+    m_nPlaceRounds = 0;
+    (void)System()->Post(Id(), WM_PLACE_START);
+    return true;
+}
+
+void CAppDialog::PlacePreparedStart() {
+    if (m_phase != RunPhase::Preparing) {
+        return;
+    }
+    if (++m_nPlaceRounds < kPlaceRounds && System()->Executor().HasPosted()) {
+        (void)System()->Post(Id(), WM_PLACE_START);
+        return;
+    }
+    // Whoever dropped the busy flag meanwhile ended the start.
+    bool placed = false;
+    if (theMeasStatus->IsBusy()) {
+        m_alarmLabel.SetVisible(false);
+        placed = StartRun();
+    }
+    EndPreparing(placed);
+    if (!placed) {
+        theMeasStatus->SetBusy(false);
+    }
+}
+
+void CAppDialog::EndPreparing(bool placed) {
     m_phase = placed ? RunPhase::Placed : RunPhase::Idle;
-    return placed;
+    for (const ui::Message& request : std::exchange(m_deferred, {})) {
+        (void)System()->Post(Id(), request.id, request.w, request.l);
+    }
+}
+
+bool CAppDialog::IsRunRequest(uint32_t message) {
+    return message == WM_NEXT_STEP || message == WM_STOP_REQUEST;
 }
 
 void CAppDialog::StopTick() {
-    if (m_member.stopWindow.Contains(GetUiState())) {
+    // A stop that came while the start was being prepared waits for the run.
+    if (m_phase != RunPhase::Preparing && m_member.stopWindow.Contains(GetUiState())) {
         CarryOutStop();
         KillTimer(kStopTimer);
     }

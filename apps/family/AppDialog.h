@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "apps/family/AppFamily.h"
 #include "apps/family/StartHints.h"
@@ -41,10 +42,13 @@ inline constexpr uint32_t kStopTickMs = 100;
 // A run starts only through the busy flag: the main dialog sets it, and the active dialog starts
 // the run in phases (RunPhase). While it prepares, the application asks what the run still
 // needs (PrepareStart); its pop-ups run their own message loops, in which the poll goes on but
-// ends nothing. Then it places the request with the measurement system (StartRun), which asks
-// nothing; a standby the poll finds then is still the one the run began in, until the run shows
-// a state of its own. At the end of the run the result goes to the store and the test is saved
-// automatically, a tap sequence prepares and places its next step, or the busy flag drops.
+// ends nothing, and a request to the run (Continue, Stop) that comes meanwhile, from a key or
+// the remote control, waits for the run to be placed. Then, once what the preparation announced
+// (the taps it set) has reached every window through the message loop, it places the request
+// with the measurement system (StartRun), which asks nothing; a standby the poll finds then is
+// still the one the run began in, until the run shows a state of its own. At the end of the run
+// the result goes to the store and the test is saved automatically, a tap sequence prepares and
+// places its next step, or the busy flag drops.
 //
 // What one application does beyond this it adds through the virtual hooks below and its row of
 // the family table (AppFamily.h). User-interface thread only.
@@ -232,7 +236,9 @@ private:
     enum class RunPhase {
         // No run.
         Idle,
-        // The start's questions are open: the poll follows the display but ends nothing.
+        // The start is being prepared: its questions are open, or what they announced is still
+        // on its way to the windows. The poll follows the display but ends nothing, and the
+        // requests to the run (IsRunRequest) wait until the run is placed or the start ends.
         Preparing,
         // The request is with the measurement system, which has not shown a state of the run
         // yet: a standby is the one the run began in; the lock ends it.
@@ -246,9 +252,19 @@ private:
     enum class Reacts { Active, Inactive, All };
     void OnFamilyMessage(uint32_t id, Reacts reacts, std::function<void(const ui::Message&)> fn);
     void OnRunStateChanged();
-    // Prepares and places a start; false when it ended before the measurement system took it.
-    // The busy flag stays as it is.
+    // Prepares a start and has it placed once what the preparation announced has reached every
+    // window (PlacePreparedStart); false when it ended before that. The busy flag stays as it is.
     [[nodiscard]] bool BeginRun(StartStep step);
+    // The message that places the prepared start: behind what waits in the queue, at most
+    // kPlaceRounds times, then the request goes to the measurement system. A refusal, or a busy
+    // flag dropped meanwhile, ends the start and drops the busy flag.
+    void PlacePreparedStart();
+    // Ends the preparation: the run is placed or the start has ended, and the requests that
+    // waited for it are posted again, in their order.
+    void EndPreparing(bool placed);
+    // The requests to a run that wait while its start is being prepared: Continue (the next
+    // step, Start Meas, Record) and Stop.
+    [[nodiscard]] static bool IsRunRequest(uint32_t message);
     // Whether the standby or lock the poll found ends the run of this dialog.
     [[nodiscard]] bool EndsRun() const;
     // A family state entered under the application's number, with its text; the placed run now
@@ -265,6 +281,10 @@ private:
     std::function<bool()> m_autoSave;
     CResultList* m_pResultList = nullptr;
     RunPhase m_phase = RunPhase::Idle;
+    // The passes of the placing message behind the queue so far.
+    int m_nPlaceRounds = 0;
+    // The requests to the run that came while its start was being prepared.
+    std::vector<ui::Message> m_deferred;
 
     // =========================================================================================
     // The soft keys (AppDialogKeys.cpp): what the main dialog asks of the active application

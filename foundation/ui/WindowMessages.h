@@ -95,6 +95,9 @@ inline constexpr uint32_t WM_BUTTON_PRESSED = ui::msg::kPrivateBase + 103;
 inline constexpr uint32_t WM_SWITCH_TO_APP = ui::msg::kPrivateBase + 104;
 // Posted by the main dialog's timer once the instrument is no longer busy.
 inline constexpr uint32_t WM_SHOW_MEAS_ERROR = ui::msg::kPrivateBase + 105;
+// Posted by an application dialog to itself: the start it has prepared is placed, once what
+// the preparation announced has gone round the windows.
+inline constexpr uint32_t WM_PLACE_START = ui::msg::kPrivateBase + 106;
 
 // The broadcasts that the main dialog, after its own handling, posts on to the application
 // dialogs with the same parameters. The others it handles alone.

@@ -505,6 +505,74 @@ TEST_F(FamilyRun, AStopWithoutARunWaitsForNone) {
     EXPECT_EQ(CountStops(CoreCalls()), 0);
 }
 
+// --- Requests while a start is being prepared.
+
+// An application whose start asks a question: while its pop-up is open (its own message loop),
+// a request to the run comes, from a key or from the remote control. The application notes how
+// many starts it had placed when the request reached it.
+class QuestioningApp final : public CAppDialog {
+public:
+    QuestioningApp(ui::WindowSystem& system, int app, uint32_t request)
+        : CAppDialog(system, app), m_nRequest(request) {}
+
+    int starts = 0;
+    std::vector<int> nextSteps;
+    std::vector<int> stops;
+
+protected:
+    bool PrepareStart(StartStep step) override {
+        (void)System()->Broadcast(m_nRequest);
+        System()->PumpPending();
+        return step == StartStep::First;
+    }
+    bool StartRun() override {
+        ++starts;
+        return true;
+    }
+    void NextStep() override { nextSteps.push_back(starts); }
+    void CarryOutStop() override {
+        stops.push_back(starts);
+        CAppDialog::CarryOutStop();
+    }
+
+private:
+    uint32_t m_nRequest;
+};
+
+struct RequestCase {
+    const char* name;
+    uint32_t request;
+    std::vector<int> QuestioningApp::*seen;
+};
+
+void PrintTo(const RequestCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const RequestCase kRequestsWhilePreparing[] = {
+    {"Continue", WM_NEXT_STEP, &QuestioningApp::nextSteps},
+    {"Stop", WM_STOP_REQUEST, &QuestioningApp::stops},
+};
+
+class RequestWhilePreparing : public AppRig, public ::testing::WithParamInterface<RequestCase> {};
+
+// The request is neither lost nor acted on before the run is there: it reaches the application
+// once, after its start was placed.
+TEST_P(RequestWhilePreparing, WaitsUntilTheRunIsPlaced) {
+    const RequestCase& c = GetParam();
+    QuestioningApp& app = MakeProbe<QuestioningApp>(APP_HR, c.request);
+    Select(APP_HR);
+    SetBusy(true);
+    EXPECT_EQ(driver.Read<int>([&] { return app.starts; }), 1);
+    SetStatus(kStatusInitializing);
+    driver.Advance(1000);
+    EXPECT_EQ(driver.Read<std::vector<int>>([&] { return app.*c.seen; }), std::vector<int>{1});
+    EXPECT_TRUE(IsBusy());
+}
+
+INSTANTIATE_TEST_SUITE_P(AppFamily, RequestWhilePreparing, ValuesIn(kRequestsWhilePreparing),
+                         [](const auto& param) { return std::string(param.param.name); });
+
 // --- Taps on the result list.
 
 // An application with a result list of three rows in two columns.

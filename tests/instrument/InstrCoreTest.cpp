@@ -555,25 +555,109 @@ TEST_F(FamilySteps, TapChangeCaptureInterruptsMeasuringAndReturns) {
     EXPECT_EQ(m_core.GetStep(), 0x3300);
 }
 
-// A discharge that never ends keeps the winding connected to the absorbing supply, and says so
-// once instead of waiting silently.
-TEST_F(FamilySteps, AnEndlessDecayKeepsDischargingAndReportsItOnce) {
-    SetAmps(0.5f);
+// A decay whose current does not fall is given up, not waited for without end: after its
+// timeout, or, when it ends a stopped or failed run, once the current has not fallen by a tenth
+// for the stall cycles. The run then ends with "Current is too high" (after the error it had),
+// the outputs off, through the end step.
+struct StuckDecayCase {
+    const char* name;
+    int step;
+    bool stop;
+    int errorBefore;
+    int ticks;  // until the end step
+    std::wstring_view logged;
+};
+
+void PrintTo(const StuckDecayCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const StuckDecayCase kStuckDecays[] = {
+    {"SinglePathTimeout", 0x3320, false, 0, CResistanceSteps::DISCHARGE_TIMEOUT_CYCLES,
+     L"Discharge Timeout"},
+    {"SinglePathStalledUnderStop", 0x3320, true, 0, CResistanceSteps::DISCHARGE_STALL_CYCLES,
+     L"Discharge Stalled"},
+    {"SecondCurrentTimeout", 0x2310, false, 0, CResistanceSteps::DISCHARGE_TIMEOUT_CYCLES,
+     L"Discharge Timeout"},
+    {"SecondCurrentStalledUnderStop", 0x2310, true, 0, CResistanceSteps::DISCHARGE_STALL_CYCLES,
+     L"Discharge Stalled"},
+    {"FirstCurrentTimeout", 0x2311, false, 0, CResistanceSteps::DISCHARGE_TIMEOUT_CYCLES,
+     L"Discharge Timeout"},
+    {"FirstCurrentStalledUnderStop", 0x2311, true, 0, CResistanceSteps::DISCHARGE_STALL_CYCLES,
+     L"Discharge Stalled"},
+    {"SinglePathStalledAfterAnError", 0x3320, false, CInstrCore::ERR_CURRENT_LOW,
+     CResistanceSteps::DISCHARGE_STALL_CYCLES, L"Discharge Stalled"},
+};
+
+class StuckDecay : public FamilySteps, public ::testing::WithParamInterface<StuckDecayCase> {};
+
+TEST_P(StuckDecay, EndsWithTheErrorAndTheOutputsOff) {
+    const StuckDecayCase& c = GetParam();
+    MakeReady();
+    // 20 mA the other way round, as a current channel with a wrong offset reads after the
+    // winding has discharged.
+    SetAmps(-0.02f);
     EmptyStack();
-    ASSERT_TRUE(m_core.PushStep(0x3320, 0));
+    ASSERT_TRUE(m_core.PushStep(0x1100, 0));
+    ASSERT_TRUE(m_core.PushStep(c.step, 0));
     (void)LogText();
-    for (int i = 0; i <= CResistanceSteps::DISCHARGE_TIMEOUT_CYCLES + 5; ++i) {
-        Tick();
-        ASSERT_EQ(m_core.GetStep(), 0x3320);
-        ASSERT_EQ(m_core.IsDischargeOverdue(), i >= CResistanceSteps::DISCHARGE_TIMEOUT_CYCLES)
-            << i;
+    if (c.stop) {
+        m_core.RequestStop();
     }
-    EXPECT_EQ(m_core.GetStatus(), CInstrCore::STATUS_DISCHARGING);
-    EXPECT_EQ(Count(LogText(), L"Discharge Timeout"), 1u);
-    SetAmps(0.0f);
-    Tick();
-    Tick();
-    EXPECT_EQ(m_core.GetStep(), 0x3321);
+    m_core.RaiseError(c.errorBefore);
+    int ticks = 0;
+    for (; ticks <= CResistanceSteps::DISCHARGE_TIMEOUT_CYCLES + 5; ++ticks) {
+        Tick();
+        if (m_core.GetStep() != c.step) {
+            break;
+        }
+        ASSERT_EQ(m_core.GetStatus(), CInstrCore::STATUS_DISCHARGING);
+        // A reading below zero leaves the outputs their whole absorbing bound, not a negative
+        // one that would hold them at their floor.
+        const CSourceCtrl& source = m_core.GetSourceCtrl();
+        ASSERT_EQ(source.m_fMaxB01, source.m_fVoltageMax) << ticks;
+    }
+    EXPECT_EQ(ticks, c.ticks + 1);
+    EXPECT_EQ(m_core.GetStep(), CInstrCore::STEP_END);
+    EXPECT_EQ(m_core.GetErrorBits(), c.errorBefore | CInstrCore::ERR_CURRENT_HIGH);
+    EXPECT_TRUE(m_core.IsDischargeOverdue());
+    EXPECT_FALSE(m_core.GetMainSupply().GetEnable1());
+    EXPECT_FALSE(m_core.GetMainSupply().GetEnable2());
+    EXPECT_FALSE(m_core.GetSourceCtrl().m_bRegulate);
+    EXPECT_EQ(Count(LogText(), c.logged), 1u);
+    // Nothing of the run is left to run: the end step resets the hardware, then standby.
+    for (int i = 0; i < 10 && m_core.GetStep() == CInstrCore::STEP_END; ++i) {
+        Tick();
+    }
+    EXPECT_EQ(m_core.GetStep(), CInstrCore::STEP_STANDBY);
+}
+
+INSTANTIATE_TEST_SUITE_P(FamilySteps, StuckDecay, ::testing::ValuesIn(kStuckDecays),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// A current that still falls by a tenth within the stall cycles is discharged to its end under
+// a stop as without one, however slowly.
+TEST_F(FamilySteps, ADecayStillFallingUnderAStopRunsToItsEnd) {
+    MakeReady();
+    EmptyStack();
+    ASSERT_TRUE(m_core.PushStep(0x1100, 0));
+    ASSERT_TRUE(m_core.PushStep(0x2311, 0));
+    m_core.RequestStop();
+    float amps = 0.5f;
+    int ticks = 0;
+    for (; ticks < CResistanceSteps::DISCHARGE_TIMEOUT_CYCLES; ++ticks) {
+        SetAmps(amps);
+        Tick();
+        if (ticks > 0 && m_core.GetStep() != 0x2311) {
+            break;
+        }
+        // A tenth less every ten cycles.
+        amps *= 0.99f;
+    }
+    EXPECT_EQ(m_core.GetStep(), 0x1100);
+    EXPECT_GT(ticks, 2 * CResistanceSteps::DISCHARGE_STALL_CYCLES);
+    EXPECT_EQ(m_core.GetErrorBits(), 0);
+    EXPECT_FALSE(m_core.IsDischargeOverdue());
 }
 
 // Without the permission to run, every family stops at once: the steps it passes through and

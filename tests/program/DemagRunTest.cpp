@@ -13,6 +13,9 @@
 
 #include "apps/resistance/AppDem.h"
 #include "foundation/NoValue.h"
+#include "instrument/CoreCodes.h"
+#include "instrument/MeasStatus.h"
+#include "instrument/ResistanceSteps.h"
 #include "tests/program/DemagProgram.h"
 #include "tests/program/RemoteRunClient.h"
 
@@ -142,6 +145,93 @@ TEST_F(RemoteDemag, MeasStartRunsTheDemagnetisationAndMeasStopStopsIt) {
     EXPECT_TRUE(OutputsOff());
     EXPECT_EQ(DemRecordCount(), 1);
 }
+
+// A demagnetisation whose pulse discharge cannot end, as runs hung in soak tests: from a cycle
+// on, the current converters read 20 mA the wrong way round (their zero drifted after the
+// nulling at the start of the run), so the decay never reads the winding discharged. The Stop
+// key or MEAS:Stop ends the run once waiting brings the reading down no more, and without
+// either the discharge's timeout ends it: with "Current is too high", the outputs off.
+enum class StopBy { Key, Remote, Nobody };
+
+struct HangCase {
+    const char* name;
+    StopBy stopBy;
+    // Clock time from the stop, or from the hang's start without one, to the end of the run.
+    int64_t endsWithinMs;
+};
+
+void PrintTo(const HangCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+constexpr int64_t kStallMs = CResistanceSteps::DISCHARGE_STALL_CYCLES * 200;
+constexpr int64_t kTimeoutMs = CResistanceSteps::DISCHARGE_TIMEOUT_CYCLES * 200;
+
+const HangCase kHangCases[] = {
+    {"StopKey", StopBy::Key, kStallMs + 5'000},
+    {"MeasStop", StopBy::Remote, kStallMs + 5'000},
+    {"Timeout", StopBy::Nobody, kTimeoutMs + 5'000},
+};
+
+class HangingDischarge : public DemagnetisationRun, public ::testing::WithParamInterface<HangCase> {
+protected:
+    HangingDischarge() : DemagnetisationRun("ynd11_oltc", true) {}
+    [[nodiscard]] int CoreStep() {
+        return d.Read<int>([] { return theMeasSystem->GetCore().GetStep(); });
+    }
+    RemoteRunClient m_client{d};
+};
+
+TEST_P(HangingDischarge, EndsWithItsErrorAndTheOutputsOff) {
+    const HangCase& c = GetParam();
+    ASSERT_TRUE(m_client.Connect(m_program.RemotePort()));
+    ASSERT_NO_FATAL_FAILURE(ChooseDemagnetisation());
+    SetInjection();
+    if (c.stopBy == StopBy::Remote) {
+        m_client.Set("REN");
+        m_client.Set("MEAS:App DEM");
+        m_client.Set("RemoteToLocal");
+        m_client.Set("MEAS:Start");
+    } else {
+        d.Click(Key(kDemStartKey));
+    }
+    ASSERT_TRUE(RunUntilDemState(CAppDem::DEM_CYCLE_CHARGING, 900'000));
+    m_program.Switch("fault.current_drift=-0.02");
+    constexpr int kDecay = 0x3320;
+    ASSERT_TRUE(m_program.RunUntil([] { return theMeasSystem->GetCore().GetStep() == kDecay; },
+                                   120'000, 100));
+    // The decay waits for a current it can no longer read: no request ends it.
+    d.Advance(30'000);
+    ASSERT_EQ(CoreStep(), kDecay);
+    ASSERT_TRUE(IsBusy());
+    EXPECT_EQ(Look(kDemStopKey).enabled, true) << "Stop is offered";
+    int64_t waitMs = c.endsWithinMs;
+    if (c.stopBy == StopBy::Key) {
+        d.Click(Key(kDemStopKey));
+    } else if (c.stopBy == StopBy::Remote) {
+        m_client.Set("MEAS:Stop");
+    } else {
+        waitMs -= 30'000;
+    }
+    ASSERT_TRUE(RunToTheEnd(waitMs)) << "step 0x" << std::hex << CoreStep();
+    m_program.Switch("fault.current_drift=0");
+    EXPECT_TRUE(OutputsOff());
+    EXPECT_EQ(d.Read<int>([] { return theMeasSystem->GetCore().GetErrorBits(); }),
+              CCoreCodes::ERR_CURRENT_HIGH);
+    EXPECT_EQ(m_client.Ask("MEAS:Error?\r\n"), "CurrentTooHigh\r\n");
+    std::wstring text;
+    d.Do([&text] { GetMeasErrorText(*theMeasSystem, text); });
+    EXPECT_EQ(d.Read<std::wstring>([&text] { return text; }), L"Current is too high");
+    EXPECT_EQ(DemRecordCount(), 0) << "a run that failed keeps no record";
+    // The next run finds the instrument as after any other.
+    for (int t = 0; t < 60 && m_client.Ask("MEAS:State?\r\n") != "Standby\r\n"; ++t) {
+        d.Advance(500);
+    }
+    EXPECT_EQ(m_client.Ask("Testing?;MEAS:State?\r\n", 2), "0\r\nStandby\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(DemagRun, HangingDischarge, ::testing::ValuesIn(kHangCases),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace program_test

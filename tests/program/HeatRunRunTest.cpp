@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -315,6 +316,75 @@ TEST_F(RemoteHeatRun, MeasStartOpensTheRunAndMeasStopEndsIt) {
     EXPECT_EQ(m_client.Ask("Testing?;MEAS:State?\r\n", 2), "0\r\nStandby\r\n");
     EXPECT_EQ(UiState(), 0);
 }
+
+// MEAS:Continue sent by a script the moment Testing? says the run is open, or a second later:
+// the measurement starts in the open run and takes every sample; none is taken before, none is
+// left out, and the current stops after the last.
+struct ContinueCase {
+    const char* name;
+    int64_t waitMs;
+};
+
+void PrintTo(const ContinueCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+constexpr ContinueCase kContinueCases[] = {{"AtOnce", 0}, {"ASecondLater", 1000}};
+
+class RemoteHeatRunContinue : public RemoteHeatRun,
+                              public ::testing::WithParamInterface<ContinueCase> {};
+
+TEST_P(RemoteHeatRunContinue, TheMeasurementTakesEverySampleAndEnds) {
+    constexpr uint16_t kFewPoints = 18;
+    ASSERT_TRUE(m_client.Connect(m_program.RemotePort()));
+    SetTap(kNominalTap);
+    PrepareHeatRunHvPhase(d, kInterval, kFewPoints);
+    m_client.Set("REN");
+    m_client.Set("MEAS:App HR");
+    m_client.Set("RemoteToLocal");
+    ASSERT_TRUE(m_client.Send("MEAS:Start\r\n"));
+    int asked = 0;
+    while (m_client.Ask("Testing?\r\n") != "1\r\n") {
+        ASSERT_LT(++asked, 1000) << "the run opened";
+    }
+    if (GetParam().waitMs > 0) {
+        d.Advance(GetParam().waitMs);
+    }
+    ASSERT_TRUE(m_client.Send("MEAS:Continue\r\n"));
+    const std::vector<std::string> states = m_client.FollowToTheEnd();
+    EXPECT_NE(std::find(states.begin(), states.end(), "Measuring\r\n"), states.end());
+    EXPECT_EQ(m_client.Ask("Testing?;MEAS:Error?\r\n", 2), "0\r\nNoError\r\n");
+    EXPECT_TRUE(d.Read<bool>([this] { return m_program.Root().Instrument().AreOutputsOff(); }));
+    const std::string count = std::to_string(kFewPoints) + ",";
+    double first = -1.0;
+    for (int j = 1; j <= kFewPoints; ++j) {
+        SCOPED_TRACE(j);
+        const std::string answer = m_client.Ask("HR:DATA? HV,1," + std::to_string(j) + "\r\n");
+        ASSERT_EQ(answer.rfind(count, 0), 0u) << answer;
+        // count,elapsed,R,U,I,T; the temperature is "-" without a probe.
+        std::vector<double> values;
+        const std::string line = answer.substr(0, answer.find('\r'));
+        for (size_t at = count.size(); at <= line.size() && values.size() < 4;) {
+            const size_t end = std::min(line.find(',', at), line.size());
+            const std::string field = line.substr(at, end - at);
+            char* parsed = nullptr;
+            values.push_back(std::strtod(field.c_str(), &parsed));
+            ASSERT_NE(parsed, field.c_str()) << answer;
+            at = end + 1;
+        }
+        ASSERT_EQ(values.size(), 4u) << answer;
+        first = first < 0.0 ? values[0] : first;
+        EXPECT_NEAR(values[3], 10.0, 0.05) << "the test current";
+        // The current settles into the inductance for two minutes and more; from then on each
+        // sample is the winding's, at the room's 20 °C.
+        if (values[0] - first >= kSettledSeconds) {
+            EXPECT_NEAR(values[1], 0.600, 0.600 * 0.002) << answer;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(HeatRun, RemoteHeatRunContinue, ::testing::ValuesIn(kContinueCases),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace program_test

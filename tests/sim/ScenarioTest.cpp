@@ -274,6 +274,8 @@ TEST(ControlPanelTest, SwitchLinesActOrSayWhyNot) {
         {"fault.stuck_relay=22:open", nullptr},
         {"fault.stuck_relay=22:off", nullptr},
         {"fault.ac_offset=1.5", nullptr},
+        {"fault.current_drift=-0.02", nullptr},
+        {"fault.current_drift=2", "switch 'fault.current_drift' takes amperes from -1 to 1"},
         {"fault.stall_ms=1", nullptr},
         {"fault.stall_ms=0", "switch 'fault.stall_ms' takes milliseconds from 1 to 10000"},
         {"fault.watchdog=off", nullptr},

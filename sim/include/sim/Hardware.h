@@ -65,6 +65,8 @@ public:
     // nullopt frees the relay again (fault.stuck_relay=R:open|closed).
     void SetStuckRelay(int relay, std::optional<bool> closed);
     void SetAcOffset(double volts);  // fault.ac_offset=V
+    // The current converters read `amps` more than flows (fault.current_drift=A).
+    void SetCurrentDrift(double amps);
     // The room: the instrument's heat sink and the device's thermal model (ambient_c=T).
     void SetAmbient(double celsius);
     // Heating of the device under test, kW (heating_kw=P).

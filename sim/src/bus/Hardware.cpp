@@ -96,6 +96,10 @@ void Hardware::SetAcOffset(double volts) {
     m_parts->board.Act([&](SimBoard& b) { b.Supply().SetAcOffset(volts); });
 }
 
+void Hardware::SetCurrentDrift(double amps) {
+    m_parts->board.Act([&](SimBoard& b) { b.FrontEnd().SetCurrentDrift(amps); });
+}
+
 void Hardware::SetAmbient(double celsius) {
     m_parts->board.Act([&](SimBoard& b) {
         b.SafetyBoard().SetAmbient(celsius);

@@ -211,7 +211,8 @@ int32_t AdcFrontEnd::Convert(std::size_t channel, int64_t n, const CircuitOutput
         const Converter& conv = m_converters[channel];
         const std::size_t segment = SegmentOfInput(conv.inputByte);
         if (segment < kShuntOhms.size())
-            volts = circuit.shuntAmps[channel - 2][segment] * kShuntOhms[segment];
+            volts = (circuit.shuntAmps[channel - 2][segment] + m_currentDriftAmps) *
+                    kShuntOhms[segment];
         fullScale = kReferenceVolts / static_cast<double>(1u << conv.gainExponent);
         offsetSpan = kCurrentOffsetCounts;
         offsetKey = segment * 8 + conv.gainExponent;

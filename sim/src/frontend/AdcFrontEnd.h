@@ -44,6 +44,9 @@ public:
 
     // Converter links that fail, bit c for channel c: they answer count 0 and zero bytes.
     void SetLinkFault(uint8_t channelMask) { m_linkFault = channelMask; }
+    // A zero of the current converters that drifted by `amps` after their last nulling: both
+    // read that much more than flows through their shunt (fault.current_drift=A).
+    void SetCurrentDrift(double amps) { m_currentDriftAmps = amps; }
 
     // Started (0x4F) and not stopped since: samples flow to whoever reads them.
     bool Started() const { return m_started; }
@@ -77,6 +80,7 @@ private:
     uint8_t m_pairALatched = 0x04;
     uint8_t m_pairBLatched = 0x04;
     uint8_t m_linkFault = 0;
+    double m_currentDriftAmps = 0.0;
     bool m_started = false;
     // Conversions in flight: a row leaves the converters two samples after it was taken.
     std::array<SampleFifo::Row, 2> m_pipeline{};

@@ -271,6 +271,12 @@ std::optional<Action> ParseAction(std::string_view name, std::string_view value,
             return Always([v = *volts](Hardware& h) { h.SetAcOffset(v); });
         return std::nullopt;
     }
+    if (name == "fault.current_drift") {
+        expected = "amperes from -1 to 1";
+        if (auto amps = ParseNumber(value, -1.0, 1.0))
+            return Always([a = *amps](Hardware& h) { h.SetCurrentDrift(a); });
+        return std::nullopt;
+    }
     if (name == "fault.stall_ms") {
         expected = "milliseconds from 1 to 10000";
         if (auto ms = ParseInteger(value, 1, 10'000))
