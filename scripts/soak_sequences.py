@@ -372,34 +372,33 @@ def check_res(remote, context):
     return wrong
 
 
-def check_tr(remote, context):
-    values = remote.query("TR:DATA:RR?").split(",")
-    wrong = []
+def check_phases(remote, query, judge):
+    """The three per-phase values a DATA query answers, each judged: judge(value) gives what is
+    wrong with a number, or None."""
+    values = remote.query(query).split(",")
     if len(values) != 3:
-        return ["TR:DATA:RR? answered %s" % ",".join(values)]
+        return ["%s answered %s" % (query, ",".join(values))]
+    wrong = []
     for phase, text in enumerate(values, 1):
         value = number(text)
-        if value is None:
-            wrong.append("phase %d: %s, no ratio" % (phase, text))
-        elif off_by(value, TURNS_RATIO) > RATIO_TOLERANCE:
-            wrong.append("phase %d: ratio %s, %.3f %% off %.5f"
-                         % (phase, text, 100 * off_by(value, TURNS_RATIO), TURNS_RATIO))
+        fault = "no value" if value is None else judge(value)
+        if fault is not None:
+            wrong.append("phase %d: %s, %s" % (phase, text, fault))
     return wrong
+
+
+def check_tr(remote, context):
+    def judge(ratio):
+        off = off_by(ratio, TURNS_RATIO)
+        return "%.3f %% off %.5f" % (100 * off, TURNS_RATIO) if off > RATIO_TOLERANCE else None
+    return check_phases(remote, "TR:DATA:RR?", judge)
 
 
 def check_vgd(remote, context):
-    values = remote.query("VGD:DATA:PhaseShift?").split(",")
-    wrong = []
-    if len(values) != 3:
-        return ["VGD:DATA:PhaseShift? answered %s" % ",".join(values)]
-    for phase, text in enumerate(values, 1):
-        value = number(text)
-        if value is None:
-            wrong.append("shift %d: %s, no angle" % (phase, text))
-        elif round(value / 30.0) % 12 != CLOCK:
-            wrong.append("shift %d: %s degrees, clock %d" % (phase, text,
-                                                             round(value / 30.0) % 12))
-    return wrong
+    def judge(degrees):
+        clock = round(degrees / 30.0) % 12
+        return "clock %d" % clock if clock != CLOCK else None
+    return check_phases(remote, "VGD:DATA:PhaseShift?", judge)
 
 
 def check_dem(remote, context):
