@@ -271,6 +271,11 @@ public:
     [[nodiscard]] float GetLiveR(int index) const { return m_afLiveR.at(index); }
     [[nodiscard]] float GetPrevLiveR(int index) const { return m_afPrevLiveR.at(index); }
     [[nodiscard]] bool IsStable(int history) const { return m_history.IsStable(history); }
+    // The winding's charge is over: its resistance is stable, or rises as a warming winding's
+    // does and so never becomes stable while the heat goes on.
+    [[nodiscard]] bool IsSettled(int history) const {
+        return m_history.IsStable(history) || m_history.IsRising(history);
+    }
     [[nodiscard]] const CStabilityHistory& GetHistory() const { return m_history; }
     [[nodiscard]] bool IsCurrentStableA() const { return m_bStableA; }
     [[nodiscard]] bool IsCurrentStableB() const { return m_bStableB; }

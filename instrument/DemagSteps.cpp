@@ -60,7 +60,16 @@ void CDemagSteps::DemagSaturationWait() {
         m_adc.SetFilterShifts(12, 12);
         m_adc.SetTolerance(0.003f, CAdcEngine::StableFlags::On);
     }
-    if (Cycle() > 5 && m_adc.IsStable(first ? 0 : 1)) {
+    // The core is saturated once the flux stops rising: the resistance then reads steady, or,
+    // in a winding heated from outside, rises with its temperature.
+    const int history = first ? 0 : 1;
+    const bool settled = Cycle() > 5 && m_adc.IsSettled(history);
+    const bool overdue = Cycle() >= CResistanceSteps::SETTLE_TIMEOUT_CYCLES;
+    if (settled || overdue) {
+        if (!m_adc.IsStable(history)) {
+            Log(overdue && !settled ? L"Demag: Resistance Not Settled"
+                                    : L"Demag: Resistance Rising");
+        }
         m_adc.m_fSaturationCurrent.store(m_adc.GetCurrentA());
         m_adc.m_fFluxAtTrip.store(m_adc.m_fFlux.load());
         m_adc.SetFilterShifts(6, 6);

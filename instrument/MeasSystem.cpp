@@ -142,10 +142,13 @@ bool CMeasSystem::MapCommonStatus(int status, int& state) const {
     }
 }
 
-bool CMeasSystem::ComputeStable() const {
+bool CMeasSystem::ComputeStable(Readings readings) const {
     const CAdcEngine& adc = GetCore().GetAdc();
     for (int w = 0; w < 3; ++w) {
-        if (m_abWindingSel[w] != 0 && !adc.IsStable(kWindingHistory[w])) {
+        const int history = kWindingHistory[w];
+        const bool taken =
+            readings == Readings::Stable ? adc.IsStable(history) : adc.IsSettled(history);
+        if (m_abWindingSel[w] != 0 && !taken) {
             return false;
         }
     }
@@ -201,7 +204,7 @@ bool CMeasSystem::UpdateRunStateTap() {
         (state == RUN_CHARGING || state == RUN_TAP_WAIT || state == RUN_TAP_CAPTURED)) {
         stable = 0;
     } else if (state == RUN_MEASURING && m_nRunState == RUN_MEASURING) {
-        stable = ComputeStable() ? 1 : 0;
+        stable = ComputeStable(Readings::StableOrRising) ? 1 : 0;
     }
     return Apply(state, stable) || dropped;
 }

@@ -210,8 +210,11 @@ private:
     bool MapCommonStatus(int status, int& state) const;
     // The ratio results handed over since the last take into the ratio measurement.
     void TakeRatioResults();
-    // Whether every selected winding's channel is stable.
-    bool ComputeStable() const;
+    // Whether every selected winding's channel is stable: its resistance stable, or, where the
+    // run needs the winding's charge over rather than its final value (the tap changer's values
+    // before and after each change), stable or rising, as a winding warmed from outside reads.
+    enum class Readings { Stable, StableOrRising };
+    bool ComputeStable(Readings readings = Readings::Stable) const;
     // Stores a new run state and stable flag; true when either changed (the error code then
     // follows the error bits).
     bool Apply(int state, uint8_t stable);

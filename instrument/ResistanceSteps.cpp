@@ -352,9 +352,18 @@ void CResistanceSteps::ResistanceLowPowerSwitch() {
         m_core.PushCurrentStep();
         return;
     }
-    if ((m_adc.IsStable(0) && m_adc.IsVoltageOutputEnabled(0)) ||
-        (m_adc.IsStable(1) && m_adc.IsVoltageOutputEnabled(1))) {
+    // A winding heated from outside never reads a stable resistance; its charge is over all
+    // the same.
+    if (m_nCountC == 0 && ((m_adc.IsSettled(0) && m_adc.IsVoltageOutputEnabled(0)) ||
+                           (m_adc.IsSettled(1) && m_adc.IsVoltageOutputEnabled(1)))) {
         m_nCountC = 1;
+        if (!m_adc.IsStable(0) && !m_adc.IsStable(1)) {
+            Log(L"LPS: Resistance Rising");
+        }
+    }
+    if (m_nCountC == 0 && Cycle() >= SETTLE_TIMEOUT_CYCLES) {
+        m_nCountC = 1;
+        Log(L"LPS: Resistance Not Settled");
     }
     if (m_nCountA == 0 && m_nCountC == 1) {
         m_adc.SetTolerance(0.001f, CAdcEngine::StableFlags::Off);

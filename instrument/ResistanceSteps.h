@@ -16,6 +16,10 @@ public:
     // fallen by a tenth, after which the decay is given up; a healthy decay, absorbed by the
     // outputs, falls by a tenth far sooner.
     static constexpr int DISCHARGE_STALL_CYCLES = 25;
+    // 200 ms cycles that a step waits for a charged winding to settle (its resistance stable, or
+    // rising as a warming one's), after which it goes on with the winding as it is: one that
+    // cools, falling slowly, settles only when it has cooled.
+    static constexpr int SETTLE_TIMEOUT_CYCLES = 600;
     // The steps of one current path that the demagnetisation borrows: the set-up, the ratio
     // check that starts the charge, and the discharge.
     static constexpr int STEP_SETUP = 0x3000;

@@ -52,6 +52,9 @@ void CStabilityHistory::Clear() {
     for (auto& stable : m_abStable) {
         stable = false;
     }
+    for (auto& rising : m_abRising) {
+        rising = false;
+    }
 }
 
 void CStabilityHistory::Add(const std::array<float, kHistories>& values, int count) {
@@ -80,6 +83,7 @@ void CStabilityHistory::Add(const std::array<float, kHistories>& values, int cou
         // no resistance, however steady.
         const bool resistive = h > 0.0f;
         m_abStable[k] = m_bEnabled && resistive && any && !drifting;
+        m_abRising[k] = m_bEnabled && resistive && drifting && tenMoved > 0;
     }
     auto advance = [](int& index) { index = index == kLength - 1 ? 0 : index + 1; };
     advance(m_nWrite);
@@ -90,4 +94,8 @@ void CStabilityHistory::Add(const std::array<float, kHistories>& values, int cou
 
 bool CStabilityHistory::IsStable(int history) const {
     return history >= 0 && history < kHistories && m_abStable[history];
+}
+
+bool CStabilityHistory::IsRising(int history) const {
+    return history >= 0 && history < kHistories && m_abRising[history];
 }

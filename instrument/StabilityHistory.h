@@ -8,7 +8,8 @@
 // with one write index and three lag indices (1, 10 and 59 seconds back). A value is stable
 // when it is within a tolerance of any of the three older values, unless it is no resistance
 // (not above zero) or is still drifting (beyond the tolerances over 10 and 59 seconds and in
-// the second before, in one direction). Hardware thread only, but the flags are published.
+// the second before, in one direction); a resistance drifting upward so is rising. Hardware
+// thread only, but the flags are published.
 class CStabilityHistory {
 public:
     static constexpr int kHistories = 4;
@@ -25,6 +26,9 @@ public:
     void Add(const std::array<float, kHistories>& values, int count);
 
     [[nodiscard]] bool IsStable(int history) const;
+    // Still drifting, upward: what a winding warming under its current reads. A winding still
+    // taking its charge reads high and falls.
+    [[nodiscard]] bool IsRising(int history) const;
     [[nodiscard]] float GetTolerance(int lag) const { return m_afTolerance.at(lag); }
     [[nodiscard]] float GetEntry(int history, int position) const {
         return m_aafHistory.at(history).at(position);
@@ -38,4 +42,5 @@ private:
     std::array<float, 3> m_afTolerance{3e-6f, 3e-5f, 0.00018f};
     bool m_bEnabled = true;
     std::array<std::atomic<bool>, kHistories> m_abStable{};
+    std::array<std::atomic<bool>, kHistories> m_abRising{};
 };

@@ -88,14 +88,16 @@ TEST(StabilityHistory, ValuesWithoutResultAndDisabledStabilityAreNeverStable) {
     EXPECT_FALSE(history.IsStable(1));
 }
 
-// The flag after a run of one-second values at the measuring tolerances: a steady or settling
+// The flags after a run of one-second values at the measuring tolerances: a steady or settling
 // resistance is stable; a drift that met its own value for one second, a voltage against the
-// current and no voltage at all are not.
+// current and no voltage at all are not. Only a resistance that keeps rising, as a winding
+// warmed from outside does, is rising.
 struct SequenceCase {
     const char* name;
     int seconds;
     float (*value)(int second);
     bool stable;
+    bool rising = false;
 };
 
 constexpr SequenceCase kSequences[] = {
@@ -118,6 +120,18 @@ constexpr SequenceCase kSequences[] = {
     // The LV pair at -0.57 V while 19.7 A flow into it.
     {"VoltageAgainstTheCurrent", 70, [](int) { return -0.57f / 19.7f; }, false},
     {"NoVoltage", 70, [](int) { return 0.0f; }, false},
+    // 2e-4 per second: the HV winding of a transformer under its heating supply, some 0.05 K a
+    // second.
+    {"WarmingUnderAHeatingSupply", 70, [](int n) { return 0.6f * (1.0f + 2e-4f * n); }, false,
+     true},
+    {"WarmingForTwelveSeconds", 12, [](int n) { return 0.6f * (1.0f + 2e-4f * n); }, false, true},
+    {"CoolingAfterTheHeating", 70, [](int n) { return 0.6f * (1.0f - 2e-4f * n); }, false},
+    {"StillTakingItsCharge", 70,
+     [](int n) { return 0.6f * (1.0f + 0.5f * std::exp(-static_cast<float>(n) / 60.0f)); }, false},
+    // Still rising in the second before.
+    {"WarmingThatMetItsValueForOneSecond", 70,
+     [](int n) { return 1.0f + 4e-4f * static_cast<float>(std::min(n, 68)); }, false, true},
+    {"RisingAgainstTheCurrent", 70, [](int n) { return -0.05f + 1e-4f * n; }, false},
 };
 
 TEST(StabilityHistory, RefusesWhatIsNoSettledResistance) {
@@ -128,6 +142,7 @@ TEST(StabilityHistory, RefusesWhatIsNoSettledResistance) {
             history.Add({c.value(n), 0, 0, 0}, 1);
         }
         EXPECT_EQ(history.IsStable(0), c.stable) << c.name;
+        EXPECT_EQ(history.IsRising(0), c.rising) << c.name;
     }
 }
 
