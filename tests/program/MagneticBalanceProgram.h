@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "editors/files/FileMgr.h"
 #include "instrument/Instrument.h"
@@ -43,6 +44,36 @@ inline MbGrid<double> ScenarioFluxShares() {
     return {{{1.0, 0.5, 0.5}, {1.0, nearShare, farShare}, {1.0, farShare, nearShare}}};
 }
 
+// The ratios of the readings, against the flux shares of the core model: the drop of the
+// magnetising current over the supplied winding and the limbs' own magnetising currents move
+// them by a little.
+inline constexpr double kShareTolerance = 0.02;
+
+// A record of the three injections shows the scenario's core.
+inline void ExpectCorePattern(const CMBRecord& record) {
+    const MbGrid<double> shares = ScenarioFluxShares();
+    for (size_t j = 0; j < MB_INJECTIONS; ++j) {
+        for (size_t k = 0; k < MB_POSITIONS; ++k) {
+            SCOPED_TRACE(testing::Message() << "injection " << j << " reading " << k);
+            EXPECT_NEAR(record.Ratio[j][k], shares[j][k], kShareTolerance);
+        }
+        // Each injection at the test voltage.
+        EXPECT_NEAR(record.Reading[j][0][0], 67.0f, 0.67f) << j;
+        EXPECT_GT(record.Current[j][0], 0.0f) << j;
+    }
+}
+
+// The records of the live magnetic balance store.
+inline std::vector<CMBRecord> MbRecords(ui::TestDriver& d) {
+    return d.Read<std::vector<CMBRecord>>([] {
+        std::vector<CMBRecord> out;
+        for (int i = 0; i < theMeasDataMB->GetCount(); ++i) {
+            out.push_back(theMeasDataMB->GetRecord(i));
+        }
+        return out;
+    });
+}
+
 class MagneticBalanceRun : public MainDlgTest {
 protected:
     explicit MagneticBalanceRun(bool remote = false)
@@ -56,10 +87,7 @@ protected:
         if (m_remote) {
             return;  // the client chooses the application
         }
-        // Its button lies below the first four.
-        d.Click(Ctl(kScrollDown));
-        d.Click(Ctl(kAppButtons[APP_MB]));
-        ASSERT_EQ(d.Read<int>([] { return g_nActiveApp; }), APP_MB);
+        ChooseOnItsButton(d, APP_MB);
     }
 
     [[nodiscard]] int StoredCount() {

@@ -28,23 +28,6 @@ constexpr int kViewKey = 6;
 constexpr int kBalanceList = 18011;
 constexpr int kFirstPercent = 18033;
 constexpr int kFirstMarker = 18042;
-// The ratios of the readings, against the flux shares of the core model: the drop of the
-// magnetising current over the supplied winding and the limbs' own magnetising currents move
-// them by a little.
-constexpr double kShareTolerance = 0.02;
-
-void ExpectCorePattern(const CMBRecord& record) {
-    const MbGrid<double> shares = ScenarioFluxShares();
-    for (size_t j = 0; j < MB_INJECTIONS; ++j) {
-        for (size_t k = 0; k < MB_POSITIONS; ++k) {
-            SCOPED_TRACE(testing::Message() << "injection " << j << " reading " << k);
-            EXPECT_NEAR(record.Ratio[j][k], shares[j][k], kShareTolerance);
-        }
-        // Each injection at the test voltage.
-        EXPECT_NEAR(record.Reading[j][0][0], 67.0f, 0.67f) << j;
-        EXPECT_GT(record.Current[j][0], 0.0f) << j;
-    }
-}
 
 // Without the actual tap of the star winding's tap changer Start waits; with it the three
 // injections run, the middle limb's first, and are kept as one record of that tap.

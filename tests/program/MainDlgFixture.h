@@ -43,6 +43,46 @@ inline constexpr std::array<int, APP_COUNT> kAppDialogs = {11000, 17000, 15000, 
 // Definition button, then the winding buttons.
 inline constexpr std::array<int, 6> kTopButtons = {10016, 10011, 10012, 10013, 10014, 10015};
 
+// The application chosen on its button, as the operator does: the column scrolled from its top
+// until the button shows.
+inline void ChooseOnItsButton(ui::TestDriver& d, int app) {
+    const ui::WindowId main = d.Top(kMainDialog);
+    const ui::WindowId button = d.Ctl(main, kAppButtons.at(static_cast<size_t>(app)));
+    const ui::WindowId up = d.Ctl(main, kScrollUp);
+    for (int scroll = 0; scroll < APP_COUNT && d.Describe(up)["enabled"] == L"1"; ++scroll) {
+        d.Click(up);
+    }
+    for (int scroll = 0; scroll < APP_COUNT && !d.Visible(button); ++scroll) {
+        d.Click(d.Ctl(main, kScrollDown));
+    }
+    d.Click(button);
+    ASSERT_EQ(d.Read<int>([] { return g_nActiveApp; }), app);
+}
+
+// Soft key 1 to 8.
+inline ui::WindowId SoftKey(ui::TestDriver& d, int key) {
+    return d.Ctl(d.Top(kMainDialog), 10020 + key);
+}
+
+// Winding 0's actual tap, as the tap pop-up sets it.
+inline void SetActualTap(ui::TestDriver& d, int index) {
+    d.Do([index] { theMeasStatus->SetTap(0, index); });
+    d.Broadcast(WM_TAP_CHANGED, 0, 1);
+}
+
+// A sequence over the taps `from` to `to` of winding 0's tap changer, which the instrument
+// operates.
+inline void SetTapSequence(ui::TestDriver& d, int from, int to) {
+    d.Do([from, to] {
+        CSetupData& setup = *theSetupData;
+        setup.SetTapControlWinding(0);
+        setup.SetRemoteControlled(1);
+        setup.SetTapSelection(TAP_SELECTION_ALL);
+        setup.SetAllTapsFrom(from);
+        setup.SetAllTapsTo(to);
+    });
+}
+
 // A soft key as the operator sees it: its caption, its picture, whether it takes a press.
 struct KeyLook {
     std::wstring text;
@@ -86,8 +126,7 @@ protected:
 
     [[nodiscard]] ui::WindowId Main() { return d.Top(kMainDialog); }
     [[nodiscard]] ui::WindowId Ctl(int id) { return d.Ctl(Main(), id); }
-    // Soft key 1 to 8.
-    [[nodiscard]] ui::WindowId Key(int key) { return Ctl(10020 + key); }
+    [[nodiscard]] ui::WindowId Key(int key) { return SoftKey(d, key); }
     [[nodiscard]] KeyLook Look(int key) {
         ui::Window::Properties p = d.Describe(Key(key));
         return {p["text"], std::stoi(p["bitmap"]), p["enabled"] == L"1"};
@@ -98,23 +137,8 @@ protected:
     [[nodiscard]] bool IsBusy() {
         return d.Read<bool>([] { return theMeasStatus->IsBusy(); });
     }
-    // Winding 0's actual tap, as the tap pop-up sets it.
-    void SetTap(int index) {
-        d.Do([index] { theMeasStatus->SetTap(0, index); });
-        d.Broadcast(WM_TAP_CHANGED, 0, 1);
-    }
-    // A sequence over the taps `from` to `to` of winding 0's tap changer, which the instrument
-    // operates.
-    void SetTapSequence(int from, int to) {
-        d.Do([from, to] {
-            CSetupData& setup = *theSetupData;
-            setup.SetTapControlWinding(0);
-            setup.SetRemoteControlled(1);
-            setup.SetTapSelection(TAP_SELECTION_ALL);
-            setup.SetAllTapsFrom(from);
-            setup.SetAllTapsTo(to);
-        });
-    }
+    void SetTap(int index) { SetActualTap(d, index); }
+    void SetTapSequence(int from, int to) { program_test::SetTapSequence(d, from, to); }
     // The text of the message box that is open, empty when none is.
     [[nodiscard]] std::wstring BoxText() {
         const ui::WindowId box = d.FindTop(kMsgBox);

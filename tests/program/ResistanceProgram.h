@@ -60,6 +60,12 @@ inline std::vector<ResRecord> ResRecordsOf(const CMeasDataRes& store,
     return out;
 }
 
+// The first tap of a sequence over taps confirmed on its pop-up.
+inline void ConfirmSequenceStart(ui::TestDriver& d) {
+    ASSERT_TRUE(d.FindTop(kResSequenceStart)) << "the first tap is confirmed";
+    d.Click(d.Ctl(d.Top(kResSequenceStart), kResSequenceContinue));
+}
+
 class ResistanceRun : public MainDlgTest {
 protected:
     // `scenario`: a preset name or scenario text, kept by the caller.
@@ -121,10 +127,7 @@ protected:
         });
         d.Broadcast(WM_DATA_CHANGED, DATA_RES_RESULTS, 0);
     }
-    void ConfirmSequenceStart() {
-        ASSERT_TRUE(d.FindTop(kResSequenceStart)) << "the first tap is confirmed";
-        d.Click(d.Ctl(d.Top(kResSequenceStart), kResSequenceContinue));
-    }
+    void ConfirmSequenceStart() { program_test::ConfirmSequenceStart(d); }
 
     std::vector<ResRecord> Records() {
         return d.Read<std::vector<ResRecord>>([] {

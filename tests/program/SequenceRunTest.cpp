@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,10 +16,14 @@
 #include "testrecord/DataGlobals.h"
 #include "testrecord/DutData.h"
 #include "testrecord/SetupData.h"
+#include "tests/program/MagneticBalanceProgram.h"
 #include "tests/program/MainDlgFixture.h"
 #include "tests/program/RemoteRunClient.h"
 #include "tests/program/ResistanceProgram.h"
+#include "tests/program/ShortCircuitProgram.h"
+#include "tests/program/TapChangerProgram.h"
 #include "tests/program/TurnsRatioProgram.h"
+#include "tests/program/VectorGroupProgram.h"
 
 namespace program_test {
 namespace {
@@ -29,10 +34,16 @@ int TapOf(int recorded) {
     return recorded < 0 ? 8 : recorded;
 }
 
-// One run: the settings a script sends first, then the application it starts.
+// What the operator does at the instrument to start an application that no script can start:
+// chooses it, sets it up and presses its Start key.
+using AtTheInstrument = void (*)(TestProgram& program);
+
+// One run: the settings a script sends first, then the application it starts, or, where
+// `operate` is given, hands over for the operator to start; either way the script follows it.
 struct Step {
     std::string settings;
     std::string app;
+    AtTheInstrument operate = nullptr;
 };
 
 // The simulated transformer: what a resistance record of a winding and tap must read, between
@@ -50,13 +61,24 @@ double Dyn11Ohms(int winding, int) {
     return winding == 0 ? 3.6 * 2.0 / 3.0 : 0.044;
 }
 
+// The records of the applications that keep no resistance nor ratio, checked against the
+// transformer after the sequence.
+using OtherRecords = void (*)(ui::TestDriver& d);
+
 struct SequenceCase {
     const char* name;
     // A preset, or a scenario file of the shipped scenarios folder.
     const char* scenario;
     std::vector<Step> steps;
     ExpectedOhms ohms = Ynd11Ohms;
+    OtherRecords others = nullptr;
 };
+
+void StartMagneticBalance(TestProgram& program);
+void StartShortCircuitImpedance(TestProgram& program);
+void StartTapChanger(TestProgram& program);
+void ExpectVectorGroupBalanceAndImpedance(ui::TestDriver& d);
+void ExpectTransitionsOfTheHeatedChanger(ui::TestDriver& d);
 
 std::string ScenarioText(const char* scenario) {
     const std::filesystem::path file = std::filesystem::path(TESTSET_SCENARIO_DIR) / scenario;
@@ -79,6 +101,19 @@ const SequenceCase kCases[] = {
     {"HvThenLvResistance", "ynd11_oltc", {{kHvOnly, "RES"}, {kLvOnly, "RES"}}},
     {"DemagnetisationThenResistance", "ynd11_oltc", {{"", "DEM"}, {"", "RES"}}},
     {"BothWindingsOfAPowerTransformer", "dyn11_power.scn", {{kDyn11Currents, "RES"}}, Dyn11Ohms},
+    {"TurnsRatioVectorGroupMagneticBalanceImpedance",
+     "ynd11_oltc",
+     {{"", "TR"},
+      {"", "VGD"},
+      {"", "MB", StartMagneticBalance},
+      {"", "SCI", StartShortCircuitImpedance}},
+     Ynd11Ohms,
+     ExpectVectorGroupBalanceAndImpedance},
+    {"TapChangerThenDemagnetisationOnTheHeatedTransformer",
+     "ynd11_temp_rise.scn",
+     {{"", "TCT", StartTapChanger}, {"", "DEM"}},
+     Ynd11Ohms,
+     ExpectTransitionsOfTheHeatedChanger},
 };
 
 class SequenceRunTest : public MainDlgTest, public testing::WithParamInterface<SequenceCase> {
@@ -106,30 +141,100 @@ protected:
         if (!step.settings.empty()) {
             m_client.Set(step.settings);
         }
-        m_client.Set("MEAS:App " + step.app + ";RemoteToLocal");
-        EXPECT_EQ(m_client.Ask("MEAS:App?\r\n"), step.app + "\r\n");
-        m_client.Set("MEAS:Start");
+        if (step.operate != nullptr) {
+            m_client.Set("GTL");
+            step.operate(m_program);
+        } else {
+            m_client.Set("MEAS:App " + step.app + ";RemoteToLocal");
+            EXPECT_EQ(m_client.Ask("MEAS:App?\r\n"), step.app + "\r\n");
+            m_client.Set("MEAS:Start");
+        }
         std::string seen;
         std::string last;
         bool begun = false;
-        for (int t = 0; t < 4000; ++t) {
+        bool ended = false;
+        for (int t = 0; t < 4000 && !ended; ++t) {
             const std::string now = m_client.Ask("Testing?;MEAS:State?\r\n", 2);
             begun = begun || now.starts_with("1");
             if (now != last) {
                 seen += " " + now.substr(3, now.size() - 5);
                 last = now;
             }
-            if (begun && now == "0\r\nStandby\r\n") {
-                break;
+            ended = begun && now == "0\r\nStandby\r\n";
+            if (!ended) {
+                d.Advance(250);
             }
-            d.Advance(250);
         }
         const std::string error = m_client.Ask("MEAS:Error?\r\n");
-        return error.substr(0, error.size() - 2) + " after" + seen;
+        if (step.operate != nullptr) {
+            m_client.Set("REN");
+        }
+        // A run still going at the bound has not ended with its error yet.
+        return (ended ? error.substr(0, error.size() - 2) : "Running") + " after" + seen;
     }
 
     RemoteRunClient m_client{d};
 };
+
+// The operator's part: the actual tap of the star winding's changer given, as the tap pop-up
+// gives it after a hand-over, for the applications that keep it with their records.
+void StartMagneticBalance(TestProgram& program) {
+    ui::TestDriver& d = program.Driver();
+    ASSERT_NO_FATAL_FAILURE(ChooseOnItsButton(d, APP_MB));
+    SetActualTap(d, 8);
+    d.Click(SoftKey(d, kMbStartKey));
+}
+
+// The LV terminals shorted by the fixture's bars first.
+void StartShortCircuitImpedance(TestProgram& program) {
+    ui::TestDriver& d = program.Driver();
+    program.Switch("lv_short=on");
+    ASSERT_NO_FATAL_FAILURE(ChooseOnItsButton(d, APP_SCI));
+    SetActualTap(d, 8);
+    d.Click(SoftKey(d, kSciStartKey));
+}
+
+// Three changes up from the nominal position, where the changer stands.
+constexpr int kHeatedFirstTap = 8;
+constexpr int kHeatedLastTap = 11;
+
+void StartTapChanger(TestProgram& program) {
+    ui::TestDriver& d = program.Driver();
+    ASSERT_NO_FATAL_FAILURE(ChooseOnItsButton(d, APP_TC));
+    PrepareTapRange(d, kHeatedFirstTap, kHeatedLastTap);
+    d.Click(SoftKey(d, kTcStartKey));
+    ConfirmSequenceStart(d);
+}
+
+// YNd11: clock 11, the neutral on the star side only, each phase shifted by 330 degrees; the
+// three limbs' pattern; each phase's impedance and the short-circuit voltage at the nominal tap.
+void ExpectVectorGroupBalanceAndImpedance(ui::TestDriver& d) {
+    const std::optional<CVGDRecord> group = VgdPairRecord(d);
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->clock, 11);
+    EXPECT_NE(group->primaryNeutral, 0);
+    EXPECT_EQ(group->secondaryNeutral, 0);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_LT(std::fabs(std::remainder(group->shift[i] - 330.0, 360.0)), 1.0) << "shift " << i;
+    }
+
+    const std::vector<CMBRecord> balance = MbRecords(d);
+    ASSERT_EQ(balance.size(), 1u);
+    EXPECT_EQ(TapOf(balance[0].TapIndex), 8);
+    ExpectCorePattern(balance[0]);
+
+    const std::vector<SciStored> impedance = SciRecords(d);
+    ASSERT_EQ(impedance.size(), 1u);
+    ExpectScenarioImpedance(impedance[0], TapOf(impedance[0].tap1));
+    const double uk = ScenarioTransformer::NominalUkPercent();
+    EXPECT_NEAR(impedance[0].epsilon, uk, uk * 0.005);
+}
+
+void ExpectTransitionsOfTheHeatedChanger(ui::TestDriver& d) {
+    ExpectEveryTransitionUp(
+        d.Read<std::vector<TcTransition>>([] { return TransitionsOf(*theMeasDataTC); }),
+        kHeatedFirstTap, kHeatedLastTap, false);
+}
 
 TEST_P(SequenceRunTest, EveryRunMeasuresAndStoresTheTransformer) {
     const SequenceCase& c = GetParam();
@@ -156,6 +261,9 @@ TEST_P(SequenceRunTest, EveryRunMeasuresAndStoresTheTransformer) {
     for (const Stored& r : ratios) {
         const double expected = ScenarioTurns(TapOf(r.tap));
         EXPECT_NEAR(r.turns, expected, expected * 0.001) << "phase " << r.phaseIndex;
+    }
+    if (c.others != nullptr) {
+        c.others(d);
     }
 }
 

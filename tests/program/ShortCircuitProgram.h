@@ -78,6 +78,35 @@ struct SciStored {
     std::wstring description;
 };
 
+// The records of the live short-circuit impedance store.
+inline std::vector<SciStored> SciRecords(ui::TestDriver& d) {
+    return d.Read<std::vector<SciStored>>([] {
+        std::vector<SciStored> out;
+        for (int i = 0; i < theMeasDataSCI->GetCount(); ++i) {
+            const CSCIRecord& r = theMeasDataSCI->GetRecord(i);
+            SciStored s{r.Tap1, r.SinglePhase != 0,  {},
+                        {},     r.ThreePhaseEpsilon, r.PhaseDescription[0]};
+            for (size_t p = 0; p < SCI_PHASES; ++p) {
+                s.impedance.push_back(r.Impedance[p]);
+                s.current.push_back(r.Current[p]);
+            }
+            out.push_back(s);
+        }
+        return out;
+    });
+}
+
+// The record's phases meet the impedance at the tap changer's position `tap`.
+inline void ExpectScenarioImpedance(const SciStored& record, int tap) {
+    SCOPED_TRACE(testing::Message() << "tap " << tap);
+    ASSERT_FALSE(record.singlePhase);
+    const double z = ScenarioTransformer::PhaseImpedance(tap);
+    for (size_t p = 0; p < SCI_PHASES; ++p) {
+        SCOPED_TRACE(p);
+        EXPECT_NEAR(record.impedance[p], z, z * 0.005);
+    }
+}
+
 class ShortCircuitRun : public MainDlgTest {
 protected:
     explicit ShortCircuitRun(bool remote = false)
@@ -90,30 +119,11 @@ protected:
         d.Do([this] {
             m_program.Root().Instrument().Core().GetAdc().GetRatioCorrections().Set({}, {});
         });
-        // Its button is the last of the column, two scrolls down.
-        d.Click(Ctl(kScrollDown));
-        d.Click(Ctl(kScrollDown));
-        d.Click(Ctl(kAppButtons[APP_SCI]));
-        ASSERT_EQ(d.Read<int>([] { return g_nActiveApp; }), APP_SCI);
+        ChooseOnItsButton(d, APP_SCI);
     }
 
     [[nodiscard]] ui::WindowId Dialog() { return d.Ctl(Main(), kSciDialog); }
-    [[nodiscard]] std::vector<SciStored> Records() {
-        return d.Read<std::vector<SciStored>>([] {
-            std::vector<SciStored> out;
-            for (int i = 0; i < theMeasDataSCI->GetCount(); ++i) {
-                const CSCIRecord& r = theMeasDataSCI->GetRecord(i);
-                SciStored s{r.Tap1, r.SinglePhase != 0,  {},
-                            {},     r.ThreePhaseEpsilon, r.PhaseDescription[0]};
-                for (size_t p = 0; p < SCI_PHASES; ++p) {
-                    s.impedance.push_back(r.Impedance[p]);
-                    s.current.push_back(r.Current[p]);
-                }
-                out.push_back(s);
-            }
-            return out;
-        });
-    }
+    [[nodiscard]] std::vector<SciStored> Records() { return SciRecords(d); }
     [[nodiscard]] int ListRows() {
         const ui::WindowId list = d.Ctl(Dialog(), kSciList);
         return d.Read<int>([&] {
@@ -148,16 +158,6 @@ protected:
     }
     bool OutputsOff() {
         return d.Read<bool>([this] { return m_program.Root().Instrument().AreOutputsOff(); });
-    }
-    // The record's phases meet the impedance at the tap changer's position `tap`.
-    void ExpectScenarioImpedance(const SciStored& record, int tap) {
-        SCOPED_TRACE(testing::Message() << "tap " << tap);
-        ASSERT_FALSE(record.singlePhase);
-        const double z = ScenarioTransformer::PhaseImpedance(tap);
-        for (size_t p = 0; p < SCI_PHASES; ++p) {
-            SCOPED_TRACE(p);
-            EXPECT_NEAR(record.impedance[p], z, z * 0.005);
-        }
     }
 };
 

@@ -22,47 +22,18 @@
 #include "tests/program/RemoteRunClient.h"
 #include "tests/program/ResistanceProgram.h"
 #include "tests/program/SavedTest.h"
+#include "tests/program/TapChangerProgram.h"
 
 namespace program_test {
 namespace {
 
-constexpr int kTcStartKey = 1;
 constexpr int kTcZoomMode = 12027;
 constexpr int kTcZoomIn = 12031;
 constexpr int kTcLastTap = 16;
 // Taps 1 to 4: three changes tell as much of a faulty diverter.
 constexpr int kTcShortRange = 3;
-// From the old main contact parting to the new one making: the transition resistors carry the
-// current for 10 + 20 + 10 ms.
-constexpr float kDiverterSeconds = 0.040f;
-constexpr float kTcSample = 1.0f / TC_SAMPLE_RATE;
-// The analysis sees the dip once the current has left its band of 2 % around the level before,
-// a few samples after the main contact parted.
-constexpr float kTcOnsetSamples = 4.0f;
 
 constexpr std::string_view kHealthyScenario = "preset=ynd11_oltc\noltc.position=1\n";
-
-// What the tests compare of a stored transition.
-struct TcTransition {
-    int from = -1;
-    int to = -1;
-    bool captured = false;
-    bool complete = false;
-    float fall = 0.0f;
-    bool interrupted = false;
-    int points = 0;
-};
-
-std::vector<TcTransition> TransitionsOf(const CMeasDataTC& store) {
-    std::vector<TcTransition> out;
-    for (int i = 0; i < store.GetCount(); ++i) {
-        const CTCRecord& r = store.GetRecord(i);
-        out.push_back({r.fromTap, r.toTap, r.curveValid[0] != 0,
-                       r.beforeValid[0] != 0 && r.afterValid[0] != 0, r.tFall[0],
-                       CAppTC::IsInterrupted(r, 0), static_cast<int>(r.curve[0].Held())});
-    }
-    return out;
-}
 
 // Phase A's recorded curve of every transition, voltage and current of each point.
 using TcCurves = std::vector<std::vector<std::pair<float, float>>>;
@@ -87,59 +58,17 @@ protected:
     void SetUp() override {
         ResistanceRun::SetUp();
         ASSERT_NO_FATAL_FAILURE(LoadPreset(L"ynd11_oltc"));
-        ASSERT_NO_FATAL_FAILURE(OpenTapChanger(d));
+        ASSERT_NO_FATAL_FAILURE(ChooseOnItsButton(d, APP_TC));
         PrepareRange();
     }
-    // Its button lies at the end of the application column.
-    static void OpenTapChanger(ui::TestDriver& driver) {
-        const ui::WindowId main = driver.Top(kMainDialog);
-        driver.Click(driver.Ctl(main, kScrollDown));
-        driver.Click(driver.Ctl(main, kScrollDown));
-        driver.Click(driver.Ctl(main, kAppButtons[APP_TC]));
-        ASSERT_EQ(driver.Read<int>([] { return g_nActiveApp; }), APP_TC);
-    }
-    // Taps 1 to 17 upwards on phase A of the HV winding, the tap changer at its first tap and
-    // switched by the instrument.
-    void PrepareRange(int lastTap = kTcLastTap) {
-        SetTap(0);
-        d.Do([lastTap] {
-            CSetupData& setup = *theSetupData;
-            setup.SetTapControlWinding(0);
-            setup.SetRemoteControlled(1);
-            setup.SetAllTapsFrom(0);
-            setup.SetAllTapsTo(lastTap);
-            setup.SetTcTapsUp(1);
-            setup.SetTcTapsDown(0);
-            setup.SetTcPhase(1, 0);
-            setup.SetTcPhase(0, 1);
-            setup.SetTcPhase(0, 2);
-        });
-        d.Broadcast(WM_DATA_CHANGED, DATA_SETTINGS, 0);
-    }
+    // Taps 1 to `lastTap` + 1 upwards.
+    void PrepareRange(int lastTap = kTcLastTap) { PrepareTapRange(d, 0, lastTap); }
     std::vector<TcTransition> Transitions() {
         return d.Read<std::vector<TcTransition>>([] { return TransitionsOf(*theMeasDataTC); });
     }
     std::vector<TcTransition> SavedTransitions() {
         return ReadAutoSavedTest<std::vector<TcTransition>>(
             d, [](CTestData& held) { return TransitionsOf(held.GetMeasDataTC()); });
-    }
-    void ExpectEveryTransitionUp(const std::vector<TcTransition>& stored, int lastTap,
-                                 bool interrupted) {
-        ASSERT_EQ(stored.size(), static_cast<size_t>(lastTap));
-        for (int i = 0; i < lastTap; ++i) {
-            const TcTransition& t = stored[static_cast<size_t>(i)];
-            SCOPED_TRACE(testing::Message() << "transition " << i + 1 << " -> " << i + 2);
-            EXPECT_EQ(t.from, i);
-            EXPECT_EQ(t.to, i + 1);
-            EXPECT_TRUE(t.captured);
-            EXPECT_TRUE(t.complete);
-            EXPECT_EQ(t.points, TC_POINTS);
-            EXPECT_EQ(t.interrupted, interrupted);
-            if (!interrupted) {
-                EXPECT_LE(t.fall, kDiverterSeconds + kTcSample);
-                EXPECT_GE(t.fall, kDiverterSeconds - kTcOnsetSamples * kTcSample);
-            }
-        }
     }
 };
 
@@ -154,10 +83,10 @@ TEST_F(HealthyTapChanger, CapturesEveryTransitionFromTheFirstTapToTheLast) {
     d.Click(Key(kTcStartKey));
     ASSERT_NO_FATAL_FAILURE(ConfirmSequenceStart());
     ASSERT_TRUE(RunToTheEnd(3'600'000));
-    ASSERT_NO_FATAL_FAILURE(ExpectEveryTransitionUp(Transitions(), kTcLastTap, false));
+    ASSERT_NO_FATAL_FAILURE(ExpectEveryTransitionUp(Transitions(), 0, kTcLastTap, false));
     EXPECT_EQ(d.Read<int>([] { return theMeasStatus->GetTap(0); }), kTcLastTap);
     EXPECT_TRUE(OutputsOff());
-    ASSERT_NO_FATAL_FAILURE(ExpectEveryTransitionUp(SavedTransitions(), kTcLastTap, false));
+    ASSERT_NO_FATAL_FAILURE(ExpectEveryTransitionUp(SavedTransitions(), 0, kTcLastTap, false));
     // The three views after the run, to look at.
     for (const auto& [mode, name] :
          {std::pair{VIEW_DEFAULT, "tap-changer-single"}, std::pair{VIEW_CURVE, "tap-changer-all"},
@@ -208,7 +137,7 @@ TEST_F(HealthyTapChanger, TheCurvesComeBackAfterARestart) {
     EXPECT_EQ(later.Read<TcCurves>([] { return CurvesOf(*theMeasDataTC); }), taken);
 
     // The single view draws the first transition's test current as it was taken.
-    ASSERT_NO_FATAL_FAILURE(OpenTapChanger(later));
+    ASSERT_NO_FATAL_FAILURE(ChooseOnItsButton(later, APP_TC));
     const std::vector<float> drawn = later.Read<std::vector<float>>([] {
         const CGraphCurve& curve =
             static_cast<CAppTC*>(g_pMainDlg->GetAppDialog(APP_TC))->Graph().Curve(0);
@@ -242,7 +171,7 @@ TEST_F(InterruptingTapChanger, FindsTheCurrentInterruptedAtEveryChange) {
     d.Click(Key(kTcStartKey));
     ASSERT_NO_FATAL_FAILURE(ConfirmSequenceStart());
     ASSERT_TRUE(RunToTheEnd(3'600'000));
-    ASSERT_NO_FATAL_FAILURE(ExpectEveryTransitionUp(Transitions(), kTcShortRange, true));
+    ASSERT_NO_FATAL_FAILURE(ExpectEveryTransitionUp(Transitions(), 0, kTcShortRange, true));
 }
 
 class RemoteTapChanger : public TapChangerRun {

@@ -41,6 +41,17 @@ inline int MatrixButton(int primary, int secondary) {
     return kFirstMatrixButton + VGD_CONNECTIONS * secondary + primary;
 }
 
+// The stored record of the winding pair shown.
+inline std::optional<CVGDRecord> VgdPairRecord(ui::TestDriver& d) {
+    return d.Read<std::optional<CVGDRecord>>([]() -> std::optional<CVGDRecord> {
+        const int i = theMeasDataVGD->FindRecord(g_nSecondWinding);
+        if (i < 0) {
+            return std::nullopt;
+        }
+        return theMeasDataVGD->GetRecord(i);
+    });
+}
+
 class VectorGroupRun : public MainDlgTest {
 protected:
     explicit VectorGroupRun(std::string_view scenario = "ynd11_oltc")
@@ -66,16 +77,7 @@ protected:
         ASSERT_TRUE(IsBusy());
         ASSERT_TRUE(RunToTheEnd(600'000));
     }
-    // The stored record of the pair shown.
-    [[nodiscard]] std::optional<CVGDRecord> PairRecord() {
-        return d.Read<std::optional<CVGDRecord>>([]() -> std::optional<CVGDRecord> {
-            const int i = theMeasDataVGD->FindRecord(g_nSecondWinding);
-            if (i < 0) {
-                return std::nullopt;
-            }
-            return theMeasDataVGD->GetRecord(i);
-        });
-    }
+    [[nodiscard]] std::optional<CVGDRecord> PairRecord() { return VgdPairRecord(d); }
     // The texts of the matrix buttons that take a touch, in button order.
     [[nodiscard]] std::vector<std::wstring> SelectableButtons() {
         std::vector<std::wstring> found;
