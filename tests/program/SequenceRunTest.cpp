@@ -1,7 +1,8 @@
 // Applications one after another on the same transformer, as a test engineer scripts them over
 // the remote control: each case on a fresh program and data root (whose definition is the
 // simulated transformer's), every run ending without error, its records stored and within
-// 0.1 % of the transformer.
+// 0.1 % of the transformer. The applications that no script can start are started at the
+// instrument by the operator, and the script follows them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
