@@ -213,6 +213,7 @@ public:
     // The capture trace that carries the selected current Ia (or Ib) in the present
     // measurement mode: the sum of both lines, or the one line that carries it.
     [[nodiscard]] int GetSelectedCurrentTrace(SelectedCurrent current) const;
+    // Arms the capture with the two voltages as they stand (the levels a step is judged from).
     bool ScopeArm(ScopeInputs inputs);
     bool ScopeForceTrigger();
     bool ScopeReset();

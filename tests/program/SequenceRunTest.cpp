@@ -29,10 +29,12 @@ int TapOf(int recorded) {
     return recorded < 0 ? 8 : recorded;
 }
 
-// One run: the settings a script sends first, then the application it starts.
+// One run: the settings a script sends first, then the application it starts, and a command it
+// sends once the run is open (the heat run waits there for MEAS:Continue to measure).
 struct Step {
     std::string settings;
     std::string app;
+    std::string onceOpen = {};
 };
 
 // The simulated transformer: what a resistance record of a winding and tap must read, between
@@ -72,6 +74,9 @@ std::string ScenarioText(const char* scenario) {
 const std::string kHvOnly = "RES:SET:Phase:Select HV,1,1,1;RES:SET:Phase:Select LV,0,0,0";
 const std::string kLvOnly = "RES:SET:Phase:Select HV,0,0,0;RES:SET:Phase:Select LV,1,1,1";
 const std::string kDyn11Currents = "RES:SET:Current HV,5;RES:SET:Current LV,20";
+// A short heat run of one phase of both windings; a run of direct current such as this one
+// leaves the LV delta a circulating current that dies away over half a minute and more.
+const Step kHeatRun{"HR:SET:Mode 1Ph;HR:SET:Interval 2;HR:SET:NumPoints 10", "HR", "MEAS:Continue"};
 
 const SequenceCase kCases[] = {
     {"ResistanceThenTurnsRatio", "ynd11_oltc", {{"", "RES"}, {"", "TR"}}},
@@ -79,6 +84,9 @@ const SequenceCase kCases[] = {
     {"HvThenLvResistance", "ynd11_oltc", {{kHvOnly, "RES"}, {kLvOnly, "RES"}}},
     {"DemagnetisationThenResistance", "ynd11_oltc", {{"", "DEM"}, {"", "RES"}}},
     {"BothWindingsOfAPowerTransformer", "dyn11_power.scn", {{kDyn11Currents, "RES"}}, Dyn11Ohms},
+    // Each run begins while the windings still carry what the run before left them.
+    {"ResistanceTwice", "ynd11_oltc", {{"", "RES"}, {"", "RES"}}},
+    {"HeatRunThenResistance", "ynd11_oltc", {kHeatRun, {"", "RES"}}},
 };
 
 class SequenceRunTest : public MainDlgTest, public testing::WithParamInterface<SequenceCase> {
@@ -101,7 +109,8 @@ protected:
 
     // The run started remotely and followed to its end, as a script follows it: Testing?
     // answers 1 once the run has begun, and the run has ended when it answers 0 with the
-    // instrument in standby. The error it ended with, and the states it went through.
+    // instrument in standby. The error it ended with (or that it did not end), and the states it
+    // went through.
     std::string Run(const Step& step) {
         if (!step.settings.empty()) {
             m_client.Set(step.settings);
@@ -114,18 +123,21 @@ protected:
         bool begun = false;
         for (int t = 0; t < 4000; ++t) {
             const std::string now = m_client.Ask("Testing?;MEAS:State?\r\n", 2);
+            if (!begun && now.starts_with("1") && !step.onceOpen.empty()) {
+                m_client.Set(step.onceOpen);
+            }
             begun = begun || now.starts_with("1");
             if (now != last) {
                 seen += " " + now.substr(3, now.size() - 5);
                 last = now;
             }
             if (begun && now == "0\r\nStandby\r\n") {
-                break;
+                const std::string error = m_client.Ask("MEAS:Error?\r\n");
+                return error.substr(0, error.size() - 2) + " after" + seen;
             }
             d.Advance(250);
         }
-        const std::string error = m_client.Ask("MEAS:Error?\r\n");
-        return error.substr(0, error.size() - 2) + " after" + seen;
+        return "Unfinished after" + seen;
     }
 
     RemoteRunClient m_client{d};
