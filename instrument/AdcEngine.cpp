@@ -698,6 +698,7 @@ int CAdcEngine::ReadSamples() {
         }
     }
     m_nSampleCount = decoded;
+    m_nSamplesTaken += static_cast<uint64_t>(decoded);
     if (lost && !m_bRowsLost) {
         Log(L"ADC: Samples lost, the converters were read too late");
     }

@@ -87,6 +87,9 @@ const SequenceCase kCases[] = {
     // Each run begins while the windings still carry what the run before left them.
     {"ResistanceTwice", "ynd11_oltc", {{"", "RES"}, {"", "RES"}}},
     {"HeatRunThenResistance", "ynd11_oltc", {kHeatRun, {"", "RES"}}},
+    {"ResistanceThenVectorGroup", "ynd11_oltc", {{"", "RES"}, {"", "VGD"}}},
+    {"HeatRunThenVectorGroup", "ynd11_oltc", {kHeatRun, {"", "VGD"}}},
+    {"HeatRunThenDemagnetisation", "ynd11_oltc", {kHeatRun, {"", "DEM"}}},
 };
 
 class SequenceRunTest : public MainDlgTest, public testing::WithParamInterface<SequenceCase> {
