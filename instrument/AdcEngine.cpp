@@ -698,6 +698,7 @@ int CAdcEngine::ReadSamples() {
         }
     }
     m_nSampleCount = decoded;
+    m_nSamplesTaken += static_cast<uint64_t>(decoded);
     if (lost && !m_bRowsLost) {
         Log(L"ADC: Samples lost, the converters were read too late");
     }
@@ -1172,7 +1173,8 @@ int CAdcEngine::GetSelectedCurrentTrace(SelectedCurrent current) const {
 }
 
 bool CAdcEngine::ScopeArm(ScopeInputs inputs) {
-    m_scope.Arm(inputs != ScopeInputs::Currents, inputs != ScopeInputs::Voltages);
+    m_scope.Arm(inputs != ScopeInputs::Currents, inputs != ScopeInputs::Voltages,
+                {m_aRecords[0].m_f10ms.load(), m_aRecords[1].m_f10ms.load()});
     Log(plat::Sprintf(L"ADC Scope Armed: Level %.3f (%.3f %.3f) \u00A6 Channel %i",
                       m_scope.GetLevel(), m_scope.GetLower(), m_scope.GetUpper(),
                       m_scope.GetSourceTrace()));

@@ -213,6 +213,7 @@ public:
     // The capture trace that carries the selected current Ia (or Ib) in the present
     // measurement mode: the sum of both lines, or the one line that carries it.
     [[nodiscard]] int GetSelectedCurrentTrace(SelectedCurrent current) const;
+    // Arms the capture with the two voltages as they stand (the levels a step is judged from).
     bool ScopeArm(ScopeInputs inputs);
     bool ScopeForceTrigger();
     bool ScopeReset();
@@ -255,6 +256,8 @@ public:
     [[nodiscard]] int GetStackDepth() const { return m_nStackTop + 1; }
     [[nodiscard]] int GetDataFlow() const { return m_nDataFlow; }
     [[nodiscard]] int GetSampleCount() const { return m_nSampleCount; }
+    // Samples decoded since the engine was made; the hardware thread's own count.
+    [[nodiscard]] uint64_t GetSamplesTaken() const { return m_nSamplesTaken; }
     [[nodiscard]] bool GetPairFlag01() const { return m_bPair01; }
     [[nodiscard]] bool GetPairFlag23() const { return m_bPair23; }
     [[nodiscard]] bool GetAllPresent() const { return m_bAllPresent; }
@@ -376,6 +379,7 @@ private:
     std::array<int, 4> m_anProposed{};
 
     int m_nSampleCount = 0;
+    uint64_t m_nSamplesTaken = 0;
     // The row counter of the last row read, -1 after the start word.
     int m_nLastRow = -1;
     bool m_bRowsLost = false;

@@ -11,6 +11,12 @@ namespace {
 constexpr float kSampleRate = 7519.53125f;
 // The supply's offset at the bridge may not exceed this before the feed is raised.
 constexpr float kMaxOffsetVolts = 0.8f;
+// The offset is read from the 10 ms value once the converters have taken this many samples
+// after the source started (a full FIFO of 510 older rows, and the filter's settling), or after
+// the cycle bound with what there is. In a run that keeps up they come long before cycle 6.
+constexpr uint64_t kOffsetSamples = 1000;
+constexpr int kOffsetCycle = 6;
+constexpr int kOffsetWaitCycles = 25;
 // Mean absolute value to peak of a sine, and the LV peak that makes a polarity check possible.
 constexpr float kAbsToPeak = 0.7853982f;
 constexpr float kMinPolarityPeak = 0.25f;
@@ -172,6 +178,8 @@ void CRatioSteps::RatioInit() {
 }
 
 void CRatioSteps::RatioStartSource(float u1, float u2) {
+    m_nSourceStartSamples = m_adc.GetSamplesTaken();
+    m_nOffsetCycle = -1;
     CMainSupply& supply = m_source.GetMainSupply();
     supply.SetChannel(0, u1, 5.0f, m_source.m_fQuarterCurrent);
     supply.SetChannel(1, 0.0f, 5.0f, -1.0f);
@@ -211,19 +219,25 @@ bool CRatioSteps::RatioHasReading() {
     return false;
 }
 
-bool CRatioSteps::RatioCompensateOffset(int record, float limit) {
+CRatioSteps::Offset CRatioSteps::RatioCompensateOffset(int record, float limit) {
+    const bool fresh = m_adc.GetSamplesTaken() - m_nSourceStartSamples >= kOffsetSamples;
+    if (!fresh && Cycle() < kOffsetCycle + kOffsetWaitCycles) {
+        m_core.PushCurrentStep();
+        return Offset::Waiting;
+    }
     const float offset = m_adc.GetRecord(record).m_f10ms.load();
     if (offset < -kMaxOffsetVolts || offset > kMaxOffsetVolts) {
         Log(plat::Sprintf(L"Ratio: Supply Offset %.3f V", static_cast<double>(offset)));
         m_core.SetErrorBits(ERR_AC_OFFSET);
         m_core.Unwind(kRatioEnd, kRampDown);
-        return false;
+        return Offset::Refused;
     }
     m_source.m_fMaxA01 = limit + kMaxOffsetVolts;
     m_source.m_fMinA01 = limit - kMaxOffsetVolts;
     m_source.m_bRamp = true;
     m_source.GetMainSupply().SetChannel(0, limit + offset, 5.0f, m_source.m_fQuarterCurrent);
-    return true;
+    m_nOffsetCycle = Cycle();
+    return Offset::Taken;
 }
 
 void CRatioSteps::RatioEnergise() {
@@ -248,8 +262,8 @@ void CRatioSteps::RatioEnergise() {
         supply.Apply(true, true);
     } else if (Cycle() == 4) {
         RatioStartSource(m_source.m_fVoltageLimitP, m_source.m_fOut2VoltageP);
-    } else if (Cycle() == 6) {
-        if (!RatioCompensateOffset(0, m_source.m_fVoltageLimitP)) {
+    } else if (Cycle() >= kOffsetCycle && m_nOffsetCycle < 0) {
+        if (RatioCompensateOffset(0, m_source.m_fVoltageLimitP) != Offset::Taken) {
             return;
         }
         supply.SendChannelTable();
@@ -261,7 +275,7 @@ void CRatioSteps::RatioEnergise() {
         m_source.m_bAmplitudeRamp = true;
         m_source.m_bRegulate = true;
     }
-    if (Cycle() > 6 &&
+    if (m_nOffsetCycle >= 0 && Cycle() > m_nOffsetCycle &&
         (supply.GetAmplitude() == m_source.m_fAmplitude || !m_source.m_bAmplitudeRamp)) {
         m_source.m_bRegAmplitude = false;
         m_source.m_bAmplitudeRamp = false;
@@ -353,13 +367,13 @@ void CRatioSteps::RatioPolarityEnergise() {
         supply.Apply(true, true);
     } else if (Cycle() == 4) {
         RatioStartSource(m_source.m_fVoltageLimit, m_source.m_fOut2Voltage);
-    } else if (Cycle() == 6) {
-        if (!RatioCompensateOffset(1, m_source.m_fVoltageLimit)) {
+    } else if (Cycle() >= kOffsetCycle && m_nOffsetCycle < 0) {
+        if (RatioCompensateOffset(1, m_source.m_fVoltageLimit) != Offset::Taken) {
             return;
         }
         supply.SetFrequency(m_source.m_fFrequency, m_source.m_fPolarityAmplitude, 0);
         supply.SendChannelTable();
-    } else if (Cycle() == 7) {
+    } else if (m_nOffsetCycle >= 0 && Cycle() == m_nOffsetCycle + 1) {
         const float reading = m_adc.GetRecord(1).m_fAvgAbs.load();
         const float amplitude = PolarityCheckAmplitude(m_source.m_fPolarityAmplitude,
                                                        m_source.m_fPolarityReference, reading);

@@ -51,7 +51,8 @@ private:
     void RatioRampDown();
     void RatioSwitchOff();
     // Cycle 4 of the energise steps: the three channels, the frequency and the engine's
-    // averaging; `u1` and `u2` are the limits of outputs 1 and 2.
+    // averaging; `u1` and `u2` are the limits of outputs 1 and 2. The offset is read afresh
+    // after it.
     void RatioStartSource(float u1, float u2);
     // The measuring steps' detector over windows of the sequence's step size; false, with the
     // run ended as for an empty reading, when the detector refuses the supply's frequency.
@@ -62,9 +63,14 @@ private:
     [[nodiscard]] bool RatioHasReading();
     // Ends the run without the present step's value, on the converters' error.
     void RatioFailReading();
-    // Cycle 6: output 1 at `limit` plus the offset `record` reads, within a window for the
-    // ramp; false (error raised, run unwound) when the offset is beyond the bound.
-    bool RatioCompensateOffset(int record, float limit);
+    // From cycle 6 of the energise steps: output 1 at `limit` plus the offset `record` reads,
+    // within a window for the ramp. Taken once the reading is of samples the converters took
+    // after the source started: a hardware thread that has fallen behind still reads what the
+    // windings carried before (the last injection's feed, or what a run of direct current left
+    // them), and that is no offset of the supply. Refused (error raised, run unwound) when the
+    // offset is beyond the bound.
+    enum class Offset { Taken, Waiting, Refused };
+    [[nodiscard]] Offset RatioCompensateOffset(int record, float limit);
 
     std::atomic<const RatioSeqs*> m_pRatioSeq{nullptr};
     std::atomic<int> m_nSeqCount{0};
@@ -78,6 +84,10 @@ private:
     RatioStepResult* m_pStepResult = nullptr;
     RatioChannel* m_pChannelResult = nullptr;
     bool m_bRatioAutoRecord = false;
+    // The engine's sample count when the energise step started the source, and the cycle that
+    // took the offset (-1 before).
+    uint64_t m_nSourceStartSamples = 0;
+    int m_nOffsetCycle = -1;
     // The run's raw results as the steps measure them; the hardware thread's own.
     RatioResults m_aWork{};
     CRatioHandover m_handover;

@@ -45,16 +45,14 @@ constexpr int kTooLowCount = 75;
 constexpr int kShortCount = 21;
 // A ratio check that could not judge the ratio.
 constexpr float kNoRatio = 1000.0f;
+// The check pulse is judged once the capture holds this many points after it (about 150 ms, a
+// little less than one step takes), or after this many cycles of waiting for them: a hardware
+// thread that has fallen behind reads the converters late, and the first points after the
+// pulse may still be from before it.
+constexpr int kCheckPulsePoints = 1000;
+constexpr int kCheckPulseWaitCycles = 10;
 // A decay below this current ends once it has stayed there for 21 cycles.
 constexpr float kNearlyDischargedAmps = 0.01f;
-
-float SumOf(const CScopeCapture::TraceData& trace) {
-    double sum = 0.0;
-    for (const float v : trace) {
-        sum += v;
-    }
-    return static_cast<float>(sum);
-}
 
 }  // namespace
 
@@ -149,7 +147,7 @@ void CResistanceSteps::ResistanceRatioCheck() {
         supply.Apply(true, true);
     } else if (Cycle() == 4) {
         ResistanceRatioCheckStart();
-    } else if (Cycle() == 6) {
+    } else if (Cycle() >= 6 && IsCheckPulseCaptured(Cycle() - 6)) {
         ResistanceRatioCheckEnd();
         return;
     }
@@ -543,6 +541,10 @@ void CResistanceSteps::HvLvRatioCheckStart() {
 }
 
 void CResistanceSteps::HvLvRatioCheck() {
+    if (!IsCheckPulseCaptured(Cycle())) {
+        m_core.PushCurrentStep();
+        return;
+    }
     HvLvRatioCheckEnd();
     if ((m_core.GetErrorBits() & (ERR_POLARITY_REVERSE | ERR_HV_LV_REVERSE)) != 0) {
         m_core.Unwind(STEP_END, kDischarge2);
@@ -668,6 +670,11 @@ void CResistanceSteps::HvLvSetup() {
     board.SetLineB(s.m_nCurrentRange2);
 }
 
+bool CResistanceSteps::IsCheckPulseCaptured(int waited) const {
+    return m_adc.GetScope().GetPointsAfterTrigger() >= kCheckPulsePoints ||
+           waited >= kCheckPulseWaitCycles;
+}
+
 void CResistanceSteps::HvLvRatioCheckEnd() {
     m_adc.ScopeReset();
     m_adc.ScopeComputeRatio();
@@ -675,8 +682,8 @@ void CResistanceSteps::HvLvRatioCheckEnd() {
     const float r = scope.GetRatio();
     m_fScopeRatio = r;
     const bool valid = r > -1000.0f;
-    const float sumHv = SumOf(scope.GetTrace(CScopeCapture::Voltage1));
-    const float sumLv = SumOf(scope.GetTrace(CScopeCapture::Voltage2));
+    // What the pulse changed, not the voltages the windings may still carry from a run before.
+    const auto [sumHv, sumLv] = scope.GetStepSums();
     Log(plat::Sprintf(L"RatioCheck = %f - SumHV = %f - SumLV = %f", r, sumHv, sumLv));
     if (std::fabs(sumLv) < 50.0f) {
         m_fScopeRatio = kNoRatio;

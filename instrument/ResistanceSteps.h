@@ -132,6 +132,9 @@ private:
     // the outputs off, and the run on to the end step, which resets the hardware.
     void GiveUpDischarge(const wchar_t* what);
 
+    // Whether the check pulse's capture can be judged, after `waited` cycles of waiting for it.
+    [[nodiscard]] bool IsCheckPulseCaptured(int waited) const;
+
     // The ratio of the check pulse; set to 1000 where the check could not judge it.
     float m_fScopeRatio = 0.0f;
     // The least current magnitude of the discharge step so far, and the cycle that brought it.

@@ -255,9 +255,15 @@ bool CSafetyMonitor::ReadStatus() {
     m_nBoardCode.store(revision & 0xE0);
     m_bBoardCodeOk.store((revision & 0xE0) == 0xA0);
 
-    m_bReady.store(!m_bOvpLatched.load() && !m_bSupplyFail.load() && m_bAlertsAck.load() &&
-                   !m_bEmergency.load() && !m_bCoolerLatched.load() && !m_bAdcFail.load() &&
-                   !m_bOverCurrentLatched.load());
+    // An over-voltage event still being judged has cleared the acknowledge with its rising
+    // edge. Within four passes it is either suppressed and acknowledged, or latched, and the
+    // latch then withholds the permission and names itself; until then the permission holds,
+    // so that a run is not ended on an event the monitor suppresses, as a lost permission with
+    // nothing to name.
+    const bool judging = m_bOvpEventLine && !m_bOvpLatched.load();
+    m_bReady.store(!m_bOvpLatched.load() && !m_bSupplyFail.load() &&
+                   (m_bAlertsAck.load() || judging) && !m_bEmergency.load() &&
+                   !m_bCoolerLatched.load() && !m_bAdcFail.load() && !m_bOverCurrentLatched.load());
     // Emergency and supply-fail count here too: without them a pressed emergency button or a
     // failed supply would let the core go from the interlock step to standby and back, and a
     // start could slip in between.

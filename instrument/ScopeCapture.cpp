@@ -45,7 +45,7 @@ void CScopeCapture::SetTriggerLevels(int sourceTrace, float reference, float pre
     }
 }
 
-void CScopeCapture::Arm(bool voltages, bool currents) {
+void CScopeCapture::Arm(bool voltages, bool currents, VoltageLevels levels) {
     const std::lock_guard lock(m_lock);
     for (int t = 0; t < 4; ++t) {
         m_aTraces[t].fill(0.0f);
@@ -55,6 +55,9 @@ void CScopeCapture::Arm(bool voltages, bool currents) {
     m_bFinished = false;
     m_nPostCounter = 0;
     m_nWrite = 0;
+    m_nCaptured = 0;
+    m_nFirstCaptured = 0;
+    m_levels = levels;
     m_bVoltages = voltages;
     m_bCurrents = currents;
     m_bCapturing = true;
@@ -88,6 +91,7 @@ CScopeCapture::StepEvent CScopeCapture::Step(float voltage1, float voltage2, flo
         m_aTraces[CurrentSum][pos] = current1 + current2;
     }
     m_nWrite = pos == kPoints - 1 ? 0 : pos + 1;
+    m_nCaptured = std::min(m_nCaptured + 1, kPoints);
     if (m_bTriggered) {
         if (++m_nPostCounter < m_nPost) {
             return StepEvent::None;
@@ -98,6 +102,7 @@ CScopeCapture::StepEvent CScopeCapture::Step(float voltage1, float voltage2, flo
         for (auto& trace : m_aTraces) {
             std::rotate(trace.begin(), trace.begin() + m_nWrite, trace.end());
         }
+        m_nFirstCaptured = kPoints - m_nCaptured;
         return StepEvent::Finished;
     }
     const float point = m_aTraces[m_nSource][pos];
@@ -110,14 +115,15 @@ CScopeCapture::StepEvent CScopeCapture::Step(float voltage1, float voltage2, flo
 
 float CScopeCapture::ComputeRatio() {
     const std::lock_guard lock(m_lock);
-    float sum0 = 0.0f;
-    float sum1 = 0.0f;
-    for (int i = 0; i < kPoints; ++i) {
-        sum0 += m_aTraces[Voltage1][i];
-        sum1 += m_aTraces[Voltage2][i];
+    double sum0 = 0.0;
+    double sum1 = 0.0;
+    for (int i = m_nFirstCaptured; i < m_nFirstCaptured + m_nCaptured; ++i) {
+        sum0 += m_aTraces[Voltage1][i] - m_levels.voltage1;
+        sum1 += m_aTraces[Voltage2][i] - m_levels.voltage2;
     }
-    const float ratio = sum0 / sum1;
-    m_fRatio = sum1 != 0.0f && std::isfinite(ratio) ? ratio : NO_VALUE_FLOAT;
+    m_sums = {static_cast<float>(sum0), static_cast<float>(sum1)};
+    const float ratio = m_sums.voltage1 / m_sums.voltage2;
+    m_fRatio = m_sums.voltage2 != 0.0f && std::isfinite(ratio) ? ratio : NO_VALUE_FLOAT;
     return m_fRatio;
 }
 
@@ -238,4 +244,14 @@ float CScopeCapture::GetUpper() const {
 float CScopeCapture::GetRatio() const {
     const std::lock_guard lock(m_lock);
     return m_fRatio;
+}
+
+CScopeCapture::StepSums CScopeCapture::GetStepSums() const {
+    const std::lock_guard lock(m_lock);
+    return m_sums;
+}
+
+int CScopeCapture::GetPointsAfterTrigger() const {
+    const std::lock_guard lock(m_lock);
+    return m_nPostCounter;
 }

@@ -281,6 +281,31 @@ TEST_F(SafetyMonitorTest, PassThroughForFourPassesLatches) {
     EXPECT_FALSE(m_monitor.IsReady());
 }
 
+// An over-voltage present across a pass clears the acknowledge and is judged over four passes:
+// the ready permission holds while it is, and goes once it latches, with the over-voltage named.
+TEST_F(SafetyMonitorTest, AnOverVoltageBeingJudgedKeepsTheReadyPermission) {
+    Pass(0x01);
+    m_monitor.ReadStatus();
+    ASSERT_TRUE(m_monitor.IsReady());
+    for (int pass = 1; pass <= 3; ++pass) {
+        Pass(0x18);
+        m_monitor.ReadStatus();
+        EXPECT_TRUE(m_monitor.IsReady()) << pass;
+    }
+    // Gone before the fourth pass: suppressed and acknowledged.
+    Pass(0x10);
+    m_monitor.ReadStatus();
+    EXPECT_TRUE(m_monitor.IsReady());
+    EXPECT_FALSE(m_monitor.IsOvpLatched());
+
+    for (int pass = 1; pass <= 4; ++pass) {
+        Pass(0x18);
+    }
+    m_monitor.ReadStatus();
+    EXPECT_FALSE(m_monitor.IsReady());
+    EXPECT_EQ(m_monitor.GetLockReason(nullptr), LOCK_OVP);
+}
+
 TEST_F(SafetyMonitorTest, PermissionsFollowTheAlarms) {
     struct Case {
         const char* name;

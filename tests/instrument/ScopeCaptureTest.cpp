@@ -127,6 +127,51 @@ TEST(ScopeCapture, RatioOfTheVoltageSumsOrNoValue) {
     EXPECT_FLOAT_EQ(scope.GetRatio(), -2.0f);
 }
 
+// A check pulse on windings that still carry a voltage of their own from an earlier current:
+// 0.72 V on trace 0 and -0.19 V on trace 1 before the pulse, 4.61 V and 1.10 V after it (a step
+// of 3.89 V over 1.29 V, a ratio of 3.016). The points before the pulse are those a hardware
+// thread reads late; the capture is stopped early, as the check does, or runs to its end.
+struct PulseCase {
+    const char* name;
+    int pretriggerPoints;
+    int before;
+    int after;
+    bool stopEarly;
+};
+
+TEST(ScopeCapture, APulseIsJudgedByWhatItChangesFromTheArmedLevels) {
+    const PulseCase cases[] = {
+        {"pulse soon after the arm", 0, 50, 1250, true},
+        // With the levels in the sums the second would be negative: a reversed polarity.
+        {"pulse late in a short capture", 0, 1000, 100, true},
+        {"finished capture, points before the arm left at 0", 812, 50, 2388, false},
+    };
+    const CScopeCapture::VoltageLevels residual{0.72f, -0.19f};
+    for (const PulseCase& c : cases) {
+        CScopeCapture scope;
+        scope.SetTriggerLevels(Trace::Voltage1, 0.0f,
+                               static_cast<float>(c.pretriggerPoints) / CScopeCapture::kPoints, 10,
+                               0.0f);
+        scope.Arm(true, false, residual);
+        scope.ForceTrigger();
+        Event last = Event::None;
+        for (int n = 0; n < c.before + c.after; ++n) {
+            const bool pulse = n >= c.before;
+            last = scope.Step(pulse ? 4.61f : 0.72f, pulse ? 1.10f : -0.19f, 0, 0);
+        }
+        if (c.stopEarly) {
+            scope.Reset();
+        } else {
+            EXPECT_EQ(last, Event::Finished) << c.name;
+        }
+        EXPECT_EQ(scope.GetPointsAfterTrigger(), c.before + c.after) << c.name;
+        EXPECT_NEAR(scope.ComputeRatio(), 3.89f / 1.29f, 1e-3) << c.name;
+        const CScopeCapture::StepSums sums = scope.GetStepSums();
+        EXPECT_NEAR(sums.voltage1, 3.89f * c.after, 1e-3 * c.after) << c.name;
+        EXPECT_NEAR(sums.voltage2, 1.29f * c.after, 1e-3 * c.after) << c.name;
+    }
+}
+
 TEST(ScopeCapture, MatFileLayoutForFourTraces) {
     CScopeCapture::TraceData v1{}, v2{}, c1{}, c2{};
     for (int i = 0; i < CScopeCapture::kPoints; ++i) {

@@ -40,11 +40,14 @@ int TapOf(int recorded) {
 using AtTheInstrument = void (*)(TestProgram& program);
 
 // One run: the settings a script sends first, then the application it starts, or, where
-// `operate` is given, hands over for the operator to start; either way the script follows it.
+// `operate` is given, hands over for the operator to start; either way the script follows it,
+// and sends `onceOpen` once the run is open (the heat run waits there for MEAS:Continue to
+// measure).
 struct Step {
     std::string settings;
     std::string app;
     AtTheInstrument operate = nullptr;
+    std::string onceOpen = {};
 };
 
 // The simulated transformer: what a resistance record of a winding and tap must read, between
@@ -95,6 +98,11 @@ std::string ScenarioText(const char* scenario) {
 const std::string kHvOnly = "RES:SET:Phase:Select HV,1,1,1;RES:SET:Phase:Select LV,0,0,0";
 const std::string kLvOnly = "RES:SET:Phase:Select HV,0,0,0;RES:SET:Phase:Select LV,1,1,1";
 const std::string kDyn11Currents = "RES:SET:Current HV,5;RES:SET:Current LV,20";
+// A short heat run of one phase of both windings; a run of direct current such as this one
+// leaves the LV delta a circulating current that dies away over half a minute and more.
+const Step kHeatRun{.settings = "HR:SET:Mode 1Ph;HR:SET:Interval 2;HR:SET:NumPoints 10",
+                    .app = "HR",
+                    .onceOpen = "MEAS:Continue"};
 
 const SequenceCase kCases[] = {
     {"ResistanceThenTurnsRatio", "ynd11_oltc", {{"", "RES"}, {"", "TR"}}},
@@ -115,6 +123,12 @@ const SequenceCase kCases[] = {
      {{"", "TCT", StartTapChanger}, {"", "DEM"}},
      Ynd11Ohms,
      ExpectTransitionsOfTheHeatedChanger},
+    // Each run begins while the windings still carry what the run before left them.
+    {"ResistanceTwice", "ynd11_oltc", {{"", "RES"}, {"", "RES"}}},
+    {"HeatRunThenResistance", "ynd11_oltc", {kHeatRun, {"", "RES"}}},
+    {"ResistanceThenVectorGroup", "ynd11_oltc", {{"", "RES"}, {"", "VGD"}}},
+    {"HeatRunThenVectorGroup", "ynd11_oltc", {kHeatRun, {"", "VGD"}}},
+    {"HeatRunThenDemagnetisation", "ynd11_oltc", {kHeatRun, {"", "DEM"}}},
 };
 
 class SequenceRunTest : public MainDlgTest, public testing::WithParamInterface<SequenceCase> {
@@ -137,7 +151,8 @@ protected:
 
     // The run started remotely and followed to its end, as a script follows it: Testing?
     // answers 1 once the run has begun, and the run has ended when it answers 0 with the
-    // instrument in standby. The error it ended with, and the states it went through.
+    // instrument in standby. The error it ended with (or that it did not end), and the states it
+    // went through.
     std::string Run(const Step& step) {
         if (!step.settings.empty()) {
             m_client.Set(step.settings);
@@ -156,6 +171,9 @@ protected:
         bool ended = false;
         for (int t = 0; t < 4000 && !ended; ++t) {
             const std::string now = m_client.Ask("Testing?;MEAS:State?\r\n", 2);
+            if (!begun && now.starts_with("1") && !step.onceOpen.empty()) {
+                m_client.Set(step.onceOpen);
+            }
             begun = begun || now.starts_with("1");
             if (now != last) {
                 seen += " " + now.substr(3, now.size() - 5);
