@@ -66,11 +66,12 @@ public:
     // moves only when it is told to (the virtual one) never runs ahead, so it ignores this.
     virtual void HoldAt(int64_t limitNs) {}
     // Whoever holds the clock: a thread that waits for a time beyond the limit calls
-    // `catchUp` once the clock stands at it, so that the holder computes on and moves the limit,
-    // instead of the clock standing until the holder's next caller comes. The hardware goes on
-    // by itself, and its simulation must not wait for a program thread that comes late. An
-    // empty function forgets it; once that returns, no call of the old one runs.
-    virtual void SetHolder(std::function<void()> catchUp) {}
+    // `catchUp` with the end of its wait once the clock stands at the limit, so that the holder
+    // computes on and moves the limit, instead of the clock standing until the holder's next
+    // caller comes. The hardware goes on by itself, and its simulation must not wait for a
+    // program thread that comes late, nor keep one from the sleep it chose. An empty function
+    // forgets it; once that returns, no call of the old one runs.
+    virtual void SetHolder(std::function<void(int64_t deadlineNs)> catchUp) {}
     // The wall clock as local time of the host's time zone.
     DateTime LocalTime() const;
     // Moves this program's wall clock (not the host's) so that LocalTime() reads `t` now.

@@ -70,7 +70,7 @@ bool RealClock::HoldExpired(int64_t realNs) const {
     return realNs - since > std::chrono::nanoseconds(kLongestHold).count();
 }
 
-void RealClock::SetHolder(std::function<void()> catchUp) {
+void RealClock::SetHolder(std::function<void(int64_t deadlineNs)> catchUp) {
     std::lock_guard lock(m_holderMutex);
     m_holder = std::move(catchUp);
     m_hasHolder.store(static_cast<bool>(m_holder));
@@ -85,7 +85,7 @@ bool RealClock::CatchUp(int64_t deadlineNs) {
     if (!m_holder || m_limitNs.load() != limit) {
         return m_limitNs.load() != limit;
     }
-    m_holder();
+    m_holder(deadlineNs);
     return m_limitNs.load() != limit;
 }
 

@@ -35,7 +35,7 @@ public:
                    int64_t deadlineNs, const std::function<bool()>& ready) override;
     int64_t WallNs() const override;
     void HoldAt(int64_t limitNs) override;
-    void SetHolder(std::function<void()> catchUp) override;
+    void SetHolder(std::function<void(int64_t deadlineNs)> catchUp) override;
 
     double Scale() const { return m_scale; }
 
@@ -64,7 +64,7 @@ private:
     std::atomic<int64_t> m_limitNs{kNoDeadlineNs};
     mutable std::atomic<int64_t> m_heldSinceRealNs{-1};
     std::mutex m_holderMutex;
-    std::function<void()> m_holder;
+    std::function<void(int64_t deadlineNs)> m_holder;
     std::atomic<bool> m_hasHolder{false};
     double m_scale = 1.0;
     uint32_t m_firstTick = 0;

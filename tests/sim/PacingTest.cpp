@@ -15,6 +15,7 @@
 
 #include "platform/base/RealClock.h"
 #include "sim/src/bus/SimBoard.h"
+#include "sim/src/frontend/SampleFifo.h"
 #include "sim/src/util/SampleClock.h"
 #include "tests/sim/SimTestSupport.h"
 
@@ -151,6 +152,39 @@ TEST_F(Pacing, TheDriversOwnSleepPastTheHoldHasTheBoardComputeOnAndOthersWaitFor
     m_clock.SleepUntilNs(before + 2'000'000'000);
     EXPECT_LT(std::chrono::steady_clock::now() - start, plat::RealClock::kLongestHold / 2);
     other.join();
+    ExpectNoSampleSkipped();
+}
+
+// While the converters run, the clock waits for whoever reads their FIFO: a program that keeps
+// calling without reading rows, however often, holds it a lead ahead of the oldest row it has
+// left, so no row is dropped. Its own sleep past them moves the clock on, and the FIFO then runs
+// over as it would on the hardware.
+TEST_F(Pacing, TheClockWaitsForTheFifosReaderButNotForItsSleep) {
+    constexpr uint8_t kFullCount = 255;
+    StartConverters();
+    // Rows go by while the converters start; these rows are read from here on.
+    (void)testing::ReadRows(m_rig, m_rig.Read(137) * std::size_t{2});
+    const int64_t before = m_clock.MonotonicNs();
+    const auto end = std::chrono::steady_clock::now() + 200ms;
+    int calls = 0;
+    // 0.2 s of real time would be 20 s on the clock, 150,000 rows.
+    while (std::chrono::steady_clock::now() < end) {
+        (void)m_rig.Read(152);
+        ++calls;
+    }
+    const int64_t held = m_clock.MonotonicNs() - before;
+    // Within what the FIFO holds.
+    EXPECT_LE(held, SampleClock::NsOfSample(SampleFifo::kCapacity)) << calls << " calls";
+    const int waiting = m_rig.Read(137) * 2;
+    EXPECT_LT(waiting / 2, kFullCount);
+    const auto rows = testing::ReadRows(m_rig, static_cast<std::size_t>(waiting));
+    for (std::size_t i = 1; i < rows.size(); ++i)
+        ASSERT_EQ(rows[i].counter, static_cast<uint8_t>(rows[i - 1].counter + 1)) << "row " << i;
+
+    const auto start = std::chrono::steady_clock::now();
+    m_clock.SleepUntilNs(m_clock.MonotonicNs() + 1'000'000'000);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, plat::RealClock::kLongestHold / 2);
+    EXPECT_EQ(m_rig.Read(137), kFullCount);
     ExpectNoSampleSkipped();
 }
 

@@ -25,9 +25,10 @@ namespace sim {
 // thread of its own: every driver call and every switch takes one mutex, brings the model up to
 // the clock's monotonic now (sample by sample, in exact integer sample time) and then acts.
 // It never skips time: while it catches up, and while the program drives the board, it holds
-// the clock (Clock::HoldAt) a little ahead of what it has computed, so when it, or the program's
-// hardware thread, cannot keep up, time runs slower for everyone; its log says so once, when the
-// samples fall behind. Build it before the instrument core and destroy it after.
+// the clock (Clock::HoldAt) a little ahead of what it has computed and of the oldest converter
+// row the program has still to read, so when it, or the program's hardware thread, cannot keep
+// up, time runs slower for everyone; its log says so once, when the samples fall behind. Build
+// it before the instrument core and destroy it after.
 class Hardware {
 public:
     // Without a circuit the instrument's terminals stay open.

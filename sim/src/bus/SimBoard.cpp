@@ -1,5 +1,6 @@
 #include "sim/src/bus/SimBoard.h"
 
+#include <algorithm>
 #include <thread>
 #include <utility>
 
@@ -26,7 +27,7 @@ SimBoard::SimBoard(plat::Clock& clock, const HardwareConfig& config,
     m_nowNs = m_clock.MonotonicNs();
     m_sample = SampleClock::SampleAtNs(m_nowNs);
     m_safetyBoard.NoteTransfer(m_nowNs);
-    m_clock.SetHolder([this] { CatchUp(); });
+    m_clock.SetHolder([this](int64_t deadlineNs) { CatchUp(deadlineNs); });
 }
 
 SimBoard::~SimBoard() {
@@ -48,31 +49,42 @@ void SimBoard::AdvanceTo(int64_t ns) {
     // them slower than the clock's scale, every call would otherwise find more to compute than
     // the one before, and time would run away from the program before it could start them.
     if (m_sample < target)
-        m_clock.HoldAt(SampleClock::NsOfSample(target) + kLeadNs);
+        m_clock.HoldAt(HoldLimit(target));
     while (m_sample < target) {
         Step(++m_sample);
         // A catch-up longer than the clock's longest hold moves its hold on with the samples, or
         // the clock would take it for a caller that hangs and run away from it at full scale.
         if (m_sample % SampleClock::kSlowStepSamples == 0)
-            m_clock.HoldAt(SampleClock::NsOfSample(m_sample) + kLeadNs);
+            m_clock.HoldAt(HoldLimit(m_sample));
     }
     Pace();
 }
 
-void SimBoard::CatchUp() {
+void SimBoard::CatchUp(int64_t deadlineNs) {
     std::lock_guard lock(m_mutex);
     // Another thread waits for the driver, as on the hardware it would have had to.
     if (std::this_thread::get_id() != m_driver)
         return;
+    // The driver chose to sleep past the rows it leaves unread: on the hardware it would not
+    // read them any sooner, and the FIFO runs over if it must.
+    m_sleepEndNs = deadlineNs;
     m_nowNs = m_clock.MonotonicNs();
     AdvanceTo(m_nowNs);
+}
+
+int64_t SimBoard::HoldLimit(int64_t sample) const {
+    const int64_t computed = SampleClock::NsOfSample(sample) + kLeadNs;
+    if (!m_sampling)
+        return computed;
+    const auto waiting = static_cast<int64_t>(m_frontEnd.RowsWaiting());
+    const int64_t unread = SampleClock::NsOfSample(m_sample - waiting) + kLeadNs;
+    return std::min(computed, std::max(unread, m_sleepEndNs));
 }
 
 void SimBoard::Pace() {
     m_sampling = m_pifOpen && m_frontEnd.Started();
     m_holding = m_pifOpen && m_driven;
-    m_clock.HoldAt(m_holding ? SampleClock::NsOfSample(m_sample) + kLeadNs
-                             : plat::Clock::kNoDeadlineNs);
+    m_clock.HoldAt(m_holding ? HoldLimit(m_sample) : plat::Clock::kNoDeadlineNs);
 }
 
 void SimBoard::Log(std::string_view line) {
@@ -172,7 +184,12 @@ int SimBoard::PifTransfer(uint32_t code, std::span<uint16_t> words) {
         else
             b.m_bus.Read(b.m_sample, words);
         b.m_driven = true;
+        // The driver is awake again: its sleep no longer moves the clock.
+        if (b.m_driver == std::this_thread::get_id())
+            b.m_sleepEndNs = 0;
         b.m_driver = std::this_thread::get_id();
+        // Rows read, or the converters started or stopped, move the hold.
+        b.Pace();
         return static_cast<int>(2 * words.size());
     });
 }

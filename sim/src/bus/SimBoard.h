@@ -34,19 +34,24 @@ namespace sim {
 // models up to the clock's now, sample by sample, and only then acts; nothing runs between
 // calls. No sample is ever skipped: while it catches up, and while the program drives the board
 // (from its first transfer on the open port), the board holds the clock at most kLeadNs ahead
-// of the samples it has computed, so a machine too slow for the clock's scale, or a stalled or
+// of the samples it has computed and, while the converters run, of the oldest row the program
+// has still to read from their FIFO. So a machine too slow for the clock's scale, or a stalled or
 // late caller, slows time down for the whole program instead. A program thread that comes late
 // on a sped-up clock thus never finds the converters' FIFO overrun or the watchdog tripped: on
-// the hardware it would have come in time. Only a caller that stops for good lets the clock go
-// (RealClock::kLongestHold), and then the watchdog trips as it would on the hardware.
+// the hardware it would have come in time. Only the program's own sleeps move the clock past
+// rows it leaves unread (it would not read them any sooner on the hardware either), and a
+// caller that stops for good lets the clock go (RealClock::kLongestHold), and then the watchdog
+// trips as it would on the hardware.
 class SimBoard {
 public:
     // Internal probe sockets that the operator plugs; 6 and 7 are the board's references.
     static constexpr std::size_t kProbeSockets = 6;
-    // How far the clock may run ahead of the samples computed while the program drives the
-    // board: the 150 rows a caller then catches up on still fit in the FIFO (510 rows, 68 ms)
-    // beside the up to 30 ms of rows the program leaves there between two reads, and the
-    // program's 10 ms tick runs at least once in every 20 ms, as its step counts expect.
+    // How far the clock may run ahead of the samples computed, and of the oldest unread row,
+    // while the program drives the board: the 150 rows that then wait in the FIFO (510 rows,
+    // 68 ms) are more than the 75 of the program's 10 ms read, so it is not held while it keeps
+    // up, and fewer than the 120 one read takes, so a program that reads on its grid, however
+    // slowly in real time, never falls behind them. The clock moves no further while the
+    // program works; its sleeps do.
     static constexpr int64_t kLeadNs = 20'000'000;
     // Lines logged while no log is set that the first log set still gets.
     static constexpr std::size_t kKeptUnlogged = 64;
@@ -102,12 +107,17 @@ public:
 
 private:
     void AdvanceTo(int64_t ns);
-    // Holds the clock kLeadNs ahead of the samples computed while the program drives the
-    // board, and frees it otherwise (also from the hold of a catch-up).
+    // Holds the clock at HoldLimit while the program drives the board, and frees it otherwise
+    // (also from the hold of a catch-up).
     void Pace();
-    // The clock's holder: the driving thread itself waits beyond the hold, so it comes no
-    // sooner, and the hardware goes on without it (see Clock::SetHolder).
-    void CatchUp();
+    // Where the clock is held with the samples computed up to `sample`: kLeadNs ahead of them,
+    // and, while the converters run, kLeadNs ahead of the oldest row still unread, unless the
+    // driver's own sleep goes further.
+    int64_t HoldLimit(int64_t sample) const;
+    // The clock's holder: the driving thread itself waits beyond the hold, until `deadlineNs`,
+    // so it comes no sooner, and the hardware goes on without it to then (see
+    // Clock::SetHolder).
+    void CatchUp(int64_t deadlineNs);
     void Step(int64_t n);
     void ApplyProbePositions();
     double PositionCelsius(ProbePosition position) const;
@@ -138,6 +148,8 @@ private:
     bool m_driven = false;
     // The thread of the last transfer: the program's hardware thread.
     std::thread::id m_driver;
+    // The end of the sleep that the driver went to beyond the hold; its next transfer ends it.
+    int64_t m_sleepEndNs = 0;
     // The clock is held.
     bool m_holding = false;
     // The converters run: samples that fall behind them are worth a line in the log.

@@ -100,10 +100,13 @@ TEST(ClockHold, ASleeperBeyondTheLimitHasTheHolderComputeOn) {
             RealClock clock(RealClock::Options{.scale = kScale});
             const int64_t start = clock.MonotonicNs();
             clock.HoldAt(start + 10 * kMs);
+            const int64_t deadline = start + 2000 * kMs;
             std::atomic<int> calls{0};
+            std::atomic<int> otherDeadlines{0};
             if (holder) {
-                clock.SetHolder([&] {
+                clock.SetHolder([&](int64_t deadlineNs) {
                     ++calls;
+                    otherDeadlines += deadlineNs != deadline ? 1 : 0;
                     clock.HoldAt(clock.MonotonicNs() + 20 * kMs);
                 });
             }
@@ -113,14 +116,16 @@ TEST(ClockHold, ASleeperBeyondTheLimitHasTheHolderComputeOn) {
                 std::mutex mutex;
                 std::condition_variable cv;
                 std::unique_lock lock(mutex);
-                EXPECT_FALSE(clock.WaitUntil(lock, cv, start + 2000 * kMs, [] { return false; }));
+                EXPECT_FALSE(clock.WaitUntil(lock, cv, deadline, [] { return false; }));
             } else {
-                clock.SleepUntilNs(start + 2000 * kMs);
+                clock.SleepUntilNs(deadline);
             }
             const auto waited = std::chrono::steady_clock::now() - begin;
             clock.SetHolder({});
             if (holder) {
                 EXPECT_GE(calls.load(), 99);
+                // The holder is told how long the sleeper means to sleep.
+                EXPECT_EQ(otherDeadlines.load(), 0);
                 EXPECT_LT(waited, RealClock::kLongestHold);
             } else {
                 EXPECT_GE(waited, RealClock::kLongestHold);
