@@ -37,10 +37,6 @@ SimBoard::~SimBoard() {
 }
 
 void SimBoard::AdvanceTo(int64_t ns) {
-    if (m_sampling && !m_saidBehind && ns >= SampleClock::NsOfSample(m_sample) + kLeadNs) {
-        m_saidBehind = true;
-        Log("simulated hardware cannot keep up with the clock: time runs slower than its scale");
-    }
     if (m_stall.count() > 0) {
         std::this_thread::sleep_for(std::exchange(m_stall, std::chrono::nanoseconds(0)));
     }
@@ -49,13 +45,13 @@ void SimBoard::AdvanceTo(int64_t ns) {
     // them slower than the clock's scale, every call would otherwise find more to compute than
     // the one before, and time would run away from the program before it could start them.
     if (m_sample < target)
-        m_clock.HoldAt(HoldLimit(target));
+        Hold(HoldLimit(target));
     while (m_sample < target) {
         Step(++m_sample);
         // A catch-up longer than the clock's longest hold moves its hold on with the samples, or
         // the clock would take it for a caller that hangs and run away from it at full scale.
         if (m_sample % SampleClock::kSlowStepSamples == 0)
-            m_clock.HoldAt(HoldLimit(m_sample));
+            Hold(HoldLimit(m_sample));
     }
     Pace();
 }
@@ -84,7 +80,22 @@ int64_t SimBoard::HoldLimit(int64_t sample) const {
 void SimBoard::Pace() {
     m_sampling = m_pifOpen && m_frontEnd.Started();
     m_holding = m_pifOpen && m_driven;
-    m_clock.HoldAt(m_holding ? HoldLimit(m_sample) : plat::Clock::kNoDeadlineNs);
+    Hold(m_holding ? HoldLimit(m_sample) : plat::Clock::kNoDeadlineNs);
+}
+
+void SimBoard::Hold(int64_t limitNs) {
+    m_limitNs = limitNs;
+    m_clock.HoldAt(limitNs);
+}
+
+void SimBoard::NoteHeld(int64_t ns) {
+    // A call that finds the clock standing at the hold, other than at the end of the driver's
+    // own sleep, has been waited for: the simulator or the program's hardware thread is slower
+    // than the clock's scale.
+    if (m_sampling && !m_saidBehind && ns >= m_limitNs && m_limitNs != m_sleepEndNs) {
+        m_saidBehind = true;
+        Log("simulated hardware cannot keep up with the clock: time runs slower than its scale");
+    }
 }
 
 void SimBoard::Log(std::string_view line) {

@@ -78,6 +78,7 @@ public:
     auto Act(F&& f) {
         std::lock_guard lock(m_mutex);
         m_nowNs = m_clock.MonotonicNs();
+        NoteHeld(m_nowNs);
         AdvanceTo(m_nowNs);
         return f(*this);
     }
@@ -110,6 +111,10 @@ private:
     // Holds the clock at HoldLimit while the program drives the board, and frees it otherwise
     // (also from the hold of a catch-up).
     void Pace();
+    void Hold(int64_t limitNs);
+    // Logs once that time runs slower than its scale when a call at `ns` finds that the clock
+    // has waited for it.
+    void NoteHeld(int64_t ns);
     // Where the clock is held with the samples computed up to `sample`: kLeadNs ahead of them,
     // and, while the converters run, kLeadNs ahead of the oldest row still unread, unless the
     // driver's own sleep goes further.
@@ -150,8 +155,9 @@ private:
     std::thread::id m_driver;
     // The end of the sleep that the driver went to beyond the hold; its next transfer ends it.
     int64_t m_sleepEndNs = 0;
-    // The clock is held.
+    // The clock is held, at m_limitNs.
     bool m_holding = false;
+    int64_t m_limitNs = plat::Clock::kNoDeadlineNs;
     // The converters run: samples that fall behind them are worth a line in the log.
     bool m_sampling = false;
     bool m_saidBehind = false;
