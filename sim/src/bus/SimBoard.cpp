@@ -59,13 +59,17 @@ void SimBoard::AdvanceTo(int64_t ns) {
 void SimBoard::CatchUp(int64_t deadlineNs) {
     std::lock_guard lock(m_mutex);
     // Another thread waits for the driver, as on the hardware it would have had to.
-    if (std::this_thread::get_id() != m_driver)
+    if (std::this_thread::get_id() != Driver())
         return;
     // The driver chose to sleep past the rows it leaves unread: on the hardware it would not
     // read them any sooner, and the FIFO runs over if it must.
     m_sleepEndNs = deadlineNs;
     m_nowNs = m_clock.MonotonicNs();
     AdvanceTo(m_nowNs);
+}
+
+std::thread::id SimBoard::Driver() const {
+    return m_sampling && m_reader != std::thread::id() ? m_reader : m_driver;
 }
 
 int64_t SimBoard::HoldLimit(int64_t sample) const {
@@ -190,15 +194,20 @@ int SimBoard::PifTransfer(uint32_t code, std::span<uint16_t> words) {
         if (!b.m_pifOpen || b.m_portFail || (!write && code != plat::IPifDriver::kReadCode))
             return 0;
         b.m_safetyBoard.NoteTransfer(b.m_nowNs);
+        const std::size_t waiting = b.m_frontEnd.RowsWaiting();
         if (write)
             b.m_bus.Write(b.m_sample, words);
         else
             b.m_bus.Read(b.m_sample, words);
         b.m_driven = true;
+        const std::thread::id self = std::this_thread::get_id();
+        const bool awake = b.Driver() == self;
+        if (b.m_frontEnd.RowsWaiting() < waiting)
+            b.m_reader = self;
+        b.m_driver = self;
         // The driver is awake again: its sleep no longer moves the clock.
-        if (b.m_driver == std::this_thread::get_id())
+        if (awake)
             b.m_sleepEndNs = 0;
-        b.m_driver = std::this_thread::get_id();
         // Rows read, or the converters started or stopped, move the hold.
         b.Pace();
         return static_cast<int>(2 * words.size());

@@ -123,6 +123,9 @@ private:
     // so it comes no sooner, and the hardware goes on without it to then (see
     // Clock::SetHolder).
     void CatchUp(int64_t deadlineNs);
+    // The thread whose sleep moves the clock: while the converters run, the one that reads
+    // them, else the last one to transfer.
+    std::thread::id Driver() const;
     void Step(int64_t n);
     void ApplyProbePositions();
     double PositionCelsius(ProbePosition position) const;
@@ -151,8 +154,10 @@ private:
     bool m_portFail = false;
     // A transfer has come since the port opened: the program drives the board.
     bool m_driven = false;
-    // The thread of the last transfer: the program's hardware thread.
+    // The thread of the last transfer, and of the last that read rows of the converters' FIFO:
+    // the program's hardware thread, even when another thread has a word with the board.
     std::thread::id m_driver;
+    std::thread::id m_reader;
     // The end of the sleep that the driver went to beyond the hold; its next transfer ends it.
     int64_t m_sleepEndNs = 0;
     // The clock is held, at m_limitNs.
