@@ -762,10 +762,14 @@ void CAdcEngine::ProcessSamples(int recordA, int recordB) {
     const auto& xb = m_aChannels[b.m_nChannel].m_anSamples;
     const bool detector = m_detector.IsEnabled();
     // A read in which a voltage channel delivered nothing decodes that channel's samples as
-    // zeros: every window that takes them reads nothing there.
+    // zeros: every window that takes them reads nothing there. Rows lost before the read leave
+    // a hole in the open window, which is then no reading either, and in the flux integral.
     const bool gap = m_nSampleCount > 0 && !m_bPair01;
-    m_bDetGap = m_bDetGap || gap;
+    m_bDetGap = m_bDetGap || gap || m_bRowsLost;
     const bool flux = m_bFluxOn;
+    if (flux && m_bRowsLost) {
+        m_bFluxGap = true;
+    }
     const bool scope = m_scope.IsCapturing();
 
     for (int n = 0; n < m_nSampleCount; ++n) {
@@ -814,6 +818,7 @@ void CAdcEngine::ProcessSamples(int recordA, int recordB) {
         if (detector && m_detector.Step(static_cast<float>(v0), static_cast<float>(v1))) {
             ComputeMagnitudePhase();
             m_bDetWindowGap = m_bDetGap;
+            // The rest of this read follows the lost rows: the next window starts after them.
             m_bDetGap = gap;
         }
         if (flux) {

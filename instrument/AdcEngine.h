@@ -234,11 +234,11 @@ public:
     void ComputeMagnitudePhase();
     // The detector's ratio and phase from its last window, corrected by the calibration. Both
     // have no value when that window is no reading: it took samples of a read in which a
-    // voltage channel delivered nothing, or it has no amplitude on a channel (as before the
-    // first window closes).
+    // voltage channel delivered nothing, or spans rows the converters lost, or it has no
+    // amplitude on a channel (as before the first window closes).
     void ComputeRatioPhase();
     // The detector's last window took samples of a read in which a voltage channel delivered
-    // nothing: an empty reading. Hardware thread.
+    // nothing, or spans rows the converters lost: an empty reading. Hardware thread.
     [[nodiscard]] bool IsDetReadingEmpty() const { return m_bDetWindowGap; }
     [[nodiscard]] const CSineDetector& GetDetector() const { return m_detector; }
 
@@ -299,13 +299,21 @@ public:
     // jumped. Hardware thread.
     [[nodiscard]] bool WereRowsLost() const { return m_bRowsLost; }
 
-    // The flux integrator, set up by the demagnetisation steps, which also clear m_fFlux.
+    // The flux integrator, set up by the demagnetisation steps, which also clear m_fFlux
+    // (RestartFlux).
     std::atomic<bool> m_bFluxOn{false};
     // Voltage of record 0 when set, else record 1.
     std::atomic<bool> m_bFluxFirstPath{true};
     std::atomic<float> m_fFluxSign{1.0f};
     std::atomic<float> m_fDemagResistance{0.0f};
     std::atomic<float> m_fFlux{0.0f};
+    // Rows were lost while the integrator ran since its restart: m_fFlux lacks their part and
+    // is no reading.
+    std::atomic<bool> m_bFluxGap{false};
+    void RestartFlux() {
+        m_fFlux.store(0.0f);
+        m_bFluxGap.store(false);
+    }
     std::atomic<float> m_fFluxAtTrip{0.0f};
     std::atomic<float> m_fFluxU{0.0f};
     std::atomic<float> m_fFluxI{0.0f};

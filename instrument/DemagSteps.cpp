@@ -43,7 +43,7 @@ void CDemagSteps::StartDemag() {
 void CDemagSteps::DemagStart() {
     m_nDemagCycles = 0;
     m_adc.m_fFluxSign.store(1.0f);
-    m_adc.m_fFlux.store(0.0f);
+    m_adc.RestartFlux();
     m_adc.m_bFluxPrepared.store(true);
     m_adc.m_bDemagDone.store(false);
     m_core.PushStep(kReverse, 0);
@@ -90,7 +90,7 @@ void CDemagSteps::DemagReverse() {
     CSourceCtrl& s = m_source;
     SetDemagMasks(Direction::Reversed);
     m_adc.m_fFluxSign.store(-1.0f);
-    m_adc.m_fFlux.store(0.0f);
+    m_adc.RestartFlux();
     m_adc.m_bFluxPrepared.store(true);
     s.ClearFlags();
     s.m_fStepA01 = s.m_fStepA2 = s.m_fStepB01 = s.m_fStepB2 = 0.1f;
@@ -106,9 +106,22 @@ void CDemagSteps::DemagReverse() {
     m_core.PushStep(kPulseCharge, 0);
 }
 
+bool CDemagSteps::FluxLost() {
+    if (!m_adc.m_bFluxGap.load()) {
+        return false;
+    }
+    Log(L"Demag: Flux Misses Lost Samples");
+    m_core.RaiseError(ERR_ADC_INIT);
+    m_core.Unwind(STEP_END, 0);
+    return true;
+}
+
 void CDemagSteps::DemagSwingCheck() {
     m_adc.m_bFluxOn.store(false);
     m_adc.m_bFluxPrepared.store(false);
+    if (FluxLost()) {
+        return;
+    }
     const float amplitude = -0.5f * m_adc.m_fFlux.load();
     m_adc.m_fFluxAmplitude.store(amplitude);
     m_adc.m_fFlux.store(-amplitude);
@@ -131,6 +144,9 @@ void CDemagSteps::DemagCycle() {
     CAdcEngine& e = m_adc;
     if (Cycle() == 0) {
         e.m_bFluxOn.store(false);
+        if (FluxLost()) {
+            return;
+        }
         const float flux = e.m_fFlux.load();
         e.m_fFluxAtStart.store(flux);
         e.m_bFluxPrepared.store(false);

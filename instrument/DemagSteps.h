@@ -29,6 +29,9 @@ private:
     void DemagCycle();
     // The current paths of the magnetising pulse.
     void SetDemagMasks(Direction direction);
+    // The flux integral lacks rows the converters lost: the run ends with the converters'
+    // error, as it cannot judge the core by it (true), instead of reversing by a wrong flux.
+    bool FluxLost();
 
     int m_nDemagCycles = 0;
 };

@@ -246,7 +246,8 @@ void CSourceCtrl::Regulate() {
 
     if (m_bTripEnable && !m_bTripped) {
         const float flux = engine.m_fFlux.load();
-        if (flux >= m_fTripHigh || flux <= m_fTripLow) {
+        // A flux that misses lost samples may be past the trip already: the pulse ends.
+        if (flux >= m_fTripHigh || flux <= m_fTripLow || engine.m_bFluxGap.load()) {
             m_bTripped = true;
             engine.m_fFluxAtTrip.store(flux);
             m_mainSupply.Apply(false, false);

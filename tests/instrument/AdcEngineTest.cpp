@@ -762,9 +762,10 @@ TEST_F(AdcEngineTest, RatioAndPhaseOfTwoSinesAtTheConvertersRate) {
                 1e-3 * a0 * kVoltScale[0]);
 }
 
-// A window that took samples of a read in which a voltage channel delivered nothing, or that has
-// no amplitude on one, reads nothing: no ratio and no phase, never a ratio of 0 or without bound.
-// The next whole window, and a fresh one, read again.
+// A window that took samples of a read in which a voltage channel delivered nothing, that spans
+// rows the converters lost, or that has no amplitude on one, reads nothing: no ratio and no
+// phase, never a ratio of 0 or without bound, nor one of a window with a hole. The next whole
+// window, and a fresh one, read again.
 TEST_F(AdcEngineTest, AWindowThatReadNothingOnAVoltageChannelIsNoReading) {
     RunToAcquisition();
     m_engine.GetRatioCorrections().Set(CRatioTable{}, CRatioTable{});
@@ -772,13 +773,15 @@ TEST_F(AdcEngineTest, AWindowThatReadNothingOnAVoltageChannelIsNoReading) {
     m_hw.m_nCount = 60;
     struct Case {
         const char* what;
-        uint8_t silent;  // for the first 5 ticks of the window
-        double a0;       // channel 0's amplitude in the window
+        uint8_t silent;   // for the first 5 ticks of the window
+        int64_t dropped;  // rows lost after its first tick
+        double a0;        // channel 0's amplitude in the window
     };
     const Case cases[] = {
-        {"channel 0 delivers nothing", 0x01, 5e6},
-        {"channel 1 delivers nothing", 0x02, 5e6},
-        {"channel 0 without amplitude", 0x00, 0.0},
+        {"channel 0 delivers nothing", 0x01, 0, 5e6},
+        {"channel 1 delivers nothing", 0x02, 0, 5e6},
+        {"rows lost within the window", 0x00, 37, 5e6},
+        {"channel 0 without amplitude", 0x00, 0, 0.0},
     };
     const auto expectReading = [&] {
         m_engine.EvaluatePeriodic(2);
@@ -792,7 +795,9 @@ TEST_F(AdcEngineTest, AWindowThatReadNothingOnAVoltageChannelIsNoReading) {
         ASSERT_TRUE(m_engine.SetSignalFrequency(static_cast<float>(f),
                                                 static_cast<float>(ADC_SAMPLE_RATE), 0.5f));
         m_hw.m_nSilent = c.silent;
-        Run(5);
+        Run(1);
+        m_hw.m_nDropped = c.dropped;
+        Run(4);
         m_hw.m_nSilent = 0;
         RunToWindow(1);
         m_engine.EvaluatePeriodic(2);
@@ -800,7 +805,7 @@ TEST_F(AdcEngineTest, AWindowThatReadNothingOnAVoltageChannelIsNoReading) {
         EXPECT_EQ(m_engine.GetDetRatio(), NO_VALUE_FLOAT);
         EXPECT_EQ(m_engine.GetDetPhase(), NO_VALUE_FLOAT);
         SetSines(f, 5e6, 1.25e6, 0);
-        if (c.silent != 0) {
+        if (c.silent != 0 || c.dropped != 0) {
             RunToWindow(2);
             expectReading();
         }
@@ -863,6 +868,38 @@ TEST_F(AdcEngineTest, FluxIntegratesVoltageMinusResistiveDropPerSample) {
     const float kept = m_engine.m_fFlux;
     Run(3);
     EXPECT_EQ(m_engine.m_fFlux, kept);
+}
+
+// Rows the converters lost while the integrator runs are missing from the flux, which is then no
+// reading until the demagnetisation restarts it; rows lost while it is off do not matter to it.
+TEST_F(AdcEngineTest, LostRowsLeaveTheFluxNoReadingUntilItRestarts) {
+    RunToAcquisition();
+    m_hw.m_nCount = 60;
+    struct Case {
+        const char* what;
+        bool on;
+        bool gap;
+    };
+    const Case cases[] = {
+        {"integrating", true, true},
+        {"switched off", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_engine.RestartFlux();
+        m_engine.m_bFluxOn = c.on;
+        Run(2);
+        EXPECT_FALSE(m_engine.m_bFluxGap.load());
+        m_hw.m_nDropped = 37;
+        Run(1);
+        m_engine.m_bFluxOn = true;
+        Run(2);
+        EXPECT_EQ(m_engine.m_bFluxGap.load(), c.gap);
+        m_engine.RestartFlux();
+        EXPECT_FALSE(m_engine.m_bFluxGap.load());
+        EXPECT_EQ(m_engine.m_fFlux.load(), 0.0f);
+        m_engine.m_bFluxOn = false;
+    }
 }
 
 TEST_F(AdcEngineTest, ScopeTriggerSourceFollowsTheMeasurementMode) {
