@@ -208,8 +208,6 @@ int SimBoard::PifTransfer(uint32_t code, std::span<uint16_t> words) {
         // The driver is awake again: its sleep no longer moves the clock.
         if (awake)
             b.m_sleepEndNs = 0;
-        // Rows read, or the converters started or stopped, move the hold.
-        b.Pace();
         return static_cast<int>(2 * words.size());
     });
 }
