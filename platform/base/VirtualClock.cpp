@@ -152,6 +152,10 @@ Status VirtualClock::AdvanceTo(int64_t targetNs) {
     std::lock_guard advancing(m_advancing);
     std::unique_lock lock(m_mutex);
     m_driver = std::this_thread::get_id();
+    return AdvanceLocked(lock, targetNs);
+}
+
+Status VirtualClock::AdvanceLocked(std::unique_lock<std::mutex>& lock, int64_t targetNs) {
     m_targetNs = targetNs;
     Status status = Status::Ok();
     for (;;) {
@@ -174,6 +178,18 @@ Status VirtualClock::AdvanceTo(int64_t targetNs) {
 
 Status VirtualClock::AdvanceBy(std::chrono::nanoseconds step) {
     return AdvanceTo(MonotonicNs() + std::max<int64_t>(step.count(), 0));
+}
+
+Status VirtualClock::Stall(std::chrono::nanoseconds step) {
+    std::lock_guard advancing(m_advancing);
+    std::unique_lock lock(m_mutex);
+    m_driver = std::this_thread::get_id();
+    if (Status status = SettleLocked(lock); !status.ok()) {
+        return status;
+    }
+    m_nowNs.store(m_nowNs.load() + std::max<int64_t>(step.count(), 0));
+    ++m_moves;
+    return AdvanceLocked(lock, m_nowNs.load());
 }
 
 std::optional<int64_t> VirtualClock::NextWakeNs() const {

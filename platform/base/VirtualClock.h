@@ -80,6 +80,11 @@ public:
     // not ahead of now only settles.
     [[nodiscard]] Status AdvanceTo(int64_t targetNs);
     [[nodiscard]] Status AdvanceBy(std::chrono::nanoseconds step);
+    // Settles, then moves time on by `step` at once and wakes nobody on the way: the threads on
+    // the clock stand still as in a stopped process or on a machine too loaded to run them,
+    // while what only reads the time, such as simulated hardware, goes on. The sleeps and
+    // waits that it passed then end, late, in their order, and the clock settles again.
+    [[nodiscard]] Status Stall(std::chrono::nanoseconds step);
 
     // The earliest deadline that a thread sleeps or waits for.
     std::optional<int64_t> NextWakeNs() const;
@@ -108,6 +113,8 @@ private:
     enum class Settled { Yes, No, Unknown };
     using Key = std::pair<int64_t, uint64_t>;  // deadline, registration number
 
+    // AdvanceTo under both of its locks.
+    Status AdvanceLocked(std::unique_lock<std::mutex>& lock, int64_t targetNs);
     // Takes the step to `deadlineNs` for the calling declared thread where it may (see above).
     bool StepSelfLocked(int64_t deadlineNs);
     void RegisterLocked(Entry& entry, int64_t deadlineNs);

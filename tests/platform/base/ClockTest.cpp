@@ -210,6 +210,36 @@ TEST_F(ClockVirtual, TimerLoopAndTenMillisecondGridRunInExactTimeOrder) {
     hardware.join();
 }
 
+// A stall stands for a program stopped from outside: a thread that sleeps from its last wake,
+// as the instrument's hardware thread does, misses every deadline in the stall, wakes once at
+// its end, late, and goes on from there.
+TEST_F(ClockVirtual, StallMovesTimeWithoutWakingAndItsSleepersWakeLateAtTheNextAdvance) {
+    EventLog log;
+    std::atomic<bool> stop{false};
+    std::thread hardware([&] {
+        ClockThread declared("hardware");
+        while (!stop) {
+            TheClock().SleepUntilNs(TheClock().MonotonicNs() + 10 * kMs);
+            log.Add("pass", TheClock().MonotonicNs());
+        }
+    });
+    EXPECT_TRUE(m_clock.WaitForSleepers(1, kLimit));
+
+    EXPECT_TRUE(m_clock.AdvanceTo(30 * kMs).ok());
+    EXPECT_TRUE(m_clock.Stall(1000ms).ok());
+    EXPECT_EQ(m_clock.MonotonicNs(), 1030 * kMs);
+    EXPECT_THAT(log.Events(), ::testing::ElementsAre("pass@10", "pass@20", "pass@30", "pass@1030"));
+    EXPECT_EQ(m_clock.NextWakeNs(), 1040 * kMs);
+
+    EXPECT_TRUE(m_clock.AdvanceBy(20ms).ok());
+    EXPECT_THAT(log.Events(), ::testing::ElementsAre("pass@10", "pass@20", "pass@30", "pass@1030",
+                                                     "pass@1040", "pass@1050"));
+
+    stop = true;
+    EXPECT_TRUE(m_clock.AdvanceBy(10ms).ok());
+    hardware.join();
+}
+
 // A thread alone on the clock takes its own deadlines in one advance; that it works for longer
 // than the settle limit in all is not a hang, as long as each of its steps is shorter.
 TEST_F(ClockVirtual, ThreadThatStepsItselfOnForLongerThanTheSettleLimitIsNoHang) {
