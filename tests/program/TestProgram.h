@@ -165,6 +165,14 @@ public:
         return false;
     }
 
+    // The whole program stands still for `ms` of clock, as a stopped process or a machine too
+    // loaded to run it, while the simulated hardware goes on: its converters sample on and
+    // their FIFO runs over. Then the program's threads wake, late.
+    void Stall(int64_t ms) {
+        const plat::Status status = m_clock.Stall(std::chrono::milliseconds(ms));
+        ASSERT_TRUE(status.ok()) << status.error().message;
+    }
+
     // The lines the program said about the instrument, in order.
     [[nodiscard]] std::vector<std::string> Said() const {
         std::lock_guard lock(m_mutex);
