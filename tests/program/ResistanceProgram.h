@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -117,20 +116,12 @@ protected:
     }
     // Only `phase` of winding `winding` is measured.
     void SelectOnly(int winding, int phase) {
-        SelectWhere([winding, phase](int w, int p) { return w == winding && p == phase; });
-    }
-    // Only `phase` of the first two windings is measured, both in one run.
-    void SelectOnlyPhase(int phase) {
-        SelectWhere([phase](int w, int p) { return w < 2 && p == phase; });
-    }
-    // The phases of the windings for which `selected(winding, phase)` holds are measured.
-    void SelectWhere(const std::function<bool(int winding, int phase)>& selected) {
-        d.Do([&selected] {
+        d.Do([winding, phase] {
             CPhaseStates& states = theMeasDataRes->GetPhaseStates();
             const PhaseHasData none = [](int, int) { return false; };
             for (int w = 0; w < 3; ++w) {
                 for (int p = 0; p < 3; ++p) {
-                    states.SetPhaseSelected(w, p, selected(w, p), none);
+                    states.SetPhaseSelected(w, p, w == winding && p == phase, none);
                 }
             }
         });
