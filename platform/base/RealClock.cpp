@@ -104,11 +104,12 @@ bool RealClock::WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_var
             return false;
         }
         // The holder takes locks of its own; the caller's is given up meanwhile, as a wait
-        // would, and ready() looked at again.
+        // would, and ready() looked at again: what was posted meanwhile has been notified to
+        // nobody.
         lock.unlock();
         const bool caughtUp = CatchUp(deadlineNs);
         lock.lock();
-        if (!caughtUp) {
+        if (!caughtUp && !ready()) {
             cv.wait_until(lock, RealDeadline(deadlineNs));
         }
     }

@@ -136,6 +136,34 @@ TEST(ClockHold, ASleeperBeyondTheLimitHasTheHolderComputeOn) {
 
 // Readers on several threads while the limit moves on in steps: none ever sees the time go
 // back, and the clock ends no further on than the last limit.
+// A waiter gives up its lock while the holder computes on; work posted to it meanwhile, as by
+// the holder itself, is notified while nobody waits, and must still end the wait.
+TEST(ClockHold, AWaiterTakesWorkPostedWhileTheHolderComputed) {
+    RealClock clock(RealClock::Options{.scale = kScale});
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool posted = false;
+    const auto post = [&] {
+        std::lock_guard lock(mutex);
+        posted = true;
+        cv.notify_all();
+    };
+    clock.HoldAt(clock.MonotonicNs());
+    clock.SetHolder([&](int64_t) { post(); });
+    std::atomic<bool> woke{false};
+    std::thread waiter([&] {
+        std::unique_lock lock(mutex);
+        woke = clock.WaitUntil(lock, cv, Clock::kNoDeadlineNs, [&] { return posted; });
+    });
+    for (int i = 0; i < 1000 && !woke; ++i) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_TRUE(woke) << "the work posted while the waiter's lock was given up went unseen";
+    clock.SetHolder({});
+    post();
+    waiter.join();
+}
+
 TEST(ClockHold, ReadersNeverSeeTimeGoBackWhileTheLimitMoves) {
     RealClock clock(RealClock::Options{.scale = kScale});
     const int64_t start = clock.MonotonicNs();
