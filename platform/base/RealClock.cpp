@@ -37,20 +37,25 @@ int64_t RealClock::RealElapsedNs() const {
 
 int64_t RealClock::MonotonicNs() const {
     // The dropped time before the real time: a drop seen here was made from a reading of the
-    // real time no later than this one, so the result is not below the limit it held at.
+    // real time no later than this one, so the result is not below where it stood then.
     const int64_t dropped = m_droppedNs.load();
     const int64_t limit = m_limitNs.load();
     const int64_t real = RealElapsedNs();
     const int64_t scaled = ScaledNs(real);
     int64_t ns = scaled - dropped;
+    int64_t shown = m_shownNs.load();
     if (ns > limit && !HoldExpired(real)) {
+        // It stands at the limit, or where it has been shown already when the limit lies
+        // below that: the time dropped is measured from there, so that once the limit moves
+        // on the clock goes on at once, and not only when the real time has made up the span
+        // between the old limit and the time shown.
+        const int64_t stand = std::max(limit, shown);
         int64_t seen = dropped;
-        while (seen < scaled - limit && !m_droppedNs.compare_exchange_weak(seen, scaled - limit)) {
+        while (seen < scaled - stand && !m_droppedNs.compare_exchange_weak(seen, scaled - stand)) {
         }
-        ns = limit;
+        ns = stand;
     }
     // Never below what a reader has been shown, on any thread.
-    int64_t shown = m_shownNs.load();
     while (shown < ns && !m_shownNs.compare_exchange_weak(shown, ns)) {
     }
     return std::max(shown, ns);

@@ -42,18 +42,24 @@ TEST(ClockHold, StandsAtTheLimitAndGoesOnFromThereWithoutAJump) {
     EXPECT_LT(clock.WallNs() - wallAtLimit, 10'000 * kMs);
 }
 
+// A limit below the time shown, as a holder sets whose reader has left rows unread for longer
+// than the lead: the clock stands where it is, and once the limit moves on it goes on from there
+// at its rate, however far below the limit was. Had it dropped the time down to the old limit,
+// it would stand until real time had made up all of that again.
 TEST(ClockHold, ALimitBelowTheTimeShownHoldsTheClockWhereItIs) {
-    RealClock clock(RealClock::Options{.scale = kScale});
-    std::this_thread::sleep_for(5ms);
-    const int64_t shown = clock.MonotonicNs();
-    // Just below: the time dropped while held stays dropped, and a limit far below would drop
-    // more than the next sleep lets the clock make up, however long the first sleep took.
-    clock.HoldAt(shown - kMs);
-    std::this_thread::sleep_for(10ms);
-    EXPECT_EQ(clock.MonotonicNs(), shown);
-    clock.HoldAt(shown + 30 * kMs);
-    std::this_thread::sleep_for(10ms);
-    EXPECT_EQ(clock.MonotonicNs(), shown + 30 * kMs);
+    for (const bool farBelow : {false, true}) {
+        SCOPED_TRACE(farBelow ? "far below" : "just below");
+        RealClock clock(RealClock::Options{.scale = kScale});
+        // Five clock seconds shown; the sleep after the hold makes up one.
+        std::this_thread::sleep_for(50ms);
+        const int64_t shown = clock.MonotonicNs();
+        clock.HoldAt(farBelow ? 0 : shown - kMs);
+        std::this_thread::sleep_for(10ms);
+        EXPECT_EQ(clock.MonotonicNs(), shown);
+        clock.HoldAt(shown + 30 * kMs);
+        std::this_thread::sleep_for(10ms);
+        EXPECT_EQ(clock.MonotonicNs(), shown + 30 * kMs);
+    }
 }
 
 TEST(ClockHold, ASleepBeyondTheLimitEndsOnceTheLimitHasMovedPastItsDeadline) {
@@ -134,8 +140,6 @@ TEST(ClockHold, ASleeperBeyondTheLimitHasTheHolderComputeOn) {
     }
 }
 
-// Readers on several threads while the limit moves on in steps: none ever sees the time go
-// back, and the clock ends no further on than the last limit.
 // A waiter gives up its lock while the holder computes on; work posted to it meanwhile, as by
 // the holder itself, is notified while nobody waits, and must still end the wait.
 TEST(ClockHold, AWaiterTakesWorkPostedWhileTheHolderComputed) {
@@ -164,6 +168,8 @@ TEST(ClockHold, AWaiterTakesWorkPostedWhileTheHolderComputed) {
     waiter.join();
 }
 
+// Readers on several threads while the limit moves on in steps: none ever sees the time go
+// back, and the clock ends no further on than the last limit.
 TEST(ClockHold, ReadersNeverSeeTimeGoBackWhileTheLimitMoves) {
     RealClock clock(RealClock::Options{.scale = kScale});
     const int64_t start = clock.MonotonicNs();
