@@ -99,7 +99,6 @@ constexpr float kCheck4Peak = 14.0f;
 constexpr float kCheck4PeakTolerance = 0.5f;
 constexpr float kCheck4AgreeTolerance = 0.05f;
 constexpr float kCheck4IdleAmps = 0.3f;
-constexpr float kMaxOffsetVolts = 0.8f;
 
 // Check 3: the supply rails and the main supply's own readings. A lane is a channel of the
 // supply and the rail group of the same number: its converter-status bit, its four rails,
@@ -651,11 +650,12 @@ void CHwCheckSteps::DoHwCheck4Steps() {
                 m_adc.SetFilterShifts(6, 6);
                 m_adc.ClearPeaks();
                 m_adc.SetEvaluationMode(CAdcEngine::PeakCheck::On, 1.25f, 1.25f);
-            } else if (Cycle() == 14) {
+                m_offset.Start(m_adc.GetSamplesTaken(), Cycle());
+            } else if (Cycle() >= 14 && m_offset.IsReady(m_adc.GetSamplesTaken(), Cycle())) {
                 const bool idle = std::fabs(supply.GetReadingC(0)) < kCheck4IdleAmps &&
                                   std::fabs(supply.GetReadingC(2)) < kCheck4IdleAmps;
                 const float offset = m_adc.GetRecord(0).m_f10ms.load();
-                const bool centred = offset >= -kMaxOffsetVolts && offset <= kMaxOffsetVolts;
+                const bool centred = CSupplyOffset::IsCorrectable(offset);
                 m_hwCheck.Group4Byte(0) = idle ? 1 : 0;
                 m_hwCheck.Group4Byte(1) = centred ? 1 : 0;
                 if (idle && centred) {

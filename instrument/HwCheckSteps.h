@@ -3,6 +3,7 @@
 #include "instrument/CoreContext.h"
 #include "instrument/HwCheck.h"
 #include "instrument/StepFamily.h"
+#include "instrument/SupplyOffset.h"
 
 // The hardware checks test the measuring paths on the instrument's own internal wiring, without
 // a test object: the relays and current paths (check 1, 0x1001000), the supply outputs and the
@@ -39,4 +40,6 @@ private:
     void Check3Lane(int lane, int byte, bool passed);
 
     CHwCheck& m_hwCheck = m_core.GetHwCheck();
+    // Check 4's supply start, for its offset.
+    CSupplyOffset m_offset;
 };

@@ -10,13 +10,10 @@ namespace {
 
 constexpr float kSampleRate = 7519.53125f;
 // The supply's offset at the bridge may not exceed this before the feed is raised.
-constexpr float kMaxOffsetVolts = 0.8f;
 // The offset is read from the 10 ms value once the converters have taken this many samples
 // after the source started (a full FIFO of 510 older rows, and the filter's settling), or after
 // the cycle bound with what there is. In a run that keeps up they come long before cycle 6.
-constexpr uint64_t kOffsetSamples = 1000;
 constexpr int kOffsetCycle = 6;
-constexpr int kOffsetWaitCycles = 25;
 // Mean absolute value to peak of a sine, and the LV peak that makes a polarity check possible.
 constexpr float kAbsToPeak = 0.7853982f;
 constexpr float kMinPolarityPeak = 0.25f;
@@ -178,7 +175,7 @@ void CRatioSteps::RatioInit() {
 }
 
 void CRatioSteps::RatioStartSource(float u1, float u2) {
-    m_nSourceStartSamples = m_adc.GetSamplesTaken();
+    m_offset.Start(m_adc.GetSamplesTaken(), Cycle());
     m_nOffsetCycle = -1;
     CMainSupply& supply = m_source.GetMainSupply();
     supply.SetChannel(0, u1, 5.0f, m_source.m_fQuarterCurrent);
@@ -220,20 +217,19 @@ bool CRatioSteps::RatioHasReading() {
 }
 
 CRatioSteps::Offset CRatioSteps::RatioCompensateOffset(int record, float limit) {
-    const bool fresh = m_adc.GetSamplesTaken() - m_nSourceStartSamples >= kOffsetSamples;
-    if (!fresh && Cycle() < kOffsetCycle + kOffsetWaitCycles) {
+    if (!m_offset.IsReady(m_adc.GetSamplesTaken(), Cycle())) {
         m_core.PushCurrentStep();
         return Offset::Waiting;
     }
     const float offset = m_adc.GetRecord(record).m_f10ms.load();
-    if (offset < -kMaxOffsetVolts || offset > kMaxOffsetVolts) {
+    if (!CSupplyOffset::IsCorrectable(offset)) {
         Log(plat::Sprintf(L"Ratio: Supply Offset %.3f V", static_cast<double>(offset)));
         m_core.SetErrorBits(ERR_AC_OFFSET);
         m_core.Unwind(kRatioEnd, kRampDown);
         return Offset::Refused;
     }
-    m_source.m_fMaxA01 = limit + kMaxOffsetVolts;
-    m_source.m_fMinA01 = limit - kMaxOffsetVolts;
+    m_source.m_fMaxA01 = limit + CSupplyOffset::kMaxVolts;
+    m_source.m_fMinA01 = limit - CSupplyOffset::kMaxVolts;
     m_source.m_bRamp = true;
     m_source.GetMainSupply().SetChannel(0, limit + offset, 5.0f, m_source.m_fQuarterCurrent);
     m_nOffsetCycle = Cycle();

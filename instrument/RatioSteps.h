@@ -7,6 +7,7 @@
 #include "instrument/RatioHandover.h"
 #include "instrument/RatioMeas.h"
 #include "instrument/StepFamily.h"
+#include "instrument/SupplyOffset.h"
 
 // The alternating-voltage ratio family (0x7000: turns ratio, vector group, magnetic balance,
 // short-circuit impedance). Three nested loop steps walk the sequences, their sequence steps
@@ -84,9 +85,8 @@ private:
     RatioStepResult* m_pStepResult = nullptr;
     RatioChannel* m_pChannelResult = nullptr;
     bool m_bRatioAutoRecord = false;
-    // The engine's sample count when the energise step started the source, and the cycle that
-    // took the offset (-1 before).
-    uint64_t m_nSourceStartSamples = 0;
+    // When the energise step started the source, and the cycle that took the offset (-1 before).
+    CSupplyOffset m_offset;
     int m_nOffsetCycle = -1;
     // The run's raw results as the steps measure them; the hardware thread's own.
     RatioResults m_aWork{};
