@@ -483,5 +483,32 @@ TEST_F(ServiceWindow, BoardCommandsAreRecordedAndTheFactoryResetAsksFirst) {
               std::wstring(L"00000409"));
 }
 
+// A confirmed factory reset erases and saves the board's registry, then restarts the instrument
+// as the setup's restart does: the program ends in order, the outputs off.
+TEST_F(ServiceWindow, AConfirmedFactoryResetEndsTheProgramAsARestartDoes) {
+    Open();
+    SelectTab(kTabService);
+    const size_t before = dynamic_cast<plat::SandboxHost&>(plat::TheHost()).Actions().size();
+    d.Click(Svc(ids::kFactoryReset));
+    EXPECT_NE(BoxText().find(L"Factory Reset"), std::wstring::npos);
+    const std::optional<ui::Point> ok = d.ClickPoint(d.Ctl(d.Top(kMsgBox), kMsgOk));
+    ASSERT_TRUE(ok);
+    m_program.TapWithoutWaiting(*ok);
+    ASSERT_TRUE(m_program.WaitUntilEnded());
+    EXPECT_EQ(m_program.Root().ExitStatus(), 0);
+    std::vector<std::wstring> actions = dynamic_cast<plat::SandboxHost&>(plat::TheHost()).Actions();
+    actions.erase(actions.begin(), actions.begin() + static_cast<ptrdiff_t>(before));
+    const std::vector<std::wstring> expected = {L"start program ndcucfg -c \"reg erase\"",
+                                                L"start program ndcucfg -c \"reg save\"",
+                                                L"reboot requested"};
+    EXPECT_EQ(actions, expected);
+    m_program.End();
+    const std::vector<std::string> said = m_program.Said();
+    EXPECT_NE(std::find(said.begin(), said.end(),
+                        "restart requested: the program ends as for a restart of the instrument"),
+              said.end());
+    EXPECT_EQ(said.back(), "instrument: stopped, outputs off");
+}
+
 }  // namespace
 }  // namespace program_test
