@@ -22,6 +22,7 @@
 #include "instrument/Instrument.h"
 #include "main/InstrumentApp.h"
 #include "main/MainDlg.h"
+#include "platform/base/HostServices.h"
 #include "platform/base/TextCodec.h"
 #include "platform/ui/controls/StandardControls.h"
 #include "platform/ui/core/Window.h"
@@ -419,6 +420,13 @@ CMeasSystem& Root::BuildInstrument() {
         CInstrumentSeams{m_hardware->Pif(), &m_hardware->Ain(), &m_hardware->CalibratorLink()},
         CInstrument::Drive::HardwareThread, m_events.Sink());
     m_fileFailures.emplace(m_instrument->Core().GetLog());
+    // What the program asked of the machine (board commands, restart, clock, network) goes into
+    // the event log beside the file failures.
+    if (auto* host = dynamic_cast<plat::SandboxHost*>(&plat::TheHost())) {
+        host->SetActionSink([&log = m_instrument->Core().GetLog()](const std::wstring& action) {
+            log.Add(L"host: " + action);
+        });
+    }
     m_hardware->SetLog([&log = m_instrument->Core().GetLog()](std::string_view line) {
         log.Add(plat::DecodeUtf8(line));
     });
@@ -429,6 +437,9 @@ CMeasSystem& Root::BuildInstrument() {
 // goes.
 void Root::EndInstrument() {
     m_hardware->SetLog({});
+    if (auto* host = dynamic_cast<plat::SandboxHost*>(&plat::TheHost())) {
+        host->SetActionSink({});
+    }
     m_instrument->Stop();
     if (m_options.report) {
         m_options.report(m_instrument->AreOutputsOff()

@@ -483,6 +483,23 @@ TEST_F(ServiceWindow, BoardCommandsAreRecordedAndTheFactoryResetAsksFirst) {
               std::wstring(L"00000409"));
 }
 
+// What the board was asked to do is found in the event log and the run's log file, as the
+// instrument's own lines are.
+TEST_F(ServiceWindow, BoardCommandsGoIntoTheEventLogAndTheLogFile) {
+    Open();
+    SelectTab(kTabService);
+    d.Click(Svc(ids::kTouchCalibration));
+    d.Advance(1100);
+    const std::wstring_view line = L"| host: start program ndcucfg -c \"touch calibrate\"";
+    EXPECT_TRUE(Contains(LogLines(), line));
+    auto logs = plat::ListFolder(ProgramFolder() / "Log", L"_*.log");
+    ASSERT_TRUE(logs);
+    ASSERT_EQ(logs->size(), 1u);
+    const auto bytes = plat::ReadFile(ProgramFolder() / "Log" / plat::EncodeUtf8((*logs)[0].name));
+    ASSERT_TRUE(bytes);
+    EXPECT_NE(bytes->find(plat::EncodeUtf8(line)), std::string::npos);
+}
+
 // A confirmed factory reset erases and saves the board's registry, then restarts the instrument
 // as the setup's restart does: the program ends in order, the outputs off.
 TEST_F(ServiceWindow, AConfirmedFactoryResetEndsTheProgramAsARestartDoes) {
