@@ -237,6 +237,33 @@ TEST_F(ServiceWindow, AScopeCaptureIsSavedAsAMatFileThatAMatReaderReads) {
     Mat_Close(mat);
 }
 
+// "Export Ratio" writes the raw ratio results to the flash disk and to the stick; without a
+// stick the stick's file is reported as not written, and no stick appears.
+TEST_F(ServiceWindow, ExportRatioWritesToTheStickOnlyWhenItIsThere) {
+    const std::filesystem::path root = m_program.DataRoot().Root();
+    Open();
+    SelectTab(kTabMonitor);
+    d.Click(Svc(ids::kPageButtons[3]));
+    d.Click(Svc(ids::kPageButtons[3]));
+    for (const bool stick : {false, true}) {
+        SCOPED_TRACE(stick ? "with a stick" : "without a stick");
+        if (stick) {
+            ASSERT_TRUE(plat::CreateFolder(root / "usb"));
+        }
+        d.Click(Svc(ids::kExportRatio));
+        if (stick) {
+            EXPECT_FALSE(d.FindTop(kMsgBox)) << plat::EncodeUtf8(BoxText());
+            EXPECT_TRUE(std::filesystem::exists(root / "usb" / "QM7405" / "RatioDebug0.csv"));
+        } else {
+            EXPECT_EQ(BoxText(), L"File Not Written !\r\n\\Hard Disk\\QM7405\\RatioDebug0.csv\r\n");
+            d.Answer(kMsgOk);
+            EXPECT_FALSE(std::filesystem::exists(root / "usb"));
+        }
+        EXPECT_TRUE(std::filesystem::exists(root / "flash" / "Debug" /
+                                            (stick ? "RatioDebug1.csv" : "RatioDebug0.csv")));
+    }
+}
+
 // The reference transformer of the calibration: winding 1 at 10 kV, winding 2 over 37 taps
 // from 1100 V down by 10 V a tap, each measured with a ratio 0.1 % above the nominal one and a
 // phase of 0.01 degree per tap.
