@@ -2,8 +2,10 @@
 // files they leave, the test they leave in hand, and what the start-up makes of the files of
 // the last run.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -807,6 +809,32 @@ TEST_F(FileMgrCommandsTest, AnUnreadableAutomaticSaveIsKeptAsideWithItsCurves) {
     }
     // The first round took the other curve along.
     EXPECT_EQ(Content(L"\\Program\\Damaged_20240315-123456_Test_1.mat"), "curve 1");
+}
+
+// A Test.rec that is no regular file, a FIFO nobody writes or a link to an endless device, is
+// an unreadable automatic save: kept aside at once, the program never waits on it.
+TEST_F(FileMgrCommandsTest, AnAutomaticSaveThatIsNoRegularFileIsKeptAside) {
+    const std::vector<std::pair<const char*, std::function<void(const std::filesystem::path&)>>>
+        cases = {
+            {"a FIFO",
+             [](const std::filesystem::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+            {"a link to /dev/zero",
+             [](const std::filesystem::path& p) {
+                 std::filesystem::create_symlink("/dev/zero", p);
+             }},
+        };
+    for (const auto& [what, make] : cases) {
+        SCOPED_TRACE(what);
+        make(data.Host(kTestRec));
+        Start([](CFileMgr& m) { return m.RestoreTestRec(); });
+        const std::wstring refused = Answer(kYes);
+        EXPECT_TRUE(refused.starts_with(L"Error in opening file for loading !")) << refused;
+        EXPECT_TRUE(refused.ends_with(L"File :\r\n\\Program\\Test.rec")) << refused;
+        EXPECT_NE(Answer(kYes).find(L"The file has been kept as :"), std::wstring::npos);
+        EXPECT_EQ(Result(), false);
+        EXPECT_FALSE(data.Exists(kTestRec));
+        ASSERT_TRUE(clock.AdvanceBy(std::chrono::seconds(1)).ok());
+    }
 }
 
 // History cannot take the measurements of the last run: they stay in "Test.rec" as the test in
