@@ -108,6 +108,18 @@ protected:
     [[nodiscard]] std::filesystem::path ProgramFolder() {
         return m_program.DataRoot().ProgramFolder();
     }
+    // What this test asked of the process-wide host stand-in, which no test here replaces and
+    // which keeps what the tests before it asked.
+    [[nodiscard]] std::vector<std::wstring> HostActions() const {
+        std::vector<std::wstring> actions = Host().Actions();
+        actions.erase(actions.begin(), actions.begin() + static_cast<ptrdiff_t>(m_nHostActions));
+        return actions;
+    }
+
+private:
+    static plat::SandboxHost& Host() { return dynamic_cast<plat::SandboxHost&>(plat::TheHost()); }
+
+    size_t m_nHostActions = Host().Actions().size();
 };
 
 bool Contains(const std::vector<std::wstring>& lines, std::wstring_view text) {
@@ -497,9 +509,7 @@ TEST_F(ServiceWindow, BoardCommandsAreRecordedAndTheFactoryResetAsksFirst) {
     d.Click(Svc(ids::kKeyboardInput));
     EXPECT_EQ(BoxText(), L"Reboot to take effect !");
     d.Answer(kMsgOk);
-    // The process-wide host stand-in, which no test here replaces.
-    const std::vector<std::wstring> actions =
-        dynamic_cast<plat::SandboxHost&>(plat::TheHost()).Actions();
+    const std::vector<std::wstring> actions = HostActions();
     EXPECT_TRUE(Contains(actions, L"ndcucfg -c \"touch calibrate\""));
     EXPECT_FALSE(Contains(actions, L"reg erase"));
     EXPECT_FALSE(Contains(actions, L"reboot"));
@@ -532,7 +542,6 @@ TEST_F(ServiceWindow, BoardCommandsGoIntoTheEventLogAndTheLogFile) {
 TEST_F(ServiceWindow, AConfirmedFactoryResetEndsTheProgramAsARestartDoes) {
     Open();
     SelectTab(kTabService);
-    const size_t before = dynamic_cast<plat::SandboxHost&>(plat::TheHost()).Actions().size();
     d.Click(Svc(ids::kFactoryReset));
     EXPECT_NE(BoxText().find(L"Factory Reset"), std::wstring::npos);
     const std::optional<ui::Point> ok = d.ClickPoint(d.Ctl(d.Top(kMsgBox), kMsgOk));
@@ -540,12 +549,10 @@ TEST_F(ServiceWindow, AConfirmedFactoryResetEndsTheProgramAsARestartDoes) {
     m_program.TapWithoutWaiting(*ok);
     ASSERT_TRUE(m_program.WaitUntilEnded());
     EXPECT_EQ(m_program.Root().ExitStatus(), 0);
-    std::vector<std::wstring> actions = dynamic_cast<plat::SandboxHost&>(plat::TheHost()).Actions();
-    actions.erase(actions.begin(), actions.begin() + static_cast<ptrdiff_t>(before));
     const std::vector<std::wstring> expected = {L"start program ndcucfg -c \"reg erase\"",
                                                 L"start program ndcucfg -c \"reg save\"",
                                                 L"reboot requested"};
-    EXPECT_EQ(actions, expected);
+    EXPECT_EQ(HostActions(), expected);
     m_program.End();
     const std::vector<std::string> said = m_program.Said();
     EXPECT_NE(std::find(said.begin(), said.end(),
