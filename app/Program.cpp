@@ -196,7 +196,7 @@ int RunProgram(const Options& options) {
     }
 
     plat::RealClock clock(plat::RealClock::Options{.scale = options.timeScale});
-    auto built = Root::Build(
+    std::unique_ptr<Root> root = Root::Create(
         {.clock = clock,
          .scenario = *loaded.scenario,
          .screen = *screen,
@@ -214,10 +214,23 @@ int RunProgram(const Options& options) {
          .remotePort = options.port != 0 ? std::optional<uint16_t>(options.port) : std::nullopt,
          .listenAddress = options.listenAddress,
          .screenPassword = screenPassword});
-    if (!built) {
-        std::fprintf(stderr, "testset: %s\n", built.error().message.c_str());
+    // A signal during the start-up ends it, whatever the start-up waits for.
+    {
+        std::lock_guard lock(mutex);
+        stopScreen = [&root] { root->Stop(); };
+        if (stopRequested) {
+            stopScreen();
+        }
+    }
+    if (const plat::Status started = root->Start(); !started) {
+        {
+            std::lock_guard lock(mutex);
+            stopScreen = nullptr;
+        }
+        root.reset();
+        std::fprintf(stderr, "testset: %s\n", started.error().message.c_str());
         if (window != nullptr) {
-            ShowFailureAtWindow(*window, built.error().message, mutex, stopRequested, stopScreen);
+            ShowFailureAtWindow(*window, started.error().message, mutex, stopRequested, stopScreen);
         }
         {
             std::lock_guard lock(mutex);
@@ -228,12 +241,11 @@ int RunProgram(const Options& options) {
         }
         return 1;
     }
-    Root& root = **built;
-    sim::Hardware* const hardware = &root.Hardware();
+    sim::Hardware* const hardware = &root->Hardware();
 
     // The switches are a convenience of the simulator: without the socket the program still runs.
     const std::filesystem::path simPanelPath =
-        options.simPanel.empty() ? root.DataRoot().Root() / "sim-panel.sock" : options.simPanel;
+        options.simPanel.empty() ? root->DataRoot().Root() / "sim-panel.sock" : options.simPanel;
     std::string simPanelError;
     std::unique_ptr<sim::SimPanelSocket> simPanel =
         sim::SimPanelSocket::Start(simPanelPath, *hardware, simPanelError);
@@ -242,19 +254,20 @@ int RunProgram(const Options& options) {
     }
 
     std::printf("%s", VersionText().c_str());
-    std::printf("data root:       %s\n", std::filesystem::absolute(root.DataRoot().Root()).c_str());
+    std::printf("data root:       %s\n",
+                std::filesystem::absolute(root->DataRoot().Root()).c_str());
     std::printf("screen:          %s\n", window != nullptr ? "800 x 480 window" : "headless");
     std::printf("hardware:        simulated, scenario %s\n", loaded.scenario->name.c_str());
     std::printf("sim panel:       %s\n", simPanel ? simPanel->Path().c_str() : "off");
     std::printf("time scale:      %g\n", options.timeScale);
     // Only a server that listens is announced.
-    if (root.RemotePort() != 0) {
-        std::printf("remote control:  TCP port %u at %s\n", unsigned{root.RemotePort()},
+    if (root->RemotePort() != 0) {
+        std::printf("remote control:  TCP port %u at %s\n", unsigned{root->RemotePort()},
                     options.listenAddress.c_str());
     } else if (options.port == 0) {
         std::printf("remote control:  off\n");
     } else {
-        std::printf("remote control:  off (%s)\n", root.RemoteError().c_str());
+        std::printf("remote control:  off (%s)\n", root->RemoteError().c_str());
     }
     if (!options.screenshot.empty()) {
         std::printf("screenshot:      %s\n", options.screenshot.c_str());
@@ -263,7 +276,7 @@ int RunProgram(const Options& options) {
     {
         std::lock_guard lock(mutex);
         stopScreen = [&] {
-            root.Stop();
+            root->Stop();
             if (window != nullptr) {
                 window->RequestStop();
             }
@@ -277,18 +290,18 @@ int RunProgram(const Options& options) {
 
     if (window != nullptr) {
         window->Run();
-        root.Stop();
+        root->Stop();
     }
-    root.WaitEnded();
+    root->WaitEnded();
     {
         std::lock_guard lock(mutex);
         stopScreen = nullptr;
         screenshot = nullptr;
     }
-    const int status = root.ExitStatus();
+    const int status = root->ExitStatus();
     // The panel's switches reach the hardware, which goes with the root.
     simPanel.reset();
-    built->reset();
+    root.reset();
     const bool shot = options.screenshot.empty() || WriteScreenshot(*screen, options.screenshot);
     std::printf("testset: stopped\n");
     return status != 0 ? status : shot ? 0 : 1;

@@ -22,6 +22,7 @@
 #include "instrument/Instrument.h"
 #include "main/InstrumentApp.h"
 #include "main/MainDlg.h"
+#include "platform/base/HostServices.h"
 #include "platform/base/TextCodec.h"
 #include "platform/ui/controls/StandardControls.h"
 #include "platform/ui/core/Window.h"
@@ -107,10 +108,13 @@ namespace {
 // foundation's dialogs open on. Released in reverse when the thread's loop has ended.
 class UiServices {
 public:
-    UiServices(ui::WindowSystem& system, CRemoteState& remote) : m_hostScope(m_host) {
+    UiServices(ui::WindowSystem& system, CRemoteState& remote,
+               std::function<bool(std::wstring_view)> tellInstead)
+        : m_hostScope(m_host) {
         m_host.system = &system;
         m_host.isRemoteMode = [&remote] { return remote.IsRemoteMode(); };
         m_host.leaveRemoteMode = [&remote] { (void)remote.ClearRemoteMode(); };
+        m_host.tellInstead = std::move(tellInstead);
         ui::RegisterStandardControls(system.Controls());
         CQMGraph::RegisterWindowClass(system.Controls());
         if (auto status = resources::RegisterDialogs(system.Resources()); !status) {
@@ -127,6 +131,25 @@ private:
     CUiHost m_host;
     UiHostScope m_hostScope;
 };
+
+// A message box's text as one line of the terminal and the event log: its line breaks become
+// single blanks.
+std::wstring OneLine(std::wstring_view text) {
+    std::wstring line;
+    bool brk = false;
+    for (const wchar_t c : text) {
+        if (c == L'\r' || c == L'\n') {
+            brk = !line.empty();
+            continue;
+        }
+        if (brk) {
+            line += L' ';
+            brk = false;
+        }
+        line += c;
+    }
+    return line;
+}
 
 // Watches the instrument and says, on the terminal and in the event log, when it comes to
 // standby, and when it stays locked (an open interlock, an alarm) for longer than its power-up
@@ -182,15 +205,12 @@ private:
 // ended.
 class UiRunner {
 public:
-    // Returns once the thread has shown the main dialog, or the message of a failed start-up,
-    // or has ended.
+    // Starts the thread; WaitStarted waits for its start-up.
     UiRunner(const RootOptions& options, InstrumentEvents& events, CInstrument& instrument,
              CRemoteState& remote) {
         m_thread = std::thread([this, &options, &events, &instrument, &remote] {
             Run(options, events, instrument, remote);
         });
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_bReady || m_bEnded; });
     }
     ~UiRunner() {
         Stop();
@@ -205,6 +225,12 @@ public:
         if (m_pSystem != nullptr) {
             m_pSystem->Quit(0);
         }
+    }
+    // Returns once the thread has shown the main dialog, or the message of a failed start-up,
+    // or has ended.
+    void WaitStarted() {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_bReady || m_bEnded; });
     }
     void WaitEnded() {
         std::unique_lock lock(m_mutex);
@@ -227,7 +253,9 @@ private:
         plat::ClockThread declared("ui");
         ui::WindowSystem system(options.screen,
                                 ui::WindowSystem::Options{.timeScale = options.timeScale});
-        UiServices services(system, remote);
+        UiServices services(system, remote, [this, &options, &instrument](std::wstring_view text) {
+            return TellInstead(options, instrument, text);
+        });
         events.Attach(system);
         InstrumentWatch watch(instrument, options.report);
         if (auto status = watch.Create(system, {}); !status) {
@@ -268,6 +296,27 @@ private:
         m_changed.notify_all();
     }
 
+    // Until the main dialog shows, nobody without a screen can answer a message box: the remote
+    // control starts only then. Its text goes to the terminal and the event log, and the
+    // start-up goes on as after Cancel.
+    bool TellInstead(const RootOptions& options, CInstrument& instrument, std::wstring_view text) {
+        if (options.attended == Attended::Yes) {
+            return false;
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_bReady) {
+                return false;
+            }
+        }
+        const std::wstring line = OneLine(text);
+        instrument.Core().GetLog().Add(line);
+        if (options.report) {
+            options.report(plat::EncodeUtf8(line));
+        }
+        return true;
+    }
+
     void SetReady() {
         std::lock_guard lock(m_mutex);
         m_bReady = true;
@@ -294,11 +343,15 @@ Root::Root(const RootOptions& options)
 Root::~Root() = default;
 
 plat::Result<std::unique_ptr<Root>> Root::Build(const RootOptions& options) {
-    std::unique_ptr<Root> root(new Root(options));
+    std::unique_ptr<Root> root = Create(options);
     if (plat::Status status = root->Start(); !status) {
         return status.error();
     }
     return root;
+}
+
+std::unique_ptr<Root> Root::Create(const RootOptions& options) {
+    return std::unique_ptr<Root>(new Root(options));
 }
 
 plat::Status Root::Start() {
@@ -346,7 +399,15 @@ plat::Status Root::Start() {
     PrepareNewDataRoot(m_options.scenario);
     m_remoteState = std::make_unique<CRemoteState>();
     m_remoteStateScope = std::make_unique<RemoteStateScope>(*m_remoteState);
-    m_ui = std::make_unique<UiRunner>(m_options, m_events, *m_instrument, *m_remoteState);
+    {
+        auto ui = std::make_unique<UiRunner>(m_options, m_events, *m_instrument, *m_remoteState);
+        std::lock_guard stopLock(m_stopMutex);
+        m_ui = std::move(ui);
+        if (m_bStopRequested) {
+            m_ui->Stop();
+        }
+    }
+    m_ui->WaitStarted();
     if (m_options.remotePort && !m_ui->HasEnded()) {
         StartRemote(*m_options.remotePort);
     }
@@ -359,6 +420,13 @@ CMeasSystem& Root::BuildInstrument() {
         CInstrumentSeams{m_hardware->Pif(), &m_hardware->Ain(), &m_hardware->CalibratorLink()},
         CInstrument::Drive::HardwareThread, m_events.Sink());
     m_fileFailures.emplace(m_instrument->Core().GetLog());
+    // What the program asked of the machine (board commands, restart, clock, network) goes into
+    // the event log beside the file failures.
+    if (auto* host = dynamic_cast<plat::SandboxHost*>(&plat::TheHost())) {
+        host->SetActionSink([&log = m_instrument->Core().GetLog()](const std::wstring& action) {
+            log.Add(L"host: " + action);
+        });
+    }
     m_hardware->SetLog([&log = m_instrument->Core().GetLog()](std::string_view line) {
         log.Add(plat::DecodeUtf8(line));
     });
@@ -369,6 +437,9 @@ CMeasSystem& Root::BuildInstrument() {
 // goes.
 void Root::EndInstrument() {
     m_hardware->SetLog({});
+    if (auto* host = dynamic_cast<plat::SandboxHost*>(&plat::TheHost())) {
+        host->SetActionSink({});
+    }
     m_instrument->Stop();
     if (m_options.report) {
         m_options.report(m_instrument->AreOutputsOff()
@@ -429,7 +500,11 @@ ui::WindowSystem& Root::Windows() {
 }
 
 void Root::Stop() {
-    m_ui->Stop();
+    std::lock_guard lock(m_stopMutex);
+    m_bStopRequested = true;
+    if (m_ui != nullptr) {
+        m_ui->Stop();
+    }
 }
 
 void Root::WaitEnded() {

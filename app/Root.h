@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -101,6 +102,12 @@ public:
     // Builds the root; fails, with nothing left built, when the data root or the registry store
     // cannot be used.
     [[nodiscard]] static plat::Result<std::unique_ptr<Root>> Build(const RootOptions& options);
+    // Build in two steps, for a caller that must be able to stop the start-up from another
+    // thread (a signal): Stop is valid from Create on, and a stop that comes before or during
+    // Start ends the user-interface loop as soon as it runs. After a failed Start the root is
+    // only destroyed.
+    [[nodiscard]] static std::unique_ptr<Root> Create(const RootOptions& options);
+    [[nodiscard]] plat::Status Start();
     ~Root();
     Root(const Root&) = delete;
     Root& operator=(const Root&) = delete;
@@ -128,12 +135,14 @@ public:
 
 private:
     explicit Root(const RootOptions& options);
-    [[nodiscard]] plat::Status Start();
     [[nodiscard]] CMeasSystem& BuildInstrument();
     void EndInstrument();
     void StartRemote(uint16_t port);
 
     RootOptions m_options;
+    // Stop's word, which may come before the user-interface thread exists.
+    std::mutex m_stopMutex;
+    bool m_bStopRequested = false;
     // In construction order; destroyed in reverse.
     plat::ClockScope m_clockScope;
     plat::DataRoot m_dataRoot;

@@ -92,3 +92,7 @@ int SplitLangString(unsigned id, std::span<std::wstring> parts, wchar_t separato
 std::wstring MakeBannerFromId(unsigned id, int style) {
     return MakeBanner(LoadLangString(id), style);
 }
+
+void AddBannerLine(std::vector<std::wstring>& lines, unsigned id, int style) {
+    AddTabLine(lines, {MakeBannerFromId(id, style)});
+}

@@ -16,6 +16,9 @@
 int SplitLangString(unsigned id, std::span<std::wstring> parts, wchar_t separator);
 // MakeBanner of the text of a text id.
 [[nodiscard]] std::wstring MakeBannerFromId(unsigned id, int style);
+// The banner line of a text export section: the banner of the text id as the line's one field
+// (AddTabLine), so that it ends with a TAB as every other line with fields does.
+void AddBannerLine(std::vector<std::wstring>& lines, unsigned id, int style);
 
 // The built-in text alone, whatever language is loaded: the export's column titles and row
 // labels, and the reference a language entry's printf conversions are checked against.

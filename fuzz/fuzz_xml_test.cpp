@@ -38,13 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const XmlNode top = g_pXmlDoc->GetDocumentElement();
     CTestData test;
-    ReadTestXmlFrom(top, TestRecordPartsOf(test), XmlTestMode::Test);
+    (void)ReadTestXmlFrom(top, TestRecordPartsOf(test), XmlTestMode::Test);
 
     CTestData held;
     held.GetMeasDataRes().GetRecord(0).m_time = 1;
     held.GetMeasDataSCI().GetRecord(0).Time = 1;
     const std::string heldResults = WrittenResults(root, held);
-    ReadTestXmlFrom(top, TestRecordPartsOf(held), XmlTestMode::Template);
+    (void)ReadTestXmlFrom(top, TestRecordPartsOf(held), XmlTestMode::Template);
     XmlUninit();
     Require(WrittenResults(root, held) == heldResults);
 

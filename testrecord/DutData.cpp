@@ -9,6 +9,7 @@
 #include "foundation/NoValue.h"
 #include "foundation/NumberText.h"
 #include "foundation/UnitTexts.h"
+#include "platform/base/Format.h"
 #include "testrecord/ConnectionTypes.h"
 
 constinit const std::array<CWireMaterial, 3> g_aWireMaterials{{
@@ -115,6 +116,29 @@ void CDutData::ResetToDefaults(bool keepLabels) {
 void CDutData::LoadFactoryDefaults(bool keepLabels, bool modified) {
     ResetToDefaults(keepLabels);
     m_bModified = modified ? 1 : 0;
+}
+
+std::vector<std::wstring> CDutData::ReplaceInvalidCodes() {
+    const CDutData defaults;
+    std::vector<std::wstring> replaced;
+    const auto check = [&replaced](int w, const wchar_t* what, auto& value, auto fallback,
+                                   bool valid) {
+        if (!valid) {
+            replaced.push_back(
+                plat::Sprintf(L"winding %d %s %d", w, what, static_cast<int>(value)));
+            value = fallback;
+        }
+    };
+    for (size_t w = 0; w < DUT_WINDING_COUNT; ++w) {
+        const int n = static_cast<int>(w);
+        check(n, L"connection", m_nConnection[w], defaults.m_nConnection[w],
+              m_nConnection[w] >= 0 && m_nConnection[w] < CONNECTION_TYPE_COUNT);
+        check(n, L"vector group", m_nVectorGroup[w], defaults.m_nVectorGroup[w],
+              m_nVectorGroup[w] >= kClockNone && m_nVectorGroup[w] <= kClockAuto);
+        check(n, L"wire material", m_wWireMaterial[w], defaults.m_wWireMaterial[w],
+              m_wWireMaterial[w] < g_aWireMaterials.size());
+    }
+    return replaced;
 }
 
 template <class T>

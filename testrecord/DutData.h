@@ -80,6 +80,10 @@ public:
     // and lock flags stay.
     void ResetToDefaults(bool keepLabels);
     void LoadFactoryDefaults(bool keepLabels, bool modified);
+    // After an import from an older file: every connection code, clock and wire material that no
+    // definition holds (outside the tables the editors pick from) goes back to its default.
+    // Gives one text for each ("winding 1 connection 99"), empty when all were fine.
+    [[nodiscard]] std::vector<std::wstring> ReplaceInvalidCodes();
 
     // Setters that mark the definition modified when the value really changes.
     void SetConnection(int winding, int code);

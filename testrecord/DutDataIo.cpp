@@ -352,7 +352,7 @@ std::wstring CDutData::FormatExportVectorGroup(int winding) const {
 }
 
 void CDutData::ExportCsv(std::vector<std::wstring>& lines) const {
-    AddLine(lines, MakeBannerFromId(6004, 0));
+    AddBannerLine(lines, 6004, 0);
     AddTabLine(lines, {BuiltIn(6005), BuiltIn(6006), BuiltIn(6007), BuiltIn(6008)});
     AddTabLine(lines, {m_strSerialNumber, m_strType, m_strOltcSerialNumber, m_strOltcDriverNumber});
     if (!m_strNotes.empty()) {
@@ -361,7 +361,7 @@ void CDutData::ExportCsv(std::vector<std::wstring>& lines) const {
     }
     AddEmptyLine(lines);
 
-    AddLine(lines, MakeBannerFromId(6010, 0));
+    AddBannerLine(lines, 6010, 0);
     std::vector<std::wstring> heading{BuiltIn(6012), BuiltIn(6013), BuiltIn(6014), BuiltIn(6015)};
     if (HasVoltages()) {
         heading.push_back(BuiltIn(6016));
@@ -384,7 +384,7 @@ void CDutData::ExportCsv(std::vector<std::wstring>& lines) const {
     }
 
     if (AnyTapChanger()) {
-        AddLine(lines, MakeBannerFromId(6018, 1));
+        AddBannerLine(lines, 6018, 1);
         AddTabLine(lines, {BuiltIn(6012), BuiltIn(6019), BuiltIn(6020),
                            HasVoltages() ? BuiltIn(6021) : std::wstring()});
         for (int w = 0; w < DUT_WINDING_COUNT; ++w) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "foundation/DateTimeText.h"
+#include "foundation/LangText.h"
 #include "foundation/MyBinFile.h"
 #include "foundation/NoValue.h"
 #include "foundation/NumberText.h"
@@ -85,7 +86,7 @@ void CMeasDataDem::ReadXml(XmlNode measurement) {
 }
 
 void CMeasDataDem::ExportCsv(std::vector<std::wstring>& lines, const CStoreContext& context) const {
-    AddExportBanner(lines, 6046);
+    AddBannerLine(lines, 6046, 0);
     const int n = GetCount();
     if (n > 0) {
         AddExportHeading(lines, {6044, 6047, 6048, 6049});

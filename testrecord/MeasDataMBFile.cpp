@@ -200,7 +200,7 @@ std::wstring CMeasDataMB::FormatTapVoltage(const CMBRecord& r) const {
 }
 
 void CMeasDataMB::ExportCsv(std::vector<std::wstring>& lines) const {
-    AddExportBanner(lines, 6150);
+    AddBannerLine(lines, 6150, 0);
     const int n = GetCount();
     if (n > 0) {
         // The column texts of this store's own records name the columns.

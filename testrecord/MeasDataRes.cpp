@@ -111,7 +111,7 @@ void CMeasDataRes::ReadXml(XmlNode measurement) {
 
 void CMeasDataRes::ExportCsv(std::vector<std::wstring>& lines, const CStoreContext& context) const {
     const bool correction = context.setup.GetTempCorrection() != 0;
-    AddExportBanner(lines, 6034);
+    AddBannerLine(lines, 6034, 0);
     if (correction) {
         AddTabLine(lines, {LoadBuiltInString(6035), context.setup.FormatTempRef(false, false)});
     }

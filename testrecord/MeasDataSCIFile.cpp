@@ -198,7 +198,7 @@ std::wstring CMeasDataSCI::GetPhaseText2(const CSCIRecord& r, int phase) const {
 }
 
 void CMeasDataSCI::ExportCsv(std::vector<std::wstring>& lines) const {
-    AddExportBanner(lines, 6250);
+    AddBannerLine(lines, 6250, 0);
     const int n = GetCount();
     if (n > 0) {
         AddExportHeading(lines, {6036, 6037, 6251, 6061, 6021, 6059, 6252, 6253, 6257, 6258, 6259,

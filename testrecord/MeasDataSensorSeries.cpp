@@ -25,7 +25,7 @@ void ReadXmlMeans(XmlNode item, int first, bool fullLayout, PositionMeans& means
 CSensorSeriesExport::CSensorSeriesExport(std::vector<std::wstring>& lines, unsigned headingId,
                                          std::initializer_list<unsigned> titleIds, bool anySeries)
     : m_lines(lines), m_nLeadingFields(1 + titleIds.size()) {
-    AddExportBanner(m_lines, headingId);
+    AddBannerLine(m_lines, headingId, 0);
     if (!anySeries) {
         return;
     }

@@ -269,7 +269,7 @@ bool CMeasDataTC::ExportCurves(std::wstring_view exportPath, const ProgressSink&
 }
 
 void CMeasDataTC::ExportCsv(std::vector<std::wstring>& lines) const {
-    AddTabLine(lines, {MakeBannerFromId(6200, 0)});
+    AddBannerLine(lines, 6200, 0);
     const bool correction = m_ctx.setup.GetTempCorrection() != 0;
     if (correction) {
         AddTabLine(lines, {LoadBuiltInString(6035), m_ctx.setup.FormatTempRef(false, false)});

@@ -280,7 +280,7 @@ std::wstring CMeasDataTR::FormatNominalVoltages(const CTRRecord& rec) const {
 }
 
 void CMeasDataTR::ExportCsv(std::vector<std::wstring>& lines) const {
-    AddTabLine(lines, {MakeBannerFromId(6054, 0)});
+    AddBannerLine(lines, 6054, 0);
     const int n = GetCount();
     if (n > 0) {
         std::vector<std::wstring> heading;

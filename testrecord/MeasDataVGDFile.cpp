@@ -116,7 +116,7 @@ void CMeasDataVGD::ReadXml(XmlNode node) {
 }
 
 void CMeasDataVGD::ExportCsv(std::vector<std::wstring>& lines) const {
-    AddTabLine(lines, {MakeBannerFromId(6066, 0)});
+    AddBannerLine(lines, 6066, 0);
     const int n = GetCount();
     if (n > 0) {
         AddExportHeading(lines,

@@ -8,6 +8,8 @@
 #include "foundation/LangText.h"
 #include "foundation/NoValue.h"
 #include "instrument/AppIds.h"
+#include "instrument/SourceLimits.h"
+#include "platform/base/Format.h"
 #include "testrecord/DataGlobals.h"
 
 namespace {
@@ -37,6 +39,25 @@ std::wstring GetSensorPositionName(int position) {
 
 CSetupData::CSetupData() {
     ResetToDefaults(false);
+}
+
+std::vector<std::wstring> CSetupData::ReplaceOutOfRange() {
+    const CSetupData defaults;
+    std::vector<std::wstring> replaced;
+    const auto check = [&replaced](const std::wstring& what, float& value, float fallback,
+                                   const SourceRange& range, const wchar_t* unit) {
+        if (range.IsBelow(value) || range.IsAbove(value)) {
+            replaced.push_back(plat::Sprintf(L"%s %g %s", what, static_cast<double>(value), unit));
+            value = fallback;
+        }
+    };
+    for (size_t w = 0; w < Current.size(); ++w) {
+        check(plat::Sprintf(L"current %d", static_cast<int>(w)), Current[w], defaults.Current[w],
+              TEST_CURRENT, L"A");
+    }
+    check(L"voltage", Voltage, defaults.Voltage, RATIO_VOLTAGE, L"V");
+    check(L"frequency", Frequency, defaults.Frequency, RATIO_FREQUENCY, L"Hz");
+    return replaced;
 }
 
 void CSetupData::ResetToDefaults(bool keep) {

@@ -64,6 +64,11 @@ public:
     // tap-control block keep their values. The modified flag is not touched.
     void ResetToDefaults(bool keep);
     void LoadFactoryDefaults(bool keep, bool modified);
+    // After an import from an older file: every source value that the measuring source cannot
+    // deliver (the resistance test currents, the ratio voltage and frequency; SourceLimits.h)
+    // goes back to its default. Gives one text for each ("current 1 999 A"), empty when all
+    // were fine.
+    [[nodiscard]] std::vector<std::wstring> ReplaceOutOfRange();
 
     [[nodiscard]] float GetCurrent(int w) const { return Current.at(w); }
     void SetCurrent(int w, float v) { ChangeFloat(Current.at(w), v); }

@@ -397,7 +397,7 @@ void CSetupData::ReadXmlSectionLayout(XmlNode setup) {
 }
 
 void CSetupData::ExportCsv(std::vector<std::wstring>& lines) const {
-    AddTabLine(lines, {MakeBannerFromId(kTextSetupBanner, 0)});
+    AddBannerLine(lines, kTextSetupBanner, 0);
     AddEmptyLine(lines);
 }
 

@@ -126,10 +126,6 @@ std::wstring XmlFieldText(XmlNode record, int index) {
     return v;
 }
 
-void AddExportBanner(std::vector<std::wstring>& lines, unsigned headingId) {
-    AddLine(lines, MakeBannerFromId(headingId, 0));
-}
-
 void AddExportHeading(std::vector<std::wstring>& lines, std::initializer_list<unsigned> titleIds) {
     std::vector<std::wstring> titles;
     titles.reserve(titleIds.size());

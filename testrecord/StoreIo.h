@@ -69,7 +69,6 @@ int ReadXmlRecords(XmlNode measurement, std::wstring_view element, int capacity,
 // The text export. A section: the banner of the heading text, the heading row and the record
 // rows only when the store holds records, then an empty line. Column titles by text id come
 // from the built-in table whatever language is loaded.
-void AddExportBanner(std::vector<std::wstring>& lines, unsigned headingId);
 void AddExportHeading(std::vector<std::wstring>& lines, std::initializer_list<unsigned> titleIds);
 // A float in raw form: the number without unit, "--.-" for no value; format as for
 // ValueUnitFloatText.

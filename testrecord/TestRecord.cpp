@@ -88,20 +88,25 @@ void ResetResultsOf(const CTestStores& stores) {
     }
 }
 
-void ReadTestXmlFrom(XmlNode top, const CTestRecordParts& parts, XmlTestMode mode) {
+std::vector<std::wstring> ReadTestXmlFrom(XmlNode top, const CTestRecordParts& parts,
+                                          XmlTestMode mode) {
     const bool templateMode = mode == XmlTestMode::Template;
     XmlGetAttrDateTime(top, L"Created", parts.created, XmlKeep::No);
     XmlGetAttrDateTime(top, L"Saved", parts.saved, XmlKeep::No);
     parts.dut.ReadXml(top, templateMode);
+    std::vector<std::wstring> replaced = parts.dut.ReplaceInvalidCodes();
     XmlNode product;
     XmlGetOrCreateChild(top, L"QM7405", product);
     parts.setup.ReadXml(product, parts.dut, templateMode);
-    if (templateMode) {
-        return;
+    for (std::wstring& text : parts.setup.ReplaceOutOfRange()) {
+        replaced.push_back(std::move(text));
     }
-    XmlNode measurement;
-    XmlGetOrCreateChild(product, L"Measurement", measurement);
-    ReadResultsXmlFrom(measurement, parts.stores);
+    if (!templateMode) {
+        XmlNode measurement;
+        XmlGetOrCreateChild(product, L"Measurement", measurement);
+        ReadResultsXmlFrom(measurement, parts.stores);
+    }
+    return replaced;
 }
 
 void ReadResultsXmlFrom(XmlNode measurement, const CTestStores& stores) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "foundation/XmlRead.h"
 #include "testrecord/StoreTable.h"
@@ -52,7 +54,10 @@ enum class XmlTestMode { Test, Template };
 // The top element of an XML test into the parts: its attributes "Created" and "Saved" (0 when
 // missing), the definition it holds, the settings of its child "QM7405" and, for a test, the
 // results of that element's child "Measurement". A template leaves the stores as they are.
-void ReadTestXmlFrom(XmlNode top, const CTestRecordParts& parts, XmlTestMode mode);
+// Codes and source values that no definition or settings may hold take their defaults
+// (CDutData::ReplaceInvalidCodes, CSetupData::ReplaceOutOfRange); gives a text for each.
+[[nodiscard]] std::vector<std::wstring> ReadTestXmlFrom(XmlNode top, const CTestRecordParts& parts,
+                                                        XmlTestMode mode);
 // The results of a "Measurement" element, which replace every store: the seven applications
 // with an XML form read theirs, and the tap changer and the short-circuit impedance, which have
 // none, are cleared, so that no results of another test remain beside the document's.

@@ -52,12 +52,20 @@ bool CopyDeviceFile(std::wstring_view from, std::wstring_view to) {
 }
 
 bool IsCurveFileOf(std::wstring_view file, std::wstring_view stem) {
-    const size_t fixed = stem.size() + 1 + kCurveExtension.size();
-    if (file.size() <= fixed || !plat::EqualsNoCase(file.substr(0, stem.size()), stem) ||
-        file[stem.size()] != L'_' ||
+    const std::optional<std::wstring_view> own = CurveFileStem(file);
+    return own && plat::EqualsNoCase(*own, stem);
+}
+
+std::optional<std::wstring_view> CurveFileStem(std::wstring_view file) {
+    if (file.size() <= kCurveExtension.size() ||
         !plat::EqualsNoCase(file.substr(file.size() - kCurveExtension.size()), kCurveExtension)) {
-        return false;
+        return std::nullopt;
     }
-    const std::wstring_view index = file.substr(stem.size() + 1, file.size() - fixed);
-    return index.find_first_not_of(L"0123456789") == std::wstring_view::npos;
+    const std::wstring_view name = file.substr(0, file.size() - kCurveExtension.size());
+    const size_t mark = name.find_last_of(L'_');
+    if (mark == std::wstring_view::npos || mark + 1 == name.size() ||
+        name.find_first_not_of(L"0123456789", mark + 1) != std::wstring_view::npos) {
+        return std::nullopt;
+    }
+    return name.substr(0, mark);
 }

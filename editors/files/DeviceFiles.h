@@ -34,3 +34,6 @@ bool CopyDeviceFile(std::wstring_view from, std::wstring_view to);
 // "_", the record's index and ".mat", without regard to case. Another test whose name merely
 // starts with the stem ("Trafo2_0.mat" for "Trafo") is not one.
 [[nodiscard]] bool IsCurveFileOf(std::wstring_view file, std::wstring_view stem);
+// The stem of the test whose tap-changer curve file this is (the name up to its last "_<index>"),
+// none when the name is no curve file's.
+[[nodiscard]] std::optional<std::wstring_view> CurveFileStem(std::wstring_view file);

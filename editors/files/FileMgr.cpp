@@ -236,19 +236,21 @@ void CFileMgr::MoveXmlToTestFolder() const {
 void CFileMgr::PurgeHistory() const {
     const std::wstring cutoff = MakeCutoffName(kKeepDays);
     const std::wstring folder = GetHistoryFolder();
-    const std::vector<std::wstring> curves =
-        ListDeviceFiles(folder, L"*" + std::wstring(kCurveExtension));
     for (const std::wstring& name : ListDeviceFiles(folder, L"*" + std::wstring(kDatExtension))) {
-        if (HistoryPrefix(name) >= cutoff || !DeleteDeviceFile(JoinPath(folder, name))) {
-            continue;
+        if (HistoryPrefix(name) < cutoff) {
+            (void)DeleteDeviceFile(JoinPath(folder, name));
         }
-        // The copy's tap-changer curves go with it, and only once it has gone.
-        const std::wstring_view stem =
-            std::wstring_view(name).substr(0, name.size() - kDatExtension.size());
-        for (const std::wstring& curve : curves) {
-            if (IsCurveFileOf(curve, stem)) {
-                (void)DeleteDeviceFile(JoinPath(folder, curve));
-            }
+    }
+    // Tap-changer curve files go once their copy has gone: with an old copy, and those of a
+    // copy cut short (the program ended while it copied the automatic save at its start), to
+    // which no record refers and whose test the next start copies anew. A copy that is there,
+    // whatever its state, keeps every one of its files.
+    for (const std::wstring& curve :
+         ListDeviceFiles(folder, L"*" + std::wstring(kCurveExtension))) {
+        const std::optional<std::wstring_view> stem = CurveFileStem(curve);
+        if (stem &&
+            !FileExists(JoinPath(folder, std::wstring(*stem) + std::wstring(kDatExtension)))) {
+            (void)DeleteDeviceFile(JoinPath(folder, curve));
         }
     }
 }

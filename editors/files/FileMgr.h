@@ -118,7 +118,8 @@ public:
     // XML tests left in the storage card's root go into the Test folder, to be converted when the
     // stored-test list is opened.
     void MoveXmlToTestFolder() const;
-    // History copies (and their curve files) whose stamp is older than kKeepDays days go.
+    // History copies whose stamp is older than kKeepDays days go, and the tap-changer curve
+    // files of copies that are not there (those and copies cut short).
     void PurgeHistory() const;
     // Logs beside the program move to the data folder's Log folder; those older than kKeepDays
     // days go.

@@ -61,7 +61,7 @@ void AddExportHead(std::vector<std::wstring>& lines, std::wstring_view testName,
                        FormatDateTime(CurrentTimeValue())});
     AddEmptyLine(lines);
     AddEmptyLine(lines);
-    AddTabLine(lines, {MakeBannerFromId(kTextProduct, 0)});
+    AddBannerLine(lines, kTextProduct, 0);
     std::wstring serial;
     theMeasSystem->GetSerialNumberText(serial);
     AddTabLine(lines, {LoadBuiltInString(kTextSerialNumber), serial});

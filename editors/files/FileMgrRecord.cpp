@@ -342,13 +342,20 @@ bool CFileMgr::LoadTestXml(std::wstring_view path, Target target, XmlTestMode mo
         return false;
     }
     const XmlNode top = g_pXmlDoc->GetDocumentElement();
+    std::vector<std::wstring> replaced;
     if (target == Target::Side) {
         (void)m_sideTest.Load([&](CTestData& fresh) {
-            ReadTestXmlFrom(top, TestRecordPartsOf(fresh), mode);
+            replaced = ReadTestXmlFrom(top, TestRecordPartsOf(fresh), mode);
             return true;
         });
     } else {
-        ReadTestXmlFrom(top, LiveParts(), mode);
+        replaced = ReadTestXmlFrom(top, LiveParts(), mode);
+    }
+    // Values the definition and settings cannot hold took their defaults: the event log says
+    // which, and from which file.
+    for (const std::wstring& value : replaced) {
+        plat::ReportFileFailure({0, plat::EncodeUtf8(L"import '" + std::wstring(path) + L"': " +
+                                                     value + L" replaced by the default")});
     }
     // The next load starts from an empty document.
     g_pXmlDoc->Clear();

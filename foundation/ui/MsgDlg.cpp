@@ -376,6 +376,9 @@ bool CMsgDlg::Run(int kind, std::wstring_view text) {
     if (system == nullptr) {
         return false;
     }
+    if (host != nullptr && host->tellInstead && host->tellInstead(text)) {
+        return false;
+    }
     m_nKind = kind >= 0 && kind < static_cast<int>(kKinds.size()) ? kind : 0;
     m_strText = text;
     const bool remote = host != nullptr && host->isRemoteMode && host->isRemoteMode();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
 
 #include "platform/base/Installed.h"
 
@@ -19,6 +20,10 @@ struct CUiHost {
     // Ends remote control on the operator's word (the File/Local key): clears the flag that
     // isRemoteMode reads. The caller announces the change.
     std::function<void()> leaveRemoteMode;
+    // A message box that nobody could answer (no screen, and the remote control not yet
+    // listening): given the box's text, true when it told the text elsewhere instead, and the
+    // box then does not open and answers as Cancel. Empty, or false, opens the box.
+    std::function<bool(std::wstring_view text)> tellInstead;
 };
 
 // Installs a host for the lifetime of the scope. Scopes nest and end in reverse order; install

@@ -146,6 +146,20 @@ Result<fs::path> DataRoot::Resolve(std::wstring_view devicePath) const {
     return host;
 }
 
+Status DataRoot::CreateDeviceFolders(std::wstring_view devicePath) const {
+    Result<fs::path> host = Resolve(devicePath);
+    if (!host) {
+        return host.error();
+    }
+    const std::vector<std::wstring_view> components = SplitComponents(devicePath);
+    const char* device = components.empty() ? nullptr : FindMount(components.front());
+    if (device != nullptr && !IsFolder(m_root / device)) {
+        return Error{ENODEV, "create folder '" + host->string() +
+                                 "': " + EncodeUtf8(components.front()) + " is not there"};
+    }
+    return plat::CreateFolders(*host);
+}
+
 DataRoot& TheDataRoot() {
     DataRoot* installed = DataRootScope::Current();
     return installed != nullptr ? *installed : DefaultDataRoot();

@@ -39,6 +39,10 @@ public:
     // else the case-insensitive match (the first in byte order should there be several), else
     // the spelling given, so that new files get the name the program chose.
     [[nodiscard]] Result<std::filesystem::path> Resolve(std::wstring_view devicePath) const;
+    // The folder of a device path with every missing level below its device's own folder. The
+    // device's folder itself is never made: a USB stick is there only while it is inserted, so
+    // a folder on a stick that is not there fails (ENODEV).
+    [[nodiscard]] Status CreateDeviceFolders(std::wstring_view devicePath) const;
 
 private:
     std::filesystem::path m_root;

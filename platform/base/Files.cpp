@@ -249,17 +249,40 @@ Status SyncFolder(const fs::path& folder) {
     return {};
 }
 
-Result<std::string> ReadWhole(const fs::path& file) {
-    Fd fd(open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.Valid()) {
-        return PathError(errno, "open", file);
-    }
-    struct stat st {};
-    if (fstat(fd.Get(), &st) != 0) {
-        return PathError(errno, "read", file);
-    }
+// A file opened for reading, with its status, only when it is a regular file: a FIFO would
+// block the open and then the read, a device (a link to /dev/zero) would never end, and a
+// folder has no bytes. Opened without waiting, so that a FIFO is told apart before it blocks.
+Error NotRegular(const struct stat& st, const std::string& what) {
     if (S_ISDIR(st.st_mode)) {
-        return PathError(EISDIR, "read", file);
+        return ErrnoError(EISDIR, what);
+    }
+    return Error{EINVAL, what + ": not a regular file"};
+}
+
+int OpenRegular(const fs::path& file, struct stat& st, int& err) {
+    const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        err = errno;
+        return -1;
+    }
+    if (fstat(fd, &st) != 0) {
+        err = errno;
+        close(fd);
+        return -1;
+    }
+    err = 0;
+    return fd;
+}
+
+Result<std::string> ReadWhole(const fs::path& file) {
+    struct stat st {};
+    int err = 0;
+    Fd fd(OpenRegular(file, st, err));
+    if (!fd.Valid()) {
+        return PathError(err, "open", file);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return NotRegular(st, "read " + Quoted(file));
     }
     std::string bytes;
     bytes.reserve(static_cast<size_t>(std::max<off_t>(st.st_size, 0)));
@@ -277,16 +300,14 @@ Result<std::string> ReadWhole(const fs::path& file) {
 }
 
 Status CopyWhole(const fs::path& from, const fs::path& to, Overwrite overwrite) {
-    Fd in(open(from.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!in.Valid()) {
-        return PathPairError(errno, "copy", from, to);
-    }
     struct stat st {};
-    if (fstat(in.Get(), &st) != 0) {
-        return PathPairError(errno, "copy", from, to);
+    int err = 0;
+    Fd in(OpenRegular(from, st, err));
+    if (!in.Valid()) {
+        return PathPairError(err, "copy", from, to);
     }
-    if (S_ISDIR(st.st_mode)) {
-        return PathPairError(EISDIR, "copy", from, to);
+    if (!S_ISREG(st.st_mode)) {
+        return NotRegular(st, fmt::format("copy {} -> {}", Quoted(from), Quoted(to)));
     }
     auto writer = AtomicFileWriter::Create(to, overwrite);
     if (!writer) {

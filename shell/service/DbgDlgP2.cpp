@@ -42,10 +42,9 @@ std::wstring NextUnusedPath(std::wstring_view folder, const wchar_t* nameFormat)
     }
 }
 
-// The folder made where it is missing; false when it cannot be.
+// The folder made where it is missing; false when it cannot be (no stick for the stick's).
 bool EnsureFolder(std::wstring_view folder) {
-    const auto host = plat::TheDataRoot().Resolve(folder);
-    return host && plat::CreateFolders(*host).ok();
+    return plat::TheDataRoot().CreateDeviceFolders(folder).ok();
 }
 
 }  // namespace

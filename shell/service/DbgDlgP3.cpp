@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/BoardServices.h"
 #include "foundation/ui/DialogHelpers.h"
 #include "foundation/ui/MsgDlg.h"
+#include "foundation/ui/WindowMessages.h"
 #include "instrument/AdcEngine.h"
 #include "instrument/InstrumentGlobals.h"
 #include "instrument/MeasStatus.h"
@@ -178,7 +178,8 @@ void CDbgDlgP3::FactoryReset() {
         ReportFailure(failure);
         return;
     }
-    RebootDevice();
+    // The restart the setup asks for: the main dialog ends the program in order.
+    System()->Broadcast(WM_REBOOT_REQUEST, 0, 0);
 }
 
 void CDbgDlgP3::TouchCalibration() {

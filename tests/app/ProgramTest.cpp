@@ -3,6 +3,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -13,7 +14,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -104,6 +107,27 @@ std::string ReadUntil(int fd, const std::string& marker) {
     return text;
 }
 
+// The child's whole output, once it has ended it; nothing when it is still writing, or still
+// silent, after `limit`: a program that hangs fails the test instead of holding it.
+std::optional<std::string> ReadToEnd(int fd, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::string text;
+    char buffer[512];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd wait{.fd = fd, .events = POLLIN, .revents = 0};
+        if (left.count() <= 0 || poll(&wait, 1, static_cast<int>(left.count())) <= 0) {
+            return std::nullopt;
+        }
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0) {
+            return text;
+        }
+        text.append(buffer, static_cast<size_t>(n));
+    }
+}
+
 int WaitExit(Child& child) {
     int status = 0;
     EXPECT_EQ(waitpid(child.pid, &status, 0), child.pid);
@@ -143,6 +167,47 @@ TEST(Program, BadOptionsExitWithStatus2AndSayWhy) {
         EXPECT_EQ(WaitExit(child), 2);
         EXPECT_NE(text.find(expected), std::string::npos) << text;
         EXPECT_NE(text.find("--help"), std::string::npos) << text;
+    }
+}
+
+// A start that a damaged file refuses ends by itself, with its messages on the terminal: also
+// the message box the start-up opens on its way, which nobody without a screen could close.
+TEST(Program, AStartRefusedByADamagedFileEndsHeadlessWithItsMessages) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path& program)> damage;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"older user settings that are no XML document",
+         [](const std::filesystem::path& program) {
+             std::ofstream(program / "Config.xml") << "<Root><QM7405>";
+         },
+         {"Error in loading config file ! File : \\Program\\Config.xml",
+          "Error in loading config file !"}},
+        {"user settings that cannot be read",
+         [](const std::filesystem::path& program) {
+             std::filesystem::create_directories(program / "testset.cfg");
+         },
+         {"Error in loading config file !", "user settings: read "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshDir data("damaged");
+        std::filesystem::create_directories(data / "program");
+        c.damage(data / "program");
+        Child child = Spawn({"--headless", "--port", "0", "--data", data.string()});
+        const std::optional<std::string> text = ReadToEnd(child.out, std::chrono::seconds(30));
+        ASSERT_TRUE(text) << "the start did not end";
+        EXPECT_EQ(WaitExit(child), 1) << *text;
+        size_t at = 0;
+        for (const std::string& message : c.messages) {
+            at = text->find(message, at);
+            EXPECT_NE(at, std::string::npos) << message << " in\n" << *text;
+        }
+        EXPECT_TRUE(std::filesystem::exists(data / "program" / "Config.xml") ==
+                    std::string_view(c.name).starts_with("older"))
+            << "the damaged file stays for its repair";
     }
 }
 
@@ -428,6 +493,39 @@ ProcessStatus ReadStatus(pid_t pid) {
         in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
     }
     return status;
+}
+
+// At a window, a start-up that waits in a message box for the operator still ends on a signal.
+TEST(Program, ASignalEndsAStartUpThatWaitsInAMessageBoxAtAWindow) {
+    Xvfb server;
+    if (server.Display().empty()) {
+        GTEST_SKIP() << "Xvfb is not available";
+    }
+    FreshDir data("boxwindowed");
+    std::filesystem::create_directories(data / "program");
+    std::ofstream(data / "program" / "Config.xml") << "<Root><QM7405>";
+    auto shot = data / "box.png";
+    Child child = Spawn({"--port", "0", "--data", data.string(), "--screenshot", shot.string()},
+                        {"DISPLAY=" + server.Display(), "SDL_RENDER_DRIVER=software",
+                         "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
+    // Signals go to the program only once it holds them: until then the default actions apply.
+    const unsigned long long held = (1ull << (SIGTERM - 1)) | (1ull << (SIGUSR1 - 1));
+    for (ProcessStatus status = ReadStatus(child.pid);
+         status.state != 0 && status.state != 'Z' && (status.blocked & held) != held;
+         status = ReadStatus(child.pid)) {
+        usleep(200);
+    }
+    long caption = -1;
+    for (int i = 0; i < 200 && caption != kBoxCaption; ++i) {
+        ASSERT_EQ(kill(child.pid, SIGUSR1), 0);
+        usleep(50'000);
+        caption = PngPixel(shot, 400, 150);
+    }
+    EXPECT_EQ(caption, kBoxCaption) << "the box of the damaged file is up";
+    ASSERT_EQ(kill(child.pid, SIGTERM), 0);
+    const std::optional<std::string> text = ReadToEnd(child.out, std::chrono::seconds(30));
+    ASSERT_TRUE(text) << "the signal did not end the start-up";
+    EXPECT_EQ(WaitExit(child), 1) << *text;
 }
 
 TEST(Program, SignalsDuringStartUpStopItCleanly) {

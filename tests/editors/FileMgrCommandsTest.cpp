@@ -2,8 +2,11 @@
 // files they leave, the test they leave in hand, and what the start-up makes of the files of
 // the last run.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -715,6 +718,79 @@ TEST_F(FileMgrCommandsTest, ALegacyTemplateIsReadOnceAsATemplateAndKeptAsTemplat
     EXPECT_EQ(OnUi<float>([] { return theSetupData->GetVoltage(); }), 30.0f);
 }
 
+// An older template's values that the instrument cannot hold or drive take their defaults, and
+// the event log names each with the file; the values beside them are read as they are.
+TEST_F(FileMgrCommandsTest, ALegacyTemplateValueOutsideItsLimitsTakesItsDefault) {
+    const CSetupData setup;
+    const CDutData dut;
+    // What the template below gives when nothing in it is out of range: currents 0 and 1,
+    // voltage, frequency, connection and wire material of winding 0, connection of winding 1.
+    const std::vector<float> fine = {
+        setup.GetCurrent(0), setup.GetCurrent(1), 30.0f, setup.GetFrequency(), 2.0f, 1.0f, 3.0f};
+    struct Case {
+        const char* name;
+        const char* connection;  // of winding 0
+        const char* wire;        // of winding 0
+        const char* voltage;
+        const char* setup;  // more settings
+        std::wstring logged;
+        size_t value;   // in `fine`
+        float instead;  // the default it takes
+    };
+    const Case cases[] = {
+        {"an endless voltage", "2", "1", "1e40", "", L"voltage inf V", 2, setup.GetVoltage()},
+        {"no voltage", "2", "1", "0", "", L"voltage 0 V", 2, setup.GetVoltage()},
+        {"a negative endless current", "2", "1", "30",
+         R"(<Current><C Index="0" Value="-1e40"/></Current>)", L"current 0 -inf A", 0,
+         setup.GetCurrent(0)},
+        {"a current the source cannot drive", "2", "1", "30",
+         R"(<Current><C Index="1" Value="999"/></Current>)", L"current 1 999 A", 1,
+         setup.GetCurrent(1)},
+        {"a frequency out of range", "2", "1", "30", R"(<Frequency Value="1000"/>)",
+         L"frequency 1000 Hz", 3, setup.GetFrequency()},
+        {"a connection beyond the table", "99", "1", "30", "", L"winding 0 connection 99", 4,
+         static_cast<float>(dut.m_nConnection[0])},
+        {"a wire material beyond the table", "2", "7", "30", "", L"winding 0 wire material 7", 5,
+         static_cast<float>(dut.m_wWireMaterial[0])},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CEventLog log;
+        const CFileFailureLog fileFailures(log);
+        data.Put(kLegacyTemplate,
+                 std::string(R"(<Test><DutSpecification><Winding><W Index="0" Avail="T">)") +
+                     R"(<Connection Index=")" + c.connection + R"("/><WireMaterial Index=")" +
+                     c.wire +
+                     R"("/></W><W Index="1" Avail="T"><Connection Index="3"/>)"
+                     R"(<WireMaterial Index="0"/><VectorGroup Value="5"/></W></Winding>)"
+                     R"(</DutSpecification><QM7405><Setup><Voltage Value=")" +
+                     c.voltage + R"("/>)" + c.setup + "</Setup></QM7405></Test>");
+        ASSERT_TRUE(Run([](CFileMgr& m) { return m.LoadTemplate(); }));
+        std::vector<float> expected = fine;
+        expected[c.value] = c.instead;
+        EXPECT_EQ(OnUi<std::vector<float>>([] {
+                      const CSetupData& s = *theSetupData;
+                      const CDutData& d = *theDutData;
+                      return std::vector<float>{s.GetCurrent(0),
+                                                s.GetCurrent(1),
+                                                s.GetVoltage(),
+                                                s.GetFrequency(),
+                                                static_cast<float>(d.m_nConnection[0]),
+                                                static_cast<float>(d.m_wWireMaterial[0]),
+                                                static_cast<float>(d.m_nConnection[1])};
+                  }),
+                  expected);
+        std::wstring lines;
+        log.TakeText(lines);
+        EXPECT_NE(lines.find(L"file: import '\\Program\\Template.xml': " + c.logged +
+                             L" replaced by the default\n"),
+                  std::wstring::npos)
+            << plat::EncodeUtf8(lines);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), L'\n'), 1) << plat::EncodeUtf8(lines);
+        std::filesystem::remove(data.Host(kTemplate));
+    }
+}
+
 TEST_F(FileMgrCommandsTest, ADamagedLegacyTemplateIsKeptAsideAndTheFactoryDefaultsTakeItsPlace) {
     data.Put(kLegacyTemplate, "<Test><DutGeneral>");
     Start([](CFileMgr& m) { return m.LoadTemplate(); });
@@ -807,6 +883,32 @@ TEST_F(FileMgrCommandsTest, AnUnreadableAutomaticSaveIsKeptAsideWithItsCurves) {
     }
     // The first round took the other curve along.
     EXPECT_EQ(Content(L"\\Program\\Damaged_20240315-123456_Test_1.mat"), "curve 1");
+}
+
+// A Test.rec that is no regular file, a FIFO nobody writes or a link to an endless device, is
+// an unreadable automatic save: kept aside at once, the program never waits on it.
+TEST_F(FileMgrCommandsTest, AnAutomaticSaveThatIsNoRegularFileIsKeptAside) {
+    const std::vector<std::pair<const char*, std::function<void(const std::filesystem::path&)>>>
+        cases = {
+            {"a FIFO",
+             [](const std::filesystem::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+            {"a link to /dev/zero",
+             [](const std::filesystem::path& p) {
+                 std::filesystem::create_symlink("/dev/zero", p);
+             }},
+        };
+    for (const auto& [what, make] : cases) {
+        SCOPED_TRACE(what);
+        make(data.Host(kTestRec));
+        Start([](CFileMgr& m) { return m.RestoreTestRec(); });
+        const std::wstring refused = Answer(kYes);
+        EXPECT_TRUE(refused.starts_with(L"Error in opening file for loading !")) << refused;
+        EXPECT_TRUE(refused.ends_with(L"File :\r\n\\Program\\Test.rec")) << refused;
+        EXPECT_NE(Answer(kYes).find(L"The file has been kept as :"), std::wstring::npos);
+        EXPECT_EQ(Result(), false);
+        EXPECT_FALSE(data.Exists(kTestRec));
+        ASSERT_TRUE(clock.AdvanceBy(std::chrono::seconds(1)).ok());
+    }
 }
 
 // History cannot take the measurements of the last run: they stay in "Test.rec" as the test in

@@ -254,6 +254,20 @@ TEST_F(FileMgrExportTest, EveryStoreIsReadBackFieldByFieldInTheOrderOfTheExport)
     const tsv_test::Table table = Read(path);
     ASSERT_TRUE(table.bom);
 
+    // Every line with fields ends with a TAB, the section banners included (an operator's line
+    // break inside a quoted field is a lone LF, not the end of a line).
+    {
+        const std::wstring file = plat::DecodeUtf16Le(plat::test::Content(data.Host(path)));
+        size_t start = 0;
+        for (size_t end = file.find(L"\r\n"); end != std::wstring::npos;
+             start = end + 2, end = file.find(L"\r\n", start)) {
+            const std::wstring_view line = std::wstring_view(file).substr(start, end - start);
+            if (!line.empty() && line != L"\uFEFF") {
+                EXPECT_EQ(line.back(), L'\t') << plat::EncodeUtf8(line);
+            }
+        }
+    }
+
     // What each part writes, as it would write it alone, follows the head in the export's
     // order: the tap changer behind the short-circuit impedance.
     std::vector<std::wstring> expected;

@@ -242,11 +242,19 @@ TEST_F(FileMgrTest, PurgeHistoryDeletesCopiesOlderThanTenDaysWithTheirCurveFiles
         L"_20240305-000000\u00A7Edge.dat",
         L"_20240314-101010\u00A7New.dat",
         L"_20240314-101010\u00A7New_0.mat",
-        // Kept: no history copy, or no curve file of one.
+        L"_20240314-101010\u00A7NEW_1.MAT",
+        // Kept: the curves of a copy whose test name ends in "_<digits>" itself.
+        L"_20240314-101010\u00A7Trafo_2.dat",
+        L"_20240314-101010\u00A7Trafo_2_0.mat",
+        // Kept: no curve file of a copy.
         L"_20240101-000000\u00A7Other.txt",
         L"_20240304-235959\u00A7Old_x.mat",
         L"_20240304-235959\u00A7Old.mat",
+        // Gone: curve files of copies that are not there, however new (a copy cut short).
         L"_20240304-235959\u00A7Older_0.mat",
+        L"_20240314-101010\u00A7Cut_0.mat",
+        L"_20240314-101010\u00A7Cut_1.mat",
+        L"_20240314-101010\u00A7Trafo_0.mat",
     };
     for (const std::wstring& name : before) {
         data.Put(history + name);
@@ -256,10 +264,12 @@ TEST_F(FileMgrTest, PurgeHistoryDeletesCopiesOlderThanTenDaysWithTheirCurveFiles
                                        L"_20240305-000000\u00A7Edge.dat",
                                        L"_20240314-101010\u00A7New.dat",
                                        L"_20240314-101010\u00A7New_0.mat",
+                                       L"_20240314-101010\u00A7NEW_1.MAT",
+                                       L"_20240314-101010\u00A7Trafo_2.dat",
+                                       L"_20240314-101010\u00A7Trafo_2_0.mat",
                                        L"_20240101-000000\u00A7Other.txt",
                                        L"_20240304-235959\u00A7Old_x.mat",
                                        L"_20240304-235959\u00A7Old.mat",
-                                       L"_20240304-235959\u00A7Older_0.mat",
                                    }));
 }
 

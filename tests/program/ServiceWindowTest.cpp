@@ -108,6 +108,18 @@ protected:
     [[nodiscard]] std::filesystem::path ProgramFolder() {
         return m_program.DataRoot().ProgramFolder();
     }
+    // What this test asked of the process-wide host stand-in, which no test here replaces and
+    // which keeps what the tests before it asked.
+    [[nodiscard]] std::vector<std::wstring> HostActions() const {
+        std::vector<std::wstring> actions = Host().Actions();
+        actions.erase(actions.begin(), actions.begin() + static_cast<ptrdiff_t>(m_nHostActions));
+        return actions;
+    }
+
+private:
+    static plat::SandboxHost& Host() { return dynamic_cast<plat::SandboxHost&>(plat::TheHost()); }
+
+    size_t m_nHostActions = Host().Actions().size();
 };
 
 bool Contains(const std::vector<std::wstring>& lines, std::wstring_view text) {
@@ -235,6 +247,33 @@ TEST_F(ServiceWindow, AScopeCaptureIsSavedAsAMatFileThatAMatReaderReads) {
         Mat_VarFree(var);
     }
     Mat_Close(mat);
+}
+
+// "Export Ratio" writes the raw ratio results to the flash disk and to the stick; without a
+// stick the stick's file is reported as not written, and no stick appears.
+TEST_F(ServiceWindow, ExportRatioWritesToTheStickOnlyWhenItIsThere) {
+    const std::filesystem::path root = m_program.DataRoot().Root();
+    Open();
+    SelectTab(kTabMonitor);
+    d.Click(Svc(ids::kPageButtons[3]));
+    d.Click(Svc(ids::kPageButtons[3]));
+    for (const bool stick : {false, true}) {
+        SCOPED_TRACE(stick ? "with a stick" : "without a stick");
+        if (stick) {
+            ASSERT_TRUE(plat::CreateFolder(root / "usb"));
+        }
+        d.Click(Svc(ids::kExportRatio));
+        if (stick) {
+            EXPECT_FALSE(d.FindTop(kMsgBox)) << plat::EncodeUtf8(BoxText());
+            EXPECT_TRUE(std::filesystem::exists(root / "usb" / "QM7405" / "RatioDebug0.csv"));
+        } else {
+            EXPECT_EQ(BoxText(), L"File Not Written !\r\n\\Hard Disk\\QM7405\\RatioDebug0.csv\r\n");
+            d.Answer(kMsgOk);
+            EXPECT_FALSE(std::filesystem::exists(root / "usb"));
+        }
+        EXPECT_TRUE(std::filesystem::exists(root / "flash" / "Debug" /
+                                            (stick ? "RatioDebug1.csv" : "RatioDebug0.csv")));
+    }
 }
 
 // The reference transformer of the calibration: winding 1 at 10 kV, winding 2 over 37 taps
@@ -470,9 +509,7 @@ TEST_F(ServiceWindow, BoardCommandsAreRecordedAndTheFactoryResetAsksFirst) {
     d.Click(Svc(ids::kKeyboardInput));
     EXPECT_EQ(BoxText(), L"Reboot to take effect !");
     d.Answer(kMsgOk);
-    // The process-wide host stand-in, which no test here replaces.
-    const std::vector<std::wstring> actions =
-        dynamic_cast<plat::SandboxHost&>(plat::TheHost()).Actions();
+    const std::vector<std::wstring> actions = HostActions();
     EXPECT_TRUE(Contains(actions, L"ndcucfg -c \"touch calibrate\""));
     EXPECT_FALSE(Contains(actions, L"reg erase"));
     EXPECT_FALSE(Contains(actions, L"reboot"));
@@ -481,6 +518,47 @@ TEST_F(ServiceWindow, BoardCommandsAreRecordedAndTheFactoryResetAsksFirst) {
                                              L"keyboard layout\\Preload", L"Default");
     }),
               std::wstring(L"00000409"));
+}
+
+// What the board was asked to do is found in the event log and the run's log file, as the
+// instrument's own lines are.
+TEST_F(ServiceWindow, BoardCommandsGoIntoTheEventLogAndTheLogFile) {
+    Open();
+    SelectTab(kTabService);
+    d.Click(Svc(ids::kTouchCalibration));
+    d.Advance(1100);
+    const std::wstring_view line = L"| host: start program ndcucfg -c \"touch calibrate\"";
+    EXPECT_TRUE(Contains(LogLines(), line));
+    auto logs = plat::ListFolder(ProgramFolder() / "Log", L"_*.log");
+    ASSERT_TRUE(logs);
+    ASSERT_EQ(logs->size(), 1u);
+    const auto bytes = plat::ReadFile(ProgramFolder() / "Log" / plat::EncodeUtf8((*logs)[0].name));
+    ASSERT_TRUE(bytes);
+    EXPECT_NE(bytes->find(plat::EncodeUtf8(line)), std::string::npos);
+}
+
+// A confirmed factory reset erases and saves the board's registry, then restarts the instrument
+// as the setup's restart does: the program ends in order, the outputs off.
+TEST_F(ServiceWindow, AConfirmedFactoryResetEndsTheProgramAsARestartDoes) {
+    Open();
+    SelectTab(kTabService);
+    d.Click(Svc(ids::kFactoryReset));
+    EXPECT_NE(BoxText().find(L"Factory Reset"), std::wstring::npos);
+    const std::optional<ui::Point> ok = d.ClickPoint(d.Ctl(d.Top(kMsgBox), kMsgOk));
+    ASSERT_TRUE(ok);
+    m_program.TapWithoutWaiting(*ok);
+    ASSERT_TRUE(m_program.WaitUntilEnded());
+    EXPECT_EQ(m_program.Root().ExitStatus(), 0);
+    const std::vector<std::wstring> expected = {L"start program ndcucfg -c \"reg erase\"",
+                                                L"start program ndcucfg -c \"reg save\"",
+                                                L"reboot requested"};
+    EXPECT_EQ(HostActions(), expected);
+    m_program.End();
+    const std::vector<std::string> said = m_program.Said();
+    EXPECT_NE(std::find(said.begin(), said.end(),
+                        "restart requested: the program ends as for a restart of the instrument"),
+              said.end());
+    EXPECT_EQ(said.back(), "instrument: stopped, outputs off");
 }
 
 }  // namespace

@@ -61,4 +61,31 @@ TEST(StartupFiles, ARefusedStartNamesTheFileThatCouldNotBeRead) {
     }
 }
 
+// A start killed while it copied the automatic save into History left the copy's tap-changer
+// curve files without the copy; the next start deletes them and keeps every file of a copy that
+// is there.
+TEST(StartupFiles, TheStartDeletesCurveFilesOfHistoryCopiesThatAreNotThere) {
+    const std::string stamp = "_29991231-000000\u00A7";
+    const std::vector<std::string> kept = {stamp + "Kept.dat", stamp + "Kept_0.mat",
+                                           stamp + "Kept_1.mat"};
+    const std::vector<std::string> gone = {stamp + "Cut_0.mat", stamp + "Cut_1.mat"};
+    fs::path history;
+    TestProgram program({.prepare = [&](const fs::path& root) {
+        history = root / "card" / "History";
+        fs::create_directories(history);
+        for (const auto* names : {&kept, &gone}) {
+            for (const std::string& name : *names) {
+                plat::test::PutFile(history / name, "bytes");
+            }
+        }
+    }});
+    ASSERT_TRUE(program.IsRunning());
+    for (const std::string& name : kept) {
+        EXPECT_TRUE(fs::exists(history / name)) << name;
+    }
+    for (const std::string& name : gone) {
+        EXPECT_FALSE(fs::exists(history / name)) << name;
+    }
+}
+
 }  // namespace

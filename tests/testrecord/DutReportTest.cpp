@@ -29,11 +29,11 @@ protected:
 
 TEST_F(DutExportTest, DefaultDefinition) {
     const std::vector<std::wstring> expected = {
-        L"***** DUT General *****",
+        L"***** DUT General *****\t",
         L"Seria lNumber\tType\tOLTC Serial Number\tOLTC Driver Number\t",
         L"\t\t\t\t",
         L"",
-        L"***** DUT Specification *****",
+        L"***** DUT Specification *****\t",
         L"Winding\tTerminal\tConnection\tVector Group\tWire Material\tTaps\t",
         L"HV\tA/B/C\tD\t--\tCopper IEC\t--\t",
         L"LV\ta/b/c/n\tYn\t11\tCopper IEC\t--\t",
@@ -57,19 +57,19 @@ TEST_F(DutExportTest, RatedValuesNotesAndTaps) {
     dut.SetTapChanger(1, true);
     dut.SetTap(1, 0, CDutTap{L"only", 0, 0.25f});
     const std::vector<std::wstring> expected = {
-        L"***** DUT General *****",
+        L"***** DUT General *****\t",
         L"Seria lNumber\tType\tOLTC Serial Number\tOLTC Driver Number\t",
         L"\"S\"\"1\"\tT\t\t\t",
         L"Notes\t",
         L"\"a\nb\"\t",
         L"",
-        L"***** DUT Specification *****",
+        L"***** DUT Specification *****\t",
         L"Winding\tTerminal\tConnection\tVector Group\tNominal Voltage\tWire Material\tTaps\t",
         // Every position counts as nominal, so there is no step to show.
         L"HV\tA/B/C\tD\t--\t110.00 kV\tCopper IEC\t\u00B11 \u00D7 \t",
         L"LV\ta/b/c/n\tYn\t11.x\u00B0\t0 V\tCopper IEC\t--\t",
         L"TV\tAm/Bm/Cm/Nm\tSingle\t-1\t0 V\t\t--\t",
-        L"----- Taps -----",
+        L"----- Taps -----\t",
         L"Winding\tName\tNominal\tVoltage [V]\t",
         L"HV\t1\t\u2022\t1000\t",
         L"\t2\t\u00AB\u00BB\t1100\t",

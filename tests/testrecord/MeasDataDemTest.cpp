@@ -203,7 +203,7 @@ TEST_F(DemTest, ExportLinesFieldByField) {
     std::vector<std::wstring> lines;
     const CStoreContext context{m_dut, m_setup};
     m_dem.ExportCsv(lines, context);
-    EXPECT_EQ(lines, (std::vector<std::wstring>{L"***** Demagnetisation *****", L""}));
+    EXPECT_EQ(lines, (std::vector<std::wstring>{L"***** Demagnetisation *****\t", L""}));
 
     ASSERT_TRUE(Add(0, 1, 12, 3725));
     const int64_t time = m_dem.GetRecord(0).m_time;

@@ -326,7 +326,7 @@ TEST_F(MeasDataHRTest, ExportSectionFieldByField) {
     lines.clear();
     m_store.ExportCsv(lines);
     ASSERT_EQ(lines.size(), 1u + 1u + 3u + 3u + 1u);
-    EXPECT_EQ(lines[0], MakeBannerFromId(6042, 0));
+    EXPECT_EQ(lines[0], MakeBannerFromId(6042, 0) + L"\t");
     const std::vector<std::wstring> heading = Fields(lines[1]);
     ASSERT_EQ(heading.size(), 47u);
     EXPECT_EQ(heading[6], L"Current [A]");

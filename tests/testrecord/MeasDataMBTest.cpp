@@ -281,7 +281,7 @@ TEST_F(MBStoreTest, ExportRowsByColumn) {
     CMeasDataMB store(m_context, nullptr);
     std::vector<std::wstring> lines;
     store.ExportCsv(lines);
-    EXPECT_EQ(lines, (std::vector<std::wstring>{L"***** Magnetic Balance *****", L""}));
+    EXPECT_EQ(lines, (std::vector<std::wstring>{L"***** Magnetic Balance *****\t", L""}));
     CMBRecord r = Full(3);
     r.Reading[0] = {{{100.0f, 0.0f}, {45.6f, 0.0f}, {50.0f, 0.0f}}};
     r.Ratio[0] = {1.0f, 0.456f, 0.5f};

@@ -358,7 +358,7 @@ TEST_F(ResTest, ExportLinesFieldByField) {
     std::vector<std::wstring> lines;
     m_res.ExportCsv(lines, Context());
     EXPECT_EQ(lines, (std::vector<std::wstring>{
-                         L"***** Resistance Measurement *****",
+                         L"***** Resistance Measurement *****\t",
                          L"Time\tDescription\tCurrent [A]\tTemperature [\u00B0C]\tResistance "
                          L"[\u03A9]\t\t",
                          time + L"\tHV/A-N\t2.50\t20.0\t10.000\t\t", L""}));

@@ -408,7 +408,7 @@ TEST_F(MeasDataRisTest, ExportSectionFieldByField) {
     lines.clear();
     m_store.ExportCsv(lines);
     ASSERT_EQ(lines.size(), 1u + 1u + 3u + 2u + 1u);
-    EXPECT_EQ(lines[0], MakeBannerFromId(6100, 0));
+    EXPECT_EQ(lines[0], MakeBannerFromId(6100, 0) + L"\t");
 
     const std::vector<std::wstring> heading = Fields(lines[1]);
     ASSERT_EQ(heading.size(), 55u);

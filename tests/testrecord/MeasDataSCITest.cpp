@@ -288,8 +288,8 @@ TEST_F(SCIStoreTest, ExportRowsPerPhase) {
     CMeasDataSCI store(m_context, nullptr);
     std::vector<std::wstring> lines;
     store.ExportCsv(lines);
-    EXPECT_EQ(lines,
-              (std::vector<std::wstring>{L"***** Short Circuit Impedance Measurement *****", L""}));
+    EXPECT_EQ(lines, (std::vector<std::wstring>{
+                         L"***** Short Circuit Impedance Measurement *****\t", L""}));
     store.GetRecord(0) = Full(0);
     CSCIRecord single = Full(1);
     single.SinglePhase = 1;

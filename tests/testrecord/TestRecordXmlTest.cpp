@@ -70,7 +70,7 @@ protected:
     void Read(std::string_view document, XmlTestMode mode) {
         ASSERT_TRUE(XmlInit());
         ASSERT_TRUE(g_pXmlDoc->LoadBytes(document)) << document;
-        ReadTestXmlFrom(g_pXmlDoc->GetDocumentElement(), TestRecordPartsOf(m_test), mode);
+        (void)ReadTestXmlFrom(g_pXmlDoc->GetDocumentElement(), TestRecordPartsOf(m_test), mode);
         XmlUninit();
     }
 
@@ -134,8 +134,8 @@ TEST_F(TestRecordXmlTest, WhatADocumentLacksTakesTheDefaults) {
         fresh.m_tSaved = 6;
         ASSERT_TRUE(XmlInit());
         ASSERT_TRUE(g_pXmlDoc->LoadBytes(c.document)) << c.what;
-        ReadTestXmlFrom(g_pXmlDoc->GetDocumentElement(), TestRecordPartsOf(fresh),
-                        XmlTestMode::Test);
+        (void)ReadTestXmlFrom(g_pXmlDoc->GetDocumentElement(), TestRecordPartsOf(fresh),
+                              XmlTestMode::Test);
         XmlUninit();
         EXPECT_EQ(fresh.m_tCreated, 0) << c.what;
         EXPECT_EQ(fresh.m_tSaved, 0) << c.what;

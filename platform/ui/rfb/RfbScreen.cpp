@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/base/Clock.h"
 #include "platform/ui/rfb/RfbKeymap.h"
 #include "platform/ui/screen/Screen.h"
 
@@ -17,6 +18,14 @@ namespace {
 
 // How long one pass waits for a viewer's message before it looks at the frame again.
 constexpr long kPassMicroseconds = 40'000;
+
+// The password guard: wrong tries that cost nothing, the first wait and its longest, and how
+// long a quiet address is remembered.
+constexpr int kFreeTries = 3;
+constexpr int64_t kFirstWaitNs = 1'000'000'000;
+constexpr int64_t kLongestWaitNs = 60'000'000'000;
+constexpr int64_t kForgetNs = 600'000'000'000;
+constexpr size_t kRememberedAddresses = 256;
 
 constexpr int kLeftButton = 1;
 constexpr int kRightButton = 4;
@@ -36,8 +45,25 @@ struct RfbScreen::Callbacks {
         Of(client).OnKey(down != 0, keysym);
     }
     static rfbNewClientAction NewClient(rfbClientPtr client) {
+        if (client->screen->authPasswdData != nullptr && Of(client).IsHeldOff(Peer(client))) {
+            return RFB_CLIENT_REFUSE;
+        }
         client->clientGoneHook = &Callbacks::ClientGone;
         return RFB_CLIENT_ACCEPT;
+    }
+    static rfbBool CheckPassword(rfbClientPtr client, const char* response, int length) {
+        RfbScreen& screen = Of(client);
+        const std::string peer = Peer(client);
+        // A viewer that connected before its address had to wait gets no answer either.
+        if (screen.IsHeldOff(peer)) {
+            return FALSE;
+        }
+        return screen.CheckPassword(peer, rfbCheckPasswordByList(client, response, length) != 0)
+                   ? TRUE
+                   : FALSE;
+    }
+    static std::string Peer(rfbClientPtr client) {
+        return client->host != nullptr ? client->host : "";
     }
     static void ClientGone(rfbClientPtr client) { Of(client).ReleaseAll(); }
 };
@@ -96,7 +122,7 @@ plat::Status RfbScreen::Start(const RfbScreenOptions& options) {
         m_password = *options.password;
         m_passwords = {m_password.c_str(), nullptr};
         rfb->authPasswdData = m_passwords.data();
-        rfb->passwordCheck = rfbCheckPasswordByList;
+        rfb->passwordCheck = &Callbacks::CheckPassword;
     }
     rfb->screenData = this;
     rfb->ptrAddEvent = &Callbacks::Pointer;
@@ -110,6 +136,7 @@ plat::Status RfbScreen::Start(const RfbScreenOptions& options) {
                                            " cannot be bound"};
     }
     m_rfb = rfb;
+    m_failures.clear();
     m_stopping = false;
     Refresh();
     m_thread = std::thread([this] { Run(); });
@@ -167,6 +194,35 @@ void RfbScreen::Refresh() {
               m_shown.begin() + static_cast<std::ptrdiff_t>(to),
               m_frame.begin() + static_cast<std::ptrdiff_t>(from));
     rfbMarkRectAsModified(m_rfb, 0, first, kScreenWidth, last + 1);
+}
+
+bool RfbScreen::IsHeldOff(const std::string& peer) const {
+    const auto found = m_failures.find(peer);
+    return found != m_failures.end() && plat::TheClock().MonotonicNs() < found->second.heldUntilNs;
+}
+
+bool RfbScreen::CheckPassword(const std::string& peer, bool right) {
+    if (right) {
+        m_failures.erase(peer);
+        return true;
+    }
+    const int64_t now = plat::TheClock().MonotonicNs();
+    if (m_failures.size() >= kRememberedAddresses) {
+        std::erase_if(m_failures, [now](const auto& entry) {
+            return now - entry.second.lastNs > kForgetNs && now >= entry.second.heldUntilNs;
+        });
+    }
+    Failures& failures = m_failures[peer];
+    if (now - failures.lastNs > kForgetNs) {
+        failures.count = 0;
+    }
+    ++failures.count;
+    failures.lastNs = now;
+    if (failures.count >= kFreeTries) {
+        const int doublings = std::min(failures.count - kFreeTries, 6);
+        failures.heldUntilNs = now + std::min(kFirstWaitNs << doublings, kLongestWaitNs);
+    }
+    return false;
 }
 
 void RfbScreen::Deliver(InputEvent::Kind kind, Point at, uint16_t vk) {

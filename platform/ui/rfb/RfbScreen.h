@@ -5,6 +5,7 @@
 #include <bitset>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -27,7 +28,11 @@ struct RfbScreenOptions {
     // every IPv4 interface.
     std::optional<std::string> listenAddress;
     // When set, a viewer is let in only with it (VNC authentication), otherwise without a
-    // question. That authentication reads no more than the first eight characters.
+    // question. That authentication reads no more than the first eight characters. A few wrong
+    // passwords from one address are free; after them the address waits before its next try,
+    // a second, then twice as long after each further wrong one (at most a minute), and a viewer
+    // that comes during the wait is put out unasked. The right password, or ten quiet minutes,
+    // clear the address's count.
     std::optional<std::string> password;
 };
 
@@ -59,6 +64,9 @@ private:
     void OnPointer(int buttonMask, int x, int y);
     void OnKey(bool down, uint32_t keysym);
     void ReleaseAll();
+    // The password question's guard; the server's thread.
+    [[nodiscard]] bool IsHeldOff(const std::string& peer) const;
+    [[nodiscard]] bool CheckPassword(const std::string& peer, bool right);
     // The library's callbacks, which reach the screen through its server.
     struct Callbacks;
 
@@ -70,6 +78,13 @@ private:
     std::string m_address;
     std::string m_password;
     std::array<const char*, 2> m_passwords{};
+    // Wrong passwords by viewer address, for the wait before its next try; the server's thread.
+    struct Failures {
+        int count = 0;
+        int64_t lastNs = 0;
+        int64_t heldUntilNs = 0;
+    };
+    std::map<std::string, Failures> m_failures;
     std::vector<uint32_t> m_frame;
     std::vector<uint32_t> m_shown;
     // The viewers' input state; the server's thread only while it runs.

@@ -100,6 +100,34 @@ TEST_F(DataRootTest, StickIsThereOnlyWhileItsFolderExists) {
     EXPECT_TRUE(IsFolder(*stick));
 }
 
+// Folders are made below a device's own folder, never the device's: an export to a stick that
+// is not inserted must not insert one.
+TEST_F(DataRootTest, CreateDeviceFoldersNeverMakesTheStick) {
+    ASSERT_TRUE(m_root.Prepare());
+    struct Case {
+        const wchar_t* folder;
+        const char* host;
+        int error;  // 0: made
+    };
+    const Case cases[] = {
+        {L"\\Hard Disk\\QM7405", "usb/QM7405", ENODEV},
+        {L"\\FFSDISK\\Debug\\Deeper", "flash/Debug/Deeper", 0},
+        {L"\\Storage Card\\Export", "card/Export", 0},
+        {L"\\Program\\..\\x", "x", EINVAL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.host);
+        const Status made = m_root.CreateDeviceFolders(c.folder);
+        EXPECT_EQ(made.ok() ? 0 : made.error().code, c.error);
+        EXPECT_EQ(IsFolder(m_dir / c.host), c.error == 0);
+    }
+    EXPECT_FALSE(Exists(m_dir / "usb"));
+
+    ASSERT_TRUE(CreateFolder(m_dir / "usb"));
+    EXPECT_TRUE(m_root.CreateDeviceFolders(L"\\Hard Disk\\QM7405"));
+    EXPECT_TRUE(IsFolder(m_dir / "usb" / "QM7405"));
+}
+
 TEST(DataRootScopeTest, InstallsAndRestores) {
     EXPECT_EQ(TheDataRoot().Root(), std::filesystem::path("./data"));
     DataRoot outer("/tmp/outer");

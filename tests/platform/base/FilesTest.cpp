@@ -175,6 +175,28 @@ TEST_F(FilesTest, ReadFileReportsMissingFileAndFolder) {
     EXPECT_EQ(folder.error().code, EISDIR);
 }
 
+// Only regular files are read or copied: a device behind a link never ends (/dev/zero) or
+// holds nothing a file could (/dev/null), and a FIFO blocks its open and its read for as long as
+// nobody writes. Each is refused at once.
+TEST_F(FilesTest, ReadAndCopyRefuseWhatIsNoRegularFile) {
+    std::filesystem::create_symlink("/dev/null", m_dir / "null.rec");
+    std::filesystem::create_symlink("/dev/zero", m_dir / "zero.rec");
+    ASSERT_EQ(mkfifo((m_dir / "fifo.rec").c_str(), 0600), 0);
+    for (const char* name : {"null.rec", "zero.rec", "fifo.rec"}) {
+        SCOPED_TRACE(name);
+        const Result<std::string> read = ReadFile(m_dir / name);
+        // Fatal, so that a reader that takes devices stops here before it meets the endless ones.
+        ASSERT_FALSE(read);
+        EXPECT_EQ(read.error().code, EINVAL);
+        EXPECT_NE(read.error().message.find("not a regular file"), std::string::npos)
+            << read.error().message;
+        const Status copied = CopyFile(m_dir / name, m_dir / "copy.rec", Overwrite::Yes);
+        ASSERT_FALSE(copied);
+        EXPECT_EQ(copied.error().code, EINVAL);
+        EXPECT_FALSE(Exists(m_dir / "copy.rec"));
+    }
+}
+
 TEST_F(FilesTest, WriterGathersManyPiecesIntoOneFile) {
     auto writer = AtomicFileWriter::Create(m_file);
     ASSERT_TRUE(writer.ok());

@@ -21,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/Clock.h"
+#include "platform/base/VirtualClock.h"
 #include "platform/ui/rfb/RfbScreen.h"
 #include "platform/ui/screen/HeadlessScreen.h"
 #include "testkit/LoopbackClient.h"
@@ -214,6 +216,45 @@ TEST_F(RfbScreenTest, WithAPasswordOnlyAViewerThatGivesItSeesTheScreen) {
         }
         m_rfb.Stop();
     }
+}
+
+// Wrong passwords from one address: a few cost nothing, then the address waits before its next
+// try, longer after each further wrong one; during the wait even the right password is not
+// asked for. The right one, once the wait is over, lets the viewer in and clears the count.
+TEST_F(RfbScreenTest, WrongPasswordsMakeTheAddressWaitLongerEachTime) {
+    plat::VirtualClock clock;
+    const plat::ClockScope clockScope(clock);
+    ASSERT_TRUE(Start("s3cret").ok());
+    const auto tryWith = [this](const char* password) {
+        return RfbViewer(m_port, std::string(password)).IsConnected();
+    };
+    const auto wait = [&clock](int ms) {
+        ASSERT_TRUE(clock.AdvanceBy(std::chrono::milliseconds(ms)).ok());
+    };
+    struct Step {
+        const char* what;
+        int waitMs;  // before the try
+        const char* password;
+        bool connected;
+    };
+    const Step steps[] = {
+        {"first wrong", 0, "guess1", false},
+        {"second wrong", 0, "guess2", false},
+        {"third wrong: from here on the address waits a second", 0, "guess3", false},
+        {"the right one during the wait", 999, "s3cret", false},
+        {"wrong after the second: now two", 1, "guess4", false},
+        {"the right one a second on", 1000, "s3cret", false},
+        {"the right one after two seconds", 1000, "s3cret", true},
+        {"the count starts again: one wrong", 0, "guess5", false},
+        {"and the right one at once", 0, "s3cret", true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        wait(step.waitMs);
+        EXPECT_EQ(tryWith(step.password), step.connected);
+    }
+    // Before the clock goes.
+    m_rfb.Stop();
 }
 
 // A client that skips the question: with a password the server offers VNC authentication
