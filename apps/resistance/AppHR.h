@@ -41,7 +41,8 @@ public:
     // A stop also ends the pause between two measurements.
     void OnStopRequested() override;
 
-    // The winding (-1 none) and phase of the step that channel 0 (side A) or 1 (side B) records.
+    // The winding of side A (channel 0) or side B (1), -1 none, and the phase of the step the
+    // channel records, -1 when it records none (a channel the measurement system left out).
     [[nodiscard]] int ChannelWinding(int channel) const {
         return m_anChannelWinding.at(static_cast<size_t>(channel));
     }

@@ -328,9 +328,11 @@ int CAppHR::StartAutomated() {
     const int phaseB = start.phaseB;
     const int step = theMeasDataHR->m_nPhaseStep;
     auto& phases = m_anStepPhase.at(step == 1 || step == 2 ? static_cast<size_t>(step) : 0);
-    // A channel the measurement system leaves out stays out for the rest of the run.
+    // A channel the measurement system leaves out stays out for the rest of the run. Its
+    // winding stays in the definition of the later starts: the measurement system pairs the
+    // other side's phases by both connections and the clock between them, and a side without
+    // a connection is a definition it refuses.
     const auto release = [this](size_t c) {
-        m_anChannelWinding.at(c) = -1;
         for (auto& slot : m_anStepPhase) {
             slot.at(c) = -1;
         }

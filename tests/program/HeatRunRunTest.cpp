@@ -8,13 +8,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "apps/family/AppKeys.h"
+#include "foundation/ConnectionCodes.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/MeasStatus.h"
 #include "instrument/MeasSystem.h"
 #include "testrecord/DataGlobals.h"
+#include "testrecord/DutData.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/MeasDataHR.h"
 #include "testrecord/TestData.h"
@@ -22,6 +25,7 @@
 #include "tests/program/MainDlgFixture.h"
 #include "tests/program/RemoteRunClient.h"
 #include "tests/program/SavedTest.h"
+#include "tests/program/VectorGroupProgram.h"
 
 namespace program_test {
 namespace {
@@ -270,6 +274,81 @@ TEST_F(HeatRun, TheSeriesComesBackAfterARestart) {
         EXPECT_EQ(read[0].samples[j].resistance, taken[0].samples[j].resistance) << j;
     }
 }
+
+// The three-phase cycle with a phase chosen on the second winding alone: the measurement system
+// leaves the first side out, and every phase of the cycle still starts, each into its own series,
+// before the first phase goes on at the set interval.
+struct SecondSideCase {
+    const char* name;
+    // The scenario's transformer, and the definition that describes it.
+    std::string (*scenario)();
+    void (*define)();
+};
+
+void PrintTo(const SecondSideCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const SecondSideCase kSecondSideCases[] = {
+    {"YNd11", [] { return std::string("preset=ynd11_oltc\nsim.noise=ideal\n"); }, [] {}},
+    {"Dd0", [] { return ScenarioFile("dd0_dist"); },
+     [] {
+         CDutData& dut = *theDutData;
+         dut.SetConnection(0, CONNECTION_D);
+         dut.SetConnection(1, CONNECTION_D);
+         dut.SetVectorGroup(1, 0);
+         dut.SetTapChanger(0, false);
+         dut.SetTapChanger(1, false);
+     }},
+};
+
+// The scenario text of a case, kept for the program that reads it.
+std::string_view KeptScenario(const SecondSideCase& c) {
+    static std::string kept;
+    kept = c.scenario();
+    return kept;
+}
+
+class HeatRunSecondSide : public HeatRun, public ::testing::WithParamInterface<SecondSideCase> {
+protected:
+    HeatRunSecondSide() : HeatRun(KeptScenario(GetParam())) {}
+};
+
+TEST_P(HeatRunSecondSide, TheCycleWalksEveryPhaseOfTheSecondWinding) {
+    constexpr uint16_t kFewPoints = 3;
+    constexpr uint16_t kCyclePoints = 10;
+    ChooseHeatRun();
+    d.Do(GetParam().define);
+    d.Broadcast(WM_DUT_CHANGED, 1, 0);
+    SelectHeatRunPhase(d, 1, 0);
+    d.Do([] {
+        CSetupData& setup = *theSetupData;
+        setup.SetHeatRunInterval(kInterval);
+        setup.SetHeatRunPoints(kFewPoints);
+        setup.SetHeatRunMeasMode(1);
+        // No time for the cycle: each phase takes the least number of points.
+        setup.SetHeatRunTimeLimit(0.1f);
+    });
+    d.Broadcast(WM_DATA_CHANGED, DATA_SETTINGS, 0);
+    d.Click(Key(kStartTimerKey));
+    ASSERT_TRUE(IsBusy());
+    d.Click(Key(kStartMeasKey));
+    ASSERT_TRUE(RunToTheEnd(1'200'000));
+    EXPECT_EQ(d.Read<int>([] { return theMeasDataHR->m_nPhaseStep; }), 3) << "the cycle has ended";
+    EXPECT_EQ(d.Read<int>([] { return theMeasSystem->m_nMeasError; }), 0);
+    const std::vector<Series> series = Stored();
+    ASSERT_EQ(series.size(), 3u);
+    for (int p = 0; p < 3; ++p) {
+        SCOPED_TRACE(p);
+        const Series& s = series.at(static_cast<size_t>(p));
+        EXPECT_EQ(s.winding, 1);
+        EXPECT_EQ(s.phase, p);
+        EXPECT_EQ(s.samples.size(), p == 0 ? kCyclePoints + kFewPoints : kCyclePoints);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(HeatRun, HeatRunSecondSide, ::testing::ValuesIn(kSecondSideCases),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 // Over the remote control on a fresh data root with the program's own scenario: the timer
 // started as the Start key starts it, the measurement as Start Meas does, followed to its end,
