@@ -151,7 +151,10 @@ TEST_F(HeatRun, SamplesFollowTheCoolingWindingAtTheIntervalAndAreSavedAsTaken) {
     EXPECT_EQ(Stored().size(), 1u) << "the series exists from the timer start";
     d.Click(Key(kStartMeasKey));
     ASSERT_TRUE(m_program.RunUntil([] { return theMeasDataHR->m_nUiState == 5; }, 120'000));
-    // The first sample is taken as the measuring state begins, and saved at once.
+    // The first sample is taken once the charge has settled, and saved at once.
+    ASSERT_TRUE(m_program.RunUntil(
+        [] { return theMeasDataHR->GetCount() == 1 && theMeasDataHR->GetSampleCount(0) > 0; },
+        130'000, 50));
     ASSERT_EQ(Stored().at(0).samples.size(), 1u);
     EXPECT_EQ(Saved().at(0).samples.size(), 1u);
     ASSERT_TRUE(RunToTheEnd(600'000));
@@ -275,64 +278,80 @@ TEST_F(HeatRun, TheSeriesComesBackAfterARestart) {
     }
 }
 
-// The three-phase cycle with a phase chosen on the second winding alone: the measurement system
-// leaves the first side out, and every phase of the cycle still starts, each into its own series,
-// before the first phase goes on at the set interval.
-struct SecondSideCase {
-    const char* name;
-    // The scenario's transformer, and the definition that describes it.
+// A transformer of a scenario, with the definition that describes it.
+struct Transformer {
     std::string (*scenario)();
     void (*define)();
 };
 
-void PrintTo(const SecondSideCase& c, std::ostream* out) {
+const Transformer kYNd11{[] { return std::string("preset=ynd11_oltc\nsim.noise=ideal\n"); }, [] {}};
+const Transformer kDd0{[] { return ScenarioFile("dd0_dist"); },
+                       [] {
+                           CDutData& dut = *theDutData;
+                           dut.SetConnection(0, CONNECTION_D);
+                           dut.SetConnection(1, CONNECTION_D);
+                           dut.SetVectorGroup(1, 0);
+                           dut.SetTapChanger(0, false);
+                           dut.SetTapChanger(1, false);
+                       }};
+
+// Phase A of one winding of a transformer at its room temperature, in the three-phase
+// measuring mode.
+struct WindingCase {
+    const char* name;
+    const Transformer* transformer;
+    int winding;
+    // What its terminals read at room temperature: a delta's phase in parallel with the other
+    // two, 2/3 of it.
+    double ohms = 0.0;
+};
+
+void PrintTo(const WindingCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-const SecondSideCase kSecondSideCases[] = {
-    {"YNd11", [] { return std::string("preset=ynd11_oltc\nsim.noise=ideal\n"); }, [] {}},
-    {"Dd0", [] { return ScenarioFile("dd0_dist"); },
-     [] {
-         CDutData& dut = *theDutData;
-         dut.SetConnection(0, CONNECTION_D);
-         dut.SetConnection(1, CONNECTION_D);
-         dut.SetVectorGroup(1, 0);
-         dut.SetTapChanger(0, false);
-         dut.SetTapChanger(1, false);
-     }},
-};
-
 // The scenario text of a case, kept for the program that reads it.
-std::string_view KeptScenario(const SecondSideCase& c) {
+std::string_view KeptScenario(const WindingCase& c) {
     static std::string kept;
-    kept = c.scenario();
+    kept = c.transformer->scenario();
     return kept;
 }
 
-class HeatRunSecondSide : public HeatRun, public ::testing::WithParamInterface<SecondSideCase> {
+class HeatRunOnWinding : public HeatRun, public ::testing::WithParamInterface<WindingCase> {
 protected:
-    HeatRunSecondSide() : HeatRun(KeptScenario(GetParam())) {}
+    HeatRunOnWinding() : HeatRun(KeptScenario(GetParam())) {}
+
+    // The run opened on the timer and its measurement started, the cycle's phases at their
+    // least number of points, then `points` at the test's interval.
+    void StartCycle(uint16_t points) {
+        ChooseHeatRun();
+        d.Do(GetParam().transformer->define);
+        d.Broadcast(WM_DUT_CHANGED, 1, 0);
+        SetTap(kNominalTap);
+        SelectHeatRunPhase(d, GetParam().winding, 0);
+        d.Do([points] {
+            CSetupData& setup = *theSetupData;
+            setup.SetHeatRunInterval(kInterval);
+            setup.SetHeatRunPoints(points);
+            setup.SetHeatRunMeasMode(1);
+            setup.SetHeatRunTimeLimit(0.1f);
+        });
+        d.Broadcast(WM_DATA_CHANGED, DATA_SETTINGS, 0);
+        d.Click(Key(kStartTimerKey));
+        ASSERT_TRUE(IsBusy());
+        d.Click(Key(kStartMeasKey));
+    }
 };
+
+// With a phase chosen on the second winding alone the measurement system leaves the first side
+// out, and every phase of the cycle still starts, each into its own series, before the first
+// phase goes on at the set interval.
+class HeatRunSecondSide : public HeatRunOnWinding {};
 
 TEST_P(HeatRunSecondSide, TheCycleWalksEveryPhaseOfTheSecondWinding) {
     constexpr uint16_t kFewPoints = 3;
     constexpr uint16_t kCyclePoints = 10;
-    ChooseHeatRun();
-    d.Do(GetParam().define);
-    d.Broadcast(WM_DUT_CHANGED, 1, 0);
-    SelectHeatRunPhase(d, 1, 0);
-    d.Do([] {
-        CSetupData& setup = *theSetupData;
-        setup.SetHeatRunInterval(kInterval);
-        setup.SetHeatRunPoints(kFewPoints);
-        setup.SetHeatRunMeasMode(1);
-        // No time for the cycle: each phase takes the least number of points.
-        setup.SetHeatRunTimeLimit(0.1f);
-    });
-    d.Broadcast(WM_DATA_CHANGED, DATA_SETTINGS, 0);
-    d.Click(Key(kStartTimerKey));
-    ASSERT_TRUE(IsBusy());
-    d.Click(Key(kStartMeasKey));
+    ASSERT_NO_FATAL_FAILURE(StartCycle(kFewPoints));
     ASSERT_TRUE(RunToTheEnd(1'200'000));
     EXPECT_EQ(d.Read<int>([] { return theMeasDataHR->m_nPhaseStep; }), 3) << "the cycle has ended";
     EXPECT_EQ(d.Read<int>([] { return theMeasSystem->m_nMeasError; }), 0);
@@ -341,13 +360,48 @@ TEST_P(HeatRunSecondSide, TheCycleWalksEveryPhaseOfTheSecondWinding) {
     for (int p = 0; p < 3; ++p) {
         SCOPED_TRACE(p);
         const Series& s = series.at(static_cast<size_t>(p));
-        EXPECT_EQ(s.winding, 1);
+        EXPECT_EQ(s.winding, GetParam().winding);
         EXPECT_EQ(s.phase, p);
         EXPECT_EQ(s.samples.size(), p == 0 ? kCyclePoints + kFewPoints : kCyclePoints);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(HeatRun, HeatRunSecondSide, ::testing::ValuesIn(kSecondSideCases),
+INSTANTIATE_TEST_SUITE_P(HeatRun, HeatRunSecondSide,
+                         ::testing::Values(WindingCase{"YNd11", &kYNd11, 1},
+                                           WindingCase{"Dd0", &kDd0, 1}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// The first sample of every recording step (sample number 1: each phase of the cycle, and the
+// regular recording after it) is the winding's: the first reading of the measurement, not the
+// last one of the charge before it, which reads the voltage that drives the rising current into
+// the winding's inductance, nor one while the core still takes its charge.
+class HeatRunFirstSample : public HeatRunOnWinding {};
+
+TEST_P(HeatRunFirstSample, IsTheWindingsFromTheFirstStepOn) {
+    constexpr uint16_t kSettlingPoints = 16;
+    ASSERT_NO_FATAL_FAILURE(StartCycle(kSettlingPoints));
+    ASSERT_TRUE(RunToTheEnd(1'200'000));
+    const std::vector<Series> series = Stored();
+    ASSERT_EQ(series.size(), 3u);
+    const double ohms = GetParam().ohms;
+    int firsts = 0;
+    for (const Series& s : series) {
+        for (const Sample& sample : s.samples) {
+            if (sample.number == 1) {
+                ++firsts;
+                EXPECT_NEAR(sample.resistance, ohms, ohms * 0.01)
+                    << "phase " << s.phase << " at " << sample.elapsed << " s";
+            }
+        }
+    }
+    EXPECT_EQ(firsts, 4) << "three phases of the cycle and the recording after it";
+}
+
+INSTANTIATE_TEST_SUITE_P(HeatRun, HeatRunFirstSample,
+                         ::testing::Values(WindingCase{"YNd11_HV", &kYNd11, 0, 0.600},
+                                           WindingCase{"YNd11_LV", &kYNd11, 1, 0.070 * 2 / 3},
+                                           WindingCase{"Dd0_HV", &kDd0, 0, 3.10 * 2 / 3},
+                                           WindingCase{"Dd0_LV", &kDd0, 1, 0.280 * 2 / 3}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 // Over the remote control on a fresh data root with the program's own scenario: the timer
