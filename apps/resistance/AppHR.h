@@ -96,6 +96,8 @@ private:
     void StoreSample(uint32_t now);
     // A Break: the run waits for Start Meas again.
     void WaitAfterBreak();
+    // The run waits for Start Meas after a Break.
+    [[nodiscard]] bool IsWaitingOnBreak() const;
     // The step's recording ends: states of the channels, empty series deleted.
     void CloseSeries();
     // The next step of the three-phase cycle, when the run goes on; false when it is over.

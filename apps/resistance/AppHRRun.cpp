@@ -268,6 +268,10 @@ void CAppHR::NextStep() {
         return;
     }
     if (status.IsPaused()) {
+        // The lock lets nothing start: the run keeps waiting, the lock's reason shown.
+        if (theMeasSystem->m_nRunState == RUN_LOCKED) {
+            return;
+        }
         status.SetPaused(false);
         if (IsAutomated()) {
             ShowPointCounter();
@@ -409,6 +413,18 @@ void CAppHR::FollowRunState(int runState) {
     if (runState == RUN_MEASURING && IsUiState(UI_MEASURING)) {
         return;
     }
+    // A lock that comes while a broken run waits keeps it waiting: nothing of the run has current,
+    // and the series goes on with the next Start Meas once the lock has gone.
+    if (IsWaitingOnBreak()) {
+        if (runState == RUN_LOCKED) {
+            ShowLockReason();
+        } else if (runState == RUN_STANDBY) {
+            m_alarmLabel.SetVisible(false);
+        }
+        // The main dialog's keys follow the lock.
+        System()->Broadcast(WM_APP_STATE_CHANGED, 0, 0);
+        return;
+    }
     if ((runState == RUN_STANDBY || runState == RUN_LOCKED) && theMeasStatus->IsPaused() &&
         theMeasStatus->IsBusy() && IsCoolingActive()) {
         if (IsUiState(UI_MEASURING)) {
@@ -418,6 +434,11 @@ void CAppHR::FollowRunState(int runState) {
         return;
     }
     CAppDialog::FollowRunState(runState);
+}
+
+bool CAppHR::IsWaitingOnBreak() const {
+    const CMeasStatus& status = *theMeasStatus;
+    return status.IsPaused() && status.IsBusy() && GetUiState() == kWaiting;
 }
 
 void CAppHR::OnStateEntered(int uiState) {

@@ -223,6 +223,49 @@ TEST_F(HeatRun, ABreakKeepsTheRunAndTheSeriesGoesOn) {
     EXPECT_GT(samples[3].elapsed - samples[2].elapsed, kInterval);
 }
 
+// The lock that comes while a broken run waits for Start Meas keeps it waiting: the reason shows,
+// and once the lock has gone Start Meas goes on in the same series.
+TEST_F(HeatRun, ALockDuringABreakKeepsTheRunWaiting) {
+    ChooseHeatRun();
+    PrepareHvPhase();
+    d.Click(Key(kStartTimerKey));
+    d.Click(Key(kStartMeasKey));
+    ASSERT_TRUE(m_program.RunUntil(
+        [] { return theMeasDataHR->GetCount() == 1 && theMeasDataHR->GetSampleCount(0) >= 2; },
+        300'000));
+    d.Click(Key(kStartMeasKey));
+    ASSERT_TRUE(m_program.RunUntil([] { return theMeasDataHR->m_nUiState == 2; }, 120'000));
+    m_program.Switch("interlock=open");
+    ASSERT_TRUE(
+        m_program.RunUntil([] { return theMeasSystem->m_nRunState == RUN_LOCKED; }, 10'000));
+    d.Advance(1000);
+    EXPECT_TRUE(IsBusy());
+    EXPECT_EQ(UiState(), 2);
+    const ui::WindowId alarm = d.Ctl(Ctl(kAppDialogs[APP_HR]), 15035);
+    EXPECT_TRUE(d.Describe(alarm)["visible"] == L"1") << "the lock's reason shows";
+    // A Start Meas under the lock (the key is off; the remote control's continue comes as the
+    // same message) starts nothing and ends nothing.
+    EXPECT_FALSE(Look(kStartMeasKey).enabled);
+    d.Broadcast(WM_NEXT_STEP, 0, 0);
+    d.Advance(1000);
+    EXPECT_TRUE(IsBusy());
+    m_program.Switch("interlock=closed");
+    ASSERT_TRUE(
+        m_program.RunUntil([] { return theMeasSystem->m_nRunState == RUN_STANDBY; }, 60'000));
+    d.Advance(1000);
+    EXPECT_TRUE(IsBusy());
+    EXPECT_EQ(UiState(), 2);
+    EXPECT_FALSE(d.Describe(alarm)["visible"] == L"1");
+    d.Click(Key(kStartMeasKey));
+    ASSERT_TRUE(m_program.RunUntil([] { return theMeasDataHR->GetSampleCount(0) >= 3; }, 300'000));
+    d.Click(Key(kStopKey));
+    ASSERT_TRUE(RunToTheEnd(120'000));
+    const std::vector<Series> series = Stored();
+    ASSERT_EQ(series.size(), 1u);
+    ASSERT_GE(series[0].samples.size(), 3u);
+    EXPECT_EQ(series[0].samples[2].number, 3) << "the numbering goes on after the break";
+}
+
 // A stop while the run waits ends it at once, and the series that holds no sample goes.
 TEST_F(HeatRun, AStopWhileWaitingEndsTheRunAndLeavesNoEmptySeries) {
     ChooseHeatRun();
