@@ -1087,6 +1087,7 @@ void CAdcEngine::EvaluateSlow(int kind) {
         for (int k = 0; k < 4; ++k) {
             m_afLiveR[k] = r[k];
         }
+        ++m_nLiveReadings;
     }
 }
 

@@ -272,6 +272,9 @@ public:
     [[nodiscard]] float GetCurrentB() const { return m_fIb; }
     [[nodiscard]] float GetCrossValue() const { return m_fCross; }
     [[nodiscard]] float GetLiveR(int index) const { return m_afLiveR.at(index); }
+    // The live resistances published so far (one set each half second): a reader that notes
+    // the count at a moment of its own tells the readings taken after it from older ones.
+    [[nodiscard]] uint32_t GetLiveReadings() const { return m_nLiveReadings; }
     [[nodiscard]] float GetPrevLiveR(int index) const { return m_afPrevLiveR.at(index); }
     [[nodiscard]] bool IsStable(int history) const { return m_history.IsStable(history); }
     // The winding's charge is over: its resistance is stable, or rises as a warming winding's
@@ -425,6 +428,7 @@ private:
     std::atomic<float> m_fIa{0.0f};
     std::atomic<float> m_fIb{0.0f};
     std::array<std::atomic<float>, 4> m_afLiveR{};
+    std::atomic<uint32_t> m_nLiveReadings{0};
     std::array<std::atomic<float>, 4> m_afPrevLiveR{};
     CStabilityHistory m_history;
     std::atomic<bool> m_bStableA{false};

@@ -703,6 +703,10 @@ void CMeasSystem::CopyLiveValues() {
     m_afLiveI = {adc.GetCurrentA(), adc.GetCurrentB()};
 }
 
+uint32_t CMeasSystem::GetLiveReadings() const {
+    return GetCore().GetAdc().GetLiveReadings();
+}
+
 void CMeasSystem::CopyLiveValuesTc() {
     CopyLiveValues();
     const CAdcEngine& adc = GetCore().GetAdc();

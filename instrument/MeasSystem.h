@@ -136,6 +136,8 @@ public:
     [[nodiscard]] static int MapConnectionKind(int code);
 
     void CopyLiveValues();
+    // The live resistance readings the instrument has published so far (CAdcEngine).
+    [[nodiscard]] uint32_t GetLiveReadings() const;
     void CopyLiveValuesTc();
     void CopyTcScopeTraces();
     void CopyDemResults();

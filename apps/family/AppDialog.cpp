@@ -528,11 +528,15 @@ void CAppDialog::SetStateDischarging() {
 
 void CAppDialog::ShowAlarm(bool fromPoll) {
     SetUiState(m_member.uiStates.Of(UI_ALARM));
+    ShowLockReason();
+    EndRunToStandby(fromPoll);
+}
+
+void CAppDialog::ShowLockReason() {
     std::wstring text;
     GetSystemLockedText(*theMeasSystem, text);
     m_alarmLabel.SetText(text);
     m_alarmLabel.SetVisible(true);
-    EndRunToStandby(fromPoll);
 }
 
 void CAppDialog::ClearAlarmAndEndRun(bool fromPoll) {
@@ -553,13 +557,17 @@ void CAppDialog::EndRunToStandby(bool fromPoll) {
     theMeasSystem->SetIndicator(kSafeIndicator, true);
     theMeasSystem->SetIndicator(kRunIndicator, false);
     OnRunEnded();
-    // A run the lock ended (UI state alarm) stores nothing, as one stopped or failed.
-    const bool completed = IsUiState(UI_STANDBY) && !status.IsAborted() && !status.HasError();
-    if (completed && StoreResult() && m_autoSave) {
+    // A run the lock ended (UI state alarm) stores nothing, as one stopped or failed. A
+    // measurement error ends the run where the row tells every error so (ErrorFlag::Always);
+    // otherwise only a fatal one does, and the run goes on with its next step.
+    const bool ended = IsUiState(UI_STANDBY) && !status.IsAborted();
+    const bool failed =
+        m_member.errorFlag == ErrorFlag::Fatal ? status.IsFatalError() : status.HasError();
+    if (ended && !status.HasError() && StoreResult() && m_autoSave) {
         m_autoSave();
     }
     RefreshValues();
-    if (!completed || !BeginRun(StartStep::Next)) {
+    if (!ended || failed || !BeginRun(StartStep::Next)) {
         status.SetBusy(false);
     }
 }

@@ -158,6 +158,8 @@ protected:
     void SetStateDischarging();
     // `fromPoll`: the active dialog ends the run; the others only follow the display.
     void ShowAlarm(bool fromPoll);
+    // Why the instrument is locked, in the alarm label.
+    void ShowLockReason();
     void ClearAlarmAndEndRun(bool fromPoll);
     void EndRunToStandby(bool fromPoll);
 

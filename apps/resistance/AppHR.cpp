@@ -110,7 +110,8 @@ KeyFunction CAppHR::FunctionOfKey(int key) const {
 }
 
 bool CAppHR::IsKeyEnabled(int key, const KeyContext& context) const {
-    return key == 2 ? context.busy : CAppDialog::IsKeyEnabled(key, context);
+    // Under the lock no measurement starts; the run that waits for one keeps waiting.
+    return key == 2 ? context.busy && !context.locked : CAppDialog::IsKeyEnabled(key, context);
 }
 
 void CAppHR::OnStopRequested() {

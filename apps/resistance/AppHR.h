@@ -41,7 +41,8 @@ public:
     // A stop also ends the pause between two measurements.
     void OnStopRequested() override;
 
-    // The winding (-1 none) and phase of the step that channel 0 (side A) or 1 (side B) records.
+    // The winding of side A (channel 0) or side B (1), -1 none, and the phase of the step the
+    // channel records, -1 when it records none (a channel the measurement system left out).
     [[nodiscard]] int ChannelWinding(int channel) const {
         return m_anChannelWinding.at(static_cast<size_t>(channel));
     }
@@ -86,13 +87,17 @@ private:
     [[nodiscard]] bool StartClassic();
     // The measurement the run is at: Start Meas, or the next phase step.
     [[nodiscard]] bool StartMeasurement();
-    // The first sample of a measuring state, from which the others are due.
+    // A measuring state begins: its samples wait until the charge has settled.
     void BeginSampling(uint32_t now);
+    // Whether the readings of the busy channels are the windings' now, no longer the charge's.
+    bool IsChargeSettled(uint32_t now);
     void ComputeCyclePoints();
     void ReadSourceValues();
     void StoreSample(uint32_t now);
     // A Break: the run waits for Start Meas again.
     void WaitAfterBreak();
+    // The run waits for Start Meas after a Break.
+    [[nodiscard]] bool IsWaitingOnBreak() const;
     // The step's recording ends: states of the channels, empty series deleted.
     void CloseSeries();
     // The next step of the three-phase cycle, when the run goes on; false when it is over.
@@ -104,8 +109,15 @@ private:
     [[nodiscard]] int ChannelCount() const;
 
     StartStep m_nextStart = StartStep::First;
-    // When the present measurement entered its measuring state: its samples are due from there.
+    // When the present measurement entered its measuring state, and from its first sample on
+    // when that was taken: the later samples are due from there.
     uint32_t m_dwMeasuringTick = 0;
+    // The instrument's count of live readings as the measuring state began.
+    uint32_t m_nEntryReadings = 0;
+    // The readings of the channels that the charge's settling is judged against, and when.
+    std::array<float, HR_SECOND_SET_CHANNELS> m_afSettleReference{};
+    uint32_t m_dwSettleTick = 0;
+    bool m_bSettleReference = false;
     uint32_t m_dwRecordingTick = 0;
     std::array<int, 2> m_anChannelWinding{-1, -1};
     // Per phase slot 0..2, the phase of channel 0 and 1.

@@ -9,6 +9,7 @@
 #include "apps/resistance/ResQueue.h"
 #include "foundation/DateTimeText.h"
 #include "foundation/LangText.h"
+#include "foundation/NoValue.h"
 #include "foundation/ui/MsgDlg.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
@@ -50,6 +51,16 @@ constexpr int kKindBothLast = 7;
 
 constexpr int kSafeIndicator = 0;
 constexpr int kRunIndicator = 1;
+
+// The charge of a measurement is over once no reading of a busy channel changes by more than
+// 0.02 % a second over kSettleBaseMs: a winding's own cooling seldom changes its resistance
+// faster, while the charge leaves an excess over the winding that falls away with the time
+// constant of its inductance and core (seconds to minutes), at a rate of that excess per time
+// constant. Within the bound the excess left is below 1 % of the winding for time constants
+// up to 50 s. A reading that never settles so is taken after kSettleLimitMs all the same.
+constexpr double kSettledRatePerSecond = 0.0002;
+constexpr uint32_t kSettleBaseMs = 5000;
+constexpr uint32_t kSettleLimitMs = 120'000;
 
 bool IsAutomated() {
     return theSetupData->GetAutoMode() != 0;
@@ -257,6 +268,10 @@ void CAppHR::NextStep() {
         return;
     }
     if (status.IsPaused()) {
+        // The lock lets nothing start: the run keeps waiting, the lock's reason shown.
+        if (theMeasSystem->m_nRunState == RUN_LOCKED) {
+            return;
+        }
         status.SetPaused(false);
         if (IsAutomated()) {
             ShowPointCounter();
@@ -328,9 +343,11 @@ int CAppHR::StartAutomated() {
     const int phaseB = start.phaseB;
     const int step = theMeasDataHR->m_nPhaseStep;
     auto& phases = m_anStepPhase.at(step == 1 || step == 2 ? static_cast<size_t>(step) : 0);
-    // A channel the measurement system leaves out stays out for the rest of the run.
+    // A channel the measurement system leaves out stays out for the rest of the run. Its
+    // winding stays in the definition of the later starts: the measurement system pairs the
+    // other side's phases by both connections and the clock between them, and a side without
+    // a connection is a definition it refuses.
     const auto release = [this](size_t c) {
-        m_anChannelWinding.at(c) = -1;
         for (auto& slot : m_anStepPhase) {
             slot.at(c) = -1;
         }
@@ -396,6 +413,18 @@ void CAppHR::FollowRunState(int runState) {
     if (runState == RUN_MEASURING && IsUiState(UI_MEASURING)) {
         return;
     }
+    // A lock that comes while a broken run waits keeps it waiting: nothing of the run has current,
+    // and the series goes on with the next Start Meas once the lock has gone.
+    if (IsWaitingOnBreak()) {
+        if (runState == RUN_LOCKED) {
+            ShowLockReason();
+        } else if (runState == RUN_STANDBY) {
+            m_alarmLabel.SetVisible(false);
+        }
+        // The main dialog's keys follow the lock.
+        System()->Broadcast(WM_APP_STATE_CHANGED, 0, 0);
+        return;
+    }
     if ((runState == RUN_STANDBY || runState == RUN_LOCKED) && theMeasStatus->IsPaused() &&
         theMeasStatus->IsBusy() && IsCoolingActive()) {
         if (IsUiState(UI_MEASURING)) {
@@ -405,6 +434,11 @@ void CAppHR::FollowRunState(int runState) {
         return;
     }
     CAppDialog::FollowRunState(runState);
+}
+
+bool CAppHR::IsWaitingOnBreak() const {
+    const CMeasStatus& status = *theMeasStatus;
+    return status.IsPaused() && status.IsBusy() && GetUiState() == kWaiting;
 }
 
 void CAppHR::OnStateEntered(int uiState) {
@@ -426,7 +460,41 @@ void CAppHR::BeginSampling(uint32_t now) {
     if (IsCycleRunning() && m_nCyclePoints == 0) {
         ComputeCyclePoints();
     }
-    StoreSample(now);
+    m_nEntryReadings = theMeasSystem->GetLiveReadings();
+    m_bSettleReference = false;
+}
+
+bool CAppHR::IsChargeSettled(uint32_t now) {
+    if (theMeasSystem->GetLiveReadings() == m_nEntryReadings) {
+        return false;
+    }
+    if (now - m_dwMeasuringTick >= kSettleLimitMs) {
+        return true;
+    }
+    if (m_bSettleReference && now - m_dwSettleTick < kSettleBaseMs) {
+        return false;
+    }
+    const HrLiveValues live = TakeHrLiveValues(*theMeasSystem);
+    const double seconds = static_cast<double>(now - m_dwSettleTick) / 1000.0;
+    bool settled = m_bSettleReference;
+    for (int c = 0; c < ChannelCount(); ++c) {
+        if (IsAutomated() &&
+            (m_anChannelWinding.at(static_cast<size_t>(c)) < 0 || ChannelPhase(c) < 0)) {
+            continue;
+        }
+        const auto i = static_cast<size_t>(c);
+        const float r = live.Resistance.at(i);
+        const float before = m_afSettleReference.at(i);
+        if (!IsDefinedFloat(r) || !(r > 0.0f) ||
+            std::fabs(static_cast<double>(r) - before) >
+                static_cast<double>(before) * kSettledRatePerSecond * seconds) {
+            settled = false;
+        }
+        m_afSettleReference.at(i) = r;
+    }
+    m_bSettleReference = true;
+    m_dwSettleTick = now;
+    return settled;
 }
 
 void CAppHR::ComputeCyclePoints() {
@@ -467,10 +535,21 @@ void CAppHR::OnProgress(bool /*changed*/) {
     }
     const uint32_t now = Now();
     const uint16_t points = StepPoints();
-    if (store.m_nSamplesTaken < points &&
-        now - m_dwMeasuringTick >
-            static_cast<uint32_t>(StepInterval()) * store.m_nSamplesDue * 1000U) {
-        StoreSample(now);
+    if (store.m_nSamplesTaken < points) {
+        if (store.m_nSamplesDue == 0) {
+            // The reading at hand as the measuring state begins is the last one of the charge:
+            // the voltage that drove the rising current into the winding's inductance, many
+            // times the winding's resistance, and the readings after it still carry what the
+            // core takes. The first sample is the first reading once the charge has settled,
+            // and the later ones are due from it at the interval.
+            if (IsChargeSettled(now)) {
+                m_dwMeasuringTick = now;
+                StoreSample(now);
+            }
+        } else if (now - m_dwMeasuringTick >
+                   static_cast<uint32_t>(StepInterval()) * store.m_nSamplesDue * 1000U) {
+            StoreSample(now);
+        }
     }
     if (store.m_nSamplesTaken >= points) {
         theMeasStatus->SetSequenceMode(true);

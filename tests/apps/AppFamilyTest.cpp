@@ -405,6 +405,45 @@ INSTANTIATE_TEST_SUITE_P(AppFamily, MeasError,
                              {APP_DEM, 0, 1},
                          }));
 
+// After a measurement error the run goes on with its next step (the resistance's next queued
+// measurement, the heat run's next phase) when the error does not end it: in the resistance
+// applications an error after values were recorded; the others end on every error. The
+// measurement with the error stores nothing.
+struct ErrorStepCase {
+    int app;
+    bool recorded;
+    bool goesOn;
+};
+
+class ErrorStep : public FamilyRun, public ::testing::WithParamInterface<ErrorStepCase> {};
+
+TEST_P(ErrorStep, GoesOnUnlessTheErrorEndsTheRun) {
+    const ErrorStepCase& c = GetParam();
+    ProbeApp& probe = Start(c.app);
+    driver.Do([&probe, &c, this] {
+        probe.sequenceSteps = 1;
+        theMeasStatus->SetSequenceMode(c.recorded);
+        globals.core.errorBits = kErrorCurrentHigh;
+    });
+    SetStatus(kStatusMeasuring);
+    driver.Advance(1000);
+    driver.Do([this] { globals.core.errorBits = 0; });
+    SetStatus(kStatusStandby);
+    driver.Advance(1000);
+    EXPECT_EQ(IsBusy(), c.goesOn);
+    EXPECT_EQ(Read<int>([&] { return probe.starts; }), c.goesOn ? 2 : 1);
+    EXPECT_EQ(Read<int>([&] { return probe.stores; }), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(AppFamily, ErrorStep,
+                         ValuesIn(std::vector<ErrorStepCase>{
+                             {APP_RES, true, true},
+                             {APP_RES, false, false},
+                             {APP_HR, true, true},
+                             {APP_HR, false, false},
+                             {APP_TR, true, false},
+                         }));
+
 // The lock shows in every dialog, but only the active one ends its run; it leaves every one
 // with the lock.
 TEST_F(FamilyRun, TheLockShowsEverywhereAndEndsTheActiveRunOnly) {

@@ -1,5 +1,5 @@
-// What the heat run's program tests set before its run: one phase of the HV winding, its
-// interval and points.
+// What the heat run's program tests set before its run: one phase of a winding, its interval
+// and points.
 #pragma once
 
 #include <cstdint>
@@ -13,18 +13,23 @@
 
 namespace program_test {
 
-// Only `phase` of the HV winding is recorded.
-inline void SelectHeatRunHvPhase(ui::TestDriver& d, int phase) {
-    d.Do([phase] {
+// Only `phase` of winding `winding` is recorded.
+inline void SelectHeatRunPhase(ui::TestDriver& d, int winding, int phase) {
+    d.Do([winding, phase] {
         CPhaseStates& states = theMeasDataHR->m_phaseStates;
         const PhaseHasData none = [](int, int) { return false; };
         for (int w = 0; w < 3; ++w) {
             for (int p = 0; p < 3; ++p) {
-                states.SetPhaseSelected(w, p, w == 0 && p == phase, none);
+                states.SetPhaseSelected(w, p, w == winding && p == phase, none);
             }
         }
     });
     d.Broadcast(WM_DATA_CHANGED, DATA_HR_RESULTS, -1);
+}
+
+// Only `phase` of the HV winding is recorded.
+inline void SelectHeatRunHvPhase(ui::TestDriver& d, int phase) {
+    SelectHeatRunPhase(d, 0, phase);
 }
 
 // Phase A of the HV winding alone at 10 A, recorded every `interval` seconds for `points`

@@ -8,13 +8,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "apps/family/AppKeys.h"
+#include "foundation/ConnectionCodes.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/MeasStatus.h"
 #include "instrument/MeasSystem.h"
 #include "testrecord/DataGlobals.h"
+#include "testrecord/DutData.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/MeasDataHR.h"
 #include "testrecord/TestData.h"
@@ -22,6 +25,7 @@
 #include "tests/program/MainDlgFixture.h"
 #include "tests/program/RemoteRunClient.h"
 #include "tests/program/SavedTest.h"
+#include "tests/program/VectorGroupProgram.h"
 
 namespace program_test {
 namespace {
@@ -147,7 +151,10 @@ TEST_F(HeatRun, SamplesFollowTheCoolingWindingAtTheIntervalAndAreSavedAsTaken) {
     EXPECT_EQ(Stored().size(), 1u) << "the series exists from the timer start";
     d.Click(Key(kStartMeasKey));
     ASSERT_TRUE(m_program.RunUntil([] { return theMeasDataHR->m_nUiState == 5; }, 120'000));
-    // The first sample is taken as the measuring state begins, and saved at once.
+    // The first sample is taken once the charge has settled, and saved at once.
+    ASSERT_TRUE(m_program.RunUntil(
+        [] { return theMeasDataHR->GetCount() == 1 && theMeasDataHR->GetSampleCount(0) > 0; },
+        130'000, 50));
     ASSERT_EQ(Stored().at(0).samples.size(), 1u);
     EXPECT_EQ(Saved().at(0).samples.size(), 1u);
     ASSERT_TRUE(RunToTheEnd(600'000));
@@ -216,6 +223,49 @@ TEST_F(HeatRun, ABreakKeepsTheRunAndTheSeriesGoesOn) {
     EXPECT_GT(samples[3].elapsed - samples[2].elapsed, kInterval);
 }
 
+// The lock that comes while a broken run waits for Start Meas keeps it waiting: the reason shows,
+// and once the lock has gone Start Meas goes on in the same series.
+TEST_F(HeatRun, ALockDuringABreakKeepsTheRunWaiting) {
+    ChooseHeatRun();
+    PrepareHvPhase();
+    d.Click(Key(kStartTimerKey));
+    d.Click(Key(kStartMeasKey));
+    ASSERT_TRUE(m_program.RunUntil(
+        [] { return theMeasDataHR->GetCount() == 1 && theMeasDataHR->GetSampleCount(0) >= 2; },
+        300'000));
+    d.Click(Key(kStartMeasKey));
+    ASSERT_TRUE(m_program.RunUntil([] { return theMeasDataHR->m_nUiState == 2; }, 120'000));
+    m_program.Switch("interlock=open");
+    ASSERT_TRUE(
+        m_program.RunUntil([] { return theMeasSystem->m_nRunState == RUN_LOCKED; }, 10'000));
+    d.Advance(1000);
+    EXPECT_TRUE(IsBusy());
+    EXPECT_EQ(UiState(), 2);
+    const ui::WindowId alarm = d.Ctl(Ctl(kAppDialogs[APP_HR]), 15035);
+    EXPECT_TRUE(d.Describe(alarm)["visible"] == L"1") << "the lock's reason shows";
+    // A Start Meas under the lock (the key is off; the remote control's continue comes as the
+    // same message) starts nothing and ends nothing.
+    EXPECT_FALSE(Look(kStartMeasKey).enabled);
+    d.Broadcast(WM_NEXT_STEP, 0, 0);
+    d.Advance(1000);
+    EXPECT_TRUE(IsBusy());
+    m_program.Switch("interlock=closed");
+    ASSERT_TRUE(
+        m_program.RunUntil([] { return theMeasSystem->m_nRunState == RUN_STANDBY; }, 60'000));
+    d.Advance(1000);
+    EXPECT_TRUE(IsBusy());
+    EXPECT_EQ(UiState(), 2);
+    EXPECT_FALSE(d.Describe(alarm)["visible"] == L"1");
+    d.Click(Key(kStartMeasKey));
+    ASSERT_TRUE(m_program.RunUntil([] { return theMeasDataHR->GetSampleCount(0) >= 3; }, 300'000));
+    d.Click(Key(kStopKey));
+    ASSERT_TRUE(RunToTheEnd(120'000));
+    const std::vector<Series> series = Stored();
+    ASSERT_EQ(series.size(), 1u);
+    ASSERT_GE(series[0].samples.size(), 3u);
+    EXPECT_EQ(series[0].samples[2].number, 3) << "the numbering goes on after the break";
+}
+
 // A stop while the run waits ends it at once, and the series that holds no sample goes.
 TEST_F(HeatRun, AStopWhileWaitingEndsTheRunAndLeavesNoEmptySeries) {
     ChooseHeatRun();
@@ -270,6 +320,132 @@ TEST_F(HeatRun, TheSeriesComesBackAfterARestart) {
         EXPECT_EQ(read[0].samples[j].resistance, taken[0].samples[j].resistance) << j;
     }
 }
+
+// A transformer of a scenario, with the definition that describes it.
+struct Transformer {
+    std::string (*scenario)();
+    void (*define)();
+};
+
+const Transformer kYNd11{[] { return std::string("preset=ynd11_oltc\nsim.noise=ideal\n"); }, [] {}};
+const Transformer kDd0{[] { return ScenarioFile("dd0_dist"); },
+                       [] {
+                           CDutData& dut = *theDutData;
+                           dut.SetConnection(0, CONNECTION_D);
+                           dut.SetConnection(1, CONNECTION_D);
+                           dut.SetVectorGroup(1, 0);
+                           dut.SetTapChanger(0, false);
+                           dut.SetTapChanger(1, false);
+                       }};
+
+// Phase A of one winding of a transformer at its room temperature, in the three-phase
+// measuring mode.
+struct WindingCase {
+    const char* name;
+    const Transformer* transformer;
+    int winding;
+    // What its terminals read at room temperature: a delta's phase in parallel with the other
+    // two, 2/3 of it.
+    double ohms = 0.0;
+};
+
+void PrintTo(const WindingCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// The scenario text of a case, kept for the program that reads it.
+std::string_view KeptScenario(const WindingCase& c) {
+    static std::string kept;
+    kept = c.transformer->scenario();
+    return kept;
+}
+
+class HeatRunOnWinding : public HeatRun, public ::testing::WithParamInterface<WindingCase> {
+protected:
+    HeatRunOnWinding() : HeatRun(KeptScenario(GetParam())) {}
+
+    // The run opened on the timer and its measurement started, the cycle's phases at their
+    // least number of points, then `points` at the test's interval.
+    void StartCycle(uint16_t points) {
+        ChooseHeatRun();
+        d.Do(GetParam().transformer->define);
+        d.Broadcast(WM_DUT_CHANGED, 1, 0);
+        SetTap(kNominalTap);
+        SelectHeatRunPhase(d, GetParam().winding, 0);
+        d.Do([points] {
+            CSetupData& setup = *theSetupData;
+            setup.SetHeatRunInterval(kInterval);
+            setup.SetHeatRunPoints(points);
+            setup.SetHeatRunMeasMode(1);
+            setup.SetHeatRunTimeLimit(0.1f);
+        });
+        d.Broadcast(WM_DATA_CHANGED, DATA_SETTINGS, 0);
+        d.Click(Key(kStartTimerKey));
+        ASSERT_TRUE(IsBusy());
+        d.Click(Key(kStartMeasKey));
+    }
+};
+
+// With a phase chosen on the second winding alone the measurement system leaves the first side
+// out, and every phase of the cycle still starts, each into its own series, before the first
+// phase goes on at the set interval.
+class HeatRunSecondSide : public HeatRunOnWinding {};
+
+TEST_P(HeatRunSecondSide, TheCycleWalksEveryPhaseOfTheSecondWinding) {
+    constexpr uint16_t kFewPoints = 3;
+    constexpr uint16_t kCyclePoints = 10;
+    ASSERT_NO_FATAL_FAILURE(StartCycle(kFewPoints));
+    ASSERT_TRUE(RunToTheEnd(1'200'000));
+    EXPECT_EQ(d.Read<int>([] { return theMeasDataHR->m_nPhaseStep; }), 3) << "the cycle has ended";
+    EXPECT_EQ(d.Read<int>([] { return theMeasSystem->m_nMeasError; }), 0);
+    const std::vector<Series> series = Stored();
+    ASSERT_EQ(series.size(), 3u);
+    for (int p = 0; p < 3; ++p) {
+        SCOPED_TRACE(p);
+        const Series& s = series.at(static_cast<size_t>(p));
+        EXPECT_EQ(s.winding, GetParam().winding);
+        EXPECT_EQ(s.phase, p);
+        EXPECT_EQ(s.samples.size(), p == 0 ? kCyclePoints + kFewPoints : kCyclePoints);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(HeatRun, HeatRunSecondSide,
+                         ::testing::Values(WindingCase{"YNd11", &kYNd11, 1},
+                                           WindingCase{"Dd0", &kDd0, 1}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// The first sample of every recording step (sample number 1: each phase of the cycle, and the
+// regular recording after it) is the winding's: the first reading of the measurement, not the
+// last one of the charge before it, which reads the voltage that drives the rising current into
+// the winding's inductance, nor one while the core still takes its charge.
+class HeatRunFirstSample : public HeatRunOnWinding {};
+
+TEST_P(HeatRunFirstSample, IsTheWindingsFromTheFirstStepOn) {
+    constexpr uint16_t kSettlingPoints = 16;
+    ASSERT_NO_FATAL_FAILURE(StartCycle(kSettlingPoints));
+    ASSERT_TRUE(RunToTheEnd(1'200'000));
+    const std::vector<Series> series = Stored();
+    ASSERT_EQ(series.size(), 3u);
+    const double ohms = GetParam().ohms;
+    int firsts = 0;
+    for (const Series& s : series) {
+        for (const Sample& sample : s.samples) {
+            if (sample.number == 1) {
+                ++firsts;
+                EXPECT_NEAR(sample.resistance, ohms, ohms * 0.01)
+                    << "phase " << s.phase << " at " << sample.elapsed << " s";
+            }
+        }
+    }
+    EXPECT_EQ(firsts, 4) << "three phases of the cycle and the recording after it";
+}
+
+INSTANTIATE_TEST_SUITE_P(HeatRun, HeatRunFirstSample,
+                         ::testing::Values(WindingCase{"YNd11_HV", &kYNd11, 0, 0.600},
+                                           WindingCase{"YNd11_LV", &kYNd11, 1, 0.070 * 2 / 3},
+                                           WindingCase{"Dd0_HV", &kDd0, 0, 3.10 * 2 / 3},
+                                           WindingCase{"Dd0_LV", &kDd0, 1, 0.280 * 2 / 3}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 // Over the remote control on a fresh data root with the program's own scenario: the timer
 // started as the Start key starts it, the measurement as Start Meas does, followed to its end,
