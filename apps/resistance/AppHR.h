@@ -178,6 +178,8 @@ private:
     void ShowTemperature();
     void ShowCurrents();
     void ShowTapResistance(int w);
+    // The value of classic resistor i in its label.
+    void ShowResistance(int resistor);
     // The live resistance of the channel in its cell (or resistor value).
     void ShowChannelValue(int channel);
     void ShowLiveValues();
@@ -187,6 +189,8 @@ private:
     bool SelectPairedPhase(int w);
     bool TouchPhase(ui::Point p);
     void ResetDisplay();
+    // The dialog and every cell of the winding table redrawn.
+    void RedrawTable();
     [[nodiscard]] std::wstring ResistorLabel(int resistor) const;
 
     static constexpr ResWindingTableIds kTableIds{

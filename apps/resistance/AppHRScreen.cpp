@@ -578,11 +578,15 @@ void CAppHR::ShowTapResistance(int w) {
     }
 }
 
+void CAppHR::ShowResistance(int resistor) {
+    m_table.resistorValues.at(static_cast<size_t>(resistor))
+        .SetText(theMeasDataHR->FormatResistanceValue(4 + resistor));
+}
+
 void CAppHR::ShowChannelValue(int channel) {
     const CMeasDataHR& store = *theMeasDataHR;
     if (!CResWindingTable::IsAutomated()) {
-        m_table.resistorValues.at(static_cast<size_t>(channel))
-            .SetText(store.FormatResistanceValue(4 + channel));
+        ShowResistance(channel);
         return;
     }
     const int w = m_anChannelWinding.at(static_cast<size_t>(channel));
@@ -666,9 +670,18 @@ void CAppHR::OnDutChanged(uintptr_t what, intptr_t /*item*/) {
     LayoutWindingControls();
     RebuildGraph();
     if (what == 1) {
-        // The pairing follows the definition; the table redraws itself below.
-        (void)SelectPairedPhase(0);
-        Invalidate();
+        // The pairing follows the definition, and a new pair is announced.
+        if (SelectPairedPhase(0)) {
+            System()->Broadcast(WM_DATA_CHANGED, DATA_HR_RESULTS, -1);
+        }
+        RedrawTable();
+    }
+}
+
+void CAppHR::RedrawTable() {
+    Invalidate();
+    for (int w = 0; w < 3; ++w) {
+        m_table.InvalidateCells(w);
     }
 }
 
@@ -684,10 +697,22 @@ void CAppHR::OnDataChanged(uintptr_t what, intptr_t item) {
             break;
         case DATA_RES_RESULTS:
         case DATA_HR_RESULTS:
-            Invalidate();
             if (item >= 0 && item < 3) {
+                Invalidate();
                 m_table.InvalidateCells(static_cast<int>(item));
+            } else {
+                RedrawTable();
             }
+            break;
+        case DATA_RESISTORS:
+            Invalidate();
+            LayoutWindingControls();
+            for (int i = 0; i < HR_SECOND_SET_CHANNELS; ++i) {
+                ShowResistance(i);
+            }
+            break;
+        case DATA_REDRAW:
+            Invalidate();
             break;
         case DATA_CURRENT:
             ShowCurrents();

@@ -23,6 +23,7 @@
 #include "testrecord/TestData.h"
 #include "tests/program/HeatRunProgram.h"
 #include "tests/program/MainDlgFixture.h"
+#include "tests/program/MessageProbe.h"
 #include "tests/program/RemoteRunClient.h"
 #include "tests/program/SavedTest.h"
 #include "tests/program/VectorGroupProgram.h"
@@ -264,6 +265,45 @@ TEST_F(HeatRun, ALockDuringABreakKeepsTheRunWaiting) {
     ASSERT_EQ(series.size(), 1u);
     ASSERT_GE(series[0].samples.size(), 3u);
     EXPECT_EQ(series[0].samples[2].number, 3) << "the numbering goes on after the break";
+}
+
+// The heat run follows what the rest of the program announces: a changed definition pairs the
+// second winding's phase with the first's and says so, and the classic resistors show the
+// values of the store when they are announced.
+TEST_F(HeatRun, FollowsTheDefinitionAndTheResistorsAnnounced) {
+    ChooseHeatRun();
+    const int paired = d.Read<int>([] {
+        return CMeasSystem::GetPairedPhase(CMeasSystem::MapConnectionKind(CONNECTION_YN),
+                                           CMeasSystem::MapConnectionKind(CONNECTION_D), 11, 0);
+    });
+    ASSERT_GE(paired, 0);
+    d.Do([paired] {
+        CPhaseStates& states = theMeasDataHR->m_phaseStates;
+        const PhaseHasData none = [](int, int) { return false; };
+        states.SetPhaseSelected(0, 0, true, none);
+        states.SetPhaseSelected(1, (paired + 1) % 3, true, none);
+    });
+    MessageProbe probe{d, m_program.Root().Windows(), {WM_DATA_CHANGED}};
+    d.Broadcast(WM_DUT_CHANGED, 1, 0);
+    EXPECT_EQ(
+        d.Read<int>([] { return theMeasDataHR->m_phaseStates.FirstSelectedPhase(*theDutData, 1); }),
+        paired);
+    const std::vector<uintptr_t> changes = probe.WParams(WM_DATA_CHANGED);
+    EXPECT_NE(std::find(changes.begin(), changes.end(), DATA_HR_RESULTS), changes.end())
+        << "the new pair is announced";
+
+    d.Do([] {
+        theSetupData->SetAutoMode(0);
+        theSetupData->SetClsMode(3);
+    });
+    d.Broadcast(WM_DATA_CHANGED, DATA_SETTINGS, 0);
+    d.Do([] { theMeasDataHR->TakeLiveSourceValues({{1.5f, 2.5f, 3.5f}, {1.0f, 0.0f}}, 3); });
+    d.Broadcast(WM_DATA_CHANGED, DATA_RESISTORS, -1);
+    const ui::WindowId dialog = Ctl(kAppDialogs[APP_HR]);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(d.Text(d.Ctl(dialog, 15026 + i)).rfind(std::to_wstring(i + 1) + L".5", 0), 0u)
+            << i << ": " << ::testing::PrintToString(d.Text(d.Ctl(dialog, 15026 + i)));
+    }
 }
 
 // A stop while the run waits ends it at once, and the series that holds no sample goes.
