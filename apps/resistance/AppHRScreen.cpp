@@ -2,6 +2,7 @@
 // mode and the resistors of the classic mode, the cooling curves, and the sample list of one
 // series at a time.
 #include <algorithm>
+#include <tuple>
 
 #include "apps/family/ChgDelDlg.h"
 #include "apps/resistance/AppHR.h"
@@ -482,7 +483,8 @@ void CAppHR::EditRecord() {
 }
 
 void CAppHR::EditRecordDescription() {
-    CHRSeries& series = theMeasDataHR->GetRecord(m_nShownRecord);
+    const int shown = m_nShownRecord;
+    const CHRSeries& series = theMeasDataHR->GetRecord(shown);
     std::wstring caption = LoadLangString(kTextDescription);
     if (series.nWinding >= 0) {
         const CDutData& dut = *theDutData;
@@ -497,10 +499,33 @@ void CAppHR::EditRecordDescription() {
         }
         caption = plat::Sprintf(L"%s (%s)", caption, detail);
     }
+    // What tells the series from any other.
+    const auto identity = [](const CHRSeries& s) {
+        return std::tie(s.nTime, s.nWinding, s.nTap, s.nPhase, s.strName);
+    };
+    const auto chosen =
+        std::make_tuple(series.nTime, series.nWinding, series.nTap, series.nPhase, series.strName);
     std::wstring text = m_page.description.Text();
-    if (CKeyboardDlg(*System()).Edit(CKeyboardDlg::Mode::Line, caption, text)) {
+    if (!CKeyboardDlg(*System()).Edit(CKeyboardDlg::Mode::Line, caption, text)) {
+        return;
+    }
+    // The keyboard runs its own message loop, in which a run may have deleted or moved the
+    // series: the text goes only to the one it was written for.
+    CMeasDataHR& store = *theMeasDataHR;
+    if (shown >= store.GetCount()) {
+        return;
+    }
+    CHRSeries& now = store.GetRecord(shown);
+    if (identity(now) != chosen) {
+        return;
+    }
+    if (shown == m_nShownRecord) {
         m_page.description.SetText(text);
-        series.strName = text;
+    }
+    if (now.strName != text) {
+        now.strName = text;
+        // Not saved here, but the next New or Open must not drop it unasked.
+        theMeasStatus->SetUnsavedData(true);
     }
 }
 

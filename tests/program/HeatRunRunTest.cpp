@@ -16,6 +16,7 @@
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/MeasStatus.h"
 #include "instrument/MeasSystem.h"
+#include "shell/ProgramState.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/DutData.h"
 #include "testrecord/LiveTest.h"
@@ -304,6 +305,33 @@ TEST_F(HeatRun, FollowsTheDefinitionAndTheResistorsAnnounced) {
         EXPECT_EQ(d.Text(d.Ctl(dialog, 15026 + i)).rfind(std::to_wstring(i + 1) + L".5", 0), 0u)
             << i << ": " << ::testing::PrintToString(d.Text(d.Ctl(dialog, 15026 + i)));
     }
+}
+
+// A series described anew on the list page is the test's: File > New or Open asks before it
+// drops the change.
+TEST_F(HeatRun, ANewDescriptionMarksTheTestUnsaved) {
+    constexpr int kChgDel = 22900;
+    constexpr int kChange = 22901;
+    constexpr int kKeyboardEntry = 20003;
+    constexpr int kSeriesCounter = 15043;
+    ChooseHeatRun();
+    SetTap(kNominalTap);
+    PrepareHeatRunHvPhase(d, kInterval, 2);
+    d.Click(Key(kStartTimerKey));
+    d.Click(Key(kStartMeasKey));
+    ASSERT_TRUE(RunToTheEnd(300'000));
+    d.Do([] { theMeasStatus->SetUnsavedData(false); });
+    d.Do([] { g_nViewMode = 1; });
+    d.Broadcast(WM_VIEW_MODE_CHANGED, 0, 0);
+    d.Click(d.Ctl(Ctl(kAppDialogs[APP_HR]), kSeriesCounter));
+    ASSERT_TRUE(d.FindTop(kChgDel));
+    d.ClickAt(*d.ClickPoint(d.Ctl(d.Top(kChgDel), kChange)));
+    const ui::WindowId entry = d.Ctl(d.Top(kKeyboard), kKeyboardEntry);
+    d.Do([&] { m_program.Root().Windows().Find(entry)->SetText(L"HV A after the heating"); });
+    d.Click(d.Ctl(d.Top(kKeyboard), kKeyboardOk));
+    EXPECT_EQ(d.Read<std::wstring>([] { return theMeasDataHR->GetRecord(0).strName; }),
+              L"HV A after the heating");
+    EXPECT_TRUE(d.Read<bool>([] { return theMeasStatus->HasUnsavedData(); }));
 }
 
 // A stop while the run waits ends it at once, and the series that holds no sample goes.
