@@ -58,6 +58,7 @@ protected:
     bool PrepareStart(StartStep step) override;
     bool StartRun() override;
     void RefreshLiveValues() override;
+    void ClearLiveValues() override;
     void OnStateEntered(int uiState) override;
     void OnProgress(bool changed) override;
     void NextStep() override;

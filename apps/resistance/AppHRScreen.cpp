@@ -662,6 +662,10 @@ void CAppHR::ResetDisplay() {
 
 void CAppHR::ClearValues() {
     m_errorLabel.SetText(L"");
+    ClearLiveValues();
+}
+
+void CAppHR::ClearLiveValues() {
     m_table.ClearLive();
 }
 
