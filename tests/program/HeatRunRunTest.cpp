@@ -132,6 +132,21 @@ protected:
             d, [](CTestData& held) { return SeriesOf(held.GetMeasDataHR()); });
     }
     double SecondsNow() { return static_cast<double>(m_program.Clock().Tick32()) / 1000.0; }
+    // The run opened and measured until its series holds `samples`, then broken: it waits
+    // for Start Meas again.
+    void MeasureAndBreak(int samples) {
+        d.Click(Key(kStartTimerKey));
+        d.Click(Key(kStartMeasKey));
+        ASSERT_TRUE(m_program.RunUntil(
+            [samples] {
+                return theMeasDataHR->GetCount() == 1 &&
+                       theMeasDataHR->GetSampleCount(0) >= samples;
+            },
+            300'000));
+        EXPECT_EQ(Bitmap(Key(kStartMeasKey)), kKeyBmpBreak) << "the measurement shows Break Meas";
+        d.Click(Key(kStartMeasKey));
+        ASSERT_TRUE(m_program.RunUntil([] { return theMeasDataHR->m_nUiState == 2; }, 120'000));
+    }
 };
 
 TEST_F(HeatRun, SamplesFollowTheCoolingWindingAtTheIntervalAndAreSavedAsTaken) {
@@ -202,14 +217,7 @@ TEST_F(HeatRun, SamplesFollowTheCoolingWindingAtTheIntervalAndAreSavedAsTaken) {
 TEST_F(HeatRun, ABreakKeepsTheRunAndTheSeriesGoesOn) {
     ChooseHeatRun();
     PrepareHvPhase();
-    d.Click(Key(kStartTimerKey));
-    d.Click(Key(kStartMeasKey));
-    ASSERT_TRUE(m_program.RunUntil(
-        [] { return theMeasDataHR->GetCount() == 1 && theMeasDataHR->GetSampleCount(0) >= 3; },
-        300'000));
-    EXPECT_EQ(Bitmap(Key(kStartMeasKey)), kKeyBmpBreak) << "the measurement shows Break Meas";
-    d.Click(Key(kStartMeasKey));
-    ASSERT_TRUE(m_program.RunUntil([] { return theMeasDataHR->m_nUiState == 2; }, 120'000));
+    ASSERT_NO_FATAL_FAILURE(MeasureAndBreak(3));
     EXPECT_TRUE(IsBusy()) << "the run waits for the next Start Meas";
     EXPECT_EQ(Bitmap(Key(kStartMeasKey)), kKeyBmpStart);
     EXPECT_EQ(Stored().at(0).samples.size(), 3u);
@@ -230,13 +238,7 @@ TEST_F(HeatRun, ABreakKeepsTheRunAndTheSeriesGoesOn) {
 TEST_F(HeatRun, ALockDuringABreakKeepsTheRunWaiting) {
     ChooseHeatRun();
     PrepareHvPhase();
-    d.Click(Key(kStartTimerKey));
-    d.Click(Key(kStartMeasKey));
-    ASSERT_TRUE(m_program.RunUntil(
-        [] { return theMeasDataHR->GetCount() == 1 && theMeasDataHR->GetSampleCount(0) >= 2; },
-        300'000));
-    d.Click(Key(kStartMeasKey));
-    ASSERT_TRUE(m_program.RunUntil([] { return theMeasDataHR->m_nUiState == 2; }, 120'000));
+    ASSERT_NO_FATAL_FAILURE(MeasureAndBreak(2));
     m_program.Switch("interlock=open");
     ASSERT_TRUE(
         m_program.RunUntil([] { return theMeasSystem->m_nRunState == RUN_LOCKED; }, 10'000));
@@ -440,14 +442,7 @@ protected:
         d.Broadcast(WM_DUT_CHANGED, 1, 0);
         SetTap(kNominalTap);
         SelectHeatRunPhase(d, GetParam().winding, 0);
-        d.Do([points] {
-            CSetupData& setup = *theSetupData;
-            setup.SetHeatRunInterval(kInterval);
-            setup.SetHeatRunPoints(points);
-            setup.SetHeatRunMeasMode(1);
-            setup.SetHeatRunTimeLimit(0.1f);
-        });
-        d.Broadcast(WM_DATA_CHANGED, DATA_SETTINGS, 0);
+        SetHeatRunRecording(d, kInterval, points, 0.1f);
         d.Click(Key(kStartTimerKey));
         ASSERT_TRUE(IsBusy());
         d.Click(Key(kStartMeasKey));
