@@ -228,7 +228,14 @@ std::wstring FormatSignificant(float v, uint32_t format) {
     if (mode == kModeFixedDecimals) {
         decimals = digits;
     } else if (value != 0.0) {
-        const int magnitude = static_cast<int>(std::floor(std::log10(std::fabs(value))));
+        int magnitude = static_cast<int>(std::floor(std::log10(std::fabs(value))));
+        // A value that rounds up to the next power of ten (9.996 to three digits) has the
+        // magnitude of what is printed, one decimal fewer.
+        const int rounded = std::max(digits - magnitude - 1, 0);
+        if (rounded > 0 &&
+            std::round(std::fabs(value) * std::pow(10.0, rounded)) >= std::pow(10.0, digits)) {
+            ++magnitude;
+        }
         decimals = std::max(digits - magnitude - 1, 0) & static_cast<int>(kByteMask);
         if (mode == kModeCappedDecimals) {
             decimals = std::min(decimals, digits);

@@ -377,7 +377,7 @@ void CAppDialog::Poll() {
         if (m_member.uiStates.LiveWindow().Contains(GetUiState()) &&
             (--m_nLiveCountdown <= 0 || changed)) {
             m_nLiveCountdown = kLivePolls;
-            if (InMeasuringState()) {
+            if (InMeasuringState() || m_member.liveRefresh == LiveRefresh::WholeRun) {
                 RefreshLiveValues();
             }
         }
@@ -556,6 +556,7 @@ void CAppDialog::EndRunToStandby(bool fromPoll) {
     System()->Broadcast(WM_CURRENT_FLOWING, 0, 0);
     theMeasSystem->SetIndicator(kSafeIndicator, true);
     theMeasSystem->SetIndicator(kRunIndicator, false);
+    ClearLiveValues();
     OnRunEnded();
     // A run the lock ended (UI state alarm) stores nothing, as one stopped or failed. A
     // measurement error ends the run where the row tells every error so (ErrorFlag::Always);

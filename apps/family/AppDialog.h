@@ -106,8 +106,13 @@ protected:
     virtual void RefreshValues() {}
     // The application's values back to their no-value texts.
     virtual void ClearValues() {}
-    // The live values of the running measurement, every fifth poll in UI states 4 and 5.
+    // The live values of the running measurement, every fifth poll (and at once on a change of
+    // the run state) while it measures; in the rows that ask for it (LiveRefresh::WholeRun)
+    // from the charge to the end of the discharge.
     virtual void RefreshLiveValues() {}
+    // At the end of every measurement (standby or lock reached): the live values back to their
+    // no-value texts.
+    virtual void ClearLiveValues() {}
     // After a family state setter did its common work.
     virtual void OnStateEntered(int uiState) {}
     // Every poll after the run-state query: progress counters of the running measurement;

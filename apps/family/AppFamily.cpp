@@ -146,7 +146,8 @@ constexpr std::array<CAppFamilyMember, APP_COUNT> kFamily{{
      ErrorFlag::Fatal,
      kCommonExtras | FM_NEXT_STEP | FM_TAP_CHANGED | FM_SECOND_WINDING_TOGGLED |
          FM_REMOTE_MODE_CHANGED,
-     kResKeys},
+     kResKeys,
+     LiveRefresh::WholeRun},
     // Its stop window counts its own step states.
     {APP_RIS,
      &resources::kRisFrame,
@@ -172,7 +173,8 @@ constexpr std::array<CAppFamilyMember, APP_COUNT> kFamily{{
      ErrorFlag::Fatal,
      kCommonExtras | FM_NEXT_STEP | FM_TAP_CHANGED | FM_SECOND_WINDING_TOGGLED |
          FM_REMOTE_MODE_CHANGED,
-     kHRKeys},
+     kHRKeys,
+     LiveRefresh::WholeRun},
     {APP_DEM,
      &resources::kDemFrame,
      {StoreCount<theMeasDataDem>, DEM_CAPACITY},
@@ -233,7 +235,8 @@ constexpr std::array<CAppFamilyMember, APP_COUNT> kFamily{{
      CatchUp::No,
      ErrorFlag::Always,
      kCommonExtras | FM_NEXT_STEP,
-     kTCKeys},
+     kTCKeys,
+     LiveRefresh::WholeRun},
     {APP_SCI,
      &resources::kSCIFrame,
      {StoreCount<theMeasDataSCI>, SCI_RECORD_COUNT},

@@ -31,6 +31,11 @@ enum class CatchUp { No, Yes };
 // What WM_MEAS_ERROR carries in wParam: always 1, or whether the error ends the run.
 enum class ErrorFlag { Always, Fatal };
 
+// When the live values are refreshed: while the measurement measures, or through the whole run
+// of the current from the charge to the end of the discharge (the test current then shows as
+// it rises and falls).
+enum class LiveRefresh { Measuring, WholeRun };
+
 // An inclusive range of UI states.
 struct UiStateRange {
     int nFirst = 0;
@@ -119,6 +124,7 @@ struct CAppFamilyMember {
 
     // --- The soft keys: how the application's differ from the family's.
     AppKeyRow keys;
+    LiveRefresh liveRefresh = LiveRefresh::Measuring;
 };
 
 // The rows, by application id.

@@ -74,6 +74,8 @@ public:
     void UpdateResultTable(ValueMode mode, int lastPhase);
     // A stored record in the result table and the drawn table.
     void FillResultTable(int slot);
+    // The run's result, which the store refused, in the result table as measured.
+    void ShowRunResult();
     void ClearResultTable();
     // The three-phase impedance, ε and voltage texts of the drawn table.
     [[nodiscard]] const std::array<std::wstring, 3>& ThreePhaseTexts() const {
@@ -106,8 +108,8 @@ private:
     // The measurement system's request index at the last poll, and the one last acted on.
     int m_nPhase = -1;
     int m_nLastPhase = -1;
-    // A result was stored at the end of the run just ended: its values are on the screen.
-    bool m_bJustStored = false;
+    // The result of the run just ended is on the screen: stored, or refused by a full store.
+    bool m_bResultShown = false;
     // The last run found the second winding open: Start says so until the next run.
     bool m_bSecondSideOpen = false;
     // The values of the measurement into the pending result.

@@ -121,7 +121,7 @@ void CAppSCI::OnProgress(bool changed) {
 void CAppSCI::OnStateEntered(int uiState) {
     switch (uiState) {
         case UI_INITIALIZE:
-            m_bJustStored = false;
+            m_bResultShown = false;
             break;
         default:
             EnterRatioMeasuring(uiState, IsManualRecording());
@@ -170,10 +170,14 @@ bool CAppSCI::StoreRecord() {
     store.StampTime();
     int slot = -1;
     if (!store.AddRecord(slot)) {
+        // The store is full: the table keeps what this run measured, not an older record of the
+        // same taps.
+        ShowRunResult();
+        m_bResultShown = true;
         return false;
     }
     RefreshListAndScroll();
     FillResultTable(slot);
-    m_bJustStored = true;
+    m_bResultShown = true;
     return true;
 }

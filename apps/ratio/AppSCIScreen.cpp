@@ -228,6 +228,15 @@ void CAppSCI::FillResultTable(int slot) {
     SetThreePhaseTexts(record);
 }
 
+void CAppSCI::ShowRunResult() {
+    CSCIRecord result;
+    theMeasDataSCI->GetPendingRecord(result, 0, SCI_PHASES - 1);
+    for (int p = 0; p < SCI_PHASES; ++p) {
+        ShowRecordValues(p, result);
+    }
+    SetThreePhaseTexts(result);
+}
+
 void CAppSCI::ShowRecordValues(int phase, const CSCIRecord& record) {
     const CMeasDataSCI& store = *theMeasDataSCI;
     const auto p = static_cast<size_t>(phase);
@@ -268,9 +277,10 @@ void CAppSCI::ClearValues() {
 }
 
 void CAppSCI::RefreshValues() {
-    // A result just stored is on the screen already, with the list scrolled to it.
-    if (m_bJustStored) {
-        m_bJustStored = false;
+    // The run's result is on the screen already: stored, with the list scrolled to it, or
+    // refused by a full store.
+    if (m_bResultShown) {
+        m_bResultShown = false;
         return;
     }
     ShowStoredResult();

@@ -58,6 +58,7 @@ protected:
     bool PrepareStart(StartStep step) override;
     bool StartRun() override;
     void RefreshLiveValues() override;
+    void ClearLiveValues() override;
     void OnStateEntered(int uiState) override;
     void OnProgress(bool changed) override;
     void NextStep() override;
@@ -178,6 +179,8 @@ private:
     void ShowTemperature();
     void ShowCurrents();
     void ShowTapResistance(int w);
+    // The value of classic resistor i in its label.
+    void ShowResistance(int resistor);
     // The live resistance of the channel in its cell (or resistor value).
     void ShowChannelValue(int channel);
     void ShowLiveValues();
@@ -187,6 +190,8 @@ private:
     bool SelectPairedPhase(int w);
     bool TouchPhase(ui::Point p);
     void ResetDisplay();
+    // The dialog and every cell of the winding table redrawn.
+    void RedrawTable();
     [[nodiscard]] std::wstring ResistorLabel(int resistor) const;
 
     static constexpr ResWindingTableIds kTableIds{

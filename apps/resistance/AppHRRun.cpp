@@ -632,6 +632,7 @@ void CAppHR::WaitAfterBreak() {
         SetChannelState(c, IsAutomated() ? PHASE_SELECTED : WINDING_USED);
         ShowChannelValue(c);
     }
+    ClearLiveValues();
     SetUiState(kWaiting);
     CheckWindingStates();
     SetStateText(kTextWaiting);
@@ -659,7 +660,7 @@ void CAppHR::CloseSeries() {
         ShowRecord();
         RebuildGraph();
     }
-    m_table.ClearLive();
+    ClearLiveValues();
 }
 
 void CAppHR::OnRunEnded() {

@@ -2,6 +2,7 @@
 // mode and the resistors of the classic mode, the cooling curves, and the sample list of one
 // series at a time.
 #include <algorithm>
+#include <tuple>
 
 #include "apps/family/ChgDelDlg.h"
 #include "apps/resistance/AppHR.h"
@@ -482,7 +483,8 @@ void CAppHR::EditRecord() {
 }
 
 void CAppHR::EditRecordDescription() {
-    CHRSeries& series = theMeasDataHR->GetRecord(m_nShownRecord);
+    const int shown = m_nShownRecord;
+    const CHRSeries& series = theMeasDataHR->GetRecord(shown);
     std::wstring caption = LoadLangString(kTextDescription);
     if (series.nWinding >= 0) {
         const CDutData& dut = *theDutData;
@@ -497,10 +499,33 @@ void CAppHR::EditRecordDescription() {
         }
         caption = plat::Sprintf(L"%s (%s)", caption, detail);
     }
+    // What tells the series from any other.
+    const auto identity = [](const CHRSeries& s) {
+        return std::tie(s.nTime, s.nWinding, s.nTap, s.nPhase, s.strName);
+    };
+    const auto chosen =
+        std::make_tuple(series.nTime, series.nWinding, series.nTap, series.nPhase, series.strName);
     std::wstring text = m_page.description.Text();
-    if (CKeyboardDlg(*System()).Edit(CKeyboardDlg::Mode::Line, caption, text)) {
+    if (!CKeyboardDlg(*System()).Edit(CKeyboardDlg::Mode::Line, caption, text)) {
+        return;
+    }
+    // The keyboard runs its own message loop, in which a run may have deleted or moved the
+    // series: the text goes only to the one it was written for.
+    CMeasDataHR& store = *theMeasDataHR;
+    if (shown >= store.GetCount()) {
+        return;
+    }
+    CHRSeries& now = store.GetRecord(shown);
+    if (identity(now) != chosen) {
+        return;
+    }
+    if (shown == m_nShownRecord) {
         m_page.description.SetText(text);
-        series.strName = text;
+    }
+    if (now.strName != text) {
+        now.strName = text;
+        // Not saved here, but the next New or Open must not drop it unasked.
+        theMeasStatus->SetUnsavedData(true);
     }
 }
 
@@ -578,11 +603,15 @@ void CAppHR::ShowTapResistance(int w) {
     }
 }
 
+void CAppHR::ShowResistance(int resistor) {
+    m_table.resistorValues.at(static_cast<size_t>(resistor))
+        .SetText(theMeasDataHR->FormatResistanceValue(4 + resistor));
+}
+
 void CAppHR::ShowChannelValue(int channel) {
     const CMeasDataHR& store = *theMeasDataHR;
     if (!CResWindingTable::IsAutomated()) {
-        m_table.resistorValues.at(static_cast<size_t>(channel))
-            .SetText(store.FormatResistanceValue(4 + channel));
+        ShowResistance(channel);
         return;
     }
     const int w = m_anChannelWinding.at(static_cast<size_t>(channel));
@@ -633,6 +662,10 @@ void CAppHR::ResetDisplay() {
 
 void CAppHR::ClearValues() {
     m_errorLabel.SetText(L"");
+    ClearLiveValues();
+}
+
+void CAppHR::ClearLiveValues() {
     m_table.ClearLive();
 }
 
@@ -666,9 +699,18 @@ void CAppHR::OnDutChanged(uintptr_t what, intptr_t /*item*/) {
     LayoutWindingControls();
     RebuildGraph();
     if (what == 1) {
-        // The pairing follows the definition; the table redraws itself below.
-        (void)SelectPairedPhase(0);
-        Invalidate();
+        // The pairing follows the definition, and a new pair is announced.
+        if (SelectPairedPhase(0)) {
+            System()->Broadcast(WM_DATA_CHANGED, DATA_HR_RESULTS, -1);
+        }
+        RedrawTable();
+    }
+}
+
+void CAppHR::RedrawTable() {
+    Invalidate();
+    for (int w = 0; w < 3; ++w) {
+        m_table.InvalidateCells(w);
     }
 }
 
@@ -684,10 +726,22 @@ void CAppHR::OnDataChanged(uintptr_t what, intptr_t item) {
             break;
         case DATA_RES_RESULTS:
         case DATA_HR_RESULTS:
-            Invalidate();
             if (item >= 0 && item < 3) {
+                Invalidate();
                 m_table.InvalidateCells(static_cast<int>(item));
+            } else {
+                RedrawTable();
             }
+            break;
+        case DATA_RESISTORS:
+            Invalidate();
+            LayoutWindingControls();
+            for (int i = 0; i < HR_SECOND_SET_CHANNELS; ++i) {
+                ShowResistance(i);
+            }
+            break;
+        case DATA_REDRAW:
+            Invalidate();
             break;
         case DATA_CURRENT:
             ShowCurrents();

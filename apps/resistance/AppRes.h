@@ -192,6 +192,7 @@ protected:
     bool PrepareStart(StartStep step) override;
     bool StartRun() override;
     void RefreshLiveValues() override;
+    void ClearLiveValues() override;
     void OnStateEntered(int uiState) override;
     void NextStep() override;
     void OnRunEnded() override;

@@ -356,11 +356,15 @@ bool CAppRes::RecordValues() {
     const HrLiveValues live = TakeHrLiveValues(*theMeasSystem);
     bool stored = false;
     int index = -1;
+    // What was recorded shows at once in its place: a resistor with the temperature of its
+    // record (the present one when the store refused it), a phase's cell with its value.
     if (!IsAutomated()) {
         const int resistors = setup.GetClsMode();
         TakeResistorValues(live, resistors);
         for (int i = 0; i < resistors; ++i) {
-            stored |= store.AddRecordByName(setup, status, i, ResistorLabel(i), index);
+            const bool added = store.AddRecordByName(setup, status, i, ResistorLabel(i), index);
+            FormatResistorResult(i, added ? ResistorTemp::Recorded : ResistorTemp::Present);
+            stored |= added;
         }
     } else {
         TakeChannelValues(live, m_anChannelWinding);
@@ -369,6 +373,7 @@ bool CAppRes::RecordValues() {
             const int p = m_anChannelPhase.at(static_cast<size_t>(c));
             if (w >= 0 && p >= 0) {
                 stored |= store.AddRecord(setup, status, c, w, status.GetTap(w), p, index);
+                FormatLiveResult(c, w, p);
             }
         }
     }

@@ -145,6 +145,10 @@ void CAppRes::ResetDisplay() {
 
 void CAppRes::ClearValues() {
     m_errorLabel.SetText({});
+    ClearLiveValues();
+}
+
+void CAppRes::ClearLiveValues() {
     m_table.ClearLive();
 }
 

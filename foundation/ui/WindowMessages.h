@@ -127,6 +127,9 @@ enum DataChange : uint32_t {
     DATA_SETTINGS = 1,
     DATA_RES_RESULTS = 2,
     DATA_HR_RESULTS = 3,
+    // The classic resistors' values; and a redraw of the heat run's screen alone.
+    DATA_RESISTORS = 4,
+    DATA_REDRAW = 5,
     DATA_CURRENT = 6,
     DATA_TAP_RANGE_START = 7,
     DATA_TAP_RANGE_END = 8,

@@ -39,6 +39,7 @@ public:
     int stores = 0;
     int refreshes = 0;
     int liveRefreshes = 0;
+    int liveClears = 0;
 
 protected:
     // A placed run shows the state it waits for the instrument in, as the heat run's start does.
@@ -53,6 +54,7 @@ protected:
     }
     void RefreshValues() override { ++refreshes; }
     void RefreshLiveValues() override { ++liveRefreshes; }
+    void ClearLiveValues() override { ++liveClears; }
     bool PrepareStart(StartStep step) override {
         if (step == StartStep::First) {
             return true;
@@ -403,6 +405,49 @@ INSTANTIATE_TEST_SUITE_P(AppFamily, MeasError,
                              {APP_HR, 15036, 0},
                              {APP_TR, 0, 1},
                              {APP_DEM, 0, 1},
+                         }));
+
+// The live values of a resistance measurement (the test current above all) follow the run from
+// the charge to the end of the discharge and go back to no value when its measurement ends; a
+// ratio measurement shows its live values while it measures.
+struct LiveCase {
+    int app;
+    bool wholeRun;
+};
+
+class LiveValues : public FamilyRun, public ::testing::WithParamInterface<LiveCase> {};
+
+TEST_P(LiveValues, FollowTheRunAndEndWithIt) {
+    const LiveCase& c = GetParam();
+    ProbeApp& probe = Start(c.app);
+    const struct {
+        int status;
+        bool shown;
+    } steps[] = {
+        {kStatusInitializing, false},
+        {kStatusCharging, c.wholeRun},
+        {kStatusMeasuring, true},
+        {kStatusDischarging, c.wholeRun},
+    };
+    for (const auto& step : steps) {
+        SetStatus(step.status);
+        driver.Advance(50);
+        const int before = Read<int>([&] { return probe.liveRefreshes; });
+        driver.Advance(500);
+        EXPECT_EQ(Read<int>([&] { return probe.liveRefreshes; }) > before, step.shown)
+            << step.status;
+    }
+    EXPECT_EQ(Read<int>([&] { return probe.liveClears; }), 0);
+    SetStatus(kStatusStandby);
+    driver.Advance(50);
+    EXPECT_EQ(Read<int>([&] { return probe.liveClears; }), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(AppFamily, LiveValues,
+                         ValuesIn(std::vector<LiveCase>{
+                             {APP_RES, true},
+                             {APP_HR, true},
+                             {APP_TR, false},
                          }));
 
 // After a measurement error the run goes on with its next step (the resistance's next queued

@@ -132,6 +132,15 @@ TEST(NumberTextFormatTest, FormatSignificant) {
         {12.333333f, 0x201, L"12.3"},
         {1234.5f, 5, L"1234.5"},
         {999.96f, 3, L"1000"},
+        // A value that rounds up to the next power of ten keeps its significant digits: the
+        // decimals follow the rounded value ("10.0", not "10.00" for a live 9.996 A).
+        {9.996f, 3, L"10.0"},
+        {-9.996f, 3, L"-10.0"},
+        {99.96f, 3, L"100"},
+        {0.09996f, 3, L"0.100"},
+        {9.996f, 0x303, L"10.0"},
+        {9.9996f, 0x104, L"10"},
+        {9.994f, 3, L"9.99"},
         {-0.0015f, 0x102, L"-0.0015"},
         {2.5f, 0x103, L"2.5"},
         {2.0f, 0x103, L"2"},

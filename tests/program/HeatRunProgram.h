@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "foundation/ui/WindowMessages.h"
 #include "platform/ui/testing/TestDriver.h"
@@ -32,18 +33,28 @@ inline void SelectHeatRunHvPhase(ui::TestDriver& d, int phase) {
     SelectHeatRunPhase(d, 0, phase);
 }
 
+// Recorded every `interval` seconds for `points` samples; with `cycleMinutes` the three-phase
+// cycle runs first, within that time limit.
+inline void SetHeatRunRecording(ui::TestDriver& d, uint16_t interval, uint16_t points,
+                                std::optional<float> cycleMinutes = std::nullopt) {
+    d.Do([interval, points, cycleMinutes] {
+        CSetupData& setup = *theSetupData;
+        setup.SetHeatRunInterval(interval);
+        setup.SetHeatRunPoints(points);
+        setup.SetHeatRunMeasMode(cycleMinutes ? 1 : 0);
+        if (cycleMinutes) {
+            setup.SetHeatRunTimeLimit(*cycleMinutes);
+        }
+    });
+    d.Broadcast(WM_DATA_CHANGED, DATA_SETTINGS, 0);
+}
+
 // Phase A of the HV winding alone at 10 A, recorded every `interval` seconds for `points`
 // samples.
 inline void PrepareHeatRunHvPhase(ui::TestDriver& d, uint16_t interval, uint16_t points) {
     SelectHeatRunHvPhase(d, 0);
-    d.Do([interval, points] {
-        CSetupData& setup = *theSetupData;
-        setup.SetHeatRunInterval(interval);
-        setup.SetHeatRunPoints(points);
-        setup.SetHeatRunMeasMode(0);
-        setup.SetCurrent(0, 10.0f);
-    });
-    d.Broadcast(WM_DATA_CHANGED, DATA_SETTINGS, 0);
+    d.Do([] { theSetupData->SetCurrent(0, 10.0f); });
+    SetHeatRunRecording(d, interval, points);
 }
 
 }  // namespace program_test

@@ -16,6 +16,7 @@
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/MeasStatus.h"
 #include "instrument/MeasSystem.h"
+#include "shell/ProgramState.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/DutData.h"
 #include "testrecord/LiveTest.h"
@@ -23,6 +24,7 @@
 #include "testrecord/TestData.h"
 #include "tests/program/HeatRunProgram.h"
 #include "tests/program/MainDlgFixture.h"
+#include "tests/program/MessageProbe.h"
 #include "tests/program/RemoteRunClient.h"
 #include "tests/program/SavedTest.h"
 #include "tests/program/VectorGroupProgram.h"
@@ -130,6 +132,21 @@ protected:
             d, [](CTestData& held) { return SeriesOf(held.GetMeasDataHR()); });
     }
     double SecondsNow() { return static_cast<double>(m_program.Clock().Tick32()) / 1000.0; }
+    // The run opened and measured until its series holds `samples`, then broken: it waits
+    // for Start Meas again.
+    void MeasureAndBreak(int samples) {
+        d.Click(Key(kStartTimerKey));
+        d.Click(Key(kStartMeasKey));
+        ASSERT_TRUE(m_program.RunUntil(
+            [samples] {
+                return theMeasDataHR->GetCount() == 1 &&
+                       theMeasDataHR->GetSampleCount(0) >= samples;
+            },
+            300'000));
+        EXPECT_EQ(Bitmap(Key(kStartMeasKey)), kKeyBmpBreak) << "the measurement shows Break Meas";
+        d.Click(Key(kStartMeasKey));
+        ASSERT_TRUE(m_program.RunUntil([] { return theMeasDataHR->m_nUiState == 2; }, 120'000));
+    }
 };
 
 TEST_F(HeatRun, SamplesFollowTheCoolingWindingAtTheIntervalAndAreSavedAsTaken) {
@@ -200,14 +217,7 @@ TEST_F(HeatRun, SamplesFollowTheCoolingWindingAtTheIntervalAndAreSavedAsTaken) {
 TEST_F(HeatRun, ABreakKeepsTheRunAndTheSeriesGoesOn) {
     ChooseHeatRun();
     PrepareHvPhase();
-    d.Click(Key(kStartTimerKey));
-    d.Click(Key(kStartMeasKey));
-    ASSERT_TRUE(m_program.RunUntil(
-        [] { return theMeasDataHR->GetCount() == 1 && theMeasDataHR->GetSampleCount(0) >= 3; },
-        300'000));
-    EXPECT_EQ(Bitmap(Key(kStartMeasKey)), kKeyBmpBreak) << "the measurement shows Break Meas";
-    d.Click(Key(kStartMeasKey));
-    ASSERT_TRUE(m_program.RunUntil([] { return theMeasDataHR->m_nUiState == 2; }, 120'000));
+    ASSERT_NO_FATAL_FAILURE(MeasureAndBreak(3));
     EXPECT_TRUE(IsBusy()) << "the run waits for the next Start Meas";
     EXPECT_EQ(Bitmap(Key(kStartMeasKey)), kKeyBmpStart);
     EXPECT_EQ(Stored().at(0).samples.size(), 3u);
@@ -228,13 +238,7 @@ TEST_F(HeatRun, ABreakKeepsTheRunAndTheSeriesGoesOn) {
 TEST_F(HeatRun, ALockDuringABreakKeepsTheRunWaiting) {
     ChooseHeatRun();
     PrepareHvPhase();
-    d.Click(Key(kStartTimerKey));
-    d.Click(Key(kStartMeasKey));
-    ASSERT_TRUE(m_program.RunUntil(
-        [] { return theMeasDataHR->GetCount() == 1 && theMeasDataHR->GetSampleCount(0) >= 2; },
-        300'000));
-    d.Click(Key(kStartMeasKey));
-    ASSERT_TRUE(m_program.RunUntil([] { return theMeasDataHR->m_nUiState == 2; }, 120'000));
+    ASSERT_NO_FATAL_FAILURE(MeasureAndBreak(2));
     m_program.Switch("interlock=open");
     ASSERT_TRUE(
         m_program.RunUntil([] { return theMeasSystem->m_nRunState == RUN_LOCKED; }, 10'000));
@@ -264,6 +268,72 @@ TEST_F(HeatRun, ALockDuringABreakKeepsTheRunWaiting) {
     ASSERT_EQ(series.size(), 1u);
     ASSERT_GE(series[0].samples.size(), 3u);
     EXPECT_EQ(series[0].samples[2].number, 3) << "the numbering goes on after the break";
+}
+
+// The heat run follows what the rest of the program announces: a changed definition pairs the
+// second winding's phase with the first's and says so, and the classic resistors show the
+// values of the store when they are announced.
+TEST_F(HeatRun, FollowsTheDefinitionAndTheResistorsAnnounced) {
+    ChooseHeatRun();
+    const int paired = d.Read<int>([] {
+        return CMeasSystem::GetPairedPhase(CMeasSystem::MapConnectionKind(CONNECTION_YN),
+                                           CMeasSystem::MapConnectionKind(CONNECTION_D), 11, 0);
+    });
+    ASSERT_GE(paired, 0);
+    d.Do([paired] {
+        CPhaseStates& states = theMeasDataHR->m_phaseStates;
+        const PhaseHasData none = [](int, int) { return false; };
+        states.SetPhaseSelected(0, 0, true, none);
+        states.SetPhaseSelected(1, (paired + 1) % 3, true, none);
+    });
+    MessageProbe probe{d, m_program.Root().Windows(), {WM_DATA_CHANGED}};
+    d.Broadcast(WM_DUT_CHANGED, 1, 0);
+    EXPECT_EQ(
+        d.Read<int>([] { return theMeasDataHR->m_phaseStates.FirstSelectedPhase(*theDutData, 1); }),
+        paired);
+    const std::vector<uintptr_t> changes = probe.WParams(WM_DATA_CHANGED);
+    EXPECT_NE(std::find(changes.begin(), changes.end(), DATA_HR_RESULTS), changes.end())
+        << "the new pair is announced";
+
+    d.Do([] {
+        theSetupData->SetAutoMode(0);
+        theSetupData->SetClsMode(3);
+    });
+    d.Broadcast(WM_DATA_CHANGED, DATA_SETTINGS, 0);
+    d.Do([] { theMeasDataHR->TakeLiveSourceValues({{1.5f, 2.5f, 3.5f}, {1.0f, 0.0f}}, 3); });
+    d.Broadcast(WM_DATA_CHANGED, DATA_RESISTORS, -1);
+    const ui::WindowId dialog = Ctl(kAppDialogs[APP_HR]);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(d.Text(d.Ctl(dialog, 15026 + i)).rfind(std::to_wstring(i + 1) + L".5", 0), 0u)
+            << i << ": " << ::testing::PrintToString(d.Text(d.Ctl(dialog, 15026 + i)));
+    }
+}
+
+// A series described anew on the list page is the test's: File > New or Open asks before it
+// drops the change.
+TEST_F(HeatRun, ANewDescriptionMarksTheTestUnsaved) {
+    constexpr int kChgDel = 22900;
+    constexpr int kChange = 22901;
+    constexpr int kKeyboardEntry = 20003;
+    constexpr int kSeriesCounter = 15043;
+    ChooseHeatRun();
+    SetTap(kNominalTap);
+    PrepareHeatRunHvPhase(d, kInterval, 2);
+    d.Click(Key(kStartTimerKey));
+    d.Click(Key(kStartMeasKey));
+    ASSERT_TRUE(RunToTheEnd(300'000));
+    d.Do([] { theMeasStatus->SetUnsavedData(false); });
+    d.Do([] { g_nViewMode = 1; });
+    d.Broadcast(WM_VIEW_MODE_CHANGED, 0, 0);
+    d.Click(d.Ctl(Ctl(kAppDialogs[APP_HR]), kSeriesCounter));
+    ASSERT_TRUE(d.FindTop(kChgDel));
+    d.ClickAt(*d.ClickPoint(d.Ctl(d.Top(kChgDel), kChange)));
+    const ui::WindowId entry = d.Ctl(d.Top(kKeyboard), kKeyboardEntry);
+    d.Do([&] { m_program.Root().Windows().Find(entry)->SetText(L"HV A after the heating"); });
+    d.Click(d.Ctl(d.Top(kKeyboard), kKeyboardOk));
+    EXPECT_EQ(d.Read<std::wstring>([] { return theMeasDataHR->GetRecord(0).strName; }),
+              L"HV A after the heating");
+    EXPECT_TRUE(d.Read<bool>([] { return theMeasStatus->HasUnsavedData(); }));
 }
 
 // A stop while the run waits ends it at once, and the series that holds no sample goes.
@@ -372,14 +442,7 @@ protected:
         d.Broadcast(WM_DUT_CHANGED, 1, 0);
         SetTap(kNominalTap);
         SelectHeatRunPhase(d, GetParam().winding, 0);
-        d.Do([points] {
-            CSetupData& setup = *theSetupData;
-            setup.SetHeatRunInterval(kInterval);
-            setup.SetHeatRunPoints(points);
-            setup.SetHeatRunMeasMode(1);
-            setup.SetHeatRunTimeLimit(0.1f);
-        });
-        d.Broadcast(WM_DATA_CHANGED, DATA_SETTINGS, 0);
+        SetHeatRunRecording(d, kInterval, points, 0.1f);
         d.Click(Key(kStartTimerKey));
         ASSERT_TRUE(IsBusy());
         d.Click(Key(kStartMeasKey));

@@ -284,12 +284,18 @@ TEST_F(TopBarTest, AChosenConnectionCarriesThroughTheDefinition) {
         });
         Define(c.before);
         const int dutChanged = probe.Count(WM_DUT_CHANGED);
-        const int dataChanged = probe.Count(WM_DATA_CHANGED);
+        // The settings' announcements: an application may announce its own changes (the heat
+        // run a new phase pair) as the definition changes.
+        const auto settingsAnnounced = [this] {
+            const std::vector<uintptr_t> changes = probe.WParams(WM_DATA_CHANGED);
+            return std::count(changes.begin(), changes.end(), uintptr_t{DATA_SETTINGS});
+        };
+        const auto dataChanged = settingsAnnounced();
         Choose(c.button, c.picture);
         EXPECT_EQ(Read(), c.after);
         EXPECT_EQ(probe.Count(WM_DUT_CHANGED), dutChanged + 1);
         const bool settingsChanged = !c.measComp || !c.autoMode;
-        EXPECT_EQ(probe.Count(WM_DATA_CHANGED), dataChanged + (settingsChanged ? 1 : 0));
+        EXPECT_EQ(settingsAnnounced(), dataChanged + (settingsChanged ? 1 : 0));
         EXPECT_EQ(d.Read<bool>([] { return theSetupData->GetMeasComp() != 0; }), c.measComp);
         EXPECT_EQ(d.Read<bool>([] { return theSetupData->GetAutoMode() != 0; }), c.autoMode);
         // The winding buttons show the definition.

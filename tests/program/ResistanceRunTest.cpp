@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "foundation/NumberText.h"
+#include "foundation/UnitTexts.h"
 #include "tests/program/RemoteRunClient.h"
 #include "tests/program/ResistanceProgram.h"
 
@@ -176,6 +179,61 @@ TEST_P(ClassicStop, AStopLeavesTheOutputsOffAndTheEarlierResults) {
 }
 
 INSTANTIATE_TEST_SUITE_P(States, ClassicStop, testing::Values(RUN_CHARGING, RUN_DISCHARGING));
+
+// Record writes the recorded value where the phase or resistor shows it at once, not only when
+// the measurement has ended: the cell of the automated phase, the classic resistor's label (with
+// the temperature of its record).
+struct RecordShownCase {
+    const char* name;
+    const char* scenario;
+    bool classic;
+    int label;
+};
+
+void PrintTo(const RecordShownCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class RecordShown : public ResistanceRun, public testing::WithParamInterface<RecordShownCase> {
+protected:
+    RecordShown() : ResistanceRun(GetParam().scenario) {}
+};
+
+TEST_P(RecordShown, AtOnceInItsPlace) {
+    const RecordShownCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(ChooseResistance());
+    d.Do([&c] {
+        theSetupData->SetAutoMode(c.classic ? 0 : 1);
+        theSetupData->SetClsMode(1);
+        theSetupData->SetCurrent(0, 1.0f);
+        theSetupData->SetAutoRecordingRes(0);
+    });
+    d.Broadcast(WM_DATA_CHANGED, DATA_SETTINGS, 0);
+    if (!c.classic) {
+        SetTap(8);
+        SelectOnly(0, 0);
+    }
+    d.Click(Key(kResStartKey));
+    ASSERT_TRUE(RunUntilState(RUN_MEASURING, 120'000));
+    d.Advance(2000);
+    const ui::WindowId label = d.Ctl(d.Ctl(Main(), kResDialog), c.label);
+    // What the label shows from here on is what Record writes.
+    d.Do([&] { m_program.Root().Windows().Find(label)->SetText(L"?"); });
+    d.Broadcast(WM_NEXT_STEP, 0, 0);
+    const std::vector<ResRecord> records = Records();
+    ASSERT_EQ(records.size(), 1u);
+    const std::wstring shown = d.Text(label);
+    ASSERT_NE(shown, L"?");
+    EXPECT_NEAR(TextToFloatWithPrefix(shown, kUnitOhm), records[0].resistance,
+                records[0].resistance * 1e-4)
+        << testing::PrintToString(shown);
+    ASSERT_TRUE(RunToTheEnd(120'000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Resistance, RecordShown,
+                         testing::Values(RecordShownCase{"Automated", "ynd11_oltc", false, 11013},
+                                         RecordShownCase{"Classic", "resistor_box", true, 11026}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // The interlock opened while the current flows ends the run with the lock's text; the records
 // of the run before stay.

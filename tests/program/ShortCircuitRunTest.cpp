@@ -89,6 +89,44 @@ TEST_F(ShortCircuitRun, WithoutTheShortNothingIsStoredAndTheScreenSaysWhy) {
     EXPECT_EQ(d.Text(d.Ctl(Dialog(), kSciAlarmLabel)), L"");
 }
 
+// With the store full the result table keeps this run's values, as measured: neither an older
+// record of the same taps nor dashes stand in for the result that was not stored.
+TEST_F(ShortCircuitRun, WithTheStoreFullTheTableKeepsThisRunsValues) {
+    constexpr int kImpedancePhase1 = 19043;
+    m_program.Switch("lv_short=on");
+    SetTap(8);
+    d.Click(Key(kSciStartKey));
+    ASSERT_TRUE(RunToTheEnd(300'000));
+    ASSERT_EQ(Records().size(), 1u);
+    // The store filled with copies of that record, whose impedances read ten times as high.
+    d.Do([] {
+        theSetupData->SetOverwriteSCI(0);
+        CMeasDataSCI& store = *theMeasDataSCI;
+        for (float& z : store.GetRecord(0).Impedance) {
+            z *= 10.0f;
+        }
+        int slot = -1;
+        for (int i = 0; i < SCI_RECORD_COUNT && store.AddRecord(slot); ++i) {
+            store.GetRecord(slot) = store.GetRecord(0);
+        }
+    });
+    ASSERT_EQ(Records().size(), static_cast<size_t>(SCI_RECORD_COUNT));
+    d.Click(Key(kSciStartKey));
+    ASSERT_TRUE(RunToTheEnd(300'000));
+    EXPECT_EQ(Records().size(), static_cast<size_t>(SCI_RECORD_COUNT)) << "nothing more is stored";
+    const std::wstring shown = d.Text(d.Ctl(Dialog(), kImpedancePhase1));
+    EXPECT_EQ(shown, d.Read<std::wstring>([] {
+        const CMeasDataSCI& store = *theMeasDataSCI;
+        CSCIRecord measured;
+        store.GetPendingRecord(measured, 0, SCI_PHASES - 1);
+        return store.FormatImpedance(measured, false, 0);
+    }));
+    EXPECT_NE(shown, d.Read<std::wstring>([] {
+        const CMeasDataSCI& store = *theMeasDataSCI;
+        return store.FormatImpedance(store.GetRecord(0), false, 0);
+    }));
+}
+
 // Over the remote control on a fresh data root: the protocol names no short-circuit impedance
 // application, so MEAS:App cannot choose it and MEAS:Start starts nothing in it; a run started
 // by the Start key is followed by Testing? and MEAS:State? to its end, and MEAS:Stop stops one.

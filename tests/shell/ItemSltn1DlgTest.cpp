@@ -278,7 +278,7 @@ TEST_F(ItemSltn1DlgTest, TakesATypedValueThroughTheKeypad) {
         {2, L"10", kLabel, L"150", L"Range: 10 \u2026 200", L"120", L"120"},
         {5, L"1 %", kField, L"2.5", L"Range: 0.1 % \u2026 50 %", L"3", L"3 %"},
         {6, L"0.1", kField, L"20", L"Range: 1 mWb \u2026 500 mWb", L"30", L"30 mWb"},
-        {10, L"1.0 \u00B0", kField, L"5.0", L"Range: 0.0100 \u00B0 \u2026 10 \u00B0", L"0.3",
+        {10, L"1.0 \u00B0", kField, L"5.0", L"Range: 0.010 \u00B0 \u2026 10 \u00B0", L"0.3",
          L"0.30 \u00B0"},
         {16, L"50 Hz", kField, L"55", L"Range: 15 Hz \u2026 100 Hz", L"16.7", L"16.7 Hz"},
     };
