@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "SimTestSupport.h"
-#include "sim/src/bus/ProtocolTrace.h"
 #include "sim/src/frontend/AdcFrontEnd.h"
+#include "sim/src/util/ProtocolTrace.h"
 
 namespace sim {
 namespace {

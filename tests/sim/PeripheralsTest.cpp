@@ -5,8 +5,8 @@
 #include <string>
 
 #include "SimTestSupport.h"
-#include "sim/src/bus/ProtocolTrace.h"
 #include "sim/src/calibrator/CalibratorModel.h"
+#include "sim/src/util/ProtocolTrace.h"
 
 namespace sim {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "SimTestSupport.h"
 #include "sim/src/board/SafetyBoardModel.h"
-#include "sim/src/bus/ProtocolTrace.h"
 #include "sim/src/supply/SupplyModel.h"
+#include "sim/src/util/ProtocolTrace.h"
 
 namespace sim {
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "sim/src/bus/ProtocolTrace.h"
 #include "sim/src/supply/SupplyModel.h"
+#include "sim/src/util/ProtocolTrace.h"
 
 namespace sim {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "sim/CircuitPort.h"
 #include "sim/HardwareConfig.h"
-#include "sim/src/bus/ProtocolTrace.h"
 #include "sim/src/supply/SupplyModel.h"
+#include "sim/src/util/ProtocolTrace.h"
 
 namespace sim {
 

@@ -8,10 +8,10 @@
 #include "sim/src/board/ModuleTable.h"
 #include "sim/src/board/SafetyBoardModel.h"
 #include "sim/src/board/SwitchBoardModel.h"
-#include "sim/src/bus/ProtocolTrace.h"
 #include "sim/src/frontend/AdcFrontEnd.h"
 #include "sim/src/nodebus/NodeBusModel.h"
 #include "sim/src/supply/SupplyModel.h"
+#include "sim/src/util/ProtocolTrace.h"
 
 namespace sim {
 

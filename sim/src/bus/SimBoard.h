@@ -19,7 +19,6 @@
 #include "sim/HardwareConfig.h"
 #include "sim/src/board/SafetyBoardModel.h"
 #include "sim/src/board/SwitchBoardModel.h"
-#include "sim/src/bus/ProtocolTrace.h"
 #include "sim/src/bus/RegisterBus.h"
 #include "sim/src/calibrator/CalibratorModel.h"
 #include "sim/src/frontend/AdcFrontEnd.h"
@@ -27,6 +26,7 @@
 #include "sim/src/nodebus/NodeBusModel.h"
 #include "sim/src/nodebus/TempNode.h"
 #include "sim/src/supply/SupplyModel.h"
+#include "sim/src/util/ProtocolTrace.h"
 
 namespace sim {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sim/src/bus/ProtocolTrace.h"
+#include "sim/src/util/ProtocolTrace.h"
 
 namespace sim {
 

@@ -6,8 +6,8 @@
 
 #include "sim/CircuitPort.h"
 #include "sim/HardwareConfig.h"
-#include "sim/src/bus/ProtocolTrace.h"
 #include "sim/src/frontend/SampleFifo.h"
+#include "sim/src/util/ProtocolTrace.h"
 
 namespace sim {
 

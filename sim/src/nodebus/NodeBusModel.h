@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "sim/src/bus/ProtocolTrace.h"
 #include "sim/src/nodebus/TempNode.h"
+#include "sim/src/util/ProtocolTrace.h"
 
 namespace sim {
 

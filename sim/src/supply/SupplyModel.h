@@ -6,9 +6,9 @@
 
 #include "sim/CircuitPort.h"
 #include "sim/HardwareConfig.h"
-#include "sim/src/bus/ProtocolTrace.h"
 #include "sim/src/supply/Generator.h"
 #include "sim/src/supply/OutputStage.h"
+#include "sim/src/util/ProtocolTrace.h"
 
 namespace sim {
 

@@ -1,4 +1,4 @@
-#include "sim/src/bus/ProtocolTrace.h"
+#include "sim/src/util/ProtocolTrace.h"
 
 #include <utility>
 
