@@ -447,7 +447,6 @@ void CMainDlg::RouteMessages() {
     Route(WM_RES_OPEN_CALC, &CMainDlg::OnAppRequest);
     Route(WM_RES_SEQUENCE_NEXT, &CMainDlg::OnAppRequest);
     Route(WM_REMOTE_MODE_CHANGED, &CMainDlg::OnRemoteModeChanged);
-    // The update of old-format language files has no dialog yet: they stay as they are.
     Route(WM_LANGUAGE_UPDATE, &CMainDlg::OnLanguageUpdate);
     Route(WM_TEMP_MEAS_RUNNING, &CMainDlg::OnTempMeasRunning);
     Route(WM_RESUME_MEASUREMENT, &CMainDlg::OnResumeMeasurement);

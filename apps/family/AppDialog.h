@@ -94,7 +94,7 @@ protected:
     [[nodiscard]] virtual bool PrepareStart(StartStep step) { return step == StartStep::First; }
     // Hands the prepared parameters to the measurement system and starts the run, asking
     // nothing; true when it was accepted. A refusal (false) clears the busy flag and leaves the
-    // dialog in standby. Until an application's own start exists it refuses every start.
+    // dialog in standby. Here it refuses every start: each application starts its own run.
     [[nodiscard]] virtual bool StartRun() { return false; }
     // At the end of every run of the instrument (standby or lock reached), before its result
     // is stored: what the run held while the current flowed is let go.

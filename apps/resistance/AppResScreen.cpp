@@ -83,8 +83,6 @@ CAppRes::ScreenControls::ScreenControls(CAppRes& dialog) {
     dialog.Bind(kRecordingId, recording);
 }
 
-// --- What the screen reads of the run. Until the run keeps its channels, none measures.
-
 // --- Creation and layout.
 
 bool CAppRes::OnInitDialog() {
