@@ -224,6 +224,8 @@ private:
     uint8_t m_bResumable = 0;
     uint8_t m_bCleaningTaps = 0;
     uint8_t m_bStoreFull = 0;
+    // Polls until the probes are read again.
+    int m_nTempCountdown = 0;
     // Whether the start being prepared resumes the stored position, and which start it is.
     bool m_bResuming = false;
     StartStep m_nextStart = StartStep::First;
