@@ -22,6 +22,7 @@
 #include "instrument/InstrumentGlobals.h"
 #include "instrument/MeasStatus.h"
 #include "platform/base/Format.h"
+#include "shell/MeasTempDlg.h"
 #include "shell/ProgramState.h"
 #include "shell/popups/ItemSltn1Dlg.h"
 #include "shell/popups/ItemSltn2Dlg.h"
@@ -50,8 +51,12 @@ constexpr int kTcNotAvailable = 12038;
 constexpr int kTcFirstZoomButton = 12028;
 constexpr int kTcLastZoomButton = 12037;
 constexpr int kTcCurrentCaption = 12042;
+// The setup's tabs of the recording and of the temperatures.
+constexpr int kTcSetupTabData = 1;
+constexpr int kTcSetupTabTemperature = 3;
 // The test current's setting in the value picker.
 constexpr int kTcPickCurrent = 20;
+constexpr int kTcTempSymbol = 12039;
 constexpr int kTcRefTemp = 12040;
 constexpr int kTcActTemp = 12041;
 constexpr std::array<int, 4> kTcValueIds{12008, 12009, 12010, 12011};
@@ -138,6 +143,8 @@ bool TcThreePhase() {
 // A three-phase device lists a record's phases row by row.
 class CTCListStore final : public CResultListStore {
 public:
+    explicit CTCListStore(ui::Window& owner) : m_owner(owner) {}
+
     [[nodiscard]] int GetCount() const override {
         return theMeasDataTC->GetCount() * (TcThreePhase() ? 3 : 1);
     }
@@ -189,6 +196,20 @@ public:
         }
         return title;
     }
+    // The temperatures the row's phase was stored with.
+    void OnCellTouched(int entry, int column, const ui::Rect& cell) override {
+        if (column != TC_COL_TEMP) {
+            return;
+        }
+        const int phases = TcThreePhase() ? 3 : 1;
+        const CTCRecord& r = theMeasDataTC->GetRecord(entry / phases);
+        const auto p = static_cast<size_t>(entry % phases);
+        CMeasTempDlg details(*m_owner.System());
+        (void)details.Show(cell, r.sensor.at(p), r.temperature.at(p), r.manualTemperature.at(p));
+    }
+
+private:
+    ui::Window& m_owner;
 };
 
 }  // namespace
@@ -198,7 +219,7 @@ const ResultListTable& CAppTC::ListTable() {
 }
 
 std::unique_ptr<CResultListStore> CAppTC::MakeListStore() {
-    return std::make_unique<CTCListStore>();
+    return std::make_unique<CTCListStore>(*this);
 }
 
 bool CAppTC::IsConfigurationSupported() {
@@ -809,6 +830,16 @@ void CAppTC::OnCommand(int controlId, int code, ui::WindowId from) {
         case kTcUpperTap:
         case kTcArrow:
             ReverseShownTransition();
+            return;
+        case kTcRecording:
+            if (!IsCleaningTaps()) {
+                OpenSetupTab(kTcSetupTabData);
+            }
+            return;
+        case kTcTempSymbol:
+        case kTcRefTemp:
+        case kTcActTemp:
+            OpenSetupTab(kTcSetupTabTemperature);
             return;
         default:
             if (controlId >= kTcFirstZoomButton && controlId <= kTcLastZoomButton) {
