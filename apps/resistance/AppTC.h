@@ -169,6 +169,8 @@ private:
     // The static values of the shown transition before the change, or the live values.
     void ShowStoredValues();
     void ShowLiveValues();
+    // At the start of a run: no values and no switching times, and with `clearGraph` no curves.
+    void ClearRunDisplay(bool clearGraph);
     void ShowTestCurrent();
     void ShowRecordingMode();
     void ShowTemperatures();

@@ -130,7 +130,12 @@ bool CAppTC::PrepareStart(StartStep step) {
         }
         m_nMeasPhase = phase;
         m_nShownPhase = phase;
-        return PrepareTransition(m_bResuming) && PrepareTapChanger();
+        if (!PrepareTransition(m_bResuming)) {
+            return false;
+        }
+        // The run shows its own curves only: those of an earlier run go until its first capture.
+        ClearRunDisplay(true);
+        return PrepareTapChanger();
     }
     // The end of a complete phase: the next selected phase of a three-phase device runs the
     // whole sequence again from the start of the range.
@@ -147,7 +152,12 @@ bool CAppTC::PrepareStart(StartStep step) {
     m_nShownPhase = next;
     m_bGoingDown = 0;
     m_bResuming = false;
-    if (!PrepareTransition(false) || !PrepareTapChanger()) {
+    if (!PrepareTransition(false)) {
+        SetResumable(true);
+        return false;
+    }
+    ClearRunDisplay(false);
+    if (!PrepareTapChanger()) {
         SetResumable(true);
         return false;
     }

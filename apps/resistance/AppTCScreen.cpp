@@ -535,6 +535,24 @@ void CAppTC::ShowStoredValues() {
     m_values[3].SetText(store.FormatResistanceBefore(r, false, m_nShownPhase));
 }
 
+void CAppTC::ClearRunDisplay(bool clearGraph) {
+    for (size_t i = 1; i < m_values.size(); ++i) {
+        m_values[i].SetText(kTcNoValue);
+    }
+    CQMGraph& g = m_graph;
+    for (int label = kTcPhaseLabels; label < CQMGraph::kLabels; ++label) {
+        g.SetLabelVisible(label, false);
+    }
+    if (clearGraph) {
+        g.ClearAll();
+        for (int label = 0; label < kTcPhaseLabels; ++label) {
+            g.SetLabelVisible(label, false);
+        }
+        g.RescaleAndDraw();
+    }
+    Invalidate();
+}
+
 void CAppTC::ShowLiveValues() {
     const CMeasDataTC& store = *theMeasDataTC;
     const int w = TcControlWinding();
