@@ -51,6 +51,8 @@ constexpr int kTcNotAvailable = 12038;
 constexpr int kTcFirstZoomButton = 12028;
 constexpr int kTcLastZoomButton = 12037;
 constexpr int kTcCurrentCaption = 12042;
+// The buttons' font of upward text.
+constexpr uint32_t kTcUpwardFont = 3;
 // The setup's tabs of the recording and of the temperatures.
 constexpr int kTcSetupTabData = 1;
 constexpr int kTcSetupTabTemperature = 3;
@@ -292,7 +294,8 @@ void CAppTC::SetupControls() {
     m_stepUp.SetupSize(40, 40, 1, 0, 0, 0, 0, 0, kTcBitmapUp, 2, 0, 0, 0);
     m_stepDown.SetupSize(40, 40, 1, 0, 0, 0, 0, 0, kTcBitmapDown, 2, 0, 0, 0);
     m_zoom.SetupSize(40, 40, 1, 0, 0, 0, 0, 0, kTcBitmapZoom, 2, 0, 0, 0);
-    m_curveChoice.SetupSize(30, 195, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    // Its title runs upward along the button.
+    m_curveChoice.SetupSize(30, 195, 1, 0, 0, kTcUpwardFont, 0, 0, 0, 0, 0, 0, 0);
     for (size_t i = 0; i < m_zoomButtons.size(); ++i) {
         const uint16_t bitmap = kTcZoomBitmaps.at(i);
         m_zoomButtons[i].SetupSize(40, 40, 1, 0, 0, 0, 0, 0, bitmap, bitmap != 0 ? 2 : 0, 0, 0, 0);
