@@ -822,6 +822,12 @@ void CMeasSystem::CollectTemperatures() {
     m_nExtGroups = static_cast<uint16_t>(found);
 }
 
+void CMeasSystem::SnapshotProbes(ProbeLive& live) {
+    CollectTemperatures();
+    live.nExtGroups = m_nExtGroups;
+    live.afTemp = m_afTemp;
+}
+
 void CMeasSystem::CopyAllTemperatures() {
     const CTempSensors& sensors = GetCore().GetTempSensors();
     for (int i = 0; i < PROBE_VALUES; ++i) {

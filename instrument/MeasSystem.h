@@ -150,6 +150,9 @@ public:
     void CopySciResults();
 
     void CollectTemperatures();
+    // The temperatures collected now into a live probe table (the measurement status's, or a
+    // dialog's own).
+    void SnapshotProbes(ProbeLive& live);
     // Every channel of groups 0 to 3 at its own place in m_afTemp, whether or not its group is
     // present; m_nExtGroups stays.
     void CopyAllTemperatures();

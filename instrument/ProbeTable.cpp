@@ -6,7 +6,6 @@
 #include "foundation/NoValue.h"
 #include "foundation/NumberText.h"
 #include "foundation/UnitTexts.h"
-#include "instrument/MeasSystem.h"
 
 namespace {
 
@@ -74,10 +73,4 @@ void CProbeTable::ReadXml(XmlNode node, ProbeValues& table) {
             XmlGetAttrFloat(node, name, table[group * PROBE_CHANNELS + channel], XmlKeep::No);
         }
     }
-}
-
-void CProbeTable::Snapshot(ProbeLive& live, CMeasSystem& system) {
-    system.CollectTemperatures();
-    live.nExtGroups = system.m_nExtGroups;
-    live.afTemp = system.m_afTemp;
 }

@@ -7,7 +7,6 @@
 #include "foundation/XmlRead.h"
 
 class CMyBinFile;
-class CMeasSystem;
 
 inline constexpr int PROBE_GROUPS = 4;
 inline constexpr int PROBE_CHANNELS = 8;
@@ -26,12 +25,11 @@ struct ProbeLive {
     ProbeValues afTemp{};
 };
 
-// The operations on temperature probe tables: the live table of the measurement status and the
-// copies the result stores keep in their records. User-interface thread.
+// The operations on temperature probe tables: the live table of the measurement status (filled by
+// CMeasSystem::SnapshotProbes) and the copies the result stores keep in their records.
+// User-interface thread.
 class CProbeTable {
 public:
-    // The live table from the temperatures the measurement system collects now.
-    static void Snapshot(ProbeLive& live, CMeasSystem& system);
     [[nodiscard]] static uint16_t GetWord(const ProbeLive& live) { return live.nExtGroups; }
     // The no-value float outside the table.
     [[nodiscard]] static float GetValue(const ProbeLive& live, int group, int channel);

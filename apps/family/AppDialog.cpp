@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "apps/family/ResultList.h"
+#include "editors/setup/SetupDlg.h"
 #include "foundation/DateTimeText.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/LangText.h"
@@ -350,6 +351,17 @@ bool CAppDialog::InMeasuringState() const {
 
 int CAppDialog::ShowStartHint(int code) {
     return ShowStartHint(code, StartHintText(code));
+}
+
+void CAppDialog::RefreshProbes() {
+    theMeasSystem->SnapshotProbes(theMeasStatus->GetProbe());
+}
+
+void CAppDialog::OpenSetupTab(int tab) {
+    if (IsRemoteMode() || theMeasStatus->IsBusy()) {
+        return;
+    }
+    (void)RunSetupDialog(Text(), tab, false);
 }
 
 int CAppDialog::ShowStartHint(int code, const std::wstring& hint) {

@@ -182,6 +182,13 @@ protected:
     [[nodiscard]] bool IsActive() const;
     // Whether the result store takes `records` more.
     [[nodiscard]] bool HasRoomFor(int records) const { return m_member.store.HasRoomFor(records); }
+    // The measurement status's probe table from the temperatures the instrument reads now: what
+    // the actual temperature, the mean of the enabled sensors and a record's readings are taken
+    // from.
+    static void RefreshProbes();
+    // Opens the setup dialog at tab `tab` under this dialog's caption, unless the remote control
+    // works the instrument or a measurement is busy.
+    void OpenSetupTab(int tab);
     // Side 0 is winding 0; side 1 the second side shown (winding 1 or 2); -1 when that winding
     // is not used.
     [[nodiscard]] static int WindingOfSide(int side);

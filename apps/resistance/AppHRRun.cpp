@@ -519,7 +519,7 @@ void CAppHR::ComputeCyclePoints() {
 void CAppHR::OnProgress(bool /*changed*/) {
     if (--m_nTempCountdown <= 0) {
         m_nTempCountdown = 10;
-        CProbeTable::Snapshot(theMeasStatus->GetProbe(), *theMeasSystem);
+        RefreshProbes();
         ShowTemperature();
     }
     CMeasDataHR& store = *theMeasDataHR;
@@ -581,7 +581,7 @@ void CAppHR::StoreSample(uint32_t now) {
     ++store.m_nSamplesTaken;
     ++store.m_nSamplesDue;
     store.SetElapsedMs(now - m_elapsed.m_dwStartTick);
-    CProbeTable::Snapshot(status.GetProbe(), *theMeasSystem);
+    RefreshProbes();
     const ProbeValues& temperatures = status.GetProbe().afTemp;
     const HrLiveValues live = TakeHrLiveValues(*theMeasSystem);
     const bool automated = IsAutomated();

@@ -6,7 +6,6 @@
 
 #include "apps/family/ChgDelDlg.h"
 #include "apps/resistance/AppHR.h"
-#include "editors/setup/SetupDlg.h"
 #include "foundation/DateTimeText.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/LangText.h"
@@ -849,7 +848,6 @@ bool CAppHR::TouchPhase(ui::Point p) {
 }
 
 void CAppHR::OnCommand(int controlId, int code, ui::WindowId from) {
-    const bool closed = IsRemoteMode() || theMeasStatus->IsBusy();
     if (controlId == kPreviousId) {
         BrowseRecord(-1);
     } else if (controlId == kNextId) {
@@ -858,9 +856,7 @@ void CAppHR::OnCommand(int controlId, int code, ui::WindowId from) {
                (controlId == kDescriptionId && code == ui::notify::kEditSetFocus)) {
         EditRecord();
     } else if (controlId == kPointsId || controlId == kTempId) {
-        if (!closed) {
-            (void)RunSetupDialog(Text(), controlId == kPointsId ? 1 : 3, false);
-        }
+        OpenSetupTab(controlId == kPointsId ? 1 : 3);
     } else {
         CAppDialog::OnCommand(controlId, code, from);
     }

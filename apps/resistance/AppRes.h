@@ -122,7 +122,6 @@ private:
     void PickCurrent(int w);
     void PickClassicCurrent();
     void EditCableLabel(int i);
-    void OpenSetup(int page);
     void OnToggleSelectAll();
     // A touch on a phase of a shown winding toggles its selection; true when there was one.
     bool TouchPhase(ui::Point p);

@@ -95,7 +95,7 @@ std::wstring CAppRes::ResistorLabel(int resistor) const {
 void CAppRes::CheckTempCorrection() {
     CSetupData& setup = *theSetupData;
     CMeasStatus& status = *theMeasStatus;
-    CProbeTable::Snapshot(status.GetProbe(), *theMeasSystem);
+    RefreshProbes();
     if (setup.GetTempCorrection() != 0 &&
         !IsDefinedFloat(CMeasDataRes::ComputeMeanTemperature(setup, status.GetProbe()))) {
         setup.SetTempCorrection(0);
@@ -327,7 +327,7 @@ void CAppRes::Poll() {
     // windings cool before he starts.
     if (++m_nPollsSinceTemp >= kPollsPerTempShown) {
         m_nPollsSinceTemp = 0;
-        CProbeTable::Snapshot(theMeasStatus->GetProbe(), *theMeasSystem);
+        RefreshProbes();
         ShowCorrectionTemperature();
     }
 }
@@ -351,7 +351,7 @@ bool CAppRes::RecordValues() {
     const CSetupData& setup = *theSetupData;
     CMeasStatus& status = *theMeasStatus;
     CMeasDataRes& store = *theMeasDataRes;
-    CProbeTable::Snapshot(status.GetProbe(), *theMeasSystem);
+    RefreshProbes();
     store.StampTime();
     const HrLiveValues live = TakeHrLiveValues(*theMeasSystem);
     bool stored = false;

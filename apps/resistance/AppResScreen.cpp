@@ -5,7 +5,6 @@
 #include <string>
 
 #include "apps/resistance/AppRes.h"
-#include "editors/setup/SetupDlg.h"
 #include "foundation/ConnectionCodes.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/LangText.h"
@@ -464,7 +463,6 @@ void CAppRes::TouchClassic(ui::Point p) {
 }
 
 void CAppRes::OnCommand(int controlId, int code, ui::WindowId from) {
-    const bool closed = IsRemoteMode() || theMeasStatus->IsBusy();
     const int firstSymbol = kTableIds.currentSymbols[0];
     const int firstLabel = kTableIds.resistorLabel;
     if (controlId >= firstSymbol && controlId < kTableIds.currentSetting + 3) {
@@ -477,20 +475,12 @@ void CAppRes::OnCommand(int controlId, int code, ui::WindowId from) {
             EditCableLabel(i);
         }
     } else if (controlId == kRecordingId) {
-        if (!closed) {
-            OpenSetup(kSetupPageData);
-        }
+        OpenSetupTab(kSetupPageData);
     } else if (controlId >= kTempPictureId && controlId <= kRefTempId) {
-        if (!closed) {
-            OpenSetup(kSetupPageTemperature);
-        }
+        OpenSetupTab(kSetupPageTemperature);
     } else {
         CAppDialog::OnCommand(controlId, code, from);
     }
-}
-
-void CAppRes::OpenSetup(int page) {
-    (void)RunSetupDialog(Text(), page, false);
 }
 
 void CAppRes::PickCurrent(int w) {

@@ -310,9 +310,8 @@ void CAppRis::ComputeMeans() {
     if (m_readProbes) {
         m_readProbes(temperatures);
     } else {
-        ProbeLive& live = theMeasStatus->GetProbe();
-        CProbeTable::Snapshot(live, *theMeasSystem);
-        temperatures = live.afTemp;
+        RefreshProbes();
+        temperatures = theMeasStatus->GetProbe().afTemp;
     }
     theMeasDataRis->ComputeMeanTemperatures(*theSetupData, temperatures);
 }

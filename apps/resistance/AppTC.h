@@ -169,6 +169,8 @@ private:
     // The static values of the shown transition before the change, or the live values.
     void ShowStoredValues();
     void ShowLiveValues();
+    // At the start of a run: no values and no switching times, and with `clearGraph` no curves.
+    void ClearRunDisplay(bool clearGraph);
     void ShowTestCurrent();
     void ShowRecordingMode();
     void ShowTemperatures();
@@ -224,6 +226,8 @@ private:
     uint8_t m_bResumable = 0;
     uint8_t m_bCleaningTaps = 0;
     uint8_t m_bStoreFull = 0;
+    // Polls until the probes are read again.
+    int m_nTempCountdown = 0;
     // Whether the start being prepared resumes the stored position, and which start it is.
     bool m_bResuming = false;
     StartStep m_nextStart = StartStep::First;

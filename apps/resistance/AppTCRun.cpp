@@ -30,6 +30,8 @@ constexpr int kTcSwitchDown = 11;
 constexpr int kTcSelectionTries = 6;
 
 constexpr int kTcPhases = 3;
+// Polls between two readings of the temperature probes (500 ms at 50 ms).
+constexpr int kTcTempPolls = 10;
 
 int TcWinding() {
     return theSetupData->GetTapControlWinding();
@@ -128,7 +130,12 @@ bool CAppTC::PrepareStart(StartStep step) {
         }
         m_nMeasPhase = phase;
         m_nShownPhase = phase;
-        return PrepareTransition(m_bResuming) && PrepareTapChanger();
+        if (!PrepareTransition(m_bResuming)) {
+            return false;
+        }
+        // The run shows its own curves only: those of an earlier run go until its first capture.
+        ClearRunDisplay(true);
+        return PrepareTapChanger();
     }
     // The end of a complete phase: the next selected phase of a three-phase device runs the
     // whole sequence again from the start of the range.
@@ -145,7 +152,12 @@ bool CAppTC::PrepareStart(StartStep step) {
     m_nShownPhase = next;
     m_bGoingDown = 0;
     m_bResuming = false;
-    if (!PrepareTransition(false) || !PrepareTapChanger()) {
+    if (!PrepareTransition(false)) {
+        SetResumable(true);
+        return false;
+    }
+    ClearRunDisplay(false);
+    if (!PrepareTapChanger()) {
         SetResumable(true);
         return false;
     }
@@ -266,6 +278,12 @@ void CAppTC::FollowRunState(int runState) {
 }
 
 void CAppTC::OnProgress(bool changed) {
+    // The actual temperature follows the probes, in a run or not.
+    if (--m_nTempCountdown <= 0) {
+        m_nTempCountdown = kTcTempPolls;
+        RefreshProbes();
+        ShowTemperatures();
+    }
     // The operator's record request is taken at the next poll, whatever changed.
     if (!changed && m_bRecordRequest != 0 && theMeasSystem->m_nRunState == RUN_MEASURING) {
         FollowMeasuring();
@@ -345,6 +363,8 @@ void CAppTC::TakeCapture() {
 
 bool CAppTC::StoreTransition(bool withCurves) {
     CMeasDataTC& store = *theMeasDataTC;
+    // The record keeps the temperature of this moment, and its corrected resistance with it.
+    RefreshProbes();
     store.StampTime();
     int index = -1;
     if (!store.Evaluate(&index, withCurves)) {

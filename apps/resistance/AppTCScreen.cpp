@@ -22,6 +22,7 @@
 #include "instrument/InstrumentGlobals.h"
 #include "instrument/MeasStatus.h"
 #include "platform/base/Format.h"
+#include "shell/MeasTempDlg.h"
 #include "shell/ProgramState.h"
 #include "shell/popups/ItemSltn1Dlg.h"
 #include "shell/popups/ItemSltn2Dlg.h"
@@ -50,8 +51,14 @@ constexpr int kTcNotAvailable = 12038;
 constexpr int kTcFirstZoomButton = 12028;
 constexpr int kTcLastZoomButton = 12037;
 constexpr int kTcCurrentCaption = 12042;
+// The buttons' font of upward text.
+constexpr uint32_t kTcUpwardFont = 3;
+// The setup's tabs of the recording and of the temperatures.
+constexpr int kTcSetupTabData = 1;
+constexpr int kTcSetupTabTemperature = 3;
 // The test current's setting in the value picker.
 constexpr int kTcPickCurrent = 20;
+constexpr int kTcTempSymbol = 12039;
 constexpr int kTcRefTemp = 12040;
 constexpr int kTcActTemp = 12041;
 constexpr std::array<int, 4> kTcValueIds{12008, 12009, 12010, 12011};
@@ -138,6 +145,8 @@ bool TcThreePhase() {
 // A three-phase device lists a record's phases row by row.
 class CTCListStore final : public CResultListStore {
 public:
+    explicit CTCListStore(ui::Window& owner) : m_owner(owner) {}
+
     [[nodiscard]] int GetCount() const override {
         return theMeasDataTC->GetCount() * (TcThreePhase() ? 3 : 1);
     }
@@ -189,6 +198,20 @@ public:
         }
         return title;
     }
+    // The temperatures the row's phase was stored with.
+    void OnCellTouched(int entry, int column, const ui::Rect& cell) override {
+        if (column != TC_COL_TEMP) {
+            return;
+        }
+        const int phases = TcThreePhase() ? 3 : 1;
+        const CTCRecord& r = theMeasDataTC->GetRecord(entry / phases);
+        const auto p = static_cast<size_t>(entry % phases);
+        CMeasTempDlg details(*m_owner.System());
+        (void)details.Show(cell, r.sensor.at(p), r.temperature.at(p), r.manualTemperature.at(p));
+    }
+
+private:
+    ui::Window& m_owner;
 };
 
 }  // namespace
@@ -198,7 +221,7 @@ const ResultListTable& CAppTC::ListTable() {
 }
 
 std::unique_ptr<CResultListStore> CAppTC::MakeListStore() {
-    return std::make_unique<CTCListStore>();
+    return std::make_unique<CTCListStore>(*this);
 }
 
 bool CAppTC::IsConfigurationSupported() {
@@ -271,7 +294,8 @@ void CAppTC::SetupControls() {
     m_stepUp.SetupSize(40, 40, 1, 0, 0, 0, 0, 0, kTcBitmapUp, 2, 0, 0, 0);
     m_stepDown.SetupSize(40, 40, 1, 0, 0, 0, 0, 0, kTcBitmapDown, 2, 0, 0, 0);
     m_zoom.SetupSize(40, 40, 1, 0, 0, 0, 0, 0, kTcBitmapZoom, 2, 0, 0, 0);
-    m_curveChoice.SetupSize(30, 195, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    // Its title runs upward along the button.
+    m_curveChoice.SetupSize(30, 195, 1, 0, 0, kTcUpwardFont, 0, 0, 0, 0, 0, 0, 0);
     for (size_t i = 0; i < m_zoomButtons.size(); ++i) {
         const uint16_t bitmap = kTcZoomBitmaps.at(i);
         m_zoomButtons[i].SetupSize(40, 40, 1, 0, 0, 0, 0, 0, bitmap, bitmap != 0 ? 2 : 0, 0, 0, 0);
@@ -512,6 +536,24 @@ void CAppTC::ShowStoredValues() {
     m_values[1].SetText(store.FormatVoltageBefore(r, false, m_nShownPhase));
     m_values[2].SetText(store.FormatCurrentBefore(r, false, m_nShownPhase));
     m_values[3].SetText(store.FormatResistanceBefore(r, false, m_nShownPhase));
+}
+
+void CAppTC::ClearRunDisplay(bool clearGraph) {
+    for (size_t i = 1; i < m_values.size(); ++i) {
+        m_values[i].SetText(kTcNoValue);
+    }
+    CQMGraph& g = m_graph;
+    for (int label = kTcPhaseLabels; label < CQMGraph::kLabels; ++label) {
+        g.SetLabelVisible(label, false);
+    }
+    if (clearGraph) {
+        g.ClearAll();
+        for (int label = 0; label < kTcPhaseLabels; ++label) {
+            g.SetLabelVisible(label, false);
+        }
+        g.RescaleAndDraw();
+    }
+    Invalidate();
 }
 
 void CAppTC::ShowLiveValues() {
@@ -809,6 +851,16 @@ void CAppTC::OnCommand(int controlId, int code, ui::WindowId from) {
         case kTcUpperTap:
         case kTcArrow:
             ReverseShownTransition();
+            return;
+        case kTcRecording:
+            if (!IsCleaningTaps()) {
+                OpenSetupTab(kTcSetupTabData);
+            }
+            return;
+        case kTcTempSymbol:
+        case kTcRefTemp:
+        case kTcActTemp:
+            OpenSetupTab(kTcSetupTabTemperature);
             return;
         default:
             if (controlId >= kTcFirstZoomButton && controlId <= kTcLastZoomButton) {

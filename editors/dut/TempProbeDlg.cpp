@@ -194,7 +194,7 @@ void CTempProbeDlg::UpdateStepButtons() {
 
 void CTempProbeDlg::ShowLiveTemperature() {
     ProbeLive& live = theMeasStatus->GetProbe();
-    CProbeTable::Snapshot(live, *theMeasSystem);
+    theMeasSystem->SnapshotProbes(live);
     m_stTemperature.SetText(CProbeTable::FormatValue(live, m_nGroup, m_nChannel));
 }
 

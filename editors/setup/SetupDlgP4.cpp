@@ -290,7 +290,7 @@ void CSetupDlgP4::OnTimer(uintptr_t) {
         return;
     }
     ProbeLive& live = theMeasStatus->GetProbe();
-    CProbeTable::Snapshot(live, *theMeasSystem);
+    theMeasSystem->SnapshotProbes(live);
     const int groups = std::min<int>(CProbeTable::GetWord(live), 3);
     if (groups != m_nExtGroups) {
         m_nExtGroups = groups;

@@ -221,12 +221,17 @@ void CMyButton::DrawItem(const ui::DrawItemInfo& item) {
             ? 0
             : DrawMark(dc, mark, (item.state & ui::DrawItemInfo::kChecked) != 0, disabled, h);
 
-    dc.SelectFont(SelectControlFont(m_fontIndex, m_tahomaFont != 0));
+    const std::shared_ptr<const ui::Font> font = SelectControlFont(m_fontIndex, m_tahomaFont != 0);
+    dc.SelectFont(font);
+    // Upward text (a font turned by 90 degrees) lies along the button's height: its box is as
+    // wide as a line is high and as high as the text is long.
+    const bool upward = font != nullptr && font->Escapement() != 0;
     const std::wstring& text = Text();
     ui::Size textSize;
     if (!text.empty()) {
         const ui::Rect measured = dc.CalcTextRect(text, item.rect, ui::TextFormat::Center);
-        textSize = {measured.Width(), measured.Height()};
+        textSize = upward ? ui::Size{measured.Height(), measured.Width()}
+                          : ui::Size{measured.Width(), measured.Height()};
     }
     std::shared_ptr<const ui::Bitmap> bitmap;
     ui::Size bitmapSize;
@@ -258,8 +263,14 @@ void CMyButton::DrawItem(const ui::DrawItemInfo& item) {
     if (!text.empty()) {
         dc.SetTextColor(disabled ? kMyDisabledText : ui::Rgb(0, 0, 0));
         dc.SetBkMode(ui::BkMode::Transparent);
-        dc.DrawText(text, {textAt.x, textAt.y, textAt.x + textSize.cx, textAt.y + textSize.cy},
-                    ui::TextFormat::Center | ui::TextFormat::NoClip);
+        if (upward) {
+            // A turned font writes upward from the bottom left of its box.
+            dc.DrawText(text, {textAt.x, textAt.y + textSize.cy, textAt.x + textSize.cx, textAt.y},
+                        ui::TextFormat::Center | ui::TextFormat::NoClip);
+        } else {
+            dc.DrawText(text, {textAt.x, textAt.y, textAt.x + textSize.cx, textAt.y + textSize.cy},
+                        ui::TextFormat::Center | ui::TextFormat::NoClip);
+        }
     }
 }
 

@@ -57,6 +57,7 @@ public:
     void SetGridLineCount(int count);
     void SetUnusedOption(uint8_t option) { m_byUnusedOption = option; }
     void SetStepMode(int mode) { m_nStepMode = mode; }
+    [[nodiscard]] int GetStepMode() const { return m_nStepMode; }
     void SetTickLabelFormat(int format) { m_nTickLabelFormat = format; }
     void SetMax(float max) { m_fMax = max; }
     void SetMin(float min) { m_fMin = min; }

@@ -272,6 +272,12 @@ void CQMGraph::AddPoint(int index, float x, float y, bool penUp) {
 // --- Scales and ranges.
 
 void CQMGraph::UpdateXDrawRange() {
+    if (m_bFirstXPoint && m_fXMin == m_fXMax &&
+        static_cast<StepMode>(m_xAxis.GetStepMode()) == StepMode::Time) {
+        m_fXDrawMin = m_fXMin;
+        m_fXDrawMax = m_fXMin + kEmptyTimeSpan;
+        return;
+    }
     std::tie(m_fXDrawMin, m_fXDrawMax) = WidenZeroSpan(m_fXMin, m_fXMax);
 }
 

@@ -33,6 +33,9 @@ public:
     static constexpr int kYAxes = 3;
     static constexpr int kLabels = 15;
     static constexpr const char* kClassName = "QMGraphCtrl";
+    // The seconds an X axis of time (StepMode::Time) shows while it has no point and no range
+    // of its own: from its minimum on, in place of a second either side of it.
+    static constexpr float kEmptyTimeSpan = 60.0F;
 
     CQMGraph();
 

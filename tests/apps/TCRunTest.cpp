@@ -118,6 +118,15 @@ protected:
     }
 };
 
+// The points the graph holds, of all its curves.
+int GraphPoints(const CAppTC& app) {
+    int points = 0;
+    for (int k = 0; k < CQMGraph::kCurves; ++k) {
+        points += app.Graph().Curve(k).GetCount();
+    }
+    return points;
+}
+
 struct WalkCase {
     const char* name;
     int from;
@@ -171,6 +180,26 @@ INSTANTIATE_TEST_SUITE_P(
         WalkCase{"Down", 2, 5, false, true, -1, {{5, 4}, {4, 3}, {3, 2}}},
         WalkCase{"PassingOver", 2, 5, true, false, 3, {{2, 4}, {4, 5}}}),
     [](const testing::TestParamInfo<WalkCase>& walk) { return std::string(walk.param.name); });
+
+// A run started again over the transitions of the last one shows none of that run's curves
+// until it has captured its own first change.
+TEST_F(TCRun, ARepeatedRunStartsWithAnEmptyGraph) {
+    SetRange(2, 5, true, false);
+    driver.Do([] { theMeasStatus->SetTap(0, 2); });
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(RunSequence(3));
+    EndRun();
+    ASSERT_FALSE(IsBusy());
+    driver.Do([] { theMeasStatus->SetTap(0, 2); });
+    ASSERT_GT(driver.Read<int>([this] { return GraphPoints(App()); }), 0)
+        << "the last transition's curves are shown";
+    ASSERT_NO_FATAL_FAILURE(Start());
+    EXPECT_EQ(driver.Read<int>([this] { return GraphPoints(App()); }), 0);
+    ASSERT_EQ(Show(C::STATUS_MEASURING), CAppTC::TC_MEASURING_STABLE);
+    EXPECT_EQ(driver.Read<int>([this] { return GraphPoints(App()); }), 0);
+    ASSERT_NO_FATAL_FAILURE(ChangeTap());
+    EXPECT_GT(driver.Read<int>([this] { return GraphPoints(App()); }), 0) << "its own capture";
+}
 
 // The instrument is asked to switch the tap changer the way the sequence runs, and told to go
 // on after each capture.

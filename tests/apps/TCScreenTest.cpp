@@ -4,12 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "apps/resistance/AppTC.h"
+#include "platform/ui/base/Message.h"
+#include "platform/ui/base/MessageIds.h"
+#include "platform/ui/controls/ListBox.h"
+#include "platform/ui/controls/ListView.h"
+#include "platform/ui/controls/TabControl.h"
+#include "shell/MeasTempDlg.h"
 #include "shell/ProgramState.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/MeasDataTC.h"
@@ -35,6 +42,13 @@ constexpr int kYDown = 12037;
 constexpr int kItemPicker = 23600;
 constexpr int kFirstItem = 23601;
 constexpr float kTestCurrent = 4.0f;
+constexpr int kTcList = 12023;
+constexpr int kTcTemperatureColumn = 6;
+constexpr int kSetupDialog = 21100;
+constexpr int kSetupCancel = 21102;
+constexpr int kSetupTabs = 21103;
+constexpr int kTemperatures = CMeasTempDlg::kDialogId;
+constexpr int kTemperatureLines = 23501;
 
 class TCScreen : public TCRig {
 protected:
@@ -48,9 +62,14 @@ protected:
         driver.Do([mode] { g_nViewMode = mode; });
         driver.Broadcast(WM_VIEW_MODE_CHANGED, 0, 0);
     }
-    // Each transition captured with a current that dips to half its level for 40 ms.
-    void StoreTransitions(const std::vector<std::pair<int, int>>& transitions) {
-        driver.Do([&transitions] {
+    // Each transition captured with a current that dips to half its level for 40 ms; `before`
+    // runs first, in the same step of the user-interface thread.
+    void StoreTransitions(const std::vector<std::pair<int, int>>& transitions,
+                          const std::function<void()>& before = {}) {
+        driver.Do([&transitions, &before] {
+            if (before) {
+                before();
+            }
             CMeasDataTC& store = *theMeasDataTC;
             TcLiveValues live;
             live.Resistance = {1.0f, 1.0f, 1.0f};
@@ -265,6 +284,97 @@ TEST_F(TCScreen, CurvePickerChoosesTheQuantityOfTheView) {
     ChooseItem(kFirstItem);
     EXPECT_EQ(driver.Read<int>([this] { return App().GetAllCurveKind(); }), 0);
     EXPECT_EQ(driver.Text(Ctl(kTcCurveChoice)), L"Static Resistance [\u03A9]");
+}
+
+// The recording mode opens the setup at its recording tab, the temperature symbol and labels at
+// the temperature tab; not while a measurement is busy, and the recording mode not while the
+// taps are cleaned.
+TEST_F(TCScreen, TheRecordingAndTheTemperaturesOpenTheirSetupTabs) {
+    struct Case {
+        int control;
+        int tab;
+    };
+    for (const Case c : {Case{12007, 1}, Case{12039, 3}, Case{12040, 3}, Case{12041, 3}}) {
+        SCOPED_TRACE(c.control);
+        // A touch while busy, and busy no longer when the start would follow.
+        driver.Do([this, c] {
+            theMeasStatus->SetBusy(true);
+            ui::Window& control = *App().FindDescendant(c.control);
+            control.Send(ui::msg::kLButtonDown, 0, ui::PackPoint({1, 1}));
+            control.Send(ui::msg::kLButtonUp, 0, ui::PackPoint({1, 1}));
+            theMeasStatus->SetBusy(false);
+        });
+        EXPECT_FALSE(driver.FindTop(kSetupDialog)) << "busy";
+        driver.Click(Ctl(c.control));
+        const ui::WindowId setup = driver.FindTop(kSetupDialog);
+        ASSERT_TRUE(setup);
+        const ui::WindowId tabs = driver.Ctl(setup, kSetupTabs);
+        EXPECT_EQ(driver.Read<int>([this, tabs] {
+            return static_cast<const ui::TabControl*>(ui.System().Find(tabs))->GetCurSel();
+        }),
+                  c.tab);
+        driver.Click(driver.Ctl(setup, kSetupCancel));
+        EXPECT_FALSE(driver.FindTop(kSetupDialog));
+    }
+    driver.Do([this] { App().SetCleaningTaps(true); });
+    driver.Click(Ctl(12007));
+    EXPECT_FALSE(driver.FindTop(kSetupDialog)) << "the taps are cleaned";
+    driver.Do([this] { App().SetCleaningTaps(false); });
+}
+
+// A touch on a temperature of the list shows the readings that row's phase was stored with,
+// beside the cell.
+TEST_F(TCScreen, ATouchOnATemperatureShowsTheRowsOwnReadings) {
+    // The three-phase device lists each record's phases row by row.
+    constexpr int kRowOfRecord1Phase0 = 3;
+    // Two probes of the first socket count when the transitions are stored.
+    StoreTransitions({{0, 1}, {1, 2}}, [] {
+        CSetupData& setup = *theSetupData;
+        for (int g = 0; g < PROBE_GROUPS; ++g) {
+            for (int c = 0; c < PROBE_CHANNELS; ++c) {
+                SensorEntry entry = setup.GetSensor(g, c);
+                entry.Act = g == 0 && c < 2 ? 1 : 0;
+                setup.SetSensor(g, c, entry);
+            }
+        }
+        setup.SetTempManInput(0);
+        ProbeLive& table = theMeasStatus->GetProbe();
+        table.afTemp.fill(NO_VALUE_FLOAT);
+        table.afTemp[0] = 41.0f;
+        table.afTemp[1] = 43.0f;
+    });
+    ShowView(VIEW_LIST);
+    const ui::WindowId list = Ctl(kTcList);
+    const ui::Rect cell = driver.Read<ui::Rect>([this, list] {
+        auto& view = *static_cast<ui::ListView*>(ui.System().Find(list));
+        const ui::Rect label = *view.LabelRect(kRowOfRecord1Phase0);
+        int left = 0;
+        for (int c = 0; c < kTcTemperatureColumn; ++c) {
+            left += view.ColumnWidth(c);
+        }
+        const ui::Point origin = view.ClientToScreen(ui::Point{left, label.top});
+        return ui::Rect{origin.x, origin.y, origin.x + view.ColumnWidth(kTcTemperatureColumn),
+                        origin.y + label.bottom - label.top};
+    });
+    driver.ClickAt({(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
+    const ui::WindowId popup = driver.FindTop(kTemperatures);
+    ASSERT_TRUE(popup);
+    const ui::WindowId lines = driver.Ctl(popup, kTemperatureLines);
+    const std::vector<std::wstring> texts = driver.Read<std::vector<std::wstring>>([this, lines] {
+        const auto* box = static_cast<const ui::ListBox*>(ui.System().Find(lines));
+        std::vector<std::wstring> out;
+        for (int i = 0; i < box->GetCount(); ++i) {
+            out.push_back(box->GetText(i));
+        }
+        return out;
+    });
+    ASSERT_GE(texts.size(), 3u) << testing::PrintToString(texts);
+    EXPECT_EQ(texts[0], L"Average: 42.0 \u00B0C");
+    EXPECT_NE(texts.back().find(L"1: 41.0 \u00B0C"), std::wstring::npos)
+        << testing::PrintToString(texts.back());
+    driver.ClickAt({5, 5});
+    EXPECT_FALSE(driver.FindTop(kTemperatures));
+    ShowView(VIEW_DEFAULT);
 }
 
 }  // namespace

@@ -783,7 +783,7 @@ TEST_F(MeasSystemTest, TemperaturesWithoutSensors) {
     }
     ProbeLive live;
     live.nExtGroups = 3;
-    CProbeTable::Snapshot(live, m_system);
+    m_system.SnapshotProbes(live);
     EXPECT_EQ(live.nExtGroups, 0);
     EXPECT_EQ(live.afTemp[0], NO_VALUE_FLOAT);
     // Every channel at its own place, the count of groups as the last collection left it.

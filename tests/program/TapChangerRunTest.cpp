@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -156,6 +157,80 @@ TEST_F(HealthyTapChanger, TheCurvesComeBackAfterARestart) {
                     .Screenshot(std::filesystem::current_path() / "artefacts" /
                                 "tap-changer-after-restart.png")
                     .ok());
+}
+
+// The instrument reads its sockets anew every second or so: this long, a probe's new
+// temperature has reached the instrument's table.
+constexpr int kProbeScanMs = 5'000;
+constexpr int kTcDialog = 12000;
+constexpr int kTcActualTemperature = 12041;
+
+// A transition as the run stored it, and what the instrument's probe read at that moment.
+struct KeptTemperature {
+    float stored = 0.0f;
+    float probe = 0.0f;
+};
+
+// The oil probe in the first socket is the only sensor the mean takes, and no manual
+// temperature: the stored temperature is that probe's.
+void UseTheOilProbeAlone(ui::TestDriver& d) {
+    d.Do([] {
+        CSetupData& setup = *theSetupData;
+        for (int g = 0; g < PROBE_GROUPS; ++g) {
+            for (int c = 0; c < PROBE_CHANNELS; ++c) {
+                SensorEntry entry = setup.GetSensor(g, c);
+                entry.Act = g == 0 && c == 0 ? 1 : 0;
+                setup.SetSensor(g, c, entry);
+            }
+        }
+        setup.SetTempManInput(0);
+        setup.SetTempCorrection(1);
+    });
+    d.Broadcast(WM_DATA_CHANGED, DATA_SETTINGS, 0);
+}
+
+// The oil warms while the tap changer is switched: every transition keeps the temperature its
+// probe read when the transition was stored, not the one it read at the start, and the actual
+// temperature follows the probe.
+TEST_F(HealthyTapChanger, KeepsTheTemperatureOfTheProbeAsItChanges) {
+    constexpr std::array<float, kTcShortRange> kOil{45.0f, 53.5f, 62.0f};
+    PrepareRange(kTcShortRange);
+    UseTheOilProbeAlone(d);
+    m_program.Switch("probe.int.0=45");
+    d.Advance(kProbeScanMs);
+    d.Click(Key(kTcStartKey));
+    ASSERT_NO_FATAL_FAILURE(ConfirmSequenceStart());
+    std::vector<KeptTemperature> kept;
+    for (size_t k = 0; k < kOil.size(); ++k) {
+        if (k > 0) {
+            m_program.Switch("probe.int.0=" + std::to_string(kOil[k]));
+        }
+        // Each poll looks whether transition k is complete, and if so what the probe reads.
+        ASSERT_TRUE(m_program.RunUntil(
+            [&kept, k] {
+                const CMeasDataTC& store = *theMeasDataTC;
+                if (store.GetCount() <= static_cast<int>(k) ||
+                    store.GetRecord(static_cast<int>(k)).afterValid[0] == 0) {
+                    return false;
+                }
+                ProbeLive now;
+                theMeasSystem->SnapshotProbes(now);
+                kept.push_back({store.GetRecord(static_cast<int>(k)).temperature[0],
+                                CProbeTable::GetValue(now, 0, 0)});
+                return true;
+            },
+            600'000, 50))
+            << "transition " << k + 1;
+    }
+    ASSERT_TRUE(RunToTheEnd(600'000));
+    for (size_t k = 0; k < kept.size(); ++k) {
+        SCOPED_TRACE(testing::Message() << "transition " << k + 1);
+        EXPECT_NEAR(kept[k].probe, kOil[k], 0.5f) << "the probe had reached its temperature";
+        EXPECT_NEAR(kept[k].stored, kept[k].probe, 0.5f);
+    }
+    d.Advance(kProbeScanMs);
+    const std::wstring actual = d.Text(d.Ctl(d.Ctl(Main(), kTcDialog), kTcActualTemperature));
+    EXPECT_NE(actual.find(L"62.0"), std::wstring::npos) << actual;
 }
 
 class InterruptingTapChanger : public TapChangerRun {

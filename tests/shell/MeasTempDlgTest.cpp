@@ -75,7 +75,7 @@ protected:
     ProbeValues Readings() {
         driver.Advance(5'000);
         return driver.Read<ProbeValues>([] {
-            CProbeTable::Snapshot(theMeasStatus->GetProbe(), *theMeasSystem);
+            theMeasSystem->SnapshotProbes(theMeasStatus->GetProbe());
             return theMeasStatus->GetProbe().afTemp;
         });
     }

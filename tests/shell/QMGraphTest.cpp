@@ -206,6 +206,38 @@ TEST_F(GraphTest, FixedBoundsHoldAndRestore) {
     EXPECT_GT(g->XAxis().GetTickCount(), 1);
 }
 
+// An X axis of time without a point shows its first minute from 0:00 to 1:00, not a second
+// either side of zero; an axis of plain numbers keeps its widened range.
+TEST_F(GraphTest, AnEmptyTimeAxisShowsItsFirstMinute) {
+    struct Case {
+        StepMode mode;
+        TickFormat format;
+        float min;
+        float max;
+        std::wstring first;
+        std::wstring last;
+    };
+    for (const Case& c :
+         {Case{StepMode::Time, TickFormat::MinSec, 0, CQMGraph::kEmptyTimeSpan, L"0:00", L"1:00"},
+          Case{StepMode::Time, TickFormat::MinSecOrHourMin, 0, CQMGraph::kEmptyTimeSpan, L"0:00",
+               L"1:00"},
+          Case{StepMode::Decimal, TickFormat::Number, -1, 1, L"-1", L"1"}}) {
+        SCOPED_TRACE(static_cast<int>(c.format));
+        auto g = std::make_unique<CQMGraph>();
+        Configure(*g, 400, 240, false);
+        g->XAxis().SetStepMode(static_cast<int>(c.mode));
+        g->XAxis().SetTickLabelFormat(static_cast<int>(c.format));
+        g->ClearAll();
+        g->Rescale();
+        const CGraphAxis& x = g->XAxis();
+        EXPECT_FLOAT_EQ(x.GetMin(), c.min);
+        EXPECT_FLOAT_EQ(x.GetMax(), c.max);
+        ASSERT_GT(x.GetTickCount(), 1);
+        EXPECT_EQ(x.GetTick(0).GetLabel().GetText(), c.first);
+        EXPECT_EQ(x.GetTick(x.GetTickCount() - 1).GetLabel().GetText(), c.last);
+    }
+}
+
 TEST_F(GraphTest, YAxesShareTheirTickRows) {
     auto g = std::make_unique<CQMGraph>();
     g->SetPlotRect(0, 0, 300, 200);

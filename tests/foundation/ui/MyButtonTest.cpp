@@ -1,6 +1,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <vector>
@@ -108,6 +109,44 @@ protected:
     CMyButton* button = nullptr;
     std::vector<std::string> log;  // UI thread
 };
+
+// A narrow, tall button in the upward font shows its whole title along its height, centred:
+// the text runs from the bottom of its box to the top, inside the button.
+TEST_F(MyButtonTest, UpwardTextLiesAlongTheHeight) {
+    constexpr int kUpwardFont = 3;
+    const std::wstring title = L"Dynamic Resistance  [\u03A9]";
+    Configure([&title](CMyButton& b) {
+        b.SetText(title);
+        b.Setup(100, 100, 30, 195, 1, 0, 0, kUpwardFont, 0, 0, 0, 0, kNotSet, kNotSet, 5);
+    });
+    const int length = driver.Read<int>([&title] {
+        ui::Bitmap scratch({1, 1});
+        ui::Dc dc = scratch.Dc();
+        dc.SelectFont(g_aFont16Vertical[1]);
+        return dc.CalcTextRect(title, {0, 0, 800, 480}, ui::TextFormat::Center).Width();
+    });
+    ASSERT_LT(length, 195) << "the title fits the height";
+    // The rows and columns of the button that show ink.
+    int top = -1;
+    int bottom = -1;
+    int left = -1;
+    int right = -1;
+    for (int y = 100; y < 295; ++y) {
+        for (int x = 100; x < 130; ++x) {
+            const ui::Colorref c = Pixel(x, y);
+            if (ui::RedOf(c) < 80 && ui::GreenOf(c) < 80 && ui::BlueOf(c) < 80) {
+                top = top < 0 ? y : top;
+                bottom = y;
+                left = left < 0 ? x : std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    ASSERT_GE(top, 0) << "the title shows";
+    EXPECT_GE(bottom - top + 1, length * 9 / 10) << "the whole title, along the height";
+    EXPECT_LE(right - left + 1, 20) << "one line across the width";
+    EXPECT_NEAR((top + bottom) / 2, 100 + 195 / 2, 6) << "centred along the height";
+}
 
 TEST_F(MyButtonTest, WithoutMarginsBitmapAndTextShareTheFreeWidthInThreeEqualGaps) {
     Configure([](CMyButton& b) {
