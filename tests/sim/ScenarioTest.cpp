@@ -324,6 +324,17 @@ TEST(ControlPanelTest, SwitchLinesActOrSayWhyNot) {
     }
 }
 
+// A tap command the device cannot take is answered with the reason.
+TEST(ControlPanelTest, ARefusedTapCommandSaysWhy) {
+    plat::VirtualClock clock;
+    auto box = BuildHardware(clock, Loaded(LoadScenario("resistor_box")));
+    EXPECT_EQ(ControlPanel(*box).Apply("tap=up").value_or(""),
+              "'tap=up': the device under test has no tap changer");
+    auto grid = BuildHardware(clock, Loaded(LoadScenario("ynd11_oltc")));
+    EXPECT_EQ(ControlPanel(*grid).Apply("tap=18").value_or(""),
+              "'tap=18': the tap changer has no such position");
+}
+
 TEST(ControlPanelTest, LvShortNeedsAFixtureWithBars) {
     plat::VirtualClock clock;
     auto hardware = BuildHardware(clock, Loaded(LoadScenario("resistor_box")));
