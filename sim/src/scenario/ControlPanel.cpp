@@ -149,6 +149,14 @@ std::optional<Action> TapPosition(std::string_view value) {
         [p = static_cast<int>(*position)](Hardware& h) { return RefusalText(h.CommandTapTo(p)); });
 }
 
+// The scenario file's names of switches, beside the panel's own short ones: a setting copied
+// from a scenario file works on the panel as it stands.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kScenarioNames{{
+    {"thermal.heating_kw", "heating_kw"},
+    {"thermal.ambient_c", "ambient_c"},
+    {"instrument.ac.dc_offset", "fault.ac_offset"},
+}};
+
 // `subject` gets the relay or terminal of a switch whose value names one.
 std::optional<Action> ParseAction(std::string_view name, std::string_view value,
                                   std::string& expected, std::string& subject) {
@@ -165,6 +173,10 @@ std::optional<Action> ParseAction(std::string_view name, std::string_view value,
                 return RefusalText(h.CommandTap(step));
             });
         }
+        return TapPosition(value);
+    }
+    if (name == "oltc.position") {
+        expected = "a position";
         return TapPosition(value);
     }
     if (name == "heating_kw") {
@@ -355,7 +367,12 @@ std::optional<SwitchRequest> ControlPanel::Parse(std::string_view name, std::str
                                                  std::string& error) {
     std::string expected;
     std::string subject;
-    if (auto action = ParseAction(name, value, expected, subject))
+    std::string_view known = name;
+    for (const auto& [scenarioName, panelName] : kScenarioNames) {
+        if (name == scenarioName)
+            known = panelName;
+    }
+    if (auto action = ParseAction(known, value, expected, subject))
         return SwitchRequest{std::string(name) + "=" + std::string(value), std::move(subject),
                              std::move(*action)};
     if (expected.empty())
