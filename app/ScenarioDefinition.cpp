@@ -82,4 +82,16 @@ std::optional<CDutData> ScenarioDefinition(const sim::Scenario& scenario) {
     return dut;
 }
 
+std::array<int, 3> ScenarioActualTaps(const sim::Scenario& scenario) {
+    std::array<int, 3> taps{-1, -1, -1};
+    if (scenario.dut == sim::DutKind::Transformer &&
+        scenario.tapChanger.kind != sim::TapChangerKind::None) {
+        const int winding =
+            scenario.transformer.tap.winding == sim::RegulatedWinding::Hv ? kHv : kLv;
+        // Position p is the definition's tap p - 1, named p.
+        taps[static_cast<size_t>(winding)] = scenario.tapChanger.position - 1;
+    }
+    return taps;
+}
+
 }  // namespace app

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 
 #include "testrecord/DutData.h"
@@ -17,5 +18,10 @@ namespace app {
 // winding names and terminal labels; no identity texts. Nothing for a scenario without a
 // transformer (nothing connected, the resistor box, the calibration fixtures).
 [[nodiscard]] std::optional<CDutData> ScenarioDefinition(const sim::Scenario& scenario);
+
+// The actual tap of each winding of that definition (0 HV, 1 LV, 2 TV) as the scenario starts:
+// the tap named after the changer's position on the winding that carries it, -1 elsewhere and
+// for a scenario without a tap changer.
+[[nodiscard]] std::array<int, 3> ScenarioActualTaps(const sim::Scenario& scenario);
 
 }  // namespace app

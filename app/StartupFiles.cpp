@@ -11,6 +11,8 @@
 #include "editors/files/FileMgr.h"
 #include "foundation/BoardServices.h"
 #include "foundation/DateTimeText.h"
+#include "instrument/InstrumentGlobals.h"
+#include "instrument/MeasStatus.h"
 #include "platform/base/DataRoot.h"
 #include "platform/base/Files.h"
 #include "platform/base/TextCodec.h"
@@ -72,6 +74,7 @@ void PrepareNewDataRoot(const sim::Scenario& running) {
     }
     if (std::optional<CDutData> definition = app::ScenarioDefinition(running)) {
         *theDutData = std::move(*definition);
+        theMeasStatus->SetFirstTestTaps(app::ScenarioActualTaps(running));
     }
     for (const std::string_view name : sim::PresetNames()) {
         const sim::ScenarioResult preset = sim::LoadScenario(name);

@@ -21,7 +21,8 @@ void SayWithStartupFiles(const std::function<void(std::string_view)>& report,
                          std::wstring_view line);
 
 // A data root without a template starts on the simulated transformer: the definition the
-// template is then written from is the running scenario's, and each preset with a transformer
+// template is then written from is the running scenario's, its first test stands at the actual
+// tap where the simulated tap changer stands, and each preset with a transformer
 // becomes a stored test named after it, which File > Load lists. A stored test of that name
 // already there is kept, and so is the definition of a data root that has its template. Once the
 // global objects are built, before the user-interface thread runs: the files it writes are there

@@ -1,5 +1,7 @@
 #include "instrument/MeasStatus.h"
 
+#include <utility>
+
 #include "foundation/LangText.h"
 #include "instrument/DutNames.h"
 #include "instrument/MeasSystem.h"
@@ -99,7 +101,11 @@ void CMeasStatus::SetTap(int w, int tap) {
 }
 
 void CMeasStatus::ResetTaps() {
-    m_anTap.fill(-1);
+    m_anTap = std::exchange(m_anFirstTestTap, {-1, -1, -1});
+}
+
+void CMeasStatus::SetFirstTestTaps(const std::array<int, TAP_WINDINGS>& taps) {
+    m_anFirstTestTap = taps;
 }
 
 int CMeasStatus::RecordedTap(int w) const {

@@ -53,7 +53,11 @@ public:
 
     // Windings 0..2; other windings have no tap and are ignored.
     void SetTap(int w, int tap);
+    // Every winding back to no known tap; once after SetFirstTestTaps, to those taps instead.
     void ResetTaps();
+    // The taps the next ResetTaps gives, once: a new data root's first test stands where the
+    // simulated tap changer stands.
+    void SetFirstTestTaps(const std::array<int, TAP_WINDINGS>& taps);
     // -1 for a winding without tap changer or without a known tap.
     [[nodiscard]] int GetTap(int w) const;
     [[nodiscard]] bool IsTapValid(int w) const;
@@ -80,6 +84,7 @@ private:
     uint8_t m_bPaused = 0;
     uint8_t m_bErrorLatched = 0;
     std::array<int, TAP_WINDINGS> m_anTap{-1, -1, -1};
+    std::array<int, TAP_WINDINGS> m_anFirstTestTap{-1, -1, -1};
     ProbeLive m_probe{};
     std::array<uint8_t, APP_COUNT> m_abDataPresent{};
     uint8_t m_bUnsavedData = 0;

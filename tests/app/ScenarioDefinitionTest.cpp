@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -127,6 +128,39 @@ TEST(ScenarioDefinition, ARatioReferencesTapsKeepTheirOwnVoltages) {
     for (const auto& [tap, volts] :
          {std::pair{0, 90.0f}, std::pair{1, 69.3f}, std::pair{18, 0.9f}, std::pair{36, 0.009f}}) {
         EXPECT_FLOAT_EQ(dut->GetTap(1, tap).m_fVoltage, volts) << tap;
+    }
+}
+
+// The actual tap each scenario starts at: the changer's position on its own winding, as the
+// definition names its taps, and none where there is no changer.
+TEST(ScenarioDefinition, TheActualTapIsTheChangersStartingPosition) {
+    struct Case {
+        std::string_view scenario;
+        std::array<int, 3> taps;
+    };
+    const Case cases[] = {
+        {"preset=ynd11_oltc\n", {8, -1, -1}},
+        {"preset=ynd11_oltc\noltc.position=3\n", {2, -1, -1}},
+        {"preset=ynd11_oltc\noltc.winding=lv\noltc.position=12\n", {-1, 11, -1}},
+        {"preset=dyn5_dist\n", {2, -1, -1}},
+        {"preset=ynd11_oltc\noltc=none\n", {-1, -1, -1}},
+        {"preset=single_phase\n", {-1, -1, -1}},
+        {"preset=resistor_box\n", {-1, -1, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        const sim::ScenarioResult loaded = sim::ParseScenario(c.scenario, "test");
+        ASSERT_TRUE(loaded.scenario) << loaded.error;
+        EXPECT_EQ(app::ScenarioActualTaps(*loaded.scenario), c.taps);
+        if (const std::optional<CDutData> dut = app::ScenarioDefinition(*loaded.scenario)) {
+            for (int w = 0; w < 3; ++w) {
+                const int tap = c.taps[static_cast<size_t>(w)];
+                EXPECT_EQ(dut->HasTapChanger(w), tap >= 0) << w;
+                if (tap >= 0) {
+                    EXPECT_EQ(dut->GetTapName(w, tap), std::to_wstring(tap + 1)) << w;
+                }
+            }
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -142,9 +143,9 @@ protected:
 
     // Measures the selected LV phases at `amps`, each until stable and through its discharge,
     // and checks each reading against `ohms` within 0.1 %, with no over-voltage event on the
-    // way. Returns the number of runs.
+    // way. Returns the number of runs. `whileStable`, when given, looks on at each stable run.
     int MeasureLv(uint32_t lvConnection, int clock, std::array<uint8_t, 3> phases, float amps,
-                  double ohms) {
+                  double ohms, const std::function<void()>& whileStable = {}) {
         EXPECT_TRUE(RunState(RUN_STANDBY, 10'000));
         m_system.SetCoreOption(kResolution);
         CResDefinition def;
@@ -184,6 +185,9 @@ protected:
             EXPECT_EQ(m_system.m_abWindingSel, (std::array<uint8_t, 3>{0, 1, 0}));
             EXPECT_NEAR(m_system.m_afLiveR[1], ohms, ohms * 0.001);
             EXPECT_EQ(m_core.GetSafety().GetEventCounter(), events) << "over-voltage events";
+            if (whileStable) {
+                whileStable();
+            }
             m_system.RequestNext();
             if (!RunState(RUN_STANDBY, 60'000)) {
                 ADD_FAILURE() << "no discharge: step 0x" << std::hex << m_core.GetStep();
@@ -235,6 +239,31 @@ TEST_F(LvTapChanger, ATapChangeChangesTheLvResistanceReading) {
     // Twelve steps of the motor, 4.5 s each.
     RunUntil([] { return false; }, 60'000);
     EXPECT_EQ(MeasureLv(kYn, 11, {1, 0, 0}, 20.0f, 0.0440 - 6 * 0.0006), 1);
+}
+
+// The small Dyn11 with its off-circuit changer: an LV run drives a loop current into the HV
+// delta, which decays there for about a minute after the discharge.
+class OffCircuitTap : public ::testing::Test, protected LvRuns {
+protected:
+    OffCircuitTap() : LvRuns(kDyn11Small) {}
+};
+
+// The operator turns the changer as soon as the run has discharged: the delta's loop current
+// enters no terminal and holds nothing.
+TEST_F(OffCircuitTap, TurnsAsSoonAsTheRunHasDischarged) {
+    EXPECT_EQ(MeasureLv(kYn, 11, {1, 0, 0}, 32.0f, 0.00125), 1);
+    Switch("tap=4");
+}
+
+// While the run drives its current, the panel refuses the changer and says why.
+TEST_F(OffCircuitTap, IsRefusedWithItsReasonWhileTheRunDrivesCurrent) {
+    EXPECT_EQ(MeasureLv(kYn, 11, {1, 0, 0}, 32.0f, 0.00125,
+                        [&] {
+                            EXPECT_EQ(m_panel.Apply("tap=4").value_or("(taken)"),
+                                      "'tap=4': current flows into the windings, and an "
+                                      "off-circuit tap changer turns only without current");
+                        }),
+              1);
 }
 
 }  // namespace

@@ -147,6 +147,19 @@ TEST_F(MeasStatusTest, TapsOfWindingsWithAndWithoutTapChanger) {
     EXPECT_FALSE(m_status.IsTapValid(1));
 }
 
+// A new data root's first test starts at the simulated changer's tap; every later new test
+// starts with none again.
+TEST_F(MeasStatusTest, FirstTestTapsComeOnceWithTheNextReset) {
+    m_status.SetTap(0, 3);
+    m_status.SetFirstTestTaps({5, -1, -1});
+    EXPECT_EQ(m_status.GetTap(0), 3);
+    m_status.ResetTaps();
+    EXPECT_EQ(m_status.GetTap(0), 5);
+    EXPECT_FALSE(m_status.IsTapValid(1));
+    m_status.ResetTaps();
+    EXPECT_FALSE(m_status.IsTapValid(0));
+}
+
 TEST_F(MeasStatusTest, NextTapSkipsIntermediatePositionsButStaysInTheList) {
     struct Case {
         int count;

@@ -32,6 +32,7 @@ constexpr int kFirstMarker = 18042;
 // Without the actual tap of the star winding's tap changer Start waits; with it the three
 // injections run, the middle limb's first, and are kept as one record of that tap.
 TEST_F(MagneticBalanceRun, ARunFromTheStartKeyKeepsThePatternOfTheThreeLimbCore) {
+    SetTap(-1);
     const ui::WindowId dialog = d.Ctl(Main(), kMagneticBalanceDialog);
     EXPECT_FALSE(Look(kMbStartKey).enabled);
     SetTap(8);

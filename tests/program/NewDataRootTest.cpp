@@ -14,6 +14,7 @@
 #include "foundation/ConnectionCodes.h"
 #include "platform/ui/controls/ListView.h"
 #include "tests/platform/base/FilesTestSupport.h"
+#include "tests/program/ResistanceProgram.h"
 #include "tests/program/TurnsRatioProgram.h"
 
 namespace program_test {
@@ -54,6 +55,39 @@ TEST_F(NewDataRoot, ATurnsRatioFromTheStartKeyMeasuresTheScenariosTransformer) {
     for (const Stored& r : records) {
         EXPECT_NEAR(r.turns, ScenarioTurns(kNominalTap), ScenarioTurns(kNominalTap) * 0.001);
         EXPECT_EQ(r.tap, kNominalTap);
+    }
+    EXPECT_EQ(d.Read<int>([] { return theMeasSystem->m_nMeasError; }), 0);
+}
+
+// A new data root on the default scenario, as its resistance application opens.
+class NewDataRootRun : public ResistanceRun {
+protected:
+    NewDataRootRun() : ResistanceRun("ynd11_oltc") {}
+};
+
+// Out of the box the actual tap is where the simulated tap changer stands, its nominal
+// position: a resistance run and a turns ratio run from their Start keys, with no tap given,
+// store that tap.
+TEST_F(NewDataRootRun, ResistanceAndTurnsRatioStoreTheSimulatedChangersTap) {
+    ChooseResistance();
+    EXPECT_EQ(d.Read<int>([] { return theMeasStatus->GetTap(0); }), kNominalTap);
+    SelectOnly(0, 0);
+    d.Click(Key(kResStartKey));
+    ASSERT_TRUE(RunToTheEnd(600'000));
+    const std::vector<ResRecord> resistances = Records();
+    ASSERT_EQ(resistances.size(), 1u) << BoxText();
+    EXPECT_EQ(resistances[0].winding, 0);
+    EXPECT_EQ(resistances[0].tap, kNominalTap);
+
+    d.Click(Ctl(kAppButtons[APP_TR]));
+    ASSERT_EQ(d.Read<int>([] { return g_nActiveApp; }), APP_TR);
+    d.Click(Key(kStartKey));
+    ASSERT_TRUE(m_program.RunUntil([] { return !theMeasStatus->IsBusy(); }, 300'000));
+    const std::vector<Stored> ratios = StoredRecords(d);
+    ASSERT_EQ(ratios.size(), 3u) << BoxText();
+    for (const Stored& r : ratios) {
+        EXPECT_EQ(r.tap, kNominalTap);
+        EXPECT_NEAR(r.turns, ScenarioTurns(kNominalTap), ScenarioTurns(kNominalTap) * 0.001);
     }
     EXPECT_EQ(d.Read<int>([] { return theMeasSystem->m_nMeasError; }), 0);
 }

@@ -14,6 +14,7 @@ namespace {
 // Without the actual tap Start waits, saying why; with it the three phases are measured, kept
 // as three records, shown in the list and saved in the test file.
 TEST_F(TurnsRatioRun, AThreePhaseRunFromTheStartKeyKeepsTheScenariosRatios) {
+    SetTap(-1);
     const ui::WindowId dialog = d.Ctl(Main(), kTurnsRatioDialog);
     EXPECT_FALSE(Look(kStartKey).enabled);
     EXPECT_EQ(d.Text(d.Ctl(dialog, kAlarmLabel)), L"No actual tap defined !");

@@ -178,9 +178,9 @@ TEST(HardwareSwitches, RefuseWhatTheCircuitCannotDo) {
     plat::VirtualClock clock;
     Hardware hardware(clock, testing::Rig::IdealConfig(), std::move(circuit));
     EXPECT_FALSE(hardware.SetFixture("bogus"));
-    EXPECT_FALSE(hardware.SetLvShort(true));  // the classic wiring has no bars
-    EXPECT_FALSE(hardware.CommandTap(+1));    // a resistor box has no changer
-    EXPECT_FALSE(hardware.CommandTapTo(3));
+    EXPECT_FALSE(hardware.SetLvShort(true));                   // the classic wiring has no bars
+    EXPECT_EQ(hardware.CommandTap(+1), TapAnswer::NoChanger);  // a resistor box has none
+    EXPECT_EQ(hardware.CommandTapTo(3), TapAnswer::NoChanger);
     EXPECT_FALSE(hardware.SetOpenConductor(8, false, true));
     const std::vector<std::pair<std::size_t, std::size_t>> twice = {{0, 1}, {1, 2}};
     EXPECT_FALSE(hardware.SetSwappedCables(twice));
@@ -197,7 +197,7 @@ TEST(HardwareSwitches, OpenCircuitKeepsEverySwitchHarmless) {
     plat::VirtualClock clock;
     Hardware hardware(clock, testing::Rig::IdealConfig(), std::make_unique<OpenCircuit>());
     EXPECT_FALSE(hardware.SetFixture("standard"));
-    EXPECT_FALSE(hardware.CommandTap(-1));
+    EXPECT_EQ(hardware.CommandTap(-1), TapAnswer::NoChanger);
     hardware.SetHeating(10.0);
     hardware.SetAmbient(25.0);
 }

@@ -324,6 +324,53 @@ TEST(ControlPanelTest, SwitchLinesActOrSayWhyNot) {
     }
 }
 
+// A setting copied from a scenario file works on the panel under its file name too; a file key
+// that the panel cannot act on stays unknown to it.
+TEST(ControlPanelTest, TakesTheScenarioFilesNames) {
+    plat::VirtualClock clock;
+    auto hardware = BuildHardware(clock, Loaded(LoadScenario("ynd11_oltc")));
+    ControlPanel panel(*hardware);
+    struct Case {
+        const char* line;
+        const char* refusal;  // nullptr: accepted
+    };
+    const Case cases[] = {
+        {"thermal.heating_kw=250", nullptr},
+        {"thermal.heating_kw=0", nullptr},
+        {"thermal.heating_kw=-1",
+         "switch 'thermal.heating_kw' takes kilowatts from 0 to 100000, not '-1'"},
+        {"thermal.ambient_c=25", nullptr},
+        {"thermal.ambient_c=150", "switch 'thermal.ambient_c' takes degrees Celsius"},
+        {"oltc.position=12", nullptr},
+        {"oltc.position=up", "switch 'oltc.position' takes a position, not 'up'"},
+        {"oltc.position=40", "'oltc.position=40': the tap changer has no such position"},
+        {"instrument.ac.dc_offset=1.5", nullptr},
+        {"instrument.ac.dc_offset=60", "switch 'instrument.ac.dc_offset' takes volts"},
+        {"thermal.oil_c=40", "unknown switch 'thermal.oil_c'"},
+        {"oltc.positions=5", "unknown switch 'oltc.positions'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const auto refusal = panel.Apply(c.line);
+        if (c.refusal == nullptr)
+            EXPECT_FALSE(refusal) << *refusal;
+        else
+            EXPECT_NE(refusal.value_or("").find(c.refusal), std::string::npos)
+                << refusal.value_or("(accepted)");
+    }
+}
+
+// A tap command the device cannot take is answered with the reason.
+TEST(ControlPanelTest, ARefusedTapCommandSaysWhy) {
+    plat::VirtualClock clock;
+    auto box = BuildHardware(clock, Loaded(LoadScenario("resistor_box")));
+    EXPECT_EQ(ControlPanel(*box).Apply("tap=up").value_or(""),
+              "'tap=up': the device under test has no tap changer");
+    auto grid = BuildHardware(clock, Loaded(LoadScenario("ynd11_oltc")));
+    EXPECT_EQ(ControlPanel(*grid).Apply("tap=18").value_or(""),
+              "'tap=18': the tap changer has no such position");
+}
+
 TEST(ControlPanelTest, LvShortNeedsAFixtureWithBars) {
     plat::VirtualClock clock;
     auto hardware = BuildHardware(clock, Loaded(LoadScenario("resistor_box")));

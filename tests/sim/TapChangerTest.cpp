@@ -161,8 +161,8 @@ TEST(TransformerModel, ContactPulsesAndCommandsMoveTheChangerWithTransitionResis
     EXPECT_NEAR(maxOhms, nominalOhms + 3.0, 1e-9);
     EXPECT_NEAR(model->Windings()->Branch(0).ohms, nominalOhms - 0.0085, 1e-9);
     // A manual command to position 7: three steps, each with its motor delay and feedback.
-    ASSERT_TRUE(model->CommandTapTo(7));
-    EXPECT_FALSE(model->CommandTapTo(18));
+    ASSERT_EQ(model->CommandTapTo(7), TapAnswer::Taken);
+    EXPECT_EQ(model->CommandTapTo(18), TapAnswer::NoSuchPosition);
     for (; n < AtMs(6000.0 + 3 * 4900.0); ++n) {
         ended += model->Tick(n, false, false) ? 1 : 0;
     }
@@ -181,14 +181,53 @@ TEST(TransformerModel, OffCircuitChangerTurnsOnlyWithoutCurrent) {
     for (int k = 0; k < 2000; ++k) {
         ASSERT_TRUE(solver.Step());
     }
-    EXPECT_FALSE(model->CommandTap(+1));
+    EXPECT_EQ(model->CommandTap(+1), TapAnswer::CurrentFlows);
     EXPECT_FALSE(model->Tick(0, true, false));  // no motor to start
     source.SetEnabled(false);
     for (int k = 0; k < 4000; ++k) {
         ASSERT_TRUE(solver.Step());
     }
-    EXPECT_TRUE(model->CommandTap(+1));
+    EXPECT_EQ(model->CommandTap(+1), TapAnswer::Taken);
     EXPECT_EQ(model->Tap(), 10);
+}
+
+// LV phase X1 charged against the neutral beside a delta HV, then the source opened: the delta
+// keeps the loop current that the phase's flux drove in it, which decays with the windings' time
+// constant, but no current enters a terminal, so the off-circuit changer turns at once.
+TEST(TransformerModel, OffCircuitChangerTurnsWhileOnlyTheDeltaLoopCarriesCurrent) {
+    TransformerParams params =
+        testing::GridTransformer(Connection::D, Connection::Yn, 11, 110e3, 21e3);
+    params.tap = Oltc();
+    params.tap.onLoad = false;
+    std::string error;
+    auto model = TransformerModel::Create(params, error);
+    ASSERT_TRUE(model) << error;
+    Netlist net;
+    model->Attach(net, MnaSolver::kSampleSeconds);
+    auto& source = net.Add<VoltageSource>(net.Node(DeviceNodeName(Terminal::X1)),
+                                          net.Node(DeviceNodeName(Terminal::X0)));
+    net.Add<Resistor>(net.Node(DeviceNodeName(Terminal::X0)), kEarth, 1e-3);
+    MnaSolver solver(net);
+    source.SetVolts(30.0);
+    for (int k = 0; k < 20000; ++k) {
+        ASSERT_TRUE(solver.Step());
+    }
+    EXPECT_EQ(model->CommandTapTo(12), TapAnswer::CurrentFlows);
+    // The discharge: the source reversed until the phase's current has gone, then opened.
+    source.SetVolts(-30.0);
+    for (int k = 0; k < 20000 && std::abs(source.Current(solver.Solution())) > 1e-4; ++k) {
+        ASSERT_TRUE(solver.Step());
+    }
+    source.SetEnabled(false);
+    for (int k = 0; k < 10; ++k) {
+        ASSERT_TRUE(solver.Step());
+    }
+    // Each of the three windings carries the loop current, some milliamperes.
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_GT(std::abs(model->Windings()->Current(k)), 0.005);
+    }
+    EXPECT_EQ(model->CommandTapTo(12), TapAnswer::Taken);
+    EXPECT_EQ(model->Tap(), 12);
 }
 
 // The safety board's raise pulse (0x66 := 0x90) through the circuit to the feedback latch, 153

@@ -28,6 +28,14 @@ inline constexpr std::size_t kShuntLineCount =
     2;  // line A (converter channel 2), line B (channel 3)
 inline constexpr std::size_t kShuntSegmentCount = 3;  // R_a, R_b, R_c from the bus end
 
+// How the device under test answers an operator's tap command.
+enum class TapAnswer : uint8_t {
+    Taken,
+    NoChanger,       // the device has no tap changer
+    NoSuchPosition,  // the command leads outside the changer's positions
+    CurrentFlows,    // an off-circuit changer while current enters the windings
+};
+
 // Where a temperature probe sits on the transformer.
 enum class ProbePosition : uint8_t {
     Ambient,
@@ -115,8 +123,8 @@ public:
     // Operator actions and faults on the fixture and the device under test, between samples.
     // False where this circuit has no such part or the action is refused.
     // One tap step up (+1) or down (-1), or to a position (see TransformerModel).
-    virtual bool CommandTap(int step) { return false; }
-    virtual bool CommandTapTo(int position) { return false; }
+    virtual TapAnswer CommandTap(int step) { return TapAnswer::NoChanger; }
+    virtual TapAnswer CommandTapTo(int position) { return TapAnswer::NoChanger; }
     virtual bool SetLvShort(bool on) { return false; }
     // "standard", "classic", "classic.fast", "lv_short", "open", "cal_voltage", "cal_current".
     virtual bool SetFixture(std::string_view name) { return false; }

@@ -82,11 +82,12 @@ public:
     void SetNodePlugged(std::size_t node, bool plugged);  // node.N=plugged|unplugged
     void SetNodeProbe(std::size_t node, std::size_t probe, std::optional<double> celsius);
 
+    // The operator's tap command, and the device's answer: taken, or why not.
+    [[nodiscard]] TapAnswer CommandTap(int step);        // tap=up (+1) | down (-1)
+    [[nodiscard]] TapAnswer CommandTapTo(int position);  // tap=N
     // Operator actions and faults on the fixture and the device under test. False when
     // refused or when the circuit has no such part.
-    [[nodiscard]] bool CommandTap(int step);        // tap=up (+1) | down (-1)
-    [[nodiscard]] bool CommandTapTo(int position);  // tap=N
-    [[nodiscard]] bool SetLvShort(bool on);         // lv_short=on|off
+    [[nodiscard]] bool SetLvShort(bool on);  // lv_short=on|off
     // fixture=NAME: "standard", "classic", "classic.fast", "lv_short", "open", "cal_voltage",
     // "cal_current".
     [[nodiscard]] bool SetFixture(std::string_view name);

@@ -120,11 +120,11 @@ void Hardware::SetNodeProbePosition(std::size_t node, std::size_t probe,
     m_parts->board.Act([&](SimBoard& b) { b.BindNodeProbe(node, probe, position); });
 }
 
-bool Hardware::CommandTap(int step) {
+TapAnswer Hardware::CommandTap(int step) {
     return m_parts->board.Act([&](SimBoard& b) { return b.Circuit()->CommandTap(step); });
 }
 
-bool Hardware::CommandTapTo(int position) {
+TapAnswer Hardware::CommandTapTo(int position) {
     return m_parts->board.Act([&](SimBoard& b) { return b.Circuit()->CommandTapTo(position); });
 }
 

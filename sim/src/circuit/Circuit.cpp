@@ -112,12 +112,12 @@ void Circuit::SetFixture(Fixture::Kind kind, bool lvShortNeutral) {
     Connect();
 }
 
-bool Circuit::CommandTap(int step) {
-    return m_device != nullptr && m_device->CommandTap(step);
+TapAnswer Circuit::CommandTap(int step) {
+    return m_device != nullptr ? m_device->CommandTap(step) : TapAnswer::NoChanger;
 }
 
-bool Circuit::CommandTapTo(int position) {
-    return m_device != nullptr && m_device->CommandTapTo(position);
+TapAnswer Circuit::CommandTapTo(int position) {
+    return m_device != nullptr ? m_device->CommandTapTo(position) : TapAnswer::NoChanger;
 }
 
 bool Circuit::SetLvShort(bool on) {

@@ -48,8 +48,8 @@ public:
 
     void Step(const CircuitInputs& inputs, CircuitOutputs& outputs) override;
 
-    bool CommandTap(int step) override;
-    bool CommandTapTo(int position) override;
+    TapAnswer CommandTap(int step) override;
+    TapAnswer CommandTapTo(int position) override;
     bool SetLvShort(bool on) override;
     bool SetFixture(std::string_view name) override;
     bool SetOpenConductor(std::size_t terminal, bool sense, bool open) override;

@@ -25,8 +25,8 @@ public:
     virtual bool Tick(int64_t sample, bool raiseContact, bool lowerContact) { return false; }
     // Its thermal inputs and the temperatures at the probe positions; a device without a
     // thermal model ignores the first and answers false.
-    virtual bool CommandTap(int step) { return false; }
-    virtual bool CommandTapTo(int position) { return false; }
+    virtual TapAnswer CommandTap(int step) { return TapAnswer::NoChanger; }
+    virtual TapAnswer CommandTapTo(int position) { return TapAnswer::NoChanger; }
     virtual void SetAmbient(double celsius) {}
     virtual void SetHeating(double watts) {}
     virtual bool Temperatures(std::array<double, kProbePositionCount>& celsius) const {

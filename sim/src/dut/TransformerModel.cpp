@@ -3,8 +3,10 @@
 #include <cctype>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 
 #include "sim/src/util/SampleClock.h"
 
@@ -15,9 +17,18 @@ namespace {
 // reluctances in a comfortable numeric range for the core models.
 constexpr double kHvStringTurns = 1000.0;
 constexpr double kOpenOhms = 1e6;
-// Below this every winding counts as without current, so an off-circuit changer may turn.
+// Below this no terminal counts as carrying current, so an off-circuit changer may turn.
 constexpr double kNoCurrentAmps = 1e-3;
 constexpr double kCelsiusStep = 0.01;
+
+// The terminal index a winding end is brought out to ("1" of the HV is H1), or nothing for an
+// end inside the transformer.
+std::optional<std::size_t> TerminalOf(Side side, const std::string& end) {
+    if (end.size() != 1 || !std::isdigit(static_cast<unsigned char>(end[0]))) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>((side == Side::Hv ? 0 : 4) + end[0] - '0');
+}
 
 double MaterialConstant(Material material) {
     return material == Material::Copper ? 235.0 : 225.0;
@@ -135,9 +146,8 @@ TransformerModel::TransformerModel(const TransformerParams& params, const Connec
             }
             m_sections.push_back({side, half, half.turnsFactor * half.turnsFactor / sum});
             for (const std::string* end : {&half.from, &half.to}) {
-                if (end->size() == 1 && std::isdigit(static_cast<unsigned char>((*end)[0]))) {
-                    m_terminals[static_cast<size_t>((side == Side::Hv ? 0 : 4) + (*end)[0] - '0')] =
-                        true;
+                if (const auto terminal = TerminalOf(side, *end)) {
+                    m_terminals[*terminal] = true;
                 }
             }
         }
@@ -256,31 +266,51 @@ bool TransformerModel::SetTap(int position) {
     return true;
 }
 
-bool TransformerModel::CurrentFlows() const {
+bool TransformerModel::TerminalCurrentFlows() const {
     if (m_windings == nullptr) {
         return false;
     }
-    for (int k = 0; k < m_windings->BranchCount(); ++k) {
-        if (std::abs(m_windings->Current(k)) > kNoCurrentAmps) {
+    // What enters each terminal node from outside: the currents of the sections that start
+    // there, less those of the sections that end there.
+    std::array<double, kTerminalCount> entering{};
+    for (std::size_t k = 0; k < m_sections.size(); ++k) {
+        const Section& section = m_sections[k];
+        const double amps = m_windings->Current(static_cast<int>(k));
+        for (const auto& [end, sign] :
+             {std::pair{&section.half.from, 1.0}, std::pair{&section.half.to, -1.0}}) {
+            if (const auto terminal = TerminalOf(section.side, *end)) {
+                entering[*terminal] += sign * amps;
+            }
+        }
+    }
+    for (double amps : entering) {
+        if (std::abs(amps) > kNoCurrentAmps) {
             return true;
         }
     }
     return false;
 }
 
-bool TransformerModel::CommandTap(int step) {
+TapAnswer TransformerModel::CommandTap(int step) {
     return CommandTapTo(m_goal + (step > 0 ? 1 : -1));
 }
 
-bool TransformerModel::CommandTapTo(int position) {
+TapAnswer TransformerModel::CommandTapTo(int position) {
+    if (m_params.tap.positions < 2) {
+        return TapAnswer::NoChanger;
+    }
     if (position < 1 || position > m_params.tap.positions) {
-        return false;
+        return TapAnswer::NoSuchPosition;
     }
     if (!m_params.tap.onLoad) {
-        return !CurrentFlows() && SetTap(position);
+        if (TerminalCurrentFlows()) {
+            return TapAnswer::CurrentFlows;
+        }
+        // An off-circuit changer never moves, so only its range could refuse the place.
+        return SetTap(position) ? TapAnswer::Taken : TapAnswer::NoSuchPosition;
     }
     m_goal = position;
-    return true;
+    return TapAnswer::Taken;
 }
 
 bool TransformerModel::Tick(int64_t sample, bool raiseContact, bool lowerContact) {

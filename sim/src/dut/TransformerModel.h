@@ -38,9 +38,10 @@ public:
     int Tap() const { return m_changer.Position(); }
     // The operator's command: one step up (+1) or down (-1), or to a position. An on-load
     // changer runs its motor, step by step; an off-circuit one turns at once, and only while no
-    // current flows. False when refused.
-    [[nodiscard]] bool CommandTap(int step) override;
-    [[nodiscard]] bool CommandTapTo(int position) override;
+    // current enters the windings at their terminals (a loop current left circulating in a
+    // delta after a run does not hold it). A changer of a single position is none.
+    [[nodiscard]] TapAnswer CommandTap(int step) override;
+    [[nodiscard]] TapAnswer CommandTapTo(int position) override;
     // Winding temperatures for the resistances, until the thermal model's next step.
     void SetCelsius(double celsius);
     double Celsius(Side side) const { return m_celsius[side == Side::Hv ? 0 : 1]; }
@@ -76,7 +77,8 @@ private:
     std::array<bool, kTerminalCount> m_terminals{};
     std::unique_ptr<CoreModel> m_core;
     double m_voltsPerTurn = 1.0;
-    bool CurrentFlows() const;
+    // Whether current enters or leaves the windings at a terminal.
+    bool TerminalCurrentFlows() const;
 
     void StepThermal();
 

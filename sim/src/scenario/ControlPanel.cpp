@@ -124,6 +124,39 @@ std::optional<std::vector<std::pair<std::size_t, std::size_t>>> TerminalPairs(
     return pairs;
 }
 
+// Why the tap changer did not take a command, or an empty text when it did.
+std::string RefusalText(TapAnswer answer) {
+    switch (answer) {
+        case TapAnswer::Taken:
+            break;
+        case TapAnswer::NoChanger:
+            return "the device under test has no tap changer";
+        case TapAnswer::NoSuchPosition:
+            return "the tap changer has no such position";
+        case TapAnswer::CurrentFlows:
+            return "current flows into the windings, and an off-circuit tap changer turns only "
+                   "without current";
+    }
+    return {};
+}
+
+// The command to a tap position 1 to 99.
+std::optional<Action> TapPosition(std::string_view value) {
+    const auto position = ParseInteger(value, 1, 99);
+    if (!position)
+        return std::nullopt;
+    return Action(
+        [p = static_cast<int>(*position)](Hardware& h) { return RefusalText(h.CommandTapTo(p)); });
+}
+
+// The scenario file's names of switches, beside the panel's own short ones: a setting copied
+// from a scenario file works on the panel as it stands.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kScenarioNames{{
+    {"thermal.heating_kw", "heating_kw"},
+    {"thermal.ambient_c", "ambient_c"},
+    {"instrument.ac.dc_offset", "fault.ac_offset"},
+}};
+
 // `subject` gets the relay or terminal of a switch whose value names one.
 std::optional<Action> ParseAction(std::string_view name, std::string_view value,
                                   std::string& expected, std::string& subject) {
@@ -137,17 +170,14 @@ std::optional<Action> ParseAction(std::string_view name, std::string_view value,
         expected = "up, down or a position";
         if (value == "up" || value == "down") {
             return Action([step = value == "up" ? 1 : -1](Hardware& h) {
-                return h.CommandTap(step) ? std::string()
-                                          : std::string("the tap changer cannot move now");
+                return RefusalText(h.CommandTap(step));
             });
         }
-        if (auto position = ParseInteger(value, 1, 99)) {
-            return Action([p = static_cast<int>(*position)](Hardware& h) {
-                return h.CommandTapTo(p) ? std::string()
-                                         : std::string("the tap changer cannot go there now");
-            });
-        }
-        return std::nullopt;
+        return TapPosition(value);
+    }
+    if (name == "oltc.position") {
+        expected = "a position";
+        return TapPosition(value);
     }
     if (name == "heating_kw") {
         expected = "kilowatts from 0 to 100000";
@@ -337,7 +367,12 @@ std::optional<SwitchRequest> ControlPanel::Parse(std::string_view name, std::str
                                                  std::string& error) {
     std::string expected;
     std::string subject;
-    if (auto action = ParseAction(name, value, expected, subject))
+    std::string_view known = name;
+    for (const auto& [scenarioName, panelName] : kScenarioNames) {
+        if (name == scenarioName)
+            known = panelName;
+    }
+    if (auto action = ParseAction(known, value, expected, subject))
         return SwitchRequest{std::string(name) + "=" + std::string(value), std::move(subject),
                              std::move(*action)};
     if (expected.empty())
