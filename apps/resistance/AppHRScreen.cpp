@@ -441,7 +441,9 @@ void CAppHR::FormatSampleRow(int row, const CHRSample& sample) {
 }
 
 void CAppHR::AdjustListColumns() {
-    AdjustListColumnWidths(m_list, m_bScrollWidths, kVisibleRows, kColumnWidths, kColumns);
+    // Fewer rows fit while the alarm line shortens the list.
+    AdjustListColumnWidths(m_list, m_bScrollWidths, std::min(kVisibleRows, m_list.CountPerPage()),
+                           kColumnWidths, kColumns);
 }
 
 void CAppHR::BrowseRecord(int step) {
