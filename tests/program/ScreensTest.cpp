@@ -2,14 +2,19 @@
 // neither clipped nor covered by another part of the screen.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "apps/ratio/AppSCI.h"
 #include "foundation/NoValue.h"
+#include "foundation/ui/UiGlobals.h"
 #include "instrument/MeasSystem.h"
+#include "platform/base/TextCodec.h"
 #include "platform/ui/controls/ListView.h"
+#include "platform/ui/gfx/TextLayout.h"
+#include "shell/popups/KeyboardCtl.h"
 #include "testrecord/MeasDataSCI.h"
 #include "tests/program/MainDlgFixture.h"
 #include "tests/program/ShortCircuitProgram.h"
@@ -18,14 +23,83 @@ namespace program_test {
 namespace {
 
 constexpr int kListViewKey = 6;
+constexpr int kFileKey = 8;
+constexpr int kFileMenu = 21900;
+constexpr int kMenuSaveAs = 21905;
+constexpr int kMenuLoad = 21903;
+constexpr int kTestNameLabel = 10031;
+constexpr int kStoredTests = 22000;
+constexpr int kStoredTestsList = 22003;
+constexpr int kDateColumn = 3;
 
 class Screens : public MainDlgTest {
 protected:
-    [[nodiscard]] ui::Window& Window(ui::WindowId id) { return *m_program.Root().Windows().Find(id); }
+    [[nodiscard]] ui::Window& Window(ui::WindowId id) {
+        return *m_program.Root().Windows().Find(id);
+    }
     [[nodiscard]] ui::ListView& List(ui::WindowId id) {
         return static_cast<ui::ListView&>(Window(id));
     }
+    // The width the text takes in the window's font, and the window's width.
+    [[nodiscard]] std::pair<int, int> TextAndRoom(ui::WindowId id) {
+        return d.Read<std::pair<int, int>>([&] {
+            const ui::Window& w = Window(id);
+            const std::shared_ptr<const ui::Font> font =
+                w.GetFont() ? w.GetFont() : ui::Dc::StockFont();
+            return std::pair{ui::MeasureLine(*font, w.Text()).cx, w.ClientRect().Width()};
+        });
+    }
+    void SaveAs(const std::wstring& name) {
+        d.Click(Key(kFileKey));
+        d.ClickAt(*d.ClickPoint(d.Ctl(d.Top(kFileMenu), kMenuSaveAs)));
+        const ui::WindowId keyboard = d.Top(kKeyboard);
+        ASSERT_TRUE(keyboard);
+        d.Click(d.Ctl(keyboard, keyboard_ctl::kClear));
+        d.Type(name);
+        d.Click(d.Ctl(keyboard, keyboard_ctl::kOk));
+        ASSERT_EQ(BoxText(), L"");
+    }
 };
+
+// A name of sixteen characters, the longest the keyboard takes, shows whole in the top bar and
+// in the Load list, where each column is wide enough for what it shows.
+TEST_F(Screens, ATestNameOfSixteenCharactersShowsWholeInTheTopBarAndTheLoadList) {
+    const std::wstring name = L"T40MVA-YNd11-007";
+    ASSERT_EQ(name.size(), 16u);
+    SaveAs(name);
+    const ui::WindowId label = Ctl(kTestNameLabel);
+    ASSERT_EQ(d.Text(label), name);
+    const auto [text, room] = TextAndRoom(label);
+    EXPECT_LE(text, room) << "the name fits the top bar";
+    Shoot("screens-top-bar-long-name");
+    // Another test in hand, so that the Load list offers this one.
+    SaveAs(L"Other");
+
+    d.Click(Key(kFileKey));
+    d.ClickAt(*d.ClickPoint(d.Ctl(d.Top(kFileMenu), kMenuLoad)));
+    const ui::WindowId list = d.Ctl(d.Top(kStoredTests), kStoredTestsList);
+    Shoot("screens-load-list-long-name");
+    const std::vector<std::string> clipped = d.Read<std::vector<std::string>>([&] {
+        const ui::ListView& view = List(list);
+        const std::shared_ptr<const ui::Font> font =
+            view.GetFont() ? view.GetFont() : ui::Dc::StockFont();
+        std::vector<std::string> out;
+        for (int row = 0; row < view.ItemCount(); ++row) {
+            for (int column = 0; column < view.ColumnCount(); ++column) {
+                const std::wstring cell = view.ItemText(row, column);
+                // The date is drawn in the small font; a cell's text stands a few pixels in
+                // from each edge.
+                const ui::Font& drawn = column == kDateColumn ? *g_aFont16[1] : *font;
+                if (ui::MeasureLine(drawn, cell).cx + 12 > view.ColumnWidth(column)) {
+                    out.push_back(std::to_string(row) + "/" + std::to_string(column) + " " +
+                                  plat::EncodeUtf8(cell));
+                }
+            }
+        }
+        return out;
+    });
+    EXPECT_EQ(clipped, std::vector<std::string>{});
+}
 
 // A three-phase short-circuit record at `time`.
 CSCIRecord SciRecord(int64_t time) {
@@ -71,8 +145,8 @@ TEST_F(Screens, TheAlarmLineLeavesTheLastRowOfAFullListInView) {
     ASSERT_EQ(d.Read<int>([&] { return List(list).CountPerPage(); }), rows) << "a full list";
 
     m_program.Switch("interlock=open");
-    ASSERT_TRUE(m_program.RunUntil([] { return theMeasSystem->m_nRunState == RUN_LOCKED; },
-                                   20'000));
+    ASSERT_TRUE(
+        m_program.RunUntil([] { return theMeasSystem->m_nRunState == RUN_LOCKED; }, 20'000));
     d.Advance(500);
     ASSERT_TRUE(d.Visible(alarm));
     EXPECT_FALSE(d.Text(alarm).empty());
@@ -91,8 +165,8 @@ TEST_F(Screens, TheAlarmLineLeavesTheLastRowOfAFullListInView) {
     EXPECT_LE(lastRow.bottom, shown.bottom) << "and inside the list";
     // Once the lock is gone, the list is as long as before, the rows all shown again.
     m_program.Switch("interlock=closed");
-    ASSERT_TRUE(m_program.RunUntil([] { return theMeasSystem->m_nRunState == RUN_STANDBY; },
-                                   20'000));
+    ASSERT_TRUE(
+        m_program.RunUntil([] { return theMeasSystem->m_nRunState == RUN_STANDBY; }, 20'000));
     d.Advance(500);
     EXPECT_FALSE(d.Visible(alarm));
     EXPECT_EQ(d.Read<int>([&] { return List(list).CountPerPage(); }), rows);

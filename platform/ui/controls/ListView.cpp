@@ -699,8 +699,11 @@ void ListView::PaintCell(Dc& dc, int item, int column, const Rect& cell, const C
             {text.left - kImageGap - size.cx, cell.top + (cell.Height() - size.cy) / 2});
     }
     dc.SetTextColor(highlighted ? sys.Get(SysColors::kHighlightText) : colors.text);
-    dc.DrawText(m_model.ItemText(item, column), text.Inflate(-kCellPad, 0),
-                AlignOf(GetColumnFormat(column)));
+    // A text wider than its cell shows its start, whatever the column's alignment.
+    const std::wstring shown = m_model.ItemText(item, column);
+    const Rect box = text.Inflate(-kCellPad, 0);
+    const bool fits = dc.TextExtent(shown).cx <= box.Width();
+    dc.DrawText(shown, box, fits ? AlignOf(GetColumnFormat(column)) : kLineText);
 }
 
 void ListView::PaintCheckBox(Dc& dc, const Rect& area, bool checked) {
