@@ -10,11 +10,14 @@
 #include "apps/ratio/AppSCI.h"
 #include "foundation/NoValue.h"
 #include "foundation/ui/UiGlobals.h"
+#include "instrument/MeasStatus.h"
 #include "instrument/MeasSystem.h"
 #include "platform/base/TextCodec.h"
 #include "platform/ui/controls/ListView.h"
 #include "platform/ui/gfx/TextLayout.h"
+#include "shell/graph/QMGraph.h"
 #include "shell/popups/KeyboardCtl.h"
+#include "testrecord/MeasDataHR.h"
 #include "testrecord/MeasDataSCI.h"
 #include "tests/program/MainDlgFixture.h"
 #include "tests/program/ShortCircuitProgram.h"
@@ -31,6 +34,8 @@ constexpr int kTestNameLabel = 10031;
 constexpr int kStoredTests = 22000;
 constexpr int kStoredTestsList = 22003;
 constexpr int kDateColumn = 3;
+constexpr int kHRDialog = 15000;
+constexpr int kHRGraph = 15057;
 
 class Screens : public MainDlgTest {
 protected:
@@ -171,6 +176,48 @@ TEST_F(Screens, TheAlarmLineLeavesTheLastRowOfAFullListInView) {
     EXPECT_FALSE(d.Visible(alarm));
     EXPECT_EQ(d.Read<int>([&] { return List(list).CountPerPage(); }), rows);
     EXPECT_EQ(d.Read<int>([&] { return List(list).TopIndex(); }), 0);
+}
+
+// A cooling curve of the first winding alone: its axis carries a scale and the winding's name,
+// the axes of the other windings none.
+TEST_F(Screens, TheHeatRunGraphLabelsOnlyTheAxesThatCarryCurves) {
+    ChooseOnItsButton(d, APP_HR);
+    d.Do([] {
+        CMeasDataHR& store = *theMeasDataHR;
+        store.Reset();
+        CHRSeries& series = store.GetRecord(0);
+        series.nTime = 1709287200;
+        series.nWinding = 0;
+        series.nTap = theMeasStatus->GetTap(0);
+        series.nPhase = 0;
+        series.strName = L"A-N";
+        series.nInterval = 10;
+        for (int j = 0; j < 6; ++j) {
+            CHRSample& sample = series.aSamples.at(j);
+            sample.nElapsed = 10 * j;
+            sample.nNumber = j + 1;
+            sample.fCurrent = 5.0f;
+            sample.fResistance = 0.6f + 0.01f * static_cast<float>(j);
+        }
+    });
+    d.Broadcast(WM_NEW_TEST, 0);
+    const ui::WindowId graph = d.Ctl(d.Ctl(Main(), kHRDialog), kHRGraph);
+    // The view key goes round the views to the graph's.
+    for (int press = 0; press < 3 && !d.Visible(graph); ++press) {
+        d.Click(Key(kListViewKey));
+    }
+    ASSERT_TRUE(d.Visible(graph));
+    Shoot("screens-heat-run-graph-one-winding");
+    const std::vector<bool> labelled = d.Read<std::vector<bool>>([&] {
+        auto& g = static_cast<CQMGraph&>(Window(graph));
+        std::vector<bool> out;
+        for (int w = 0; w < 3; ++w) {
+            out.push_back(g.YAxis(w).IsTitleVisible());
+            out.push_back(g.YAxis(w).IsTickLabelVisible());
+        }
+        return out;
+    });
+    EXPECT_EQ(labelled, (std::vector<bool>{true, true, false, false, false, false}));
 }
 
 }  // namespace
