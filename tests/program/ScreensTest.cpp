@@ -14,10 +14,12 @@
 #include "instrument/MeasSystem.h"
 #include "platform/base/TextCodec.h"
 #include "platform/ui/controls/ListView.h"
+#include "platform/ui/controls/ScrollBar.h"
 #include "platform/ui/gfx/TextLayout.h"
 #include "shell/graph/QMGraph.h"
 #include "shell/popups/KeyboardCtl.h"
 #include "testrecord/MeasDataHR.h"
+#include "testrecord/MeasDataRis.h"
 #include "testrecord/MeasDataSCI.h"
 #include "tests/program/MainDlgFixture.h"
 #include "tests/program/ShortCircuitProgram.h"
@@ -34,6 +36,9 @@ constexpr int kTestNameLabel = 10031;
 constexpr int kStoredTests = 22000;
 constexpr int kStoredTestsList = 22003;
 constexpr int kDateColumn = 3;
+constexpr int kRisDialog = 17000;
+constexpr int kRisList = 17021;
+constexpr int kRisOilTopColumn = 7;
 constexpr int kHRDialog = 15000;
 constexpr int kHRGraph = 15057;
 
@@ -218,6 +223,60 @@ TEST_F(Screens, TheHeatRunGraphLabelsOnlyTheAxesThatCarryCurves) {
         return out;
     });
     EXPECT_EQ(labelled, (std::vector<bool>{true, true, false, false, false, false}));
+}
+
+// A temperature rise of twelve samples in its list view: the time and the seven temperatures,
+// Oil Top the last of them, lie inside the list beside its scroll bar, each value whole.
+TEST_F(Screens, TheTemperatureRiseListShowsTheOilTopColumn) {
+    ChooseOnItsButton(d, APP_RIS);
+    d.Do([] {
+        CMeasDataRis& store = *theMeasDataRis;
+        store.Reset();
+        CRisDataSet& set = store.GetRecord(0);
+        set.nStartTime = 1709287200;
+        set.nInterval = 600;
+        for (int j = 0; j < 12; ++j) {
+            CRisSample& sample = store.GetSample(0, j);
+            sample.nElapsed = 600 * j;
+            sample.nNumber = j + 1;
+            for (size_t k = 0; k < sample.afMean.size(); ++k) {
+                sample.afMean[k] = 100.0f + 2.5f * static_cast<float>(k) + 0.1f * j;
+            }
+        }
+    });
+    d.Broadcast(WM_NEW_TEST, 0);
+    d.Click(Key(kListViewKey));
+    const ui::WindowId list = d.Ctl(d.Ctl(Main(), kRisDialog), kRisList);
+    ASSERT_TRUE(d.Visible(list));
+    Shoot("screens-temperature-rise-list");
+    struct Seen {
+        int rows = 0;
+        int room = 0;
+        int oilTopRight = 0;
+        std::vector<std::string> clipped;
+    };
+    const Seen seen = d.Read<Seen>([&] {
+        const ui::ListView& view = List(list);
+        const std::shared_ptr<const ui::Font> font =
+            view.GetFont() ? view.GetFont() : ui::Dc::StockFont();
+        Seen out;
+        out.rows = view.ItemCount();
+        out.room = view.ClientRect().Width() - ui::ScrollBar::kThickness;
+        for (int column = 0; column <= kRisOilTopColumn; ++column) {
+            out.oilTopRight += view.ColumnWidth(column);
+            for (int row = 0; row < view.ItemCount(); ++row) {
+                const std::wstring cell = view.ItemText(row, column);
+                if (ui::MeasureLine(*font, cell).cx + 8 > view.ColumnWidth(column)) {
+                    out.clipped.push_back(std::to_string(row) + "/" + std::to_string(column) + " " +
+                                          plat::EncodeUtf8(cell));
+                }
+            }
+        }
+        return out;
+    });
+    ASSERT_EQ(seen.rows, 12);
+    EXPECT_LE(seen.oilTopRight, seen.room);
+    EXPECT_EQ(seen.clipped, std::vector<std::string>{});
 }
 
 }  // namespace

@@ -629,7 +629,11 @@ void ListView::PaintHeader(Dc& dc, const Layout& layout) {
             dc.FillRect(cell, shadow);
         }
         dc.FillRect({cell.right - 1, cell.top, cell.right, cell.bottom}, shadow);
-        dc.DrawText(ColumnTitle(i), cell.Inflate(-kCellPad, 0), AlignOf(GetColumnFormat(i)));
+        // A title wider than its cell shows its start, as a cell's text does.
+        const std::wstring title = ColumnTitle(i);
+        const Rect box = cell.Inflate(-kCellPad, 0);
+        const bool fits = dc.TextExtent(title).cx <= box.Width();
+        dc.DrawText(title, box, fits ? AlignOf(GetColumnFormat(i)) : kLineText);
     }
     dc.FillRect({layout.content.left, bottom - 1, layout.content.right, bottom}, shadow);
 }
