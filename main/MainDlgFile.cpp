@@ -1,5 +1,6 @@
 // The File/Local and Setup keys of the main dialog, the file commands, and the handlers that
 // bring the main dialog up to date with the current test, its settings and the user settings.
+#include <memory>
 #include <span>
 #include <string>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "main/MainDlgEditors.h"
 #include "platform/base/Format.h"
 #include "platform/ui/core/WindowSystem.h"
+#include "platform/ui/gfx/TextLayout.h"
 #include "shell/ProgramState.h"
 #include "testrecord/DataGlobals.h"
 
@@ -92,7 +94,22 @@ std::wstring CMainDlg::SetupCaption() const {
 
 void CMainDlg::ShowTestName() {
     const std::wstring& name = theFileMgr->GetTestName();
-    m_stTestName.SetText(name.empty() ? LoadLangString(kTextTestName) : name);
+    const std::wstring text = name.empty() ? LoadLangString(kTextTestName) : name;
+    // The largest of the top bar's sizes in which the whole name fits its place, a few pixels in
+    // from each side; the smallest when none does.
+    constexpr int kInset = 4;
+    const int room = m_stTestName.ClientRect().Width() - kInset;
+    std::shared_ptr<const ui::Font> font;
+    for (const CFontPair* size : {&g_aFont16, &g_aFont14, &g_aFont12, &g_aFont10}) {
+        font = (*size)[0];
+        if (font == nullptr || ui::MeasureLine(*font, text).cx <= room) {
+            break;
+        }
+    }
+    if (font != nullptr) {
+        m_stTestName.SetFont(font);
+    }
+    m_stTestName.SetText(text);
 }
 
 void CMainDlg::OnFileCommand(const ui::Message& m) {

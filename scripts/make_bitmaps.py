@@ -726,15 +726,30 @@ def probe_arrow(f):
 
 
 def transformer_tank(f):
-    f.rect(30, 60, 130, 170, GREY)
-    f.box(30, 60, 130, 170, DARK, 3)
-    for x in (50, 80, 110):
+    """The probe dialog's transformer, cut open: the oil under the cover, the core with a winding
+    on each limb, and the radiator beside the tank, joined at its top and its bottom. The dialog's
+    probe spots lie on these parts (the template places them by this drawing)."""
+    oil = (222, 196, 120)
+    core = (96, 96, 108)
+    for x in (44, 74, 104):
         f.rect(x - 6, 20, x + 6, 60, (140, 100, 60))
         for y in (26, 34, 42, 50):
             f.rect(x - 9, y, x + 9, y + 4, COPPER)
-    for x in (10, 140):
-        f.rect(x, 80, x + 12, 160, LIGHT)
-        f.box(x, 80, x + 12, 160, DARK, 2)
+    f.rect(24, 60, 124, 170, oil)
+    f.rect(34, 96, 114, 106, core)
+    f.rect(34, 156, 114, 164, core)
+    for x in (44, 74, 104):
+        f.rect(x - 4, 106, x + 4, 156, core)
+        f.rect(x - 10, 114, x + 10, 150, COPPER)
+        for y in (120, 128, 136, 144):
+            f.rect(x - 10, y, x + 10, y + 1, (150, 76, 30))
+    f.box(24, 60, 124, 170, DARK, 3)
+    for y in (86, 150):
+        f.rect(124, y, 136, y + 6, DARK)
+    f.rect(136, 78, 154, 162, LIGHT)
+    for y in range(90, 156, 8):
+        f.rect(138, y, 152, y + 2, GREY)
+    f.box(136, 78, 154, 162, DARK, 2)
 
 
 def sequence_diagram(f):

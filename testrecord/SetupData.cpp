@@ -119,7 +119,8 @@ void CSetupData::ResetToDefaults(bool keep) {
     TcRecordStaticSimultaneous = 1;
     AutoRecordingSCI = 1;
     OverwriteSCI = 1;
-    SciCurrent = 1.0f;
+    // The most the ratio source drives, the top of the range the setting offers.
+    SciCurrent = 0.8f;
     SciVoltage = 67.0f;
     SciFrequency = 50.0f;
     if (keep) {

@@ -61,6 +61,7 @@ CAppDialog::CAppDialog(ui::WindowSystem& system, const CAppFamilyMember& member)
     Bind(m_frame.nElapsed, m_elapsedLabel);
     Bind(m_frame.nState, m_stateLabel);
     Bind(m_frame.nAlarm, m_alarmLabel);
+    m_alarmLabel.onShownChanged = [this] { FitResultListToAlarm(); };
     if (m_frame.nError != 0) {
         Bind(m_frame.nError, m_errorLabel);
     }
@@ -366,8 +367,65 @@ void CAppDialog::OpenSetupTab(int tab) {
 
 int CAppDialog::ShowStartHint(int code, const std::wstring& hint) {
     m_alarmLabel.SetText(hint);
-    m_alarmLabel.SetVisible(!hint.empty());
+    if (hint.empty()) {
+        HideAlarm();
+    } else {
+        ShowAlarmText(hint);
+    }
     return code;
+}
+
+void CAlarmLine::SetVisible(bool shown) {
+    if (shown == IsShown()) {
+        return;
+    }
+    ui::Static::SetVisible(shown);
+    if (onShownChanged) {
+        onShownChanged();
+    }
+}
+
+void CAppDialog::ShowAlarmText(const std::wstring& text) {
+    m_alarmLabel.SetText(text);
+    m_alarmLabel.SetVisible(true);
+}
+
+void CAppDialog::HideAlarm() {
+    m_alarmLabel.SetVisible(false);
+}
+
+void CAppDialog::FitResultListToAlarm() {
+    ui::ListView* list = GetResultList();
+    if (list == nullptr || !list->IsCreated() || !m_alarmLabel.IsCreated()) {
+        return;
+    }
+    ui::Rect rect = list->WindowRect();
+    const int lineTop = m_alarmLabel.WindowRect().top;
+    if (m_alarmLabel.IsShown()) {
+        if (m_listBottom || rect.bottom <= lineTop) {
+            return;
+        }
+        m_listBottom = rect.bottom;
+        rect.bottom = lineTop;
+    } else {
+        if (!m_listBottom) {
+            return;
+        }
+        rect.bottom = *std::exchange(m_listBottom, std::nullopt);
+    }
+    const int count = list->ItemCount();
+    const bool lastShown = list->TopIndex() + list->CountPerPage() >= count;
+    list->Move(rect);
+    AdjustResultListColumns();
+    if (lastShown && count > 0) {
+        (void)list->EnsureVisible(count - 1);
+    }
+}
+
+void CAppDialog::AdjustResultListColumns() {
+    if (m_pResultList != nullptr) {
+        m_pResultList->AdjustColumns();
+    }
 }
 
 // --- Following a run.
@@ -547,13 +605,12 @@ void CAppDialog::ShowAlarm(bool fromPoll) {
 void CAppDialog::ShowLockReason() {
     std::wstring text;
     GetSystemLockedText(*theMeasSystem, text);
-    m_alarmLabel.SetText(text);
-    m_alarmLabel.SetVisible(true);
+    ShowAlarmText(text);
 }
 
 void CAppDialog::ClearAlarmAndEndRun(bool fromPoll) {
     SetUiState(m_member.uiStates.Of(UI_STANDBY));
-    m_alarmLabel.SetVisible(false);
+    HideAlarm();
     EndRunToStandby(fromPoll);
 }
 
@@ -654,7 +711,7 @@ void CAppDialog::PlacePreparedStart() {
     // Whoever dropped the busy flag meanwhile ended the start.
     bool placed = false;
     if (theMeasStatus->IsBusy()) {
-        m_alarmLabel.SetVisible(false);
+        HideAlarm();
         placed = StartRun();
     }
     EndPreparing(placed);

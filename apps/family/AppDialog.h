@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -26,6 +27,16 @@ class ListView;
 inline constexpr uintptr_t kPollTimer = 100;
 inline constexpr uintptr_t kStopTimer = 200;
 inline constexpr uint32_t kStopTickMs = 100;
+
+// The red line at the bottom of an application dialog: the lock reason or a start hint. Showing
+// or hiding it goes through the dialog (CAppDialog::ShowAlarmText, HideAlarm), whose result list
+// then ends above the line while it shows; a direct SetVisible on the line does the same.
+class CAlarmLine : public ui::Static {
+public:
+    // Shows or hides the line and tells the dialog, as Window::SetVisible does not.
+    void SetVisible(bool shown);
+    std::function<void()> onShownChanged;
+};
 
 // The structure the nine application dialogs share: a child of the main dialog, which shows the
 // active application's and hides the others, and posts its messages on to all of them. Each
@@ -129,6 +140,8 @@ protected:
     // The list control whose taps the dialog takes: the result list's by default; null when it
     // has none (yet).
     virtual ui::ListView* GetResultList();
+    // After the result list changed its height: the column widths for the rows that now fit.
+    virtual void AdjustResultListColumns();
     // The application's result list, which takes the taps and heading touches of its list.
     void SetResultList(CResultList& list) { m_pResultList = &list; }
 
@@ -165,6 +178,10 @@ protected:
     void ShowAlarm(bool fromPoll);
     // Why the instrument is locked, in the alarm label.
     void ShowLockReason();
+    // The alarm line with `text`, or hidden. While it shows, the result list ends above it and
+    // keeps its last row in view when it showed it.
+    void ShowAlarmText(const std::wstring& text);
+    void HideAlarm();
     void ClearAlarmAndEndRun(bool fromPoll);
     void EndRunToStandby(bool fromPoll);
 
@@ -236,7 +253,7 @@ protected:
     ui::Static m_clockPicture;
     ui::Static m_elapsedLabel;
     ui::Static m_stateLabel;
-    ui::Static m_alarmLabel;
+    CAlarmLine m_alarmLabel;
     ui::Static m_errorLabel;
 
     int m_nUiState = UI_STANDBY;
@@ -289,11 +306,15 @@ private:
     void StopTick();
     void ShowSafe(bool shown);
     void ReportMeasError();
+    // The result list ends above the alarm line while that shows, where it ended before otherwise.
+    void FitResultListToAlarm();
 
     const CAppFamilyMember& m_member;
     const resources::AppFrameIds& m_frame;
     std::function<bool()> m_autoSave;
     CResultList* m_pResultList = nullptr;
+    // The result list's bottom before the alarm line shortened it; none while it is not short.
+    std::optional<int> m_listBottom;
     RunPhase m_phase = RunPhase::Idle;
     // The passes of the placing message behind the queue so far.
     int m_nPlaceRounds = 0;

@@ -1,5 +1,7 @@
 #include "apps/family/ResultList.h"
 
+#include <algorithm>
+
 #include "foundation/TextUtil.h"
 #include "foundation/ui/MsgDlg.h"
 #include "instrument/InstrumentGlobals.h"
@@ -101,7 +103,10 @@ void CResultList::RefreshAndShow(int entry) {
 }
 
 void CResultList::AdjustColumns() {
-    AdjustListColumnWidths(m_list, m_bScrollBar, m_table.nVisibleRows, m_widths, ColumnCount());
+    // Fewer rows fit while the alarm line shortens the list.
+    AdjustListColumnWidths(m_list, m_bScrollBar,
+                           std::min(m_table.nVisibleRows, m_list.CountPerPage()), m_widths,
+                           ColumnCount());
 }
 
 int CResultList::EntryOfRow(int row) const {

@@ -204,7 +204,7 @@ bool CAppHR::PrepareSeries() {
             System()->Broadcast(WM_DATA_CHANGED, DATA_CURRENT, 3);
         }
     }
-    m_alarmLabel.SetVisible(false);
+    HideAlarm();
     return true;
 }
 
@@ -419,7 +419,7 @@ void CAppHR::FollowRunState(int runState) {
         if (runState == RUN_LOCKED) {
             ShowLockReason();
         } else if (runState == RUN_STANDBY) {
-            m_alarmLabel.SetVisible(false);
+            HideAlarm();
         }
         // The main dialog's keys follow the lock.
         System()->Broadcast(WM_APP_STATE_CHANGED, 0, 0);

@@ -325,6 +325,16 @@ void CAppHR::RebuildGraph() {
     if (first) {
         g.SetTitle(L"");
     }
+    // Only an axis that carries a curve is labelled: a winding the transformer does not have, or
+    // one without a stored curve, shows no scale and no heading.
+    for (int w = 0; w < 3; ++w) {
+        const bool carries = taken.at(static_cast<size_t>(w)) > 0;
+        g.YAxis(w).SetTitleVisible(carries);
+        g.YAxis(w).SetTickLabelVisible(carries);
+        if (!carries) {
+            g.SetLabelText(kFirstHeadingLabel + w, L"");
+        }
+    }
     g.XAxis().SetTitle(LoadLangString(longest >= kHourSeconds ? kTextTimeHours : kTextTimeMinutes));
     g.Rescale();
     g.Draw();
@@ -440,7 +450,9 @@ void CAppHR::FormatSampleRow(int row, const CHRSample& sample) {
 }
 
 void CAppHR::AdjustListColumns() {
-    AdjustListColumnWidths(m_list, m_bScrollWidths, kVisibleRows, kColumnWidths, kColumns);
+    // Fewer rows fit while the alarm line shortens the list.
+    AdjustListColumnWidths(m_list, m_bScrollWidths, std::min(kVisibleRows, m_list.CountPerPage()),
+                           kColumnWidths, kColumns);
 }
 
 void CAppHR::BrowseRecord(int step) {

@@ -89,9 +89,14 @@ bool CAppRis::OnInitDialog() {
     (void)SplitText(titles[0], captions, kRisCaptionSeparator);
     m_strTimeHeading = captions[1];
     titles[0] = captions[1];
+    // The time and the seven temperatures, Oil Top the last of them, fit the list beside its
+    // scroll bar; the rises follow.
+    constexpr size_t kRadiatorBottomColumn = 4;
     std::array<uint16_t, kRisColumns> widths{};
     for (size_t c = 0; c < widths.size(); ++c) {
-        widths[c] = c == 0 ? 100 : (c <= kRisTemperatureColumns ? 85 : 95);
+        widths[c] =
+            c == 0 ? 84
+                   : (c == kRadiatorBottomColumn ? 86 : (c <= kRisTemperatureColumns ? 76 : 95));
     }
     m_list.SetFont(g_aFont16[1]);
     InitListCtrl(m_list, titles, widths, kRisColumns, g_aFont16[1], &m_rowHeight, kRisRowHeight, 0,

@@ -37,10 +37,14 @@ constexpr uint16_t kBitmapPrevious = 2254;
 constexpr uint16_t kBitmapNext = 2255;
 
 constexpr ui::Colorref kNameBackground = ui::Rgb(0, 0, 0);
+// A spot's ring: three pixels of its colour between two dark lines, so that it shows on the
+// picture and on the dialog's background alike.
+constexpr int kRingRadius = 12;
+constexpr ui::Colorref kRingEdge = ui::Rgb(40, 40, 50);
 
-// A sensor position: the code it stores, its name, the touch spot that chooses it and the name's
-// colour. In the order a touch tests the spots; where two spots overlap, the later one wins. The
-// template places names and spots.
+// A sensor position: the code it stores, its name, the touch spot that chooses it and the colour
+// of its name and its ring. In the order a touch tests the spots; where two spots overlap, the
+// later one wins. The template places names and spots, the spots on the picture's parts.
 struct Position {
     int code;
     int nameId;
@@ -63,6 +67,24 @@ constexpr std::array<int, 6> kTexts = {kEnabled,     kPositionLabel,      kTempe
 
 }  // namespace
 
+void CProbeSpot::OnPaint(ui::Dc& dc) {
+    const ui::Rect area = ClientRect();
+    const int x = (area.left + area.right) / 2;
+    const int y = (area.top + area.bottom) / 2;
+    const auto circle = [&](int r) { return ui::Rect{x - r, y - r, x + r + 1, y + r + 1}; };
+    dc.SelectBrush(ui::Brush::Null());
+    dc.SelectPen(ui::Pen{kRingEdge, 1});
+    dc.Ellipse(circle(kRingRadius + 2));
+    dc.Ellipse(circle(kRingRadius - 2));
+    dc.SelectPen(ui::Pen{m_color, 3});
+    dc.Ellipse(circle(kRingRadius));
+}
+
+bool CProbeSpot::OnEraseBackground(ui::Dc&) {
+    // The picture beneath shows through the ring.
+    return true;
+}
+
 CTempProbeDlg::CTempProbeDlg(ui::WindowSystem& system) : ui::Dialog(system, kDialogId) {
     Bind(kOk, m_btnOk);
     Bind(kCancel, m_btnCancel);
@@ -75,6 +97,7 @@ CTempProbeDlg::CTempProbeDlg(ui::WindowSystem& system) : ui::Dialog(system, kDia
     for (size_t i = 0; i < kPositionTable.size(); ++i) {
         Bind(kPositionTable[i].nameId, m_stNames[i]);
         Bind(kPositionTable[i].spotId, m_stSpots[i]);
+        m_stSpots[i].SetColor(kPositionTable[i].color);
     }
 }
 

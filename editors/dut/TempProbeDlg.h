@@ -17,10 +17,25 @@ namespace ui {
 class WindowSystem;
 }
 
-// Where one temperature sensor sits on the transformer: a touch on one of seven spots of the
-// picture chooses its position, whose name then shows in its own colour; beside it whether the
-// sensor is enabled, its description and its live reading, refreshed once a second. The arrow
-// buttons step through the sensors of the owner's list without leaving.
+// One of the probe dialog's touch spots: a ring in its position's colour, centred in its area,
+// over the picture beneath (it erases nothing). It takes no press itself: presses pass through to
+// the dialog, which tests them against the spots' areas.
+class CProbeSpot : public ui::Static {
+public:
+    void SetColor(ui::Colorref color) { m_color = color; }
+
+protected:
+    void OnPaint(ui::Dc& dc) override;
+    bool OnEraseBackground(ui::Dc& dc) override;
+
+private:
+    ui::Colorref m_color = ui::Rgb(0, 0, 0);
+};
+
+// Where one temperature sensor sits on the transformer: a touch on one of seven rings drawn on
+// the parts of the picture chooses its position, whose name then shows in its own colour; beside it
+// whether the sensor is enabled, its description and its live reading, refreshed once a second. The
+// arrow buttons step through the sensors of the owner's list without leaving.
 //
 // The dialog works on a copy of the list's rows it may visit; OK hands all of them back to the
 // owner (also those not visited), Cancel none. It never writes the settings record itself, and a
@@ -77,7 +92,7 @@ private:
     ui::Static m_stTemperature;
     ui::Button m_grpSensor;
     std::array<ui::Static, kPositions> m_stNames;
-    std::array<ui::Static, kPositions> m_stSpots;
+    std::array<CProbeSpot, kPositions> m_stSpots;
 
     ISensorRows* m_pOwner = nullptr;
     int m_nGroup = 0;

@@ -35,8 +35,9 @@ constexpr int kListTop = 34;
 constexpr int kRowHeight = 38;
 // Up to this many rows fit without the scroll bar.
 constexpr int kVisibleRows = 8;
-// Per column: the width without and with the scroll bar.
-constexpr ListColumnWidths kColumnWidths[] = {{190, 180}, {190, 180}, {190, 180}, {168, 158}};
+// Per column: the width without and with the scroll bar. The name's column holds a name of the
+// sixteen characters a file name may have; the date's holds its date and time.
+constexpr ListColumnWidths kColumnWidths[] = {{236, 226}, {172, 162}, {172, 162}, {158, 148}};
 // The date column is drawn in the small font.
 constexpr int kDateColumn = 3;
 

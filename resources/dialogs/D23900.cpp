@@ -1,7 +1,7 @@
 // Where a temperature sensor sits: the transformer picture with its seven touch spots and the
 // names of the positions (one shown at a time), the sensor's enabled box, live reading and
 // description inside the sensor's frame, the previous and next sensor buttons, OK and Cancel.
-// The touch spots are areas only and never show.
+// Each touch spot is drawn as a ring where it lies on the picture.
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Static.h"
 #include "platform/ui/core/Styles.h"
@@ -22,23 +22,27 @@ constexpr uint32_t kCaption = kLabel | StaticStyle::kNotify;
 constexpr uint32_t kPicture = kShown | StaticStyle::kBitmap;
 constexpr uint32_t kPositionName =
     ui::style::kChild | StaticStyle::kCenter | StaticStyle::kCenterImage | StaticStyle::kNoPrefix;
-constexpr uint32_t kSpot = ui::style::kChild;
+constexpr uint32_t kSpot = kShown;
 
 constexpr ui::ControlTemplate kControls[] = {
-    {23914, "Static", kPositionName, 0, L"Rad. Top", {360, 110, 480, 132}},
-    {23915, "Static", kPositionName, 0, L"Rad. Bottom", {320, 285, 440, 307}},
-    {23916, "Static", kPositionName, 0, L"Ambient", {435, 148, 515, 170}},
-    {23917, "Static", kPositionName, 0, L"Oil", {275, 162, 355, 184}},
-    {23923, "Static", kPositionName, 0, L"Others", {100, 207, 180, 229}},
-    {23925, "Static", kPositionName, 0, L"Winding", {157, 230, 237, 252}},
-    {23927, "Static", kPositionName, 0, L"Core", {278, 226, 358, 248}},
-    {23918, "Static", kSpot, 0, L"", {349, 123, 409, 183}},
-    {23919, "Static", kSpot, 0, L"", {349, 234, 409, 294}},
-    {23920, "Static", kSpot, 0, L"", {439, 162, 499, 222}},
-    {23921, "Static", kSpot, 0, L"", {229, 114, 289, 174}},
-    {23924, "Static", kSpot, 0, L"", {110, 160, 170, 220}},
-    {23926, "Static", kSpot, 0, L"", {203, 183, 263, 243}},
-    {23928, "Static", kSpot, 0, L"", {258, 178, 318, 238}},
+    // The names, each beside its ring and over none.
+    {23914, "Static", kPositionName, 0, L"Rad. Top", {368, 149, 488, 171}},
+    {23915, "Static", kPositionName, 0, L"Rad. Bottom", {368, 209, 488, 231}},
+    {23916, "Static", kPositionName, 0, L"Ambient", {420, 78, 500, 100}},
+    {23917, "Static", kPositionName, 0, L"Oil", {150, 137, 230, 159}},
+    {23923, "Static", kPositionName, 0, L"Others", {48, 179, 128, 201}},
+    {23925, "Static", kPositionName, 0, L"Winding", {146, 222, 226, 244}},
+    {23927, "Static", kPositionName, 0, L"Core", {260, 189, 330, 209}},
+    // The spots, each a ring on its part of the transformer picture 23908 at (200, 70): the
+    // radiator's top and bottom, the air beside, the oil under the cover, the arrow of other
+    // places, the winding of the left limb, the core's upper yoke.
+    {23918, "Static", kSpot, 0, L"", {325, 140, 365, 180}},
+    {23919, "Static", kSpot, 0, L"", {325, 200, 365, 240}},
+    {23920, "Static", kSpot, 0, L"", {440, 100, 480, 140}},
+    {23921, "Static", kSpot, 0, L"", {234, 128, 274, 168}},
+    {23924, "Static", kSpot, 0, L"", {130, 170, 170, 210}},
+    {23926, "Static", kSpot, 0, L"", {224, 182, 264, 222}},
+    {23928, "Static", kSpot, 0, L"", {280, 151, 320, 191}},
     {23902, "Button", kShown | ButtonStyle::kAutoCheckBox, 0, L"Enabled", {40, 80, 160, 100}},
     {23903, "Static", kLabel, 0, L"Position", {40, 120, 140, 150}},
     {23904, "Static", kLabel, 0, L"Actual Temp.", {40, 280, 200, 310}},

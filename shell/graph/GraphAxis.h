@@ -76,6 +76,7 @@ public:
     void SetTickLabelBkColor(ui::Colorref color);
     void SetTickLabelBkMode(int mode);
     void SetTickLabelVisible(bool visible);
+    [[nodiscard]] bool IsTickLabelVisible() const { return m_bTickLabelVisible; }
     void SetTickLabelFont(std::shared_ptr<const ui::Font> font);
     void SetTickLabelVertical(bool vertical);
     void SetTickLabelAlign(int align);
@@ -94,6 +95,7 @@ public:
     void SetTitleFont(std::shared_ptr<const ui::Font> font) { m_title.SetFont(std::move(font)); }
     void SetTitleVertical(bool vertical) { m_title.SetVertical(vertical); }
     void SetTitleVisible(bool visible) { m_title.SetVisible(visible); }
+    [[nodiscard]] bool IsTitleVisible() const { return m_title.IsVisible(); }
     void SetTitleAlign(int align) { m_title.SetAlign(align); }
 
     // The axis line's two points.

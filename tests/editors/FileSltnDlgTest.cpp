@@ -242,10 +242,10 @@ TEST_F(FileSltnDlgFolders, EachModeHasItsCaptionsAndPicturesAndOnlySelectChanges
         EXPECT_EQ(driver.Enabled(Ctl(kUserSaved)), c.folders);
         EXPECT_EQ(driver.Enabled(Ctl(kAutosave)), c.folders);
         EXPECT_EQ(ListedRows().size(), c.rows);
-        EXPECT_EQ(Prop(kList, "column0"), L"Name|190|2");
-        EXPECT_EQ(Prop(kList, "column1"), L"DUT Serial No.|190|2");
-        EXPECT_EQ(Prop(kList, "column2"), L"DUT Type|190|2");
-        EXPECT_EQ(Prop(kList, "column3"), L"Date|168|2");
+        EXPECT_EQ(Prop(kList, "column0"), L"Name|236|2");
+        EXPECT_EQ(Prop(kList, "column1"), L"DUT Serial No.|172|2");
+        EXPECT_EQ(Prop(kList, "column2"), L"DUT Type|172|2");
+        EXPECT_EQ(Prop(kList, "column3"), L"Date|158|2");
         EXPECT_EQ(Read<int>([](const ui::ListView& list) { return list.RowHeight(); }), 38);
         const int date = InkHeight(0, 3);
         EXPECT_GT(date, 5) << "a date is shown";
@@ -383,7 +383,7 @@ TEST_F(FileSltnDlgTest, NineRowsShrinkTheColumnsForTheScrollBarAndEightWidenThem
     }
     Open(Mode::Delete);
     EXPECT_EQ(ListedRows().size(), 9u);
-    EXPECT_EQ(ColumnWidths(), (std::vector<int>{180, 180, 180, 158}));
+    EXPECT_EQ(ColumnWidths(), (std::vector<int>{226, 162, 162, 148}));
     TouchRow(0);
     TouchRow(2);
     Shoot("file-list-delete-22000");
@@ -391,7 +391,7 @@ TEST_F(FileSltnDlgTest, NineRowsShrinkTheColumnsForTheScrollBarAndEightWidenThem
     driver.Click(Ctl(kOk));
     driver.Answer(kBoxYes);
     EXPECT_EQ(ListedRows().size(), 8u);
-    EXPECT_EQ(ColumnWidths(), (std::vector<int>{190, 190, 190, 168}));
+    EXPECT_EQ(ColumnWidths(), (std::vector<int>{236, 172, 172, 158}));
     driver.Click(Ctl(kCancel));
 }
 

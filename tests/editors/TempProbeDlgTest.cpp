@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DutUiTest.h"
@@ -119,6 +122,29 @@ protected:
         }
         return false;
     }
+    // The centre of the ring drawn in `color` on the picture's part of the dialog (right of the
+    // enabled box, above the reading), in screen coordinates; none when no pixel has the colour.
+    std::optional<ui::Point> RingCentre(ui::Colorref color) {
+        const ui::WindowId dialog = driver.Top(kDlg);
+        const auto [from, to] = driver.Read<std::pair<ui::Point, ui::Point>>([&] {
+            const ui::Window* w = ui.System().Find(dialog);
+            return std::pair{w->ClientToScreen(ui::Point{100, 60}),
+                             w->ClientToScreen(ui::Point{540, 270})};
+        });
+        ui::Rect box{to.x, to.y, from.x, from.y};
+        for (int y = from.y; y < to.y; ++y) {
+            for (int x = from.x; x < to.x; ++x) {
+                if (driver.Pixel({x, y}) == color) {
+                    box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x),
+                           std::max(box.bottom, y)};
+                }
+            }
+        }
+        if (box.left > box.right) {
+            return std::nullopt;
+        }
+        return ui::Point{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+    }
     // Lets the instrument read its probes after a change on the simulator's panel.
     void LetProbesSettle() { driver.Advance(5'000); }
 
@@ -199,7 +225,49 @@ TEST_F(TempProbeDlgTest, ATouchOnASpotShowsThatPositionInItsColourAndOkStoresIts
     }
 }
 
-TEST_F(TempProbeDlgTest, ATouchOutsideEverySpotKeepsThePositionAndOverlappingSpotsGiveTheLater) {
+// Each position is a ring in its colour on its part of the picture; a touch inside the ring
+// chooses it, and its name then covers none of the other rings.
+TEST_F(TempProbeDlgTest, EachPositionIsTouchedWhereItIsDrawn) {
+    struct Case {
+        int code;
+        std::vector<ui::Colorref> inside;  // what the picture shows within the ring
+    };
+    const std::vector<ui::Colorref> radiator = {ui::Rgb(190, 190, 200), ui::Rgb(128, 128, 128)};
+    const ui::Colorref background = ui::Rgb(230, 230, 240);
+    const std::vector<Case> cases = {
+        {1, {background}},              // the air beside the tank
+        {2, {ui::Rgb(222, 196, 120)}},  // the oil under the cover
+        {3, radiator},                  // the radiator's fins, at its top
+        {4, radiator},                  // and at its bottom
+        {5, {ui::Rgb(190, 100, 40)}},   // a winding
+        {6, {ui::Rgb(96, 96, 108)}},    // the core
+        {7, {ui::Rgb(210, 30, 30)}},    // the arrow of other places
+    };
+    for (const Case& c : cases) {
+        const PositionIds& p = kPositions.at(static_cast<size_t>(c.code - 1));
+        SCOPED_TRACE(p.name);
+        owner.rows[1].Position = 0;
+        OpenProbe(1, 0, 5);
+        const std::optional<ui::Point> centre = RingCentre(p.color);
+        ASSERT_TRUE(centre) << "a ring in the position's colour";
+        EXPECT_TRUE(std::ranges::find(c.inside, driver.Pixel(*centre)) != c.inside.end())
+            << "the ring lies on its part of the picture";
+        driver.ClickAt(*centre);
+        EXPECT_EQ(ShownPositions(), std::vector<int>{p.code});
+        for (const PositionIds& other : kPositions) {
+            if (other.code != p.code) {
+                EXPECT_TRUE(RingCentre(other.color)) << other.name << "'s ring still shows";
+            }
+        }
+        if (p.code == 5) {
+            Shoot("tempprobe_rings");
+        }
+        driver.Click(Ctl(kOk));
+        EXPECT_EQ(Rows()[1].Position, p.code);
+    }
+}
+
+TEST_F(TempProbeDlgTest, ATouchOutsideEverySpotKeepsThePosition) {
     struct Case {
         const char* name;
         int stored;
@@ -211,8 +279,7 @@ TEST_F(TempProbeDlgTest, ATouchOutsideEverySpotKeepsThePositionAndOverlappingSpo
         {"no position, a touch on the frame", 0, {30, 300}, {}, 0},
         {"oil, a touch on the frame", 2, {30, 300}, {2}, 2},
         {"a code of no position from an old file", 9, {30, 300}, {}, 0},
-        // Winding and core overlap in x 258..262, y 183..237.
-        {"winding and core both hit", 0, {260, 200}, {6}, 6},
+        {"between the winding's and the core's rings", 2, {272, 186}, {2}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

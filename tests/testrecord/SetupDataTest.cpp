@@ -14,6 +14,7 @@
 
 #include "foundation/LangText.h"
 #include "foundation/NoValue.h"
+#include "instrument/SourceLimits.h"
 #include "testrecord/DataGlobals.h"
 
 namespace {
@@ -73,7 +74,7 @@ TEST_F(SetupDataTest, FullDefaults) {
     EXPECT_EQ(s.GetTcLvShortMode(), 1);
     EXPECT_EQ(s.GetTcTriggerLevel(), 0.05f);
     EXPECT_EQ(s.GetTcCurrent(1), 12.0f);
-    EXPECT_EQ(s.GetSciCurrent(), 1.0f);
+    EXPECT_EQ(s.GetSciCurrent(), 0.8f);
     EXPECT_EQ(s.GetSciVoltage(), 67.0f);
     EXPECT_EQ(s.GetSciFrequency(), 50.0f);
     EXPECT_EQ(s.GetTapChangeTimeOut(), 10);
@@ -288,6 +289,19 @@ TEST_F(SetupDataTest, TapRangeFollowsTheApproachableTaps) {
     }
 }
 
+TEST_F(SetupDataTest, TheImpedanceCurrentOfFreshSettingsLiesInTheRangeTheSourceDrives) {
+    // The setting offers 0.01 A up to what the ratio source drives.
+    constexpr float kLowest = 0.01f;
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "reset keeping the sensors" : "fresh");
+        CSetupData s;
+        s.SetSciCurrent(5.0f);
+        s.ResetToDefaults(keep);
+        EXPECT_GE(s.GetSciCurrent(), kLowest);
+        EXPECT_FALSE(RATIO_CURRENT.IsAbove(s.GetSciCurrent())) << s.GetSciCurrent();
+    }
+}
+
 TEST_F(SetupDataTest, ValueTexts) {
     CSetupData s;
     s.SetImbalanceThreshold(0.01f);
@@ -303,7 +317,7 @@ TEST_F(SetupDataTest, ValueTexts) {
          L"4 A"},
         {"voltage", [](const CSetupData& d) { return d.FormatVoltage(); }, L"67 V"},
         {"impedance voltage", [](const CSetupData& d) { return d.FormatSciVoltage(); }, L"67 V"},
-        {"impedance current", [](const CSetupData& d) { return d.FormatSciCurrent(); }, L"1 A"},
+        {"impedance current", [](const CSetupData& d) { return d.FormatSciCurrent(); }, L"0.8 A"},
         {"impedance frequency", [](const CSetupData& d) { return d.FormatSciFrequency(); },
          L"50 Hz"},
         {"time limit", [](const CSetupData& d) { return d.FormatHeatRunTimeLimit(); }, L"4 min"},

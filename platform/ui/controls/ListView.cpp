@@ -629,7 +629,11 @@ void ListView::PaintHeader(Dc& dc, const Layout& layout) {
             dc.FillRect(cell, shadow);
         }
         dc.FillRect({cell.right - 1, cell.top, cell.right, cell.bottom}, shadow);
-        dc.DrawText(ColumnTitle(i), cell.Inflate(-kCellPad, 0), AlignOf(GetColumnFormat(i)));
+        // A title wider than its cell shows its start, as a cell's text does.
+        const std::wstring title = ColumnTitle(i);
+        const Rect box = cell.Inflate(-kCellPad, 0);
+        const bool fits = dc.TextExtent(title).cx <= box.Width();
+        dc.DrawText(title, box, fits ? AlignOf(GetColumnFormat(i)) : kLineText);
     }
     dc.FillRect({layout.content.left, bottom - 1, layout.content.right, bottom}, shadow);
 }
@@ -699,8 +703,11 @@ void ListView::PaintCell(Dc& dc, int item, int column, const Rect& cell, const C
             {text.left - kImageGap - size.cx, cell.top + (cell.Height() - size.cy) / 2});
     }
     dc.SetTextColor(highlighted ? sys.Get(SysColors::kHighlightText) : colors.text);
-    dc.DrawText(m_model.ItemText(item, column), text.Inflate(-kCellPad, 0),
-                AlignOf(GetColumnFormat(column)));
+    // A text wider than its cell shows its start, whatever the column's alignment.
+    const std::wstring shown = m_model.ItemText(item, column);
+    const Rect box = text.Inflate(-kCellPad, 0);
+    const bool fits = dc.TextExtent(shown).cx <= box.Width();
+    dc.DrawText(shown, box, fits ? AlignOf(GetColumnFormat(column)) : kLineText);
 }
 
 void ListView::PaintCheckBox(Dc& dc, const Rect& area, bool checked) {

@@ -233,6 +233,43 @@ TEST_F(ControlListView, TheHelpersSetUpCentredColumnsUnderAHeaderInItsOwnFont) {
     EXPECT_EQ(Cell(1201, 0, 0).top, 41 + FontOf(30)->LineHeight() + 8) << "rows start below it";
 }
 
+// A cell whose text is wider than the cell shows the text's start, whatever the column's
+// alignment; a text that fits keeps it.
+TEST_F(ControlListView, ATextWiderThanItsCellShowsItsStart) {
+    OpenLists(kLists);
+    FillStandard(1201, 2);
+    // Ink only at the start: cut about its middle, such a text would show none.
+    const std::wstring wide = L"W" + std::wstring(80, L'\u00A0');
+    driver.Do([&] {
+        List(1201).SetItemText(0, 1, wide);
+        List(1201).InsertColumn(3, L"Right", 100, ColumnFormat::Right);
+        List(1201).SetItemText(0, 3, wide);
+    });
+    struct Case {
+        const char* name;
+        int item;
+        int column;
+        bool atStart;
+    };
+    const Case cases[] = {
+        {"centred, too wide", 0, 1, true},
+        {"right-aligned, too wide", 0, 3, true},
+        {"centred, fits", 1, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Rect cell = Inside(Cell(1201, c.item, c.column));
+        const Rect ink = Ink(cell, kWhite);
+        ASSERT_FALSE(ink.IsEmpty()) << "the text shows";
+        const int indent = ink.left - cell.left;
+        if (c.atStart) {
+            EXPECT_LE(indent, 6);
+        } else {
+            EXPECT_GT(indent, 40);
+        }
+    }
+}
+
 TEST_F(ControlListView, GridLinesAndFullRowSelectionFollowTheExtendedStyle) {
     OpenLists(kLists);
     FillStandard(1201, 3);
