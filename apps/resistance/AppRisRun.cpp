@@ -143,6 +143,7 @@ void CAppRis::SetStepState(int32_t state) {
     if (KeysFollow(state)) {
         System()->Broadcast(WM_APP_STATE_CHANGED, 0, 0);
     }
+    TellRunSettled();
 }
 
 void CAppRis::EnterStep(int32_t state, unsigned text) {
@@ -365,7 +366,9 @@ void CAppRis::WaitForOperator(CCountdown& timer, uint8_t& shown, unsigned text) 
         return;
     }
     // The poll goes on behind the box: the flag keeps the next polls from opening it again.
+    // From here on the step takes Next, also from behind the box.
     shown = 1;
+    TellRunSettled();
     (void)CMsgDlg(this).ShowMsg(kRisBoxInformation, text);
 }
 
