@@ -338,14 +338,18 @@ bool CAppRis::CheckStability() {
 
 // --- The ends of the steps.
 
+// The end of a step is on storage with its count at once: the next sample may be an interval
+// away, or the program end before it.
 void CAppRis::EndStep1() {
     theMeasDataRis->SetStep1Count();
+    (void)AutoSave();
     m_bStep1DoneShown = 0;
     EnterStep(STEP_1_WAITING, kRisTextStep1Done);
 }
 
 void CAppRis::EndStep2() {
     theMeasDataRis->SetStep2Count();
+    (void)AutoSave();
     m_bStep2DoneShown = 0;
     EnterStep(STEP_2_WAITING, kRisTextStep2Done);
 }

@@ -549,6 +549,33 @@ TEST_F(RemoteTempRise, MeasStartRunsTheStepsAndMeasStopEndsARun) {
     EXPECT_EQ(d.Read<int>([] { return g_nActiveApp; }), APP_RIS) << "a stop goes nowhere";
 }
 
+// The Next action over the remote control (MEAS:Start while key 1 goes on with the run) at the
+// moments a script sends it: at once after the start, while the run still opens; during the
+// first step; at once after the start of a run that follows one the lock broke; and in the
+// moment between the end of step 1 and its message. Each time the step goes on, and the count
+// of step 1 is in the test the automatic save wrote.
+enum class NextWhen { AtOnceAfterStart, DuringTheFirstStep, AfterAFault, BeforeTheStepMessage };
+
+struct NextCase {
+    const char* name;
+    NextWhen when;
+    // Step 1's stable time in hours; the second sample is stable, as the transformer is.
+    const char* stableHours;
+    // The step the Next leads to.
+    int step;
+};
+
+void PrintTo(const NextCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+constexpr NextCase kNextCases[] = {
+    {"AtOnceAfterStart", NextWhen::AtOnceAfterStart, "1", CAppRis::STEP_1_WAITING},
+    {"DuringTheFirstStep", NextWhen::DuringTheFirstStep, "1", CAppRis::STEP_1_WAITING},
+    {"AfterAFault", NextWhen::AfterAFault, "1", CAppRis::STEP_1_WAITING},
+    {"BeforeTheStepMessage", NextWhen::BeforeTheStepMessage, "0.1", CAppRis::STEP_IDLE},
+};
+
 // A run set over the remote control.
 class RemoteTempRiseRun : public RemoteTempRise {
 protected:
@@ -582,6 +609,52 @@ protected:
             d, [](CTestData& held) { return held.GetMeasDataRis().GetRecord(0).nStep1Count; });
     }
 };
+
+class RemoteTempRiseNext : public RemoteTempRiseRun,
+                           public ::testing::WithParamInterface<NextCase> {};
+
+TEST_P(RemoteTempRiseNext, TheStepGoesOnAndItsCountIsSaved) {
+    const NextCase& c = GetParam();
+    SetUpRun(c.stableHours);
+    if (c.when == NextWhen::AfterAFault) {
+        // The lock breaks the first run, which the script then stops.
+        StartAndWaitForTesting();
+        ASSERT_TRUE(RunUntilStep(CAppRis::STEP_1, 5000));
+        m_program.Switch("interlock=open");
+        d.Advance(2000);
+        m_client.Set("MEAS:Stop");
+        ASSERT_TRUE(m_program.RunUntil([] { return !theMeasStatus->IsBusy(); }, 5000));
+        m_program.Switch("interlock=closed");
+        d.Advance(5000);
+    }
+    StartAndWaitForTesting();
+    switch (c.when) {
+        case NextWhen::AtOnceAfterStart:
+        case NextWhen::AfterAFault:
+            break;
+        case NextWhen::DuringTheFirstStep:
+            ASSERT_TRUE(RunUntilStep(CAppRis::STEP_1, 5000));
+            d.Advance(30'000);
+            ASSERT_EQ(Step(), CAppRis::STEP_1);
+            break;
+        case NextWhen::BeforeTheStepMessage:
+            // Step 1 ends in a poll; its message shows at the next one.
+            ASSERT_TRUE(m_program.RunUntil(
+                [] { return theMeasDataRis->m_nStepState == CAppRis::STEP_1_WAITING; }, 900'000,
+                50));
+            break;
+    }
+    ASSERT_TRUE(m_client.Send("MEAS:Start\r\n"));
+    EXPECT_TRUE(
+        m_program.RunUntil([&c] { return theMeasDataRis->m_nStepState == c.step; }, 5000, 100))
+        << "the step is " << Step();
+    const int count = d.Read<int>([] { return theMeasDataRis->GetRecord(0).nStep1Count; });
+    EXPECT_GE(count, 1);
+    EXPECT_EQ(SavedStep1Count(), count);
+}
+
+INSTANTIATE_TEST_SUITE_P(TempRise, RemoteTempRiseNext, ::testing::ValuesIn(kNextCases),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 // MEAS:Continue sent with the start waits for the run to open; then no key offers it (the data
 // set is being recorded, there is nothing to resume), and the event log names it. The run goes
