@@ -55,10 +55,14 @@ bool CAppRis::IsRunOpening() const {
     if (CAppDialog::IsRunOpening()) {
         return true;
     }
+    // Without a run nothing opens, whatever step the store names.
+    if (!theMeasStatus->IsBusy()) {
+        return false;
+    }
     switch (GetUiState()) {
         case STEP_1_INIT:
         case STEP_1_RESUME:
-            return theMeasStatus->IsBusy();
+            return true;
         case STEP_1_WAITING:
             return m_bStep1DoneShown == 0;
         case STEP_2_WAITING:
