@@ -436,6 +436,7 @@ void CMainDlg::RouteMessages() {
     Route(WM_REMOTE_MEAS_STOP, &CMainDlg::OnRemoteMeasRequest);
     Route(WM_REMOTE_MEAS_CONTINUE, &CMainDlg::OnRemoteMeasRequest);
     Route(WM_REMOTE_MEAS_START, &CMainDlg::OnRemoteMeasRequest);
+    Route(WM_REMOTE_REQUEST_SETTLED, &CMainDlg::OnRemoteRequestSettled);
     Route(WM_VIEW_MODE_CHANGED, &CMainDlg::OnViewModeChanged);
     Route(WM_DATE_TIME_CHANGED, &CMainDlg::OnDateTimeChanged);
     Route(WM_MEAS_ERROR, &CMainDlg::OnMeasError);

@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "apps/family/AppKeys.h"
+#include "foundation/ui/BehindQueue.h"
 #include "foundation/ui/MyButton.h"
 #include "instrument/AppIds.h"
 #include "main/InstrumentApp.h"
@@ -171,8 +173,19 @@ private:
     void OnBusyChanged(const ui::Message& m);
     void OnAppStateChanged(const ui::Message& m);
     void OnViewModeChanged(const ui::Message& m);
-    // MEAS:Start, MEAS:Continue and MEAS:Stop through the key the application's row names.
+    // MEAS:Start, MEAS:Continue and MEAS:Stop through the key the application's row names. A
+    // request waits, in its order, while an earlier one is on its way round the windows or the
+    // active application's run is still opening; it is then applied against the keys as they
+    // stand (WM_REMOTE_REQUEST_SETTLED).
     void OnRemoteMeasRequest(const ui::Message& m);
+    void OnRemoteRequestSettled(const ui::Message& m);
+    // Applies the oldest waiting request when nothing holds it back.
+    void ApplyWaitingRemoteRequest();
+    // Presses the key that offers the request, then lets what it posted go round the windows
+    // before the next one; a request that no key offers is named in the event log.
+    void ApplyRemoteRequest(uint32_t request);
+    // "remote: MEAS:Start not taken, " and why, in the event log.
+    static void LogRemoteRequestNotTaken(uint32_t request, std::wstring_view why);
     // The key counts for a remote request: enabled and showing the bitmap.
     [[nodiscard]] bool KeyShows(int key, uint16_t bitmap);
 
@@ -238,6 +251,12 @@ private:
     // Caption lists of keys 1 to 8, split from the keys' texts.
     std::array<std::vector<std::wstring>, kSoftKeys> m_astrCaptions;
     std::filesystem::path m_warningSound;
+
+    // The remote requests that wait (OnRemoteMeasRequest), the passes of the message behind the
+    // one applied last, and whether that one is still on its way.
+    BehindQueue<uint32_t> m_remoteRequests;
+    int m_nRemoteSettleRounds = 0;
+    bool m_bRemoteRequestApplied = false;
 
     Banner m_banner = Banner::None;
     intptr_t m_nBannerPhase = 0;

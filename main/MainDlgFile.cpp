@@ -179,4 +179,10 @@ void CMainDlg::LoadStartupFiles() {
 void CMainDlg::OnRemoteModeChanged(const ui::Message&) {
     UpdateFileLocalKey();
     UpdateSoftKeys();
+    // The remote requests that still waited go with the remote control.
+    if (!IsRemoteMode()) {
+        m_remoteRequests.Drain([](uint32_t request) {
+            LogRemoteRequestNotTaken(request, L"the remote control has ended");
+        });
+    }
 }

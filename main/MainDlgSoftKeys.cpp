@@ -1,13 +1,16 @@
 // The soft keys of the main dialog: keys 1 to 6 as the active application answers for them,
 // the Setup and File keys' enabling, and the handlers of the measurement requests, which check
 // the lock where the application's row asks and hand the rest to the application.
+#include <optional>
 #include <string>
 
 #include "apps/family/AppDialog.h"
+#include "foundation/EventLog.h"
 #include "foundation/ui/MsgDlg.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
 #include "main/MainDlg.h"
+#include "platform/base/Format.h"
 #include "platform/ui/core/WindowSystem.h"
 #include "shell/ProgramState.h"
 #include "shell/popups/TapChgingDlg.h"
@@ -21,6 +24,22 @@ constexpr int kTapDown = 1;
 
 bool IsLocked() {
     return theMeasSystem->m_nRunState == RUN_LOCKED;
+}
+
+// Passes of the message behind an applied remote request, as many as a start's placing takes.
+constexpr int kRemoteSettleRounds = 16;
+
+const wchar_t* RemoteRequestName(uint32_t request) {
+    switch (request) {
+        case WM_REMOTE_MEAS_START:
+            return L"MEAS:Start";
+        case WM_REMOTE_MEAS_CONTINUE:
+            return L"MEAS:Continue";
+        case WM_REMOTE_MEAS_STOP:
+            return L"MEAS:Stop";
+        default:
+            return L"a request";
+    }
 }
 
 }  // namespace
@@ -236,18 +255,60 @@ bool CMainDlg::KeyShows(int key, uint16_t bitmap) {
 }
 
 void CMainDlg::OnRemoteMeasRequest(const ui::Message& m) {
-    const CAppDialog* app = ActiveApp();
-    if (app == nullptr) {
-        return;
-    }
-    for (const RemoteKeyRow& row : app->GetMember().keys.remote) {
-        if (row.request == m.id && KeyShows(row.key, row.bitmap)) {
-            for (const uint32_t message : row.posts) {
-                if (message != 0) {
-                    System()->Broadcast(message);
-                }
-            }
+    m_remoteRequests.Push(m.id);
+    ApplyWaitingRemoteRequest();
+}
+
+void CMainDlg::OnRemoteRequestSettled(const ui::Message&) {
+    if (m_bRemoteRequestApplied) {
+        // What the request posted goes round the main dialog, on to the applications, and what
+        // they post in turn.
+        if (++m_nRemoteSettleRounds < kRemoteSettleRounds && System()->Executor().HasPosted()) {
+            (void)System()->Post(Id(), WM_REMOTE_REQUEST_SETTLED);
             return;
         }
+        m_bRemoteRequestApplied = false;
     }
+    ApplyWaitingRemoteRequest();
+}
+
+void CMainDlg::ApplyWaitingRemoteRequest() {
+    if (m_bRemoteRequestApplied || m_remoteRequests.Empty()) {
+        return;
+    }
+    // The application tells when its run has opened.
+    const CAppDialog* app = ActiveApp();
+    if (app != nullptr && app->IsRunOpening()) {
+        return;
+    }
+    if (const std::optional<uint32_t> request = m_remoteRequests.Pop()) {
+        ApplyRemoteRequest(*request);
+    }
+}
+
+void CMainDlg::LogRemoteRequestNotTaken(uint32_t request, std::wstring_view why) {
+    theMeasSystem->GetCore().GetLog().Add(
+        plat::Sprintf(L"remote: %s not taken, %s", RemoteRequestName(request), why));
+}
+
+void CMainDlg::ApplyRemoteRequest(uint32_t request) {
+    const CAppDialog* app = ActiveApp();
+    if (app != nullptr) {
+        for (const RemoteKeyRow& row : app->GetMember().keys.remote) {
+            if (row.request == request && KeyShows(row.key, row.bitmap)) {
+                for (const uint32_t message : row.posts) {
+                    if (message != 0) {
+                        System()->Broadcast(message);
+                    }
+                }
+                m_bRemoteRequestApplied = true;
+                m_nRemoteSettleRounds = 0;
+                (void)System()->Post(Id(), WM_REMOTE_REQUEST_SETTLED);
+                return;
+            }
+        }
+    }
+    LogRemoteRequestNotTaken(request, L"no key offers it now");
+    // The next request may wait behind this one.
+    ApplyWaitingRemoteRequest();
 }

@@ -684,6 +684,7 @@ void CAppDialog::OnRunStateChanged() {
         m_phase = RunPhase::Idle;
     }
     AfterBusyChanged();
+    TellRunSettled();
 }
 
 bool CAppDialog::BeginRun(StartStep step) {
@@ -725,6 +726,15 @@ void CAppDialog::EndPreparing(bool placed) {
     for (const ui::Message& request : std::exchange(m_deferred, {})) {
         (void)System()->Post(Id(), request.id, request.w, request.l);
     }
+    TellRunSettled();
+}
+
+bool CAppDialog::IsRunOpening() const {
+    return m_phase == RunPhase::Preparing || (m_phase == RunPhase::Idle && theMeasStatus->IsBusy());
+}
+
+void CAppDialog::TellRunSettled() {
+    (void)System()->Broadcast(WM_REMOTE_REQUEST_SETTLED);
 }
 
 bool CAppDialog::IsRunRequest(uint32_t message) {

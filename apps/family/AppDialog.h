@@ -86,6 +86,13 @@ public:
         return m_phase == RunPhase::Placed || m_phase == RunPhase::Running;
     }
 
+    // The run is still opening: its start is placed on the busy flag but not yet begun, or it is
+    // being prepared. A request to the run (from the remote control) waits until it has opened:
+    // the keys do not yet show what the run will offer. An application whose run opens further
+    // in steps of its own adds them; it tells the main dialog when it has opened
+    // (TellRunSettled).
+    [[nodiscard]] virtual bool IsRunOpening() const;
+
     // Whether the operator works the instrument through the remote control: the screen then
     // takes no settings and taps.
     [[nodiscard]] static bool IsRemoteMode();
@@ -185,6 +192,9 @@ protected:
     void ClearAlarmAndEndRun(bool fromPoll);
     void EndRunToStandby(bool fromPoll);
 
+    // Tells the main dialog that the run may have stopped opening (WM_REMOTE_REQUEST_SETTLED),
+    // behind what this dialog has posted so far.
+    void TellRunSettled();
     // Saves the current test as after a stored result (SetAutoSave); false without a save or
     // when it failed.
     bool AutoSave() { return m_autoSave && m_autoSave(); }

@@ -2,6 +2,8 @@
 
 #include "foundation/BoardServices.h"
 #include "foundation/ui/WindowMessages.h"
+#include "instrument/InstrumentGlobals.h"
+#include "instrument/MeasStatus.h"
 #include "platform/base/DataRoot.h"
 #include "testrecord/LiveTest.h"
 
@@ -46,6 +48,27 @@ CAppRis::CAppRis(ui::WindowSystem& system) : CAppDialog(system, APP_RIS) {
     for (const uint32_t message :
          {WM_RIS_PREV_DATASET, WM_RIS_NEXT_DATASET, WM_RIS_DATASET_CHANGED}) {
         OnMessage(message, whenActive(&CAppRis::OnDataSetChanged));
+    }
+}
+
+bool CAppRis::IsRunOpening() const {
+    if (CAppDialog::IsRunOpening()) {
+        return true;
+    }
+    // Without a run nothing opens, whatever step the store names.
+    if (!theMeasStatus->IsBusy()) {
+        return false;
+    }
+    switch (GetUiState()) {
+        case STEP_1_INIT:
+        case STEP_1_RESUME:
+            return true;
+        case STEP_1_WAITING:
+            return m_bStep1DoneShown == 0;
+        case STEP_2_WAITING:
+            return m_bStep2DoneShown == 0;
+        default:
+            return false;
     }
 }
 

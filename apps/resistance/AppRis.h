@@ -46,6 +46,10 @@ public:
     // Its Start key follows the steps (IsWaitingStep, IsHeatingStep), never a recording.
     [[nodiscard]] bool IsMeasuring() const override { return false; }
 
+    // Beyond the family's opening, the run opens until its first sample has entered step 1, and
+    // a step that is done opens until its message has been shown: Next acts only then.
+    [[nodiscard]] bool IsRunOpening() const override;
+
     // Step 1 or 2 runs, or waits for the operator.
     [[nodiscard]] bool IsStepRunning() const;
     // Step 1 (stable or not) or step 2 runs: Start continues with the next step.

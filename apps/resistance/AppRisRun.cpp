@@ -143,6 +143,7 @@ void CAppRis::SetStepState(int32_t state) {
     if (KeysFollow(state)) {
         System()->Broadcast(WM_APP_STATE_CHANGED, 0, 0);
     }
+    TellRunSettled();
 }
 
 void CAppRis::EnterStep(int32_t state, unsigned text) {
@@ -336,14 +337,18 @@ bool CAppRis::CheckStability() {
 
 // --- The ends of the steps.
 
+// The end of a step is on storage with its count at once: the next sample may be an interval
+// away, or the program end before it.
 void CAppRis::EndStep1() {
     theMeasDataRis->SetStep1Count();
+    (void)AutoSave();
     m_bStep1DoneShown = 0;
     EnterStep(STEP_1_WAITING, kRisTextStep1Done);
 }
 
 void CAppRis::EndStep2() {
     theMeasDataRis->SetStep2Count();
+    (void)AutoSave();
     m_bStep2DoneShown = 0;
     EnterStep(STEP_2_WAITING, kRisTextStep2Done);
 }
@@ -364,7 +369,9 @@ void CAppRis::WaitForOperator(CCountdown& timer, uint8_t& shown, unsigned text) 
         return;
     }
     // The poll goes on behind the box: the flag keeps the next polls from opening it again.
+    // From here on the step takes Next, also from behind the box.
     shown = 1;
+    TellRunSettled();
     (void)CMsgDlg(this).ShowMsg(kRisBoxInformation, text);
 }
 

@@ -98,6 +98,10 @@ inline constexpr uint32_t WM_SHOW_MEAS_ERROR = ui::msg::kPrivateBase + 105;
 // Posted by an application dialog to itself: the start it has prepared is placed, once what
 // the preparation announced has gone round the windows.
 inline constexpr uint32_t WM_PLACE_START = ui::msg::kPrivateBase + 106;
+// Posted to the main dialog when a remote request may be applied: by the main dialog behind a
+// request it applied, and broadcast by the active application when its run has stopped opening
+// (CAppDialog::IsRunOpening). The main dialog then applies the next request it kept.
+inline constexpr uint32_t WM_REMOTE_REQUEST_SETTLED = ui::msg::kPrivateBase + 107;
 
 // The broadcasts that the main dialog, after its own handling, posts on to the application
 // dialogs with the same parameters. The others it handles alone.

@@ -556,19 +556,21 @@ TEST_F(RemoteHeatRun, MeasStartOpensTheRunAndMeasStopEndsIt) {
     EXPECT_EQ(UiState(), 0);
 }
 
-// MEAS:Continue sent by a script the moment Testing? says the run is open, or a second later:
-// the measurement starts in the open run and takes every sample; none is taken before, none is
-// left out, and the current stops after the last.
+// MEAS:Continue sent by a script with the start, in the same line, the moment Testing? says the
+// run is open, or a second later: the measurement starts in the open run and takes every sample;
+// none is taken before, none is left out, and the current stops after the last.
 struct ContinueCase {
     const char* name;
     int64_t waitMs;
+    bool withTheStart = false;
 };
 
 void PrintTo(const ContinueCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-constexpr ContinueCase kContinueCases[] = {{"AtOnce", 0}, {"ASecondLater", 1000}};
+constexpr ContinueCase kContinueCases[] = {
+    {"WithTheStart", 0, true}, {"AtOnce", 0}, {"ASecondLater", 1000}};
 
 class RemoteHeatRunContinue : public RemoteHeatRun,
                               public ::testing::WithParamInterface<ContinueCase> {};
@@ -581,7 +583,17 @@ TEST_P(RemoteHeatRunContinue, TheMeasurementTakesEverySampleAndEnds) {
     m_client.Set("REN");
     m_client.Set("MEAS:App HR");
     m_client.Set("RemoteToLocal");
-    ASSERT_TRUE(m_client.Send("MEAS:Start\r\n"));
+    if (GetParam().withTheStart) {
+        // Both requests wait for the user interface together, as when it is behind the remote
+        // control: the Continue comes before anything the start set going.
+        d.Do([this] {
+            ui::WindowSystem& windows = m_program.Root().Windows();
+            (void)windows.Broadcast(WM_REMOTE_MEAS_START);
+            (void)windows.Broadcast(WM_REMOTE_MEAS_CONTINUE);
+        });
+    } else {
+        ASSERT_TRUE(m_client.Send("MEAS:Start\r\n"));
+    }
     int asked = 0;
     while (m_client.Ask("Testing?\r\n") != "1\r\n") {
         ASSERT_LT(++asked, 1000) << "the run opened";
@@ -589,7 +601,9 @@ TEST_P(RemoteHeatRunContinue, TheMeasurementTakesEverySampleAndEnds) {
     if (GetParam().waitMs > 0) {
         d.Advance(GetParam().waitMs);
     }
-    ASSERT_TRUE(m_client.Send("MEAS:Continue\r\n"));
+    if (!GetParam().withTheStart) {
+        ASSERT_TRUE(m_client.Send("MEAS:Continue\r\n"));
+    }
     const std::vector<std::string> states = m_client.FollowToTheEnd();
     EXPECT_NE(std::find(states.begin(), states.end(), "Measuring\r\n"), states.end());
     EXPECT_EQ(m_client.Ask("Testing?;MEAS:Error?\r\n", 2), "0\r\nNoError\r\n");

@@ -17,6 +17,8 @@
 #include "foundation/NoValue.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/MeasStatus.h"
+#include "instrument/MeasSystem.h"
+#include "platform/base/TextCodec.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/MeasDataHR.h"
@@ -545,6 +547,135 @@ TEST_F(RemoteTempRise, MeasStartRunsTheStepsAndMeasStopEndsARun) {
     EXPECT_EQ(m_client.Ask("Testing?\r\n"), "0\r\n");
     EXPECT_EQ(Step(), CAppRis::STEP_IDLE);
     EXPECT_EQ(d.Read<int>([] { return g_nActiveApp; }), APP_RIS) << "a stop goes nowhere";
+}
+
+// The Next action over the remote control (MEAS:Start while key 1 goes on with the run) at the
+// moments a script sends it: at once after the start, while the run still opens; during the
+// first step; at once after the start of a run that follows one the lock broke; and in the
+// moment between the end of step 1 and its message. Each time the step goes on, and the count
+// of step 1 is in the test the automatic save wrote.
+enum class NextWhen { AtOnceAfterStart, DuringTheFirstStep, AfterAFault, BeforeTheStepMessage };
+
+struct NextCase {
+    const char* name;
+    NextWhen when;
+    // Step 1's stable time in hours; the second sample is stable, as the transformer is.
+    const char* stableHours;
+    // The step the Next leads to.
+    int step;
+};
+
+void PrintTo(const NextCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+constexpr NextCase kNextCases[] = {
+    {"AtOnceAfterStart", NextWhen::AtOnceAfterStart, "1", CAppRis::STEP_1_WAITING},
+    {"DuringTheFirstStep", NextWhen::DuringTheFirstStep, "1", CAppRis::STEP_1_WAITING},
+    {"AfterAFault", NextWhen::AfterAFault, "1", CAppRis::STEP_1_WAITING},
+    {"BeforeTheStepMessage", NextWhen::BeforeTheStepMessage, "0.1", CAppRis::STEP_IDLE},
+};
+
+// A run set over the remote control.
+class RemoteTempRiseRun : public RemoteTempRise {
+protected:
+    // The probes plugged, the run set over the remote control and applied.
+    void SetUpRun(const std::string& stableHours) {
+        m_program.Switch("probe.int.0=ambient");
+        m_program.Switch("probe.int.1=oil");
+        m_program.Switch("probe.int.2=winding");
+        d.Advance(2000);
+        ASSERT_TRUE(m_client.Connect(m_program.RemotePort()));
+        m_client.Set("REN");
+        m_client.Set(
+            "TEMP:SET:Sensor 0,1,1,Amb;TEMP:SET:Sensor 0,2,1,Oil;TEMP:SET:Sensor 0,3,1,Wdg");
+        m_client.Set("TRISE:SET:Interval 60;TRISE:SET:Time:Stable " + stableHours +
+                     ";TRISE:SET:Time:IRated 0");
+        m_client.Set("TRISE:SET:StableThreshold 1;TRISE:SET:StableTemp:Use 1,0,0,1,0,0");
+        m_client.Set("MEAS:App TRISE");
+        m_client.Set("RemoteToLocal");
+        ASSERT_EQ(d.Read<int>([] { return g_nActiveApp; }), APP_RIS);
+    }
+    // MEAS:Start sent as a script sends it, and the first Testing? that answers 1.
+    void StartAndWaitForTesting() {
+        ASSERT_TRUE(m_client.Send("MEAS:Start\r\n"));
+        int asked = 0;
+        while (m_client.Ask("Testing?\r\n") != "1\r\n") {
+            ASSERT_LT(++asked, 1000) << "the run opened";
+        }
+    }
+    int SavedStep1Count() {
+        return ReadAutoSavedTest<int>(
+            d, [](CTestData& held) { return held.GetMeasDataRis().GetRecord(0).nStep1Count; });
+    }
+};
+
+class RemoteTempRiseNext : public RemoteTempRiseRun,
+                           public ::testing::WithParamInterface<NextCase> {};
+
+TEST_P(RemoteTempRiseNext, TheStepGoesOnAndItsCountIsSaved) {
+    const NextCase& c = GetParam();
+    SetUpRun(c.stableHours);
+    if (c.when == NextWhen::AfterAFault) {
+        // The lock breaks the first run, which the script then stops.
+        StartAndWaitForTesting();
+        ASSERT_TRUE(RunUntilStep(CAppRis::STEP_1, 5000));
+        m_program.Switch("interlock=open");
+        d.Advance(2000);
+        m_client.Set("MEAS:Stop");
+        ASSERT_TRUE(m_program.RunUntil([] { return !theMeasStatus->IsBusy(); }, 5000));
+        m_program.Switch("interlock=closed");
+        d.Advance(5000);
+    }
+    StartAndWaitForTesting();
+    switch (c.when) {
+        case NextWhen::AtOnceAfterStart:
+        case NextWhen::AfterAFault:
+            break;
+        case NextWhen::DuringTheFirstStep:
+            ASSERT_TRUE(RunUntilStep(CAppRis::STEP_1, 5000));
+            d.Advance(30'000);
+            ASSERT_EQ(Step(), CAppRis::STEP_1);
+            break;
+        case NextWhen::BeforeTheStepMessage:
+            // Step 1 ends in a poll; its message shows at the next one.
+            ASSERT_TRUE(m_program.RunUntil(
+                [] { return theMeasDataRis->m_nStepState == CAppRis::STEP_1_WAITING; }, 900'000,
+                50));
+            break;
+    }
+    ASSERT_TRUE(m_client.Send("MEAS:Start\r\n"));
+    EXPECT_TRUE(
+        m_program.RunUntil([&c] { return theMeasDataRis->m_nStepState == c.step; }, 5000, 100))
+        << "the step is " << Step();
+    const int count = d.Read<int>([] { return theMeasDataRis->GetRecord(0).nStep1Count; });
+    EXPECT_GE(count, 1);
+    EXPECT_EQ(SavedStep1Count(), count);
+}
+
+INSTANTIATE_TEST_SUITE_P(TempRise, RemoteTempRiseNext, ::testing::ValuesIn(kNextCases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// MEAS:Continue sent with the start waits for the run to open; then no key offers it (the data
+// set is being recorded, there is nothing to resume), and the event log names it. The run goes
+// on.
+TEST_F(RemoteTempRiseRun, ARequestNoKeyOffersIsNamedInTheEventLog) {
+    SetUpRun("1");
+    std::wstring log;
+    d.Do([&log] {
+        theMeasSystem->SetDebugTextSink([&log](const std::wstring& text, bool) { log += text; });
+    });
+    ASSERT_TRUE(m_client.Send("MEAS:Start;MEAS:Continue\r\n"));
+    ASSERT_TRUE(RunUntilStep(CAppRis::STEP_1, 5000));
+    // The main dialog hands the event log on once a second.
+    d.Advance(2000);
+    const std::wstring lines = d.Read<std::wstring>([&log] { return log; });
+    EXPECT_NE(lines.find(L"remote: MEAS:Continue not taken, no key offers it now"),
+              std::wstring::npos)
+        << plat::EncodeUtf8(lines);
+    EXPECT_EQ(Step(), CAppRis::STEP_1);
+    EXPECT_EQ(m_client.Ask("Testing?\r\n"), "1\r\n");
+    d.Do([] { theMeasSystem->SetDebugTextSink({}); });
 }
 
 }  // namespace
