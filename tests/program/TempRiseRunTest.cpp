@@ -437,6 +437,24 @@ protected:
         const double value = std::wcstod(text.c_str(), &end);
         return end == text.c_str() ? std::nan("") : value;
     }
+    // The probes plugged, the run set over the remote control and applied.
+    void SetUpRun(const std::string& stableHours) {
+        m_program.Switch("probe.int.0=ambient");
+        m_program.Switch("probe.int.1=oil");
+        m_program.Switch("probe.int.2=winding");
+        // The instrument reads its probes once a second.
+        d.Advance(2000);
+        ASSERT_TRUE(m_client.Connect(m_program.RemotePort()));
+        m_client.Set("REN");
+        m_client.Set(
+            "TEMP:SET:Sensor 0,1,1,Amb;TEMP:SET:Sensor 0,2,1,Oil;TEMP:SET:Sensor 0,3,1,Wdg");
+        m_client.Set("TRISE:SET:Interval 60;TRISE:SET:Time:Stable " + stableHours +
+                     ";TRISE:SET:Time:IRated 0");
+        m_client.Set("TRISE:SET:StableThreshold 1;TRISE:SET:StableTemp:Use 1,0,0,1,0,0");
+        m_client.Set("MEAS:App TRISE");
+        m_client.Set("RemoteToLocal");
+        ASSERT_EQ(d.Read<int>([] { return g_nActiveApp; }), APP_RIS);
+    }
     // The screen's labels and the live reply TRISE:MEAS:TCalc? give the same temperatures and
     // gradients, each to the screen's one decimal.
     void ExpectScreenReadings(const std::string& reply) {
@@ -475,19 +493,10 @@ protected:
 };
 
 TEST_F(RemoteTempRise, MeasStartRunsTheStepsAndMeasStopEndsARun) {
-    m_program.Switch("probe.int.0=ambient");
-    m_program.Switch("probe.int.1=oil");
-    m_program.Switch("probe.int.2=winding");
-    // The instrument reads its probes once a second.
-    d.Advance(2000);
-    ASSERT_TRUE(m_client.Connect(m_program.RemotePort()));
-    m_client.Set("REN");
-    m_client.Set("TEMP:SET:Sensor 0,1,1,Amb;TEMP:SET:Sensor 0,2,1,Oil;TEMP:SET:Sensor 0,3,1,Wdg");
-    m_client.Set("TRISE:SET:Interval 60;TRISE:SET:Time:Stable 0.1;TRISE:SET:Time:IRated 0");
-    m_client.Set("TRISE:SET:StableThreshold 1;TRISE:SET:StableTemp:Use 1,0,0,1,0,0");
-    m_client.Set("MEAS:App TRISE");
-    m_client.Set("RemoteToLocal");
-    ASSERT_EQ(d.Read<int>([] { return g_nActiveApp; }), APP_RIS);
+    SetUpRun("0.1");
+    if (HasFatalFailure()) {
+        return;
+    }
     EXPECT_EQ(d.Read<float>([] { return theSetupData->GetStep1Time(); }), 0.1f);
     m_client.Set("MEAS:Start");
     EXPECT_EQ(m_client.Ask("Testing?\r\n"), "1\r\n");
@@ -579,23 +588,6 @@ constexpr NextCase kNextCases[] = {
 // A run set over the remote control.
 class RemoteTempRiseRun : public RemoteTempRise {
 protected:
-    // The probes plugged, the run set over the remote control and applied.
-    void SetUpRun(const std::string& stableHours) {
-        m_program.Switch("probe.int.0=ambient");
-        m_program.Switch("probe.int.1=oil");
-        m_program.Switch("probe.int.2=winding");
-        d.Advance(2000);
-        ASSERT_TRUE(m_client.Connect(m_program.RemotePort()));
-        m_client.Set("REN");
-        m_client.Set(
-            "TEMP:SET:Sensor 0,1,1,Amb;TEMP:SET:Sensor 0,2,1,Oil;TEMP:SET:Sensor 0,3,1,Wdg");
-        m_client.Set("TRISE:SET:Interval 60;TRISE:SET:Time:Stable " + stableHours +
-                     ";TRISE:SET:Time:IRated 0");
-        m_client.Set("TRISE:SET:StableThreshold 1;TRISE:SET:StableTemp:Use 1,0,0,1,0,0");
-        m_client.Set("MEAS:App TRISE");
-        m_client.Set("RemoteToLocal");
-        ASSERT_EQ(d.Read<int>([] { return g_nActiveApp; }), APP_RIS);
-    }
     // MEAS:Start sent as a script sends it, and the first Testing? that answers 1.
     void StartAndWaitForTesting() {
         ASSERT_TRUE(m_client.Send("MEAS:Start\r\n"));

@@ -253,15 +253,31 @@ TEST(ScenarioTest, Utf16FilesLoadAndMissingFilesAreNamed) {
     std::filesystem::remove_all(dir);
 }
 
+// One switch line for the panel and what it answers: nullptr where it takes the line, else a
+// part of its refusal.
+struct PanelLine {
+    const char* line;
+    const char* refusal;
+};
+
+template <size_t N>
+void ExpectPanelAnswers(ControlPanel& panel, const PanelLine (&cases)[N]) {
+    for (const PanelLine& c : cases) {
+        SCOPED_TRACE(c.line);
+        const auto refusal = panel.Apply(c.line);
+        if (c.refusal == nullptr)
+            EXPECT_FALSE(refusal) << *refusal;
+        else
+            EXPECT_NE(refusal.value_or("").find(c.refusal), std::string::npos)
+                << refusal.value_or("(accepted)");
+    }
+}
+
 TEST(ControlPanelTest, SwitchLinesActOrSayWhyNot) {
     plat::VirtualClock clock;
     auto hardware = BuildHardware(clock, Loaded(LoadScenario("ynd11_oltc")));
     ControlPanel panel(*hardware);
-    struct Case {
-        const char* line;
-        const char* refusal;  // nullptr: accepted
-    };
-    const Case cases[] = {
+    const PanelLine cases[] = {
         {"interlock=open", nullptr},
         {" interlock = closed ", nullptr},
         {"emergency=pressed", nullptr},
@@ -313,15 +329,7 @@ TEST(ControlPanelTest, SwitchLinesActOrSayWhyNot) {
         {"warp=9", "unknown switch 'warp'"},
         {"interlock", "'interlock' is not a name=value line"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
-        const auto refusal = panel.Apply(c.line);
-        if (c.refusal == nullptr)
-            EXPECT_FALSE(refusal) << *refusal;
-        else
-            EXPECT_NE(refusal.value_or("").find(c.refusal), std::string::npos)
-                << refusal.value_or("(accepted)");
-    }
+    ExpectPanelAnswers(panel, cases);
 }
 
 // A setting copied from a scenario file works on the panel under its file name too; a file key
@@ -330,11 +338,7 @@ TEST(ControlPanelTest, TakesTheScenarioFilesNames) {
     plat::VirtualClock clock;
     auto hardware = BuildHardware(clock, Loaded(LoadScenario("ynd11_oltc")));
     ControlPanel panel(*hardware);
-    struct Case {
-        const char* line;
-        const char* refusal;  // nullptr: accepted
-    };
-    const Case cases[] = {
+    const PanelLine cases[] = {
         {"thermal.heating_kw=250", nullptr},
         {"thermal.heating_kw=0", nullptr},
         {"thermal.heating_kw=-1",
@@ -349,15 +353,7 @@ TEST(ControlPanelTest, TakesTheScenarioFilesNames) {
         {"thermal.oil_c=40", "unknown switch 'thermal.oil_c'"},
         {"oltc.positions=5", "unknown switch 'oltc.positions'"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
-        const auto refusal = panel.Apply(c.line);
-        if (c.refusal == nullptr)
-            EXPECT_FALSE(refusal) << *refusal;
-        else
-            EXPECT_NE(refusal.value_or("").find(c.refusal), std::string::npos)
-                << refusal.value_or("(accepted)");
-    }
+    ExpectPanelAnswers(panel, cases);
 }
 
 // A tap command the device cannot take is answered with the reason.
