@@ -5,6 +5,7 @@
 #include "foundation/TextUtil.h"
 #include "foundation/UnitTexts.h"
 #include "foundation/ui/DialogHelpers.h"
+#include "foundation/ui/DialogResult.h"
 #include "foundation/ui/UiGlobals.h"
 #include "foundation/ui/WindowMessages.h"
 #include "platform/base/Format.h"
@@ -54,7 +55,7 @@ bool CMeasTempDlg::Show(const ui::Rect& anchor, const ProbeValues& probes, float
     m_fManual = manual;
     m_nGroup = 0;
     m_bPenDown = false;
-    return RunModal() == 1;
+    return RunModal() == IDOK;
 }
 
 bool CMeasTempDlg::OnInitDialog() {

@@ -1,5 +1,6 @@
 #include "shell/PageTabs.h"
 
+#include "foundation/ui/ButtonBitmaps.h"
 #include "foundation/ui/DialogHelpers.h"
 #include "foundation/ui/MyButton.h"
 #include "foundation/ui/UiGlobals.h"
@@ -11,8 +12,6 @@
 namespace {
 
 constexpr int kTabHeight = 48;
-constexpr uint16_t kBitmapOk = 2205;
-constexpr uint16_t kBitmapCancel = 2206;
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "foundation/ui/ButtonBitmaps.h"
 #include "foundation/ui/DialogHelpers.h"
 #include "foundation/ui/UiGlobals.h"
 #include "foundation/ui/WindowMessages.h"
@@ -22,8 +23,6 @@ constexpr std::array<int, 3> kTextHeights = {93, 124, 124};
 constexpr uintptr_t kTopTimer = 100;
 // Often enough that nothing opened above the warning stays there for the eye.
 constexpr uint32_t kTopTimerMs = 50;
-
-constexpr uint16_t kBitmapOk = 2205;
 
 }  // namespace
 

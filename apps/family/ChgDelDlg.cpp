@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 
+#include "foundation/ui/DialogResult.h"
 #include "foundation/ui/MyButton.h"
 #include "platform/ui/gfx/Dc.h"
 
@@ -39,7 +40,7 @@ bool CChgDelDlg::ShowWide(const ui::Rect& item, std::wstring_view title, Choice&
     m_rcItem = item;
     m_strTitle = title;
     m_width = width;
-    if (RunModal() != 1) {
+    if (RunModal() != IDOK) {
         return false;
     }
     choice = m_choice;
@@ -82,5 +83,5 @@ ui::CtlColor CChgDelDlg::OnCtlColor(ui::Dc& dc, ui::Window& control) {
 
 void CChgDelDlg::OnChoose(int index) {
     m_choice = index == 1 ? Choice::DeleteMeasurement : Choice::ChangeDescription;
-    End(1);
+    End(IDOK);
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "foundation/ui/DialogResult.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/DutData.h"
 
@@ -58,7 +59,7 @@ bool CCntnDlg::Show(const ui::Window& anchor, int winding, const CConnectionOffe
     m_pAnchor = &anchor;
     m_nWinding = winding;
     m_offer = offer;
-    return RunModal() == 1;
+    return RunModal() == IDOK;
 }
 
 bool CCntnDlg::OnInitDialog() {
@@ -94,5 +95,5 @@ void CCntnDlg::PlaceButtons() {
 
 void CCntnDlg::OnChoose(int index) {
     theDutData->SetConnection(m_nWinding, kColumn.at(static_cast<size_t>(index)).code);
-    End(1);
+    End(IDOK);
 }

@@ -8,6 +8,7 @@
 #include "foundation/SerialPrinter.h"
 #include "foundation/TextUtil.h"
 #include "foundation/ui/DialogHelpers.h"
+#include "foundation/ui/DialogResult.h"
 #include "foundation/ui/ListHelpers.h"
 #include "foundation/ui/MsgDlg.h"
 #include "foundation/ui/UiGlobals.h"
@@ -19,8 +20,6 @@
 #include "testrecord/LiveTest.h"
 
 namespace {
-
-constexpr int IDOK = 1;
 
 constexpr int kList = 23201;
 constexpr int kPrint = 23202;

@@ -8,14 +8,13 @@
 #include "editors/dut/DutDlgP4.h"
 #include "editors/dut/DutDlgP5.h"
 #include "foundation/ui/DialogHelpers.h"
+#include "foundation/ui/DialogResult.h"
 #include "foundation/ui/WindowMessages.h"
 #include "platform/ui/base/MessageIds.h"
 #include "platform/ui/core/WindowSystem.h"
 #include "testrecord/DataGlobals.h"
 
 namespace {
-
-constexpr int IDOK = 1;
 
 constexpr int kOk = 20201;
 constexpr int kCancel = 20202;

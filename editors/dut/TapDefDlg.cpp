@@ -10,6 +10,7 @@
 #include "foundation/NumberText.h"
 #include "foundation/TextUtil.h"
 #include "foundation/ui/DialogHelpers.h"
+#include "foundation/ui/DialogResult.h"
 #include "foundation/ui/ListHelpers.h"
 #include "foundation/ui/MsgDlg.h"
 #include "foundation/ui/UiGlobals.h"
@@ -22,8 +23,6 @@
 #include "testrecord/DataGlobals.h"
 
 namespace {
-
-constexpr int IDOK = 1;
 
 constexpr int kOk = 20801;
 constexpr int kCancel = 20802;

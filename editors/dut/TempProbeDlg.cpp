@@ -2,7 +2,9 @@
 
 #include "editors/dut/DutFields.h"
 #include "editors/dut/SensorRows.h"
+#include "foundation/ui/ButtonBitmaps.h"
 #include "foundation/ui/DialogHelpers.h"
+#include "foundation/ui/DialogResult.h"
 #include "foundation/ui/UiGlobals.h"
 #include "instrument/InstrumentGlobals.h"
 #include "platform/base/Format.h"
@@ -13,8 +15,6 @@
 #include "testrecord/SensorTable.h"
 
 namespace {
-
-constexpr int IDOK = 1;
 
 constexpr int kOk = 23901;
 constexpr int kEnabled = 23902;
@@ -31,8 +31,6 @@ constexpr int kNext = 23913;
 constexpr uintptr_t kTimerLive = 100;
 constexpr uint32_t kLivePeriodMs = 1000;
 
-constexpr uint16_t kBitmapOk = 2205;
-constexpr uint16_t kBitmapCancel = 2206;
 constexpr uint16_t kBitmapPrevious = 2254;
 constexpr uint16_t kBitmapNext = 2255;
 

@@ -1,6 +1,7 @@
 #include "editors/dut/VectGrpDlg.h"
 
 #include "foundation/ui/DialogHelpers.h"
+#include "foundation/ui/DialogResult.h"
 #include "foundation/ui/WindowMessages.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/gfx/Dc.h"
@@ -8,7 +9,6 @@
 
 namespace {
 
-constexpr int IDOK = 1;
 constexpr int kFirstButton = 21801;
 
 // The clock pictures: clock n is bitmap 2121 + n; 2328 the arbitrary-phase switch.

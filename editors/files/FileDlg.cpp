@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "foundation/ui/DialogResult.h"
 #include "foundation/ui/WindowMessages.h"
 #include "platform/ui/core/WindowSystem.h"
 
@@ -43,7 +44,7 @@ CFileDlg::CFileDlg(ui::WindowSystem& system) : CPickerDlg(system, kDialogId, kBu
 
 bool CFileDlg::Run(const ui::Window& anchor) {
     m_pAnchor = &anchor;
-    return RunModal() == 1;
+    return RunModal() == IDOK;
 }
 
 bool CFileDlg::OnInitDialog() {
@@ -68,5 +69,5 @@ void CFileDlg::PlaceButtons() {
 
 void CFileDlg::OnChoose(int index) {
     System()->Broadcast(WM_FILE_COMMAND, static_cast<uintptr_t>(index + 1), 0);
-    End(1);
+    End(IDOK);
 }

@@ -6,6 +6,7 @@
 #include "editors/files/FileMgr.h"
 #include "foundation/TextUtil.h"
 #include "foundation/ui/DialogHelpers.h"
+#include "foundation/ui/DialogResult.h"
 #include "foundation/ui/ListHelpers.h"
 #include "foundation/ui/MsgDlg.h"
 #include "foundation/ui/UiGlobals.h"
@@ -17,8 +18,6 @@
 #include "shell/popups/PopupButton.h"
 
 namespace {
-
-constexpr int IDOK = 1;
 
 constexpr int kOk = 22001;
 constexpr int kCancel = 22002;

@@ -9,6 +9,7 @@
 #include "editors/files/FileMgr.h"
 #include "foundation/LangTable.h"
 #include "foundation/TextUtil.h"
+#include "foundation/ui/ButtonBitmaps.h"
 #include "foundation/ui/DialogHelpers.h"
 #include "foundation/ui/ListHelpers.h"
 #include "foundation/ui/MsgDlg.h"
@@ -40,7 +41,6 @@ constexpr std::array<ListColumnWidths, kColumns> kColumnWidths = {ListColumnWidt
                                                                   ListColumnWidths{200, 180}};
 
 constexpr uint16_t kUpdateBitmap = 2315;
-constexpr uint16_t kCancelBitmap = 2206;
 
 constexpr unsigned kTitleUpdating = 3102;
 constexpr unsigned kTextUpdateDone = 3304;
@@ -84,7 +84,7 @@ void CLangUpdateDlg::LayoutControls() {
     m_lblInfo.Move({20, 44, 20 + w - 40, 44 + 50});
     m_lblInfo.SetFont(g_aFont16[1]);
     m_list.Move({20, 104, 20 + 332, 104 + h - 114});
-    SetupPopupButton(m_btnCancel, w - 160, h - 60, kCancelBitmap);
+    SetupPopupButton(m_btnCancel, w - 160, h - 60, kBitmapCancel);
     SetupPopupButton(m_btnUpdate, w - 160, h - 120, kUpdateBitmap);
 }
 

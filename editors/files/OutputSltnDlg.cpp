@@ -6,7 +6,9 @@
 #include <string>
 
 #include "foundation/TextUtil.h"
+#include "foundation/ui/ButtonBitmaps.h"
 #include "foundation/ui/DialogHelpers.h"
+#include "foundation/ui/DialogResult.h"
 #include "foundation/ui/UiGlobals.h"
 #include "foundation/ui/WindowMessages.h"
 #include "platform/ui/base/MessageIds.h"
@@ -15,8 +17,6 @@
 #include "testrecord/DataGlobals.h"
 
 namespace {
-
-constexpr int IDOK = 1;
 
 constexpr int kOk = 23001;
 constexpr int kCancel = 23002;
@@ -34,9 +34,6 @@ constexpr int kAllMeas = 23019;
 constexpr int kLastMeas = 23020;
 
 constexpr wchar_t kCaptionSeparator = L'¤';
-
-constexpr uint16_t kBitmapOk = 2205;
-constexpr uint16_t kBitmapCancel = 2206;
 
 // The wParam of WM_USERSETTINGS_CHANGED: the export and print choices.
 constexpr uintptr_t kOutputChoicesChanged = 2;

@@ -1,6 +1,7 @@
 #include "editors/setup/DateTimeDlg.h"
 
 #include "foundation/ui/DialogHelpers.h"
+#include "foundation/ui/DialogResult.h"
 #include "foundation/ui/MsgDlg.h"
 #include "foundation/ui/UiGlobals.h"
 #include "foundation/ui/WindowMessages.h"
@@ -11,8 +12,6 @@
 #include "shell/popups/PopupButton.h"
 
 namespace {
-
-constexpr int IDOK = 1;
 
 constexpr int kOk = 22701;
 constexpr int kCancel = 22702;

@@ -8,6 +8,7 @@
 #include "foundation/BoardServices.h"
 #include "foundation/LangText.h"
 #include "foundation/ui/DialogHelpers.h"
+#include "foundation/ui/DialogResult.h"
 #include "foundation/ui/MsgDlg.h"
 #include "foundation/ui/UiHost.h"
 #include "foundation/ui/WindowMessages.h"
@@ -19,8 +20,6 @@
 #include "testrecord/DataGlobals.h"
 
 namespace {
-
-constexpr int IDOK = 1;
 
 constexpr int kOk = 21101;
 constexpr int kCancel = 21102;

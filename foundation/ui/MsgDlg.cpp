@@ -9,7 +9,9 @@
 
 #include "foundation/LangText.h"
 #include "foundation/TextUtil.h"
+#include "foundation/ui/ButtonBitmaps.h"
 #include "foundation/ui/DialogHelpers.h"
+#include "foundation/ui/DialogResult.h"
 #include "foundation/ui/MyButton.h"
 #include "foundation/ui/UiGlobals.h"
 #include "foundation/ui/UiHost.h"
@@ -25,8 +27,6 @@
 
 namespace {
 
-constexpr int IDOK = 1;
-
 constexpr int kButton1 = 22801;
 constexpr int kButton2 = 22802;
 constexpr int kText = 22803;
@@ -34,9 +34,6 @@ constexpr int kIcon = 22804;
 constexpr std::array<int, CMsgDlg::kRows> kRowTexts = {22805, 22806, 22807, 22808, 22813, 22814};
 constexpr std::array<int, CMsgDlg::kRows> kRowButtons = {22809, 22810, 22811, 22812, 22815, 22816};
 
-constexpr uint16_t kBitmapCheck = 2205;
-constexpr uint16_t kBitmapCross = 2206;
-constexpr uint16_t kBitmapForward = 2201;
 constexpr uint16_t kBitmapApply = 2324;
 
 enum class Buttons { One, Two, TwoWide, Select };
@@ -55,17 +52,17 @@ struct Kind {
 };
 
 constexpr std::array<Kind, 11> kKinds = {{
-    {0, plat::BeepKind::Error, 2252, 0, kBitmapCheck, 0, Buttons::One, 340},
-    {0, plat::BeepKind::Error, 2252, 2, kBitmapCheck, 2, Buttons::Two, 300},
-    {1, plat::BeepKind::Warning, 2250, 0, kBitmapCheck, 0, Buttons::One, 340},
-    {1, plat::BeepKind::Warning, 2250, 0, kBitmapCheck, 0, Buttons::Two, 340},
-    {1, plat::BeepKind::Warning, 2250, 1, kBitmapCheck, 1, Buttons::Two, 340},
-    {1, plat::BeepKind::Warning, 2250, 3, kBitmapForward, 2, Buttons::Two, 340},
-    {1, plat::BeepKind::Warning, 2250, 0, kBitmapCheck, 3, Buttons::TwoWide, 340},
-    {2, plat::BeepKind::Question, 2251, 0, kBitmapCheck, 0, Buttons::Two, 340},
-    {2, plat::BeepKind::Question, 2251, 1, kBitmapCheck, 1, Buttons::Two, 340},
-    {3, plat::BeepKind::Information, 2253, 0, kBitmapCheck, 0, Buttons::One, 340},
-    {0, plat::BeepKind::Error, 2252, 0, kBitmapCross, 0, Buttons::Select, 340},
+    {0, plat::BeepKind::Error, 2252, 0, kBitmapOk, 0, Buttons::One, 340},
+    {0, plat::BeepKind::Error, 2252, 2, kBitmapOk, 2, Buttons::Two, 300},
+    {1, plat::BeepKind::Warning, 2250, 0, kBitmapOk, 0, Buttons::One, 340},
+    {1, plat::BeepKind::Warning, 2250, 0, kBitmapOk, 0, Buttons::Two, 340},
+    {1, plat::BeepKind::Warning, 2250, 1, kBitmapOk, 1, Buttons::Two, 340},
+    {1, plat::BeepKind::Warning, 2250, 3, kBitmapContinue, 2, Buttons::Two, 340},
+    {1, plat::BeepKind::Warning, 2250, 0, kBitmapOk, 3, Buttons::TwoWide, 340},
+    {2, plat::BeepKind::Question, 2251, 0, kBitmapOk, 0, Buttons::Two, 340},
+    {2, plat::BeepKind::Question, 2251, 1, kBitmapOk, 1, Buttons::Two, 340},
+    {3, plat::BeepKind::Information, 2253, 0, kBitmapOk, 0, Buttons::One, 340},
+    {0, plat::BeepKind::Error, 2252, 0, kBitmapCancel, 0, Buttons::Select, 340},
 }};
 
 constexpr int kMaxWidth = 780;
@@ -222,21 +219,21 @@ void CMsgDlgWindow::LayoutMessage(const Kind& kind) {
     const int y = h - 60;
     switch (kind.buttons) {
         case Buttons::One:
-            SetupButton(m_btn1, (w - 140) / 2, y, 140, 50, kBitmapCheck);
-            SetupButton(m_btn2, (w - 140) / 2, y, 140, 50, kBitmapCross);
+            SetupButton(m_btn1, (w - 140) / 2, y, 140, 50, kBitmapOk);
+            SetupButton(m_btn2, (w - 140) / 2, y, 140, 50, kBitmapCancel);
             m_btn2.SetVisible(false);
             break;
         case Buttons::Two: {
             const int x0 = (w - 300) / 2;
             SetupButton(m_btn1, x0, y, 140, 50, kind.button1Bitmap);
-            SetupButton(m_btn2, x0 + 160, y, 140, 50, kBitmapCross);
+            SetupButton(m_btn2, x0 + 160, y, 140, 50, kBitmapCancel);
             m_btn2.SetVisible(true);
             break;
         }
         default: {
             const int x0 = (w - 360) / 2;
             SetupButton(m_btn1, x0, y, 170, 50, kind.button1Bitmap);
-            SetupButton(m_btn2, x0 + 190, y, 170, 50, kBitmapCross);
+            SetupButton(m_btn2, x0 + 190, y, 170, 50, kBitmapCancel);
             m_btn2.SetVisible(true);
             break;
         }
@@ -294,8 +291,8 @@ void CMsgDlgWindow::LayoutSelect() {
         above += rowHeight;
     }
 
-    SetupButton(m_btn1, (w - 140) / 2, h - 60, 140, 40, kBitmapCross);
-    SetupButton(m_btn2, (w - 140) / 2, h - 60, 140, 40, kBitmapCross);
+    SetupButton(m_btn1, (w - 140) / 2, h - 60, 140, 40, kBitmapCancel);
+    SetupButton(m_btn2, (w - 140) / 2, h - 60, 140, 40, kBitmapCancel);
     m_btn1.SetVisible(false);
     for (int i = 0; i < CMsgDlg::kRows; ++i) {
         m_stRow[i].SetVisible(true);

@@ -8,6 +8,7 @@
 
 #include "foundation/NumberText.h"
 #include "foundation/UnitTexts.h"
+#include "foundation/ui/DialogResult.h"
 #include "foundation/ui/UiGlobals.h"
 #include "shell/popups/KeyboardNrDlg.h"
 
@@ -181,7 +182,7 @@ bool CItemSltn1Dlg::Setup(int kind, std::wstring caption, ui::Window* value, Pic
     m_pValue = value;
     m_font = font;
     m_nVariant = variant;
-    return RunModal() == 1;
+    return RunModal() == IDOK;
 }
 
 bool CItemSltn1Dlg::OnInitDialog() {
@@ -299,5 +300,5 @@ void CItemSltn1Dlg::SetResult(const std::wstring& text) {
     if (m_pValue != nullptr) {
         m_pValue->SetText(text);
     }
-    End(1);
+    End(IDOK);
 }

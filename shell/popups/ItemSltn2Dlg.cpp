@@ -1,4 +1,5 @@
 #include "shell/popups/ItemSltn2Dlg.h"
+#include "foundation/ui/DialogResult.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -40,7 +41,7 @@ bool CItemSltn2Dlg::Pick(const ui::Window& anchor, PickerFont font,
     m_nButtonWidth = buttonWidth;
     m_nWidthPercent = widthPercent;
     m_nSpecialFont = specialFontIndex;
-    if (RunModal() != 1) {
+    if (RunModal() != IDOK) {
         return false;
     }
     index = m_nIndex;
@@ -105,5 +106,5 @@ void CItemSltn2Dlg::FillItems() {
 
 void CItemSltn2Dlg::OnChoose(int index) {
     m_nIndex = index;
-    End(1);
+    End(IDOK);
 }

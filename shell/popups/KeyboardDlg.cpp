@@ -5,7 +5,9 @@
 
 #include "foundation/LangText.h"
 #include "foundation/TextUtil.h"
+#include "foundation/ui/ButtonBitmaps.h"
 #include "foundation/ui/DialogHelpers.h"
+#include "foundation/ui/DialogResult.h"
 #include "foundation/ui/MsgDlg.h"
 #include "foundation/ui/UiGlobals.h"
 #include "foundation/ui/WindowMessages.h"
@@ -20,8 +22,6 @@
 #include "shell/popups/KeyboardKeys.h"
 
 namespace {
-
-constexpr int IDOK = 1;
 
 using namespace keyboard_ctl;
 
@@ -152,8 +152,6 @@ constexpr KeyPlace kKeyTable[] = {
 
 constexpr unsigned kTextInvalidFileName = 3008;
 constexpr int kMsgError = 0;
-constexpr uint16_t kBitmapOk = 2205;
-constexpr uint16_t kBitmapCancel = 2206;
 constexpr int kSpacesForTab = 4;
 
 ui::Rect EntryRect(CKeyboardDlg::Mode mode) {

@@ -5,7 +5,9 @@
 #include "foundation/LangText.h"
 #include "foundation/NumberText.h"
 #include "foundation/TextUtil.h"
+#include "foundation/ui/ButtonBitmaps.h"
 #include "foundation/ui/DialogHelpers.h"
+#include "foundation/ui/DialogResult.h"
 #include "foundation/ui/MsgDlg.h"
 #include "foundation/ui/UiGlobals.h"
 #include "foundation/ui/WindowMessages.h"
@@ -17,8 +19,6 @@
 #include "shell/popups/KeyboardKeys.h"
 
 namespace {
-
-constexpr int IDOK = 1;
 
 constexpr int kOk = 20101;
 constexpr int kCancel = 20102;
@@ -52,9 +52,6 @@ constexpr KeyStroke kStrokes[] = {
 constexpr int kNoPrefixMode = 4;
 constexpr unsigned kTextInvalid = 3012;
 constexpr int kMsgError = 0;
-
-constexpr uint16_t kBitmapOk = 2205;
-constexpr uint16_t kBitmapCancel = 2206;
 
 // The text background of a range the entry missed (light red).
 constexpr ui::Colorref kRangeErrorColor = 0x6464FF;

@@ -2,7 +2,9 @@
 
 #include "foundation/LangText.h"
 #include "foundation/TextUtil.h"
+#include "foundation/ui/ButtonBitmaps.h"
 #include "foundation/ui/DialogHelpers.h"
+#include "foundation/ui/DialogResult.h"
 #include "foundation/ui/UiGlobals.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
@@ -15,8 +17,6 @@
 #include "testrecord/DataGlobals.h"
 
 namespace {
-
-constexpr int IDOK = 1;
 
 constexpr int kContinue = 23101;
 constexpr int kCancel = 23102;
@@ -35,8 +35,6 @@ constexpr int kBlinkTicks = 10;
 // The tap-change signalling output among the safety board's two indicator outputs.
 constexpr int kSignalOutput = 1;
 
-constexpr uint16_t kBitmapContinue = 2201;
-constexpr uint16_t kBitmapCancel = 2206;
 constexpr uint16_t kBitmapMinimize = 2327;
 constexpr uint16_t kBitmapInstrument = 2266;
 // The hand turning the tap changer, in three pictures.

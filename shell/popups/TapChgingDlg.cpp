@@ -3,7 +3,9 @@
 #include <array>
 
 #include "foundation/TextUtil.h"
+#include "foundation/ui/ButtonBitmaps.h"
 #include "foundation/ui/DialogHelpers.h"
+#include "foundation/ui/DialogResult.h"
 #include "foundation/ui/UiGlobals.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
@@ -13,8 +15,6 @@
 #include "testrecord/DataGlobals.h"
 
 namespace {
-
-constexpr int IDOK = 1;
 
 constexpr int kProgress = 22101;
 constexpr int kAbort = 22102;
@@ -34,9 +34,6 @@ constexpr int kSignalOutput = 1;
 
 constexpr uint16_t kBitmapSignalOn = 2271;
 constexpr uint16_t kBitmapSignalOff = 2272;
-constexpr uint16_t kBitmapDone = 2205;
-constexpr uint16_t kBitmapContinue = 2201;
-constexpr uint16_t kBitmapAbort = 2206;
 
 }  // namespace
 
@@ -107,10 +104,10 @@ void CTapChgingDlg::LayoutControls() {
     const ui::Rect client = ClientRect();
     const int w = client.Width();
     const int h = client.Height();
-    SetupPopupButton(m_btnAbort, w - 160, h - 60, kBitmapAbort);
+    SetupPopupButton(m_btnAbort, w - 160, h - 60, kBitmapCancel);
     const bool manual = m_step == Step::Manual;
     m_btnDone.SetText(manual ? m_strDone : m_strContinue);
-    SetupPopupButton(m_btnDone, w - 320, h - 60, manual ? kBitmapDone : kBitmapContinue);
+    SetupPopupButton(m_btnDone, w - 320, h - 60, manual ? kBitmapOk : kBitmapContinue);
     m_stPicture.SetPos({60, 64});
     m_stFromTap.Move({186, 64, 186 + 100, 64 + 68});
     m_stFromTap.SetFont(g_aFont50[1]);

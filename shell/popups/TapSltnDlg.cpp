@@ -1,7 +1,9 @@
 #include "shell/popups/TapSltnDlg.h"
 
 #include "foundation/TextUtil.h"
+#include "foundation/ui/ButtonBitmaps.h"
 #include "foundation/ui/DialogHelpers.h"
+#include "foundation/ui/DialogResult.h"
 #include "foundation/ui/MsgDlg.h"
 #include "foundation/ui/UiGlobals.h"
 #include "foundation/ui/WindowMessages.h"
@@ -14,8 +16,6 @@
 
 namespace {
 
-constexpr int IDOK = 1;
-
 constexpr int kList = 22201;
 constexpr int kDefine = 22202;
 constexpr int kCancel = 22203;
@@ -26,7 +26,6 @@ constexpr int kTop = 70;
 constexpr ui::Size kIconSpacing{100, 50};
 
 constexpr uint16_t kBitmapDefine = 2276;
-constexpr uint16_t kBitmapCancel = 2206;
 
 constexpr unsigned kTextUndefinedTapChanger = 3010;
 constexpr int kMsgError = 0;
