@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "apps/family/AppDialog.h"
+#include "editors/EditorTexts.h"
 #include "editors/files/FileDlg.h"
 #include "editors/files/FileMgr.h"
 #include "foundation/FoundationGlobals.h"
@@ -32,7 +33,6 @@ constexpr int kFileCommands = 8;
 constexpr uintptr_t kNewTestFromHistory = 4;
 
 constexpr unsigned kTextTestName = 3154;
-constexpr unsigned kTextSaveError = 3007;
 
 }  // namespace
 

@@ -16,12 +16,12 @@
 #include "testrecord/DataGlobals.h"
 #include "testrecord/DutData.h"
 #include "testrecord/MeasDataTC.h"
+#include "testrecord/RecordTexts.h"
 #include "testrecord/SetupData.h"
 
 namespace {
 
 constexpr uint16_t kCurveVersion = 1;
-constexpr unsigned kTextSaveError = 3027;
 constexpr unsigned kTextCurveMissing = 3900;
 
 void WriteCurves(CMyBinFile& file, const TcCurve& curve) {
@@ -99,7 +99,7 @@ std::wstring CurveFileName(const std::wstring& stem, int i) {
 
 void CMeasDataTC::ReportFileError(int cause, const std::wstring& name) const {
     if (m_error) {
-        m_error(plat::Sprintf(LoadLangString(kTextSaveError), cause, name));
+        m_error(plat::Sprintf(LoadLangString(kTextSaveErrorCode), cause, name));
     }
 }
 

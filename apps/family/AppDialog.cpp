@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "apps/family/AppTexts.h"
 #include "apps/family/ResultList.h"
 #include "editors/setup/SetupDlg.h"
 #include "foundation/DateTimeText.h"
@@ -26,13 +27,6 @@
 #include "testrecord/SetupData.h"
 
 namespace {
-
-constexpr unsigned kTextStandby = 3184;
-constexpr unsigned kTextCharging = 3185;
-constexpr unsigned kTextMeasuring = 3186;
-constexpr unsigned kTextMeasuringStable = 3187;
-constexpr unsigned kTextDischarging = 3188;
-constexpr unsigned kTextInitialize = 3189;
 
 // Polls between two banner phases (500 ms at 50 ms) and between two live refreshes.
 constexpr int kBannerPolls = 10;

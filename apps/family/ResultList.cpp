@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "apps/family/AppTexts.h"
 #include "foundation/TextUtil.h"
 #include "foundation/ui/MsgDlg.h"
 #include "instrument/InstrumentGlobals.h"
@@ -14,7 +15,6 @@ namespace {
 constexpr wchar_t kColumnSeparator = L'\u00A4';
 constexpr wchar_t kPairSeparator = L'\u00A6';
 
-constexpr unsigned kTextDeleteQuestion = 3198;
 constexpr int kMsgConfirmYesNo = 8;
 
 ColumnAlternative Flipped(ColumnAlternative shown) {

@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "apps/family/AppTexts.h"
 #include "apps/family/LiveValues.h"
 #include "foundation/LangText.h"
 #include "instrument/InstrumentGlobals.h"
@@ -15,9 +16,6 @@
 
 namespace {
 
-constexpr unsigned kTextInitialize = 3189;
-constexpr unsigned kTextCharging = 3185;
-constexpr unsigned kTextDischarging = 3188;
 constexpr unsigned kTextAnalysing = 3201;
 constexpr unsigned kTextDemagnetising = 3202;
 constexpr unsigned kTextWaitingForCycle = 3221;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "apps/family/AppTexts.h"
 #include "apps/resistance/AppDem.h"
 #include "editors/setup/SetupDlg.h"
 #include "foundation/DateTimeText.h"
@@ -26,7 +27,6 @@
 
 namespace {
 
-constexpr unsigned kTextStandby = 3184;
 constexpr int kPickCurrent = 0;
 constexpr int kSetupPageData = 0;
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "apps/family/AppTexts.h"
 #include "apps/family/ChgDelDlg.h"
 #include "apps/resistance/AppHR.h"
 #include "foundation/DateTimeText.h"
@@ -54,7 +55,6 @@ constexpr unsigned kTextGraphTitle = 3500;
 constexpr unsigned kTextResistanceAxis = 3502;
 constexpr unsigned kTextTimeMinutes = 3503;
 constexpr unsigned kTextTimeHours = 3504;
-constexpr unsigned kTextDelete = 3198;
 constexpr unsigned kTextDescription = 3320;
 constexpr uint16_t kUnitSeconds = 3107;
 constexpr int kIntervalPrefixMode = 4;
@@ -482,7 +482,7 @@ void CAppHR::EditRecord() {
     }
     if (choice == CChgDelDlg::Choice::ChangeDescription) {
         EditRecordDescription();
-    } else if (CMsgDlg(this).ShowMsg(kBoxYesNo, kTextDelete)) {
+    } else if (CMsgDlg(this).ShowMsg(kBoxYesNo, kTextDeleteQuestion)) {
         CMeasDataHR& store = *theMeasDataHR;
         if (store.DeleteRecord(m_nShownRecord)) {
             store.CompactRecords(m_nShownRecord);

@@ -45,7 +45,7 @@ bool CAppRes::HasUnselectedPhases() const {
 namespace {
 
 constexpr unsigned kTextCurrentHighAdvice = 3064;
-constexpr unsigned kTextOverVoltageAdvice = 3065;
+constexpr unsigned kTextOverVoltageAdviceRes = 3065;
 
 // The advice to reduce the test currents takes a quarter off, down to the least the source
 // gives.
@@ -84,7 +84,7 @@ MeasErrorAdvice CAppRes::AdviseMeasError(int code) const {
     if (code == kMeasErrorOverVoltageProtection) {
         const bool shortWinding =
             setup.GetOnLoad() != 0 && setup.GetTapSelection() != TAP_SELECTION_SINGLE;
-        return {LoadLangString(kTextOverVoltageAdvice),
+        return {LoadLangString(kTextOverVoltageAdviceRes),
                 {{3077, false},
                  {3071, shortWinding},
                  {3072, true},

@@ -6,6 +6,7 @@
 #include "apps/family/LiveValues.h"
 #include "apps/resistance/AppRes.h"
 #include "apps/resistance/ResQueue.h"
+#include "editors/EditorTexts.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/LangText.h"
 #include "foundation/NoValue.h"
@@ -26,7 +27,6 @@
 namespace {
 
 constexpr unsigned kTextOnLoadFrame = 3240;
-constexpr unsigned kTextOnLoadWay = 3241;
 
 // The kinds StartNextResistance reports: which channels the started measurement uses.
 constexpr int kKindSideA = 1;
@@ -142,7 +142,7 @@ bool CAppRes::DefineSelected() {
 
 bool CAppRes::PrepareOnLoad() {
     const std::wstring text =
-        plat::Sprintf(LoadLangString(kTextOnLoadFrame), LoadLangString(kTextOnLoadWay));
+        plat::Sprintf(LoadLangString(kTextOnLoadFrame), LoadLangString(kTextExplainAllTapsOnLoad));
     if (!CMsgDlg(this).ShowMsgText(msgkind::kContinueAbort, text) || !m_tapSequence.AskTapRange()) {
         return false;
     }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "editors/EditorTexts.h"
 #include "editors/files/ReportHead.h"
 #include "foundation/SerialPrinter.h"
 #include "foundation/TextUtil.h"
@@ -46,8 +47,6 @@ constexpr int kPrinterPort = 2;
 constexpr int kMsgError = 0;
 constexpr int kMsgInformation = 9;
 constexpr unsigned kTextNoData = 3233;
-constexpr unsigned kTextPrinterInvalid = 3014;
-constexpr unsigned kTextPrintError = 3016;
 
 }  // namespace
 

@@ -30,7 +30,7 @@ constexpr int kPower = 20427;  // + winding
 
 constexpr unsigned kTextNominalVoltage = 3121;
 constexpr unsigned kTextRatedPower = 3621;
-constexpr unsigned kTextUndefinedTapChanger = 3011;
+constexpr unsigned kTextUndefinedTapChangerWinding = 3011;
 constexpr int kMsgError = 0;
 constexpr uintptr_t kDutTapsStored = 3;
 
@@ -209,7 +209,7 @@ bool CDutDlgP2::Validate() {
         const ui::Window* range = FindDescendant(kTapRange + w);
         if (range != nullptr && plat::EqualsNoCase(range->Text(), kUndefinedRange)) {
             CMsgDlg(this).ShowMsgText(kMsgError,
-                                      plat::Sprintf(LoadLangString(kTextUndefinedTapChanger),
+                                      plat::Sprintf(LoadLangString(kTextUndefinedTapChangerWinding),
                                                     m_container.GetEditedWindingName(w)));
             return false;
         }

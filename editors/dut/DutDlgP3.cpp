@@ -2,6 +2,7 @@
 
 #include "foundation/LangText.h"
 #include "foundation/NumberText.h"
+#include "foundation/UnitTexts.h"
 #include "foundation/ui/DialogHelpers.h"
 #include "foundation/ui/UiGlobals.h"
 #include "foundation/ui/WindowMessages.h"
@@ -20,7 +21,6 @@ constexpr int kConstantLabel = 20508;  // + winding
 // Four significant digits without trailing zeros and without prefix: "235 °C".
 constexpr uint32_t kConstantFormat = 0x104;
 constexpr int kNoPrefix = 4;
-constexpr uint16_t kDegreesCelsius = 3135;
 
 constexpr CMyPage::CtrlMask kWindingControls[] = {
     {20501, 1}, {20502, 2}, {20503, 4}, {20504, 1}, {20505, 2},
@@ -143,7 +143,7 @@ void CDutDlgP3::ShowTempConstant(int winding) {
     const bool known = row >= 0 && row < static_cast<int>(g_aWireMaterials.size());
     m_lblConstant[Index(winding)].SetText(
         known ? ValueUnitFloatText(g_aWireMaterials[static_cast<size_t>(row)].TempConstant,
-                                   kConstantFormat, kNoPrefix, kDegreesCelsius)
+                                   kConstantFormat, kNoPrefix, kUnitDegreeCelsius)
               : std::wstring());
 }
 

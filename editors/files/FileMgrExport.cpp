@@ -23,6 +23,7 @@
 #include "shell/ThrdPrgDlg.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/DutData.h"
+#include "testrecord/RecordTexts.h"
 #include "testrecord/SetupData.h"
 #include "testrecord/StoreTable.h"
 #include "testrecord/TestRecord.h"
@@ -36,7 +37,6 @@ constexpr std::wstring_view kLineEnd = L"\r\n";
 // impedance, so that its long rows of curve values end the file.
 constexpr std::array<int, APP_COUNT> kExportOrder = {0, 1, 2, 3, 4, 5, 6, 8, 7};
 
-constexpr unsigned kTextExportSaveError = 3027;
 constexpr unsigned kTitleExporting = 3104;
 constexpr unsigned kTextExportDone = 3216;
 constexpr unsigned kTextFilesExported = 3217;
@@ -192,9 +192,8 @@ bool CFileMgr::ExportTestCsv(std::wstring_view path, Target target, CThrdPrgDlg*
     const plat::Status written =
         WriteExportFile(path, ExportBytes(ExportLines(parts, m_strTestName)));
     if (!written) {
-        CMsgDlg().ShowMsgText(
-            msgkind::kError,
-            plat::Sprintf(LoadBuiltInString(kTextExportSaveError), written.error().code, path));
+        CMsgDlg().ShowMsgText(msgkind::kError, plat::Sprintf(LoadBuiltInString(kTextSaveErrorCode),
+                                                             written.error().code, path));
         return false;
     }
     if (!theUserSettings->GetExportMeas(APP_TC)) {

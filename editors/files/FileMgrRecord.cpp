@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "editors/EditorTexts.h"
 #include "editors/files/DeviceFiles.h"
 #include "editors/files/FileMgr.h"
 #include "foundation/BoardServices.h"
@@ -40,7 +41,6 @@ constexpr size_t kTimesEnd = kTimesStart + 2 * sizeof(int64_t);
 enum class Framing { TestFile, AutomaticSave };
 
 constexpr unsigned kTextLoadError = 3006;
-constexpr unsigned kTextSaveError = 3007;
 constexpr unsigned kTextConfigLoadError = 3013;
 constexpr unsigned kTextConvertError = 3024;
 constexpr unsigned kTextXmlParserError = 3025;

@@ -1,4 +1,5 @@
 // The printed report of the test in hand on the serial printer.
+#include "editors/EditorTexts.h"
 #include "editors/files/FileMgr.h"
 #include "editors/files/OutputSltnDlg.h"
 #include "editors/files/ReportHead.h"
@@ -12,9 +13,6 @@ namespace {
 
 constexpr int kPrinterPort = 2;
 constexpr int kEndFeeds = 3;
-
-constexpr unsigned kTextPrinterInvalid = 3014;
-constexpr unsigned kTextPrintError = 3016;
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "editors/EditorTexts.h"
 #include "editors/dut/DutDlg.h"
 #include "editors/setup/SetupPages.h"
 #include "foundation/BoardServices.h"
@@ -30,7 +31,6 @@ constexpr ui::Rect kDialogRect{10, 10, 790, 470};
 
 constexpr unsigned kTextStatic = 3267;
 constexpr unsigned kTextDynamic = 3264;
-constexpr unsigned kTextRebootNeeded = 3249;
 
 constexpr int kAppTapChanger = 7;
 

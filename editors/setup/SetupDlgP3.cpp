@@ -1,5 +1,6 @@
 #include "editors/setup/SetupDlgP3.h"
 
+#include "editors/EditorTexts.h"
 #include "foundation/ConnectionCodes.h"
 #include "foundation/LangText.h"
 #include "foundation/NumberText.h"
@@ -44,7 +45,6 @@ constexpr int kCyclesLabel = 21430;
 constexpr int kCycles = 21431;
 
 constexpr unsigned kTextExplainFormat = 3239;
-constexpr unsigned kTextExplainAllTapsOnLoad = 3241;
 constexpr int kAppTapChanger = 7;
 
 constexpr uint32_t kSequenceApps = 0x179;  // 0, 3, 4, 5, 6, 8

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "editors/EditorTexts.h"
 #include "editors/files/DeviceFiles.h"
 #include "editors/files/FileMgr.h"
 #include "editors/setup/DateTimeDlg.h"
@@ -58,7 +59,6 @@ constexpr unsigned kTextLanguageFilesFound = 3243;
 constexpr unsigned kTextNoLanguageFileOnStick = 3244;
 constexpr unsigned kTextLanguageFilesCopied = 3245;
 constexpr unsigned kTextCopyError = 3246;
-constexpr unsigned kTextRebootNeeded = 3249;
 constexpr unsigned kTextInvalidIp = 3701;
 constexpr unsigned kTextInvalidMask = 3702;
 constexpr unsigned kTextInvalidGateway = 3703;

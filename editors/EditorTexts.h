@@ -1,0 +1,13 @@
+#pragma once
+
+// The text ids that the editors share among themselves and with the layers above them.
+
+// "Error in saving file !" with the file's name (the message with the error's code is the test
+// record's kTextSaveErrorCode).
+inline constexpr unsigned kTextSaveError = 3007;
+inline constexpr unsigned kTextPrinterInvalid = 3014;  // "Printer invalid !"
+inline constexpr unsigned kTextPrintError = 3016;      // "Error in printing !"
+// The ways of the tap sequence when the taps are changed on load, explained.
+inline constexpr unsigned kTextExplainAllTapsOnLoad = 3241;
+// The question before a setting that takes effect only after a reboot is changed.
+inline constexpr unsigned kTextRebootNeeded = 3249;
