@@ -2,6 +2,8 @@
 
 // The text ids that the editors share among themselves and with the layers above them.
 
+// The title of the progress window while a test file loads: "Loading ...".
+inline constexpr unsigned kTitleLoading = 3100;
 // "Error in saving file !" with the file's name (the message with the error's code is the test
 // record's kTextSaveErrorCode).
 inline constexpr unsigned kTextSaveError = 3007;

@@ -56,7 +56,6 @@ constexpr unsigned kTextResistanceAxis = 3502;
 constexpr unsigned kTextTimeMinutes = 3503;
 constexpr unsigned kTextTimeHours = 3504;
 constexpr unsigned kTextDescription = 3320;
-constexpr uint16_t kUnitSeconds = 3107;
 constexpr int kIntervalPrefixMode = 4;
 constexpr int kBoxYesNo = 8;
 constexpr uint16_t kBitmapPrevious = 2254;
@@ -87,7 +86,7 @@ PhaseHasData SeriesAtActualTap() {
 }
 
 std::wstring IntervalText(const CHRSeries& series) {
-    return ValueUnitIntText(series.nInterval, kIntervalPrefixMode, kUnitSeconds);
+    return ValueUnitIntText(series.nInterval, kIntervalPrefixMode, kUnitSecond);
 }
 
 }  // namespace

@@ -46,7 +46,6 @@ constexpr unsigned kTextConvertError = 3024;
 constexpr unsigned kTextXmlParserError = 3025;
 constexpr unsigned kTextOpenForLoadError = 3028;
 constexpr unsigned kTextOpenForSaveError = 3029;
-constexpr unsigned kTitleLoading = 3100;
 constexpr unsigned kTitleSaving = 3101;
 constexpr unsigned kTitleConverting = 3103;
 

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "editors/EditorTexts.h"
 #include "editors/files/DeviceFiles.h"
 #include "editors/files/FileMgr.h"
 #include "foundation/TextUtil.h"
@@ -44,7 +45,6 @@ constexpr int kDateColumn = 3;
 constexpr uint16_t kBitmapOk[] = {2230, 2277};
 constexpr uint16_t kBitmapCancel[] = {2206, 2203};
 
-constexpr unsigned kTextLoading = 3100;
 constexpr unsigned kTextConfirmDelete = 3228;
 
 // The saved time without its seconds: "2024-03-15 12:34" of "2024-03-15 12:34:56".
@@ -152,7 +152,7 @@ const std::wstring& CFileSltnDlg::ShownFolder() const {
 void CFileSltnDlg::FillList() {
     m_rows.clear();
     CThrdPrgDlg progress;
-    progress.Start(kTextLoading, L"");
+    progress.Start(kTitleLoading, L"");
     m_list.SetRedraw(false);
     m_list.DeleteAllItems();
     const std::wstring& folder = ShownFolder();
