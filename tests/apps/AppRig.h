@@ -22,6 +22,7 @@
 #include "main/AppDialogs.h"
 #include "platform/base/Clock.h"
 #include "platform/base/VirtualClock.h"
+#include "platform/ui/controls/ListView.h"
 #include "platform/ui/controls/StandardControls.h"
 #include "platform/ui/core/Styles.h"
 #include "platform/ui/core/Window.h"
@@ -173,5 +174,17 @@ protected:
     std::unique_ptr<CAppDialogs> dialogs;
     std::vector<std::unique_ptr<CAppDialog>> probes;
 };
+
+// A cell's rectangle on the screen: the columns before it side by side, the row's label height.
+inline ui::Rect ScreenCellRect(const ui::ListView& list, int row, int column) {
+    const ui::Rect label = *list.LabelRect(row);
+    int left = 0;
+    for (int c = 0; c < column; ++c) {
+        left += list.ColumnWidth(c);
+    }
+    const ui::Point origin = list.ClientToScreen(ui::Point{left, label.top});
+    return ui::Rect{origin.x, origin.y, origin.x + list.ColumnWidth(column),
+                    origin.y + label.bottom - label.top};
+}
 
 }  // namespace apps_test

@@ -122,14 +122,7 @@ protected:
         return driver.Read<ui::Rect>([this, row, column] {
             ui::ListView& list = List();
             list.EnsureVisible(row);
-            const ui::Rect label = *list.LabelRect(row);
-            int left = 0;
-            for (int c = 0; c < column; ++c) {
-                left += list.ColumnWidth(c);
-            }
-            const ui::Point origin = list.ClientToScreen(ui::Point{left, label.top});
-            return ui::Rect{origin.x, origin.y, origin.x + list.ColumnWidth(column),
-                            origin.y + label.bottom - label.top};
+            return ScreenCellRect(list, row, column);
         });
     }
     // A touch in the middle of a cell, as the operator makes it.

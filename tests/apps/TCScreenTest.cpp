@@ -346,15 +346,8 @@ TEST_F(TCScreen, ATouchOnATemperatureShowsTheRowsOwnReadings) {
     ShowView(VIEW_LIST);
     const ui::WindowId list = Ctl(kTcList);
     const ui::Rect cell = driver.Read<ui::Rect>([this, list] {
-        auto& view = *static_cast<ui::ListView*>(ui.System().Find(list));
-        const ui::Rect label = *view.LabelRect(kRowOfRecord1Phase0);
-        int left = 0;
-        for (int c = 0; c < kTcTemperatureColumn; ++c) {
-            left += view.ColumnWidth(c);
-        }
-        const ui::Point origin = view.ClientToScreen(ui::Point{left, label.top});
-        return ui::Rect{origin.x, origin.y, origin.x + view.ColumnWidth(kTcTemperatureColumn),
-                        origin.y + label.bottom - label.top};
+        const auto& view = *static_cast<ui::ListView*>(ui.System().Find(list));
+        return ScreenCellRect(view, kRowOfRecord1Phase0, kTcTemperatureColumn);
     });
     driver.ClickAt({(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
     const ui::WindowId popup = driver.FindTop(kTemperatures);
