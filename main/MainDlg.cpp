@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "apps/family/AppFamily.h"
+#include "apps/family/AppKeys.h"
 #include "editors/files/FileMgr.h"
 #include "editors/files/LangUpdateDlg.h"
 #include "foundation/BoardServices.h"
@@ -444,20 +447,24 @@ void CMainDlg::RouteMessages() {
     Route(WM_ALARM_STATE_CHANGED, &CMainDlg::OnSoftKeysChanged);
     Route(WM_UNSAVED_DATA_CHANGED, &CMainDlg::OnUnsavedDataChanged);
     Route(WM_EXIT_PROGRAM, &CMainDlg::OnExitProgram);
-    Route(WM_RES_TOGGLE_SELECT_ALL, &CMainDlg::OnNothing);
-    Route(WM_RES_OPEN_CALC, &CMainDlg::OnAppRequest);
-    Route(WM_RES_SEQUENCE_NEXT, &CMainDlg::OnAppRequest);
     Route(WM_REMOTE_MODE_CHANGED, &CMainDlg::OnRemoteModeChanged);
     Route(WM_LANGUAGE_UPDATE, &CMainDlg::OnLanguageUpdate);
     Route(WM_TEMP_MEAS_RUNNING, &CMainDlg::OnTempMeasRunning);
     Route(WM_RESUME_MEASUREMENT, &CMainDlg::OnResumeMeasurement);
-    Route(WM_RIS_PREV_DATASET, &CMainDlg::OnAppRequest);
-    Route(WM_RIS_NEXT_DATASET, &CMainDlg::OnAppRequest);
     Route(WM_CONTINUE_SEQUENCE, &CMainDlg::OnContinueSequence);
     Route(WM_RIS_DATASET_CHANGED, &CMainDlg::OnSoftKeysChanged);
-    Route(WM_TC_CLEAN_TAPS, &CMainDlg::OnAppRequest);
     Route(WM_SWITCH_TO_APP, &CMainDlg::OnSwitchToApp);
     Route(WM_SHOW_MEAS_ERROR, &CMainDlg::OnShowMeasError);
+    // The requests of the applications' own come from their rows, each routed once.
+    std::vector<uint32_t> requests;
+    for (const CAppFamilyMember& member : AppFamily()) {
+        for (const AppRequest& request : member.keys.requests) {
+            if (std::find(requests.begin(), requests.end(), request.message) == requests.end()) {
+                requests.push_back(request.message);
+                Route(request.message, &CMainDlg::OnAppRequest);
+            }
+        }
+    }
 }
 
 void CMainDlg::PostToApps(uint32_t message, uintptr_t w, intptr_t l) {

@@ -107,7 +107,6 @@ private:
     void OnSwitchToApp(const ui::Message& m);
     void OnReboot(const ui::Message& m);
     void OnExitProgram(const ui::Message& m);
-    void OnNothing(const ui::Message& m) {}
     void OnLanguageUpdate(const ui::Message& m);
     [[nodiscard]] static bool IsRemoteMode();
 

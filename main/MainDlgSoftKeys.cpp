@@ -186,7 +186,7 @@ void CMainDlg::OnAppRequest(const ui::Message& m) {
     }
     for (const AppRequest& request : app->GetMember().keys.requests) {
         if (request.message == m.id) {
-            if (PassesLockCheck(request.lock)) {
+            if (request.taker == RequestTaker::MainDialog && PassesLockCheck(request.lock)) {
                 app->OnAppRequest(m.id);
                 UpdateSoftKeys();
             }

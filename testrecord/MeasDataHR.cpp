@@ -79,7 +79,7 @@ int CMeasDataHR::FindRecordByName(std::wstring_view name) const {
     return m_frame.FindFirst([&](const CHRSeries& s) { return s.strName == name; });
 }
 
-void CMeasDataHR::TakeLiveValues(const HrLiveValues& live, int winding0, int winding1) {
+void CMeasDataHR::TakeLiveValues(const ResistanceLiveValues& live, int winding0, int winding1) {
     const std::array<int, HR_FIRST_SET_CHANNELS> windings{winding0, winding1};
     for (int k = 0; k < HR_FIRST_SET_CHANNELS; ++k) {
         if (windings[k] >= 0 && windings[k] <= 2) {
@@ -89,7 +89,7 @@ void CMeasDataHR::TakeLiveValues(const HrLiveValues& live, int winding0, int win
     }
 }
 
-void CMeasDataHR::TakeLiveSourceValues(const HrLiveValues& live, int n) {
+void CMeasDataHR::TakeLiveSourceValues(const ResistanceLiveValues& live, int n) {
     const int count = std::clamp(n, 0, HR_SECOND_SET_CHANNELS);
     for (int k = 0; k < count; ++k) {
         m_afLive[4 + k] = live.Resistance[k];

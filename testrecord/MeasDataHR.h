@@ -10,6 +10,7 @@
 #include "instrument/AppIds.h"
 #include "instrument/ProbeTable.h"
 #include "testrecord/PhaseStates.h"
+#include "testrecord/ResistanceLiveValues.h"
 #include "testrecord/SensorTable.h"
 #include "testrecord/SlotArray.h"
 #include "testrecord/StoreFrame.h"
@@ -25,13 +26,6 @@ inline constexpr int HR_APP_ID = APP_HR;
 inline constexpr int HR_LIVE_WORDS = 8;
 inline constexpr int HR_FIRST_SET_CHANNELS = 2;
 inline constexpr int HR_SECOND_SET_CHANNELS = 3;
-
-// What a resistance run leaves in the measurement system: the live resistances of the three
-// measuring channels and the live currents of the two current channels.
-struct HrLiveValues {
-    std::array<float, 3> Resistance{};
-    std::array<float, 2> Current{};
-};
 
 // A new sample is a cleared one: unused, without readings.
 struct CHRSample {
@@ -107,9 +101,9 @@ public:
     bool CompactRecords(int from) { return m_frame.CompactRecords(from); }
 
     // Live block: the resistance of each channel whose winding is 0..2, and both currents.
-    void TakeLiveValues(const HrLiveValues& live, int winding0, int winding1);
+    void TakeLiveValues(const ResistanceLiveValues& live, int winding0, int winding1);
     // The first n resistances into the second set, and the source current.
-    void TakeLiveSourceValues(const HrLiveValues& live, int n);
+    void TakeLiveSourceValues(const ResistanceLiveValues& live, int n);
     void ClearLiveValues();
     void ClearSecondSetValues();
     [[nodiscard]] float GetLiveValue(int word) const { return m_afLive.at(word); }

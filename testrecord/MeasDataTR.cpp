@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "foundation/DateTimeText.h"
-#include "foundation/FoundationGlobals.h"
 #include "foundation/NoValue.h"
 #include "instrument/MeasStatus.h"
 #include "testrecord/DutData.h"
@@ -159,10 +158,6 @@ bool CMeasDataTR::IsPhaseOutOfTolerance(const CTRRecord& record) {
         return false;
     }
     return record.PhaseAngle >= 3.0f || record.PhaseAngle < -3.0f;
-}
-
-uint32_t CMeasDataTR::GetValueColour(int winding) {
-    return IsWindingShown(winding) ? 0x00990099u : 0x00C5C0BDu;
 }
 
 std::wstring CMeasDataTR::GetWindingText(int i) const {

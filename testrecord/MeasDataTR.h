@@ -78,9 +78,6 @@ public:
     [[nodiscard]] CSequenceTap& SequenceTap() { return m_sequenceTap; }
     [[nodiscard]] const CSequenceTap& SequenceTap() const { return m_sequenceTap; }
 
-    // The colour of a winding's value cells, 0x00BBGGRR: purple for a winding of the shown
-    // pair, grey for the others.
-    [[nodiscard]] static uint32_t GetValueColour(int winding);
     [[nodiscard]] std::wstring GetWindingText(int i) const;
     [[nodiscard]] std::wstring GetPhaseText(int i) const;
     void BuildNames(int pair, const TrTerminalCodes& codes);

@@ -1,39 +1,28 @@
 #include "apps/family/AppDialog.h"
 
+#include <array>
 #include <utility>
 
 #include "apps/family/AppTexts.h"
 #include "apps/family/ResultList.h"
-#include "editors/setup/SetupDlg.h"
 #include "foundation/DateTimeText.h"
-#include "foundation/FoundationGlobals.h"
 #include "foundation/LangText.h"
-#include "foundation/NumberText.h"
-#include "foundation/UnitTexts.h"
 #include "foundation/ui/DialogHelpers.h"
 #include "foundation/ui/UiGlobals.h"
 #include "foundation/ui/UiHost.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
+#include "instrument/MeasStatus.h"
 #include "instrument/MeasSystem.h"
-#include "instrument/RatioMeas.h"
-#include "instrument/TapNames.h"
 #include "platform/ui/controls/ListView.h"
 #include "platform/ui/core/WindowSystem.h"
-#include "shell/graph/WindingLayout.h"
-#include "shell/popups/ItemSltn1Dlg.h"
-#include "shell/popups/TapSltnDlg.h"
 #include "testrecord/DataGlobals.h"
-#include "testrecord/SetupData.h"
 
 namespace {
 
 // Polls between two banner phases (500 ms at 50 ms) and between two live refreshes.
 constexpr int kBannerPolls = 10;
 constexpr int kLivePolls = 5;
-// Passes of the placing message behind the queue: what a preparation announced goes to the
-// main dialog, on to the application dialogs, and what they post in turn the same way.
-constexpr int kPlaceRounds = 16;
 
 // The indicator outputs: 0 shows the instrument safe, 1 that current may flow.
 constexpr int kSafeIndicator = 0;
@@ -55,7 +44,7 @@ CAppDialog::CAppDialog(ui::WindowSystem& system, const CAppFamilyMember& member)
     Bind(m_frame.nElapsed, m_elapsedLabel);
     Bind(m_frame.nState, m_stateLabel);
     Bind(m_frame.nAlarm, m_alarmLabel);
-    m_alarmLabel.onShownChanged = [this] { FitResultListToAlarm(); };
+    m_alarmLabel.FitList([this] { return GetResultList(); }, [this] { AdjustResultListColumns(); });
     if (m_frame.nError != 0) {
         Bind(m_frame.nError, m_errorLabel);
     }
@@ -68,7 +57,7 @@ CAppDialog::CAppDialog(ui::WindowSystem& system, const CAppFamilyMember& member)
         }
     });
     OnMessage(WM_PLACE_START, [this](const ui::Message&) {
-        PlacePreparedStart();
+        m_run.Place();
         return intptr_t{0};
     });
     // A stop without a run has nothing to stop; kept waiting, it would stop the next run.
@@ -82,7 +71,9 @@ CAppDialog::CAppDialog(ui::WindowSystem& system, const CAppFamilyMember& member)
             KillTimer(kStopTimer);
         }
         if (IsActive()) {
-            OnRunStateChanged();
+            m_run.OnBusyChanged();
+            AfterBusyChanged();
+            TellRunSettled();
         }
     });
     OnFamilyMessage(WM_NEW_TEST, Reacts::All,
@@ -137,115 +128,6 @@ bool CAppDialog::IsActive() const {
     return g_nActiveApp == m_member.nApp;
 }
 
-int CAppDialog::WindingOfSide(int side) {
-    return ::WindingOfSide(side);
-}
-
-bool CAppDialog::ShowsTapChanger(int w) {
-    return theDutData->IsWindingUsed(w) && IsWindingShown(w) && theDutData->HasTapChanger(w);
-}
-
-void CAppDialog::ShowTapChangers(std::span<ui::Static, 3> pictures, std::span<ui::Static, 3> names,
-                                 PlaceWindingStatusFn place) {
-    std::array<ui::Static*, 3> pictureOf{};
-    std::array<ui::Window*, 3> nameOf{};
-    for (size_t w = 0; w < 3; ++w) {
-        pictureOf[w] = &pictures[w];
-        nameOf[w] = &names[w];
-    }
-    for (int w = 0; w < 3; ++w) {
-        const bool shown = ShowsTapChanger(w);
-        if (shown) {
-            place(w, pictureOf, nameOf);
-        }
-        pictures[static_cast<size_t>(w)].SetVisible(shown);
-        names[static_cast<size_t>(w)].SetVisible(shown);
-    }
-}
-
-void CAppDialog::ShowActualTapNames(std::span<ui::Static, 3> names) {
-    for (size_t w = 0; w < names.size(); ++w) {
-        std::wstring name;
-        GetCurrentTapName(*theMeasStatus, name, static_cast<int>(w));
-        names[w].SetText(name);
-    }
-}
-
-RatioSeq& CAppDialog::SharedRatioRequest() {
-    constexpr float kFixedFactor = 0.8f;
-    const CSetupData& setup = *theSetupData;
-    RatioSeq& request = theMeasSystem->GetRatio().m_template;
-    request.fFrequency = setup.GetFrequency();
-    request.fCurrent = kFixedFactor;
-    request.fVoltage = setup.GetVoltage();
-    return request;
-}
-
-void CAppDialog::EnterRatioMeasuring(int uiState, bool recordByKey) {
-    if (uiState == UI_MEASURING && recordByKey) {
-        System()->Broadcast(WM_APP_STATE_CHANGED, 0, 0);
-    } else if (uiState == UI_MEASURING_STABLE) {
-        theMeasSystem->RequestStop();
-    }
-}
-
-bool CAppDialog::PickActualTap(int w) {
-    constexpr int kTapPopupOffset = -40;
-    int tap = theMeasStatus->GetTap(w);
-    CTapSltnDlg popup(*System());
-    if (!popup.Run(CTapSltnDlg::MODE_ACTUAL, w, tap, kTapPopupOffset,
-                   CTapSltnDlg::Define::Enabled)) {
-        return false;
-    }
-    theMeasStatus->SetTap(w, tap);
-    System()->Broadcast(WM_TAP_CHANGED, static_cast<uintptr_t>(w), 0);
-    return true;
-}
-
-bool CAppDialog::TouchActualTap(ui::Point p, std::span<const ui::Static, 3> pictures,
-                                std::span<const ui::Static, 3> names) {
-    for (int w = 0; w < 3; ++w) {
-        const auto i = static_cast<size_t>(w);
-        ui::Rect area;
-        GetControlsHitRect(area, pictures[i], names[i]);
-        if (!ShowsTapChanger(w) || !area.Contains(p)) {
-            continue;
-        }
-        (void)PickActualTap(w);
-        return true;
-    }
-    return false;
-}
-
-bool CAppDialog::TouchSecondSide(ui::Point p, const ui::Static& toggle, const ui::Rect& grow) {
-    if (!toggle.IsShown()) {
-        return false;
-    }
-    ui::Rect area;
-    GetInflatedControlRect(area, toggle, grow.left, grow.top, grow.right, grow.bottom);
-    if (!area.Contains(p)) {
-        return false;
-    }
-    g_nSecondWinding = 1 - g_nSecondWinding;
-    System()->Broadcast(WM_SECOND_WINDING_TOGGLED, 0, 0);
-    return true;
-}
-
-bool CAppDialog::PickTestVoltage(const ui::Static& caption, ui::Static& voltage) {
-    constexpr int kPickTestVoltage = 8;
-    constexpr int kPickerVariant = 1;
-    if (IsRemoteMode() || theMeasStatus->IsBusy()) {
-        return false;
-    }
-    CItemSltn1Dlg picker(*System());
-    if (!picker.Pick(kPickTestVoltage, &caption, &voltage, PickerFont::Language, kPickerVariant)) {
-        return false;
-    }
-    theSetupData->SetVoltage(TextToFloatWithPrefix(voltage.Text(), kUnitVolt));
-    System()->Broadcast(WM_DATA_CHANGED, DATA_VOLTAGE, -1);
-    return true;
-}
-
 bool CAppDialog::IsRemoteMode() {
     const CUiHost* host = UiHostScope::Current();
     return host != nullptr && host->isRemoteMode && host->isRemoteMode();
@@ -297,8 +179,7 @@ ui::CtlColor CAppDialog::OnCtlColor(ui::Dc& dc, ui::Window& control) {
 bool CAppDialog::PreTranslate(const ui::Message& message) {
     // A request to a run whose start is still being prepared would act on a run that is not
     // there yet, or half there: it waits until the run is placed, or the start has ended.
-    if (m_phase == RunPhase::Preparing && message.target == Id() && IsRunRequest(message.id)) {
-        m_deferred.push_back(message);
+    if (message.target == Id() && m_run.Defer(message)) {
         return true;
     }
     if (message.id == ui::msg::kLButtonDown) {
@@ -348,35 +229,10 @@ int CAppDialog::ShowStartHint(int code) {
     return ShowStartHint(code, StartHintText(code));
 }
 
-void CAppDialog::RefreshProbes() {
-    theMeasSystem->SnapshotProbes(theMeasStatus->GetProbe());
-}
-
-void CAppDialog::OpenSetupTab(int tab) {
-    if (IsRemoteMode() || theMeasStatus->IsBusy()) {
-        return;
-    }
-    (void)RunSetupDialog(Text(), tab, false);
-}
-
 int CAppDialog::ShowStartHint(int code, const std::wstring& hint) {
     m_alarmLabel.SetText(hint);
-    if (hint.empty()) {
-        HideAlarm();
-    } else {
-        ShowAlarmText(hint);
-    }
+    m_alarmLabel.SetVisible(!hint.empty());
     return code;
-}
-
-void CAlarmLine::SetVisible(bool shown) {
-    if (shown == IsShown()) {
-        return;
-    }
-    ui::Static::SetVisible(shown);
-    if (onShownChanged) {
-        onShownChanged();
-    }
 }
 
 void CAppDialog::ShowAlarmText(const std::wstring& text) {
@@ -386,34 +242,6 @@ void CAppDialog::ShowAlarmText(const std::wstring& text) {
 
 void CAppDialog::HideAlarm() {
     m_alarmLabel.SetVisible(false);
-}
-
-void CAppDialog::FitResultListToAlarm() {
-    ui::ListView* list = GetResultList();
-    if (list == nullptr || !list->IsCreated() || !m_alarmLabel.IsCreated()) {
-        return;
-    }
-    ui::Rect rect = list->WindowRect();
-    const int lineTop = m_alarmLabel.WindowRect().top;
-    if (m_alarmLabel.IsShown()) {
-        if (m_listBottom || rect.bottom <= lineTop) {
-            return;
-        }
-        m_listBottom = rect.bottom;
-        rect.bottom = lineTop;
-    } else {
-        if (!m_listBottom) {
-            return;
-        }
-        rect.bottom = *std::exchange(m_listBottom, std::nullopt);
-    }
-    const int count = list->ItemCount();
-    const bool lastShown = list->TopIndex() + list->CountPerPage() >= count;
-    list->Move(rect);
-    AdjustResultListColumns();
-    if (lastShown && count > 0) {
-        (void)list->EnsureVisible(count - 1);
-    }
 }
 
 void CAppDialog::AdjustResultListColumns() {
@@ -546,9 +374,7 @@ void CAppDialog::SetStateStandby() {
 
 void CAppDialog::EnterState(int familyState, unsigned text) {
     SetUiState(m_member.uiStates.Of(familyState));
-    if (m_phase == RunPhase::Placed) {
-        m_phase = RunPhase::Running;
-    }
+    m_run.OnStateShown();
     SetStateText(LoadLangString(text));
 }
 
@@ -611,10 +437,10 @@ void CAppDialog::ClearAlarmAndEndRun(bool fromPoll) {
 void CAppDialog::EndRunToStandby(bool fromPoll) {
     SetStateText(LoadLangString(kTextStandby));
     CMeasStatus& status = *theMeasStatus;
-    if (!fromPoll || !status.IsBusy() || !EndsRun()) {
+    if (!fromPoll || !status.IsBusy() || !m_run.EndsRun(IsUiState(UI_STANDBY))) {
         return;
     }
-    m_phase = RunPhase::Idle;
+    m_run.End();
     ShowSafe(true);
     System()->Broadcast(WM_CURRENT_FLOWING, 0, 0);
     theMeasSystem->SetIndicator(kSafeIndicator, true);
@@ -631,25 +457,9 @@ void CAppDialog::EndRunToStandby(bool fromPoll) {
         m_autoSave();
     }
     RefreshValues();
-    if (!ended || failed || !BeginRun(StartStep::Next)) {
+    if (!ended || failed || !m_run.Begin(StartStep::Next)) {
         status.SetBusy(false);
     }
-}
-
-bool CAppDialog::EndsRun() const {
-    switch (m_phase) {
-        case RunPhase::Running:
-            return true;
-        // The run state the measurement system kept from before the start may have been stale
-        // when the start was placed (nobody polled while the start's pop-ups were open).
-        case RunPhase::Placed:
-            return !IsUiState(UI_STANDBY);
-        // A start still being prepared has no run on the instrument yet.
-        case RunPhase::Preparing:
-        case RunPhase::Idle:
-            return false;
-    }
-    return false;
 }
 
 void CAppDialog::OnAlarmStateChanged() {
@@ -667,77 +477,18 @@ void CAppDialog::OnAlarmStateChanged() {
 
 // --- Start and stop.
 
-void CAppDialog::OnRunStateChanged() {
-    CMeasStatus& status = *theMeasStatus;
-    if (status.IsBusy()) {
-        if (m_phase == RunPhase::Idle && !BeginRun(StartStep::First)) {
-            status.SetBusy(false);
-        }
-    } else if (m_phase != RunPhase::Preparing) {
-        // Whoever dropped the busy flag ended the run.
-        m_phase = RunPhase::Idle;
-    }
-    AfterBusyChanged();
-    TellRunSettled();
-}
-
-bool CAppDialog::BeginRun(StartStep step) {
-    m_phase = RunPhase::Preparing;
-    if (!PrepareStart(step)) {
-        EndPreparing(false);
-        return false;
-    }
-    // What the preparation announced (the taps it set) reaches every window before the request
-    // is placed: the request follows it through the message loop, not through a loop of its
-    // own here, in which any other message would be handled inside the start.
-    m_nPlaceRounds = 0;
-    (void)System()->Post(Id(), WM_PLACE_START);
-    return true;
-}
-
-void CAppDialog::PlacePreparedStart() {
-    if (m_phase != RunPhase::Preparing) {
-        return;
-    }
-    if (++m_nPlaceRounds < kPlaceRounds && System()->Executor().HasPosted()) {
-        (void)System()->Post(Id(), WM_PLACE_START);
-        return;
-    }
-    // Whoever dropped the busy flag meanwhile ended the start.
-    bool placed = false;
-    if (theMeasStatus->IsBusy()) {
-        HideAlarm();
-        placed = StartRun();
-    }
-    EndPreparing(placed);
-    if (!placed) {
-        theMeasStatus->SetBusy(false);
-    }
-}
-
-void CAppDialog::EndPreparing(bool placed) {
-    m_phase = placed ? RunPhase::Placed : RunPhase::Idle;
-    for (const ui::Message& request : std::exchange(m_deferred, {})) {
-        (void)System()->Post(Id(), request.id, request.w, request.l);
-    }
-    TellRunSettled();
-}
-
 bool CAppDialog::IsRunOpening() const {
-    return m_phase == RunPhase::Preparing || (m_phase == RunPhase::Idle && theMeasStatus->IsBusy());
+    return m_run.IsOpening();
 }
 
 void CAppDialog::TellRunSettled() {
     (void)System()->Broadcast(WM_REMOTE_REQUEST_SETTLED);
 }
 
-bool CAppDialog::IsRunRequest(uint32_t message) {
-    return message == WM_NEXT_STEP || message == WM_STOP_REQUEST;
-}
-
 void CAppDialog::StopTick() {
     // A stop that came while the start was being prepared waits for the run.
-    if (m_phase != RunPhase::Preparing && m_member.stopWindow.Contains(GetUiState())) {
+    if (m_run.GetPhase() != CRunStart::Phase::Preparing &&
+        m_member.stopWindow.Contains(GetUiState())) {
         CarryOutStop();
         KillTimer(kStopTimer);
     }
@@ -750,4 +501,62 @@ void CAppDialog::CarryOutStop() {
 void CAppDialog::OnNewTest(int kind) {
     SetStateStandby();
     RefreshValues();
+}
+
+// --- The soft keys: the row's (AppKeyRow), and the requests the main dialog hands on.
+
+KeyFunction CAppDialog::FunctionOfKey(int key) const {
+    return RowKeyFunction(m_member.keys, key, key == 1 && IsMeasuring());
+}
+
+uint32_t CAppDialog::NextViewMode() const {
+    return RowNextViewMode(m_member.keys);
+}
+
+std::array<bool, 6> CAppDialog::EnabledKeys(KeyContext context) {
+    context.ready = IsReadyToStart(context);
+    std::array<bool, 6> enabled{};
+    for (int key = 1; key <= 6; ++key) {
+        enabled[static_cast<size_t>(key - 1)] = IsKeyEnabled(key, context);
+    }
+    return enabled;
+}
+
+bool CAppDialog::IsReadyToStart(const KeyContext& context) {
+    return RowMayStart(m_member.keys, context) && IsStartReady();
+}
+
+bool CAppDialog::IsStartReady() {
+    const AppKeyRow& row = m_member.keys;
+    return row.startCheck == StartCheck::None || row.readyCodes.Has(CheckStartConditions());
+}
+
+bool CAppDialog::IsKeyEnabled(int key, const KeyContext& context) const {
+    return IsRowKeyEnabled(m_member.keys, key, FunctionOfKey(key), context);
+}
+
+void CAppDialog::PlaceStart(Pause pause) {
+    CMeasStatus& status = *theMeasStatus;
+    status.SetAborted(false);
+    if (pause == Pause::Cleared) {
+        status.SetPaused(false);
+    }
+    status.SetBusy(true);
+}
+
+void CAppDialog::OnStartRequested() {
+    MarkResume(false);
+    PlaceStart(Pause::Cleared);
+}
+
+void CAppDialog::OnResumeRequested() {
+    const ResumeStart resume = m_member.keys.resume;
+    if (resume != ResumeStart::None) {
+        MarkResume(true);
+        PlaceStart(resume == ResumeStart::PauseCleared ? Pause::Cleared : Pause::Kept);
+    }
+}
+
+MeasErrorAdvice CAppDialog::AdviseMeasError(int code) const {
+    return CommonMeasErrorAdvice(code);
 }

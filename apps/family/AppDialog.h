@@ -3,20 +3,18 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <optional>
-#include <span>
 #include <string>
 #include <utility>
-#include <vector>
 
+#include "apps/family/AlarmLine.h"
 #include "apps/family/AppFamily.h"
+#include "apps/family/RunStart.h"
 #include "apps/family/StartHints.h"
 #include "apps/family/TapSequence.h"
 #include "foundation/BoardServices.h"
 #include "platform/ui/controls/Static.h"
 #include "platform/ui/core/Dialog.h"
 
-struct RatioSeq;
 class CResultList;
 
 namespace ui {
@@ -27,16 +25,6 @@ class ListView;
 inline constexpr uintptr_t kPollTimer = 100;
 inline constexpr uintptr_t kStopTimer = 200;
 inline constexpr uint32_t kStopTickMs = 100;
-
-// The red line at the bottom of an application dialog: the lock reason or a start hint. Showing
-// or hiding it goes through the dialog (CAppDialog::ShowAlarmText, HideAlarm), whose result list
-// then ends above the line while it shows; a direct SetVisible on the line does the same.
-class CAlarmLine : public ui::Static {
-public:
-    // Shows or hides the line and tells the dialog, as Window::SetVisible does not.
-    void SetVisible(bool shown);
-    std::function<void()> onShownChanged;
-};
 
 // The structure the nine application dialogs share: a child of the main dialog, which shows the
 // active application's and hides the others, and posts its messages on to all of them. Each
@@ -50,15 +38,8 @@ public:
 // reports a new measurement error once. The UI states are the family's, under the numbers the
 // application's row gives them.
 //
-// A run starts only through the busy flag: the main dialog sets it, and the active dialog starts
-// the run in phases (RunPhase). While it prepares, the application asks what the run still
-// needs (PrepareStart); its pop-ups run their own message loops, in which the poll goes on but
-// ends nothing, and a request to the run (Continue, Stop) that comes meanwhile, from a key or
-// the remote control, waits for the run to be placed. Then, once what the preparation announced
-// (the taps it set) has reached every window through the message loop, it places the request
-// with the measurement system (StartRun), which asks nothing; a standby the poll finds then is
-// still the one the run began in, until the run shows a state of its own. At the end of the run
-// the result goes to the store and the test is saved automatically, a tap sequence prepares and
+// A run starts only through the busy flag, in the phases of CRunStart. At the end of the run the
+// result goes to the store and the test is saved automatically, a tap sequence prepares and
 // places its next step, or the busy flag drops.
 //
 // What one application does beyond this it adds through the virtual hooks below and its row of
@@ -82,9 +63,7 @@ public:
 
     [[nodiscard]] virtual int GetUiState() const { return m_nUiState; }
     // The last start was placed and its run has not ended.
-    [[nodiscard]] bool IsRunActive() const {
-        return m_phase == RunPhase::Placed || m_phase == RunPhase::Running;
-    }
+    [[nodiscard]] bool IsRunActive() const { return m_run.IsActive(); }
 
     // The run is still opening: its start is placed on the busy flag but not yet begun, or it is
     // being prepared. A request to the run (from the remote control) waits until it has opened:
@@ -185,8 +164,7 @@ protected:
     void ShowAlarm(bool fromPoll);
     // Why the instrument is locked, in the alarm label.
     void ShowLockReason();
-    // The alarm line with `text`, or hidden. While it shows, the result list ends above it and
-    // keeps its last row in view when it showed it.
+    // The alarm line with `text`, or hidden (CAlarmLine).
     void ShowAlarmText(const std::wstring& text);
     void HideAlarm();
     void ClearAlarmAndEndRun(bool fromPoll);
@@ -209,47 +187,6 @@ protected:
     [[nodiscard]] bool IsActive() const;
     // Whether the result store takes `records` more.
     [[nodiscard]] bool HasRoomFor(int records) const { return m_member.store.HasRoomFor(records); }
-    // The measurement status's probe table from the temperatures the instrument reads now: what
-    // the actual temperature, the mean of the enabled sensors and a record's readings are taken
-    // from.
-    static void RefreshProbes();
-    // Opens the setup dialog at tab `tab` under this dialog's caption, unless the remote control
-    // works the instrument or a measurement is busy.
-    void OpenSetupTab(int tab);
-    // Side 0 is winding 0; side 1 the second side shown (winding 1 or 2); -1 when that winding
-    // is not used.
-    [[nodiscard]] static int WindingOfSide(int side);
-    // Winding w is used, one of the pair shown, and has a tap changer.
-    [[nodiscard]] static bool ShowsTapChanger(int w);
-    // Places the tap-changer picture and name of a winding beside its symbol.
-    using PlaceWindingStatusFn = void (*)(int w, std::span<ui::Static* const> pictures,
-                                          std::span<ui::Window* const> labels);
-    // The tap-changer picture and name of every winding that shows one, placed by `place`; the
-    // others hidden.
-    static void ShowTapChangers(std::span<ui::Static, 3> pictures, std::span<ui::Static, 3> names,
-                                PlaceWindingStatusFn place);
-    // Each winding's actual tap name in names[w].
-    static void ShowActualTapNames(std::span<ui::Static, 3> names);
-    // The ratio run's request, with the test voltage and frequency that turns ratio, vector
-    // group detection and magnetic balance share and their fixed excitation factor.
-    static RatioSeq& SharedRatioRequest();
-    // A ratio-type run entering a measuring state: with `recordByKey` the main dialog turns
-    // Start into the key that records the reading; a stable measurement ends the run.
-    void EnterRatioMeasuring(int uiState, bool recordByKey);
-    // The choice of winding w's actual tap; true when the operator chose one (it is then set
-    // and announced).
-    bool PickActualTap(int w);
-    // A touch on the tap changer of a winding that shows one (its picture and name, grown by the
-    // hit margins) opens the choice of its actual tap; true when the touch was there.
-    bool TouchActualTap(ui::Point p, std::span<const ui::Static, 3> pictures,
-                        std::span<const ui::Static, 3> names);
-    // A touch on the shown second-side toggle, grown by `grow` (left, top, right, bottom),
-    // swaps the second side; true when the touch was there.
-    bool TouchSecondSide(ui::Point p, const ui::Static& toggle, const ui::Rect& grow);
-    // The test voltage the ratio applications share, chosen in the voltage list anchored at
-    // `caption` and shown in `voltage`: it goes into the settings and is announced. Refused in
-    // remote mode and while busy; true when a voltage was chosen.
-    bool PickTestVoltage(const ui::Static& caption, ui::Static& voltage);
 
     bool OnInitDialog() override;
     void OnDestroy() override;
@@ -273,41 +210,12 @@ protected:
     int m_nLiveCountdown = 0;
 
 private:
-    // How far the run of this dialog has come.
-    enum class RunPhase {
-        // No run.
-        Idle,
-        // The start is being prepared: its questions are open, or what they announced is still
-        // on its way to the windows. The poll follows the display but ends nothing, and the
-        // requests to the run (IsRunRequest) wait until the run is placed or the start ends.
-        Preparing,
-        // The request is with the measurement system, which has not shown a state of the run
-        // yet: a standby is the one the run began in; the lock ends it.
-        Placed,
-        // The instrument runs it: standby or the lock ends it.
-        Running,
-    };
+    friend class CRunStart;
 
     // Binds a handler that acts only in the active application's dialog, only in the others,
     // or in every dialog.
     enum class Reacts { Active, Inactive, All };
     void OnFamilyMessage(uint32_t id, Reacts reacts, std::function<void(const ui::Message&)> fn);
-    void OnRunStateChanged();
-    // Prepares a start and has it placed once what the preparation announced has reached every
-    // window (PlacePreparedStart); false when it ended before that. The busy flag stays as it is.
-    [[nodiscard]] bool BeginRun(StartStep step);
-    // The message that places the prepared start: behind what waits in the queue, at most
-    // kPlaceRounds times, then the request goes to the measurement system. A refusal, or a busy
-    // flag dropped meanwhile, ends the start and drops the busy flag.
-    void PlacePreparedStart();
-    // Ends the preparation: the run is placed or the start has ended, and the requests that
-    // waited for it are posted again, in their order.
-    void EndPreparing(bool placed);
-    // The requests to a run that wait while its start is being prepared: Continue (the next
-    // step, Start Meas, Record) and Stop.
-    [[nodiscard]] static bool IsRunRequest(uint32_t message);
-    // Whether the standby or lock the poll found ends the run of this dialog.
-    [[nodiscard]] bool EndsRun() const;
     // A family state entered under the application's number, with its text; the placed run now
     // runs.
     void EnterState(int familyState, unsigned text);
@@ -316,23 +224,15 @@ private:
     void StopTick();
     void ShowSafe(bool shown);
     void ReportMeasError();
-    // The result list ends above the alarm line while that shows, where it ended before otherwise.
-    void FitResultListToAlarm();
 
     const CAppFamilyMember& m_member;
     const resources::AppFrameIds& m_frame;
     std::function<bool()> m_autoSave;
     CResultList* m_pResultList = nullptr;
-    // The result list's bottom before the alarm line shortened it; none while it is not short.
-    std::optional<int> m_listBottom;
-    RunPhase m_phase = RunPhase::Idle;
-    // The passes of the placing message behind the queue so far.
-    int m_nPlaceRounds = 0;
-    // The requests to the run that came while its start was being prepared.
-    std::vector<ui::Message> m_deferred;
+    CRunStart m_run{*this};
 
     // =========================================================================================
-    // The soft keys (AppDialogKeys.cpp): what the main dialog asks of the active application
+    // The soft keys: what the main dialog asks of the active application
     // for its keys 1 to 6, its measurement requests and its error box. The defaults follow the
     // row's keys (AppKeyRow); an application overrides what is its own.
 public:
@@ -374,10 +274,4 @@ protected:
     static void PlaceStart(Pause pause);
     // Whether the next start goes on where the last run stopped.
     virtual void MarkResume(bool resume) {}
-
-private:
-    [[nodiscard]] bool IsKey1Enabled(const KeyFunction& function, const KeyContext& context) const;
-    [[nodiscard]] static bool IsTapKeyEnabled(KeyAction action, const KeyContext& context);
-    [[nodiscard]] KeyFunction ViewKey() const;
-    // =========================================================================================
 };

@@ -42,8 +42,11 @@ bool KeyRecordsUnlessAutomatic() {
 // Temperature rise ends in a heat run and the two share their settings.
 constexpr std::array<int, 2> kRiseAndHeatRun{APP_RIS, APP_HR};
 
-constexpr std::array<AppRequest, 2> kResRequests{
-    {{WM_RES_SEQUENCE_NEXT, LockCheck::Yes}, {WM_RES_OPEN_CALC}}};
+// The phase selection of its table takes the select-all key itself.
+constexpr std::array<AppRequest, 3> kResRequests{
+    {{WM_RES_SEQUENCE_NEXT, LockCheck::Yes},
+     {WM_RES_OPEN_CALC},
+     {WM_RES_TOGGLE_SELECT_ALL, LockCheck::No, RequestTaker::AppDialog}}};
 constexpr std::array<AppRequest, 2> kRisRequests{{{WM_RIS_PREV_DATASET}, {WM_RIS_NEXT_DATASET}}};
 constexpr std::array<AppRequest, 1> kTCRequests{{{WM_TC_CLEAN_TAPS}}};
 

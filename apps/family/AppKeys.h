@@ -188,11 +188,17 @@ inline constexpr std::array<RemoteKeyRow, 3> kCommonRemote{{
 // The applications a client can only stop.
 inline constexpr std::array<RemoteKeyRow, 1> kStopOnlyRemote{{kRemoteStop}};
 
-// A request of the application's own that the main dialog hands it (CAppDialog::OnAppRequest),
+// Who takes a request of the application's own: the main dialog, which hands it to the active
+// application (CAppDialog::OnAppRequest) and then enables the keys anew, or the application's
+// dialog itself, to which the main dialog only posts it on.
+enum class RequestTaker { MainDialog, AppDialog };
+
+// A request of the application's own, which the main dialog routes by this row: it hands it on
 // after the lock check where the row asks for one.
 struct AppRequest {
     uint32_t message = 0;
     LockCheck lock = LockCheck::No;
+    RequestTaker taker = RequestTaker::MainDialog;
 };
 
 // Key 1 records while the application measures: always.
@@ -227,6 +233,20 @@ struct AppKeyRow {
     // The applications whose titles name the settings together; empty: the application's own.
     std::span<const int> setupTitles;
 };
+
+// --- What the row makes of the keys: the family's answers (CAppDialog) where an application
+// gives none of its own.
+
+// What key 1..6 shows and does; `measuring`: a measurement runs that key 1 may record. A view
+// mode the row lacks becomes its first view as the view key is asked.
+[[nodiscard]] KeyFunction RowKeyFunction(const AppKeyRow& row, int key, bool measuring);
+// The view mode the view key goes to.
+[[nodiscard]] uint32_t RowNextViewMode(const AppKeyRow& row);
+// Whether key `key`, showing `function`, is enabled in `context`.
+[[nodiscard]] bool IsRowKeyEnabled(const AppKeyRow& row, int key, const KeyFunction& function,
+                                   const KeyContext& context);
+// Not busy and not held by the lock: a start could go, the start check aside.
+[[nodiscard]] bool RowMayStart(const AppKeyRow& row, const KeyContext& context);
 
 // --- The measurement error box.
 

@@ -91,7 +91,7 @@ DemLiveValues TakeDemLiveValues(CMeasSystem& system) {
             system.m_afDemagFlux[1]};
 }
 
-HrLiveValues TakeHrLiveValues(CMeasSystem& system) {
+ResistanceLiveValues TakeResistanceLiveValues(CMeasSystem& system) {
     system.CopyLiveValues();
     return {system.m_afLiveR, system.m_afLiveI};
 }

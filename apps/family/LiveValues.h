@@ -7,6 +7,7 @@
 #include "testrecord/MeasDataTC.h"
 #include "testrecord/MeasDataTR.h"
 #include "testrecord/MeasDataVGD.h"
+#include "testrecord/ResistanceLiveValues.h"
 
 class CMeasSystem;
 
@@ -35,6 +36,6 @@ class CMeasSystem;
 [[nodiscard]] SciTerminalCodes GetSciTerminalCodes(CMeasSystem& system);
 
 [[nodiscard]] DemLiveValues TakeDemLiveValues(CMeasSystem& system);
-[[nodiscard]] HrLiveValues TakeHrLiveValues(CMeasSystem& system);
+[[nodiscard]] ResistanceLiveValues TakeResistanceLiveValues(CMeasSystem& system);
 [[nodiscard]] TcLiveValues TakeTcLiveValues(CMeasSystem& system);
 [[nodiscard]] TcTraces TakeTcTraces(CMeasSystem& system);

@@ -4,7 +4,7 @@
 #include "testrecord/DataGlobals.h"
 #include "testrecord/MeasDataMB.h"
 
-CAppMB::CAppMB(ui::WindowSystem& system) : CAppDialog(system, APP_MB) {
+CAppMB::CAppMB(ui::WindowSystem& system) : CRatioAppDialog(system, APP_MB) {
     Bind(kListId, m_list);
     Bind(kColumnTitlesId, m_columnTitles);
     Bind(kVoltagePictureId, m_voltagePicture);
@@ -57,5 +57,5 @@ int CAppMB::CheckStartConditions() {
 }
 
 bool CAppMB::IsStartReady() {
-    return CAppDialog::IsStartReady() && IsThreePhaseDut();
+    return CRatioAppDialog::IsStartReady() && IsThreePhaseDut();
 }

@@ -6,8 +6,8 @@
 #include <optional>
 #include <utility>
 
-#include "apps/family/AppDialog.h"
 #include "apps/family/ResultList.h"
+#include "apps/ratio/RatioAppDialog.h"
 #include "platform/ui/controls/ListView.h"
 #include "platform/ui/controls/Static.h"
 #include "testrecord/MBRecord.h"
@@ -17,7 +17,7 @@
 // sources: the run (AppMBRun.cpp), the value table, bar diagram and imbalance evaluation with
 // the settings and pickers (AppMBScreen.cpp), and the result list (AppMBList.cpp).
 // User-interface thread only.
-class CAppMB final : public CAppDialog {
+class CAppMB final : public CRatioAppDialog {
 public:
     explicit CAppMB(ui::WindowSystem& system);
     ~CAppMB() override;

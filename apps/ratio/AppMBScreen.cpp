@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "apps/family/WindingControls.h"
 #include "apps/ratio/AppMB.h"
 #include "foundation/ConnectionCodes.h"
 #include "foundation/NoValue.h"
@@ -135,7 +136,7 @@ std::optional<CAppMB::Finding> CAppMB::Compare(const CMBRecord& record,
 // --- Creation and layout.
 
 bool CAppMB::OnInitDialog() {
-    const bool focus = CAppDialog::OnInitDialog();
+    const bool focus = CRatioAppDialog::OnInitDialog();
     Layout();
     InitList();
     ShowViewMode();
@@ -434,7 +435,7 @@ void CAppMB::DrawResults(ui::Dc& dc) {
 }
 
 ui::CtlColor CAppMB::OnCtlColor(ui::Dc& dc, ui::Window& control) {
-    const ui::CtlColor colour = CAppDialog::OnCtlColor(dc, control);
+    const ui::CtlColor colour = CRatioAppDialog::OnCtlColor(dc, control);
     if (&control == &m_markers[0]) {
         // It sits on the supplied bar of group 0.
         return ui::CtlColor::Fill(kSuppliedBar);
@@ -452,7 +453,7 @@ ui::CtlColor CAppMB::OnCtlColor(ui::Dc& dc, ui::Window& control) {
 // --- The family's display messages.
 
 void CAppMB::OnNewTest(int kind) {
-    CAppDialog::OnNewTest(kind);
+    CRatioAppDialog::OnNewTest(kind);
     RefreshAll();
     ShowViewMode();
     Invalidate();
@@ -515,7 +516,7 @@ void CAppMB::OnCommand(int controlId, int code, ui::WindowId from) {
                 PickMiddlePhase(controlId);
                 return;
             }
-            CAppDialog::OnCommand(controlId, code, from);
+            CRatioAppDialog::OnCommand(controlId, code, from);
             return;
     }
 }
@@ -561,5 +562,5 @@ void CAppMB::OnClickedTap() {
     if (PickersLocked() || !theDutData->HasTapChanger(0)) {
         return;
     }
-    (void)PickActualTap(0);
+    (void)PickActualTap(*System(), 0);
 }

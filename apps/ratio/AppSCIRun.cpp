@@ -2,7 +2,6 @@
 // the measurement system, the phase-by-phase follow-up and the stored result.
 #include "apps/family/LiveValues.h"
 #include "apps/ratio/AppSCI.h"
-#include "apps/ratio/AppTR.h"
 #include "foundation/ConnectionCodes.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/NoValue.h"
@@ -33,7 +32,7 @@ uint8_t CAppSCI::ConnectionKind(int code) {
     // With the second side shorted the current meets the leakage of each phase alike, whatever
     // the windings' connection: each phase is measured between two line terminals.
     const bool threePhase = code >= CONNECTION_D && code <= CONNECTION_ZN;
-    return static_cast<uint8_t>(CAppTR::MapConnectionToColumn(threePhase ? CONNECTION_D : code));
+    return static_cast<uint8_t>(MapConnectionToColumn(threePhase ? CONNECTION_D : code));
 }
 
 float CAppSCI::TestCurrent() {

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "apps/family/WindingControls.h"
 #include "apps/ratio/AppSCI.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/LangText.h"
@@ -23,7 +24,6 @@
 #include "shell/popups/ItemSltn1Dlg.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
-#include "testrecord/MeasDataTR.h"
 #include "testrecord/WindingPair.h"
 
 namespace {
@@ -324,7 +324,7 @@ void CAppSCI::OnViewModeChanged() {
 void CAppSCI::OnPaint(ui::Dc& dc) {
     for (int w = 0; w < 3; ++w) {
         if (theDutData->IsWindingUsed(w)) {
-            const ui::Colorref colour = CMeasDataTR::GetValueColour(w);
+            const ui::Colorref colour = ValueColour(w);
             const std::array<ui::Colorref, 3> colours{colour, colour, colour};
             DrawWindingDiagramSCI(dc, w, colours);
         }
@@ -360,8 +360,8 @@ void CAppSCI::DrawParameterTable(ui::Dc& dc) {
 
 void CAppSCI::OnLButtonDown(ui::Point p) {
     if (!IsRemoteMode() && !IsListView() && !theMeasStatus->IsBusy() &&
-        !TouchActualTap(p, m_tapPictures, m_tapLabels)) {
-        (void)TouchSecondSide(p, m_secondSideToggle,
+        !TouchActualTap(*System(), p, m_tapPictures, m_tapLabels)) {
+        (void)TouchSecondSide(*System(), p, m_secondSideToggle,
                               {kToggleGrowLeft, kToggleGrow, kToggleGrow, kToggleGrow});
     }
     CAppDialog::OnLButtonDown(p);

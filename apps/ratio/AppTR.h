@@ -37,10 +37,6 @@ public:
     // ---------------------------------------------------------------------------------------
     // The run (AppTRRun.cpp).
 
-    // The ratio measurement's connection kind of a winding connection code: -1 for none, else
-    // 0 Y, 1 Yn, 2 D, 3 Z, 4 Zn, 5 single phase (also CT PT); codes beyond 7 give 0.
-    [[nodiscard]] static int MapConnectionToColumn(int code);
-
     // `arbitrary`: the arbitrary-phase route. True when the measurement system took the start.
     [[nodiscard]] bool StartMeasurement(bool arbitrary);
     // The connection kinds, terminal sets and texts of the pair into the ratio measurement and

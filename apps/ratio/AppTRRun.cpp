@@ -34,28 +34,6 @@ void TakeLiveValues(Phases phases) {
 
 }  // namespace
 
-int CAppTR::MapConnectionToColumn(int code) {
-    switch (code) {
-        case CONNECTION_NONE:
-            return -1;
-        case CONNECTION_D:
-            return RATIO_KIND_D;
-        case CONNECTION_Y:
-            return RATIO_KIND_Y;
-        case CONNECTION_YN:
-            return RATIO_KIND_YN;
-        case CONNECTION_Z:
-            return RATIO_KIND_Z;
-        case CONNECTION_ZN:
-            return RATIO_KIND_ZN;
-        case CONNECTION_SINGLE:
-        case CONNECTION_CT_PT:
-            return RATIO_KIND_SINGLE;
-        default:
-            return RATIO_KIND_Y;
-    }
-}
-
 // --- Start.
 
 bool CAppTR::PrepareStart(StartStep step) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "apps/family/WindingControls.h"
 #include "apps/ratio/AppTR.h"
 #include "editors/dut/DutDlg.h"
 #include "foundation/FoundationGlobals.h"
@@ -343,7 +344,7 @@ void CAppTR::OnViewModeChanged() {
 void CAppTR::OnPaint(ui::Dc& dc) {
     for (int w = 0; w < 3; ++w) {
         if (theDutData->IsWindingUsed(w)) {
-            const ui::Colorref colour = CMeasDataTR::GetValueColour(w);
+            const ui::Colorref colour = ValueColour(w);
             const std::array<ui::Colorref, 3> colours{colour, colour, colour};
             DrawWindingDiagramTR(dc, w, colours);
         }
@@ -451,8 +452,8 @@ void CAppTR::OnTouch(ui::Point p) {
     if (IsRemoteMode() || IsListView() || theMeasStatus->IsBusy()) {
         return;
     }
-    if (!TouchActualTap(p, m_tapPictures, m_tapLabels)) {
-        (void)TouchSecondSide(p, m_secondSideToggle,
+    if (!TouchActualTap(*System(), p, m_tapPictures, m_tapLabels)) {
+        (void)TouchSecondSide(*System(), p, m_secondSideToggle,
                               {kToggleGrowLeft, kToggleGrow, kToggleGrow, kToggleGrow});
     }
 }

@@ -4,6 +4,7 @@
 #include "apps/ratio/AppVGD.h"
 
 #include "apps/family/LiveValues.h"
+#include "apps/family/WindingControls.h"
 #include "foundation/ConnectionCodes.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/ui/MsgDlg.h"
@@ -69,7 +70,8 @@ uint16_t NeutralBitmap(const CVGDRecord& record, size_t step, int32_t found) {
 }  // namespace
 
 CAppVGD::CAppVGD(ui::WindowSystem& system)
-    : CAppDialog(system, APP_VGD), m_liveSource([] { return TakeVgdLiveValues(*theMeasSystem); }) {
+    : CRatioAppDialog(system, APP_VGD),
+      m_liveSource([] { return TakeVgdLiveValues(*theMeasSystem); }) {
     for (size_t k = 0; k < m_cells.size(); ++k) {
         Bind(kFirstCellId + static_cast<int>(k), m_cells[k]);
     }
@@ -97,7 +99,7 @@ CAppVGD::CAppVGD(ui::WindowSystem& system)
 // --- Creation and layout.
 
 bool CAppVGD::OnInitDialog() {
-    const bool focus = CAppDialog::OnInitDialog();
+    const bool focus = CRatioAppDialog::OnInitDialog();
     Layout();
     ShowSettings();
     ShowResults(Shown::Stored);
@@ -302,9 +304,9 @@ void CAppVGD::AssignVectorGroup(int primary, int secondary) {
 
 void CAppVGD::OnLButtonDown(ui::Point p) {
     if (!IsRemoteMode() && !theMeasStatus->IsBusy()) {
-        (void)TouchSecondSide(p, m_secondSideToggle, kToggleGrow);
+        (void)TouchSecondSide(*System(), p, m_secondSideToggle, kToggleGrow);
     }
-    CAppDialog::OnLButtonDown(p);
+    CRatioAppDialog::OnLButtonDown(p);
 }
 
 void CAppVGD::OnCommand(int controlId, int code, ui::WindowId from) {
@@ -321,7 +323,7 @@ void CAppVGD::OnCommand(int controlId, int code, ui::WindowId from) {
             PickVoltage();
             return;
         default:
-            CAppDialog::OnCommand(controlId, code, from);
+            CRatioAppDialog::OnCommand(controlId, code, from);
             return;
     }
 }

@@ -6,7 +6,7 @@
 #include <functional>
 #include <utility>
 
-#include "apps/family/AppDialog.h"
+#include "apps/ratio/RatioAppDialog.h"
 #include "platform/ui/controls/Static.h"
 #include "shell/MyBtnLabel.h"
 #include "testrecord/MeasDataVGD.h"
@@ -18,7 +18,7 @@
 // clock number found. It can always be started and has no taps, no sequence and no list. One
 // class in two sources: the run (AppVGDRun.cpp) and the screen with its touch actions
 // (AppVGD.cpp). User-interface thread only.
-class CAppVGD final : public CAppDialog {
+class CAppVGD final : public CRatioAppDialog {
 public:
     explicit CAppVGD(ui::WindowSystem& system);
 

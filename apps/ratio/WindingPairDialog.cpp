@@ -1,11 +1,12 @@
 #include "apps/ratio/WindingPairDialog.h"
 
+#include "foundation/FoundationGlobals.h"
 #include "foundation/ui/UiGlobals.h"
 
 CWindingPairDialog::CWindingPairDialog(ui::WindowSystem& system, int app, ListIds ids,
                                        const ResultListTable& table,
                                        std::unique_ptr<CResultListStore> store)
-    : CAppDialog(system, app),
+    : CRatioAppDialog(system, app),
       m_results(*this, m_list, table, std::move(store), [this] { return AutoSave(); }) {
     Bind(ids.list, m_list);
     Bind(ids.columnTitles, m_columnTitles);
@@ -85,6 +86,10 @@ void CWindingPairDialog::OnSecondWindingToggled() {
 ui::Rect CWindingPairDialog::TableCell(int left, int right, int row) {
     return {left, kTableRowTops[static_cast<size_t>(row)], right,
             kTableRowTops[static_cast<size_t>(row) + 1]};
+}
+
+ui::Colorref CWindingPairDialog::ValueColour(int winding) {
+    return IsWindingShown(winding) ? ui::Rgb(0x99, 0x00, 0x99) : ui::Rgb(0xBD, 0xC0, 0xC5);
 }
 
 void CWindingPairDialog::DrawTableCell(ui::Dc& dc, const ui::Rect& rect, std::wstring_view text,

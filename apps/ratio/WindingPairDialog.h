@@ -5,8 +5,8 @@
 #include <memory>
 #include <string_view>
 
-#include "apps/family/AppDialog.h"
 #include "apps/family/ResultList.h"
+#include "apps/ratio/RatioAppDialog.h"
 #include "platform/ui/controls/ListView.h"
 #include "platform/ui/controls/Static.h"
 #include "platform/ui/gfx/Dc.h"
@@ -15,7 +15,7 @@
 // against the second side shown, with its connections, rated values and taps, keep their results
 // in a list that covers the graphic view, and answer the family's display messages in the same
 // order. Each dialog says how it shows its own parts. User-interface thread only.
-class CWindingPairDialog : public CAppDialog {
+class CWindingPairDialog : public CRatioAppDialog {
 public:
     // The dialog's list, the hidden label with its column titles, and the cover of the graphic
     // view in the list view.
@@ -49,6 +49,9 @@ public:
     static constexpr int kTableRows = 5;
     static constexpr std::array<int, kTableRows + 1> kTableRowTops{70, 100, 120, 140, 160, 170};
     [[nodiscard]] static ui::Rect TableCell(int left, int right, int row);
+    // The colour of a winding's values and diagram: purple for a winding of the shown pair, grey
+    // for the others.
+    [[nodiscard]] static ui::Colorref ValueColour(int winding);
     // `text` in the table's font on `back`, centred vertically.
     static void DrawTableCell(ui::Dc& dc, const ui::Rect& rect, std::wstring_view text,
                               ui::Colorref fore, ui::Colorref back);

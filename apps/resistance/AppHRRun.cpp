@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "apps/family/DialogServices.h"
 #include "apps/family/LiveValues.h"
 #include "apps/resistance/AppHR.h"
 #include "apps/resistance/ResQueue.h"
@@ -18,6 +19,7 @@
 #include "instrument/ProbeTable.h"
 #include "platform/base/Clock.h"
 #include "platform/ui/core/WindowSystem.h"
+#include "shell/graph/WindingLayout.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/DutData.h"
 #include "testrecord/LiveTest.h"
@@ -474,7 +476,7 @@ bool CAppHR::IsChargeSettled(uint32_t now) {
     if (m_bSettleReference && now - m_dwSettleTick < kSettleBaseMs) {
         return false;
     }
-    const HrLiveValues live = TakeHrLiveValues(*theMeasSystem);
+    const ResistanceLiveValues live = TakeResistanceLiveValues(*theMeasSystem);
     const double seconds = static_cast<double>(now - m_dwSettleTick) / 1000.0;
     bool settled = m_bSettleReference;
     for (int c = 0; c < ChannelCount(); ++c) {
@@ -564,7 +566,7 @@ void CAppHR::RefreshLiveValues() {
 
 void CAppHR::ReadSourceValues() {
     CMeasDataHR& store = *theMeasDataHR;
-    const HrLiveValues live = TakeHrLiveValues(*theMeasSystem);
+    const ResistanceLiveValues live = TakeResistanceLiveValues(*theMeasSystem);
     const bool measuring = store.m_nUiState == kMeasuring;
     if (!IsAutomated()) {
         store.TakeLiveSourceValues(live, measuring ? ChannelCount() : 0);
@@ -583,7 +585,7 @@ void CAppHR::StoreSample(uint32_t now) {
     store.SetElapsedMs(now - m_elapsed.m_dwStartTick);
     RefreshProbes();
     const ProbeValues& temperatures = status.GetProbe().afTemp;
-    const HrLiveValues live = TakeHrLiveValues(*theMeasSystem);
+    const ResistanceLiveValues live = TakeResistanceLiveValues(*theMeasSystem);
     const bool automated = IsAutomated();
     if (automated) {
         store.TakeLiveValues(live, m_anChannelWinding[0], m_anChannelWinding[1]);

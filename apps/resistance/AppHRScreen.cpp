@@ -6,6 +6,8 @@
 
 #include "apps/family/AppTexts.h"
 #include "apps/family/ChgDelDlg.h"
+#include "apps/family/DialogServices.h"
+#include "apps/family/WindingControls.h"
 #include "apps/resistance/AppHR.h"
 #include "foundation/DateTimeText.h"
 #include "foundation/FoundationGlobals.h"
@@ -841,8 +843,9 @@ void CAppHR::OnLButtonDown(ui::Point p) {
         // The second side may not change under a running measurement: its samples would go to
         // the other winding's curve.
         const bool busy = theMeasStatus->IsBusy();
-        if (!busy && !TouchPhase(p) && !TouchActualTap(p, m_table.tapPictures, m_table.tapNames)) {
-            (void)TouchSecondSide(p, m_table.secondSide, kToggleGrow);
+        if (!busy && !TouchPhase(p) &&
+            !TouchActualTap(*System(), p, m_table.tapPictures, m_table.tapNames)) {
+            (void)TouchSecondSide(*System(), p, m_table.secondSide, kToggleGrow);
         }
     }
     CAppDialog::OnLButtonDown(p);
@@ -867,7 +870,7 @@ void CAppHR::OnCommand(int controlId, int code, ui::WindowId from) {
                (controlId == kDescriptionId && code == ui::notify::kEditSetFocus)) {
         EditRecord();
     } else if (controlId == kPointsId || controlId == kTempId) {
-        OpenSetupTab(controlId == kPointsId ? 1 : 3);
+        OpenSetupTab(*this, controlId == kPointsId ? 1 : 3);
     } else {
         CAppDialog::OnCommand(controlId, code, from);
     }

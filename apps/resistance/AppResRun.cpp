@@ -3,6 +3,7 @@
 // what each measurement leaves when it ends.
 #include <algorithm>
 
+#include "apps/family/DialogServices.h"
 #include "apps/family/LiveValues.h"
 #include "apps/resistance/AppRes.h"
 #include "apps/resistance/ResQueue.h"
@@ -58,7 +59,7 @@ bool QueueHasRequest() {
 
 // The live block of the store from the measurement system: the resistance of each channel that
 // measures a winding (-1: the currents only), and both currents.
-void TakeChannelValues(const HrLiveValues& live, const std::array<int, 2>& windings) {
+void TakeChannelValues(const ResistanceLiveValues& live, const std::array<int, 2>& windings) {
     CMeasDataRes& store = *theMeasDataRes;
     for (int c = 0; c < 2; ++c) {
         if (windings[static_cast<size_t>(c)] >= 0) {
@@ -69,7 +70,7 @@ void TakeChannelValues(const HrLiveValues& live, const std::array<int, 2>& windi
 }
 
 // The first `resistors` classic resistances and the source current.
-void TakeResistorValues(const HrLiveValues& live, int resistors) {
+void TakeResistorValues(const ResistanceLiveValues& live, int resistors) {
     CMeasDataRes& store = *theMeasDataRes;
     for (int k = 0; k < std::clamp(resistors, 0, 3); ++k) {
         store.SetLiveValue(CMeasDataRes::LIVE_SECOND_R0 + k,
@@ -338,7 +339,7 @@ void CAppRes::RefreshLiveValues() {
 }
 
 void CAppRes::ReadSourceValues() {
-    const HrLiveValues live = TakeHrLiveValues(*theMeasSystem);
+    const ResistanceLiveValues live = TakeResistanceLiveValues(*theMeasSystem);
     const bool resistances = IsMeasuring() && !m_bRecorded;
     if (!IsAutomated()) {
         TakeResistorValues(live, resistances ? theSetupData->GetClsMode() : 0);
@@ -353,7 +354,7 @@ bool CAppRes::RecordValues() {
     CMeasDataRes& store = *theMeasDataRes;
     RefreshProbes();
     store.StampTime();
-    const HrLiveValues live = TakeHrLiveValues(*theMeasSystem);
+    const ResistanceLiveValues live = TakeResistanceLiveValues(*theMeasSystem);
     bool stored = false;
     int index = -1;
     // What was recorded shows at once in its place: a resistor with the temperature of its

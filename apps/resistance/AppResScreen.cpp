@@ -4,6 +4,8 @@
 // selects or opens, and how the screen follows the family's messages.
 #include <string>
 
+#include "apps/family/DialogServices.h"
+#include "apps/family/WindingControls.h"
 #include "apps/resistance/AppRes.h"
 #include "foundation/ConnectionCodes.h"
 #include "foundation/FoundationGlobals.h"
@@ -429,9 +431,9 @@ void CAppRes::OnLButtonDown(ui::Point p) {
             if (!busy) {
                 TouchClassic(p);
             }
-        } else if (busy ||
-                   (!TouchPhase(p) && !TouchActualTap(p, m_table.tapPictures, m_table.tapNames))) {
-            (void)TouchSecondSide(p, m_table.secondSide, kToggleGrow);
+        } else if (busy || (!TouchPhase(p) &&
+                            !TouchActualTap(*System(), p, m_table.tapPictures, m_table.tapNames))) {
+            (void)TouchSecondSide(*System(), p, m_table.secondSide, kToggleGrow);
         }
     }
     CAppDialog::OnLButtonDown(p);
@@ -475,9 +477,9 @@ void CAppRes::OnCommand(int controlId, int code, ui::WindowId from) {
             EditCableLabel(i);
         }
     } else if (controlId == kRecordingId) {
-        OpenSetupTab(kSetupPageData);
+        OpenSetupTab(*this, kSetupPageData);
     } else if (controlId >= kTempPictureId && controlId <= kRefTempId) {
-        OpenSetupTab(kSetupPageTemperature);
+        OpenSetupTab(*this, kSetupPageTemperature);
     } else {
         CAppDialog::OnCommand(controlId, code, from);
     }

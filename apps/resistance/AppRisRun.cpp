@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "apps/family/DialogServices.h"
 #include "apps/resistance/AppRis.h"
 #include "foundation/DateTimeText.h"
 #include "foundation/LangText.h"

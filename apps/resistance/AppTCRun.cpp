@@ -1,6 +1,7 @@
 // The tap changer test run: the start from the first transition of the range or from where an
 // unfinished run stopped, the recording rule of the measuring state, the capture of each change,
 // the walk from transition to transition and from phase to phase, and the cleaning cycles.
+#include "apps/family/DialogServices.h"
 #include "apps/family/StartHints.h"
 #include "apps/family/TapSequence.h"
 #include "apps/resistance/AppTC.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "apps/family/DialogServices.h"
 #include "apps/resistance/AppTC.h"
 #include "foundation/DateTimeText.h"
 #include "foundation/LangText.h"
@@ -854,13 +855,13 @@ void CAppTC::OnCommand(int controlId, int code, ui::WindowId from) {
             return;
         case kTcRecording:
             if (!IsCleaningTaps()) {
-                OpenSetupTab(kTcSetupTabData);
+                OpenSetupTab(*this, kTcSetupTabData);
             }
             return;
         case kTcTempSymbol:
         case kTcRefTemp:
         case kTcActTemp:
-            OpenSetupTab(kTcSetupTabTemperature);
+            OpenSetupTab(*this, kTcSetupTabTemperature);
             return;
         default:
             if (controlId >= kTcFirstZoomButton && controlId <= kTcLastZoomButton) {

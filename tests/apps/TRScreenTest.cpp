@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "apps/ratio/WindingPairDialog.h"
 #include "foundation/ConnectionCodes.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/NumberText.h"
@@ -687,6 +688,16 @@ TEST_F(TRScreenTest, TheViewSwitchShowsTheListOrTheGraphicView) {
     driver.Broadcast(WM_VIEW_MODE_CHANGED);
     EXPECT_EQ(Text(kRawRow), L"25.000 ");
     EXPECT_TRUE(Any(TableCell(kRatioColumn, 0), IsRed));
+}
+
+// The values and diagrams of the shown pair are purple, those of the other winding grey.
+TEST(WindingPairColourTest, ShownWindingsArePurple) {
+    g_nSecondWinding = 1;
+    EXPECT_EQ(CWindingPairDialog::ValueColour(0), 0x00990099u);
+    EXPECT_EQ(CWindingPairDialog::ValueColour(1), 0x00C5C0BDu);
+    EXPECT_EQ(CWindingPairDialog::ValueColour(2), 0x00990099u);
+    g_nSecondWinding = 0;
+    EXPECT_EQ(CWindingPairDialog::ValueColour(1), 0x00990099u);
 }
 
 }  // namespace

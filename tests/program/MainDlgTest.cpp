@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <vector>
 
+#include "apps/family/AppFamily.h"
+#include "apps/family/AppKeys.h"
 #include "foundation/ui/WindowMessages.h"
 #include "main/MainDlg.h"
 #include "platform/ui/core/WindowSystem.h"
@@ -168,37 +171,72 @@ TEST_F(MainDlgTest, SelectionMessagesTakeOnlyTheApplicationsTheyMayName) {
     }
 }
 
+// Counts how often each of the nine application dialogs, the hidden ones too, takes each of the
+// messages broadcast (with wParam 1, or 0 for WM_TEMP_MEAS_RUNNING).
+class PostedOnTest : public MainDlgTest {
+protected:
+    void Broadcast(const std::vector<uint32_t>& messages) {
+        std::array<ui::WindowId, APP_COUNT> dialogs;
+        for (int app = 0; app < APP_COUNT; ++app) {
+            dialogs[static_cast<size_t>(app)] = Ctl(kAppDialogs[static_cast<size_t>(app)]);
+        }
+        d.Do([&] {
+            for (int app = 0; app < APP_COUNT; ++app) {
+                ui::Window* dialog =
+                    m_program.Root().Windows().Find(dialogs[static_cast<size_t>(app)]);
+                ASSERT_NE(dialog, nullptr);
+                for (const uint32_t message : messages) {
+                    dialog->OnMessage(message, [this, app, message](const ui::Message&) {
+                        ++m_counts[static_cast<size_t>(app)][message];
+                        return intptr_t{0};
+                    });
+                }
+            }
+        });
+        for (const uint32_t message : messages) {
+            d.Broadcast(message, message == WM_TEMP_MEAS_RUNNING ? 0 : 1, 0);
+        }
+    }
+
+    [[nodiscard]] int Count(int app, uint32_t message) {
+        return d.Read<int>([&] { return m_counts[static_cast<size_t>(app)][message]; });
+    }
+
+private:
+    std::array<std::map<uint32_t, int>, APP_COUNT> m_counts;
+};
+
 // The broadcasts the applications follow reach each of the nine once, the hidden ones too; the
 // ones the main dialog keeps to itself reach none.
-TEST_F(MainDlgTest, PostsOnToEveryApplicationExactlyTheMessagesTheyFollow) {
+TEST_F(PostedOnTest, PostsOnToEveryApplicationExactlyTheMessagesTheyFollow) {
     const std::vector<uint32_t> messages = {WM_RIS_DATASET_CHANGED,     WM_RES_TOGGLE_SELECT_ALL,
                                             WM_TEST_NAME_CHANGED,       WM_FILE_COMMAND,
                                             WM_REFRESH_WINDING_BUTTONS, WM_TEMP_MEAS_RUNNING};
-    std::array<std::map<uint32_t, int>, APP_COUNT> counts;
-    std::array<ui::WindowId, APP_COUNT> dialogs;
-    for (int app = 0; app < APP_COUNT; ++app) {
-        dialogs[static_cast<size_t>(app)] = Ctl(kAppDialogs[static_cast<size_t>(app)]);
-    }
-    d.Do([&] {
-        for (int app = 0; app < APP_COUNT; ++app) {
-            ui::Window* dialog = m_program.Root().Windows().Find(dialogs[static_cast<size_t>(app)]);
-            ASSERT_NE(dialog, nullptr);
-            for (const uint32_t message : messages) {
-                dialog->OnMessage(message, [&counts, app, message](const ui::Message&) {
-                    ++counts[static_cast<size_t>(app)][message];
-                    return intptr_t{0};
-                });
-            }
-        }
-    });
-    for (const uint32_t message : messages) {
-        d.Broadcast(message, message == WM_TEMP_MEAS_RUNNING ? 0 : 1, 0);
-    }
+    Broadcast(messages);
     for (int app = 0; app < APP_COUNT; ++app) {
         for (const uint32_t message : messages) {
             SCOPED_TRACE(testing::Message() << "application " << app << " message " << message);
-            EXPECT_EQ(d.Read<int>([&] { return counts[static_cast<size_t>(app)][message]; }),
-                      IsRepostedToApps(message) ? 1 : 0);
+            EXPECT_EQ(Count(app, message), IsRepostedToApps(message) ? 1 : 0);
+        }
+    }
+}
+
+// The main dialog routes each request that a row of the family table names: while an
+// application without requests of its own is active, each reaches every application dialog once.
+TEST_F(PostedOnTest, RoutesEveryRequestTheRowsName) {
+    std::vector<uint32_t> messages;
+    for (const CAppFamilyMember& member : AppFamily()) {
+        for (const AppRequest& request : member.keys.requests) {
+            messages.push_back(request.message);
+        }
+    }
+    ASSERT_FALSE(messages.empty());
+    d.Do([] { g_pMainDlg->SelectApp(APP_VGD); });
+    Broadcast(messages);
+    for (int app = 0; app < APP_COUNT; ++app) {
+        for (const uint32_t message : messages) {
+            SCOPED_TRACE(testing::Message() << "application " << app << " message " << message);
+            EXPECT_EQ(Count(app, message), 1);
         }
     }
 }

@@ -176,15 +176,6 @@ TEST_F(TRStoreTest, ToleranceLimits) {
     EXPECT_FALSE(store.IsRatioOutOfTolerance(r));
 }
 
-TEST(TRStoreColourTest, ShownWindingsArePurple) {
-    g_nSecondWinding = 1;
-    EXPECT_EQ(CMeasDataTR::GetValueColour(0), 0x00990099u);
-    EXPECT_EQ(CMeasDataTR::GetValueColour(1), 0x00C5C0BDu);
-    EXPECT_EQ(CMeasDataTR::GetValueColour(2), 0x00990099u);
-    g_nSecondWinding = 0;
-    EXPECT_EQ(CMeasDataTR::GetValueColour(1), 0x00990099u);
-}
-
 TEST_F(TRStoreTest, ArbitraryPhaseFoldsOnlyForTheSignedDisplay) {
     CMeasDataTR store(m_context, nullptr);
     TrLiveBlock b = Block(25.0f, 25.0f, 25.0f);

@@ -1,0 +1,18 @@
+#include "apps/family/DialogServices.h"
+
+#include "apps/family/AppDialog.h"
+#include "editors/setup/SetupDlg.h"
+#include "instrument/InstrumentGlobals.h"
+#include "instrument/MeasStatus.h"
+#include "instrument/MeasSystem.h"
+
+void OpenSetupTab(const ui::Window& dialog, int tab) {
+    if (CAppDialog::IsRemoteMode() || theMeasStatus->IsBusy()) {
+        return;
+    }
+    (void)RunSetupDialog(dialog.Text(), tab, false);
+}
+
+void RefreshProbes() {
+    theMeasSystem->SnapshotProbes(theMeasStatus->GetProbe());
+}

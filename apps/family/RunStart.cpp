@@ -1,0 +1,111 @@
+#include "apps/family/RunStart.h"
+
+#include <utility>
+
+#include "apps/family/AppDialog.h"
+#include "foundation/ui/WindowMessages.h"
+#include "instrument/InstrumentGlobals.h"
+#include "instrument/MeasStatus.h"
+#include "platform/ui/core/WindowSystem.h"
+
+namespace {
+
+// Passes of the placing message behind the queue: what a preparation announced goes to the
+// main dialog, on to the application dialogs, and what they post in turn the same way.
+constexpr int kPlaceRounds = 16;
+
+// The requests to a run that wait while its start is being prepared: Continue (the next step,
+// Start Meas, Record) and Stop.
+bool IsRunRequest(uint32_t message) {
+    return message == WM_NEXT_STEP || message == WM_STOP_REQUEST;
+}
+
+}  // namespace
+
+bool CRunStart::IsOpening() const {
+    return m_phase == Phase::Preparing || (m_phase == Phase::Idle && theMeasStatus->IsBusy());
+}
+
+void CRunStart::OnBusyChanged() {
+    CMeasStatus& status = *theMeasStatus;
+    if (status.IsBusy()) {
+        if (m_phase == Phase::Idle && !Begin(StartStep::First)) {
+            status.SetBusy(false);
+        }
+    } else if (m_phase != Phase::Preparing) {
+        m_phase = Phase::Idle;
+    }
+}
+
+bool CRunStart::Begin(StartStep step) {
+    m_phase = Phase::Preparing;
+    if (!m_dialog.PrepareStart(step)) {
+        EndPreparing(false);
+        return false;
+    }
+    // The request follows what the preparation announced through the message loop, not
+    // through a loop of its own here, in which any other message would be handled inside the
+    // start.
+    m_nPlaceRounds = 0;
+    (void)m_dialog.System()->Post(m_dialog.Id(), WM_PLACE_START);
+    return true;
+}
+
+void CRunStart::Place() {
+    if (m_phase != Phase::Preparing) {
+        return;
+    }
+    ui::WindowSystem& system = *m_dialog.System();
+    if (++m_nPlaceRounds < kPlaceRounds && system.Executor().HasPosted()) {
+        (void)system.Post(m_dialog.Id(), WM_PLACE_START);
+        return;
+    }
+    // Whoever dropped the busy flag meanwhile ended the start.
+    bool placed = false;
+    if (theMeasStatus->IsBusy()) {
+        m_dialog.HideAlarm();
+        placed = m_dialog.StartRun();
+    }
+    EndPreparing(placed);
+    if (!placed) {
+        theMeasStatus->SetBusy(false);
+    }
+}
+
+bool CRunStart::Defer(const ui::Message& message) {
+    if (m_phase != Phase::Preparing || !IsRunRequest(message.id)) {
+        return false;
+    }
+    m_deferred.push_back(message);
+    return true;
+}
+
+void CRunStart::OnStateShown() {
+    if (m_phase == Phase::Placed) {
+        m_phase = Phase::Running;
+    }
+}
+
+bool CRunStart::EndsRun(bool standbyShown) const {
+    switch (m_phase) {
+        case Phase::Running:
+            return true;
+        // The run state the measurement system kept from before the start may have been stale
+        // when the start was placed (nobody polled while the start's pop-ups were open).
+        case Phase::Placed:
+            return !standbyShown;
+        // A start still being prepared has no run on the instrument yet.
+        case Phase::Preparing:
+        case Phase::Idle:
+            return false;
+    }
+    return false;
+}
+
+void CRunStart::EndPreparing(bool placed) {
+    m_phase = placed ? Phase::Placed : Phase::Idle;
+    for (const ui::Message& request : std::exchange(m_deferred, {})) {
+        (void)m_dialog.System()->Post(m_dialog.Id(), request.id, request.w, request.l);
+    }
+    m_dialog.TellRunSettled();
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "apps/family/AppDialog.h"
+#include "platform/ui/controls/Static.h"
+#include "platform/ui/core/WindowSystem.h"
+
+struct RatioSeq;
+
+// What the four ratio applications (turns ratio, vector group detection, magnetic balance and
+// short-circuit impedance) share beyond the family: the ratio measurement's request with the
+// test voltage and frequency they set together, and how a ratio run enters its measuring states.
+// User-interface thread only.
+class CRatioAppDialog : public CAppDialog {
+public:
+    using CAppDialog::CAppDialog;
+
+    // The ratio measurement's connection kind of a winding connection code: -1 for none, else
+    // 0 Y, 1 Yn, 2 D, 3 Z, 4 Zn, 5 single phase (also CT PT); codes beyond 7 give 0.
+    [[nodiscard]] static int MapConnectionToColumn(int code);
+
+protected:
+    // The ratio run's request, with the test voltage and frequency that turns ratio, vector
+    // group detection and magnetic balance share and their fixed excitation factor.
+    static RatioSeq& SharedRatioRequest();
+    // A ratio run entering a measuring state: with `recordByKey` the main dialog turns Start
+    // into the key that records the reading; a stable measurement ends the run.
+    void EnterRatioMeasuring(int uiState, bool recordByKey);
+    // The test voltage the ratio applications share, chosen in the voltage list anchored at
+    // `caption` and shown in `voltage`: it goes into the settings and is announced. Refused in
+    // remote mode and while busy; true when a voltage was chosen.
+    bool PickTestVoltage(const ui::Static& caption, ui::Static& voltage);
+};
