@@ -426,6 +426,14 @@ void CAppDialog::AdjustResultListColumns() {
 
 void CAppDialog::Poll() {
     const bool changed = UpdateState();
+    // A run that began and ended while the program stood still (a watchdog trip in its first
+    // steps) leaves the run state in standby, as it found it: no change tells of it, and the
+    // run would wait for its start for ever.
+    if (!changed && m_phase == RunPhase::Placed && IsUiState(UI_STANDBY) &&
+        theMeasSystem->m_nRunState == RUN_STANDBY && HasPlacedRunEnded()) {
+        theMeasSystem->UpdateMeasError();
+        ClearAlarmAndEndRun(true);
+    }
     if (theMeasStatus->IsBusy() && IsRunActive()) {
         if (m_elapsed.NewSecondElapsed()) {
             m_elapsedLabel.SetText(FormatSecondsAsTime(0, m_elapsed.m_nLastSecond));
@@ -636,6 +644,10 @@ void CAppDialog::EndRunToStandby(bool fromPoll) {
     }
 }
 
+bool CAppDialog::HasPlacedRunEnded() const {
+    return theMeasSystem->GetFamilyRunsEnded() != m_nRunsEndedBeforeStart;
+}
+
 bool CAppDialog::EndsRun() const {
     switch (m_phase) {
         case RunPhase::Running:
@@ -643,7 +655,7 @@ bool CAppDialog::EndsRun() const {
         // The run state the measurement system kept from before the start may have been stale
         // when the start was placed (nobody polled while the start's pop-ups were open).
         case RunPhase::Placed:
-            return !IsUiState(UI_STANDBY);
+            return !IsUiState(UI_STANDBY) || HasPlacedRunEnded();
         // A start still being prepared has no run on the instrument yet.
         case RunPhase::Preparing:
         case RunPhase::Idle:
@@ -707,6 +719,7 @@ void CAppDialog::PlacePreparedStart() {
     bool placed = false;
     if (theMeasStatus->IsBusy()) {
         HideAlarm();
+        m_nRunsEndedBeforeStart = theMeasSystem->GetFamilyRunsEnded();
         placed = StartRun();
     }
     EndPreparing(placed);

@@ -308,6 +308,8 @@ private:
     [[nodiscard]] static bool IsRunRequest(uint32_t message);
     // Whether the standby or lock the poll found ends the run of this dialog.
     [[nodiscard]] bool EndsRun() const;
+    // Whether the instrument has ended a run since this start was placed.
+    [[nodiscard]] bool HasPlacedRunEnded() const;
     // A family state entered under the application's number, with its text; the placed run now
     // runs.
     void EnterState(int familyState, unsigned text);
@@ -326,6 +328,8 @@ private:
     // The result list's bottom before the alarm line shortened it; none while it is not short.
     std::optional<int> m_listBottom;
     RunPhase m_phase = RunPhase::Idle;
+    // The instrument's count of ended runs just before the start was placed.
+    int m_nRunsEndedBeforeStart = 0;
     // The passes of the placing message behind the queue so far.
     int m_nPlaceRounds = 0;
     // The requests to the run that came while its start was being prepared.

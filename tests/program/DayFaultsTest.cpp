@@ -35,8 +35,15 @@ int Measured(const CTestStores& stores, int app) {
     return FindStoreRow(app)->count(stores);
 }
 
+// A run of the day before the faulted one, whose results must come through the fault.
+struct Earlier {
+    Step step;
+    int app = -1;
+};
+
 struct FaultCase {
     const char* name;
+    Earlier earlier;
     Step step;
     int app;
     // The fault comes once the run has gone on this long and measured this much.
@@ -47,7 +54,8 @@ struct FaultCase {
     const char* on;
     const char* off;
     int64_t stallMs;
-    // MEAS:Error? at the end of the run, and the dialog's lock line.
+    // MEAS:Error? at the end of the run, and the dialog's lock line (none where the fault has
+    // gone by the run's end).
     const char* error;
     const wchar_t* lock;
     // What a whole run measures.
@@ -61,17 +69,18 @@ void PrintTo(const FaultCase& c, std::ostream* os) {
 constexpr const wchar_t* kInterlockLock = L"System Locked: Interlock / Emergency Button";
 
 const FaultCase kFaults[] = {
-    {.name = "InterlockOpenedAfterTheFirstWindingsResistance",
-     .step = {.settings = "RES:SET:Mode Auto;RES:SET:Phase:Select 1;RES:SET:Temp:Enable 0",
+    {.name = "InterlockOpenedAfterTheFirstResistancePhase",
+     .step = {.settings = "RES:SET:Mode Auto;RES:SET:Temp:Enable 0;"
+                          "RES:SET:Phase:Select HV,1,1,1;RES:SET:Phase:Select LV,1,1,1",
               .app = "RES"},
      .app = APP_RES,
      .afterMs = 0,
-     .measuredFirst = 1,
+     .measuredFirst = 2,
      .on = "interlock=open",
      .off = "interlock=closed",
      .error = "Interlock",
      .lock = kInterlockLock,
-     .measuredRun = 2},
+     .measuredRun = 6},
     {.name = "EmergencyButtonAfterThreeHeatRunSamples",
      .step = {.settings = "HR:SET:Mode 1Ph;HR:SET:Interval 2;HR:SET:NumPoints 10",
               .app = "HR",
@@ -84,17 +93,21 @@ const FaultCase kFaults[] = {
      .error = "Interlock",
      .lock = kInterlockLock,
      .measuredRun = 10},
-    {.name = "SupplyFailingAfterTheFirstRatioPhase",
+    // A ratio result is the run's phases together: the run cut off in its second phase stores
+    // none, and the resistance measured before it stays.
+    {.name = "SupplyFailingInTheSecondRatioPhase",
+     .earlier = {.step = {.app = "RES"}, .app = APP_RES},
      .step = {.app = "TR"},
      .app = APP_TR,
-     .afterMs = 0,
-     .measuredFirst = 1,
+     .afterMs = 12'000,
+     .measuredFirst = 0,
      .on = "fault.supply_fail=on",
      .off = "fault.supply_fail=off",
      .error = "HardwareFail",
      .lock = L"System Locked: SupplyFail",
      .measuredRun = 3},
     {.name = "OverTemperatureWhileDemagnetising",
+     .earlier = {.step = {.app = "TR"}, .app = APP_TR},
      .step = {.app = "DEM"},
      .app = APP_DEM,
      .afterMs = 8'000,
@@ -105,13 +118,17 @@ const FaultCase kFaults[] = {
      .lock = L"System Locked: CoolerOTP",
      .measuredRun = 1},
     {.name = "ProgramStandingStillWhileTheVectorGroupMeasures",
+     .earlier = {.step = {.settings = "HR:SET:Mode 1Ph;HR:SET:Interval 2;HR:SET:NumPoints 5",
+                          .app = "HR",
+                          .onceOpen = "MEAS:Continue"},
+                 .app = APP_HR},
      .step = {.app = "VGD"},
      .app = APP_VGD,
      .afterMs = 3'000,
      .measuredFirst = 0,
      .stallMs = 3'000,
      .error = "Interlock",
-     .lock = L"System Locked: WatchDog",
+     .lock = nullptr,
      .measuredRun = 1},
 };
 
@@ -129,8 +146,9 @@ protected:
         return d.Read<int>([app] { return Measured(LiveTestStores(), app); });
     }
     [[nodiscard]] std::optional<int> SavedMeasured(int app) {
-        return ReadAutoSavedTest<std::optional<int>>(
-            d, [app](CTestData& test) { return std::optional<int>(Measured(TestStoresOf(test), app)); });
+        return ReadAutoSavedTest<std::optional<int>>(d, [app](CTestData& test) {
+            return std::optional<int>(Measured(TestStoresOf(test), app));
+        });
     }
     [[nodiscard]] bool OutputsOff() {
         return d.Read<bool>([this] { return m_program.Root().Instrument().AreOutputsOff(); });
@@ -146,6 +164,13 @@ protected:
 
 TEST_P(DayFaults, EndWithTheCauseKeepWhatWasMeasuredAndRunWholeOnceTheFaultHasGone) {
     const FaultCase& c = GetParam();
+    int earlier = 0;
+    if (c.earlier.app >= 0) {
+        const std::string first = RunScripted(m_program, m_client, c.earlier.step);
+        ASSERT_TRUE(first.starts_with("NoError ")) << first;
+        earlier = LiveMeasured(c.earlier.app);
+        ASSERT_GT(earlier, 0);
+    }
     int64_t runningMs = 0;
     std::optional<int> atFault;
     int pollsSinceFault = 0;
@@ -174,26 +199,40 @@ TEST_P(DayFaults, EndWithTheCauseKeepWhatWasMeasuredAndRunWholeOnceTheFaultHasGo
         },
         true);
     ASSERT_TRUE(atFault) << "the run ended before its fault: " << outcome;
-    EXPECT_TRUE(outcome.starts_with(std::string(c.error) + " ")) << outcome;
-    EXPECT_TRUE(OutputsOff());
-    EXPECT_FALSE(BannerShown());
+    std::system(
+        ("tail -n 150 " + (m_program.DataRoot().ProgramFolder() / "Log").string() + "/*.log >&2")
+            .c_str());
+}
+EXPECT_TRUE(outcome.starts_with(std::string(c.error) + " ")) << outcome;
+EXPECT_TRUE(OutputsOff());
+EXPECT_FALSE(BannerShown());
+if (c.lock != nullptr) {
     EXPECT_TRUE(d.Visible(AlarmLine(c.app)));
     EXPECT_EQ(d.Text(AlarmLine(c.app)), c.lock);
-    const int kept = LiveMeasured(c.app);
-    EXPECT_GE(kept, *atFault) << "what was measured before the fault stays";
-    EXPECT_EQ(SavedMeasured(c.app), kept) << "and is saved";
+}
+const int kept = LiveMeasured(c.app);
+EXPECT_GE(kept, *atFault) << "what was measured before the fault stays";
+// A fresh data root has no automatic save before the first result.
+EXPECT_EQ(SavedMeasured(c.app).value_or(0), kept) << "and is saved";
+if (c.earlier.app >= 0) {
+    EXPECT_EQ(LiveMeasured(c.earlier.app), earlier) << "the run before keeps its results";
+    EXPECT_EQ(SavedMeasured(c.earlier.app), earlier);
+}
 
-    if (c.off != nullptr) {
-        m_program.Switch(c.off);
-    }
-    ASSERT_TRUE(
-        m_program.RunUntil([] { return theMeasSystem->m_nRunState == RUN_STANDBY; }, 60'000));
-    const std::string again = RunScripted(m_program, m_client, c.step);
-    EXPECT_TRUE(again.starts_with("NoError ")) << again;
-    const int whole = LiveMeasured(c.app);
-    EXPECT_GE(whole, c.measuredRun);
-    EXPECT_EQ(SavedMeasured(c.app), whole);
-    EXPECT_FALSE(d.Visible(AlarmLine(c.app))) << d.Text(AlarmLine(c.app));
+if (c.off != nullptr) {
+    m_program.Switch(c.off);
+}
+ASSERT_TRUE(m_program.RunUntil([] { return theMeasSystem->m_nRunState == RUN_STANDBY; }, 60'000));
+const std::string again = RunScripted(m_program, m_client, c.step);
+EXPECT_TRUE(again.starts_with("NoError ")) << again;
+const int whole = LiveMeasured(c.app);
+EXPECT_GE(whole, c.measuredRun);
+EXPECT_EQ(SavedMeasured(c.app), whole);
+// The line may go on with a hint of the application's (a resistance run leaves no winding
+// selected), but the lock has gone.
+if (c.lock != nullptr) {
+    EXPECT_NE(d.Text(AlarmLine(c.app)), c.lock);
+}
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, DayFaults, testing::ValuesIn(kFaults),
