@@ -27,6 +27,10 @@ bool CCoreContext::SetPendingStep(int step, int param) {
         Log(plat::Sprintf(L"Start Step %i Refused", step));
         return false;
     }
+    // A stop or next request left over from the run before belongs to it: the new run would
+    // otherwise take it as its own when the core comes to the start straight from that run's
+    // reset, without passing standby (which clears them).
+    ClearRequests();
     m_nPendingParam.store(param, std::memory_order_relaxed);
     m_nPendingStep.store(step, std::memory_order_release);
     return true;
@@ -206,6 +210,9 @@ void CCoreContext::RunOneStep() {
         ++m_nCycle;
     } else {
         Log(plat::Sprintf(L"State - %i", step));
+        if (m_nStep.load() >= STEP_FIRST_FAMILY && step < STEP_FIRST_FAMILY) {
+            m_nFamilyRunsEnded.fetch_add(1);
+        }
         m_nStep.store(step);
         m_nParam = param;
         m_nCycle = 0;

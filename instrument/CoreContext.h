@@ -178,6 +178,9 @@ public:
     }
     // How many start steps were dropped since construction.
     [[nodiscard]] int GetDroppedStarts() const { return m_nDroppedStarts.load(); }
+    // How many times the dispatcher has left the steps of a measurement family for the base
+    // steps since construction: one for each run that has ended, however short it was.
+    [[nodiscard]] int GetFamilyRunsEnded() const { return m_nFamilyRunsEnded.load(); }
     void MarkDischargeOverdue() { m_bDischargeOverdue.store(true); }
     void ClearDischargeOverdue() { m_bDischargeOverdue.store(false); }
 
@@ -264,6 +267,7 @@ private:
     std::atomic<int> m_nPendingStep{0};
     std::atomic<int> m_nPendingParam{0};
     std::atomic<int> m_nDroppedStarts{0};
+    std::atomic<int> m_nFamilyRunsEnded{0};
     std::array<int, STACK_SIZE> m_aStep{STEP_POWER_UP};
     std::array<int, STACK_SIZE> m_aParam{};
     int m_nTop = 0;

@@ -18,6 +18,7 @@ public:
     [[nodiscard]] int GetStep() const override { return m_core.GetStep(); }
     [[nodiscard]] int GetPendingStep() const override { return m_core.GetPendingStep(); }
     [[nodiscard]] int GetDroppedStarts() const override { return m_core.GetDroppedStarts(); }
+    [[nodiscard]] int GetFamilyRunsEnded() const override { return m_core.GetFamilyRunsEnded(); }
     [[nodiscard]] int GetErrorBits() const override { return m_core.GetErrorBits(); }
     [[nodiscard]] int GetAdcDiag() const override { return m_core.GetAdcDiag(); }
     [[nodiscard]] int GetRatioSeqIndex() const override { return m_core.GetRatioSeqIndex(); }

@@ -31,6 +31,8 @@ public:
     [[nodiscard]] virtual int GetPendingStep() const = 0;
     // Start steps the core dropped because the instrument was locked when it came to them.
     [[nodiscard]] virtual int GetDroppedStarts() const = 0;
+    // Runs of the step families that have ended, counted up since the core's construction.
+    [[nodiscard]] virtual int GetFamilyRunsEnded() const = 0;
     [[nodiscard]] virtual int GetErrorBits() const = 0;
     // The diagnostic bits saved when an acquisition failure ended a run.
     [[nodiscard]] virtual int GetAdcDiag() const = 0;

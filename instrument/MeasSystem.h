@@ -94,6 +94,9 @@ public:
     void UpdateMeasError();
     // The sub-code the error box shows with error 6: the acquisition's diagnostic bits.
     [[nodiscard]] int GetErrorSubCode() const { return GetCore().GetAdcDiag(); }
+    // The runs of the instrument that have ended, counted up: a start placed after a reading of
+    // it has run and ended once the count has moved, even if no poll saw the run.
+    [[nodiscard]] int GetFamilyRunsEnded() const { return GetCore().GetFamilyRunsEnded(); }
 
     // The cause that locks the instrument (LOCK_* of the safety monitor); `mask` gets the link
     // bits for LOCK_ADC_FAIL.

@@ -26,6 +26,7 @@ public:
     [[nodiscard]] int GetStep() const override { return step; }
     [[nodiscard]] int GetPendingStep() const override { return pendingStep; }
     [[nodiscard]] int GetDroppedStarts() const override { return droppedStarts; }
+    [[nodiscard]] int GetFamilyRunsEnded() const override { return familyRunsEnded; }
     [[nodiscard]] int GetErrorBits() const override { return errorBits; }
     [[nodiscard]] int GetAdcDiag() const override { return adcDiag; }
     [[nodiscard]] int GetRatioSeqIndex() const override { return ratioSeq; }
@@ -108,6 +109,7 @@ public:
     int step = 160;
     int pendingStep = 0;
     int droppedStarts = 0;
+    int familyRunsEnded = 0;
     int errorBits = 0;
     int adcDiag = 0;
     int ratioSeq = 0;

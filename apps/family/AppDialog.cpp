@@ -254,6 +254,14 @@ void CAppDialog::AdjustResultListColumns() {
 
 void CAppDialog::Poll() {
     const bool changed = UpdateState();
+    // A run that began and ended while the program stood still (a watchdog trip in its first
+    // steps) leaves the run state in standby, as it found it: no change tells of it, and the
+    // run would wait for its start for ever.
+    if (!changed && m_run.GetPhase() == CRunStart::Phase::Placed && IsUiState(UI_STANDBY) &&
+        theMeasSystem->m_nRunState == RUN_STANDBY && m_run.HasPlacedRunEnded()) {
+        theMeasSystem->UpdateMeasError();
+        ClearAlarmAndEndRun(true);
+    }
     if (theMeasStatus->IsBusy() && IsRunActive()) {
         if (m_elapsed.NewSecondElapsed()) {
             m_elapsedLabel.SetText(FormatSecondsAsTime(0, m_elapsed.m_nLastSecond));

@@ -64,6 +64,7 @@ void CRunStart::Place() {
     bool placed = false;
     if (theMeasStatus->IsBusy()) {
         m_dialog.HideAlarm();
+        m_nRunsEndedBeforeStart = theMeasSystem->GetFamilyRunsEnded();
         placed = m_dialog.StartRun();
     }
     EndPreparing(placed);
@@ -93,13 +94,17 @@ bool CRunStart::EndsRun(bool standbyShown) const {
         // The run state the measurement system kept from before the start may have been stale
         // when the start was placed (nobody polled while the start's pop-ups were open).
         case Phase::Placed:
-            return !standbyShown;
+            return !standbyShown || HasPlacedRunEnded();
         // A start still being prepared has no run on the instrument yet.
         case Phase::Preparing:
         case Phase::Idle:
             return false;
     }
     return false;
+}
+
+bool CRunStart::HasPlacedRunEnded() const {
+    return theMeasSystem->GetFamilyRunsEnded() != m_nRunsEndedBeforeStart;
 }
 
 void CRunStart::EndPreparing(bool placed) {

@@ -61,6 +61,9 @@ public:
     // Whether the standby or lock the poll found ends the run; `standbyShown`: the dialog's
     // state before it was standby.
     [[nodiscard]] bool EndsRun(bool standbyShown) const;
+    // Whether the instrument has ended a run since this start was placed: a run it began and
+    // ended between two polls (all of it while the program stood still) shows no state.
+    [[nodiscard]] bool HasPlacedRunEnded() const;
     // The run ended.
     void End() { m_phase = Phase::Idle; }
 
@@ -73,5 +76,7 @@ private:
     Phase m_phase = Phase::Idle;
     // The passes of the placing message behind the queue so far.
     int m_nPlaceRounds = 0;
+    // The instrument's count of ended runs just before the start was placed.
+    int m_nRunsEndedBeforeStart = 0;
     std::vector<ui::Message> m_deferred;
 };

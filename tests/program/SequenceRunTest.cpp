@@ -21,6 +21,7 @@
 #include "tests/program/MainDlgFixture.h"
 #include "tests/program/RemoteRunClient.h"
 #include "tests/program/ResistanceProgram.h"
+#include "tests/program/ScriptedRun.h"
 #include "tests/program/ShortCircuitProgram.h"
 #include "tests/program/TapChangerProgram.h"
 #include "tests/program/TurnsRatioProgram.h"
@@ -34,21 +35,6 @@ namespace {
 int TapOf(int recorded) {
     return recorded < 0 ? 8 : recorded;
 }
-
-// What the operator does at the instrument to start an application that no script can start:
-// chooses it, sets it up and presses its Start key.
-using AtTheInstrument = void (*)(TestProgram& program);
-
-// One run: the settings a script sends first, then the application it starts, or, where
-// `operate` is given, hands over for the operator to start; either way the script follows it,
-// and sends `onceOpen` once the run is open (the heat run waits there for MEAS:Continue to
-// measure).
-struct Step {
-    std::string settings;
-    std::string app;
-    AtTheInstrument operate = nullptr;
-    std::string onceOpen = {};
-};
 
 // The simulated transformer: what a resistance record of a winding and tap must read, between
 // the terminals the instrument measures.
@@ -149,48 +135,9 @@ protected:
         });
     }
 
-    // The run started remotely and followed to its end, as a script follows it: Testing?
-    // answers 1 once the run has begun, and the run has ended when it answers 0 with the
-    // instrument in standby. The error it ended with (or that it did not end), and the states it
-    // went through.
-    std::string Run(const Step& step) {
-        if (!step.settings.empty()) {
-            m_client.Set(step.settings);
-        }
-        if (step.operate != nullptr) {
-            m_client.Set("GTL");
-            step.operate(m_program);
-        } else {
-            m_client.Set("MEAS:App " + step.app + ";RemoteToLocal");
-            EXPECT_EQ(m_client.Ask("MEAS:App?\r\n"), step.app + "\r\n");
-            m_client.Set("MEAS:Start");
-        }
-        std::string seen;
-        std::string last;
-        bool begun = false;
-        bool ended = false;
-        for (int t = 0; t < 4000 && !ended; ++t) {
-            const std::string now = m_client.Ask("Testing?;MEAS:State?\r\n", 2);
-            if (!begun && now.starts_with("1") && !step.onceOpen.empty()) {
-                m_client.Set(step.onceOpen);
-            }
-            begun = begun || now.starts_with("1");
-            if (now != last) {
-                seen += " " + now.substr(3, now.size() - 5);
-                last = now;
-            }
-            ended = begun && now == "0\r\nStandby\r\n";
-            if (!ended) {
-                d.Advance(250);
-            }
-        }
-        const std::string error = m_client.Ask("MEAS:Error?\r\n");
-        if (step.operate != nullptr) {
-            m_client.Set("REN");
-        }
-        // A run still going at the bound has not ended with its error yet.
-        return (ended ? error.substr(0, error.size() - 2) : "Running") + " after" + seen;
-    }
+    // The run started remotely and followed to its end, as a script follows it; the error it
+    // ended with (or that it did not end), and the states it went through.
+    std::string Run(const Step& step) { return RunScripted(m_program, m_client, step); }
 
     RemoteRunClient m_client{d};
 };
