@@ -13,10 +13,12 @@
 #include <thread>
 
 #include "app/Root.h"
+#include "foundation/SerialPrinter.h"
 #include "foundation/ui/MsgDlg.h"
 #include "foundation/ui/UiGlobals.h"
 #include "foundation/ui/UiHost.h"
 #include "platform/base/RealClock.h"
+#include "platform/base/SerialPort.h"
 #include "platform/base/Signals.h"
 #include "platform/base/TextCodec.h"
 #include "platform/devices/RecordingSound.h"
@@ -180,6 +182,13 @@ int RunProgram(const Options& options) {
         screenPassword = std::move(*password);
     }
 
+    // Print jobs open the report printer's port by its board name; the option puts a device or
+    // a file of this machine behind it.
+    if (!options.printer.empty()) {
+        (void)plat::TheSerialPorts().Set(kReportPrinterPort, options.printer,
+                                         plat::SerialPortMap::Device::TerminalOrFile);
+    }
+
     std::unique_ptr<ui::Screen> screen;
     ui::SdlScreen* window = nullptr;
     if (options.display != Display::Headless && HasDisplay()) {
@@ -299,6 +308,9 @@ int RunProgram(const Options& options) {
     }
     if (!options.screenshot.empty()) {
         std::printf("screenshot:      %s\n", options.screenshot.c_str());
+    }
+    if (!options.printer.empty()) {
+        std::printf("printer:         %s\n", options.printer.c_str());
     }
 
     {
