@@ -94,10 +94,10 @@ protected:
     std::filesystem::path m_printed;
 };
 
-// One phase of the high-voltage winding measured, the test saved under a name, and printed with the
-// winding resistance part alone through File > Print: the file holds the report head and the part,
-// line by line as the printed report is laid out, with the values the saved test holds, which are
-// the simulated winding's.
+// One phase of the high-voltage winding measured, the test saved under a name and opened again
+// later, and printed with the winding resistance part alone through File > Print: the file holds
+// the report head and the part, line by line as the printed report is laid out, with the values
+// the stored test holds, which are the simulated winding's.
 TEST_F(PrintOnAFile, AStoredTestPrintedThroughTheFileMenuLandsInTheFile) {
     ASSERT_NO_FATAL_FAILURE(LoadPreset(L"ynd11_oltc"));
     SetTap(8);
@@ -124,8 +124,11 @@ TEST_F(PrintOnAFile, AStoredTestPrintedThroughTheFileMenuLandsInTheFile) {
     d.Click(d.Ctl(keyboard, keyboard_ctl::kOk));
     ASSERT_EQ(BoxText(), L"");
     ASSERT_EQ(d.Read<std::wstring>([] { return theFileMgr->GetTestName(); }), L"Acceptance");
-    ASSERT_TRUE(
-        std::filesystem::exists(m_program.DataRoot().Root() / "card" / "Test" / "Acceptance.dat"));
+    // Another test in hand, then the saved one opened again: the Load list leaves out the test
+    // in hand.
+    ASSERT_NO_FATAL_FAILURE(LoadPreset(L"ynd11_oltc"));
+    ASSERT_TRUE(Records().empty());
+    ASSERT_NO_FATAL_FAILURE(LoadPreset(L"Acceptance"));
     const std::vector<ResRecord> stored = Records();
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].resistance, measured[0].resistance);
