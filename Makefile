@@ -38,10 +38,17 @@ run: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target testset
 	$(BUILD_DIR)/app/testset $(ARGS)
 
+# One line per test and the output of those that fail: ctest's "Start" line of each test is
+# left out.
+CTEST_LOG := sed -u '/^ *Start  *[0-9][0-9]*: /d'
+
+test: SHELL := /bin/bash
 test: build $(if $(SANITIZE),,fuzz-build)
-	ctest --test-dir $(BUILD_DIR) -j $(JOBS) --output-on-failure --timeout 600
+	set -o pipefail; ctest --test-dir $(BUILD_DIR) -j $(JOBS) --output-on-failure --timeout 600 \
+	  | $(CTEST_LOG)
 ifeq ($(SANITIZE),)
-	@if [ -d $(FUZZ_DIR) ]; then ctest --test-dir $(FUZZ_DIR) -j $(JOBS) --output-on-failure; fi
+	@set -o pipefail; if [ -d $(FUZZ_DIR) ]; then \
+	  ctest --test-dir $(FUZZ_DIR) -j $(JOBS) --output-on-failure | $(CTEST_LOG); fi
 endif
 
 bench: build

@@ -98,6 +98,10 @@ const std::vector<OptionRow>& OptionTable() {
          [](Options& o, const std::string& v) {
              return SetNonEmpty("--sim-panel", v, [&](const std::string& s) { o.simPanel = s; });
          }},
+        {"--printer", true,
+         [](Options& o, const std::string& v) {
+             return SetNonEmpty("--printer", v, [&](const std::string& s) { o.printer = s; });
+         }},
         {"--screen-password-file", true,
          [](Options& o, const std::string& v) {
              return SetNonEmpty("--screen-password-file", v,
@@ -193,6 +197,8 @@ std::string HelpText() {
            "  --screen-password-file FILE\n"
            "                      viewers of the remote screen must give the password on the\n"
            "                      file's first line (RFB reads its first 8 characters)\n"
+           "  --printer PATH      the report printer on a serial port or pseudo-terminal,\n"
+           "                      or a file each printed report is added to\n"
            "  --version           print the version and exit\n"
            "  --help              print this help and exit\n"
            "\n"

@@ -25,6 +25,9 @@ struct Options {
     std::filesystem::path simPanel;  // empty: sim-panel.sock in the data root
     // The remote screen's password on the file's first line; empty: viewers give none.
     std::filesystem::path screenPasswordFile;
+    // Where the report printer's port goes: a terminal (a serial port, a pseudo-terminal) or a
+    // file the reports are added to; empty: the board's own port.
+    std::filesystem::path printer;
 };
 
 // What the command line asks for: run with options, print the version or the help text, or

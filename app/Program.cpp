@@ -1,8 +1,10 @@
 #include "app/Program.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -11,10 +13,12 @@
 #include <thread>
 
 #include "app/Root.h"
+#include "foundation/SerialPrinter.h"
 #include "foundation/ui/MsgDlg.h"
 #include "foundation/ui/UiGlobals.h"
 #include "foundation/ui/UiHost.h"
 #include "platform/base/RealClock.h"
+#include "platform/base/SerialPort.h"
 #include "platform/base/Signals.h"
 #include "platform/base/TextCodec.h"
 #include "platform/devices/RecordingSound.h"
@@ -54,12 +58,19 @@ bool WriteScreenshot(const ui::Screen& screen, const std::filesystem::path& file
     return true;
 }
 
+// How long the refusal of a second copy stays on the screen: it ends on its own, so that
+// whoever started the copy, a person or a script that waits for its end, need not answer it.
+constexpr std::chrono::seconds kSecondCopyShown{5};
+
 // A start that failed before the program exists, told to somebody at the window as well: the
-// program's message box on the screen until it is closed (OK, the window closed, a signal).
-// `stopScreen` is the signal watcher's way to end it.
+// program's message box on the screen until it is closed (OK, the window closed, a signal) or,
+// with `shownFor`, until that much real time has passed. `stopScreen` is the signal watcher's
+// way to end it.
 void ShowFailureAtWindow(ui::SdlScreen& window, const std::string& text, std::mutex& mutex,
-                         const bool& stopRequested, std::function<void()>& stopScreen) {
+                         const bool& stopRequested, std::function<void()>& stopScreen,
+                         std::optional<std::chrono::seconds> shownFor) {
     std::mutex shownMutex;
+    std::condition_variable shownEnded;
     ui::WindowSystem* shown = nullptr;
     bool ending = false;
     const auto quitShown = [&] {
@@ -68,7 +79,21 @@ void ShowFailureAtWindow(ui::SdlScreen& window, const std::string& text, std::mu
         if (shown != nullptr) {
             shown->Quit(0);
         }
+        shownEnded.notify_all();
     };
+    std::thread timer;
+    if (shownFor) {
+        timer = std::thread([&, limit = *shownFor] {
+            {
+                std::unique_lock lock(shownMutex);
+                if (shownEnded.wait_for(lock, limit, [&] { return ending; })) {
+                    return;
+                }
+            }
+            window.RequestStop();
+            quitShown();
+        });
+    }
     std::thread thread([&] {
         ui::WindowSystem system(window);
         ui::RegisterStandardControls(system.Controls());
@@ -104,6 +129,9 @@ void ShowFailureAtWindow(ui::SdlScreen& window, const std::string& text, std::mu
     window.Run();
     quitShown();
     thread.join();
+    if (timer.joinable()) {
+        timer.join();
+    }
     std::lock_guard lock(mutex);
     stopScreen = nullptr;
 }
@@ -152,6 +180,13 @@ int RunProgram(const Options& options) {
             return 2;
         }
         screenPassword = std::move(*password);
+    }
+
+    // Print jobs open the report printer's port by its board name; the option puts a device or
+    // a file of this machine behind it.
+    if (!options.printer.empty()) {
+        (void)plat::TheSerialPorts().Set(kReportPrinterPort, options.printer,
+                                         plat::SerialPortMap::Device::TerminalOrFile);
     }
 
     std::unique_ptr<ui::Screen> screen;
@@ -230,7 +265,9 @@ int RunProgram(const Options& options) {
         root.reset();
         std::fprintf(stderr, "testset: %s\n", started.error().message.c_str());
         if (window != nullptr) {
-            ShowFailureAtWindow(*window, started.error().message, mutex, stopRequested, stopScreen);
+            const bool secondCopy = started.error().message == kSecondInstanceText;
+            ShowFailureAtWindow(*window, started.error().message, mutex, stopRequested, stopScreen,
+                                secondCopy ? std::optional(kSecondCopyShown) : std::nullopt);
         }
         {
             std::lock_guard lock(mutex);
@@ -271,6 +308,9 @@ int RunProgram(const Options& options) {
     }
     if (!options.screenshot.empty()) {
         std::printf("screenshot:      %s\n", options.screenshot.c_str());
+    }
+    if (!options.printer.empty()) {
+        std::printf("printer:         %s\n", options.printer.c_str());
     }
 
     {

@@ -19,6 +19,9 @@ struct CPrinterImage {
 
 enum class PrinterSwitch { Off, On };
 
+// The serial port of the report printer: every print job opens "COM2:".
+inline constexpr int kReportPrinterPort = 2;
+
 // The driver of the report printer on a serial port: escape commands, text lines and 8-dot
 // bitmap bands. Each print job makes its own printer, opens port 2, prints and closes it.
 //

@@ -43,7 +43,6 @@ constexpr std::array<ListColumnWidths, kColumns> kColumnWidths = {
 constexpr std::array<uint16_t, kColumns> kWideWidths = {kColumnWidths[0][0], kColumnWidths[1][0],
                                                         kColumnWidths[2][0]};
 
-constexpr int kPrinterPort = 2;
 constexpr int kMsgError = 0;
 constexpr int kMsgInformation = 9;
 constexpr unsigned kTextNoData = 3233;
@@ -132,7 +131,7 @@ void CResCalDlg::OnPaint(ui::Dc& dc) {
 
 void CResCalDlg::OnBnClickedPrint() {
     CSerialPrinter printer;
-    if (!printer.Open(kPrinterPort)) {
+    if (!printer.Open(kReportPrinterPort)) {
         CMsgDlg(this).ShowMsg(kMsgError, kTextPrinterInvalid);
         return;
     }

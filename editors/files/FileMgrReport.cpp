@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int kPrinterPort = 2;
 constexpr int kEndFeeds = 3;
 
 }  // namespace
@@ -20,7 +19,7 @@ bool CFileMgr::PrintReport() {
     const BusyScope busy(*this);
     // Before the selection: an operator who cannot print is told so before he chooses.
     CSerialPrinter printer;
-    if (!printer.Open(kPrinterPort)) {
+    if (!printer.Open(kReportPrinterPort)) {
         CMsgDlg().ShowMsg(msgkind::kError, kTextPrinterInvalid);
         return false;
     }

@@ -69,12 +69,13 @@ bool IsDigit(wchar_t c) {
 
 }  // namespace
 
-Status SerialPortMap::Set(int port, const fs::path& tty) {
+Status SerialPortMap::Set(int port, const fs::path& tty, Device device) {
     if (port < kFirstPort || port > kLastPort) {
         return Error{EINVAL, "serial port " + std::to_string(port) + ": not a port number (1..99)"};
     }
     std::lock_guard lock(m_mutex);
     m_devices[static_cast<size_t>(port)] = tty;
+    m_kinds[static_cast<size_t>(port)] = device;
     return Status::Ok();
 }
 
@@ -82,7 +83,17 @@ void SerialPortMap::Reset(int port) {
     if (port >= kFirstPort && port <= kLastPort) {
         std::lock_guard lock(m_mutex);
         m_devices[static_cast<size_t>(port)].clear();
+        m_kinds[static_cast<size_t>(port)] = Device::Terminal;
     }
+}
+
+SerialPortMap::Device SerialPortMap::DeviceOf(std::wstring_view name) const {
+    const std::optional<int> port = PortNumber(name);
+    if (!port) {
+        return Device::Terminal;
+    }
+    std::lock_guard lock(m_mutex);
+    return m_kinds[static_cast<size_t>(*port)];
 }
 
 std::optional<fs::path> SerialPortMap::Lookup(std::wstring_view name) const {
@@ -126,7 +137,23 @@ Result<SerialPort> SerialPort::Open(std::wstring_view portName) {
         return Error{EINVAL, "serial port \"" + EncodeUtf8(portName) +
                                  "\": not a port name (COM1: to COM99:)"};
     }
+    if (TheSerialPorts().DeviceOf(portName) == SerialPortMap::Device::TerminalOrFile) {
+        return OpenPathOrFile(*tty);
+    }
     return OpenPath(*tty);
+}
+
+Result<SerialPort> SerialPort::OpenPathOrFile(const fs::path& device) {
+    SerialPort port(open(device.c_str(),
+                         O_WRONLY | O_CREAT | O_APPEND | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666));
+    if (!port.IsOpen()) {
+        return ErrnoError(errno, "open printer output " + device.native());
+    }
+    if (isatty(port.m_fd) == 1) {
+        port.Close();
+        return OpenPath(device);
+    }
+    return port;
 }
 
 Result<SerialPort> SerialPort::OpenPath(const fs::path& tty) {

@@ -19,12 +19,18 @@ public:
     static constexpr int kFirstPort = 1;
     static constexpr int kLastPort = 99;
 
+    // What a port's device may be: a terminal alone, or, for a machine without the printer,
+    // also a file that takes the bytes (--printer).
+    enum class Device { Terminal, TerminalOrFile };
+
     // Port numbers outside 1..99 are refused (EINVAL).
-    Status Set(int port, const std::filesystem::path& tty);
-    // Back to /dev/ttyS<port-1>.
+    Status Set(int port, const std::filesystem::path& tty, Device device = Device::Terminal);
+    // Back to /dev/ttyS<port-1>, a terminal.
     void Reset(int port);
     // The device of "COMn:" (letters in any case, the colon required); nullopt for any other name.
     [[nodiscard]] std::optional<std::filesystem::path> Lookup(std::wstring_view name) const;
+    // What the device of a port may be; Terminal for any other name.
+    [[nodiscard]] Device DeviceOf(std::wstring_view name) const;
 
     // The port number of a name as Lookup accepts it.
     [[nodiscard]] static std::optional<int> PortNumber(std::wstring_view name);
@@ -32,6 +38,7 @@ public:
 private:
     mutable std::mutex m_mutex;
     std::array<std::filesystem::path, kLastPort + 1> m_devices{};
+    std::array<Device, kLastPort + 1> m_kinds{};
 };
 
 // The table SerialPort::Open looks names up in.
@@ -46,6 +53,9 @@ public:
     [[nodiscard]] static Result<SerialPort> Open(std::wstring_view portName);
     // Fails for anything that is not a terminal or does not take every one of the settings.
     [[nodiscard]] static Result<SerialPort> OpenPath(const std::filesystem::path& tty);
+    // A terminal as OpenPath opens it; anything else (a file, made when missing, a pipe,
+    // /dev/null) takes the bytes written at its end, without line settings.
+    [[nodiscard]] static Result<SerialPort> OpenPathOrFile(const std::filesystem::path& device);
 
     SerialPort(SerialPort&& other) noexcept;
     SerialPort& operator=(SerialPort&& other) noexcept;

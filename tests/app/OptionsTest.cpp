@@ -35,6 +35,7 @@ TEST(Options, AcceptedCommandLines) {
              EXPECT_TRUE(o.screenshot.empty());
              EXPECT_TRUE(o.simPanel.empty());
              EXPECT_TRUE(o.screenPasswordFile.empty());
+             EXPECT_TRUE(o.printer.empty());
          }},
         {{"--data", "/tmp/x", "--headless"},
          [](const Options& o) {
@@ -62,6 +63,8 @@ TEST(Options, AcceptedCommandLines) {
          [](const Options& o) { EXPECT_EQ(o.simPanel, "/tmp/p.sock"); }},
         {{"--screen-password-file", "/etc/testset/screen"},
          [](const Options& o) { EXPECT_EQ(o.screenPasswordFile, "/etc/testset/screen"); }},
+        {{"--printer", "/dev/pts/3"}, [](const Options& o) { EXPECT_EQ(o.printer, "/dev/pts/3"); }},
+        {{"--printer=reports.prn"}, [](const Options& o) { EXPECT_EQ(o.printer, "reports.prn"); }},
     };
     for (const auto& c : cases) {
         Command command = ParseCommandLine(c.args);
@@ -108,6 +111,8 @@ TEST(Options, RefusedCommandLinesNameTheProblem) {
         {{"--sim-panel="}, "--sim-panel needs a value"},
         {{"--screen-password-file"}, "--screen-password-file needs a value"},
         {{"--screen-password-file="}, "--screen-password-file needs a value"},
+        {{"--printer"}, "--printer needs a value"},
+        {{"--printer="}, "--printer needs a value"},
     };
     for (const auto& [args, expected] : cases) {
         Command command = ParseCommandLine(args);

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -49,12 +50,18 @@ struct Child {
     int out = -1;  // the child's stdout and stderr
 };
 
-// The environment of the test without the tester's display, plus `extra` ("NAME=value").
+// The environment of the test without the tester's display, with `extra` ("NAME=value") in
+// place of the test's own values of those names.
 std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra) {
+    std::vector<std::string> replaced = {"DISPLAY=", "WAYLAND_DISPLAY="};
+    for (const std::string& entry : extra) {
+        replaced.push_back(entry.substr(0, entry.find('=') + 1));
+    }
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
         std::string entry = *e;
-        if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("WAYLAND_DISPLAY=", 0) != 0) {
+        if (std::none_of(replaced.begin(), replaced.end(),
+                         [&](const std::string& name) { return entry.rfind(name, 0) == 0; })) {
             env.push_back(entry);
         }
     }
@@ -330,13 +337,21 @@ TEST(Program, ASecondCopyOnTheSameDataRootIsRefusedAndLeavesTheFirstAlone) {
 }
 
 // With a display named that nobody serves, SDL would fall back on a driver that draws off
-// screen; the program says it has no window and runs headless.
+// screen; the program says in one line of its own that it has no window and runs headless.
+// Nothing else on the terminal speaks of the display: no display library looks for a Wayland
+// display the environment does not name (without XDG_RUNTIME_DIR, that search prints a
+// complaint of its own).
 TEST(Program, ADisplayThatDoesNotAnswerIsReportedAndTheProgramRunsHeadless) {
     FreshDir data("nodisplay");
-    Child child = Spawn({"--port", "0", "--data", data.string()},
-                        {"DISPLAY=:9876", "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
+    Child child =
+        Spawn({"--port", "0", "--data", data.string()},
+              {"DISPLAY=:9876", "XDG_RUNTIME_DIR=", "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy",
+               "ASAN_OPTIONS=detect_leaks=0"});
     std::string text = ReadUntil(child.out, "until SIGINT or SIGTERM");
-    EXPECT_NE(text.find("no window"), std::string::npos) << text;
+    EXPECT_NE(text.find("testset: no window (no display answers at DISPLAY=:9876"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("XDG_RUNTIME_DIR"), std::string::npos) << text;
     EXPECT_NE(text.find("screen:          headless"), std::string::npos) << text;
     ASSERT_EQ(kill(child.pid, SIGTERM), 0);
     text += ReadUntil(child.out, "");
@@ -439,8 +454,9 @@ TEST(Program, WindowedUnderXvfbShowsTheScreenAndWritesItsScreenshotAtExit) {
     EXPECT_EQ(PngPixel(shot, 799, 479), kDialogBackground) << text;
 }
 
-// At a window, the refused second copy shows its message there until it is closed.
-TEST(Program, ASecondCopyAtAWindowShowsItsMessageThere) {
+// At a window, the refused second copy shows its message there for a while and then ends on its
+// own: nobody has to close it, and a script that waits for its end goes on.
+TEST(Program, ASecondCopyAtAWindowShowsItsMessageThereAndEndsByItself) {
     Xvfb server;
     if (server.Display().empty()) {
         GTEST_SKIP() << "Xvfb is not available";
@@ -465,9 +481,9 @@ TEST(Program, ASecondCopyAtAWindowShowsItsMessageThere) {
         caption = PngPixel(shot, 400, 150);
     }
     EXPECT_EQ(caption, kBoxCaption);
-    // The box stays until somebody closes it; the signal closes it here.
-    ASSERT_EQ(kill(second.pid, SIGTERM), 0);
-    EXPECT_EQ(WaitExit(second), 1);
+    const std::optional<std::string> rest = ReadToEnd(second.out, std::chrono::seconds(120));
+    ASSERT_TRUE(rest) << "the refused copy still waits for its message to be closed";
+    EXPECT_EQ(WaitExit(second), 1) << refused << *rest;
 
     ASSERT_EQ(kill(first.pid, SIGTERM), 0);
     text += ReadUntil(first.out, "");

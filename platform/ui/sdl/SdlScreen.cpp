@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -30,6 +31,38 @@ Point Clamped(int x, int y) {
     return {std::clamp(x, 0, kScreenWidth - 1), std::clamp(y, 0, kScreenHeight - 1)};
 }
 
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+// The video drivers for the displays the environment names, X11 before Wayland as SDL orders
+// them; empty when it names none. SDL on its own also tries Wayland's default display when X11
+// does not answer, and the Wayland library then prints its complaint about XDG_RUNTIME_DIR on
+// the terminal.
+std::string DriversOfTheEnvironment() {
+    std::string drivers;
+    if (!Environment("DISPLAY").empty()) {
+        drivers = "x11";
+    }
+    if (!Environment("WAYLAND_DISPLAY").empty()) {
+        drivers += drivers.empty() ? "wayland" : ",wayland";
+    }
+    return drivers;
+}
+
+// "DISPLAY=:0", "WAYLAND_DISPLAY=wayland-0" or both, for the message of a display that does not
+// answer.
+std::string DisplaysOfTheEnvironment() {
+    std::string names;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        if (const std::string value = Environment(name); !value.empty()) {
+            names += (names.empty() ? "" : " ") + std::string(name) + "=" + value;
+        }
+    }
+    return names;
+}
+
 }  // namespace
 
 plat::Result<std::unique_ptr<SdlScreen>> SdlScreen::Open(const SdlScreenOptions& options) {
@@ -39,9 +72,16 @@ plat::Result<std::unique_ptr<SdlScreen>> SdlScreen::Open(const SdlScreenOptions&
     }
     // Signals belong to the program's own watcher, not to SDL's quit event.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // A driver named in SDL_VIDEODRIVER is the caller's choice and stands; an empty one names
+    // none.
+    if (const std::string drivers = DriversOfTheEnvironment();
+        !drivers.empty() && Environment("SDL_VIDEODRIVER").empty()) {
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
+    }
     std::unique_ptr<SdlScreen> screen(new SdlScreen());
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        return SdlError("no display");
+        const std::string displays = DisplaysOfTheEnvironment();
+        return SdlError(displays.empty() ? "no display" : "no display answers at " + displays);
     }
     screen->m_videoInitialised = true;
     // When no display answers, SDL falls back on drivers that show nothing; a window there would

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
@@ -109,6 +110,40 @@ TEST(SerialPortOpen, RefusesWhatIsNoSerialPort) {
     fs::remove_all(dir);
 }
 
+// A port whose device may also be a file (the program's --printer) appends what each opening
+// writes to the file, made when it is missing; the same port set for a terminal alone refuses
+// the file, as the board's ports do.
+TEST(SerialPortOpen, APortForATerminalOrAFileAddsToTheFile) {
+    std::string dir = ::testing::TempDir() + "serial-XXXXXX";
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    const fs::path file = fs::path(dir) / "reports.prn";
+    ASSERT_TRUE(TheSerialPorts().Set(8, file, SerialPortMap::Device::TerminalOrFile));
+    EXPECT_EQ(TheSerialPorts().DeviceOf(L"COM8:"), SerialPortMap::Device::TerminalOrFile);
+    for (const std::string_view report : {"first\r\n", "second\r\n"}) {
+        Result<SerialPort> port = SerialPort::Open(L"COM8:");
+        ASSERT_TRUE(port.ok()) << port.error().message;
+        const Result<size_t> written = port->Write(report, 1s);
+        ASSERT_TRUE(written.ok()) << written.error().message;
+        EXPECT_EQ(*written, report.size());
+    }
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "first\r\nsecond\r\n");
+
+    const Result<SerialPort> inMissingFolder =
+        SerialPort::OpenPathOrFile(fs::path(dir) / "missing" / "reports.prn");
+    ASSERT_FALSE(inMissingFolder.ok());
+    EXPECT_EQ(inMissingFolder.error().code, ENOENT);
+
+    TheSerialPorts().Reset(8);
+    EXPECT_EQ(TheSerialPorts().DeviceOf(L"COM8:"), SerialPortMap::Device::Terminal);
+    ASSERT_TRUE(TheSerialPorts().Set(8, file));
+    const Result<SerialPort> refused = SerialPort::Open(L"COM8:");
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().code, ENOTTY);
+    TheSerialPorts().Reset(8);
+    fs::remove_all(dir);
+}
+
 // A pseudo-terminal stands in for the printer: the port opens its slave side as "COM7:", the
 // test plays the printer on the master side.
 class SerialPortPty : public ::testing::Test {
@@ -191,6 +226,24 @@ TEST_F(SerialPortPty, OpensThroughMapWithPrinterSettings) {
     EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
     EXPECT_EQ(t.c_cc[VSTART], 0x11);
     EXPECT_EQ(t.c_cc[VSTOP], 0x13);
+}
+
+// A terminal behind a port that may also be a file is still set up as the printer's line.
+TEST_F(SerialPortPty, APortForATerminalOrAFileSetsUpATerminalAsTheLine) {
+    ASSERT_TRUE(TheSerialPorts().Set(7, m_slave, SerialPortMap::Device::TerminalOrFile));
+    std::optional<SerialPort> port = OpenPort();
+    ASSERT_TRUE(port && port->IsOpen());
+    const int fd = open(m_slave.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    termios t{};
+    ASSERT_EQ(tcgetattr(fd, &t), 0);
+    close(fd);
+    EXPECT_EQ(cfgetospeed(&t), B9600);
+    EXPECT_EQ(t.c_iflag & (IXON | IXOFF | IXANY), tcflag_t{IXON | IXOFF});
+    EXPECT_EQ(t.c_oflag & OPOST, 0u);
+    const Result<size_t> written = port->Write("line\r", 1s);
+    ASSERT_TRUE(written.ok()) << written.error().message;
+    EXPECT_EQ(Receive(5), "line\r");
 }
 
 TEST_F(SerialPortPty, EveryByteValuePassesUnchanged) {

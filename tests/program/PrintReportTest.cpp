@@ -1,0 +1,182 @@
+// A test printed on a machine without the line printer: the printer's port is a file, as the
+// program's --printer option makes it, and File > Print writes the report there.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "foundation/FoundationGlobals.h"
+#include "foundation/SerialPrinter.h"
+#include "instrument/MeasSystem.h"
+#include "platform/base/SerialPort.h"
+#include "platform/base/TextCodec.h"
+#include "shell/popups/KeyboardCtl.h"
+#include "testrecord/UserSettings.h"
+#include "tests/program/ResistanceProgram.h"
+
+namespace program_test {
+namespace {
+
+constexpr int kFileKey = 8;
+constexpr int kFileMenu = 21900;
+constexpr int kMenuSaveAs = 21905;
+constexpr int kMenuPrint = 21907;
+constexpr int kPrintSelection = 23000;
+constexpr int kPrintSelectionOk = 23001;
+
+// The printed lines of a report: the bytes between line ends, escape sequences and pictures
+// left out, so that what is compared is what the paper shows as text.
+std::vector<std::string> PrintedLines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\x1B' && i + 1 < bytes.size()) {
+            const char command = bytes[i + 1];
+            if (command == '*' && i + 4 < bytes.size()) {
+                const size_t columns = static_cast<unsigned char>(bytes[i + 3]) +
+                                       256u * static_cast<unsigned char>(bytes[i + 4]);
+                i += 4 + columns;
+            } else {
+                // ESC and the command, and its one parameter byte but for double strike.
+                i += command == 'G' || command == 'H' ? 1 : 2;
+            }
+        } else if (c == '\r' || c == '\n') {
+            if (!line.empty()) {
+                lines.push_back(line);
+            }
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    if (!line.empty()) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string Padded(std::string text, size_t width) {
+    text.resize(width, ' ');
+    return text;
+}
+
+class PrintOnAFile : public ResistanceRun {
+protected:
+    PrintOnAFile() : ResistanceRun("ynd11_oltc") {}
+
+    void SetUp() override {
+        ResistanceRun::SetUp();
+        m_printed = m_program.DataRoot().Root() / "printer.prn";
+        ASSERT_TRUE(plat::TheSerialPorts().Set(kReportPrinterPort, m_printed,
+                                               plat::SerialPortMap::Device::TerminalOrFile));
+    }
+    void TearDown() override { plat::TheSerialPorts().Reset(kReportPrinterPort); }
+
+    void FileCommand(int command) {
+        d.Click(Key(kFileKey));
+        ASSERT_TRUE(d.FindTop(kFileMenu)) << BoxText();
+        const std::optional<ui::Point> at = d.ClickPoint(d.Ctl(d.Top(kFileMenu), command));
+        ASSERT_TRUE(at) << "command " << command << " not on the menu: " << BoxText();
+        d.ClickAt(*at);
+    }
+
+    std::string Printed() {
+        std::ifstream in(m_printed, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    std::filesystem::path m_printed;
+};
+
+// One phase of the high-voltage winding measured, the test saved under a name and opened again
+// later, and printed with the winding resistance part alone through File > Print: the file holds
+// the report head and the part, line by line as the printed report is laid out, with the values
+// the stored test holds, which are the simulated winding's.
+TEST_F(PrintOnAFile, AStoredTestPrintedThroughTheFileMenuLandsInTheFile) {
+    ASSERT_NO_FATAL_FAILURE(LoadPreset(L"ynd11_oltc"));
+    SetTap(8);
+    SetManualTemperature(20.0f);
+    d.Do([] {
+        theSetupData->SetTempCorrection(0);
+        theSetupData->SetCurrent(0, 10.0f);
+    });
+    d.Broadcast(WM_DATA_CHANGED, DATA_SETTINGS, 0);
+    SelectOnly(0, 0);
+    ASSERT_TRUE(Look(kResStartKey).enabled) << AlarmText();
+    d.Click(Key(kResStartKey));
+    ASSERT_TRUE(RunToTheEnd(600'000));
+    const std::vector<ResRecord> measured = Records();
+    ASSERT_EQ(measured.size(), 1u) << BoxText();
+    // The preset's star phase of 0.600 Ω at the windings' 20 °C.
+    EXPECT_NEAR(measured[0].resistance, 0.600, 0.600 * 0.01);
+
+    ASSERT_NO_FATAL_FAILURE(FileCommand(kMenuSaveAs));
+    const ui::WindowId keyboard = d.Top(kKeyboard);
+    ASSERT_TRUE(keyboard);
+    d.Click(d.Ctl(keyboard, keyboard_ctl::kClear));
+    d.Type(L"Acceptance");
+    d.Click(d.Ctl(keyboard, keyboard_ctl::kOk));
+    ASSERT_EQ(BoxText(), L"");
+    ASSERT_EQ(d.Read<std::wstring>([] { return theFileMgr->GetTestName(); }), L"Acceptance");
+    // Another test in hand, then the saved one opened again: the Load list leaves out the test
+    // in hand.
+    ASSERT_NO_FATAL_FAILURE(LoadPreset(L"ynd11_oltc"));
+    ASSERT_TRUE(Records().empty());
+    ASSERT_NO_FATAL_FAILURE(LoadPreset(L"Acceptance"));
+    const std::vector<ResRecord> stored = Records();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].resistance, measured[0].resistance);
+
+    // What the print selection holds: the winding resistance part, every record.
+    d.Do([] {
+        theUserSettings->SetPrintSet(0, false);
+        for (int app = 0; app < CUserSettings::kApplications; ++app) {
+            theUserSettings->SetPrintMeas(app, app == APP_RES);
+        }
+        theUserSettings->SetPrintAllMeas(true);
+    });
+    ASSERT_FALSE(std::filesystem::exists(m_printed));
+    ASSERT_NO_FATAL_FAILURE(FileCommand(kMenuPrint));
+    ASSERT_TRUE(d.FindTop(kPrintSelection)) << BoxText();
+    d.Click(d.Ctl(d.Top(kPrintSelection), kPrintSelectionOk));
+    EXPECT_EQ(BoxText(), L"");
+
+    const std::string bytes = Printed();
+    const std::vector<std::string> lines = PrintedLines(bytes);
+    ASSERT_EQ(lines.size(), 7u) << testing::PrintToString(lines);
+    // The head: the product, the time of printing, this instrument and its firmware.
+    EXPECT_EQ(lines[0], "   QM7405");
+    EXPECT_TRUE(std::regex_match(lines[1], std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")))
+        << lines[1];
+    const std::string serial = plat::EncodeUtf8(d.Read<std::wstring>([] {
+        std::wstring text;
+        theMeasSystem->GetSerialNumberText(text);
+        return text;
+    }));
+    EXPECT_EQ(lines[2], "Serial Number: " + serial);
+    EXPECT_EQ(lines[3], "Firmware Version: " + plat::EncodeUtf8(g_strFirmwareVersion));
+    // The part: its title, the heading without correction, and the record: description in 12
+    // columns, the current in 3 significant digits and the mean temperature with one decimal in
+    // 6 each, the resistance in 5 significant digits with its prefix.
+    EXPECT_EQ(lines[4], "RESISTANCE MEASUREMENT");
+    EXPECT_EQ(lines[5], EncodePrinterText(L"  Desc.     I[A]  T[\u00B0C]  R[\u03A9]"));
+    const ResRecord& r = stored[0];
+    ASSERT_GE(r.resistance, 0.1f);
+    ASSERT_LT(r.resistance, 1.0f);
+    char ohms[32];
+    std::snprintf(ohms, sizeof ohms, "%.2fm", static_cast<double>(r.resistance) * 1000.0);
+    EXPECT_EQ(lines[6], Padded(plat::EncodeUtf8(r.description), 12) + Padded("10.0", 6) +
+                            Padded("20.0", 6) + ohms);
+    // Three line feeds end the report.
+    ASSERT_GE(bytes.size(), 3u);
+    EXPECT_EQ(bytes.substr(bytes.size() - 3), "\n\n\n");
+}
+
+}  // namespace
+}  // namespace program_test
