@@ -46,6 +46,9 @@ TEST(DenseLu, SolveGivesThePlainColumnSumBitForBit) {
         {9, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
         {8, {}},
         {11, {10, 3, 7, 1, 5, 9, 2}},
+        {10, {0, 1, 3, 4, 6, 8}},
+        {12, {0, 1, 2, 3, 4, 5, 7, 8, 9, 11}},
+        {13, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
     };
     for (const Case& c : cases) {
         const auto n = static_cast<size_t>(c.n);
