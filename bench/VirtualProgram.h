@@ -105,10 +105,11 @@ private:
 // A run's counters: "sim_min", the simulated minutes since `simStart`, and "sim_min_per_s",
 // those per second of `wall`.
 inline void CountSimMinutes(benchmark::State& state, const VirtualProgram& program, double simStart,
-                            std::chrono::duration<double> wall) {
+                            std::chrono::duration<double> wall, double cpuSeconds) {
     const double simMinutes = (program.Seconds() - simStart) / 60.0;
     state.counters["sim_min"] = simMinutes;
     state.counters["sim_min_per_s"] = simMinutes / wall.count();
+    state.counters["sim_min_per_cpu_s"] = simMinutes / cpuSeconds;
 }
 
 }  // namespace bench

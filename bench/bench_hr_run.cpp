@@ -3,7 +3,8 @@
 // heated above its oil cools while phase A of the HV winding is recorded from the timer start,
 // at a sample every ten seconds for ten minutes, as an engineer records a cooling curve.
 // "sim_min" is the simulated time from the timer start to the run's end, "sim_min_per_s" the
-// minutes of heat run simulated per second of wall time.
+// minutes of heat run simulated per second of wall time, "sim_min_per_cpu_s" per second of the
+// process's CPU time.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/CpuSeconds.h"
 #include "bench/VirtualProgram.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/AppIds.h"
@@ -72,10 +74,12 @@ void WholeHeatRun(benchmark::State& state) {
         const double simStart = program->Seconds();
         state.ResumeTiming();
         const auto wallStart = std::chrono::steady_clock::now();
+        const double cpuStart = bench::ProcessCpuSeconds();
         d.Click(d.Ctl(main, kStartTimerKey));
         d.Click(d.Ctl(main, kStartMeasKey));
         const bool ended = program->RunUntil([] { return !theMeasStatus->IsBusy(); }, 3'600'000);
         const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallStart;
+        const double cpu = bench::ProcessCpuSeconds() - cpuStart;
         state.PauseTiming();
         const int samples = d.Read<int>(
             [] { return theMeasDataHR->GetCount() == 1 ? theMeasDataHR->GetSampleCount(0) : 0; });
@@ -83,7 +87,7 @@ void WholeHeatRun(benchmark::State& state) {
             state.SkipWithError("the run did not end with its series of samples");
             break;
         }
-        bench::CountSimMinutes(state, *program, simStart, wall);
+        bench::CountSimMinutes(state, *program, simStart, wall, cpu);
         program.reset();
         state.ResumeTiming();
     }

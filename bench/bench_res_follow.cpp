@@ -4,7 +4,8 @@
 // WholeRun: every phase of both windings of the `ynd11_oltc` transformer (three HV phases to
 // the neutral, three LV delta phases, 10 A each), from the Start key until the run is back in
 // standby, on a virtual clock that the benchmark moves on as fast as the program follows it:
-// "sim_s" is the run's own duration, "x_real_time" how many times faster than real time it ran.
+// "sim_s" is the run's own duration, "x_real_time" how many times faster than real time it ran,
+// "x_real_time_per_cpu_s" the simulated seconds per second of the process's CPU time.
 //
 // FollowRun: what following the run costs the user-interface thread, on real time: its CPU time
 // per poll tick (the poll, the live values, the actual temperature and the repaint of what
@@ -17,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/CpuSeconds.h"
 #include "bench/FollowRun.h"
 #include "bench/VirtualProgram.h"
 #include "foundation/FoundationGlobals.h"
@@ -68,9 +70,11 @@ void WholeRun(benchmark::State& state) {
         const double simStart = program->Seconds();
         state.ResumeTiming();
         const auto wallStart = std::chrono::steady_clock::now();
+        const double cpuStart = bench::ProcessCpuSeconds();
         d.Click(d.Ctl(main, kStartKey));
         const bool ended = program->RunUntil([] { return !theMeasStatus->IsBusy(); }, 1'800'000);
         const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallStart;
+        const double cpu = bench::ProcessCpuSeconds() - cpuStart;
         state.PauseTiming();
         const int records = d.Read<int>([] { return theMeasDataRes->GetCount(); });
         if (!ended || records != 6) {
@@ -80,6 +84,7 @@ void WholeRun(benchmark::State& state) {
         const double sim = program->Seconds() - simStart;
         state.counters["sim_s"] = sim;
         state.counters["x_real_time"] = sim / wall.count();
+        state.counters["x_real_time_per_cpu_s"] = sim / cpu;
         program.reset();
         state.ResumeTiming();
     }

@@ -3,7 +3,8 @@
 // follows it. A transformer heated from the ambient with its rated losses, its ambient, oil and
 // winding probes read every minute, against a stable time longer than the hour, as an engineer
 // starts a heating. "sim_min" is the simulated time from the Start key on, "sim_min_per_s" the
-// minutes of temperature rise simulated per second of wall time.
+// minutes of temperature rise simulated per second of wall time, "sim_min_per_cpu_s" per second of
+// the process's CPU time.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/CpuSeconds.h"
 #include "bench/VirtualProgram.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/AppIds.h"
@@ -68,18 +70,20 @@ void TempRiseHour(benchmark::State& state) {
         const double simStart = program->Seconds();
         state.ResumeTiming();
         const auto wallStart = std::chrono::steady_clock::now();
+        const double cpuStart = bench::ProcessCpuSeconds();
         d.Click(d.Ctl(main, kStartKey));
         d.Answer(kYes);
         // The run goes on past the hour: its stable time is longer.
         const bool ended = program->RunUntil([] { return !theMeasStatus->IsBusy(); }, kHourMs);
         const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallStart;
+        const double cpu = bench::ProcessCpuSeconds() - cpuStart;
         state.PauseTiming();
         const int samples = d.Read<int>([] { return theMeasDataRis->GetSampleCount(0); });
         if (ended || samples < kHourMs / 1000 / kIntervalSeconds) {
             state.SkipWithError("the run did not go on through the hour with its samples");
             break;
         }
-        bench::CountSimMinutes(state, *program, simStart, wall);
+        bench::CountSimMinutes(state, *program, simStart, wall, cpu);
         program.reset();
         state.ResumeTiming();
     }

@@ -2,13 +2,16 @@
 // a run on the instrument core, the core's 2 ms passes drive the simulated `ynd11_oltc`
 // transformer on the virtual clock, and the application's 200 ms timer polls the run state,
 // from the start until the core is back in standby. "sim_s" is the run's own simulated
-// duration; "sim_s_per_wall_s" how many simulated seconds one wall second gives.
+// duration; "sim_s_per_wall_s" how many simulated seconds one wall second gives,
+// "sim_s_per_cpu_s" one second of the process's CPU time (the figure a loaded machine disturbs
+// least).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <functional>
 #include <memory>
 
+#include "bench/CpuSeconds.h"
 #include "bench/SimInstrument.h"
 #include "instrument/MeasSystem.h"
 #include "instrument/RatioMeas.h"
@@ -60,7 +63,9 @@ void Measure(benchmark::State& state, CInstrument::Poll poll,
         const double simStart = bench->SimSeconds();
         state.ResumeTiming();
         const auto wallStart = std::chrono::steady_clock::now();
+        const double cpuStart = bench::ProcessCpuSeconds();
         const bool ended = run(*bench);
+        const double cpu = bench::ProcessCpuSeconds() - cpuStart;
         const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallStart;
         state.PauseTiming();
         if (!ended || bench->ErrorBits() != 0) {
@@ -70,6 +75,7 @@ void Measure(benchmark::State& state, CInstrument::Poll poll,
         const double sim = bench->SimSeconds() - simStart;
         state.counters["sim_s"] = sim;
         state.counters["sim_s_per_wall_s"] = sim / wall.count();
+        state.counters["sim_s_per_cpu_s"] = sim / cpu;
         bench.reset();
         state.ResumeTiming();
     }

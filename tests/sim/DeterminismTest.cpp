@@ -60,6 +60,11 @@ TEST(DeterminismTest, RealisticProfileHasSeededOffsetsAndWhiteNoise) {
     const double ideal = 3.0 / 125.0 * 8388607.0;
     EXPECT_NEAR(mean, ideal, 201.0);  // within the offset span
     EXPECT_NEAR(std::sqrt(squares / static_cast<double>(a.size())), 20.0, 1.5);
+    // White: one sample's noise says nothing of the next one's.
+    double lag1 = 0.0;
+    for (std::size_t i = 0; i + 1 < a.size(); ++i)
+        lag1 += (a[i].codes[0] - mean) * (a[i + 1].codes[0] - mean);
+    EXPECT_NEAR(lag1 / squares, 0.0, 0.06);
     EXPECT_NE(a[0].codes, b[0].codes);
     EXPECT_EQ(a.back().codes[1], a.back().codes[1]);
 }

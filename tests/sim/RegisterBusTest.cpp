@@ -154,7 +154,9 @@ TEST(SwitchBoardTest, RelayImageAndTopologyVersion) {
 
 TEST(RegisterBusTest, GeneratorKeepsItsPhaseAcrossADividerChange) {
     Rig rig;
-    // Amplitude 10 V at divider 2576, then divider 2341 in one transfer.
+    // The bridge mode, where the generator drives the circuit; amplitude 10 V at divider 2576,
+    // then divider 2341 in one transfer.
+    rig.Write({Word(0x64, 0x71)});
     rig.Write({Word(0x01, 0xE2), Word(0x02, 0x2B), Word(0x03, 0x10), Word(0x04, 0x0A)});
     rig.AdvanceMs(1);
     const double before = rig.fake->last.ac.generatorVolts;

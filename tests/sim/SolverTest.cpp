@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "sim/src/circuit/DenseLu.h"
@@ -25,6 +26,68 @@ TEST(DenseLu, SolvesASystemThatNeedsARowExchange) {
     EXPECT_NEAR(x[0], 1.0, 1e-12);
     EXPECT_NEAR(x[1], 2.0, 1e-12);
     EXPECT_NEAR(x[2], 3.0, 1e-12);
+}
+
+// A solve sums, for each unknown, the nonzero right-hand side entries times the inverse's
+// column in column order; however the solve groups its columns, its results must be those of
+// that plain sum bit for bit, whatever the size and whichever entries are zero.
+TEST(DenseLu, SolveGivesThePlainColumnSumBitForBit) {
+    struct Case {
+        int n;
+        std::vector<int> nonzero;  // indices of the nonzero right-hand side entries
+    };
+    const Case cases[] = {
+        {1, {0}},
+        {2, {1}},
+        {3, {0, 2}},
+        {5, {0, 1, 2}},
+        {6, {0, 1, 2, 3}},
+        {7, {0, 2, 3, 4, 6}},
+        {9, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {8, {}},
+        {11, {10, 3, 7, 1, 5, 9, 2}},
+        {10, {0, 1, 3, 4, 6, 8}},
+        {12, {0, 1, 2, 3, 4, 5, 7, 8, 9, 11}},
+        {13, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+    };
+    for (const Case& c : cases) {
+        const auto n = static_cast<size_t>(c.n);
+        // A well-conditioned matrix with irregular entries, so that roundings differ by order.
+        std::vector<double> a(n * n);
+        for (size_t r = 0; r < n; ++r) {
+            for (size_t k = 0; k < n; ++k) {
+                a[r * n + k] = r == k ? 10.0 + 0.37 * static_cast<double>(r)
+                                      : std::sin(static_cast<double>(3 * r + 7 * k + 1)) / 3.0;
+            }
+        }
+        DenseLu lu;
+        ASSERT_TRUE(lu.Factor(a, c.n)) << c.n;
+        // The inverse's columns, each the solve of a unit right-hand side.
+        std::vector<std::vector<double>> inverse(n, std::vector<double>(n));
+        for (size_t k = 0; k < n; ++k) {
+            std::vector<double> unit(n, 0.0);
+            unit[k] = 1.0;
+            lu.Solve(unit, inverse[k]);
+        }
+        std::vector<double> b(n, 0.0);
+        for (const int k : c.nonzero) {
+            b[static_cast<size_t>(k)] = 1.0 / (1.0 + 0.113 * k) - 0.61;
+        }
+        std::vector<double> expected(n, 0.0);
+        for (size_t k = 0; k < n; ++k) {
+            if (b[k] != 0.0) {
+                for (size_t r = 0; r < n; ++r) {
+                    expected[r] += b[k] * inverse[k][r];
+                }
+            }
+        }
+        std::vector<double> x(n, 1.0);
+        lu.Solve(b, x);
+        for (size_t r = 0; r < n; ++r) {
+            EXPECT_EQ(std::memcmp(&x[r], &expected[r], sizeof(double)), 0)
+                << "n " << c.n << " row " << r << ": " << x[r] << " against " << expected[r];
+        }
+    }
 }
 
 TEST(DenseLu, RefusesASingularMatrix) {

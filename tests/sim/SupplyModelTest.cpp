@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "sim/src/supply/Generator.h"
 #include "sim/src/supply/SupplyModel.h"
 #include "sim/src/util/ProtocolTrace.h"
 
@@ -130,6 +131,31 @@ TEST(SupplyModelTest, RegulatorsFollowWithAMillisecondLagAndObeyTheStage) {
     f.supply.Sample(true, in);  // the safety board forbids sourcing
     EXPECT_EQ(in.channels[0].voltageMax, 0.0);
     EXPECT_EQ(in.channels[2].voltageMax, 0.0);  // stage 2 never enabled
+}
+
+// The generator runs on in DC mode, where nothing reads it: the bridge, switched in later,
+// finds it at the phase it has reached, as a generator that never stopped.
+TEST(SupplyModelTest, GeneratorRunsOnThroughDcMode) {
+    Fixture f;
+    f.WriteLe(0x01, 7864);  // A = 7.0 V
+    f.WriteLe(0x03, 2341);  // 55 Hz
+    Generator reference;
+    reference.SetAmplitudeCode(7864);
+    reference.SetDivider(2341);
+    CircuitInputs in;
+    for (const int dcSamples : {0, 1, 17, 1000}) {
+        for (int i = 0; i < dcSamples; ++i) {
+            f.supply.Sample(false, in);
+            EXPECT_EQ(in.ac.generatorVolts, 0.0);
+            (void)reference.Step();
+        }
+        ASSERT_TRUE(f.supply.Write(0, 0x64, 0x71));
+        for (int i = 0; i < 5; ++i) {
+            f.supply.Sample(false, in);
+            EXPECT_EQ(in.ac.generatorVolts, reference.Step()) << dcSamples << " " << i;
+        }
+        ASSERT_TRUE(f.supply.Write(0, 0x64, 0x01));
+    }
 }
 
 TEST(SupplyModelTest, AcBridgeSidesAndFoldbackCurrent) {

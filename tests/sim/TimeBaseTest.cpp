@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "sim/src/supply/Generator.h"
 #include "sim/src/util/CounterRng.h"
@@ -50,6 +51,52 @@ TEST(CounterRngTest, DrawsArePureFunctionsOfSeedStreamAndIndex) {
     }
     EXPECT_NEAR(sum / kDraws, 0.0, 0.03);
     EXPECT_NEAR(std::sqrt(squares / kDraws), 1.0, 0.03);
+}
+
+// The converters' noise: standard normal draws, independent from sample to sample (a flat
+// spectrum), the same whether drawn from seed and stream or from the stream's kept key.
+TEST(CounterRngTest, GaussianDrawsAreStandardNormalAndWhite) {
+    constexpr int kDraws = 1 << 18;
+    constexpr int kLags = 8;
+    const uint64_t key = CounterRng::StreamKey(11, CounterRng::kConverterNoise + 2);
+    std::vector<double> g(kDraws);
+    for (int i = 0; i < kDraws; ++i) {
+        const auto index = static_cast<uint64_t>(i);
+        g[static_cast<size_t>(i)] =
+            CounterRng::Gaussian(11, CounterRng::kConverterNoise + 2, index);
+        ASSERT_EQ(g[static_cast<size_t>(i)], CounterRng::KeyedGaussian(key, index));
+        ASSERT_EQ(CounterRng::KeyedBits(key, index),
+                  CounterRng::Bits(11, CounterRng::kConverterNoise + 2, index));
+    }
+    double mean = 0.0;
+    for (const double v : g)
+        mean += v;
+    mean /= kDraws;
+    std::vector<double> moment(5, 0.0);
+    int beyond3 = 0;
+    for (const double v : g) {
+        const double d = v - mean;
+        moment[2] += d * d;
+        moment[3] += d * d * d;
+        moment[4] += d * d * d * d;
+        beyond3 += std::abs(v) > 3.0 ? 1 : 0;
+    }
+    for (double& m : moment)
+        m /= kDraws;
+    const double sigma = std::sqrt(moment[2]);
+    // Bounds of about five standard errors for this many draws.
+    EXPECT_NEAR(mean, 0.0, 0.01);
+    EXPECT_NEAR(moment[2], 1.0, 0.015);
+    EXPECT_NEAR(moment[3] / (sigma * sigma * sigma), 0.0, 0.025);
+    EXPECT_NEAR(moment[4] / (moment[2] * moment[2]), 3.0, 0.05);
+    EXPECT_NEAR(static_cast<double>(beyond3) / kDraws, 0.0027, 0.0005);
+    // Autocorrelation at the first lags: no sample tells anything about the next ones.
+    for (int lag = 1; lag <= kLags; ++lag) {
+        double sum = 0.0;
+        for (int i = 0; i + lag < kDraws; ++i)
+            sum += (g[static_cast<size_t>(i)] - mean) * (g[static_cast<size_t>(i + lag)] - mean);
+        EXPECT_NEAR(sum / (kDraws - lag) / moment[2], 0.0, 0.01) << "lag " << lag;
+    }
 }
 
 TEST(GeneratorTest, FrequencyFollowsTheDividerAndThePhaseNeverDrifts) {

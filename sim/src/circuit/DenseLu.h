@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <span>
 #include <vector>
 
@@ -16,17 +18,27 @@ public:
     // Factors the row-major n x n matrix. False when it is singular (a pivot vanishes against
     // the largest entry); the previous factorisation is then gone.
     [[nodiscard]] bool Factor(std::span<const double> matrix, int n);
-    // Solves A x = b: x from rhs.
+    // Solves A x = b: x from rhs. Each x[r] sums b[c] * inverse(r, c) over the nonzero b[c]
+    // in the order of c, whatever the grouping of the columns: the results are those of the
+    // plain loop, bit for bit.
     void Solve(std::span<const double> rhs, std::span<double> x) const;
     int Size() const { return m_n; }
 
 private:
+    static constexpr std::size_t kGroup = 4;
+
+    void AddColumns(const std::array<double, kGroup>& b,
+                    const std::array<const double*, kGroup>& column, std::size_t count,
+                    std::span<double> x) const;
     void SolveWithFactors(std::span<double> rhs) const;
 
     int m_n = 0;
     std::vector<double> m_lu;
     std::vector<int> m_pivot;
-    std::vector<double> m_inverse;  // column-major
+    // Column-major, each column m_n entries padded with zeros to an even length, so that a
+    // solve takes the columns two rows at a time.
+    std::vector<double> m_inverse;
+    std::size_t m_stride = 0;
 };
 
 }  // namespace sim

@@ -13,11 +13,9 @@ namespace {
 // ever, and a solve with all of them let go leaves the winding current no path: kilovolts where
 // the clamps should have held.
 bool MoveOneSegment(Netlist& netlist, std::span<const double> x) {
-    for (int rank = 0; rank < PwlElement::kRankCount; ++rank) {
-        for (PwlElement* pwl : netlist.PwlElements()) {
-            if (pwl->Rank() == rank && pwl->UpdateState(x)) {
-                return true;
-            }
+    for (PwlElement* pwl : netlist.PwlElementsByRank()) {
+        if (pwl->UpdateState(x)) {
+            return true;
         }
     }
     return false;
@@ -43,11 +41,39 @@ void MnaSolver::BuildKey() {
     }
 }
 
+bool MnaSolver::KeyUnchanged() const {
+    // BuildKey's entries in its order, compared where they stand instead of gathered first.
+    const std::span<const uint64_t> switches = m_netlist.SwitchImage();
+    const std::vector<PwlElement*>& pwls = m_netlist.PwlElements();
+    const std::vector<Element*>& keyed = m_netlist.KeyedElements();
+    if (m_currentKey.size() != 1 + switches.size() + pwls.size() + keyed.size() ||
+        m_currentKey[0] != m_netlist.Version()) {
+        return false;
+    }
+    size_t k = 1;
+    for (const uint64_t word : switches) {
+        if (m_currentKey[k++] != word) {
+            return false;
+        }
+    }
+    for (const PwlElement* pwl : pwls) {
+        if (m_currentKey[k++] != static_cast<uint64_t>(pwl->Segment())) {
+            return false;
+        }
+    }
+    for (const Element* element : keyed) {
+        if (m_currentKey[k++] != element->MatrixKey()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool MnaSolver::Prepare() {
-    BuildKey();
-    if (m_lu != nullptr && m_key == m_currentKey) {
+    if (m_lu != nullptr && KeyUnchanged()) {
         return true;
     }
+    BuildKey();
     m_lu = m_cache.Find(m_key);
     if (m_lu == nullptr) {
         const int n = m_netlist.Unknowns();
@@ -127,8 +153,7 @@ bool MnaSolver::Step() {
         m_x.swap(x);
         m_nodeUnknowns = nodes;
     }
-    BuildKey();
-    if (m_key != m_currentKey) {
+    if (!KeyUnchanged()) {
         m_eventPending = true;
     }
     const StepParams trapezoidal{StepKind::Trapezoidal, m_dt};

@@ -57,6 +57,8 @@ private:
     [[nodiscard]] bool Solve(const StepParams& step);
     [[nodiscard]] bool Prepare();
     void BuildKey();
+    // The key BuildKey would build now is m_currentKey's.
+    bool KeyUnchanged() const;
     void StampRhs(const StepParams& step);
     // The trapezoidal step that just ended moved no unknown beyond the settled bound.
     bool StepSettled() const;

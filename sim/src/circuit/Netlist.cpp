@@ -86,6 +86,10 @@ void Netlist::Reindex() {
         }
     }
     m_unknowns = next;
+    m_pwlByRank = m_pwl;
+    std::stable_sort(
+        m_pwlByRank.begin(), m_pwlByRank.end(),
+        [](const PwlElement* a, const PwlElement* b) { return a->Rank() < b->Rank(); });
 }
 
 }  // namespace sim

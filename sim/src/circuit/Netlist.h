@@ -50,6 +50,8 @@ public:
     const std::vector<Element*>& HistoryElements() const { return m_history; }
     const std::vector<Element*>& KeyedElements() const { return m_keyed; }
     const std::vector<PwlElement*>& PwlElements() const { return m_pwl; }
+    // The same, those of the lowest rank first, each rank in the order of addition.
+    const std::vector<PwlElement*>& PwlElementsByRank() const { return m_pwlByRank; }
 
 private:
     void Adopt(std::unique_ptr<Element> element);
@@ -62,6 +64,7 @@ private:
     std::vector<Element*> m_history;
     std::vector<Element*> m_keyed;
     std::vector<PwlElement*> m_pwl;
+    std::vector<PwlElement*> m_pwlByRank;
     std::vector<uint64_t> m_switchImage;
     uint64_t m_version = 1;
     int m_unknowns = 0;

@@ -38,13 +38,33 @@ std::size_t SegmentOfInput(uint8_t inputByte) {
     }
 }
 
+// The nearest 24-bit code, halves away from zero, as std::round and a clamp to the code range
+// give it, without the library call: a value within the range is cut to its integer part, and
+// the part cut off (exact in double) says whether the magnitude rounds up.
+int32_t RoundToCode(double counts) {
+    constexpr double kMin = -8388608.0;
+    constexpr double kMax = 8388607.0;
+    const double clamped = std::clamp(counts, kMin, kMax);
+    auto code = static_cast<int32_t>(clamped);
+    const double cut = clamped - static_cast<double>(code);
+    if (cut >= 0.5)
+        ++code;
+    else if (cut <= -0.5)
+        --code;
+    return code;
+}
+
 }  // namespace
 
 AdcFrontEnd::AdcFrontEnd(const HardwareConfig& config, ProtocolTrace& trace)
     : m_trace(trace),
       m_seed(config.seed),
       m_noise(config.noise),
-      m_gainErrors(config.converterGainErrors) {}
+      m_gainErrors(config.converterGainErrors) {
+    for (std::size_t c = 0; c < kChannels; ++c)
+        m_noiseKeys[c] = CounterRng::StreamKey(m_seed, CounterRng::kConverterNoise + c);
+    UpdatePaths();
+}
 
 bool AdcFrontEnd::Write(int64_t n, uint8_t reg, uint8_t value) {
     if (reg >= 0x24 && reg <= 0x2F) {
@@ -73,6 +93,7 @@ bool AdcFrontEnd::Write(int64_t n, uint8_t reg, uint8_t value) {
             m_gainLatched = m_gainWritten;
             m_pairALatched = m_pairAWritten;
             m_pairBLatched = m_pairBWritten;
+            UpdatePaths();
             return true;
         case 0x60:
             switch (value) {
@@ -131,6 +152,7 @@ void AdcFrontEnd::TransferSetup(int64_t n) {
                 m_trace.Add(n, fmt::format("converter {} command 0x{:02X} unknown", c, command));
         }
     }
+    UpdatePaths();
 }
 
 bool AdcFrontEnd::Runs(std::size_t channel) const {
@@ -174,61 +196,84 @@ uint8_t AdcFrontEnd::LinkBits() const {
     return bits;
 }
 
-std::array<VoltageInputSelection, 2> AdcFrontEnd::VoltageInputs() const {
-    return {VoltageInputSelection{TerminalOfNibble(m_pairALatched >> 4u, 0),
-                                  TerminalOfNibble(m_pairALatched & 15u, 0)},
-            VoltageInputSelection{TerminalOfNibble(m_pairBLatched >> 4u, 4),
-                                  TerminalOfNibble(m_pairBLatched & 15u, 4)}};
+void AdcFrontEnd::UpdatePaths() {
+    m_voltageInputs = {VoltageInputSelection{TerminalOfNibble(m_pairALatched >> 4u, 0),
+                                             TerminalOfNibble(m_pairALatched & 15u, 0)},
+                       VoltageInputSelection{TerminalOfNibble(m_pairBLatched >> 4u, 4),
+                                             TerminalOfNibble(m_pairBLatched & 15u, 4)}};
+    for (std::size_t c = 0; c < kChannels; ++c)
+        m_paths[c] = c < 2 ? VoltagePath(c) : CurrentPath(c);
 }
 
-double AdcFrontEnd::VoltageInput(std::size_t channel, const CircuitOutputs& circuit,
-                                 int& range) const {
+AdcFrontEnd::InputPath AdcFrontEnd::VoltagePath(std::size_t channel) const {
     const unsigned code = channel == 0 ? m_gainLatched >> 4u : m_gainLatched & 15u;
-    range = kRangeOfGainCode[code];
+    const int range = kRangeOfGainCode[code];
+    InputPath path;
+    path.fullScale = kVoltageFullScale[static_cast<std::size_t>(std::min(range, 3))];
+    path.offsetSpan = kVoltageOffsetCounts;
+    path.offsetKey = static_cast<uint64_t>(range);
     const Converter& conv = m_converters[channel];
     // A voltage converter set up for anything but its input amplifier reads nothing.
     if (range == 4 || conv.gainExponent != 2 || (conv.inputByte != 0x78 && conv.inputByte != 0x58))
-        return 0.0;
-    const VoltageInputSelection sel = VoltageInputs()[channel];
+        return path;
+    const VoltageInputSelection sel = m_voltageInputs[channel];
     if (sel.plusTerminal < 0 || sel.minusTerminal < 0)
-        return 0.0;
-    return circuit.terminalVolts[static_cast<std::size_t>(sel.plusTerminal)] -
-           circuit.terminalVolts[static_cast<std::size_t>(sel.minusTerminal)];
+        return path;
+    path.source = InputPath::Source::Terminals;
+    path.plus = static_cast<std::size_t>(sel.plusTerminal);
+    path.minus = static_cast<std::size_t>(sel.minusTerminal);
+    return path;
 }
 
-int32_t AdcFrontEnd::Convert(std::size_t channel, int64_t n, const CircuitOutputs& circuit) const {
-    double volts = 0.0;
-    double fullScale = 0.0;
-    double offsetSpan = 0.0;
-    uint64_t offsetKey = 0;
-    if (channel < 2) {
-        int range = 0;
-        volts = VoltageInput(channel, circuit, range);
-        fullScale = kVoltageFullScale[static_cast<std::size_t>(std::min(range, 3))];
-        offsetSpan = kVoltageOffsetCounts;
-        offsetKey = static_cast<uint64_t>(range);
-    } else {
-        const Converter& conv = m_converters[channel];
-        const std::size_t segment = SegmentOfInput(conv.inputByte);
-        if (segment < kShuntOhms.size())
-            volts = (circuit.shuntAmps[channel - 2][segment] + m_currentDriftAmps) *
-                    kShuntOhms[segment];
-        fullScale = kReferenceVolts / static_cast<double>(1u << conv.gainExponent);
-        offsetSpan = kCurrentOffsetCounts;
-        offsetKey = segment * 8 + conv.gainExponent;
+AdcFrontEnd::InputPath AdcFrontEnd::CurrentPath(std::size_t channel) const {
+    const Converter& conv = m_converters[channel];
+    const std::size_t segment = SegmentOfInput(conv.inputByte);
+    InputPath path;
+    if (segment < kShuntOhms.size()) {
+        path.source = InputPath::Source::Shunt;
+        path.segment = segment;
     }
-    double counts = volts / fullScale * kFullScaleCount * (1.0 + m_gainErrors[channel]);
-    if (m_noise == NoiseProfile::Realistic) {
-        const uint64_t seed = m_seed;
+    path.fullScale = kReferenceVolts / static_cast<double>(1u << conv.gainExponent);
+    path.offsetSpan = kCurrentOffsetCounts;
+    path.offsetKey = segment * 8 + conv.gainExponent;
+    return path;
+}
+
+double AdcFrontEnd::Noise(std::size_t channel, int64_t n) const {
+    return CounterRng::KeyedGaussian(m_noiseKeys[channel], static_cast<uint64_t>(n));
+}
+
+double AdcFrontEnd::Offset(std::size_t channel, uint64_t offsetKey, double offsetSpan) {
+    OffsetDraw& draw = m_offsets[channel];
+    if (draw.key != offsetKey) {
         const double u =
-            CounterRng::Uniform(seed, CounterRng::kConverterOffset + channel, offsetKey);
-        counts += (2.0 * u - 1.0) * offsetSpan;
-        counts += kNoiseCounts * CounterRng::Gaussian(seed, CounterRng::kConverterNoise + channel,
-                                                      static_cast<uint64_t>(n));
+            CounterRng::Uniform(m_seed, CounterRng::kConverterOffset + channel, offsetKey);
+        draw.key = offsetKey;
+        draw.counts = (2.0 * u - 1.0) * offsetSpan;
     }
-    constexpr double kMin = -8388608.0;
-    constexpr double kMax = 8388607.0;
-    return static_cast<int32_t>(std::clamp(std::round(counts), kMin, kMax));
+    return draw.counts;
+}
+
+int32_t AdcFrontEnd::Convert(std::size_t channel, int64_t n, const CircuitOutputs& circuit) {
+    const InputPath& path = m_paths[channel];
+    double volts = 0.0;
+    switch (path.source) {
+        case InputPath::Source::Terminals:
+            volts = circuit.terminalVolts[path.plus] - circuit.terminalVolts[path.minus];
+            break;
+        case InputPath::Source::Shunt:
+            volts = (circuit.shuntAmps[channel - 2][path.segment] + m_currentDriftAmps) *
+                    kShuntOhms[path.segment];
+            break;
+        case InputPath::Source::None:
+            break;
+    }
+    double counts = volts / path.fullScale * kFullScaleCount * (1.0 + m_gainErrors[channel]);
+    if (m_noise == NoiseProfile::Realistic) {
+        counts += Offset(channel, path.offsetKey, path.offsetSpan);
+        counts += kNoiseCounts * Noise(channel, n);
+    }
+    return RoundToCode(counts);
 }
 
 void AdcFrontEnd::Sample(int64_t n, const CircuitOutputs& circuit) {

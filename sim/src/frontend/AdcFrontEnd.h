@@ -40,7 +40,7 @@ public:
     void Sample(int64_t n, const CircuitOutputs& circuit);
 
     // The terminals the latched multiplexer puts on voltage channels 0 and 1.
-    std::array<VoltageInputSelection, 2> VoltageInputs() const;
+    std::array<VoltageInputSelection, 2> VoltageInputs() const { return m_voltageInputs; }
 
     // Converter links that fail, bit c for channel c: they answer count 0 and zero bytes.
     void SetLinkFault(uint8_t channelMask) { m_linkFault = channelMask; }
@@ -62,16 +62,46 @@ private:
         uint8_t inputByte = 0;
     };
 
+    // What a channel converts, as its latched multiplexer and set-up registers have it: worked
+    // out again only when one of them changes.
+    struct InputPath {
+        enum class Source : uint8_t { None, Terminals, Shunt };
+        Source source = Source::None;
+        std::size_t plus = 0;  // Terminals: the terminals read, plus minus minus
+        std::size_t minus = 0;
+        std::size_t segment = 0;  // Shunt: the segment of the channel's line
+        double fullScale = 0.0;
+        double offsetSpan = 0.0;
+        uint64_t offsetKey = 0;
+    };
+
     void TransferSetup(int64_t n);
+    // Works out the voltage inputs and every channel's path from the registers.
+    void UpdatePaths();
+    InputPath VoltagePath(std::size_t channel) const;
+    InputPath CurrentPath(std::size_t channel) const;
     bool Runs(std::size_t channel) const;
-    int32_t Convert(std::size_t channel, int64_t n, const CircuitOutputs& circuit) const;
-    double VoltageInput(std::size_t channel, const CircuitOutputs& circuit, int& range) const;
+    int32_t Convert(std::size_t channel, int64_t n, const CircuitOutputs& circuit);
+    // The channel's noise at sample n, in counts of its standard deviation.
+    double Noise(std::size_t channel, int64_t n) const;
+    // The channel's offset for the key of its range, in counts.
+    double Offset(std::size_t channel, uint64_t offsetKey, double offsetSpan);
 
     ProtocolTrace& m_trace;
     uint64_t m_seed;
     NoiseProfile m_noise;
     std::array<double, kChannels> m_gainErrors;
     std::array<Converter, kChannels> m_converters{};
+    std::array<VoltageInputSelection, 2> m_voltageInputs{};
+    std::array<InputPath, kChannels> m_paths{};
+    // Each channel's noise stream, its seed and stream mixed once.
+    std::array<uint64_t, kChannels> m_noiseKeys{};
+    // Each channel's offset, drawn anew only when its range key changes.
+    struct OffsetDraw {
+        uint64_t key = ~uint64_t{0};
+        double counts = 0.0;
+    };
+    std::array<OffsetDraw, kChannels> m_offsets{};
     // Multiplexer registers as written, and as latched by 0x63.
     uint8_t m_gainWritten = 0;
     uint8_t m_pairAWritten = 0x04;

@@ -19,7 +19,7 @@ void Generator::SetDivider(uint16_t divider) {
 double Generator::Step() {
     const double phase = static_cast<double>(m_phase) / static_cast<double>(Denominator());
     const double value = AmplitudeVolts() * std::sin(2.0 * std::numbers::pi * phase);
-    m_phase = (m_phase + 120) % Denominator();
+    Skip();
     return value;
 }
 

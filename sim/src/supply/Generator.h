@@ -16,6 +16,8 @@ public:
 
     // The side amplitude's instantaneous value A sin(phase) of this sample, then one step on.
     double Step();
+    // One step on without the value: the generator runs on while nothing reads it.
+    void Skip() { m_phase = (m_phase + 120) % Denominator(); }
 
     uint16_t Divider() const { return m_divider; }
     double FrequencyHz() const;

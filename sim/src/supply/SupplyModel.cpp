@@ -113,8 +113,11 @@ void SupplyModel::DisableOutputs() {
 
 void SupplyModel::Sample(bool hardwareDisabled, CircuitInputs& inputs) {
     std::array<bool, kOutputStageCount> sources{};
-    for (std::size_t k = 0; k < kOutputStageCount; ++k)
+    std::array<double, kOutputStageCount> limits{};
+    for (std::size_t k = 0; k < kOutputStageCount; ++k) {
         sources[k] = m_stages[k].Enabled() && !hardwareDisabled;
+        limits[k] = sources[k] ? StageLimitVolts(k) : 0.0;
+    }
     for (std::size_t ch = 0; ch < kSupplyChannelCount; ++ch) {
         Setpoint& lag = m_lagged[ch];
         const Setpoint& target = m_target[ch];
@@ -126,13 +129,18 @@ void SupplyModel::Sample(bool hardwareDisabled, CircuitInputs& inputs) {
         out.voltageA = lag.a;
         out.voltageB = lag.b;
         out.currentC = lag.c;
-        out.voltageMax = sources[stage] ? std::min(lag.a, StageLimitVolts(stage)) : 0.0;
+        out.voltageMax = sources[stage] ? std::min(lag.a, limits[stage]) : 0.0;
     }
     inputs.mode = m_mode;
-    inputs.ac.generatorVolts = m_generator.Step();
+    // In DC mode the bridge, and with it the generator's output, is out of the circuit.
+    if (m_mode == SupplyMode::AcBridge) {
+        inputs.ac.generatorVolts = m_generator.Step();
+    } else {
+        m_generator.Skip();
+        inputs.ac.generatorVolts = 0.0;
+    }
     inputs.ac.offsetVolts = m_acOffsetVolts;
-    for (std::size_t k = 0; k < kOutputStageCount; ++k)
-        inputs.ac.sideLimitVolts[k] = sources[k] ? StageLimitVolts(k) : 0.0;
+    inputs.ac.sideLimitVolts = limits;
     inputs.ac.currentLimitAmps = std::min(
         std::max(m_lagged[0].c, 0.0) + std::max(m_lagged[1].c, 0.0), std::max(m_lagged[2].c, 0.0));
 }

@@ -20,6 +20,14 @@ public:
     static double Uniform(uint64_t seed, uint64_t stream, uint64_t index);
     // Standard normal.
     static double Gaussian(uint64_t seed, uint64_t stream, uint64_t index);
+
+    // What every draw of a stream starts from: a consumer that draws much from one stream keeps
+    // it instead of mixing seed and stream again for each draw. The keyed draws equal the
+    // others bit for bit: KeyedBits(StreamKey(s, t), i) == Bits(s, t, i), and so on.
+    static uint64_t StreamKey(uint64_t seed, uint64_t stream);
+    static uint64_t KeyedBits(uint64_t key, uint64_t index);
+    static double KeyedUniform(uint64_t key, uint64_t index);
+    static double KeyedGaussian(uint64_t key, uint64_t index);
 };
 
 }  // namespace sim
