@@ -197,6 +197,8 @@ inline constexpr std::string_view kTempWhy =
 
 constexpr double kPercent = 100.0;
 constexpr double kMinutesPerSecond = 1.0 / 60.0;
+// The longest temperature-rise interval.
+constexpr float kSecondsPerHour = 60 * 60;
 
 }  // namespace setting_detail
 
@@ -374,8 +376,8 @@ inline constexpr std::array<CSettingRow, 27> kSettingTable = {{
      .defaults = setting_detail::One(60),
      .presets = {SettingPresets({1, 2, 5, 10, 15, 30}, 5)},
      .screen = SettingRange(0.01f, 60),
-     .remote = SettingRange(60, 3600),
-     .file = SettingRange(0, 3600),
+     .remote = SettingRange(60, setting_detail::kSecondsPerHour),
+     .file = SettingRange(0, setting_detail::kSecondsPerHour),
      .why = "the picker takes minutes from 0.01 to 60, kept as whole seconds (0 below one "
             "second); the remote command takes whole seconds from 60 to 3600"},
     {.id = SettingId::Step1Time,
