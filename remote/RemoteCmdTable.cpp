@@ -11,6 +11,7 @@
 #include "remote/RemoteSettingCmds.h"
 #include "remote/RemoteSystemCmds.h"
 #include "remote/RemoteTapTempCmds.h"
+#include "testrecord/SettingTable.h"
 
 namespace {
 
@@ -28,24 +29,36 @@ constexpr CRemoteFlagWords kSepComb{"Sep", "Comb"};
 constexpr CRemoteFlagWords kCompletePart{"Complete", "Part"};
 constexpr CRemoteFlagWords kCompensatedClassic{"Compensated", "Classic"};
 
-constexpr CRemoteFloatSetting kResStability{.low = 0.0001f, .high = 0.1f, .decimals = 4};
-constexpr CRemoteFloatSetting kResTemperature{.low = -100.0f, .high = 200.0f, .decimals = 2};
+// The ranges, decimals and scales of the setting commands, from the settings table.
+constexpr CRemoteFloatSetting RemoteFloat(SettingId id) {
+    const CSettingRow& row = SettingRowOf(id);
+    return {.low = row.remote.low,
+            .high = row.remote.high,
+            .decimals = row.remoteDecimals,
+            .scale = static_cast<float>(row.remotePerStored)};
+}
+constexpr CRemoteIntRange RemoteInt(SettingId id) {
+    const CSettingRow& row = SettingRowOf(id);
+    return {.low = static_cast<int>(row.remote.low), .high = static_cast<int>(row.remote.high)};
+}
+
+constexpr CRemoteFloatSetting kResStability = RemoteFloat(SettingId::Resolution);
+constexpr CRemoteFloatSetting kResTempRef = RemoteFloat(SettingId::TempRef);
+constexpr CRemoteFloatSetting kResTempManual = RemoteFloat(SettingId::TempManual);
 constexpr CRemoteFlagWords kThreeOnePhase{"3Ph", "1Ph"};
-constexpr CRemoteIntRange kHrInterval{.low = 1, .high = 600};
-// A series holds 500 samples: more points would keep the current on for samples it drops.
-constexpr CRemoteIntRange kHrPoints{.low = 10, .high = 500};
-constexpr CRemoteFloatSetting kHrTimeLimit{.low = 0.1f, .high = 20.0f, .decimals = 3};
-constexpr CRemoteIntRange kRisInterval{.low = 60, .high = 3600};
-constexpr CRemoteFloatSetting kRisRatedTime{.low = 0.0f, .high = 10.0f, .decimals = 3};
-constexpr CRemoteFloatSetting kRisStableTime{.low = 0.1f, .high = 100.0f, .decimals = 3};
-constexpr CRemoteFloatSetting kRisThreshold{.low = 0.01f, .high = 10.0f, .decimals = 3};
-constexpr CRemoteIntRange kDemCycles{.low = 3, .high = 100};
-constexpr CRemoteFloatSetting kDemAbsFlux{.low = 0.001f, .high = 0.5f, .decimals = 3};
+constexpr CRemoteIntRange kHrInterval = RemoteInt(SettingId::HeatRunInterval);
+constexpr CRemoteIntRange kHrPoints = RemoteInt(SettingId::HeatRunPoints);
+constexpr CRemoteFloatSetting kHrTimeLimit = RemoteFloat(SettingId::HeatRunTimeLimit);
+constexpr CRemoteIntRange kRisInterval = RemoteInt(SettingId::TemperatureRiseInterval);
+constexpr CRemoteFloatSetting kRisRatedTime = RemoteFloat(SettingId::Step2Time);
+constexpr CRemoteFloatSetting kRisStableTime = RemoteFloat(SettingId::Step1Time);
+constexpr CRemoteFloatSetting kRisThreshold = RemoteFloat(SettingId::DeltaT);
+constexpr CRemoteIntRange kDemCycles = RemoteInt(SettingId::MaxCycles);
+constexpr CRemoteFloatSetting kDemAbsFlux = RemoteFloat(SettingId::AbsResidualFlux);
 // A percentage of the stored fraction.
-constexpr CRemoteFloatSetting kDemRelFlux{
-    .low = 0.1f, .high = 50.0f, .decimals = 2, .scale = 100.0f};
-constexpr CRemoteFloatSetting kTrVoltage{.low = 0.25f, .high = 67.0f, .decimals = 3};
-constexpr CRemoteFloatSetting kTrFrequency{.low = 10.0f, .high = 200.0f, .decimals = 3};
+constexpr CRemoteFloatSetting kDemRelFlux = RemoteFloat(SettingId::RelResidualFlux);
+constexpr CRemoteFloatSetting kTrVoltage = RemoteFloat(SettingId::Voltage);
+constexpr CRemoteFloatSetting kTrFrequency = RemoteFloat(SettingId::Frequency);
 
 // The protocol's commands in table order.
 constexpr std::array<CRemoteCmdEntry, 98> kCommands = {{
@@ -91,8 +104,8 @@ constexpr std::array<CRemoteCmdEntry, 98> kCommands = {{
      kSetting},
     {"RES:SET:Data:Stability", RemoteCmd_SetupFloat<&CSetupData::Resolution, kResStability>,
      kSetting},
-    {"RES:SET:Temp:Ref", RemoteCmd_SetupFloat<&CSetupData::TempRef, kResTemperature>, kSetting},
-    {"RES:SET:Temp:Man", RemoteCmd_SetupFloat<&CSetupData::TempManual, kResTemperature>, kSetting},
+    {"RES:SET:Temp:Ref", RemoteCmd_SetupFloat<&CSetupData::TempRef, kResTempRef>, kSetting},
+    {"RES:SET:Temp:Man", RemoteCmd_SetupFloat<&CSetupData::TempManual, kResTempManual>, kSetting},
     {"RES:SET:Temp:Use", RemoteCmd_ResSetTempUse, {.query = RemoteArgs(0), .set = RemoteArgs(7)}},
     {"RES:SET:Temp:Enable", RemoteCmd_SetupFlag<&CSetupData::TempCorrection, kRemoteOneZero>,
      kSetting},

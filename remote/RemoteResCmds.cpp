@@ -14,6 +14,7 @@
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/MeasDataRes.h"
+#include "testrecord/SettingTable.h"
 #include "testrecord/SetupData.h"
 
 namespace {
@@ -243,6 +244,7 @@ void RemoteCmd_ResSetWindingSelect(CRemoteCmdCtx& ctx) {
 }
 
 void RemoteCmd_ResSetCurrent(CRemoteCmdCtx& ctx) {
+    constexpr const CSettingRow& kCurrent = SettingRowOf(SettingId::Current);
     CSetupData& setup = ctx.State().Settings().setup;
     int winding = 0;
     if (ctx.query) {
@@ -250,20 +252,21 @@ void RemoteCmd_ResSetCurrent(CRemoteCmdCtx& ctx) {
             if (!CRemoteCmdCtx::ParseWinding(ctx.Argument(0), winding, false)) {
                 return;
             }
-            ctx.AppendFixed(setup.GetCurrent(winding), 3);
+            ctx.AppendFixed(setup.GetCurrent(winding), kCurrent.remoteDecimals);
             ctx.EndLine();
             return;
         }
         for (int w = 0; w < kResWindings; ++w) {
             AppendWindingLead(ctx, w);
-            ctx.AppendFixed(setup.GetCurrent(w), 3);
+            ctx.AppendFixed(setup.GetCurrent(w), kCurrent.remoteDecimals);
         }
         ctx.EndLine();
         return;
     }
     float current = 0.0f;
     if (CRemoteCmdCtx::ParseWinding(ctx.Argument(0), winding, false) &&
-        CRemoteCmdCtx::ParseFloat(ctx.Argument(1), current, 0.0f, 32.0f)) {
+        CRemoteCmdCtx::ParseFloat(ctx.Argument(1), current, kCurrent.remote.low,
+                                  kCurrent.remote.high)) {
         setup.Current.at(static_cast<size_t>(winding)) = current;
     }
 }

@@ -8,9 +8,9 @@
 #include "foundation/LangText.h"
 #include "foundation/NoValue.h"
 #include "instrument/AppIds.h"
-#include "instrument/SourceLimits.h"
 #include "platform/base/Format.h"
 #include "testrecord/DataGlobals.h"
+#include "testrecord/SettingTable.h"
 
 namespace {
 
@@ -42,28 +42,37 @@ CSetupData::CSetupData() {
 }
 
 std::vector<std::wstring> CSetupData::ReplaceOutOfRange() {
-    const CSetupData defaults;
     std::vector<std::wstring> replaced;
-    const auto check = [&replaced](const std::wstring& what, float& value, float fallback,
-                                   const SourceRange& range, const wchar_t* unit) {
-        if (range.IsBelow(value) || range.IsAbove(value)) {
-            replaced.push_back(plat::Sprintf(L"%s %g %s", what, static_cast<double>(value), unit));
-            value = fallback;
+    for (const CSettingRow& row : kSettingTable) {
+        for (size_t i = 0; i < row.member.count; ++i) {
+            const double value = row.member.get(*this, i);
+            if (row.FileAccepts(value)) {
+                continue;
+            }
+            std::wstring text = std::wstring(row.name);
+            if (row.member.count > 1) {
+                text += plat::Sprintf(L" %d", static_cast<int>(i));
+            }
+            text += plat::Sprintf(L" %g", value);
+            if (!row.unit.empty()) {
+                text += L" " + std::wstring(row.unit);
+            }
+            replaced.push_back(std::move(text));
+            row.member.set(*this, i, row.defaults.at(i));
         }
-    };
-    for (size_t w = 0; w < Current.size(); ++w) {
-        check(plat::Sprintf(L"current %d", static_cast<int>(w)), Current[w], defaults.Current[w],
-              TEST_CURRENT, L"A");
     }
-    check(L"voltage", Voltage, defaults.Voltage, RATIO_VOLTAGE, L"V");
-    check(L"frequency", Frequency, defaults.Frequency, RATIO_FREQUENCY, L"Hz");
     return replaced;
 }
 
 void CSetupData::ResetToDefaults(bool keep) {
-    Current = {4.0f, 12.0f, 12.0f};
-    Voltage = 67.0f;
-    Frequency = 55.0f;
+    for (const CSettingRow& row : kSettingTable) {
+        if (keep && row.reset == SettingReset::FullOnly) {
+            continue;
+        }
+        for (size_t i = 0; i < row.member.count; ++i) {
+            row.member.set(*this, i, row.defaults.at(i));
+        }
+    }
     AutoMode = 1;
     YnZnMeas = 0;
     YnMode = 1;
@@ -71,70 +80,46 @@ void CSetupData::ResetToDefaults(bool keep) {
     ClsSepSupply = 0;
     AutoRecordingRes = 1;
     OverwriteRes = 1;
-    Resolution = 0.003f;
     TempCorrection = 0;
-    TempRef = 75.0f;
     HeatRunFlag = 1;
-    HeatRunInterval = 10;
-    HeatRunPoints = 100;
     HeatRunMeasMode = 0;
-    HeatRunTimeLimit = 4.0f;
     AvgTemp = {0, 0, 0, 0, 0, 1};
     DemagWinding = 0;
     DemagPhase = 1;
-    MaxCycles = 20;
-    RelResidualFlux = 0.05f;
-    AbsResidualFlux = 0.02f;
     AutoRecordingTR = 1;
     OverwriteTR = 1;
-    DevThreshold = 0.005f;
     CompleteZ = 1;
     MeasComp = 1;
     GroundedDUT = 0;
     PrintTurnsRatio = 1;
     PhaseDisplacement360 = 1;
-    PhaseAngleThreshold = 2.0f;
-    TemperatureRiseInterval = 60;
-    // Step times, stability threshold and channel mask 0x0020 are the first row ("Oil Type
-    // IEC") of the temperature-rise standards the Rise page offers.
-    Step1Time = 3.0f;
-    Step2Time = 1.0f;
-    DeltaT = 1.0f;
+    // Channel mask 0x0020, with the step times and the stability threshold of the settings
+    // table, is the first row ("Oil Type IEC") of the temperature-rise standards the Rise page
+    // offers.
     ActTemp = {0, 0, 0, 0, 0, 1};
     AutoRecordingMB = 1;
     OverwriteMB = 1;
-    ImbalanceThreshold = 0.01f;
     MiddlePhase = 1;
     AutoRecordingTC = 1;
-    ResolutionTC = 0.003f;
     TcTapsUp = 1;
     TcTapsDown = 1;
     TcLvShortMode = 1;
-    TcTriggerLevel = 0.05f;
-    TcCleaningCycles = 1;
     TcPhase = {1, 1, 1};
-    TcCurrent = {4.0f, 12.0f, 12.0f};
     TcAtMotionUp = 1;
     TcAtMotionDown = 1;
     TcRecordStaticSimultaneous = 1;
     AutoRecordingSCI = 1;
     OverwriteSCI = 1;
-    // The most the ratio source drives, the top of the range the setting offers.
-    SciCurrent = 0.8f;
-    SciVoltage = 67.0f;
-    SciFrequency = 50.0f;
     if (keep) {
         return;
     }
     TempManInput = 0;
-    TempManual = 25.0f;
     for (auto& group : Sensors) {
         group.fill(SensorEntry{});
     }
     Sensors[0][0].Act = 1;
     TapControlWinding = 0;
     RemoteControlled = 0;
-    TapChangeTimeOut = 10;
     TapSelection = TAP_SELECTION_SINGLE;
     AllTapsFrom = 0;
     AllTapsTo = 0;

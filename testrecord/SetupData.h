@@ -64,10 +64,9 @@ public:
     // tap-control block keep their values. The modified flag is not touched.
     void ResetToDefaults(bool keep);
     void LoadFactoryDefaults(bool keep, bool modified);
-    // After an import from an older file: every source value that the measuring source cannot
-    // deliver (the resistance test currents, the ratio voltage and frequency; SourceLimits.h)
-    // goes back to its default. Gives one text for each ("current 1 999 A"), empty when all
-    // were fine.
+    // After a read from a file: every numeric setting outside the range a file may hold
+    // (SettingTable.h) goes back to its default. Gives one text for each ("current 1 999 A"),
+    // empty when all were fine.
     [[nodiscard]] std::vector<std::wstring> ReplaceOutOfRange();
 
     [[nodiscard]] float GetCurrent(int w) const { return Current.at(w); }
@@ -248,7 +247,8 @@ public:
     [[nodiscard]] bool Write(CMyBinFile& file) const;
     // Reads a block of version 1, 2 or 3; what the block lacks takes its default. False for any
     // other version or data that end inside the block, and then the record is as it was. The
-    // modified flag is never changed.
+    // modified flag is never changed. The block comes as it is: the readers of whole files
+    // check its values (ReplaceOutOfRange).
     [[nodiscard]] bool Read(CMyBinFile& file);
     // Imports the "Setup" element below `parent` of an older XML test file (either of its two
     // layouts); whatever is missing keeps its default. A template import keeps the default

@@ -32,28 +32,32 @@ void WriteTestRecordTo(CMyBinFile& file, const CTestRecordParts& parts, bool tem
     }
 }
 
-void ReadTestRecordFrom(CMyBinFile& file, const CTestRecordParts& parts, bool summary) {
+std::vector<std::wstring> ReadTestRecordFrom(CMyBinFile& file, const CTestRecordParts& parts,
+                                             bool summary) {
     const auto created = static_cast<int64_t>(file.ReadDouble());
     const auto saved = static_cast<int64_t>(file.ReadDouble());
     parts.created = created;
     parts.saved = saved;
+    std::vector<std::wstring> replaced;
     if (summary) {
         if (!parts.dut.ReadSummary(file)) {
             throw BINFILE_ERR_END_OF_DATA;
         }
-        return;
+        return replaced;
     }
     if (!parts.dut.Read(file) || !parts.setup.Read(file)) {
         throw BINFILE_ERR_END_OF_DATA;
     }
+    replaced = parts.setup.ReplaceOutOfRange();
     // A template ends here: its end mark follows the settings at once.
     const size_t sectionsStart = file.GetReadPosition();
     if (static_cast<int32_t>(file.ReadDword()) == TEST_RECORD_END_MARK) {
-        return;
+        return replaced;
     }
     file.SetReadPosition(sectionsStart);
     ResetResultsOf(parts.stores);
     ReadResultSectionsFrom(file, parts.stores);
+    return replaced;
 }
 
 void WriteResultSectionsTo(CMyBinFile& file, const CTestStores& stores) {

@@ -36,7 +36,10 @@ void WriteTestRecordTo(CMyBinFile& file, const CTestRecordParts& parts, bool tem
 // Reads a record into the parts. `summary` reads only the times and the definition's identity.
 // A record with result sections replaces every store (those without a section in the file are
 // cleared, so no results of another test remain beside the file's); a template leaves them.
-void ReadTestRecordFrom(CMyBinFile& file, const CTestRecordParts& parts, bool summary);
+// Settings that no file may hold take their defaults (CSetupData::ReplaceOutOfRange); gives a
+// text for each, for the caller that reports them.
+std::vector<std::wstring> ReadTestRecordFrom(CMyBinFile& file, const CTestRecordParts& parts,
+                                             bool summary);
 
 void WriteResultSectionsTo(CMyBinFile& file, const CTestStores& stores);
 // Sections up to the end mark, or up to the end of the data after a whole section.

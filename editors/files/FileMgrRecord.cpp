@@ -61,6 +61,17 @@ void ShowLoadError(std::wstring_view path, std::string_view cause = "no whole te
     ShowError(kTextLoadError, path);
 }
 
+// Values of a file that the definition or the settings cannot hold took their defaults: the
+// event log says which, and from which file (`how` it was read: "load" or "import").
+void ReportReplaced(std::wstring_view how, std::wstring_view path,
+                    const std::vector<std::wstring>& replaced) {
+    for (const std::wstring& value : replaced) {
+        plat::ReportFileFailure(
+            {0, plat::EncodeUtf8(std::wstring(how) + L" '" + std::wstring(path) + L"': " + value +
+                                 L" replaced by the default")});
+    }
+}
+
 // The path in the folder that no file has yet: the stem with the extension, else the stem with
 // " (1)", " (2)", ... before it.
 std::wstring FreePath(std::wstring_view folder, std::wstring_view stem,
@@ -141,10 +152,16 @@ bool CFileMgr::WriteTestRecord(CMyBinFile& file, Target target, bool templateMod
 }
 
 bool CFileMgr::ReadTestRecord(CMyBinFile& file, Target target, bool summary) {
+    std::vector<std::wstring> replaced;
     if (target == Target::Side) {
-        return m_sideTest.Load([&](CTestData& fresh) {
-            return RunGuarded([&] { ReadTestRecordFrom(file, TestRecordPartsOf(fresh), summary); });
+        const bool read = m_sideTest.Load([&](CTestData& fresh) {
+            return RunGuarded(
+                [&] { replaced = ReadTestRecordFrom(file, TestRecordPartsOf(fresh), summary); });
         });
+        if (read) {
+            ReportReplaced(L"load", file.GetPath(), replaced);
+        }
+        return read;
     }
     // The live test is read twice from the same bytes: first into a scratch test, which tells
     // whether the record is whole, then into the live test, so that a damaged file leaves the
@@ -153,13 +170,17 @@ bool CFileMgr::ReadTestRecord(CMyBinFile& file, Target target, bool summary) {
     const size_t start = file.GetReadPosition();
     CTestData scratch;
     scratch.GetMeasDataTC().SetCurveFiles(CMeasDataTC::CurveFiles::Skip);
-    if (!RunGuarded([&] { ReadTestRecordFrom(file, TestRecordPartsOf(scratch), summary); })) {
+    if (!RunGuarded([&] { (void)ReadTestRecordFrom(file, TestRecordPartsOf(scratch), summary); })) {
         return false;
     }
     const size_t end = file.GetReadPosition();
     file.SetReadPosition(start);
-    const bool read = RunGuarded([&] { ReadTestRecordFrom(file, LiveParts(), summary); });
+    const bool read =
+        RunGuarded([&] { replaced = ReadTestRecordFrom(file, LiveParts(), summary); });
     file.SetReadPosition(end);
+    if (read) {
+        ReportReplaced(L"load", file.GetPath(), replaced);
+    }
     return read;
 }
 
@@ -350,12 +371,7 @@ bool CFileMgr::LoadTestXml(std::wstring_view path, Target target, XmlTestMode mo
     } else {
         replaced = ReadTestXmlFrom(top, LiveParts(), mode);
     }
-    // Values the definition and settings cannot hold took their defaults: the event log says
-    // which, and from which file.
-    for (const std::wstring& value : replaced) {
-        plat::ReportFileFailure({0, plat::EncodeUtf8(L"import '" + std::wstring(path) + L"': " +
-                                                     value + L" replaced by the default")});
-    }
+    ReportReplaced(L"import", path, replaced);
     // The next load starts from an empty document.
     g_pXmlDoc->Clear();
     return true;

@@ -12,6 +12,7 @@
 #include "platform/ui/controls/Static.h"
 #include "shell/popups/KeyboardNrDlg.h"
 #include "testrecord/DataGlobals.h"
+#include "testrecord/SettingTable.h"
 
 namespace {
 
@@ -51,8 +52,6 @@ constexpr unsigned kTextStableCondition = 3210;
 
 constexpr float kResolutionHighAccuracy = 0.0003f;
 constexpr float kResolutionFast = 0.003f;
-constexpr float kResolutionMin = 0.0001f;
-constexpr float kResolutionMax = 0.1f;
 
 // Applications 1 and 2 share one mask.
 constexpr uint32_t VisibleMask(int app) {
@@ -314,10 +313,12 @@ void CSetupDlgP2::UpdateStorageControls() {
 }
 
 void CSetupDlgP2::EditStabilityThreshold() {
+    const CSettingRange& range =
+        SettingRowOf(App() == 7 ? SettingId::ResolutionTC : SettingId::Resolution).screen;
     float value = StoredResolution();
     CKeyboardNrDlg keypad(*System());
-    if (keypad.EditFloat(LoadLangString(kTextStableCondition), value, kResolutionMin,
-                         kResolutionMax, kNoPrefix, kTwoSignificant, {}, kUnitPercentPerSecond)) {
+    if (keypad.EditFloat(LoadLangString(kTextStableCondition), value, range.low, range.high,
+                         kNoPrefix, kTwoSignificant, {}, kUnitPercentPerSecond)) {
         SetCtlText(kThreshold, ResolutionText(value));
     }
 }

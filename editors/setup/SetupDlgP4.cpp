@@ -20,6 +20,7 @@
 #include "shell/popups/KeyboardDlg.h"
 #include "shell/popups/KeyboardNrDlg.h"
 #include "testrecord/DataGlobals.h"
+#include "testrecord/SettingTable.h"
 
 namespace {
 
@@ -37,8 +38,6 @@ constexpr int kColumnTitles = 21515;
 
 constexpr float kReference75 = 75.0f;
 constexpr float kReference85 = 85.0f;
-constexpr float kTempMin = -50.0f;
-constexpr float kTempMax = 250.0f;
 
 constexpr int kColumns = 5;
 constexpr int kEnabledColumn = 0;
@@ -347,12 +346,13 @@ void CSetupDlgP4::EditSensorDescription(int row) {
     }
 }
 
-void CSetupDlgP4::EditTemperature(int fieldId, int titleId, uint32_t format) {
+void CSetupDlgP4::EditTemperature(int fieldId, int titleId, SettingId setting) {
+    const CSettingRow& row = SettingRowOf(setting);
     float value = TextToFloatWithPrefix(CtlText(fieldId), kUnitDegreeCelsius);
     CKeyboardNrDlg keypad(*System());
-    if (keypad.EditFloat(CtlText(titleId), value, kTempMin, kTempMax, kNoPrefix, format, {},
-                         kUnitDegreeCelsius)) {
-        SetCtlText(fieldId, Celsius(value, format));
+    if (keypad.EditFloat(CtlText(titleId), value, row.screen.low, row.screen.high, kNoPrefix,
+                         row.format, {}, kUnitDegreeCelsius)) {
+        SetCtlText(fieldId, Celsius(value, row.format));
     }
 }
 
@@ -378,7 +378,7 @@ void CSetupDlgP4::OnCommand(int controlId, int code, ui::WindowId) {
             break;
         case kReference:
             if (TouchTypedValueField(kUserDefined)) {
-                EditTemperature(kReference, kReferenceLabel, kThreeSignificant);
+                EditTemperature(kReference, kReferenceLabel, SettingId::TempRef);
             }
             break;
         case kManual:
@@ -387,7 +387,7 @@ void CSetupDlgP4::OnCommand(int controlId, int code, ui::WindowId) {
             break;
         case kManualField:
             SetFocus();
-            EditTemperature(kManualField, kManual, kOneDecimal);
+            EditTemperature(kManualField, kManual, SettingId::TempManual);
             break;
         default:
             break;

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "editors/dut/SensorRows.h"
 #include "editors/setup/SetupPages.h"
 #include "testrecord/SetupData.h"
+
+enum class SettingId : uint8_t;
 
 namespace ui {
 class ImageList;
@@ -53,7 +56,8 @@ private:
     void UpdateCorrectionControls();
     void OnSensorCellClick(int row, int column);
     void EditSensorDescription(int row);
-    void EditTemperature(int fieldId, int titleId, uint32_t format);
+    // The keypad for a temperature field, with the range and format of its setting.
+    void EditTemperature(int fieldId, int titleId, SettingId setting);
     void SetRowEnabled(int row, bool enabled);
 
     // External sensor groups listed now (0..3).

@@ -7,10 +7,10 @@
 #include <utility>
 
 #include "foundation/NumberText.h"
-#include "foundation/UnitTexts.h"
 #include "foundation/ui/DialogResult.h"
 #include "foundation/ui/UiGlobals.h"
 #include "shell/popups/KeyboardNrDlg.h"
+#include "testrecord/SettingTable.h"
 
 namespace {
 
@@ -20,7 +20,6 @@ constexpr int kUserDefinedField = 22318;
 
 constexpr uint16_t kNoUnit = 0;
 
-constexpr int kAutoPrefix = 0;
 constexpr int kNoPrefix = 4;
 
 // A float from the value control counts as a preset this close to it.
@@ -44,116 +43,47 @@ constexpr int kTallFieldTop = 65;
 
 constexpr ui::Colorref kLabelText = ui::Rgb(60, 60, 60);
 
-enum class ValueType { Float, Percent, Integer };
-
-constexpr size_t kMaxPresets = 9;
-
-struct CPresets {
-    std::array<float, kMaxPresets> values{};
-    int count = 0;
-};
-
-template <size_t N>
-constexpr CPresets MakePresets(const float (&values)[N]) {
-    static_assert(N <= kMaxPresets);
-    CPresets presets;
-    for (size_t i = 0; i < N; ++i) {
-        presets.values.at(i) = values[i];
-    }
-    presets.count = static_cast<int>(N);
-    return presets;
-}
-
-// One setting. Presets and fallback are what the setting stores (percent as a fraction); the
-// range is what the keypad shows (percent in percent). Integer settings keep whole numbers in
-// the float fields.
+// One setting as the picker offers it: its row of the settings table and the preset row of the
+// variant. Presets and fallback are what the setting stores (percent as a fraction); the range
+// is what the keypad shows (percent in percent). Integer settings keep whole numbers in the
+// float fields.
 struct CItemKind {
-    ValueType type = ValueType::Float;
-    uint16_t unitId = kNoUnit;
-    uint32_t format = 0;
-    int prefixMode = kNoPrefix;
-    CPresets presets;
-    // Shown in the field while the current value is one of the presets.
-    float fallback = 0.0f;
-    float minimum = 0.0f;
-    float maximum = 0.0f;
+    const CSettingRow& row;
+    const CSettingPresets& presets;
 };
 
-constexpr CItemKind Floats(uint16_t unitId, uint32_t format, CPresets presets, float fallback,
-                           float minimum, float maximum) {
-    return {ValueType::Float, unitId, format, kNoPrefix, presets, fallback, minimum, maximum};
-}
-constexpr CItemKind Percents(uint32_t format, CPresets presets, float fallback, float minimum,
-                             float maximum) {
-    return {ValueType::Percent, kUnitPercent, format, kNoPrefix, presets,
-            fallback,           minimum,      maximum};
-}
-constexpr CItemKind Integers(uint16_t unitId, CPresets presets, float fallback, float minimum,
-                             float maximum) {
-    return {ValueType::Integer, unitId, 0, kNoPrefix, presets, fallback, minimum, maximum};
-}
-
-// Kind 0 as the per-channel currents of resistance and heat run offer it (variant 0); the
-// variant 1 row follows the table.
-constexpr std::array<CItemKind, CItemSltn1Dlg::kKinds> kKinds = {{
-    Floats(kUnitAmpere, 0x103, MakePresets({0.1f, 0.25f, 0.5f, 1, 2, 4, 8, 12, 16}), 32, 0.05f, 32),
-    Integers(kUnitSecond, MakePresets({10, 20, 30, 60, 90, 120}), 50, 1, 600),
-    Integers(kNoUnit, MakePresets({10, 20, 30, 50, 100, 200}), 150, 10, 200),
-    Floats(kUnitMinute, 0x102, MakePresets({1, 2, 4, 6, 8, 10}), 4, 0.1f, 20),
-    Integers(kNoUnit, MakePresets({5, 10, 20, 30, 50}), 15, 3, 100),
-    Percents(0x102, MakePresets({0.001f, 0.002f, 0.005f, 0.01f, 0.02f, 0.05f, 0.1f}), 0.025f, 0.1f,
-             50),
-    {ValueType::Float, kUnitWeber, 0x103, kAutoPrefix,
-     MakePresets({0.01f, 0.02f, 0.05f, 0.1f, 0.2f, 0.5f}), 0.02f, 0.001f, 0.5f},
-    Integers(kUnitSecond, MakePresets({5, 10, 15, 20, 30, 50}), 25, 5, 100),
-    Floats(kUnitVolt, 0x103, MakePresets({0.25f, 0.5f, 1, 2.5f, 5, 10, 25, 50, 67}), 67, 0.25f, 67),
-    Percents(0x104, MakePresets({0.001f, 0.002f, 0.003f, 0.005f}), 0.01f, 0.001f, 100),
-    Floats(kUnitDegree, 0x002, MakePresets({0.1f, 0.2f, 0.5f, 1, 2}), 5, 0.01f, 10),
-    Floats(kUnitMinute, 0x102, MakePresets({1, 2, 5, 10, 15, 30}), 5, 0.01f, 60),
-    Floats(kUnitHour, 0x102, MakePresets({1, 1.5f, 2, 3, 4}), 1, 0.1f, 100),
-    Floats(kUnitHour, 0x102, MakePresets({0.1f, 0.5f, 1, 2}), 1, 0.1f, 10),
-    Floats(kUnitDegreePerHour, 0x102, MakePresets({0.1f, 0.2f, 0.5f, 1, 2, 5}), 1, 0.01f, 10),
-    Percents(0x104, MakePresets({0.001f, 0.002f, 0.005f, 0.01f, 0.02f, 0.05f}), 0.01f, 0.001f, 100),
-    Floats(kUnitHertz, 0x103, MakePresets({16.7f, 50, 55, 60}), 55, 15, 100),
-    Percents(0x102, MakePresets({0.01f, 0.025f, 0.05f, 0.075f, 0.1f}), 0.025f, 1, 10),
-    Integers(kNoUnit, MakePresets({1, 5, 10, 20, 30, 50}), 15, 1, 100),
-    Floats(kUnitAmpere, 0x103, MakePresets({0.02f, 0.05f, 0.1f, 0.25f, 0.5f, 0.75f}), 0.5f, 0.01f,
-           0.8f),
-    Floats(kUnitAmpere, 0x103, MakePresets({0.1f, 0.25f, 0.5f, 1, 2, 4, 8, 10, 12}), 5, 0.1f, 12),
-}};
-// The test current of the other places: up to 32 A.
-constexpr CItemKind kKind0Variant1 =
-    Floats(kUnitAmpere, 0x103, MakePresets({0.1f, 0.25f, 0.5f, 1, 2, 4, 8, 16, 32}), 5, 0.05f, 32);
-
-const CItemKind& KindOf(int kind, int variant) {
-    return kind == 0 && variant != 0 ? kKind0Variant1 : kKinds.at(static_cast<size_t>(kind));
+CItemKind KindOf(int kind, int variant) {
+    const CSettingRow& row = SettingRowOf(kPickerSettings.at(static_cast<size_t>(kind)));
+    return {row, row.PresetsOf(variant)};
 }
 
 // What the operator reads for a stored value: percent for a fraction.
 double Shown(const CItemKind& kind, double stored) {
-    return kind.type == ValueType::Percent ? stored * 100.0 : stored;
+    return kind.row.shown == SettingShown::Percent ? stored * kind.row.screenPerStored : stored;
 }
 
 // The text of a value as the setting shows it, `shown` in what the operator reads.
 std::wstring FormatShown(const CItemKind& kind, double shown) {
-    if (kind.type == ValueType::Integer) {
+    const CSettingRow& row = kind.row;
+    if (row.shown == SettingShown::Integer) {
         const int v = static_cast<int>(shown);
-        return kind.unitId != kNoUnit ? ValueUnitIntText(v, kNoPrefix, kind.unitId) : IntToText(v);
+        return row.unitId != kNoUnit ? ValueUnitIntText(v, kNoPrefix, row.unitId) : IntToText(v);
     }
-    return ValueUnitFloatText(static_cast<float>(shown), kind.format, kind.prefixMode, kind.unitId);
+    return ValueUnitFloatText(static_cast<float>(shown), row.format, row.prefixMode, row.unitId);
 }
 
 // The value of a text as the setting reads it, in what the operator reads. Floats keep single
 // precision, the precision in which the settings hold them.
 double ParseShown(const CItemKind& kind, std::wstring_view text) {
-    if (kind.type == ValueType::Integer) {
-        return kind.unitId != kNoUnit ? TextToIntWithPrefix(text, kind.unitId) : TextToInt(text);
+    const CSettingRow& row = kind.row;
+    if (row.shown == SettingShown::Integer) {
+        return row.unitId != kNoUnit ? TextToIntWithPrefix(text, row.unitId) : TextToInt(text);
     }
-    return TextToFloatWithPrefix(text, kind.unitId);
+    return TextToFloatWithPrefix(text, row.unitId);
 }
 
 bool IsPreset(const CItemKind& kind, float preset, double current) {
-    if (kind.type == ValueType::Integer) {
+    if (kind.row.shown == SettingShown::Integer) {
         return static_cast<double>(preset) == current;
     }
     return std::fabs(static_cast<double>(preset) - current) <= kSameValue;
@@ -171,6 +101,8 @@ bool CItemSltn1Dlg::Pick(int kind, const ui::Window* caption, ui::Window* value,
                          int variant) {
     return Setup(kind, caption != nullptr ? caption->Text() : std::wstring(), value, font, variant);
 }
+
+static_assert(CItemSltn1Dlg::kKinds == kPickerSettings.size());
 
 bool CItemSltn1Dlg::Setup(int kind, std::wstring caption, ui::Window* value, PickerFont font,
                           int variant) {
@@ -230,9 +162,9 @@ void CItemSltn1Dlg::PlaceButtons() {
 }
 
 void CItemSltn1Dlg::FillItems() {
-    const CItemKind& kind = KindOf(m_nKind, m_nVariant);
+    const CItemKind kind = KindOf(m_nKind, m_nVariant);
     double current = ParseShown(kind, m_pValue != nullptr ? m_pValue->Text() : std::wstring());
-    if (kind.type == ValueType::Percent) {
+    if (kind.row.shown == SettingShown::Percent) {
         // The fraction as the settings hold it, in single precision.
         current = static_cast<float>(current * 0.01);
     }
@@ -246,7 +178,8 @@ void CItemSltn1Dlg::FillItems() {
             matched = true;
         }
     }
-    m_edUserDefined.SetText(FormatShown(kind, Shown(kind, matched ? kind.fallback : current)));
+    m_edUserDefined.SetText(
+        FormatShown(kind, Shown(kind, matched ? kind.presets.fallback : current)));
 }
 
 void CItemSltn1Dlg::OnChoose(int index) {
@@ -266,21 +199,22 @@ void CItemSltn1Dlg::OnReleaseElsewhere(ui::Point p) {
 }
 
 bool CItemSltn1Dlg::EditUserDefinedValue() {
-    const CItemKind& kind = KindOf(m_nKind, m_nVariant);
+    const CItemKind kind = KindOf(m_nKind, m_nVariant);
+    const CSettingRow& row = kind.row;
     const double shown = ParseShown(kind, m_edUserDefined.Text());
     CKeyboardNrDlg keypad(*System());
     std::wstring text;
-    if (kind.type == ValueType::Integer) {
+    if (row.shown == SettingShown::Integer) {
         int value = static_cast<int>(shown);
-        if (!keypad.EditInt(m_strCaption, value, static_cast<int>(kind.minimum),
-                            static_cast<int>(kind.maximum), {}, kind.unitId)) {
+        if (!keypad.EditInt(m_strCaption, value, static_cast<int>(row.screen.low),
+                            static_cast<int>(row.screen.high), {}, row.unitId)) {
             return false;
         }
         text = FormatShown(kind, value);
     } else {
         float value = static_cast<float>(shown);
-        if (!keypad.EditFloat(m_strCaption, value, kind.minimum, kind.maximum, kind.prefixMode,
-                              kind.format, {}, kind.unitId)) {
+        if (!keypad.EditFloat(m_strCaption, value, row.screen.low, row.screen.high, row.prefixMode,
+                              row.format, {}, row.unitId)) {
             return false;
         }
         text = FormatShown(kind, value);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -116,7 +117,7 @@ protected:
         // The live definition as an operator left it: its identity, a label and settings.
         theDutData->SetSerialNumber(L"1234");
         theDutData->SetWindingName(0, L"Primary");
-        theSetupData->SetVoltage(123.0f);
+        theSetupData->SetVoltage(12.3f);
         theSetupData->SetTempManual(33.5f);
     }
     ~FileMgrCommandsTest() override {
@@ -297,7 +298,7 @@ TEST_P(NewCommandTest, MeasuredDataAreKeptAndAFreshTestFollows) {
     EXPECT_EQ(Serial(), c.factoryDefaults ? L"" : L"1234");
     EXPECT_EQ(OnUi<std::wstring>([] { return theDutData->GetWindingName(0); }), L"Primary");
     EXPECT_EQ(OnUi<float>([] { return theSetupData->GetVoltage(); }),
-              c.factoryDefaults ? 67.0f : 123.0f);
+              c.factoryDefaults ? 67.0f : 12.3f);
     EXPECT_EQ(OnUi<float>([] { return theSetupData->GetTempManual(); }), 33.5f);
     EXPECT_EQ(Broadcasts(WM_NEW_TEST), std::vector<uintptr_t>{c.broadcast});
 }
@@ -791,6 +792,55 @@ TEST_F(FileMgrCommandsTest, ALegacyTemplateValueOutsideItsLimitsTakesItsDefault)
     }
 }
 
+// A test file's settings that no file may hold take their defaults when it is loaded, and the
+// event log names each with the file, as for an older XML file; the settings beside them are
+// read as they are.
+TEST_F(FileMgrCommandsTest, ASettingOutsideItsFileRangeTakesItsDefaultOnLoad) {
+    const CSetupData defaults;
+    const std::wstring path = Path(kProgram, L"Ranges.dat");
+    OnUi<bool>([] {
+        CSetupData& s = *theSetupData;
+        s.HeatRunPoints = 1000;
+        s.TempRef = 300.0f;
+        s.Current[2] = -1.0f;
+        s.SciFrequency = std::numeric_limits<float>::quiet_NaN();
+        s.SetDeltaT(0.5f);
+        return true;
+    });
+    ASSERT_TRUE(Run(
+        [&path](CFileMgr& m) { return m.SaveTestDat(path, Target::Live, false, true, false); }));
+    OnUi<bool>([] {
+        theSetupData->SetDeltaT(2.0f);
+        return true;
+    });
+    CEventLog log;
+    const CFileFailureLog fileFailures(log);
+    ASSERT_TRUE(
+        Run([&path](CFileMgr& m) { return m.LoadTestDat(path, Target::Live, false, false); }));
+    EXPECT_EQ(
+        OnUi<std::vector<float>>([] {
+            const CSetupData& s = *theSetupData;
+            return std::vector<float>{static_cast<float>(s.GetHeatRunPoints()),
+                                      s.GetTempRef(),
+                                      s.GetCurrent(2),
+                                      s.GetSciFrequency(),
+                                      s.GetDeltaT(),
+                                      s.GetVoltage()};
+        }),
+        (std::vector<float>{static_cast<float>(defaults.GetHeatRunPoints()), defaults.GetTempRef(),
+                            defaults.GetCurrent(2), defaults.GetSciFrequency(), 0.5f, 12.3f}));
+    std::wstring lines;
+    log.TakeText(lines);
+    for (const std::wstring_view value : {L"current 2 -1 A", L"reference temperature 300 \u00B0C",
+                                          L"heat run points 1000", L"impedance frequency nan Hz"}) {
+        EXPECT_NE(lines.find(L"file: load '\\Program\\Ranges.dat': " + std::wstring(value) +
+                             L" replaced by the default\n"),
+                  std::wstring::npos)
+            << plat::EncodeUtf8(lines);
+    }
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), L'\n'), 4) << plat::EncodeUtf8(lines);
+}
+
 TEST_F(FileMgrCommandsTest, ADamagedLegacyTemplateIsKeptAsideAndTheFactoryDefaultsTakeItsPlace) {
     data.Put(kLegacyTemplate, "<Test><DutGeneral>");
     Start([](CFileMgr& m) { return m.LoadTemplate(); });
@@ -801,7 +851,7 @@ TEST_F(FileMgrCommandsTest, ADamagedLegacyTemplateIsKeptAsideAndTheFactoryDefaul
     EXPECT_EQ(Result(), true);
     EXPECT_FALSE(data.Exists(kLegacyTemplate));
     EXPECT_TRUE(data.Exists(kTemplate));
-    EXPECT_NE(OnUi<float>([] { return theSetupData->GetVoltage(); }), 123.0f);
+    EXPECT_NE(OnUi<float>([] { return theSetupData->GetVoltage(); }), 12.3f);
 }
 
 TEST_F(FileMgrCommandsTest, ADamagedTemplateIsKeptAsideAndTheFactoryDefaultsTakeItsPlace) {
@@ -1031,7 +1081,7 @@ TEST_F(FileMgrCommandsTest, TheTemplateCarriesTheDefinitionAndSettingsIntoTheNex
     }
     EXPECT_EQ(OnUi<std::wstring>([] { return theDutData->GetWindingName(0); }), L"Primary");
     EXPECT_EQ(OnUi<float>([] { return theDutData->GetNominalVoltage(0); }), 110000.0f);
-    EXPECT_EQ(OnUi<float>([] { return theSetupData->GetVoltage(); }), 123.0f);
+    EXPECT_EQ(OnUi<float>([] { return theSetupData->GetVoltage(); }), 12.3f);
     EXPECT_EQ(Serial(), L"") << "a template has no identity";
 }
 

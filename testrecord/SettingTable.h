@@ -1,0 +1,549 @@
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include "foundation/UnitTexts.h"
+#include "testrecord/FrequencyText.h"
+#include "testrecord/MeasDataHR.h"
+#include "testrecord/SetupData.h"
+
+// The numeric settings of the settings record, one row each: the field it describes, how the
+// screen shows it, its default, the presets of the value picker, and the values each way in
+// takes: the screen (the picker's keypad or a page's own keypad), the remote command and a file.
+// The picker, the setup pages, the remote commands and the file readers take their ranges from
+// here; the measuring source keeps its own limits (SourceLimits.h) as the last guard of a start.
+//
+// Where the screen and the remote take different values, both are as the instrument's documents
+// give them, and the row says why. A file may hold whatever either way in can store, so that
+// the program reads back every file it wrote; outside that a file value takes its default.
+
+enum class SettingId : uint8_t {
+    Current,
+    Voltage,
+    Frequency,
+    Resolution,
+    TempRef,
+    TempManual,
+    HeatRunInterval,
+    HeatRunPoints,
+    HeatRunTimeLimit,
+    MaxCycles,
+    RelResidualFlux,
+    AbsResidualFlux,
+    DevThreshold,
+    PhaseAngleThreshold,
+    TemperatureRiseInterval,
+    Step1Time,
+    Step2Time,
+    DeltaT,
+    ImbalanceThreshold,
+    ResolutionTC,
+    TcTriggerLevel,
+    TcCleaningCycles,
+    TcCurrent,
+    SciCurrent,
+    SciVoltage,
+    SciFrequency,
+    TapChangeTimeOut,
+};
+
+// A closed range [low, high] of one way in, in the unit that way takes; `offered` is false where
+// the setting has no such way in.
+struct CSettingRange {
+    float low = 0.0f;
+    float high = 0.0f;
+    bool offered = false;
+
+    [[nodiscard]] constexpr bool Contains(double v) const {
+        return offered && v >= static_cast<double>(low) && v <= static_cast<double>(high);
+    }
+};
+
+[[nodiscard]] constexpr CSettingRange SettingRange(float low, float high) {
+    return {low, high, true};
+}
+inline constexpr CSettingRange kNotOffered{};
+
+// How the screen shows a value: a float, a stored fraction shown in percent, or a whole number.
+enum class SettingShown : uint8_t { Float, Percent, Integer };
+
+// Which reset sets the default: every one, or only the full one (ResetToDefaults(false)).
+enum class SettingReset : uint8_t { Always, FullOnly };
+
+inline constexpr size_t kMaxSettingPresets = 9;
+
+// The buttons of the value picker and the value its field offers while the current one is a
+// preset, in the unit the screen shows, but as the stored fraction for a percent setting.
+struct CSettingPresets {
+    std::array<float, kMaxSettingPresets> values{};
+    int count = 0;
+    float fallback = 0.0f;
+};
+
+template <size_t N>
+[[nodiscard]] constexpr CSettingPresets SettingPresets(const float (&values)[N], float fallback) {
+    static_assert(N <= kMaxSettingPresets);
+    CSettingPresets presets;
+    for (size_t i = 0; i < N; ++i) {
+        presets.values.at(i) = values[i];
+    }
+    presets.count = static_cast<int>(N);
+    presets.fallback = fallback;
+    return presets;
+}
+
+// The field of the record a row describes: one value, or one per winding.
+struct CSettingMember {
+    size_t count = 1;
+    double (*get)(const CSetupData&, size_t) = nullptr;
+    void (*set)(CSetupData&, size_t, double) = nullptr;
+};
+
+namespace setting_detail {
+template <class T>
+struct Element {
+    using type = T;
+    static constexpr size_t count = 1;
+    static constexpr T& At(T& v, size_t) { return v; }
+    static constexpr const T& At(const T& v, size_t) { return v; }
+};
+template <class T, size_t N>
+struct Element<std::array<T, N>> {
+    using type = T;
+    static constexpr size_t count = N;
+    static constexpr T& At(std::array<T, N>& v, size_t i) { return v.at(i); }
+    static constexpr const T& At(const std::array<T, N>& v, size_t i) { return v.at(i); }
+};
+}  // namespace setting_detail
+
+template <auto Member>
+[[nodiscard]] constexpr CSettingMember SettingMember() {
+    using Field = std::remove_cvref_t<decltype(std::declval<CSetupData&>().*Member)>;
+    using E = setting_detail::Element<Field>;
+    return {E::count,
+            [](const CSetupData& s, size_t i) { return static_cast<double>(E::At(s.*Member, i)); },
+            [](CSetupData& s, size_t i, double v) {
+                E::At(s.*Member, i) = static_cast<typename E::type>(v);
+            }};
+}
+
+struct CSettingRow {
+    SettingId id;
+    // The setting and the unit of its stored value as the event log names them.
+    std::wstring_view name;
+    std::wstring_view unit;
+    CSettingMember member;
+    // The screen's text of the value: kind, unit (text id), number format (digits + 256 x
+    // mode) and unit prefix mode.
+    SettingShown shown = SettingShown::Float;
+    uint16_t unitId = 0;
+    uint32_t format = 0;
+    int prefixMode = 4;
+    // The screen's unit per stored unit (100 for percent, 1/60 for minutes of stored seconds)
+    // and the remote's likewise, with the decimals of the remote's query.
+    double screenPerStored = 1.0;
+    double remotePerStored = 1.0;
+    int remoteDecimals = 3;
+    // Per winding for a row of three; one value takes the first.
+    std::array<float, 3> defaults{};
+    SettingReset reset = SettingReset::Always;
+    // The picker's buttons; the second row serves variant 1 where a setting has one. A setting
+    // that a page edits without the picker has none.
+    std::array<CSettingPresets, 2> presets{};
+    CSettingRange screen;
+    CSettingRange remote;
+    CSettingRange file;
+    // Why the screen and the remote take different values; empty where they agree.
+    std::string_view why;
+
+    // The presets of a picker variant: the second row only where there is one.
+    [[nodiscard]] constexpr const CSettingPresets& PresetsOf(int variant) const {
+        return variant != 0 && presets[1].count > 0 ? presets[1] : presets[0];
+    }
+    // Whether a file's value (stored units) may stand. A value the screen or the remote stored
+    // may lie a rounding of single precision beyond the edge, so the edges give that much.
+    [[nodiscard]] bool FileAccepts(double stored) const {
+        const double margin = 1e-6 * std::fmax(std::fabs(static_cast<double>(file.low)),
+                                               std::fabs(static_cast<double>(file.high)));
+        return file.offered && stored >= static_cast<double>(file.low) - margin &&
+               stored <= static_cast<double>(file.high) + margin;
+    }
+};
+
+namespace setting_detail {
+
+constexpr std::array<float, 3> One(float v) {
+    return {v, v, v};
+}
+
+// The test voltage of the ratio source serves the ratio applications and the impedance alike.
+inline constexpr CSettingPresets kVoltagePresets =
+    SettingPresets({0.25f, 0.5f, 1, 2.5f, 5, 10, 25, 50, 67}, 67);
+inline constexpr CSettingRange kVoltageRange = SettingRange(0.25f, 67);
+inline constexpr CSettingRange kResolutionRange = SettingRange(0.0001f, 0.1f);
+// The Temperature page's keypad and the remote commands differ; a file holds either.
+inline constexpr CSettingRange kTempScreen = SettingRange(-50, 250);
+inline constexpr CSettingRange kTempRemote = SettingRange(-100, 200);
+inline constexpr CSettingRange kTempFile = SettingRange(-100, 250);
+inline constexpr std::string_view kTempWhy =
+    "the Temperature page's keypad takes -50 to 250 degrees Celsius, the remote command -100 "
+    "to 200";
+
+constexpr double kPercent = 100.0;
+constexpr double kMinutesPerSecond = 1.0 / 60.0;
+// The longest temperature-rise interval.
+constexpr float kSecondsPerHour = 60 * 60;
+
+}  // namespace setting_detail
+
+inline constexpr std::array<CSettingRow, 27> kSettingTable = {{
+    {.id = SettingId::Current,
+     .name = L"current",
+     .unit = L"A",
+     .member = SettingMember<&CSetupData::Current>(),
+     .unitId = kUnitAmpere,
+     .format = 0x103,
+     .defaults = {4, 12, 12},
+     .presets = {SettingPresets({0.1f, 0.25f, 0.5f, 1, 2, 4, 8, 12, 16}, 32),
+                 SettingPresets({0.1f, 0.25f, 0.5f, 1, 2, 4, 8, 16, 32}, 5)},
+     .screen = SettingRange(0.05f, 32),
+     .remote = SettingRange(0, 32),
+     .file = SettingRange(0, 32),
+     .why = "the picker's keypad takes 0.05 to 32 A, the remote command any current from 0 to "
+            "32 A"},
+    {.id = SettingId::Voltage,
+     .name = L"voltage",
+     .unit = L"V",
+     .member = SettingMember<&CSetupData::Voltage>(),
+     .unitId = kUnitVolt,
+     .format = 0x103,
+     .defaults = setting_detail::One(67),
+     .presets = {setting_detail::kVoltagePresets},
+     .screen = setting_detail::kVoltageRange,
+     .remote = setting_detail::kVoltageRange,
+     .file = setting_detail::kVoltageRange},
+    {.id = SettingId::Frequency,
+     .name = L"frequency",
+     .unit = L"Hz",
+     .member = SettingMember<&CSetupData::Frequency>(),
+     .unitId = kUnitHertz,
+     .format = 0x103,
+     .defaults = setting_detail::One(kFrequency5060),
+     .screen = SettingRange(kFrequency167, kFrequency5060),
+     .remote = SettingRange(10, 200),
+     .file = SettingRange(10, 200),
+     .why = "the Measurement page offers two choices, 16.7 Hz and 50/60 Hz (stored as 55), the "
+            "remote command any frequency from 10 to 200 Hz"},
+    {.id = SettingId::Resolution,
+     .name = L"stability criterion",
+     .unit = L"%/s",
+     .member = SettingMember<&CSetupData::Resolution>(),
+     .unitId = kUnitPercentPerSecond,
+     .format = 0x102,
+     .remoteDecimals = 4,
+     .defaults = setting_detail::One(0.003f),
+     .screen = setting_detail::kResolutionRange,
+     .remote = setting_detail::kResolutionRange,
+     .file = setting_detail::kResolutionRange},
+    {.id = SettingId::TempRef,
+     .name = L"reference temperature",
+     .unit = L"\u00B0C",
+     .member = SettingMember<&CSetupData::TempRef>(),
+     .unitId = kUnitDegreeCelsius,
+     .format = 0x103,
+     .remoteDecimals = 2,
+     .defaults = setting_detail::One(75),
+     .screen = setting_detail::kTempScreen,
+     .remote = setting_detail::kTempRemote,
+     .file = setting_detail::kTempFile,
+     .why = setting_detail::kTempWhy},
+    {.id = SettingId::TempManual,
+     .name = L"manual temperature",
+     .unit = L"\u00B0C",
+     .member = SettingMember<&CSetupData::TempManual>(),
+     .unitId = kUnitDegreeCelsius,
+     .format = 0x201,
+     .remoteDecimals = 2,
+     .defaults = setting_detail::One(25),
+     .reset = SettingReset::FullOnly,
+     .screen = setting_detail::kTempScreen,
+     .remote = setting_detail::kTempRemote,
+     .file = setting_detail::kTempFile,
+     .why = setting_detail::kTempWhy},
+    {.id = SettingId::HeatRunInterval,
+     .name = L"heat run interval",
+     .unit = L"s",
+     .member = SettingMember<&CSetupData::HeatRunInterval>(),
+     .shown = SettingShown::Integer,
+     .unitId = kUnitSecond,
+     .defaults = setting_detail::One(10),
+     .presets = {SettingPresets({10, 20, 30, 60, 90, 120}, 50)},
+     .screen = SettingRange(1, 600),
+     .remote = SettingRange(1, 600),
+     .file = SettingRange(1, 600)},
+    {.id = SettingId::HeatRunPoints,
+     .name = L"heat run points",
+     .member = SettingMember<&CSetupData::HeatRunPoints>(),
+     .shown = SettingShown::Integer,
+     .defaults = setting_detail::One(100),
+     .presets = {SettingPresets({10, 20, 30, 50, 100, 200}, 150)},
+     .screen = SettingRange(10, 200),
+     .remote = SettingRange(10, HR_SAMPLES),
+     .file = SettingRange(10, HR_SAMPLES),
+     .why = "the picker takes up to 200 points; the remote command takes more, up to the 500 "
+            "samples a series holds, as more points would keep the current on for samples the "
+            "series drops"},
+    {.id = SettingId::HeatRunTimeLimit,
+     .name = L"heat run time limit",
+     .unit = L"min",
+     .member = SettingMember<&CSetupData::HeatRunTimeLimit>(),
+     .unitId = kUnitMinute,
+     .format = 0x102,
+     .defaults = setting_detail::One(4),
+     .presets = {SettingPresets({1, 2, 4, 6, 8, 10}, 4)},
+     .screen = SettingRange(0.1f, 20),
+     .remote = SettingRange(0.1f, 20),
+     .file = SettingRange(0.1f, 20)},
+    {.id = SettingId::MaxCycles,
+     .name = L"demagnetisation cycles",
+     .member = SettingMember<&CSetupData::MaxCycles>(),
+     .shown = SettingShown::Integer,
+     .defaults = setting_detail::One(20),
+     .presets = {SettingPresets({5, 10, 20, 30, 50}, 15)},
+     .screen = SettingRange(3, 100),
+     .remote = SettingRange(3, 100),
+     .file = SettingRange(3, 100)},
+    {.id = SettingId::RelResidualFlux,
+     .name = L"relative residual flux",
+     .member = SettingMember<&CSetupData::RelResidualFlux>(),
+     .shown = SettingShown::Percent,
+     .unitId = kUnitPercent,
+     .format = 0x102,
+     .screenPerStored = setting_detail::kPercent,
+     .remotePerStored = setting_detail::kPercent,
+     .remoteDecimals = 2,
+     .defaults = setting_detail::One(0.05f),
+     .presets = {SettingPresets({0.001f, 0.002f, 0.005f, 0.01f, 0.02f, 0.05f, 0.1f}, 0.025f)},
+     .screen = SettingRange(0.1f, 50),
+     .remote = SettingRange(0.1f, 50),
+     .file = SettingRange(0.001f, 0.5f)},
+    {.id = SettingId::AbsResidualFlux,
+     .name = L"absolute residual flux",
+     .unit = L"Wb",
+     .member = SettingMember<&CSetupData::AbsResidualFlux>(),
+     .unitId = kUnitWeber,
+     .format = 0x103,
+     .prefixMode = 0,
+     .defaults = setting_detail::One(0.02f),
+     .presets = {SettingPresets({0.01f, 0.02f, 0.05f, 0.1f, 0.2f, 0.5f}, 0.02f)},
+     .screen = SettingRange(0.001f, 0.5f),
+     .remote = SettingRange(0.001f, 0.5f),
+     .file = SettingRange(0.001f, 0.5f)},
+    {.id = SettingId::DevThreshold,
+     .name = L"ratio deviation threshold",
+     .member = SettingMember<&CSetupData::DevThreshold>(),
+     .shown = SettingShown::Percent,
+     .unitId = kUnitPercent,
+     .format = 0x104,
+     .screenPerStored = setting_detail::kPercent,
+     .defaults = setting_detail::One(0.005f),
+     .presets = {SettingPresets({0.001f, 0.002f, 0.003f, 0.005f}, 0.01f)},
+     .screen = SettingRange(0.001f, 100),
+     .file = SettingRange(0.00001f, 1)},
+    {.id = SettingId::PhaseAngleThreshold,
+     .name = L"phase angle threshold",
+     .unit = L"\u00B0",
+     .member = SettingMember<&CSetupData::PhaseAngleThreshold>(),
+     .unitId = kUnitDegree,
+     .format = 0x002,
+     .defaults = setting_detail::One(2),
+     .presets = {SettingPresets({0.1f, 0.2f, 0.5f, 1, 2}, 5)},
+     .screen = SettingRange(0.01f, 10),
+     .file = SettingRange(0.01f, 10)},
+    {.id = SettingId::TemperatureRiseInterval,
+     .name = L"temperature rise interval",
+     .unit = L"s",
+     .member = SettingMember<&CSetupData::TemperatureRiseInterval>(),
+     .unitId = kUnitMinute,
+     .format = 0x102,
+     .screenPerStored = setting_detail::kMinutesPerSecond,
+     .defaults = setting_detail::One(60),
+     .presets = {SettingPresets({1, 2, 5, 10, 15, 30}, 5)},
+     .screen = SettingRange(0.01f, 60),
+     .remote = SettingRange(60, setting_detail::kSecondsPerHour),
+     .file = SettingRange(0, setting_detail::kSecondsPerHour),
+     .why = "the picker takes minutes from 0.01 to 60, kept as whole seconds (0 below one "
+            "second); the remote command takes whole seconds from 60 to 3600"},
+    {.id = SettingId::Step1Time,
+     .name = L"stable time",
+     .unit = L"h",
+     .member = SettingMember<&CSetupData::Step1Time>(),
+     .unitId = kUnitHour,
+     .format = 0x102,
+     .defaults = setting_detail::One(3),
+     .presets = {SettingPresets({1, 1.5f, 2, 3, 4}, 1)},
+     .screen = SettingRange(0.1f, 100),
+     .remote = SettingRange(0.1f, 100),
+     .file = SettingRange(0.1f, 100)},
+    {.id = SettingId::Step2Time,
+     .name = L"rated current time",
+     .unit = L"h",
+     .member = SettingMember<&CSetupData::Step2Time>(),
+     .unitId = kUnitHour,
+     .format = 0x102,
+     .defaults = setting_detail::One(1),
+     .presets = {SettingPresets({0.1f, 0.5f, 1, 2}, 1)},
+     .screen = SettingRange(0.1f, 10),
+     .remote = SettingRange(0, 10),
+     .file = SettingRange(0, 10),
+     .why = "0 h is a test without the rated-current step: the remote command takes it, and the "
+            "Rise page sets it through a standard without that step, while its keypad starts at "
+            "0.1 h"},
+    {.id = SettingId::DeltaT,
+     .name = L"stability threshold",
+     .unit = L"\u00B0C/h",
+     .member = SettingMember<&CSetupData::DeltaT>(),
+     .unitId = kUnitDegreePerHour,
+     .format = 0x102,
+     .defaults = setting_detail::One(1),
+     .presets = {SettingPresets({0.1f, 0.2f, 0.5f, 1, 2, 5}, 1)},
+     .screen = SettingRange(0.01f, 10),
+     .remote = SettingRange(0.01f, 10),
+     .file = SettingRange(0.01f, 10)},
+    {.id = SettingId::ImbalanceThreshold,
+     .name = L"imbalance threshold",
+     .member = SettingMember<&CSetupData::ImbalanceThreshold>(),
+     .shown = SettingShown::Percent,
+     .unitId = kUnitPercent,
+     .format = 0x104,
+     .screenPerStored = setting_detail::kPercent,
+     .defaults = setting_detail::One(0.01f),
+     .presets = {SettingPresets({0.001f, 0.002f, 0.005f, 0.01f, 0.02f, 0.05f}, 0.01f)},
+     .screen = SettingRange(0.001f, 100),
+     .file = SettingRange(0.00001f, 1)},
+    {.id = SettingId::ResolutionTC,
+     .name = L"tap changer stability criterion",
+     .unit = L"%/s",
+     .member = SettingMember<&CSetupData::ResolutionTC>(),
+     .unitId = kUnitPercentPerSecond,
+     .format = 0x102,
+     .defaults = setting_detail::One(0.003f),
+     .screen = setting_detail::kResolutionRange,
+     .file = setting_detail::kResolutionRange},
+    {.id = SettingId::TcTriggerLevel,
+     .name = L"trigger level",
+     .member = SettingMember<&CSetupData::TcTriggerLevel>(),
+     .shown = SettingShown::Percent,
+     .unitId = kUnitPercent,
+     .format = 0x102,
+     .screenPerStored = setting_detail::kPercent,
+     .defaults = setting_detail::One(0.05f),
+     .presets = {SettingPresets({0.01f, 0.025f, 0.05f, 0.075f, 0.1f}, 0.025f)},
+     .screen = SettingRange(1, 10),
+     .file = SettingRange(0.01f, 0.1f)},
+    {.id = SettingId::TcCleaningCycles,
+     .name = L"cleaning cycles",
+     .member = SettingMember<&CSetupData::TcCleaningCycles>(),
+     .shown = SettingShown::Integer,
+     .defaults = setting_detail::One(1),
+     .presets = {SettingPresets({1, 5, 10, 20, 30, 50}, 15)},
+     .screen = SettingRange(1, 100),
+     .file = SettingRange(1, 100)},
+    {.id = SettingId::TcCurrent,
+     .name = L"tap changer current",
+     .unit = L"A",
+     .member = SettingMember<&CSetupData::TcCurrent>(),
+     .unitId = kUnitAmpere,
+     .format = 0x103,
+     .defaults = {4, 12, 12},
+     .presets = {SettingPresets({0.1f, 0.25f, 0.5f, 1, 2, 4, 8, 10, 12}, 5)},
+     .screen = SettingRange(0.1f, 12),
+     .file = SettingRange(0.1f, 12)},
+    {.id = SettingId::SciCurrent,
+     .name = L"impedance current",
+     .unit = L"A",
+     .member = SettingMember<&CSetupData::SciCurrent>(),
+     .unitId = kUnitAmpere,
+     .format = 0x103,
+     // The most the ratio source drives, the top of the range.
+     .defaults = setting_detail::One(0.8f),
+     .presets = {SettingPresets({0.02f, 0.05f, 0.1f, 0.25f, 0.5f, 0.75f}, 0.5f)},
+     .screen = SettingRange(0.01f, 0.8f),
+     .file = SettingRange(0.01f, 0.8f)},
+    {.id = SettingId::SciVoltage,
+     .name = L"impedance voltage",
+     .unit = L"V",
+     .member = SettingMember<&CSetupData::SciVoltage>(),
+     .unitId = kUnitVolt,
+     .format = 0x103,
+     .defaults = setting_detail::One(67),
+     .presets = {setting_detail::kVoltagePresets},
+     .screen = setting_detail::kVoltageRange,
+     .file = setting_detail::kVoltageRange},
+    {.id = SettingId::SciFrequency,
+     .name = L"impedance frequency",
+     .unit = L"Hz",
+     .member = SettingMember<&CSetupData::SciFrequency>(),
+     .unitId = kUnitHertz,
+     .format = 0x103,
+     .defaults = setting_detail::One(50),
+     .presets = {SettingPresets({16.7f, 50, 55, 60}, 55)},
+     .screen = SettingRange(15, 100),
+     .file = SettingRange(15, 100)},
+    {.id = SettingId::TapChangeTimeOut,
+     .name = L"tap change time-out",
+     .unit = L"s",
+     .member = SettingMember<&CSetupData::TapChangeTimeOut>(),
+     .shown = SettingShown::Integer,
+     .unitId = kUnitSecond,
+     .defaults = setting_detail::One(10),
+     .reset = SettingReset::FullOnly,
+     .presets = {SettingPresets({5, 10, 15, 20, 30, 50}, 25)},
+     .screen = SettingRange(5, 100),
+     .file = SettingRange(5, 100)},
+}};
+
+// Each row stands at the index of its id.
+static_assert([] {
+    for (size_t i = 0; i < kSettingTable.size(); ++i) {
+        if (kSettingTable.at(i).id != static_cast<SettingId>(i)) {
+            return false;
+        }
+    }
+    return true;
+}());
+
+[[nodiscard]] constexpr const CSettingRow& SettingRowOf(SettingId id) {
+    return kSettingTable.at(static_cast<size_t>(id));
+}
+
+// The row of each kind of the value picker (CItemSltn1Dlg), in kind order.
+inline constexpr std::array<SettingId, 21> kPickerSettings = {
+    SettingId::Current,
+    SettingId::HeatRunInterval,
+    SettingId::HeatRunPoints,
+    SettingId::HeatRunTimeLimit,
+    SettingId::MaxCycles,
+    SettingId::RelResidualFlux,
+    SettingId::AbsResidualFlux,
+    SettingId::TapChangeTimeOut,
+    SettingId::Voltage,
+    SettingId::DevThreshold,
+    SettingId::PhaseAngleThreshold,
+    SettingId::TemperatureRiseInterval,
+    SettingId::Step1Time,
+    SettingId::Step2Time,
+    SettingId::DeltaT,
+    SettingId::ImbalanceThreshold,
+    SettingId::SciFrequency,
+    SettingId::TcTriggerLevel,
+    SettingId::TcCleaningCycles,
+    SettingId::SciCurrent,
+    SettingId::TcCurrent,
+};
