@@ -1,7 +1,8 @@
 # Writes OUT, a C++ source holding the bytes of every file in FILES (a ;-list) as
-#   const resources::EmbeddedFile kEmbedded<NAME>[] = {{"<file name>", data, size}, ...};
-#   const size_t kEmbedded<NAME>Count;
-# Run as: cmake -DOUT=... -DNAME=... -DFILES=... -P EmbedFiles.cmake
+#   const plat::EmbeddedFile <NAMESPACE>::kEmbedded<NAME>[] = {{"<file name>", data, size}, ...};
+#   const size_t <NAMESPACE>::kEmbedded<NAME>Count;
+# declared in HEADER (an include path of our tree).
+# Run as: cmake -DOUT=... -DNAME=... -DNAMESPACE=... -DHEADER=... -DFILES=... -P EmbedFiles.cmake
 set(body "")
 set(table "")
 set(index 0)
@@ -18,5 +19,5 @@ endforeach()
 if(index EQUAL 0)
   set(table "    {\"\", nullptr, 0},\n")
 endif()
-file(WRITE ${OUT}.tmp "// Generated from the files of resources/; do not edit.\n#include \"resources/EmbeddedFile.h\"\n\nnamespace resources {\n${body}\nconst EmbeddedFile kEmbedded${NAME}[] = {\n${table}};\nconst size_t kEmbedded${NAME}Count = ${index};\n\n}  // namespace resources\n")
+file(WRITE ${OUT}.tmp "// Generated from files of the source tree; do not edit.\n#include \"${HEADER}\"\n\nnamespace ${NAMESPACE} {\n${body}\nconst plat::EmbeddedFile kEmbedded${NAME}[] = {\n${table}};\nconst size_t kEmbedded${NAME}Count = ${index};\n\n}  // namespace ${NAMESPACE}\n")
 file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)

@@ -54,7 +54,7 @@ std::optional<BitmapInfo> FindBitmap(uint16_t id) {
 
 plat::Status RegisterBitmaps(ui::BitmapStore& store) {
     for (size_t i = 0; i < kEmbeddedBitmapsCount; ++i) {
-        const EmbeddedFile& file = kEmbeddedBitmaps[i];
+        const plat::EmbeddedFile& file = kEmbeddedBitmaps[i];
         const std::optional<uint16_t> id = IdOfFileName(file.name);
         if (!id) {
             return plat::Error{0, std::string("bitmap file not named by its id: ") + file.name};

@@ -108,7 +108,9 @@ TEST_F(NewDataRoot, FileLoadListsEachPresetsDefinitionAndLoadsIt) {
         return out;
     });
     EXPECT_EQ(std::set<std::wstring>(names.begin(), names.end()),
-              (std::set<std::wstring>{L"ynd11_oltc", L"dyn5_dist", L"single_phase"}));
+              (std::set<std::wstring>{L"ynd11_oltc", L"ynd11_temp_rise", L"dyn5_dist",
+                                      L"single_phase", L"dyn11_power", L"dd0_dist", L"yyn0_dist",
+                                      L"yzn11_dist", L"ratio_reference"}));
 
     const auto dyn5 = std::find(names.begin(), names.end(), L"dyn5_dist");
     ASSERT_NE(dyn5, names.end());

@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/base/TextCodec.h"
 #include "platform/base/VirtualClock.h"
@@ -31,7 +34,6 @@ TEST(ScenarioTest, EveryPresetLoadsAndBuildsItsHardware) {
         auto hardware = BuildHardware(clock, *result.scenario);
         EXPECT_TRUE(hardware->Pif().Open());
     }
-    EXPECT_EQ(PresetNames().size(), 7u);
 }
 
 TEST(ScenarioTest, PresetValuesAreTheDesignsDevices) {
@@ -70,22 +72,32 @@ TEST(ScenarioTest, PresetValuesAreTheDesignsDevices) {
     EXPECT_EQ(Loaded(LoadScenario("no_dut")).dut, DutKind::None);
 }
 
-// The shipped example files say what the presets say.
-TEST(ScenarioTest, ShippedFilesMatchThePresets) {
+// Every shipped scenario file is a preset of its name, word for word, and nothing else is.
+TEST(ScenarioTest, EveryShippedFileIsThePresetOfItsName) {
     const std::filesystem::path folder =
         std::filesystem::path(TESTSET_RESOURCE_DIR).parent_path() / "scenarios";
-    for (std::string_view name : PresetNames()) {
-        SCOPED_TRACE(std::string(name));
-        std::ifstream file(folder / (std::string(name) + ".scn"));
-        ASSERT_TRUE(file.good());
-        std::string lines;
-        for (std::string line; std::getline(file, line);) {
-            if (!line.empty() && line.front() != '#')
-                lines += line + "\n";
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".scn") {
+            continue;
         }
-        EXPECT_EQ(lines, PresetText(name));
-        EXPECT_TRUE(LoadScenarioFile(folder / (std::string(name) + ".scn")).scenario);
+        const std::string name = entry.path().stem().string();
+        SCOPED_TRACE(name);
+        files.push_back(name);
+        std::ifstream file(entry.path(), std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        EXPECT_EQ(PresetText(name), text.str());
+        const ScenarioResult byName = LoadScenario(name);
+        ASSERT_TRUE(byName.scenario) << byName.error;
+        EXPECT_EQ(byName.scenario->name, name);
     }
+    const std::vector<std::string_view> names = PresetNames();
+    std::vector<std::string> presets(names.begin(), names.end());
+    std::sort(files.begin(), files.end());
+    std::sort(presets.begin(), presets.end());
+    EXPECT_EQ(presets, files);
+    EXPECT_TRUE(std::find(files.begin(), files.end(), "ynd11_temp_rise") != files.end());
 }
 
 TEST(ScenarioTest, PresetFirstThenLaterLinesOverrideWithKeysInAnyCase) {
@@ -141,8 +153,9 @@ TEST(ScenarioTest, LinesLoadOrStopTheLoadNamingKeyAndLine) {
         {"dut.clock=12\n", "line 1: key 'dut.clock'"},
         {"fixture=bench\n", "line 1: key 'fixture': expected one of standard"},
         {"preset=ynd22\n",
-         "s.scn, line 1: key 'preset': no preset named 'ynd22'; the presets are ynd11_oltc, "
-         "dyn5_dist, single_phase, resistor_box, no_dut, cal_voltage, cal_current"},
+         "s.scn, line 1: key 'preset': no preset named 'ynd22'; the presets are cal_current, "
+         "cal_voltage, dd0_dist, dyn11_power, dyn5_dist, no_dut, ratio_reference, resistor_box, "
+         "single_phase, ynd11_oltc, ynd11_temp_rise, yyn0_dist, yzn11_dist"},
         {"just words\n", "line 1: 'just words' is not a key=value line"},
         {"fault.ovp=maybe\n", "line 1: key 'fault.ovp': switch 'fault.ovp' takes pulse"},
         {"calibrator.volts=1\n", "line 1: key 'calibrator.volts': unknown key"},
@@ -172,7 +185,7 @@ TEST(ScenarioTest, LinesLoadOrStopTheLoadNamingKeyAndLine) {
          "'dut.hv.connection', 'dut.hv.rated_v', 'dut.hv.phase_ohms', 'dut.lv.connection', "
          "'dut.lv.rated_v' and 'dut.lv.phase_ohms', which are missing"},
         {PresetWithout("single_phase", "dut.uk_percent=3.5\n"),
-         "s.scn, line 1: dut=transformer needs key 'dut.uk_percent', which is missing"},
+         "s.scn, line 3: dut=transformer needs key 'dut.uk_percent', which is missing"},
         {"preset=single_phase\noltc=on_load\noltc.positions=5\noltc.nominal=3\n"
          "oltc.position=3\noltc.step_percent=2.5\n",
          "s.scn, line 2: oltc=on_load needs key 'oltc.transition_ohms', which is missing"},
@@ -248,7 +261,7 @@ TEST(ScenarioTest, Utf16FilesLoadAndMissingFilesAreNamed) {
     const ScenarioResult misspelt = LoadScenario("ynd_11oltc");
     EXPECT_FALSE(misspelt.scenario);
     EXPECT_NE(misspelt.error.find("scenario ynd_11oltc: "), std::string::npos) << misspelt.error;
-    EXPECT_NE(misspelt.error.find("presets ynd11_oltc, dyn5_dist"), std::string::npos)
+    EXPECT_NE(misspelt.error.find("presets cal_current, cal_voltage, dd0_dist"), std::string::npos)
         << misspelt.error;
     std::filesystem::remove_all(dir);
 }

@@ -78,8 +78,8 @@ struct ScenarioResult {
     std::string error;
 };
 
-// Built-in presets, by name: ynd11_oltc, dyn5_dist, single_phase, resistor_box, no_dut,
-// cal_voltage, cal_current.
+// Built-in presets, by name: every scenario file of the tree's scenarios/ folder, compiled in
+// under its file name without ".scn" (ynd11_oltc, ynd11_temp_rise, dyn5_dist, resistor_box, ...).
 [[nodiscard]] std::vector<std::string_view> PresetNames();
 // The text of a preset, in the scenario file format; empty for an unknown name.
 [[nodiscard]] std::string_view PresetText(std::string_view name);

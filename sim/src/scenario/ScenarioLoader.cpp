@@ -447,14 +447,27 @@ private:
     // The file's settings behind those of its preset: the preset comes first wherever its line
     // stands, so that the file's own lines override it.
     std::optional<ScenarioResult> Read(std::string_view bytes, std::vector<Setting>& settings) {
+        return ReadText(bytes, Origin::File, 0, settings);
+    }
+
+    // A preset is a scenario file of its own, comments and a preset of its own included; the
+    // chain of presets is short.
+    static constexpr int kMaxPresetDepth = 4;
+
+    std::optional<ScenarioResult> ReadText(std::string_view bytes, Origin origin, int depth,
+                                           std::vector<Setting>& settings) {
         const std::wstring text = plat::HasUtf16LeBom(bytes)
                                       ? plat::DecodeUtf16Le(bytes)
                                       : plat::Decode(plat::Codec::Latin1, bytes);
         std::string error;
         int badLine = 0;
         const std::vector<Line> lines = SplitLines(text, error, badLine);
+        const auto where = [&](int line) {
+            return origin == Origin::File ? Where(m_origin, line)
+                                          : Where("preset " + m_preset, line);
+        };
         if (badLine != 0)
-            return Fail(Where(m_origin, badLine), error);
+            return Fail(where(badLine), error);
         std::optional<Setting> preset;
         for (const Line& line : lines) {
             const std::string_view content = Trim(line.text);
@@ -462,10 +475,11 @@ private:
                 continue;
             const auto equals = content.find('=');
             if (equals == std::string_view::npos || equals == 0)
-                return Fail(Where(m_origin, line.number),
+                return Fail(where(line.number),
                             "'" + std::string(content) + "' is not a key=value line");
             Setting setting{Lower(Trim(content.substr(0, equals))),
-                            std::string(WithoutComment(content.substr(equals + 1))), line.number};
+                            std::string(WithoutComment(content.substr(equals + 1))), line.number,
+                            origin};
             if (setting.key == "preset") {
                 if (preset)
                     return Fail(WhereOf(setting), Twice("preset", {}, preset->line, setting.line));
@@ -480,18 +494,14 @@ private:
         if (presetText.empty())
             return Fail(WhereOf(*preset), "key 'preset': no preset named '" + preset->value +
                                               "'; the presets are " + PresetList());
-        m_preset = preset->value;
-        int number = 0;
+        if (depth >= kMaxPresetDepth)
+            return Fail(WhereOf(*preset), "key 'preset': presets within presets go deeper than " +
+                                              std::to_string(kMaxPresetDepth));
+        if (depth == 0)
+            m_preset = preset->value;
         std::vector<Setting> fromPreset;
-        for (std::string_view rest = presetText; !rest.empty();) {
-            const auto end = rest.find('\n');
-            const std::string_view content = rest.substr(0, end);
-            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-            const auto equals = content.find('=');
-            fromPreset.push_back({std::string(content.substr(0, equals)),
-                                  std::string(content.substr(equals + 1)), ++number,
-                                  Origin::Preset});
-        }
+        if (auto failure = ReadText(presetText, Origin::Preset, depth + 1, fromPreset))
+            return failure;
         settings.insert(settings.begin(), fromPreset.begin(), fromPreset.end());
         return std::nullopt;
     }
