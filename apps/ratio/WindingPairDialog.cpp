@@ -1,6 +1,7 @@
 #include "apps/ratio/WindingPairDialog.h"
 
 #include "foundation/ui/UiGlobals.h"
+#include "shell/graph/WindingLayout.h"
 
 CWindingPairDialog::CWindingPairDialog(ui::WindowSystem& system, int app, ListIds ids,
                                        const ResultListTable& table,
