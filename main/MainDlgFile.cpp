@@ -12,6 +12,7 @@
 #include "foundation/FoundationGlobals.h"
 #include "foundation/LangText.h"
 #include "foundation/ui/MsgDlg.h"
+#include "foundation/ui/UiGlobals.h"
 #include "foundation/ui/UiHost.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"

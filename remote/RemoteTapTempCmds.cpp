@@ -8,6 +8,7 @@
 #include "instrument/MeasCore.h"
 #include "instrument/MeasSystem.h"
 #include "remote/RemoteCmdCtx.h"
+#include "remote/RemoteCmdParser.h"
 #include "remote/RemoteState.h"
 #include "testrecord/SetupData.h"
 

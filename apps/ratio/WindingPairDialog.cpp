@@ -2,6 +2,7 @@
 
 #include "foundation/FoundationGlobals.h"
 #include "foundation/ui/UiGlobals.h"
+#include "shell/graph/WindingLayout.h"
 
 CWindingPairDialog::CWindingPairDialog(ui::WindowSystem& system, int app, ListIds ids,
                                        const ResultListTable& table,

@@ -23,6 +23,7 @@
 #include "instrument/InstrumentGlobals.h"
 #include "instrument/MeasStatus.h"
 #include "platform/base/Format.h"
+#include "platform/ui/core/WindowSystem.h"
 #include "shell/MeasTempDlg.h"
 #include "shell/ProgramState.h"
 #include "shell/popups/ItemSltn1Dlg.h"

@@ -16,6 +16,7 @@
 #include "platform/base/Registry.h"
 #include "platform/base/TextCodec.h"
 #include "platform/ui/base/MessageIds.h"
+#include "platform/ui/core/WindowSystem.h"
 #include "resources/dialogs/ServiceIds.h"
 #include "shell/popups/KeyboardDlg.h"
 #include "shell/service/BoardRegistry.h"
