@@ -56,9 +56,8 @@ public:
     [[nodiscard]] bool SetupModes15And16(uint8_t a, uint8_t b, uint8_t outShort, uint8_t modeFlag,
                                          float current, float percent, float limitPercent) override;
 
-    void ConfigureRanges(int a1, int a2, int a3, int a4, int b1, int b2, int b3, int b4,
-                         int flag) override {
-        m_core.RequestConfigureRanges({a1, a2, a3, a4, b1, b2, b3, b4, flag});
+    void ConfigureRanges(const AdcRangeConfig& config) override {
+        m_core.RequestConfigureRanges(config);
     }
     void EnableVoltageOutputs(bool gate0, bool gate1) override {
         m_core.RequestVoltageOutputs(gate0, gate1);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "instrument/AdcRanges.h"
 #include "instrument/CoreCodes.h"
 #include "instrument/HwStatusSnapshot.h"
 #include "instrument/RatioMeas.h"
@@ -77,8 +78,7 @@ public:
 
     // Acquisition settings of a request. The acquisition engine runs on the hardware thread,
     // so the core applies them there.
-    virtual void ConfigureRanges(int a1, int a2, int a3, int a4, int b1, int b2, int b3, int b4,
-                                 int flag) = 0;
+    virtual void ConfigureRanges(const AdcRangeConfig& config) = 0;
     virtual void EnableVoltageOutputs(bool gate0, bool gate1) = 0;
     // Clears the acquisition engine's resistance histories, so that stability is judged anew.
     virtual void ClearAcqHistory() = 0;

@@ -395,31 +395,35 @@ int CMeasSystem::StartNextResistance(int& kind, int& phaseA, int& phaseB) {
     const int hv = PhaseOfCode(r.WindingHV);
     const int lv = PhaseOfCode(r.WindingLV);
     switch (r.MeasMode) {
-        case 1:
-        case 15:
+        case RequestMode::Hv32A50V:
+        case RequestMode::HvTapChange:
             kind = 1;
             phaseA = hv;
             break;
-        case 2:
-        case 16:
+        case RequestMode::Lv32A50V:
+        case RequestMode::LvTapChange:
             kind = 2;
             phaseB = lv;
             break;
-        case 3:
+        case RequestMode::Hv16A100V:
             kind = 3;
             phaseA = hv;
             break;
-        case 4:
+        case RequestMode::Lv16A100V:
             kind = 4;
             phaseB = lv;
             break;
-        case 5:
-        case 6:
-            kind = r.MeasMode;
+        case RequestMode::Dual16A50V:
+            kind = 5;
             phaseA = hv;
             phaseB = lv;
             break;
-        case 10:
+        case RequestMode::YdnMode:
+            kind = 6;
+            phaseA = hv;
+            phaseB = lv;
+            break;
+        case RequestMode::Classic2R:
             kind = 7;
             phaseA = hv;
             phaseB = lv;
@@ -511,29 +515,30 @@ void CMeasSystem::SetResistanceDefinition(const CResDefinition& def) {
     map.BuildConnections();
 }
 
-void CMeasSystem::SetTapRequest(float current, bool hvUsed, bool lvUsed, int phase, int, int,
-                                float stability, float engineParam, int kindHV, int kindLV,
-                                int clock) {
+void CMeasSystem::SetTapRequest(const TapRequest& request) {
     CVectGrpMap& map = m_device.GetMap();
     MeasDefinition& d = map.m_def;
     d.AutoTr = 0;
     d.ModeYN = 0;
+    const int phase = request.phase;
     const std::array<uint8_t, 3> phases{static_cast<uint8_t>(phase == 0),
                                         static_cast<uint8_t>(phase == 1),
                                         static_cast<uint8_t>(phase == 2)};
-    d.PhaseHV = hvUsed ? phases : std::array<uint8_t, 3>{};
-    d.PhaseLV = lvUsed ? phases : std::array<uint8_t, 3>{};
-    d.EngineParam = engineParam;
-    d.CurrentHV = hvUsed ? current : 0.0f;
-    d.PercentHV = hvUsed ? 100.0f : 0.0f;
-    d.CurrentLV = lvUsed ? current : 0.0f;
-    d.PercentLV = lvUsed ? 100.0f : 0.0f;
+    const bool hv = request.hvUsed;
+    const bool lv = request.lvUsed;
+    d.PhaseHV = hv ? phases : std::array<uint8_t, 3>{};
+    d.PhaseLV = lv ? phases : std::array<uint8_t, 3>{};
+    d.EngineParam = request.triggerLevel;
+    d.CurrentHV = hv ? request.current : 0.0f;
+    d.PercentHV = hv ? 100.0f : 0.0f;
+    d.CurrentLV = lv ? request.current : 0.0f;
+    d.PercentLV = lv ? 100.0f : 0.0f;
     d.TapMode = 1;
     d.NoLowCurrentMode = 1;
-    d.KindHV = static_cast<uint8_t>(MapConnectionKind(kindHV));
-    d.KindLV = static_cast<uint8_t>(MapConnectionKind(kindLV));
-    d.Clock = ClockByte(clock);
-    m_device.SetCoreOption(stability);
+    d.KindHV = static_cast<uint8_t>(MapConnectionKind(request.connectionHV));
+    d.KindLV = static_cast<uint8_t>(MapConnectionKind(request.connectionLV));
+    d.Clock = ClockByte(request.clock);
+    m_device.SetCoreOption(request.stability);
     map.BuildConnections();
 }
 
@@ -632,13 +637,13 @@ int CMeasSystem::RequestResistance(int nWindings, float current, bool fast) {
     switch (nWindings) {
         case 1:
             r.SourceHV[1] = fast ? 1 : 8;
-            r.MeasMode = 10;
+            r.MeasMode = RequestMode::Classic2R;
             break;
         case 2:
             r.SourceHV[1] = fast ? 1 : 128;
             r.EngineMux[2] = 64;
             r.EngineMux[3] = 128;
-            r.MeasMode = 10;
+            r.MeasMode = RequestMode::Classic2R;
             break;
         case 3:
             r.SourceHV[1] = fast ? 1 : 16;
@@ -646,7 +651,7 @@ int CMeasSystem::RequestResistance(int nWindings, float current, bool fast) {
             r.EngineMux[3] = 128;
             r.EngineMux[6] = 32;
             r.EngineMux[7] = 16;
-            r.MeasMode = 11;
+            r.MeasMode = RequestMode::Classic4R;
             break;
         default:
             return 0;

@@ -54,6 +54,22 @@ struct CResDefinition {
     uint8_t bClock12 = 0;
 };
 
+// A tap-changer run's request: the test current, whether it feeds the HV or the LV winding, the
+// phase 0..2, the operator's stability criterion in per cent per second, the scope's trigger
+// level in volts that captures each change, and the two windings' connection codes (0..8 of the
+// device-under-test definition) with the clock between them.
+struct TapRequest {
+    float current = 0.0f;
+    bool hvUsed = false;
+    bool lvUsed = false;
+    int phase = 0;
+    float stability = 0.0f;
+    float triggerLevel = 0.0f;
+    int connectionHV = 0;
+    int connectionLV = 0;
+    int clock = 0;
+};
+
 // Vector group results: the three step angles and the two consistency flags.
 struct VgdResult {
     std::array<float, 3> afAngle{};
@@ -112,8 +128,7 @@ public:
     // autotransformer; for any other pair it is ignored and logged, since reading both sides
     // with the HV side's current would read an LV winding that carries none.
     void SetResistanceDefinition(const CResDefinition& def);
-    void SetTapRequest(float current, bool hvUsed, bool lvUsed, int phase, int fromTap, int toTap,
-                       float stability, float engineParam, int kindHV, int kindLV, int clock);
+    void SetTapRequest(const TapRequest& request);
     void SetRequestFlag(uint8_t value);
     void SetCoreOption(float value);
     int RequestStop();

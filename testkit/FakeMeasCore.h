@@ -79,9 +79,13 @@ public:
                            float percent, float limit) override {
         return Record("SetupModes15And16", {a, b, outShort, flag}, {current, percent, limit});
     }
-    void ConfigureRanges(int a1, int a2, int a3, int a4, int b1, int b2, int b3, int b4,
-                         int flag) override {
-        Record("ConfigureRanges", {a1, a2, a3, a4, b1, b2, b3, b4, flag}, {});
+    void ConfigureRanges(const AdcRangeConfig& r) override {
+        const AdcTerminalPairs& a = r.configA;
+        const AdcTerminalPairs& b = r.configB;
+        Record("ConfigureRanges",
+               {a.pairA1, a.pairA2, a.pairB1, a.pairB2, b.pairA1, b.pairA2, b.pairB1, b.pairB2,
+                r.fourWire},
+               {});
     }
     void EnableVoltageOutputs(bool g0, bool g1) override {
         Record("EnableVoltageOutputs", {g0, g1}, {});

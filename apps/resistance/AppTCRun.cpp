@@ -237,9 +237,15 @@ bool CAppTC::StartRun() {
     m_bRecordRequest = 0;
     store.GetPhaseTexts(w, dut.GetConnection(w));
     system.SetRequestFlag(setup.GetTcLvShortMode() == 1 ? 1 : 0);
-    system.SetTapRequest(current, w == 0, w == 1 || w == 2, m_nMeasPhase, from, to,
-                         setup.GetResolutionTC(), setup.GetTcTriggerLevel(), dut.GetConnection(0),
-                         dut.GetConnection(other), dut.GetVectorGroup(other, false));
+    system.SetTapRequest({.current = current,
+                          .hvUsed = w == 0,
+                          .lvUsed = w == 1 || w == 2,
+                          .phase = m_nMeasPhase,
+                          .stability = setup.GetResolutionTC(),
+                          .triggerLevel = setup.GetTcTriggerLevel(),
+                          .connectionHV = dut.GetConnection(0),
+                          .connectionLV = dut.GetConnection(other),
+                          .clock = dut.GetVectorGroup(other, false)});
     store.StartPending(w, from, to, m_nMeasPhase, Description(from, to, 0),
                        Description(from, to, 1), Description(from, to, 2), current);
     int selection = NEXT_SLOT_EMPTY;

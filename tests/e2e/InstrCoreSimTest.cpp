@@ -219,7 +219,7 @@ TEST(CoreThread, RunsTheGridUntilStoppedAndJoined) {
             (void)core.GetSafety().IsReady();
             (void)core.GetAdc().GetCurrentA();
             // The acquisition settings of a request, queued to the hardware thread.
-            link.ConfigureRanges(2, 4, 32, 64, 0, 0, 0, 0, 0);
+            link.ConfigureRanges({.configA = {2, 4, 32, 64}});
             link.EnableVoltageOutputs(true, false);
             link.ClearAcqHistory();
             std::this_thread::yield();

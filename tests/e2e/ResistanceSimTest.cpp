@@ -362,7 +362,7 @@ TEST_F(ResistorBoxRun, CaptureRequestClearsTheFinishedCaptureWhileStillMeasuring
 TEST_F(ResistorBoxRun, ZeroFluxRampsBothLoopsUpAndDown) {
     ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
     MeasDefinitionExt r{};
-    r.MeasMode = 8;
+    r.MeasMode = RequestMode::ZeroFlux;
     r.SourceHV = {4, 8};     // H2 -> R1 -> H3
     r.SourceLV = {64, 128};  // X2 -> R2 -> X3
     r.EngineMux = {4, 8, 64, 128, 0, 0, 0, 0};
@@ -402,7 +402,7 @@ TEST_F(HvLvCheckPulse, ReversedLowVoltageSenseEndsTheRunBeforeAnyTestCurrent) {
     ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
     m_system.SetResistanceDefinition(Def(kYn, kD, 11, {1, 0, 0}, {0, 0, 1}, 10.0f, 10.0f));
     MeasDefinitionExt& request = m_system.GetDevice().GetMap().m_aQueue[0];
-    ASSERT_EQ(request.MeasMode, 5);
+    ASSERT_EQ(request.MeasMode, RequestMode::Dual16A50V);
     std::swap(request.EngineMux[2], request.EngineMux[3]);
     int kind = 0;
     int phaseA = -1;

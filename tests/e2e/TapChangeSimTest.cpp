@@ -60,10 +60,15 @@ TEST_F(TapChangeYNd11, CapturesEveryChangeFromFirstToLastTap) {
     Switch("lv_short=on");
     m_system.SetRequestFlag(0);
     // HV phase A of the Yn winding, with the D winding under clock 11 beside it.
-    m_system.SetTapRequest(kTestCurrent, true, false, 0, 1, 17, kResolution, kTriggerLevel, 3, 1,
-                           11);
+    m_system.SetTapRequest({.current = kTestCurrent,
+                            .hvUsed = true,
+                            .stability = kResolution,
+                            .triggerLevel = kTriggerLevel,
+                            .connectionHV = 3,
+                            .connectionLV = 1,
+                            .clock = 11});
     ASSERT_EQ(m_system.SetWindingSelection(true, false, false), NEXT_STARTED);
-    ASSERT_EQ(m_system.GetDevice().GetMap().m_current.MeasMode, 15);
+    ASSERT_EQ(m_system.GetDevice().GetMap().m_current.MeasMode, RequestMode::HvTapChange);
     // The flux of the core builds up slowly behind the shorted LV winding.
     ASSERT_TRUE(RunState(RUN_MEASURING, 600'000))
         << "state " << m_system.m_nRunState << " step 0x" << std::hex << m_core.GetStep();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/ConnectionCodes.h"
 #include "foundation/LangText.h"
 #include "foundation/NoValue.h"
 #include "instrument/MeasStatus.h"
@@ -227,7 +228,7 @@ TEST_F(MeasSystemTest, ClockTwelveRequests) {
         const CVectGrpMap& map = m_system.GetDevice().GetMap();
         EXPECT_EQ(map.m_def.AutoTr, c.autoTr);
         for (int e = 0; e < MEAS_QUEUE_SIZE; ++e) {
-            EXPECT_EQ(map.m_aQueue[e].MeasMode, c.modes[e]) << "entry " << e;
+            EXPECT_EQ(static_cast<int>(map.m_aQueue[e].MeasMode), c.modes[e]) << "entry " << e;
         }
         EXPECT_EQ(map.m_aQueue[0].OutShort, c.outShort);
         m_core.log.TakeText(log);
@@ -285,15 +286,86 @@ TEST_F(MeasSystemTest, AutomatedResistanceQueue) {
     EXPECT_EQ(m_system.SetWindingSelection(false, false, false), NEXT_SLOT_EMPTY);
 }
 
+// Each field of a tap request reaches its own place of the definition: the side fed takes the
+// current and the phase, the other side none, and each winding its own connection.
+TEST_F(MeasSystemTest, TapRequestFieldsReachTheDefinition) {
+    struct Case {
+        const char* name;
+        TapRequest request;
+        std::array<uint8_t, 3> phaseHV;
+        std::array<uint8_t, 3> phaseLV;
+        float currentHV;
+        float currentLV;
+        uint8_t kindHV;
+        uint8_t kindLV;
+        uint8_t clock;
+    };
+    const std::vector<Case> cases{
+        {"HV side",
+         {.current = 7.0f,
+          .hvUsed = true,
+          .phase = 2,
+          .stability = 0.004f,
+          .triggerLevel = 0.25f,
+          .connectionHV = CONNECTION_YN,
+          .connectionLV = CONNECTION_D,
+          .clock = 5},
+         {0, 0, 1},
+         {0, 0, 0},
+         7.0f,
+         0.0f,
+         VG_KIND_YN,
+         VG_KIND_D,
+         5},
+        {"LV side",
+         {.current = 3.0f,
+          .lvUsed = true,
+          .phase = 0,
+          .stability = 0.006f,
+          .triggerLevel = 0.5f,
+          .connectionHV = CONNECTION_D,
+          .connectionLV = CONNECTION_ZN,
+          .clock = 11},
+         {0, 0, 0},
+         {1, 0, 0},
+         0.0f,
+         3.0f,
+         VG_KIND_D,
+         VG_KIND_ZN,
+         11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_system.SetTapRequest(c.request);
+        const MeasDefinition& d = m_system.GetDevice().GetMap().m_def;
+        EXPECT_EQ(d.PhaseHV, c.phaseHV);
+        EXPECT_EQ(d.PhaseLV, c.phaseLV);
+        EXPECT_FLOAT_EQ(d.CurrentHV, c.currentHV);
+        EXPECT_FLOAT_EQ(d.CurrentLV, c.currentLV);
+        EXPECT_EQ(d.KindHV, c.kindHV);
+        EXPECT_EQ(d.KindLV, c.kindLV);
+        EXPECT_EQ(d.Clock, c.clock);
+        EXPECT_FLOAT_EQ(d.EngineParam, c.request.triggerLevel);
+        EXPECT_FLOAT_EQ(m_core.stability, c.request.stability);
+    }
+}
+
 TEST_F(MeasSystemTest, TapRequestKeepsTheTriggerLevel) {
-    m_system.SetTapRequest(5.0f, true, false, 1, 3, 7, 0.002f, 0.05f, 1, 3, 1);
+    m_system.SetTapRequest({.current = 5.0f,
+                            .hvUsed = true,
+                            .phase = 1,
+                            .stability = 0.002f,
+                            .triggerLevel = 0.05f,
+                            .connectionHV = 1,
+                            .connectionLV = 3,
+                            .clock = 1});
     const CVectGrpMap& map = m_system.GetDevice().GetMap();
     EXPECT_EQ(map.m_def.PhaseHV, (std::array<uint8_t, 3>{0, 1, 0}));
     EXPECT_EQ(map.m_def.PhaseLV, (std::array<uint8_t, 3>{0, 0, 0}));
     EXPECT_FLOAT_EQ(map.m_def.CurrentLV, 0.0f);
     EXPECT_FLOAT_EQ(map.m_def.PercentLV, 0.0f);
     EXPECT_FLOAT_EQ(m_core.stability, 0.002f);
-    EXPECT_EQ(map.m_aQueue[2].MeasMode, 15);
+    EXPECT_EQ(map.m_aQueue[2].MeasMode, RequestMode::HvTapChange);
     EXPECT_FLOAT_EQ(map.m_aQueue[2].EngineParam, 0.05f);
     int kind = 0;
     int a = 0;
@@ -472,7 +544,13 @@ TEST_F(MeasSystemLimitsTest, TestCurrentOfEveryDirectCurrentStart) {
         SCOPED_TRACE("tap changer");
         Expect(
             [](CMeasSystem& s, float i) {
-                s.SetTapRequest(i, true, false, 0, 0, 1, 0.003f, 0.05f, 3, 1, 11);
+                s.SetTapRequest({.current = i,
+                                 .hvUsed = true,
+                                 .stability = 0.003f,
+                                 .triggerLevel = 0.05f,
+                                 .connectionHV = 3,
+                                 .connectionLV = 1,
+                                 .clock = 11});
                 return s.SetWindingSelection(true, false, false) == NEXT_STARTED;
             },
             TestCurrentCases());
