@@ -1,24 +1,21 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "instrument/AdcRanges.h"
 #include "instrument/CoreCodes.h"
 #include "instrument/HwStatusSnapshot.h"
+#include "instrument/LiveReadings.h"
 #include "instrument/RatioMeas.h"
-
-class CAdcEngine;
-class CConfigIni;
-class CEventLog;
-class CSafetyMonitor;
-class CTempSensors;
+#include "instrument/ServiceCore.h"
 
 // What the measurement device and the measurement system use of the instrument core: its
 // start, the state its hardware thread publishes, the start step and the operator's requests,
-// the source setups of the request modes, the values a request hands to the step families, and
-// the components whose published values the measurement system reads. The core implements it over
-// its own atomics and components; unit tests use a recording fake. Called on the user-interface
-// thread.
+// the source setups of the request modes, the values a request hands to the step families, the
+// values its components publish (live readings, temperatures, the capture, the safety board's
+// state, the device information) and its event log. The core implements it over its own atomics
+// and components; unit tests use a recording fake. Called on the user-interface thread.
 class IMeasCore {
 public:
     virtual ~IMeasCore() = default;
@@ -92,11 +89,31 @@ public:
     // the first current path carries it.
     virtual void SetDemagParams(float endRel, float endAbs, bool firstPath) = 0;
     [[nodiscard]] virtual bool IsDemagDone() const = 0;
-    [[nodiscard]] virtual float GetFluxAmplitude() const = 0;
 
-    [[nodiscard]] virtual CAdcEngine& GetAdc() = 0;
-    [[nodiscard]] virtual CSafetyMonitor& GetSafety() = 0;
-    [[nodiscard]] virtual CTempSensors& GetTempSensors() = 0;
-    [[nodiscard]] virtual CEventLog& GetLog() = 0;
-    [[nodiscard]] virtual CConfigIni& GetConfig() = 0;
+    // The values the acquisition publishes, and every temperature channel, each taken now.
+    [[nodiscard]] virtual LiveReadings GetLiveReadings() const = 0;
+    [[nodiscard]] virtual TempReadings GetTempReadings() const = 0;
+    // The tap change's capture: whether it is complete, its traces, and its trigger forced.
+    [[nodiscard]] virtual bool IsCaptureFinished() const = 0;
+    [[nodiscard]] virtual CaptureTraces GetCaptureTraces() const = 0;
+    virtual void ForceCaptureTrigger() = 0;
+
+    // The safety board: the cause that locks the instrument (LOCK_*; `mask` gets the link bits
+    // for LOCK_ADC_FAIL), the tap changer's feedback, its set-up, its two indicator outputs and
+    // their blinking patterns (0 the first, any other the second).
+    [[nodiscard]] virtual int GetLockReason(std::string* mask) const = 0;
+    [[nodiscard]] virtual bool IsTapFeedback() const = 0;
+    virtual void InitSafety() = 0;
+    virtual void SetOutputA(bool on) = 0;
+    virtual void SetOutputB(bool on) = 0;
+    virtual void StartBlink(int pattern) = 0;
+
+    [[nodiscard]] virtual DeviceInfo GetDeviceInfo() const = 0;
+
+    // The event log: a line added, and the text added since the last take.
+    virtual void Log(const std::wstring& text) = 0;
+    virtual void TakeLogText(std::wstring& out) = 0;
+
+    // What the service window does with the hardware parts.
+    [[nodiscard]] virtual IServiceCore& GetService() = 0;
 };

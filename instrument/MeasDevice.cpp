@@ -61,7 +61,7 @@ bool CMeasDevice::IsOccupied() const {
 }
 
 void CMeasDevice::Log(const std::wstring& text) {
-    m_core.GetLog().Add(text);
+    m_core.Log(text);
 }
 
 int CMeasDevice::RequestMeasurement() {

@@ -76,7 +76,8 @@ int CAppTC::NextSelectedPhase(int phase) {
 TcLiveValues CAppTC::Live() {
     CMeasSystem& system = *theMeasSystem;
     system.CopyLiveValuesTc();
-    return {system.m_afLiveR, system.m_afLiveI, system.m_afLiveTc};
+    const LiveSnapshot& live = system.GetLive();
+    return {live.resistance, live.current, live.tapVoltage};
 }
 
 std::wstring CAppTC::Description(int from, int to, int phase) {
@@ -291,7 +292,7 @@ void CAppTC::OnProgress(bool changed) {
         ShowTemperatures();
     }
     // The operator's record request is taken at the next poll, whatever changed.
-    if (!changed && m_bRecordRequest != 0 && theMeasSystem->m_nRunState == RUN_MEASURING) {
+    if (!changed && m_bRecordRequest != 0 && theMeasSystem->GetRunState() == RUN_MEASURING) {
         FollowMeasuring();
     }
 }
@@ -307,7 +308,7 @@ void CAppTC::RefreshLiveValues() {
 
 void CAppTC::FollowMeasuring() {
     const CSetupData& setup = *theSetupData;
-    const bool stable = theMeasSystem->m_bStable != 0 && setup.GetAutoRecordingTC() != 0;
+    const bool stable = theMeasSystem->IsStable() && setup.GetAutoRecordingTC() != 0;
     const bool atMotion =
         (m_bGoingDown != 0 ? setup.GetTcAtMotionDown() : setup.GetTcAtMotionUp()) != 0;
     if (stable || m_bRecordRequest != 0 || setup.GetTcRecordStaticSimultaneous() == 0 ||
@@ -357,7 +358,7 @@ void CAppTC::TakeCapture() {
     CMeasSystem& system = *theMeasSystem;
     EnterTcState(TC_TAP_CHANGE_CAPTURED, kTextTcAcquired, false);
     system.CopyTcScopeTraces();
-    store.SetTraces(system.m_afTrace);
+    store.SetTraces(system.GetTraces());
     // The tap changer stands at the new tap now, whoever switched it.
     SetActualTap(*System(), TcWinding(), ToTap());
     if (!StoreTransition(true)) {
