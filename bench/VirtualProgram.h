@@ -61,7 +61,7 @@ public:
         constexpr int kStartupWarning = 23300;
         constexpr int kStartupWarningOk = 23301;
         m_driver->Click(m_driver->Ctl(m_driver->Top(kStartupWarning), kStartupWarningOk));
-        if (!RunUntil([] { return theMeasSystem->m_nRunState == RUN_STANDBY; }, 20'000)) {
+        if (!RunUntil([] { return theMeasSystem->GetRunState() == RUN_STANDBY; }, 20'000)) {
             m_error = "the instrument did not come to standby";
         }
     }

@@ -26,8 +26,8 @@ namespace {
 class MeasBench : public bench::SimInstrument {
 public:
     explicit MeasBench(CInstrument::Poll poll) : SimInstrument(&Build), m_poll(poll) {
-        m_bReady =
-            HasDataRoot() && RunUntil([&] { return System().m_nRunState == RUN_STANDBY; }, 10'000);
+        m_bReady = HasDataRoot() &&
+                   RunUntil([&] { return System().GetRunState() == RUN_STANDBY; }, 10'000);
     }
 
     [[nodiscard]] bool Ready() const { return m_bReady; }
@@ -94,12 +94,13 @@ void BM_WindingResistance(benchmark::State& state) {
         const bool stable = bench.RunUntil(
             [&] {
                 system.CopyLiveValues();
-                return system.m_nRunState == RUN_MEASURING && system.m_bStable;
+                return system.GetRunState() == RUN_MEASURING && system.IsStable();
             },
             600'000);
-        ohms = system.m_afLiveR[0];
+        ohms = system.GetLive().resistance[0];
         system.RequestNext();
-        return stable && bench.RunUntil([&] { return system.m_nRunState == RUN_STANDBY; }, 600'000);
+        return stable &&
+               bench.RunUntil([&] { return system.GetRunState() == RUN_STANDBY; }, 600'000);
     });
     state.counters["ohms"] = ohms;
 }
@@ -117,7 +118,7 @@ void BM_TurnsRatio(benchmark::State& state) {
             return false;
         }
         system.EvaluateTrResults();
-        ratio = system.m_afTrRatio[0];
+        ratio = system.GetRatioResults().ratio[0];
         return true;
     });
     state.counters["ratio"] = ratio;

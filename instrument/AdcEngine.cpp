@@ -314,13 +314,14 @@ void CAdcEngine::ApplyStoredMux() {
     SetMux(m_muxConfigA);
 }
 
-void CAdcEngine::ConfigureRanges(int a1, int a2, int a3, int a4, int b1, int b2, int b3, int b4,
-                                 int flag) {
-    m_bFourWire.store(flag != 0);
-    m_muxConfigA = {AdcTerminalCode(a1), AdcTerminalCode(a2), AdcTerminalCodeSecond(a3),
-                    AdcTerminalCodeSecond(a4)};
-    m_muxConfigB = {AdcTerminalCode(b1), AdcTerminalCode(b2), AdcTerminalCodeSecond(b3),
-                    AdcTerminalCodeSecond(b4)};
+void CAdcEngine::ConfigureRanges(const AdcRangeConfig& config) {
+    m_bFourWire.store(config.fourWire);
+    const auto nibbles = [](const AdcTerminalPairs& t) {
+        return MuxNibbles{AdcTerminalCode(t.pairA1), AdcTerminalCode(t.pairA2),
+                          AdcTerminalCodeSecond(t.pairB1), AdcTerminalCodeSecond(t.pairB2)};
+    };
+    m_muxConfigA = nibbles(config.configA);
+    m_muxConfigB = nibbles(config.configB);
 }
 
 bool CAdcEngine::SetGainsPair1(RangeChoice range0, RangeChoice range1) {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "instrument/AdcChannel.h"
+#include "instrument/AdcRanges.h"
 #include "instrument/AdcRecord.h"
 #include "instrument/RatioCorrections.h"
 #include "instrument/ScopeCapture.h"
@@ -127,8 +128,7 @@ public:
     bool SetMuxSettings(const MuxNibbles& mux, MuxWrite write);
     bool RestoreMux(MuxWrite write);
     void ApplyStoredMux();
-    // `flag` set: the four-wire option (three resistors, the second pair of voltage inputs).
-    void ConfigureRanges(int a1, int a2, int a3, int a4, int b1, int b2, int b3, int b4, int flag);
+    void ConfigureRanges(const AdcRangeConfig& config);
     [[nodiscard]] bool IsFourWire() const { return m_bFourWire.load(); }
     bool SetGainsPair1(RangeChoice range0, RangeChoice range1);
     void SetGainsPair2(RangeChoice range2, RangeChoice range3);

@@ -63,3 +63,22 @@ inline constexpr int64_t ADC_PEAK_004 = 3355;
 [[nodiscard]] inline int AdcTerminalCodeSecond(int bit) {
     return bit % 16 == 0 ? AdcTerminalCode(bit / 16) : 4;
 }
+
+// One multiplexer configuration as terminal bits: voltage pair A across two terminals of the
+// first winding (8, 4, 2, 1), pair B across two of the second (128, 64, 32, 16). Any other bit
+// leaves its input open.
+struct AdcTerminalPairs {
+    int pairA1 = 0;
+    int pairA2 = 0;
+    int pairB1 = 0;
+    int pairB2 = 0;
+};
+
+// The acquisition settings of a request: configuration A, which every mode reads, configuration
+// B, which the alternating mode reads in turn with A, and the four-wire option (three resistors,
+// the second pair of voltage inputs).
+struct AdcRangeConfig {
+    AdcTerminalPairs configA;
+    AdcTerminalPairs configB;
+    bool fourWire = false;
+};

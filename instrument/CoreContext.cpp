@@ -83,10 +83,10 @@ void CCoreContext::SetStabilityCriterion(float percentPerSecond) {
     m_fStabilityCriterion.store(percentPerSecond);
 }
 
-void CCoreContext::RequestConfigureRanges(const std::array<int, 9>& ranges) {
+void CCoreContext::RequestConfigureRanges(const AdcRangeConfig& config) {
     const std::lock_guard<std::mutex> lock(m_acqLock);
     m_acqRequests.m_bRanges = true;
-    m_acqRequests.m_anRanges = ranges;
+    m_acqRequests.m_ranges = config;
     m_bAcqRequest.store(true);
 }
 
@@ -115,8 +115,7 @@ void CCoreContext::ApplyAcqRequests() {
         m_bAcqRequest.store(false);
     }
     if (r.m_bRanges) {
-        const std::array<int, 9>& a = r.m_anRanges;
-        m_adc.ConfigureRanges(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]);
+        m_adc.ConfigureRanges(r.m_ranges);
     }
     if (r.m_bGates) {
         auto output = [](bool on) {

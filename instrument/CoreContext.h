@@ -127,7 +127,7 @@ public:
     // Acquisition settings from the measurement layer. The engine belongs to the hardware
     // thread, so they are queued and applied there at the start of the next pass, and at the
     // latest before a start step placed after them is taken.
-    void RequestConfigureRanges(const std::array<int, 9>& ranges);
+    void RequestConfigureRanges(const AdcRangeConfig& config);
     void RequestVoltageOutputs(bool gate0, bool gate1);
     void RequestClearAcqHistory();
 
@@ -230,7 +230,7 @@ private:
     // Acquisition settings queued by the measurement layer.
     struct AcqRequests {
         bool m_bRanges = false;
-        std::array<int, 9> m_anRanges{};
+        AdcRangeConfig m_ranges{};
         bool m_bGates = false;
         bool m_bGate0 = false;
         bool m_bGate1 = false;

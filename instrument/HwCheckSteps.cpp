@@ -634,7 +634,7 @@ void CHwCheckSteps::DoHwCheck4Steps() {
             if (Cycle() == 0) {
                 m_core.SetGroupMasks({0x04, 0x08, 0x00, 0x08, 0x00});
                 m_source.GetSwitchBoard().Write(0, 1, 1);
-                m_adc.ConfigureRanges(8, 4, 0, 0, 0, 0, 0, 0, 0);
+                m_adc.ConfigureRanges({.configA = {.pairA1 = 8, .pairA2 = 4}});
                 m_adc.ApplyStoredMux();
             } else if (Cycle() == 3) {
                 supply.Apply(true, true);

@@ -45,6 +45,32 @@ bool CInstrCoreLink::SetupModes15And16(uint8_t a, uint8_t b, uint8_t outShort, u
                                                              percent, limitPercent));
 }
 
+void CInstrCoreLink::StartBlink(int pattern) {
+    CSafetyMonitor& safety = m_core.GetSafety();
+    if (pattern == 0) {
+        safety.StartBlink1();
+    } else {
+        safety.StartBlink2();
+    }
+}
+
+void CInstrCoreLink::StartCapture(int triggerChannel, float pretrigger, int bandMode, float band) {
+    CAdcEngine& adc = m_core.GetAdc();
+    adc.ScopeClearFinished();
+    adc.SetScopeTriggerLevels(triggerChannel, pretrigger, bandMode, band);
+    (void)adc.ScopeArm(CAdcEngine::ScopeInputs::Both);
+    (void)adc.ScopeForceTrigger();
+}
+
+bool CInstrCoreLink::WriteCapture(std::wstring_view path) {
+    return m_core.GetAdc().ScopeWriteMat(path, {CScopeCapture::Voltage1, CScopeCapture::Voltage2,
+                                                CScopeCapture::Current1, CScopeCapture::Current2});
+}
+
+bool CInstrCoreLink::SaveCalibration() {
+    return m_core.GetAdc().CopyCalibTables() && m_core.GetConfig().Save() == CONFIG_SAVE_OK;
+}
+
 void CInstrCoreLink::SetDemagParams(float endRel, float endAbs, bool firstPath) {
     m_core.GetAdc().m_fDemagEndRel.store(endRel);
     m_core.GetAdc().m_fDemagEndAbs.store(endAbs);

@@ -7,7 +7,8 @@
 
 // The measurement layer's view of the instrument core (IMeasCore) over the core itself; what a
 // request hands to the measurement families goes straight to the core, which holds it for them.
-class CInstrCoreLink final : public IMeasCore {
+// It is the service window's view (IServiceCore) too.
+class CInstrCoreLink final : public IMeasCore, public IServiceCore {
 public:
     explicit CInstrCoreLink(CInstrCore& core) : m_core(core) {}
 
@@ -57,9 +58,8 @@ public:
     [[nodiscard]] bool SetupModes15And16(uint8_t a, uint8_t b, uint8_t outShort, uint8_t modeFlag,
                                          float current, float percent, float limitPercent) override;
 
-    void ConfigureRanges(int a1, int a2, int a3, int a4, int b1, int b2, int b3, int b4,
-                         int flag) override {
-        m_core.RequestConfigureRanges({a1, a2, a3, a4, b1, b2, b3, b4, flag});
+    void ConfigureRanges(const AdcRangeConfig& config) override {
+        m_core.RequestConfigureRanges(config);
     }
     void EnableVoltageOutputs(bool gate0, bool gate1) override {
         m_core.RequestVoltageOutputs(gate0, gate1);
@@ -72,15 +72,49 @@ public:
     void SetEngineParam(float value) override { m_core.SetEngineParam(value); }
     void SetDemagParams(float endRel, float endAbs, bool firstPath) override;
     [[nodiscard]] bool IsDemagDone() const override { return m_core.GetAdc().m_bDemagDone.load(); }
-    [[nodiscard]] float GetFluxAmplitude() const override {
-        return m_core.GetAdc().m_fFluxAmplitude.load();
+
+    [[nodiscard]] LiveReadings GetLiveReadings() const override {
+        return ReadLiveReadings(m_core.GetAdc());
+    }
+    [[nodiscard]] TempReadings GetTempReadings() const override {
+        return ReadTempReadings(m_core.GetTempSensors());
+    }
+    [[nodiscard]] bool IsCaptureFinished() const override {
+        return m_core.GetAdc().GetScope().IsFinished();
+    }
+    [[nodiscard]] CaptureTraces GetCaptureTraces() const override {
+        return ReadCaptureTraces(m_core.GetAdc());
+    }
+    void ForceCaptureTrigger() override { (void)m_core.GetAdc().ScopeForceTrigger(); }
+
+    [[nodiscard]] int GetLockReason(std::string* mask) const override {
+        return m_core.GetSafety().GetLockReason(mask);
+    }
+    [[nodiscard]] bool IsTapFeedback() const override { return m_core.GetSafety().IsTapFeedback(); }
+    void InitSafety() override { m_core.GetSafety().Init(); }
+    void SetOutputA(bool on) override { m_core.GetSafety().SetOutputA(on); }
+    void SetOutputB(bool on) override { m_core.GetSafety().SetOutputB(on); }
+    void StartBlink(int pattern) override;
+
+    [[nodiscard]] DeviceInfo GetDeviceInfo() const override {
+        return ReadDeviceInfo(m_core.GetConfig(), m_core.GetSafety());
     }
 
-    [[nodiscard]] CAdcEngine& GetAdc() override { return m_core.GetAdc(); }
-    [[nodiscard]] CSafetyMonitor& GetSafety() override { return m_core.GetSafety(); }
-    [[nodiscard]] CTempSensors& GetTempSensors() override { return m_core.GetTempSensors(); }
-    [[nodiscard]] CEventLog& GetLog() override { return m_core.GetLog(); }
-    [[nodiscard]] CConfigIni& GetConfig() override { return m_core.GetConfig(); }
+    void Log(const std::wstring& text) override { m_core.GetLog().Add(text); }
+    void TakeLogText(std::wstring& out) override { m_core.GetLog().TakeText(out); }
+
+    [[nodiscard]] IServiceCore& GetService() override { return *this; }
+
+    void SetFilterShifts(int first, int second) override {
+        m_core.GetAdc().SetFilterShifts(first, second);
+    }
+    [[nodiscard]] int GetFilterShift() const override { return m_core.GetAdc().GetFilterShift(); }
+    void StartCapture(int triggerChannel, float pretrigger, int bandMode, float band) override;
+    [[nodiscard]] bool WriteCapture(std::wstring_view path) override;
+    [[nodiscard]] CRatioCorrections& GetRatioCorrections() override {
+        return m_core.GetAdc().GetRatioCorrections();
+    }
+    [[nodiscard]] bool SaveCalibration() override;
 
 private:
     CInstrCore& m_core;

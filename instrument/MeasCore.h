@@ -1,23 +1,21 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
+#include "instrument/AdcRanges.h"
 #include "instrument/CoreCodes.h"
 #include "instrument/HwStatusSnapshot.h"
+#include "instrument/LiveReadings.h"
 #include "instrument/RatioMeas.h"
-
-class CAdcEngine;
-class CConfigIni;
-class CEventLog;
-class CSafetyMonitor;
-class CTempSensors;
+#include "instrument/ServiceCore.h"
 
 // What the measurement device and the measurement system use of the instrument core: its
 // start, the state its hardware thread publishes, the start step and the operator's requests,
-// the source setups of the request modes, the values a request hands to the step families, and
-// the components whose published values the measurement system reads. The core implements it over
-// its own atomics and components; unit tests use a recording fake. Called on the user-interface
-// thread.
+// the source setups of the request modes, the values a request hands to the step families, the
+// values its components publish (live readings, temperatures, the capture, the safety board's
+// state, the device information) and its event log. The core implements it over its own atomics
+// and components; unit tests use a recording fake. Called on the user-interface thread.
 class IMeasCore {
 public:
     virtual ~IMeasCore() = default;
@@ -79,8 +77,7 @@ public:
 
     // Acquisition settings of a request. The acquisition engine runs on the hardware thread,
     // so the core applies them there.
-    virtual void ConfigureRanges(int a1, int a2, int a3, int a4, int b1, int b2, int b3, int b4,
-                                 int flag) = 0;
+    virtual void ConfigureRanges(const AdcRangeConfig& config) = 0;
     virtual void EnableVoltageOutputs(bool gate0, bool gate1) = 0;
     // Clears the acquisition engine's resistance histories, so that stability is judged anew.
     virtual void ClearAcqHistory() = 0;
@@ -94,11 +91,31 @@ public:
     // the first current path carries it.
     virtual void SetDemagParams(float endRel, float endAbs, bool firstPath) = 0;
     [[nodiscard]] virtual bool IsDemagDone() const = 0;
-    [[nodiscard]] virtual float GetFluxAmplitude() const = 0;
 
-    [[nodiscard]] virtual CAdcEngine& GetAdc() = 0;
-    [[nodiscard]] virtual CSafetyMonitor& GetSafety() = 0;
-    [[nodiscard]] virtual CTempSensors& GetTempSensors() = 0;
-    [[nodiscard]] virtual CEventLog& GetLog() = 0;
-    [[nodiscard]] virtual CConfigIni& GetConfig() = 0;
+    // The values the acquisition publishes, and every temperature channel, each taken now.
+    [[nodiscard]] virtual LiveReadings GetLiveReadings() const = 0;
+    [[nodiscard]] virtual TempReadings GetTempReadings() const = 0;
+    // The tap change's capture: whether it is complete, its traces, and its trigger forced.
+    [[nodiscard]] virtual bool IsCaptureFinished() const = 0;
+    [[nodiscard]] virtual CaptureTraces GetCaptureTraces() const = 0;
+    virtual void ForceCaptureTrigger() = 0;
+
+    // The safety board: the cause that locks the instrument (LOCK_*; `mask` gets the link bits
+    // for LOCK_ADC_FAIL), the tap changer's feedback, its set-up, its two indicator outputs and
+    // their blinking patterns (0 the first, any other the second).
+    [[nodiscard]] virtual int GetLockReason(std::string* mask) const = 0;
+    [[nodiscard]] virtual bool IsTapFeedback() const = 0;
+    virtual void InitSafety() = 0;
+    virtual void SetOutputA(bool on) = 0;
+    virtual void SetOutputB(bool on) = 0;
+    virtual void StartBlink(int pattern) = 0;
+
+    [[nodiscard]] virtual DeviceInfo GetDeviceInfo() const = 0;
+
+    // The event log: a line added, and the text added since the last take.
+    virtual void Log(const std::wstring& text) = 0;
+    virtual void TakeLogText(std::wstring& out) = 0;
+
+    // What the service window does with the hardware parts.
+    [[nodiscard]] virtual IServiceCore& GetService() = 0;
 };

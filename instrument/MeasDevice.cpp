@@ -10,44 +10,47 @@
 namespace {
 
 struct ModeRow {
+    RequestMode mode = RequestMode::None;
     // 0 for the modes that have none.
     int step = 0;
     bool completesSwitchCodes = false;
     RequestCurrents currents = RequestCurrents::None;
 };
 
-constexpr int kModes = 17;
+// The request modes that start a run: start step, whether the terminal map completes the switch
+// codes first, and the test currents handed to the source. Any other mode has no start step.
+constexpr std::array kModeTable{
+    ModeRow{RequestMode::Hv32A50V, CCoreCodes::STEP_START_RESISTANCE, true, RequestCurrents::HV},
+    ModeRow{RequestMode::Lv32A50V, CCoreCodes::STEP_START_RESISTANCE, true, RequestCurrents::LV},
+    ModeRow{RequestMode::Hv16A100V, CCoreCodes::STEP_START_RESISTANCE, true, RequestCurrents::HV},
+    ModeRow{RequestMode::Lv16A100V, CCoreCodes::STEP_START_RESISTANCE, true, RequestCurrents::LV},
+    ModeRow{RequestMode::Dual16A50V, CCoreCodes::STEP_START_RESISTANCE_HV_LV, true,
+            RequestCurrents::Both},
+    ModeRow{RequestMode::YdnMode, CCoreCodes::STEP_START_RESISTANCE_HV_LV, false,
+            RequestCurrents::Both},
+    ModeRow{RequestMode::ZeroFlux, CCoreCodes::STEP_START_ZERO_FLUX, true, RequestCurrents::Both},
+    ModeRow{RequestMode::ZeroFluxYdn, CCoreCodes::STEP_START_ZERO_FLUX, false,
+            RequestCurrents::Both},
+    ModeRow{RequestMode::Classic2R, CCoreCodes::STEP_START_RESISTANCE, false, RequestCurrents::HV},
+    ModeRow{RequestMode::Classic4R, CCoreCodes::STEP_START_RESISTANCE, false, RequestCurrents::HV},
+    ModeRow{RequestMode::HvTapChange, CCoreCodes::STEP_START_RESISTANCE, true, RequestCurrents::HV},
+    ModeRow{RequestMode::LvTapChange, CCoreCodes::STEP_START_RESISTANCE, true, RequestCurrents::LV},
+};
 
-// Request modes 0..16: start step, whether the terminal map completes the switch codes first,
-// and the test currents handed to the source.
-constexpr std::array<ModeRow, kModes> kModeTable{{
-    {},
-    {CCoreCodes::STEP_START_RESISTANCE, true, RequestCurrents::HV},
-    {CCoreCodes::STEP_START_RESISTANCE, true, RequestCurrents::LV},
-    {CCoreCodes::STEP_START_RESISTANCE, true, RequestCurrents::HV},
-    {CCoreCodes::STEP_START_RESISTANCE, true, RequestCurrents::LV},
-    {CCoreCodes::STEP_START_RESISTANCE_HV_LV, true, RequestCurrents::Both},
-    {CCoreCodes::STEP_START_RESISTANCE_HV_LV, false, RequestCurrents::Both},
-    {},
-    {CCoreCodes::STEP_START_ZERO_FLUX, true, RequestCurrents::Both},
-    {CCoreCodes::STEP_START_ZERO_FLUX, false, RequestCurrents::Both},
-    {CCoreCodes::STEP_START_RESISTANCE, false, RequestCurrents::HV},
-    {CCoreCodes::STEP_START_RESISTANCE, false, RequestCurrents::HV},
-    {},
-    {},
-    {},
-    {CCoreCodes::STEP_START_RESISTANCE, true, RequestCurrents::HV},
-    {CCoreCodes::STEP_START_RESISTANCE, true, RequestCurrents::LV},
-}};
-
-const ModeRow& RowOf(int mode) {
+const ModeRow& RowOf(RequestMode mode) {
     static constexpr ModeRow kNone{};
-    return mode >= 0 && mode < kModes ? kModeTable[static_cast<size_t>(mode)] : kNone;
+    const auto* row = std::ranges::find(kModeTable, mode, &ModeRow::mode);
+    return row != kModeTable.end() ? *row : kNone;
+}
+
+// Configuration A of the acquisition: the request's first four multiplexer bits.
+AdcRangeConfig RangesOf(const MeasDefinitionExt& r) {
+    return {.configA = {r.EngineMux[0], r.EngineMux[1], r.EngineMux[2], r.EngineMux[3]}};
 }
 
 }  // namespace
 
-RequestCurrents CMeasDevice::CurrentsOf(int mode) {
+RequestCurrents CMeasDevice::CurrentsOf(RequestMode mode) {
     return RowOf(mode).currents;
 }
 
@@ -58,7 +61,7 @@ bool CMeasDevice::IsOccupied() const {
 }
 
 void CMeasDevice::Log(const std::wstring& text) {
-    m_core.GetLog().Add(text);
+    m_core.Log(text);
 }
 
 int CMeasDevice::RequestMeasurement() {
@@ -92,8 +95,7 @@ int CMeasDevice::RequestMeasurement() {
         r.PercentHV = 100.0f;
         r.PercentLV = 100.0f;
     }
-    m_core.ConfigureRanges(r.EngineMux[0], r.EngineMux[1], r.EngineMux[2], r.EngineMux[3], 0, 0, 0,
-                           0, 0);
+    m_core.ConfigureRanges(RangesOf(r));
     m_core.EnableVoltageOutputs(true, true);
     m_core.SetEngineParam(r.EngineParam);
     if (row.completesSwitchCodes) {
@@ -101,45 +103,45 @@ int CMeasDevice::RequestMeasurement() {
     }
     bool ok = true;
     switch (r.MeasMode) {
-        case 1:
+        case RequestMode::Hv32A50V:
             ok = m_core.Setup32A50V(r.SourceHV[0], r.SourceHV[1], r.OutShort, r.CurrentHV,
                                     r.PercentHV, -1.0f);
             m_core.EnableVoltageOutputs(true, false);
             break;
-        case 2:
+        case RequestMode::Lv32A50V:
             ok = m_core.Setup32A50V(r.SourceLV[0], r.SourceLV[1], r.OutShort, r.CurrentLV,
                                     r.PercentLV, m_map.LvChargeHvLimit());
             m_core.EnableVoltageOutputs(false, true);
             break;
-        case 3:
+        case RequestMode::Hv16A100V:
             ok = m_core.Setup16A100V(r.SourceHV[0], r.SourceHV[1], r.OutShort, r.CurrentHV,
                                      r.PercentHV, -1.0f);
             m_core.EnableVoltageOutputs(true, false);
             break;
-        case 4:
+        case RequestMode::Lv16A100V:
             ok = m_core.Setup16A100V(r.SourceLV[0], r.SourceLV[1], r.OutShort, r.CurrentLV,
                                      r.PercentLV, m_map.LvChargeHvLimit());
             m_core.EnableVoltageOutputs(false, true);
             break;
-        case 5:
+        case RequestMode::Dual16A50V:
             ok = m_core.SetupDual16A50V(r.SourceHV[0], r.SourceHV[1], r.CurrentHV, r.SourceLV[0],
                                         r.SourceLV[1], r.CurrentLV, r.PercentHV, r.PercentLV);
             m_core.EnableVoltageOutputs(true, true);
             break;
-        case 6:
+        case RequestMode::YdnMode:
             ok = m_core.SetupYdnMode(r.SourceHV[1], r.CurrentHV, r.SourceLV[0], r.SourceLV[1],
                                      r.CurrentLV, r.PercentHV, r.PercentLV);
             m_core.EnableVoltageOutputs(true, true);
             break;
-        case 8:
-        case 9:
+        case RequestMode::ZeroFlux:
+        case RequestMode::ZeroFluxYdn:
             ok = m_core.SetupZeroFlux(r.SourceHV[0], r.SourceHV[1], r.CurrentHV, r.SourceLV[0],
                                       r.SourceLV[1], r.CurrentLV, r.ZeroFluxParam,
-                                      r.MeasMode == 9 ? 1 : 0);
+                                      r.MeasMode == RequestMode::ZeroFluxYdn ? 1 : 0);
             m_core.EnableVoltageOutputs(true, true);
             break;
-        case 10:
-        case 11:
+        case RequestMode::Classic2R:
+        case RequestMode::Classic4R:
             if (r.CurrentHV > SOURCE_16A_CURRENT_MAX) {
                 ok = m_core.Setup32A50V(r.SourceHV[0], r.SourceHV[1], 0, r.CurrentHV, r.PercentHV,
                                         -1.0f);
@@ -147,26 +149,27 @@ int CMeasDevice::RequestMeasurement() {
                 ok = m_core.Setup16A100V(r.SourceHV[0], r.SourceHV[1], 0, r.CurrentHV, r.PercentHV,
                                          -1.0f);
             }
-            if (r.MeasMode == 10) {
-                m_core.ConfigureRanges(r.EngineMux[0], r.EngineMux[1], r.EngineMux[2],
-                                       r.EngineMux[3], 0, 0, 0, 0, 0);
+            if (r.MeasMode == RequestMode::Classic2R) {
+                m_core.ConfigureRanges(RangesOf(r));
             } else {
-                m_core.ConfigureRanges(r.EngineMux[0], r.EngineMux[1], r.EngineMux[2],
-                                       r.EngineMux[3], r.EngineMux[4], r.EngineMux[5],
-                                       r.EngineMux[6], r.EngineMux[7], 1);
+                AdcRangeConfig ranges = RangesOf(r);
+                ranges.configB = {r.EngineMux[4], r.EngineMux[5], r.EngineMux[6], r.EngineMux[7]};
+                ranges.fourWire = true;
+                m_core.ConfigureRanges(ranges);
             }
             break;
-        case 15:
+        case RequestMode::HvTapChange:
             ok = m_core.SetupModes15And16(r.SourceHV[0], r.SourceHV[1], r.OutShort, r.ModeFlag,
                                           r.CurrentHV, r.PercentHV, -1.0f);
             m_core.EnableVoltageOutputs(true, false);
             break;
-        case 16:
+        case RequestMode::LvTapChange:
             ok = m_core.SetupModes15And16(r.SourceLV[0], r.SourceLV[1], r.OutShort, r.ModeFlag,
                                           r.CurrentLV, r.PercentLV, m_map.LvChargeHvLimit());
             m_core.EnableVoltageOutputs(false, true);
             break;
-        default:
+        case RequestMode::None:
+        case RequestMode::DynMode:
             break;
     }
     if (!ok) {
@@ -183,7 +186,7 @@ int CMeasDevice::RunNextQueuedRequest(int index) {
     if (slot < 0 || slot >= MEAS_QUEUE_SIZE) {
         return QUEUE_USED_UP;
     }
-    if (m_map.m_aQueue[slot].MeasMode == 0) {
+    if (m_map.m_aQueue[slot].MeasMode == RequestMode::None) {
         if (useCursor) {
             ++m_map.m_nQueueIndex;
         }
@@ -252,7 +255,7 @@ int CMeasDevice::StartDemag(int m1, int m2, float current, float endRel, float e
                             -1.0f)) {
         return 0;
     }
-    m_core.ConfigureRanges(m1, m2, m1, m2, 0, 0, 0, 0, 0);
+    m_core.ConfigureRanges({.configA = {m1, m2, m1, m2}});
     m_core.SetDemagParams(endRel, endAbs, m1 < 16);
     return m_core.SetPendingStep(CCoreCodes::STEP_START_DEMAG, 1) ? 1 : 0;
 }

@@ -48,7 +48,7 @@ public:
     void RequestNextWithValue(int value) { m_core.RequestNextWithValue(value); }
     void SetCoreOption(float value) { m_core.SetStabilityCriterion(value); }
 
-    [[nodiscard]] static RequestCurrents CurrentsOf(int mode);
+    [[nodiscard]] static RequestCurrents CurrentsOf(RequestMode mode);
 
     // A step family runs or a start step waits.
     [[nodiscard]] bool IsOccupied() const;

@@ -55,16 +55,16 @@ void CMeasStatus::SetUnsavedData(bool on) {
 void CMeasStatus::SetErrorLatched(bool on) {
     m_bErrorLatched = on ? 1 : 0;
     if (!on) {
-        m_system.m_nMeasError = 0;
+        m_system.ClearMeasError();
     }
 }
 
 bool CMeasStatus::HasError() const {
-    return m_system.m_nMeasError != 0;
+    return m_system.GetMeasError() != 0;
 }
 
 bool CMeasStatus::IsFatalError() const {
-    const int code = m_system.m_nMeasError;
+    const int code = m_system.GetMeasError();
     if (code == 0) {
         return false;
     }
@@ -149,6 +149,6 @@ void GetMeasErrorText(const CMeasSystem& system, std::wstring& out) {
     // Code 7, the emergency button, shares the lock text; it has none of its own.
     static constexpr std::array<unsigned, 13> kTextIds{0,    3079, 3080, 3081, 3082, 3083, 3084,
                                                        3220, 3085, 3086, 3087, 3088, 3089};
-    const int code = system.m_nMeasError;
+    const int code = system.GetMeasError();
     out = code >= 1 && code <= 12 ? LoadLangString(kTextIds[code]) : std::wstring();
 }

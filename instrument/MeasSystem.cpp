@@ -4,12 +4,9 @@
 #include <bit>
 #include <utility>
 
-#include "foundation/ConfigIni.h"
 #include "foundation/ConnectionCodes.h"
-#include "foundation/EventLog.h"
 #include "foundation/LangText.h"
 #include "foundation/NoValue.h"
-#include "instrument/AdcEngine.h"
 #include "instrument/SafetyMonitor.h"
 #include "instrument/SourceLimits.h"
 #include "instrument/TempSensors.h"
@@ -46,31 +43,31 @@ constexpr SourceValue kRatioFrequency{L"Frequency", L"Hz", RATIO_FREQUENCY, MEAS
                                       MEAS_ERROR_SUPPLY_FAIL};
 
 // The measurement error that refuses `value`, logged; 0 when the value lies within its range.
-int Check(const SourceValue& v, float value, CEventLog& log) {
+int Check(const SourceValue& v, float value, IMeasCore& core) {
     const int error = v.range.IsBelow(value)   ? v.errorBelow
                       : v.range.IsAbove(value) ? v.errorAbove
                                                : 0;
     if (error != 0) {
-        log.Add(
+        core.Log(
             plat::Sprintf(L"Start Refused: %s %g %s", v.name, static_cast<double>(value), v.unit));
     }
     return error;
 }
 
 // The test currents a resistance request hands to the source.
-int CheckRequest(const MeasDefinitionExt& r, CEventLog& log) {
+int CheckRequest(const MeasDefinitionExt& r, IMeasCore& core) {
     const RequestCurrents currents = CMeasDevice::CurrentsOf(r.MeasMode);
     const bool hv = currents == RequestCurrents::HV || currents == RequestCurrents::Both;
     const bool lv = currents == RequestCurrents::LV || currents == RequestCurrents::Both;
-    const int error = hv ? Check(kTestCurrent, r.CurrentHV, log) : 0;
-    return error == 0 && lv ? Check(kTestCurrent, r.CurrentLV, log) : error;
+    const int error = hv ? Check(kTestCurrent, r.CurrentHV, core) : 0;
+    return error == 0 && lv ? Check(kTestCurrent, r.CurrentLV, core) : error;
 }
 
 // The requests of the queue still to play, so that a run of several requests is refused before
 // its first one rather than halfway.
-int CheckQueue(const CVectGrpMap& map, CEventLog& log) {
+int CheckQueue(const CVectGrpMap& map, IMeasCore& core) {
     for (int slot = std::max(map.m_nQueueIndex, 0); slot < MEAS_QUEUE_SIZE; ++slot) {
-        if (const int error = CheckRequest(map.m_aQueue[slot], log); error != 0) {
+        if (const int error = CheckRequest(map.m_aQueue[slot], core); error != 0) {
             return error;
         }
     }
@@ -78,11 +75,11 @@ int CheckQueue(const CVectGrpMap& map, CEventLog& log) {
 }
 
 // The alternating source of a ratio sequence.
-int CheckRatioSource(const RatioSeq& seq, CEventLog& log) {
+int CheckRatioSource(const RatioSeq& seq, IMeasCore& core) {
     for (const auto& [check, value] :
          {std::pair{&kRatioVoltage, seq.fVoltage}, std::pair{&kRatioCurrent, seq.fCurrent},
           std::pair{&kRatioFrequency, seq.fFrequency}}) {
-        if (const int error = Check(*check, value, log); error != 0) {
+        if (const int error = Check(*check, value, core); error != 0) {
             return error;
         }
     }
@@ -90,10 +87,10 @@ int CheckRatioSource(const RatioSeq& seq, CEventLog& log) {
 }
 
 // The sequences a ratio start would play.
-int CheckRatioSequences(const CRatioMeas& ratio, CEventLog& log) {
+int CheckRatioSequences(const CRatioMeas& ratio, IMeasCore& core) {
     const int count = std::min<int>(ratio.m_nSeqCount, RATIO_SEQS);
     for (int n = 0; n < count; ++n) {
-        if (const int error = CheckRatioSource(ratio.m_aSeq[n], log); error != 0) {
+        if (const int error = CheckRatioSource(ratio.m_aSeq[n], core); error != 0) {
             return error;
         }
     }
@@ -109,7 +106,7 @@ int PhaseOfCode(uint8_t code) {
 }  // namespace
 
 CMeasSystem::CMeasSystem(IMeasCore& core) : m_device(core) {
-    m_afTemp.fill(NO_VALUE_FLOAT);
+    m_temp.values.fill(NO_VALUE_FLOAT);
     core.Start();
     core.EnableThreadLoop();
     SetIndicator(0, true);
@@ -143,11 +140,11 @@ bool CMeasSystem::MapCommonStatus(int status, int& state) const {
 }
 
 bool CMeasSystem::ComputeStable(Readings readings) const {
-    const CAdcEngine& adc = GetCore().GetAdc();
+    const LiveReadings live = GetCore().GetLiveReadings();
     for (int w = 0; w < 3; ++w) {
         const int history = kWindingHistory[w];
         const bool taken =
-            readings == Readings::Stable ? adc.IsStable(history) : adc.IsSettled(history);
+            readings == Readings::Stable ? live.stable[history] : live.settled[history];
         if (m_abWindingSel[w] != 0 && !taken) {
             return false;
         }
@@ -196,7 +193,7 @@ bool CMeasSystem::UpdateRunStateTap() {
     int state = m_nRunState;
     uint8_t stable = m_bStable;
     if (status == CCoreCodes::STATUS_TAP_CHANGING) {
-        state = GetCore().GetAdc().GetScope().IsFinished() ? RUN_TAP_CAPTURED : RUN_TAP_WAIT;
+        state = GetCore().IsCaptureFinished() ? RUN_TAP_CAPTURED : RUN_TAP_WAIT;
     } else if (!MapCommonStatus(status, state)) {
         return dropped;
     }
@@ -272,7 +269,7 @@ void CMeasSystem::UpdateMeasError() {
 }
 
 int CMeasSystem::GetLockReason(std::string* mask) const {
-    return GetCore().GetSafety().GetLockReason(mask);
+    return GetCore().GetLockReason(mask);
 }
 
 void GetSystemLockedText(const CMeasSystem& system, std::wstring& out) {
@@ -325,14 +322,14 @@ bool CMeasSystem::Admit(int error) {
 }
 
 int CMeasSystem::StartRatio() {
-    if (!Admit(CheckRatioSequences(GetRatio(), GetCore().GetLog()))) {
+    if (!Admit(CheckRatioSequences(GetRatio(), GetCore()))) {
         return 0;
     }
     return m_device.StartRatio();
 }
 
 int CMeasSystem::ResetAndStartRatio() {
-    if (!Admit(CheckRatioSequences(GetRatio(), GetCore().GetLog()))) {
+    if (!Admit(CheckRatioSequences(GetRatio(), GetCore()))) {
         return 0;
     }
     GetRatio().ResetResults();
@@ -340,7 +337,7 @@ int CMeasSystem::ResetAndStartRatio() {
 }
 
 int CMeasSystem::StartRatio1Ph() {
-    if (!Admit(CheckRatioSource(GetRatio().m_template, GetCore().GetLog()))) {
+    if (!Admit(CheckRatioSource(GetRatio().m_template, GetCore()))) {
         return 0;
     }
     GetRatio().ResetResults();
@@ -348,7 +345,7 @@ int CMeasSystem::StartRatio1Ph() {
 }
 
 int CMeasSystem::StartResistance(int nWindings, float current, bool fast) {
-    if (m_nRunState != RUN_STANDBY || !Admit(Check(kTestCurrent, current, GetCore().GetLog()))) {
+    if (m_nRunState != RUN_STANDBY || !Admit(Check(kTestCurrent, current, GetCore()))) {
         return 0;
     }
     const int started = RequestResistance(nWindings, current, fast);
@@ -361,7 +358,7 @@ int CMeasSystem::StartResistance(int nWindings, float current, bool fast) {
 }
 
 int CMeasSystem::RunNextQueuedRequest(int& index) {
-    if (!Admit(CheckQueue(m_device.GetMap(), GetCore().GetLog()))) {
+    if (!Admit(CheckQueue(m_device.GetMap(), GetCore()))) {
         return NEXT_REFUSED;
     }
     const int result = m_device.RunNextQueuedRequest(-1);
@@ -395,31 +392,35 @@ int CMeasSystem::StartNextResistance(int& kind, int& phaseA, int& phaseB) {
     const int hv = PhaseOfCode(r.WindingHV);
     const int lv = PhaseOfCode(r.WindingLV);
     switch (r.MeasMode) {
-        case 1:
-        case 15:
+        case RequestMode::Hv32A50V:
+        case RequestMode::HvTapChange:
             kind = 1;
             phaseA = hv;
             break;
-        case 2:
-        case 16:
+        case RequestMode::Lv32A50V:
+        case RequestMode::LvTapChange:
             kind = 2;
             phaseB = lv;
             break;
-        case 3:
+        case RequestMode::Hv16A100V:
             kind = 3;
             phaseA = hv;
             break;
-        case 4:
+        case RequestMode::Lv16A100V:
             kind = 4;
             phaseB = lv;
             break;
-        case 5:
-        case 6:
-            kind = r.MeasMode;
+        case RequestMode::Dual16A50V:
+            kind = 5;
             phaseA = hv;
             phaseB = lv;
             break;
-        case 10:
+        case RequestMode::YdnMode:
+            kind = 6;
+            phaseA = hv;
+            phaseB = lv;
+            break;
+        case RequestMode::Classic2R:
             kind = 7;
             phaseA = hv;
             phaseB = lv;
@@ -443,7 +444,7 @@ int CMeasSystem::SetWindingSelection(bool w1, bool w2, bool w3) {
 int CMeasSystem::StartDemag(int mode, int phase, int kind, float current, float endRel,
                             float endAbs) {
     if (m_nRunState != RUN_STANDBY || mode < 0 || mode > 2 || kind < 1 || kind > 7 ||
-        !Admit(Check(kTestCurrent, current, GetCore().GetLog()))) {
+        !Admit(Check(kTestCurrent, current, GetCore()))) {
         return 0;
     }
     m_bDemagSecondSide = mode != 0 ? 1 : 0;
@@ -495,8 +496,8 @@ void CMeasSystem::SetResistanceDefinition(const CResDefinition& def) {
     const bool autoTr =
         def.bClock12 != 0 && HaveSameStarConnection(def.nConnectionA, def.nConnectionB);
     if (def.bClock12 != 0 && !autoTr) {
-        GetCore().GetLog().Add(plat::Sprintf(L"Clock 12 Ignored: Connections %u %u",
-                                             def.nConnectionA, def.nConnectionB));
+        GetCore().Log(plat::Sprintf(L"Clock 12 Ignored: Connections %u %u", def.nConnectionA,
+                                    def.nConnectionB));
     }
     d.AutoTr = autoTr ? 1 : 0;
     d.ModeYN = def.bYnMode;
@@ -511,29 +512,30 @@ void CMeasSystem::SetResistanceDefinition(const CResDefinition& def) {
     map.BuildConnections();
 }
 
-void CMeasSystem::SetTapRequest(float current, bool hvUsed, bool lvUsed, int phase, int, int,
-                                float stability, float engineParam, int kindHV, int kindLV,
-                                int clock) {
+void CMeasSystem::SetTapRequest(const TapRequest& request) {
     CVectGrpMap& map = m_device.GetMap();
     MeasDefinition& d = map.m_def;
     d.AutoTr = 0;
     d.ModeYN = 0;
+    const int phase = request.phase;
     const std::array<uint8_t, 3> phases{static_cast<uint8_t>(phase == 0),
                                         static_cast<uint8_t>(phase == 1),
                                         static_cast<uint8_t>(phase == 2)};
-    d.PhaseHV = hvUsed ? phases : std::array<uint8_t, 3>{};
-    d.PhaseLV = lvUsed ? phases : std::array<uint8_t, 3>{};
-    d.EngineParam = engineParam;
-    d.CurrentHV = hvUsed ? current : 0.0f;
-    d.PercentHV = hvUsed ? 100.0f : 0.0f;
-    d.CurrentLV = lvUsed ? current : 0.0f;
-    d.PercentLV = lvUsed ? 100.0f : 0.0f;
+    const bool hv = request.hvUsed;
+    const bool lv = request.lvUsed;
+    d.PhaseHV = hv ? phases : std::array<uint8_t, 3>{};
+    d.PhaseLV = lv ? phases : std::array<uint8_t, 3>{};
+    d.EngineParam = request.triggerLevel;
+    d.CurrentHV = hv ? request.current : 0.0f;
+    d.PercentHV = hv ? 100.0f : 0.0f;
+    d.CurrentLV = lv ? request.current : 0.0f;
+    d.PercentLV = lv ? 100.0f : 0.0f;
     d.TapMode = 1;
     d.NoLowCurrentMode = 1;
-    d.KindHV = static_cast<uint8_t>(MapConnectionKind(kindHV));
-    d.KindLV = static_cast<uint8_t>(MapConnectionKind(kindLV));
-    d.Clock = ClockByte(clock);
-    m_device.SetCoreOption(stability);
+    d.KindHV = static_cast<uint8_t>(MapConnectionKind(request.connectionHV));
+    d.KindLV = static_cast<uint8_t>(MapConnectionKind(request.connectionLV));
+    d.Clock = ClockByte(request.clock);
+    m_device.SetCoreOption(request.stability);
     map.BuildConnections();
 }
 
@@ -561,7 +563,7 @@ void CMeasSystem::RequestNextWithValue(int value) {
 
 void CMeasSystem::TriggerScope() {
     m_bStable = 0;
-    GetCore().GetAdc().ScopeForceTrigger();
+    GetCore().ForceCaptureTrigger();
 }
 
 void CMeasSystem::ClearAcqHistory() {
@@ -573,28 +575,22 @@ bool CMeasSystem::GetDemagFlag() const {
 }
 
 bool CMeasSystem::GetCoreFlag() const {
-    return GetCore().GetSafety().IsTapFeedback();
+    return GetCore().IsTapFeedback();
 }
 
 void CMeasSystem::InitSafety() {
-    GetCore().GetSafety().Init();
+    GetCore().InitSafety();
 }
 
 void CMeasSystem::StartBlink(int pattern) {
-    CSafetyMonitor& safety = GetCore().GetSafety();
-    if (pattern == 0) {
-        safety.StartBlink1();
-    } else {
-        safety.StartBlink2();
-    }
+    GetCore().StartBlink(pattern);
 }
 
 void CMeasSystem::SetIndicator(int index, bool on) {
-    CSafetyMonitor& safety = GetCore().GetSafety();
     if (index == 0) {
-        safety.SetOutputB(on);
+        GetCore().SetOutputB(on);
     } else {
-        safety.SetOutputA(on);
+        GetCore().SetOutputA(on);
     }
 }
 
@@ -632,13 +628,13 @@ int CMeasSystem::RequestResistance(int nWindings, float current, bool fast) {
     switch (nWindings) {
         case 1:
             r.SourceHV[1] = fast ? 1 : 8;
-            r.MeasMode = 10;
+            r.MeasMode = RequestMode::Classic2R;
             break;
         case 2:
             r.SourceHV[1] = fast ? 1 : 128;
             r.EngineMux[2] = 64;
             r.EngineMux[3] = 128;
-            r.MeasMode = 10;
+            r.MeasMode = RequestMode::Classic2R;
             break;
         case 3:
             r.SourceHV[1] = fast ? 1 : 16;
@@ -646,7 +642,7 @@ int CMeasSystem::RequestResistance(int nWindings, float current, bool fast) {
             r.EngineMux[3] = 128;
             r.EngineMux[6] = 32;
             r.EngineMux[7] = 16;
-            r.MeasMode = 11;
+            r.MeasMode = RequestMode::Classic4R;
             break;
         default:
             return 0;
@@ -695,39 +691,45 @@ int CMeasSystem::RequestDemag(int phase, int kind, float current, float endRel, 
     return m_device.StartDemag(m1, m2, current, endRel, endAbs, 100.0f);
 }
 
+LiveReadings CMeasSystem::TakeLiveReadings() const {
+    return GetCore().GetLiveReadings();
+}
+
+TempReadings CMeasSystem::TakeTempReadings() const {
+    return GetCore().GetTempReadings();
+}
+
 void CMeasSystem::CopyLiveValues() {
-    const CAdcEngine& adc = GetCore().GetAdc();
+    CopyLiveValues(TakeLiveReadings());
+}
+
+void CMeasSystem::CopyLiveValues(const LiveReadings& live) {
     for (int w = 0; w < 3; ++w) {
-        m_afLiveR[w] = adc.GetLiveR(kWindingHistory[w]);
+        m_live.resistance[w] = live.resistance[kWindingHistory[w]];
     }
-    m_afLiveI = {adc.GetCurrentA(), adc.GetCurrentB()};
+    m_live.current = live.current;
 }
 
 uint32_t CMeasSystem::GetLiveReadings() const {
-    return GetCore().GetAdc().GetLiveReadings();
+    return TakeLiveReadings().count;
 }
 
 void CMeasSystem::CopyLiveValuesTc() {
-    CopyLiveValues();
-    const CAdcEngine& adc = GetCore().GetAdc();
-    m_afLiveTc = {adc.GetVoltage(0), adc.GetVoltage(1)};
+    const LiveReadings live = TakeLiveReadings();
+    CopyLiveValues(live);
+    m_live.tapVoltage = {live.voltage[0], live.voltage[1]};
 }
 
 void CMeasSystem::CopyTcScopeTraces() {
-    const CAdcEngine& adc = GetCore().GetAdc();
-    const CScopeCapture& scope = adc.GetScope();
-    m_afTrace[0] = scope.GetTrace(CScopeCapture::Voltage1);
-    m_afTrace[1] = scope.GetTrace(CScopeCapture::Voltage2);
-    // The test current: a tap-changer run feeds it through the second line alone.
-    m_afTrace[2] = scope.GetTrace(adc.GetSelectedCurrentTrace(CAdcEngine::SelectedCurrent::A));
+    m_traces = GetCore().GetCaptureTraces();
 }
 
 void CMeasSystem::CopyDemResults() {
-    const CAdcEngine& adc = GetCore().GetAdc();
+    const LiveReadings live = TakeLiveReadings();
     const int side = m_bDemagSecondSide != 0 ? 1 : 0;
-    m_afLiveR[side] = adc.m_fDemagResistance.load();
-    m_afLiveI[side] = adc.GetCurrentA();
-    m_afDemagFlux = {adc.m_fFlux.load(), GetCore().GetFluxAmplitude()};
+    m_live.resistance[side] = live.demagResistance;
+    m_live.current[side] = live.current[0];
+    m_live.demagFlux = {live.flux, live.referenceFlux};
 }
 
 void CMeasSystem::TakeRatioResults() {
@@ -748,11 +750,11 @@ void CMeasSystem::EvaluateTrResults() {
     ratio.ScaleResults();
     for (int s = 0; s < RATIO_STEPS; ++s) {
         const RatioStepResult& step = ratio.m_aResult[0][s];
-        m_afTrRatio[s] = step.LineRatio;
-        m_afTrRatioScaled[s] = step.ScaledRatio;
-        m_afTrRatioPhase[s] = step.PhaseRatio;
-        m_afTrPhase[s] = step.aCh[0].PhD;
-        m_afPhaseCurrent[s] = step.aCh[0].CuD;
+        m_ratioResults.ratio[s] = step.LineRatio;
+        m_ratioResults.ratioScaled[s] = step.ScaledRatio;
+        m_ratioResults.ratioPhase[s] = step.PhaseRatio;
+        m_ratioResults.phase[s] = step.aCh[0].PhD;
+        m_ratioResults.phaseCurrent[s] = step.aCh[0].CuD;
     }
 }
 
@@ -761,12 +763,12 @@ void CMeasSystem::EvaluateTrResults1Ph() {
     CRatioMeas& ratio = GetRatio();
     ratio.EvaluateRatio(0);
     for (int s = 0; s < RATIO_STEPS; ++s) {
-        m_afTrPhase[s] = ratio.m_afAngle[s];
-        m_afTrRatio[s] = ratio.m_afRatioF12[s];
-        m_afTrRatioScaled[s] = ratio.m_afRatio[s];
-        m_afTrRatioPhase[s] = ratio.m_afRatioF2[s];
+        m_ratioResults.phase[s] = ratio.m_afAngle[s];
+        m_ratioResults.ratio[s] = ratio.m_afRatioF12[s];
+        m_ratioResults.ratioScaled[s] = ratio.m_afRatio[s];
+        m_ratioResults.ratioPhase[s] = ratio.m_afRatioF2[s];
     }
-    m_afVgd.afAngle = ratio.m_afAngle;
+    m_ratioResults.vgd.afAngle = ratio.m_afAngle;
 }
 
 void CMeasSystem::EvaluateVgdResults() {
@@ -774,8 +776,8 @@ void CMeasSystem::EvaluateVgdResults() {
     CRatioMeas& ratio = GetRatio();
     ratio.EvaluateRatio(0);
     ratio.EvaluateRun(1, 0);
-    m_afVgd.afAngle = ratio.m_afAngle;
-    m_afVgd.anConsist = {ratio.m_bConsistA, ratio.m_bConsistB};
+    m_ratioResults.vgd.afAngle = ratio.m_afAngle;
+    m_ratioResults.vgd.anConsist = {ratio.m_bConsistA, ratio.m_bConsistB};
 }
 
 void CMeasSystem::CopyMbResults() {
@@ -784,9 +786,9 @@ void CMeasSystem::CopyMbResults() {
     for (int s = 0; s < RATIO_STEPS; ++s) {
         const RatioStepResult& step = ratio.m_aResult[0][s];
         for (int c = 0; c < 3; ++c) {
-            m_afPairs[s][c] = {step.aCh[c].VRawH, step.aCh[c].VRawX};
+            m_ratioResults.pairs[s][c] = {step.aCh[c].VRawH, step.aCh[c].VRawX};
         }
-        m_afPhaseCurrent[s] = step.aCh[0].CuD;
+        m_ratioResults.phaseCurrent[s] = step.aCh[0].CuD;
     }
 }
 
@@ -795,59 +797,60 @@ void CMeasSystem::CopySciResults() {
     const CRatioMeas& ratio = GetRatio();
     for (int s = 0; s < RATIO_STEPS; ++s) {
         const RatioChannel& ch = ratio.m_aResult[0][s].aCh[0];
-        m_afPhaseCurrent[s] = ch.CuD;
-        m_afPairs[s][0] = {ch.VRawH, ch.VRawX};
+        m_ratioResults.phaseCurrent[s] = ch.CuD;
+        m_ratioResults.pairs[s][0] = {ch.VRawH, ch.VRawX};
     }
 }
 
 void CMeasSystem::CollectTemperatures() {
-    const CTempSensors& sensors = GetCore().GetTempSensors();
-    m_afTemp.fill(NO_VALUE_FLOAT);
+    const TempReadings readings = TakeTempReadings();
+    ProbeValues& values = m_temp.values;
+    values.fill(NO_VALUE_FLOAT);
     auto copyGroup = [&](int tableGroup, int firstChannel) {
         for (int c = 0; c < PROBE_CHANNELS; ++c) {
-            const CTempChannel ch = sensors.GetChannel(firstChannel + c);
+            const CTempChannel& ch = readings.channel[firstChannel + c];
             if (ch.m_bValid) {
-                m_afTemp[tableGroup * PROBE_CHANNELS + c] = ch.m_fTemperature;
+                values[tableGroup * PROBE_CHANNELS + c] = ch.m_fTemperature;
             }
         }
     };
     copyGroup(0, 0);
     int found = 0;
     for (int g = 0; g < CTempSensors::GROUP_COUNT && found < PROBE_GROUPS - 1; ++g) {
-        if (sensors.IsGroupPresent(g)) {
+        if (readings.groupPresent[g]) {
             ++found;
             copyGroup(found, CTempSensors::INTERNAL_CHANNELS + g * CTempSensors::GROUP_CHANNELS);
         }
     }
-    m_nExtGroups = static_cast<uint16_t>(found);
+    m_temp.extGroups = static_cast<uint16_t>(found);
 }
 
 void CMeasSystem::SnapshotProbes(ProbeLive& live) {
     CollectTemperatures();
-    live.nExtGroups = m_nExtGroups;
-    live.afTemp = m_afTemp;
+    live.nExtGroups = m_temp.extGroups;
+    live.afTemp = m_temp.values;
 }
 
 void CMeasSystem::CopyAllTemperatures() {
-    const CTempSensors& sensors = GetCore().GetTempSensors();
+    const TempReadings readings = TakeTempReadings();
     for (int i = 0; i < PROBE_VALUES; ++i) {
-        const CTempChannel ch = sensors.GetChannel(i);
-        m_afTemp[i] = ch.m_bValid ? ch.m_fTemperature : NO_VALUE_FLOAT;
+        const CTempChannel& ch = readings.channel[i];
+        m_temp.values[i] = ch.m_bValid ? ch.m_fTemperature : NO_VALUE_FLOAT;
     }
 }
 
 void CMeasSystem::GetCalibDateText(std::wstring& out) const {
-    const CCalibValues& v = GetCore().GetConfig().GetValues();
-    out = plat::Sprintf(L"%.4d%s%.2d%s%.2d", v.m_nCalibDateYear, L"-", v.m_nCalibDateMonth, L"-",
-                        v.m_nCalibDateDay);
+    const DeviceInfo info = GetCore().GetDeviceInfo();
+    out = plat::Sprintf(L"%.4d%s%.2d%s%.2d", info.calibYear, L"-", info.calibMonth, L"-",
+                        info.calibDay);
 }
 
 void CMeasSystem::GetSerialNumberText(std::wstring& out) const {
-    out = GetCore().GetConfig().GetSerialText();
+    out = GetCore().GetDeviceInfo().serial;
 }
 
 void CMeasSystem::GetHardwareIdText(std::wstring& out, bool dashes) const {
-    const std::array<uint8_t, 8>& id = GetCore().GetConfig().GetHardwareId();
+    const std::array<uint8_t, 8> id = GetCore().GetDeviceInfo().hardwareId;
     out.clear();
     for (int i = 5; i >= 0; --i) {
         if (dashes && i != 5) {
@@ -858,16 +861,16 @@ void CMeasSystem::GetHardwareIdText(std::wstring& out, bool dashes) const {
 }
 
 void CMeasSystem::GetHardwareVersionText(std::wstring& out) const {
-    out = std::to_wstring(GetCore().GetConfig().GetValues().m_nHardwareVersion);
+    out = std::to_wstring(GetCore().GetDeviceInfo().hardwareVersion);
 }
 
 void CMeasSystem::GetBoardRevisionText(std::wstring& out) const {
-    out = std::to_wstring(GetCore().GetSafety().GetHardwareRevision() & 0x1F);
+    out = std::to_wstring(GetCore().GetDeviceInfo().boardRevision & 0x1F);
 }
 
 void CMeasSystem::FlushEventLog() {
     std::wstring text;
-    GetCore().GetLog().TakeText(text);
+    GetCore().TakeLogText(text);
     if (m_debugSink) {
         m_debugSink(text, true);
     }

@@ -54,10 +54,59 @@ struct CResDefinition {
     uint8_t bClock12 = 0;
 };
 
+// A tap-changer run's request: the test current, whether it feeds the HV or the LV winding, the
+// phase 0..2, the operator's stability criterion in per cent per second, the scope's trigger
+// level in volts that captures each change, and the two windings' connection codes (0..8 of the
+// device-under-test definition) with the clock between them.
+struct TapRequest {
+    float current = 0.0f;
+    bool hvUsed = false;
+    bool lvUsed = false;
+    int phase = 0;
+    float stability = 0.0f;
+    float triggerLevel = 0.0f;
+    int connectionHV = 0;
+    int connectionLV = 0;
+    int clock = 0;
+};
+
 // Vector group results: the three step angles and the two consistency flags.
 struct VgdResult {
     std::array<float, 3> afAngle{};
     std::array<int32_t, 2> anConsist{};
+};
+
+// The live values of a run as the measurement system last copied them of the instrument's live
+// readings for the screens: the resistance and current of each winding, the tap changer's two
+// voltages, and a demagnetisation's residual and reference flux.
+struct LiveSnapshot {
+    std::array<float, 3> resistance{};
+    std::array<float, 2> current{};
+    std::array<float, 2> tapVoltage{};
+    std::array<float, 2> demagFlux{};
+};
+
+// The ratio family's results as the last evaluation or copy left them, per step: the line
+// ratio, the scaled ratio, the phase ratio, the phase angle and the phase current; the vector
+// group's angles and consistency; and the raw HV and LV voltages of each step's three channels.
+struct RatioSnapshot {
+    std::array<float, 3> ratio{};
+    std::array<float, 3> ratioScaled{};
+    std::array<float, 3> ratioPhase{};
+    std::array<float, 3> phase{};
+    std::array<float, 3> phaseCurrent{};
+    VgdResult vgd{};
+    std::array<std::array<std::array<float, 2>, 3>, 3> pairs{};
+};
+
+// A tap change's capture: the two voltages and the test current.
+using ScopeTraces = CaptureTraces;
+
+// The probe temperatures as the measurement system last collected them: the values of the probe
+// table and the number of external groups found.
+struct TempSnapshot {
+    ProbeValues values{};
+    uint16_t extGroups = 0;
 };
 
 // The facade through which the program uses the instrument: starts, steers and stops
@@ -115,8 +164,7 @@ public:
     // autotransformer; for any other pair it is ignored and logged, since reading both sides
     // with the HV side's current would read an LV winding that carries none.
     void SetResistanceDefinition(const CResDefinition& def);
-    void SetTapRequest(float current, bool hvUsed, bool lvUsed, int phase, int fromTap, int toTap,
-                       float stability, float engineParam, int kindHV, int kindLV, int clock);
+    void SetTapRequest(const TapRequest& request);
     void SetRequestFlag(uint8_t value);
     void SetCoreOption(float value);
     int RequestStop();
@@ -138,6 +186,11 @@ public:
     // A definition connection code as a kind of the terminal map.
     [[nodiscard]] static int MapConnectionKind(int code);
 
+    // The values the instrument publishes, and its temperature channels, each taken now: the
+    // readings the copies below take for the screens, and the remote control's live values.
+    [[nodiscard]] LiveReadings TakeLiveReadings() const;
+    [[nodiscard]] TempReadings TakeTempReadings() const;
+
     void CopyLiveValues();
     // The live resistance readings the instrument has published so far (CAdcEngine).
     [[nodiscard]] uint32_t GetLiveReadings() const;
@@ -156,8 +209,8 @@ public:
     // The temperatures collected now into a live probe table (the measurement status's, or a
     // dialog's own).
     void SnapshotProbes(ProbeLive& live);
-    // Every channel of groups 0 to 3 at its own place in m_afTemp, whether or not its group is
-    // present; m_nExtGroups stays.
+    // Every channel of groups 0 to 3 at its own place in the temperature values, whether or not
+    // its group is present; the count of external groups stays.
     void CopyAllTemperatures();
 
     void GetCalibDateText(std::wstring& out) const;
@@ -177,42 +230,43 @@ public:
     [[nodiscard]] CMeasDevice& GetDevice() { return m_device; }
     [[nodiscard]] CRatioMeas& GetRatio() { return m_device.GetRatio(); }
     [[nodiscard]] IMeasCore& GetCore() const { return m_device.GetCore(); }
+    // The service window's view of the hardware parts.
+    [[nodiscard]] IServiceCore& GetService() const { return GetCore().GetService(); }
     // The running ratio sequence's counters (nSeq, nReq, nMeas).
     [[nodiscard]] int GetRatioSeqIndex() const { return GetCore().GetRatioSeqIndex(); }
     [[nodiscard]] int GetRatioStepIndex() const { return GetCore().GetRatioStepIndex(); }
     [[nodiscard]] int GetRatioQuadIndex() const { return GetCore().GetRatioQuadIndex(); }
 
-    std::array<uint8_t, 3> m_abWindingSel{};
-    uint8_t m_bDemagSecondSide = 0;
-    int m_nRiseState = 0;
-    int m_nMeasError = 0;
-    int m_nRunState = RUN_STANDBY;
+    // The run state (RUN_*) and the measuring-stable flag the last poll left.
+    [[nodiscard]] int GetRunState() const { return m_nRunState; }
+    [[nodiscard]] bool IsStable() const { return m_bStable != 0; }
     // Set by the run-state polls when the core dropped the start placed last, because the
     // instrument was locked when it came to take it (the run state may still have shown standby
     // when it was placed); cleared by the next start. No run took place: the run state goes
     // RUN_LOCKED and, once the interlock closes, back to standby without the run's states. An
     // application waiting for its run leaves its busy state on this flag and shows the lock
     // (GetSystemLockedText) instead of results.
-    uint8_t m_bStartDropped = 0;
-    uint8_t m_bStable = 0;
-    // The ratio applications' stable indication; nothing sets it.
-    uint8_t m_bRatioStable = 0;
-    uint16_t m_nExtGroups = 0;
-    ProbeValues m_afTemp{};
-    std::array<float, 3> m_afLiveR{};
-    std::array<float, 2> m_afLiveI{};
-    std::array<float, 2> m_afDemagFlux{};
-    std::array<float, 3> m_afTrRatio{};
-    std::array<float, 3> m_afTrRatioScaled{};
-    std::array<float, 3> m_afTrRatioPhase{};
-    std::array<float, 3> m_afTrPhase{};
-    std::array<float, 3> m_afPhaseCurrent{};
-    VgdResult m_afVgd{};
-    std::array<std::array<std::array<float, 2>, 3>, 3> m_afPairs{};
-    std::array<float, 2> m_afLiveTc{};
-    std::array<std::array<float, TC_TRACE_POINTS>, 3> m_afTrace{};
+    [[nodiscard]] bool IsStartDropped() const { return m_bStartDropped != 0; }
+    // The measurement error code (1..12), 0 for none; cleared once the error is acknowledged.
+    [[nodiscard]] int GetMeasError() const { return m_nMeasError; }
+    void ClearMeasError() { m_nMeasError = 0; }
+    [[nodiscard]] int GetRiseState() const { return m_nRiseState; }
+    // The windings whose stable readings make the run stable.
+    [[nodiscard]] const std::array<uint8_t, 3>& GetWindingSelection() const {
+        return m_abWindingSel;
+    }
+    // The demagnetisation started last feeds the second (LV) side.
+    [[nodiscard]] bool IsDemagSecondSide() const { return m_bDemagSecondSide != 0; }
+    // The copies the screens read, each as its copy or evaluation above left it.
+    [[nodiscard]] const LiveSnapshot& GetLive() const { return m_live; }
+    [[nodiscard]] const RatioSnapshot& GetRatioResults() const { return m_ratioResults; }
+    [[nodiscard]] const ScopeTraces& GetTraces() const { return m_traces; }
+    [[nodiscard]] const TempSnapshot& GetTemperatures() const { return m_temp; }
 
 private:
+    // The tests set the state up as a run would have left it.
+    friend struct MeasSystemProbe;
+
     // Core status to run state for the ratio, resistance and tap-changer updates; false for a
     // status without a run state.
     bool MapCommonStatus(int status, int& state) const;
@@ -228,6 +282,8 @@ private:
     bool Apply(int state, uint8_t stable);
     // Notes a start the core dropped since the last poll in m_bStartDropped; true when it did.
     bool NoteDroppedStart();
+    // The live resistances and currents of the windings out of the readings.
+    void CopyLiveValues(const LiveReadings& live);
     // True for 0; any other measurement error refuses the start and becomes the error code.
     bool Admit(int error);
     // The device requests behind the starts: the queue's next request (its values admitted
@@ -243,6 +299,18 @@ private:
     int m_nDroppedSeen = 0;
     // The generation of the ratio results last taken.
     uint32_t m_nRatioGeneration = 0;
+
+    std::array<uint8_t, 3> m_abWindingSel{};
+    uint8_t m_bDemagSecondSide = 0;
+    int m_nRiseState = 0;
+    int m_nMeasError = 0;
+    int m_nRunState = RUN_STANDBY;
+    uint8_t m_bStartDropped = 0;
+    uint8_t m_bStable = 0;
+    TempSnapshot m_temp;
+    LiveSnapshot m_live;
+    RatioSnapshot m_ratioResults;
+    ScopeTraces m_traces{};
 };
 
 // "System Locked: %s" with the text of the present lock reason.

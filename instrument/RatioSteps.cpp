@@ -249,7 +249,7 @@ void CRatioSteps::RatioEnergise() {
         m_core.SetGroupMasks({group2, hvA, 0, hvA, 0});
         board.Write(0, 1, 1);
         m_adc.SelectVoltageChannel(m_source.m_nVoltageRange, 0);
-        m_adc.ConfigureRanges(inj.nHvA, inj.nHvB, inj.nLvA, inj.nLvB, 0, 0, 0, 0, 0);
+        m_adc.ConfigureRanges({.configA = {inj.nHvA, inj.nHvB, inj.nLvA, inj.nLvB}});
         m_adc.ApplyStoredMux();
     } else if (Cycle() == 3) {
         supply.SetOutputs(m_source.m_nOutputMode, m_source.m_fAppliedVoltage,
@@ -287,7 +287,7 @@ void CRatioSteps::RatioMeasure() {
     RatioChannel& result = *m_pChannelResult;
     if (Cycle() == 0) {
         m_nCountA = 0;
-        m_adc.ConfigureRanges(quad.nHvA, quad.nHvB, quad.nLvA, quad.nLvB, 0, 0, 0, 0, 0);
+        m_adc.ConfigureRanges({.configA = {quad.nHvA, quad.nHvB, quad.nLvA, quad.nLvB}});
         m_adc.ApplyStoredMux();
     } else if (Cycle() == 1) {
         m_adc.SetFilterShifts(10, 10);

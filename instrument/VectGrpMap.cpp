@@ -115,12 +115,14 @@ void CVectGrpMap::BuildConnections() {
     m_nQueueIndex = 0;
     m_work = m_def;
     const MeasDefinition& d = m_work;
-    const int8_t hvMode = d.CurrentHV <= 8.0f && d.NoLowCurrentMode == 0 ? 3
-                          : d.TapMode == 1                               ? 15
-                                                                         : 1;
-    const int8_t lvMode = d.CurrentLV <= 8.0f && d.NoLowCurrentMode == 0 ? 4
-                          : d.TapMode == 1                               ? 16
-                                                                         : 2;
+    const RequestMode hvMode = d.CurrentHV <= 8.0f && d.NoLowCurrentMode == 0
+                                   ? RequestMode::Hv16A100V
+                               : d.TapMode == 1 ? RequestMode::HvTapChange
+                                                : RequestMode::Hv32A50V;
+    const RequestMode lvMode = d.CurrentLV <= 8.0f && d.NoLowCurrentMode == 0
+                                   ? RequestMode::Lv16A100V
+                               : d.TapMode == 1 ? RequestMode::LvTapChange
+                                                : RequestMode::Lv32A50V;
     const bool highHV = d.CurrentHV > SOURCE_16A_CURRENT_MAX || d.NoLowCurrentMode != 0;
     const bool highLV = d.CurrentLV > SOURCE_16A_CURRENT_MAX || d.NoLowCurrentMode != 0;
     const bool autoTr = d.AutoTr != 0;
@@ -185,10 +187,10 @@ void CVectGrpMap::BuildConnections() {
             m_aQueue[1].MeasMode = lvMode;
         } else if (hvA && lvA) {
             if (!highHV && !highLV && !autoTr) {
-                m_aQueue[0].MeasMode = 5;
+                m_aQueue[0].MeasMode = RequestMode::Dual16A50V;
             } else if (autoTr && d.CurrentHV == d.CurrentLV) {
-                m_aQueue[0].MeasMode = 10;
-                m_aQueue[1].MeasMode = 0;
+                m_aQueue[0].MeasMode = RequestMode::Classic2R;
+                m_aQueue[1].MeasMode = RequestMode::None;
             } else {
                 m_aQueue[0].MeasMode = hvMode;
                 m_aQueue[1].MeasMode = lvMode;
@@ -209,17 +211,17 @@ void CVectGrpMap::BuildConnections() {
             const int lvPhase = (code & 3) - 1;
             paired[p] = lvPhase >= 0 && d.PhaseLV[lvPhase] != 0;
         }
-        int8_t joint = 0;
+        RequestMode joint = RequestMode::None;
         // AutoTr reads both sides with the HV side's current, or each alone: never both fed at
         // once, which the joint modes do.
         if (d.KindHV == VG_KIND_YN && d.KindLV == VG_KIND_D && d.ModeYN != 0 && !autoTr) {
-            joint = 6;
+            joint = RequestMode::YdnMode;
         } else if (highHV || highLV || autoTr) {
             for (int p = 0; p < 3; ++p) {
                 const bool hv = d.PhaseHV[p] != 0;
                 if (hv && paired[p] && autoTr && d.CurrentHV == d.CurrentLV) {
-                    hvEntry(p).MeasMode = 10;
-                    lvEntry(p).MeasMode = 0;
+                    hvEntry(p).MeasMode = RequestMode::Classic2R;
+                    lvEntry(p).MeasMode = RequestMode::None;
                     continue;
                 }
                 if (hv) {
@@ -230,9 +232,9 @@ void CVectGrpMap::BuildConnections() {
                 }
             }
         } else {
-            joint = 5;
+            joint = RequestMode::Dual16A50V;
         }
-        if (joint != 0) {
+        if (joint != RequestMode::None) {
             for (int p = 0; p < 3; ++p) {
                 const bool hv = d.PhaseHV[p] != 0;
                 if (hv && paired[p]) {
@@ -261,7 +263,7 @@ void CVectGrpMap::DecodeTerminals() {
             e.SourceLV = {static_cast<uint8_t>(0x10 << a), static_cast<uint8_t>(0x10 << b)};
         }
         // The Yn-d mode feeds the HV winding from its neutral.
-        if (e.MeasMode == 6 && e.SourceHV[1] == 1) {
+        if (e.MeasMode == RequestMode::YdnMode && e.SourceHV[1] == 1) {
             e.SourceHV = {e.SourceHV[1], e.SourceHV[0]};
             e.SourceLV = {e.SourceLV[1], e.SourceLV[0]};
         }

@@ -14,9 +14,31 @@ inline constexpr int VG_KIND_SINGLE = 20;
 
 inline constexpr int MEAS_QUEUE_SIZE = 6;
 
+// The modes of a measurement request: the winding fed and the source setup (32 A at 50 V or
+// 16 A at 100 V) of one side, both sides at once, the zero-flux modes, the classic resistance
+// modes of two or three resistors and the tap-changer modes of one side. Their numbers are those
+// the event log and the remote's request list show. None marks an empty queue slot; DynMode has
+// no start step, and numbers 12 to 14 are none.
+enum class RequestMode : int8_t {
+    None = 0,
+    Hv32A50V = 1,
+    Lv32A50V = 2,
+    Hv16A100V = 3,
+    Lv16A100V = 4,
+    Dual16A50V = 5,
+    YdnMode = 6,
+    DynMode = 7,
+    ZeroFlux = 8,
+    ZeroFluxYdn = 9,
+    Classic2R = 10,
+    Classic4R = 11,
+    HvTapChange = 15,
+    LvTapChange = 16,
+};
+
 // One measurement request: a queue slot or the request being started.
 struct MeasDefinitionExt {
-    int8_t MeasMode = 0;  // 1..16; 0 marks an empty slot
+    RequestMode MeasMode = RequestMode::None;
     uint8_t YNMode = 0;
     uint8_t WindingHV = 0;  // phase-pair code; low 4 bits 1, 2, 3 = phase 0, 1, 2
     uint8_t WindingLV = 0;

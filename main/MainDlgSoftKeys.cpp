@@ -23,7 +23,7 @@ constexpr int kTapUp = 0;
 constexpr int kTapDown = 1;
 
 bool IsLocked() {
-    return theMeasSystem->m_nRunState == RUN_LOCKED;
+    return theMeasSystem->GetRunState() == RUN_LOCKED;
 }
 
 // Passes of the message behind an applied remote request, as many as a start's placing takes.
@@ -287,7 +287,7 @@ void CMainDlg::ApplyWaitingRemoteRequest() {
 }
 
 void CMainDlg::LogRemoteRequestNotTaken(uint32_t request, std::wstring_view why) {
-    theMeasSystem->GetCore().GetLog().Add(
+    theMeasSystem->GetCore().Log(
         plat::Sprintf(L"remote: %s not taken, %s", RemoteRequestName(request), why));
 }
 

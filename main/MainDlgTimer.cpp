@@ -228,7 +228,7 @@ void CMainDlg::OnMeasError(const ui::Message& m) {
 }
 
 void CMainDlg::OnShowMeasError(const ui::Message&) {
-    const int code = theMeasSystem->m_nMeasError;
+    const int code = theMeasSystem->GetMeasError();
     CAppDialog* app = ActiveApp();
     const MeasErrorAdvice advice =
         app != nullptr ? app->AdviseMeasError(code) : CommonMeasErrorAdvice(code);

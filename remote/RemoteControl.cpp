@@ -66,7 +66,7 @@ std::unique_ptr<CRemoteControl> StartRemoteServer(uint16_t port, const std::stri
                                                   ui::UiExecutor executor, std::string& error) {
     // The live values are bound before the first client can ask for them.
     if (theMeasSystem.IsConstructed() && !state.Live().IsBound()) {
-        state.Live().Bind(theMeasSystem->GetCore());
+        state.Live().Bind(*theMeasSystem);
     }
     auto control = std::make_unique<CRemoteControl>(state, std::move(host), std::move(executor));
     if (auto status = control->Start({.port = port, .address = address}); !status) {

@@ -2,14 +2,13 @@
 
 #include "instrument/TempSensors.h"
 
-class CAdcEngine;
-class IMeasCore;
+class CMeasSystem;
 
 // The live values the remote queries read of the instrument: the 32 temperature channels
 // (group 0..3, slot 0..7), the four voltages, the two currents, the four resistances and the
-// stable flags of the acquisition. Bound once to the instrument core before the server starts
-// and never rebound. The hardware thread writes these values: each read takes what the core
-// publishes whole (atomics, a channel under its lock), never a value half-written.
+// stable flags of the acquisition. They are the readings the measurement system takes for the
+// screens (CMeasSystem::TakeLiveReadings and TakeTempReadings), each taken whole when it is
+// asked for. Bound once to the measurement system before the server starts and never rebound.
 class CRemoteLiveValues {
 public:
     static constexpr int kGroups = 4;
@@ -18,8 +17,8 @@ public:
     static constexpr int kCurrents = 2;
     static constexpr int kResistances = 4;
 
-    void Bind(IMeasCore& core);
-    [[nodiscard]] bool IsBound() const { return m_pAdc != nullptr; }
+    void Bind(const CMeasSystem& system) { m_pSystem = &system; }
+    [[nodiscard]] bool IsBound() const { return m_pSystem != nullptr; }
 
     // A channel outside the table, or read before the binding, is not valid.
     [[nodiscard]] CTempChannel Temperature(int group, int slot) const;
@@ -43,7 +42,5 @@ public:
     [[nodiscard]] bool IsWindingStable(int winding) const;
 
 private:
-    const IMeasCore* m_pCore = nullptr;
-    const CAdcEngine* m_pAdc = nullptr;
-    const CTempSensors* m_pSensors = nullptr;
+    const CMeasSystem* m_pSystem = nullptr;
 };

@@ -357,7 +357,7 @@ void RemoteCmd_ResMeasState(CRemoteCmdCtx& ctx) {
 
 void RemoteCmd_ResMeasSequence(CRemoteCmdCtx& ctx) {
     for (const MeasDefinitionExt& request : theMeasSystem->GetDevice().GetMap().m_aQueue) {
-        const int mode = request.MeasMode;
+        const auto mode = static_cast<int>(request.MeasMode);
         if (mode >= 0 && static_cast<size_t>(mode) < std::size(kSeqOpNames)) {
             ctx.Append(kSeqOpNames[static_cast<size_t>(mode)]);
             ctx.Append(",");

@@ -16,8 +16,9 @@
 #include "platform/base/Format.h"
 
 // A recording stand-in for the instrument core: the state is set by the test, and every call
-// that changes the instrument is written to `calls` as one line.
-class FakeMeasCore : public IMeasCore {
+// that changes the instrument is written to `calls` as one line. The published values are those
+// of its own components, which the test sets.
+class FakeMeasCore : public IMeasCore, public IServiceCore {
 public:
     void Start() override { calls.push_back("Start"); }
     void EnableThreadLoop() override { calls.push_back("EnableThreadLoop"); }
@@ -80,9 +81,13 @@ public:
                            float percent, float limit) override {
         return Record("SetupModes15And16", {a, b, outShort, flag}, {current, percent, limit});
     }
-    void ConfigureRanges(int a1, int a2, int a3, int a4, int b1, int b2, int b3, int b4,
-                         int flag) override {
-        Record("ConfigureRanges", {a1, a2, a3, a4, b1, b2, b3, b4, flag}, {});
+    void ConfigureRanges(const AdcRangeConfig& r) override {
+        const AdcTerminalPairs& a = r.configA;
+        const AdcTerminalPairs& b = r.configB;
+        Record("ConfigureRanges",
+               {a.pairA1, a.pairA2, a.pairB1, a.pairB2, b.pairA1, b.pairA2, b.pairB1, b.pairB2,
+                r.fourWire},
+               {});
     }
     void EnableVoltageOutputs(bool g0, bool g1) override {
         Record("EnableVoltageOutputs", {g0, g1}, {});
@@ -94,13 +99,56 @@ public:
         Record("SetDemagParams", {firstPath}, {rel, abs});
     }
     [[nodiscard]] bool IsDemagDone() const override { return demagDone; }
-    [[nodiscard]] float GetFluxAmplitude() const override { return fluxAmplitude; }
 
-    [[nodiscard]] CAdcEngine& GetAdc() override { return adc; }
-    [[nodiscard]] CSafetyMonitor& GetSafety() override { return safety; }
-    [[nodiscard]] CTempSensors& GetTempSensors() override { return temp; }
-    [[nodiscard]] CEventLog& GetLog() override { return log; }
-    [[nodiscard]] CConfigIni& GetConfig() override { return config; }
+    [[nodiscard]] LiveReadings GetLiveReadings() const override {
+        LiveReadings readings = ReadLiveReadings(adc);
+        readings.referenceFlux = fluxAmplitude;
+        return readings;
+    }
+    [[nodiscard]] TempReadings GetTempReadings() const override { return ReadTempReadings(temp); }
+    [[nodiscard]] bool IsCaptureFinished() const override { return adc.GetScope().IsFinished(); }
+    [[nodiscard]] CaptureTraces GetCaptureTraces() const override { return ReadCaptureTraces(adc); }
+    void ForceCaptureTrigger() override { (void)adc.ScopeForceTrigger(); }
+
+    [[nodiscard]] int GetLockReason(std::string* mask) const override {
+        return safety.GetLockReason(mask);
+    }
+    [[nodiscard]] bool IsTapFeedback() const override { return safety.IsTapFeedback(); }
+    void InitSafety() override { safety.Init(); }
+    void SetOutputA(bool on) override { safety.SetOutputA(on); }
+    void SetOutputB(bool on) override { safety.SetOutputB(on); }
+    void StartBlink(int pattern) override {
+        if (pattern == 0) {
+            safety.StartBlink1();
+        } else {
+            safety.StartBlink2();
+        }
+    }
+    [[nodiscard]] DeviceInfo GetDeviceInfo() const override {
+        return ReadDeviceInfo(config, safety);
+    }
+    void Log(const std::wstring& text) override { log.Add(text); }
+    void TakeLogText(std::wstring& out) override { log.TakeText(out); }
+    [[nodiscard]] IServiceCore& GetService() override { return *this; }
+
+    void SetFilterShifts(int first, int second) override { adc.SetFilterShifts(first, second); }
+    [[nodiscard]] int GetFilterShift() const override { return adc.GetFilterShift(); }
+    void StartCapture(int triggerChannel, float pretrigger, int bandMode, float band) override {
+        adc.ScopeClearFinished();
+        adc.SetScopeTriggerLevels(triggerChannel, pretrigger, bandMode, band);
+        (void)adc.ScopeArm(CAdcEngine::ScopeInputs::Both);
+        (void)adc.ScopeForceTrigger();
+    }
+    [[nodiscard]] bool WriteCapture(std::wstring_view path) override {
+        return adc.ScopeWriteMat(path, {CScopeCapture::Voltage1, CScopeCapture::Voltage2,
+                                        CScopeCapture::Current1, CScopeCapture::Current2});
+    }
+    [[nodiscard]] CRatioCorrections& GetRatioCorrections() override {
+        return adc.GetRatioCorrections();
+    }
+    [[nodiscard]] bool SaveCalibration() override {
+        return adc.CopyCalibTables() && config.Save() == CONFIG_SAVE_OK;
+    }
 
     // The calls since the last take.
     std::vector<std::string> TakeCalls() { return std::exchange(calls, {}); }

@@ -307,14 +307,14 @@ bool CAppDialog::UpdateState() {
     }
     CMeasSystem& system = *theMeasSystem;
     const bool changed = (system.*m_member.pfnRunStateQuery)();
-    if (changed && (system.m_nRunState == RUN_LOCKED) != IsUiState(UI_ALARM)) {
+    if (changed && (system.GetRunState() == RUN_LOCKED) != IsUiState(UI_ALARM)) {
         System()->Broadcast(WM_ALARM_STATE_CHANGED, 0, 0);
     }
     OnProgress(changed);
     if (!changed) {
         return false;
     }
-    FollowRunState(system.m_nRunState);
+    FollowRunState(system.GetRunState());
     return true;
 }
 
@@ -344,7 +344,7 @@ void CAppDialog::FollowRunState(int runState) {
             SetStateCharging();
             break;
         case RUN_MEASURING:
-            if (m_member.pStable != nullptr && (*theMeasSystem).*m_member.pStable != 0 &&
+            if (m_member.pStable != nullptr && ((*theMeasSystem).*m_member.pStable)() &&
                 m_member.uiStates.Of(UI_MEASURING_STABLE) != kNoUiState) {
                 SetStateMeasuringStable();
                 break;
@@ -471,7 +471,7 @@ void CAppDialog::EndRunToStandby(bool fromPoll) {
 }
 
 void CAppDialog::OnAlarmStateChanged() {
-    const int runState = theMeasSystem->m_nRunState;
+    const int runState = theMeasSystem->GetRunState();
     // The instrument leaves its lock through the discharge, and the active dialog tells of it
     // then, not again at standby: the alarm ends with the lock, whatever state follows.
     if (runState == RUN_LOCKED) {

@@ -19,9 +19,9 @@ class CMeasSystem;
 // The measurement system's run-state query that an application follows; null for one that
 // runs its own step machine (temperature rise).
 using RunStateQuery = bool (CMeasSystem::*)();
-// The measurement system's byte that tells a measurement is stable, read when the run state
+// The measurement system's flag that tells a measurement is stable, read when the run state
 // turns to measuring.
-using StableFlag = uint8_t CMeasSystem::*;
+using StableFlag = bool (CMeasSystem::*)() const;
 
 // Whether the state display passes through the states a run skipped between two polls
 // (charging reached from standby first shows initialize, a measurement ending in standby first

@@ -12,14 +12,15 @@ TrLiveBlock TakeTrLiveBlock(CMeasSystem& system, bool arbitraryPhase, int pair) 
         system.EvaluateTrResults();
     }
     const CRatioMeas& ratio = system.GetRatio();
+    const RatioSnapshot& results = system.GetRatioResults();
     TrLiveBlock block;
     for (size_t p = 0; p < TR_PHASES; ++p) {
-        block.RatioRaw[p] = system.m_afTrRatio[p];
+        block.RatioRaw[p] = results.ratio[p];
         // The phase ratio is the ratio of turns, the scaled one that of the line voltages.
-        block.RatioTurns[p] = system.m_afTrRatioPhase[p];
-        block.RatioVolts[p] = system.m_afTrRatioScaled[p];
-        block.Phase[p] = system.m_afTrPhase[p];
-        block.Current[p] = system.m_afPhaseCurrent[p];
+        block.RatioTurns[p] = results.ratioPhase[p];
+        block.RatioVolts[p] = results.ratioScaled[p];
+        block.Phase[p] = results.phase[p];
+        block.Current[p] = results.phaseCurrent[p];
     }
     block.Voltage = ratio.m_template.fVoltage;
     block.Frequency = ratio.m_template.fFrequency;
@@ -45,7 +46,7 @@ TrTerminalCodes GetTrTerminalCodes(CMeasSystem& system) {
 
 VgdLiveValues TakeVgdLiveValues(CMeasSystem& system) {
     system.EvaluateVgdResults();
-    const VgdResult& vgd = system.m_afVgd;
+    const VgdResult& vgd = system.GetRatioResults().vgd;
     // The measured voltage and frequency are those the ratio run was set up with.
     const RatioSeq& run = system.GetRatio().m_template;
     return {vgd.afAngle, vgd.anConsist[0] != 0, vgd.anConsist[1] != 0, run.fVoltage,
@@ -54,9 +55,10 @@ VgdLiveValues TakeVgdLiveValues(CMeasSystem& system) {
 
 MbLiveValues TakeMbLiveValues(CMeasSystem& system) {
     system.CopyMbResults();
+    const RatioSnapshot& results = system.GetRatioResults();
     MbLiveValues live;
-    live.Pairs = system.m_afPairs;
-    live.PhaseCurrent = system.m_afPhaseCurrent;
+    live.Pairs = results.pairs;
+    live.PhaseCurrent = results.phaseCurrent;
     live.Frequency = system.GetRatio().m_template.fFrequency;
     live.Voltage = system.GetRatio().m_template.fVoltage;
     return live;
@@ -64,10 +66,11 @@ MbLiveValues TakeMbLiveValues(CMeasSystem& system) {
 
 SciLiveValues TakeSciLiveValues(CMeasSystem& system) {
     system.CopySciResults();
+    const RatioSnapshot& results = system.GetRatioResults();
     SciLiveValues live;
     for (size_t p = 0; p < SCI_PHASES; ++p) {
-        live.Voltage[p] = system.m_afPairs[p][0][0];
-        live.Current[p] = system.m_afPhaseCurrent[p];
+        live.Voltage[p] = results.pairs[p][0][0];
+        live.Current[p] = results.phaseCurrent[p];
     }
     live.Frequency = system.GetRatio().m_template.fFrequency;
     return live;
@@ -85,23 +88,26 @@ SciTerminalCodes GetSciTerminalCodes(CMeasSystem& system) {
 
 DemLiveValues TakeDemLiveValues(CMeasSystem& system) {
     system.CopyDemResults();
-    return {{system.m_afLiveR[0], system.m_afLiveR[1]},
-            system.m_afLiveI,
-            system.m_afDemagFlux[0],
-            system.m_afDemagFlux[1]};
+    const LiveSnapshot& live = system.GetLive();
+    return {{live.resistance[0], live.resistance[1]},
+            live.current,
+            live.demagFlux[0],
+            live.demagFlux[1]};
 }
 
 ResistanceLiveValues TakeResistanceLiveValues(CMeasSystem& system) {
     system.CopyLiveValues();
-    return {system.m_afLiveR, system.m_afLiveI};
+    const LiveSnapshot& live = system.GetLive();
+    return {live.resistance, live.current};
 }
 
 TcLiveValues TakeTcLiveValues(CMeasSystem& system) {
     system.CopyLiveValuesTc();
-    return {system.m_afLiveR, system.m_afLiveI, system.m_afLiveTc};
+    const LiveSnapshot& live = system.GetLive();
+    return {live.resistance, live.current, live.tapVoltage};
 }
 
 TcTraces TakeTcTraces(CMeasSystem& system) {
     system.CopyTcScopeTraces();
-    return system.m_afTrace;
+    return system.GetTraces();
 }

@@ -87,7 +87,7 @@ void CAppMB::OnProgress(bool changed) {
     }
     const CMeasSystem& system = *theMeasSystem;
     m_nStepCode = system.GetRatioQuadIndex() + 10 * system.GetRatioStepIndex();
-    if ((!changed && system.m_nRunState != RUN_MEASURING) || m_nStepCode == m_nShownStepCode) {
+    if ((!changed && system.GetRunState() != RUN_MEASURING) || m_nStepCode == m_nShownStepCode) {
         return;
     }
     m_nShownStepCode = m_nStepCode;

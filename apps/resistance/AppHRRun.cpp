@@ -271,7 +271,7 @@ void CAppHR::NextStep() {
     }
     if (status.IsPaused()) {
         // The lock lets nothing start: the run keeps waiting, the lock's reason shown.
-        if (theMeasSystem->m_nRunState == RUN_LOCKED) {
+        if (theMeasSystem->GetRunState() == RUN_LOCKED) {
             return;
         }
         status.SetPaused(false);

@@ -50,7 +50,7 @@ PhaseHasData StoredAtActualTap() {
 bool QueueHasRequest() {
     const CVectGrpMap& map = theMeasSystem->GetDevice().GetMap();
     for (int slot = std::max(map.m_nQueueIndex, 0); slot < MEAS_QUEUE_SIZE; ++slot) {
-        if (map.m_aQueue[static_cast<size_t>(slot)].MeasMode != 0) {
+        if (map.m_aQueue[static_cast<size_t>(slot)].MeasMode != RequestMode::None) {
             return true;
         }
     }

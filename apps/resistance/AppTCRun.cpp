@@ -77,7 +77,8 @@ int CAppTC::NextSelectedPhase(int phase) {
 TcLiveValues CAppTC::Live() {
     CMeasSystem& system = *theMeasSystem;
     system.CopyLiveValuesTc();
-    return {system.m_afLiveR, system.m_afLiveI, system.m_afLiveTc};
+    const LiveSnapshot& live = system.GetLive();
+    return {live.resistance, live.current, live.tapVoltage};
 }
 
 std::wstring CAppTC::Description(int from, int to, int phase) {
@@ -238,9 +239,15 @@ bool CAppTC::StartRun() {
     m_bRecordRequest = 0;
     store.GetPhaseTexts(w, dut.GetConnection(w));
     system.SetRequestFlag(setup.GetTcLvShortMode() == 1 ? 1 : 0);
-    system.SetTapRequest(current, w == 0, w == 1 || w == 2, m_nMeasPhase, from, to,
-                         setup.GetResolutionTC(), setup.GetTcTriggerLevel(), dut.GetConnection(0),
-                         dut.GetConnection(other), dut.GetVectorGroup(other, false));
+    system.SetTapRequest({.current = current,
+                          .hvUsed = w == 0,
+                          .lvUsed = w == 1 || w == 2,
+                          .phase = m_nMeasPhase,
+                          .stability = setup.GetResolutionTC(),
+                          .triggerLevel = setup.GetTcTriggerLevel(),
+                          .connectionHV = dut.GetConnection(0),
+                          .connectionLV = dut.GetConnection(other),
+                          .clock = dut.GetVectorGroup(other, false)});
     store.StartPending(w, from, to, m_nMeasPhase, Description(from, to, 0),
                        Description(from, to, 1), Description(from, to, 2), current);
     int selection = NEXT_SLOT_EMPTY;
@@ -286,7 +293,7 @@ void CAppTC::OnProgress(bool changed) {
         ShowTemperatures();
     }
     // The operator's record request is taken at the next poll, whatever changed.
-    if (!changed && m_bRecordRequest != 0 && theMeasSystem->m_nRunState == RUN_MEASURING) {
+    if (!changed && m_bRecordRequest != 0 && theMeasSystem->GetRunState() == RUN_MEASURING) {
         FollowMeasuring();
     }
 }
@@ -302,7 +309,7 @@ void CAppTC::RefreshLiveValues() {
 
 void CAppTC::FollowMeasuring() {
     const CSetupData& setup = *theSetupData;
-    const bool stable = theMeasSystem->m_bStable != 0 && setup.GetAutoRecordingTC() != 0;
+    const bool stable = theMeasSystem->IsStable() && setup.GetAutoRecordingTC() != 0;
     const bool atMotion =
         (m_bGoingDown != 0 ? setup.GetTcAtMotionDown() : setup.GetTcAtMotionUp()) != 0;
     if (stable || m_bRecordRequest != 0 || setup.GetTcRecordStaticSimultaneous() == 0 ||
@@ -352,7 +359,7 @@ void CAppTC::TakeCapture() {
     CMeasSystem& system = *theMeasSystem;
     EnterTcState(TC_TAP_CHANGE_CAPTURED, kTextTcAcquired, false);
     system.CopyTcScopeTraces();
-    store.SetTraces(system.m_afTrace);
+    store.SetTraces(system.GetTraces());
     // The tap changer stands at the new tap now, whoever switched it.
     SetActualTap(*System(), TcWinding(), ToTap());
     if (!StoreTransition(true)) {

@@ -25,7 +25,7 @@ QueuedStart StartQueuedResistance() {
     // the same, so the calls are counted and made only in standby.
     start.result = NEXT_SLOT_EMPTY;
     for (int call = 0; call < MEAS_QUEUE_SIZE && start.result == NEXT_SLOT_EMPTY &&
-                       system.m_nRunState == RUN_STANDBY;
+                       system.GetRunState() == RUN_STANDBY;
          ++call) {
         start.result = system.StartNextResistance(start.kind, start.phaseA, start.phaseB);
     }

@@ -157,33 +157,28 @@ void CDbgDlgP2::ShowValues(const CHwStatusSnapshot& s) {
     SetIntText(ids::kCoreState, s.nCoreState);
     SetIntText(ids::kCoreError, s.nCoreError);
 
-    CAdcEngine& adc = theMeasSystem->GetCore().GetAdc();
-    const uint8_t finished = adc.GetScope().IsFinished() ? 1 : 0;
+    IServiceCore& service = theMeasSystem->GetService();
+    const uint8_t finished = service.IsCaptureFinished() ? 1 : 0;
     SetIntText(ids::kCaptureFinished, finished);
     SetIntText(ids::kScopeCounter, m_nScopeCounter);
     if (m_bLastFinished == 0 && finished != 0) {
-        adc.SetFilterShifts(kUsualShift, kUsualShift);
+        service.SetFilterShifts(kUsualShift, kUsualShift);
     }
     m_bLastFinished = finished;
 }
 
 void CDbgDlgP2::CaptureStart() {
-    CAdcEngine& adc = theMeasSystem->GetCore().GetAdc();
-    adc.ScopeClearFinished();
+    IServiceCore& service = theMeasSystem->GetService();
     m_bLastFinished = 0;
-    adc.SetFilterShifts(kCaptureShift, kCaptureShift);
-    adc.SetScopeTriggerLevels(kTriggerChannel, kNoPretrigger, kBandMode, kBand);
-    (void)adc.ScopeArm(CAdcEngine::ScopeInputs::Both);
-    (void)adc.ScopeForceTrigger();
+    service.SetFilterShifts(kCaptureShift, kCaptureShift);
+    service.StartCapture(kTriggerChannel, kNoPretrigger, kBandMode, kBand);
 }
 
 void CDbgDlgP2::CaptureSave() {
     const std::wstring path = CAdcEngine::NextScopeFileName(GetModuleFolder());
     ++m_nScopeCounter;
     SetIntText(ids::kScopeCounter, m_nScopeCounter);
-    if (!theMeasSystem->GetCore().GetAdc().ScopeWriteMat(
-            path, {CScopeCapture::Voltage1, CScopeCapture::Voltage2, CScopeCapture::Current1,
-                   CScopeCapture::Current2})) {
+    if (!theMeasSystem->GetService().WriteCapture(path)) {
         ReportUnwritten(path);
     }
 }

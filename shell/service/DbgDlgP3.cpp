@@ -7,10 +7,10 @@
 #include "foundation/ui/DialogHelpers.h"
 #include "foundation/ui/MsgDlg.h"
 #include "foundation/ui/WindowMessages.h"
-#include "instrument/AdcEngine.h"
 #include "instrument/InstrumentGlobals.h"
 #include "instrument/MeasStatus.h"
 #include "instrument/MeasSystem.h"
+#include "instrument/RatioCorrections.h"
 #include "platform/base/HostServices.h"
 #include "platform/base/NoCase.h"
 #include "platform/base/Registry.h"
@@ -142,7 +142,7 @@ void CDbgDlgP3::Calibrate() {
         return;
     }
     const std::optional<std::wstring> refused = CalibrateTurnsRatio(
-        *theDutData, *theMeasDataTR, theMeasSystem->GetCore().GetAdc().GetRatioCorrections());
+        *theDutData, *theMeasDataTR, theMeasSystem->GetService().GetRatioCorrections());
     if (refused) {
         CMsgDlg(this).ShowMsgText(msgkind::kError, std::wstring(kCalibrationRefused) + *refused);
         return;
@@ -159,8 +159,7 @@ void CDbgDlgP3::SaveIni() {
         CMsgDlg(this).ShowMsgText(msgkind::kError, kNotWhileBusy);
         return;
     }
-    IMeasCore& core = theMeasSystem->GetCore();
-    if (!core.GetAdc().CopyCalibTables() || core.GetConfig().Save() != CONFIG_SAVE_OK) {
+    if (!theMeasSystem->GetService().SaveCalibration()) {
         CMsgDlg(this).ShowMsgText(msgkind::kError, kIniNotSaved);
         return;
     }

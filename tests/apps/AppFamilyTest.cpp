@@ -9,6 +9,7 @@
 
 #include "platform/ui/controls/ListView.h"
 
+#include "testkit/MeasSystemProbe.h"
 #include "tests/apps/AppRig.h"
 
 namespace apps_test {
@@ -186,7 +187,7 @@ TEST_F(FamilyRun, TheStatesFollowTheRunAndItsEndStoresTheResult) {
 // while a pop-up was open): the standby the first poll then finds is the one the run starts in,
 // not its end, and the run goes on until the instrument has run it.
 TEST_F(FamilyRun, AStandbyBeforeTheInstrumentTookTheStartDoesNotEndTheRun) {
-    driver.Do([] { theMeasSystem->m_nRunState = RUN_LOCKED; });
+    driver.Do([] { MeasSystemProbe::RunState(*theMeasSystem) = RUN_LOCKED; });
     ProbeApp& probe = Start(APP_RES);
     driver.Advance(500);
     EXPECT_TRUE(IsBusy());

@@ -89,7 +89,6 @@ inline constexpr CAppFamilyMember kFamilyTestMember{
     .store = {FamilyTestRecordCount, kFamilyTestCapacity},
     .stopWindow = {2, 6},
     .pfnRunStateQuery = &CMeasSystem::UpdateRunState,
-    .pStable = &CMeasSystem::m_bRatioStable,
     .keys = kFamilyTestKeys,
 };
 

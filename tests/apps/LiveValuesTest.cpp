@@ -2,6 +2,7 @@
 
 #include "apps/family/LiveValues.h"
 #include "instrument/RatioMeas.h"
+#include "testkit/MeasSystemProbe.h"
 #include "testkit/StatusRig.h"
 
 namespace {
@@ -65,8 +66,8 @@ TEST(DemLiveValuesTest, TheSideDemagnetisedHasItsOwnPlace) {
     rig.core.fluxAmplitude = 2.0f;
     for (const size_t side : {size_t{0}, size_t{1}}) {
         SCOPED_TRACE(side);
-        rig.system.m_afLiveR.fill(7.0f);
-        rig.system.m_bDemagSecondSide = static_cast<uint8_t>(side);
+        MeasSystemProbe::Live(rig.system).resistance.fill(7.0f);
+        MeasSystemProbe::DemagSecondSide(rig.system) = static_cast<uint8_t>(side);
         const DemLiveValues live = TakeDemLiveValues(rig.system);
         EXPECT_EQ(live.Resistance[side], 1.5f);
         EXPECT_EQ(live.Resistance[1 - side], 7.0f);

@@ -34,10 +34,10 @@ protected:
         m_poll = &CMeasSystem::UpdateRunStateDemag;
         EXPECT_EQ(m_system.StartDemag(0, 0, CONNECTION_YN, current, kEndRel, kEndAbs), 1);
         int cycles = 0;
-        int last = m_system.m_nRunState;
+        int last = m_system.GetRunState();
         const bool ended = RunUntil(
             [&] {
-                const int state = m_system.m_nRunState;
+                const int state = m_system.GetRunState();
                 if (state != last && state == kRunCycleInit) {
                     if (cycles > 0 && (cycles >= kMaxCycles || m_system.GetDemagFlag())) {
                         m_system.RequestStop();
@@ -50,7 +50,7 @@ protected:
                 return state == RUN_STANDBY && InStandby() && cycles > 0;
             },
             1'800'000);
-        EXPECT_TRUE(ended) << "state " << m_system.m_nRunState << " step 0x" << std::hex
+        EXPECT_TRUE(ended) << "state " << m_system.GetRunState() << " step 0x" << std::hex
                            << m_core.GetStep();
         return cycles;
     }
@@ -72,12 +72,12 @@ protected:
         int64_t chargingMs = 0;
         EXPECT_TRUE(RunUntil(
             [&] {
-                chargingMs += m_system.m_nRunState == RUN_CHARGING ? 200 : 0;
-                return m_system.m_nRunState == RUN_MEASURING && m_system.m_bStable != 0;
+                chargingMs += m_system.GetRunState() == RUN_CHARGING ? 200 : 0;
+                return m_system.GetRunState() == RUN_MEASURING && m_system.IsStable();
             },
             300'000));
         m_system.CopyLiveValues();
-        EXPECT_NEAR(m_system.m_afLiveR[0], 0.600f, 0.600f * 0.002f);
+        EXPECT_NEAR(m_system.GetLive().resistance[0], 0.600f, 0.600f * 0.002f);
         m_system.RequestNext();
         EXPECT_TRUE(RunState(RUN_STANDBY, 60'000));
         return static_cast<double>(chargingMs) / 1000.0;
@@ -102,16 +102,16 @@ TEST_F(DemagYNd11, ConvergesBelowTheLimitsAndLeavesTheCoreDemagnetised) {
     EXPECT_LE(cycles, 15);
     EXPECT_TRUE(m_system.GetDemagFlag());
     EXPECT_EQ(m_core.GetErrorBits(), 0);
-    EXPECT_EQ(m_system.m_nMeasError, 0);
+    EXPECT_EQ(m_system.GetMeasError(), 0);
     ExpectHardwareReset();
     m_system.CopyDemResults();
-    const float residual = std::fabs(m_system.m_afDemagFlux[0]);
-    const float reference = m_system.m_afDemagFlux[1];
+    const float residual = std::fabs(m_system.GetLive().demagFlux[0]);
+    const float reference = m_system.GetLive().demagFlux[1];
     // A swing through saturation both ways: well above the 0.1 V s of a core-less winding.
     EXPECT_GT(reference, 100.0f);
     EXPECT_TRUE(residual < kEndRel * reference || residual < kEndAbs)
         << residual << " of " << reference;
-    EXPECT_NEAR(m_system.m_afLiveR[0], 0.600f, 0.600f * 0.002f);
+    EXPECT_NEAR(m_system.GetLive().resistance[0], 0.600f, 0.600f * 0.002f);
 
     const double demagnetised = ChargeSeconds();
     const double remagnetised = ChargeSeconds();
@@ -134,7 +134,7 @@ TEST_F(DemagResistorBox, WithoutCoreEndsWithMagnetisationTooSmall) {
                          120'000));
     ASSERT_TRUE(RunState(RUN_STANDBY, 120'000)) << "step " << m_core.GetStep();
     EXPECT_EQ(m_core.GetErrorBits(), CInstrCore::ERR_MAGNETISATION_LOW);
-    EXPECT_EQ(m_system.m_nMeasError, 9);
+    EXPECT_EQ(m_system.GetMeasError(), 9);
     ExpectHardwareReset();
 }
 
@@ -147,7 +147,7 @@ TEST_F(DemagResistorBox, FirstTickOfTheRunShowsInitialising) {
     ASSERT_TRUE(RunUntil([&] { return m_core.GetPendingStep() == 0; }, 1'000));
     EXPECT_EQ(m_core.GetStep(), 0x5000);
     EXPECT_EQ(m_core.GetStatus(), CInstrCore::STATUS_INITIALIZING);
-    EXPECT_EQ(m_system.m_nRunState, RUN_INITIALIZING);
+    EXPECT_EQ(m_system.GetRunState(), RUN_INITIALIZING);
 }
 
 // A stop while the first magnetisation waits for saturation discharges and then still

@@ -113,10 +113,10 @@ protected:
                 m_bRunSeen = m_bRunSeen || (status > CInstrCore::STATUS_STANDBY &&
                                             status < CInstrCore::STATUS_OFFSET_NULLING);
                 if (step != m_lastStep || status != m_lastStatus ||
-                    m_system.m_nRunState != m_lastRunState) {
+                    m_system.GetRunState() != m_lastRunState) {
                     m_lastStep = step;
                     m_lastStatus = status;
-                    m_lastRunState = m_system.m_nRunState;
+                    m_lastRunState = m_system.GetRunState();
                     std::ostringstream line;
                     line << m_nowMs << " ms: run " << m_lastRunState << " status " << status
                          << " step 0x" << std::hex << step << " errors 0x" << m_core.GetErrorBits()
@@ -188,7 +188,7 @@ protected:
 TEST_P(FaultRows, GiveTheirErrorAndLockReasonAndLeaveTheHardwareReset) {
     const FaultRow& row = GetParam();
     const Outcome& expected = row.expected;
-    ASSERT_TRUE(Watch([&] { return m_system.m_nRunState == RUN_STANDBY; }, 10'000));
+    ASSERT_TRUE(Watch([&] { return m_system.GetRunState() == RUN_STANDBY; }, 10'000));
     if (row.moment == Moment::BeforeStart) {
         SwitchAll(row.on);
     }
@@ -196,12 +196,13 @@ TEST_P(FaultRows, GiveTheirErrorAndLockReasonAndLeaveTheHardwareReset) {
     if (row.moment == Moment::Charging) {
         ASSERT_TRUE(Watch(
             [&] {
-                return m_system.m_nRunState == RUN_CHARGING && m_core.GetAdc().GetCurrentA() > 0.5f;
+                return m_system.GetRunState() == RUN_CHARGING &&
+                       m_core.GetAdc().GetCurrentA() > 0.5f;
             },
             60'000))
             << m_trace;
     } else if (row.moment == Moment::Measuring) {
-        ASSERT_TRUE(Watch([&] { return m_system.m_nRunState == RUN_MEASURING; }, 60'000))
+        ASSERT_TRUE(Watch([&] { return m_system.GetRunState() == RUN_MEASURING; }, 60'000))
             << m_trace;
         Watch([] { return false; }, 1'000);
     }
@@ -228,10 +229,10 @@ TEST_P(FaultRows, GiveTheirErrorAndLockReasonAndLeaveTheHardwareReset) {
         [&] {
             noteError();
             if ((expected.heldStates & Bit(RUN_STANDBY)) == 0) {
-                EXPECT_FALSE(leftStandby && m_system.m_nRunState == RUN_STANDBY) << m_trace;
-                leftStandby = leftStandby || m_system.m_nRunState != RUN_STANDBY;
+                EXPECT_FALSE(leftStandby && m_system.GetRunState() == RUN_STANDBY) << m_trace;
+                leftStandby = leftStandby || m_system.GetRunState() != RUN_STANDBY;
             }
-            return (expected.heldStates & Bit(m_system.m_nRunState)) != 0 &&
+            return (expected.heldStates & Bit(m_system.GetRunState())) != 0 &&
                    (row.runGoesOn || !SupplyOn()) && (row.run == Run::None || m_bRunSeen);
         },
         kReactMs))
@@ -242,8 +243,8 @@ TEST_P(FaultRows, GiveTheirErrorAndLockReasonAndLeaveTheHardwareReset) {
     const bool discharged = Watch(
         [&] {
             noteError();
-            EXPECT_NE(expected.heldStates & Bit(m_system.m_nRunState), 0u)
-                << "run state " << m_system.m_nRunState;
+            EXPECT_NE(expected.heldStates & Bit(m_system.GetRunState()), 0u)
+                << "run state " << m_system.GetRunState();
             if (row.runGoesOn) {
                 return m_nowMs - heldFrom >= 4'000;
             }
@@ -262,7 +263,7 @@ TEST_P(FaultRows, GiveTheirErrorAndLockReasonAndLeaveTheHardwareReset) {
         GetSystemLockedText(m_system, text);
         EXPECT_EQ(text, expected.lockText);
     }
-    if (m_system.m_nRunState == RUN_LOCKED) {
+    if (m_system.GetRunState() == RUN_LOCKED) {
         EXPECT_EQ(m_system.StartResistance(1, 5.0f, false), 0);
     }
     if (row.errorAfterMs > 0) {
@@ -276,9 +277,9 @@ TEST_P(FaultRows, GiveTheirErrorAndLockReasonAndLeaveTheHardwareReset) {
         EXPECT_NE(m_core.GetSafety().GetEventCounter(), eventsBefore);
         m_system.RequestNext();
     }
-    ASSERT_TRUE(Watch([&] { return m_system.m_nRunState == RUN_STANDBY && InStandby(); }, 60'000))
+    ASSERT_TRUE(Watch([&] { return m_system.GetRunState() == RUN_STANDBY && InStandby(); }, 60'000))
         << m_trace;
-    EXPECT_EQ(m_system.m_nMeasError, expected.error) << m_trace;
+    EXPECT_EQ(m_system.GetMeasError(), expected.error) << m_trace;
     EXPECT_EQ(m_core.GetErrorBits(), expected.errorBits) << m_trace;
     std::wstring errorText;
     GetMeasErrorText(m_system, errorText);
@@ -300,13 +301,13 @@ protected:
 // outputs off and drops the acknowledge, and by the next read the watchdog is fed again, so no
 // alarm is left to name. The run still ends with the lock's error, never as if it had its result.
 TEST_F(LostReady, WithNothingLeftToNameEndsTheRunWithTheInterlockError) {
-    ASSERT_TRUE(Watch([&] { return m_system.m_nRunState == RUN_STANDBY; }, 10'000));
+    ASSERT_TRUE(Watch([&] { return m_system.GetRunState() == RUN_STANDBY; }, 10'000));
     Start(Run::Resistance);
-    ASSERT_TRUE(Watch([&] { return m_system.m_nRunState == RUN_MEASURING; }, 60'000)) << m_trace;
+    ASSERT_TRUE(Watch([&] { return m_system.GetRunState() == RUN_MEASURING; }, 60'000)) << m_trace;
     ASSERT_TRUE(m_clock.AdvanceBy(std::chrono::milliseconds(1'500)));
-    ASSERT_TRUE(Watch([&] { return m_system.m_nRunState == RUN_STANDBY && InStandby(); }, 60'000))
+    ASSERT_TRUE(Watch([&] { return m_system.GetRunState() == RUN_STANDBY && InStandby(); }, 60'000))
         << m_trace;
-    EXPECT_EQ(m_system.m_nMeasError, 7) << m_trace;
+    EXPECT_EQ(m_system.GetMeasError(), 7) << m_trace;
     EXPECT_EQ(m_core.GetErrorBits(), CInstrCore::ERR_EMERGENCY) << m_trace;
     ExpectHardwareReset();
 }
@@ -544,7 +545,7 @@ protected:
 
 TEST_P(StopRows, EndInStandbyWithTheHardwareReset) {
     const StopRow& row = GetParam();
-    ASSERT_TRUE(Watch([&] { return m_system.m_nRunState == RUN_STANDBY; }, 10'000));
+    ASSERT_TRUE(Watch([&] { return m_system.GetRunState() == RUN_STANDBY; }, 10'000));
     Start(row.run);
     int seen = 0;
     int previous = 0;
@@ -577,7 +578,7 @@ TEST_P(StopRows, EndInStandbyWithTheHardwareReset) {
             const bool on = SupplyOn();
             switchedOn += on && !wasOn ? 1 : 0;
             wasOn = on;
-            return m_system.m_nRunState == RUN_STANDBY && InStandby();
+            return m_system.GetRunState() == RUN_STANDBY && InStandby();
         },
         60'000))
         << m_trace;

@@ -14,6 +14,7 @@
 #include "platform/base/DataRoot.h"
 #include "platform/base/VirtualClock.h"
 #include "sim/Hardware.h"
+#include "testkit/MeasSystemProbe.h"
 #include "tests/e2e/MeasRig.h"
 #include "tests/platform/base/FilesTestSupport.h"
 
@@ -164,11 +165,11 @@ TEST_F(LockedStart, ADroppedStartIsReportedAndTheNextStartRuns) {
     ASSERT_TRUE(
         RunUntil([&] { return m_core.GetStatus() == CInstrCore::STATUS_INTERLOCK; }, 2'000));
     // As last read, before the interlock opened.
-    m_system.m_nRunState = RUN_STANDBY;
+    MeasSystemProbe::RunState(m_system) = RUN_STANDBY;
     ASSERT_EQ(m_system.StartResistance(1, 5.0f, false), 1);
-    EXPECT_EQ(m_system.m_bStartDropped, 0);
-    ASSERT_TRUE(RunUntil([&] { return m_system.m_bStartDropped != 0; }, 1'000));
-    EXPECT_EQ(m_system.m_nRunState, RUN_LOCKED);
+    EXPECT_EQ(m_system.IsStartDropped(), 0);
+    ASSERT_TRUE(RunUntil([&] { return m_system.IsStartDropped(); }, 1'000));
+    EXPECT_EQ(m_system.GetRunState(), RUN_LOCKED);
     EXPECT_EQ(m_core.GetPendingStep(), 0);
     EXPECT_EQ(m_system.GetLockReason(nullptr), LOCK_INTERLOCK);
 
@@ -177,17 +178,17 @@ TEST_F(LockedStart, ADroppedStartIsReportedAndTheNextStartRuns) {
     ASSERT_TRUE(RunUntil(
         [&] {
             ran = ran || m_core.GetStep() >= CInstrCore::STEP_FIRST_FAMILY;
-            return m_system.m_nRunState == RUN_STANDBY && InStandby();
+            return m_system.GetRunState() == RUN_STANDBY && InStandby();
         },
         60'000));
     EXPECT_FALSE(ran);
-    EXPECT_EQ(m_system.m_bStartDropped, 1);
+    EXPECT_EQ(m_system.IsStartDropped(), 1);
     ExpectHardwareReset();
 
     ASSERT_EQ(m_system.StartResistance(1, 5.0f, false), 1);
-    EXPECT_EQ(m_system.m_bStartDropped, 0);
+    EXPECT_EQ(m_system.IsStartDropped(), 0);
     ASSERT_TRUE(RunState(RUN_MEASURING, 60'000));
-    EXPECT_EQ(m_system.m_bStartDropped, 0);
+    EXPECT_EQ(m_system.IsStartDropped(), 0);
     m_system.RequestStop();
     ASSERT_TRUE(RunState(RUN_STANDBY, 60'000));
 }
@@ -219,7 +220,7 @@ TEST(CoreThread, RunsTheGridUntilStoppedAndJoined) {
             (void)core.GetSafety().IsReady();
             (void)core.GetAdc().GetCurrentA();
             // The acquisition settings of a request, queued to the hardware thread.
-            link.ConfigureRanges(2, 4, 32, 64, 0, 0, 0, 0, 0);
+            link.ConfigureRanges({.configA = {2, 4, 32, 64}});
             link.EnableVoltageOutputs(true, false);
             link.ClearAcqHistory();
             std::this_thread::yield();

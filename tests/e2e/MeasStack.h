@@ -45,7 +45,7 @@ public:
     }
 
     bool RunState(int state, int64_t limitMs) {
-        return RunUntil([&] { return m_system.m_nRunState == state; }, limitMs);
+        return RunUntil([&] { return m_system.GetRunState() == state; }, limitMs);
     }
 
     [[nodiscard]] bool InStandby() const {

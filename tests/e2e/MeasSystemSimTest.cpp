@@ -41,11 +41,12 @@ TEST_F(MeasSystemOnSim, TemperaturesOfInternalAndExternalProbes) {
     ASSERT_TRUE(RunUntil(
         [&] {
             m_system.CollectTemperatures();
-            return m_system.m_nExtGroups == 1 && std::fabs(m_system.m_afTemp[10] - 30.0f) < 0.5f;
+            return m_system.GetTemperatures().extGroups == 1 &&
+                   std::fabs(m_system.GetTemperatures().values[10] - 30.0f) < 0.5f;
         },
         20'000));
-    EXPECT_NEAR(m_system.m_afTemp[0], 25.0f, 0.5f);
-    EXPECT_FALSE(IsDefinedFloat(m_system.m_afTemp[16]));
+    EXPECT_NEAR(m_system.GetTemperatures().values[0], 25.0f, 0.5f);
+    EXPECT_FALSE(IsDefinedFloat(m_system.GetTemperatures().values[16]));
 }
 
 // A single-phase ratio run of three sequence steps with one quadruple each, recorded by the

@@ -44,17 +44,17 @@ TEST_F(NullingFault, SilentConvertersEndTheNullingWithTheirErrorAndALock) {
         },
         5'000);
     EXPECT_FALSE(started);
-    EXPECT_TRUE(m_system.m_nRunState == RUN_LOCKED || m_system.m_nRunState == RUN_DISCHARGING)
-        << m_system.m_nRunState;
-    EXPECT_EQ(m_system.m_nMeasError, 6);
+    EXPECT_TRUE(m_system.GetRunState() == RUN_LOCKED || m_system.GetRunState() == RUN_DISCHARGING)
+        << m_system.GetRunState();
+    EXPECT_EQ(m_system.GetMeasError(), 6);
     EXPECT_FALSE(m_core.GetAdc().IsNullingDone());
 
     Switch("fault.adc_link=off");
     ASSERT_TRUE(
-        RunUntil([&] { return m_system.m_nRunState == RUN_STANDBY && InStandby(); }, 30'000));
+        RunUntil([&] { return m_system.GetRunState() == RUN_STANDBY && InStandby(); }, 30'000));
     EXPECT_TRUE(m_core.GetAdc().IsNullingDone());
     EXPECT_FALSE(m_core.GetAdc().HasNullingFailed());
-    EXPECT_EQ(m_system.m_nMeasError, 6);
+    EXPECT_EQ(m_system.GetMeasError(), 6);
     ExpectHardwareReset();
 }
 

@@ -39,7 +39,7 @@ protected:
     explicit RatioOnSim(std::string_view scenario) : e2e::MeasRig(scenario) {}
 
     bool ReachStandby() {
-        return RunUntil([&] { return m_system.m_nRunState == RUN_STANDBY; }, 10'000);
+        return RunUntil([&] { return m_system.GetRunState() == RUN_STANDBY; }, 10'000);
     }
 
     // Waits for a started run to pass through its work and come back to standby switched off;
@@ -184,7 +184,7 @@ TEST_F(ThreePhaseRatioOnSim, TheResultsTakenAreThoseOfTheCompletedSteps) {
         ASSERT_TRUE(RunUntil(
             [&] {
                 return m_system.GetRatioStepIndex() == step &&
-                       m_system.m_nRunState == RUN_MEASURING;
+                       m_system.GetRunState() == RUN_MEASURING;
             },
             60'000));
         // Long enough for several windows of the detector.
@@ -243,7 +243,7 @@ TEST_F(ThreePhaseRatioOnSim, MixedPolarityFollowsTheLastStepOfTheRun) {
             steps[static_cast<size_t>(s)].aCh[0].Phase = s == c.unclassedStep ? 2 : 1;
         }
         m_system.EvaluateTrResults();
-        EXPECT_FLOAT_EQ(m_system.m_afTrRatio[0], c.lineRatio);
+        EXPECT_FLOAT_EQ(m_system.GetRatioResults().ratio[0], c.lineRatio);
     }
 }
 
@@ -273,12 +273,12 @@ TEST_P(VectorGroupOnSim, FindsTheClockAndTheNeutrals) {
     // The application compares its progress code, step + 10 x sequence, at every change of the
     // run state and acts on the codes 0..22.
     std::vector<int> progress;
-    int state = m_system.m_nRunState;
+    int state = m_system.GetRunState();
     ASSERT_NO_FATAL_FAILURE(RunRatioToStandby([&] {
-        if (m_system.m_nRunState == state) {
+        if (m_system.GetRunState() == state) {
             return;
         }
-        state = m_system.m_nRunState;
+        state = m_system.GetRunState();
         const int code = m_system.GetRatioStepIndex() + 10 * m_system.GetRatioSeqIndex();
         if (code >= 0 && code <= 22 && (progress.empty() || progress.back() != code)) {
             progress.push_back(code);
@@ -299,7 +299,8 @@ TEST_P(VectorGroupOnSim, FindsTheClockAndTheNeutrals) {
     EXPECT_EQ(store.HasSecondaryNeutral(), c.secondaryNeutral);
     // Every step sees the same phase displacement.
     for (int step = 0; step < 3; ++step) {
-        const double off = std::remainder(m_system.m_afVgd.afAngle[step] - 30.0 * c.clock, 360.0);
+        const double off =
+            std::remainder(m_system.GetRatioResults().vgd.afAngle[step] - 30.0 * c.clock, 360.0);
         EXPECT_LT(std::fabs(off), 0.05) << step;
     }
 }

@@ -173,17 +173,15 @@ protected:
             ++runs;
             const uint16_t events = m_core.GetSafety().GetEventCounter();
             if (!RunUntil(
-                    [&] {
-                        return m_system.m_nRunState == RUN_MEASURING && m_system.m_bStable != 0;
-                    },
+                    [&] { return m_system.GetRunState() == RUN_MEASURING && m_system.IsStable(); },
                     300'000)) {
-                ADD_FAILURE() << "never stable: state " << m_system.m_nRunState << " step 0x"
+                ADD_FAILURE() << "never stable: state " << m_system.GetRunState() << " step 0x"
                               << std::hex << m_core.GetStep();
                 return runs;
             }
             m_system.CopyLiveValues();
-            EXPECT_EQ(m_system.m_abWindingSel, (std::array<uint8_t, 3>{0, 1, 0}));
-            EXPECT_NEAR(m_system.m_afLiveR[1], ohms, ohms * 0.001);
+            EXPECT_EQ(m_system.GetWindingSelection(), (std::array<uint8_t, 3>{0, 1, 0}));
+            EXPECT_NEAR(m_system.GetLive().resistance[1], ohms, ohms * 0.001);
             EXPECT_EQ(m_core.GetSafety().GetEventCounter(), events) << "over-voltage events";
             if (whileStable) {
                 whileStable();

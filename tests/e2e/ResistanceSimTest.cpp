@@ -14,6 +14,7 @@
 #include "instrument/InstrCore.h"
 #include "instrument/MeasSystem.h"
 #include "instrument/ResistanceSteps.h"
+#include "testkit/MeasSystemProbe.h"
 #include "tests/e2e/MeasRig.h"
 
 namespace {
@@ -36,9 +37,9 @@ protected:
     // application does; the virtual seconds it took go to `seconds`.
     bool WaitStable(int64_t limitMs, double& seconds) {
         const uint32_t start = m_clock.Tick32();
-        const bool stable = RunUntil(
-            [&] { return m_system.m_nRunState == RUN_MEASURING && m_system.m_bStable != 0; },
-            limitMs);
+        const bool stable =
+            RunUntil([&] { return m_system.GetRunState() == RUN_MEASURING && m_system.IsStable(); },
+                     limitMs);
         seconds = static_cast<double>(m_clock.Tick32() - start) / 1000.0;
         m_system.CopyLiveValues();
         return stable;
@@ -111,22 +112,23 @@ protected:
     void CheckRun(const ResRow& row) {
         double seconds = 0.0;
         if (row.error != 0) {
-            ASSERT_TRUE(RunUntil([&] { return m_system.m_nRunState == RUN_CHARGING; }, 20'000));
+            ASSERT_TRUE(RunUntil([&] { return m_system.GetRunState() == RUN_CHARGING; }, 20'000));
             ASSERT_TRUE(RunState(RUN_STANDBY, 60'000)) << "step 0x" << std::hex << m_core.GetStep();
-            EXPECT_EQ(m_system.m_nMeasError, row.error);
+            EXPECT_EQ(m_system.GetMeasError(), row.error);
             ExpectHardwareReset();
             return;
         }
         ASSERT_TRUE(WaitStable(row.stableWithinMs, seconds))
-            << "state " << m_system.m_nRunState << " step 0x" << std::hex << m_core.GetStep()
-            << std::dec << " R " << m_system.m_afLiveR[0] << " " << m_system.m_afLiveR[1];
+            << "state " << m_system.GetRunState() << " step 0x" << std::hex << m_core.GetStep()
+            << std::dec << " R " << m_system.GetLive().resistance[0] << " "
+            << m_system.GetLive().resistance[1];
         EXPECT_EQ(m_core.GetErrorBits(), 0);
         for (int w = 0; w < 3; ++w) {
-            if (m_system.m_abWindingSel[w] == 0) {
+            if (m_system.GetWindingSelection()[w] == 0) {
                 continue;
             }
             ASSERT_GT(row.ohms[w], 0.0) << "winding " << w << " measured unexpectedly";
-            EXPECT_NEAR(m_system.m_afLiveR[w], row.ohms[w], row.ohms[w] * row.tolerance)
+            EXPECT_NEAR(m_system.GetLive().resistance[w], row.ohms[w], row.ohms[w] * row.tolerance)
                 << "winding " << w << " after " << seconds << " s";
         }
         Finish();
@@ -286,11 +288,11 @@ protected:
         EXPECT_EQ(code, NEXT_STARTED);
         const uint32_t start = rig.m_clock.Tick32();
         EXPECT_TRUE(rig.RunUntil(
-            [&] { return rig.m_system.m_nRunState == RUN_MEASURING && rig.m_system.m_bStable; },
+            [&] { return rig.m_system.GetRunState() == RUN_MEASURING && rig.m_system.IsStable(); },
             600'000));
         reading.stableAfterMs = rig.m_clock.Tick32() - start;
         rig.m_system.CopyLiveValues();
-        reading.ohms = rig.m_system.m_afLiveR.at(static_cast<size_t>(row.winding));
+        reading.ohms = rig.m_system.GetLive().resistance.at(static_cast<size_t>(row.winding));
         return reading;
     }
 };
@@ -362,7 +364,7 @@ TEST_F(ResistorBoxRun, CaptureRequestClearsTheFinishedCaptureWhileStillMeasuring
 TEST_F(ResistorBoxRun, ZeroFluxRampsBothLoopsUpAndDown) {
     ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
     MeasDefinitionExt r{};
-    r.MeasMode = 8;
+    r.MeasMode = RequestMode::ZeroFlux;
     r.SourceHV = {4, 8};     // H2 -> R1 -> H3
     r.SourceLV = {64, 128};  // X2 -> R2 -> X3
     r.EngineMux = {4, 8, 64, 128, 0, 0, 0, 0};
@@ -372,22 +374,22 @@ TEST_F(ResistorBoxRun, ZeroFluxRampsBothLoopsUpAndDown) {
     r.ZeroFluxParam = 1;
     m_system.GetDevice().GetMap().m_current = r;
     ASSERT_EQ(m_system.GetDevice().RequestMeasurement(), 1);
-    m_system.m_abWindingSel = {1, 1, 0};
+    MeasSystemProbe::WindingSelection(m_system) = {1, 1, 0};
     int rampTicks = 0;
     ASSERT_TRUE(RunUntil(
         [&] {
             rampTicks += m_core.GetStep() == 0x4100 ? 1 : 0;
-            return m_system.m_nRunState == RUN_MEASURING && m_system.m_bStable;
+            return m_system.GetRunState() == RUN_MEASURING && m_system.IsStable();
         },
         60'000))
-        << "state " << m_system.m_nRunState << " step " << m_core.GetStep() << " Ia "
+        << "state " << m_system.GetRunState() << " step " << m_core.GetStep() << " Ia "
         << m_core.GetAdc().GetCurrentA() << " Ib " << m_core.GetAdc().GetCurrentB();
     // One second of ramp in steps of 10 ms, and the cycles that set it up.
     EXPECT_GE(rampTicks, 5);
     EXPECT_LE(rampTicks, 12);
     m_system.CopyLiveValues();
-    EXPECT_NEAR(m_system.m_afLiveR[0], 0.010f, 0.010f * 0.001f);
-    EXPECT_NEAR(m_system.m_afLiveR[1], 0.100f, 0.100f * 0.001f);
+    EXPECT_NEAR(m_system.GetLive().resistance[0], 0.010f, 0.010f * 0.001f);
+    EXPECT_NEAR(m_system.GetLive().resistance[1], 0.100f, 0.100f * 0.001f);
     Finish();
 }
 
@@ -402,7 +404,7 @@ TEST_F(HvLvCheckPulse, ReversedLowVoltageSenseEndsTheRunBeforeAnyTestCurrent) {
     ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
     m_system.SetResistanceDefinition(Def(kYn, kD, 11, {1, 0, 0}, {0, 0, 1}, 10.0f, 10.0f));
     MeasDefinitionExt& request = m_system.GetDevice().GetMap().m_aQueue[0];
-    ASSERT_EQ(request.MeasMode, 5);
+    ASSERT_EQ(request.MeasMode, RequestMode::Dual16A50V);
     std::swap(request.EngineMux[2], request.EngineMux[3]);
     int kind = 0;
     int phaseA = -1;
@@ -412,13 +414,13 @@ TEST_F(HvLvCheckPulse, ReversedLowVoltageSenseEndsTheRunBeforeAnyTestCurrent) {
     ASSERT_TRUE(RunUntil(
         [&] {
             charged = charged || m_core.GetStatus() == CInstrCore::STATUS_CHARGING;
-            return m_core.GetErrorBits() != 0 && m_system.m_nRunState == RUN_STANDBY;
+            return m_core.GetErrorBits() != 0 && m_system.GetRunState() == RUN_STANDBY;
         },
         30'000))
         << "step " << m_core.GetStep();
     EXPECT_FALSE(charged);
     EXPECT_EQ(m_core.GetErrorBits(), CInstrCore::ERR_POLARITY_REVERSE);
-    EXPECT_EQ(m_system.m_nMeasError, 1);
+    EXPECT_EQ(m_system.GetMeasError(), 1);
     ExpectHardwareReset();
 }
 

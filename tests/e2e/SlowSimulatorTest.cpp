@@ -77,8 +77,8 @@ protected:
         m_system.SetCoreOption(0.003f);
         ASSERT_EQ(m_system.StartResistance(1, 5.0f, false), 1);
         ASSERT_TRUE(PollUntil(
-            &CMeasSystem::UpdateRunStateRes, [&] { return m_system.m_nRunState == RUN_MEASURING; },
-            60'000));
+            &CMeasSystem::UpdateRunStateRes,
+            [&] { return m_system.GetRunState() == RUN_MEASURING; }, 60'000));
     }
 
     // The run measures until its reading is stable, which is the box's 10 mOhm (`atStable`
@@ -86,16 +86,16 @@ protected:
     void MeasureTheResistorToTheEnd(const std::function<void()>& atStable = {}) {
         ASSERT_TRUE(PollUntil(
             &CMeasSystem::UpdateRunStateRes,
-            [&] { return m_system.m_nRunState == RUN_MEASURING && m_system.m_bStable != 0; },
+            [&] { return m_system.GetRunState() == RUN_MEASURING && m_system.IsStable(); },
             120'000));
         m_system.CopyLiveValues();
-        EXPECT_NEAR(m_system.m_afLiveR[0], 0.010f, 0.010f * 0.0005f);
+        EXPECT_NEAR(m_system.GetLive().resistance[0], 0.010f, 0.010f * 0.0005f);
         if (atStable) {
             atStable();
         }
         m_system.RequestNext();
         ASSERT_TRUE(PollUntil(
-            &CMeasSystem::UpdateRunStateRes, [&] { return m_system.m_nRunState == RUN_STANDBY; },
+            &CMeasSystem::UpdateRunStateRes, [&] { return m_system.GetRunState() == RUN_STANDBY; },
             60'000));
         EXPECT_EQ(m_core.GetErrorBits(), 0);
     }

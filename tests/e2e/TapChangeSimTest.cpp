@@ -60,17 +60,22 @@ TEST_F(TapChangeYNd11, CapturesEveryChangeFromFirstToLastTap) {
     Switch("lv_short=on");
     m_system.SetRequestFlag(0);
     // HV phase A of the Yn winding, with the D winding under clock 11 beside it.
-    m_system.SetTapRequest(kTestCurrent, true, false, 0, 1, 17, kResolution, kTriggerLevel, 3, 1,
-                           11);
+    m_system.SetTapRequest({.current = kTestCurrent,
+                            .hvUsed = true,
+                            .stability = kResolution,
+                            .triggerLevel = kTriggerLevel,
+                            .connectionHV = 3,
+                            .connectionLV = 1,
+                            .clock = 11});
     ASSERT_EQ(m_system.SetWindingSelection(true, false, false), NEXT_STARTED);
-    ASSERT_EQ(m_system.GetDevice().GetMap().m_current.MeasMode, 15);
+    ASSERT_EQ(m_system.GetDevice().GetMap().m_current.MeasMode, RequestMode::HvTapChange);
     // The flux of the core builds up slowly behind the shorted LV winding.
     ASSERT_TRUE(RunState(RUN_MEASURING, 600'000))
-        << "state " << m_system.m_nRunState << " step 0x" << std::hex << m_core.GetStep();
+        << "state " << m_system.GetRunState() << " step 0x" << std::hex << m_core.GetStep();
     // The source went over to constant voltage at the voltage it delivered: the current stays.
     RunUntil([] { return false; }, 2'000);
     m_system.CopyLiveValuesTc();
-    EXPECT_NEAR(m_system.m_afLiveI[0], kTestCurrent, 0.01 * kTestCurrent);
+    EXPECT_NEAR(m_system.GetLive().current[0], kTestCurrent, 0.01 * kTestCurrent);
 
     for (int tap = 2; tap <= 17; ++tap) {
         SCOPED_TRACE(tap);
@@ -78,16 +83,16 @@ TEST_F(TapChangeYNd11, CapturesEveryChangeFromFirstToLastTap) {
         bool waited = false;
         ASSERT_TRUE(RunUntil(
             [&] {
-                waited = waited || m_system.m_nRunState == RUN_TAP_WAIT;
-                return m_system.m_nRunState == RUN_TAP_CAPTURED;
+                waited = waited || m_system.GetRunState() == RUN_TAP_WAIT;
+                return m_system.GetRunState() == RUN_TAP_CAPTURED;
             },
             30'000))
-            << "state " << m_system.m_nRunState << " step 0x" << std::hex << m_core.GetStep();
+            << "state " << m_system.GetRunState() << " step 0x" << std::hex << m_core.GetStep();
         EXPECT_TRUE(waited);
         EXPECT_EQ(m_core.GetStatus(), CInstrCore::STATUS_TAP_CHANGING);
         EXPECT_EQ(m_core.GetErrorBits(), 0);
         m_system.CopyTcScopeTraces();
-        const Transition t = Analyse(m_system.m_afTrace[2]);
+        const Transition t = Analyse(m_system.GetTraces()[2]);
         // The trace is the test current, held at constant voltage since the charge.
         EXPECT_GT(t.before, 0.75 * kTestCurrent);
         EXPECT_GE(t.milliseconds, 40.0);

@@ -188,7 +188,7 @@ TEST_F(AdcEngineTest, SelectVoltageChannelRunsTheOperationThenRestartsTheMode) {
 TEST_F(AdcEngineTest, StoredMuxConfigurationIsSentByCommand212) {
     RunToAcquisition();
     // Terminal bits: first winding 8 -> 0, 1 -> 3; second winding 64 -> 1, 16 -> 3.
-    m_engine.ConfigureRanges(8, 1, 64, 16, 2, 4, 128, 7, 1);
+    m_engine.ConfigureRanges({{8, 1, 64, 16}, {2, 4, 128, 7}, true});
     m_engine.ApplyStoredMux();
     Run(2);
     const auto writes = m_driver.TakeWrites();
@@ -980,7 +980,7 @@ TEST_F(AdcEngineTest, ScopeCapturesSmoothedValuesAndSavesUnderTheNextFreeNumber)
 TEST_F(AdcEngineTest, AlternatingModeFillsRecordsTwoAndThreeInTheSecondConfiguration) {
     RunToAcquisition();
     m_engine.SetFilterShifts(0, 0);
-    m_engine.ConfigureRanges(8, 1, 64, 16, 4, 2, 32, 128, 0);
+    m_engine.ConfigureRanges({{8, 1, 64, 16}, {4, 2, 32, 128}, false});
     ASSERT_TRUE(m_engine.Start(3));
     EXPECT_EQ(m_engine.GetDefaultCommand(), 3);
     m_hw.m_nCount = 5;

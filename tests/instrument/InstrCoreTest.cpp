@@ -127,12 +127,12 @@ TEST_F(StepMachine, QueuedAcquisitionSettingsReachTheEngineOnTheNextPass) {
         const CAdcEngine::MuxNibbles& mux = adc.GetMux();
         return std::vector<int>{mux.m_nALow, mux.m_nAHigh, mux.m_nBLow, mux.m_nBHigh};
     };
-    adc.ConfigureRanges(8, 4, 0, 0, 0, 0, 0, 0, 0);
+    adc.ConfigureRanges({.configA = {.pairA1 = 8, .pairA2 = 4}});
     const std::vector<int> expected = applied();
-    adc.ConfigureRanges(0, 0, 0, 0, 0, 0, 0, 0, 0);
+    adc.ConfigureRanges({});
     ASSERT_NE(applied(), expected);
 
-    m_core.RequestConfigureRanges({8, 4, 0, 0, 0, 0, 0, 0, 0});
+    m_core.RequestConfigureRanges({.configA = {.pairA1 = 8, .pairA2 = 4}});
     Tick();
     EXPECT_EQ(applied(), expected);
 }

@@ -15,7 +15,7 @@ class MeasDeviceTest : public ::testing::Test {
 protected:
     MeasDefinitionExt Request(int mode) {
         MeasDefinitionExt r;
-        r.MeasMode = static_cast<int8_t>(mode);
+        r.MeasMode = static_cast<RequestMode>(mode);
         r.SourceHV = {2, 4};
         r.SourceLV = {32, 64};
         r.OutShort = 0xF0;
@@ -121,7 +121,7 @@ TEST_F(MeasDeviceTest, StarPointCompletionBeforeTheSetup) {
     EXPECT_EQ(m_core.TakeCalls().at(2), "Setup16A100V 2 12 240 10 50 -1");
 
     m_core.pendingStep = 0;
-    r.MeasMode = 6;
+    r.MeasMode = RequestMode::YdnMode;
     m_device.GetMap().m_current = r;
     ASSERT_EQ(m_device.RequestMeasurement(), 1);
     EXPECT_EQ(m_core.TakeCalls().at(2), "SetupYdnMode 1 32 64 10 5 50 60");
@@ -134,7 +134,7 @@ TEST_F(MeasDeviceTest, QueueCursorAndBounds) {
     map.m_nQueueIndex = 0;
     EXPECT_EQ(m_device.RunNextQueuedRequest(-1), 0);
     EXPECT_EQ(map.m_nQueueIndex, 1);
-    EXPECT_EQ(map.m_current.MeasMode, 3);
+    EXPECT_EQ(map.m_current.MeasMode, RequestMode::Hv16A100V);
     // A start step waits: refused, and the cursor stays.
     EXPECT_EQ(m_device.RunNextQueuedRequest(-1), QUEUE_SLOT_EMPTY);
     EXPECT_EQ(map.m_nQueueIndex, 2);

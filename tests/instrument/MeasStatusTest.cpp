@@ -11,6 +11,7 @@
 #include "instrument/MeasSystem.h"
 #include "instrument/TapNames.h"
 #include "testkit/FakeMeasCore.h"
+#include "testkit/MeasSystemProbe.h"
 
 namespace {
 
@@ -77,15 +78,15 @@ TEST_F(MeasStatusTest, BusyAndUnsavedPostOnlyOnChange) {
 }
 
 TEST_F(MeasStatusTest, ClearingTheLatchClearsTheError) {
-    m_system.m_nMeasError = 4;
+    MeasSystemProbe::MeasError(m_system) = 4;
     m_status.SetErrorLatched(true);
     EXPECT_TRUE(m_status.HasError());
     EXPECT_TRUE(m_status.IsErrorLatched());
     m_status.SetErrorLatched(false);
     EXPECT_FALSE(m_status.HasError());
-    m_system.m_nMeasError = 3;
+    MeasSystemProbe::MeasError(m_system) = 3;
     m_status.SetErrorLatched(false);
-    EXPECT_EQ(m_system.m_nMeasError, 0);
+    EXPECT_EQ(m_system.GetMeasError(), 0);
 }
 
 TEST_F(MeasStatusTest, FatalErrorsBySequenceMode) {
@@ -98,7 +99,7 @@ TEST_F(MeasStatusTest, FatalErrorsBySequenceMode) {
                                   {5, true, true},   {6, true, true},  {7, true, true},
                                   {8, true, false},  {12, true, false}};
     for (const Case& c : cases) {
-        m_system.m_nMeasError = c.code;
+        MeasSystemProbe::MeasError(m_system) = c.code;
         m_status.SetSequenceMode(false);
         EXPECT_EQ(m_status.IsFatalError(), c.single) << c.code;
         m_status.SetSequenceMode(true);
@@ -195,7 +196,7 @@ TEST_F(MeasStatusTest, MeasurementErrorTexts) {
                                                           {13, L""},
                                                           {-1, L""}};
     for (const auto& [code, text] : cases) {
-        m_system.m_nMeasError = code;
+        MeasSystemProbe::MeasError(m_system) = code;
         std::wstring out = L"x";
         GetMeasErrorText(m_system, out);
         EXPECT_EQ(out, text) << code;

@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "foundation/ConnectionCodes.h"
 #include "foundation/LangText.h"
 #include "foundation/NoValue.h"
 #include "instrument/MeasStatus.h"
 #include "instrument/SourceLimits.h"
 #include "testkit/FakeMeasCore.h"
+#include "testkit/MeasSystemProbe.h"
 
 namespace {
 
@@ -25,7 +27,7 @@ protected:
 
     // Runs an update with the core at `status`, starting from run state `from`.
     bool Update(bool (CMeasSystem::*update)(), int from, int status) {
-        m_system.m_nRunState = from;
+        MeasSystemProbe::RunState(m_system) = from;
         m_core.status = status;
         return (m_system.*update)();
     }
@@ -40,8 +42,8 @@ TEST(MeasSystemStart, StartsTheCoreAndItsThread) {
     EXPECT_EQ(core.TakeCalls(), (Calls{"Start", "EnableThreadLoop"}));
     EXPECT_TRUE(core.safety.GetOutputB());
     EXPECT_FALSE(core.safety.GetOutputA());
-    EXPECT_EQ(system.m_nRunState, RUN_STANDBY);
-    EXPECT_EQ(system.m_nMeasError, 0);
+    EXPECT_EQ(system.GetRunState(), RUN_STANDBY);
+    EXPECT_EQ(system.GetMeasError(), 0);
 }
 
 TEST_F(MeasSystemTest, CommonStatusMapping) {
@@ -52,12 +54,12 @@ TEST_F(MeasSystemTest, CommonStatusMapping) {
     const std::vector<Case> cases{{50, 1},  {100, 0}, {101, 2}, {103, 3},
                                   {104, 4}, {105, 5}, {102, 7}, {200, 7}};
     // A selected winding without stable readings keeps the stable flag at 0.
-    m_system.m_abWindingSel = {1, 0, 0};
+    MeasSystemProbe::WindingSelection(m_system) = {1, 0, 0};
     for (const auto update : {&CMeasSystem::UpdateRunState, &CMeasSystem::UpdateRunStateRes,
                               &CMeasSystem::UpdateRunStateTap}) {
         for (const Case& c : cases) {
             EXPECT_EQ(Update(update, 7, c.status), c.state != 7) << c.status;
-            EXPECT_EQ(m_system.m_nRunState, c.state) << c.status;
+            EXPECT_EQ(m_system.GetRunState(), c.state) << c.status;
             EXPECT_FALSE(Update(update, c.state, c.status)) << c.status;
         }
     }
@@ -72,45 +74,45 @@ TEST_F(MeasSystemTest, ErrorCodeFromTheErrorBits) {
     const std::vector<Case> cases{{0x2, 1},   {0x1000, 12}, {0x28, 3}, {0x6, 1},
                                   {0x880, 7}, {0x1, 9},     {0, 9},    {0x2000, 9}};
     for (const Case& c : cases) {
-        m_system.m_nMeasError = 9;
+        MeasSystemProbe::MeasError(m_system) = 9;
         m_core.errorBits = c.bits;
         ASSERT_TRUE(Update(&CMeasSystem::UpdateRunState, 4, 105));
-        EXPECT_EQ(m_system.m_nMeasError, c.code) << c.bits;
+        EXPECT_EQ(m_system.GetMeasError(), c.code) << c.bits;
     }
     // A code already reported stays while its bit is set, whatever followed it.
-    m_system.m_nMeasError = 12;
+    MeasSystemProbe::MeasError(m_system) = 12;
     m_core.errorBits = 0x1008;
     ASSERT_TRUE(Update(&CMeasSystem::UpdateRunState, 4, 105));
-    EXPECT_EQ(m_system.m_nMeasError, 12);
+    EXPECT_EQ(m_system.GetMeasError(), 12);
     // Only a change of the run state takes the bits over.
-    m_system.m_nMeasError = 0;
+    MeasSystemProbe::MeasError(m_system) = 0;
     m_core.errorBits = 0x4;
     EXPECT_FALSE(Update(&CMeasSystem::UpdateRunState, 5, 105));
-    EXPECT_EQ(m_system.m_nMeasError, 0);
+    EXPECT_EQ(m_system.GetMeasError(), 0);
 }
 
 TEST_F(MeasSystemTest, StableFlagOfTheResistanceUpdates) {
-    m_system.m_bStable = 1;
+    MeasSystemProbe::Stable(m_system) = 1;
     ASSERT_TRUE(Update(&CMeasSystem::UpdateRunStateRes, 2, 103));
-    EXPECT_EQ(m_system.m_bStable, 0);
+    EXPECT_EQ(m_system.IsStable(), 0);
     ASSERT_TRUE(Update(&CMeasSystem::UpdateRunStateRes, 3, 104));
-    EXPECT_EQ(m_system.m_bStable, 0);
+    EXPECT_EQ(m_system.IsStable(), 0);
     // No winding selected: nothing is unstable.
-    m_system.m_abWindingSel = {0, 0, 0};
+    MeasSystemProbe::WindingSelection(m_system) = {0, 0, 0};
     EXPECT_TRUE(Update(&CMeasSystem::UpdateRunStateRes, 4, 104));
-    EXPECT_EQ(m_system.m_bStable, 1);
+    EXPECT_EQ(m_system.IsStable(), 1);
     EXPECT_FALSE(Update(&CMeasSystem::UpdateRunStateRes, 4, 104));
     // The third winding's channel has no stable history yet.
-    m_system.m_abWindingSel = {0, 0, 1};
+    MeasSystemProbe::WindingSelection(m_system) = {0, 0, 1};
     EXPECT_TRUE(Update(&CMeasSystem::UpdateRunStateRes, 4, 104));
-    EXPECT_EQ(m_system.m_bStable, 0);
+    EXPECT_EQ(m_system.IsStable(), 0);
 }
 
 TEST_F(MeasSystemTest, TapChangeStates) {
-    m_system.m_bStable = 1;
+    MeasSystemProbe::Stable(m_system) = 1;
     ASSERT_TRUE(Update(&CMeasSystem::UpdateRunStateTap, 4, 130));
-    EXPECT_EQ(m_system.m_nRunState, RUN_TAP_WAIT);
-    EXPECT_EQ(m_system.m_bStable, 0);
+    EXPECT_EQ(m_system.GetRunState(), RUN_TAP_WAIT);
+    EXPECT_EQ(m_system.IsStable(), 0);
     m_core.adc.ScopeArm(CAdcEngine::ScopeInputs::Both);
     m_core.adc.ScopeForceTrigger();
     for (int i = 0; i < TC_TRACE_POINTS + 1; ++i) {
@@ -118,9 +120,9 @@ TEST_F(MeasSystemTest, TapChangeStates) {
     }
     ASSERT_TRUE(m_core.adc.GetScope().IsFinished());
     ASSERT_TRUE(Update(&CMeasSystem::UpdateRunStateTap, RUN_TAP_WAIT, 130));
-    EXPECT_EQ(m_system.m_nRunState, RUN_TAP_CAPTURED);
+    EXPECT_EQ(m_system.GetRunState(), RUN_TAP_CAPTURED);
     m_system.CopyTcScopeTraces();
-    EXPECT_EQ(m_system.m_afTrace[2].size(), static_cast<size_t>(TC_TRACE_POINTS));
+    EXPECT_EQ(m_system.GetTraces()[2].size(), static_cast<size_t>(TC_TRACE_POINTS));
 }
 
 TEST_F(MeasSystemTest, DemagnetisationStates) {
@@ -138,27 +140,27 @@ TEST_F(MeasSystemTest, DemagnetisationStates) {
     for (const Case& c : cases) {
         EXPECT_EQ(Update(&CMeasSystem::UpdateRunStateDemag, c.from, c.status), c.from != c.to)
             << c.from << " " << c.status;
-        EXPECT_EQ(m_system.m_nRunState, c.to) << c.from << " " << c.status;
+        EXPECT_EQ(m_system.GetRunState(), c.to) << c.from << " " << c.status;
     }
 }
 
 TEST_F(MeasSystemTest, ClassicResistanceRequests) {
-    m_system.m_nRunState = RUN_MEASURING;
+    MeasSystemProbe::RunState(m_system) = RUN_MEASURING;
     EXPECT_EQ(m_system.StartResistance(2, 10.0f, false), 0);
-    m_system.m_nRunState = RUN_STANDBY;
+    MeasSystemProbe::RunState(m_system) = RUN_STANDBY;
     EXPECT_EQ(m_system.StartResistance(4, 10.0f, false), 0);
     EXPECT_EQ(m_system.StartResistance(0, 10.0f, false), 0);
     EXPECT_EQ(m_core.TakeCalls(), Calls{});
 
     ASSERT_EQ(m_system.StartResistance(3, 10.0f, true), 1);
-    EXPECT_EQ(m_system.m_abWindingSel, (std::array<uint8_t, 3>{1, 1, 1}));
+    EXPECT_EQ(m_system.GetWindingSelection(), (std::array<uint8_t, 3>{1, 1, 1}));
     Calls calls = m_core.TakeCalls();
     EXPECT_EQ(calls.at(2), "Setup16A100V 2 1 0 10 100 -1");
     EXPECT_EQ(calls.at(3), "ConfigureRanges 4 8 64 128 0 0 32 16 1");
 
     m_core.pendingStep = 0;
     ASSERT_EQ(m_system.StartResistance(2, 20.0f, false), 1);
-    EXPECT_EQ(m_system.m_abWindingSel, (std::array<uint8_t, 3>{1, 1, 0}));
+    EXPECT_EQ(m_system.GetWindingSelection(), (std::array<uint8_t, 3>{1, 1, 0}));
     calls = m_core.TakeCalls();
     EXPECT_EQ(calls.at(2), "Setup32A50V 4 128 0 20 100 -1");
     EXPECT_EQ(calls.at(3), "ConfigureRanges 4 8 64 128 0 0 0 0 0");
@@ -227,7 +229,7 @@ TEST_F(MeasSystemTest, ClockTwelveRequests) {
         const CVectGrpMap& map = m_system.GetDevice().GetMap();
         EXPECT_EQ(map.m_def.AutoTr, c.autoTr);
         for (int e = 0; e < MEAS_QUEUE_SIZE; ++e) {
-            EXPECT_EQ(map.m_aQueue[e].MeasMode, c.modes[e]) << "entry " << e;
+            EXPECT_EQ(static_cast<int>(map.m_aQueue[e].MeasMode), c.modes[e]) << "entry " << e;
         }
         EXPECT_EQ(map.m_aQueue[0].OutShort, c.outShort);
         m_core.log.TakeText(log);
@@ -257,16 +259,16 @@ TEST_F(MeasSystemTest, AutomatedResistanceQueue) {
     int kind = 0;
     int a = 0;
     int b = 0;
-    m_system.m_nRunState = RUN_CHARGING;
+    MeasSystemProbe::RunState(m_system) = RUN_CHARGING;
     EXPECT_EQ(m_system.StartNextResistance(kind, a, b), NEXT_SLOT_EMPTY);
     EXPECT_EQ(map.m_nQueueIndex, 0);
-    m_system.m_nRunState = RUN_STANDBY;
+    MeasSystemProbe::RunState(m_system) = RUN_STANDBY;
     ASSERT_EQ(m_system.StartNextResistance(kind, a, b), NEXT_STARTED);
     // D-Yn at clock 1 measures HV phase A with LV phase B.
     EXPECT_EQ(kind, 5);
     EXPECT_EQ(a, 0);
     EXPECT_EQ(b, 1);
-    EXPECT_EQ(m_system.m_abWindingSel, (std::array<uint8_t, 3>{1, 1, 0}));
+    EXPECT_EQ(m_system.GetWindingSelection(), (std::array<uint8_t, 3>{1, 1, 0}));
     EXPECT_EQ(m_system.StartNextResistance(kind, a, b), NEXT_SLOT_EMPTY);
     EXPECT_EQ(m_system.StartNextResistance(kind, a, b), NEXT_REFUSED);
     EXPECT_EQ(kind, 0);
@@ -280,20 +282,91 @@ TEST_F(MeasSystemTest, AutomatedResistanceQueue) {
     }
     EXPECT_EQ(m_system.StartNextResistance(kind, a, b), NEXT_USED_UP);
     EXPECT_EQ(m_system.SetWindingSelection(true, false, true), NEXT_USED_UP);
-    EXPECT_EQ(m_system.m_abWindingSel, (std::array<uint8_t, 3>{1, 0, 1}));
-    m_system.m_nRunState = RUN_LOCKED;
+    EXPECT_EQ(m_system.GetWindingSelection(), (std::array<uint8_t, 3>{1, 0, 1}));
+    MeasSystemProbe::RunState(m_system) = RUN_LOCKED;
     EXPECT_EQ(m_system.SetWindingSelection(false, false, false), NEXT_SLOT_EMPTY);
 }
 
+// Each field of a tap request reaches its own place of the definition: the side fed takes the
+// current and the phase, the other side none, and each winding its own connection.
+TEST_F(MeasSystemTest, TapRequestFieldsReachTheDefinition) {
+    struct Case {
+        const char* name;
+        TapRequest request;
+        std::array<uint8_t, 3> phaseHV;
+        std::array<uint8_t, 3> phaseLV;
+        float currentHV;
+        float currentLV;
+        uint8_t kindHV;
+        uint8_t kindLV;
+        uint8_t clock;
+    };
+    const std::vector<Case> cases{
+        {"HV side",
+         {.current = 7.0f,
+          .hvUsed = true,
+          .phase = 2,
+          .stability = 0.004f,
+          .triggerLevel = 0.25f,
+          .connectionHV = CONNECTION_YN,
+          .connectionLV = CONNECTION_D,
+          .clock = 5},
+         {0, 0, 1},
+         {0, 0, 0},
+         7.0f,
+         0.0f,
+         VG_KIND_YN,
+         VG_KIND_D,
+         5},
+        {"LV side",
+         {.current = 3.0f,
+          .lvUsed = true,
+          .phase = 0,
+          .stability = 0.006f,
+          .triggerLevel = 0.5f,
+          .connectionHV = CONNECTION_D,
+          .connectionLV = CONNECTION_ZN,
+          .clock = 11},
+         {0, 0, 0},
+         {1, 0, 0},
+         0.0f,
+         3.0f,
+         VG_KIND_D,
+         VG_KIND_ZN,
+         11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_system.SetTapRequest(c.request);
+        const MeasDefinition& d = m_system.GetDevice().GetMap().m_def;
+        EXPECT_EQ(d.PhaseHV, c.phaseHV);
+        EXPECT_EQ(d.PhaseLV, c.phaseLV);
+        EXPECT_FLOAT_EQ(d.CurrentHV, c.currentHV);
+        EXPECT_FLOAT_EQ(d.CurrentLV, c.currentLV);
+        EXPECT_EQ(d.KindHV, c.kindHV);
+        EXPECT_EQ(d.KindLV, c.kindLV);
+        EXPECT_EQ(d.Clock, c.clock);
+        EXPECT_FLOAT_EQ(d.EngineParam, c.request.triggerLevel);
+        EXPECT_FLOAT_EQ(m_core.stability, c.request.stability);
+    }
+}
+
 TEST_F(MeasSystemTest, TapRequestKeepsTheTriggerLevel) {
-    m_system.SetTapRequest(5.0f, true, false, 1, 3, 7, 0.002f, 0.05f, 1, 3, 1);
+    m_system.SetTapRequest({.current = 5.0f,
+                            .hvUsed = true,
+                            .phase = 1,
+                            .stability = 0.002f,
+                            .triggerLevel = 0.05f,
+                            .connectionHV = 1,
+                            .connectionLV = 3,
+                            .clock = 1});
     const CVectGrpMap& map = m_system.GetDevice().GetMap();
     EXPECT_EQ(map.m_def.PhaseHV, (std::array<uint8_t, 3>{0, 1, 0}));
     EXPECT_EQ(map.m_def.PhaseLV, (std::array<uint8_t, 3>{0, 0, 0}));
     EXPECT_FLOAT_EQ(map.m_def.CurrentLV, 0.0f);
     EXPECT_FLOAT_EQ(map.m_def.PercentLV, 0.0f);
     EXPECT_FLOAT_EQ(m_core.stability, 0.002f);
-    EXPECT_EQ(map.m_aQueue[2].MeasMode, 15);
+    EXPECT_EQ(map.m_aQueue[2].MeasMode, RequestMode::HvTapChange);
     EXPECT_FLOAT_EQ(map.m_aQueue[2].EngineParam, 0.05f);
     int kind = 0;
     int a = 0;
@@ -340,7 +413,7 @@ TEST_F(MeasSystemTest, DemagnetisationRequests) {
             EXPECT_EQ(calls.at(1), c.setup);
         }
     }
-    m_system.m_nRunState = RUN_MEASURING;
+    MeasSystemProbe::RunState(m_system) = RUN_MEASURING;
     EXPECT_EQ(m_system.StartDemag(0, 0, 1, 2.0f, 0.1f, 0.01f), 0);
 }
 
@@ -392,7 +465,7 @@ protected:
             if (c.error == 0) {
                 EXPECT_TRUE(started);
                 EXPECT_NE(core.pendingStep, 0);
-                EXPECT_EQ(system.m_nMeasError, 0);
+                EXPECT_EQ(system.GetMeasError(), 0);
                 const std::string value =
                     plat::Sprintf(std::string_view(" %g "), static_cast<double>(c.value));
                 for (const std::string& call : calls) {
@@ -404,7 +477,7 @@ protected:
                 EXPECT_FALSE(started);
                 EXPECT_EQ(calls, Calls{});
                 EXPECT_EQ(core.pendingStep, 0);
-                EXPECT_EQ(system.m_nMeasError, c.error);
+                EXPECT_EQ(system.GetMeasError(), c.error);
                 EXPECT_NE(log.find(L"Start Refused: "), std::wstring::npos);
             }
         }
@@ -472,7 +545,13 @@ TEST_F(MeasSystemLimitsTest, TestCurrentOfEveryDirectCurrentStart) {
         SCOPED_TRACE("tap changer");
         Expect(
             [](CMeasSystem& s, float i) {
-                s.SetTapRequest(i, true, false, 0, 0, 1, 0.003f, 0.05f, 3, 1, 11);
+                s.SetTapRequest({.current = i,
+                                 .hvUsed = true,
+                                 .stability = 0.003f,
+                                 .triggerLevel = 0.05f,
+                                 .connectionHV = 3,
+                                 .connectionLV = 1,
+                                 .clock = 11});
                 return s.SetWindingSelection(true, false, false) == NEXT_STARTED;
             },
             TestCurrentCases());
@@ -536,11 +615,11 @@ TEST_F(MeasSystemLimitsTest, ARefusedStartKeepsTheRunAndShowsItsError) {
     FakeMeasCore core;
     CMeasSystem system(core);
     core.TakeCalls();
-    system.m_abWindingSel = {0, 0, 1};
+    MeasSystemProbe::WindingSelection(system) = {0, 0, 1};
     EXPECT_EQ(system.StartResistance(2, 40.0f, false), 0);
-    EXPECT_EQ(system.m_abWindingSel, (std::array<uint8_t, 3>{0, 0, 1}));
+    EXPECT_EQ(system.GetWindingSelection(), (std::array<uint8_t, 3>{0, 0, 1}));
     EXPECT_EQ(system.StartDemag(1, 0, 1, 0.01f, 0.1f, 0.01f), 0);
-    EXPECT_EQ(system.m_bDemagSecondSide, 0);
+    EXPECT_EQ(system.IsDemagSecondSide(), 0);
 
     // A run of several requests is refused before its first one, and the cursor stays.
     EXPECT_FALSE(StartAutomated(system, 5.0f, 40.0f, true, true));
@@ -570,7 +649,7 @@ TEST_F(MeasSystemLimitsTest, ARefusedStartKeepsTheRunAndShowsItsError) {
         {MEAS_ERROR_CURRENT_LOW, L"Current is too low"},
         {MEAS_ERROR_CURRENT_HIGH, L"Current is too high"}};
     for (const auto& [code, text] : texts) {
-        system.m_nMeasError = code;
+        MeasSystemProbe::MeasError(system) = code;
         std::wstring shown;
         GetMeasErrorText(system, shown);
         EXPECT_EQ(shown, text);
@@ -620,29 +699,29 @@ TEST_F(MeasSystemTest, RatioStartsAndResults) {
     ratio.m_aResult[0][1].aCh[0].Phase = 2;
     m_core.ratioStep = 2;
     m_system.EvaluateTrResults();
-    EXPECT_FLOAT_EQ(m_system.m_afTrRatio[0], 3.0f);
-    EXPECT_FLOAT_EQ(m_system.m_afTrRatioScaled[0], 6.0f);
-    EXPECT_FLOAT_EQ(m_system.m_afTrRatioPhase[2], 3.0f);
-    EXPECT_FLOAT_EQ(m_system.m_afTrPhase[1], 1.5f);
-    EXPECT_FLOAT_EQ(m_system.m_afPhaseCurrent[2], 0.25f);
+    EXPECT_FLOAT_EQ(m_system.GetRatioResults().ratio[0], 3.0f);
+    EXPECT_FLOAT_EQ(m_system.GetRatioResults().ratioScaled[0], 6.0f);
+    EXPECT_FLOAT_EQ(m_system.GetRatioResults().ratioPhase[2], 3.0f);
+    EXPECT_FLOAT_EQ(m_system.GetRatioResults().phase[1], 1.5f);
+    EXPECT_FLOAT_EQ(m_system.GetRatioResults().phaseCurrent[2], 0.25f);
     m_core.ratioStep = 3;
     m_system.EvaluateTrResults();
-    EXPECT_FLOAT_EQ(m_system.m_afTrRatio[0], 2.0f);
+    EXPECT_FLOAT_EQ(m_system.GetRatioResults().ratio[0], 2.0f);
 
     ratio.m_aResult[0][2].aCh[1] = RatioChannel{.VRawH = 10.0f, .VRawX = 1.0f};
     m_system.CopyMbResults();
-    EXPECT_FLOAT_EQ(m_system.m_afPairs[2][1][0], 10.0f);
-    EXPECT_FLOAT_EQ(m_system.m_afPairs[2][1][1], 1.0f);
+    EXPECT_FLOAT_EQ(m_system.GetRatioResults().pairs[2][1][0], 10.0f);
+    EXPECT_FLOAT_EQ(m_system.GetRatioResults().pairs[2][1][1], 1.0f);
     ratio.m_aResult[0][2].aCh[0].VRawH = 7.0f;
     m_system.CopySciResults();
-    EXPECT_FLOAT_EQ(m_system.m_afPairs[2][0][0], 7.0f);
-    EXPECT_FLOAT_EQ(m_system.m_afPhaseCurrent[2], 0.25f);
+    EXPECT_FLOAT_EQ(m_system.GetRatioResults().pairs[2][0][0], 7.0f);
+    EXPECT_FLOAT_EQ(m_system.GetRatioResults().phaseCurrent[2], 0.25f);
 
     m_system.EvaluateVgdResults();
-    EXPECT_EQ(m_system.m_afVgd.afAngle, ratio.m_afAngle);
-    EXPECT_EQ(m_system.m_afVgd.anConsist[0], ratio.m_bConsistA);
+    EXPECT_EQ(m_system.GetRatioResults().vgd.afAngle, ratio.m_afAngle);
+    EXPECT_EQ(m_system.GetRatioResults().vgd.anConsist[0], ratio.m_bConsistA);
     m_system.EvaluateTrResults1Ph();
-    EXPECT_EQ(m_system.m_afTrPhase[0], ratio.m_afAngle[0]);
+    EXPECT_EQ(m_system.GetRatioResults().phase[0], ratio.m_afAngle[0]);
 }
 
 // The evaluations and copies run on the results the ratio family handed over: each takes a newer
@@ -656,17 +735,17 @@ TEST_F(MeasSystemTest, RatioResultsAreTakenFromTheHandOver) {
     m_core.ratioHandover.Publish(handed);
     m_core.ratioStep = 1;
     m_system.EvaluateTrResults();
-    EXPECT_FLOAT_EQ(m_system.m_afTrRatio[0], 5.0f);
-    EXPECT_FLOAT_EQ(m_system.m_afPhaseCurrent[0], 0.5f);
+    EXPECT_FLOAT_EQ(m_system.GetRatioResults().ratio[0], 5.0f);
+    EXPECT_FLOAT_EQ(m_system.GetRatioResults().phaseCurrent[0], 0.5f);
 
     ratio.m_aResult[0][0].aCh[0].RrD = 6.0f;
     m_system.EvaluateTrResults();
-    EXPECT_FLOAT_EQ(m_system.m_afTrRatio[0], 6.0f);
+    EXPECT_FLOAT_EQ(m_system.GetRatioResults().ratio[0], 6.0f);
 
     handed[0][1].aCh[0].VRawH = 7.0f;
     m_core.ratioHandover.Publish(handed);
     m_system.CopySciResults();
-    EXPECT_FLOAT_EQ(m_system.m_afPairs[1][0][0], 7.0f);
+    EXPECT_FLOAT_EQ(m_system.GetRatioResults().pairs[1][0][0], 7.0f);
     EXPECT_EQ(ratio.m_aResult[0][0].aCh[0].RrD, 5.0f);
 
     handed[0][2].aCh[1].VRawX = 2.0f;
@@ -674,7 +753,7 @@ TEST_F(MeasSystemTest, RatioResultsAreTakenFromTheHandOver) {
     m_system.UpdateRunState();
     EXPECT_EQ(ratio.m_aResult[0][2].aCh[1].VRawX, 2.0f);
     m_system.CopyMbResults();
-    EXPECT_FLOAT_EQ(m_system.m_afPairs[2][1][1], 2.0f);
+    EXPECT_FLOAT_EQ(m_system.GetRatioResults().pairs[2][1][1], 2.0f);
 }
 
 TEST_F(MeasSystemTest, LockTextAndDeviceInformation) {
@@ -715,12 +794,12 @@ TEST_F(MeasSystemTest, OneSecondServiceAndOperatorRequests) {
     EXPECT_EQ(texts[0], L"");
     EXPECT_NE(texts[1].find(L" | Hello\n"), std::wstring::npos);
 
-    m_system.m_bStable = 1;
+    MeasSystemProbe::Stable(m_system) = 1;
     m_system.RequestNextWithValue(10);
-    EXPECT_EQ(m_system.m_bStable, 0);
-    m_system.m_bStable = 1;
+    EXPECT_EQ(m_system.IsStable(), 0);
+    MeasSystemProbe::Stable(m_system) = 1;
     m_system.TriggerScope();
-    EXPECT_EQ(m_system.m_bStable, 0);
+    EXPECT_EQ(m_system.IsStable(), 0);
     EXPECT_EQ(m_system.RequestStop(), 1);
     m_system.RequestNext();
     m_system.ClearAcqHistory();
@@ -735,7 +814,7 @@ TEST_F(MeasSystemTest, OneSecondServiceAndOperatorRequests) {
     m_core.adcDiag = 0x12;
     EXPECT_EQ(m_system.GetErrorSubCode(), 0x12);
     EXPECT_EQ(m_system.SetRiseState(2), 1);
-    EXPECT_EQ(m_system.m_nRiseState, 2);
+    EXPECT_EQ(m_system.GetRiseState(), 2);
 }
 
 // The hardware monitor of the service window, as the main timer feeds it once a second.
@@ -775,10 +854,10 @@ TEST_F(MeasSystemTest, StatusViewGetsTheCoreSnapshotOnlyWhileVisible) {
 }
 
 TEST_F(MeasSystemTest, TemperaturesWithoutSensors) {
-    m_system.m_afTemp.fill(5.0f);
+    MeasSystemProbe::Temperatures(m_system).values.fill(5.0f);
     m_system.CollectTemperatures();
-    EXPECT_EQ(m_system.m_nExtGroups, 0);
-    for (float t : m_system.m_afTemp) {
+    EXPECT_EQ(m_system.GetTemperatures().extGroups, 0);
+    for (float t : m_system.GetTemperatures().values) {
         EXPECT_EQ(t, NO_VALUE_FLOAT);
     }
     ProbeLive live;
@@ -787,11 +866,11 @@ TEST_F(MeasSystemTest, TemperaturesWithoutSensors) {
     EXPECT_EQ(live.nExtGroups, 0);
     EXPECT_EQ(live.afTemp[0], NO_VALUE_FLOAT);
     // Every channel at its own place, the count of groups as the last collection left it.
-    m_system.m_afTemp.fill(5.0f);
-    m_system.m_nExtGroups = 2;
+    MeasSystemProbe::Temperatures(m_system).values.fill(5.0f);
+    MeasSystemProbe::Temperatures(m_system).extGroups = 2;
     m_system.CopyAllTemperatures();
-    EXPECT_EQ(m_system.m_nExtGroups, 2);
-    for (float t : m_system.m_afTemp) {
+    EXPECT_EQ(m_system.GetTemperatures().extGroups, 2);
+    for (float t : m_system.GetTemperatures().values) {
         EXPECT_EQ(t, NO_VALUE_FLOAT);
     }
 }

@@ -208,7 +208,7 @@ TEST(VectGrpQueue, RequestModes) {
         map.BuildConnections();
         EXPECT_EQ(map.m_nQueueIndex, 0);
         for (int e = 0; e < MEAS_QUEUE_SIZE; ++e) {
-            EXPECT_EQ(map.m_aQueue[e].MeasMode, c.modes[e]) << "entry " << e;
+            EXPECT_EQ(static_cast<int>(map.m_aQueue[e].MeasMode), c.modes[e]) << "entry " << e;
             EXPECT_EQ(map.m_aQueue[e].VoltageLimit, 1);
             EXPECT_FLOAT_EQ(map.m_aQueue[e].CurrentHV, c.def.CurrentHV);
         }
@@ -241,7 +241,7 @@ TEST(VectGrpQueue, SinglePhaseCodesAndShortedWinding) {
     // The single-phase HV winding lies between H1 and H0, as the LV one between X0 and X1.
     EXPECT_EQ(map.m_aQueue[0].WindingHV, 0x11);
     EXPECT_EQ(map.m_aQueue[0].SourceHV, (std::array<uint8_t, 2>{2, 1}));
-    EXPECT_EQ(map.m_aQueue[0].MeasMode, 3);
+    EXPECT_EQ(map.m_aQueue[0].MeasMode, RequestMode::Hv16A100V);
     EXPECT_EQ(map.m_aQueue[0].OutShort, 0xF0);
     EXPECT_EQ(map.m_aQueue[1].OutShort, 0);
 

@@ -32,11 +32,12 @@ TEST(ProgramAutoSave, TheTestRecordAfterAMeasurementHoldsItsResult) {
     }),
               1);
     ASSERT_TRUE(program.RunUntil(
-        [] { return theMeasSystem->m_nRunState == RUN_MEASURING && theMeasSystem->m_bStable != 0; },
+        [] { return theMeasSystem->GetRunState() == RUN_MEASURING && theMeasSystem->IsStable(); },
         120'000));
-    const float measured = d.Read<float>([] { return theMeasSystem->m_afLiveR[0]; });
+    const float measured = d.Read<float>([] { return theMeasSystem->GetLive().resistance[0]; });
     d.Do([] { theMeasSystem->RequestNext(); });
-    ASSERT_TRUE(program.RunUntil([] { return theMeasSystem->m_nRunState == RUN_STANDBY; }, 60'000));
+    ASSERT_TRUE(
+        program.RunUntil([] { return theMeasSystem->GetRunState() == RUN_STANDBY; }, 60'000));
 
     // As the application does at the end of its run: the record into the store, then the save.
     ASSERT_TRUE(d.Read<bool>([measured] {

@@ -52,7 +52,7 @@ protected:
         SetInjection();
         ASSERT_TRUE(Look(kDemStartKey).enabled);
         d.Click(Key(kDemStartKey));
-        ASSERT_TRUE(RunToTheEnd(1'800'000)) << "state " << theMeasSystem->m_nRunState;
+        ASSERT_TRUE(RunToTheEnd(1'800'000)) << "state " << theMeasSystem->GetRunState();
     }
     // The virtual seconds from the Start key of a resistance run of HV phase A at the injection
     // current until its reading is stable; the run then goes on to its end.
@@ -68,7 +68,7 @@ protected:
             [&elapsed] {
                 elapsed += kStepMs;
                 const CMeasSystem& system = *theMeasSystem;
-                return system.m_nRunState == RUN_MEASURING && system.m_bStable != 0;
+                return system.GetRunState() == RUN_MEASURING && system.IsStable();
             },
             300'000, kStepMs);
         EXPECT_TRUE(stable);
@@ -78,7 +78,7 @@ protected:
     // Runs until the demagnetisation's display state is `state`.
     bool RunUntilDemState(int state, int64_t limitMs) {
         return m_program.RunUntil(
-            [state] { return theMeasSystem->m_nRunState == state && theMeasStatus->IsBusy(); },
+            [state] { return theMeasSystem->GetRunState() == state && theMeasStatus->IsBusy(); },
             limitMs, 50);
     }
     [[nodiscard]] int DemRecordCount() {

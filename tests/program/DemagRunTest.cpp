@@ -45,7 +45,7 @@ TEST_F(FreshCore, DemagnetisedAfterAResistanceRunItSettlesAsFastAsFresh) {
     EXPECT_EQ(record.m_nWinding, 0);
     EXPECT_EQ(record.m_nPhase, 0);
     EXPECT_GT(record.m_nDuration, 0);
-    EXPECT_EQ(d.Read<int>([] { return theMeasSystem->m_nMeasError; }), 0);
+    EXPECT_EQ(d.Read<int>([] { return theMeasSystem->GetMeasError(); }), 0);
     EXPECT_TRUE(OutputsOff());
     Shoot("demagnetisation-converged");
     constexpr int kViewKey = 6;
@@ -54,7 +54,7 @@ TEST_F(FreshCore, DemagnetisedAfterAResistanceRunItSettlesAsFastAsFresh) {
     d.Click(Key(kViewKey));
     const std::array<float, 2> flux = d.Read<std::array<float, 2>>([] {
         theMeasSystem->CopyDemResults();
-        return theMeasSystem->m_afDemagFlux;
+        return theMeasSystem->GetLive().demagFlux;
     });
     const float limit = d.Read<float>([] { return theSetupData->GetRelResidualFlux(); });
     EXPECT_LT(std::fabs(flux[0]), limit * flux[1]) << "below the residual flux set";
@@ -97,7 +97,7 @@ TEST_F(DefaultScenario, AStopMidCycleLeavesTheOutputsOff) {
     ASSERT_TRUE(RunToTheEnd(120'000));
     EXPECT_TRUE(OutputsOff());
     EXPECT_EQ(DemRecordCount(), 0);
-    EXPECT_EQ(d.Read<int>([] { return theMeasSystem->m_nRunState; }), RUN_STANDBY);
+    EXPECT_EQ(d.Read<int>([] { return theMeasSystem->GetRunState(); }), RUN_STANDBY);
     EXPECT_EQ(d.Read<float>([] { return theMeasDataDem->GetLiveValue(CMeasDataDem::LIVE_I); }),
               NO_VALUE_FLOAT);
     Shoot("demagnetisation-stopped");

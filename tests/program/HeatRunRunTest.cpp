@@ -241,7 +241,7 @@ TEST_F(HeatRun, ALockDuringABreakKeepsTheRunWaiting) {
     ASSERT_NO_FATAL_FAILURE(MeasureAndBreak(2));
     m_program.Switch("interlock=open");
     ASSERT_TRUE(
-        m_program.RunUntil([] { return theMeasSystem->m_nRunState == RUN_LOCKED; }, 10'000));
+        m_program.RunUntil([] { return theMeasSystem->GetRunState() == RUN_LOCKED; }, 10'000));
     d.Advance(1000);
     EXPECT_TRUE(IsBusy());
     EXPECT_EQ(UiState(), 2);
@@ -255,7 +255,7 @@ TEST_F(HeatRun, ALockDuringABreakKeepsTheRunWaiting) {
     EXPECT_TRUE(IsBusy());
     m_program.Switch("interlock=closed");
     ASSERT_TRUE(
-        m_program.RunUntil([] { return theMeasSystem->m_nRunState == RUN_STANDBY; }, 60'000));
+        m_program.RunUntil([] { return theMeasSystem->GetRunState() == RUN_STANDBY; }, 60'000));
     d.Advance(1000);
     EXPECT_TRUE(IsBusy());
     EXPECT_EQ(UiState(), 2);
@@ -460,7 +460,7 @@ TEST_P(HeatRunSecondSide, TheCycleWalksEveryPhaseOfTheSecondWinding) {
     ASSERT_NO_FATAL_FAILURE(StartCycle(kFewPoints));
     ASSERT_TRUE(RunToTheEnd(1'200'000));
     EXPECT_EQ(d.Read<int>([] { return theMeasDataHR->m_nPhaseStep; }), 3) << "the cycle has ended";
-    EXPECT_EQ(d.Read<int>([] { return theMeasSystem->m_nMeasError; }), 0);
+    EXPECT_EQ(d.Read<int>([] { return theMeasSystem->GetMeasError(); }), 0);
     const std::vector<Series> series = Stored();
     ASSERT_EQ(series.size(), 3u);
     for (int p = 0; p < 3; ++p) {

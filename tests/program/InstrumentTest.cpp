@@ -43,7 +43,7 @@ protected:
     // The run state as the resistance application's timer reads it.
     [[nodiscard]] static int ResistanceRunState() {
         theMeasSystem->UpdateRunStateRes();
-        return theMeasSystem->m_nRunState;
+        return theMeasSystem->GetRunState();
     }
 
     program_test::TestProgram m_program{{.scenario = "preset=resistor_box\nsim.noise=ideal\n"}};
@@ -111,17 +111,17 @@ TEST_F(ProgramInstrument, RunsAResistanceMeasurementToStandbyWithItsResult) {
     }),
               1);
     ASSERT_TRUE(m_program.RunUntil(
-        [] { return ResistanceRunState() == RUN_MEASURING && theMeasSystem->m_bStable != 0; },
+        [] { return ResistanceRunState() == RUN_MEASURING && theMeasSystem->IsStable(); },
         120'000));
     const float ohms = d.Read<float>([] {
         theMeasSystem->CopyLiveValues();
-        return theMeasSystem->m_afLiveR[0];
+        return theMeasSystem->GetLive().resistance[0];
     });
     EXPECT_NEAR(ohms, 0.010f, 0.010f * 0.0005f);
     d.Do([] { theMeasSystem->RequestNext(); });
     ASSERT_TRUE(m_program.RunUntil(
         [&] { return ResistanceRunState() == RUN_STANDBY && CoreInStandby(); }, 60'000));
-    EXPECT_EQ(d.Read<int>([] { return theMeasSystem->m_nMeasError; }), 0);
+    EXPECT_EQ(d.Read<int>([] { return theMeasSystem->GetMeasError(); }), 0);
     EXPECT_EQ(d.Read<int>([] { return theMeasSystem->GetCore().GetErrorBits(); }), 0);
     m_program.End();
     EXPECT_EQ(m_program.Said().back(), "instrument: stopped, outputs off");

@@ -100,7 +100,7 @@ protected:
         return m_program.RunUntil([] { return !theMeasStatus->IsBusy(); }, limitMs);
     }
     bool RunUntilState(int runState, int64_t limitMs) {
-        return m_program.RunUntil([runState] { return theMeasSystem->m_nRunState == runState; },
+        return m_program.RunUntil([runState] { return theMeasSystem->GetRunState() == runState; },
                                   limitMs);
     }
     bool OutputsOff() {

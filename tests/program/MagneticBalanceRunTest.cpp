@@ -43,7 +43,7 @@ TEST_F(MagneticBalanceRun, ARunFromTheStartKeyKeepsThePatternOfTheThreeLimbCore)
     Shoot("magnetic-balance-running");
 
     ASSERT_TRUE(RunToTheEnd(600'000));
-    EXPECT_EQ(d.Read<int>([] { return theMeasSystem->m_nMeasError; }), 0);
+    EXPECT_EQ(d.Read<int>([] { return theMeasSystem->GetMeasError(); }), 0);
     ASSERT_EQ(StoredCount(), 1);
     const CMBRecord record = StoredRecord(0);
     EXPECT_EQ(record.TapIndex, 8);

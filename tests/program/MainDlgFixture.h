@@ -121,7 +121,7 @@ protected:
         ASSERT_TRUE(m_program.IsRunning());
         m_program.CloseStartupWarning();
         ASSERT_TRUE(
-            m_program.RunUntil([] { return theMeasSystem->m_nRunState == RUN_STANDBY; }, 20'000));
+            m_program.RunUntil([] { return theMeasSystem->GetRunState() == RUN_STANDBY; }, 20'000));
     }
 
     [[nodiscard]] ui::WindowId Main() { return d.Top(kMainDialog); }

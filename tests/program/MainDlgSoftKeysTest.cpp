@@ -322,7 +322,7 @@ TEST_F(MainDlgTest, StartIsRefusedWithTheReasonWhileTheInstrumentIsLocked) {
     MessageProbe probe(d, m_program.Root().Windows(), {WM_BUSY_CHANGED});
     m_program.Switch("interlock=open");
     ASSERT_TRUE(
-        m_program.RunUntil([] { return theMeasSystem->m_nRunState == RUN_LOCKED; }, 20'000));
+        m_program.RunUntil([] { return theMeasSystem->GetRunState() == RUN_LOCKED; }, 20'000));
     d.Click(Ctl(kAppButtons[APP_TR]));
     EXPECT_FALSE(Look(1).enabled) << "no Start while locked";
 

@@ -13,6 +13,7 @@
 #include "platform/base/Clock.h"
 #include "platform/ui/base/Message.h"
 #include "platform/ui/base/MessageIds.h"
+#include "testkit/MeasSystemProbe.h"
 #include "testrecord/DataGlobals.h"
 #include "tests/program/MainDlgFixture.h"
 #include "tests/program/MessageProbe.h"
@@ -139,7 +140,7 @@ TEST_F(MainDlgTimer, TheTemperatureBannerIsBlueAndSilent) {
 // An error reported during a run waits until the instrument is idle, then shows once.
 TEST_F(MainDlgTimer, AMeasurementErrorShowsOnceAfterBusyDrops) {
     HoldBusy();
-    d.Do([] { theMeasSystem->m_nMeasError = 4; });
+    d.Do([] { MeasSystemProbe::MeasError(*theMeasSystem) = 4; });
     d.Broadcast(WM_MEAS_ERROR, 1, 0);
     d.Advance(2000);
     EXPECT_EQ(BoxText(), L"") << "not while busy";
@@ -180,7 +181,7 @@ TEST_F(MainDlgTimer, TheErrorBoxNamesTheCauseOfEachCode) {
         SCOPED_TRACE(testing::Message() << "code " << c.code << " application " << c.app);
         d.Do([&] {
             g_pMainDlg->SelectApp(c.app);
-            theMeasSystem->m_nMeasError = c.code;
+            MeasSystemProbe::MeasError(*theMeasSystem) = c.code;
         });
         d.Broadcast(WM_SHOW_MEAS_ERROR);
         EXPECT_EQ(BoxText(), c.text);
@@ -212,7 +213,7 @@ TEST_F(MainDlgTimer, AnErrorChoiceChangesTheSettingsItNames) {
         SCOPED_TRACE(testing::Message() << "code " << c.code << " row " << c.rowButton);
         d.Do([&] {
             g_pMainDlg->SelectApp(c.app);
-            theMeasSystem->m_nMeasError = c.code;
+            MeasSystemProbe::MeasError(*theMeasSystem) = c.code;
             theSetupData->SetMeasComp(1);
             theSetupData->SetShortUnusedWinding(0);
             for (int w = 0; w < 3; ++w) {
@@ -356,7 +357,7 @@ TEST_F(MainDlgTimer, StoppedFromOutsideDuringAMeasurementTheOutputsEndOff) {
     ASSERT_TRUE(m_program.RunUntil(
         [] {
             theMeasSystem->UpdateRunStateRes();
-            return theMeasSystem->m_nRunState == RUN_MEASURING;
+            return theMeasSystem->GetRunState() == RUN_MEASURING;
         },
         60'000));
     m_program.End();

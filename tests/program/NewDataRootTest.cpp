@@ -56,7 +56,7 @@ TEST_F(NewDataRoot, ATurnsRatioFromTheStartKeyMeasuresTheScenariosTransformer) {
         EXPECT_NEAR(r.turns, ScenarioTurns(kNominalTap), ScenarioTurns(kNominalTap) * 0.001);
         EXPECT_EQ(r.tap, kNominalTap);
     }
-    EXPECT_EQ(d.Read<int>([] { return theMeasSystem->m_nMeasError; }), 0);
+    EXPECT_EQ(d.Read<int>([] { return theMeasSystem->GetMeasError(); }), 0);
 }
 
 // A new data root on the default scenario, as its resistance application opens.
@@ -89,7 +89,7 @@ TEST_F(NewDataRootRun, ResistanceAndTurnsRatioStoreTheSimulatedChangersTap) {
         EXPECT_EQ(r.tap, kNominalTap);
         EXPECT_NEAR(r.turns, ScenarioTurns(kNominalTap), ScenarioTurns(kNominalTap) * 0.001);
     }
-    EXPECT_EQ(d.Read<int>([] { return theMeasSystem->m_nMeasError; }), 0);
+    EXPECT_EQ(d.Read<int>([] { return theMeasSystem->GetMeasError(); }), 0);
 }
 
 // The list shows the presets' tests by name; the one chosen becomes the test in hand.

@@ -77,18 +77,18 @@ private:
 // `stallMs`.
 void StallWhileMeasuring(TestProgram& program, ui::TestDriver& d, int64_t afterEntryMs,
                          int64_t stallMs) {
-    ASSERT_TRUE(
-        program.RunUntil([] { return theMeasSystem->m_nRunState == RUN_MEASURING; }, 300'000, 10));
+    ASSERT_TRUE(program.RunUntil([] { return theMeasSystem->GetRunState() == RUN_MEASURING; },
+                                 300'000, 10));
     if (afterEntryMs > 0) {
         d.Advance(afterEntryMs);
-        ASSERT_EQ(d.Read<int>([] { return theMeasSystem->m_nRunState; }), RUN_MEASURING)
+        ASSERT_EQ(d.Read<int>([] { return theMeasSystem->GetRunState(); }), RUN_MEASURING)
             << "the run still measures when the program stands still";
     }
     program.Stall(stallMs);
 }
 
 int MeasErrorOfRun(ui::TestDriver& d) {
-    return d.Read<int>([] { return theMeasSystem->m_nMeasError; });
+    return d.Read<int>([] { return theMeasSystem->GetMeasError(); });
 }
 
 // The converters' FIFO holds 510 rows: a program that stands still for longer loses rows, and

@@ -53,7 +53,7 @@ TEST_F(RatioEmptyReading, APhaseReadWithoutItsHvChannelIsNoResult) {
     bool locked = false;
     ASSERT_TRUE(m_program.RunUntil(
         [&locked] {
-            locked = locked || theMeasSystem->m_nRunState == RUN_LOCKED;
+            locked = locked || theMeasSystem->GetRunState() == RUN_LOCKED;
             return !theMeasStatus->IsBusy();
         },
         60'000));
@@ -63,7 +63,7 @@ TEST_F(RatioEmptyReading, APhaseReadWithoutItsHvChannelIsNoResult) {
     const std::vector<Stored> records = Records();
     ASSERT_EQ(records.size(), 3u) << "the run stores nothing";
     ExpectScenarioRatios(records, 0, 8);
-    EXPECT_EQ(d.Read<int>([] { return theMeasSystem->m_nMeasError; }), kConvertersError);
+    EXPECT_EQ(d.Read<int>([] { return theMeasSystem->GetMeasError(); }), kConvertersError);
     d.Advance(200);
     EXPECT_NE(BoxText().find(L"ADC Initialization"), std::wstring::npos) << BoxText();
     EXPECT_EQ(m_client.Ask("MEAS:Error?\r\n"), "HardwareFail\r\n");

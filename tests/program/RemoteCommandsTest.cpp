@@ -575,8 +575,8 @@ TEST_F(RemoteCommands, TemperatureCommands) {
     // The external node's reading as the instrument converted it: its last channel is channel 8
     // of group 1.
     const float external = d.Read<float>([] {
-        const CTempChannel channel = theMeasSystem->GetCore().GetTempSensors().GetChannel(
-            CTempSensors::INTERNAL_CHANNELS + 7);
+        const CTempChannel channel =
+            theMeasSystem->TakeTempReadings().channel[CTempSensors::INTERNAL_CHANNELS + 7];
         return channel.m_bValid ? channel.m_fTemperature : 0.0f;
     });
     EXPECT_NEAR(external, -12.25f, 0.1f);

@@ -199,11 +199,11 @@ TEST_F(RemoteControlTest, MeasStartRunsAMeasurementLikeTheStartKey) {
 TEST_F(RemoteControlTest, StateAndErrorFollowTheInstrument) {
     m_program.Switch("interlock=open");
     ASSERT_TRUE(
-        m_program.RunUntil([] { return theMeasSystem->m_nRunState == RUN_LOCKED; }, 20'000));
+        m_program.RunUntil([] { return theMeasSystem->GetRunState() == RUN_LOCKED; }, 20'000));
     EXPECT_EQ(Ask("MEAS:State?\r\n"), "Interlock\r\n");
     m_program.Switch("interlock=closed");
     ASSERT_TRUE(
-        m_program.RunUntil([] { return theMeasSystem->m_nRunState == RUN_STANDBY; }, 20'000));
+        m_program.RunUntil([] { return theMeasSystem->GetRunState() == RUN_STANDBY; }, 20'000));
     EXPECT_EQ(Ask("MEAS:State?;MEAS:Error?\r\n", 2), "Standby\r\nNoError\r\n");
 }
 
@@ -285,7 +285,8 @@ TEST(RemoteControlAtStart, RenRightAfterTheStartCopiesTheTemplatesDefinition) {
         EXPECT_EQ(copy.clock[1], 6);
     });
 
-    ASSERT_TRUE(program.RunUntil([] { return theMeasSystem->m_nRunState == RUN_STANDBY; }, 20'000));
+    ASSERT_TRUE(
+        program.RunUntil([] { return theMeasSystem->GetRunState() == RUN_STANDBY; }, 20'000));
     EXPECT_EQ(probe.Count(WM_NEW_TEST), 1)
         << "the main dialog, seeing the warning gone, loads the template no second time";
     ASSERT_EQ(client.Ask("MEAS:App TR;RemoteToLocal;MEAS:Start;Mode?\r\n"), "Remote\r\n");

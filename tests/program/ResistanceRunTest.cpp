@@ -93,7 +93,7 @@ TEST_P(PresetRun, EveryPhaseOfBothWindingsFromTheStartKey) {
                     r.resistance * 1e-5);
     }
     EXPECT_TRUE(OutputsOff());
-    EXPECT_EQ(d.Read<int>([] { return theMeasSystem->m_nMeasError; }), 0);
+    EXPECT_EQ(d.Read<int>([] { return theMeasSystem->GetMeasError(); }), 0);
     const std::vector<ResRecord> saved = SavedRecords();
     ASSERT_EQ(saved.size(), records.size());
     for (size_t i = 0; i < saved.size(); ++i) {
@@ -175,7 +175,7 @@ TEST_P(ClassicStop, AStopLeavesTheOutputsOffAndTheEarlierResults) {
         ExpectEarlierRecordsKept();
     }
     EXPECT_TRUE(OutputsOff());
-    EXPECT_EQ(d.Read<int>([] { return theMeasSystem->m_nRunState; }), RUN_STANDBY);
+    EXPECT_EQ(d.Read<int>([] { return theMeasSystem->GetRunState(); }), RUN_STANDBY);
 }
 
 INSTANTIATE_TEST_SUITE_P(States, ClassicStop, testing::Values(RUN_CHARGING, RUN_DISCHARGING));

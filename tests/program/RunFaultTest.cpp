@@ -92,7 +92,7 @@ TEST_P(RunFaults, EndWhileTheFaultLastsWithTheCausesOneErrorOnTheScreenAndOverTh
         d.Click(Key(kStartKey));
     }
     ASSERT_TRUE(
-        m_program.RunUntil([] { return theMeasSystem->m_nRunState == RUN_MEASURING; }, 300'000));
+        m_program.RunUntil([] { return theMeasSystem->GetRunState() == RUN_MEASURING; }, 300'000));
     ASSERT_TRUE(BannerShown());
 
     m_program.Switch(cause.on);
@@ -120,7 +120,7 @@ TEST_P(RunFaults, EndWhileTheFaultLastsWithTheCausesOneErrorOnTheScreenAndOverTh
 
     m_program.Switch(cause.off);
     ASSERT_TRUE(
-        m_program.RunUntil([] { return theMeasSystem->m_nRunState == RUN_STANDBY; }, 60'000));
+        m_program.RunUntil([] { return theMeasSystem->GetRunState() == RUN_STANDBY; }, 60'000));
     EXPECT_EQ(m_client.Ask("MEAS:State?;MEAS:Error?\r\n", 2),
               std::string("Standby\r\n") + cause.error);
     EXPECT_TRUE(OutputsOff());

@@ -156,7 +156,7 @@ TEST_F(Screens, TheAlarmLineLeavesTheLastRowOfAFullListInView) {
 
     m_program.Switch("interlock=open");
     ASSERT_TRUE(
-        m_program.RunUntil([] { return theMeasSystem->m_nRunState == RUN_LOCKED; }, 20'000));
+        m_program.RunUntil([] { return theMeasSystem->GetRunState() == RUN_LOCKED; }, 20'000));
     d.Advance(500);
     ASSERT_TRUE(d.Visible(alarm));
     EXPECT_FALSE(d.Text(alarm).empty());
@@ -176,7 +176,7 @@ TEST_F(Screens, TheAlarmLineLeavesTheLastRowOfAFullListInView) {
     // Once the lock is gone, the list is as long as before, the rows all shown again.
     m_program.Switch("interlock=closed");
     ASSERT_TRUE(
-        m_program.RunUntil([] { return theMeasSystem->m_nRunState == RUN_STANDBY; }, 20'000));
+        m_program.RunUntil([] { return theMeasSystem->GetRunState() == RUN_STANDBY; }, 20'000));
     d.Advance(500);
     EXPECT_FALSE(d.Visible(alarm));
     EXPECT_EQ(d.Read<int>([&] { return List(list).CountPerPage(); }), rows);

@@ -137,7 +137,7 @@ bool Contains(const std::vector<std::wstring>& lines, std::wstring_view text) {
 TEST_F(ServiceWindow, TheGestureShowsTheLinesLoggedWhileItWasHidden) {
     ASSERT_TRUE(d.FindTop(kService));
     EXPECT_FALSE(d.Visible(Window()));
-    d.Do([] { theMeasSystem->GetCore().GetLog().Add(L"logged while hidden"); });
+    d.Do([] { theMeasSystem->GetCore().Log(L"logged while hidden"); });
     d.Advance(1100);
     Open();
     EXPECT_TRUE(Contains(LogLines(), L"| logged while hidden"));
@@ -146,7 +146,7 @@ TEST_F(ServiceWindow, TheGestureShowsTheLinesLoggedWhileItWasHidden) {
 
     d.Click(Svc(ids::kHide));
     EXPECT_FALSE(d.Visible(Window()));
-    d.Do([] { theMeasSystem->GetCore().GetLog().Add(L"hidden again"); });
+    d.Do([] { theMeasSystem->GetCore().Log(L"hidden again"); });
     d.Advance(1100);
     EXPECT_TRUE(Contains(LogLines(), L"| hidden again"));
 
@@ -181,7 +181,7 @@ TEST_F(ServiceWindow, TheMonitorFollowsAResistanceMeasurement) {
     d.Click(Svc(ids::kHide));
     d.Do([] { theMeasSystem->RequestStop(); });
     ASSERT_TRUE(
-        m_program.RunUntil([] { return theMeasSystem->m_nRunState == RUN_STANDBY; }, 60'000));
+        m_program.RunUntil([] { return theMeasSystem->GetRunState() == RUN_STANDBY; }, 60'000));
     d.Advance(2000);
     EXPECT_EQ(d.Read<std::wstring>([&] { return FindWindow(ids::kCoreState)->Text(); }), shown);
 }
@@ -226,11 +226,11 @@ TEST_F(ServiceWindow, AScopeCaptureIsSavedAsAMatFileThatAMatReaderReads) {
     d.Click(Svc(ids::kPageButtons[3]));
     d.Click(Svc(ids::kPageButtons[3]));
     d.Click(Svc(ids::kCaptureStart));
-    EXPECT_EQ(d.Read<int>([] { return theMeasSystem->GetCore().GetAdc().GetFilterShift(); }), 0);
+    EXPECT_EQ(d.Read<int>([] { return theMeasSystem->GetService().GetFilterShift(); }), 0);
     ASSERT_TRUE(m_program.RunUntil(
         [&] { return FindWindow(ids::kCaptureFinished)->Text() == L"1"; }, 60'000, 500));
     d.Advance(1100);
-    EXPECT_EQ(d.Read<int>([] { return theMeasSystem->GetCore().GetAdc().GetFilterShift(); }), 12);
+    EXPECT_EQ(d.Read<int>([] { return theMeasSystem->GetService().GetFilterShift(); }), 12);
 
     d.Click(Svc(ids::kCaptureSave));
     d.Click(Svc(ids::kCaptureSave));
@@ -322,7 +322,7 @@ TEST_F(ServiceWindow, TheTurnsRatioCalibrationIsWrittenOnlyWhenEveryValueIsGood)
     d.Do([] { PutReferenceResults(-1); });
     CRatioTable before{};
     CRatioTable phaseBefore{};
-    d.Do([&] { theMeasSystem->GetCore().GetAdc().GetRatioCorrections().Get(before, phaseBefore); });
+    d.Do([&] { theMeasSystem->GetService().GetRatioCorrections().Get(before, phaseBefore); });
     d.Click(Svc(ids::kCalibrate));
     EXPECT_TRUE(BoxText().empty());
     d.Click(Svc(ids::kSaveIni));
@@ -439,7 +439,7 @@ TEST_F(ServiceCalibration, TheReferencesThirtySevenTapsGiveTheCorrectionsInConfi
     CRatioTable amp{};
     CRatioTable phase{};
     const auto corrections = [&] {
-        d.Do([&] { theMeasSystem->GetCore().GetAdc().GetRatioCorrections().Get(amp, phase); });
+        d.Do([&] { theMeasSystem->GetService().GetRatioCorrections().Get(amp, phase); });
         return std::pair{amp, phase};
     };
     const auto before = corrections();

@@ -165,7 +165,7 @@ TEST_F(RemoteShortCircuitRun, TheRemoteControlFollowsAndStopsTheRun) {
     d.Click(Key(kSciStartKey));
     m_client.Set("REN");
     ASSERT_TRUE(
-        m_program.RunUntil([] { return theMeasSystem->m_nRunState == RUN_MEASURING; }, 120'000));
+        m_program.RunUntil([] { return theMeasSystem->GetRunState() == RUN_MEASURING; }, 120'000));
     m_client.Set("MEAS:Stop");
     ASSERT_TRUE(RunToTheEnd(60'000));
     EXPECT_EQ(m_client.Ask("Testing?;MEAS:State?\r\n", 2), "0\r\nStandby\r\n");

@@ -29,7 +29,7 @@ TEST_F(TurnsRatioRun, AThreePhaseRunFromTheStartKeyKeepsTheScenariosRatios) {
     ExpectScenarioRatios(records, 0, 8);
     EXPECT_EQ(ListRows(), 3);
     EXPECT_TRUE(OutputsOff());
-    EXPECT_EQ(d.Read<int>([] { return theMeasSystem->m_nMeasError; }), 0);
+    EXPECT_EQ(d.Read<int>([] { return theMeasSystem->GetMeasError(); }), 0);
     EXPECT_GT(TestRecBytes().size(), 1000u) << "the test is saved after the run";
     Shoot("turns-ratio-after-run");
 }
@@ -81,7 +81,7 @@ TEST_F(TurnsRatioRun, AStopInTheMiddleOfASequenceKeepsTheTapsMeasuredBefore) {
     ASSERT_TRUE(m_program.RunUntil(
         [] {
             return theMeasDataTR->GetCount() == 3 && theMeasSystem->GetRatioStepIndex() == 1 &&
-                   theMeasSystem->m_nRunState == RUN_MEASURING;
+                   theMeasSystem->GetRunState() == RUN_MEASURING;
         },
         600'000));
     d.Click(Key(kStopKey));
@@ -90,7 +90,7 @@ TEST_F(TurnsRatioRun, AStopInTheMiddleOfASequenceKeepsTheTapsMeasuredBefore) {
     const std::vector<Stored> records = Records();
     ASSERT_EQ(records.size(), 3u);
     ExpectScenarioRatios(records, 0, 7);
-    EXPECT_EQ(d.Read<int>([] { return theMeasSystem->m_nRunState; }), RUN_STANDBY);
+    EXPECT_EQ(d.Read<int>([] { return theMeasSystem->GetRunState(); }), RUN_STANDBY);
 }
 
 // The interlock opened during a run ends it with the lock's text; the results of the run before
@@ -100,7 +100,7 @@ TEST_F(TurnsRatioRun, TheInterlockOpenedMidRunShowsTheLockAndKeepsTheData) {
     ASSERT_TRUE(m_program.RunUntil(
         [] {
             return theMeasSystem->GetRatioStepIndex() == 1 &&
-                   theMeasSystem->m_nRunState == RUN_MEASURING;
+                   theMeasSystem->GetRunState() == RUN_MEASURING;
         },
         300'000));
     m_program.Switch("interlock=open");

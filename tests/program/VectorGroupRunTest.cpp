@@ -65,7 +65,7 @@ TEST_P(VectorGroupDetection, FindsTheClockTheNeutralsAndThePairsLeft) {
     const DetectionCase& c = GetParam();
     EXPECT_FALSE(PairRecord());
     ASSERT_NO_FATAL_FAILURE(RunFromTheStartKey());
-    EXPECT_EQ(d.Read<int>([] { return theMeasSystem->m_nMeasError; }), 0);
+    EXPECT_EQ(d.Read<int>([] { return theMeasSystem->GetMeasError(); }), 0);
     EXPECT_TRUE(OutputsOff());
     const std::optional<CVGDRecord> record = PairRecord();
     ASSERT_TRUE(record);
@@ -132,7 +132,7 @@ TEST_F(VectorGroupRun, AStopLeavesTheRecordOfTheRunBefore) {
     ASSERT_TRUE(m_program.RunUntil(
         [] {
             return theMeasSystem->GetRatioSeqIndex() == 1 &&
-                   theMeasSystem->m_nRunState == RUN_MEASURING;
+                   theMeasSystem->GetRunState() == RUN_MEASURING;
         },
         300'000));
     Shoot("vector-group-running");
