@@ -258,7 +258,7 @@ void CAppDialog::Poll() {
     // steps) leaves the run state in standby, as it found it: no change tells of it, and the
     // run would wait for its start for ever.
     if (!changed && m_run.GetPhase() == CRunStart::Phase::Placed && IsUiState(UI_STANDBY) &&
-        theMeasSystem->m_nRunState == RUN_STANDBY && m_run.HasPlacedRunEnded()) {
+        theMeasSystem->GetRunState() == RUN_STANDBY && m_run.HasPlacedRunEnded()) {
         theMeasSystem->UpdateMeasError();
         ClearAlarmAndEndRun(true);
     }

@@ -199,40 +199,37 @@ TEST_P(DayFaults, EndWithTheCauseKeepWhatWasMeasuredAndRunWholeOnceTheFaultHasGo
         },
         true);
     ASSERT_TRUE(atFault) << "the run ended before its fault: " << outcome;
-    std::system(
-        ("tail -n 150 " + (m_program.DataRoot().ProgramFolder() / "Log").string() + "/*.log >&2")
-            .c_str());
-}
-EXPECT_TRUE(outcome.starts_with(std::string(c.error) + " ")) << outcome;
-EXPECT_TRUE(OutputsOff());
-EXPECT_FALSE(BannerShown());
-if (c.lock != nullptr) {
-    EXPECT_TRUE(d.Visible(AlarmLine(c.app)));
-    EXPECT_EQ(d.Text(AlarmLine(c.app)), c.lock);
-}
-const int kept = LiveMeasured(c.app);
-EXPECT_GE(kept, *atFault) << "what was measured before the fault stays";
-// A fresh data root has no automatic save before the first result.
-EXPECT_EQ(SavedMeasured(c.app).value_or(0), kept) << "and is saved";
-if (c.earlier.app >= 0) {
-    EXPECT_EQ(LiveMeasured(c.earlier.app), earlier) << "the run before keeps its results";
-    EXPECT_EQ(SavedMeasured(c.earlier.app), earlier);
-}
+    EXPECT_TRUE(outcome.starts_with(std::string(c.error) + " ")) << outcome;
+    EXPECT_TRUE(OutputsOff());
+    EXPECT_FALSE(BannerShown());
+    if (c.lock != nullptr) {
+        EXPECT_TRUE(d.Visible(AlarmLine(c.app)));
+        EXPECT_EQ(d.Text(AlarmLine(c.app)), c.lock);
+    }
+    const int kept = LiveMeasured(c.app);
+    EXPECT_GE(kept, *atFault) << "what was measured before the fault stays";
+    // A fresh data root has no automatic save before the first result.
+    EXPECT_EQ(SavedMeasured(c.app).value_or(0), kept) << "and is saved";
+    if (c.earlier.app >= 0) {
+        EXPECT_EQ(LiveMeasured(c.earlier.app), earlier) << "the run before keeps its results";
+        EXPECT_EQ(SavedMeasured(c.earlier.app), earlier);
+    }
 
-if (c.off != nullptr) {
-    m_program.Switch(c.off);
-}
-ASSERT_TRUE(m_program.RunUntil([] { return theMeasSystem->m_nRunState == RUN_STANDBY; }, 60'000));
-const std::string again = RunScripted(m_program, m_client, c.step);
-EXPECT_TRUE(again.starts_with("NoError ")) << again;
-const int whole = LiveMeasured(c.app);
-EXPECT_GE(whole, c.measuredRun);
-EXPECT_EQ(SavedMeasured(c.app), whole);
-// The line may go on with a hint of the application's (a resistance run leaves no winding
-// selected), but the lock has gone.
-if (c.lock != nullptr) {
-    EXPECT_NE(d.Text(AlarmLine(c.app)), c.lock);
-}
+    if (c.off != nullptr) {
+        m_program.Switch(c.off);
+    }
+    ASSERT_TRUE(
+        m_program.RunUntil([] { return theMeasSystem->GetRunState() == RUN_STANDBY; }, 60'000));
+    const std::string again = RunScripted(m_program, m_client, c.step);
+    EXPECT_TRUE(again.starts_with("NoError ")) << again;
+    const int whole = LiveMeasured(c.app);
+    EXPECT_GE(whole, c.measuredRun);
+    EXPECT_EQ(SavedMeasured(c.app), whole);
+    // The line may go on with a hint of the application's (a resistance run leaves no winding
+    // selected), but the lock has gone.
+    if (c.lock != nullptr) {
+        EXPECT_NE(d.Text(AlarmLine(c.app)), c.lock);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, DayFaults, testing::ValuesIn(kFaults),
