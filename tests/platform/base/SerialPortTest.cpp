@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/platform/base/TempFolder.h"
+
 namespace plat {
 namespace {
 
@@ -82,9 +84,8 @@ TEST(SerialPortMap, ConcurrentSetAndLookup) {
 }
 
 TEST(SerialPortOpen, RefusesWhatIsNoSerialPort) {
-    std::string dir = ::testing::TempDir() + "serial-XXXXXX";
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
-    const fs::path plain = fs::path(dir) / "plain";
+    const test::TempFolder dir("serial");
+    const fs::path plain = dir / "plain";
     std::ofstream(plain) << "not a port";
 
     struct Case {
@@ -94,7 +95,7 @@ TEST(SerialPortOpen, RefusesWhatIsNoSerialPort) {
     const Case cases[] = {
         {plain, ENOTTY},
         {"/dev/null", ENOTTY},
-        {fs::path(dir) / "missing", ENOENT},
+        {dir / "missing", ENOENT},
     };
     for (const Case& c : cases) {
         const Result<SerialPort> port = SerialPort::OpenPath(c.device);
@@ -106,7 +107,6 @@ TEST(SerialPortOpen, RefusesWhatIsNoSerialPort) {
     const Result<SerialPort> named = SerialPort::Open(L"LPT1:");
     ASSERT_FALSE(named.ok());
     EXPECT_EQ(named.error().code, EINVAL);
-    fs::remove_all(dir);
 }
 
 // A pseudo-terminal stands in for the printer: the port opens its slave side as "COM7:", the
