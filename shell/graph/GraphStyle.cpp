@@ -9,16 +9,16 @@ namespace {
 
 std::shared_ptr<const ui::Font> FontOf(GraphFont font) {
     switch (font) {
-    case GraphFont::Regular10:
-        return g_aFont10[1];
-    case GraphFont::Regular14:
-        return g_aFont14[1];
-    case GraphFont::Bold14:
-        return g_aFont14Bold[1];
-    case GraphFont::Regular16:
-        return g_aFont16[1];
-    case GraphFont::Language:
-        break;
+        case GraphFont::Regular10:
+            return g_aFont10[1];
+        case GraphFont::Regular14:
+            return g_aFont14[1];
+        case GraphFont::Bold14:
+            return g_aFont14Bold[1];
+        case GraphFont::Regular16:
+            return g_aFont16[1];
+        case GraphFont::Language:
+            break;
     }
     return nullptr;
 }
