@@ -399,7 +399,10 @@ TEST_F(GraphTest, ThreeAxesMatchTheReference) {
 TEST_F(GraphTest, AStyleLeftAsDeclaredLeavesTheGraphAsMade) {
     constexpr GraphBox kFrame{0, 0, 400, 240};
     constexpr GraphBox kPlot{50, 30, 250, 165};
+    // Colours of their own behind the texts, so that a background a text paints shows.
     const auto fill = [](CQMGraph& g) {
+        g.SetFrameColor(kBlack);
+        g.SetPlotColor(kWhite);
         g.SetTitle(L"Title");
         g.XAxis().SetTitle(L"X");
         for (int a = 0; a < CQMGraph::kYAxes; ++a) {
