@@ -29,6 +29,7 @@
 #include "platform/ui/core/WindowSystem.h"
 #include "shell/MeasTempDlg.h"
 #include "shell/ProgramState.h"
+#include "shell/graph/GraphStyle.h"
 #include "shell/graph/WindingDiagram.h"
 #include "shell/graph/WindingLayout.h"
 #include "shell/popups/KeyboardDlg.h"
@@ -63,9 +64,6 @@ constexpr int kBoxYesNo = 8;
 constexpr uint16_t kBitmapPrevious = 2254;
 constexpr uint16_t kBitmapNext = 2255;
 
-constexpr ui::Colorref kGraphBack = 0xF0E6E6;
-constexpr ui::Colorref kGraphText = 0x312C29;
-constexpr ui::Colorref kGridColour = 0x646464;
 constexpr ui::Colorref kTickLabelColour = 0x949494;
 constexpr std::array<ui::Colorref, CQMGraph::kCurves> kCurveColours{
     0x00FF00, 0xFFCC00, 0x3300FF, 0x009900, 0xFF3300, 0x0099FF, 0x00FFFF, 0xFF00FF, 0x3366FF};
@@ -81,6 +79,53 @@ constexpr std::array<ListColumnWidths, kColumns> kColumnWidths{
 constexpr int kTemperatureColumn = 3;
 
 constexpr ui::Rect kToggleGrow{10, 80, 10, 10};
+
+// Three windings on three Y axes, each with up to three cooling curves: a row of legends per
+// curve slot above the plot, the windings' headings over them, the title under the time axis.
+GraphStyle HeatRunGraphStyle() {
+    GraphStyle style = FamilyGraphStyle();
+    style.frame = {0, 0, 679, 328};
+    style.plot = {160, 50, 490, 220};
+    style.titleAt = {5, 305};
+    style.x.titleAt = {50, 280};
+    style.xFixedMin = 0.0F;
+    for (int w = 0; w < CQMGraph::kYAxes; ++w) {
+        GraphAxisStyle& y = style.y.at(static_cast<size_t>(w));
+        y.titleAt = {130 - 50 * w, 20};
+        y.title.align = LabelAlign::TopCentre;
+        y.labelGap = w == 0 ? 1 : 50 * w;
+        y.ticksVisible = false;
+        y.tickLabels.text = kTickLabelColour;
+        y.gridVisible = w == 0;
+        style.yRanges.at(static_cast<size_t>(w)) = {1.01F, 0.99F};
+    }
+    style.yAxisCount = CQMGraph::kYAxes;
+    style.yMaxTicks = 7;
+    style.yMinTicks = 2;
+    style.curveCount = CQMGraph::kCurves;
+    for (int k = 0; k < CQMGraph::kCurves; ++k) {
+        const ui::Colorref colour = kCurveColours.at(static_cast<size_t>(k));
+        style.curves.at(static_cast<size_t>(k)) = {
+            .color = colour, .width = 1, .markers = true, .visible = true, .axis = k % 3};
+        style.labels.at(static_cast<size_t>(k)) = {.at = {250 + 100 * (k % 3), 15 * (k / 3)},
+                                                   .look = {.text = colour,
+                                                            .back = kGraphFamilyBack,
+                                                            .backMode = TextBack::Opaque,
+                                                            .font = GraphFont::Bold14}};
+    }
+    for (int w = 0; w < CQMGraph::kYAxes; ++w) {
+        style.labels.at(static_cast<size_t>(kFirstHeadingLabel + w)) = {
+            .at = {246 + 100 * w, 0},
+            .look = {.text = kGraphFamilyText,
+                     .back = kGraphFamilyBack,
+                     .font = GraphFont::Bold14,
+                     .align = LabelAlign::TopRight}};
+    }
+    style.labels.at(kAxisTitleLabel) = {
+        .at = {35, 0},
+        .look = {.text = kGraphFamilyText, .back = kGraphFamilyBack, .font = GraphFont::Regular16}};
+    return style;
+}
 
 PhaseHasData SeriesAtActualTap() {
     return
@@ -155,107 +200,11 @@ bool CAppHR::OnInitDialog() {
 }
 
 void CAppHR::ConfigureGraph() {
-    CQMGraph& g = m_graph;
-    g.SetFrameRect(0, 0, 679, 328);
-    g.SetFrameColor(kGraphBack);
-    g.SetPlotColor(0x000000);
-    g.SetPlotRect(160, 50, 490, 220);
-    g.SetTitlePos(5, 305);
-    g.SetTitleTextColor(kGraphText);
-    g.SetTitleBkColor(kGraphBack);
-    g.SetTitleBkMode(2);
-    g.SetTitleFont(g_aFont16[1]);
-    g.SetTitleVisible(true);
-    for (int k = 0; k < CQMGraph::kCurves; ++k) {
-        CGraphCurve& curve = g.Curve(k);
-        curve.SetColor(kCurveColours.at(static_cast<size_t>(k)));
-        curve.SetWidth(1);
-        curve.SetMarkers(true);
-        curve.SetVisible(true);
-        curve.SetAxis(k % 3);
-        g.SetLabelPos(k, 250 + 100 * (k % 3), 15 * (k / 3));
-        g.SetLabelTextColor(k, kCurveColours.at(static_cast<size_t>(k)));
-        g.SetLabelBkColor(k, kGraphBack);
-        g.SetLabelBkMode(k, 2);
-        g.SetLabelFont(k, g_aFont14Bold[1]);
-        g.SetLabelVisible(k, true);
-    }
-    for (int w = 0; w < 3; ++w) {
-        const int label = kFirstHeadingLabel + w;
-        g.SetLabelPos(label, 246 + 100 * w, 0);
-        g.SetLabelTextColor(label, kGraphText);
-        g.SetLabelBkColor(label, kGraphBack);
-        g.SetLabelAlign(label, 1);
-        g.SetLabelFont(label, g_aFont14Bold[1]);
-        g.SetLabelVisible(label, true);
-    }
-    g.SetLabelText(kAxisTitleLabel, LoadLangString(kTextResistanceAxis));
-    g.SetLabelPos(kAxisTitleLabel, 35, 0);
-    g.SetLabelTextColor(kAxisTitleLabel, kGraphText);
-    g.SetLabelBkColor(kAxisTitleLabel, kGraphBack);
-    g.SetLabelFont(kAxisTitleLabel, g_aFont16[1]);
-    g.SetLabelVisible(kAxisTitleLabel, true);
-
-    const auto common = [](CGraphAxis& axis) {
-        axis.SetLineColor(kGraphText);
-        axis.SetLineWidth(1);
-        axis.SetTitleTextColor(kGraphText);
-        axis.SetTitleBkColor(kGraphBack);
-        axis.SetTitleBkMode(2);
-        axis.SetTitleVisible(true);
-        axis.SetTitleFont(g_aFont16[1]);
-        axis.SetTickColor(kGraphText);
-        axis.SetTickWidth(1);
-        axis.SetTickLength(10);
-        axis.SetTickCount(5);
-        axis.SetTickLabelBkColor(kGraphBack);
-        axis.SetTickLabelBkMode(2);
-        axis.SetTickLabelVisible(true);
-        axis.SetTickLabelFont(g_aFont16[1]);
-        axis.SetGridWidth(1);
-        axis.SetGridStyle(1);
-        axis.SetGridColor(kGridColour);
-    };
-    CGraphAxis& x = g.XAxis();
-    common(x);
-    x.SetTitle(LoadLangString(kTextTimeMinutes));
-    x.SetTitleX(50);
-    x.SetTitleY(280);
-    x.SetOrientation(0);
-    x.SetLabelGap(1);
-    x.SetTickLabelColor(kGraphText);
-    x.SetTickLabelAlign(4);
-    x.SetTickLabelFormat(6);
-    x.SetStepMode(1);
-    x.SetGridDirection(0);
-    x.SetGridLineCount(4);
-    g.SetXMinFixed(true);
-    g.SetXMinValue(0);
-    for (int w = 0; w < 3; ++w) {
-        CGraphAxis& y = g.YAxis(w);
-        common(y);
-        y.SetTitleX(130 - 50 * w);
-        y.SetTitleY(20);
-        y.SetTitleAlign(4);
-        y.SetOrientation(1);
-        y.SetLabelGap(w == 0 ? 1 : 50 * w);
-        y.SetTicksVisible(false);
-        y.SetTickLabelColor(kTickLabelColour);
-        y.SetTickLabelAlign(6);
-        y.SetTickLabelFormat(0);
-        y.SetStepMode(0);
-        y.SetGridDirection(1);
-        y.SetGridLineCount(5);
-        y.SetGridVisible(w == 0);
-        g.SetYMaxFactor(w, 1.01f);
-        g.SetYMinFactor(w, 0.99f);
-    }
-    g.SetYMaxTicks(7);
-    g.SetYMinTicks(2);
-    g.SetCurveCount(CQMGraph::kCurves);
-    g.SetYAxisCount(CQMGraph::kYAxes);
-    g.ClearAll();
-    g.RescaleAndDraw();
+    ApplyGraphStyle(m_graph, HeatRunGraphStyle());
+    m_graph.SetLabelText(kAxisTitleLabel, LoadLangString(kTextResistanceAxis));
+    m_graph.XAxis().SetTitle(LoadLangString(kTextTimeMinutes));
+    m_graph.ClearAll();
+    m_graph.RescaleAndDraw();
 }
 
 // --- The cooling curves.

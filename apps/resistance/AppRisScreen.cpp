@@ -12,6 +12,7 @@
 #include "foundation/ui/UiGlobals.h"
 #include "platform/ui/gfx/Dc.h"
 #include "shell/ProgramState.h"
+#include "shell/graph/GraphStyle.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/SetupData.h"
@@ -32,9 +33,6 @@ constexpr ui::Colorref kRisBlack = ui::Rgb(0, 0, 0);
 constexpr ui::Colorref kRisOilTopBack = ui::Rgb(189, 192, 197);
 constexpr ui::Colorref kRisBand = ui::Rgb(215, 214, 221);
 constexpr ui::Colorref kRisStableText = ui::Rgb(0, 120, 0);
-constexpr ui::Colorref kRisGraphBack = ui::Rgb(230, 230, 240);
-constexpr ui::Colorref kRisGraphText = ui::Rgb(41, 44, 49);
-constexpr ui::Colorref kRisGrid = ui::Rgb(100, 100, 100);
 constexpr ui::Colorref kRisTitleBack = ui::Rgb(192, 192, 192);
 
 // By row: Ambient, Oil, Rad. Top, Rad. Bot., Winding, Core, Oil Top. The position labels are
@@ -62,6 +60,51 @@ constexpr int kRisLabelDataSet = 0;
 constexpr int kRisLabelNumber = 1;
 constexpr int kRisLabelElapsed = 2;
 constexpr int kRisLabelCount = 3;
+
+// One Y axis of temperatures over the time, its texts on transparent backgrounds and its axis
+// lines thin; a curve per row in the row's colour; the labels of the data set, its number, the
+// recording time and the count in boxes of the rows' band under the plot. The title stays hidden.
+GraphStyle TempRiseGraphStyle() {
+    GraphStyle style = FamilyGraphStyle();
+    style.frame = {0, 0, 479, 340};
+    style.plot = {45, 25, 420, 240};
+    style.titleAt = {200, 0};
+    style.title = {.text = kRisBlack, .back = kRisTitleBack, .visible = false};
+    for (GraphAxisStyle* axis : {&style.x, &style.y.at(0)}) {
+        axis->lineWidth = 0;
+        axis->tickLabels.backMode = TextBack::Transparent;
+        axis->title.backMode = TextBack::Transparent;
+    }
+    style.x.titleAt = {400, 300};
+    style.y.at(0).titleAt = {50, 0};
+    style.y.at(1) = GraphAxisStyle{};
+    style.y.at(2) = GraphAxisStyle{};
+    style.yRanges.at(0) = {1.03F, 0.97F};
+    // Text anchor, then the box behind it.
+    constexpr std::array<std::array<int, 6>, 4> kPlaces{{
+        {93, 300, 91, 300, 170, 320},
+        {93, 320, 91, 320, 170, 340},
+        {285, 300, 170, 300, 286, 320},
+        {285, 320, 170, 320, 286, 340},
+    }};
+    for (int label = 0; label < static_cast<int>(kPlaces.size()); ++label) {
+        const auto& place = kPlaces.at(static_cast<size_t>(label));
+        style.labels.at(static_cast<size_t>(label)) = {
+            .at = {place[0], place[1]},
+            .look = {.text = kGraphFamilyText,
+                     .back = kRisBand,
+                     .backMode = TextBack::Opaque,
+                     .font = GraphFont::Bold14,
+                     .align =
+                         label >= kRisLabelElapsed ? LabelAlign::TopRight : LabelAlign::TopLeft},
+            .box = ui::Rect{place[2], place[3], place[4], place[5]}};
+    }
+    style.curveCount = static_cast<int>(kRisRowColours.size());
+    for (size_t c = 0; c < kRisRowColours.size(); ++c) {
+        style.curves.at(c) = {.color = kRisRowColours.at(c), .width = 1, .visible = true};
+    }
+    return style;
+}
 
 std::wstring RisMeanText(const PositionMeans& means, size_t row) {
     return FormatTemperature(means.at(static_cast<size_t>(kRisRowMean.at(row))), false);
@@ -109,84 +152,11 @@ bool CAppRis::OnInitDialog() {
 }
 
 void CAppRis::BuildGraph() {
-    CQMGraph& g = m_graph;
-    g.SetFrameRect(0, 0, 479, 340);
-    g.SetFrameColor(kRisGraphBack);
-    g.SetPlotColor(kRisBlack);
-    g.SetPlotRect(45, 25, 420, 240);
-    g.SetTitle(LoadLangString(kRisTextGraphTitle));
-    g.SetTitlePos(200, 0);
-    g.SetTitleTextColor(kRisBlack);
-    g.SetTitleBkColor(kRisTitleBack);
-    g.SetTitleVisible(false);
-    g.SetYAxisCount(1);
-    g.SetYMaxFactor(0, 1.03f);
-    g.SetYMinFactor(0, 0.97f);
-    const auto common = [](CGraphAxis& axis, unsigned title, int x, int y) {
-        axis.SetTitle(LoadLangString(title));
-        axis.SetTitleX(x);
-        axis.SetTitleY(y);
-        axis.SetTitleTextColor(kRisGraphText);
-        axis.SetTitleBkColor(kRisGraphBack);
-        axis.SetTitleFont(g_aFont16[1]);
-        axis.SetTitleVisible(true);
-        axis.SetLineColor(kRisGraphText);
-        axis.SetTickColor(kRisGraphText);
-        axis.SetTickLabelColor(kRisGraphText);
-        axis.SetTickLabelBkColor(kRisGraphBack);
-        axis.SetTickLabelFont(g_aFont16[1]);
-        axis.SetTickLabelVisible(true);
-        axis.SetTickLength(10);
-        axis.SetTickCount(5);
-        axis.SetGridColor(kRisGrid);
-        axis.SetGridWidth(1);
-        axis.SetGridStyle(1);
-    };
-    CGraphAxis& x = g.XAxis();
-    common(x, kRisTextTime, 400, 300);
-    x.SetOrientation(0);
-    x.SetLabelGap(1);
-    x.SetTickLabelAlign(4);
-    x.SetTickLabelFormat(6);
-    x.SetStepMode(1);
-    x.SetGridDirection(0);
-    x.SetGridLineCount(4);
-    CGraphAxis& y = g.YAxis(0);
-    common(y, kRisTextTemperatureAxis, 50, 0);
-    y.SetOrientation(1);
-    y.SetLabelGap(1);
-    y.SetTickLabelAlign(6);
-    y.SetTickLabelFormat(0);
-    y.SetStepMode(0);
-    y.SetGridDirection(1);
-    y.SetGridLineCount(5);
-    constexpr std::array<std::array<int, 6>, 4> kPlaces{{
-        {93, 300, 91, 300, 170, 320},
-        {93, 320, 91, 320, 170, 340},
-        {285, 300, 170, 300, 286, 320},
-        {285, 320, 170, 320, 286, 340},
-    }};
-    for (int label = 0; label < static_cast<int>(kPlaces.size()); ++label) {
-        const auto& place = kPlaces.at(static_cast<size_t>(label));
-        g.SetLabelPos(label, place[0], place[1]);
-        g.SetLabelBox(label, place[2], place[3], place[4], place[5]);
-        g.SetLabelBoxVisible(label, true);
-        g.SetLabelTextColor(label, kRisGraphText);
-        g.SetLabelBkColor(label, kRisBand);
-        g.SetLabelBkMode(label, 2);
-        g.SetLabelFont(label, g_aFont14Bold[1]);
-        g.SetLabelAlign(label, label >= kRisLabelElapsed ? 1 : 0);
-        g.SetLabelVisible(label, true);
-    }
-    g.SetLabelText(kRisLabelDataSet, LoadLangString(kRisTextDataSet));
-    g.SetCurveCount(static_cast<int>(kRows));
-    for (size_t c = 0; c < kRows; ++c) {
-        CGraphCurve& curve = g.Curve(static_cast<int>(c));
-        curve.SetColor(kRisRowColours.at(c));
-        curve.SetWidth(1);
-        curve.SetAxis(0);
-        curve.SetVisible(true);
-    }
+    ApplyGraphStyle(m_graph, TempRiseGraphStyle());
+    m_graph.SetTitle(LoadLangString(kRisTextGraphTitle));
+    m_graph.XAxis().SetTitle(LoadLangString(kRisTextTime));
+    m_graph.YAxis(0).SetTitle(LoadLangString(kRisTextTemperatureAxis));
+    m_graph.SetLabelText(kRisLabelDataSet, LoadLangString(kRisTextDataSet));
 }
 
 void CAppRis::SetupGraphSeries() {

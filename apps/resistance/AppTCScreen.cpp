@@ -26,6 +26,7 @@
 #include "platform/ui/core/WindowSystem.h"
 #include "shell/MeasTempDlg.h"
 #include "shell/ProgramState.h"
+#include "shell/graph/GraphStyle.h"
 #include "shell/popups/ItemSltn1Dlg.h"
 #include "shell/popups/ItemSltn2Dlg.h"
 #include "testrecord/ConnectionTypes.h"
@@ -77,7 +78,6 @@ constexpr uint16_t kTcBitmapOn = 2361;
 constexpr std::array<uint16_t, 10> kTcZoomBitmaps{kTcBitmapBack, 0, 0, 0, kTcBitmapOn,
                                                   kTcBitmapUp,   0, 0, 0, kTcBitmapDown};
 
-constexpr ui::Colorref kTcGraphBack = ui::Rgb(230, 230, 240);
 constexpr ui::Colorref kTcAxisColour = ui::Rgb(140, 140, 140);
 constexpr ui::Colorref kTcGridColour = ui::Rgb(180, 180, 180);
 constexpr std::array<ui::Colorref, 3> kTcPhaseColours{ui::Rgb(149, 43, 0), ui::Rgb(0, 0, 0),
@@ -88,6 +88,80 @@ constexpr int kTcPhaseLabels = 3;
 constexpr int kTcFallLabel = 12;
 constexpr int kTcRiseLabel = 13;
 constexpr int kTcDeltaLabel = 14;
+
+// The names of the switching times before their values, "tFall =", "tRise =" and "IDelta =", the
+// index in the smaller font.
+struct TcFixedLabel {
+    int label;
+    const wchar_t* text;
+    int x;
+    int y;
+    bool small;
+};
+constexpr std::array<TcFixedLabel, 9> kTcFixedLabels{{{3, L"t", 460, 153, false},
+                                                      {4, L"Fall", 467, 160, true},
+                                                      {5, L"=", 496, 153, false},
+                                                      {6, L"t", 460, 170, false},
+                                                      {7, L"Rise", 467, 177, true},
+                                                      {8, L"=", 496, 170, false},
+                                                      {9, L"I", 460, 187, false},
+                                                      {10, L"Delta", 467, 194, true},
+                                                      {11, L"=", 496, 187, false}}};
+
+// One Y axis, all in the lighter grey with 14-pixel texts and numbers along the time, on a white
+// plot; a curve of two pixels per phase; the labels of the phases and the switching times on
+// white, hidden until a transition shows them.
+GraphStyle TapChangerGraphStyle() {
+    GraphStyle style = FamilyGraphStyle();
+    style.frame = {0, 0, 639, 260};
+    style.plot = {45, 10, 560, 200};
+    style.plotColor = ui::Rgb(255, 255, 255);
+    style.title = {.visible = false};
+    for (GraphAxisStyle* axis : {&style.x, &style.y.at(0)}) {
+        axis->line = kTcAxisColour;
+        axis->tick = kTcAxisColour;
+        axis->tickLength = 5;
+        axis->tickLabels.text = kTcAxisColour;
+        axis->tickLabels.font = GraphFont::Regular14;
+        axis->grid = kTcGridColour;
+        axis->title.text = kTcAxisColour;
+        axis->title.font = GraphFont::Regular14;
+    }
+    style.x.steps = StepMode::Decimal;
+    style.x.tickFormat = TickFormat::Number;
+    style.x.titleAt = {300, 235};
+    style.y.at(1) = GraphAxisStyle{};
+    style.y.at(2) = GraphAxisStyle{};
+    style.yRanges.at(0) = {1.1F, 0.9F};
+    style.adoptAxisRange = false;
+    style.curveCount = kTcPhaseLabels;
+    for (int label = 0; label < CQMGraph::kLabels; ++label) {
+        style.labels.at(static_cast<size_t>(label)).look = {.text = kTcPhaseColours[0],
+                                                            .back = ui::Rgb(255, 255, 255),
+                                                            .backMode = TextBack::Opaque,
+                                                            .visible = false};
+    }
+    for (int k = 0; k < kTcPhaseLabels; ++k) {
+        const ui::Colorref colour = kTcPhaseColours.at(static_cast<size_t>(k));
+        style.curves.at(static_cast<size_t>(k)) = {.color = colour, .width = 2, .visible = true};
+        GraphLabelStyle& label = style.labels.at(static_cast<size_t>(k));
+        label.at = {54, 156 + 17 * k};
+        label.look.text = colour;
+        label.look.font = GraphFont::Bold14;
+    }
+    for (const TcFixedLabel& f : kTcFixedLabels) {
+        GraphLabelStyle& label = style.labels.at(static_cast<size_t>(f.label));
+        label.at = {f.x, f.y};
+        label.look.font = f.small ? GraphFont::Regular10 : GraphFont::Regular14;
+    }
+    for (int l = kTcFallLabel; l <= kTcDeltaLabel; ++l) {
+        GraphLabelStyle& label = style.labels.at(static_cast<size_t>(l));
+        label.at = {580, 153 + 17 * (l - kTcFallLabel)};
+        label.look.align = LabelAlign::TopRight;
+        label.look.font = GraphFont::Regular14;
+    }
+    return style;
+}
 
 const std::wstring kTcNoValue = L"--.-";
 const std::array<std::wstring, 3> kTcSingleTitles{L"Dynamic Voltage [V]", L"Dynamic Current [A]",
@@ -312,104 +386,14 @@ void CAppTC::SetupControls() {
 }
 
 void CAppTC::SetupGraph() {
-    CQMGraph& g = m_graph;
-    g.SetFrameRect(0, 0, 639, 260);
-    g.SetFrameColor(kTcGraphBack);
-    g.SetPlotColor(ui::Rgb(255, 255, 255));
-    g.SetPlotRect(45, 10, 560, 200);
-    g.SetTitle(L"");
-    g.SetTitleVisible(false);
-    const auto axis = [](CGraphAxis& a) {
-        a.SetLineColor(kTcAxisColour);
-        a.SetLineWidth(1);
-        a.SetTickColor(kTcAxisColour);
-        a.SetTickWidth(1);
-        a.SetTickLength(5);
-        a.SetTickCount(5);
-        a.SetLabelGap(1);
-        a.SetTickLabelColor(kTcAxisColour);
-        a.SetTickLabelBkColor(kTcGraphBack);
-        a.SetTickLabelBkMode(2);
-        a.SetTickLabelVisible(true);
-        a.SetTickLabelFont(g_aFont14[1]);
-        a.SetTitleTextColor(kTcAxisColour);
-        a.SetTitleBkColor(kTcGraphBack);
-        a.SetTitleBkMode(2);
-        a.SetTitleFont(g_aFont14[1]);
-        a.SetGridWidth(1);
-        a.SetGridStyle(1);
-        a.SetGridColor(kTcGridColour);
-    };
-    CGraphAxis& x = g.XAxis();
-    axis(x);
-    x.SetOrientation(0);
-    x.SetTickLabelAlign(4);
-    x.SetTitle(L"Time");
-    x.SetTitleX(300);
-    x.SetTitleY(235);
-    x.SetTitleVisible(true);
-    x.SetGridDirection(0);
-    x.SetGridLineCount(4);
-    CGraphAxis& y = g.YAxis(0);
-    axis(y);
-    y.SetOrientation(1);
-    y.SetTickLabelAlign(6);
-    y.SetTickLabelFormat(0);
-    y.SetStepMode(0);
-    y.SetGridDirection(1);
-    y.SetGridLineCount(5);
-    g.SetYMaxFactor(0, 1.1f);
-    g.SetYMinFactor(0, 0.9f);
-    g.SetYAxisCount(1);
-    g.SetAdoptAxisRange(false);
-    g.SetCurveCount(kTcPhaseLabels);
-    for (int k = 0; k < kTcPhaseLabels; ++k) {
-        CGraphCurve& curve = g.Curve(k);
-        curve.SetColor(kTcPhaseColours.at(static_cast<size_t>(k)));
-        curve.SetWidth(2);
-        curve.SetMarkers(false);
-        curve.SetVisible(true);
-        curve.SetAxis(0);
-        g.SetLabelPos(k, 54, 156 + 17 * k);
-        g.SetLabelTextColor(k, kTcPhaseColours.at(static_cast<size_t>(k)));
-        g.SetLabelFont(k, g_aFont14Bold[1]);
+    ApplyGraphStyle(m_graph, TapChangerGraphStyle());
+    m_graph.SetTitle(L"");
+    m_graph.XAxis().SetTitle(L"Time");
+    for (const TcFixedLabel& f : kTcFixedLabels) {
+        m_graph.SetLabelText(f.label, f.text);
     }
-    struct Fixed {
-        int label;
-        const wchar_t* text;
-        int x;
-        int y;
-        bool small;
-    };
-    constexpr std::array<Fixed, 9> kFixed{{{3, L"t", 460, 153, false},
-                                           {4, L"Fall", 467, 160, true},
-                                           {5, L"=", 496, 153, false},
-                                           {6, L"t", 460, 170, false},
-                                           {7, L"Rise", 467, 177, true},
-                                           {8, L"=", 496, 170, false},
-                                           {9, L"I", 460, 187, false},
-                                           {10, L"Delta", 467, 194, true},
-                                           {11, L"=", 496, 187, false}}};
-    for (const Fixed& f : kFixed) {
-        g.SetLabelText(f.label, f.text);
-        g.SetLabelPos(f.label, f.x, f.y);
-        g.SetLabelFont(f.label, f.small ? g_aFont10[1] : g_aFont14[1]);
-    }
-    for (int label = kTcFallLabel; label <= kTcDeltaLabel; ++label) {
-        g.SetLabelPos(label, 580, 153 + 17 * (label - kTcFallLabel));
-        g.SetLabelAlign(label, 1);
-        g.SetLabelFont(label, g_aFont14[1]);
-    }
-    for (int label = 0; label < CQMGraph::kLabels; ++label) {
-        g.SetLabelBkColor(label, ui::Rgb(255, 255, 255));
-        g.SetLabelBkMode(label, 2);
-        if (label >= kTcPhaseLabels) {
-            g.SetLabelTextColor(label, kTcPhaseColours[0]);
-        }
-        g.SetLabelVisible(label, false);
-    }
-    g.ClearAll();
-    g.RescaleAndDraw();
+    m_graph.ClearAll();
+    m_graph.RescaleAndDraw();
 }
 
 void CAppTC::RefreshAll() {

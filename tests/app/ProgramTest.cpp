@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "testkit/LoopbackClient.h"
+#include "tests/platform/base/TempFolder.h"
 
 extern char** environ;
 
@@ -144,23 +145,6 @@ int WaitExit(Child& child) {
     return WEXITSTATUS(status);
 }
 
-// A folder of this process's own, which does not exist yet and is removed with everything in it
-// at the end of the test: two runs of the tests at once never share one.
-class FreshDir : public std::filesystem::path {
-public:
-    explicit FreshDir(const std::string& name)
-        : path(std::filesystem::path(::testing::TempDir()) /
-               ("testset-" + name + "-" + std::to_string(::getpid()))) {
-        std::filesystem::remove_all(*this);
-    }
-    ~FreshDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(*this, ignored);
-    }
-    FreshDir(const FreshDir&) = delete;
-    FreshDir& operator=(const FreshDir&) = delete;
-};
-
 TEST(Program, BadOptionsExitWithStatus2AndSayWhy) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{"--bogus"}, "unknown option '--bogus'"},
@@ -200,7 +184,8 @@ TEST(Program, AStartRefusedByADamagedFileEndsHeadlessWithItsMessages) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FreshDir data("damaged");
+        const plat::test::TempFolder scratch("damaged");
+        const std::filesystem::path data = scratch / "data";
         std::filesystem::create_directories(data / "program");
         c.damage(data / "program");
         Child child = Spawn({"--headless", "--port", "0", "--data", data.string()});
@@ -229,7 +214,8 @@ TEST(Program, HelpAndVersionExitAtOnce) {
 
 TEST(Program, StartsHeadlessPreparesTheDataRootAndStopsCleanlyOnSignals) {
     for (int signal : {SIGTERM, SIGINT}) {
-        FreshDir data("run" + std::to_string(signal));
+        const plat::test::TempFolder scratch("run" + std::to_string(signal));
+        const std::filesystem::path data = scratch / "data";
         Child child = Spawn({"--headless", "--port", "0", "--data", data.string()});
         std::string text = ReadUntil(child.out, "until SIGINT or SIGTERM");
         ASSERT_NE(text.find("until SIGINT or SIGTERM"), std::string::npos) << text;
@@ -247,7 +233,8 @@ TEST(Program, StartsHeadlessPreparesTheDataRootAndStopsCleanlyOnSignals) {
 }
 
 TEST(Program, RunsTheInstrumentOnTheSimulatorToStandbyAndEndsWithTheOutputsOff) {
-    FreshDir data("standby");
+    const plat::test::TempFolder scratch("standby");
+    const std::filesystem::path data = scratch / "data";
     Child child = Spawn({"--headless", "--port", "0", "--data", data.string()});
     std::string text = ReadUntil(child.out, "instrument: standby");
     ASSERT_NE(text.find("instrument: standby"), std::string::npos) << text;
@@ -262,7 +249,8 @@ TEST(Program, RunsTheInstrumentOnTheSimulatorToStandbyAndEndsWithTheOutputsOff) 
 // Stopped from outside while a measurement runs (started over the remote control, as a
 // script would), the program ends the run with the outputs off and exits cleanly.
 TEST(Program, StoppedDuringAMeasurementEndsItWithTheOutputsOff) {
-    FreshDir data("measuring");
+    const plat::test::TempFolder scratch("measuring");
+    const std::filesystem::path data = scratch / "data";
     const uint16_t port = testkit::FreeLoopbackPort();
     ASSERT_NE(port, 0);
     Child child = Spawn({"--headless", "--port", std::to_string(port), "--data", data.string()});
@@ -298,7 +286,8 @@ TEST(Program, StoppedDuringAMeasurementEndsItWithTheOutputsOff) {
 // One data root, one program: a second copy says so and ends at once, before it touches
 // anything of the first one's, which runs on undisturbed.
 TEST(Program, ASecondCopyOnTheSameDataRootIsRefusedAndLeavesTheFirstAlone) {
-    FreshDir data("twice");
+    const plat::test::TempFolder scratch("twice");
+    const std::filesystem::path data = scratch / "data";
     Child first = Spawn({"--headless", "--port", "0", "--data", data.string()});
     std::string text = ReadUntil(first.out, "instrument: standby");
     ASSERT_NE(text.find("instrument: standby"), std::string::npos) << text;
@@ -342,7 +331,8 @@ TEST(Program, ASecondCopyOnTheSameDataRootIsRefusedAndLeavesTheFirstAlone) {
 // display the environment does not name (without XDG_RUNTIME_DIR, that search prints a
 // complaint of its own).
 TEST(Program, ADisplayThatDoesNotAnswerIsReportedAndTheProgramRunsHeadless) {
-    FreshDir data("nodisplay");
+    const plat::test::TempFolder scratch("nodisplay");
+    const std::filesystem::path data = scratch / "data";
     Child child =
         Spawn({"--port", "0", "--data", data.string()},
               {"DISPLAY=:9876", "XDG_RUNTIME_DIR=", "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy",
@@ -359,7 +349,8 @@ TEST(Program, ADisplayThatDoesNotAnswerIsReportedAndTheProgramRunsHeadless) {
 }
 
 TEST(Program, AScreenshotThatCannotBeWrittenIsReportedAndFailsTheExitStatus) {
-    FreshDir data("badshot");
+    const plat::test::TempFolder scratch("badshot");
+    const std::filesystem::path data = scratch / "data";
     auto shot = data / "no such folder" / "shot.png";
     Child child = Spawn(
         {"--headless", "--port", "0", "--data", data.string(), "--screenshot", shot.string()});
@@ -437,7 +428,8 @@ TEST(Program, WindowedUnderXvfbShowsTheScreenAndWritesItsScreenshotAtExit) {
     if (server.Display().empty()) {
         GTEST_SKIP() << "Xvfb is not available";
     }
-    FreshDir data("windowed");
+    const plat::test::TempFolder scratch("windowed");
+    const std::filesystem::path data = scratch / "data";
     auto shot = data / "shot.png";
     // SDL's display start unloads the message-bus library with allocations of it still held,
     // which the leak checker can no longer attribute; the headless runs keep the leak check.
@@ -461,7 +453,8 @@ TEST(Program, ASecondCopyAtAWindowShowsItsMessageThereAndEndsByItself) {
     if (server.Display().empty()) {
         GTEST_SKIP() << "Xvfb is not available";
     }
-    FreshDir data("twicewindowed");
+    const plat::test::TempFolder scratch("twicewindowed");
+    const std::filesystem::path data = scratch / "data";
     Child first = Spawn({"--headless", "--port", "0", "--data", data.string()});
     std::string text = ReadUntil(first.out, "until SIGINT or SIGTERM");
     ASSERT_NE(text.find("until SIGINT or SIGTERM"), std::string::npos) << text;
@@ -517,7 +510,8 @@ TEST(Program, ASignalEndsAStartUpThatWaitsInAMessageBoxAtAWindow) {
     if (server.Display().empty()) {
         GTEST_SKIP() << "Xvfb is not available";
     }
-    FreshDir data("boxwindowed");
+    const plat::test::TempFolder scratch("boxwindowed");
+    const std::filesystem::path data = scratch / "data";
     std::filesystem::create_directories(data / "program");
     std::ofstream(data / "program" / "Config.xml") << "<Root><QM7405>";
     auto shot = data / "box.png";
@@ -545,7 +539,8 @@ TEST(Program, ASignalEndsAStartUpThatWaitsInAMessageBoxAtAWindow) {
 }
 
 TEST(Program, SignalsDuringStartUpStopItCleanly) {
-    FreshDir data("early");
+    const plat::test::TempFolder scratch("early");
+    const std::filesystem::path data = scratch / "data";
     Child child = Spawn({"--headless", "--port", "0", "--data", data.string(), "--screenshot",
                          (data / "early.png").string()});
     // The first moment the program can hold its signals, before its start-up has done
@@ -565,7 +560,8 @@ TEST(Program, SignalsDuringStartUpStopItCleanly) {
 }
 
 TEST(Program, HeadlessScreenshotOnSigusr1) {
-    FreshDir data("shot");
+    const plat::test::TempFolder scratch("shot");
+    const std::filesystem::path data = scratch / "data";
     auto shot = data / "usr1.png";
     Child child = Spawn(
         {"--headless", "--port", "0", "--data", data.string(), "--screenshot", shot.string()});
@@ -581,7 +577,8 @@ TEST(Program, HeadlessScreenshotOnSigusr1) {
 }
 
 TEST(Program, ScenarioIsLoadedBeforeAnythingElseAndABadOneIsABadOption) {
-    FreshDir dir("scenario");
+    const plat::test::TempFolder scratch("scenario");
+    const std::filesystem::path dir = scratch / "dir";
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "bad.scn") << "preset=resistor_box\n# R3\ndut.r3=-1\n";
     std::ofstream(dir / "good.scn") << "preset=resistor_box\ndut.r3=2\n";
@@ -609,7 +606,8 @@ TEST(Program, ScenarioIsLoadedBeforeAnythingElseAndABadOneIsABadOption) {
 // The owner asked for a password: the program does not start with the remote screen open to
 // everybody.
 TEST(Program, AScreenPasswordFileThatGivesNoPasswordIsABadOption) {
-    FreshDir dir("password");
+    const plat::test::TempFolder scratch("password");
+    const std::filesystem::path dir = scratch / "dir";
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "empty").close();
     for (const std::string name : {"empty", "none"}) {
@@ -624,7 +622,8 @@ TEST(Program, AScreenPasswordFileThatGivesNoPasswordIsABadOption) {
 }
 
 TEST(Program, UnusableDataRootIsAnError) {
-    FreshDir file("notadir");
+    const plat::test::TempFolder scratch("notadir");
+    const std::filesystem::path file = scratch / "file";
     std::ofstream(file.string()) << "x";
     Child child = Spawn({"--headless", "--port", "0", "--data", file.string()});
     std::string text = ReadUntil(child.out, "");
@@ -666,7 +665,8 @@ private:
 // program runs on without remote control.
 TEST(Program, ARemotePortInUseIsReportedAndTheProgramRunsOn) {
     HeldPort held;
-    FreshDir data("busyport");
+    const plat::test::TempFolder scratch("busyport");
+    const std::filesystem::path data = scratch / "data";
     Child child =
         Spawn({"--headless", "--port", std::to_string(held.Port()), "--data", data.string()});
     std::string text = ReadUntil(child.out, "instrument: standby");
@@ -704,7 +704,8 @@ bool Connects(const char* address, uint16_t port) {
 TEST(Program, TheRemoteControlListensOnTheAddressGiven) {
     const uint16_t port = testkit::FreeLoopbackPort();
     ASSERT_NE(port, 0);
-    FreshDir data("listen");
+    const plat::test::TempFolder scratch("listen");
+    const std::filesystem::path data = scratch / "data";
     Child child = Spawn({"--headless", "--port", std::to_string(port), "--listen", "127.0.0.1",
                          "--data", data.string()});
     std::string text = ReadUntil(child.out, "instrument: standby");
@@ -718,7 +719,7 @@ TEST(Program, TheRemoteControlListensOnTheAddressGiven) {
     text += ReadUntil(child.out, "");
     EXPECT_EQ(WaitExit(child), 0) << text;
 
-    FreshDir elsewhere("listenelsewhere");
+    const std::filesystem::path elsewhere = scratch / "elsewhere";
     // The documentation's address, on no machine.
     Child away = Spawn({"--headless", "--port", std::to_string(port), "--listen", "192.0.2.1",
                         "--data", elsewhere.string()});

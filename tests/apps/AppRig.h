@@ -8,62 +8,34 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "foundation/FoundationGlobals.h"
-#include "foundation/LangTable.h"
-#include "foundation/ui/UiGlobals.h"
-#include "foundation/ui/UiHost.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
 #include "main/AppDialogs.h"
-#include "platform/base/Clock.h"
-#include "platform/base/VirtualClock.h"
 #include "platform/ui/controls/ListView.h"
-#include "platform/ui/controls/StandardControls.h"
 #include "platform/ui/core/Styles.h"
 #include "platform/ui/core/Window.h"
-#include "platform/ui/gfx/BitmapStore.h"
-#include "platform/ui/screen/HeadlessScreen.h"
-#include "platform/ui/testing/TestDriver.h"
-#include "platform/ui/testing/UiThread.h"
-#include "resources/Bitmaps.h"
-#include "resources/Dialogs.h"
 #include "resources/Strings.h"
 #include "shell/ProgramState.h"
 #include "shell/graph/QMGraph.h"
 #include "testkit/LiveTestRig.h"
 #include "testrecord/DataGlobals.h"
 #include "tests/apps/MainStandIn.h"
+#include "tests/shell/ShellUiTest.h"
 
 namespace apps_test {
 
-// The remote-control flag as the program's host reads it, switched by the test.
-class RemoteSwitch {
-public:
-    explicit RemoteSwitch(ui::WindowSystem& system)
-        : m_host{&system, [this] { return m_remote.load(); }}, m_scope(m_host) {}
-    void Set(bool on) { m_remote = on; }
-
-private:
-    std::atomic<bool> m_remote{false};
-    CUiHost m_host;
-    UiHostScope m_scope;
-};
-
-class AppRig : public ::testing::Test {
+// The UI rig with the program's resources and built-in texts, the graph control, the live test
+// and the stand-in for the main dialog.
+class AppRig : public shell_test::ShellUiTest {
 protected:
     AppRig() {
         ui.Run([this] {
-            ui::RegisterStandardControls(ui.System().Controls());
             CQMGraph::RegisterWindowClass(ui.System().Controls());
-            ASSERT_TRUE(resources::RegisterDialogs(ui.System().Resources()));
-            // The shared store keeps the bitmaps of an earlier test of the process.
-            (void)resources::RegisterBitmaps(ui::BitmapStore::Shared());
-            CreateUiGlobals(L"EN");
             ASSERT_TRUE(
                 main.Create(ui.System(), {.rect = ui::kScreenRect, .style = ui::style::kVisible}));
         });
@@ -79,7 +51,6 @@ protected:
             }
             probes.clear();
             main.Destroy();
-            ReleaseUiGlobals();
             g_nActiveApp = -1;
         });
     }
@@ -153,13 +124,7 @@ protected:
         return driver.Read<bool>([&] { return dialog.FindDescendant(control)->IsShown(); });
     }
 
-    plat::VirtualClock clock;
-    plat::ClockScope clockScope{clock};
     resources::BuiltInStrings strings;
-    CLangTable langTable;
-    LangTableScope langScope{langTable};
-    ui::HeadlessScreen screen;
-    ui::UiThread ui{screen};
     store_test::LiveTestRig globals{{.broadcast = [this](InstrEvent event) {
         if (event == InstrEvent::BusyChanged) {
             ui.System().Broadcast(WM_BUSY_CHANGED, 0, 0);
@@ -167,9 +132,6 @@ protected:
             ui.System().Broadcast(WM_UNSAVED_DATA_CHANGED, 0, 0);
         }
     }}};
-    CUiHost host{&ui.System(), [] { return false; }};
-    UiHostScope hostScope{host};
-    ui::TestDriver driver{ui.System(), &clock};
     MainStandIn main;
     std::unique_ptr<CAppDialogs> dialogs;
     std::vector<std::unique_ptr<CAppDialog>> probes;

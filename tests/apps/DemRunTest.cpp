@@ -306,11 +306,10 @@ TEST_F(DemRun, TheParametersCloseWhileBusyOrInRemoteMode) {
     EXPECT_EQ(Show(C::STATUS_STANDBY), UI_STANDBY);
     EXPECT_TRUE(open());
 
-    RemoteSwitch remote(ui.System());
-    remote.Set(true);
+    remote = true;
     driver.Broadcast(WM_REMOTE_MODE_CHANGED, 1, 0);
     EXPECT_FALSE(open());
-    remote.Set(false);
+    remote = false;
     driver.Broadcast(WM_REMOTE_MODE_CHANGED, 0, 0);
     EXPECT_TRUE(open());
 }

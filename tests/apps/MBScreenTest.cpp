@@ -343,13 +343,12 @@ TEST_F(MBScreenTest, SettingsArePickedByTouchUnlessBusyOrRemote) {
         {"middle phase", kFirstName + 4, CItemSltn2Dlg::kDialogId},
         {"actual tap", kTapLabel, CTapSltnDlg::kDialogId},
     };
-    RemoteSwitch remote(ui.System());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        remote.Set(true);
+        remote = true;
         driver.Click(Ctl(c.control));
         EXPECT_FALSE(driver.FindTop(c.popup)) << "remote mode";
-        remote.Set(false);
+        remote = false;
         PressWhileBusy(c.control);
         EXPECT_FALSE(driver.FindTop(c.popup)) << "busy";
         driver.Click(Ctl(c.control));

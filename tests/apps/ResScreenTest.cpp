@@ -329,7 +329,6 @@ TEST_F(ResScreenTest, TouchingAPhaseTogglesItsSelection) {
     Store(0, 0, -1, 1, 0.5f);
     driver.Broadcast(WM_NEW_TEST);
     ASSERT_EQ(States(0), (std::array<int, 3>{PHASE_SELECTED, PHASE_HAS_DATA, PHASE_SELECTED}));
-    RemoteSwitch remote(ui.System());
     struct Case {
         const char* name;
         std::function<void()> touch;
@@ -347,9 +346,9 @@ TEST_F(ResScreenTest, TouchingAPhaseTogglesItsSelection) {
          {PHASE_NOT_SELECTED, PHASE_HAS_DATA, PHASE_SELECTED}},
         {"in remote mode",
          [&] {
-             remote.Set(true);
+             remote = true;
              PressDialog(PhasePoint(0, 0));
-             remote.Set(false);
+             remote = false;
          },
          {PHASE_NOT_SELECTED, PHASE_HAS_DATA, PHASE_SELECTED}},
         {"while busy",
@@ -668,11 +667,10 @@ TEST_F(ResScreenTest, ACurrentAbove16AIsKeptOnlyAfterTheWarning) {
 }
 
 TEST_F(ResScreenTest, ACurrentIsPickedPerWindingUnlessRefused) {
-    RemoteSwitch remote(ui.System());
-    remote.Set(true);
+    remote = true;
     driver.Click(Ctl(kCurrentSetting + 1));
     EXPECT_FALSE(driver.FindTop(kPicker)) << "remote mode";
-    remote.Set(false);
+    remote = false;
 
     driver.Click(Ctl(kCurrentSymbol + 1));
     ASSERT_TRUE(driver.FindTop(kPicker));

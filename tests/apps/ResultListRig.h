@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -163,14 +162,6 @@ protected:
     }
     int Saves() {
         return driver.Read<int>([this] { return m_saves; });
-    }
-
-    // The screen as "artefacts/<name>.png" below the working folder, to look at.
-    void Shoot(const std::string& name) {
-        const std::filesystem::path shot =
-            std::filesystem::current_path() / "artefacts" / (name + ".png");
-        std::filesystem::create_directories(shot.parent_path());
-        EXPECT_TRUE(driver.Screenshot(shot).ok());
     }
 
 private:

@@ -561,7 +561,6 @@ TEST_F(TRScreenTest, TheSecondSideToggleSwapsTheThirdWindingInUnlessTouchesAreRe
     const ui::Rect toggle = LabelRect(kToggle);
     // Left of the toggle, inside the wider touch area on that side.
     const ui::Point touch{toggle.left - 60, toggle.top + 5};
-    RemoteSwitch remote(ui.System());
     struct Case {
         const char* name;
         std::function<void()> touch;
@@ -573,9 +572,9 @@ TEST_F(TRScreenTest, TheSecondSideToggleSwapsTheThirdWindingInUnlessTouchesAreRe
          [&] { driver.Do([&] { TR().Send(ui::msg::kRButtonDown, 0, ui::PackPoint(touch)); }); }, 0},
         {"in remote mode",
          [&] {
-             remote.Set(true);
+             remote = true;
              PressDialog(touch);
-             remote.Set(false);
+             remote = false;
          },
          0},
         {"while busy",
@@ -611,14 +610,13 @@ TEST_F(TRScreenTest, TheSecondSideToggleSwapsTheThirdWindingInUnlessTouchesAreRe
 }
 
 TEST_F(TRScreenTest, TheTestVoltageIsPickedByTouchUnlessRefused) {
-    RemoteSwitch remote(ui.System());
     driver.Do([] { theSetupData->SetVoltage(100.0f); });
     driver.Broadcast(WM_DATA_CHANGED, DATA_VOLTAGE);
 
-    remote.Set(true);
+    remote = true;
     driver.Click(Ctl(kVoltage));
     EXPECT_FALSE(driver.FindTop(kPicker)) << "remote mode";
-    remote.Set(false);
+    remote = false;
     driver.Do([this] {
         theMeasStatus->SetBusy(true);
         TR().FindDescendant(kFrequency)->Send(ui::msg::kLButtonDown, 0, ui::PackPoint({1, 1}));

@@ -16,20 +16,10 @@
 #include "instrument/MeasStatus.h"
 #include "instrument/RatioMeas.h"
 #include "instrument/ResistanceSteps.h"
+#include "resources/Strings.h"
 #include "tests/e2e/MeasRig.h"
 
 namespace {
-
-const StringTableEntry kStrings[] = {{3079, L"Polarity reverse"},
-                                     {3080, L"HV-LV reverse"},
-                                     {3081, L"Over-voltage protection"},
-                                     {3083, L"Supply fail"},
-                                     {3084, L"ADC Initialization"},
-                                     {3085, L"Over-temperature"},
-                                     {3087, L"Current is too low"},
-                                     {3089, L"AC supply offset"},
-                                     {3220, L"Interlock / Emergency Button"},
-                                     {3225, L"System Locked: %s"}};
 
 // A device under test and how its phase A is measured.
 struct Dut {
@@ -168,7 +158,7 @@ protected:
     }
 
     const Dut& m_dut;
-    BuiltInStringsScope m_strings{kStrings};
+    resources::BuiltInStrings m_strings;
     int64_t m_nowMs = 0;
     int m_lastStep = -1;
     int m_lastStatus = -1;

@@ -4,14 +4,11 @@
 // hardware thread (a pass every 2 ms) and the application's 200 ms timer (the run-state poll) at
 // once.
 
-#include <stdlib.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
-#include <system_error>
 
 #include "instrument/InstrCore.h"
 #include "instrument/Instrument.h"
@@ -21,6 +18,7 @@
 #include "platform/base/VirtualClock.h"
 #include "sim/Hardware.h"
 #include "testkit/RatioRuns.h"
+#include "tests/platform/base/TempFolder.h"
 
 namespace e2e {
 
@@ -31,10 +29,6 @@ public:
 
     // `build` makes the hardware on the stack's clock; it must not give null.
     explicit MeasStack(const Build& build) : m_hw(build(m_clock)) {}
-    ~MeasStack() {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
-    }
     MeasStack(const MeasStack&) = delete;
     MeasStack& operator=(const MeasStack&) = delete;
 
@@ -65,19 +59,11 @@ public:
         return static_cast<double>(m_clock.MonotonicNs()) * 1e-9;
     }
 
-private:
-    static std::filesystem::path MakeFolder() {
-        std::string pattern = std::filesystem::temp_directory_path() / "meas-stack-XXXXXX";
-        return mkdtemp(pattern.data()) != nullptr ? std::filesystem::path(pattern)
-                                                  : std::filesystem::path();
-    }
-
-public:
     // Members in construction order: data root and clock before the hardware, the hardware
     // before the instrument.
-    std::filesystem::path m_folder = MakeFolder();
-    plat::DataRoot m_root{m_folder};
-    bool m_bRootReady = !m_folder.empty() && static_cast<bool>(m_root.Prepare());
+    plat::test::TempFolder m_folder{"meas-stack"};
+    plat::DataRoot m_root{m_folder.Path()};
+    bool m_bRootReady = static_cast<bool>(m_root.Prepare());
     plat::DataRootScope m_rootScope{m_root};
     plat::VirtualClock m_clock;
     plat::ClockScope m_clockScope{m_clock};

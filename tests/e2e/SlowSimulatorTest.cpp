@@ -23,6 +23,7 @@
 #include "platform/base/TextCodec.h"
 #include "sim/Hardware.h"
 #include "tests/e2e/MeasRig.h"
+#include "tests/platform/base/TempFolder.h"
 
 namespace {
 
@@ -35,12 +36,6 @@ constexpr double kBeyondScale = 100.0;
 // How far the simulator lets the clock run ahead of the samples it has computed.
 constexpr int64_t kLeadNs = 20'000'000;
 
-std::filesystem::path MakeFolder() {
-    std::string pattern = std::filesystem::temp_directory_path() / "slow-sim-XXXXXX";
-    return mkdtemp(pattern.data()) != nullptr ? std::filesystem::path(pattern)
-                                              : std::filesystem::path();
-}
-
 class SlowSimulator : public ::testing::Test {
 protected:
     explicit SlowSimulator(double scale = kScale)
@@ -48,11 +43,6 @@ protected:
         m_hw->SetLog(
             [&log = m_core.GetLog()](std::string_view line) { log.Add(plat::DecodeUtf8(line)); });
     }
-    ~SlowSimulator() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
-    }
-
     // Polls every CInstrument::kPollMs of the clock; false when `done` has not come within
     // `limitMs` of the clock.
     bool PollUntil(CInstrument::Poll poll, const std::function<bool()>& done, int64_t limitMs) {
@@ -110,9 +100,9 @@ protected:
                std::to_string(m_clock.MonotonicMs()) + " ms\n" + plat::EncodeUtf8(log);
     }
 
-    std::filesystem::path m_folder = MakeFolder();
-    plat::DataRoot m_root{m_folder};
-    bool m_bRootReady = !m_folder.empty() && static_cast<bool>(m_root.Prepare());
+    plat::test::TempFolder m_folder{"slow-sim"};
+    plat::DataRoot m_root{m_folder.Path()};
+    bool m_bRootReady = static_cast<bool>(m_root.Prepare());
     plat::DataRootScope m_rootScope{m_root};
     plat::RealClock m_clock;
     plat::ClockScope m_clockScope{m_clock};

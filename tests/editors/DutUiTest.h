@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -142,13 +141,6 @@ protected:
         return driver.Read<int>([&] {
             return static_cast<const ui::TabControl*>(ui.System().Find(tabControl))->GetCurSel();
         });
-    }
-
-    void Shoot(const std::string& name) {
-        const std::filesystem::path shot =
-            std::filesystem::current_path() / "artefacts" / (name + ".png");
-        std::filesystem::create_directories(shot.parent_path());
-        EXPECT_TRUE(driver.Screenshot(shot).ok());
     }
 
     std::shared_ptr<std::optional<bool>> m_outcome = std::make_shared<std::optional<bool>>();

@@ -10,6 +10,7 @@
 #include "instrument/DutNames.h"
 #include "instrument/MeasSystem.h"
 #include "instrument/TapNames.h"
+#include "resources/Strings.h"
 #include "testkit/FakeMeasCore.h"
 #include "testkit/MeasSystemProbe.h"
 
@@ -183,11 +184,7 @@ TEST_F(MeasStatusTest, NextTapSkipsIntermediatePositionsButStaysInTheList) {
 }
 
 TEST_F(MeasStatusTest, MeasurementErrorTexts) {
-    const StringTableEntry strings[] = {{3079, L"Polarity reverse"},
-                                        {3083, L"Supply fail"},
-                                        {3089, L"AC supply offset"},
-                                        {3220, L"Interlock / Emergency Button"}};
-    BuiltInStringsScope scope(strings);
+    const resources::BuiltInStrings builtInTexts;
     const std::vector<std::pair<int, std::wstring>> cases{{0, L""},
                                                           {1, L"Polarity reverse"},
                                                           {5, L"Supply fail"},

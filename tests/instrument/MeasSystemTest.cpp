@@ -14,6 +14,7 @@
 #include "foundation/NoValue.h"
 #include "instrument/MeasStatus.h"
 #include "instrument/SourceLimits.h"
+#include "resources/Strings.h"
 #include "testkit/FakeMeasCore.h"
 #include "testkit/MeasSystemProbe.h"
 
@@ -638,11 +639,7 @@ TEST_F(MeasSystemLimitsTest, ARefusedStartKeepsTheRunAndShowsItsError) {
     EXPECT_EQ(core.pendingStep, 0);
 
     // The application shows the error as it shows the errors of a run.
-    const StringTableEntry strings[] = {{3082, L"Over-voltage"},
-                                        {3083, L"Supply fail"},
-                                        {3087, L"Current is too low"},
-                                        {3088, L"Current is too high"}};
-    BuiltInStringsScope scope(strings);
+    const resources::BuiltInStrings builtInTexts;
     const std::vector<std::pair<int, std::wstring>> texts{
         {MEAS_ERROR_OVER_VOLTAGE, L"Over-voltage"},
         {MEAS_ERROR_SUPPLY_FAIL, L"Supply fail"},
@@ -757,9 +754,7 @@ TEST_F(MeasSystemTest, RatioResultsAreTakenFromTheHandOver) {
 }
 
 TEST_F(MeasSystemTest, LockTextAndDeviceInformation) {
-    const StringTableEntry strings[] = {{3220, L"Interlock / Emergency Button"},
-                                        {3225, L"System Locked: %s"}};
-    BuiltInStringsScope scope(strings);
+    const resources::BuiltInStrings builtInTexts;
     std::wstring text;
     GetSystemLockedText(m_system, text);
     EXPECT_EQ(text, L"System Locked: Interlock / Emergency Button");

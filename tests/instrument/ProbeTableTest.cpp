@@ -10,6 +10,7 @@
 #include "foundation/XmlRead.h"
 #include "platform/base/DataRoot.h"
 #include "platform/base/Files.h"
+#include "resources/Strings.h"
 #include "tests/platform/base/FilesTestSupport.h"
 
 namespace {
@@ -118,8 +119,7 @@ TEST(ProbeXml, TsAttributesOfTheReadableChannels) {
 }
 
 TEST(ProbeLiveTable, ValuesAndTexts) {
-    const StringTableEntry strings[] = {{3135, L"\u00B0C"}};
-    BuiltInStringsScope scope(strings);
+    const resources::BuiltInStrings builtInTexts;
     ProbeLive live;
     CProbeTable::Clear(live.afTemp);
     live.afTemp[9] = 21.26f;

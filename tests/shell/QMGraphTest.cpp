@@ -11,6 +11,7 @@
 #include "platform/ui/core/Styles.h"
 #include "platform/ui/core/WindowSystem.h"
 #include "platform/ui/resources/DialogTemplate.h"
+#include "shell/graph/GraphStyle.h"
 #include "shell/graph/QMGraph.h"
 
 namespace graph_test {
@@ -389,6 +390,57 @@ TEST_F(GraphTest, ThreeAxesMatchTheReference) {
     const ui::Bitmap b = Render(*g, 400, 240);
     Shoot(b, "graph_three_axes_lines");
     EXPECT_TRUE(DiffFromReference(b, "graph_three_axes").empty());
+}
+
+// --- Styles.
+
+// A style left as declared is the look each part has before anyone sets it: applied to a graph,
+// it leaves the graph as it was made, its texts, lines and curves drawn alike.
+TEST_F(GraphTest, AStyleLeftAsDeclaredLeavesTheGraphAsMade) {
+    constexpr GraphBox kFrame{0, 0, 400, 240};
+    constexpr GraphBox kPlot{50, 30, 250, 165};
+    // Colours of their own behind the texts, so that a background a text paints shows.
+    const auto fill = [](CQMGraph& g) {
+        g.SetFrameColor(kBlack);
+        g.SetPlotColor(kWhite);
+        g.SetTitle(L"Title");
+        g.XAxis().SetTitle(L"X");
+        for (int a = 0; a < CQMGraph::kYAxes; ++a) {
+            g.YAxis(a).SetTitle(L"Y" + std::to_wstring(a));
+        }
+        for (int k = 0; k < CQMGraph::kLabels; ++k) {
+            g.SetLabelText(k, L"Label " + std::to_wstring(k));
+            g.SetLabelPos(k, 20 * k, 12 * k);
+        }
+        FeedThreeCurves(g);
+    };
+    auto made = std::make_unique<CQMGraph>();
+    made->SetFrameRect(kFrame.x, kFrame.y, kFrame.width, kFrame.height);
+    made->SetPlotRect(kPlot.x, kPlot.y, kPlot.width, kPlot.height);
+    fill(*made);
+    auto styled = std::make_unique<CQMGraph>();
+    ApplyGraphStyle(*styled, GraphStyle{.frame = kFrame, .plot = kPlot});
+    fill(*styled);
+    // The label positions are content here: a style without them places every label at 0, 0.
+    for (int k = 0; k < CQMGraph::kLabels; ++k) {
+        styled->SetLabelPos(k, 20 * k, 12 * k);
+    }
+
+    const ui::Bitmap expected = Render(*made, 400, 240);
+    const ui::Bitmap seen = Render(*styled, 400, 240);
+    int differing = 0;
+    for (int y = 0; y < expected.Height(); ++y) {
+        for (int x = 0; x < expected.Width(); ++x) {
+            differing += expected.Pixel(x, y) != seen.Pixel(x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    for (int k = 0; k < CQMGraph::kCurves; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(styled->Curve(k).IsVisible(), made->Curve(k).IsVisible());
+        EXPECT_EQ(styled->Curve(k).HasMarkers(), made->Curve(k).HasMarkers());
+        EXPECT_EQ(styled->Curve(k).GetAxis(), made->Curve(k).GetAxis());
+    }
 }
 
 // The graph as a window on the screen, made by its class name as a dialog template makes it.

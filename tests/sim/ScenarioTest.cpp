@@ -15,6 +15,7 @@
 #include "platform/base/VirtualClock.h"
 #include "sim/ControlPanel.h"
 #include "sim/Scenario.h"
+#include "tests/platform/base/TempFolder.h"
 
 namespace sim {
 namespace {
@@ -246,9 +247,7 @@ TEST(ScenarioTest, LinesLoadOrStopTheLoadNamingKeyAndLine) {
 }
 
 TEST(ScenarioTest, Utf16FilesLoadAndMissingFilesAreNamed) {
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("scenario_test_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const plat::test::TempFolder dir("scenario");
     {
         std::ofstream file(dir / "wide.scn", std::ios::binary);
         file << plat::EncodeUtf16Le(L"preset=resistor_box\r\ndut.r3=2.5\r\n", plat::Bom::With);
@@ -263,7 +262,6 @@ TEST(ScenarioTest, Utf16FilesLoadAndMissingFilesAreNamed) {
     EXPECT_NE(misspelt.error.find("scenario ynd_11oltc: "), std::string::npos) << misspelt.error;
     EXPECT_NE(misspelt.error.find("presets cal_current, cal_voltage, dd0_dist"), std::string::npos)
         << misspelt.error;
-    std::filesystem::remove_all(dir);
 }
 
 // One switch line for the panel and what it answers: nullptr where it takes the line, else a

@@ -16,6 +16,7 @@
 #include "sim/Hardware.h"
 #include "sim/Scenario.h"
 #include "sim/SimPanelSocket.h"
+#include "tests/platform/base/TempFolder.h"
 
 namespace sim {
 namespace {
@@ -93,18 +94,12 @@ int AlternatingAnswers(Client& client, int count) {
 class SimPanelSocketTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_dir = fs::temp_directory_path() /
-                ("simpanel-" + std::to_string(::getpid()) + "-" + info->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
         m_path = m_dir / "sim-panel.sock";
         auto loaded = LoadScenario("no_dut");
         ASSERT_TRUE(loaded.scenario) << loaded.error;
         m_hardware = BuildHardware(m_clock, *loaded.scenario);
         ASSERT_TRUE(m_hardware->Pif().Open());
     }
-    void TearDown() override { fs::remove_all(m_dir); }
 
     std::unique_ptr<SimPanelSocket> Start() {
         std::string error;
@@ -122,7 +117,7 @@ protected:
 
     plat::VirtualClock m_clock;
     std::unique_ptr<Hardware> m_hardware;
-    fs::path m_dir;
+    plat::test::TempFolder m_dir{"simpanel"};
     fs::path m_path;
 };
 

@@ -8,6 +8,7 @@
 #include "instrument/MeasSystem.h"
 #include "instrument/TapNames.h"
 #include "testkit/FakeMeasCore.h"
+#include "tests/resources/ProgramTexts.h"
 #include "tests/testrecord/DutTestSupport.h"
 
 namespace {
@@ -23,7 +24,7 @@ protected:
         m_dut.SetTap(1, 2, CDutTap{L"5", 1, 0.0f});
     }
 
-    dut_test::TextsScope m_texts;
+    resources_test::ProgramTexts m_texts;
     CDutData m_dut;
     CDutDataNames m_names{m_dut};
     FakeMeasCore m_core;

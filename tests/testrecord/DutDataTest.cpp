@@ -8,6 +8,7 @@
 #include "foundation/FoundationGlobals.h"
 #include "foundation/NoValue.h"
 #include "testrecord/ConnectionTypes.h"
+#include "tests/resources/ProgramTexts.h"
 #include "tests/testrecord/DutTestSupport.h"
 
 namespace {
@@ -18,7 +19,7 @@ class DutDataTest : public ::testing::Test {
 protected:
     void TearDown() override { g_nSecondWinding = 0; }
 
-    dut_test::TextsScope m_texts;
+    resources_test::ProgramTexts m_texts;
     CDutData m_dut;
 };
 

@@ -10,6 +10,7 @@
 #include "platform/base/VirtualClock.h"
 #include "testrecord/DutData.h"
 #include "testrecord/ReportHeader.h"
+#include "tests/resources/ProgramTexts.h"
 #include "tests/testrecord/DutTestSupport.h"
 
 namespace {
@@ -24,7 +25,7 @@ std::vector<std::wstring> Export(const CDutData& dut) {
 
 class DutExportTest : public ::testing::Test {
 protected:
-    dut_test::TextsScope m_texts;
+    resources_test::ProgramTexts m_texts;
 };
 
 TEST_F(DutExportTest, DefaultDefinition) {
@@ -103,7 +104,7 @@ protected:
         return m_capture.Captured();
     }
 
-    dut_test::TextsScope m_texts;
+    resources_test::ProgramTexts m_texts;
     dut_test::PrinterCapture m_capture;
     CSerialPrinter m_printer;
 };

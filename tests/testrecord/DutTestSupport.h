@@ -17,58 +17,13 @@
 #include <string>
 #include <thread>
 
-#include "foundation/LangText.h"
 #include "foundation/MyBinFile.h"
-#include "foundation/NumberText.h"
 #include "platform/base/DataRoot.h"
 #include "platform/base/SerialPort.h"
 #include "testrecord/DutData.h"
 #include "tests/platform/base/FilesTestSupport.h"
 
 namespace dut_test {
-
-// The built-in texts the definition's texts use, as the resources hold them.
-inline constexpr StringTableEntry kTexts[] = {
-    {3142, L"Copper IEC"},
-    {3143, L"Copper ANSI"},
-    {3144, L"Aluminium"},
-    {3622, L"VA"},
-    {6004, L"DUT General"},
-    {6005, L"Seria lNumber"},
-    {6006, L"Type"},
-    {6007, L"OLTC Serial Number"},
-    {6008, L"OLTC Driver Number"},
-    {6009, L"Notes"},
-    {6010, L"DUT Specification"},
-    {6012, L"Winding"},
-    {6013, L"Terminal"},
-    {6014, L"Connection"},
-    {6015, L"Vector Group"},
-    {6016, L"Nominal Voltage"},
-    {6017, L"Wire Material"},
-    {6018, L"Taps"},
-    {6019, L"Name"},
-    {6020, L"Nominal"},
-    {6021, L"Voltage [V]"},
-    {6165, L".x\u00B0"},
-};
-
-// Texts and unit prefixes installed for the test's lifetime.
-class TextsScope {
-public:
-    TextsScope() { LoadPrefixTexts(); }
-    ~TextsScope() {
-        g_strPrefixGiga.clear();
-        g_strPrefixMega.clear();
-        g_strPrefixKilo.clear();
-        g_strPrefixMilli.clear();
-        g_strPrefixMicro.clear();
-        g_strPrefixNano.clear();
-    }
-
-private:
-    BuiltInStringsScope m_strings{kTexts};
-};
 
 // Bytes written out by hand, so that "\x00" inside a literal does not end it.
 inline std::string Bytes(std::initializer_list<int> values) {

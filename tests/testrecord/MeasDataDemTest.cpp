@@ -14,6 +14,7 @@
 #include "testkit/StatusRig.h"
 #include "testrecord/DutData.h"
 #include "testrecord/SetupData.h"
+#include "tests/resources/ProgramTexts.h"
 #include "tests/testrecord/DutTestSupport.h"
 
 namespace {
@@ -21,12 +22,6 @@ namespace {
 using dut_test::Bytes;
 using dut_test::DutFiles;
 using dut_test::RecordBytes;
-
-constexpr StringTableEntry kTexts[] = {
-    {3108, L"A"},      {3139, L"\u03A9"},          {3205, L"Wb"},
-    {6044, L"Timer"},  {6046, L"Demagnetisation"}, {6047, L"Injection"},
-    {6048, L"Cycles"}, {6049, L"Duration"},
-};
 
 class DemTest : public ::testing::Test {
 protected:
@@ -44,7 +39,7 @@ protected:
         return added;
     }
 
-    BuiltInStringsScope m_strings{kTexts};
+    resources_test::ProgramTexts m_strings;
     store_test::StatusRig m_rig;
     CMeasDataDem m_dem{&m_rig.status};
     CSetupData m_setup;

@@ -12,33 +12,15 @@
 #include "testrecord/DutData.h"
 #include "testrecord/MeasDataMB.h"
 #include "testrecord/SetupData.h"
+#include "tests/resources/ProgramTexts.h"
 #include "tests/testrecord/DutTestSupport.h"
 
 namespace {
 
 using dut_test::DutFiles;
 
-constexpr StringTableEntry kTexts[] = {
-    {3108, L"A"},
-    {3109, L"V"},
-    {3115, L"%"},
-    {6021, L"Voltage [V]"},
-    {6036, L"Time"},
-    {6059, L"Current [mA]"},
-    {6061, L"Frequency [Hz]"},
-    {6150, L"Magnetic Balance"},
-    {6156, L"50/60"},
-    {6157, L"16.7"},
-    {6161, L"Tap"},
-    {6162, L"Voltage Applied"},
-    {6163, L"%s [V]"},
-    {6164, L"%s [%%]"},
-};
-
 class MBStoreTest : public testing::Test {
 protected:
-    MBStoreTest() { LoadPrefixTexts(); }
-
     // Injection j applies 100 V and reads 100, 45.6 and 50 V, drawing (j + 1) mA.
     static MbLiveValues Live() {
         MbLiveValues live;
@@ -51,7 +33,7 @@ protected:
         return live;
     }
 
-    BuiltInStringsScope m_texts{kTexts};
+    resources_test::ProgramTexts m_texts;
     CDutData m_dut;
     CSetupData m_setup;
     CStoreContext m_context{m_dut, m_setup};

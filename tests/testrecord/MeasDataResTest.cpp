@@ -15,26 +15,13 @@
 #include "testkit/StatusRig.h"
 #include "testrecord/DutData.h"
 #include "testrecord/SetupData.h"
+#include "tests/resources/ProgramTexts.h"
 #include "tests/testrecord/DutTestSupport.h"
 
 namespace {
 
 using dut_test::DutFiles;
 using dut_test::RecordBytes;
-
-constexpr StringTableEntry kTexts[] = {
-    {3108, L"A"},
-    {3135, L"\u00B0C"},
-    {3139, L"\u03A9"},
-    {6034, L"Resistance Measurement"},
-    {6035, L"Correction Temperature"},
-    {6036, L"Time"},
-    {6037, L"Description"},
-    {6038, L"Current [A]"},
-    {6039, L"Temperature [\u00B0C]"},
-    {6040, L"Resistance [\u03A9]"},
-    {6041, L"Corr. Resisance [\u03A9]"},
-};
 
 class ResTest : public ::testing::Test {
 protected:
@@ -68,7 +55,7 @@ protected:
     }
     CStoreContext Context() const { return {m_dut, m_setup}; }
 
-    BuiltInStringsScope m_strings{kTexts};
+    resources_test::ProgramTexts m_strings;
     store_test::StatusRig m_rig;
     CMeasDataRes m_res{&m_rig.status};
     CSetupData m_setup;
@@ -175,7 +162,6 @@ TEST_F(ResTest, ResistanceTextsByMode) {
         {0.0123456f, 2, L"12.346 m"}, {0.0123456f, 3, L""},
         {NO_VALUE_FLOAT, 0, L"--.-"}, {NO_VALUE_FLOAT, 1, L"--.-"},
     };
-    LoadPrefixTexts();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         EXPECT_EQ(CMeasDataRes::FormatResistanceMode(c.value, c.mode), c.text);
@@ -187,10 +173,6 @@ TEST_F(ResTest, ResistanceTextsByMode) {
                                                     m_setup, m_rig.status.GetProbe()),
               L"1.0000 \u03A9");
     EXPECT_EQ(m_res.FormatSecondResistance(5), L"--.-");
-    for (std::wstring* prefix : {&g_strPrefixGiga, &g_strPrefixMega, &g_strPrefixKilo,
-                                 &g_strPrefixMilli, &g_strPrefixMicro, &g_strPrefixNano}) {
-        prefix->clear();
-    }
 }
 
 TEST_F(ResTest, OverwriteReplacesTheRecordWithTheSameKeys) {

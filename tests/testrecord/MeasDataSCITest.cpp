@@ -13,40 +13,16 @@
 #include "testrecord/DutData.h"
 #include "testrecord/MeasDataSCI.h"
 #include "testrecord/SetupData.h"
+#include "tests/resources/ProgramTexts.h"
 #include "tests/testrecord/DutTestSupport.h"
 
 namespace {
 
 using dut_test::DutFiles;
 
-constexpr StringTableEntry kTexts[] = {
-    {3108, L"A"},
-    {3109, L"V"},
-    {3115, L"%"},
-    {3139, L"\u03A9"},
-    {3140, L"Hz"},
-    {6021, L"Voltage [V]"},
-    {6036, L"Time"},
-    {6037, L"Description"},
-    {6059, L"Current [mA]"},
-    {6061, L"Frequency [Hz]"},
-    {6250, L"Short Circuit Impedance Measurement"},
-    {6251, L"Short"},
-    {6252, L"Impedance [\u03A9]"},
-    {6253, L"\u03B5 [%]"},
-    {6254, L"3 Phase Impedance [\u03A9]"},
-    {6255, L"3 Phase \u03B5 [%]"},
-    {6256, L"3 Phase Voltage [V]"},
-    {6257, L"HV [V]"},
-    {6258, L"LV [V]"},
-    {6259, L"HV [A]"},
-    {6260, L"LV [A]"},
-};
-
 class SCIStoreTest : public testing::Test {
 protected:
     SCIStoreTest() {
-        LoadPrefixTexts();
         m_dut.SetNominalVoltage(0, 10000.0f);
         m_dut.SetRatedPower(0, 100000.0f);
         m_dut.SetNominalVoltage(1, 400.0f);
@@ -63,7 +39,7 @@ protected:
         return live;
     }
 
-    BuiltInStringsScope m_texts{kTexts};
+    resources_test::ProgramTexts m_texts;
     CDutData m_dut;
     CSetupData m_setup;
     CStoreContext m_context{m_dut, m_setup};

@@ -15,6 +15,7 @@
 #include "testrecord/DutData.h"
 #include "testrecord/SetupData.h"
 #include "tests/platform/base/FilesTestSupport.h"
+#include "tests/resources/ProgramTexts.h"
 #include "tests/testrecord/DutTestSupport.h"
 #include "tests/testrecord/TapVectorTestSupport.h"
 
@@ -151,7 +152,7 @@ protected:
         return t;
     }
 
-    tapvector_test::TextsScope m_texts;
+    resources_test::ProgramTexts m_texts;
     store_test::StatusRig m_rig;
     CDutData m_dut;
     CSetupData m_setup;

@@ -14,6 +14,7 @@
 #include "testrecord/DutData.h"
 #include "testrecord/MeasDataTR.h"
 #include "testrecord/SetupData.h"
+#include "tests/resources/ProgramTexts.h"
 #include "tests/testrecord/DutTestSupport.h"
 
 namespace {
@@ -21,34 +22,9 @@ namespace {
 using dut_test::DutFiles;
 using dut_test::RecordBytes;
 
-constexpr StringTableEntry kTexts[] = {
-    {3108, L"A"},
-    {3109, L"V"},
-    {3115, L"%"},
-    {3116, L"\u00B0"},
-    {3117, L"'"},
-    {6014, L"Connection"},
-    {6021, L"Voltage [V]"},
-    {6036, L"Time"},
-    {6037, L"Description"},
-    {6054, L"Turns Ratio Measurement"},
-    {6056, L"Ratio Turns"},
-    {6057, L"Ratio Volts"},
-    {6058, L"Phase [\u00B0]"},
-    {6059, L"Current [mA]"},
-    {6060, L"Deviation [%]"},
-    {6061, L"Frequency [Hz]"},
-    {6063, L"Ratio Raw"},
-    {6064, L"Deviation Raw [%]"},
-    {6065, L"Connection Summary"},
-    {6156, L"50/60"},
-    {6157, L"16.7"},
-};
-
 class TRStoreTest : public testing::Test {
 protected:
     TRStoreTest() {
-        LoadPrefixTexts();
         m_dut.SetNominalVoltage(0, 10000.0f);
         m_dut.SetNominalVoltage(1, 400.0f);
         m_dut.SetVoltagesAvailable(true);
@@ -82,7 +58,7 @@ protected:
         }
     }
 
-    BuiltInStringsScope m_texts{kTexts};
+    resources_test::ProgramTexts m_texts;
     CDutData m_dut;
     CSetupData m_setup;
     CStoreContext m_context{m_dut, m_setup};

@@ -14,6 +14,7 @@
 #include "testkit/StatusRig.h"
 #include "testrecord/DutData.h"
 #include "testrecord/SetupData.h"
+#include "tests/resources/ProgramTexts.h"
 #include "tests/testrecord/DutTestSupport.h"
 #include "tests/testrecord/TapVectorTestSupport.h"
 
@@ -51,7 +52,7 @@ protected:
         return index;
     }
 
-    tapvector_test::TextsScope m_texts;
+    resources_test::ProgramTexts m_texts;
     store_test::StatusRig m_rig;
     CDutData m_dut;
     CSetupData m_setup;

@@ -10,6 +10,7 @@
 #include "testrecord/MeasDataSCI.h"
 #include "testrecord/MeasDataTR.h"
 #include "testrecord/SetupData.h"
+#include "tests/resources/ProgramTexts.h"
 #include "tests/testrecord/DutTestSupport.h"
 
 namespace {
@@ -45,7 +46,7 @@ protected:
                Bytes({0x1B, 'H', 0x1B, '-', 0, 0x1B, 'J', 8, 0x1B, '!', 2});
     }
 
-    dut_test::TextsScope m_texts;
+    resources_test::ProgramTexts m_texts;
     dut_test::PrinterCapture m_capture;
     CSerialPrinter m_printer;
     CDutData m_dut;

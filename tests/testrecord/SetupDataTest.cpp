@@ -16,17 +16,9 @@
 #include "foundation/NoValue.h"
 #include "instrument/SourceLimits.h"
 #include "testrecord/DataGlobals.h"
+#include "tests/resources/ProgramTexts.h"
 
 namespace {
-
-// The texts the settings record shows, as the built-in table holds them.
-constexpr StringTableEntry kTexts[] = {
-    {3108, L"A"},         {3109, L"V"},         {3115, L"%"},       {3116, L"\u00B0"},
-    {3122, L"\u00B0C/h"}, {3135, L"\u00B0C"},   {3140, L"Hz"},      {3309, L"Oil"},
-    {3310, L"Rad. Top"},  {3311, L"Rad. Bot."}, {3312, L"Ambient"}, {3313, L"Others"},
-    {3314, L"50/60 Hz"},  {3315, L"16.7 Hz"},   {3318, L"Winding"}, {3319, L"Core"},
-    {3420, L"min"},       {3426, L"hr"},        {6022, L"Setup"},
-};
 
 // The data globals (the definition is read by some operations) and the texts, per test.
 class SetupDataTest : public ::testing::Test {
@@ -40,7 +32,7 @@ protected:
         g_nActiveApp = -1;
     }
 
-    BuiltInStringsScope m_texts{kTexts};
+    resources_test::ProgramTexts m_texts;
 };
 
 TEST_F(SetupDataTest, FullDefaults) {

@@ -14,6 +14,7 @@
 #include "testrecord/LiveTest.h"
 #include "testrecord/TestData.h"
 #include "tests/platform/base/FilesTestSupport.h"
+#include "tests/resources/ProgramTexts.h"
 #include "tests/testrecord/DutTestSupport.h"
 
 namespace {
@@ -93,7 +94,7 @@ protected:
     }
 
     static constexpr const wchar_t* kPath = L"\\SDCard\\block.dat";
-    dut_test::TextsScope m_texts;
+    resources_test::ProgramTexts m_texts;
     plat::test::TempFolder m_dir;
     plat::DataRoot m_root{m_dir.Path()};
     plat::DataRootScope m_scope{m_root};

@@ -86,7 +86,6 @@ protected:
     void Configure(const std::function<void(CMyButton&)>& setup) {
         driver.Do([&] { setup(*button); });
     }
-    ui::Colorref Pixel(int x, int y) { return driver.Pixel({x, y}); }
     // The first column from the left in row y of [x0, x1) that shows the colour; -1 for none.
     int FirstColumn(int y, int x0, int x1, ui::Colorref colour) {
         for (int x = x0; x < x1; ++x) {

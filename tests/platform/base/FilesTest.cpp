@@ -360,9 +360,7 @@ TEST_F(FilesTest, MoveFileCopiesAcrossFilesystems) {
         here.st_dev == there.st_dev || access(shm.c_str(), W_OK) != 0) {
         GTEST_SKIP() << "no second writable filesystem";
     }
-    std::string name = (shm / "plat-files-XXXXXX").string();
-    ASSERT_NE(mkdtemp(name.data()), nullptr);
-    const std::filesystem::path other = name;
+    const test::TempFolder other("plat-files", shm);
     PutFile(m_file, "travels");
     PutFile(other / "taken.dat", "stays");
 
@@ -373,7 +371,6 @@ TEST_F(FilesTest, MoveFileCopiesAcrossFilesystems) {
     EXPECT_EQ(Content(other / "moved.dat"), "travels");
     ASSERT_TRUE(CreateFolder(m_dir / "folder"));
     EXPECT_EQ(MoveFile(m_dir / "folder", other / "folder").error().code, EXDEV);
-    EXPECT_TRUE(RemoveTree(other));
 }
 
 TEST_F(FilesTest, CopyFileHonoursOverwrite) {

@@ -1,37 +1,14 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
 
 #include "platform/base/Files.h"
+#include "tests/platform/base/TempFolder.h"
 
 namespace plat::test {
-
-// A fresh folder under the test temporary folder, removed with everything in it at the end.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = ::testing::TempDir() + "plat-files-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) {
-            ADD_FAILURE() << "cannot create a temporary folder from " << pattern;
-        }
-        m_path = pattern;
-    }
-    ~TempFolder() { (void)RemoveTree(m_path); }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::filesystem::path& Path() const { return m_path; }
-    std::filesystem::path operator/(const std::filesystem::path& name) const {
-        return m_path / name;
-    }
-
-private:
-    std::filesystem::path m_path;
-};
 
 // Writes a file for a test's set-up, failing the test if that does not work.
 inline void PutFile(const std::filesystem::path& file, std::string_view bytes) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/base/TextCodec.h"
+#include "tests/platform/base/TempFolder.h"
 
 namespace plat {
 namespace {
@@ -190,10 +191,9 @@ TEST(LocalHost, RefusesToChangeTheMachine) {
 }
 
 TEST(LocalHost, StartsFindsAndEndsRealProcesses) {
-    std::string dir = ::testing::TempDir() + "host-XXXXXX";
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    const test::TempFolder dir("host");
     // A name of its own, so that ending by name touches no process outside this test.
-    const fs::path sleeper = fs::path(dir) / ("host-sleeper-" + std::to_string(getpid()));
+    const fs::path sleeper = dir / ("host-sleeper-" + std::to_string(getpid()));
     fs::create_symlink("/bin/sleep", sleeper);
     const std::wstring name = DecodeUtf8(sleeper.filename().native());
 
@@ -203,8 +203,7 @@ TEST(LocalHost, StartsFindsAndEndsRealProcesses) {
     EXPECT_EQ(host.FindPrograms(name).size(), 2u);
     EXPECT_EQ(host.EndPrograms(name), 2);
     EXPECT_TRUE(host.FindPrograms(name).empty());
-    EXPECT_FALSE(host.StartProgram(fs::path(dir) / "missing", {}));
-    fs::remove_all(dir);
+    EXPECT_FALSE(host.StartProgram(dir / "missing", {}));
 }
 
 TEST(HostScope, InstallsAndRestores) {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/base/TextCodec.h"
+#include "tests/platform/base/TempFolder.h"
 
 namespace plat {
 namespace {
@@ -64,20 +65,12 @@ bool Contains(const std::vector<int>& pids, int pid) {
 
 class ProcessTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "process-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-    }
-
     void TearDown() override {
         for (const int pid : m_started) {
             if (IsProcessAlive(pid)) {
                 (void)EndProcess(pid);
             }
         }
-        std::error_code ignored;
-        fs::remove_all(m_dir, ignored);
     }
 
     int Start(const fs::path& program, const std::vector<std::wstring>& args) {
@@ -98,7 +91,7 @@ protected:
         return link;
     }
 
-    fs::path m_dir;
+    test::TempFolder m_dir{"process"};
     std::vector<int> m_started;
 };
 
@@ -249,7 +242,7 @@ TEST_F(ProcessTest, ProgramThatCannotStartIsAnError) {
     const Case cases[] = {
         {m_dir / "missing", {}, ENOENT},
         {plain, {}, EACCES},
-        {m_dir, {}, EACCES},
+        {m_dir.Path(), {}, EACCES},
         {"", {}, EINVAL},
         {"/bin/true", {std::wstring(L"a\0b", 3)}, EINVAL},
     };

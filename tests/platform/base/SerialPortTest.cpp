@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/platform/base/TempFolder.h"
+
 namespace plat {
 namespace {
 
@@ -83,9 +85,8 @@ TEST(SerialPortMap, ConcurrentSetAndLookup) {
 }
 
 TEST(SerialPortOpen, RefusesWhatIsNoSerialPort) {
-    std::string dir = ::testing::TempDir() + "serial-XXXXXX";
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
-    const fs::path plain = fs::path(dir) / "plain";
+    const test::TempFolder dir("serial");
+    const fs::path plain = dir / "plain";
     std::ofstream(plain) << "not a port";
 
     struct Case {
@@ -95,7 +96,7 @@ TEST(SerialPortOpen, RefusesWhatIsNoSerialPort) {
     const Case cases[] = {
         {plain, ENOTTY},
         {"/dev/null", ENOTTY},
-        {fs::path(dir) / "missing", ENOENT},
+        {dir / "missing", ENOENT},
     };
     for (const Case& c : cases) {
         const Result<SerialPort> port = SerialPort::OpenPath(c.device);
@@ -107,7 +108,6 @@ TEST(SerialPortOpen, RefusesWhatIsNoSerialPort) {
     const Result<SerialPort> named = SerialPort::Open(L"LPT1:");
     ASSERT_FALSE(named.ok());
     EXPECT_EQ(named.error().code, EINVAL);
-    fs::remove_all(dir);
 }
 
 // A port whose device may also be a file (the program's --printer) appends what each opening

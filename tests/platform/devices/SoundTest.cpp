@@ -17,6 +17,7 @@
 #include "platform/devices/SdlSound.h"
 #include "platform/devices/Sound.h"
 #include "platform/devices/Wav.h"
+#include "tests/platform/base/TempFolder.h"
 
 namespace plat {
 namespace {
@@ -25,13 +26,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 const fs::path kWarningSound = fs::path(TESTSET_RESOURCE_DIR) / "sounds" / "Testing.wav";
-
-// A fresh folder per test under the test temporary directory.
-fs::path MakeTempFolder() {
-    std::string pattern = (fs::path(::testing::TempDir()) / "sound-XXXXXX").string();
-    EXPECT_NE(mkdtemp(pattern.data()), nullptr);
-    return pattern;
-}
 
 void AppendLe(std::string& out, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) {
@@ -83,7 +77,7 @@ TEST(WavTest, WarningSoundLoadsAtItsOwnRateSampleForSample) {
 }
 
 TEST(WavTest, StereoEightBitBecomesMonoSixteenBitAtTheAskedRate) {
-    const fs::path folder = MakeTempFolder();
+    const plat::test::TempFolder folder("sound");
     // 8-bit PCM is unsigned around 128: 192 on both channels is half of full scale.
     const int frames = 2000;
     WriteBytes(folder / "s.wav", PcmWav(11025, 2, 8, std::string(frames * 2, char(192))));
@@ -124,8 +118,8 @@ protected:
 };
 
 TEST_P(UnplayableFileTest, LoadFailsWithTheReason) {
-    const fs::path folder = MakeTempFolder();
-    const fs::path file = Make(folder, GetParam());
+    const plat::test::TempFolder folder("sound");
+    const fs::path file = Make(folder.Path(), GetParam());
     Result<std::vector<int16_t>> samples = LoadWav(file, 22050);
     ASSERT_FALSE(samples.ok());
     EXPECT_EQ(samples.error().code, GetParam().errorCode);
@@ -139,7 +133,8 @@ TEST_P(UnplayableFileTest, RecordingSoundPlaysNothingAndStopsTheLoop) {
     RecordingSound sound;
     ASSERT_TRUE(sound.Play(kWarningSound, Loop::Yes, NoStop::No).ok());
 
-    const fs::path file = Make(MakeTempFolder(), GetParam());
+    const plat::test::TempFolder folder("sound");
+    const fs::path file = Make(folder.Path(), GetParam());
     EXPECT_FALSE(sound.Play(file, Loop::Yes, NoStop::No).ok());
     EXPECT_FALSE(sound.IsPlaying());
     ASSERT_EQ(sound.Events().size(), 2u);
@@ -166,7 +161,7 @@ protected:
     VirtualClock m_clock;
     ClockScope m_scope{m_clock};
     RecordingSound m_sound;
-    fs::path m_folder = MakeTempFolder();
+    plat::test::TempFolder m_folder{"sound"};
 };
 
 TEST_F(RecordingSoundTest, RecordsEveryCallWithItsArguments) {
@@ -283,7 +278,7 @@ private:
 class SdlSoundTest : public ::testing::Test {
 protected:
     EnvScope m_driver{"SDL_AUDIODRIVER", "dummy"};
-    fs::path m_folder = MakeTempFolder();
+    plat::test::TempFolder m_folder{"sound"};
 };
 
 TEST_F(SdlSoundTest, FilePlayedOnceEnds) {

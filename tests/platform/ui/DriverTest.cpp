@@ -13,6 +13,7 @@
 #include "platform/ui/core/Dialog.h"
 #include "platform/ui/testing/TestDriver.h"
 #include "platform/ui/testing/UiThread.h"
+#include "tests/platform/base/TempFolder.h"
 
 namespace ui::testing {
 namespace {
@@ -246,9 +247,8 @@ TEST_F(Driver, TypingGoesToTheFocusWindowThroughTheKeyboard) {
 }
 
 TEST_F(Driver, AScreenshotShowsTheDialogAsPainted) {
-    std::string folder = ::testing::TempDir() + "driver-XXXXXX";
-    ASSERT_NE(mkdtemp(folder.data()), nullptr);
-    const std::filesystem::path file = std::filesystem::path(folder) / "screen.png";
+    const plat::test::TempFolder folder("driver");
+    const std::filesystem::path file = folder / "screen.png";
     ASSERT_TRUE(driver.Screenshot(file).ok());
     cairo_surface_t* png = cairo_image_surface_create_from_png(file.c_str());
     ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
@@ -273,7 +273,6 @@ TEST_F(Driver, AScreenshotShowsTheDialogAsPainted) {
     EXPECT_TRUE(textInk) << "the caption drew ink";
     cairo_surface_destroy(png);
     EXPECT_EQ(driver.Pixel({30, 30}), kFace);
-    std::filesystem::remove_all(folder);
 }
 
 TEST_F(Driver, AHungHandlerFailsTheTestAndIsNamed) {

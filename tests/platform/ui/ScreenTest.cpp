@@ -20,6 +20,7 @@
 #include "platform/ui/screen/HeadlessScreen.h"
 #include "platform/ui/screen/Overlay.h"
 #include "platform/ui/screen/Screen.h"
+#include "tests/platform/base/TempFolder.h"
 
 namespace ui {
 namespace {
@@ -30,12 +31,6 @@ constexpr Colorref kBlack = Rgb(0, 0, 0);
 constexpr Colorref kRed = Rgb(255, 0, 0);
 constexpr Colorref kGreen = Rgb(0, 255, 0);
 constexpr Colorref kBlue = Rgb(0, 0, 255);
-
-fs::path MakeTempFolder() {
-    std::string pattern = (fs::path(::testing::TempDir()) / "screen-XXXXXX").string();
-    EXPECT_NE(mkdtemp(pattern.data()), nullptr);
-    return pattern;
-}
 
 // Paints the back buffer as a paint pass would.
 void FillBack(Screen& screen, const Rect& rect, Colorref color) {
@@ -89,7 +84,8 @@ private:
 // --- Presenting ----------------------------------------------------------------------------
 
 TEST(ScreenPresentTest, BackBufferReachesFrontAndPngOnlyWhenPresented) {
-    const fs::path png = MakeTempFolder() / "shot.png";
+    const plat::test::TempFolder folder("screen");
+    const fs::path png = folder / "shot.png";
     HeadlessScreen screen;
     FillBack(screen, {10, 10, 11, 11}, kRed);
     FillBack(screen, {700, 400, 701, 401}, kGreen);
@@ -132,7 +128,7 @@ TEST(ScreenPresentTest, RectanglesAreClippedToTheScreen) {
 }
 
 TEST(ScreenPresentTest, WritePngReplacesAFileAndReportsAFolderThatIsNotThere) {
-    const fs::path folder = MakeTempFolder();
+    const plat::test::TempFolder folder("screen");
     HeadlessScreen screen;
     ASSERT_TRUE(plat::WriteFileAtomic(folder / "shot.png", "old").ok());
     ASSERT_TRUE(screen.WritePng(folder / "shot.png").ok());
@@ -204,7 +200,8 @@ TEST_F(ScreenOverlayTest, ShowsItsLastPaintAboveTheFrontBuffer) {
     EXPECT_EQ(m_screen.ShownPixel({300, 200}), kRed);
     EXPECT_EQ(m_screen.ShownPixel({100, 100}), kGreen);
 
-    const fs::path png = MakeTempFolder() / "shot.png";
+    const plat::test::TempFolder folder("screen");
+    const fs::path png = folder / "shot.png";
     ASSERT_TRUE(m_screen.WritePng(png).ok());
     std::optional<Png> shot = ReadPng(png);
     ASSERT_TRUE(shot);
@@ -287,7 +284,8 @@ TEST_F(ScreenOverlayTest, CloseFromAnotherThreadWhilePainting) {
         }
     });
     std::thread screenshots([&] {
-        const fs::path png = MakeTempFolder() / "shot.png";
+        const plat::test::TempFolder folder("screen");
+        const fs::path png = folder / "shot.png";
         for (int i = 0; i < 5; ++i) {
             EXPECT_TRUE(m_screen.WritePng(png).ok());
             EXPECT_TRUE(m_screen.IsInOverlay({300, 200}) || overlay->IsClosed());

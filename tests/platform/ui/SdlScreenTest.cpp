@@ -15,6 +15,7 @@
 #include "platform/ui/gfx/Dc.h"
 #include "platform/ui/screen/Overlay.h"
 #include "platform/ui/sdl/SdlScreen.h"
+#include "tests/platform/base/TempFolder.h"
 
 namespace ui {
 namespace {
@@ -27,12 +28,6 @@ constexpr const char* kInsideDisplay = "TESTSET_SDL_DISPLAY_TEST";
 
 bool InsideDisplay() {
     return std::getenv(kInsideDisplay) != nullptr;
-}
-
-fs::path MakeTempFolder() {
-    std::string pattern = (fs::path(::testing::TempDir()) / "sdl-XXXXXX").string();
-    EXPECT_NE(mkdtemp(pattern.data()), nullptr);
-    return pattern;
 }
 
 TEST(SdlScreenOptionsTest, ScaleOutsideOneToEightIsRefused) {
@@ -50,7 +45,8 @@ TEST(SdlScreenXvfbTest, DisplayTestsPassUnderXvfb) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) {
         GTEST_SKIP() << "xvfb-run is not installed (scripts/bootstrap installs xvfb and xauth)";
     }
-    const fs::path log = MakeTempFolder() / "xvfb.log";
+    const plat::test::TempFolder folder("sdl");
+    const fs::path log = folder / "xvfb.log";
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     // - No server reset when a test's connection closes, so that the next test can connect at
     //   once.
@@ -189,7 +185,8 @@ TEST_P(SdlScreenDisplayTest, WindowAndScreenshotShowWhatTheUiThreadPresents) {
     ASSERT_EQ(picture->width, kScreenWidth * Scale());
     ASSERT_EQ(picture->height, kScreenHeight * Scale());
 
-    const fs::path png = MakeTempFolder() / "shot.png";
+    const plat::test::TempFolder folder("sdl");
+    const fs::path png = folder / "shot.png";
     ASSERT_TRUE(m_screen->WritePng(png).ok());
     cairo_surface_t* shot = cairo_image_surface_create_from_png(png.c_str());
     ASSERT_EQ(cairo_surface_status(shot), CAIRO_STATUS_SUCCESS);
