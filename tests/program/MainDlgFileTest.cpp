@@ -28,7 +28,6 @@ using program_test::kKeyboard;
 using program_test::MainDlgTest;
 using program_test::MessageProbe;
 
-constexpr int kFileMenu = 21900;
 constexpr int kMenuSaveAs = 21905;
 constexpr int kMenuNewFromActual = 21902;
 constexpr int kTestName = 10031;
@@ -45,7 +44,7 @@ protected:
     }
     void TearDown() override { seen.reset(); }
 
-    [[nodiscard]] ui::WindowId Menu() { return d.FindTop(kFileMenu); }
+    [[nodiscard]] ui::WindowId Menu() { return d.FindTop(program_test::kFileMenu); }
 
     std::optional<MessageProbe> seen;
 };

@@ -41,6 +41,9 @@ inline constexpr std::array<int, APP_COUNT> kAppButtons = {10001, 10036, 10007, 
 inline constexpr std::array<int, APP_COUNT> kAppDialogs = {11000, 17000, 15000, 14000, 16000,
                                                            13000, 18000, 12000, 19000};
 // Definition button, then the winding buttons.
+// The File key of the soft keys and the menu it opens.
+inline constexpr int kFileKey = 8;
+inline constexpr int kFileMenu = 21900;
 inline constexpr std::array<int, 6> kTopButtons = {10016, 10011, 10012, 10013, 10014, 10015};
 
 // The application chosen on its button, as the operator does: the column scrolled from its top

@@ -22,8 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kFileKey = 8;
-constexpr int kFileMenu = 21900;
 constexpr int kMenuLoad = 21903;
 constexpr int kStoredTests = 22000;
 constexpr int kStoredTestsOk = 22001;

@@ -22,8 +22,6 @@
 namespace program_test {
 namespace {
 
-constexpr int kFileKey = 8;
-constexpr int kFileMenu = 21900;
 constexpr int kMenuSaveAs = 21905;
 constexpr int kMenuPrint = 21907;
 constexpr int kPrintSelection = 23000;

@@ -75,8 +75,6 @@ protected:
     // The stored test named after `preset`, loaded through File > Load, and the application
     // chosen on its button.
     void LoadPreset(const std::wstring& preset) {
-        constexpr int kFileKey = 8;
-        constexpr int kFileMenu = 21900;
         constexpr int kMenuLoad = 21903;
         constexpr int kStoredTests = 22000;
         constexpr int kStoredTestsOk = 22001;
