@@ -34,6 +34,7 @@
 #include "shell/popups/KeyboardDlg.h"
 #include "testkit/FullTest.h"
 #include "testkit/LiveTestRig.h"
+#include "testkit/PrintedLines.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/MBRecord.h"
@@ -55,7 +56,6 @@
 #include "tests/editors/TsvReader.h"
 #include "tests/shell/ShellUiTest.h"
 #include "tests/testrecord/DutTestSupport.h"
-#include "testkit/PrintedLines.h"
 
 namespace editors_test {
 namespace {

@@ -16,9 +16,9 @@
 #include "platform/base/SerialPort.h"
 #include "platform/base/TextCodec.h"
 #include "shell/popups/KeyboardCtl.h"
+#include "testkit/PrintedLines.h"
 #include "testrecord/UserSettings.h"
 #include "tests/program/ResistanceProgram.h"
-#include "testkit/PrintedLines.h"
 
 namespace program_test {
 namespace {
