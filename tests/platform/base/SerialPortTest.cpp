@@ -173,6 +173,18 @@ protected:
         return std::move(*port);
     }
 
+    // The line settings of the terminal as another opener of it sees them.
+    std::optional<termios> LineSettings() {
+        const int fd = open(m_slave.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        termios t{};
+        const bool read = fd >= 0 && tcgetattr(fd, &t) == 0;
+        if (fd >= 0) {
+            close(fd);
+        }
+        EXPECT_TRUE(read) << m_slave;
+        return read ? std::optional<termios>(t) : std::nullopt;
+    }
+
     void SendToPort(std::string_view bytes) {
         ASSERT_EQ(write(m_master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     }
@@ -210,11 +222,9 @@ TEST_F(SerialPortPty, OpensThroughMapWithPrinterSettings) {
     std::optional<SerialPort> port = OpenPort();
     ASSERT_TRUE(port && port->IsOpen());
 
-    const int fd = open(m_slave.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    termios t{};
-    ASSERT_EQ(tcgetattr(fd, &t), 0);
-    close(fd);
+    const std::optional<termios> line = LineSettings();
+    ASSERT_TRUE(line);
+    const termios& t = *line;
     EXPECT_EQ(cfgetospeed(&t), B9600);
     EXPECT_EQ(cfgetispeed(&t), B9600);
     EXPECT_EQ(t.c_cflag & CSIZE, tcflag_t{CS8});
@@ -233,11 +243,9 @@ TEST_F(SerialPortPty, APortForATerminalOrAFileSetsUpATerminalAsTheLine) {
     ASSERT_TRUE(TheSerialPorts().Set(7, m_slave, SerialPortMap::Device::TerminalOrFile));
     std::optional<SerialPort> port = OpenPort();
     ASSERT_TRUE(port && port->IsOpen());
-    const int fd = open(m_slave.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    termios t{};
-    ASSERT_EQ(tcgetattr(fd, &t), 0);
-    close(fd);
+    const std::optional<termios> line = LineSettings();
+    ASSERT_TRUE(line);
+    const termios& t = *line;
     EXPECT_EQ(cfgetospeed(&t), B9600);
     EXPECT_EQ(t.c_iflag & (IXON | IXOFF | IXANY), tcflag_t{IXON | IXOFF});
     EXPECT_EQ(t.c_oflag & OPOST, 0u);
