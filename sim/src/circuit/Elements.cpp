@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <utility>
 
 #include "sim/src/circuit/DenseLu.h"
@@ -77,14 +78,37 @@ void VoltageSource::StampRhs(MnaSystem& system, const StepParams&) {
     }
 }
 
+namespace {
+
+// y[r] += a(r, c) v[c] over the columns c in order, for every row r of the padded length
+// `stride`: two rows at a time in the two lanes of a vector, each row's products and sums
+// those of the plain loop, rounded the same way. `a` is column-major, its columns `stride` long.
+void AddProduct(const std::vector<double>& a, size_t stride, size_t columns, const double* v,
+                double* y) {
+    using Pair = double __attribute__((vector_size(16)));
+    for (size_t r = 0; r < stride; r += 2) {
+        Pair sum;
+        std::memcpy(&sum, y + r, sizeof sum);
+        for (size_t c = 0; c < columns; ++c) {
+            Pair entry;
+            std::memcpy(&entry, &a[c * stride + r], sizeof entry);
+            sum += entry * Pair{v[c], v[c]};
+        }
+        std::memcpy(y + r, &sum, sizeof sum);
+    }
+}
+
+}  // namespace
+
 CoupledInductors::CoupledInductors(std::vector<WindingBranch> branches, MagneticCore* core,
                                    double dt)
     : m_branches(std::move(branches)), m_core(core), m_dt(dt) {
     const size_t n = m_branches.size();
-    m_current.assign(n, 0.0);
-    m_voltage.assign(n, 0.0);
-    m_history.assign(n, 0.0);
-    m_scratch.assign(n, 0.0);
+    m_stride = (n + 1) & ~size_t{1};
+    m_current.assign(m_stride, 0.0);
+    m_voltage.assign(m_stride, 0.0);
+    m_history.assign(m_stride, 0.0);
+    m_scratch.assign(m_stride, 0.0);
     if (m_core != nullptr) {
         m_mmf.assign(static_cast<size_t>(m_core->LimbCount()), 0.0);
         m_segment = m_core->SegmentKey();
@@ -126,31 +150,36 @@ void CoupledInductors::Refresh() {
                 permeance[static_cast<size_t>(a.limb) * limbs + static_cast<size_t>(b.limb)];
         }
     }
-    m_k.resize(n * n);
-    m_kMinusR.resize(n * n);
+    m_k.assign(m_stride * n, 0.0);
+    m_kMinusR.assign(m_stride * n, 0.0);
     std::vector<double> z(n * n);
-    for (size_t i = 0; i < n * n; ++i) {
-        m_k[i] = 2.0 * inductance[i] / m_dt;
-        m_kMinusR[i] = m_k[i];
-        z[i] = m_k[i];
+    for (size_t r = 0; r < n; ++r) {
+        for (size_t c = 0; c < n; ++c) {
+            const double k = 2.0 * inductance[r * n + c] / m_dt;
+            m_k[c * m_stride + r] = k;
+            m_kMinusR[c * m_stride + r] = k;
+            z[r * n + c] = k;
+        }
     }
     for (size_t r = 0; r < n; ++r) {
-        m_kMinusR[r * n + r] -= m_branches[r].ohms;
+        m_kMinusR[r * m_stride + r] -= m_branches[r].ohms;
         z[r * n + r] += m_branches[r].ohms;
     }
     DenseLu lu;
     const bool ok = lu.Factor(z, static_cast<int>(n));
     assert(ok && "a winding block needs resistance or inductance in every branch");
     (void)ok;
-    m_g.assign(n * n, 0.0);
+    m_g.assign(m_stride * n, 0.0);
     std::vector<double> unit(n);
-    std::vector<double> column(n);
     for (size_t c = 0; c < n; ++c) {
         std::fill(unit.begin(), unit.end(), 0.0);
         unit[c] = 1.0;
-        lu.Solve(unit, column);
-        for (size_t r = 0; r < n; ++r) {
-            m_g[r * n + c] = column[r];
+        lu.Solve(unit, std::span<double>(&m_g[c * m_stride], n));
+    }
+    m_fluxGain.assign(n, 0.0);
+    for (size_t r = 0; r < n; ++r) {
+        if (limbs > 0 && m_branches[r].limb >= 0) {
+            m_fluxGain[r] = 2.0 / m_dt * m_branches[r].turns;
         }
     }
 }
@@ -161,7 +190,7 @@ void CoupledInductors::StampMatrix(MnaSystem& system) const {
         const int pr = MnaSystem::Row(m_branches[r].from);
         const int qr = MnaSystem::Row(m_branches[r].to);
         for (size_t c = 0; c < n; ++c) {
-            const double g = m_g[r * n + c];
+            const double g = m_g[c * m_stride + r];
             const int pc = MnaSystem::Row(m_branches[c].from);
             const int qc = MnaSystem::Row(m_branches[c].to);
             system.Add(pr, pc, g);
@@ -174,27 +203,27 @@ void CoupledInductors::StampMatrix(MnaSystem& system) const {
 
 void CoupledInductors::StampRhs(MnaSystem& system, const StepParams& step) {
     const size_t n = m_branches.size();
-    const bool trapezoidal = step.kind == StepKind::Trapezoidal;
-    const std::vector<double>& k = trapezoidal ? m_kMinusR : m_k;
-    for (size_t r = 0; r < n; ++r) {
-        double sum = trapezoidal ? m_voltage[r] : 0.0;
-        for (size_t c = 0; c < n; ++c) {
-            sum += k[r * n + c] * m_current[c];
-        }
-        // 2/dt is 1/h for both step kinds, as in the matrix.
-        if (m_core != nullptr && m_branches[r].limb >= 0) {
-            sum -= 2.0 / m_dt * m_branches[r].turns *
-                   m_core->FluxCorrection()[static_cast<size_t>(m_branches[r].limb)];
-        }
-        m_scratch[r] = sum;
+    if (step.kind == StepKind::Trapezoidal) {
+        std::copy(m_voltage.begin(), m_voltage.end(), m_scratch.begin());
+        AddProduct(m_kMinusR, m_stride, n, m_current.data(), m_scratch.data());
+    } else {
+        std::fill(m_scratch.begin(), m_scratch.end(), 0.0);
+        AddProduct(m_k, m_stride, n, m_current.data(), m_scratch.data());
     }
-    for (size_t r = 0; r < n; ++r) {
-        double j = 0.0;
-        for (size_t c = 0; c < n; ++c) {
-            j += m_g[r * n + c] * m_scratch[c];
+    if (m_core != nullptr) {
+        // 2/dt is 1/h for both step kinds, as in the matrix.
+        const std::span<const double> correction = m_core->FluxCorrection();
+        for (size_t r = 0; r < n; ++r) {
+            const int limb = m_branches[r].limb;
+            if (limb >= 0) {
+                m_scratch[r] -= m_fluxGain[r] * correction[static_cast<size_t>(limb)];
+            }
         }
-        m_history[r] = j;
-        system.InjectCurrent(m_branches[r].to, m_branches[r].from, j);
+    }
+    std::fill(m_history.begin(), m_history.end(), 0.0);
+    AddProduct(m_g, m_stride, n, m_scratch.data(), m_history.data());
+    for (size_t r = 0; r < n; ++r) {
+        system.InjectCurrent(m_branches[r].to, m_branches[r].from, m_history[r]);
     }
 }
 
@@ -207,13 +236,8 @@ void CoupledInductors::Commit(std::span<const double> x, const StepParams&) {
     for (size_t r = 0; r < n; ++r) {
         m_voltage[r] = BranchVoltage(x, r);
     }
-    for (size_t r = 0; r < n; ++r) {
-        double i = m_history[r];
-        for (size_t c = 0; c < n; ++c) {
-            i += m_g[r * n + c] * m_voltage[c];
-        }
-        m_current[r] = i;
-    }
+    std::copy(m_history.begin(), m_history.end(), m_current.begin());
+    AddProduct(m_g, m_stride, n, m_voltage.data(), m_current.data());
     if (m_core == nullptr) {
         return;
     }

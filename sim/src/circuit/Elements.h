@@ -104,14 +104,20 @@ private:
     double m_dt;
     uint32_t m_revision = 0;
     uint64_t m_segment = 0;
-    // Row-major branch x branch: Norton conductance, 2L/dt and 2L/dt - R.
+    // Branch x branch, each column m_stride long (the branch count rounded up to even, the
+    // rows beyond it zero), so that the products take two rows at a time: Norton conductance,
+    // 2L/dt and 2L/dt - R.
+    size_t m_stride = 0;
     std::vector<double> m_g;
     std::vector<double> m_k;
     std::vector<double> m_kMinusR;
+    // Per branch, m_stride long.
     std::vector<double> m_current;
     std::vector<double> m_voltage;
     std::vector<double> m_history;
     std::vector<double> m_scratch;
+    // 2/dt times the turns of each branch on a limb, 0 off the core.
+    std::vector<double> m_fluxGain;
     std::vector<double> m_mmf;
 };
 

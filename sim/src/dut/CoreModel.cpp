@@ -40,6 +40,15 @@ CoreModel::CoreModel(const CoreParams& params, int limbs, double fluxBase, doubl
     : m_fluxBase(fluxBase), m_mmfBase(mmfBase), m_knee(params.kneePu) {
     assert(limbs == 1 || limbs == 3);
     assert(fluxBase > 0.0 && mmfBase > 0.0 && params.kneePu > 0.0);
+    double field = 0.0;
+    double from = 0.0;
+    for (std::size_t k = 0; k < kBreaks.size(); ++k) {
+        m_fieldAt[k] = field;
+        m_breakAt[k] = kBreaks[k] * m_knee;
+        field += kSlopes[k] * (m_breakAt[k] - from);
+        from = m_breakAt[k];
+    }
+    m_fieldAt[kBreaks.size()] = field;
     const auto n = static_cast<std::size_t>(limbs);
     for (std::size_t j = 0; j < n; ++j) {
         const bool outer = limbs == 3 && j != 1;
@@ -59,6 +68,7 @@ CoreModel::CoreModel(const CoreParams& params, int limbs, double fluxBase, doubl
     m_mmf.assign(n, 0.0);
     m_correction.assign(n, 0.0);
     m_gain.assign(n, 0.0);
+    m_slope.assign(n, 0.0);
     Linearise();
 }
 
@@ -77,18 +87,13 @@ double CoreModel::SegmentSlope(int segment) const {
 }
 
 double CoreModel::Anhysteretic(double b) const {
+    // The segments below |b| summed as far as each break, in the constructor.
     const double x = std::abs(b);
-    double h = 0.0;
-    double from = 0.0;
-    for (std::size_t k = 0; k <= kBreaks.size(); ++k) {
-        const double to = k < kBreaks.size() ? kBreaks[k] * m_knee : x;
-        if (x <= to || k == kBreaks.size()) {
-            h += kSlopes[k] * (x - from);
-            break;
-        }
-        h += kSlopes[k] * (to - from);
-        from = to;
+    std::size_t k = 0;
+    while (k < kBreaks.size() && x > m_breakAt[k]) {
+        ++k;
     }
+    const double h = m_fieldAt[k] + kSlopes[k] * (x - (k == 0 ? 0.0 : m_breakAt[k - 1]));
     return b < 0.0 ? -h : h;
 }
 
@@ -169,7 +174,7 @@ void CoreModel::Linearise() {
         const double field = Anhysteretic(limb.b) + limb.hysteresis.Value();
         const double scale = limb.pathFactor * m_mmfBase;
         m_offset[j] = scale * (field - slope * limb.b);
-        m_gain[j] = m_fluxBase / (scale * slope);
+        m_slope[j] = slope;
         key |= (static_cast<uint64_t>(limb.segment) |
                 static_cast<uint64_t>(limb.hysteresis.FollowingMask()) << 4)
                << (12 * j);
@@ -177,6 +182,11 @@ void CoreModel::Linearise() {
     m_key = key;
     if (key != m_factoredKey) {
         m_factoredKey = key;
+        // The key names each limb's segment and turned stops, and with them its slope: the
+        // gains and the permeance stand while it does.
+        for (std::size_t j = 0; j < n; ++j) {
+            m_gain[j] = m_fluxBase / (m_limbs[j].pathFactor * m_mmfBase * m_slope[j]);
+        }
         // Limb j carries g_j (F_j - c_j - u), u the magnetic potential of the top yoke against
         // the bottom one, fixed by the limb fluxes summing to the zero-sequence flux.
         double total = m_zeroSeqGain;

@@ -66,6 +66,11 @@ private:
     std::vector<double> m_mmf;
     std::vector<double> m_correction;
     std::vector<double> m_gain;
+    std::vector<double> m_slope;
+    // The anhysteretic curve's breaks for this knee, and its field at each of them (the last
+    // entry at the last break): H_an(B) is one segment's term past these sums.
+    std::array<double, 8> m_breakAt{};
+    std::array<double, 9> m_fieldAt{};
     uint64_t m_key = 0;
     uint64_t m_factoredKey = ~uint64_t{0};
 };

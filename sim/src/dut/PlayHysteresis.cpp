@@ -39,7 +39,11 @@ bool PlayHysteresis::Move(double b) {
     }
     const bool turned = following != m_following;
     m_following = following;
-    Sum();
+    if (turned) {
+        Sum();
+    } else {
+        SumValue();
+    }
     return turned;
 }
 
@@ -52,13 +56,19 @@ void PlayHysteresis::Saturate(int sign) {
 }
 
 void PlayHysteresis::Sum() {
-    m_value = 0.0;
+    SumValue();
     m_slope = 0.0;
     for (std::size_t i = 0; i < m_count; ++i) {
-        m_value += m_weight[i] * m_stop[i];
         if ((m_following & (1u << i)) != 0) {
             m_slope += m_weight[i];
         }
+    }
+}
+
+void PlayHysteresis::SumValue() {
+    m_value = 0.0;
+    for (std::size_t i = 0; i < m_count; ++i) {
+        m_value += m_weight[i] * m_stop[i];
     }
 }
 

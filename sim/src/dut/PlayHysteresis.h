@@ -31,7 +31,9 @@ public:
     void Saturate(int sign);
 
 private:
+    // Value and slope; the slope follows from the mask of following stops alone.
     void Sum();
+    void SumValue();
 
     std::size_t m_count = 0;
     std::array<double, kMaxStops> m_threshold{};
