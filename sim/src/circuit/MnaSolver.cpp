@@ -70,7 +70,9 @@ bool MnaSolver::KeyUnchanged() const {
 }
 
 bool MnaSolver::Prepare() {
-    if (m_lu != nullptr && KeyUnchanged()) {
+    const bool checked = m_keyChecked;
+    m_keyChecked = false;
+    if (m_lu != nullptr && (checked || KeyUnchanged())) {
         return true;
     }
     BuildKey();
@@ -153,7 +155,8 @@ bool MnaSolver::Step() {
         m_x.swap(x);
         m_nodeUnknowns = nodes;
     }
-    if (!KeyUnchanged()) {
+    const bool keyUnchanged = KeyUnchanged();
+    if (!keyUnchanged) {
         m_eventPending = true;
     }
     const StepParams trapezoidal{StepKind::Trapezoidal, m_dt};
@@ -175,6 +178,8 @@ bool MnaSolver::Step() {
     }
     m_settledRhs.clear();
     if (!m_eventPending) {
+        // Nothing has moved since the key was compared: the first solve takes it as it stands.
+        m_keyChecked = keyUnchanged;
         if (!Solve(trapezoidal)) {
             return false;
         }

@@ -75,6 +75,8 @@ private:
     std::vector<double> m_trial;
     std::vector<double> m_mean;
     bool m_eventPending = true;
+    // The key was found unchanged and nothing has moved since; Prepare need not compare it.
+    bool m_keyChecked = false;
     uint64_t m_factorisations = 0;
     Settled m_settled;
     // The right-hand side that gave the settled solution; empty while not settled.
