@@ -48,6 +48,8 @@ import time
 
 import pyvisa
 
+# The helpers below are imported from the source tree, which keeps no compiled copies.
+sys.dont_write_bytecode = True
 from pyvisa_client import exp, fixed, float32, free_port, saved_results, wait_for_line
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
