@@ -28,7 +28,8 @@ results of all nine applications.
 
 The remote screen's port is fixed (5900) and other programs may serve it on this machine: the
 script runs itself in a network namespace of its own (unshare -rn), where the program and the
-script see a loopback of their own.
+script see a loopback of their own; where the machine allows no such namespace, the day
+runs in the machine's network and needs that port free.
 
 Usage: pyvisa_day.py TESTSET_EXECUTABLE SAVED_RESULTS
 """
@@ -738,15 +739,23 @@ def loopback_up():
 
 
 def main():
-    if os.environ.get(IN_NAMESPACE) != "1":
-        env = dict(os.environ, **{IN_NAMESPACE: "1"})
+    if os.environ.get(IN_NAMESPACE) is None:
+        # Where no namespace can be made (a container without user namespaces), the day runs
+        # in the machine's own network and needs port 5900 free.
         try:
-            status = subprocess.run(["unshare", "-rn", sys.executable] + sys.argv,
-                                    env=env).returncode
-        except OSError as e:
-            sys.exit("pyvisa day: cannot start a network namespace of its own (unshare): %s" % e)
-        sys.exit(status)
-    loopback_up()
+            usable = subprocess.run(["unshare", "-rn", "true"], stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL).returncode == 0
+        except OSError:
+            usable = False
+        if usable:
+            env = dict(os.environ, **{IN_NAMESPACE: "1"})
+            sys.exit(subprocess.run(["unshare", "-rn", sys.executable] + sys.argv,
+                                    env=env).returncode)
+        print("pyvisa day: no network namespace of its own; the remote screen serves on the "
+              "machine's port 5900")
+        os.environ[IN_NAMESPACE] = "0"
+    if os.environ.get(IN_NAMESPACE) == "1":
+        loopback_up()
     executable, tool = sys.argv[1], sys.argv[2]
     started = time.monotonic()
     with tempfile.TemporaryDirectory(prefix="day-") as data:
