@@ -10,9 +10,9 @@ the runs still to come; at least half as long again as its start and first run),
 kills fall all over the day and the day still gets on.
 Then, before the program is started again on the same data root:
 
-  - every test file and settings file of the data root reads back through the program's own
-    readers (SAVED_RESULTS --files, tests/remote/tools); the event log may miss its last line
-    and is not read;
+  - every test file and settings file of the data root, and the warning sound, reads back
+    through the program's own readers (SAVED_RESULTS --files, tests/remote/tools); the event log
+    may miss its last line and is not read;
   - the automatic save (Test.rec) holds every measurement of the killed program that the client
     saw finish: its run ended without error and its DATA queries had answered before the kill.
     The tests of the earlier programs of the day are in History by then (each start files the

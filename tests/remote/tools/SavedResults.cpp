@@ -3,9 +3,10 @@
 // resistance, turns ratio, demagnetisation and vector group records and every heat run sample.
 // The remote control's client tests compare them with what the result commands answered.
 //
-// With --files, every test file and settings file of the data root, each read by the program's
-// own reader: a "FILE path=... read=ok|damaged" line per file (the path below the data root),
-// followed, for the automatic save and the test files, by the lines of their records.
+// With --files, every test file and settings file of the data root and the warning sound, each
+// read by the program's own reader: a "FILE path=... read=ok|damaged" line per file (the path below
+// the data root), followed, for the automatic save and the test files, by the lines of their
+// records.
 //
 // Usage: saved_results [--files] DATA_ROOT
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include "platform/base/DataRoot.h"
 #include "platform/base/Registry.h"
 #include "platform/base/TextCodec.h"
+#include "platform/devices/Wav.h"
 #include "testkit/SavedRecord.h"
 #include "testrecord/MeasDataDem.h"
 #include "testrecord/MeasDataHR.h"
@@ -152,6 +154,11 @@ void PrintFiles(const fs::path& root) {
     if (fs::exists(root / calibration)) {
         CConfigIni config;
         PrintFile(calibration, config.Load() != CONFIG_STATE_INVALID);
+    }
+    // Whether the warning sound decodes; the rate it is read at does not matter for that.
+    const fs::path sound = fs::path("program") / "Testing.wav";
+    if (fs::exists(root / sound)) {
+        PrintFile(sound, static_cast<bool>(plat::LoadWav(root / sound, 44100)));
     }
     const fs::path registry = "registry.txt";
     if (fs::exists(root / registry)) {
