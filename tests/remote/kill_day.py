@@ -6,8 +6,8 @@ winding resistance, turns ratio, demagnetisation, vector group and heat run, in 
 random moments (a seeded generator; the seed is printed and can be given) the program is killed
 with SIGKILL, wherever it is: starting, taking the settings, measuring, saving. Each start is
 killed at a moment drawn evenly from the time the rest of the day would take it (its start and
-the runs still to come; at least half as long again as its start and first run), so that the
-kills fall all over the day and the day still gets on.
+the runs still to come; at least twice its start and first run), so that the kills fall all
+over the day and the day still gets on.
 Then, before the program is started again on the same data root:
 
   - every test file and settings file of the data root, and the warning sound, reads back
@@ -75,7 +75,7 @@ RUN_SIM_S = {"RES": 430.0, "TR": 50.0, "DEM": 380.0, "VGD": 90.0, "HR": 300.0}
 START_SIM_S = 50.0
 # A start is killed within the rest of its day, but not within less than this many times its
 # start and its first run: the last run of a day still ends now and then.
-KILL_SPAN = 1.5
+KILL_SPAN = 2.0
 
 QUERY_TIMEOUT_S = 20.0
 POLL_S = 0.05
