@@ -51,8 +51,13 @@ ifeq ($(SANITIZE),)
 	  ctest --test-dir $(FUZZ_DIR) -j $(JOBS) --output-on-failure | $(CTEST_LOG); fi
 endif
 
+# The benchmark programs, then the long run of the whole-program kill test (bench/README.md).
+KILL_DAY_KILLS ?= 100
+KILL_DAY_ARGS ?=
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
+	@/usr/bin/python3 tests/remote/kill_day.py $(BUILD_DIR)/app/testset \
+	  $(BUILD_DIR)/tests/saved_results --kills $(KILL_DAY_KILLS) $(KILL_DAY_ARGS)
 
 # Fuzz targets need clang's libFuzzer; without clang they are skipped.
 fuzz-build: bootstrap

@@ -48,18 +48,6 @@ void ReportError(const std::string& what, const plat::Error& error) {
 
 constexpr std::string_view kInstanceLockFile = "instance.lock";
 
-// The main dialog's warning sound is read from the program folder, where an installation puts
-// it; the program puts it there itself where it is missing.
-void InstallWarningSound(const plat::DataRoot& root) {
-    const std::filesystem::path target = root.ProgramFolder() / "Testing.wav";
-    std::error_code ignored;
-    if (!std::filesystem::exists(target, ignored)) {
-        std::filesystem::copy_file(
-            std::filesystem::path(TESTSET_RESOURCE_DIR) / "sounds" / "Testing.wav", target,
-            ignored);
-    }
-}
-
 // A store's error: the message box of the error kind, over whatever window is on top.
 void ShowStoreError(const std::wstring& text) {
     CMsgDlg().ShowMsgText(0, text);

@@ -68,6 +68,14 @@ void SayWithStartupFiles(const std::function<void(std::string_view)>& report,
     }
 }
 
+void InstallWarningSound(const plat::DataRoot& root) {
+    const std::filesystem::path target = root.ProgramFolder() / "Testing.wav";
+    if (!plat::Exists(target)) {
+        (void)plat::CopyFile(std::filesystem::path(TESTSET_RESOURCE_DIR) / "sounds" / "Testing.wav",
+                             target, plat::Overwrite::No);
+    }
+}
+
 void PrepareNewDataRoot(const sim::Scenario& running) {
     if (FileExists(theFileMgr->GetTemplatePath())) {
         return;

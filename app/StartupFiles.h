@@ -5,6 +5,9 @@
 #include <string_view>
 #include <vector>
 
+namespace plat {
+class DataRoot;
+}  // namespace plat
 namespace sim {
 struct Scenario;
 }  // namespace sim
@@ -28,3 +31,9 @@ void SayWithStartupFiles(const std::function<void(std::string_view)>& report,
 // global objects are built, before the user-interface thread runs: the files it writes are there
 // when the start-up loads the template.
 void PrepareNewDataRoot(const sim::Scenario& running);
+
+// The main dialog reads the warning sound that loops while current flows from the program
+// folder, where an installation puts it; this puts it there where it is missing, before anything
+// else of the data root is read. A later start keeps what it finds, so the copy is there whole
+// or not at all, however the start that makes it ends.
+void InstallWarningSound(const plat::DataRoot& root);

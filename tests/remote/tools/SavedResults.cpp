@@ -3,19 +3,33 @@
 // semicolons), read by the program's own test record reader. The remote control's client tests
 // compare them with what the result commands answered and with the simulated transformer.
 //
-// Usage: saved_results DATA_ROOT
+// With --files, every test file and settings file of the data root and the warning sound, each
+// read by the program's own reader: a "FILE path=... read=ok|damaged" line per file (the path below
+// the data root), followed, for the automatic save and the test files, by the lines of their
+// records.
+//
+// Usage: saved_results [--files] DATA_ROOT
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include <fmt/format.h>
 
+#include "foundation/ConfigIni.h"
 #include "foundation/DateTimeText.h"
+#include "foundation/KeyValueFile.h"
+#include "foundation/MyBinFile.h"
 #include "platform/base/DataRoot.h"
+#include "platform/base/Registry.h"
+#include "platform/base/TextCodec.h"
+#include "platform/devices/Wav.h"
 #include "testkit/SavedRecord.h"
 #include "testrecord/MeasDataDem.h"
 #include "testrecord/MeasDataHR.h"
@@ -26,9 +40,13 @@
 #include "testrecord/MeasDataTC.h"
 #include "testrecord/MeasDataTR.h"
 #include "testrecord/MeasDataVGD.h"
+#include "testrecord/StoreIo.h"
 #include "testrecord/TestData.h"
+#include "testrecord/TestRecord.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // Nine significant digits give a float back exactly.
 template <typename T>
@@ -174,20 +192,8 @@ void PrintTapChanger(const CMeasDataTC& tc) {
     }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fputs("usage: saved_results DATA_ROOT\n", stderr);
-        return 2;
-    }
-    plat::DataRoot root{std::filesystem::path(argv[1])};
-    const plat::DataRootScope scope(root);
-    CTestData test;
-    if (!testkit::ReadAutoSavedRecord(test, L"\\Program\\Test.rec")) {
-        std::fputs("saved_results: Test.rec does not read\n", stderr);
-        return 1;
-    }
+// Every record of the test, application by application.
+void PrintRecords(const CTestData& test) {
     PrintResistance(test.GetMeasDataRes());
     PrintTurnsRatio(test.GetMeasDataTR());
     PrintVectorGroup(test.GetMeasDataVGD());
@@ -197,5 +203,115 @@ int main(int argc, char** argv) {
     PrintMagneticBalance(test.GetMeasDataMB());
     PrintShortCircuit(test.GetMeasDataSCI());
     PrintTapChanger(test.GetMeasDataTC());
+}
+
+// A test file (".dat": the archive version, then the record) taken into `test` whole, as the
+// file manager reads it; false when it does not read.
+bool ReadTestFile(CTestData& test, std::wstring_view path) {
+    return test.Load([path](CTestData& fresh) {
+        CMyBinFile file;
+        return file.OpenRead(path, nullptr) && RunGuarded([&] {
+                   (void)file.ReadWord();
+                   ReadTestRecordFrom(file, TestRecordPartsOf(fresh), false);
+               });
+    });
+}
+
+// The device path of a file below the data root's program or card folder.
+std::wstring DevicePath(std::string_view device, const fs::path& relative) {
+    std::wstring path(device.begin(), device.end());
+    for (const auto& part : relative) {
+        path += L'\\';
+        path += plat::DecodeUtf8(part.string());
+    }
+    return path;
+}
+
+void PrintFile(const fs::path& relative, bool read) {
+    fmt::print("FILE path={} read={}\n", relative.generic_string(), read ? "ok" : "damaged");
+}
+
+void PrintTestFile(const fs::path& relative, std::wstring_view device, bool automaticSave) {
+    CTestData test;
+    const bool read =
+        automaticSave ? testkit::ReadAutoSavedRecord(test, device) : ReadTestFile(test, device);
+    PrintFile(relative, read);
+    if (read) {
+        PrintRecords(test);
+    }
+}
+
+// The ".dat" files of a folder below the card, in name order.
+std::vector<fs::path> TestFiles(const fs::path& root, const fs::path& folder) {
+    std::vector<fs::path> files;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(root / folder, error)) {
+        if (entry.is_regular_file() && entry.path().extension() == ".dat") {
+            files.push_back(folder / entry.path().filename());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Every test file and settings file there is; missing ones are not listed.
+void PrintFiles(const fs::path& root) {
+    const fs::path testRec = fs::path("program") / "Test.rec";
+    if (fs::exists(root / testRec)) {
+        PrintTestFile(testRec, L"\\Program\\Test.rec", true);
+    }
+    const fs::path templateDat = fs::path("program") / "Template.dat";
+    if (fs::exists(root / templateDat)) {
+        PrintTestFile(templateDat, L"\\Program\\Template.dat", false);
+    }
+    for (const fs::path& folder : {fs::path("card") / "Test", fs::path("card") / "History"}) {
+        for (const fs::path& file : TestFiles(root, folder)) {
+            PrintTestFile(file, DevicePath("\\SDCard", file.lexically_relative("card")), false);
+        }
+    }
+    const fs::path userSettings = fs::path("program") / "testset.cfg";
+    if (fs::exists(root / userSettings)) {
+        CKeyValueFile file(L"\\Program\\testset.cfg");
+        PrintFile(userSettings, file.Load());
+    }
+    // A missing calibration would be written with its defaults by the reader.
+    const fs::path calibration = fs::path("program") / "config.ini";
+    if (fs::exists(root / calibration)) {
+        CConfigIni config;
+        PrintFile(calibration, config.Load() != CONFIG_STATE_INVALID);
+    }
+    // Whether the warning sound decodes; the rate it is read at does not matter for that.
+    const fs::path sound = fs::path("program") / "Testing.wav";
+    if (fs::exists(root / sound)) {
+        PrintFile(sound, static_cast<bool>(plat::LoadWav(root / sound, 44100)));
+    }
+    const fs::path registry = "registry.txt";
+    if (fs::exists(root / registry)) {
+        plat::Registry store(root / registry);
+        PrintFile(registry, static_cast<bool>(store.Load()));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool files = argc == 3 && std::string_view(argv[1]) == "--files";
+    if (argc != 2 && !files) {
+        std::fputs("usage: saved_results [--files] DATA_ROOT\n", stderr);
+        return 2;
+    }
+    const fs::path folder(argv[argc - 1]);
+    plat::DataRoot root{folder};
+    const plat::DataRootScope scope(root);
+    if (files) {
+        PrintFiles(folder);
+        return 0;
+    }
+    CTestData test;
+    if (!testkit::ReadAutoSavedRecord(test, L"\\Program\\Test.rec")) {
+        std::fputs("saved_results: Test.rec does not read\n", stderr);
+        return 1;
+    }
+    PrintRecords(test);
     return 0;
 }
