@@ -193,7 +193,7 @@ void PrintTapChanger(const CMeasDataTC& tc) {
 }
 
 // Every record of the test, application by application.
-void PrintRecords(const CTestData& test) {
+void PrintRecords(CTestData& test) {
     PrintResistance(test.GetMeasDataRes());
     PrintTurnsRatio(test.GetMeasDataTR());
     PrintVectorGroup(test.GetMeasDataVGD());
