@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,15 +23,16 @@
 #include "platform/base/SerialPort.h"
 #include "platform/base/TextCodec.h"
 #include "platform/ui/controls/TabControl.h"
+#include "shell/ProgramState.h"
 #include "shell/popups/KeyboardCtl.h"
 #include "testkit/PrintedLines.h"
-#include "tests/platform/base/FilesTestSupport.h"
 #include "testrecord/DutData.h"
 #include "testrecord/MeasDataHR.h"
 #include "testrecord/MeasDataRis.h"
 #include "testrecord/StoreTable.h"
 #include "testrecord/UserSettings.h"
 #include "tests/editors/TsvReader.h"
+#include "tests/platform/base/FilesTestSupport.h"
 #include "tests/program/DemagProgram.h"
 #include "tests/program/HeatRunProgram.h"
 #include "tests/program/MagneticBalanceProgram.h"
@@ -100,6 +102,9 @@ struct RisRow {
     float oil = 0.0f;
     float winding = 0.0f;
     friend bool operator==(const RisRow&, const RisRow&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const RisRow& r) {
+        return out << r.elapsed << " s: " << r.ambient << ", " << r.oil << ", " << r.winding;
+    }
 };
 
 struct HrRow {
@@ -107,6 +112,9 @@ struct HrRow {
     int elapsed = 0;
     float resistance = 0.0f;
     friend bool operator==(const HrRow&, const HrRow&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const HrRow& r) {
+        return out << "tap " << r.tap << " " << r.elapsed << " s: " << r.resistance;
+    }
 };
 
 // What the day measured, as the stores hold it: compared before the restart and after the
@@ -125,8 +133,26 @@ struct DayValues {
     std::vector<HrRow> heatRun;
     // Every store as the text export writes it.
     std::vector<std::wstring> exported;
-    friend bool operator==(const DayValues&, const DayValues&) = default;
 };
+
+// The same values in both, each part named where they differ.
+void ExpectSameValues(const DayValues& opened, const DayValues& measured) {
+    EXPECT_EQ(opened.resistance, measured.resistance);
+    EXPECT_EQ(opened.resistanceTaps, measured.resistanceTaps);
+    EXPECT_EQ(opened.turns, measured.turns);
+    EXPECT_EQ(opened.ratioTaps, measured.ratioTaps);
+    EXPECT_EQ(opened.clock, measured.clock);
+    EXPECT_EQ(opened.balance, measured.balance);
+    EXPECT_EQ(opened.impedance, measured.impedance);
+    EXPECT_EQ(opened.demagCycles, measured.demagCycles);
+    EXPECT_EQ(opened.transitionFalls, measured.transitionFalls);
+    EXPECT_EQ(opened.rise, measured.rise);
+    EXPECT_EQ(opened.heatRun, measured.heatRun);
+    ASSERT_EQ(opened.exported.size(), measured.exported.size());
+    for (size_t i = 0; i < opened.exported.size(); ++i) {
+        EXPECT_EQ(plat::EncodeUtf8(opened.exported[i]), plat::EncodeUtf8(measured.exported[i]));
+    }
+}
 
 // The export order of the parts: the tap changer behind the short-circuit impedance.
 constexpr std::array<int, APP_COUNT> kExportOrder = {0, 1, 2, 3, 4, 5, 6, 8, 7};
@@ -163,14 +189,13 @@ DayValues ValuesOf(ui::TestDriver& d) {
         for (int j = 0; theMeasDataRis->GetCount() > 0 && j < theMeasDataRis->GetSampleCount(0);
              ++j) {
             const CRisSample& s = theMeasDataRis->GetSample(0, j);
-            v.rise.push_back({s.nElapsed, s.afMean[MEAN_AMBIENT], s.afMean[MEAN_OIL],
-                              s.afMean[MEAN_WINDING]});
+            v.rise.push_back(
+                {s.nElapsed, s.afMean[MEAN_AMBIENT], s.afMean[MEAN_OIL], s.afMean[MEAN_WINDING]});
         }
         for (int i = 0; i < theMeasDataHR->GetCount(); ++i) {
             for (int j = 0; j < theMeasDataHR->GetSampleCount(i); ++j) {
                 const CHRSample& s = theMeasDataHR->GetSample(i, j);
-                v.heatRun.push_back(
-                    {theMeasDataHR->GetRecord(i).nTap, s.nElapsed, s.fResistance});
+                v.heatRun.push_back({theMeasDataHR->GetRecord(i).nTap, s.nElapsed, s.fResistance});
             }
         }
         for (const int app : kExportOrder) {
@@ -321,12 +346,23 @@ protected:
     [[nodiscard]] int ActualTap() {
         return d.Read<int>([] { return theMeasStatus->GetTap(0); });
     }
-    // The application's result screen, then its list, then the result screen again.
-    void ShootResultAndList(const std::string& name) {
-        ShootDay(d, name);
-        d.Click(Key(kViewKey));
-        ShootDay(d, name + "-list");
-        d.Click(Key(kViewKey));
+    // Every view of the application, from the one it opens in, as the list key steps through
+    // them: the result screen, the list and, where the application has one, the graph of all
+    // results; the key comes back to the first.
+    void ShootEveryView(const std::string& name) {
+        const auto view = [this] { return d.Read<uint32_t>([] { return g_nViewMode; }); };
+        const uint32_t first = view();
+        for (int i = 0; i < 3; ++i) {
+            const uint32_t shown = view();
+            ShootDay(d, name + (shown == VIEW_LIST    ? "-list"
+                                : shown == VIEW_CURVE ? "-graph"
+                                                      : "-result"));
+            d.Click(Key(kViewKey));
+            if (view() == first) {
+                break;
+            }
+        }
+        EXPECT_EQ(view(), first) << name;
     }
     void TouchTab(int index) {
         const ui::WindowId tabs = d.Ctl(d.Top(kDutDialog), kDutTab);
@@ -401,7 +437,7 @@ protected:
         EXPECT_EQ(ActualTap(), taps.back());
         EXPECT_TRUE(OutputsOff());
         EXPECT_EQ(SavedRecords().size(), 3u);
-        ShootResultAndList("02-resistance");
+        ShootEveryView("02-resistance");
     }
 
     // 3. The turns ratio over the taps 7..9, from where the tap changer stands.
@@ -422,7 +458,7 @@ protected:
         EXPECT_EQ(TapsOf(taps), (std::set<int>{7, 8, 9}));
         EXPECT_EQ(ActualTap(), taps.back());
         EXPECT_TRUE(OutputsOff());
-        ShootResultAndList("03-turns-ratio");
+        ShootEveryView("03-turns-ratio");
     }
 
     // 4. The vector group: YNd11, the neutral on the HV side only.
@@ -444,7 +480,7 @@ protected:
         EXPECT_TRUE(OutputsOff());
         // The matrix is its result and its list: the vector group offers no other view.
         EXPECT_EQ(Look(kViewKey), (KeyLook{L"", 0, false}));
-        ShootDay(d, "04-vector-group");
+        ShootDay(d, "04-vector-group-result");
     }
 
     // 5. The magnetic balance at the tap where the changer stands.
@@ -459,7 +495,7 @@ protected:
         EXPECT_EQ(records[0].TapIndex, ActualTap());
         ExpectCorePattern(records[0]);
         EXPECT_TRUE(OutputsOff());
-        ShootResultAndList("05-magnetic-balance");
+        ShootEveryView("05-magnetic-balance");
     }
 
     // 6. The short-circuit impedance over the taps 7..9 with the LV terminals shorted by the
@@ -484,7 +520,7 @@ protected:
         }
         EXPECT_EQ(TapsOf(taps), (std::set<int>{7, 8, 9}));
         EXPECT_TRUE(OutputsOff());
-        ShootResultAndList("06-short-circuit");
+        ShootEveryView("06-short-circuit");
         m_program.Switch("lv_short=off");
     }
 
@@ -509,7 +545,7 @@ protected:
         });
         const float limit = d.Read<float>([] { return theSetupData->GetRelResidualFlux(); });
         EXPECT_LT(std::fabs(flux[0]), limit * flux[1]) << "below the residual flux set";
-        ShootResultAndList("07-demagnetisation");
+        ShootEveryView("07-demagnetisation");
     }
 
     // 8. The tap changer test: three changes upwards from where the changer stands.
@@ -527,7 +563,7 @@ protected:
             last, false));
         EXPECT_EQ(ActualTap(), last);
         EXPECT_TRUE(OutputsOff());
-        ShootResultAndList("08-tap-changer");
+        ShootEveryView("08-tap-changer");
     }
 
     // 9. The temperature rise of the transformer standing at the room's 20 °C, the probes
@@ -572,7 +608,7 @@ protected:
             EXPECT_NEAR(rise[j].oil, 20.0, 1.0);
             EXPECT_NEAR(rise[j].winding, 20.0, 1.0);
         }
-        ShootResultAndList("09-temperature-rise");
+        ShootEveryView("09-temperature-rise");
         d.Click(Key(kStartKey));
         ASSERT_TRUE(m_program.RunUntil([] { return !theMeasStatus->IsBusy(); }, 2000));
         ASSERT_EQ(d.Read<int>([] { return g_nActiveApp; }), APP_HR) << "the cooling curve is next";
@@ -592,7 +628,7 @@ protected:
             EXPECT_NEAR(s.resistance, HvOhms(tap), HvOhms(tap) * 0.01);
         }
         EXPECT_TRUE(OutputsOff());
-        ShootResultAndList("09-heat-run");
+        ShootEveryView("09-heat-run");
     }
 
     // 10. File > Save as, the name typed on the keyboard.
@@ -636,14 +672,13 @@ TEST_F(DayOnScreen, AYNd11TransformerFromItsDefinitionToThePrintedReport) {
     ASSERT_TRUE(again.IsRunning());
     again.CloseStartupWarning();
     ui::TestDriver& later = again.Driver();
-    ASSERT_TRUE(
-        again.RunUntil([] { return theMeasSystem->GetRunState() == RUN_STANDBY; }, 20'000));
+    ASSERT_TRUE(again.RunUntil([] { return theMeasSystem->GetRunState() == RUN_STANDBY; }, 20'000));
     EXPECT_TRUE(ValuesOf(later).resistance.empty()) << "a new test after the start";
 
     // 12. File > Load: the test saved under its name holds what was measured.
     ASSERT_NO_FATAL_FAILURE(LoadStoredTest(again, std::wstring(kTestName)));
     const DayValues opened = ValuesOf(later);
-    EXPECT_EQ(opened, measured);
+    ASSERT_NO_FATAL_FAILURE(ExpectSameValues(opened, measured));
     EXPECT_EQ(later.Read<std::wstring>([] { return theDutData->GetSerialNumber(); }), kSerial);
     EXPECT_EQ(later.Read<std::wstring>([] { return theDutData->GetNotes(); }), kNotes);
     EXPECT_EQ(later.Text(later.Ctl(later.Top(kMainDialog), kMainTestName)), kTestName);
