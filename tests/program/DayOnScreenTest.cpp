@@ -55,6 +55,10 @@ constexpr int kDutOk = 20201;
 constexpr int kDutTab = 20203;
 constexpr int kSerialField = 20303;
 constexpr int kNotesField = 20701;
+constexpr int kHvTapDefinition = 20405;
+constexpr int kTapDefinition = 20800;
+constexpr int kTapDefinitionOk = 20801;
+constexpr int kTapTable = 20804;
 constexpr int kTypePage = 0;
 constexpr int kSpecificationPage = 1;
 constexpr int kNotesPage = 4;
@@ -394,6 +398,19 @@ protected:
         ShootDay(d, "01-definition-type");
         TouchTab(kSpecificationPage);
         ShootDay(d, "01-definition-specification");
+        // The HV winding's tap changer in its own dialog: the table of its 17 positions, which
+        // OK confirms.
+        d.Click(d.Ctl(d.Top(kDutDialog), kHvTapDefinition));
+        ASSERT_TRUE(d.FindTop(kTapDefinition)) << BoxText();
+        const ui::WindowId table = d.Ctl(d.Top(kTapDefinition), kTapTable);
+        EXPECT_EQ(d.Read<int>([&] {
+            return static_cast<const ui::ListView*>(m_program.Root().Windows().Find(table))
+                ->ItemCount();
+        }),
+                  17);
+        ShootDay(d, "01-definition-tap-changer");
+        d.Click(d.Ctl(d.Top(kTapDefinition), kTapDefinitionOk));
+        ASSERT_FALSE(d.FindTop(kTapDefinition)) << BoxText();
         TouchTab(kNotesPage);
         ASSERT_NO_FATAL_FAILURE(TypeInField(kNotesField, kNotes));
         d.Click(d.Ctl(d.Top(kDutDialog), kDutOk));
