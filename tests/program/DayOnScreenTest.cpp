@@ -20,6 +20,7 @@
 
 #include "apps/resistance/AppRis.h"
 #include "foundation/SerialPrinter.h"
+#include "foundation/ui/ListHelpers.h"
 #include "platform/base/SerialPort.h"
 #include "platform/base/TextCodec.h"
 #include "platform/ui/controls/TabControl.h"
@@ -89,6 +90,20 @@ constexpr int kWindingGradient = 3;
 constexpr int kAmbientPosition = 1;
 constexpr int kOilPosition = 2;
 constexpr int kWindingPosition = 5;
+// The settings, their Temperature page with its sensor list, and the probe dialog with the
+// touch spots of those positions.
+constexpr int kSetupKey = 7;
+constexpr int kSetupDialog = 21100;
+constexpr int kSetupOk = 21101;
+constexpr int kSetupTabs = 21103;
+constexpr int kSensorList = 21514;
+constexpr int kPositionColumn = 3;
+constexpr int kProbeDialog = 23900;
+constexpr int kProbeOk = 23901;
+constexpr int kProbeEnabled = 23902;
+constexpr int kAmbientSpot = 23920;
+constexpr int kOilSpot = 23921;
+constexpr int kWindingSpot = 23926;
 
 // The heat run after it: HV phase A every 10 s, 12 samples.
 constexpr uint16_t kHeatRunInterval = 10;
@@ -583,6 +598,73 @@ protected:
         ShootEveryView("08-tap-changer");
     }
 
+    // The Setup key, the Temperature page, and on it the instrument's sockets 1 to 3 placed on
+    // the ambient, the oil and the winding in the probe dialog, each enabled there; OK on both.
+    void PlaceTheProbes() {
+        d.Click(Key(kSetupKey));
+        ASSERT_TRUE(d.FindTop(kSetupDialog)) << BoxText();
+        const ui::WindowId tabs = d.Ctl(d.Top(kSetupDialog), kSetupTabs);
+        const std::optional<ui::Point> page =
+            d.Read<std::optional<ui::Point>>([&]() -> std::optional<ui::Point> {
+                const auto* t =
+                    static_cast<const ui::TabControl*>(m_program.Root().Windows().Find(tabs));
+                for (int i = 0; i < t->ItemCount(); ++i) {
+                    if (t->ItemText(i).starts_with(L"Temp")) {
+                        const ui::Rect r = t->ClientToScreen(t->ItemRect(i));
+                        return ui::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+                    }
+                }
+                return std::nullopt;
+            });
+        ASSERT_TRUE(page) << "no Temperature page";
+        d.ClickAt(*page);
+        // The instrument scans its sensors every few seconds.
+        d.Advance(5'000);
+        const ui::WindowId list = d.Ctl(d.Top(kSetupDialog), kSensorList);
+        ASSERT_TRUE(list);
+        struct Probe {
+            int row;
+            int spot;
+        };
+        constexpr Probe kProbes[] = {{0, kAmbientSpot}, {1, kOilSpot}, {2, kWindingSpot}};
+        for (const Probe& probe : kProbes) {
+            SCOPED_TRACE(probe.row);
+            d.ClickAt(d.Read<ui::Point>([&] {
+                const auto* view =
+                    static_cast<const ui::ListView*>(m_program.Root().Windows().Find(list));
+                ui::Rect cell;
+                EXPECT_TRUE(GetListCellRect(*view, probe.row, kPositionColumn, cell));
+                return ui::Point{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
+            }));
+            const ui::WindowId dialog = d.FindTop(kProbeDialog);
+            ASSERT_TRUE(dialog);
+            const ui::WindowId enabled = d.Ctl(dialog, kProbeEnabled);
+            if (d.Describe(enabled)["check"] != L"1") {
+                d.Click(enabled);
+            }
+            const ui::Rect spot = d.ScreenRect(d.Ctl(dialog, probe.spot));
+            d.ClickAt({(spot.left + spot.right) / 2, (spot.top + spot.bottom) / 2});
+            if (probe.row == 2) {
+                ShootDay(d, "09-probe-winding");
+            }
+            d.Click(d.Ctl(dialog, kProbeOk));
+            ASSERT_FALSE(d.FindTop(kProbeDialog));
+        }
+        ShootDay(d, "09-setup-temperature");
+        d.Click(d.Ctl(d.Top(kSetupDialog), kSetupOk));
+        ASSERT_FALSE(d.FindTop(kSetupDialog)) << BoxText();
+        const std::array<SensorEntry, 3> placed = d.Read<std::array<SensorEntry, 3>>([] {
+            return std::array<SensorEntry, 3>{theSetupData->GetSensor(0, 0),
+                                              theSetupData->GetSensor(0, 1),
+                                              theSetupData->GetSensor(0, 2)};
+        });
+        const int positions[] = {kAmbientPosition, kOilPosition, kWindingPosition};
+        for (size_t i = 0; i < placed.size(); ++i) {
+            EXPECT_EQ(placed[i].Act, 1) << i;
+            EXPECT_EQ(placed[i].Position, positions[i]) << i;
+        }
+    }
+
     // 9. The temperature rise of the transformer standing at the room's 20 °C, the probes
     // plugged on it, until its temperatures have stayed stable for the stable time; then the
     // heat run it hands over to, HV phase A at the tap where the changer stands.
@@ -592,6 +674,8 @@ protected:
         m_program.Switch("probe.int.2=winding");
         // The instrument reads its probes once a second.
         d.Advance(2000);
+        ASSERT_NO_FATAL_FAILURE(ChooseOnItsButton(d, APP_RIS));
+        ASSERT_NO_FATAL_FAILURE(PlaceTheProbes());
         d.Do([] {
             CSetupData& setup = *theSetupData;
             setup.SetTemperatureRiseInterval(kRiseInterval);
@@ -601,12 +685,8 @@ protected:
             for (int k = 0; k < RIS_GRADIENTS; ++k) {
                 setup.SetActTemp(k, k == kOilGradient || k == kWindingGradient ? 1 : 0);
             }
-            setup.SetSensor(0, 0, {1, L"", kAmbientPosition});
-            setup.SetSensor(0, 1, {1, L"", kOilPosition});
-            setup.SetSensor(0, 2, {1, L"", kWindingPosition});
         });
         d.Broadcast(WM_DATA_CHANGED, DATA_SETTINGS, 0);
-        ASSERT_NO_FATAL_FAILURE(ChooseOnItsButton(d, APP_RIS));
         d.Click(Key(kStartKey));
         ASSERT_NE(BoxText().find(L"Make sure"), std::wstring::npos) << plat::EncodeUtf8(BoxText());
         d.Answer(kMsgOk);
