@@ -72,6 +72,15 @@ constexpr int kMenuPrint = 21907;
 constexpr int kOutputSelection = 23000;
 constexpr int kOutputSelectionOk = 23001;
 constexpr int kMainTestName = 10031;
+// The boxes of the export and print selection: the settings parts (the definition, the
+// settings), the nine applications, where the export goes and what it takes, and for the
+// report every tap.
+constexpr std::array<int, 2> kSelectionSettings = {23003, 23004};
+constexpr std::array<int, APP_COUNT> kSelectionMeasurements = {23005, 23006, 23007, 23008, 23009,
+                                                               23014, 23015, 23016, 23023};
+constexpr int kSelectionInternalStorage = 23022;
+constexpr int kSelectionActualFile = 23018;
+constexpr int kSelectionAllTaps = 23019;
 
 // The list key of every application: it shows the list and, pressed again, the result screen.
 constexpr int kViewKey = 6;
@@ -230,6 +239,15 @@ void ShootDay(ui::TestDriver& d, const std::string& name) {
         std::filesystem::current_path() / "artefacts" / "day" / (name + ".png");
     std::filesystem::create_directories(shot.parent_path());
     EXPECT_TRUE(d.Screenshot(shot).ok()) << name;
+}
+
+// A box or round button of the selection touched until it shows `on`.
+void SetTicked(ui::TestDriver& d, int id, bool on) {
+    const ui::WindowId box = d.Ctl(d.Top(kOutputSelection), id);
+    if ((d.Describe(box)["check"] == L"1") != on) {
+        d.Click(box);
+    }
+    EXPECT_EQ(d.Describe(box)["check"], on ? L"1" : L"0") << id;
 }
 
 // The taps a sequence over `first`..`last` measured, in the order of its records.
@@ -783,20 +801,25 @@ TEST_F(DayOnScreen, AYNd11TransformerFromItsDefinitionToThePrintedReport) {
 
     // 13. File > Export of every part into the export folder, under the test's name as the
     // keyboard proposes it.
-    later.Do([] {
-        theUserSettings->SetExportUSB(false);
-        theUserSettings->SetExportAll(false);
-        for (int part = 0; part < CUserSettings::kSettingsParts; ++part) {
-            theUserSettings->SetExportSet(part, true);
-        }
-        for (int app = 0; app < CUserSettings::kApplications; ++app) {
-            theUserSettings->SetExportMeas(app, true);
-        }
-    });
     ASSERT_NO_FATAL_FAILURE(ChooseFileCommand(later, kMenuExport));
     ASSERT_TRUE(later.FindTop(kOutputSelection));
+    for (const int box : kSelectionSettings) {
+        SetTicked(later, box, true);
+    }
+    for (const int box : kSelectionMeasurements) {
+        SetTicked(later, box, true);
+    }
+    SetTicked(later, kSelectionInternalStorage, true);
+    SetTicked(later, kSelectionActualFile, true);
     ShootDay(later, "13-export-selection");
     later.Click(later.Ctl(later.Top(kOutputSelection), kOutputSelectionOk));
+    EXPECT_TRUE(later.Read<bool>([] {
+        bool all = !theUserSettings->GetExportUSB() && !theUserSettings->GetExportAll();
+        for (int app = 0; app < CUserSettings::kApplications; ++app) {
+            all = all && theUserSettings->GetExportMeas(app);
+        }
+        return all;
+    })) << "the selection is the user settings' export selection";
     const ui::WindowId keyboard = later.FindTop(kKeyboard);
     ASSERT_TRUE(keyboard);
     later.Click(later.Ctl(keyboard, keyboard_ctl::kOk));
@@ -814,17 +837,13 @@ TEST_F(DayOnScreen, AYNd11TransformerFromItsDefinitionToThePrintedReport) {
     ASSERT_NO_FATAL_FAILURE(ExpectExportHolds(plat::test::Content(*exportFile), measured));
 
     // 14. File > Print of every part on the printer, whose port is a file here.
-    later.Do([] {
-        for (int part = 0; part < CUserSettings::kSettingsParts; ++part) {
-            theUserSettings->SetPrintSet(part, false);
-        }
-        for (int app = 0; app < CUserSettings::kApplications; ++app) {
-            theUserSettings->SetPrintMeas(app, true);
-        }
-        theUserSettings->SetPrintAllMeas(true);
-    });
     ASSERT_NO_FATAL_FAILURE(ChooseFileCommand(later, kMenuPrint));
     ASSERT_TRUE(later.FindTop(kOutputSelection));
+    SetTicked(later, kSelectionSettings[0], false);
+    for (const int box : kSelectionMeasurements) {
+        SetTicked(later, box, true);
+    }
+    SetTicked(later, kSelectionAllTaps, true);
     ShootDay(later, "14-print-selection");
     later.Click(later.Ctl(later.Top(kOutputSelection), kOutputSelectionOk));
     EXPECT_FALSE(later.FindTop(kMsgBox));
