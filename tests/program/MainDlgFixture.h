@@ -9,6 +9,7 @@
 
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "editors/files/FileMgr.h"
@@ -65,6 +66,15 @@ inline void ChooseOnItsButton(ui::TestDriver& d, int app) {
 // Soft key 1 to 8.
 inline ui::WindowId SoftKey(ui::TestDriver& d, int key) {
     return d.Ctl(d.Top(kMainDialog), 10020 + key);
+}
+
+// A command of the File key's menu touched where the menu shows it.
+inline void ChooseFileCommand(ui::TestDriver& d, int command) {
+    d.Click(SoftKey(d, kFileKey));
+    ASSERT_TRUE(d.FindTop(kFileMenu));
+    const std::optional<ui::Point> at = d.ClickPoint(d.Ctl(d.Top(kFileMenu), command));
+    ASSERT_TRUE(at) << "command " << command << " not on the menu";
+    d.ClickAt(*at);
 }
 
 // Winding 0's actual tap, as the tap pop-up sets it.

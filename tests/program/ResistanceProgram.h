@@ -66,6 +66,29 @@ inline void ConfirmSequenceStart(ui::TestDriver& d) {
     d.Click(d.Ctl(d.Top(kResSequenceStart), kResSequenceContinue));
 }
 
+// The stored test `name` chosen in the list File > Load shows and opened with OK.
+inline void LoadStoredTest(TestProgram& program, const std::wstring& name) {
+    constexpr int kMenuLoad = 21903;
+    constexpr int kStoredTests = 22000;
+    constexpr int kStoredTestsOk = 22001;
+    constexpr int kStoredTestsList = 22003;
+    ui::TestDriver& d = program.Driver();
+    ASSERT_NO_FATAL_FAILURE(ChooseFileCommand(d, kMenuLoad));
+    const ui::WindowId list = d.Ctl(d.Top(kStoredTests), kStoredTestsList);
+    d.ClickAt(d.Read<ui::Point>([&] {
+        const auto& view = *static_cast<const ui::ListView*>(program.Root().Windows().Find(list));
+        int row = 0;
+        while (row < view.ItemCount() && view.ItemText(row, 0) != name) {
+            ++row;
+        }
+        const ui::Rect label = view.LabelRect(row).value();
+        return view.ClientToScreen(
+            ui::Point{view.ColumnWidth(0) / 2, (label.top + label.bottom) / 2});
+    }));
+    d.Click(d.Ctl(d.Top(kStoredTests), kStoredTestsOk));
+    ASSERT_EQ(d.Read<std::wstring>([] { return theFileMgr->GetTestName(); }), name);
+}
+
 class ResistanceRun : public MainDlgTest {
 protected:
     // `scenario`: a preset name or scenario text, kept by the caller.
@@ -75,26 +98,7 @@ protected:
     // The stored test named after `preset`, loaded through File > Load, and the application
     // chosen on its button.
     void LoadPreset(const std::wstring& preset) {
-        constexpr int kMenuLoad = 21903;
-        constexpr int kStoredTests = 22000;
-        constexpr int kStoredTestsOk = 22001;
-        constexpr int kStoredTestsList = 22003;
-        d.Click(Key(kFileKey));
-        d.ClickAt(*d.ClickPoint(d.Ctl(d.Top(kFileMenu), kMenuLoad)));
-        const ui::WindowId list = d.Ctl(d.Top(kStoredTests), kStoredTestsList);
-        d.ClickAt(d.Read<ui::Point>([&] {
-            const auto& view =
-                *static_cast<const ui::ListView*>(m_program.Root().Windows().Find(list));
-            int row = 0;
-            while (row < view.ItemCount() && view.ItemText(row, 0) != preset) {
-                ++row;
-            }
-            const ui::Rect label = view.LabelRect(row).value();
-            return view.ClientToScreen(
-                ui::Point{view.ColumnWidth(0) / 2, (label.top + label.bottom) / 2});
-        }));
-        d.Click(d.Ctl(d.Top(kStoredTests), kStoredTestsOk));
-        ASSERT_EQ(d.Read<std::wstring>([] { return theFileMgr->GetTestName(); }), preset);
+        ASSERT_NO_FATAL_FAILURE(LoadStoredTest(m_program, preset));
         ChooseResistance();
     }
     void ChooseResistance() {

@@ -65,6 +65,20 @@ inline std::vector<Stored> StoredRecords(ui::TestDriver& d) {
     });
 }
 
+// The three phases of a run at `tap` from record `first` on: the scenario's turns within
+// 0.1 % and no phase shift.
+inline void ExpectScenarioRatios(const std::vector<Stored>& records, size_t first, int tap) {
+    ASSERT_GE(records.size(), first + 3);
+    for (size_t p = 0; p < 3; ++p) {
+        const Stored& r = records[first + p];
+        SCOPED_TRACE(testing::Message() << "tap " << tap << " phase " << p);
+        EXPECT_EQ(r.tap, tap);
+        EXPECT_EQ(r.phaseIndex, static_cast<int>(p));
+        EXPECT_NEAR(r.turns, ScenarioTurns(tap), ScenarioTurns(tap) * 0.001);
+        EXPECT_LT(std::fabs(r.phase), 0.05f);
+    }
+}
+
 class TurnsRatioRun : public MainDlgTest {
 protected:
     explicit TurnsRatioRun(Remote remote = Remote::No)
@@ -120,15 +134,7 @@ protected:
         return d.Read<bool>([this] { return m_program.Root().Instrument().AreOutputsOff(); });
     }
     void ExpectScenarioRatios(const std::vector<Stored>& records, size_t first, int tap) {
-        ASSERT_GE(records.size(), first + 3);
-        for (size_t p = 0; p < 3; ++p) {
-            const Stored& r = records[first + p];
-            SCOPED_TRACE(testing::Message() << "tap " << tap << " phase " << p);
-            EXPECT_EQ(r.tap, tap);
-            EXPECT_EQ(r.phaseIndex, static_cast<int>(p));
-            EXPECT_NEAR(r.turns, ScenarioTurns(tap), ScenarioTurns(tap) * 0.001);
-            EXPECT_LT(std::fabs(r.phase), 0.05f);
-        }
+        program_test::ExpectScenarioRatios(records, first, tap);
     }
     std::string TestRecBytes() {
         const std::wstring path = d.Read<std::wstring>([] { return theFileMgr->GetTestRecPath(); });
