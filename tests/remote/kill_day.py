@@ -46,7 +46,7 @@ import time
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pyvisa_client import free_port, wait_for_line  # noqa: E402
+from pyvisa_client import STARTED, free_port, wait_for_line  # noqa: E402
 
 DAY = ("RES", "TR", "DEM", "VGD", "HR")
 
@@ -175,10 +175,7 @@ class Program:
     def wait_ready(self):
         """The output up to standby, then read on in the background so the pipe never fills."""
         try:
-            self.output = wait_for_line(self.process, "instrument: standby", STARTUP_S)
-            # The standby line may come before the start-up lines, which end with this one.
-            if "Running until" not in self.output:
-                self.output += wait_for_line(self.process, "Running until", STARTUP_S)
+            self.output = wait_for_line(self.process, STARTED, STARTUP_S)
         except AssertionError as e:
             raise Gone(str(e)) from e
         threading.Thread(target=self.drain, daemon=True).start()

@@ -34,13 +34,21 @@ def free_port():
         return s.getsockname()[1]
 
 
-def wait_for_line(process, marker, limit_s=60):
-    """The program's output up to the line holding `marker`; fails when it ends first."""
+# The program has started once it has said both: the instrument's standby comes from its own
+# thread, so it may come before or after the start-up lines, which end with the second.
+STARTED = ("instrument: standby", "Running until")
+
+
+def wait_for_line(process, markers, limit_s=60):
+    """The program's output up to the lines holding each of `markers` (one text or several);
+    fails when it ends first."""
+    markers = (markers,) if isinstance(markers, str) else markers
     text = ""
     deadline = time.monotonic() + limit_s
-    while marker not in text:
+    while not all(marker in text for marker in markers):
         if time.monotonic() > deadline or process.poll() is not None:
-            raise AssertionError("no '%s' in the program's output:\n%s" % (marker, text))
+            raise AssertionError("no '%s' in the program's output:\n%s"
+                                 % ("', '".join(markers), text))
         ready, _, _ = select.select([process.stdout], [], [], 0.5)
         if ready:
             text += os.read(process.stdout.fileno(), 4096).decode("utf-8", "replace")
@@ -164,7 +172,7 @@ def main():
             stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
             env={k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")})
         try:
-            banner = wait_for_line(process, "instrument: standby")
+            banner = wait_for_line(process, STARTED)
             check("remote control:  TCP port %d" % port in banner, banner)
 
             manager = pyvisa.ResourceManager("@py")

@@ -51,6 +51,7 @@ import pyvisa
 
 # The helpers below are imported from the source tree, which keeps no compiled copies.
 sys.dont_write_bytecode = True
+from pyvisa_client import STARTED as PROGRAM_STARTED
 from pyvisa_client import exp, fixed, float32, free_port, saved_results, wait_for_line
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -201,7 +202,7 @@ class Program:
             [executable, "--headless", "--port", str(self.port), "--data", data,
              "--time-scale", str(TIME_SCALE)],
             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=env)
-        self.output = wait_for_line(self.process, "instrument: standby")
+        self.output = wait_for_line(self.process, PROGRAM_STARTED)
         check("remote control:  TCP port %d" % self.port in self.output, self.output)
         self.reader = threading.Thread(target=self._gather, daemon=True)
         self.reader.start()
