@@ -13,7 +13,7 @@ constexpr std::array<int, CHwStatusSnapshot::CHANNELS> kChannelRecord{0, 1, 4, 5
 // order +12 V, -12 V, +3.15 V, -2.0 V.
 constexpr std::array<int, 4> kRailOfRow{2, 3, 0, 1};
 
-uint8_t Flag(bool on) {
+uint8_t FlagByte(bool on) {
     return on ? 1 : 0;
 }
 
@@ -34,7 +34,8 @@ void FillHwStatusSnapshot(CHwStatusSnapshot& s, const CAdcEngine& adc, const CMa
         }
         s.afMonitor[S::ROW_COOLER][p] = safety.GetModuleTemperature(p);
     }
-    s.abAdcOk = {Flag(safety.GetStatusA()), Flag(safety.GetStatusB()), Flag(safety.GetStatusC())};
+    s.abAdcOk = {FlagByte(safety.GetStatusA()), FlagByte(safety.GetStatusB()),
+                 FlagByte(safety.GetStatusC())};
 
     for (int c = 0; c < S::CHANNELS; ++c) {
         const CAdcRecord& record = adc.GetRecord(kChannelRecord[c]);
@@ -46,21 +47,22 @@ void FillHwStatusSnapshot(CHwStatusSnapshot& s, const CAdcEngine& adc, const CMa
         s.anSamples[c] = channel.m_bDataPresent != 0 ? channel.m_nWordCount / 2 : 0;
         s.abRange[c] = channel.m_nRange;
     }
-    s.bAutoRange = Flag(adc.IsAutoRange());
+    s.bAutoRange = FlagByte(adc.IsAutoRange());
     s.nFilter = adc.GetFilterShift();
     s.nAcqState = adc.GetCurrentCommand();
 
-    s.abGeneral = {Flag(safety.IsBoardCodeOk()), Flag(supply.GetEnable1()),
-                   Flag(supply.GetEnable2()), Flag(safety.GetFanStage1()),
-                   Flag(safety.GetFanStage2())};
-    s.abAlarm[S::ALARM_OVP] = {Flag(safety.IsOvpActive()), Flag(safety.IsOvpLatched())};
-    s.abAlarm[S::ALARM_SUPPLY_FAIL] = {Flag(safety.IsSupplyFaultLine()),
-                                       Flag(safety.IsSupplyFail())};
-    s.abAlarm[S::ALARM_COOLER_OTP] = {Flag(safety.IsCoolerOverTemperature()),
-                                      Flag(safety.IsCoolerLatched())};
-    s.abAlarm[S::ALARM_SUPPLY_OCP] = {Flag(safety.IsOverCurrentInput()),
-                                      Flag(safety.IsOverCurrentLatched())};
-    s.abAlarm[S::ALARM_EMERGENCY] = {Flag(safety.IsEmergency()), Flag(safety.IsAlarmLineB())};
+    s.abGeneral = {FlagByte(safety.IsBoardCodeOk()), FlagByte(supply.GetEnable1()),
+                   FlagByte(supply.GetEnable2()), FlagByte(safety.GetFanStage1()),
+                   FlagByte(safety.GetFanStage2())};
+    s.abAlarm[S::ALARM_OVP] = {FlagByte(safety.IsOvpActive()), FlagByte(safety.IsOvpLatched())};
+    s.abAlarm[S::ALARM_SUPPLY_FAIL] = {FlagByte(safety.IsSupplyFaultLine()),
+                                       FlagByte(safety.IsSupplyFail())};
+    s.abAlarm[S::ALARM_COOLER_OTP] = {FlagByte(safety.IsCoolerOverTemperature()),
+                                      FlagByte(safety.IsCoolerLatched())};
+    s.abAlarm[S::ALARM_SUPPLY_OCP] = {FlagByte(safety.IsOverCurrentInput()),
+                                      FlagByte(safety.IsOverCurrentLatched())};
+    s.abAlarm[S::ALARM_EMERGENCY] = {FlagByte(safety.IsEmergency()),
+                                     FlagByte(safety.IsAlarmLineB())};
     s.nCoreState = coreState;
     s.nCoreError = coreError;
 }

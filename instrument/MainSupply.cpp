@@ -45,13 +45,13 @@ uint16_t ToCode(double x) {
     return x >= 65535.0 ? uint16_t{65535} : static_cast<uint16_t>(x);
 }
 
-uint16_t Word(uint8_t reg, int value) {
+uint16_t SupplyWord(uint8_t reg, int value) {
     return static_cast<uint16_t>(reg | (value & 0xFF) << 8);
 }
 
 // Gain and offset of a check from its two readings and the span factor of its points.
-void Check(CSupplyCheck& check, float factor, float offsetShare, float gainLo, float gainHi,
-           float offsetLimit) {
+void CheckGainOffset(CSupplyCheck& check, float factor, float offsetShare, float gainLo,
+                     float gainHi, float offsetLimit) {
     const float d = (check.m_fReading1 - check.m_fReading0) * factor;
     if (!std::isfinite(d) || d == 0.0f) {
         check.m_fGain = NO_VALUE_FLOAT;
@@ -152,7 +152,7 @@ bool CMainSupply::SendChannelTable() {
     std::array<uint16_t, 23> words{};
     int reg = 0;
     auto put = [&](int value) {
-        words[reg] = Word(static_cast<uint8_t>(reg), value);
+        words[reg] = SupplyWord(static_cast<uint8_t>(reg), value);
         ++reg;
     };
     auto put16 = [&](uint32_t value) {
@@ -203,13 +203,13 @@ void CMainSupply::SetOutputs(int mode, float u1, int opt1, float u2, int opt2, f
 bool CMainSupply::Apply(bool enable1, bool enable2) {
     const int check = Revision() < kNewRevision ? 230 : 197;
     const std::array<uint16_t, 7> words{
-        Word(0x17, m_nOut1VoltageCode),
-        Word(0x18, m_nOut2VoltageCode),
-        Word(0x19, m_nOut1LimitCode),
-        Word(0x23, m_nOut2LimitCode),
-        Word(0x65, m_nOutputControl + 2 * enable2 + enable1),
-        Word(0x34, check),
-        Word(0x35, check),
+        SupplyWord(0x17, m_nOut1VoltageCode),
+        SupplyWord(0x18, m_nOut2VoltageCode),
+        SupplyWord(0x19, m_nOut1LimitCode),
+        SupplyWord(0x23, m_nOut2LimitCode),
+        SupplyWord(0x65, m_nOutputControl + 2 * enable2 + enable1),
+        SupplyWord(0x34, check),
+        SupplyWord(0x35, check),
     };
     const bool ok = m_pPort != nullptr && m_pPort->Write(words);
     if (ok) {
@@ -226,7 +226,7 @@ bool CMainSupply::Apply(bool enable1, bool enable2) {
 
 bool CMainSupply::SetMode(int mode) {
     m_nMode = mode;
-    const std::array<uint16_t, 1> word{Word(kRegMode, mode >= 4 && mode <= 6 ? 0x71 : 0x01)};
+    const std::array<uint16_t, 1> word{SupplyWord(kRegMode, mode >= 4 && mode <= 6 ? 0x71 : 0x01)};
     return m_pPort != nullptr && m_pPort->Write(word);
 }
 
@@ -271,13 +271,14 @@ void CMainSupply::AutoControl() {
 
 void CMainSupply::CheckGain1() {
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
-        Check(m_aCurrentCheck[ch], ch < 2 ? 0.22222222f : 0.10526316f, 0.5f, 0.85f, 1.15f, 0.15f);
+        CheckGainOffset(m_aCurrentCheck[ch], ch < 2 ? 0.22222222f : 0.10526316f, 0.5f, 0.85f, 1.15f,
+                        0.15f);
     }
 }
 
 void CMainSupply::CheckGain2() {
     for (CSupplyCheck& check : m_aVoltageCheck) {
-        Check(check, 0.05263158f, 1.0f, 0.95f, 1.05f, 0.25f);
+        CheckGainOffset(check, 0.05263158f, 1.0f, 0.95f, 1.05f, 0.25f);
     }
 }
 

@@ -19,7 +19,7 @@ namespace plat {
 namespace {
 
 namespace fs = std::filesystem;
-using SteadyClock = std::chrono::steady_clock;
+using PortClock = std::chrono::steady_clock;
 
 constexpr cc_t kXon = 0x11;
 constexpr cc_t kXoff = 0x13;
@@ -206,7 +206,7 @@ Result<size_t> SerialPort::Write(std::string_view bytes, std::chrono::millisecon
     if (!IsOpen()) {
         return Error{EBADF, "write serial port: the port is not open"};
     }
-    const SteadyClock::time_point deadline = SteadyClock::now() + limit;
+    const PortClock::time_point deadline = PortClock::now() + limit;
     size_t written = 0;
     while (written < bytes.size()) {
         const ssize_t n = write(m_fd, bytes.data() + written, bytes.size() - written);
@@ -220,8 +220,7 @@ Result<size_t> SerialPort::Write(std::string_view bytes, std::chrono::millisecon
         if (n < 0 && errno != EAGAIN) {
             return ErrnoError(errno, "write serial port");
         }
-        const auto left =
-            std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now());
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - PortClock::now());
         if (left.count() <= 0) {
             break;
         }

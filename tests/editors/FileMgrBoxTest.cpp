@@ -16,7 +16,7 @@
 namespace editors_test {
 namespace {
 
-using Names = std::set<std::wstring>;
+using FileNames = std::set<std::wstring>;
 
 constexpr int kBox = 22800;
 constexpr int kFirstButton = 22801;
@@ -135,7 +135,7 @@ TEST_F(FileMgrBoxTest, TheLogsExceptTheOneInUseAreCopiedToANewFolderOnTheStick) 
     driver.Answer(kFirstButton);
     EXPECT_EQ(Result(), L"true");
     const std::wstring target(kExportFolder);
-    EXPECT_EQ(data.Files(target), (Names{L"_20240301-000000.log", L"_20240314-000000.log"}));
+    EXPECT_EQ(data.Files(target), (FileNames{L"_20240301-000000.log", L"_20240314-000000.log"}));
     EXPECT_EQ(plat::test::Content(data.Host(target + L"\\_20240314-000000.log")), "two");
 }
 
@@ -160,7 +160,7 @@ TEST_F(FileMgrBoxTest, TheFirstCopyThatFailsEndsTheExport) {
     EXPECT_EQ(BoxText(), L"Logs Export Failed !");
     driver.Answer(kFirstButton);
     EXPECT_EQ(Result(), L"false");
-    EXPECT_EQ(data.Files(kExportFolder), Names{});
+    EXPECT_EQ(data.Files(kExportFolder), FileNames{});
 }
 
 TEST_F(FileMgrBoxTest, AnExportWhoseStickTheOperatorGivesUpOnEndsWithoutAWord) {

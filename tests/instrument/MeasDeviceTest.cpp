@@ -9,7 +9,7 @@
 
 namespace {
 
-using Calls = std::vector<std::string>;
+using DeviceCalls = std::vector<std::string>;
 
 class MeasDeviceTest : public ::testing::Test {
 protected:
@@ -38,7 +38,7 @@ protected:
 TEST_F(MeasDeviceTest, EveryModeSetsUpItsSourceAndPlacesItsStep) {
     struct Case {
         int mode;
-        Calls setup;
+        DeviceCalls setup;
         const char* step;
     };
     const std::vector<Case> cases{
@@ -61,7 +61,7 @@ TEST_F(MeasDeviceTest, EveryModeSetsUpItsSourceAndPlacesItsStep) {
         m_core.errorBits = 0x20;
         m_device.GetMap().m_current = Request(c.mode);
         ASSERT_EQ(m_device.RequestMeasurement(), 1);
-        Calls expected{"ConfigureRanges 2 4 32 64 0 0 0 0 0", "EnableVoltageOutputs 1 1"};
+        DeviceCalls expected{"ConfigureRanges 2 4 32 64 0 0 0 0 0", "EnableVoltageOutputs 1 1"};
         expected.insert(expected.end(), c.setup.begin(), c.setup.end());
         expected.push_back("ClearErrorBits");
         expected.push_back(std::string("SetPendingStep ") + c.step + " 1");
@@ -93,7 +93,7 @@ TEST_F(MeasDeviceTest, ModesWithoutStepAndBusyCoreAreRefused) {
         m_device.GetMap().m_current = Request(mode);
         EXPECT_EQ(m_device.RequestMeasurement(), 0) << mode;
     }
-    EXPECT_EQ(m_core.TakeCalls(), Calls{});
+    EXPECT_EQ(m_core.TakeCalls(), DeviceCalls{});
 
     m_device.GetMap().m_current = Request(3);
     m_core.pendingStep = CCoreCodes::STEP_START_RATIO;
@@ -101,7 +101,7 @@ TEST_F(MeasDeviceTest, ModesWithoutStepAndBusyCoreAreRefused) {
     m_core.pendingStep = 0;
     m_core.step = 0x3200;
     EXPECT_EQ(m_device.RequestMeasurement(), 0);
-    EXPECT_EQ(m_core.TakeCalls(), Calls{});
+    EXPECT_EQ(m_core.TakeCalls(), DeviceCalls{});
 
     // A source that refuses its values (no current) places no step.
     m_core.step = 160;
@@ -191,9 +191,10 @@ TEST_F(MeasDeviceTest, RatioStartsNeedSequences) {
 
 TEST_F(MeasDeviceTest, DemagnetisationStart) {
     ASSERT_EQ(m_device.StartDemag(2, 4, 5.0f, 0.1f, 0.02f, 100.0f), 1);
-    EXPECT_EQ(m_core.TakeCalls(), (Calls{"ClearErrorBits", "Setup32A50V 2 4 0 5 100 -1",
-                                         "ConfigureRanges 2 4 2 4 0 0 0 0 0",
-                                         "SetDemagParams 1 0.1 0.02", "SetPendingStep 0x5ff0 1"}));
+    EXPECT_EQ(m_core.TakeCalls(),
+              (DeviceCalls{"ClearErrorBits", "Setup32A50V 2 4 0 5 100 -1",
+                           "ConfigureRanges 2 4 2 4 0 0 0 0 0", "SetDemagParams 1 0.1 0.02",
+                           "SetPendingStep 0x5ff0 1"}));
     m_core.pendingStep = 0;
     ASSERT_EQ(m_device.StartDemag(32, 64, 5.0f, 0.1f, 0.02f, 100.0f), 1);
     EXPECT_EQ(m_core.TakeCalls().at(3), "SetDemagParams 0 0.1 0.02");
@@ -208,7 +209,8 @@ TEST_F(MeasDeviceTest, OperatorRequestsAndStabilityCriterion) {
     m_device.RequestNext();
     m_device.RequestNextWithValue(11);
     m_device.SetCoreOption(0.003f);
-    EXPECT_EQ(m_core.TakeCalls(), (Calls{"RequestStop", "RequestNext", "RequestNextWithValue 11"}));
+    EXPECT_EQ(m_core.TakeCalls(),
+              (DeviceCalls{"RequestStop", "RequestNext", "RequestNextWithValue 11"}));
     EXPECT_FLOAT_EQ(m_core.stability, 0.003f);
 }
 

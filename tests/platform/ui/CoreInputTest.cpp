@@ -9,7 +9,7 @@
 namespace ui::testing {
 namespace {
 
-using Log = std::vector<std::string>;
+using InputLog = std::vector<std::string>;
 
 class CoreInput : public ::testing::Test, public CoreFixtureBase {
 protected:
@@ -81,7 +81,7 @@ TEST_F(CoreInput, PressesGoToTheHitWindowInItsClientCoordinates) {
     // Moves only while down.
     MoveTo({130, 130});
     Pump();
-    EXPECT_EQ(log, (Log{"child:down(10,10)", "child:move(11,12)", "child:up(11,12)"}));
+    EXPECT_EQ(log, (InputLog{"child:down(10,10)", "child:move(11,12)", "child:up(11,12)"}));
 }
 
 TEST_F(CoreInput, CaptureTakesThePenEverywhereAndANewHolderCancelsTheOld) {
@@ -93,15 +93,15 @@ TEST_F(CoreInput, CaptureTakesThePenEverywhereAndANewHolderCancelsTheOld) {
     Press({310, 110});
     Release({50, 50});
     Pump();
-    EXPECT_EQ(log, (Log{"a:down(210,10)", "a:up(-50,-50)"}));
+    EXPECT_EQ(log, (InputLog{"a:down(210,10)", "a:up(-50,-50)"}));
 
     log.clear();
     b.SetCapture();
-    EXPECT_EQ(log, (Log{"a:capturechanged", "a:cancelmode"}));
+    EXPECT_EQ(log, (InputLog{"a:capturechanged", "a:cancelmode"}));
     EXPECT_TRUE(b.HasCapture());
     log.clear();
     b.ReleaseCapture();
-    EXPECT_EQ(log, (Log{"b:capturechanged"}));
+    EXPECT_EQ(log, (InputLog{"b:capturechanged"}));
     EXPECT_EQ(system->Capture(), nullptr);
 }
 
@@ -133,8 +133,8 @@ TEST_P(CoreLongPress, HoldingThePenMakesARightPressInsteadOfAClick) {
         return e.find("move") != std::string::npos || e.find("capturechanged") != std::string::npos;
     });
     if (c.longPress) {
-        EXPECT_EQ(log, (Log{"holder:down(50,50)", "holder:cancelmode", "holder:rdown(50,50)",
-                            "holder:rup(50,50)"}));
+        EXPECT_EQ(log, (InputLog{"holder:down(50,50)", "holder:cancelmode", "holder:rdown(50,50)",
+                                 "holder:rup(50,50)"}));
     } else {
         ASSERT_FALSE(log.empty());
         EXPECT_EQ(log.back(),
@@ -177,10 +177,10 @@ TEST_F(CoreInput, TheLongPressKeepsAPersonsTimeOnAScaledClock) {
     Pump();
     AdvanceMs(1199);
     Pump();
-    EXPECT_EQ(log, (Log{"w:down(50,50)"}));
+    EXPECT_EQ(log, (InputLog{"w:down(50,50)"}));
     AdvanceMs(1);
     Pump();
-    EXPECT_EQ(log, (Log{"w:down(50,50)", "w:cancelmode", "w:rdown(50,50)"}));
+    EXPECT_EQ(log, (InputLog{"w:down(50,50)", "w:cancelmode", "w:rdown(50,50)"}));
 }
 
 TEST_F(CoreInput, APressFocusesOnlyWindowsThatTakeTheFocus) {
@@ -195,8 +195,8 @@ TEST_F(CoreInput, APressFocusesOnlyWindowsThatTakeTheFocus) {
     Press({20, 60});
     Release({20, 60});
     Pump();
-    EXPECT_EQ(log, (Log{"edit:setfocus", "edit:down(10,10)", "edit:up(10,10)", "label:down(10,10)",
-                        "label:up(10,10)"}));
+    EXPECT_EQ(log, (InputLog{"edit:setfocus", "edit:down(10,10)", "edit:up(10,10)",
+                             "label:down(10,10)", "label:up(10,10)"}));
     EXPECT_TRUE(edit.HasFocus());
 }
 
@@ -209,7 +209,7 @@ TEST_F(CoreInput, FocusMovesWithKillThenSetAndControlsNotifyTheirParent) {
     log.clear();
     b.SetFocus();
     a.NotifyParent(0x100);
-    EXPECT_EQ(log, (Log{"a:killfocus", "b:setfocus", "top:command11/256"}));
+    EXPECT_EQ(log, (InputLog{"a:killfocus", "b:setfocus", "top:command11/256"}));
     log.clear();
     b.Destroy();
     EXPECT_EQ(system->Focus(), nullptr);
@@ -290,8 +290,8 @@ TEST_F(CoreInput, KeysReachTheFocusWindowWithTheStateUpdatedAsTheyAreTaken) {
     keys.Inject('B', KeyAction::Down);
     EXPECT_FALSE(keys.IsDown(vk::kShift)) << "not before the UI thread takes the keys";
     Pump();
-    EXPECT_EQ(log, (Log{"edit:keydown16", "edit:keydown65", "edit:char65", "edit:keyup65",
-                        "edit:keyup16", "edit:keydown66", "edit:char98"}));
+    EXPECT_EQ(log, (InputLog{"edit:keydown16", "edit:keydown65", "edit:char65", "edit:keyup65",
+                             "edit:keyup16", "edit:keydown66", "edit:char98"}));
     EXPECT_EQ(shiftSeen, (std::vector<bool>{true, true, false}));
 
     // A filter that takes the key stops its translation too.
@@ -299,7 +299,7 @@ TEST_F(CoreInput, KeysReachTheFocusWindowWithTheStateUpdatedAsTheyAreTaken) {
     log.clear();
     keys.Inject('C', KeyAction::Down);
     Pump();
-    EXPECT_EQ(log, Log{});
+    EXPECT_EQ(log, InputLog{});
 }
 
 TEST_F(CoreInput, ADisabledWindowGetsNoInputButStillItsPostsAndTimers) {
@@ -319,7 +319,7 @@ TEST_F(CoreInput, ADisabledWindowGetsNoInputButStillItsPostsAndTimers) {
     top.Post(msg::kPrivateBase);
     AdvanceMs(10);
     Pump();
-    EXPECT_EQ(log, (Log{"top:post", "top:timer1"}));
+    EXPECT_EQ(log, (InputLog{"top:post", "top:timer1"}));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 namespace ui::testing {
 namespace {
 
-using Log = std::vector<std::string>;
+using MessageLog = std::vector<std::string>;
 
 constexpr uint32_t kA = msg::kPrivateBase + 1;
 constexpr uint32_t kB = msg::kPrivateBase + 2;
@@ -39,8 +39,8 @@ TEST_F(CoreMessages, LoopTakesPostsThenInputThenPaintThenTimers) {
     w.Post(kB);
     system->PumpPending();
 
-    EXPECT_EQ(log,
-              (Log{"w:msg1", "w:msg2", "w:msg3", "w:down(5,5)", "w:erase", "w:paint", "w:timer7"}));
+    EXPECT_EQ(log, (MessageLog{"w:msg1", "w:msg2", "w:msg3", "w:down(5,5)", "w:erase", "w:paint",
+                               "w:timer7"}));
 }
 
 TEST_F(CoreMessages, SendNestsAndReturnsTheHandlersResult) {
@@ -66,7 +66,7 @@ TEST_F(CoreMessages, SendNestsAndReturnsTheHandlersResult) {
     });
 
     EXPECT_EQ(x.Send(kA), 22);
-    EXPECT_EQ(log, (Log{"x:A begin", "y:B begin", "x:C", "y:B end", "x:A end 21"}));
+    EXPECT_EQ(log, (MessageLog{"x:A begin", "y:B begin", "x:C", "y:B end", "x:A end 21"}));
 }
 
 TEST_F(CoreMessages, PostsFromAnotherThreadArriveInOrder) {
@@ -183,7 +183,7 @@ TEST_F(CoreMessages, FilterChainRunsFromTheTargetUpToTheTopLevel) {
 
     struct Case {
         std::string consumer;
-        Log expected;
+        MessageLog expected;
     };
     const Case cases[] = {
         {"", {"leaf:filter", "mid:filter", "top:filter", "leaf:handled"}},
@@ -200,7 +200,7 @@ TEST_F(CoreMessages, FilterChainRunsFromTheTargetUpToTheTopLevel) {
     // Sent messages skip the filters.
     log.clear();
     leaf.Send(kB);
-    EXPECT_EQ(log, (Log{"leaf:handled"}));
+    EXPECT_EQ(log, (MessageLog{"leaf:handled"}));
 }
 
 TEST_F(CoreMessages, TasksRunInTheFifoWithPostsAndInvokeIsInlineOnTheUiThread) {
@@ -217,7 +217,7 @@ TEST_F(CoreMessages, TasksRunInTheFifoWithPostsAndInvokeIsInlineOnTheUiThread) {
     w.Post(kA);
     EXPECT_EQ(system->Invoke([&] { log.push_back("inline"); }), InvokeResult::Ran);
     system->PumpPending();
-    EXPECT_EQ(log, (Log{"inline", "post", "task", "post"}));
+    EXPECT_EQ(log, (MessageLog{"inline", "post", "task", "post"}));
 }
 
 TEST_F(CoreMessages, AfterQuitPostsAreRefusedAndInvokeDoesNotRun) {

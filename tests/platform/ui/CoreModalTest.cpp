@@ -8,7 +8,7 @@
 namespace ui::testing {
 namespace {
 
-using Log = std::vector<std::string>;
+using ModalLog = std::vector<std::string>;
 
 constexpr uint32_t kOpenNext = msg::kPrivateBase + 1;
 constexpr uint32_t kEnd = msg::kPrivateBase + 2;
@@ -26,7 +26,7 @@ constexpr ControlTemplate kControls[] = {
 class ChainDialog : public Dialog {
 public:
     ChainDialog(WindowSystem& system, int depth, std::vector<std::unique_ptr<ChainDialog>>& chain,
-                Log& log)
+                ModalLog& log)
         : Dialog(system, kFirstTemplate + depth), m_depth(depth), m_chain(chain), m_log(log) {
         OnMessage(kOpenNext, [this](const Message&) {
             const int code = m_chain[m_depth]->RunModal();
@@ -60,7 +60,7 @@ protected:
 private:
     int m_depth;
     std::vector<std::unique_ptr<ChainDialog>>& m_chain;
-    Log& m_log;
+    ModalLog& m_log;
 };
 
 class CoreModal : public ::testing::Test, public CoreFixtureBase {
@@ -105,8 +105,8 @@ TEST_F(CoreModal, FiveNestedLoopsEndInnerFirst) {
     }
     const int code = RunChain([&] { At(kDepth).Post(kEnd, kDepth); });
     EXPECT_EQ(code, 1);
-    EXPECT_EQ(
-        log, (Log{"5 returned 5", "4 returned 4", "3 returned 3", "2 returned 2", "1 returned 1"}));
+    EXPECT_EQ(log, (ModalLog{"5 returned 5", "4 returned 4", "3 returned 3", "2 returned 2",
+                             "1 returned 1"}));
 }
 
 TEST_F(CoreModal, AnOuterEndWaitsUntilTheInnerLoopsHaveUnwound) {
@@ -125,8 +125,8 @@ TEST_F(CoreModal, AnOuterEndWaitsUntilTheInnerLoopsHaveUnwound) {
     });
     EXPECT_EQ(code, 10);
     EXPECT_EQ(runningAfterEnd, std::vector<bool>{true});
-    EXPECT_EQ(log, (Log{"5 returned 50", "4 returned 40", "3 returned 30", "2 returned 20",
-                        "1 returned 10"}));
+    EXPECT_EQ(log, (ModalLog{"5 returned 50", "4 returned 40", "3 returned 30", "2 returned 20",
+                             "1 returned 10"}));
 }
 
 TEST_F(CoreModal, EveryOpenDialogEndsItselfOnARemoteModeChangeEvenOuterFirst) {
@@ -142,8 +142,8 @@ TEST_F(CoreModal, EveryOpenDialogEndsItselfOnARemoteModeChangeEvenOuterFirst) {
             }
         });
         EXPECT_EQ(code, 0);
-        EXPECT_EQ(log, (Log{"5 returned 0", "4 returned 0", "3 returned 0", "2 returned 0",
-                            "1 returned 0"}))
+        EXPECT_EQ(log, (ModalLog{"5 returned 0", "4 returned 0", "3 returned 0", "2 returned 0",
+                                 "1 returned 0"}))
             << (broadcast ? "broadcast" : "posted outer first");
     }
 }
@@ -154,8 +154,8 @@ TEST_F(CoreModal, QuitEndsEveryLoopWithZero) {
     }
     const int code = RunChain([&] { system->Quit(5); });
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(
-        log, (Log{"5 returned 0", "4 returned 0", "3 returned 0", "2 returned 0", "1 returned 0"}));
+    EXPECT_EQ(log, (ModalLog{"5 returned 0", "4 returned 0", "3 returned 0", "2 returned 0",
+                             "1 returned 0"}));
     EXPECT_EQ(system->QuitStatus(), 5);
     EXPECT_EQ(At(1).RunModal(), 0) << "a loop started after Quit ends at once";
 }
@@ -185,8 +185,8 @@ TEST_F(CoreModal, TheOwnerIsDisabledWhileAModalDialogRunsAndTheFocusComesBack) {
         return 0;
     });
     EXPECT_EQ(At(1).RunModal(), 1);
-    EXPECT_EQ(seen, (Log{"owner enabled 0", "modal is 1", "returned 2", "owner enabled 1",
-                         "focus back 1"}));
+    EXPECT_EQ(seen, (ModalLog{"owner enabled 0", "modal is 1", "returned 2", "owner enabled 1",
+                              "focus back 1"}));
     EXPECT_FALSE(At(1).IsCreated());
 }
 
@@ -202,7 +202,7 @@ TEST_F(CoreModal, AModalStartTakesThePenFromItsHolder) {
     log.clear();
     EXPECT_EQ(At(1).RunModal(), 1);
     EXPECT_FALSE(capturedDuringRun);
-    EXPECT_EQ(log, (Log{"holder:cancelmode", "holder:capturechanged"}));
+    EXPECT_EQ(log, (ModalLog{"holder:cancelmode", "holder:capturechanged"}));
 }
 
 TEST_F(CoreModal, InvokeFromAnotherThreadIsServedInsideANestedLoop) {

@@ -10,7 +10,7 @@
 namespace ui::testing {
 namespace {
 
-using Log = std::vector<std::string>;
+using TimerLog = std::vector<std::string>;
 
 constexpr uint32_t kTick = msg::kPrivateBase + 5;
 
@@ -31,8 +31,8 @@ protected:
         ui.Run([&] { log.clear(); });
         return p;
     }
-    Log Read() {
-        return driver.Read<Log>([&] { return log; });
+    TimerLog Read() {
+        return driver.Read<TimerLog>([&] { return log; });
     }
 };
 
@@ -58,7 +58,7 @@ TEST_F(CoreTimers, TimersInterleaveByDueTimeAndSetTimerReplaces) {
         w.SetTimer(2, 50);
     });
     driver.Advance(100);
-    EXPECT_EQ(Read(), (Log{"1@30", "2@50", "1@60", "1@90", "2@100"}));
+    EXPECT_EQ(Read(), (TimerLog{"1@30", "2@50", "1@60", "1@90", "2@100"}));
     ui.Run([&] {
         log.clear();
         // Restarted from now: next due 100 + 40.
@@ -66,7 +66,7 @@ TEST_F(CoreTimers, TimersInterleaveByDueTimeAndSetTimerReplaces) {
         w.KillTimer(1);
     });
     driver.Advance(100);
-    EXPECT_EQ(Read(), (Log{"2@140", "2@180"}));
+    EXPECT_EQ(Read(), (TimerLog{"2@140", "2@180"}));
 }
 
 TEST_F(CoreTimers, AdvanceStopsAtEverySleeperAndTimerInTimeOrder) {
@@ -100,8 +100,8 @@ TEST_F(CoreTimers, AdvanceStopsAtEverySleeperAndTimerInTimeOrder) {
     });
     ASSERT_TRUE(clock.WaitForSleepers(2, std::chrono::seconds(10)));
     driver.Advance(340);
-    EXPECT_EQ(Read(),
-              (Log{"t50", "p70", "t100", "p140", "t150", "t200", "p210", "t250", "p280", "t300"}));
+    EXPECT_EQ(Read(), (TimerLog{"t50", "p70", "t100", "p140", "t150", "t200", "p210", "t250",
+                                "p280", "t300"}));
     stop = true;
     driver.Advance(70);
     grid.join();
