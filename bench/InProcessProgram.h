@@ -1,7 +1,8 @@
 #pragma once
 
-// The program built in the benchmark's own process as it builds itself: headless on real time,
-// on a data root of its own, waited for until its instrument is in standby.
+// The program built in the benchmark's own process as it builds itself: headless on real time
+// (or on real time sped up, as --time-scale does), on a data root of its own, waited for until
+// its instrument is in standby.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -26,13 +27,17 @@ namespace bench {
 
 class InProcessProgram {
 public:
-    // `remotePort`: the remote control on 127.0.0.1 (0: a port the system chooses).
+    // `remotePort`: the remote control on 127.0.0.1 (0: a port the system chooses);
+    // `timeScale`: clock seconds per real second.
     explicit InProcessProgram(const std::filesystem::path& data,
-                              std::optional<uint16_t> remotePort = std::nullopt) {
+                              std::optional<uint16_t> remotePort = std::nullopt,
+                              double timeScale = 1.0)
+        : m_clock(plat::RealClock::Options{.scale = timeScale}) {
         auto built = app::Root::Build({.clock = m_clock,
                                        .scenario = *m_loaded.scenario,
                                        .screen = m_screen,
                                        .dataRoot = data,
+                                       .timeScale = timeScale,
                                        .report =
                                            [this](std::string_view line) {
                                                std::lock_guard lock(m_mutex);
@@ -60,6 +65,7 @@ public:
     // Why the program is not in standby; empty when it is.
     [[nodiscard]] const std::string& Error() const { return m_error; }
     [[nodiscard]] app::Root& Root() { return *m_root; }
+    [[nodiscard]] plat::RealClock& Clock() { return m_clock; }
 
 private:
     plat::RealClock m_clock;

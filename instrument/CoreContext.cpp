@@ -84,24 +84,33 @@ void CCoreContext::SetStabilityCriterion(float percentPerSecond) {
 }
 
 void CCoreContext::RequestConfigureRanges(const AdcRangeConfig& config) {
-    const std::lock_guard<std::mutex> lock(m_acqLock);
-    m_acqRequests.m_bRanges = true;
-    m_acqRequests.m_ranges = config;
-    m_bAcqRequest.store(true);
+    {
+        const std::lock_guard<std::mutex> lock(m_acqLock);
+        m_acqRequests.m_bRanges = true;
+        m_acqRequests.m_ranges = config;
+        m_bAcqRequest.store(true);
+    }
+    OnAcqRequest();
 }
 
 void CCoreContext::RequestVoltageOutputs(bool gate0, bool gate1) {
-    const std::lock_guard<std::mutex> lock(m_acqLock);
-    m_acqRequests.m_bGates = true;
-    m_acqRequests.m_bGate0 = gate0;
-    m_acqRequests.m_bGate1 = gate1;
-    m_bAcqRequest.store(true);
+    {
+        const std::lock_guard<std::mutex> lock(m_acqLock);
+        m_acqRequests.m_bGates = true;
+        m_acqRequests.m_bGate0 = gate0;
+        m_acqRequests.m_bGate1 = gate1;
+        m_bAcqRequest.store(true);
+    }
+    OnAcqRequest();
 }
 
 void CCoreContext::RequestClearAcqHistory() {
-    const std::lock_guard<std::mutex> lock(m_acqLock);
-    m_acqRequests.m_bClearHistory = true;
-    m_bAcqRequest.store(true);
+    {
+        const std::lock_guard<std::mutex> lock(m_acqLock);
+        m_acqRequests.m_bClearHistory = true;
+        m_bAcqRequest.store(true);
+    }
+    OnAcqRequest();
 }
 
 void CCoreContext::ApplyAcqRequests() {

@@ -136,6 +136,7 @@ public:
     [[nodiscard]] CConfigIni& GetConfig() { return m_config; }
     [[nodiscard]] CCmdPort& GetCmdPort() { return m_cmdPort; }
     [[nodiscard]] CSafetyMonitor& GetSafety() { return m_safety; }
+    [[nodiscard]] const CSafetyMonitor& GetSafety() const { return m_safety; }
     [[nodiscard]] CAdcEngine& GetAdc() { return m_adc; }
     [[nodiscard]] CSourceCtrl& GetSourceCtrl() { return m_source; }
     [[nodiscard]] CSwitchBoard& GetSwitchBoard() { return m_source.GetSwitchBoard(); }
@@ -225,6 +226,10 @@ protected:
     // Hands the current step to the handler of `family` (the step with its low 12 bits
     // cleared).
     virtual void Dispatch(int family) = 0;
+    // Called on the requesting thread once an acquisition setting has been queued: the
+    // hardware thread takes it at its next pass.
+    virtual void OnAcqRequest() {}
+    [[nodiscard]] bool HasAcqRequest() const { return m_bAcqRequest.load(); }
 
 private:
     // Acquisition settings queued by the measurement layer.

@@ -1,5 +1,7 @@
 #include "instrument/InstrCore.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <utility>
 
@@ -8,8 +10,8 @@
 
 namespace {
 
-// The grid: a pass every 2 ms; the jobs of one second are spread over its first milliseconds.
-constexpr uint32_t kPassMs = 2;
+// The grid: a pass every 2 ms (kPassMs); the jobs of one second are spread over its first
+// milliseconds.
 constexpr uint32_t kIdleMs = 100;
 
 // `now` has reached `deadline` on the wrapping millisecond tick.
@@ -96,18 +98,57 @@ void CInstrCore::Stop() {
 void CInstrCore::ThreadProc() {
     plat::ClockThread declared("hardware thread");
     plat::Clock& clock = plat::TheClock();
+    constexpr int64_t kPassNs = int64_t{kPassMs} * 1'000'000;
+    const auto quit = [this] { return m_bQuit.load(); };
     std::unique_lock<std::mutex> lock(m_waitLock);
     while (!m_bQuit.load()) {
-        const bool running = m_bRunThread.load();
-        if (running) {
-            lock.unlock();
-            RunPass(clock.Tick32());
-            lock.lock();
+        if (!m_bRunThread.load()) {
+            clock.WaitUntil(lock, m_wake, clock.MonotonicNs() + int64_t{kIdleMs} * 1'000'000, quit);
+            continue;
         }
-        const int64_t waitNs = int64_t{running ? kPassMs : kIdleMs} * 1'000'000;
-        clock.WaitUntil(lock, m_wake, clock.MonotonicNs() + waitNs,
-                        [this] { return m_bQuit.load(); });
+        lock.unlock();
+        const uint32_t now = clock.Tick32();
+        RunPass(now);
+        const uint32_t gapMs = NextPassGapMs(now);
+        lock.lock();
+        const int64_t passNs = clock.MonotonicNs();
+        if (gapMs <= kPassMs) {
+            clock.WaitUntil(lock, m_wake, passNs + kPassNs, quit);
+            continue;
+        }
+        // Quiet standby: to the pass that has a job, unless a setting comes first; then to the
+        // pass of the grid that would have taken it.
+        const int64_t endNs = passNs + int64_t{gapMs} * 1'000'000;
+        clock.WaitUntil(lock, m_wake, endNs, [this] { return m_bQuit.load() || HasAcqRequest(); });
+        const int64_t wokeNs = clock.MonotonicNs();
+        if (!m_bQuit.load() && wokeNs < endNs) {
+            clock.WaitUntil(lock, m_wake, passNs + ((wokeNs - passNs) / kPassNs + 1) * kPassNs,
+                            quit);
+        }
     }
+}
+
+void CInstrCore::OnAcqRequest() {
+    { std::lock_guard<std::mutex> lock(m_waitLock); }
+    m_wake.notify_all();
+}
+
+uint32_t CInstrCore::NextPassGapMs(uint32_t now) const {
+    if (GetStep() != STEP_STANDBY || GetStatus() != STATUS_STANDBY || HasAcqRequest() ||
+        !GetSafety().IsQuiet()) {
+        return kPassMs;
+    }
+    const Deadlines& d = m_deadlines;
+    int32_t soonest = INT32_MAX;
+    for (const uint32_t deadline :
+         {d.m_n10ms, d.m_n1s, d.m_n1sSecond, d.m_n30s, d.m_n200ms, d.m_n500ms}) {
+        soonest = std::min(soonest, static_cast<int32_t>(deadline - now));
+    }
+    if (soonest <= static_cast<int32_t>(kPassMs)) {
+        return kPassMs;
+    }
+    // The first pass of the grid at or after the deadline.
+    return (static_cast<uint32_t>(soonest) + kPassMs - 1) / kPassMs * kPassMs;
 }
 
 void CInstrCore::RunPass(uint32_t now) {

@@ -69,8 +69,17 @@ public:
     void Stop();
 
     // One pass of the hardware thread at tick `now` (ms, wraps): every job whose deadline has
-    // come runs, in the grid's order. The thread calls it every 2 ms.
+    // come runs, in the grid's order. The thread calls it every 2 ms, except in quiet standby.
     void RunPass(uint32_t now);
+    // After the pass at `now`: the milliseconds to the next pass the thread runs. That is
+    // kPassMs, except in quiet standby: the base steps keep standby, no acquisition setting
+    // waits, and the last alarm register was quiet (CSafetyMonitor::IsQuiet). Then the passes
+    // between would only read the alarm register again, and the thread sleeps to the first
+    // pass of the 2 ms grid at which a job is due; the passes it runs are those of the grid,
+    // so every job runs at the tick it always did and reads what it always read. An
+    // acquisition setting queued meanwhile wakes it for the grid's next pass.
+    [[nodiscard]] uint32_t NextPassGapMs(uint32_t now) const;
+    static constexpr uint32_t kPassMs = 2;
 
     // The hardware as the last one-second job left it, taken whole: the hardware thread
     // fills it from values that are its own, and any thread may copy it.
@@ -110,6 +119,7 @@ private:
 
     void ThreadProc();
     void Dispatch(int family) override;
+    void OnAcqRequest() override;
 
     plat::IAinDriver* m_pAin = nullptr;
 

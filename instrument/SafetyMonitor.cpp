@@ -287,6 +287,13 @@ bool CSafetyMonitor::LatchStep() {
     return m_bPassThrough;
 }
 
+bool CSafetyMonitor::IsQuiet() const {
+    constexpr uint8_t kAlarmLines = 0x7E;
+    return (Value(m_anAlarmWords[0]) & kAlarmLines) == 0 && m_nPassThroughCount == 0 &&
+           !m_bOverCurrentInput.load() && !m_bOverCurrentLatched.load() && !m_bOvpLatched.load() &&
+           !m_bTooMany.load() && !m_bOvpActive.load();
+}
+
 bool CSafetyMonitor::Evaluate() {
     const bool ok = m_pPort != nullptr && m_pPort->Read(m_anAlarmWords);
     ReadCounter();

@@ -73,6 +73,10 @@ public:
     bool ReadStatus();
     // Every pass of the hardware thread: the alarm register and the event counter.
     bool Evaluate();
+    // The last alarm register had no alarm line up (bits 1..6 clear) and nothing is latched
+    // or counting: an Evaluate that reads the same register again changes nothing. Hardware
+    // thread.
+    [[nodiscard]] bool IsQuiet() const;
     bool ReadCounter();
     // Every second: the power-module and temperature table; nothing is read when skip is set.
     bool ReadChannelTable(bool skip);

@@ -1,10 +1,12 @@
 // The instrument core on the simulated board, driven pass by pass on the virtual clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "instrument/MeasSystem.h"
 #include "platform/base/DataRoot.h"
 #include "platform/base/VirtualClock.h"
+#include "platform/devices/PifDriver.h"
 #include "sim/Hardware.h"
 #include "testkit/MeasSystemProbe.h"
 #include "tests/e2e/MeasRig.h"
@@ -242,6 +245,114 @@ TEST(CoreThread, RunsTheGridUntilStoppedAndJoined) {
     core.Stop();
     EXPECT_FALSE(core.GetMainSupply().GetEnable1());
     EXPECT_EQ(core.GetSwitchBoard().GetMode(), 0);
+}
+
+// Every transfer of the core: the tick of the pass it came in, the code, and the words as the
+// transfer left them (the request, and a read's reply).
+struct PifTransfer {
+    uint32_t tick;
+    uint32_t code;
+    std::vector<uint16_t> words;
+    friend bool operator==(const PifTransfer&, const PifTransfer&) = default;
+};
+
+class RecordingPif : public plat::IPifDriver {
+public:
+    RecordingPif(plat::IPifDriver& inner, plat::Clock& clock) : m_inner(inner), m_clock(clock) {}
+    bool Open() override { return m_inner.Open(); }
+    void Close() override { m_inner.Close(); }
+    int Transfer(uint32_t code, std::span<uint16_t> words) override {
+        const int result = m_inner.Transfer(code, words);
+        transfers.push_back({m_clock.Tick32(), code, {words.begin(), words.end()}});
+        return result;
+    }
+    std::vector<PifTransfer> transfers;
+
+private:
+    plat::IPifDriver& m_inner;
+    plat::Clock& m_clock;
+};
+
+// The core on the realistic board from power-up through 140 s, the first two minutes of
+// standby and the offset nulling after them, with an acquisition setting queued at 60.001 s:
+// passes every 2 ms as the hardware thread ran them before it learnt to sleep through quiet
+// standby, or as NextPassGapMs says.
+struct StandbyRecord {
+    std::vector<PifTransfer> transfers;
+    std::vector<uint32_t> passes;
+    uint32_t skipped = 0;
+};
+
+StandbyRecord RecordStandby(bool followGaps) {
+    plat::test::TempFolder folder;
+    plat::DataRoot root{folder.Path()};
+    EXPECT_TRUE(root.Prepare());
+    plat::DataRootScope rootScope{root};
+    plat::VirtualClock clock;
+    plat::ClockScope clockScope{clock};
+    sim::Hardware hw{clock, sim::HardwareConfig{}};
+    RecordingPif pif{hw.Pif(), clock};
+    CInstrCore core{pif, &hw.Ain(), &hw.CalibratorLink()};
+    core.Start(CInstrCore::Thread::None);
+    core.EnableThreadLoop();
+    StandbyRecord record;
+    constexpr uint32_t kRequestAt = 60'001;
+    uint32_t next = 0;
+    for (uint32_t t = 2; t <= 140'000; t += CInstrCore::kPassMs) {
+        EXPECT_TRUE(clock.AdvanceBy(std::chrono::milliseconds(CInstrCore::kPassMs)));
+        if (t == kRequestAt + 1) {
+            // Queued just after the pass at 60.000 s; the thread wakes for the next pass.
+            core.RequestClearAcqHistory();
+            next = std::min(next, t);
+        }
+        if (followGaps && t < next) {
+            ++record.skipped;
+            continue;
+        }
+        EXPECT_EQ(clock.Tick32(), t);
+        core.RunPass(t);
+        record.passes.push_back(t);
+        next = t + core.NextPassGapMs(t);
+    }
+    record.transfers = std::move(pif.transfers);
+    EXPECT_EQ(core.GetStatus(), CInstrCore::STATUS_STANDBY);
+    EXPECT_EQ(core.GetErrorBits(), 0);
+    return record;
+}
+
+// In quiet standby the hardware thread runs only the passes of its 2 ms grid at which a job is
+// due, and those read and write exactly what they did when it ran every pass: the same
+// transfers at the same ticks with the same replies, converter rows and noise included.
+TEST(CoreStandbyPasses, QuietStandbySkipsOnlyPassesThatWouldReadTheAlarmRegisterAgain) {
+    const StandbyRecord every = RecordStandby(false);
+    const StandbyRecord gaps = RecordStandby(true);
+    ASSERT_GT(gaps.skipped, 0u) << "standby never went quiet";
+    EXPECT_EQ(every.skipped, 0u);
+    // The passes that ran in both: what the skipping run did there is what the other did.
+    std::vector<PifTransfer> shared;
+    std::size_t p = 0;
+    for (const PifTransfer& transfer : every.transfers) {
+        while (p < gaps.passes.size() && gaps.passes[p] < transfer.tick) {
+            ++p;
+        }
+        if (p < gaps.passes.size() && gaps.passes[p] == transfer.tick) {
+            shared.push_back(transfer);
+        }
+    }
+    ASSERT_EQ(shared.size(), gaps.transfers.size());
+    for (std::size_t i = 0; i < shared.size(); ++i) {
+        ASSERT_EQ(shared[i], gaps.transfers[i])
+            << "transfer " << i << " at tick " << shared[i].tick;
+    }
+    // Every skipped pass is one that only read the alarm register and the event counter.
+    std::size_t skippedTransfers = 0;
+    for (const PifTransfer& transfer : every.transfers) {
+        if (!std::binary_search(gaps.passes.begin(), gaps.passes.end(), transfer.tick)) {
+            ++skippedTransfers;
+            EXPECT_EQ(transfer.code, plat::IPifDriver::kReadCode) << "at tick " << transfer.tick;
+        }
+    }
+    EXPECT_EQ(skippedTransfers, 2 * gaps.skipped);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -35,6 +36,12 @@ WindowSystem::WindowSystem(Screen& screen, Options options)
       m_clock(plat::TheClock()),
       m_queue(std::make_shared<MessageQueue>()),
       m_keyboard(*m_queue) {
+    if (m_options.timeScale > 1.0) {
+        m_frameSpacingNs =
+            std::llround(static_cast<double>(kFrameRealMs) * 1e6 * m_options.timeScale);
+        // The first pass paints at once.
+        m_lastPaintNs = m_clock.MonotonicNs() - m_frameSpacingNs;
+    }
     m_screen.SetInputSink(
         [queue = m_queue](const InputEvent& event) { static_cast<void>(queue->PostInput(event)); });
 }
@@ -316,7 +323,7 @@ bool WindowSystem::Step() {
         FlushPresent();
         return true;
     }
-    if (m_damage.IsPending()) {
+    if (m_damage.IsPending() && m_clock.MonotonicNs() >= PaintDueNs()) {
         PaintNow();
         return true;
     }
@@ -341,7 +348,12 @@ int64_t WindowSystem::NextDeadlineNs() const {
     if (const auto hold = m_router.HoldDueMs()) {
         ms = ms ? std::min(*ms, *hold) : *hold;
     }
-    return ms ? *ms * 1'000'000 : plat::Clock::kNoDeadlineNs;
+    const int64_t due = ms ? *ms * 1'000'000 : plat::Clock::kNoDeadlineNs;
+    return m_damage.IsPending() ? std::min(due, PaintDueNs()) : due;
+}
+
+int64_t WindowSystem::PaintDueNs() const {
+    return m_frameSpacingNs > 0 ? m_lastPaintNs + m_frameSpacingNs : 0;
 }
 
 void WindowSystem::RunLoop(const std::function<bool()>& done) {
@@ -467,6 +479,9 @@ void WindowSystem::PaintNow() {
     if (m_damage.IsPending()) {
         m_damage.PaintPass(m_screen.BackBuffer(), m_topLevel,
                            m_colors.Get(SysColors::kWindowFrame));
+        if (m_frameSpacingNs > 0) {
+            m_lastPaintNs = m_clock.MonotonicNs();
+        }
     }
     FlushPresent();
 }

@@ -41,6 +41,11 @@ class Window;
 // A pass of every loop takes, in this order: one posted message or task; else one input event,
 // routed as it is taken; else a paint pass when damage is pending; else the earliest due timer
 // (or long press); else it waits on the platform clock until the next timer, a post or input.
+// On a sped-up clock the loop's paint passes keep at least kFrameRealMs of real time apart
+// (the clock's time times its scale): the timers that change what the screen shows fire on
+// the clock, and a screen nobody can see faster than that need not be painted faster either.
+// Damage that comes sooner waits for the frame's time; messages, input and timers go on
+// meanwhile, and the pass then paints everything as it is.
 class WindowSystem {
 public:
     struct Options {
@@ -48,6 +53,9 @@ public:
         // times this, so that a person still holds the pen for the same real time.
         double timeScale = 1.0;
     };
+    // The least real time between two paint passes of the loop on a clock sped up beyond real
+    // time; at real time or slower every pass paints at once.
+    static constexpr int64_t kFrameRealMs = 20;
 
     explicit WindowSystem(Screen& screen);
     WindowSystem(Screen& screen, Options options);
@@ -184,6 +192,9 @@ private:
     void RunLoop(const std::function<bool()>& done);
     int64_t NextDeadlineNs() const;
     void FlushPresent();
+    // The clock time (ns) before which the loop's next paint pass waits: the last pass plus
+    // the frame's spacing on the clock; 0 when it need not wait.
+    int64_t PaintDueNs() const;
 
     void PushModal(Dialog& dialog);
     void PopModal(Dialog& dialog);
@@ -200,6 +211,9 @@ private:
     Clipboard m_clipboard;
     TimerTable m_timers;
     Damage m_damage;
+    // Clock time of the last paint pass, and the spacing the loop keeps between two (0: none).
+    int64_t m_lastPaintNs = 0;
+    int64_t m_frameSpacingNs = 0;
     InputRouter m_router{*this};
 
     std::vector<Slot> m_slots;

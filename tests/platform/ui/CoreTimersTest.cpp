@@ -107,5 +107,69 @@ TEST_F(CoreTimers, AdvanceStopsAtEverySleeperAndTimerInTimeOrder) {
     grid.join();
 }
 
+// A value that changes with every tick of a 50 ms timer, shown by a window: at real time every
+// change is painted as it comes; on a clock fifty times fast the loop paints once per 20 ms of
+// real time (1 s of the clock), and each pass shows the value of that moment.
+class CoreFramesOnAFastClock : public ::testing::TestWithParam<double> {
+protected:
+    plat::VirtualClock clock;
+    plat::ClockScope clockScope{clock};
+    HeadlessScreen screen;
+    std::vector<std::string> log;  // written on the UI thread only
+    UiThread ui{screen, WindowSystem::Options{.timeScale = GetParam()}};
+    TestDriver driver{ui.System(), &clock};
+};
+
+// The colour of tick n.
+Colorref TickColour(int n) {
+    return Rgb(static_cast<uint8_t>(n), 0, 255);
+}
+
+TEST_P(CoreFramesOnAFastClock, PaintPassesKeepAFrameApartAndShowTheValueOfTheirMoment) {
+    const double scale = GetParam();
+    Probe& w = ui.Make<Probe>("w", log);
+    int ticks = 0;
+    std::vector<int> shownAtPaint;  // the tick each paint pass showed
+    ui.Run([&] {
+        EXPECT_TRUE(w.Make(ui.System(), nullptr, {0, 0, 10, 10}).ok());
+        w.paint = [&](Dc&) { shownAtPaint.push_back(ticks); };
+        w.OnMessage(msg::kTimer, [&](const Message&) {
+            ++ticks;
+            w.background = TickColour(ticks);
+            w.Invalidate();
+            return 0;
+        });
+        w.SetTimer(1, 50);
+    });
+    driver.Settle();
+    ui.Run([&] { shownAtPaint.clear(); });
+
+    driver.Advance(2000);
+    std::vector<int> expected;
+    if (scale > 1.0) {
+        // At 1000 the pass is due with the damage of tick 19 (950); at 2000 it comes before
+        // that instant's tick.
+        expected = {19, 39};
+    } else {
+        for (int n = 1; n <= 40; ++n) {
+            expected.push_back(n);
+        }
+    }
+    EXPECT_EQ(driver.Read<std::vector<int>>([&] { return shownAtPaint; }), expected);
+    if (scale > 1.0) {
+        // The last change is not lost: the next frame shows it.
+        ui.Run([&] { w.KillTimer(1); });
+        driver.Advance(1000);
+        EXPECT_EQ(driver.Read<std::vector<int>>([&] { return shownAtPaint; }),
+                  (std::vector<int>{19, 39, 40}));
+    }
+    EXPECT_EQ(driver.Read<Colorref>([&] {
+        return screen.ShownPixel({5, 5}).value_or(kNoColor);
+    }),
+              TickColour(40));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, CoreFramesOnAFastClock, ::testing::Values(1.0, 50.0));
+
 }  // namespace
 }  // namespace ui::testing
