@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "apps/family/DialogServices.h"
 #include "apps/family/WindingControls.h"
 #include "apps/ratio/AppMB.h"
 #include "foundation/ConnectionCodes.h"

@@ -1,5 +1,6 @@
 #include "apps/ratio/RatioAppDialog.h"
 
+#include "apps/family/DialogServices.h"
 #include "foundation/ConnectionCodes.h"
 #include "foundation/NumberText.h"
 #include "foundation/UnitTexts.h"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "apps/family/AppTexts.h"
+#include "apps/family/DialogServices.h"
 #include "apps/resistance/AppDem.h"
 #include "editors/setup/SetupDlg.h"
 #include "foundation/DateTimeText.h"
@@ -249,12 +250,8 @@ void CAppDem::OnViewModeChanged() {
     ShowList();
 }
 
-void CAppDem::OnRemoteModeChanged() {
-    UpdateEditEnable();
-}
-
 void CAppDem::OnNewTest(int /*kind*/) {
-    m_elapsedLabel.SetText(L"00:00:00");
+    m_frame.ShowZeroTime();
     CAppDialog::SetStateText(LoadLangString(kTextStandby));
     m_status.SetVisible(false);
     m_nCycles = 0;

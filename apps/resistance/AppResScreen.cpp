@@ -143,7 +143,7 @@ void CAppRes::ResetDisplay() {
 }
 
 void CAppRes::ClearValues() {
-    m_errorLabel.SetText({});
+    m_frame.m_errorLabel.SetText({});
     ClearLiveValues();
 }
 
