@@ -1,7 +1,7 @@
 #include "apps/family/AppFrame.h"
 
-#include "foundation/DateTimeText.h"
 #include <string>
+#include "foundation/DateTimeText.h"
 
 #include "foundation/ui/UiGlobals.h"
 #include "foundation/ui/WindowMessages.h"

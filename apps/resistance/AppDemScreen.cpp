@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr int kPickCurrent = 0;
 constexpr int kSetupPageData = 0;
 
 constexpr ui::Colorref kBarColor = ui::Rgb(255, 0, 255);
@@ -219,7 +218,7 @@ void CAppDem::OpenInjection() {
 
 void CAppDem::PickCurrent() {
     CItemSltn1Dlg picker(*System());
-    if (!picker.Pick(kPickCurrent, &m_currentCaption, &m_current, PickerFont::Language, 0)) {
+    if (!picker.Pick(SettingId::Current, &m_currentCaption, &m_current, PickerFont::Language, 0)) {
         return;
     }
     const float current = TextToFloatWithPrefix(m_current.Text(), kUnitAmpere);

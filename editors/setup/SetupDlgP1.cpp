@@ -471,7 +471,8 @@ void CSetupDlgP1::UpdateMeasuringMode() {
 
 void CSetupDlgP1::PickCurrent(int winding) {
     const int variant = IsChecked(kAutomated) ? 0 : 1;
-    (void)PickValue(App() == 7 ? 20 : 0, kCurrentFrame, kRowField[winding], variant);
+    (void)PickValue(App() == 7 ? SettingId::TcCurrent : SettingId::Current, kCurrentFrame,
+                    kRowField[winding], variant);
 }
 
 void CSetupDlgP1::OnCommand(int controlId, int code, ui::WindowId) {
@@ -499,40 +500,40 @@ void CSetupDlgP1::OnCommand(int controlId, int code, ui::WindowId) {
             break;
         case kCyclesLabel:
         case kCycles:
-            (void)PickValue(4, kCyclesLabel, kCycles);
+            (void)PickValue(SettingId::MaxCycles, kCyclesLabel, kCycles);
             break;
         case kRelFluxLabel:
         case kRelFlux:
-            (void)PickValue(5, kRelFluxLabel, kRelFlux);
+            (void)PickValue(SettingId::RelResidualFlux, kRelFluxLabel, kRelFlux);
             break;
         case kAbsFluxLabel:
         case kAbsFlux:
-            (void)PickValue(6, kAbsFluxLabel, kAbsFlux);
+            (void)PickValue(SettingId::AbsResidualFlux, kAbsFluxLabel, kAbsFlux);
             break;
         case kVoltageLabel:
         case kVoltage:
-            (void)PickValue(8, kVoltageLabel, kVoltage);
+            (void)PickValue(SettingId::Voltage, kVoltageLabel, kVoltage);
             break;
         case kDeviationLabel:
         case kDeviation:
-            (void)PickValue(9, kDeviationFrame, kDeviation);
+            (void)PickValue(SettingId::DevThreshold, kDeviationFrame, kDeviation);
             break;
         case kPhaseAngleLabel:
         case kPhaseAngle:
-            (void)PickValue(10, kPhaseAngleFrame, kPhaseAngle);
+            (void)PickValue(SettingId::PhaseAngleThreshold, kPhaseAngleFrame, kPhaseAngle);
             break;
         case kImbalanceLabel:
         case kImbalance:
-            (void)PickValue(15, kImbalanceFrame, kImbalance);
+            (void)PickValue(SettingId::ImbalanceThreshold, kImbalanceFrame, kImbalance);
             break;
         case kSciCurrentLabel:
         case kSciCurrent:
-            (void)PickValue(19, kSciCurrentLabel, kSciCurrent);
+            (void)PickValue(SettingId::SciCurrent, kSciCurrentLabel, kSciCurrent);
             break;
         case kFrequencyLabel:
         case kSciFrequency:
             if (App() == 8) {
-                (void)PickValue(16, kFrequencyLabel, kSciFrequency);
+                (void)PickValue(SettingId::SciFrequency, kFrequencyLabel, kSciFrequency);
             }
             break;
         case kCompensated:

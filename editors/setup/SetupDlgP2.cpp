@@ -331,14 +331,14 @@ void CSetupDlgP2::OnCommand(int controlId, int code, ui::WindowId) {
     }
     switch (controlId) {
         case kInterval:
-            (void)PickValue(1, kIntervalTitle, kInterval);
+            (void)PickValue(SettingId::HeatRunInterval, kIntervalTitle, kInterval);
             break;
         case kPoints:
         case kPointsLabel:
-            (void)PickValue(2, kPointsLabel, kPoints);
+            (void)PickValue(SettingId::HeatRunPoints, kPointsLabel, kPoints);
             break;
         case kTimeLimit:
-            (void)PickValue(3, kTimeLimitTitle, kTimeLimit);
+            (void)PickValue(SettingId::HeatRunTimeLimit, kTimeLimitTitle, kTimeLimit);
             break;
         case kHighAccuracy:
             SetFocus();

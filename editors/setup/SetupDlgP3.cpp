@@ -408,7 +408,7 @@ void CSetupDlgP3::OnCommand(int controlId, int code, ui::WindowId) {
             break;
         case kTimeOutLabel:
         case kTimeOut:
-            (void)PickValue(7, kTimeOutLabel, kTimeOut);
+            (void)PickValue(SettingId::TapChangeTimeOut, kTimeOutLabel, kTimeOut);
             break;
         case kOffLoad:
         case kOnLoad:
@@ -419,10 +419,10 @@ void CSetupDlgP3::OnCommand(int controlId, int code, ui::WindowId) {
             ShowExplanation();
             break;
         case kTrigger:
-            (void)PickValue(17, kTriggerLabel, kTrigger);
+            (void)PickValue(SettingId::TcTriggerLevel, kTriggerLabel, kTrigger);
             break;
         case kCycles:
-            (void)PickValue(18, kCyclesLabel, kCycles);
+            (void)PickValue(SettingId::TcCleaningCycles, kCyclesLabel, kCycles);
             break;
         default:
             break;

@@ -221,20 +221,20 @@ void CSetupDlgP6::OnCommand(int controlId, int code, ui::WindowId) {
             }
             break;
         case kInterval:
-            if (PickValue(11, kIntervalTitle, kInterval)) {
+            if (PickValue(SettingId::TemperatureRiseInterval, kIntervalTitle, kInterval)) {
                 UpdateMaxRecordingTime();
             }
             break;
         case kStep1:
-            (void)PickValue(12, kStep1Title, kStep1);
+            (void)PickValue(SettingId::Step1Time, kStep1Title, kStep1);
             RefreshAll();
             break;
         case kStep2:
-            (void)PickValue(13, kStep2Title, kStep2);
+            (void)PickValue(SettingId::Step2Time, kStep2Title, kStep2);
             RefreshAll();
             break;
         case kDeltaT:
-            (void)PickValue(14, kDeltaTTitle, kDeltaT);
+            (void)PickValue(SettingId::DeltaT, kDeltaTTitle, kDeltaT);
             RefreshAll();
             break;
         default:

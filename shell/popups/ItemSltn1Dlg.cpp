@@ -1,5 +1,6 @@
 #include "shell/popups/ItemSltn1Dlg.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -52,8 +53,8 @@ struct CItemKind {
     const CSettingPresets& presets;
 };
 
-CItemKind KindOf(int kind, int variant) {
-    const CSettingRow& row = SettingRowOf(kPickerSettings.at(static_cast<size_t>(kind)));
+CItemKind KindOf(SettingId setting, int variant) {
+    const CSettingRow& row = SettingRowOf(setting);
     return {row, row.PresetsOf(variant)};
 }
 
@@ -97,19 +98,18 @@ CItemSltn1Dlg::CItemSltn1Dlg(ui::WindowSystem& system)
     Bind(kUserDefinedField, m_edUserDefined);
 }
 
-bool CItemSltn1Dlg::Pick(int kind, const ui::Window* caption, ui::Window* value, PickerFont font,
-                         int variant) {
-    return Setup(kind, caption != nullptr ? caption->Text() : std::wstring(), value, font, variant);
+bool CItemSltn1Dlg::Pick(SettingId setting, const ui::Window* caption, ui::Window* value,
+                         PickerFont font, int variant) {
+    return Setup(setting, caption != nullptr ? caption->Text() : std::wstring(), value, font,
+                 variant);
 }
 
-static_assert(CItemSltn1Dlg::kKinds == kPickerSettings.size());
-
-bool CItemSltn1Dlg::Setup(int kind, std::wstring caption, ui::Window* value, PickerFont font,
-                          int variant) {
-    if (kind < 0 || kind >= kKinds) {
+bool CItemSltn1Dlg::Setup(SettingId setting, std::wstring caption, ui::Window* value,
+                          PickerFont font, int variant) {
+    if (std::ranges::find(kPickerSettings, setting) == kPickerSettings.end()) {
         return false;
     }
-    m_nKind = kind;
+    m_setting = setting;
     m_strCaption = std::move(caption);
     m_pValue = value;
     m_font = font;
@@ -119,7 +119,7 @@ bool CItemSltn1Dlg::Setup(int kind, std::wstring caption, ui::Window* value, Pic
 
 bool CItemSltn1Dlg::OnInitDialog() {
     CPickerDlg::OnInitDialog();
-    SetButtonCount(KindOf(m_nKind, m_nVariant).presets.count);
+    SetButtonCount(KindOf(m_setting, m_nVariant).presets.count);
     PlaceButtons();
     FillItems();
     return true;
@@ -162,7 +162,7 @@ void CItemSltn1Dlg::PlaceButtons() {
 }
 
 void CItemSltn1Dlg::FillItems() {
-    const CItemKind kind = KindOf(m_nKind, m_nVariant);
+    const CItemKind kind = KindOf(m_setting, m_nVariant);
     double current = ParseShown(kind, m_pValue != nullptr ? m_pValue->Text() : std::wstring());
     if (kind.row.shown == SettingShown::Percent) {
         // The fraction as the settings hold it, in single precision.
@@ -199,7 +199,7 @@ void CItemSltn1Dlg::OnReleaseElsewhere(ui::Point p) {
 }
 
 bool CItemSltn1Dlg::EditUserDefinedValue() {
-    const CItemKind kind = KindOf(m_nKind, m_nVariant);
+    const CItemKind kind = KindOf(m_setting, m_nVariant);
     const CSettingRow& row = kind.row;
     const double shown = ParseShown(kind, m_edUserDefined.Text());
     CKeyboardNrDlg keypad(*System());
