@@ -12,6 +12,7 @@
 #include "testrecord/DataGlobals.h"
 #include "testrecord/FrequencyText.h"
 #include "testrecord/LiveTest.h"
+#include "testrecord/SettingText.h"
 
 namespace {
 
@@ -100,10 +101,6 @@ constexpr CMyPage::CtrlMask kVisibility[] = {
     {21264, kMagBalance},  {21268, kTapChanger},  {21269, kTapChanger},  {21281, kTapChanger},
     {21282, kTapChanger},  {21278, kImpedance},   {21279, kImpedance},   {21280, kImpedance},
 };
-
-std::wstring Percent(float fraction, uint32_t format) {
-    return ValueUnitFloatText(fraction * 100.0f, format, kNoPrefix, kUnitPercent);
-}
 
 }  // namespace
 
@@ -213,10 +210,11 @@ void CSetupDlgP1::LoadFromData() {
                 SelectOption({kPhaseOption[0], kPhaseOption[1], kPhaseOption[2]},
                              kPhaseOption[setup.GetDemagPhase()]);
             }
-            SetCtlText(kCycles, IntToText(setup.GetMaxCycles()));
-            SetCtlText(kRelFlux, Percent(setup.GetRelResidualFlux(), kTwoSignificant));
-            SetCtlText(kAbsFlux, ValueUnitFloatText(setup.GetAbsResidualFlux(), kThreeSignificant,
-                                                    kAutoPrefix, kUnitWeber));
+            SetCtlText(kCycles, SettingText(SettingId::MaxCycles, setup.GetMaxCycles()));
+            SetCtlText(kRelFlux,
+                       SettingText(SettingId::RelResidualFlux, setup.GetRelResidualFlux()));
+            SetCtlText(kAbsFlux,
+                       SettingText(SettingId::AbsResidualFlux, setup.GetAbsResidualFlux()));
             break;
         }
         case 4:
@@ -228,14 +226,16 @@ void CSetupDlgP1::LoadFromData() {
             if (app == 4) {
                 SetCtlText(kPhaseAngle, setup.FormatPhaseAngleThreshold());
             } else if (app == 5) {
-                SetCtlText(kDeviation, Percent(setup.GetDevThreshold(), kFourSignificant));
+                SetCtlText(kDeviation,
+                           SettingText(SettingId::DevThreshold, setup.GetDevThreshold()));
                 SelectOption({kCompensated, kClassicTr},
                              setup.GetMeasComp() != 0 ? kCompensated : kClassicTr);
                 SetChecked(kGrounded, setup.GetGroundedDUT() != 0);
                 SetChecked(kManualRecording, setup.GetAutoRecordingTR() == 0);
                 UpdateMeasuringMode();
             } else {
-                SetCtlText(kImbalance, Percent(setup.GetImbalanceThreshold(), kFourSignificant));
+                SetCtlText(kImbalance, SettingText(SettingId::ImbalanceThreshold,
+                                                   setup.GetImbalanceThreshold()));
                 if (auto* combo = dynamic_cast<ui::ComboBox*>(FindDescendant(kDeltaConfig))) {
                     combo->SetCurSel(setup.GetMiddlePhase());
                 }

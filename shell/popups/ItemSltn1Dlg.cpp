@@ -12,16 +12,13 @@
 #include "foundation/ui/UiGlobals.h"
 #include "shell/popups/KeyboardNrDlg.h"
 #include "testrecord/SettingTable.h"
+#include "testrecord/SettingText.h"
 
 namespace {
 
 constexpr int kFirstButton = 22301;
 constexpr int kUserDefinedLabel = 22317;
 constexpr int kUserDefinedField = 22318;
-
-constexpr uint16_t kNoUnit = 0;
-
-constexpr int kNoPrefix = 4;
 
 // A float from the value control counts as a preset this close to it.
 constexpr double kSameValue = 1e-8;
@@ -61,26 +58,6 @@ CItemKind KindOf(SettingId setting, int variant) {
 // What the operator reads for a stored value: percent for a fraction.
 double Shown(const CItemKind& kind, double stored) {
     return kind.row.shown == SettingShown::Percent ? stored * kind.row.screenPerStored : stored;
-}
-
-// The text of a value as the setting shows it, `shown` in what the operator reads.
-std::wstring FormatShown(const CItemKind& kind, double shown) {
-    const CSettingRow& row = kind.row;
-    if (row.shown == SettingShown::Integer) {
-        const int v = static_cast<int>(shown);
-        return row.unitId != kNoUnit ? ValueUnitIntText(v, kNoPrefix, row.unitId) : IntToText(v);
-    }
-    return ValueUnitFloatText(static_cast<float>(shown), row.format, row.prefixMode, row.unitId);
-}
-
-// The value of a text as the setting reads it, in what the operator reads. Floats keep single
-// precision, the precision in which the settings hold them.
-double ParseShown(const CItemKind& kind, std::wstring_view text) {
-    const CSettingRow& row = kind.row;
-    if (row.shown == SettingShown::Integer) {
-        return row.unitId != kNoUnit ? TextToIntWithPrefix(text, row.unitId) : TextToInt(text);
-    }
-    return TextToFloatWithPrefix(text, row.unitId);
 }
 
 bool IsPreset(const CItemKind& kind, float preset, double current) {
@@ -163,7 +140,8 @@ void CItemSltn1Dlg::PlaceButtons() {
 
 void CItemSltn1Dlg::FillItems() {
     const CItemKind kind = KindOf(m_setting, m_nVariant);
-    double current = ParseShown(kind, m_pValue != nullptr ? m_pValue->Text() : std::wstring());
+    double current =
+        ParseShownSetting(kind.row, m_pValue != nullptr ? m_pValue->Text() : std::wstring());
     if (kind.row.shown == SettingShown::Percent) {
         // The fraction as the settings hold it, in single precision.
         current = static_cast<float>(current * 0.01);
@@ -172,14 +150,14 @@ void CItemSltn1Dlg::FillItems() {
     for (int i = 0; i < kind.presets.count; ++i) {
         const float preset = kind.presets.values.at(static_cast<size_t>(i));
         CMyButton& button = ButtonAt(i);
-        button.SetText(FormatShown(kind, Shown(kind, preset)));
+        button.SetText(ShownSettingText(kind.row, Shown(kind, preset)));
         if (IsPreset(kind, preset, current)) {
             button.SetSelected(1);
             matched = true;
         }
     }
     m_edUserDefined.SetText(
-        FormatShown(kind, Shown(kind, matched ? kind.presets.fallback : current)));
+        ShownSettingText(kind.row, Shown(kind, matched ? kind.presets.fallback : current)));
 }
 
 void CItemSltn1Dlg::OnChoose(int index) {
@@ -201,7 +179,7 @@ void CItemSltn1Dlg::OnReleaseElsewhere(ui::Point p) {
 bool CItemSltn1Dlg::EditUserDefinedValue() {
     const CItemKind kind = KindOf(m_setting, m_nVariant);
     const CSettingRow& row = kind.row;
-    const double shown = ParseShown(kind, m_edUserDefined.Text());
+    const double shown = ParseShownSetting(kind.row, m_edUserDefined.Text());
     CKeyboardNrDlg keypad(*System());
     std::wstring text;
     if (row.shown == SettingShown::Integer) {
@@ -210,14 +188,14 @@ bool CItemSltn1Dlg::EditUserDefinedValue() {
                             static_cast<int>(row.screen.high), {}, row.unitId)) {
             return false;
         }
-        text = FormatShown(kind, value);
+        text = ShownSettingText(kind.row, value);
     } else {
         float value = static_cast<float>(shown);
         if (!keypad.EditFloat(m_strCaption, value, row.screen.low, row.screen.high, row.prefixMode,
                               row.format, {}, row.unitId)) {
             return false;
         }
-        text = FormatShown(kind, value);
+        text = ShownSettingText(kind.row, value);
     }
     // A switch to remote operation ends the keypad and this pop-up alike.
     if (HasEnded()) {
