@@ -7,6 +7,7 @@
 
 #include "apps/family/AppFamily.h"
 #include "apps/family/AppKeys.h"
+#include "apps/family/DialogServices.h"
 #include "editors/files/FileMgr.h"
 #include "editors/files/LangUpdateDlg.h"
 #include "foundation/BoardServices.h"
@@ -123,7 +124,7 @@ CAppDialog* CMainDlg::GetAppDialog(int app) const {
 }
 
 bool CMainDlg::IsRemoteMode() {
-    return CAppDialog::IsRemoteMode();
+    return ::IsRemoteMode();
 }
 
 bool CMainDlg::OnInitDialog() {

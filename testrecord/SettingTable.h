@@ -523,7 +523,7 @@ static_assert([] {
     return kSettingTable.at(static_cast<size_t>(id));
 }
 
-// The row of each kind of the value picker (CItemSltn1Dlg), in kind order.
+// The settings the value picker (CItemSltn1Dlg) offers: those with presets.
 inline constexpr std::array<SettingId, 21> kPickerSettings = {
     SettingId::Current,
     SettingId::HeatRunInterval,

@@ -9,7 +9,6 @@
 #include "foundation/LangText.h"
 #include "foundation/ui/DialogHelpers.h"
 #include "foundation/ui/UiGlobals.h"
-#include "foundation/ui/UiHost.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
 #include "instrument/MeasStatus.h"
@@ -24,30 +23,31 @@ namespace {
 constexpr int kBannerPolls = 10;
 constexpr int kLivePolls = 5;
 
-// The indicator outputs: 0 shows the instrument safe, 1 that current may flow.
-constexpr int kSafeIndicator = 0;
-constexpr int kRunIndicator = 1;
-
-constexpr ui::Colorref kSafeTextColor = ui::Rgb(0, 192, 0);
-constexpr ui::Colorref kAlarmTextColor = ui::Rgb(255, 0, 0);
-constexpr ui::Colorref kErrorTextColor = ui::Rgb(0xB4, 0, 0);
-
-const std::wstring kZeroTime = L"00:00:00";
+unsigned RunStateText(int familyState) {
+    switch (familyState) {
+        case UI_INITIALIZE:
+            return kTextInitialize;
+        case UI_CHARGING:
+            return kTextCharging;
+        case UI_MEASURING:
+            return kTextMeasuring;
+        case UI_MEASURING_STABLE:
+            return kTextMeasuringStable;
+        default:
+            return kTextDischarging;
+    }
+}
 
 }  // namespace
 
 CAppDialog::CAppDialog(ui::WindowSystem& system, const CAppFamilyMember& member)
-    : Dialog(system, member.pFrame->nDialog), m_member(member), m_frame(*m_member.pFrame) {
-    Bind(m_frame.nSafePicture, m_safePicture);
-    Bind(m_frame.nSafeLabel, m_safeLabel);
-    Bind(m_frame.nClockPicture, m_clockPicture);
-    Bind(m_frame.nElapsed, m_elapsedLabel);
-    Bind(m_frame.nState, m_stateLabel);
-    Bind(m_frame.nAlarm, m_alarmLabel);
-    m_alarmLabel.FitList([this] { return GetResultList(); }, [this] { AdjustResultListColumns(); });
-    if (m_frame.nError != 0) {
-        Bind(m_frame.nError, m_errorLabel);
-    }
+    : Dialog(system, member.pFrame->nDialog), m_frame(*this, *member.pFrame), m_member(member) {
+    m_frame.m_alarmLine.FitList([this] { return GetResultList(); },
+                                [this] {
+                                    if (m_pResultList != nullptr) {
+                                        m_pResultList->AdjustColumns();
+                                    }
+                                });
 
     OnFamilyMessage(WM_APP_SELECTED, Reacts::All, [this](const ui::Message&) {
         if (IsActive()) {
@@ -104,10 +104,6 @@ CAppDialog::CAppDialog(ui::WindowSystem& system, const CAppFamilyMember& member)
         OnFamilyMessage(WM_VIEW_MODE_CHANGED, Reacts::All,
                         [this](const ui::Message&) { OnViewModeChanged(); });
     }
-    if (m_member.nHandles & FM_REMOTE_MODE_CHANGED) {
-        OnFamilyMessage(WM_REMOTE_MODE_CHANGED, Reacts::All,
-                        [this](const ui::Message&) { OnRemoteModeChanged(); });
-    }
 }
 
 CAppDialog::~CAppDialog() = default;
@@ -128,24 +124,13 @@ bool CAppDialog::IsActive() const {
     return g_nActiveApp == m_member.nApp;
 }
 
-bool CAppDialog::IsRemoteMode() {
-    const CUiHost* host = UiHostScope::Current();
-    return host != nullptr && host->isRemoteMode && host->isRemoteMode();
-}
-
 // --- Creation.
 
 bool CAppDialog::OnInitDialog() {
     SetPopupStyle(*this);
-    TranslateDialog(static_cast<unsigned>(m_frame.nDialog), *this);
+    TranslateDialog(static_cast<unsigned>(m_member.pFrame->nDialog), *this);
     Move(resources::kAppFrameRect);
-    m_safeLabel.SetFont(g_aFont16Bold[1]);
-    m_elapsedLabel.SetFont(g_aFont16Bold[0]);
-    m_stateLabel.SetFont(g_aFont16Bold[1]);
-    m_alarmLabel.SetFont(g_aFont16Bold[1]);
-    if (m_frame.nError != 0) {
-        m_errorLabel.SetFont(g_aFont16Bold[1]);
-    }
+    m_frame.SetFonts();
     SetStateText(LoadLangString(kTextStandby));
     // Nine dialogs are made at once, most of them hidden: none takes the focus.
     return false;
@@ -161,18 +146,12 @@ void CAppDialog::OnTimer(uintptr_t id) {
     if (id == kPollTimer) {
         Poll();
     } else if (id == kStopTimer) {
-        StopTick();
+        m_run.OnStopTick();
     }
 }
 
 ui::CtlColor CAppDialog::OnCtlColor(ui::Dc& dc, ui::Window& control) {
-    if (&control == &m_safeLabel) {
-        dc.SetTextColor(kSafeTextColor);
-    } else if (&control == &m_alarmLabel) {
-        dc.SetTextColor(kAlarmTextColor);
-    } else if (m_frame.nError != 0 && &control == &m_errorLabel) {
-        dc.SetTextColor(kErrorTextColor);
-    }
+    (void)m_frame.SetTextColor(dc, control);
     return {};
 }
 
@@ -182,17 +161,9 @@ bool CAppDialog::PreTranslate(const ui::Message& message) {
     if (message.target == Id() && m_run.Defer(message)) {
         return true;
     }
-    if (message.id == ui::msg::kLButtonDown) {
-        ui::ListView* list = GetResultList();
-        // The list draws its column titles itself: a press on one goes on to the list, which
-        // tells of the column click as the pen is lifted.
-        const ui::Point p = ui::UnpackPoint(message.l);
-        if (list != nullptr && list->IsCreated() && message.target == list->Id() &&
-            list->HeaderHitTest(p) < 0) {
-            const ui::ListHit hit = list->SubItemHitTest(p);
-            OnListClick(hit.item, hit.subItem);
-            return true;
-        }
+    if (const std::optional<ui::ListHit> hit = RowPressOn(GetResultList(), message)) {
+        OnListClick(hit->item, hit->subItem);
+        return true;
     }
     return Dialog::PreTranslate(message);
 }
@@ -213,14 +184,6 @@ intptr_t CAppDialog::OnNotify(const ui::NotifyHeader& header) {
 
 // --- What the main dialog asks.
 
-int CAppDialog::CheckStartConditions() {
-    return ShowStartHint(START_READY, {});
-}
-
-bool CAppDialog::IsMeasuring() const {
-    return InMeasuringState();
-}
-
 bool CAppDialog::InMeasuringState() const {
     return IsUiState(UI_MEASURING) || IsUiState(UI_MEASURING_STABLE);
 }
@@ -230,24 +193,13 @@ int CAppDialog::ShowStartHint(int code) {
 }
 
 int CAppDialog::ShowStartHint(int code, const std::wstring& hint) {
-    m_alarmLabel.SetText(hint);
-    m_alarmLabel.SetVisible(!hint.empty());
+    m_frame.m_alarmLine.SetText(hint);
+    m_frame.m_alarmLine.SetVisible(!hint.empty());
     return code;
 }
 
-void CAppDialog::ShowAlarmText(const std::wstring& text) {
-    m_alarmLabel.SetText(text);
-    m_alarmLabel.SetVisible(true);
-}
-
 void CAppDialog::HideAlarm() {
-    m_alarmLabel.SetVisible(false);
-}
-
-void CAppDialog::AdjustResultListColumns() {
-    if (m_pResultList != nullptr) {
-        m_pResultList->AdjustColumns();
-    }
+    m_frame.m_alarmLine.SetVisible(false);
 }
 
 // --- Following a run.
@@ -263,16 +215,12 @@ void CAppDialog::Poll() {
         ClearAlarmAndEndRun(true);
     }
     if (theMeasStatus->IsBusy() && IsRunActive()) {
-        if (m_elapsed.NewSecondElapsed()) {
-            m_elapsedLabel.SetText(FormatSecondsAsTime(0, m_elapsed.m_nLastSecond));
-        }
+        m_frame.ShowNewSecond();
         // A run that waits for its measurement (the heat run's open run) drives no current.
         const UiStateMap& states = m_member.uiStates;
         const bool waits = states.nWaiting != UI_STANDBY && GetUiState() == states.nWaiting;
-        if (!waits && --m_nBannerCountdown <= 0) {
-            m_nBannerCountdown = kBannerPolls;
-            m_bBannerPhase = m_bBannerPhase != 0 ? 0 : 1;
-            System()->Broadcast(WM_CURRENT_FLOWING, 1, m_bBannerPhase);
+        if (!waits && m_frame.NextBannerPhase(kBannerPolls)) {
+            System()->Broadcast(WM_CURRENT_FLOWING, 1, m_frame.m_bBannerPhase);
         }
         if (m_member.uiStates.LiveWindow().Contains(GetUiState()) &&
             (--m_nLiveCountdown <= 0 || changed)) {
@@ -282,23 +230,10 @@ void CAppDialog::Poll() {
             }
         }
     }
-    ReportMeasError();
-}
-
-void CAppDialog::ReportMeasError() {
-    CMeasStatus& status = *theMeasStatus;
     // An application that runs no measurement of the instrument has no error of it to report.
-    if (m_member.pfnRunStateQuery == nullptr || !status.HasError() || status.IsErrorLatched()) {
-        return;
+    if (m_member.pfnRunStateQuery != nullptr) {
+        m_frame.ReportMeasError(*System(), m_member.errorFlag);
     }
-    status.SetErrorLatched(true);
-    if (m_frame.nError != 0) {
-        std::wstring text;
-        GetMeasErrorText(*theMeasSystem, text);
-        m_errorLabel.SetText(text);
-    }
-    const bool flag = m_member.errorFlag == ErrorFlag::Fatal ? status.IsFatalError() : true;
-    System()->Broadcast(WM_MEAS_ERROR, flag ? 1 : 0, 0);
 }
 
 bool CAppDialog::UpdateState() {
@@ -326,7 +261,7 @@ void CAppDialog::FollowRunState(int runState) {
         case RUN_STANDBY:
         case RUN_LOCKED:
             if (catchUp && InMeasuringState()) {
-                SetStateDischarging();
+                SetRunState(UI_DISCHARGING);
             }
             if (runState == RUN_STANDBY) {
                 ClearAlarmAndEndRun(true);
@@ -335,30 +270,30 @@ void CAppDialog::FollowRunState(int runState) {
             }
             break;
         case RUN_INITIALIZING:
-            SetStateInitialize();
+            SetRunState(UI_INITIALIZE);
             break;
         case RUN_CHARGING:
             if (catchUp && waiting) {
-                SetStateInitialize();
+                SetRunState(UI_INITIALIZE);
             }
-            SetStateCharging();
+            SetRunState(UI_CHARGING);
             break;
         case RUN_MEASURING:
             if (m_member.pStable != nullptr && ((*theMeasSystem).*m_member.pStable)() &&
                 m_member.uiStates.Of(UI_MEASURING_STABLE) != kNoUiState) {
-                SetStateMeasuringStable();
+                SetRunState(UI_MEASURING_STABLE);
                 break;
             }
             if (catchUp && waiting) {
-                SetStateInitialize();
+                SetRunState(UI_INITIALIZE);
             }
             if (catchUp && IsUiState(UI_INITIALIZE)) {
-                SetStateCharging();
+                SetRunState(UI_CHARGING);
             }
-            SetStateMeasuring();
+            SetRunState(UI_MEASURING);
             break;
         case RUN_DISCHARGING:
-            SetStateDischarging();
+            SetRunState(UI_DISCHARGING);
             break;
         default:
             break;
@@ -366,62 +301,32 @@ void CAppDialog::FollowRunState(int runState) {
 }
 
 void CAppDialog::SetStateText(const std::wstring& text) {
-    m_stateLabel.SetText(text);
-}
-
-void CAppDialog::ShowSafe(bool shown) {
-    m_safePicture.SetVisible(shown);
-    m_safeLabel.SetVisible(shown);
+    m_frame.m_stateLabel.SetText(text);
 }
 
 void CAppDialog::SetStateStandby() {
-    m_elapsedLabel.SetText(kZeroTime);
+    m_frame.ShowZeroTime();
     SetStateText(LoadLangString(kTextStandby));
     ClearValues();
 }
 
-void CAppDialog::EnterState(int familyState, unsigned text) {
+void CAppDialog::SetRunState(int familyState) {
     SetUiState(m_member.uiStates.Of(familyState));
     m_run.OnStateShown();
-    SetStateText(LoadLangString(text));
-}
-
-void CAppDialog::SetStateInitialize() {
-    EnterState(UI_INITIALIZE, kTextInitialize);
-    ShowSafe(false);
-    theMeasSystem->SetIndicator(kSafeIndicator, false);
-    theMeasSystem->SetIndicator(kRunIndicator, true);
-    // The first poll of the run shows the banner at once.
-    m_nBannerCountdown = 0;
-    m_bBannerPhase = 1;
-    // An application that waits before its measurement counts the time from where the run
-    // opened, not from the measurement.
-    if (m_member.uiStates.nWaiting == UI_STANDBY) {
-        m_elapsedLabel.SetText(kZeroTime);
-        m_elapsed.Start();
+    SetStateText(LoadLangString(RunStateText(familyState)));
+    if (familyState == UI_INITIALIZE) {
+        m_frame.ShowCurrentMayFlow(true);
+        // The first poll of the run shows the banner at once.
+        m_frame.RestartBanner(1);
+        // An application that waits before its measurement counts the time from where the run
+        // opened, not from the measurement.
+        if (m_member.uiStates.nWaiting == UI_STANDBY) {
+            m_frame.StartElapsed();
+        }
+    } else if (familyState == UI_DISCHARGING) {
+        System()->Broadcast(WM_APP_STATE_CHANGED, 0, 0);
     }
-    OnStateEntered(UI_INITIALIZE);
-}
-
-void CAppDialog::SetStateCharging() {
-    EnterState(UI_CHARGING, kTextCharging);
-    OnStateEntered(UI_CHARGING);
-}
-
-void CAppDialog::SetStateMeasuring() {
-    EnterState(UI_MEASURING, kTextMeasuring);
-    OnStateEntered(UI_MEASURING);
-}
-
-void CAppDialog::SetStateMeasuringStable() {
-    EnterState(UI_MEASURING_STABLE, kTextMeasuringStable);
-    OnStateEntered(UI_MEASURING_STABLE);
-}
-
-void CAppDialog::SetStateDischarging() {
-    EnterState(UI_DISCHARGING, kTextDischarging);
-    System()->Broadcast(WM_APP_STATE_CHANGED, 0, 0);
-    OnStateEntered(UI_DISCHARGING);
+    OnStateEntered(familyState);
 }
 
 void CAppDialog::ShowAlarm(bool fromPoll) {
@@ -433,7 +338,8 @@ void CAppDialog::ShowAlarm(bool fromPoll) {
 void CAppDialog::ShowLockReason() {
     std::wstring text;
     GetSystemLockedText(*theMeasSystem, text);
-    ShowAlarmText(text);
+    m_frame.m_alarmLine.SetText(text);
+    m_frame.m_alarmLine.SetVisible(true);
 }
 
 void CAppDialog::ClearAlarmAndEndRun(bool fromPoll) {
@@ -449,10 +355,8 @@ void CAppDialog::EndRunToStandby(bool fromPoll) {
         return;
     }
     m_run.End();
-    ShowSafe(true);
+    m_frame.ShowCurrentMayFlow(false);
     System()->Broadcast(WM_CURRENT_FLOWING, 0, 0);
-    theMeasSystem->SetIndicator(kSafeIndicator, true);
-    theMeasSystem->SetIndicator(kRunIndicator, false);
     ClearLiveValues();
     OnRunEnded();
     // A run the lock ended (UI state alarm) stores nothing, as one stopped or failed. A
@@ -485,21 +389,8 @@ void CAppDialog::OnAlarmStateChanged() {
 
 // --- Start and stop.
 
-bool CAppDialog::IsRunOpening() const {
-    return m_run.IsOpening();
-}
-
 void CAppDialog::TellRunSettled() {
     (void)System()->Broadcast(WM_REMOTE_REQUEST_SETTLED);
-}
-
-void CAppDialog::StopTick() {
-    // A stop that came while the start was being prepared waits for the run.
-    if (m_run.GetPhase() != CRunStart::Phase::Preparing &&
-        m_member.stopWindow.Contains(GetUiState())) {
-        CarryOutStop();
-        KillTimer(kStopTimer);
-    }
 }
 
 void CAppDialog::CarryOutStop() {
@@ -513,16 +404,9 @@ void CAppDialog::OnNewTest(int kind) {
 
 // --- The soft keys: the row's (AppKeyRow), and the requests the main dialog hands on.
 
-KeyFunction CAppDialog::FunctionOfKey(int key) const {
-    return RowKeyFunction(m_member.keys, key, key == 1 && IsMeasuring());
-}
-
-uint32_t CAppDialog::NextViewMode() const {
-    return RowNextViewMode(m_member.keys);
-}
-
 std::array<bool, 6> CAppDialog::EnabledKeys(KeyContext context) {
-    context.ready = IsReadyToStart(context);
+    // Not busy, not held by the lock, and the start check ready.
+    context.ready = RowMayStart(m_member.keys, context) && IsStartReady();
     std::array<bool, 6> enabled{};
     for (int key = 1; key <= 6; ++key) {
         enabled[static_cast<size_t>(key - 1)] = IsKeyEnabled(key, context);
@@ -530,17 +414,9 @@ std::array<bool, 6> CAppDialog::EnabledKeys(KeyContext context) {
     return enabled;
 }
 
-bool CAppDialog::IsReadyToStart(const KeyContext& context) {
-    return RowMayStart(m_member.keys, context) && IsStartReady();
-}
-
 bool CAppDialog::IsStartReady() {
     const AppKeyRow& row = m_member.keys;
     return row.startCheck == StartCheck::None || row.readyCodes.Has(CheckStartConditions());
-}
-
-bool CAppDialog::IsKeyEnabled(int key, const KeyContext& context) const {
-    return IsRowKeyEnabled(m_member.keys, key, FunctionOfKey(key), context);
 }
 
 void CAppDialog::PlaceStart(Pause pause) {
@@ -563,8 +439,4 @@ void CAppDialog::OnResumeRequested() {
         MarkResume(true);
         PlaceStart(resume == ResumeStart::PauseCleared ? Pause::Cleared : Pause::Kept);
     }
-}
-
-MeasErrorAdvice CAppDialog::AdviseMeasError(int code) const {
-    return CommonMeasErrorAdvice(code);
 }

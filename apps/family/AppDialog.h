@@ -6,13 +6,11 @@
 #include <string>
 #include <utility>
 
-#include "apps/family/AlarmLine.h"
 #include "apps/family/AppFamily.h"
+#include "apps/family/AppFrame.h"
 #include "apps/family/RunStart.h"
 #include "apps/family/StartHints.h"
 #include "apps/family/TapSequence.h"
-#include "foundation/BoardServices.h"
-#include "platform/ui/controls/Static.h"
 #include "platform/ui/core/Dialog.h"
 
 class CResultList;
@@ -33,10 +31,8 @@ inline constexpr uint32_t kStopTickMs = 100;
 // handlers act in every dialog, so that the hidden ones stay current.
 //
 // While its application is active the dialog polls the measurement system (timer 100): it
-// follows the run state with the state texts, the "SAFE" sign and the indicators, counts the
-// elapsed time, posts the current-flowing banner every 500 ms, refreshes live values, and
-// reports a new measurement error once. The UI states are the family's, under the numbers the
-// application's row gives them.
+// follows the run state in its frame (CAppFrame), posts the current-flowing banner every 500 ms
+// and refreshes live values. The UI states are the family's, under the application's numbers.
 //
 // A run starts only through the busy flag, in the phases of CRunStart. At the end of the run the
 // result goes to the store and the test is saved automatically, a tap sequence prepares and
@@ -57,9 +53,9 @@ public:
 
     // The start-condition code for the main dialog's Start key; the hint text goes into the
     // alarm label, which shows only when there is one.
-    [[nodiscard]] virtual int CheckStartConditions();
+    [[nodiscard]] virtual int CheckStartConditions() { return ShowStartHint(START_READY, {}); }
     // A measurement runs that the Start key records (WM_NEXT_STEP).
-    [[nodiscard]] virtual bool IsMeasuring() const;
+    [[nodiscard]] virtual bool IsMeasuring() const { return InMeasuringState(); }
 
     [[nodiscard]] virtual int GetUiState() const { return m_nUiState; }
     // The last start was placed and its run has not ended.
@@ -70,11 +66,7 @@ public:
     // the keys do not yet show what the run will offer. An application whose run opens further
     // in steps of its own adds them; it tells the main dialog when it has opened
     // (TellRunSettled).
-    [[nodiscard]] virtual bool IsRunOpening() const;
-
-    // Whether the operator works the instrument through the remote control: the screen then
-    // takes no settings and taps.
-    [[nodiscard]] static bool IsRemoteMode();
+    [[nodiscard]] virtual bool IsRunOpening() const { return m_run.IsOpening(); }
 
     // What saves the current test after a result was stored (the file manager's automatic
     // save); true when saved. Without one nothing is saved.
@@ -126,8 +118,6 @@ protected:
     // The list control whose taps the dialog takes: the result list's by default; null when it
     // has none (yet).
     virtual ui::ListView* GetResultList();
-    // After the result list changed its height: the column widths for the rows that now fit.
-    virtual void AdjustResultListColumns();
     // The application's result list, which takes the taps and heading touches of its list.
     void SetResultList(CResultList& list) { m_pResultList = &list; }
 
@@ -138,7 +128,6 @@ protected:
     virtual void OnTapChanged(int winding, TapSource source) {}
     virtual void OnSecondWindingToggled() {}
     virtual void OnViewModeChanged() {}
-    virtual void OnRemoteModeChanged() {}
 
     // --- The shared structure, for the applications that change a part of it.
 
@@ -155,17 +144,13 @@ protected:
     }
 
     void SetStateStandby();
-    void SetStateInitialize();
-    void SetStateCharging();
-    void SetStateMeasuring();
-    void SetStateMeasuringStable();
-    void SetStateDischarging();
+    // A state of the run (UI_INITIALIZE ... UI_DISCHARGING) entered under the application's
+    // number, with its text; the placed run now runs.
+    void SetRunState(int familyState);
     // `fromPoll`: the active dialog ends the run; the others only follow the display.
     void ShowAlarm(bool fromPoll);
     // Why the instrument is locked, in the alarm label.
     void ShowLockReason();
-    // The alarm line with `text`, or hidden (CAlarmLine).
-    void ShowAlarmText(const std::wstring& text);
     void HideAlarm();
     void ClearAlarmAndEndRun(bool fromPoll);
     void EndRunToStandby(bool fromPoll);
@@ -195,18 +180,8 @@ protected:
     bool PreTranslate(const ui::Message& message) override;
     intptr_t OnNotify(const ui::NotifyHeader& header) override;
 
-    ui::Static m_safePicture;
-    ui::Static m_safeLabel;
-    ui::Static m_clockPicture;
-    ui::Static m_elapsedLabel;
-    ui::Static m_stateLabel;
-    CAlarmLine m_alarmLabel;
-    ui::Static m_errorLabel;
-
+    CAppFrame m_frame;
     int m_nUiState = UI_STANDBY;
-    CSecondTicker m_elapsed;
-    int m_nBannerCountdown = 0;
-    uint8_t m_bBannerPhase = 0;
     int m_nLiveCountdown = 0;
 
 private:
@@ -216,17 +191,10 @@ private:
     // or in every dialog.
     enum class Reacts { Active, Inactive, All };
     void OnFamilyMessage(uint32_t id, Reacts reacts, std::function<void(const ui::Message&)> fn);
-    // A family state entered under the application's number, with its text; the placed run now
-    // runs.
-    void EnterState(int familyState, unsigned text);
     [[nodiscard]] bool InMeasuringState() const;
     void OnAlarmStateChanged();
-    void StopTick();
-    void ShowSafe(bool shown);
-    void ReportMeasError();
 
     const CAppFamilyMember& m_member;
-    const resources::AppFrameIds& m_frame;
     std::function<bool()> m_autoSave;
     CResultList* m_pResultList = nullptr;
     CRunStart m_run{*this};
@@ -238,18 +206,20 @@ private:
 public:
     // What key 1..6 shows and does now. A view mode the application lacks becomes its first
     // view as the view key is asked.
-    [[nodiscard]] virtual KeyFunction FunctionOfKey(int key) const;
+    [[nodiscard]] virtual KeyFunction FunctionOfKey(int key) const {
+        return RowKeyFunction(m_member.keys, key, key == 1 && IsMeasuring());
+    }
     // Keys 1 to 6 in the run state of `context`; the start check is asked once.
     [[nodiscard]] std::array<bool, 6> EnabledKeys(KeyContext context);
     // One key, with `context.ready` set.
-    [[nodiscard]] virtual bool IsKeyEnabled(int key, const KeyContext& context) const;
-    // Not busy, not held by the lock, and the start check ready.
-    [[nodiscard]] bool IsReadyToStart(const KeyContext& context);
+    [[nodiscard]] virtual bool IsKeyEnabled(int key, const KeyContext& context) const {
+        return IsRowKeyEnabled(m_member.keys, key, FunctionOfKey(key), context);
+    }
     // The start check's code counts as ready (the row's codes); asked only while a start could
     // go.
     [[nodiscard]] virtual bool IsStartReady();
     // The view mode the view key goes to.
-    [[nodiscard]] uint32_t NextViewMode() const;
+    [[nodiscard]] uint32_t NextViewMode() const { return RowNextViewMode(m_member.keys); }
 
     // The requests, after the main dialog's lock check where the row asks for one. A start
     // begins anew, a resume goes on where the last run stopped (as the row's resume says);
@@ -263,7 +233,9 @@ public:
     virtual void OnAppRequest(uint32_t message) {}
 
     // What the error box says about measurement error `code`, with the advice it offers.
-    [[nodiscard]] virtual MeasErrorAdvice AdviseMeasError(int code) const;
+    [[nodiscard]] virtual MeasErrorAdvice AdviseMeasError(int code) const {
+        return CommonMeasErrorAdvice(code);
+    }
     // The operator applied advice `choice` (10 x (row + 1)); true when a setting changed.
     virtual bool ApplyErrorAdvice(int code, int choice) { return false; }
 

@@ -147,8 +147,7 @@ constexpr std::array<CAppFamilyMember, APP_COUNT> kFamily{{
      &CMeasSystem::IsStable,
      CatchUp::Yes,
      ErrorFlag::Fatal,
-     kCommonExtras | FM_NEXT_STEP | FM_TAP_CHANGED | FM_SECOND_WINDING_TOGGLED |
-         FM_REMOTE_MODE_CHANGED,
+     kCommonExtras | FM_NEXT_STEP | FM_TAP_CHANGED | FM_SECOND_WINDING_TOGGLED,
      kResKeys,
      LiveRefresh::WholeRun},
     // Its stop window counts its own step states.
@@ -174,8 +173,7 @@ constexpr std::array<CAppFamilyMember, APP_COUNT> kFamily{{
      &CMeasSystem::IsStable,
      CatchUp::Yes,
      ErrorFlag::Fatal,
-     kCommonExtras | FM_NEXT_STEP | FM_TAP_CHANGED | FM_SECOND_WINDING_TOGGLED |
-         FM_REMOTE_MODE_CHANGED,
+     kCommonExtras | FM_NEXT_STEP | FM_TAP_CHANGED | FM_SECOND_WINDING_TOGGLED,
      kHRKeys,
      LiveRefresh::WholeRun},
     {APP_DEM,
@@ -188,7 +186,7 @@ constexpr std::array<CAppFamilyMember, APP_COUNT> kFamily{{
      &CMeasSystem::IsStable,
      CatchUp::No,
      ErrorFlag::Always,
-     kCommonExtras | FM_REMOTE_MODE_CHANGED,
+     kCommonExtras,
      kDemKeys},
     {APP_VGD,
      &resources::kVGDFrame,

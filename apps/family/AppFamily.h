@@ -94,7 +94,6 @@ enum FamilyMessage : uint32_t {
     FM_NEXT_STEP = 1u << 3,
     FM_TAP_CHANGED = 1u << 4,
     FM_SECOND_WINDING_TOGGLED = 1u << 5,
-    FM_REMOTE_MODE_CHANGED = 1u << 6,
 };
 
 // The result store of an application as the family sees it: how full it is.

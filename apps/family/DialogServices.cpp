@@ -1,13 +1,18 @@
 #include "apps/family/DialogServices.h"
 
-#include "apps/family/AppDialog.h"
 #include "editors/setup/SetupDlg.h"
+#include "foundation/ui/UiHost.h"
 #include "instrument/InstrumentGlobals.h"
 #include "instrument/MeasStatus.h"
 #include "instrument/MeasSystem.h"
 
+bool IsRemoteMode() {
+    const CUiHost* host = UiHostScope::Current();
+    return host != nullptr && host->isRemoteMode && host->isRemoteMode();
+}
+
 void OpenSetupTab(const ui::Window& dialog, int tab) {
-    if (CAppDialog::IsRemoteMode() || theMeasStatus->IsBusy()) {
+    if (IsRemoteMode() || theMeasStatus->IsBusy()) {
         return;
     }
     (void)RunSetupDialog(dialog.Text(), tab, false);

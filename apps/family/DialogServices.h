@@ -4,6 +4,10 @@
 
 // What some applications of the family ask for from their dialogs. User-interface thread only.
 
+// Whether the operator works the instrument through the remote control: the screens then take
+// no settings and taps.
+[[nodiscard]] bool IsRemoteMode();
+
 // Opens the setup dialog at tab `tab` under the caption of `dialog`, unless the remote control
 // works the instrument or a measurement is busy.
 void OpenSetupTab(const ui::Window& dialog, int tab);

@@ -216,3 +216,15 @@ intptr_t CResultList::OnNotify(const ui::NotifyHeader& header) {
     }
     return 0;
 }
+
+std::optional<ui::ListHit> RowPressOn(const ui::ListView* list, const ui::Message& message) {
+    if (message.id != ui::msg::kLButtonDown || list == nullptr || !list->IsCreated() ||
+        message.target != list->Id()) {
+        return std::nullopt;
+    }
+    const ui::Point p = ui::UnpackPoint(message.l);
+    if (list->HeaderHitTest(p) >= 0) {
+        return std::nullopt;
+    }
+    return list->SubItemHitTest(p);
+}

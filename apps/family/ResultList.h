@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,6 +21,7 @@
 namespace ui {
 class ImageList;
 class ListView;
+struct ListHit;
 class Window;
 }  // namespace ui
 
@@ -124,6 +126,12 @@ public:
     // a value); `cell` is the cell's screen rectangle.
     virtual void OnCellTouched(int entry, int column, const ui::Rect& cell) {}
 };
+
+// The row and column of a result list that a pen press hits: none for a message that is no press
+// on `list` (null: none) or a press on its column titles, which the list draws itself and tells
+// of as the pen is lifted (the column click).
+[[nodiscard]] std::optional<ui::ListHit> RowPressOn(const ui::ListView* list,
+                                                    const ui::Message& message);
 
 // The result list of an application dialog: one row per entry of its store, switchable columns
 // that a touch on any of their cells flips, sorting by the headings that have a sort mode, and

@@ -114,3 +114,12 @@ void CRunStart::EndPreparing(bool placed) {
     }
     m_dialog.TellRunSettled();
 }
+
+void CRunStart::OnStopTick() {
+    // A stop that came while the start was being prepared waits for the run.
+    if (m_phase != Phase::Preparing &&
+        m_dialog.m_member.stopWindow.Contains(m_dialog.GetUiState())) {
+        m_dialog.CarryOutStop();
+        m_dialog.KillTimer(kStopTimer);
+    }
+}

@@ -66,6 +66,9 @@ public:
     [[nodiscard]] bool HasPlacedRunEnded() const;
     // The run ended.
     void End() { m_phase = Phase::Idle; }
+    // A tick of the stop timer: once the run is past its preparation and in the row's stop
+    // window, the stop is carried out and the timer ends.
+    void OnStopTick();
 
 private:
     // The run is placed or the start has ended: the requests that waited for it are posted

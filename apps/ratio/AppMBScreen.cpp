@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "apps/family/DialogServices.h"
 #include "apps/family/WindingControls.h"
 #include "apps/ratio/AppMB.h"
 #include "foundation/ConnectionCodes.h"
@@ -27,7 +28,6 @@
 
 namespace {
 
-constexpr int kPickThreshold = 15;
 constexpr int kPickerVariant = 1;
 constexpr int kMiddlePhaseChoices = 3;
 constexpr int kMiddlePhaseButtonWidth = 200;
@@ -526,8 +526,8 @@ void CAppMB::PickThreshold() {
         return;
     }
     CItemSltn1Dlg picker(*System());
-    if (!picker.Pick(kPickThreshold, &m_thresholdCaption, &m_thresholdLabel, PickerFont::Language,
-                     kPickerVariant)) {
+    if (!picker.Pick(SettingId::ImbalanceThreshold, &m_thresholdCaption, &m_thresholdLabel,
+                     PickerFont::Language, kPickerVariant)) {
         return;
     }
     theSetupData->SetImbalanceThreshold(

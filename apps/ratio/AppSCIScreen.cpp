@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "apps/family/DialogServices.h"
 #include "apps/family/WindingControls.h"
 #include "apps/ratio/AppSCI.h"
 #include "foundation/FoundationGlobals.h"
@@ -57,7 +58,7 @@ constexpr int kToggleGrow = 10;
 
 // What each test value picker sets.
 struct PickerRow {
-    int nKind;
+    SettingId setting;
     uint16_t nUnit;
     void (CSetupData::*pfnSet)(float);
     uintptr_t nChanged;
@@ -390,9 +391,9 @@ void CAppSCI::OnClickedPicker(Picker which) {
         return;
     }
     static constexpr std::array<PickerRow, 3> kPickers{{
-        {8, kUnitVolt, &CSetupData::SetSciVoltage, DATA_VOLTAGE, -1},
-        {19, kUnitAmpere, &CSetupData::SetSciCurrent, DATA_CURRENT, 0},
-        {16, kUnitHertz, &CSetupData::SetSciFrequency, DATA_FREQUENCY, -1},
+        {SettingId::Voltage, kUnitVolt, &CSetupData::SetSciVoltage, DATA_VOLTAGE, -1},
+        {SettingId::SciCurrent, kUnitAmpere, &CSetupData::SetSciCurrent, DATA_CURRENT, 0},
+        {SettingId::SciFrequency, kUnitHertz, &CSetupData::SetSciFrequency, DATA_FREQUENCY, -1},
     }};
     const std::array<const ui::Static*, 3> anchors{&m_voltageAnchor, &m_currentAnchor,
                                                    &m_headings[COL_FREQUENCY]};
@@ -400,7 +401,7 @@ void CAppSCI::OnClickedPicker(Picker which) {
     const auto i = static_cast<size_t>(which);
     const PickerRow& row = kPickers[i];
     CItemSltn1Dlg picker(*System());
-    if (!picker.Pick(row.nKind, anchors[i], values[i], PickerFont::Language, kPickerVariant)) {
+    if (!picker.Pick(row.setting, anchors[i], values[i], PickerFont::Language, kPickerVariant)) {
         return;
     }
     ((*theSetupData).*row.pfnSet)(TextToFloatWithPrefix(values[i]->Text(), row.nUnit));

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "apps/family/DialogServices.h"
 #include "apps/family/WindingControls.h"
 #include "apps/ratio/AppTR.h"
 #include "editors/dut/DutDlg.h"

@@ -3,6 +3,7 @@
 // the touch actions, and how the screen follows the family's messages.
 #include "apps/ratio/AppVGD.h"
 
+#include "apps/family/DialogServices.h"
 #include "apps/family/LiveValues.h"
 #include "apps/family/WindingControls.h"
 #include "foundation/ConnectionCodes.h"

@@ -1,5 +1,6 @@
 #include "apps/ratio/RatioAppDialog.h"
 
+#include "apps/family/DialogServices.h"
 #include "foundation/ConnectionCodes.h"
 #include "foundation/NumberText.h"
 #include "foundation/UnitTexts.h"
@@ -53,13 +54,13 @@ void CRatioAppDialog::EnterRatioMeasuring(int uiState, bool recordByKey) {
 }
 
 bool CRatioAppDialog::PickTestVoltage(const ui::Static& caption, ui::Static& voltage) {
-    constexpr int kPickTestVoltage = 8;
     constexpr int kPickerVariant = 1;
     if (IsRemoteMode() || theMeasStatus->IsBusy()) {
         return false;
     }
     CItemSltn1Dlg picker(*System());
-    if (!picker.Pick(kPickTestVoltage, &caption, &voltage, PickerFont::Language, kPickerVariant)) {
+    if (!picker.Pick(SettingId::Voltage, &caption, &voltage, PickerFont::Language,
+                     kPickerVariant)) {
         return false;
     }
     theSetupData->SetVoltage(TextToFloatWithPrefix(voltage.Text(), kUnitVolt));

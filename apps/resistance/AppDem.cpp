@@ -8,6 +8,7 @@
 #include "apps/family/AppTexts.h"
 #include "apps/family/LiveValues.h"
 #include "foundation/LangText.h"
+#include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
 #include "instrument/MeasStatus.h"
 #include "instrument/MeasSystem.h"
@@ -43,6 +44,10 @@ CAppDem::CAppDem(ui::WindowSystem& system) : CAppDialog(system, APP_DEM) {
     Bind(14007, m_positiveBar);
     Bind(14021, m_list);
     Bind(14026, m_columnTitles);
+    OnMessage(WM_REMOTE_MODE_CHANGED, [this](const ui::Message&) {
+        UpdateEditEnable();
+        return intptr_t{0};
+    });
 }
 
 int CAppDem::CheckStartConditions() {
@@ -81,8 +86,7 @@ bool CAppDem::StartRun() {
     m_nCycles = 0;
     store.SetPendingCycles(0);
     ShowCycles();
-    m_elapsed.Start();
-    m_elapsedLabel.SetText(L"00:00:00");
+    m_frame.StartElapsed();
     store.ClearLiveValues();
     ShowValues(Refresh::Forced);
     theMeasStatus->SetErrorLatched(false);
@@ -102,14 +106,14 @@ void CAppDem::AfterBusyChanged() {
 // --- Following the run.
 
 void CAppDem::Poll() {
-    const uint8_t phase = m_bBannerPhase;
+    const uint8_t phase = m_frame.m_bBannerPhase;
     m_bStateChanged = false;
     CAppDialog::Poll();
     if (!theMeasStatus->IsBusy() || !IsRunActive()) {
         return;
     }
-    if (m_bBannerPhase != phase) {
-        ShowFrame(m_bBannerPhase);
+    if (m_frame.m_bBannerPhase != phase) {
+        ShowFrame(m_frame.m_bBannerPhase);
     }
     if (CurrentFlows(GetUiState())) {
         FollowLiveValues(m_bStateChanged);
@@ -138,7 +142,7 @@ void CAppDem::FollowRunState(int runState) {
     const bool leavesMeasuring = runState == RUN_STANDBY || runState == RUN_LOCKED ||
                                  (runState >= DEM_ANALYSING && runState <= DEM_REF_CHARGING);
     if (leavesMeasuring && IsUiState(UI_MEASURING)) {
-        SetStateDischarging();
+        SetRunState(UI_DISCHARGING);
     }
     switch (runState) {
         case RUN_STANDBY:
@@ -146,22 +150,22 @@ void CAppDem::FollowRunState(int runState) {
             CAppDialog::FollowRunState(runState);
             break;
         case RUN_INITIALIZING:
-            SetStateInitialize();
+            SetRunState(UI_INITIALIZE);
             break;
         case RUN_CHARGING:
         case RUN_MEASURING:
             if (IsUiState(UI_STANDBY)) {
-                SetStateInitialize();
+                SetRunState(UI_INITIALIZE);
             }
             if (runState == RUN_CHARGING || IsUiState(UI_INITIALIZE)) {
-                SetStateCharging();
+                SetRunState(UI_CHARGING);
             }
             if (runState == RUN_MEASURING) {
                 CAppDialog::FollowRunState(runState);
             }
             break;
         case RUN_DISCHARGING:
-            SetStateDischarging();
+            SetRunState(UI_DISCHARGING);
             break;
         case DEM_ANALYSING:
         case DEM_REF_INITIALIZE:
@@ -204,7 +208,7 @@ void CAppDem::EnterDemState(int state) {
 
 void CAppDem::OnStateEntered(int uiState) {
     if (uiState == UI_INITIALIZE) {
-        m_stateLabel.SetText(LoadLangString(kTextAnalysing));
+        m_frame.m_stateLabel.SetText(LoadLangString(kTextAnalysing));
         m_status.SetVisible(true);
         m_picture.SetVisible(true);
     }
@@ -221,7 +225,7 @@ void CAppDem::SetStateText(const std::wstring& text) {
 
 void CAppDem::StartNextCycle() {
     if (m_nCycles == 0) {
-        m_stateLabel.SetText(LoadLangString(kTextDemagnetising));
+        m_frame.m_stateLabel.SetText(LoadLangString(kTextDemagnetising));
     }
     EnterDemState(DEM_CYCLE_DECISION);
     CMeasSystem& system = *theMeasSystem;
@@ -255,9 +259,9 @@ void CAppDem::OnRunEnded() {
 }
 
 bool CAppDem::StoreResult() {
-    (void)m_elapsed.NewSecondElapsed();
+    (void)m_frame.m_elapsed.NewSecondElapsed();
     int index = 0;
-    if (!theMeasDataDem->AddRecord(*theSetupData, m_elapsed.m_nLastSecond, index)) {
+    if (!theMeasDataDem->AddRecord(*theSetupData, m_frame.m_elapsed.m_nLastSecond, index)) {
         return false;
     }
     m_results.RefreshAndShow(index);

@@ -72,7 +72,6 @@ protected:
     void OnDutChanged(uintptr_t what, intptr_t item) override;
     void OnDataChanged(uintptr_t what, intptr_t item) override;
     void OnViewModeChanged() override;
-    void OnRemoteModeChanged() override;
 
 private:
     // Whether a value label shows what the store holds now, or only in the states that take it.

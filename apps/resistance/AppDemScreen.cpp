@@ -7,6 +7,7 @@
 #include <string>
 
 #include "apps/family/AppTexts.h"
+#include "apps/family/DialogServices.h"
 #include "apps/resistance/AppDem.h"
 #include "editors/setup/SetupDlg.h"
 #include "foundation/DateTimeText.h"
@@ -27,7 +28,6 @@
 
 namespace {
 
-constexpr int kPickCurrent = 0;
 constexpr int kSetupPageData = 0;
 
 constexpr ui::Colorref kBarColor = ui::Rgb(255, 0, 255);
@@ -218,7 +218,7 @@ void CAppDem::OpenInjection() {
 
 void CAppDem::PickCurrent() {
     CItemSltn1Dlg picker(*System());
-    if (!picker.Pick(kPickCurrent, &m_currentCaption, &m_current, PickerFont::Language, 0)) {
+    if (!picker.Pick(SettingId::Current, &m_currentCaption, &m_current, PickerFont::Language, 0)) {
         return;
     }
     const float current = TextToFloatWithPrefix(m_current.Text(), kUnitAmpere);
@@ -249,12 +249,8 @@ void CAppDem::OnViewModeChanged() {
     ShowList();
 }
 
-void CAppDem::OnRemoteModeChanged() {
-    UpdateEditEnable();
-}
-
 void CAppDem::OnNewTest(int /*kind*/) {
-    m_elapsedLabel.SetText(L"00:00:00");
+    m_frame.ShowZeroTime();
     CAppDialog::SetStateText(LoadLangString(kTextStandby));
     m_status.SetVisible(false);
     m_nCycles = 0;

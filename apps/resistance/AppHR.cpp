@@ -32,6 +32,7 @@ constexpr int kGraphId = 15057;
 CAppHR::CAppHR(ui::WindowSystem& system) : CAppDialog(system, APP_HR) {
     Bind(kListId, m_list);
     Bind(kGraphId, m_graph);
+    m_frame.m_alarmLine.FitList([this] { return &m_list; }, [this] { AdjustListColumns(); });
 }
 
 int CAppHR::GetUiState() const {

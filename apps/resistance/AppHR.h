@@ -150,7 +150,6 @@ protected:
     void OnViewModeChanged() override;
     void OnListClick(int item, int column) override;
     ui::ListView* GetResultList() override { return &m_list; }
-    void AdjustResultListColumns() override { AdjustListColumns(); }
 
 public:
     // The graph from the store: per winding (or resistor) up to three series at the actual taps.

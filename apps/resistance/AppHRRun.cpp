@@ -227,13 +227,13 @@ bool CAppHR::StartRun() {
 
 void CAppHR::OpenRun() {
     CMeasDataHR& store = *theMeasDataHR;
-    m_elapsed.Start();
+    m_frame.m_elapsed.Start();
     m_dwRecordingTick = 0;
     m_bRecording = false;
     SetUiState(kWaiting);
-    m_elapsedLabel.SetText(FormatSecondsAsTime(0, 0));
+    m_frame.m_elapsedLabel.SetText(FormatSecondsAsTime(0, 0));
     SetStateText(kTextWaiting);
-    m_errorLabel.SetText(L"");
+    m_frame.m_errorLabel.SetText(L"");
     m_nFlashCountdown = 0;
     m_bFlashPhase = true;
     store.m_nSamplesTaken = 0;
@@ -367,7 +367,7 @@ int CAppHR::StartAutomated() {
         SetChannelState(c, PHASE_ACTIVE);
     }
     theMeasDataHR->ClearLiveValues();
-    m_errorLabel.SetText(L"");
+    m_frame.m_errorLabel.SetText(L"");
     theMeasStatus->SetSequenceMode(false);
     return NEXT_STARTED;
 }
@@ -386,7 +386,7 @@ bool CAppHR::StartClassic() {
         SetChannelState(i, WINDING_ACTIVE);
     }
     theMeasDataHR->ClearSecondSetValues();
-    m_errorLabel.SetText(L"");
+    m_frame.m_errorLabel.SetText(L"");
     theMeasStatus->SetSequenceMode(false);
     Invalidate();
     return true;
@@ -430,7 +430,7 @@ void CAppHR::FollowRunState(int runState) {
     if ((runState == RUN_STANDBY || runState == RUN_LOCKED) && theMeasStatus->IsPaused() &&
         theMeasStatus->IsBusy() && IsCoolingActive()) {
         if (IsUiState(UI_MEASURING)) {
-            SetStateDischarging();
+            SetRunState(UI_DISCHARGING);
         }
         WaitAfterBreak();
         return;
@@ -502,7 +502,8 @@ bool CAppHR::IsChargeSettled(uint32_t now) {
 void CAppHR::ComputeCyclePoints() {
     const int step = theMeasDataHR->m_nPhaseStep;
     const int left = 3 - step;
-    const auto wait = static_cast<uint16_t>((m_dwRecordingTick - m_elapsed.m_dwStartTick) / 1000);
+    const auto wait =
+        static_cast<uint16_t>((m_dwRecordingTick - m_frame.m_elapsed.m_dwStartTick) / 1000);
     const auto settle = static_cast<uint16_t>((m_dwMeasuringTick - m_dwRecordingTick) / 1000);
     const float budget = (theSetupData->GetHeatRunTimeLimit() * 60.0f - static_cast<float>(wait) -
                           static_cast<float>(settle * left * 2)) *
@@ -529,7 +530,7 @@ void CAppHR::OnProgress(bool /*changed*/) {
     if (store.m_nUiState == kWaiting && theMeasStatus->IsBusy() && --m_nFlashCountdown <= 0) {
         m_nFlashCountdown = 10;
         m_bFlashPhase = !m_bFlashPhase;
-        m_safePicture.SetVisible(m_bFlashPhase);
+        m_frame.m_safePicture.SetVisible(m_bFlashPhase);
         theMeasSystem->SetIndicator(kSafeIndicator, m_bFlashPhase);
     }
     if (store.m_nUiState != kMeasuring || !m_bRecording || !IsRunActive()) {
@@ -582,7 +583,7 @@ void CAppHR::StoreSample(uint32_t now) {
     CMeasStatus& status = *theMeasStatus;
     ++store.m_nSamplesTaken;
     ++store.m_nSamplesDue;
-    store.SetElapsedMs(now - m_elapsed.m_dwStartTick);
+    store.SetElapsedMs(now - m_frame.m_elapsed.m_dwStartTick);
     RefreshProbes();
     const ProbeValues& temperatures = status.GetProbe().afTemp;
     const ResistanceLiveValues live = TakeResistanceLiveValues(*theMeasSystem);
@@ -620,8 +621,7 @@ void CAppHR::StoreSample(uint32_t now) {
 void CAppHR::WaitAfterBreak() {
     CMeasDataHR& store = *theMeasDataHR;
     m_bRecording = false;
-    m_safePicture.SetVisible(true);
-    m_safeLabel.SetVisible(true);
+    m_frame.ShowSafe(true);
     System()->Broadcast(WM_CURRENT_FLOWING, 0, 0);
     theMeasSystem->SetIndicator(kSafeIndicator, true);
     theMeasSystem->SetIndicator(kRunIndicator, false);
@@ -691,7 +691,7 @@ bool CAppHR::ContinueCycle() {
 void CAppHR::EndRun() {
     CloseSeries();
     m_bRecording = false;
-    m_safePicture.SetVisible(true);
+    m_frame.m_safePicture.SetVisible(true);
     theMeasSystem->SetIndicator(kSafeIndicator, true);
     ClearAlarmAndEndRun(false);
     theMeasStatus->SetBusy(false);

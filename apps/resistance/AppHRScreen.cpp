@@ -622,7 +622,7 @@ void CAppHR::ResetDisplay() {
 }
 
 void CAppHR::ClearValues() {
-    m_errorLabel.SetText(L"");
+    m_frame.m_errorLabel.SetText(L"");
     ClearLiveValues();
 }
 

@@ -276,7 +276,7 @@ bool CAppRes::StartClassic() {
 
 void CAppRes::ResetRecorded() {
     m_bRecorded = false;
-    m_errorLabel.SetText(L"");
+    m_frame.m_errorLabel.SetText(L"");
     theMeasStatus->SetSequenceMode(false);
 }
 

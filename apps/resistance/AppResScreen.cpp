@@ -46,7 +46,6 @@ constexpr uint32_t kOneDecimal = 0x201;
 constexpr uint32_t kResolutionFormat = 0x102;
 constexpr uint32_t kCurrentFormat = 0x103;
 constexpr int kPrefixNone = 4;
-constexpr int kPickResistanceCurrent = 0;
 constexpr int kPickerPerChannel = 0;
 constexpr int kPickerClassic = 1;
 constexpr int kSetupPageData = 1;
@@ -143,7 +142,7 @@ void CAppRes::ResetDisplay() {
 }
 
 void CAppRes::ClearValues() {
-    m_errorLabel.SetText({});
+    m_frame.m_errorLabel.SetText({});
     ClearLiveValues();
 }
 
@@ -491,7 +490,7 @@ void CAppRes::PickCurrent(int w) {
     }
     ui::Static& label = m_table.currentSettings[static_cast<size_t>(w)];
     CItemSltn1Dlg picker(*System());
-    if (!picker.Pick(kPickResistanceCurrent, &m_screen.currentCaption, &label, PickerFont::Language,
+    if (!picker.Pick(SettingId::Current, &m_screen.currentCaption, &label, PickerFont::Language,
                      kPickerPerChannel)) {
         return;
     }
@@ -514,7 +513,7 @@ void CAppRes::PickCurrent(int w) {
 
 void CAppRes::PickClassicCurrent() {
     CItemSltn1Dlg picker(*System());
-    if (!picker.Pick(kPickResistanceCurrent, &m_screen.currentCaption, &m_table.classicCurrent,
+    if (!picker.Pick(SettingId::Current, &m_screen.currentCaption, &m_table.classicCurrent,
                      PickerFont::Language, kPickerClassic)) {
         return;
     }

@@ -156,10 +156,8 @@ void CAppRis::Poll() {
     const bool busy = theMeasStatus->IsBusy();
     const bool idle = GetUiState() == STEP_IDLE;
     if (busy && !idle) {
-        if (--m_nBannerCountdown < 1) {
-            m_nBannerCountdown = kRisBannerPolls;
-            m_bBannerPhase = m_bBannerPhase != 0 ? 0 : 1;
-            System()->Broadcast(WM_TEMP_MEAS_RUNNING, 1, m_bBannerPhase);
+        if (m_frame.NextBannerPhase(kRisBannerPolls)) {
+            System()->Broadcast(WM_TEMP_MEAS_RUNNING, 1, m_frame.m_bBannerPhase);
         }
         Step();
     } else if (!busy && idle && --m_nLiveCountdown < 1) {
@@ -242,18 +240,16 @@ void CAppRis::BeginDataSet(bool resume) {
     }
     SetStateText(LoadLangString(kRisTextInitialize));
     ShowTimeLabel(setup.GetStep1Seconds());
-    m_safePicture.SetVisible(true);
-    m_safeLabel.SetVisible(true);
+    m_frame.ShowSafe(true);
     if (resume) {
         // Sample times go on along the data set's time line.
         const int64_t since = CurrentTimeValue() - store.GetRecord(i).nStartTime;
-        m_elapsed.StartAt(now - static_cast<uint32_t>(since * 1000));
+        m_frame.m_elapsed.StartAt(now - static_cast<uint32_t>(since * 1000));
     } else {
-        m_elapsed.StartAt(now);
+        m_frame.m_elapsed.StartAt(now);
     }
     m_stableTimer.Start(setup.GetStep1Seconds());
-    m_nBannerCountdown = 0;
-    m_bBannerPhase = 0;
+    m_frame.RestartBanner(0);
     m_dwRunStartTick = now;
     ComputeMeans();
     m_nNextSample = resume ? static_cast<uint16_t>(store.GetSampleCount(i)) : 0;
@@ -288,12 +284,12 @@ CAppRis::Sample CAppRis::SampleIfDue() {
 bool CAppRis::StoreSample(uint32_t now) {
     CMeasDataRis& store = *theMeasDataRis;
     const int i = store.m_nDataSet;
-    store.SetElapsedMs(now - m_elapsed.m_dwStartTick);
+    store.SetElapsedMs(now - m_frame.m_elapsed.m_dwStartTick);
     const bool stored = store.AddSample(i, CurrentTimeValue());
     ShowGraphLabels(i);
     if (!stored) {
         m_bDataMaxShown = 0;
-        m_bBannerPhase = 0;
+        m_frame.m_bBannerPhase = 0;
         EnterStep(STEP_DATA_MAX, kRisTextError);
         return false;
     }
@@ -355,7 +351,7 @@ void CAppRis::EndStep2() {
 }
 
 void CAppRis::ShowCountdown(CCountdown& timer) {
-    if (m_elapsed.NewSecondElapsed() && timer.Tick()) {
+    if (m_frame.m_elapsed.NewSecondElapsed() && timer.Tick()) {
         ShowTimeLabel(timer.m_nRemainingSeconds);
     }
 }
@@ -377,13 +373,12 @@ void CAppRis::WaitForOperator(CCountdown& timer, uint8_t& shown, unsigned text) 
 }
 
 void CAppRis::EndRun() {
-    m_bBannerPhase = 0;
+    m_frame.m_bBannerPhase = 0;
     EnterStep(STEP_IDLE, kRisTextStandby);
     CMeasStatus& status = *theMeasStatus;
     if (status.IsBusy()) {
         m_bRunActive = 0;
-        m_safePicture.SetVisible(true);
-        m_safeLabel.SetVisible(true);
+        m_frame.ShowSafe(true);
         System()->Broadcast(WM_CURRENT_FLOWING, 0, 0);
     }
     status.SetBusy(false);

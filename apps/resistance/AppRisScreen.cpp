@@ -168,7 +168,7 @@ void CAppRis::SetupGraphSeries() {
 // --- The rows.
 
 void CAppRis::ShowTimeLabel(int seconds) {
-    m_elapsedLabel.SetText(FormatSignedSecondsAsTime(0, seconds));
+    m_frame.m_elapsedLabel.SetText(FormatSignedSecondsAsTime(0, seconds));
 }
 
 void CAppRis::ShowStepTimes() {

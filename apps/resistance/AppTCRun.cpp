@@ -173,7 +173,7 @@ bool CAppTC::PrepareTransition(bool resume) {
     if (w >= 0 && !SelectTapRangeIfUndefined(*this)) {
         return false;
     }
-    m_alarmLabel.SetVisible(false);
+    m_frame.m_alarmLine.SetVisible(false);
     m_bZoomMode = 0;
     LayoutView();
     m_zoom.SetEnabled(false);
@@ -318,7 +318,7 @@ void CAppTC::FollowMeasuring() {
         return;
     }
     if (!IsUiState(UI_MEASURING)) {
-        SetStateMeasuring();
+        SetRunState(UI_MEASURING);
         System()->Broadcast(WM_APP_STATE_CHANGED, 0, 0);
     }
 }
@@ -326,7 +326,7 @@ void CAppTC::FollowMeasuring() {
 void CAppTC::RecordStaticValues() {
     CMeasDataTC& store = *theMeasDataTC;
     m_bRecordRequest = 0;
-    SetStateMeasuringStable();
+    SetRunState(UI_MEASURING_STABLE);
     System()->Broadcast(WM_APP_STATE_CHANGED, 0, 0);
     const TcLiveValues live = Live();
     if (m_bBeforeTaken != 0 && m_bAfterTaken == 0 &&

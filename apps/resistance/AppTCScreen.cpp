@@ -60,7 +60,6 @@ constexpr uint32_t kTcUpwardFont = 3;
 constexpr int kTcSetupTabData = 1;
 constexpr int kTcSetupTabTemperature = 3;
 // The test current's setting in the value picker.
-constexpr int kTcPickCurrent = 20;
 constexpr int kTcTempSymbol = 12039;
 constexpr int kTcRefTemp = 12040;
 constexpr int kTcActTemp = 12041;
@@ -718,7 +717,7 @@ void CAppTC::PickTestCurrent() {
     }
     ui::Static& label = m_values[0];
     CItemSltn1Dlg picker(*System());
-    if (!picker.Pick(kTcPickCurrent, &m_currentCaption, &label, PickerFont::Language, 0)) {
+    if (!picker.Pick(SettingId::TcCurrent, &m_currentCaption, &label, PickerFont::Language, 0)) {
         return;
     }
     const float current = TextToFloatWithPrefix(label.Text(), kUnitAmpere);

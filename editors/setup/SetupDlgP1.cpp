@@ -12,6 +12,7 @@
 #include "testrecord/DataGlobals.h"
 #include "testrecord/FrequencyText.h"
 #include "testrecord/LiveTest.h"
+#include "testrecord/SettingText.h"
 
 namespace {
 
@@ -100,10 +101,6 @@ constexpr CMyPage::CtrlMask kVisibility[] = {
     {21264, kMagBalance},  {21268, kTapChanger},  {21269, kTapChanger},  {21281, kTapChanger},
     {21282, kTapChanger},  {21278, kImpedance},   {21279, kImpedance},   {21280, kImpedance},
 };
-
-std::wstring Percent(float fraction, uint32_t format) {
-    return ValueUnitFloatText(fraction * 100.0f, format, kNoPrefix, kUnitPercent);
-}
 
 }  // namespace
 
@@ -213,10 +210,11 @@ void CSetupDlgP1::LoadFromData() {
                 SelectOption({kPhaseOption[0], kPhaseOption[1], kPhaseOption[2]},
                              kPhaseOption[setup.GetDemagPhase()]);
             }
-            SetCtlText(kCycles, IntToText(setup.GetMaxCycles()));
-            SetCtlText(kRelFlux, Percent(setup.GetRelResidualFlux(), kTwoSignificant));
-            SetCtlText(kAbsFlux, ValueUnitFloatText(setup.GetAbsResidualFlux(), kThreeSignificant,
-                                                    kAutoPrefix, kUnitWeber));
+            SetCtlText(kCycles, SettingText(SettingId::MaxCycles, setup.GetMaxCycles()));
+            SetCtlText(kRelFlux,
+                       SettingText(SettingId::RelResidualFlux, setup.GetRelResidualFlux()));
+            SetCtlText(kAbsFlux,
+                       SettingText(SettingId::AbsResidualFlux, setup.GetAbsResidualFlux()));
             break;
         }
         case 4:
@@ -228,14 +226,16 @@ void CSetupDlgP1::LoadFromData() {
             if (app == 4) {
                 SetCtlText(kPhaseAngle, setup.FormatPhaseAngleThreshold());
             } else if (app == 5) {
-                SetCtlText(kDeviation, Percent(setup.GetDevThreshold(), kFourSignificant));
+                SetCtlText(kDeviation,
+                           SettingText(SettingId::DevThreshold, setup.GetDevThreshold()));
                 SelectOption({kCompensated, kClassicTr},
                              setup.GetMeasComp() != 0 ? kCompensated : kClassicTr);
                 SetChecked(kGrounded, setup.GetGroundedDUT() != 0);
                 SetChecked(kManualRecording, setup.GetAutoRecordingTR() == 0);
                 UpdateMeasuringMode();
             } else {
-                SetCtlText(kImbalance, Percent(setup.GetImbalanceThreshold(), kFourSignificant));
+                SetCtlText(kImbalance, SettingText(SettingId::ImbalanceThreshold,
+                                                   setup.GetImbalanceThreshold()));
                 if (auto* combo = dynamic_cast<ui::ComboBox*>(FindDescendant(kDeltaConfig))) {
                     combo->SetCurSel(setup.GetMiddlePhase());
                 }
@@ -471,7 +471,8 @@ void CSetupDlgP1::UpdateMeasuringMode() {
 
 void CSetupDlgP1::PickCurrent(int winding) {
     const int variant = IsChecked(kAutomated) ? 0 : 1;
-    (void)PickValue(App() == 7 ? 20 : 0, kCurrentFrame, kRowField[winding], variant);
+    (void)PickValue(App() == 7 ? SettingId::TcCurrent : SettingId::Current, kCurrentFrame,
+                    kRowField[winding], variant);
 }
 
 void CSetupDlgP1::OnCommand(int controlId, int code, ui::WindowId) {
@@ -499,40 +500,40 @@ void CSetupDlgP1::OnCommand(int controlId, int code, ui::WindowId) {
             break;
         case kCyclesLabel:
         case kCycles:
-            (void)PickValue(4, kCyclesLabel, kCycles);
+            (void)PickValue(SettingId::MaxCycles, kCyclesLabel, kCycles);
             break;
         case kRelFluxLabel:
         case kRelFlux:
-            (void)PickValue(5, kRelFluxLabel, kRelFlux);
+            (void)PickValue(SettingId::RelResidualFlux, kRelFluxLabel, kRelFlux);
             break;
         case kAbsFluxLabel:
         case kAbsFlux:
-            (void)PickValue(6, kAbsFluxLabel, kAbsFlux);
+            (void)PickValue(SettingId::AbsResidualFlux, kAbsFluxLabel, kAbsFlux);
             break;
         case kVoltageLabel:
         case kVoltage:
-            (void)PickValue(8, kVoltageLabel, kVoltage);
+            (void)PickValue(SettingId::Voltage, kVoltageLabel, kVoltage);
             break;
         case kDeviationLabel:
         case kDeviation:
-            (void)PickValue(9, kDeviationFrame, kDeviation);
+            (void)PickValue(SettingId::DevThreshold, kDeviationFrame, kDeviation);
             break;
         case kPhaseAngleLabel:
         case kPhaseAngle:
-            (void)PickValue(10, kPhaseAngleFrame, kPhaseAngle);
+            (void)PickValue(SettingId::PhaseAngleThreshold, kPhaseAngleFrame, kPhaseAngle);
             break;
         case kImbalanceLabel:
         case kImbalance:
-            (void)PickValue(15, kImbalanceFrame, kImbalance);
+            (void)PickValue(SettingId::ImbalanceThreshold, kImbalanceFrame, kImbalance);
             break;
         case kSciCurrentLabel:
         case kSciCurrent:
-            (void)PickValue(19, kSciCurrentLabel, kSciCurrent);
+            (void)PickValue(SettingId::SciCurrent, kSciCurrentLabel, kSciCurrent);
             break;
         case kFrequencyLabel:
         case kSciFrequency:
             if (App() == 8) {
-                (void)PickValue(16, kFrequencyLabel, kSciFrequency);
+                (void)PickValue(SettingId::SciFrequency, kFrequencyLabel, kSciFrequency);
             }
             break;
         case kCompensated:

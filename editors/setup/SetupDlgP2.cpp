@@ -13,6 +13,7 @@
 #include "shell/popups/KeyboardNrDlg.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/SettingTable.h"
+#include "testrecord/SettingText.h"
 
 namespace {
 
@@ -82,8 +83,9 @@ constexpr CMyPage::CtrlMask kVisibility[] = {
     {21341, kTapChangerApps},
 };
 
-std::wstring ResolutionText(float value) {
-    return ValueUnitFloatText(value, kTwoSignificant, kNoPrefix, kUnitPercentPerSecond);
+// The stability threshold of the application's resistance measurement.
+std::wstring ResolutionText(int app, float value) {
+    return SettingText(app == 7 ? SettingId::ResolutionTC : SettingId::Resolution, value);
 }
 
 }  // namespace
@@ -157,7 +159,7 @@ void CSetupDlgP2::LoadResolution(float resolution) {
                        : SameSetting(resolution, kResolutionFast)       ? kFast
                                                                         : kUserDefined;
     SelectOption({kHighAccuracy, kFast, kUserDefined}, option);
-    SetCtlText(kThreshold, ResolutionText(resolution));
+    SetCtlText(kThreshold, ResolutionText(App(), resolution));
 }
 
 float CSetupDlgP2::StoredResolution() const {
@@ -191,8 +193,8 @@ void CSetupDlgP2::LoadFromData() {
                 SetChecked(kAvgTemp[k], setup.GetAvgTemp(k) != 0);
             }
             SetCtlText(kInterval,
-                       ValueUnitIntText(setup.GetHeatRunInterval(), kNoPrefix, kUnitSecond));
-            SetCtlText(kPoints, IntToText(setup.GetHeatRunPoints()));
+                       SettingText(SettingId::HeatRunInterval, setup.GetHeatRunInterval()));
+            SetCtlText(kPoints, SettingText(SettingId::HeatRunPoints, setup.GetHeatRunPoints()));
             break;
         }
         case 5:
@@ -313,13 +315,13 @@ void CSetupDlgP2::UpdateStorageControls() {
 }
 
 void CSetupDlgP2::EditStabilityThreshold() {
-    const CSettingRange& range =
-        SettingRowOf(App() == 7 ? SettingId::ResolutionTC : SettingId::Resolution).screen;
+    const CSettingRow& row =
+        SettingRowOf(App() == 7 ? SettingId::ResolutionTC : SettingId::Resolution);
     float value = StoredResolution();
     CKeyboardNrDlg keypad(*System());
-    if (keypad.EditFloat(LoadLangString(kTextStableCondition), value, range.low, range.high,
-                         kNoPrefix, kTwoSignificant, {}, kUnitPercentPerSecond)) {
-        SetCtlText(kThreshold, ResolutionText(value));
+    if (keypad.EditFloat(LoadLangString(kTextStableCondition), value, row.screen.low,
+                         row.screen.high, row.prefixMode, row.format, {}, row.unitId)) {
+        SetCtlText(kThreshold, ResolutionText(App(), value));
     }
 }
 
@@ -331,22 +333,22 @@ void CSetupDlgP2::OnCommand(int controlId, int code, ui::WindowId) {
     }
     switch (controlId) {
         case kInterval:
-            (void)PickValue(1, kIntervalTitle, kInterval);
+            (void)PickValue(SettingId::HeatRunInterval, kIntervalTitle, kInterval);
             break;
         case kPoints:
         case kPointsLabel:
-            (void)PickValue(2, kPointsLabel, kPoints);
+            (void)PickValue(SettingId::HeatRunPoints, kPointsLabel, kPoints);
             break;
         case kTimeLimit:
-            (void)PickValue(3, kTimeLimitTitle, kTimeLimit);
+            (void)PickValue(SettingId::HeatRunTimeLimit, kTimeLimitTitle, kTimeLimit);
             break;
         case kHighAccuracy:
             SetFocus();
-            SetCtlText(kThreshold, ResolutionText(kResolutionHighAccuracy));
+            SetCtlText(kThreshold, ResolutionText(App(), kResolutionHighAccuracy));
             break;
         case kFast:
             SetFocus();
-            SetCtlText(kThreshold, ResolutionText(kResolutionFast));
+            SetCtlText(kThreshold, ResolutionText(App(), kResolutionFast));
             break;
         case kUserDefined:
             RefreshTypedValueField(kThreshold);

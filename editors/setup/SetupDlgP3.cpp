@@ -14,6 +14,7 @@
 #include "platform/ui/base/MessageIds.h"
 #include "shell/popups/TapSltnDlg.h"
 #include "testrecord/DataGlobals.h"
+#include "testrecord/SettingText.h"
 
 namespace {
 
@@ -164,7 +165,7 @@ void CSetupDlgP3::LoadFromData() {
         }
         SelectOption({kManual, kRemote}, setup.GetRemoteControlled() != 0 ? kRemote : kManual);
         EnableCtls({kTimeOutLabel, kTimeOut}, setup.GetRemoteControlled() != 0);
-        SetCtlText(kTimeOut, ValueUnitIntText(setup.GetTapChangeTimeOut(), kNoPrefix, kUnitSecond));
+        SetCtlText(kTimeOut, SettingText(SettingId::TapChangeTimeOut, setup.GetTapChangeTimeOut()));
         SelectOption({kOffLoad, kOnLoad}, setup.GetOnLoad() != 0 ? kOnLoad : kOffLoad);
     } else {
         EnableCtl(kWindingFrame, false);
@@ -182,9 +183,8 @@ void CSetupDlgP3::LoadFromData() {
     for (int p = 0; p < 3; ++p) {
         SetChecked(kPhase[p], setup.GetTcPhase(p) != 0);
     }
-    SetCtlText(kTrigger, ValueUnitFloatText(setup.GetTcTriggerLevel() * 100.0f, kTwoSignificant,
-                                            kNoPrefix, kUnitPercent));
-    SetCtlText(kCycles, IntToText(setup.GetTcCleaningCycles()));
+    SetCtlText(kTrigger, SettingText(SettingId::TcTriggerLevel, setup.GetTcTriggerLevel()));
+    SetCtlText(kCycles, SettingText(SettingId::TcCleaningCycles, setup.GetTcCleaningCycles()));
     UpdateWindingControls();
     for (int w = 0; w < 3; ++w) {
         ShowCtl(kWinding[w], dut.IsWindingUsed(w));
@@ -408,7 +408,7 @@ void CSetupDlgP3::OnCommand(int controlId, int code, ui::WindowId) {
             break;
         case kTimeOutLabel:
         case kTimeOut:
-            (void)PickValue(7, kTimeOutLabel, kTimeOut);
+            (void)PickValue(SettingId::TapChangeTimeOut, kTimeOutLabel, kTimeOut);
             break;
         case kOffLoad:
         case kOnLoad:
@@ -419,10 +419,10 @@ void CSetupDlgP3::OnCommand(int controlId, int code, ui::WindowId) {
             ShowExplanation();
             break;
         case kTrigger:
-            (void)PickValue(17, kTriggerLabel, kTrigger);
+            (void)PickValue(SettingId::TcTriggerLevel, kTriggerLabel, kTrigger);
             break;
         case kCycles:
-            (void)PickValue(18, kCyclesLabel, kCycles);
+            (void)PickValue(SettingId::TcCleaningCycles, kCyclesLabel, kCycles);
             break;
         default:
             break;

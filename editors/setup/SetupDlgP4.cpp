@@ -21,6 +21,7 @@
 #include "shell/popups/KeyboardNrDlg.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/SettingTable.h"
+#include "testrecord/SettingText.h"
 
 namespace {
 
@@ -65,10 +66,6 @@ constexpr CMyPage::CtrlMask kVisibility[] = {
 // The name comparisons in the order the codes are searched.
 constexpr std::array<std::pair<unsigned, int>, 7> kPositionNames = {
     {{3312, 1}, {3310, 3}, {3311, 4}, {3309, 2}, {3313, 7}, {3318, 5}, {3319, 6}}};
-
-std::wstring Celsius(float value, uint32_t format) {
-    return ValueUnitFloatText(value, format, kNoPrefix, kUnitDegreeCelsius);
-}
 
 }  // namespace
 
@@ -123,8 +120,8 @@ bool CSetupDlgP4::OnInitDialog() {
             list->SetFont(g_aFont20[1]);
         }
     }
-    SetCtlText(kPreset75, Celsius(kReference75, kThreeSignificant));
-    SetCtlText(kPreset85, Celsius(kReference85, kThreeSignificant));
+    SetCtlText(kPreset75, SettingText(SettingId::TempRef, kReference75));
+    SetCtlText(kPreset85, SettingText(SettingId::TempRef, kReference85));
     LayoutControls();
     ShowControlsByMask(kVisibility, App() == 1 || App() == 2 ? 6u : 1u << App());
     LoadFromData();
@@ -200,14 +197,14 @@ void CSetupDlgP4::LoadFromData() {
         SelectOption({kPreset75, kPreset85, kUserDefined},
                      SameSetting(ref, kReference75) ? kPreset75 : kPreset85);
         // A preset leaves the typed value at the next one up, ready to be taken.
-        SetCtlText(kReference, Celsius(95.0f, kThreeSignificant));
+        SetCtlText(kReference, SettingText(SettingId::TempRef, 95.0f));
     } else {
         SelectOption({kPreset75, kPreset85, kUserDefined}, kUserDefined);
-        SetCtlText(kReference, Celsius(ref, kThreeSignificant));
+        SetCtlText(kReference, SettingText(SettingId::TempRef, ref));
     }
     FillSensorList();
     SetChecked(kManual, setup.GetTempManInput() != 0);
-    SetCtlText(kManualField, Celsius(setup.GetTempManual(), kOneDecimal));
+    SetCtlText(kManualField, SettingText(SettingId::TempManual, setup.GetTempManual()));
     EnableCtl(kManualField, setup.GetTempManInput() != 0);
 }
 
@@ -313,8 +310,9 @@ void CSetupDlgP4::OnTimer(uintptr_t) {
         sum += TextToFloatWithPrefix(CtlText(kManualField), kUnitDegreeCelsius);
         ++count;
     }
-    SetCtlText(kMean, count > 0 ? Celsius(sum / static_cast<float>(count), kOneDecimal)
-                                : std::wstring(NO_VALUE_TEXT));
+    SetCtlText(kMean, count > 0
+                          ? SettingText(SettingId::TempManual, sum / static_cast<float>(count))
+                          : std::wstring(NO_VALUE_TEXT));
 }
 
 void CSetupDlgP4::OnDestroy() {
@@ -352,7 +350,7 @@ void CSetupDlgP4::EditTemperature(int fieldId, int titleId, SettingId setting) {
     CKeyboardNrDlg keypad(*System());
     if (keypad.EditFloat(CtlText(titleId), value, row.screen.low, row.screen.high, kNoPrefix,
                          row.format, {}, kUnitDegreeCelsius)) {
-        SetCtlText(fieldId, Celsius(value, row.format));
+        SetCtlText(fieldId, SettingText(setting, value));
     }
 }
 

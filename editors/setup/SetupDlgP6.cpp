@@ -12,6 +12,7 @@
 #include "platform/ui/base/MessageIds.h"
 #include "platform/ui/controls/ComboBox.h"
 #include "testrecord/DataGlobals.h"
+#include "testrecord/SettingText.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ constexpr std::array<RiseStandard, 4> kStandards = {{
     {3419, 0.0f, 0.0f, 0.0f, 0, 0},
 }};
 
+// A part of the longest recording time, which is no setting of its own.
 std::wstring Shown(float value, uint16_t unit) {
     return ValueUnitFloatText(value, kTwoSignificant, kNoPrefix, unit);
 }
@@ -90,7 +92,8 @@ void CSetupDlgP6::LoadFromData() {
         return;
     }
     const CSetupData& setup = *theSetupData;
-    SetCtlText(kInterval, Shown(setup.GetTemperatureRiseInterval() / 60.0f, kUnitMinute));
+    SetCtlText(kInterval,
+               SettingText(SettingId::TemperatureRiseInterval, setup.GetTemperatureRiseInterval()));
     SetCtlText(kDeltaT, setup.FormatDeltaT());
     SetCtlText(kStep1, setup.FormatStep1Time());
     SetCtlText(kStep2, setup.FormatStep2Time());
@@ -166,9 +169,9 @@ void CSetupDlgP6::OnTestFor() {
     const int row = SelectedRow();
     if (row >= 0 && row < static_cast<int>(kStandards.size()) && kStandards[row].flag != 0) {
         const RiseStandard& s = kStandards[row];
-        SetCtlText(kDeltaT, Shown(s.deltaT, kUnitDegreePerHour));
-        SetCtlText(kStep1, Shown(s.step1Time, kUnitHour));
-        SetCtlText(kStep2, Shown(s.step2Time, kUnitHour));
+        SetCtlText(kDeltaT, SettingText(SettingId::DeltaT, s.deltaT));
+        SetCtlText(kStep1, SettingText(SettingId::Step1Time, s.step1Time));
+        SetCtlText(kStep2, SettingText(SettingId::Step2Time, s.step2Time));
         for (int k = 0; k < CSetupData::kTempChannels; ++k) {
             SetChecked(kChannel[k], (s.channelMask & (1u << k)) != 0);
         }
@@ -221,20 +224,20 @@ void CSetupDlgP6::OnCommand(int controlId, int code, ui::WindowId) {
             }
             break;
         case kInterval:
-            if (PickValue(11, kIntervalTitle, kInterval)) {
+            if (PickValue(SettingId::TemperatureRiseInterval, kIntervalTitle, kInterval)) {
                 UpdateMaxRecordingTime();
             }
             break;
         case kStep1:
-            (void)PickValue(12, kStep1Title, kStep1);
+            (void)PickValue(SettingId::Step1Time, kStep1Title, kStep1);
             RefreshAll();
             break;
         case kStep2:
-            (void)PickValue(13, kStep2Title, kStep2);
+            (void)PickValue(SettingId::Step2Time, kStep2Title, kStep2);
             RefreshAll();
             break;
         case kDeltaT:
-            (void)PickValue(14, kDeltaTTitle, kDeltaT);
+            (void)PickValue(SettingId::DeltaT, kDeltaTTitle, kDeltaT);
             RefreshAll();
             break;
         default:

@@ -171,14 +171,14 @@ void CSetupPage::MoveCtl(int id, int x, int y, int width, int height) {
     }
 }
 
-bool CSetupPage::PickValue(int kind, int captionId, int valueId, int variant) {
+bool CSetupPage::PickValue(SettingId setting, int captionId, int valueId, int variant) {
     SetFocus();
     ui::Window* value = FindDescendant(valueId);
     if (value == nullptr) {
         return false;
     }
     CItemSltn1Dlg picker(*System());
-    return picker.Pick(kind, FindDescendant(captionId), value, PickerFont::Language, variant);
+    return picker.Pick(setting, FindDescendant(captionId), value, PickerFont::Language, variant);
 }
 
 bool CSetupPage::TouchTypedValueField(int optionId) {

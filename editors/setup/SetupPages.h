@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shell/MyPage.h"
+#include "testrecord/SettingTable.h"
 
 namespace ui {
 class Button;
@@ -60,7 +61,7 @@ protected:
     // The value picker of setting `kind` beside field `valueId`, titled by `captionId`'s text; the
     // page takes the focus first, so that the next touch of the field opens it again. True when
     // a value went into the field.
-    bool PickValue(int kind, int captionId, int valueId, int variant = 0);
+    bool PickValue(SettingId setting, int captionId, int valueId, int variant = 0);
 
     // A value field beside presets and a "typed value" option: a touch of the field first only
     // takes that option (the next touch edits); true when the option was already taken and the

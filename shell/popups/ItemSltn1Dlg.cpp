@@ -1,5 +1,6 @@
 #include "shell/popups/ItemSltn1Dlg.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -11,16 +12,13 @@
 #include "foundation/ui/UiGlobals.h"
 #include "shell/popups/KeyboardNrDlg.h"
 #include "testrecord/SettingTable.h"
+#include "testrecord/SettingText.h"
 
 namespace {
 
 constexpr int kFirstButton = 22301;
 constexpr int kUserDefinedLabel = 22317;
 constexpr int kUserDefinedField = 22318;
-
-constexpr uint16_t kNoUnit = 0;
-
-constexpr int kNoPrefix = 4;
 
 // A float from the value control counts as a preset this close to it.
 constexpr double kSameValue = 1e-8;
@@ -52,34 +50,14 @@ struct CItemKind {
     const CSettingPresets& presets;
 };
 
-CItemKind KindOf(int kind, int variant) {
-    const CSettingRow& row = SettingRowOf(kPickerSettings.at(static_cast<size_t>(kind)));
+CItemKind KindOf(SettingId setting, int variant) {
+    const CSettingRow& row = SettingRowOf(setting);
     return {row, row.PresetsOf(variant)};
 }
 
 // What the operator reads for a stored value: percent for a fraction.
 double Shown(const CItemKind& kind, double stored) {
     return kind.row.shown == SettingShown::Percent ? stored * kind.row.screenPerStored : stored;
-}
-
-// The text of a value as the setting shows it, `shown` in what the operator reads.
-std::wstring FormatShown(const CItemKind& kind, double shown) {
-    const CSettingRow& row = kind.row;
-    if (row.shown == SettingShown::Integer) {
-        const int v = static_cast<int>(shown);
-        return row.unitId != kNoUnit ? ValueUnitIntText(v, kNoPrefix, row.unitId) : IntToText(v);
-    }
-    return ValueUnitFloatText(static_cast<float>(shown), row.format, row.prefixMode, row.unitId);
-}
-
-// The value of a text as the setting reads it, in what the operator reads. Floats keep single
-// precision, the precision in which the settings hold them.
-double ParseShown(const CItemKind& kind, std::wstring_view text) {
-    const CSettingRow& row = kind.row;
-    if (row.shown == SettingShown::Integer) {
-        return row.unitId != kNoUnit ? TextToIntWithPrefix(text, row.unitId) : TextToInt(text);
-    }
-    return TextToFloatWithPrefix(text, row.unitId);
 }
 
 bool IsPreset(const CItemKind& kind, float preset, double current) {
@@ -97,19 +75,18 @@ CItemSltn1Dlg::CItemSltn1Dlg(ui::WindowSystem& system)
     Bind(kUserDefinedField, m_edUserDefined);
 }
 
-bool CItemSltn1Dlg::Pick(int kind, const ui::Window* caption, ui::Window* value, PickerFont font,
-                         int variant) {
-    return Setup(kind, caption != nullptr ? caption->Text() : std::wstring(), value, font, variant);
+bool CItemSltn1Dlg::Pick(SettingId setting, const ui::Window* caption, ui::Window* value,
+                         PickerFont font, int variant) {
+    return Setup(setting, caption != nullptr ? caption->Text() : std::wstring(), value, font,
+                 variant);
 }
 
-static_assert(CItemSltn1Dlg::kKinds == kPickerSettings.size());
-
-bool CItemSltn1Dlg::Setup(int kind, std::wstring caption, ui::Window* value, PickerFont font,
-                          int variant) {
-    if (kind < 0 || kind >= kKinds) {
+bool CItemSltn1Dlg::Setup(SettingId setting, std::wstring caption, ui::Window* value,
+                          PickerFont font, int variant) {
+    if (std::ranges::find(kPickerSettings, setting) == kPickerSettings.end()) {
         return false;
     }
-    m_nKind = kind;
+    m_setting = setting;
     m_strCaption = std::move(caption);
     m_pValue = value;
     m_font = font;
@@ -119,7 +96,7 @@ bool CItemSltn1Dlg::Setup(int kind, std::wstring caption, ui::Window* value, Pic
 
 bool CItemSltn1Dlg::OnInitDialog() {
     CPickerDlg::OnInitDialog();
-    SetButtonCount(KindOf(m_nKind, m_nVariant).presets.count);
+    SetButtonCount(KindOf(m_setting, m_nVariant).presets.count);
     PlaceButtons();
     FillItems();
     return true;
@@ -162,8 +139,9 @@ void CItemSltn1Dlg::PlaceButtons() {
 }
 
 void CItemSltn1Dlg::FillItems() {
-    const CItemKind kind = KindOf(m_nKind, m_nVariant);
-    double current = ParseShown(kind, m_pValue != nullptr ? m_pValue->Text() : std::wstring());
+    const CItemKind kind = KindOf(m_setting, m_nVariant);
+    double current =
+        ParseShownSetting(kind.row, m_pValue != nullptr ? m_pValue->Text() : std::wstring());
     if (kind.row.shown == SettingShown::Percent) {
         // The fraction as the settings hold it, in single precision.
         current = static_cast<float>(current * 0.01);
@@ -172,14 +150,14 @@ void CItemSltn1Dlg::FillItems() {
     for (int i = 0; i < kind.presets.count; ++i) {
         const float preset = kind.presets.values.at(static_cast<size_t>(i));
         CMyButton& button = ButtonAt(i);
-        button.SetText(FormatShown(kind, Shown(kind, preset)));
+        button.SetText(ShownSettingText(kind.row, Shown(kind, preset)));
         if (IsPreset(kind, preset, current)) {
             button.SetSelected(1);
             matched = true;
         }
     }
     m_edUserDefined.SetText(
-        FormatShown(kind, Shown(kind, matched ? kind.presets.fallback : current)));
+        ShownSettingText(kind.row, Shown(kind, matched ? kind.presets.fallback : current)));
 }
 
 void CItemSltn1Dlg::OnChoose(int index) {
@@ -199,9 +177,9 @@ void CItemSltn1Dlg::OnReleaseElsewhere(ui::Point p) {
 }
 
 bool CItemSltn1Dlg::EditUserDefinedValue() {
-    const CItemKind kind = KindOf(m_nKind, m_nVariant);
+    const CItemKind kind = KindOf(m_setting, m_nVariant);
     const CSettingRow& row = kind.row;
-    const double shown = ParseShown(kind, m_edUserDefined.Text());
+    const double shown = ParseShownSetting(kind.row, m_edUserDefined.Text());
     CKeyboardNrDlg keypad(*System());
     std::wstring text;
     if (row.shown == SettingShown::Integer) {
@@ -210,14 +188,14 @@ bool CItemSltn1Dlg::EditUserDefinedValue() {
                             static_cast<int>(row.screen.high), {}, row.unitId)) {
             return false;
         }
-        text = FormatShown(kind, value);
+        text = ShownSettingText(kind.row, value);
     } else {
         float value = static_cast<float>(shown);
         if (!keypad.EditFloat(m_strCaption, value, row.screen.low, row.screen.high, row.prefixMode,
                               row.format, {}, row.unitId)) {
             return false;
         }
-        text = FormatShown(kind, value);
+        text = ShownSettingText(kind.row, value);
     }
     // A switch to remote operation ends the keypad and this pop-up alike.
     if (HasEnded()) {

@@ -5,6 +5,7 @@
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/Static.h"
 #include "shell/popups/PickerDlg.h"
+#include "testrecord/SettingTable.h"
 
 namespace ui {
 class WindowSystem;
@@ -16,20 +17,10 @@ class WindowSystem;
 // goes as text, with its unit, into the value control; the caller reads it back with the
 // setting's parser.
 //
-// The item kind names the setting, and with it the presets, the unit, the number format and
-// the range of a typed value:
-//    0 test current (A) *              11 rise recording interval (min)
-//    1 recording interval (sec)        12 stable time (hr)
-//    2 number of points                13 rated current phase time (hr)
-//    3 time limit (min)                14 stability threshold (°C/h)
-//    4 demagnetisation cycles          15 imbalance threshold (%)
-//    5 relative residual flux (%)      16 test frequency (Hz)
-//    6 absolute residual flux (Wb)     17 trigger level (%)
-//    7 tap change time-out (sec)       18 cleaning cycles
-//    8 test voltage (V)                19 impedance test current (A)
-//    9 ratio deviation threshold (%)   20 tap-changer test current (A)
-//   10 phase angle threshold (°)
-// * Variant 0 for the per-channel currents of resistance and heat run, 1 everywhere else.
+// The setting's row of the settings table (kPickerSettings names the settings the picker offers)
+// gives the presets, the unit, the number format and the range of a typed value. The test
+// current has two variants: 0 for the per-channel currents of resistance and heat run, 1
+// everywhere else.
 // Percent settings are fractions (0.001 is 0.1 %) and read as percent in the value control.
 //
 // The button of the current value is shown selected; touching it, a touch outside and a
@@ -37,18 +28,17 @@ class WindowSystem;
 class CItemSltn1Dlg : public CPickerDlg {
 public:
     static constexpr int kDialogId = 22300;
-    static constexpr int kKinds = 21;
-
     explicit CItemSltn1Dlg(ui::WindowSystem& system);
 
-    // Runs the pop-up for setting `kind` beside `value`, whose text is the current value and
-    // takes the chosen one; the caption's text titles the keypad. True when a value was chosen.
-    // A kind outside 0..20 opens nothing and gives false; a variant other than 0 counts as 1.
-    [[nodiscard]] bool Pick(int kind, const ui::Window* caption, ui::Window* value, PickerFont font,
-                            int variant);
+    // Runs the pop-up for `setting` beside `value`, whose text is the current value and takes
+    // the chosen one; the caption's text titles the keypad. True when a value was chosen. A
+    // setting the picker does not offer opens nothing and gives false; a variant other than 0
+    // counts as 1.
+    [[nodiscard]] bool Pick(SettingId setting, const ui::Window* caption, ui::Window* value,
+                            PickerFont font, int variant);
     // The same with the keypad's title as text.
-    [[nodiscard]] bool Setup(int kind, std::wstring caption, ui::Window* value, PickerFont font,
-                             int variant);
+    [[nodiscard]] bool Setup(SettingId setting, std::wstring caption, ui::Window* value,
+                             PickerFont font, int variant);
 
 protected:
     bool OnInitDialog() override;
@@ -64,7 +54,7 @@ private:
     // Writes the chosen text into the value control and ends with "chosen".
     void SetResult(const std::wstring& text);
 
-    int m_nKind = 0;
+    SettingId m_setting = SettingId::Current;
     std::wstring m_strCaption;
     ui::Window* m_pValue = nullptr;
     PickerFont m_font = PickerFont::Language;

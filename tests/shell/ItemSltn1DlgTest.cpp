@@ -31,12 +31,12 @@ class ItemSltn1DlgTest : public PickerTest {
 protected:
     ItemSltn1DlgTest() : PickerTest(CItemSltn1Dlg::kDialogId, kFirstButton) {}
 
-    void OpenPicker(int kind, int variant, const std::wstring& current,
+    void OpenPicker(SettingId setting, int variant, const std::wstring& current,
                     const ui::Rect& anchor = kAnchor, PickerFont font = PickerFont::Language) {
         SetValue(anchor, current);
-        Open([this, kind, variant, font] {
+        Open([this, setting, variant, font] {
             CItemSltn1Dlg picker(ui.System());
-            return picker.Pick(kind, caption, value, font, variant);
+            return picker.Pick(setting, caption, value, font, variant);
         });
     }
     ui::WindowId Field() { return driver.Ctl(Picker(), kField); }
@@ -45,9 +45,9 @@ protected:
 // Every setting: its presets in order as the operator reads them, the current value found
 // among them, the value the field offers instead, and the grid they fill; touching another
 // preset writes it into the value control.
-TEST_F(ItemSltn1DlgTest, EveryKindOffersItsPresetsAndWritesTheChosenOne) {
+TEST_F(ItemSltn1DlgTest, EverySettingOffersItsPresetsAndWritesTheChosenOne) {
     struct Case {
-        int kind;
+        SettingId setting;
         int variant;
         std::wstring current;
         std::vector<std::wstring> presets;
@@ -56,82 +56,106 @@ TEST_F(ItemSltn1DlgTest, EveryKindOffersItsPresetsAndWritesTheChosenOne) {
         int columns;
     };
     const Case cases[] = {
-        {0,
+        {SettingId::Current,
          0,
          L"8 A",
          {L"0.1 A", L"0.25 A", L"0.5 A", L"1 A", L"2 A", L"4 A", L"8 A", L"12 A", L"16 A"},
          6,
          L"32 A",
          3},
-        {0,
+        {SettingId::Current,
          1,
          L"8 A",
          {L"0.1 A", L"0.25 A", L"0.5 A", L"1 A", L"2 A", L"4 A", L"8 A", L"16 A", L"32 A"},
          6,
          L"5 A",
          3},
-        {1,
+        {SettingId::HeatRunInterval,
          0,
          L"60 sec",
          {L"10 sec", L"20 sec", L"30 sec", L"60 sec", L"90 sec", L"120 sec"},
          3,
          L"50 sec",
          2},
-        {2, 0, L"100", {L"10", L"20", L"30", L"50", L"100", L"200"}, 4, L"150", 2},
-        {3,
+        {SettingId::HeatRunPoints,
+         0,
+         L"100",
+         {L"10", L"20", L"30", L"50", L"100", L"200"},
+         4,
+         L"150",
+         2},
+        {SettingId::HeatRunTimeLimit,
          0,
          L"4 min",
          {L"1 min", L"2 min", L"4 min", L"6 min", L"8 min", L"10 min"},
          2,
          L"4 min",
          2},
-        {4, 0, L"20", {L"5", L"10", L"20", L"30", L"50"}, 2, L"15", 2},
-        {5,
+        {SettingId::MaxCycles, 0, L"20", {L"5", L"10", L"20", L"30", L"50"}, 2, L"15", 2},
+        {SettingId::RelResidualFlux,
          0,
          L"5 %",
          {L"0.1 %", L"0.2 %", L"0.5 %", L"1 %", L"2 %", L"5 %", L"10 %"},
          5,
          L"2.5 %",
          3},
-        {6,
+        {SettingId::AbsResidualFlux,
          0,
          L"20 mWb",
          {L"10 mWb", L"20 mWb", L"50 mWb", L"100 mWb", L"200 mWb", L"500 mWb"},
          1,
          L"20 mWb",
          2},
-        {7,
+        {SettingId::TapChangeTimeOut,
          0,
          L"30 sec",
          {L"5 sec", L"10 sec", L"15 sec", L"20 sec", L"30 sec", L"50 sec"},
          4,
          L"25 sec",
          2},
-        {8,
+        {SettingId::Voltage,
          0,
          L"2.5 V",
          {L"0.25 V", L"0.5 V", L"1 V", L"2.5 V", L"5 V", L"10 V", L"25 V", L"50 V", L"67 V"},
          3,
          L"67 V",
          3},
-        {9, 0, L"0.3 %", {L"0.1 %", L"0.2 %", L"0.3 %", L"0.5 %"}, 2, L"1 %", 2},
-        {10,
+        {SettingId::DevThreshold,
+         0,
+         L"0.3 %",
+         {L"0.1 %", L"0.2 %", L"0.3 %", L"0.5 %"},
+         2,
+         L"1 %",
+         2},
+        {SettingId::PhaseAngleThreshold,
          0,
          L"0.50 \u00B0",
          {L"0.10 \u00B0", L"0.20 \u00B0", L"0.50 \u00B0", L"1.0 \u00B0", L"2.0 \u00B0"},
          2,
          L"5.0 \u00B0",
          2},
-        {11,
+        {SettingId::TemperatureRiseInterval,
          0,
          L"15 min",
          {L"1 min", L"2 min", L"5 min", L"10 min", L"15 min", L"30 min"},
          4,
          L"5 min",
          2},
-        {12, 0, L"1.5 hr", {L"1 hr", L"1.5 hr", L"2 hr", L"3 hr", L"4 hr"}, 1, L"1 hr", 2},
-        {13, 0, L"0.5 hr", {L"0.1 hr", L"0.5 hr", L"1 hr", L"2 hr"}, 1, L"1 hr", 2},
-        {14,
+        {SettingId::Step1Time,
+         0,
+         L"1.5 hr",
+         {L"1 hr", L"1.5 hr", L"2 hr", L"3 hr", L"4 hr"},
+         1,
+         L"1 hr",
+         2},
+        {SettingId::Step2Time,
+         0,
+         L"0.5 hr",
+         {L"0.1 hr", L"0.5 hr", L"1 hr", L"2 hr"},
+         1,
+         L"1 hr",
+         2},
+        {SettingId::DeltaT,
          0,
          L"0.2 \u00B0C/h",
          {L"0.1 \u00B0C/h", L"0.2 \u00B0C/h", L"0.5 \u00B0C/h", L"1 \u00B0C/h", L"2 \u00B0C/h",
@@ -139,18 +163,42 @@ TEST_F(ItemSltn1DlgTest, EveryKindOffersItsPresetsAndWritesTheChosenOne) {
          1,
          L"1 \u00B0C/h",
          2},
-        {15, 0, L"2 %", {L"0.1 %", L"0.2 %", L"0.5 %", L"1 %", L"2 %", L"5 %"}, 4, L"1 %", 2},
-        {16, 0, L"16.7 Hz", {L"16.7 Hz", L"50 Hz", L"55 Hz", L"60 Hz"}, 0, L"55 Hz", 2},
-        {17, 0, L"7.5 %", {L"1 %", L"2.5 %", L"5 %", L"7.5 %", L"10 %"}, 3, L"2.5 %", 2},
-        {18, 0, L"50", {L"1", L"5", L"10", L"20", L"30", L"50"}, 5, L"15", 2},
-        {19,
+        {SettingId::ImbalanceThreshold,
+         0,
+         L"2 %",
+         {L"0.1 %", L"0.2 %", L"0.5 %", L"1 %", L"2 %", L"5 %"},
+         4,
+         L"1 %",
+         2},
+        {SettingId::SciFrequency,
+         0,
+         L"16.7 Hz",
+         {L"16.7 Hz", L"50 Hz", L"55 Hz", L"60 Hz"},
+         0,
+         L"55 Hz",
+         2},
+        {SettingId::TcTriggerLevel,
+         0,
+         L"7.5 %",
+         {L"1 %", L"2.5 %", L"5 %", L"7.5 %", L"10 %"},
+         3,
+         L"2.5 %",
+         2},
+        {SettingId::TcCleaningCycles,
+         0,
+         L"50",
+         {L"1", L"5", L"10", L"20", L"30", L"50"},
+         5,
+         L"15",
+         2},
+        {SettingId::SciCurrent,
          0,
          L"0.75 A",
          {L"0.02 A", L"0.05 A", L"0.1 A", L"0.25 A", L"0.5 A", L"0.75 A"},
          5,
          L"0.5 A",
          2},
-        {20,
+        {SettingId::TcCurrent,
          0,
          L"10 A",
          {L"0.1 A", L"0.25 A", L"0.5 A", L"1 A", L"2 A", L"4 A", L"8 A", L"10 A", L"12 A"},
@@ -159,8 +207,9 @@ TEST_F(ItemSltn1DlgTest, EveryKindOffersItsPresetsAndWritesTheChosenOne) {
          3},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " variant " << c.variant);
-        OpenPicker(c.kind, c.variant, c.current);
+        SCOPED_TRACE(testing::Message()
+                     << "setting " << static_cast<int>(c.setting) << " variant " << c.variant);
+        OpenPicker(c.setting, c.variant, c.current);
         const int n = static_cast<int>(c.presets.size());
         const int rows = (n + c.columns - 1) / c.columns;
         ASSERT_EQ(ShownButtons(), n);
@@ -194,27 +243,27 @@ TEST_F(ItemSltn1DlgTest, EveryKindOffersItsPresetsAndWritesTheChosenOne) {
 // prefix, or without its unit, still finds its preset.
 TEST_F(ItemSltn1DlgTest, FindsTheCurrentValueHoweverItIsWrittenOrOffersItInTheField) {
     struct Case {
-        int kind;
+        SettingId setting;
         std::wstring current;
         std::vector<int> selected;
         std::wstring field;
     };
     const Case cases[] = {
-        {0, L"3 A", {}, L"3 A"},
-        {0, L"250 mA", {1}, L"32 A"},
-        {6, L"0.05", {2}, L"20 mWb"},
-        {6, L"2 mWb", {}, L"2 mWb"},
-        {5, L"3 %", {}, L"3 %"},
-        {1, L"45 sec", {}, L"45 sec"},
-        {16, L"51 Hz", {}, L"51 Hz"},
+        {SettingId::Current, L"3 A", {}, L"3 A"},
+        {SettingId::Current, L"250 mA", {1}, L"32 A"},
+        {SettingId::AbsResidualFlux, L"0.05", {2}, L"20 mWb"},
+        {SettingId::AbsResidualFlux, L"2 mWb", {}, L"2 mWb"},
+        {SettingId::RelResidualFlux, L"3 %", {}, L"3 %"},
+        {SettingId::HeatRunInterval, L"45 sec", {}, L"45 sec"},
+        {SettingId::SciFrequency, L"51 Hz", {}, L"51 Hz"},
         // Text that is no value reads as 0.
-        {2, L"--", {}, L"0"},
-        {8, L"--.-", {}, L"0 V"},
+        {SettingId::HeatRunPoints, L"--", {}, L"0"},
+        {SettingId::Voltage, L"--.-", {}, L"0 V"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message()
-                     << "kind " << c.kind << " " << testing::PrintToString(c.current));
-        OpenPicker(c.kind, 0, c.current);
+        SCOPED_TRACE(testing::Message() << "setting " << static_cast<int>(c.setting) << " "
+                                        << testing::PrintToString(c.current));
+        OpenPicker(c.setting, 0, c.current);
         EXPECT_EQ(SelectedButtons(), c.selected);
         EXPECT_EQ(driver.Text(Field()), c.field);
         driver.Broadcast(WM_REMOTE_MODE_CHANGED, 1);
@@ -249,7 +298,7 @@ TEST_F(ItemSltn1DlgTest, TheCurrentValueATouchOutsideAndARemoteSwitchChangeNothi
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        OpenPicker(0, 0, L"8 A");
+        OpenPicker(SettingId::Current, 0, L"8 A");
         c.close();
         EXPECT_EQ(Answer(), false);
         EXPECT_FALSE(PickerOpen());
@@ -263,7 +312,7 @@ TEST_F(ItemSltn1DlgTest, TheCurrentValueATouchOutsideAndARemoteSwitchChangeNothi
 // milliwebers it is shown in.
 TEST_F(ItemSltn1DlgTest, TakesATypedValueThroughTheKeypad) {
     struct Case {
-        int kind;
+        SettingId setting;
         std::wstring current;
         int touched;
         std::wstring entry;
@@ -272,19 +321,23 @@ TEST_F(ItemSltn1DlgTest, TakesATypedValueThroughTheKeypad) {
         std::wstring chosen;
     };
     const Case cases[] = {
-        {0, L"3 A", kField, L"3", L"Range: 0.05 A \u2026 32 A", L"2.5", L"2.5 A"},
-        {0, L"8 A", kLabel, L"32", L"Range: 0.05 A \u2026 32 A", L"32", L"32 A"},
-        {1, L"10 sec", kField, L"50", L"Range: 1 sec \u2026 600 sec", L"45", L"45 sec"},
-        {2, L"10", kLabel, L"150", L"Range: 10 \u2026 200", L"120", L"120"},
-        {5, L"1 %", kField, L"2.5", L"Range: 0.1 % \u2026 50 %", L"3", L"3 %"},
-        {6, L"0.1", kField, L"20", L"Range: 1 mWb \u2026 500 mWb", L"30", L"30 mWb"},
-        {10, L"1.0 \u00B0", kField, L"5.0", L"Range: 0.010 \u00B0 \u2026 10 \u00B0", L"0.3",
-         L"0.30 \u00B0"},
-        {16, L"50 Hz", kField, L"55", L"Range: 15 Hz \u2026 100 Hz", L"16.7", L"16.7 Hz"},
+        {SettingId::Current, L"3 A", kField, L"3", L"Range: 0.05 A \u2026 32 A", L"2.5", L"2.5 A"},
+        {SettingId::Current, L"8 A", kLabel, L"32", L"Range: 0.05 A \u2026 32 A", L"32", L"32 A"},
+        {SettingId::HeatRunInterval, L"10 sec", kField, L"50", L"Range: 1 sec \u2026 600 sec",
+         L"45", L"45 sec"},
+        {SettingId::HeatRunPoints, L"10", kLabel, L"150", L"Range: 10 \u2026 200", L"120", L"120"},
+        {SettingId::RelResidualFlux, L"1 %", kField, L"2.5", L"Range: 0.1 % \u2026 50 %", L"3",
+         L"3 %"},
+        {SettingId::AbsResidualFlux, L"0.1", kField, L"20", L"Range: 1 mWb \u2026 500 mWb", L"30",
+         L"30 mWb"},
+        {SettingId::PhaseAngleThreshold, L"1.0 \u00B0", kField, L"5.0",
+         L"Range: 0.010 \u00B0 \u2026 10 \u00B0", L"0.3", L"0.30 \u00B0"},
+        {SettingId::SciFrequency, L"50 Hz", kField, L"55", L"Range: 15 Hz \u2026 100 Hz", L"16.7",
+         L"16.7 Hz"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "kind " << c.kind);
-        OpenPicker(c.kind, 0, c.current);
+        SCOPED_TRACE(testing::Message() << "setting " << static_cast<int>(c.setting));
+        OpenPicker(c.setting, 0, c.current);
         Touch(driver.Ctl(Picker(), c.touched));
         ASSERT_TRUE(driver.FindTop(kKeypad)) << "the keypad opened";
         const ui::WindowId keypad = driver.Top(kKeypad);
@@ -303,7 +356,7 @@ TEST_F(ItemSltn1DlgTest, TakesATypedValueThroughTheKeypad) {
 // A value beyond the range stays in the keypad, which keeps it for correction; leaving the
 // keypad without a value, or a remote switch while it is open, closes the picker without one.
 TEST_F(ItemSltn1DlgTest, ATypedValueOutOfRangeIsRefusedAndACancelledKeypadChangesNothing) {
-    OpenPicker(19, 0, L"0.3 A");
+    OpenPicker(SettingId::SciCurrent, 0, L"0.3 A");
     Touch(Field());
     const ui::WindowId keypad = driver.Top(kKeypad);
     for (const std::wstring typed : {L"0.81", L"0.009"}) {
@@ -330,7 +383,7 @@ TEST_F(ItemSltn1DlgTest, ATypedValueOutOfRangeIsRefusedAndACancelledKeypadChange
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        OpenPicker(19, 0, L"0.3 A");
+        OpenPicker(SettingId::SciCurrent, 0, L"0.3 A");
         Touch(Field());
         driver.Type(L"0.4");
         c.leave();
@@ -350,7 +403,7 @@ TEST_F(ItemSltn1DlgTest, HoldsThePenWhileOpenAndIgnoresTheReleaseThatOpenedIt) {
     driver.Do([this] {
         caller->onPress = [this] {
             CItemSltn1Dlg picker(ui.System());
-            answer = picker.Pick(0, caption, value, PickerFont::Language, 0);
+            answer = picker.Pick(SettingId::Current, caption, value, PickerFont::Language, 0);
         };
     });
     driver.ClickAt({700, 400});
@@ -368,24 +421,26 @@ TEST_F(ItemSltn1DlgTest, HoldsThePenWhileOpenAndIgnoresTheReleaseThatOpenedIt) {
 
 // The window system turns a held pen into a right press; on a value it still chooses.
 TEST_F(ItemSltn1DlgTest, ALongPressChoosesLikeATouch) {
-    OpenPicker(8, 0, L"1 V");
+    OpenPicker(SettingId::Voltage, 0, L"1 V");
     driver.Hold(Button(4), 1000);
     EXPECT_EQ(Answer(), true);
     EXPECT_EQ(ValueText(), L"5 V");
 }
 
-// Kinds beyond the table open nothing; a variant other than 0 offers the currents up to 32 A.
-TEST_F(ItemSltn1DlgTest, OpensNothingForAnUnknownKind) {
+// Settings without presets, and a number that names no setting, open nothing; a variant other
+// than 0 offers the currents up to 32 A.
+TEST_F(ItemSltn1DlgTest, OpensNothingForASettingItDoesNotOffer) {
     SetValue(kAnchor, L"8 A");
-    for (const int kind : {-1, CItemSltn1Dlg::kKinds}) {
-        driver.Do([this, kind] {
+    for (const SettingId setting : {SettingId::Frequency, SettingId::SciVoltage,
+                                    static_cast<SettingId>(kSettingTable.size())}) {
+        driver.Do([this, setting] {
             CItemSltn1Dlg picker(ui.System());
-            answer = picker.Pick(kind, caption, value, PickerFont::Language, 0);
+            answer = picker.Pick(setting, caption, value, PickerFont::Language, 0);
         });
         EXPECT_EQ(Answer(), false);
         EXPECT_FALSE(PickerOpen());
     }
-    OpenPicker(0, 2, L"32 A");
+    OpenPicker(SettingId::Current, 2, L"32 A");
     EXPECT_EQ(SelectedButtons(), std::vector<int>{8});
     driver.ClickAt({700, 400});
 }
@@ -396,21 +451,33 @@ TEST_F(ItemSltn1DlgTest, OpensNothingForAnUnknownKind) {
 TEST_F(ItemSltn1DlgTest, StandsBesideTheValueControlWhereTheScreenHasRoom) {
     struct Case {
         const char* name;
-        int kind;
+        SettingId setting;
         ui::Rect anchor;
         ui::Rect popup;
     };
     const Case cases[] = {
-        {"four values: two columns of two", 16, {100, 100, 200, 130}, {100, 130, 488, 237}},
-        {"near the right edge", 16, {600, 100, 700, 130}, {312, 130, 700, 237}},
-        {"near the bottom", 16, {100, 400, 200, 430}, {100, 293, 488, 400}},
-        {"near both", 16, {650, 440, 780, 470}, {392, 333, 780, 440}},
-        {"wider than the room on either side", 0, {350, 100, 450, 130}, {291, 130, 800, 288}},
-        {"above a tall control near the top", 0, {100, 60, 200, 400}, {100, -98, 609, 60}},
+        {"four values: two columns of two",
+         SettingId::SciFrequency,
+         {100, 100, 200, 130},
+         {100, 130, 488, 237}},
+        {"near the right edge",
+         SettingId::SciFrequency,
+         {600, 100, 700, 130},
+         {312, 130, 700, 237}},
+        {"near the bottom", SettingId::SciFrequency, {100, 400, 200, 430}, {100, 293, 488, 400}},
+        {"near both", SettingId::SciFrequency, {650, 440, 780, 470}, {392, 333, 780, 440}},
+        {"wider than the room on either side",
+         SettingId::Current,
+         {350, 100, 450, 130},
+         {291, 130, 800, 288}},
+        {"above a tall control near the top",
+         SettingId::Current,
+         {100, 60, 200, 400},
+         {100, -98, 609, 60}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        OpenPicker(c.kind, 0, L"", c.anchor);
+        OpenPicker(c.setting, 0, L"", c.anchor);
         EXPECT_EQ(driver.ScreenRect(Picker()), c.popup);
         driver.ClickAt({c.anchor.left + 1, c.anchor.top + 1});
         EXPECT_EQ(Answer(), false);
@@ -419,7 +486,7 @@ TEST_F(ItemSltn1DlgTest, StandsBesideTheValueControlWhereTheScreenHasRoom) {
 
 TEST_F(ItemSltn1DlgTest, ShowsItsValuesInTahomaWhenAskedAndOnItsOwnColours) {
     for (const PickerFont font : {PickerFont::Language, PickerFont::Tahoma}) {
-        OpenPicker(3, 0, L"2 min", kAnchor, font);
+        OpenPicker(SettingId::HeatRunTimeLimit, 0, L"2 min", kAnchor, font);
         const auto fontOf = [&](ui::WindowId id) {
             return driver.Read<const ui::Font*>(
                 [&] { return ui.System().Find(id)->GetFont().get(); });
@@ -438,20 +505,36 @@ TEST_F(ItemSltn1DlgTest, ShowsItsValuesInTahomaWhenAskedAndOnItsOwnColours) {
 TEST_F(ItemSltn1DlgTest, Screenshots) {
     struct Case {
         const char* name;
-        int kind;
+        SettingId setting;
         std::wstring current;
         ui::Rect anchor;
         PickerFont font;
     };
     const Case cases[] = {
-        {"value-picker-current", 0, L"8 A", {560, 380, 670, 420}, PickerFont::Language},
-        {"value-picker-frequency", 16, L"51 Hz", {690, 10, 790, 40}, PickerFont::Language},
-        {"value-picker-flux", 5, L"2 %", {10, 430, 120, 470}, PickerFont::Tahoma},
-        {"value-picker-angle", 10, L"0.50 \u00B0", {300, 200, 400, 240}, PickerFont::Language},
+        {"value-picker-current",
+         SettingId::Current,
+         L"8 A",
+         {560, 380, 670, 420},
+         PickerFont::Language},
+        {"value-picker-frequency",
+         SettingId::SciFrequency,
+         L"51 Hz",
+         {690, 10, 790, 40},
+         PickerFont::Language},
+        {"value-picker-flux",
+         SettingId::RelResidualFlux,
+         L"2 %",
+         {10, 430, 120, 470},
+         PickerFont::Tahoma},
+        {"value-picker-angle",
+         SettingId::PhaseAngleThreshold,
+         L"0.50 \u00B0",
+         {300, 200, 400, 240},
+         PickerFont::Language},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        OpenPicker(c.kind, 0, c.current, c.anchor, c.font);
+        OpenPicker(c.setting, 0, c.current, c.anchor, c.font);
         EXPECT_EQ(driver.ScreenRect(Picker()).Intersect(ui::kScreenRect),
                   driver.ScreenRect(Picker()));
         Screenshot(c.name);
