@@ -50,21 +50,18 @@ struct FollowFigures {
     double measuring = 0;
 };
 
-// Chooses the application `app` ("TR", "RES") over the remote control, runs `prepare` on the
-// user-interface thread (what the operator set up before the start), takes the standby figure,
-// starts the run, takes the figure while it measures and stops it. Gives why it could not, empty
-// when `figures` holds both.
-inline std::string FollowRemoteRun(InProcessProgram& program, const std::string& app,
-                                   const std::function<void()>& prepare, FollowFigures& figures) {
-    using Clock = std::chrono::steady_clock;
+// The program past its start-up warning with `app` ("TR", "RES") chosen over the remote control
+// by `client`, and `prepare` run on the user-interface thread (what the operator set up before
+// the start); `ui` gets that thread's CPU clock. Gives why it could not, empty when it did.
+inline std::string ChooseRemotely(InProcessProgram& program, testkit::LoopbackClient& client,
+                                  const std::string& app, const std::function<void()>& prepare,
+                                  clockid_t& ui) {
     ui::WindowSystem& windows = program.Root().Windows();
     // OK of the start-up warning.
     windows.DeliverInput({.kind = ui::InputEvent::Kind::PenDown, .pos = {400, 420}});
     windows.DeliverInput({.kind = ui::InputEvent::Kind::PenUp, .pos = {400, 420}});
-    clockid_t ui{};
     (void)windows.Invoke([&ui] { pthread_getcpuclockid(pthread_self(), &ui); });
 
-    testkit::LoopbackClient client(program.Root().RemotePort());
     client.Send("REN;MEAS:App " + app + ";RemoteToLocal;Mode?\r\n");
     if (client.ReadLines(1) != "Remote\r\n") {
         return "no remote control";
@@ -73,13 +70,31 @@ inline std::string FollowRemoteRun(InProcessProgram& program, const std::string&
         (void)windows.Invoke(prepare);
     }
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    figures.standby = MicrosecondsPerTick(ui, 2.0, [] { return true; });
+    return "";
+}
 
+// Starts the chosen application's run and waits, a minute at the most, until it measures.
+inline void StartMeasuring(testkit::LoopbackClient& client) {
+    using Clock = std::chrono::steady_clock;
     client.Send("MEAS:Start\r\n");
     const auto limit = Clock::now() + std::chrono::seconds(60);
     while (client.Ask("MEAS:State?\r\n") != "Measuring\r\n" && Clock::now() < limit) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+}
+
+// Chooses the application `app` over the remote control, takes the standby figure, starts the
+// run, takes the figure while it measures and stops it. Gives why it could not, empty when
+// `figures` holds both.
+inline std::string FollowRemoteRun(InProcessProgram& program, const std::string& app,
+                                   const std::function<void()>& prepare, FollowFigures& figures) {
+    testkit::LoopbackClient client(program.Root().RemotePort());
+    clockid_t ui{};
+    if (std::string error = ChooseRemotely(program, client, app, prepare, ui); !error.empty()) {
+        return error;
+    }
+    figures.standby = MicrosecondsPerTick(ui, 2.0, [] { return true; });
+    StartMeasuring(client);
     figures.measuring = MicrosecondsPerTick(
         ui, 1.0, [&client] { return client.Ask("MEAS:State?\r\n") == "Measuring\r\n"; });
     client.Send("MEAS:Stop\r\n");

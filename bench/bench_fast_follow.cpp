@@ -61,29 +61,17 @@ void FollowRunAtFifty(benchmark::State& state) {
             state.SkipWithError(program.Error().c_str());
             break;
         }
-        ui::WindowSystem& windows = program.Root().Windows();
-        // OK of the start-up warning.
-        windows.DeliverInput({.kind = ui::InputEvent::Kind::PenDown, .pos = {400, 420}});
-        windows.DeliverInput({.kind = ui::InputEvent::Kind::PenUp, .pos = {400, 420}});
-        clockid_t ui{};
-        (void)windows.Invoke([&ui] { pthread_getcpuclockid(pthread_self(), &ui); });
         testkit::LoopbackClient client(program.Root().RemotePort());
-        client.Send("REN;MEAS:App RES;RemoteToLocal;Mode?\r\n");
-        if (client.ReadLines(1) != "Remote\r\n") {
-            state.SkipWithError("no remote control");
+        clockid_t ui{};
+        // The run measures until it is stopped.
+        if (std::string error = bench::ChooseRemotely(
+                program, client, "RES", [] { theSetupData->SetAutoRecordingRes(0); }, ui);
+            !error.empty()) {
+            state.SkipWithError(error.c_str());
             break;
         }
-        // The run measures until it is stopped.
-        (void)windows.Invoke([] { theSetupData->SetAutoRecordingRes(0); });
-        std::this_thread::sleep_for(std::chrono::seconds(1));
         const Figures standby = Measure(program, ui);
-
-        client.Send("MEAS:Start\r\n");
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (client.Ask("MEAS:State?\r\n") != "Measuring\r\n" &&
-               std::chrono::steady_clock::now() < limit) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        bench::StartMeasuring(client);
         const Figures measuring = Measure(program, ui);
         const bool still = client.Ask("MEAS:State?\r\n") == "Measuring\r\n";
         client.Send("MEAS:Stop\r\n");

@@ -89,16 +89,6 @@ constexpr int kHeatRunStartMeasKey = 2;
 // The windings at the scenario's 20 °C, typed in as the manual temperature.
 constexpr float kWindingCelsius = 20.0f;
 
-// The temperature rise: a sample a minute, three minutes of stable temperatures, the probes on
-// the ambient, the oil and the winding, the oil and the winding checked.
-constexpr uint16_t kRiseInterval = 60;
-constexpr float kStableHours = 0.05f;
-constexpr float kThreshold = 1.0f;
-constexpr int kOilGradient = 0;
-constexpr int kWindingGradient = 3;
-constexpr int kAmbientPosition = 1;
-constexpr int kOilPosition = 2;
-constexpr int kWindingPosition = 5;
 // The settings, their Temperature page with its sensor list, and the probe dialog with the
 // touch spots of those positions.
 constexpr int kSetupKey = 7;
@@ -676,7 +666,8 @@ protected:
                                               theSetupData->GetSensor(0, 1),
                                               theSetupData->GetSensor(0, 2)};
         });
-        const int positions[] = {kAmbientPosition, kOilPosition, kWindingPosition};
+        const int positions[] = {rise::kAmbientPosition, rise::kOilPosition,
+                                 rise::kWindingPosition};
         for (size_t i = 0; i < placed.size(); ++i) {
             EXPECT_EQ(placed[i].Act, 1) << i;
             EXPECT_EQ(placed[i].Position, positions[i]) << i;
@@ -696,12 +687,12 @@ protected:
         ASSERT_NO_FATAL_FAILURE(PlaceTheProbes());
         d.Do([] {
             CSetupData& setup = *theSetupData;
-            setup.SetTemperatureRiseInterval(kRiseInterval);
-            setup.SetStep1Time(kStableHours);
+            setup.SetTemperatureRiseInterval(rise::kInterval);
+            setup.SetStep1Time(rise::kStableHours);
             setup.SetStep2Time(0.0f);
-            setup.SetDeltaT(kThreshold);
+            setup.SetDeltaT(rise::kThreshold);
             for (int k = 0; k < RIS_GRADIENTS; ++k) {
-                setup.SetActTemp(k, k == kOilGradient || k == kWindingGradient ? 1 : 0);
+                setup.SetActTemp(k, k == rise::kOilGradient || k == rise::kWindingGradient ? 1 : 0);
             }
         });
         d.Broadcast(WM_DATA_CHANGED, DATA_SETTINGS, 0);
@@ -710,7 +701,7 @@ protected:
         d.Answer(kMsgOk);
         ASSERT_TRUE(m_program.RunUntil(
             [] { return theMeasDataRis->m_nStepState == CAppRis::STEP_1_WAITING; },
-            10 * kRiseInterval * 1000, 1000));
+            10 * rise::kInterval * 1000, 1000));
         EXPECT_NE(BoxText().find(L"Cooling Curve"), std::wstring::npos)
             << plat::EncodeUtf8(BoxText());
         d.Answer(kMsgOk);
@@ -718,7 +709,7 @@ protected:
         ASSERT_GE(rise.size(), 4u);
         for (size_t j = 0; j < rise.size(); ++j) {
             SCOPED_TRACE(j);
-            EXPECT_EQ(rise[j].elapsed, static_cast<int>(j) * kRiseInterval);
+            EXPECT_EQ(rise[j].elapsed, static_cast<int>(j) * rise::kInterval);
             EXPECT_NEAR(rise[j].ambient, 20.0, 0.2);
             EXPECT_NEAR(rise[j].oil, 20.0, 1.0);
             EXPECT_NEAR(rise[j].winding, 20.0, 1.0);

@@ -14,6 +14,21 @@
 
 namespace program_test {
 
+// The shortest temperature rise that hands over to a heat run on the simulator: a sample a
+// minute, three minutes (0.05 h) of temperatures stable within 1 K end step 1, the oil and the
+// winding checked; the probe sockets 0..2 as the simulator places them on the ambient, the oil
+// and the winding, by the positions the settings name.
+namespace rise {
+inline constexpr uint16_t kInterval = 60;
+inline constexpr float kStableHours = 0.05f;
+inline constexpr float kThreshold = 1.0f;
+inline constexpr int kOilGradient = 0;
+inline constexpr int kWindingGradient = 3;
+inline constexpr int kAmbientPosition = 1;
+inline constexpr int kOilPosition = 2;
+inline constexpr int kWindingPosition = 5;
+}  // namespace rise
+
 // Only `phase` of winding `winding` is recorded.
 inline void SelectHeatRunPhase(ui::TestDriver& d, int winding, int phase) {
     d.Do([winding, phase] {

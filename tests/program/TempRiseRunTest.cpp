@@ -37,17 +37,6 @@ constexpr int kViewKey = 6;
 // The heat run's second key.
 constexpr int kStartMeasKey = 2;
 constexpr int kYes = 22801;
-constexpr uint16_t kInterval = 60;
-// 0.05 h: three minutes of stable temperatures end step 1.
-constexpr float kStableHours = 0.05f;
-constexpr float kThreshold = 1.0f;
-constexpr int kOilGradient = 0;
-constexpr int kWindingGradient = 3;
-
-// Probe sockets 0..2 of the instrument as the simulator places them and the settings name them.
-constexpr int kAmbientPosition = 1;
-constexpr int kOilPosition = 2;
-constexpr int kWindingPosition = 5;
 
 // The heated transformer of the simulator's ynd11_oltc preset in its steady state: 204 kW of
 // heating, 85 % of it into the windings, against its rated losses (the windings' I^2 R at rated
@@ -191,8 +180,8 @@ std::vector<RisSample> SamplesOf(const CMeasDataRis& store, int dataSet) {
     for (int j = 0; j < store.GetSampleCount(dataSet); ++j) {
         const CRisSample& s = store.GetSample(dataSet, j);
         out.push_back({s.nElapsed, s.afMean[MEAN_AMBIENT], s.afMean[MEAN_OIL],
-                       s.afMean[MEAN_WINDING], s.afGradient[kOilGradient],
-                       s.afGradient[kWindingGradient]});
+                       s.afMean[MEAN_WINDING], s.afGradient[rise::kOilGradient],
+                       s.afGradient[rise::kWindingGradient]});
     }
     return out;
 }
@@ -203,19 +192,19 @@ protected:
         : MainDlgTest(TestProgram::Options{.scenario = scenario, .remote = remote}) {}
 
     // The probes on the ambient, the oil and the winding; the oil and the winding checked.
-    void PrepareRise(float stableHours = kStableHours, float ratedHours = 0.0f) {
+    void PrepareRise(float stableHours = rise::kStableHours, float ratedHours = 0.0f) {
         d.Do([stableHours, ratedHours] {
             CSetupData& setup = *theSetupData;
-            setup.SetTemperatureRiseInterval(kInterval);
+            setup.SetTemperatureRiseInterval(rise::kInterval);
             setup.SetStep1Time(stableHours);
             setup.SetStep2Time(ratedHours);
-            setup.SetDeltaT(kThreshold);
+            setup.SetDeltaT(rise::kThreshold);
             for (int k = 0; k < RIS_GRADIENTS; ++k) {
-                setup.SetActTemp(k, k == kOilGradient || k == kWindingGradient ? 1 : 0);
+                setup.SetActTemp(k, k == rise::kOilGradient || k == rise::kWindingGradient ? 1 : 0);
             }
-            setup.SetSensor(0, 0, {1, L"", kAmbientPosition});
-            setup.SetSensor(0, 1, {1, L"", kOilPosition});
-            setup.SetSensor(0, 2, {1, L"", kWindingPosition});
+            setup.SetSensor(0, 0, {1, L"", rise::kAmbientPosition});
+            setup.SetSensor(0, 1, {1, L"", rise::kOilPosition});
+            setup.SetSensor(0, 2, {1, L"", rise::kWindingPosition});
         });
         d.Broadcast(WM_DATA_CHANGED, DATA_SETTINGS, 0);
     }
@@ -246,9 +235,9 @@ TEST_F(TempRise, AStableTransformerEndsStep1AfterTheStableTimeAndGoesToTheHeatRu
     ASSERT_NE(BoxText().find(L"Make sure"), std::wstring::npos);
     d.Answer(kYes);
     ASSERT_TRUE(IsBusy());
-    ASSERT_TRUE(RunUntilStep(CAppRis::STEP_1_STABLE, 2 * kInterval * 1000));
+    ASSERT_TRUE(RunUntilStep(CAppRis::STEP_1_STABLE, 2 * rise::kInterval * 1000));
     Shoot("trise-stable");
-    ASSERT_TRUE(RunUntilStep(CAppRis::STEP_1_WAITING, 5 * kInterval * 1000));
+    ASSERT_TRUE(RunUntilStep(CAppRis::STEP_1_WAITING, 5 * rise::kInterval * 1000));
     EXPECT_NE(BoxText().find(L"Cooling Curve"), std::wstring::npos);
     Shoot("trise-done");
 
@@ -259,15 +248,15 @@ TEST_F(TempRise, AStableTransformerEndsStep1AfterTheStableTimeAndGoesToTheHeatRu
     ASSERT_GE(samples.size(), 4u);
     for (size_t j = 0; j < samples.size(); ++j) {
         SCOPED_TRACE(j);
-        EXPECT_EQ(samples[j].elapsed, static_cast<int>(j) * kInterval);
+        EXPECT_EQ(samples[j].elapsed, static_cast<int>(j) * rise::kInterval);
         EXPECT_NEAR(samples[j].ambient, model.ambient, 0.2);
         EXPECT_NEAR(samples[j].oil, model.topOil, 1.0);
         EXPECT_NEAR(samples[j].winding, model.winding, 1.0);
         if (j == 0) {
             EXPECT_FALSE(IsDefinedFloat(samples[j].windingGradient)) << "no gradient at first";
         } else {
-            EXPECT_LE(std::fabs(samples[j].oilGradient), kThreshold);
-            EXPECT_LE(std::fabs(samples[j].windingGradient), kThreshold);
+            EXPECT_LE(std::fabs(samples[j].oilGradient), rise::kThreshold);
+            EXPECT_LE(std::fabs(samples[j].windingGradient), rise::kThreshold);
         }
     }
     const int step1Count = d.Read<int>([] { return theMeasDataRis->GetRecord(0).nStep1Count; });
@@ -354,8 +343,8 @@ TEST_F(TempRiseFromCold, HeatsUntilStableAndTheCoolingCurveGivesTheSwitchOffTemp
         modelWorst[j] = std::max(std::fabs(oil), std::fabs(winding));
     }
     const size_t found = samples.size() - 1;
-    EXPECT_LE(modelWorst[found], kThreshold + kGradientTolerance);
-    EXPECT_GT(modelWorst[found - 1], kThreshold - kGradientTolerance);
+    EXPECT_LE(modelWorst[found], rise::kThreshold + kGradientTolerance);
+    EXPECT_GT(modelWorst[found - 1], rise::kThreshold - kGradientTolerance);
 
     // The model keeps falling towards its steady state: stable until the stable time is over.
     bool fellBack = false;
@@ -477,8 +466,8 @@ protected:
         constexpr Reading kShown[] = {{MEAN_AMBIENT, 17013},
                                       {MEAN_OIL, 17016},
                                       {MEAN_WINDING, 17024},
-                                      {POSITION_MEANS + kOilGradient, 17031},
-                                      {POSITION_MEANS + kWindingGradient, 17033}};
+                                      {POSITION_MEANS + rise::kOilGradient, 17031},
+                                      {POSITION_MEANS + rise::kWindingGradient, 17033}};
         for (const Reading& r : kShown) {
             const std::wstring screen = d.Text(d.Ctl(dialog, r.label));
             const double remote = Number(fields[r.field]);

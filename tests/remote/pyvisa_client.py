@@ -113,6 +113,27 @@ def saved_results(saved_results_tool, data):
             for line in lines]
 
 
+# The field of each RES:DATA query as the saved record holds it.
+RES_DATA = {
+    "R": lambda r: float(r["R"]),
+    "I": lambda r: float(r["I"]),
+    "T": lambda r: float(r["T"]),
+    "U": lambda r: float32(float(r["R"]) * float(r["I"])),
+}
+
+
+def res_data(records, windings=RES_WINDINGS):
+    """What each RES:DATA query answers for the saved resistance records: the value of each
+    winding and phase measured, "-" for the others."""
+    answers = {}
+    for field, value in RES_DATA.items():
+        expected = ["-"] * (windings * PHASES)
+        for r in records:
+            expected[int(r["winding"]) * PHASES + int(r["phase"])] = exp(value(r))
+        answers[field] = ",".join(expected)
+    return answers
+
+
 def check_resistance(replies, saved):
     """Each RES:DATA query answers the saved record of each winding and phase measured, and
     "-" for the others."""
@@ -120,17 +141,8 @@ def check_resistance(replies, saved):
     # Phase 1 of HV and the LV phase it pairs with in YNd11.
     check(sorted((int(r["winding"]), int(r["phase"])) for r in records) == [(0, 0), (1, 2)],
           "saved resistance records: %s" % records)
-    values = {
-        "R": lambda r: float(r["R"]),
-        "I": lambda r: float(r["I"]),
-        "T": lambda r: float(r["T"]),
-        "U": lambda r: float32(float(r["R"]) * float(r["I"])),
-    }
-    for field, value in values.items():
-        expected = ["-"] * (RES_WINDINGS * PHASES)
-        for r in records:
-            expected[int(r["winding"]) * PHASES + int(r["phase"])] = exp(value(r))
-        check(replies[field] == ",".join(expected),
+    for field, expected in res_data(records).items():
+        check(replies[field] == expected,
               "RES:DATA:%s? answered %s, saved %s" % (field, replies[field], expected))
     for r in records:
         check(float(r["T"]) == 25.0, "the manual temperature alone: %s" % r)

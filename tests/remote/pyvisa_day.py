@@ -52,7 +52,7 @@ import pyvisa
 # The helpers below are imported from the source tree, which keeps no compiled copies.
 sys.dont_write_bytecode = True
 from pyvisa_client import STARTED as PROGRAM_STARTED
-from pyvisa_client import exp, fixed, float32, free_port, saved_results, wait_for_line
+from pyvisa_client import exp, fixed, float32, free_port, res_data, saved_results, wait_for_line
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -424,19 +424,9 @@ def check_resistance(instrument, tool, data):
     check(sorted((int(r["winding"]), int(r["phase"])) for r in records)
           == [(w, p) for w in (0, 1) for p in range(PHASES)],
           "saved resistance records: %s" % records)
-    values = {
-        "R": lambda r: float(r["R"]),
-        "I": lambda r: float(r["I"]),
-        "T": lambda r: float(r["T"]),
-        "U": lambda r: float32(float(r["R"]) * float(r["I"])),
-    }
-    for field, value in values.items():
-        expected = ["-"] * (len(WINDINGS) * PHASES)
-        for r in records:
-            expected[int(r["winding"]) * PHASES + int(r["phase"])] = exp(value(r))
+    for field, expected in res_data(records, len(WINDINGS)).items():
         reply = instrument.query("RES:DATA:%s?" % field)
-        check(reply == ",".join(expected),
-              "RES:DATA:%s? answered %s, saved %s" % (field, reply, ",".join(expected)))
+        check(reply == expected, "RES:DATA:%s? answered %s, saved %s" % (field, reply, expected))
     for r in records:
         name = "%s%d" % (WINDINGS[int(r["winding"])], int(r["phase"]) + 1)
         ohms = HV_PHASE_OHMS if r["winding"] == "0" else LV_TERMINAL_OHMS
