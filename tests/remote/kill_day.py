@@ -46,7 +46,8 @@ import time
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pyvisa_client import STARTED, free_port, wait_for_line  # noqa: E402
+from pyvisa_client import STARTED, exp, free_port, wait_for_line  # noqa: E402
+from pyvisa_client import fixed as pyvisa_fixed  # noqa: E402
 
 DAY = ("RES", "TR", "DEM", "VGD", "HR")
 
@@ -104,12 +105,8 @@ def check(condition, what):
         raise Failure(what)
 
 
-def exp(value):
-    return "%.5e" % value
-
-
 def fixed(decimals, value):
-    return "%.*f" % (decimals, value)
+    return pyvisa_fixed(decimals)(value)
 
 
 class Remote:

@@ -93,12 +93,16 @@ def follow_run(instrument, application):
     check_reply(instrument, "MEAS:Error?", "NoError")
 
 
+# The program writes its values from single-precision floats, which the saved-results tool
+# gives with nine significant digits: read back as a double, such a text is not the float
+# itself, and where the float lies on a rounding tie of the reply's digits the two round apart.
+# The values are made floats again before they are written as the program writes them.
 def exp(value):
-    return "%.5e" % value
+    return "%.5e" % float32(value)
 
 
 def fixed(decimals):
-    return lambda value: "%.*f" % (decimals, value)
+    return lambda value: "%.*f" % (decimals, float32(value))
 
 
 def float32(value):
