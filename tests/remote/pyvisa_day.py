@@ -35,8 +35,6 @@ Usage: pyvisa_day.py TESTSET_EXECUTABLE SAVED_RESULTS
 """
 import contextlib
 import fcntl
-import importlib.machinery
-import importlib.util
 import math
 import os
 import socket
@@ -51,23 +49,9 @@ import pyvisa
 
 # The helpers below are imported from the source tree, which keeps no compiled copies.
 sys.dont_write_bytecode = True
-from pyvisa_client import STARTED as PROGRAM_STARTED
+import remote_screen  # noqa: E402
+from pyvisa_client import STARTED as PROGRAM_STARTED  # noqa: E402
 from pyvisa_client import exp, fixed, float32, free_port, res_data, saved_results, wait_for_line
-
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-
-
-def _tour():
-    """scripts/tour_screenshots, the README's tour, for its RFB viewer and key positions."""
-    path = os.path.join(ROOT, "scripts", "tour_screenshots")
-    loader = importlib.machinery.SourceFileLoader("tour_screenshots", path)
-    spec = importlib.util.spec_from_loader(loader.name, loader)
-    module = importlib.util.module_from_spec(spec)
-    loader.exec_module(module)
-    return module
-
-
-tour = _tour()
 
 # Fast, and still slow enough for the simulated hardware's 10 ms grid: a machine that cannot
 # keep up slows the program's clock down by itself.
@@ -299,11 +283,11 @@ def tap_changer_on_screen(program, instrument, screen, tool):
     confirm tap 1 for the next phase: the operator cancels there, and the test keeps the first
     phase's transitions (the other two phases would take as long again each)."""
     program.switch("tap=1")
-    screen.press(tour.column_row(2))
-    screen.press(tour.KEY_START)
+    screen.press(remote_screen.column_row(2))
+    screen.press(remote_screen.KEY_START)
     # The start asks to set the first tap: Continue confirms it.
     time.sleep(3)
-    screen.press(tour.TAP_CONFIRM_CONTINUE)
+    screen.press(remote_screen.TAP_CONFIRM_CONTINUE)
     wait_testing(instrument, "TCT")
     deadline = time.monotonic() + 150
     changes = []
@@ -312,11 +296,11 @@ def tap_changer_on_screen(program, instrument, screen, tool):
               "the run ended after %d of %d tap changes" % (len(changes), len(TAP_WALK)))
         check(time.monotonic() < deadline, "the walk did not go on after %d tap changes"
               % len(changes))
-        if tour.waits_for_tap_change(program.data):
-            triggered = len(tour.scope_lines(program.data))
+        if remote_screen.waits_for_tap_change(program.data):
+            triggered = len(remote_screen.scope_lines(program.data))
             program.switch("tap=" + TAP_WALK[len(changes)])
             changes.append(TAP_WALK[len(changes)])
-            while (len(tour.scope_lines(program.data)) == triggered
+            while (len(remote_screen.scope_lines(program.data)) == triggered
                    and time.monotonic() < deadline):
                 time.sleep(POLL_S)
         time.sleep(POLL_S)
@@ -377,8 +361,8 @@ def screen_run(instrument, tool, data, kind, key):
 
 
 def balance_on_screen(instrument, screen, tool, data):
-    screen.press(tour.column_row(1))
-    screen_run(instrument, tool, data, "MB", lambda: screen.press(tour.KEY_START))
+    screen.press(remote_screen.column_row(1))
+    screen_run(instrument, tool, data, "MB", lambda: screen.press(remote_screen.KEY_START))
 
 
 def check_balance(tool, data):
@@ -400,8 +384,8 @@ def check_balance(tool, data):
 
 def impedance_on_screen(program, instrument, screen, tool, data):
     program.switch("lv_short=on")
-    screen.press(tour.column_row(3))
-    screen_run(instrument, tool, data, "SCI", lambda: screen.press(tour.KEY_START))
+    screen.press(remote_screen.column_row(3))
+    screen_run(instrument, tool, data, "SCI", lambda: screen.press(remote_screen.KEY_START))
     program.switch("lv_short=off")
 
 
@@ -658,10 +642,10 @@ def day(executable, tool, data):
 
         with step("tap changer test on the screen"):
             instrument.write("VNC 1")
-            screen = tour.Screen(tour.RFB_PORT)
-            screen.press(tour.WARNING_OK)
+            screen = remote_screen.Screen(remote_screen.RFB_PORT)
+            screen.press(remote_screen.WARNING_OK)
             for _ in range(2):
-                screen.press(tour.COLUMN_DOWN)
+                screen.press(remote_screen.COLUMN_DOWN)
             tap_changer_on_screen(program, instrument, screen, tool)
             check_tap_changer(tool, data)
         with step("magnetic balance on the screen"):
@@ -710,7 +694,7 @@ def day(executable, tool, data):
             check_all_nine(tool, data)
             instrument.write("VNC 0")
             instrument.close()
-    except (DayFailure, tour.Failure, pyvisa.errors.VisaIOError) as failure:
+    except (DayFailure, remote_screen.Failure, pyvisa.errors.VisaIOError) as failure:
         tail = "\n".join(program.output.splitlines()[-15:])
         raise DayFailure("%s\nin step %s; the program's last lines:\n%s"
                          % (failure, STEP[0], tail)) from None
