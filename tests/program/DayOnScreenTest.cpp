@@ -37,6 +37,7 @@
 #include "tests/program/DemagProgram.h"
 #include "tests/program/HeatRunProgram.h"
 #include "tests/program/MagneticBalanceProgram.h"
+#include "tests/program/MainDlgFixture.h"
 #include "tests/program/SavedTest.h"
 #include "tests/program/ShortCircuitProgram.h"
 #include "tests/program/TapChangerProgram.h"
@@ -66,9 +67,6 @@ constexpr int kNotesPage = 4;
 constexpr std::wstring_view kSerial = L"DAY-57";
 constexpr std::wstring_view kNotes = L"acceptance day";
 
-constexpr int kMenuSaveAs = 21905;
-constexpr int kMenuExport = 21906;
-constexpr int kMenuPrint = 21907;
 constexpr int kOutputSelection = 23000;
 constexpr int kOutputSelectionOk = 23001;
 constexpr int kMainTestName = 10031;

@@ -25,11 +25,11 @@ namespace {
 
 using program_test::KeyLook;
 using program_test::kKeyboard;
+using program_test::kMenuNewFromActual;
+using program_test::kMenuSaveAs;
 using program_test::MainDlgTest;
 using program_test::MessageProbe;
 
-constexpr int kMenuSaveAs = 21905;
-constexpr int kMenuNewFromActual = 21902;
 constexpr int kTestName = 10031;
 constexpr int kConnection0 = 10011;
 

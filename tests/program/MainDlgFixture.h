@@ -41,10 +41,15 @@ inline constexpr std::array<int, APP_COUNT> kAppButtons = {10001, 10036, 10007, 
 // The application dialogs by application id.
 inline constexpr std::array<int, APP_COUNT> kAppDialogs = {11000, 17000, 15000, 14000, 16000,
                                                            13000, 18000, 12000, 19000};
-// Definition button, then the winding buttons.
-// The File key of the soft keys and the menu it opens.
+// The File key of the soft keys, the menu it opens and the menu's commands.
 inline constexpr int kFileKey = 8;
 inline constexpr int kFileMenu = 21900;
+inline constexpr int kMenuNewFromActual = 21902;
+inline constexpr int kMenuLoad = 21903;
+inline constexpr int kMenuSaveAs = 21905;
+inline constexpr int kMenuExport = 21906;
+inline constexpr int kMenuPrint = 21907;
+// Definition button, then the winding buttons.
 inline constexpr std::array<int, 6> kTopButtons = {10016, 10011, 10012, 10013, 10014, 10015};
 
 // The application chosen on its button, as the operator does: the column scrolled from its top

@@ -14,6 +14,7 @@
 #include "foundation/ConnectionCodes.h"
 #include "platform/ui/controls/ListView.h"
 #include "tests/platform/base/FilesTestSupport.h"
+#include "tests/program/MainDlgFixture.h"
 #include "tests/program/ResistanceProgram.h"
 #include "tests/program/TurnsRatioProgram.h"
 
@@ -22,7 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kMenuLoad = 21903;
 constexpr int kStoredTests = 22000;
 constexpr int kStoredTestsOk = 22001;
 constexpr int kStoredTestsList = 22003;

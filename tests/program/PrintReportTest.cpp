@@ -18,13 +18,12 @@
 #include "shell/popups/KeyboardCtl.h"
 #include "testkit/PrintedLines.h"
 #include "testrecord/UserSettings.h"
+#include "tests/program/MainDlgFixture.h"
 #include "tests/program/ResistanceProgram.h"
 
 namespace program_test {
 namespace {
 
-constexpr int kMenuSaveAs = 21905;
-constexpr int kMenuPrint = 21907;
 constexpr int kPrintSelection = 23000;
 constexpr int kPrintSelectionOk = 23001;
 

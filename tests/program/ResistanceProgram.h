@@ -68,7 +68,6 @@ inline void ConfirmSequenceStart(ui::TestDriver& d) {
 
 // The stored test `name` chosen in the list File > Load shows and opened with OK.
 inline void LoadStoredTest(TestProgram& program, const std::wstring& name) {
-    constexpr int kMenuLoad = 21903;
     constexpr int kStoredTests = 22000;
     constexpr int kStoredTestsOk = 22001;
     constexpr int kStoredTestsList = 22003;

@@ -28,8 +28,6 @@ namespace program_test {
 namespace {
 
 constexpr int kListViewKey = 6;
-constexpr int kMenuSaveAs = 21905;
-constexpr int kMenuLoad = 21903;
 constexpr int kTestNameLabel = 10031;
 constexpr int kStoredTests = 22000;
 constexpr int kStoredTestsList = 22003;
