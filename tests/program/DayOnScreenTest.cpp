@@ -61,6 +61,8 @@ constexpr int kHvTapDefinition = 20405;
 constexpr int kTapDefinition = 20800;
 constexpr int kTapDefinitionOk = 20801;
 constexpr int kTapTable = 20804;
+// The definition dialog's own tabs: Type, Specification (each winding's ratings and its tap
+// changer), and Notes.
 constexpr int kTypePage = 0;
 constexpr int kSpecificationPage = 1;
 constexpr int kNotesPage = 4;
