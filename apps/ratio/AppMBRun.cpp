@@ -1,7 +1,7 @@
 // The magnetic balance run: the request of the three injections, the follow-up by step code and
 // the stored record.
-#include "apps/family/LiveValues.h"
 #include "apps/ratio/AppMB.h"
+#include "apps/ratio/AppMBLive.h"
 #include "foundation/ConnectionCodes.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"

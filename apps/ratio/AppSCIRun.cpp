@@ -1,7 +1,7 @@
 // The short-circuit impedance run: actual taps and tap sequences (the family's), the request to
 // the measurement system, the phase-by-phase follow-up and the stored result.
-#include "apps/family/LiveValues.h"
 #include "apps/ratio/AppSCI.h"
+#include "apps/ratio/AppSCILive.h"
 #include "foundation/ConnectionCodes.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/NoValue.h"

@@ -2,7 +2,7 @@
 // measurement system, the phase-by-phase follow-up and the stored result.
 #include "apps/ratio/AppTR.h"
 
-#include "apps/family/LiveValues.h"
+#include "apps/ratio/AppTRLive.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"

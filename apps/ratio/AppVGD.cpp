@@ -4,8 +4,8 @@
 #include "apps/ratio/AppVGD.h"
 
 #include "apps/family/DialogServices.h"
-#include "apps/family/LiveValues.h"
 #include "apps/family/WindingControls.h"
+#include "apps/ratio/AppVGDLive.h"
 #include "foundation/ConnectionCodes.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/ui/MsgDlg.h"

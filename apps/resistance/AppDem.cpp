@@ -6,7 +6,7 @@
 #include <array>
 
 #include "apps/family/AppTexts.h"
-#include "apps/family/LiveValues.h"
+#include "apps/resistance/AppDemLive.h"
 #include "foundation/LangText.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"

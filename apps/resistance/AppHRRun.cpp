@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "apps/family/DialogServices.h"
-#include "apps/family/LiveValues.h"
 #include "apps/resistance/AppHR.h"
+#include "apps/resistance/ResLive.h"
 #include "apps/resistance/ResQueue.h"
 #include "foundation/DateTimeText.h"
 #include "foundation/LangText.h"

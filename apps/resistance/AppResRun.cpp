@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "apps/family/DialogServices.h"
-#include "apps/family/LiveValues.h"
 #include "apps/resistance/AppRes.h"
+#include "apps/resistance/ResLive.h"
 #include "apps/resistance/ResQueue.h"
 #include "editors/EditorTexts.h"
 #include "foundation/FoundationGlobals.h"

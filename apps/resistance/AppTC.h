@@ -152,7 +152,6 @@ private:
     void StepSequence();
     // A full store ends the run, resumable, with the store-full text.
     void StopOnFullStore();
-    [[nodiscard]] static TcLiveValues Live();
     void EnterTcState(int state, const std::wstring& text, bool announce);
     void SetResumable(bool resumable);
     void CleanTaps();

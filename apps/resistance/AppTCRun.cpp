@@ -5,6 +5,7 @@
 #include "apps/family/StartHints.h"
 #include "apps/family/TapSequence.h"
 #include "apps/resistance/AppTC.h"
+#include "apps/resistance/AppTCLive.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
 #include "instrument/MeasStatus.h"
@@ -74,13 +75,6 @@ int CAppTC::NextSelectedPhase(int phase) {
     return phase;
 }
 
-TcLiveValues CAppTC::Live() {
-    CMeasSystem& system = *theMeasSystem;
-    system.CopyLiveValuesTc();
-    const LiveSnapshot& live = system.GetLive();
-    return {live.resistance, live.current, live.tapVoltage};
-}
-
 std::wstring CAppTC::Description(int from, int to, int phase) {
     const CDutData& dut = *theDutData;
     const int w = TcWinding();
@@ -144,7 +138,7 @@ bool CAppTC::PrepareStart(StartStep step) {
     if (m_bResumable != 0) {
         return false;
     }
-    store.TakeLiveValues(Live());
+    store.TakeLiveValues(TakeTcLiveValues(*theMeasSystem));
     const int next = NextSelectedPhase(m_nMeasPhase);
     store.SetPhase(next);
     if (!theDutData->IsThreePhaseDut() || next == m_nMeasPhase) {
@@ -303,7 +297,7 @@ void CAppTC::NextStep() {
 }
 
 void CAppTC::RefreshLiveValues() {
-    theMeasDataTC->TakeLiveValues(Live());
+    theMeasDataTC->TakeLiveValues(TakeTcLiveValues(*theMeasSystem));
     ShowLiveValues();
 }
 
@@ -328,7 +322,7 @@ void CAppTC::RecordStaticValues() {
     m_bRecordRequest = 0;
     SetRunState(UI_MEASURING_STABLE);
     System()->Broadcast(WM_APP_STATE_CHANGED, 0, 0);
-    const TcLiveValues live = Live();
+    const TcLiveValues live = TakeTcLiveValues(*theMeasSystem);
     if (m_bBeforeTaken != 0 && m_bAfterTaken == 0 &&
         store.GetPhaseFlag(static_cast<unsigned>(m_nMeasPhase))) {
         store.TakeAfterValues(live);
@@ -358,8 +352,7 @@ void CAppTC::TakeCapture() {
     CMeasDataTC& store = *theMeasDataTC;
     CMeasSystem& system = *theMeasSystem;
     EnterTcState(TC_TAP_CHANGE_CAPTURED, kTextTcAcquired, false);
-    system.CopyTcScopeTraces();
-    store.SetTraces(system.GetTraces());
+    store.SetTraces(TakeTcTraces(system));
     // The tap changer stands at the new tap now, whoever switched it.
     SetActualTap(*System(), TcWinding(), ToTap());
     if (!StoreTransition(true)) {
@@ -432,7 +425,7 @@ void CAppTC::OnRunEnded() {
     // A stop after the capture keeps the change with the values at the stop.
     if (status.IsAborted() && !status.HasError() && m_bStoreFull == 0 &&
         store.GetPhaseFlag(static_cast<unsigned>(m_nMeasPhase))) {
-        store.TakeAfterValues(Live());
+        store.TakeAfterValues(TakeTcLiveValues(*theMeasSystem));
         store.ResetCurrentRecord();
         (void)StoreTransition(false);
     }

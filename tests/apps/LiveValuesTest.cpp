@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "apps/family/LiveValues.h"
+#include "apps/ratio/AppMBLive.h"
+#include "apps/ratio/AppSCILive.h"
+#include "apps/ratio/AppTRLive.h"
+#include "apps/resistance/AppDemLive.h"
 #include "instrument/RatioMeas.h"
 #include "testkit/MeasSystemProbe.h"
 #include "testkit/StatusRig.h"

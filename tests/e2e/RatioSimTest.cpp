@@ -14,7 +14,10 @@
 #include <tuple>
 #include <vector>
 
-#include "apps/family/LiveValues.h"
+#include "apps/ratio/AppMBLive.h"
+#include "apps/ratio/AppSCILive.h"
+#include "apps/ratio/AppTRLive.h"
+#include "apps/ratio/AppVGDLive.h"
 #include "instrument/RatioMeas.h"
 #include "testrecord/DutData.h"
 #include "testrecord/MeasDataMB.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "apps/family/LiveValues.h"
+#include "apps/ratio/AppTRLive.h"
 #include "foundation/ConfigIni.h"
 #include "instrument/Instrument.h"
 #include "instrument/InstrumentGlobals.h"

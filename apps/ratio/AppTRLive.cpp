@@ -1,0 +1,43 @@
+#include "apps/ratio/AppTRLive.h"
+
+#include "instrument/MeasSystem.h"
+#include "instrument/RatioMeas.h"
+
+TrLiveBlock TakeTrLiveBlock(CMeasSystem& system, bool arbitraryPhase, int pair) {
+    if (arbitraryPhase) {
+        system.EvaluateTrResults1Ph();
+    } else {
+        system.EvaluateTrResults();
+    }
+    const CRatioMeas& ratio = system.GetRatio();
+    const RatioSnapshot& results = system.GetRatioResults();
+    TrLiveBlock block;
+    for (size_t p = 0; p < TR_PHASES; ++p) {
+        block.RatioRaw[p] = results.ratio[p];
+        // The phase ratio is the ratio of turns, the scaled one that of the line voltages.
+        block.RatioTurns[p] = results.ratioPhase[p];
+        block.RatioVolts[p] = results.ratioScaled[p];
+        block.Phase[p] = results.phase[p];
+        block.Current[p] = results.phaseCurrent[p];
+    }
+    block.Voltage = ratio.m_template.fVoltage;
+    block.Frequency = ratio.m_template.fFrequency;
+    block.Connection1 = ratio.m_template.nKindHV;
+    block.Connection2 = ratio.m_template.nKindLV;
+    // Turns ratio = voltage ratio / factor 2 (the scaled ratio is factor 1 x factor 2 x the line
+    // ratio, the phase ratio factor 1 x the line ratio).
+    block.ConnectionFactor = ratio.m_fFactor2;
+    block.WindingPair = pair;
+    return block;
+}
+
+TrTerminalCodes GetTrTerminalCodes(CMeasSystem& system) {
+    const RatioSeq& seq = system.GetRatio().m_template;
+    TrTerminalCodes codes{};
+    for (size_t p = 0; p < TR_PHASES; ++p) {
+        const RatioInjection& inj = seq.aStep[p].inj;
+        codes[p] = {inj.nHvA, inj.nHvPad, inj.nHvB, inj.nHvThird,
+                    inj.nLvA, inj.nLvPad, inj.nLvB, inj.nLvPad2};
+    }
+    return codes;
+}
