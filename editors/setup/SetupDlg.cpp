@@ -13,6 +13,7 @@
 #include "foundation/ui/MsgDlg.h"
 #include "foundation/ui/UiHost.h"
 #include "foundation/ui/WindowMessages.h"
+#include "instrument/AppIds.h"
 #include "platform/base/Format.h"
 #include "platform/ui/base/MessageIds.h"
 #include "platform/ui/core/WindowSystem.h"
@@ -31,8 +32,6 @@ constexpr ui::Rect kDialogRect{10, 10, 790, 470};
 
 constexpr unsigned kTextStatic = 3267;
 constexpr unsigned kTextDynamic = 3264;
-
-constexpr int kAppTapChanger = 7;
 
 }  // namespace
 
@@ -90,9 +89,9 @@ void CSetupDlg::CreatePages() {
         if (made == nullptr) {
             continue;
         }
-        if (app == kAppTapChanger && kind == SetupPageKind::Data) {
+        if (app == APP_TC && kind == SetupPageKind::Data) {
             made->SetText(LoadLangString(kTextStatic));
-        } else if (app == kAppTapChanger && kind == SetupPageKind::TapControl) {
+        } else if (app == APP_TC && kind == SetupPageKind::TapControl) {
             made->SetText(LoadLangString(kTextDynamic));
         }
         if (m_bReadOnly) {

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "editors/setup/SetupApps.h"
 #include "foundation/NumberText.h"
 #include "foundation/UnitTexts.h"
 #include "foundation/ui/DialogHelpers.h"
@@ -66,9 +67,10 @@ constexpr int kShortByDevice = 21269;
 constexpr int kPictureByUser = 21281;
 constexpr int kPictureByDevice = 21282;
 
-// Applications 0, 1 and 2 see the same controls.
+// The resistance-type applications see the same controls.
 constexpr uint32_t VisibleMask(int app) {
-    return app <= 2 ? 7u : 1u << app;
+    return IsResistanceTypeApp(app) ? AppBit(APP_RES) | AppBit(APP_RIS) | AppBit(APP_HR)
+                                    : AppBit(app);
 }
 
 constexpr uint32_t kCurrents = 0x8F;     // 0, 1, 2, 3, 7
@@ -117,14 +119,10 @@ bool CSetupDlgP1::OnInitDialog() {
     LayoutControls();
     ShowByApplication();
     LoadFromData();
-    if (IsResistanceLike()) {
+    if (IsResistanceTypeApp(App())) {
         UpdateTestMode();
     }
     return false;
-}
-
-bool CSetupDlgP1::IsResistanceLike() const {
-    return App() >= 0 && App() <= 2;
 }
 
 void CSetupDlgP1::LayoutControls() {
@@ -133,7 +131,7 @@ void CSetupDlgP1::LayoutControls() {
          21280, 21246, 21247, 21252, 21256, 21234, 21237, 21263, 21258, 21259, 21267, 21255},
         g_aFont20[1]);
     SetFontOf({kShortByUser, kShortByDevice}, g_aFont16Bold[1]);
-    if (App() == 8) {
+    if (App() == APP_SCI) {
         MoveCtl(21233, 16, 11, 260, 275);
         // The captions take the gap up to their fields, so that "Frequency" is not cut.
         MoveCtl(kVoltageLabel, 36, 51, 118, 30);
@@ -141,7 +139,7 @@ void CSetupDlgP1::LayoutControls() {
         MoveCtl(kSciCurrentLabel, 36, 109, 118, 30);
         MoveCtl(kFrequencyLabel, 36, 167, 118, 30);
     }
-    if (App() == 7) {
+    if (App() == APP_TC) {
         MoveCtl(21252, 256, 11, 497, 275);
     }
     LowerCtls({21201, 21208, 21215, 21222, 21233, 21246, 21252, 21234, 21263, 21258});
@@ -155,14 +153,14 @@ void CSetupDlgP1::ShowByApplication() {
             ShowCtl(kRowLabel[w], false);
             ShowCtl(kRowField[w], false);
         }
-        ShowCtl(kInjection[w], used && App() == 3);
+        ShowCtl(kInjection[w], used && App() == APP_DEM);
     }
 }
 
 void CSetupDlgP1::FillDeltaConfigCombo() {
     auto* combo = dynamic_cast<ui::ComboBox*>(FindDescendant(kDeltaConfig));
     // Only the magnetic balance shows the list; its texts come from that application's store.
-    if (combo == nullptr || App() != 6 || !theMeasDataMB.IsConstructed()) {
+    if (combo == nullptr || App() != APP_MB || !theMeasDataMB.IsConstructed()) {
         return;
     }
     combo->ResetContent();
@@ -176,7 +174,7 @@ void CSetupDlgP1::LoadFromData() {
     const CSetupData& setup = *theSetupData;
     const CDutData& dut = *theDutData;
     const int app = App();
-    if (IsResistanceLike()) {
+    if (IsResistanceTypeApp(App())) {
         SelectOption({kAutomated, kClassic}, setup.GetAutoMode() != 0 ? kAutomated : kClassic);
         SelectOption({kPhaseToPhase, kWithoutNeutral, kWithNeutral},
                      setup.GetYnZnMeas() != 0 ? kPhaseToPhase
@@ -194,10 +192,10 @@ void CSetupDlgP1::LoadFromData() {
             continue;
         }
         SetCtlText(kRowLabel[w], dut.GetWindingName(w));
-        SetCtlText(kRowField[w], app == 7 ? setup.FormatTcCurrent(w) : setup.FormatCurrent(w));
+        SetCtlText(kRowField[w], app == APP_TC ? setup.FormatTcCurrent(w) : setup.FormatCurrent(w));
     }
     switch (app) {
-        case 3: {
+        case APP_DEM: {
             const int winding = setup.GetDemagWinding();
             for (int w = 0; w < 3; ++w) {
                 SetCtlText(kInjection[w], dut.GetWindingName(w));
@@ -217,15 +215,15 @@ void CSetupDlgP1::LoadFromData() {
                        SettingText(SettingId::AbsResidualFlux, setup.GetAbsResidualFlux()));
             break;
         }
-        case 4:
-        case 5:
-        case 6:
+        case APP_VGD:
+        case APP_TR:
+        case APP_MB:
             SetCtlText(kVoltage, setup.FormatVoltage());
             SelectOption({kFreq5060, kFreq167},
                          setup.GetFrequency() == kFrequency5060 ? kFreq5060 : kFreq167);
-            if (app == 4) {
+            if (app == APP_VGD) {
                 SetCtlText(kPhaseAngle, setup.FormatPhaseAngleThreshold());
-            } else if (app == 5) {
+            } else if (app == APP_TR) {
                 SetCtlText(kDeviation,
                            SettingText(SettingId::DevThreshold, setup.GetDevThreshold()));
                 SelectOption({kCompensated, kClassicTr},
@@ -241,7 +239,7 @@ void CSetupDlgP1::LoadFromData() {
                 }
             }
             break;
-        case 7: {
+        case APP_TC: {
             const bool byDevice = setup.GetTcLvShortMode() == 1;
             if (setup.GetTcLvShortMode() == 0 || byDevice) {
                 SelectOption({kShortByUser, kShortByDevice},
@@ -251,7 +249,7 @@ void CSetupDlgP1::LoadFromData() {
             ShowCtl(kPictureByDevice, byDevice);
             break;
         }
-        case 8:
+        case APP_SCI:
             SetCtlText(kVoltage, setup.FormatSciVoltage());
             SetCtlText(kSciCurrent, setup.FormatSciCurrent());
             SetCtlText(kSciFrequency, setup.FormatSciFrequency());
@@ -259,7 +257,7 @@ void CSetupDlgP1::LoadFromData() {
         default:
             break;
     }
-    if (IsResistanceLike()) {
+    if (IsResistanceTypeApp(App())) {
         ApplyArbitraryRule();
     }
 }
@@ -277,7 +275,7 @@ void CSetupDlgP1::StoreToData() {
     CSetupData& setup = *theSetupData;
     const CDutData& dut = *theDutData;
     const int app = App();
-    if (IsResistanceLike()) {
+    if (IsResistanceTypeApp(App())) {
         const bool automated = IsChecked(kAutomated);
         setup.SetAutoMode(automated ? 1 : 0);
         if (automated) {
@@ -300,14 +298,14 @@ void CSetupDlgP1::StoreToData() {
             continue;
         }
         const float current = TextToFloatWithPrefix(CtlText(kRowField[w]), kUnitAmpere);
-        if (app == 7) {
+        if (app == APP_TC) {
             setup.SetTcCurrent(w, current);
         } else {
             setup.SetCurrent(w, current);
         }
     }
     switch (app) {
-        case 3: {
+        case APP_DEM: {
             const int winding = SelectedOption({kInjection[0], kInjection[1], kInjection[2]});
             if (winding >= 0) {
                 setup.SetDemagWinding(static_cast<uint16_t>(winding));
@@ -322,15 +320,15 @@ void CSetupDlgP1::StoreToData() {
             setup.SetAbsResidualFlux(TextToFloatWithPrefix(CtlText(kAbsFlux), kUnitWeber));
             break;
         }
-        case 4:
-        case 5:
-        case 6:
+        case APP_VGD:
+        case APP_TR:
+        case APP_MB:
             setup.SetVoltage(TextToFloatWithPrefix(CtlText(kVoltage), kUnitVolt));
             setup.SetFrequency(IsChecked(kFreq5060) ? kFrequency5060 : kFrequency167);
-            if (app == 4) {
+            if (app == APP_VGD) {
                 setup.SetPhaseAngleThreshold(
                     TextToFloatWithPrefix(CtlText(kPhaseAngle), kUnitDegree));
-            } else if (app == 5) {
+            } else if (app == APP_TR) {
                 setup.SetDevThreshold(TextToFloatWithPrefix(CtlText(kDeviation), kUnitPercent) *
                                       0.01f);
                 setup.SetMeasComp(IsChecked(kCompensated) ? 1 : 0);
@@ -346,14 +344,14 @@ void CSetupDlgP1::StoreToData() {
                 }
             }
             break;
-        case 7: {
+        case APP_TC: {
             const int mode = SelectedOption({kShortByUser, kShortByDevice});
             if (mode >= 0) {
                 setup.SetTcLvShortMode(mode);
             }
             break;
         }
-        case 8:
+        case APP_SCI:
             setup.SetSciVoltage(TextToFloatWithPrefix(CtlText(kVoltage), kUnitVolt));
             setup.SetSciCurrent(TextToFloatWithPrefix(CtlText(kSciCurrent), kUnitAmpere));
             setup.SetSciFrequency(TextToFloatWithPrefix(CtlText(kSciFrequency), kUnitHertz));
@@ -392,10 +390,10 @@ void CSetupDlgP1::RefreshFromDut() {
             SetCtlText(kRowLabel[w], dut.GetWindingName(w));
         }
     }
-    if (IsResistanceLike()) {
+    if (IsResistanceTypeApp(App())) {
         ApplyArbitraryRule();
     }
-    if (App() == 3) {
+    if (App() == APP_DEM) {
         for (int w = 0; w < 3; ++w) {
             if (dut.IsWindingUsed(w)) {
                 SetCtlText(kInjection[w], dut.GetWindingName(w));
@@ -408,12 +406,12 @@ void CSetupDlgP1::RefreshFromDut() {
             }
         }
     }
-    if (App() <= 3 || App() == 7) {
+    if (HasWindingCurrents(App())) {
         for (int w = 0; w < 3; ++w) {
             const bool used = dut.IsWindingUsed(w);
             ShowCtl(kRowLabel[w], used);
             ShowCtl(kRowField[w], used);
-            ShowCtl(kInjection[w], used && App() == 3);
+            ShowCtl(kInjection[w], used && App() == APP_DEM);
         }
     }
 }
@@ -471,7 +469,7 @@ void CSetupDlgP1::UpdateMeasuringMode() {
 
 void CSetupDlgP1::PickCurrent(int winding) {
     const int variant = IsChecked(kAutomated) ? 0 : 1;
-    (void)PickValue(App() == 7 ? SettingId::TcCurrent : SettingId::Current, kCurrentFrame,
+    (void)PickValue(App() == APP_TC ? SettingId::TcCurrent : SettingId::Current, kCurrentFrame,
                     kRowField[winding], variant);
 }
 
@@ -532,7 +530,7 @@ void CSetupDlgP1::OnCommand(int controlId, int code, ui::WindowId) {
             break;
         case kFrequencyLabel:
         case kSciFrequency:
-            if (App() == 8) {
+            if (App() == APP_SCI) {
                 (void)PickValue(SettingId::SciFrequency, kFrequencyLabel, kSciFrequency);
             }
             break;

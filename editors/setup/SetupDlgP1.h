@@ -34,5 +34,4 @@ private:
     // Classic forced while winding 0 is "3 Phase Arbitrary" (resistance and heat run).
     void ApplyArbitraryRule();
     void PickCurrent(int winding);
-    [[nodiscard]] bool IsResistanceLike() const;
 };

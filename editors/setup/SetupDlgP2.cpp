@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "editors/setup/SetupApps.h"
 #include "foundation/LangText.h"
 #include "foundation/NumberText.h"
 #include "foundation/UnitTexts.h"
@@ -54,9 +55,9 @@ constexpr unsigned kTextStableCondition = 3210;
 constexpr float kResolutionHighAccuracy = 0.0003f;
 constexpr float kResolutionFast = 0.003f;
 
-// Applications 1 and 2 share one mask.
+// The temperature rise and the heat run share one mask.
 constexpr uint32_t VisibleMask(int app) {
-    return app == 1 || app == 2 ? 6u : 1u << app;
+    return IsRiseApp(app) ? AppBit(APP_RIS) | AppBit(APP_HR) : AppBit(app);
 }
 
 constexpr uint32_t kRecordingApps = 0x1C1;     // 0, 6, 7, 8
@@ -85,7 +86,7 @@ constexpr CMyPage::CtrlMask kVisibility[] = {
 
 // The stability threshold of the application's resistance measurement.
 std::wstring ResolutionText(int app, float value) {
-    return SettingText(app == 7 ? SettingId::ResolutionTC : SettingId::Resolution, value);
+    return SettingText(app == APP_TC ? SettingId::ResolutionTC : SettingId::Resolution, value);
 }
 
 }  // namespace
@@ -98,7 +99,7 @@ CSetupDlgP2::CSetupDlgP2(ui::WindowSystem& system, CSetupDlg& owner)
 bool CSetupDlgP2::OnInitDialog() {
     SetPopupStyle(*this);
     TranslateDialog(kDialogId, *this);
-    TakeTitlePart(App() == 1 || App() == 2);
+    TakeTitlePart(IsRiseApp(App()));
     LayoutControls();
     ShowControlsByMask(kVisibility, VisibleMask(App()));
     LoadFromData();
@@ -113,18 +114,18 @@ void CSetupDlgP2::LayoutControls() {
               g_aFont20[1]);
     SetFontOf({21322}, g_aFont16Bold[1]);
     switch (App()) {
-        case 5:
+        case APP_TR:
             MoveCtl(21312, 480, 11, 192, 275);
             MoveCtl(kOverwrite, 500, 46, 170, 50);
             MoveCtl(kAppend, 500, 96, 170, 50);
             break;
-        case 6:
-        case 8:
+        case APP_MB:
+        case APP_SCI:
             MoveCtl(21312, 228, 11, 192, 275);
             MoveCtl(kOverwrite, 248, 46, 170, 50);
             MoveCtl(kAppend, 248, 96, 170, 50);
             break;
-        case 7:
+        case APP_TC:
             MoveCtl(21301, 248, 46, 192, 230);
             MoveCtl(kAutomatic, 268, 81, 170, 50);
             MoveCtl(kManual, 268, 131, 170, 50);
@@ -176,13 +177,13 @@ void CSetupDlgP2::ShowMeasMode(bool threePhase) {
 void CSetupDlgP2::LoadFromData() {
     const CSetupData& setup = *theSetupData;
     switch (App()) {
-        case 0:
+        case APP_RES:
             LoadRecording(setup.GetAutoRecordingRes());
             LoadResolution(setup.GetResolution());
             LoadStorage(setup.GetOverwriteRes());
             break;
-        case 1:
-        case 2: {
+        case APP_RIS:
+        case APP_HR: {
             const int mode = setup.GetHeatRunMeasMode();
             if (mode == 0 || mode == 1) {
                 SelectOption({kSinglePhase, kThreePhase}, mode == 1 ? kThreePhase : kSinglePhase);
@@ -197,7 +198,7 @@ void CSetupDlgP2::LoadFromData() {
             SetCtlText(kPoints, SettingText(SettingId::HeatRunPoints, setup.GetHeatRunPoints()));
             break;
         }
-        case 5:
+        case APP_TR:
             LoadStorage(setup.GetOverwriteTR());
             SelectOption({kOneLeg, kCompleteZ}, setup.GetCompleteZ() != 0 ? kCompleteZ : kOneLeg);
             SelectOption({kTurnsRatio, kVoltageRatio},
@@ -205,11 +206,11 @@ void CSetupDlgP2::LoadFromData() {
             SelectOption({kPhase360, kPhase180},
                          setup.GetPhaseDisplacement360() != 0 ? kPhase360 : kPhase180);
             break;
-        case 6:
+        case APP_MB:
             LoadRecording(setup.GetAutoRecordingMB());
             LoadStorage(setup.GetOverwriteMB());
             break;
-        case 7: {
+        case APP_TC: {
             LoadRecording(setup.GetAutoRecordingTC());
             LoadResolution(setup.GetResolutionTC());
             const bool up = setup.GetTcAtMotionUp() != 0;
@@ -218,7 +219,7 @@ void CSetupDlgP2::LoadFromData() {
             SetChecked(kRecordStatic, setup.GetTcRecordStaticSimultaneous() != 0);
             break;
         }
-        case 8:
+        case APP_SCI:
             LoadRecording(setup.GetAutoRecordingSCI());
             LoadStorage(setup.GetOverwriteSCI());
             break;
@@ -232,13 +233,13 @@ void CSetupDlgP2::StoreToData() {
     const uint8_t automatic = IsChecked(kAutomatic) ? 1 : 0;
     const uint8_t overwrite = IsChecked(kOverwrite) ? 1 : 0;
     switch (App()) {
-        case 0:
+        case APP_RES:
             setup.SetAutoRecordingRes(automatic);
             setup.SetResolution(StoredResolution());
             setup.SetOverwriteRes(overwrite);
             break;
-        case 1:
-        case 2: {
+        case APP_RIS:
+        case APP_HR: {
             const int mode = IsChecked(kSinglePhase) ? 0 : 1;
             setup.SetHeatRunMeasMode(mode);
             if (mode == 1) {
@@ -252,17 +253,17 @@ void CSetupDlgP2::StoreToData() {
             setup.SetHeatRunPoints(static_cast<uint16_t>(TextToInt(CtlText(kPoints))));
             break;
         }
-        case 5:
+        case APP_TR:
             setup.SetOverwriteTR(overwrite);
             setup.SetCompleteZ(IsChecked(kCompleteZ) ? 1 : 0);
             setup.SetPrintTurnsRatio(IsChecked(kTurnsRatio) ? 1 : 0);
             setup.SetPhaseDisplacement360(IsChecked(kPhase360) ? 1 : 0);
             break;
-        case 6:
+        case APP_MB:
             setup.SetAutoRecordingMB(automatic);
             setup.SetOverwriteMB(overwrite);
             break;
-        case 7:
+        case APP_TC:
             setup.SetAutoRecordingTC(automatic);
             setup.SetResolutionTC(StoredResolution());
             if (IsChecked(kUpDown)) {
@@ -274,7 +275,7 @@ void CSetupDlgP2::StoreToData() {
             }
             setup.SetTcRecordStaticSimultaneous(IsChecked(kRecordStatic) ? 1 : 0);
             break;
-        case 8:
+        case APP_SCI:
             setup.SetAutoRecordingSCI(automatic);
             setup.SetOverwriteSCI(overwrite);
             break;
@@ -307,7 +308,7 @@ void CSetupDlgP2::SetReadOnly() {
 }
 
 void CSetupDlgP2::UpdateStorageControls() {
-    if (App() != 7) {
+    if (App() != APP_TC) {
         return;
     }
     EnableCtls({21337, 21338, 21339, 21340, 21301, 21302, 21303, 21320, 21304, 21305, 21306, 21307},
@@ -316,7 +317,7 @@ void CSetupDlgP2::UpdateStorageControls() {
 
 void CSetupDlgP2::EditStabilityThreshold() {
     const CSettingRow& row =
-        SettingRowOf(App() == 7 ? SettingId::ResolutionTC : SettingId::Resolution);
+        SettingRowOf(App() == APP_TC ? SettingId::ResolutionTC : SettingId::Resolution);
     float value = StoredResolution();
     CKeyboardNrDlg keypad(*System());
     if (keypad.EditFloat(LoadLangString(kTextStableCondition), value, row.screen.low,

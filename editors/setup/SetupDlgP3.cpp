@@ -1,6 +1,7 @@
 #include "editors/setup/SetupDlgP3.h"
 
 #include "editors/EditorTexts.h"
+#include "editors/setup/SetupApps.h"
 #include "foundation/ConnectionCodes.h"
 #include "foundation/LangText.h"
 #include "foundation/NumberText.h"
@@ -46,7 +47,6 @@ constexpr int kCyclesLabel = 21430;
 constexpr int kCycles = 21431;
 
 constexpr unsigned kTextExplainFormat = 3239;
-constexpr int kAppTapChanger = 7;
 
 constexpr uint32_t kSequenceApps = 0x179;  // 0, 3, 4, 5, 6, 8
 constexpr uint32_t kDynamicApps = 0x80;    // 7
@@ -68,14 +68,14 @@ CSetupDlgP3::CSetupDlgP3(ui::WindowSystem& system, CSetupDlg& owner)
 }
 
 bool CSetupDlgP3::ChoosesSequence() const {
-    return App() == 0 || App() == 5 || App() == 8;
+    return App() == APP_RES || App() == APP_TR || App() == APP_SCI;
 }
 
 bool CSetupDlgP3::OnInitDialog() {
     SetPopupStyle(*this);
     TranslateDialog(kDialogId, *this);
     LayoutControls();
-    ShowControlsByMask(kVisibility, 1u << App());
+    ShowControlsByMask(kVisibility, AppBit(App()));
     LoadFromData();
     return false;
 }
@@ -86,7 +86,7 @@ void CSetupDlgP3::LayoutControls() {
     SetFontOf({kDots}, g_aFont24[1]);
     m_btnExplain.Setup(582, 230, 60, 44, 1, 0, 0, 0, 0, 0, 2335, 2, CMyButton::kMarginNotSet,
                        CMyButton::kMarginNotSet, 0);
-    if (App() == kAppTapChanger) {
+    if (App() == APP_TC) {
         MoveCtl(kWindingFrame, 11, 11, 117, 165);
         for (int w = 0; w < 3; ++w) {
             MoveCtl(kWinding[w], 26, 38 + 43 * w, 100, 43);
@@ -145,7 +145,7 @@ void CSetupDlgP3::LoadFromData() {
     if (tap) {
         EnableCtl(kWindingFrame, true);
         const int selection = setup.GetTapSelection();
-        if (app == 3 || app == 4 || app == 6) {
+        if (app == APP_DEM || app == APP_VGD || app == APP_MB) {
             SelectOption({kSingleTap, kNominalTopBottom, kAllTaps}, kSingleTap);
             EnableCtls({kSequenceFrame, kSingleTap, kNominalTopBottom, kAllTaps}, false);
         } else if (selection >= TAP_SELECTION_SINGLE && selection <= TAP_SELECTION_ALL) {
@@ -154,7 +154,7 @@ void CSetupDlgP3::LoadFromData() {
         }
         SetCtlText(kFromTap, TapText(setup.GetAllTapsFrom()));
         SetCtlText(kToTap, TapText(setup.GetAllTapsTo()));
-        EnableRange(IsChecked(kAllTaps) || app == kAppTapChanger);
+        EnableRange(IsChecked(kAllTaps) || app == APP_TC);
         if (!ChoosesSequence()) {
             SetChecked(kShortUnused, false);
             EnableCtl(kShortUnused, false);
@@ -207,12 +207,12 @@ void CSetupDlgP3::StoreToData() {
             setup.SetTapSelection(TAP_SELECTION_NOMINAL_ENDS);
         }
     }
-    const bool rangeStored = (ChoosesSequence() && IsChecked(kAllTaps)) || app == kAppTapChanger;
+    const bool rangeStored = (ChoosesSequence() && IsChecked(kAllTaps)) || app == APP_TC;
     if (tap && rangeStored && winding >= 0) {
         setup.SetAllTapsFrom(dut.FindTapByLabel(winding, CtlText(kFromTap)));
         setup.SetAllTapsTo(dut.FindTapByLabel(winding, CtlText(kToTap)));
     }
-    if (tap && (ChoosesSequence() || app == kAppTapChanger)) {
+    if (tap && (ChoosesSequence() || app == APP_TC)) {
         const bool keep = IsChecked(kShortUnused) && IsChecked(kOnLoad) &&
                           setup.GetTapSelection() != TAP_SELECTION_SINGLE;
         setup.SetShortUnusedWinding(keep ? 1 : 0);
@@ -267,7 +267,7 @@ intptr_t CSetupDlgP3::OnDataChanged(uintptr_t wParam, intptr_t) {
 void CSetupDlgP3::RefreshTapTexts() {
     const CDutData& dut = *theDutData;
     const bool tap = dut.AnyTapChanger();
-    const bool sequence = ChoosesSequence() || App() == kAppTapChanger;
+    const bool sequence = ChoosesSequence() || App() == APP_TC;
     EnableCtl(kWindingFrame, tap);
     for (int w = 0; w < 3; ++w) {
         if (dut.IsWindingUsed(w)) {
@@ -319,7 +319,7 @@ void CSetupDlgP3::UpdateWindingControls() {
     for (int p = 0; p < 3; ++p) {
         SetCtlText(kPhase[p], m_strPhaseLabels[p]);
     }
-    if (App() != kAppTapChanger) {
+    if (App() != APP_TC) {
         for (const int id : kPhase) {
             ShowCtl(id, false);
         }

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "editors/dut/TempProbeDlg.h"
+#include "editors/setup/SetupApps.h"
 #include "foundation/LangText.h"
 #include "foundation/NoValue.h"
 #include "foundation/NumberText.h"
@@ -106,11 +107,11 @@ ui::ListView* CSetupDlgP4::List() const {
 bool CSetupDlgP4::OnInitDialog() {
     SetPopupStyle(*this);
     TranslateDialog(kDialogId, *this);
-    if (HasSensors()) {
+    if (HasTemperatureSensors(App())) {
         if (ui::ListView* list = List()) {
             std::array<std::wstring, kColumns> titles;
             SplitText(CtlText(kColumnTitles), titles, L'\u00A4');
-            const auto& widths = App() == 1 || App() == 2 ? kWidthsRise : kWidthsResistance;
+            const auto& widths = IsRiseApp(App()) ? kWidthsRise : kWidthsResistance;
             std::array<uint16_t, kColumns> first{};
             for (int c = 0; c < kColumns; ++c) {
                 first[c] = widths[c][0];
@@ -123,7 +124,8 @@ bool CSetupDlgP4::OnInitDialog() {
     SetCtlText(kPreset75, SettingText(SettingId::TempRef, kReference75));
     SetCtlText(kPreset85, SettingText(SettingId::TempRef, kReference85));
     LayoutControls();
-    ShowControlsByMask(kVisibility, App() == 1 || App() == 2 ? 6u : 1u << App());
+    ShowControlsByMask(kVisibility,
+                       IsRiseApp(App()) ? AppBit(APP_RIS) | AppBit(APP_HR) : AppBit(App()));
     LoadFromData();
     UpdateCorrectionControls();
     SetTimer(kTimerId, kTimerPeriodMs);
@@ -133,7 +135,7 @@ bool CSetupDlgP4::OnInitDialog() {
 void CSetupDlgP4::LayoutControls() {
     SetFontOf({21501, 21502, 21503, 21508}, g_aFont20[1]);
     SetFontOf({21510, 21511}, g_aFont16Bold[1]);
-    if (App() == 1 || App() == 2) {
+    if (IsRiseApp(App())) {
         MoveCtl(21508, 11, 11, 750, 275);
         MoveCtl(21509, 26, 1, 16, 48);
         MoveCtl(kList, 56, 35, 657, 243);
@@ -178,16 +180,16 @@ void CSetupDlgP4::FillSensorList() {
     while (list->ItemCount() > target) {
         list->DeleteItem(list->ItemCount() - 1);
     }
-    const auto& widths = App() == 1 || App() == 2 ? kWidthsRise : kWidthsResistance;
+    const auto& widths = IsRiseApp(App()) ? kWidthsRise : kWidthsResistance;
     AdjustListColumnWidths(*list, m_bScrollBarShown, kVisibleRows, widths, kColumns);
 }
 
 void CSetupDlgP4::LoadFromData() {
-    if (!HasSensors()) {
+    if (!HasTemperatureSensors(App())) {
         return;
     }
     const CSetupData& setup = *theSetupData;
-    if (HasCorrection()) {
+    if (HasTemperatureCorrection(App())) {
         SetChecked(kCorrectTo, setup.GetTempCorrection() != 0);
     } else {
         EnableCtls({kCorrectTo, kReferenceLabel}, false);
@@ -229,11 +231,11 @@ void CSetupDlgP4::UpdateSensorRow(int row, const SensorEntry& entry) {
 }
 
 void CSetupDlgP4::StoreToData() {
-    if (!HasSensors()) {
+    if (!HasTemperatureSensors(App())) {
         return;
     }
     CSetupData& setup = *theSetupData;
-    if (HasCorrection()) {
+    if (HasTemperatureCorrection(App())) {
         setup.SetTempCorrection(IsChecked(kCorrectTo) ? 1 : 0);
     }
     if (IsChecked(kPreset75)) {
@@ -281,7 +283,7 @@ void CSetupDlgP4::UpdateCorrectionControls() {
 }
 
 void CSetupDlgP4::OnTimer(uintptr_t) {
-    if (!HasSensors() || List() == nullptr || !theMeasSystem.IsConstructed() ||
+    if (!HasTemperatureSensors(App()) || List() == nullptr || !theMeasSystem.IsConstructed() ||
         !theMeasStatus.IsConstructed()) {
         return;
     }

@@ -48,8 +48,6 @@ protected:
     void OnDestroy() override;
 
 private:
-    [[nodiscard]] bool HasCorrection() const { return App() == 0 || App() == 7; }
-    [[nodiscard]] bool HasSensors() const { return App() <= 2 || App() == 7; }
     ui::ListView* List() const;
     void LayoutControls();
     void FillSensorList();

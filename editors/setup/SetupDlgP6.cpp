@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "editors/setup/SetupApps.h"
 #include "foundation/LangText.h"
 #include "foundation/NumberText.h"
 #include "foundation/UnitTexts.h"
@@ -88,7 +89,7 @@ void CSetupDlgP6::LayoutControls() {
 }
 
 void CSetupDlgP6::LoadFromData() {
-    if (App() != 1 && App() != 2) {
+    if (!IsRiseApp(App())) {
         return;
     }
     const CSetupData& setup = *theSetupData;
@@ -106,7 +107,7 @@ void CSetupDlgP6::LoadFromData() {
 }
 
 void CSetupDlgP6::StoreToData() {
-    if (App() != 1 && App() != 2) {
+    if (!IsRiseApp(App())) {
         return;
     }
     CSetupData& setup = *theSetupData;

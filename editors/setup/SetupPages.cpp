@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "editors/setup/SetupApps.h"
 #include "editors/setup/SetupDlgP1.h"
 #include "editors/setup/SetupDlgP2.h"
 #include "editors/setup/SetupDlgP3.h"
@@ -24,18 +25,18 @@
 SetupPageSet SetupPagesOf(int app) {
     using enum SetupPageKind;
     switch (app) {
-        case 0:
-        case 7:
+        case APP_RES:
+        case APP_TC:
             return {Measurement, Data, TapControl, Temperature, Miscellaneous};
-        case 1:
-        case 2:
+        case APP_RIS:
+        case APP_HR:
             return {Rise, Data, Measurement, Temperature, Miscellaneous};
-        case 3:
-        case 4:
+        case APP_DEM:
+        case APP_VGD:
             return {Measurement, TapControl, Miscellaneous};
-        case 5:
-        case 6:
-        case 8:
+        case APP_TR:
+        case APP_MB:
+        case APP_SCI:
             return {Measurement, Data, TapControl, Miscellaneous};
         default:
             return {Miscellaneous};
