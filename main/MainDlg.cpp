@@ -503,9 +503,13 @@ void CMainDlg::OnSelectApp(const ui::Message& m) {
     }
 }
 
+// Only to an application that a row hands its run's end over to.
 void CMainDlg::OnSwitchToApp(const ui::Message& m) {
-    if (m.l == APP_HR && !IsRemoteMode()) {
-        SelectApp(APP_HR);
+    const bool handedOver = std::ranges::any_of(AppFamily(), [&m](const CAppFamilyMember& row) {
+        return row.nHandsOverTo != kNoHandOver && row.nHandsOverTo == m.l;
+    });
+    if (handedOver && !IsRemoteMode()) {
+        SelectApp(static_cast<int>(m.l));
     }
 }
 

@@ -162,7 +162,10 @@ constexpr std::array<CAppFamilyMember, APP_COUNT> kFamily{{
      CatchUp::No,
      ErrorFlag::Always,
      FM_VIEW_MODE_CHANGED | FM_NEXT_STEP,
-     kRisKeys},
+     kRisKeys,
+     LiveRefresh::Measuring,
+     // The finished temperature rise goes on in the heat run.
+     APP_HR},
     {APP_HR,
      &resources::kHRFrame,
      {StoreCount<theMeasDataHR>, HR_SERIES},

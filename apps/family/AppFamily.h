@@ -105,6 +105,9 @@ struct ResultStoreRef {
     [[nodiscard]] bool HasRoomFor(int records) const { return pfnCount() + records <= nCapacity; }
 };
 
+// A row whose run hands over to no other application.
+inline constexpr int kNoHandOver = -1;
+
 struct CAppFamilyMember {
     int nApp = 0;
     const resources::AppFrameIds* pFrame = nullptr;
@@ -124,6 +127,9 @@ struct CAppFamilyMember {
     // --- The soft keys: how the application's differ from the family's.
     AppKeyRow keys;
     LiveRefresh liveRefresh = LiveRefresh::Measuring;
+    // The application the end of a completed run hands over to (WM_SWITCH_TO_APP, which the
+    // main dialog follows to it alone); kNoHandOver: none.
+    int nHandsOverTo = kNoHandOver;
 };
 
 // The rows, by application id.

@@ -384,7 +384,7 @@ void CAppRis::EndRun() {
     status.SetBusy(false);
     if (m_bSwitchToHeatRun != 0) {
         m_bSwitchToHeatRun = 0;
-        System()->Broadcast(WM_SWITCH_TO_APP, 0, APP_HR);
+        System()->Broadcast(WM_SWITCH_TO_APP, 0, GetMember().nHandsOverTo);
     }
 }
 

@@ -161,6 +161,7 @@ TEST_F(MainDlgTest, SelectionMessagesTakeOnlyTheApplicationsTheyMayName) {
         {WM_SELECT_APP, 9, 0, APP_RES},
         {WM_SELECT_APP, static_cast<uintptr_t>(-1), 0, APP_RES},
         {WM_SWITCH_TO_APP, 0, APP_TC, APP_RES},
+        {WM_SWITCH_TO_APP, 0, kNoHandOver, APP_RES},
         {WM_SWITCH_TO_APP, 0, APP_HR, APP_HR},
         {WM_SELECT_APP, APP_SCI, 0, APP_SCI},
     };
