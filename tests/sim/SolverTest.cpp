@@ -10,6 +10,7 @@
 #include "sim/src/circuit/MnaSolver.h"
 #include "sim/src/circuit/Netlist.h"
 #include "sim/src/circuit/PwlState.h"
+#include "sim/src/circuit/SolveKernels.h"
 
 namespace sim {
 namespace {
@@ -86,6 +87,67 @@ TEST(DenseLu, SolveGivesThePlainColumnSumBitForBit) {
         for (size_t r = 0; r < n; ++r) {
             EXPECT_EQ(std::memcmp(&x[r], &expected[r], sizeof(double)), 0)
                 << "n " << c.n << " row " << r << ": " << x[r] << " against " << expected[r];
+        }
+    }
+}
+
+// The solve's kernels, two rows at a time and four where the processor has the vectors, against
+// the plain row-by-row sums: the same bits for every size, whole vectors and remainders alike,
+// with zeros, negative zeros and values whose sums round differently in another order.
+TEST(SolveKernels, EveryWidthGivesThePlainSumsBitForBit) {
+    struct Case {
+        size_t rows;
+        size_t columns;
+    };
+    const Case cases[] = {{1, 1}, {2, 3},  {3, 4},  {4, 5},  {5, 2},   {6, 6},  {7, 9},
+                          {8, 8}, {13, 7}, {53, 1}, {53, 4}, {53, 19}, {54, 23}};
+    const auto value = [](size_t i) {
+        if (i % 11 == 3)
+            return 0.0;
+        if (i % 13 == 5)
+            return -0.0;
+        return std::sin(static_cast<double>(7 * i + 1)) *
+               std::pow(10.0, static_cast<double>(i % 9) - 4);
+    };
+    const bool wide = kernels::WideAvailable();
+    for (const Case& c : cases) {
+        const size_t n = c.rows;
+        std::vector<double> a(n * c.columns);
+        for (size_t i = 0; i < a.size(); ++i)
+            a[i] = value(i);
+        std::vector<double> v(c.columns);
+        std::vector<const double*> columns(c.columns);
+        for (size_t k = 0; k < c.columns; ++k) {
+            v[k] = value(1000 + 3 * k);
+            columns[k] = &a[k * n];
+        }
+        std::vector<double> start(n);
+        for (size_t r = 0; r < n; ++r)
+            start[r] = value(500 + r);
+        std::vector<double> expected = start;
+        for (size_t r = 0; r < n; ++r) {
+            for (size_t k = 0; k < c.columns; ++k)
+                expected[r] += v[k] * a[k * n + r];
+        }
+        std::vector<kernels::AddColumnsFn> addColumns = {&kernels::AddColumnsPlain};
+        std::vector<kernels::AddProductFn> addProduct = {&kernels::AddProductPlain};
+        if (wide) {
+            addColumns.push_back(&kernels::AddColumnsWide);
+            addProduct.push_back(&kernels::AddProductWide);
+        }
+        for (size_t width = 0; width < addColumns.size(); ++width) {
+            std::vector<double> x = start;
+            addColumns[width](v.data(), columns.data(), c.columns, x.data(), n);
+            std::vector<double> y = start;
+            addProduct[width](a.data(), n, c.columns, v.data(), y.data());
+            for (size_t r = 0; r < n; ++r) {
+                EXPECT_EQ(std::memcmp(&x[r], &expected[r], sizeof(double)), 0)
+                    << "columns, kernel " << width << ", " << n << " x " << c.columns << ", row "
+                    << r << ": " << x[r] << " against " << expected[r];
+                EXPECT_EQ(std::memcmp(&y[r], &expected[r], sizeof(double)), 0)
+                    << "product, kernel " << width << ", " << n << " x " << c.columns << ", row "
+                    << r << ": " << y[r] << " against " << expected[r];
+            }
         }
     }
 }

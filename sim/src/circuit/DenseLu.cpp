@@ -8,6 +8,8 @@
 #include <cstring>
 #include <utility>
 
+#include "sim/src/circuit/SolveKernels.h"
+
 namespace sim {
 
 bool DenseLu::Factor(std::span<const double> matrix, int n) {
@@ -71,89 +73,21 @@ void DenseLu::Solve(std::span<const double> rhs, std::span<double> x) const {
     const auto un = static_cast<size_t>(m_n);
     assert(rhs.size() == un && x.size() == un);
     std::fill(x.begin(), x.end(), 0.0);
-    // Up to kGroup nonzero columns are added to x in one pass over its rows, each row taking
-    // them in column order; a pass reads and writes x once for the group instead of once per
-    // column.
-    std::array<double, kGroup> b{};
-    std::array<const double*, kGroup> column{};
+    // The nonzero columns are added to x in column order, a few in each pass over its rows, so
+    // that a pass reads and writes x once for them.
+    m_b.resize(un);
+    m_columns.resize(un);
     size_t count = 0;
     for (size_t c = 0; c < un; ++c) {
         if (rhs[c] == 0.0) {
             continue;
         }
-        b[count] = rhs[c];
-        column[count] = &m_inverse[c * m_stride];
-        if (++count == kGroup) {
-            AddColumns(b, column, count, x);
-            count = 0;
-        }
+        m_b[count] = rhs[c];
+        m_columns[count] = &m_inverse[c * m_stride];
+        ++count;
     }
     if (count > 0) {
-        AddColumns(b, column, count, x);
-    }
-}
-
-void DenseLu::AddColumns(const std::array<double, kGroup>& b,
-                         const std::array<const double*, kGroup>& column, size_t count,
-                         std::span<double> x) const {
-    // Two rows at a time in the two lanes of a vector every x86-64 and AArch64 processor has;
-    // the multiplications and additions are those of the scalar loop, rounded the same way.
-    using Pair = double __attribute__((vector_size(16)));
-    const size_t un = x.size();
-    const size_t pairs = un & ~size_t{1};
-    double* out = x.data();
-    const auto load = [](const double* p) {
-        Pair v;
-        std::memcpy(&v, p, sizeof v);
-        return v;
-    };
-    const auto store = [](double* p, Pair v) { std::memcpy(p, &v, sizeof v); };
-    switch (count) {
-        case 4: {
-            const Pair b0{b[0], b[0]}, b1{b[1], b[1]}, b2{b[2], b[2]}, b3{b[3], b[3]};
-            for (size_t r = 0; r < pairs; r += 2) {
-                Pair v = load(out + r);
-                v += b0 * load(column[0] + r);
-                v += b1 * load(column[1] + r);
-                v += b2 * load(column[2] + r);
-                v += b3 * load(column[3] + r);
-                store(out + r, v);
-            }
-            break;
-        }
-        case 3: {
-            const Pair b0{b[0], b[0]}, b1{b[1], b[1]}, b2{b[2], b[2]};
-            for (size_t r = 0; r < pairs; r += 2) {
-                Pair v = load(out + r);
-                v += b0 * load(column[0] + r);
-                v += b1 * load(column[1] + r);
-                v += b2 * load(column[2] + r);
-                store(out + r, v);
-            }
-            break;
-        }
-        case 2: {
-            const Pair b0{b[0], b[0]}, b1{b[1], b[1]};
-            for (size_t r = 0; r < pairs; r += 2) {
-                Pair v = load(out + r);
-                v += b0 * load(column[0] + r);
-                v += b1 * load(column[1] + r);
-                store(out + r, v);
-            }
-            break;
-        }
-        default: {
-            const Pair b0{b[0], b[0]};
-            for (size_t r = 0; r < pairs; r += 2) {
-                store(out + r, load(out + r) + b0 * load(column[0] + r));
-            }
-            break;
-        }
-    }
-    if (pairs < un) {
-        for (size_t k = 0; k < count; ++k) {
-            out[pairs] += b[k] * column[k][pairs];
-        }
+        m_addColumns(m_b.data(), m_columns.data(), count, x.data(), un);
     }
 }
 

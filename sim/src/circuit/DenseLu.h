@@ -1,9 +1,10 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <span>
 #include <vector>
+
+#include "sim/src/circuit/SolveKernels.h"
 
 namespace sim {
 
@@ -25,20 +26,18 @@ public:
     int Size() const { return m_n; }
 
 private:
-    static constexpr std::size_t kGroup = 4;
-
-    void AddColumns(const std::array<double, kGroup>& b,
-                    const std::array<const double*, kGroup>& column, std::size_t count,
-                    std::span<double> x) const;
     void SolveWithFactors(std::span<double> rhs) const;
 
     int m_n = 0;
     std::vector<double> m_lu;
     std::vector<int> m_pivot;
-    // Column-major, each column m_n entries padded with zeros to an even length, so that a
-    // solve takes the columns two rows at a time.
+    // Column-major, each column m_n entries padded with zeros to an even length.
     std::vector<double> m_inverse;
     std::size_t m_stride = 0;
+    kernels::AddColumnsFn m_addColumns = kernels::AddColumns();
+    // A solve's nonzero right-hand side entries and their columns.
+    mutable std::vector<double> m_b;
+    mutable std::vector<const double*> m_columns;
 };
 
 }  // namespace sim

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cstring>
 #include <utility>
 
 #include "sim/src/circuit/DenseLu.h"
+#include "sim/src/circuit/SolveKernels.h"
 
 namespace sim {
 
@@ -81,21 +81,11 @@ void VoltageSource::StampRhs(MnaSystem& system, const StepParams&) {
 namespace {
 
 // y[r] += a(r, c) v[c] over the columns c in order, for every row r of the padded length
-// `stride`: two rows at a time in the two lanes of a vector, each row's products and sums
-// those of the plain loop, rounded the same way. `a` is column-major, its columns `stride` long.
+// `stride`; `a` is column-major, its columns `stride` long.
 void AddProduct(const std::vector<double>& a, size_t stride, size_t columns, const double* v,
                 double* y) {
-    using Pair = double __attribute__((vector_size(16)));
-    for (size_t r = 0; r < stride; r += 2) {
-        Pair sum;
-        std::memcpy(&sum, y + r, sizeof sum);
-        for (size_t c = 0; c < columns; ++c) {
-            Pair entry;
-            std::memcpy(&entry, &a[c * stride + r], sizeof entry);
-            sum += entry * Pair{v[c], v[c]};
-        }
-        std::memcpy(y + r, &sum, sizeof sum);
-    }
+    static const kernels::AddProductFn kernel = kernels::AddProduct();
+    kernel(a.data(), stride, columns, v, y);
 }
 
 }  // namespace
@@ -104,7 +94,7 @@ CoupledInductors::CoupledInductors(std::vector<WindingBranch> branches, Magnetic
                                    double dt)
     : m_branches(std::move(branches)), m_core(core), m_dt(dt) {
     const size_t n = m_branches.size();
-    m_stride = (n + 1) & ~size_t{1};
+    m_stride = (n + 3) & ~size_t{3};
     m_current.assign(m_stride, 0.0);
     m_voltage.assign(m_stride, 0.0);
     m_history.assign(m_stride, 0.0);

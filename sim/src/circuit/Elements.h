@@ -104,9 +104,9 @@ private:
     double m_dt;
     uint32_t m_revision = 0;
     uint64_t m_segment = 0;
-    // Branch x branch, each column m_stride long (the branch count rounded up to even, the
-    // rows beyond it zero), so that the products take two rows at a time: Norton conductance,
-    // 2L/dt and 2L/dt - R.
+    // Branch x branch, each column m_stride long (the branch count rounded up to a multiple of
+    // four, the rows beyond it zero), so that the products take two or four rows at a time:
+    // Norton conductance, 2L/dt and 2L/dt - R.
     size_t m_stride = 0;
     std::vector<double> m_g;
     std::vector<double> m_k;

@@ -4,8 +4,8 @@
 
 namespace sim {
 
-PwlElement::PwlElement(NodeId plus, NodeId minus, uint8_t initial)
-    : m_plus(plus), m_minus(minus), m_segment(initial) {}
+PwlElement::PwlElement(NodeId plus, NodeId minus, uint8_t initial, Kind kind)
+    : m_plus(plus), m_minus(minus), m_segment(initial), m_kind(kind) {}
 
 void PwlElement::Rewire(NodeId plus, NodeId minus) {
     if (plus != m_plus || minus != m_minus) {
@@ -17,7 +17,7 @@ void PwlElement::Rewire(NodeId plus, NodeId minus) {
 }
 
 bool PwlElement::UpdateState(std::span<const double> x) {
-    const uint8_t next = Next(m_segment, Voltage(x), Current(x));
+    const uint8_t next = NextSegment(Voltage(x), Current(x));
     if (next == m_segment) {
         return false;
     }
@@ -38,7 +38,7 @@ void PwlElement::StampMatrix(MnaSystem& system) const {
 }
 
 void PwlElement::StampRhs(MnaSystem& system, const StepParams&) {
-    system.AddRhs(FirstExtra(), Target(m_segment));
+    system.AddRhs(FirstExtra(), SegmentTarget());
 }
 
 namespace {
@@ -54,7 +54,7 @@ bool IsVoltageState(uint8_t segment) {
 }  // namespace
 
 SupplyChannel::SupplyChannel(NodeId plus, NodeId minus)
-    : PwlElement(plus, minus, Code(PwlState::Open)) {}
+    : PwlElement(plus, minus, Code(PwlState::Open), Kind::Supply) {}
 
 void SupplyChannel::SetActive(bool active) {
     m_active = active;
@@ -128,7 +128,7 @@ double SupplyChannel::Target(uint8_t segment) const {
 }
 
 Clamp::Clamp(NodeId plus, NodeId minus, double limit)
-    : PwlElement(plus, minus, Code(PwlState::Open)), m_limit(limit) {}
+    : PwlElement(plus, minus, Code(PwlState::Open), Kind::Clamp), m_limit(limit) {}
 
 bool Clamp::FixesVoltage(uint8_t segment) const {
     return IsVoltageState(segment);
@@ -170,7 +170,7 @@ double Clamp::Target(uint8_t segment) const {
 }
 
 FoldbackSource::FoldbackSource(NodeId plus, NodeId minus)
-    : PwlElement(plus, minus, static_cast<uint8_t>(State::Voltage)) {}
+    : PwlElement(plus, minus, static_cast<uint8_t>(State::Voltage), Kind::Foldback) {}
 
 void FoldbackSource::SetDrive(double volts, double limitAmps, double boundVolts) {
     m_limit = std::max(limitAmps, 0.0);
@@ -250,6 +250,30 @@ double FoldbackSource::Target(uint8_t segment) const {
             break;
     }
     return 0.0;
+}
+
+uint8_t PwlElement::NextSegment(double v, double i) const {
+    switch (m_kind) {
+        case Kind::Supply:
+            return static_cast<const SupplyChannel*>(this)->Next(m_segment, v, i);
+        case Kind::Clamp:
+            return static_cast<const Clamp*>(this)->Next(m_segment, v, i);
+        case Kind::Foldback:
+            break;
+    }
+    return static_cast<const FoldbackSource*>(this)->Next(m_segment, v, i);
+}
+
+double PwlElement::SegmentTarget() const {
+    switch (m_kind) {
+        case Kind::Supply:
+            return static_cast<const SupplyChannel*>(this)->Target(m_segment);
+        case Kind::Clamp:
+            return static_cast<const Clamp*>(this)->Target(m_segment);
+        case Kind::Foldback:
+            break;
+    }
+    return static_cast<const FoldbackSource*>(this)->Target(m_segment);
 }
 
 }  // namespace sim

@@ -15,9 +15,14 @@ enum class PwlState : uint8_t { PlusCv, Cc, MinusCv, Open };
 // one extra unknown, the current j delivered out of its plus terminal into the circuit; on a
 // voltage segment its row fixes v(plus) - v(minus), on a current segment it fixes j. After a
 // solve the element looks at the free variable and names the segment the solution points at.
+//
+// The kinds are the three below, and the solve asks each for its next segment and its target
+// every step: it tells them apart by a tag instead of a virtual call.
 class PwlElement : public Element {
 public:
-    PwlElement(NodeId plus, NodeId minus, uint8_t initial);
+    enum class Kind : uint8_t { Supply, Clamp, Foldback };
+
+    PwlElement(NodeId plus, NodeId minus, uint8_t initial, Kind kind);
 
     // The present segment, in the derived element's own numbering.
     uint8_t Segment() const { return m_segment; }
@@ -44,19 +49,23 @@ public:
     void StampRhs(MnaSystem& system, const StepParams& step) override;
 
 protected:
-    // The segment for a solution found on `segment` with terminal voltage v and current i.
-    virtual uint8_t Next(uint8_t segment, double v, double i) const = 0;
+    // Each kind has, not virtual:
+    // uint8_t Next(uint8_t segment, double v, double i) const: the segment for a solution
+    //   found on `segment` with terminal voltage v and current i;
+    // double Target(uint8_t segment) const: the voltage or current the segment fixes.
     virtual bool FixesVoltage(uint8_t segment) const = 0;
     // The segment of an element that has just been connected.
     virtual uint8_t Rest() const = 0;
-    // The voltage or current the segment fixes.
-    virtual double Target(uint8_t segment) const = 0;
     void Force(uint8_t segment) { m_segment = segment; }
 
 private:
+    uint8_t NextSegment(double v, double i) const;
+    double SegmentTarget() const;
+
     NodeId m_plus;
     NodeId m_minus;
     uint8_t m_segment;
+    Kind m_kind;
 };
 
 // A two-quadrant supply channel: it drives its current toward max(c, 0) with a terminal voltage
@@ -81,12 +90,13 @@ public:
     PwlState State() const { return static_cast<PwlState>(Segment()); }
 
 protected:
-    uint8_t Next(uint8_t segment, double v, double i) const override;
     bool FixesVoltage(uint8_t segment) const override;
     uint8_t Rest() const override;
-    double Target(uint8_t segment) const override;
 
 private:
+    friend class PwlElement;
+    uint8_t Next(uint8_t segment, double v, double i) const;
+    double Target(uint8_t segment) const;
     PwlState NextState(PwlState state, double v, double i) const;
 
     Drive m_drive;
@@ -102,12 +112,14 @@ public:
     int Rank() const override { return 1; }
 
 protected:
-    uint8_t Next(uint8_t segment, double v, double i) const override;
     bool FixesVoltage(uint8_t segment) const override;
     uint8_t Rest() const override;
-    double Target(uint8_t segment) const override;
 
 private:
+    friend class PwlElement;
+    uint8_t Next(uint8_t segment, double v, double i) const;
+    double Target(uint8_t segment) const;
+
     double m_limit;
 };
 
@@ -127,12 +139,14 @@ public:
     State GetState() const { return static_cast<State>(Segment()); }
 
 protected:
-    uint8_t Next(uint8_t segment, double v, double i) const override;
     bool FixesVoltage(uint8_t segment) const override;
     uint8_t Rest() const override;
-    double Target(uint8_t segment) const override;
 
 private:
+    friend class PwlElement;
+    uint8_t Next(uint8_t segment, double v, double i) const;
+    double Target(uint8_t segment) const;
+
     double m_volts = 0.0;
     double m_limit = 0.0;
     double m_bound = 0.0;

@@ -146,7 +146,8 @@ void SupplyModel::Sample(bool hardwareDisabled, CircuitInputs& inputs) {
 }
 
 void SupplyModel::Observe(const CircuitOutputs& outputs) {
-    m_last = outputs;
+    m_lastStageAmps = outputs.stageAmps;
+    m_lastStageVolts = outputs.stageVolts;
     for (std::size_t c = 0; c < kSupplyChannelCount; ++c) {
         m_meanVolts[c] += kReadingFactor * (outputs.channelVolts[c] - m_meanVolts[c]);
         m_meanAmps[c] += kReadingFactor * (outputs.channelAmps[c] - m_meanAmps[c]);
@@ -170,8 +171,8 @@ int16_t SupplyModel::ModuleReading(std::size_t channel, std::size_t index) const
 double SupplyModel::StageLossWatts() const {
     double watts = 0.0;
     for (std::size_t k = 0; k < kOutputStageCount; ++k) {
-        const double amps = m_last.stageAmps[k];
-        const double volts = m_last.stageVolts[k];
+        const double amps = m_lastStageAmps[k];
+        const double volts = m_lastStageVolts[k];
         if (amps > 0.0)
             watts += amps * std::max(0.0, StageLimitVolts(k) - volts);
         else

@@ -67,7 +67,9 @@ private:
     uint8_t m_outputControl = 0;
     SupplyMode m_mode = SupplyMode::Dc;
     Generator m_generator;
-    CircuitOutputs m_last{};
+    // The output stages' current and voltage of the last sample.
+    std::array<double, kOutputStageCount> m_lastStageAmps{};
+    std::array<double, kOutputStageCount> m_lastStageVolts{};
     // What the modules measure: the delivered voltage and current, averaged.
     std::array<double, kSupplyChannelCount> m_meanVolts{};
     std::array<double, kSupplyChannelCount> m_meanAmps{};
