@@ -13,6 +13,7 @@
 
 #include "instrument/MeasStatus.h"
 #include "instrument/MeasSystem.h"
+#include "main/MainDlgIds.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/SetupData.h"
 #include "tests/program/ResistanceProgram.h"
@@ -33,7 +34,7 @@ protected:
         : ResistanceRun(scenario, remote) {}
 
     void ChooseDemagnetisation() {
-        d.Click(Ctl(kAppButtons[APP_DEM]));
+        d.Click(Ctl(main_ids::kAppButtons[APP_DEM]));
         ASSERT_EQ(d.Read<int>([] { return g_nActiveApp; }), APP_DEM);
     }
     // HV phase A (its terminal pair to the neutral) at the injection current.

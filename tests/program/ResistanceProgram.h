@@ -16,6 +16,7 @@
 #include "instrument/Instrument.h"
 #include "instrument/MeasStatus.h"
 #include "instrument/MeasSystem.h"
+#include "main/MainDlgIds.h"
 #include "platform/ui/controls/ListView.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/SetupData.h"
@@ -101,7 +102,7 @@ protected:
         ChooseResistance();
     }
     void ChooseResistance() {
-        d.Click(Ctl(kAppButtons[APP_RES]));
+        d.Click(Ctl(main_ids::kAppButtons[APP_RES]));
         ASSERT_EQ(d.Read<int>([] { return g_nActiveApp; }), APP_RES);
     }
 

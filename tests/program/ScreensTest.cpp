@@ -12,6 +12,7 @@
 #include "foundation/ui/UiGlobals.h"
 #include "instrument/MeasStatus.h"
 #include "instrument/MeasSystem.h"
+#include "main/MainDlgIds.h"
 #include "platform/base/TextCodec.h"
 #include "platform/ui/controls/ListView.h"
 #include "platform/ui/controls/ScrollBar.h"
@@ -28,7 +29,6 @@ namespace program_test {
 namespace {
 
 constexpr int kListViewKey = 6;
-constexpr int kTestNameLabel = 10031;
 constexpr int kStoredTests = 22000;
 constexpr int kStoredTestsList = 22003;
 constexpr int kDateColumn = 3;
@@ -73,7 +73,7 @@ TEST_F(Screens, ATestNameOfSixteenCharactersShowsWholeInTheTopBarAndTheLoadList)
     const std::wstring name = L"T40MVA-YNd11-007";
     ASSERT_EQ(name.size(), 16u);
     SaveAs(name);
-    const ui::WindowId label = Ctl(kTestNameLabel);
+    const ui::WindowId label = Ctl(main_ids::kTestNameLabel);
     ASSERT_EQ(d.Text(label), name);
     const auto [text, room] = TextAndRoom(label);
     EXPECT_LE(text, room) << "the name fits the top bar";

@@ -19,6 +19,7 @@
 #include "instrument/Instrument.h"
 #include "instrument/MeasStatus.h"
 #include "instrument/MeasSystem.h"
+#include "main/MainDlgIds.h"
 #include "platform/ui/controls/ListView.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/SetupData.h"
@@ -104,7 +105,7 @@ protected:
             return file.OpenRead(L"\\Program\\ynd11_oltc.dut", nullptr) && theDutData->Read(file);
         }));
         d.Broadcast(WM_DUT_CHANGED, 1);
-        d.Click(Ctl(kAppButtons[APP_TR]));
+        d.Click(Ctl(main_ids::kAppButtons[APP_TR]));
         ASSERT_EQ(d.Read<int>([] { return g_nActiveApp; }), APP_TR);
     }
 

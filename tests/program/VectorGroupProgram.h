@@ -18,6 +18,7 @@
 #include "instrument/Instrument.h"
 #include "instrument/MeasStatus.h"
 #include "instrument/MeasSystem.h"
+#include "main/MainDlgIds.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/VGDRecord.h"
@@ -59,7 +60,7 @@ protected:
 
     void SetUp() override {
         MainDlgTest::SetUp();
-        d.Click(Ctl(kAppButtons[APP_VGD]));
+        d.Click(Ctl(main_ids::kAppButtons[APP_VGD]));
         ASSERT_EQ(d.Read<int>([] { return g_nActiveApp; }), APP_VGD);
     }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/ConnectionCodes.h"
+#include "main/MainDlgIds.h"
 #include "testrecord/DutData.h"
 #include "tests/program/TurnsRatioProgram.h"
 #include "tests/program/VectorGroupProgram.h"
@@ -156,7 +157,7 @@ TEST_F(VectorGroupRun, AChosenPairIsTheDefinitionTheTurnsRatioMeasuresWith) {
     EXPECT_EQ(d.Read<int>([] { return theDutData->GetVectorGroup(1, true); }), 11);
     Shoot("vector-group-chosen");
 
-    d.Click(Ctl(kAppButtons[APP_TR]));
+    d.Click(Ctl(main_ids::kAppButtons[APP_TR]));
     ASSERT_EQ(d.Read<int>([] { return g_nActiveApp; }), APP_TR);
     if (d.Read<bool>([] { return theDutData->HasTapChanger(0); })) {
         SetTap(8);
@@ -171,7 +172,7 @@ TEST_F(VectorGroupRun, AChosenPairIsTheDefinitionTheTurnsRatioMeasuresWith) {
         EXPECT_LT(std::fabs(r.phase), 0.05f);
     }
 
-    d.Click(Ctl(kAppButtons[APP_VGD]));
+    d.Click(Ctl(main_ids::kAppButtons[APP_VGD]));
     d.Click(Button(1, 3));
     EXPECT_EQ(BoxText(), L"Results exist for another configuration.\r\n\r\nDetails not changed!");
     d.Click(d.Ctl(d.FindTop(kMsgBox), kMsgOk));
