@@ -14,13 +14,13 @@
 #include "instrument/MeasStatus.h"
 #include "instrument/MeasSystem.h"
 #include "main/MainDlgIds.h"
+#include "resources/dialogs/AppFrames.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/SetupData.h"
 #include "tests/program/ResistanceProgram.h"
 
 namespace program_test {
 
-inline constexpr int kDemDialog = 14000;
 inline constexpr int kDemStartKey = 1;
 inline constexpr int kDemStopKey = 2;
 // Winding 0's actual tap in the scenarios with a tap changer.
