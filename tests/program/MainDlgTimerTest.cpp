@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/ratio/AppTRIds.h"
 #include "foundation/LangText.h"
 #include "foundation/ui/WindowMessages.h"
 #include "main/MainDlg.h"
@@ -171,7 +172,7 @@ TEST_F(MainDlgTimer, TheErrorBoxNamesTheCauseOfEachCode) {
              L")"},
         {7, APP_RES, L"System Locked: Interlock / Emergency Button"},
         {11, APP_TR, L"Measurement Error !\r\n\r\n" + d.Read<std::wstring>([] {
-             return LoadLangString(3063);
+             return LoadLangString(tr_ids::kTextCurrentHigh);
          })},
         {11, APP_DEM, L"Measurement Error !\r\n\r\nCURRENT IS TOO HIGH"},
         {12, APP_RES, L"Measurement Error !\r\n\r\nAC SUPPLY OFFSET"},

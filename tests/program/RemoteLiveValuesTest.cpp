@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/ratio/AppTRIds.h"
 #include "apps/resistance/AppResIds.h"
 #include "foundation/NoValue.h"
 #include "resources/dialogs/AppFrames.h"
@@ -25,10 +26,6 @@ namespace program_test {
 namespace {
 
 constexpr float kNone = std::numeric_limits<float>::quiet_NaN();
-
-// The turns ratio screen: the raw ratio and the volts ratio of phase p.
-constexpr int kLiveTrRawRatio = 13025;
-constexpr int kLiveTrVoltsRatio = 13028;
 
 // A value as the screen shows it ("598.11 mΩ", "11.9 A", a mark behind a delta winding's value,
 // the temperature inside its caption); kNone when it shows none.
@@ -179,8 +176,11 @@ TEST_F(RemoteLiveValues, TurnsRatioRunShowsWhatTheRemoteClientReads) {
         std::vector<LiveLook> looks;
         for (size_t p = 0; p < std::min<size_t>({raw.size(), volts.size(), 3}); ++p) {
             const int row = static_cast<int>(p);
-            looks.push_back({Shown(Shows(kTurnsRatioDialog, kLiveTrRawRatio + row)), raw[p]});
-            looks.push_back({Shown(Shows(kTurnsRatioDialog, kLiveTrVoltsRatio + row)), volts[p]});
+            looks.push_back(
+                {Shown(Shows(resources::kTRFrame.nDialog, tr_ids::kRawRatioLabels + row)), raw[p]});
+            looks.push_back(
+                {Shown(Shows(resources::kTRFrame.nDialog, tr_ids::kVoltsRatioLabels + row)),
+                 volts[p]});
         }
         EXPECT_EQ(looks.size(), 6u);
         return looks;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/ratio/AppTRIds.h"
 #include "editors/files/FileMgr.h"
 #include "foundation/MyBinFile.h"
 #include "foundation/ui/WindowMessages.h"
@@ -21,6 +22,7 @@
 #include "instrument/MeasSystem.h"
 #include "main/MainDlgIds.h"
 #include "platform/ui/controls/ListView.h"
+#include "resources/dialogs/AppFrames.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/SetupData.h"
 #include "tests/platform/base/FilesTestSupport.h"
@@ -28,10 +30,6 @@
 
 namespace program_test {
 
-inline constexpr int kTurnsRatioDialog = 13000;
-inline constexpr int kResultList = 13063;
-inline constexpr int kAlarmLabel = 13057;
-inline constexpr int kFrequencyLabel = 13013;
 inline constexpr int kSequenceStart = 23100;
 inline constexpr int kSequenceContinue = 23101;
 inline constexpr int kStopKey = 2;
@@ -111,7 +109,7 @@ protected:
 
     std::vector<Stored> Records() { return StoredRecords(d); }
     int ListRows() {
-        const ui::WindowId list = d.Ctl(d.Ctl(Main(), kTurnsRatioDialog), kResultList);
+        const ui::WindowId list = d.Ctl(d.Ctl(Main(), resources::kTRFrame.nDialog), tr_ids::kList);
         return d.Read<int>([&] {
             const auto* view =
                 static_cast<const ui::ListView*>(m_program.Root().Windows().Find(list));

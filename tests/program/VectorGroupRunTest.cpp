@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "apps/ratio/AppVGDIds.h"
 #include "foundation/ConnectionCodes.h"
 #include "main/MainDlgIds.h"
 #include "testrecord/DutData.h"
@@ -86,7 +87,7 @@ TEST_P(VectorGroupDetection, FindsTheClockTheNeutralsAndThePairsLeft) {
     std::sort(selectable.begin(), selectable.end());
     std::sort(shown.begin(), shown.end());
     EXPECT_EQ(shown, selectable);
-    EXPECT_TRUE(d.Describe(d.Ctl(Dialog(), 16061))["visible"] == L"1") << "the prompt";
+    EXPECT_TRUE(d.Describe(d.Ctl(Dialog(), vgd_ids::kPrompt))["visible"] == L"1") << "the prompt";
     EXPECT_GT(SavedTestBytes().size(), 0u) << "the test is saved after the run";
     Shoot(std::string("vector-group-") + c.name);
 }
@@ -119,7 +120,7 @@ TEST_F(VectorGroupSinglePhase, LeavesNoPairToChoose) {
     EXPECT_EQ(record->clock, VGD_CLOCK_ARBITRARY);
     EXPECT_TRUE(PairsOf(*record, VGD_COMMON).empty());
     EXPECT_TRUE(PairsOf(*record, VGD_UNCOMMON).empty());
-    EXPECT_FALSE(d.Describe(d.Ctl(Dialog(), 16061))["visible"] == L"1") << "no prompt";
+    EXPECT_FALSE(d.Describe(d.Ctl(Dialog(), vgd_ids::kPrompt))["visible"] == L"1") << "no prompt";
     EXPECT_TRUE(SelectableButtons().empty());
     Shoot("vector-group-single-phase");
 }
