@@ -19,6 +19,7 @@
 #include "instrument/AppIds.h"
 #include "instrument/InstrumentGlobals.h"
 #include "instrument/MeasStatus.h"
+#include "main/MainDlgIds.h"
 #include "platform/ui/testing/TestDriver.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/MeasDataHR.h"
@@ -26,9 +27,8 @@
 
 namespace {
 
-constexpr int kMainDialog = 10000;
-constexpr int kStartTimerKey = 10021;
-constexpr int kStartMeasKey = 10022;
+constexpr int kStartTimerKey = main_ids::SoftKeyId(1);
+constexpr int kStartMeasKey = main_ids::SoftKeyId(2);
 constexpr int kNominalTap = 8;
 constexpr uint16_t kIntervalSeconds = 10;
 constexpr uint16_t kPoints = 60;
@@ -70,7 +70,7 @@ void WholeHeatRun(benchmark::State& state) {
         d.Broadcast(WM_TAP_CHANGED, 0, 1);
         d.Broadcast(WM_DATA_CHANGED, DATA_SETTINGS, 0);
         d.Broadcast(WM_DATA_CHANGED, DATA_HR_RESULTS, -1);
-        const ui::WindowId main = d.Top(kMainDialog);
+        const ui::WindowId main = d.Top(main_ids::kDialog);
         const double simStart = program->Seconds();
         state.ResumeTiming();
         const auto wallStart = std::chrono::steady_clock::now();

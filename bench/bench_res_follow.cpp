@@ -25,6 +25,7 @@
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
 #include "instrument/MeasStatus.h"
+#include "main/MainDlgIds.h"
 #include "platform/ui/testing/TestDriver.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/MeasDataRes.h"
@@ -32,9 +33,8 @@
 
 namespace {
 
-constexpr int kMainDialog = 10000;
-constexpr int kResButton = 10001;
-constexpr int kStartKey = 10021;
+constexpr int kResButton = main_ids::kAppButtons[APP_RES];
+constexpr int kStartKey = main_ids::SoftKeyId(1);
 // The HV tap changer on its nominal position.
 constexpr int kNominalTap = 8;
 constexpr float kAmps = 10.0f;
@@ -63,7 +63,7 @@ void WholeRun(benchmark::State& state) {
             break;
         }
         ui::TestDriver& d = program->Driver();
-        const ui::WindowId main = d.Top(kMainDialog);
+        const ui::WindowId main = d.Top(main_ids::kDialog);
         d.Click(d.Ctl(main, kResButton));
         d.Do(SetUpRun);
         d.Broadcast(WM_TAP_CHANGED, 0, 0);

@@ -18,6 +18,7 @@
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/AppIds.h"
 #include "instrument/MeasStatus.h"
+#include "main/MainDlgIds.h"
 #include "platform/ui/testing/TestDriver.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/MeasDataRis.h"
@@ -25,8 +26,7 @@
 
 namespace {
 
-constexpr int kMainDialog = 10000;
-constexpr int kStartKey = 10021;
+constexpr int kStartKey = main_ids::SoftKeyId(1);
 constexpr int kYes = 22801;
 constexpr uint16_t kIntervalSeconds = 60;
 constexpr float kStableHours = 2.0f;
@@ -66,7 +66,7 @@ void TempRiseHour(benchmark::State& state) {
         d.Do(SetUpRun);
         d.Broadcast(WM_DATA_CHANGED, DATA_SETTINGS, 0);
         d.Broadcast(WM_SELECT_APP, APP_RIS, 0);
-        const ui::WindowId main = d.Top(kMainDialog);
+        const ui::WindowId main = d.Top(main_ids::kDialog);
         const double simStart = program->Seconds();
         state.ResumeTiming();
         const auto wallStart = std::chrono::steady_clock::now();

@@ -19,6 +19,7 @@
 #include "instrument/InstrumentGlobals.h"
 #include "instrument/MeasSystem.h"
 #include "main/AppDialogs.h"
+#include "main/MainDlgIds.h"
 #include "main/ServiceFiles.h"
 #include "platform/base/DataRoot.h"
 #include "platform/devices/Sound.h"
@@ -35,35 +36,18 @@ CMainDlg* g_pMainDlg = nullptr;
 
 namespace {
 
-constexpr int kDefinitionLabel = 10033;
-constexpr int kDefinitionPicture = 10034;
-constexpr int kRamLabel = 10038;
-constexpr int kStorageLabel = 10039;
-constexpr int kTestNameLabel = 10031;
-constexpr int kClockLabel = 10032;
-constexpr int kScrollUp = 10005;
-constexpr int kScrollDown = 10006;
-constexpr int kFiller = 10008;
-constexpr int kDefinitionButton = 10016;
-// Connection of winding 0, connection and vector group of winding 1, of winding 2.
-constexpr std::array<int, 5> kWindingButtons = {10011, 10012, 10013, 10014, 10015};
-
-// By application id: the button and its inactive bitmap (the active one is the next id).
-struct AppButton {
-    int id;
-    uint16_t bitmap;
+// By application id: the inactive bitmap of its button (the active one is the next id).
+constexpr std::array<uint16_t, APP_COUNT> kAppButtonBitmaps = {
+    2001,  // resistance
+    2013,  // temperature rise
+    2009,  // heat run
+    2007,  // demagnetisation
+    2011,  // vector group
+    2005,  // turns ratio
+    2015,  // magnetic balance
+    2003,  // tap changer
+    2017,  // short-circuit impedance
 };
-constexpr std::array<AppButton, APP_COUNT> kAppButtons = {{
-    {10001, 2001},  // resistance
-    {10036, 2013},  // temperature rise
-    {10007, 2009},  // heat run
-    {10004, 2007},  // demagnetisation
-    {10035, 2011},  // vector group
-    {10003, 2005},  // turns ratio
-    {10037, 2015},  // magnetic balance
-    {10002, 2003},  // tap changer
-    {10040, 2017},  // short-circuit impedance
-}};
 // The application ids from the top of the column down.
 constexpr std::array<int, APP_COUNT> kColumnOrder = {APP_RES, APP_TR, APP_DEM, APP_VGD, APP_RIS,
                                                      APP_HR,  APP_MB, APP_TC,  APP_SCI};
@@ -89,26 +73,27 @@ constexpr int kMargin = CMyButton::kMarginNotSet;
 
 }  // namespace
 
-CMainDlg::CMainDlg(ui::WindowSystem& system) : ui::Dialog(system, kDialogId) {
+CMainDlg::CMainDlg(ui::WindowSystem& system) : ui::Dialog(system, main_ids::kDialog) {
     for (int app = 0; app < APP_COUNT; ++app) {
-        Bind(kAppButtons[static_cast<size_t>(app)].id, m_btnApp[static_cast<size_t>(app)]);
+        Bind(main_ids::kAppButtons.at(static_cast<size_t>(app)),
+             m_btnApp[static_cast<size_t>(app)]);
     }
-    Bind(kDefinitionButton, m_btnTop[0]);
-    for (size_t i = 0; i < kWindingButtons.size(); ++i) {
-        Bind(kWindingButtons[i], m_btnTop[i + 1]);
+    Bind(main_ids::kDefinitionButton, m_btnTop[0]);
+    for (size_t i = 0; i < main_ids::kWindingButtons.size(); ++i) {
+        Bind(main_ids::kWindingButtons[i], m_btnTop[i + 1]);
     }
     for (int key = 1; key <= kSoftKeys; ++key) {
-        Bind(kFirstSoftKeyId + key - 1, SoftKey(key));
+        Bind(main_ids::SoftKeyId(key), SoftKey(key));
     }
-    Bind(kDefinitionLabel, m_stDefinition);
-    Bind(kDefinitionPicture, m_stDefinitionPicture);
-    Bind(kTestNameLabel, m_stTestName);
-    Bind(kClockLabel, m_stClock);
-    Bind(kScrollUp, m_btnScrollUp);
-    Bind(kScrollDown, m_btnScrollDown);
-    Bind(kFiller, m_btnFiller);
-    Bind(kRamLabel, m_stRam);
-    Bind(kStorageLabel, m_stStorage);
+    Bind(main_ids::kDefinitionLabel, m_stDefinition);
+    Bind(main_ids::kDefinitionPicture, m_stDefinitionPicture);
+    Bind(main_ids::kTestNameLabel, m_stTestName);
+    Bind(main_ids::kClockLabel, m_stClock);
+    Bind(main_ids::kScrollUpButton, m_btnScrollUp);
+    Bind(main_ids::kScrollDownButton, m_btnScrollDown);
+    Bind(main_ids::kFiller, m_btnFiller);
+    Bind(main_ids::kRamLabel, m_stRam);
+    Bind(main_ids::kStorageLabel, m_stStorage);
 
     if (const auto sound = plat::TheDataRoot().Resolve(GetModuleFolder() + L"\\Testing.wav")) {
         m_warningSound = *sound;
@@ -128,7 +113,7 @@ bool CMainDlg::IsRemoteMode() {
 }
 
 bool CMainDlg::OnInitDialog() {
-    TranslateDialog(kDialogId, *this);
+    TranslateDialog(main_ids::kDialog, *this);
     for (int key = 1; key <= kSoftKeys; ++key) {
         std::vector<std::wstring>& captions = m_astrCaptions[static_cast<size_t>(key - 1)];
         captions.assign(6, std::wstring());
@@ -241,7 +226,7 @@ void CMainDlg::Layout() {
     m_stClock.Move({690, 25, 800, 47});
     m_stClock.SetFont(g_aFont16[1]);
 
-    for (size_t i = 0; i < kWindingButtons.size(); ++i) {
+    for (size_t i = 0; i < main_ids::kWindingButtons.size(); ++i) {
         m_btnTop[i + 1].Setup(97 + 97 * static_cast<int>(i), 0, 98, 50, 0, 1, 0, 0, 0, 0,
                               m_btnTop[i + 1].BitmapId(), 2, kMargin, kMargin, 0);
     }
@@ -252,7 +237,7 @@ void CMainDlg::Layout() {
         CMyButton& button = m_btnApp[static_cast<size_t>(app)];
         const ui::Rect place = button.WindowRect();
         button.Setup(place.left, place.top, 118, 65, 0, 0, 0, 0, 0, 3,
-                     kAppButtons[static_cast<size_t>(app)].bitmap, 2, 3, -4, 0);
+                     kAppButtonBitmaps.at(static_cast<size_t>(app)), 2, 3, -4, 0);
     }
     for (int key = 1; key < kSoftKeys; ++key) {
         SoftKey(key).Setup(97 * (key - 1), 430, 98, 50, 1, 0, 0, 0, 0, 0,
@@ -285,22 +270,23 @@ void CMainDlg::OnPaint(ui::Dc& dc) {
 
 ui::CtlColor CMainDlg::OnCtlColor(ui::Dc& dc, ui::Window& control) {
     switch (control.ControlId()) {
-        case kDefinitionLabel:
-        case kDefinitionPicture:
+        case main_ids::kDefinitionLabel:
+        case main_ids::kDefinitionPicture:
             return ui::CtlColor::Fill(kTopBarGrey);
-        case kRamLabel:
-        case kStorageLabel: {
-            const bool low = control.ControlId() == kRamLabel ? m_bRamLow != 0 : m_bStorageLow != 0;
+        case main_ids::kRamLabel:
+        case main_ids::kStorageLabel: {
+            const bool low =
+                control.ControlId() == main_ids::kRamLabel ? m_bRamLow != 0 : m_bStorageLow != 0;
             if (low) {
                 dc.SetTextColor(kYellow);
                 return ui::CtlColor::Fill(kRed);
             }
             return ui::CtlColor::Fill(kTopBarGrey);
         }
-        case kTestNameLabel:
+        case main_ids::kTestNameLabel:
             dc.SetTextColor(theMeasStatus->HasUnsavedData() ? kYellow : kWhite);
             return ui::CtlColor::Fill(kColumnBlue);
-        case kClockLabel:
+        case main_ids::kClockLabel:
             dc.SetTextColor(kWhite);
             return ui::CtlColor::Fill(kColumnBlue);
         default:
@@ -312,27 +298,27 @@ void CMainDlg::OnCommand(int controlId, int code, ui::WindowId) {
     if (code != ui::notify::kClicked) {
         return;
     }
-    if (controlId >= kFirstSoftKeyId && controlId < kFirstSoftKeyId + kSoftKeys) {
-        OnSoftKey(controlId - kFirstSoftKeyId + 1);
+    if (controlId >= main_ids::kFirstSoftKey && controlId < main_ids::kFirstSoftKey + kSoftKeys) {
+        OnSoftKey(controlId - main_ids::kFirstSoftKey + 1);
         return;
     }
     if (OnTopButton(controlId)) {
         return;
     }
     switch (controlId) {
-        case kScrollUp:
+        case main_ids::kScrollUpButton:
             ScrollColumn(-1);
             return;
-        case kScrollDown:
+        case main_ids::kScrollDownButton:
             ScrollColumn(1);
             return;
         default:
             break;
     }
-    const auto button = std::find_if(kAppButtons.begin(), kAppButtons.end(),
-                                     [controlId](const AppButton& b) { return b.id == controlId; });
-    if (button != kAppButtons.end() && !IsRemoteMode()) {
-        SelectApp(static_cast<int>(button - kAppButtons.begin()));
+    const auto button =
+        std::find(main_ids::kAppButtons.begin(), main_ids::kAppButtons.end(), controlId);
+    if (button != main_ids::kAppButtons.end() && !IsRemoteMode()) {
+        SelectApp(static_cast<int>(button - main_ids::kAppButtons.begin()));
     }
 }
 
@@ -384,7 +370,7 @@ CMyButton* CMainDlg::GetAppButton(int app, bool active, uint16_t& bitmap) {
         bitmap = 0;
         return nullptr;
     }
-    bitmap = kAppButtons[static_cast<size_t>(app)].bitmap + (active ? 1 : 0);
+    bitmap = kAppButtonBitmaps.at(static_cast<size_t>(app)) + (active ? 1 : 0);
     return &m_btnApp[static_cast<size_t>(app)];
 }
 

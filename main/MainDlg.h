@@ -38,10 +38,8 @@ struct CConnectionOffer;
 // User-interface thread only.
 class CMainDlg : public ui::Dialog {
 public:
-    static constexpr int kDialogId = 10000;
     // The soft keys, key 1 to key 8.
     static constexpr int kSoftKeys = 8;
-    static constexpr int kFirstSoftKeyId = 10021;
 
     explicit CMainDlg(ui::WindowSystem& system);
     ~CMainDlg() override;

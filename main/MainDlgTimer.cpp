@@ -11,6 +11,7 @@
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
 #include "main/MainDlg.h"
+#include "main/MainDlgIds.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Format.h"
 #include "platform/devices/Sound.h"
@@ -38,7 +39,6 @@ constexpr ui::Colorref kCurrentRed = ui::Rgb(255, 0, 0);
 constexpr ui::Colorref kCurrentTextColor = ui::Rgb(255, 255, 0);
 constexpr ui::Colorref kTemperatureBlue = ui::Rgb(100, 100, 130);
 constexpr ui::Colorref kTemperatureTextColor = ui::Rgb(255, 255, 255);
-constexpr unsigned kCurrentFlowingText = 3183;
 constexpr unsigned kTemperatureRunningText = 3421;
 
 }  // namespace
@@ -212,8 +212,8 @@ void CMainDlg::PaintBanner(ui::Dc& dc) {
     dc.SetTextColor(current ? kCurrentTextColor : kTemperatureTextColor);
     dc.SetBkMode(ui::BkMode::Transparent);
     (void)dc.DrawText(
-        LoadLangString(current ? kCurrentFlowingText : kTemperatureRunningText), kBannerRect,
-        ui::TextFormat::Center | ui::TextFormat::VCenter | ui::TextFormat::SingleLine);
+        LoadLangString(current ? main_ids::kTextCurrentFlowing : kTemperatureRunningText),
+        kBannerRect, ui::TextFormat::Center | ui::TextFormat::VCenter | ui::TextFormat::SingleLine);
 }
 
 // --- The measurement error.

@@ -1,37 +1,39 @@
 #include "apps/ratio/AppMB.h"
 
+#include "apps/ratio/AppMBIds.h"
 #include "foundation/ConnectionCodes.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/MeasDataMB.h"
 
 CAppMB::CAppMB(ui::WindowSystem& system) : CRatioAppDialog(system, APP_MB) {
-    Bind(kListId, m_list);
-    Bind(kColumnTitlesId, m_columnTitles);
-    Bind(kVoltagePictureId, m_voltagePicture);
-    Bind(kVoltageId, m_voltageLabel);
-    Bind(kFrequencyId, m_frequencyLabel);
-    Bind(kVoltageCaptionId, m_voltageCaption);
-    Bind(kThresholdCaptionId, m_thresholdCaption);
-    Bind(kThresholdId, m_thresholdLabel);
-    Bind(kTapPictureId, m_tapPicture);
-    Bind(kTapLabelId, m_tapLabel);
+    Bind(mb_ids::kList, m_list);
+    Bind(mb_ids::kColumnTitles, m_columnTitles);
+    Bind(mb_ids::kVoltagePicture, m_voltagePicture);
+    Bind(mb_ids::kVoltage, m_voltageLabel);
+    Bind(mb_ids::kFrequency, m_frequencyLabel);
+    Bind(mb_ids::kVoltageCaption, m_voltageCaption);
+    Bind(mb_ids::kThresholdCaption, m_thresholdCaption);
+    Bind(mb_ids::kThreshold, m_thresholdLabel);
+    Bind(mb_ids::kTapPicture, m_tapPicture);
+    Bind(mb_ids::kTapLabel, m_tapLabel);
     // The labels of a group run from the left leg to the right one; the readings of an
     // injection lie on the legs as the store's column map says.
     for (int j = 0; j < MB_INJECTIONS; ++j) {
         const auto jj = static_cast<size_t>(j);
         for (int leg = 0; leg < 3; ++leg) {
             const int k = MbPositionOfColumn(j, leg);
-            Bind(kFirstNameId + 3 * j + leg, m_nameLabels[jj][static_cast<size_t>(leg)]);
-            Bind(kFirstVoltageId + 3 * j + leg, m_voltageLabels[jj][static_cast<size_t>(k)]);
+            Bind(mb_ids::kFirstName + 3 * j + leg, m_nameLabels[jj][static_cast<size_t>(leg)]);
+            Bind(mb_ids::kFirstVoltage + 3 * j + leg, m_voltageLabels[jj][static_cast<size_t>(k)]);
         }
         for (int k = 1; k < MB_POSITIONS; ++k) {
-            Bind(kFirstPercentId + 2 * j + k - 1, m_percentLabels[jj][static_cast<size_t>(k - 1)]);
+            Bind(mb_ids::kFirstPercent + 2 * j + k - 1,
+                 m_percentLabels[jj][static_cast<size_t>(k - 1)]);
         }
-        Bind(kFirstCurrentId + j, m_currentLabels[jj]);
-        Bind(kFirstPictureId + j, m_injectionPictures[jj]);
-        Bind(kFirstMarkerId + j, m_markers[jj]);
+        Bind(mb_ids::kFirstCurrent + j, m_currentLabels[jj]);
+        Bind(mb_ids::kFirstPicture + j, m_injectionPictures[jj]);
+        Bind(mb_ids::kFirstMarker + j, m_markers[jj]);
     }
-    Bind(kNoticeId, m_notice);
+    Bind(mb_ids::kNotice, m_notice);
 }
 
 CAppMB::~CAppMB() = default;

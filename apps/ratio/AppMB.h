@@ -136,21 +136,6 @@ private:
     int m_nShownStepCode = -1;
 
     // --- Screen (AppMBScreen.cpp).
-    static constexpr int kVoltagePictureId = 18046;
-    static constexpr int kVoltageId = 18008;
-    static constexpr int kFrequencyId = 18047;
-    static constexpr int kVoltageCaptionId = 18007;
-    static constexpr int kThresholdCaptionId = 18009;
-    static constexpr int kThresholdId = 18010;
-    static constexpr int kTapPictureId = 18013;
-    static constexpr int kTapLabelId = 18014;
-    static constexpr int kFirstNameId = 18015;
-    static constexpr int kFirstVoltageId = 18024;
-    static constexpr int kFirstPercentId = 18033;
-    static constexpr int kFirstPictureId = 18039;
-    static constexpr int kFirstMarkerId = 18042;
-    static constexpr int kNoticeId = 18045;
-    static constexpr int kFirstCurrentId = 18048;
 
     void Layout();
     // Settings, phase names, the stored values (outside a run) and the list, after a change of
@@ -200,8 +185,6 @@ private:
     ui::Static m_notice;
 
     // --- Result list (AppMBList.cpp).
-    static constexpr int kListId = 18011;
-    static constexpr int kColumnTitlesId = 18012;
     ui::ListView m_list;
     ui::Static m_columnTitles;
     [[nodiscard]] static const ResultListTable& ListTable();

@@ -8,6 +8,7 @@
 #include "apps/family/DialogServices.h"
 #include "apps/family/WindingControls.h"
 #include "apps/ratio/AppMB.h"
+#include "apps/ratio/AppMBIds.h"
 #include "foundation/ConnectionCodes.h"
 #include "foundation/NoValue.h"
 #include "foundation/NumberText.h"
@@ -498,21 +499,22 @@ bool CAppMB::PickersLocked() {
 
 void CAppMB::OnCommand(int controlId, int code, ui::WindowId from) {
     switch (controlId) {
-        case kVoltageId:
-        case kFrequencyId:
-        case kVoltagePictureId:
+        case mb_ids::kVoltage:
+        case mb_ids::kFrequency:
+        case mb_ids::kVoltagePicture:
             PickTestVoltage(m_voltageCaption, m_voltageLabel);
             return;
-        case kThresholdCaptionId:
-        case kThresholdId:
+        case mb_ids::kThresholdCaption:
+        case mb_ids::kThreshold:
             PickThreshold();
             return;
-        case kTapPictureId:
-        case kTapLabelId:
+        case mb_ids::kTapPicture:
+        case mb_ids::kTapLabel:
             OnClickedTap();
             return;
         default:
-            if (controlId >= kFirstNameId && controlId < kFirstNameId + 3 * MB_INJECTIONS) {
+            if (controlId >= mb_ids::kFirstName &&
+                controlId < mb_ids::kFirstName + 3 * MB_INJECTIONS) {
                 PickMiddlePhase(controlId);
                 return;
             }
@@ -545,7 +547,7 @@ void CAppMB::PickMiddlePhase(int controlId) {
     for (int choice = 0; choice < kMiddlePhaseChoices; ++choice) {
         texts[At(choice)] = store.BuildTableText(CONNECTION_D, choice);
     }
-    const int group = (controlId - kFirstNameId) / 3;
+    const int group = (controlId - mb_ids::kFirstName) / 3;
     int index = theSetupData->GetMiddlePhase();
     CItemSltn2Dlg picker(*System());
     if (!picker.Pick(m_nameLabels[At(group)][0], PickerFont::Language, texts, kMiddlePhaseChoices,

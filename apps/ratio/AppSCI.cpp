@@ -1,5 +1,6 @@
 #include "apps/ratio/AppSCI.h"
 
+#include "apps/ratio/AppSCIIds.h"
 #include "foundation/LangText.h"
 
 namespace {
@@ -9,24 +10,24 @@ constexpr unsigned kTextSecondSideOpen = 3627;
 }  // namespace
 
 CAppSCI::CAppSCI(ui::WindowSystem& system)
-    : CWindingPairDialog(system, APP_SCI, {kListId, kColumnTitlesId, kCoverId}, ListTable(),
-                         MakeListStore()) {
+    : CWindingPairDialog(system, APP_SCI, {sci_ids::kList, sci_ids::kColumnTitles, sci_ids::kCover},
+                         ListTable(), MakeListStore()) {
     // The graphic view.
-    Bind(kPickerPictureId, m_pickerPicture);
-    Bind(kVoltageId, m_voltageLabel);
-    Bind(kCurrentId, m_currentLabel);
-    Bind(kFrequencyId, m_frequencyLabel);
-    Bind(kVoltageAnchorId, m_voltageAnchor);
-    Bind(kCurrentAnchorId, m_currentAnchor);
-    Bind(kRecordingId, m_recordingLabel);
+    Bind(sci_ids::kPickerPicture, m_pickerPicture);
+    Bind(sci_ids::kVoltage, m_voltageLabel);
+    Bind(sci_ids::kCurrent, m_currentLabel);
+    Bind(sci_ids::kFrequency, m_frequencyLabel);
+    Bind(sci_ids::kVoltageAnchor, m_voltageAnchor);
+    Bind(sci_ids::kCurrentAnchor, m_currentAnchor);
+    Bind(sci_ids::kRecording, m_recordingLabel);
     for (size_t w = 0; w < m_tapPictures.size(); ++w) {
-        Bind(kTapPictureIds[w], m_tapPictures[w]);
-        Bind(kTapLabelIds[w], m_tapLabels[w]);
+        Bind(sci_ids::kTapPictures[w], m_tapPictures[w]);
+        Bind(sci_ids::kTapLabels[w], m_tapLabels[w]);
     }
-    Bind(kSecondSideId, m_secondSideToggle);
+    Bind(sci_ids::kSecondSideToggle, m_secondSideToggle);
     for (size_t i = 0; i < m_ratedVoltageLabels.size(); ++i) {
-        Bind(kRatedVoltageIds[i], m_ratedVoltageLabels[i]);
-        Bind(kRatedCurrentIds[i], m_ratedCurrentLabels[i]);
+        Bind(sci_ids::kRatedVoltages[i], m_ratedVoltageLabels[i]);
+        Bind(sci_ids::kRatedCurrents[i], m_ratedCurrentLabels[i]);
     }
     for (size_t c = 0; c < kResultColumns; ++c) {
         Bind(kColumnIds[c].nHeading, m_headings[c]);

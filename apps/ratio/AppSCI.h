@@ -7,6 +7,7 @@
 
 #include "apps/family/ResultList.h"
 #include "apps/family/TapSequence.h"
+#include "apps/ratio/AppSCIIds.h"
 #include "apps/ratio/WindingPairDialog.h"
 #include "platform/ui/controls/Static.h"
 
@@ -127,32 +128,10 @@ private:
         COL_EPSILON
     };
     static constexpr int kResultColumns = 7;
-    struct ColumnIds {
-        int nHeading;
-        std::array<int, 3> rows;
-    };
-    static constexpr std::array<ColumnIds, kResultColumns> kColumnIds{{
-        {19022, {19023, 19024, 19025}},
-        {19026, {19027, 19028, 19029}},
-        {19030, {19031, 19032, 19033}},
-        {19034, {19035, 19036, 19037}},
-        {19039, {19038, 19040, 19041}},
-        {19042, {19043, 19044, 19045}},
-        {19046, {19047, 19048, 19049}},
-    }};
-    static constexpr int kPickerPictureId = 19006;
-    static constexpr int kVoltageId = 19007;
-    static constexpr int kFrequencyId = 19008;
-    static constexpr int kRecordingId = 19010;
-    static constexpr int kVoltageAnchorId = 19012;
-    static constexpr std::array<int, 3> kTapPictureIds{19013, 19014, 19015};
-    static constexpr int kSecondSideId = 19016;
-    static constexpr std::array<int, 3> kTapLabelIds{19017, 19018, 19019};
-    static constexpr std::array<int, 2> kRatedVoltageIds{19020, 19021};
-    static constexpr std::array<int, 2> kRatedCurrentIds{19050, 19051};
-    static constexpr int kCurrentId = 19052;
-    static constexpr int kCurrentAnchorId = 19053;
-    static constexpr int kCoverId = 19054;
+    static constexpr std::array<sci_ids::ResultColumnIds, kResultColumns> kColumnIds{
+        sci_ids::kConnectionColumn, sci_ids::kShortColumn,     sci_ids::kVoltageColumn,
+        sci_ids::kCurrentColumn,    sci_ids::kFrequencyColumn, sci_ids::kImpedanceColumn,
+        sci_ids::kEpsilonColumn};
 
     // A test value picker: kind, anchor, value label; the setter and the message it posts.
     enum class Picker { Voltage, Current, Frequency };
@@ -187,8 +166,6 @@ private:
     std::array<std::array<ui::Static, 3>, kResultColumns> m_valueLabels;
 
     // --- Result list (AppSCIList.cpp).
-    static constexpr int kListId = 19011;
-    static constexpr int kColumnTitlesId = 19055;
     // The list's columns, and its store over the short-circuit results, a row per phase.
     [[nodiscard]] static const ResultListTable& ListTable();
     [[nodiscard]] static std::unique_ptr<CResultListStore> MakeListStore();

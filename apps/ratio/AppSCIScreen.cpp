@@ -7,6 +7,7 @@
 #include "apps/family/DialogServices.h"
 #include "apps/family/WindingControls.h"
 #include "apps/ratio/AppSCI.h"
+#include "apps/ratio/AppSCIIds.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/LangText.h"
 #include "foundation/NoValue.h"
@@ -370,14 +371,14 @@ void CAppSCI::OnLButtonDown(ui::Point p) {
 
 void CAppSCI::OnCommand(int controlId, int code, ui::WindowId from) {
     switch (controlId) {
-        case kVoltageId:
-        case kPickerPictureId:
+        case sci_ids::kVoltage:
+        case sci_ids::kPickerPicture:
             OnClickedPicker(Picker::Voltage);
             return;
-        case kCurrentId:
+        case sci_ids::kCurrent:
             OnClickedPicker(Picker::Current);
             return;
-        case kFrequencyId:
+        case sci_ids::kFrequency:
             OnClickedPicker(Picker::Frequency);
             return;
         default:

@@ -1,32 +1,33 @@
 #include "apps/ratio/AppTR.h"
 
+#include "apps/ratio/AppTRIds.h"
 #include "foundation/FoundationGlobals.h"
 #include "testrecord/MeasDataTR.h"
 #include "testrecord/WindingPair.h"
 
 CAppTR::CAppTR(ui::WindowSystem& system)
-    : CWindingPairDialog(system, APP_TR, {kListId, kColumnTitlesId, kCoverId}, ListTable(),
-                         MakeListStore()) {
+    : CWindingPairDialog(system, APP_TR, {tr_ids::kList, tr_ids::kColumnTitles, tr_ids::kCover},
+                         ListTable(), MakeListStore()) {
     // The graphic view.
-    Bind(kRecordingId, m_recordingLabel);
-    Bind(kVoltagePictureId, m_voltagePicture);
-    Bind(kVoltageId, m_voltageLabel);
-    Bind(kFrequencyId, m_frequencyLabel);
-    Bind(kVoltageCaptionId, m_voltageCaption);
+    Bind(tr_ids::kRecording, m_recordingLabel);
+    Bind(tr_ids::kVoltagePicture, m_voltagePicture);
+    Bind(tr_ids::kVoltage, m_voltageLabel);
+    Bind(tr_ids::kFrequency, m_frequencyLabel);
+    Bind(tr_ids::kVoltageCaption, m_voltageCaption);
     for (size_t w = 0; w < m_tapPictures.size(); ++w) {
-        Bind(kTapPictureIds[w], m_tapPictures[w]);
-        Bind(kTapLabelId + static_cast<int>(w), m_tapLabels[w]);
+        Bind(tr_ids::kTapPictures[w], m_tapPictures[w]);
+        Bind(tr_ids::kTapLabel + static_cast<int>(w), m_tapLabels[w]);
     }
-    Bind(kSecondSideId, m_secondSideToggle);
+    Bind(tr_ids::kSecondSideToggle, m_secondSideToggle);
     for (size_t i = 0; i < m_markers.size(); ++i) {
-        Bind(kMarkerId + static_cast<int>(i), m_markers[i]);
+        Bind(tr_ids::kFirstMarker + static_cast<int>(i), m_markers[i]);
     }
     for (size_t i = 0; i < m_ratedVoltageLabels.size(); ++i) {
-        Bind(kRatedVoltageId + static_cast<int>(i), m_ratedVoltageLabels[i]);
+        Bind(tr_ids::kFirstRatedVoltage + static_cast<int>(i), m_ratedVoltageLabels[i]);
     }
-    Bind(kArbitraryPictureId, m_arbitraryPicture);
+    Bind(tr_ids::kArbitraryPicture, m_arbitraryPicture);
     for (size_t c = 0; c < kValueColumns; ++c) {
-        Bind(kHeadingId + static_cast<int>(c), m_headings[c]);
+        Bind(tr_ids::kHeading + static_cast<int>(c), m_headings[c]);
         for (size_t p = 0; p < 3; ++p) {
             Bind(kValueColumnIds[c] + static_cast<int>(p), m_valueLabels[c][p]);
         }

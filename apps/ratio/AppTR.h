@@ -7,6 +7,7 @@
 
 #include "apps/family/ResultList.h"
 #include "apps/family/TapSequence.h"
+#include "apps/ratio/AppTRIds.h"
 #include "apps/ratio/WindingPairDialog.h"
 #include "platform/ui/controls/Static.h"
 #include "testrecord/TRRecord.h"
@@ -111,21 +112,9 @@ private:
     // The columns of the value rows below the diagram, each with one label per phase.
     enum ValueColumn { COL_CONNECTION, COL_RAW, COL_VOLTS, COL_DEVIATION, COL_PHASE, COL_CURRENT };
     static constexpr int kValueColumns = 6;
-    static constexpr std::array<int, kValueColumns> kValueColumnIds{13022, 13025, 13028,
-                                                                    13031, 13019, 13016};
-    static constexpr int kRecordingId = 13069;
-    static constexpr int kVoltagePictureId = 13051;
-    static constexpr int kVoltageId = 13014;
-    static constexpr int kFrequencyId = 13013;
-    static constexpr int kVoltageCaptionId = 13011;
-    static constexpr std::array<int, 3> kTapPictureIds{13050, 13061, 13062};
-    static constexpr int kTapLabelId = 13058;
-    static constexpr int kSecondSideId = 13065;
-    static constexpr int kMarkerId = 13071;
-    static constexpr int kRatedVoltageId = 13077;
-    static constexpr int kArbitraryPictureId = 13079;
-    static constexpr int kHeadingId = 13005;
-    static constexpr int kCoverId = 13066;
+    static constexpr std::array<int, kValueColumns> kValueColumnIds{
+        tr_ids::kConnectionLabels, tr_ids::kRawRatioLabels, tr_ids::kVoltsRatioLabels,
+        tr_ids::kDeviationLabels,  tr_ids::kPhaseLabels,    tr_ids::kCurrentLabels};
 
     void OnClickedRatedVoltage();
     // A touch on the graphic view (either button): the tap areas and the second-side toggle.
@@ -169,8 +158,6 @@ private:
     std::array<std::array<ui::Static, 3>, kValueColumns> m_valueLabels;
 
     // --- Result list (AppTRList.cpp).
-    static constexpr int kListId = 13063;
-    static constexpr int kColumnTitlesId = 13064;
     // The list's columns, and its store over the turns ratio results.
     [[nodiscard]] static const ResultListTable& ListTable();
     [[nodiscard]] static std::unique_ptr<CResultListStore> MakeListStore();

@@ -1,12 +1,12 @@
 // The turns ratio's part of the measurement error box.
 #include "apps/ratio/AppTR.h"
+#include "apps/ratio/AppTRIds.h"
 #include "foundation/LangText.h"
 #include "instrument/MeasSystem.h"
 #include "testrecord/DataGlobals.h"
 
 namespace {
 
-constexpr unsigned kTextCurrentHigh = 3063;
 constexpr unsigned kTextOverVoltageAdvice = 3062;
 
 }  // namespace
@@ -16,7 +16,7 @@ MeasErrorAdvice CAppTR::AdviseMeasError(int code) const {
         return {LoadLangString(kTextOverVoltageAdvice), {{3073, false}, {3074, true}}};
     }
     if (code == MEAS_ERROR_CURRENT_HIGH) {
-        return {FramedMeasError(LoadLangString(kTextCurrentHigh))};
+        return {FramedMeasError(LoadLangString(tr_ids::kTextCurrentHigh))};
     }
     return CAppDialog::AdviseMeasError(code);
 }

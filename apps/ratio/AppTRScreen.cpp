@@ -7,6 +7,7 @@
 #include "apps/family/DialogServices.h"
 #include "apps/family/WindingControls.h"
 #include "apps/ratio/AppTR.h"
+#include "apps/ratio/AppTRIds.h"
 #include "editors/dut/DutDlg.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/LangText.h"
@@ -461,13 +462,13 @@ void CAppTR::OnTouch(ui::Point p) {
 
 void CAppTR::OnCommand(int controlId, int code, ui::WindowId from) {
     switch (controlId) {
-        case kVoltageId:
-        case kFrequencyId:
-        case kVoltagePictureId:
+        case tr_ids::kVoltage:
+        case tr_ids::kFrequency:
+        case tr_ids::kVoltagePicture:
             PickTestVoltage(m_voltageCaption, m_voltageLabel);
             return;
-        case kRatedVoltageId:
-        case kRatedVoltageId + 1:
+        case tr_ids::kFirstRatedVoltage:
+        case tr_ids::kFirstRatedVoltage + 1:
             OnClickedRatedVoltage();
             return;
         default:

@@ -5,6 +5,7 @@
 
 #include "apps/family/DialogServices.h"
 #include "apps/family/WindingControls.h"
+#include "apps/ratio/AppVGDIds.h"
 #include "apps/ratio/AppVGDLive.h"
 #include "foundation/ConnectionCodes.h"
 #include "foundation/FoundationGlobals.h"
@@ -19,18 +20,6 @@
 #include "testrecord/WindingPair.h"
 
 namespace {
-
-constexpr std::array<int, 2> kPrimaryNameIds{16031, 16014};
-constexpr std::array<int, 2> kSecondaryNameIds{16032, 16015};
-constexpr std::array<int, 2> kHeadingIds{16009, 16010};
-constexpr int kPromptId = 16061;
-constexpr int kArrowId = 16035;
-constexpr int kSecondSideId = 16033;
-constexpr int kFirstShiftId = 16011;
-constexpr int kFirstShiftRowId = 16016;
-constexpr int kClockId = 16034;
-constexpr int kPrimaryNeutralId = 16019;
-constexpr int kSecondaryNeutralId = 16020;
 
 // Clock k shows bitmap 2312 - k; an arbitrary phase shift its own.
 constexpr uint16_t kClockBitmap0 = 2312;
@@ -74,27 +63,27 @@ CAppVGD::CAppVGD(ui::WindowSystem& system)
     : CRatioAppDialog(system, APP_VGD),
       m_liveSource([] { return TakeVgdLiveValues(*theMeasSystem); }) {
     for (size_t k = 0; k < m_cells.size(); ++k) {
-        Bind(kFirstCellId + static_cast<int>(k), m_cells[k]);
+        Bind(vgd_ids::kFirstCell + static_cast<int>(k), m_cells[k]);
     }
-    Bind(kVoltagePictureId, m_voltagePicture);
-    Bind(kVoltageId, m_voltageLabel);
-    Bind(kFrequencyId, m_frequencyLabel);
-    Bind(kVoltageCaptionId, m_voltageCaption);
+    Bind(vgd_ids::kVoltagePicture, m_voltagePicture);
+    Bind(vgd_ids::kVoltage, m_voltageLabel);
+    Bind(vgd_ids::kFrequency, m_frequencyLabel);
+    Bind(vgd_ids::kVoltageCaption, m_voltageCaption);
     for (size_t i = 0; i < 2; ++i) {
-        Bind(kPrimaryNameIds[i], m_primaryNames[i]);
-        Bind(kSecondaryNameIds[i], m_secondaryNames[i]);
-        Bind(kHeadingIds[i], m_headings[i]);
+        Bind(vgd_ids::kPrimaryNames[i], m_primaryNames[i]);
+        Bind(vgd_ids::kSecondaryNames[i], m_secondaryNames[i]);
+        Bind(vgd_ids::kHeadings[i], m_headings[i]);
     }
-    Bind(kPromptId, m_prompt);
-    Bind(kArrowId, m_arrow);
-    Bind(kSecondSideId, m_secondSideToggle);
+    Bind(vgd_ids::kPrompt, m_prompt);
+    Bind(vgd_ids::kArrow, m_arrow);
+    Bind(vgd_ids::kSecondSideToggle, m_secondSideToggle);
     for (size_t i = 0; i < m_shiftLabels.size(); ++i) {
-        Bind(kFirstShiftRowId + static_cast<int>(i), m_shiftRows[i]);
-        Bind(kFirstShiftId + static_cast<int>(i), m_shiftLabels[i]);
+        Bind(vgd_ids::kFirstShiftRow + static_cast<int>(i), m_shiftRows[i]);
+        Bind(vgd_ids::kFirstShift + static_cast<int>(i), m_shiftLabels[i]);
     }
-    Bind(kClockId, m_clockFace);
-    Bind(kPrimaryNeutralId, m_primaryNeutral);
-    Bind(kSecondaryNeutralId, m_secondaryNeutral);
+    Bind(vgd_ids::kClock, m_clockFace);
+    Bind(vgd_ids::kPrimaryNeutral, m_primaryNeutral);
+    Bind(vgd_ids::kSecondaryNeutral, m_secondaryNeutral);
 }
 
 // --- Creation and layout.
@@ -311,16 +300,16 @@ void CAppVGD::OnLButtonDown(ui::Point p) {
 }
 
 void CAppVGD::OnCommand(int controlId, int code, ui::WindowId from) {
-    const int k = controlId - kFirstCellId;
+    const int k = controlId - vgd_ids::kFirstCell;
     if (k >= 0 && k < kCells) {
         AssignVectorGroup(CMeasDataVGD::ConnectionCode(k % VGD_CONNECTIONS),
                           CMeasDataVGD::ConnectionCode(k / VGD_CONNECTIONS));
         return;
     }
     switch (controlId) {
-        case kVoltageId:
-        case kFrequencyId:
-        case kVoltagePictureId:
+        case vgd_ids::kVoltage:
+        case vgd_ids::kFrequency:
+        case vgd_ids::kVoltagePicture:
             PickVoltage();
             return;
         default:

@@ -96,12 +96,7 @@ private:
     bool m_bRunShown = false;
 
     // --- Screen (AppVGD.cpp).
-    static constexpr int kFirstCellId = 16036;
     static constexpr int kCells = VGD_CONNECTIONS * VGD_CONNECTIONS;
-    static constexpr int kVoltageId = 16007;
-    static constexpr int kFrequencyId = 16063;
-    static constexpr int kVoltagePictureId = 16062;
-    static constexpr int kVoltageCaptionId = 16006;
 
     void ShowClock(int clock);
     void ShowNeutrals(const CVGDRecord& record);

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "apps/family/AppTexts.h"
+#include "apps/resistance/AppDemIds.h"
 #include "apps/resistance/AppDemLive.h"
 #include "foundation/LangText.h"
 #include "foundation/ui/WindowMessages.h"
@@ -30,20 +31,20 @@ constexpr int kValuePolls = 5;
 }  // namespace
 
 CAppDem::CAppDem(ui::WindowSystem& system) : CAppDialog(system, APP_DEM) {
-    Bind(14004, m_status);
-    Bind(14005, m_cycleLabel);
-    Bind(14009, m_injectionCaption);
-    Bind(14010, m_injection);
-    Bind(14023, m_currentCaption);
-    Bind(14022, m_current);
-    Bind(14012, m_resistanceValue);
-    Bind(14011, m_currentValue);
-    Bind(14013, m_fluxValue);
-    Bind(14017, m_picture);
-    Bind(14008, m_negativeBar);
-    Bind(14007, m_positiveBar);
-    Bind(14021, m_list);
-    Bind(14026, m_columnTitles);
+    Bind(dem_ids::kStatus, m_status);
+    Bind(dem_ids::kCycle, m_cycleLabel);
+    Bind(dem_ids::kInjectionCaption, m_injectionCaption);
+    Bind(dem_ids::kInjection, m_injection);
+    Bind(dem_ids::kCurrentCaption, m_currentCaption);
+    Bind(dem_ids::kCurrent, m_current);
+    Bind(dem_ids::kResistanceValue, m_resistanceValue);
+    Bind(dem_ids::kCurrentValue, m_currentValue);
+    Bind(dem_ids::kFluxValue, m_fluxValue);
+    Bind(dem_ids::kPicture, m_picture);
+    Bind(dem_ids::kNegativeBar, m_negativeBar);
+    Bind(dem_ids::kPositiveBar, m_positiveBar);
+    Bind(dem_ids::kList, m_list);
+    Bind(dem_ids::kColumnTitles, m_columnTitles);
     OnMessage(WM_REMOTE_MODE_CHANGED, [this](const ui::Message&) {
         UpdateEditEnable();
         return intptr_t{0};

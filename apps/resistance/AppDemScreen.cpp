@@ -9,6 +9,7 @@
 #include "apps/family/AppTexts.h"
 #include "apps/family/DialogServices.h"
 #include "apps/resistance/AppDem.h"
+#include "apps/resistance/AppDemIds.h"
 #include "editors/setup/SetupDlg.h"
 #include "foundation/DateTimeText.h"
 #include "foundation/LangText.h"
@@ -131,8 +132,10 @@ void CAppDem::Layout() {
     for (ui::Static* label : {&m_injectionCaption, &m_currentCaption}) {
         label->SetFont(g_aFont20[1]);
     }
-    for (const int id : {14015, 14014, 14016, 14019, 14020, 14018}) {
-        FindDescendant(id)->SetFont(g_aFont20[1]);
+    for (const auto& ids : {dem_ids::kValueSymbols, dem_ids::kBarScale}) {
+        for (const int id : ids) {
+            FindDescendant(id)->SetFont(g_aFont20[1]);
+        }
     }
     m_list.SetFont(g_aFont16[1]);
 }
@@ -199,11 +202,11 @@ void CAppDem::UpdateEditEnable() {
 
 void CAppDem::OnCommand(int controlId, int code, ui::WindowId from) {
     const bool closed = IsRemoteMode() || theMeasStatus->IsBusy();
-    if (controlId == 14009 || controlId == 14010) {
+    if (controlId == dem_ids::kInjectionCaption || controlId == dem_ids::kInjection) {
         if (!closed) {
             OpenInjection();
         }
-    } else if (controlId == 14022 || controlId == 14023) {
+    } else if (controlId == dem_ids::kCurrent || controlId == dem_ids::kCurrentCaption) {
         if (!closed) {
             PickCurrent();
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "apps/resistance/AppHRIds.h"
 #include "foundation/NumberText.h"
 #include "foundation/UnitTexts.h"
 #include "instrument/InstrumentGlobals.h"
@@ -24,14 +25,11 @@ constexpr int kLastCoolingState = 6;
 constexpr int kThreePhaseSequential = 1;
 constexpr int kCyclePhases = 3;
 
-constexpr int kListId = 15022;
-constexpr int kGraphId = 15057;
-
 }  // namespace
 
 CAppHR::CAppHR(ui::WindowSystem& system) : CAppDialog(system, APP_HR) {
-    Bind(kListId, m_list);
-    Bind(kGraphId, m_graph);
+    Bind(hr_ids::kList, m_list);
+    Bind(hr_ids::kGraph, m_graph);
     m_frame.m_alarmLine.FitList([this] { return &m_list; }, [this] { AdjustListColumns(); });
 }
 

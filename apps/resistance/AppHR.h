@@ -5,6 +5,7 @@
 #include <string>
 
 #include "apps/family/AppDialog.h"
+#include "apps/resistance/AppHRIds.h"
 #include "apps/resistance/ResWindingTable.h"
 #include "foundation/ui/MyButton.h"
 #include "platform/ui/controls/Edit.h"
@@ -194,22 +195,6 @@ private:
     void RedrawTable();
     [[nodiscard]] std::wstring ResistorLabel(int resistor) const;
 
-    static constexpr ResWindingTableIds kTableIds{
-        .tapPicture = 15001,
-        .tapName = 15004,
-        .secondSide = 15009,
-        .cell = 15013,
-        .resistorValue = 15026,
-        .resistorLabel = 15029,
-        .liveCurrent = 15037,
-        .currentSymbols = {15025, 15033, 15034},
-        .currentSetting = 15052,
-        .classicCurrent = 15040,
-        .sourceCurrent = 15041,
-        .legend = 15059,
-        .mark = 15058,
-        .legendPicture = 15060,
-    };
     struct ScreenControls {
         explicit ScreenControls(CAppHR& dialog);
 
@@ -233,7 +218,7 @@ private:
         ui::Static columnTitles;
     };
 
-    CResWindingTable m_table{*this, kTableIds, 0x990033};
+    CResWindingTable m_table{*this, hr_ids::kTable, 0x990033};
     ScreenControls m_screen{*this};
     ListPage m_page{*this};
     ui::ListView m_list;

@@ -9,6 +9,7 @@
 #include "apps/family/DialogServices.h"
 #include "apps/family/WindingControls.h"
 #include "apps/resistance/AppHR.h"
+#include "apps/resistance/AppHRIds.h"
 #include "foundation/DateTimeText.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/LangText.h"
@@ -44,15 +45,6 @@ namespace {
 const std::wstring kNoValue = NO_VALUE_TEXT;
 const std::wstring kNoEntry = L"--";
 constexpr wchar_t kPartSeparator = L'\u00A4';
-
-constexpr int kListId = 15022;
-constexpr int kPointsId = 15023;
-constexpr int kTempId = 15024;
-constexpr int kDescriptionId = 15032;
-constexpr int kCounterId = 15043;
-constexpr int kPreviousId = 15044;
-constexpr int kNextId = 15045;
-constexpr int kGraphId = 15057;
 
 constexpr unsigned kTextGraphTitle = 3500;
 constexpr unsigned kTextResistanceAxis = 3502;
@@ -139,23 +131,23 @@ std::wstring IntervalText(const CHRSeries& series) {
 }  // namespace
 
 CAppHR::ScreenControls::ScreenControls(CAppHR& dialog) {
-    dialog.Bind(kPointsId, points);
-    dialog.Bind(kTempId, temperature);
+    dialog.Bind(hr_ids::kPoints, points);
+    dialog.Bind(hr_ids::kTemperature, temperature);
 }
 
 CAppHR::ListPage::ListPage(CAppHR& dialog) {
-    dialog.Bind(15042, panel);
-    dialog.Bind(15046, separator);
-    dialog.Bind(kCounterId, counter);
-    dialog.Bind(kDescriptionId, description);
-    dialog.Bind(15049, startCaption);
-    dialog.Bind(15050, startDate);
-    dialog.Bind(15051, startTime);
-    dialog.Bind(15047, intervalCaption);
-    dialog.Bind(15048, interval);
-    dialog.Bind(kPreviousId, previous);
-    dialog.Bind(kNextId, next);
-    dialog.Bind(15056, columnTitles);
+    dialog.Bind(hr_ids::kPanel, panel);
+    dialog.Bind(hr_ids::kSeparator, separator);
+    dialog.Bind(hr_ids::kCounter, counter);
+    dialog.Bind(hr_ids::kDescription, description);
+    dialog.Bind(hr_ids::kStartCaption, startCaption);
+    dialog.Bind(hr_ids::kStartDate, startDate);
+    dialog.Bind(hr_ids::kStartTime, startTime);
+    dialog.Bind(hr_ids::kIntervalCaption, intervalCaption);
+    dialog.Bind(hr_ids::kInterval, interval);
+    dialog.Bind(hr_ids::kPreviousSet, previous);
+    dialog.Bind(hr_ids::kNextSet, next);
+    dialog.Bind(hr_ids::kColumnTitles, columnTitles);
 }
 
 std::wstring CAppHR::ResistorLabel(int resistor) const {
@@ -811,15 +803,15 @@ bool CAppHR::TouchPhase(ui::Point p) {
 }
 
 void CAppHR::OnCommand(int controlId, int code, ui::WindowId from) {
-    if (controlId == kPreviousId) {
+    if (controlId == hr_ids::kPreviousSet) {
         BrowseRecord(-1);
-    } else if (controlId == kNextId) {
+    } else if (controlId == hr_ids::kNextSet) {
         BrowseRecord(1);
-    } else if (controlId == kCounterId ||
-               (controlId == kDescriptionId && code == ui::notify::kEditSetFocus)) {
+    } else if (controlId == hr_ids::kCounter ||
+               (controlId == hr_ids::kDescription && code == ui::notify::kEditSetFocus)) {
         EditRecord();
-    } else if (controlId == kPointsId || controlId == kTempId) {
-        OpenSetupTab(*this, controlId == kPointsId ? 1 : 3);
+    } else if (controlId == hr_ids::kPoints || controlId == hr_ids::kTemperature) {
+        OpenSetupTab(*this, controlId == hr_ids::kPoints ? 1 : 3);
     } else {
         CAppDialog::OnCommand(controlId, code, from);
     }

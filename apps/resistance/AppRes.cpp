@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "apps/resistance/AppResIds.h"
 #include "apps/resistance/ResCalDlg.h"
 #include "foundation/LangText.h"
 #include "foundation/ui/WindowMessages.h"
@@ -11,8 +12,8 @@
 #include "testrecord/LiveTest.h"
 
 CAppRes::CAppRes(ui::WindowSystem& system) : CAppDialog(system, APP_RES) {
-    Bind(kListId, m_list);
-    Bind(kColumnTitlesId, m_columnTitles);
+    Bind(res_ids::kList, m_list);
+    Bind(res_ids::kColumnTitles, m_columnTitles);
 }
 
 int CAppRes::CheckStartConditions() {

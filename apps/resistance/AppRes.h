@@ -8,6 +8,7 @@
 #include "apps/family/AppDialog.h"
 #include "apps/family/ResultList.h"
 #include "apps/family/TapSequence.h"
+#include "apps/resistance/AppResIds.h"
 #include "apps/resistance/ResWindingTable.h"
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/ListView.h"
@@ -79,22 +80,6 @@ protected:
     void OnViewModeChanged() override;
 
 private:
-    static constexpr ResWindingTableIds kTableIds{
-        .tapPicture = 11001,
-        .tapName = 11004,
-        .secondSide = 11009,
-        .cell = 11013,
-        .resistorValue = 11026,
-        .resistorLabel = 11029,
-        .liveCurrent = 11032,
-        .currentSymbols = {11037, 11038, 11039},
-        .currentSetting = 11040,
-        .classicCurrent = 11035,
-        .sourceCurrent = 11036,
-        .legend = 11047,
-        .mark = 11048,
-        .legendPicture = 11049,
-    };
     // The controls of the screen beside the table, bound as the dialog is made.
     struct ScreenControls {
         explicit ScreenControls(CAppRes& dialog);
@@ -127,7 +112,7 @@ private:
     bool TouchPhase(ui::Point p);
     void TouchClassic(ui::Point p);
 
-    CResWindingTable m_table{*this, kTableIds, ui::Rgb(0, 0, 0)};
+    CResWindingTable m_table{*this, res_ids::kTable, ui::Rgb(0, 0, 0)};
     ScreenControls m_screen{*this};
     // "Data Recording: " and its four endings.
     std::array<std::wstring, 5> m_astrRecordingMode;
@@ -150,8 +135,6 @@ public:
     void FillRecordList(int record) { m_results.RefreshAndShow(record); }
 
 private:
-    static constexpr int kListId = 11022;
-    static constexpr int kColumnTitlesId = 11046;
     ui::ListView m_list;
     ui::Static m_columnTitles;
     [[nodiscard]] static const ResultListTable& ListTable();

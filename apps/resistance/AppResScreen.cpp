@@ -7,6 +7,7 @@
 #include "apps/family/DialogServices.h"
 #include "apps/family/WindingControls.h"
 #include "apps/resistance/AppRes.h"
+#include "apps/resistance/AppResIds.h"
 #include "foundation/ConnectionCodes.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/LangText.h"
@@ -32,12 +33,6 @@
 #include "testrecord/LiveTest.h"
 
 namespace {
-
-constexpr int kTempPictureId = 11023;
-constexpr int kActTempId = 11024;
-constexpr int kRefTempId = 11025;
-constexpr int kCurrentCaptionId = 11044;
-constexpr int kRecordingId = 11045;
 
 constexpr unsigned kTextCurrentAbove16A = 3250;
 constexpr int kMsgWarningReduceTo16A = 6;
@@ -76,11 +71,11 @@ CStoreContext StoreContext() {
 }  // namespace
 
 CAppRes::ScreenControls::ScreenControls(CAppRes& dialog) {
-    dialog.Bind(kTempPictureId, tempPicture);
-    dialog.Bind(kActTempId, actTemp);
-    dialog.Bind(kRefTempId, refTemp);
-    dialog.Bind(kCurrentCaptionId, currentCaption);
-    dialog.Bind(kRecordingId, recording);
+    dialog.Bind(res_ids::kTempPicture, tempPicture);
+    dialog.Bind(res_ids::kActTemp, actTemp);
+    dialog.Bind(res_ids::kRefTemp, refTemp);
+    dialog.Bind(res_ids::kCurrentCaption, currentCaption);
+    dialog.Bind(res_ids::kRecording, recording);
 }
 
 // --- Creation and layout.
@@ -464,9 +459,9 @@ void CAppRes::TouchClassic(ui::Point p) {
 }
 
 void CAppRes::OnCommand(int controlId, int code, ui::WindowId from) {
-    const int firstSymbol = kTableIds.currentSymbols[0];
-    const int firstLabel = kTableIds.resistorLabel;
-    if (controlId >= firstSymbol && controlId < kTableIds.currentSetting + 3) {
+    const int firstSymbol = res_ids::kTable.currentSymbols[0];
+    const int firstLabel = res_ids::kTable.resistorLabel;
+    if (controlId >= firstSymbol && controlId < res_ids::kTable.currentSetting + 3) {
         PickCurrent((controlId - firstSymbol) % 3);
     } else if (controlId >= firstLabel && controlId < firstLabel + 3) {
         if (code == ui::notify::kEditSetFocus) {
@@ -475,9 +470,9 @@ void CAppRes::OnCommand(int controlId, int code, ui::WindowId from) {
             m_table.resistorValues[static_cast<size_t>(i)].SetFocus();
             EditCableLabel(i);
         }
-    } else if (controlId == kRecordingId) {
+    } else if (controlId == res_ids::kRecording) {
         OpenSetupTab(*this, kSetupPageData);
-    } else if (controlId >= kTempPictureId && controlId <= kRefTempId) {
+    } else if (controlId >= res_ids::kTempPicture && controlId <= res_ids::kRefTemp) {
         OpenSetupTab(*this, kSetupPageTemperature);
     } else {
         CAppDialog::OnCommand(controlId, code, from);

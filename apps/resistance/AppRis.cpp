@@ -1,5 +1,6 @@
 #include "apps/resistance/AppRis.h"
 
+#include "apps/resistance/AppRisIds.h"
 #include "foundation/BoardServices.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
@@ -11,28 +12,23 @@ namespace {
 
 constexpr int kDataSetEmpty = 5;
 
-constexpr std::array<int, 7> kRowLabelIds{17007, 17010, 17008, 17009, 17023, 17025, 17011};
-constexpr std::array<int, 7> kValueIds{17013, 17016, 17014, 17015, 17024, 17026, 17017};
-constexpr std::array<int, RIS_GRADIENTS> kGradientIds{17031, 17027, 17029, 17033, 17035, 17018};
-constexpr std::array<int, RIS_GRADIENTS> kMarkIds{17032, 17028, 17030, 17034, 17036, 17020};
-
 }  // namespace
 
 CAppRis::CAppRis(ui::WindowSystem& system) : CAppDialog(system, APP_RIS) {
     for (size_t i = 0; i < kRows; ++i) {
-        Bind(kRowLabelIds.at(i), m_rowLabels.at(i));
-        Bind(kValueIds.at(i), m_values.at(i));
+        Bind(ris_ids::kRowLabels.at(i), m_rowLabels.at(i));
+        Bind(ris_ids::kValues.at(i), m_values.at(i));
     }
     for (size_t k = 0; k < RIS_GRADIENTS; ++k) {
-        Bind(kGradientIds.at(k), m_gradients.at(k));
-        Bind(kMarkIds.at(k), m_marks.at(k));
+        Bind(ris_ids::kGradients.at(k), m_gradients.at(k));
+        Bind(ris_ids::kMarks.at(k), m_marks.at(k));
     }
-    Bind(17037, m_tempHeading);
-    Bind(17012, m_gradientHeading);
-    Bind(17038, m_blankBar);
-    Bind(17022, m_listHeadings);
-    Bind(17021, m_list);
-    Bind(17019, m_graph);
+    Bind(ris_ids::kTempHeading, m_tempHeading);
+    Bind(ris_ids::kGradientHeading, m_gradientHeading);
+    Bind(ris_ids::kBlankBar, m_blankBar);
+    Bind(ris_ids::kListHeadings, m_listHeadings);
+    Bind(ris_ids::kList, m_list);
+    Bind(ris_ids::kGraph, m_graph);
     if (const auto wave = plat::TheDataRoot().Resolve(GetModuleFolder() + L"\\Phase1.wav")) {
         m_wavePath = *wave;
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "apps/family/AppTexts.h"
 #include "apps/family/DialogServices.h"
 #include "apps/resistance/AppRis.h"
 #include "foundation/DateTimeText.h"
@@ -25,8 +26,6 @@
 
 namespace {
 
-constexpr unsigned kRisTextStandby = 3184;
-constexpr unsigned kRisTextInitialize = 3189;
 constexpr unsigned kRisTextStep1 = 3402;
 constexpr unsigned kRisTextStep1Stable = 3403;
 constexpr unsigned kRisTextStep1Done = 3404;
@@ -238,7 +237,7 @@ void CAppRis::BeginDataSet(bool resume) {
         store.ClearPending();
         SetupGraphSeries();
     }
-    SetStateText(LoadLangString(kRisTextInitialize));
+    SetStateText(LoadLangString(kTextInitialize));
     ShowTimeLabel(setup.GetStep1Seconds());
     m_frame.ShowSafe(true);
     if (resume) {
@@ -374,7 +373,7 @@ void CAppRis::WaitForOperator(CCountdown& timer, uint8_t& shown, unsigned text) 
 
 void CAppRis::EndRun() {
     m_frame.m_bBannerPhase = 0;
-    EnterStep(STEP_IDLE, kRisTextStandby);
+    EnterStep(STEP_IDLE, kTextStandby);
     CMeasStatus& status = *theMeasStatus;
     if (status.IsBusy()) {
         m_bRunActive = 0;

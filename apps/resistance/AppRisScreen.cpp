@@ -2,6 +2,7 @@
 // marks, the graph with one curve per position, and the sample list of the shown data set.
 #include <string>
 
+#include "apps/family/AppTexts.h"
 #include "apps/resistance/AppRis.h"
 #include "foundation/DateTimeText.h"
 #include "foundation/LangText.h"
@@ -343,7 +344,7 @@ void CAppRis::ShowViewControls() {
 // --- The display handlers.
 
 void CAppRis::OnNewTest(int /*kind*/) {
-    SetStateText(LoadLangString(3184));
+    SetStateText(LoadLangString(kTextStandby));
     ShowDataSet();
     ShowViewControls();
     Invalidate();

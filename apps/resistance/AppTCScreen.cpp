@@ -11,6 +11,7 @@
 
 #include "apps/family/DialogServices.h"
 #include "apps/resistance/AppTC.h"
+#include "apps/resistance/AppTCIds.h"
 #include "foundation/DateTimeText.h"
 #include "foundation/LangText.h"
 #include "foundation/NoValue.h"
@@ -37,34 +38,11 @@
 
 namespace {
 
-constexpr int kTcGraph = 12021;
-constexpr int kTcCurveChoice = 12022;
-constexpr int kTcList = 12023;
-constexpr int kTcListTitles = 12024;
-constexpr int kTcRecording = 12007;
-constexpr int kTcTestCurrent = 12008;
-constexpr int kTcStepUp = 12016;
-constexpr int kTcStepDown = 12017;
-constexpr int kTcLowerTap = 12018;
-constexpr int kTcUpperTap = 12019;
-constexpr int kTcArrow = 12020;
-constexpr int kTcPhaseText = 12026;
-constexpr int kTcZoom = 12027;
-constexpr int kTcNotAvailable = 12038;
-constexpr int kTcFirstZoomButton = 12028;
-constexpr int kTcLastZoomButton = 12037;
-constexpr int kTcCurrentCaption = 12042;
 // The buttons' font of upward text.
 constexpr uint32_t kTcUpwardFont = 3;
 // The setup's tabs of the recording and of the temperatures.
 constexpr int kTcSetupTabData = 1;
 constexpr int kTcSetupTabTemperature = 3;
-// The test current's setting in the value picker.
-constexpr int kTcTempSymbol = 12039;
-constexpr int kTcRefTemp = 12040;
-constexpr int kTcActTemp = 12041;
-constexpr std::array<int, 4> kTcValueIds{12008, 12009, 12010, 12011};
-constexpr std::array<int, 4> kTcSymbolIds{12012, 12013, 12014, 12015};
 
 constexpr uint16_t kTcBitmapUp = 2351;
 constexpr uint16_t kTcBitmapDown = 2352;
@@ -333,28 +311,28 @@ bool CAppTC::OnInitDialog() {
 }
 
 void CAppTC::BindControls() {
-    Bind(kTcGraph, m_graph);
-    Bind(kTcRecording, m_recording);
+    Bind(tc_ids::kGraph, m_graph);
+    Bind(tc_ids::kRecording, m_recording);
     for (size_t i = 0; i < m_values.size(); ++i) {
-        Bind(kTcValueIds[i], m_values[i]);
+        Bind(tc_ids::kValues[i], m_values[i]);
     }
-    Bind(kTcLowerTap, m_lowerTap);
-    Bind(kTcUpperTap, m_upperTap);
-    Bind(kTcArrow, m_arrow);
-    Bind(kTcPhaseText, m_phaseText);
-    Bind(kTcNotAvailable, m_notAvailable);
-    Bind(kTcRefTemp, m_refTemp);
-    Bind(kTcActTemp, m_actTemp);
-    Bind(kTcListTitles, m_listTitles);
-    Bind(kTcStepUp, m_stepUp);
-    Bind(kTcStepDown, m_stepDown);
-    Bind(kTcCurveChoice, m_curveChoice);
-    Bind(kTcZoom, m_zoom);
+    Bind(tc_ids::kLowerTap, m_lowerTap);
+    Bind(tc_ids::kUpperTap, m_upperTap);
+    Bind(tc_ids::kArrow, m_arrow);
+    Bind(tc_ids::kPhaseText, m_phaseText);
+    Bind(tc_ids::kNotAvailable, m_notAvailable);
+    Bind(tc_ids::kRefTemp, m_refTemp);
+    Bind(tc_ids::kActTemp, m_actTemp);
+    Bind(tc_ids::kListTitles, m_listTitles);
+    Bind(tc_ids::kStepUp, m_stepUp);
+    Bind(tc_ids::kStepDown, m_stepDown);
+    Bind(tc_ids::kCurveChoice, m_curveChoice);
+    Bind(tc_ids::kZoom, m_zoom);
     for (size_t i = 0; i < m_zoomButtons.size(); ++i) {
-        Bind(kTcFirstZoomButton + static_cast<int>(i), m_zoomButtons[i]);
+        Bind(tc_ids::kFirstZoomButton + static_cast<int>(i), m_zoomButtons[i]);
     }
-    Bind(kTcCurrentCaption, m_currentCaption);
-    Bind(kTcList, m_list);
+    Bind(tc_ids::kCurrentCaption, m_currentCaption);
+    Bind(tc_ids::kList, m_list);
 }
 
 void CAppTC::SetupControls() {
@@ -426,8 +404,8 @@ void CAppTC::LayoutView() {
         button.SetVisible(supported && zoom);
     }
     m_recording.SetVisible(supported);
-    for (size_t i = 0; i < kTcSymbolIds.size(); ++i) {
-        if (ui::Window* symbol = FindDescendant(kTcSymbolIds[i])) {
+    for (size_t i = 0; i < tc_ids::kSymbols.size(); ++i) {
+        if (ui::Window* symbol = FindDescendant(tc_ids::kSymbols[i])) {
             symbol->SetVisible(normal);
         }
         m_values[i].SetVisible(normal);
@@ -807,49 +785,50 @@ void CAppTC::ReverseShownTransition() {
 
 void CAppTC::OnCommand(int controlId, int code, ui::WindowId from) {
     switch (controlId) {
-        case kTcStepUp:
-        case kTcStepDown:
+        case tc_ids::kStepUp:
+        case tc_ids::kStepDown:
             if (g_nViewMode == VIEW_CURVE) {
                 if (!theMeasStatus->IsBusy()) {
-                    m_nShownPhase = std::clamp(m_nShownPhase + (controlId == kTcStepUp ? 1 : -1), 0,
-                                               TcThreePhase() ? 2 : 0);
+                    m_nShownPhase =
+                        std::clamp(m_nShownPhase + (controlId == tc_ids::kStepUp ? 1 : -1), 0,
+                                   TcThreePhase() ? 2 : 0);
                     ShowPhaseText();
                     UpdateTapButtons();
                     ShowCurves();
                     ShowStoredValues();
                 }
             } else {
-                StepShownTransition(controlId == kTcStepUp ? 1 : -1);
+                StepShownTransition(controlId == tc_ids::kStepUp ? 1 : -1);
             }
             return;
-        case kTcCurveChoice:
+        case tc_ids::kCurveChoice:
             PickCurveKind();
             return;
-        case kTcZoom:
+        case tc_ids::kZoom:
             ToggleZoomMode();
             return;
-        case kTcValueIds[0]:
-        case kTcSymbolIds[0]:
+        case tc_ids::kValues[0]:
+        case tc_ids::kSymbols[0]:
             PickTestCurrent();
             return;
-        case kTcLowerTap:
-        case kTcUpperTap:
-        case kTcArrow:
+        case tc_ids::kLowerTap:
+        case tc_ids::kUpperTap:
+        case tc_ids::kArrow:
             ReverseShownTransition();
             return;
-        case kTcRecording:
+        case tc_ids::kRecording:
             if (!IsCleaningTaps()) {
                 OpenSetupTab(*this, kTcSetupTabData);
             }
             return;
-        case kTcTempSymbol:
-        case kTcRefTemp:
-        case kTcActTemp:
+        case tc_ids::kTempSymbol:
+        case tc_ids::kRefTemp:
+        case tc_ids::kActTemp:
             OpenSetupTab(*this, kTcSetupTabTemperature);
             return;
         default:
-            if (controlId >= kTcFirstZoomButton && controlId <= kTcLastZoomButton) {
-                if (controlId >= kTcFirstZoomButton + 5) {
+            if (controlId >= tc_ids::kFirstZoomButton && controlId <= tc_ids::kLastZoomButton) {
+                if (controlId >= tc_ids::kFirstZoomButton + 5) {
                     ZoomY(controlId);
                 } else if (g_nViewMode == VIEW_CURVE) {
                     ZoomPositions(controlId);

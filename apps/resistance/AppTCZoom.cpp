@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "apps/resistance/AppTC.h"
+#include "apps/resistance/AppTCIds.h"
 #include "foundation/ui/UiGlobals.h"
 #include "shell/ProgramState.h"
 #include "testrecord/DataGlobals.h"
@@ -15,19 +16,7 @@
 
 namespace {
 
-// The X row, left to right, then the Y column, top to bottom.
-enum TcZoomButton {
-    TC_ZOOM_X_BACK = 12028,
-    TC_ZOOM_X_OUT = 12029,
-    TC_ZOOM_X_AUTO = 12030,
-    TC_ZOOM_X_IN = 12031,
-    TC_ZOOM_X_ON = 12032,
-    TC_ZOOM_Y_UP = 12033,
-    TC_ZOOM_Y_IN = 12034,
-    TC_ZOOM_Y_AUTO = 12035,
-    TC_ZOOM_Y_OUT = 12036,
-    TC_ZOOM_Y_DOWN = 12037,
-};
+using enum tc_ids::TcZoomButton;
 
 constexpr int kTcMaxZoom = 4;
 // The time axis of a capture.

@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "apps/resistance/AppDem.h"
+#include "apps/resistance/AppDemIds.h"
 #include "foundation/ConnectionCodes.h"
 #include "foundation/NoValue.h"
 #include "instrument/CoreCodes.h"
 #include "instrument/MeasSystem.h"
+#include "resources/dialogs/AppFrames.h"
 #include "testrecord/SetupData.h"
 #include "tests/apps/AppRig.h"
 
@@ -18,13 +20,6 @@ namespace apps_test {
 namespace {
 
 using C = CCoreCodes;
-
-constexpr int kFrameTitle = 14003;
-constexpr int kStatusLabel = 14004;
-constexpr int kCycleLabel = 14005;
-constexpr int kInjectionField = 14010;
-constexpr int kCurrentField = 14022;
-constexpr int kCurrentValue = 14011;
 
 class DemRun : public AppRig {
 protected:
@@ -124,25 +119,26 @@ TEST_F(DemRun, FollowsBothPhasesAndTheCyclesUnderTheirNumbers) {
         SCOPED_TRACE(e.ui);
         EXPECT_EQ(Show(e.status), e.ui);
         if (e.text != nullptr) {
-            EXPECT_EQ(Text(App(), kStatusLabel), e.text);
+            EXPECT_EQ(Text(App(), dem_ids::kStatus), e.text);
         }
-        EXPECT_EQ(Text(App(), kFrameTitle), e.title);
-        EXPECT_TRUE(Shown(App(), kStatusLabel));
+        EXPECT_EQ(Text(App(), resources::kDemFrame.nState), e.title);
+        EXPECT_TRUE(Shown(App(), dem_ids::kStatus));
     }
     EXPECT_EQ(Cycles(), 2);
-    EXPECT_EQ(Text(App(), kCycleLabel), L"Cycle  2");
+    EXPECT_EQ(Text(App(), dem_ids::kCycle), L"Cycle  2");
 
     driver.Do([this] { globals.core.demagDone = true; });
     RunCycle();
     EXPECT_EQ(Count(CoreCalls(), "RequestStop"), 1);
     EXPECT_EQ(Show(C::STATUS_STANDBY), UI_STANDBY);
     EXPECT_FALSE(IsBusy());
-    EXPECT_EQ(Text(App(), kFrameTitle), L"Standby ...");
-    EXPECT_FALSE(Shown(App(), kStatusLabel));
+    EXPECT_EQ(Text(App(), resources::kDemFrame.nState), L"Standby ...");
+    EXPECT_FALSE(Shown(App(), dem_ids::kStatus));
     ASSERT_EQ(RecordCount(), 1);
     EXPECT_EQ(driver.Read<int>([] { return theMeasDataDem->GetRecord(0).m_nCycles; }), 2);
     EXPECT_EQ(saves, 1);
-    EXPECT_EQ(Text(App(), kCurrentValue).rfind(L'0', 0), 0u) << "the current is shown as 0";
+    EXPECT_EQ(Text(App(), dem_ids::kCurrentValue).rfind(L'0', 0), 0u)
+        << "the current is shown as 0";
 }
 
 struct DecisionCase {
@@ -192,9 +188,9 @@ INSTANTIATE_TEST_SUITE_P(Limits, DemDecision,
 TEST_F(DemRun, StatesSkippedBetweenPollsArePassedThrough) {
     SetBusy(true);
     EXPECT_EQ(Show(C::STATUS_MEASURING), UI_MEASURING);
-    EXPECT_EQ(Text(App(), kFrameTitle), L"Analysing ...");
-    EXPECT_FALSE(Shown(App(), 14002)) << "SAFE hidden";
-    EXPECT_EQ(Text(App(), kStatusLabel).rfind(L"Measuring", 0), 0u);
+    EXPECT_EQ(Text(App(), resources::kDemFrame.nState), L"Analysing ...");
+    EXPECT_FALSE(Shown(App(), resources::kDemFrame.nSafeLabel)) << "SAFE hidden";
+    EXPECT_EQ(Text(App(), dem_ids::kStatus).rfind(L"Measuring", 0), 0u);
 
     const size_t before = Broadcasts(WM_APP_STATE_CHANGED).size();
     EXPECT_EQ(Show(C::STATUS_DEMAG_ANALYZING), CAppDem::DEM_ANALYSING);
@@ -205,7 +201,7 @@ TEST_F(DemRun, StatesSkippedBetweenPollsArePassedThrough) {
     EXPECT_EQ(Show(C::STATUS_CHARGING), CAppDem::DEM_CYCLE_CHARGING);
     EXPECT_EQ(Show(C::STATUS_STANDBY), UI_STANDBY);
     EXPECT_FALSE(IsBusy());
-    EXPECT_TRUE(Shown(App(), 14002));
+    EXPECT_TRUE(Shown(App(), resources::kDemFrame.nSafeLabel));
 }
 
 // A measurement that ends in standby at once passes "Discharging ..." before the end.
@@ -215,7 +211,7 @@ TEST_F(DemRun, AMeasurementEndingAtOncePassesTheDischarge) {
     const size_t before = Broadcasts(WM_APP_STATE_CHANGED).size();
     EXPECT_EQ(Show(C::STATUS_STANDBY), UI_STANDBY);
     EXPECT_GT(Broadcasts(WM_APP_STATE_CHANGED).size(), before);
-    EXPECT_EQ(Text(App(), kStatusLabel), L"Discharging ...");
+    EXPECT_EQ(Text(App(), dem_ids::kStatus), L"Discharging ...");
 }
 
 // The relative flux -1 .. +1 fills the bar around "0": each half shows at most its range, and a
@@ -289,14 +285,14 @@ TEST_F(DemRun, AFullStoreOrAStopKeepsNoRecord) {
 TEST_F(DemRun, TheParametersCloseWhileBusyOrInRemoteMode) {
     const auto open = [this] {
         return driver.Read<bool>([this] {
-            return App().FindDescendant(kInjectionField)->IsEnabled() &&
-                   App().FindDescendant(kCurrentField)->IsEnabled();
+            return App().FindDescendant(dem_ids::kInjection)->IsEnabled() &&
+                   App().FindDescendant(dem_ids::kCurrent)->IsEnabled();
         });
     };
     EXPECT_TRUE(open());
-    EXPECT_EQ(Text(App(), kCurrentField),
+    EXPECT_EQ(Text(App(), dem_ids::kCurrent),
               driver.Read<std::wstring>([] { return theSetupData->FormatDemagCurrent(); }));
-    EXPECT_EQ(Text(App(), kInjectionField), driver.Read<std::wstring>([] {
+    EXPECT_EQ(Text(App(), dem_ids::kInjection), driver.Read<std::wstring>([] {
         return theDutData->FormatTerminalPair(0, 0, false, false);
     }));
     SetBusy(true);

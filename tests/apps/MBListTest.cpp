@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "apps/ratio/AppMB.h"
+#include "apps/ratio/AppMBIds.h"
 #include "foundation/ConnectionCodes.h"
 #include "foundation/DateTimeText.h"
 #include "platform/ui/controls/ListView.h"
@@ -17,8 +18,6 @@
 
 namespace apps_test {
 namespace {
-
-constexpr int kList = 18011;
 
 // 2024-03-01 10:00:00 UTC and on, a minute apart per record.
 constexpr int64_t kBaseTime = 1709287200;
@@ -51,10 +50,12 @@ protected:
             theDutData->SetConnection(0, CONNECTION_YN);
             theMeasDataMB->SetMode(CONNECTION_YN, 1);
         });
-        mb = &OpenList<CAppMB>(APP_MB, kList);
+        mb = &OpenList<CAppMB>(APP_MB, mb_ids::kList);
     }
 
-    ui::ListView& List() override { return *static_cast<ui::ListView*>(mb->FindDescendant(kList)); }
+    ui::ListView& List() override {
+        return *static_cast<ui::ListView*>(mb->FindDescendant(mb_ids::kList));
+    }
 
     void Store(int count) {
         std::vector<CMBRecord> records;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "apps/ratio/AppMB.h"
+#include "apps/ratio/AppMBIds.h"
 #include "foundation/ConnectionCodes.h"
 #include "foundation/NoValue.h"
 #include "foundation/NumberText.h"
@@ -124,15 +125,6 @@ TEST(MBEvaluation, OnlyStarAndDeltaWindingsHaveAnInjectionMode) {
 // --- The screen.
 
 constexpr int kDialogTop = 50;
-constexpr int kVoltage = 18008;
-constexpr int kThreshold = 18010;
-constexpr int kTapLabel = 18014;
-constexpr int kFirstName = 18015;
-constexpr int kFirstVoltage = 18024;
-constexpr int kFirstPercent = 18033;
-constexpr int kFirstCurrent = 18048;
-constexpr int kFirstMarker = 18042;
-constexpr int kNotice = 18045;
 const std::wstring kNoValue = NO_VALUE_TEXT;
 
 constexpr ui::Colorref kBackground = ui::Rgb(230, 230, 240);
@@ -196,12 +188,12 @@ protected:
     static int VoltageLabel(int j, int k) {
         for (int leg = 0; leg < 3; ++leg) {
             if (MbPositionOfColumn(j, leg) == k) {
-                return kFirstVoltage + 3 * j + leg;
+                return mb_ids::kFirstVoltage + 3 * j + leg;
             }
         }
         return 0;
     }
-    static int PercentLabel(int j, int k) { return kFirstPercent + 2 * j + k - 1; }
+    static int PercentLabel(int j, int k) { return mb_ids::kFirstPercent + 2 * j + k - 1; }
 
     ui::Colorref Pixel(int x, int y) { return driver.Pixel({x, y + kDialogTop}); }
     // The middle of the induced bar column of reading k of injection j, at height y.
@@ -245,15 +237,15 @@ TEST_F(MBScreenTest, WithoutARecordTheTableShowsNoValuesAndTheDiagramNoInducedBa
                 EXPECT_EQ(BarPixel(j, k, 245), kBackground) << j << k;
             }
         }
-        EXPECT_EQ(Text(kFirstCurrent + j), kNoValue);
-        EXPECT_FALSE(Shown(kFirstMarker + j));
+        EXPECT_EQ(Text(mb_ids::kFirstCurrent + j), kNoValue);
+        EXPECT_FALSE(Shown(mb_ids::kFirstMarker + j));
     }
     EXPECT_EQ(BarPixel(0, 0, 200), ui::Rgb(198, 196, 235)) << "the supplied bars stand";
-    EXPECT_FALSE(Shown(kNotice));
+    EXPECT_FALSE(Shown(mb_ids::kNotice));
     // The star winding's phases on the legs, from left to right.
-    EXPECT_EQ(Text(kFirstName), L"A-N");
-    EXPECT_EQ(Text(kFirstName + 1), L"B-N");
-    EXPECT_EQ(Text(kFirstName + 5), L"C-N");
+    EXPECT_EQ(Text(mb_ids::kFirstName), L"A-N");
+    EXPECT_EQ(Text(mb_ids::kFirstName + 1), L"B-N");
+    EXPECT_EQ(Text(mb_ids::kFirstName + 5), L"C-N");
 }
 
 TEST_F(MBScreenTest, AStoredRecordShowsItsValuesBarsAndBalance) {
@@ -261,7 +253,7 @@ TEST_F(MBScreenTest, AStoredRecordShowsItsValuesBarsAndBalance) {
     EXPECT_EQ(Text(VoltageLabel(0, 0)), L"10 V");
     EXPECT_EQ(Text(VoltageLabel(0, 1)), L"5 V");
     EXPECT_EQ(Text(VoltageLabel(1, 1)), L"6.6 V");
-    EXPECT_EQ(Text(kFirstCurrent + 1), L"25.0mA");
+    EXPECT_EQ(Text(mb_ids::kFirstCurrent + 1), L"25.0mA");
     EXPECT_TRUE(Shown(PercentLabel(1, 1)));
     EXPECT_EQ(Text(PercentLabel(1, 1)), L"66.0%");
     EXPECT_EQ(Text(PercentLabel(2, 1)), L"33.0%");
@@ -271,7 +263,7 @@ TEST_F(MBScreenTest, AStoredRecordShowsItsValuesBarsAndBalance) {
     EXPECT_EQ(BarPixel(1, 1, 186), kInduced);
     EXPECT_EQ(BarPixel(1, 2, 215), kBackground);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_FALSE(Shown(kFirstMarker + i)) << "balanced " << i;
+        EXPECT_FALSE(Shown(mb_ids::kFirstMarker + i)) << "balanced " << i;
     }
     EXPECT_FALSE(Any({63, 150, 167, 250}, IsRed)) << "no red line";
 }
@@ -282,21 +274,22 @@ TEST_F(MBScreenTest, AStoredRecordShowsItsValuesBarsAndBalance) {
 TEST_F(MBScreenTest, AnImbalanceBeyondTheThresholdIsMarkedInRed) {
     Ratios ratios{{{1.0f, NO_VALUE_FLOAT, 0.5f}, {1.0f, 0.52f, 0.33f}, {1.0f, 0.33f, 0.50f}}};
     Store(0, ratios);
-    EXPECT_FALSE(Shown(kFirstMarker)) << "no value, no comparison";
-    EXPECT_TRUE(Shown(kFirstMarker + 1));
-    EXPECT_FALSE(Shown(kFirstMarker + 2));
+    EXPECT_FALSE(Shown(mb_ids::kFirstMarker)) << "no value, no comparison";
+    EXPECT_TRUE(Shown(mb_ids::kFirstMarker + 1));
+    EXPECT_FALSE(Shown(mb_ids::kFirstMarker + 2));
     EXPECT_TRUE(Any({350, 195, 540, 202}, IsRed)) << "the line between the middle bars";
     EXPECT_EQ(BarPixel(0, 1, 245), kBackground) << "no bar for no value";
     // The marker sits between the two tops.
-    EXPECT_EQ(driver.ScreenRect(Ctl(kFirstMarker + 1)).top, (198 + 200) / 2 - 10 + kDialogTop);
+    EXPECT_EQ(driver.ScreenRect(Ctl(mb_ids::kFirstMarker + 1)).top,
+              (198 + 200) / 2 - 10 + kDialogTop);
 
     ratios[1][1] = 0.51f;
     ratios[2][2] = 0.50f;
     ratios[0][1] = 1.3f;
     driver.Do([] { theSetupData->SetImbalanceThreshold(0.02f); });
     Store(0, ratios);
-    EXPECT_FALSE(Shown(kFirstMarker + 1)) << "within 2 %";
-    EXPECT_TRUE(Shown(kFirstMarker)) << "130 % against 50 %";
+    EXPECT_FALSE(Shown(mb_ids::kFirstMarker + 1)) << "within 2 %";
+    EXPECT_TRUE(Shown(mb_ids::kFirstMarker)) << "130 % against 50 %";
     EXPECT_EQ(BarPixel(0, 1, 151), kInduced);
     EXPECT_EQ(BarPixel(0, 1, 150), ui::Rgb(0, 0, 0)) << "the bar's top edge, clamped at 100 %";
 }
@@ -305,9 +298,9 @@ TEST_F(MBScreenTest, OtherConnectionsShowTheNoticeInPlaceOfTheDiagram) {
     Store(0, kSound);
     driver.Do([] { theDutData->SetConnection(0, CONNECTION_Z); });
     driver.Broadcast(WM_DUT_CHANGED, 1);
-    EXPECT_TRUE(Shown(kNotice));
-    for (int id :
-         {kFirstName, VoltageLabel(0, 0), PercentLabel(1, 1), kFirstCurrent, kFirstMarker}) {
+    EXPECT_TRUE(Shown(mb_ids::kNotice));
+    for (int id : {mb_ids::kFirstName, VoltageLabel(0, 0), PercentLabel(1, 1),
+                   mb_ids::kFirstCurrent, mb_ids::kFirstMarker}) {
         EXPECT_FALSE(Shown(id)) << id;
     }
     EXPECT_EQ(BarPixel(0, 0, 200), kBackground);
@@ -315,7 +308,7 @@ TEST_F(MBScreenTest, OtherConnectionsShowTheNoticeInPlaceOfTheDiagram) {
 
     driver.Do([] { theDutData->SetConnection(0, CONNECTION_D); });
     driver.Broadcast(WM_DUT_CHANGED, 1);
-    EXPECT_FALSE(Shown(kNotice));
+    EXPECT_FALSE(Shown(mb_ids::kNotice));
     EXPECT_TRUE(Shown(VoltageLabel(0, 0)));
     EXPECT_TRUE(Shown(PercentLabel(1, 1)));
 }
@@ -335,13 +328,13 @@ TEST_F(MBScreenTest, SettingsArePickedByTouchUnlessBusyOrRemote) {
         theMeasStatus->SetTap(0, 1);
     });
     driver.Broadcast(WM_DUT_CHANGED, 1);
-    ASSERT_TRUE(Shown(kTapLabel));
-    EXPECT_EQ(Text(kTapLabel), L"2");
+    ASSERT_TRUE(Shown(mb_ids::kTapLabel));
+    EXPECT_EQ(Text(mb_ids::kTapLabel), L"2");
     const Case cases[] = {
-        {"test voltage", kVoltage, CItemSltn1Dlg::kDialogId},
-        {"threshold", kThreshold, CItemSltn1Dlg::kDialogId},
-        {"middle phase", kFirstName + 4, CItemSltn2Dlg::kDialogId},
-        {"actual tap", kTapLabel, CTapSltnDlg::kDialogId},
+        {"test voltage", mb_ids::kVoltage, CItemSltn1Dlg::kDialogId},
+        {"threshold", mb_ids::kThreshold, CItemSltn1Dlg::kDialogId},
+        {"middle phase", mb_ids::kFirstName + 4, CItemSltn2Dlg::kDialogId},
+        {"actual tap", mb_ids::kTapLabel, CTapSltnDlg::kDialogId},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -362,13 +355,13 @@ TEST_F(MBScreenTest, SettingsArePickedByTouchUnlessBusyOrRemote) {
 // Only a delta winding has a middle phase to choose: each choice names the three delta windings
 // on the legs, and the names above the bars follow it.
 TEST_F(MBScreenTest, TheMiddlePhaseOfADeltaWindingIsChosenOnItsNames) {
-    driver.Click(Ctl(kFirstName + 1));
+    driver.Click(Ctl(mb_ids::kFirstName + 1));
     EXPECT_FALSE(driver.FindTop(CItemSltn2Dlg::kDialogId)) << "a star winding has none";
 
     driver.Do([] { theDutData->SetConnection(0, CONNECTION_D); });
     driver.Broadcast(WM_DUT_CHANGED, 1);
-    EXPECT_EQ(Text(kFirstName + 1), L"B-C");
-    driver.Click(Ctl(kFirstName + 7));
+    EXPECT_EQ(Text(mb_ids::kFirstName + 1), L"B-C");
+    driver.Click(Ctl(mb_ids::kFirstName + 7));
     const ui::WindowId picker = driver.FindTop(CItemSltn2Dlg::kDialogId);
     ASSERT_TRUE(picker);
     const std::optional<ui::Point> first =
@@ -377,9 +370,9 @@ TEST_F(MBScreenTest, TheMiddlePhaseOfADeltaWindingIsChosenOnItsNames) {
     driver.ClickAt(*first);
     EXPECT_FALSE(driver.FindTop(CItemSltn2Dlg::kDialogId));
     EXPECT_EQ(driver.Read<int>([] { return theSetupData->GetMiddlePhase(); }), 0);
-    EXPECT_EQ(Text(kFirstName), L"C-A");
-    EXPECT_EQ(Text(kFirstName + 1), L"A-B");
-    EXPECT_EQ(Text(kFirstName + 2), L"B-C");
+    EXPECT_EQ(Text(mb_ids::kFirstName), L"C-A");
+    EXPECT_EQ(Text(mb_ids::kFirstName + 1), L"A-B");
+    EXPECT_EQ(Text(mb_ids::kFirstName + 2), L"B-C");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "apps/resistance/AppRes.h"
+#include "apps/resistance/AppResIds.h"
 #include "foundation/DateTimeText.h"
 #include "foundation/NoValue.h"
 #include "platform/ui/controls/ListBox.h"
@@ -23,7 +24,6 @@
 namespace apps_test {
 namespace {
 
-constexpr int kList = 11022;
 constexpr int kTemperatures = CMeasTempDlg::kDialogId;
 constexpr int kTemperatureLines = 23501;
 
@@ -52,11 +52,11 @@ CResRecord MakeClassic(int64_t time, const std::wstring& label, int channel, flo
 
 class ResListTest : public ResultListRig {
 protected:
-    ResListTest() : res(OpenList<CAppRes>(APP_RES, kList)) {}
+    ResListTest() : res(OpenList<CAppRes>(APP_RES, res_ids::kList)) {}
 
     CAppRes& Res() { return res; }
     ui::ListView& List() override {
-        return *static_cast<ui::ListView*>(Res().FindDescendant(kList));
+        return *static_cast<ui::ListView*>(Res().FindDescendant(res_ids::kList));
     }
 
     // The store holds these records from slot 0, and the list shows them.

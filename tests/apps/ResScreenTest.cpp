@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "apps/resistance/AppRes.h"
+#include "apps/resistance/AppResIds.h"
 #include "foundation/ConnectionCodes.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/NumberText.h"
@@ -26,22 +27,6 @@
 
 namespace apps_test {
 namespace {
-
-constexpr int kTapName = 11004;
-constexpr int kToggle = 11009;
-constexpr int kCell = 11013;
-constexpr int kList = 11022;
-constexpr int kActTemp = 11024;
-constexpr int kRefTemp = 11025;
-constexpr int kResistorResult = 11026;
-constexpr int kResistorLabel = 11029;
-constexpr int kLiveCurrent = 11032;
-constexpr int kClassicCurrent = 11035;
-constexpr int kSourceCurrent = 11036;
-constexpr int kCurrentSymbol = 11037;
-constexpr int kCurrentSetting = 11040;
-constexpr int kRecording = 11045;
-constexpr int kLegend = 11047;
 
 constexpr int kPicker = 22300;
 constexpr int kFirstPreset = 22301;
@@ -83,7 +68,7 @@ protected:
     ui::WindowId Ctl(int id) { return driver.Ctl(Res().Id(), id); }
     std::wstring Text(int id) { return AppRig::Text(Res(), id); }
     bool Shown(int id) { return AppRig::Shown(Res(), id); }
-    static int CellId(int w, int p) { return kCell + 3 * w + p; }
+    static int CellId(int w, int p) { return res_ids::kTable.cell + 3 * w + p; }
 
     // As the settings dialog tells every dialog after OK.
     void Rebuild() { driver.Broadcast(WM_DATA_CHANGED, DATA_SETTINGS, 0); }
@@ -155,33 +140,39 @@ TEST_F(ResScreenTest, EachModeShowsItsControlsAndTheWindingsShown) {
     const Case cases[] = {
         {"automated, star against delta",
          {},
-         {CellId(0, 0), CellId(0, 2), CellId(1, 0), CellId(1, 2), kCurrentSetting,
-          kCurrentSetting + 1, kCurrentSymbol, kCurrentSymbol + 1, kLegend},
-         {CellId(2, 0), kCurrentSetting + 2, kLiveCurrent, kToggle, kResistorLabel, kResistorResult,
-          kClassicCurrent, kSourceCurrent, kTapName}},
+         {CellId(0, 0), CellId(0, 2), CellId(1, 0), CellId(1, 2), res_ids::kTable.currentSetting,
+          res_ids::kTable.currentSetting + 1, res_ids::kTable.currentSymbols[0],
+          res_ids::kTable.currentSymbols[0] + 1, res_ids::kTable.legend},
+         {CellId(2, 0), res_ids::kTable.currentSetting + 2, res_ids::kTable.liveCurrent,
+          res_ids::kTable.secondSide, res_ids::kTable.resistorLabel, res_ids::kTable.resistorValue,
+          res_ids::kTable.classicCurrent, res_ids::kTable.sourceCurrent, res_ids::kTable.tapName}},
         {"a single-phase winding has one cell, no delta no legend",
          [] { theDutData->SetConnection(1, CONNECTION_SINGLE); },
          {CellId(1, 0)},
-         {CellId(1, 1), CellId(1, 2), kLegend}},
+         {CellId(1, 1), CellId(1, 2), res_ids::kTable.legend}},
         {"a third winding brings the toggle, shown as the second side",
          [] {
              theDutData->SetConnection(2, CONNECTION_Y);
              g_nSecondWinding = 1;
          },
-         {kToggle, CellId(2, 0), CellId(2, 2), kCurrentSetting + 2},
-         {CellId(1, 0), kCurrentSetting + 1}},
+         {res_ids::kTable.secondSide, CellId(2, 0), CellId(2, 2),
+          res_ids::kTable.currentSetting + 2},
+         {CellId(1, 0), res_ids::kTable.currentSetting + 1}},
         {"a tap changer on a shown winding",
          [] { theDutData->SetTapChanger(0, true); },
-         {kTapName, 11001},
-         {kTapName + 2}},
+         {res_ids::kTable.tapName, res_ids::kTable.tapPicture},
+         {res_ids::kTable.tapName + 2}},
         {"classic mode, two resistors",
          [] {
              theSetupData->SetAutoMode(0);
              theSetupData->SetClsMode(2);
          },
-         {kResistorLabel, kResistorLabel + 1, kResistorResult + 1, kClassicCurrent},
-         {kResistorLabel + 2, kResistorResult + 2, kSourceCurrent, CellId(0, 0), kToggle,
-          kCurrentSetting, kCurrentSymbol, kLegend, kTapName, 11001}},
+         {res_ids::kTable.resistorLabel, res_ids::kTable.resistorLabel + 1,
+          res_ids::kTable.resistorValue + 1, res_ids::kTable.classicCurrent},
+         {res_ids::kTable.resistorLabel + 2, res_ids::kTable.resistorValue + 2,
+          res_ids::kTable.sourceCurrent, CellId(0, 0), res_ids::kTable.secondSide,
+          res_ids::kTable.currentSetting, res_ids::kTable.currentSymbols[0], res_ids::kTable.legend,
+          res_ids::kTable.tapName, res_ids::kTable.tapPicture}},
     };
     // Each case goes on from the one before.
     for (const Case& c : cases) {
@@ -212,11 +203,11 @@ TEST_F(ResScreenTest, ClassicResistorsStandInColumnsByTheirNumber) {
         Rebuild();
         for (int i = 0; i < 3; ++i) {
             SCOPED_TRACE(i);
-            ASSERT_EQ(Shown(kResistorLabel + i), i < c.count);
+            ASSERT_EQ(Shown(res_ids::kTable.resistorLabel + i), i < c.count);
             if (i < c.count) {
                 const int offset = c.offsets[static_cast<size_t>(i)];
-                const ui::Rect label = driver.ScreenRect(Ctl(kResistorLabel + i));
-                const ui::Rect result = driver.ScreenRect(Ctl(kResistorResult + i));
+                const ui::Rect label = driver.ScreenRect(Ctl(res_ids::kTable.resistorLabel + i));
+                const ui::Rect result = driver.ScreenRect(Ctl(res_ids::kTable.resistorValue + i));
                 EXPECT_EQ((ui::Point{label.left, label.top - kDialogTop}),
                           (ui::Point{offset + 290, 212}));
                 EXPECT_EQ((ui::Point{result.left, result.top - kDialogTop}),
@@ -224,8 +215,8 @@ TEST_F(ResScreenTest, ClassicResistorsStandInColumnsByTheirNumber) {
             }
         }
     }
-    EXPECT_EQ(Text(kResistorLabel), L"R1");
-    EXPECT_EQ(Text(kResistorLabel + 2), L"R3");
+    EXPECT_EQ(Text(res_ids::kTable.resistorLabel), L"R1");
+    EXPECT_EQ(Text(res_ids::kTable.resistorLabel + 2), L"R3");
 }
 
 // --- Values.
@@ -288,8 +279,8 @@ TEST_F(ResScreenTest, StoredValuesOfTheActualTapShowRawOrCorrected) {
         }
         EXPECT_EQ(Text(CellId(1, 1)), c.secondMiddle) << "a delta value carries the mark";
         EXPECT_EQ(Text(CellId(1, 0)), kNoValue) << "no mark on no value";
-        EXPECT_EQ(Text(kRefTemp), c.ref);
-        EXPECT_EQ(Text(kActTemp), c.act);
+        EXPECT_EQ(Text(res_ids::kRefTemp), c.ref);
+        EXPECT_EQ(Text(res_ids::kActTemp), c.act);
     }
 }
 
@@ -319,7 +310,7 @@ TEST_F(ResScreenTest, TheRecordingModeTellsHowValuesAreTaken) {
             theSetupData->SetResolution(c.resolution);
         });
         Rebuild();
-        EXPECT_EQ(Text(kRecording), c.text);
+        EXPECT_EQ(Text(res_ids::kRecording), c.text);
     }
 }
 
@@ -465,10 +456,11 @@ TEST_F(ResScreenTest, TheSecondSideToggleKeepsTheSelectionOfTheHiddenWinding) {
     Store(0, 1, -1, 0, 0.5f);
     driver.Broadcast(WM_NEW_TEST);
     Rebuild();
-    ASSERT_TRUE(Shown(kToggle));
+    ASSERT_TRUE(Shown(res_ids::kTable.secondSide));
     PressDialog(PhasePoint(1, 1));
     ASSERT_EQ(States(1), (std::array<int, 3>{PHASE_HAS_DATA, PHASE_NOT_SELECTED, PHASE_SELECTED}));
-    const ui::Rect toggle = driver.ScreenRect(Ctl(kToggle)).Offset(0, -kDialogTop);
+    const ui::Rect toggle =
+        driver.ScreenRect(Ctl(res_ids::kTable.secondSide)).Offset(0, -kDialogTop);
     // Above the toggle, inside the touch area that reaches up.
     const ui::Point touch{toggle.left + 5, toggle.top - 60};
 
@@ -491,7 +483,7 @@ TEST_F(ResScreenTest, TheSecondSideToggleKeepsTheSelectionOfTheHiddenWinding) {
     const bool shownWhileBusy = driver.Read<bool>([this] {
         theMeasStatus->SetBusy(true);
         Res().Send(WM_DATA_CHANGED, DATA_SETTINGS, 0);
-        const bool shown = Res().FindDescendant(kToggle)->IsShown();
+        const bool shown = Res().FindDescendant(res_ids::kTable.secondSide)->IsShown();
         theMeasStatus->SetBusy(false);
         return shown;
     });
@@ -510,7 +502,7 @@ TEST_F(ResScreenTest, ANewTapShowsItsNameItsValuesAndTheStatesOfItsData) {
     Store(1, 0, 3, 1, 0.75f);
     driver.Broadcast(WM_NEW_TEST);
     Rebuild();
-    ASSERT_EQ(Text(kTapName), L"2");
+    ASSERT_EQ(Text(res_ids::kTable.tapName), L"2");
     ASSERT_EQ(States(0), (std::array<int, 3>{PHASE_HAS_DATA, PHASE_SELECTED, PHASE_SELECTED}));
     PressDialog(PhasePoint(0, 2));
     ASSERT_EQ(State(0, 2), PHASE_NOT_SELECTED);
@@ -518,7 +510,7 @@ TEST_F(ResScreenTest, ANewTapShowsItsNameItsValuesAndTheStatesOfItsData) {
     // As the operator's choice of the actual tap tells every dialog.
     driver.Do([] { theMeasStatus->SetTap(0, 3); });
     driver.Broadcast(WM_TAP_CHANGED, 0, 0);
-    EXPECT_EQ(Text(kTapName), L"4");
+    EXPECT_EQ(Text(res_ids::kTable.tapName), L"4");
     EXPECT_EQ(Text(CellId(0, 0)), kNoValue);
     EXPECT_EQ(Text(CellId(0, 1)), L"750.00 m\u03A9");
     EXPECT_EQ(States(0),
@@ -579,21 +571,21 @@ TEST_F(ResScreenTest, ARunsTapSelectsAgainThePhasesChosenAtItsStart) {
             theMeasStatus->SetBusy(false);
         });
         EXPECT_EQ(States(0), c.states);
-        EXPECT_EQ(Text(kTapName), L"3");
+        EXPECT_EQ(Text(res_ids::kTable.tapName), L"3");
     }
 }
 
 // The actual temperature follows the sensors and the typed-in temperature twice a second, also
 // while no run polls.
 TEST_F(ResScreenTest, TheActualTemperatureIsShownOutsideARun) {
-    ASSERT_EQ(Text(kActTemp), L"Act.  --.-");
+    ASSERT_EQ(Text(res_ids::kActTemp), L"Act.  --.-");
     driver.Do([] {
         theSetupData->SetTempManInput(1);
         theSetupData->SetTempManual(42.0f);
     });
     driver.Advance(600);
     ASSERT_FALSE(IsBusy());
-    EXPECT_EQ(Text(kActTemp), L"Act.  42.0 \u00B0C");
+    EXPECT_EQ(Text(res_ids::kActTemp), L"Act.  42.0 \u00B0C");
 }
 
 TEST_F(ResScreenTest, AResistorLabelIsEditedOnTheKeyboard) {
@@ -602,7 +594,7 @@ TEST_F(ResScreenTest, AResistorLabelIsEditedOnTheKeyboard) {
         theSetupData->SetClsMode(2);
     });
     Rebuild();
-    driver.Click(Ctl(kResistorLabel + 1));
+    driver.Click(Ctl(res_ids::kTable.resistorLabel + 1));
     ASSERT_TRUE(driver.FindTop(kKeyboard));
     const ui::WindowId keyboard = driver.Top(kKeyboard);
     EXPECT_EQ(driver.Text(keyboard).substr(0, 3), L"2: ");
@@ -610,7 +602,7 @@ TEST_F(ResScreenTest, AResistorLabelIsEditedOnTheKeyboard) {
     driver.Type(L"X");
     driver.Click(driver.Ctl(keyboard, kKeyboardOk));
     EXPECT_FALSE(driver.FindTop(kKeyboard));
-    EXPECT_EQ(Text(kResistorLabel + 1), L"R2X");
+    EXPECT_EQ(Text(res_ids::kTable.resistorLabel + 1), L"R2X");
     EXPECT_EQ(driver.Read<std::wstring>([this] { return Res().ResistorLabel(1); }), L"R2X");
 }
 
@@ -637,7 +629,8 @@ TEST_F(ResScreenTest, ACurrentAbove16AIsKeptOnlyAfterTheWarning) {
             theSetupData->SetAutoMode(c.classic ? 0 : 1);
         });
         Rebuild();
-        const int label = c.classic ? kClassicCurrent : kCurrentSetting;
+        const int label =
+            c.classic ? res_ids::kTable.classicCurrent : res_ids::kTable.currentSetting;
         if (c.classic) {
             const ui::Rect r = driver.ScreenRect(Ctl(label)).Offset(0, -kDialogTop);
             PressDialog({r.left + 5, r.bottom + 20});
@@ -668,11 +661,11 @@ TEST_F(ResScreenTest, ACurrentAbove16AIsKeptOnlyAfterTheWarning) {
 
 TEST_F(ResScreenTest, ACurrentIsPickedPerWindingUnlessRefused) {
     remote = true;
-    driver.Click(Ctl(kCurrentSetting + 1));
+    driver.Click(Ctl(res_ids::kTable.currentSetting + 1));
     EXPECT_FALSE(driver.FindTop(kPicker)) << "remote mode";
     remote = false;
 
-    driver.Click(Ctl(kCurrentSymbol + 1));
+    driver.Click(Ctl(res_ids::kTable.currentSymbols[0] + 1));
     ASSERT_TRUE(driver.FindTop(kPicker));
     // The presets run 0.1, 0.25, 0.5, 1, 2, 4 A, ...
     const std::optional<ui::Point> preset =
@@ -681,13 +674,13 @@ TEST_F(ResScreenTest, ACurrentIsPickedPerWindingUnlessRefused) {
     driver.ClickAt(*preset);
     EXPECT_FALSE(driver.FindTop(kMsgBox));
     EXPECT_FLOAT_EQ(driver.Read<float>([] { return theSetupData->GetCurrent(1); }), 4.0f);
-    EXPECT_EQ(Text(kCurrentSetting + 1), L"4 A");
+    EXPECT_EQ(Text(res_ids::kTable.currentSetting + 1), L"4 A");
 }
 
 // --- The ways into the settings.
 
 TEST_F(ResScreenTest, TheTemperaturesAndTheRecordingModeOpenTheirSettings) {
-    for (int id : {kRefTemp, kActTemp, kRecording}) {
+    for (int id : {res_ids::kRefTemp, res_ids::kActTemp, res_ids::kRecording}) {
         SCOPED_TRACE(id);
         driver.Do([this, id] {
             theMeasStatus->SetBusy(true);
@@ -713,7 +706,7 @@ TEST_F(ResScreenTest, TheViewSwitchShowsTheListOrTheGraphicView) {
     for (const uint32_t view : {VIEW_LIST, VIEW_DEFAULT}) {
         driver.Do([view] { g_nViewMode = view; });
         driver.Broadcast(WM_VIEW_MODE_CHANGED);
-        EXPECT_EQ(Shown(kList), view == VIEW_LIST);
+        EXPECT_EQ(Shown(res_ids::kList), view == VIEW_LIST);
         if (view == VIEW_LIST) {
             Screenshot("res-list");
         }

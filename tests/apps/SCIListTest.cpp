@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "apps/ratio/AppSCI.h"
+#include "apps/ratio/AppSCIIds.h"
 #include "foundation/DateTimeText.h"
 #include "foundation/NoValue.h"
 #include "platform/ui/controls/ListView.h"
@@ -18,8 +19,6 @@
 
 namespace apps_test {
 namespace {
-
-constexpr int kList = 19011;
 
 // 2024-03-01 10:00:00 UTC.
 constexpr int64_t kBaseTime = 1709287200;
@@ -53,9 +52,11 @@ CSCIRecord MakeRecord(int64_t time, const std::wstring& name, bool single) {
 
 class SCIListTest : public ResultListRig {
 protected:
-    SCIListTest() : sci(OpenList<CAppSCI>(APP_SCI, kList)) {}
+    SCIListTest() : sci(OpenList<CAppSCI>(APP_SCI, sci_ids::kList)) {}
 
-    ui::ListView& List() override { return *static_cast<ui::ListView*>(sci.FindDescendant(kList)); }
+    ui::ListView& List() override {
+        return *static_cast<ui::ListView*>(sci.FindDescendant(sci_ids::kList));
+    }
     void Store(const std::vector<CSCIRecord>& records) {
         HoldRecords([]() -> CMeasDataSCI& { return *theMeasDataSCI; }, records,
                     [this] { sci.RefreshList(); });

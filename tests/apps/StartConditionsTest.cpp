@@ -9,6 +9,7 @@
 
 #include "foundation/ConnectionCodes.h"
 #include "foundation/FoundationGlobals.h"
+#include "resources/dialogs/AppFrames.h"
 #include "tests/apps/AppRig.h"
 
 namespace apps_test {
@@ -178,13 +179,13 @@ TEST_F(AppRig, TheHintHidesWhenTheStartIsReady) {
         return tr.CheckStartConditions();
     }),
               START_NO_TAP);
-    EXPECT_TRUE(Shown(tr, 13057));
+    EXPECT_TRUE(Shown(tr, resources::kTRFrame.nAlarm));
     EXPECT_EQ(driver.Read<int>([&] {
         theMeasStatus->SetTap(0, 0);
         return tr.CheckStartConditions();
     }),
               START_READY);
-    EXPECT_FALSE(Shown(tr, 13057));
+    EXPECT_FALSE(Shown(tr, resources::kTRFrame.nAlarm));
 }
 
 // The temperature rise's keys follow its step state and its data sets, kept in its store.

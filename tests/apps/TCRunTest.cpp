@@ -13,6 +13,7 @@
 #include "foundation/ConnectionCodes.h"
 #include "instrument/CoreCodes.h"
 #include "instrument/MeasSystem.h"
+#include "resources/dialogs/AppFrames.h"
 #include "testrecord/DutData.h"
 #include "testrecord/SetupData.h"
 #include "tests/apps/TCRig.h"
@@ -24,7 +25,6 @@ using C = CCoreCodes;
 
 constexpr int kConfirmDialog = 23100;
 constexpr int kConfirmContinue = 23101;
-constexpr int kTcAlarmLabel = 12006;
 
 using Transition = std::pair<int, int>;
 
@@ -302,8 +302,8 @@ TEST_F(TCRun, AFullStoreStopsTheRunResumably) {
     EXPECT_TRUE(driver.Read<bool>([this] { return App().IsResumable(); }));
     EXPECT_EQ(driver.Read<int>([] { return theMeasDataTC->GetCount(); }),
               CMeasDataTC::GetCapacity());
-    EXPECT_TRUE(Shown(App(), kTcAlarmLabel));
-    EXPECT_EQ(Text(App(), kTcAlarmLabel), StartHintText(START_NO_SPACE));
+    EXPECT_TRUE(Shown(App(), resources::kTCFrame.nAlarm));
+    EXPECT_EQ(Text(App(), resources::kTCFrame.nAlarm), StartHintText(START_NO_SPACE));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "apps/resistance/AppTC.h"
+#include "apps/resistance/AppTCIds.h"
 #include "platform/ui/base/Message.h"
 #include "platform/ui/base/MessageIds.h"
 #include "platform/ui/controls/ListBox.h"
@@ -25,24 +26,9 @@
 namespace apps_test {
 namespace {
 
-constexpr int kTcCurveChoice = 12022;
-constexpr int kTcZoom = 12027;
-constexpr int kTcValue = 12009;
-constexpr int kTcStepUp = 12016;
-constexpr int kXBack = 12028;
-constexpr int kXOut = 12029;
-constexpr int kXAuto = 12030;
-constexpr int kXIn = 12031;
-constexpr int kXOn = 12032;
-constexpr int kYUp = 12033;
-constexpr int kYIn = 12034;
-constexpr int kYAuto = 12035;
-constexpr int kYOut = 12036;
-constexpr int kYDown = 12037;
 constexpr int kItemPicker = 23600;
 constexpr int kFirstItem = 23601;
 constexpr float kTestCurrent = 4.0f;
-constexpr int kTcList = 12023;
 constexpr int kTcTemperatureColumn = 6;
 constexpr int kSetupDialog = 21100;
 constexpr int kSetupCancel = 21102;
@@ -153,9 +139,12 @@ TEST_F(TCScreen, PositionsAreLabelledWithTheirFromTap) {
 // Zoom mode puts the zoom row and column in place of the curve choice, the values and the
 // transition; leaving it, or another view, brings them back.
 TEST_F(TCScreen, ZoomModeSwapsTheControls) {
-    const std::vector<int> zoomButtons{kXBack, kXOut, kXAuto, kXIn,  kXOn,
-                                       kYUp,   kYIn,  kYAuto, kYOut, kYDown};
-    const std::vector<int> normal{kTcCurveChoice, kTcValue, kTcStepUp};
+    const std::vector<int> zoomButtons{tc_ids::TC_ZOOM_X_BACK, tc_ids::TC_ZOOM_X_OUT,
+                                       tc_ids::TC_ZOOM_X_AUTO, tc_ids::TC_ZOOM_X_IN,
+                                       tc_ids::TC_ZOOM_X_ON,   tc_ids::TC_ZOOM_Y_UP,
+                                       tc_ids::TC_ZOOM_Y_IN,   tc_ids::TC_ZOOM_Y_AUTO,
+                                       tc_ids::TC_ZOOM_Y_OUT,  tc_ids::TC_ZOOM_Y_DOWN};
+    const std::vector<int> normal{tc_ids::kCurveChoice, tc_ids::kValues[1], tc_ids::kStepUp};
     const auto expectShown = [this](const std::vector<int>& ids, bool shown) {
         for (int id : ids) {
             EXPECT_EQ(Visible(id), shown) << id;
@@ -163,14 +152,14 @@ TEST_F(TCScreen, ZoomModeSwapsTheControls) {
     };
     expectShown(zoomButtons, false);
     expectShown(normal, true);
-    driver.Click(Ctl(kTcZoom));
+    driver.Click(Ctl(tc_ids::kZoom));
     EXPECT_TRUE(driver.Read<bool>([this] { return App().IsZoomMode(); }));
     expectShown(zoomButtons, true);
     expectShown(normal, false);
-    driver.Click(Ctl(kTcZoom));
+    driver.Click(Ctl(tc_ids::kZoom));
     expectShown(zoomButtons, false);
     expectShown(normal, true);
-    driver.Click(Ctl(kTcZoom));
+    driver.Click(Ctl(tc_ids::kZoom));
     ShowView(VIEW_CURVE);
     EXPECT_FALSE(driver.Read<bool>([this] { return App().IsZoomMode(); }));
     expectShown(zoomButtons, false);
@@ -180,22 +169,24 @@ TEST_F(TCScreen, ZoomModeSwapsTheControls) {
 // zoomed out and back to the whole capture.
 TEST_F(TCScreen, TimeZoomStaysInsideTheCapture) {
     StoreTransitions({{0, 1}});
-    driver.Click(Ctl(kTcZoom));
+    driver.Click(Ctl(tc_ids::kZoom));
     EXPECT_EQ(XRange(), (std::pair{0.0f, 0.5f}));
-    EXPECT_FALSE(Enabled(kXBack));
-    EXPECT_FALSE(Enabled(kXOn));
-    EXPECT_FALSE(Enabled(kXOut));
+    EXPECT_FALSE(Enabled(tc_ids::TC_ZOOM_X_BACK));
+    EXPECT_FALSE(Enabled(tc_ids::TC_ZOOM_X_ON));
+    EXPECT_FALSE(Enabled(tc_ids::TC_ZOOM_X_OUT));
     struct Step {
         int button;
         float from;
         float to;
     };
     const std::vector<Step> steps{
-        {kXIn, 0.125f, 0.375f},     {kXIn, 0.1875f, 0.3125f}, {kXOn, 0.2125f, 0.3375f},
-        {kXBack, 0.1875f, 0.3125f}, {kXOut, 0.125f, 0.375f},  {kXOut, 0.0f, 0.5f},
-        {kXIn, 0.125f, 0.375f},     {kXBack, 0.075f, 0.325f}, {kXBack, 0.025f, 0.275f},
-        {kXBack, 0.0f, 0.25f},      {kXOut, 0.0f, 0.5f},      {kXIn, 0.125f, 0.375f},
-        {kXAuto, 0.0f, 0.5f},
+        {tc_ids::TC_ZOOM_X_IN, 0.125f, 0.375f},   {tc_ids::TC_ZOOM_X_IN, 0.1875f, 0.3125f},
+        {tc_ids::TC_ZOOM_X_ON, 0.2125f, 0.3375f}, {tc_ids::TC_ZOOM_X_BACK, 0.1875f, 0.3125f},
+        {tc_ids::TC_ZOOM_X_OUT, 0.125f, 0.375f},  {tc_ids::TC_ZOOM_X_OUT, 0.0f, 0.5f},
+        {tc_ids::TC_ZOOM_X_IN, 0.125f, 0.375f},   {tc_ids::TC_ZOOM_X_BACK, 0.075f, 0.325f},
+        {tc_ids::TC_ZOOM_X_BACK, 0.025f, 0.275f}, {tc_ids::TC_ZOOM_X_BACK, 0.0f, 0.25f},
+        {tc_ids::TC_ZOOM_X_OUT, 0.0f, 0.5f},      {tc_ids::TC_ZOOM_X_IN, 0.125f, 0.375f},
+        {tc_ids::TC_ZOOM_X_AUTO, 0.0f, 0.5f},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.button);
@@ -204,8 +195,8 @@ TEST_F(TCScreen, TimeZoomStaysInsideTheCapture) {
         EXPECT_NEAR(from, s.from, 1e-6f);
         EXPECT_NEAR(to, s.to, 1e-6f);
     }
-    while (Enabled(kXIn)) {
-        Press(kXIn);
+    while (Enabled(tc_ids::TC_ZOOM_X_IN)) {
+        Press(tc_ids::TC_ZOOM_X_IN);
     }
     EXPECT_EQ(driver.Read<int>([this] { return App().GetTimeZoom(); }), 4);
 }
@@ -214,26 +205,26 @@ TEST_F(TCScreen, TimeZoomStaysInsideTheCapture) {
 // still reaches the data, and back to the data's range.
 TEST_F(TCScreen, YZoomKeepsTheWindowOnTheData) {
     StoreTransitions({{0, 1}});
-    driver.Click(Ctl(kTcZoom));
+    driver.Click(Ctl(tc_ids::kZoom));
     const auto [low, high] = YRange();
     ASSERT_LT(low, high);
     const float w = high - low;
-    EXPECT_FALSE(Enabled(kYOut));
-    Press(kYIn);
+    EXPECT_FALSE(Enabled(tc_ids::TC_ZOOM_Y_OUT));
+    Press(tc_ids::TC_ZOOM_Y_IN);
     EXPECT_NEAR(YRange().first, low + w / 4, 1e-5f);
     EXPECT_NEAR(YRange().second, high - w / 4, 1e-5f);
-    Press(kYUp);
+    Press(tc_ids::TC_ZOOM_Y_UP);
     EXPECT_NEAR(YRange().first, low + w / 4 + w / 10, 1e-5f);
-    Press(kYDown);
-    Press(kYDown);
+    Press(tc_ids::TC_ZOOM_Y_DOWN);
+    Press(tc_ids::TC_ZOOM_Y_DOWN);
     EXPECT_NEAR(YRange().first, low + w / 4 - w / 10, 1e-5f);
-    Press(kYOut);
+    Press(tc_ids::TC_ZOOM_Y_OUT);
     EXPECT_NEAR(YRange().second - YRange().first, w, 1e-5f);
-    while (Enabled(kYIn)) {
-        Press(kYIn);
+    while (Enabled(tc_ids::TC_ZOOM_Y_IN)) {
+        Press(tc_ids::TC_ZOOM_Y_IN);
     }
     EXPECT_EQ(driver.Read<int>([this] { return App().GetYZoom(); }), 4);
-    Press(kYAuto);
+    Press(tc_ids::TC_ZOOM_Y_AUTO);
     EXPECT_EQ(YRange(), (std::pair{low, high}));
     EXPECT_EQ(driver.Read<int>([this] { return App().GetYZoom(); }), 1);
 }
@@ -244,16 +235,19 @@ TEST_F(TCScreen, PositionWindowNarrowsPansAndWidens) {
     StoreTransitions({{0, 1}, {1, 2}, {8, 7}});
     ASSERT_EQ(driver.Read<int>([] { return theMeasDataTC->GetCount(); }), 3);
     ShowView(VIEW_CURVE);
-    driver.Click(Ctl(kTcZoom));
+    driver.Click(Ctl(tc_ids::kZoom));
     struct Step {
         int button;
         int first;
         int last;
     };
     const std::vector<Step> steps{
-        {kXAuto, 0, 15}, {kXIn, 4, 11},  {kXIn, 6, 9},  {kXBack, 5, 8},
-        {kXOn, 6, 9},    {kXOut, 4, 11}, {kXIn, 6, 9},  {kXIn, 7, 8},
-        {kXIn, 7, 7},    {kXBack, 6, 6}, {kXOut, 6, 7}, {kXAuto, 0, 15},
+        {tc_ids::TC_ZOOM_X_AUTO, 0, 15}, {tc_ids::TC_ZOOM_X_IN, 4, 11},
+        {tc_ids::TC_ZOOM_X_IN, 6, 9},    {tc_ids::TC_ZOOM_X_BACK, 5, 8},
+        {tc_ids::TC_ZOOM_X_ON, 6, 9},    {tc_ids::TC_ZOOM_X_OUT, 4, 11},
+        {tc_ids::TC_ZOOM_X_IN, 6, 9},    {tc_ids::TC_ZOOM_X_IN, 7, 8},
+        {tc_ids::TC_ZOOM_X_IN, 7, 7},    {tc_ids::TC_ZOOM_X_BACK, 6, 6},
+        {tc_ids::TC_ZOOM_X_OUT, 6, 7},   {tc_ids::TC_ZOOM_X_AUTO, 0, 15},
     };
 
     for (const Step& s : steps) {
@@ -266,24 +260,24 @@ TEST_F(TCScreen, PositionWindowNarrowsPansAndWidens) {
         EXPECT_EQ(static_cast<int>(window.size()), s.last - s.first + 1) << "consecutive";
         EXPECT_EQ(XRange(), (std::pair{static_cast<float>(s.first), s.last + 1.0f}));
     }
-    EXPECT_FALSE(Enabled(kXBack));
-    EXPECT_FALSE(Enabled(kXOn));
-    EXPECT_FALSE(Enabled(kXOut));
-    EXPECT_TRUE(Enabled(kXIn));
+    EXPECT_FALSE(Enabled(tc_ids::TC_ZOOM_X_BACK));
+    EXPECT_FALSE(Enabled(tc_ids::TC_ZOOM_X_ON));
+    EXPECT_FALSE(Enabled(tc_ids::TC_ZOOM_X_OUT));
+    EXPECT_TRUE(Enabled(tc_ids::TC_ZOOM_X_IN));
 }
 
 // The curve button offers the quantities of the view shown; a choice draws it.
 TEST_F(TCScreen, CurvePickerChoosesTheQuantityOfTheView) {
     StoreTransitions({{0, 1}});
-    driver.Click(Ctl(kTcCurveChoice));
+    driver.Click(Ctl(tc_ids::kCurveChoice));
     ChooseItem(kFirstItem);
     EXPECT_EQ(driver.Read<int>([this] { return App().GetSingleCurveKind(); }), 0);
-    EXPECT_EQ(driver.Text(Ctl(kTcCurveChoice)), L"Dynamic Voltage [V]");
+    EXPECT_EQ(driver.Text(Ctl(tc_ids::kCurveChoice)), L"Dynamic Voltage [V]");
     ShowView(VIEW_CURVE);
-    driver.Click(Ctl(kTcCurveChoice));
+    driver.Click(Ctl(tc_ids::kCurveChoice));
     ChooseItem(kFirstItem);
     EXPECT_EQ(driver.Read<int>([this] { return App().GetAllCurveKind(); }), 0);
-    EXPECT_EQ(driver.Text(Ctl(kTcCurveChoice)), L"Static Resistance [\u03A9]");
+    EXPECT_EQ(driver.Text(Ctl(tc_ids::kCurveChoice)), L"Static Resistance [\u03A9]");
 }
 
 // The recording mode opens the setup at its recording tab, the temperature symbol and labels at
@@ -294,7 +288,8 @@ TEST_F(TCScreen, TheRecordingAndTheTemperaturesOpenTheirSetupTabs) {
         int control;
         int tab;
     };
-    for (const Case c : {Case{12007, 1}, Case{12039, 3}, Case{12040, 3}, Case{12041, 3}}) {
+    for (const Case c : {Case{tc_ids::kRecording, 1}, Case{tc_ids::kTempSymbol, 3},
+                         Case{tc_ids::kRefTemp, 3}, Case{tc_ids::kActTemp, 3}}) {
         SCOPED_TRACE(c.control);
         // A touch while busy, and busy no longer when the start would follow.
         driver.Do([this, c] {
@@ -317,7 +312,7 @@ TEST_F(TCScreen, TheRecordingAndTheTemperaturesOpenTheirSetupTabs) {
         EXPECT_FALSE(driver.FindTop(kSetupDialog));
     }
     driver.Do([this] { App().SetCleaningTaps(true); });
-    driver.Click(Ctl(12007));
+    driver.Click(Ctl(tc_ids::kRecording));
     EXPECT_FALSE(driver.FindTop(kSetupDialog)) << "the taps are cleaned";
     driver.Do([this] { App().SetCleaningTaps(false); });
 }
@@ -344,7 +339,7 @@ TEST_F(TCScreen, ATouchOnATemperatureShowsTheRowsOwnReadings) {
         table.afTemp[1] = 43.0f;
     });
     ShowView(VIEW_LIST);
-    const ui::WindowId list = Ctl(kTcList);
+    const ui::WindowId list = Ctl(tc_ids::kList);
     const ui::Rect cell = driver.Read<ui::Rect>([this, list] {
         const auto& view = *static_cast<ui::ListView*>(ui.System().Find(list));
         return ScreenCellRect(view, kRowOfRecord1Phase0, kTcTemperatureColumn);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "apps/ratio/AppTR.h"
+#include "apps/ratio/AppTRIds.h"
 #include "foundation/DateTimeText.h"
 #include "platform/ui/controls/ListView.h"
 #include "testrecord/LiveTest.h"
@@ -18,8 +19,6 @@
 
 namespace apps_test {
 namespace {
-
-constexpr int kList = 13063;
 
 // 2024-03-01 10:00:00 UTC and on, a minute apart per step.
 constexpr int64_t kBaseTime = 1709287200;
@@ -46,11 +45,11 @@ CTRRecord MakeRecord(int64_t time, const std::wstring& description, float voltag
 
 class TRListTest : public ResultListRig {
 protected:
-    TRListTest() : tr(OpenList<CAppTR>(APP_TR, kList)) {}
+    TRListTest() : tr(OpenList<CAppTR>(APP_TR, tr_ids::kList)) {}
 
     CAppTR& Tr() { return tr; }
     ui::ListView& List() override {
-        return *static_cast<ui::ListView*>(Tr().FindDescendant(kList));
+        return *static_cast<ui::ListView*>(Tr().FindDescendant(tr_ids::kList));
     }
 
     // The store holds these records from slot 0, and the list shows them.

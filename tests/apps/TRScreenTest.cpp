@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "apps/ratio/AppTRIds.h"
 #include "apps/ratio/WindingPairDialog.h"
 #include "foundation/ConnectionCodes.h"
 #include "foundation/FoundationGlobals.h"
@@ -22,24 +23,6 @@
 
 namespace apps_test {
 namespace {
-
-constexpr int kVoltage = 13014;
-constexpr int kFrequency = 13013;
-constexpr int kRecording = 13069;
-constexpr int kRatedFirst = 13077;
-constexpr int kRatedSecond = 13078;
-constexpr int kToggle = 13065;
-constexpr int kArbitraryPicture = 13079;
-constexpr int kList = 13063;
-constexpr int kCover = 13066;
-constexpr int kConnectionRow = 13022;
-constexpr int kRawRow = 13025;
-constexpr int kVoltsRow = 13028;
-constexpr int kDeviationRow = 13031;
-constexpr int kPhaseRow = 13019;
-constexpr int kCurrentRow = 13016;
-constexpr int kFirstMarker = 13071;
-constexpr int kSecondMarker = 13074;
 
 constexpr int kTapPopup = 22200;
 constexpr int kTapList = 22201;
@@ -133,7 +116,8 @@ protected:
     // The four value labels of a phase row: raw ratio, voltage ratio, deviation, phase, current.
     std::vector<std::wstring> Row(int phase) {
         std::vector<std::wstring> texts;
-        for (int first : {kRawRow, kVoltsRow, kDeviationRow, kPhaseRow, kCurrentRow}) {
+        for (int first : {tr_ids::kRawRatioLabels, tr_ids::kVoltsRatioLabels,
+                          tr_ids::kDeviationLabels, tr_ids::kPhaseLabels, tr_ids::kCurrentLabels}) {
             texts.push_back(Text(first + phase));
         }
         return texts;
@@ -200,7 +184,7 @@ TEST_F(TRScreenTest, TheSettingsLinesFollowTheSettingsAndTheDefinition) {
          [] { theSetupData->SetAutoRecordingTR(0); },
          WM_DATA_CHANGED,
          DATA_SETTINGS,
-         {{kRecording, L"Data Recording: Manual"}}},
+         {{tr_ids::kRecording, L"Data Recording: Manual"}}},
         {"automatic recording, compensated",
          [] {
              theSetupData->SetAutoRecordingTR(1);
@@ -208,7 +192,7 @@ TEST_F(TRScreenTest, TheSettingsLinesFollowTheSettingsAndTheDefinition) {
          },
          WM_DATA_CHANGED,
          DATA_SETTINGS,
-         {{kRecording, L"Data Recording: Automatic / High Accuracy"}}},
+         {{tr_ids::kRecording, L"Data Recording: Automatic / High Accuracy"}}},
         {"automatic recording, fast",
          [] {
              theSetupData->SetAutoRecordingTR(1);
@@ -216,7 +200,7 @@ TEST_F(TRScreenTest, TheSettingsLinesFollowTheSettingsAndTheDefinition) {
          },
          WM_DATA_CHANGED,
          DATA_SETTINGS,
-         {{kRecording, L"Data Recording: Automatic / Fast"}}},
+         {{tr_ids::kRecording, L"Data Recording: Automatic / Fast"}}},
         {"test voltage and 50/60 Hz",
          [] {
              theSetupData->SetVoltage(100.0f);
@@ -224,22 +208,23 @@ TEST_F(TRScreenTest, TheSettingsLinesFollowTheSettingsAndTheDefinition) {
          },
          WM_DATA_CHANGED,
          DATA_VOLTAGE,
-         {{kVoltage, L"100 V"}, {kFrequency, L"50/60 Hz"}}},
+         {{tr_ids::kVoltage, L"100 V"}, {tr_ids::kFrequency, L"50/60 Hz"}}},
         {"16.7 Hz",
          [] { theSetupData->SetFrequency(16.7f); },
          WM_DATA_CHANGED,
          DATA_SETTINGS,
-         {{kFrequency, L"16.7 Hz"}}},
+         {{tr_ids::kFrequency, L"16.7 Hz"}}},
         {"nominal voltages of windings without taps",
          {},
          WM_DUT_CHANGED,
          1,
-         {{kRatedFirst, L"HV: 10 kV"}, {kRatedSecond, L"LV: 400 V"}}},
+         {{tr_ids::kFirstRatedVoltage, L"HV: 10 kV"},
+          {tr_ids::kFirstRatedVoltage + 1, L"LV: 400 V"}}},
         {"a tapped winding without its actual tap",
          [] { GiveTaps(0); },
          WM_DUT_CHANGED,
          1,
-         {{kRatedFirst, L"HV: ?"}, {kRatedSecond, L"LV: 400 V"}}},
+         {{tr_ids::kFirstRatedVoltage, L"HV: ?"}, {tr_ids::kFirstRatedVoltage + 1, L"LV: 400 V"}}},
         {"a tapped winding at its actual tap",
          [] {
              GiveTaps(0);
@@ -247,7 +232,7 @@ TEST_F(TRScreenTest, TheSettingsLinesFollowTheSettingsAndTheDefinition) {
          },
          WM_TAP_CHANGED,
          0,
-         {{kRatedFirst, L"HV: 10.5 kV"}}},
+         {{tr_ids::kFirstRatedVoltage, L"HV: 10.5 kV"}}},
         {"the third winding as the second side",
          [] {
              theDutData->SetConnection(2, CONNECTION_Y);
@@ -255,12 +240,14 @@ TEST_F(TRScreenTest, TheSettingsLinesFollowTheSettingsAndTheDefinition) {
          },
          WM_SECOND_WINDING_TOGGLED,
          0,
-         {{kRatedFirst, L"HV: 10.5 kV"}, {kRatedSecond, L"TV: 6.3 kV"}}},
+         {{tr_ids::kFirstRatedVoltage, L"HV: 10.5 kV"},
+          {tr_ids::kFirstRatedVoltage + 1, L"TV: 6.3 kV"}}},
         {"no rated voltages",
          [] { theDutData->SetVoltagesAvailable(false); },
          WM_DUT_CHANGED,
          1,
-         {{kRatedFirst, std::nullopt}, {kRatedSecond, std::nullopt}}},
+         {{tr_ids::kFirstRatedVoltage, std::nullopt},
+          {tr_ids::kFirstRatedVoltage + 1, std::nullopt}}},
     };
     // Each case goes on from the one before.
     for (const Case& c : cases) {
@@ -299,7 +286,6 @@ TEST_F(TRScreenTest, TapChangersShowBesideTheWindingsOfThePairAndMoveWithTheSeco
         }
     });
     driver.Broadcast(WM_TAP_CHANGED, 0, 0);
-    constexpr std::array<int, 3> kPictures{13050, 13061, 13062};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         driver.Do([&c] { g_nSecondWinding = c.secondWinding; });
@@ -307,20 +293,20 @@ TEST_F(TRScreenTest, TapChangersShowBesideTheWindingsOfThePairAndMoveWithTheSeco
         for (size_t w = 0; w < 3; ++w) {
             SCOPED_TRACE(w);
             const int x = c.pictureX[w];
-            ASSERT_EQ(Shown(kPictures[w]), x >= 0);
+            ASSERT_EQ(Shown(tr_ids::kTapPictures[w]), x >= 0);
             ASSERT_EQ(Shown(13058 + static_cast<int>(w)), x >= 0);
             if (x >= 0) {
-                EXPECT_EQ(driver.ScreenRect(Ctl(kPictures[w])).left, x);
-                EXPECT_EQ(driver.ScreenRect(Ctl(kPictures[w])).top, 210 + kDialogTop);
+                EXPECT_EQ(driver.ScreenRect(Ctl(tr_ids::kTapPictures[w])).left, x);
+                EXPECT_EQ(driver.ScreenRect(Ctl(tr_ids::kTapPictures[w])).top, 210 + kDialogTop);
                 EXPECT_EQ(driver.ScreenRect(Ctl(13058 + static_cast<int>(w))).left, x + 68);
                 EXPECT_EQ(Text(13058 + static_cast<int>(w)), std::to_wstring(w + 1));
             }
         }
-        EXPECT_EQ(Shown(kToggle), c.toggle);
+        EXPECT_EQ(Shown(tr_ids::kSecondSideToggle), c.toggle);
     }
     driver.Do([] { theDutData->SetConnection(2, 0); });
     driver.Broadcast(WM_DUT_CHANGED, 1);
-    EXPECT_FALSE(Shown(kToggle)) << "no third winding, no toggle";
+    EXPECT_FALSE(Shown(tr_ids::kSecondSideToggle)) << "no third winding, no toggle";
 }
 
 // --- Values.
@@ -373,15 +359,16 @@ TEST_F(TRScreenTest, StoredResultsOfTheActualTapsShowWithTheirDeviationsAndColou
             EXPECT_EQ(Any(TableCell(column, 1), IsRed), c.ratioRed);
             EXPECT_FALSE(Any(TableCell(column, 2), IsRed));
         }
-        EXPECT_EQ(Shown(kFirstMarker + 1), c.markers);
-        EXPECT_EQ(Shown(kSecondMarker + 1), c.markers);
-        for (int marker : {kFirstMarker, kFirstMarker + 2, kSecondMarker, kSecondMarker + 2}) {
+        EXPECT_EQ(Shown(tr_ids::kFirstMarker + 1), c.markers);
+        EXPECT_EQ(Shown(tr_ids::kFirstMarker + 3 + 1), c.markers);
+        for (int marker : {tr_ids::kFirstMarker, tr_ids::kFirstMarker + 2, tr_ids::kFirstMarker + 3,
+                           tr_ids::kFirstMarker + 3 + 2}) {
             EXPECT_FALSE(Shown(marker)) << marker;
         }
         // Only the phase displacement of phase 3 is red, with or without rated voltages.
-        EXPECT_FALSE(Any(LabelRect(kPhaseRow), IsRed));
-        EXPECT_FALSE(Any(LabelRect(kPhaseRow + 1), IsRed));
-        EXPECT_TRUE(Any(LabelRect(kPhaseRow + 2), IsRed));
+        EXPECT_FALSE(Any(LabelRect(tr_ids::kPhaseLabels), IsRed));
+        EXPECT_FALSE(Any(LabelRect(tr_ids::kPhaseLabels + 1), IsRed));
+        EXPECT_TRUE(Any(LabelRect(tr_ids::kPhaseLabels + 2), IsRed));
     }
 }
 
@@ -411,9 +398,9 @@ TEST_F(TRScreenTest, MarkersSitOnTheDiagramsOfBothSides) {
             theDutData->SetConnection(1, c.second);
         });
         ShowStored();
-        ASSERT_TRUE(Shown(kFirstMarker + 1));
-        const ui::Rect first = driver.ScreenRect(Ctl(kFirstMarker + 1));
-        const ui::Rect second = driver.ScreenRect(Ctl(kSecondMarker + 1));
+        ASSERT_TRUE(Shown(tr_ids::kFirstMarker + 1));
+        const ui::Rect first = driver.ScreenRect(Ctl(tr_ids::kFirstMarker + 1));
+        const ui::Rect second = driver.ScreenRect(Ctl(tr_ids::kFirstMarker + 3 + 1));
         EXPECT_EQ((ui::Point{first.left, first.top - kDialogTop}), c.firstAt);
         EXPECT_EQ((ui::Point{second.left, second.top - kDialogTop}), c.secondAt);
     }
@@ -450,7 +437,8 @@ TEST_F(TRScreenTest, LiveValuesFollowThePhasesTheRunHasMeasured) {
             TR().ShowRatioValues(CAppTR::ValueMode::Live, c.counter);
         });
         for (int p = 0; p < 3; ++p) {
-            EXPECT_EQ(Text(kRawRow + p), c.rawRatio[static_cast<size_t>(p)]) << "phase " << p + 1;
+            EXPECT_EQ(Text(tr_ids::kRawRatioLabels + p), c.rawRatio[static_cast<size_t>(p)])
+                << "phase " << p + 1;
         }
     }
 }
@@ -460,14 +448,14 @@ TEST_F(TRScreenTest, ANewTestClearsTheValuesAndShowsItsOwn) {
     Store(1, {.phase = 1});
     ShowStored();
     ASSERT_NE(Row(0), EmptyRow());
-    ASSERT_TRUE(Shown(kFirstMarker));
+    ASSERT_TRUE(Shown(tr_ids::kFirstMarker));
 
     driver.Do([] { theMeasDataTR->Reset(); });
     driver.Broadcast(WM_NEW_TEST);
     for (int p = 0; p < 3; ++p) {
         EXPECT_EQ(Row(p), EmptyRow()) << "phase " << p + 1;
     }
-    EXPECT_FALSE(Shown(kFirstMarker));
+    EXPECT_FALSE(Shown(tr_ids::kFirstMarker));
     EXPECT_FALSE(Any(TableCell(kRatioColumn, 0), IsRed));
     EXPECT_EQ(Text(13015), L"Standby ...");
     EXPECT_EQ(Text(13049), L"00:00:00");
@@ -475,7 +463,7 @@ TEST_F(TRScreenTest, ANewTestClearsTheValuesAndShowsItsOwn) {
     // A test that holds results shows them at once.
     Store(0, {.phase = 2, .ratio = 40.0f});
     driver.Broadcast(WM_NEW_TEST);
-    EXPECT_EQ(Text(kRawRow + 2), L"40.000 ");
+    EXPECT_EQ(Text(tr_ids::kRawRatioLabels + 2), L"40.000 ");
 }
 
 TEST_F(TRScreenTest, ASinglePhaseResultHasOneRow) {
@@ -484,12 +472,13 @@ TEST_F(TRScreenTest, ASinglePhaseResultHasOneRow) {
         theMeasDataTR->SetSinglePhase(true);
     });
     NameConnections();
-    EXPECT_EQ(Text(kConnectionRow), L"A-B:a-b");
-    EXPECT_EQ(Text(kConnectionRow + 1), L"");
-    EXPECT_EQ(Text(kConnectionRow + 2), L"");
+    EXPECT_EQ(Text(tr_ids::kConnectionLabels), L"A-B:a-b");
+    EXPECT_EQ(Text(tr_ids::kConnectionLabels + 1), L"");
+    EXPECT_EQ(Text(tr_ids::kConnectionLabels + 2), L"");
     Store(0, {.phase = 0});
     ShowStored();
-    for (int first : {kConnectionRow, kRawRow, kVoltsRow, kDeviationRow, kPhaseRow, kCurrentRow}) {
+    for (int first : {tr_ids::kConnectionLabels, tr_ids::kRawRatioLabels, tr_ids::kVoltsRatioLabels,
+                      tr_ids::kDeviationLabels, tr_ids::kPhaseLabels, tr_ids::kCurrentLabels}) {
         SCOPED_TRACE(first);
         EXPECT_TRUE(Shown(first));
         EXPECT_FALSE(Shown(first + 1));
@@ -505,19 +494,19 @@ TEST_F(TRScreenTest, ASinglePhaseResultHasOneRow) {
         theMeasDataTR->SetSinglePhase(false);
     });
     NameConnections();
-    EXPECT_TRUE(Shown(kRawRow + 2));
-    EXPECT_EQ(Text(kConnectionRow + 2), L"C-A:c-a");
+    EXPECT_TRUE(Shown(tr_ids::kRawRatioLabels + 2));
+    EXPECT_EQ(Text(tr_ids::kConnectionLabels + 2), L"C-A:c-a");
     EXPECT_EQ(driver.Pixel({kRatioColumn.left + 2, 121 + kDialogTop}), kWhite);
 }
 
 TEST_F(TRScreenTest, AnArbitraryPhaseDeviceBlanksTheTableAndShowsItsPicture) {
     EXPECT_EQ(driver.Pixel({kSpacerX, 105 + kDialogTop}), kWhite);
-    EXPECT_FALSE(Shown(kArbitraryPicture));
+    EXPECT_FALSE(Shown(tr_ids::kArbitraryPicture));
     driver.Do([] { theDutData->SetConnection(0, CONNECTION_ARBITRARY); });
     driver.Broadcast(WM_DUT_CHANGED, 1);
     EXPECT_EQ(driver.Pixel({kSpacerX, 105 + kDialogTop}), kBlank);
     EXPECT_FALSE(Any({380, 70, 670, 170}, IsDark)) << "even the headings are blank";
-    EXPECT_TRUE(Shown(kArbitraryPicture));
+    EXPECT_TRUE(Shown(tr_ids::kArbitraryPicture));
 }
 
 // --- Touch actions.
@@ -531,7 +520,7 @@ TEST_F(TRScreenTest, TouchingATapAreaChoosesTheActualTapAndShowsItsResults) {
     Store(1, {.tap1 = 3, .phase = 0, .ratio = 23.0f});
     driver.Broadcast(WM_DUT_CHANGED, 1);
     ShowStored();
-    ASSERT_EQ(Text(kRawRow), L"21.000 ");
+    ASSERT_EQ(Text(tr_ids::kRawRatioLabels), L"21.000 ");
 
     // Beside the tap name, inside the grown touch area.
     const ui::Rect label = LabelRect(13058);
@@ -550,15 +539,15 @@ TEST_F(TRScreenTest, TouchingATapAreaChoosesTheActualTapAndShowsItsResults) {
     ASSERT_FALSE(taps.empty());
     EXPECT_EQ(taps.back().w, 0u);
     EXPECT_EQ(taps.back().l, 0);
-    EXPECT_EQ(Text(kRawRow), L"23.000 ") << "the results of the new tap at once";
+    EXPECT_EQ(Text(tr_ids::kRawRatioLabels), L"23.000 ") << "the results of the new tap at once";
     EXPECT_EQ(Text(13058), L"4");
 }
 
 TEST_F(TRScreenTest, TheSecondSideToggleSwapsTheThirdWindingInUnlessTouchesAreRefused) {
     driver.Do([] { theDutData->SetConnection(2, CONNECTION_Y); });
     driver.Broadcast(WM_DUT_CHANGED, 1);
-    ASSERT_TRUE(Shown(kToggle));
-    const ui::Rect toggle = LabelRect(kToggle);
+    ASSERT_TRUE(Shown(tr_ids::kSecondSideToggle));
+    const ui::Rect toggle = LabelRect(tr_ids::kSecondSideToggle);
     // Left of the toggle, inside the wider touch area on that side.
     const ui::Point touch{toggle.left - 60, toggle.top + 5};
     struct Case {
@@ -606,7 +595,7 @@ TEST_F(TRScreenTest, TheSecondSideToggleSwapsTheThirdWindingInUnlessTouchesAreRe
         EXPECT_EQ(driver.Read<int>([] { return g_nSecondWinding; }), c.secondWinding);
     }
     EXPECT_EQ(Broadcasts(WM_SECOND_WINDING_TOGGLED).size(), 2u) << "one per swap";
-    EXPECT_EQ(Text(kRatedSecond), L"LV: 400 V");
+    EXPECT_EQ(Text(tr_ids::kFirstRatedVoltage + 1), L"LV: 400 V");
 }
 
 TEST_F(TRScreenTest, TheTestVoltageIsPickedByTouchUnlessRefused) {
@@ -614,12 +603,13 @@ TEST_F(TRScreenTest, TheTestVoltageIsPickedByTouchUnlessRefused) {
     driver.Broadcast(WM_DATA_CHANGED, DATA_VOLTAGE);
 
     remote = true;
-    driver.Click(Ctl(kVoltage));
+    driver.Click(Ctl(tr_ids::kVoltage));
     EXPECT_FALSE(driver.FindTop(kPicker)) << "remote mode";
     remote = false;
     driver.Do([this] {
         theMeasStatus->SetBusy(true);
-        TR().FindDescendant(kFrequency)->Send(ui::msg::kLButtonDown, 0, ui::PackPoint({1, 1}));
+        TR().FindDescendant(tr_ids::kFrequency)
+            ->Send(ui::msg::kLButtonDown, 0, ui::PackPoint({1, 1}));
         theMeasStatus->SetBusy(false);
     });
     EXPECT_FALSE(driver.FindTop(kPicker)) << "busy";
@@ -638,20 +628,21 @@ TEST_F(TRScreenTest, TheTestVoltageIsPickedByTouchUnlessRefused) {
     ASSERT_FALSE(changes.empty());
     EXPECT_EQ(changes.back().w, DATA_VOLTAGE);
     EXPECT_EQ(changes.back().l, -1);
-    EXPECT_EQ(Text(kVoltage), L"10 V");
+    EXPECT_EQ(Text(tr_ids::kVoltage), L"10 V");
 }
 
 TEST_F(TRScreenTest, ARatedVoltageOpensTheDefinitionButNotUnderARun) {
     driver.Broadcast(WM_DUT_CHANGED, 1);
-    ASSERT_TRUE(Shown(kRatedSecond));
+    ASSERT_TRUE(Shown(tr_ids::kFirstRatedVoltage + 1));
     driver.Do([this] {
         theMeasStatus->SetBusy(true);
-        TR().FindDescendant(kRatedSecond)->Send(ui::msg::kLButtonDown, 0, ui::PackPoint({1, 1}));
+        TR().FindDescendant(tr_ids::kFirstRatedVoltage + 1)
+            ->Send(ui::msg::kLButtonDown, 0, ui::PackPoint({1, 1}));
         theMeasStatus->SetBusy(false);
     });
     EXPECT_FALSE(driver.FindTop(kDutDialog)) << "busy";
 
-    driver.Click(Ctl(kRatedFirst));
+    driver.Click(Ctl(tr_ids::kFirstRatedVoltage));
     ASSERT_TRUE(driver.FindTop(kDutDialog));
     driver.Click(driver.Ctl(driver.Top(kDutDialog), kDutCancel));
     EXPECT_FALSE(driver.FindTop(kDutDialog));
@@ -678,13 +669,13 @@ TEST_F(TRScreenTest, TheViewSwitchShowsTheListOrTheGraphicView) {
         driver.Do([view] { g_nViewMode = view; });
         driver.Broadcast(WM_VIEW_MODE_CHANGED);
         const bool list = view == VIEW_LIST;
-        EXPECT_EQ(Shown(kList), list);
-        EXPECT_EQ(Shown(kCover), list);
+        EXPECT_EQ(Shown(tr_ids::kList), list);
+        EXPECT_EQ(Shown(tr_ids::kCover), list);
     }
     // Back in the graphic view, the values show again.
     driver.Do([] { g_nViewMode = VIEW_DEFAULT; });
     driver.Broadcast(WM_VIEW_MODE_CHANGED);
-    EXPECT_EQ(Text(kRawRow), L"25.000 ");
+    EXPECT_EQ(Text(tr_ids::kRawRatioLabels), L"25.000 ");
     EXPECT_TRUE(Any(TableCell(kRatioColumn, 0), IsRed));
 }
 

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "apps/resistance/AppRis.h"
+#include "apps/resistance/AppRisIds.h"
 #include "foundation/NoValue.h"
 #include "instrument/MeasStatus.h"
+#include "resources/dialogs/AppFrames.h"
 #include "testrecord/MeasDataRis.h"
 #include "testrecord/SetupData.h"
 #include "tests/apps/AppRig.h"
@@ -19,9 +21,8 @@ namespace {
 constexpr int kMessageBox = 22800;
 constexpr int kYes = 22801;
 constexpr int kNo = 22802;
-constexpr int kStateLabel = 17005;
-constexpr int kTimeLabel = 17004;
-constexpr int kWindingMark = 17034;
+// The mark of gradient 3, the winding's.
+constexpr int kWindingMark = ris_ids::kMarks[3];
 constexpr int kPollMs = 200;
 
 // Probe channels of group 0 and the positions they are put at.
@@ -143,7 +144,7 @@ TEST_F(TRiseRun, StableTemperaturesEndStep1AfterTheStableTimeAndNextGoesToTheHea
     EXPECT_GE(count, 4);
     // Time since step 1 ended, counted on.
     Run(5);
-    EXPECT_EQ(Text(App(), kTimeLabel).front(), L'-');
+    EXPECT_EQ(Text(App(), resources::kRisFrame.nElapsed).front(), L'-');
     driver.Broadcast(WM_NEXT_STEP);
     driver.Advance(kPollMs);
     EXPECT_EQ(State(), CAppRis::STEP_IDLE);
@@ -151,7 +152,7 @@ TEST_F(TRiseRun, StableTemperaturesEndStep1AfterTheStableTimeAndNextGoesToTheHea
     const std::vector<Seen> switches = Broadcasts(WM_SWITCH_TO_APP);
     ASSERT_EQ(switches.size(), 1u);
     EXPECT_EQ(switches[0].l, APP_HR);
-    EXPECT_EQ(Text(App(), kStateLabel), L"Standby ...");
+    EXPECT_EQ(Text(App(), resources::kRisFrame.nState), L"Standby ...");
 }
 
 TEST_F(TRiseRun, OneUnstableSampleRestartsTheStableTime) {
@@ -163,7 +164,7 @@ TEST_F(TRiseRun, OneUnstableSampleRestartsTheStableTime) {
     SetTemp(kWindingProbe, 62.0f);
     Run(kInterval);
     EXPECT_EQ(State(), CAppRis::STEP_1);
-    EXPECT_EQ(Text(App(), kTimeLabel), L"00:03:00");
+    EXPECT_EQ(Text(App(), resources::kRisFrame.nElapsed), L"00:03:00");
     EXPECT_TRUE(Shown(App(), kWindingMark));
     EXPECT_EQ(driver.Read<int>([] { return int{theMeasDataRis->m_abStable[kWindingGradient]}; }),
               0);
@@ -310,7 +311,7 @@ TEST_F(TRiseRun, AFullDataSetEndsTheRunWithTheDataFullMessage) {
         theMeasStatus->SetBusy(true);
     });
     driver.Advance(kPollMs);
-    EXPECT_EQ(Text(App(), kStateLabel), L"Error");
+    EXPECT_EQ(Text(App(), resources::kRisFrame.nState), L"Error");
     driver.Advance(kPollMs);
     ASSERT_TRUE(HasModal());
     EXPECT_NE(ModalText().find(L"Maximum number"), std::wstring::npos);

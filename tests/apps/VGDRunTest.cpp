@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "apps/ratio/AppVGD.h"
+#include "apps/ratio/AppVGDIds.h"
 #include "foundation/ConnectionCodes.h"
 #include "instrument/CoreCodes.h"
 #include "instrument/MeasSystem.h"
@@ -91,7 +92,8 @@ protected:
     [[nodiscard]] std::vector<std::wstring> Selectable() {
         std::vector<std::wstring> found;
         for (int k = 0; k < VGD_CONNECTIONS * VGD_CONNECTIONS; ++k) {
-            ui::Window::Properties p = driver.Describe(driver.Ctl(App().Id(), 16036 + k));
+            ui::Window::Properties p =
+                driver.Describe(driver.Ctl(App().Id(), vgd_ids::kFirstCell + k));
             if (p["enabled"] == L"1") {
                 found.push_back(p["text"]);
             }
@@ -99,7 +101,8 @@ protected:
         return found;
     }
     void Touch(int primary, int secondary) {
-        driver.Click(driver.Ctl(App().Id(), 16036 + VGD_CONNECTIONS * secondary + primary));
+        driver.Click(
+            driver.Ctl(App().Id(), vgd_ids::kFirstCell + VGD_CONNECTIONS * secondary + primary));
     }
 
     VgdLiveValues live;
@@ -128,8 +131,8 @@ TEST_P(VGDNarrowing, EveryStepPassedNarrowsOnce) {
     expected[4][0] = VGD_UNCOMMON;
     EXPECT_EQ(r.cells, expected);
     EXPECT_EQ(Selectable(), (std::vector<std::wstring>{L"ZNy", L"YNd", L"YNz"}));
-    EXPECT_TRUE(Shown(App(), 16061));
-    EXPECT_TRUE(Shown(App(), 16034));
+    EXPECT_TRUE(Shown(App(), vgd_ids::kPrompt));
+    EXPECT_TRUE(Shown(App(), vgd_ids::kClock));
     EXPECT_EQ(Text(App(), 16011), L"330.20°");
     EXPECT_EQ(saves, 1);
 }

@@ -12,6 +12,7 @@
 #include "instrument/InstrumentGlobals.h"
 #include "main/AppDialogs.h"
 #include "platform/ui/core/Styles.h"
+#include "resources/dialogs/AppFrames.h"
 #include "tests/apps/MainStandIn.h"
 #include "tests/program/TestProgram.h"
 
@@ -75,16 +76,16 @@ TEST_F(ProgramApps, TheActiveDialogFollowsARunThroughItsStates) {
         return theMeasSystem->StartResistance(1, 5.0f, false);
     }),
               1);
-    std::vector<std::wstring> shown{Text(res, 11011)};
+    std::vector<std::wstring> shown{Text(res, resources::kResFrame.nState)};
     bool safeDuringRun = false;
     const auto follow = [&] {
         d.Advance(50);
-        const std::wstring text = Text(res, 11011);
+        const std::wstring text = Text(res, resources::kResFrame.nState);
         if (text != shown.back()) {
             shown.push_back(text);
         }
         if (text != kStandby) {
-            safeDuringRun = safeDuringRun || Visible(res, 11007);
+            safeDuringRun = safeDuringRun || Visible(res, resources::kResFrame.nSafePicture);
         }
     };
     for (int t = 0; t < 120'000 && shown.back() != L"Measuring (stable) ..."; t += 50) {
@@ -99,7 +100,7 @@ TEST_F(ProgramApps, TheActiveDialogFollowsARunThroughItsStates) {
                                                 L"Discharging ...", kStandby}));
     EXPECT_FALSE(safeDuringRun);
     // The other dialogs never polled.
-    EXPECT_EQ(Text(m_dialogs->ByApp(APP_TR), 13015), kStandby);
+    EXPECT_EQ(Text(m_dialogs->ByApp(APP_TR), resources::kTRFrame.nState), kStandby);
 }
 
 // The instrument's interlock opens while the resistance application is active: its dialog shows
@@ -115,27 +116,31 @@ TEST_F(ProgramApps, EveryDialogFollowsTheLock) {
         int label;
     };
     const std::vector<Alarm> alarms = {
-        {m_dialogs->ByApp(APP_RES), 11043}, {m_dialogs->ByApp(APP_HR), 15035},
-        {m_dialogs->ByApp(APP_DEM), 14024}, {m_dialogs->ByApp(APP_TR), 13057},
-        {m_dialogs->ByApp(APP_VGD), 16008}, {m_dialogs->ByApp(APP_MB), 18006},
-        {m_dialogs->ByApp(APP_TC), 12006},  {m_dialogs->ByApp(APP_SCI), 19009},
+        {m_dialogs->ByApp(APP_RES), resources::kResFrame.nAlarm},
+        {m_dialogs->ByApp(APP_HR), resources::kHRFrame.nAlarm},
+        {m_dialogs->ByApp(APP_DEM), resources::kDemFrame.nAlarm},
+        {m_dialogs->ByApp(APP_TR), resources::kTRFrame.nAlarm},
+        {m_dialogs->ByApp(APP_VGD), resources::kVGDFrame.nAlarm},
+        {m_dialogs->ByApp(APP_MB), resources::kMBFrame.nAlarm},
+        {m_dialogs->ByApp(APP_TC), resources::kTCFrame.nAlarm},
+        {m_dialogs->ByApp(APP_SCI), resources::kSCIFrame.nAlarm},
     };
     m_program.Switch("interlock=open");
-    ASSERT_TRUE(
-        m_program.RunUntil([&] { return IsShown(m_dialogs->ByApp(APP_RES), 11043); }, 20'000));
+    ASSERT_TRUE(m_program.RunUntil(
+        [&] { return IsShown(m_dialogs->ByApp(APP_RES), resources::kResFrame.nAlarm); }, 20'000));
     d.Advance(100);
-    const std::wstring locked = Text(m_dialogs->ByApp(APP_RES), 11043);
+    const std::wstring locked = Text(m_dialogs->ByApp(APP_RES), resources::kResFrame.nAlarm);
     EXPECT_EQ(locked.rfind(L"System Locked: ", 0), 0u) << locked;
     for (const Alarm& alarm : alarms) {
         EXPECT_TRUE(Visible(alarm.dialog, alarm.label)) << alarm.dialog.TemplateId();
         EXPECT_EQ(Text(alarm.dialog, alarm.label), locked) << alarm.dialog.TemplateId();
     }
     // The temperature rise follows no lock.
-    EXPECT_FALSE(Visible(m_dialogs->ByApp(APP_RIS), 17006));
+    EXPECT_FALSE(Visible(m_dialogs->ByApp(APP_RIS), resources::kRisFrame.nAlarm));
 
     m_program.Switch("interlock=closed");
-    ASSERT_TRUE(
-        m_program.RunUntil([&] { return !IsShown(m_dialogs->ByApp(APP_RES), 11043); }, 60'000));
+    ASSERT_TRUE(m_program.RunUntil(
+        [&] { return !IsShown(m_dialogs->ByApp(APP_RES), resources::kResFrame.nAlarm); }, 60'000));
     d.Advance(100);
     for (const Alarm& alarm : alarms) {
         EXPECT_FALSE(Visible(alarm.dialog, alarm.label)) << alarm.dialog.TemplateId();

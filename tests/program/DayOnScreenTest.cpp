@@ -21,6 +21,7 @@
 #include "apps/resistance/AppRis.h"
 #include "foundation/SerialPrinter.h"
 #include "foundation/ui/ListHelpers.h"
+#include "main/MainDlgIds.h"
 #include "platform/base/SerialPort.h"
 #include "platform/base/TextCodec.h"
 #include "platform/ui/controls/TabControl.h"
@@ -51,7 +52,6 @@ constexpr std::string_view kScenario = "ynd11_oltc";
 constexpr std::wstring_view kTestName = L"Day 57";
 
 // The definition dialog and the fields the operator types on its pages.
-constexpr int kDefinitionButton = 10016;
 constexpr int kDutDialog = 20200;
 constexpr int kDutOk = 20201;
 constexpr int kDutTab = 20203;
@@ -71,7 +71,6 @@ constexpr std::wstring_view kNotes = L"acceptance day";
 
 constexpr int kOutputSelection = 23000;
 constexpr int kOutputSelectionOk = 23001;
-constexpr int kMainTestName = 10031;
 // The boxes of the export and print selection: the settings parts (the definition, the
 // settings), the nine applications, where the export goes and what it takes, and for the
 // report every tap.
@@ -414,7 +413,7 @@ protected:
     // scenario's YNd11 with its tap changer of 17 positions on the HV winding), its serial
     // number and notes typed on the Type and Notes pages.
     void DefineTheTransformer() {
-        d.Click(Ctl(kDefinitionButton));
+        d.Click(Ctl(main_ids::kDefinitionButton));
         ASSERT_TRUE(d.FindTop(kDutDialog));
         TouchTab(kTypePage);
         ASSERT_NO_FATAL_FAILURE(TypeInField(kSerialField, kSerial));
@@ -746,7 +745,7 @@ protected:
         d.Type(std::wstring(kTestName));
         d.Click(d.Ctl(keyboard, keyboard_ctl::kOk));
         ASSERT_EQ(BoxText(), L"");
-        EXPECT_EQ(d.Text(Ctl(kMainTestName)), kTestName);
+        EXPECT_EQ(d.Text(Ctl(main_ids::kTestNameLabel)), kTestName);
         EXPECT_FALSE(d.Read<bool>([] { return theMeasStatus->HasUnsavedData(); }));
     }
 
@@ -787,7 +786,8 @@ TEST_F(DayOnScreen, AYNd11TransformerFromItsDefinitionToThePrintedReport) {
     ASSERT_NO_FATAL_FAILURE(ExpectSameValues(opened, measured));
     EXPECT_EQ(later.Read<std::wstring>([] { return theDutData->GetSerialNumber(); }), kSerial);
     EXPECT_EQ(later.Read<std::wstring>([] { return theDutData->GetNotes(); }), kNotes);
-    EXPECT_EQ(later.Text(later.Ctl(later.Top(kMainDialog), kMainTestName)), kTestName);
+    EXPECT_EQ(later.Text(later.Ctl(later.Top(main_ids::kDialog), main_ids::kTestNameLabel)),
+              kTestName);
     ShootDay(later, "12-opened");
 
     // 13. File > Export of every part into the export folder, under the test's name as the

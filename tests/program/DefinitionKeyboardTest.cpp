@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "main/MainDlgIds.h"
 #include "platform/ui/controls/TabControl.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/DutData.h"
@@ -16,7 +17,6 @@ using program_test::kKeyboard;
 using program_test::kKeyboardOk;
 using program_test::MainDlgTest;
 
-constexpr int kDefinitionButton = 10016;
 constexpr int kDutDialog = 20200;
 constexpr int kDutOk = 20201;
 constexpr int kDutTab = 20203;
@@ -59,7 +59,7 @@ protected:
 };
 
 TEST_F(DefinitionKeyboardTest, ItsOkAndCancelAnswerForTheFieldAloneAndTheDialogStaysOpen) {
-    d.Click(Ctl(kDefinitionButton));
+    d.Click(Ctl(main_ids::kDefinitionButton));
     ASSERT_TRUE(d.FindTop(kDutDialog));
     for (const FieldCase& c : kFields) {
         SCOPED_TRACE(c.name);

@@ -13,13 +13,14 @@
 
 #include "instrument/MeasStatus.h"
 #include "instrument/MeasSystem.h"
+#include "main/MainDlgIds.h"
+#include "resources/dialogs/AppFrames.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/SetupData.h"
 #include "tests/program/ResistanceProgram.h"
 
 namespace program_test {
 
-inline constexpr int kDemDialog = 14000;
 inline constexpr int kDemStartKey = 1;
 inline constexpr int kDemStopKey = 2;
 // Winding 0's actual tap in the scenarios with a tap changer.
@@ -33,7 +34,7 @@ protected:
         : ResistanceRun(scenario, remote) {}
 
     void ChooseDemagnetisation() {
-        d.Click(Ctl(kAppButtons[APP_DEM]));
+        d.Click(Ctl(main_ids::kAppButtons[APP_DEM]));
         ASSERT_EQ(d.Read<int>([] { return g_nActiveApp; }), APP_DEM);
     }
     // HV phase A (its terminal pair to the neutral) at the injection current.

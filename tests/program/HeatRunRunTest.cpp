@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "apps/family/AppKeys.h"
+#include "apps/resistance/AppHRIds.h"
 #include "foundation/ConnectionCodes.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/MeasStatus.h"
 #include "instrument/MeasSystem.h"
+#include "resources/dialogs/AppFrames.h"
 #include "shell/ProgramState.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/DutData.h"
@@ -153,7 +155,7 @@ TEST_F(HeatRun, SamplesFollowTheCoolingWindingAtTheIntervalAndAreSavedAsTaken) {
     const double modelStart = SecondsNow();
     ChooseHeatRun();
     const ui::WindowId dialog = Ctl(kAppDialogs[APP_HR]);
-    EXPECT_EQ(d.Text(d.Ctl(dialog, 15024)).find(L"%s"), std::wstring::npos)
+    EXPECT_EQ(d.Text(d.Ctl(dialog, hr_ids::kTemperature)).find(L"%s"), std::wstring::npos)
         << "the temperature is shown from the start, not the label's format";
     PrepareHvPhase();
     d.Click(Key(kStartTimerKey));
@@ -164,7 +166,7 @@ TEST_F(HeatRun, SamplesFollowTheCoolingWindingAtTheIntervalAndAreSavedAsTaken) {
     d.Advance(20'000);
     EXPECT_EQ(UiState(), 2);
     // The timer counts from the start while the run waits.
-    EXPECT_EQ(d.Text(d.Ctl(dialog, 15012)), L"00:00:20");
+    EXPECT_EQ(d.Text(d.Ctl(dialog, resources::kHRFrame.nElapsed)), L"00:00:20");
     EXPECT_EQ(Stored().size(), 1u) << "the series exists from the timer start";
     d.Click(Key(kStartMeasKey));
     ASSERT_TRUE(m_program.RunUntil([] { return theMeasDataHR->m_nUiState == 5; }, 120'000));
@@ -245,7 +247,7 @@ TEST_F(HeatRun, ALockDuringABreakKeepsTheRunWaiting) {
     d.Advance(1000);
     EXPECT_TRUE(IsBusy());
     EXPECT_EQ(UiState(), 2);
-    const ui::WindowId alarm = d.Ctl(Ctl(kAppDialogs[APP_HR]), 15035);
+    const ui::WindowId alarm = d.Ctl(Ctl(kAppDialogs[APP_HR]), resources::kHRFrame.nAlarm);
     EXPECT_TRUE(d.Describe(alarm)["visible"] == L"1") << "the lock's reason shows";
     // A Start Meas under the lock (the key is off; the remote control's continue comes as the
     // same message) starts nothing and ends nothing.
@@ -304,8 +306,11 @@ TEST_F(HeatRun, FollowsTheDefinitionAndTheResistorsAnnounced) {
     d.Broadcast(WM_DATA_CHANGED, DATA_RESISTORS, -1);
     const ui::WindowId dialog = Ctl(kAppDialogs[APP_HR]);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(d.Text(d.Ctl(dialog, 15026 + i)).rfind(std::to_wstring(i + 1) + L".5", 0), 0u)
-            << i << ": " << ::testing::PrintToString(d.Text(d.Ctl(dialog, 15026 + i)));
+        EXPECT_EQ(d.Text(d.Ctl(dialog, hr_ids::kTable.resistorValue + i))
+                      .rfind(std::to_wstring(i + 1) + L".5", 0),
+                  0u)
+            << i << ": "
+            << ::testing::PrintToString(d.Text(d.Ctl(dialog, hr_ids::kTable.resistorValue + i)));
     }
 }
 
@@ -315,7 +320,6 @@ TEST_F(HeatRun, ANewDescriptionMarksTheTestUnsaved) {
     constexpr int kChgDel = 22900;
     constexpr int kChange = 22901;
     constexpr int kKeyboardEntry = 20003;
-    constexpr int kSeriesCounter = 15043;
     ChooseHeatRun();
     SetTap(kNominalTap);
     PrepareHeatRunHvPhase(d, kInterval, 2);
@@ -325,7 +329,7 @@ TEST_F(HeatRun, ANewDescriptionMarksTheTestUnsaved) {
     d.Do([] { theMeasStatus->SetUnsavedData(false); });
     d.Do([] { g_nViewMode = 1; });
     d.Broadcast(WM_VIEW_MODE_CHANGED, 0, 0);
-    d.Click(d.Ctl(Ctl(kAppDialogs[APP_HR]), kSeriesCounter));
+    d.Click(d.Ctl(Ctl(kAppDialogs[APP_HR]), hr_ids::kCounter));
     ASSERT_TRUE(d.FindTop(kChgDel));
     d.ClickAt(*d.ClickPoint(d.Ctl(d.Top(kChgDel), kChange)));
     const ui::WindowId entry = d.Ctl(d.Top(kKeyboard), kKeyboardEntry);
@@ -531,8 +535,8 @@ TEST_F(RemoteHeatRun, MeasStartOpensTheRunAndMeasStopEndsIt) {
     EXPECT_EQ(UiState(), 2);
     d.Advance(20'000);
     const ui::WindowId dialog = Ctl(kAppDialogs[APP_HR]);
-    EXPECT_EQ(d.Text(d.Ctl(dialog, 15012)), L"00:00:20");
-    EXPECT_EQ(d.Text(d.Ctl(dialog, 15024)).find(L"%s"), std::wstring::npos);
+    EXPECT_EQ(d.Text(d.Ctl(dialog, resources::kHRFrame.nElapsed)), L"00:00:20");
+    EXPECT_EQ(d.Text(d.Ctl(dialog, hr_ids::kTemperature)).find(L"%s"), std::wstring::npos);
     m_client.Set("MEAS:Continue");
     const std::vector<std::string> states = m_client.FollowToTheEnd();
     EXPECT_NE(std::find(states.begin(), states.end(), "Measuring\r\n"), states.end());

@@ -18,6 +18,7 @@
 #include "instrument/Instrument.h"
 #include "instrument/MeasStatus.h"
 #include "instrument/MeasSystem.h"
+#include "resources/dialogs/AppFrames.h"
 #include "sim/DutParams.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/MeasDataMB.h"
@@ -26,7 +27,6 @@
 
 namespace program_test {
 
-inline constexpr int kMagneticBalanceDialog = 18000;
 inline constexpr int kMbStartKey = 1;
 
 // The share of an injected limb's flux that returns through each other limb of the scenario's

@@ -14,8 +14,10 @@
 #include <utility>
 #include <vector>
 
+#include "apps/ratio/AppMBIds.h"
 #include "foundation/ui/WindowMessages.h"
 #include "platform/ui/controls/ListView.h"
+#include "resources/dialogs/AppFrames.h"
 #include "shell/ProgramState.h"
 #include "tests/program/MagneticBalanceProgram.h"
 #include "tests/program/RemoteRunClient.h"
@@ -25,15 +27,12 @@ namespace {
 
 constexpr int kStopKey = 2;
 constexpr int kViewKey = 6;
-constexpr int kBalanceList = 18011;
-constexpr int kFirstPercent = 18033;
-constexpr int kFirstMarker = 18042;
 
 // Without the actual tap of the star winding's tap changer Start waits; with it the three
 // injections run, the middle limb's first, and are kept as one record of that tap.
 TEST_F(MagneticBalanceRun, ARunFromTheStartKeyKeepsThePatternOfTheThreeLimbCore) {
     SetTap(-1);
-    const ui::WindowId dialog = d.Ctl(Main(), kMagneticBalanceDialog);
+    const ui::WindowId dialog = d.Ctl(Main(), resources::kMBFrame.nDialog);
     EXPECT_FALSE(Look(kMbStartKey).enabled);
     SetTap(8);
     ASSERT_TRUE(Look(kMbStartKey).enabled);
@@ -53,14 +52,14 @@ TEST_F(MagneticBalanceRun, ARunFromTheStartKeyKeepsThePatternOfTheThreeLimbCore)
     EXPECT_GT(TestRecBytes().size(), 1000u) << "the test is saved after the run";
 
     // The record on the screen: percentages, and a sound core marks no imbalance.
-    EXPECT_TRUE(d.Visible(d.Ctl(dialog, kFirstPercent)));
-    EXPECT_FALSE(d.Text(d.Ctl(dialog, kFirstPercent)).empty());
+    EXPECT_TRUE(d.Visible(d.Ctl(dialog, mb_ids::kFirstPercent)));
+    EXPECT_FALSE(d.Text(d.Ctl(dialog, mb_ids::kFirstPercent)).empty());
     for (int i = 0; i < 3; ++i) {
-        EXPECT_FALSE(d.Visible(d.Ctl(dialog, kFirstMarker + i))) << i;
+        EXPECT_FALSE(d.Visible(d.Ctl(dialog, mb_ids::kFirstMarker + i))) << i;
     }
     Shoot("magnetic-balance-after-run");
     d.Click(Key(kViewKey));
-    const ui::WindowId list = d.Ctl(dialog, kBalanceList);
+    const ui::WindowId list = d.Ctl(dialog, mb_ids::kList);
     ASSERT_TRUE(d.Visible(list));
     EXPECT_EQ(d.Read<int>([this, list] {
         return static_cast<const ui::ListView*>(m_program.Root().Windows().Find(list))->ItemCount();

@@ -3,6 +3,7 @@
 // the Setup key.
 #include <gtest/gtest.h>
 
+#include "main/MainDlgIds.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/DutData.h"
 #include "tests/program/MainDlgFixture.h"
@@ -11,14 +12,12 @@ namespace {
 
 using program_test::MainDlgTest;
 
-constexpr int kDefinitionButton = 10016;
 constexpr int kDutDialog = 20200;
 constexpr int kDutCancel = 20202;
-constexpr int kVectorGroup1 = 10013;
 constexpr int kPicker = 21800;
 
 TEST_F(MainDlgTest, TheDefinitionButtonOpensTheDefinitionDialog) {
-    d.Click(Ctl(kDefinitionButton));
+    d.Click(Ctl(main_ids::kDefinitionButton));
     ASSERT_TRUE(d.FindTop(kDutDialog));
     Shoot("program-definition-dialog");
     d.Click(d.Ctl(d.Top(kDutDialog), kDutCancel));
@@ -26,9 +25,10 @@ TEST_F(MainDlgTest, TheDefinitionButtonOpensTheDefinitionDialog) {
 }
 
 TEST_F(MainDlgTest, AVectorGroupButtonOpensThePickerBelowIt) {
-    d.Click(Ctl(kVectorGroup1));
+    d.Click(Ctl(main_ids::kVectorGroup1Button));
     ASSERT_TRUE(d.FindTop(kPicker));
-    EXPECT_EQ(d.ScreenRect(d.Top(kPicker)).top, d.ScreenRect(Ctl(kVectorGroup1)).bottom);
+    EXPECT_EQ(d.ScreenRect(d.Top(kPicker)).top,
+              d.ScreenRect(Ctl(main_ids::kVectorGroup1Button)).bottom);
     Shoot("program-vector-group-picker");
 }
 

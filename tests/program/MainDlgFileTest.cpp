@@ -15,6 +15,7 @@
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
 #include "main/MainDlgEditors.h"
+#include "main/MainDlgIds.h"
 #include "shell/ProgramState.h"
 #include "shell/popups/KeyboardCtl.h"
 #include "testrecord/DataGlobals.h"
@@ -29,9 +30,6 @@ using program_test::kMenuNewFromActual;
 using program_test::kMenuSaveAs;
 using program_test::MainDlgTest;
 using program_test::MessageProbe;
-
-constexpr int kTestName = 10031;
-constexpr int kConnection0 = 10011;
 
 class MainDlgFileTest : public MainDlgTest {
 protected:
@@ -74,7 +72,7 @@ TEST_F(MainDlgFileTest, ATestSavedUnderANameShowsItsName) {
     d.Type(L"Trafo 1");
     d.Click(d.Ctl(keyboard, keyboard_ctl::kOk));
     EXPECT_EQ(BoxText(), L"");
-    EXPECT_EQ(d.Text(Ctl(kTestName)), L"Trafo 1");
+    EXPECT_EQ(d.Text(Ctl(main_ids::kTestNameLabel)), L"Trafo 1");
 }
 
 // Held on the File key, the finger opens the menu before it is lifted: the lift does nothing,
@@ -127,7 +125,7 @@ TEST_F(MainDlgRemoteTest, TheLocalKeyTakesControlBack) {
     EnterRemoteMode();
     EXPECT_EQ(Look(8), (KeyLook{L"Local", 2280, true}));
     d.Click(Key(7));
-    d.Click(Ctl(kConnection0));
+    d.Click(Ctl(main_ids::kConnection0Button));
     EXPECT_FALSE(d.FindTop(21700)) << "no connection chooser";
     EXPECT_EQ(d.Read<int>([this] { return setupRuns; }), 0);
 
@@ -167,7 +165,7 @@ TEST_F(MainDlgFileTest, ANewTestResetsTheViewTheTapsAndTheUnsavedFlag) {
         EXPECT_EQ(d.Read<int>([] { return g_nSecondWinding; }), 0);
         EXPECT_EQ(d.Read<int>([] { return theMeasStatus->GetTap(0); }), -1);
         EXPECT_EQ(d.Read<bool>([] { return theMeasStatus->HasUnsavedData(); }), c.unsaved);
-        EXPECT_EQ(d.Text(Ctl(kTestName)), L"Test Name");
+        EXPECT_EQ(d.Text(Ctl(main_ids::kTestNameLabel)), L"Test Name");
     }
 }
 
@@ -217,7 +215,7 @@ TEST(MainDlgStartupFiles, TheTemplateComesFirstThenTheLastRunsSaveGoesToHistory)
     ASSERT_EQ(history.size(), 1u);
     EXPECT_EQ(history[0].extension(), ".dat");
     EXPECT_FALSE(d.Read<bool>([] { return theMeasStatus->HasUnsavedData(); }));
-    EXPECT_EQ(d.Text(d.Ctl(d.Top(program_test::kMainDialog), kTestName)), L"Test Name");
+    EXPECT_EQ(d.Text(d.Ctl(d.Top(main_ids::kDialog), main_ids::kTestNameLabel)), L"Test Name");
 }
 
 }  // namespace

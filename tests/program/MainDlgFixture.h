@@ -16,15 +16,16 @@
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/AppIds.h"
 #include "instrument/InstrumentGlobals.h"
+#include "main/MainDlgIds.h"
 #include "platform/base/DataRoot.h"
 #include "platform/base/TextCodec.h"
 #include "platform/ui/testing/TestDriver.h"
+#include "resources/dialogs/AppFrames.h"
 #include "testrecord/DataGlobals.h"
 #include "tests/program/TestProgram.h"
 
 namespace program_test {
 
-inline constexpr int kMainDialog = 10000;
 // The text keyboard.
 inline constexpr int kKeyboard = 20000;
 inline constexpr int kKeyboardOk = 20001;
@@ -33,14 +34,11 @@ inline constexpr int kMsgText = 22803;
 inline constexpr int kMsgOk = 22801;
 // Soft key 1 starts every application's run.
 inline constexpr int kStartKey = 1;
-inline constexpr int kScrollUp = 10005;
-inline constexpr int kScrollDown = 10006;
-// The application buttons by application id.
-inline constexpr std::array<int, APP_COUNT> kAppButtons = {10001, 10036, 10007, 10004, 10035,
-                                                           10003, 10037, 10002, 10040};
 // The application dialogs by application id.
-inline constexpr std::array<int, APP_COUNT> kAppDialogs = {11000, 17000, 15000, 14000, 16000,
-                                                           13000, 18000, 12000, 19000};
+inline constexpr std::array<int, APP_COUNT> kAppDialogs = {
+    resources::kResFrame.nDialog, resources::kRisFrame.nDialog, resources::kHRFrame.nDialog,
+    resources::kDemFrame.nDialog, resources::kVGDFrame.nDialog, resources::kTRFrame.nDialog,
+    resources::kMBFrame.nDialog,  resources::kTCFrame.nDialog,  resources::kSCIFrame.nDialog};
 // The File key of the soft keys, the menu it opens and the menu's commands.
 inline constexpr int kFileKey = 8;
 inline constexpr int kFileMenu = 21900;
@@ -50,19 +48,21 @@ inline constexpr int kMenuSaveAs = 21905;
 inline constexpr int kMenuExport = 21906;
 inline constexpr int kMenuPrint = 21907;
 // Definition button, then the winding buttons.
-inline constexpr std::array<int, 6> kTopButtons = {10016, 10011, 10012, 10013, 10014, 10015};
+inline constexpr std::array<int, 6> kTopButtons = {
+    main_ids::kDefinitionButton,   main_ids::kConnection0Button, main_ids::kConnection1Button,
+    main_ids::kVectorGroup1Button, main_ids::kConnection2Button, main_ids::kVectorGroup2Button};
 
 // The application chosen on its button, as the operator does: the column scrolled from its top
 // until the button shows.
 inline void ChooseOnItsButton(ui::TestDriver& d, int app) {
-    const ui::WindowId main = d.Top(kMainDialog);
-    const ui::WindowId button = d.Ctl(main, kAppButtons.at(static_cast<size_t>(app)));
-    const ui::WindowId up = d.Ctl(main, kScrollUp);
+    const ui::WindowId main = d.Top(main_ids::kDialog);
+    const ui::WindowId button = d.Ctl(main, main_ids::kAppButtons.at(static_cast<size_t>(app)));
+    const ui::WindowId up = d.Ctl(main, main_ids::kScrollUpButton);
     for (int scroll = 0; scroll < APP_COUNT && d.Describe(up)["enabled"] == L"1"; ++scroll) {
         d.Click(up);
     }
     for (int scroll = 0; scroll < APP_COUNT && !d.Visible(button); ++scroll) {
-        d.Click(d.Ctl(main, kScrollDown));
+        d.Click(d.Ctl(main, main_ids::kScrollDownButton));
     }
     d.Click(button);
     ASSERT_EQ(d.Read<int>([] { return g_nActiveApp; }), app);
@@ -70,7 +70,7 @@ inline void ChooseOnItsButton(ui::TestDriver& d, int app) {
 
 // Soft key 1 to 8.
 inline ui::WindowId SoftKey(ui::TestDriver& d, int key) {
-    return d.Ctl(d.Top(kMainDialog), 10020 + key);
+    return d.Ctl(d.Top(main_ids::kDialog), main_ids::SoftKeyId(key));
 }
 
 // A command of the File key's menu touched where the menu shows it.
@@ -142,7 +142,7 @@ protected:
             m_program.RunUntil([] { return theMeasSystem->GetRunState() == RUN_STANDBY; }, 20'000));
     }
 
-    [[nodiscard]] ui::WindowId Main() { return d.Top(kMainDialog); }
+    [[nodiscard]] ui::WindowId Main() { return d.Top(main_ids::kDialog); }
     [[nodiscard]] ui::WindowId Ctl(int id) { return d.Ctl(Main(), id); }
     [[nodiscard]] ui::WindowId Key(int key) { return SoftKey(d, key); }
     [[nodiscard]] KeyLook Look(int key) {

@@ -14,6 +14,7 @@
 #include "apps/family/AppDialog.h"
 #include "foundation/ui/WindowMessages.h"
 #include "main/MainDlg.h"
+#include "main/MainDlgIds.h"
 #include "shell/ProgramState.h"
 #include "testrecord/DataGlobals.h"
 #include "tests/program/MainDlgFixture.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-using program_test::kAppButtons;
 using program_test::KeyLook;
 using program_test::MainDlgTapKeys;
 using program_test::MainDlgTest;
@@ -323,7 +323,7 @@ TEST_F(MainDlgTest, StartIsRefusedWithTheReasonWhileTheInstrumentIsLocked) {
     m_program.Switch("interlock=open");
     ASSERT_TRUE(
         m_program.RunUntil([] { return theMeasSystem->GetRunState() == RUN_LOCKED; }, 20'000));
-    d.Click(Ctl(kAppButtons[APP_TR]));
+    d.Click(Ctl(main_ids::kAppButtons[APP_TR]));
     EXPECT_FALSE(Look(1).enabled) << "no Start while locked";
 
     d.Broadcast(WM_START_REQUEST);

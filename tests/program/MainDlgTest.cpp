@@ -12,6 +12,7 @@
 #include "apps/family/AppKeys.h"
 #include "foundation/ui/WindowMessages.h"
 #include "main/MainDlg.h"
+#include "main/MainDlgIds.h"
 #include "platform/ui/core/WindowSystem.h"
 #include "testrecord/DataGlobals.h"
 #include "tests/program/MainDlgFixture.h"
@@ -19,10 +20,7 @@
 
 namespace {
 
-using program_test::kAppButtons;
 using program_test::kAppDialogs;
-using program_test::kScrollDown;
-using program_test::kScrollUp;
 using program_test::MainDlgTest;
 using program_test::MessageProbe;
 
@@ -33,26 +31,26 @@ struct Place {
 
 TEST_F(MainDlgTest, ItsControlsStandWhereTheScreenHasThem) {
     const std::vector<Place> places = {
-        {10033, {0, 7, 97, 29}},
-        {10031, {690, 3, 800, 25}},
-        {10032, {690, 25, 800, 47}},
-        {10011, {97, 0, 195, 50}},
-        {10012, {194, 0, 292, 50}},
-        {10013, {291, 0, 389, 50}},
-        {10014, {388, 0, 486, 50}},
-        {10015, {485, 0, 583, 50}},
-        {10016, {582, 0, 680, 50}},
-        {kScrollUp, {680, 50, 798, 105}},
-        {kScrollDown, {680, 374, 798, 429}},
-        {10021, {0, 430, 98, 480}},
-        {10022, {97, 430, 195, 480}},
-        {10023, {194, 430, 292, 480}},
-        {10024, {291, 430, 389, 480}},
-        {10025, {388, 430, 486, 480}},
-        {10026, {485, 430, 583, 480}},
-        {10027, {582, 430, 680, 480}},
-        {10028, {679, 430, 800, 480}},
-        {kAppButtons[APP_RES], {679, 105, 797, 170}},
+        {main_ids::kDefinitionLabel, {0, 7, 97, 29}},
+        {main_ids::kTestNameLabel, {690, 3, 800, 25}},
+        {main_ids::kClockLabel, {690, 25, 800, 47}},
+        {main_ids::kConnection0Button, {97, 0, 195, 50}},
+        {main_ids::kConnection1Button, {194, 0, 292, 50}},
+        {main_ids::kVectorGroup1Button, {291, 0, 389, 50}},
+        {main_ids::kConnection2Button, {388, 0, 486, 50}},
+        {main_ids::kVectorGroup2Button, {485, 0, 583, 50}},
+        {main_ids::kDefinitionButton, {582, 0, 680, 50}},
+        {main_ids::kScrollUpButton, {680, 50, 798, 105}},
+        {main_ids::kScrollDownButton, {680, 374, 798, 429}},
+        {main_ids::SoftKeyId(1), {0, 430, 98, 480}},
+        {main_ids::SoftKeyId(2), {97, 430, 195, 480}},
+        {main_ids::SoftKeyId(3), {194, 430, 292, 480}},
+        {main_ids::SoftKeyId(4), {291, 430, 389, 480}},
+        {main_ids::SoftKeyId(5), {388, 430, 486, 480}},
+        {main_ids::SoftKeyId(6), {485, 430, 583, 480}},
+        {main_ids::SoftKeyId(7), {582, 430, 680, 480}},
+        {main_ids::SoftKeyId(8), {679, 430, 800, 480}},
+        {main_ids::kAppButtons[APP_RES], {679, 105, 797, 170}},
     };
     for (const Place& place : places) {
         SCOPED_TRACE(place.id);
@@ -60,10 +58,10 @@ TEST_F(MainDlgTest, ItsControlsStandWhereTheScreenHasThem) {
         EXPECT_TRUE(d.Visible(Ctl(place.id)));
     }
     // The definition corner shows, the memory indicator does not.
-    EXPECT_TRUE(d.Visible(Ctl(10034)));
-    EXPECT_FALSE(d.Visible(Ctl(10038)));
-    EXPECT_FALSE(d.Visible(Ctl(10039)));
-    EXPECT_FALSE(d.Visible(Ctl(10008)));
+    EXPECT_TRUE(d.Visible(Ctl(main_ids::kDefinitionPicture)));
+    EXPECT_FALSE(d.Visible(Ctl(main_ids::kRamLabel)));
+    EXPECT_FALSE(d.Visible(Ctl(main_ids::kStorageLabel)));
+    EXPECT_FALSE(d.Visible(Ctl(main_ids::kFiller)));
 
     EXPECT_EQ(d.Pixel({40, 2}), ui::Rgb(189, 192, 197)) << "top bar";
     EXPECT_EQ(d.Pixel({798, 200}), ui::Rgb(137, 137, 158)) << "application column";
@@ -71,11 +69,11 @@ TEST_F(MainDlgTest, ItsControlsStandWhereTheScreenHasThem) {
     EXPECT_EQ(d.Pixel({10, 49}), ui::Rgb(100, 100, 100)) << "line under the top bar";
     EXPECT_EQ(d.Pixel({679, 20}), ui::Rgb(100, 100, 100)) << "line left of the test name";
     // The winding buttons show the definition: D, Yn, clock 11, and no third winding.
-    EXPECT_EQ(Bitmap(Ctl(10011)), 2101);
-    EXPECT_EQ(Bitmap(Ctl(10012)), 2103);
-    EXPECT_EQ(Bitmap(Ctl(10013)), 2132);
-    EXPECT_EQ(Bitmap(Ctl(10014)), 2100);
-    EXPECT_EQ(Bitmap(Ctl(10016)), 2217);
+    EXPECT_EQ(Bitmap(Ctl(main_ids::kConnection0Button)), 2101);
+    EXPECT_EQ(Bitmap(Ctl(main_ids::kConnection1Button)), 2103);
+    EXPECT_EQ(Bitmap(Ctl(main_ids::kVectorGroup1Button)), 2132);
+    EXPECT_EQ(Bitmap(Ctl(main_ids::kConnection2Button)), 2100);
+    EXPECT_EQ(Bitmap(Ctl(main_ids::kDefinitionButton)), 2217);
 }
 
 struct ColumnStep {
@@ -90,12 +88,12 @@ struct ColumnStep {
 TEST_F(MainDlgTest, TheApplicationColumnScrollsToItsEndsAndNoFurther) {
     const std::vector<ColumnStep> steps = {
         {0, {APP_RES, APP_TR, APP_DEM, APP_VGD}, false, true},
-        {kScrollDown, {APP_VGD, APP_RIS, APP_HR, APP_MB}, true, true},
-        {kScrollDown, {APP_HR, APP_MB, APP_TC, APP_SCI}, true, false},
-        {kScrollDown, {APP_HR, APP_MB, APP_TC, APP_SCI}, true, false},
-        {kScrollUp, {APP_DEM, APP_VGD, APP_RIS, APP_HR}, true, true},
-        {kScrollUp, {APP_RES, APP_TR, APP_DEM, APP_VGD}, false, true},
-        {kScrollUp, {APP_RES, APP_TR, APP_DEM, APP_VGD}, false, true},
+        {main_ids::kScrollDownButton, {APP_VGD, APP_RIS, APP_HR, APP_MB}, true, true},
+        {main_ids::kScrollDownButton, {APP_HR, APP_MB, APP_TC, APP_SCI}, true, false},
+        {main_ids::kScrollDownButton, {APP_HR, APP_MB, APP_TC, APP_SCI}, true, false},
+        {main_ids::kScrollUpButton, {APP_DEM, APP_VGD, APP_RIS, APP_HR}, true, true},
+        {main_ids::kScrollUpButton, {APP_RES, APP_TR, APP_DEM, APP_VGD}, false, true},
+        {main_ids::kScrollUpButton, {APP_RES, APP_TR, APP_DEM, APP_VGD}, false, true},
     };
     for (size_t i = 0; i < steps.size(); ++i) {
         SCOPED_TRACE("step " + std::to_string(i));
@@ -107,7 +105,7 @@ TEST_F(MainDlgTest, TheApplicationColumnScrollsToItsEndsAndNoFurther) {
         }
         std::vector<std::pair<int, int>> shown;  // top, application
         for (int app = 0; app < APP_COUNT; ++app) {
-            const ui::WindowId button = Ctl(kAppButtons[static_cast<size_t>(app)]);
+            const ui::WindowId button = Ctl(main_ids::kAppButtons[static_cast<size_t>(app)]);
             if (d.Visible(button)) {
                 const ui::Rect r = d.ScreenRect(button);
                 EXPECT_EQ(r.left, 679);
@@ -123,17 +121,17 @@ TEST_F(MainDlgTest, TheApplicationColumnScrollsToItsEndsAndNoFurther) {
         }
         EXPECT_EQ(apps, step.shown);
         EXPECT_EQ(tops, (std::vector<int>{105, 173, 241, 309}));
-        EXPECT_EQ(d.Enabled(Ctl(kScrollUp)), step.upEnabled);
-        EXPECT_EQ(d.Enabled(Ctl(kScrollDown)), step.downEnabled);
+        EXPECT_EQ(d.Enabled(Ctl(main_ids::kScrollUpButton)), step.upEnabled);
+        EXPECT_EQ(d.Enabled(Ctl(main_ids::kScrollDownButton)), step.downEnabled);
     }
 }
 
 TEST_F(MainDlgTest, AnApplicationButtonMakesItsApplicationTheOneShown) {
     MessageProbe probe(d, m_program.Root().Windows(), {WM_APP_SELECTED});
-    d.Click(Ctl(kAppButtons[APP_RES]));
+    d.Click(Ctl(main_ids::kAppButtons[APP_RES]));
     EXPECT_EQ(probe.Count(WM_APP_SELECTED), 0) << "the active application again posts nothing";
 
-    d.Click(Ctl(kAppButtons[APP_TR]));
+    d.Click(Ctl(main_ids::kAppButtons[APP_TR]));
     EXPECT_EQ(probe.Count(WM_APP_SELECTED), 1);
     EXPECT_EQ(d.Read<int>([] { return g_nActiveApp; }), APP_TR);
     for (int app = 0; app < APP_COUNT; ++app) {
@@ -141,10 +139,10 @@ TEST_F(MainDlgTest, AnApplicationButtonMakesItsApplicationTheOneShown) {
         EXPECT_EQ(d.Visible(Ctl(kAppDialogs[static_cast<size_t>(app)])), app == APP_TR);
     }
     // The active button joins the working area: selected, its active picture, open on the left.
-    const auto tr = d.Describe(Ctl(kAppButtons[APP_TR]));
+    const auto tr = d.Describe(Ctl(main_ids::kAppButtons[APP_TR]));
     EXPECT_EQ(tr.at("selected"), L"1");
     EXPECT_EQ(tr.at("bitmap"), L"2006");
-    const auto res = d.Describe(Ctl(kAppButtons[APP_RES]));
+    const auto res = d.Describe(Ctl(main_ids::kAppButtons[APP_RES]));
     EXPECT_EQ(res.at("selected"), L"0");
     EXPECT_EQ(res.at("bitmap"), L"2001");
 }

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "apps/ratio/AppTRIds.h"
 #include "foundation/LangText.h"
 #include "foundation/ui/WindowMessages.h"
 #include "main/MainDlg.h"
+#include "main/MainDlgIds.h"
 #include "platform/base/Clock.h"
 #include "platform/ui/base/Message.h"
 #include "platform/ui/base/MessageIds.h"
@@ -170,7 +172,7 @@ TEST_F(MainDlgTimer, TheErrorBoxNamesTheCauseOfEachCode) {
              L")"},
         {7, APP_RES, L"System Locked: Interlock / Emergency Button"},
         {11, APP_TR, L"Measurement Error !\r\n\r\n" + d.Read<std::wstring>([] {
-             return LoadLangString(3063);
+             return LoadLangString(tr_ids::kTextCurrentHigh);
          })},
         {11, APP_DEM, L"Measurement Error !\r\n\r\nCURRENT IS TOO HIGH"},
         {12, APP_RES, L"Measurement Error !\r\n\r\nAC SUPPLY OFFSET"},
@@ -252,9 +254,9 @@ TEST_F(MainDlgTimer, TheClockShowsTheTimeOfDay) {
         ASSERT_TRUE(plat::TheClock().SetLocalTime(t));
     });
     d.Advance(100);
-    EXPECT_EQ(d.Text(Ctl(10032)), L"10:15:30");
+    EXPECT_EQ(d.Text(Ctl(main_ids::kClockLabel)), L"10:15:30");
     d.Advance(1000);
-    EXPECT_EQ(d.Text(Ctl(10032)), L"10:15:31");
+    EXPECT_EQ(d.Text(Ctl(main_ids::kClockLabel)), L"10:15:31");
     // A new time of the same second shows at once when the date and time dialog says so.
     d.Do([] {
         plat::DateTime t;
@@ -266,9 +268,9 @@ TEST_F(MainDlgTimer, TheClockShowsTheTimeOfDay) {
         t.second = 31;
         ASSERT_TRUE(plat::TheClock().SetLocalTime(t));
     });
-    EXPECT_EQ(d.Text(Ctl(10032)), L"10:15:31");
+    EXPECT_EQ(d.Text(Ctl(main_ids::kClockLabel)), L"10:15:31");
     d.Broadcast(WM_DATE_TIME_CHANGED);
-    EXPECT_EQ(d.Text(Ctl(10032)), L"08:00:31");
+    EXPECT_EQ(d.Text(Ctl(main_ids::kClockLabel)), L"08:00:31");
 }
 
 // One press top left toggles the memory indicator once the gesture has timed out; two quick
@@ -276,22 +278,23 @@ TEST_F(MainDlgTimer, TheClockShowsTheTimeOfDay) {
 TEST_F(MainDlgTimer, ASinglePressTopLeftTogglesTheMemoryIndicator) {
     d.ClickAt(kTopLeft);
     d.Advance(200);
-    EXPECT_TRUE(d.Visible(Ctl(10033))) << "not before the gesture has timed out";
+    EXPECT_TRUE(d.Visible(Ctl(main_ids::kDefinitionLabel)))
+        << "not before the gesture has timed out";
     d.Advance(500);
-    EXPECT_FALSE(d.Visible(Ctl(10033)));
-    EXPECT_TRUE(d.Visible(Ctl(10038)));
-    EXPECT_TRUE(d.Visible(Ctl(10039)));
-    EXPECT_EQ(d.Text(Ctl(10038)).rfind(L" ram: ", 0), 0u);
-    EXPECT_EQ(d.Text(Ctl(10039)).rfind(L" sto.: ", 0), 0u);
+    EXPECT_FALSE(d.Visible(Ctl(main_ids::kDefinitionLabel)));
+    EXPECT_TRUE(d.Visible(Ctl(main_ids::kRamLabel)));
+    EXPECT_TRUE(d.Visible(Ctl(main_ids::kStorageLabel)));
+    EXPECT_EQ(d.Text(Ctl(main_ids::kRamLabel)).rfind(L" ram: ", 0), 0u);
+    EXPECT_EQ(d.Text(Ctl(main_ids::kStorageLabel)).rfind(L" sto.: ", 0), 0u);
 
     d.ClickAt(kTopLeft);
     d.ClickAt(kTopLeft);
     d.Advance(1000);
-    EXPECT_FALSE(d.Visible(Ctl(10033))) << "two presses do not toggle";
+    EXPECT_FALSE(d.Visible(Ctl(main_ids::kDefinitionLabel))) << "two presses do not toggle";
     d.ClickAt(kTopLeft);
     d.Advance(1000);
-    EXPECT_TRUE(d.Visible(Ctl(10033)));
-    EXPECT_FALSE(d.Visible(Ctl(10038)));
+    EXPECT_TRUE(d.Visible(Ctl(main_ids::kDefinitionLabel)));
+    EXPECT_FALSE(d.Visible(Ctl(main_ids::kRamLabel)));
 }
 
 // Ending the program while current flows would leave the instrument unwatched: the exit

@@ -14,6 +14,7 @@
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
 #include "main/MainDlgEditors.h"
+#include "main/MainDlgIds.h"
 #include "testrecord/DataGlobals.h"
 #include "tests/program/MainDlgFixture.h"
 #include "tests/program/MessageProbe.h"
@@ -24,13 +25,6 @@ using program_test::kTopButtons;
 using program_test::MainDlgTapKeys;
 using program_test::MainDlgTest;
 using program_test::MessageProbe;
-
-constexpr int kDefinitionButton = 10016;
-constexpr int kConnection0 = 10011;
-constexpr int kConnection1 = 10012;
-constexpr int kVectorGroup1 = 10013;
-constexpr int kConnection2 = 10014;
-constexpr int kVectorGroup2 = 10015;
 
 // The chooser and its pictures by connection.
 constexpr int kChooser = 21700;
@@ -159,25 +153,25 @@ TEST_F(TopBarTest, EachConnectionButtonOffersWhatFitsTheFirstWinding) {
     const Case cases[] = {
         {"winding 0",
          {CONNECTION_D, -1},
-         kConnection0,
+         main_ids::kConnection0Button,
          {kPicD, kPicY, kPicYn, kPicSingle, kPicCtPt, kPicArbitrary},
          kPicD,
          {97, 50, 195, 392}},
         {"winding 1 beside D",
          {CONNECTION_D, -1},
-         kConnection1,
+         main_ids::kConnection1Button,
          {kPicD, kPicY, kPicYn, kPicZ, kPicZn, kPicNone},
          kPicYn,
          {194, 50, 292, 392}},
         {"winding 1 beside Single",
          {CONNECTION_SINGLE, 0},
-         kConnection1,
+         main_ids::kConnection1Button,
          {kPicSingle, kPicNone},
          kPicSingle,
          {194, 50, 292, 168}},
         {"winding 2 beside CT PT",
          {CONNECTION_CT_PT, 0},
-         kConnection2,
+         main_ids::kConnection2Button,
          {kPicCtPt, kPicNone},
          kPicCtPt,
          {388, 50, 486, 168}},
@@ -202,7 +196,7 @@ TEST_F(TopBarTest, EachConnectionButtonOffersWhatFitsTheFirstWinding) {
         EXPECT_EQ(offered, c.offered);
         EXPECT_EQ(selected, c.selected);
         EXPECT_EQ(d.ScreenRect(Chooser()), c.popup);
-        if (c.button == kConnection1 && c.first.connection == CONNECTION_D) {
+        if (c.button == main_ids::kConnection1Button && c.first.connection == CONNECTION_D) {
             Shoot("main-connection-chooser");
         }
         d.ClickAt({600, 300});
@@ -228,49 +222,49 @@ TEST_F(TopBarTest, AChosenConnectionCarriesThroughTheDefinition) {
     const Case cases[] = {
         {"Single for winding 0 against Yn",
          {{{CONNECTION_D, -1}, {CONNECTION_YN, 11}, {CONNECTION_D, 0}}},
-         kConnection0,
+         main_ids::kConnection0Button,
          kPicSingle,
          {{{CONNECTION_SINGLE, -1}, {CONNECTION_SINGLE, 0}, {CONNECTION_SINGLE, 0}}}},
         {"Y for winding 1 against D with clock 0",
          {{{CONNECTION_D, -1}, {CONNECTION_YN, 0}, {CONNECTION_NONE, -1}}},
-         kConnection1,
+         main_ids::kConnection1Button,
          kPicY,
          {{{CONNECTION_D, -1}, {CONNECTION_Y, 1}, {CONNECTION_NONE, -1}}}},
         {"Y for winding 1 against D with clock 11",
          {{{CONNECTION_D, -1}, {CONNECTION_YN, 11}, {CONNECTION_NONE, -1}}},
-         kConnection1,
+         main_ids::kConnection1Button,
          kPicY,
          {{{CONNECTION_D, -1}, {CONNECTION_Y, 11}, {CONNECTION_NONE, -1}}}},
         {"Yn for winding 1 against Yn with the clock found by measuring",
          {{{CONNECTION_YN, -1}, {CONNECTION_Y, 12}, {CONNECTION_NONE, -1}}},
-         kConnection1,
+         main_ids::kConnection1Button,
          kPicYn,
          {{{CONNECTION_YN, -1}, {CONNECTION_YN, 12}, {CONNECTION_NONE, -1}}}},
         {"Y for winding 1 against Yn with the clock found by measuring",
          {{{CONNECTION_YN, -1}, {CONNECTION_ZN, 12}, {CONNECTION_NONE, -1}}},
-         kConnection1,
+         main_ids::kConnection1Button,
          kPicY,
          {{{CONNECTION_YN, -1}, {CONNECTION_Y, 0}, {CONNECTION_NONE, -1}}}},
         {"Yn for winding 2, which had no clock",
          {{{CONNECTION_D, -1}, {CONNECTION_YN, 11}, {CONNECTION_NONE, -1}}},
-         kConnection2,
+         main_ids::kConnection2Button,
          kPicYn,
          {{{CONNECTION_D, -1}, {CONNECTION_YN, 11}, {CONNECTION_YN, 1}}}},
         {"None for winding 1 takes winding 2 along",
          {{{CONNECTION_D, -1}, {CONNECTION_YN, 11}, {CONNECTION_YN, 11}}},
-         kConnection1,
+         main_ids::kConnection1Button,
          kPicNone,
          {{{CONNECTION_D, -1}, {CONNECTION_NONE, -1}, {CONNECTION_NONE, -1}}}},
         {"3 Phase Arbitrary",
          {{{CONNECTION_D, -1}, {CONNECTION_YN, 11}, {CONNECTION_D, 0}}},
-         kConnection0,
+         main_ids::kConnection0Button,
          kPicArbitrary,
          {{{CONNECTION_ARBITRARY, -1}, {CONNECTION_NONE, -1}, {CONNECTION_NONE, -1}}},
          true,
          false},
         {"CT PT for winding 0",
          {{{CONNECTION_D, -1}, {CONNECTION_YN, 11}, {CONNECTION_NONE, -1}}},
-         kConnection0,
+         main_ids::kConnection0Button,
          kPicCtPt,
          {{{CONNECTION_CT_PT, -1}, {CONNECTION_CT_PT, 0}, {CONNECTION_NONE, -1}}},
          false,
@@ -299,7 +293,9 @@ TEST_F(TopBarTest, AChosenConnectionCarriesThroughTheDefinition) {
         EXPECT_EQ(d.Read<bool>([] { return theSetupData->GetMeasComp() != 0; }), c.measComp);
         EXPECT_EQ(d.Read<bool>([] { return theSetupData->GetAutoMode() != 0; }), c.autoMode);
         // The winding buttons show the definition.
-        const std::array<int, 3> connectionButtons = {kConnection0, kConnection1, kConnection2};
+        const std::array<int, 3> connectionButtons = {main_ids::kConnection0Button,
+                                                      main_ids::kConnection1Button,
+                                                      main_ids::kConnection2Button};
         for (size_t w = 0; w < 3; ++w) {
             EXPECT_EQ(Bitmap(Ctl(connectionButtons[w])), 2100 + c.after[w].connection);
         }
@@ -310,8 +306,8 @@ TEST_F(TopBarTest, ThePresentConnectionOrATouchOutsideChangesNothing) {
     const Definition dut = {{{CONNECTION_D, -1}, {CONNECTION_YN, 11}, {CONNECTION_NONE, -1}}};
     Define(dut);
     const int dutChanged = probe.Count(WM_DUT_CHANGED);
-    Choose(kConnection1, kPicYn);
-    d.Click(Ctl(kConnection1));
+    Choose(main_ids::kConnection1Button, kPicYn);
+    d.Click(Ctl(main_ids::kConnection1Button));
     d.ClickAt({600, 300});
     EXPECT_FALSE(Chooser());
     EXPECT_EQ(Read(), dut);
@@ -327,16 +323,16 @@ TEST_F(TopBarTest, AChangeAnnouncedFromElsewhereGoesThroughTheWholeChain) {
     EXPECT_EQ(
         Read(),
         (Definition{{{CONNECTION_SINGLE, -1}, {CONNECTION_SINGLE, 0}, {CONNECTION_SINGLE, 0}}}));
-    EXPECT_EQ(Bitmap(Ctl(kConnection1)), 2106);
-    EXPECT_EQ(Bitmap(Ctl(kVectorGroup1)), 2121);
-    EXPECT_EQ(Bitmap(Ctl(kConnection2)), 2106);
+    EXPECT_EQ(Bitmap(Ctl(main_ids::kConnection1Button)), 2106);
+    EXPECT_EQ(Bitmap(Ctl(main_ids::kVectorGroup1Button)), 2121);
+    EXPECT_EQ(Bitmap(Ctl(main_ids::kConnection2Button)), 2106);
 
     // Announced without lParam, the change is shown as it stands.
     d.Do([] { theDutData->SetConnection(1, CONNECTION_D); });
     d.Broadcast(WM_DUT_CHANGED, 1, 0);
     EXPECT_EQ(Read()[1], (Winding{CONNECTION_D, 0}));
     d.Broadcast(WM_REFRESH_WINDING_BUTTONS);
-    EXPECT_EQ(Bitmap(Ctl(kConnection1)), 2101);
+    EXPECT_EQ(Bitmap(Ctl(main_ids::kConnection1Button)), 2101);
 }
 
 class TopBarEditorsTest : public TopBarTest {
@@ -374,16 +370,16 @@ TEST_F(TopBarEditorsTest, TheVectorGroupPickerIsToldAboutTheWindingAndItsChoiceS
     Define({{{CONNECTION_D, -1}, {CONNECTION_YN, 11}, {CONNECTION_SINGLE, 0}}});
     d.Do([this] { clockChosen.reset(); });
     const int dutChanged = probe.Count(WM_DUT_CHANGED);
-    d.Click(Ctl(kVectorGroup1));
+    d.Click(Ctl(main_ids::kVectorGroup1Button));
     EXPECT_EQ(probe.Count(WM_DUT_CHANGED), dutChanged) << "nothing chosen";
 
     d.Do([this] { clockChosen = 5; });
-    d.Click(Ctl(kVectorGroup1));
+    d.Click(Ctl(main_ids::kVectorGroup1Button));
     EXPECT_EQ(probe.Count(WM_DUT_CHANGED), dutChanged + 1);
     EXPECT_EQ(Read()[1], (Winding{CONNECTION_YN, 5}));
-    EXPECT_EQ(Bitmap(Ctl(kVectorGroup1)), 2121 + 5);
+    EXPECT_EQ(Bitmap(Ctl(main_ids::kVectorGroup1Button)), 2121 + 5);
 
-    d.Click(Ctl(kVectorGroup2));
+    d.Click(Ctl(main_ids::kVectorGroup2Button));
     const auto calls = d.Read<std::vector<VectorGroupCall>>([this] { return vectorGroupCalls; });
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].winding, 1);
@@ -399,7 +395,7 @@ TEST_F(TopBarEditorsTest, TheVectorGroupPickerIsToldAboutTheWindingAndItsChoiceS
 // The Setup key names the active application; temperature rise and heat run share one
 // caption, and a running temperature rise opens the settings to look at only.
 TEST_F(TopBarEditorsTest, TheDefinitionButtonAndTheSetupKeyOpenTheirDialogs) {
-    d.Click(Ctl(kDefinitionButton));
+    d.Click(Ctl(main_ids::kDefinitionButton));
     EXPECT_EQ(d.Read<int>([this] { return definitionRuns; }), 1);
 
     struct Case {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "main/MainDlgIds.h"
 #include "tests/program/MainDlgFixture.h"
 #include "tests/shell/TextFitSupport.h"
 
@@ -13,19 +14,17 @@ namespace {
 using program_test::MainDlgTest;
 
 constexpr ui::Point kTopLeft{20, 3};
-constexpr int kRamLabel = 10038;
-constexpr int kStorageLabel = 10039;
 
 TEST_F(MainDlgTest, TheMemoryLabelsShowTheFiguresOfALargeMachineWhole) {
     d.ClickAt(kTopLeft);
     d.Advance(1000);
-    ASSERT_TRUE(d.Visible(Ctl(kRamLabel)));
+    ASSERT_TRUE(d.Visible(Ctl(main_ids::kRamLabel)));
     const struct {
         int label;
         std::wstring text;
     } cases[] = {
-        {kRamLabel, L" ram: 999999999 K "},
-        {kStorageLabel, L" sto.: 999999.9 M "},
+        {main_ids::kRamLabel, L" ram: 999999999 K "},
+        {main_ids::kStorageLabel, L" sto.: 999999.9 M "},
     };
     for (const auto& c : cases) {
         const ui::WindowId label = Ctl(c.label);

@@ -12,6 +12,7 @@
 
 #include "editors/files/FileMgr.h"
 #include "foundation/ConnectionCodes.h"
+#include "main/MainDlgIds.h"
 #include "platform/ui/controls/ListView.h"
 #include "tests/platform/base/FilesTestSupport.h"
 #include "tests/program/MainDlgFixture.h"
@@ -40,7 +41,7 @@ protected:
 };
 
 TEST_F(NewDataRoot, ATurnsRatioFromTheStartKeyMeasuresTheScenariosTransformer) {
-    d.Click(Ctl(kAppButtons[APP_TR]));
+    d.Click(Ctl(main_ids::kAppButtons[APP_TR]));
     ASSERT_EQ(d.Read<int>([] { return g_nActiveApp; }), APP_TR);
     // The tap changer stands at its nominal tap, and the operator says so.
     d.Do([] { theMeasStatus->SetTap(0, kNominalTap); });
@@ -77,7 +78,7 @@ TEST_F(NewDataRootRun, ResistanceAndTurnsRatioStoreTheSimulatedChangersTap) {
     EXPECT_EQ(resistances[0].winding, 0);
     EXPECT_EQ(resistances[0].tap, kNominalTap);
 
-    d.Click(Ctl(kAppButtons[APP_TR]));
+    d.Click(Ctl(main_ids::kAppButtons[APP_TR]));
     ASSERT_EQ(d.Read<int>([] { return g_nActiveApp; }), APP_TR);
     d.Click(Key(kStartKey));
     ASSERT_TRUE(m_program.RunUntil([] { return !theMeasStatus->IsBusy(); }, 300'000));

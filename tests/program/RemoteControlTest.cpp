@@ -14,6 +14,7 @@
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/MeasStatus.h"
 #include "instrument/MeasSystem.h"
+#include "main/MainDlgIds.h"
 #include "remote/RemoteCmdTable.h"
 #include "remote/RemoteState.h"
 #include "shell/StartupWarnDlg.h"
@@ -81,13 +82,13 @@ TEST_F(RemoteControlTest, RemoteModeLocksLocalOperationUntilGoToLocal) {
     Set("REN");
     EXPECT_EQ(Ask("Mode?\r\n"), "Remote\r\n");
     EXPECT_EQ(probe.Count(WM_REMOTE_MODE_CHANGED), 1);
-    d.Click(Ctl(kAppButtons[APP_TR]));
+    d.Click(Ctl(main_ids::kAppButtons[APP_TR]));
     EXPECT_EQ(ActiveApp(), APP_RES) << "the application buttons are locked";
 
     Set("GTL");
     EXPECT_EQ(Ask("Mode?\r\n"), "Local\r\n");
     EXPECT_EQ(probe.Count(WM_REMOTE_MODE_CHANGED), 2);
-    d.Click(Ctl(kAppButtons[APP_TR]));
+    d.Click(Ctl(main_ids::kAppButtons[APP_TR]));
     EXPECT_EQ(ActiveApp(), APP_TR);
 
     // The operator's File/Local key leaves remote mode through the installed state.

@@ -14,7 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "apps/ratio/AppTRIds.h"
+#include "apps/resistance/AppResIds.h"
 #include "foundation/NoValue.h"
+#include "resources/dialogs/AppFrames.h"
 #include "tests/program/RemoteMainDlgFixture.h"
 #include "tests/program/ResistanceProgram.h"
 #include "tests/program/TurnsRatioProgram.h"
@@ -23,15 +26,6 @@ namespace program_test {
 namespace {
 
 constexpr float kNone = std::numeric_limits<float>::quiet_NaN();
-
-// The resistance screen: the value cell of winding w, phase p at kLiveResCell + 3 w + p, the
-// live current of winding w and the temperature the correction uses.
-constexpr int kLiveResCell = 11013;
-constexpr int kLiveResCurrent = 11032;
-constexpr int kLiveResTemp = 11024;
-// The turns ratio screen: the raw ratio and the volts ratio of phase p.
-constexpr int kLiveTrRawRatio = 13025;
-constexpr int kLiveTrVoltsRatio = 13028;
 
 // A value as the screen shows it ("598.11 mΩ", "11.9 A", a mark behind a delta winding's value,
 // the temperature inside its caption); kNone when it shows none.
@@ -163,11 +157,11 @@ TEST_F(RemoteLiveValues, ResistanceRunShowsWhatTheRemoteClientReads) {
             return std::vector<LiveLook>{};
         }
         return std::vector<LiveLook>{
-            {Shown(Shows(kResDialog, kLiveResCell + 0)), r[0]},
-            {Shown(Shows(kResDialog, kLiveResCell + 3 + 2)), r[1]},
-            {Shown(Shows(kResDialog, kLiveResCurrent + 0)), i[0], 3},
-            {Shown(Shows(kResDialog, kLiveResCurrent + 1)), i[1], 3},
-            {Shown(Shows(kResDialog, kLiveResTemp)), t[0], 3},
+            {Shown(Shows(resources::kResFrame.nDialog, res_ids::kTable.cell + 0)), r[0]},
+            {Shown(Shows(resources::kResFrame.nDialog, res_ids::kTable.cell + 3 + 2)), r[1]},
+            {Shown(Shows(resources::kResFrame.nDialog, res_ids::kTable.liveCurrent + 0)), i[0], 3},
+            {Shown(Shows(resources::kResFrame.nDialog, res_ids::kTable.liveCurrent + 1)), i[1], 3},
+            {Shown(Shows(resources::kResFrame.nDialog, res_ids::kActTemp)), t[0], 3},
         };
     });
 }
@@ -182,8 +176,11 @@ TEST_F(RemoteLiveValues, TurnsRatioRunShowsWhatTheRemoteClientReads) {
         std::vector<LiveLook> looks;
         for (size_t p = 0; p < std::min<size_t>({raw.size(), volts.size(), 3}); ++p) {
             const int row = static_cast<int>(p);
-            looks.push_back({Shown(Shows(kTurnsRatioDialog, kLiveTrRawRatio + row)), raw[p]});
-            looks.push_back({Shown(Shows(kTurnsRatioDialog, kLiveTrVoltsRatio + row)), volts[p]});
+            looks.push_back(
+                {Shown(Shows(resources::kTRFrame.nDialog, tr_ids::kRawRatioLabels + row)), raw[p]});
+            looks.push_back(
+                {Shown(Shows(resources::kTRFrame.nDialog, tr_ids::kVoltsRatioLabels + row)),
+                 volts[p]});
         }
         EXPECT_EQ(looks.size(), 6u);
         return looks;

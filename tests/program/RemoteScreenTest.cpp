@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "main/MainDlgIds.h"
 #include "testkit/LoopbackClient.h"
 #include "testrecord/DataGlobals.h"
 #include "tests/platform/base/FilesTestSupport.h"
@@ -65,7 +66,7 @@ TEST_F(RemoteScreenTest, AViewerSeesTheScreenAndItsTapSwitchesTheApplication) {
         ASSERT_TRUE(viewer.IsConnected());
         EXPECT_TRUE(viewer.ReadUntil(Screenshot(d, m_folder.Path() / "before.png")));
 
-        const ui::Rect button = d.ScreenRect(Ctl(kAppButtons[APP_TR]));
+        const ui::Rect button = d.ScreenRect(Ctl(main_ids::kAppButtons[APP_TR]));
         viewer.Tap({(button.left + button.right) / 2, (button.top + button.bottom) / 2});
         EXPECT_TRUE(m_program.RunUntil([] { return g_nActiveApp == APP_TR; }, 5'000, 50));
         d.Settle();

@@ -16,7 +16,9 @@
 #include "instrument/Instrument.h"
 #include "instrument/MeasStatus.h"
 #include "instrument/MeasSystem.h"
+#include "main/MainDlgIds.h"
 #include "platform/ui/controls/ListView.h"
+#include "resources/dialogs/AppFrames.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/SetupData.h"
 #include "testrecord/TestData.h"
@@ -25,8 +27,6 @@
 
 namespace program_test {
 
-inline constexpr int kResDialog = 11000;
-inline constexpr int kResAlarmLabel = 11043;
 inline constexpr int kResStartKey = 1;
 inline constexpr int kResStopKey = 2;
 // The select-all key, which opens the winding calculation from the list.
@@ -101,7 +101,7 @@ protected:
         ChooseResistance();
     }
     void ChooseResistance() {
-        d.Click(Ctl(kAppButtons[APP_RES]));
+        d.Click(Ctl(main_ids::kAppButtons[APP_RES]));
         ASSERT_EQ(d.Read<int>([] { return g_nActiveApp; }), APP_RES);
     }
 
@@ -145,7 +145,10 @@ protected:
     bool OutputsOff() {
         return d.Read<bool>([this] { return m_program.Root().Instrument().AreOutputsOff(); });
     }
-    std::wstring AlarmText() { return d.Text(d.Ctl(d.Ctl(Main(), kResDialog), kResAlarmLabel)); }
+    std::wstring AlarmText() {
+        return d.Text(
+            d.Ctl(d.Ctl(Main(), resources::kResFrame.nDialog), resources::kResFrame.nAlarm));
+    }
 
     // The records of the test file the automatic save wrote.
     std::vector<ResRecord> SavedRecords() {

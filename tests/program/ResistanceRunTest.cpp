@@ -12,8 +12,10 @@
 #include <string_view>
 #include <vector>
 
+#include "apps/resistance/AppResIds.h"
 #include "foundation/NumberText.h"
 #include "foundation/UnitTexts.h"
+#include "resources/dialogs/AppFrames.h"
 #include "tests/program/RemoteRunClient.h"
 #include "tests/program/ResistanceProgram.h"
 
@@ -216,7 +218,7 @@ TEST_P(RecordShown, AtOnceInItsPlace) {
     d.Click(Key(kResStartKey));
     ASSERT_TRUE(RunUntilState(RUN_MEASURING, 120'000));
     d.Advance(2000);
-    const ui::WindowId label = d.Ctl(d.Ctl(Main(), kResDialog), c.label);
+    const ui::WindowId label = d.Ctl(d.Ctl(Main(), resources::kResFrame.nDialog), c.label);
     // What the label shows from here on is what Record writes.
     d.Do([&] { m_program.Root().Windows().Find(label)->SetText(L"?"); });
     d.Broadcast(WM_NEXT_STEP, 0, 0);
@@ -231,8 +233,10 @@ TEST_P(RecordShown, AtOnceInItsPlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Resistance, RecordShown,
-                         testing::Values(RecordShownCase{"Automated", "ynd11_oltc", false, 11013},
-                                         RecordShownCase{"Classic", "resistor_box", true, 11026}),
+                         testing::Values(RecordShownCase{"Automated", "ynd11_oltc", false,
+                                                         res_ids::kTable.cell},
+                                         RecordShownCase{"Classic", "resistor_box", true,
+                                                         res_ids::kTable.resistorValue}),
                          [](const auto& row) { return std::string(row.param.name); });
 
 // The interlock opened while the current flows ends the run with the lock's text; the records

@@ -9,6 +9,7 @@
 #include <string>
 #include <tuple>
 
+#include "resources/dialogs/AppFrames.h"
 #include "testkit/LoopbackClient.h"
 #include "tests/program/TurnsRatioProgram.h"
 
@@ -83,7 +84,7 @@ protected:
 
 TEST_P(RunFaults, EndWhileTheFaultLastsWithTheCausesOneErrorOnTheScreenAndOverTheRemoteControl) {
     const auto& [cause, op] = GetParam();
-    const ui::WindowId alarm = d.Ctl(Ctl(kTurnsRatioDialog), kAlarmLabel);
+    const ui::WindowId alarm = d.Ctl(Ctl(resources::kTRFrame.nDialog), resources::kTRFrame.nAlarm);
     SetTap(8);
     if (op == Operator::Remote) {
         Set("REN");

@@ -8,14 +8,19 @@
 #include <vector>
 
 #include "apps/ratio/AppSCI.h"
+#include "apps/ratio/AppSCIIds.h"
+#include "apps/resistance/AppHRIds.h"
+#include "apps/resistance/AppRisIds.h"
 #include "foundation/NoValue.h"
 #include "foundation/ui/UiGlobals.h"
 #include "instrument/MeasStatus.h"
 #include "instrument/MeasSystem.h"
+#include "main/MainDlgIds.h"
 #include "platform/base/TextCodec.h"
 #include "platform/ui/controls/ListView.h"
 #include "platform/ui/controls/ScrollBar.h"
 #include "platform/ui/gfx/TextLayout.h"
+#include "resources/dialogs/AppFrames.h"
 #include "shell/graph/QMGraph.h"
 #include "shell/popups/KeyboardCtl.h"
 #include "testrecord/MeasDataHR.h"
@@ -28,15 +33,10 @@ namespace program_test {
 namespace {
 
 constexpr int kListViewKey = 6;
-constexpr int kTestNameLabel = 10031;
 constexpr int kStoredTests = 22000;
 constexpr int kStoredTestsList = 22003;
 constexpr int kDateColumn = 3;
-constexpr int kRisDialog = 17000;
-constexpr int kRisList = 17021;
 constexpr int kRisOilTopColumn = 7;
-constexpr int kHRDialog = 15000;
-constexpr int kHRGraph = 15057;
 
 class Screens : public MainDlgTest {
 protected:
@@ -73,7 +73,7 @@ TEST_F(Screens, ATestNameOfSixteenCharactersShowsWholeInTheTopBarAndTheLoadList)
     const std::wstring name = L"T40MVA-YNd11-007";
     ASSERT_EQ(name.size(), 16u);
     SaveAs(name);
-    const ui::WindowId label = Ctl(kTestNameLabel);
+    const ui::WindowId label = Ctl(main_ids::kTestNameLabel);
     ASSERT_EQ(d.Text(label), name);
     const auto [text, room] = TextAndRoom(label);
     EXPECT_LE(text, room) << "the name fits the top bar";
@@ -134,9 +134,9 @@ CSCIRecord SciRecord(int64_t time) {
 TEST_F(Screens, TheAlarmLineLeavesTheLastRowOfAFullListInView) {
     SetTap(-1);
     ChooseOnItsButton(d, APP_SCI);
-    const ui::WindowId dialog = d.Ctl(Main(), kSciDialog);
-    const ui::WindowId list = d.Ctl(dialog, kSciList);
-    const ui::WindowId alarm = d.Ctl(dialog, kSciAlarmLabel);
+    const ui::WindowId dialog = d.Ctl(Main(), resources::kSCIFrame.nDialog);
+    const ui::WindowId list = d.Ctl(dialog, sci_ids::kList);
+    const ui::WindowId alarm = d.Ctl(dialog, resources::kSCIFrame.nAlarm);
     d.Do([&] {
         theMeasDataSCI->Reset();
         for (int i = 0; i < 3; ++i) {
@@ -202,7 +202,7 @@ TEST_F(Screens, TheHeatRunGraphLabelsOnlyTheAxesThatCarryCurves) {
         }
     });
     d.Broadcast(WM_NEW_TEST, 0);
-    const ui::WindowId graph = d.Ctl(d.Ctl(Main(), kHRDialog), kHRGraph);
+    const ui::WindowId graph = d.Ctl(d.Ctl(Main(), resources::kHRFrame.nDialog), hr_ids::kGraph);
     // The view key goes round the views to the graph's.
     for (int press = 0; press < 3 && !d.Visible(graph); ++press) {
         d.Click(Key(kListViewKey));
@@ -242,7 +242,7 @@ TEST_F(Screens, TheTemperatureRiseListShowsTheOilTopColumn) {
     });
     d.Broadcast(WM_NEW_TEST, 0);
     d.Click(Key(kListViewKey));
-    const ui::WindowId list = d.Ctl(d.Ctl(Main(), kRisDialog), kRisList);
+    const ui::WindowId list = d.Ctl(d.Ctl(Main(), resources::kRisFrame.nDialog), ris_ids::kList);
     ASSERT_TRUE(d.Visible(list));
     Shoot("screens-temperature-rise-list");
     struct Seen {

@@ -19,6 +19,7 @@
 #include "instrument/HwStatusSnapshot.h"
 #include "instrument/InstrCore.h"
 #include "instrument/MeasSystem.h"
+#include "main/MainDlgIds.h"
 #include "platform/base/Files.h"
 #include "platform/base/HostServices.h"
 #include "platform/base/Registry.h"
@@ -413,7 +414,7 @@ TEST_F(ServiceCalibration, TheReferencesThirtySevenTapsGiveTheCorrectionsInConfi
     for (int t = 0; t < kCalibrationTaps; ++t) {
         ut.push_back(d.Read<float>([t] { return theDutData->GetTap(1, t).m_fVoltage; }));
     }
-    d.Click(Ctl(kAppButtons[APP_TR]));
+    d.Click(Ctl(main_ids::kAppButtons[APP_TR]));
     for (int t = 0; t < kCalibrationTaps; ++t) {
         ASSERT_NO_FATAL_FAILURE(MeasureTap(t));
     }

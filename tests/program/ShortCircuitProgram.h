@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "apps/ratio/AppSCIIds.h"
 #include "editors/files/FileMgr.h"
 #include "instrument/Instrument.h"
 #include "instrument/MeasStatus.h"
 #include "instrument/MeasSystem.h"
 #include "platform/ui/controls/ListView.h"
+#include "resources/dialogs/AppFrames.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/MeasDataSCI.h"
 #include "tests/platform/base/FilesTestSupport.h"
@@ -23,9 +25,6 @@
 
 namespace program_test {
 
-inline constexpr int kSciDialog = 19000;
-inline constexpr int kSciList = 19011;
-inline constexpr int kSciAlarmLabel = 19009;
 inline constexpr int kSciStartKey = 1;
 inline constexpr int kSciStopKey = 2;
 inline constexpr int kSciViewKey = 3;
@@ -122,10 +121,10 @@ protected:
         ChooseOnItsButton(d, APP_SCI);
     }
 
-    [[nodiscard]] ui::WindowId Dialog() { return d.Ctl(Main(), kSciDialog); }
+    [[nodiscard]] ui::WindowId Dialog() { return d.Ctl(Main(), resources::kSCIFrame.nDialog); }
     [[nodiscard]] std::vector<SciStored> Records() { return SciRecords(d); }
     [[nodiscard]] int ListRows() {
-        const ui::WindowId list = d.Ctl(Dialog(), kSciList);
+        const ui::WindowId list = d.Ctl(Dialog(), sci_ids::kList);
         return d.Read<int>([&] {
             const auto* view =
                 static_cast<const ui::ListView*>(m_program.Root().Windows().Find(list));
@@ -134,7 +133,7 @@ protected:
     }
     // A touch in the middle of a list cell.
     void TouchListCell(int row, int column) {
-        const ui::WindowId list = d.Ctl(Dialog(), kSciList);
+        const ui::WindowId list = d.Ctl(Dialog(), sci_ids::kList);
         d.ClickAt(d.Read<ui::Point>([&] {
             const auto* view =
                 static_cast<const ui::ListView*>(m_program.Root().Windows().Find(list));

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "apps/ratio/AppSCIIds.h"
+#include "resources/dialogs/AppFrames.h"
 #include "tests/program/RemoteRunClient.h"
 #include "tests/program/ShortCircuitProgram.h"
 
@@ -75,7 +77,7 @@ TEST_F(ShortCircuitRun, WithoutTheShortNothingIsStoredAndTheScreenSaysWhy) {
     d.Click(Key(kSciStartKey));
     ASSERT_TRUE(RunToTheEnd(300'000));
     EXPECT_TRUE(Records().empty());
-    EXPECT_EQ(d.Text(d.Ctl(Dialog(), kSciAlarmLabel)),
+    EXPECT_EQ(d.Text(d.Ctl(Dialog(), resources::kSCIFrame.nAlarm)),
               L"Second winding not short-circuited ! The measured data are not stored !");
     EXPECT_TRUE(Look(kSciStartKey).enabled);
     EXPECT_TRUE(OutputsOff());
@@ -86,13 +88,12 @@ TEST_F(ShortCircuitRun, WithoutTheShortNothingIsStoredAndTheScreenSaysWhy) {
     ASSERT_TRUE(RunToTheEnd(300'000));
     ASSERT_EQ(Records().size(), 1u);
     ExpectScenarioImpedance(Records()[0], 8);
-    EXPECT_EQ(d.Text(d.Ctl(Dialog(), kSciAlarmLabel)), L"");
+    EXPECT_EQ(d.Text(d.Ctl(Dialog(), resources::kSCIFrame.nAlarm)), L"");
 }
 
 // With the store full the result table keeps this run's values, as measured: neither an older
 // record of the same taps nor dashes stand in for the result that was not stored.
 TEST_F(ShortCircuitRun, WithTheStoreFullTheTableKeepsThisRunsValues) {
-    constexpr int kImpedancePhase1 = 19043;
     m_program.Switch("lv_short=on");
     SetTap(8);
     d.Click(Key(kSciStartKey));
@@ -114,7 +115,7 @@ TEST_F(ShortCircuitRun, WithTheStoreFullTheTableKeepsThisRunsValues) {
     d.Click(Key(kSciStartKey));
     ASSERT_TRUE(RunToTheEnd(300'000));
     EXPECT_EQ(Records().size(), static_cast<size_t>(SCI_RECORD_COUNT)) << "nothing more is stored";
-    const std::wstring shown = d.Text(d.Ctl(Dialog(), kImpedancePhase1));
+    const std::wstring shown = d.Text(d.Ctl(Dialog(), sci_ids::kImpedanceColumn.rows[0]));
     EXPECT_EQ(shown, d.Read<std::wstring>([] {
         const CMeasDataSCI& store = *theMeasDataSCI;
         CSCIRecord measured;

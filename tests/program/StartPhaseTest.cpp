@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "resources/dialogs/AppFrames.h"
 #include "tests/program/MessageProbe.h"
 #include "tests/program/TurnsRatioProgram.h"
 
@@ -63,7 +64,8 @@ TEST_F(StartPhase, AStartConfirmedWhileTheInstrumentIsLockedEndsWithoutARun) {
     EXPECT_FALSE(IsBusy());
     EXPECT_EQ(probe.WParams(WM_BUSY_CHANGED).size(), 2u);
     EXPECT_TRUE(Records().empty());
-    const std::wstring lock = d.Text(d.Ctl(d.Ctl(Main(), kTurnsRatioDialog), kAlarmLabel));
+    const std::wstring lock =
+        d.Text(d.Ctl(d.Ctl(Main(), resources::kTRFrame.nDialog), resources::kTRFrame.nAlarm));
     EXPECT_EQ(lock.rfind(L"System Locked: ", 0), 0u) << "the lock shows";
     UnlockMeanwhile();
     EXPECT_TRUE(Records().empty());

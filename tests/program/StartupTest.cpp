@@ -14,6 +14,7 @@
 #include "foundation/ui/WindowMessages.h"
 #include "main/InstrumentApp.h"
 #include "main/MainDlg.h"
+#include "main/MainDlgIds.h"
 #include "platform/base/Files.h"
 #include "platform/base/Registry.h"
 #include "platform/base/TextCodec.h"
@@ -31,7 +32,6 @@ namespace fs = std::filesystem;
 using program_test::MessageProbe;
 using program_test::TestProgram;
 
-constexpr int kMainDialog = 10000;
 constexpr int kWarning = 23300;
 constexpr int kMsgBox = 22800;
 constexpr int kMsgText = 22803;
@@ -47,7 +47,7 @@ TEST(Startup, ReachesTheMainDialogBehindTheWarningAndSaysOnceWhenTheWarningHasGo
     ASSERT_TRUE(program.IsRunning());
     ui::TestDriver& d = program.Driver();
     MessageProbe probe(d, program.Root().Windows(), {WM_STARTUP_WARNING_CLOSED});
-    const ui::WindowId main = d.Top(kMainDialog);
+    const ui::WindowId main = d.Top(main_ids::kDialog);
     ASSERT_TRUE(main);
     EXPECT_TRUE(d.Visible(d.Top(kWarning)));
     EXPECT_TRUE(d.Read<bool>([] { return g_pMainDlg != nullptr; }));
@@ -95,7 +95,9 @@ TEST(Startup, TheUserLanguageIsChosenBeforeTheTextsAndFontsThatDependOnIt) {
         ui::TestDriver& d = program.Driver();
         EXPECT_EQ(d.Read<std::wstring>([] { return theUserSettings->GetLanguage(); }),
                   c.expectedLanguage);
-        EXPECT_EQ(d.Read<std::wstring>([] { return LoadLangString(3183); }), c.expectedCaution);
+        EXPECT_EQ(
+            d.Read<std::wstring>([] { return LoadLangString(main_ids::kTextCurrentFlowing); }),
+            c.expectedCaution);
         EXPECT_EQ(d.Read<std::wstring>([] { return g_strPrefixKilo; }), c.expectedKilo);
         EXPECT_EQ(d.Read<std::wstring>([] { return g_aFont24[1]->Params().face; }), L"Tahoma");
     }
@@ -128,7 +130,7 @@ TEST(Startup, AnOldLanguageFileKeepsTheBuiltInTextsUntilItIsUpdated) {
     ASSERT_TRUE(program.IsRunning());
     ui::TestDriver& d = program.Driver();
     EXPECT_EQ(d.Read<std::wstring>([] { return theUserSettings->GetLanguage(); }), L"");
-    EXPECT_EQ(d.Read<std::wstring>([] { return LoadLangString(3183); }),
+    EXPECT_EQ(d.Read<std::wstring>([] { return LoadLangString(main_ids::kTextCurrentFlowing); }),
               L"CAUTION !  Current flowing...");
 }
 
@@ -160,7 +162,7 @@ TEST(Startup, RefusedStartsSayWhyAndEndWithAFailureStatus) {
         const ui::WindowId box = d.Top(kMsgBox);
         ASSERT_TRUE(box);
         EXPECT_EQ(d.Text(d.Ctl(box, kMsgText)), c.message);
-        EXPECT_FALSE(d.FindTop(kMainDialog));
+        EXPECT_FALSE(d.FindTop(main_ids::kDialog));
         const std::optional<ui::Point> ok = d.ClickPoint(d.Ctl(box, kMsgOk));
         ASSERT_TRUE(ok);
         program.TapWithoutWaiting(*ok);

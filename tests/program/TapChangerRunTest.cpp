@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "apps/resistance/AppTC.h"
+#include "apps/resistance/AppTCIds.h"
 #include "editors/files/DeviceFiles.h"
 #include "instrument/MeasStatus.h"
 #include "instrument/MeasSystem.h"
 #include "main/MainDlg.h"
+#include "resources/dialogs/AppFrames.h"
 #include "shell/ProgramState.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/SetupData.h"
@@ -28,8 +30,6 @@
 namespace program_test {
 namespace {
 
-constexpr int kTcZoomMode = 12027;
-constexpr int kTcZoomIn = 12031;
 constexpr int kTcLastTap = 16;
 // Taps 1 to 4: three changes tell as much of a faulty diverter.
 constexpr int kTcShortRange = 3;
@@ -101,9 +101,9 @@ TEST_F(HealthyTapChanger, CapturesEveryTransitionFromTheFirstTapToTheLast) {
                                      std::pair{VIEW_DEFAULT, "tap-changer-single-zoomed"}}) {
         d.Do([mode = mode] { g_nViewMode = mode; });
         d.Broadcast(WM_VIEW_MODE_CHANGED, 0, 0);
-        d.Click(Ctl(kTcZoomMode));
-        d.Click(Ctl(kTcZoomIn));
-        d.Click(Ctl(kTcZoomIn));
+        d.Click(Ctl(tc_ids::kZoom));
+        d.Click(Ctl(tc_ids::TC_ZOOM_X_IN));
+        d.Click(Ctl(tc_ids::TC_ZOOM_X_IN));
         Shoot(name);
     }
 }
@@ -162,8 +162,6 @@ TEST_F(HealthyTapChanger, TheCurvesComeBackAfterARestart) {
 // The instrument reads its sockets anew every second or so: this long, a probe's new
 // temperature has reached the instrument's table.
 constexpr int kProbeScanMs = 5'000;
-constexpr int kTcDialog = 12000;
-constexpr int kTcActualTemperature = 12041;
 
 // A transition as the run stored it, and what the instrument's probe read at that moment.
 struct KeptTemperature {
@@ -229,7 +227,8 @@ TEST_F(HealthyTapChanger, KeepsTheTemperatureOfTheProbeAsItChanges) {
         EXPECT_NEAR(kept[k].stored, kept[k].probe, 0.5f);
     }
     d.Advance(kProbeScanMs);
-    const std::wstring actual = d.Text(d.Ctl(d.Ctl(Main(), kTcDialog), kTcActualTemperature));
+    const std::wstring actual =
+        d.Text(d.Ctl(d.Ctl(Main(), resources::kTCFrame.nDialog), tc_ids::kActTemp));
     EXPECT_NE(actual.find(L"62.0"), std::wstring::npos) << actual;
 }
 

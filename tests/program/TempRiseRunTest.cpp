@@ -14,11 +14,13 @@
 #include <vector>
 
 #include "apps/resistance/AppRis.h"
+#include "apps/resistance/AppRisIds.h"
 #include "foundation/NoValue.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/MeasStatus.h"
 #include "instrument/MeasSystem.h"
 #include "platform/base/TextCodec.h"
+#include "resources/dialogs/AppFrames.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/MeasDataHR.h"
@@ -463,11 +465,12 @@ protected:
             int label;
         };
         // Ambient, Oil and Winding with the gradients of Oil and Winding.
-        constexpr Reading kShown[] = {{MEAN_AMBIENT, 17013},
-                                      {MEAN_OIL, 17016},
-                                      {MEAN_WINDING, 17024},
-                                      {POSITION_MEANS + rise::kOilGradient, 17031},
-                                      {POSITION_MEANS + rise::kWindingGradient, 17033}};
+        constexpr Reading kShown[] = {
+            {MEAN_AMBIENT, ris_ids::kValues[MEAN_AMBIENT]},
+            {MEAN_OIL, ris_ids::kValues[MEAN_OIL]},
+            {MEAN_WINDING, ris_ids::kValues[MEAN_WINDING]},
+            {POSITION_MEANS + rise::kOilGradient, ris_ids::kGradients[rise::kOilGradient]},
+            {POSITION_MEANS + rise::kWindingGradient, ris_ids::kGradients[rise::kWindingGradient]}};
         for (const Reading& r : kShown) {
             const std::wstring screen = d.Text(d.Ctl(dialog, r.label));
             const double remote = Number(fields[r.field]);
@@ -511,8 +514,10 @@ TEST_F(RemoteTempRise, MeasStartRunsTheStepsAndMeasStopEndsARun) {
                 if (state.step == step) {
                     EXPECT_EQ(m_client.Ask("TRISE:MEAS:State?\r\n"),
                               std::string(state.name) + "\r\n");
-                    EXPECT_TRUE(state.text == nullptr ||
-                                d.Text(d.Ctl(dialog, 17005)).find(state.text) != std::wstring::npos)
+                    EXPECT_TRUE(
+                        state.text == nullptr ||
+                        d.Text(d.Ctl(dialog, resources::kRisFrame.nState)).find(state.text) !=
+                            std::wstring::npos)
                         << state.name;
                 }
             }

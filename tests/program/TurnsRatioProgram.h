@@ -13,13 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "apps/ratio/AppTRIds.h"
 #include "editors/files/FileMgr.h"
 #include "foundation/MyBinFile.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/Instrument.h"
 #include "instrument/MeasStatus.h"
 #include "instrument/MeasSystem.h"
+#include "main/MainDlgIds.h"
 #include "platform/ui/controls/ListView.h"
+#include "resources/dialogs/AppFrames.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/SetupData.h"
 #include "tests/platform/base/FilesTestSupport.h"
@@ -27,10 +30,6 @@
 
 namespace program_test {
 
-inline constexpr int kTurnsRatioDialog = 13000;
-inline constexpr int kResultList = 13063;
-inline constexpr int kAlarmLabel = 13057;
-inline constexpr int kFrequencyLabel = 13013;
 inline constexpr int kSequenceStart = 23100;
 inline constexpr int kSequenceContinue = 23101;
 inline constexpr int kStopKey = 2;
@@ -104,13 +103,13 @@ protected:
             return file.OpenRead(L"\\Program\\ynd11_oltc.dut", nullptr) && theDutData->Read(file);
         }));
         d.Broadcast(WM_DUT_CHANGED, 1);
-        d.Click(Ctl(kAppButtons[APP_TR]));
+        d.Click(Ctl(main_ids::kAppButtons[APP_TR]));
         ASSERT_EQ(d.Read<int>([] { return g_nActiveApp; }), APP_TR);
     }
 
     std::vector<Stored> Records() { return StoredRecords(d); }
     int ListRows() {
-        const ui::WindowId list = d.Ctl(d.Ctl(Main(), kTurnsRatioDialog), kResultList);
+        const ui::WindowId list = d.Ctl(d.Ctl(Main(), resources::kTRFrame.nDialog), tr_ids::kList);
         return d.Read<int>([&] {
             const auto* view =
                 static_cast<const ui::ListView*>(m_program.Root().Windows().Find(list));

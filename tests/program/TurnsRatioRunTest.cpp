@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "apps/ratio/AppTRIds.h"
+#include "resources/dialogs/AppFrames.h"
 #include "tests/program/TurnsRatioProgram.h"
 
 namespace program_test {
@@ -15,9 +17,9 @@ namespace {
 // as three records, shown in the list and saved in the test file.
 TEST_F(TurnsRatioRun, AThreePhaseRunFromTheStartKeyKeepsTheScenariosRatios) {
     SetTap(-1);
-    const ui::WindowId dialog = d.Ctl(Main(), kTurnsRatioDialog);
+    const ui::WindowId dialog = d.Ctl(Main(), resources::kTRFrame.nDialog);
     EXPECT_FALSE(Look(kStartKey).enabled);
-    EXPECT_EQ(d.Text(d.Ctl(dialog, kAlarmLabel)), L"No actual tap defined !");
+    EXPECT_EQ(d.Text(d.Ctl(dialog, resources::kTRFrame.nAlarm)), L"No actual tap defined !");
     SetTap(8);
     ASSERT_TRUE(Look(kStartKey).enabled);
     d.Click(Key(kStartKey));
@@ -39,8 +41,8 @@ TEST_F(TurnsRatioRun, AThreePhaseRunFromTheStartKeyKeepsTheScenariosRatios) {
 TEST_F(TurnsRatioRun, AFrequencyFromAFileIsShownAsTheSourceRunsIt) {
     d.Do([] { theSetupData->SetFrequency(50.0f); });
     d.Broadcast(WM_DATA_CHANGED, DATA_VOLTAGE, 0);
-    const ui::WindowId dialog = d.Ctl(Main(), kTurnsRatioDialog);
-    EXPECT_EQ(d.Text(d.Ctl(dialog, kFrequencyLabel)), L"50 Hz");
+    const ui::WindowId dialog = d.Ctl(Main(), resources::kTRFrame.nDialog);
+    EXPECT_EQ(d.Text(d.Ctl(dialog, tr_ids::kFrequency)), L"50 Hz");
     SetTap(8);
     d.Click(Key(kStartKey));
     ASSERT_TRUE(RunToTheEnd(300'000));
@@ -105,8 +107,8 @@ TEST_F(TurnsRatioRun, TheInterlockOpenedMidRunShowsTheLockAndKeepsTheData) {
         300'000));
     m_program.Switch("interlock=open");
     ASSERT_TRUE(RunToTheEnd(60'000));
-    const ui::WindowId dialog = d.Ctl(Main(), kTurnsRatioDialog);
-    const std::wstring lock = d.Text(d.Ctl(dialog, kAlarmLabel));
+    const ui::WindowId dialog = d.Ctl(Main(), resources::kTRFrame.nDialog);
+    const std::wstring lock = d.Text(d.Ctl(dialog, resources::kTRFrame.nAlarm));
     EXPECT_FALSE(lock.empty());
     const std::vector<Stored> records = Records();
     ASSERT_EQ(records.size(), 3u);

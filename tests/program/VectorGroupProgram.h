@@ -13,11 +13,14 @@
 #include <string_view>
 #include <vector>
 
+#include "apps/ratio/AppVGDIds.h"
 #include "editors/files/FileMgr.h"
 #include "foundation/FoundationGlobals.h"
 #include "instrument/Instrument.h"
 #include "instrument/MeasStatus.h"
 #include "instrument/MeasSystem.h"
+#include "main/MainDlgIds.h"
+#include "resources/dialogs/AppFrames.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/VGDRecord.h"
@@ -26,8 +29,6 @@
 
 namespace program_test {
 
-inline constexpr int kVectorGroupDialog = 16000;
-inline constexpr int kFirstMatrixButton = 16036;
 inline constexpr int kVgdStartKey = 1;
 inline constexpr int kVgdStopKey = 2;
 
@@ -38,7 +39,7 @@ inline std::string ScenarioFile(std::string_view name) {
 
 // The matrix button of a primary (0..4: Y, YN, D, Z, ZN) and a secondary connection.
 inline int MatrixButton(int primary, int secondary) {
-    return kFirstMatrixButton + VGD_CONNECTIONS * secondary + primary;
+    return vgd_ids::kFirstCell + VGD_CONNECTIONS * secondary + primary;
 }
 
 // The stored record of the winding pair shown.
@@ -59,11 +60,11 @@ protected:
 
     void SetUp() override {
         MainDlgTest::SetUp();
-        d.Click(Ctl(kAppButtons[APP_VGD]));
+        d.Click(Ctl(main_ids::kAppButtons[APP_VGD]));
         ASSERT_EQ(d.Read<int>([] { return g_nActiveApp; }), APP_VGD);
     }
 
-    [[nodiscard]] ui::WindowId Dialog() { return d.Ctl(Main(), kVectorGroupDialog); }
+    [[nodiscard]] ui::WindowId Dialog() { return d.Ctl(Main(), resources::kVGDFrame.nDialog); }
     [[nodiscard]] ui::WindowId Button(int primary, int secondary) {
         return d.Ctl(Dialog(), MatrixButton(primary, secondary));
     }
@@ -82,7 +83,7 @@ protected:
     [[nodiscard]] std::vector<std::wstring> SelectableButtons() {
         std::vector<std::wstring> found;
         for (int k = 0; k < VGD_CONNECTIONS * VGD_CONNECTIONS; ++k) {
-            ui::Window::Properties p = d.Describe(d.Ctl(Dialog(), kFirstMatrixButton + k));
+            ui::Window::Properties p = d.Describe(d.Ctl(Dialog(), vgd_ids::kFirstCell + k));
             if (p["enabled"] == L"1") {
                 found.push_back(p["text"]);
             }

@@ -11,7 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "apps/ratio/AppVGDIds.h"
 #include "foundation/ConnectionCodes.h"
+#include "main/MainDlgIds.h"
 #include "testrecord/DutData.h"
 #include "tests/program/TurnsRatioProgram.h"
 #include "tests/program/VectorGroupProgram.h"
@@ -85,7 +87,7 @@ TEST_P(VectorGroupDetection, FindsTheClockTheNeutralsAndThePairsLeft) {
     std::sort(selectable.begin(), selectable.end());
     std::sort(shown.begin(), shown.end());
     EXPECT_EQ(shown, selectable);
-    EXPECT_TRUE(d.Describe(d.Ctl(Dialog(), 16061))["visible"] == L"1") << "the prompt";
+    EXPECT_TRUE(d.Describe(d.Ctl(Dialog(), vgd_ids::kPrompt))["visible"] == L"1") << "the prompt";
     EXPECT_GT(SavedTestBytes().size(), 0u) << "the test is saved after the run";
     Shoot(std::string("vector-group-") + c.name);
 }
@@ -118,7 +120,7 @@ TEST_F(VectorGroupSinglePhase, LeavesNoPairToChoose) {
     EXPECT_EQ(record->clock, VGD_CLOCK_ARBITRARY);
     EXPECT_TRUE(PairsOf(*record, VGD_COMMON).empty());
     EXPECT_TRUE(PairsOf(*record, VGD_UNCOMMON).empty());
-    EXPECT_FALSE(d.Describe(d.Ctl(Dialog(), 16061))["visible"] == L"1") << "no prompt";
+    EXPECT_FALSE(d.Describe(d.Ctl(Dialog(), vgd_ids::kPrompt))["visible"] == L"1") << "no prompt";
     EXPECT_TRUE(SelectableButtons().empty());
     Shoot("vector-group-single-phase");
 }
@@ -156,7 +158,7 @@ TEST_F(VectorGroupRun, AChosenPairIsTheDefinitionTheTurnsRatioMeasuresWith) {
     EXPECT_EQ(d.Read<int>([] { return theDutData->GetVectorGroup(1, true); }), 11);
     Shoot("vector-group-chosen");
 
-    d.Click(Ctl(kAppButtons[APP_TR]));
+    d.Click(Ctl(main_ids::kAppButtons[APP_TR]));
     ASSERT_EQ(d.Read<int>([] { return g_nActiveApp; }), APP_TR);
     if (d.Read<bool>([] { return theDutData->HasTapChanger(0); })) {
         SetTap(8);
@@ -171,7 +173,7 @@ TEST_F(VectorGroupRun, AChosenPairIsTheDefinitionTheTurnsRatioMeasuresWith) {
         EXPECT_LT(std::fabs(r.phase), 0.05f);
     }
 
-    d.Click(Ctl(kAppButtons[APP_VGD]));
+    d.Click(Ctl(main_ids::kAppButtons[APP_VGD]));
     d.Click(Button(1, 3));
     EXPECT_EQ(BoxText(), L"Results exist for another configuration.\r\n\r\nDetails not changed!");
     d.Click(d.Ctl(d.FindTop(kMsgBox), kMsgOk));
