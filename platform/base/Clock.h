@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "platform/base/Installed.h"
 
@@ -72,6 +73,12 @@ public:
     // program thread that comes late, nor keep one from the sleep it chose. An empty function
     // forgets it; once that returns, no call of the old one runs.
     virtual void SetHolder(std::function<void(int64_t deadlineNs)> catchUp) {}
+    // The one thread whose wait beyond the limit the holder computes on (the simulated board's
+    // driver). Only that thread is woken when the clock reaches the limit: another one that
+    // waits for a time beyond it could not move it on, so it sleeps to the earliest instant at
+    // which the clock can reach its deadline (the clock only ever loses time to a hold) and
+    // looks again then. No id, as at first: every such thread is woken at the limit.
+    virtual void SetHoldMover(std::thread::id mover) {}
     // The wall clock as local time of the host's time zone.
     DateTime LocalTime() const;
     // Moves this program's wall clock (not the host's) so that LocalTime() reads `t` now.

@@ -81,9 +81,18 @@ void RealClock::SetHolder(std::function<void(int64_t deadlineNs)> catchUp) {
     m_hasHolder.store(static_cast<bool>(m_holder));
 }
 
+void RealClock::SetHoldMover(std::thread::id mover) {
+    m_mover.store(mover);
+}
+
+bool RealClock::MovesHold() const {
+    const std::thread::id mover = m_mover.load();
+    return mover == std::thread::id() || mover == std::this_thread::get_id();
+}
+
 bool RealClock::CatchUp(int64_t deadlineNs) {
     const int64_t limit = m_limitNs.load();
-    if (deadlineNs <= limit || MonotonicNs() < limit) {
+    if (deadlineNs <= limit || !MovesHold() || MonotonicNs() < limit) {
         return false;
     }
     std::lock_guard lock(m_holderMutex);
@@ -159,11 +168,14 @@ std::chrono::steady_clock::time_point RealClock::RealDeadline(int64_t deadlineNs
     if (deadlineNs <= limit) {
         return free;
     }
-    // A holder computes on once the clock stands at its limit: wake then to have it do so.
-    // Standing there already, it has just been asked, and could not.
-    if (m_hasHolder.load() && MonotonicNs() < limit) {
-        return std::min(free, RealDeadline(limit));
+    if (MonotonicNs() < limit) {
+        // A holder computes on once the clock stands at its limit: its mover wakes then to have
+        // it do so. Anyone else would only find the limit moved on, or the clock standing
+        // there for the mover: the time a hold drops only puts the deadline off, so it wakes
+        // no later than the clock can reach it.
+        return m_hasHolder.load() && MovesHold() ? std::min(free, RealDeadline(limit)) : free;
     }
+    // Standing there already, the holder has just been asked, and could not move it on.
     return std::max(free, std::chrono::steady_clock::now() + kHeldLookAgain);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 #include "platform/base/Clock.h"
 
@@ -36,6 +37,7 @@ public:
     int64_t WallNs() const override;
     void HoldAt(int64_t limitNs) override;
     void SetHolder(std::function<void(int64_t deadlineNs)> catchUp) override;
+    void SetHoldMover(std::thread::id mover) override;
 
     double Scale() const { return m_scale; }
 
@@ -49,11 +51,14 @@ private:
     // True once the clock has stood at the present limit for kLongestHold.
     bool HoldExpired(int64_t realNs) const;
     // The earliest steady-clock instant at which MonotonicNs() reaches the deadline, if the
-    // clock runs free until then; a deadline beyond a limit is looked at again every
-    // millisecond.
+    // clock runs free until then. For a deadline beyond a limit: the limit, for the thread that
+    // moves the hold on (see SetHoldMover); while the clock stands at the limit, no sooner than
+    // a millisecond from now.
     std::chrono::steady_clock::time_point RealDeadline(int64_t deadlineNs) const;
-    // Has the holder compute on when the clock stands at a limit short of the deadline; true
-    // when that moved the limit.
+    // The calling thread is the one whose wait the holder computes on.
+    bool MovesHold() const;
+    // Has the holder compute on when the clock stands at a limit short of the deadline, if the
+    // calling thread moves the hold; true when that moved the limit.
     bool CatchUp(int64_t deadlineNs);
 
     // The scaled time the holds have dropped, the time last shown, the limit, and the real
@@ -66,6 +71,7 @@ private:
     std::mutex m_holderMutex;
     std::function<void(int64_t deadlineNs)> m_holder;
     std::atomic<bool> m_hasHolder{false};
+    std::atomic<std::thread::id> m_mover{};
     double m_scale = 1.0;
     uint32_t m_firstTick = 0;
     std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();

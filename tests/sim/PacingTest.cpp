@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/base/RealClock.h"
@@ -219,6 +222,61 @@ TEST_F(Pacing, ACatchUpLongerThanTheLongestHoldKeepsTheClockWithItsSamples) {
     m_rig.fake->everyStep = 0ms;
     EXPECT_LE(clockNs, SampleClock::NsOfSample(sample) + SimBoard::kLeadNs);
     EXPECT_EQ(m_rig.fake->steps - m_firstStep, sample - m_firstSample);
+}
+
+// The real clock, telling which thread the board last named as the one whose sleep moves its
+// hold.
+class MoverWatch final : public plat::Clock {
+public:
+    uint32_t Tick32() const override { return m_clock.Tick32(); }
+    int64_t MonotonicNs() const override { return m_clock.MonotonicNs(); }
+    void SleepUntilNs(int64_t deadlineNs) override { m_clock.SleepUntilNs(deadlineNs); }
+    bool WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
+                   int64_t deadlineNs, const std::function<bool()>& ready) override {
+        return m_clock.WaitUntil(lock, cv, deadlineNs, ready);
+    }
+    int64_t WallNs() const override { return m_clock.WallNs(); }
+    void HoldAt(int64_t limitNs) override { m_clock.HoldAt(limitNs); }
+    void SetHolder(std::function<void(int64_t deadlineNs)> catchUp) override {
+        m_clock.SetHolder(std::move(catchUp));
+    }
+    void SetHoldMover(std::thread::id mover) override {
+        m_mover.store(mover);
+        m_clock.SetHoldMover(mover);
+    }
+    std::thread::id Mover() const { return m_mover.load(); }
+
+private:
+    plat::RealClock m_clock;
+    std::atomic<std::thread::id> m_mover{};
+};
+
+// The board tells the clock whose sleep moves its hold on, so that the clock wakes no other
+// thread when it reaches the hold: the last thread to transfer, and while the converters run,
+// the one that reads them, whoever else has a word with the board meanwhile.
+TEST(PacingMover, TheBoardTellsTheClockWhichThreadMovesItsHold) {
+    MoverWatch clock;
+    testing::Rig rig(testing::Rig::IdealConfig(), clock);
+    const auto transferFromAnotherThread = [&rig] {
+        std::thread::id id;
+        std::thread other([&rig, &id] {
+            id = std::this_thread::get_id();
+            rig.Write(0x67, 0x09);
+        });
+        other.join();
+        return id;
+    };
+    const std::thread::id self = std::this_thread::get_id();
+    EXPECT_EQ(clock.Mover(), transferFromAnotherThread());
+    rig.Write(0x67, 0x09);
+    EXPECT_EQ(clock.Mover(), self);
+    testing::StartConverters(rig, {2, 2, 5, 5}, {0x78, 0x78, 0x10, 0x10});
+    std::this_thread::sleep_for(20ms);
+    const std::size_t waiting = rig.Read(137) * std::size_t{2};
+    ASSERT_GT(waiting, 0U);
+    (void)testing::ReadRows(rig, waiting);
+    (void)transferFromAnotherThread();
+    EXPECT_EQ(clock.Mover(), self) << "the reader of the converters' FIFO moves the hold";
 }
 
 }  // namespace

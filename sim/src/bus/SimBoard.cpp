@@ -32,6 +32,7 @@ SimBoard::SimBoard(plat::Clock& clock, const HardwareConfig& config,
 
 SimBoard::~SimBoard() {
     m_clock.SetHolder({});
+    m_clock.SetHoldMover({});
     if (m_holding)
         m_clock.HoldAt(plat::Clock::kNoDeadlineNs);
 }
@@ -85,6 +86,7 @@ void SimBoard::Pace() {
     m_sampling = m_pifOpen && m_frontEnd.Started();
     m_holding = m_pifOpen && m_driven;
     Hold(m_holding ? HoldLimit(m_sample) : plat::Clock::kNoDeadlineNs);
+    m_clock.SetHoldMover(Driver());
 }
 
 void SimBoard::Hold(int64_t limitNs) {
@@ -205,6 +207,7 @@ int SimBoard::PifTransfer(uint32_t code, std::span<uint16_t> words) {
         if (b.m_frontEnd.RowsWaiting() < waiting)
             b.m_reader = self;
         b.m_driver = self;
+        b.m_clock.SetHoldMover(b.Driver());
         // The driver is awake again: its sleep no longer moves the clock.
         if (awake)
             b.m_sleepEndNs = 0;

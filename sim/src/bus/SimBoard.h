@@ -124,7 +124,8 @@ private:
     // Clock::SetHolder).
     void CatchUp(int64_t deadlineNs);
     // The thread whose sleep moves the clock: while the converters run, the one that reads
-    // them, else the last one to transfer.
+    // them, else the last one to transfer. The clock knows it too (Clock::SetHoldMover), so
+    // that no other thread is woken when the clock reaches the hold.
     std::thread::id Driver() const;
     void Step(int64_t n);
     void ApplyProbePositions();

@@ -2,6 +2,7 @@
 // goes on from there at its own rate once the limit moves, and never jumps or goes back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -138,6 +139,92 @@ TEST(ClockHold, ASleeperBeyondTheLimitHasTheHolderComputeOn) {
             }
         }
     }
+}
+
+// Only the thread that the hold concerns, the one whose sleep the holder computes on, is woken
+// at the limit to have it do so; another sleeper beyond the limit could not move it on, and
+// waits for the holder's own callers (here none, so the hold lets go after its longest time).
+TEST(ClockHold, OnlyTheHoldsMoverHasTheHolderComputeOn) {
+    for (const bool mover : {true, false}) {
+        for (const bool wait : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "mover " << mover << ", wait " << wait);
+            RealClock clock(RealClock::Options{.scale = kScale});
+            const int64_t start = clock.MonotonicNs();
+            clock.HoldAt(start + 10 * kMs);
+            std::atomic<int> calls{0};
+            clock.SetHolder([&](int64_t) {
+                ++calls;
+                clock.HoldAt(clock.MonotonicNs() + 20 * kMs);
+            });
+            std::thread other([] {});
+            clock.SetHoldMover(mover ? std::this_thread::get_id() : other.get_id());
+            other.join();
+            const auto begin = std::chrono::steady_clock::now();
+            // Two seconds of clock time: twenty real milliseconds at the scale.
+            const int64_t deadline = start + 2000 * kMs;
+            if (wait) {
+                std::mutex mutex;
+                std::condition_variable cv;
+                std::unique_lock lock(mutex);
+                EXPECT_FALSE(clock.WaitUntil(lock, cv, deadline, [] { return false; }));
+            } else {
+                clock.SleepUntilNs(deadline);
+            }
+            const auto waited = std::chrono::steady_clock::now() - begin;
+            clock.SetHolder({});
+            EXPECT_GE(clock.MonotonicNs(), deadline);
+            if (mover) {
+                EXPECT_GE(calls.load(), 99);
+                EXPECT_LT(waited, RealClock::kLongestHold);
+            } else {
+                EXPECT_EQ(calls.load(), 0);
+                EXPECT_GE(waited, RealClock::kLongestHold);
+            }
+        }
+    }
+}
+
+// A timer wait of another thread than the mover, beyond a hold that the mover keeps moving on
+// ahead of the clock, as the hardware thread does at every pass: the waiter wakes at its
+// deadline, not each time the clock comes near the limit of the moment.
+TEST(ClockHold, AWaitBeyondAHoldThatMovesOnEndsAtItsDeadlineAndNotBefore) {
+    RealClock clock;
+    constexpr int64_t kLead = 100 * kMs;
+    const int64_t start = clock.MonotonicNs();
+    clock.HoldAt(start + kLead);
+    std::atomic<int> holderCalls{0};
+    clock.SetHolder([&](int64_t) { ++holderCalls; });
+    std::atomic<bool> stop{false};
+    std::thread mover([&] {
+        while (!stop.load()) {
+            clock.HoldAt(clock.MonotonicNs() + kLead);
+            std::this_thread::sleep_for(5ms);
+        }
+    });
+    clock.SetHoldMover(mover.get_id());
+    std::mutex mutex;
+    std::condition_variable cv;
+    const int64_t deadline = start + 500 * kMs;
+    std::vector<int64_t> looks;
+    {
+        std::unique_lock lock(mutex);
+        EXPECT_FALSE(clock.WaitUntil(lock, cv, deadline, [&] {
+            looks.push_back(clock.MonotonicNs());
+            return false;
+        }));
+    }
+    const int64_t ended = clock.MonotonicNs();
+    stop = true;
+    mover.join();
+    clock.SetHolder({});
+    EXPECT_GE(ended, deadline);
+    // The wait looks at its work twice before it first sleeps: before and after the holder's
+    // turn.
+    ASSERT_GE(looks.size(), 2U);
+    const auto early = std::count_if(looks.begin() + 2, looks.end(),
+                                     [&](int64_t look) { return look < deadline; });
+    EXPECT_EQ(early, 0) << "the waiter was woken before its deadline";
+    EXPECT_EQ(holderCalls.load(), 0);
 }
 
 // A waiter gives up its lock while the holder computes on; work posted to it meanwhile, as by
