@@ -10,6 +10,7 @@
 #include "foundation/BoardServices.h"
 #include "platform/base/DataRoot.h"
 #include "platform/base/Files.h"
+#include "testkit/TempFolder.h"
 #include "tests/platform/base/FilesTestSupport.h"
 
 namespace editors_test {
@@ -66,7 +67,7 @@ struct TempDataRoot {
     bool IsFolder(std::wstring_view devicePath) const { return plat::IsFolder(Host(devicePath)); }
     bool Exists(std::wstring_view devicePath) const { return plat::Exists(Host(devicePath)); }
 
-    plat::test::TempFolder dir;
+    testkit::TempFolder dir;
     plat::DataRoot root{dir.Path()};
     plat::DataRootScope scope{root};
     BoardScope board{2};

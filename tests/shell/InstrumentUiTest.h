@@ -27,6 +27,7 @@
 #include "sim/ControlPanel.h"
 #include "sim/Hardware.h"
 #include "sim/Scenario.h"
+#include "testkit/TempFolder.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
 #include "tests/platform/base/FilesTestSupport.h"
@@ -83,7 +84,7 @@ protected:
     }
 
     resources::BuiltInStrings strings;
-    plat::test::TempFolder folder;
+    testkit::TempFolder folder;
     plat::DataRoot dataRoot{folder.Path()};
     plat::DataRootScope rootScope{dataRoot};
     std::unique_ptr<sim::Hardware> hardware;

@@ -17,6 +17,7 @@
 #include "platform/ui/gfx/Bitmap.h"
 #include "resources/dialogs/ServiceIds.h"
 #include "shell/service/DbgFiles.h"
+#include "testkit/TempFolder.h"
 #include "tests/platform/base/FilesTestSupport.h"
 
 namespace shell_test {
@@ -85,7 +86,7 @@ protected:
                         control.top + (item.top + item.bottom) / 2});
     }
 
-    plat::test::TempFolder folder;
+    testkit::TempFolder folder;
     plat::DataRoot dataRoot{folder.Path()};
     plat::DataRootScope rootScope{dataRoot};
     FakeFiles files;

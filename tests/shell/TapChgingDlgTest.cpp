@@ -18,6 +18,7 @@
 #include "platform/base/DataRoot.h"
 #include "sim/Hardware.h"
 #include "sim/Scenario.h"
+#include "testkit/TempFolder.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
 #include "tests/platform/base/FilesTestSupport.h"
@@ -92,7 +93,7 @@ protected:
     bool SignalOutput() { return instrument->Core().GetSafety().GetOutputA(); }
     ui::WindowId Ctl(int id) { return driver.Ctl(driver.Top(kPopup), id); }
 
-    plat::test::TempFolder folder;
+    testkit::TempFolder folder;
     plat::DataRoot dataRoot{folder.Path()};
     plat::DataRootScope rootScope{dataRoot};
     std::unique_ptr<sim::Hardware> hardware;

@@ -20,6 +20,7 @@
 #include "foundation/MyBinFile.h"
 #include "platform/base/DataRoot.h"
 #include "platform/base/SerialPort.h"
+#include "testkit/TempFolder.h"
 #include "testrecord/DutData.h"
 #include "tests/platform/base/FilesTestSupport.h"
 
@@ -111,7 +112,7 @@ public:
     }
 
 private:
-    plat::test::TempFolder m_dir;
+    testkit::TempFolder m_dir;
     plat::DataRoot m_root{m_dir.Path()};
     plat::DataRootScope m_scope{m_root};
 };

@@ -11,6 +11,7 @@
 #include "foundation/NoValue.h"
 #include "foundation/XmlRead.h"
 #include "platform/base/DataRoot.h"
+#include "testkit/TempFolder.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/SetupData.h"
 #include "tests/platform/base/FilesTestSupport.h"
@@ -183,7 +184,7 @@ protected:
         return ok;
     }
 
-    plat::test::TempFolder m_dir;
+    testkit::TempFolder m_dir;
     plat::DataRoot m_root{m_dir.Path()};
     plat::DataRootScope m_scope{m_root};
     bool m_bAtEnd = false;

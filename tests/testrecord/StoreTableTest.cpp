@@ -11,6 +11,7 @@
 #include "platform/base/DataRoot.h"
 #include "platform/base/Files.h"
 #include "testkit/LiveTestRig.h"
+#include "testkit/TempFolder.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/TestData.h"
 #include "tests/platform/base/FilesTestSupport.h"
@@ -95,7 +96,7 @@ protected:
 
     static constexpr const wchar_t* kPath = L"\\SDCard\\block.dat";
     resources_test::ProgramTexts m_texts;
-    plat::test::TempFolder m_dir;
+    testkit::TempFolder m_dir;
     plat::DataRoot m_root{m_dir.Path()};
     plat::DataRootScope m_scope{m_root};
 };

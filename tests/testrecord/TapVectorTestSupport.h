@@ -8,6 +8,7 @@
 
 #include "foundation/MyBinFile.h"
 #include "platform/base/DataRoot.h"
+#include "testkit/TempFolder.h"
 #include "tests/platform/base/FilesTestSupport.h"
 
 namespace tapvector_test {
@@ -45,7 +46,7 @@ public:
     }
 
 private:
-    plat::test::TempFolder m_dir;
+    testkit::TempFolder m_dir;
     plat::DataRoot m_root{m_dir.Path()};
     plat::DataRootScope m_scope{m_root};
 };

@@ -13,6 +13,7 @@
 #include "foundation/XmlRead.h"
 #include "platform/base/DataRoot.h"
 #include "platform/base/TextCodec.h"
+#include "testkit/TempFolder.h"
 #include "tests/platform/base/FilesTestSupport.h"
 
 namespace {
@@ -82,7 +83,7 @@ protected:
         return Content(Host());
     }
 
-    plat::test::TempFolder m_dir;
+    testkit::TempFolder m_dir;
     plat::DataRoot m_root{m_dir.Path()};
     plat::DataRootScope m_scope{m_root};
 };
