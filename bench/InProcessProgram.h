@@ -22,6 +22,7 @@
 #include "platform/devices/RecordingSound.h"
 #include "platform/ui/screen/HeadlessScreen.h"
 #include "sim/Scenario.h"
+#include "testkit/TempFolder.h"
 
 namespace bench {
 
@@ -85,19 +86,15 @@ private:
 // with the reason, and so does a body that returns why it cannot go on.
 inline void RunWithProgram(benchmark::State& state, std::string_view name,
                            const std::function<std::string(InProcessProgram&)>& body) {
-    const std::filesystem::path data =
-        std::filesystem::temp_directory_path() /
-        ("testset-bench-" + std::string(name) + "-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(data);
+    const testkit::TempFolder data("testset-bench-" + std::string(name));
     for (auto _ : state) {
-        InProcessProgram program(data, 0);
+        InProcessProgram program(data.Path(), 0);
         const std::string error = program.Error().empty() ? body(program) : program.Error();
         if (!error.empty()) {
             state.SkipWithError(error.c_str());
             break;
         }
     }
-    std::filesystem::remove_all(data);
 }
 
 }  // namespace bench

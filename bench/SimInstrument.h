@@ -7,10 +7,10 @@
 #include <functional>
 #include <memory>
 
-#include "bench/TempDataRoot.h"
 #include "instrument/Instrument.h"
 #include "platform/base/VirtualClock.h"
 #include "sim/Hardware.h"
+#include "testkit/TempFolder.h"
 
 namespace bench {
 
@@ -24,7 +24,7 @@ public:
     SimInstrument& operator=(const SimInstrument&) = delete;
 
     // False when the data root could not be made.
-    [[nodiscard]] bool HasDataRoot() const { return m_root.IsReady(); }
+    [[nodiscard]] bool HasDataRoot() const { return m_root.Prepared().ok(); }
     [[nodiscard]] CInstrument& Instrument() { return m_instrument; }
     [[nodiscard]] plat::VirtualClock& Clock() { return m_clock; }
     [[nodiscard]] bool InStandby() const {
@@ -37,7 +37,7 @@ public:
 private:
     // In construction order: data root and clock before the hardware, the hardware before the
     // instrument.
-    TempDataRoot m_root;
+    testkit::TempDataRoot m_root{"bench-data"};
     plat::VirtualClock m_clock;
     plat::ClockScope m_clockScope{m_clock};
     std::unique_ptr<sim::Hardware> m_hw;

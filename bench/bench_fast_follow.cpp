@@ -24,6 +24,7 @@
 #include "instrument/MeasStatus.h"
 #include "platform/ui/core/WindowSystem.h"
 #include "testkit/LoopbackClient.h"
+#include "testkit/TempFolder.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/SetupData.h"
 
@@ -52,11 +53,9 @@ Figures Measure(bench::InProcessProgram& program, clockid_t ui) {
 }
 
 void FollowRunAtFifty(benchmark::State& state) {
-    const std::filesystem::path data = std::filesystem::temp_directory_path() /
-                                       ("testset-bench-fast-follow-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(data);
+    const testkit::TempFolder data("testset-bench-fast-follow");
     for (auto _ : state) {
-        bench::InProcessProgram program(data, 0, kScale);
+        bench::InProcessProgram program(data.Path(), 0, kScale);
         if (!program.Error().empty()) {
             state.SkipWithError(program.Error().c_str());
             break;
@@ -86,7 +85,6 @@ void FollowRunAtFifty(benchmark::State& state) {
         state.counters["measuring_ui_percent"] = measuring.uiPercent;
         state.counters["measuring_x_real_time"] = measuring.xRealTime;
     }
-    std::filesystem::remove_all(data);
 }
 BENCHMARK(FollowRunAtFifty)->Unit(benchmark::kSecond)->Iterations(1);
 

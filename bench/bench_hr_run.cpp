@@ -21,6 +21,7 @@
 #include "instrument/MeasStatus.h"
 #include "main/MainDlgIds.h"
 #include "platform/ui/testing/TestDriver.h"
+#include "testkit/TempFolder.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/MeasDataHR.h"
 #include "testrecord/SetupData.h"
@@ -54,12 +55,14 @@ void SetUpRun() {
 }
 
 void WholeHeatRun(benchmark::State& state) {
-    const std::filesystem::path data = std::filesystem::temp_directory_path() /
-                                       ("testset-bench-hr-whole-" + std::to_string(::getpid()));
+    const testkit::TempFolder data("testset-bench-hr-whole");
     for (auto _ : state) {
         state.PauseTiming();
-        std::filesystem::remove_all(data);
-        auto program = std::make_unique<bench::VirtualProgram>(data, kHeatedScenario);
+        if (!data.Renew()) {
+            state.SkipWithError("the data folder could not be emptied");
+            break;
+        }
+        auto program = std::make_unique<bench::VirtualProgram>(data.Path(), kHeatedScenario);
         if (!program->Error().empty()) {
             state.SkipWithError(program->Error().c_str());
             break;
@@ -91,7 +94,6 @@ void WholeHeatRun(benchmark::State& state) {
         program.reset();
         state.ResumeTiming();
     }
-    std::filesystem::remove_all(data);
 }
 BENCHMARK(WholeHeatRun)->Unit(benchmark::kSecond)->Iterations(1);
 

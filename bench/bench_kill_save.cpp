@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "bench/TempDataRoot.h"
 #include "platform/base/Files.h"
 #include "testkit/KillSaver.h"
+#include "testkit/TempFolder.h"
 
 // The long run of the kill test: thousands of saving children killed at random moments, and
 // after each kill the test file and the automatic save hold a whole test or none. Damage aborts.
@@ -12,8 +12,8 @@
 namespace {
 
 void BM_KilledSaves(benchmark::State& state) {
-    const bench::TempDataRoot root;
-    if (!root.IsReady() || !plat::CreateFolders(root.Folder() / "card/Test")) {
+    const testkit::TempDataRoot root{"bench-data"};
+    if (!root.Prepared().ok() || !plat::CreateFolders(root / "card/Test")) {
         std::abort();
     }
     kill_test::Outcome outcome;

@@ -18,6 +18,7 @@
 #include "app/Root.h"
 #include "bench/InProcessProgram.h"
 #include "platform/ui/core/WindowSystem.h"
+#include "testkit/TempFolder.h"
 
 extern char** environ;
 
@@ -94,16 +95,11 @@ double ProcessCpuSeconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-std::filesystem::path DataFolder() {
-    return std::filesystem::temp_directory_path() / ("bench-program-" + std::to_string(getpid()));
-}
-
 // A data root the program has started on before: the start as on every day after the first.
 void StartToMainDialog(benchmark::State& state) {
-    const std::filesystem::path data = DataFolder();
-    std::filesystem::remove_all(data);
+    const testkit::TempFolder data("bench-program");
     {
-        Program first(data);
+        Program first(data.Path());
         if (!first.ReadUntil(kReady)) {
             state.SkipWithError("the program did not start");
             return;
@@ -111,7 +107,7 @@ void StartToMainDialog(benchmark::State& state) {
     }
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        Program program(data);
+        Program program(data.Path());
         if (!program.ReadUntil(kReady)) {
             state.SkipWithError("the program did not start");
             break;
@@ -119,7 +115,6 @@ void StartToMainDialog(benchmark::State& state) {
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    std::filesystem::remove_all(data);
 }
 BENCHMARK(StartToMainDialog)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -129,10 +124,9 @@ BENCHMARK(StartToMainDialog)->UseManualTime()->Unit(benchmark::kMillisecond)->It
 // on a headless screen; nothing else runs meanwhile.
 void IdleCpu(benchmark::State& state) {
     const bool warningClosed = state.range(0) != 0;
-    const std::filesystem::path data = DataFolder();
-    std::filesystem::remove_all(data);
+    const testkit::TempFolder data("bench-program");
     for (auto _ : state) {
-        bench::InProcessProgram program(data);
+        bench::InProcessProgram program(data.Path());
         if (!program.Error().empty()) {
             state.SkipWithError(program.Error().c_str());
             break;
@@ -151,7 +145,6 @@ void IdleCpu(benchmark::State& state) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.counters["cpu_percent"] = 100.0 * (ProcessCpuSeconds() - before) / wall;
     }
-    std::filesystem::remove_all(data);
 }
 BENCHMARK(IdleCpu)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
 

@@ -27,6 +27,7 @@
 #include "instrument/MeasStatus.h"
 #include "main/MainDlgIds.h"
 #include "platform/ui/testing/TestDriver.h"
+#include "testkit/TempFolder.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/MeasDataRes.h"
 #include "testrecord/SetupData.h"
@@ -52,12 +53,14 @@ void SetUpRun() {
 }
 
 void WholeRun(benchmark::State& state) {
-    const std::filesystem::path data = std::filesystem::temp_directory_path() /
-                                       ("testset-bench-res-whole-" + std::to_string(::getpid()));
+    const testkit::TempFolder data("testset-bench-res-whole");
     for (auto _ : state) {
         state.PauseTiming();
-        std::filesystem::remove_all(data);
-        auto program = std::make_unique<bench::VirtualProgram>(data, "ynd11_oltc");
+        if (!data.Renew()) {
+            state.SkipWithError("the data folder could not be emptied");
+            break;
+        }
+        auto program = std::make_unique<bench::VirtualProgram>(data.Path(), "ynd11_oltc");
         if (!program->Error().empty()) {
             state.SkipWithError(program->Error().c_str());
             break;
@@ -88,7 +91,6 @@ void WholeRun(benchmark::State& state) {
         program.reset();
         state.ResumeTiming();
     }
-    std::filesystem::remove_all(data);
 }
 BENCHMARK(WholeRun)->Unit(benchmark::kSecond)->Iterations(1);
 

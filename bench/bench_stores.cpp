@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <type_traits>
 
-#include "bench/TempDataRoot.h"
 #include "foundation/MyBinFile.h"
 #include "testkit/FullTest.h"
+#include "testkit/TempFolder.h"
 #include "testrecord/DutData.h"
 #include "testrecord/MeasDataDem.h"
 #include "testrecord/MeasDataHR.h"
@@ -52,8 +52,8 @@ Store Make(const CStoreContext& context) {
 
 template <class Store>
 void BM_Store(benchmark::State& state, int capacity) {
-    const bench::TempDataRoot root;
-    Require(root.IsReady());
+    const testkit::TempDataRoot root{"bench-data"};
+    Require(root.Prepared().ok());
     Context context;
     Store store = Make<Store>(context.store);
     full_test::Fill(store, capacity);
@@ -72,8 +72,7 @@ void BM_Store(benchmark::State& state, int capacity) {
         }
         file.Close();
     }
-    const auto bytes =
-        static_cast<double>(std::filesystem::file_size(root.Folder() / "card/x.dat"));
+    const auto bytes = static_cast<double>(std::filesystem::file_size(root / "card/x.dat"));
     state.counters["records"] = store.GetCount();
     state.counters["block_bytes"] = bytes;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));

@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <cstdlib>
 
-#include "bench/TempDataRoot.h"
 #include "editors/files/FileMgr.h"
 #include "resources/Strings.h"
 #include "testkit/LiveTestRig.h"
+#include "testkit/TempFolder.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/MeasDataTC.h"
 
@@ -28,7 +28,7 @@ void Require(bool condition) {
 
 struct TapChangerTest {
     explicit TapChangerTest(int transitions) {
-        Require(root.IsReady());
+        Require(root.Prepared().ok());
         CMeasDataTC& store = *LiveTestStores().tc;
         // The current dips for 40 ms under a steady voltage.
         TcTraces traces{};
@@ -46,7 +46,7 @@ struct TapChangerTest {
     }
 
     resources::BuiltInStrings strings;
-    bench::TempDataRoot root;
+    testkit::TempDataRoot root{"bench-data"};
     store_test::LiveTestRig live;
     CFileMgr mgr;
 };

@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "bench/TempDataRoot.h"
 #include "editors/files/FileMgr.h"
 #include "instrument/InstrumentGlobals.h"
 #include "resources/Strings.h"
 #include "testkit/FullTest.h"
 #include "testkit/LiveTestRig.h"
+#include "testkit/TempFolder.h"
 #include "testrecord/LiveTest.h"
 
 // A whole test with every store full, saved as a test file (the sync to the card included),
@@ -29,7 +29,7 @@ void Require(bool condition) {
 
 struct FullTest {
     explicit FullTest(bool withTapChanger) {
-        Require(root.IsReady());
+        Require(root.Prepared().ok());
         full_test::FillStores(LiveTestStores());
         if (!withTapChanger) {
             LiveTestStores().tc->Reset();
@@ -38,11 +38,11 @@ struct FullTest {
         Require(mgr.SaveTestDat(kPath, CFileMgr::Target::Live, false, true, false));
     }
     [[nodiscard]] double FileBytes() const {
-        return static_cast<double>(std::filesystem::file_size(root.Folder() / "card/full.dat"));
+        return static_cast<double>(std::filesystem::file_size(root / "card/full.dat"));
     }
 
     resources::BuiltInStrings strings;
-    bench::TempDataRoot root;
+    testkit::TempDataRoot root{"bench-data"};
     store_test::LiveTestRig live;
     CFileMgr mgr;
 };

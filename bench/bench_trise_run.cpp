@@ -20,6 +20,7 @@
 #include "instrument/MeasStatus.h"
 #include "main/MainDlgIds.h"
 #include "platform/ui/testing/TestDriver.h"
+#include "testkit/TempFolder.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/MeasDataRis.h"
 #include "testrecord/SetupData.h"
@@ -52,12 +53,14 @@ void SetUpRun() {
 }
 
 void TempRiseHour(benchmark::State& state) {
-    const std::filesystem::path data = std::filesystem::temp_directory_path() /
-                                       ("testset-bench-trise-" + std::to_string(::getpid()));
+    const testkit::TempFolder data("testset-bench-trise");
     for (auto _ : state) {
         state.PauseTiming();
-        std::filesystem::remove_all(data);
-        auto program = std::make_unique<bench::VirtualProgram>(data, kHeatingScenario);
+        if (!data.Renew()) {
+            state.SkipWithError("the data folder could not be emptied");
+            break;
+        }
+        auto program = std::make_unique<bench::VirtualProgram>(data.Path(), kHeatingScenario);
         if (!program->Error().empty()) {
             state.SkipWithError(program->Error().c_str());
             break;
@@ -87,7 +90,6 @@ void TempRiseHour(benchmark::State& state) {
         program.reset();
         state.ResumeTiming();
     }
-    std::filesystem::remove_all(data);
 }
 BENCHMARK(TempRiseHour)->Unit(benchmark::kSecond)->Iterations(1);
 

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "testkit/LoopbackClient.h"
-#include "tests/platform/base/TempFolder.h"
+#include "testkit/TempFolder.h"
 
 extern char** environ;
 
@@ -184,7 +184,7 @@ TEST(Program, AStartRefusedByADamagedFileEndsHeadlessWithItsMessages) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const plat::test::TempFolder scratch("damaged");
+        const testkit::TempFolder scratch("damaged");
         const std::filesystem::path data = scratch / "data";
         std::filesystem::create_directories(data / "program");
         c.damage(data / "program");
@@ -214,7 +214,7 @@ TEST(Program, HelpAndVersionExitAtOnce) {
 
 TEST(Program, StartsHeadlessPreparesTheDataRootAndStopsCleanlyOnSignals) {
     for (int signal : {SIGTERM, SIGINT}) {
-        const plat::test::TempFolder scratch("run" + std::to_string(signal));
+        const testkit::TempFolder scratch("run" + std::to_string(signal));
         const std::filesystem::path data = scratch / "data";
         Child child = Spawn({"--headless", "--port", "0", "--data", data.string()});
         std::string text = ReadUntil(child.out, "until SIGINT or SIGTERM");
@@ -233,7 +233,7 @@ TEST(Program, StartsHeadlessPreparesTheDataRootAndStopsCleanlyOnSignals) {
 }
 
 TEST(Program, RunsTheInstrumentOnTheSimulatorToStandbyAndEndsWithTheOutputsOff) {
-    const plat::test::TempFolder scratch("standby");
+    const testkit::TempFolder scratch("standby");
     const std::filesystem::path data = scratch / "data";
     Child child = Spawn({"--headless", "--port", "0", "--data", data.string()});
     std::string text = ReadUntil(child.out, "instrument: standby");
@@ -249,7 +249,7 @@ TEST(Program, RunsTheInstrumentOnTheSimulatorToStandbyAndEndsWithTheOutputsOff) 
 // Stopped from outside while a measurement runs (started over the remote control, as a
 // script would), the program ends the run with the outputs off and exits cleanly.
 TEST(Program, StoppedDuringAMeasurementEndsItWithTheOutputsOff) {
-    const plat::test::TempFolder scratch("measuring");
+    const testkit::TempFolder scratch("measuring");
     const std::filesystem::path data = scratch / "data";
     const uint16_t port = testkit::FreeLoopbackPort();
     ASSERT_NE(port, 0);
@@ -286,7 +286,7 @@ TEST(Program, StoppedDuringAMeasurementEndsItWithTheOutputsOff) {
 // One data root, one program: a second copy says so and ends at once, before it touches
 // anything of the first one's, which runs on undisturbed.
 TEST(Program, ASecondCopyOnTheSameDataRootIsRefusedAndLeavesTheFirstAlone) {
-    const plat::test::TempFolder scratch("twice");
+    const testkit::TempFolder scratch("twice");
     const std::filesystem::path data = scratch / "data";
     Child first = Spawn({"--headless", "--port", "0", "--data", data.string()});
     std::string text = ReadUntil(first.out, "instrument: standby");
@@ -331,7 +331,7 @@ TEST(Program, ASecondCopyOnTheSameDataRootIsRefusedAndLeavesTheFirstAlone) {
 // display the environment does not name (without XDG_RUNTIME_DIR, that search prints a
 // complaint of its own).
 TEST(Program, ADisplayThatDoesNotAnswerIsReportedAndTheProgramRunsHeadless) {
-    const plat::test::TempFolder scratch("nodisplay");
+    const testkit::TempFolder scratch("nodisplay");
     const std::filesystem::path data = scratch / "data";
     Child child =
         Spawn({"--port", "0", "--data", data.string()},
@@ -349,7 +349,7 @@ TEST(Program, ADisplayThatDoesNotAnswerIsReportedAndTheProgramRunsHeadless) {
 }
 
 TEST(Program, AScreenshotThatCannotBeWrittenIsReportedAndFailsTheExitStatus) {
-    const plat::test::TempFolder scratch("badshot");
+    const testkit::TempFolder scratch("badshot");
     const std::filesystem::path data = scratch / "data";
     auto shot = data / "no such folder" / "shot.png";
     Child child = Spawn(
@@ -428,7 +428,7 @@ TEST(Program, WindowedUnderXvfbShowsTheScreenAndWritesItsScreenshotAtExit) {
     if (server.Display().empty()) {
         GTEST_SKIP() << "Xvfb is not available";
     }
-    const plat::test::TempFolder scratch("windowed");
+    const testkit::TempFolder scratch("windowed");
     const std::filesystem::path data = scratch / "data";
     auto shot = data / "shot.png";
     // SDL's display start unloads the message-bus library with allocations of it still held,
@@ -453,7 +453,7 @@ TEST(Program, ASecondCopyAtAWindowShowsItsMessageThereAndEndsByItself) {
     if (server.Display().empty()) {
         GTEST_SKIP() << "Xvfb is not available";
     }
-    const plat::test::TempFolder scratch("twicewindowed");
+    const testkit::TempFolder scratch("twicewindowed");
     const std::filesystem::path data = scratch / "data";
     Child first = Spawn({"--headless", "--port", "0", "--data", data.string()});
     std::string text = ReadUntil(first.out, "until SIGINT or SIGTERM");
@@ -510,7 +510,7 @@ TEST(Program, ASignalEndsAStartUpThatWaitsInAMessageBoxAtAWindow) {
     if (server.Display().empty()) {
         GTEST_SKIP() << "Xvfb is not available";
     }
-    const plat::test::TempFolder scratch("boxwindowed");
+    const testkit::TempFolder scratch("boxwindowed");
     const std::filesystem::path data = scratch / "data";
     std::filesystem::create_directories(data / "program");
     std::ofstream(data / "program" / "Config.xml") << "<Root><QM7405>";
@@ -539,7 +539,7 @@ TEST(Program, ASignalEndsAStartUpThatWaitsInAMessageBoxAtAWindow) {
 }
 
 TEST(Program, SignalsDuringStartUpStopItCleanly) {
-    const plat::test::TempFolder scratch("early");
+    const testkit::TempFolder scratch("early");
     const std::filesystem::path data = scratch / "data";
     Child child = Spawn({"--headless", "--port", "0", "--data", data.string(), "--screenshot",
                          (data / "early.png").string()});
@@ -560,7 +560,7 @@ TEST(Program, SignalsDuringStartUpStopItCleanly) {
 }
 
 TEST(Program, HeadlessScreenshotOnSigusr1) {
-    const plat::test::TempFolder scratch("shot");
+    const testkit::TempFolder scratch("shot");
     const std::filesystem::path data = scratch / "data";
     auto shot = data / "usr1.png";
     Child child = Spawn(
@@ -577,7 +577,7 @@ TEST(Program, HeadlessScreenshotOnSigusr1) {
 }
 
 TEST(Program, ScenarioIsLoadedBeforeAnythingElseAndABadOneIsABadOption) {
-    const plat::test::TempFolder scratch("scenario");
+    const testkit::TempFolder scratch("scenario");
     const std::filesystem::path dir = scratch / "dir";
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "bad.scn") << "preset=resistor_box\n# R3\ndut.r3=-1\n";
@@ -606,7 +606,7 @@ TEST(Program, ScenarioIsLoadedBeforeAnythingElseAndABadOneIsABadOption) {
 // The owner asked for a password: the program does not start with the remote screen open to
 // everybody.
 TEST(Program, AScreenPasswordFileThatGivesNoPasswordIsABadOption) {
-    const plat::test::TempFolder scratch("password");
+    const testkit::TempFolder scratch("password");
     const std::filesystem::path dir = scratch / "dir";
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "empty").close();
@@ -622,7 +622,7 @@ TEST(Program, AScreenPasswordFileThatGivesNoPasswordIsABadOption) {
 }
 
 TEST(Program, UnusableDataRootIsAnError) {
-    const plat::test::TempFolder scratch("notadir");
+    const testkit::TempFolder scratch("notadir");
     const std::filesystem::path file = scratch / "file";
     std::ofstream(file.string()) << "x";
     Child child = Spawn({"--headless", "--port", "0", "--data", file.string()});
@@ -665,7 +665,7 @@ private:
 // program runs on without remote control.
 TEST(Program, ARemotePortInUseIsReportedAndTheProgramRunsOn) {
     HeldPort held;
-    const plat::test::TempFolder scratch("busyport");
+    const testkit::TempFolder scratch("busyport");
     const std::filesystem::path data = scratch / "data";
     Child child =
         Spawn({"--headless", "--port", std::to_string(held.Port()), "--data", data.string()});
@@ -704,7 +704,7 @@ bool Connects(const char* address, uint16_t port) {
 TEST(Program, TheRemoteControlListensOnTheAddressGiven) {
     const uint16_t port = testkit::FreeLoopbackPort();
     ASSERT_NE(port, 0);
-    const plat::test::TempFolder scratch("listen");
+    const testkit::TempFolder scratch("listen");
     const std::filesystem::path data = scratch / "data";
     Child child = Spawn({"--headless", "--port", std::to_string(port), "--listen", "127.0.0.1",
                          "--data", data.string()});

@@ -11,7 +11,7 @@
 #include "platform/base/DataRoot.h"
 #include "platform/base/Files.h"
 #include "testkit/KillSaver.h"
-#include "tests/platform/base/TempFolder.h"
+#include "testkit/TempFolder.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ std::string Content(const std::filesystem::path& file) {
 }
 
 TEST(WarningSound, AStartKilledWhileItCopiesTheSoundLeavesItWholeOrNotThere) {
-    const plat::test::TempFolder folder("warning-sound");
+    const testkit::TempFolder folder("warning-sound");
     plat::DataRoot root(folder.Path());
     ASSERT_TRUE(root.Prepare());
     const std::filesystem::path sound = root.ProgramFolder() / "Testing.wav";

@@ -18,6 +18,7 @@
 #include "platform/devices/PifDriver.h"
 #include "sim/Hardware.h"
 #include "testkit/MeasSystemProbe.h"
+#include "testkit/TempFolder.h"
 #include "tests/e2e/MeasRig.h"
 #include "tests/platform/base/FilesTestSupport.h"
 
@@ -74,7 +75,7 @@ protected:
 
     int64_t NowMs() const { return m_clock.MonotonicNs() / 1'000'000; }
 
-    plat::test::TempFolder m_folder;
+    testkit::TempFolder m_folder;
     plat::DataRoot m_root{m_folder.Path()};
     plat::DataRootScope m_rootScope{m_root};
     plat::VirtualClock m_clock;
@@ -199,7 +200,7 @@ TEST_F(LockedStart, ADroppedStartIsReportedAndTheNextStartRuns) {
 // The real hardware thread on the virtual clock, with another thread reading what the
 // measurement layer reads; clean under ThreadSanitizer.
 TEST(CoreThread, RunsTheGridUntilStoppedAndJoined) {
-    plat::test::TempFolder folder;
+    testkit::TempFolder folder;
     plat::DataRoot root(folder.Path());
     ASSERT_TRUE(root.Prepare());
     plat::DataRootScope rootScope(root);
@@ -284,7 +285,7 @@ struct StandbyRecord {
 };
 
 StandbyRecord RecordStandby(bool followGaps) {
-    plat::test::TempFolder folder;
+    testkit::TempFolder folder;
     plat::DataRoot root{folder.Path()};
     EXPECT_TRUE(root.Prepare());
     plat::DataRootScope rootScope{root};

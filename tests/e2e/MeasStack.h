@@ -18,7 +18,7 @@
 #include "platform/base/VirtualClock.h"
 #include "sim/Hardware.h"
 #include "testkit/RatioRuns.h"
-#include "tests/platform/base/TempFolder.h"
+#include "testkit/TempFolder.h"
 
 namespace e2e {
 
@@ -61,7 +61,7 @@ public:
 
     // Members in construction order: data root and clock before the hardware, the hardware
     // before the instrument.
-    plat::test::TempFolder m_folder{"meas-stack"};
+    testkit::TempFolder m_folder{"meas-stack"};
     plat::DataRoot m_root{m_folder.Path()};
     bool m_bRootReady = static_cast<bool>(m_root.Prepare());
     plat::DataRootScope m_rootScope{m_root};

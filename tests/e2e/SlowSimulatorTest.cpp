@@ -22,8 +22,8 @@
 #include "platform/base/RealClock.h"
 #include "platform/base/TextCodec.h"
 #include "sim/Hardware.h"
+#include "testkit/TempFolder.h"
 #include "tests/e2e/MeasRig.h"
-#include "tests/platform/base/TempFolder.h"
 
 namespace {
 
@@ -100,7 +100,7 @@ protected:
                std::to_string(m_clock.MonotonicMs()) + " ms\n" + plat::EncodeUtf8(log);
     }
 
-    plat::test::TempFolder m_folder{"slow-sim"};
+    testkit::TempFolder m_folder{"slow-sim"};
     plat::DataRoot m_root{m_folder.Path()};
     bool m_bRootReady = static_cast<bool>(m_root.Prepare());
     plat::DataRootScope m_rootScope{m_root};

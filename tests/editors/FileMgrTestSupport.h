@@ -10,6 +10,7 @@
 #include "foundation/BoardServices.h"
 #include "platform/base/DataRoot.h"
 #include "platform/base/Files.h"
+#include "testkit/TempFolder.h"
 #include "tests/platform/base/FilesTestSupport.h"
 
 namespace editors_test {
@@ -30,7 +31,7 @@ private:
 // board 2, whose storage card is "\SDCard" (the folder card/, present). The program file is
 // "\Program\testset.exe".
 struct TempDataRoot {
-    TempDataRoot() { EXPECT_TRUE(root.Prepare()); }
+    TempDataRoot() { EXPECT_TRUE(temp.Prepared().ok()); }
 
     std::filesystem::path Host(std::wstring_view devicePath) const {
         auto host = root.Resolve(devicePath);
@@ -66,9 +67,9 @@ struct TempDataRoot {
     bool IsFolder(std::wstring_view devicePath) const { return plat::IsFolder(Host(devicePath)); }
     bool Exists(std::wstring_view devicePath) const { return plat::Exists(Host(devicePath)); }
 
-    plat::test::TempFolder dir;
-    plat::DataRoot root{dir.Path()};
-    plat::DataRootScope scope{root};
+    testkit::TempDataRoot temp;
+    const testkit::TempFolder& dir = temp.Folder();
+    const plat::DataRoot& root = temp.Root();
     BoardScope board{2};
 };
 

@@ -50,7 +50,7 @@ protected:
         plat::test::PutFile(file, bytes);
     }
     std::filesystem::path Host(std::wstring_view devicePath) {
-        auto resolved = dataRoot.Resolve(devicePath);
+        auto resolved = dataRoot.Root().Resolve(devicePath);
         EXPECT_TRUE(resolved) << "cannot resolve a device path";
         return resolved ? *resolved : std::filesystem::path();
     }

@@ -138,7 +138,7 @@ TEST_F(Ynd11DefinitionTest, TypedInFromScratchItGivesTheScenariosRatiosTapVoltag
         ASSERT_TRUE(theDutData->Write(file, true));
         file.Close();
     });
-    const auto written = dataRoot.Resolve(path);
+    const auto written = dataRoot.Root().Resolve(path);
     ASSERT_TRUE(written);
     const std::filesystem::path shipped =
         std::filesystem::path(TESTSET_SCENARIO_DIR) / "ynd11_oltc.dut";

@@ -13,6 +13,7 @@
 #include "platform/base/Registry.h"
 #include "platform/base/TextCodec.h"
 #include "platform/base/VirtualClock.h"
+#include "testkit/TempFolder.h"
 #include "tests/platform/base/FilesTestSupport.h"
 
 namespace {
@@ -38,7 +39,7 @@ protected:
         return {.dhcp = false, .ip = L"old ip", .mask = L"old mask", .gateway = L"old gw"};
     }
 
-    plat::test::TempFolder m_dir;
+    testkit::TempFolder m_dir;
     plat::DataRoot m_root{m_dir.Path()};
     plat::DataRootScope m_rootScope{m_root};
     plat::Registry m_registry{m_root.RegistryFile()};

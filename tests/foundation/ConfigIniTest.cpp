@@ -18,6 +18,7 @@
 #include "platform/base/DataRoot.h"
 #include "platform/base/Files.h"
 #include "platform/base/Format.h"
+#include "testkit/TempFolder.h"
 #include "tests/platform/base/FilesTestSupport.h"
 
 namespace {
@@ -208,7 +209,7 @@ protected:
         return names;
     }
 
-    plat::test::TempFolder m_dir;
+    testkit::TempFolder m_dir;
     plat::DataRoot m_root{m_dir.Path()};
     plat::DataRootScope m_scope{m_root};
 };

@@ -12,6 +12,7 @@
 
 #include "platform/base/Files.h"
 #include "platform/base/VirtualClock.h"
+#include "testkit/TempFolder.h"
 #include "tests/platform/base/FilesTestSupport.h"
 
 namespace {
@@ -133,7 +134,7 @@ TEST_F(EventLogTest, ConcurrentWritersAndReaderLoseAndReorderNothing) {
 
 // A save that fails, where nobody may see its message box, leaves its file and cause in the log.
 TEST_F(EventLogTest, AFailedFileOperationLeavesALineWithTheFileAndTheCause) {
-    plat::test::TempFolder dir;
+    testkit::TempFolder dir;
     {
         const CFileFailureLog files(m_log);
         const plat::FileFaultScope fault(plat::FileStep::Rename, EROFS);

@@ -6,6 +6,7 @@
 #include "foundation/NumberText.h"
 #include "platform/base/DataRoot.h"
 #include "platform/base/Registry.h"
+#include "testkit/TempFolder.h"
 #include "tests/platform/base/FilesTestSupport.h"
 
 namespace {
@@ -33,7 +34,7 @@ TEST_F(FoundationGlobalsTest, WindingsShownFollowTheSecondWindingSelector) {
 }
 
 TEST_F(FoundationGlobalsTest, StartUpFillsAndTheResetEmptiesThemAgain) {
-    plat::test::TempFolder dir;
+    testkit::TempFolder dir;
     plat::DataRoot root{dir.Path()};
     plat::DataRootScope rootScope{root};
     plat::Registry registry{root.RegistryFile()};

@@ -11,6 +11,7 @@
 #include "platform/base/DataRoot.h"
 #include "platform/base/Files.h"
 #include "platform/base/TextCodec.h"
+#include "testkit/TempFolder.h"
 #include "tests/platform/base/FilesTestSupport.h"
 
 namespace {
@@ -37,7 +38,7 @@ protected:
         return Content(Host());
     }
 
-    plat::test::TempFolder m_dir;
+    testkit::TempFolder m_dir;
     plat::DataRoot m_root{m_dir.Path()};
     plat::DataRootScope m_scope{m_root};
     CKeyValueFile m_file{kPath};

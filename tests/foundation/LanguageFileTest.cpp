@@ -15,6 +15,7 @@
 #include "platform/base/Files.h"
 #include "platform/base/TextCodec.h"
 #include "platform/base/VirtualClock.h"
+#include "testkit/TempFolder.h"
 #include "tests/platform/base/FilesTestSupport.h"
 
 namespace {
@@ -62,7 +63,7 @@ protected:
         return names;
     }
 
-    plat::test::TempFolder m_folder;
+    testkit::TempFolder m_folder;
     plat::DataRoot m_root{m_folder.Path()};
     plat::DataRootScope m_rootScope{m_root};
     plat::VirtualClock m_clock;

@@ -11,6 +11,7 @@
 #include "foundation/NoValue.h"
 #include "platform/base/DataRoot.h"
 #include "platform/base/Files.h"
+#include "testkit/TempFolder.h"
 #include "tests/platform/base/FilesTestSupport.h"
 
 namespace {
@@ -60,7 +61,7 @@ protected:
         return 0;
     }
 
-    plat::test::TempFolder m_dir;
+    testkit::TempFolder m_dir;
     plat::DataRoot m_root{m_dir.Path()};
     plat::DataRootScope m_scope{m_root};
 };

@@ -12,6 +12,7 @@
 #include "foundation/NoValue.h"
 #include "platform/base/DataRoot.h"
 #include "platform/base/Files.h"
+#include "testkit/TempFolder.h"
 #include "tests/platform/base/FilesTestSupport.h"
 
 namespace {
@@ -375,7 +376,7 @@ TEST(XmlImportDocumentTest, NestingIsLimitedToTheImportDepth) {
 }
 
 TEST(XmlImportDocumentTest, LoadsAFileByDevicePath) {
-    plat::test::TempFolder folder;
+    testkit::TempFolder folder;
     plat::DataRoot root(folder.Path());
     ASSERT_TRUE(root.Prepare());
     const plat::DataRootScope scope(root);

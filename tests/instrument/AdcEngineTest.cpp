@@ -23,6 +23,7 @@
 #include "platform/base/Files.h"
 #include "platform/base/VirtualClock.h"
 #include "platform/devices/ScriptedPifDriver.h"
+#include "testkit/TempFolder.h"
 #include "tests/instrument/FakeConverters.h"
 #include "tests/platform/base/FilesTestSupport.h"
 
@@ -930,7 +931,7 @@ TEST_F(AdcEngineTest, ScopeTriggerSourceFollowsTheMeasurementMode) {
 }
 
 TEST_F(AdcEngineTest, ScopeCapturesSmoothedValuesAndSavesUnderTheNextFreeNumber) {
-    plat::test::TempFolder folder;
+    testkit::TempFolder folder;
     plat::DataRoot root(folder.Path());
     ASSERT_TRUE(root.Prepare());
     plat::DataRootScope rootScope(root);
@@ -1024,7 +1025,7 @@ TEST_F(AdcEngineTest, AlternatingModeFillsRecordsTwoAndThreeInTheSecondConfigura
 // The service page arms, triggers and saves the scope and changes the filter shifts from the
 // user-interface thread while the hardware thread acquires.
 TEST_F(AdcEngineTest, ServicePageCallsRaceNothingWithTheHardwareThread) {
-    plat::test::TempFolder folder;
+    testkit::TempFolder folder;
     plat::DataRoot root(folder.Path());
     ASSERT_TRUE(root.Prepare());
     plat::DataRootScope rootScope(root);

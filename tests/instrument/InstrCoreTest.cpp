@@ -23,6 +23,7 @@
 #include "platform/base/VirtualClock.h"
 #include "platform/devices/CalibratorLink.h"
 #include "platform/devices/ScriptedPifDriver.h"
+#include "testkit/TempFolder.h"
 #include "tests/instrument/FakeConverters.h"
 #include "tests/platform/base/FilesTestSupport.h"
 
@@ -75,7 +76,7 @@ protected:
         return n;
     }
 
-    plat::test::TempFolder m_folder;
+    testkit::TempFolder m_folder;
     plat::DataRoot m_root{m_folder.Path()};
     plat::DataRootScope m_rootScope{m_root};
     plat::VirtualClock m_clock;

@@ -11,6 +11,7 @@
 #include "platform/base/DataRoot.h"
 #include "platform/base/Files.h"
 #include "resources/Strings.h"
+#include "testkit/TempFolder.h"
 #include "tests/platform/base/FilesTestSupport.h"
 
 namespace {
@@ -50,7 +51,7 @@ protected:
     }
 
     static constexpr const wchar_t* kPath = L"\\SDCard\\probe.bin";
-    plat::test::TempFolder m_folder;
+    testkit::TempFolder m_folder;
     plat::DataRoot m_root{m_folder.Path()};
     plat::DataRootScope m_scope{m_root};
     ProbeValues m_table{};

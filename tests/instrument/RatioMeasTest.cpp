@@ -9,6 +9,7 @@
 #include "foundation/NoValue.h"
 #include "platform/base/DataRoot.h"
 #include "platform/base/Files.h"
+#include "testkit/TempFolder.h"
 #include "tests/platform/base/FilesTestSupport.h"
 
 namespace {
@@ -352,7 +353,7 @@ TEST(RatioMeasText, TerminalNamesAndConnectionTexts) {
 }
 
 TEST(RatioMeasText, RawDebugTable) {
-    plat::test::TempFolder folder;
+    testkit::TempFolder folder;
     plat::DataRoot root(folder.Path());
     ASSERT_TRUE(root.Prepare());
     plat::DataRootScope scope(root);

@@ -7,6 +7,7 @@
 
 #include "foundation/NoValue.h"
 #include "platform/base/Files.h"
+#include "testkit/TempFolder.h"
 #include "tests/platform/base/FilesTestSupport.h"
 
 namespace {
@@ -210,7 +211,7 @@ TEST(ScopeCapture, MatFileHoldsOnlyTheSelectedTraces) {
 }
 
 TEST(ScopeCapture, WriteNeverReplacesAnEarlierCapture) {
-    plat::test::TempFolder folder;
+    testkit::TempFolder folder;
     CScopeCapture scope;
     scope.SetTriggerLevels(Trace::Voltage1, 0, 0, 10, 0);
     scope.Arm(true, false);

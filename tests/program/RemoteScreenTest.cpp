@@ -15,6 +15,7 @@
 
 #include "main/MainDlgIds.h"
 #include "testkit/LoopbackClient.h"
+#include "testkit/TempFolder.h"
 #include "testrecord/DataGlobals.h"
 #include "tests/platform/base/FilesTestSupport.h"
 #include "tests/platform/ui/RfbViewer.h"
@@ -54,7 +55,7 @@ protected:
           m_screenPort(screenPort) {}
 
     const uint16_t m_screenPort;
-    plat::test::TempFolder m_folder;
+    testkit::TempFolder m_folder;
 };
 
 TEST_F(RemoteScreenTest, AViewerSeesTheScreenAndItsTapSwitchesTheApplication) {

@@ -30,6 +30,7 @@
 #include "platform/ui/testing/TestDriver.h"
 #include "sim/ControlPanel.h"
 #include "sim/Scenario.h"
+#include "testkit/TempFolder.h"
 #include "tests/platform/base/FilesTestSupport.h"
 
 namespace program_test {
@@ -194,7 +195,7 @@ private:
 
     // In construction order: the folder and the clock before the root, which installs them,
     // and the screen and the sound output it uses.
-    plat::test::TempFolder m_folder;
+    testkit::TempFolder m_folder;
     plat::VirtualClock m_clock;
     ui::HeadlessScreen m_screen;
     plat::RecordingSound m_sound;

@@ -27,6 +27,7 @@
 #include "sim/ControlPanel.h"
 #include "sim/Hardware.h"
 #include "sim/Scenario.h"
+#include "testkit/TempFolder.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
 #include "tests/platform/base/FilesTestSupport.h"
@@ -39,9 +40,11 @@ protected:
     // on position 9.
     static constexpr std::string_view kScenario = "preset=ynd11_oltc\noltc.position=9\n";
 
-    InstrumentUiTest() {
-        EXPECT_TRUE(dataRoot.Prepare().ok());
-        const sim::ScenarioResult loaded = sim::ParseScenario(kScenario, "pop-up test");
+    InstrumentUiTest() : InstrumentUiTest(kScenario) {}
+    // The same on the hardware of another scenario.
+    explicit InstrumentUiTest(std::string_view scenario) {
+        EXPECT_TRUE(dataRoot.Prepared().ok());
+        const sim::ScenarioResult loaded = sim::ParseScenario(scenario, "pop-up test");
         EXPECT_TRUE(loaded.scenario) << loaded.error;
         hardware = sim::BuildHardware(clock, *loaded.scenario);
         instrument = std::make_unique<CInstrument>(
@@ -83,9 +86,7 @@ protected:
     }
 
     resources::BuiltInStrings strings;
-    plat::test::TempFolder folder;
-    plat::DataRoot dataRoot{folder.Path()};
-    plat::DataRootScope rootScope{dataRoot};
+    testkit::TempDataRoot dataRoot;
     std::unique_ptr<sim::Hardware> hardware;
     std::unique_ptr<CInstrument> instrument;
     std::optional<CLiveTest> live;

@@ -25,6 +25,7 @@
 #include "shell/MyLabel.h"
 #include "shell/MyPicture.h"
 #include "shell/MyProgressCtrl.h"
+#include "tests/platform/ui/PngBytes.h"
 
 namespace shell_test {
 namespace {
@@ -69,19 +70,6 @@ constexpr ui::ControlTemplate kControls[] = {
     {kCombo, "ComboBox", kShown | 0x0003, 0, L"", {500, 300, 700, 400}},
 };
 
-std::vector<uint8_t> Png(ui::Bitmap& bitmap) {
-    std::vector<uint8_t> bytes;
-    cairo_surface_write_to_png_stream(
-        bitmap.Surface(),
-        [](void* closure, const unsigned char* data, unsigned int length) {
-            auto* out = static_cast<std::vector<uint8_t>*>(closure);
-            out->insert(out->end(), data, data + length);
-            return CAIRO_STATUS_SUCCESS;
-        },
-        &bytes);
-    return bytes;
-}
-
 // A dialog of one control of each kind, each bound to its object; the dialog writes down every
 // right-press message and command it hears.
 class MyControlsTest : public ShellUiTest {
@@ -95,7 +83,7 @@ protected:
             dc.SetPixel(0, 19, kKey);
             dc.SetPixel(20, 19, kKey);
         }
-        ui::BitmapStore::Shared().Register(kStripId, Png(strip));
+        ui::BitmapStore::Shared().Register(kStripId, ui::test::PngBytes(strip));
         ui.Run([this] {
             ASSERT_TRUE(ui.System()
                             .Resources()

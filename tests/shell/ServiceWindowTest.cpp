@@ -17,6 +17,7 @@
 #include "platform/ui/gfx/Bitmap.h"
 #include "resources/dialogs/ServiceIds.h"
 #include "shell/service/DbgFiles.h"
+#include "testkit/TempFolder.h"
 #include "tests/platform/base/FilesTestSupport.h"
 
 namespace shell_test {
@@ -45,7 +46,7 @@ public:
 class ServiceWindowTest : public ShellUiTest {
 protected:
     ServiceWindowTest() {
-        EXPECT_TRUE(dataRoot.Prepare().ok());
+        EXPECT_TRUE(dataRoot.Prepared().ok());
         window = &ui.Make<CDbgDlg>(ui.System(), files);
         driver.Do([&] { ASSERT_TRUE(window->Create(nullptr).ok()); });
         driver.Do([&] { window->ShowOnTop(); });
@@ -72,7 +73,7 @@ protected:
         });
     }
     std::string LogFile() {
-        auto bytes = plat::ReadFile(folder.Path() / "program" / "_20261213-101500.log");
+        auto bytes = plat::ReadFile(dataRoot / "program" / "_20261213-101500.log");
         return bytes ? *bytes : std::string("(missing)");
     }
     void SelectTab(int tab) {
@@ -85,9 +86,7 @@ protected:
                         control.top + (item.top + item.bottom) / 2});
     }
 
-    plat::test::TempFolder folder;
-    plat::DataRoot dataRoot{folder.Path()};
-    plat::DataRootScope rootScope{dataRoot};
+    testkit::TempDataRoot dataRoot;
     FakeFiles files;
     CDbgDlg* window = nullptr;
 };

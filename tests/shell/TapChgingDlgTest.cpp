@@ -11,13 +11,14 @@
 #include <string>
 #include <string_view>
 
-#include "ShellUiTest.h"
+#include "InstrumentUiTest.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/Instrument.h"
 #include "instrument/InstrumentGlobals.h"
 #include "platform/base/DataRoot.h"
 #include "sim/Hardware.h"
 #include "sim/Scenario.h"
+#include "testkit/TempFolder.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
 #include "tests/platform/base/FilesTestSupport.h"
@@ -39,32 +40,17 @@ using Step = CTapChgingDlg::Step;
 // The on-load tap changer of the YNd11 preset, 17 positions, on its lowest: its motor takes
 // 4.5 s for a step, the feedback contact closes 350 ms later, and a pulse towards a position
 // below the first is ignored.
-constexpr std::string_view kScenario = "preset=ynd11_oltc\noltc.position=1\n";
+constexpr std::string_view kOnItsLowest = "preset=ynd11_oltc\noltc.position=1\n";
 
 // The pop-up over the instrument on the simulated hardware, both on the virtual clock, with the
 // live test whose definition and settings it reads: winding 0 has 17 taps named "1" to "17".
-class TapChgingDlgTest : public ShellUiTest {
+class TapChgingDlgTest : public InstrumentUiTest {
 protected:
-    TapChgingDlgTest() {
-        EXPECT_TRUE(dataRoot.Prepare().ok());
-        const sim::ScenarioResult loaded = sim::ParseScenario(kScenario, "tap change test");
-        EXPECT_TRUE(loaded.scenario) << loaded.error;
-        hardware = sim::BuildHardware(clock, *loaded.scenario);
-        instrument = std::make_unique<CInstrument>(
-            CInstrumentSeams{hardware->Pif(), &hardware->Ain(), &hardware->CalibratorLink()},
-            CInstrument::Drive::HardwareThread);
-        live.emplace(CLiveTest::Seams{
-            .buildSystem = [this]() -> CMeasSystem& { return instrument->System(); }});
+    TapChgingDlgTest() : InstrumentUiTest(kOnItsLowest) {
         theDutData->SetTapChanger(0, true);
         for (int tap = 0; tap < 17; ++tap) {
             theDutData->SetTap(0, tap, {std::to_wstring(tap + 1), 0, 0.0f});
         }
-        // The user-interface thread and the hardware thread wait on the clock.
-        EXPECT_TRUE(clock.WaitForSleepers(2, std::chrono::seconds(10)));
-    }
-    ~TapChgingDlgTest() override {
-        live.reset();
-        instrument.reset();
     }
 
     // Runs the pop-up as a caller does, on the user-interface thread, and returns with it open.
@@ -92,12 +78,6 @@ protected:
     bool SignalOutput() { return instrument->Core().GetSafety().GetOutputA(); }
     ui::WindowId Ctl(int id) { return driver.Ctl(driver.Top(kPopup), id); }
 
-    plat::test::TempFolder folder;
-    plat::DataRoot dataRoot{folder.Path()};
-    plat::DataRootScope rootScope{dataRoot};
-    std::unique_ptr<sim::Hardware> hardware;
-    std::unique_ptr<CInstrument> instrument;
-    std::optional<CLiveTest> live;
     std::optional<bool> answer;  // UI thread
 };
 

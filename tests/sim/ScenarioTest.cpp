@@ -15,7 +15,7 @@
 #include "platform/base/VirtualClock.h"
 #include "sim/ControlPanel.h"
 #include "sim/Scenario.h"
-#include "tests/platform/base/TempFolder.h"
+#include "testkit/TempFolder.h"
 
 namespace sim {
 namespace {
@@ -247,7 +247,7 @@ TEST(ScenarioTest, LinesLoadOrStopTheLoadNamingKeyAndLine) {
 }
 
 TEST(ScenarioTest, Utf16FilesLoadAndMissingFilesAreNamed) {
-    const plat::test::TempFolder dir("scenario");
+    const testkit::TempFolder dir("scenario");
     {
         std::ofstream file(dir / "wide.scn", std::ios::binary);
         file << plat::EncodeUtf16Le(L"preset=resistor_box\r\ndut.r3=2.5\r\n", plat::Bom::With);

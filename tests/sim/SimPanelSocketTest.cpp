@@ -16,7 +16,7 @@
 #include "sim/Hardware.h"
 #include "sim/Scenario.h"
 #include "sim/SimPanelSocket.h"
-#include "tests/platform/base/TempFolder.h"
+#include "testkit/TempFolder.h"
 
 namespace sim {
 namespace {
@@ -117,7 +117,7 @@ protected:
 
     plat::VirtualClock m_clock;
     std::unique_ptr<Hardware> m_hardware;
-    plat::test::TempFolder m_dir{"simpanel"};
+    testkit::TempFolder m_dir{"simpanel"};
     fs::path m_path;
 };
 

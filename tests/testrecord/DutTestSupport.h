@@ -20,6 +20,7 @@
 #include "foundation/MyBinFile.h"
 #include "platform/base/DataRoot.h"
 #include "platform/base/SerialPort.h"
+#include "testkit/TempFolder.h"
 #include "testrecord/DutData.h"
 #include "tests/platform/base/FilesTestSupport.h"
 
@@ -79,14 +80,14 @@ private:
 // A data root of its own, and records written to and read from files in it.
 class DutFiles {
 public:
-    DutFiles() { EXPECT_TRUE(m_root.Prepare()); }
+    DutFiles() { EXPECT_TRUE(m_root.Prepared().ok()); }
 
     std::string Write(const std::function<bool(CMyBinFile&)>& write) {
         CMyBinFile file;
         EXPECT_TRUE(file.OpenWrite(L"\\SDCard\\out.dat", nullptr));
         EXPECT_TRUE(write(file));
         file.Close();
-        return plat::test::Content(m_dir.Path() / "card" / "out.dat");
+        return plat::test::Content(m_root.Path() / "card" / "out.dat");
     }
 
     std::string WriteRecord(const CDutData& dut, bool templateMode) {
@@ -96,7 +97,7 @@ public:
     // The result of the read, and whether it consumed the bytes exactly.
     bool Read(std::string_view bytes, const std::function<bool(CMyBinFile&)>& read,
               bool* consumedAll = nullptr) {
-        plat::test::PutFile(m_dir.Path() / "card" / "in.dat", bytes);
+        plat::test::PutFile(m_root.Path() / "card" / "in.dat", bytes);
         CMyBinFile file;
         EXPECT_TRUE(file.OpenRead(L"\\SDCard\\in.dat", nullptr));
         const bool result = read(file);
@@ -111,9 +112,7 @@ public:
     }
 
 private:
-    plat::test::TempFolder m_dir;
-    plat::DataRoot m_root{m_dir.Path()};
-    plat::DataRootScope m_scope{m_root};
+    testkit::TempDataRoot m_root;
 };
 
 // Field by field, floats by their bits.

@@ -11,6 +11,7 @@
 #include "foundation/NoValue.h"
 #include "foundation/XmlRead.h"
 #include "platform/base/DataRoot.h"
+#include "testkit/TempFolder.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/SetupData.h"
 #include "tests/platform/base/FilesTestSupport.h"
@@ -161,7 +162,7 @@ void ExpectPart1(const CSetupData& s) {
 class SetupDataFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_root.Prepare());
+        ASSERT_TRUE(m_root.Prepared().ok());
         ConstructDataGlobals();
     }
     void TearDown() override { DestroyDataGlobals(); }
@@ -171,11 +172,11 @@ protected:
         EXPECT_TRUE(file.OpenWrite(L"\\SDCard\\s.dat", nullptr));
         EXPECT_TRUE(s.Write(file));
         file.Close();
-        return Content(m_dir / "card" / "s.dat");
+        return Content(m_root / "card" / "s.dat");
     }
 
     bool Read(CSetupData& s, std::string_view bytes) {
-        PutFile(m_dir / "card" / "s.dat", bytes);
+        PutFile(m_root / "card" / "s.dat", bytes);
         CMyBinFile file;
         EXPECT_TRUE(file.OpenRead(L"\\SDCard\\s.dat", nullptr));
         const bool ok = s.Read(file);
@@ -183,9 +184,7 @@ protected:
         return ok;
     }
 
-    plat::test::TempFolder m_dir;
-    plat::DataRoot m_root{m_dir.Path()};
-    plat::DataRootScope m_scope{m_root};
+    testkit::TempDataRoot m_root;
     bool m_bAtEnd = false;
 };
 

@@ -11,6 +11,7 @@
 #include "platform/base/DataRoot.h"
 #include "platform/base/Files.h"
 #include "testkit/LiveTestRig.h"
+#include "testkit/TempFolder.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/TestData.h"
 #include "tests/platform/base/FilesTestSupport.h"
@@ -62,7 +63,7 @@ constexpr std::array<Put, APP_COUNT> kPut{
 
 class StoreTableTest : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_root.Prepare()); }
+    void SetUp() override { ASSERT_TRUE(m_root.Prepared().ok()); }
 
     // The row's block as a file of the storage card holds it.
     std::string Save(const CStoreRow& row, const CTestStores& stores) {
@@ -70,7 +71,7 @@ protected:
         EXPECT_TRUE(file.OpenWrite(kPath, nullptr));
         EXPECT_TRUE(row.save(stores, file)) << "application " << row.app;
         file.Close();
-        return plat::test::Content(m_dir / "card" / "block.dat");
+        return plat::test::Content(m_root / "card" / "block.dat");
     }
     bool Load(const CStoreRow& row, const CTestStores& stores) {
         CMyBinFile file;
@@ -95,9 +96,7 @@ protected:
 
     static constexpr const wchar_t* kPath = L"\\SDCard\\block.dat";
     resources_test::ProgramTexts m_texts;
-    plat::test::TempFolder m_dir;
-    plat::DataRoot m_root{m_dir.Path()};
-    plat::DataRootScope m_scope{m_root};
+    testkit::TempDataRoot m_root;
 };
 
 TEST_F(StoreTableTest, RowsStandInApplicationOrderAndOnlyThere) {

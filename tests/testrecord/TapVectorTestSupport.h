@@ -8,6 +8,7 @@
 
 #include "foundation/MyBinFile.h"
 #include "platform/base/DataRoot.h"
+#include "testkit/TempFolder.h"
 #include "tests/platform/base/FilesTestSupport.h"
 
 namespace tapvector_test {
@@ -15,10 +16,10 @@ namespace tapvector_test {
 // A data root of the test's own: device paths under "\SDCard" lie in its "card" folder.
 class StoreFiles {
 public:
-    StoreFiles() { EXPECT_TRUE(m_root.Prepare()); }
+    StoreFiles() { EXPECT_TRUE(m_root.Prepared().ok()); }
 
     [[nodiscard]] std::filesystem::path Host(const std::wstring& name) const {
-        return m_dir.Path() / "card" / std::filesystem::path(name);
+        return m_root.Path() / "card" / std::filesystem::path(name);
     }
     [[nodiscard]] static std::wstring Device(const std::wstring& name) {
         return L"\\SDCard\\" + name;
@@ -45,9 +46,7 @@ public:
     }
 
 private:
-    plat::test::TempFolder m_dir;
-    plat::DataRoot m_root{m_dir.Path()};
-    plat::DataRootScope m_scope{m_root};
+    testkit::TempDataRoot m_root;
 };
 
 }  // namespace tapvector_test

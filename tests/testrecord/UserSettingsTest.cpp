@@ -13,6 +13,7 @@
 #include "foundation/XmlRead.h"
 #include "platform/base/DataRoot.h"
 #include "platform/base/TextCodec.h"
+#include "testkit/TempFolder.h"
 #include "tests/platform/base/FilesTestSupport.h"
 
 namespace {
@@ -59,9 +60,9 @@ std::wstring Snapshot(const CUserSettings& s) {
 // A data root of its own per test; the user-settings file is program/testset.cfg.
 class UserSettingsFileTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_root.Prepare()); }
+    void SetUp() override { ASSERT_TRUE(m_root.Prepared().ok()); }
 
-    std::filesystem::path Host() const { return m_dir / "program" / "testset.cfg"; }
+    std::filesystem::path Host() const { return m_root / "program" / "testset.cfg"; }
 
     // Loads the file's text into fresh settings.
     CUserSettings LoadText(std::wstring_view text) {
@@ -82,9 +83,7 @@ protected:
         return Content(Host());
     }
 
-    plat::test::TempFolder m_dir;
-    plat::DataRoot m_root{m_dir.Path()};
-    plat::DataRootScope m_scope{m_root};
+    testkit::TempDataRoot m_root;
 };
 
 TEST(UserSettingsTest, Defaults) {

@@ -17,6 +17,7 @@
 #include "platform/ui/gfx/BitmapStore.h"
 #include "platform/ui/gfx/Dc.h"
 #include "platform/ui/gfx/ImageList.h"
+#include "tests/platform/ui/PngBytes.h"
 
 namespace foundation_ui_test {
 namespace {
@@ -32,19 +33,6 @@ constexpr ui::ControlTemplate kControls[] = {
     {kList, "SysListView32", kShown | ui::ListViewStyle::kReport, 0, L"", {30, 40, 430, 300}},
     {kTabs, "SysTabControl32", kShown, 0, L"", {450, 40, 750, 100}},
 };
-
-std::vector<uint8_t> Png(ui::Bitmap& bitmap) {
-    std::vector<uint8_t> bytes;
-    cairo_surface_write_to_png_stream(
-        bitmap.Surface(),
-        [](void* closure, const unsigned char* data, unsigned int length) {
-            auto* out = static_cast<std::vector<uint8_t>*>(closure);
-            out->insert(out->end(), data, data + length);
-            return CAIRO_STATUS_SUCCESS;
-        },
-        &bytes);
-    return bytes;
-}
 
 class ListHelpersTest : public FoundationUiTest {
 protected:
@@ -112,7 +100,7 @@ TEST_F(ListHelpersTest, AnEmptyImageListSetsTheRowHeightAndABitmapFillsIt) {
     const std::vector<uint16_t> widths = {200};
     ui::Bitmap strip({3 * 16, 16});
     ui.Run([&] {
-        ui::BitmapStore::Shared().Register(kStripId, Png(strip));
+        ui::BitmapStore::Shared().Register(kStripId, ui::test::PngBytes(strip));
         std::shared_ptr<const ui::ImageList> images;
         InitListCtrl(*list, titles, widths, 1, nullptr, &images, 60, 0, 0);
         ASSERT_NE(images, nullptr);

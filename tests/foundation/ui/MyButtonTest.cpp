@@ -17,6 +17,7 @@
 #include "platform/ui/gfx/BitmapStore.h"
 #include "platform/ui/gfx/Dc.h"
 #include "platform/ui/screen/Screen.h"
+#include "tests/platform/ui/PngBytes.h"
 
 namespace foundation_ui_test {
 namespace {
@@ -33,19 +34,6 @@ constexpr ui::ControlTemplate kControls[] = {
     {kButton, "Button", ui::style::kVisible | ui::ButtonStyle::kOwnerDraw, 0, L"", {0, 0, 10, 10}},
 };
 
-std::vector<uint8_t> Png(ui::Bitmap& bitmap) {
-    std::vector<uint8_t> bytes;
-    cairo_surface_write_to_png_stream(
-        bitmap.Surface(),
-        [](void* closure, const unsigned char* data, unsigned int length) {
-            auto* out = static_cast<std::vector<uint8_t>*>(closure);
-            out->insert(out->end(), data, data + length);
-            return CAIRO_STATUS_SUCCESS;
-        },
-        &bytes);
-    return bytes;
-}
-
 class MyButtonTest : public FoundationUiTest {
 protected:
     MyButtonTest() {
@@ -59,7 +47,7 @@ protected:
             dc.SetPixel(0, 19, ui::Rgb(255, 0, 255));
             dc.SetPixel(20, 19, ui::Rgb(255, 0, 255));
         }
-        ui::BitmapStore::Shared().Register(kStripId, Png(strip));
+        ui::BitmapStore::Shared().Register(kStripId, ui::test::PngBytes(strip));
         ui.Run([this] {
             ASSERT_TRUE(ui.System()
                             .Resources()

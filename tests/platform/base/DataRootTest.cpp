@@ -5,13 +5,14 @@
 #include <cerrno>
 
 #include "platform/base/Files.h"
+#include "testkit/TempFolder.h"
 #include "tests/platform/base/FilesTestSupport.h"
 
 namespace plat {
 namespace {
 
 using test::PutFile;
-using test::TempFolder;
+using testkit::TempFolder;
 
 class DataRootTest : public ::testing::Test {
 protected:

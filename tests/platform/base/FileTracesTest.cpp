@@ -15,6 +15,7 @@
 
 #include "platform/base/DataRoot.h"
 #include "platform/base/Files.h"
+#include "testkit/TempFolder.h"
 #include "tests/platform/base/FilesTestSupport.h"
 
 namespace plat {
@@ -22,10 +23,10 @@ namespace {
 
 using test::Content;
 using test::PutFile;
-using test::TempFolder;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using testkit::TempFolder;
 
 // The temporary files of writers anywhere below the folder.
 std::vector<std::string> Temporaries(const std::filesystem::path& folder) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/base/NoCase.h"
+#include "testkit/TempFolder.h"
 #include "tests/platform/base/FilesTestSupport.h"
 
 namespace plat {
@@ -18,11 +19,11 @@ namespace {
 
 using test::Content;
 using test::PutFile;
-using test::TempFolder;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using testkit::TempFolder;
 
 // --- case-insensitive names ---
 
@@ -360,7 +361,7 @@ TEST_F(FilesTest, MoveFileCopiesAcrossFilesystems) {
         here.st_dev == there.st_dev || access(shm.c_str(), W_OK) != 0) {
         GTEST_SKIP() << "no second writable filesystem";
     }
-    const test::TempFolder other("plat-files", shm);
+    const testkit::TempFolder other("plat-files", shm);
     PutFile(m_file, "travels");
     PutFile(other / "taken.dat", "stays");
 

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "platform/base/Files.h"
-#include "tests/platform/base/TempFolder.h"
 
 namespace plat::test {
 

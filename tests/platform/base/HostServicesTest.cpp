@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/base/TextCodec.h"
-#include "tests/platform/base/TempFolder.h"
+#include "testkit/TempFolder.h"
 
 namespace plat {
 namespace {
@@ -191,7 +191,7 @@ TEST(LocalHost, RefusesToChangeTheMachine) {
 }
 
 TEST(LocalHost, StartsFindsAndEndsRealProcesses) {
-    const test::TempFolder dir("host");
+    const testkit::TempFolder dir("host");
     // A name of its own, so that ending by name touches no process outside this test.
     const fs::path sleeper = dir / ("host-sleeper-" + std::to_string(getpid()));
     fs::create_symlink("/bin/sleep", sleeper);

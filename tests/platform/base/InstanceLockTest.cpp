@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/base/InstanceLock.h"
+#include "testkit/TempFolder.h"
 #include "tests/platform/base/FilesTestSupport.h"
 
 namespace {
@@ -15,7 +16,7 @@ namespace {
 using plat::InstanceLock;
 
 TEST(InstanceLock, OneHolderAtATimeAndFreeAgainWhenItGoes) {
-    plat::test::TempFolder folder;
+    testkit::TempFolder folder;
     const auto file = folder / "instance.lock";
     std::optional<InstanceLock> first;
     {
@@ -36,7 +37,7 @@ TEST(InstanceLock, OneHolderAtATimeAndFreeAgainWhenItGoes) {
 }
 
 TEST(InstanceLock, AHolderKilledInTheMiddleLeavesNothingStuck) {
-    plat::test::TempFolder folder;
+    testkit::TempFolder folder;
     const auto file = folder / "instance.lock";
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
@@ -63,7 +64,7 @@ TEST(InstanceLock, AHolderKilledInTheMiddleLeavesNothingStuck) {
 }
 
 TEST(InstanceLock, AFolderThatIsNotThereIsTheOpenError) {
-    plat::test::TempFolder folder;
+    testkit::TempFolder folder;
     auto taken = InstanceLock::Acquire(folder / "missing" / "instance.lock");
     ASSERT_FALSE(taken);
     EXPECT_EQ(taken.error().code, ENOENT);

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "platform/base/TextCodec.h"
-#include "tests/platform/base/TempFolder.h"
+#include "testkit/TempFolder.h"
 
 namespace plat {
 namespace {
@@ -91,7 +91,7 @@ protected:
         return link;
     }
 
-    test::TempFolder m_dir{"process"};
+    testkit::TempFolder m_dir{"process"};
     std::vector<int> m_started;
 };
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/base/Files.h"
+#include "testkit/TempFolder.h"
 #include "tests/platform/base/FilesTestSupport.h"
 
 namespace plat {
@@ -19,10 +20,10 @@ namespace {
 
 using test::Content;
 using test::PutFile;
-using test::TempFolder;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using testkit::TempFolder;
 using MultiString = std::vector<std::wstring>;
 
 constexpr auto kMachine = RegRoot::LocalMachine;

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/platform/base/TempFolder.h"
+#include "testkit/TempFolder.h"
 
 namespace plat {
 namespace {
@@ -85,7 +85,7 @@ TEST(SerialPortMap, ConcurrentSetAndLookup) {
 }
 
 TEST(SerialPortOpen, RefusesWhatIsNoSerialPort) {
-    const test::TempFolder dir("serial");
+    const testkit::TempFolder dir("serial");
     const fs::path plain = dir / "plain";
     std::ofstream(plain) << "not a port";
 
@@ -114,9 +114,8 @@ TEST(SerialPortOpen, RefusesWhatIsNoSerialPort) {
 // writes to the file, made when it is missing; the same port set for a terminal alone refuses
 // the file, as the board's ports do.
 TEST(SerialPortOpen, APortForATerminalOrAFileAddsToTheFile) {
-    std::string dir = ::testing::TempDir() + "serial-XXXXXX";
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
-    const fs::path file = fs::path(dir) / "reports.prn";
+    const testkit::TempFolder dir("serial");
+    const fs::path file = dir / "reports.prn";
     ASSERT_TRUE(TheSerialPorts().Set(8, file, SerialPortMap::Device::TerminalOrFile));
     EXPECT_EQ(TheSerialPorts().DeviceOf(L"COM8:"), SerialPortMap::Device::TerminalOrFile);
     for (const std::string_view report : {"first\r\n", "second\r\n"}) {
@@ -130,7 +129,7 @@ TEST(SerialPortOpen, APortForATerminalOrAFileAddsToTheFile) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "first\r\nsecond\r\n");
 
     const Result<SerialPort> inMissingFolder =
-        SerialPort::OpenPathOrFile(fs::path(dir) / "missing" / "reports.prn");
+        SerialPort::OpenPathOrFile(dir / "missing" / "reports.prn");
     ASSERT_FALSE(inMissingFolder.ok());
     EXPECT_EQ(inMissingFolder.error().code, ENOENT);
 
@@ -141,7 +140,6 @@ TEST(SerialPortOpen, APortForATerminalOrAFileAddsToTheFile) {
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error().code, ENOTTY);
     TheSerialPorts().Reset(8);
-    fs::remove_all(dir);
 }
 
 // A pseudo-terminal stands in for the printer: the port opens its slave side as "COM7:", the

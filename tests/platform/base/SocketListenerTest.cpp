@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "testkit/TempFolder.h"
 #include "tests/platform/base/FilesTestSupport.h"
 
 namespace plat {
@@ -89,7 +90,7 @@ protected:
         EXPECT_EQ(ReadToEnd(*client), text);
     }
 
-    test::TempFolder m_folder;
+    testkit::TempFolder m_folder;
 };
 
 TEST_P(SocketListenerTest, EchoesOverLoopbackToClientsSideBySide) {
@@ -372,7 +373,7 @@ TEST(StreamSocketTest, SendsWithoutWaitingToAPeerThatDoesNotRead) {
 }
 
 TEST(SocketListenerLocalTest, StaleSocketFileIsReplacedButNoOtherFile) {
-    test::TempFolder folder;
+    testkit::TempFolder folder;
     const fs::path path = folder / "stale.sock";
     {
         // Bound and never listened on: what a program leaves when it ends without cleaning up.

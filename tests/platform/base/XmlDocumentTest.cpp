@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/base/TextCodec.h"
+#include "testkit/TempFolder.h"
 #include "tests/platform/base/FilesTestSupport.h"
 
 namespace plat {
@@ -45,7 +46,7 @@ TEST(XmlDocumentTest, MalformedDocumentsAreRefused) {
 }
 
 TEST(XmlDocumentTest, DocumentTypeDeclarationsAreRefused) {
-    test::TempFolder folder;
+    testkit::TempFolder folder;
     const std::string secretPath = (folder / "secret.txt").string();
     test::PutFile(folder / "secret.txt", "SECRET");
     // Entities that would grow to 10^3 times their text.
@@ -70,7 +71,7 @@ TEST(XmlDocumentTest, DocumentTypeDeclarationsAreRefused) {
 }
 
 TEST(XmlDocumentTest, SkippedDocumentTypeDeclarationsAreNeverRead) {
-    test::TempFolder folder;
+    testkit::TempFolder folder;
     const std::string secretPath = (folder / "secret.txt").string();
     test::PutFile(folder / "secret.txt", "SECRET");
     struct Case {

@@ -17,7 +17,7 @@
 #include "platform/devices/SdlSound.h"
 #include "platform/devices/Sound.h"
 #include "platform/devices/Wav.h"
-#include "tests/platform/base/TempFolder.h"
+#include "testkit/TempFolder.h"
 
 namespace plat {
 namespace {
@@ -77,7 +77,7 @@ TEST(WavTest, WarningSoundLoadsAtItsOwnRateSampleForSample) {
 }
 
 TEST(WavTest, StereoEightBitBecomesMonoSixteenBitAtTheAskedRate) {
-    const plat::test::TempFolder folder("sound");
+    const testkit::TempFolder folder("sound");
     // 8-bit PCM is unsigned around 128: 192 on both channels is half of full scale.
     const int frames = 2000;
     WriteBytes(folder / "s.wav", PcmWav(11025, 2, 8, std::string(frames * 2, char(192))));
@@ -118,7 +118,7 @@ protected:
 };
 
 TEST_P(UnplayableFileTest, LoadFailsWithTheReason) {
-    const plat::test::TempFolder folder("sound");
+    const testkit::TempFolder folder("sound");
     const fs::path file = Make(folder.Path(), GetParam());
     Result<std::vector<int16_t>> samples = LoadWav(file, 22050);
     ASSERT_FALSE(samples.ok());
@@ -133,7 +133,7 @@ TEST_P(UnplayableFileTest, RecordingSoundPlaysNothingAndStopsTheLoop) {
     RecordingSound sound;
     ASSERT_TRUE(sound.Play(kWarningSound, Loop::Yes, NoStop::No).ok());
 
-    const plat::test::TempFolder folder("sound");
+    const testkit::TempFolder folder("sound");
     const fs::path file = Make(folder.Path(), GetParam());
     EXPECT_FALSE(sound.Play(file, Loop::Yes, NoStop::No).ok());
     EXPECT_FALSE(sound.IsPlaying());
@@ -161,7 +161,7 @@ protected:
     VirtualClock m_clock;
     ClockScope m_scope{m_clock};
     RecordingSound m_sound;
-    plat::test::TempFolder m_folder{"sound"};
+    testkit::TempFolder m_folder{"sound"};
 };
 
 TEST_F(RecordingSoundTest, RecordsEveryCallWithItsArguments) {
@@ -278,7 +278,7 @@ private:
 class SdlSoundTest : public ::testing::Test {
 protected:
     EnvScope m_driver{"SDL_AUDIODRIVER", "dummy"};
-    plat::test::TempFolder m_folder{"sound"};
+    testkit::TempFolder m_folder{"sound"};
 };
 
 TEST_F(SdlSoundTest, FilePlayedOnceEnds) {

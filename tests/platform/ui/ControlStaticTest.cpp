@@ -5,6 +5,7 @@
 
 #include "ControlTestDialog.h"
 #include "platform/ui/gfx/BitmapStore.h"
+#include "tests/platform/ui/PngBytes.h"
 
 namespace ui::testing {
 namespace {
@@ -25,15 +26,7 @@ std::vector<uint8_t> SolidPng(Size size, Colorref color) {
     cairo_set_source_rgb(cr, RedOf(color) / 255.0, GreenOf(color) / 255.0, BlueOf(color) / 255.0);
     cairo_paint(cr);
     cairo_destroy(cr);
-    std::vector<uint8_t> png;
-    cairo_surface_write_to_png_stream(
-        surface,
-        [](void* closure, const unsigned char* data, unsigned int length) {
-            auto& out = *static_cast<std::vector<uint8_t>*>(closure);
-            out.insert(out.end(), data, data + length);
-            return CAIRO_STATUS_SUCCESS;
-        },
-        &png);
+    std::vector<uint8_t> png = ui::test::PngBytes(surface);
     cairo_surface_destroy(surface);
     return png;
 }

@@ -13,7 +13,7 @@
 #include "platform/ui/core/Dialog.h"
 #include "platform/ui/testing/TestDriver.h"
 #include "platform/ui/testing/UiThread.h"
-#include "tests/platform/base/TempFolder.h"
+#include "testkit/TempFolder.h"
 
 namespace ui::testing {
 namespace {
@@ -247,7 +247,7 @@ TEST_F(Driver, TypingGoesToTheFocusWindowThroughTheKeyboard) {
 }
 
 TEST_F(Driver, AScreenshotShowsTheDialogAsPainted) {
-    const plat::test::TempFolder folder("driver");
+    const testkit::TempFolder folder("driver");
     const std::filesystem::path file = folder / "screen.png";
     ASSERT_TRUE(driver.Screenshot(file).ok());
     cairo_surface_t* png = cairo_image_surface_create_from_png(file.c_str());

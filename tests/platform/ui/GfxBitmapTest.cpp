@@ -11,6 +11,7 @@
 #include "platform/ui/gfx/Dc.h"
 #include "platform/ui/gfx/ImageList.h"
 #include "tests/platform/ui/GfxCanvas.h"
+#include "tests/platform/ui/PngBytes.h"
 
 namespace ui {
 namespace {
@@ -20,12 +21,6 @@ using test::Canvas;
 constexpr Colorref kBack = Rgb(10, 20, 30);
 constexpr Colorref kKey = Rgb(255, 0, 255);
 constexpr Colorref kWhite = Rgb(255, 255, 255);
-
-cairo_status_t AppendPng(void* closure, const unsigned char* data, unsigned int length) {
-    auto* out = static_cast<std::vector<uint8_t>*>(closure);
-    out->insert(out->end(), data, data + length);
-    return CAIRO_STATUS_SUCCESS;
-}
 
 // PNG bytes of a strip of `frames` frames, `frameWidth` x `height` each: frame i is filled with
 // colour `fill(i)`, has the key colour in its bottom-left pixel and in its left column, and
@@ -42,8 +37,7 @@ std::vector<uint8_t> StripPng(int frames, int frameWidth, int height, Colorref k
             dc.SetPixel(left + 1, 1, Rgb(i, 100, 100));
         }
     }
-    std::vector<uint8_t> png;
-    cairo_surface_write_to_png_stream(surface, AppendPng, &png);
+    std::vector<uint8_t> png = ui::test::PngBytes(surface);
     cairo_surface_destroy(surface);
     return png;
 }

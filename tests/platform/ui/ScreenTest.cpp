@@ -20,7 +20,7 @@
 #include "platform/ui/screen/HeadlessScreen.h"
 #include "platform/ui/screen/Overlay.h"
 #include "platform/ui/screen/Screen.h"
-#include "tests/platform/base/TempFolder.h"
+#include "testkit/TempFolder.h"
 
 namespace ui {
 namespace {
@@ -84,7 +84,7 @@ private:
 // --- Presenting ----------------------------------------------------------------------------
 
 TEST(ScreenPresentTest, BackBufferReachesFrontAndPngOnlyWhenPresented) {
-    const plat::test::TempFolder folder("screen");
+    const testkit::TempFolder folder("screen");
     const fs::path png = folder / "shot.png";
     HeadlessScreen screen;
     FillBack(screen, {10, 10, 11, 11}, kRed);
@@ -128,7 +128,7 @@ TEST(ScreenPresentTest, RectanglesAreClippedToTheScreen) {
 }
 
 TEST(ScreenPresentTest, WritePngReplacesAFileAndReportsAFolderThatIsNotThere) {
-    const plat::test::TempFolder folder("screen");
+    const testkit::TempFolder folder("screen");
     HeadlessScreen screen;
     ASSERT_TRUE(plat::WriteFileAtomic(folder / "shot.png", "old").ok());
     ASSERT_TRUE(screen.WritePng(folder / "shot.png").ok());
@@ -200,7 +200,7 @@ TEST_F(ScreenOverlayTest, ShowsItsLastPaintAboveTheFrontBuffer) {
     EXPECT_EQ(m_screen.ShownPixel({300, 200}), kRed);
     EXPECT_EQ(m_screen.ShownPixel({100, 100}), kGreen);
 
-    const plat::test::TempFolder folder("screen");
+    const testkit::TempFolder folder("screen");
     const fs::path png = folder / "shot.png";
     ASSERT_TRUE(m_screen.WritePng(png).ok());
     std::optional<Png> shot = ReadPng(png);
@@ -284,7 +284,7 @@ TEST_F(ScreenOverlayTest, CloseFromAnotherThreadWhilePainting) {
         }
     });
     std::thread screenshots([&] {
-        const plat::test::TempFolder folder("screen");
+        const testkit::TempFolder folder("screen");
         const fs::path png = folder / "shot.png";
         for (int i = 0; i < 5; ++i) {
             EXPECT_TRUE(m_screen.WritePng(png).ok());

@@ -15,7 +15,7 @@
 #include "platform/ui/gfx/Dc.h"
 #include "platform/ui/screen/Overlay.h"
 #include "platform/ui/sdl/SdlScreen.h"
-#include "tests/platform/base/TempFolder.h"
+#include "testkit/TempFolder.h"
 
 namespace ui {
 namespace {
@@ -45,7 +45,7 @@ TEST(SdlScreenXvfbTest, DisplayTestsPassUnderXvfb) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) {
         GTEST_SKIP() << "xvfb-run is not installed (scripts/bootstrap installs xvfb and xauth)";
     }
-    const plat::test::TempFolder folder("sdl");
+    const testkit::TempFolder folder("sdl");
     const fs::path log = folder / "xvfb.log";
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     // - No server reset when a test's connection closes, so that the next test can connect at
@@ -185,7 +185,7 @@ TEST_P(SdlScreenDisplayTest, WindowAndScreenshotShowWhatTheUiThreadPresents) {
     ASSERT_EQ(picture->width, kScreenWidth * Scale());
     ASSERT_EQ(picture->height, kScreenHeight * Scale());
 
-    const plat::test::TempFolder folder("sdl");
+    const testkit::TempFolder folder("sdl");
     const fs::path png = folder / "shot.png";
     ASSERT_TRUE(m_screen->WritePng(png).ok());
     cairo_surface_t* shot = cairo_image_surface_create_from_png(png.c_str());
