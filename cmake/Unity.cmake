@@ -6,9 +6,14 @@
 # in one checkout misses the compiler cache in every other. The batches here include them by
 # their paths relative to the batch, which are the same in every checkout (CCACHE_BASEDIR).
 #
+# A batch holds sources of one folder only, so that a source added to a folder or taken from it
+# moves no batch of another folder. Sources that share a batch must not define the same
+# file-local name (scripts/check_unity_names) and must each compile by itself
+# (scripts/check_compile_alone); both are tests.
+#
 # A source that needs definitions, options or include folders of its own, or that sets
-# SKIP_UNITY_BUILD_INCLUSION, is compiled alone. TESTSET_UNITY_BATCH=0 compiles every source
-# alone, as each must still compile by itself.
+# SKIP_UNITY_BUILD_INCLUSION, is compiled alone, and so is a source alone in its folder.
+# TESTSET_UNITY_BATCH=0 compiles every source alone.
 
 set(TESTSET_UNITY_BATCH 8 CACHE STRING "Sources compiled together in one unity batch; 0 for none")
 
@@ -39,27 +44,64 @@ function(testset_unity target)
   if(count LESS 2)
     return()
   endif()
-  # In the order of their paths, so that a new source moves as few others as it can.
-  list(SORT batchable)
+  # A batch holds the sources of one folder, in the order of their paths, and is named by the
+  # folder: a source added to or taken from one folder changes no batch of any other.
   set(folder ${CMAKE_CURRENT_BINARY_DIR}/unity/${target})
-  set(batches "")
-  set(content "")
-  set(in_batch 0)
-  list(GET batchable -1 last)
+  set(slugs "")
   foreach(source ${batchable})
-    file(RELATIVE_PATH relative ${folder} ${source})
-    string(APPEND content "#include \"${relative}\"\n")
-    math(EXPR in_batch "${in_batch} + 1")
-    if(in_batch EQUAL TESTSET_UNITY_BATCH OR source STREQUAL last)
-      list(LENGTH batches index)
-      set(batch ${folder}/batch_${index}.cpp)
-      # Written only when it changes, so that a new configure recompiles no batch that stays.
-      file(CONFIGURE OUTPUT ${batch} CONTENT "${content}" @ONLY)
-      list(APPEND batches ${batch})
-      set(content "")
-      set(in_batch 0)
+    get_filename_component(directory ${source} DIRECTORY)
+    # Generated sources are named by their folder in the build, the others by theirs in the tree.
+    cmake_path(IS_PREFIX CMAKE_BINARY_DIR ${directory} generated)
+    if(generated)
+      file(RELATIVE_PATH relative_directory ${CMAKE_BINARY_DIR} ${directory})
+      set(relative_directory build/${relative_directory})
+    else()
+      file(RELATIVE_PATH relative_directory ${CMAKE_SOURCE_DIR} ${directory})
+    endif()
+    string(MAKE_C_IDENTIFIER "${relative_directory}" slug)
+    if(slug STREQUAL "")
+      set(slug top)
+    endif()
+    list(APPEND slugs ${slug})
+    list(APPEND sources_of_${slug} ${source})
+  endforeach()
+  list(REMOVE_DUPLICATES slugs)
+  list(SORT slugs)
+  set(batches "")
+  foreach(slug ${slugs})
+    set(members ${sources_of_${slug}})
+    list(SORT members)
+    list(LENGTH members in_folder)
+    if(in_folder LESS 2)
+      # A source alone in its folder is compiled as it is.
+      continue()
+    endif()
+    list(GET members -1 last)
+    set(content "")
+    set(in_batch 0)
+    set(index 0)
+    foreach(source ${members})
+      file(RELATIVE_PATH relative ${folder} ${source})
+      string(APPEND content "#include \"${relative}\"\n")
+      math(EXPR in_batch "${in_batch} + 1")
+      if(in_batch EQUAL TESTSET_UNITY_BATCH OR source STREQUAL last)
+        set(batch ${folder}/${slug}_${index}.cpp)
+        # Written only when it changes, so that a new configure recompiles no batch that stays.
+        file(CONFIGURE OUTPUT ${batch} CONTENT "${content}" @ONLY)
+        list(APPEND batches ${batch})
+        set_source_files_properties(${members} PROPERTIES HEADER_FILE_ONLY ON)
+        math(EXPR index "${index} + 1")
+        set(content "")
+        set(in_batch 0)
+      endif()
+    endforeach()
+  endforeach()
+  # The batches of an earlier configuration that are gone, so that nothing reads them as current.
+  file(GLOB written ${folder}/*.cpp)
+  foreach(old ${written})
+    if(NOT old IN_LIST batches)
+      file(REMOVE ${old})
     endif()
   endforeach()
-  set_source_files_properties(${batchable} PROPERTIES HEADER_FILE_ONLY ON)
   target_sources(${target} PRIVATE ${batches})
 endfunction()

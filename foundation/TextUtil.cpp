@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr wchar_t kTab = L'\t';
+constexpr wchar_t kTextUtilTab = L'\t';
 constexpr wchar_t kCr = L'\r';
 constexpr wchar_t kLf = L'\n';
 constexpr wchar_t kQuote = L'"';
@@ -45,7 +45,7 @@ void AppendTabLine(std::vector<std::wstring>& list, const Fields& fields) {
         std::wstring quoted(field);
         QuoteExportField(quoted);
         line += quoted;
-        line += kTab;
+        line += kTextUtilTab;
     }
     list.push_back(std::move(line));
 }
@@ -110,7 +110,7 @@ void QuoteExportField(std::wstring& field) {
             continue;
         }
         // A lone CR or LF would end the export row inside the field just as CR LF would.
-        breaksLine = breaksLine || c == kTab || c == kCr || c == kLf;
+        breaksLine = breaksLine || c == kTextUtilTab || c == kCr || c == kLf;
         result += c;
     }
     if (changed || breaksLine) {
@@ -158,7 +158,7 @@ std::wstring JoinKeyValue(std::wstring_view key, std::wstring_view value) {
 
 std::wstring JoinTab(std::wstring_view a, std::wstring_view b) {
     std::wstring joined(a);
-    joined += kTab;
+    joined += kTextUtilTab;
     joined += b;
     return joined;
 }

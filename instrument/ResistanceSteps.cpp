@@ -38,7 +38,7 @@ constexpr int kDecayHigh = 0x2311;
 constexpr int kZeroFluxSetup = 0x4000;
 constexpr int kRampUp = 0x4100;
 constexpr int kZeroFluxMeasure = 0x4200;
-constexpr int kRampDown = 0x4300;
+constexpr int kResistanceStepsRampDown = 0x4300;
 
 constexpr int kStableCount = 27;
 constexpr int kTooLowCount = 75;
@@ -52,7 +52,7 @@ constexpr float kNoRatio = 1000.0f;
 constexpr int kCheckPulsePoints = 1000;
 constexpr int kCheckPulseWaitCycles = 10;
 // A decay below this current ends once it has stayed there for 21 cycles.
-constexpr float kNearlyDischargedAmps = 0.01f;
+constexpr float kResistanceStepsNearlyDischargedAmps = 0.01f;
 
 }  // namespace
 
@@ -107,9 +107,9 @@ void CResistanceSteps::DoZeroFluxSteps() {
     static constexpr auto kRows = std::to_array<StepRow<S>>({
         {STEP_START_ZERO_FLUX, STATUS_KEEP, OnStop::Ignore, 0, &S::StartZeroFlux},
         {kZeroFluxSetup, STATUS_INITIALIZING, OnStop::Unwind, 0, &S::ZeroFluxSetupStep},
-        {kRampUp, STATUS_CHARGING, OnStop::Unwind, kRampDown, &S::ZeroFluxRampUp},
+        {kRampUp, STATUS_CHARGING, OnStop::Unwind, kResistanceStepsRampDown, &S::ZeroFluxRampUp},
         {kZeroFluxMeasure, STATUS_MEASURING, OnStop::Ignore, 0, &S::ZeroFluxMeasure},
-        {kRampDown, STATUS_DISCHARGING, OnStop::Ignore, 0, &S::ZeroFluxRampDown},
+        {kResistanceStepsRampDown, STATUS_DISCHARGING, OnStop::Ignore, 0, &S::ZeroFluxRampDown},
     });
     RunRows(*this, kRows, STEP_END, OtherSteps::Nothing);
 }
@@ -803,7 +803,7 @@ float CResistanceSteps::HvAbsorbBound(float current) const {
 
 void CResistanceSteps::StartZeroFlux() {
     m_core.PushStep(STEP_END, 0);
-    m_core.PushStep(kRampDown, 0);
+    m_core.PushStep(kResistanceStepsRampDown, 0);
     m_core.PushStep(kZeroFluxMeasure, 0);
     m_core.PushStep(kZeroFluxSetup, 0);
 }
@@ -848,7 +848,7 @@ void CResistanceSteps::ZeroFluxRampUp() {
 }
 
 void CResistanceSteps::ZeroFluxMeasure() {
-    HoldMeasuring(kRampDown);
+    HoldMeasuring(kResistanceStepsRampDown);
 }
 
 void CResistanceSteps::ZeroFluxRampDown() {
@@ -1000,8 +1000,8 @@ void CResistanceSteps::ReleaseOutputs() {
 bool CResistanceSteps::IsDecayed(float current) {
     const float magnitude = std::fabs(current);
     const bool decayed =
-        magnitude < 0.003f || (magnitude < kNearlyDischargedAmps && m_nCountA > 20);
-    if (magnitude < kNearlyDischargedAmps) {
+        magnitude < 0.003f || (magnitude < kResistanceStepsNearlyDischargedAmps && m_nCountA > 20);
+    if (magnitude < kResistanceStepsNearlyDischargedAmps) {
         ++m_nCountA;
     }
     return decayed;
@@ -1020,7 +1020,7 @@ bool CResistanceSteps::GivesUpDischarge(float current, Waits waits, int rampCycl
     // The discharge ends a run that was stopped or failed. Below kNearlyDischargedAmps the decay's
     // own test decides: the winding's voltage dies away after its current.
     const bool ending = m_core.IsStopRequested() || m_core.GetErrorBits() != 0;
-    if (waits == Waits::ForDecay && ending && magnitude >= kNearlyDischargedAmps &&
+    if (waits == Waits::ForDecay && ending && magnitude >= kResistanceStepsNearlyDischargedAmps &&
         Cycle() - m_nDischargeFellAt >= DISCHARGE_STALL_CYCLES) {
         GiveUpDischarge(L"Discharge Stalled");
         return true;

@@ -15,15 +15,15 @@ constexpr uint16_t kTextVectorGroupArbitrary = 6165;
 // Thrown when a record asks for more tap positions than a winding holds.
 constexpr int kErrTooManyTaps = 1;
 
-size_t At(int index) {
+size_t DutDataIoAt(int index) {
     return static_cast<size_t>(index);
 }
 
-void WriteFloat(CMyBinFile& file, float value) {
+void WriteDutFloat(CMyBinFile& file, float value) {
     file.WriteDword(std::bit_cast<uint32_t>(value));
 }
 
-float ReadFloat(CMyBinFile& file) {
+float ReadDutFloat(CMyBinFile& file) {
     return std::bit_cast<float>(file.ReadDword());
 }
 
@@ -90,27 +90,27 @@ bool CDutData::WriteBody(CMyBinFile& file, bool templateMode) const {
         file.WriteString(identity(m_strNotes));
         file.WriteByte(HasVoltages() ? 1 : 0);
         for (int w = 0; w < DUT_WINDING_COUNT; ++w) {
-            file.WriteString(m_strWindingName[At(w)]);
-            for (const std::wstring& terminal : m_strTerminal[At(w)]) {
+            file.WriteString(m_strWindingName[DutDataIoAt(w)]);
+            for (const std::wstring& terminal : m_strTerminal[DutDataIoAt(w)]) {
                 file.WriteString(terminal);
             }
-            file.WriteWord(static_cast<uint16_t>(m_nConnection[At(w)]));
-            file.WriteDword(static_cast<uint32_t>(m_nVectorGroup[At(w)]));
-            file.WriteByte(m_bArbitraryPhase[At(w)] != 0 ? 1 : 0);
-            WriteFloat(file, rated(m_fNominalVoltage[At(w)]));
-            file.WriteWord(m_wWireMaterial[At(w)]);
+            file.WriteWord(static_cast<uint16_t>(m_nConnection[DutDataIoAt(w)]));
+            file.WriteDword(static_cast<uint32_t>(m_nVectorGroup[DutDataIoAt(w)]));
+            file.WriteByte(m_bArbitraryPhase[DutDataIoAt(w)] != 0 ? 1 : 0);
+            WriteDutFloat(file, rated(m_fNominalVoltage[DutDataIoAt(w)]));
+            file.WriteWord(m_wWireMaterial[DutDataIoAt(w)]);
             file.WriteByte(HasTapChanger(w) ? 1 : 0);
             if (HasTapChanger(w)) {
                 const int count = GetTapCount(w);
                 file.WriteWord(static_cast<uint16_t>(count));
                 for (int t = 0; t < count; ++t) {
-                    const CDutTap& tap = m_aTaps[At(w)][At(t)];
+                    const CDutTap& tap = m_aTaps[DutDataIoAt(w)][DutDataIoAt(t)];
                     file.WriteString(tap.m_strName);
                     file.WriteWord(static_cast<uint16_t>(tap.m_nType));
-                    WriteFloat(file, rated(tap.m_fVoltage));
+                    WriteDutFloat(file, rated(tap.m_fVoltage));
                 }
             }
-            WriteFloat(file, rated(m_fRatedPower[At(w)]));
+            WriteDutFloat(file, rated(m_fRatedPower[DutDataIoAt(w)]));
         }
     } catch (...) {
         return false;
@@ -206,36 +206,36 @@ void CDutData::ReadBody(CMyBinFile& file, WindingPresence presence, RatedPower r
     }
     if (ratedPower == RatedPower::After) {
         for (float& power : m_fRatedPower) {
-            power = ReadFloat(file);
+            power = ReadDutFloat(file);
         }
     }
 }
 
 void CDutData::ReadWinding(CMyBinFile& file, int w, bool withRatedPower) {
-    m_strWindingName[At(w)] = ReadText(file);
-    for (std::wstring& terminal : m_strTerminal[At(w)]) {
+    m_strWindingName[DutDataIoAt(w)] = ReadText(file);
+    for (std::wstring& terminal : m_strTerminal[DutDataIoAt(w)]) {
         terminal = ReadText(file);
     }
-    m_nConnection[At(w)] = file.ReadWord();
-    m_nVectorGroup[At(w)] = static_cast<int32_t>(file.ReadDword());
-    m_bArbitraryPhase[At(w)] = ReadFlag(file);
-    m_fNominalVoltage[At(w)] = ReadFloat(file);
-    m_wWireMaterial[At(w)] = file.ReadWord();
-    m_bTapChanger[At(w)] = ReadFlag(file);
-    if (m_bTapChanger[At(w)] != 0) {
+    m_nConnection[DutDataIoAt(w)] = file.ReadWord();
+    m_nVectorGroup[DutDataIoAt(w)] = static_cast<int32_t>(file.ReadDword());
+    m_bArbitraryPhase[DutDataIoAt(w)] = ReadFlag(file);
+    m_fNominalVoltage[DutDataIoAt(w)] = ReadDutFloat(file);
+    m_wWireMaterial[DutDataIoAt(w)] = file.ReadWord();
+    m_bTapChanger[DutDataIoAt(w)] = ReadFlag(file);
+    if (m_bTapChanger[DutDataIoAt(w)] != 0) {
         const int count = file.ReadWord();
         if (count > DUT_TAP_COUNT) {
             throw kErrTooManyTaps;
         }
         for (int t = 0; t < count; ++t) {
-            CDutTap& tap = m_aTaps[At(w)][At(t)];
+            CDutTap& tap = m_aTaps[DutDataIoAt(w)][DutDataIoAt(t)];
             tap.m_strName = ReadText(file);
             tap.m_nType = file.ReadWord();
-            tap.m_fVoltage = ReadFloat(file);
+            tap.m_fVoltage = ReadDutFloat(file);
         }
     }
     if (withRatedPower) {
-        m_fRatedPower[At(w)] = ReadFloat(file);
+        m_fRatedPower[DutDataIoAt(w)] = ReadDutFloat(file);
     }
 }
 
@@ -279,7 +279,7 @@ void CDutData::ReadXml(XmlNode node, bool specificationOnly) {
 }
 
 void CDutData::ReadXmlWinding(XmlNode winding, int w) {
-    const size_t at = At(w);
+    const size_t at = DutDataIoAt(w);
     XmlGetAttr(winding, L"Name", m_strWindingName[at], XmlKeep::No);
     XmlNode terminals;
     XmlGetOrCreateChild(winding, L"Terminal", terminals);
@@ -332,7 +332,7 @@ void CDutData::ReadXmlWinding(XmlNode winding, int w) {
 }
 
 std::wstring CDutData::FormatTerminals(int winding) const {
-    const auto& terminals = m_strTerminal[At(winding)];
+    const auto& terminals = m_strTerminal[DutDataIoAt(winding)];
     std::wstring text = terminals[0] + L'/' + terminals[1] + L'/' + terminals[2];
     if (HasNeutral(winding)) {
         text += L'/' + terminals[DUT_NEUTRAL_TERMINAL];
@@ -344,7 +344,7 @@ std::wstring CDutData::FormatExportVectorGroup(int winding) const {
     if (winding == 0 || IsThreePhaseArbitrary(0)) {
         return L"--";
     }
-    std::wstring text = IntToText(m_nVectorGroup[At(winding)]);
+    std::wstring text = IntToText(m_nVectorGroup[DutDataIoAt(winding)]);
     if (GetArbitraryPhase(winding)) {
         text += LoadLangString(kTextVectorGroupArbitrary);
     }
@@ -373,7 +373,7 @@ void CDutData::ExportCsv(std::vector<std::wstring>& lines) const {
         if (!IsWindingUsed(w)) {
             continue;
         }
-        std::vector<std::wstring> row{m_strWindingName[At(w)], FormatTerminals(w),
+        std::vector<std::wstring> row{m_strWindingName[DutDataIoAt(w)], FormatTerminals(w),
                                       FormatConnection(w, 1), FormatExportVectorGroup(w)};
         if (HasVoltages()) {
             row.push_back(FormatNominalVoltage(w));
@@ -392,13 +392,13 @@ void CDutData::ExportCsv(std::vector<std::wstring>& lines) const {
                 continue;
             }
             for (int t = 0; t < GetTapCount(w); ++t) {
-                const CDutTap& tap = m_aTaps[At(w)][At(t)];
+                const CDutTap& tap = m_aTaps[DutDataIoAt(w)][DutDataIoAt(t)];
                 static constexpr const wchar_t* kMarkers[] = {L"", L"\u00AB\u00BB", L"\u2039\u203A",
                                                               L"\u2022"};
                 const bool known = tap.m_nType >= 0 && tap.m_nType <= 3;
                 AddTabLine(lines,
-                           {t == 0 ? m_strWindingName[At(w)] : std::wstring(), tap.m_strName,
-                            known ? kMarkers[tap.m_nType] : L"",
+                           {t == 0 ? m_strWindingName[DutDataIoAt(w)] : std::wstring(),
+                            tap.m_strName, known ? kMarkers[tap.m_nType] : L"",
                             HasVoltages() ? FormatSignificant(tap.m_fVoltage, 0) : std::wstring()});
             }
         }
@@ -430,7 +430,7 @@ void CDutData::FormatSummary(CSerialPrinter& printer) const {
         printer.PrintLine(L"Taps:");
         for (int w = 0; w < DUT_WINDING_COUNT; ++w) {
             if (IsWindingUsed(w) && HasTapChanger(w)) {
-                printer.PrintLine(L" " + PrinterLineText(m_strWindingName[At(w)]) + L": " +
+                printer.PrintLine(L" " + PrinterLineText(m_strWindingName[DutDataIoAt(w)]) + L": " +
                                   FormatTapRange(w));
             }
         }
@@ -438,7 +438,7 @@ void CDutData::FormatSummary(CSerialPrinter& printer) const {
     printer.PrintLine(L"Material:");
     for (int w = 0; w < DUT_WINDING_COUNT; ++w) {
         if (IsWindingUsed(w)) {
-            printer.PrintLine(L" " + PrinterLineText(m_strWindingName[At(w)]) + L": " +
+            printer.PrintLine(L" " + PrinterLineText(m_strWindingName[DutDataIoAt(w)]) + L": " +
                               FormatWireMaterial(w));
         }
     }

@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr int kPrefixAutomatic = 0;
-constexpr int kPrefixNone = 4;
+constexpr int kMeasDataDemPrefixAutomatic = 0;
+constexpr int kMeasDataDemPrefixNone = 4;
 
 void WriteRecord(CMyBinFile& file, const CDemRecord& r) {
     WriteTime(file, r.m_time);
@@ -173,15 +173,15 @@ float CMeasDataDem::GetRelativeFlux() const {
 }
 
 std::wstring CMeasDataDem::FormatLiveResistance() const {
-    return ValueUnitFloatText(m_afLive[LIVE_R], 5, kPrefixAutomatic, kUnitOhm);
+    return ValueUnitFloatText(m_afLive[LIVE_R], 5, kMeasDataDemPrefixAutomatic, kUnitOhm);
 }
 
 std::wstring CMeasDataDem::FormatLiveCurrent() const {
-    return ValueUnitFloatText(m_afLive[LIVE_I], 3, kPrefixAutomatic, kUnitAmpere);
+    return ValueUnitFloatText(m_afLive[LIVE_I], 3, kMeasDataDemPrefixAutomatic, kUnitAmpere);
 }
 
 std::wstring CMeasDataDem::FormatLiveFlux() const {
-    return ValueUnitFloatText(m_afLive[LIVE_FLUX], 0x303, kPrefixNone, kUnitWeber);
+    return ValueUnitFloatText(m_afLive[LIVE_FLUX], 0x303, kMeasDataDemPrefixNone, kUnitWeber);
 }
 
 std::wstring CMeasDataDem::FormatRecordTerminals(const CDutData& dut, const CDemRecord& record,

@@ -26,7 +26,7 @@ namespace {
 constexpr uint32_t kThreeDigits = 3;
 constexpr uint32_t kFiveDigits = 5;
 constexpr int kAutoPrefix = 0;
-constexpr int kNoPrefix = 4;
+constexpr int kMeasDataHRNoPrefix = 4;
 constexpr int kPrintLimit = 9;
 // Averaging flags 0..5 of the settings select Oil, Rad. Top, Rad. Bot., Winding, Core, Oil Top.
 constexpr std::array<int, 6> kAveragedMeans{1, 2, 3, 4, 5, MEAN_OIL_TOP};
@@ -369,7 +369,7 @@ void CMeasDataHR::ExportCsv(std::vector<std::wstring>& lines) const {
         const CHRSeries& series = GetRecord(i);
         section.StartSeries(series.aSensors,
                             {FormatDateTime(series.nTime), series.strName,
-                             ValueUnitIntText(series.nInterval, kNoPrefix, kUnitSecond)});
+                             ValueUnitIntText(series.nInterval, kMeasDataHRNoPrefix, kUnitSecond)});
         const int n = GetSampleCount(i);
         for (int j = 0; j < n; ++j) {
             const CHRSample& sample = series.aSamples[j];

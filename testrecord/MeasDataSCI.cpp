@@ -23,7 +23,7 @@ float Checked(float v) {
     return HasValue(v) ? v : NO_VALUE_FLOAT;
 }
 
-size_t At(int i) {
+size_t MeasDataSCIAt(int i) {
     return static_cast<size_t>(i);
 }
 
@@ -86,7 +86,7 @@ void CMeasDataSCI::BuildNames(int pair, const SciTerminalCodes& codes) {
 }
 
 std::wstring CMeasDataSCI::GetName(int i) const {
-    return i >= 0 && i < SCI_PHASES ? m_pending.ShortText[At(i)] : std::wstring();
+    return i >= 0 && i < SCI_PHASES ? m_pending.ShortText[MeasDataSCIAt(i)] : std::wstring();
 }
 
 void CMeasDataSCI::ClearPending() {
@@ -120,7 +120,8 @@ void CMeasDataSCI::ComputeRatedValues() {
     auto rate = [&](int w) {
         SciRating r;
         r.Voltage = GetRatedWindingVoltage(dut, w, GetCurrentTap(w));
-        r.Power = w >= 0 && w < DUT_WINDING_COUNT ? dut.m_fRatedPower[At(w)] : NO_VALUE_FLOAT;
+        r.Power =
+            w >= 0 && w < DUT_WINDING_COUNT ? dut.m_fRatedPower[MeasDataSCIAt(w)] : NO_VALUE_FLOAT;
         if (!HasValue(r.Voltage) || !HasValue(r.Power)) {
             r.Current = NO_VALUE_FLOAT;
         } else if (r.Voltage == 0.0f) {
@@ -222,19 +223,19 @@ bool CMeasDataSCI::AddRecord(int& slot) {
     r.WindingPair = m_nWindingPair;
     for (int p = 0; p < SCI_PHASES; ++p) {
         if (p < PhaseCount()) {
-            r.PhaseTime[At(p)] = time;
+            r.PhaseTime[MeasDataSCIAt(p)] = time;
             continue;
         }
         // A single-phase result over a three-phase one must not keep the old phases.
-        r.PhaseTime[At(p)] = 0;
-        r.ConnectionText[At(p)].clear();
-        r.TerminalPairText[At(p)].clear();
-        r.PhaseDescription[At(p)].clear();
-        r.ShortText[At(p)].clear();
-        r.Voltage[At(p)] = NO_VALUE_FLOAT;
-        r.Current[At(p)] = NO_VALUE_FLOAT;
-        r.Impedance[At(p)] = NO_VALUE_FLOAT;
-        r.Epsilon[At(p)] = NO_VALUE_FLOAT;
+        r.PhaseTime[MeasDataSCIAt(p)] = 0;
+        r.ConnectionText[MeasDataSCIAt(p)].clear();
+        r.TerminalPairText[MeasDataSCIAt(p)].clear();
+        r.PhaseDescription[MeasDataSCIAt(p)].clear();
+        r.ShortText[MeasDataSCIAt(p)].clear();
+        r.Voltage[MeasDataSCIAt(p)] = NO_VALUE_FLOAT;
+        r.Current[MeasDataSCIAt(p)] = NO_VALUE_FLOAT;
+        r.Impedance[MeasDataSCIAt(p)] = NO_VALUE_FLOAT;
+        r.Epsilon[MeasDataSCIAt(p)] = NO_VALUE_FLOAT;
     }
     m_frame.SetDataPresent(true);
     return true;
@@ -255,7 +256,7 @@ void CMeasDataSCI::GetPendingRecord(CSCIRecord& out, int phase, int lastPhase) c
     out.WindingPair = m_nWindingPair;
     out.Description = m_pending.Description;
     for (int p = 0; p < PhaseCount(); ++p) {
-        const size_t i = At(p);
+        const size_t i = MeasDataSCIAt(p);
         out.ConnectionText[i] = m_pending.ConnectionText[i];
         out.TerminalPairText[i] = m_pending.TerminalPairText[i];
         out.PhaseDescription[i] = m_pending.PhaseDescription[i];
@@ -266,7 +267,7 @@ void CMeasDataSCI::GetPendingRecord(CSCIRecord& out, int phase, int lastPhase) c
         out.Epsilon[i] = m_pending.Epsilon[i];
     }
     for (int p = 0; p < SCI_PHASES; ++p) {
-        out.PhaseTime[At(p)] = p <= lastPhase ? now : 0;
+        out.PhaseTime[MeasDataSCIAt(p)] = p <= lastPhase ? now : 0;
     }
     out.Time = phase <= lastPhase ? now : 0;
 }

@@ -15,9 +15,9 @@
 
 namespace {
 
-constexpr const wchar_t* kNoValue = NO_VALUE_TEXT;
+constexpr const wchar_t* kMeasDataSCIFileNoValue = NO_VALUE_TEXT;
 
-size_t At(int i) {
+size_t MeasDataSCIFileAt(int i) {
     return static_cast<size_t>(i);
 }
 
@@ -126,15 +126,16 @@ bool CMeasDataSCI::LoadBody(CMyBinFile& file) {
 }
 
 std::wstring CMeasDataSCI::FormatVoltage(const CSCIRecord& r, bool raw, int phase) const {
-    return r.IsPhaseMeasured(phase) ? Value(r.Voltage[At(phase)], raw, 4, 4, 3109) : kNoValue;
+    return r.IsPhaseMeasured(phase) ? Value(r.Voltage[MeasDataSCIFileAt(phase)], raw, 4, 4, 3109)
+                                    : kMeasDataSCIFileNoValue;
 }
 
 std::wstring CMeasDataSCI::FormatCurrent(const CSCIRecord& r, bool raw, int phase,
                                          bool small) const {
-    if (!r.IsPhaseMeasured(phase) || !IsDefinedFloat(r.Current[At(phase)])) {
-        return kNoValue;
+    if (!r.IsPhaseMeasured(phase) || !IsDefinedFloat(r.Current[MeasDataSCIFileAt(phase)])) {
+        return kMeasDataSCIFileNoValue;
     }
-    const double i = r.Current[At(phase)];
+    const double i = r.Current[MeasDataSCIFileAt(phase)];
     const double milli = i * 1000.0;
     const std::wstring* prefix = &g_strPrefixMilli;
     wchar_t text[64];
@@ -150,51 +151,55 @@ std::wstring CMeasDataSCI::FormatCurrent(const CSCIRecord& r, bool raw, int phas
 }
 
 std::wstring CMeasDataSCI::FormatImpedance(const CSCIRecord& r, bool raw, int phase) const {
-    return r.IsPhaseMeasured(phase) ? Value(r.Impedance[At(phase)], raw, 4, 4, 3139) : kNoValue;
+    return r.IsPhaseMeasured(phase) ? Value(r.Impedance[MeasDataSCIFileAt(phase)], raw, 4, 4, 3139)
+                                    : kMeasDataSCIFileNoValue;
 }
 
 std::wstring CMeasDataSCI::FormatEpsilon(const CSCIRecord& r, bool raw, int phase) const {
-    return r.IsPhaseMeasured(phase) ? Value(r.Epsilon[At(phase)], raw, 3, 4, 3115) : kNoValue;
+    return r.IsPhaseMeasured(phase) ? Value(r.Epsilon[MeasDataSCIFileAt(phase)], raw, 3, 4, 3115)
+                                    : kMeasDataSCIFileNoValue;
 }
 
 std::wstring CMeasDataSCI::FormatFrequency(const CSCIRecord& r, bool raw) const {
-    return r.IsUsed() ? Value(r.Frequency, raw, 0x103, 4, 3140) : kNoValue;
+    return r.IsUsed() ? Value(r.Frequency, raw, 0x103, 4, 3140) : kMeasDataSCIFileNoValue;
 }
 
 std::wstring CMeasDataSCI::FormatHVRatedVoltage(const CSCIRecord& r, bool raw) const {
-    return r.IsUsed() ? Value(r.Rated1.Voltage, raw, 0x104, 4, 3109) : kNoValue;
+    return r.IsUsed() ? Value(r.Rated1.Voltage, raw, 0x104, 4, 3109) : kMeasDataSCIFileNoValue;
 }
 
 std::wstring CMeasDataSCI::FormatLVRatedVoltage(const CSCIRecord& r, bool raw) const {
-    return r.IsUsed() ? Value(r.Rated2.Voltage, raw, 0x104, 4, 3109) : kNoValue;
+    return r.IsUsed() ? Value(r.Rated2.Voltage, raw, 0x104, 4, 3109) : kMeasDataSCIFileNoValue;
 }
 
 std::wstring CMeasDataSCI::FormatHVRatedCurrent(const CSCIRecord& r, bool raw) const {
-    return r.IsUsed() ? Value(r.Rated1.Current, raw, 0x104, 4, 3108) : kNoValue;
+    return r.IsUsed() ? Value(r.Rated1.Current, raw, 0x104, 4, 3108) : kMeasDataSCIFileNoValue;
 }
 
 std::wstring CMeasDataSCI::FormatLVRatedCurrent(const CSCIRecord& r, bool raw) const {
-    return r.IsUsed() ? Value(r.Rated2.Current, raw, 0x104, 4, 3108) : kNoValue;
+    return r.IsUsed() ? Value(r.Rated2.Current, raw, 0x104, 4, 3108) : kMeasDataSCIFileNoValue;
 }
 
 std::wstring CMeasDataSCI::FormatThreePhaseImpedance(const CSCIRecord& r, bool raw) const {
-    return r.IsUsed() ? Value(r.ThreePhaseImpedance, raw, 4, 4, 3139) : kNoValue;
+    return r.IsUsed() ? Value(r.ThreePhaseImpedance, raw, 4, 4, 3139) : kMeasDataSCIFileNoValue;
 }
 
 std::wstring CMeasDataSCI::FormatThreePhaseEpsilon(const CSCIRecord& r, bool raw) const {
-    return r.IsUsed() ? Value(r.ThreePhaseEpsilon, raw, 3, 4, 3115) : kNoValue;
+    return r.IsUsed() ? Value(r.ThreePhaseEpsilon, raw, 3, 4, 3115) : kMeasDataSCIFileNoValue;
 }
 
 std::wstring CMeasDataSCI::FormatThreePhaseVoltage(const CSCIRecord& r, bool raw) const {
-    return r.IsUsed() ? Value(r.ThreePhaseVoltage, raw, 4, 0, 3109) : kNoValue;
+    return r.IsUsed() ? Value(r.ThreePhaseVoltage, raw, 4, 0, 3109) : kMeasDataSCIFileNoValue;
 }
 
 std::wstring CMeasDataSCI::GetPhaseText(const CSCIRecord& r, int phase) const {
-    return r.IsPhaseMeasured(phase) ? r.ShortText[At(phase)] : kNoValue;
+    return r.IsPhaseMeasured(phase) ? r.ShortText[MeasDataSCIFileAt(phase)]
+                                    : kMeasDataSCIFileNoValue;
 }
 
 std::wstring CMeasDataSCI::GetPhaseText2(const CSCIRecord& r, int phase) const {
-    return r.IsPhaseMeasured(phase) ? r.TerminalPairText[At(phase)] : kNoValue;
+    return r.IsPhaseMeasured(phase) ? r.TerminalPairText[MeasDataSCIFileAt(phase)]
+                                    : kMeasDataSCIFileNoValue;
 }
 
 void CMeasDataSCI::ExportCsv(std::vector<std::wstring>& lines) const {
@@ -208,8 +213,8 @@ void CMeasDataSCI::ExportCsv(std::vector<std::wstring>& lines) const {
             const int phases = r.SinglePhase != 0 ? 1 : SCI_PHASES;
             for (int p = 0; p < phases; ++p) {
                 AddTabLine(lines,
-                           {FormatDateTime(r.Time), r.PhaseDescription[At(p)], GetPhaseText(r, p),
-                            FormatFrequency(r, true), FormatVoltage(r, true, p),
+                           {FormatDateTime(r.Time), r.PhaseDescription[MeasDataSCIFileAt(p)],
+                            GetPhaseText(r, p), FormatFrequency(r, true), FormatVoltage(r, true, p),
                             FormatCurrent(r, true, p, false), FormatImpedance(r, true, p),
                             FormatEpsilon(r, true, p), FormatHVRatedVoltage(r, true),
                             FormatLVRatedVoltage(r, true), FormatHVRatedCurrent(r, true),

@@ -15,24 +15,24 @@
 namespace {
 
 constexpr int kPrefixAuto = 0;
-constexpr int kPrefixNone = 4;
+constexpr int kMeasDataTCPrefixNone = 4;
 constexpr int kPrefixMilli = 5;
 constexpr uint32_t kTimeFormat = 0x104;
-constexpr uint32_t kOneDecimal = 0x201;
+constexpr uint32_t kMeasDataTCOneDecimal = 0x201;
 constexpr int kCurrentTrace = 2;
-const std::wstring kNoValue = NO_VALUE_TEXT;
+const std::wstring kMeasDataTCNoValue = NO_VALUE_TEXT;
 
 bool IsPhase(int p) {
     return p >= 0 && p < TC_PHASES;
 }
 
-bool HasValue(float v) {
+bool MeasDataTCHasValue(float v) {
     return std::isfinite(v) && IsDefinedFloat(v);
 }
 
 std::wstring LiveText(const std::array<float, 3>& values, int i, uint32_t format, uint16_t unit) {
     if (i < 0 || i >= 3 || !IsDefinedFloat(values[i])) {
-        return kNoValue;
+        return kMeasDataTCNoValue;
     }
     return ValueUnitFloatText(values[i], format, kPrefixAuto, unit);
 }
@@ -365,11 +365,11 @@ std::wstring CMeasDataTC::FormatLiveVoltage(int i) const {
 std::wstring CMeasDataTC::FormatStatic(const std::array<float, TC_PHASES>& values,
                                        const std::array<uint8_t, TC_PHASES>& valid, bool raw, int p,
                                        uint32_t format, uint16_t unit) const {
-    if (!IsPhase(p) || valid[p] == 0 || !HasValue(values[p])) {
-        return kNoValue;
+    if (!IsPhase(p) || valid[p] == 0 || !MeasDataTCHasValue(values[p])) {
+        return kMeasDataTCNoValue;
     }
     return raw ? FormatSignificant(values[p], format)
-               : ValueUnitFloatText(values[p], format, kPrefixNone, unit);
+               : ValueUnitFloatText(values[p], format, kMeasDataTCPrefixNone, unit);
 }
 
 std::wstring CMeasDataTC::FormatVoltageBefore(const CTCRecord& r, bool raw, int p) const {
@@ -398,11 +398,11 @@ std::wstring CMeasDataTC::FormatResistanceAfter(const CTCRecord& r, bool raw, in
 
 std::wstring CMeasDataTC::FormatTime(const CTCRecord& r, bool raw, int p, bool fall) const {
     if (!IsPhase(p) || r.curveValid[p] == 0) {
-        return kNoValue;
+        return kMeasDataTCNoValue;
     }
     const float t = fall ? r.tFall[p] : r.tRise[p];
-    if (!HasValue(t)) {
-        return kNoValue;
+    if (!MeasDataTCHasValue(t)) {
+        return kMeasDataTCNoValue;
     }
     std::wstring text = FormatValueUnitFloatNoUnit(t, kTimeFormat, kPrefixMilli);
     if (!raw) {
@@ -420,19 +420,20 @@ std::wstring CMeasDataTC::FormatRiseTime(const CTCRecord& r, bool raw, int p) co
 }
 
 std::wstring CMeasDataTC::FormatDelta(const CTCRecord& r, bool raw, int p) const {
-    if (!IsPhase(p) || r.curveValid[p] == 0 || !HasValue(r.delta[p])) {
-        return kNoValue;
+    if (!IsPhase(p) || r.curveValid[p] == 0 || !MeasDataTCHasValue(r.delta[p])) {
+        return kMeasDataTCNoValue;
     }
     return raw ? FormatSignificant(r.delta[p], 3)
                : ValueUnitFloatText(r.delta[p], 3, kPrefixAuto, kUnitAmpere);
 }
 
 std::wstring CMeasDataTC::FormatTemperature(const CTCRecord& r, bool raw, int p) const {
-    if (!IsPhase(p) || r.temperature[p] == 0.0f || !HasValue(r.temperature[p])) {
-        return kNoValue;
+    if (!IsPhase(p) || r.temperature[p] == 0.0f || !MeasDataTCHasValue(r.temperature[p])) {
+        return kMeasDataTCNoValue;
     }
-    return raw ? FormatSignificant(r.temperature[p], kOneDecimal)
-               : ValueUnitFloatText(r.temperature[p], kOneDecimal, kPrefixNone, kUnitDegreeCelsius);
+    return raw ? FormatSignificant(r.temperature[p], kMeasDataTCOneDecimal)
+               : ValueUnitFloatText(r.temperature[p], kMeasDataTCOneDecimal, kMeasDataTCPrefixNone,
+                                    kUnitDegreeCelsius);
 }
 
 std::wstring CMeasDataTC::FormatCorrected(const CTCRecord& r, int p, int mode, bool before) const {
@@ -440,8 +441,8 @@ std::wstring CMeasDataTC::FormatCorrected(const CTCRecord& r, int p, int mode, b
         return {};
     }
     const float v = Corrected(r, p, before);
-    if (!HasValue(v)) {
-        return kNoValue;
+    if (!MeasDataTCHasValue(v)) {
+        return kMeasDataTCNoValue;
     }
     switch (mode) {
         case 0:
@@ -463,8 +464,8 @@ std::wstring CMeasDataTC::FormatCorrResistanceAfter(const CTCRecord& r, int p, i
 
 std::wstring CMeasDataTC::FormatCorrectionTemperature() const {
     const float t = m_meanTemp ? m_meanTemp(nullptr, nullptr) : NO_VALUE_FLOAT;
-    if (!HasValue(t)) {
-        return kNoValue;
+    if (!MeasDataTCHasValue(t)) {
+        return kMeasDataTCNoValue;
     }
-    return ValueUnitFloatText(t, kOneDecimal, kPrefixNone, kUnitDegreeCelsius);
+    return ValueUnitFloatText(t, kMeasDataTCOneDecimal, kMeasDataTCPrefixNone, kUnitDegreeCelsius);
 }

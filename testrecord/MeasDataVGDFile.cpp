@@ -17,7 +17,7 @@ namespace {
 // The step times in the file's order: primary neutral (4), secondary neutral (5), then 1..3.
 constexpr std::array<int, VGD_STEPS> kFileStepOrder = {3, 4, 0, 1, 2};
 
-void WriteRecord(CMyBinFile& file, const CVGDRecord& r) {
+void MeasDataVGDFileWriteRecord(CMyBinFile& file, const CVGDRecord& r) {
     WriteTime(file, r.time);
     file.WriteString(r.text);
     WriteInt(file, r.primaryNeutral);
@@ -39,7 +39,7 @@ void WriteRecord(CMyBinFile& file, const CVGDRecord& r) {
     file.WriteWord(static_cast<uint16_t>(r.id));
 }
 
-void ReadRecord(CMyBinFile& file, CVGDRecord& r) {
+void MeasDataVGDFileReadRecord(CMyBinFile& file, CVGDRecord& r) {
     r.time = ReadTime(file);
     file.ReadString(r.text);
     r.primaryNeutral = ReadInt(file);
@@ -73,7 +73,7 @@ bool CMeasDataVGD::Store(CMyBinFile& file) const {
 }
 
 bool CMeasDataVGD::StoreBody(CMyBinFile& file) const {
-    return RunGuarded([&] { m_frame.WriteRecords(file, WriteRecord); });
+    return RunGuarded([&] { m_frame.WriteRecords(file, MeasDataVGDFileWriteRecord); });
 }
 
 bool CMeasDataVGD::Load(CMyBinFile& file) {
@@ -81,7 +81,8 @@ bool CMeasDataVGD::Load(CMyBinFile& file) {
 }
 
 bool CMeasDataVGD::LoadBody(CMyBinFile& file) {
-    return RunGuarded([&] { m_frame.TakeRecords(m_frame.ReadRecords(file, ReadRecord)); });
+    return RunGuarded(
+        [&] { m_frame.TakeRecords(m_frame.ReadRecords(file, MeasDataVGDFileReadRecord)); });
 }
 
 void CMeasDataVGD::ReadXml(XmlNode node) {

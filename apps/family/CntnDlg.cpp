@@ -30,7 +30,7 @@ constexpr std::array<Connection, CCntnDlg::kConnections> kColumn = {{
     {21709, CONNECTION_ARBITRARY, 2108, &CConnectionOffer::arbitrary},
 }};
 
-constexpr auto kButtonIds = ButtonIdsOf(kColumn);
+constexpr auto kCntnDlgButtonIds = ButtonIdsOf(kColumn);
 
 constexpr int kPopupWidth = 98;
 constexpr ui::Size kButtonSize{92, 55};
@@ -50,7 +50,7 @@ bool OffersAny(const CConnectionOffer& offer) {
 
 }  // namespace
 
-CCntnDlg::CCntnDlg(ui::WindowSystem& system) : CPickerDlg(system, kDialogId, kButtonIds) {}
+CCntnDlg::CCntnDlg(ui::WindowSystem& system) : CPickerDlg(system, kDialogId, kCntnDlgButtonIds) {}
 
 bool CCntnDlg::Show(const ui::Window& anchor, int winding, const CConnectionOffer& offer) {
     if (winding < 0 || winding >= DUT_WINDING_COUNT || !OffersAny(offer)) {

@@ -20,10 +20,10 @@ constexpr int kSortByTime = 0;
 constexpr int kSortByDescription = 1;
 
 // The switches of columns 0, 2 and 3.
-enum Switch { SW_DATE, SW_VOLTAGE, SW_CURRENT };
+enum AppSCIListSwitch { SW_SCI_DATE, SW_VOLTAGE, SW_CURRENT };
 
-constexpr std::array<ResultColumn, 6> kColumns = {{
-    {{94, 94}, SW_DATE, kSortByTime},
+constexpr std::array<ResultColumn, 6> kAppSCIListColumns = {{
+    {{94, 94}, SW_SCI_DATE, kSortByTime},
     {{170, 150}, kNoSwitch, kSortByDescription},
     {{100, 90}, SW_VOLTAGE},
     {{100, 90}, SW_CURRENT},
@@ -32,12 +32,12 @@ constexpr std::array<ResultColumn, 6> kColumns = {{
 }};
 
 // At first the list shows the time, the voltage and the current.
-constexpr std::array<ColumnAlternative, 3> kSwitches = {
+constexpr std::array<ColumnAlternative, 3> kAppSCIListSwitches = {
     ColumnAlternative::Second, ColumnAlternative::First, ColumnAlternative::First};
 
-constexpr ResultListTable kTable{
-    .columns = kColumns,
-    .switches = kSwitches,
+constexpr ResultListTable kAppSCIListTable{
+    .columns = kAppSCIListColumns,
+    .switches = kAppSCIListSwitches,
     .nDescriptionColumn = 1,
     .nVisibleRows = 9,
     .nRowHeight = 30,
@@ -165,7 +165,7 @@ private:
 }  // namespace
 
 const ResultListTable& CAppSCI::ListTable() {
-    return kTable;
+    return kAppSCIListTable;
 }
 
 std::unique_ptr<CResultListStore> CAppSCI::MakeListStore() {

@@ -38,11 +38,11 @@ constexpr unsigned kTextParameters = 3626;
 constexpr uint32_t kFourDigits = 0x104;
 constexpr int kPrefixAuto = 0;
 constexpr int kNoPrefix = 4;
-constexpr int kPickerVariant = 1;
+constexpr int kAppSCIScreenPickerVariant = 1;
 constexpr wchar_t kPartSeparator = L'\u00A4';
-const std::wstring kNoValue = NO_VALUE_TEXT;
+const std::wstring kAppSCIScreenNoValue = NO_VALUE_TEXT;
 
-constexpr ui::Colorref kBlack = ui::Rgb(0, 0, 0);
+constexpr ui::Colorref kAppSCIScreenBlack = ui::Rgb(0, 0, 0);
 constexpr ui::Colorref kWhite = ui::Rgb(255, 255, 255);
 // The dialog's own background: the drawn table vanishes into it in the list view.
 constexpr ui::Colorref kBlank = ui::Rgb(230, 230, 240);
@@ -84,7 +84,7 @@ bool CAppSCI::OnInitDialog() {
 void CAppSCI::TranslateTexts() {
     m_strRecording = {};
     (void)SplitText(m_recordingLabel.Text(), m_strRecording, kPartSeparator);
-    m_strThreePhase.fill(kNoValue);
+    m_strThreePhase.fill(kAppSCIScreenNoValue);
 }
 
 void CAppSCI::Layout() {
@@ -244,8 +244,9 @@ void CAppSCI::ShowRecordValues(int phase, const CSCIRecord& record) {
     const auto p = static_cast<size_t>(phase);
     m_valueLabels[COL_VOLTAGE][p].SetText(store.FormatVoltage(record, false, phase));
     m_valueLabels[COL_CURRENT][p].SetText(store.FormatCurrent(record, false, phase, false));
-    m_valueLabels[COL_FREQUENCY][p].SetText(
-        record.IsPhaseMeasured(phase) ? store.FormatFrequency(record, false) : kNoValue);
+    m_valueLabels[COL_FREQUENCY][p].SetText(record.IsPhaseMeasured(phase)
+                                                ? store.FormatFrequency(record, false)
+                                                : kAppSCIScreenNoValue);
     m_valueLabels[COL_IMPEDANCE][p].SetText(store.FormatImpedance(record, false, phase));
     m_valueLabels[COL_EPSILON][p].SetText(store.FormatEpsilon(record, false, phase));
 }
@@ -254,7 +255,7 @@ void CAppSCI::ClearPhaseRow(int phase) {
     const auto p = static_cast<size_t>(phase);
     for (const ResultColumn column :
          {COL_VOLTAGE, COL_CURRENT, COL_FREQUENCY, COL_IMPEDANCE, COL_EPSILON}) {
-        m_valueLabels[column][p].SetText(kNoValue);
+        m_valueLabels[column][p].SetText(kAppSCIScreenNoValue);
     }
 }
 
@@ -262,7 +263,7 @@ void CAppSCI::ClearResultTable() {
     for (int p = 0; p < SCI_PHASES; ++p) {
         ClearPhaseRow(p);
     }
-    m_strThreePhase.fill(kNoValue);
+    m_strThreePhase.fill(kAppSCIScreenNoValue);
     InvalidateParameterTable();
 }
 
@@ -340,7 +341,7 @@ void CAppSCI::InvalidateParameterTable() {
 
 void CAppSCI::DrawParameterTable(ui::Dc& dc) {
     const bool shown = !IsListView();
-    const ui::Colorref fore = shown ? kBlack : kBlank;
+    const ui::Colorref fore = shown ? kAppSCIScreenBlack : kBlank;
     const ui::Colorref back = shown ? kWhite : kBlank;
     for (int row = 0; row < kTableRows; ++row) {
         DrawTableCell(dc, TableCell(kSpacerLeft, kNameLeft, row), {}, fore, back);
@@ -402,7 +403,8 @@ void CAppSCI::OnClickedPicker(Picker which) {
     const auto i = static_cast<size_t>(which);
     const PickerRow& row = kPickers[i];
     CItemSltn1Dlg picker(*System());
-    if (!picker.Pick(row.setting, anchors[i], values[i], PickerFont::Language, kPickerVariant)) {
+    if (!picker.Pick(row.setting, anchors[i], values[i], PickerFont::Language,
+                     kAppSCIScreenPickerVariant)) {
         return;
     }
     ((*theSetupData).*row.pfnSet)(TextToFloatWithPrefix(values[i]->Text(), row.nUnit));

@@ -39,7 +39,7 @@ constexpr uint32_t kSchemeUncommon = 2;
 constexpr uint32_t kSchemeCommon = 3;
 
 // The touch area around the second-side toggle.
-constexpr ui::Rect kToggleGrow{10, 60, 10, 20};
+constexpr ui::Rect kAppVGDToggleGrow{10, 60, 10, 20};
 
 constexpr unsigned kTextOtherResults = 3303;
 constexpr int kMsgKindInfo = 9;
@@ -294,7 +294,7 @@ void CAppVGD::AssignVectorGroup(int primary, int secondary) {
 
 void CAppVGD::OnLButtonDown(ui::Point p) {
     if (!IsRemoteMode() && !theMeasStatus->IsBusy()) {
-        (void)TouchSecondSide(*System(), p, m_secondSideToggle, kToggleGrow);
+        (void)TouchSecondSide(*System(), p, m_secondSideToggle, kAppVGDToggleGrow);
     }
     CRatioAppDialog::OnLButtonDown(p);
 }

@@ -36,7 +36,7 @@ const std::wstring kTextWaiting = L"Waiting ...";
 constexpr int kWaiting = 2;
 constexpr int kMeasuring = 5;
 
-constexpr int kThreePhaseSequential = 1;
+constexpr int kAppHRRunThreePhaseSequential = 1;
 // Phase step 3: no cycle, the regular recording.
 constexpr int kNoCycle = 3;
 constexpr uint16_t kCycleInterval = 1;
@@ -69,7 +69,7 @@ bool IsAutomated() {
 }
 
 bool IsThreePhaseMode() {
-    return theSetupData->GetHeatRunMeasMode() == kThreePhaseSequential;
+    return theSetupData->GetHeatRunMeasMode() == kAppHRRunThreePhaseSequential;
 }
 
 uint32_t Now() {

@@ -52,7 +52,7 @@ constexpr unsigned kTextTimeMinutes = 3503;
 constexpr unsigned kTextTimeHours = 3504;
 constexpr unsigned kTextDescription = 3320;
 constexpr int kIntervalPrefixMode = 4;
-constexpr int kBoxYesNo = 8;
+constexpr int kAppHRScreenBoxYesNo = 8;
 constexpr uint16_t kBitmapPrevious = 2254;
 constexpr uint16_t kBitmapNext = 2255;
 
@@ -65,8 +65,8 @@ constexpr int kAxisTitleLabel = 12;
 constexpr float kHourSeconds = 3600.0f;
 
 constexpr int kVisibleRows = 9;
-constexpr int kColumns = 5;
-constexpr std::array<ListColumnWidths, kColumns> kColumnWidths{
+constexpr int kAppHRScreenColumns = 5;
+constexpr std::array<ListColumnWidths, kAppHRScreenColumns> kColumnWidths{
     {{109, 109}, {75, 65}, {105, 95}, {95, 85}, {105, 95}}};
 constexpr int kTemperatureColumn = 3;
 
@@ -119,7 +119,7 @@ GraphStyle HeatRunGraphStyle() {
     return style;
 }
 
-PhaseHasData SeriesAtActualTap() {
+PhaseHasData AppHRScreenSeriesAtActualTap() {
     return
         [](int w, int p) { return theMeasDataHR->FindRecord(w, theMeasStatus->GetTap(w), p) >= 0; };
 }
@@ -177,14 +177,14 @@ bool CAppHR::OnInitDialog() {
     m_page.description.SetFont(g_aFont16[1]);
     m_page.previous.SetupSize(85, 50, 1, 0, 0, 0, 0, 0, kBitmapPrevious, 2, 10, 10, 0);
     m_page.next.SetupSize(85, 50, 1, 0, 0, 0, 0, 0, kBitmapNext, 2, 10, 10, 0);
-    std::array<std::wstring, kColumns> titles{};
+    std::array<std::wstring, kAppHRScreenColumns> titles{};
     (void)SplitText(m_page.columnTitles.Text(), titles, kPartSeparator);
-    std::array<uint16_t, kColumns> widths{};
+    std::array<uint16_t, kAppHRScreenColumns> widths{};
     for (size_t i = 0; i < widths.size(); ++i) {
         widths[i] = kColumnWidths[i][0];
     }
     m_list.SetFont(g_aFont16[1]);
-    InitListCtrl(m_list, titles, widths, kColumns, g_aFont16[1], nullptr, 0, 0, 0);
+    InitListCtrl(m_list, titles, widths, kAppHRScreenColumns, g_aFont16[1], nullptr, 0, 0, 0);
     ConfigureGraph();
     ShowViewControls();
     ResetDisplay();
@@ -394,7 +394,7 @@ void CAppHR::FormatSampleRow(int row, const CHRSample& sample) {
 void CAppHR::AdjustListColumns() {
     // Fewer rows fit while the alarm line shortens the list.
     AdjustListColumnWidths(m_list, m_bScrollWidths, std::min(kVisibleRows, m_list.CountPerPage()),
-                           kColumnWidths, kColumns);
+                           kColumnWidths, kAppHRScreenColumns);
 }
 
 void CAppHR::BrowseRecord(int step) {
@@ -424,7 +424,7 @@ void CAppHR::EditRecord() {
     }
     if (choice == CChgDelDlg::Choice::ChangeDescription) {
         EditRecordDescription();
-    } else if (CMsgDlg(this).ShowMsg(kBoxYesNo, kTextDeleteQuestion)) {
+    } else if (CMsgDlg(this).ShowMsg(kAppHRScreenBoxYesNo, kTextDeleteQuestion)) {
         CMeasDataHR& store = *theMeasDataHR;
         if (store.DeleteRecord(m_nShownRecord)) {
             store.CompactRecords(m_nShownRecord);
@@ -633,7 +633,7 @@ void CAppHR::RefreshValues() {
 void CAppHR::OnNewTest(int kind) {
     CAppDialog::OnNewTest(kind);
     CMeasDataHR& store = *theMeasDataHR;
-    store.m_phaseStates.InitPhaseStatesFromData(SeriesAtActualTap());
+    store.m_phaseStates.InitPhaseStatesFromData(AppHRScreenSeriesAtActualTap());
     store.m_nSamplesTaken = 0;
     store.m_nSamplesDue = 0;
     m_nShownRecord = -1;
@@ -707,7 +707,7 @@ void CAppHR::OnDataChanged(uintptr_t what, intptr_t item) {
 void CAppHR::OnTapChanged(int winding, TapSource /*source*/) {
     ShowActualTapNames(m_table.tapNames);
     if (winding >= 0 && winding < 3) {
-        if (theMeasDataHR->m_phaseStates.SyncPhaseStates(winding, SeriesAtActualTap())) {
+        if (theMeasDataHR->m_phaseStates.SyncPhaseStates(winding, AppHRScreenSeriesAtActualTap())) {
             System()->Broadcast(WM_DATA_CHANGED, DATA_HR_RESULTS, winding);
         }
         ShowTapResistance(winding);
@@ -716,7 +716,7 @@ void CAppHR::OnTapChanged(int winding, TapSource /*source*/) {
 }
 
 void CAppHR::OnSecondWindingToggled() {
-    theMeasDataHR->m_phaseStates.RestorePhaseStates(SeriesAtActualTap());
+    theMeasDataHR->m_phaseStates.RestorePhaseStates(AppHRScreenSeriesAtActualTap());
     if (SelectPairedPhase(0)) {
         System()->Broadcast(WM_DATA_CHANGED, DATA_HR_RESULTS, -1);
     }
@@ -756,14 +756,14 @@ bool CAppHR::SelectPairedPhase(int w) {
         const auto before =
             std::array{states.GetPhaseState(other, 0), states.GetPhaseState(other, 1),
                        states.GetPhaseState(other, 2)};
-        states.MarkMeasuredPhases(other, SeriesAtActualTap());
+        states.MarkMeasuredPhases(other, AppHRScreenSeriesAtActualTap());
         return before != std::array{states.GetPhaseState(other, 0), states.GetPhaseState(other, 1),
                                     states.GetPhaseState(other, 2)};
     }
     if (paired == q) {
         return false;
     }
-    (void)states.SetPhaseState(other, paired, PHASE_SELECTED, SeriesAtActualTap());
+    (void)states.SetPhaseState(other, paired, PHASE_SELECTED, AppHRScreenSeriesAtActualTap());
     return true;
 }
 
@@ -793,7 +793,8 @@ void CAppHR::OnLButtonDown(ui::Point p) {
 }
 
 bool CAppHR::TouchPhase(ui::Point p) {
-    const int w = m_table.TogglePhaseAt(p, theMeasDataHR->m_phaseStates, SeriesAtActualTap());
+    const int w =
+        m_table.TogglePhaseAt(p, theMeasDataHR->m_phaseStates, AppHRScreenSeriesAtActualTap());
     if (w < 0) {
         return false;
     }

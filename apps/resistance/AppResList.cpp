@@ -22,12 +22,19 @@ namespace {
 constexpr int kSortByTime = 0;
 constexpr int kSortByDescription = 1;
 
-enum Column { COL_TIME, COL_DESCRIPTION, COL_CURRENT, COL_TEMPERATURE, COL_R, COL_R_CORRECTED };
+enum AppResListColumn {
+    COL_RES_TIME,
+    COL_DESCRIPTION,
+    COL_CURRENT,
+    COL_TEMPERATURE,
+    COL_R,
+    COL_R_CORRECTED
+};
 
 // The one switch, of the first column.
 enum Switch { SW_DATE };
 
-constexpr std::array<ResultColumn, 6> kColumns = {{
+constexpr std::array<ResultColumn, 6> kAppResListColumns = {{
     {{109, 104}, SW_DATE, kSortByTime},
     {{160, 155}, kNoSwitch, kSortByDescription},
     {{105, 95}},
@@ -39,8 +46,8 @@ constexpr std::array<ResultColumn, 6> kColumns = {{
 // "Date¦Time": the time at first.
 constexpr std::array<ColumnAlternative, 1> kSwitches = {ColumnAlternative::Second};
 
-constexpr ResultListTable kTable{
-    .columns = kColumns,
+constexpr ResultListTable kAppResListTable{
+    .columns = kAppResListColumns,
     .switches = kSwitches,
     .nDescriptionColumn = COL_DESCRIPTION,
     .nVisibleRows = 9,
@@ -68,7 +75,7 @@ public:
                                         ColumnAlternative shown) const override {
         const CResRecord& record = theMeasDataRes->GetRecord(entry);
         switch (column) {
-            case COL_TIME:
+            case COL_RES_TIME:
                 return FormatDateOrTime(record.m_time, shown == ColumnAlternative::First
                                                            ? DateOrTime::Date
                                                            : DateOrTime::Time);
@@ -159,7 +166,7 @@ private:
 }  // namespace
 
 const ResultListTable& CAppRes::ListTable() {
-    return kTable;
+    return kAppResListTable;
 }
 
 std::unique_ptr<CResultListStore> CAppRes::MakeListStore(ui::Window& owner) {

@@ -30,12 +30,12 @@ namespace {
 constexpr unsigned kTextOnLoadFrame = 3240;
 
 // The kinds StartNextResistance reports: which channels the started measurement uses.
-constexpr int kKindSideA = 1;
-constexpr int kKindSideB = 2;
-constexpr int kKindSideAAlone = 3;
-constexpr int kKindSideBAlone = 4;
+constexpr int kAppResRunKindSideA = 1;
+constexpr int kAppResRunKindSideB = 2;
+constexpr int kAppResRunKindSideAAlone = 3;
+constexpr int kAppResRunKindSideBAlone = 4;
 
-bool IsAutomated() {
+bool AppResRunIsAutomated() {
     return theSetupData->GetAutoMode() != 0;
 }
 
@@ -106,7 +106,7 @@ void CAppRes::CheckTempCorrection() {
 
 bool CAppRes::IsOnLoadStart() {
     const CSetupData& setup = *theSetupData;
-    return setup.GetTapControlWinding() == 0 && setup.GetOnLoad() != 0 && IsAutomated() &&
+    return setup.GetTapControlWinding() == 0 && setup.GetOnLoad() != 0 && AppResRunIsAutomated() &&
            setup.IsTapControlWindingValid() && setup.GetTapSelection() == TAP_SELECTION_ALL &&
            theMeasDataRes->GetPhaseStates().CountSelectedPhases(*theDutData, 0) > 0;
 }
@@ -118,7 +118,7 @@ bool CAppRes::PrepareStart(StartStep step) {
 bool CAppRes::PrepareFirst() {
     CheckTempCorrection();
     m_bOnLoadSequence = IsOnLoadStart();
-    if (!IsAutomated()) {
+    if (!AppResRunIsAutomated()) {
         theMeasDataRes->GetPhaseStates().InitChannelFlags(*theSetupData);
         m_nextStart = NextStart::Classic;
         return true;
@@ -158,7 +158,7 @@ bool CAppRes::PrepareOnLoad() {
 }
 
 bool CAppRes::PrepareNext() {
-    if (!IsAutomated()) {
+    if (!AppResRunIsAutomated()) {
         return false;
     }
     const CDutData& dut = *theDutData;
@@ -240,8 +240,8 @@ bool CAppRes::StartAutomated() {
     if (start.result != NEXT_STARTED) {
         return false;
     }
-    const bool sideA = start.kind != kKindSideB && start.kind != kKindSideBAlone;
-    const bool sideB = start.kind != kKindSideA && start.kind != kKindSideAAlone;
+    const bool sideA = start.kind != kAppResRunKindSideB && start.kind != kAppResRunKindSideBAlone;
+    const bool sideB = start.kind != kAppResRunKindSideA && start.kind != kAppResRunKindSideAAlone;
     m_anChannelWinding = {sideA ? m_nWindingA : -1, sideB ? m_nWindingB : -1};
     m_anChannelPhase = {sideA ? start.phaseA : -1, sideB ? start.phaseB : -1};
     for (int c = 0; c < 2; ++c) {
@@ -341,7 +341,7 @@ void CAppRes::RefreshLiveValues() {
 void CAppRes::ReadSourceValues() {
     const ResistanceLiveValues live = TakeResistanceLiveValues(*theMeasSystem);
     const bool resistances = IsMeasuring() && !m_bRecorded;
-    if (!IsAutomated()) {
+    if (!AppResRunIsAutomated()) {
         TakeResistorValues(live, resistances ? theSetupData->GetClsMode() : 0);
         return;
     }
@@ -359,7 +359,7 @@ bool CAppRes::RecordValues() {
     int index = -1;
     // What was recorded shows at once in its place: a resistor with the temperature of its
     // record (the present one when the store refused it), a phase's cell with its value.
-    if (!IsAutomated()) {
+    if (!AppResRunIsAutomated()) {
         const int resistors = setup.GetClsMode();
         TakeResistorValues(live, resistors);
         for (int i = 0; i < resistors; ++i) {
@@ -412,7 +412,7 @@ void CAppRes::SequenceNext() {
 
 void CAppRes::OnRunEnded() {
     CMeasDataRes& store = *theMeasDataRes;
-    if (IsAutomated()) {
+    if (AppResRunIsAutomated()) {
         for (int c = 0; c < 2; ++c) {
             if (!m_bRecorded && m_anChannelWinding.at(static_cast<size_t>(c)) >= 0) {
                 store.ClearLiveResistance(c);

@@ -22,12 +22,12 @@ constexpr int kConstantLabel = 20508;  // + winding
 constexpr uint32_t kConstantFormat = 0x104;
 constexpr int kNoPrefix = 4;
 
-constexpr CMyPage::CtrlMask kWindingControls[] = {
+constexpr CMyPage::CtrlMask kDutDlgP3WindingControls[] = {
     {20501, 1}, {20502, 2}, {20503, 4}, {20504, 1}, {20505, 2},
     {20506, 4}, {20508, 1}, {20509, 2}, {20510, 4},
 };
 
-size_t Index(int winding) {
+size_t DutDlgP3Index(int winding) {
     return static_cast<size_t>(winding);
 }
 
@@ -35,9 +35,9 @@ size_t Index(int winding) {
 
 CDutDlgP3::CDutDlgP3(ui::WindowSystem& system) : CMyPage(system, kDialogId) {
     for (int w = 0; w < DUT_WINDING_COUNT; ++w) {
-        Bind(kWindingLabel + w, m_lblWinding[Index(w)]);
-        Bind(kMaterialList + w, m_cbMaterial[Index(w)]);
-        Bind(kConstantLabel + w, m_lblConstant[Index(w)]);
+        Bind(kWindingLabel + w, m_lblWinding[DutDlgP3Index(w)]);
+        Bind(kMaterialList + w, m_cbMaterial[DutDlgP3Index(w)]);
+        Bind(kConstantLabel + w, m_lblConstant[DutDlgP3Index(w)]);
     }
     const auto onRightPress = [this](const ui::Message& m) {
         const int id = static_cast<int>(m.w);
@@ -69,7 +69,7 @@ void CDutDlgP3::FillMaterialLists() {
         if (!theDutData->IsWindingUsed(w)) {
             continue;
         }
-        CMyComboBox& list = m_cbMaterial[Index(w)];
+        CMyComboBox& list = m_cbMaterial[DutDlgP3Index(w)];
         list.ResetContent();
         for (const CWireMaterial& material : g_aWireMaterials) {
             list.AddString(LoadLangString(material.TextId));
@@ -96,20 +96,20 @@ void CDutDlgP3::LoadFromData() {
         if (!theDutData->IsWindingUsed(w)) {
             continue;
         }
-        m_lblWinding[Index(w)].SetText(theDutData->GetWindingName(w));
-        m_cbMaterial[Index(w)].SetCurSel(theDutData->GetWireMaterialIndex(w));
-        m_lblConstant[Index(w)].SetText(theDutData->FormatWireTempConstant(w));
+        m_lblWinding[DutDlgP3Index(w)].SetText(theDutData->GetWindingName(w));
+        m_cbMaterial[DutDlgP3Index(w)].SetCurSel(theDutData->GetWireMaterialIndex(w));
+        m_lblConstant[DutDlgP3Index(w)].SetText(theDutData->FormatWireTempConstant(w));
     }
     uint32_t used = 0;
     for (int w = 0; w < DUT_WINDING_COUNT; ++w) {
         used |= theDutData->IsWindingUsed(w) ? 1u << w : 0u;
     }
-    ShowControlsByMask(kWindingControls, used);
+    ShowControlsByMask(kDutDlgP3WindingControls, used);
 }
 
 void CDutDlgP3::StoreToData() {
     for (int w = 0; w < DUT_WINDING_COUNT; ++w) {
-        const int row = m_cbMaterial[Index(w)].GetCurSel();
+        const int row = m_cbMaterial[DutDlgP3Index(w)].GetCurSel();
         if (theDutData->IsWindingUsed(w) && row >= 0 &&
             row < static_cast<int>(g_aWireMaterials.size())) {
             theDutData->SetWireMaterial(w, g_aWireMaterials[static_cast<size_t>(row)].Code);
@@ -123,7 +123,7 @@ bool CDutDlgP3::IsTertiaryLikeSecondary() const {
 
 void CDutDlgP3::SetWindingCaption(int winding, std::wstring_view name) {
     if (winding >= 0 && winding < DUT_WINDING_COUNT) {
-        m_lblWinding[Index(winding)].SetText(name);
+        m_lblWinding[DutDlgP3Index(winding)].SetText(name);
     }
 }
 
@@ -139,16 +139,16 @@ void CDutDlgP3::OnCommand(int controlId, int code, ui::WindowId) {
 }
 
 void CDutDlgP3::ShowTempConstant(int winding) {
-    const int row = m_cbMaterial[Index(winding)].GetCurSel();
+    const int row = m_cbMaterial[DutDlgP3Index(winding)].GetCurSel();
     const bool known = row >= 0 && row < static_cast<int>(g_aWireMaterials.size());
-    m_lblConstant[Index(winding)].SetText(
+    m_lblConstant[DutDlgP3Index(winding)].SetText(
         known ? ValueUnitFloatText(g_aWireMaterials[static_cast<size_t>(row)].TempConstant,
                                    kConstantFormat, kNoPrefix, kUnitDegreeCelsius)
               : std::wstring());
 }
 
 void CDutDlgP3::OpenMaterialList(int winding) {
-    CMyComboBox& list = m_cbMaterial[Index(winding)];
+    CMyComboBox& list = m_cbMaterial[DutDlgP3Index(winding)];
     if (list.IsVisible() && list.IsEnabled()) {
         list.ShowDropDown(true);
     }

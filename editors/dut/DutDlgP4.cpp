@@ -25,10 +25,10 @@ constexpr int kNameColumn = 1;
 constexpr std::array<uint16_t, kColumns> kColumnWidths = {154, 116, 116, 116, 116, 116};
 constexpr int kRowHeight = 45;
 constexpr int kHeaderHeight = 33;
-constexpr int kRowPitch = 46;
+constexpr int kDutDlgP4RowPitch = 46;
 
 constexpr unsigned kTextInvalidNames = 3003;
-constexpr int kMsgError = 0;
+constexpr int kDutDlgP4MsgError = 0;
 
 }  // namespace
 
@@ -55,7 +55,7 @@ bool CDutDlgP4::OnInitDialog() {
 
 void CDutDlgP4::LayoutList() {
     const int rows = static_cast<int>(m_rowWinding.size());
-    m_list.Move({16, 26, 16 + 736, 26 + kHeaderHeight + kRowPitch * rows});
+    m_list.Move({16, 26, 16 + 736, 26 + kHeaderHeight + kDutDlgP4RowPitch * rows});
 }
 
 void CDutDlgP4::LoadFromData() {
@@ -90,7 +90,7 @@ bool CDutDlgP4::Validate() {
         for (int column = kNameColumn; column < kColumns; ++column) {
             const std::wstring text = m_list.ItemText(row, column);
             if (text.empty() || !seen.insert(text).second) {
-                CMsgDlg(this).ShowMsg(kMsgError, kTextInvalidNames);
+                CMsgDlg(this).ShowMsg(kDutDlgP4MsgError, kTextInvalidNames);
                 return false;
             }
         }

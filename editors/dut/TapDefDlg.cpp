@@ -24,20 +24,20 @@
 
 namespace {
 
-constexpr int kOk = 20801;
-constexpr int kCancel = 20802;
-constexpr int kTab = 20803;
-constexpr int kTable = 20804;
-constexpr int kColumnTitles = 20805;
+constexpr int kTapDefDlgOk = 20801;
+constexpr int kTapDefDlgCancel = 20802;
+constexpr int kTapDefDlgTab = 20803;
+constexpr int kTapDefDlgTable = 20804;
+constexpr int kTapDefDlgColumnTitles = 20805;
 
-constexpr int kNameColumn = 0;
+constexpr int kTapDefDlgNameColumn = 0;
 constexpr int kNominalColumn = 1;
 constexpr int kVoltageColumn = 2;
-constexpr int kColumns = 3;
-constexpr int kRowHeight = 40;
+constexpr int kTapDefDlgColumns = 3;
+constexpr int kTapDefDlgRowHeight = 40;
 constexpr int kVisibleRows = 9;
-constexpr std::array<uint16_t, kColumns> kWideWidths = {85, 100, 145};
-constexpr std::array<ListColumnWidths, kColumns> kColumnWidths = {
+constexpr std::array<uint16_t, kTapDefDlgColumns> kWideWidths = {85, 100, 145};
+constexpr std::array<ListColumnWidths, kTapDefDlgColumns> kTapDefDlgColumnWidths = {
     {{85, 75}, {100, 90}, {145, 125}}};
 
 // The markers of the tap types of the Nominal column: ordinary, nominal, further position at
@@ -57,9 +57,9 @@ constexpr ui::Colorref kLockedText = ui::Rgb(150, 150, 150);
 constexpr unsigned kTextInvalidName = 3018;
 constexpr unsigned kTextNoNominal = 3019;
 constexpr unsigned kTextInvalidVoltage = 3020;
-constexpr int kMsgError = 0;
+constexpr int kTapDefDlgMsgError = 0;
 // The tap definition of the winding in lParam was stored.
-constexpr uintptr_t kDutTapsStored = 3;
+constexpr uintptr_t kTapDefDlgDutTapsStored = 3;
 
 int TypeOfMarker(std::wstring_view marker) {
     for (size_t type = 1; type < kMarkers.size(); ++type) {
@@ -79,10 +79,10 @@ std::wstring_view MarkerOfType(int type) {
 }  // namespace
 
 CTapDefDlg::CTapDefDlg(ui::WindowSystem& system) : ui::Dialog(system, kDialogId), m_system(system) {
-    Bind(kTab, m_tabCtrl);
-    Bind(kOk, m_btnOk);
-    Bind(kCancel, m_btnCancel);
-    Bind(kTable, m_list);
+    Bind(kTapDefDlgTab, m_tabCtrl);
+    Bind(kTapDefDlgOk, m_btnOk);
+    Bind(kTapDefDlgCancel, m_btnCancel);
+    Bind(kTapDefDlgTable, m_list);
     OnMessage(WM_REMOTE_MODE_CHANGED, [this](const ui::Message&) {
         EndDialog(0);
         return intptr_t{0};
@@ -109,16 +109,16 @@ bool CTapDefDlg::OnInitDialog() {
     }
     m_pages.FillTabs();
 
-    std::array<std::wstring, kColumns> titles;
-    if (const ui::Window* hidden = FindDescendant(kColumnTitles)) {
+    std::array<std::wstring, kTapDefDlgColumns> titles;
+    if (const ui::Window* hidden = FindDescendant(kTapDefDlgColumnTitles)) {
         SplitText(hidden->Text(), titles, L'\u00A4');
     }
     if (!theDutData->HasVoltages()) {
         titles[kVoltageColumn].clear();
     }
     m_list.SetFont(g_aFont20[1]);
-    InitListCtrl(m_list, titles, kWideWidths, kColumns, g_aFont20[1], &m_imageList, kRowHeight, 0,
-                 1);
+    InitListCtrl(m_list, titles, kWideWidths, kTapDefDlgColumns, g_aFont20[1], &m_imageList,
+                 kTapDefDlgRowHeight, 0, 1);
     LayoutControls();
     FillTapTable();
     m_pages.Select(m_nStartTab);
@@ -162,13 +162,14 @@ void CTapDefDlg::FillTapTable() {
 }
 
 void CTapDefDlg::AdjustColumnWidths() {
-    AdjustListColumnWidths(m_list, m_bScrollBarWidths, kVisibleRows, kColumnWidths, kColumns);
+    AdjustListColumnWidths(m_list, m_bScrollBarWidths, kVisibleRows, kTapDefDlgColumnWidths,
+                           kTapDefDlgColumns);
 }
 
 void CTapDefDlg::AppendRows(int n) {
     m_list.SetRedraw(false);
     const int count = m_list.ItemCount();
-    const int last = count > 0 ? TextToInt(m_list.ItemText(count - 1, kNameColumn)) : 0;
+    const int last = count > 0 ? TextToInt(m_list.ItemText(count - 1, kTapDefDlgNameColumn)) : 0;
     for (int i = 1; i <= n && m_list.ItemCount() < DUT_TAP_COUNT; ++i) {
         m_list.InsertItem(m_list.ItemCount(), IntToText(last + i));
     }
@@ -188,7 +189,7 @@ void CTapDefDlg::RenameTaps() {
     const int bottom = m_pGeneral->GetBottomTap();
     if (m_pGeneral->IsOneNominal() || m_pGeneral->IsContNaming()) {
         for (int i = 0; i < GetRowCount(); ++i) {
-            m_list.SetItemText(i, kNameColumn, IntToText(bottom + i));
+            m_list.SetItemText(i, kTapDefDlgNameColumn, IntToText(bottom + i));
         }
         return;
     }
@@ -198,12 +199,12 @@ void CTapDefDlg::RenameTaps() {
     bool passedNominal = false;
     for (int i = 0; i < GetRowCount(); ++i) {
         if (IsExtraNominalRow(i)) {
-            m_list.SetItemText(i, kNameColumn,
+            m_list.SetItemText(i, kTapDefDlgNameColumn,
                                passedNominal ? IntToText(n - 1) + L"+" : IntToText(n) + L"-");
             continue;
         }
         passedNominal = passedNominal || IsNominalRow(i);
-        m_list.SetItemText(i, kNameColumn, IntToText(n));
+        m_list.SetItemText(i, kTapDefDlgNameColumn, IntToText(n));
         ++n;
     }
 }
@@ -273,7 +274,7 @@ void CTapDefDlg::OnCellClick(int row, int column) {
     if (row < 0 || row >= GetRowCount() || !IsColumnUnlocked(column)) {
         return;
     }
-    if (column == kNameColumn) {
+    if (column == kTapDefDlgNameColumn) {
         EditTapName(row);
     } else if (column == kNominalColumn) {
         SetNominalRow(row);
@@ -284,10 +285,11 @@ void CTapDefDlg::OnCellClick(int row, int column) {
 }
 
 void CTapDefDlg::EditTapName(int row) {
-    std::wstring text = m_list.ItemText(row, kNameColumn);
+    std::wstring text = m_list.ItemText(row, kTapDefDlgNameColumn);
     CKeyboardDlg keyboard(m_system);
-    if (keyboard.Edit(CKeyboardDlg::Mode::Line, GetListColumnTitle(m_list, kNameColumn), text)) {
-        m_list.SetItemText(row, kNameColumn, text);
+    if (keyboard.Edit(CKeyboardDlg::Mode::Line, GetListColumnTitle(m_list, kTapDefDlgNameColumn),
+                      text)) {
+        m_list.SetItemText(row, kTapDefDlgNameColumn, text);
     }
 }
 
@@ -299,7 +301,7 @@ void CTapDefDlg::EditTapVoltage(int row) {
 }
 
 intptr_t CTapDefDlg::OnNotify(const ui::NotifyHeader& header) {
-    if (header.code == ui::notify::kCustomDraw && header.controlId == kTable) {
+    if (header.code == ui::notify::kCustomDraw && header.controlId == kTapDefDlgTable) {
         return OnCustomDrawList(header);
     }
     m_pages.OnNotify(header);
@@ -327,9 +329,9 @@ void CTapDefDlg::OnCommand(int controlId, int code, ui::WindowId) {
     if (code != ui::notify::kClicked) {
         return;
     }
-    if (controlId == kOk) {
+    if (controlId == kTapDefDlgOk) {
         OnBnClickedOk();
-    } else if (controlId == kCancel) {
+    } else if (controlId == kTapDefDlgCancel) {
         OnBnClickedCancel(*this);
     }
 }
@@ -350,20 +352,20 @@ bool CTapDefDlg::ValidateAll() {
     }
     const int positions = std::min(m_pGeneral->GetPositionCount(), GetRowCount());
     for (int i = 0; i < positions; ++i) {
-        if (m_list.ItemText(i, kNameColumn).empty()) {
-            CMsgDlg(this).ShowMsg(kMsgError, kTextInvalidName);
+        if (m_list.ItemText(i, kTapDefDlgNameColumn).empty()) {
+            CMsgDlg(this).ShowMsg(kTapDefDlgMsgError, kTextInvalidName);
             m_pages.Select(TAB_GENERAL);
             return false;
         }
     }
     if (FindNominalRow() < 0) {
-        CMsgDlg(this).ShowMsg(kMsgError, kTextNoNominal);
+        CMsgDlg(this).ShowMsg(kTapDefDlgMsgError, kTextNoNominal);
         return false;
     }
     if (m_pVoltage != nullptr) {
         for (int i = 0; i < positions; ++i) {
             if (m_list.ItemText(i, kVoltageColumn).empty()) {
-                CMsgDlg(this).ShowMsg(kMsgError, kTextInvalidVoltage);
+                CMsgDlg(this).ShowMsg(kTapDefDlgMsgError, kTextInvalidVoltage);
                 m_pages.Select(TAB_VOLTAGE);
                 return false;
             }
@@ -387,7 +389,7 @@ void CTapDefDlg::StoreDefinition() {
         if (type == kTypeNominal && rated) {
             theDutData->SetNominalVoltage(w, voltage);
         }
-        theDutData->SetTap(w, i, {m_list.ItemText(i, kNameColumn), type, voltage});
+        theDutData->SetTap(w, i, {m_list.ItemText(i, kTapDefDlgNameColumn), type, voltage});
     }
 }
 
@@ -396,7 +398,7 @@ void CTapDefDlg::OnBnClickedOk() {
         return;
     }
     StoreDefinition();
-    m_system.Broadcast(WM_DUT_CHANGED, kDutTapsStored, m_nWinding);
+    m_system.Broadcast(WM_DUT_CHANGED, kTapDefDlgDutTapsStored, m_nWinding);
     EndDialog(IDOK);
 }
 

@@ -26,7 +26,7 @@ constexpr int kApply = 21011;
 
 constexpr uint16_t kBitmapApply = 2222;
 constexpr unsigned kTextNotCalculated = 3001;
-constexpr int kMsgError = 0;
+constexpr int kTapDefDlgP2MsgError = 0;
 
 // The step in volts, up to 10 kV; in percent of the nominal voltage, 0.1 to 10 %.
 constexpr CFloatField kStepVoltsField{3109, 0.001f, 10000.0f,
@@ -34,7 +34,7 @@ constexpr CFloatField kStepVoltsField{3109, 0.001f, 10000.0f,
 constexpr CFloatField kStepPercentField{3115, 0.1f, 10.0f, 4, 3, CFloatField::Units::None};
 
 // The whole page is locked by turns-ratio results.
-constexpr CMyPage::CtrlMask kLocks[] = {
+constexpr CMyPage::CtrlMask kTapDefDlgP2Locks[] = {
     {21001, 8}, {21002, 8}, {21003, 8}, {21004, 8}, {21005, 8}, {21006, 8},
     {21007, 8}, {21008, 8}, {21009, 8}, {21010, 8}, {21011, 8},
 };
@@ -76,7 +76,7 @@ void CTapDefDlgP2::LoadFromData() {
     const bool down = !theDutData->HasTapChanger(w) ||
                       theDutData->GetFirstTapVoltage(w) >= theDutData->GetNominalVoltage(w);
     Check(down ? kStepDown : kStepUp, kStepDown, kStepUp);
-    LockControlsWithResults(kLocks);
+    LockControlsWithResults(kTapDefDlgP2Locks);
 }
 
 bool CTapDefDlgP2::IsChecked(int controlId) const {
@@ -179,7 +179,7 @@ void CTapDefDlgP2::OnBnClickedApply() {
         first = nominal - static_cast<float>(k) * step;
     }
     if (!ok) {
-        CMsgDlg(this).ShowMsg(kMsgError, kTextNotCalculated);
+        CMsgDlg(this).ShowMsg(kTapDefDlgP2MsgError, kTextNotCalculated);
         return;
     }
     int c = 0;

@@ -23,12 +23,12 @@
 
 namespace {
 
-constexpr int kOk = 21101;
-constexpr int kCancel = 21102;
+constexpr int kSetupDlgOk = 21101;
+constexpr int kSetupDlgCancel = 21102;
 constexpr int kTab = 21103;
 constexpr int kDefineDut = 21104;
 
-constexpr ui::Rect kDialogRect{10, 10, 790, 470};
+constexpr ui::Rect kSetupDlgDialogRect{10, 10, 790, 470};
 
 constexpr unsigned kTextStatic = 3267;
 constexpr unsigned kTextDynamic = 3264;
@@ -36,8 +36,8 @@ constexpr unsigned kTextDynamic = 3264;
 }  // namespace
 
 CSetupDlg::CSetupDlg(ui::WindowSystem& system) : ui::Dialog(system, kDialogId) {
-    Bind(kOk, m_btnOk);
-    Bind(kCancel, m_btnCancel);
+    Bind(kSetupDlgOk, m_btnOk);
+    Bind(kSetupDlgCancel, m_btnCancel);
     Bind(kDefineDut, m_btnDefineDut);
     Bind(kTab, m_tabs);
     m_pages.ForwardMessagesOf(*this);
@@ -101,7 +101,7 @@ void CSetupDlg::CreatePages() {
 }
 
 void CSetupDlg::LayoutControls() {
-    Move(kDialogRect);
+    Move(kSetupDlgDialogRect);
     const ui::Rect client = ClientRect();
     const int w = client.Width();
     const int h = client.Height();
@@ -116,10 +116,10 @@ void CSetupDlg::OnCommand(int controlId, int code, ui::WindowId from) {
         return;
     }
     switch (controlId) {
-        case kOk:
+        case kSetupDlgOk:
             OnOk();
             break;
-        case kCancel:
+        case kSetupDlgCancel:
             EndDialog(0);
             break;
         case kDefineDut:

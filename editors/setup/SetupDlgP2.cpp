@@ -20,7 +20,7 @@ namespace {
 
 constexpr int kAutomatic = 21302;
 constexpr int kManual = 21303;
-constexpr int kHighAccuracy = 21304;
+constexpr int kSetupDlgP2HighAccuracy = 21304;
 constexpr int kFast = 21305;
 constexpr int kUserDefined = 21306;
 constexpr int kThreshold = 21307;
@@ -36,7 +36,7 @@ constexpr int kIntervalTitle = 21308;
 constexpr int kPointsLabel = 21310;
 constexpr int kPoints = 21311;
 constexpr std::array<int, 6> kAvgTemp = {21325, 21323, 21324, 21327, 21328, 21329};
-constexpr int kTurnsRatio = 21250;
+constexpr int kSetupDlgP2TurnsRatio = 21250;
 constexpr int kVoltageRatio = 21251;
 constexpr int kOneLeg = 21240;
 constexpr int kCompleteZ = 21242;
@@ -56,7 +56,7 @@ constexpr float kResolutionHighAccuracy = 0.0003f;
 constexpr float kResolutionFast = 0.003f;
 
 // The temperature rise and the heat run share one mask.
-constexpr uint32_t VisibleMask(int app) {
+constexpr uint32_t SetupDlgP2VisibleMask(int app) {
     return IsRiseApp(app) ? AppBit(APP_RIS) | AppBit(APP_HR) : AppBit(app);
 }
 
@@ -67,7 +67,7 @@ constexpr uint32_t kCoolingApps = 0x06;        // 1, 2
 constexpr uint32_t kTurnsRatioApps = 0x20;     // 5
 constexpr uint32_t kTapChangerApps = 0x80;     // 7
 
-constexpr CMyPage::CtrlMask kVisibility[] = {
+constexpr CMyPage::CtrlMask kSetupDlgP2Visibility[] = {
     {21301, kRecordingApps},     {21302, kRecordingApps},     {21303, kRecordingApps},
     {21312, kStorageApps},       {21313, kStorageApps},       {21314, kStorageApps},
     {21320, kStabilisationApps}, {21304, kStabilisationApps}, {21305, kStabilisationApps},
@@ -101,7 +101,7 @@ bool CSetupDlgP2::OnInitDialog() {
     TranslateDialog(kDialogId, *this);
     TakeTitlePart(IsRiseApp(App()));
     LayoutControls();
-    ShowControlsByMask(kVisibility, VisibleMask(App()));
+    ShowControlsByMask(kSetupDlgP2Visibility, SetupDlgP2VisibleMask(App()));
     LoadFromData();
     UpdateStorageControls();
     return false;
@@ -130,7 +130,7 @@ void CSetupDlgP2::LayoutControls() {
             MoveCtl(kAutomatic, 268, 81, 170, 50);
             MoveCtl(kManual, 268, 131, 170, 50);
             MoveCtl(21320, 460, 46, 242, 230);
-            MoveCtl(kHighAccuracy, 480, 81, 220, 50);
+            MoveCtl(kSetupDlgP2HighAccuracy, 480, 81, 220, 50);
             MoveCtl(kFast, 480, 131, 220, 50);
             MoveCtl(kUserDefined, 480, 181, 23, 50);
             MoveCtl(kThreshold, 503, 187, 177, 38);
@@ -156,10 +156,10 @@ void CSetupDlgP2::LoadStorage(uint8_t overwrite) {
 }
 
 void CSetupDlgP2::LoadResolution(float resolution) {
-    const int option = SameSetting(resolution, kResolutionHighAccuracy) ? kHighAccuracy
+    const int option = SameSetting(resolution, kResolutionHighAccuracy) ? kSetupDlgP2HighAccuracy
                        : SameSetting(resolution, kResolutionFast)       ? kFast
                                                                         : kUserDefined;
-    SelectOption({kHighAccuracy, kFast, kUserDefined}, option);
+    SelectOption({kSetupDlgP2HighAccuracy, kFast, kUserDefined}, option);
     SetCtlText(kThreshold, ResolutionText(App(), resolution));
 }
 
@@ -201,8 +201,8 @@ void CSetupDlgP2::LoadFromData() {
         case APP_TR:
             LoadStorage(setup.GetOverwriteTR());
             SelectOption({kOneLeg, kCompleteZ}, setup.GetCompleteZ() != 0 ? kCompleteZ : kOneLeg);
-            SelectOption({kTurnsRatio, kVoltageRatio},
-                         setup.GetPrintTurnsRatio() != 0 ? kTurnsRatio : kVoltageRatio);
+            SelectOption({kSetupDlgP2TurnsRatio, kVoltageRatio},
+                         setup.GetPrintTurnsRatio() != 0 ? kSetupDlgP2TurnsRatio : kVoltageRatio);
             SelectOption({kPhase360, kPhase180},
                          setup.GetPhaseDisplacement360() != 0 ? kPhase360 : kPhase180);
             break;
@@ -256,7 +256,7 @@ void CSetupDlgP2::StoreToData() {
         case APP_TR:
             setup.SetOverwriteTR(overwrite);
             setup.SetCompleteZ(IsChecked(kCompleteZ) ? 1 : 0);
-            setup.SetPrintTurnsRatio(IsChecked(kTurnsRatio) ? 1 : 0);
+            setup.SetPrintTurnsRatio(IsChecked(kSetupDlgP2TurnsRatio) ? 1 : 0);
             setup.SetPhaseDisplacement360(IsChecked(kPhase360) ? 1 : 0);
             break;
         case APP_MB:
@@ -286,7 +286,7 @@ void CSetupDlgP2::StoreToData() {
 
 void CSetupDlgP2::ResetControls() {
     for (const int id :
-         {kAutomatic, kManual, kHighAccuracy, kFast, kUserDefined, kOverwrite, kAppend}) {
+         {kAutomatic, kManual, kSetupDlgP2HighAccuracy, kFast, kUserDefined, kOverwrite, kAppend}) {
         SetChecked(id, false);
     }
 }
@@ -343,7 +343,7 @@ void CSetupDlgP2::OnCommand(int controlId, int code, ui::WindowId) {
         case kTimeLimit:
             (void)PickValue(SettingId::HeatRunTimeLimit, kTimeLimitTitle, kTimeLimit);
             break;
-        case kHighAccuracy:
+        case kSetupDlgP2HighAccuracy:
             SetFocus();
             SetCtlText(kThreshold, ResolutionText(App(), kResolutionHighAccuracy));
             break;

@@ -29,7 +29,7 @@ constexpr int kFromTap = 21409;
 constexpr int kDots = 21410;
 constexpr int kToTap = 21411;
 constexpr int kOperationFrame = 21412;
-constexpr int kManual = 21413;
+constexpr int kSetupDlgP3Manual = 21413;
 constexpr int kRemote = 21414;
 constexpr int kTimeOutLabel = 21415;
 constexpr int kTimeOut = 21416;
@@ -43,15 +43,15 @@ constexpr int kTapsDown = 21429;
 constexpr std::array<int, 3> kPhase = {21425, 21426, 21427};
 constexpr int kTriggerLabel = 21432;
 constexpr int kTrigger = 21433;
-constexpr int kCyclesLabel = 21430;
-constexpr int kCycles = 21431;
+constexpr int kSetupDlgP3CyclesLabel = 21430;
+constexpr int kSetupDlgP3Cycles = 21431;
 
 constexpr unsigned kTextExplainFormat = 3239;
 
 constexpr uint32_t kSequenceApps = 0x179;  // 0, 3, 4, 5, 6, 8
 constexpr uint32_t kDynamicApps = 0x80;    // 7
 
-constexpr CMyPage::CtrlMask kVisibility[] = {
+constexpr CMyPage::CtrlMask kSetupDlgP3Visibility[] = {
     {21405, kSequenceApps}, {21406, kSequenceApps}, {21407, kSequenceApps}, {21408, kSequenceApps},
     {21417, kSequenceApps}, {21418, kSequenceApps}, {21419, kSequenceApps}, {21420, kSequenceApps},
     {21421, kSequenceApps}, {21423, kDynamicApps},  {21424, kDynamicApps},  {21425, kDynamicApps},
@@ -75,7 +75,7 @@ bool CSetupDlgP3::OnInitDialog() {
     SetPopupStyle(*this);
     TranslateDialog(kDialogId, *this);
     LayoutControls();
-    ShowControlsByMask(kVisibility, AppBit(App()));
+    ShowControlsByMask(kSetupDlgP3Visibility, AppBit(App()));
     LoadFromData();
     return false;
 }
@@ -95,7 +95,7 @@ void CSetupDlgP3::LayoutControls() {
         MoveCtl(kDots, 395, 57, 30, 34);
         MoveCtl(kToTap, 425, 57, 80, 38);
         MoveCtl(kOperationFrame, 557, 11, 167, 275);
-        MoveCtl(kManual, 572, 46, 150, 50);
+        MoveCtl(kSetupDlgP3Manual, 572, 46, 150, 50);
         MoveCtl(kRemote, 572, 96, 150, 50);
         MoveCtl(kTimeOutLabel, 592, 146, 130, 30);
         MoveCtl(kTimeOut, 592, 176, 115, 38);
@@ -163,15 +163,16 @@ void CSetupDlgP3::LoadFromData() {
         } else {
             EnableCtl(kShortUnused, false);
         }
-        SelectOption({kManual, kRemote}, setup.GetRemoteControlled() != 0 ? kRemote : kManual);
+        SelectOption({kSetupDlgP3Manual, kRemote},
+                     setup.GetRemoteControlled() != 0 ? kRemote : kSetupDlgP3Manual);
         EnableCtls({kTimeOutLabel, kTimeOut}, setup.GetRemoteControlled() != 0);
         SetCtlText(kTimeOut, SettingText(SettingId::TapChangeTimeOut, setup.GetTapChangeTimeOut()));
         SelectOption({kOffLoad, kOnLoad}, setup.GetOnLoad() != 0 ? kOnLoad : kOffLoad);
     } else {
         EnableCtl(kWindingFrame, false);
         EnableCtls({kSequenceFrame, kSingleTap, kNominalTopBottom, kAllTaps, kDots, kFromTap,
-                    kToTap, kOperationFrame, kManual, kRemote, kTimeOutLabel, kTimeOut, kTypeFrame,
-                    kOffLoad, kOnLoad, kExplain, kShortUnused},
+                    kToTap, kOperationFrame, kSetupDlgP3Manual, kRemote, kTimeOutLabel, kTimeOut,
+                    kTypeFrame, kOffLoad, kOnLoad, kExplain, kShortUnused},
                    false);
         SetCtlText(kFromTap, L"");
         SetCtlText(kToTap, L"");
@@ -184,7 +185,8 @@ void CSetupDlgP3::LoadFromData() {
         SetChecked(kPhase[p], setup.GetTcPhase(p) != 0);
     }
     SetCtlText(kTrigger, SettingText(SettingId::TcTriggerLevel, setup.GetTcTriggerLevel()));
-    SetCtlText(kCycles, SettingText(SettingId::TcCleaningCycles, setup.GetTcCleaningCycles()));
+    SetCtlText(kSetupDlgP3Cycles,
+               SettingText(SettingId::TcCleaningCycles, setup.GetTcCleaningCycles()));
     UpdateWindingControls();
     for (int w = 0; w < 3; ++w) {
         ShowCtl(kWinding[w], dut.IsWindingUsed(w));
@@ -231,12 +233,12 @@ void CSetupDlgP3::StoreToData() {
         setup.SetTcPhase(IsChecked(kPhase[p]) ? 1 : 0, p);
     }
     setup.SetTcTriggerLevel(TextToFloatWithPrefix(CtlText(kTrigger), kUnitPercent) * 0.01f);
-    setup.SetTcCleaningCycles(TextToInt(CtlText(kCycles)));
+    setup.SetTcCleaningCycles(TextToInt(CtlText(kSetupDlgP3Cycles)));
 }
 
 void CSetupDlgP3::ResetControls() {
     for (const int id : {kWinding[0], kWinding[1], kWinding[2], kSingleTap, kNominalTopBottom,
-                         kAllTaps, kOffLoad, kOnLoad, kManual, kRemote}) {
+                         kAllTaps, kOffLoad, kOnLoad, kSetupDlgP3Manual, kRemote}) {
         SetChecked(id, false);
         EnableCtl(id, true);
     }
@@ -279,8 +281,8 @@ void CSetupDlgP3::RefreshTapTexts() {
     EnableCtl(kSequenceFrame, tap && sequence);
     SetCtlText(kFromTap, tap ? TapText(theSetupData->GetAllTapsFrom()) : std::wstring());
     SetCtlText(kToTap, tap ? TapText(theSetupData->GetAllTapsTo()) : std::wstring());
-    EnableCtls({kOperationFrame, kManual, kRemote, kTimeOutLabel, kTimeOut, kTypeFrame, kOffLoad,
-                kOnLoad, kExplain},
+    EnableCtls({kOperationFrame, kSetupDlgP3Manual, kRemote, kTimeOutLabel, kTimeOut, kTypeFrame,
+                kOffLoad, kOnLoad, kExplain},
                tap);
     EnableCtl(kShortUnused, tap && sequence);
     UpdateWindingControls();
@@ -398,7 +400,7 @@ void CSetupDlgP3::OnCommand(int controlId, int code, ui::WindowId) {
         case kToTap:
             PickRangeTap(kToTap, CTapSltnDlg::MODE_SETUP_TO);
             break;
-        case kManual:
+        case kSetupDlgP3Manual:
             SetFocus();
             EnableCtls({kTimeOutLabel, kTimeOut}, false);
             break;
@@ -421,8 +423,8 @@ void CSetupDlgP3::OnCommand(int controlId, int code, ui::WindowId) {
         case kTrigger:
             (void)PickValue(SettingId::TcTriggerLevel, kTriggerLabel, kTrigger);
             break;
-        case kCycles:
-            (void)PickValue(SettingId::TcCleaningCycles, kCyclesLabel, kCycles);
+        case kSetupDlgP3Cycles:
+            (void)PickValue(SettingId::TcCleaningCycles, kSetupDlgP3CyclesLabel, kSetupDlgP3Cycles);
             break;
         default:
             break;

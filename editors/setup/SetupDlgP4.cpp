@@ -30,10 +30,10 @@ constexpr int kCorrectTo = 21502;
 constexpr int kReferenceLabel = 21503;
 constexpr int kPreset75 = 21504;
 constexpr int kPreset85 = 21505;
-constexpr int kUserDefined = 21506;
+constexpr int kSetupDlgP4UserDefined = 21506;
 constexpr int kReference = 21507;
 constexpr int kMean = 21511;
-constexpr int kManual = 21512;
+constexpr int kSetupDlgP4Manual = 21512;
 constexpr int kManualField = 21513;
 constexpr int kList = 21514;
 constexpr int kColumnTitles = 21515;
@@ -58,7 +58,7 @@ constexpr std::array<ListColumnWidths, kColumns> kWidthsResistance = {
 
 constexpr ui::Colorref kDisabledReading = ui::Rgb(150, 150, 150);
 
-constexpr CMyPage::CtrlMask kVisibility[] = {
+constexpr CMyPage::CtrlMask kSetupDlgP4Visibility[] = {
     {21508, 0x87}, {21514, 0x87}, {21501, 0x81}, {21502, 0x81}, {21503, 0x81},
     {21504, 0x81}, {21505, 0x81}, {21506, 0x81}, {21507, 0x81}, {21510, 0x81},
     {21511, 0x81}, {21512, 0x81}, {21513, 0x81},
@@ -124,7 +124,7 @@ bool CSetupDlgP4::OnInitDialog() {
     SetCtlText(kPreset75, SettingText(SettingId::TempRef, kReference75));
     SetCtlText(kPreset85, SettingText(SettingId::TempRef, kReference85));
     LayoutControls();
-    ShowControlsByMask(kVisibility,
+    ShowControlsByMask(kSetupDlgP4Visibility,
                        IsRiseApp(App()) ? AppBit(APP_RIS) | AppBit(APP_HR) : AppBit(App()));
     LoadFromData();
     UpdateCorrectionControls();
@@ -196,16 +196,16 @@ void CSetupDlgP4::LoadFromData() {
     }
     const float ref = setup.GetTempRef();
     if (SameSetting(ref, kReference75) || SameSetting(ref, kReference85)) {
-        SelectOption({kPreset75, kPreset85, kUserDefined},
+        SelectOption({kPreset75, kPreset85, kSetupDlgP4UserDefined},
                      SameSetting(ref, kReference75) ? kPreset75 : kPreset85);
         // A preset leaves the typed value at the next one up, ready to be taken.
         SetCtlText(kReference, SettingText(SettingId::TempRef, 95.0f));
     } else {
-        SelectOption({kPreset75, kPreset85, kUserDefined}, kUserDefined);
+        SelectOption({kPreset75, kPreset85, kSetupDlgP4UserDefined}, kSetupDlgP4UserDefined);
         SetCtlText(kReference, SettingText(SettingId::TempRef, ref));
     }
     FillSensorList();
-    SetChecked(kManual, setup.GetTempManInput() != 0);
+    SetChecked(kSetupDlgP4Manual, setup.GetTempManInput() != 0);
     SetCtlText(kManualField, SettingText(SettingId::TempManual, setup.GetTempManual()));
     EnableCtl(kManualField, setup.GetTempManInput() != 0);
 }
@@ -253,14 +253,14 @@ void CSetupDlgP4::StoreToData() {
             setup.SetSensor(group, slot, GetSensorRow(row));
         }
     }
-    setup.SetTempManInput(IsChecked(kManual) ? 1 : 0);
+    setup.SetTempManInput(IsChecked(kSetupDlgP4Manual) ? 1 : 0);
     setup.SetTempManual(TextToFloatWithPrefix(CtlText(kManualField), kUnitDegreeCelsius));
 }
 
 void CSetupDlgP4::ResetControls() {
     SetChecked(kCorrectTo, false);
     EnableCtls({kCorrectTo, kReferenceLabel}, true);
-    for (const int id : {kPreset75, kPreset85, kUserDefined, kManual}) {
+    for (const int id : {kPreset75, kPreset85, kSetupDlgP4UserDefined, kSetupDlgP4Manual}) {
         SetChecked(id, false);
     }
     EnableCtl(kManualField, true);
@@ -279,7 +279,7 @@ void CSetupDlgP4::SetReadOnly() {
 
 void CSetupDlgP4::UpdateCorrectionControls() {
     const bool on = IsChecked(kCorrectTo);
-    EnableCtls({kPreset75, kPreset85, kUserDefined, kReference}, on);
+    EnableCtls({kPreset75, kPreset85, kSetupDlgP4UserDefined, kReference}, on);
 }
 
 void CSetupDlgP4::OnTimer(uintptr_t) {
@@ -308,7 +308,7 @@ void CSetupDlgP4::OnTimer(uintptr_t) {
             ++count;
         }
     }
-    if (IsChecked(kManual) && !CtlText(kManualField).empty()) {
+    if (IsChecked(kSetupDlgP4Manual) && !CtlText(kManualField).empty()) {
         sum += TextToFloatWithPrefix(CtlText(kManualField), kUnitDegreeCelsius);
         ++count;
     }
@@ -373,21 +373,21 @@ void CSetupDlgP4::OnCommand(int controlId, int code, ui::WindowId) {
             break;
         case kPreset75:
         case kPreset85:
-        case kUserDefined:
+        case kSetupDlgP4UserDefined:
             RefreshTypedValueField(kReference);
             break;
         case kReference:
-            if (TouchTypedValueField(kUserDefined)) {
+            if (TouchTypedValueField(kSetupDlgP4UserDefined)) {
                 EditTemperature(kReference, kReferenceLabel, SettingId::TempRef);
             }
             break;
-        case kManual:
+        case kSetupDlgP4Manual:
             SetFocus();
-            EnableCtl(kManualField, IsChecked(kManual));
+            EnableCtl(kManualField, IsChecked(kSetupDlgP4Manual));
             break;
         case kManualField:
             SetFocus();
-            EditTemperature(kManualField, kManual, SettingId::TempManual);
+            EditTemperature(kManualField, kSetupDlgP4Manual, SettingId::TempManual);
             break;
         default:
             break;
@@ -426,5 +426,5 @@ bool CSetupDlgP4::PreTranslate(const ui::Message& message) {
 }
 
 ui::CtlColor CSetupDlgP4::OnCtlColor(ui::Dc& dc, ui::Window& control) {
-    return TypedValueFieldColor(dc, control, kReference, kUserDefined);
+    return TypedValueFieldColor(dc, control, kReference, kSetupDlgP4UserDefined);
 }

@@ -17,10 +17,10 @@
 
 namespace {
 
-constexpr int kInterval = 24001;
+constexpr int kSetupDlgP6Interval = 24001;
 constexpr int kDeltaT = 24002;
 constexpr int kTestForLabel = 24003;
-constexpr int kIntervalTitle = 24004;
+constexpr int kSetupDlgP6IntervalTitle = 24004;
 constexpr int kStep1 = 24005;
 constexpr int kStep2 = 24006;
 constexpr int kStandard = 24008;
@@ -93,7 +93,7 @@ void CSetupDlgP6::LoadFromData() {
         return;
     }
     const CSetupData& setup = *theSetupData;
-    SetCtlText(kInterval,
+    SetCtlText(kSetupDlgP6Interval,
                SettingText(SettingId::TemperatureRiseInterval, setup.GetTemperatureRiseInterval()));
     SetCtlText(kDeltaT, setup.FormatDeltaT());
     SetCtlText(kStep1, setup.FormatStep1Time());
@@ -111,7 +111,7 @@ void CSetupDlgP6::StoreToData() {
         return;
     }
     CSetupData& setup = *theSetupData;
-    const float seconds = TextToFloatWithPrefix(CtlText(kInterval), kUnitMinute) * 60.0f;
+    const float seconds = TextToFloatWithPrefix(CtlText(kSetupDlgP6Interval), kUnitMinute) * 60.0f;
     setup.SetTemperatureRiseInterval(static_cast<uint16_t>(static_cast<uint32_t>(seconds)));
     setup.SetDeltaT(TextToFloatWithPrefix(CtlText(kDeltaT), kUnitDegreePerHour));
     setup.SetStep1Time(TextToFloatWithPrefix(CtlText(kStep1), kUnitHour));
@@ -197,7 +197,7 @@ void CSetupDlgP6::UpdateRatedCurrentControls() {
 
 void CSetupDlgP6::UpdateMaxRecordingTime() {
     const float minutes =
-        TextToFloatWithPrefix(CtlText(kInterval), kUnitMinute) * kMaxRecordedPoints;
+        TextToFloatWithPrefix(CtlText(kSetupDlgP6Interval), kUnitMinute) * kMaxRecordedPoints;
     // Held within range, so that a wild entry cannot overflow the conversion.
     const int total =
         std::isfinite(minutes) && minutes < 1e9f && minutes > 0.0f ? static_cast<int>(minutes) : 0;
@@ -224,8 +224,9 @@ void CSetupDlgP6::OnCommand(int controlId, int code, ui::WindowId) {
                 list->ShowDropDown(true);
             }
             break;
-        case kInterval:
-            if (PickValue(SettingId::TemperatureRiseInterval, kIntervalTitle, kInterval)) {
+        case kSetupDlgP6Interval:
+            if (PickValue(SettingId::TemperatureRiseInterval, kSetupDlgP6IntervalTitle,
+                          kSetupDlgP6Interval)) {
                 UpdateMaxRecordingTime();
             }
             break;

@@ -82,12 +82,12 @@ constexpr auto kScreenControls = std::to_array<ui::ControlTemplate>({
     {11048, "Static", kHidden | kLeft, 0, L"\u00B9", At(5, 309, 15, 34)},
 });
 
-constexpr auto kControls =
+constexpr auto kD11000Controls =
     JoinControls(JoinControls(AppFrameControls<kResFrame>(), kOwnControls), kScreenControls);
 
 }  // namespace
 
 extern const ui::DialogTemplate kDialog11000;
-constinit const ui::DialogTemplate kDialog11000 = AppFrameTemplate(kResFrame, kControls);
+constinit const ui::DialogTemplate kDialog11000 = AppFrameTemplate(kResFrame, kD11000Controls);
 
 }  // namespace resources

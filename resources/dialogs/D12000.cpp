@@ -22,7 +22,7 @@ constexpr uint32_t kTcZoomButton = ui::style::kChild | ui::ButtonStyle::kOwnerDr
 
 // Above everything: the result list of the list view and its column titles, then the curves
 // with the values, the transition and the curve choice below and beside them.
-constexpr auto kOwnControls = std::to_array<ui::ControlTemplate>({
+constexpr auto kD12000OwnControls = std::to_array<ui::ControlTemplate>({
     {12023, "SysListView32", kList, 0, L"", At(0, 65, 679, 315)},
     {12024, "Static", kTcHidden, 0,
      L"Date\u00A6Time\u00A4Tap\u00A4Fall [mS]\u00A4Rise [mS]\u00A6U [V]\u00A4\u0394I [A]\u00A6I "
@@ -67,11 +67,11 @@ constexpr auto kOwnControls = std::to_array<ui::ControlTemplate>({
     {12042, "Static", kTcHidden, 0, L"Current", At(50, 330, 100, 22)},
 });
 
-constexpr auto kControls = JoinControls(AppFrameControls<kTCFrame>(), kOwnControls);
+constexpr auto kD12000Controls = JoinControls(AppFrameControls<kTCFrame>(), kD12000OwnControls);
 
 }  // namespace
 
 extern const ui::DialogTemplate kDialog12000;
-constinit const ui::DialogTemplate kDialog12000 = AppFrameTemplate(kTCFrame, kControls);
+constinit const ui::DialogTemplate kDialog12000 = AppFrameTemplate(kTCFrame, kD12000Controls);
 
 }  // namespace resources

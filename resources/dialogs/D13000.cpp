@@ -16,7 +16,7 @@ using ui::StaticStyle;
 
 // Above the graphic view: the result list of the list view and the cover over the top of the
 // graphic area that comes with it (both hidden until the list view is chosen).
-constexpr std::array<ui::ControlTemplate, 3> kOwnControls{{
+constexpr std::array<ui::ControlTemplate, 3> kD13000OwnControls{{
     {13063, "SysListView32", kList, 0, L"", {0, 65, 679, 380}},
     {13066, "Static", ui::style::kChild, 0, L"", {0, 40, 370, 90}},
     {13064,
@@ -33,7 +33,7 @@ constexpr std::array<ui::ControlTemplate, 3> kOwnControls{{
 // phases below it. The tap pictures and labels and the markers are placed at run time; the
 // tap pictures, their labels, the toggle, the markers, the rated voltages and the arbitrary-phase
 // picture show as the definition asks.
-constexpr auto kScreenControls = std::to_array<ui::ControlTemplate>({
+constexpr auto kD13000ScreenControls = std::to_array<ui::ControlTemplate>({
     {13069, "Static", kShown | kLeft, 0,
      L"Data Recording: \u00A4Automatic / Fast\u00A4Automatic / High Accuracy\u00A4Manual",
      At(5, 356, 669, 24)},
@@ -85,12 +85,12 @@ constexpr auto kScreenControls = std::to_array<ui::ControlTemplate>({
     {13018, "Static", kShown | kCentred, 0, L"--.-", At(580, 330, 80, 20)},
 });
 
-constexpr auto kControls =
-    JoinControls(JoinControls(AppFrameControls<kTRFrame>(), kOwnControls), kScreenControls);
+constexpr auto kD13000Controls = JoinControls(
+    JoinControls(AppFrameControls<kTRFrame>(), kD13000OwnControls), kD13000ScreenControls);
 
 }  // namespace
 
 extern const ui::DialogTemplate kDialog13000;
-constinit const ui::DialogTemplate kDialog13000 = AppFrameTemplate(kTRFrame, kControls);
+constinit const ui::DialogTemplate kDialog13000 = AppFrameTemplate(kTRFrame, kD13000Controls);
 
 }  // namespace resources

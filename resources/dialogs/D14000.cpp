@@ -21,7 +21,7 @@ constexpr uint32_t kValue =
 // The result list of the list view on top (hidden until the list view is chosen); below it the
 // run's status and cycle, the two parameters, the values, the picture and the flux bar around
 // its "0" mark, which the negative half fills from its right end and the positive from its left.
-constexpr auto kOwnControls = std::to_array<ui::ControlTemplate>({
+constexpr auto kD14000OwnControls = std::to_array<ui::ControlTemplate>({
     {14021, "SysListView32", kList, 0, L"", {0, 65, 679, 380}},
     {14026,
      "Static",
@@ -48,11 +48,11 @@ constexpr auto kOwnControls = std::to_array<ui::ControlTemplate>({
     {14008, "msctls_progress32", kShown, 0, L"", At(80, 300, 260, 30)},
     {14007, "msctls_progress32", kShown, 0, L"", At(340, 300, 260, 30)},
 });
-constexpr auto kControls = JoinControls(AppFrameControls<kDemFrame>(), kOwnControls);
+constexpr auto kD14000Controls = JoinControls(AppFrameControls<kDemFrame>(), kD14000OwnControls);
 
 }  // namespace
 
 extern const ui::DialogTemplate kDialog14000;
-constinit const ui::DialogTemplate kDialog14000 = AppFrameTemplate(kDemFrame, kControls);
+constinit const ui::DialogTemplate kDialog14000 = AppFrameTemplate(kDemFrame, kD14000Controls);
 
 }  // namespace resources

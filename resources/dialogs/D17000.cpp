@@ -27,7 +27,7 @@ constexpr auto kListControls = std::to_array<ui::ControlTemplate>({
 
 // The seven temperature rows (position label over its value, the gradient and its stability
 // mark beside), and the graph.
-constexpr auto kScreenControls = std::to_array<ui::ControlTemplate>({
+constexpr auto kD17000ScreenControls = std::to_array<ui::ControlTemplate>({
     {17037, "Static", kShown | kLeft, 0, L"Temp.", At(10, 50, 90, 20)},
     {17012, "Static", kShown | kLeft, 0, L"\u0394T/t", At(100, 50, 100, 20)},
     {17007, "Static", kShown | kLeft, 0, L"Ambient", At(10, 72, 90, 20)},
@@ -59,12 +59,12 @@ constexpr auto kScreenControls = std::to_array<ui::ControlTemplate>({
     {17019, "QMGraphCtrl", kShown, 0, L"", At(200, 40, 479, 340)},
 });
 
-constexpr auto kControls =
-    JoinControls(JoinControls(AppFrameControls<kRisFrame>(), kListControls), kScreenControls);
+constexpr auto kD17000Controls =
+    JoinControls(JoinControls(AppFrameControls<kRisFrame>(), kListControls), kD17000ScreenControls);
 
 }  // namespace
 
 extern const ui::DialogTemplate kDialog17000;
-constinit const ui::DialogTemplate kDialog17000 = AppFrameTemplate(kRisFrame, kControls);
+constinit const ui::DialogTemplate kDialog17000 = AppFrameTemplate(kRisFrame, kD17000Controls);
 
 }  // namespace resources

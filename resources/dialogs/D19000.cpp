@@ -19,7 +19,7 @@ constexpr uint32_t kTouched = StaticStyle::kNotify;
 
 // Above the graphic view: the result list of the list view and the empty label that comes with
 // it (both hidden until the list view is chosen), and the list's column titles.
-constexpr std::array<ui::ControlTemplate, 3> kOwnControls{{
+constexpr std::array<ui::ControlTemplate, 3> kD19000OwnControls{{
     {19011, "SysListView32", kList, 0, L"", At(0, 65, 679, 315)},
     {19054, "Static", kHidden, 0, L"", At(0, 40, 370, 50)},
     {19055,
@@ -35,7 +35,7 @@ constexpr std::array<ui::ControlTemplate, 3> kOwnControls{{
 // second-side toggle and the rated values around the connection diagrams the dialog draws, and
 // the result table of the three phases below them. The tap pictures and labels are placed at
 // run time; they, the toggle and the rated values show as the definition asks.
-constexpr auto kScreenControls = std::to_array<ui::ControlTemplate>({
+constexpr auto kD19000ScreenControls = std::to_array<ui::ControlTemplate>({
     {19010, "Static", kShown | kLeft, 0, L"Data Recording: \u00A4Automatic\u00A4Manual",
      At(5, 356, 669, 24)},
     {19006, "Static", kShown | kPicture | kTouched, 0, L"2333", At(510, 13, 50, 38)},
@@ -85,12 +85,12 @@ constexpr auto kScreenControls = std::to_array<ui::ControlTemplate>({
     {19049, "Static", kShown | kCentred, 0, L"--.-", At(580, 330, 80, 20)},
 });
 
-constexpr auto kControls =
-    JoinControls(JoinControls(AppFrameControls<kSCIFrame>(), kOwnControls), kScreenControls);
+constexpr auto kD19000Controls = JoinControls(
+    JoinControls(AppFrameControls<kSCIFrame>(), kD19000OwnControls), kD19000ScreenControls);
 
 }  // namespace
 
 extern const ui::DialogTemplate kDialog19000;
-constinit const ui::DialogTemplate kDialog19000 = AppFrameTemplate(kSCIFrame, kControls);
+constinit const ui::DialogTemplate kDialog19000 = AppFrameTemplate(kSCIFrame, kD19000Controls);
 
 }  // namespace resources

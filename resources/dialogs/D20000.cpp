@@ -22,7 +22,7 @@ constexpr uint32_t kEntryField = kShown | ui::style::kEditMultiLineBits;
 constexpr uint32_t kKey = kShown | StaticStyle::kCenter | StaticStyle::kNotify;
 constexpr uint32_t kPictureKey = kShown | StaticStyle::kBitmap | StaticStyle::kNotify;
 
-constexpr ui::ControlTemplate kControls[] = {
+constexpr ui::ControlTemplate kD20000Controls[] = {
     {20001, "Button", kOwnerDrawButton, 0, L"OK", {485, 402, 625, 454}},
     {20002, "Button", kOwnerDrawButton, 0, L"Cancel", {633, 402, 773, 454}},
     {20003, "Edit", kEntryField, ui::exstyle::kClientEdge, L"", {5, 84, 385, 128}},
@@ -101,6 +101,6 @@ constinit const ui::DialogTemplate kDialog20000{
     ui::exstyle::kDialogModalFrame,
     {10, 10, 790, 470},
     L"",
-    kControls};
+    kD20000Controls};
 
 }  // namespace resources

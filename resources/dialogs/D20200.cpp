@@ -8,13 +8,13 @@ namespace resources {
 
 namespace {
 
-constexpr uint32_t kShown = ui::style::kChild | ui::style::kVisible;
-constexpr uint32_t kOwnerDrawButton = kShown | ui::ButtonStyle::kOwnerDraw;
-constexpr uint32_t kTabs = kShown | ui::TabStyle::kFixedWidth | ui::TabStyle::kFocusNever;
+constexpr uint32_t kD20200Shown = ui::style::kChild | ui::style::kVisible;
+constexpr uint32_t kD20200OwnerDrawButton = kD20200Shown | ui::ButtonStyle::kOwnerDraw;
+constexpr uint32_t kTabs = kD20200Shown | ui::TabStyle::kFixedWidth | ui::TabStyle::kFocusNever;
 
-constexpr ui::ControlTemplate kControls[] = {
-    {20201, "Button", kOwnerDrawButton, 0, L"OK", {458, 398, 598, 448}},
-    {20202, "Button", kOwnerDrawButton, 0, L"Cancel", {618, 398, 758, 448}},
+constexpr ui::ControlTemplate kD20200Controls[] = {
+    {20201, "Button", kD20200OwnerDrawButton, 0, L"OK", {458, 398, 598, 448}},
+    {20202, "Button", kD20200OwnerDrawButton, 0, L"Cancel", {618, 398, 758, 448}},
     {20203, "SysTabControl32", kTabs, 0, L"", {0, 34, 778, 388}},
 };
 
@@ -27,6 +27,6 @@ constinit const ui::DialogTemplate kDialog20200{
     ui::exstyle::kDialogModalFrame,
     {10, 10, 790, 470},
     L"Device Under Test (DUT)",
-    kControls};
+    kD20200Controls};
 
 }  // namespace resources

@@ -14,22 +14,22 @@ namespace {
 using ui::ButtonStyle;
 using ui::StaticStyle;
 
-constexpr uint32_t kShown = ui::style::kChild | ui::style::kVisible;
-constexpr uint32_t kBox = kShown | ButtonStyle::kAutoCheckBox;
-constexpr uint32_t kOwnerDrawButton = kShown | ButtonStyle::kOwnerDraw;
-constexpr uint32_t kLine = kShown | StaticStyle::kCenterImage | StaticStyle::kNoPrefix;
+constexpr uint32_t kD20400Shown = ui::style::kChild | ui::style::kVisible;
+constexpr uint32_t kBox = kD20400Shown | ButtonStyle::kAutoCheckBox;
+constexpr uint32_t kD20400OwnerDrawButton = kD20400Shown | ButtonStyle::kOwnerDraw;
+constexpr uint32_t kLine = kD20400Shown | StaticStyle::kCenterImage | StaticStyle::kNoPrefix;
 constexpr uint32_t kTouchLine = kLine | StaticStyle::kNotify;
 constexpr uint32_t kCentredLine = kLine | StaticStyle::kCenter;
-constexpr uint32_t kGroup = kShown | ButtonStyle::kGroupBox;
-constexpr uint32_t kField = kShown | ui::EditStyle::kCenter;
+constexpr uint32_t kD20400Group = kD20400Shown | ButtonStyle::kGroupBox;
+constexpr uint32_t kField = kD20400Shown | ui::EditStyle::kCenter;
 
-constexpr ui::ControlTemplate kControls[] = {
+constexpr ui::ControlTemplate kD20400Controls[] = {
     {20402, "Button", kBox, 0, L"", {28, 46, 118, 96}},
     {20403, "Button", kBox, 0, L"", {28, 96, 118, 146}},
     {20404, "Button", kBox, 0, L"", {28, 146, 118, 196}},
-    {20405, "Button", kOwnerDrawButton, 0, L"", {118, 52, 188, 90}},
-    {20406, "Button", kOwnerDrawButton, 0, L"", {118, 102, 188, 140}},
-    {20407, "Button", kOwnerDrawButton, 0, L"", {118, 152, 188, 190}},
+    {20405, "Button", kD20400OwnerDrawButton, 0, L"", {118, 52, 188, 90}},
+    {20406, "Button", kD20400OwnerDrawButton, 0, L"", {118, 102, 188, 140}},
+    {20407, "Button", kD20400OwnerDrawButton, 0, L"", {118, 152, 188, 190}},
     {20408, "Static", kTouchLine, 0, L"", {192, 54, 396, 88}},
     {20409, "Static", kTouchLine, 0, L"", {192, 104, 396, 138}},
     {20410, "Static", kTouchLine, 0, L"", {192, 154, 396, 188}},
@@ -45,14 +45,14 @@ constexpr ui::ControlTemplate kControls[] = {
     {20428, "Edit", kField, ui::exstyle::kClientEdge, L"", {626, 142, 746, 180}},
     {20429, "Edit", kField, ui::exstyle::kClientEdge, L"", {626, 192, 746, 230}},
     {20423, "Button", kBox, 0, L"Use DUT rated values", {430, 244, 730, 278}},
-    {20401, "Button", kGroup, 0, L"Tap Changer", {12, 11, 398, 286}},
-    {20424, "Button", kGroup, 0, L"DUT Rating", {414, 11, 762, 286}},
+    {20401, "Button", kD20400Group, 0, L"Tap Changer", {12, 11, 398, 286}},
+    {20424, "Button", kD20400Group, 0, L"DUT Rating", {414, 11, 762, 286}},
 };
 
 }  // namespace
 
 extern const ui::DialogTemplate kDialog20400;
 constinit const ui::DialogTemplate kDialog20400{
-    20400, ui::style::kChild, 0, {0, 0, 774, 302}, L"Specification", kControls};
+    20400, ui::style::kChild, 0, {0, 0, 774, 302}, L"Specification", kD20400Controls};
 
 }  // namespace resources

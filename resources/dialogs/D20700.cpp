@@ -13,7 +13,7 @@ using ui::EditStyle;
 constexpr uint32_t kNotes = ui::style::kChild | ui::style::kVisible | EditStyle::kMultiLine |
                             EditStyle::kWantReturn | ui::style::kVScroll;
 
-constexpr ui::ControlTemplate kControls[] = {
+constexpr ui::ControlTemplate kD20700Controls[] = {
     {20701, "Edit", kNotes, ui::exstyle::kClientEdge, L"", {16, 26, 752, 281}},
 };
 
@@ -21,6 +21,6 @@ constexpr ui::ControlTemplate kControls[] = {
 
 extern const ui::DialogTemplate kDialog20700;
 constinit const ui::DialogTemplate kDialog20700{20700,    ui::style::kChild, 0, {0, 0, 774, 302},
-                                                L"Notes", kControls};
+                                                L"Notes", kD20700Controls};
 
 }  // namespace resources

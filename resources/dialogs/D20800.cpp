@@ -13,16 +13,16 @@ namespace {
 
 using ui::ListViewStyle;
 
-constexpr uint32_t kShown = ui::style::kChild | ui::style::kVisible;
-constexpr uint32_t kOwnerDrawButton = kShown | ui::ButtonStyle::kOwnerDraw;
-constexpr uint32_t kTabs = kShown | ui::TabStyle::kFixedWidth | ui::TabStyle::kFocusNever;
-constexpr uint32_t kTable =
-    kShown | ListViewStyle::kReport | ListViewStyle::kSingleSel | ListViewStyle::kNoSortHeader;
+constexpr uint32_t kD20800Shown = ui::style::kChild | ui::style::kVisible;
+constexpr uint32_t kOwnerDrawButton = kD20800Shown | ui::ButtonStyle::kOwnerDraw;
+constexpr uint32_t kTabs = kD20800Shown | ui::TabStyle::kFixedWidth | ui::TabStyle::kFocusNever;
+constexpr uint32_t kD20800Table = kD20800Shown | ListViewStyle::kReport |
+                                  ListViewStyle::kSingleSel | ListViewStyle::kNoSortHeader;
 
-constexpr ui::ControlTemplate kControls[] = {
+constexpr ui::ControlTemplate kD20800Controls[] = {
     {20801, "Button", kOwnerDrawButton, 0, L"OK", {458, 398, 598, 448}},
     {20802, "Button", kOwnerDrawButton, 0, L"Cancel", {618, 398, 758, 448}},
-    {20804, "SysListView32", kTable, 0, L"", {10, 34, 342, 448}},
+    {20804, "SysListView32", kD20800Table, 0, L"", {10, 34, 342, 448}},
     {20803, "SysTabControl32", kTabs, 0, L"", {352, 34, 768, 388}},
     {20805, "Static", ui::style::kChild, 0, L"Name\u00A4Nominal\u00A4Voltage", {0, 0, 10, 10}},
 };
@@ -36,6 +36,6 @@ constinit const ui::DialogTemplate kDialog20800{
     ui::exstyle::kDialogModalFrame,
     {10, 10, 790, 470},
     L"Tap Definition (%s)",
-    kControls};
+    kD20800Controls};
 
 }  // namespace resources

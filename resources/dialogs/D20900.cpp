@@ -13,23 +13,23 @@ namespace {
 using ui::ButtonStyle;
 using ui::StaticStyle;
 
-constexpr uint32_t kShown = ui::style::kChild | ui::style::kVisible;
-constexpr uint32_t kCaption = kShown | StaticStyle::kCenterImage | StaticStyle::kNotify;
-constexpr uint32_t kField = kShown | ui::EditStyle::kCenter;
-constexpr uint32_t kOwnerDrawButton = kShown | ButtonStyle::kOwnerDraw;
-constexpr uint32_t kRadio = kShown | ButtonStyle::kAutoRadioButton;
-constexpr uint32_t kBox = kShown | ButtonStyle::kAutoCheckBox;
-constexpr uint32_t kGroup = kShown | ButtonStyle::kGroupBox;
+constexpr uint32_t kD20900Shown = ui::style::kChild | ui::style::kVisible;
+constexpr uint32_t kCaption = kD20900Shown | StaticStyle::kCenterImage | StaticStyle::kNotify;
+constexpr uint32_t kField = kD20900Shown | ui::EditStyle::kCenter;
+constexpr uint32_t kD20900OwnerDrawButton = kD20900Shown | ButtonStyle::kOwnerDraw;
+constexpr uint32_t kRadio = kD20900Shown | ButtonStyle::kAutoRadioButton;
+constexpr uint32_t kBox = kD20900Shown | ButtonStyle::kAutoCheckBox;
+constexpr uint32_t kGroup = kD20900Shown | ButtonStyle::kGroupBox;
 
-constexpr ui::ControlTemplate kControls[] = {
+constexpr ui::ControlTemplate kD20900Controls[] = {
     {20901, "Static", kCaption, 0, L"No. of Tap Positions", {6, 25, 196, 55}},
     {20902, "Edit", kField, ui::exstyle::kClientEdge, L"", {196, 21, 266, 59}},
-    {20904, "Button", kOwnerDrawButton, 0, L"", {266, 15, 336, 65}},
-    {20903, "Button", kOwnerDrawButton, 0, L"", {335, 15, 405, 65}},
+    {20904, "Button", kD20900OwnerDrawButton, 0, L"", {266, 15, 336, 65}},
+    {20903, "Button", kD20900OwnerDrawButton, 0, L"", {335, 15, 405, 65}},
     {20905, "Static", kCaption, 0, L"Bottom Tap", {6, 83, 196, 113}},
     {20906, "Edit", kField, ui::exstyle::kClientEdge, L"", {196, 79, 266, 117}},
-    {20908, "Button", kOwnerDrawButton, 0, L"", {266, 73, 336, 123}},
-    {20907, "Button", kOwnerDrawButton, 0, L"", {335, 73, 405, 123}},
+    {20908, "Button", kD20900OwnerDrawButton, 0, L"", {266, 73, 336, 123}},
+    {20907, "Button", kD20900OwnerDrawButton, 0, L"", {335, 73, 405, 123}},
     {20910, "Button", kRadio | ButtonStyle::kGroup, 0, L"1", {21, 181, 171, 231}},
     {20911, "Button", kRadio, 0, L"3", {21, 231, 171, 281}},
     {20913, "Button", kBox | ButtonStyle::kGroup, 0, L"Cont. Naming", {206, 181, 391, 231}},
@@ -42,6 +42,6 @@ constexpr ui::ControlTemplate kControls[] = {
 
 extern const ui::DialogTemplate kDialog20900;
 constinit const ui::DialogTemplate kDialog20900{20900,      ui::style::kChild, 0, {0, 0, 412, 302},
-                                                L"General", kControls};
+                                                L"General", kD20900Controls};
 
 }  // namespace resources

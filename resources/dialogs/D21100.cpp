@@ -8,14 +8,14 @@ namespace resources {
 
 namespace {
 
-constexpr uint32_t kShown = ui::style::kChild | ui::style::kVisible;
-constexpr uint32_t kOwnerDrawButton = kShown | ui::ButtonStyle::kOwnerDraw;
+constexpr uint32_t kD21100Shown = ui::style::kChild | ui::style::kVisible;
+constexpr uint32_t kD21100OwnerDrawButton = kD21100Shown | ui::ButtonStyle::kOwnerDraw;
 
-constexpr ui::ControlTemplate kControls[] = {
-    {21103, "SysTabControl32", kShown, 0, L"", {0, 34, 778, 390}},
-    {21104, "Button", kOwnerDrawButton, 0, L"Define DUT", {20, 398, 160, 448}},
-    {21101, "Button", kOwnerDrawButton, 0, L"OK", {458, 398, 598, 448}},
-    {21102, "Button", kOwnerDrawButton, 0, L"Cancel", {618, 398, 758, 448}},
+constexpr ui::ControlTemplate kD21100Controls[] = {
+    {21103, "SysTabControl32", kD21100Shown, 0, L"", {0, 34, 778, 390}},
+    {21104, "Button", kD21100OwnerDrawButton, 0, L"Define DUT", {20, 398, 160, 448}},
+    {21101, "Button", kD21100OwnerDrawButton, 0, L"OK", {458, 398, 598, 448}},
+    {21102, "Button", kD21100OwnerDrawButton, 0, L"Cancel", {618, 398, 758, 448}},
 };
 
 }  // namespace
@@ -27,6 +27,6 @@ constinit const ui::DialogTemplate kDialog21100{
     ui::exstyle::kDialogModalFrame,
     {10, 10, 790, 470},
     L"Setup (%s)",
-    kControls};
+    kD21100Controls};
 
 }  // namespace resources

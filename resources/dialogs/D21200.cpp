@@ -17,7 +17,7 @@ using namespace setup_page;
 using ui::ButtonStyle;
 using ui::StaticStyle;
 
-constexpr ui::ControlTemplate kControls[] = {
+constexpr ui::ControlTemplate kD21200Controls[] = {
     // Test currents (resistance, heat run, temperature rise, demagnetisation, tap changer).
     {21201, "Button", kFrame, 0, L"Current", At(16, 11, 220, 275)},
     {21202, "Static", kLabel, 0, L".", At(36, 53, 70, 34)},
@@ -98,6 +98,6 @@ constexpr ui::ControlTemplate kControls[] = {
 
 extern const ui::DialogTemplate kDialog21200;
 constinit const ui::DialogTemplate kDialog21200{
-    21200, ui::style::kChild, 0, {0, 0, 770, 400}, L"Measurement", kControls};
+    21200, ui::style::kChild, 0, {0, 0, 770, 400}, L"Measurement", kD21200Controls};
 
 }  // namespace resources

@@ -17,7 +17,7 @@ using namespace setup_page;
 using ui::ButtonStyle;
 using ui::StaticStyle;
 
-constexpr ui::ControlTemplate kControls[] = {
+constexpr ui::ControlTemplate kD21300Controls[] = {
     {21301, "Button", kFrame, 0, L"Recording", At(16, 11, 192, 275)},
     {21302, "Button", kFirstOption, 0, L"Automatic", At(36, 46, 170, 50)},
     {21303, "Button", kOption, 0, L"Manual", At(36, 96, 170, 50)},
@@ -69,6 +69,6 @@ constexpr ui::ControlTemplate kControls[] = {
 
 extern const ui::DialogTemplate kDialog21300;
 constinit const ui::DialogTemplate kDialog21300{
-    21300, ui::style::kChild, 0, {0, 0, 770, 400}, L"Data\u00A4Data \"Cooling\"", kControls};
+    21300, ui::style::kChild, 0, {0, 0, 770, 400}, L"Data\u00A4Data \"Cooling\"", kD21300Controls};
 
 }  // namespace resources

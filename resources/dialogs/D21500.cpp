@@ -21,7 +21,7 @@ constexpr uint32_t kSensorList = kShown | ButtonStyle::kGroup | ui::style::kThin
                                  ui::ListViewStyle::kReport | ui::ListViewStyle::kSingleSel |
                                  ui::ListViewStyle::kNoSortHeader;
 
-constexpr ui::ControlTemplate kControls[] = {
+constexpr ui::ControlTemplate kD21500Controls[] = {
     {21501, "Button", kFrame, 0, L"", At(11, 11, 160, 275)},
     {21502, "Button", kCheck, 0, L"Correct to", At(26, 9, 140, 30)},
     {21503, "Static", kLabel, 0, L"Reference", At(26, 39, 120, 30)},
@@ -45,6 +45,6 @@ constexpr ui::ControlTemplate kControls[] = {
 
 extern const ui::DialogTemplate kDialog21500;
 constinit const ui::DialogTemplate kDialog21500{
-    21500, ui::style::kChild, 0, {0, 0, 770, 400}, L"Temperature", kControls};
+    21500, ui::style::kChild, 0, {0, 0, 770, 400}, L"Temperature", kD21500Controls};
 
 }  // namespace resources

@@ -21,7 +21,7 @@ constexpr uint32_t kCommand = kShown | ButtonStyle::kGroup | ButtonStyle::kOwner
 constexpr uint32_t kHiddenCommand =
     ui::style::kChild | ButtonStyle::kGroup | ButtonStyle::kOwnerDraw;
 
-constexpr ui::ControlTemplate kControls[] = {
+constexpr ui::ControlTemplate kD21600Controls[] = {
     {21601, "Button", kCheck, 0, L"Sound", At(12, 11, 130, 44)},
     {21602, "Button", kFrame, 0, L"TCP / IP", At(142, 11, 180, 281)},
     {21621, "Button", kCheck, 0, L"DHCP", At(152, 41, 100, 36)},
@@ -52,6 +52,6 @@ constexpr ui::ControlTemplate kControls[] = {
 
 extern const ui::DialogTemplate kDialog21600;
 constinit const ui::DialogTemplate kDialog21600{
-    21600, ui::style::kChild, 0, {0, 0, 770, 400}, L"Miscellaneous", kControls};
+    21600, ui::style::kChild, 0, {0, 0, 770, 400}, L"Miscellaneous", kD21600Controls};
 
 }  // namespace resources

@@ -10,7 +10,7 @@ namespace {
 
 constexpr uint32_t kConnectionButton = ui::style::kChild | ui::ButtonStyle::kOwnerDraw;
 
-constexpr ui::ControlTemplate kControls[] = {
+constexpr ui::ControlTemplate kD21700Controls[] = {
     {21701, "Button", kConnectionButton, 0, L"", {2, 2, 94, 57}},
     {21702, "Button", kConnectionButton, 0, L"", {2, 58, 94, 113}},
     {21703, "Button", kConnectionButton, 0, L"", {2, 114, 94, 169}},
@@ -26,6 +26,6 @@ constexpr ui::ControlTemplate kControls[] = {
 
 extern const ui::DialogTemplate kDialog21700;
 constinit const ui::DialogTemplate kDialog21700{21700, ui::style::kPopup, 0, {0, 0, 98, 510},
-                                                L"",   kControls};
+                                                L"",   kD21700Controls};
 
 }  // namespace resources

@@ -9,7 +9,7 @@ namespace {
 
 constexpr uint32_t kHiddenButton = ui::style::kChild | ui::ButtonStyle::kOwnerDraw;
 
-constexpr ui::ControlTemplate kControls[] = {
+constexpr ui::ControlTemplate kD21800Controls[] = {
     {21801, "Button", kHiddenButton, 0, L"", {2, 2, 94, 57}},
     {21802, "Button", kHiddenButton, 0, L"", {2, 58, 94, 113}},
     {21803, "Button", kHiddenButton, 0, L"", {2, 114, 94, 169}},
@@ -24,6 +24,6 @@ constexpr ui::ControlTemplate kControls[] = {
 
 extern const ui::DialogTemplate kDialog21800;
 constinit const ui::DialogTemplate kDialog21800{
-    21800, ui::style::kPopup | ui::style::kThinBorder, 0, {0, 0, 191, 342}, L"", kControls};
+    21800, ui::style::kPopup | ui::style::kThinBorder, 0, {0, 0, 191, 342}, L"", kD21800Controls};
 
 }  // namespace resources

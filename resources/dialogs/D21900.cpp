@@ -10,7 +10,7 @@ namespace {
 constexpr uint32_t kCommandButton =
     ui::style::kChild | ui::style::kVisible | ui::ButtonStyle::kOwnerDraw;
 
-constexpr ui::ControlTemplate kControls[] = {
+constexpr ui::ControlTemplate kD21900Controls[] = {
     {21901, "Button", kCommandButton, 0, L"New", {2, 2, 212, 52}},
     {21902, "Button", kCommandButton, 0, L"New based on Actual", {2, 53, 212, 103}},
     {21903, "Button", kCommandButton, 0, L"Load", {2, 104, 212, 154}},
@@ -25,6 +25,6 @@ constexpr ui::ControlTemplate kControls[] = {
 
 extern const ui::DialogTemplate kDialog21900;
 constinit const ui::DialogTemplate kDialog21900{21900, ui::style::kPopup, 0, {0, 0, 216, 413},
-                                                L"",   kControls};
+                                                L"",   kD21900Controls};
 
 }  // namespace resources

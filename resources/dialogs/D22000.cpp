@@ -20,7 +20,7 @@ constexpr uint32_t kFolder = kShown | ButtonStyle::kAutoRadioButton;
 constexpr uint32_t kFileList = kShown | ui::style::kThinBorder | ListViewStyle::kReport |
                                ListViewStyle::kSingleSel | ListViewStyle::kShowSelAlways;
 
-constexpr ui::ControlTemplate kControls[] = {
+constexpr ui::ControlTemplate kD22000Controls[] = {
     {22003, "SysListView32", kFileList, 0, L"", {19, 34, 759, 388}},
     {22004, "Button", kFolder | ButtonStyle::kGroup, 0, L"User Saved", {20, 398, 190, 448}},
     {22005, "Button", kFolder, 0, L"Autosave", {190, 398, 360, 448}},
@@ -38,6 +38,6 @@ constinit const ui::DialogTemplate kDialog22000{
     ui::exstyle::kDialogModalFrame,
     {10, 10, 790, 470},
     L"Choose File",
-    kControls};
+    kD22000Controls};
 
 }  // namespace resources

@@ -13,11 +13,11 @@ namespace {
 
 using ui::StaticStyle;
 
-constexpr uint32_t kShown = ui::style::kChild | ui::style::kVisible;
+constexpr uint32_t kD22300Shown = ui::style::kChild | ui::style::kVisible;
 // Hidden until the picker knows how many values its setting has.
 constexpr uint32_t kValueButton = ui::style::kChild | ui::ButtonStyle::kOwnerDraw;
 
-constexpr ui::ControlTemplate kControls[] = {
+constexpr ui::ControlTemplate kD22300Controls[] = {
     {22301, "Button", kValueButton, 0, L"", {2, 2, 122, 52}},
     {22302, "Button", kValueButton, 0, L"", {2, 53, 122, 103}},
     {22303, "Button", kValueButton, 0, L"", {2, 104, 122, 154}},
@@ -36,13 +36,13 @@ constexpr ui::ControlTemplate kControls[] = {
     {22316, "Button", kValueButton, 0, L"", {365, 155, 485, 205}},
     {22317,
      "Static",
-     kShown | StaticStyle::kLeft | StaticStyle::kNoPrefix,
+     kD22300Shown | StaticStyle::kLeft | StaticStyle::kNoPrefix,
      0,
      L"User Defined",
      {496, 35, 626, 65}},
     {22318,
      "Edit",
-     kShown | ui::EditStyle::kCenter,
+     kD22300Shown | ui::EditStyle::kCenter,
      ui::exstyle::kClientEdge,
      L"",
      {496, 65, 626, 103}},
@@ -52,6 +52,6 @@ constexpr ui::ControlTemplate kControls[] = {
 
 extern const ui::DialogTemplate kDialog22300;
 constinit const ui::DialogTemplate kDialog22300{22300, ui::style::kPopup, 0, {0, 0, 630, 209},
-                                                L"",   kControls};
+                                                L"",   kD22300Controls};
 
 }  // namespace resources

@@ -14,11 +14,11 @@ namespace {
 
 namespace ids = service;
 
-constexpr uint32_t kShown = ui::style::kChild | ui::style::kVisible;
-constexpr uint32_t kButton = kShown | ui::ButtonStyle::kPushButton;
+constexpr uint32_t kD22400Shown = ui::style::kChild | ui::style::kVisible;
+constexpr uint32_t kButton = kD22400Shown | ui::ButtonStyle::kPushButton;
 
-constexpr ui::ControlTemplate kControls[] = {
-    {ids::kTabs, "SysTabControl32", kShown, 0, L"", {0, 0, 558, 368}},
+constexpr ui::ControlTemplate kD22400Controls[] = {
+    {ids::kTabs, "SysTabControl32", kD22400Shown, 0, L"", {0, 0, 558, 368}},
     {ids::kResize, "Button", kButton, 0, L"Resize", {10, 373, 60, 393}},
     {ids::kHide, "Button", kButton, 0, L"Hide", {70, 373, 120, 393}},
     {ids::kPageButtons[0], "Button", kButton, 0, L"Clear¤Left", {140, 373, 190, 393}},
@@ -32,6 +32,7 @@ constexpr ui::ControlTemplate kControls[] = {
 
 extern const ui::DialogTemplate kDialog22400;
 constinit const ui::DialogTemplate kDialog22400{
-    22400, ui::style::kPopup | ui::style::kThinBorder, 0, {120, 40, 680, 440}, L"Debug", kControls};
+    22400,          ui::style::kPopup | ui::style::kThinBorder, 0, {120, 40, 680, 440}, L"Debug",
+    kD22400Controls};
 
 }  // namespace resources

@@ -7,7 +7,7 @@ namespace resources {
 
 namespace {
 
-constexpr ui::ControlTemplate kControls[] = {
+constexpr ui::ControlTemplate kD22450Controls[] = {
     {service::kLogList,
      "ListBox",
      ui::style::kChild | ui::style::kVisible | ui::style::kVScroll,
@@ -20,6 +20,6 @@ constexpr ui::ControlTemplate kControls[] = {
 
 extern const ui::DialogTemplate kDialog22450;
 constinit const ui::DialogTemplate kDialog22450{22450,  ui::style::kChild, 0, {0, 0, 190, 110},
-                                                L"Log", kControls};
+                                                L"Log", kD22450Controls};
 
 }  // namespace resources

@@ -20,12 +20,13 @@ namespace {
 
 namespace ids = service;
 
-constexpr uint32_t kShown = ui::style::kChild | ui::style::kVisible;
-constexpr uint32_t kLabel = kShown | ui::StaticStyle::kLeftNoWordWrap | ui::StaticStyle::kNoPrefix;
-constexpr uint32_t kField =
-    kShown | ui::StaticStyle::kRight | ui::StaticStyle::kCenterImage | ui::StaticStyle::kNoPrefix;
-constexpr uint32_t kCheck = kShown | ui::ButtonStyle::kCheckBox;
-constexpr uint32_t kButton = kShown | ui::ButtonStyle::kPushButton;
+constexpr uint32_t kD22500Shown = ui::style::kChild | ui::style::kVisible;
+constexpr uint32_t kLabel =
+    kD22500Shown | ui::StaticStyle::kLeftNoWordWrap | ui::StaticStyle::kNoPrefix;
+constexpr uint32_t kField = kD22500Shown | ui::StaticStyle::kRight | ui::StaticStyle::kCenterImage |
+                            ui::StaticStyle::kNoPrefix;
+constexpr uint32_t kCheck = kD22500Shown | ui::ButtonStyle::kCheckBox;
+constexpr uint32_t kD22500Button = kD22500Shown | ui::ButtonStyle::kPushButton;
 
 constexpr int kFirstLabelId = 22627;
 constexpr int kRowHeight = 19;
@@ -143,11 +144,12 @@ constexpr Builder Build() {
     b.Label(L"Scope File", kChannelLabelX, kFlagsTop + 3 * kRowHeight, 76);
     b.Field(ids::kScopeCounter, kChannelLabelX + 80, kFlagsTop + 3 * kRowHeight, 60);
     const int buttonsY = kFlagsTop + 5 * kRowHeight;
-    b.Add(ids::kCaptureStart, "Button", kButton, L"Capture Start", kChannelLabelX, buttonsY, 100);
-    b.Add(ids::kCaptureSave, "Button", kButton, L"Capture Save", kChannelLabelX + 106, buttonsY,
+    b.Add(ids::kCaptureStart, "Button", kD22500Button, L"Capture Start", kChannelLabelX, buttonsY,
           100);
-    b.Add(ids::kExportRatio, "Button", kButton, L"Export Ratio", kChannelLabelX + 212, buttonsY,
-          100);
+    b.Add(ids::kCaptureSave, "Button", kD22500Button, L"Capture Save", kChannelLabelX + 106,
+          buttonsY, 100);
+    b.Add(ids::kExportRatio, "Button", kD22500Button, L"Export Ratio", kChannelLabelX + 212,
+          buttonsY, 100);
     return b;
 }
 

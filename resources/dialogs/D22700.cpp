@@ -9,21 +9,21 @@ namespace resources {
 
 namespace {
 
-constexpr uint32_t kShown = ui::style::kChild | ui::style::kVisible;
-constexpr uint32_t kOwnerDrawButton = kShown | ui::ButtonStyle::kOwnerDraw;
+constexpr uint32_t kD22700Shown = ui::style::kChild | ui::style::kVisible;
+constexpr uint32_t kD22700OwnerDrawButton = kD22700Shown | ui::ButtonStyle::kOwnerDraw;
 
-constexpr ui::ControlTemplate kControls[] = {
-    {22703, "SysMonthCal32", kShown, 0, L"", {20, 54, 460, 438}},
-    {22705, "Button", kShown, 0, L"\u2039", {59, 70, 99, 110}},
-    {22706, "Button", kShown, 0, L"\u203A", {380, 70, 420, 110}},
+constexpr ui::ControlTemplate kD22700Controls[] = {
+    {22703, "SysMonthCal32", kD22700Shown, 0, L"", {20, 54, 460, 438}},
+    {22705, "Button", kD22700Shown, 0, L"\u2039", {59, 70, 99, 110}},
+    {22706, "Button", kD22700Shown, 0, L"\u203A", {380, 70, 420, 110}},
     {22704,
      "SysDateTimePick32",
-     kShown | ui::DateTimeStyle::kTimeFormat,
+     kD22700Shown | ui::DateTimeStyle::kTimeFormat,
      0,
      L"",
      {480, 54, 760, 134}},
-    {22701, "Button", kOwnerDrawButton, 0, L"OK", {480, 390, 610, 440}},
-    {22702, "Button", kOwnerDrawButton, 0, L"Cancel", {630, 390, 760, 440}},
+    {22701, "Button", kD22700OwnerDrawButton, 0, L"OK", {480, 390, 610, 440}},
+    {22702, "Button", kD22700OwnerDrawButton, 0, L"Cancel", {630, 390, 760, 440}},
 };
 
 }  // namespace
@@ -35,6 +35,6 @@ constinit const ui::DialogTemplate kDialog22700{
     ui::exstyle::kDialogModalFrame,
     {10, 10, 790, 470},
     L"Date and Time",
-    kControls};
+    kD22700Controls};
 
 }  // namespace resources

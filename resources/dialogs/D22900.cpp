@@ -9,12 +9,12 @@ namespace resources {
 
 namespace {
 
-constexpr uint32_t kShown = ui::style::kChild | ui::style::kVisible;
-constexpr uint32_t kChoiceButton = kShown | ui::ButtonStyle::kOwnerDraw;
-constexpr uint32_t kTitle =
-    kShown | ui::StaticStyle::kCenter | ui::StaticStyle::kCenterImage | ui::StaticStyle::kNoPrefix;
+constexpr uint32_t kD22900Shown = ui::style::kChild | ui::style::kVisible;
+constexpr uint32_t kChoiceButton = kD22900Shown | ui::ButtonStyle::kOwnerDraw;
+constexpr uint32_t kTitle = kD22900Shown | ui::StaticStyle::kCenter |
+                            ui::StaticStyle::kCenterImage | ui::StaticStyle::kNoPrefix;
 
-constexpr ui::ControlTemplate kControls[] = {
+constexpr ui::ControlTemplate kD22900Controls[] = {
     {22903, "Static", kTitle, 0, L".", {2, 2, 212, 36}},
     {22901, "Button", kChoiceButton, 0, L"Change Description", {2, 36, 212, 86}},
     {22902, "Button", kChoiceButton, 0, L"Delete Measurement", {2, 87, 212, 137}},
@@ -24,6 +24,6 @@ constexpr ui::ControlTemplate kControls[] = {
 
 extern const ui::DialogTemplate kDialog22900;
 constinit const ui::DialogTemplate kDialog22900{22900, ui::style::kPopup, 0, {0, 0, 216, 142},
-                                                L"",   kControls};
+                                                L"",   kD22900Controls};
 
 }  // namespace resources

@@ -13,15 +13,15 @@ namespace {
 
 using ui::ListViewStyle;
 
-constexpr uint32_t kShown = ui::style::kChild | ui::style::kVisible;
-constexpr uint32_t kOwnerDrawButton = kShown | ui::ButtonStyle::kOwnerDraw;
-constexpr uint32_t kResultList = kShown | ui::style::kThinBorder | ListViewStyle::kReport |
+constexpr uint32_t kD23200Shown = ui::style::kChild | ui::style::kVisible;
+constexpr uint32_t kD23200OwnerDrawButton = kD23200Shown | ui::ButtonStyle::kOwnerDraw;
+constexpr uint32_t kResultList = kD23200Shown | ui::style::kThinBorder | ListViewStyle::kReport |
                                  ListViewStyle::kSingleSel | ListViewStyle::kShowSelAlways;
 
-constexpr ui::ControlTemplate kControls[] = {
+constexpr ui::ControlTemplate kD23200Controls[] = {
     {23201, "SysListView32", kResultList, 0, L"", {0, 24, 460, 388}},
-    {23202, "Button", kOwnerDrawButton, 0, L"Print", {478, 248, 618, 298}},
-    {23203, "Button", kOwnerDrawButton, 0, L"Close", {478, 318, 618, 368}},
+    {23202, "Button", kD23200OwnerDrawButton, 0, L"Print", {478, 248, 618, 298}},
+    {23203, "Button", kD23200OwnerDrawButton, 0, L"Close", {478, 318, 618, 368}},
     {23204, "Static", ui::style::kChild, 0, L"Description¤R [Ω]¤R@ [Ω]", {478, 30, 618, 54}},
 };
 
@@ -34,6 +34,6 @@ constinit const ui::DialogTemplate kDialog23200{
     ui::exstyle::kDialogModalFrame,
     {19, 70, 659, 460},
     L"Winding Resistance Calculation",
-    kControls};
+    kD23200Controls};
 
 }  // namespace resources

@@ -11,15 +11,15 @@ namespace {
 
 using ui::StaticStyle;
 
-constexpr uint32_t kShown = ui::style::kChild | ui::style::kVisible;
-constexpr uint32_t kPicture = kShown | StaticStyle::kBitmap;
-constexpr uint32_t kParagraph = kShown | StaticStyle::kLeft | StaticStyle::kNoPrefix;
+constexpr uint32_t kD23300Shown = ui::style::kChild | ui::style::kVisible;
+constexpr uint32_t kPicture = kD23300Shown | StaticStyle::kBitmap;
+constexpr uint32_t kParagraph = kD23300Shown | StaticStyle::kLeft | StaticStyle::kNoPrefix;
 
-constexpr ui::ControlTemplate kControls[] = {
-    {23301, "Button", kShown | ui::ButtonStyle::kOwnerDraw, 0, L"OK", {320, 395, 480, 445}},
+constexpr ui::ControlTemplate kD23300Controls[] = {
+    {23301, "Button", kD23300Shown | ui::ButtonStyle::kOwnerDraw, 0, L"OK", {320, 395, 480, 445}},
     {23308,
      "Static",
-     kShown | StaticStyle::kCenter | StaticStyle::kCenterImage,
+     kD23300Shown | StaticStyle::kCenter | StaticStyle::kCenterImage,
      0,
      L"WARNING",
      {0, 0, 800, 34}},
@@ -52,7 +52,8 @@ constexpr ui::ControlTemplate kControls[] = {
 }  // namespace
 
 extern const ui::DialogTemplate kDialog23300;
-constinit const ui::DialogTemplate kDialog23300{
-    23300, ui::style::kPopup | ui::style::kVisible, 0, {0, 0, 800, 480}, L"WARNING", kControls};
+constinit const ui::DialogTemplate kDialog23300{23300,      ui::style::kPopup | ui::style::kVisible,
+                                                0,          {0, 0, 800, 480},
+                                                L"WARNING", kD23300Controls};
 
 }  // namespace resources

@@ -8,7 +8,7 @@ namespace resources {
 
 namespace {
 
-constexpr ui::ControlTemplate kControls[] = {
+constexpr ui::ControlTemplate kD23500Controls[] = {
     {23501, "ListBox", ui::style::kChild | ui::style::kVisible, 0, L"", {0, 0, 218, 148}},
 };
 
@@ -21,6 +21,6 @@ constinit const ui::DialogTemplate kDialog23500{
     ui::exstyle::kDialogModalFrame,
     {0, 0, 220, 150},
     L"Average: %s¤Manual: %s¤Probes:¤Probes (%s):",
-    kControls};
+    kD23500Controls};
 
 }  // namespace resources

@@ -11,7 +11,7 @@ namespace {
 // Hidden until the picker knows how many texts it shows.
 constexpr uint32_t kItemButton = ui::style::kChild | ui::ButtonStyle::kOwnerDraw;
 
-constexpr ui::ControlTemplate kControls[] = {
+constexpr ui::ControlTemplate kD23600Controls[] = {
     {23601, "Button", kItemButton, 0, L"", {1, 1, 121, 41}},
     {23602, "Button", kItemButton, 0, L"", {1, 42, 121, 82}},
     {23603, "Button", kItemButton, 0, L"", {1, 83, 121, 123}},
@@ -34,6 +34,6 @@ constexpr ui::ControlTemplate kControls[] = {
 
 extern const ui::DialogTemplate kDialog23600;
 constinit const ui::DialogTemplate kDialog23600{23600, ui::style::kPopup, 0, {0, 0, 487, 167},
-                                                L"",   kControls};
+                                                L"",   kD23600Controls};
 
 }  // namespace resources

@@ -12,17 +12,17 @@ namespace {
 
 using ui::ListViewStyle;
 
-constexpr uint32_t kShown = ui::style::kChild | ui::style::kVisible;
-constexpr uint32_t kOwnerDrawButton = kShown | ui::ButtonStyle::kOwnerDraw;
-constexpr uint32_t kTable =
-    kShown | ListViewStyle::kReport | ListViewStyle::kSingleSel | ListViewStyle::kNoSortHeader;
+constexpr uint32_t kD23800Shown = ui::style::kChild | ui::style::kVisible;
+constexpr uint32_t kD23800OwnerDrawButton = kD23800Shown | ui::ButtonStyle::kOwnerDraw;
+constexpr uint32_t kTable = kD23800Shown | ListViewStyle::kReport | ListViewStyle::kSingleSel |
+                            ListViewStyle::kNoSortHeader;
 
-constexpr ui::ControlTemplate kControls[] = {
-    {23801, "Button", kOwnerDrawButton, 0, L"Update", {380, 214, 520, 264}},
-    {23802, "Button", kOwnerDrawButton, 0, L"Cancel", {380, 274, 520, 324}},
+constexpr ui::ControlTemplate kD23800Controls[] = {
+    {23801, "Button", kD23800OwnerDrawButton, 0, L"Update", {380, 214, 520, 264}},
+    {23802, "Button", kD23800OwnerDrawButton, 0, L"Cancel", {380, 274, 520, 324}},
     {23803,
      "Static",
-     kShown,
+     kD23800Shown,
      0,
      L"Following language files are needed to be updated into new format !",
      {20, 44, 520, 94}},
@@ -39,6 +39,6 @@ constinit const ui::DialogTemplate kDialog23800{
     ui::exstyle::kDialogModalFrame,
     {130, 60, 670, 420},
     L"Language File Update",
-    kControls};
+    kD23800Controls};
 
 }  // namespace resources

@@ -14,17 +14,17 @@ namespace {
 using ui::ButtonStyle;
 using ui::StaticStyle;
 
-constexpr uint32_t kShown = ui::style::kChild | ui::style::kVisible;
-constexpr uint32_t kOwnerDrawButton = kShown | ButtonStyle::kOwnerDraw;
+constexpr uint32_t kD23900Shown = ui::style::kChild | ui::style::kVisible;
+constexpr uint32_t kD23900OwnerDrawButton = kD23900Shown | ButtonStyle::kOwnerDraw;
 constexpr uint32_t kLabel =
-    kShown | StaticStyle::kLeft | StaticStyle::kCenterImage | StaticStyle::kNoPrefix;
+    kD23900Shown | StaticStyle::kLeft | StaticStyle::kCenterImage | StaticStyle::kNoPrefix;
 constexpr uint32_t kCaption = kLabel | StaticStyle::kNotify;
-constexpr uint32_t kPicture = kShown | StaticStyle::kBitmap;
+constexpr uint32_t kD23900Picture = kD23900Shown | StaticStyle::kBitmap;
 constexpr uint32_t kPositionName =
     ui::style::kChild | StaticStyle::kCenter | StaticStyle::kCenterImage | StaticStyle::kNoPrefix;
-constexpr uint32_t kSpot = kShown;
+constexpr uint32_t kSpot = kD23900Shown;
 
-constexpr ui::ControlTemplate kControls[] = {
+constexpr ui::ControlTemplate kD23900Controls[] = {
     // The names, each beside its ring and over none.
     {23914, "Static", kPositionName, 0, L"Rad. Top", {368, 149, 488, 171}},
     {23915, "Static", kPositionName, 0, L"Rad. Bottom", {368, 209, 488, 231}},
@@ -43,20 +43,25 @@ constexpr ui::ControlTemplate kControls[] = {
     {23924, "Static", kSpot, 0, L"", {130, 170, 170, 210}},
     {23926, "Static", kSpot, 0, L"", {224, 182, 264, 222}},
     {23928, "Static", kSpot, 0, L"", {280, 151, 320, 191}},
-    {23902, "Button", kShown | ButtonStyle::kAutoCheckBox, 0, L"Enabled", {40, 80, 160, 100}},
+    {23902, "Button", kD23900Shown | ButtonStyle::kAutoCheckBox, 0, L"Enabled", {40, 80, 160, 100}},
     {23903, "Static", kLabel, 0, L"Position", {40, 120, 140, 150}},
     {23904, "Static", kLabel, 0, L"Actual Temp.", {40, 280, 200, 310}},
     {23907, "Static", kLabel, 0, L"", {200, 280, 350, 310}},
     {23905, "Static", kCaption, 0, L"Description", {40, 330, 200, 360}},
-    {23906, "Edit", kShown, ui::exstyle::kClientEdge, L"", {200, 320, 500, 358}},
-    {23908, "Static", kPicture, 0, L"2316", {200, 70, 360, 250}},
-    {23911, "Static", kPicture, 0, L"2239", {35, 30, 51, 78}},
-    {23922, "Static", kPicture, 0, L"2320", {120, 170, 200, 210}},
-    {23912, "Button", kOwnerDrawButton, 0, L"", {20, 390, 105, 440}},
-    {23913, "Button", kOwnerDrawButton, 0, L"", {105, 390, 190, 440}},
-    {23901, "Button", kOwnerDrawButton, 0, L"OK", {240, 390, 380, 440}},
-    {23909, "Button", kOwnerDrawButton, 0, L"Cancel", {400, 390, 540, 440}},
-    {23910, "Button", kShown | ButtonStyle::kGroupBox, 0, L"     Sensor #%s", {20, 40, 540, 370}},
+    {23906, "Edit", kD23900Shown, ui::exstyle::kClientEdge, L"", {200, 320, 500, 358}},
+    {23908, "Static", kD23900Picture, 0, L"2316", {200, 70, 360, 250}},
+    {23911, "Static", kD23900Picture, 0, L"2239", {35, 30, 51, 78}},
+    {23922, "Static", kD23900Picture, 0, L"2320", {120, 170, 200, 210}},
+    {23912, "Button", kD23900OwnerDrawButton, 0, L"", {20, 390, 105, 440}},
+    {23913, "Button", kD23900OwnerDrawButton, 0, L"", {105, 390, 190, 440}},
+    {23901, "Button", kD23900OwnerDrawButton, 0, L"OK", {240, 390, 380, 440}},
+    {23909, "Button", kD23900OwnerDrawButton, 0, L"Cancel", {400, 390, 540, 440}},
+    {23910,
+     "Button",
+     kD23900Shown | ButtonStyle::kGroupBox,
+     0,
+     L"     Sensor #%s",
+     {20, 40, 540, 370}},
 };
 
 }  // namespace
@@ -68,6 +73,6 @@ constinit const ui::DialogTemplate kDialog23900{
     ui::exstyle::kDialogModalFrame,
     {120, 15, 680, 465},
     L"Temperature Probe Definition",
-    kControls};
+    kD23900Controls};
 
 }  // namespace resources

@@ -17,7 +17,7 @@ using namespace setup_page;
 using ui::ButtonStyle;
 using ui::StaticStyle;
 
-constexpr ui::ControlTemplate kControls[] = {
+constexpr ui::ControlTemplate kD24000Controls[] = {
     {24003, "Static", kLabel, 0, L"Test for", At(15, 10, 220, 30)},
     {24008, "ComboBox", kShown | ButtonStyle::kGroup | ui::ComboBoxStyle::kDropDownList, 0, L"",
      At(15, 37, 220, 153)},
@@ -46,6 +46,6 @@ constexpr ui::ControlTemplate kControls[] = {
 
 extern const ui::DialogTemplate kDialog24000;
 constinit const ui::DialogTemplate kDialog24000{
-    24000, ui::style::kChild, 0, {0, 0, 770, 400}, L"Data \"Rise\"", kControls};
+    24000, ui::style::kChild, 0, {0, 0, 770, 400}, L"Data \"Rise\"", kD24000Controls};
 
 }  // namespace resources

@@ -5,7 +5,7 @@ namespace resources {
 
 namespace {
 
-constexpr StringTableEntry kTexts[] = {
+constexpr StringTableEntry kS3000Texts[] = {
     {3001, L"Tap voltage could not be calculated correctly, check the table !"},
     {3003, L"Error:\r\n  . Name should not be empty\r\n  . Possibly duplicate names"},
     {3006, L"Error in loading file !\r\n\r\nFile :\r\n%s"},
@@ -49,6 +49,6 @@ constexpr StringTableEntry kTexts[] = {
 }  // namespace
 
 extern const std::span<const StringTableEntry> kStrings3000;
-constinit const std::span<const StringTableEntry> kStrings3000{kTexts};
+constinit const std::span<const StringTableEntry> kStrings3000{kS3000Texts};
 
 }  // namespace resources

@@ -5,7 +5,7 @@ namespace resources {
 
 namespace {
 
-constexpr StringTableEntry kTexts[] = {
+constexpr StringTableEntry kS3050Texts[] = {
     {3050, L"Measurement Error !\r\n\r\n%s"},
     {3051, L"POLARITY REVERSE\r\n\r\nCheck the polarity of the measuring cables."},
     {3052,
@@ -59,6 +59,6 @@ constexpr StringTableEntry kTexts[] = {
 }  // namespace
 
 extern const std::span<const StringTableEntry> kStrings3050;
-constinit const std::span<const StringTableEntry> kStrings3050{kTexts};
+constinit const std::span<const StringTableEntry> kStrings3050{kS3050Texts};
 
 }  // namespace resources

@@ -6,7 +6,7 @@ namespace resources {
 
 namespace {
 
-constexpr StringTableEntry kTexts[] = {
+constexpr StringTableEntry kS3100Texts[] = {
     {3100, L"Loading..."},
     {3101, L"Saving..."},
     {3102, L"Updating..."},
@@ -51,6 +51,6 @@ constexpr StringTableEntry kTexts[] = {
 }  // namespace
 
 extern const std::span<const StringTableEntry> kStrings3100;
-constinit const std::span<const StringTableEntry> kStrings3100{kTexts};
+constinit const std::span<const StringTableEntry> kStrings3100{kS3100Texts};
 
 }  // namespace resources

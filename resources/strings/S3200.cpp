@@ -6,7 +6,7 @@ namespace resources {
 
 namespace {
 
-constexpr StringTableEntry kTexts[] = {
+constexpr StringTableEntry kS3200Texts[] = {
     {3201, L"Analysing ..."},
     {3202, L"Demagnetising ..."},
     {3205, L"Wb"},
@@ -75,6 +75,6 @@ constexpr StringTableEntry kTexts[] = {
 }  // namespace
 
 extern const std::span<const StringTableEntry> kStrings3200;
-constinit const std::span<const StringTableEntry> kStrings3200{kTexts};
+constinit const std::span<const StringTableEntry> kStrings3200{kS3200Texts};
 
 }  // namespace resources

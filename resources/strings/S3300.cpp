@@ -6,7 +6,7 @@ namespace resources {
 
 namespace {
 
-constexpr StringTableEntry kTexts[] = {
+constexpr StringTableEntry kS3300Texts[] = {
     {3300, L"Phase"},
     {3301, L"Ratio Turn"},
     {3302, L"Dev"},
@@ -32,6 +32,6 @@ constexpr StringTableEntry kTexts[] = {
 }  // namespace
 
 extern const std::span<const StringTableEntry> kStrings3300;
-constinit const std::span<const StringTableEntry> kStrings3300{kTexts};
+constinit const std::span<const StringTableEntry> kStrings3300{kS3300Texts};
 
 }  // namespace resources

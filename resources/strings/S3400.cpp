@@ -6,7 +6,7 @@ namespace resources {
 
 namespace {
 
-constexpr StringTableEntry kTexts[] = {
+constexpr StringTableEntry kS3400Texts[] = {
     {3400, L"Oil Type IEC"},
     {3401, L"Oil Type ANSI"},
     {3402, L"Step 1 \"Heating\" : Measuring ..."},
@@ -55,6 +55,6 @@ constexpr StringTableEntry kTexts[] = {
 }  // namespace
 
 extern const std::span<const StringTableEntry> kStrings3400;
-constinit const std::span<const StringTableEntry> kStrings3400{kTexts};
+constinit const std::span<const StringTableEntry> kStrings3400{kS3400Texts};
 
 }  // namespace resources

@@ -5,7 +5,7 @@ namespace resources {
 
 namespace {
 
-constexpr StringTableEntry kTexts[] = {
+constexpr StringTableEntry kS3500Texts[] = {
     {3500, L"Started %s, %s; Storage Interval %s"},
     {3501, L"Time"},
     {3502, L"Resistance [\u03A9]"},
@@ -16,6 +16,6 @@ constexpr StringTableEntry kTexts[] = {
 }  // namespace
 
 extern const std::span<const StringTableEntry> kStrings3500;
-constinit const std::span<const StringTableEntry> kStrings3500{kTexts};
+constinit const std::span<const StringTableEntry> kStrings3500{kS3500Texts};
 
 }  // namespace resources

@@ -6,7 +6,7 @@ namespace resources {
 
 namespace {
 
-constexpr StringTableEntry kTexts[] = {
+constexpr StringTableEntry kS3700Texts[] = {
     {3700, L"The date and time could not be set !"},
     {3701, L"Invalid IP address !\r\n\r\n%s"},
     {3702, L"Invalid subnet mask !\r\n\r\n%s"},
@@ -17,6 +17,6 @@ constexpr StringTableEntry kTexts[] = {
 }  // namespace
 
 extern const std::span<const StringTableEntry> kStrings3700;
-constinit const std::span<const StringTableEntry> kStrings3700{kTexts};
+constinit const std::span<const StringTableEntry> kStrings3700{kS3700Texts};
 
 }  // namespace resources

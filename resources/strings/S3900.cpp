@@ -5,13 +5,13 @@ namespace resources {
 
 namespace {
 
-constexpr StringTableEntry kTexts[] = {
+constexpr StringTableEntry kS3900Texts[] = {
     {3900, L"Curve file missing !\r\n\r\nFile :\r\n%s"},
 };
 
 }  // namespace
 
 extern const std::span<const StringTableEntry> kStrings3900;
-constinit const std::span<const StringTableEntry> kStrings3900{kTexts};
+constinit const std::span<const StringTableEntry> kStrings3900{kS3900Texts};
 
 }  // namespace resources

@@ -5,7 +5,7 @@ namespace resources {
 
 namespace {
 
-constexpr StringTableEntry kTexts[] = {
+constexpr StringTableEntry kS6000Texts[] = {
     {6000, L"KVLM Document Export"},
     {6001, L"Created"},
     {6002, L"Saved"},
@@ -15,6 +15,6 @@ constexpr StringTableEntry kTexts[] = {
 }  // namespace
 
 extern const std::span<const StringTableEntry> kStrings6000;
-constinit const std::span<const StringTableEntry> kStrings6000{kTexts};
+constinit const std::span<const StringTableEntry> kStrings6000{kS6000Texts};
 
 }  // namespace resources

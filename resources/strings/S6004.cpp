@@ -5,7 +5,7 @@ namespace resources {
 
 namespace {
 
-constexpr StringTableEntry kTexts[] = {
+constexpr StringTableEntry kS6004Texts[] = {
     {6004, L"DUT General"},
     {6005, L"Seria lNumber"},
     {6006, L"Type"},
@@ -28,6 +28,6 @@ constexpr StringTableEntry kTexts[] = {
 }  // namespace
 
 extern const std::span<const StringTableEntry> kStrings6004;
-constinit const std::span<const StringTableEntry> kStrings6004{kTexts};
+constinit const std::span<const StringTableEntry> kStrings6004{kS6004Texts};
 
 }  // namespace resources

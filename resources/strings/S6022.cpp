@@ -5,13 +5,13 @@ namespace resources {
 
 namespace {
 
-constexpr StringTableEntry kTexts[] = {
+constexpr StringTableEntry kS6022Texts[] = {
     {6022, L"Setup"},
 };
 
 }  // namespace
 
 extern const std::span<const StringTableEntry> kStrings6022;
-constinit const std::span<const StringTableEntry> kStrings6022{kTexts};
+constinit const std::span<const StringTableEntry> kStrings6022{kS6022Texts};
 
 }  // namespace resources

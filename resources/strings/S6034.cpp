@@ -5,7 +5,7 @@ namespace resources {
 
 namespace {
 
-constexpr StringTableEntry kTexts[] = {
+constexpr StringTableEntry kS6034Texts[] = {
     {6034, L"Resistance Measurement"},
     {6035, L"Correction Temperature"},
     {6036, L"Time"},
@@ -19,6 +19,6 @@ constexpr StringTableEntry kTexts[] = {
 }  // namespace
 
 extern const std::span<const StringTableEntry> kStrings6034;
-constinit const std::span<const StringTableEntry> kStrings6034{kTexts};
+constinit const std::span<const StringTableEntry> kStrings6034{kS6034Texts};
 
 }  // namespace resources

@@ -5,7 +5,7 @@ namespace resources {
 
 namespace {
 
-constexpr StringTableEntry kTexts[] = {
+constexpr StringTableEntry kS6042Texts[] = {
     {6042, L"Cooling Curve Measurement"},
     {6043, L"Interval"},
 };
@@ -13,6 +13,6 @@ constexpr StringTableEntry kTexts[] = {
 }  // namespace
 
 extern const std::span<const StringTableEntry> kStrings6042;
-constinit const std::span<const StringTableEntry> kStrings6042{kTexts};
+constinit const std::span<const StringTableEntry> kStrings6042{kS6042Texts};
 
 }  // namespace resources

@@ -5,7 +5,7 @@ namespace resources {
 
 namespace {
 
-constexpr StringTableEntry kTexts[] = {
+constexpr StringTableEntry kS6066Texts[] = {
     {6066, L"Vector Group Detection"},
     {6067, L"Primary Neutral"},
     {6068, L"Secondary Neutral"},
@@ -23,6 +23,6 @@ constexpr StringTableEntry kTexts[] = {
 }  // namespace
 
 extern const std::span<const StringTableEntry> kStrings6066;
-constinit const std::span<const StringTableEntry> kStrings6066{kTexts};
+constinit const std::span<const StringTableEntry> kStrings6066{kS6066Texts};
 
 }  // namespace resources

@@ -6,7 +6,7 @@ namespace resources {
 
 namespace {
 
-constexpr StringTableEntry kTexts[] = {
+constexpr StringTableEntry kS6100Texts[] = {
     {6100, L"Temperature Rise Measurement"},
     {6101, L"Ambient [\u00B0C]"},
     {6102, L"Oil [\u00B0C]"},
@@ -21,6 +21,6 @@ constexpr StringTableEntry kTexts[] = {
 }  // namespace
 
 extern const std::span<const StringTableEntry> kStrings6100;
-constinit const std::span<const StringTableEntry> kStrings6100{kTexts};
+constinit const std::span<const StringTableEntry> kStrings6100{kS6100Texts};
 
 }  // namespace resources

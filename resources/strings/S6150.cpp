@@ -7,7 +7,7 @@ namespace resources {
 
 namespace {
 
-constexpr StringTableEntry kTexts[] = {
+constexpr StringTableEntry kS6150Texts[] = {
     {6150, L"Magnetic Balance"},
     {6151, L"Sensor"},
     {6152, L"[\u00B0C]"},
@@ -28,6 +28,6 @@ constexpr StringTableEntry kTexts[] = {
 }  // namespace
 
 extern const std::span<const StringTableEntry> kStrings6150;
-constinit const std::span<const StringTableEntry> kStrings6150{kTexts};
+constinit const std::span<const StringTableEntry> kStrings6150{kS6150Texts};
 
 }  // namespace resources

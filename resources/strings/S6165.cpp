@@ -5,13 +5,13 @@ namespace resources {
 
 namespace {
 
-constexpr StringTableEntry kTexts[] = {
+constexpr StringTableEntry kS6165Texts[] = {
     {6165, L".x\u00B0"},
 };
 
 }  // namespace
 
 extern const std::span<const StringTableEntry> kStrings6165;
-constinit const std::span<const StringTableEntry> kStrings6165{kTexts};
+constinit const std::span<const StringTableEntry> kStrings6165{kS6165Texts};
 
 }  // namespace resources

@@ -6,7 +6,7 @@ namespace resources {
 
 namespace {
 
-constexpr StringTableEntry kTexts[] = {
+constexpr StringTableEntry kS6166Texts[] = {
     {6166, L"Winding [\u00B0C]"},
     {6167, L"Core [\u00B0C]"},
     {6168, L"\u0394 Radiator Top [\u00B0C/h]"},
@@ -24,6 +24,6 @@ constexpr StringTableEntry kTexts[] = {
 }  // namespace
 
 extern const std::span<const StringTableEntry> kStrings6166;
-constinit const std::span<const StringTableEntry> kStrings6166{kTexts};
+constinit const std::span<const StringTableEntry> kStrings6166{kS6166Texts};
 
 }  // namespace resources

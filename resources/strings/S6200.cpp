@@ -5,7 +5,7 @@ namespace resources {
 
 namespace {
 
-constexpr StringTableEntry kTexts[] = {
+constexpr StringTableEntry kS6200Texts[] = {
     {6200, L"Tap Changer Measurement"},
     {6201, L"Tap Transition / Connection"},
     {6206, L"Static Voltage Before Tap Change [V]"},
@@ -25,6 +25,6 @@ constexpr StringTableEntry kTexts[] = {
 }  // namespace
 
 extern const std::span<const StringTableEntry> kStrings6200;
-constinit const std::span<const StringTableEntry> kStrings6200{kTexts};
+constinit const std::span<const StringTableEntry> kStrings6200{kS6200Texts};
 
 }  // namespace resources

@@ -7,15 +7,15 @@
 
 namespace {
 
-constexpr int kFirstButton = 23601;
+constexpr int kItemSltn2DlgFirstButton = 23601;
 
 constexpr int kButtonHeight = 40;
-constexpr int kCellMargin = 1;
+constexpr int kItemSltn2DlgCellMargin = 1;
 // The pop-up's width beyond its buttons' when the column is as wide as the pop-up, and beyond
 // its columns' otherwise; and its height beyond its rows'.
 constexpr int kColumnInset = 4;
 constexpr int kWidthMargin = 3;
-constexpr int kHeightMargin = 3;
+constexpr int kItemSltn2DlgHeightMargin = 3;
 
 // Font indexes of the program's buttons: 16 pixels, and 16 pixels in SimSun.
 constexpr uint32_t kFont16 = 0;
@@ -24,7 +24,7 @@ constexpr uint32_t kFontSimSun16 = 4;
 }  // namespace
 
 CItemSltn2Dlg::CItemSltn2Dlg(ui::WindowSystem& system)
-    : CPickerDlg(system, kDialogId, kFirstButton) {}
+    : CPickerDlg(system, kDialogId, kItemSltn2DlgFirstButton) {}
 
 bool CItemSltn2Dlg::Pick(const ui::Window& anchor, PickerFont font,
                          std::span<const std::wstring> texts, int count, int& index, int columns,
@@ -84,11 +84,13 @@ void CItemSltn2Dlg::PlaceButtons() {
         rows = RowsFor(m_nCount, columns);
         width = (buttonWidth + 1) * columns + kWidthMargin;
     }
-    PlaceBeside(anchor, {width, (kButtonHeight + 1) * rows + kHeightMargin}, TopEdge::KeptOnScreen);
+    PlaceBeside(anchor, {width, (kButtonHeight + 1) * rows + kItemSltn2DlgHeightMargin},
+                TopEdge::KeptOnScreen);
 
     const uint8_t tahoma = m_font == PickerFont::Tahoma ? 1 : 0;
     for (int i = 0; i < m_nCount; ++i) {
-        const ui::Point at = CellOrigin(i, rows, {buttonWidth, kButtonHeight}, kCellMargin);
+        const ui::Point at =
+            CellOrigin(i, rows, {buttonWidth, kButtonHeight}, kItemSltn2DlgCellMargin);
         const uint32_t fontIndex = i == m_nSpecialFont ? kFontSimSun16 : kFont16;
         ButtonAt(i).Setup(at.x, at.y, buttonWidth, kButtonHeight, 1, 0, 0, fontIndex, tahoma, 0, 0,
                           0, CMyButton::kMarginNotSet, CMyButton::kMarginNotSet, 0);

@@ -20,67 +20,81 @@
 
 namespace {
 
-constexpr int kOk = 20101;
-constexpr int kCancel = 20102;
-constexpr int kEntry = 20103;
+constexpr int kKeyboardNrDlgOk = 20101;
+constexpr int kKeyboardNrDlgCancel = 20102;
+constexpr int kKeyboardNrDlgEntry = 20103;
 constexpr int kRange = 20104;
-constexpr int kDigit0 = 20105;
-constexpr int kDigit9 = 20114;
+constexpr int kKeyboardNrDlgDigit0 = 20105;
+constexpr int kKeyboardNrDlgDigit9 = 20114;
 constexpr int kPoint = 20115;
 constexpr int kMinus = 20116;
-constexpr int kBackspace = 20117;
-constexpr int kCursorLeft = 20118;
-constexpr int kCursorRight = 20119;
+constexpr int kKeyboardNrDlgBackspace = 20117;
+constexpr int kKeyboardNrDlgCursorLeft = 20118;
+constexpr int kKeyboardNrDlgCursorRight = 20119;
 constexpr int kFirstUnit = 20120;
-constexpr int kClear = 20124;
+constexpr int kKeyboardNrDlgClear = 20124;
 
 // The touch labels, in the order of m_aKeys.
-constexpr std::array<int, 14> kLabelKeys = {20105,  20106,  20107,      20108, 20109,
-                                            20110,  20111,  20112,      20113, 20114,
-                                            kPoint, kMinus, kBackspace, kClear};
+constexpr std::array<int, 14> kLabelKeys = {20105,
+                                            20106,
+                                            20107,
+                                            20108,
+                                            20109,
+                                            20110,
+                                            20111,
+                                            20112,
+                                            20113,
+                                            20114,
+                                            kPoint,
+                                            kMinus,
+                                            kKeyboardNrDlgBackspace,
+                                            kKeyboardNrDlgClear};
 
 // What a key types into the field.
-struct KeyStroke {
+struct KeyboardNrDlgKeyStroke {
     int controlId;
     uint16_t vk;
 };
-constexpr KeyStroke kStrokes[] = {
-    {kPoint, ui::vk::kPeriod},    {kMinus, ui::vk::kMinus},       {kBackspace, ui::vk::kBack},
-    {kCursorLeft, ui::vk::kLeft}, {kCursorRight, ui::vk::kRight},
+constexpr KeyboardNrDlgKeyStroke kKeyboardNrDlgStrokes[] = {
+    {kPoint, ui::vk::kPeriod},
+    {kMinus, ui::vk::kMinus},
+    {kKeyboardNrDlgBackspace, ui::vk::kBack},
+    {kKeyboardNrDlgCursorLeft, ui::vk::kLeft},
+    {kKeyboardNrDlgCursorRight, ui::vk::kRight},
 };
 
 constexpr int kNoPrefixMode = 4;
 constexpr unsigned kTextInvalid = 3012;
-constexpr int kMsgError = 0;
+constexpr int kKeyboardNrDlgMsgError = 0;
 
 // The text background of a range the entry missed (light red).
 constexpr ui::Colorref kRangeErrorColor = 0x6464FF;
 
-constexpr std::array<int, 6> kRowTops = {34, 85, 144, 195, 246, 297};
-constexpr int kKeyHeight = 52;
+constexpr std::array<int, 6> kKeyboardNrDlgRowTops = {34, 85, 144, 195, 246, 297};
+constexpr int kKeyboardNrDlgKeyHeight = 52;
 
 // The keys with the room after the minus key that sets OK and Cancel under the unit buttons or
 // beside the digits.
 constexpr std::array<KeyPlace, 18> KeyTable(bool units) {
     return {{
-        {kCursorLeft, 0, 67},
-        {kCursorRight, 0, 67},
-        {kClear, 1, 133},
+        {kKeyboardNrDlgCursorLeft, 0, 67},
+        {kKeyboardNrDlgCursorRight, 0, 67},
+        {kKeyboardNrDlgClear, 1, 133},
         {20112, 2, 53},
         {20113, 2, 53},
         {20114, 2, 53},
-        {kBackspace, 2, 92},
+        {kKeyboardNrDlgBackspace, 2, 92},
         {20109, 3, 53},
         {20110, 3, 53},
         {20111, 3, 53},
         {20106, 4, 53},
         {20107, 4, 53},
         {20108, 4, 53},
-        {kDigit0, 5, 53},
+        {kKeyboardNrDlgDigit0, 5, 53},
         {kPoint, 5, 53},
         {kMinus, 5, 53, units ? 85 : 35},
-        {kOk, 5, 140, 9},
-        {kCancel, 5, 140},
+        {kKeyboardNrDlgOk, 5, 140, 9},
+        {kKeyboardNrDlgCancel, 5, 140},
     }};
 }
 
@@ -91,9 +105,9 @@ void SetupPopupButton(CMyButton& button, uint16_t bitmap) {
 }  // namespace
 
 CKeyboardNrDlg::CKeyboardNrDlg(ui::WindowSystem& system) : ui::Dialog(system, kDialogId) {
-    Bind(kOk, m_btnOk);
-    Bind(kCancel, m_btnCancel);
-    Bind(kEntry, m_edValue);
+    Bind(kKeyboardNrDlgOk, m_btnOk);
+    Bind(kKeyboardNrDlgCancel, m_btnCancel);
+    Bind(kKeyboardNrDlgEntry, m_edValue);
     Bind(kRange, m_stRange);
     for (size_t i = 0; i < m_aUnitButtons.size(); ++i) {
         Bind(kFirstUnit + static_cast<int>(i), m_aUnitButtons[i]);
@@ -101,8 +115,8 @@ CKeyboardNrDlg::CKeyboardNrDlg(ui::WindowSystem& system) : ui::Dialog(system, kD
     for (size_t i = 0; i < kLabelKeys.size(); ++i) {
         Bind(kLabelKeys[i], m_aKeys[i]);
     }
-    Bind(kCursorLeft, m_picLeft);
-    Bind(kCursorRight, m_picRight);
+    Bind(kKeyboardNrDlgCursorLeft, m_picLeft);
+    Bind(kKeyboardNrDlgCursorRight, m_picRight);
     OnMessage(WM_REMOTE_MODE_CHANGED, [this](const ui::Message&) {
         EndDialog(0);
         return intptr_t{0};
@@ -187,15 +201,15 @@ void CKeyboardNrDlg::Layout() {
     const std::array<int, 6> lefts = {rightLeft,   rightLeft,   kDigitsLeft,
                                       kDigitsLeft, kDigitsLeft, kDigitsLeft};
     const std::array<KeyPlace, 18> keys = KeyTable(units);
-    LayoutKeys(*this, keys, {kRowTops, lefts, kKeyHeight});
+    LayoutKeys(*this, keys, {kKeyboardNrDlgRowTops, lefts, kKeyboardNrDlgKeyHeight});
 
     SetupPopupButton(m_btnOk, kBitmapOk);
     SetupPopupButton(m_btnCancel, kBitmapCancel);
     for (CMyBtnLabel& key : m_aKeys) {
         key.SetColors(1, 1, 1);
     }
-    Key(kBackspace).SetColors(1, 0, 1);
-    Key(kClear).SetColors(1, 0, 0);
+    Key(kKeyboardNrDlgBackspace).SetColors(1, 0, 1);
+    Key(kKeyboardNrDlgClear).SetColors(1, 0, 0);
     m_picLeft.SetState(1, 1);
     m_picRight.SetState(1, 1);
 }
@@ -264,11 +278,11 @@ void CKeyboardNrDlg::OnCommand(int controlId, int code, ui::WindowId) {
     if (code != ui::notify::kClicked) {
         return;
     }
-    if (controlId == kOk) {
+    if (controlId == kKeyboardNrDlgOk) {
         OnOK();
         return;
     }
-    if (controlId == kCancel) {
+    if (controlId == kKeyboardNrDlgCancel) {
         OnBnClickedCancel(*this);
         return;
     }
@@ -277,19 +291,19 @@ void CKeyboardNrDlg::OnCommand(int controlId, int code, ui::WindowId) {
         m_edValue.SetFocus();
         return;
     }
-    if (controlId == kClear) {
+    if (controlId == kKeyboardNrDlgClear) {
         SetRangeError(false);
         ClearEntryField(m_edValue);
         return;
     }
     uint16_t vk = 0;
-    if (controlId >= kDigit0 && controlId <= kDigit9) {
-        vk = static_cast<uint16_t>(ui::vk::kDigit0 + (controlId - kDigit0));
+    if (controlId >= kKeyboardNrDlgDigit0 && controlId <= kKeyboardNrDlgDigit9) {
+        vk = static_cast<uint16_t>(ui::vk::kDigit0 + (controlId - kKeyboardNrDlgDigit0));
     } else {
-        const auto* stroke =
-            std::find_if(std::begin(kStrokes), std::end(kStrokes),
-                         [controlId](const KeyStroke& s) { return s.controlId == controlId; });
-        if (stroke == std::end(kStrokes)) {
+        const auto* stroke = std::find_if(
+            std::begin(kKeyboardNrDlgStrokes), std::end(kKeyboardNrDlgStrokes),
+            [controlId](const KeyboardNrDlgKeyStroke& s) { return s.controlId == controlId; });
+        if (stroke == std::end(kKeyboardNrDlgStrokes)) {
             return;
         }
         vk = stroke->vk;
@@ -341,7 +355,7 @@ void CKeyboardNrDlg::OnOK() {
                 EndDialog(IDOK);
                 return;
             }
-            CMsgDlg(this).ShowMsg(kMsgError, kTextInvalid);
+            CMsgDlg(this).ShowMsg(kKeyboardNrDlgMsgError, kTextInvalid);
             return;
     }
     SetRangeError(true);

@@ -19,7 +19,7 @@
 namespace {
 
 constexpr int kContinue = 23101;
-constexpr int kCancel = 23102;
+constexpr int kResSeqStartDlgCancel = 23102;
 constexpr int kOnWinding = 23103;
 constexpr int kWinding = 23104;
 constexpr int kPrompt = 23105;
@@ -55,7 +55,7 @@ enum Caption { CAPTION_BY_HAND, CAPTION_BY_INSTRUMENT };
 
 CResSeqStartDlg::CResSeqStartDlg(ui::WindowSystem& system) : ui::Dialog(system, kDialogId) {
     Bind(kContinue, m_btnContinue);
-    Bind(kCancel, m_btnCancel);
+    Bind(kResSeqStartDlgCancel, m_btnCancel);
     Bind(kMinimize, m_btnMinimize);
     Bind(kOnWinding, m_stOnWinding);
     Bind(kWinding, m_stWinding);
@@ -178,7 +178,7 @@ void CResSeqStartDlg::OnCommand(int controlId, int code, ui::WindowId) {
         case kContinue:
             OnBnClickedContinue();
             break;
-        case kCancel:
+        case kResSeqStartDlgCancel:
             KillTimer(kTickTimer);
             OnBnClickedCancel(*this);
             break;

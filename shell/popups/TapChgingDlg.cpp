@@ -21,16 +21,16 @@ constexpr int kAbort = 22102;
 constexpr int kFromTap = 22103;
 constexpr int kArrow = 22104;
 constexpr int kToTap = 22105;
-constexpr int kPicture = 22106;
+constexpr int kTapChgingDlgPicture = 22106;
 constexpr int kDone = 22107;
 constexpr int kCleaning = 22108;
 
-constexpr uintptr_t kTickTimer = 100;
-constexpr uint32_t kTickMs = 50;
+constexpr uintptr_t kTapChgingDlgTickTimer = 100;
+constexpr uint32_t kTapChgingDlgTickMs = 50;
 // Ticks between two changes of the signalling output: 500 ms.
-constexpr int kBlinkTicks = 10;
+constexpr int kTapChgingDlgBlinkTicks = 10;
 // The tap-change signalling output among the safety board's two indicator outputs.
-constexpr int kSignalOutput = 1;
+constexpr int kTapChgingDlgSignalOutput = 1;
 
 constexpr uint16_t kBitmapSignalOn = 2271;
 constexpr uint16_t kBitmapSignalOff = 2272;
@@ -43,7 +43,7 @@ CTapChgingDlg::CTapChgingDlg(ui::WindowSystem& system) : ui::Dialog(system, kDia
     Bind(kFromTap, m_stFromTap);
     Bind(kArrow, m_stArrow);
     Bind(kToTap, m_stToTap);
-    Bind(kPicture, m_stPicture);
+    Bind(kTapChgingDlgPicture, m_stPicture);
     Bind(kDone, m_btnDone);
     Bind(kCleaning, m_stCleaning);
     OnMessage(WM_REMOTE_MODE_CHANGED, [this](const ui::Message&) {
@@ -65,7 +65,7 @@ bool CTapChgingDlg::RunEx(Step step, int winding, int fromTap, int toTap, int cl
     m_nCleaningCycle = cleaningCycle;
     m_nCleaningCycles = cleaningCycles;
     const int code = RunModal();
-    theMeasSystem->SetIndicator(kSignalOutput, false);
+    theMeasSystem->SetIndicator(kTapChgingDlgSignalOutput, false);
     return code == IDOK;
 }
 
@@ -83,7 +83,8 @@ bool CTapChgingDlg::OnInitDialog() {
     m_stFromTap.SetText(theDutData->GetTapName(m_nWinding, m_nFromTap));
     m_stToTap.SetText(theDutData->GetTapName(m_nWinding, m_nToTap));
     // One step a tick: the bar is full when the time-out has passed.
-    m_progress.SetRange(0, theSetupData->GetTapChangeTimeOut() * 1000 / static_cast<int>(kTickMs));
+    m_progress.SetRange(
+        0, theSetupData->GetTapChangeTimeOut() * 1000 / static_cast<int>(kTapChgingDlgTickMs));
     m_progress.SetStep(1);
     m_progress.SetPos(0);
 
@@ -94,8 +95,8 @@ bool CTapChgingDlg::OnInitDialog() {
     // Pattern 0 moves the tap changer up to the higher tap, any other down; a move to the same
     // tap goes down.
     theMeasSystem->StartBlink(m_nFromTap < m_nToTap ? 0 : 1);
-    theMeasSystem->SetIndicator(kSignalOutput, true);
-    SetTimer(kTickTimer, kTickMs);
+    theMeasSystem->SetIndicator(kTapChgingDlgSignalOutput, true);
+    SetTimer(kTapChgingDlgTickTimer, kTapChgingDlgTickMs);
     return true;
 }
 
@@ -121,13 +122,13 @@ void CTapChgingDlg::LayoutControls() {
 }
 
 void CTapChgingDlg::OnTimer(uintptr_t id) {
-    if (id != kTickTimer) {
+    if (id != kTapChgingDlgTickTimer) {
         return;
     }
     if (--m_nBlinkCounter < 1) {
-        m_nBlinkCounter = kBlinkTicks;
+        m_nBlinkCounter = kTapChgingDlgBlinkTicks;
         m_bBlinkState = !m_bBlinkState;
-        theMeasSystem->SetIndicator(kSignalOutput, m_bBlinkState);
+        theMeasSystem->SetIndicator(kTapChgingDlgSignalOutput, m_bBlinkState);
         m_stPicture.SetBitmap(m_bBlinkState ? kBitmapSignalOn : kBitmapSignalOff);
     }
     if (theMeasSystem->GetCoreFlag()) {
@@ -150,7 +151,7 @@ void CTapChgingDlg::OnCommand(int controlId, int code, ui::WindowId) {
     if (controlId == kDone) {
         OnBnClickedDone();
     } else if (controlId == kAbort) {
-        KillTimer(kTickTimer);
+        KillTimer(kTapChgingDlgTickTimer);
         OnBnClickedCancel(*this);
     }
 }
@@ -164,6 +165,6 @@ void CTapChgingDlg::OnBnClickedDone() {
 }
 
 void CTapChgingDlg::Finish(int code) {
-    KillTimer(kTickTimer);
+    KillTimer(kTapChgingDlgTickTimer);
     EndDialog(code);
 }

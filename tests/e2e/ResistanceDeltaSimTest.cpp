@@ -208,7 +208,7 @@ TEST_P(LvBesideDelta, EveryLvPhaseReadsItsResistanceWithoutAnOverVoltage) {
     EXPECT_EQ(MeasureLv(row.lvConnection, row.clock, {1, 1, 1}, row.current, row.lvOhms), 3);
 }
 
-const DeltaRow kRows[] = {
+const DeltaRow kResistanceDeltaSimRows[] = {
     {"Dyn11Large25MvaTap4", Dyn11Large(4), kYn, 11, 20.0f, 0.0440},
     {"Dyn11Large25MvaTap10", Dyn11Large(10), kYn, 11, 20.0f, 0.0440},
     {"Dyn11Small1Mva", kDyn11Small, kYn, 11, 32.0f, 0.00125},
@@ -220,7 +220,7 @@ const DeltaRow kRows[] = {
     {"Dz0Small400kVa20A", DzSmall("z"), kZ, 0, 20.0f, 2 * 0.0042},
 };
 
-INSTANTIATE_TEST_SUITE_P(Transformers, LvBesideDelta, ::testing::ValuesIn(kRows),
+INSTANTIATE_TEST_SUITE_P(Transformers, LvBesideDelta, ::testing::ValuesIn(kResistanceDeltaSimRows),
                          [](const auto& row) { return std::string(row.param.name); });
 
 // The large Dyn11 with its on-load changer moved to the LV winding: 0.6 mOhm a step there.

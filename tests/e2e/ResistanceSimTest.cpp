@@ -20,11 +20,11 @@
 namespace {
 
 // The settings' default stability criterion, %/s.
-constexpr float kResolution = 0.003f;
+constexpr float kResistanceSimResolution = 0.003f;
 
 // Device-under-test connection codes.
-constexpr uint32_t kD = 1;
-constexpr uint32_t kYn = 3;
+constexpr uint32_t kResistanceSimD = 1;
+constexpr uint32_t kResistanceSimYn = 3;
 constexpr uint32_t kSingle = 6;
 
 class ResistanceRun : public ::testing::Test, protected e2e::MeasRig {
@@ -94,7 +94,7 @@ double TapOhms(int p) {
 // HV phase A at 10 A with the tap changer at position p.
 ResRow TapRow(const char* name, const char* scenario, int p) {
     return {name,  scenario,
-            0,     Def(kYn, kD, 11, {1, 0, 0}, {0, 0, 0}, 10.0f, 10.0f),
+            0,     Def(kResistanceSimYn, kResistanceSimD, 11, {1, 0, 0}, {0, 0, 0}, 10.0f, 10.0f),
             0.0f,  {TapOhms(p), 0.0, 0.0},
             0.002, 300'000,
             0};
@@ -138,7 +138,7 @@ protected:
 TEST_P(ResistanceRows, ReadsTheModelsResistance) {
     const ResRow& row = GetParam();
     ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
-    m_system.SetCoreOption(kResolution);
+    m_system.SetCoreOption(kResistanceSimResolution);
     if (row.classic != 0) {
         ASSERT_EQ(m_system.StartResistance(row.classic, row.current, false), 1);
         CheckRun(row);
@@ -168,12 +168,12 @@ TEST_P(ResistanceRows, ReadsTheModelsResistance) {
     EXPECT_GT(runs, 0);
 }
 
-const ResRow kRows[] = {
+const ResRow kResistanceSimRows[] = {
     // Every HV phase to the neutral at 10 A, one run per phase.
     {"YNd11AllHvPhases",
      "ynd11_oltc",
      0,
-     Def(kYn, kD, 11, {1, 1, 1}, {0, 0, 0}, 10.0f, 10.0f),
+     Def(kResistanceSimYn, kResistanceSimD, 11, {1, 1, 1}, {0, 0, 0}, 10.0f, 10.0f),
      0.0f,
      {0.600, 0.0, 0.0},
      0.002,
@@ -188,7 +188,7 @@ const ResRow kRows[] = {
     {"YNd11HvAndLvTogether",
      "ynd11_oltc",
      0,
-     Def(kYn, kD, 11, {1, 0, 0}, {0, 0, 1}, 10.0f, 10.0f),
+     Def(kResistanceSimYn, kResistanceSimD, 11, {1, 0, 0}, {0, 0, 1}, 10.0f, 10.0f),
      0.0f,
      {0.600, 0.070 * 2.0 / 3.0, 0.0},
      0.003,
@@ -197,7 +197,7 @@ const ResRow kRows[] = {
     {"Dyn5HvH1H2",
      "dyn5_dist",
      0,
-     Def(kD, kYn, 5, {1, 0, 0}, {0, 0, 0}, 1.0f, 1.0f),
+     Def(kResistanceSimD, kResistanceSimYn, 5, {1, 0, 0}, {0, 0, 0}, 1.0f, 1.0f),
      0.0f,
      {9.80 * 2.0 / 3.0, 0.0, 0.0},
      0.002,
@@ -206,7 +206,7 @@ const ResRow kRows[] = {
     {"Dyn5LvX1X0",
      "dyn5_dist",
      0,
-     Def(kD, kYn, 5, {0, 0, 0}, {1, 0, 0}, 32.0f, 32.0f),
+     Def(kResistanceSimD, kResistanceSimYn, 5, {0, 0, 0}, {1, 0, 0}, 32.0f, 32.0f),
      0.0f,
      {0.0, 0.001310, 0.0},
      0.005,
@@ -246,7 +246,7 @@ const ResRow kRows[] = {
     {"NoDeviceCurrentTooLow", "no_dut", 1, {}, 5.0f, {}, 0.0, 0, 10},
 };
 
-INSTANTIATE_TEST_SUITE_P(Scenarios, ResistanceRows, ::testing::ValuesIn(kRows),
+INSTANTIATE_TEST_SUITE_P(Scenarios, ResistanceRows, ::testing::ValuesIn(kResistanceSimRows),
                          [](const auto& row) { return std::string(row.param.name); });
 
 // A winding that settles slowly: the delta phase in parallel with the other two in series.
@@ -303,7 +303,7 @@ protected:
 TEST_P(StabilityMoment, ComesByTheFixedToleranceWhateverTheCriterion) {
     const SettleRow& row = GetParam();
     const Reading accurate = ReadWhenStable(row, 0.0003f);
-    const Reading fast = ReadWhenStable(row, kResolution);
+    const Reading fast = ReadWhenStable(row, kResistanceSimResolution);
     for (const Reading& r : {accurate, fast}) {
         EXPECT_NEAR(r.ohms, row.ohms, row.ohms * 0.0002) << "stable after " << r.stableAfterMs;
     }
@@ -311,9 +311,11 @@ TEST_P(StabilityMoment, ComesByTheFixedToleranceWhateverTheCriterion) {
 }
 
 const SettleRow kSettleRows[] = {
-    {"YNd11LvDelta", "ynd11_oltc", Def(kYn, kD, 11, {0, 0, 0}, {1, 0, 0}, 10.0f, 10.0f), 1,
+    {"YNd11LvDelta", "ynd11_oltc",
+     Def(kResistanceSimYn, kResistanceSimD, 11, {0, 0, 0}, {1, 0, 0}, 10.0f, 10.0f), 1,
      0.070 * 2.0 / 3.0},
-    {"Dyn5HvDelta", "dyn5_dist", Def(kD, kYn, 5, {1, 0, 0}, {0, 0, 0}, 1.0f, 1.0f), 0,
+    {"Dyn5HvDelta", "dyn5_dist",
+     Def(kResistanceSimD, kResistanceSimYn, 5, {1, 0, 0}, {0, 0, 0}, 1.0f, 1.0f), 0,
      9.80 * 2.0 / 3.0},
 };
 
@@ -402,7 +404,8 @@ protected:
 
 TEST_F(HvLvCheckPulse, ReversedLowVoltageSenseEndsTheRunBeforeAnyTestCurrent) {
     ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
-    m_system.SetResistanceDefinition(Def(kYn, kD, 11, {1, 0, 0}, {0, 0, 1}, 10.0f, 10.0f));
+    m_system.SetResistanceDefinition(
+        Def(kResistanceSimYn, kResistanceSimD, 11, {1, 0, 0}, {0, 0, 1}, 10.0f, 10.0f));
     MeasDefinitionExt& request = m_system.GetDevice().GetMap().m_aQueue[0];
     ASSERT_EQ(request.MeasMode, RequestMode::Dual16A50V);
     std::swap(request.EngineMux[2], request.EngineMux[3]);

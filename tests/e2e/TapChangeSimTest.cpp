@@ -16,7 +16,7 @@ namespace {
 // The settings' defaults: test current of winding 0 (A), stability criterion (%/s) and the
 // dynamic trigger level.
 constexpr float kTestCurrent = 4.0f;
-constexpr float kResolution = 0.003f;
+constexpr float kTapChangeSimResolution = 0.003f;
 constexpr float kTriggerLevel = 0.05f;
 // Request values of the next-with-value request: step the tap changer up, go on measuring.
 constexpr int kStepUp = 10;
@@ -62,7 +62,7 @@ TEST_F(TapChangeYNd11, CapturesEveryChangeFromFirstToLastTap) {
     // HV phase A of the Yn winding, with the D winding under clock 11 beside it.
     m_system.SetTapRequest({.current = kTestCurrent,
                             .hvUsed = true,
-                            .stability = kResolution,
+                            .stability = kTapChangeSimResolution,
                             .triggerLevel = kTriggerLevel,
                             .connectionHV = 3,
                             .connectionLV = 1,

@@ -32,7 +32,7 @@ constexpr char kXoff = 0x13;
 // it are exactly what the printer sent. No printer command or text produces it.
 constexpr std::string_view kMarker = "\xFE\xFD<end of capture>\xFD\xFE";
 
-std::string Bytes(std::initializer_list<int> values) {
+std::string SerialPrinterBytes(std::initializer_list<int> values) {
     std::string bytes;
     for (const int value : values) {
         bytes.push_back(static_cast<char>(value));
@@ -166,37 +166,46 @@ TEST_F(SerialPrinterTest, CommandBytes) {
     };
     const Case cases[] = {
         {"mode font 1 size 3 both flags", [&](auto& p) { p.SetPrintMode(1, 3, kOn, kOn); },
-         Bytes({0x1B, 0x21, 0x3D})},
+         SerialPrinterBytes({0x1B, 0x21, 0x3D})},
         {"normal mode", [&](auto& p) { p.SetPrintMode(0, 0, kOff, kOff); },
-         Bytes({0x1B, 0x21, 0x00})},
-        {"font 2", [&](auto& p) { p.SetPrintMode(2, 0, kOff, kOff); }, Bytes({0x1B, 0x21, 0x02})},
+         SerialPrinterBytes({0x1B, 0x21, 0x00})},
+        {"font 2", [&](auto& p) { p.SetPrintMode(2, 0, kOff, kOff); },
+         SerialPrinterBytes({0x1B, 0x21, 0x02})},
         {"size 4 and font 3 add nothing", [&](auto& p) { p.SetPrintMode(3, 4, kOff, kOff); },
-         Bytes({0x1B, 0x21, 0x00})},
+         SerialPrinterBytes({0x1B, 0x21, 0x00})},
         {"size 1, flag 16", [&](auto& p) { p.SetPrintMode(-1, 1, kOn, kOff); },
-         Bytes({0x1B, 0x21, 0x14})},
+         SerialPrinterBytes({0x1B, 0x21, 0x14})},
         {"size 2, flag 32", [&](auto& p) { p.SetPrintMode(1, 2, kOff, kOn); },
-         Bytes({0x1B, 0x21, 0x29})},
-        {"tab", [](auto& p) { p.Tab(); }, Bytes({0x09})},
-        {"line feed", [](auto& p) { p.LineFeed(); }, Bytes({0x0A})},
-        {"feed 16 dots", [](auto& p) { p.FeedDots(16); }, Bytes({0x1B, 0x4A, 0x10})},
-        {"feed 255 dots", [](auto& p) { p.FeedDots(255); }, Bytes({0x1B, 0x4A, 0xFF})},
-        {"tab stop 24", [](auto& p) { p.SetTab(24); }, Bytes({0x1B, 0x44, 0x18})},
-        {"tab stop 0", [](auto& p) { p.SetTab(0); }, Bytes({0x1B, 0x44, 0x00})},
-        {"underline on", [&](auto& p) { p.SetUnderline(kOn); }, Bytes({0x1B, 0x2D, 0x01})},
-        {"underline off", [&](auto& p) { p.SetUnderline(kOff); }, Bytes({0x1B, 0x2D, 0x00})},
-        {"double strike on", [&](auto& p) { p.SetDoubleStrike(kOn); }, Bytes({0x1B, 0x47})},
-        {"double strike off", [&](auto& p) { p.SetDoubleStrike(kOff); }, Bytes({0x1B, 0x48})},
-        {"double width on", [&](auto& p) { p.SetDoubleWidth(kOn); }, Bytes({0x1B, 0x57, 0x01})},
-        {"double width off", [&](auto& p) { p.SetDoubleWidth(kOff); }, Bytes({0x1B, 0x57, 0x00})},
-        {"double height on", [&](auto& p) { p.SetDoubleHeight(kOn); }, Bytes({0x1B, 0x77, 0x01})},
-        {"double height off", [&](auto& p) { p.SetDoubleHeight(kOff); }, Bytes({0x1B, 0x77, 0x00})},
+         SerialPrinterBytes({0x1B, 0x21, 0x29})},
+        {"tab", [](auto& p) { p.Tab(); }, SerialPrinterBytes({0x09})},
+        {"line feed", [](auto& p) { p.LineFeed(); }, SerialPrinterBytes({0x0A})},
+        {"feed 16 dots", [](auto& p) { p.FeedDots(16); }, SerialPrinterBytes({0x1B, 0x4A, 0x10})},
+        {"feed 255 dots", [](auto& p) { p.FeedDots(255); }, SerialPrinterBytes({0x1B, 0x4A, 0xFF})},
+        {"tab stop 24", [](auto& p) { p.SetTab(24); }, SerialPrinterBytes({0x1B, 0x44, 0x18})},
+        {"tab stop 0", [](auto& p) { p.SetTab(0); }, SerialPrinterBytes({0x1B, 0x44, 0x00})},
+        {"underline on", [&](auto& p) { p.SetUnderline(kOn); },
+         SerialPrinterBytes({0x1B, 0x2D, 0x01})},
+        {"underline off", [&](auto& p) { p.SetUnderline(kOff); },
+         SerialPrinterBytes({0x1B, 0x2D, 0x00})},
+        {"double strike on", [&](auto& p) { p.SetDoubleStrike(kOn); },
+         SerialPrinterBytes({0x1B, 0x47})},
+        {"double strike off", [&](auto& p) { p.SetDoubleStrike(kOff); },
+         SerialPrinterBytes({0x1B, 0x48})},
+        {"double width on", [&](auto& p) { p.SetDoubleWidth(kOn); },
+         SerialPrinterBytes({0x1B, 0x57, 0x01})},
+        {"double width off", [&](auto& p) { p.SetDoubleWidth(kOff); },
+         SerialPrinterBytes({0x1B, 0x57, 0x00})},
+        {"double height on", [&](auto& p) { p.SetDoubleHeight(kOn); },
+         SerialPrinterBytes({0x1B, 0x77, 0x01})},
+        {"double height off", [&](auto& p) { p.SetDoubleHeight(kOff); },
+         SerialPrinterBytes({0x1B, 0x77, 0x00})},
         {"image row",
          [](auto& p) {
              p.PrintImageRow(std::vector<uint8_t>{0x00, 0x80, 0xFF});
          },
-         Bytes({0x1B, 0x2A, 0x00, 0x03, 0x00, 0x00, 0x80, 0xFF})},
+         SerialPrinterBytes({0x1B, 0x2A, 0x00, 0x03, 0x00, 0x00, 0x80, 0xFF})},
         {"empty image row", [](auto& p) { p.PrintImageRow({}); },
-         Bytes({0x1B, 0x2A, 0x00, 0x00, 0x00})},
+         SerialPrinterBytes({0x1B, 0x2A, 0x00, 0x00, 0x00})},
     };
     for (const Case& c : cases) {
         c.command(m_printer);
@@ -212,16 +221,17 @@ TEST_F(SerialPrinterTest, LongImageRowCarriesItsLengthInTwoBytes) {
     }
     m_printer.PrintImageRow(columns);
     const std::string captured = Captured();
-    EXPECT_EQ(Hex(captured.substr(0, 5)), Hex(Bytes({0x1B, 0x2A, 0x00, 0x2C, 0x01})));
+    EXPECT_EQ(Hex(captured.substr(0, 5)), Hex(SerialPrinterBytes({0x1B, 0x2A, 0x00, 0x2C, 0x01})));
     EXPECT_EQ(captured.substr(5), std::string(columns.begin(), columns.end()));
 }
 
 TEST_F(SerialPrinterTest, UnitTextsGoOutInCodePage437) {
     m_printer.PrintLine(L"12.5 µΩ ±0.1 °C");
-    EXPECT_EQ(Hex(Captured()), Hex(Bytes({0x31, 0x32, 0x2E, 0x35, 0x20, 0xE6, 0xEA, 0x20, 0xF1,
-                                          0x30, 0x2E, 0x31, 0x20, 0xF8, 0x43, 0x0D})));
+    EXPECT_EQ(Hex(Captured()),
+              Hex(SerialPrinterBytes({0x31, 0x32, 0x2E, 0x35, 0x20, 0xE6, 0xEA, 0x20, 0xF1, 0x30,
+                                      0x2E, 0x31, 0x20, 0xF8, 0x43, 0x0D})));
     m_printer.PrintText(L"\u2126 \u03BC ä");
-    EXPECT_EQ(Hex(Captured()), Hex(Bytes({0xEA, 0x20, 0xE6, 0x20, 0x84})));
+    EXPECT_EQ(Hex(Captured()), Hex(SerialPrinterBytes({0xEA, 0x20, 0xE6, 0x20, 0x84})));
 }
 
 TEST(PrinterText, CharactersOfCodePage437AndTheRest) {
@@ -230,16 +240,16 @@ TEST(PrinterText, CharactersOfCodePage437AndTheRest) {
         std::string bytes;
     };
     const Case cases[] = {
-        {L"µ", Bytes({0xE6})},
-        {L"Ω", Bytes({0xEA})},
-        {L"±", Bytes({0xF1})},
-        {L"°", Bytes({0xF8})},
-        {L"\u2126", Bytes({0xEA})},
-        {L"\u03BC", Bytes({0xE6})},
-        {L"ä", Bytes({0x84})},
-        {L"ÄÖÜöüß", Bytes({0x8E, 0x99, 0x9A, 0x94, 0x81, 0xE1})},
-        {L"é£½▒", Bytes({0x82, 0x9C, 0xAB, 0xB1})},
-        {L"\u00A0", Bytes({0xFF})},
+        {L"µ", SerialPrinterBytes({0xE6})},
+        {L"Ω", SerialPrinterBytes({0xEA})},
+        {L"±", SerialPrinterBytes({0xF1})},
+        {L"°", SerialPrinterBytes({0xF8})},
+        {L"\u2126", SerialPrinterBytes({0xEA})},
+        {L"\u03BC", SerialPrinterBytes({0xE6})},
+        {L"ä", SerialPrinterBytes({0x84})},
+        {L"ÄÖÜöüß", SerialPrinterBytes({0x8E, 0x99, 0x9A, 0x94, 0x81, 0xE1})},
+        {L"é£½▒", SerialPrinterBytes({0x82, 0x9C, 0xAB, 0xB1})},
+        {L"\u00A0", SerialPrinterBytes({0xFF})},
         {L"~", "~"},
         // Characters whose low byte would be a control code or a wrong glyph.
         {L"\u011B\u0111\u0113\u0100", "????"},
@@ -290,10 +300,11 @@ TEST_F(SerialPrinterTest, ReportSectionWithModesAndTabs) {
     m_printer.PrintText(L" Notes:");
     m_printer.Tab();
     m_printer.PrintLine(L"line 1\n line 2");
-    const std::string expected = Bytes({0x1B, 0x21, 0x00, 0x1B, 0x47, 0x1B, 0x2D, 0x01}) + "DUT\r" +
-                                 Bytes({0x1B, 0x48, 0x1B, 0x2D, 0x00, 0x1B, 0x4A, 0x08}) +
-                                 Bytes({0x1B, 0x21, 0x02, 0x1B, 0x44, 0x09}) + "SN:\t" +
-                                 Bytes({0x8E}) + "-123\r Notes:\tline 1\n line 2\r";
+    const std::string expected =
+        SerialPrinterBytes({0x1B, 0x21, 0x00, 0x1B, 0x47, 0x1B, 0x2D, 0x01}) + "DUT\r" +
+        SerialPrinterBytes({0x1B, 0x48, 0x1B, 0x2D, 0x00, 0x1B, 0x4A, 0x08}) +
+        SerialPrinterBytes({0x1B, 0x21, 0x02, 0x1B, 0x44, 0x09}) + "SN:\t" +
+        SerialPrinterBytes({0x8E}) + "-123\r Notes:\tline 1\n line 2\r";
     EXPECT_EQ(Hex(Captured()), Hex(expected));
 }
 
@@ -325,7 +336,7 @@ TEST_F(SerialPrinterTest, BitmapPrintsInBandsOf8Rows) {
     m_printer.PrintBitmap({.width = kWidth, .height = kHeight, .argb = pixels});
 
     const auto band = [](uint8_t first, uint8_t others) {
-        std::string bytes = Bytes({0x1B, 0x2A, 0x00, 0xC0, 0x00});
+        std::string bytes = SerialPrinterBytes({0x1B, 0x2A, 0x00, 0xC0, 0x00});
         bytes += static_cast<char>(first);
         bytes += std::string(191, static_cast<char>(others));
         return bytes + '\n';
@@ -338,11 +349,13 @@ TEST_F(SerialPrinterTest, BitmapPrintsInBandsOf8Rows) {
 TEST_F(SerialPrinterTest, BitmapEdges) {
     const std::vector<uint32_t> black(3 * 2, 0xFF000000);
     m_printer.PrintBitmap({.width = 3, .height = 2, .argb = black});
-    EXPECT_EQ(Hex(Captured()), Hex(Bytes({0x1B, 0x2A, 0x00, 0x03, 0x00, 0xC0, 0xC0, 0xC0, 0x0A})));
+    EXPECT_EQ(Hex(Captured()),
+              Hex(SerialPrinterBytes({0x1B, 0x2A, 0x00, 0x03, 0x00, 0xC0, 0xC0, 0xC0, 0x0A})));
 
     // Pixels the array lacks print as white.
     m_printer.PrintBitmap({.width = 3, .height = 2, .argb = std::span(black).first(4)});
-    EXPECT_EQ(Hex(Captured()), Hex(Bytes({0x1B, 0x2A, 0x00, 0x03, 0x00, 0xC0, 0x80, 0x80, 0x0A})));
+    EXPECT_EQ(Hex(Captured()),
+              Hex(SerialPrinterBytes({0x1B, 0x2A, 0x00, 0x03, 0x00, 0xC0, 0x80, 0x80, 0x0A})));
 
     m_printer.PrintBitmap({.width = 0, .height = 5, .argb = black});
     m_printer.PrintBitmap({.width = 5, .height = 0, .argb = black});
@@ -386,7 +399,7 @@ TEST_F(SerialPrinterTest, VanishedPrinterLatchesAtOnce) {
 
 TEST_F(SerialPrinterTest, PortThatDoesNotOpenSendsNothing) {
     m_printer.SetTab(3);
-    EXPECT_EQ(Hex(Captured()), Hex(Bytes({0x1B, 0x44, 0x03})));
+    EXPECT_EQ(Hex(Captured()), Hex(SerialPrinterBytes({0x1B, 0x44, 0x03})));
 
     ASSERT_TRUE(plat::TheSerialPorts().Set(3, "/dev/null"));
     EXPECT_FALSE(m_printer.Open(3)) << "not a serial port";

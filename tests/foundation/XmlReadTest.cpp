@@ -46,7 +46,7 @@ protected:
 };
 
 template <class T>
-struct ReadCase {
+struct XmlReadReadCase {
     std::wstring_view attribute;
     XmlKeep keep;
     T expected;
@@ -55,7 +55,7 @@ struct ReadCase {
 constexpr int kOldInt = 99;
 
 TEST_F(XmlReadTest, IntAttributes) {
-    const std::vector<ReadCase<int>> cases = {
+    const std::vector<XmlReadReadCase<int>> cases = {
         {L"i", XmlKeep::No, 12},
         {L"i", XmlKeep::Yes, 12},
         {L"spaced", XmlKeep::No, 12},
@@ -82,7 +82,7 @@ TEST_F(XmlReadTest, IntAttributes) {
 }
 
 TEST_F(XmlReadTest, WordAttributes) {
-    const std::vector<ReadCase<uint16_t>> cases = {
+    const std::vector<XmlReadReadCase<uint16_t>> cases = {
         {L"i", XmlKeep::No, 12},        {L"word", XmlKeep::No, 4464},  // the low 16 bits of 70000
         {L"neg", XmlKeep::No, 0xFFFF},  {L"blank", XmlKeep::No, NO_VALUE_WORD},
         {L"blank", XmlKeep::Yes, 99},   {L"missing", XmlKeep::No, NO_VALUE_WORD},
@@ -101,7 +101,7 @@ TEST_F(XmlReadTest, WordAttributes) {
 }
 
 TEST_F(XmlReadTest, FloatAttributes) {
-    const std::vector<ReadCase<float>> cases = {
+    const std::vector<XmlReadReadCase<float>> cases = {
         {L"f", XmlKeep::No, 1500.0f},
         {L"fneg", XmlKeep::No, -0.25f},
         {L"i", XmlKeep::No, 12.0f},
@@ -126,7 +126,7 @@ TEST_F(XmlReadTest, FloatAttributes) {
 TEST_F(XmlReadTest, DateTimeAttributes) {
     const int64_t created = ParseDateTime(L"2018-11-16 10:12:44");
     ASSERT_NE(created, 0);
-    const std::vector<ReadCase<int64_t>> cases = {
+    const std::vector<XmlReadReadCase<int64_t>> cases = {
         {L"date", XmlKeep::No, created}, {L"day", XmlKeep::No, ParseDateTime(L"2018-11-16")},
         {L"bad", XmlKeep::No, 0},        {L"bad", XmlKeep::Yes, 0},
         {L"blank", XmlKeep::No, 0},      {L"blank", XmlKeep::Yes, 77},
@@ -143,7 +143,7 @@ TEST_F(XmlReadTest, DateTimeAttributes) {
 }
 
 TEST_F(XmlReadTest, TextAttributes) {
-    const std::vector<ReadCase<std::wstring>> cases = {
+    const std::vector<XmlReadReadCase<std::wstring>> cases = {
         {L"spaced", XmlKeep::No, L" 12 "},
         {L"spaced", XmlKeep::Yes, L" 12 "},
         {L"blank", XmlKeep::No, L""},

@@ -17,7 +17,7 @@ namespace {
 using plat::ScriptedPifDriver;
 using Writes = std::vector<std::vector<uint16_t>>;
 
-constexpr uint16_t W(uint8_t reg, uint8_t value = 0) {
+constexpr uint16_t MainSupplyW(uint8_t reg, uint8_t value = 0) {
     return ScriptedPifDriver::Word(reg, value);
 }
 
@@ -31,23 +31,24 @@ protected:
     }
 
     void SetRevision(int revision) {
-        m_driver.QueueAnswer(
-            {W(153), W(154), W(155), W(151), W(159, static_cast<uint8_t>(0xA0 | revision))});
+        m_driver.QueueAnswer({MainSupplyW(153), MainSupplyW(154), MainSupplyW(155),
+                              MainSupplyW(151),
+                              MainSupplyW(159, static_cast<uint8_t>(0xA0 | revision))});
         m_safety.ReadStatus();
         m_driver.TakeRecords();
     }
 
     // Module readings 0..2 of each group for the supply's readings.
     void ServeReadings(const std::array<std::array<int16_t, 3>, 3>& readings) {
-        std::vector<uint16_t> answer{W(128)};
+        std::vector<uint16_t> answer{MainSupplyW(128)};
         for (const auto& group : readings) {
             for (int i = 0; i < 8; ++i) {
                 const uint16_t r = i < 3 ? static_cast<uint16_t>(group[i]) : 0;
-                answer.push_back(W(131, static_cast<uint8_t>(r)));
-                answer.push_back(W(132, static_cast<uint8_t>(r >> 8)));
+                answer.push_back(MainSupplyW(131, static_cast<uint8_t>(r)));
+                answer.push_back(MainSupplyW(132, static_cast<uint8_t>(r >> 8)));
             }
         }
-        answer.resize(78, W(128));
+        answer.resize(78, MainSupplyW(128));
         m_driver.QueueAnswer(answer);
         ASSERT_TRUE(m_safety.ReadChannelTable(false));
         m_driver.TakeRecords();
@@ -144,29 +145,29 @@ TEST_F(MainSupplyTest, ChannelTableWords) {
     const uint16_t codeA1 = m_supply.GetCodeA(1);
     const uint32_t codeC1 = m_supply.GetCodeC(1);
     const std::vector<uint16_t> expected{
-        W(0, 0x5A),
-        W(1, 11234 & 0xFF),
-        W(2, 11234 >> 8),
-        W(3, 2576 & 0xFF),
-        W(4, 2576 >> 8),
-        W(5, 1404 & 0xFF),
-        W(6, 1404 >> 8),
-        W(7, 280 & 0xFF),
-        W(8, 280 >> 8),
-        W(9, 932 & 0xFF),
-        W(10, 932 >> 8),
-        W(11, codeA1 & 0xFF),
-        W(12, codeA1 >> 8),
-        W(13, 0),
-        W(14, 0),
-        W(15, codeC1 & 0xFF),
-        W(16, (codeC1 >> 8) & 0xFF),
-        W(17, 0),
-        W(18, 0),
-        W(19, 0),
-        W(20, 0),
-        W(21, 0),
-        W(22, 0),
+        MainSupplyW(0, 0x5A),
+        MainSupplyW(1, 11234 & 0xFF),
+        MainSupplyW(2, 11234 >> 8),
+        MainSupplyW(3, 2576 & 0xFF),
+        MainSupplyW(4, 2576 >> 8),
+        MainSupplyW(5, 1404 & 0xFF),
+        MainSupplyW(6, 1404 >> 8),
+        MainSupplyW(7, 280 & 0xFF),
+        MainSupplyW(8, 280 >> 8),
+        MainSupplyW(9, 932 & 0xFF),
+        MainSupplyW(10, 932 >> 8),
+        MainSupplyW(11, codeA1 & 0xFF),
+        MainSupplyW(12, codeA1 >> 8),
+        MainSupplyW(13, 0),
+        MainSupplyW(14, 0),
+        MainSupplyW(15, codeC1 & 0xFF),
+        MainSupplyW(16, (codeC1 >> 8) & 0xFF),
+        MainSupplyW(17, 0),
+        MainSupplyW(18, 0),
+        MainSupplyW(19, 0),
+        MainSupplyW(20, 0),
+        MainSupplyW(21, 0),
+        MainSupplyW(22, 0),
     };
     EXPECT_EQ(m_driver.TakeWrites(), (Writes{expected}));
 }
@@ -178,8 +179,10 @@ TEST_F(MainSupplyTest, OutputsSeparateAndCombined) {
     EXPECT_EQ(m_supply.GetOutputControl(), 0x20);
     EXPECT_TRUE(m_supply.Apply(true, false));
     // 47 x 1.4079387 = 66.17, 20 x 1.4079387 = 28.16, 102 + 17.00676 x 3.5 = 161.5
-    EXPECT_EQ(m_driver.TakeWrites(), (Writes{{W(0x17, 66), W(0x18, 28), W(0x19, 161), W(0x23, 161),
-                                              W(0x65, 0x21), W(0x34, 197), W(0x35, 197)}}));
+    EXPECT_EQ(m_driver.TakeWrites(),
+              (Writes{{MainSupplyW(0x17, 66), MainSupplyW(0x18, 28), MainSupplyW(0x19, 161),
+                       MainSupplyW(0x23, 161), MainSupplyW(0x65, 0x21), MainSupplyW(0x34, 197),
+                       MainSupplyW(0x35, 197)}}));
     EXPECT_NE(TakeLog().find(L"| Main Supply: 1 | 0\n"), std::wstring::npos);
 
     m_supply.SetOutputs(2, 100.0f, 0, 0.0f, 0, 3.5f, 0.0f);
@@ -188,8 +191,9 @@ TEST_F(MainSupplyTest, OutputsSeparateAndCombined) {
     EXPECT_EQ(m_supply.GetOutputControl(), 0x80);
     EXPECT_TRUE(m_supply.Apply(true, true));
     EXPECT_EQ(m_driver.TakeWrites(),
-              (Writes{{W(0x17, 132), W(0x18, 132), W(0x19, 161), W(0x23, 102), W(0x65, 0x83),
-                       W(0x34, 197), W(0x35, 197)}}));
+              (Writes{{MainSupplyW(0x17, 132), MainSupplyW(0x18, 132), MainSupplyW(0x19, 161),
+                       MainSupplyW(0x23, 102), MainSupplyW(0x65, 0x83), MainSupplyW(0x34, 197),
+                       MainSupplyW(0x35, 197)}}));
 }
 
 TEST_F(MainSupplyTest, OlderRevisionUsesItsLimitFormulaAndCheckWord) {
@@ -199,8 +203,10 @@ TEST_F(MainSupplyTest, OlderRevisionUsesItsLimitFormulaAndCheckWord) {
     EXPECT_EQ(m_supply.GetOutputControl(), 0x40);
     EXPECT_TRUE(m_supply.Apply(false, true));
     // 20.00378 x 3.5 = 70.01; L2 limited to 8: 160.03
-    EXPECT_EQ(m_driver.TakeWrites(), (Writes{{W(0x17, 0), W(0x18, 14), W(0x19, 70), W(0x23, 160),
-                                              W(0x65, 0x42), W(0x34, 230), W(0x35, 230)}}));
+    EXPECT_EQ(m_driver.TakeWrites(),
+              (Writes{{MainSupplyW(0x17, 0), MainSupplyW(0x18, 14), MainSupplyW(0x19, 70),
+                       MainSupplyW(0x23, 160), MainSupplyW(0x65, 0x42), MainSupplyW(0x34, 230),
+                       MainSupplyW(0x35, 230)}}));
 }
 
 TEST_F(MainSupplyTest, FailedApplyKeepsTheEnables) {
@@ -217,7 +223,7 @@ TEST_F(MainSupplyTest, ModeWord) {
     for (int mode : {0, 1, 2, 3, 4, 5, 6, 10}) {
         EXPECT_TRUE(m_supply.SetMode(mode));
         const uint8_t value = mode >= 4 && mode <= 6 ? 0x71 : 0x01;
-        EXPECT_EQ(m_driver.TakeWrites(), (Writes{{W(100, value)}})) << mode;
+        EXPECT_EQ(m_driver.TakeWrites(), (Writes{{MainSupplyW(100, value)}})) << mode;
         EXPECT_EQ(m_supply.GetMode(), mode);
     }
 }
@@ -255,8 +261,10 @@ TEST_F(MainSupplyTest, AutoControlSwitchesToSerialOnTheFifthLowSecond) {
     EXPECT_FLOAT_EQ(m_supply.GetOutput1Voltage(), 22.0f);
     EXPECT_FLOAT_EQ(m_supply.GetOutput2Voltage(), 0.0f);
     // 22 x 1.4079387 = 30.97; limits 5.0 and 3.5: 102 + 85.03, 102 + 59.52
-    EXPECT_EQ(m_driver.TakeWrites(), (Writes{{W(0x17, 30), W(0x18, 0), W(0x19, 187), W(0x23, 161),
-                                              W(0x65, 0x01), W(0x34, 197), W(0x35, 197)}}));
+    EXPECT_EQ(m_driver.TakeWrites(),
+              (Writes{{MainSupplyW(0x17, 30), MainSupplyW(0x18, 0), MainSupplyW(0x19, 187),
+                       MainSupplyW(0x23, 161), MainSupplyW(0x65, 0x01), MainSupplyW(0x34, 197),
+                       MainSupplyW(0x35, 197)}}));
 }
 
 TEST_F(MainSupplyTest, CalibrationChecks) {

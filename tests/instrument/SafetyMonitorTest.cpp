@@ -18,7 +18,7 @@ namespace {
 
 using plat::ScriptedPifDriver;
 
-constexpr uint16_t W(uint8_t reg, uint8_t value = 0) {
+constexpr uint16_t SafetyMonitorW(uint8_t reg, uint8_t value = 0) {
     return ScriptedPifDriver::Word(reg, value);
 }
 
@@ -48,7 +48,8 @@ protected:
             std::vector<uint16_t> answer;
             for (uint16_t word : request) {
                 const uint8_t reg = static_cast<uint8_t>(word);
-                answer.push_back(W(reg, m_registers.count(reg) ? m_registers.at(reg) : 0));
+                answer.push_back(
+                    SafetyMonitorW(reg, m_registers.count(reg) ? m_registers.at(reg) : 0));
             }
             return answer;
         });
@@ -81,24 +82,25 @@ protected:
 
     // Answers the module table's 78-word read from m_module and m_raw.
     void ServeTable() {
-        std::vector<uint16_t> answer{W(128)};
+        std::vector<uint16_t> answer{SafetyMonitorW(128)};
         for (const auto& group : m_module) {
             for (int16_t reading : group) {
-                answer.push_back(W(131, static_cast<uint8_t>(reading)));
-                answer.push_back(W(132, static_cast<uint8_t>(static_cast<uint16_t>(reading) >> 8)));
+                answer.push_back(SafetyMonitorW(131, static_cast<uint8_t>(reading)));
+                answer.push_back(
+                    SafetyMonitorW(132, static_cast<uint8_t>(static_cast<uint16_t>(reading) >> 8)));
             }
         }
         for (int block = 0; block < 2; ++block) {
             for (int k = 4 * block; k < 4 * block + 4; ++k) {
-                answer.push_back(W(130, static_cast<uint8_t>(m_raw[k])));
-                answer.push_back(W(131, static_cast<uint8_t>(m_raw[k] >> 8)));
-                answer.push_back(W(132, static_cast<uint8_t>(m_raw[k] >> 16)));
+                answer.push_back(SafetyMonitorW(130, static_cast<uint8_t>(m_raw[k])));
+                answer.push_back(SafetyMonitorW(131, static_cast<uint8_t>(m_raw[k] >> 8)));
+                answer.push_back(SafetyMonitorW(132, static_cast<uint8_t>(m_raw[k] >> 16)));
             }
             if (block == 0) {
-                answer.insert(answer.end(), 4, W(132, 0x55));
+                answer.insert(answer.end(), 4, SafetyMonitorW(132, 0x55));
             }
         }
-        answer.push_back(W(128, 0x55));
+        answer.push_back(SafetyMonitorW(128, 0x55));
         m_driver.QueueAnswer(answer);
         m_monitor.ReadChannelTable(false);
     }
@@ -120,7 +122,9 @@ TEST_F(SafetyMonitorTest, StatusReadDecodesTheFiveRegisters) {
     EXPECT_TRUE(m_monitor.ReadStatus());
     const auto records = m_driver.TakeRecords();
     ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].words, (std::vector<uint16_t>{W(153), W(154), W(155), W(151), W(159)}));
+    EXPECT_EQ(records[0].words,
+              (std::vector<uint16_t>{SafetyMonitorW(153), SafetyMonitorW(154), SafetyMonitorW(155),
+                                     SafetyMonitorW(151), SafetyMonitorW(159)}));
     EXPECT_TRUE(m_monitor.GetStatusA());
     EXPECT_FALSE(m_monitor.GetStatusB());
     EXPECT_TRUE(m_monitor.GetStatusC());
@@ -176,9 +180,10 @@ TEST_F(SafetyMonitorTest, OvpEventWithoutPassThroughIsSuppressedAndAcknowledged)
     Pass(0x10);
     const auto records = m_driver.TakeRecords();
     ASSERT_EQ(records.size(), 3u);
-    EXPECT_EQ(records[0].words, (std::vector<uint16_t>{W(152)}));
-    EXPECT_EQ(records[1].words, (std::vector<uint16_t>{W(159), W(157), W(158)}));
-    EXPECT_EQ(records[2].words, (std::vector<uint16_t>{W(0x67, 0x09)}));
+    EXPECT_EQ(records[0].words, (std::vector<uint16_t>{SafetyMonitorW(152)}));
+    EXPECT_EQ(records[1].words, (std::vector<uint16_t>{SafetyMonitorW(159), SafetyMonitorW(157),
+                                                       SafetyMonitorW(158)}));
+    EXPECT_EQ(records[2].words, (std::vector<uint16_t>{SafetyMonitorW(0x67, 0x09)}));
     const std::wstring log = TakeLog();
     EXPECT_NE(log.find(L"| OVP Int Event - 1 (4660)\n"), std::wstring::npos) << log;
     EXPECT_NE(log.find(L"| OVP Int Suppress - 0 (4660)\n"), std::wstring::npos) << log;
@@ -194,7 +199,8 @@ TEST_F(SafetyMonitorTest, ShortEventOnEveryPassLatchesAtTheFourth) {
     for (int event = 1; event <= 3; ++event) {
         TakeWrites();
         Pass(0x10);
-        EXPECT_EQ(TakeWrites(), (std::vector<std::vector<uint16_t>>{{W(0x67, 0x09)}})) << event;
+        EXPECT_EQ(TakeWrites(), (std::vector<std::vector<uint16_t>>{{SafetyMonitorW(0x67, 0x09)}}))
+            << event;
         EXPECT_EQ(m_monitor.GetOvpEventCount(), event);
         EXPECT_FALSE(m_monitor.IsOvpLatched()) << event;
     }
@@ -426,10 +432,11 @@ TEST_F(SafetyMonitorTest, OutputWords) {
     m_monitor.SetOutputB(true);
     m_monitor.SetOutputA(false);
     EXPECT_TRUE(m_monitor.Init());
-    EXPECT_EQ(
-        TakeWrites(),
-        (std::vector<std::vector<uint16_t>>{
-            {W(0x66, 0x89)}, {W(0x66, 0x89)}, {W(0x66, 0x85)}, {W(0x66, 0x86)}, {W(0x66, 0xC0)}}));
+    EXPECT_EQ(TakeWrites(), (std::vector<std::vector<uint16_t>>{{SafetyMonitorW(0x66, 0x89)},
+                                                                {SafetyMonitorW(0x66, 0x89)},
+                                                                {SafetyMonitorW(0x66, 0x85)},
+                                                                {SafetyMonitorW(0x66, 0x86)},
+                                                                {SafetyMonitorW(0x66, 0xC0)}}));
 }
 
 TEST_F(SafetyMonitorTest, RaisePulseSequence) {
@@ -442,19 +449,20 @@ TEST_F(SafetyMonitorTest, RaisePulseSequence) {
         ticks.push_back(TakeWrites());
     }
     using Writes = std::vector<std::vector<uint16_t>>;
-    EXPECT_EQ(ticks[0], (Writes{{W(0x66, 0x89)}}));  // output A's bit while the pulse is active
-    EXPECT_EQ(ticks[1], (Writes{{W(0x66, 0x90)}}));
+    EXPECT_EQ(ticks[0],
+              (Writes{{SafetyMonitorW(0x66, 0x89)}}));  // output A's bit while the pulse is active
+    EXPECT_EQ(ticks[1], (Writes{{SafetyMonitorW(0x66, 0x90)}}));
     for (int i = 2; i < 8; ++i) {
         EXPECT_TRUE(ticks[i].empty()) << i;
     }
-    EXPECT_EQ(ticks[8], (Writes{{W(0x66, 0x8A)}}));
+    EXPECT_EQ(ticks[8], (Writes{{SafetyMonitorW(0x66, 0x8A)}}));
     EXPECT_TRUE(ticks[9].empty());
     EXPECT_FALSE(m_monitor.IsPulseActive());
 
     m_monitor.StartBlink2();
     m_monitor.UpdateBlink();
     m_monitor.UpdateBlink();
-    EXPECT_EQ(TakeWrites(), (Writes{{W(0x66, 0x89)}, {W(0x66, 0xA0)}}));
+    EXPECT_EQ(TakeWrites(), (Writes{{SafetyMonitorW(0x66, 0x89)}, {SafetyMonitorW(0x66, 0xA0)}}));
     EXPECT_NE(TakeLog().find(L"| Reset OVP Count\n"), std::wstring::npos);
 }
 
@@ -462,10 +470,11 @@ TEST_F(SafetyMonitorTest, HardwareResetSequence) {
     TakeWrites();
     EXPECT_TRUE(m_monitor.ResetHardware());
     using Writes = std::vector<std::vector<uint16_t>>;
-    EXPECT_EQ(
-        TakeWrites(),
-        (Writes{
-            {W(0x67, 0xFF)}, {W(0x67, 0x0F)}, {W(0x67, 0x22)}, {W(0x67, 0x21)}, {W(0x66, 0x86)}}));
+    EXPECT_EQ(TakeWrites(), (Writes{{SafetyMonitorW(0x67, 0xFF)},
+                                    {SafetyMonitorW(0x67, 0x0F)},
+                                    {SafetyMonitorW(0x67, 0x22)},
+                                    {SafetyMonitorW(0x67, 0x21)},
+                                    {SafetyMonitorW(0x66, 0x86)}}));
     EXPECT_TRUE(m_monitor.GetOutputB());
     m_driver.SetFailTransfers(true);
     EXPECT_FALSE(m_monitor.ResetHardware());
@@ -481,13 +490,13 @@ TEST_F(SafetyMonitorTest, ChannelTableDecodesReadingsAndTemperatureRaws) {
     ASSERT_EQ(records.size(), 1u);
     const auto& request = records[0].words;
     ASSERT_EQ(request.size(), 78u);
-    EXPECT_EQ(request[0], W(128));
-    EXPECT_EQ(request[1], W(131));
-    EXPECT_EQ(request[48], W(132));
-    EXPECT_EQ(request[49], W(130));
-    EXPECT_EQ(request[61], W(132));
-    EXPECT_EQ(request[65], W(130));
-    EXPECT_EQ(request[77], W(128));
+    EXPECT_EQ(request[0], SafetyMonitorW(128));
+    EXPECT_EQ(request[1], SafetyMonitorW(131));
+    EXPECT_EQ(request[48], SafetyMonitorW(132));
+    EXPECT_EQ(request[49], SafetyMonitorW(130));
+    EXPECT_EQ(request[61], SafetyMonitorW(132));
+    EXPECT_EQ(request[65], SafetyMonitorW(130));
+    EXPECT_EQ(request[77], SafetyMonitorW(128));
 
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(m_monitor.GetModuleReading(0, i), m_module[0][i]) << i;
@@ -534,14 +543,15 @@ TEST_F(SafetyMonitorTest, FansFollowTheHotterCoolerWithHysteresis) {
         m_monitor.CheckCooler();
         EXPECT_EQ(m_monitor.GetFanStage1(), step.stage1) << step.t1a << " " << step.t2a;
         EXPECT_EQ(m_monitor.GetFanStage2(), step.stage2) << step.t1a << " " << step.t2a;
-        EXPECT_EQ(TakeWrites(), (std::vector<std::vector<uint16_t>>{{W(0x22, step.word)}}));
+        EXPECT_EQ(TakeWrites(),
+                  (std::vector<std::vector<uint16_t>>{{SafetyMonitorW(0x22, step.word)}}));
     }
     m_monitor.SetFanEnable(false);
     m_monitor.SetCoreStepFlag(true);
     SetModuleTemperatures(20.0f, 20.0f);
     TakeWrites();
     m_monitor.CheckCooler();
-    EXPECT_EQ(TakeWrites(), (std::vector<std::vector<uint16_t>>{{W(0x22, 0x90)}}));
+    EXPECT_EQ(TakeWrites(), (std::vector<std::vector<uint16_t>>{{SafetyMonitorW(0x22, 0x90)}}));
 }
 
 TEST_F(SafetyMonitorTest, CoolerOverTemperatureLatches) {

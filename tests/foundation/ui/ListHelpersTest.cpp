@@ -25,13 +25,18 @@ namespace {
 constexpr int kDialogId = 720;
 constexpr int kList = 721;
 constexpr int kTabs = 722;
-constexpr uint32_t kShown = ui::style::kVisible;
+constexpr uint32_t kListHelpersShown = ui::style::kVisible;
 // A picture strip for the image lists, registered under an id the program does not use.
 constexpr uint16_t kStripId = 65000;
 
 constexpr ui::ControlTemplate kControls[] = {
-    {kList, "SysListView32", kShown | ui::ListViewStyle::kReport, 0, L"", {30, 40, 430, 300}},
-    {kTabs, "SysTabControl32", kShown, 0, L"", {450, 40, 750, 100}},
+    {kList,
+     "SysListView32",
+     kListHelpersShown | ui::ListViewStyle::kReport,
+     0,
+     L"",
+     {30, 40, 430, 300}},
+    {kTabs, "SysTabControl32", kListHelpersShown, 0, L"", {450, 40, 750, 100}},
 };
 
 class ListHelpersTest : public FoundationUiTest {
@@ -42,7 +47,7 @@ protected:
             ui::RegisterTabControl(ui.System().Controls());
             ASSERT_TRUE(ui.System()
                             .Resources()
-                            .Add({kDialogId, ui::style::kPopup | kShown, 0,
+                            .Add({kDialogId, ui::style::kPopup | kListHelpersShown, 0,
                                   ui::Rect{10, 20, 790, 460}, L"Lists", kControls})
                             .ok());
         });

@@ -22,15 +22,15 @@
 namespace foundation_ui_test {
 namespace {
 
-constexpr int kDialogId = 730;
+constexpr int kMyButtonDialogId = 730;
 constexpr int kButton = 731;
-constexpr uint16_t kStripId = 65001;
+constexpr uint16_t kMyButtonStripId = 65001;
 constexpr ui::Colorref kNormalFrame = ui::Rgb(200, 0, 0);
 constexpr ui::Colorref kDisabledFrame = ui::Rgb(0, 0, 200);
 constexpr ui::Colorref kFramePen = ui::Rgb(100, 100, 100);
 constexpr int kNotSet = CMyButton::kMarginNotSet;
 
-constexpr ui::ControlTemplate kControls[] = {
+constexpr ui::ControlTemplate kMyButtonControls[] = {
     {kButton, "Button", ui::style::kVisible | ui::ButtonStyle::kOwnerDraw, 0, L"", {0, 0, 10, 10}},
 };
 
@@ -47,15 +47,15 @@ protected:
             dc.SetPixel(0, 19, ui::Rgb(255, 0, 255));
             dc.SetPixel(20, 19, ui::Rgb(255, 0, 255));
         }
-        ui::BitmapStore::Shared().Register(kStripId, ui::test::PngBytes(strip));
+        ui::BitmapStore::Shared().Register(kMyButtonStripId, ui::test::PngBytes(strip));
         ui.Run([this] {
             ASSERT_TRUE(ui.System()
                             .Resources()
-                            .Add({kDialogId, ui::style::kPopup | ui::style::kVisible, 0,
-                                  ui::Rect{0, 0, 800, 480}, L"Buttons", kControls})
+                            .Add({kMyButtonDialogId, ui::style::kPopup | ui::style::kVisible, 0,
+                                  ui::Rect{0, 0, 800, 480}, L"Buttons", kMyButtonControls})
                             .ok());
         });
-        dialog = &ui.Make<ui::Dialog>(ui.System(), kDialogId);
+        dialog = &ui.Make<ui::Dialog>(ui.System(), kMyButtonDialogId);
         button = &ui.Make<CMyButton>();
         ui.Run([this] {
             dialog->Bind(kButton, *button);
@@ -138,7 +138,7 @@ TEST_F(MyButtonTest, UpwardTextLiesAlongTheHeight) {
 TEST_F(MyButtonTest, WithoutMarginsBitmapAndTextShareTheFreeWidthInThreeEqualGaps) {
     Configure([](CMyButton& b) {
         b.SetText(L"Go");
-        b.Setup(100, 100, 200, 50, 1, 0, 0, 0, 0, 0, kStripId, 2, kNotSet, kNotSet, 0);
+        b.Setup(100, 100, 200, 50, 1, 0, 0, 0, 0, 0, kMyButtonStripId, 2, kNotSet, kNotSet, 0);
     });
     const int textWidth = TextWidth(L"Go");
     const int gap = (200 - 20 - textWidth) / 3;
@@ -167,8 +167,8 @@ TEST_F(MyButtonTest, MarginsPlaceTheBitmap) {
         SCOPED_TRACE(c.name);
         Configure([&](CMyButton& b) {
             b.SetText(L"Go");
-            b.Setup(100, 100, 200, 50, 1, 0, 0, 0, 0, c.layout, kStripId, 2, c.margin1, c.margin2,
-                    0);
+            b.Setup(100, 100, 200, 50, 1, 0, 0, 0, 0, c.layout, kMyButtonStripId, 2, c.margin1,
+                    c.margin2, 0);
         });
         EXPECT_EQ(FirstColumn(125, 100, 300, kNormalFrame), 100 + c.bitmapLeft(textWidth));
     }
@@ -177,7 +177,7 @@ TEST_F(MyButtonTest, MarginsPlaceTheBitmap) {
 TEST_F(MyButtonTest, ADisabledButtonShowsTheSecondFrameAndGreyText) {
     Configure([](CMyButton& b) {
         b.SetText(L"OK");
-        b.Setup(100, 100, 200, 50, 0, 0, 0, 0, 0, 0, kStripId, 2, 10, 10, 0);
+        b.Setup(100, 100, 200, 50, 0, 0, 0, 0, 0, 0, kMyButtonStripId, 2, 10, 10, 0);
         b.SetEnabled(false);
     });
     EXPECT_EQ(Pixel(115, 120), kDisabledFrame);
@@ -273,12 +273,12 @@ TEST_F(MyButtonTest, SetupSizeAndSetLookKeepThePlaceAndOwnersChangeTheStateAlone
         b.Setup(100, 100, 200, 50, 0, 0, 0, 0, 0, 0, 0, 0, kNotSet, kNotSet, 0);
         b.SetupSize(120, 40, 0, 1, 1, 0, 0, 0, 0, 0, kNotSet, kNotSet, 5);
     });
-    const ui::WindowId id = driver.Ctl(driver.Top(kDialogId), kButton);
+    const ui::WindowId id = driver.Ctl(driver.Top(kMyButtonDialogId), kButton);
     EXPECT_EQ(driver.ScreenRect(id), (ui::Rect{100, 100, 220, 140}));
     EXPECT_EQ(Pixel(100, 100), ui::Rgb(153, 204, 0)) << "scheme 1 selected, without a frame";
     EXPECT_EQ(Pixel(250, 120), ui::Rgb(230, 230, 240)) << "the old size is background again";
 
-    Configure([](CMyButton& b) { b.SetLook(0, 2, 0, 0, 0, 0, kStripId, 2, 10, 10, 0); });
+    Configure([](CMyButton& b) { b.SetLook(0, 2, 0, 0, 0, 0, kMyButtonStripId, 2, 10, 10, 0); });
     EXPECT_EQ(driver.ScreenRect(id), (ui::Rect{100, 100, 220, 140}));
     EXPECT_EQ(Pixel(101, 101), ui::Rgb(220, 230, 230));
     EXPECT_EQ(Pixel(155, 115), kNormalFrame) << "the bitmap alone is centred";
@@ -301,7 +301,7 @@ TEST_F(MyButtonTest, APressTellsTheParentFirstAndALongPressClicksOnce) {
         b.SetText(L"Go");
         b.Setup(100, 100, 200, 50, 1, 0, 0, 0, 0, 0, 0, 0, kNotSet, kNotSet, 0);
     });
-    const ui::WindowId id = driver.Ctl(driver.Top(kDialogId), kButton);
+    const ui::WindowId id = driver.Ctl(driver.Top(kMyButtonDialogId), kButton);
     driver.Click(id);
     EXPECT_EQ(driver.Read<std::vector<std::string>>([&] { return log; }),
               (std::vector<std::string>{"pressed 731", "clicked 731"}));

@@ -26,7 +26,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int64_t kMs = 1'000'000;
+constexpr int64_t kClockMs = 1'000'000;
 // Real-time limit for waits on other threads; generous for a loaded CI machine.
 constexpr auto kLimit = 10s;
 
@@ -35,7 +35,7 @@ class EventLog {
 public:
     void Add(const std::string& what, int64_t ns) {
         std::lock_guard lock(m_mutex);
-        m_events.push_back(fmt::format("{}@{}", what, ns / kMs));
+        m_events.push_back(fmt::format("{}@{}", what, ns / kClockMs));
     }
     std::vector<std::string> Events() const {
         std::lock_guard lock(m_mutex);
@@ -85,22 +85,22 @@ TEST_F(ClockVirtual, SleepersWakeInTimeOrderAndTiesInRegistrationOrder) {
     for (const Sleeper& sleeper : sleepers) {
         threads.emplace_back([&log, sleeper] {
             ClockThread declared(sleeper.name);
-            TheClock().SleepUntilNs(sleeper.deadlineMs * kMs);
+            TheClock().SleepUntilNs(sleeper.deadlineMs * kClockMs);
             log.Add(sleeper.name, TheClock().MonotonicNs());
         });
         // One at a time, so that the registration order is the order of the table.
         EXPECT_TRUE(m_clock.WaitForSleepers(threads.size(), kLimit));
     }
-    EXPECT_EQ(m_clock.NextWakeNs(), 10 * kMs);
+    EXPECT_EQ(m_clock.NextWakeNs(), 10 * kClockMs);
 
-    EXPECT_TRUE(m_clock.AdvanceTo(100 * kMs).ok());
+    EXPECT_TRUE(m_clock.AdvanceTo(100 * kClockMs).ok());
 
     for (std::thread& thread : threads) {
         thread.join();
     }
     EXPECT_THAT(log.Events(),
                 ::testing::ElementsAre("a@10", "b1@20", "b2@20", "c@30", "d@40", "e@50"));
-    EXPECT_EQ(m_clock.MonotonicNs(), 100 * kMs);
+    EXPECT_EQ(m_clock.MonotonicNs(), 100 * kClockMs);
     EXPECT_EQ(m_clock.NextWakeNs(), std::nullopt);
 }
 
@@ -115,7 +115,7 @@ TEST_F(ClockVirtual, PeriodicSleeperWakesOncePerGridPointWhateverTheSteps) {
             ClockThread declared("hardware");
             int64_t next = TheClock().MonotonicNs();
             for (;;) {
-                next += 10 * kMs;
+                next += 10 * kClockMs;
                 TheClock().SleepUntilNs(next);
                 if (stop) {
                     return;
@@ -124,13 +124,14 @@ TEST_F(ClockVirtual, PeriodicSleeperWakesOncePerGridPointWhateverTheSteps) {
             }
         });
         EXPECT_TRUE(clock.WaitForSleepers(1, kLimit));
-        while (clock.MonotonicNs() < 1000 * kMs) {
-            EXPECT_TRUE(
-                clock.AdvanceTo(std::min(clock.MonotonicNs() + step.count() * kMs, 1000 * kMs))
-                    .ok());
+        while (clock.MonotonicNs() < 1000 * kClockMs) {
+            EXPECT_TRUE(clock
+                            .AdvanceTo(std::min(clock.MonotonicNs() + step.count() * kClockMs,
+                                                1000 * kClockMs))
+                            .ok());
         }
         EXPECT_EQ(wakes.load(), 100);
-        EXPECT_EQ(clock.NextWakeNs(), 1010 * kMs);
+        EXPECT_EQ(clock.NextWakeNs(), 1010 * kClockMs);
 
         stop = true;
         EXPECT_TRUE(clock.AdvanceBy(10ms).ok());
@@ -150,13 +151,13 @@ TEST_F(ClockVirtual, TimerLoopAndTenMillisecondGridRunInExactTimeOrder) {
     std::thread ui([&] {
         ClockThread declared("ui");
         std::unique_lock lock(mutex);
-        int64_t nextTimerNs = 100 * kMs;
+        int64_t nextTimerNs = 100 * kClockMs;
         while (!stop) {
             const bool hasWork =
                 TheClock().WaitUntil(lock, cv, nextTimerNs, [&] { return posted > 0 || stop; });
             if (!hasWork) {
                 log.Add("timer", TheClock().MonotonicNs());
-                nextTimerNs += 100 * kMs;
+                nextTimerNs += 100 * kClockMs;
             } else if (posted > 0) {
                 --posted;
                 log.Add("message", TheClock().MonotonicNs());
@@ -168,13 +169,13 @@ TEST_F(ClockVirtual, TimerLoopAndTenMillisecondGridRunInExactTimeOrder) {
         ClockThread declared("hardware");
         int64_t next = 0;
         for (;;) {
-            next += 10 * kMs;
+            next += 10 * kClockMs;
             TheClock().SleepUntilNs(next);
             if (hardwareStop) {
                 return;
             }
             log.Add("grid", next);
-            if (next % (50 * kMs) == 0) {
+            if (next % (50 * kClockMs) == 0) {
                 std::lock_guard lock(mutex);
                 ++posted;
                 cv.notify_one();
@@ -183,7 +184,7 @@ TEST_F(ClockVirtual, TimerLoopAndTenMillisecondGridRunInExactTimeOrder) {
     });
     EXPECT_TRUE(m_clock.WaitForSleepers(2, kLimit));
 
-    EXPECT_TRUE(m_clock.AdvanceTo(1000 * kMs).ok());
+    EXPECT_TRUE(m_clock.AdvanceTo(1000 * kClockMs).ok());
 
     // At a shared instant the UI's timer wait was registered first (after its last message),
     // so it goes before the grid point.
@@ -219,17 +220,17 @@ TEST_F(ClockVirtual, StallMovesTimeWithoutWakingAndItsSleepersWakeLateAtTheNextA
     std::thread hardware([&] {
         ClockThread declared("hardware");
         while (!stop) {
-            TheClock().SleepUntilNs(TheClock().MonotonicNs() + 10 * kMs);
+            TheClock().SleepUntilNs(TheClock().MonotonicNs() + 10 * kClockMs);
             log.Add("pass", TheClock().MonotonicNs());
         }
     });
     EXPECT_TRUE(m_clock.WaitForSleepers(1, kLimit));
 
-    EXPECT_TRUE(m_clock.AdvanceTo(30 * kMs).ok());
+    EXPECT_TRUE(m_clock.AdvanceTo(30 * kClockMs).ok());
     EXPECT_TRUE(m_clock.Stall(1000ms).ok());
-    EXPECT_EQ(m_clock.MonotonicNs(), 1030 * kMs);
+    EXPECT_EQ(m_clock.MonotonicNs(), 1030 * kClockMs);
     EXPECT_THAT(log.Events(), ::testing::ElementsAre("pass@10", "pass@20", "pass@30", "pass@1030"));
-    EXPECT_EQ(m_clock.NextWakeNs(), 1040 * kMs);
+    EXPECT_EQ(m_clock.NextWakeNs(), 1040 * kClockMs);
 
     EXPECT_TRUE(m_clock.AdvanceBy(20ms).ok());
     EXPECT_THAT(log.Events(), ::testing::ElementsAre("pass@10", "pass@20", "pass@30", "pass@1030",
@@ -249,7 +250,7 @@ TEST_F(ClockVirtual, ThreadThatStepsItselfOnForLongerThanTheSettleLimitIsNoHang)
     std::atomic<bool> stop{false};
     std::thread hardware([&] {
         ClockThread declared("hardware");
-        for (int64_t next = 10 * kMs;; next += 10 * kMs) {
+        for (int64_t next = 10 * kClockMs;; next += 10 * kClockMs) {
             TheClock().SleepUntilNs(next);
             if (stop) {
                 return;
@@ -260,10 +261,10 @@ TEST_F(ClockVirtual, ThreadThatStepsItselfOnForLongerThanTheSettleLimitIsNoHang)
     });
     EXPECT_TRUE(clock.WaitForSleepers(1, kLimit));
 
-    EXPECT_TRUE(clock.AdvanceTo(1000 * kMs).ok());
+    EXPECT_TRUE(clock.AdvanceTo(1000 * kClockMs).ok());
 
     EXPECT_EQ(wakes.load(), 100);
-    EXPECT_EQ(clock.NextWakeNs(), 1010 * kMs);
+    EXPECT_EQ(clock.NextWakeNs(), 1010 * kClockMs);
     stop = true;
     EXPECT_TRUE(clock.AdvanceBy(10ms).ok());
     hardware.join();
@@ -291,7 +292,8 @@ TEST_F(ClockVirtual, WaitUntilEndsByNotifyOrByDeadline) {
         bool posted = false;
         bool result = false;
         int64_t returnedAtNs = -1;
-        const int64_t deadlineNs = c.deadlineMs < 0 ? Clock::kNoDeadlineNs : c.deadlineMs * kMs;
+        const int64_t deadlineNs =
+            c.deadlineMs < 0 ? Clock::kNoDeadlineNs : c.deadlineMs * kClockMs;
         std::thread waiter([&] {
             ClockThread declared("waiter");
             std::unique_lock lock(mutex);
@@ -306,11 +308,11 @@ TEST_F(ClockVirtual, WaitUntilEndsByNotifyOrByDeadline) {
             posted = true;
             cv.notify_one();
         } else {
-            EXPECT_TRUE(clock.AdvanceTo(1000 * kMs).ok());
+            EXPECT_TRUE(clock.AdvanceTo(1000 * kClockMs).ok());
         }
         waiter.join();
         EXPECT_EQ(result, c.expectedResult);
-        EXPECT_EQ(returnedAtNs, c.expectedReturnMs * kMs);
+        EXPECT_EQ(returnedAtNs, c.expectedReturnMs * kClockMs);
         EXPECT_EQ(clock.SleeperCount(), 0u);
     }
 }
@@ -387,14 +389,14 @@ TEST_F(ClockVirtual, AdvanceReportsADeclaredThreadThatDoesNotSettle) {
     stuck.join();
     EXPECT_TRUE(clock.IsSettled());
     EXPECT_TRUE(clock.AdvanceBy(5ms).ok());
-    EXPECT_EQ(clock.MonotonicNs(), 5 * kMs);
+    EXPECT_EQ(clock.MonotonicNs(), 5 * kClockMs);
 }
 
 TEST(ClockVirtualDeathTest, AdvancingThreadMustNotSleepOnTheClock) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     VirtualClock clock;
     ASSERT_TRUE(clock.AdvanceBy(5ms).ok());
-    clock.SleepUntilNs(5 * kMs);
+    clock.SleepUntilNs(5 * kClockMs);
     clock.SleepMs(0);
     EXPECT_DEATH(clock.SleepMs(1), "the thread that advances the clock sleeps on it");
 }
@@ -405,7 +407,7 @@ TEST(ClockReal, ScaledSleepAdvancesScaledTime) {
     const int64_t wallBefore = clock.WallNs();
     clock.SleepMs(2000);
     EXPECT_GE(clock.MonotonicMs() - before, 2000);
-    EXPECT_GE(clock.WallNs() - wallBefore, 2000 * kMs);
+    EXPECT_GE(clock.WallNs() - wallBefore, 2000 * kClockMs);
 }
 
 TEST(ClockReal, ScaleThatIsNotPositiveRunsAtRealSpeed) {
@@ -431,7 +433,7 @@ TEST(ClockReal, WaitUntilEndsByNotifyOrByDeadline) {
     bool posted = false;
     std::unique_lock lock(mutex);
 
-    const int64_t deadlineNs = clock.MonotonicNs() + 300 * kMs;
+    const int64_t deadlineNs = clock.MonotonicNs() + 300 * kClockMs;
     EXPECT_FALSE(clock.WaitUntil(lock, cv, deadlineNs, [&] { return posted; }));
     EXPECT_GE(clock.MonotonicNs(), deadlineNs);
 
@@ -515,7 +517,7 @@ TEST_F(ClockLocalTime, SetTimeKeepsRunningWithTheClock) {
     const int64_t monotonicBefore = m_clock.MonotonicNs();
     ASSERT_TRUE(m_clock.AdvanceBy(1500ms).ok());
     EXPECT_EQ(Text(m_clock.LocalTime()), Text({2024, 3, 1, 0, 0, 1, 0, 5}));
-    EXPECT_EQ(m_clock.MonotonicNs() - monotonicBefore, 1500 * kMs);
+    EXPECT_EQ(m_clock.MonotonicNs() - monotonicBefore, 1500 * kClockMs);
 }
 
 TEST_F(ClockLocalTime, DatesThatDoNotExistAreRefusedAndChangeNothing) {

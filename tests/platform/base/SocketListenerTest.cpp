@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 // Sockets and threads take real time on a loaded machine; generous.
-bool WaitFor(const std::function<bool()>& done) {
+bool SocketListenerWaitFor(const std::function<bool()>& done) {
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) {
@@ -186,7 +186,7 @@ TEST_P(SocketListenerTest, StopsWhileClientsAreConnected) {
     ASSERT_TRUE(reader && sender);
     ASSERT_TRUE(reader->SendAll("r"));
     ASSERT_TRUE(sender->SendAll("s"));
-    ASSERT_TRUE(WaitFor([&] { return running == 2; }));
+    ASSERT_TRUE(SocketListenerWaitFor([&] { return running == 2; }));
 
     listener->Stop();
     EXPECT_EQ(shutDownSeen, 1);
@@ -226,11 +226,11 @@ TEST_P(SocketListenerTest, ManyClientsUpToTheLimit) {
         ASSERT_TRUE(client);
         clients.push_back(std::move(*client));
     }
-    ASSERT_TRUE(WaitFor([&] { return running == SocketListener::kMaxClients; }));
+    ASSERT_TRUE(SocketListenerWaitFor([&] { return running == SocketListener::kMaxClients; }));
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(running, SocketListener::kMaxClients);
     clients.front().Close();
-    ASSERT_TRUE(WaitFor([&] { return running == SocketListener::kMaxClients + 1; }));
+    ASSERT_TRUE(SocketListenerWaitFor([&] { return running == SocketListener::kMaxClients + 1; }));
     ASSERT_TRUE(clients.back().SendAll("last"));
     clients.back().ShutdownWrite();
     EXPECT_EQ(ReadToEnd(clients.back()), "last");
@@ -256,7 +256,7 @@ TEST_P(SocketListenerTest, SendingToAClientThatHasGoneIsAnErrorNotASignal) {
         ASSERT_TRUE(client);
         ASSERT_TRUE(client->SendAll("go"));
     }
-    ASSERT_TRUE(WaitFor([&] { return failures == 1; }));
+    ASSERT_TRUE(SocketListenerWaitFor([&] { return failures == 1; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SocketListenerTest, ::testing::Values(Kind::Tcp, Kind::Local),
@@ -367,9 +367,9 @@ TEST(StreamSocketTest, SendsWithoutWaitingToAPeerThatDoesNotRead) {
     }));
     auto client = StreamSocket::ConnectTcp("127.0.0.1", listener->Port());
     ASSERT_TRUE(client);
-    ASSERT_TRUE(WaitFor([&] { return sawFull.load(); }));
+    ASSERT_TRUE(SocketListenerWaitFor([&] { return sawFull.load(); }));
     ASSERT_TRUE(client->SendAll("r"));
-    EXPECT_TRUE(WaitFor([&] { return received.load(); }));
+    EXPECT_TRUE(SocketListenerWaitFor([&] { return received.load(); }));
 }
 
 TEST(SocketListenerLocalTest, StaleSocketFileIsReplacedButNoOtherFile) {
@@ -444,7 +444,7 @@ std::string AcceptAtTheDescriptorLimit() {
     if (!client) {
         return "connect: " + client.error().message;
     }
-    if (!WaitFor([&] { return listener->FailedAccepts() > 0; })) {
+    if (!SocketListenerWaitFor([&] { return listener->FailedAccepts() > 0; })) {
         return "accept never failed";
     }
     const uint64_t before = listener->FailedAccepts();

@@ -6,8 +6,8 @@
 namespace ui::testing {
 namespace {
 
-constexpr uint32_t kShown = style::kVisible;
-constexpr uint32_t kList = kShown | ComboBoxStyle::kDropDownList | style::kVScroll;
+constexpr uint32_t kControlComboBoxShown = style::kVisible;
+constexpr uint32_t kList = kControlComboBoxShown | ComboBoxStyle::kDropDownList | style::kVScroll;
 
 // Two lists a row apart, each given the height of the field and its dropped list together, as
 // the material page lays them out; one near the bottom of the screen.
@@ -19,7 +19,7 @@ constexpr int kDroppedHeight = 124;
 constexpr ControlTemplate kCombos[] = {
     {kFirst, "ComboBox", kList, 0, L"", {120, 55, 340, 55 + kDroppedHeight}},
     {kSecond, "ComboBox", kList, 0, L"", {120, 100, 340, 100 + kDroppedHeight}},
-    {kOther, "Button", kShown, 0, L"Other", {500, 120, 600, 170}},
+    {kOther, "Button", kControlComboBoxShown, 0, L"Other", {500, 120, 600, 170}},
     {kLow, "ComboBox", kList, 0, L"", {120, 430, 340, 430 + kDroppedHeight}},
 };
 

@@ -9,24 +9,24 @@ namespace ui::testing {
 namespace {
 
 constexpr Colorref kWhite = Rgb(255, 255, 255);
-constexpr Colorref kFace = Rgb(210, 210, 220);
-constexpr Colorref kHighlight = Rgb(0, 0, 128);
-constexpr uint32_t kShown = style::kVisible;
+constexpr Colorref kControlEditFace = Rgb(210, 210, 220);
+constexpr Colorref kControlEditHighlight = Rgb(0, 0, 128);
+constexpr uint32_t kControlEditShown = style::kVisible;
 constexpr uint32_t kMultiLineStyle = 0x201004;
 
 constexpr int kSingle = 901;
 constexpr int kMulti = 902;
-constexpr int kOther = 903;
+constexpr int kControlEditOther = 903;
 constexpr int kReadOnly = 904;
 constexpr Rect kSingleRect{100, 100, 400, 144};
 constexpr Rect kMultiRect{100, 200, 450, 350};
 constexpr Rect kReadOnlyRect{100, 400, 300, 440};
 
 constexpr ControlTemplate kEdits[] = {
-    {kSingle, "Edit", kShown | style::kThinBorder, 0, L"hello", kSingleRect},
-    {kMulti, "Edit", kShown | style::kThinBorder | kMultiLineStyle, 0, L"", kMultiRect},
-    {kOther, "Button", kShown, 0, L"Other", {500, 100, 600, 150}},
-    {kReadOnly, "Edit", kShown | EditStyle::kReadOnly, 0, L"fixed", kReadOnlyRect},
+    {kSingle, "Edit", kControlEditShown | style::kThinBorder, 0, L"hello", kSingleRect},
+    {kMulti, "Edit", kControlEditShown | style::kThinBorder | kMultiLineStyle, 0, L"", kMultiRect},
+    {kControlEditOther, "Button", kControlEditShown, 0, L"Other", {500, 100, 600, 150}},
+    {kReadOnly, "Edit", kControlEditShown | EditStyle::kReadOnly, 0, L"fixed", kReadOnlyRect},
 };
 
 const std::string kSetFocus = "/256";
@@ -187,9 +187,9 @@ TEST_F(ControlEdit, TheSelectionShowsOnlyWithTheFocus) {
     OpenEdits();
     driver.Click(Ctl(kSingle));
     driver.Do([&] { Control<Edit>(kSingle).SelectAll(); });
-    EXPECT_TRUE(Shows(kSingleRect, kHighlight));
-    driver.Click(Ctl(kOther));
-    EXPECT_FALSE(Shows(kSingleRect, kHighlight));
+    EXPECT_TRUE(Shows(kSingleRect, kControlEditHighlight));
+    driver.Click(Ctl(kControlEditOther));
+    EXPECT_FALSE(Shows(kSingleRect, kControlEditHighlight));
     EXPECT_EQ(Sel(kSingle), (std::pair{0, 5})) << "the selection itself stays";
 }
 
@@ -306,7 +306,7 @@ TEST_F(ControlEdit, SettingTheTextReportsAChangeAndTypingStopsAtTheLimit) {
 
 TEST_F(ControlEdit, AReadOnlyFieldKeepsItsTextAndLooksLikeAButtonFace) {
     OpenEdits();
-    EXPECT_EQ(driver.Pixel({kReadOnlyRect.left + 2, kReadOnlyRect.top + 2}), kFace);
+    EXPECT_EQ(driver.Pixel({kReadOnlyRect.left + 2, kReadOnlyRect.top + 2}), kControlEditFace);
     EXPECT_EQ(driver.Pixel({kSingleRect.left + 3, kSingleRect.top + 3}), kWhite);
     driver.Click(Ctl(kReadOnly));
     ClearLog();

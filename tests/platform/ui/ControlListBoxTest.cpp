@@ -7,21 +7,22 @@
 namespace ui::testing {
 namespace {
 
-constexpr Colorref kWhite = Rgb(255, 255, 255);
-constexpr Colorref kHighlight = Rgb(0, 0, 128);
+constexpr Colorref kControlListBoxWhite = Rgb(255, 255, 255);
+constexpr Colorref kControlListBoxHighlight = Rgb(0, 0, 128);
 constexpr Colorref kProbeBrush = Rgb(137, 137, 158);
-constexpr uint32_t kShown = style::kVisible;
+constexpr uint32_t kControlListBoxShown = style::kVisible;
 
 constexpr int kScrolled = 1101;
 constexpr int kPlain = 1102;
-constexpr int kOther = 1103;
+constexpr int kControlListBoxOther = 1103;
 constexpr Rect kScrolledRect{100, 100, 400, 250};
 constexpr Rect kPlainRect{450, 100, 700, 250};
 
 constexpr ControlTemplate kLists[] = {
-    {kScrolled, "ListBox", kShown | style::kVScroll | style::kThinBorder, 0, L"", kScrolledRect},
-    {kPlain, "ListBox", kShown, 0, L"", kPlainRect},
-    {kOther, "Button", kShown, 0, L"Other", {500, 300, 600, 350}},
+    {kScrolled, "ListBox", kControlListBoxShown | style::kVScroll | style::kThinBorder, 0, L"",
+     kScrolledRect},
+    {kPlain, "ListBox", kControlListBoxShown, 0, L"", kPlainRect},
+    {kControlListBoxOther, "Button", kControlListBoxShown, 0, L"Other", {500, 300, 600, 350}},
 };
 
 class ControlListBox : public ControlTest {
@@ -141,7 +142,7 @@ TEST_F(ControlListBox, LinesAreAddedInsertedAndDeletedAndTheSelectionFollowsItsL
 TEST_F(ControlListBox, APressSelectsTheLineUnderThePenAndADragFollowsIt) {
     Open(kLists);
     Fill(kPlain, 4);
-    driver.Click(Ctl(kOther));
+    driver.Click(Ctl(kControlListBoxOther));
     ClearLog();
     Press(Row(kPlain, 1));
     EXPECT_EQ(Selection(kPlain), 1);
@@ -157,7 +158,7 @@ TEST_F(ControlListBox, APressSelectsTheLineUnderThePenAndADragFollowsIt) {
         const ListBox& list = Control<ListBox>(kPlain);
         return list.ClientToScreen(list.ItemRect(3));
     }),
-                      kHighlight));
+                      kControlListBoxHighlight));
     driver.ClickAt(Row(kPlain, 0));
     EXPECT_EQ(Selection(kPlain), 0);
 }
@@ -217,7 +218,7 @@ TEST_F(ControlListBox, TheScrollBarShowsWhenLinesDoNotFitAndSelectingScrollsInto
 TEST_F(ControlListBox, RedrawOffHoldsTheRepaintOfABatch) {
     Open(kLists);
     const Rect inside = kPlainRect.Inflate(-1, -1);
-    EXPECT_TRUE(Ink(inside, kWhite).IsEmpty());
+    EXPECT_TRUE(Ink(inside, kControlListBoxWhite).IsEmpty());
     driver.Do([&] {
         ListBox& list = Control<ListBox>(kPlain);
         list.SetRedraw(false);
@@ -225,9 +226,9 @@ TEST_F(ControlListBox, RedrawOffHoldsTheRepaintOfABatch) {
         list.AddString(L"Average: 23.4 °C");
         list.AddString(L"Probes:");
     });
-    EXPECT_TRUE(Ink(inside, kWhite).IsEmpty()) << "nothing shows while redraw is off";
+    EXPECT_TRUE(Ink(inside, kControlListBoxWhite).IsEmpty()) << "nothing shows while redraw is off";
     driver.Do([&] { Control<ListBox>(kPlain).SetRedraw(true); });
-    const Rect ink = Ink(inside, kWhite);
+    const Rect ink = Ink(inside, kControlListBoxWhite);
     EXPECT_FALSE(ink.IsEmpty());
     EXPECT_LT(ink.bottom, kPlainRect.top + 3 * driver.Read<int>([&] {
         return Control<ListBox>(kPlain).ItemHeight();
@@ -251,7 +252,7 @@ TEST_F(ControlListBox, RowsTakeASetHeightWithTheirTextInside) {
               (Rect{0, 6 * kRow, kPlainRect.Width(), 7 * kRow}));
     const Rect seventh{kPlainRect.left, kPlainRect.top + 6 * kRow, kPlainRect.right,
                        kPlainRect.top + 7 * kRow};
-    const Rect ink = Ink(seventh, kWhite);
+    const Rect ink = Ink(seventh, kControlListBoxWhite);
     EXPECT_FALSE(ink.IsEmpty()) << "the seventh line shows";
     EXPECT_EQ(Row(kPlain, 1).y, kPlainRect.top + kRow + kRow / 2);
     driver.Do([&] { Control<ListBox>(kPlain).SetItemHeight(0); });
@@ -264,14 +265,14 @@ TEST_F(ControlListBox, TheParentsControlColourPaintsTheList) {
             if (control.ControlId() != kPlain) {
                 return CtlColor{};
             }
-            dc.SetTextColor(kWhite);
+            dc.SetTextColor(kControlListBoxWhite);
             return CtlColor::Fill(kProbeBrush);
         };
     });
     Fill(kPlain, 2);
     EXPECT_EQ(driver.Pixel({kPlainRect.right - 3, kPlainRect.top + 3}), kProbeBrush);
-    EXPECT_TRUE(Shows(driver.ScreenRect(Ctl(kPlain)), kWhite)) << "white text";
-    EXPECT_EQ(driver.Pixel({kScrolledRect.right - 60, kScrolledRect.top + 3}), kWhite)
+    EXPECT_TRUE(Shows(driver.ScreenRect(Ctl(kPlain)), kControlListBoxWhite)) << "white text";
+    EXPECT_EQ(driver.Pixel({kScrolledRect.right - 60, kScrolledRect.top + 3}), kControlListBoxWhite)
         << "other lists keep the window colour";
 }
 

@@ -11,32 +11,33 @@
 namespace ui::testing {
 namespace {
 
-constexpr Colorref kWhite = Rgb(255, 255, 255);
-constexpr Colorref kHighlight = Rgb(0, 0, 128);
+constexpr Colorref kControlListViewWhite = Rgb(255, 255, 255);
+constexpr Colorref kControlListViewHighlight = Rgb(0, 0, 128);
 constexpr Colorref kGrid = Rgb(210, 210, 220);  // button face
 constexpr Colorref kRed = Rgb(255, 0, 0);
 constexpr Colorref kGreen = Rgb(0, 160, 0);
 constexpr Colorref kBlue = Rgb(0, 0, 255);
 
-constexpr uint32_t kShown = style::kVisible;
-constexpr uint32_t kReport = kShown | ListViewStyle::kReport | ListViewStyle::kShowSelAlways;
-constexpr uint32_t kFocusless = kShown | ListViewStyle::kReport;
+constexpr uint32_t kControlListViewShown = style::kVisible;
+constexpr uint32_t kReport =
+    kControlListViewShown | ListViewStyle::kReport | ListViewStyle::kShowSelAlways;
+constexpr uint32_t kFocusless = kControlListViewShown | ListViewStyle::kReport;
 
 // The temperature page's sensor list: 657 x 243 with a thin border.
 constexpr Rect kListRect{40, 40, 40 + 657, 40 + 243};
-constexpr ControlTemplate kLists[] = {
+constexpr ControlTemplate kControlListViewLists[] = {
     {1201, "SysListView32", kReport | style::kThinBorder, 0, L"", kListRect},
     {1202, "SysListView32", kFocusless | ListViewStyle::kNoSortHeader, 0, L"", {40, 300, 640, 470}},
-    {1203, "Button", kShown, 0, L"Focus", {700, 300, 790, 340}},
+    {1203, "Button", kControlListViewShown, 0, L"Focus", {700, 300, 790, 340}},
 };
 
 // The tap selection pop-up's list: icon view, one selection, always shown, labels on one line.
-constexpr uint32_t kIconStyle = kShown | ListViewStyle::kIcon | ListViewStyle::kSingleSel |
-                                ListViewStyle::kShowSelAlways | ListViewStyle::kNoLabelWrap |
-                                ListViewStyle::kNoColumnHeader;
+constexpr uint32_t kIconStyle = kControlListViewShown | ListViewStyle::kIcon |
+                                ListViewStyle::kSingleSel | ListViewStyle::kShowSelAlways |
+                                ListViewStyle::kNoLabelWrap | ListViewStyle::kNoColumnHeader;
 constexpr ControlTemplate kIconLists[] = {
     {1301, "SysListView32", kIconStyle, 0, L"", {10, 24, 578, 268}},
-    {1302, "Button", kShown, 0, L"Focus", {700, 300, 790, 340}},
+    {1302, "Button", kControlListViewShown, 0, L"Focus", {700, 300, 790, 340}},
 };
 
 std::shared_ptr<const Font> FontOf(int height) {
@@ -190,7 +191,7 @@ private:
 // --- Report view: columns, header, rows.
 
 TEST_F(ControlListView, TheHelpersSetUpCentredColumnsUnderAHeaderInItsOwnFont) {
-    OpenLists(kLists);
+    OpenLists(kControlListViewLists);
     FillStandard(1201, 2);
     driver.Do([&] {
         ListView& plain = List(1202);
@@ -214,11 +215,11 @@ TEST_F(ControlListView, TheHelpersSetUpCentredColumnsUnderAHeaderInItsOwnFont) {
     for (const int column : {0, 1, 2}) {
         SCOPED_TRACE(column);
         const Rect cell = Cell(1201, 1, column);
-        const Rect ink = Ink(Inside(cell), kWhite);
+        const Rect ink = Ink(Inside(cell), kControlListViewWhite);
         ASSERT_FALSE(ink.IsEmpty());
         EXPECT_NEAR((ink.left + ink.right) / 2.0, (cell.left + cell.right) / 2.0, 3) << "centred";
     }
-    const Rect plainInk = Ink(Cell(1202, 0, 0), kWhite);
+    const Rect plainInk = Ink(Cell(1202, 0, 0), kControlListViewWhite);
     ASSERT_FALSE(plainInk.IsEmpty());
     EXPECT_LE(plainInk.left - Cell(1202, 0, 0).left, 8) << "left-aligned";
 
@@ -236,7 +237,7 @@ TEST_F(ControlListView, TheHelpersSetUpCentredColumnsUnderAHeaderInItsOwnFont) {
 // A cell whose text is wider than the cell shows the text's start, whatever the column's
 // alignment; a text that fits keeps it.
 TEST_F(ControlListView, ATextWiderThanItsCellShowsItsStart) {
-    OpenLists(kLists);
+    OpenLists(kControlListViewLists);
     FillStandard(1201, 2);
     // Ink only at the start: cut about its middle, such a text would show none.
     const std::wstring wide = L"W" + std::wstring(80, L'\u00A0');
@@ -259,7 +260,7 @@ TEST_F(ControlListView, ATextWiderThanItsCellShowsItsStart) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Rect cell = Inside(Cell(1201, c.item, c.column));
-        const Rect ink = Ink(cell, kWhite);
+        const Rect ink = Ink(cell, kControlListViewWhite);
         ASSERT_FALSE(ink.IsEmpty()) << "the text shows";
         const int indent = ink.left - cell.left;
         if (c.atStart) {
@@ -271,7 +272,7 @@ TEST_F(ControlListView, ATextWiderThanItsCellShowsItsStart) {
 }
 
 TEST_F(ControlListView, GridLinesAndFullRowSelectionFollowTheExtendedStyle) {
-    OpenLists(kLists);
+    OpenLists(kControlListViewLists);
     FillStandard(1201, 3);
     driver.Do([&] { List(1201).SetSelected(1, true); });
     struct Case {
@@ -284,24 +285,29 @@ TEST_F(ControlListView, GridLinesAndFullRowSelectionFollowTheExtendedStyle) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.exStyle);
         driver.Do([&] { List(1201).SetExtendedStyle(c.exStyle); });
-        EXPECT_EQ(driver.Pixel(Blank(Cell(1201, 1, 0))), kHighlight) << "the first column's label";
-        EXPECT_EQ(driver.Pixel(Blank(Cell(1201, 1, 2))), c.fullRow ? kHighlight : kWhite);
+        EXPECT_EQ(driver.Pixel(Blank(Cell(1201, 1, 0))), kControlListViewHighlight)
+            << "the first column's label";
+        EXPECT_EQ(driver.Pixel(Blank(Cell(1201, 1, 2))),
+                  c.fullRow ? kControlListViewHighlight : kControlListViewWhite);
         const Rect cell = Cell(1201, 0, 1);
-        EXPECT_EQ(driver.Pixel({cell.right - 1, cell.top + 5}), c.grid ? kGrid : kWhite);
-        EXPECT_EQ(driver.Pixel({cell.left + 20, cell.bottom - 1}), c.grid ? kGrid : kWhite);
-        EXPECT_EQ(driver.Pixel({cell.left + 20, cell.bottom + 90 - 1}), c.grid ? kGrid : kWhite)
+        EXPECT_EQ(driver.Pixel({cell.right - 1, cell.top + 5}),
+                  c.grid ? kGrid : kControlListViewWhite);
+        EXPECT_EQ(driver.Pixel({cell.left + 20, cell.bottom - 1}),
+                  c.grid ? kGrid : kControlListViewWhite);
+        EXPECT_EQ(driver.Pixel({cell.left + 20, cell.bottom + 90 - 1}),
+                  c.grid ? kGrid : kControlListViewWhite)
             << "the grid goes on below the rows";
     }
 }
 
 TEST_F(ControlListView, SmallImagesSetTheRowHeightAndDrawWithTheWhiteMask) {
-    OpenLists(kLists);
+    OpenLists(kControlListViewLists);
     driver.Do([&] {
         auto images = std::make_shared<ImageList>(Size{40, 34});
         Bitmap strip(Size{80, 34});
         {
             Dc dc = strip.Dc();
-            dc.FillRect({0, 0, 80, 34}, kWhite);
+            dc.FillRect({0, 0, 80, 34}, kControlListViewWhite);
             dc.FillRect({15, 12, 25, 22}, kRed);
             dc.FillRect({55, 12, 65, 22}, kBlue);
         }
@@ -318,14 +324,14 @@ TEST_F(ControlListView, SmallImagesSetTheRowHeightAndDrawWithTheWhiteMask) {
     const Rect second = Cell(1201, 1, 0);
     EXPECT_EQ(second.top, first.top + 34);
     EXPECT_EQ(driver.Pixel({first.left + 20, first.top + 17}), kRed);
-    EXPECT_EQ(driver.Pixel({first.left + 5, first.top + 5}), kHighlight)
+    EXPECT_EQ(driver.Pixel({first.left + 5, first.top + 5}), kControlListViewHighlight)
         << "white lets the selected row through";
     EXPECT_EQ(driver.Pixel({second.left + 20, second.top + 17}), kBlue);
-    EXPECT_EQ(driver.Pixel({second.left + 5, second.top + 5}), kWhite);
+    EXPECT_EQ(driver.Pixel({second.left + 5, second.top + 5}), kControlListViewWhite);
 }
 
 TEST_F(ControlListView, ATapSelectsTheRowAloneAndTellsTheParent) {
-    OpenLists(kLists);
+    OpenLists(kControlListViewLists);
     FillStandard(1201, 4);
     ClearLog();
     driver.ClickAt(Middle(Cell(1201, 1, 2)));
@@ -354,20 +360,20 @@ TEST_F(ControlListView, ATapSelectsTheRowAloneAndTellsTheParent) {
 }
 
 TEST_F(ControlListView, WithoutShowSelAlwaysTheSelectionShowsOnlyWithTheFocus) {
-    OpenLists(kLists);
+    OpenLists(kControlListViewLists);
     FillStandard(1202, 2);
     driver.Do([&] { List(1202).SetSelected(0, true); });
     const Point blank = Blank(Cell(1202, 0, 2));
-    EXPECT_EQ(driver.Pixel(blank), kWhite);
+    EXPECT_EQ(driver.Pixel(blank), kControlListViewWhite);
     driver.ClickAt(Blank(Cell(1202, 0, 1)));
-    EXPECT_EQ(driver.Pixel(blank), kHighlight);
+    EXPECT_EQ(driver.Pixel(blank), kControlListViewHighlight);
     driver.Click(Ctl(1203));
-    EXPECT_EQ(driver.Pixel(blank), kWhite);
+    EXPECT_EQ(driver.Pixel(blank), kControlListViewWhite);
     EXPECT_EQ(Prop(1202, "selected"), L"0");
 }
 
 TEST_F(ControlListView, CheckBoxesToggleOnATapOnTheBox) {
-    OpenLists(kLists);
+    OpenLists(kControlListViewLists);
     FillStandard(1201, 3);
     driver.Do([&] { List(1201).SetExtendedStyle(0x25); });
     const auto box = [&](int item) {
@@ -408,7 +414,7 @@ TEST_F(ControlListView, CheckBoxesToggleOnATapOnTheBox) {
 }
 
 TEST_F(ControlListView, ATitlePressedAndReleasedIsAColumnClick) {
-    OpenLists(kLists);
+    OpenLists(kControlListViewLists);
     FillStandard(1201, 2);
     FillStandard(1202, 2);
     ClearLog();
@@ -428,7 +434,7 @@ TEST_F(ControlListView, ATitlePressedAndReleasedIsAColumnClick) {
 }
 
 TEST_F(ControlListView, SortedRowsShowInTheirNewOrderWithTheirSelection) {
-    OpenLists(kLists);
+    OpenLists(kControlListViewLists);
     FillStandard(1201, 3);
     driver.Do([&] {
         ListView& list = List(1201);
@@ -439,7 +445,7 @@ TEST_F(ControlListView, SortedRowsShowInTheirNewOrderWithTheirSelection) {
     });
     const Point firstRow = Blank(Cell(1201, 0, 2));
     const Point lastRow = Blank(Cell(1201, 2, 2));
-    EXPECT_EQ(driver.Pixel(firstRow), kHighlight);
+    EXPECT_EQ(driver.Pixel(firstRow), kControlListViewHighlight);
     ClearLog();
     driver.Do([&] {
         List(1201).SortItems(
@@ -449,12 +455,12 @@ TEST_F(ControlListView, SortedRowsShowInTheirNewOrderWithTheirSelection) {
     EXPECT_EQ(Prop(1201, "item2"), L"r0|r0c1|r0c2");
     EXPECT_EQ(Prop(1201, "selected"), L"2");
     EXPECT_EQ(Read(), Log{}) << "a new order is no change of state";
-    EXPECT_EQ(driver.Pixel(firstRow), kWhite) << "repainted";
-    EXPECT_EQ(driver.Pixel(lastRow), kHighlight);
+    EXPECT_EQ(driver.Pixel(firstRow), kControlListViewWhite) << "repainted";
+    EXPECT_EQ(driver.Pixel(lastRow), kControlListViewHighlight);
 }
 
 TEST_F(ControlListView, CustomDrawLetsTheParentColourRowsAndCellsAndChangeTheFont) {
-    OpenLists(kLists, [&](ParentDialog&) {
+    OpenLists(kControlListViewLists, [&](ParentDialog&) {
         customDraw = [&](ListCustomDraw& cd) -> intptr_t {
             if (cd.header.controlId != 1201) {
                 return CustomDraw::kDoDefault;
@@ -502,21 +508,21 @@ TEST_F(ControlListView, CustomDrawLetsTheParentColourRowsAndCellsAndChangeTheFon
     for (const int column : {0, 1, 2}) {
         SCOPED_TRACE(column);
         EXPECT_EQ(driver.Pixel(Blank(Cell(1201, 1, column))), kGreen) << "an item's colours";
-        EXPECT_EQ(driver.Pixel(Blank(Cell(1201, 3, column))), kWhite)
+        EXPECT_EQ(driver.Pixel(Blank(Cell(1201, 3, column))), kControlListViewWhite)
             << "the parent took the selected look away";
-        EXPECT_EQ(driver.Pixel(Blank(Cell(1201, 4, column))), kHighlight);
+        EXPECT_EQ(driver.Pixel(Blank(Cell(1201, 4, column))), kControlListViewHighlight);
         EXPECT_GT(Reddish(Cell(1201, 3, column)), 0);
     }
     EXPECT_EQ(Reddish(Cell(1201, 2, 0)), 0) << "a column's colour holds for that column only";
     EXPECT_GT(Reddish(Cell(1201, 2, 1)), 0);
     EXPECT_EQ(Reddish(Cell(1201, 2, 2)), 0);
-    const Rect big = Ink(Inside(Cell(1201, 2, 2)), kWhite);
-    const Rect normal = Ink(Inside(Cell(1201, 0, 2)), kWhite);
+    const Rect big = Ink(Inside(Cell(1201, 2, 2)), kControlListViewWhite);
+    const Rect normal = Ink(Inside(Cell(1201, 0, 2)), kControlListViewWhite);
     EXPECT_GE(big.Height(), normal.Height() + 5) << "the parent's font";
 }
 
 TEST_F(ControlListView, SubItemHitTestNamesTheCellUnderThePoint) {
-    OpenLists(kLists);
+    OpenLists(kControlListViewLists);
     FillStandard(1201, 3);
     const int header = driver.Read<int>([&] { return List(1201).HeaderHeight(); });
     struct Case {
@@ -556,7 +562,7 @@ TEST_F(ControlListView, SubItemHitTestNamesTheCellUnderThePoint) {
 }
 
 TEST_F(ControlListView, RowsThatDoNotFitScrollUnderAScrollBarOfTheScreensMetrics) {
-    OpenLists(kLists);
+    OpenLists(kControlListViewLists);
     // The temperature page: rows 34 high under a 20-pixel header show six rows.
     driver.Do([&] {
         ListView& list = List(1201);
@@ -596,7 +602,8 @@ TEST_F(ControlListView, RowsThatDoNotFitScrollUnderAScrollBarOfTheScreensMetrics
     EXPECT_EQ(Read(), Log{}) << "the list's own bar tells the list, not the dialog";
     const int header = driver.Read<int>([&] { return List(1201).HeaderHeight(); });
     EXPECT_EQ(driver.Read<int>([&] { return List(1201).SubItemHitTest({10, header}).item; }), 1);
-    EXPECT_EQ(driver.Pixel(Blank(Cell(1201, 1, 1))), kHighlight) << "item 1 now heads the rows";
+    EXPECT_EQ(driver.Pixel(Blank(Cell(1201, 1, 1))), kControlListViewHighlight)
+        << "item 1 now heads the rows";
     EXPECT_EQ(Cell(1201, 1, 0).top, kListRect.top + 1 + header);
 
     struct Step {
@@ -640,7 +647,7 @@ TEST_F(ControlListView, RowsThatDoNotFitScrollUnderAScrollBarOfTheScreensMetrics
 }
 
 TEST_F(ControlListView, RedrawOffHoldsThePaintingUntilItIsOnAgain) {
-    OpenLists(kLists);
+    OpenLists(kControlListViewLists);
     FillStandard(1201, 0);
     driver.Do([&] {
         List(1201).SetRedraw(false);
@@ -648,10 +655,10 @@ TEST_F(ControlListView, RedrawOffHoldsThePaintingUntilItIsOnAgain) {
         List(1201).SetSelected(0, true);
     });
     const Point blank = Blank(Cell(1201, 0, 1));
-    EXPECT_EQ(driver.Pixel(blank), kWhite);
+    EXPECT_EQ(driver.Pixel(blank), kControlListViewWhite);
     EXPECT_EQ(Prop(1201, "count"), L"1");
     driver.Do([&] { List(1201).SetRedraw(true); });
-    EXPECT_EQ(driver.Pixel(blank), kHighlight);
+    EXPECT_EQ(driver.Pixel(blank), kControlListViewHighlight);
 }
 
 // --- Icon view.
@@ -677,7 +684,7 @@ TEST_F(ControlListView, TheIconViewSetsTextItemsOnAGridAndTapsSelectOne) {
     const Rect long7 = LabelOnScreen(1301, 7);
     EXPECT_EQ(long7.Width(), 100) << "cut to the cell";
     EXPECT_EQ(long7.Height(), FontOf(36)->LineHeight() + 4) << "one line";
-    EXPECT_LE(Ink(long7, kWhite).left - long7.left, 8) << "its start shows";
+    EXPECT_LE(Ink(long7, kControlListViewWhite).left - long7.left, 8) << "its start shows";
 
     const auto hit = [&](Point client) {
         return driver.Read<int>([&] { return List(1301).SubItemHitTest(client).item; });
@@ -698,7 +705,8 @@ TEST_F(ControlListView, TheIconViewSetsTextItemsOnAGridAndTapsSelectOne) {
         << "one selection, by code too";
     driver.Click(Ctl(1302));
     const Rect label4 = LabelOnScreen(1301, 4);
-    EXPECT_EQ(driver.Pixel({label4.left + 1, label4.top + 1}), kHighlight) << "always shown";
+    EXPECT_EQ(driver.Pixel({label4.left + 1, label4.top + 1}), kControlListViewHighlight)
+        << "always shown";
     EXPECT_EQ(Prop(1301, "selected"), L"4");
 
     driver.Do([&] { List(1301).SetIconSpacing({120, 60}); });

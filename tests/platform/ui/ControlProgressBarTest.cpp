@@ -6,9 +6,9 @@
 namespace ui::testing {
 namespace {
 
-constexpr Colorref kStaticBack = Rgb(230, 230, 240);
-constexpr Colorref kFace = Rgb(210, 210, 220);
-constexpr Colorref kHighlight = Rgb(0, 0, 128);
+constexpr Colorref kControlProgressBarStaticBack = Rgb(230, 230, 240);
+constexpr Colorref kControlProgressBarFace = Rgb(210, 210, 220);
+constexpr Colorref kControlProgressBarHighlight = Rgb(0, 0, 128);
 constexpr Colorref kBar = Rgb(0, 150, 0);
 constexpr Colorref kBack = Rgb(240, 240, 0);
 
@@ -116,13 +116,13 @@ TEST_F(ControlProgressBar, TheBarFillsItsShareFromTheLeftOrTheBottom) {
         Control<ProgressBar>(902).SetPos(25);
     });
     // Horizontal, 200 wide: the bar covers x 100..149.
-    EXPECT_EQ(driver.Pixel({100, 115}), kHighlight);
-    EXPECT_EQ(driver.Pixel({149, 115}), kHighlight);
-    EXPECT_EQ(driver.Pixel({150, 115}), kFace);
+    EXPECT_EQ(driver.Pixel({100, 115}), kControlProgressBarHighlight);
+    EXPECT_EQ(driver.Pixel({149, 115}), kControlProgressBarHighlight);
+    EXPECT_EQ(driver.Pixel({150, 115}), kControlProgressBarFace);
     // Vertical, 200 high: the bar covers y 250..299.
-    EXPECT_EQ(driver.Pixel({415, 299}), kHighlight);
-    EXPECT_EQ(driver.Pixel({415, 250}), kHighlight);
-    EXPECT_EQ(driver.Pixel({415, 249}), kFace);
+    EXPECT_EQ(driver.Pixel({415, 299}), kControlProgressBarHighlight);
+    EXPECT_EQ(driver.Pixel({415, 250}), kControlProgressBarHighlight);
+    EXPECT_EQ(driver.Pixel({415, 249}), kControlProgressBarFace);
     driver.Do([&] {
         auto& bar = Control<ProgressBar>(901);
         EXPECT_EQ(bar.SetBarColor(kBar), kNoColor);
@@ -186,7 +186,7 @@ TEST_F(ControlProgressBar, AnOwnPaintedBarGrowsFromTheChosenEndAndNeverGetsErase
         EXPECT_EQ(driver.Pixel({415, fromBottom ? 100 : 299}), kBack);
     }
     driver.Do([&] { horizontal->SetRange(0, 0); });
-    EXPECT_EQ(driver.Pixel({200, 115}), kStaticBack)
+    EXPECT_EQ(driver.Pixel({200, 115}), kControlProgressBarStaticBack)
         << "an empty range paints nothing: the dialog shows through";
     EXPECT_FALSE(driver.Read<bool>([&] { return asked; }))
         << "a bar's erase is done without the parent";

@@ -7,12 +7,12 @@ namespace ui::testing {
 namespace {
 
 constexpr Colorref kTrack = Rgb(220, 220, 230);
-constexpr Colorref kFace = Rgb(210, 210, 220);
+constexpr Colorref kControlScrollBarFace = Rgb(210, 210, 220);
 
 // Bars in the screen's metrics: 40 thick.
 constexpr Rect kVerticalRect{700, 40, 740, 440};
 constexpr Rect kHorizontalRect{100, 400, 500, 440};
-constexpr ControlTemplate kBars[] = {
+constexpr ControlTemplate kControlScrollBarBars[] = {
     {1001, "ScrollBar", style::kVisible | ScrollBarStyle::kVertical, 0, L"", kVerticalRect},
     {1002, "ScrollBar", style::kVisible | ScrollBarStyle::kHorizontal, 0, L"", kHorizontalRect},
     {1003, "ScrollBar", style::kVisible | ScrollBarStyle::kVertical, 0, L"", {600, 40, 640, 140}},
@@ -22,7 +22,7 @@ class ControlScrollBar : public ControlTest {
 protected:
     // Opens the bars; while `follow` is set the parent moves a bar as a standard parent does.
     void OpenBars() {
-        Open(kBars, [&](ParentDialog& parent) {
+        Open(kControlScrollBarBars, [&](ParentDialog& parent) {
             parent.scroll = [&](ScrollBar& bar, ScrollCode code) {
                 if (follow) {
                     bar.SetPos(bar.Target(code));
@@ -69,7 +69,7 @@ TEST_F(ControlScrollBar, ArrowsAreSixtyPixelsLongAndTheThumbShowsThePage) {
     EXPECT_EQ(PartOnScreen(1003, Part::BackArrow), (Rect{600, 40, 640, 90}));
     EXPECT_TRUE(PartOnScreen(1003, Part::Thumb).IsEmpty());
     EXPECT_EQ(driver.Pixel({720, 150}), kTrack);
-    EXPECT_EQ(driver.Pixel({720, 240}), kFace);
+    EXPECT_EQ(driver.Pixel({720, 240}), kControlScrollBarFace);
 }
 
 TEST_F(ControlScrollBar, PressesTellTheParentWhichWayAndEndTheScroll) {

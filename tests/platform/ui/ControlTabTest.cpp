@@ -7,7 +7,7 @@ namespace ui::testing {
 namespace {
 
 constexpr Colorref kFace = Rgb(210, 210, 220);
-constexpr Colorref kShadow = Rgb(128, 128, 128);
+constexpr Colorref kControlTabShadow = Rgb(128, 128, 128);
 
 // The setup dialog's layout: the tab control at (0, 34), as wide as the client area.
 constexpr Rect kTabRect{0, 34, 780, 388};
@@ -120,7 +120,7 @@ TEST_F(ControlTab, TheSelectedTabOpensIntoTheDisplayArea) {
     OpenWithItems();
     driver.Do([&] { Control<TabControl>(1101).SetCurSel(1); });
     // The frame of the display area runs along y = 34 + 48 under the tabs.
-    EXPECT_EQ(driver.Pixel({100, 82}), kShadow) << "under an unselected tab";
+    EXPECT_EQ(driver.Pixel({100, 82}), kControlTabShadow) << "under an unselected tab";
     EXPECT_EQ(driver.Pixel({390, 82}), kFace) << "under the selected tab";
     EXPECT_EQ(driver.Pixel({270, 40}), kFace);
     EXPECT_NE(driver.Pixel({20, 40}), kFace) << "unselected tabs stand back";

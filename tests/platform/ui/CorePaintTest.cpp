@@ -5,12 +5,12 @@
 namespace ui::testing {
 namespace {
 
-using Log = std::vector<std::string>;
+using CorePaintLog = std::vector<std::string>;
 
 constexpr Colorref kRed = Rgb(255, 0, 0);
 constexpr Colorref kGreen = Rgb(0, 255, 0);
 constexpr Colorref kBlue = Rgb(0, 0, 255);
-constexpr Colorref kGrey = Rgb(128, 128, 128);
+constexpr Colorref kCorePaintGrey = Rgb(128, 128, 128);
 constexpr Colorref kBlack = Rgb(0, 0, 0);
 
 class CorePaint : public ::testing::Test, public CoreFixtureBase {
@@ -24,8 +24,8 @@ protected:
     }
     void Pump() { system->PumpPending(); }
     Colorref Shown(Point p) { return screen.ShownPixel(p).value_or(kNoColor); }
-    Log Paints() {
-        Log paints;
+    CorePaintLog Paints() {
+        CorePaintLog paints;
         for (const std::string& e : log) {
             if (e.ends_with(":paint")) {
                 paints.push_back(e.substr(0, e.size() - 6));
@@ -38,7 +38,7 @@ protected:
 };
 
 TEST_F(CorePaint, APassPaintsWhatMeetsTheDamageBackToFront) {
-    Probe& t1 = Make("t1", nullptr, {0, 0, 300, 200}, kGrey);
+    Probe& t1 = Make("t1", nullptr, {0, 0, 300, 200}, kCorePaintGrey);
     Make("c1", &t1, {10, 10, 60, 60}, kRed);  // made first: on top of c2
     Make("c2", &t1, {40, 40, 100, 100}, kGreen);
     Probe& t2 = Make("t2", nullptr, {200, 100, 400, 300}, kBlue);
@@ -47,7 +47,7 @@ TEST_F(CorePaint, APassPaintsWhatMeetsTheDamageBackToFront) {
 
     struct Case {
         Rect damage;
-        Log expected;
+        CorePaintLog expected;
     };
     const Case cases[] = {
         {kScreenRect, {"t1", "c2", "c1", "t2", "d1"}},
@@ -66,13 +66,13 @@ TEST_F(CorePaint, APassPaintsWhatMeetsTheDamageBackToFront) {
     log.clear();
     system->AddDamage(Region(kScreenRect));
     Pump();
-    EXPECT_EQ(log, (Log{"t1:erase", "t1:paint", "c2:erase", "c2:paint", "c1:erase", "c1:paint",
-                        "t2:erase", "t2:paint", "d1:erase", "d1:paint"}));
+    EXPECT_EQ(log, (CorePaintLog{"t1:erase", "t1:paint", "c2:erase", "c2:paint", "c1:erase",
+                                 "c1:paint", "t2:erase", "t2:paint", "d1:erase", "d1:paint"}));
 }
 
 TEST_F(CorePaint, ThePixelsShowTheZOrderTheBorderAndTheClipToTheParent) {
     ASSERT_TRUE(system->Colors().Set(SysColors::kWindowFrame, kBlue));
-    Probe& t1 = Make("t1", nullptr, {10, 10, 110, 110}, kGrey, style::kThinBorder);
+    Probe& t1 = Make("t1", nullptr, {10, 10, 110, 110}, kCorePaintGrey, style::kThinBorder);
     // Sticks out of its parent on the right and at the bottom.
     Make("child", &t1, {80, 80, 150, 150}, kGreen);
     Make("t2", nullptr, {60, 20, 160, 40}, kRed);
@@ -86,7 +86,7 @@ TEST_F(CorePaint, ThePixelsShowTheZOrderTheBorderAndTheClipToTheParent) {
     const Probe probes[] = {
         {{10, 10}, kBlue, "the border's corner"},
         {{109, 60}, kBlue, "the border's right side"},
-        {{11, 11}, kGrey, "client (0, 0) lies inside the border"},
+        {{11, 11}, kCorePaintGrey, "client (0, 0) lies inside the border"},
         {{100, 100}, kGreen, "the child"},
         {{109, 100}, kBlue, "the child does not paint over the parent's border"},
         {{120, 100}, kBlack, "nor outside the parent"},
@@ -99,7 +99,7 @@ TEST_F(CorePaint, ThePixelsShowTheZOrderTheBorderAndTheClipToTheParent) {
 }
 
 TEST_F(CorePaint, TheControlColourAnswerDecidesTheErase) {
-    Probe& parent = Make("parent", nullptr, {0, 0, 300, 100}, kGrey);
+    Probe& parent = Make("parent", nullptr, {0, 0, 300, 100}, kCorePaintGrey);
     Probe& filled = Make("filled", &parent, {0, 0, 100, 100}, kBlue);
     Probe& done = Make("done", &parent, {100, 0, 200, 100}, kBlue);
     Make("own", &parent, {200, 0, 300, 100}, kBlue);
@@ -113,30 +113,30 @@ TEST_F(CorePaint, TheControlColourAnswerDecidesTheErase) {
     done.ctlColor = [&](Window& control) { return CtlColor::Done(); };
     Pump();
     EXPECT_EQ(Shown({50, 50}), kRed);
-    EXPECT_EQ(Shown({150, 50}), kGrey) << "nothing erased: the parent's paint shows";
+    EXPECT_EQ(Shown({150, 50}), kCorePaintGrey) << "nothing erased: the parent's paint shows";
     EXPECT_EQ(Shown({250, 50}), kBlue);
 }
 
 TEST_F(CorePaint, DamageWaitsWhileRedrawIsOffAndUpdatePaintsAtOnce) {
-    Probe& w = Make("w", nullptr, {0, 0, 100, 100}, kGrey);
+    Probe& w = Make("w", nullptr, {0, 0, 100, 100}, kCorePaintGrey);
     Pump();
     log.clear();
     w.SetRedraw(false);
     w.Invalidate();
     EXPECT_FALSE(system->HasPendingDamage());
     Pump();
-    EXPECT_EQ(Paints(), Log{});
+    EXPECT_EQ(Paints(), CorePaintLog{});
     w.SetRedraw(true);
     EXPECT_TRUE(system->HasPendingDamage());
 
     w.background = kGreen;
     w.Update();
-    EXPECT_EQ(Paints(), Log{"w"});
+    EXPECT_EQ(Paints(), CorePaintLog{"w"});
     EXPECT_EQ(Shown({50, 50}), kGreen) << "presented with the pass";
 }
 
 TEST_F(CorePaint, HidingMovingAndDestroyingRepaintWhatWasBeneath) {
-    Probe& below = Make("below", nullptr, {0, 0, 200, 200}, kGrey);
+    Probe& below = Make("below", nullptr, {0, 0, 200, 200}, kCorePaintGrey);
     auto above = std::make_unique<Probe>("above", log);
     ASSERT_TRUE(above->Make(*system, nullptr, {50, 50, 100, 100}).ok());
     above->background = kRed;
@@ -145,20 +145,20 @@ TEST_F(CorePaint, HidingMovingAndDestroyingRepaintWhatWasBeneath) {
 
     above->SetVisible(false);
     Pump();
-    EXPECT_EQ(Shown({60, 60}), kGrey);
+    EXPECT_EQ(Shown({60, 60}), kCorePaintGrey);
     above->SetVisible(true);
     above->Move({120, 120, 170, 170});
     Pump();
-    EXPECT_EQ(Shown({60, 60}), kGrey);
+    EXPECT_EQ(Shown({60, 60}), kCorePaintGrey);
     EXPECT_EQ(Shown({130, 130}), kRed);
     above.reset();
     Pump();
-    EXPECT_EQ(Shown({130, 130}), kGrey);
+    EXPECT_EQ(Shown({130, 130}), kCorePaintGrey);
     static_cast<void>(below);
 }
 
 TEST_F(CorePaint, AClientDcIsClippedBelowTheTopLevelWindowsAboveButNotByChildren) {
-    Probe& a = Make("a", nullptr, {0, 0, 200, 200}, kGrey);
+    Probe& a = Make("a", nullptr, {0, 0, 200, 200}, kCorePaintGrey);
     Make("child", &a, {10, 10, 40, 40}, kGreen);
     Make("b", nullptr, {100, 100, 300, 300}, kBlue);
     Pump();
@@ -176,11 +176,11 @@ TEST_F(CorePaint, AClientDcIsClippedBelowTheTopLevelWindowsAboveButNotByChildren
     // Until the area is painted next.
     a.Invalidate();
     Pump();
-    EXPECT_EQ(Shown({50, 50}), kGrey);
+    EXPECT_EQ(Shown({50, 50}), kCorePaintGrey);
 }
 
 TEST_F(CorePaint, ScrollChildrenMovesEveryChildAndRepaints) {
-    Probe& page = Make("page", nullptr, {0, 0, 200, 200}, kGrey);
+    Probe& page = Make("page", nullptr, {0, 0, 200, 200}, kCorePaintGrey);
     Probe& first = Make("first", &page, {10, 10, 50, 50}, kRed);
     Probe& second = Make("second", &page, {10, 100, 50, 140}, kGreen);
     Pump();
@@ -188,7 +188,7 @@ TEST_F(CorePaint, ScrollChildrenMovesEveryChildAndRepaints) {
     Pump();
     EXPECT_EQ(first.WindowRect(), (Rect{10, -50, 50, -10}));
     EXPECT_EQ(second.WindowRect(), (Rect{10, 40, 50, 80}));
-    EXPECT_EQ(Shown({20, 20}), kGrey);
+    EXPECT_EQ(Shown({20, 20}), kCorePaintGrey);
     EXPECT_EQ(Shown({20, 50}), kGreen);
 }
 

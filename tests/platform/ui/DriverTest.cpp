@@ -18,7 +18,7 @@
 namespace ui::testing {
 namespace {
 
-using Log = std::vector<std::string>;
+using DriverLog = std::vector<std::string>;
 
 constexpr int kMainDialog = 800;
 constexpr int kOpenButton = 801;
@@ -104,7 +104,7 @@ protected:
 
 class MainDialog : public Dialog {
 public:
-    MainDialog(WindowSystem& system, Log& log) : Dialog(system, kMainDialog), m_log(log) {
+    MainDialog(WindowSystem& system, DriverLog& log) : Dialog(system, kMainDialog), m_log(log) {
         OnMessage(kSpin, [](const Message& m) {
             auto& release = *reinterpret_cast<std::atomic<bool>*>(m.w);
             while (!release) {
@@ -124,7 +124,7 @@ protected:
     }
 
 private:
-    Log& m_log;
+    DriverLog& m_log;
 };
 
 constexpr ControlTemplate kMainControls[] = {
@@ -160,14 +160,14 @@ protected:
         // Returns once the main dialog waits in its loop; Quit at the end ends it.
         driver.Do([&] { ui.System().RunMain(*main); });
     }
-    Log Read() {
-        return driver.Read<Log>([&] { return log; });
+    DriverLog Read() {
+        return driver.Read<DriverLog>([&] { return log; });
     }
 
     plat::VirtualClock clock;
     plat::ClockScope clockScope{clock};
     HeadlessScreen screen;
-    Log log;  // UI thread
+    DriverLog log;  // UI thread
     UiThread ui{screen};
     TestDriver driver{ui.System(), &clock};
     MainDialog* main = nullptr;
@@ -195,7 +195,7 @@ TEST_F(Driver, AClickThatOpensAModalBoxReturnsWithTheBoxOpen) {
     EXPECT_EQ(driver.Top(kBox), box);
     EXPECT_EQ(driver.Text(driver.Ctl(box, kBoxText)), L"Sure?");
     EXPECT_FALSE(driver.Enabled(driver.Top(kMainDialog))) << "the owner is disabled";
-    EXPECT_EQ(Read(), (Log{"command 801"}));
+    EXPECT_EQ(Read(), (DriverLog{"command 801"}));
     EXPECT_EQ(driver.Focus(), box);
 }
 
@@ -205,11 +205,11 @@ TEST_F(Driver, AnsweringTheBoxEndsItAndTheFocusComesBack) {
     driver.Answer(kBoxCancel);
     EXPECT_EQ(driver.Modal(), driver.Top(kMainDialog));
     EXPECT_FALSE(driver.FindTop(kBox));
-    EXPECT_EQ(Read(), (Log{"command 801", "box 0"}));
+    EXPECT_EQ(Read(), (DriverLog{"command 801", "box 0"}));
     EXPECT_EQ(driver.Focus(), open);
     driver.Click(open);
     driver.Answer(kBoxOk);
-    EXPECT_EQ(Read(), (Log{"command 801", "box 0", "command 801", "box 1"}));
+    EXPECT_EQ(Read(), (DriverLog{"command 801", "box 0", "command 801", "box 1"}));
 }
 
 TEST_F(Driver, AClickThatWouldNotReachTheControlFailsTheTest) {
@@ -219,16 +219,16 @@ TEST_F(Driver, AClickThatWouldNotReachTheControlFailsTheTest) {
     ui.Run([&] { main->SetEnabled(true); });
     // A plain static is clicked by pressing the dialog beneath it.
     driver.Click(driver.Ctl(driver.Top(kMainDialog), kLabel));
-    EXPECT_EQ(Read(), Log{});
+    EXPECT_EQ(Read(), DriverLog{});
 }
 
 TEST_F(Driver, HoldingMakesARightPressThatClicksOnceAndTheReleaseIsSwallowed) {
     const WindowId open = driver.Ctl(driver.Top(kMainDialog), kOpenButton);
     driver.Hold(open, 600);
-    EXPECT_EQ(Read(), (Log{"command 801"}));
+    EXPECT_EQ(Read(), (DriverLog{"command 801"}));
     EXPECT_TRUE(driver.Modal()) << "the click opened the box";
     driver.Answer(kBoxOk);
-    EXPECT_EQ(Read(), (Log{"command 801", "box 1"}));
+    EXPECT_EQ(Read(), (DriverLog{"command 801", "box 1"}));
     EXPECT_EQ(driver.Describe(open).at("pressed"), L"0");
     // Shorter than a long press: a plain click.
     driver.Hold(open, 300);

@@ -16,7 +16,7 @@ using test::Canvas;
 using test::PixelSet;
 
 constexpr Colorref kInk = Rgb(200, 0, 0);
-constexpr Colorref kBack = Rgb(0, 0, 200);
+constexpr Colorref kGfxLinesBack = Rgb(0, 0, 200);
 
 struct LineCase {
     const char* name;
@@ -46,7 +46,7 @@ const LineCase kLineCases[] = {
 TEST(GfxLines, ThinLinesDrawTheBresenhamPixelsWithoutTheEnd) {
     for (const LineCase& c : kLineCases) {
         SCOPED_TRACE(c.name);
-        Canvas canvas(12, 12, kBack);
+        Canvas canvas(12, 12, kGfxLinesBack);
         Dc dc = canvas.MakeDc();
         dc.SelectPen(Pen{kInk});
         dc.MoveTo(c.from.x, c.from.y);
@@ -58,7 +58,7 @@ TEST(GfxLines, ThinLinesDrawTheBresenhamPixelsWithoutTheEnd) {
 }
 
 TEST(GfxLines, PolylineDrawsEachCornerOnceAndLeavesTheLastPointOut) {
-    Canvas canvas(10, 10, kBack);
+    Canvas canvas(10, 10, kGfxLinesBack);
     Dc dc = canvas.MakeDc();
     dc.SelectPen(Pen{kInk});
     const Point points[] = {{1, 1}, {5, 1}, {5, 5}};
@@ -153,7 +153,7 @@ TEST(GfxLines, ClipAppliesToLinesWithoutShiftingTheDashes) {
 }
 
 TEST(GfxLines, OriginMovesClientCoordinates) {
-    Canvas canvas(20, 20, kBack);
+    Canvas canvas(20, 20, kGfxLinesBack);
     Dc dc = canvas.MakeDc(Point{10, 5});
     dc.SelectPen(Pen{kInk});
     dc.MoveTo(0, 0);
@@ -186,7 +186,7 @@ void ExpectDisc(const Canvas& canvas, Point c, double radius, bool leftHalfOnly)
             if (d <= radius - 1) {
                 EXPECT_EQ(canvas.At(x, y), kInk) << x << "," << y;
             } else if (d >= radius + 1) {
-                EXPECT_EQ(canvas.At(x, y), kBack) << x << "," << y;
+                EXPECT_EQ(canvas.At(x, y), kGfxLinesBack) << x << "," << y;
             }
         }
     }
@@ -195,7 +195,7 @@ void ExpectDisc(const Canvas& canvas, Point c, double radius, bool leftHalfOnly)
 TEST(GfxLines, WidePensHaveRoundCaps) {
     for (int width : {4, 5, 9, 13}) {
         SCOPED_TRACE(width);
-        Canvas canvas(60, 40, kBack);
+        Canvas canvas(60, 40, kGfxLinesBack);
         Dc dc = canvas.MakeDc();
         dc.SelectPen(Pen{kInk, width});
         dc.MoveTo(20, 20);
@@ -210,12 +210,12 @@ TEST(GfxLines, WidePensHaveRoundCaps) {
         EXPECT_NEAR(rows, width, 1);
         // The end is drawn too (wide pens have no end-pixel rule): the cap reaches past it.
         EXPECT_EQ(canvas.At(40 + (width - 1) / 2 - 1, 20), kInk);
-        EXPECT_EQ(canvas.At(40 + width / 2 + 2, 20), kBack);
+        EXPECT_EQ(canvas.At(40 + width / 2 + 2, 20), kGfxLinesBack);
     }
 }
 
 TEST(GfxLines, NullPenOnlyMoves) {
-    Canvas canvas(10, 10, kBack);
+    Canvas canvas(10, 10, kGfxLinesBack);
     Dc dc = canvas.MakeDc();
     dc.SelectPen(Pen::Null());
     dc.MoveTo(1, 1);

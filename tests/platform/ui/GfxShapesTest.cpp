@@ -12,7 +12,7 @@ namespace {
 using test::Canvas;
 using test::PixelSet;
 
-constexpr Colorref kBack = Rgb(255, 255, 255);
+constexpr Colorref kGfxShapesBack = Rgb(255, 255, 255);
 constexpr Colorref kPen = Rgb(200, 0, 0);
 constexpr Colorref kFill = Rgb(0, 0, 200);
 
@@ -34,7 +34,7 @@ PixelSet Minus(PixelSet a, const PixelSet& b) {
 }
 
 TEST(GfxShapes, FillRectCoversExactlyLeftTopToRightBottomExclusive) {
-    Canvas canvas(20, 20, kBack);
+    Canvas canvas(20, 20, kGfxShapesBack);
     Dc dc = canvas.MakeDc();
     const Rect r{3, 4, 11, 9};
     dc.FillRect(r, kFill);
@@ -63,7 +63,7 @@ TEST(GfxShapes, RectangleOutlineOnTheOuterPixelsAndBrushInside) {
     };
     for (const RectangleCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Canvas canvas(14, 12, kBack);
+        Canvas canvas(14, 12, kGfxShapesBack);
         Dc dc = canvas.MakeDc();
         dc.SelectPen(c.pen);
         dc.SelectBrush(c.brush);
@@ -75,7 +75,7 @@ TEST(GfxShapes, RectangleOutlineOnTheOuterPixelsAndBrushInside) {
 }
 
 TEST(GfxShapes, RectangleWithAWidePenCentresItOnTheOutline) {
-    Canvas canvas(40, 40, kBack);
+    Canvas canvas(40, 40, kGfxShapesBack);
     Dc dc = canvas.MakeDc();
     dc.SelectPen(Pen{kPen, 4});
     dc.SelectBrush(Brush::Null());
@@ -91,14 +91,14 @@ TEST(GfxShapes, RectangleWithAWidePenCentresItOnTheOutline) {
     }
     EXPECT_NEAR(count, 4, 1);
     EXPECT_NEAR(first, 9, 1);
-    EXPECT_EQ(canvas.At(20, 17), kBack);  // null brush
+    EXPECT_EQ(canvas.At(20, 17), kGfxShapesBack);  // null brush
 }
 
 TEST(GfxShapes, EllipseDotIsTwoRPlusOneWideAndCentred) {
     for (int r : {0, 1, 2, 3, 4, 6, 13}) {
         SCOPED_TRACE(r);
         const Point c{20, 20};
-        Canvas canvas(41, 41, kBack);
+        Canvas canvas(41, 41, kGfxShapesBack);
         Dc dc = canvas.MakeDc();
         dc.SelectPen(Pen{kPen});
         dc.SelectBrush(Brush{kFill});
@@ -106,8 +106,8 @@ TEST(GfxShapes, EllipseDotIsTwoRPlusOneWideAndCentred) {
         EXPECT_EQ(canvas.InkBox(), (Rect{c.x - r, c.y - r, c.x + r + 1, c.y + r + 1}));
         // Symmetric about the centre pixel, with the outline on the outer pixels.
         for (const auto& [x, y] : canvas.Ink()) {
-            EXPECT_NE(canvas.At(2 * c.x - x, y), kBack) << x << "," << y;
-            EXPECT_NE(canvas.At(x, 2 * c.y - y), kBack) << x << "," << y;
+            EXPECT_NE(canvas.At(2 * c.x - x, y), kGfxShapesBack) << x << "," << y;
+            EXPECT_NE(canvas.At(x, 2 * c.y - y), kGfxShapesBack) << x << "," << y;
         }
         EXPECT_EQ(canvas.At(c.x - r, c.y), kPen);
         EXPECT_EQ(canvas.At(c.x, c.y + r), kPen);
@@ -118,7 +118,7 @@ TEST(GfxShapes, EllipseDotIsTwoRPlusOneWideAndCentred) {
 }
 
 TEST(GfxShapes, EllipseNullPenFillsTheWholeShapeAndNullBrushLeavesTheInside) {
-    Canvas filled(30, 30, kBack);
+    Canvas filled(30, 30, kGfxShapesBack);
     Dc a = filled.MakeDc();
     a.SelectPen(Pen::Null());
     a.SelectBrush(Brush{kFill});
@@ -126,13 +126,13 @@ TEST(GfxShapes, EllipseNullPenFillsTheWholeShapeAndNullBrushLeavesTheInside) {
     EXPECT_EQ(filled.InkBox(), (Rect{5, 5, 25, 15}));
     EXPECT_TRUE(filled.PixelsOf(kPen).empty());
 
-    Canvas ring(30, 30, kBack);
+    Canvas ring(30, 30, kGfxShapesBack);
     Dc b = ring.MakeDc();
     b.SelectPen(Pen{kPen});
     b.SelectBrush(Brush::Null());
     b.Ellipse(Rect{5, 5, 25, 15});
     EXPECT_EQ(ring.InkBox(), (Rect{5, 5, 25, 15}));
-    EXPECT_EQ(ring.At(15, 10), kBack);
+    EXPECT_EQ(ring.At(15, 10), kGfxShapesBack);
     EXPECT_TRUE(ring.PixelsOf(kFill).empty());
 }
 
@@ -185,7 +185,7 @@ TEST(GfxShapes, ClipListLimitsEveryOperation) {
     }
     for (size_t i = 0; i < draws.size(); ++i) {
         SCOPED_TRACE(i);
-        Canvas canvas(20, 20, kBack);
+        Canvas canvas(20, 20, kGfxShapesBack);
         Dc dc = canvas.MakeDc({}, clip);
         draws[i](dc);
         EXPECT_FALSE(canvas.Ink().empty());
@@ -194,7 +194,7 @@ TEST(GfxShapes, ClipListLimitsEveryOperation) {
 }
 
 TEST(GfxShapes, EmptyClipListDrawsNothing) {
-    Canvas canvas(10, 10, kBack);
+    Canvas canvas(10, 10, kGfxShapesBack);
     Dc dc = canvas.MakeDc({}, {});
     dc.FillRect(Rect{0, 0, 10, 10}, kFill);
     dc.SelectPen(Pen{kPen, 3});
@@ -206,7 +206,7 @@ TEST(GfxShapes, EmptyClipListDrawsNothing) {
 }
 
 TEST(GfxShapes, IntersectClipAndClipBoxUseClientCoordinates) {
-    Canvas canvas(40, 40, kBack);
+    Canvas canvas(40, 40, kGfxShapesBack);
     Dc dc = canvas.MakeDc(Point{10, 10}, {Rect{10, 10, 30, 30}});
     EXPECT_EQ(dc.ClipBox(), (Rect{0, 0, 20, 20}));
     dc.IntersectClip(Rect{5, -5, 100, 8});
@@ -218,19 +218,19 @@ TEST(GfxShapes, IntersectClipAndClipBoxUseClientCoordinates) {
 }
 
 TEST(GfxShapes, SetPixelHonoursTheClipAndGetPixelReadsThroughTheOrigin) {
-    Canvas canvas(20, 20, kBack);
+    Canvas canvas(20, 20, kGfxShapesBack);
     Dc dc = canvas.MakeDc(Point{5, 5}, {Rect{5, 5, 10, 10}});
     dc.SetPixel(0, 0, kPen);
     dc.SetPixel(6, 6, kPen);  // outside the clip
     EXPECT_EQ(canvas.Ink(), (PixelSet{{5, 5}}));
     EXPECT_EQ(dc.GetPixel(0, 0), kPen);
-    EXPECT_EQ(dc.GetPixel(6, 6), kBack);  // reads ignore the clip
+    EXPECT_EQ(dc.GetPixel(6, 6), kGfxShapesBack);  // reads ignore the clip
     EXPECT_EQ(dc.GetPixel(-6, 0), kNoColor);
     EXPECT_EQ(dc.GetPixel(15, 0), kNoColor);
 }
 
 TEST(GfxShapes, SaveAndRestoreBringBackSelectionsColoursAndClip) {
-    Canvas canvas(20, 20, kBack);
+    Canvas canvas(20, 20, kGfxShapesBack);
     Dc dc = canvas.MakeDc();
     dc.SelectPen(Pen{kPen, 3});
     dc.SetTextColor(kPen);
@@ -251,7 +251,7 @@ TEST(GfxShapes, SaveAndRestoreBringBackSelectionsColoursAndClip) {
     EXPECT_EQ(dc.CurrentPen(), (Pen{kPen, 3}));
     EXPECT_EQ(dc.CurrentBrush(), Brush{});
     EXPECT_EQ(dc.TextColor(), kPen);
-    EXPECT_EQ(dc.BkColor(), kBack);
+    EXPECT_EQ(dc.BkColor(), kGfxShapesBack);
     EXPECT_EQ(dc.GetBkMode(), BkMode::Transparent);
     EXPECT_EQ(dc.CurrentPosition(), (Point{4, 4}));
     EXPECT_EQ(dc.ClipBox(), (Rect{0, 0, 20, 20}));

@@ -17,7 +17,7 @@ namespace {
 
 using test::Canvas;
 
-constexpr Colorref kBack = Rgb(255, 255, 255);
+constexpr Colorref kGfxTextBack = Rgb(255, 255, 255);
 constexpr Colorref kText = Rgb(0, 0, 0);
 
 class GfxText : public ::testing::Test {
@@ -104,8 +104,8 @@ TEST(GfxTextRules, PrefixesAndLineBreaks) {
 }
 
 TEST_F(GfxText, DoubleAmpersandDrawsLikeOneAmpersand) {
-    Canvas prefixed(120, 30, kBack);
-    Canvas plain(120, 30, kBack);
+    Canvas prefixed(120, 30, kGfxTextBack);
+    Canvas plain(120, 30, kGfxTextBack);
     Draw(prefixed, Tahoma(-16), [](Dc& dc) {
         dc.DrawText(L"7¤&&x &Go", Rect{2, 2, 118, 28}, TextFormat::Left);
     });
@@ -173,7 +173,7 @@ TEST_F(GfxText, KeptShapesDrawAndWrapAsNewOnes) {
         Rect wideRect;
     };
     auto draw = [&] {
-        Drawn drawn{std::make_unique<Canvas>(wide + 4, 120, kBack), {}, {}};
+        Drawn drawn{std::make_unique<Canvas>(wide + 4, 120, kGfxTextBack), {}, {}};
         Draw(*drawn.canvas, font, [&](Dc& dc) {
             drawn.narrowRect =
                 dc.CalcTextRect(text, Rect{0, 0, narrow, 120}, TextFormat::WordBreak);
@@ -193,7 +193,7 @@ TEST_F(GfxText, KeptShapesDrawAndWrapAsNewOnes) {
     // still comes out the same.
     for (int i = 0; i < 2000; ++i) {
         (void)MeasureLine(*font, std::to_wstring(i));
-        Canvas scratch(40, 40, kBack);
+        Canvas scratch(40, 40, kGfxTextBack);
         Draw(scratch, font, [&](Dc& dc) {
             dc.DrawText(std::to_wstring(i) + L" x y", Rect{0, 0, 10, 40}, TextFormat::WordBreak);
         });
@@ -205,7 +205,7 @@ TEST_F(GfxText, KeptShapesDrawAndWrapAsNewOnes) {
 }
 
 TEST_F(GfxText, CalcRectDoesNotDraw) {
-    Canvas canvas(100, 40, kBack);
+    Canvas canvas(100, 40, kGfxTextBack);
     Draw(canvas, Tahoma(-16), [](Dc& dc) {
         EXPECT_GT(dc.DrawText(L"Hello", Rect{0, 0, 100, 40}, TextFormat::CalcRect), 0);
         dc.SetBkMode(BkMode::Opaque);
@@ -237,7 +237,7 @@ TEST_F(GfxText, AlignmentMovesTheInk) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.format));
-        Canvas canvas(220, 70, kBack);
+        Canvas canvas(220, 70, kGfxTextBack);
         Draw(canvas, font, [&](Dc& dc) { dc.DrawText(L"HIH", box, c.format); });
         const Rect ink = canvas.InkBox();
         ASSERT_FALSE(ink.IsEmpty());
@@ -248,13 +248,13 @@ TEST_F(GfxText, AlignmentMovesTheInk) {
 
 TEST_F(GfxText, TextIsClippedToItsRectangleUnlessNoClip) {
     const Rect box{10, 10, 30, 30};
-    Canvas clipped(200, 40, kBack);
+    Canvas clipped(200, 40, kGfxTextBack);
     Draw(clipped, Tahoma(-16), [&](Dc& dc) { dc.DrawText(L"A long text", box, TextFormat::Left); });
     const Rect ink = clipped.InkBox();
     EXPECT_FALSE(ink.IsEmpty());
     EXPECT_EQ(ink.Intersect(box), ink);
 
-    Canvas unclipped(200, 40, kBack);
+    Canvas unclipped(200, 40, kGfxTextBack);
     Draw(unclipped, Tahoma(-16),
          [&](Dc& dc) { dc.DrawText(L"A long text", box, TextFormat::NoClip); });
     EXPECT_GT(unclipped.InkBox().right, box.right + 20);
@@ -262,7 +262,7 @@ TEST_F(GfxText, TextIsClippedToItsRectangleUnlessNoClip) {
 
 TEST_F(GfxText, OpaqueModeFillsTheTextCell) {
     const Colorref bk = Rgb(0, 200, 0);
-    Canvas canvas(100, 40, kBack);
+    Canvas canvas(100, 40, kGfxTextBack);
     auto font = Tahoma(-16);
     Dc dc = canvas.MakeDc();
     dc.SelectFont(font);
@@ -272,13 +272,13 @@ TEST_F(GfxText, OpaqueModeFillsTheTextCell) {
     EXPECT_EQ(canvas.InkBox(), (Rect{5, 5, 5 + extent.cx, 5 + extent.cy}));
     EXPECT_EQ(canvas.At(5, 5), bk);
 
-    Canvas clear(100, 40, kBack);
+    Canvas clear(100, 40, kGfxTextBack);
     Draw(clear, font, [](Dc& target) { target.TextOut(5, 5, L"ab"); });
-    EXPECT_EQ(clear.At(5, 5), kBack);
+    EXPECT_EQ(clear.At(5, 5), kGfxTextBack);
 }
 
 TEST_F(GfxText, GlyphsAreGreyAntialiased) {
-    Canvas canvas(100, 40, kBack);
+    Canvas canvas(100, 40, kGfxTextBack);
     Draw(canvas, Tahoma(-16), [](Dc& dc) { dc.TextOut(5, 5, L"Sow"); });
     bool grey = false;
     for (const auto& [x, y] : canvas.Ink()) {
@@ -291,7 +291,7 @@ TEST_F(GfxText, GlyphsAreGreyAntialiased) {
 TEST_F(GfxText, RotatedTextRunsUpwardWithGlyphTopsToTheLeft) {
     auto font = Tahoma(-16, 400, 900);
     const Size extent = MeasureLine(*font, L"HELLO");
-    Canvas canvas(100, 120, kBack);
+    Canvas canvas(100, 120, kGfxTextBack);
     Draw(canvas, font, [](Dc& dc) { dc.TextOut(40, 100, L"HELLO"); });
     const Rect ink = canvas.InkBox();
     ASSERT_FALSE(ink.IsEmpty());
@@ -310,14 +310,14 @@ TEST_F(GfxText, FallbackFindsGlyphsForSignsAndCjk) {
     auto simsun = FontFactory::Shared().Get(FontParams{L"SimSun", -16, 400, 0, kCharsetGb2312});
     for (const std::wstring text : {L"µ", L"Ω", L"°", L"±", L"中文"}) {
         for (const auto& font : {tahoma, simsun}) {
-            Canvas canvas(60, 30, kBack);
+            Canvas canvas(60, 30, kGfxTextBack);
             Draw(canvas, font, [&](Dc& dc) { dc.TextOut(2, 2, text); });
             EXPECT_FALSE(canvas.Ink().empty());
         }
     }
     // CJK in Tahoma comes from WenQuanYi Micro Hei, exactly as in SimSun (no missing-glyph box).
-    Canvas viaTahoma(80, 30, kBack);
-    Canvas viaSimSun(80, 30, kBack);
+    Canvas viaTahoma(80, 30, kGfxTextBack);
+    Canvas viaSimSun(80, 30, kGfxTextBack);
     Draw(viaTahoma, tahoma, [](Dc& dc) { dc.TextOut(0, 0, L"中文"); });
     Draw(viaSimSun, simsun, [](Dc& dc) { dc.TextOut(0, 0, L"中文"); });
     EXPECT_EQ(MeasureLine(*tahoma, L"中文").cx, MeasureLine(*simsun, L"中文").cx);
@@ -327,7 +327,7 @@ TEST_F(GfxText, FallbackFindsGlyphsForSignsAndCjk) {
 TEST_F(GfxText, ThreadsDrawTextWithSharedFontsAlike) {
     // The UI thread and the progress overlay draw text at the same time.
     auto font = Tahoma(-16, 700);
-    Canvas reference(120, 30, kBack);
+    Canvas reference(120, 30, kGfxTextBack);
     Draw(reference, font, [](Dc& dc) { dc.TextOut(2, 2, L"Saving... 42%"); });
     constexpr int kThreads = 3;
     std::vector<std::unique_ptr<Canvas>> canvases;
@@ -335,13 +335,13 @@ TEST_F(GfxText, ThreadsDrawTextWithSharedFontsAlike) {
     canvases.reserve(kThreads);
     threads.reserve(kThreads);
     for (int t = 0; t < kThreads; ++t) {
-        canvases.push_back(std::make_unique<Canvas>(120, 30, kBack));
+        canvases.push_back(std::make_unique<Canvas>(120, 30, kGfxTextBack));
     }
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < 20; ++i) {
                 Draw(*canvases[t], font, [](Dc& dc) {
-                    dc.FillRect(Rect{0, 0, 120, 30}, kBack);
+                    dc.FillRect(Rect{0, 0, 120, 30}, kGfxTextBack);
                     dc.TextOut(2, 2, L"Saving... 42%");
                 });
                 FontFactory::Shared().Get(FontParams{L"Tahoma", -10 - i});
@@ -357,7 +357,7 @@ TEST_F(GfxText, ThreadsDrawTextWithSharedFontsAlike) {
 }
 
 TEST_F(GfxText, StockFontDrawsWhenNoneIsSelected) {
-    Canvas canvas(60, 30, kBack);
+    Canvas canvas(60, 30, kGfxTextBack);
     Dc dc = canvas.MakeDc();
     dc.SetBkMode(BkMode::Transparent);
     dc.TextOut(2, 2, L"Ok");

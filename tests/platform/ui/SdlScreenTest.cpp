@@ -71,9 +71,9 @@ TEST(SdlScreenXvfbTest, DisplayTestsPassUnderXvfb) {
 
 // --- Inside the display ----------------------------------------------------------------------
 
-constexpr Colorref kRed = Rgb(255, 0, 0);
-constexpr Colorref kGreen = Rgb(0, 255, 0);
-constexpr Colorref kBlue = Rgb(0, 0, 255);
+constexpr Colorref kSdlScreenRed = Rgb(255, 0, 0);
+constexpr Colorref kSdlScreenGreen = Rgb(0, 255, 0);
+constexpr Colorref kSdlScreenBlue = Rgb(0, 0, 255);
 constexpr Colorref kWhite = Rgb(255, 255, 255);
 constexpr Colorref kYellow = Rgb(255, 255, 0);
 
@@ -165,9 +165,9 @@ TEST_P(SdlScreenDisplayTest, WindowAndScreenshotShowWhatTheUiThreadPresents) {
     std::thread uiThread([&] {
         {
             Dc dc(m_screen->BackBuffer(), Point{}, {kScreenRect});
-            dc.FillRect({0, 0, 400, 480}, kRed);
-            dc.FillRect({400, 0, 800, 480}, kGreen);
-            dc.SetPixel(0, 0, kBlue);
+            dc.FillRect({0, 0, 400, 480}, kSdlScreenRed);
+            dc.FillRect({400, 0, 800, 480}, kSdlScreenGreen);
+            dc.SetPixel(0, 0, kSdlScreenBlue);
             dc.SetPixel(799, 479, kWhite);
         }
         m_screen->Present(std::vector<Rect>{kScreenRect});
@@ -202,9 +202,10 @@ TEST_P(SdlScreenDisplayTest, WindowAndScreenshotShowWhatTheUiThreadPresents) {
         Colorref color;
     };
     for (const Probe& p :
-         {Probe{0, 0, kBlue}, Probe{1, 0, kRed}, Probe{399, 100, kRed}, Probe{400, 100, kGreen},
-          Probe{799, 479, kWhite}, Probe{798, 479, kGreen}, Probe{300, 200, kYellow},
-          Probe{499, 249, kYellow}, Probe{500, 249, kGreen}}) {
+         {Probe{0, 0, kSdlScreenBlue}, Probe{1, 0, kSdlScreenRed}, Probe{399, 100, kSdlScreenRed},
+          Probe{400, 100, kSdlScreenGreen}, Probe{799, 479, kWhite},
+          Probe{798, 479, kSdlScreenGreen}, Probe{300, 200, kYellow}, Probe{499, 249, kYellow},
+          Probe{500, 249, kSdlScreenGreen}}) {
         EXPECT_EQ(WindowPixel(*picture, p.x, p.y), p.color) << p.x << "," << p.y;
         EXPECT_EQ(shotPixel(p.x, p.y), p.color) << p.x << "," << p.y;
     }
