@@ -84,10 +84,13 @@ public:
         return m_instrument->Core().GetStatus() == CInstrCore::STATUS_STANDBY;
     }
     bool RunUntil(CInstrument::Poll poll, const std::function<bool()>& done, int64_t limitMs) {
-        return m_instrument->StepUntil(m_clock, poll, [&] {
-            HashValues();
-            return done();
-        }, limitMs);
+        return m_instrument->StepUntil(
+            m_clock, poll,
+            [&] {
+                HashValues();
+                return done();
+            },
+            limitMs);
     }
     [[nodiscard]] uint64_t Hash() const { return m_hash.Value(); }
     [[nodiscard]] double SimSeconds() const {
@@ -131,15 +134,17 @@ void BM_WindingResistanceTransfers(benchmark::State& state) {
         Rig rig;
         CMeasSystem& system = rig.System();
         const auto poll = &CMeasSystem::UpdateRunStateRes;
-        bool ended = rig.RunUntil(poll, [&] { return rig.InStandby(); }, 10'000);
+        bool ended = rig.RunUntil(
+            poll, [&] { return rig.InStandby(); }, 10'000);
         system.SetCoreOption(0.0003f);
-        ended = ended && system.StartResistance(1, 5.0f, false) == 1 &&
-                rig.RunUntil(
-                    poll,
-                    [&] { return system.GetRunState() == RUN_MEASURING && system.IsStable(); },
-                    600'000);
+        ended =
+            ended && system.StartResistance(1, 5.0f, false) == 1 &&
+            rig.RunUntil(
+                poll, [&] { return system.GetRunState() == RUN_MEASURING && system.IsStable(); },
+                600'000);
         system.RequestNext();
-        ended = ended && rig.RunUntil(poll, [&] { return rig.InStandby(); }, 600'000);
+        ended = ended && rig.RunUntil(
+                             poll, [&] { return rig.InStandby(); }, 600'000);
         Publish(state, "winding resistance", rig, ended);
     }
 }
@@ -150,10 +155,13 @@ void BM_TurnsRatioTransfers(benchmark::State& state) {
         Rig rig;
         CMeasSystem& system = rig.System();
         const auto poll = &CMeasSystem::UpdateRunState;
-        bool ended = rig.RunUntil(poll, [&] { return rig.InStandby(); }, 10'000) &&
+        bool ended = rig.RunUntil(
+                         poll, [&] { return rig.InStandby(); }, 10'000) &&
                      testkit::StartYNd11Ratio(system) &&
-                     rig.RunUntil(poll, [&] { return !rig.InStandby(); }, 10'000) &&
-                     rig.RunUntil(poll, [&] { return rig.InStandby(); }, 300'000);
+                     rig.RunUntil(
+                         poll, [&] { return !rig.InStandby(); }, 10'000) &&
+                     rig.RunUntil(
+                         poll, [&] { return rig.InStandby(); }, 300'000);
         system.EvaluateTrResults();
         const RatioSnapshot& results = system.GetRatioResults();
         Fnv values;

@@ -43,7 +43,10 @@ public:
     std::array<VoltageInputSelection, 2> VoltageInputs() const { return m_voltageInputs; }
 
     // Converter links that fail, bit c for channel c: they answer count 0 and zero bytes.
-    void SetLinkFault(uint8_t channelMask) { m_linkFault = channelMask; }
+    void SetLinkFault(uint8_t channelMask) {
+        m_linkFault = channelMask;
+        UpdateRunMask();
+    }
     // A zero of the current converters that drifted by `amps` after their last nulling: both
     // read that much more than flows through their shunt (fault.current_drift=A).
     void SetCurrentDrift(double amps) { m_currentDriftAmps = amps; }
@@ -73,6 +76,7 @@ private:
         double fullScale = 0.0;
         double offsetSpan = 0.0;
         uint64_t offsetKey = 0;
+        double offsetCounts = 0.0;  // drawn for the key when the noise is realistic
     };
 
     void TransferSetup(int64_t n);
@@ -81,9 +85,10 @@ private:
     InputPath VoltagePath(std::size_t channel) const;
     InputPath CurrentPath(std::size_t channel) const;
     bool Runs(std::size_t channel) const;
-    int32_t Convert(std::size_t channel, int64_t n, const CircuitOutputs& circuit);
-    // The channel's noise at sample n, in counts of its standard deviation.
-    double Noise(std::size_t channel, int64_t n) const;
+    // Works out which channels convert, bit c for channel c.
+    void UpdateRunMask();
+    // The channel's counts for the circuit's state, its offset included, before the noise.
+    double Counts(std::size_t channel, const CircuitOutputs& circuit) const;
     // The channel's offset for the key of its range, in counts.
     double Offset(std::size_t channel, uint64_t offsetKey, double offsetSpan);
 
@@ -112,6 +117,8 @@ private:
     uint8_t m_linkFault = 0;
     double m_currentDriftAmps = 0.0;
     bool m_started = false;
+    // The channels that convert (Runs), bit c for channel c.
+    uint8_t m_runMask = 0;
     // Conversions in flight: a row leaves the converters two samples after it was taken.
     std::array<SampleFifo::Row, 2> m_pipeline{};
     std::size_t m_pipelineFill = 0;
