@@ -162,17 +162,15 @@ bool AdcFrontEnd::Runs(std::size_t channel) const {
 
 void AdcFrontEnd::UpdateRunMask() {
     m_runMask = 0;
+    m_countMask = 0;
     for (std::size_t c = 0; c < kChannels; ++c) {
+        const Converter& conv = m_converters[c];
+        const auto bit = static_cast<uint8_t>(1u << c);
         if (Runs(c))
-            m_runMask = static_cast<uint8_t>(m_runMask | (1u << c));
+            m_runMask |= bit;
+        if (((m_linkFault >> c) & 1) == 0 && conv.configured && conv.filterSet)
+            m_countMask |= bit;
     }
-}
-
-uint8_t AdcFrontEnd::SampleCount(std::size_t channel) const {
-    if (((m_linkFault >> channel) & 1) != 0 || !m_converters[channel].configured ||
-        !m_converters[channel].filterSet)
-        return 0;
-    return static_cast<uint8_t>(std::min<std::size_t>(255, m_fifo.Size() / 2));
 }
 
 uint8_t AdcFrontEnd::PopRow(int64_t n) {
@@ -183,14 +181,18 @@ uint8_t AdcFrontEnd::PopRow(int64_t n) {
         m_trace.Add(n, "FIFO read while empty");
         m_current.codes = {};
     }
+    SetRowBytes();
     return static_cast<uint8_t>(m_current.sequence & 0xFF);
 }
 
-uint8_t AdcFrontEnd::RowByte(std::size_t channel, std::size_t byteIndex) const {
-    if (((m_linkFault >> channel) & 1) != 0)
-        return 0;
-    const auto code = static_cast<uint32_t>(m_current.codes[channel]);
-    return static_cast<uint8_t>((code >> (8 * byteIndex)) & 0xFF);
+void AdcFrontEnd::SetRowBytes() {
+    for (std::size_t c = 0; c < kChannels; ++c) {
+        const auto code =
+            ((m_linkFault >> c) & 1) != 0 ? 0u : static_cast<uint32_t>(m_current.codes[c]);
+        m_rowBytes[c] = {static_cast<uint8_t>(code & 0xFF),
+                         static_cast<uint8_t>((code >> 8) & 0xFF),
+                         static_cast<uint8_t>((code >> 16) & 0xFF)};
+    }
 }
 
 uint8_t AdcFrontEnd::LinkBits() const {
