@@ -31,6 +31,14 @@ constexpr std::array<uint8_t, 14> kRowRegisters{149, 137, 138, 139, 140, 134, 13
 constexpr std::array<int, ADC_CHANNELS> kRowLsb{2, 5, 8, 11};
 constexpr int kRowWords = 14;
 constexpr int kBlockRows = 10;
+// The words of a block read: the row's registers ten times over.
+constexpr std::array<uint16_t, kBlockRows* kRowWords> kBlockRegisters = [] {
+    std::array<uint16_t, kBlockRows * kRowWords> block{};
+    for (int i = 0; i < kBlockRows * kRowWords; ++i) {
+        block[i] = kRowRegisters[i % kRowWords];
+    }
+    return block;
+}();
 // The sample count of a converter whose FIFO holds its 510 rows: it is full, and rows that
 // arrived since were dropped.
 constexpr int kFullFifoCount = 255;
@@ -674,11 +682,13 @@ int CAdcEngine::ReadSamples() {
     // A block is read only while a whole one still fits the 120 samples of a tick; the rest
     // stays in the converters' buffer for the next tick, so a backlog cannot stall the grid.
     int decoded = 0;
+    std::array<int64_t, ADC_CHANNELS> offsets{};
+    for (int c = 0; c < ADC_CHANNELS; ++c) {
+        offsets[c] = m_aChannels[c].OffsetAt(m_aChannels[c].m_nRange);
+    }
     std::array<uint16_t, kBlockRows * kRowWords> block{};
     while (n >= 10 && decoded < ADC_MAX_SAMPLES - 2) {
-        for (int i = 0; i < kBlockRows * kRowWords; ++i) {
-            block[i] = kRowRegisters[i % kRowWords];
-        }
+        block = kBlockRegisters;
         if (m_pPort == nullptr || !m_pPort->Read(block)) {
             break;
         }
@@ -691,9 +701,8 @@ int CAdcEngine::ReadSamples() {
             lost = lost || (m_nLastRow >= 0 && rowCounter != ((m_nLastRow + 1) & 0xFF));
             m_nLastRow = rowCounter;
             for (int c = 0; c < ADC_CHANNELS; ++c) {
-                CAdcChannel& channel = m_aChannels[c];
-                channel.m_anSamples[decoded] =
-                    Sample24(words, kRowLsb[c]) * 65536 - channel.OffsetAt(channel.m_nRange);
+                m_aChannels[c].m_anSamples[decoded] =
+                    Sample24(words, kRowLsb[c]) * 65536 - offsets[c];
             }
             ++decoded;
         }

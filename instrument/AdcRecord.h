@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 
@@ -10,15 +11,29 @@
 // published for readers on other threads.
 class CAdcRecord {
 public:
-    // The three smoothing stages and the slow stage, each x += (in - x) >> k.
-    void Smooth(int64_t sample, int k1);
+    // The three smoothing stages and the slow stage, each x += (in - x) >> k. Here, with the
+    // other per-sample steps, so that the engine's sample loop has them without a call.
+    void Smooth(int64_t sample, int k1) {
+        Stage(m_nS1, sample, k1);
+        Stage(m_nS2, m_nS1, k1);
+        Stage(m_nS3, m_nS2, k1);
+        Stage(m_nSlow, m_nS3, 13);
+    }
     // The three mean-square stages of a deviation from s3.
-    void AddSquare(int64_t deviation, int k2);
+    void AddSquare(int64_t deviation, int k2) {
+        const int64_t reduced = ReducedDeviation(deviation);
+        Stage(m_nM1, reduced * reduced, k2);
+        Stage(m_nM2, m_nM1, k2);
+        Stage(m_nM3, m_nM2, k2);
+    }
     // Counts: |s3| plus the RMS deviation times sqrt 2, the autorange's estimate of the peak.
     [[nodiscard]] int64_t PeakEstimate() const;
     // Deviation >> 8 as the square and cross terms use it. A swing of more than full scale is
     // held at full scale, so that squares and their differences stay inside 64 bits.
-    [[nodiscard]] static int64_t ReducedDeviation(int64_t deviation);
+    [[nodiscard]] static int64_t ReducedDeviation(int64_t deviation) {
+        constexpr int64_t kLimit = (int64_t{1} << 31) - 1;
+        return std::clamp<int64_t>(deviation >> 8, -kLimit, kLimit);
+    }
     // One stage of a running average: x += (in - x) >> k.
     static void Stage(int64_t& state, int64_t input, int shift) {
         state += (input - state) >> shift;

@@ -36,26 +36,26 @@ constexpr unsigned kTextImpedance = 3625;
 constexpr unsigned kTextParameters = 3626;
 // Four significant digits, trailing zeros stripped.
 constexpr uint32_t kFourDigits = 0x104;
-constexpr int kPrefixAuto = 0;
+constexpr int kAppSCIScreenPrefixAuto = 0;
 constexpr int kNoPrefix = 4;
 constexpr int kAppSCIScreenPickerVariant = 1;
-constexpr wchar_t kPartSeparator = L'\u00A4';
+constexpr wchar_t kAppSCIScreenPartSeparator = L'\u00A4';
 const std::wstring kAppSCIScreenNoValue = NO_VALUE_TEXT;
 
 constexpr ui::Colorref kAppSCIScreenBlack = ui::Rgb(0, 0, 0);
-constexpr ui::Colorref kWhite = ui::Rgb(255, 255, 255);
+constexpr ui::Colorref kAppSCIScreenWhite = ui::Rgb(255, 255, 255);
 // The dialog's own background: the drawn table vanishes into it in the list view.
-constexpr ui::Colorref kBlank = ui::Rgb(230, 230, 240);
+constexpr ui::Colorref kAppSCIScreenBlank = ui::Rgb(230, 230, 240);
 
-constexpr int kSpacerLeft = 400;
+constexpr int kAppSCIScreenSpacerLeft = 400;
 constexpr int kNameLeft = 410;
 constexpr int kValueLeft = 535;
-constexpr int kTableRight = 635;
+constexpr int kAppSCIScreenTableRight = 635;
 constexpr std::array<unsigned, 3> kParameterNames{kTextImpedance, kTextEpsilon, kTextVoltage};
 
 // The touch area around the second-side toggle.
-constexpr int kToggleGrowLeft = 70;
-constexpr int kToggleGrow = 10;
+constexpr int kAppSCIScreenToggleGrowLeft = 70;
+constexpr int kAppSCIScreenToggleGrow = 10;
 
 // What each test value picker sets.
 struct PickerRow {
@@ -83,7 +83,7 @@ bool CAppSCI::OnInitDialog() {
 
 void CAppSCI::TranslateTexts() {
     m_strRecording = {};
-    (void)SplitText(m_recordingLabel.Text(), m_strRecording, kPartSeparator);
+    (void)SplitText(m_recordingLabel.Text(), m_strRecording, kAppSCIScreenPartSeparator);
     m_strThreePhase.fill(kAppSCIScreenNoValue);
 }
 
@@ -147,10 +147,10 @@ void CAppSCI::ShowRatedValues() {
         voltage.SetText(dut.GetWindingName(w) + L": " +
                         (unknownTap ? std::wstring(L"?")
                                     : ValueUnitFloatText(ratings[i].Voltage, kFourDigits,
-                                                         kPrefixAuto, kUnitVolt)));
+                                                         kAppSCIScreenPrefixAuto, kUnitVolt)));
         current.SetText(unknownTap ? std::wstring(L"?")
                                    : ValueUnitFloatText(ratings[i].Current, kFourDigits,
-                                                        kPrefixAuto, kUnitAmpere));
+                                                        kAppSCIScreenPrefixAuto, kUnitAmpere));
     }
 }
 
@@ -336,17 +336,17 @@ void CAppSCI::OnPaint(ui::Dc& dc) {
 }
 
 void CAppSCI::InvalidateParameterTable() {
-    InvalidateTable(kSpacerLeft, kTableRight);
+    InvalidateTable(kAppSCIScreenSpacerLeft, kAppSCIScreenTableRight);
 }
 
 void CAppSCI::DrawParameterTable(ui::Dc& dc) {
     const bool shown = !IsListView();
-    const ui::Colorref fore = shown ? kAppSCIScreenBlack : kBlank;
-    const ui::Colorref back = shown ? kWhite : kBlank;
+    const ui::Colorref fore = shown ? kAppSCIScreenBlack : kAppSCIScreenBlank;
+    const ui::Colorref back = shown ? kAppSCIScreenWhite : kAppSCIScreenBlank;
     for (int row = 0; row < kTableRows; ++row) {
-        DrawTableCell(dc, TableCell(kSpacerLeft, kNameLeft, row), {}, fore, back);
+        DrawTableCell(dc, TableCell(kAppSCIScreenSpacerLeft, kNameLeft, row), {}, fore, back);
         if (row == 0) {
-            DrawTableCell(dc, TableCell(kNameLeft, kTableRight, row),
+            DrawTableCell(dc, TableCell(kNameLeft, kAppSCIScreenTableRight, row),
                           LoadLangString(kTextParameters), fore, back);
             continue;
         }
@@ -354,7 +354,7 @@ void CAppSCI::DrawParameterTable(ui::Dc& dc) {
         const auto i = static_cast<size_t>(row - 1);
         DrawTableCell(dc, TableCell(kNameLeft, kValueLeft, row),
                       value ? LoadLangString(kParameterNames[i]) : std::wstring(), fore, back);
-        DrawTableCell(dc, TableCell(kValueLeft, kTableRight, row),
+        DrawTableCell(dc, TableCell(kValueLeft, kAppSCIScreenTableRight, row),
                       value ? m_strThreePhase[i] : std::wstring(), fore, back);
     }
 }
@@ -365,7 +365,7 @@ void CAppSCI::OnLButtonDown(ui::Point p) {
     if (!IsRemoteMode() && !IsListView() && !theMeasStatus->IsBusy() &&
         !TouchActualTap(*System(), p, m_tapPictures, m_tapLabels)) {
         (void)TouchSecondSide(*System(), p, m_secondSideToggle,
-                              {kToggleGrowLeft, kToggleGrow, kToggleGrow, kToggleGrow});
+                              {kAppSCIScreenToggleGrowLeft, kAppSCIScreenToggleGrow, kAppSCIScreenToggleGrow, kAppSCIScreenToggleGrow});
     }
     CAppDialog::OnLButtonDown(p);
 }

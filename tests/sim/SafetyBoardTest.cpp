@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -10,6 +11,7 @@
 #include "sim/src/board/SafetyBoardModel.h"
 #include "sim/src/supply/SupplyModel.h"
 #include "sim/src/util/ProtocolTrace.h"
+#include "sim/src/util/SampleClock.h"
 
 namespace sim {
 namespace {
@@ -152,6 +154,31 @@ TEST(SafetyBoardTest, SilentPortStarvesTheWatchdogUntilTheNextTransfer) {
     EXPECT_EQ(rig.Read(153) & 0x40, 0);  // the read itself feeds it again
     rig.AdvanceMs(10);
     EXPECT_GT(rig.fake->last.channels[0].voltageMax, 0.0);
+}
+
+// The watchdog trips at the first sample that exists more than a second after the last
+// transfer, wherever that transfer falls between two samples.
+TEST(SafetyBoardTest, WatchdogTripsAtTheFirstSampleMoreThanASecondAfterTheTransfer) {
+    HardwareConfig config;
+    ProtocolTrace trace;
+    SupplyModel supply(config, trace);
+    SafetyBoardModel board(config, trace, supply);
+    const CircuitOutputs circuit{};
+    const std::array<VoltageInputSelection, 2> inputs{};
+    for (const int64_t transferNs : {int64_t{0}, int64_t{1}, int64_t{132'986}, int64_t{132'987},
+                                     int64_t{999'999'999}, int64_t{3'600'000'000'017}}) {
+        board.NoteTransfer(transferNs);
+        const int64_t first = SampleClock::SampleAtNs(transferNs);
+        int64_t tripped = -1;
+        for (int64_t n = first; n < first + 7600 && tripped < 0; ++n) {
+            board.Sample(n, circuit, inputs);
+            if ((board.StatusRegister() & 0x40) != 0)
+                tripped = n;
+        }
+        ASSERT_GT(tripped, first) << transferNs;
+        EXPECT_GT(SampleClock::NsOfSample(tripped) - transferNs, 1'000'000'000) << transferNs;
+        EXPECT_LE(SampleClock::NsOfSample(tripped - 1) - transferNs, 1'000'000'000) << transferNs;
+    }
 }
 
 TEST(SafetyBoardTest, OverVoltageOnABusOrAcrossAnInputRaisesTheEvent) {

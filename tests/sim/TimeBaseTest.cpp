@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -96,6 +97,27 @@ TEST(CounterRngTest, GaussianDrawsAreStandardNormalAndWhite) {
         for (int i = 0; i + lag < kDraws; ++i)
             sum += (g[static_cast<size_t>(i)] - mean) * (g[static_cast<size_t>(i + lag)] - mean);
         EXPECT_NEAR(sum / (kDraws - lag) / moment[2], 0.0, 0.01) << "lag " << lag;
+    }
+}
+
+// The converters draw their four streams' noise of a sample together: each draw is the stream's
+// own, bit for bit, and a stream left out of the mask keeps what its slot held.
+TEST(CounterRngTest, GroupedGaussianDrawsEqualEachStreamsOwn) {
+    std::array<uint64_t, 4> keys{};
+    for (std::size_t c = 0; c < keys.size(); ++c)
+        keys[c] = CounterRng::StreamKey(5, CounterRng::kConverterNoise + c);
+    constexpr double kUntouched = 1234.5;
+    for (const unsigned mask : {0x0u, 0x1u, 0x6u, 0x9u, 0xFu}) {
+        for (const uint64_t index : {uint64_t{0}, uint64_t{1}, uint64_t{7519}, uint64_t{1} << 40}) {
+            std::array<double, 4> out;
+            out.fill(kUntouched);
+            CounterRng::KeyedGaussians(keys, index, mask, out);
+            for (std::size_t c = 0; c < keys.size(); ++c) {
+                const double expected =
+                    (mask >> c) & 1u ? CounterRng::KeyedGaussian(keys[c], index) : kUntouched;
+                EXPECT_EQ(out[c], expected) << "mask " << mask << " index " << index << " c " << c;
+            }
+        }
     }
 }
 

@@ -30,7 +30,9 @@ SafetyBoardModel::SafetyBoardModel(const HardwareConfig& config, ProtocolTrace& 
     : m_trace(trace),
       m_supply(supply),
       m_ambient(config.ambientCelsius),
-      m_heatSink(config.ambientCelsius) {}
+      m_heatSink(config.ambientCelsius) {
+    NoteTransfer(0);
+}
 
 double SafetyBoardModel::Pt100Ohms(double celsius) {
     const double d = 3367.820068359375 - celsius;
@@ -171,13 +173,15 @@ bool SafetyBoardModel::Write(int64_t n, uint8_t reg, uint8_t value) {
 }
 
 void SafetyBoardModel::NoteTransfer(int64_t ns) {
-    m_lastTransferNs = ns;
+    // Sample n trips the watchdog when it exists only after ns + kWatchdogNs, that is when it
+    // comes after the last sample at or before that time.
+    m_watchdogLastSample = SampleClock::SampleAtNs(ns + kWatchdogNs);
     m_watchdog = false;
 }
 
 void SafetyBoardModel::Sample(int64_t n, const CircuitOutputs& circuit,
                               const std::array<VoltageInputSelection, 2>& inputs) {
-    m_watchdog = SampleClock::NsOfSample(n) - m_lastTransferNs > kWatchdogNs;
+    m_watchdog = n > m_watchdogLastSample;
     // A watchdog trip disables the outputs like an alarm input, so it takes a new acknowledge.
     if (WatchdogTripped() && !m_watchdogWasTripped)
         m_acknowledged = false;

@@ -98,7 +98,9 @@ private:
     bool m_ovpLatched = false;
     uint16_t m_eventCounter = 0;
     std::size_t m_resetStep = 0;
-    int64_t m_lastTransferNs = 0;
+    // The last sample within the watchdog's time of the last transfer: worked out at the
+    // transfer, so that no sample needs the time of its own.
+    int64_t m_watchdogLastSample = 0;
     bool m_watchdog = false;
     bool m_watchdogWasTripped = false;
     bool m_tapLatch = false;

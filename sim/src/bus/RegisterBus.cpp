@@ -3,6 +3,33 @@
 #include <fmt/format.h>
 
 namespace sim {
+namespace {
+
+// How the registers that the program reads with every converter row are answered, without the
+// call: a byte of the row last popped, or a channel's sample count.
+struct RowRead {
+    enum Kind : uint8_t { Other, Byte, Count };
+    Kind kind = Other;
+    uint8_t channel = 0;
+    uint8_t byte = 0;
+};
+
+constexpr std::array<RowRead, 256> MakeRowReads() {
+    std::array<RowRead, 256> reads{};
+    // Least significant byte's register and count register of channels 0..3.
+    constexpr std::array<uint8_t, 4> kLowByte{138, 134, 142, 146};
+    constexpr std::array<uint8_t, 4> kCount{137, 133, 141, 145};
+    for (uint8_t c = 0; c < 4; ++c) {
+        for (uint8_t b = 0; b < 3; ++b)
+            reads[kLowByte[c] + b] = {RowRead::Byte, c, b};
+        reads[kCount[c]] = {RowRead::Count, c, 0};
+    }
+    return reads;
+}
+
+constexpr std::array<RowRead, 256> kRowReads = MakeRowReads();
+
+}  // namespace
 
 RegisterBus::RegisterBus(ProtocolTrace& trace, const Models& models, int revision)
     : m_trace(trace),
@@ -28,42 +55,28 @@ void RegisterBus::Write(int64_t n, std::span<uint16_t> words) {
 
 void RegisterBus::Read(int64_t n, std::span<uint16_t> words) {
     ReadCursor cursor;
+    const AdcFrontEnd& adc = m_models.frontEnd;
     for (uint16_t& word : words) {
         const auto reg = static_cast<uint8_t>(word & 0xFF);
-        word = static_cast<uint16_t>(reg | (Answer(n, reg, cursor) << 8));
+        const RowRead read = kRowReads[reg];
+        uint8_t value = 0;
+        if (read.kind == RowRead::Byte)
+            value = adc.RowByte(read.channel, read.byte);
+        else if (read.kind == RowRead::Count)
+            value = adc.SampleCount(read.channel);
+        else
+            value = Answer(n, reg, cursor);
+        word = static_cast<uint16_t>(reg | (value << 8));
     }
 }
 
+// Everything but the rows' bytes and the sample counts (kRowReads).
 uint8_t RegisterBus::Answer(int64_t n, uint8_t reg, ReadCursor& cursor) {
     AdcFrontEnd& adc = m_models.frontEnd;
     SafetyBoardModel& board = m_models.safetyBoard;
     switch (reg) {
-        case 137:
-            return adc.SampleCount(0);
-        case 133:
-            return adc.SampleCount(1);
-        case 141:
-            return adc.SampleCount(2);
-        case 145:
-            return adc.SampleCount(3);
         case 149:
             return adc.PopRow(n);
-        case 138:
-        case 139:
-        case 140:
-            return adc.RowByte(0, reg - 138u);
-        case 134:
-        case 135:
-        case 136:
-            return adc.RowByte(1, reg - 134u);
-        case 142:
-        case 143:
-        case 144:
-            return adc.RowByte(2, reg - 142u);
-        case 146:
-        case 147:
-        case 148:
-            return adc.RowByte(3, reg - 146u);
         case 151:
             return static_cast<uint8_t>(0x03 | adc.LinkBits());
         case 152:

@@ -39,19 +39,16 @@ std::size_t SegmentOfInput(uint8_t inputByte) {
 }
 
 // The nearest 24-bit code, halves away from zero, as std::round and a clamp to the code range
-// give it, without the library call: a value within the range is cut to its integer part, and
-// the part cut off (exact in double) says whether the magnitude rounds up.
+// give it, without the library call and without a branch (the noise makes any branch on the
+// fraction a coin toss): a value within the range is cut to its integer part, and the part cut
+// off (exact in double) says whether the magnitude rounds up.
 int32_t RoundToCode(double counts) {
     constexpr double kMin = -8388608.0;
     constexpr double kMax = 8388607.0;
-    const double clamped = std::clamp(counts, kMin, kMax);
-    auto code = static_cast<int32_t>(clamped);
+    const double clamped = std::min(std::max(counts, kMin), kMax);
+    const auto code = static_cast<int32_t>(clamped);
     const double cut = clamped - static_cast<double>(code);
-    if (cut >= 0.5)
-        ++code;
-    else if (cut <= -0.5)
-        --code;
-    return code;
+    return code + static_cast<int32_t>(cut >= 0.5) - static_cast<int32_t>(cut <= -0.5);
 }
 
 }  // namespace
@@ -104,10 +101,12 @@ bool AdcFrontEnd::Write(int64_t n, uint8_t reg, uint8_t value) {
                     m_fifo.Clear();
                     m_pipelineFill = 0;
                     m_started = true;
+                    UpdateRunMask();
                     break;
                 case 0x0F:
                     m_started = false;
                     m_pipelineFill = 0;
+                    UpdateRunMask();
                     break;
                 default:
                     m_trace.Add(n,
@@ -153,6 +152,7 @@ void AdcFrontEnd::TransferSetup(int64_t n) {
         }
     }
     UpdatePaths();
+    UpdateRunMask();
 }
 
 bool AdcFrontEnd::Runs(std::size_t channel) const {
@@ -160,11 +160,17 @@ bool AdcFrontEnd::Runs(std::size_t channel) const {
     return m_started && conv.configured && conv.filterSet && ((m_linkFault >> channel) & 1) == 0;
 }
 
-uint8_t AdcFrontEnd::SampleCount(std::size_t channel) const {
-    if (((m_linkFault >> channel) & 1) != 0 || !m_converters[channel].configured ||
-        !m_converters[channel].filterSet)
-        return 0;
-    return static_cast<uint8_t>(std::min<std::size_t>(255, m_fifo.Size() / 2));
+void AdcFrontEnd::UpdateRunMask() {
+    m_runMask = 0;
+    m_countMask = 0;
+    for (std::size_t c = 0; c < kChannels; ++c) {
+        const Converter& conv = m_converters[c];
+        const auto bit = static_cast<uint8_t>(1u << c);
+        if (Runs(c))
+            m_runMask |= bit;
+        if (((m_linkFault >> c) & 1) == 0 && conv.configured && conv.filterSet)
+            m_countMask |= bit;
+    }
 }
 
 uint8_t AdcFrontEnd::PopRow(int64_t n) {
@@ -175,14 +181,18 @@ uint8_t AdcFrontEnd::PopRow(int64_t n) {
         m_trace.Add(n, "FIFO read while empty");
         m_current.codes = {};
     }
+    SetRowBytes();
     return static_cast<uint8_t>(m_current.sequence & 0xFF);
 }
 
-uint8_t AdcFrontEnd::RowByte(std::size_t channel, std::size_t byteIndex) const {
-    if (((m_linkFault >> channel) & 1) != 0)
-        return 0;
-    const auto code = static_cast<uint32_t>(m_current.codes[channel]);
-    return static_cast<uint8_t>((code >> (8 * byteIndex)) & 0xFF);
+void AdcFrontEnd::SetRowBytes() {
+    for (std::size_t c = 0; c < kChannels; ++c) {
+        const auto code =
+            ((m_linkFault >> c) & 1) != 0 ? 0u : static_cast<uint32_t>(m_current.codes[c]);
+        m_rowBytes[c] = {static_cast<uint8_t>(code & 0xFF),
+                         static_cast<uint8_t>((code >> 8) & 0xFF),
+                         static_cast<uint8_t>((code >> 16) & 0xFF)};
+    }
 }
 
 uint8_t AdcFrontEnd::LinkBits() const {
@@ -201,8 +211,12 @@ void AdcFrontEnd::UpdatePaths() {
                                              TerminalOfNibble(m_pairALatched & 15u, 0)},
                        VoltageInputSelection{TerminalOfNibble(m_pairBLatched >> 4u, 4),
                                              TerminalOfNibble(m_pairBLatched & 15u, 4)}};
-    for (std::size_t c = 0; c < kChannels; ++c)
-        m_paths[c] = c < 2 ? VoltagePath(c) : CurrentPath(c);
+    for (std::size_t c = 0; c < kChannels; ++c) {
+        InputPath& path = m_paths[c];
+        path = c < 2 ? VoltagePath(c) : CurrentPath(c);
+        if (m_noise == NoiseProfile::Realistic)
+            path.offsetCounts = Offset(c, path.offsetKey, path.offsetSpan);
+    }
 }
 
 AdcFrontEnd::InputPath AdcFrontEnd::VoltagePath(std::size_t channel) const {
@@ -239,10 +253,6 @@ AdcFrontEnd::InputPath AdcFrontEnd::CurrentPath(std::size_t channel) const {
     return path;
 }
 
-double AdcFrontEnd::Noise(std::size_t channel, int64_t n) const {
-    return CounterRng::KeyedGaussian(m_noiseKeys[channel], static_cast<uint64_t>(n));
-}
-
 double AdcFrontEnd::Offset(std::size_t channel, uint64_t offsetKey, double offsetSpan) {
     OffsetDraw& draw = m_offsets[channel];
     if (draw.key != offsetKey) {
@@ -254,7 +264,7 @@ double AdcFrontEnd::Offset(std::size_t channel, uint64_t offsetKey, double offse
     return draw.counts;
 }
 
-int32_t AdcFrontEnd::Convert(std::size_t channel, int64_t n, const CircuitOutputs& circuit) {
+double AdcFrontEnd::Counts(std::size_t channel, const CircuitOutputs& circuit) const {
     const InputPath& path = m_paths[channel];
     double volts = 0.0;
     switch (path.source) {
@@ -269,24 +279,32 @@ int32_t AdcFrontEnd::Convert(std::size_t channel, int64_t n, const CircuitOutput
             break;
     }
     double counts = volts / path.fullScale * kFullScaleCount * (1.0 + m_gainErrors[channel]);
-    if (m_noise == NoiseProfile::Realistic) {
-        counts += Offset(channel, path.offsetKey, path.offsetSpan);
-        counts += kNoiseCounts * Noise(channel, n);
-    }
-    return RoundToCode(counts);
+    if (m_noise == NoiseProfile::Realistic)
+        counts += path.offsetCounts;
+    return counts;
 }
 
 void AdcFrontEnd::Sample(int64_t n, const CircuitOutputs& circuit) {
-    bool any = false;
+    const unsigned runs = m_runMask;
+    if (runs == 0)
+        return;
+    // Each step for every channel in turn, so that the channels' work overlaps.
+    std::array<double, kChannels> counts{};
+    for (std::size_t c = 0; c < kChannels; ++c) {
+        if ((runs >> c) & 1u)
+            counts[c] = Counts(c, circuit);
+    }
+    if (m_noise == NoiseProfile::Realistic) {
+        std::array<double, kChannels> noise{};
+        CounterRng::KeyedGaussians(m_noiseKeys, static_cast<uint64_t>(n), runs, noise);
+        for (std::size_t c = 0; c < kChannels; ++c)
+            counts[c] += kNoiseCounts * noise[c];
+    }
     SampleFifo::Row row;
     for (std::size_t c = 0; c < kChannels; ++c) {
-        if (Runs(c)) {
-            row.codes[c] = Convert(c, n, circuit);
-            any = true;
-        }
+        if ((runs >> c) & 1u)
+            row.codes[c] = RoundToCode(counts[c]);
     }
-    if (!any)
-        return;
     if (m_pipelineFill < m_pipeline.size()) {
         m_pipeline[m_pipelineFill++] = row;
         return;

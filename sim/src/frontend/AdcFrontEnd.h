@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -30,9 +31,15 @@ public:
     bool Write(int64_t n, uint8_t reg, uint8_t value);
 
     // Read side: sample counts, the FIFO pop and the bytes of the row last popped.
-    uint8_t SampleCount(std::size_t channel) const;
+    uint8_t SampleCount(std::size_t channel) const {
+        if (((m_countMask >> channel) & 1) == 0)
+            return 0;
+        return static_cast<uint8_t>(std::min<std::size_t>(255, m_fifo.Size() / 2));
+    }
     uint8_t PopRow(int64_t n);
-    uint8_t RowByte(std::size_t channel, std::size_t byteIndex) const;
+    uint8_t RowByte(std::size_t channel, std::size_t byteIndex) const {
+        return m_rowBytes[channel][byteIndex];
+    }
     // Bits 2..4 of register 151: links of channels 0+1, 2 and 3.
     uint8_t LinkBits() const;
 
@@ -43,7 +50,10 @@ public:
     std::array<VoltageInputSelection, 2> VoltageInputs() const { return m_voltageInputs; }
 
     // Converter links that fail, bit c for channel c: they answer count 0 and zero bytes.
-    void SetLinkFault(uint8_t channelMask) { m_linkFault = channelMask; }
+    void SetLinkFault(uint8_t channelMask) {
+        m_linkFault = channelMask;
+        UpdateRunMask();
+    }
     // A zero of the current converters that drifted by `amps` after their last nulling: both
     // read that much more than flows through their shunt (fault.current_drift=A).
     void SetCurrentDrift(double amps) { m_currentDriftAmps = amps; }
@@ -73,6 +83,7 @@ private:
         double fullScale = 0.0;
         double offsetSpan = 0.0;
         uint64_t offsetKey = 0;
+        double offsetCounts = 0.0;  // drawn for the key when the noise is realistic
     };
 
     void TransferSetup(int64_t n);
@@ -81,9 +92,12 @@ private:
     InputPath VoltagePath(std::size_t channel) const;
     InputPath CurrentPath(std::size_t channel) const;
     bool Runs(std::size_t channel) const;
-    int32_t Convert(std::size_t channel, int64_t n, const CircuitOutputs& circuit);
-    // The channel's noise at sample n, in counts of its standard deviation.
-    double Noise(std::size_t channel, int64_t n) const;
+    // Works out which channels convert, and which answer their sample count, bit c for channel c.
+    void UpdateRunMask();
+    // The bytes the row last popped answers: zero for a faulted link.
+    void SetRowBytes();
+    // The channel's counts for the circuit's state, its offset included, before the noise.
+    double Counts(std::size_t channel, const CircuitOutputs& circuit) const;
     // The channel's offset for the key of its range, in counts.
     double Offset(std::size_t channel, uint64_t offsetKey, double offsetSpan);
 
@@ -112,12 +126,17 @@ private:
     uint8_t m_linkFault = 0;
     double m_currentDriftAmps = 0.0;
     bool m_started = false;
+    // The channels that convert (Runs), and those that answer their sample count (linked and
+    // set up), bit c for channel c.
+    uint8_t m_runMask = 0;
+    uint8_t m_countMask = 0;
     // Conversions in flight: a row leaves the converters two samples after it was taken.
     std::array<SampleFifo::Row, 2> m_pipeline{};
     std::size_t m_pipelineFill = 0;
     uint32_t m_nextSequence = 0;
     SampleFifo m_fifo;
     SampleFifo::Row m_current{};
+    std::array<std::array<uint8_t, 3>, kChannels> m_rowBytes{};
 };
 
 }  // namespace sim

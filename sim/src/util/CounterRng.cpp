@@ -1,19 +1,10 @@
 #include "sim/src/util/CounterRng.h"
 
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 
 namespace sim {
-namespace {
-
-uint64_t Mix(uint64_t x) {
-    x += 0x9E3779B97F4A7C15ULL;
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
-    return x ^ (x >> 31);
-}
-
-}  // namespace
 
 uint64_t CounterRng::Bits(uint64_t seed, uint64_t stream, uint64_t index) {
     return KeyedBits(StreamKey(seed, stream), index);
@@ -31,19 +22,35 @@ uint64_t CounterRng::StreamKey(uint64_t seed, uint64_t stream) {
     return Mix(Mix(seed) ^ stream);
 }
 
-uint64_t CounterRng::KeyedBits(uint64_t key, uint64_t index) {
-    return Mix(key ^ index);
-}
-
-double CounterRng::KeyedUniform(uint64_t key, uint64_t index) {
-    // 53 random bits, shifted up by one step so that 0 never occurs (log in KeyedGaussian).
-    return static_cast<double>((KeyedBits(key, index) >> 11) + 1) * 0x1.0p-53;
-}
-
 double CounterRng::KeyedGaussian(uint64_t key, uint64_t index) {
     const double u1 = KeyedUniform(key, 2 * index);
     const double u2 = KeyedUniform(key, 2 * index + 1);
     return std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * std::numbers::pi * u2);
+}
+
+void CounterRng::KeyedGaussians(const std::array<uint64_t, 4>& keys, uint64_t index, unsigned mask,
+                                std::array<double, 4>& out) {
+    std::array<double, 4> u1{};
+    std::array<double, 4> u2{};
+    for (std::size_t c = 0; c < 4; ++c) {
+        if ((mask >> c) & 1u) {
+            u1[c] = KeyedUniform(keys[c], 2 * index);
+            u2[c] = KeyedUniform(keys[c], 2 * index + 1);
+        }
+    }
+    std::array<double, 4> logs{};
+    for (std::size_t c = 0; c < 4; ++c) {
+        if ((mask >> c) & 1u)
+            logs[c] = std::log(u1[c]);
+    }
+    for (std::size_t c = 0; c < 4; ++c) {
+        if ((mask >> c) & 1u)
+            out[c] = std::cos(2.0 * std::numbers::pi * u2[c]);
+    }
+    for (std::size_t c = 0; c < 4; ++c) {
+        if ((mask >> c) & 1u)
+            out[c] = std::sqrt(-2.0 * logs[c]) * out[c];
+    }
 }
 
 }  // namespace sim

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace sim {
@@ -25,9 +26,24 @@ public:
     // it instead of mixing seed and stream again for each draw. The keyed draws equal the
     // others bit for bit: KeyedBits(StreamKey(s, t), i) == Bits(s, t, i), and so on.
     static uint64_t StreamKey(uint64_t seed, uint64_t stream);
-    static uint64_t KeyedBits(uint64_t key, uint64_t index);
-    static double KeyedUniform(uint64_t key, uint64_t index);
+    static uint64_t KeyedBits(uint64_t key, uint64_t index) { return Mix(key ^ index); }
+    static double KeyedUniform(uint64_t key, uint64_t index) {
+        // 53 random bits, shifted up by one step so that 0 never occurs (log in KeyedGaussian).
+        return static_cast<double>((KeyedBits(key, index) >> 11) + 1) * 0x1.0p-53;
+    }
     static double KeyedGaussian(uint64_t key, uint64_t index);
+    // out[c] = KeyedGaussian(keys[c], index) for each c of bits 0..3 of `mask`, bit for bit: the
+    // streams' library calls grouped, so that their work overlaps.
+    static void KeyedGaussians(const std::array<uint64_t, 4>& keys, uint64_t index, unsigned mask,
+                               std::array<double, 4>& out);
+
+private:
+    static uint64_t Mix(uint64_t x) {
+        x += 0x9E3779B97F4A7C15ULL;
+        x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+        return x ^ (x >> 31);
+    }
 };
 
 }  // namespace sim
