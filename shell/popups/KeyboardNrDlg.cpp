@@ -17,27 +17,25 @@
 #include "platform/ui/base/VirtualKeys.h"
 #include "platform/ui/gfx/Dc.h"
 #include "shell/popups/KeyboardKeys.h"
+#include "shell/popups/KeypadIds.h"
 
 namespace {
 
-constexpr int kOk = 20101;
-constexpr int kCancel = 20102;
-constexpr int kEntry = 20103;
-constexpr int kRange = 20104;
-constexpr int kDigit0 = 20105;
-constexpr int kDigit9 = 20114;
-constexpr int kPoint = 20115;
-constexpr int kMinus = 20116;
-constexpr int kBackspace = 20117;
-constexpr int kCursorLeft = 20118;
-constexpr int kCursorRight = 20119;
-constexpr int kFirstUnit = 20120;
-constexpr int kClear = 20124;
-
 // The touch labels, in the order of m_aKeys.
-constexpr std::array<int, 14> kLabelKeys = {20105,  20106,  20107,      20108, 20109,
-                                            20110,  20111,  20112,      20113, 20114,
-                                            kPoint, kMinus, kBackspace, kClear};
+constexpr std::array<int, 14> kLabelKeys = {20105,
+                                            20106,
+                                            20107,
+                                            20108,
+                                            20109,
+                                            20110,
+                                            20111,
+                                            20112,
+                                            20113,
+                                            20114,
+                                            keypad_ids::kPoint,
+                                            keypad_ids::kMinus,
+                                            keypad_ids::kBackspace,
+                                            keypad_ids::kClear};
 
 // What a key types into the field.
 struct KeyStroke {
@@ -45,8 +43,9 @@ struct KeyStroke {
     uint16_t vk;
 };
 constexpr KeyStroke kStrokes[] = {
-    {kPoint, ui::vk::kPeriod},    {kMinus, ui::vk::kMinus},       {kBackspace, ui::vk::kBack},
-    {kCursorLeft, ui::vk::kLeft}, {kCursorRight, ui::vk::kRight},
+    {keypad_ids::kPoint, ui::vk::kPeriod},      {keypad_ids::kMinus, ui::vk::kMinus},
+    {keypad_ids::kBackspace, ui::vk::kBack},    {keypad_ids::kCursorLeft, ui::vk::kLeft},
+    {keypad_ids::kCursorRight, ui::vk::kRight},
 };
 
 constexpr int kNoPrefixMode = 4;
@@ -63,24 +62,24 @@ constexpr int kKeyHeight = 52;
 // beside the digits.
 constexpr std::array<KeyPlace, 18> KeyTable(bool units) {
     return {{
-        {kCursorLeft, 0, 67},
-        {kCursorRight, 0, 67},
-        {kClear, 1, 133},
+        {keypad_ids::kCursorLeft, 0, 67},
+        {keypad_ids::kCursorRight, 0, 67},
+        {keypad_ids::kClear, 1, 133},
         {20112, 2, 53},
         {20113, 2, 53},
         {20114, 2, 53},
-        {kBackspace, 2, 92},
+        {keypad_ids::kBackspace, 2, 92},
         {20109, 3, 53},
         {20110, 3, 53},
         {20111, 3, 53},
         {20106, 4, 53},
         {20107, 4, 53},
         {20108, 4, 53},
-        {kDigit0, 5, 53},
-        {kPoint, 5, 53},
-        {kMinus, 5, 53, units ? 85 : 35},
-        {kOk, 5, 140, 9},
-        {kCancel, 5, 140},
+        {keypad_ids::kDigit0, 5, 53},
+        {keypad_ids::kPoint, 5, 53},
+        {keypad_ids::kMinus, 5, 53, units ? 85 : 35},
+        {keypad_ids::kOk, 5, 140, 9},
+        {keypad_ids::kCancel, 5, 140},
     }};
 }
 
@@ -91,18 +90,18 @@ void SetupPopupButton(CMyButton& button, uint16_t bitmap) {
 }  // namespace
 
 CKeyboardNrDlg::CKeyboardNrDlg(ui::WindowSystem& system) : ui::Dialog(system, kDialogId) {
-    Bind(kOk, m_btnOk);
-    Bind(kCancel, m_btnCancel);
-    Bind(kEntry, m_edValue);
-    Bind(kRange, m_stRange);
+    Bind(keypad_ids::kOk, m_btnOk);
+    Bind(keypad_ids::kCancel, m_btnCancel);
+    Bind(keypad_ids::kEntry, m_edValue);
+    Bind(keypad_ids::kRange, m_stRange);
     for (size_t i = 0; i < m_aUnitButtons.size(); ++i) {
-        Bind(kFirstUnit + static_cast<int>(i), m_aUnitButtons[i]);
+        Bind(keypad_ids::kFirstUnit + static_cast<int>(i), m_aUnitButtons[i]);
     }
     for (size_t i = 0; i < kLabelKeys.size(); ++i) {
         Bind(kLabelKeys[i], m_aKeys[i]);
     }
-    Bind(kCursorLeft, m_picLeft);
-    Bind(kCursorRight, m_picRight);
+    Bind(keypad_ids::kCursorLeft, m_picLeft);
+    Bind(keypad_ids::kCursorRight, m_picRight);
     OnMessage(WM_REMOTE_MODE_CHANGED, [this](const ui::Message&) {
         EndDialog(0);
         return intptr_t{0};
@@ -194,8 +193,8 @@ void CKeyboardNrDlg::Layout() {
     for (CMyBtnLabel& key : m_aKeys) {
         key.SetColors(1, 1, 1);
     }
-    Key(kBackspace).SetColors(1, 0, 1);
-    Key(kClear).SetColors(1, 0, 0);
+    Key(keypad_ids::kBackspace).SetColors(1, 0, 1);
+    Key(keypad_ids::kClear).SetColors(1, 0, 0);
     m_picLeft.SetState(1, 1);
     m_picRight.SetState(1, 1);
 }
@@ -236,8 +235,8 @@ void CKeyboardNrDlg::SetupKeys() {
             number = m_strValue;
             break;
     }
-    Key(kMinus).SetVisible(negativeAllowed);
-    Key(kPoint).SetVisible(m_mode != Mode::Int);
+    Key(keypad_ids::kMinus).SetVisible(negativeAllowed);
+    Key(keypad_ids::kPoint).SetVisible(m_mode != Mode::Int);
     m_edValue.SetText(number);
 
     const std::wstring unitName = m_nUnitId == 0 ? std::wstring() : LoadLangString(m_nUnitId);
@@ -264,27 +263,28 @@ void CKeyboardNrDlg::OnCommand(int controlId, int code, ui::WindowId) {
     if (code != ui::notify::kClicked) {
         return;
     }
-    if (controlId == kOk) {
+    if (controlId == keypad_ids::kOk) {
         OnOK();
         return;
     }
-    if (controlId == kCancel) {
+    if (controlId == keypad_ids::kCancel) {
         OnBnClickedCancel(*this);
         return;
     }
-    if (controlId >= kFirstUnit && controlId < kFirstUnit + static_cast<int>(kMaxUnits)) {
+    if (controlId >= keypad_ids::kFirstUnit &&
+        controlId < keypad_ids::kFirstUnit + static_cast<int>(kMaxUnits)) {
         SetRangeError(false);
         m_edValue.SetFocus();
         return;
     }
-    if (controlId == kClear) {
+    if (controlId == keypad_ids::kClear) {
         SetRangeError(false);
         ClearEntryField(m_edValue);
         return;
     }
     uint16_t vk = 0;
-    if (controlId >= kDigit0 && controlId <= kDigit9) {
-        vk = static_cast<uint16_t>(ui::vk::kDigit0 + (controlId - kDigit0));
+    if (controlId >= keypad_ids::kDigit0 && controlId <= keypad_ids::kDigit9) {
+        vk = static_cast<uint16_t>(ui::vk::kDigit0 + (controlId - keypad_ids::kDigit0));
     } else {
         const auto* stroke =
             std::find_if(std::begin(kStrokes), std::end(kStrokes),

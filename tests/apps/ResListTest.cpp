@@ -14,6 +14,8 @@
 #include "platform/ui/controls/ListBox.h"
 #include "platform/ui/controls/ListView.h"
 #include "shell/MeasTempDlg.h"
+#include "shell/MeasTempIds.h"
+#include "shell/popups/KeyboardIds.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/MeasDataRes.h"
@@ -25,7 +27,6 @@ namespace {
 
 constexpr int kList = 11022;
 constexpr int kTemperatures = CMeasTempDlg::kDialogId;
-constexpr int kTemperatureLines = 23501;
 
 // 2024-03-01 10:00:00 UTC and on.
 constexpr int64_t kBaseTime = 1709287200;
@@ -168,7 +169,7 @@ TEST_F(ResListTest, ATouchOnTheFirstColumnSwitchesBetweenTimeAndDate) {
         return List().ClientToScreen(ui::Point{40, 300});
     }));
     EXPECT_EQ(Rows(), times);
-    EXPECT_FALSE(Open(kChgDel) || Open(kKeyboard) || Open(kTemperatures));
+    EXPECT_FALSE(Open(kChgDel) || Open(keyboard_ids::kDialog) || Open(kTemperatures));
 }
 
 // Nine rows fit; the tenth brings the scroll bar and the narrower widths; deleting back to nine
@@ -255,7 +256,7 @@ TEST_F(ResListTest, TheKeyboardNamesTheRecordItChanges) {
         ClearUnsaved();
         TouchCell(1, 1);
         Choose(kChange);
-        EXPECT_EQ(Keyboard(L"renamed", kKeyboardOk), c.caption);
+        EXPECT_EQ(Keyboard(L"renamed", keyboard_ids::kOk), c.caption);
         EXPECT_EQ(Descriptions(), (Texts{L"first", L"renamed"}));
         EXPECT_EQ(Column(1), Descriptions());
         EXPECT_TRUE(Unsaved());
@@ -289,7 +290,7 @@ TEST_F(ResListTest, ATouchOnATemperatureShowsTheRecordsOwnReadings) {
     ASSERT_TRUE(Open(kTemperatures));
     Shoot("res-list-temperatures");
     EXPECT_EQ(driver.ScreenRect(driver.Top(kTemperatures)).left, cell.right);
-    const ui::WindowId id = driver.Ctl(driver.Top(kTemperatures), kTemperatureLines);
+    const ui::WindowId id = driver.Ctl(driver.Top(kTemperatures), meas_temp_ids::kList);
     const Texts lines = driver.Read<Texts>([this, id] {
         const auto* box = static_cast<const ui::ListBox*>(ui.System().Find(id));
         Texts texts;

@@ -21,6 +21,9 @@
 #include "platform/ui/base/MessageIds.h"
 #include "shell/ProgramState.h"
 #include "shell/graph/WindingLayout.h"
+#include "shell/popups/ItemSltn1Ids.h"
+#include "shell/popups/KeyboardIds.h"
+#include "shell/popups/KeypadIds.h"
 #include "testrecord/MeasDataRes.h"
 #include "tests/apps/AppRig.h"
 
@@ -43,17 +46,9 @@ constexpr int kCurrentSetting = 11040;
 constexpr int kRecording = 11045;
 constexpr int kLegend = 11047;
 
-constexpr int kPicker = 22300;
-constexpr int kFirstPreset = 22301;
-constexpr int kPickerUserDefined = 22317;
-constexpr int kKeypad = 20100;
-constexpr int kKeypadOk = 20101;
 constexpr int kMsgBox = 22800;
 constexpr int kMsgFirst = 22801;
 constexpr int kMsgSecond = 22802;
-constexpr int kKeyboard = 20000;
-constexpr int kKeyboardOk = 20001;
-constexpr int kKeyboardEntry = 20003;
 constexpr int kSetupDialog = 21100;
 constexpr int kSetupCancel = 21102;
 
@@ -603,13 +598,13 @@ TEST_F(ResScreenTest, AResistorLabelIsEditedOnTheKeyboard) {
     });
     Rebuild();
     driver.Click(Ctl(kResistorLabel + 1));
-    ASSERT_TRUE(driver.FindTop(kKeyboard));
-    const ui::WindowId keyboard = driver.Top(kKeyboard);
+    ASSERT_TRUE(driver.FindTop(keyboard_ids::kDialog));
+    const ui::WindowId keyboard = driver.Top(keyboard_ids::kDialog);
     EXPECT_EQ(driver.Text(keyboard).substr(0, 3), L"2: ");
-    EXPECT_EQ(driver.Text(driver.Ctl(keyboard, kKeyboardEntry)), L"R2");
+    EXPECT_EQ(driver.Text(driver.Ctl(keyboard, keyboard_ids::kEntry)), L"R2");
     driver.Type(L"X");
-    driver.Click(driver.Ctl(keyboard, kKeyboardOk));
-    EXPECT_FALSE(driver.FindTop(kKeyboard));
+    driver.Click(driver.Ctl(keyboard, keyboard_ids::kOk));
+    EXPECT_FALSE(driver.FindTop(keyboard_ids::kDialog));
     EXPECT_EQ(Text(kResistorLabel + 1), L"R2X");
     EXPECT_EQ(driver.Read<std::wstring>([this] { return Res().ResistorLabel(1); }), L"R2X");
 }
@@ -644,14 +639,14 @@ TEST_F(ResScreenTest, ACurrentAbove16AIsKeptOnlyAfterTheWarning) {
         } else {
             driver.Click(Ctl(label));
         }
-        ASSERT_TRUE(driver.FindTop(kPicker));
-        const std::optional<ui::Point> user =
-            driver.ClickPoint(driver.Ctl(driver.Top(kPicker), kPickerUserDefined));
+        ASSERT_TRUE(driver.FindTop(item_sltn1_ids::kDialog));
+        const std::optional<ui::Point> user = driver.ClickPoint(
+            driver.Ctl(driver.Top(item_sltn1_ids::kDialog), item_sltn1_ids::kUserDefinedLabel));
         ASSERT_TRUE(user);
         driver.ClickAt(*user);
-        ASSERT_TRUE(driver.FindTop(kKeypad));
+        ASSERT_TRUE(driver.FindTop(keypad_ids::kDialog));
         driver.Type(L"32");
-        driver.Click(driver.Ctl(driver.Top(kKeypad), kKeypadOk));
+        driver.Click(driver.Ctl(driver.Top(keypad_ids::kDialog), keypad_ids::kOk));
         EXPECT_EQ(driver.FindTop(kMsgBox) != ui::WindowId{}, c.answer.has_value());
         if (c.answer) {
             driver.Answer(*c.answer);
@@ -669,14 +664,14 @@ TEST_F(ResScreenTest, ACurrentAbove16AIsKeptOnlyAfterTheWarning) {
 TEST_F(ResScreenTest, ACurrentIsPickedPerWindingUnlessRefused) {
     remote = true;
     driver.Click(Ctl(kCurrentSetting + 1));
-    EXPECT_FALSE(driver.FindTop(kPicker)) << "remote mode";
+    EXPECT_FALSE(driver.FindTop(item_sltn1_ids::kDialog)) << "remote mode";
     remote = false;
 
     driver.Click(Ctl(kCurrentSymbol + 1));
-    ASSERT_TRUE(driver.FindTop(kPicker));
+    ASSERT_TRUE(driver.FindTop(item_sltn1_ids::kDialog));
     // The presets run 0.1, 0.25, 0.5, 1, 2, 4 A, ...
-    const std::optional<ui::Point> preset =
-        driver.ClickPoint(driver.Ctl(driver.Top(kPicker), kFirstPreset + 5));
+    const std::optional<ui::Point> preset = driver.ClickPoint(
+        driver.Ctl(driver.Top(item_sltn1_ids::kDialog), item_sltn1_ids::kFirstButton + 5));
     ASSERT_TRUE(preset);
     driver.ClickAt(*preset);
     EXPECT_FALSE(driver.FindTop(kMsgBox));

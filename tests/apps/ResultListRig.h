@@ -13,6 +13,7 @@
 #include "apps/family/AppDialog.h"
 #include "instrument/InstrumentGlobals.h"
 #include "platform/ui/controls/ListView.h"
+#include "shell/popups/KeyboardIds.h"
 #include "tests/apps/AppRig.h"
 
 namespace apps_test {
@@ -20,10 +21,6 @@ namespace apps_test {
 inline constexpr int kChgDel = 22900;
 inline constexpr int kChange = 22901;
 inline constexpr int kDelete = 22902;
-inline constexpr int kKeyboard = 20000;
-inline constexpr int kKeyboardOk = 20001;
-inline constexpr int kKeyboardCancel = 20002;
-inline constexpr int kKeyboardEntry = 20003;
 inline constexpr int kMsgBox = 22800;
 inline constexpr int kMsgYes = 22801;
 inline constexpr int kMsgNo = 22802;
@@ -147,11 +144,13 @@ protected:
     }
     // The keyboard, open: its caption and text; then `text` goes in and OK or Cancel closes it.
     std::wstring Keyboard(const std::wstring& text, int close) {
-        EXPECT_TRUE(Open(kKeyboard));
-        const ui::WindowId entry = driver.Ctl(driver.Top(kKeyboard), kKeyboardEntry);
-        std::wstring seen = driver.Text(driver.Top(kKeyboard)) + L" | " + driver.Text(entry);
+        EXPECT_TRUE(Open(keyboard_ids::kDialog));
+        const ui::WindowId entry =
+            driver.Ctl(driver.Top(keyboard_ids::kDialog), keyboard_ids::kEntry);
+        std::wstring seen =
+            driver.Text(driver.Top(keyboard_ids::kDialog)) + L" | " + driver.Text(entry);
         driver.Do([this, entry, text] { ui.System().Find(entry)->SetText(text); });
-        driver.Click(driver.Ctl(driver.Top(kKeyboard), close));
+        driver.Click(driver.Ctl(driver.Top(keyboard_ids::kDialog), close));
         return seen;
     }
     bool Unsaved() {

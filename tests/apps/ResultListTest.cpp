@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/ui/controls/ListView.h"
+#include "shell/popups/KeyboardIds.h"
 #include "tests/apps/FamilyTestMember.h"
 #include "tests/apps/ResultListRig.h"
 
@@ -100,7 +101,7 @@ TEST_F(ResultListTest, AColumnFlipsWithEveryColumnOfItsSwitch) {
         EXPECT_EQ(Rows()[0], c.firstRow);
         EXPECT_EQ(Rows().size(), 3u);
     }
-    EXPECT_FALSE(Open(kChgDel) || Open(kKeyboard));
+    EXPECT_FALSE(Open(kChgDel) || Open(keyboard_ids::kDialog));
     EXPECT_TRUE(driver.Read<bool>([this] { return store.touches.empty(); }));
 
     driver.Do([this] {
@@ -175,10 +176,10 @@ TEST_F(ResultListTest, AChoiceActsOnNoRecordButTheOneChosen) {
             if (c.button == kDelete) {
                 driver.Answer(kMsgYes);
             } else {
-                Keyboard(L"renamed", kKeyboardOk);
+                Keyboard(L"renamed", keyboard_ids::kOk);
             }
         }
-        EXPECT_FALSE(Open(kChgDel) || Open(kMsgBox) || Open(kKeyboard));
+        EXPECT_FALSE(Open(kChgDel) || Open(kMsgBox) || Open(keyboard_ids::kDialog));
         EXPECT_EQ(Records(), expected);
         EXPECT_FALSE(Unsaved());
         EXPECT_EQ(Saves(), 0);
@@ -227,7 +228,7 @@ TEST_F(ResultListTest, ThePopUpAndTheKeyboardFollowTheTableAndTheStore) {
     EXPECT_EQ(popup.left, cell.right);
     EXPECT_EQ(popup.Width(), 216);
     Choose(kChange);
-    EXPECT_EQ(Keyboard(L"renamed", kKeyboardOk), L"Note (Alpha) | z");
+    EXPECT_EQ(Keyboard(L"renamed", keyboard_ids::kOk), L"Note (Alpha) | z");
     EXPECT_EQ(Records()[1].note, L"renamed");
     EXPECT_EQ(Column(1), (Texts{L"x", L"renamed", L"y"}));
     EXPECT_TRUE(Unsaved());
@@ -271,7 +272,7 @@ TEST_F(ResultListTest, ATouchOnADetailsCellGoesToTheStoreWithTheCell) {
     EXPECT_EQ(touches[0].cell.right, cell.right);
     EXPECT_LE(touches[0].cell.top, cell.top);
     EXPECT_GE(touches[0].cell.bottom, cell.bottom);
-    EXPECT_FALSE(Open(kChgDel) || Open(kKeyboard));
+    EXPECT_FALSE(Open(kChgDel) || Open(keyboard_ids::kDialog));
 }
 
 }  // namespace

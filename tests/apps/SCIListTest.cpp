@@ -12,6 +12,7 @@
 #include "foundation/DateTimeText.h"
 #include "foundation/NoValue.h"
 #include "platform/ui/controls/ListView.h"
+#include "shell/popups/KeyboardIds.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/MeasDataSCI.h"
 #include "tests/apps/ResultListRig.h"
@@ -106,7 +107,7 @@ TEST_F(SCIListTest, ChangeAndDeleteActOnTheRecordAndPhaseOfTheRow) {
     StoreMixed();
     TouchCell(5, 1);
     Choose(kChange);
-    EXPECT_EQ(Keyboard(L"C second", kKeyboardOk), L"Description (HV:9, LV, 1U1V-2U2V) | C/2");
+    EXPECT_EQ(Keyboard(L"C second", keyboard_ids::kOk), L"Description (HV:9, LV, 1U1V-2U2V) | C/2");
     EXPECT_EQ(Descriptions(), (Texts{L"A/1|A/2|A/3", L"B/1||", L"C/1|C second|C/3"}));
     EXPECT_TRUE(Unsaved());
     EXPECT_EQ(Saves(), 0);

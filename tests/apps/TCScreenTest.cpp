@@ -17,7 +17,9 @@
 #include "platform/ui/controls/ListView.h"
 #include "platform/ui/controls/TabControl.h"
 #include "shell/MeasTempDlg.h"
+#include "shell/MeasTempIds.h"
 #include "shell/ProgramState.h"
+#include "shell/popups/ItemSltn2Ids.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/MeasDataTC.h"
 #include "tests/apps/TCRig.h"
@@ -39,8 +41,6 @@ constexpr int kYIn = 12034;
 constexpr int kYAuto = 12035;
 constexpr int kYOut = 12036;
 constexpr int kYDown = 12037;
-constexpr int kItemPicker = 23600;
-constexpr int kFirstItem = 23601;
 constexpr float kTestCurrent = 4.0f;
 constexpr int kTcList = 12023;
 constexpr int kTcTemperatureColumn = 6;
@@ -48,7 +48,6 @@ constexpr int kSetupDialog = 21100;
 constexpr int kSetupCancel = 21102;
 constexpr int kSetupTabs = 21103;
 constexpr int kTemperatures = CMeasTempDlg::kDialogId;
-constexpr int kTemperatureLines = 23501;
 
 class TCScreen : public TCRig {
 protected:
@@ -101,7 +100,7 @@ protected:
     }
     // An entry of the item picker that a touch opened.
     void ChooseItem(int item) {
-        const ui::WindowId picker = driver.FindTop(kItemPicker);
+        const ui::WindowId picker = driver.FindTop(item_sltn2_ids::kDialog);
         ASSERT_TRUE(picker);
         const std::optional<ui::Point> point = driver.ClickPoint(driver.Ctl(picker, item));
         ASSERT_TRUE(point);
@@ -276,12 +275,12 @@ TEST_F(TCScreen, PositionWindowNarrowsPansAndWidens) {
 TEST_F(TCScreen, CurvePickerChoosesTheQuantityOfTheView) {
     StoreTransitions({{0, 1}});
     driver.Click(Ctl(kTcCurveChoice));
-    ChooseItem(kFirstItem);
+    ChooseItem(item_sltn2_ids::kFirstButton);
     EXPECT_EQ(driver.Read<int>([this] { return App().GetSingleCurveKind(); }), 0);
     EXPECT_EQ(driver.Text(Ctl(kTcCurveChoice)), L"Dynamic Voltage [V]");
     ShowView(VIEW_CURVE);
     driver.Click(Ctl(kTcCurveChoice));
-    ChooseItem(kFirstItem);
+    ChooseItem(item_sltn2_ids::kFirstButton);
     EXPECT_EQ(driver.Read<int>([this] { return App().GetAllCurveKind(); }), 0);
     EXPECT_EQ(driver.Text(Ctl(kTcCurveChoice)), L"Static Resistance [\u03A9]");
 }
@@ -352,7 +351,7 @@ TEST_F(TCScreen, ATouchOnATemperatureShowsTheRowsOwnReadings) {
     driver.ClickAt({(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
     const ui::WindowId popup = driver.FindTop(kTemperatures);
     ASSERT_TRUE(popup);
-    const ui::WindowId lines = driver.Ctl(popup, kTemperatureLines);
+    const ui::WindowId lines = driver.Ctl(popup, meas_temp_ids::kList);
     const std::vector<std::wstring> texts = driver.Read<std::vector<std::wstring>>([this, lines] {
         const auto* box = static_cast<const ui::ListBox*>(ui.System().Find(lines));
         std::vector<std::wstring> out;

@@ -12,6 +12,7 @@
 #include "apps/ratio/AppTR.h"
 #include "foundation/DateTimeText.h"
 #include "platform/ui/controls/ListView.h"
+#include "shell/popups/KeyboardIds.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/MeasDataTR.h"
 #include "tests/apps/ResultListRig.h"
@@ -151,7 +152,7 @@ TEST_F(TRListTest, ATouchOnASwitchableColumnFlipsItForAllRows) {
     }));
     EXPECT_EQ(Rows(), before);
     EXPECT_FALSE(Open(kChgDel));
-    EXPECT_FALSE(Open(kKeyboard));
+    EXPECT_FALSE(Open(keyboard_ids::kDialog));
 }
 
 // Nine rows fit; the tenth brings the scroll bar, which narrows the description, ratio, phase
@@ -210,7 +211,7 @@ TEST_F(TRListTest, WhatTheOperatorCancelsChangesNothing) {
         {"keyboard cancelled",
          [this] {
              Choose(kChange);
-             Keyboard(L"other", kKeyboardCancel);
+             Keyboard(L"other", keyboard_ids::kCancel);
          }},
     };
     for (const Case& c : cases) {
@@ -219,7 +220,7 @@ TEST_F(TRListTest, WhatTheOperatorCancelsChangesNothing) {
         ClearUnsaved();
         TouchCell(1, 1);
         c.cancel();
-        EXPECT_FALSE(Open(kChgDel) || Open(kMsgBox) || Open(kKeyboard));
+        EXPECT_FALSE(Open(kChgDel) || Open(kMsgBox) || Open(keyboard_ids::kDialog));
         EXPECT_EQ(Descriptions(), (Texts{L"R0", L"R1", L"R2"}));
         EXPECT_FALSE(Unsaved());
         EXPECT_EQ(Saves(), 0);
@@ -233,7 +234,8 @@ TEST_F(TRListTest, ChangingADescriptionEditsTheRecordAndMarksTheTestUnsaved) {
     ClearUnsaved();
     TouchCell(1, 1);
     Choose(kChange);
-    EXPECT_EQ(Keyboard(L"Tap 5 again", kKeyboardOk), L"Description (HV:5, LV, 1U-1V / 2U-2N) | R1");
+    EXPECT_EQ(Keyboard(L"Tap 5 again", keyboard_ids::kOk),
+              L"Description (HV:5, LV, 1U-1V / 2U-2N) | R1");
     EXPECT_EQ(Descriptions(), (Texts{L"R0", L"Tap 5 again", L"R2"}));
     EXPECT_EQ(Column(1), (Texts{L"R0", L"Tap 5 again", L"R2"}));
     EXPECT_TRUE(Unsaved());
@@ -250,7 +252,7 @@ TEST_F(TRListTest, DuringARunATouchOnADescriptionOpensTheKeyboard) {
     });
     TouchCell(0, 1);
     EXPECT_FALSE(Open(kChgDel));
-    Keyboard(L"during the run", kKeyboardOk);
+    Keyboard(L"during the run", keyboard_ids::kOk);
     EXPECT_EQ(Descriptions(), (Texts{L"during the run", L"R1"}));
     EXPECT_EQ(Column(1)[0], L"during the run");
 }
@@ -286,7 +288,7 @@ TEST_F(TRListTest, SortingByTheFirstTwoHeadingsKeepsRowsAndRecordsTogether) {
     EXPECT_EQ(Descriptions(), (Texts{L"gamma", L"Alpha", L"alpha"}));
     TouchCell(1, 1);
     Choose(kChange);
-    Keyboard(L"renamed", kKeyboardOk);
+    Keyboard(L"renamed", keyboard_ids::kOk);
     EXPECT_EQ(Descriptions(), (Texts{L"gamma", L"renamed", L"alpha"}));
     EXPECT_EQ(Column(1), Descriptions());
     EXPECT_EQ(Saves(), 1);
@@ -302,7 +304,7 @@ TEST_F(TRListTest, ARecordReplacedWhileAPopUpIsOpenIsLeftAlone) {
     };
     const Case cases[] = {
         {"delete", kDelete, [this] { driver.Answer(kMsgYes); }},
-        {"change", kChange, [this] { Keyboard(L"renamed", kKeyboardOk); }},
+        {"change", kChange, [this] { Keyboard(L"renamed", keyboard_ids::kOk); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

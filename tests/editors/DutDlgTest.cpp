@@ -10,6 +10,8 @@
 #include "foundation/ui/WindowMessages.h"
 #include "platform/ui/controls/ComboBox.h"
 #include "platform/ui/controls/TabControl.h"
+#include "shell/popups/KeyboardIds.h"
+#include "shell/popups/KeypadIds.h"
 #include "testrecord/DataGlobals.h"
 
 namespace editors_test {
@@ -72,7 +74,7 @@ protected:
     }
     void EditText(int field, const std::wstring& text) {
         driver.Click(Ctl(field));
-        ASSERT_TRUE(driver.FindTop(kKeyboard));
+        ASSERT_TRUE(driver.FindTop(keyboard_ids::kDialog));
         TypeOnKeyboard(text);
     }
     void UseRatedValues() {
@@ -134,7 +136,7 @@ TEST_F(DutDlgTest, TextsReachTheDefinitionAtOkOnlyAndDoNotMarkItModified) {
     TypeOnKeyboard(L"M-3");
     // A keyboard cancelled leaves the field.
     driver.Click(Ctl(kDutType));
-    driver.Click(DutUiTest::Ctl(kKeyboard, kKeyboardCancel));
+    driver.Click(DutUiTest::Ctl(keyboard_ids::kDialog, keyboard_ids::kCancel));
     EXPECT_EQ(driver.Text(Ctl(kDutType)), L"TR 40/110");
     SelectTab(CDutDlg::PAGE_NOTES);
     driver.Click(Ctl(kNotes));
@@ -176,14 +178,14 @@ TEST_F(DutDlgTest, VoltagesAndPowersAreTypedInTheirUnitsAndStoredAtOk) {
     UseRatedValues();
     OpenDut(CDutDlg::PAGE_SPECIFICATION);
     driver.Click(Ctl(kVoltage));
-    EXPECT_EQ(driver.Text(driver.Top(kKeypad)), L"Nominal Voltage (HV)");
+    EXPECT_EQ(driver.Text(driver.Top(keypad_ids::kDialog)), L"Nominal Voltage (HV)");
     TypeOnKeypad(L"110", 2);
     // The caption of the voltage opens the same keypad.
     driver.Click(Ctl(kRatingLabel + 1));
-    EXPECT_EQ(driver.Text(driver.Top(kKeypad)), L"Nominal Voltage (LV)");
+    EXPECT_EQ(driver.Text(driver.Top(keypad_ids::kDialog)), L"Nominal Voltage (LV)");
     TypeOnKeypad(L"21", 2);
     driver.Click(Ctl(kPower));
-    EXPECT_EQ(driver.Text(driver.Top(kKeypad)), L"Rated Power (HV)");
+    EXPECT_EQ(driver.Text(driver.Top(keypad_ids::kDialog)), L"Rated Power (HV)");
     TypeOnKeypad(L"40", 2);
     EXPECT_EQ(driver.Text(Ctl(kVoltage)), L"110.00 kV");
     EXPECT_EQ(driver.Text(Ctl(kPower)), L"40.0 MVA");
@@ -274,7 +276,7 @@ TEST_F(DutDlgTest, ARenamedWindingShowsOnTheOtherPagesAtOnceAndIsStoredAtOkOnly)
     EXPECT_EQ(driver.Read<std::wstring>([] { return theDutData->GetWindingName(0); }), L"HV");
     // A touch on the captions or beside the cells opens nothing.
     TouchCell(Ctl(kLabels), 0, 0);
-    EXPECT_FALSE(driver.FindTop(kKeyboard));
+    EXPECT_FALSE(driver.FindTop(keyboard_ids::kDialog));
     driver.Click(Ctl(kOk));
     EXPECT_EQ(driver.Read<std::wstring>([] { return theDutData->GetWindingName(0); }), L"OS");
 }

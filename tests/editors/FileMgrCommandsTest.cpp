@@ -29,8 +29,8 @@
 #include "platform/base/TextCodec.h"
 #include "platform/ui/controls/ListView.h"
 #include "resources/Strings.h"
-#include "shell/popups/KeyboardCtl.h"
 #include "shell/popups/KeyboardDlg.h"
+#include "shell/popups/KeyboardIds.h"
 #include "testkit/FullTest.h"
 #include "testkit/LiveTestRig.h"
 #include "testrecord/DataGlobals.h"
@@ -162,12 +162,12 @@ protected:
 
     bool KeyboardOpen() { return static_cast<bool>(driver.FindTop(kKeyboard)); }
     ui::WindowId Key(int id) { return driver.Ctl(driver.Top(kKeyboard), id); }
-    std::wstring Proposed() { return driver.Text(Key(keyboard_ctl::kEntry)); }
+    std::wstring Proposed() { return driver.Text(Key(keyboard_ids::kEntry)); }
     // The name typed in place of the proposal, then OK.
     void EnterName(std::wstring_view name) {
-        driver.Click(Key(keyboard_ctl::kClear));
+        driver.Click(Key(keyboard_ids::kClear));
         driver.Type(name);
-        driver.Click(Key(keyboard_ctl::kOk));
+        driver.Click(Key(keyboard_ids::kOk));
     }
 
     bool ListOpen() { return static_cast<bool>(driver.FindTop(kList)); }
@@ -325,7 +325,7 @@ TEST_F(FileMgrCommandsTest, WhenTheDataCannotBeKeptTheCommandChangesNothing) {
          [this] {
              EXPECT_EQ(Answer(kYes), kUnsavedQuestion);
              ASSERT_TRUE(KeyboardOpen());
-             driver.Click(Key(keyboard_ctl::kCancel));
+             driver.Click(Key(keyboard_ids::kCancel));
          }},
         {"no history copy can be written",
          [this] {
@@ -385,7 +385,7 @@ TEST_P(SaveUnnamedTest, TheSerialNumberIsProposedAndATakenNameAsked) {
     if (c.present.empty()) {
         Shoot("filemgr-save-keyboard");
     }
-    driver.Click(Key(keyboard_ctl::kOk));
+    driver.Click(Key(keyboard_ids::kOk));
     if (c.answer) {
         ASSERT_TRUE(BoxOpen());
         EXPECT_EQ(driver.Text(driver.Top(kBox)), L"Confirm");
@@ -463,7 +463,7 @@ TEST_F(FileMgrCommandsTest, SaveAsKeepsTheCreatedTimeAndSaveOfAnUnnamedTestSetsI
     // Save as onto the test's own file asks as onto any other.
     Start([](CFileMgr& m) { return m.SaveTestAs(); });
     EXPECT_EQ(Proposed(), L"Trafo 7");
-    driver.Click(Key(keyboard_ctl::kOk));
+    driver.Click(Key(keyboard_ids::kOk));
     EXPECT_EQ(Answer(kNo), L"File 'Trafo 7' exists !\r\n\r\nOverwrite ?");
     EXPECT_EQ(Result(), false);
 

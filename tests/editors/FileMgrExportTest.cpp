@@ -30,8 +30,8 @@
 #include "platform/base/SerialPort.h"
 #include "platform/base/TextCodec.h"
 #include "resources/Strings.h"
-#include "shell/popups/KeyboardCtl.h"
 #include "shell/popups/KeyboardDlg.h"
+#include "shell/popups/KeyboardIds.h"
 #include "testkit/FullTest.h"
 #include "testkit/LiveTestRig.h"
 #include "testkit/PrintedLines.h"
@@ -340,11 +340,11 @@ TEST_F(FileMgrExportTest, AFailedExportOfTheCurrentTestNeverSaysDone) {
     Start([](CFileMgr& m) { return m.ExportCurrentCsv(L"\\SDCard\\Export"); });
     ASSERT_TRUE(driver.FindTop(kKeyboard));
     const ui::WindowId keyboard = driver.Top(kKeyboard);
-    driver.Click(driver.Ctl(keyboard, keyboard_ctl::kClear));
+    driver.Click(driver.Ctl(keyboard, keyboard_ids::kClear));
     driver.Type(L"Trafo");
     {
         const plat::FileFaultScope fault(plat::FileStep::Write, ENOSPC);
-        driver.Click(driver.Ctl(keyboard, keyboard_ctl::kOk));
+        driver.Click(driver.Ctl(keyboard, keyboard_ids::kOk));
         EXPECT_EQ(Answer().substr(0, 26), L"Error in saving file (28) ");
     }
     EXPECT_EQ(Result(), std::optional(false));
@@ -356,9 +356,9 @@ TEST_F(FileMgrExportTest, TheCurrentTestIsExportedUnderTheNameTheOperatorGives) 
     Start([](CFileMgr& m) { return m.ExportCurrentCsv(L"\\SDCard\\Export"); });
     ASSERT_TRUE(driver.FindTop(kKeyboard));
     const ui::WindowId keyboard = driver.Top(kKeyboard);
-    driver.Click(driver.Ctl(keyboard, keyboard_ctl::kClear));
+    driver.Click(driver.Ctl(keyboard, keyboard_ids::kClear));
     driver.Type(L"Trafo");
-    driver.Click(driver.Ctl(keyboard, keyboard_ctl::kOk));
+    driver.Click(driver.Ctl(keyboard, keyboard_ids::kOk));
     EXPECT_EQ(Answer(), L"Export Done !");
     EXPECT_EQ(Result(), std::optional(true));
     EXPECT_EQ(Read(Path(kExport, L"Trafo.csv")).rows.size(), 10u);

@@ -16,6 +16,7 @@
 #include "platform/base/Files.h"
 #include "platform/base/TextCodec.h"
 #include "platform/ui/controls/ListView.h"
+#include "shell/popups/KeyboardIds.h"
 #include "tests/platform/base/FilesTestSupport.h"
 
 namespace editors_test {
@@ -103,9 +104,9 @@ TEST_F(LangUpdateDlgTest, ANameIsEditedOnTheKeyboardAndTheCodeIsNot) {
     PutOldFiles({L"DE"});
     OpenUpdate();
     TouchCell(Ctl(kList), 0, 0);
-    EXPECT_FALSE(driver.FindTop(kKeyboard)) << "a keyboard for the code";
+    EXPECT_FALSE(driver.FindTop(keyboard_ids::kDialog)) << "a keyboard for the code";
     TouchCell(Ctl(kList), 0, 1);
-    ASSERT_TRUE(driver.FindTop(kKeyboard));
+    ASSERT_TRUE(driver.FindTop(keyboard_ids::kDialog));
     EXPECT_EQ(KeyboardCaption(), L"Name (DE)");
     TypeOnKeyboard(L"Deutsch");
     EXPECT_EQ(Table(Ctl(kList)), (std::vector<std::vector<std::wstring>>{{L"DE", L"Deutsch"}}));

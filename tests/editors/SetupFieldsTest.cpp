@@ -9,6 +9,8 @@
 #include <string>
 
 #include "platform/ui/controls/ComboBox.h"
+#include "shell/popups/ItemSltn1Ids.h"
+#include "shell/popups/KeypadIds.h"
 #include "tests/editors/SetupTestSupport.h"
 
 namespace editors_test {
@@ -39,7 +41,7 @@ protected:
             EXPECT_TRUE(RangeMarked());
         }
         EXPECT_TRUE(TypeOnKeypad(c.valid));
-        EXPECT_FALSE(driver.FindTop(kPicker));
+        EXPECT_FALSE(driver.FindTop(item_sltn1_ids::kDialog));
         EXPECT_EQ(driver.Read<uint8_t>([] { return theSetupData->Modified; }), 0)
             << "nothing stored before OK";
         driver.Click(Ctl(kSetupOk));
@@ -232,10 +234,10 @@ TEST_F(SetupFieldsTest, StabilityCriterionOfResistanceAndTapChanger) {
         EXPECT_TRUE(Checked(kHighAccuracy));
         EXPECT_EQ(Text(kThreshold), L"0.0003 %/sec");
         driver.Click(PageCtl(kThreshold));
-        EXPECT_FALSE(driver.FindTop(kKeypad)) << "the first touch only selects";
+        EXPECT_FALSE(driver.FindTop(keypad_ids::kDialog)) << "the first touch only selects";
         EXPECT_TRUE(Checked(kUserDefined));
         driver.Click(PageCtl(kThreshold));
-        ASSERT_TRUE(driver.FindTop(kKeypad));
+        ASSERT_TRUE(driver.FindTop(keypad_ids::kDialog));
         for (const std::wstring refused : {L"0.5", L"0.00001", L"1.2.3"}) {
             SCOPED_TRACE(testing::PrintToString(refused));
             EXPECT_FALSE(TypeOnKeypad(refused));

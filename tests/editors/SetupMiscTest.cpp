@@ -10,6 +10,8 @@
 #include "foundation/FoundationGlobals.h"
 #include "platform/base/HostServices.h"
 #include "platform/base/Registry.h"
+#include "shell/popups/ItemSltn2Ids.h"
+#include "shell/popups/KeypadIds.h"
 #include "tests/editors/FileMgrTestSupport.h"
 #include "tests/editors/SetupTestSupport.h"
 #include "tests/foundation/ui/FoundationUiFixture.h"
@@ -27,8 +29,6 @@ constexpr int kMask = 21606;
 constexpr int kGateway = 21623;
 constexpr int kFactoryDefaults = 21614;
 constexpr int kLanguage = 21620;
-constexpr int kListPicker = 23600;
-constexpr int kListFirst = 23601;
 constexpr int kBoxOk = 22801;
 
 // The German texts of the settings dialog and its pages, as a translator delivers them.
@@ -68,7 +68,7 @@ protected:
     // Types an address on the keypad of the field; true when the keypad took it.
     bool TypeAddress(int field, const std::wstring& address) {
         driver.Click(PageCtl(field));
-        EXPECT_TRUE(driver.FindTop(kKeypad)) << "the keypad opened";
+        EXPECT_TRUE(driver.FindTop(keypad_ids::kDialog)) << "the keypad opened";
         return TypeOnKeypad(address);
     }
     // The static addresses typed with DHCP off.
@@ -83,9 +83,9 @@ protected:
     std::wstring BoxText() { return driver.Text(driver.Ctl(driver.Top(kBox), kBoxText)); }
     // Chooses entry `index` of the open list picker.
     void ChooseEntry(int index) {
-        ASSERT_TRUE(driver.FindTop(kListPicker));
-        const std::optional<ui::Point> at =
-            driver.ClickPoint(driver.Ctl(driver.Top(kListPicker), kListFirst + index));
+        ASSERT_TRUE(driver.FindTop(item_sltn2_ids::kDialog));
+        const std::optional<ui::Point> at = driver.ClickPoint(
+            driver.Ctl(driver.Top(item_sltn2_ids::kDialog), item_sltn2_ids::kFirstButton + index));
         ASSERT_TRUE(at);
         driver.ClickAt(*at);
     }
@@ -140,7 +140,7 @@ TEST_F(SetupMiscTest, NetworkFieldsAreCheckedBeforeTheyAreKept) {
     ASSERT_TRUE(driver.FindTop(kBox));
     EXPECT_EQ(BoxText(), L"Invalid !");
     driver.Answer(kBoxOk);
-    driver.Click(KeypadCtl(kKeypadCancel));
+    driver.Click(KeypadCtl(keypad_ids::kCancel));
     driver.Click(Ctl(kSetupCancel));
 }
 

@@ -7,6 +7,7 @@
 
 #include "foundation/ui/ListHelpers.h"
 #include "platform/ui/controls/ListView.h"
+#include "shell/popups/KeypadIds.h"
 #include "tests/editors/SetupTestSupport.h"
 #include "tests/shell/InstrumentUiTest.h"
 
@@ -128,7 +129,7 @@ TEST_F(SetupTemperatureTest, ManualTemperatureAndReference) {
         EXPECT_FALSE(driver.Enabled(PageCtl(kManualField)));
         driver.Click(PageCtl(kManual));
         driver.Click(PageCtl(kManualField));
-        ASSERT_TRUE(driver.FindTop(kKeypad));
+        ASSERT_TRUE(driver.FindTop(keypad_ids::kDialog));
         for (const std::wstring refused : {L"300", L"-60", L"1.2.3"}) {
             SCOPED_TRACE(testing::PrintToString(refused));
             EXPECT_FALSE(TypeOnKeypad(refused));
@@ -141,7 +142,7 @@ TEST_F(SetupTemperatureTest, ManualTemperatureAndReference) {
         driver.Click(PageCtl(kReference));
         EXPECT_TRUE(Checked(kUserDefined));
         driver.Click(PageCtl(kReference));
-        ASSERT_TRUE(driver.FindTop(kKeypad));
+        ASSERT_TRUE(driver.FindTop(keypad_ids::kDialog));
         EXPECT_FALSE(TypeOnKeypad(L"251"));
         EXPECT_TRUE(TypeOnKeypad(L"80"));
         driver.Click(Ctl(kSetupOk));

@@ -12,6 +12,7 @@
 #include "DutUiTest.h"
 #include "foundation/NumberText.h"
 #include "foundation/ui/WindowMessages.h"
+#include "shell/popups/KeypadIds.h"
 #include "testrecord/DataGlobals.h"
 
 namespace editors_test {
@@ -264,8 +265,8 @@ TEST_F(TapDefDlgTest, PositionsStayWithinTheDefinitionsCapacity) {
     // The keypad refuses more; the table keeps 50.
     driver.Click(Ctl(kPositions));
     TypeNumber(L"51");
-    EXPECT_TRUE(driver.FindTop(kKeypad));
-    driver.Click(DutUiTest::Ctl(kKeypad, 20102));
+    EXPECT_TRUE(driver.FindTop(keypad_ids::kDialog));
+    driver.Click(DutUiTest::Ctl(keypad_ids::kDialog, 20102));
     EXPECT_EQ(Rows().size(), 50u);
     // More than nine rows narrow the columns for the scroll bar; nine widen them again.
     const auto widths = [&] {
@@ -312,9 +313,9 @@ TEST_F(TapDefDlgTest, ColumnsLockWhileResultsDependOnThem) {
         TouchCell(Ctl(kTable), 1, 1);
         EXPECT_EQ(Column(1)[1] == kNominal, c.nominal);
         TouchCell(Ctl(kTable), 1, 2);
-        EXPECT_EQ(static_cast<bool>(driver.FindTop(kKeypad)), c.voltage);
+        EXPECT_EQ(static_cast<bool>(driver.FindTop(keypad_ids::kDialog)), c.voltage);
         if (c.voltage) {
-            driver.Click(DutUiTest::Ctl(kKeypad, 20102));
+            driver.Click(DutUiTest::Ctl(keypad_ids::kDialog, 20102));
         }
         // Names stay editable.
         TouchCell(Ctl(kTable), 1, 0);

@@ -12,6 +12,7 @@
 #include "editors/dut/SensorRows.h"
 #include "foundation/KeyValueFile.h"
 #include "foundation/ui/WindowMessages.h"
+#include "shell/popups/KeyboardIds.h"
 #include "testrecord/DataGlobals.h"
 
 namespace editors_test {
@@ -342,8 +343,8 @@ TEST_F(TempProbeDlgTest, EditsOfEachSensorAreKeptWhileSteppingAndGoBackOnlyWithO
 TEST_F(TempProbeDlgTest, TheKeyboardsCancelLeavesTheDescription) {
     OpenProbe(0, 0, 5);
     driver.Click(Ctl(kDescription));
-    SetText(DutUiTest::Ctl(kKeyboard, kKeyboardEntry), L"lost");
-    driver.Click(DutUiTest::Ctl(kKeyboard, kKeyboardCancel));
+    SetText(DutUiTest::Ctl(keyboard_ids::kDialog, keyboard_ids::kEntry), L"lost");
+    driver.Click(DutUiTest::Ctl(keyboard_ids::kDialog, keyboard_ids::kCancel));
     EXPECT_EQ(driver.Text(Ctl(kDescription)), L"row 0");
     driver.Click(Ctl(kOk));
     EXPECT_EQ(Rows()[0].Description, L"row 0");

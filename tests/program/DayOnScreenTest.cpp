@@ -25,7 +25,7 @@
 #include "platform/base/TextCodec.h"
 #include "platform/ui/controls/TabControl.h"
 #include "shell/ProgramState.h"
-#include "shell/popups/KeyboardCtl.h"
+#include "shell/popups/KeyboardIds.h"
 #include "testkit/PrintedLines.h"
 #include "testrecord/DutData.h"
 #include "testrecord/MeasDataHR.h"
@@ -402,12 +402,12 @@ protected:
     }
     void TypeInField(int field, std::wstring_view text) {
         d.Click(d.Ctl(d.Top(kDutDialog), field));
-        const ui::WindowId keyboard = d.Top(kKeyboard);
+        const ui::WindowId keyboard = d.Top(keyboard_ids::kDialog);
         ASSERT_TRUE(keyboard);
-        d.Click(d.Ctl(keyboard, keyboard_ctl::kClear));
+        d.Click(d.Ctl(keyboard, keyboard_ids::kClear));
         d.Type(std::wstring(text));
-        d.Click(d.Ctl(keyboard, keyboard_ctl::kOk));
-        ASSERT_FALSE(d.FindTop(kKeyboard));
+        d.Click(d.Ctl(keyboard, keyboard_ids::kOk));
+        ASSERT_FALSE(d.FindTop(keyboard_ids::kDialog));
     }
 
     // 1. The definition: the transformer the program found on the fresh data root (the
@@ -740,11 +740,11 @@ protected:
     // 10. File > Save as, the name typed on the keyboard.
     void SaveUnderAName() {
         ASSERT_NO_FATAL_FAILURE(ChooseFileCommand(d, kMenuSaveAs));
-        const ui::WindowId keyboard = d.Top(kKeyboard);
+        const ui::WindowId keyboard = d.Top(keyboard_ids::kDialog);
         ASSERT_TRUE(keyboard);
-        d.Click(d.Ctl(keyboard, keyboard_ctl::kClear));
+        d.Click(d.Ctl(keyboard, keyboard_ids::kClear));
         d.Type(std::wstring(kTestName));
-        d.Click(d.Ctl(keyboard, keyboard_ctl::kOk));
+        d.Click(d.Ctl(keyboard, keyboard_ids::kOk));
         ASSERT_EQ(BoxText(), L"");
         EXPECT_EQ(d.Text(Ctl(kMainTestName)), kTestName);
         EXPECT_FALSE(d.Read<bool>([] { return theMeasStatus->HasUnsavedData(); }));
@@ -811,9 +811,9 @@ TEST_F(DayOnScreen, AYNd11TransformerFromItsDefinitionToThePrintedReport) {
         }
         return all;
     })) << "the selection is the user settings' export selection";
-    const ui::WindowId keyboard = later.FindTop(kKeyboard);
+    const ui::WindowId keyboard = later.FindTop(keyboard_ids::kDialog);
     ASSERT_TRUE(keyboard);
-    later.Click(later.Ctl(keyboard, keyboard_ctl::kOk));
+    later.Click(later.Ctl(keyboard, keyboard_ids::kOk));
     const ui::WindowId done = later.FindTop(kMsgBox);
     ASSERT_TRUE(done);
     EXPECT_NE(later.Text(later.Ctl(done, kMsgText)).find(L"Export"), std::wstring::npos)

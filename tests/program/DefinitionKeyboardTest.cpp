@@ -6,21 +6,21 @@
 #include <string>
 
 #include "platform/ui/controls/TabControl.h"
+#include "shell/popups/KeyboardIds.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/DutData.h"
 #include "tests/program/MainDlgFixture.h"
 
 namespace {
 
-using program_test::kKeyboard;
-using program_test::kKeyboardOk;
+using keyboard_ids::kDialog;
+using keyboard_ids::kOk;
 using program_test::MainDlgTest;
 
 constexpr int kDefinitionButton = 10016;
 constexpr int kDutDialog = 20200;
 constexpr int kDutOk = 20201;
 constexpr int kDutTab = 20203;
-constexpr int kKeyboardCancel = 20002;
 // Beyond the time a held pen takes to become a long press.
 constexpr int64_t kPastLongPressMs = 1000;
 
@@ -50,11 +50,11 @@ protected:
     // Touches the field, types on the open keyboard and closes it with `button`.
     void EditOnKeyboard(int field, const std::wstring& typed, int button) {
         d.Click(Dut(field));
-        ASSERT_TRUE(d.FindTop(kKeyboard));
+        ASSERT_TRUE(d.FindTop(keyboard_ids::kDialog));
         d.Type(typed);
-        d.Click(d.Ctl(d.Top(kKeyboard), button));
+        d.Click(d.Ctl(d.Top(keyboard_ids::kDialog), button));
         d.Advance(kPastLongPressMs);
-        EXPECT_FALSE(d.FindTop(kKeyboard));
+        EXPECT_FALSE(d.FindTop(keyboard_ids::kDialog));
     }
 };
 
@@ -65,10 +65,10 @@ TEST_F(DefinitionKeyboardTest, ItsOkAndCancelAnswerForTheFieldAloneAndTheDialogS
         SCOPED_TRACE(c.name);
         TouchTab(c.page);
         const std::wstring before = d.Text(Dut(c.field));
-        EditOnKeyboard(c.field, L"dropped", kKeyboardCancel);
+        EditOnKeyboard(c.field, L"dropped", keyboard_ids::kCancel);
         ASSERT_TRUE(d.FindTop(kDutDialog)) << "Cancel on the keyboard";
         EXPECT_EQ(d.Text(Dut(c.field)), before);
-        EditOnKeyboard(c.field, c.typed, kKeyboardOk);
+        EditOnKeyboard(c.field, c.typed, keyboard_ids::kOk);
         ASSERT_TRUE(d.FindTop(kDutDialog)) << "OK on the keyboard";
         EXPECT_EQ(d.Text(Dut(c.field)), before + c.typed);
     }

@@ -17,6 +17,7 @@
 #include "instrument/MeasStatus.h"
 #include "instrument/MeasSystem.h"
 #include "shell/ProgramState.h"
+#include "shell/popups/KeyboardIds.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/DutData.h"
 #include "testrecord/LiveTest.h"
@@ -314,7 +315,6 @@ TEST_F(HeatRun, FollowsTheDefinitionAndTheResistorsAnnounced) {
 TEST_F(HeatRun, ANewDescriptionMarksTheTestUnsaved) {
     constexpr int kChgDel = 22900;
     constexpr int kChange = 22901;
-    constexpr int kKeyboardEntry = 20003;
     constexpr int kSeriesCounter = 15043;
     ChooseHeatRun();
     SetTap(kNominalTap);
@@ -328,9 +328,9 @@ TEST_F(HeatRun, ANewDescriptionMarksTheTestUnsaved) {
     d.Click(d.Ctl(Ctl(kAppDialogs[APP_HR]), kSeriesCounter));
     ASSERT_TRUE(d.FindTop(kChgDel));
     d.ClickAt(*d.ClickPoint(d.Ctl(d.Top(kChgDel), kChange)));
-    const ui::WindowId entry = d.Ctl(d.Top(kKeyboard), kKeyboardEntry);
+    const ui::WindowId entry = d.Ctl(d.Top(keyboard_ids::kDialog), keyboard_ids::kEntry);
     d.Do([&] { m_program.Root().Windows().Find(entry)->SetText(L"HV A after the heating"); });
-    d.Click(d.Ctl(d.Top(kKeyboard), kKeyboardOk));
+    d.Click(d.Ctl(d.Top(keyboard_ids::kDialog), keyboard_ids::kOk));
     EXPECT_EQ(d.Read<std::wstring>([] { return theMeasDataHR->GetRecord(0).strName; }),
               L"HV A after the heating");
     EXPECT_TRUE(d.Read<bool>([] { return theMeasStatus->HasUnsavedData(); }));

@@ -16,15 +16,15 @@
 #include "instrument/InstrumentGlobals.h"
 #include "main/MainDlgEditors.h"
 #include "shell/ProgramState.h"
-#include "shell/popups/KeyboardCtl.h"
+#include "shell/popups/KeyboardIds.h"
 #include "testrecord/DataGlobals.h"
 #include "tests/program/MainDlgFixture.h"
 #include "tests/program/MessageProbe.h"
 
 namespace {
 
+using keyboard_ids::kDialog;
 using program_test::KeyLook;
-using program_test::kKeyboard;
 using program_test::kMenuNewFromActual;
 using program_test::kMenuSaveAs;
 using program_test::MainDlgTest;
@@ -68,11 +68,11 @@ TEST_F(MainDlgFileTest, TheFileKeyOpensTheMenuAboveItAndACommandReachesTheFileMa
 TEST_F(MainDlgFileTest, ATestSavedUnderANameShowsItsName) {
     d.Click(Key(8));
     d.ClickAt(*d.ClickPoint(d.Ctl(Menu(), kMenuSaveAs)));
-    const ui::WindowId keyboard = d.Top(kKeyboard);
+    const ui::WindowId keyboard = d.Top(keyboard_ids::kDialog);
     ASSERT_TRUE(keyboard);
-    d.Click(d.Ctl(keyboard, keyboard_ctl::kClear));
+    d.Click(d.Ctl(keyboard, keyboard_ids::kClear));
     d.Type(L"Trafo 1");
-    d.Click(d.Ctl(keyboard, keyboard_ctl::kOk));
+    d.Click(d.Ctl(keyboard, keyboard_ids::kOk));
     EXPECT_EQ(BoxText(), L"");
     EXPECT_EQ(d.Text(Ctl(kTestName)), L"Trafo 1");
 }

@@ -19,6 +19,7 @@
 #include "platform/base/DataRoot.h"
 #include "platform/base/TextCodec.h"
 #include "platform/ui/testing/TestDriver.h"
+#include "shell/popups/KeyboardIds.h"
 #include "testrecord/DataGlobals.h"
 #include "tests/program/TestProgram.h"
 
@@ -26,8 +27,6 @@ namespace program_test {
 
 inline constexpr int kMainDialog = 10000;
 // The text keyboard.
-inline constexpr int kKeyboard = 20000;
-inline constexpr int kKeyboardOk = 20001;
 inline constexpr int kMsgBox = 22800;
 inline constexpr int kMsgText = 22803;
 inline constexpr int kMsgOk = 22801;

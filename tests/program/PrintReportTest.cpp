@@ -15,7 +15,7 @@
 #include "instrument/MeasSystem.h"
 #include "platform/base/SerialPort.h"
 #include "platform/base/TextCodec.h"
-#include "shell/popups/KeyboardCtl.h"
+#include "shell/popups/KeyboardIds.h"
 #include "testkit/PrintedLines.h"
 #include "testrecord/UserSettings.h"
 #include "tests/program/MainDlgFixture.h"
@@ -85,11 +85,11 @@ TEST_F(PrintOnAFile, AStoredTestPrintedThroughTheFileMenuLandsInTheFile) {
     EXPECT_NEAR(measured[0].resistance, 0.600, 0.600 * 0.01);
 
     ASSERT_NO_FATAL_FAILURE(FileCommand(kMenuSaveAs));
-    const ui::WindowId keyboard = d.Top(kKeyboard);
+    const ui::WindowId keyboard = d.Top(keyboard_ids::kDialog);
     ASSERT_TRUE(keyboard);
-    d.Click(d.Ctl(keyboard, keyboard_ctl::kClear));
+    d.Click(d.Ctl(keyboard, keyboard_ids::kClear));
     d.Type(L"Acceptance");
-    d.Click(d.Ctl(keyboard, keyboard_ctl::kOk));
+    d.Click(d.Ctl(keyboard, keyboard_ids::kOk));
     ASSERT_EQ(BoxText(), L"");
     ASSERT_EQ(d.Read<std::wstring>([] { return theFileMgr->GetTestName(); }), L"Acceptance");
     // Another test in hand, then the saved one opened again: the Load list leaves out the test

@@ -17,6 +17,7 @@
 #include "instrument/MeasStatus.h"
 #include "instrument/MeasSystem.h"
 #include "platform/ui/controls/ListView.h"
+#include "shell/popups/ResSeqStartIds.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/SetupData.h"
 #include "testrecord/TestData.h"
@@ -34,8 +35,6 @@ inline constexpr int kResSelectKey = 3;
 inline constexpr int kResListKey = 6;
 inline constexpr int kResCalculation = 23200;
 inline constexpr int kResCalculationClose = 23203;
-inline constexpr int kResSequenceStart = 23100;
-inline constexpr int kResSequenceContinue = 23101;
 
 // A record as the tests compare it.
 struct ResRecord {
@@ -62,8 +61,8 @@ inline std::vector<ResRecord> ResRecordsOf(const CMeasDataRes& store,
 
 // The first tap of a sequence over taps confirmed on its pop-up.
 inline void ConfirmSequenceStart(ui::TestDriver& d) {
-    ASSERT_TRUE(d.FindTop(kResSequenceStart)) << "the first tap is confirmed";
-    d.Click(d.Ctl(d.Top(kResSequenceStart), kResSequenceContinue));
+    ASSERT_TRUE(d.FindTop(res_seq_start_ids::kDialog)) << "the first tap is confirmed";
+    d.Click(d.Ctl(d.Top(res_seq_start_ids::kDialog), res_seq_start_ids::kContinue));
 }
 
 // The stored test `name` chosen in the list File > Load shows and opened with OK.

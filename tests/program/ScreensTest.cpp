@@ -17,7 +17,7 @@
 #include "platform/ui/controls/ScrollBar.h"
 #include "platform/ui/gfx/TextLayout.h"
 #include "shell/graph/QMGraph.h"
-#include "shell/popups/KeyboardCtl.h"
+#include "shell/popups/KeyboardIds.h"
 #include "testrecord/MeasDataHR.h"
 #include "testrecord/MeasDataRis.h"
 #include "testrecord/MeasDataSCI.h"
@@ -58,11 +58,11 @@ protected:
     void SaveAs(const std::wstring& name) {
         d.Click(Key(kFileKey));
         d.ClickAt(*d.ClickPoint(d.Ctl(d.Top(kFileMenu), kMenuSaveAs)));
-        const ui::WindowId keyboard = d.Top(kKeyboard);
+        const ui::WindowId keyboard = d.Top(keyboard_ids::kDialog);
         ASSERT_TRUE(keyboard);
-        d.Click(d.Ctl(keyboard, keyboard_ctl::kClear));
+        d.Click(d.Ctl(keyboard, keyboard_ids::kClear));
         d.Type(name);
-        d.Click(d.Ctl(keyboard, keyboard_ctl::kOk));
+        d.Click(d.Ctl(keyboard, keyboard_ids::kOk));
         ASSERT_EQ(BoxText(), L"");
     }
 };

@@ -27,7 +27,9 @@
 #include "platform/ui/controls/ListBox.h"
 #include "platform/ui/controls/TabControl.h"
 #include "resources/dialogs/ServiceIds.h"
+#include "shell/popups/KeyboardIds.h"
 #include "shell/service/DbgDlg.h"
+#include "shell/service/DbgIds.h"
 #include "shell/service/RatioCalibration.h"
 #include "testrecord/DutData.h"
 #include "testrecord/LiveTest.h"
@@ -38,7 +40,6 @@ namespace {
 
 namespace ids = resources::service;
 
-constexpr int kService = 22400;
 constexpr ui::Point kTopLeft{20, 3};
 constexpr int kTabMonitor = 1;
 constexpr int kTabService = 2;
@@ -49,7 +50,7 @@ protected:
     ServiceWindow() = default;
     explicit ServiceWindow(const TestProgram::Options& options) : MainDlgTest(options) {}
 
-    [[nodiscard]] ui::WindowId Window() { return d.Top(kService); }
+    [[nodiscard]] ui::WindowId Window() { return d.Top(dbg_ids::kDialog); }
     [[nodiscard]] ui::WindowId Svc(int id) { return d.Ctl(Window(), id); }
     // Three quick presses top left; the largest size, so that every button can be pressed.
     void Open() {
@@ -70,7 +71,7 @@ protected:
     // A control of the window; user-interface thread.
     [[nodiscard]] ui::Window* FindWindow(int id) {
         for (ui::Window* window : m_program.Root().Windows().TopLevelWindows()) {
-            if (window->TemplateId() == kService) {
+            if (window->TemplateId() == dbg_ids::kDialog) {
                 return window->FindDescendant(id);
             }
         }
@@ -92,10 +93,10 @@ protected:
     void EnterCode(const std::wstring& code) {
         d.Do([&] { dynamic_cast<ui::Edit*>(FindWindow(ids::kCode))->SetText(L""); });
         d.Click(Svc(ids::kCode));
-        ASSERT_TRUE(d.FindTop(kKeyboard));
+        ASSERT_TRUE(d.FindTop(keyboard_ids::kDialog));
         d.Type(code);
-        d.Click(d.Ctl(d.Top(kKeyboard), kKeyboardOk));
-        EXPECT_FALSE(d.FindTop(kKeyboard));
+        d.Click(d.Ctl(d.Top(keyboard_ids::kDialog), keyboard_ids::kOk));
+        EXPECT_FALSE(d.FindTop(keyboard_ids::kDialog));
         EXPECT_EQ(d.Text(Svc(ids::kCode)), code);
     }
     // The service page with its turns ratio group open.
@@ -135,7 +136,7 @@ bool Contains(const std::vector<std::wstring>& lines, std::wstring_view text) {
 // shows it with those lines, which the run's log file beside the program holds too. Hide hides
 // it again, and it goes on collecting.
 TEST_F(ServiceWindow, TheGestureShowsTheLinesLoggedWhileItWasHidden) {
-    ASSERT_TRUE(d.FindTop(kService));
+    ASSERT_TRUE(d.FindTop(dbg_ids::kDialog));
     EXPECT_FALSE(d.Visible(Window()));
     d.Do([] { theMeasSystem->GetCore().Log(L"logged while hidden"); });
     d.Advance(1100);

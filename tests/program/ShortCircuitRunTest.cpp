@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/popups/KeyboardIds.h"
+#include "shell/popups/ResSeqStartIds.h"
 #include "tests/program/RemoteRunClient.h"
 #include "tests/program/ShortCircuitProgram.h"
 
@@ -22,8 +24,8 @@ TEST_F(ShortCircuitRun, ASequenceOverThreeTapsMeetsTheScenariosLeakageImpedance)
     SetTap(8);
     SetTapSequence(7, 9);
     d.Click(Key(kSciStartKey));
-    ASSERT_TRUE(d.FindTop(kSciSequenceStart)) << "the first tap is confirmed";
-    d.Click(d.Ctl(d.Top(kSciSequenceStart), kSciSequenceContinue));
+    ASSERT_TRUE(d.FindTop(res_seq_start_ids::kDialog)) << "the first tap is confirmed";
+    d.Click(d.Ctl(d.Top(res_seq_start_ids::kDialog), res_seq_start_ids::kContinue));
 
     ASSERT_TRUE(RunToTheEnd(900'000));
     const std::vector<SciStored> records = Records();
@@ -44,14 +46,13 @@ TEST_F(ShortCircuitRun, ASequenceOverThreeTapsMeetsTheScenariosLeakageImpedance)
     constexpr int kChgDel = 22900;
     constexpr int kChange = 22901;
     constexpr int kDelete = 22902;
-    constexpr int kKeyboardEntry = 20003;
     constexpr int kMsgYes = 22801;
     d.Click(Key(6));
     TouchListCell(4, 1);
     d.ClickAt(*d.ClickPoint(d.Ctl(d.Top(kChgDel), kChange)));
-    const ui::WindowId entry = d.Ctl(d.Top(kKeyboard), kKeyboardEntry);
+    const ui::WindowId entry = d.Ctl(d.Top(keyboard_ids::kDialog), keyboard_ids::kEntry);
     d.Do([&] { m_program.Root().Windows().Find(entry)->SetText(L"B-C at the nominal tap"); });
-    d.Click(d.Ctl(d.Top(kKeyboard), kKeyboardOk));
+    d.Click(d.Ctl(d.Top(keyboard_ids::kDialog), keyboard_ids::kOk));
     EXPECT_EQ(d.Read<std::wstring>([] { return theMeasDataSCI->GetRecord(1).PhaseDescription[1]; }),
               L"B-C at the nominal tap");
     Shoot("short-circuit-list");

@@ -17,6 +17,7 @@
 #include "platform/base/Files.h"
 #include "platform/base/Registry.h"
 #include "platform/base/TextCodec.h"
+#include "shell/StartupWarnIds.h"
 #include "testrecord/DataGlobals.h"
 #include "tests/foundation/ui/FoundationUiFixture.h"
 #include "tests/platform/base/FilesTestSupport.h"
@@ -32,7 +33,6 @@ using program_test::MessageProbe;
 using program_test::TestProgram;
 
 constexpr int kMainDialog = 10000;
-constexpr int kWarning = 23300;
 constexpr int kMsgBox = 22800;
 constexpr int kMsgText = 22803;
 constexpr int kMsgOk = 22801;
@@ -49,15 +49,15 @@ TEST(Startup, ReachesTheMainDialogBehindTheWarningAndSaysOnceWhenTheWarningHasGo
     MessageProbe probe(d, program.Root().Windows(), {WM_STARTUP_WARNING_CLOSED});
     const ui::WindowId main = d.Top(kMainDialog);
     ASSERT_TRUE(main);
-    EXPECT_TRUE(d.Visible(d.Top(kWarning)));
+    EXPECT_TRUE(d.Visible(d.Top(startup_warn_ids::kDialog)));
     EXPECT_TRUE(d.Read<bool>([] { return g_pMainDlg != nullptr; }));
     // The warning keeps itself above the main dialog: the screen's corner is its red title.
     EXPECT_EQ(d.Pixel({2, 2}), ui::Rgb(255, 0, 0));
 
     d.Advance(2000);
     EXPECT_EQ(probe.Count(WM_STARTUP_WARNING_CLOSED), 0) << "not while the warning shows";
-    d.Click(d.Ctl(d.Top(kWarning), 23301));
-    EXPECT_FALSE(d.Visible(d.Top(kWarning)));
+    d.Click(d.Ctl(d.Top(startup_warn_ids::kDialog), 23301));
+    EXPECT_FALSE(d.Visible(d.Top(startup_warn_ids::kDialog)));
     d.Advance(100);
     EXPECT_EQ(probe.Count(WM_STARTUP_WARNING_CLOSED), 1);
     d.Advance(3000);

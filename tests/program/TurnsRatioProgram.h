@@ -20,6 +20,7 @@
 #include "instrument/MeasStatus.h"
 #include "instrument/MeasSystem.h"
 #include "platform/ui/controls/ListView.h"
+#include "shell/popups/ResSeqStartIds.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/SetupData.h"
 #include "tests/platform/base/FilesTestSupport.h"
@@ -31,8 +32,6 @@ inline constexpr int kTurnsRatioDialog = 13000;
 inline constexpr int kResultList = 13063;
 inline constexpr int kAlarmLabel = 13057;
 inline constexpr int kFrequencyLabel = 13013;
-inline constexpr int kSequenceStart = 23100;
-inline constexpr int kSequenceContinue = 23101;
 inline constexpr int kStopKey = 2;
 
 // Turns per phase of the scenario's YNd11 transformer (110 kV star over 21 kV delta) at a tap

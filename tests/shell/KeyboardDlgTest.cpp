@@ -1,5 +1,5 @@
-#include "shell/popups/KeyboardCtl.h"
 #include "shell/popups/KeyboardDlg.h"
+#include "shell/popups/KeyboardIds.h"
 
 #include <gtest/gtest.h>
 
@@ -20,14 +20,13 @@ namespace {
 
 using Mode = CKeyboardDlg::Mode;
 
-using namespace keyboard_ctl;
+using namespace keyboard_ids;
 
 constexpr int kKeyboard = CKeyboardDlg::kDialogId;
 
 constexpr int kMsgBox = 22800;
 constexpr int kMsgText = 22803;
 constexpr int kMsgOk = 22801;
-constexpr unsigned kTextInvalidFileName = 3008;
 
 // The symbol keys in id order, as they type without Shift.
 constexpr std::wstring_view kSymbols = L"`-=[];'\\,./";
@@ -346,7 +345,7 @@ TEST_F(KeyboardDlgTest, AFileNameMustBeValidWhereAFileNameIsTyped) {
             }
             ASSERT_TRUE(driver.FindTop(kMsgBox));
             EXPECT_EQ(driver.Text(driver.Ctl(driver.Top(kMsgBox), kMsgText)),
-                      plat::Sprintf(LoadLangString(kTextInvalidFileName), c.text));
+                      plat::Sprintf(LoadLangString(keyboard_ids::kTextInvalidFileName), c.text));
             driver.Answer(kMsgOk);
             EXPECT_FALSE(Result()) << "the keyboard stays open";
             EXPECT_EQ(Entry(), c.text);
