@@ -7,6 +7,7 @@
 #include "editors/dut/DutFields.h"
 #include "editors/dut/TapDefDlgP1.h"
 #include "editors/dut/TapDefDlgP2.h"
+#include "editors/dut/TapDefIds.h"
 #include "foundation/NumberText.h"
 #include "foundation/TextUtil.h"
 #include "foundation/ui/DialogHelpers.h"
@@ -23,12 +24,6 @@
 #include "testrecord/DataGlobals.h"
 
 namespace {
-
-constexpr int kOk = 20801;
-constexpr int kCancel = 20802;
-constexpr int kTab = 20803;
-constexpr int kTable = 20804;
-constexpr int kColumnTitles = 20805;
 
 constexpr int kNameColumn = 0;
 constexpr int kNominalColumn = 1;
@@ -79,10 +74,10 @@ std::wstring_view MarkerOfType(int type) {
 }  // namespace
 
 CTapDefDlg::CTapDefDlg(ui::WindowSystem& system) : ui::Dialog(system, kDialogId), m_system(system) {
-    Bind(kTab, m_tabCtrl);
-    Bind(kOk, m_btnOk);
-    Bind(kCancel, m_btnCancel);
-    Bind(kTable, m_list);
+    Bind(tap_def_ids::kTab, m_tabCtrl);
+    Bind(tap_def_ids::kOk, m_btnOk);
+    Bind(tap_def_ids::kCancel, m_btnCancel);
+    Bind(tap_def_ids::kTable, m_list);
     OnMessage(WM_REMOTE_MODE_CHANGED, [this](const ui::Message&) {
         EndDialog(0);
         return intptr_t{0};
@@ -110,7 +105,7 @@ bool CTapDefDlg::OnInitDialog() {
     m_pages.FillTabs();
 
     std::array<std::wstring, kColumns> titles;
-    if (const ui::Window* hidden = FindDescendant(kColumnTitles)) {
+    if (const ui::Window* hidden = FindDescendant(tap_def_ids::kColumnTitles)) {
         SplitText(hidden->Text(), titles, L'\u00A4');
     }
     if (!theDutData->HasVoltages()) {
@@ -299,7 +294,7 @@ void CTapDefDlg::EditTapVoltage(int row) {
 }
 
 intptr_t CTapDefDlg::OnNotify(const ui::NotifyHeader& header) {
-    if (header.code == ui::notify::kCustomDraw && header.controlId == kTable) {
+    if (header.code == ui::notify::kCustomDraw && header.controlId == tap_def_ids::kTable) {
         return OnCustomDrawList(header);
     }
     m_pages.OnNotify(header);
@@ -327,9 +322,9 @@ void CTapDefDlg::OnCommand(int controlId, int code, ui::WindowId) {
     if (code != ui::notify::kClicked) {
         return;
     }
-    if (controlId == kOk) {
+    if (controlId == tap_def_ids::kOk) {
         OnBnClickedOk();
-    } else if (controlId == kCancel) {
+    } else if (controlId == tap_def_ids::kCancel) {
         OnBnClickedCancel(*this);
     }
 }

@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "apps/resistance/AppRes.h"
+#include "editors/setup/SetupIds.h"
 #include "foundation/ConnectionCodes.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/NumberText.h"
+#include "foundation/ui/MsgDlgIds.h"
 #include "platform/ui/base/Message.h"
 #include "platform/ui/base/MessageIds.h"
 #include "shell/ProgramState.h"
@@ -45,12 +47,6 @@ constexpr int kCurrentSymbol = 11037;
 constexpr int kCurrentSetting = 11040;
 constexpr int kRecording = 11045;
 constexpr int kLegend = 11047;
-
-constexpr int kMsgBox = 22800;
-constexpr int kMsgFirst = 22801;
-constexpr int kMsgSecond = 22802;
-constexpr int kSetupDialog = 21100;
-constexpr int kSetupCancel = 21102;
 
 constexpr int kDialogTop = 50;
 const std::wstring kNoValue = L"--.-";
@@ -621,8 +617,8 @@ TEST_F(ResScreenTest, ACurrentAbove16AIsKeptOnlyAfterTheWarning) {
         std::wstring shown;
     };
     const Case cases[] = {
-        {"OK keeps it", false, kMsgFirst, 32.0f, L"32 A"},
-        {"Reduce to 16A", false, kMsgSecond, 16.0f, L"16 A"},
+        {"OK keeps it", false, msg_dlg_ids::kButton1, 32.0f, L"32 A"},
+        {"Reduce to 16A", false, msg_dlg_ids::kButton2, 16.0f, L"16 A"},
         {"the classic current takes no warning", true, std::nullopt, 32.0f, L"32 A"},
     };
     for (const Case& c : cases) {
@@ -647,11 +643,11 @@ TEST_F(ResScreenTest, ACurrentAbove16AIsKeptOnlyAfterTheWarning) {
         ASSERT_TRUE(driver.FindTop(keypad_ids::kDialog));
         driver.Type(L"32");
         driver.Click(driver.Ctl(driver.Top(keypad_ids::kDialog), keypad_ids::kOk));
-        EXPECT_EQ(driver.FindTop(kMsgBox) != ui::WindowId{}, c.answer.has_value());
+        EXPECT_EQ(driver.FindTop(msg_dlg_ids::kDialog) != ui::WindowId{}, c.answer.has_value());
         if (c.answer) {
             driver.Answer(*c.answer);
         }
-        EXPECT_FALSE(driver.FindTop(kMsgBox));
+        EXPECT_FALSE(driver.FindTop(msg_dlg_ids::kDialog));
         EXPECT_FLOAT_EQ(driver.Read<float>([] { return theSetupData->GetCurrent(0); }), c.stored);
         EXPECT_EQ(Text(label), c.shown);
         const auto changes = Broadcasts(WM_DATA_CHANGED);
@@ -674,7 +670,7 @@ TEST_F(ResScreenTest, ACurrentIsPickedPerWindingUnlessRefused) {
         driver.Ctl(driver.Top(item_sltn1_ids::kDialog), item_sltn1_ids::kFirstButton + 5));
     ASSERT_TRUE(preset);
     driver.ClickAt(*preset);
-    EXPECT_FALSE(driver.FindTop(kMsgBox));
+    EXPECT_FALSE(driver.FindTop(msg_dlg_ids::kDialog));
     EXPECT_FLOAT_EQ(driver.Read<float>([] { return theSetupData->GetCurrent(1); }), 4.0f);
     EXPECT_EQ(Text(kCurrentSetting + 1), L"4 A");
 }
@@ -690,11 +686,11 @@ TEST_F(ResScreenTest, TheTemperaturesAndTheRecordingModeOpenTheirSettings) {
             Res().FindDescendant(id)->Send(ui::msg::kLButtonUp, 0, ui::PackPoint({1, 1}));
             theMeasStatus->SetBusy(false);
         });
-        EXPECT_FALSE(driver.FindTop(kSetupDialog)) << "busy";
+        EXPECT_FALSE(driver.FindTop(setup_ids::kDialog)) << "busy";
         driver.Click(Ctl(id));
-        ASSERT_TRUE(driver.FindTop(kSetupDialog));
-        driver.Click(driver.Ctl(driver.Top(kSetupDialog), kSetupCancel));
-        EXPECT_FALSE(driver.FindTop(kSetupDialog));
+        ASSERT_TRUE(driver.FindTop(setup_ids::kDialog));
+        driver.Click(driver.Ctl(driver.Top(setup_ids::kDialog), setup_ids::kCancel));
+        EXPECT_FALSE(driver.FindTop(setup_ids::kDialog));
     }
 }
 

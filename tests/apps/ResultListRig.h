@@ -11,19 +11,14 @@
 #include <vector>
 
 #include "apps/family/AppDialog.h"
+#include "apps/family/ChgDelIds.h"
+#include "foundation/ui/MsgDlgIds.h"
 #include "instrument/InstrumentGlobals.h"
 #include "platform/ui/controls/ListView.h"
 #include "shell/popups/KeyboardIds.h"
 #include "tests/apps/AppRig.h"
 
 namespace apps_test {
-
-inline constexpr int kChgDel = 22900;
-inline constexpr int kChange = 22901;
-inline constexpr int kDelete = 22902;
-inline constexpr int kMsgBox = 22800;
-inline constexpr int kMsgYes = 22801;
-inline constexpr int kMsgNo = 22802;
 
 using Table = std::vector<std::vector<std::wstring>>;
 using Texts = std::vector<std::wstring>;
@@ -139,8 +134,8 @@ protected:
     }
     bool Open(int dialog) { return static_cast<bool>(driver.FindTop(dialog)); }
     void Choose(int button) {
-        ASSERT_TRUE(Open(kChgDel));
-        driver.ClickAt(*driver.ClickPoint(driver.Ctl(driver.Top(kChgDel), button)));
+        ASSERT_TRUE(Open(chg_del_ids::kDialog));
+        driver.ClickAt(*driver.ClickPoint(driver.Ctl(driver.Top(chg_del_ids::kDialog), button)));
     }
     // The keyboard, open: its caption and text; then `text` goes in and OK or Cancel closes it.
     std::wstring Keyboard(const std::wstring& text, int close) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "apps/resistance/AppTC.h"
+#include "editors/setup/SetupIds.h"
 #include "platform/ui/base/Message.h"
 #include "platform/ui/base/MessageIds.h"
 #include "platform/ui/controls/ListBox.h"
@@ -44,9 +45,6 @@ constexpr int kYDown = 12037;
 constexpr float kTestCurrent = 4.0f;
 constexpr int kTcList = 12023;
 constexpr int kTcTemperatureColumn = 6;
-constexpr int kSetupDialog = 21100;
-constexpr int kSetupCancel = 21102;
-constexpr int kSetupTabs = 21103;
 constexpr int kTemperatures = CMeasTempDlg::kDialogId;
 
 class TCScreen : public TCRig {
@@ -303,21 +301,21 @@ TEST_F(TCScreen, TheRecordingAndTheTemperaturesOpenTheirSetupTabs) {
             control.Send(ui::msg::kLButtonUp, 0, ui::PackPoint({1, 1}));
             theMeasStatus->SetBusy(false);
         });
-        EXPECT_FALSE(driver.FindTop(kSetupDialog)) << "busy";
+        EXPECT_FALSE(driver.FindTop(setup_ids::kDialog)) << "busy";
         driver.Click(Ctl(c.control));
-        const ui::WindowId setup = driver.FindTop(kSetupDialog);
+        const ui::WindowId setup = driver.FindTop(setup_ids::kDialog);
         ASSERT_TRUE(setup);
-        const ui::WindowId tabs = driver.Ctl(setup, kSetupTabs);
+        const ui::WindowId tabs = driver.Ctl(setup, setup_ids::kTab);
         EXPECT_EQ(driver.Read<int>([this, tabs] {
             return static_cast<const ui::TabControl*>(ui.System().Find(tabs))->GetCurSel();
         }),
                   c.tab);
-        driver.Click(driver.Ctl(setup, kSetupCancel));
-        EXPECT_FALSE(driver.FindTop(kSetupDialog));
+        driver.Click(driver.Ctl(setup, setup_ids::kCancel));
+        EXPECT_FALSE(driver.FindTop(setup_ids::kDialog));
     }
     driver.Do([this] { App().SetCleaningTaps(true); });
     driver.Click(Ctl(12007));
-    EXPECT_FALSE(driver.FindTop(kSetupDialog)) << "the taps are cleaned";
+    EXPECT_FALSE(driver.FindTop(setup_ids::kDialog)) << "the taps are cleaned";
     driver.Do([this] { App().SetCleaningTaps(false); });
 }
 

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "apps/family/ChgDelIds.h"
 #include "apps/ratio/AppTR.h"
 #include "foundation/DateTimeText.h"
+#include "foundation/ui/MsgDlgIds.h"
 #include "platform/ui/controls/ListView.h"
 #include "shell/popups/KeyboardIds.h"
 #include "testrecord/LiveTest.h"
@@ -151,7 +153,7 @@ TEST_F(TRListTest, ATouchOnASwitchableColumnFlipsItForAllRows) {
         return List().ClientToScreen(ui::Point{40, 300});
     }));
     EXPECT_EQ(Rows(), before);
-    EXPECT_FALSE(Open(kChgDel));
+    EXPECT_FALSE(Open(chg_del_ids::kDialog));
     EXPECT_FALSE(Open(keyboard_ids::kDialog));
 }
 
@@ -171,8 +173,8 @@ TEST_F(TRListTest, TheColumnsMakeRoomForTheScrollBarOnlyWhileItShows) {
     }));
     Shoot("tr-list");
     TouchCell(9, 1);
-    Choose(kDelete);
-    driver.Answer(kMsgYes);
+    Choose(chg_del_ids::kDelete);
+    driver.Answer(msg_dlg_ids::kButton1);
     EXPECT_EQ(Rows().size(), 9u);
     EXPECT_EQ(Widths(), full);
 }
@@ -180,11 +182,11 @@ TEST_F(TRListTest, TheColumnsMakeRoomForTheScrollBarOnlyWhileItShows) {
 TEST_F(TRListTest, DeletingARecordClosesTheGapAndSavesTheTest) {
     StoreNumbered(5);
     TouchCell(3, 1);
-    ASSERT_TRUE(Open(kChgDel));
+    ASSERT_TRUE(Open(chg_del_ids::kDialog));
     Shoot("tr-list-popup");
-    Choose(kDelete);
-    ASSERT_TRUE(Open(kMsgBox));
-    driver.Answer(kMsgYes);
+    Choose(chg_del_ids::kDelete);
+    ASSERT_TRUE(Open(msg_dlg_ids::kDialog));
+    driver.Answer(msg_dlg_ids::kButton1);
     EXPECT_EQ(Descriptions(), (Texts{L"R0", L"R1", L"R2", L"R4"}));
     EXPECT_EQ(Column(1), (Texts{L"R0", L"R1", L"R2", L"R4"}));
     EXPECT_TRUE(Unsaved());
@@ -205,12 +207,12 @@ TEST_F(TRListTest, WhatTheOperatorCancelsChangesNothing) {
          }},
         {"delete refused",
          [this] {
-             Choose(kDelete);
-             driver.Answer(kMsgNo);
+             Choose(chg_del_ids::kDelete);
+             driver.Answer(msg_dlg_ids::kButton2);
          }},
         {"keyboard cancelled",
          [this] {
-             Choose(kChange);
+             Choose(chg_del_ids::kChange);
              Keyboard(L"other", keyboard_ids::kCancel);
          }},
     };
@@ -220,7 +222,8 @@ TEST_F(TRListTest, WhatTheOperatorCancelsChangesNothing) {
         ClearUnsaved();
         TouchCell(1, 1);
         c.cancel();
-        EXPECT_FALSE(Open(kChgDel) || Open(kMsgBox) || Open(keyboard_ids::kDialog));
+        EXPECT_FALSE(Open(chg_del_ids::kDialog) || Open(msg_dlg_ids::kDialog) ||
+                     Open(keyboard_ids::kDialog));
         EXPECT_EQ(Descriptions(), (Texts{L"R0", L"R1", L"R2"}));
         EXPECT_FALSE(Unsaved());
         EXPECT_EQ(Saves(), 0);
@@ -233,7 +236,7 @@ TEST_F(TRListTest, ChangingADescriptionEditsTheRecordAndMarksTheTestUnsaved) {
     StoreNumbered(3);
     ClearUnsaved();
     TouchCell(1, 1);
-    Choose(kChange);
+    Choose(chg_del_ids::kChange);
     EXPECT_EQ(Keyboard(L"Tap 5 again", keyboard_ids::kOk),
               L"Description (HV:5, LV, 1U-1V / 2U-2N) | R1");
     EXPECT_EQ(Descriptions(), (Texts{L"R0", L"Tap 5 again", L"R2"}));
@@ -251,7 +254,7 @@ TEST_F(TRListTest, DuringARunATouchOnADescriptionOpensTheKeyboard) {
         theMeasStatus->SetBusy(true);
     });
     TouchCell(0, 1);
-    EXPECT_FALSE(Open(kChgDel));
+    EXPECT_FALSE(Open(chg_del_ids::kDialog));
     Keyboard(L"during the run", keyboard_ids::kOk);
     EXPECT_EQ(Descriptions(), (Texts{L"during the run", L"R1"}));
     EXPECT_EQ(Column(1)[0], L"during the run");
@@ -283,11 +286,11 @@ TEST_F(TRListTest, SortingByTheFirstTwoHeadingsKeepsRowsAndRecordsTogether) {
     }
 
     TouchCell(2, 1);
-    Choose(kDelete);
-    driver.Answer(kMsgYes);
+    Choose(chg_del_ids::kDelete);
+    driver.Answer(msg_dlg_ids::kButton1);
     EXPECT_EQ(Descriptions(), (Texts{L"gamma", L"Alpha", L"alpha"}));
     TouchCell(1, 1);
-    Choose(kChange);
+    Choose(chg_del_ids::kChange);
     Keyboard(L"renamed", keyboard_ids::kOk);
     EXPECT_EQ(Descriptions(), (Texts{L"gamma", L"renamed", L"alpha"}));
     EXPECT_EQ(Column(1), Descriptions());
@@ -303,8 +306,8 @@ TEST_F(TRListTest, ARecordReplacedWhileAPopUpIsOpenIsLeftAlone) {
         std::function<void()> finish;
     };
     const Case cases[] = {
-        {"delete", kDelete, [this] { driver.Answer(kMsgYes); }},
-        {"change", kChange, [this] { Keyboard(L"renamed", keyboard_ids::kOk); }},
+        {"delete", chg_del_ids::kDelete, [this] { driver.Answer(msg_dlg_ids::kButton1); }},
+        {"change", chg_del_ids::kChange, [this] { Keyboard(L"renamed", keyboard_ids::kOk); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

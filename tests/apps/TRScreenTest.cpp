@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "apps/ratio/WindingPairDialog.h"
+#include "editors/dut/DutIds.h"
 #include "foundation/ConnectionCodes.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/NumberText.h"
@@ -42,9 +43,6 @@ constexpr int kPhaseRow = 13019;
 constexpr int kCurrentRow = 13016;
 constexpr int kFirstMarker = 13071;
 constexpr int kSecondMarker = 13074;
-
-constexpr int kDutDialog = 20200;
-constexpr int kDutCancel = 20202;
 
 // The dialog lies 50 pixels below the top of the screen.
 constexpr int kDialogTop = 50;
@@ -647,12 +645,12 @@ TEST_F(TRScreenTest, ARatedVoltageOpensTheDefinitionButNotUnderARun) {
         TR().FindDescendant(kRatedSecond)->Send(ui::msg::kLButtonDown, 0, ui::PackPoint({1, 1}));
         theMeasStatus->SetBusy(false);
     });
-    EXPECT_FALSE(driver.FindTop(kDutDialog)) << "busy";
+    EXPECT_FALSE(driver.FindTop(dut_ids::kDialog)) << "busy";
 
     driver.Click(Ctl(kRatedFirst));
-    ASSERT_TRUE(driver.FindTop(kDutDialog));
-    driver.Click(driver.Ctl(driver.Top(kDutDialog), kDutCancel));
-    EXPECT_FALSE(driver.FindTop(kDutDialog));
+    ASSERT_TRUE(driver.FindTop(dut_ids::kDialog));
+    driver.Click(driver.Ctl(driver.Top(dut_ids::kDialog), dut_ids::kCancel));
+    EXPECT_FALSE(driver.FindTop(dut_ids::kDialog));
 }
 
 // --- Views.

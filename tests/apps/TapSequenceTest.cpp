@@ -31,8 +31,6 @@ namespace {
 
 constexpr int kStatusMeasuring = 104;
 
-// The pop-ups of a tap sequence and the buttons a test answers them with.
-
 // Seven taps on winding 0: the fourth the nominal one, the sixth not approached.
 constexpr std::initializer_list<int> kTaps = {kTapNormal, kTapNormal,  kTapNormal, kTapNominal,
                                               kTapNormal, kTapSkipped, kTapNormal};

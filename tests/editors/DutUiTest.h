@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "foundation/NumberText.h"
+#include "foundation/ui/MsgDlgIds.h"
 #include "instrument/AppIds.h"
 #include "platform/ui/controls/ListView.h"
 #include "platform/ui/controls/TabControl.h"
@@ -22,10 +23,6 @@
 #include "tests/shell/InstrumentUiTest.h"
 
 namespace editors_test {
-
-inline constexpr int kMsgBox = 22800;
-inline constexpr int kMsgOk = 22801;
-inline constexpr int kMsgText = 22803;
 
 class DutUiTest : public shell_test::InstrumentUiTest {
 protected:
@@ -74,8 +71,8 @@ protected:
     }
     // The open message box's text, which it then closes with OK.
     std::wstring AnswerMessage() {
-        std::wstring text = driver.Text(Ctl(kMsgBox, kMsgText));
-        driver.Answer(kMsgOk);
+        std::wstring text = driver.Text(Ctl(msg_dlg_ids::kDialog, msg_dlg_ids::kText));
+        driver.Answer(msg_dlg_ids::kButton1);
         return text;
     }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "SetupTestSupport.h"
+#include "editors/setup/SetupIds.h"
 #include "shell/popups/ItemSltn1Ids.h"
 #include "shell/popups/KeypadIds.h"
 #include "shell/popups/TapSltnIds.h"
@@ -62,7 +63,7 @@ TEST_F(SetupLongPressTest, AHeldFieldOrCaptionOpensItsPopUp) {
         EXPECT_TRUE(driver.FindTop(c.opens));
         Dismiss(c.opens);
         EXPECT_FALSE(driver.FindTop(c.opens));
-        driver.Click(Ctl(kSetupCancel));
+        driver.Click(Ctl(setup_ids::kCancel));
     }
 }
 

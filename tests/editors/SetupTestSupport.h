@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "editors/setup/SetupDlg.h"
+#include "editors/setup/SetupIds.h"
 #include "foundation/NumberText.h"
+#include "foundation/ui/MsgDlgIds.h"
 #include "foundation/ui/WindowMessages.h"
 #include "platform/ui/controls/TabControl.h"
 #include "platform/ui/core/Styles.h"
@@ -28,15 +30,6 @@
 namespace editors_test {
 
 inline constexpr int kSetup = CSetupDlg::kDialogId;
-inline constexpr int kSetupOk = 21101;
-inline constexpr int kSetupCancel = 21102;
-inline constexpr int kSetupDefineDut = 21104;
-inline constexpr int kSetupTabs = 21103;
-
-inline constexpr int kBox = 22800;
-inline constexpr int kBoxYes = 22801;
-inline constexpr int kBoxNo = 22802;
-inline constexpr int kBoxText = 22803;
 
 // The settings dialog's driving over a fixture that provides the user-interface thread and the
 // data globals (the live-test rig, or the instrument on the simulated hardware).
@@ -87,7 +80,7 @@ protected:
     std::vector<std::wstring> Tabs() {
         const ui::WindowId dialog = Dialog();
         return this->driver.template Read<std::vector<std::wstring>>([this, dialog] {
-            const ui::TabControl& tabs = *Find<ui::TabControl>(dialog, kSetupTabs);
+            const ui::TabControl& tabs = *Find<ui::TabControl>(dialog, setup_ids::kTab);
             std::vector<std::wstring> texts;
             texts.reserve(static_cast<size_t>(tabs.ItemCount()));
             for (int i = 0; i < tabs.ItemCount(); ++i) {
@@ -99,7 +92,7 @@ protected:
     void SelectTab(int index) {
         const ui::WindowId dialog = Dialog();
         const ui::Point at = this->driver.template Read<ui::Point>([&] {
-            const ui::TabControl& tabs = *Find<ui::TabControl>(dialog, kSetupTabs);
+            const ui::TabControl& tabs = *Find<ui::TabControl>(dialog, setup_ids::kTab);
             const ui::Rect r = tabs.ClientToScreen(tabs.ItemRect(index));
             return ui::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
         });

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "editors/dut/DutIds.h"
 #include "platform/ui/controls/TabControl.h"
 #include "shell/popups/KeyboardIds.h"
 #include "testrecord/DataGlobals.h"
@@ -13,14 +14,9 @@
 
 namespace {
 
-using keyboard_ids::kDialog;
-using keyboard_ids::kOk;
 using program_test::MainDlgTest;
 
 constexpr int kDefinitionButton = 10016;
-constexpr int kDutDialog = 20200;
-constexpr int kDutOk = 20201;
-constexpr int kDutTab = 20203;
 // Beyond the time a held pen takes to become a long press.
 constexpr int64_t kPastLongPressMs = 1000;
 
@@ -37,9 +33,9 @@ const FieldCase kFields[] = {
 
 class DefinitionKeyboardTest : public MainDlgTest {
 protected:
-    ui::WindowId Dut(int id) { return d.Ctl(d.Top(kDutDialog), id); }
+    ui::WindowId Dut(int id) { return d.Ctl(d.Top(dut_ids::kDialog), id); }
     void TouchTab(int index) {
-        const ui::WindowId tabs = Dut(kDutTab);
+        const ui::WindowId tabs = Dut(dut_ids::kTab);
         d.ClickAt(d.Read<ui::Point>([&] {
             const auto* t =
                 static_cast<const ui::TabControl*>(m_program.Root().Windows().Find(tabs));
@@ -60,22 +56,22 @@ protected:
 
 TEST_F(DefinitionKeyboardTest, ItsOkAndCancelAnswerForTheFieldAloneAndTheDialogStaysOpen) {
     d.Click(Ctl(kDefinitionButton));
-    ASSERT_TRUE(d.FindTop(kDutDialog));
+    ASSERT_TRUE(d.FindTop(dut_ids::kDialog));
     for (const FieldCase& c : kFields) {
         SCOPED_TRACE(c.name);
         TouchTab(c.page);
         const std::wstring before = d.Text(Dut(c.field));
         EditOnKeyboard(c.field, L"dropped", keyboard_ids::kCancel);
-        ASSERT_TRUE(d.FindTop(kDutDialog)) << "Cancel on the keyboard";
+        ASSERT_TRUE(d.FindTop(dut_ids::kDialog)) << "Cancel on the keyboard";
         EXPECT_EQ(d.Text(Dut(c.field)), before);
         EditOnKeyboard(c.field, c.typed, keyboard_ids::kOk);
-        ASSERT_TRUE(d.FindTop(kDutDialog)) << "OK on the keyboard";
+        ASSERT_TRUE(d.FindTop(dut_ids::kDialog)) << "OK on the keyboard";
         EXPECT_EQ(d.Text(Dut(c.field)), before + c.typed);
     }
     EXPECT_EQ(d.Read<std::wstring>([] { return theDutData->GetSerialNumber(); }), L"")
         << "nothing is stored before the definition's own OK";
-    d.Click(Dut(kDutOk));
-    EXPECT_FALSE(d.FindTop(kDutDialog));
+    d.Click(Dut(dut_ids::kOk));
+    EXPECT_FALSE(d.FindTop(dut_ids::kDialog));
     EXPECT_EQ(d.Read<std::wstring>([] { return theDutData->GetSerialNumber(); }), kFields[0].typed);
     EXPECT_EQ(d.Read<std::wstring>([] { return theDutData->GetNotes(); }), kFields[1].typed);
 }

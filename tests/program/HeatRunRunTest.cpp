@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "apps/family/AppKeys.h"
+#include "apps/family/ChgDelIds.h"
 #include "foundation/ConnectionCodes.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/MeasStatus.h"
@@ -313,8 +314,6 @@ TEST_F(HeatRun, FollowsTheDefinitionAndTheResistorsAnnounced) {
 // A series described anew on the list page is the test's: File > New or Open asks before it
 // drops the change.
 TEST_F(HeatRun, ANewDescriptionMarksTheTestUnsaved) {
-    constexpr int kChgDel = 22900;
-    constexpr int kChange = 22901;
     constexpr int kSeriesCounter = 15043;
     ChooseHeatRun();
     SetTap(kNominalTap);
@@ -326,8 +325,8 @@ TEST_F(HeatRun, ANewDescriptionMarksTheTestUnsaved) {
     d.Do([] { g_nViewMode = 1; });
     d.Broadcast(WM_VIEW_MODE_CHANGED, 0, 0);
     d.Click(d.Ctl(Ctl(kAppDialogs[APP_HR]), kSeriesCounter));
-    ASSERT_TRUE(d.FindTop(kChgDel));
-    d.ClickAt(*d.ClickPoint(d.Ctl(d.Top(kChgDel), kChange)));
+    ASSERT_TRUE(d.FindTop(chg_del_ids::kDialog));
+    d.ClickAt(*d.ClickPoint(d.Ctl(d.Top(chg_del_ids::kDialog), chg_del_ids::kChange)));
     const ui::WindowId entry = d.Ctl(d.Top(keyboard_ids::kDialog), keyboard_ids::kEntry);
     d.Do([&] { m_program.Root().Windows().Find(entry)->SetText(L"HV A after the heating"); });
     d.Click(d.Ctl(d.Top(keyboard_ids::kDialog), keyboard_ids::kOk));

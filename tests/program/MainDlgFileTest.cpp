@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "editors/files/FileIds.h"
 #include "editors/files/FileMgr.h"
 #include "foundation/FoundationGlobals.h"
+#include "foundation/ui/MsgDlgIds.h"
 #include "foundation/ui/UiHost.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
@@ -23,7 +25,6 @@
 
 namespace {
 
-using keyboard_ids::kDialog;
 using program_test::KeyLook;
 using program_test::kMenuNewFromActual;
 using program_test::kMenuSaveAs;
@@ -44,7 +45,7 @@ protected:
     }
     void TearDown() override { seen.reset(); }
 
-    [[nodiscard]] ui::WindowId Menu() { return d.FindTop(program_test::kFileMenu); }
+    [[nodiscard]] ui::WindowId Menu() { return d.FindTop(file_ids::kDialog); }
 
     std::optional<MessageProbe> seen;
 };
@@ -185,7 +186,7 @@ TEST_F(MainDlgFileTest, ChangedUserSettingsAreWrittenOrTheFailureIsReported) {
     std::filesystem::create_directory(file);
     d.Broadcast(WM_USERSETTINGS_CHANGED, 1);
     EXPECT_NE(BoxText().find(L"Error in saving file !"), std::wstring::npos) << BoxText();
-    d.Answer(program_test::kMsgOk);
+    d.Answer(msg_dlg_ids::kButton1);
 }
 
 // Once the start-up warning has gone, the template is loaded (and, the first time, written),

@@ -12,7 +12,9 @@
 #include <optional>
 #include <string>
 
+#include "editors/files/FileIds.h"
 #include "editors/files/FileMgr.h"
+#include "foundation/ui/MsgDlgIds.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/AppIds.h"
 #include "instrument/InstrumentGlobals.h"
@@ -26,10 +28,6 @@
 namespace program_test {
 
 inline constexpr int kMainDialog = 10000;
-// The text keyboard.
-inline constexpr int kMsgBox = 22800;
-inline constexpr int kMsgText = 22803;
-inline constexpr int kMsgOk = 22801;
 // Soft key 1 starts every application's run.
 inline constexpr int kStartKey = 1;
 inline constexpr int kScrollUp = 10005;
@@ -42,7 +40,6 @@ inline constexpr std::array<int, APP_COUNT> kAppDialogs = {11000, 17000, 15000, 
                                                            13000, 18000, 12000, 19000};
 // The File key of the soft keys, the menu it opens and the menu's commands.
 inline constexpr int kFileKey = 8;
-inline constexpr int kFileMenu = 21900;
 inline constexpr int kMenuNewFromActual = 21902;
 inline constexpr int kMenuLoad = 21903;
 inline constexpr int kMenuSaveAs = 21905;
@@ -75,8 +72,8 @@ inline ui::WindowId SoftKey(ui::TestDriver& d, int key) {
 // A command of the File key's menu touched where the menu shows it.
 inline void ChooseFileCommand(ui::TestDriver& d, int command) {
     d.Click(SoftKey(d, kFileKey));
-    ASSERT_TRUE(d.FindTop(kFileMenu));
-    const std::optional<ui::Point> at = d.ClickPoint(d.Ctl(d.Top(kFileMenu), command));
+    ASSERT_TRUE(d.FindTop(file_ids::kDialog));
+    const std::optional<ui::Point> at = d.ClickPoint(d.Ctl(d.Top(file_ids::kDialog), command));
     ASSERT_TRUE(at) << "command " << command << " not on the menu";
     d.ClickAt(*at);
 }
@@ -158,8 +155,8 @@ protected:
     void SetTapSequence(int from, int to) { program_test::SetTapSequence(d, from, to); }
     // The text of the message box that is open, empty when none is.
     [[nodiscard]] std::wstring BoxText() {
-        const ui::WindowId box = d.FindTop(kMsgBox);
-        return box ? d.Text(d.Ctl(box, kMsgText)) : std::wstring();
+        const ui::WindowId box = d.FindTop(msg_dlg_ids::kDialog);
+        return box ? d.Text(d.Ctl(box, msg_dlg_ids::kText)) : std::wstring();
     }
     // The screen as "artefacts/<name>.png" below the working folder, to look at.
     void Shoot(const std::string& name) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/LangText.h"
+#include "foundation/ui/MsgDlgIds.h"
 #include "foundation/ui/WindowMessages.h"
 #include "main/MainDlg.h"
 #include "platform/base/Clock.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-using program_test::kMsgOk;
 using program_test::kTopButtons;
 using program_test::MainDlgTest;
 using program_test::MessageProbe;
@@ -147,7 +147,7 @@ TEST_F(MainDlgTimer, AMeasurementErrorShowsOnceAfterBusyDrops) {
     ReleaseBusy();
     d.Advance(100);
     EXPECT_EQ(BoxText(), L"Measurement Error !\r\n\r\nOVER-VOLTAGE");
-    d.Answer(kMsgOk);
+    d.Answer(msg_dlg_ids::kButton1);
     d.Advance(2000);
     EXPECT_EQ(BoxText(), L"") << "once";
 }
@@ -185,7 +185,7 @@ TEST_F(MainDlgTimer, TheErrorBoxNamesTheCauseOfEachCode) {
         });
         d.Broadcast(WM_SHOW_MEAS_ERROR);
         EXPECT_EQ(BoxText(), c.text);
-        d.Answer(kMsgOk);
+        d.Answer(msg_dlg_ids::kButton1);
     }
 }
 
@@ -222,7 +222,7 @@ TEST_F(MainDlgTimer, AnErrorChoiceChangesTheSettingsItNames) {
         });
         MessageProbe probe(d, m_program.Root().Windows(), {WM_DATA_CHANGED});
         d.Broadcast(WM_SHOW_MEAS_ERROR);
-        const ui::WindowId button = d.FindCtl(d.Top(program_test::kMsgBox), c.rowButton);
+        const ui::WindowId button = d.FindCtl(d.Top(msg_dlg_ids::kDialog), c.rowButton);
         if (button && d.Visible(button)) {
             d.Click(button);
         } else {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "editors/files/FileIds.h"
+#include "editors/files/OutputSltnIds.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/SerialPrinter.h"
 #include "instrument/MeasSystem.h"
@@ -23,9 +25,6 @@
 
 namespace program_test {
 namespace {
-
-constexpr int kPrintSelection = 23000;
-constexpr int kPrintSelectionOk = 23001;
 
 using testkit::PrintedLines;
 
@@ -48,8 +47,8 @@ protected:
 
     void FileCommand(int command) {
         d.Click(Key(kFileKey));
-        ASSERT_TRUE(d.FindTop(kFileMenu)) << BoxText();
-        const std::optional<ui::Point> at = d.ClickPoint(d.Ctl(d.Top(kFileMenu), command));
+        ASSERT_TRUE(d.FindTop(file_ids::kDialog)) << BoxText();
+        const std::optional<ui::Point> at = d.ClickPoint(d.Ctl(d.Top(file_ids::kDialog), command));
         ASSERT_TRUE(at) << "command " << command << " not on the menu: " << BoxText();
         d.ClickAt(*at);
     }
@@ -111,8 +110,8 @@ TEST_F(PrintOnAFile, AStoredTestPrintedThroughTheFileMenuLandsInTheFile) {
     });
     ASSERT_FALSE(std::filesystem::exists(m_printed));
     ASSERT_NO_FATAL_FAILURE(FileCommand(kMenuPrint));
-    ASSERT_TRUE(d.FindTop(kPrintSelection)) << BoxText();
-    d.Click(d.Ctl(d.Top(kPrintSelection), kPrintSelectionOk));
+    ASSERT_TRUE(d.FindTop(output_sltn_ids::kDialog)) << BoxText();
+    d.Click(d.Ctl(d.Top(output_sltn_ids::kDialog), output_sltn_ids::kOk));
     EXPECT_EQ(BoxText(), L"");
 
     const std::string bytes = Printed();

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "apps/ratio/AppSCI.h"
+#include "editors/files/FileIds.h"
+#include "editors/files/FileSltnIds.h"
 #include "foundation/NoValue.h"
 #include "foundation/ui/UiGlobals.h"
 #include "instrument/MeasStatus.h"
@@ -29,8 +31,6 @@ namespace {
 
 constexpr int kListViewKey = 6;
 constexpr int kTestNameLabel = 10031;
-constexpr int kStoredTests = 22000;
-constexpr int kStoredTestsList = 22003;
 constexpr int kDateColumn = 3;
 constexpr int kRisDialog = 17000;
 constexpr int kRisList = 17021;
@@ -57,7 +57,7 @@ protected:
     }
     void SaveAs(const std::wstring& name) {
         d.Click(Key(kFileKey));
-        d.ClickAt(*d.ClickPoint(d.Ctl(d.Top(kFileMenu), kMenuSaveAs)));
+        d.ClickAt(*d.ClickPoint(d.Ctl(d.Top(file_ids::kDialog), kMenuSaveAs)));
         const ui::WindowId keyboard = d.Top(keyboard_ids::kDialog);
         ASSERT_TRUE(keyboard);
         d.Click(d.Ctl(keyboard, keyboard_ids::kClear));
@@ -82,8 +82,8 @@ TEST_F(Screens, ATestNameOfSixteenCharactersShowsWholeInTheTopBarAndTheLoadList)
     SaveAs(L"Other");
 
     d.Click(Key(kFileKey));
-    d.ClickAt(*d.ClickPoint(d.Ctl(d.Top(kFileMenu), kMenuLoad)));
-    const ui::WindowId list = d.Ctl(d.Top(kStoredTests), kStoredTestsList);
+    d.ClickAt(*d.ClickPoint(d.Ctl(d.Top(file_ids::kDialog), kMenuLoad)));
+    const ui::WindowId list = d.Ctl(d.Top(file_sltn_ids::kDialog), file_sltn_ids::kList);
     Shoot("screens-load-list-long-name");
     const std::vector<std::string> clipped = d.Read<std::vector<std::string>>([&] {
         const ui::ListView& view = List(list);

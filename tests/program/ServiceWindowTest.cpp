@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "foundation/ConfigIni.h"
+#include "foundation/ui/MsgDlgIds.h"
 #include "instrument/AdcEngine.h"
 #include "instrument/HwStatusSnapshot.h"
 #include "instrument/InstrCore.h"
@@ -235,7 +236,7 @@ TEST_F(ServiceWindow, AScopeCaptureIsSavedAsAMatFileThatAMatReaderReads) {
 
     d.Click(Svc(ids::kCaptureSave));
     d.Click(Svc(ids::kCaptureSave));
-    EXPECT_FALSE(d.FindTop(kMsgBox));
+    EXPECT_FALSE(d.FindTop(msg_dlg_ids::kDialog));
     EXPECT_TRUE(std::filesystem::exists(ProgramFolder() / "Scope1.mat"));
     const std::string file = (ProgramFolder() / "Scope0.mat").string();
     mat_t* mat = Mat_Open(file.c_str(), MAT_ACC_RDONLY);
@@ -265,11 +266,11 @@ TEST_F(ServiceWindow, ExportRatioWritesToTheStickOnlyWhenItIsThere) {
         }
         d.Click(Svc(ids::kExportRatio));
         if (stick) {
-            EXPECT_FALSE(d.FindTop(kMsgBox)) << plat::EncodeUtf8(BoxText());
+            EXPECT_FALSE(d.FindTop(msg_dlg_ids::kDialog)) << plat::EncodeUtf8(BoxText());
             EXPECT_TRUE(std::filesystem::exists(root / "usb" / "QM7405" / "RatioDebug0.csv"));
         } else {
             EXPECT_EQ(BoxText(), L"File Not Written !\r\n\\Hard Disk\\QM7405\\RatioDebug0.csv\r\n");
-            d.Answer(kMsgOk);
+            d.Answer(msg_dlg_ids::kButton1);
             EXPECT_FALSE(std::filesystem::exists(root / "usb"));
         }
         EXPECT_TRUE(std::filesystem::exists(root / "flash" / "Debug" /
@@ -317,7 +318,7 @@ TEST_F(ServiceWindow, TheTurnsRatioCalibrationIsWrittenOnlyWhenEveryValueIsGood)
     d.Do([] { PutReferenceResults(20); });
     d.Click(Svc(ids::kCalibrate));
     EXPECT_NE(BoxText().find(L"Tap 21"), std::wstring::npos);
-    d.Answer(kMsgOk);
+    d.Answer(msg_dlg_ids::kButton1);
     EXPECT_EQ(d.Describe(Svc(ids::kCalibratedMark))["check"], L"0");
 
     d.Do([] { PutReferenceResults(-1); });
@@ -370,7 +371,7 @@ TEST_F(ServiceWindow, SaveIniIsRefusedWhileAMeasurementRuns) {
     ASSERT_TRUE(IsBusy()) << "the resistance application's Start key";
     d.Click(Svc(ids::kSaveIni));
     EXPECT_EQ(BoxText(), L"Not while a measurement runs !");
-    d.Answer(kMsgOk);
+    d.Answer(msg_dlg_ids::kButton1);
     EXPECT_EQ(d.Describe(Svc(ids::kSavedMark))["check"], L"0");
     EXPECT_EQ(*plat::ReadFile(ProgramFolder() / "config.ini"), *config);
     d.Click(Svc(ids::kHide));
@@ -451,7 +452,7 @@ TEST_F(ServiceCalibration, TheReferencesThirtySevenTapsGiveTheCorrectionsInConfi
     });
     d.Click(Svc(ids::kCalibrate));
     EXPECT_NE(BoxText().find(L"Tap 21"), std::wstring::npos) << plat::EncodeUtf8(BoxText());
-    d.Answer(kMsgOk);
+    d.Answer(msg_dlg_ids::kButton1);
     EXPECT_EQ(d.Describe(Svc(ids::kCalibratedMark))["check"], L"0");
     EXPECT_EQ(corrections(), before);
     EXPECT_EQ(*plat::ReadFile(ProgramFolder() / "config.ini"), *config);
@@ -509,7 +510,7 @@ TEST_F(ServiceWindow, BoardCommandsAreRecordedAndTheFactoryResetAsksFirst) {
     d.Answer(22802);
     d.Click(Svc(ids::kKeyboardInput));
     EXPECT_EQ(BoxText(), L"Reboot to take effect !");
-    d.Answer(kMsgOk);
+    d.Answer(msg_dlg_ids::kButton1);
     const std::vector<std::wstring> actions = HostActions();
     EXPECT_TRUE(Contains(actions, L"ndcucfg -c \"touch calibrate\""));
     EXPECT_FALSE(Contains(actions, L"reg erase"));
@@ -545,7 +546,8 @@ TEST_F(ServiceWindow, AConfirmedFactoryResetEndsTheProgramAsARestartDoes) {
     SelectTab(kTabService);
     d.Click(Svc(ids::kFactoryReset));
     EXPECT_NE(BoxText().find(L"Factory Reset"), std::wstring::npos);
-    const std::optional<ui::Point> ok = d.ClickPoint(d.Ctl(d.Top(kMsgBox), kMsgOk));
+    const std::optional<ui::Point> ok =
+        d.ClickPoint(d.Ctl(d.Top(msg_dlg_ids::kDialog), msg_dlg_ids::kButton1));
     ASSERT_TRUE(ok);
     m_program.TapWithoutWaiting(*ok);
     ASSERT_TRUE(m_program.WaitUntilEnded());

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "apps/family/ChgDelIds.h"
+#include "foundation/ui/MsgDlgIds.h"
 #include "shell/popups/KeyboardIds.h"
 #include "shell/popups/ResSeqStartIds.h"
 #include "tests/program/RemoteRunClient.h"
@@ -43,13 +45,9 @@ TEST_F(ShortCircuitRun, ASequenceOverThreeTapsMeetsTheScenariosLeakageImpedance)
     Shoot("short-circuit-after-sequence");
 
     // The list view: the middle tap's second phase described anew, then its record deleted.
-    constexpr int kChgDel = 22900;
-    constexpr int kChange = 22901;
-    constexpr int kDelete = 22902;
-    constexpr int kMsgYes = 22801;
     d.Click(Key(6));
     TouchListCell(4, 1);
-    d.ClickAt(*d.ClickPoint(d.Ctl(d.Top(kChgDel), kChange)));
+    d.ClickAt(*d.ClickPoint(d.Ctl(d.Top(chg_del_ids::kDialog), chg_del_ids::kChange)));
     const ui::WindowId entry = d.Ctl(d.Top(keyboard_ids::kDialog), keyboard_ids::kEntry);
     d.Do([&] { m_program.Root().Windows().Find(entry)->SetText(L"B-C at the nominal tap"); });
     d.Click(d.Ctl(d.Top(keyboard_ids::kDialog), keyboard_ids::kOk));
@@ -57,10 +55,10 @@ TEST_F(ShortCircuitRun, ASequenceOverThreeTapsMeetsTheScenariosLeakageImpedance)
               L"B-C at the nominal tap");
     Shoot("short-circuit-list");
     TouchListCell(3, 1);
-    ASSERT_TRUE(d.FindTop(kChgDel));
+    ASSERT_TRUE(d.FindTop(chg_del_ids::kDialog));
     Shoot("short-circuit-list-popup");
-    d.ClickAt(*d.ClickPoint(d.Ctl(d.Top(kChgDel), kDelete)));
-    d.Answer(kMsgYes);
+    d.ClickAt(*d.ClickPoint(d.Ctl(d.Top(chg_del_ids::kDialog), chg_del_ids::kDelete)));
+    d.Answer(msg_dlg_ids::kButton1);
     const std::vector<SciStored> left = Records();
     ASSERT_EQ(left.size(), 2u);
     EXPECT_EQ(left[0].tap1, 7);

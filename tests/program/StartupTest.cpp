@@ -10,6 +10,7 @@
 #include "foundation/BoardServices.h"
 #include "foundation/LangText.h"
 #include "foundation/NumberText.h"
+#include "foundation/ui/MsgDlgIds.h"
 #include "foundation/ui/UiGlobals.h"
 #include "foundation/ui/WindowMessages.h"
 #include "main/InstrumentApp.h"
@@ -33,9 +34,6 @@ using program_test::MessageProbe;
 using program_test::TestProgram;
 
 constexpr int kMainDialog = 10000;
-constexpr int kMsgBox = 22800;
-constexpr int kMsgText = 22803;
-constexpr int kMsgOk = 22801;
 
 void PutUserLanguage(const fs::path& root, std::string_view code) {
     fs::create_directories(root / "program");
@@ -157,11 +155,11 @@ TEST(Startup, RefusedStartsSayWhyAndEndWithAFailureStatus) {
         TestProgram program({.prepare = c.prepare});
         ASSERT_TRUE(program.IsRunning());
         ui::TestDriver& d = program.Driver();
-        const ui::WindowId box = d.Top(kMsgBox);
+        const ui::WindowId box = d.Top(msg_dlg_ids::kDialog);
         ASSERT_TRUE(box);
-        EXPECT_EQ(d.Text(d.Ctl(box, kMsgText)), c.message);
+        EXPECT_EQ(d.Text(d.Ctl(box, msg_dlg_ids::kText)), c.message);
         EXPECT_FALSE(d.FindTop(kMainDialog));
-        const std::optional<ui::Point> ok = d.ClickPoint(d.Ctl(box, kMsgOk));
+        const std::optional<ui::Point> ok = d.ClickPoint(d.Ctl(box, msg_dlg_ids::kButton1));
         ASSERT_TRUE(ok);
         program.TapWithoutWaiting(*ok);
         ASSERT_TRUE(program.WaitUntilEnded());

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/ConnectionCodes.h"
+#include "foundation/ui/MsgDlgIds.h"
 #include "testrecord/DutData.h"
 #include "tests/program/TurnsRatioProgram.h"
 #include "tests/program/VectorGroupProgram.h"
@@ -174,7 +175,7 @@ TEST_F(VectorGroupRun, AChosenPairIsTheDefinitionTheTurnsRatioMeasuresWith) {
     d.Click(Ctl(kAppButtons[APP_VGD]));
     d.Click(Button(1, 3));
     EXPECT_EQ(BoxText(), L"Results exist for another configuration.\r\n\r\nDetails not changed!");
-    d.Click(d.Ctl(d.FindTop(kMsgBox), kMsgOk));
+    d.Click(d.Ctl(d.FindTop(msg_dlg_ids::kDialog), msg_dlg_ids::kButton1));
     EXPECT_EQ(d.Read<int>([] { return theDutData->GetConnection(1); }), CONNECTION_D);
 }
 

@@ -13,6 +13,7 @@
 
 #include "ShellUiTest.h"
 #include "foundation/NumberText.h"
+#include "foundation/ui/MsgDlgIds.h"
 #include "foundation/ui/WindowMessages.h"
 #include "platform/ui/base/VirtualKeys.h"
 #include "resources/Strings.h"
@@ -22,10 +23,6 @@ namespace shell_test {
 namespace {
 
 constexpr int kPad = CKeyboardNrDlg::kDialogId;
-
-constexpr int kMsgBox = 22800;
-constexpr int kMsgText = 22803;
-constexpr int kMsgOk = 22801;
 
 constexpr uint32_t kThreeDigits = 0x103;
 constexpr uint32_t kFiveDigits = 5;
@@ -160,7 +157,7 @@ TEST_F(KeyboardNrDlgTest, TakesOnlyAWholeNumberWithinTheRange) {
         }
         EXPECT_FALSE(Result()) << "the keypad stays open";
         EXPECT_TRUE(RangeMarked());
-        EXPECT_FALSE(driver.FindTop(kMsgBox)) << "no message, only the mark";
+        EXPECT_FALSE(driver.FindTop(msg_dlg_ids::kDialog)) << "no message, only the mark";
         driver.Click(Ctl(keypad_ids::kCancel));
         ASSERT_TRUE(Result());
         EXPECT_FALSE(Result()->confirmed);
@@ -358,9 +355,10 @@ TEST_F(KeyboardNrDlgTest, AnAddressMustBeFourNumbersBelow256) {
             EXPECT_EQ(Result()->text, c.typed);
             continue;
         }
-        ASSERT_TRUE(driver.FindTop(kMsgBox));
-        EXPECT_EQ(driver.Text(driver.Ctl(driver.Top(kMsgBox), kMsgText)), L"Invalid !");
-        driver.Answer(kMsgOk);
+        ASSERT_TRUE(driver.FindTop(msg_dlg_ids::kDialog));
+        EXPECT_EQ(driver.Text(driver.Ctl(driver.Top(msg_dlg_ids::kDialog), msg_dlg_ids::kText)),
+                  L"Invalid !");
+        driver.Answer(msg_dlg_ids::kButton1);
         EXPECT_FALSE(Result()) << "the keypad stays open";
         EXPECT_EQ(Entry(), c.typed);
         driver.Click(Ctl(keypad_ids::kCancel));

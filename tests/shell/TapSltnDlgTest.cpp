@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "InstrumentUiTest.h"
+#include "foundation/ui/MsgDlgIds.h"
 #include "foundation/ui/WindowMessages.h"
 #include "platform/ui/controls/ListView.h"
 #include "shell/popups/TapSltnIds.h"
@@ -17,9 +18,6 @@ namespace shell_test {
 namespace {
 
 constexpr int kPopup = CTapSltnDlg::kDialogId;
-constexpr int kMsgBox = 22800;
-constexpr int kMsgText = 22803;
-constexpr int kMsgOk = 22801;
 
 // The marker of a position the sequences do not approach.
 constexpr int kTapSkipped = 3;
@@ -210,11 +208,11 @@ TEST_F(TapSltnDlgTest, AWindingWithoutTapsSaysSoAndChoosesNothing) {
             theDutData->SetTapChanger(0, c.tapChanger);
         });
         Open(CTapSltnDlg::MODE_ACTUAL, 0, -1);
-        ASSERT_TRUE(driver.FindTop(kMsgBox));
-        EXPECT_EQ(driver.Text(driver.Ctl(driver.Top(kMsgBox), kMsgText)),
+        ASSERT_TRUE(driver.FindTop(msg_dlg_ids::kDialog));
+        EXPECT_EQ(driver.Text(driver.Ctl(driver.Top(msg_dlg_ids::kDialog), msg_dlg_ids::kText)),
                   L"Undefined Tap-Changer !");
         EXPECT_FALSE(driver.Visible(driver.Top(kPopup)));
-        driver.Answer(kMsgOk);
+        driver.Answer(msg_dlg_ids::kButton1);
         ASSERT_TRUE(Outcome());
         EXPECT_FALSE(Outcome()->chosen);
         EXPECT_FALSE(driver.FindTop(kPopup));
