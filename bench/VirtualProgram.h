@@ -19,6 +19,7 @@
 #include "platform/devices/RecordingSound.h"
 #include "platform/ui/screen/HeadlessScreen.h"
 #include "platform/ui/testing/TestDriver.h"
+#include "shell/StartupWarnIds.h"
 #include "sim/Scenario.h"
 
 namespace bench {
@@ -58,9 +59,8 @@ public:
         }
         m_driver = std::make_unique<ui::TestDriver>(m_root->Windows(), &m_clock);
         // OK of the start-up warning, then the instrument's own start to standby.
-        constexpr int kStartupWarning = 23300;
-        constexpr int kStartupWarningOk = 23301;
-        m_driver->Click(m_driver->Ctl(m_driver->Top(kStartupWarning), kStartupWarningOk));
+        m_driver->Click(
+            m_driver->Ctl(m_driver->Top(startup_warn_ids::kDialog), startup_warn_ids::kOk));
         if (!RunUntil([] { return theMeasSystem->GetRunState() == RUN_STANDBY; }, 20'000)) {
             m_error = "the instrument did not come to standby";
         }

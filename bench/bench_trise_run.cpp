@@ -15,6 +15,7 @@
 
 #include "bench/CpuSeconds.h"
 #include "bench/VirtualProgram.h"
+#include "foundation/ui/MsgDlgIds.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/AppIds.h"
 #include "instrument/MeasStatus.h"
@@ -28,7 +29,6 @@
 namespace {
 
 constexpr int kStartKey = main_ids::SoftKeyId(1);
-constexpr int kYes = 22801;
 constexpr uint16_t kIntervalSeconds = 60;
 constexpr float kStableHours = 2.0f;
 constexpr int64_t kHourMs = 3'600'000;
@@ -75,7 +75,7 @@ void TempRiseHour(benchmark::State& state) {
         const auto wallStart = std::chrono::steady_clock::now();
         const double cpuStart = bench::ProcessCpuSeconds();
         d.Click(d.Ctl(main, kStartKey));
-        d.Answer(kYes);
+        d.Answer(msg_dlg_ids::kButton1);
         // The run goes on past the hour: its stable time is longer.
         const bool ended = program->RunUntil([] { return !theMeasStatus->IsBusy(); }, kHourMs);
         const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallStart;

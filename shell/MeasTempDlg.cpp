@@ -10,11 +10,10 @@
 #include "foundation/ui/WindowMessages.h"
 #include "platform/base/Format.h"
 #include "platform/ui/gfx/Dc.h"
+#include "shell/MeasTempIds.h"
 #include "testrecord/DataGlobals.h"
 
 namespace {
-
-constexpr int kList = 23501;
 
 constexpr ui::Colorref kListColor = ui::Rgb(137, 137, 158);
 constexpr ui::Colorref kListText = ui::Rgb(255, 255, 255);
@@ -40,7 +39,7 @@ int ChannelsOf(int group) {
 }  // namespace
 
 CMeasTempDlg::CMeasTempDlg(ui::WindowSystem& system) : ui::Dialog(system, kDialogId) {
-    Bind(kList, m_list);
+    Bind(meas_temp_ids::kList, m_list);
     OnMessage(WM_REMOTE_MODE_CHANGED, [this](const ui::Message&) {
         EndDialog(0);
         return intptr_t{0};

@@ -7,6 +7,7 @@
 #include "platform/ui/base/Geometry.h"
 #include "platform/ui/controls/ListBox.h"
 #include "platform/ui/core/Dialog.h"
+#include "shell/MeasTempIds.h"
 
 namespace ui {
 class WindowSystem;
@@ -18,7 +19,7 @@ class WindowSystem;
 // holds the pen for that, so the touch that closes it reaches nothing beneath.
 class CMeasTempDlg : public ui::Dialog {
 public:
-    static constexpr int kDialogId = 23500;
+    static constexpr int kDialogId = meas_temp_ids::kDialog;
     static constexpr int kWidth = 220;
     static constexpr int kHeight = 150;
 

@@ -8,11 +8,10 @@
 #include "foundation/ui/WindowMessages.h"
 #include "platform/ui/core/WindowSystem.h"
 #include "platform/ui/gfx/Dc.h"
+#include "shell/StartupWarnIds.h"
 
 namespace {
 
-constexpr int kOk = 23301;
-constexpr int kTitle = 23308;
 constexpr std::array<int, 3> kPictures = {23302, 23304, 23306};
 constexpr std::array<int, 3> kTexts = {23303, 23305, 23307};
 
@@ -27,14 +26,14 @@ constexpr uint32_t kTopTimerMs = 50;
 }  // namespace
 
 CStartupWarnDlg::CStartupWarnDlg(ui::WindowSystem& system) : ui::Dialog(system, kDialogId) {
-    Bind(kTitle, m_stTitle);
-    Bind(kOk, m_btnOk);
+    Bind(startup_warn_ids::kTitle, m_stTitle);
+    Bind(startup_warn_ids::kOk, m_btnOk);
     for (size_t i = 0; i < kPictures.size(); ++i) {
         Bind(kPictures[i], m_stPictures[i]);
         Bind(kTexts[i], m_stTexts[i]);
     }
     OnMessage(WM_BUTTON_PRESSED, [this](const ui::Message& m) {
-        if (m.w == static_cast<uintptr_t>(kOk)) {
+        if (m.w == static_cast<uintptr_t>(startup_warn_ids::kOk)) {
             Dismiss();
         }
         return intptr_t{0};

@@ -6,6 +6,7 @@
 #include "foundation/ui/MyButton.h"
 #include "platform/ui/controls/Static.h"
 #include "platform/ui/core/Dialog.h"
+#include "shell/StartupWarnIds.h"
 
 namespace ui {
 class WindowSystem;
@@ -18,7 +19,7 @@ class WindowSystem;
 // ends itself.
 class CStartupWarnDlg : public ui::Dialog {
 public:
-    static constexpr int kDialogId = 23300;
+    static constexpr int kDialogId = startup_warn_ids::kDialog;
 
     explicit CStartupWarnDlg(ui::WindowSystem& system);
 

@@ -3,15 +3,15 @@
 #include <array>
 #include <cstddef>
 
+#include "apps/family/ChgDelIds.h"
 #include "foundation/ui/DialogResult.h"
 #include "foundation/ui/MyButton.h"
 #include "platform/ui/gfx/Dc.h"
 
 namespace {
 
-constexpr int kTitleId = 22903;
 // The buttons in the order of their choices.
-constexpr std::array<int, 2> kButtonIds = {22901, 22902};
+constexpr std::array<int, 2> kButtonIds = {chg_del_ids::kChange, chg_del_ids::kDelete};
 
 constexpr int kInnerWidth = 210;
 constexpr int kInnerWidthWide = 350;
@@ -28,7 +28,7 @@ constexpr ui::Colorref kTitleText = ui::Rgb(255, 255, 255);
 }  // namespace
 
 CChgDelDlg::CChgDelDlg(ui::WindowSystem& system) : CPickerDlg(system, kDialogId, kButtonIds) {
-    Bind(kTitleId, m_title);
+    Bind(chg_del_ids::kTitle, m_title);
 }
 
 bool CChgDelDlg::Show(const ui::Rect& item, std::wstring_view title, Choice& choice) {

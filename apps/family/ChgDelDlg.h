@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "apps/family/ChgDelIds.h"
 #include "platform/ui/base/Geometry.h"
 #include "platform/ui/controls/Static.h"
 #include "shell/popups/PickerDlg.h"
@@ -19,7 +20,7 @@ class WindowSystem;
 // release is the choice, a release anywhere else chooses nothing.
 class CChgDelDlg : public CPickerDlg {
 public:
-    static constexpr int kDialogId = 22900;
+    static constexpr int kDialogId = chg_del_ids::kDialog;
     static constexpr ui::Colorref kBackground = ui::Rgb(137, 138, 158);
 
     enum class Choice { ChangeDescription = 0, DeleteMeasurement = 1 };

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "apps/family/CntnIds.h"
 #include "foundation/ui/DialogResult.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/DutData.h"
@@ -19,15 +20,15 @@ struct Connection {
     bool CConnectionOffer::*offered;
 };
 constexpr std::array<Connection, CCntnDlg::kConnections> kColumn = {{
-    {21701, CONNECTION_D, 2101, &CConnectionOffer::d},
-    {21702, CONNECTION_Y, 2102, &CConnectionOffer::star},
-    {21703, CONNECTION_YN, 2103, &CConnectionOffer::star},
-    {21704, CONNECTION_Z, 2104, &CConnectionOffer::zigzag},
-    {21705, CONNECTION_ZN, 2105, &CConnectionOffer::zigzag},
-    {21706, CONNECTION_SINGLE, 2106, &CConnectionOffer::single},
-    {21708, CONNECTION_CT_PT, 2107, &CConnectionOffer::ctpt},
-    {21707, CONNECTION_NONE, 2100, &CConnectionOffer::none},
-    {21709, CONNECTION_ARBITRARY, 2108, &CConnectionOffer::arbitrary},
+    {cntn_ids::kD, CONNECTION_D, 2101, &CConnectionOffer::d},
+    {cntn_ids::kY, CONNECTION_Y, 2102, &CConnectionOffer::star},
+    {cntn_ids::kYn, CONNECTION_YN, 2103, &CConnectionOffer::star},
+    {cntn_ids::kZ, CONNECTION_Z, 2104, &CConnectionOffer::zigzag},
+    {cntn_ids::kZn, CONNECTION_ZN, 2105, &CConnectionOffer::zigzag},
+    {cntn_ids::kSingle, CONNECTION_SINGLE, 2106, &CConnectionOffer::single},
+    {cntn_ids::kCtPt, CONNECTION_CT_PT, 2107, &CConnectionOffer::ctpt},
+    {cntn_ids::kNone, CONNECTION_NONE, 2100, &CConnectionOffer::none},
+    {cntn_ids::kArbitrary, CONNECTION_ARBITRARY, 2108, &CConnectionOffer::arbitrary},
 }};
 
 constexpr auto kCntnDlgButtonIds = ButtonIdsOf(kColumn);

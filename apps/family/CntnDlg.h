@@ -1,5 +1,6 @@
 #pragma once
 
+#include "apps/family/CntnIds.h"
 #include "foundation/ConnectionCodes.h"
 #include "shell/popups/PickerDlg.h"
 
@@ -27,7 +28,7 @@ struct CConnectionOffer {
 // present one or anywhere outside changes nothing.
 class CCntnDlg : public CPickerDlg {
 public:
-    static constexpr int kDialogId = 21700;
+    static constexpr int kDialogId = cntn_ids::kDialog;
     static constexpr int kConnections = CONNECTION_TYPE_COUNT;
     static constexpr ui::Colorref kBackground = ui::Rgb(137, 138, 158);
 

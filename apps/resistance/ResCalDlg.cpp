@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "apps/resistance/ResCalIds.h"
 #include "editors/EditorTexts.h"
 #include "editors/files/ReportHead.h"
 #include "foundation/SerialPrinter.h"
@@ -21,11 +22,6 @@
 #include "testrecord/LiveTest.h"
 
 namespace {
-
-constexpr int kList = 23201;
-constexpr int kPrint = 23202;
-constexpr int kClose = 23203;
-constexpr int kColumnTitles = 23204;
 
 constexpr ui::Rect kDialogRect{19, 70, 19 + 640, 70 + 390};
 constexpr int kListTop = kCaptionBarHeight;
@@ -50,9 +46,9 @@ constexpr unsigned kTextNoData = 3233;
 }  // namespace
 
 CResCalDlg::CResCalDlg(ui::WindowSystem& system) : ui::Dialog(system, kDialogId) {
-    Bind(kList, m_list);
-    Bind(kPrint, m_btnPrint);
-    Bind(kClose, m_btnClose);
+    Bind(res_cal_ids::kList, m_list);
+    Bind(res_cal_ids::kPrint, m_btnPrint);
+    Bind(res_cal_ids::kClose, m_btnClose);
     OnMessage(WM_REMOTE_MODE_CHANGED, [this](const ui::Message&) {
         EndDialog(0);
         return intptr_t{0};
@@ -70,7 +66,7 @@ bool CResCalDlg::OnInitDialog() {
     TranslateDialog(kDialogId, *this);
     LayoutControls();
     std::array<std::wstring, kColumns> titles;
-    if (const ui::Window* hidden = FindDescendant(kColumnTitles)) {
+    if (const ui::Window* hidden = FindDescendant(res_cal_ids::kColumnTitles)) {
         SplitText(hidden->Text(), titles, L'¤');
     }
     m_strCorrectedTitle = titles[kCorrectedColumn];
@@ -118,9 +114,9 @@ void CResCalDlg::OnCommand(int controlId, int code, ui::WindowId) {
     if (code != ui::notify::kClicked) {
         return;
     }
-    if (controlId == kClose) {
+    if (controlId == res_cal_ids::kClose) {
         EndDialog(IDOK);
-    } else if (controlId == kPrint) {
+    } else if (controlId == res_cal_ids::kPrint) {
         OnBnClickedPrint();
     }
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/resistance/ResCalIds.h"
 #include "apps/resistance/ResCalc.h"
 #include "foundation/ui/MyButton.h"
 #include "platform/ui/controls/ListView.h"
@@ -21,7 +22,7 @@ class WindowSystem;
 // nothing; with nothing to list it says so and closes at once.
 class CResCalDlg : public ui::Dialog {
 public:
-    static constexpr int kDialogId = 23200;
+    static constexpr int kDialogId = res_cal_ids::kDialog;
 
     explicit CResCalDlg(ui::WindowSystem& system);
     ~CResCalDlg() override;

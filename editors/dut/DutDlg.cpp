@@ -7,6 +7,7 @@
 #include "editors/dut/DutDlgP3.h"
 #include "editors/dut/DutDlgP4.h"
 #include "editors/dut/DutDlgP5.h"
+#include "editors/dut/DutIds.h"
 #include "foundation/ui/DialogHelpers.h"
 #include "foundation/ui/DialogResult.h"
 #include "foundation/ui/WindowMessages.h"
@@ -16,19 +17,15 @@
 
 namespace {
 
-constexpr int kOk = 20201;
-constexpr int kCancel = 20202;
-constexpr int kTab = 20203;
-
 // The definition's pages were stored.
 constexpr uintptr_t kDutPagesStored = 2;
 
 }  // namespace
 
 CDutDlg::CDutDlg(ui::WindowSystem& system) : ui::Dialog(system, kDialogId), m_system(system) {
-    Bind(kTab, m_tabCtrl);
-    Bind(kOk, m_btnOk);
-    Bind(kCancel, m_btnCancel);
+    Bind(dut_ids::kTab, m_tabCtrl);
+    Bind(dut_ids::kOk, m_btnOk);
+    Bind(dut_ids::kCancel, m_btnCancel);
     m_pages.ForwardMessagesOf(*this);
     m_pages.OnPageShown([this](int index) { OnPageShown(index); });
     OnMessage(WM_REMOTE_MODE_CHANGED, [this](const ui::Message&) {
@@ -96,9 +93,9 @@ void CDutDlg::OnCommand(int controlId, int code, ui::WindowId) {
     if (code != ui::notify::kClicked) {
         return;
     }
-    if (controlId == kOk) {
+    if (controlId == dut_ids::kOk) {
         OnBnClickedOk();
-    } else if (controlId == kCancel) {
+    } else if (controlId == dut_ids::kCancel) {
         OnBnClickedCancel(*this);
     }
 }

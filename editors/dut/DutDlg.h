@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "editors/dut/DutIds.h"
 #include "foundation/ui/MyButton.h"
 #include "platform/ui/controls/TabControl.h"
 #include "platform/ui/core/Dialog.h"
@@ -23,7 +24,7 @@ class WindowSystem;
 // rated-values flag and a confirmed tap definition).
 class CDutDlg : public ui::Dialog {
 public:
-    static constexpr int kDialogId = 20200;
+    static constexpr int kDialogId = dut_ids::kDialog;
     enum Page { PAGE_TYPE, PAGE_SPECIFICATION, PAGE_MATERIAL, PAGE_LABELS, PAGE_NOTES };
 
     explicit CDutDlg(ui::WindowSystem& system);

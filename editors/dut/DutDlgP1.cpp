@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "editors/dut/DutFields.h"
+#include "editors/dut/DutP1Ids.h"
 #include "foundation/ui/DialogHelpers.h"
 #include "foundation/ui/UiGlobals.h"
 #include "foundation/ui/WindowMessages.h"
@@ -20,10 +21,13 @@ struct IdentityField {
     void (CDutData::*set)(std::wstring_view);
 };
 constexpr std::array<IdentityField, 4> kFields = {{
-    {20305, 20304, &CDutData::GetType, &CDutData::SetType},
-    {20303, 20302, &CDutData::GetSerialNumber, &CDutData::SetSerialNumber},
-    {20308, 20307, &CDutData::GetOltcSerialNumber, &CDutData::SetOltcSerialNumber},
-    {20310, 20309, &CDutData::GetOltcDriverNumber, &CDutData::SetOltcDriverNumber},
+    {dut_p1_ids::kType, dut_p1_ids::kTypeCaption, &CDutData::GetType, &CDutData::SetType},
+    {dut_p1_ids::kSerialNumber, dut_p1_ids::kSerialCaption, &CDutData::GetSerialNumber,
+     &CDutData::SetSerialNumber},
+    {dut_p1_ids::kOltcSerialNumber, dut_p1_ids::kOltcSerialCaption, &CDutData::GetOltcSerialNumber,
+     &CDutData::SetOltcSerialNumber},
+    {dut_p1_ids::kOltcDriverNumber, dut_p1_ids::kOltcDriverCaption, &CDutData::GetOltcDriverNumber,
+     &CDutData::SetOltcDriverNumber},
 }};
 constexpr std::array<int, 2> kGroups = {20301, 20306};
 

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "editors/dut/DutP1Ids.h"
 #include "platform/ui/base/Message.h"
 #include "shell/MyEdit.h"
 #include "shell/MyLabel.h"
@@ -12,7 +13,7 @@
 // definition.
 class CDutDlgP1 : public CMyPage {
 public:
-    static constexpr int kDialogId = 20300;
+    static constexpr int kDialogId = dut_p1_ids::kDialog;
 
     explicit CDutDlgP1(ui::WindowSystem& system);
 

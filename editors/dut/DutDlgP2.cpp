@@ -4,6 +4,7 @@
 
 #include "editors/dut/DutDlg.h"
 #include "editors/dut/DutFields.h"
+#include "editors/dut/DutP2Ids.h"
 #include "editors/dut/TapDefDlg.h"
 #include "foundation/LangText.h"
 #include "foundation/ui/DialogHelpers.h"
@@ -17,16 +18,6 @@
 #include "testrecord/DataGlobals.h"
 
 namespace {
-
-constexpr int kTapGroup = 20401;
-constexpr int kTapBox = 20402;       // + winding
-constexpr int kTapDefine = 20405;    // + winding
-constexpr int kTapRange = 20408;     // + winding
-constexpr int kRatingLabel = 20412;  // + winding
-constexpr int kVoltage = 20415;      // + winding
-constexpr int kUseRated = 20423;
-constexpr int kRatingGroup = 20424;
-constexpr int kPower = 20427;  // + winding
 
 constexpr unsigned kTextNominalVoltage = 3121;
 constexpr unsigned kTextRatedPower = 3621;
@@ -82,15 +73,15 @@ size_t Index(int winding) {
 CDutDlgP2::CDutDlgP2(ui::WindowSystem& system, CDutDlg& container)
     : CMyPage(system, kDialogId), m_container(container) {
     for (int w = 0; w < DUT_WINDING_COUNT; ++w) {
-        Bind(kTapDefine + w, m_btnTapDef[Index(w)]);
-        Bind(kRatingLabel + w, m_lblRating[Index(w)]);
-        Bind(kVoltage + w, m_edVoltage[Index(w)]);
-        Bind(kPower + w, m_edPower[Index(w)]);
+        Bind(dut_p2_ids::kTapDefine + w, m_btnTapDef[Index(w)]);
+        Bind(dut_p2_ids::kRatingLabel + w, m_lblRating[Index(w)]);
+        Bind(dut_p2_ids::kVoltage + w, m_edVoltage[Index(w)]);
+        Bind(dut_p2_ids::kPower + w, m_edPower[Index(w)]);
     }
     const auto onVoltageRightPress = [this](const ui::Message& m) {
         const int id = static_cast<int>(m.w);
         for (int w = 0; w < DUT_WINDING_COUNT; ++w) {
-            if (id == kVoltage + w || id == kRatingLabel + w) {
+            if (id == dut_p2_ids::kVoltage + w || id == dut_p2_ids::kRatingLabel + w) {
                 OnVoltageField(w);
             }
         }
@@ -103,7 +94,7 @@ CDutDlgP2::CDutDlgP2(ui::WindowSystem& system, CDutDlg& container)
 bool CDutDlgP2::OnInitDialog() {
     SetPopupStyle(*this);
     TranslateDialog(kDialogId, *this);
-    for (const int group : {kTapGroup, kRatingGroup}) {
+    for (const int group : {dut_p2_ids::kTapGroup, dut_p2_ids::kRatingGroup}) {
         if (ui::Window* box = FindDescendant(group)) {
             box->SetFont(g_aFont20[1]);
         }
@@ -120,16 +111,16 @@ void CDutDlgP2::LayoutControls() {
     const bool rated = theDutData->HasVoltages();
     const int groupWidth = rated ? 386 : 286;
     const int rangeWidth = rated ? 204 : 104;
-    for (const int group : {kTapGroup, kRatingGroup}) {
+    for (const int group : {dut_p2_ids::kTapGroup, dut_p2_ids::kRatingGroup}) {
         if (ui::Window* box = FindDescendant(group)) {
-            if (group == kTapGroup) {
+            if (group == dut_p2_ids::kTapGroup) {
                 box->Move({12, 11, 12 + groupWidth, 11 + 275});
             }
             box->Lower();
         }
     }
     for (int w = 0; w < DUT_WINDING_COUNT; ++w) {
-        if (ui::Window* range = FindDescendant(kTapRange + w)) {
+        if (ui::Window* range = FindDescendant(dut_p2_ids::kTapRange + w)) {
             const int y = kTapRowTop + w * kRowPitch + 2;
             range->Move({192, y, 192 + rangeWidth, y + 34});
         }
@@ -145,7 +136,7 @@ void CDutDlgP2::LoadFromData() {
         SetWindingCaption(w, name);
         m_edVoltage[Index(w)].SetText(theDutData->FormatNominalVoltage(w));
         m_edPower[Index(w)].SetText(theDutData->FormatRatedPower(w));
-        if (auto* box = static_cast<ui::Button*>(FindDescendant(kTapBox + w))) {
+        if (auto* box = static_cast<ui::Button*>(FindDescendant(dut_p2_ids::kTapBox + w))) {
             const bool tapChanger = theDutData->HasTapChanger(w);
             box->SetCheck(tapChanger ? ui::CheckState::Checked : ui::CheckState::Unchecked);
             m_btnTapDef[Index(w)].SetEnabled(tapChanger);
@@ -154,7 +145,7 @@ void CDutDlgP2::LoadFromData() {
     RefreshTapRanges();
     ShowRatingControls();
     LockControlsWithResults(kLocks);
-    if (auto* box = static_cast<ui::Button*>(FindDescendant(kUseRated))) {
+    if (auto* box = static_cast<ui::Button*>(FindDescendant(dut_p2_ids::kUseRated))) {
         box->SetCheck(theDutData->GetVoltagesAvailable() ? ui::CheckState::Checked
                                                          : ui::CheckState::Unchecked);
         box->SetVisible(true);
@@ -167,7 +158,7 @@ void CDutDlgP2::ShowRatingControls() {
     ShowControlsByMask(kWindingControls, used);
     ShowControlsByMask(kVoltageControls, rated ? used : 0);
     ShowControlsByMask(kPowerControls, theDutData->HasRatedPower() ? used : 0);
-    if (ui::Window* group = FindDescendant(kRatingGroup)) {
+    if (ui::Window* group = FindDescendant(dut_p2_ids::kRatingGroup)) {
         group->SetVisible(rated);
     }
 }
@@ -175,7 +166,7 @@ void CDutDlgP2::ShowRatingControls() {
 void CDutDlgP2::RefreshTapRanges() {
     for (int w = 0; w < DUT_WINDING_COUNT; ++w) {
         if (theDutData->IsWindingUsed(w)) {
-            if (ui::Window* range = FindDescendant(kTapRange + w)) {
+            if (ui::Window* range = FindDescendant(dut_p2_ids::kTapRange + w)) {
                 range->SetText(theDutData->FormatTapRange(w));
             }
         }
@@ -196,7 +187,7 @@ void CDutDlgP2::StoreToData() {
         }
         theDutData->SetRatedPower(w, ReadFloatField(m_edPower[Index(w)].Text(), kPowerField));
     }
-    if (const auto* box = static_cast<const ui::Button*>(FindDescendant(kUseRated))) {
+    if (const auto* box = static_cast<const ui::Button*>(FindDescendant(dut_p2_ids::kUseRated))) {
         theDutData->SetVoltagesAvailable(box->GetCheck() == ui::CheckState::Checked);
     }
 }
@@ -206,7 +197,7 @@ bool CDutDlgP2::Validate() {
         if (!theDutData->IsWindingUsed(w) || !IsTapChangerTicked(w)) {
             continue;
         }
-        const ui::Window* range = FindDescendant(kTapRange + w);
+        const ui::Window* range = FindDescendant(dut_p2_ids::kTapRange + w);
         if (range != nullptr && plat::EqualsNoCase(range->Text(), kUndefinedRange)) {
             CMsgDlg(this).ShowMsgText(kMsgError,
                                       plat::Sprintf(LoadLangString(kTextUndefinedTapChangerWinding),
@@ -221,7 +212,7 @@ intptr_t CDutDlgP2::OnDutChanged(uintptr_t wParam, intptr_t lParam) {
     const int w = static_cast<int>(lParam);
     if (wParam == kDutTapsStored && w >= 0 && w < DUT_WINDING_COUNT) {
         m_edVoltage[Index(w)].SetText(theDutData->FormatNominalVoltage(w));
-        if (ui::Window* range = FindDescendant(kTapRange + w)) {
+        if (ui::Window* range = FindDescendant(dut_p2_ids::kTapRange + w)) {
             range->SetText(theDutData->FormatTapRange(w));
         }
     }
@@ -238,40 +229,41 @@ void CDutDlgP2::SetWindingCaption(int winding, std::wstring_view name) {
     if (winding < 0 || winding >= DUT_WINDING_COUNT) {
         return;
     }
-    if (ui::Window* box = FindDescendant(kTapBox + winding)) {
+    if (ui::Window* box = FindDescendant(dut_p2_ids::kTapBox + winding)) {
         box->SetText(name);
     }
     m_lblRating[Index(winding)].SetText(name);
 }
 
 bool CDutDlgP2::IsTapChangerTicked(int winding) const {
-    const auto* box = static_cast<const ui::Button*>(FindDescendant(kTapBox + winding));
+    const auto* box = static_cast<const ui::Button*>(FindDescendant(dut_p2_ids::kTapBox + winding));
     return box != nullptr && box->GetCheck() == ui::CheckState::Checked;
 }
 
 void CDutDlgP2::OnCommand(int controlId, int code, ui::WindowId) {
     for (int w = 0; w < DUT_WINDING_COUNT; ++w) {
         if (code == ui::notify::kClicked) {
-            if (controlId == kTapBox + w) {
+            if (controlId == dut_p2_ids::kTapBox + w) {
                 SetFocus();
                 m_btnTapDef[Index(w)].SetEnabled(IsTapChangerTicked(w));
-            } else if (controlId == kTapDefine + w) {
+            } else if (controlId == dut_p2_ids::kTapDefine + w) {
                 OpenTapDefinition(w, CTapDefDlg::TAB_GENERAL);
-            } else if (controlId == kTapRange + w && m_btnTapDef[Index(w)].IsEnabled()) {
+            } else if (controlId == dut_p2_ids::kTapRange + w &&
+                       m_btnTapDef[Index(w)].IsEnabled()) {
                 m_btnTapDef[Index(w)].Click();
-            } else if (controlId == kRatingLabel + w) {
+            } else if (controlId == dut_p2_ids::kRatingLabel + w) {
                 m_edVoltage[Index(w)].SetFocus();
             }
         } else if (code == ui::notify::kEditSetFocus) {
-            if (controlId == kVoltage + w) {
+            if (controlId == dut_p2_ids::kVoltage + w) {
                 OnVoltageField(w);
-            } else if (controlId == kPower + w) {
+            } else if (controlId == dut_p2_ids::kPower + w) {
                 SetFocus();
                 EditRatedPower(w);
             }
         }
     }
-    if (controlId == kUseRated && code == ui::notify::kClicked) {
+    if (controlId == dut_p2_ids::kUseRated && code == ui::notify::kClicked) {
         OnBnClickedUseRatedValues();
     }
 }
@@ -292,7 +284,7 @@ void CDutDlgP2::OpenTapDefinition(int winding, int startTab) {
 }
 
 void CDutDlgP2::EditNominalVoltage(int winding) {
-    const ui::Window* box = FindDescendant(kTapBox + winding);
+    const ui::Window* box = FindDescendant(dut_p2_ids::kTapBox + winding);
     std::wstring text = m_edVoltage[Index(winding)].Text();
     if (EditFloatField(*this,
                        plat::Sprintf(LoadLangString(kTextNominalVoltage),
@@ -303,7 +295,7 @@ void CDutDlgP2::EditNominalVoltage(int winding) {
 }
 
 void CDutDlgP2::EditRatedPower(int winding) {
-    const ui::Window* box = FindDescendant(kTapBox + winding);
+    const ui::Window* box = FindDescendant(dut_p2_ids::kTapBox + winding);
     std::wstring text = m_edPower[Index(winding)].Text();
     if (EditFloatField(*this,
                        plat::Sprintf(LoadLangString(kTextRatedPower),
@@ -315,7 +307,7 @@ void CDutDlgP2::EditRatedPower(int winding) {
 
 void CDutDlgP2::OnBnClickedUseRatedValues() {
     SetFocus();
-    if (const auto* box = static_cast<const ui::Button*>(FindDescendant(kUseRated))) {
+    if (const auto* box = static_cast<const ui::Button*>(FindDescendant(dut_p2_ids::kUseRated))) {
         theDutData->SetVoltagesAvailable(box->GetCheck() == ui::CheckState::Checked);
     }
     LayoutControls();

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "editors/dut/DutP2Ids.h"
 #include "foundation/ui/MyButton.h"
 #include "platform/ui/base/Message.h"
 #include "shell/MyEdit.h"
@@ -21,7 +22,7 @@ class CDutDlg;
 // a tap definition confirmed in its own dialog.
 class CDutDlgP2 : public CMyPage {
 public:
-    static constexpr int kDialogId = 20400;
+    static constexpr int kDialogId = dut_p2_ids::kDialog;
 
     CDutDlgP2(ui::WindowSystem& system, CDutDlg& container);
 

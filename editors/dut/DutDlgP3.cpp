@@ -1,5 +1,6 @@
 #include "editors/dut/DutDlgP3.h"
 
+#include "editors/dut/DutP3Ids.h"
 #include "foundation/LangText.h"
 #include "foundation/NumberText.h"
 #include "foundation/UnitTexts.h"
@@ -12,11 +13,6 @@
 #include "testrecord/DataGlobals.h"
 
 namespace {
-
-constexpr int kWindingLabel = 20501;  // + winding
-constexpr int kMaterialList = 20504;  // + winding
-constexpr int kHeader = 20507;
-constexpr int kConstantLabel = 20508;  // + winding
 
 // Four significant digits without trailing zeros and without prefix: "235 °C".
 constexpr uint32_t kConstantFormat = 0x104;
@@ -35,14 +31,15 @@ size_t DutDlgP3Index(int winding) {
 
 CDutDlgP3::CDutDlgP3(ui::WindowSystem& system) : CMyPage(system, kDialogId) {
     for (int w = 0; w < DUT_WINDING_COUNT; ++w) {
-        Bind(kWindingLabel + w, m_lblWinding[DutDlgP3Index(w)]);
-        Bind(kMaterialList + w, m_cbMaterial[DutDlgP3Index(w)]);
-        Bind(kConstantLabel + w, m_lblConstant[DutDlgP3Index(w)]);
+        Bind(dut_p3_ids::kWindingLabel + w, m_lblWinding[DutDlgP3Index(w)]);
+        Bind(dut_p3_ids::kMaterialList + w, m_cbMaterial[DutDlgP3Index(w)]);
+        Bind(dut_p3_ids::kConstantLabel + w, m_lblConstant[DutDlgP3Index(w)]);
     }
     const auto onRightPress = [this](const ui::Message& m) {
         const int id = static_cast<int>(m.w);
         for (int w = 0; w < DUT_WINDING_COUNT; ++w) {
-            if (id == kWindingLabel + w || id == kMaterialList + w || id == kConstantLabel + w) {
+            if (id == dut_p3_ids::kWindingLabel + w || id == dut_p3_ids::kMaterialList + w ||
+                id == dut_p3_ids::kConstantLabel + w) {
                 OpenMaterialList(w);
             }
         }
@@ -57,7 +54,7 @@ bool CDutDlgP3::OnInitDialog() {
     TranslateDialog(kDialogId, *this);
     FillMaterialLists();
     FitMaterialLists();
-    if (ui::Window* header = FindDescendant(kHeader)) {
+    if (ui::Window* header = FindDescendant(dut_p3_ids::kHeader)) {
         header->SetFont(g_aFont20[1]);
     }
     LoadFromData();
@@ -129,10 +126,11 @@ void CDutDlgP3::SetWindingCaption(int winding, std::wstring_view name) {
 
 void CDutDlgP3::OnCommand(int controlId, int code, ui::WindowId) {
     for (int w = 0; w < DUT_WINDING_COUNT; ++w) {
-        if (code == ui::notify::kClicked &&
-            (controlId == kWindingLabel + w || controlId == kConstantLabel + w)) {
+        if (code == ui::notify::kClicked && (controlId == dut_p3_ids::kWindingLabel + w ||
+                                             controlId == dut_p3_ids::kConstantLabel + w)) {
             OpenMaterialList(w);
-        } else if (code == ui::notify::kComboSelectionChange && controlId == kMaterialList + w) {
+        } else if (code == ui::notify::kComboSelectionChange &&
+                   controlId == dut_p3_ids::kMaterialList + w) {
             ShowTempConstant(w);
         }
     }

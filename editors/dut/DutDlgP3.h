@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "editors/dut/DutP3Ids.h"
 #include "platform/ui/base/Message.h"
 #include "shell/MyComboBox.h"
 #include "shell/MyLabel.h"
@@ -14,7 +15,7 @@
 // three keeps it unless the operator chooses one.
 class CDutDlgP3 : public CMyPage {
 public:
-    static constexpr int kDialogId = 20500;
+    static constexpr int kDialogId = dut_p3_ids::kDialog;
 
     explicit CDutDlgP3(ui::WindowSystem& system);
 

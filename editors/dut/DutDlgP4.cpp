@@ -3,6 +3,7 @@
 #include <set>
 
 #include "editors/dut/DutDlg.h"
+#include "editors/dut/DutP4Ids.h"
 #include "foundation/NumberText.h"
 #include "foundation/TextUtil.h"
 #include "foundation/ui/DialogHelpers.h"
@@ -15,10 +16,6 @@
 #include "testrecord/DataGlobals.h"
 
 namespace {
-
-constexpr int kTable = 20601;
-constexpr int kColumnTitles = 20602;
-constexpr int kRowCaptions = 20603;
 
 constexpr int kColumns = 6;
 constexpr int kNameColumn = 1;
@@ -34,7 +31,7 @@ constexpr int kDutDlgP4MsgError = 0;
 
 CDutDlgP4::CDutDlgP4(ui::WindowSystem& system, CDutDlg& container)
     : CMyPage(system, kDialogId), m_container(container) {
-    Bind(kTable, m_list);
+    Bind(dut_p4_ids::kTable, m_list);
 }
 
 CDutDlgP4::~CDutDlgP4() = default;
@@ -43,7 +40,7 @@ bool CDutDlgP4::OnInitDialog() {
     SetPopupStyle(*this);
     TranslateDialog(kDialogId, *this);
     std::array<std::wstring, kColumns> titles;
-    if (const ui::Window* hidden = FindDescendant(kColumnTitles)) {
+    if (const ui::Window* hidden = FindDescendant(dut_p4_ids::kColumnTitles)) {
         SplitText(hidden->Text(), titles, L'¤');
     }
     InitListCtrl(m_list, titles, kColumnWidths, kColumns, g_aFont20[1], &m_imageList, kRowHeight, 0,
@@ -100,7 +97,7 @@ bool CDutDlgP4::Validate() {
 
 void CDutDlgP4::SetRowCaptions(bool twin) {
     std::array<std::wstring, DUT_WINDING_COUNT> captions;
-    if (const ui::Window* hidden = FindDescendant(kRowCaptions)) {
+    if (const ui::Window* hidden = FindDescendant(dut_p4_ids::kRowCaptions)) {
         SplitText(hidden->Text(), captions, L'¤');
     }
     for (int row = 0; row < static_cast<int>(m_rowWinding.size()); ++row) {
@@ -154,7 +151,7 @@ void CDutDlgP4::OnCellClick(int row, int column) {
 }
 
 intptr_t CDutDlgP4::OnNotify(const ui::NotifyHeader& header) {
-    if (header.code != ui::notify::kCustomDraw || header.controlId != kTable) {
+    if (header.code != ui::notify::kCustomDraw || header.controlId != dut_p4_ids::kTable) {
         return 0;
     }
     // The captions in the smaller font, the names and labels in the larger one.

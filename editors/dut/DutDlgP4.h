@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "editors/dut/DutP4Ids.h"
 #include "platform/ui/base/Message.h"
 #include "platform/ui/controls/ListView.h"
 #include "shell/MyPage.h"
@@ -24,7 +25,7 @@ class CDutDlg;
 // winding whichever windings are used.
 class CDutDlgP4 : public CMyPage {
 public:
-    static constexpr int kDialogId = 20600;
+    static constexpr int kDialogId = dut_p4_ids::kDialog;
 
     CDutDlgP4(ui::WindowSystem& system, CDutDlg& container);
     ~CDutDlgP4() override;

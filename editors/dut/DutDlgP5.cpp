@@ -2,22 +2,17 @@
 
 #include <string>
 
+#include "editors/dut/DutP5Ids.h"
 #include "foundation/ui/DialogHelpers.h"
 #include "foundation/ui/WindowMessages.h"
 #include "platform/ui/base/MessageIds.h"
 #include "shell/popups/KeyboardDlg.h"
 #include "testrecord/DataGlobals.h"
 
-namespace {
-
-constexpr int kNotes = 20701;
-
-}  // namespace
-
 CDutDlgP5::CDutDlgP5(ui::WindowSystem& system) : CMyPage(system, kDialogId) {
-    Bind(kNotes, m_edNotes);
+    Bind(dut_p5_ids::kNotes, m_edNotes);
     OnMessage(WM_EDIT_RCLICK, [this](const ui::Message& m) {
-        if (static_cast<int>(m.w) == kNotes) {
+        if (static_cast<int>(m.w) == dut_p5_ids::kNotes) {
             EditNotes();
         }
         return intptr_t{0};
@@ -40,7 +35,7 @@ void CDutDlgP5::StoreToData() {
 }
 
 void CDutDlgP5::OnCommand(int controlId, int code, ui::WindowId) {
-    if (controlId == kNotes && code == ui::notify::kEditSetFocus) {
+    if (controlId == dut_p5_ids::kNotes && code == ui::notify::kEditSetFocus) {
         EditNotes();
     }
 }

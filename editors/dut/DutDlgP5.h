@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editors/dut/DutP5Ids.h"
 #include "platform/ui/base/Message.h"
 #include "shell/MyEdit.h"
 #include "shell/MyPage.h"
@@ -7,7 +8,7 @@
 // The Notes page: the free notes of the definition, several lines typed on the text keyboard.
 class CDutDlgP5 : public CMyPage {
 public:
-    static constexpr int kDialogId = 20700;
+    static constexpr int kDialogId = dut_p5_ids::kDialog;
 
     explicit CDutDlgP5(ui::WindowSystem& system);
 

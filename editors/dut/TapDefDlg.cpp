@@ -7,6 +7,7 @@
 #include "editors/dut/DutFields.h"
 #include "editors/dut/TapDefDlgP1.h"
 #include "editors/dut/TapDefDlgP2.h"
+#include "editors/dut/TapDefIds.h"
 #include "foundation/NumberText.h"
 #include "foundation/TextUtil.h"
 #include "foundation/ui/DialogHelpers.h"
@@ -24,13 +25,7 @@
 
 namespace {
 
-constexpr int kTapDefDlgOk = 20801;
-constexpr int kTapDefDlgCancel = 20802;
-constexpr int kTapDefDlgTab = 20803;
-constexpr int kTapDefDlgTable = 20804;
-constexpr int kTapDefDlgColumnTitles = 20805;
-
-constexpr int kTapDefDlgNameColumn = 0;
+constexpr int kNameColumn = 0;
 constexpr int kNominalColumn = 1;
 constexpr int kVoltageColumn = 2;
 constexpr int kTapDefDlgColumns = 3;
@@ -79,10 +74,10 @@ std::wstring_view MarkerOfType(int type) {
 }  // namespace
 
 CTapDefDlg::CTapDefDlg(ui::WindowSystem& system) : ui::Dialog(system, kDialogId), m_system(system) {
-    Bind(kTapDefDlgTab, m_tabCtrl);
-    Bind(kTapDefDlgOk, m_btnOk);
-    Bind(kTapDefDlgCancel, m_btnCancel);
-    Bind(kTapDefDlgTable, m_list);
+    Bind(tap_def_ids::kTab, m_tabCtrl);
+    Bind(tap_def_ids::kOk, m_btnOk);
+    Bind(tap_def_ids::kCancel, m_btnCancel);
+    Bind(tap_def_ids::kTable, m_list);
     OnMessage(WM_REMOTE_MODE_CHANGED, [this](const ui::Message&) {
         EndDialog(0);
         return intptr_t{0};
@@ -109,8 +104,8 @@ bool CTapDefDlg::OnInitDialog() {
     }
     m_pages.FillTabs();
 
-    std::array<std::wstring, kTapDefDlgColumns> titles;
-    if (const ui::Window* hidden = FindDescendant(kTapDefDlgColumnTitles)) {
+    std::array<std::wstring, kColumns> titles;
+    if (const ui::Window* hidden = FindDescendant(tap_def_ids::kColumnTitles)) {
         SplitText(hidden->Text(), titles, L'\u00A4');
     }
     if (!theDutData->HasVoltages()) {
@@ -301,7 +296,7 @@ void CTapDefDlg::EditTapVoltage(int row) {
 }
 
 intptr_t CTapDefDlg::OnNotify(const ui::NotifyHeader& header) {
-    if (header.code == ui::notify::kCustomDraw && header.controlId == kTapDefDlgTable) {
+    if (header.code == ui::notify::kCustomDraw && header.controlId == tap_def_ids::kTable) {
         return OnCustomDrawList(header);
     }
     m_pages.OnNotify(header);
@@ -329,9 +324,9 @@ void CTapDefDlg::OnCommand(int controlId, int code, ui::WindowId) {
     if (code != ui::notify::kClicked) {
         return;
     }
-    if (controlId == kTapDefDlgOk) {
+    if (controlId == tap_def_ids::kOk) {
         OnBnClickedOk();
-    } else if (controlId == kTapDefDlgCancel) {
+    } else if (controlId == tap_def_ids::kCancel) {
         OnBnClickedCancel(*this);
     }
 }

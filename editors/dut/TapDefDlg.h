@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "editors/dut/TapDefIds.h"
 #include "foundation/ui/MyButton.h"
 #include "platform/ui/controls/ListView.h"
 #include "platform/ui/controls/TabControl.h"
@@ -27,7 +28,7 @@ class WindowSystem;
 // The table holds at most as many positions as the definition does (DUT_TAP_COUNT).
 class CTapDefDlg : public ui::Dialog {
 public:
-    static constexpr int kDialogId = 20800;
+    static constexpr int kDialogId = tap_def_ids::kDialog;
     enum Tab { TAB_GENERAL, TAB_VOLTAGE };
 
     explicit CTapDefDlg(ui::WindowSystem& system);

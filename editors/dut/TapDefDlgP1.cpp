@@ -1,6 +1,7 @@
 #include "editors/dut/TapDefDlgP1.h"
 
 #include "editors/dut/TapDefDlg.h"
+#include "editors/dut/TapDefP1Ids.h"
 #include "foundation/LangText.h"
 #include "foundation/NumberText.h"
 #include "foundation/ui/DialogHelpers.h"
@@ -14,21 +15,6 @@
 
 namespace {
 
-constexpr int kPositionsCaption = 20901;
-constexpr int kPositions = 20902;
-constexpr int kPositionsUp = 20903;
-constexpr int kPositionsDown = 20904;
-constexpr int kBottomCaption = 20905;
-constexpr int kBottom = 20906;
-constexpr int kBottomUp = 20907;
-constexpr int kBottomDown = 20908;
-constexpr int kNominalGroup = 20909;
-constexpr int kOneNominal = 20910;
-constexpr int kThreeNominal = 20911;
-constexpr int kIntermediateGroup = 20912;
-constexpr int kContNaming = 20913;
-constexpr int kApproachable = 20914;
-
 constexpr uint16_t kBitmapUp = 2220;
 constexpr uint16_t kBitmapDown = 2221;
 
@@ -37,7 +23,9 @@ constexpr int kMsgError = 0;
 
 // The step buttons in the order of m_btnSteps: up, down of the positions, up, down of the
 // bottom tap.
-constexpr std::array<int, 4> kStepButtons = {kPositionsUp, kPositionsDown, kBottomUp, kBottomDown};
+constexpr std::array<int, 4> kStepButtons = {
+    tap_def_p1_ids::kPositionsUp, tap_def_p1_ids::kPositionsDown, tap_def_p1_ids::kBottomUp,
+    tap_def_p1_ids::kBottomDown};
 
 // Locked by results: the number of positions and the nominal taps by every application that
 // measures on the taps, the nominal and intermediate choices by turns ratio.
@@ -64,12 +52,13 @@ bool CTapDefDlgP1::OnInitDialog() {
 }
 
 void CTapDefDlgP1::LayoutControls() {
-    for (const int id : {kPositionsCaption, kBottomCaption, kNominalGroup, kIntermediateGroup}) {
+    for (const int id : {tap_def_p1_ids::kPositionsCaption, tap_def_p1_ids::kBottomCaption,
+                         tap_def_p1_ids::kNominalGroup, tap_def_p1_ids::kIntermediateGroup}) {
         if (ui::Window* control = FindDescendant(id)) {
             control->SetFont(g_aFont20[1]);
         }
     }
-    for (const int group : {kNominalGroup, kIntermediateGroup}) {
+    for (const int group : {tap_def_p1_ids::kNominalGroup, tap_def_p1_ids::kIntermediateGroup}) {
         if (ui::Window* box = FindDescendant(group)) {
             box->Lower();
         }
@@ -87,20 +76,20 @@ void CTapDefDlgP1::LoadFromData() {
         m_positions.value = theDutData->GetTapCount(w);
         m_bottomTap.value = TextToInt(theDutData->GetTapName(w, 0));
         const bool one = theDutData->GetNominalTapCount(w) == 1;
-        SetChecked(kOneNominal, one);
-        SetChecked(kThreeNominal, !one);
+        SetChecked(tap_def_p1_ids::kOneNominal, one);
+        SetChecked(tap_def_p1_ids::kThreeNominal, !one);
         EnableIntermediate(!one);
-        SetChecked(kContNaming, theDutData->HasContinuousTapNaming(w));
-        SetChecked(kApproachable, theDutData->AreAllTapsApproachable(w));
+        SetChecked(tap_def_p1_ids::kContNaming, theDutData->HasContinuousTapNaming(w));
+        SetChecked(tap_def_p1_ids::kApproachable, theDutData->AreAllTapsApproachable(w));
     } else {
         // One position until the operator gives more (OK asks for two at least).
         m_positions.value = 1;
         m_bottomTap.value = 1;
-        SetChecked(kOneNominal, true);
-        SetChecked(kThreeNominal, false);
+        SetChecked(tap_def_p1_ids::kOneNominal, true);
+        SetChecked(tap_def_p1_ids::kThreeNominal, false);
         EnableIntermediate(false);
-        SetChecked(kContNaming, true);
-        SetChecked(kApproachable, true);
+        SetChecked(tap_def_p1_ids::kContNaming, true);
+        SetChecked(tap_def_p1_ids::kApproachable, true);
     }
     UpdateSpinValue(SPIN_POSITIONS);
     UpdateSpinValue(SPIN_BOTTOM);
@@ -118,19 +107,19 @@ bool CTapDefDlgP1::Validate() {
 }
 
 bool CTapDefDlgP1::IsOneNominal() const {
-    return IsChecked(kOneNominal);
+    return IsChecked(tap_def_p1_ids::kOneNominal);
 }
 
 bool CTapDefDlgP1::IsThreeNominal() const {
-    return IsChecked(kThreeNominal);
+    return IsChecked(tap_def_p1_ids::kThreeNominal);
 }
 
 bool CTapDefDlgP1::IsContNaming() const {
-    return IsChecked(kContNaming);
+    return IsChecked(tap_def_p1_ids::kContNaming);
 }
 
 bool CTapDefDlgP1::IsApproachable() const {
-    return IsChecked(kApproachable);
+    return IsChecked(tap_def_p1_ids::kApproachable);
 }
 
 bool CTapDefDlgP1::IsChecked(int controlId) const {
@@ -145,7 +134,8 @@ void CTapDefDlgP1::SetChecked(int controlId, bool checked) {
 }
 
 void CTapDefDlgP1::EnableIntermediate(bool enabled) {
-    for (const int id : {kIntermediateGroup, kContNaming, kApproachable}) {
+    for (const int id : {tap_def_p1_ids::kIntermediateGroup, tap_def_p1_ids::kContNaming,
+                         tap_def_p1_ids::kApproachable}) {
         if (ui::Window* control = FindDescendant(id)) {
             control->SetEnabled(enabled);
         }
@@ -165,14 +155,16 @@ void CTapDefDlgP1::UpdateSpinValue(Spin spin) {
     const size_t up = spin == SPIN_POSITIONS ? 0 : 2;
     m_btnSteps[up].SetEnabled(v.value < v.maximum);
     m_btnSteps[up + 1].SetEnabled(v.value > v.minimum);
-    if (ui::Window* field = FindDescendant(spin == SPIN_POSITIONS ? kPositions : kBottom)) {
+    if (ui::Window* field = FindDescendant(spin == SPIN_POSITIONS ? tap_def_p1_ids::kPositions
+                                                                  : tap_def_p1_ids::kBottom)) {
         field->SetText(IntToText(v.value));
     }
 }
 
 void CTapDefDlgP1::EditSpinValue(Spin spin) {
     const ui::Window* caption =
-        FindDescendant(spin == SPIN_POSITIONS ? kPositionsCaption : kBottomCaption);
+        FindDescendant(spin == SPIN_POSITIONS ? tap_def_p1_ids::kPositionsCaption
+                                              : tap_def_p1_ids::kBottomCaption);
     BoundedInt& v = Value(spin);
     int value = v.value;
     CKeyboardNrDlg keypad(*System());
@@ -211,17 +203,17 @@ void CTapDefDlgP1::OnCommand(int controlId, int code, ui::WindowId) {
         if (m_bLoading) {
             return;
         }
-        if (controlId == kPositions) {
+        if (controlId == tap_def_p1_ids::kPositions) {
             OnChangePositions();
-        } else if (controlId == kBottom) {
+        } else if (controlId == tap_def_p1_ids::kBottom) {
             m_container.RenameTaps();
         }
         return;
     }
     if (code == ui::notify::kEditSetFocus) {
-        if (controlId == kPositions || controlId == kBottom) {
+        if (controlId == tap_def_p1_ids::kPositions || controlId == tap_def_p1_ids::kBottom) {
             SetFocus();
-            EditSpinValue(controlId == kPositions ? SPIN_POSITIONS : SPIN_BOTTOM);
+            EditSpinValue(controlId == tap_def_p1_ids::kPositions ? SPIN_POSITIONS : SPIN_BOTTOM);
         }
         return;
     }
@@ -229,36 +221,37 @@ void CTapDefDlgP1::OnCommand(int controlId, int code, ui::WindowId) {
         return;
     }
     switch (controlId) {
-        case kPositionsUp:
+        case tap_def_p1_ids::kPositionsUp:
             Step(SPIN_POSITIONS, 1);
             break;
-        case kPositionsDown:
+        case tap_def_p1_ids::kPositionsDown:
             Step(SPIN_POSITIONS, -1);
             break;
-        case kBottomUp:
+        case tap_def_p1_ids::kBottomUp:
             Step(SPIN_BOTTOM, 1);
             break;
-        case kBottomDown:
+        case tap_def_p1_ids::kBottomDown:
             Step(SPIN_BOTTOM, -1);
             break;
-        case kPositionsCaption:
-        case kBottomCaption:
-            if (ui::Window* field =
-                    FindDescendant(controlId == kPositionsCaption ? kPositions : kBottom);
+        case tap_def_p1_ids::kPositionsCaption:
+        case tap_def_p1_ids::kBottomCaption:
+            if (ui::Window* field = FindDescendant(controlId == tap_def_p1_ids::kPositionsCaption
+                                                       ? tap_def_p1_ids::kPositions
+                                                       : tap_def_p1_ids::kBottom);
                 field != nullptr && field->IsEnabled()) {
                 field->SetFocus();
             }
             break;
-        case kOneNominal:
+        case tap_def_p1_ids::kOneNominal:
             OnNominalCount(false);
             break;
-        case kThreeNominal:
+        case tap_def_p1_ids::kThreeNominal:
             OnNominalCount(true);
             break;
-        case kContNaming:
+        case tap_def_p1_ids::kContNaming:
             m_container.RenameTaps();
             break;
-        case kApproachable:
+        case tap_def_p1_ids::kApproachable:
             if (const int row = m_container.FindNominalRow(); row >= 0) {
                 m_container.SetNominalRow(row);
             }

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "editors/dut/TapDefP1Ids.h"
 #include "foundation/ui/MyButton.h"
 #include "platform/ui/base/Message.h"
 #include "shell/MyPage.h"
@@ -13,7 +14,7 @@ class CTapDefDlg;
 // and how they are named. It acts on the dialog's tap table; the dialog stores.
 class CTapDefDlgP1 : public CMyPage {
 public:
-    static constexpr int kDialogId = 20900;
+    static constexpr int kDialogId = tap_def_p1_ids::kDialog;
 
     CTapDefDlgP1(ui::WindowSystem& system, CTapDefDlg& container);
 

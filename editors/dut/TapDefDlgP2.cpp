@@ -2,6 +2,7 @@
 
 #include "editors/dut/DutFields.h"
 #include "editors/dut/TapDefDlg.h"
+#include "editors/dut/TapDefP2Ids.h"
 #include "foundation/TextUtil.h"
 #include "foundation/ui/DialogHelpers.h"
 #include "foundation/ui/MsgDlg.h"
@@ -11,18 +12,6 @@
 #include "testrecord/DataGlobals.h"
 
 namespace {
-
-constexpr int kNominalStep = 21001;
-constexpr int kBottomTop = 21002;
-constexpr int kFirstCaption = 21003;
-constexpr int kFirstField = 21004;
-constexpr int kSecondCaption = 21005;
-constexpr int kSecondField = 21006;
-constexpr int kStepVolts = 21007;
-constexpr int kStepPercent = 21008;
-constexpr int kStepDown = 21009;
-constexpr int kStepUp = 21010;
-constexpr int kApply = 21011;
 
 constexpr uint16_t kBitmapApply = 2222;
 constexpr unsigned kTextNotCalculated = 3001;
@@ -43,27 +32,27 @@ constexpr CMyPage::CtrlMask kTapDefDlgP2Locks[] = {
 
 CTapDefDlgP2::CTapDefDlgP2(ui::WindowSystem& system, CTapDefDlg& container)
     : CMyPage(system, kDialogId), m_container(container) {
-    Bind(kApply, m_btnApply);
+    Bind(tap_def_p2_ids::kApply, m_btnApply);
 }
 
 bool CTapDefDlgP2::OnInitDialog() {
     SetPopupStyle(*this);
     TranslateDialog(kDialogId, *this);
-    if (const ui::Window* caption = FindDescendant(kFirstCaption)) {
+    if (const ui::Window* caption = FindDescendant(tap_def_p2_ids::kFirstCaption)) {
         SplitText(caption->Text(), m_strFirstCaptions, L'\u00A4');
     }
-    if (const ui::Window* caption = FindDescendant(kSecondCaption)) {
+    if (const ui::Window* caption = FindDescendant(tap_def_p2_ids::kSecondCaption)) {
         SplitText(caption->Text(), m_strSecondCaptions, L'\u00A4');
     }
     LayoutControls();
     LoadFromData();
-    Check(kNominalStep, kNominalStep, kBottomTop);
+    Check(tap_def_p2_ids::kNominalStep, tap_def_p2_ids::kNominalStep, tap_def_p2_ids::kBottomTop);
     OnBnClickedNominalStep();
     return false;
 }
 
 void CTapDefDlgP2::LayoutControls() {
-    for (const int id : {kFirstCaption, kSecondCaption}) {
+    for (const int id : {tap_def_p2_ids::kFirstCaption, tap_def_p2_ids::kSecondCaption}) {
         if (ui::Window* caption = FindDescendant(id)) {
             caption->SetFont(g_aFont20[1]);
         }
@@ -75,7 +64,8 @@ void CTapDefDlgP2::LoadFromData() {
     const int w = m_container.GetWinding();
     const bool down = !theDutData->HasTapChanger(w) ||
                       theDutData->GetFirstTapVoltage(w) >= theDutData->GetNominalVoltage(w);
-    Check(down ? kStepDown : kStepUp, kStepDown, kStepUp);
+    Check(down ? tap_def_p2_ids::kStepDown : tap_def_p2_ids::kStepUp, tap_def_p2_ids::kStepDown,
+          tap_def_p2_ids::kStepUp);
     LockControlsWithResults(kTapDefDlgP2Locks);
 }
 
@@ -106,46 +96,49 @@ std::wstring CTapDefDlgP2::DlgText(int controlId) const {
 void CTapDefDlgP2::OnBnClickedNominalStep() {
     SetFocus();
     const int w = m_container.GetWinding();
-    SetDlgText(kFirstCaption, m_strFirstCaptions[0]);
-    SetDlgText(kSecondCaption, m_strSecondCaptions[0]);
-    for (int id = kStepVolts; id <= kStepUp; ++id) {
+    SetDlgText(tap_def_p2_ids::kFirstCaption, m_strFirstCaptions[0]);
+    SetDlgText(tap_def_p2_ids::kSecondCaption, m_strSecondCaptions[0]);
+    for (int id = tap_def_p2_ids::kStepVolts; id <= tap_def_p2_ids::kStepUp; ++id) {
         if (ui::Window* control = FindDescendant(id)) {
             control->SetEnabled(true);
         }
     }
-    SetDlgText(kFirstField, theDutData->FormatNominalVoltage(w));
-    if (!IsChecked(kStepVolts) && IsChecked(kStepPercent)) {
-        SetDlgText(kSecondField, theDutData->FormatTapStepPercent(w));
+    SetDlgText(tap_def_p2_ids::kFirstField, theDutData->FormatNominalVoltage(w));
+    if (!IsChecked(tap_def_p2_ids::kStepVolts) && IsChecked(tap_def_p2_ids::kStepPercent)) {
+        SetDlgText(tap_def_p2_ids::kSecondField, theDutData->FormatTapStepPercent(w));
     } else {
-        Check(kStepVolts, kStepVolts, kStepPercent);
-        SetDlgText(kSecondField, theDutData->FormatTapStepVoltage(w));
+        Check(tap_def_p2_ids::kStepVolts, tap_def_p2_ids::kStepVolts, tap_def_p2_ids::kStepPercent);
+        SetDlgText(tap_def_p2_ids::kSecondField, theDutData->FormatTapStepVoltage(w));
     }
 }
 
 void CTapDefDlgP2::OnBnClickedBottomTop() {
     SetFocus();
     const int w = m_container.GetWinding();
-    SetDlgText(kFirstCaption, m_strFirstCaptions[1]);
-    SetDlgText(kSecondCaption, m_strSecondCaptions[1]);
-    for (int id = kStepVolts; id <= kStepUp; ++id) {
+    SetDlgText(tap_def_p2_ids::kFirstCaption, m_strFirstCaptions[1]);
+    SetDlgText(tap_def_p2_ids::kSecondCaption, m_strSecondCaptions[1]);
+    for (int id = tap_def_p2_ids::kStepVolts; id <= tap_def_p2_ids::kStepUp; ++id) {
         if (ui::Window* control = FindDescendant(id)) {
             control->SetEnabled(false);
         }
     }
-    SetDlgText(kFirstField, theDutData->FormatFirstTapVoltage(w));
-    SetDlgText(kSecondField, theDutData->FormatLastTapVoltage(w));
+    SetDlgText(tap_def_p2_ids::kFirstField, theDutData->FormatFirstTapVoltage(w));
+    SetDlgText(tap_def_p2_ids::kSecondField, theDutData->FormatLastTapVoltage(w));
 }
 
 void CTapDefDlgP2::EditVoltageField(int fieldId) {
     ui::Window* field = FindDescendant(fieldId);
     const ui::Window* caption =
-        FindDescendant(fieldId == kFirstField ? kFirstCaption : kSecondCaption);
+        FindDescendant(fieldId == tap_def_p2_ids::kFirstField ? tap_def_p2_ids::kFirstCaption
+                                                              : tap_def_p2_ids::kSecondCaption);
     if (field == nullptr || caption == nullptr) {
         return;
     }
-    const CFloatField& format = fieldId == kFirstField || IsChecked(kBottomTop) ? kVoltageField
-                                : IsChecked(kStepPercent)                       ? kStepPercentField
-                                                                                : kStepVoltsField;
+    const CFloatField& format =
+        fieldId == tap_def_p2_ids::kFirstField || IsChecked(tap_def_p2_ids::kBottomTop)
+            ? kVoltageField
+        : IsChecked(tap_def_p2_ids::kStepPercent) ? kStepPercentField
+                                                  : kStepVoltsField;
     std::wstring text = field->Text();
     if (EditFloatField(*this, caption->Text(), text, format)) {
         field->SetText(text);
@@ -157,20 +150,21 @@ void CTapDefDlgP2::OnBnClickedApply() {
     const bool single = m_container.IsSingleNominal();
     // The two positions beside the nominal one take the nominal voltage and add no step.
     const int m = single ? n : n - 2;
-    const float firstValue = ReadFloatField(DlgText(kFirstField), kVoltageField);
+    const float firstValue = ReadFloatField(DlgText(tap_def_p2_ids::kFirstField), kVoltageField);
     float first = 0.0f;
     float step = 0.0f;
     bool ok = m >= 2;
-    if (ok && IsChecked(kBottomTop)) {
+    if (ok && IsChecked(tap_def_p2_ids::kBottomTop)) {
         first = firstValue;
-        step = (ReadFloatField(DlgText(kSecondField), kVoltageField) - first) /
+        step = (ReadFloatField(DlgText(tap_def_p2_ids::kSecondField), kVoltageField) - first) /
                static_cast<float>(m - 1);
     } else if (ok) {
         const float nominal = firstValue;
-        step = IsChecked(kStepVolts)
-                   ? ReadFloatField(DlgText(kSecondField), kStepVoltsField)
-                   : ReadFloatField(DlgText(kSecondField), kStepPercentField) * 0.01f * nominal;
-        if (IsChecked(kStepDown)) {
+        step = IsChecked(tap_def_p2_ids::kStepVolts)
+                   ? ReadFloatField(DlgText(tap_def_p2_ids::kSecondField), kStepVoltsField)
+                   : ReadFloatField(DlgText(tap_def_p2_ids::kSecondField), kStepPercentField) *
+                         0.01f * nominal;
+        if (IsChecked(tap_def_p2_ids::kStepDown)) {
             step = -step;
         }
         const int row = m_container.FindNominalRow();
@@ -198,7 +192,7 @@ void CTapDefDlgP2::OnBnClickedApply() {
 
 void CTapDefDlgP2::OnCommand(int controlId, int code, ui::WindowId) {
     if (code == ui::notify::kEditSetFocus &&
-        (controlId == kFirstField || controlId == kSecondField)) {
+        (controlId == tap_def_p2_ids::kFirstField || controlId == tap_def_p2_ids::kSecondField)) {
         SetFocus();
         EditVoltageField(controlId);
         return;
@@ -208,28 +202,29 @@ void CTapDefDlgP2::OnCommand(int controlId, int code, ui::WindowId) {
     }
     const int w = m_container.GetWinding();
     switch (controlId) {
-        case kNominalStep:
+        case tap_def_p2_ids::kNominalStep:
             OnBnClickedNominalStep();
             break;
-        case kBottomTop:
+        case tap_def_p2_ids::kBottomTop:
             OnBnClickedBottomTop();
             break;
-        case kStepVolts:
-            SetDlgText(kSecondField, theDutData->FormatTapStepVoltage(w));
+        case tap_def_p2_ids::kStepVolts:
+            SetDlgText(tap_def_p2_ids::kSecondField, theDutData->FormatTapStepVoltage(w));
             break;
-        case kStepPercent:
+        case tap_def_p2_ids::kStepPercent:
             SetFocus();
-            SetDlgText(kSecondField, theDutData->FormatTapStepPercent(w));
+            SetDlgText(tap_def_p2_ids::kSecondField, theDutData->FormatTapStepPercent(w));
             break;
-        case kFirstCaption:
-        case kSecondCaption:
-            if (ui::Window* field =
-                    FindDescendant(controlId == kFirstCaption ? kFirstField : kSecondField);
+        case tap_def_p2_ids::kFirstCaption:
+        case tap_def_p2_ids::kSecondCaption:
+            if (ui::Window* field = FindDescendant(controlId == tap_def_p2_ids::kFirstCaption
+                                                       ? tap_def_p2_ids::kFirstField
+                                                       : tap_def_p2_ids::kSecondField);
                 field != nullptr && field->IsEnabled()) {
                 field->SetFocus();
             }
             break;
-        case kApply:
+        case tap_def_p2_ids::kApply:
             OnBnClickedApply();
             break;
         default:

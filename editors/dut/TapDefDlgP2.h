@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "editors/dut/TapDefP2Ids.h"
 #include "foundation/ui/MyButton.h"
 #include "platform/ui/base/Message.h"
 #include "shell/MyPage.h"
@@ -16,7 +17,7 @@ class CTapDefDlg;
 // from the stored definition.
 class CTapDefDlgP2 : public CMyPage {
 public:
-    static constexpr int kDialogId = 21000;
+    static constexpr int kDialogId = tap_def_p2_ids::kDialog;
 
     CTapDefDlgP2(ui::WindowSystem& system, CTapDefDlg& container);
 

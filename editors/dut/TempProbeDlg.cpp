@@ -2,6 +2,7 @@
 
 #include "editors/dut/DutFields.h"
 #include "editors/dut/SensorRows.h"
+#include "editors/dut/TempProbeIds.h"
 #include "foundation/ui/ButtonBitmaps.h"
 #include "foundation/ui/DialogHelpers.h"
 #include "foundation/ui/DialogResult.h"
@@ -15,18 +16,6 @@
 #include "testrecord/SensorTable.h"
 
 namespace {
-
-constexpr int kOk = 23901;
-constexpr int kEnabled = 23902;
-constexpr int kPositionLabel = 23903;
-constexpr int kTemperatureLabel = 23904;
-constexpr int kDescriptionCaption = 23905;
-constexpr int kDescription = 23906;
-constexpr int kTemperature = 23907;
-constexpr int kCancel = 23909;
-constexpr int kSensorGroup = 23910;
-constexpr int kPrevious = 23912;
-constexpr int kNext = 23913;
 
 constexpr uintptr_t kTimerLive = 100;
 constexpr uint32_t kLivePeriodMs = 1000;
@@ -50,18 +39,22 @@ struct Position {
     ui::Colorref color;
 };
 constexpr std::array<Position, CTempProbeDlg::kPositions> kPositionTable = {{
-    {2, 23917, 23921, ui::Rgb(0, 255, 0)},
+    {2, 23917, temp_probe_ids::kOilSpot, ui::Rgb(0, 255, 0)},
     {3, 23914, 23918, ui::Rgb(232, 0, 215)},
     {4, 23915, 23919, ui::Rgb(0, 255, 255)},
-    {1, 23916, 23920, ui::Rgb(51, 102, 255)},
+    {1, 23916, temp_probe_ids::kAmbientSpot, ui::Rgb(51, 102, 255)},
     {7, 23923, 23924, ui::Rgb(255, 255, 255)},
-    {5, 23925, 23926, ui::Rgb(255, 128, 128)},
+    {5, 23925, temp_probe_ids::kWindingSpot, ui::Rgb(255, 128, 128)},
     {6, 23927, 23928, ui::Rgb(160, 100, 255)},
 }};
 
 // The texts beside the picture, in the language font.
-constexpr std::array<int, 6> kTexts = {kEnabled,     kPositionLabel,      kTemperatureLabel,
-                                       kTemperature, kDescriptionCaption, kDescription};
+constexpr std::array<int, 6> kTexts = {temp_probe_ids::kEnabled,
+                                       temp_probe_ids::kPositionLabel,
+                                       temp_probe_ids::kTemperatureLabel,
+                                       temp_probe_ids::kTemperature,
+                                       temp_probe_ids::kDescriptionCaption,
+                                       temp_probe_ids::kDescription};
 
 }  // namespace
 
@@ -84,14 +77,14 @@ bool CProbeSpot::OnEraseBackground(ui::Dc&) {
 }
 
 CTempProbeDlg::CTempProbeDlg(ui::WindowSystem& system) : ui::Dialog(system, kDialogId) {
-    Bind(kOk, m_btnOk);
-    Bind(kCancel, m_btnCancel);
-    Bind(kPrevious, m_btnPrevious);
-    Bind(kNext, m_btnNext);
-    Bind(kEnabled, m_chkEnabled);
-    Bind(kDescription, m_edDescription);
-    Bind(kTemperature, m_stTemperature);
-    Bind(kSensorGroup, m_grpSensor);
+    Bind(temp_probe_ids::kOk, m_btnOk);
+    Bind(temp_probe_ids::kCancel, m_btnCancel);
+    Bind(temp_probe_ids::kPrevious, m_btnPrevious);
+    Bind(temp_probe_ids::kNext, m_btnNext);
+    Bind(temp_probe_ids::kEnabled, m_chkEnabled);
+    Bind(temp_probe_ids::kDescription, m_edDescription);
+    Bind(temp_probe_ids::kTemperature, m_stTemperature);
+    Bind(temp_probe_ids::kSensorGroup, m_grpSensor);
     for (size_t i = 0; i < kPositionTable.size(); ++i) {
         Bind(kPositionTable[i].nameId, m_stNames[i]);
         Bind(kPositionTable[i].spotId, m_stSpots[i]);
@@ -247,7 +240,7 @@ ui::CtlColor CTempProbeDlg::OnCtlColor(ui::Dc& dc, ui::Window& control) {
 }
 
 void CTempProbeDlg::OnCommand(int controlId, int code, ui::WindowId) {
-    if (controlId == kDescription && code == ui::notify::kEditSetFocus) {
+    if (controlId == temp_probe_ids::kDescription && code == ui::notify::kEditSetFocus) {
         EditDescription();
         return;
     }
@@ -255,19 +248,19 @@ void CTempProbeDlg::OnCommand(int controlId, int code, ui::WindowId) {
         return;
     }
     switch (controlId) {
-        case kOk:
+        case temp_probe_ids::kOk:
             OnBnClickedOk();
             break;
-        case kCancel:
+        case temp_probe_ids::kCancel:
             OnBnClickedCancel(*this);
             break;
-        case kPrevious:
+        case temp_probe_ids::kPrevious:
             OnBnClickedPrevious();
             break;
-        case kNext:
+        case temp_probe_ids::kNext:
             OnBnClickedNext();
             break;
-        case kDescriptionCaption:
+        case temp_probe_ids::kDescriptionCaption:
             EditDescription();
             break;
         default:
@@ -278,7 +271,8 @@ void CTempProbeDlg::OnCommand(int controlId, int code, ui::WindowId) {
 void CTempProbeDlg::EditDescription() {
     // Away from the field first, so that the next touch on it opens the keyboard again.
     SetFocus();
-    EditTextByKeyboard(*this, m_edDescription, CKeyboardDlg::Mode::Line, kDescriptionCaption);
+    EditTextByKeyboard(*this, m_edDescription, CKeyboardDlg::Mode::Line,
+                       temp_probe_ids::kDescriptionCaption);
 }
 
 void CTempProbeDlg::OnBnClickedOk() {

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "editors/dut/TempProbeIds.h"
 #include "foundation/ui/MyButton.h"
 #include "instrument/ProbeTable.h"
 #include "platform/ui/controls/Button.h"
@@ -42,7 +43,7 @@ private:
 // switch between remote and local operation leaves it open.
 class CTempProbeDlg : public ui::Dialog {
 public:
-    static constexpr int kDialogId = 23900;
+    static constexpr int kDialogId = temp_probe_ids::kDialog;
     // The sensors of the owner's list: the instrument's six inputs, then eight per external box.
     static constexpr int kMaxSensors = PROBE_GROUP0_CHANNELS + 3 * PROBE_CHANNELS;
     static constexpr int kPositions = 7;

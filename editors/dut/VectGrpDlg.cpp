@@ -1,5 +1,6 @@
 #include "editors/dut/VectGrpDlg.h"
 
+#include "editors/dut/VectGrpIds.h"
 #include "foundation/ui/DialogHelpers.h"
 #include "foundation/ui/DialogResult.h"
 #include "foundation/ui/WindowMessages.h"
@@ -8,8 +9,6 @@
 #include "testrecord/DataGlobals.h"
 
 namespace {
-
-constexpr int kFirstButton = 21801;
 
 // The clock pictures: clock n is bitmap 2121 + n; 2328 the arbitrary-phase switch.
 constexpr uint16_t kBitmapClock0 = 2121;
@@ -27,7 +26,7 @@ constexpr ui::Colorref kBackground = ui::Rgb(137, 137, 158);
 
 CVectGrpDlg::CVectGrpDlg(ui::WindowSystem& system) : ui::Dialog(system, kDialogId) {
     for (int k = 0; k < kButtons; ++k) {
-        Bind(kFirstButton + k, m_buttons[static_cast<size_t>(k)]);
+        Bind(vect_grp_ids::kFirstButton + k, m_buttons[static_cast<size_t>(k)]);
     }
     OnMessage(WM_REMOTE_MODE_CHANGED, [this](const ui::Message&) {
         End(0);

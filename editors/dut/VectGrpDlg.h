@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "editors/dut/VectGrpIds.h"
 #include "foundation/ui/MyButton.h"
 #include "platform/ui/core/Dialog.h"
 
@@ -35,7 +36,7 @@ struct CVectGrpOptions {
 // The pop-up holds the pen while it is open.
 class CVectGrpDlg : public ui::Dialog {
 public:
-    static constexpr int kDialogId = 21800;
+    static constexpr int kDialogId = vect_grp_ids::kDialog;
     static constexpr int kButtons = 8;
 
     explicit CVectGrpDlg(ui::WindowSystem& system);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editors/files/FileIds.h"
 #include "shell/popups/PickerDlg.h"
 
 namespace ui {
@@ -13,7 +14,7 @@ class WindowSystem;
 // the main dialog hands to the file manager; a touch anywhere else closes the menu.
 class CFileDlg : public CPickerDlg {
 public:
-    static constexpr int kDialogId = 21900;
+    static constexpr int kDialogId = file_ids::kDialog;
     static constexpr int kCommands = 8;
 
     explicit CFileDlg(ui::WindowSystem& system);

@@ -5,6 +5,7 @@
 #include "editors/EditorTexts.h"
 #include "editors/files/DeviceFiles.h"
 #include "editors/files/FileMgr.h"
+#include "editors/files/FileSltnIds.h"
 #include "foundation/TextUtil.h"
 #include "foundation/ui/DialogHelpers.h"
 #include "foundation/ui/DialogResult.h"
@@ -19,13 +20,6 @@
 #include "shell/popups/PopupButton.h"
 
 namespace {
-
-constexpr int kOk = 22001;
-constexpr int kCancel = 22002;
-constexpr int kList = 22003;
-constexpr int kRadioFirst = 22004;
-constexpr int kRadioSecond = 22005;
-constexpr int kColumnTitles = 22006;
 
 constexpr wchar_t kCaptionSeparator = L'¤';
 
@@ -56,11 +50,11 @@ std::wstring WithoutSeconds(const std::wstring& date) {
 }  // namespace
 
 CFileSltnDlg::CFileSltnDlg(ui::WindowSystem& system) : ui::Dialog(system, kDialogId) {
-    Bind(kOk, m_btnOk);
-    Bind(kCancel, m_btnCancel);
-    Bind(kList, m_list);
-    Bind(kRadioFirst, m_radioFirst);
-    Bind(kRadioSecond, m_radioSecond);
+    Bind(file_sltn_ids::kOk, m_btnOk);
+    Bind(file_sltn_ids::kCancel, m_btnCancel);
+    Bind(file_sltn_ids::kList, m_list);
+    Bind(file_sltn_ids::kTestFolder, m_radioFirst);
+    Bind(file_sltn_ids::kHistoryFolder, m_radioSecond);
     OnMessage(WM_REMOTE_MODE_CHANGED, [this](const ui::Message&) {
         EndDialog(0);
         return intptr_t{0};
@@ -134,7 +128,7 @@ void CFileSltnDlg::LayoutControls() {
 
 void CFileSltnDlg::InitColumns() {
     std::array<std::wstring, kColumns> titles;
-    if (const ui::Window* text = FindDescendant(kColumnTitles)) {
+    if (const ui::Window* text = FindDescendant(file_sltn_ids::kColumnTitles)) {
         SplitText(text->Text(), titles, kCaptionSeparator);
     }
     std::array<uint16_t, kColumns> widths{};
@@ -226,14 +220,14 @@ void CFileSltnDlg::OnCommand(int controlId, int code, ui::WindowId) {
         return;
     }
     switch (controlId) {
-        case kOk:
+        case file_sltn_ids::kOk:
             OnOk();
             break;
-        case kCancel:
+        case file_sltn_ids::kCancel:
             OnBnClickedCancel(*this);
             break;
-        case kRadioFirst:
-        case kRadioSecond:
+        case file_sltn_ids::kTestFolder:
+        case file_sltn_ids::kHistoryFolder:
             if (m_mode == Mode::Select) {
                 OnFolderChanged();
             }
@@ -244,7 +238,7 @@ void CFileSltnDlg::OnCommand(int controlId, int code, ui::WindowId) {
 }
 
 intptr_t CFileSltnDlg::OnNotify(const ui::NotifyHeader& header) {
-    if (header.controlId != kList) {
+    if (header.controlId != file_sltn_ids::kList) {
         return 0;
     }
     if (header.code == ui::notify::kColumnClick) {

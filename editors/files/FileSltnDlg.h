@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "editors/files/FileSltnIds.h"
 #include "foundation/ui/MyButton.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ListView.h"
@@ -30,7 +31,7 @@ class WindowSystem;
 // local operation ends the list as Cancel does.
 class CFileSltnDlg : public ui::Dialog {
 public:
-    static constexpr int kDialogId = 22000;
+    static constexpr int kDialogId = file_sltn_ids::kDialog;
 
     explicit CFileSltnDlg(ui::WindowSystem& system);
     ~CFileSltnDlg() override;

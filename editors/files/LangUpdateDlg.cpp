@@ -7,6 +7,7 @@
 #include <string>
 
 #include "editors/files/FileMgr.h"
+#include "editors/files/LangUpdateIds.h"
 #include "foundation/LangTable.h"
 #include "foundation/TextUtil.h"
 #include "foundation/ui/ButtonBitmaps.h"
@@ -23,12 +24,6 @@
 #include "shell/popups/PopupButton.h"
 
 namespace {
-
-constexpr int kUpdateId = 23801;
-constexpr int kCancelId = 23802;
-constexpr int kInfo = 23803;
-constexpr int kList = 23804;
-constexpr int kColumnTitles = 23805;
 
 constexpr int kCodeColumn = 0;
 constexpr int kNameColumn = 1;
@@ -53,10 +48,10 @@ constexpr int kUpdated = 1;
 
 CLangUpdateDlg::CLangUpdateDlg(ui::WindowSystem& system)
     : ui::Dialog(system, kDialogId), m_system(system) {
-    Bind(kUpdateId, m_btnUpdate);
-    Bind(kCancelId, m_btnCancel);
-    Bind(kInfo, m_lblInfo);
-    Bind(kList, m_list);
+    Bind(lang_update_ids::kUpdate, m_btnUpdate);
+    Bind(lang_update_ids::kCancel, m_btnCancel);
+    Bind(lang_update_ids::kInfo, m_lblInfo);
+    Bind(lang_update_ids::kList, m_list);
 }
 
 CLangUpdateDlg::~CLangUpdateDlg() = default;
@@ -65,7 +60,7 @@ bool CLangUpdateDlg::OnInitDialog() {
     SetPopupStyleBorder(*this);
     TranslateDialog(kDialogId, *this);
     std::array<std::wstring, kColumns> titles;
-    if (const ui::Window* hidden = FindDescendant(kColumnTitles)) {
+    if (const ui::Window* hidden = FindDescendant(lang_update_ids::kColumnTitles)) {
         SplitText(hidden->Text(), titles, L'\u00A4');
     }
     m_list.SetFont(g_aFont20[1]);
@@ -149,9 +144,9 @@ void CLangUpdateDlg::OnCommand(int controlId, int code, ui::WindowId) {
     if (code != ui::notify::kClicked) {
         return;
     }
-    if (controlId == kUpdateId) {
+    if (controlId == lang_update_ids::kUpdate) {
         OnUpdate();
-    } else if (controlId == kCancelId) {
+    } else if (controlId == lang_update_ids::kCancel) {
         OnBnClickedCancel(*this);
     }
 }

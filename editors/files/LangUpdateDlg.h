@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "editors/files/LangUpdateIds.h"
 #include "foundation/ui/MyButton.h"
 #include "platform/ui/base/Message.h"
 #include "platform/ui/controls/ListView.h"
@@ -23,7 +24,7 @@ class WindowSystem;
 // RunModal gives 1 after an update, whether it succeeded or not, and 0 for Cancel.
 class CLangUpdateDlg : public ui::Dialog {
 public:
-    static constexpr int kDialogId = 23800;
+    static constexpr int kDialogId = lang_update_ids::kDialog;
 
     explicit CLangUpdateDlg(ui::WindowSystem& system);
     ~CLangUpdateDlg() override;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "editors/files/OutputSltnIds.h"
 #include "foundation/TextUtil.h"
 #include "foundation/ui/ButtonBitmaps.h"
 #include "foundation/ui/DialogHelpers.h"
@@ -18,20 +19,11 @@
 
 namespace {
 
-constexpr int kOk = 23001;
-constexpr int kCancel = 23002;
-constexpr int kSettingsGroup = 23010;
-constexpr int kMeasurementsGroup = 23011;
-constexpr std::array<int, 2> kPartIds = {23003, 23004};
+constexpr std::array<int, 2> kPartIds = {output_sltn_ids::kDefinitionPart,
+                                         output_sltn_ids::kSettingsPart};
 // By application id.
 constexpr std::array<int, APP_COUNT> kAppIds = {23005, 23006, 23007, 23008, 23009,
                                                 23014, 23015, 23016, 23023};
-constexpr int kUsb = 23021;
-constexpr int kInternal = 23022;
-constexpr int kAllFiles = 23017;
-constexpr int kActualFile = 23018;
-constexpr int kAllMeas = 23019;
-constexpr int kLastMeas = 23020;
 
 constexpr wchar_t kCaptionSeparator = L'¤';
 
@@ -73,22 +65,22 @@ void PlaceRow(ui::Button& button, int x, int y, int width) {
 }  // namespace
 
 COutputSltnDlg::COutputSltnDlg(ui::WindowSystem& system) : ui::Dialog(system, kDialogId) {
-    Bind(kOk, m_btnOk);
-    Bind(kCancel, m_btnCancel);
-    Bind(kSettingsGroup, m_grpSettings);
-    Bind(kMeasurementsGroup, m_grpMeasurements);
+    Bind(output_sltn_ids::kOk, m_btnOk);
+    Bind(output_sltn_ids::kCancel, m_btnCancel);
+    Bind(output_sltn_ids::kSettingsGroup, m_grpSettings);
+    Bind(output_sltn_ids::kMeasurementsGroup, m_grpMeasurements);
     for (size_t i = 0; i < kPartIds.size(); ++i) {
         Bind(kPartIds[i], m_chkParts[i]);
     }
     for (size_t i = 0; i < kAppIds.size(); ++i) {
         Bind(kAppIds[i], m_chkApps[i]);
     }
-    Bind(kUsb, m_rbUsb);
-    Bind(kInternal, m_rbInternal);
-    Bind(kAllFiles, m_rbAllFiles);
-    Bind(kActualFile, m_rbActualFile);
-    Bind(kAllMeas, m_rbAllMeas);
-    Bind(kLastMeas, m_rbLastMeas);
+    Bind(output_sltn_ids::kUsb, m_rbUsb);
+    Bind(output_sltn_ids::kInternal, m_rbInternal);
+    Bind(output_sltn_ids::kAllFiles, m_rbAllFiles);
+    Bind(output_sltn_ids::kActualFile, m_rbActualFile);
+    Bind(output_sltn_ids::kAllMeas, m_rbAllMeas);
+    Bind(output_sltn_ids::kLastMeas, m_rbLastMeas);
     OnMessage(WM_REMOTE_MODE_CHANGED, [this](const ui::Message&) {
         EndDialog(0);
         return intptr_t{0};
@@ -222,11 +214,11 @@ void COutputSltnDlg::OnCommand(int controlId, int code, ui::WindowId) {
     if (code != ui::notify::kClicked) {
         return;
     }
-    if (controlId == kOk) {
+    if (controlId == output_sltn_ids::kOk) {
         StoreChoices();
         System()->Broadcast(WM_USERSETTINGS_CHANGED, kOutputChoicesChanged, 0);
         EndDialog(IDOK);
-    } else if (controlId == kCancel) {
+    } else if (controlId == output_sltn_ids::kCancel) {
         OnBnClickedCancel(*this);
     } else if (std::find(kAppIds.begin(), kAppIds.end(), controlId) != kAppIds.end()) {
         UpdateEnabling();

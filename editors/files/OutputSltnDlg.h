@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "editors/files/OutputSltnIds.h"
 #include "foundation/ui/MyButton.h"
 #include "instrument/AppIds.h"
 #include "platform/ui/controls/Button.h"
@@ -31,7 +32,7 @@ inline constexpr int kSettingsPart = 1;
 // measurements to count, so its choice of how many is disabled.
 class COutputSltnDlg : public ui::Dialog {
 public:
-    static constexpr int kDialogId = 23000;
+    static constexpr int kDialogId = output_sltn_ids::kDialog;
 
     explicit COutputSltnDlg(ui::WindowSystem& system);
 

@@ -1,5 +1,6 @@
 #include "editors/setup/DateTimeDlg.h"
 
+#include "editors/setup/DateTimeIds.h"
 #include "foundation/ui/DialogHelpers.h"
 #include "foundation/ui/DialogResult.h"
 #include "foundation/ui/MsgDlg.h"
@@ -13,13 +14,6 @@
 
 namespace {
 
-constexpr int kOk = 22701;
-constexpr int kCancel = 22702;
-constexpr int kCalendar = 22703;
-constexpr int kTime = 22704;
-constexpr int kPrevious = 22705;
-constexpr int kNext = 22706;
-
 constexpr unsigned kTextClockRefused = 3700;
 
 constexpr ui::Rect kDialogRect{10, 10, 790, 470};
@@ -27,12 +21,12 @@ constexpr ui::Rect kDialogRect{10, 10, 790, 470};
 }  // namespace
 
 CDateTimeDlg::CDateTimeDlg(ui::WindowSystem& system) : ui::Dialog(system, kDialogId) {
-    Bind(kOk, m_btnOk);
-    Bind(kCancel, m_btnCancel);
-    Bind(kCalendar, m_calendar);
-    Bind(kTime, m_time);
-    Bind(kPrevious, m_btnPrevious);
-    Bind(kNext, m_btnNext);
+    Bind(date_time_ids::kOk, m_btnOk);
+    Bind(date_time_ids::kCancel, m_btnCancel);
+    Bind(date_time_ids::kCalendar, m_calendar);
+    Bind(date_time_ids::kTime, m_time);
+    Bind(date_time_ids::kPrevious, m_btnPrevious);
+    Bind(date_time_ids::kNext, m_btnNext);
     OnMessage(WM_REMOTE_MODE_CHANGED, [this](const ui::Message&) {
         EndDialog(0);
         return intptr_t{0};
@@ -113,16 +107,16 @@ void CDateTimeDlg::OnCommand(int controlId, int code, ui::WindowId) {
         return;
     }
     switch (controlId) {
-        case kOk:
+        case date_time_ids::kOk:
             OnOk();
             break;
-        case kCancel:
+        case date_time_ids::kCancel:
             EndDialog(0);
             break;
-        case kPrevious:
+        case date_time_ids::kPrevious:
             StepMonth(-1);
             break;
-        case kNext:
+        case date_time_ids::kNext:
             StepMonth(1);
             break;
         default:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editors/setup/DateTimeIds.h"
 #include "foundation/ui/MyButton.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/DateTimePicker.h"
@@ -12,7 +13,7 @@
 // moment is reported and nobody is told.
 class CDateTimeDlg : public ui::Dialog {
 public:
-    static constexpr int kDialogId = 22700;
+    static constexpr int kDialogId = date_time_ids::kDialog;
 
     explicit CDateTimeDlg(ui::WindowSystem& system);
 

@@ -5,6 +5,7 @@
 
 #include "editors/EditorTexts.h"
 #include "editors/dut/DutDlg.h"
+#include "editors/setup/SetupIds.h"
 #include "editors/setup/SetupPages.h"
 #include "foundation/BoardServices.h"
 #include "foundation/LangText.h"
@@ -23,12 +24,7 @@
 
 namespace {
 
-constexpr int kSetupDlgOk = 21101;
-constexpr int kSetupDlgCancel = 21102;
-constexpr int kTab = 21103;
-constexpr int kDefineDut = 21104;
-
-constexpr ui::Rect kSetupDlgDialogRect{10, 10, 790, 470};
+constexpr ui::Rect kDialogRect{10, 10, 790, 470};
 
 constexpr unsigned kTextStatic = 3267;
 constexpr unsigned kTextDynamic = 3264;
@@ -36,10 +32,10 @@ constexpr unsigned kTextDynamic = 3264;
 }  // namespace
 
 CSetupDlg::CSetupDlg(ui::WindowSystem& system) : ui::Dialog(system, kDialogId) {
-    Bind(kSetupDlgOk, m_btnOk);
-    Bind(kSetupDlgCancel, m_btnCancel);
-    Bind(kDefineDut, m_btnDefineDut);
-    Bind(kTab, m_tabs);
+    Bind(setup_ids::kOk, m_btnOk);
+    Bind(setup_ids::kCancel, m_btnCancel);
+    Bind(setup_ids::kDefineDut, m_btnDefineDut);
+    Bind(setup_ids::kTab, m_tabs);
     m_pages.ForwardMessagesOf(*this);
     // A reboot or the end of the program asked for by a page (the language change, the firmware
     // update) closes the dialog as OK would, but without storing: what follows discards the
@@ -116,13 +112,13 @@ void CSetupDlg::OnCommand(int controlId, int code, ui::WindowId from) {
         return;
     }
     switch (controlId) {
-        case kSetupDlgOk:
+        case setup_ids::kOk:
             OnOk();
             break;
-        case kSetupDlgCancel:
+        case setup_ids::kCancel:
             EndDialog(0);
             break;
-        case kDefineDut:
+        case setup_ids::kDefineDut:
             // A stored definition comes back as WM_DUT_CHANGED, which the pages are handed.
             (void)RunDutDialog(*System(), 0);
             break;

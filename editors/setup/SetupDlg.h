@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "editors/setup/SetupIds.h"
 #include "foundation/ui/MyButton.h"
 #include "platform/ui/controls/TabControl.h"
 #include "platform/ui/core/Dialog.h"
@@ -17,7 +18,7 @@ class CMyPage;
 // pages work on the record directly; the dialog keeps no copy. User-interface thread only.
 class CSetupDlg : public ui::Dialog {
 public:
-    static constexpr int kDialogId = 21100;
+    static constexpr int kDialogId = setup_ids::kDialog;
 
     explicit CSetupDlg(ui::WindowSystem& system);
     ~CSetupDlg() override;

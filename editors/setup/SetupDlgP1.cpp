@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "editors/setup/SetupApps.h"
+#include "editors/setup/SetupP1Ids.h"
 #include "foundation/NumberText.h"
 #include "foundation/UnitTexts.h"
 #include "foundation/ui/DialogHelpers.h"
@@ -22,50 +22,6 @@ constexpr std::array<int, 3> kRowLabel = {21202, 21203, 21204};
 constexpr std::array<int, 3> kRowField = {21205, 21206, 21207};
 constexpr std::array<int, 3> kInjection = {21216, 21217, 21218};
 constexpr std::array<int, 3> kPhaseOption = {21219, 21220, 21221};
-
-constexpr int kCurrentFrame = 21201;
-constexpr int kAutomated = 21209;
-constexpr int kClassic = 21210;
-constexpr int kPhaseToPhase = 21244;
-constexpr int kWithoutNeutral = 21212;
-constexpr int kWithNeutral = 21211;
-constexpr int kOneResistor = 21213;
-constexpr int kTwoResistors = 21214;
-constexpr int kThreeResistors = 21229;
-constexpr int kSeparateSupply = 21230;
-constexpr int kCyclesLabel = 21223;
-constexpr int kCycles = 21224;
-constexpr int kRelFluxLabel = 21225;
-constexpr int kRelFlux = 21226;
-constexpr int kAbsFluxLabel = 21227;
-constexpr int kAbsFlux = 21228;
-constexpr int kVoltageLabel = 21235;
-constexpr int kVoltage = 21236;
-constexpr int kFrequencyLabel = 21254;
-constexpr int kFreq5060 = 21261;
-constexpr int kFreq167 = 21262;
-constexpr int kSciCurrentLabel = 21280;
-constexpr int kSciCurrent = 21279;
-constexpr int kSciFrequency = 21278;
-constexpr int kPhaseAngleFrame = 21246;
-constexpr int kPhaseAngleLabel = 21247;
-constexpr int kPhaseAngle = 21248;
-constexpr int kCompensated = 21266;
-constexpr int kHighAccuracy = 21256;
-constexpr int kClassicTr = 21265;
-constexpr int kGrounded = 21267;
-constexpr int kManualRecording = 21255;
-constexpr int kDeviationFrame = 21234;
-constexpr int kDeviationLabel = 21237;
-constexpr int kDeviation = 21238;
-constexpr int kDeltaConfig = 21264;
-constexpr int kImbalanceFrame = 21258;
-constexpr int kImbalanceLabel = 21259;
-constexpr int kImbalance = 21260;
-constexpr int kShortByUser = 21268;
-constexpr int kShortByDevice = 21269;
-constexpr int kPictureByUser = 21281;
-constexpr int kPictureByDevice = 21282;
 
 // The resistance-type applications see the same controls.
 constexpr uint32_t VisibleMask(int app) {
@@ -130,14 +86,14 @@ void CSetupDlgP1::LayoutControls() {
         {21201, 21202, 21203, 21204, 21208, 21215, 21222, 21223, 21225, 21227, 21233, 21235, 21254,
          21280, 21246, 21247, 21252, 21256, 21234, 21237, 21263, 21258, 21259, 21267, 21255},
         g_aFont20[1]);
-    SetFontOf({kShortByUser, kShortByDevice}, g_aFont16Bold[1]);
+    SetFontOf({setup_p1_ids::kShortByUser, setup_p1_ids::kShortByDevice}, g_aFont16Bold[1]);
     if (App() == APP_SCI) {
         MoveCtl(21233, 16, 11, 260, 275);
         // The captions take the gap up to their fields, so that "Frequency" is not cut.
-        MoveCtl(kVoltageLabel, 36, 51, 118, 30);
-        MoveCtl(kVoltage, 156, 51, 100, 38);
-        MoveCtl(kSciCurrentLabel, 36, 109, 118, 30);
-        MoveCtl(kFrequencyLabel, 36, 167, 118, 30);
+        MoveCtl(setup_p1_ids::kVoltageLabel, 36, 51, 118, 30);
+        MoveCtl(setup_p1_ids::kVoltage, 156, 51, 100, 38);
+        MoveCtl(setup_p1_ids::kSciCurrentLabel, 36, 109, 118, 30);
+        MoveCtl(setup_p1_ids::kFrequencyLabel, 36, 167, 118, 30);
     }
     if (App() == APP_TC) {
         MoveCtl(21252, 256, 11, 497, 275);
@@ -158,7 +114,7 @@ void CSetupDlgP1::ShowByApplication() {
 }
 
 void CSetupDlgP1::FillDeltaConfigCombo() {
-    auto* combo = dynamic_cast<ui::ComboBox*>(FindDescendant(kDeltaConfig));
+    auto* combo = dynamic_cast<ui::ComboBox*>(FindDescendant(setup_p1_ids::kDeltaConfig));
     // Only the magnetic balance shows the list; its texts come from that application's store.
     if (combo == nullptr || App() != APP_MB || !theMeasDataMB.IsConstructed()) {
         return;
@@ -175,17 +131,21 @@ void CSetupDlgP1::LoadFromData() {
     const CDutData& dut = *theDutData;
     const int app = App();
     if (IsResistanceTypeApp(App())) {
-        SelectOption({kAutomated, kClassic}, setup.GetAutoMode() != 0 ? kAutomated : kClassic);
-        SelectOption({kPhaseToPhase, kWithoutNeutral, kWithNeutral},
-                     setup.GetYnZnMeas() != 0 ? kPhaseToPhase
-                     : setup.GetYnMode() != 0 ? kWithoutNeutral
-                                              : kWithNeutral);
+        SelectOption({setup_p1_ids::kAutomated, setup_p1_ids::kClassic},
+                     setup.GetAutoMode() != 0 ? setup_p1_ids::kAutomated : setup_p1_ids::kClassic);
+        SelectOption({setup_p1_ids::kPhaseToPhase, setup_p1_ids::kWithoutNeutral,
+                      setup_p1_ids::kWithNeutral},
+                     setup.GetYnZnMeas() != 0 ? setup_p1_ids::kPhaseToPhase
+                     : setup.GetYnMode() != 0 ? setup_p1_ids::kWithoutNeutral
+                                              : setup_p1_ids::kWithNeutral);
         const int cls = setup.GetClsMode();
         if (cls >= 1 && cls <= 3) {
-            SelectOption({kOneResistor, kTwoResistors, kThreeResistors},
-                         std::array{kOneResistor, kTwoResistors, kThreeResistors}[cls - 1]);
+            SelectOption({setup_p1_ids::kOneResistor, setup_p1_ids::kTwoResistors,
+                          setup_p1_ids::kThreeResistors},
+                         std::array{setup_p1_ids::kOneResistor, setup_p1_ids::kTwoResistors,
+                                    setup_p1_ids::kThreeResistors}[cls - 1]);
         }
-        SetChecked(kSeparateSupply, setup.GetClsSepSupply() != 0);
+        SetChecked(setup_p1_ids::kSeparateSupply, setup.GetClsSepSupply() != 0);
     }
     for (int w = 0; w < 3; ++w) {
         if (!dut.IsWindingUsed(w)) {
@@ -208,33 +168,37 @@ void CSetupDlgP1::LoadFromData() {
                 SelectOption({kPhaseOption[0], kPhaseOption[1], kPhaseOption[2]},
                              kPhaseOption[setup.GetDemagPhase()]);
             }
-            SetCtlText(kCycles, SettingText(SettingId::MaxCycles, setup.GetMaxCycles()));
-            SetCtlText(kRelFlux,
+            SetCtlText(setup_p1_ids::kCycles,
+                       SettingText(SettingId::MaxCycles, setup.GetMaxCycles()));
+            SetCtlText(setup_p1_ids::kRelFlux,
                        SettingText(SettingId::RelResidualFlux, setup.GetRelResidualFlux()));
-            SetCtlText(kAbsFlux,
+            SetCtlText(setup_p1_ids::kAbsFlux,
                        SettingText(SettingId::AbsResidualFlux, setup.GetAbsResidualFlux()));
             break;
         }
         case APP_VGD:
         case APP_TR:
         case APP_MB:
-            SetCtlText(kVoltage, setup.FormatVoltage());
-            SelectOption({kFreq5060, kFreq167},
-                         setup.GetFrequency() == kFrequency5060 ? kFreq5060 : kFreq167);
+            SetCtlText(setup_p1_ids::kVoltage, setup.FormatVoltage());
+            SelectOption({setup_p1_ids::kFreq5060, setup_p1_ids::kFreq167},
+                         setup.GetFrequency() == kFrequency5060 ? setup_p1_ids::kFreq5060
+                                                                : setup_p1_ids::kFreq167);
             if (app == APP_VGD) {
-                SetCtlText(kPhaseAngle, setup.FormatPhaseAngleThreshold());
+                SetCtlText(setup_p1_ids::kPhaseAngle, setup.FormatPhaseAngleThreshold());
             } else if (app == APP_TR) {
-                SetCtlText(kDeviation,
+                SetCtlText(setup_p1_ids::kDeviation,
                            SettingText(SettingId::DevThreshold, setup.GetDevThreshold()));
-                SelectOption({kCompensated, kClassicTr},
-                             setup.GetMeasComp() != 0 ? kCompensated : kClassicTr);
-                SetChecked(kGrounded, setup.GetGroundedDUT() != 0);
-                SetChecked(kManualRecording, setup.GetAutoRecordingTR() == 0);
+                SelectOption({setup_p1_ids::kCompensated, setup_p1_ids::kClassicTr},
+                             setup.GetMeasComp() != 0 ? setup_p1_ids::kCompensated
+                                                      : setup_p1_ids::kClassicTr);
+                SetChecked(setup_p1_ids::kGrounded, setup.GetGroundedDUT() != 0);
+                SetChecked(setup_p1_ids::kManualRecording, setup.GetAutoRecordingTR() == 0);
                 UpdateMeasuringMode();
             } else {
-                SetCtlText(kImbalance, SettingText(SettingId::ImbalanceThreshold,
-                                                   setup.GetImbalanceThreshold()));
-                if (auto* combo = dynamic_cast<ui::ComboBox*>(FindDescendant(kDeltaConfig))) {
+                SetCtlText(setup_p1_ids::kImbalance, SettingText(SettingId::ImbalanceThreshold,
+                                                                 setup.GetImbalanceThreshold()));
+                if (auto* combo =
+                        dynamic_cast<ui::ComboBox*>(FindDescendant(setup_p1_ids::kDeltaConfig))) {
                     combo->SetCurSel(setup.GetMiddlePhase());
                 }
             }
@@ -242,17 +206,17 @@ void CSetupDlgP1::LoadFromData() {
         case APP_TC: {
             const bool byDevice = setup.GetTcLvShortMode() == 1;
             if (setup.GetTcLvShortMode() == 0 || byDevice) {
-                SelectOption({kShortByUser, kShortByDevice},
-                             byDevice ? kShortByDevice : kShortByUser);
+                SelectOption({setup_p1_ids::kShortByUser, setup_p1_ids::kShortByDevice},
+                             byDevice ? setup_p1_ids::kShortByDevice : setup_p1_ids::kShortByUser);
             }
-            ShowCtl(kPictureByUser, !byDevice);
-            ShowCtl(kPictureByDevice, byDevice);
+            ShowCtl(setup_p1_ids::kPictureByUser, !byDevice);
+            ShowCtl(setup_p1_ids::kPictureByDevice, byDevice);
             break;
         }
         case APP_SCI:
-            SetCtlText(kVoltage, setup.FormatSciVoltage());
-            SetCtlText(kSciCurrent, setup.FormatSciCurrent());
-            SetCtlText(kSciFrequency, setup.FormatSciFrequency());
+            SetCtlText(setup_p1_ids::kVoltage, setup.FormatSciVoltage());
+            SetCtlText(setup_p1_ids::kSciCurrent, setup.FormatSciCurrent());
+            SetCtlText(setup_p1_ids::kSciFrequency, setup.FormatSciFrequency());
             break;
         default:
             break;
@@ -264,10 +228,10 @@ void CSetupDlgP1::LoadFromData() {
 
 void CSetupDlgP1::ApplyArbitraryRule() {
     if (theDutData->IsThreePhaseArbitrary(0)) {
-        SelectOption({kAutomated, kClassic}, kClassic);
-        EnableCtl(kAutomated, false);
+        SelectOption({setup_p1_ids::kAutomated, setup_p1_ids::kClassic}, setup_p1_ids::kClassic);
+        EnableCtl(setup_p1_ids::kAutomated, false);
     } else {
-        EnableCtl(kAutomated, true);
+        EnableCtl(setup_p1_ids::kAutomated, true);
     }
 }
 
@@ -276,21 +240,23 @@ void CSetupDlgP1::StoreToData() {
     const CDutData& dut = *theDutData;
     const int app = App();
     if (IsResistanceTypeApp(App())) {
-        const bool automated = IsChecked(kAutomated);
+        const bool automated = IsChecked(setup_p1_ids::kAutomated);
         setup.SetAutoMode(automated ? 1 : 0);
         if (automated) {
-            if (IsChecked(kPhaseToPhase)) {
+            if (IsChecked(setup_p1_ids::kPhaseToPhase)) {
                 setup.SetYnZnMeas(1);
             } else {
                 setup.SetYnZnMeas(0);
-                setup.SetYnMode(IsChecked(kWithoutNeutral) ? 1 : 0);
+                setup.SetYnMode(IsChecked(setup_p1_ids::kWithoutNeutral) ? 1 : 0);
             }
         } else {
-            const int resistors = SelectedOption({kOneResistor, kTwoResistors, kThreeResistors});
+            const int resistors =
+                SelectedOption({setup_p1_ids::kOneResistor, setup_p1_ids::kTwoResistors,
+                                setup_p1_ids::kThreeResistors});
             if (resistors >= 0) {
                 setup.SetClsMode(resistors + 1);
             }
-            setup.SetClsSepSupply(IsChecked(kSeparateSupply) ? 1 : 0);
+            setup.SetClsSepSupply(IsChecked(setup_p1_ids::kSeparateSupply) ? 1 : 0);
         }
     }
     for (int w = 0; w < 3; ++w) {
@@ -314,30 +280,32 @@ void CSetupDlgP1::StoreToData() {
             if (phase >= 0) {
                 setup.SetDemagPhase(static_cast<uint16_t>(phase));
             }
-            setup.SetMaxCycles(TextToInt(CtlText(kCycles)));
-            setup.SetRelResidualFlux(TextToFloatWithPrefix(CtlText(kRelFlux), kUnitPercent) *
-                                     0.01f);
-            setup.SetAbsResidualFlux(TextToFloatWithPrefix(CtlText(kAbsFlux), kUnitWeber));
+            setup.SetMaxCycles(TextToInt(CtlText(setup_p1_ids::kCycles)));
+            setup.SetRelResidualFlux(
+                TextToFloatWithPrefix(CtlText(setup_p1_ids::kRelFlux), kUnitPercent) * 0.01f);
+            setup.SetAbsResidualFlux(
+                TextToFloatWithPrefix(CtlText(setup_p1_ids::kAbsFlux), kUnitWeber));
             break;
         }
         case APP_VGD:
         case APP_TR:
         case APP_MB:
-            setup.SetVoltage(TextToFloatWithPrefix(CtlText(kVoltage), kUnitVolt));
-            setup.SetFrequency(IsChecked(kFreq5060) ? kFrequency5060 : kFrequency167);
+            setup.SetVoltage(TextToFloatWithPrefix(CtlText(setup_p1_ids::kVoltage), kUnitVolt));
+            setup.SetFrequency(IsChecked(setup_p1_ids::kFreq5060) ? kFrequency5060 : kFrequency167);
             if (app == APP_VGD) {
                 setup.SetPhaseAngleThreshold(
-                    TextToFloatWithPrefix(CtlText(kPhaseAngle), kUnitDegree));
+                    TextToFloatWithPrefix(CtlText(setup_p1_ids::kPhaseAngle), kUnitDegree));
             } else if (app == APP_TR) {
-                setup.SetDevThreshold(TextToFloatWithPrefix(CtlText(kDeviation), kUnitPercent) *
-                                      0.01f);
-                setup.SetMeasComp(IsChecked(kCompensated) ? 1 : 0);
-                setup.SetGroundedDUT(IsChecked(kGrounded) ? 1 : 0);
-                setup.SetAutoRecordingTR(IsChecked(kManualRecording) ? 0 : 1);
+                setup.SetDevThreshold(
+                    TextToFloatWithPrefix(CtlText(setup_p1_ids::kDeviation), kUnitPercent) * 0.01f);
+                setup.SetMeasComp(IsChecked(setup_p1_ids::kCompensated) ? 1 : 0);
+                setup.SetGroundedDUT(IsChecked(setup_p1_ids::kGrounded) ? 1 : 0);
+                setup.SetAutoRecordingTR(IsChecked(setup_p1_ids::kManualRecording) ? 0 : 1);
             } else {
                 setup.SetImbalanceThreshold(
-                    TextToFloatWithPrefix(CtlText(kImbalance), kUnitPercent) * 0.01f);
-                if (auto* combo = dynamic_cast<ui::ComboBox*>(FindDescendant(kDeltaConfig))) {
+                    TextToFloatWithPrefix(CtlText(setup_p1_ids::kImbalance), kUnitPercent) * 0.01f);
+                if (auto* combo =
+                        dynamic_cast<ui::ComboBox*>(FindDescendant(setup_p1_ids::kDeltaConfig))) {
                     if (combo->GetCurSel() >= 0) {
                         setup.SetMiddlePhase(combo->GetCurSel());
                     }
@@ -345,16 +313,19 @@ void CSetupDlgP1::StoreToData() {
             }
             break;
         case APP_TC: {
-            const int mode = SelectedOption({kShortByUser, kShortByDevice});
+            const int mode =
+                SelectedOption({setup_p1_ids::kShortByUser, setup_p1_ids::kShortByDevice});
             if (mode >= 0) {
                 setup.SetTcLvShortMode(mode);
             }
             break;
         }
         case APP_SCI:
-            setup.SetSciVoltage(TextToFloatWithPrefix(CtlText(kVoltage), kUnitVolt));
-            setup.SetSciCurrent(TextToFloatWithPrefix(CtlText(kSciCurrent), kUnitAmpere));
-            setup.SetSciFrequency(TextToFloatWithPrefix(CtlText(kSciFrequency), kUnitHertz));
+            setup.SetSciVoltage(TextToFloatWithPrefix(CtlText(setup_p1_ids::kVoltage), kUnitVolt));
+            setup.SetSciCurrent(
+                TextToFloatWithPrefix(CtlText(setup_p1_ids::kSciCurrent), kUnitAmpere));
+            setup.SetSciFrequency(
+                TextToFloatWithPrefix(CtlText(setup_p1_ids::kSciFrequency), kUnitHertz));
             break;
         default:
             break;
@@ -362,9 +333,11 @@ void CSetupDlgP1::StoreToData() {
 }
 
 void CSetupDlgP1::ResetControls() {
-    for (const int id : {kAutomated, kClassic, kPhaseToPhase, kWithoutNeutral, kWithNeutral,
-                         kOneResistor, kTwoResistors, kThreeResistors, kInjection[0], kInjection[1],
-                         kInjection[2], kPhaseOption[0], kPhaseOption[1], kPhaseOption[2]}) {
+    for (const int id :
+         {setup_p1_ids::kAutomated, setup_p1_ids::kClassic, setup_p1_ids::kPhaseToPhase,
+          setup_p1_ids::kWithoutNeutral, setup_p1_ids::kWithNeutral, setup_p1_ids::kOneResistor,
+          setup_p1_ids::kTwoResistors, setup_p1_ids::kThreeResistors, kInjection[0], kInjection[1],
+          kInjection[2], kPhaseOption[0], kPhaseOption[1], kPhaseOption[2]}) {
         SetChecked(id, false);
     }
     for (int w = 0; w < 3; ++w) {
@@ -432,11 +405,13 @@ void CSetupDlgP1::SetReadOnly() {
 }
 
 void CSetupDlgP1::UpdateTestMode() {
-    const bool automated = IsChecked(kAutomated);
-    for (const int id : {kPhaseToPhase, kWithoutNeutral, kWithNeutral, 21243, 21232, 21231}) {
+    const bool automated = IsChecked(setup_p1_ids::kAutomated);
+    for (const int id : {setup_p1_ids::kPhaseToPhase, setup_p1_ids::kWithoutNeutral,
+                         setup_p1_ids::kWithNeutral, 21243, 21232, 21231}) {
         ShowCtl(id, automated);
     }
-    for (const int id : {kOneResistor, kTwoResistors, kThreeResistors, kSeparateSupply}) {
+    for (const int id : {setup_p1_ids::kOneResistor, setup_p1_ids::kTwoResistors,
+                         setup_p1_ids::kThreeResistors, setup_p1_ids::kSeparateSupply}) {
         ShowCtl(id, !automated);
     }
 }
@@ -453,24 +428,26 @@ void CSetupDlgP1::OnInjection(int winding) {
 
 void CSetupDlgP1::UpdateMeasuringMode() {
     if (theDutData->IsCtPt(0)) {
-        EnableCtls({kCompensated, kHighAccuracy}, false);
-        SelectOption({kCompensated, kClassicTr}, kClassicTr);
+        EnableCtls({setup_p1_ids::kCompensated, setup_p1_ids::kHighAccuracy}, false);
+        SelectOption({setup_p1_ids::kCompensated, setup_p1_ids::kClassicTr},
+                     setup_p1_ids::kClassicTr);
         return;
     }
-    if (IsChecked(kCompensated)) {
-        SetChecked(kGrounded, false);
-        SetChecked(kManualRecording, false);
-        EnableCtls({kGrounded, kManualRecording}, false);
+    if (IsChecked(setup_p1_ids::kCompensated)) {
+        SetChecked(setup_p1_ids::kGrounded, false);
+        SetChecked(setup_p1_ids::kManualRecording, false);
+        EnableCtls({setup_p1_ids::kGrounded, setup_p1_ids::kManualRecording}, false);
     } else {
-        SelectOption({kCompensated, kClassicTr}, kClassicTr);
-        EnableCtls({kGrounded, kManualRecording}, true);
+        SelectOption({setup_p1_ids::kCompensated, setup_p1_ids::kClassicTr},
+                     setup_p1_ids::kClassicTr);
+        EnableCtls({setup_p1_ids::kGrounded, setup_p1_ids::kManualRecording}, true);
     }
 }
 
 void CSetupDlgP1::PickCurrent(int winding) {
-    const int variant = IsChecked(kAutomated) ? 0 : 1;
-    (void)PickValue(App() == APP_TC ? SettingId::TcCurrent : SettingId::Current, kCurrentFrame,
-                    kRowField[winding], variant);
+    const int variant = IsChecked(setup_p1_ids::kAutomated) ? 0 : 1;
+    (void)PickValue(App() == APP_TC ? SettingId::TcCurrent : SettingId::Current,
+                    setup_p1_ids::kCurrentFrame, kRowField[winding], variant);
 }
 
 void CSetupDlgP1::OnCommand(int controlId, int code, ui::WindowId) {
@@ -491,67 +468,77 @@ void CSetupDlgP1::OnCommand(int controlId, int code, ui::WindowId) {
         return;
     }
     switch (controlId) {
-        case kAutomated:
-        case kClassic:
+        case setup_p1_ids::kAutomated:
+        case setup_p1_ids::kClassic:
             SetFocus();
             UpdateTestMode();
             break;
-        case kCyclesLabel:
-        case kCycles:
-            (void)PickValue(SettingId::MaxCycles, kCyclesLabel, kCycles);
+        case setup_p1_ids::kCyclesLabel:
+        case setup_p1_ids::kCycles:
+            (void)PickValue(SettingId::MaxCycles, setup_p1_ids::kCyclesLabel,
+                            setup_p1_ids::kCycles);
             break;
-        case kRelFluxLabel:
-        case kRelFlux:
-            (void)PickValue(SettingId::RelResidualFlux, kRelFluxLabel, kRelFlux);
+        case setup_p1_ids::kRelFluxLabel:
+        case setup_p1_ids::kRelFlux:
+            (void)PickValue(SettingId::RelResidualFlux, setup_p1_ids::kRelFluxLabel,
+                            setup_p1_ids::kRelFlux);
             break;
-        case kAbsFluxLabel:
-        case kAbsFlux:
-            (void)PickValue(SettingId::AbsResidualFlux, kAbsFluxLabel, kAbsFlux);
+        case setup_p1_ids::kAbsFluxLabel:
+        case setup_p1_ids::kAbsFlux:
+            (void)PickValue(SettingId::AbsResidualFlux, setup_p1_ids::kAbsFluxLabel,
+                            setup_p1_ids::kAbsFlux);
             break;
-        case kVoltageLabel:
-        case kVoltage:
-            (void)PickValue(SettingId::Voltage, kVoltageLabel, kVoltage);
+        case setup_p1_ids::kVoltageLabel:
+        case setup_p1_ids::kVoltage:
+            (void)PickValue(SettingId::Voltage, setup_p1_ids::kVoltageLabel,
+                            setup_p1_ids::kVoltage);
             break;
-        case kDeviationLabel:
-        case kDeviation:
-            (void)PickValue(SettingId::DevThreshold, kDeviationFrame, kDeviation);
+        case setup_p1_ids::kDeviationLabel:
+        case setup_p1_ids::kDeviation:
+            (void)PickValue(SettingId::DevThreshold, setup_p1_ids::kDeviationFrame,
+                            setup_p1_ids::kDeviation);
             break;
-        case kPhaseAngleLabel:
-        case kPhaseAngle:
-            (void)PickValue(SettingId::PhaseAngleThreshold, kPhaseAngleFrame, kPhaseAngle);
+        case setup_p1_ids::kPhaseAngleLabel:
+        case setup_p1_ids::kPhaseAngle:
+            (void)PickValue(SettingId::PhaseAngleThreshold, setup_p1_ids::kPhaseAngleFrame,
+                            setup_p1_ids::kPhaseAngle);
             break;
-        case kImbalanceLabel:
-        case kImbalance:
-            (void)PickValue(SettingId::ImbalanceThreshold, kImbalanceFrame, kImbalance);
+        case setup_p1_ids::kImbalanceLabel:
+        case setup_p1_ids::kImbalance:
+            (void)PickValue(SettingId::ImbalanceThreshold, setup_p1_ids::kImbalanceFrame,
+                            setup_p1_ids::kImbalance);
             break;
-        case kSciCurrentLabel:
-        case kSciCurrent:
-            (void)PickValue(SettingId::SciCurrent, kSciCurrentLabel, kSciCurrent);
+        case setup_p1_ids::kSciCurrentLabel:
+        case setup_p1_ids::kSciCurrent:
+            (void)PickValue(SettingId::SciCurrent, setup_p1_ids::kSciCurrentLabel,
+                            setup_p1_ids::kSciCurrent);
             break;
-        case kFrequencyLabel:
-        case kSciFrequency:
+        case setup_p1_ids::kFrequencyLabel:
+        case setup_p1_ids::kSciFrequency:
             if (App() == APP_SCI) {
-                (void)PickValue(SettingId::SciFrequency, kFrequencyLabel, kSciFrequency);
+                (void)PickValue(SettingId::SciFrequency, setup_p1_ids::kFrequencyLabel,
+                                setup_p1_ids::kSciFrequency);
             }
             break;
-        case kCompensated:
-        case kHighAccuracy:
+        case setup_p1_ids::kCompensated:
+        case setup_p1_ids::kHighAccuracy:
             SetFocus();
-            SelectOption({kCompensated, kClassicTr}, kCompensated);
+            SelectOption({setup_p1_ids::kCompensated, setup_p1_ids::kClassicTr},
+                         setup_p1_ids::kCompensated);
             UpdateMeasuringMode();
             break;
-        case kClassicTr:
-        case kGrounded:
+        case setup_p1_ids::kClassicTr:
+        case setup_p1_ids::kGrounded:
             SetFocus();
             UpdateMeasuringMode();
             break;
-        case kShortByUser:
-            ShowCtl(kPictureByUser, true);
-            ShowCtl(kPictureByDevice, false);
+        case setup_p1_ids::kShortByUser:
+            ShowCtl(setup_p1_ids::kPictureByUser, true);
+            ShowCtl(setup_p1_ids::kPictureByDevice, false);
             break;
-        case kShortByDevice:
-            ShowCtl(kPictureByUser, false);
-            ShowCtl(kPictureByDevice, true);
+        case setup_p1_ids::kShortByDevice:
+            ShowCtl(setup_p1_ids::kPictureByUser, false);
+            ShowCtl(setup_p1_ids::kPictureByDevice, true);
             break;
         default:
             break;

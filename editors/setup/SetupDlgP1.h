@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editors/setup/SetupP1Ids.h"
 #include "editors/setup/SetupPages.h"
 
 // The page Measurement: the test parameters the active application's measurement needs (test
@@ -8,7 +9,7 @@
 // picker, never typed into the fields; nothing reaches the settings record before OK.
 class CSetupDlgP1 final : public CSetupPage {
 public:
-    static constexpr int kDialogId = 21200;
+    static constexpr int kDialogId = setup_p1_ids::kDialog;
 
     CSetupDlgP1(ui::WindowSystem& system, CSetupDlg& owner);
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "editors/setup/SetupApps.h"
+#include "editors/setup/SetupP2Ids.h"
 #include "foundation/LangText.h"
 #include "foundation/NumberText.h"
 #include "foundation/UnitTexts.h"
@@ -18,34 +18,11 @@
 
 namespace {
 
-constexpr int kAutomatic = 21302;
-constexpr int kManual = 21303;
-constexpr int kSetupDlgP2HighAccuracy = 21304;
-constexpr int kFast = 21305;
-constexpr int kUserDefined = 21306;
-constexpr int kThreshold = 21307;
-constexpr int kOverwrite = 21314;
-constexpr int kAppend = 21313;
-constexpr int kSinglePhase = 21315;
-constexpr int kThreePhase = 21316;
-constexpr int kPicture = 21319;
-constexpr int kTimeLimit = 21317;
-constexpr int kTimeLimitTitle = 21321;
-constexpr int kInterval = 21309;
-constexpr int kIntervalTitle = 21308;
-constexpr int kPointsLabel = 21310;
-constexpr int kPoints = 21311;
 constexpr std::array<int, 6> kAvgTemp = {21325, 21323, 21324, 21327, 21328, 21329};
 constexpr int kSetupDlgP2TurnsRatio = 21250;
 constexpr int kVoltageRatio = 21251;
 constexpr int kOneLeg = 21240;
 constexpr int kCompleteZ = 21242;
-constexpr int kPhase360 = 21331;
-constexpr int kPhase180 = 21332;
-constexpr int kRecordStatic = 21341;
-constexpr int kUp = 21338;
-constexpr int kDown = 21339;
-constexpr int kUpDown = 21340;
 
 constexpr uint16_t kBitmapSinglePhase = 2318;
 constexpr uint16_t kBitmapThreePhase = 2325;
@@ -93,7 +70,7 @@ std::wstring ResolutionText(int app, float value) {
 
 CSetupDlgP2::CSetupDlgP2(ui::WindowSystem& system, CSetupDlg& owner)
     : CSetupPage(system, kDialogId, owner) {
-    OpenOnLongPress({kThreshold}, {});
+    OpenOnLongPress({setup_p2_ids::kThreshold}, {});
 }
 
 bool CSetupDlgP2::OnInitDialog() {
@@ -116,31 +93,33 @@ void CSetupDlgP2::LayoutControls() {
     switch (App()) {
         case APP_TR:
             MoveCtl(21312, 480, 11, 192, 275);
-            MoveCtl(kOverwrite, 500, 46, 170, 50);
-            MoveCtl(kAppend, 500, 96, 170, 50);
+            MoveCtl(setup_p2_ids::kOverwrite, 500, 46, 170, 50);
+            MoveCtl(setup_p2_ids::kAppend, 500, 96, 170, 50);
             break;
         case APP_MB:
         case APP_SCI:
             MoveCtl(21312, 228, 11, 192, 275);
-            MoveCtl(kOverwrite, 248, 46, 170, 50);
-            MoveCtl(kAppend, 248, 96, 170, 50);
+            MoveCtl(setup_p2_ids::kOverwrite, 248, 46, 170, 50);
+            MoveCtl(setup_p2_ids::kAppend, 248, 96, 170, 50);
             break;
         case APP_TC:
             MoveCtl(21301, 248, 46, 192, 230);
-            MoveCtl(kAutomatic, 268, 81, 170, 50);
-            MoveCtl(kManual, 268, 131, 170, 50);
+            MoveCtl(setup_p2_ids::kAutomatic, 268, 81, 170, 50);
+            MoveCtl(setup_p2_ids::kManual, 268, 131, 170, 50);
             MoveCtl(21320, 460, 46, 242, 230);
-            MoveCtl(kSetupDlgP2HighAccuracy, 480, 81, 220, 50);
-            MoveCtl(kFast, 480, 131, 220, 50);
-            MoveCtl(kUserDefined, 480, 181, 23, 50);
-            MoveCtl(kThreshold, 503, 187, 177, 38);
+            MoveCtl(setup_p2_ids::kHighAccuracy, 480, 81, 220, 50);
+            MoveCtl(setup_p2_ids::kFast, 480, 131, 220, 50);
+            MoveCtl(setup_p2_ids::kUserDefined, 480, 181, 23, 50);
+            MoveCtl(setup_p2_ids::kThreshold, 503, 187, 177, 38);
             break;
         default:
             break;
     }
     LowerCtls({21301, 21320, 21312, 21322, 21249, 21330, 21239, 21337, 21336});
     // The cooling-curve fields lie over the drawing, the static option on its frame's edge.
-    for (const int id : {kTimeLimit, kInterval, kPointsLabel, kPoints, kRecordStatic}) {
+    for (const int id :
+         {setup_p2_ids::kTimeLimit, setup_p2_ids::kInterval, setup_p2_ids::kPointsLabel,
+          setup_p2_ids::kPoints, setup_p2_ids::kRecordStatic}) {
         if (ui::Window* control = FindDescendant(id)) {
             control->Raise();
         }
@@ -148,30 +127,34 @@ void CSetupDlgP2::LayoutControls() {
 }
 
 void CSetupDlgP2::LoadRecording(uint8_t automatic) {
-    SelectOption({kAutomatic, kManual}, automatic != 0 ? kAutomatic : kManual);
+    SelectOption({setup_p2_ids::kAutomatic, setup_p2_ids::kManual},
+                 automatic != 0 ? setup_p2_ids::kAutomatic : setup_p2_ids::kManual);
 }
 
 void CSetupDlgP2::LoadStorage(uint8_t overwrite) {
-    SelectOption({kOverwrite, kAppend}, overwrite != 0 ? kOverwrite : kAppend);
+    SelectOption({setup_p2_ids::kOverwrite, setup_p2_ids::kAppend},
+                 overwrite != 0 ? setup_p2_ids::kOverwrite : setup_p2_ids::kAppend);
 }
 
 void CSetupDlgP2::LoadResolution(float resolution) {
-    const int option = SameSetting(resolution, kResolutionHighAccuracy) ? kSetupDlgP2HighAccuracy
-                       : SameSetting(resolution, kResolutionFast)       ? kFast
-                                                                        : kUserDefined;
-    SelectOption({kSetupDlgP2HighAccuracy, kFast, kUserDefined}, option);
-    SetCtlText(kThreshold, ResolutionText(App(), resolution));
+    const int option = SameSetting(resolution, kResolutionHighAccuracy)
+                           ? setup_p2_ids::kHighAccuracy
+                       : SameSetting(resolution, kResolutionFast) ? setup_p2_ids::kFast
+                                                                  : setup_p2_ids::kUserDefined;
+    SelectOption({setup_p2_ids::kHighAccuracy, setup_p2_ids::kFast, setup_p2_ids::kUserDefined},
+                 option);
+    SetCtlText(setup_p2_ids::kThreshold, ResolutionText(App(), resolution));
 }
 
 float CSetupDlgP2::StoredResolution() const {
-    return TextToFloatWithPrefix(CtlText(kThreshold), kUnitPercentPerSecond);
+    return TextToFloatWithPrefix(CtlText(setup_p2_ids::kThreshold), kUnitPercentPerSecond);
 }
 
 void CSetupDlgP2::ShowMeasMode(bool threePhase) {
-    if (auto* picture = dynamic_cast<ui::Static*>(FindDescendant(kPicture))) {
+    if (auto* picture = dynamic_cast<ui::Static*>(FindDescendant(setup_p2_ids::kPicture))) {
         picture->SetBitmap(threePhase ? kBitmapThreePhase : kBitmapSinglePhase);
     }
-    ShowCtl(kTimeLimit, threePhase);
+    ShowCtl(setup_p2_ids::kTimeLimit, threePhase);
 }
 
 void CSetupDlgP2::LoadFromData() {
@@ -186,16 +169,18 @@ void CSetupDlgP2::LoadFromData() {
         case APP_HR: {
             const int mode = setup.GetHeatRunMeasMode();
             if (mode == 0 || mode == 1) {
-                SelectOption({kSinglePhase, kThreePhase}, mode == 1 ? kThreePhase : kSinglePhase);
+                SelectOption({setup_p2_ids::kSinglePhase, setup_p2_ids::kThreePhase},
+                             mode == 1 ? setup_p2_ids::kThreePhase : setup_p2_ids::kSinglePhase);
                 ShowMeasMode(mode == 1);
             }
-            SetCtlText(kTimeLimit, setup.FormatHeatRunTimeLimit());
+            SetCtlText(setup_p2_ids::kTimeLimit, setup.FormatHeatRunTimeLimit());
             for (int k = 0; k < CSetupData::kTempChannels; ++k) {
                 SetChecked(kAvgTemp[k], setup.GetAvgTemp(k) != 0);
             }
-            SetCtlText(kInterval,
+            SetCtlText(setup_p2_ids::kInterval,
                        SettingText(SettingId::HeatRunInterval, setup.GetHeatRunInterval()));
-            SetCtlText(kPoints, SettingText(SettingId::HeatRunPoints, setup.GetHeatRunPoints()));
+            SetCtlText(setup_p2_ids::kPoints,
+                       SettingText(SettingId::HeatRunPoints, setup.GetHeatRunPoints()));
             break;
         }
         case APP_TR:
@@ -203,8 +188,9 @@ void CSetupDlgP2::LoadFromData() {
             SelectOption({kOneLeg, kCompleteZ}, setup.GetCompleteZ() != 0 ? kCompleteZ : kOneLeg);
             SelectOption({kSetupDlgP2TurnsRatio, kVoltageRatio},
                          setup.GetPrintTurnsRatio() != 0 ? kSetupDlgP2TurnsRatio : kVoltageRatio);
-            SelectOption({kPhase360, kPhase180},
-                         setup.GetPhaseDisplacement360() != 0 ? kPhase360 : kPhase180);
+            SelectOption({setup_p2_ids::kPhase360, setup_p2_ids::kPhase180},
+                         setup.GetPhaseDisplacement360() != 0 ? setup_p2_ids::kPhase360
+                                                              : setup_p2_ids::kPhase180);
             break;
         case APP_MB:
             LoadRecording(setup.GetAutoRecordingMB());
@@ -215,8 +201,11 @@ void CSetupDlgP2::LoadFromData() {
             LoadResolution(setup.GetResolutionTC());
             const bool up = setup.GetTcAtMotionUp() != 0;
             const bool down = setup.GetTcAtMotionDown() != 0;
-            SelectOption({kUp, kDown, kUpDown}, up && down ? kUpDown : up ? kUp : kDown);
-            SetChecked(kRecordStatic, setup.GetTcRecordStaticSimultaneous() != 0);
+            SelectOption({setup_p2_ids::kUp, setup_p2_ids::kDown, setup_p2_ids::kUpDown},
+                         up && down ? setup_p2_ids::kUpDown
+                         : up       ? setup_p2_ids::kUp
+                                    : setup_p2_ids::kDown);
+            SetChecked(setup_p2_ids::kRecordStatic, setup.GetTcRecordStaticSimultaneous() != 0);
             break;
         }
         case APP_SCI:
@@ -230,8 +219,8 @@ void CSetupDlgP2::LoadFromData() {
 
 void CSetupDlgP2::StoreToData() {
     CSetupData& setup = *theSetupData;
-    const uint8_t automatic = IsChecked(kAutomatic) ? 1 : 0;
-    const uint8_t overwrite = IsChecked(kOverwrite) ? 1 : 0;
+    const uint8_t automatic = IsChecked(setup_p2_ids::kAutomatic) ? 1 : 0;
+    const uint8_t overwrite = IsChecked(setup_p2_ids::kOverwrite) ? 1 : 0;
     switch (App()) {
         case APP_RES:
             setup.SetAutoRecordingRes(automatic);
@@ -240,24 +229,26 @@ void CSetupDlgP2::StoreToData() {
             break;
         case APP_RIS:
         case APP_HR: {
-            const int mode = IsChecked(kSinglePhase) ? 0 : 1;
+            const int mode = IsChecked(setup_p2_ids::kSinglePhase) ? 0 : 1;
             setup.SetHeatRunMeasMode(mode);
             if (mode == 1) {
-                setup.SetHeatRunTimeLimit(TextToFloatWithPrefix(CtlText(kTimeLimit), kUnitMinute));
+                setup.SetHeatRunTimeLimit(
+                    TextToFloatWithPrefix(CtlText(setup_p2_ids::kTimeLimit), kUnitMinute));
             }
             for (int k = 0; k < CSetupData::kTempChannels; ++k) {
                 setup.SetAvgTemp(k, IsChecked(kAvgTemp[k]) ? 1 : 0);
             }
-            setup.SetHeatRunInterval(
-                static_cast<uint16_t>(TextToIntWithPrefix(CtlText(kInterval), kUnitSecond)));
-            setup.SetHeatRunPoints(static_cast<uint16_t>(TextToInt(CtlText(kPoints))));
+            setup.SetHeatRunInterval(static_cast<uint16_t>(
+                TextToIntWithPrefix(CtlText(setup_p2_ids::kInterval), kUnitSecond)));
+            setup.SetHeatRunPoints(
+                static_cast<uint16_t>(TextToInt(CtlText(setup_p2_ids::kPoints))));
             break;
         }
         case APP_TR:
             setup.SetOverwriteTR(overwrite);
             setup.SetCompleteZ(IsChecked(kCompleteZ) ? 1 : 0);
             setup.SetPrintTurnsRatio(IsChecked(kSetupDlgP2TurnsRatio) ? 1 : 0);
-            setup.SetPhaseDisplacement360(IsChecked(kPhase360) ? 1 : 0);
+            setup.SetPhaseDisplacement360(IsChecked(setup_p2_ids::kPhase360) ? 1 : 0);
             break;
         case APP_MB:
             setup.SetAutoRecordingMB(automatic);
@@ -266,14 +257,14 @@ void CSetupDlgP2::StoreToData() {
         case APP_TC:
             setup.SetAutoRecordingTC(automatic);
             setup.SetResolutionTC(StoredResolution());
-            if (IsChecked(kUpDown)) {
+            if (IsChecked(setup_p2_ids::kUpDown)) {
                 setup.SetTcAtMotionUp(1);
                 setup.SetTcAtMotionDown(1);
             } else {
-                setup.SetTcAtMotionUp(IsChecked(kUp) ? 1 : 0);
-                setup.SetTcAtMotionDown(IsChecked(kDown) ? 1 : 0);
+                setup.SetTcAtMotionUp(IsChecked(setup_p2_ids::kUp) ? 1 : 0);
+                setup.SetTcAtMotionDown(IsChecked(setup_p2_ids::kDown) ? 1 : 0);
             }
-            setup.SetTcRecordStaticSimultaneous(IsChecked(kRecordStatic) ? 1 : 0);
+            setup.SetTcRecordStaticSimultaneous(IsChecked(setup_p2_ids::kRecordStatic) ? 1 : 0);
             break;
         case APP_SCI:
             setup.SetAutoRecordingSCI(automatic);
@@ -286,7 +277,9 @@ void CSetupDlgP2::StoreToData() {
 
 void CSetupDlgP2::ResetControls() {
     for (const int id :
-         {kAutomatic, kManual, kSetupDlgP2HighAccuracy, kFast, kUserDefined, kOverwrite, kAppend}) {
+         {setup_p2_ids::kAutomatic, setup_p2_ids::kManual, setup_p2_ids::kHighAccuracy,
+          setup_p2_ids::kFast, setup_p2_ids::kUserDefined, setup_p2_ids::kOverwrite,
+          setup_p2_ids::kAppend}) {
         SetChecked(id, false);
     }
 }
@@ -312,7 +305,7 @@ void CSetupDlgP2::UpdateStorageControls() {
         return;
     }
     EnableCtls({21337, 21338, 21339, 21340, 21301, 21302, 21303, 21320, 21304, 21305, 21306, 21307},
-               IsChecked(kRecordStatic));
+               IsChecked(setup_p2_ids::kRecordStatic));
 }
 
 void CSetupDlgP2::EditStabilityThreshold() {
@@ -322,7 +315,7 @@ void CSetupDlgP2::EditStabilityThreshold() {
     CKeyboardNrDlg keypad(*System());
     if (keypad.EditFloat(LoadLangString(kTextStableCondition), value, row.screen.low,
                          row.screen.high, row.prefixMode, row.format, {}, row.unitId)) {
-        SetCtlText(kThreshold, ResolutionText(App(), value));
+        SetCtlText(setup_p2_ids::kThreshold, ResolutionText(App(), value));
     }
 }
 
@@ -333,41 +326,44 @@ void CSetupDlgP2::OnCommand(int controlId, int code, ui::WindowId) {
         return;
     }
     switch (controlId) {
-        case kInterval:
-            (void)PickValue(SettingId::HeatRunInterval, kIntervalTitle, kInterval);
+        case setup_p2_ids::kInterval:
+            (void)PickValue(SettingId::HeatRunInterval, setup_p2_ids::kIntervalTitle,
+                            setup_p2_ids::kInterval);
             break;
-        case kPoints:
-        case kPointsLabel:
-            (void)PickValue(SettingId::HeatRunPoints, kPointsLabel, kPoints);
+        case setup_p2_ids::kPoints:
+        case setup_p2_ids::kPointsLabel:
+            (void)PickValue(SettingId::HeatRunPoints, setup_p2_ids::kPointsLabel,
+                            setup_p2_ids::kPoints);
             break;
-        case kTimeLimit:
-            (void)PickValue(SettingId::HeatRunTimeLimit, kTimeLimitTitle, kTimeLimit);
+        case setup_p2_ids::kTimeLimit:
+            (void)PickValue(SettingId::HeatRunTimeLimit, setup_p2_ids::kTimeLimitTitle,
+                            setup_p2_ids::kTimeLimit);
             break;
-        case kSetupDlgP2HighAccuracy:
+        case setup_p2_ids::kHighAccuracy:
             SetFocus();
-            SetCtlText(kThreshold, ResolutionText(App(), kResolutionHighAccuracy));
+            SetCtlText(setup_p2_ids::kThreshold, ResolutionText(App(), kResolutionHighAccuracy));
             break;
-        case kFast:
+        case setup_p2_ids::kFast:
             SetFocus();
-            SetCtlText(kThreshold, ResolutionText(App(), kResolutionFast));
+            SetCtlText(setup_p2_ids::kThreshold, ResolutionText(App(), kResolutionFast));
             break;
-        case kUserDefined:
-            RefreshTypedValueField(kThreshold);
+        case setup_p2_ids::kUserDefined:
+            RefreshTypedValueField(setup_p2_ids::kThreshold);
             break;
-        case kThreshold:
-            if (TouchTypedValueField(kUserDefined)) {
+        case setup_p2_ids::kThreshold:
+            if (TouchTypedValueField(setup_p2_ids::kUserDefined)) {
                 EditStabilityThreshold();
             }
             break;
-        case kSinglePhase:
+        case setup_p2_ids::kSinglePhase:
             SetFocus();
             ShowMeasMode(false);
             break;
-        case kThreePhase:
+        case setup_p2_ids::kThreePhase:
             SetFocus();
             ShowMeasMode(true);
             break;
-        case kRecordStatic:
+        case setup_p2_ids::kRecordStatic:
             SetFocus();
             UpdateStorageControls();
             break;
@@ -377,5 +373,5 @@ void CSetupDlgP2::OnCommand(int controlId, int code, ui::WindowId) {
 }
 
 ui::CtlColor CSetupDlgP2::OnCtlColor(ui::Dc& dc, ui::Window& control) {
-    return TypedValueFieldColor(dc, control, kThreshold, kUserDefined);
+    return TypedValueFieldColor(dc, control, setup_p2_ids::kThreshold, setup_p2_ids::kUserDefined);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editors/setup/SetupP2Ids.h"
 #include "editors/setup/SetupPages.h"
 
 // The page Data: what happens to measured values - automatic or manual recording, the
@@ -8,7 +9,7 @@
 // options, and for the tap changer the static part of its test.
 class CSetupDlgP2 final : public CSetupPage {
 public:
-    static constexpr int kDialogId = 21300;
+    static constexpr int kDialogId = setup_p2_ids::kDialog;
 
     CSetupDlgP2(ui::WindowSystem& system, CSetupDlg& owner);
 

@@ -1,7 +1,7 @@
 #include "editors/setup/SetupDlgP3.h"
 
 #include "editors/EditorTexts.h"
-#include "editors/setup/SetupApps.h"
+#include "editors/setup/SetupP3Ids.h"
 #include "foundation/ConnectionCodes.h"
 #include "foundation/LangText.h"
 #include "foundation/NumberText.h"
@@ -20,31 +20,7 @@
 namespace {
 
 constexpr std::array<int, 3> kWinding = {21402, 21403, 21404};
-constexpr int kWindingFrame = 21401;
-constexpr int kSequenceFrame = 21405;
-constexpr int kSingleTap = 21406;
-constexpr int kNominalTopBottom = 21407;
-constexpr int kAllTaps = 21408;
-constexpr int kFromTap = 21409;
-constexpr int kDots = 21410;
-constexpr int kToTap = 21411;
-constexpr int kOperationFrame = 21412;
-constexpr int kSetupDlgP3Manual = 21413;
-constexpr int kRemote = 21414;
-constexpr int kTimeOutLabel = 21415;
-constexpr int kTimeOut = 21416;
-constexpr int kTypeFrame = 21417;
-constexpr int kOffLoad = 21418;
-constexpr int kOnLoad = 21419;
-constexpr int kExplain = 21420;
-constexpr int kShortUnused = 21421;
-constexpr int kTapsUp = 21428;
-constexpr int kTapsDown = 21429;
 constexpr std::array<int, 3> kPhase = {21425, 21426, 21427};
-constexpr int kTriggerLabel = 21432;
-constexpr int kTrigger = 21433;
-constexpr int kSetupDlgP3CyclesLabel = 21430;
-constexpr int kSetupDlgP3Cycles = 21431;
 
 constexpr unsigned kTextExplainFormat = 3239;
 
@@ -63,8 +39,9 @@ constexpr CMyPage::CtrlMask kSetupDlgP3Visibility[] = {
 
 CSetupDlgP3::CSetupDlgP3(ui::WindowSystem& system, CSetupDlg& owner)
     : CSetupPage(system, kDialogId, owner) {
-    Bind(kExplain, m_btnExplain);
-    OpenOnLongPress({kTimeOut}, {kFromTap, kToTap, kTimeOutLabel});
+    Bind(setup_p3_ids::kExplain, m_btnExplain);
+    OpenOnLongPress({setup_p3_ids::kTimeOut},
+                    {setup_p3_ids::kFromTap, setup_p3_ids::kToTap, setup_p3_ids::kTimeOutLabel});
 }
 
 bool CSetupDlgP3::ChoosesSequence() const {
@@ -83,22 +60,22 @@ bool CSetupDlgP3::OnInitDialog() {
 void CSetupDlgP3::LayoutControls() {
     SetFontOf({21401, 21405, 21409, 21411, 21412, 21415, 21417, 21421, 21423, 21424, 21430, 21432},
               g_aFont20[1]);
-    SetFontOf({kDots}, g_aFont24[1]);
+    SetFontOf({setup_p3_ids::kDots}, g_aFont24[1]);
     m_btnExplain.Setup(582, 230, 60, 44, 1, 0, 0, 0, 0, 0, 2335, 2, CMyButton::kMarginNotSet,
                        CMyButton::kMarginNotSet, 0);
     if (App() == APP_TC) {
-        MoveCtl(kWindingFrame, 11, 11, 117, 165);
+        MoveCtl(setup_p3_ids::kWindingFrame, 11, 11, 117, 165);
         for (int w = 0; w < 3; ++w) {
             MoveCtl(kWinding[w], 26, 38 + 43 * w, 100, 43);
         }
-        MoveCtl(kFromTap, 315, 57, 80, 38);
-        MoveCtl(kDots, 395, 57, 30, 34);
-        MoveCtl(kToTap, 425, 57, 80, 38);
-        MoveCtl(kOperationFrame, 557, 11, 167, 275);
-        MoveCtl(kSetupDlgP3Manual, 572, 46, 150, 50);
-        MoveCtl(kRemote, 572, 96, 150, 50);
-        MoveCtl(kTimeOutLabel, 592, 146, 130, 30);
-        MoveCtl(kTimeOut, 592, 176, 115, 38);
+        MoveCtl(setup_p3_ids::kFromTap, 315, 57, 80, 38);
+        MoveCtl(setup_p3_ids::kDots, 395, 57, 30, 34);
+        MoveCtl(setup_p3_ids::kToTap, 425, 57, 80, 38);
+        MoveCtl(setup_p3_ids::kOperationFrame, 557, 11, 167, 275);
+        MoveCtl(setup_p3_ids::kManual, 572, 46, 150, 50);
+        MoveCtl(setup_p3_ids::kRemote, 572, 96, 150, 50);
+        MoveCtl(setup_p3_ids::kTimeOutLabel, 592, 146, 130, 30);
+        MoveCtl(setup_p3_ids::kTimeOut, 592, 176, 115, 38);
     }
     LowerCtls({21401, 21405, 21412, 21417, 21423, 21424, 21430, 21432});
 }
@@ -122,7 +99,7 @@ int CSetupDlgP3::GetSelectedWinding() const {
 }
 
 void CSetupDlgP3::EnableRange(bool enabled) {
-    EnableCtls({kFromTap, kDots, kToTap}, enabled);
+    EnableCtls({setup_p3_ids::kFromTap, setup_p3_ids::kDots, setup_p3_ids::kToTap}, enabled);
 }
 
 void CSetupDlgP3::LoadFromData() {
@@ -143,49 +120,63 @@ void CSetupDlgP3::LoadFromData() {
         }
     }
     if (tap) {
-        EnableCtl(kWindingFrame, true);
+        EnableCtl(setup_p3_ids::kWindingFrame, true);
         const int selection = setup.GetTapSelection();
         if (app == APP_DEM || app == APP_VGD || app == APP_MB) {
-            SelectOption({kSingleTap, kNominalTopBottom, kAllTaps}, kSingleTap);
-            EnableCtls({kSequenceFrame, kSingleTap, kNominalTopBottom, kAllTaps}, false);
+            SelectOption(
+                {setup_p3_ids::kSingleTap, setup_p3_ids::kNominalTopBottom, setup_p3_ids::kAllTaps},
+                setup_p3_ids::kSingleTap);
+            EnableCtls({setup_p3_ids::kSequenceFrame, setup_p3_ids::kSingleTap,
+                        setup_p3_ids::kNominalTopBottom, setup_p3_ids::kAllTaps},
+                       false);
         } else if (selection >= TAP_SELECTION_SINGLE && selection <= TAP_SELECTION_ALL) {
-            SelectOption({kSingleTap, kNominalTopBottom, kAllTaps},
-                         std::array{kSingleTap, kNominalTopBottom, kAllTaps}[selection]);
+            SelectOption(
+                {setup_p3_ids::kSingleTap, setup_p3_ids::kNominalTopBottom, setup_p3_ids::kAllTaps},
+                std::array{setup_p3_ids::kSingleTap, setup_p3_ids::kNominalTopBottom,
+                           setup_p3_ids::kAllTaps}[selection]);
         }
-        SetCtlText(kFromTap, TapText(setup.GetAllTapsFrom()));
-        SetCtlText(kToTap, TapText(setup.GetAllTapsTo()));
-        EnableRange(IsChecked(kAllTaps) || app == APP_TC);
+        SetCtlText(setup_p3_ids::kFromTap, TapText(setup.GetAllTapsFrom()));
+        SetCtlText(setup_p3_ids::kToTap, TapText(setup.GetAllTapsTo()));
+        EnableRange(IsChecked(setup_p3_ids::kAllTaps) || app == APP_TC);
         if (!ChoosesSequence()) {
-            SetChecked(kShortUnused, false);
-            EnableCtl(kShortUnused, false);
+            SetChecked(setup_p3_ids::kShortUnused, false);
+            EnableCtl(setup_p3_ids::kShortUnused, false);
         } else if (setup.GetTapSelection() != TAP_SELECTION_SINGLE && setup.GetOnLoad() != 0) {
-            SetChecked(kShortUnused, setup.GetShortUnusedWinding() != 0);
+            SetChecked(setup_p3_ids::kShortUnused, setup.GetShortUnusedWinding() != 0);
         } else {
-            EnableCtl(kShortUnused, false);
+            EnableCtl(setup_p3_ids::kShortUnused, false);
         }
-        SelectOption({kSetupDlgP3Manual, kRemote},
-                     setup.GetRemoteControlled() != 0 ? kRemote : kSetupDlgP3Manual);
-        EnableCtls({kTimeOutLabel, kTimeOut}, setup.GetRemoteControlled() != 0);
-        SetCtlText(kTimeOut, SettingText(SettingId::TapChangeTimeOut, setup.GetTapChangeTimeOut()));
-        SelectOption({kOffLoad, kOnLoad}, setup.GetOnLoad() != 0 ? kOnLoad : kOffLoad);
+        SelectOption(
+            {setup_p3_ids::kManual, setup_p3_ids::kRemote},
+            setup.GetRemoteControlled() != 0 ? setup_p3_ids::kRemote : setup_p3_ids::kManual);
+        EnableCtls({setup_p3_ids::kTimeOutLabel, setup_p3_ids::kTimeOut},
+                   setup.GetRemoteControlled() != 0);
+        SetCtlText(setup_p3_ids::kTimeOut,
+                   SettingText(SettingId::TapChangeTimeOut, setup.GetTapChangeTimeOut()));
+        SelectOption({setup_p3_ids::kOffLoad, setup_p3_ids::kOnLoad},
+                     setup.GetOnLoad() != 0 ? setup_p3_ids::kOnLoad : setup_p3_ids::kOffLoad);
     } else {
-        EnableCtl(kWindingFrame, false);
-        EnableCtls({kSequenceFrame, kSingleTap, kNominalTopBottom, kAllTaps, kDots, kFromTap,
-                    kToTap, kOperationFrame, kSetupDlgP3Manual, kRemote, kTimeOutLabel, kTimeOut,
-                    kTypeFrame, kOffLoad, kOnLoad, kExplain, kShortUnused},
+        EnableCtl(setup_p3_ids::kWindingFrame, false);
+        EnableCtls({setup_p3_ids::kSequenceFrame, setup_p3_ids::kSingleTap,
+                    setup_p3_ids::kNominalTopBottom, setup_p3_ids::kAllTaps, setup_p3_ids::kDots,
+                    setup_p3_ids::kFromTap, setup_p3_ids::kToTap, setup_p3_ids::kOperationFrame,
+                    setup_p3_ids::kManual, setup_p3_ids::kRemote, setup_p3_ids::kTimeOutLabel,
+                    setup_p3_ids::kTimeOut, setup_p3_ids::kTypeFrame, setup_p3_ids::kOffLoad,
+                    setup_p3_ids::kOnLoad, setup_p3_ids::kExplain, setup_p3_ids::kShortUnused},
                    false);
-        SetCtlText(kFromTap, L"");
-        SetCtlText(kToTap, L"");
-        SetCtlText(kTimeOut, L"");
-        SetChecked(kShortUnused, false);
+        SetCtlText(setup_p3_ids::kFromTap, L"");
+        SetCtlText(setup_p3_ids::kToTap, L"");
+        SetCtlText(setup_p3_ids::kTimeOut, L"");
+        SetChecked(setup_p3_ids::kShortUnused, false);
     }
-    SetChecked(kTapsUp, setup.GetTcTapsUp() != 0);
-    SetChecked(kTapsDown, setup.GetTcTapsDown() != 0);
+    SetChecked(setup_p3_ids::kTapsUp, setup.GetTcTapsUp() != 0);
+    SetChecked(setup_p3_ids::kTapsDown, setup.GetTcTapsDown() != 0);
     for (int p = 0; p < 3; ++p) {
         SetChecked(kPhase[p], setup.GetTcPhase(p) != 0);
     }
-    SetCtlText(kTrigger, SettingText(SettingId::TcTriggerLevel, setup.GetTcTriggerLevel()));
-    SetCtlText(kSetupDlgP3Cycles,
+    SetCtlText(setup_p3_ids::kTrigger,
+               SettingText(SettingId::TcTriggerLevel, setup.GetTcTriggerLevel()));
+    SetCtlText(setup_p3_ids::kCycles,
                SettingText(SettingId::TcCleaningCycles, setup.GetTcCleaningCycles()));
     UpdateWindingControls();
     for (int w = 0; w < 3; ++w) {
@@ -201,50 +192,57 @@ void CSetupDlgP3::StoreToData() {
     const int winding = GetSelectedWinding();
     setup.SetTapControlWinding(winding);
     if (tap && ChoosesSequence()) {
-        if (IsChecked(kAllTaps)) {
+        if (IsChecked(setup_p3_ids::kAllTaps)) {
             setup.SetTapSelection(TAP_SELECTION_ALL);
-        } else if (IsChecked(kSingleTap)) {
+        } else if (IsChecked(setup_p3_ids::kSingleTap)) {
             setup.SetTapSelection(TAP_SELECTION_SINGLE);
-        } else if (IsChecked(kNominalTopBottom)) {
+        } else if (IsChecked(setup_p3_ids::kNominalTopBottom)) {
             setup.SetTapSelection(TAP_SELECTION_NOMINAL_ENDS);
         }
     }
-    const bool rangeStored = (ChoosesSequence() && IsChecked(kAllTaps)) || app == APP_TC;
+    const bool rangeStored =
+        (ChoosesSequence() && IsChecked(setup_p3_ids::kAllTaps)) || app == APP_TC;
     if (tap && rangeStored && winding >= 0) {
-        setup.SetAllTapsFrom(dut.FindTapByLabel(winding, CtlText(kFromTap)));
-        setup.SetAllTapsTo(dut.FindTapByLabel(winding, CtlText(kToTap)));
+        setup.SetAllTapsFrom(dut.FindTapByLabel(winding, CtlText(setup_p3_ids::kFromTap)));
+        setup.SetAllTapsTo(dut.FindTapByLabel(winding, CtlText(setup_p3_ids::kToTap)));
     }
     if (tap && (ChoosesSequence() || app == APP_TC)) {
-        const bool keep = IsChecked(kShortUnused) && IsChecked(kOnLoad) &&
+        const bool keep = IsChecked(setup_p3_ids::kShortUnused) &&
+                          IsChecked(setup_p3_ids::kOnLoad) &&
                           setup.GetTapSelection() != TAP_SELECTION_SINGLE;
         setup.SetShortUnusedWinding(keep ? 1 : 0);
     }
     if (tap) {
-        setup.SetRemoteControlled(IsChecked(kRemote) ? 1 : 0);
-        if (IsChecked(kRemote)) {
-            setup.SetTapChangeTimeOut(
-                static_cast<uint16_t>(TextToIntWithPrefix(CtlText(kTimeOut), kUnitSecond)));
+        setup.SetRemoteControlled(IsChecked(setup_p3_ids::kRemote) ? 1 : 0);
+        if (IsChecked(setup_p3_ids::kRemote)) {
+            setup.SetTapChangeTimeOut(static_cast<uint16_t>(
+                TextToIntWithPrefix(CtlText(setup_p3_ids::kTimeOut), kUnitSecond)));
         }
-        setup.SetOnLoad(IsChecked(kOnLoad) ? 1 : 0);
+        setup.SetOnLoad(IsChecked(setup_p3_ids::kOnLoad) ? 1 : 0);
     }
-    setup.SetTcTapsUp(IsChecked(kTapsUp) ? 1 : 0);
-    setup.SetTcTapsDown(IsChecked(kTapsDown) ? 1 : 0);
+    setup.SetTcTapsUp(IsChecked(setup_p3_ids::kTapsUp) ? 1 : 0);
+    setup.SetTcTapsDown(IsChecked(setup_p3_ids::kTapsDown) ? 1 : 0);
     for (int p = 0; p < 3; ++p) {
         setup.SetTcPhase(IsChecked(kPhase[p]) ? 1 : 0, p);
     }
-    setup.SetTcTriggerLevel(TextToFloatWithPrefix(CtlText(kTrigger), kUnitPercent) * 0.01f);
-    setup.SetTcCleaningCycles(TextToInt(CtlText(kSetupDlgP3Cycles)));
+    setup.SetTcTriggerLevel(TextToFloatWithPrefix(CtlText(setup_p3_ids::kTrigger), kUnitPercent) *
+                            0.01f);
+    setup.SetTcCleaningCycles(TextToInt(CtlText(setup_p3_ids::kCycles)));
 }
 
 void CSetupDlgP3::ResetControls() {
-    for (const int id : {kWinding[0], kWinding[1], kWinding[2], kSingleTap, kNominalTopBottom,
-                         kAllTaps, kOffLoad, kOnLoad, kSetupDlgP3Manual, kRemote}) {
+    for (const int id :
+         {kWinding[0], kWinding[1], kWinding[2], setup_p3_ids::kSingleTap,
+          setup_p3_ids::kNominalTopBottom, setup_p3_ids::kAllTaps, setup_p3_ids::kOffLoad,
+          setup_p3_ids::kOnLoad, setup_p3_ids::kManual, setup_p3_ids::kRemote}) {
         SetChecked(id, false);
         EnableCtl(id, true);
     }
-    EnableCtls({kTimeOutLabel, kTimeOut, kFromTap, kToTap, kDots}, true);
-    SetChecked(kShortUnused, false);
-    EnableCtl(kShortUnused, false);
+    EnableCtls({setup_p3_ids::kTimeOutLabel, setup_p3_ids::kTimeOut, setup_p3_ids::kFromTap,
+                setup_p3_ids::kToTap, setup_p3_ids::kDots},
+               true);
+    SetChecked(setup_p3_ids::kShortUnused, false);
+    EnableCtl(setup_p3_ids::kShortUnused, false);
 }
 
 intptr_t CSetupDlgP3::OnNewTest(uintptr_t, intptr_t) {
@@ -259,9 +257,9 @@ intptr_t CSetupDlgP3::OnDutChanged(uintptr_t, intptr_t) {
 
 intptr_t CSetupDlgP3::OnDataChanged(uintptr_t wParam, intptr_t) {
     if (wParam == DATA_TAP_RANGE_START) {
-        SetCtlText(kFromTap, TapText(theSetupData->GetAllTapsFrom()));
+        SetCtlText(setup_p3_ids::kFromTap, TapText(theSetupData->GetAllTapsFrom()));
     } else if (wParam == DATA_TAP_RANGE_END) {
-        SetCtlText(kToTap, TapText(theSetupData->GetAllTapsTo()));
+        SetCtlText(setup_p3_ids::kToTap, TapText(theSetupData->GetAllTapsTo()));
     }
     return 0;
 }
@@ -270,21 +268,25 @@ void CSetupDlgP3::RefreshTapTexts() {
     const CDutData& dut = *theDutData;
     const bool tap = dut.AnyTapChanger();
     const bool sequence = ChoosesSequence() || App() == APP_TC;
-    EnableCtl(kWindingFrame, tap);
+    EnableCtl(setup_p3_ids::kWindingFrame, tap);
     for (int w = 0; w < 3; ++w) {
         if (dut.IsWindingUsed(w)) {
             SetCtlText(kWinding[w], dut.GetWindingName(w));
             EnableCtl(kWinding[w], dut.HasTapChanger(w));
         }
     }
-    EnableCtls({kSingleTap, kNominalTopBottom, kAllTaps, kDots, kFromTap, kToTap}, tap);
-    EnableCtl(kSequenceFrame, tap && sequence);
-    SetCtlText(kFromTap, tap ? TapText(theSetupData->GetAllTapsFrom()) : std::wstring());
-    SetCtlText(kToTap, tap ? TapText(theSetupData->GetAllTapsTo()) : std::wstring());
-    EnableCtls({kOperationFrame, kSetupDlgP3Manual, kRemote, kTimeOutLabel, kTimeOut, kTypeFrame,
-                kOffLoad, kOnLoad, kExplain},
+    EnableCtls({setup_p3_ids::kSingleTap, setup_p3_ids::kNominalTopBottom, setup_p3_ids::kAllTaps,
+                setup_p3_ids::kDots, setup_p3_ids::kFromTap, setup_p3_ids::kToTap},
                tap);
-    EnableCtl(kShortUnused, tap && sequence);
+    EnableCtl(setup_p3_ids::kSequenceFrame, tap && sequence);
+    SetCtlText(setup_p3_ids::kFromTap,
+               tap ? TapText(theSetupData->GetAllTapsFrom()) : std::wstring());
+    SetCtlText(setup_p3_ids::kToTap, tap ? TapText(theSetupData->GetAllTapsTo()) : std::wstring());
+    EnableCtls({setup_p3_ids::kOperationFrame, setup_p3_ids::kManual, setup_p3_ids::kRemote,
+                setup_p3_ids::kTimeOutLabel, setup_p3_ids::kTimeOut, setup_p3_ids::kTypeFrame,
+                setup_p3_ids::kOffLoad, setup_p3_ids::kOnLoad, setup_p3_ids::kExplain},
+               tap);
+    EnableCtl(setup_p3_ids::kShortUnused, tap && sequence);
     UpdateWindingControls();
     for (int w = 0; w < 3; ++w) {
         ShowCtl(kWinding[w], dut.IsWindingUsed(w));
@@ -344,11 +346,12 @@ void CSetupDlgP3::UpdateWindingControls() {
 
 void CSetupDlgP3::UpdateSequenceControls() {
     const bool allowed =
-        IsChecked(kOnLoad) && (IsChecked(kNominalTopBottom) || IsChecked(kAllTaps));
+        IsChecked(setup_p3_ids::kOnLoad) &&
+        (IsChecked(setup_p3_ids::kNominalTopBottom) || IsChecked(setup_p3_ids::kAllTaps));
     if (!allowed) {
-        SetChecked(kShortUnused, false);
+        SetChecked(setup_p3_ids::kShortUnused, false);
     }
-    EnableCtl(kShortUnused, allowed);
+    EnableCtl(setup_p3_ids::kShortUnused, allowed);
 }
 
 void CSetupDlgP3::PickRangeTap(int labelId, int mode) {
@@ -365,8 +368,8 @@ void CSetupDlgP3::PickRangeTap(int labelId, int mode) {
 
 void CSetupDlgP3::ShowExplanation() {
     const std::wstring text =
-        plat::Sprintf(LoadLangString(kTextExplainFormat), CtlText(kAllTaps), CtlText(kOnLoad),
-                      LoadLangString(kTextExplainAllTapsOnLoad));
+        plat::Sprintf(LoadLangString(kTextExplainFormat), CtlText(setup_p3_ids::kAllTaps),
+                      CtlText(setup_p3_ids::kOnLoad), LoadLangString(kTextExplainAllTapsOnLoad));
     CMsgDlg(this).ShowMsgText(msgkind::kInformation, text);
 }
 
@@ -380,51 +383,54 @@ void CSetupDlgP3::OnCommand(int controlId, int code, ui::WindowId) {
         if (controlId == kWinding[w]) {
             SetFocus();
             const int last = theDutData->GetTapCount(w) - 1;
-            SetCtlText(kFromTap, theDutData->GetTapLabel(w, 0));
-            SetCtlText(kToTap, theDutData->GetTapLabel(w, last));
+            SetCtlText(setup_p3_ids::kFromTap, theDutData->GetTapLabel(w, 0));
+            SetCtlText(setup_p3_ids::kToTap, theDutData->GetTapLabel(w, last));
             UpdateWindingControls();
             return;
         }
     }
     switch (controlId) {
-        case kSingleTap:
-        case kNominalTopBottom:
-        case kAllTaps:
+        case setup_p3_ids::kSingleTap:
+        case setup_p3_ids::kNominalTopBottom:
+        case setup_p3_ids::kAllTaps:
             SetFocus();
-            EnableRange(IsChecked(kAllTaps));
+            EnableRange(IsChecked(setup_p3_ids::kAllTaps));
             UpdateSequenceControls();
             break;
-        case kFromTap:
-            PickRangeTap(kFromTap, CTapSltnDlg::MODE_SETUP_FROM);
+        case setup_p3_ids::kFromTap:
+            PickRangeTap(setup_p3_ids::kFromTap, CTapSltnDlg::MODE_SETUP_FROM);
             break;
-        case kToTap:
-            PickRangeTap(kToTap, CTapSltnDlg::MODE_SETUP_TO);
+        case setup_p3_ids::kToTap:
+            PickRangeTap(setup_p3_ids::kToTap, CTapSltnDlg::MODE_SETUP_TO);
             break;
-        case kSetupDlgP3Manual:
+        case setup_p3_ids::kManual:
             SetFocus();
-            EnableCtls({kTimeOutLabel, kTimeOut}, false);
+            EnableCtls({setup_p3_ids::kTimeOutLabel, setup_p3_ids::kTimeOut}, false);
             break;
-        case kRemote:
+        case setup_p3_ids::kRemote:
             SetFocus();
-            EnableCtls({kTimeOutLabel, kTimeOut}, true);
+            EnableCtls({setup_p3_ids::kTimeOutLabel, setup_p3_ids::kTimeOut}, true);
             break;
-        case kTimeOutLabel:
-        case kTimeOut:
-            (void)PickValue(SettingId::TapChangeTimeOut, kTimeOutLabel, kTimeOut);
+        case setup_p3_ids::kTimeOutLabel:
+        case setup_p3_ids::kTimeOut:
+            (void)PickValue(SettingId::TapChangeTimeOut, setup_p3_ids::kTimeOutLabel,
+                            setup_p3_ids::kTimeOut);
             break;
-        case kOffLoad:
-        case kOnLoad:
+        case setup_p3_ids::kOffLoad:
+        case setup_p3_ids::kOnLoad:
             SetFocus();
             UpdateSequenceControls();
             break;
-        case kExplain:
+        case setup_p3_ids::kExplain:
             ShowExplanation();
             break;
-        case kTrigger:
-            (void)PickValue(SettingId::TcTriggerLevel, kTriggerLabel, kTrigger);
+        case setup_p3_ids::kTrigger:
+            (void)PickValue(SettingId::TcTriggerLevel, setup_p3_ids::kTriggerLabel,
+                            setup_p3_ids::kTrigger);
             break;
-        case kSetupDlgP3Cycles:
-            (void)PickValue(SettingId::TcCleaningCycles, kSetupDlgP3CyclesLabel, kSetupDlgP3Cycles);
+        case setup_p3_ids::kCycles:
+            (void)PickValue(SettingId::TcCleaningCycles, setup_p3_ids::kCyclesLabel,
+                            setup_p3_ids::kCycles);
             break;
         default:
             break;

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "editors/setup/SetupP3Ids.h"
 #include "editors/setup/SetupPages.h"
 #include "foundation/ui/MyButton.h"
 
@@ -13,7 +14,7 @@
 // stays operable in read-only mode.
 class CSetupDlgP3 final : public CSetupPage {
 public:
-    static constexpr int kDialogId = 21400;
+    static constexpr int kDialogId = setup_p3_ids::kDialog;
 
     CSetupDlgP3(ui::WindowSystem& system, CSetupDlg& owner);
 

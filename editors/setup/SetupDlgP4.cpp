@@ -4,7 +4,7 @@
 #include <array>
 
 #include "editors/dut/TempProbeDlg.h"
-#include "editors/setup/SetupApps.h"
+#include "editors/setup/SetupP4Ids.h"
 #include "foundation/LangText.h"
 #include "foundation/NoValue.h"
 #include "foundation/NumberText.h"
@@ -25,18 +25,6 @@
 #include "testrecord/SettingText.h"
 
 namespace {
-
-constexpr int kCorrectTo = 21502;
-constexpr int kReferenceLabel = 21503;
-constexpr int kPreset75 = 21504;
-constexpr int kPreset85 = 21505;
-constexpr int kSetupDlgP4UserDefined = 21506;
-constexpr int kReference = 21507;
-constexpr int kMean = 21511;
-constexpr int kSetupDlgP4Manual = 21512;
-constexpr int kManualField = 21513;
-constexpr int kList = 21514;
-constexpr int kColumnTitles = 21515;
 
 constexpr float kReference75 = 75.0f;
 constexpr float kReference85 = 85.0f;
@@ -95,13 +83,13 @@ int PositionCodeFromName(std::wstring_view name) {
 
 CSetupDlgP4::CSetupDlgP4(ui::WindowSystem& system, CSetupDlg& owner)
     : CSetupPage(system, kDialogId, owner) {
-    OpenOnLongPress({kReference, kManualField}, {});
+    OpenOnLongPress({setup_p4_ids::kReference, setup_p4_ids::kManualField}, {});
 }
 
 CSetupDlgP4::~CSetupDlgP4() = default;
 
 ui::ListView* CSetupDlgP4::List() const {
-    return dynamic_cast<ui::ListView*>(FindDescendant(kList));
+    return dynamic_cast<ui::ListView*>(FindDescendant(setup_p4_ids::kList));
 }
 
 bool CSetupDlgP4::OnInitDialog() {
@@ -110,7 +98,7 @@ bool CSetupDlgP4::OnInitDialog() {
     if (HasTemperatureSensors(App())) {
         if (ui::ListView* list = List()) {
             std::array<std::wstring, kColumns> titles;
-            SplitText(CtlText(kColumnTitles), titles, L'\u00A4');
+            SplitText(CtlText(setup_p4_ids::kColumnTitles), titles, L'\u00A4');
             const auto& widths = IsRiseApp(App()) ? kWidthsRise : kWidthsResistance;
             std::array<uint16_t, kColumns> first{};
             for (int c = 0; c < kColumns; ++c) {
@@ -121,8 +109,8 @@ bool CSetupDlgP4::OnInitDialog() {
             list->SetFont(g_aFont20[1]);
         }
     }
-    SetCtlText(kPreset75, SettingText(SettingId::TempRef, kReference75));
-    SetCtlText(kPreset85, SettingText(SettingId::TempRef, kReference85));
+    SetCtlText(setup_p4_ids::kPreset75, SettingText(SettingId::TempRef, kReference75));
+    SetCtlText(setup_p4_ids::kPreset85, SettingText(SettingId::TempRef, kReference85));
     LayoutControls();
     ShowControlsByMask(kSetupDlgP4Visibility,
                        IsRiseApp(App()) ? AppBit(APP_RIS) | AppBit(APP_HR) : AppBit(App()));
@@ -138,10 +126,10 @@ void CSetupDlgP4::LayoutControls() {
     if (IsRiseApp(App())) {
         MoveCtl(21508, 11, 11, 750, 275);
         MoveCtl(21509, 26, 1, 16, 48);
-        MoveCtl(kList, 56, 35, 657, 243);
+        MoveCtl(setup_p4_ids::kList, 56, 35, 657, 243);
     }
     LowerCtls({21501, 21508});
-    for (const int id : {kCorrectTo, 21509}) {
+    for (const int id : {setup_p4_ids::kCorrectTo, 21509}) {
         if (ui::Window* control = FindDescendant(id)) {
             control->Raise();
         }
@@ -190,24 +178,27 @@ void CSetupDlgP4::LoadFromData() {
     }
     const CSetupData& setup = *theSetupData;
     if (HasTemperatureCorrection(App())) {
-        SetChecked(kCorrectTo, setup.GetTempCorrection() != 0);
+        SetChecked(setup_p4_ids::kCorrectTo, setup.GetTempCorrection() != 0);
     } else {
-        EnableCtls({kCorrectTo, kReferenceLabel}, false);
+        EnableCtls({setup_p4_ids::kCorrectTo, setup_p4_ids::kReferenceLabel}, false);
     }
     const float ref = setup.GetTempRef();
     if (SameSetting(ref, kReference75) || SameSetting(ref, kReference85)) {
-        SelectOption({kPreset75, kPreset85, kSetupDlgP4UserDefined},
-                     SameSetting(ref, kReference75) ? kPreset75 : kPreset85);
+        SelectOption(
+            {setup_p4_ids::kPreset75, setup_p4_ids::kPreset85, setup_p4_ids::kUserDefined},
+            SameSetting(ref, kReference75) ? setup_p4_ids::kPreset75 : setup_p4_ids::kPreset85);
         // A preset leaves the typed value at the next one up, ready to be taken.
-        SetCtlText(kReference, SettingText(SettingId::TempRef, 95.0f));
+        SetCtlText(setup_p4_ids::kReference, SettingText(SettingId::TempRef, 95.0f));
     } else {
-        SelectOption({kPreset75, kPreset85, kSetupDlgP4UserDefined}, kSetupDlgP4UserDefined);
-        SetCtlText(kReference, SettingText(SettingId::TempRef, ref));
+        SelectOption({setup_p4_ids::kPreset75, setup_p4_ids::kPreset85, setup_p4_ids::kUserDefined},
+                     setup_p4_ids::kUserDefined);
+        SetCtlText(setup_p4_ids::kReference, SettingText(SettingId::TempRef, ref));
     }
     FillSensorList();
-    SetChecked(kSetupDlgP4Manual, setup.GetTempManInput() != 0);
-    SetCtlText(kManualField, SettingText(SettingId::TempManual, setup.GetTempManual()));
-    EnableCtl(kManualField, setup.GetTempManInput() != 0);
+    SetChecked(setup_p4_ids::kManual, setup.GetTempManInput() != 0);
+    SetCtlText(setup_p4_ids::kManualField,
+               SettingText(SettingId::TempManual, setup.GetTempManual()));
+    EnableCtl(setup_p4_ids::kManualField, setup.GetTempManInput() != 0);
 }
 
 SensorEntry CSetupDlgP4::GetSensorRow(int row) const {
@@ -236,14 +227,15 @@ void CSetupDlgP4::StoreToData() {
     }
     CSetupData& setup = *theSetupData;
     if (HasTemperatureCorrection(App())) {
-        setup.SetTempCorrection(IsChecked(kCorrectTo) ? 1 : 0);
+        setup.SetTempCorrection(IsChecked(setup_p4_ids::kCorrectTo) ? 1 : 0);
     }
-    if (IsChecked(kPreset75)) {
+    if (IsChecked(setup_p4_ids::kPreset75)) {
         setup.SetTempRef(kReference75);
-    } else if (IsChecked(kPreset85)) {
+    } else if (IsChecked(setup_p4_ids::kPreset85)) {
         setup.SetTempRef(kReference85);
     } else {
-        setup.SetTempRef(TextToFloatWithPrefix(CtlText(kReference), kUnitDegreeCelsius));
+        setup.SetTempRef(
+            TextToFloatWithPrefix(CtlText(setup_p4_ids::kReference), kUnitDegreeCelsius));
     }
     if (const ui::ListView* list = List()) {
         for (int row = 0; row < list->ItemCount(); ++row) {
@@ -253,17 +245,19 @@ void CSetupDlgP4::StoreToData() {
             setup.SetSensor(group, slot, GetSensorRow(row));
         }
     }
-    setup.SetTempManInput(IsChecked(kSetupDlgP4Manual) ? 1 : 0);
-    setup.SetTempManual(TextToFloatWithPrefix(CtlText(kManualField), kUnitDegreeCelsius));
+    setup.SetTempManInput(IsChecked(setup_p4_ids::kManual) ? 1 : 0);
+    setup.SetTempManual(
+        TextToFloatWithPrefix(CtlText(setup_p4_ids::kManualField), kUnitDegreeCelsius));
 }
 
 void CSetupDlgP4::ResetControls() {
-    SetChecked(kCorrectTo, false);
-    EnableCtls({kCorrectTo, kReferenceLabel}, true);
-    for (const int id : {kPreset75, kPreset85, kSetupDlgP4UserDefined, kSetupDlgP4Manual}) {
+    SetChecked(setup_p4_ids::kCorrectTo, false);
+    EnableCtls({setup_p4_ids::kCorrectTo, setup_p4_ids::kReferenceLabel}, true);
+    for (const int id : {setup_p4_ids::kPreset75, setup_p4_ids::kPreset85,
+                         setup_p4_ids::kUserDefined, setup_p4_ids::kManual}) {
         SetChecked(id, false);
     }
-    EnableCtl(kManualField, true);
+    EnableCtl(setup_p4_ids::kManualField, true);
 }
 
 intptr_t CSetupDlgP4::OnNewTest(uintptr_t, intptr_t) {
@@ -278,8 +272,10 @@ void CSetupDlgP4::SetReadOnly() {
 }
 
 void CSetupDlgP4::UpdateCorrectionControls() {
-    const bool on = IsChecked(kCorrectTo);
-    EnableCtls({kPreset75, kPreset85, kSetupDlgP4UserDefined, kReference}, on);
+    const bool on = IsChecked(setup_p4_ids::kCorrectTo);
+    EnableCtls({setup_p4_ids::kPreset75, setup_p4_ids::kPreset85, setup_p4_ids::kUserDefined,
+                setup_p4_ids::kReference},
+               on);
 }
 
 void CSetupDlgP4::OnTimer(uintptr_t) {
@@ -308,13 +304,13 @@ void CSetupDlgP4::OnTimer(uintptr_t) {
             ++count;
         }
     }
-    if (IsChecked(kSetupDlgP4Manual) && !CtlText(kManualField).empty()) {
-        sum += TextToFloatWithPrefix(CtlText(kManualField), kUnitDegreeCelsius);
+    if (IsChecked(setup_p4_ids::kManual) && !CtlText(setup_p4_ids::kManualField).empty()) {
+        sum += TextToFloatWithPrefix(CtlText(setup_p4_ids::kManualField), kUnitDegreeCelsius);
         ++count;
     }
-    SetCtlText(kMean, count > 0
-                          ? SettingText(SettingId::TempManual, sum / static_cast<float>(count))
-                          : std::wstring(NO_VALUE_TEXT));
+    SetCtlText(setup_p4_ids::kMean,
+               count > 0 ? SettingText(SettingId::TempManual, sum / static_cast<float>(count))
+                         : std::wstring(NO_VALUE_TEXT));
 }
 
 void CSetupDlgP4::OnDestroy() {
@@ -363,31 +359,33 @@ void CSetupDlgP4::OnCommand(int controlId, int code, ui::WindowId) {
         return;
     }
     switch (controlId) {
-        case kCorrectTo:
+        case setup_p4_ids::kCorrectTo:
             SetFocus();
             UpdateCorrectionControls();
             break;
-        case kReferenceLabel:
-            SetChecked(kCorrectTo, !IsChecked(kCorrectTo));
+        case setup_p4_ids::kReferenceLabel:
+            SetChecked(setup_p4_ids::kCorrectTo, !IsChecked(setup_p4_ids::kCorrectTo));
             UpdateCorrectionControls();
             break;
-        case kPreset75:
-        case kPreset85:
-        case kSetupDlgP4UserDefined:
-            RefreshTypedValueField(kReference);
+        case setup_p4_ids::kPreset75:
+        case setup_p4_ids::kPreset85:
+        case setup_p4_ids::kUserDefined:
+            RefreshTypedValueField(setup_p4_ids::kReference);
             break;
-        case kReference:
-            if (TouchTypedValueField(kSetupDlgP4UserDefined)) {
-                EditTemperature(kReference, kReferenceLabel, SettingId::TempRef);
+        case setup_p4_ids::kReference:
+            if (TouchTypedValueField(setup_p4_ids::kUserDefined)) {
+                EditTemperature(setup_p4_ids::kReference, setup_p4_ids::kReferenceLabel,
+                                SettingId::TempRef);
             }
             break;
-        case kSetupDlgP4Manual:
+        case setup_p4_ids::kManual:
             SetFocus();
-            EnableCtl(kManualField, IsChecked(kSetupDlgP4Manual));
+            EnableCtl(setup_p4_ids::kManualField, IsChecked(setup_p4_ids::kManual));
             break;
-        case kManualField:
+        case setup_p4_ids::kManualField:
             SetFocus();
-            EditTemperature(kManualField, kSetupDlgP4Manual, SettingId::TempManual);
+            EditTemperature(setup_p4_ids::kManualField, setup_p4_ids::kManual,
+                            SettingId::TempManual);
             break;
         default:
             break;
@@ -395,7 +393,7 @@ void CSetupDlgP4::OnCommand(int controlId, int code, ui::WindowId) {
 }
 
 intptr_t CSetupDlgP4::OnNotify(const ui::NotifyHeader& header) {
-    if (header.controlId != kList || header.code != ui::notify::kCustomDraw) {
+    if (header.controlId != setup_p4_ids::kList || header.code != ui::notify::kCustomDraw) {
         return 0;
     }
     auto& draw =
@@ -426,5 +424,5 @@ bool CSetupDlgP4::PreTranslate(const ui::Message& message) {
 }
 
 ui::CtlColor CSetupDlgP4::OnCtlColor(ui::Dc& dc, ui::Window& control) {
-    return TypedValueFieldColor(dc, control, kReference, kSetupDlgP4UserDefined);
+    return TypedValueFieldColor(dc, control, setup_p4_ids::kReference, setup_p4_ids::kUserDefined);
 }

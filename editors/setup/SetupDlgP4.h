@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "editors/dut/SensorRows.h"
+#include "editors/setup/SetupP4Ids.h"
 #include "editors/setup/SetupPages.h"
 #include "testrecord/SetupData.h"
 
@@ -21,7 +22,7 @@ class ListView;
 // holds the operator's changes until OK.
 class CSetupDlgP4 final : public CSetupPage, public ISensorRows {
 public:
-    static constexpr int kDialogId = 21500;
+    static constexpr int kDialogId = setup_p4_ids::kDialog;
     static constexpr uintptr_t kTimerId = 100;
     static constexpr uint32_t kTimerPeriodMs = 1000;
 

@@ -7,6 +7,7 @@
 #include "editors/files/FileMgr.h"
 #include "editors/setup/DateTimeDlg.h"
 #include "editors/setup/SetupDlg.h"
+#include "editors/setup/SetupP5Ids.h"
 #include "foundation/BoardServices.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/LangTable.h"
@@ -29,24 +30,8 @@
 
 namespace {
 
-constexpr int kSound = 21601;
-constexpr int kDhcp = 21621;
-constexpr int kNetworkButton = 21624;
-constexpr int kIpLabel = 21603;
-constexpr int kIp = 21604;
-constexpr int kMaskLabel = 21605;
-constexpr int kMask = 21606;
-constexpr int kGatewayLabel = 21622;
-constexpr int kGateway = 21623;
-constexpr int kProduct = 21608;
 // Serial number, firmware, hardware, FPGA, calibration, MAC.
 constexpr std::array<int, 6> kInfo = {21609, 21610, 21611, 21612, 21613, 21625};
-constexpr int kFactoryDefaults = 21614;
-constexpr int kDateTime = 21615;
-constexpr int kUpdate = 21616;
-constexpr int kServiceLogin = 21618;
-constexpr int kSelfCheck = 21619;
-constexpr int kLanguage = 21620;
 
 constexpr unsigned kTextNoLanguageFile = 3023;
 constexpr unsigned kTextLoadDefaults = 3227;
@@ -101,14 +86,14 @@ bool ParseAddress(std::wstring_view text, uint32_t& address) {
 
 CSetupDlgP5::CSetupDlgP5(ui::WindowSystem& system, CSetupDlg& owner)
     : CSetupPage(system, kDialogId, owner) {
-    Bind(kNetworkButton, m_btnNetwork);
-    Bind(kFactoryDefaults, m_btnFactoryDefaults);
-    Bind(kDateTime, m_btnDateTime);
-    Bind(kUpdate, m_btnUpdate);
-    Bind(kLanguage, m_btnLanguage);
-    Bind(kSelfCheck, m_btnSelfCheck);
-    Bind(kServiceLogin, m_btnServiceLogin);
-    OpenOnLongPress({kIp, kMask, kGateway}, {});
+    Bind(setup_p5_ids::kNetworkButton, m_btnNetwork);
+    Bind(setup_p5_ids::kFactoryDefaults, m_btnFactoryDefaults);
+    Bind(setup_p5_ids::kDateTime, m_btnDateTime);
+    Bind(setup_p5_ids::kUpdate, m_btnUpdate);
+    Bind(setup_p5_ids::kLanguage, m_btnLanguage);
+    Bind(setup_p5_ids::kSelfCheck, m_btnSelfCheck);
+    Bind(setup_p5_ids::kServiceLogin, m_btnServiceLogin);
+    OpenOnLongPress({setup_p5_ids::kIp, setup_p5_ids::kMask, setup_p5_ids::kGateway}, {});
 }
 
 bool CSetupDlgP5::OnInitDialog() {
@@ -123,9 +108,12 @@ bool CSetupDlgP5::OnInitDialog() {
 }
 
 void CSetupDlgP5::LayoutControls() {
-    SetFontOf({kSound, 21602, kDhcp, kIp, kMask, kGateway, 21607}, g_aFont20[1]);
-    SetFontOf({kIpLabel, kMaskLabel, kGatewayLabel}, g_aFont16Bold[1]);
-    SetFontOf({kProduct}, g_aFont16Bold[0]);
+    SetFontOf({setup_p5_ids::kSound, 21602, setup_p5_ids::kDhcp, setup_p5_ids::kIp,
+               setup_p5_ids::kMask, setup_p5_ids::kGateway, 21607},
+              g_aFont20[1]);
+    SetFontOf({setup_p5_ids::kIpLabel, setup_p5_ids::kMaskLabel, setup_p5_ids::kGatewayLabel},
+              g_aFont16Bold[1]);
+    SetFontOf({setup_p5_ids::kProduct}, g_aFont16Bold[0]);
     SetFontOf({kInfo[0], kInfo[1], kInfo[2], kInfo[3], kInfo[4], kInfo[5]}, g_aFont16[1]);
     m_btnNetwork.Setup(252, 41, 60, 36, 1, 0, 0, 0, 0, 0, 2291, 2, CMyButton::kMarginNotSet,
                        CMyButton::kMarginNotSet, 0);
@@ -145,10 +133,10 @@ void CSetupDlgP5::LayoutControls() {
 }
 
 void CSetupDlgP5::LoadFromData() {
-    SetChecked(kSound, theUserSettings->GetSound());
+    SetChecked(setup_p5_ids::kSound, theUserSettings->GetSound());
     m_registry = {};
     (void)ReadTcpIpSettings(m_registry);
-    SetChecked(kDhcp, m_registry.dhcp);
+    SetChecked(setup_p5_ids::kDhcp, m_registry.dhcp);
     m_static = m_registry;
     UpdateAddressControls();
     std::array<std::wstring, 6> values;
@@ -166,13 +154,13 @@ void CSetupDlgP5::LoadFromData() {
 }
 
 void CSetupDlgP5::ShowAddresses(const plat::NetworkSettings& settings) {
-    SetCtlText(kIp, settings.ip);
-    SetCtlText(kMask, settings.mask);
-    SetCtlText(kGateway, settings.gateway);
+    SetCtlText(setup_p5_ids::kIp, settings.ip);
+    SetCtlText(setup_p5_ids::kMask, settings.mask);
+    SetCtlText(setup_p5_ids::kGateway, settings.gateway);
 }
 
 void CSetupDlgP5::UpdateAddressControls() {
-    const bool dhcp = IsChecked(kDhcp);
+    const bool dhcp = IsChecked(setup_p5_ids::kDhcp);
     if (!dhcp) {
         ShowAddresses(m_static);
     } else if (m_registry.dhcp) {
@@ -182,12 +170,13 @@ void CSetupDlgP5::UpdateAddressControls() {
     } else {
         ShowAddresses({});
     }
-    EnableCtls({kIp, kMask, kGateway}, !dhcp);
-    ShowCtl(kNetworkButton, dhcp && m_registry.dhcp);
+    EnableCtls({setup_p5_ids::kIp, setup_p5_ids::kMask, setup_p5_ids::kGateway}, !dhcp);
+    ShowCtl(setup_p5_ids::kNetworkButton, dhcp && m_registry.dhcp);
 }
 
 plat::NetworkSettings CSetupDlgP5::TypedNetwork() const {
-    return {IsChecked(kDhcp), CtlText(kIp), CtlText(kMask), CtlText(kGateway)};
+    return {IsChecked(setup_p5_ids::kDhcp), CtlText(setup_p5_ids::kIp),
+            CtlText(setup_p5_ids::kMask), CtlText(setup_p5_ids::kGateway)};
 }
 
 bool CSetupDlgP5::Validate() {
@@ -212,7 +201,7 @@ bool CSetupDlgP5::Validate() {
 }
 
 void CSetupDlgP5::StoreToData() {
-    theUserSettings->SetSound(IsChecked(kSound));
+    theUserSettings->SetSound(IsChecked(setup_p5_ids::kSound));
     const plat::NetworkSettings typed = TypedNetwork();
     bool changed = typed.dhcp != m_registry.dhcp;
     if (!changed && !typed.dhcp) {
@@ -240,25 +229,45 @@ intptr_t CSetupDlgP5::OnNewTest(uintptr_t, intptr_t) {
 }
 
 void CSetupDlgP5::SetReadOnly() {
-    EnableCtls({kSound,     kDhcp,    kNetworkButton, kIpLabel,         kIp,
-                kMaskLabel, kMask,    kGatewayLabel,  kGateway,         21602,
-                21607,      kProduct, kInfo[0],       kInfo[1],         kInfo[2],
-                kInfo[3],   kInfo[4], kInfo[5],       kFactoryDefaults, kDateTime,
-                kUpdate,    kLanguage},
+    EnableCtls({setup_p5_ids::kSound,
+                setup_p5_ids::kDhcp,
+                setup_p5_ids::kNetworkButton,
+                setup_p5_ids::kIpLabel,
+                setup_p5_ids::kIp,
+                setup_p5_ids::kMaskLabel,
+                setup_p5_ids::kMask,
+                setup_p5_ids::kGatewayLabel,
+                setup_p5_ids::kGateway,
+                21602,
+                21607,
+                setup_p5_ids::kProduct,
+                kInfo[0],
+                kInfo[1],
+                kInfo[2],
+                kInfo[3],
+                kInfo[4],
+                kInfo[5],
+                setup_p5_ids::kFactoryDefaults,
+                setup_p5_ids::kDateTime,
+                setup_p5_ids::kUpdate,
+                setup_p5_ids::kLanguage},
                false);
 }
 
 void CSetupDlgP5::OnDhcp() {
     SetFocus();
-    if (IsChecked(kDhcp)) {
-        m_static = {false, CtlText(kIp), CtlText(kMask), CtlText(kGateway)};
+    if (IsChecked(setup_p5_ids::kDhcp)) {
+        m_static = {false, CtlText(setup_p5_ids::kIp), CtlText(setup_p5_ids::kMask),
+                    CtlText(setup_p5_ids::kGateway)};
     }
     UpdateAddressControls();
 }
 
 void CSetupDlgP5::EditIpAddress(int editId) {
     SetFocus();
-    const int labelId = editId == kIp ? kIpLabel : editId == kMask ? kMaskLabel : kGatewayLabel;
+    const int labelId = editId == setup_p5_ids::kIp     ? setup_p5_ids::kIpLabel
+                        : editId == setup_p5_ids::kMask ? setup_p5_ids::kMaskLabel
+                                                        : setup_p5_ids::kGatewayLabel;
     std::wstring text = CtlText(editId);
     CKeyboardNrDlg keypad(*System());
     if (keypad.EditText(CtlText(labelId), text)) {
@@ -417,7 +426,7 @@ void CSetupDlgP5::OnChangeLanguage() {
 
 // The product name stands out in blue.
 ui::CtlColor CSetupDlgP5::OnCtlColor(ui::Dc& dc, ui::Window& control) {
-    if (&control == FindDescendant(kProduct)) {
+    if (&control == FindDescendant(setup_p5_ids::kProduct)) {
         dc.SetTextColor(kProductColor);
     }
     return {};
@@ -426,7 +435,8 @@ ui::CtlColor CSetupDlgP5::OnCtlColor(ui::Dc& dc, ui::Window& control) {
 void CSetupDlgP5::OnCommand(int controlId, int code, ui::WindowId) {
     const bool click = code == ui::notify::kClicked;
     if (code == ui::notify::kEditSetFocus &&
-        (controlId == kIp || controlId == kMask || controlId == kGateway)) {
+        (controlId == setup_p5_ids::kIp || controlId == setup_p5_ids::kMask ||
+         controlId == setup_p5_ids::kGateway)) {
         EditIpAddress(controlId);
         return;
     }
@@ -434,36 +444,36 @@ void CSetupDlgP5::OnCommand(int controlId, int code, ui::WindowId) {
         return;
     }
     switch (controlId) {
-        case kDhcp:
+        case setup_p5_ids::kDhcp:
             OnDhcp();
             break;
-        case kNetworkButton: {
+        case setup_p5_ids::kNetworkButton: {
             plat::NetworkSettings now = m_registry;
             (void)GetAdapterAddresses(now);
             ShowAddresses(now);
             break;
         }
-        case kIpLabel:
-            EditIpAddress(kIp);
+        case setup_p5_ids::kIpLabel:
+            EditIpAddress(setup_p5_ids::kIp);
             break;
-        case kMaskLabel:
-            EditIpAddress(kMask);
+        case setup_p5_ids::kMaskLabel:
+            EditIpAddress(setup_p5_ids::kMask);
             break;
-        case kGatewayLabel:
-            EditIpAddress(kGateway);
+        case setup_p5_ids::kGatewayLabel:
+            EditIpAddress(setup_p5_ids::kGateway);
             break;
-        case kFactoryDefaults:
+        case setup_p5_ids::kFactoryDefaults:
             OnLoadFactoryDefaults();
             break;
-        case kDateTime: {
+        case setup_p5_ids::kDateTime: {
             CDateTimeDlg dialog(*System());
             (void)dialog.Run();
             break;
         }
-        case kUpdate:
+        case setup_p5_ids::kUpdate:
             OnUpdate();
             break;
-        case kLanguage:
+        case setup_p5_ids::kLanguage:
             OnChangeLanguage();
             break;
         default:

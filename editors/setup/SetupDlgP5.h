@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "editors/setup/SetupP5Ids.h"
 #include "editors/setup/SetupPages.h"
 #include "foundation/ui/MyButton.h"
 #include "platform/base/HostServices.h"
@@ -13,7 +14,7 @@
 // factory defaults, date and time, firmware and language-file update and the user language.
 class CSetupDlgP5 final : public CSetupPage {
 public:
-    static constexpr int kDialogId = 21600;
+    static constexpr int kDialogId = setup_p5_ids::kDialog;
 
     CSetupDlgP5(ui::WindowSystem& system, CSetupDlg& owner);
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cmath>
 
-#include "editors/setup/SetupApps.h"
+#include "editors/setup/SetupP6Ids.h"
 #include "foundation/LangText.h"
 #include "foundation/NumberText.h"
 #include "foundation/UnitTexts.h"
@@ -17,17 +17,6 @@
 
 namespace {
 
-constexpr int kSetupDlgP6Interval = 24001;
-constexpr int kDeltaT = 24002;
-constexpr int kTestForLabel = 24003;
-constexpr int kSetupDlgP6IntervalTitle = 24004;
-constexpr int kStep1 = 24005;
-constexpr int kStep2 = 24006;
-constexpr int kStandard = 24008;
-constexpr int kDeltaTTitle = 24009;
-constexpr int kStep1Title = 24010;
-constexpr int kStep2Title = 24011;
-constexpr int kMaxTime = 24013;
 // Stability-check channel k (0 Oil .. 5 Oil Top).
 constexpr std::array<int, 6> kChannel = {24017, 24015, 24016, 24018, 24019, 24020};
 
@@ -64,8 +53,8 @@ CSetupDlgP6::CSetupDlgP6(ui::WindowSystem& system, CSetupDlg& owner)
 bool CSetupDlgP6::OnInitDialog() {
     SetPopupStyle(*this);
     TranslateDialog(kDialogId, *this);
-    m_strMaxTimeFormat = CtlText(kMaxTime);
-    if (auto* list = dynamic_cast<ui::ComboBox*>(FindDescendant(kStandard))) {
+    m_strMaxTimeFormat = CtlText(setup_p6_ids::kMaxTime);
+    if (auto* list = dynamic_cast<ui::ComboBox*>(FindDescendant(setup_p6_ids::kStandard))) {
         list->ResetContent();
         for (const RiseStandard& row : kStandards) {
             list->AddString(LoadLangString(row.nameId));
@@ -77,8 +66,9 @@ bool CSetupDlgP6::OnInitDialog() {
 }
 
 void CSetupDlgP6::LayoutControls() {
-    SetFontOf({kTestForLabel, 24017, 24015, 24016, 24018, 24019, 24020}, g_aFont20[1]);
-    SetFontOf({24014, kMaxTime}, g_aFont16Bold[1]);
+    SetFontOf({setup_p6_ids::kTestForLabel, 24017, 24015, 24016, 24018, 24019, 24020},
+              g_aFont20[1]);
+    SetFontOf({24014, setup_p6_ids::kMaxTime}, g_aFont16Bold[1]);
     // Everything over the drawing, in template order.
     for (const int id : {24003, 24008, 24007, 24002, 24005, 24006, 24001, 24014, 24017, 24015,
                          24016, 24018, 24019, 24020, 24013}) {
@@ -93,11 +83,11 @@ void CSetupDlgP6::LoadFromData() {
         return;
     }
     const CSetupData& setup = *theSetupData;
-    SetCtlText(kSetupDlgP6Interval,
+    SetCtlText(setup_p6_ids::kInterval,
                SettingText(SettingId::TemperatureRiseInterval, setup.GetTemperatureRiseInterval()));
-    SetCtlText(kDeltaT, setup.FormatDeltaT());
-    SetCtlText(kStep1, setup.FormatStep1Time());
-    SetCtlText(kStep2, setup.FormatStep2Time());
+    SetCtlText(setup_p6_ids::kDeltaT, setup.FormatDeltaT());
+    SetCtlText(setup_p6_ids::kStep1, setup.FormatStep1Time());
+    SetCtlText(setup_p6_ids::kStep2, setup.FormatStep2Time());
     for (int k = 0; k < CSetupData::kTempChannels; ++k) {
         SetChecked(kChannel[k], setup.GetActTemp(k) != 0);
     }
@@ -111,11 +101,12 @@ void CSetupDlgP6::StoreToData() {
         return;
     }
     CSetupData& setup = *theSetupData;
-    const float seconds = TextToFloatWithPrefix(CtlText(kSetupDlgP6Interval), kUnitMinute) * 60.0f;
+    const float seconds =
+        TextToFloatWithPrefix(CtlText(setup_p6_ids::kInterval), kUnitMinute) * 60.0f;
     setup.SetTemperatureRiseInterval(static_cast<uint16_t>(static_cast<uint32_t>(seconds)));
-    setup.SetDeltaT(TextToFloatWithPrefix(CtlText(kDeltaT), kUnitDegreePerHour));
-    setup.SetStep1Time(TextToFloatWithPrefix(CtlText(kStep1), kUnitHour));
-    setup.SetStep2Time(TextToFloatWithPrefix(CtlText(kStep2), kUnitHour));
+    setup.SetDeltaT(TextToFloatWithPrefix(CtlText(setup_p6_ids::kDeltaT), kUnitDegreePerHour));
+    setup.SetStep1Time(TextToFloatWithPrefix(CtlText(setup_p6_ids::kStep1), kUnitHour));
+    setup.SetStep2Time(TextToFloatWithPrefix(CtlText(setup_p6_ids::kStep2), kUnitHour));
     for (int k = 0; k < CSetupData::kTempChannels; ++k) {
         setup.SetActTemp(k, IsChecked(kChannel[k]) ? 1 : 0);
     }
@@ -127,13 +118,13 @@ intptr_t CSetupDlgP6::OnNewTest(uintptr_t, intptr_t) {
 }
 
 void CSetupDlgP6::SetReadOnly() {
-    EnableCtls({24001, 24002, 24003, 24004, 24005, 24006, kStandard}, false);
+    EnableCtls({24001, 24002, 24003, 24004, 24005, 24006, setup_p6_ids::kStandard}, false);
 }
 
 int CSetupDlgP6::FindStandardRow() const {
-    const float deltaT = TextToFloatWithPrefix(CtlText(kDeltaT), kUnitDegreePerHour);
-    const float step1 = TextToFloatWithPrefix(CtlText(kStep1), kUnitHour);
-    const float step2 = TextToFloatWithPrefix(CtlText(kStep2), kUnitHour);
+    const float deltaT = TextToFloatWithPrefix(CtlText(setup_p6_ids::kDeltaT), kUnitDegreePerHour);
+    const float step1 = TextToFloatWithPrefix(CtlText(setup_p6_ids::kStep1), kUnitHour);
+    const float step2 = TextToFloatWithPrefix(CtlText(setup_p6_ids::kStep2), kUnitHour);
     uint16_t mask = 0;
     for (int k = 0; k < CSetupData::kTempChannels; ++k) {
         if (IsChecked(kChannel[k])) {
@@ -156,12 +147,12 @@ int CSetupDlgP6::FindStandardRow() const {
 }
 
 int CSetupDlgP6::SelectedRow() const {
-    const auto* list = dynamic_cast<const ui::ComboBox*>(FindDescendant(kStandard));
+    const auto* list = dynamic_cast<const ui::ComboBox*>(FindDescendant(setup_p6_ids::kStandard));
     return list != nullptr ? list->GetCurSel() : -1;
 }
 
 void CSetupDlgP6::SelectRow(int row) {
-    if (auto* list = dynamic_cast<ui::ComboBox*>(FindDescendant(kStandard))) {
+    if (auto* list = dynamic_cast<ui::ComboBox*>(FindDescendant(setup_p6_ids::kStandard))) {
         list->SetCurSel(row);
     }
 }
@@ -170,9 +161,9 @@ void CSetupDlgP6::OnTestFor() {
     const int row = SelectedRow();
     if (row >= 0 && row < static_cast<int>(kStandards.size()) && kStandards[row].flag != 0) {
         const RiseStandard& s = kStandards[row];
-        SetCtlText(kDeltaT, SettingText(SettingId::DeltaT, s.deltaT));
-        SetCtlText(kStep1, SettingText(SettingId::Step1Time, s.step1Time));
-        SetCtlText(kStep2, SettingText(SettingId::Step2Time, s.step2Time));
+        SetCtlText(setup_p6_ids::kDeltaT, SettingText(SettingId::DeltaT, s.deltaT));
+        SetCtlText(setup_p6_ids::kStep1, SettingText(SettingId::Step1Time, s.step1Time));
+        SetCtlText(setup_p6_ids::kStep2, SettingText(SettingId::Step2Time, s.step2Time));
         for (int k = 0; k < CSetupData::kTempChannels; ++k) {
             SetChecked(kChannel[k], (s.channelMask & (1u << k)) != 0);
         }
@@ -192,12 +183,12 @@ void CSetupDlgP6::UpdateRatedCurrentControls() {
     const int row = SelectedRow();
     const bool noStep2 = row >= 0 && row < static_cast<int>(kStandards.size()) &&
                          kStandards[row].flag != 0 && kStandards[row].step2Time == 0.0f;
-    EnableCtl(kStep2, !noStep2);
+    EnableCtl(setup_p6_ids::kStep2, !noStep2);
 }
 
 void CSetupDlgP6::UpdateMaxRecordingTime() {
     const float minutes =
-        TextToFloatWithPrefix(CtlText(kSetupDlgP6Interval), kUnitMinute) * kMaxRecordedPoints;
+        TextToFloatWithPrefix(CtlText(setup_p6_ids::kInterval), kUnitMinute) * kMaxRecordedPoints;
     // Held within range, so that a wild entry cannot overflow the conversion.
     const int total =
         std::isfinite(minutes) && minutes < 1e9f && minutes > 0.0f ? static_cast<int>(minutes) : 0;
@@ -205,11 +196,11 @@ void CSetupDlgP6::UpdateMaxRecordingTime() {
     const int rest = total - 60 * hours;
     const std::wstring text = plat::Sprintf(L"%s %s", Shown(static_cast<float>(hours), kUnitHour),
                                             Shown(static_cast<float>(rest), kUnitMinute));
-    SetCtlText(kMaxTime, plat::Sprintf(m_strMaxTimeFormat, text));
+    SetCtlText(setup_p6_ids::kMaxTime, plat::Sprintf(m_strMaxTimeFormat, text));
 }
 
 void CSetupDlgP6::OnCommand(int controlId, int code, ui::WindowId) {
-    if (controlId == kStandard && code == ui::notify::kComboSelectionChange) {
+    if (controlId == setup_p6_ids::kStandard && code == ui::notify::kComboSelectionChange) {
         SetFocus();
         OnTestFor();
         return;
@@ -219,27 +210,27 @@ void CSetupDlgP6::OnCommand(int controlId, int code, ui::WindowId) {
         return;
     }
     switch (controlId) {
-        case kTestForLabel:
-            if (auto* list = dynamic_cast<ui::ComboBox*>(FindDescendant(kStandard))) {
+        case setup_p6_ids::kTestForLabel:
+            if (auto* list = dynamic_cast<ui::ComboBox*>(FindDescendant(setup_p6_ids::kStandard))) {
                 list->ShowDropDown(true);
             }
             break;
-        case kSetupDlgP6Interval:
-            if (PickValue(SettingId::TemperatureRiseInterval, kSetupDlgP6IntervalTitle,
-                          kSetupDlgP6Interval)) {
+        case setup_p6_ids::kInterval:
+            if (PickValue(SettingId::TemperatureRiseInterval, setup_p6_ids::kIntervalTitle,
+                          setup_p6_ids::kInterval)) {
                 UpdateMaxRecordingTime();
             }
             break;
-        case kStep1:
-            (void)PickValue(SettingId::Step1Time, kStep1Title, kStep1);
+        case setup_p6_ids::kStep1:
+            (void)PickValue(SettingId::Step1Time, setup_p6_ids::kStep1Title, setup_p6_ids::kStep1);
             RefreshAll();
             break;
-        case kStep2:
-            (void)PickValue(SettingId::Step2Time, kStep2Title, kStep2);
+        case setup_p6_ids::kStep2:
+            (void)PickValue(SettingId::Step2Time, setup_p6_ids::kStep2Title, setup_p6_ids::kStep2);
             RefreshAll();
             break;
-        case kDeltaT:
-            (void)PickValue(SettingId::DeltaT, kDeltaTTitle, kDeltaT);
+        case setup_p6_ids::kDeltaT:
+            (void)PickValue(SettingId::DeltaT, setup_p6_ids::kDeltaTTitle, setup_p6_ids::kDeltaT);
             RefreshAll();
             break;
         default:

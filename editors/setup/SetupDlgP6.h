@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "editors/setup/SetupP6Ids.h"
 #include "editors/setup/SetupPages.h"
 
 // The page Rise (temperature rise and heat run): the recording interval, the stability
@@ -9,7 +10,7 @@
 // from a standard and follows them, so that it always names the standard they match.
 class CSetupDlgP6 final : public CSetupPage {
 public:
-    static constexpr int kDialogId = 24000;
+    static constexpr int kDialogId = setup_p6_ids::kDialog;
 
     CSetupDlgP6(ui::WindowSystem& system, CSetupDlg& owner);
 

@@ -12,6 +12,7 @@
 #include "foundation/ui/ButtonBitmaps.h"
 #include "foundation/ui/DialogHelpers.h"
 #include "foundation/ui/DialogResult.h"
+#include "foundation/ui/MsgDlgIds.h"
 #include "foundation/ui/MyButton.h"
 #include "foundation/ui/UiGlobals.h"
 #include "foundation/ui/UiHost.h"
@@ -27,10 +28,6 @@
 
 namespace {
 
-constexpr int kButton1 = 22801;
-constexpr int kButton2 = 22802;
-constexpr int kText = 22803;
-constexpr int kIcon = 22804;
 constexpr std::array<int, CMsgDlg::kRows> kRowTexts = {22805, 22806, 22807, 22808, 22813, 22814};
 constexpr std::array<int, CMsgDlg::kRows> kRowButtons = {22809, 22810, 22811, 22812, 22815, 22816};
 
@@ -76,15 +73,20 @@ constexpr uint32_t kTextStatic = kShown | ui::StaticStyle::kLeft | ui::StaticSty
 
 // The template: the English texts, which a language file replaces by id.
 constexpr ui::ControlTemplate kControls[] = {
-    {kButton1, "Button", kOwnerDrawButton, 0, L"OK¤Yes¤Retry¤Continue", {60, 140, 200, 190}},
-    {kButton2,
+    {msg_dlg_ids::kButton1,
+     "Button",
+     kOwnerDrawButton,
+     0,
+     L"OK¤Yes¤Retry¤Continue",
+     {60, 140, 200, 190}},
+    {msg_dlg_ids::kButton2,
      "Button",
      kOwnerDrawButton,
      0,
      L"Cancel¤No¤Abort¤Reduce to 16A",
      {220, 140, 360, 190}},
-    {kText, "Static", kTextStatic, 0, L"", {100, 40, 300, 80}},
-    {kIcon, "Static", kShown | ui::StaticStyle::kBitmap, 0, L"", {20, 40, 69, 89}},
+    {msg_dlg_ids::kText, "Static", kTextStatic, 0, L"", {100, 40, 300, 80}},
+    {msg_dlg_ids::kIcon, "Static", kShown | ui::StaticStyle::kBitmap, 0, L"", {20, 40, 69, 89}},
     {22805, "Static", kTextStatic, 0, L"", {100, 80, 300, 124}},
     {22806, "Static", kTextStatic, 0, L"", {100, 124, 300, 168}},
     {22807, "Static", kTextStatic, 0, L"", {100, 168, 300, 212}},
@@ -139,10 +141,10 @@ class CMsgDlgWindow : public ui::Dialog {
 public:
     CMsgDlgWindow(ui::WindowSystem& system, CMsgDlg& box, bool remoteMode)
         : ui::Dialog(system, kTemplate), m_box(box), m_bRemoteMode(remoteMode) {
-        Bind(kIcon, m_stIcon);
-        Bind(kText, m_stText);
-        Bind(kButton1, m_btn1);
-        Bind(kButton2, m_btn2);
+        Bind(msg_dlg_ids::kIcon, m_stIcon);
+        Bind(msg_dlg_ids::kText, m_stText);
+        Bind(msg_dlg_ids::kButton1, m_btn1);
+        Bind(msg_dlg_ids::kButton2, m_btn2);
         for (int i = 0; i < CMsgDlg::kRows; ++i) {
             Bind(kRowTexts[i], m_stRow[i]);
             Bind(kRowButtons[i], m_btnRow[i]);
@@ -319,11 +321,11 @@ void CMsgDlgWindow::OnCommand(int controlId, int code, ui::WindowId) {
     if (code != ui::notify::kClicked) {
         return;
     }
-    if (controlId == kButton1) {
+    if (controlId == msg_dlg_ids::kButton1) {
         EndDialog(IDOK);
         return;
     }
-    if (controlId == kButton2) {
+    if (controlId == msg_dlg_ids::kButton2) {
         OnBnClickedCancel(*this);
         return;
     }

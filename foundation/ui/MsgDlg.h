@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/ui/MsgDlgIds.h"
+
 namespace ui {
 class Window;
 }
@@ -44,7 +46,7 @@ inline constexpr int kSelect = 10;
 
 class CMsgDlg {
 public:
-    static constexpr int kDialogId = 22800;
+    static constexpr int kDialogId = msg_dlg_ids::kDialog;
     static constexpr int kRows = 6;
 
     // The box opens on the window system of the parent, or without one on the installed

@@ -10,15 +10,12 @@
 #include "foundation/NumberText.h"
 #include "foundation/ui/DialogResult.h"
 #include "foundation/ui/UiGlobals.h"
+#include "shell/popups/ItemSltn1Ids.h"
 #include "shell/popups/KeyboardNrDlg.h"
 #include "testrecord/SettingTable.h"
 #include "testrecord/SettingText.h"
 
 namespace {
-
-constexpr int kFirstButton = 22301;
-constexpr int kUserDefinedLabel = 22317;
-constexpr int kUserDefinedField = 22318;
 
 // A float from the value control counts as a preset this close to it.
 constexpr double kSameValue = 1e-8;
@@ -70,9 +67,9 @@ bool IsPreset(const CItemKind& kind, float preset, double current) {
 }  // namespace
 
 CItemSltn1Dlg::CItemSltn1Dlg(ui::WindowSystem& system)
-    : CPickerDlg(system, kDialogId, kFirstButton) {
-    Bind(kUserDefinedLabel, m_stUserDefined);
-    Bind(kUserDefinedField, m_edUserDefined);
+    : CPickerDlg(system, kDialogId, item_sltn1_ids::kFirstButton) {
+    Bind(item_sltn1_ids::kUserDefinedLabel, m_stUserDefined);
+    Bind(item_sltn1_ids::kUserDefinedField, m_edUserDefined);
 }
 
 bool CItemSltn1Dlg::Pick(SettingId setting, const ui::Window* caption, ui::Window* value,

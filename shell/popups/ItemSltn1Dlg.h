@@ -4,6 +4,7 @@
 
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/Static.h"
+#include "shell/popups/ItemSltn1Ids.h"
 #include "shell/popups/PickerDlg.h"
 #include "testrecord/SettingTable.h"
 
@@ -27,7 +28,7 @@ class WindowSystem;
 // cancelled keypad leave the value control as it was.
 class CItemSltn1Dlg : public CPickerDlg {
 public:
-    static constexpr int kDialogId = 22300;
+    static constexpr int kDialogId = item_sltn1_ids::kDialog;
     explicit CItemSltn1Dlg(ui::WindowSystem& system);
 
     // Runs the pop-up for `setting` beside `value`, whose text is the current value and takes

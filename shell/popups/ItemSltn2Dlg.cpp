@@ -1,13 +1,12 @@
 #include "shell/popups/ItemSltn2Dlg.h"
 #include "foundation/ui/DialogResult.h"
+#include "shell/popups/ItemSltn2Ids.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
 namespace {
-
-constexpr int kItemSltn2DlgFirstButton = 23601;
 
 constexpr int kButtonHeight = 40;
 constexpr int kItemSltn2DlgCellMargin = 1;
@@ -24,7 +23,7 @@ constexpr uint32_t kFontSimSun16 = 4;
 }  // namespace
 
 CItemSltn2Dlg::CItemSltn2Dlg(ui::WindowSystem& system)
-    : CPickerDlg(system, kDialogId, kItemSltn2DlgFirstButton) {}
+    : CPickerDlg(system, kDialogId, item_sltn2_ids::kFirstButton) {}
 
 bool CItemSltn2Dlg::Pick(const ui::Window& anchor, PickerFont font,
                          std::span<const std::wstring> texts, int count, int& index, int columns,

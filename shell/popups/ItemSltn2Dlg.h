@@ -5,6 +5,7 @@
 #include <string>
 
 #include "foundation/NoValue.h"
+#include "shell/popups/ItemSltn2Ids.h"
 #include "shell/popups/PickerDlg.h"
 
 namespace ui {
@@ -16,7 +17,7 @@ class WindowSystem;
 // selected. Touching the current entry, or a touch outside, chooses nothing.
 class CItemSltn2Dlg : public CPickerDlg {
 public:
-    static constexpr int kDialogId = 23600;
+    static constexpr int kDialogId = item_sltn2_ids::kDialog;
     // The width percentage that keeps the anchor's own width.
     static constexpr int kAnchorWidth = NO_VALUE_INT;
     // No entry in the 16-pixel SimSun font.

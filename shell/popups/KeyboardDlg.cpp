@@ -18,12 +18,12 @@
 #include "platform/ui/core/Styles.h"
 #include "platform/ui/core/WindowSystem.h"
 #include "platform/ui/gfx/Dc.h"
-#include "shell/popups/KeyboardCtl.h"
+#include "shell/popups/KeyboardIds.h"
 #include "shell/popups/KeyboardKeys.h"
 
 namespace {
 
-using namespace keyboard_ctl;
+using namespace keyboard_ids;
 
 // The labels 20005..20058 stand in m_aLabels in id order, Backspace and Clear after them.
 constexpr int kLastRunLabel = kPaste;
@@ -150,7 +150,6 @@ constexpr KeyPlace kKeyTable[] = {
     {kCancel, 6, 140},
 };
 
-constexpr unsigned kTextInvalidFileName = 3008;
 constexpr int kMsgError = 0;
 constexpr int kSpacesForTab = 4;
 
@@ -406,8 +405,8 @@ bool CKeyboardDlg::PreTranslate(const ui::Message& message) {
 void CKeyboardDlg::OnOK() {
     const std::wstring text = m_edText.Text();
     if (m_mode == Mode::FileName && !IsValidFileName(text)) {
-        CMsgDlg(this).ShowMsgText(kMsgError,
-                                  plat::Sprintf(LoadLangString(kTextInvalidFileName), text));
+        CMsgDlg(this).ShowMsgText(
+            kMsgError, plat::Sprintf(LoadLangString(keyboard_ids::kTextInvalidFileName), text));
         return;
     }
     m_strText = text;

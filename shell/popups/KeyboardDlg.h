@@ -11,6 +11,7 @@
 #include "platform/ui/core/Dialog.h"
 #include "shell/MyBtnLabel.h"
 #include "shell/MyBtnPicture.h"
+#include "shell/popups/KeyboardIds.h"
 
 namespace ui {
 class WindowSystem;
@@ -26,7 +27,7 @@ class WindowSystem;
 // keyboard closes; Caps Lock stays as the operator left it.
 class CKeyboardDlg : public ui::Dialog {
 public:
-    static constexpr int kDialogId = 20000;
+    static constexpr int kDialogId = keyboard_ids::kDialog;
 
     enum class Mode {
         Line = 0,      // labels, descriptions, names; Enter is OK

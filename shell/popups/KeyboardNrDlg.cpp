@@ -17,22 +17,9 @@
 #include "platform/ui/base/VirtualKeys.h"
 #include "platform/ui/gfx/Dc.h"
 #include "shell/popups/KeyboardKeys.h"
+#include "shell/popups/KeypadIds.h"
 
 namespace {
-
-constexpr int kKeyboardNrDlgOk = 20101;
-constexpr int kKeyboardNrDlgCancel = 20102;
-constexpr int kKeyboardNrDlgEntry = 20103;
-constexpr int kRange = 20104;
-constexpr int kKeyboardNrDlgDigit0 = 20105;
-constexpr int kKeyboardNrDlgDigit9 = 20114;
-constexpr int kPoint = 20115;
-constexpr int kMinus = 20116;
-constexpr int kKeyboardNrDlgBackspace = 20117;
-constexpr int kKeyboardNrDlgCursorLeft = 20118;
-constexpr int kKeyboardNrDlgCursorRight = 20119;
-constexpr int kFirstUnit = 20120;
-constexpr int kKeyboardNrDlgClear = 20124;
 
 // The touch labels, in the order of m_aKeys.
 constexpr std::array<int, 14> kLabelKeys = {20105,
@@ -45,22 +32,20 @@ constexpr std::array<int, 14> kLabelKeys = {20105,
                                             20112,
                                             20113,
                                             20114,
-                                            kPoint,
-                                            kMinus,
-                                            kKeyboardNrDlgBackspace,
-                                            kKeyboardNrDlgClear};
+                                            keypad_ids::kPoint,
+                                            keypad_ids::kMinus,
+                                            keypad_ids::kBackspace,
+                                            keypad_ids::kClear};
 
 // What a key types into the field.
 struct KeyboardNrDlgKeyStroke {
     int controlId;
     uint16_t vk;
 };
-constexpr KeyboardNrDlgKeyStroke kKeyboardNrDlgStrokes[] = {
-    {kPoint, ui::vk::kPeriod},
-    {kMinus, ui::vk::kMinus},
-    {kKeyboardNrDlgBackspace, ui::vk::kBack},
-    {kKeyboardNrDlgCursorLeft, ui::vk::kLeft},
-    {kKeyboardNrDlgCursorRight, ui::vk::kRight},
+constexpr KeyStroke kStrokes[] = {
+    {keypad_ids::kPoint, ui::vk::kPeriod},      {keypad_ids::kMinus, ui::vk::kMinus},
+    {keypad_ids::kBackspace, ui::vk::kBack},    {keypad_ids::kCursorLeft, ui::vk::kLeft},
+    {keypad_ids::kCursorRight, ui::vk::kRight},
 };
 
 constexpr int kNoPrefixMode = 4;
@@ -77,24 +62,24 @@ constexpr int kKeyboardNrDlgKeyHeight = 52;
 // beside the digits.
 constexpr std::array<KeyPlace, 18> KeyTable(bool units) {
     return {{
-        {kKeyboardNrDlgCursorLeft, 0, 67},
-        {kKeyboardNrDlgCursorRight, 0, 67},
-        {kKeyboardNrDlgClear, 1, 133},
+        {keypad_ids::kCursorLeft, 0, 67},
+        {keypad_ids::kCursorRight, 0, 67},
+        {keypad_ids::kClear, 1, 133},
         {20112, 2, 53},
         {20113, 2, 53},
         {20114, 2, 53},
-        {kKeyboardNrDlgBackspace, 2, 92},
+        {keypad_ids::kBackspace, 2, 92},
         {20109, 3, 53},
         {20110, 3, 53},
         {20111, 3, 53},
         {20106, 4, 53},
         {20107, 4, 53},
         {20108, 4, 53},
-        {kKeyboardNrDlgDigit0, 5, 53},
-        {kPoint, 5, 53},
-        {kMinus, 5, 53, units ? 85 : 35},
-        {kKeyboardNrDlgOk, 5, 140, 9},
-        {kKeyboardNrDlgCancel, 5, 140},
+        {keypad_ids::kDigit0, 5, 53},
+        {keypad_ids::kPoint, 5, 53},
+        {keypad_ids::kMinus, 5, 53, units ? 85 : 35},
+        {keypad_ids::kOk, 5, 140, 9},
+        {keypad_ids::kCancel, 5, 140},
     }};
 }
 
@@ -105,18 +90,18 @@ void SetupPopupButton(CMyButton& button, uint16_t bitmap) {
 }  // namespace
 
 CKeyboardNrDlg::CKeyboardNrDlg(ui::WindowSystem& system) : ui::Dialog(system, kDialogId) {
-    Bind(kKeyboardNrDlgOk, m_btnOk);
-    Bind(kKeyboardNrDlgCancel, m_btnCancel);
-    Bind(kKeyboardNrDlgEntry, m_edValue);
-    Bind(kRange, m_stRange);
+    Bind(keypad_ids::kOk, m_btnOk);
+    Bind(keypad_ids::kCancel, m_btnCancel);
+    Bind(keypad_ids::kEntry, m_edValue);
+    Bind(keypad_ids::kRange, m_stRange);
     for (size_t i = 0; i < m_aUnitButtons.size(); ++i) {
-        Bind(kFirstUnit + static_cast<int>(i), m_aUnitButtons[i]);
+        Bind(keypad_ids::kFirstUnit + static_cast<int>(i), m_aUnitButtons[i]);
     }
     for (size_t i = 0; i < kLabelKeys.size(); ++i) {
         Bind(kLabelKeys[i], m_aKeys[i]);
     }
-    Bind(kKeyboardNrDlgCursorLeft, m_picLeft);
-    Bind(kKeyboardNrDlgCursorRight, m_picRight);
+    Bind(keypad_ids::kCursorLeft, m_picLeft);
+    Bind(keypad_ids::kCursorRight, m_picRight);
     OnMessage(WM_REMOTE_MODE_CHANGED, [this](const ui::Message&) {
         EndDialog(0);
         return intptr_t{0};
@@ -208,8 +193,8 @@ void CKeyboardNrDlg::Layout() {
     for (CMyBtnLabel& key : m_aKeys) {
         key.SetColors(1, 1, 1);
     }
-    Key(kKeyboardNrDlgBackspace).SetColors(1, 0, 1);
-    Key(kKeyboardNrDlgClear).SetColors(1, 0, 0);
+    Key(keypad_ids::kBackspace).SetColors(1, 0, 1);
+    Key(keypad_ids::kClear).SetColors(1, 0, 0);
     m_picLeft.SetState(1, 1);
     m_picRight.SetState(1, 1);
 }
@@ -250,8 +235,8 @@ void CKeyboardNrDlg::SetupKeys() {
             number = m_strValue;
             break;
     }
-    Key(kMinus).SetVisible(negativeAllowed);
-    Key(kPoint).SetVisible(m_mode != Mode::Int);
+    Key(keypad_ids::kMinus).SetVisible(negativeAllowed);
+    Key(keypad_ids::kPoint).SetVisible(m_mode != Mode::Int);
     m_edValue.SetText(number);
 
     const std::wstring unitName = m_nUnitId == 0 ? std::wstring() : LoadLangString(m_nUnitId);
@@ -278,27 +263,28 @@ void CKeyboardNrDlg::OnCommand(int controlId, int code, ui::WindowId) {
     if (code != ui::notify::kClicked) {
         return;
     }
-    if (controlId == kKeyboardNrDlgOk) {
+    if (controlId == keypad_ids::kOk) {
         OnOK();
         return;
     }
-    if (controlId == kKeyboardNrDlgCancel) {
+    if (controlId == keypad_ids::kCancel) {
         OnBnClickedCancel(*this);
         return;
     }
-    if (controlId >= kFirstUnit && controlId < kFirstUnit + static_cast<int>(kMaxUnits)) {
+    if (controlId >= keypad_ids::kFirstUnit &&
+        controlId < keypad_ids::kFirstUnit + static_cast<int>(kMaxUnits)) {
         SetRangeError(false);
         m_edValue.SetFocus();
         return;
     }
-    if (controlId == kKeyboardNrDlgClear) {
+    if (controlId == keypad_ids::kClear) {
         SetRangeError(false);
         ClearEntryField(m_edValue);
         return;
     }
     uint16_t vk = 0;
-    if (controlId >= kKeyboardNrDlgDigit0 && controlId <= kKeyboardNrDlgDigit9) {
-        vk = static_cast<uint16_t>(ui::vk::kDigit0 + (controlId - kKeyboardNrDlgDigit0));
+    if (controlId >= keypad_ids::kDigit0 && controlId <= keypad_ids::kDigit9) {
+        vk = static_cast<uint16_t>(ui::vk::kDigit0 + (controlId - keypad_ids::kDigit0));
     } else {
         const auto* stroke = std::find_if(
             std::begin(kKeyboardNrDlgStrokes), std::end(kKeyboardNrDlgStrokes),

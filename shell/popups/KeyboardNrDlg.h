@@ -15,6 +15,7 @@
 #include "platform/ui/core/Dialog.h"
 #include "shell/MyBtnLabel.h"
 #include "shell/MyBtnPicture.h"
+#include "shell/popups/KeypadIds.h"
 
 namespace ui {
 class WindowSystem;
@@ -35,7 +36,7 @@ class WindowSystem;
 // operation closes the keypad without a value.
 class CKeyboardNrDlg : public ui::Dialog {
 public:
-    static constexpr int kDialogId = 20100;
+    static constexpr int kDialogId = keypad_ids::kDialog;
     static constexpr size_t kMaxUnits = 4;
 
     explicit CKeyboardNrDlg(ui::WindowSystem& system);

@@ -13,20 +13,11 @@
 #include "platform/ui/core/Styles.h"
 #include "platform/ui/core/WindowSystem.h"
 #include "shell/popups/PopupButton.h"
+#include "shell/popups/ResSeqStartIds.h"
 #include "shell/popups/TapSltnDlg.h"
 #include "testrecord/DataGlobals.h"
 
 namespace {
-
-constexpr int kContinue = 23101;
-constexpr int kResSeqStartDlgCancel = 23102;
-constexpr int kOnWinding = 23103;
-constexpr int kWinding = 23104;
-constexpr int kPrompt = 23105;
-constexpr int kTapPosition = 23106;
-constexpr int kPicture = 23107;
-constexpr int kHint = 23108;
-constexpr int kMinimize = 23109;
 
 constexpr uintptr_t kTickTimer = 100;
 constexpr uint32_t kTickMs = 50;
@@ -54,15 +45,15 @@ enum Caption { CAPTION_BY_HAND, CAPTION_BY_INSTRUMENT };
 }  // namespace
 
 CResSeqStartDlg::CResSeqStartDlg(ui::WindowSystem& system) : ui::Dialog(system, kDialogId) {
-    Bind(kContinue, m_btnContinue);
-    Bind(kResSeqStartDlgCancel, m_btnCancel);
-    Bind(kMinimize, m_btnMinimize);
-    Bind(kOnWinding, m_stOnWinding);
-    Bind(kWinding, m_stWinding);
-    Bind(kPrompt, m_stPrompt);
-    Bind(kTapPosition, m_stTapPosition);
-    Bind(kPicture, m_stPicture);
-    Bind(kHint, m_stHint);
+    Bind(res_seq_start_ids::kContinue, m_btnContinue);
+    Bind(res_seq_start_ids::kCancel, m_btnCancel);
+    Bind(res_seq_start_ids::kMinimize, m_btnMinimize);
+    Bind(res_seq_start_ids::kOnWinding, m_stOnWinding);
+    Bind(res_seq_start_ids::kWinding, m_stWinding);
+    Bind(res_seq_start_ids::kPrompt, m_stPrompt);
+    Bind(res_seq_start_ids::kTapPosition, m_stTapPosition);
+    Bind(res_seq_start_ids::kPicture, m_stPicture);
+    Bind(res_seq_start_ids::kHint, m_stHint);
     OnMessage(WM_REMOTE_MODE_CHANGED, [this](const ui::Message&) {
         EndDialog(0);
         return intptr_t{0};
@@ -175,17 +166,17 @@ void CResSeqStartDlg::OnCommand(int controlId, int code, ui::WindowId) {
         return;
     }
     switch (controlId) {
-        case kContinue:
+        case res_seq_start_ids::kContinue:
             OnBnClickedContinue();
             break;
-        case kResSeqStartDlgCancel:
+        case res_seq_start_ids::kCancel:
             KillTimer(kTickTimer);
             OnBnClickedCancel(*this);
             break;
-        case kMinimize:
+        case res_seq_start_ids::kMinimize:
             OnBnClickedMinimize();
             break;
-        case kTapPosition:
+        case res_seq_start_ids::kTapPosition:
             OnClickedTapPosition();
             break;
         default:

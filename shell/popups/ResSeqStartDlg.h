@@ -7,6 +7,7 @@
 #include "foundation/ui/MyButton.h"
 #include "platform/ui/controls/Static.h"
 #include "platform/ui/core/Dialog.h"
+#include "shell/popups/ResSeqStartIds.h"
 
 namespace ui {
 class WindowSystem;
@@ -26,7 +27,7 @@ class WindowSystem;
 // output is off after every run.
 class CResSeqStartDlg : public ui::Dialog {
 public:
-    static constexpr int kDialogId = 23100;
+    static constexpr int kDialogId = res_seq_start_ids::kDialog;
 
     explicit CResSeqStartDlg(ui::WindowSystem& system);
 

@@ -12,21 +12,13 @@
 #include "platform/base/Format.h"
 #include "platform/ui/base/MessageIds.h"
 #include "shell/popups/PopupButton.h"
+#include "shell/popups/TapChgingIds.h"
 #include "testrecord/DataGlobals.h"
 
 namespace {
 
-constexpr int kProgress = 22101;
-constexpr int kAbort = 22102;
-constexpr int kFromTap = 22103;
-constexpr int kArrow = 22104;
-constexpr int kToTap = 22105;
-constexpr int kTapChgingDlgPicture = 22106;
-constexpr int kDone = 22107;
-constexpr int kCleaning = 22108;
-
-constexpr uintptr_t kTapChgingDlgTickTimer = 100;
-constexpr uint32_t kTapChgingDlgTickMs = 50;
+constexpr uintptr_t kTickTimer = 100;
+constexpr uint32_t kTickMs = 50;
 // Ticks between two changes of the signalling output: 500 ms.
 constexpr int kTapChgingDlgBlinkTicks = 10;
 // The tap-change signalling output among the safety board's two indicator outputs.
@@ -38,14 +30,14 @@ constexpr uint16_t kBitmapSignalOff = 2272;
 }  // namespace
 
 CTapChgingDlg::CTapChgingDlg(ui::WindowSystem& system) : ui::Dialog(system, kDialogId) {
-    Bind(kProgress, m_progress);
-    Bind(kAbort, m_btnAbort);
-    Bind(kFromTap, m_stFromTap);
-    Bind(kArrow, m_stArrow);
-    Bind(kToTap, m_stToTap);
-    Bind(kTapChgingDlgPicture, m_stPicture);
-    Bind(kDone, m_btnDone);
-    Bind(kCleaning, m_stCleaning);
+    Bind(tap_chging_ids::kProgress, m_progress);
+    Bind(tap_chging_ids::kAbort, m_btnAbort);
+    Bind(tap_chging_ids::kFromTap, m_stFromTap);
+    Bind(tap_chging_ids::kArrow, m_stArrow);
+    Bind(tap_chging_ids::kToTap, m_stToTap);
+    Bind(tap_chging_ids::kPicture, m_stPicture);
+    Bind(tap_chging_ids::kDone, m_btnDone);
+    Bind(tap_chging_ids::kCleaning, m_stCleaning);
     OnMessage(WM_REMOTE_MODE_CHANGED, [this](const ui::Message&) {
         Finish(0);
         return intptr_t{0};
@@ -148,9 +140,9 @@ void CTapChgingDlg::OnCommand(int controlId, int code, ui::WindowId) {
     if (code != ui::notify::kClicked) {
         return;
     }
-    if (controlId == kDone) {
+    if (controlId == tap_chging_ids::kDone) {
         OnBnClickedDone();
-    } else if (controlId == kAbort) {
+    } else if (controlId == tap_chging_ids::kAbort) {
         KillTimer(kTapChgingDlgTickTimer);
         OnBnClickedCancel(*this);
     }

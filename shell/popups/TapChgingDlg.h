@@ -7,6 +7,7 @@
 #include "platform/ui/controls/ProgressBar.h"
 #include "platform/ui/controls/Static.h"
 #include "platform/ui/core/Dialog.h"
+#include "shell/popups/TapChgingIds.h"
 
 namespace ui {
 class WindowSystem;
@@ -24,7 +25,7 @@ class WindowSystem;
 // every run.
 class CTapChgingDlg : public ui::Dialog {
 public:
-    static constexpr int kDialogId = 22100;
+    static constexpr int kDialogId = tap_chging_ids::kDialog;
 
     // Who asked for the move: the operator with the tap keys (the button reads Done), or a tap
     // sequence (Continue).

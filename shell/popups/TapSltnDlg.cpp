@@ -12,13 +12,10 @@
 #include "platform/ui/base/MessageIds.h"
 #include "platform/ui/core/WindowSystem.h"
 #include "shell/popups/PopupButton.h"
+#include "shell/popups/TapSltnIds.h"
 #include "testrecord/DataGlobals.h"
 
 namespace {
-
-constexpr int kList = 22201;
-constexpr int kDefine = 22202;
-constexpr int kCancel = 22203;
 
 constexpr int kWidth = 570;
 constexpr int kHeight = 340;
@@ -60,9 +57,9 @@ std::wstring CentredLabel(std::wstring label) {
 }  // namespace
 
 CTapSltnDlg::CTapSltnDlg(ui::WindowSystem& system) : ui::Dialog(system, kDialogId) {
-    Bind(kList, m_list);
-    Bind(kDefine, m_btnDefine);
-    Bind(kCancel, m_btnCancel);
+    Bind(tap_sltn_ids::kList, m_list);
+    Bind(tap_sltn_ids::kDefine, m_btnDefine);
+    Bind(tap_sltn_ids::kCancel, m_btnCancel);
     OnMessage(WM_DUT_CHANGED, [this](const ui::Message& m) {
         if (m.w == kDutTapsStored) {
             FillList();
@@ -166,9 +163,9 @@ void CTapSltnDlg::OnCommand(int controlId, int code, ui::WindowId) {
     if (code != ui::notify::kClicked) {
         return;
     }
-    if (controlId == kCancel) {
+    if (controlId == tap_sltn_ids::kCancel) {
         OnBnClickedCancel(*this);
-    } else if (controlId == kDefine) {
+    } else if (controlId == tap_sltn_ids::kDefine) {
         OnClickedDefine();
     }
 }

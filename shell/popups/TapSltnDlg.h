@@ -8,6 +8,7 @@
 #include "platform/base/Installed.h"
 #include "platform/ui/controls/ListView.h"
 #include "platform/ui/core/Dialog.h"
+#include "shell/popups/TapSltnIds.h"
 
 namespace ui {
 class Window;
@@ -32,7 +33,7 @@ using TapDefineScope = plat::InstalledScope<const CTapDefineHook>;
 // Each item keeps the index of its tap, so taps of the same name are told apart.
 class CTapSltnDlg : public ui::Dialog {
 public:
-    static constexpr int kDialogId = 22200;
+    static constexpr int kDialogId = tap_sltn_ids::kDialog;
 
     // Title and place: 0 the actual tap, 1 the first and 2 the last tap of the all-taps range
     // (left, for the sequences and applications); 3 and 4 the first and last tap further right,

@@ -10,6 +10,7 @@
 #include "platform/ui/controls/TabControl.h"
 #include "platform/ui/core/Dialog.h"
 #include "shell/service/DbgDlgP1.h"
+#include "shell/service/DbgIds.h"
 
 class CDbgDlgP2;
 class CDbgDlgP3;
@@ -27,7 +28,7 @@ class WindowSystem;
 // through its status view. User-interface thread only.
 class CDbgDlg : public ui::Dialog {
 public:
-    static constexpr int kDialogId = 22400;
+    static constexpr int kDialogId = dbg_ids::kDialog;
     static constexpr int kSizeSteps = 3;
     // A press of a scroll button moves the hardware monitor page by this much.
     static constexpr int kScrollStep = 50;

@@ -6,6 +6,7 @@
 
 #include "platform/ui/controls/ListBox.h"
 #include "platform/ui/core/Dialog.h"
+#include "shell/service/DbgIds.h"
 
 class IDbgFiles;
 
@@ -22,7 +23,7 @@ enum class WriteToFile { No, Yes };
 // window is hidden is missed. User-interface thread only.
 class CDbgDlgP1 : public ui::Dialog {
 public:
-    static constexpr int kDialogId = 22450;
+    static constexpr int kDialogId = dbg_ids::kLogPage;
     static constexpr int kMaxLines = 50;
 
     // Opens the log file; without one the page still lists the lines.

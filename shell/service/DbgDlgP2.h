@@ -9,6 +9,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Static.h"
 #include "platform/ui/core/Dialog.h"
+#include "shell/service/DbgIds.h"
 
 namespace ui {
 class WindowSystem;
@@ -22,7 +23,7 @@ class WindowSystem;
 // written is reported. User-interface thread only.
 class CDbgDlgP2 : public ui::Dialog {
 public:
-    static constexpr int kDialogId = 22500;
+    static constexpr int kDialogId = dbg_ids::kMonitorPage;
 
     explicit CDbgDlgP2(ui::WindowSystem& system);
 

@@ -5,6 +5,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/core/Dialog.h"
+#include "shell/service/DbgIds.h"
 
 namespace ui {
 class WindowSystem;
@@ -16,7 +17,7 @@ class WindowSystem;
 // each says when it failed, and the factory reset asks first. User-interface thread only.
 class CDbgDlgP3 : public ui::Dialog {
 public:
-    static constexpr int kDialogId = 24100;
+    static constexpr int kDialogId = dbg_ids::kServicePage;
 
     explicit CDbgDlgP3(ui::WindowSystem& system);
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "apps/family/ChgDelIds.h"
 #include "foundation/ui/WindowMessages.h"
 #include "tests/shell/PickerTest.h"
 
@@ -17,16 +18,12 @@ namespace {
 using Choice = CChgDelDlg::Choice;
 using Width = CChgDelDlg::Width;
 
-constexpr int kChange = 22901;
-constexpr int kDelete = 22902;
-constexpr int kTitle = 22903;
-
 // A description cell of the turns ratio list, high on the screen.
 constexpr ui::Rect kCell{94, 146, 324, 176};
 
 class ChgDelDlgTest : public shell_test::PickerTest {
 protected:
-    ChgDelDlgTest() : PickerTest(CChgDelDlg::kDialogId, kChange) {}
+    ChgDelDlgTest() : PickerTest(CChgDelDlg::kDialogId, chg_del_ids::kChange) {}
 
     void OpenPopup(const ui::Rect& cell, Width width, const std::wstring& title = L"Tap 5") {
         Open([this, cell, width, title, slot = m_choice] {
@@ -69,12 +66,12 @@ TEST_F(ChgDelDlgTest, StandsBesideTheCellWithTheDescriptionAsTitle) {
         SCOPED_TRACE(c.name);
         OpenPopup(c.cell, c.width, L"HV-LV at tap 7");
         EXPECT_EQ(driver.ScreenRect(Picker()), c.popup);
-        EXPECT_EQ(driver.Text(Ctl(kTitle)), L"HV-LV at tap 7");
-        EXPECT_EQ(InPicker(Ctl(kTitle)), (ui::Rect{2, 2, 2 + c.inner, 36}));
-        EXPECT_EQ(InPicker(Ctl(kChange)), (ui::Rect{2, 36, 2 + c.inner, 86}));
-        EXPECT_EQ(InPicker(Ctl(kDelete)), (ui::Rect{2, 87, 2 + c.inner, 137}));
-        EXPECT_EQ(driver.Text(Ctl(kChange)), L"Change Description");
-        EXPECT_EQ(driver.Text(Ctl(kDelete)), L"Delete Measurement");
+        EXPECT_EQ(driver.Text(Ctl(chg_del_ids::kTitle)), L"HV-LV at tap 7");
+        EXPECT_EQ(InPicker(Ctl(chg_del_ids::kTitle)), (ui::Rect{2, 2, 2 + c.inner, 36}));
+        EXPECT_EQ(InPicker(Ctl(chg_del_ids::kChange)), (ui::Rect{2, 36, 2 + c.inner, 86}));
+        EXPECT_EQ(InPicker(Ctl(chg_del_ids::kDelete)), (ui::Rect{2, 87, 2 + c.inner, 137}));
+        EXPECT_EQ(driver.Text(Ctl(chg_del_ids::kChange)), L"Change Description");
+        EXPECT_EQ(driver.Text(Ctl(chg_del_ids::kDelete)), L"Delete Measurement");
         driver.Broadcast(WM_REMOTE_MODE_CHANGED);
         EXPECT_EQ(Answer(), false);
     }
@@ -91,10 +88,12 @@ TEST_F(ChgDelDlgTest, PressAndReleaseOnAButtonGivesItsChoice) {
         Choice choice;
     };
     const Case cases[] = {
-        {"change", kChange, kChange, Choice::ChangeDescription},
-        {"delete", kDelete, kDelete, Choice::DeleteMeasurement},
-        {"slid from delete to change", kDelete, kChange, Choice::ChangeDescription},
-        {"slid from change to delete", kChange, kDelete, Choice::DeleteMeasurement},
+        {"change", chg_del_ids::kChange, chg_del_ids::kChange, Choice::ChangeDescription},
+        {"delete", chg_del_ids::kDelete, chg_del_ids::kDelete, Choice::DeleteMeasurement},
+        {"slid from delete to change", chg_del_ids::kDelete, chg_del_ids::kChange,
+         Choice::ChangeDescription},
+        {"slid from change to delete", chg_del_ids::kChange, chg_del_ids::kDelete,
+         Choice::DeleteMeasurement},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,10 +120,10 @@ TEST_F(ChgDelDlgTest, AReleaseOffTheButtonsChoosesNothing) {
          [this] {
              driver.ClickAt({200, 160});
          }},
-        {"on the title", [this] { Touch(Ctl(kTitle)); }},
+        {"on the title", [this] { Touch(Ctl(chg_del_ids::kTitle)); }},
         {"pressed on delete, released outside",
          [this] {
-             driver.Drag(*driver.ClickPoint(Ctl(kDelete)), {750, 50});
+             driver.Drag(*driver.ClickPoint(Ctl(chg_del_ids::kDelete)), {750, 50});
          }},
         {"remote switch", [this] { driver.Broadcast(WM_REMOTE_MODE_CHANGED); }},
     };
@@ -153,7 +152,7 @@ TEST_F(ChgDelDlgTest, TheReleaseOfTheTouchThatOpenedItDoesNothing) {
     driver.ClickAt({400, 260});
     ASSERT_TRUE(PickerOpen());
     EXPECT_FALSE(Answer());
-    Touch(Ctl(kDelete));
+    Touch(Ctl(chg_del_ids::kDelete));
     EXPECT_EQ(Answer(), true);
     EXPECT_EQ(Chosen(), Choice::DeleteMeasurement);
 }

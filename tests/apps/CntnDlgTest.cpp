@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/family/CntnIds.h"
 #include "foundation/ui/WindowMessages.h"
 #include "testrecord/DataGlobals.h"
 #include "tests/shell/PickerTest.h"
@@ -16,23 +17,16 @@
 namespace {
 
 // The pictures of the column by connection code.
-constexpr int kNone = 21707;
-constexpr int kD = 21701;
-constexpr int kY = 21702;
-constexpr int kYn = 21703;
-constexpr int kZ = 21704;
-constexpr int kZn = 21705;
-constexpr int kSingle = 21706;
-constexpr int kCtPt = 21708;
-constexpr int kArbitrary = 21709;
-constexpr int kColumn[] = {kD, kY, kYn, kZ, kZn, kSingle, kCtPt, kNone, kArbitrary};
+constexpr int kColumn[] = {cntn_ids::kD,    cntn_ids::kY,    cntn_ids::kYn,
+                           cntn_ids::kZ,    cntn_ids::kZn,   cntn_ids::kSingle,
+                           cntn_ids::kCtPt, cntn_ids::kNone, cntn_ids::kArbitrary};
 
 // A connection button of the top bar.
 constexpr ui::Rect kAnchor{194, 0, 292, 50};
 
 class CntnDlgTest : public shell_test::PickerTest {
 protected:
-    CntnDlgTest() : PickerTest(CCntnDlg::kDialogId, kD) { ConstructDataGlobals(); }
+    CntnDlgTest() : PickerTest(CCntnDlg::kDialogId, cntn_ids::kD) { ConstructDataGlobals(); }
     ~CntnDlgTest() override { DestroyDataGlobals(); }
 
     void OpenChooser(int winding, const CConnectionOffer& offer) {
@@ -78,14 +72,19 @@ TEST_F(CntnDlgTest, OffersWhatItsFlagsNameBelowTheAnchor) {
     const Case cases[] = {
         {"the first winding's",
          {.d = true, .star = true, .single = true, .ctpt = true, .arbitrary = true},
-         {kD, kY, kYn, kSingle, kCtPt, kArbitrary}},
+         {cntn_ids::kD, cntn_ids::kY, cntn_ids::kYn, cntn_ids::kSingle, cntn_ids::kCtPt,
+          cntn_ids::kArbitrary}},
         {"beside a three-phase first winding",
          {.d = true, .star = true, .zigzag = true, .none = true},
-         {kD, kY, kYn, kZ, kZn, kNone}},
-        {"single and none", {.single = true, .none = true}, {kSingle, kNone}},
-        {"stars and CT PT", {.star = true, .ctpt = true}, {kY, kYn, kCtPt}},
-        {"zigzags and arbitrary", {.zigzag = true, .arbitrary = true}, {kZ, kZn, kArbitrary}},
-        {"delta alone", {.d = true}, {kD}},
+         {cntn_ids::kD, cntn_ids::kY, cntn_ids::kYn, cntn_ids::kZ, cntn_ids::kZn, cntn_ids::kNone}},
+        {"single and none", {.single = true, .none = true}, {cntn_ids::kSingle, cntn_ids::kNone}},
+        {"stars and CT PT",
+         {.star = true, .ctpt = true},
+         {cntn_ids::kY, cntn_ids::kYn, cntn_ids::kCtPt}},
+        {"zigzags and arbitrary",
+         {.zigzag = true, .arbitrary = true},
+         {cntn_ids::kZ, cntn_ids::kZn, cntn_ids::kArbitrary}},
+        {"delta alone", {.d = true}, {cntn_ids::kD}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,16 +104,17 @@ TEST_F(CntnDlgTest, OffersWhatItsFlagsNameBelowTheAnchor) {
 TEST_F(CntnDlgTest, ShowsThePresentConnectionSelectedAndWritesAnotherOne) {
     SetConnection(2, 2);
     OpenChooser(2, {.d = true, .star = true, .zigzag = true, .none = true});
-    EXPECT_EQ(Selected(), std::vector<int>{kY});
+    EXPECT_EQ(Selected(), std::vector<int>{cntn_ids::kY});
     EXPECT_EQ(Pixel(195, 100), CCntnDlg::kBackground);
-    Touch(Picture(kZn));
+    Touch(Picture(cntn_ids::kZn));
     EXPECT_EQ(Answer(), true);
     EXPECT_EQ(Connection(2), 5);
     EXPECT_FALSE(PickerOpen());
     EXPECT_EQ(CaptureHolder(), ui::WindowId{});
 
     OpenChooser(2, {.d = true, .star = true, .zigzag = true, .none = true});
-    driver.Drag(*driver.ClickPoint(Picture(kD)), *driver.ClickPoint(Picture(kNone)));
+    driver.Drag(*driver.ClickPoint(Picture(cntn_ids::kD)),
+                *driver.ClickPoint(Picture(cntn_ids::kNone)));
     EXPECT_EQ(Answer(), true);
     EXPECT_EQ(Connection(2), 0) << "where the pen was lifted";
 }
@@ -125,7 +125,7 @@ TEST_F(CntnDlgTest, ThePresentConnectionATouchOutsideAndARemoteSwitchChangeNothi
         std::function<void()> close;
     };
     const Case cases[] = {
-        {"the present connection", [this] { Touch(Picture(kYn)); }},
+        {"the present connection", [this] { Touch(Picture(cntn_ids::kYn)); }},
         {"outside",
          [this] {
              driver.ClickAt({600, 300});
@@ -137,7 +137,7 @@ TEST_F(CntnDlgTest, ThePresentConnectionATouchOutsideAndARemoteSwitchChangeNothi
          }},
         {"pressed on D, released outside",
          [this] {
-             driver.Drag(*driver.ClickPoint(Picture(kD)), {600, 300});
+             driver.Drag(*driver.ClickPoint(Picture(cntn_ids::kD)), {600, 300});
          }},
         {"remote switch", [this] { driver.Broadcast(WM_REMOTE_MODE_CHANGED); }},
     };
@@ -158,7 +158,7 @@ TEST_F(CntnDlgTest, ThePresentConnectionATouchOutsideAndARemoteSwitchChangeNothi
 TEST_F(CntnDlgTest, AHiddenPictureTakesNoTouch) {
     SetConnection(1, 0);
     OpenChooser(1, {.single = true, .none = true});
-    Touch(Picture(kSingle));
+    Touch(Picture(cntn_ids::kSingle));
     EXPECT_EQ(Answer(), true);
     EXPECT_EQ(Connection(1), 6);
 }
@@ -173,7 +173,7 @@ TEST_F(CntnDlgTest, TheReleaseOfTheTouchThatOpenedItDoesNothing) {
     driver.ClickAt({600, 300});
     ASSERT_TRUE(PickerOpen());
     EXPECT_FALSE(Answer());
-    Touch(Picture(kY));
+    Touch(Picture(cntn_ids::kY));
     EXPECT_EQ(Answer(), true);
     EXPECT_EQ(Connection(0), 2);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/family/ChgDelIds.h"
 #include "apps/ratio/AppMB.h"
 #include "apps/ratio/AppMBIds.h"
 #include "foundation/ConnectionCodes.h"
@@ -106,7 +107,7 @@ TEST_F(MBListTest, ATouchSwitchesTheDateTheSuppliedPhaseAndTheReadings) {
     const Table before = Rows();
     TouchCell(0, 1);
     EXPECT_EQ(Rows(), before);
-    EXPECT_FALSE(Open(kChgDel));
+    EXPECT_FALSE(Open(chg_del_ids::kDialog));
 }
 
 // Nine rows fit; the fourth record brings the scroll bar and the narrower set.

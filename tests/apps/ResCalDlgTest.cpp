@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "apps/resistance/AppRes.h"
+#include "apps/resistance/ResCalIds.h"
 #include "foundation/ConnectionCodes.h"
 #include "foundation/NoValue.h"
+#include "foundation/ui/MsgDlgIds.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/TapNames.h"
 #include "platform/base/SerialPort.h"
@@ -73,10 +75,6 @@ INSTANTIATE_TEST_SUITE_P(ByConnection, PhaseResistances, testing::ValuesIn(kPhas
 // --- The rows of the store, the dialog and its report.
 
 constexpr int kDialog = CResCalDlg::kDialogId;
-constexpr int kList = 23201;
-constexpr int kPrint = 23202;
-constexpr int kClose = 23203;
-constexpr int kMsgText = 22803;
 
 // The delta HV with a tap changer of three taps, aluminium (K 225); the star LV without one,
 // copper (K 235); the zigzag TV without one.
@@ -158,7 +156,7 @@ protected:
                   WM_RES_OPEN_CALC);
         driver.Do([this] { dialogs->ByApp(APP_RES).OnAppRequest(WM_RES_OPEN_CALC); });
         if (Open(kDialog)) {
-            m_list = driver.Ctl(driver.Top(kDialog), kList);
+            m_list = driver.Ctl(driver.Top(kDialog), res_cal_ids::kList);
         }
     }
 
@@ -243,7 +241,7 @@ TEST_F(ResCalDlgTest, OpensFromTheListWithTheRowsAndTitles) {
                              {L"LV/b-n", L"1.0500", L"--"},
                              {L"LV/c-n", L"1.1500", L"--"}}));
 
-    driver.Click(driver.Ctl(driver.Top(kDialog), kClose));
+    driver.Click(driver.Ctl(driver.Top(kDialog), res_cal_ids::kClose));
     EXPECT_FALSE(Open(kDialog));
 }
 
@@ -255,25 +253,25 @@ TEST_F(ResCalDlgTest, NarrowerColumnsBeyondTenRows) {
     AddPhases(kHV, 0, {2.0f, 2.0f, 2.0f});
     OpenFromList();
     EXPECT_EQ(Widths(), (std::vector<int>{160, 150, 150})) << "nine rows";
-    driver.Click(driver.Ctl(driver.Top(kDialog), kClose));
+    driver.Click(driver.Ctl(driver.Top(kDialog), res_cal_ids::kClose));
 
     AddPhases(kHV, 1, {2.0f, 2.0f, 2.0f});
     OpenFromList();
     EXPECT_EQ(Rows().size(), 12u);
     EXPECT_EQ(Widths(), (std::vector<int>{160, 130, 130}));
     EXPECT_EQ(Titles().at(2), L"R20 [Ω]");
-    driver.Click(driver.Ctl(driver.Top(kDialog), kClose));
+    driver.Click(driver.Ctl(driver.Top(kDialog), res_cal_ids::kClose));
 }
 
 TEST_F(ResCalDlgTest, NothingToCalculateSaysSoAndCloses) {
     // Only two phases of the star: nothing complete.
     AddPhases(kLV, -1, {2.0f, 2.2f, kNone});
     OpenFromList();
-    ASSERT_TRUE(Open(kMsgBox));
-    EXPECT_EQ(driver.Text(driver.Ctl(driver.Top(kMsgBox), kMsgText)),
+    ASSERT_TRUE(Open(msg_dlg_ids::kDialog));
+    EXPECT_EQ(driver.Text(driver.Ctl(driver.Top(msg_dlg_ids::kDialog), msg_dlg_ids::kText)),
               L"No (complete) data for calculation !");
-    driver.Answer(kMsgYes);
-    EXPECT_FALSE(Open(kMsgBox));
+    driver.Answer(msg_dlg_ids::kButton1);
+    EXPECT_FALSE(Open(msg_dlg_ids::kDialog));
     EXPECT_FALSE(Open(kDialog));
 }
 
@@ -313,14 +311,14 @@ TEST_F(ResCalDlgTest, PrintsTheRowsUnderTheTitle) {
         dut_test::PrinterCapture capture;
         SetCorrection(c.correction);
         OpenFromList();
-        driver.Click(driver.Ctl(driver.Top(kDialog), kPrint));
-        EXPECT_FALSE(Open(kMsgBox));
+        driver.Click(driver.Ctl(driver.Top(kDialog), res_cal_ids::kPrint));
+        EXPECT_FALSE(Open(msg_dlg_ids::kDialog));
         const std::string printed = capture.Captured();
         const size_t at = printed.find(title);
         ASSERT_NE(at, std::string::npos) << printed;
         EXPECT_EQ(printed.substr(at + title.size()), c.body + end);
         EXPECT_TRUE(Open(kDialog)) << "printing leaves the dialog open";
-        driver.Click(driver.Ctl(driver.Top(kDialog), kClose));
+        driver.Click(driver.Ctl(driver.Top(kDialog), res_cal_ids::kClose));
     }
 }
 
@@ -328,10 +326,11 @@ TEST_F(ResCalDlgTest, PrinterThatDoesNotOpenIsInvalid) {
     ASSERT_TRUE(plat::TheSerialPorts().Set(dut_test::PrinterCapture::kPort, "/dev/null"));
     AddPhases(kLV, -1, {2.0f, 2.2f, 2.1f});
     OpenFromList();
-    driver.Click(driver.Ctl(driver.Top(kDialog), kPrint));
-    ASSERT_TRUE(Open(kMsgBox));
-    EXPECT_EQ(driver.Text(driver.Ctl(driver.Top(kMsgBox), kMsgText)), L"Printer invalid !");
-    driver.Answer(kMsgYes);
+    driver.Click(driver.Ctl(driver.Top(kDialog), res_cal_ids::kPrint));
+    ASSERT_TRUE(Open(msg_dlg_ids::kDialog));
+    EXPECT_EQ(driver.Text(driver.Ctl(driver.Top(msg_dlg_ids::kDialog), msg_dlg_ids::kText)),
+              L"Printer invalid !");
+    driver.Answer(msg_dlg_ids::kButton1);
     EXPECT_TRUE(Open(kDialog));
     plat::TheSerialPorts().Reset(dut_test::PrinterCapture::kPort);
 }

@@ -8,13 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "apps/family/ChgDelIds.h"
 #include "apps/resistance/AppRes.h"
 #include "apps/resistance/AppResIds.h"
 #include "foundation/DateTimeText.h"
 #include "foundation/NoValue.h"
+#include "foundation/ui/MsgDlgIds.h"
 #include "platform/ui/controls/ListBox.h"
 #include "platform/ui/controls/ListView.h"
 #include "shell/MeasTempDlg.h"
+#include "shell/MeasTempIds.h"
+#include "shell/popups/KeyboardIds.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/MeasDataRes.h"
@@ -25,7 +29,6 @@ namespace apps_test {
 namespace {
 
 constexpr int kTemperatures = CMeasTempDlg::kDialogId;
-constexpr int kTemperatureLines = 23501;
 
 // 2024-03-01 10:00:00 UTC and on.
 constexpr int64_t kBaseTime = 1709287200;
@@ -168,7 +171,7 @@ TEST_F(ResListTest, ATouchOnTheFirstColumnSwitchesBetweenTimeAndDate) {
         return List().ClientToScreen(ui::Point{40, 300});
     }));
     EXPECT_EQ(Rows(), times);
-    EXPECT_FALSE(Open(kChgDel) || Open(kKeyboard) || Open(kTemperatures));
+    EXPECT_FALSE(Open(chg_del_ids::kDialog) || Open(keyboard_ids::kDialog) || Open(kTemperatures));
 }
 
 // Nine rows fit; the tenth brings the scroll bar and the narrower widths; deleting back to nine
@@ -181,8 +184,8 @@ TEST_F(ResListTest, TheColumnsMakeRoomForTheScrollBarOnlyWhileItShows) {
     StoreNumbered(10);
     EXPECT_EQ(Widths(), narrow);
     TouchCell(9, 1);
-    Choose(kDelete);
-    driver.Answer(kMsgYes);
+    Choose(chg_del_ids::kDelete);
+    driver.Answer(msg_dlg_ids::kButton1);
     EXPECT_EQ(Rows().size(), 9u);
     EXPECT_EQ(Widths(), full);
 }
@@ -193,14 +196,14 @@ TEST_F(ResListTest, DeletingARecordClosesTheGapAndSavesTheTest) {
     StoreNumbered(5);
     const ui::Rect cell = CellRect(2, 1);
     TouchCell(2, 1);
-    ASSERT_TRUE(Open(kChgDel));
-    const ui::Rect popup = driver.ScreenRect(driver.Top(kChgDel));
+    ASSERT_TRUE(Open(chg_del_ids::kDialog));
+    const ui::Rect popup = driver.ScreenRect(driver.Top(chg_del_ids::kDialog));
     EXPECT_EQ(popup.left, cell.right);
     EXPECT_EQ(popup.Width(), 216);
     Shoot("res-list-popup");
-    Choose(kDelete);
-    ASSERT_TRUE(Open(kMsgBox));
-    driver.Answer(kMsgYes);
+    Choose(chg_del_ids::kDelete);
+    ASSERT_TRUE(Open(msg_dlg_ids::kDialog));
+    driver.Answer(msg_dlg_ids::kButton1);
     EXPECT_EQ(Descriptions(), (Texts{L"R0", L"R1", L"R3", L"R4"}));
     EXPECT_EQ(Column(1), Descriptions());
     EXPECT_TRUE(Unsaved());
@@ -254,8 +257,8 @@ TEST_F(ResListTest, TheKeyboardNamesTheRecordItChanges) {
         Store({MakeClassic(kBaseTime, L"first", 0, 1.0f), c.record});
         ClearUnsaved();
         TouchCell(1, 1);
-        Choose(kChange);
-        EXPECT_EQ(Keyboard(L"renamed", kKeyboardOk), c.caption);
+        Choose(chg_del_ids::kChange);
+        EXPECT_EQ(Keyboard(L"renamed", keyboard_ids::kOk), c.caption);
         EXPECT_EQ(Descriptions(), (Texts{L"first", L"renamed"}));
         EXPECT_EQ(Column(1), Descriptions());
         EXPECT_TRUE(Unsaved());
@@ -268,9 +271,9 @@ TEST_F(ResListTest, TheKeyboardNamesTheRecordItChanges) {
 TEST_F(ResListTest, ARecordMeasuredAgainWhileTheConfirmationAsksStays) {
     StoreNumbered(3);
     TouchCell(1, 1);
-    Choose(kDelete);
+    Choose(chg_del_ids::kDelete);
     driver.Do([] { theMeasDataRes->GetRecord(1).m_fResistance = 0.5f; });
-    driver.Answer(kMsgYes);
+    driver.Answer(msg_dlg_ids::kButton1);
     EXPECT_EQ(Descriptions(), (Texts{L"R0", L"R1", L"R2"}));
     EXPECT_EQ(Saves(), 0);
 }
@@ -289,7 +292,7 @@ TEST_F(ResListTest, ATouchOnATemperatureShowsTheRecordsOwnReadings) {
     ASSERT_TRUE(Open(kTemperatures));
     Shoot("res-list-temperatures");
     EXPECT_EQ(driver.ScreenRect(driver.Top(kTemperatures)).left, cell.right);
-    const ui::WindowId id = driver.Ctl(driver.Top(kTemperatures), kTemperatureLines);
+    const ui::WindowId id = driver.Ctl(driver.Top(kTemperatures), meas_temp_ids::kList);
     const Texts lines = driver.Read<Texts>([this, id] {
         const auto* box = static_cast<const ui::ListBox*>(ui.System().Find(id));
         Texts texts;

@@ -15,32 +15,24 @@
 
 #include "apps/resistance/AppRes.h"
 #include "apps/resistance/AppResIds.h"
+#include "editors/setup/SetupIds.h"
 #include "foundation/ConnectionCodes.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/NumberText.h"
+#include "foundation/ui/MsgDlgIds.h"
 #include "platform/ui/base/Message.h"
 #include "platform/ui/base/MessageIds.h"
 #include "shell/ProgramState.h"
 #include "shell/graph/WindingLayout.h"
+#include "shell/popups/ItemSltn1Ids.h"
+#include "shell/popups/KeyboardIds.h"
+#include "shell/popups/KeypadIds.h"
 #include "testrecord/MeasDataRes.h"
 #include "tests/apps/AppRig.h"
 
 namespace apps_test {
 namespace {
 
-constexpr int kPicker = 22300;
-constexpr int kFirstPreset = 22301;
-constexpr int kPickerUserDefined = 22317;
-constexpr int kKeypad = 20100;
-constexpr int kKeypadOk = 20101;
-constexpr int kMsgBox = 22800;
-constexpr int kMsgFirst = 22801;
-constexpr int kMsgSecond = 22802;
-constexpr int kKeyboard = 20000;
-constexpr int kKeyboardOk = 20001;
-constexpr int kKeyboardEntry = 20003;
-constexpr int kSetupDialog = 21100;
-constexpr int kSetupCancel = 21102;
 
 constexpr int kDialogTop = 50;
 const std::wstring kNoValue = L"--.-";
@@ -595,13 +587,13 @@ TEST_F(ResScreenTest, AResistorLabelIsEditedOnTheKeyboard) {
     });
     Rebuild();
     driver.Click(Ctl(res_ids::kTable.resistorLabel + 1));
-    ASSERT_TRUE(driver.FindTop(kKeyboard));
-    const ui::WindowId keyboard = driver.Top(kKeyboard);
+    ASSERT_TRUE(driver.FindTop(keyboard_ids::kDialog));
+    const ui::WindowId keyboard = driver.Top(keyboard_ids::kDialog);
     EXPECT_EQ(driver.Text(keyboard).substr(0, 3), L"2: ");
-    EXPECT_EQ(driver.Text(driver.Ctl(keyboard, kKeyboardEntry)), L"R2");
+    EXPECT_EQ(driver.Text(driver.Ctl(keyboard, keyboard_ids::kEntry)), L"R2");
     driver.Type(L"X");
-    driver.Click(driver.Ctl(keyboard, kKeyboardOk));
-    EXPECT_FALSE(driver.FindTop(kKeyboard));
+    driver.Click(driver.Ctl(keyboard, keyboard_ids::kOk));
+    EXPECT_FALSE(driver.FindTop(keyboard_ids::kDialog));
     EXPECT_EQ(Text(res_ids::kTable.resistorLabel + 1), L"R2X");
     EXPECT_EQ(driver.Read<std::wstring>([this] { return Res().ResistorLabel(1); }), L"R2X");
 }
@@ -618,8 +610,8 @@ TEST_F(ResScreenTest, ACurrentAbove16AIsKeptOnlyAfterTheWarning) {
         std::wstring shown;
     };
     const Case cases[] = {
-        {"OK keeps it", false, kMsgFirst, 32.0f, L"32 A"},
-        {"Reduce to 16A", false, kMsgSecond, 16.0f, L"16 A"},
+        {"OK keeps it", false, msg_dlg_ids::kButton1, 32.0f, L"32 A"},
+        {"Reduce to 16A", false, msg_dlg_ids::kButton2, 16.0f, L"16 A"},
         {"the classic current takes no warning", true, std::nullopt, 32.0f, L"32 A"},
     };
     for (const Case& c : cases) {
@@ -637,19 +629,19 @@ TEST_F(ResScreenTest, ACurrentAbove16AIsKeptOnlyAfterTheWarning) {
         } else {
             driver.Click(Ctl(label));
         }
-        ASSERT_TRUE(driver.FindTop(kPicker));
-        const std::optional<ui::Point> user =
-            driver.ClickPoint(driver.Ctl(driver.Top(kPicker), kPickerUserDefined));
+        ASSERT_TRUE(driver.FindTop(item_sltn1_ids::kDialog));
+        const std::optional<ui::Point> user = driver.ClickPoint(
+            driver.Ctl(driver.Top(item_sltn1_ids::kDialog), item_sltn1_ids::kUserDefinedLabel));
         ASSERT_TRUE(user);
         driver.ClickAt(*user);
-        ASSERT_TRUE(driver.FindTop(kKeypad));
+        ASSERT_TRUE(driver.FindTop(keypad_ids::kDialog));
         driver.Type(L"32");
-        driver.Click(driver.Ctl(driver.Top(kKeypad), kKeypadOk));
-        EXPECT_EQ(driver.FindTop(kMsgBox) != ui::WindowId{}, c.answer.has_value());
+        driver.Click(driver.Ctl(driver.Top(keypad_ids::kDialog), keypad_ids::kOk));
+        EXPECT_EQ(driver.FindTop(msg_dlg_ids::kDialog) != ui::WindowId{}, c.answer.has_value());
         if (c.answer) {
             driver.Answer(*c.answer);
         }
-        EXPECT_FALSE(driver.FindTop(kMsgBox));
+        EXPECT_FALSE(driver.FindTop(msg_dlg_ids::kDialog));
         EXPECT_FLOAT_EQ(driver.Read<float>([] { return theSetupData->GetCurrent(0); }), c.stored);
         EXPECT_EQ(Text(label), c.shown);
         const auto changes = Broadcasts(WM_DATA_CHANGED);
@@ -662,17 +654,17 @@ TEST_F(ResScreenTest, ACurrentAbove16AIsKeptOnlyAfterTheWarning) {
 TEST_F(ResScreenTest, ACurrentIsPickedPerWindingUnlessRefused) {
     remote = true;
     driver.Click(Ctl(res_ids::kTable.currentSetting + 1));
-    EXPECT_FALSE(driver.FindTop(kPicker)) << "remote mode";
+    EXPECT_FALSE(driver.FindTop(item_sltn1_ids::kDialog)) << "remote mode";
     remote = false;
 
     driver.Click(Ctl(res_ids::kTable.currentSymbols[0] + 1));
-    ASSERT_TRUE(driver.FindTop(kPicker));
+    ASSERT_TRUE(driver.FindTop(item_sltn1_ids::kDialog));
     // The presets run 0.1, 0.25, 0.5, 1, 2, 4 A, ...
-    const std::optional<ui::Point> preset =
-        driver.ClickPoint(driver.Ctl(driver.Top(kPicker), kFirstPreset + 5));
+    const std::optional<ui::Point> preset = driver.ClickPoint(
+        driver.Ctl(driver.Top(item_sltn1_ids::kDialog), item_sltn1_ids::kFirstButton + 5));
     ASSERT_TRUE(preset);
     driver.ClickAt(*preset);
-    EXPECT_FALSE(driver.FindTop(kMsgBox));
+    EXPECT_FALSE(driver.FindTop(msg_dlg_ids::kDialog));
     EXPECT_FLOAT_EQ(driver.Read<float>([] { return theSetupData->GetCurrent(1); }), 4.0f);
     EXPECT_EQ(Text(res_ids::kTable.currentSetting + 1), L"4 A");
 }
@@ -688,11 +680,11 @@ TEST_F(ResScreenTest, TheTemperaturesAndTheRecordingModeOpenTheirSettings) {
             Res().FindDescendant(id)->Send(ui::msg::kLButtonUp, 0, ui::PackPoint({1, 1}));
             theMeasStatus->SetBusy(false);
         });
-        EXPECT_FALSE(driver.FindTop(kSetupDialog)) << "busy";
+        EXPECT_FALSE(driver.FindTop(setup_ids::kDialog)) << "busy";
         driver.Click(Ctl(id));
-        ASSERT_TRUE(driver.FindTop(kSetupDialog));
-        driver.Click(driver.Ctl(driver.Top(kSetupDialog), kSetupCancel));
-        EXPECT_FALSE(driver.FindTop(kSetupDialog));
+        ASSERT_TRUE(driver.FindTop(setup_ids::kDialog));
+        driver.Click(driver.Ctl(driver.Top(setup_ids::kDialog), setup_ids::kCancel));
+        EXPECT_FALSE(driver.FindTop(setup_ids::kDialog));
     }
 }
 

@@ -11,22 +11,14 @@
 #include <vector>
 
 #include "apps/family/AppDialog.h"
+#include "apps/family/ChgDelIds.h"
+#include "foundation/ui/MsgDlgIds.h"
 #include "instrument/InstrumentGlobals.h"
 #include "platform/ui/controls/ListView.h"
+#include "shell/popups/KeyboardIds.h"
 #include "tests/apps/AppRig.h"
 
 namespace apps_test {
-
-inline constexpr int kChgDel = 22900;
-inline constexpr int kChange = 22901;
-inline constexpr int kDelete = 22902;
-inline constexpr int kKeyboard = 20000;
-inline constexpr int kKeyboardOk = 20001;
-inline constexpr int kKeyboardCancel = 20002;
-inline constexpr int kKeyboardEntry = 20003;
-inline constexpr int kMsgBox = 22800;
-inline constexpr int kMsgYes = 22801;
-inline constexpr int kMsgNo = 22802;
 
 using Table = std::vector<std::vector<std::wstring>>;
 using Texts = std::vector<std::wstring>;
@@ -142,16 +134,18 @@ protected:
     }
     bool Open(int dialog) { return static_cast<bool>(driver.FindTop(dialog)); }
     void Choose(int button) {
-        ASSERT_TRUE(Open(kChgDel));
-        driver.ClickAt(*driver.ClickPoint(driver.Ctl(driver.Top(kChgDel), button)));
+        ASSERT_TRUE(Open(chg_del_ids::kDialog));
+        driver.ClickAt(*driver.ClickPoint(driver.Ctl(driver.Top(chg_del_ids::kDialog), button)));
     }
     // The keyboard, open: its caption and text; then `text` goes in and OK or Cancel closes it.
     std::wstring Keyboard(const std::wstring& text, int close) {
-        EXPECT_TRUE(Open(kKeyboard));
-        const ui::WindowId entry = driver.Ctl(driver.Top(kKeyboard), kKeyboardEntry);
-        std::wstring seen = driver.Text(driver.Top(kKeyboard)) + L" | " + driver.Text(entry);
+        EXPECT_TRUE(Open(keyboard_ids::kDialog));
+        const ui::WindowId entry =
+            driver.Ctl(driver.Top(keyboard_ids::kDialog), keyboard_ids::kEntry);
+        std::wstring seen =
+            driver.Text(driver.Top(keyboard_ids::kDialog)) + L" | " + driver.Text(entry);
         driver.Do([this, entry, text] { ui.System().Find(entry)->SetText(text); });
-        driver.Click(driver.Ctl(driver.Top(kKeyboard), close));
+        driver.Click(driver.Ctl(driver.Top(keyboard_ids::kDialog), close));
         return seen;
     }
     bool Unsaved() {

@@ -9,7 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "apps/family/ChgDelIds.h"
+#include "foundation/ui/MsgDlgIds.h"
 #include "platform/ui/controls/ListView.h"
+#include "shell/popups/KeyboardIds.h"
 #include "tests/apps/FamilyTestMember.h"
 #include "tests/apps/ResultListRig.h"
 
@@ -100,7 +103,7 @@ TEST_F(ResultListTest, AColumnFlipsWithEveryColumnOfItsSwitch) {
         EXPECT_EQ(Rows()[0], c.firstRow);
         EXPECT_EQ(Rows().size(), 3u);
     }
-    EXPECT_FALSE(Open(kChgDel) || Open(kKeyboard));
+    EXPECT_FALSE(Open(chg_del_ids::kDialog) || Open(keyboard_ids::kDialog));
     EXPECT_TRUE(driver.Read<bool>([this] { return store.touches.empty(); }));
 
     driver.Do([this] {
@@ -150,19 +153,22 @@ TEST_F(ResultListTest, AChoiceActsOnNoRecordButTheOneChosen) {
         std::function<void()> behind;
     };
     const Case cases[] = {
-        {"delete, removed while the pop-up shows", kDelete, When::PopUp, removed},
-        {"change, moved while the pop-up shows", kChange, When::PopUp, moved},
-        {"delete, removed while the confirmation asks", kDelete, When::AfterChoice, removed},
-        {"delete, moved while the confirmation asks", kDelete, When::AfterChoice, moved},
-        {"delete, test emptied while the confirmation asks", kDelete, When::AfterChoice, emptied},
-        {"change, moved while the keyboard shows", kChange, When::AfterChoice, moved},
+        {"delete, removed while the pop-up shows", chg_del_ids::kDelete, When::PopUp, removed},
+        {"change, moved while the pop-up shows", chg_del_ids::kChange, When::PopUp, moved},
+        {"delete, removed while the confirmation asks", chg_del_ids::kDelete, When::AfterChoice,
+         removed},
+        {"delete, moved while the confirmation asks", chg_del_ids::kDelete, When::AfterChoice,
+         moved},
+        {"delete, test emptied while the confirmation asks", chg_del_ids::kDelete,
+         When::AfterChoice, emptied},
+        {"change, moved while the keyboard shows", chg_del_ids::kChange, When::AfterChoice, moved},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Hold(ThreeRecords());
         ClearUnsaved();
         TouchCell(1, 1);
-        ASSERT_TRUE(Open(kChgDel));
+        ASSERT_TRUE(Open(chg_del_ids::kDialog));
         std::vector<FamilyTestRecord> expected;
         if (c.when == When::PopUp) {
             driver.Do(c.behind);
@@ -172,13 +178,14 @@ TEST_F(ResultListTest, AChoiceActsOnNoRecordButTheOneChosen) {
             Choose(c.button);
             driver.Do(c.behind);
             expected = Records();
-            if (c.button == kDelete) {
-                driver.Answer(kMsgYes);
+            if (c.button == chg_del_ids::kDelete) {
+                driver.Answer(msg_dlg_ids::kButton1);
             } else {
-                Keyboard(L"renamed", kKeyboardOk);
+                Keyboard(L"renamed", keyboard_ids::kOk);
             }
         }
-        EXPECT_FALSE(Open(kChgDel) || Open(kMsgBox) || Open(kKeyboard));
+        EXPECT_FALSE(Open(chg_del_ids::kDialog) || Open(msg_dlg_ids::kDialog) ||
+                     Open(keyboard_ids::kDialog));
         EXPECT_EQ(Records(), expected);
         EXPECT_FALSE(Unsaved());
         EXPECT_EQ(Saves(), 0);
@@ -205,9 +212,9 @@ TEST_F(ResultListTest, AConfirmedDeleteSavesOnlyWhatTheStoreDeleted) {
         ClearUnsaved();
         const int saves = Saves();
         TouchCell(1, 1);
-        Choose(kDelete);
-        ASSERT_TRUE(Open(kMsgBox));
-        driver.Answer(kMsgYes);
+        Choose(chg_del_ids::kDelete);
+        ASSERT_TRUE(Open(msg_dlg_ids::kDialog));
+        driver.Answer(msg_dlg_ids::kButton1);
         EXPECT_EQ(Names(), c.names);
         EXPECT_EQ(Column(0), c.names);
         EXPECT_EQ(Unsaved(), c.unsaved);
@@ -222,12 +229,12 @@ TEST_F(ResultListTest, ThePopUpAndTheKeyboardFollowTheTableAndTheStore) {
     ClearUnsaved();
     const ui::Rect cell = CellRect(1, 1);
     TouchCell(1, 1);
-    ASSERT_TRUE(Open(kChgDel));
-    const ui::Rect popup = driver.ScreenRect(driver.Top(kChgDel));
+    ASSERT_TRUE(Open(chg_del_ids::kDialog));
+    const ui::Rect popup = driver.ScreenRect(driver.Top(chg_del_ids::kDialog));
     EXPECT_EQ(popup.left, cell.right);
     EXPECT_EQ(popup.Width(), 216);
-    Choose(kChange);
-    EXPECT_EQ(Keyboard(L"renamed", kKeyboardOk), L"Note (Alpha) | z");
+    Choose(chg_del_ids::kChange);
+    EXPECT_EQ(Keyboard(L"renamed", keyboard_ids::kOk), L"Note (Alpha) | z");
     EXPECT_EQ(Records()[1].note, L"renamed");
     EXPECT_EQ(Column(1), (Texts{L"x", L"renamed", L"y"}));
     EXPECT_TRUE(Unsaved());
@@ -246,8 +253,8 @@ TEST_F(ResultListTest, TheWidthsFollowTheTablesVisibleRows) {
     Hold(four);
     EXPECT_EQ(Widths(), narrow);
     TouchCell(3, 1);
-    Choose(kDelete);
-    driver.Answer(kMsgYes);
+    Choose(chg_del_ids::kDelete);
+    driver.Answer(msg_dlg_ids::kButton1);
     EXPECT_EQ(Widths(), full);
     Hold(four);
     EXPECT_EQ(Widths(), narrow);
@@ -271,7 +278,7 @@ TEST_F(ResultListTest, ATouchOnADetailsCellGoesToTheStoreWithTheCell) {
     EXPECT_EQ(touches[0].cell.right, cell.right);
     EXPECT_LE(touches[0].cell.top, cell.top);
     EXPECT_GE(touches[0].cell.bottom, cell.bottom);
-    EXPECT_FALSE(Open(kChgDel) || Open(kKeyboard));
+    EXPECT_FALSE(Open(chg_del_ids::kDialog) || Open(keyboard_ids::kDialog));
 }
 
 }  // namespace

@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "apps/family/ChgDelIds.h"
 #include "apps/ratio/AppSCI.h"
 #include "apps/ratio/AppSCIIds.h"
 #include "foundation/DateTimeText.h"
 #include "foundation/NoValue.h"
+#include "foundation/ui/MsgDlgIds.h"
 #include "platform/ui/controls/ListView.h"
+#include "shell/popups/KeyboardIds.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/MeasDataSCI.h"
 #include "tests/apps/ResultListRig.h"
@@ -106,15 +109,15 @@ TEST_F(SCIListTest, ShowsARowPerMeasuredPhaseWithTheDefaultColumns) {
 TEST_F(SCIListTest, ChangeAndDeleteActOnTheRecordAndPhaseOfTheRow) {
     StoreMixed();
     TouchCell(5, 1);
-    Choose(kChange);
-    EXPECT_EQ(Keyboard(L"C second", kKeyboardOk), L"Description (HV:9, LV, 1U1V-2U2V) | C/2");
+    Choose(chg_del_ids::kChange);
+    EXPECT_EQ(Keyboard(L"C second", keyboard_ids::kOk), L"Description (HV:9, LV, 1U1V-2U2V) | C/2");
     EXPECT_EQ(Descriptions(), (Texts{L"A/1|A/2|A/3", L"B/1||", L"C/1|C second|C/3"}));
     EXPECT_TRUE(Unsaved());
     EXPECT_EQ(Saves(), 0);
 
     TouchCell(3, 1);
-    Choose(kDelete);
-    driver.Answer(kMsgYes);
+    Choose(chg_del_ids::kDelete);
+    driver.Answer(msg_dlg_ids::kButton1);
     EXPECT_EQ(Descriptions(), (Texts{L"A/1|A/2|A/3", L"C/1|C second|C/3"}));
     EXPECT_EQ(Column(1), (Texts{L"A/1", L"A/2", L"A/3", L"C/1", L"C second", L"C/3"}));
     EXPECT_EQ(Saves(), 1);

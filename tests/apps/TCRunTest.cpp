@@ -14,6 +14,7 @@
 #include "instrument/CoreCodes.h"
 #include "instrument/MeasSystem.h"
 #include "resources/dialogs/AppFrames.h"
+#include "shell/popups/ResSeqStartIds.h"
 #include "testrecord/DutData.h"
 #include "testrecord/SetupData.h"
 #include "tests/apps/TCRig.h"
@@ -23,8 +24,6 @@ namespace {
 
 using C = CCoreCodes;
 
-constexpr int kConfirmDialog = 23100;
-constexpr int kConfirmContinue = 23101;
 
 using Transition = std::pair<int, int>;
 
@@ -54,11 +53,12 @@ protected:
         driver.Do([this] { globals.core.pendingStep = 0; });
         SetBusy(true);
         driver.Advance(50);
-        ASSERT_TRUE(driver.FindTop(kConfirmDialog)) << "the position is confirmed";
-        driver.Click(driver.Ctl(driver.Top(kConfirmDialog), kConfirmContinue));
+        ASSERT_TRUE(driver.FindTop(res_seq_start_ids::kDialog)) << "the position is confirmed";
+        driver.Click(
+            driver.Ctl(driver.Top(res_seq_start_ids::kDialog), res_seq_start_ids::kContinue));
         // The tap changer stands at the first tap already.
         driver.Advance(100);
-        ASSERT_FALSE(driver.FindTop(kConfirmDialog));
+        ASSERT_FALSE(driver.FindTop(res_seq_start_ids::kDialog));
         ASSERT_EQ(Show(C::STATUS_INITIALIZING), UI_INITIALIZE);
         ASSERT_EQ(Show(C::STATUS_CHARGING), UI_CHARGING);
     }

@@ -12,13 +12,16 @@
 
 #include "apps/resistance/AppTC.h"
 #include "apps/resistance/AppTCIds.h"
+#include "editors/setup/SetupIds.h"
 #include "platform/ui/base/Message.h"
 #include "platform/ui/base/MessageIds.h"
 #include "platform/ui/controls/ListBox.h"
 #include "platform/ui/controls/ListView.h"
 #include "platform/ui/controls/TabControl.h"
 #include "shell/MeasTempDlg.h"
+#include "shell/MeasTempIds.h"
 #include "shell/ProgramState.h"
+#include "shell/popups/ItemSltn2Ids.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/MeasDataTC.h"
 #include "tests/apps/TCRig.h"
@@ -26,15 +29,9 @@
 namespace apps_test {
 namespace {
 
-constexpr int kItemPicker = 23600;
-constexpr int kFirstItem = 23601;
 constexpr float kTestCurrent = 4.0f;
 constexpr int kTcTemperatureColumn = 6;
-constexpr int kSetupDialog = 21100;
-constexpr int kSetupCancel = 21102;
-constexpr int kSetupTabs = 21103;
 constexpr int kTemperatures = CMeasTempDlg::kDialogId;
-constexpr int kTemperatureLines = 23501;
 
 class TCScreen : public TCRig {
 protected:
@@ -87,7 +84,7 @@ protected:
     }
     // An entry of the item picker that a touch opened.
     void ChooseItem(int item) {
-        const ui::WindowId picker = driver.FindTop(kItemPicker);
+        const ui::WindowId picker = driver.FindTop(item_sltn2_ids::kDialog);
         ASSERT_TRUE(picker);
         const std::optional<ui::Point> point = driver.ClickPoint(driver.Ctl(picker, item));
         ASSERT_TRUE(point);
@@ -270,12 +267,12 @@ TEST_F(TCScreen, PositionWindowNarrowsPansAndWidens) {
 TEST_F(TCScreen, CurvePickerChoosesTheQuantityOfTheView) {
     StoreTransitions({{0, 1}});
     driver.Click(Ctl(tc_ids::kCurveChoice));
-    ChooseItem(kFirstItem);
+    ChooseItem(item_sltn2_ids::kFirstButton);
     EXPECT_EQ(driver.Read<int>([this] { return App().GetSingleCurveKind(); }), 0);
     EXPECT_EQ(driver.Text(Ctl(tc_ids::kCurveChoice)), L"Dynamic Voltage [V]");
     ShowView(VIEW_CURVE);
     driver.Click(Ctl(tc_ids::kCurveChoice));
-    ChooseItem(kFirstItem);
+    ChooseItem(item_sltn2_ids::kFirstButton);
     EXPECT_EQ(driver.Read<int>([this] { return App().GetAllCurveKind(); }), 0);
     EXPECT_EQ(driver.Text(Ctl(tc_ids::kCurveChoice)), L"Static Resistance [\u03A9]");
 }
@@ -299,21 +296,21 @@ TEST_F(TCScreen, TheRecordingAndTheTemperaturesOpenTheirSetupTabs) {
             control.Send(ui::msg::kLButtonUp, 0, ui::PackPoint({1, 1}));
             theMeasStatus->SetBusy(false);
         });
-        EXPECT_FALSE(driver.FindTop(kSetupDialog)) << "busy";
+        EXPECT_FALSE(driver.FindTop(setup_ids::kDialog)) << "busy";
         driver.Click(Ctl(c.control));
-        const ui::WindowId setup = driver.FindTop(kSetupDialog);
+        const ui::WindowId setup = driver.FindTop(setup_ids::kDialog);
         ASSERT_TRUE(setup);
-        const ui::WindowId tabs = driver.Ctl(setup, kSetupTabs);
+        const ui::WindowId tabs = driver.Ctl(setup, setup_ids::kTab);
         EXPECT_EQ(driver.Read<int>([this, tabs] {
             return static_cast<const ui::TabControl*>(ui.System().Find(tabs))->GetCurSel();
         }),
                   c.tab);
-        driver.Click(driver.Ctl(setup, kSetupCancel));
-        EXPECT_FALSE(driver.FindTop(kSetupDialog));
+        driver.Click(driver.Ctl(setup, setup_ids::kCancel));
+        EXPECT_FALSE(driver.FindTop(setup_ids::kDialog));
     }
     driver.Do([this] { App().SetCleaningTaps(true); });
     driver.Click(Ctl(tc_ids::kRecording));
-    EXPECT_FALSE(driver.FindTop(kSetupDialog)) << "the taps are cleaned";
+    EXPECT_FALSE(driver.FindTop(setup_ids::kDialog)) << "the taps are cleaned";
     driver.Do([this] { App().SetCleaningTaps(false); });
 }
 
@@ -347,7 +344,7 @@ TEST_F(TCScreen, ATouchOnATemperatureShowsTheRowsOwnReadings) {
     driver.ClickAt({(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
     const ui::WindowId popup = driver.FindTop(kTemperatures);
     ASSERT_TRUE(popup);
-    const ui::WindowId lines = driver.Ctl(popup, kTemperatureLines);
+    const ui::WindowId lines = driver.Ctl(popup, meas_temp_ids::kList);
     const std::vector<std::wstring> texts = driver.Read<std::vector<std::wstring>>([this, lines] {
         const auto* box = static_cast<const ui::ListBox*>(ui.System().Find(lines));
         std::vector<std::wstring> out;

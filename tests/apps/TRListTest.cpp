@@ -9,10 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "apps/family/ChgDelIds.h"
 #include "apps/ratio/AppTR.h"
 #include "apps/ratio/AppTRIds.h"
 #include "foundation/DateTimeText.h"
+#include "foundation/ui/MsgDlgIds.h"
 #include "platform/ui/controls/ListView.h"
+#include "shell/popups/KeyboardIds.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/MeasDataTR.h"
 #include "tests/apps/ResultListRig.h"
@@ -149,8 +152,8 @@ TEST_F(TRListTest, ATouchOnASwitchableColumnFlipsItForAllRows) {
         return List().ClientToScreen(ui::Point{40, 300});
     }));
     EXPECT_EQ(Rows(), before);
-    EXPECT_FALSE(Open(kChgDel));
-    EXPECT_FALSE(Open(kKeyboard));
+    EXPECT_FALSE(Open(chg_del_ids::kDialog));
+    EXPECT_FALSE(Open(keyboard_ids::kDialog));
 }
 
 // Nine rows fit; the tenth brings the scroll bar, which narrows the description, ratio, phase
@@ -169,8 +172,8 @@ TEST_F(TRListTest, TheColumnsMakeRoomForTheScrollBarOnlyWhileItShows) {
     }));
     Shoot("tr-list");
     TouchCell(9, 1);
-    Choose(kDelete);
-    driver.Answer(kMsgYes);
+    Choose(chg_del_ids::kDelete);
+    driver.Answer(msg_dlg_ids::kButton1);
     EXPECT_EQ(Rows().size(), 9u);
     EXPECT_EQ(Widths(), full);
 }
@@ -178,11 +181,11 @@ TEST_F(TRListTest, TheColumnsMakeRoomForTheScrollBarOnlyWhileItShows) {
 TEST_F(TRListTest, DeletingARecordClosesTheGapAndSavesTheTest) {
     StoreNumbered(5);
     TouchCell(3, 1);
-    ASSERT_TRUE(Open(kChgDel));
+    ASSERT_TRUE(Open(chg_del_ids::kDialog));
     Shoot("tr-list-popup");
-    Choose(kDelete);
-    ASSERT_TRUE(Open(kMsgBox));
-    driver.Answer(kMsgYes);
+    Choose(chg_del_ids::kDelete);
+    ASSERT_TRUE(Open(msg_dlg_ids::kDialog));
+    driver.Answer(msg_dlg_ids::kButton1);
     EXPECT_EQ(Descriptions(), (Texts{L"R0", L"R1", L"R2", L"R4"}));
     EXPECT_EQ(Column(1), (Texts{L"R0", L"R1", L"R2", L"R4"}));
     EXPECT_TRUE(Unsaved());
@@ -203,13 +206,13 @@ TEST_F(TRListTest, WhatTheOperatorCancelsChangesNothing) {
          }},
         {"delete refused",
          [this] {
-             Choose(kDelete);
-             driver.Answer(kMsgNo);
+             Choose(chg_del_ids::kDelete);
+             driver.Answer(msg_dlg_ids::kButton2);
          }},
         {"keyboard cancelled",
          [this] {
-             Choose(kChange);
-             Keyboard(L"other", kKeyboardCancel);
+             Choose(chg_del_ids::kChange);
+             Keyboard(L"other", keyboard_ids::kCancel);
          }},
     };
     for (const Case& c : cases) {
@@ -218,7 +221,8 @@ TEST_F(TRListTest, WhatTheOperatorCancelsChangesNothing) {
         ClearUnsaved();
         TouchCell(1, 1);
         c.cancel();
-        EXPECT_FALSE(Open(kChgDel) || Open(kMsgBox) || Open(kKeyboard));
+        EXPECT_FALSE(Open(chg_del_ids::kDialog) || Open(msg_dlg_ids::kDialog) ||
+                     Open(keyboard_ids::kDialog));
         EXPECT_EQ(Descriptions(), (Texts{L"R0", L"R1", L"R2"}));
         EXPECT_FALSE(Unsaved());
         EXPECT_EQ(Saves(), 0);
@@ -231,8 +235,9 @@ TEST_F(TRListTest, ChangingADescriptionEditsTheRecordAndMarksTheTestUnsaved) {
     StoreNumbered(3);
     ClearUnsaved();
     TouchCell(1, 1);
-    Choose(kChange);
-    EXPECT_EQ(Keyboard(L"Tap 5 again", kKeyboardOk), L"Description (HV:5, LV, 1U-1V / 2U-2N) | R1");
+    Choose(chg_del_ids::kChange);
+    EXPECT_EQ(Keyboard(L"Tap 5 again", keyboard_ids::kOk),
+              L"Description (HV:5, LV, 1U-1V / 2U-2N) | R1");
     EXPECT_EQ(Descriptions(), (Texts{L"R0", L"Tap 5 again", L"R2"}));
     EXPECT_EQ(Column(1), (Texts{L"R0", L"Tap 5 again", L"R2"}));
     EXPECT_TRUE(Unsaved());
@@ -248,8 +253,8 @@ TEST_F(TRListTest, DuringARunATouchOnADescriptionOpensTheKeyboard) {
         theMeasStatus->SetBusy(true);
     });
     TouchCell(0, 1);
-    EXPECT_FALSE(Open(kChgDel));
-    Keyboard(L"during the run", kKeyboardOk);
+    EXPECT_FALSE(Open(chg_del_ids::kDialog));
+    Keyboard(L"during the run", keyboard_ids::kOk);
     EXPECT_EQ(Descriptions(), (Texts{L"during the run", L"R1"}));
     EXPECT_EQ(Column(1)[0], L"during the run");
 }
@@ -280,12 +285,12 @@ TEST_F(TRListTest, SortingByTheFirstTwoHeadingsKeepsRowsAndRecordsTogether) {
     }
 
     TouchCell(2, 1);
-    Choose(kDelete);
-    driver.Answer(kMsgYes);
+    Choose(chg_del_ids::kDelete);
+    driver.Answer(msg_dlg_ids::kButton1);
     EXPECT_EQ(Descriptions(), (Texts{L"gamma", L"Alpha", L"alpha"}));
     TouchCell(1, 1);
-    Choose(kChange);
-    Keyboard(L"renamed", kKeyboardOk);
+    Choose(chg_del_ids::kChange);
+    Keyboard(L"renamed", keyboard_ids::kOk);
     EXPECT_EQ(Descriptions(), (Texts{L"gamma", L"renamed", L"alpha"}));
     EXPECT_EQ(Column(1), Descriptions());
     EXPECT_EQ(Saves(), 1);
@@ -300,8 +305,8 @@ TEST_F(TRListTest, ARecordReplacedWhileAPopUpIsOpenIsLeftAlone) {
         std::function<void()> finish;
     };
     const Case cases[] = {
-        {"delete", kDelete, [this] { driver.Answer(kMsgYes); }},
-        {"change", kChange, [this] { Keyboard(L"renamed", kKeyboardOk); }},
+        {"delete", chg_del_ids::kDelete, [this] { driver.Answer(msg_dlg_ids::kButton1); }},
+        {"change", chg_del_ids::kChange, [this] { Keyboard(L"renamed", keyboard_ids::kOk); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

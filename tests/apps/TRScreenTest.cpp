@@ -12,6 +12,7 @@
 
 #include "apps/ratio/AppTRIds.h"
 #include "apps/ratio/WindingPairDialog.h"
+#include "editors/dut/DutIds.h"
 #include "foundation/ConnectionCodes.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/NumberText.h"
@@ -19,17 +20,13 @@
 #include "platform/ui/base/MessageIds.h"
 #include "platform/ui/controls/ListView.h"
 #include "shell/ProgramState.h"
+#include "shell/popups/ItemSltn1Ids.h"
+#include "shell/popups/TapSltnIds.h"
 #include "tests/apps/AppRig.h"
 
 namespace apps_test {
 namespace {
 
-constexpr int kTapPopup = 22200;
-constexpr int kTapList = 22201;
-constexpr int kPicker = 22300;
-constexpr int kFirstPreset = 22301;
-constexpr int kDutDialog = 20200;
-constexpr int kDutCancel = 20202;
 
 // The dialog lies 50 pixels below the top of the screen.
 constexpr int kDialogTop = 50;
@@ -525,15 +522,15 @@ TEST_F(TRScreenTest, TouchingATapAreaChoosesTheActualTapAndShowsItsResults) {
     // Beside the tap name, inside the grown touch area.
     const ui::Rect label = LabelRect(13058);
     driver.ClickAt({label.right + 10, label.top + kDialogTop - 5});
-    ASSERT_TRUE(driver.FindTop(kTapPopup)) << "the tap selection opened";
-    const ui::WindowId list = driver.Ctl(driver.Top(kTapPopup), kTapList);
+    ASSERT_TRUE(driver.FindTop(tap_sltn_ids::kDialog)) << "the tap selection opened";
+    const ui::WindowId list = driver.Ctl(driver.Top(tap_sltn_ids::kDialog), tap_sltn_ids::kList);
     const ui::Point item = driver.Read<ui::Point>([&] {
         const auto* view = static_cast<const ui::ListView*>(ui.System().Find(list));
         const ui::Rect r = view->ClientToScreen(view->LabelRect(3).value());
         return ui::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     });
     driver.ClickAt(item);
-    EXPECT_FALSE(driver.FindTop(kTapPopup));
+    EXPECT_FALSE(driver.FindTop(tap_sltn_ids::kDialog));
     EXPECT_EQ(driver.Read<int>([] { return theMeasStatus->GetTap(0); }), 3);
     const auto taps = Broadcasts(WM_TAP_CHANGED);
     ASSERT_FALSE(taps.empty());
@@ -604,7 +601,7 @@ TEST_F(TRScreenTest, TheTestVoltageIsPickedByTouchUnlessRefused) {
 
     remote = true;
     driver.Click(Ctl(tr_ids::kVoltage));
-    EXPECT_FALSE(driver.FindTop(kPicker)) << "remote mode";
+    EXPECT_FALSE(driver.FindTop(item_sltn1_ids::kDialog)) << "remote mode";
     remote = false;
     driver.Do([this] {
         theMeasStatus->SetBusy(true);
@@ -612,17 +609,17 @@ TEST_F(TRScreenTest, TheTestVoltageIsPickedByTouchUnlessRefused) {
             ->Send(ui::msg::kLButtonDown, 0, ui::PackPoint({1, 1}));
         theMeasStatus->SetBusy(false);
     });
-    EXPECT_FALSE(driver.FindTop(kPicker)) << "busy";
+    EXPECT_FALSE(driver.FindTop(item_sltn1_ids::kDialog)) << "busy";
 
     driver.Click(Ctl(13051));
-    ASSERT_TRUE(driver.FindTop(kPicker));
+    ASSERT_TRUE(driver.FindTop(item_sltn1_ids::kDialog));
     // The presets run 0.25, 0.5, 1, 2.5, 5, 10 V, ...
     // The picker holds the pen: the touch goes to it, which presses the button under it.
-    const std::optional<ui::Point> preset =
-        driver.ClickPoint(driver.Ctl(driver.Top(kPicker), kFirstPreset + 5));
+    const std::optional<ui::Point> preset = driver.ClickPoint(
+        driver.Ctl(driver.Top(item_sltn1_ids::kDialog), item_sltn1_ids::kFirstButton + 5));
     ASSERT_TRUE(preset);
     driver.ClickAt(*preset);
-    EXPECT_FALSE(driver.FindTop(kPicker));
+    EXPECT_FALSE(driver.FindTop(item_sltn1_ids::kDialog));
     EXPECT_FLOAT_EQ(driver.Read<float>([] { return theSetupData->GetVoltage(); }), 10.0f);
     const auto changes = Broadcasts(WM_DATA_CHANGED);
     ASSERT_FALSE(changes.empty());
@@ -640,12 +637,12 @@ TEST_F(TRScreenTest, ARatedVoltageOpensTheDefinitionButNotUnderARun) {
             ->Send(ui::msg::kLButtonDown, 0, ui::PackPoint({1, 1}));
         theMeasStatus->SetBusy(false);
     });
-    EXPECT_FALSE(driver.FindTop(kDutDialog)) << "busy";
+    EXPECT_FALSE(driver.FindTop(dut_ids::kDialog)) << "busy";
 
     driver.Click(Ctl(tr_ids::kFirstRatedVoltage));
-    ASSERT_TRUE(driver.FindTop(kDutDialog));
-    driver.Click(driver.Ctl(driver.Top(kDutDialog), kDutCancel));
-    EXPECT_FALSE(driver.FindTop(kDutDialog));
+    ASSERT_TRUE(driver.FindTop(dut_ids::kDialog));
+    driver.Click(driver.Ctl(driver.Top(dut_ids::kDialog), dut_ids::kCancel));
+    EXPECT_FALSE(driver.FindTop(dut_ids::kDialog));
 }
 
 // --- Views.

@@ -9,6 +9,7 @@
 #include "apps/resistance/AppRis.h"
 #include "apps/resistance/AppRisIds.h"
 #include "foundation/NoValue.h"
+#include "foundation/ui/MsgDlgIds.h"
 #include "instrument/MeasStatus.h"
 #include "resources/dialogs/AppFrames.h"
 #include "testrecord/MeasDataRis.h"
@@ -18,9 +19,6 @@
 namespace apps_test {
 namespace {
 
-constexpr int kMessageBox = 22800;
-constexpr int kYes = 22801;
-constexpr int kNo = 22802;
 // The mark of gradient 3, the winding's.
 constexpr int kWindingMark = ris_ids::kMarks[3];
 constexpr int kPollMs = 200;
@@ -72,7 +70,7 @@ protected:
     // The busy flag as the main dialog's Start sets it; the check list accepted.
     void Start() {
         SetBusy(true);
-        driver.Answer(kYes);
+        driver.Answer(msg_dlg_ids::kButton1);
     }
     // Up to the poll that takes the first sample: the run is in step 1.
     void StartToStep1() {
@@ -95,7 +93,7 @@ protected:
     [[nodiscard]] std::wstring ModalText() {
         return driver.Text(driver.Ctl(driver.Modal(), 22803));
     }
-    [[nodiscard]] bool HasModal() { return driver.FindTop(kMessageBox) != ui::WindowId{}; }
+    [[nodiscard]] bool HasModal() { return driver.FindTop(msg_dlg_ids::kDialog) != ui::WindowId{}; }
 
     ProbeValues m_temps{};
     int saves = 0;
@@ -139,7 +137,7 @@ TEST_F(TRiseRun, StableTemperaturesEndStep1AfterTheStableTimeAndNextGoesToTheHea
     ASSERT_TRUE(HasModal());
     EXPECT_NE(ModalText().find(L"Cooling Curve"), std::wstring::npos);
     EXPECT_FALSE(Shown(App(), kWindingMark));
-    driver.Answer(kYes);
+    driver.Answer(msg_dlg_ids::kButton1);
     const int count = driver.Read<int>([] { return theMeasDataRis->GetRecord(0).nStep1Count; });
     EXPECT_GE(count, 4);
     // Time since step 1 ended, counted on.
@@ -217,14 +215,14 @@ TEST_F(TRiseRun, ContinueEndsStep1EarlyAndStep2RunsTheRatedTime) {
     EXPECT_EQ(State(), CAppRis::STEP_1_WAITING);
     ASSERT_TRUE(HasModal());
     EXPECT_NE(ModalText().find(L"rated current"), std::wstring::npos);
-    driver.Answer(kYes);
+    driver.Answer(msg_dlg_ids::kButton1);
     driver.Broadcast(WM_NEXT_STEP);
     EXPECT_EQ(State(), CAppRis::STEP_2);
     Run(kStableSeconds + 1);
     EXPECT_EQ(State(), CAppRis::STEP_2_WAITING);
     ASSERT_TRUE(HasModal());
     EXPECT_NE(ModalText().find(L"Step 2"), std::wstring::npos);
-    driver.Answer(kYes);
+    driver.Answer(msg_dlg_ids::kButton1);
     const CRisDataSet set = driver.Read<CRisDataSet>([] { return theMeasDataRis->GetRecord(0); });
     EXPECT_GT(set.nStep2Count, set.nStep1Count);
     driver.Broadcast(WM_NEXT_STEP);
@@ -254,7 +252,7 @@ TEST_F(TRiseRun, WithoutAHeatedPositionTheRunDoesNotStart) {
     Start();
     ASSERT_TRUE(HasModal());
     EXPECT_NE(ModalText().find(L"temperature positions"), std::wstring::npos);
-    driver.Answer(kYes);
+    driver.Answer(msg_dlg_ids::kButton1);
     EXPECT_FALSE(IsBusy());
     EXPECT_EQ(State(), CAppRis::STEP_IDLE);
     EXPECT_TRUE(SampleTimes().empty());
@@ -268,12 +266,12 @@ TEST_F(TRiseRun, ADataSetWithSamplesIsOverwrittenOnlyWhenTheOperatorAgrees) {
     ASSERT_EQ(SampleTimes().size(), 2u);
     SetBusy(true);
     ASSERT_NE(ModalText().find(L"Overwrite"), std::wstring::npos);
-    driver.Answer(kNo);
+    driver.Answer(msg_dlg_ids::kButton2);
     EXPECT_FALSE(IsBusy());
     EXPECT_EQ(SampleTimes().size(), 2u);
     SetBusy(true);
-    driver.Answer(kYes);
-    driver.Answer(kYes);
+    driver.Answer(msg_dlg_ids::kButton1);
+    driver.Answer(msg_dlg_ids::kButton1);
     driver.Advance(kPollMs);
     EXPECT_EQ(SampleTimes(), std::vector<int>{0});
 }
@@ -315,7 +313,7 @@ TEST_F(TRiseRun, AFullDataSetEndsTheRunWithTheDataFullMessage) {
     driver.Advance(kPollMs);
     ASSERT_TRUE(HasModal());
     EXPECT_NE(ModalText().find(L"Maximum number"), std::wstring::npos);
-    driver.Answer(kYes);
+    driver.Answer(msg_dlg_ids::kButton1);
     driver.Advance(kPollMs);
     EXPECT_EQ(State(), CAppRis::STEP_IDLE);
     EXPECT_FALSE(IsBusy());

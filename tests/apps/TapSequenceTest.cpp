@@ -16,6 +16,9 @@
 #include "platform/ui/controls/ListView.h"
 #include "platform/ui/core/WindowSystem.h"
 #include "platform/ui/testing/TestDriver.h"
+#include "shell/popups/ResSeqStartIds.h"
+#include "shell/popups/TapChgingIds.h"
+#include "shell/popups/TapSltnIds.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/DutData.h"
 #include "testrecord/SequenceTap.h"
@@ -27,17 +30,6 @@ namespace apps_test {
 namespace {
 
 constexpr int kStatusMeasuring = 104;
-
-// The pop-ups of a tap sequence and the buttons a test answers them with.
-constexpr int kTapQuestion = 22200;
-constexpr int kTapQuestionList = 22201;
-constexpr int kTapQuestionCancel = 22203;
-constexpr int kConfirmTap = 23100;
-constexpr int kConfirmContinue = 23101;
-constexpr int kConfirmCancel = 23102;
-constexpr int kTapChanging = 22100;
-constexpr int kTapChangingAbort = 22102;
-constexpr int kTapChangingDone = 22107;
 
 // Seven taps on winding 0: the fourth the nominal one, the sixth not approached.
 constexpr std::initializer_list<int> kTaps = {kTapNormal, kTapNormal,  kTapNormal, kTapNominal,
@@ -55,7 +47,8 @@ public:
     }
     // Touches tap `tap` in the list of the actual-tap question.
     void ChooseActualTap(int tap) {
-        const ui::WindowId list = m_driver.Ctl(m_driver.Top(kTapQuestion), kTapQuestionList);
+        const ui::WindowId list =
+            m_driver.Ctl(m_driver.Top(tap_sltn_ids::kDialog), tap_sltn_ids::kList);
         const ui::Point at = m_driver.Read<ui::Point>([&] {
             const auto* view = static_cast<const ui::ListView*>(m_system.Find(list));
             const ui::Rect r = view->ClientToScreen(view->LabelRect(tap).value());
@@ -92,18 +85,20 @@ protected:
         SetBusy(true);
         for (int guard = 0; guard < 100 && IsBusy(); ++guard) {
             const bool yes = static_cast<int>(walk.popups.size()) != refuse;
-            if (popups.IsOpen(kConfirmTap)) {
+            if (popups.IsOpen(res_seq_start_ids::kDialog)) {
                 walk.popups += 'C';
-                popups.Press(kConfirmTap, yes ? kConfirmContinue : kConfirmCancel);
-            } else if (popups.IsOpen(kTapChanging)) {
+                popups.Press(res_seq_start_ids::kDialog,
+                             yes ? res_seq_start_ids::kContinue : res_seq_start_ids::kCancel);
+            } else if (popups.IsOpen(tap_chging_ids::kDialog)) {
                 walk.popups += 'M';
-                popups.Press(kTapChanging, yes ? kTapChangingDone : kTapChangingAbort);
-            } else if (popups.IsOpen(kTapQuestion)) {
+                popups.Press(tap_chging_ids::kDialog,
+                             yes ? tap_chging_ids::kDone : tap_chging_ids::kAbort);
+            } else if (popups.IsOpen(tap_sltn_ids::kDialog)) {
                 walk.popups += 'Q';
                 if (yes) {
                     popups.ChooseActualTap(answerTap);
                 } else {
-                    popups.Press(kTapQuestion, kTapQuestionCancel);
+                    popups.Press(tap_sltn_ids::kDialog, tap_sltn_ids::kCancel);
                 }
             } else {
                 SetStatus(kStatusMeasuring);

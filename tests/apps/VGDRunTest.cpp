@@ -10,6 +10,7 @@
 #include "apps/ratio/AppVGD.h"
 #include "apps/ratio/AppVGDIds.h"
 #include "foundation/ConnectionCodes.h"
+#include "foundation/ui/MsgDlgIds.h"
 #include "instrument/CoreCodes.h"
 #include "instrument/MeasSystem.h"
 #include "testrecord/DutData.h"
@@ -17,10 +18,6 @@
 
 namespace apps_test {
 namespace {
-
-constexpr int kMsgBox = 22800;
-constexpr int kMsgText = 22803;
-constexpr int kMsgOk = 22801;
 
 // Primary and secondary connection indexes of the matrix (Y, YN, D, Z, ZN).
 constexpr int kY = 0;
@@ -214,10 +211,10 @@ TEST_P(VGDAssign, ATouchedPairGoesIntoTheDefinition) {
     const size_t announced = Broadcasts(WM_DUT_CHANGED).size();
     Touch(c.primary, c.secondary);
     if (c.otherResults) {
-        ASSERT_TRUE(driver.FindTop(kMsgBox));
-        EXPECT_EQ(driver.Text(driver.Ctl(driver.FindTop(kMsgBox), kMsgText)),
+        ASSERT_TRUE(driver.FindTop(msg_dlg_ids::kDialog));
+        EXPECT_EQ(driver.Text(driver.Ctl(driver.FindTop(msg_dlg_ids::kDialog), msg_dlg_ids::kText)),
                   L"Results exist for another configuration.\r\n\r\nDetails not changed!");
-        driver.Answer(kMsgOk);
+        driver.Answer(msg_dlg_ids::kButton1);
     }
     EXPECT_EQ(driver.Read<int>([] { return theDutData->GetConnection(0); }), c.connection0);
     EXPECT_EQ(driver.Read<int>([] { return theDutData->GetConnection(1); }), c.connection1);

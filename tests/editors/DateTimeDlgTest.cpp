@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "editors/setup/DateTimeIds.h"
+#include "foundation/ui/MsgDlgIds.h"
 #include "platform/ui/controls/DateTimePicker.h"
 #include "platform/ui/controls/MonthCalendar.h"
 #include "tests/editors/SetupTestSupport.h"
@@ -12,12 +14,6 @@ namespace editors_test {
 namespace {
 
 constexpr int kDialog = CDateTimeDlg::kDialogId;
-constexpr int kOk = 22701;
-constexpr int kCancel = 22702;
-constexpr int kCalendar = 22703;
-constexpr int kTime = 22704;
-constexpr int kPrevious = 22705;
-constexpr int kNext = 22706;
 
 plat::DateTime Date(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
     return {
@@ -38,13 +34,13 @@ protected:
     }
     ui::WindowId DlgCtl(int id) { return driver.Ctl(driver.Top(kDialog), id); }
     plat::DateTime Selected() {
-        const ui::WindowId calendar = DlgCtl(kCalendar);
+        const ui::WindowId calendar = DlgCtl(date_time_ids::kCalendar);
         return driver.Read<plat::DateTime>([&] {
             return static_cast<const ui::MonthCalendar*>(ui.System().Find(calendar))->GetCurSel();
         });
     }
     void SetTime(int hour, int minute, int second) {
-        const ui::WindowId picker = DlgCtl(kTime);
+        const ui::WindowId picker = DlgCtl(date_time_ids::kTime);
         driver.Do([&] {
             auto* time = static_cast<ui::DateTimePicker*>(ui.System().Find(picker));
             plat::DateTime t = time->GetTime();
@@ -55,7 +51,7 @@ protected:
         });
     }
     void SelectDate(const plat::DateTime& date) {
-        const ui::WindowId calendar = DlgCtl(kCalendar);
+        const ui::WindowId calendar = DlgCtl(date_time_ids::kCalendar);
         driver.Do([&] {
             EXPECT_TRUE(
                 static_cast<ui::MonthCalendar*>(ui.System().Find(calendar))->SetCurSel(date));
@@ -78,10 +74,10 @@ TEST_F(DateTimeDlgTest, MonthArrowsKeepTheDay) {
         plat::DateTime selected;
     };
     const Case cases[] = {
-        {Date(2025, 4, 30), kPrevious, Date(2025, 3, 30)},
-        {Date(2025, 3, 31), kPrevious, Date(2025, 3, 31)},
-        {Date(2025, 12, 15), kNext, Date(2026, 1, 15)},
-        {Date(2025, 1, 10), kPrevious, Date(2024, 12, 10)},
+        {Date(2025, 4, 30), date_time_ids::kPrevious, Date(2025, 3, 30)},
+        {Date(2025, 3, 31), date_time_ids::kPrevious, Date(2025, 3, 31)},
+        {Date(2025, 12, 15), date_time_ids::kNext, Date(2026, 1, 15)},
+        {Date(2025, 1, 10), date_time_ids::kPrevious, Date(2024, 12, 10)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
@@ -92,7 +88,7 @@ TEST_F(DateTimeDlgTest, MonthArrowsKeepTheDay) {
         EXPECT_EQ(selected.year, c.selected.year);
         EXPECT_EQ(selected.month, c.selected.month);
         EXPECT_EQ(selected.day, c.selected.day);
-        driver.Click(DlgCtl(kCancel));
+        driver.Click(DlgCtl(date_time_ids::kCancel));
         EXPECT_EQ(Result(), false);
     }
 }
@@ -102,9 +98,9 @@ TEST_F(DateTimeDlgTest, MonthArrowsKeepTheDay) {
 TEST_F(DateTimeDlgTest, OkSetsTheProgramsClockAndCancelLeavesIt) {
     OpenAt(Date(2025, 6, 1, 8, 0, 0));
     Shoot("setup/date_time");
-    driver.Click(DlgCtl(kNext));
+    driver.Click(DlgCtl(date_time_ids::kNext));
     SetTime(13, 45, 30);
-    driver.Click(DlgCtl(kOk));
+    driver.Click(DlgCtl(date_time_ids::kOk));
     EXPECT_EQ(Result(), true);
     const plat::DateTime set = Now();
     EXPECT_EQ(set.year, 2025);
@@ -116,8 +112,8 @@ TEST_F(DateTimeDlgTest, OkSetsTheProgramsClockAndCancelLeavesIt) {
     EXPECT_EQ(Broadcasts(WM_DATE_TIME_CHANGED).size(), 1u);
 
     OpenAt(Date(2025, 6, 1, 8, 0, 0));
-    driver.Click(DlgCtl(kNext));
-    driver.Click(DlgCtl(kCancel));
+    driver.Click(DlgCtl(date_time_ids::kNext));
+    driver.Click(DlgCtl(date_time_ids::kCancel));
     EXPECT_EQ(Result(), false);
     EXPECT_EQ(Now().month, 6);
     EXPECT_TRUE(Broadcasts(WM_DATE_TIME_CHANGED).empty());
@@ -127,15 +123,15 @@ TEST_F(DateTimeDlgTest, OkSetsTheProgramsClockAndCancelLeavesIt) {
 TEST_F(DateTimeDlgTest, AMomentTheClockRefusesIsReported) {
     OpenAt(Date(2025, 6, 1, 8, 0, 0));
     SelectDate(Date(2250, 1, 1));
-    driver.Click(DlgCtl(kOk));
-    ASSERT_TRUE(driver.FindTop(kBox));
-    EXPECT_EQ(driver.Text(driver.Ctl(driver.Top(kBox), kBoxText)),
+    driver.Click(DlgCtl(date_time_ids::kOk));
+    ASSERT_TRUE(driver.FindTop(msg_dlg_ids::kDialog));
+    EXPECT_EQ(driver.Text(driver.Ctl(driver.Top(msg_dlg_ids::kDialog), msg_dlg_ids::kText)),
               L"The date and time could not be set !");
-    driver.Answer(kBoxYes);
+    driver.Answer(msg_dlg_ids::kButton1);
     EXPECT_TRUE(driver.FindTop(kDialog));
     EXPECT_TRUE(Broadcasts(WM_DATE_TIME_CHANGED).empty());
     EXPECT_EQ(Now().year, 2025);
-    driver.Click(DlgCtl(kCancel));
+    driver.Click(DlgCtl(date_time_ids::kCancel));
     EXPECT_EQ(Result(), false);
 }
 

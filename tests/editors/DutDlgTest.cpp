@@ -7,41 +7,24 @@
 #include <vector>
 
 #include "DutUiTest.h"
+#include "editors/dut/DutIds.h"
+#include "editors/dut/DutP1Ids.h"
+#include "editors/dut/DutP2Ids.h"
+#include "editors/dut/DutP3Ids.h"
+#include "editors/dut/DutP4Ids.h"
+#include "editors/dut/DutP5Ids.h"
 #include "foundation/ui/WindowMessages.h"
 #include "platform/ui/controls/ComboBox.h"
 #include "platform/ui/controls/TabControl.h"
+#include "shell/popups/KeyboardIds.h"
+#include "shell/popups/KeypadIds.h"
 #include "testrecord/DataGlobals.h"
 
 namespace editors_test {
 namespace {
 
 constexpr int kDlg = CDutDlg::kDialogId;
-constexpr int kOk = 20201;
-constexpr int kCancel = 20202;
-constexpr int kTab = 20203;
 constexpr std::array<int, 5> kPages = {20300, 20400, 20500, 20600, 20700};
-
-// Type page.
-constexpr int kDutSerial = 20303;
-constexpr int kDutType = 20305;
-constexpr int kOltcSerial = 20308;
-constexpr int kOltcDriverCaption = 20309;
-// Specification page.
-constexpr int kTapBox = 20402;
-constexpr int kTapDefine = 20405;
-constexpr int kTapRange = 20408;
-constexpr int kRatingLabel = 20412;
-constexpr int kVoltage = 20415;
-constexpr int kUseRated = 20423;
-constexpr int kRatingGroup = 20424;
-constexpr int kPower = 20427;
-// Material page.
-constexpr int kMaterialLabel = 20501;
-constexpr int kMaterialList = 20504;
-constexpr int kConstant = 20508;
-// Labels and Notes.
-constexpr int kLabels = 20601;
-constexpr int kNotes = 20701;
 
 class DutDlgTest : public DutUiTest {
 protected:
@@ -50,7 +33,7 @@ protected:
     }
     ui::WindowId Ctl(int id) { return DutUiTest::Ctl(kDlg, id); }
     void SelectTab(int index) {
-        const ui::WindowId tab = Ctl(kTab);
+        const ui::WindowId tab = Ctl(dut_ids::kTab);
         const ui::Point at = driver.Read<ui::Point>([&] {
             const auto* tabs = static_cast<const ui::TabControl*>(ui.System().Find(tab));
             const ui::Rect r = tabs->ClientToScreen(tabs->ItemRect(index));
@@ -59,7 +42,7 @@ protected:
         driver.ClickAt(at);
     }
     int SelectedTab() {
-        const ui::WindowId tab = Ctl(kTab);
+        const ui::WindowId tab = Ctl(dut_ids::kTab);
         return driver.Read<int>(
             [&] { return static_cast<const ui::TabControl*>(ui.System().Find(tab))->GetCurSel(); });
     }
@@ -72,7 +55,7 @@ protected:
     }
     void EditText(int field, const std::wstring& text) {
         driver.Click(Ctl(field));
-        ASSERT_TRUE(driver.FindTop(kKeyboard));
+        ASSERT_TRUE(driver.FindTop(keyboard_ids::kDialog));
         TypeOnKeyboard(text);
     }
     void UseRatedValues() {
@@ -84,7 +67,7 @@ TEST_F(DutDlgTest, OpensOnTheAskedPageWithEveryPageAndTheirTabs) {
     OpenDut(CDutDlg::PAGE_SPECIFICATION);
     EXPECT_EQ(SelectedTab(), 1);
     EXPECT_EQ(ShownPages(), "01000");
-    const ui::WindowId tab = Ctl(kTab);
+    const ui::WindowId tab = Ctl(dut_ids::kTab);
     const std::vector<std::wstring> tabs = driver.Read<std::vector<std::wstring>>([&] {
         const auto* t = static_cast<const ui::TabControl*>(ui.System().Find(tab));
         std::vector<std::wstring> texts;
@@ -125,23 +108,23 @@ TEST_F(DutDlgTest, EveryPageAsTheOperatorSeesIt) {
 TEST_F(DutDlgTest, TextsReachTheDefinitionAtOkOnlyAndDoNotMarkItModified) {
     driver.Do([] { theDutData->m_bModified = 0; });
     OpenDut(CDutDlg::PAGE_TYPE);
-    EditText(kDutType, L"TR 40/110");
-    EditText(kDutSerial, L"4711");
-    EditText(kOltcSerial, L"OL-9");
+    EditText(dut_p1_ids::kType, L"TR 40/110");
+    EditText(dut_p1_ids::kSerialNumber, L"4711");
+    EditText(dut_p1_ids::kOltcSerialNumber, L"OL-9");
     // The caption of the field, touched, opens its keyboard too.
-    driver.Click(Ctl(kOltcDriverCaption));
+    driver.Click(Ctl(dut_p1_ids::kOltcDriverCaption));
     EXPECT_EQ(KeyboardCaption(), L"Driver No.");
     TypeOnKeyboard(L"M-3");
     // A keyboard cancelled leaves the field.
-    driver.Click(Ctl(kDutType));
-    driver.Click(DutUiTest::Ctl(kKeyboard, kKeyboardCancel));
-    EXPECT_EQ(driver.Text(Ctl(kDutType)), L"TR 40/110");
+    driver.Click(Ctl(dut_p1_ids::kType));
+    driver.Click(DutUiTest::Ctl(keyboard_ids::kDialog, keyboard_ids::kCancel));
+    EXPECT_EQ(driver.Text(Ctl(dut_p1_ids::kType)), L"TR 40/110");
     SelectTab(CDutDlg::PAGE_NOTES);
-    driver.Click(Ctl(kNotes));
+    driver.Click(Ctl(dut_p5_ids::kNotes));
     TypeOnKeyboard(L"first line\r\nsecond line");
     EXPECT_EQ(driver.Read<std::wstring>([] { return theDutData->GetType(); }), L"");
     EXPECT_TRUE(TakeBroadcasts(WM_DUT_CHANGED).empty());
-    driver.Click(Ctl(kOk));
+    driver.Click(Ctl(dut_ids::kOk));
     EXPECT_EQ(Outcome(), std::optional<bool>(true));
     EXPECT_EQ(driver.Read<std::vector<std::wstring>>([] {
         return std::vector<std::wstring>{theDutData->GetType(), theDutData->GetSerialNumber(),
@@ -159,11 +142,11 @@ TEST_F(DutDlgTest, CancelAndARemoteSwitchStoreNothing) {
     for (const bool remoteSwitch : {false, true}) {
         SCOPED_TRACE(remoteSwitch);
         OpenDut(CDutDlg::PAGE_TYPE);
-        EditText(kDutType, L"changed");
+        EditText(dut_p1_ids::kType, L"changed");
         if (remoteSwitch) {
             driver.Broadcast(WM_REMOTE_MODE_CHANGED, 1);
         } else {
-            driver.Click(Ctl(kCancel));
+            driver.Click(Ctl(dut_ids::kCancel));
         }
         EXPECT_EQ(Outcome(), std::optional<bool>(false));
         EXPECT_FALSE(driver.FindTop(kDlg));
@@ -175,20 +158,20 @@ TEST_F(DutDlgTest, CancelAndARemoteSwitchStoreNothing) {
 TEST_F(DutDlgTest, VoltagesAndPowersAreTypedInTheirUnitsAndStoredAtOk) {
     UseRatedValues();
     OpenDut(CDutDlg::PAGE_SPECIFICATION);
-    driver.Click(Ctl(kVoltage));
-    EXPECT_EQ(driver.Text(driver.Top(kKeypad)), L"Nominal Voltage (HV)");
+    driver.Click(Ctl(dut_p2_ids::kVoltage));
+    EXPECT_EQ(driver.Text(driver.Top(keypad_ids::kDialog)), L"Nominal Voltage (HV)");
     TypeOnKeypad(L"110", 2);
     // The caption of the voltage opens the same keypad.
-    driver.Click(Ctl(kRatingLabel + 1));
-    EXPECT_EQ(driver.Text(driver.Top(kKeypad)), L"Nominal Voltage (LV)");
+    driver.Click(Ctl(dut_p2_ids::kRatingLabel + 1));
+    EXPECT_EQ(driver.Text(driver.Top(keypad_ids::kDialog)), L"Nominal Voltage (LV)");
     TypeOnKeypad(L"21", 2);
-    driver.Click(Ctl(kPower));
-    EXPECT_EQ(driver.Text(driver.Top(kKeypad)), L"Rated Power (HV)");
+    driver.Click(Ctl(dut_p2_ids::kPower));
+    EXPECT_EQ(driver.Text(driver.Top(keypad_ids::kDialog)), L"Rated Power (HV)");
     TypeOnKeypad(L"40", 2);
-    EXPECT_EQ(driver.Text(Ctl(kVoltage)), L"110.00 kV");
-    EXPECT_EQ(driver.Text(Ctl(kPower)), L"40.0 MVA");
+    EXPECT_EQ(driver.Text(Ctl(dut_p2_ids::kVoltage)), L"110.00 kV");
+    EXPECT_EQ(driver.Text(Ctl(dut_p2_ids::kPower)), L"40.0 MVA");
     EXPECT_EQ(driver.Read<float>([] { return theDutData->GetNominalVoltage(0); }), 0.0f);
-    driver.Click(Ctl(kOk));
+    driver.Click(Ctl(dut_ids::kOk));
     EXPECT_EQ(Outcome(), std::optional<bool>(true));
     EXPECT_EQ(driver.Read<float>([] { return theDutData->GetNominalVoltage(0); }), 110000.0f);
     EXPECT_EQ(driver.Read<float>([] { return theDutData->GetNominalVoltage(1); }), 21000.0f);
@@ -198,27 +181,27 @@ TEST_F(DutDlgTest, VoltagesAndPowersAreTypedInTheirUnitsAndStoredAtOk) {
 TEST_F(DutDlgTest, TheRatedValuesBoxActsAtOnceAndStaysAfterCancel) {
     UseRatedValues();
     OpenDut(CDutDlg::PAGE_SPECIFICATION);
-    EXPECT_TRUE(driver.Visible(Ctl(kRatingGroup)));
-    driver.Click(Ctl(kUseRated));
-    EXPECT_FALSE(driver.Visible(Ctl(kRatingGroup)));
-    EXPECT_FALSE(driver.Visible(Ctl(kVoltage)));
-    EXPECT_FALSE(driver.Visible(Ctl(kPower)));
-    EXPECT_EQ(driver.ScreenRect(Ctl(kTapRange)).Width(), 104);
-    driver.Click(Ctl(kCancel));
+    EXPECT_TRUE(driver.Visible(Ctl(dut_p2_ids::kRatingGroup)));
+    driver.Click(Ctl(dut_p2_ids::kUseRated));
+    EXPECT_FALSE(driver.Visible(Ctl(dut_p2_ids::kRatingGroup)));
+    EXPECT_FALSE(driver.Visible(Ctl(dut_p2_ids::kVoltage)));
+    EXPECT_FALSE(driver.Visible(Ctl(dut_p2_ids::kPower)));
+    EXPECT_EQ(driver.ScreenRect(Ctl(dut_p2_ids::kTapRange)).Width(), 104);
+    driver.Click(Ctl(dut_ids::kCancel));
     EXPECT_FALSE(driver.Read<bool>([] { return theDutData->GetVoltagesAvailable(); }));
 }
 
 TEST_F(DutDlgTest, ATickedTapChangerWithoutTapsIsRefusedNamingTheWindingAsEdited) {
     OpenDut(CDutDlg::PAGE_SPECIFICATION);
-    EXPECT_FALSE(driver.Enabled(Ctl(kTapDefine + 1)));
-    driver.Click(Ctl(kTapBox + 1));
-    EXPECT_TRUE(driver.Enabled(Ctl(kTapDefine + 1)));
+    EXPECT_FALSE(driver.Enabled(Ctl(dut_p2_ids::kTapDefine + 1)));
+    driver.Click(Ctl(dut_p2_ids::kTapBox + 1));
+    EXPECT_TRUE(driver.Enabled(Ctl(dut_p2_ids::kTapDefine + 1)));
     // The low-voltage winding renamed on the Labels page, not yet stored.
     SelectTab(CDutDlg::PAGE_LABELS);
-    TouchCell(Ctl(kLabels), 1, 1);
+    TouchCell(Ctl(dut_p4_ids::kTable), 1, 1);
     EXPECT_EQ(KeyboardCaption(), L"Winding (Low-Voltage)");
     TypeOnKeyboard(L"X");
-    driver.Click(Ctl(kOk));
+    driver.Click(Ctl(dut_ids::kOk));
     EXPECT_EQ(AnswerMessage(), L"Undefined Tap-Changer !\r\n\r\nWinding: X");
     EXPECT_EQ(SelectedTab(), CDutDlg::PAGE_SPECIFICATION);
     EXPECT_TRUE(driver.FindTop(kDlg));
@@ -245,16 +228,16 @@ TEST_F(DutDlgTest, EmptyOrRepeatedNamesAndLabelsAreRefusedOnTheLabelsPage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OpenDut(CDutDlg::PAGE_LABELS);
-        TouchCell(Ctl(kLabels), c.row, c.column);
+        TouchCell(Ctl(dut_p4_ids::kTable), c.row, c.column);
         TypeOnKeyboard(c.text);
         // The Labels page is refused while the Specification page, before it, accepts.
         SelectTab(CDutDlg::PAGE_TYPE);
-        driver.Click(Ctl(kOk));
+        driver.Click(Ctl(dut_ids::kOk));
         if (c.refused) {
             EXPECT_EQ(AnswerMessage(),
                       L"Error:\r\n  . Name should not be empty\r\n  . Possibly duplicate names");
             EXPECT_EQ(SelectedTab(), CDutDlg::PAGE_LABELS);
-            driver.Click(Ctl(kCancel));
+            driver.Click(Ctl(dut_ids::kCancel));
         }
         EXPECT_EQ(Outcome(), std::optional<bool>(!c.refused));
     }
@@ -263,19 +246,20 @@ TEST_F(DutDlgTest, EmptyOrRepeatedNamesAndLabelsAreRefusedOnTheLabelsPage) {
 
 TEST_F(DutDlgTest, ARenamedWindingShowsOnTheOtherPagesAtOnceAndIsStoredAtOkOnly) {
     OpenDut(CDutDlg::PAGE_LABELS);
-    EXPECT_EQ(Table(Ctl(kLabels)), (std::vector<std::vector<std::wstring>>{
-                                       {L"High-Voltage", L"HV", L"A", L"B", L"C", L"N"},
-                                       {L"Low-Voltage", L"LV", L"a", L"b", L"c", L"n"}}));
-    TouchCell(Ctl(kLabels), 0, 1);
+    EXPECT_EQ(
+        Table(Ctl(dut_p4_ids::kTable)),
+        (std::vector<std::vector<std::wstring>>{{L"High-Voltage", L"HV", L"A", L"B", L"C", L"N"},
+                                                {L"Low-Voltage", L"LV", L"a", L"b", L"c", L"n"}}));
+    TouchCell(Ctl(dut_p4_ids::kTable), 0, 1);
     TypeOnKeyboard(L"OS");
-    EXPECT_EQ(driver.Text(Ctl(kTapBox)), L"OS");
-    EXPECT_EQ(driver.Text(Ctl(kRatingLabel)), L"OS");
-    EXPECT_EQ(driver.Text(Ctl(kMaterialLabel)), L"OS");
+    EXPECT_EQ(driver.Text(Ctl(dut_p2_ids::kTapBox)), L"OS");
+    EXPECT_EQ(driver.Text(Ctl(dut_p2_ids::kRatingLabel)), L"OS");
+    EXPECT_EQ(driver.Text(Ctl(dut_p3_ids::kWindingLabel)), L"OS");
     EXPECT_EQ(driver.Read<std::wstring>([] { return theDutData->GetWindingName(0); }), L"HV");
     // A touch on the captions or beside the cells opens nothing.
-    TouchCell(Ctl(kLabels), 0, 0);
-    EXPECT_FALSE(driver.FindTop(kKeyboard));
-    driver.Click(Ctl(kOk));
+    TouchCell(Ctl(dut_p4_ids::kTable), 0, 0);
+    EXPECT_FALSE(driver.FindTop(keyboard_ids::kDialog));
+    driver.Click(Ctl(dut_ids::kOk));
     EXPECT_EQ(driver.Read<std::wstring>([] { return theDutData->GetWindingName(0); }), L"OS");
 }
 
@@ -287,7 +271,7 @@ TEST_F(DutDlgTest, TwoLowVoltageWindingsAlikeAreCaptionedAsTwins) {
     OpenDut(CDutDlg::PAGE_LABELS);
     const auto captions = [&] {
         std::vector<std::wstring> column;
-        for (const auto& row : Table(Ctl(kLabels))) {
+        for (const auto& row : Table(Ctl(dut_p4_ids::kTable))) {
             column.push_back(row[0]);
         }
         return column;
@@ -296,7 +280,7 @@ TEST_F(DutDlgTest, TwoLowVoltageWindingsAlikeAreCaptionedAsTwins) {
               (std::vector<std::wstring>{L"High-Voltage", L"Low-Voltage 1", L"Low-Voltage 2"}));
     // A tap changer ticked on one of them makes them a low-voltage and a tertiary winding.
     SelectTab(CDutDlg::PAGE_SPECIFICATION);
-    driver.Click(Ctl(kTapBox + 2));
+    driver.Click(Ctl(dut_p2_ids::kTapBox + 2));
     SelectTab(CDutDlg::PAGE_LABELS);
     EXPECT_EQ(captions(),
               (std::vector<std::wstring>{L"High-Voltage", L"Low-Voltage", L"Ter.-Voltage"}));
@@ -306,11 +290,11 @@ TEST_F(DutDlgTest, AChosenMaterialShowsItsConstantAndIsStoredAtOk) {
     driver.Do([] { theDutData->SetWireMaterial(1, 77); });
     OpenDut(CDutDlg::PAGE_MATERIAL);
     // A material the program does not know shows no choice and no constant.
-    EXPECT_EQ(driver.Text(Ctl(kMaterialList + 1)), L"");
-    EXPECT_EQ(driver.Text(Ctl(kConstant + 1)), L"");
-    EXPECT_EQ(driver.Text(Ctl(kConstant)), L"235 \u00B0C");
-    driver.Click(Ctl(kMaterialList));
-    const ui::WindowId combo = Ctl(kMaterialList);
+    EXPECT_EQ(driver.Text(Ctl(dut_p3_ids::kMaterialList + 1)), L"");
+    EXPECT_EQ(driver.Text(Ctl(dut_p3_ids::kConstantLabel + 1)), L"");
+    EXPECT_EQ(driver.Text(Ctl(dut_p3_ids::kConstantLabel)), L"235 \u00B0C");
+    driver.Click(Ctl(dut_p3_ids::kMaterialList));
+    const ui::WindowId combo = Ctl(dut_p3_ids::kMaterialList);
     const ui::WindowId dropped = driver.Read<ui::WindowId>([&] {
         return static_cast<const ui::ComboBox*>(ui.System().Find(combo))->DropListWindow().Id();
     });
@@ -318,8 +302,8 @@ TEST_F(DutDlgTest, AChosenMaterialShowsItsConstantAndIsStoredAtOk) {
     // The third line: Aluminium.
     const int line = list.Height() / 3;
     driver.ClickAt({list.left + 20, list.top + line * 2 + line / 2});
-    EXPECT_EQ(driver.Text(Ctl(kConstant)), L"225 \u00B0C");
-    driver.Click(Ctl(kOk));
+    EXPECT_EQ(driver.Text(Ctl(dut_p3_ids::kConstantLabel)), L"225 \u00B0C");
+    driver.Click(Ctl(dut_ids::kOk));
     EXPECT_EQ(driver.Read<int>([] { return theDutData->m_wWireMaterial[0]; }), 2);
     EXPECT_EQ(driver.Read<int>([] { return theDutData->m_wWireMaterial[1]; }), 77);
 }
@@ -345,12 +329,12 @@ TEST_F(DutDlgTest, FieldsLockWhileResultsDependOnThem) {
         SetResults(c.apps);
         OpenDut(CDutDlg::PAGE_SPECIFICATION);
         for (int w = 0; w < 2; ++w) {
-            EXPECT_EQ(driver.Enabled(Ctl(kTapBox + w)), c.tapBoxes);
-            EXPECT_EQ(driver.Enabled(Ctl(kVoltage + w)), c.voltages);
-            EXPECT_EQ(driver.Enabled(Ctl(kPower + w)), c.powers);
+            EXPECT_EQ(driver.Enabled(Ctl(dut_p2_ids::kTapBox + w)), c.tapBoxes);
+            EXPECT_EQ(driver.Enabled(Ctl(dut_p2_ids::kVoltage + w)), c.voltages);
+            EXPECT_EQ(driver.Enabled(Ctl(dut_p2_ids::kPower + w)), c.powers);
         }
-        EXPECT_EQ(driver.Enabled(Ctl(kUseRated)), c.voltages);
-        driver.Click(Ctl(kCancel));
+        EXPECT_EQ(driver.Enabled(Ctl(dut_p2_ids::kUseRated)), c.voltages);
+        driver.Click(Ctl(dut_ids::kCancel));
     }
 }
 

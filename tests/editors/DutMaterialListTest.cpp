@@ -5,6 +5,7 @@
 
 #include "DutUiTest.h"
 #include "editors/dut/DutDlg.h"
+#include "editors/dut/DutP3Ids.h"
 #include "platform/ui/controls/ComboBox.h"
 #include "platform/ui/controls/ListBox.h"
 #include "testrecord/DataGlobals.h"
@@ -12,14 +13,13 @@
 namespace editors_test {
 namespace {
 
-constexpr int kMaterialList = 20504;
 // Beside every list, dropped or not: a press there closes a dropped list without a choice.
 constexpr ui::Point kBeside{700, 300};
 
 TEST_F(DutUiTest, TheMaterialDropDownShowsEveryMaterial) {
     Open([this] { return RunDutDialog(ui.System(), CDutDlg::PAGE_MATERIAL); }, CDutDlg::kDialogId);
     for (int winding = 0; winding < DUT_WINDING_COUNT; ++winding) {
-        const ui::WindowId list = Ctl(CDutDlg::kDialogId, kMaterialList + winding);
+        const ui::WindowId list = Ctl(CDutDlg::kDialogId, dut_p3_ids::kMaterialList + winding);
         if (!driver.Visible(list)) {
             continue;
         }

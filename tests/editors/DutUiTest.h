@@ -14,21 +14,15 @@
 #include <vector>
 
 #include "foundation/NumberText.h"
+#include "foundation/ui/MsgDlgIds.h"
 #include "instrument/AppIds.h"
 #include "platform/ui/controls/ListView.h"
 #include "platform/ui/controls/TabControl.h"
-#include "tests/editors/KeypadIds.h"
+#include "shell/popups/KeyboardIds.h"
+#include "shell/popups/KeypadIds.h"
 #include "tests/shell/InstrumentUiTest.h"
 
 namespace editors_test {
-
-inline constexpr int kKeyboard = 20000;
-inline constexpr int kKeyboardOk = 20001;
-inline constexpr int kKeyboardCancel = 20002;
-inline constexpr int kKeyboardEntry = 20003;
-inline constexpr int kMsgBox = 22800;
-inline constexpr int kMsgOk = 22801;
-inline constexpr int kMsgText = 22803;
 
 class DutUiTest : public shell_test::InstrumentUiTest {
 protected:
@@ -59,26 +53,26 @@ protected:
     bool Checked(ui::WindowId box) { return driver.Describe(box).at("check") == L"1"; }
 
     // The text keyboard, open: its caption, then the text typed over the field's.
-    std::wstring KeyboardCaption() { return driver.Text(driver.Top(kKeyboard)); }
+    std::wstring KeyboardCaption() { return driver.Text(driver.Top(keyboard_ids::kDialog)); }
     void TypeOnKeyboard(const std::wstring& text) {
-        SetText(Ctl(kKeyboard, kKeyboardEntry), text);
-        driver.Click(Ctl(kKeyboard, kKeyboardOk));
+        SetText(Ctl(keyboard_ids::kDialog, keyboard_ids::kEntry), text);
+        driver.Click(Ctl(keyboard_ids::kDialog, keyboard_ids::kOk));
     }
     // The number keypad, open: the entry in the unit of unit button `unit`.
     void TypeOnKeypad(const std::wstring& number, int unit) {
-        driver.Click(Ctl(kKeypad, kKeypadFirstUnit + unit));
-        SetText(Ctl(kKeypad, kKeypadEntry), number);
-        driver.Click(Ctl(kKeypad, kKeypadOk));
+        driver.Click(Ctl(keypad_ids::kDialog, keypad_ids::kFirstUnit + unit));
+        SetText(Ctl(keypad_ids::kDialog, keypad_ids::kEntry), number);
+        driver.Click(Ctl(keypad_ids::kDialog, keypad_ids::kOk));
     }
     // The number keypad, open, for a value without unit buttons.
     void TypeNumber(const std::wstring& number) {
-        SetText(Ctl(kKeypad, kKeypadEntry), number);
-        driver.Click(Ctl(kKeypad, kKeypadOk));
+        SetText(Ctl(keypad_ids::kDialog, keypad_ids::kEntry), number);
+        driver.Click(Ctl(keypad_ids::kDialog, keypad_ids::kOk));
     }
     // The open message box's text, which it then closes with OK.
     std::wstring AnswerMessage() {
-        std::wstring text = driver.Text(Ctl(kMsgBox, kMsgText));
-        driver.Answer(kMsgOk);
+        std::wstring text = driver.Text(Ctl(msg_dlg_ids::kDialog, msg_dlg_ids::kText));
+        driver.Answer(msg_dlg_ids::kButton1);
         return text;
     }
 

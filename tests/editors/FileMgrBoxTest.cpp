@@ -7,6 +7,7 @@
 
 #include "editors/files/FileMgr.h"
 #include "foundation/DataGlobal.h"
+#include "foundation/ui/MsgDlgIds.h"
 #include "platform/base/Clock.h"
 #include "resources/Strings.h"
 #include "testrecord/DataGlobals.h"
@@ -17,11 +18,6 @@ namespace editors_test {
 namespace {
 
 using FileNames = std::set<std::wstring>;
-
-constexpr int kBox = 22800;
-constexpr int kFirstButton = 22801;
-constexpr int kSecondButton = 22802;
-constexpr int kBoxText = 22803;
 
 constexpr std::wstring_view kUsb = L"\\Hard Disk";
 constexpr std::wstring_view kExportFolder = L"\\Hard Disk\\Log_20240315-123456";
@@ -63,10 +59,14 @@ protected:
     std::wstring Result() {
         return driver.Read<std::wstring>([this] { return m_strResult; });
     }
-    bool BoxOpen() { return static_cast<bool>(driver.FindTop(kBox)); }
-    std::wstring BoxTitle() { return driver.Text(driver.Top(kBox)); }
-    std::wstring BoxText() { return driver.Text(driver.Ctl(driver.Top(kBox), kBoxText)); }
-    std::wstring Button(int id) { return driver.Text(driver.Ctl(driver.Top(kBox), id)); }
+    bool BoxOpen() { return static_cast<bool>(driver.FindTop(msg_dlg_ids::kDialog)); }
+    std::wstring BoxTitle() { return driver.Text(driver.Top(msg_dlg_ids::kDialog)); }
+    std::wstring BoxText() {
+        return driver.Text(driver.Ctl(driver.Top(msg_dlg_ids::kDialog), msg_dlg_ids::kText));
+    }
+    std::wstring Button(int id) {
+        return driver.Text(driver.Ctl(driver.Top(msg_dlg_ids::kDialog), id));
+    }
 
     // Written and read on the user-interface thread only.
     bool m_bEnded = false;
@@ -88,15 +88,15 @@ TEST_F(FileMgrBoxTest, WithoutAStickRetryAsksAgainUntilTheStickIsThere) {
     ASSERT_TRUE(BoxOpen());
     EXPECT_EQ(BoxTitle(), L"Error");
     EXPECT_EQ(BoxText(), L"No USB Flash Drive detected !");
-    EXPECT_EQ(Button(kFirstButton), L"Retry");
-    EXPECT_EQ(Button(kSecondButton), L"Abort");
+    EXPECT_EQ(Button(msg_dlg_ids::kButton1), L"Retry");
+    EXPECT_EQ(Button(msg_dlg_ids::kButton2), L"Abort");
 
-    driver.Answer(kFirstButton);
+    driver.Answer(msg_dlg_ids::kButton1);
     ASSERT_TRUE(BoxOpen()) << "still no stick";
     EXPECT_FALSE(Ended());
 
     data.MakeFolder(kUsb);
-    driver.Answer(kFirstButton);
+    driver.Answer(msg_dlg_ids::kButton1);
     EXPECT_FALSE(BoxOpen());
     EXPECT_TRUE(Ended());
     EXPECT_EQ(Result(), kUsb);
@@ -105,7 +105,7 @@ TEST_F(FileMgrBoxTest, WithoutAStickRetryAsksAgainUntilTheStickIsThere) {
 TEST_F(FileMgrBoxTest, AbortGivesUpOnTheStick) {
     StartWait();
     ASSERT_TRUE(BoxOpen());
-    driver.Answer(kSecondButton);
+    driver.Answer(msg_dlg_ids::kButton2);
     EXPECT_FALSE(BoxOpen());
     EXPECT_TRUE(Ended());
     EXPECT_EQ(Result(), L"");
@@ -131,8 +131,8 @@ TEST_F(FileMgrBoxTest, TheLogsExceptTheOneInUseAreCopiedToANewFolderOnTheStick) 
     StartExport(L"_20240315-123400.LOG");
     ASSERT_TRUE(BoxOpen());
     EXPECT_EQ(BoxText(), L"Logs Export Done !");
-    EXPECT_EQ(Button(kFirstButton), L"OK");
-    driver.Answer(kFirstButton);
+    EXPECT_EQ(Button(msg_dlg_ids::kButton1), L"OK");
+    driver.Answer(msg_dlg_ids::kButton1);
     EXPECT_EQ(Result(), L"true");
     const std::wstring target(kExportFolder);
     EXPECT_EQ(data.Files(target), (FileNames{L"_20240301-000000.log", L"_20240314-000000.log"}));
@@ -145,7 +145,7 @@ TEST_F(FileMgrBoxTest, AnExportWithoutLogsFails) {
     StartExport(L"_20240315-123400.log");
     ASSERT_TRUE(BoxOpen());
     EXPECT_EQ(BoxText(), L"Logs Export Failed !");
-    driver.Answer(kFirstButton);
+    driver.Answer(msg_dlg_ids::kButton1);
     EXPECT_EQ(Result(), L"false");
 }
 
@@ -158,7 +158,7 @@ TEST_F(FileMgrBoxTest, TheFirstCopyThatFailsEndsTheExport) {
     StartExport(L"");
     ASSERT_TRUE(BoxOpen());
     EXPECT_EQ(BoxText(), L"Logs Export Failed !");
-    driver.Answer(kFirstButton);
+    driver.Answer(msg_dlg_ids::kButton1);
     EXPECT_EQ(Result(), L"false");
     EXPECT_EQ(data.Files(kExportFolder), FileNames{});
 }
@@ -167,7 +167,7 @@ TEST_F(FileMgrBoxTest, AnExportWhoseStickTheOperatorGivesUpOnEndsWithoutAWord) {
     data.Put(L"\\SDCard\\Log\\_20240301-000000.log", "one");
     StartExport(L"");
     ASSERT_TRUE(BoxOpen());
-    driver.Answer(kSecondButton);
+    driver.Answer(msg_dlg_ids::kButton2);
     EXPECT_FALSE(BoxOpen());
     EXPECT_EQ(Result(), L"false");
 }
@@ -180,7 +180,7 @@ TEST_F(FileMgrBoxTest, ALegacyConfigurationThatDoesNotLoadIsNamedInTheErrorBox) 
     ASSERT_TRUE(BoxOpen());
     EXPECT_EQ(BoxTitle(), L"Error");
     EXPECT_EQ(BoxText(), L"Error in loading config file !\r\n\r\nFile :\r\n\\Program\\Config.xml");
-    driver.Answer(kFirstButton);
+    driver.Answer(msg_dlg_ids::kButton1);
     EXPECT_EQ(Result(), L"false");
 }
 

@@ -19,9 +19,11 @@
 
 #include "editors/files/FileMgr.h"
 #include "editors/files/FileSltnDlg.h"
+#include "editors/files/FileSltnIds.h"
 #include "foundation/DataGlobal.h"
 #include "foundation/DateTimeText.h"
 #include "foundation/EventLog.h"
+#include "foundation/ui/MsgDlgIds.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
 #include "platform/base/Clock.h"
@@ -29,8 +31,8 @@
 #include "platform/base/TextCodec.h"
 #include "platform/ui/controls/ListView.h"
 #include "resources/Strings.h"
-#include "shell/popups/KeyboardCtl.h"
 #include "shell/popups/KeyboardDlg.h"
+#include "shell/popups/KeyboardIds.h"
 #include "testkit/FullTest.h"
 #include "testkit/LiveTestRig.h"
 #include "testrecord/DataGlobals.h"
@@ -47,16 +49,8 @@ using Names = std::set<std::wstring>;
 using Target = CFileMgr::Target;
 using Operation = std::function<bool(CFileMgr&)>;
 
-constexpr int kBox = 22800;
-constexpr int kYes = 22801;  // OK in a box with one button
-constexpr int kNo = 22802;
-constexpr int kBoxText = 22803;
 constexpr int kKeyboard = CKeyboardDlg::kDialogId;
 constexpr int kList = CFileSltnDlg::kDialogId;
-constexpr int kListOk = 22001;
-constexpr int kListCancel = 22002;
-constexpr int kListView = 22003;
-constexpr int kListHistory = 22005;
 
 constexpr std::wstring_view kProgram = L"\\Program";
 constexpr std::wstring_view kTestRec = L"\\Program\\Test.rec";
@@ -147,34 +141,34 @@ protected:
         return driver.Read<T>(read);
     }
 
-    bool BoxOpen() { return static_cast<bool>(driver.FindTop(kBox)); }
+    bool BoxOpen() { return static_cast<bool>(driver.FindTop(msg_dlg_ids::kDialog)); }
     // The text of the message box on top, which is then answered with the button.
     std::wstring Answer(int button) {
-        const ui::WindowId box = driver.FindTop(kBox);
+        const ui::WindowId box = driver.FindTop(msg_dlg_ids::kDialog);
         EXPECT_TRUE(box) << "no message box";
         if (!box) {
             return {};
         }
-        std::wstring text = driver.Text(driver.Ctl(box, kBoxText));
+        std::wstring text = driver.Text(driver.Ctl(box, msg_dlg_ids::kText));
         driver.Answer(button);
         return text;
     }
 
     bool KeyboardOpen() { return static_cast<bool>(driver.FindTop(kKeyboard)); }
     ui::WindowId Key(int id) { return driver.Ctl(driver.Top(kKeyboard), id); }
-    std::wstring Proposed() { return driver.Text(Key(keyboard_ctl::kEntry)); }
+    std::wstring Proposed() { return driver.Text(Key(keyboard_ids::kEntry)); }
     // The name typed in place of the proposal, then OK.
     void EnterName(std::wstring_view name) {
-        driver.Click(Key(keyboard_ctl::kClear));
+        driver.Click(Key(keyboard_ids::kClear));
         driver.Type(name);
-        driver.Click(Key(keyboard_ctl::kOk));
+        driver.Click(Key(keyboard_ids::kOk));
     }
 
     bool ListOpen() { return static_cast<bool>(driver.FindTop(kList)); }
     ui::WindowId ListCtl(int id) { return driver.Ctl(driver.Top(kList), id); }
     // Touches the first row of the stored-test list.
     void TouchFirstRow() {
-        const ui::WindowId id = ListCtl(kListView);
+        const ui::WindowId id = ListCtl(file_sltn_ids::kList);
         driver.ClickAt(driver.Read<ui::Point>([this, id] {
             const auto& list = *static_cast<const ui::ListView*>(ui.System().Find(id));
             const ui::Rect label = list.LabelRect(0).value();
@@ -274,7 +268,7 @@ TEST_P(NewCommandTest, MeasuredDataAreKeptAndAFreshTestFollows) {
         return true;
     });
     ASSERT_TRUE(BoxOpen());
-    EXPECT_EQ(driver.Text(driver.Top(kBox)), L"Warning");
+    EXPECT_EQ(driver.Text(driver.Top(msg_dlg_ids::kDialog)), L"Warning");
     if (c.command == 1 && c.testName == nullptr) {
         Shoot("filemgr-unsaved-question");
     }
@@ -305,13 +299,13 @@ TEST_P(NewCommandTest, MeasuredDataAreKeptAndAFreshTestFollows) {
 
 INSTANTIATE_TEST_SUITE_P(
     , NewCommandTest,
-    ::testing::Values(NewCase{"NewDeclinedNamed", 1, L"Trafo", kNo,
+    ::testing::Values(NewCase{"NewDeclinedNamed", 1, L"Trafo", msg_dlg_ids::kButton2,
                               L"\\SDCard\\History\\_20240315-123456\u00A7Trafo.dat", 6, true},
-                      NewCase{"NewDeclinedUnnamed", 1, nullptr, kNo,
+                      NewCase{"NewDeclinedUnnamed", 1, nullptr, msg_dlg_ids::kButton2,
                               L"\\SDCard\\History\\_20240315-123456\u00A7.dat", 6, true},
-                      NewCase{"NewSavedNamed", 1, L"Trafo", kYes, L"\\SDCard\\Test\\Trafo.dat", 6,
-                              true},
-                      NewCase{"NewFromActualDeclined", 2, L"Trafo", kNo,
+                      NewCase{"NewSavedNamed", 1, L"Trafo", msg_dlg_ids::kButton1,
+                              L"\\SDCard\\Test\\Trafo.dat", 6, true},
+                      NewCase{"NewFromActualDeclined", 2, L"Trafo", msg_dlg_ids::kButton2,
                               L"\\SDCard\\History\\_20240315-123456\u00A7Trafo.dat", 2, false}),
     [](const ::testing::TestParamInfo<NewCase>& row) { return std::string(row.param.what); });
 
@@ -323,15 +317,16 @@ TEST_F(FileMgrCommandsTest, WhenTheDataCannotBeKeptTheCommandChangesNothing) {
     const Case cases[] = {
         {"Save, and the name is not given",
          [this] {
-             EXPECT_EQ(Answer(kYes), kUnsavedQuestion);
+             EXPECT_EQ(Answer(msg_dlg_ids::kButton1), kUnsavedQuestion);
              ASSERT_TRUE(KeyboardOpen());
-             driver.Click(Key(keyboard_ctl::kCancel));
+             driver.Click(Key(keyboard_ids::kCancel));
          }},
         {"no history copy can be written",
          [this] {
              data.Put(kHistory, "a file where the folder should be");
-             EXPECT_EQ(Answer(kNo), kUnsavedQuestion);
-             EXPECT_TRUE(Answer(kYes).starts_with(L"Error in opening file for saving !"));
+             EXPECT_EQ(Answer(msg_dlg_ids::kButton2), kUnsavedQuestion);
+             EXPECT_TRUE(
+                 Answer(msg_dlg_ids::kButton1).starts_with(L"Error in opening file for saving !"));
          }},
     };
     Measure();
@@ -385,10 +380,10 @@ TEST_P(SaveUnnamedTest, TheSerialNumberIsProposedAndATakenNameAsked) {
     if (c.present.empty()) {
         Shoot("filemgr-save-keyboard");
     }
-    driver.Click(Key(keyboard_ctl::kOk));
+    driver.Click(Key(keyboard_ids::kOk));
     if (c.answer) {
         ASSERT_TRUE(BoxOpen());
-        EXPECT_EQ(driver.Text(driver.Top(kBox)), L"Confirm");
+        EXPECT_EQ(driver.Text(driver.Top(msg_dlg_ids::kDialog)), L"Confirm");
         if (c.present.size() == 2) {
             Shoot("filemgr-overwrite-question");
         }
@@ -396,7 +391,7 @@ TEST_P(SaveUnnamedTest, TheSerialNumberIsProposedAndATakenNameAsked) {
     }
     ASSERT_TRUE(Result());
     EXPECT_FALSE(BoxOpen());
-    const bool saved = c.answer.value_or(kYes) == kYes;
+    const bool saved = c.answer.value_or(msg_dlg_ids::kButton1) == msg_dlg_ids::kButton1;
     EXPECT_EQ(*Result(), saved);
 
     const std::wstring dat = Path(kTests, L"1234.dat");
@@ -426,9 +421,9 @@ TEST_P(SaveUnnamedTest, TheSerialNumberIsProposedAndATakenNameAsked) {
 INSTANTIATE_TEST_SUITE_P(
     , SaveUnnamedTest,
     ::testing::Values(SaveCase{"NameFree", {}, std::nullopt},
-                      SaveCase{"TestFileThere", {L"1234.dat"}, kYes},
-                      SaveCase{"OnlyLegacyXmlThere", {L"1234.xml"}, kYes},
-                      SaveCase{"BothThereKept", {L"1234.dat", L"1234.xml"}, kNo}),
+                      SaveCase{"TestFileThere", {L"1234.dat"}, msg_dlg_ids::kButton1},
+                      SaveCase{"OnlyLegacyXmlThere", {L"1234.xml"}, msg_dlg_ids::kButton1},
+                      SaveCase{"BothThereKept", {L"1234.dat", L"1234.xml"}, msg_dlg_ids::kButton2}),
     [](const ::testing::TestParamInfo<SaveCase>& row) { return std::string(row.param.what); });
 
 TEST_F(FileMgrCommandsTest, ANamedTestIsSavedUnderItsNameWithoutAQuestion) {
@@ -463,8 +458,8 @@ TEST_F(FileMgrCommandsTest, SaveAsKeepsTheCreatedTimeAndSaveOfAnUnnamedTestSetsI
     // Save as onto the test's own file asks as onto any other.
     Start([](CFileMgr& m) { return m.SaveTestAs(); });
     EXPECT_EQ(Proposed(), L"Trafo 7");
-    driver.Click(Key(keyboard_ctl::kOk));
-    EXPECT_EQ(Answer(kNo), L"File 'Trafo 7' exists !\r\n\r\nOverwrite ?");
+    driver.Click(Key(keyboard_ids::kOk));
+    EXPECT_EQ(Answer(msg_dlg_ids::kButton2), L"File 'Trafo 7' exists !\r\n\r\nOverwrite ?");
     EXPECT_EQ(Result(), false);
 
     // The same test without a name is created anew by Save.
@@ -485,7 +480,7 @@ TEST_F(FileMgrCommandsTest, AFailedSaveKeepsTheNameTheFlagAndTheAutomaticSave) {
     data.MakeFolder(target);
 
     Start([](CFileMgr& m) { return m.SaveTest(); });
-    EXPECT_TRUE(Answer(kYes).starts_with(L"Error in "));
+    EXPECT_TRUE(Answer(msg_dlg_ids::kButton1).starts_with(L"Error in "));
     EXPECT_EQ(Result(), false);
     EXPECT_EQ(TestName(), L"Trafo");
     EXPECT_TRUE(Unsaved());
@@ -515,12 +510,12 @@ TEST_F(FileMgrCommandsTest, AHistoryCopyOpensUnderItsTestNameAndAsksBeforeReplac
     // The copy's name is the name of another file: Save asks before it replaces that.
     Start([](CFileMgr& m) { return m.SaveTest(); });
     EXPECT_FALSE(KeyboardOpen());
-    EXPECT_EQ(Answer(kNo), L"File 'Trafo 1' exists !\r\n\r\nOverwrite ?");
+    EXPECT_EQ(Answer(msg_dlg_ids::kButton2), L"File 'Trafo 1' exists !\r\n\r\nOverwrite ?");
     EXPECT_EQ(Result(), false);
     EXPECT_EQ(Content(Path(kTests, L"Trafo 1.dat")), "another test");
 
     Start([](CFileMgr& m) { return m.SaveTest(); });
-    EXPECT_EQ(Answer(kYes), L"File 'Trafo 1' exists !\r\n\r\nOverwrite ?");
+    EXPECT_EQ(Answer(msg_dlg_ids::kButton1), L"File 'Trafo 1' exists !\r\n\r\nOverwrite ?");
     EXPECT_EQ(Result(), true);
     EXPECT_EQ(CountIn(Path(kTests, L"Trafo 1.dat"), 0), 2);
     EXPECT_FALSE(Unsaved());
@@ -554,7 +549,7 @@ TEST_F(FileMgrCommandsTest, AFailedOpenLeavesTheTestInHandAsItWas) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Start([&c](CFileMgr& m) { return m.OpenStoredTest(c.name, false); });
-        EXPECT_TRUE(Answer(kYes).starts_with(c.message));
+        EXPECT_TRUE(Answer(msg_dlg_ids::kButton1).starts_with(c.message));
         std::wstring lines;
         log.TakeText(lines);
         EXPECT_TRUE(lines.ends_with(c.logged)) << plat::EncodeUtf8(lines);
@@ -595,11 +590,11 @@ TEST_F(FileMgrCommandsTest, LoadOpensTheTestChosenInTheListOfEitherFolder) {
         });
         ASSERT_TRUE(ListOpen());
         if (c.history) {
-            driver.Click(ListCtl(kListHistory));
+            driver.Click(ListCtl(file_sltn_ids::kHistoryFolder));
             Shoot("filemgr-load-list");
         }
         TouchFirstRow();
-        driver.Click(ListCtl(kListOk));
+        driver.Click(ListCtl(file_sltn_ids::kOk));
         ASSERT_TRUE(Result());
         EXPECT_FALSE(ListOpen());
         EXPECT_EQ(TestName(), c.name);
@@ -611,7 +606,7 @@ TEST_F(FileMgrCommandsTest, LoadOpensTheTestChosenInTheListOfEitherFolder) {
     ForgetBroadcasts();
     Start([](CFileMgr& m) { return m.OpenTest(); });
     ASSERT_TRUE(ListOpen());
-    driver.Click(ListCtl(kListCancel));
+    driver.Click(ListCtl(file_sltn_ids::kCancel));
     EXPECT_EQ(Result(), false);
     EXPECT_EQ(TestName(), L"Other");
     EXPECT_TRUE(Broadcasts(WM_NEW_TEST).empty());
@@ -624,9 +619,9 @@ TEST_F(FileMgrCommandsTest, DeleteListsTheTestFolderForDeletion) {
         return true;
     });
     ASSERT_TRUE(ListOpen());
-    EXPECT_EQ(driver.Text(ListCtl(kListOk)), L"Delete");
-    EXPECT_FALSE(driver.Enabled(ListCtl(kListHistory)));
-    driver.Click(ListCtl(kListCancel));
+    EXPECT_EQ(driver.Text(ListCtl(file_sltn_ids::kOk)), L"Delete");
+    EXPECT_FALSE(driver.Enabled(ListCtl(file_sltn_ids::kHistoryFolder)));
+    driver.Click(ListCtl(file_sltn_ids::kCancel));
     ASSERT_TRUE(Result());
     EXPECT_TRUE(data.Exists(Path(kTests, L"Trafo.dat")));
 }
@@ -668,7 +663,7 @@ TEST_F(FileMgrCommandsTest, OnlyCommandsOneToEightRunAndNoneWhileAFileOperationR
         m.RunFileCommand(1);
         return true;
     });
-    EXPECT_EQ(Answer(kNo), kUnsavedQuestion);
+    EXPECT_EQ(Answer(msg_dlg_ids::kButton2), kUnsavedQuestion);
     EXPECT_EQ(Broadcasts(WM_NEW_TEST), std::vector<uintptr_t>{6});
 }
 
@@ -844,10 +839,11 @@ TEST_F(FileMgrCommandsTest, ASettingOutsideItsFileRangeTakesItsDefaultOnLoad) {
 TEST_F(FileMgrCommandsTest, ADamagedLegacyTemplateIsKeptAsideAndTheFactoryDefaultsTakeItsPlace) {
     data.Put(kLegacyTemplate, "<Test><DutGeneral>");
     Start([](CFileMgr& m) { return m.LoadTemplate(); });
-    EXPECT_EQ(Answer(kYes), L"Error in loading file !\r\n\r\nFile :\r\n\\Program\\Template.xml");
-    EXPECT_EQ(Answer(kYes),
+    EXPECT_EQ(Answer(msg_dlg_ids::kButton1),
+              L"Error in loading file !\r\n\r\nFile :\r\n\\Program\\Template.xml");
+    EXPECT_EQ(Answer(msg_dlg_ids::kButton1),
               L"The file has been kept as :\r\n\\Program\\Damaged_20240315-123456_Template.xml");
-    EXPECT_EQ(Answer(kYes), L"Recovered to factory default settings !");
+    EXPECT_EQ(Answer(msg_dlg_ids::kButton1), L"Recovered to factory default settings !");
     EXPECT_EQ(Result(), true);
     EXPECT_FALSE(data.Exists(kLegacyTemplate));
     EXPECT_TRUE(data.Exists(kTemplate));
@@ -857,12 +853,13 @@ TEST_F(FileMgrCommandsTest, ADamagedLegacyTemplateIsKeptAsideAndTheFactoryDefaul
 TEST_F(FileMgrCommandsTest, ADamagedTemplateIsKeptAsideAndTheFactoryDefaultsTakeItsPlace) {
     data.Put(kTemplate, "damaged");
     Start([](CFileMgr& m) { return m.LoadTemplate(); });
-    EXPECT_EQ(Answer(kYes), L"Error in loading file !\r\n\r\nFile :\r\n\\Program\\Template.dat");
+    EXPECT_EQ(Answer(msg_dlg_ids::kButton1),
+              L"Error in loading file !\r\n\r\nFile :\r\n\\Program\\Template.dat");
     ASSERT_TRUE(BoxOpen());
     Shoot("filemgr-kept-aside");
-    EXPECT_EQ(Answer(kYes),
+    EXPECT_EQ(Answer(msg_dlg_ids::kButton1),
               L"The file has been kept as :\r\n\\Program\\Damaged_20240315-123456_Template.dat");
-    EXPECT_EQ(Answer(kYes), L"Recovered to factory default settings !");
+    EXPECT_EQ(Answer(msg_dlg_ids::kButton1), L"Recovered to factory default settings !");
     EXPECT_EQ(Result(), true);
 
     EXPECT_EQ(Content(L"\\Program\\Damaged_20240315-123456_Template.dat"), "damaged");
@@ -921,9 +918,10 @@ TEST_F(FileMgrCommandsTest, AnUnreadableAutomaticSaveIsKeptAsideWithItsCurves) {
         data.Put(kTestRec, "not a test");
         data.Put(kTestRecCurve, "curve 0");
         Start([](CFileMgr& m) { return m.RestoreTestRec(); });
-        EXPECT_EQ(Answer(kYes), L"Error in loading file !\r\n\r\nFile :\r\n\\Program\\Test.rec");
-        EXPECT_EQ(Answer(kYes), L"The file has been kept as :\r\n\\Program\\" +
-                                    std::wstring(aside) + L"Test.rec");
+        EXPECT_EQ(Answer(msg_dlg_ids::kButton1),
+                  L"Error in loading file !\r\n\r\nFile :\r\n\\Program\\Test.rec");
+        EXPECT_EQ(Answer(msg_dlg_ids::kButton1), L"The file has been kept as :\r\n\\Program\\" +
+                                                     std::wstring(aside) + L"Test.rec");
         EXPECT_EQ(Result(), false);
         EXPECT_EQ(Content(Path(kProgram, std::wstring(aside) + L"Test.rec")), "not a test");
         EXPECT_EQ(Content(Path(kProgram, std::wstring(aside) + L"Test_0.mat")), "curve 0");
@@ -951,10 +949,11 @@ TEST_F(FileMgrCommandsTest, AnAutomaticSaveThatIsNoRegularFileIsKeptAside) {
         SCOPED_TRACE(what);
         make(data.Host(kTestRec));
         Start([](CFileMgr& m) { return m.RestoreTestRec(); });
-        const std::wstring refused = Answer(kYes);
+        const std::wstring refused = Answer(msg_dlg_ids::kButton1);
         EXPECT_TRUE(refused.starts_with(L"Error in opening file for loading !")) << refused;
         EXPECT_TRUE(refused.ends_with(L"File :\r\n\\Program\\Test.rec")) << refused;
-        EXPECT_NE(Answer(kYes).find(L"The file has been kept as :"), std::wstring::npos);
+        EXPECT_NE(Answer(msg_dlg_ids::kButton1).find(L"The file has been kept as :"),
+                  std::wstring::npos);
         EXPECT_EQ(Result(), false);
         EXPECT_FALSE(data.Exists(kTestRec));
         ASSERT_TRUE(clock.AdvanceBy(std::chrono::seconds(1)).ok());
@@ -980,10 +979,10 @@ TEST_F(FileMgrCommandsTest, MeasurementsThatHistoryCannotTakeStayTheCurrentTest)
         return next.RestoreTestRec();
     });
     const std::wstring copy = L"\\SDCard\\History\\_20240315-133456\u00A7Trafo.dat";
-    const std::wstring error = Answer(kYes);
+    const std::wstring error = Answer(msg_dlg_ids::kButton1);
     EXPECT_TRUE(error.starts_with(L"Error in opening file for saving !")) << error;
     EXPECT_TRUE(error.ends_with(copy)) << error;
-    EXPECT_EQ(Answer(kYes),
+    EXPECT_EQ(Answer(msg_dlg_ids::kButton1),
               L"The measurements of the last run could not be copied to History !\r\n\r\n"
               L"They are kept as the current test.");
     EXPECT_EQ(Result(), false);
@@ -1197,9 +1196,9 @@ TEST_F(FileMgrCommandsTest, ADamagedXmlTestIsNamedAndStaysWithNothingWrittenForI
             m.ConvertXmlFolder(std::wstring(kTests));
             return true;
         });
-        EXPECT_EQ(Answer(kYes),
+        EXPECT_EQ(Answer(msg_dlg_ids::kButton1),
                   L"Error in loading file !\r\n\r\nFile :\r\n\\SDCard\\Test\\Broken.xml");
-        EXPECT_EQ(Answer(kYes),
+        EXPECT_EQ(Answer(msg_dlg_ids::kButton1),
                   L"Error in converting file !\r\n\r\nFile :\r\nBroken\r\n\r\nClose the dialog and "
                   L"then open again.");
         EXPECT_EQ(Result(), true);
@@ -1214,7 +1213,7 @@ TEST_F(FileMgrCommandsTest, TheStoredTestListShowsAnXmlTestAsATestOfItsName) {
     Start([](CFileMgr& m) { return m.OpenTest(); });
     ASSERT_TRUE(ListOpen());
     TouchFirstRow();
-    driver.Click(ListCtl(kListOk));
+    driver.Click(ListCtl(file_sltn_ids::kOk));
     ASSERT_TRUE(Result());
     EXPECT_EQ(TestName(), L"Trafo");
     EXPECT_EQ(Serial(), L"4711");

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "editors/files/FileMgr.h"
+#include "editors/files/OutputSltnIds.h"
 #include "foundation/DataGlobal.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/LangText.h"
@@ -24,14 +25,15 @@
 #include "foundation/SerialPrinter.h"
 #include "foundation/TextUtil.h"
 #include "foundation/ui/MsgDlg.h"
+#include "foundation/ui/MsgDlgIds.h"
 #include "instrument/InstrumentGlobals.h"
 #include "instrument/MeasSystem.h"
 #include "platform/base/Files.h"
 #include "platform/base/SerialPort.h"
 #include "platform/base/TextCodec.h"
 #include "resources/Strings.h"
-#include "shell/popups/KeyboardCtl.h"
 #include "shell/popups/KeyboardDlg.h"
+#include "shell/popups/KeyboardIds.h"
 #include "testkit/FullTest.h"
 #include "testkit/LiveTestRig.h"
 #include "testkit/PrintedLines.h"
@@ -62,9 +64,6 @@ namespace {
 
 using Target = CFileMgr::Target;
 
-constexpr int kBox = 22800;
-constexpr int kOk = 22801;
-constexpr int kBoxText = 22803;
 constexpr int kKeyboard = CKeyboardDlg::kDialogId;
 
 constexpr std::wstring_view kExport = L"\\SDCard\\Export";
@@ -123,16 +122,16 @@ protected:
     std::optional<bool> Result() {
         return driver.Read<std::optional<bool>>([this] { return m_result; });
     }
-    bool BoxOpen() { return static_cast<bool>(driver.FindTop(kBox)); }
+    bool BoxOpen() { return static_cast<bool>(driver.FindTop(msg_dlg_ids::kDialog)); }
     // The text of the message box on top, which is then closed.
     std::wstring Answer() {
-        const ui::WindowId box = driver.FindTop(kBox);
+        const ui::WindowId box = driver.FindTop(msg_dlg_ids::kDialog);
         EXPECT_TRUE(box) << "no message box";
         if (!box) {
             return {};
         }
-        std::wstring text = driver.Text(driver.Ctl(box, kBoxText));
-        driver.Answer(kOk);
+        std::wstring text = driver.Text(driver.Ctl(box, msg_dlg_ids::kText));
+        driver.Answer(msg_dlg_ids::kButton1);
         return text;
     }
     // The live test exported to that path without a question, waited for however long it
@@ -340,11 +339,11 @@ TEST_F(FileMgrExportTest, AFailedExportOfTheCurrentTestNeverSaysDone) {
     Start([](CFileMgr& m) { return m.ExportCurrentCsv(L"\\SDCard\\Export"); });
     ASSERT_TRUE(driver.FindTop(kKeyboard));
     const ui::WindowId keyboard = driver.Top(kKeyboard);
-    driver.Click(driver.Ctl(keyboard, keyboard_ctl::kClear));
+    driver.Click(driver.Ctl(keyboard, keyboard_ids::kClear));
     driver.Type(L"Trafo");
     {
         const plat::FileFaultScope fault(plat::FileStep::Write, ENOSPC);
-        driver.Click(driver.Ctl(keyboard, keyboard_ctl::kOk));
+        driver.Click(driver.Ctl(keyboard, keyboard_ids::kOk));
         EXPECT_EQ(Answer().substr(0, 26), L"Error in saving file (28) ");
     }
     EXPECT_EQ(Result(), std::optional(false));
@@ -356,9 +355,9 @@ TEST_F(FileMgrExportTest, TheCurrentTestIsExportedUnderTheNameTheOperatorGives) 
     Start([](CFileMgr& m) { return m.ExportCurrentCsv(L"\\SDCard\\Export"); });
     ASSERT_TRUE(driver.FindTop(kKeyboard));
     const ui::WindowId keyboard = driver.Top(kKeyboard);
-    driver.Click(driver.Ctl(keyboard, keyboard_ctl::kClear));
+    driver.Click(driver.Ctl(keyboard, keyboard_ids::kClear));
     driver.Type(L"Trafo");
-    driver.Click(driver.Ctl(keyboard, keyboard_ctl::kOk));
+    driver.Click(driver.Ctl(keyboard, keyboard_ids::kOk));
     EXPECT_EQ(Answer(), L"Export Done !");
     EXPECT_EQ(Result(), std::optional(true));
     EXPECT_EQ(Read(Path(kExport, L"Trafo.csv")).rows.size(), 10u);
@@ -420,10 +419,6 @@ TEST_F(FileMgrExportTest, AnEmptyTestFolderHasNothingToExport) {
 
 // --- The printed report.
 
-constexpr int kSelection = 23000;
-constexpr int kSelectionOk = 23001;
-constexpr int kSelectionCancel = 23002;
-
 using testkit::PrintedLines;
 
 class FileMgrPrintTest : public FileMgrExportTest {
@@ -431,8 +426,8 @@ protected:
     // The print command up to its selection, then OK.
     void Print() {
         Start([](CFileMgr& m) { return m.PrintReport(); });
-        ASSERT_TRUE(driver.FindTop(kSelection)) << "no selection";
-        driver.Click(driver.Ctl(driver.Top(kSelection), kSelectionOk));
+        ASSERT_TRUE(driver.FindTop(output_sltn_ids::kDialog)) << "no selection";
+        driver.Click(driver.Ctl(driver.Top(output_sltn_ids::kDialog), output_sltn_ids::kOk));
         ASSERT_EQ(Result(), std::optional(true));
     }
     // The index of the first printed line that holds the text, or -1.
@@ -820,8 +815,8 @@ INSTANTIATE_TEST_SUITE_P(Parts, ReportTest, ::testing::ValuesIn(kReportCases),
 
 TEST_F(FileMgrPrintTest, ACancelledSelectionPrintsNothing) {
     Start([](CFileMgr& m) { return m.PrintReport(); });
-    ASSERT_TRUE(driver.FindTop(kSelection));
-    driver.Click(driver.Ctl(driver.Top(kSelection), kSelectionCancel));
+    ASSERT_TRUE(driver.FindTop(output_sltn_ids::kDialog));
+    driver.Click(driver.Ctl(driver.Top(output_sltn_ids::kDialog), output_sltn_ids::kCancel));
     EXPECT_EQ(Result(), std::optional(false));
     EXPECT_EQ(capture.Captured(), "");
 }
@@ -831,7 +826,7 @@ TEST_F(FileMgrExportTest, APrinterThatDoesNotOpenIsReportedBeforeTheSelection) {
     Start([](CFileMgr& m) { return m.PrintReport(); });
     EXPECT_EQ(Answer(), L"Printer invalid !");
     EXPECT_EQ(Result(), std::optional(false));
-    EXPECT_FALSE(driver.FindTop(kSelection));
+    EXPECT_FALSE(driver.FindTop(output_sltn_ids::kDialog));
     plat::TheSerialPorts().Reset(2);
 }
 

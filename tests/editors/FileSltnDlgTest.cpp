@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "editors/files/FileMgr.h"
+#include "editors/files/FileSltnIds.h"
 #include "foundation/DataGlobal.h"
+#include "foundation/ui/MsgDlgIds.h"
 #include "foundation/ui/WindowMessages.h"
 #include "platform/ui/controls/ListView.h"
 #include "resources/Strings.h"
@@ -28,16 +30,6 @@ using Rows = std::vector<std::wstring>;
 using Names = std::set<std::wstring>;
 
 constexpr int kDialog = CFileSltnDlg::kDialogId;
-constexpr int kOk = 22001;
-constexpr int kCancel = 22002;
-constexpr int kList = 22003;
-constexpr int kUserSaved = 22004;
-constexpr int kAutosave = 22005;
-
-constexpr int kBox = 22800;
-constexpr int kBoxYes = 22801;
-constexpr int kBoxNo = 22802;
-constexpr int kBoxText = 22803;
 
 constexpr std::wstring_view kTestFolder = L"\\SDCard\\Test";
 constexpr std::wstring_view kHistoryFolder = L"\\SDCard\\History";
@@ -103,7 +95,7 @@ protected:
     std::wstring Prop(int id, const std::string& name) { return driver.Describe(Ctl(id)).at(name); }
     // Each row's texts joined by "|", from the top.
     Rows ListedRows() {
-        const auto described = driver.Describe(Ctl(kList));
+        const auto described = driver.Describe(Ctl(file_sltn_ids::kList));
         Rows rows;
         for (int i = 0; described.contains("item" + std::to_string(i)); ++i) {
             rows.push_back(described.at("item" + std::to_string(i)));
@@ -122,7 +114,7 @@ protected:
     }
     template <class T>
     T Read(const std::function<T(const ui::ListView&)>& fn) {
-        const ui::WindowId id = Ctl(kList);
+        const ui::WindowId id = Ctl(file_sltn_ids::kList);
         return driver.Read<T>(
             [&] { return fn(*static_cast<const ui::ListView*>(ui.System().Find(id))); });
     }
@@ -168,7 +160,9 @@ protected:
         }
         return std::max(0, bottom - top);
     }
-    std::wstring BoxText() { return driver.Text(driver.Ctl(driver.Top(kBox), kBoxText)); }
+    std::wstring BoxText() {
+        return driver.Text(driver.Ctl(driver.Top(msg_dlg_ids::kDialog), msg_dlg_ids::kText));
+    }
 
     resources::BuiltInStrings strings;
     TempDataRoot data;
@@ -196,19 +190,19 @@ TEST_F(FileSltnDlgFolders, TheCurrentTestIsLeftOutOfItsFolderButItsHistoryCopies
     Open(Mode::Select, L"TRAFO");
     EXPECT_EQ(driver.Text(driver.Top(kDialog)), L"Choose File");
     EXPECT_EQ(ListedRows(), Rows{L"Other|S-200|Type B|2024-03-12 09:00"});
-    EXPECT_EQ(Prop(kUserSaved, "check"), L"1");
+    EXPECT_EQ(Prop(file_sltn_ids::kTestFolder, "check"), L"1");
     TouchRow(0);
-    EXPECT_TRUE(driver.Enabled(Ctl(kOk)));
+    EXPECT_TRUE(driver.Enabled(Ctl(file_sltn_ids::kOk)));
 
-    driver.Click(Ctl(kAutosave));
+    driver.Click(Ctl(file_sltn_ids::kHistoryFolder));
     EXPECT_EQ(ListedRows(), (Rows{L"Trafo|S-100|ONAN 40 MVA|2024-03-14 10:10",
                                   L"Other|S-200|Type B|2024-03-15 09:00"}));
-    EXPECT_FALSE(driver.Enabled(Ctl(kOk))) << "nothing chosen in the new folder";
+    EXPECT_FALSE(driver.Enabled(Ctl(file_sltn_ids::kOk))) << "nothing chosen in the new folder";
     Shoot("file-list-select-22000");
 
-    driver.Click(Ctl(kUserSaved));
+    driver.Click(Ctl(file_sltn_ids::kTestFolder));
     EXPECT_EQ(ListedRows(), Rows{L"Other|S-200|Type B|2024-03-12 09:00"});
-    driver.Click(Ctl(kCancel));
+    driver.Click(Ctl(file_sltn_ids::kCancel));
     ASSERT_TRUE(Result());
     EXPECT_FALSE(Result()->result);
     EXPECT_EQ(Result()->name, L"TRAFO") << "the caller's name stays";
@@ -234,24 +228,24 @@ TEST_F(FileSltnDlgFolders, EachModeHasItsCaptionsAndPicturesAndOnlySelectChanges
         SCOPED_TRACE(c.name);
         Open(c.mode, L"Trafo");
         EXPECT_EQ(driver.ScreenRect(driver.Top(kDialog)), (ui::Rect{10, 10, 790, 470}));
-        EXPECT_EQ(driver.Text(Ctl(kOk)), c.ok);
-        EXPECT_EQ(driver.Text(Ctl(kCancel)), c.cancel);
-        EXPECT_EQ(Prop(kOk, "bitmap"), c.okBitmap);
-        EXPECT_EQ(Prop(kCancel, "bitmap"), c.cancelBitmap);
-        EXPECT_FALSE(driver.Enabled(Ctl(kOk)));
-        EXPECT_EQ(driver.Enabled(Ctl(kUserSaved)), c.folders);
-        EXPECT_EQ(driver.Enabled(Ctl(kAutosave)), c.folders);
+        EXPECT_EQ(driver.Text(Ctl(file_sltn_ids::kOk)), c.ok);
+        EXPECT_EQ(driver.Text(Ctl(file_sltn_ids::kCancel)), c.cancel);
+        EXPECT_EQ(Prop(file_sltn_ids::kOk, "bitmap"), c.okBitmap);
+        EXPECT_EQ(Prop(file_sltn_ids::kCancel, "bitmap"), c.cancelBitmap);
+        EXPECT_FALSE(driver.Enabled(Ctl(file_sltn_ids::kOk)));
+        EXPECT_EQ(driver.Enabled(Ctl(file_sltn_ids::kTestFolder)), c.folders);
+        EXPECT_EQ(driver.Enabled(Ctl(file_sltn_ids::kHistoryFolder)), c.folders);
         EXPECT_EQ(ListedRows().size(), c.rows);
-        EXPECT_EQ(Prop(kList, "column0"), L"Name|236|2");
-        EXPECT_EQ(Prop(kList, "column1"), L"DUT Serial No.|172|2");
-        EXPECT_EQ(Prop(kList, "column2"), L"DUT Type|172|2");
-        EXPECT_EQ(Prop(kList, "column3"), L"Date|158|2");
+        EXPECT_EQ(Prop(file_sltn_ids::kList, "column0"), L"Name|236|2");
+        EXPECT_EQ(Prop(file_sltn_ids::kList, "column1"), L"DUT Serial No.|172|2");
+        EXPECT_EQ(Prop(file_sltn_ids::kList, "column2"), L"DUT Type|172|2");
+        EXPECT_EQ(Prop(file_sltn_ids::kList, "column3"), L"Date|158|2");
         EXPECT_EQ(Read<int>([](const ui::ListView& list) { return list.RowHeight(); }), 38);
         const int date = InkHeight(0, 3);
         EXPECT_GT(date, 5) << "a date is shown";
         EXPECT_GT(InkHeight(0, 0), date + 3) << "in the small font";
-        EXPECT_EQ(driver.Focus(), Ctl(kCancel));
-        driver.Click(Ctl(kCancel));
+        EXPECT_EQ(driver.Focus(), Ctl(file_sltn_ids::kCancel));
+        driver.Click(Ctl(file_sltn_ids::kCancel));
         ASSERT_TRUE(Result());
         EXPECT_FALSE(Result()->result);
         EXPECT_FALSE(driver.FindTop(kDialog));
@@ -259,7 +253,7 @@ TEST_F(FileSltnDlgFolders, EachModeHasItsCaptionsAndPicturesAndOnlySelectChanges
 }
 
 TEST_F(FileSltnDlgFolders, LoadGivesTheChosenFileAndItsFolderCancelAndRemoteGiveNothing) {
-    const auto ok = [&] { driver.Click(Ctl(kOk)); };
+    const auto ok = [&] { driver.Click(Ctl(file_sltn_ids::kOk)); };
     struct Case {
         const char* name;
         bool history;
@@ -270,7 +264,7 @@ TEST_F(FileSltnDlgFolders, LoadGivesTheChosenFileAndItsFolderCancelAndRemoteGive
     const Case cases[] = {
         {"a test", false, ok, true, L"Other"},
         {"a history copy: its stored name", true, ok, true, L"_20240314-101010\u00A7Trafo"},
-        {"Cancel", false, [&] { driver.Click(Ctl(kCancel)); }, false, L"Trafo"},
+        {"Cancel", false, [&] { driver.Click(Ctl(file_sltn_ids::kCancel)); }, false, L"Trafo"},
         {"remote mode", true, [&] { driver.Broadcast(WM_REMOTE_MODE_CHANGED, 1); }, false,
          L"Trafo"},
     };
@@ -278,7 +272,7 @@ TEST_F(FileSltnDlgFolders, LoadGivesTheChosenFileAndItsFolderCancelAndRemoteGive
         SCOPED_TRACE(c.name);
         Open(Mode::Select, L"Trafo");
         if (c.history) {
-            driver.Click(Ctl(kAutosave));
+            driver.Click(Ctl(file_sltn_ids::kHistoryFolder));
         }
         TouchRow(0);
         c.end();
@@ -298,11 +292,11 @@ TEST_F(FileSltnDlgTest, TwoHistoryCopiesOfOneMinuteEachOpenTheirOwnFile) {
     for (const int row : {0, 1}) {
         SCOPED_TRACE(row);
         Open(Mode::Select, L"Trafo");
-        driver.Click(Ctl(kAutosave));
+        driver.Click(Ctl(file_sltn_ids::kHistoryFolder));
         ASSERT_EQ(ListedRows(), (Rows{L"Trafo|S-1|before the change|2024-03-15 12:34",
                                       L"Trafo|S-1|after the change|2024-03-15 12:34"}));
         TouchRow(row);
-        driver.Click(Ctl(kOk));
+        driver.Click(Ctl(file_sltn_ids::kOk));
         ASSERT_TRUE(Result());
         EXPECT_TRUE(Result()->result);
         EXPECT_EQ(Result()->name, row == 0 ? first : second);
@@ -341,11 +335,12 @@ TEST_F(FileSltnDlgTest, TitlesSortWithoutRegardToCaseEachColumnInItsOwnDirection
         SCOPED_TRACE(step.what);
         TouchTitle(step.column);
         EXPECT_EQ(names(), step.names);
-        EXPECT_EQ(ListedRows().at(std::stoul(Prop(kList, "selected"))).substr(0, 4), L"Beta")
+        EXPECT_EQ(ListedRows().at(std::stoul(Prop(file_sltn_ids::kList, "selected"))).substr(0, 4),
+                  L"Beta")
             << "the selection stays with its row";
     }
-    EXPECT_TRUE(driver.Enabled(Ctl(kOk)));
-    driver.Click(Ctl(kCancel));
+    EXPECT_TRUE(driver.Enabled(Ctl(file_sltn_ids::kOk)));
+    driver.Click(Ctl(file_sltn_ids::kCancel));
 }
 
 TEST_F(FileSltnDlgTest, SelectTakesOneRowDeleteTogglesEachAndOkFollowsTheSelection) {
@@ -371,9 +366,9 @@ TEST_F(FileSltnDlgTest, SelectTakesOneRowDeleteTogglesEachAndOkFollowsTheSelecti
         for (const int row : c.touches) {
             TouchRow(row);
         }
-        EXPECT_EQ(Prop(kList, "selected"), c.selected);
-        EXPECT_EQ(driver.Enabled(Ctl(kOk)), *c.selected != L'\0');
-        driver.Click(Ctl(kCancel));
+        EXPECT_EQ(Prop(file_sltn_ids::kList, "selected"), c.selected);
+        EXPECT_EQ(driver.Enabled(Ctl(file_sltn_ids::kOk)), *c.selected != L'\0');
+        driver.Click(Ctl(file_sltn_ids::kCancel));
     }
 }
 
@@ -388,11 +383,11 @@ TEST_F(FileSltnDlgTest, NineRowsShrinkTheColumnsForTheScrollBarAndEightWidenThem
     TouchRow(2);
     Shoot("file-list-delete-22000");
     TouchRow(2);
-    driver.Click(Ctl(kOk));
-    driver.Answer(kBoxYes);
+    driver.Click(Ctl(file_sltn_ids::kOk));
+    driver.Answer(msg_dlg_ids::kButton1);
     EXPECT_EQ(ListedRows().size(), 8u);
     EXPECT_EQ(ColumnWidths(), (std::vector<int>{236, 172, 172, 158}));
-    driver.Click(Ctl(kCancel));
+    driver.Click(Ctl(file_sltn_ids::kCancel));
 }
 
 TEST_F(FileSltnDlgTest, DeleteTakesTheTestAndItsCurveFilesAfterYesAndLeavesItsNamesakes) {
@@ -409,20 +404,20 @@ TEST_F(FileSltnDlgTest, DeleteTakesTheTestAndItsCurveFilesAfterYesAndLeavesItsNa
 
     Open(Mode::Delete, L"Trafo");
     TouchRow(0);
-    driver.Click(Ctl(kOk));
-    ASSERT_TRUE(driver.FindTop(kBox));
+    driver.Click(Ctl(file_sltn_ids::kOk));
+    ASSERT_TRUE(driver.FindTop(msg_dlg_ids::kDialog));
     EXPECT_EQ(BoxText(), L"Delete the selected file(s) ?");
-    driver.Answer(kBoxNo);
+    driver.Answer(msg_dlg_ids::kButton2);
     EXPECT_EQ(data.Files(kTestFolder), all) << "No deletes nothing";
-    EXPECT_EQ(Prop(kList, "selected"), L"0");
+    EXPECT_EQ(Prop(file_sltn_ids::kList, "selected"), L"0");
 
-    driver.Click(Ctl(kOk));
-    driver.Answer(kBoxYes);
+    driver.Click(Ctl(file_sltn_ids::kOk));
+    driver.Answer(msg_dlg_ids::kButton1);
     EXPECT_EQ(data.Files(kTestFolder), kept);
     EXPECT_EQ(ListedRows(), Rows{L"Trafo2|S-2|t|2024-03-12 09:00"}) << "listed anew";
-    EXPECT_FALSE(driver.Enabled(Ctl(kOk)));
+    EXPECT_FALSE(driver.Enabled(Ctl(file_sltn_ids::kOk)));
     EXPECT_FALSE(Result()) << "the list stays open";
-    driver.Click(Ctl(kCancel));
+    driver.Click(Ctl(file_sltn_ids::kCancel));
     ASSERT_TRUE(Result());
     EXPECT_FALSE(Result()->result) << "Close ends the deletion";
 }
@@ -435,14 +430,14 @@ TEST_F(FileSltnDlgTest, AFileThatCannotBeReadShowsItsErrorAndTheRestIsListed) {
         SCOPED_TRACE(mode == Mode::Select ? "select" : "delete");
         Open(mode);
         for (const wchar_t* name : {L"Damaged", L"Empty"}) {
-            ASSERT_TRUE(driver.FindTop(kBox)) << "one box per file";
+            ASSERT_TRUE(driver.FindTop(msg_dlg_ids::kDialog)) << "one box per file";
             EXPECT_EQ(BoxText(),
                       L"Error in loading file !\r\n\r\nFile :\r\n" + Path(kTestFolder, name));
-            driver.Answer(kBoxYes);
+            driver.Answer(msg_dlg_ids::kButton1);
         }
-        EXPECT_FALSE(driver.FindTop(kBox));
+        EXPECT_FALSE(driver.FindTop(msg_dlg_ids::kDialog));
         EXPECT_EQ(ListedRows(), Rows{L"Good|S-1|t|2024-03-12 08:00"});
-        driver.Click(Ctl(kCancel));
+        driver.Click(Ctl(file_sltn_ids::kCancel));
         ASSERT_TRUE(Result());
     }
     EXPECT_EQ(data.Files(kTestFolder), (Names{L"Good.dat", L"Damaged.dat", L"Empty.dat"}));
@@ -460,7 +455,7 @@ TEST_F(FileSltnDlgTest, AFolderWithManyTestsListsThemAll) {
     const Rows rows = ListedRows();
     ASSERT_EQ(rows.size(), static_cast<size_t>(kTests));
     EXPECT_EQ(rows.back(), L"T1002|S|t|2024-03-12 08:00");
-    driver.Click(Ctl(kCancel));
+    driver.Click(Ctl(file_sltn_ids::kCancel));
 }
 
 }  // namespace

@@ -12,19 +12,18 @@
 #include <vector>
 
 #include "DutUiTest.h"
+#include "editors/files/LangUpdateIds.h"
 #include "foundation/LangTable.h"
 #include "platform/base/Files.h"
 #include "platform/base/TextCodec.h"
 #include "platform/ui/controls/ListView.h"
+#include "shell/popups/KeyboardIds.h"
 #include "tests/platform/base/FilesTestSupport.h"
 
 namespace editors_test {
 namespace {
 
 constexpr int kDlg = CLangUpdateDlg::kDialogId;
-constexpr int kUpdateButton = 23801;
-constexpr int kCancelButton = 23802;
-constexpr int kList = 23804;
 
 constexpr std::wstring_view kLanguages = L"\\Program\\Languages\\";
 // An old-format file: texts under the old numbering, no "Name" line.
@@ -63,7 +62,7 @@ protected:
     }
     ui::WindowId Ctl(int id) { return DutUiTest::Ctl(kDlg, id); }
     std::vector<int> ColumnWidths() {
-        return driver.Read<std::vector<int>>([this, id = Ctl(kList)] {
+        return driver.Read<std::vector<int>>([this, id = Ctl(lang_update_ids::kList)] {
             const auto* list = static_cast<const ui::ListView*>(ui.System().Find(id));
             return std::vector<int>{list->ColumnWidth(0), list->ColumnWidth(1)};
         });
@@ -78,7 +77,7 @@ TEST_F(LangUpdateDlgTest, TheOldFilesShowByCodeWithTheNamesTheyWillGet) {
     PutOldFiles({L"DE", L"FR"});
     OpenUpdate();
     EXPECT_EQ(driver.Text(driver.Top(kDlg)), L"Language File Update");
-    EXPECT_EQ(Table(Ctl(kList)),
+    EXPECT_EQ(Table(Ctl(lang_update_ids::kList)),
               (std::vector<std::vector<std::wstring>>{{L"DE", L"German"}, {L"FR", L"French"}}));
     Shoot("language-update-23800");
 }
@@ -94,7 +93,7 @@ TEST_F(LangUpdateDlgTest, TheColumnsMakeRoomForTheScrollBarBeyondFiveFiles) {
         PutOldFiles(codes);
         OpenUpdate();
         EXPECT_EQ(ColumnWidths(), widths);
-        driver.Click(Ctl(kCancelButton));
+        driver.Click(Ctl(lang_update_ids::kCancel));
         EXPECT_EQ(Outcome(), std::optional(false));
     }
 }
@@ -102,21 +101,22 @@ TEST_F(LangUpdateDlgTest, TheColumnsMakeRoomForTheScrollBarBeyondFiveFiles) {
 TEST_F(LangUpdateDlgTest, ANameIsEditedOnTheKeyboardAndTheCodeIsNot) {
     PutOldFiles({L"DE"});
     OpenUpdate();
-    TouchCell(Ctl(kList), 0, 0);
-    EXPECT_FALSE(driver.FindTop(kKeyboard)) << "a keyboard for the code";
-    TouchCell(Ctl(kList), 0, 1);
-    ASSERT_TRUE(driver.FindTop(kKeyboard));
+    TouchCell(Ctl(lang_update_ids::kList), 0, 0);
+    EXPECT_FALSE(driver.FindTop(keyboard_ids::kDialog)) << "a keyboard for the code";
+    TouchCell(Ctl(lang_update_ids::kList), 0, 1);
+    ASSERT_TRUE(driver.FindTop(keyboard_ids::kDialog));
     EXPECT_EQ(KeyboardCaption(), L"Name (DE)");
     TypeOnKeyboard(L"Deutsch");
-    EXPECT_EQ(Table(Ctl(kList)), (std::vector<std::vector<std::wstring>>{{L"DE", L"Deutsch"}}));
+    EXPECT_EQ(Table(Ctl(lang_update_ids::kList)),
+              (std::vector<std::vector<std::wstring>>{{L"DE", L"Deutsch"}}));
 }
 
 TEST_F(LangUpdateDlgTest, UpdateConvertsEveryFileUnderItsNameAndKeepsTheOldBesideIt) {
     PutOldFiles({L"DE", L"FR"});
     OpenUpdate();
-    TouchCell(Ctl(kList), 0, 1);
+    TouchCell(Ctl(lang_update_ids::kList), 0, 1);
     TypeOnKeyboard(L"Deutsch");
-    driver.Click(Ctl(kUpdateButton));
+    driver.Click(Ctl(lang_update_ids::kUpdate));
     EXPECT_EQ(AnswerMessage(), L"Update Done !");
     EXPECT_EQ(Outcome(), std::optional(true));
     EXPECT_EQ(NameInFile(L"testset_DE.lan"), L"Deutsch");
@@ -131,9 +131,9 @@ TEST_F(LangUpdateDlgTest, UpdateConvertsEveryFileUnderItsNameAndKeepsTheOldBesid
 TEST_F(LangUpdateDlgTest, AnEmptyNameIsRefusedAndNothingIsConverted) {
     PutOldFiles({L"DE"});
     OpenUpdate();
-    TouchCell(Ctl(kList), 0, 1);
+    TouchCell(Ctl(lang_update_ids::kList), 0, 1);
     TypeOnKeyboard(L"");
-    driver.Click(Ctl(kUpdateButton));
+    driver.Click(Ctl(lang_update_ids::kUpdate));
     EXPECT_EQ(AnswerMessage(), L"Name could not be empty !");
     EXPECT_TRUE(driver.FindTop(kDlg)) << "the dialog stays";
     EXPECT_EQ(NameInFile(L"testset_DE.lan"), L"");
@@ -144,7 +144,7 @@ TEST_F(LangUpdateDlgTest, AnEmptyNameIsRefusedAndNothingIsConverted) {
 TEST_F(LangUpdateDlgTest, CancelLeavesTheFilesForTheNextStart) {
     PutOldFiles({L"DE"});
     OpenUpdate();
-    driver.Click(Ctl(kCancelButton));
+    driver.Click(Ctl(lang_update_ids::kCancel));
     EXPECT_EQ(Outcome(), std::optional(false));
     EXPECT_EQ(Content(LanguagePath(L"testset_DE.lan")),
               plat::EncodeUtf16Le(kOldText, plat::Bom::With));
@@ -157,7 +157,7 @@ TEST_F(LangUpdateDlgTest, AFailedUpdateSaysSoAndEndsTheDialog) {
     PutOldFiles({L"DE"});
     Put(LanguagePath(L"testset_DE.bak"), "another file");
     OpenUpdate();
-    driver.Click(Ctl(kUpdateButton));
+    driver.Click(Ctl(lang_update_ids::kUpdate));
     EXPECT_EQ(AnswerMessage(), L"Error in updating !\r\n\r\nTry later.");
     EXPECT_EQ(Outcome(), std::optional(true));
     EXPECT_EQ(Content(LanguagePath(L"testset_DE.lan")),

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "editors/files/OutputSltnDlg.h"
+#include "editors/files/OutputSltnIds.h"
 #include "foundation/ui/WindowMessages.h"
 #include "platform/ui/controls/Button.h"
 #include "resources/Strings.h"
@@ -22,18 +23,8 @@ namespace editors_test {
 namespace {
 
 constexpr int kDialog = COutputSltnDlg::kDialogId;
-constexpr int kOk = 23001;
-constexpr int kCancel = 23002;
-constexpr int kDut = 23003;
-constexpr int kSetup = 23004;
 constexpr int kResistance = 23005;
 constexpr int kTapChanger = 23016;
-constexpr int kUsb = 23021;
-constexpr int kInternal = 23022;
-constexpr int kAllFiles = 23017;
-constexpr int kActualFile = 23018;
-constexpr int kAllMeas = 23019;
-constexpr int kLastMeas = 23020;
 
 struct SelectionPlace {
     resources::BuiltInStrings strings;
@@ -99,22 +90,24 @@ TEST_F(OutputSltnDlgTest, TheExportShowsItsTargetAndItsTests) {
     Open(OutputMode::Export);
     Shoot("output-selection-export");
     EXPECT_EQ(driver.Text(driver.Top(kDialog)), L"Export Selection");
-    for (const int id : {kDut, kSetup, kUsb, kInternal, kAllFiles, kActualFile}) {
+    for (const int id :
+         {output_sltn_ids::kDefinitionPart, output_sltn_ids::kSettingsPart, output_sltn_ids::kUsb,
+          output_sltn_ids::kInternal, output_sltn_ids::kAllFiles, output_sltn_ids::kActualFile}) {
         EXPECT_TRUE(Visible(id)) << id;
     }
-    EXPECT_FALSE(Visible(kAllMeas));
-    EXPECT_FALSE(Visible(kLastMeas));
-    EXPECT_FALSE(Checked(kDut));
-    EXPECT_TRUE(Checked(kSetup));
+    EXPECT_FALSE(Visible(output_sltn_ids::kAllMeas));
+    EXPECT_FALSE(Visible(output_sltn_ids::kLastMeas));
+    EXPECT_FALSE(Checked(output_sltn_ids::kDefinitionPart));
+    EXPECT_TRUE(Checked(output_sltn_ids::kSettingsPart));
     EXPECT_TRUE(Checked(kResistance));
-    EXPECT_TRUE(Checked(kInternal));
-    EXPECT_FALSE(Checked(kUsb));
-    EXPECT_TRUE(Checked(kAllFiles));
-    EXPECT_TRUE(Enabled(kAllFiles));
+    EXPECT_TRUE(Checked(output_sltn_ids::kInternal));
+    EXPECT_FALSE(Checked(output_sltn_ids::kUsb));
+    EXPECT_TRUE(Checked(output_sltn_ids::kAllFiles));
+    EXPECT_TRUE(Enabled(output_sltn_ids::kAllFiles));
 
-    driver.Click(Ctl(kDut));
-    driver.Click(Ctl(kUsb));
-    driver.Click(Ctl(kOk));
+    driver.Click(Ctl(output_sltn_ids::kDefinitionPart));
+    driver.Click(Ctl(output_sltn_ids::kUsb));
+    driver.Click(Ctl(output_sltn_ids::kOk));
     EXPECT_EQ(Result(), std::optional(true));
     EXPECT_TRUE(Settings<bool>([](const CUserSettings& s) {
         return s.GetExportSet(0) && s.GetExportSet(1) && s.GetExportMeas(0) && s.GetExportUSB() &&
@@ -127,18 +120,18 @@ TEST_F(OutputSltnDlgTest, TheTapChangerPartGoesOutOnlyWithTheCurrentTest) {
     // As the defaults have it.
     Open(OutputMode::Export);
     EXPECT_TRUE(Checked(kTapChanger));
-    EXPECT_TRUE(Checked(kActualFile));
-    EXPECT_FALSE(Checked(kAllFiles));
-    EXPECT_FALSE(Enabled(kAllFiles));
+    EXPECT_TRUE(Checked(output_sltn_ids::kActualFile));
+    EXPECT_FALSE(Checked(output_sltn_ids::kAllFiles));
+    EXPECT_FALSE(Enabled(output_sltn_ids::kAllFiles));
 
     // Unticked, "All Files" may be chosen again, but is not chosen for the operator.
     driver.Click(Ctl(kTapChanger));
-    EXPECT_TRUE(Enabled(kAllFiles));
-    EXPECT_FALSE(Checked(kAllFiles));
+    EXPECT_TRUE(Enabled(output_sltn_ids::kAllFiles));
+    EXPECT_FALSE(Checked(output_sltn_ids::kAllFiles));
     driver.Click(Ctl(kTapChanger));
-    EXPECT_FALSE(Enabled(kAllFiles));
+    EXPECT_FALSE(Enabled(output_sltn_ids::kAllFiles));
 
-    driver.Click(Ctl(kOk));
+    driver.Click(Ctl(output_sltn_ids::kOk));
     EXPECT_EQ(Result(), std::optional(true));
     EXPECT_FALSE(Settings<bool>([](const CUserSettings& s) { return s.GetExportAll(); }));
 }
@@ -153,17 +146,18 @@ TEST_F(OutputSltnDlgTest, APrintChoosesHowManyMeasurementsOnlyWithAnApplication)
     Open(OutputMode::Print);
     Shoot("output-selection-print");
     EXPECT_EQ(driver.Text(driver.Top(kDialog)), L"Print Selection");
-    EXPECT_FALSE(Visible(kSetup));
-    for (const int id : {kUsb, kInternal, kAllFiles, kActualFile}) {
+    EXPECT_FALSE(Visible(output_sltn_ids::kSettingsPart));
+    for (const int id : {output_sltn_ids::kUsb, output_sltn_ids::kInternal,
+                         output_sltn_ids::kAllFiles, output_sltn_ids::kActualFile}) {
         EXPECT_FALSE(Visible(id)) << id;
     }
-    EXPECT_FALSE(Enabled(kAllMeas));
-    EXPECT_FALSE(Enabled(kLastMeas));
+    EXPECT_FALSE(Enabled(output_sltn_ids::kAllMeas));
+    EXPECT_FALSE(Enabled(output_sltn_ids::kLastMeas));
     driver.Click(Ctl(kResistance));
-    EXPECT_TRUE(Enabled(kAllMeas));
-    EXPECT_TRUE(Enabled(kLastMeas));
-    driver.Click(Ctl(kLastMeas));
-    driver.Click(Ctl(kOk));
+    EXPECT_TRUE(Enabled(output_sltn_ids::kAllMeas));
+    EXPECT_TRUE(Enabled(output_sltn_ids::kLastMeas));
+    driver.Click(Ctl(output_sltn_ids::kLastMeas));
+    driver.Click(Ctl(output_sltn_ids::kOk));
     EXPECT_EQ(Result(), std::optional(true));
     EXPECT_TRUE(Settings<bool>([](const CUserSettings& s) {
         return s.GetPrintMeas(0) && !s.GetPrintAllMeas() && !s.GetExportMeas(0);
@@ -182,9 +176,9 @@ class PrintCaptionTest : public OutputSltnDlgTest,
 TEST_P(PrintCaptionTest, TheAutomatedResistanceTestCountsTapsTheOthersMeasurements) {
     driver.Do([] { theSetupData->SetAutoMode(GetParam().autoMode); });
     Open(OutputMode::Print);
-    EXPECT_EQ(driver.Text(Ctl(kAllMeas)), GetParam().all);
-    EXPECT_EQ(driver.Text(Ctl(kLastMeas)), GetParam().last);
-    driver.Click(Ctl(kCancel));
+    EXPECT_EQ(driver.Text(Ctl(output_sltn_ids::kAllMeas)), GetParam().all);
+    EXPECT_EQ(driver.Text(Ctl(output_sltn_ids::kLastMeas)), GetParam().last);
+    driver.Click(Ctl(output_sltn_ids::kCancel));
     EXPECT_EQ(Result(), std::optional(false));
 }
 
@@ -201,7 +195,7 @@ class SelectionEndTest : public OutputSltnDlgTest, public ::testing::WithParamIn
 
 TEST_P(SelectionEndTest, ADialogEndedWithoutOkStoresNothing) {
     Open(OutputMode::Export);
-    driver.Click(Ctl(kDut));
+    driver.Click(Ctl(output_sltn_ids::kDefinitionPart));
     driver.Click(Ctl(kTapChanger));
     GetParam().end(driver, driver.Top(kDialog));
     EXPECT_EQ(Result(), std::optional(false));
@@ -216,7 +210,8 @@ TEST_P(SelectionEndTest, ADialogEndedWithoutOkStoresNothing) {
 INSTANTIATE_TEST_SUITE_P(Ends, SelectionEndTest,
                          ::testing::Values(EndCase{"Cancel",
                                                    [](ui::TestDriver& d, ui::WindowId dialog) {
-                                                       d.Click(d.Ctl(dialog, kCancel));
+                                                       d.Click(
+                                                           d.Ctl(dialog, output_sltn_ids::kCancel));
                                                    }},
                                            EndCase{"RemoteControl",
                                                    [](ui::TestDriver& d, ui::WindowId) {

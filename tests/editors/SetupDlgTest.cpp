@@ -7,6 +7,9 @@
 #include <functional>
 #include <optional>
 
+#include "editors/dut/DutIds.h"
+#include "editors/setup/SetupIds.h"
+#include "foundation/ui/MsgDlgIds.h"
 #include "tests/editors/SetupTestSupport.h"
 
 namespace editors_test {
@@ -41,7 +44,7 @@ TEST_F(SetupTest, EachApplicationShowsItsPagesInItsOrder) {
             driver.Advance(1000);
             Shoot("setup/app" + std::to_string(app) + "_tab" + std::to_string(tab));
         }
-        driver.Click(Ctl(kSetupCancel));
+        driver.Click(Ctl(setup_ids::kCancel));
         EXPECT_EQ(Result(), false);
     }
 }
@@ -66,7 +69,7 @@ TEST_F(SetupTest, OkStoresCancelAndOtherEndsDoNot) {
         std::optional<bool> result;
     };
     const End ends[] = {
-        {"Cancel", [this] { driver.Click(Ctl(kSetupCancel)); }, false},
+        {"Cancel", [this] { driver.Click(Ctl(setup_ids::kCancel)); }, false},
         {"remote switch", [this] { driver.Broadcast(WM_REMOTE_MODE_CHANGED, 1); }, false},
         {"reboot request", [this] { driver.Broadcast(WM_REBOOT_REQUEST); }, true},
     };
@@ -82,44 +85,43 @@ TEST_F(SetupTest, OkStoresCancelAndOtherEndsDoNot) {
 
     Open(0);
     typeCurrent(L"2");
-    driver.Click(Ctl(kSetupOk));
+    driver.Click(Ctl(setup_ids::kOk));
     EXPECT_EQ(Result(), true);
     EXPECT_FLOAT_EQ(current(), 2.0f);
     ASSERT_EQ(Broadcasts(WM_DATA_CHANGED).size(), 1u);
     EXPECT_EQ(Broadcasts(WM_DATA_CHANGED)[0].w, uintptr_t{DATA_SETTINGS});
     ASSERT_EQ(Broadcasts(WM_USERSETTINGS_CHANGED).size(), 1u);
     EXPECT_EQ(Broadcasts(WM_USERSETTINGS_CHANGED)[0].w, 1u);
-    EXPECT_FALSE(driver.FindTop(kBox)) << "no reboot question without a network change";
+    EXPECT_FALSE(driver.FindTop(msg_dlg_ids::kDialog))
+        << "no reboot question without a network change";
 }
 
 // Read-only (a temperature-rise measurement runs): OK is disabled and the fields are locked,
 // the Tap Control page stays operable; Cancel leaves the record as it was.
 TEST_F(SetupTest, ReadOnlyLocksTheFieldsAndOk) {
     Open(0, 0, true);
-    EXPECT_FALSE(driver.Enabled(Ctl(kSetupOk)));
-    EXPECT_TRUE(driver.Enabled(Ctl(kSetupDefineDut)));
+    EXPECT_FALSE(driver.Enabled(Ctl(setup_ids::kOk)));
+    EXPECT_TRUE(driver.Enabled(Ctl(setup_ids::kDefineDut)));
     EXPECT_FALSE(driver.Enabled(PageCtl(21205)));
     EXPECT_FALSE(driver.Enabled(PageCtl(21302)));
     EXPECT_TRUE(driver.Enabled(PageCtl(21431))) << "the Tap Control page has no lock";
     EXPECT_FALSE(driver.Enabled(PageCtl(21601)));
-    driver.Click(Ctl(kSetupCancel));
+    driver.Click(Ctl(setup_ids::kCancel));
     EXPECT_EQ(Result(), false);
 }
 
 // Define DUT opens the definition dialog on its first page, in read-only mode too; a definition
 // changed while the settings are open reaches every page.
 TEST_F(SetupTest, DefineDutOpensTheDefinitionAndPagesFollowIt) {
-    constexpr int kDutDialog = 20200;
-    constexpr int kDutCancel = 20202;
     Open(0, 0, true);
-    driver.Click(Ctl(kSetupDefineDut));
-    ASSERT_TRUE(driver.FindTop(kDutDialog));
-    driver.Click(driver.Ctl(driver.Top(kDutDialog), kDutCancel));
-    EXPECT_FALSE(driver.FindTop(kDutDialog));
+    driver.Click(Ctl(setup_ids::kDefineDut));
+    ASSERT_TRUE(driver.FindTop(dut_ids::kDialog));
+    driver.Click(driver.Ctl(driver.Top(dut_ids::kDialog), dut_ids::kCancel));
+    EXPECT_FALSE(driver.FindTop(dut_ids::kDialog));
     driver.Do([] { theDutData->SetWindingName(0, L"W1"); });
     driver.Broadcast(WM_DUT_CHANGED, 2, 0);
     EXPECT_EQ(Text(21202), L"W1");
-    driver.Click(Ctl(kSetupCancel));
+    driver.Click(Ctl(setup_ids::kCancel));
 }
 
 // The applications that jump to a page: tab 3 is the Temperature page for the resistance, the
@@ -129,11 +131,11 @@ TEST_F(SetupTest, InitialTabShowsItsPage) {
         SCOPED_TRACE(testing::Message() << "application " << app);
         Open(app, 3);
         EXPECT_TRUE(driver.Visible(PageCtl(21514))) << "the sensor list";
-        driver.Click(Ctl(kSetupCancel));
+        driver.Click(Ctl(setup_ids::kCancel));
     }
     Open(2, 1);
     EXPECT_TRUE(driver.Visible(PageCtl(21325))) << "the averaged temperatures";
-    driver.Click(Ctl(kSetupCancel));
+    driver.Click(Ctl(setup_ids::kCancel));
 }
 
 }  // namespace

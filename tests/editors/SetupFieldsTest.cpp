@@ -8,7 +8,12 @@
 #include <functional>
 #include <string>
 
+#include "editors/setup/SetupIds.h"
+#include "editors/setup/SetupP2Ids.h"
+#include "editors/setup/SetupP6Ids.h"
 #include "platform/ui/controls/ComboBox.h"
+#include "shell/popups/ItemSltn1Ids.h"
+#include "shell/popups/KeypadIds.h"
 #include "tests/editors/SetupTestSupport.h"
 
 namespace editors_test {
@@ -39,10 +44,10 @@ protected:
             EXPECT_TRUE(RangeMarked());
         }
         EXPECT_TRUE(TypeOnKeypad(c.valid));
-        EXPECT_FALSE(driver.FindTop(kPicker));
+        EXPECT_FALSE(driver.FindTop(item_sltn1_ids::kDialog));
         EXPECT_EQ(driver.Read<uint8_t>([] { return theSetupData->Modified; }), 0)
             << "nothing stored before OK";
-        driver.Click(Ctl(kSetupOk));
+        driver.Click(Ctl(setup_ids::kOk));
         EXPECT_EQ(Result(), true);
         const float stored = driver.Read<float>([&] { return c.stored(*theSetupData); });
         EXPECT_NEAR(stored, c.expected, std::fabs(c.expected) * 1e-5f);
@@ -145,11 +150,9 @@ TEST_F(SetupFieldsTest, TapControlPage) {
 // "Test for" follows the values: it names the standard they match, "User Defined" otherwise;
 // choosing a standard fills its values, and "Dry Type" greys the rated-current phase time.
 TEST_F(SetupFieldsTest, RiseStandardFollowsTheValues) {
-    constexpr int kStandard = 24008;
-    constexpr int kStep1 = 24005;
-    constexpr int kStep2 = 24006;
-    constexpr int kMaxTime = 24013;
-    const auto selection = [this] { return driver.Describe(PageCtl(kStandard)).at("selection"); };
+    const auto selection = [this] {
+        return driver.Describe(PageCtl(setup_p6_ids::kStandard)).at("selection");
+    };
     driver.Do([] {
         CSetupData& s = *theSetupData;
         s.SetDeltaT(0.33f);
@@ -162,9 +165,9 @@ TEST_F(SetupFieldsTest, RiseStandardFollowsTheValues) {
     });
     Open(2);
     EXPECT_EQ(selection(), L"1") << "Oil Type ANSI";
-    EXPECT_EQ(Text(kMaxTime), L"-> Max. Recording Time: 8 hr 19 min");
+    EXPECT_EQ(Text(setup_p6_ids::kMaxTime), L"-> Max. Recording Time: 8 hr 19 min");
     const auto pickStep1 = [this](const std::wstring& hours) {
-        OpenKeypad(kStep1);
+        OpenKeypad(setup_p6_ids::kStep1);
         ASSERT_TRUE(TypeOnKeypad(hours));
     };
     pickStep1(L"2");
@@ -172,25 +175,26 @@ TEST_F(SetupFieldsTest, RiseStandardFollowsTheValues) {
     pickStep1(L"3");
     EXPECT_EQ(selection(), L"1");
 
-    const ui::WindowId list = PageCtl(kStandard);
+    const ui::WindowId list = PageCtl(setup_p6_ids::kStandard);
     driver.Do([this, list] {
         ui::Window* combo = ui.System().Find(list);
         static_cast<ui::ComboBox*>(combo)->SetCurSel(2);
         // As the list tells its page after the operator chose a line.
-        combo->Parent()->Handle({combo->Parent()->Id(), ui::msg::kCommand,
-                                 ui::MakeCommandW(kStandard, ui::notify::kComboSelectionChange),
-                                 static_cast<intptr_t>(list.Value())});
+        combo->Parent()->Handle(
+            {combo->Parent()->Id(), ui::msg::kCommand,
+             ui::MakeCommandW(setup_p6_ids::kStandard, ui::notify::kComboSelectionChange),
+             static_cast<intptr_t>(list.Value())});
     });
     EXPECT_EQ(Text(24002), L"1 \u00B0C/h");
-    EXPECT_EQ(Text(kStep1), L"3 hr");
-    EXPECT_EQ(Text(kStep2), L"0 hr");
-    EXPECT_FALSE(driver.Enabled(PageCtl(kStep2)));
+    EXPECT_EQ(Text(setup_p6_ids::kStep1), L"3 hr");
+    EXPECT_EQ(Text(setup_p6_ids::kStep2), L"0 hr");
+    EXPECT_FALSE(driver.Enabled(PageCtl(setup_p6_ids::kStep2)));
     for (const int box : {24017, 24015, 24016, 24020}) {
         EXPECT_FALSE(Checked(box));
     }
     EXPECT_TRUE(Checked(24018));
     EXPECT_TRUE(Checked(24019));
-    driver.Click(Ctl(kSetupOk));
+    driver.Click(Ctl(setup_ids::kOk));
     driver.Read<bool>([] {
         EXPECT_EQ(theSetupData->GetStep2Time(), 0.0f);
         EXPECT_EQ(theSetupData->GetActTemp(3), 1);
@@ -200,18 +204,14 @@ TEST_F(SetupFieldsTest, RiseStandardFollowsTheValues) {
 
     driver.Do([] { theSetupData->SetTemperatureRiseInterval(1800); });
     Open(1);
-    EXPECT_EQ(Text(kMaxTime), L"-> Max. Recording Time: 249 hr 30 min");
-    driver.Click(Ctl(kSetupCancel));
+    EXPECT_EQ(Text(setup_p6_ids::kMaxTime), L"-> Max. Recording Time: 249 hr 30 min");
+    driver.Click(Ctl(setup_ids::kCancel));
 }
 
 // The stability criterion: a preset loads with its option; the first touch of the field takes
 // the typed value's option without the keypad, the next opens the keypad, which refuses values
 // beyond 0.0001 to 0.1 %/sec and what is no number.
 TEST_F(SetupFieldsTest, StabilityCriterionOfResistanceAndTapChanger) {
-    constexpr int kHighAccuracy = 21304;
-    constexpr int kFast = 21305;
-    constexpr int kUserDefined = 21306;
-    constexpr int kThreshold = 21307;
     struct Case {
         int app;
         int tab;
@@ -229,29 +229,29 @@ TEST_F(SetupFieldsTest, StabilityCriterionOfResistanceAndTapChanger) {
             theSetupData->SetTcRecordStaticSimultaneous(1);
         });
         Open(c.app, c.tab);
-        EXPECT_TRUE(Checked(kHighAccuracy));
-        EXPECT_EQ(Text(kThreshold), L"0.0003 %/sec");
-        driver.Click(PageCtl(kThreshold));
-        EXPECT_FALSE(driver.FindTop(kKeypad)) << "the first touch only selects";
-        EXPECT_TRUE(Checked(kUserDefined));
-        driver.Click(PageCtl(kThreshold));
-        ASSERT_TRUE(driver.FindTop(kKeypad));
+        EXPECT_TRUE(Checked(setup_p2_ids::kHighAccuracy));
+        EXPECT_EQ(Text(setup_p2_ids::kThreshold), L"0.0003 %/sec");
+        driver.Click(PageCtl(setup_p2_ids::kThreshold));
+        EXPECT_FALSE(driver.FindTop(keypad_ids::kDialog)) << "the first touch only selects";
+        EXPECT_TRUE(Checked(setup_p2_ids::kUserDefined));
+        driver.Click(PageCtl(setup_p2_ids::kThreshold));
+        ASSERT_TRUE(driver.FindTop(keypad_ids::kDialog));
         for (const std::wstring refused : {L"0.5", L"0.00001", L"1.2.3"}) {
             SCOPED_TRACE(testing::PrintToString(refused));
             EXPECT_FALSE(TypeOnKeypad(refused));
             EXPECT_TRUE(RangeMarked());
         }
         EXPECT_TRUE(TypeOnKeypad(L"0.0005"));
-        EXPECT_EQ(Text(kThreshold), L"0.0005 %/sec");
-        driver.Click(Ctl(kSetupOk));
+        EXPECT_EQ(Text(setup_p2_ids::kThreshold), L"0.0005 %/sec");
+        driver.Click(Ctl(setup_ids::kOk));
         EXPECT_NEAR(driver.Read<float>([&] { return c.stored(*theSetupData); }), 0.0005f, 1e-9f);
 
         // A loaded user value shows with its option; Fast then stores its preset.
         Open(c.app, c.tab);
-        EXPECT_TRUE(Checked(kUserDefined));
-        driver.Click(PageCtl(kFast));
-        EXPECT_EQ(Text(kThreshold), L"0.003 %/sec");
-        driver.Click(Ctl(kSetupOk));
+        EXPECT_TRUE(Checked(setup_p2_ids::kUserDefined));
+        driver.Click(PageCtl(setup_p2_ids::kFast));
+        EXPECT_EQ(Text(setup_p2_ids::kThreshold), L"0.003 %/sec");
+        driver.Click(Ctl(setup_ids::kOk));
         EXPECT_NEAR(driver.Read<float>([&] { return c.stored(*theSetupData); }), 0.003f, 1e-9f);
     }
 }

@@ -6,12 +6,14 @@
 #include <string>
 
 #include "SetupTestSupport.h"
+#include "editors/setup/SetupIds.h"
+#include "shell/popups/ItemSltn1Ids.h"
+#include "shell/popups/KeypadIds.h"
+#include "shell/popups/TapSltnIds.h"
 
 namespace editors_test {
 namespace {
 
-constexpr int kTapPopup = 22200;
-constexpr int kTapPopupCancel = 22203;
 // Beyond the time the pen takes to make a long press.
 constexpr int64_t kHeldMs = 1000;
 
@@ -27,10 +29,10 @@ class SetupLongPressTest : public SetupTest {
 protected:
     // Closes the open pop-up without a choice.
     void Dismiss(int popup) {
-        if (popup == kKeypad) {
-            driver.Answer(kKeypadCancel);
-        } else if (popup == kTapPopup) {
-            driver.Answer(kTapPopupCancel);
+        if (popup == keypad_ids::kDialog) {
+            driver.Answer(keypad_ids::kCancel);
+        } else if (popup == tap_sltn_ids::kDialog) {
+            driver.Answer(tap_sltn_ids::kCancel);
         } else {
             // A touch beside the picker.
             const ui::Rect r = driver.ScreenRect(driver.Top(popup));
@@ -47,12 +49,12 @@ TEST_F(SetupLongPressTest, AHeldFieldOrCaptionOpensItsPopUp) {
         theSetupData->SetTempRef(85.0f);
     });
     const HoldCase cases[] = {
-        {"test current caption", 0, 0, 21202, kPicker},
-        {"stability field, its option not taken", 0, 1, 21307, kKeypad},
-        {"first tap caption", 7, 2, 21409, kTapPopup},
-        {"last tap caption", 7, 2, 21411, kTapPopup},
-        {"time-out caption", 7, 2, 21415, kPicker},
-        {"reference temperature field, its option not taken", 0, 3, 21507, kKeypad},
+        {"test current caption", 0, 0, 21202, item_sltn1_ids::kDialog},
+        {"stability field, its option not taken", 0, 1, 21307, keypad_ids::kDialog},
+        {"first tap caption", 7, 2, 21409, tap_sltn_ids::kDialog},
+        {"last tap caption", 7, 2, 21411, tap_sltn_ids::kDialog},
+        {"time-out caption", 7, 2, 21415, item_sltn1_ids::kDialog},
+        {"reference temperature field, its option not taken", 0, 3, 21507, keypad_ids::kDialog},
     };
     for (const HoldCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -61,7 +63,7 @@ TEST_F(SetupLongPressTest, AHeldFieldOrCaptionOpensItsPopUp) {
         EXPECT_TRUE(driver.FindTop(c.opens));
         Dismiss(c.opens);
         EXPECT_FALSE(driver.FindTop(c.opens));
-        driver.Click(Ctl(kSetupCancel));
+        driver.Click(Ctl(setup_ids::kCancel));
     }
 }
 

@@ -7,9 +7,14 @@
 #include <string>
 
 #include "editors/files/FileMgr.h"
+#include "editors/setup/SetupIds.h"
+#include "editors/setup/SetupP5Ids.h"
 #include "foundation/FoundationGlobals.h"
+#include "foundation/ui/MsgDlgIds.h"
 #include "platform/base/HostServices.h"
 #include "platform/base/Registry.h"
+#include "shell/popups/ItemSltn2Ids.h"
+#include "shell/popups/KeypadIds.h"
 #include "tests/editors/FileMgrTestSupport.h"
 #include "tests/editors/SetupTestSupport.h"
 #include "tests/foundation/ui/FoundationUiFixture.h"
@@ -20,16 +25,6 @@ namespace {
 using foundation_ui_test::LanguageFile;
 
 constexpr int kMiscTab = 4;  // winding resistance
-constexpr int kSound = 21601;
-constexpr int kDhcp = 21621;
-constexpr int kIp = 21604;
-constexpr int kMask = 21606;
-constexpr int kGateway = 21623;
-constexpr int kFactoryDefaults = 21614;
-constexpr int kLanguage = 21620;
-constexpr int kListPicker = 23600;
-constexpr int kListFirst = 23601;
-constexpr int kBoxOk = 22801;
 
 // The German texts of the settings dialog and its pages, as a translator delivers them.
 constexpr std::wstring_view kGerman =
@@ -68,24 +63,26 @@ protected:
     // Types an address on the keypad of the field; true when the keypad took it.
     bool TypeAddress(int field, const std::wstring& address) {
         driver.Click(PageCtl(field));
-        EXPECT_TRUE(driver.FindTop(kKeypad)) << "the keypad opened";
+        EXPECT_TRUE(driver.FindTop(keypad_ids::kDialog)) << "the keypad opened";
         return TypeOnKeypad(address);
     }
     // The static addresses typed with DHCP off.
     void TypeStatic(const std::wstring& ip, const std::wstring& mask, const std::wstring& gw) {
-        if (Checked(kDhcp)) {
-            driver.Click(PageCtl(kDhcp));
+        if (Checked(setup_p5_ids::kDhcp)) {
+            driver.Click(PageCtl(setup_p5_ids::kDhcp));
         }
-        EXPECT_TRUE(TypeAddress(kIp, ip));
-        EXPECT_TRUE(TypeAddress(kMask, mask));
-        EXPECT_TRUE(TypeAddress(kGateway, gw));
+        EXPECT_TRUE(TypeAddress(setup_p5_ids::kIp, ip));
+        EXPECT_TRUE(TypeAddress(setup_p5_ids::kMask, mask));
+        EXPECT_TRUE(TypeAddress(setup_p5_ids::kGateway, gw));
     }
-    std::wstring BoxText() { return driver.Text(driver.Ctl(driver.Top(kBox), kBoxText)); }
+    std::wstring BoxText() {
+        return driver.Text(driver.Ctl(driver.Top(msg_dlg_ids::kDialog), msg_dlg_ids::kText));
+    }
     // Chooses entry `index` of the open list picker.
     void ChooseEntry(int index) {
-        ASSERT_TRUE(driver.FindTop(kListPicker));
-        const std::optional<ui::Point> at =
-            driver.ClickPoint(driver.Ctl(driver.Top(kListPicker), kListFirst + index));
+        ASSERT_TRUE(driver.FindTop(item_sltn2_ids::kDialog));
+        const std::optional<ui::Point> at = driver.ClickPoint(
+            driver.Ctl(driver.Top(item_sltn2_ids::kDialog), item_sltn2_ids::kFirstButton + index));
         ASSERT_TRUE(at);
         driver.ClickAt(*at);
     }
@@ -121,13 +118,13 @@ TEST_F(SetupMiscTest, NetworkFieldsAreCheckedBeforeTheyAreKept) {
         Open(0, kMiscTab);
         TypeStatic(c.ip, c.mask, c.gateway);
         SelectTab(0);
-        driver.Click(Ctl(kSetupOk));
-        ASSERT_TRUE(driver.FindTop(kBox));
+        driver.Click(Ctl(setup_ids::kOk));
+        ASSERT_TRUE(driver.FindTop(msg_dlg_ids::kDialog));
         EXPECT_EQ(BoxText(), c.refusal);
-        driver.Answer(kBoxOk);
+        driver.Answer(msg_dlg_ids::kButton1);
         EXPECT_TRUE(driver.FindTop(kSetup)) << "the dialog stays";
-        EXPECT_TRUE(driver.Visible(PageCtl(kIp))) << "on the page of the refusal";
-        driver.Click(Ctl(kSetupCancel));
+        EXPECT_TRUE(driver.Visible(PageCtl(setup_p5_ids::kIp))) << "on the page of the refusal";
+        driver.Click(Ctl(setup_ids::kCancel));
         EXPECT_EQ(Result(), false);
         EXPECT_EQ(Registry().ip, before.ip);
         EXPECT_EQ(RebootNeeded(), 0);
@@ -135,13 +132,13 @@ TEST_F(SetupMiscTest, NetworkFieldsAreCheckedBeforeTheyAreKept) {
 
     // What is no address never leaves the keypad.
     Open(0, kMiscTab);
-    driver.Click(PageCtl(kDhcp));
-    EXPECT_FALSE(TypeAddress(kIp, L"192.168.1"));
-    ASSERT_TRUE(driver.FindTop(kBox));
+    driver.Click(PageCtl(setup_p5_ids::kDhcp));
+    EXPECT_FALSE(TypeAddress(setup_p5_ids::kIp, L"192.168.1"));
+    ASSERT_TRUE(driver.FindTop(msg_dlg_ids::kDialog));
     EXPECT_EQ(BoxText(), L"Invalid !");
-    driver.Answer(kBoxOk);
-    driver.Click(KeypadCtl(kKeypadCancel));
-    driver.Click(Ctl(kSetupCancel));
+    driver.Answer(msg_dlg_ids::kButton1);
+    driver.Click(KeypadCtl(keypad_ids::kCancel));
+    driver.Click(Ctl(setup_ids::kCancel));
 }
 
 // Valid static addresses go into the registry store (never to the host's network) and ask for
@@ -149,10 +146,10 @@ TEST_F(SetupMiscTest, NetworkFieldsAreCheckedBeforeTheyAreKept) {
 TEST_F(SetupMiscTest, ValidAddressesAreKeptAndAskForTheReboot) {
     Open(0, kMiscTab);
     TypeStatic(L"192.168.1.20", L"255.255.255.0", L"192.168.1.1");
-    driver.Click(Ctl(kSetupOk));
-    ASSERT_TRUE(driver.FindTop(kBox));
+    driver.Click(Ctl(setup_ids::kOk));
+    ASSERT_TRUE(driver.FindTop(msg_dlg_ids::kDialog));
     EXPECT_EQ(BoxText(), L"This change needs a system reboot\r\nto take effect.\r\n\r\nContinue ?");
-    driver.Answer(kBoxNo);
+    driver.Answer(msg_dlg_ids::kButton2);
     EXPECT_EQ(Result(), true);
     const plat::NetworkSettings kept = Registry();
     EXPECT_FALSE(kept.dhcp);
@@ -167,13 +164,13 @@ TEST_F(SetupMiscTest, ValidAddressesAreKeptAndAskForTheReboot) {
 
     driver.Do([] { g_bRebootNeeded = 0; });
     Open(0, kMiscTab);
-    EXPECT_EQ(Text(kIp), L"192.168.1.20");
+    EXPECT_EQ(Text(setup_p5_ids::kIp), L"192.168.1.20");
     // Ticking DHCP and unticking it again brings the typed addresses back.
-    driver.Click(PageCtl(kDhcp));
-    driver.Click(PageCtl(kDhcp));
-    EXPECT_EQ(Text(kIp), L"192.168.1.20");
-    driver.Click(PageCtl(kSound));
-    driver.Click(Ctl(kSetupOk));
+    driver.Click(PageCtl(setup_p5_ids::kDhcp));
+    driver.Click(PageCtl(setup_p5_ids::kDhcp));
+    EXPECT_EQ(Text(setup_p5_ids::kIp), L"192.168.1.20");
+    driver.Click(PageCtl(setup_p5_ids::kSound));
+    driver.Click(Ctl(setup_ids::kOk));
     EXPECT_EQ(Result(), true) << "no question";
     EXPECT_EQ(RebootNeeded(), 0);
     EXPECT_FALSE(driver.Read<bool>([] { return theUserSettings->GetSound(); }));
@@ -187,22 +184,22 @@ TEST_F(SetupMiscTest, FactoryDefaultsAskFirst) {
         theSetupData->Modified = 0;
     });
     Open(0, kMiscTab);
-    driver.Click(PageCtl(kFactoryDefaults));
-    ASSERT_TRUE(driver.FindTop(kBox));
+    driver.Click(PageCtl(setup_p5_ids::kFactoryDefaults));
+    ASSERT_TRUE(driver.FindTop(msg_dlg_ids::kDialog));
     EXPECT_EQ(BoxText(), L"Load factory default settings ?");
-    driver.Answer(kBoxNo);
+    driver.Answer(msg_dlg_ids::kButton2);
     EXPECT_FLOAT_EQ(driver.Read<float>([] { return theSetupData->GetCurrent(0); }), 7.0f);
     EXPECT_TRUE(Broadcasts(WM_NEW_TEST).empty());
 
-    driver.Click(PageCtl(kFactoryDefaults));
-    driver.Answer(kBoxYes);
+    driver.Click(PageCtl(setup_p5_ids::kFactoryDefaults));
+    driver.Answer(msg_dlg_ids::kButton1);
     EXPECT_NE(driver.Read<float>([] { return theSetupData->GetCurrent(0); }), 7.0f);
     ASSERT_EQ(Broadcasts(WM_NEW_TEST).size(), 1u);
     EXPECT_EQ(Broadcasts(WM_NEW_TEST)[0].w, 5u);
     SelectTab(0);
     EXPECT_EQ(Text(21205), driver.Read<std::wstring>([] { return theSetupData->FormatCurrent(0); }))
         << "the pages reloaded";
-    driver.Click(Ctl(kSetupCancel));
+    driver.Click(Ctl(setup_ids::kCancel));
 }
 
 // The user language: without a language file besides English there is nothing to choose; with
@@ -212,22 +209,22 @@ TEST_F(SetupMiscTest, LanguageChangeToATranslationAndBack) {
     const std::wstring folder = L"\\Program\\Languages";
     data.Put(folder + L"\\testset_EN.lan", LanguageFile(L"Name=English\r\n"));
     Open(0, kMiscTab);
-    driver.Click(PageCtl(kLanguage));
-    ASSERT_TRUE(driver.FindTop(kBox));
+    driver.Click(PageCtl(setup_p5_ids::kLanguage));
+    ASSERT_TRUE(driver.FindTop(msg_dlg_ids::kDialog));
     EXPECT_EQ(BoxText(), L"No Language File Found !");
-    driver.Answer(kBoxOk);
-    driver.Click(Ctl(kSetupCancel));
+    driver.Answer(msg_dlg_ids::kButton1);
+    driver.Click(Ctl(setup_ids::kCancel));
 
     data.Put(folder + L"\\testset_DE.lan", LanguageFile(std::wstring(kGerman)));
     Open(0, kMiscTab);
-    driver.Click(PageCtl(kLanguage));
+    driver.Click(PageCtl(setup_p5_ids::kLanguage));
     ChooseEntry(1);
     EXPECT_EQ(driver.Read<std::wstring>([] { return theUserSettings->GetLanguage(); }), L"DE");
     ASSERT_EQ(Broadcasts(WM_USERSETTINGS_CHANGED).size(), 1u);
-    ASSERT_TRUE(driver.FindTop(kBox));
-    driver.Answer(kBoxNo);
+    ASSERT_TRUE(driver.FindTop(msg_dlg_ids::kDialog));
+    driver.Answer(msg_dlg_ids::kButton2);
     EXPECT_TRUE(Broadcasts(WM_REBOOT_REQUEST).empty());
-    driver.Click(Ctl(kSetupCancel));
+    driver.Click(Ctl(setup_ids::kCancel));
 
     // The next start loads the chosen language.
     driver.Do([this] { EXPECT_TRUE(langTable.LoadLanguageFile(theUserSettings->GetLanguage())); });
@@ -235,17 +232,17 @@ TEST_F(SetupMiscTest, LanguageChangeToATranslationAndBack) {
     EXPECT_EQ(driver.Text(Dialog()), L"Einstellungen (App)");
     EXPECT_EQ(Tabs(), (std::vector<std::wstring>{L"Messung", L"Daten", L"Stufen", L"Temperatur",
                                                  L"Verschiedenes"}));
-    EXPECT_EQ(driver.Text(Ctl(kSetupCancel)), L"Abbruch");
+    EXPECT_EQ(driver.Text(Ctl(setup_ids::kCancel)), L"Abbruch");
     for (int tab = 0; tab < 5; ++tab) {
         SelectTab(tab);
         driver.Advance(1000);
         Shoot("setup/de_app0_tab" + std::to_string(tab));
     }
     // Back to English: the reboot is accepted and closes the dialog as OK would.
-    driver.Click(PageCtl(kLanguage));
+    driver.Click(PageCtl(setup_p5_ids::kLanguage));
     ChooseEntry(0);
     EXPECT_EQ(driver.Read<std::wstring>([] { return theUserSettings->GetLanguage(); }), L"");
-    driver.Answer(kBoxYes);
+    driver.Answer(msg_dlg_ids::kButton1);
     EXPECT_EQ(Result(), true);
     EXPECT_EQ(Broadcasts(WM_REBOOT_REQUEST).size(), 1u);
 
@@ -253,14 +250,13 @@ TEST_F(SetupMiscTest, LanguageChangeToATranslationAndBack) {
     Open(0, 0);
     EXPECT_EQ(driver.Text(Dialog()), L"Setup (App)");
     EXPECT_EQ(Tabs()[0], L"Measurement");
-    driver.Click(Ctl(kSetupCancel));
+    driver.Click(Ctl(setup_ids::kCancel));
 }
 
 // The firmware update compares the stick's program with the running one, asks accordingly, and
 // on Yes hands the update to the host; the program ends once the host has taken it over, and
 // keeps running, saying so, when the host refuses it.
 TEST_F(SetupMiscTest, FirmwareUpdateIsComparedAskedAndHandedOver) {
-    constexpr int kUpdate = 21616;
     constexpr std::wstring_view kStickProgram = L"\\Hard Disk\\testset.exe";
     CFileVersionTable versions;
     FileVersionTableScope versionScope{versions};
@@ -271,11 +267,11 @@ TEST_F(SetupMiscTest, FirmwareUpdateIsComparedAskedAndHandedOver) {
     data.MakeFolder(L"\\Hard Disk");
 
     Open(0, kMiscTab);
-    driver.Click(PageCtl(kUpdate));
+    driver.Click(PageCtl(setup_p5_ids::kUpdate));
     ChooseEntry(0);
-    ASSERT_TRUE(driver.FindTop(kBox));
+    ASSERT_TRUE(driver.FindTop(msg_dlg_ids::kDialog));
     EXPECT_EQ(BoxText(), L"No update file found !\r\n\r\n\\Hard Disk\\testset.exe");
-    driver.Answer(kBoxOk);
+    driver.Answer(msg_dlg_ids::kButton1);
 
     data.Put(kStickProgram);
     struct Case {
@@ -296,11 +292,11 @@ TEST_F(SetupMiscTest, FirmwareUpdateIsComparedAskedAndHandedOver) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.question));
         versions.Set(kStickProgram, c.loaded);
-        driver.Click(PageCtl(kUpdate));
+        driver.Click(PageCtl(setup_p5_ids::kUpdate));
         ChooseEntry(0);
-        ASSERT_TRUE(driver.FindTop(kBox));
+        ASSERT_TRUE(driver.FindTop(msg_dlg_ids::kDialog));
         EXPECT_EQ(BoxText(), c.question);
-        driver.Answer(kBoxNo);
+        driver.Answer(msg_dlg_ids::kButton2);
         EXPECT_TRUE(hostServices.Actions().empty());
     }
 
@@ -308,19 +304,19 @@ TEST_F(SetupMiscTest, FirmwareUpdateIsComparedAskedAndHandedOver) {
     {
         plat::LocalHost refusing;
         plat::HostScope refusingScope{refusing};
-        driver.Click(PageCtl(kUpdate));
+        driver.Click(PageCtl(setup_p5_ids::kUpdate));
         ChooseEntry(0);
-        driver.Answer(kBoxYes);
-        ASSERT_TRUE(driver.FindTop(kBox));
+        driver.Answer(msg_dlg_ids::kButton1);
+        ASSERT_TRUE(driver.FindTop(msg_dlg_ids::kDialog));
         EXPECT_EQ(BoxText(), L"The firmware update could not be recorded !");
-        driver.Answer(kBoxOk);
+        driver.Answer(msg_dlg_ids::kButton1);
         EXPECT_TRUE(Broadcasts(WM_EXIT_PROGRAM).empty()) << "the program keeps running";
         EXPECT_TRUE(driver.FindTop(kSetup));
     }
 
-    driver.Click(PageCtl(kUpdate));
+    driver.Click(PageCtl(setup_p5_ids::kUpdate));
     ChooseEntry(0);
-    driver.Answer(kBoxYes);
+    driver.Answer(msg_dlg_ids::kButton1);
     ASSERT_EQ(hostServices.Actions().size(), 1u);
     const std::wstring action = hostServices.Actions()[0];
     EXPECT_NE(action.find(L"AppUpdate.exe"), std::wstring::npos) << testing::PrintToString(action);
@@ -329,7 +325,7 @@ TEST_F(SetupMiscTest, FirmwareUpdateIsComparedAskedAndHandedOver) {
                           L"\\Program\\testset.bak"),
               std::wstring::npos)
         << testing::PrintToString(action);
-    EXPECT_FALSE(driver.FindTop(kBox));
+    EXPECT_FALSE(driver.FindTop(msg_dlg_ids::kDialog));
     EXPECT_EQ(Broadcasts(WM_EXIT_PROGRAM).size(), 1u) << "the program ends";
     EXPECT_EQ(Result(), true) << "the setup dialog closes without storing";
     driver.Do([] {

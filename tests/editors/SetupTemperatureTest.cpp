@@ -5,27 +5,23 @@
 #include <string>
 #include <vector>
 
+#include "editors/dut/TempProbeIds.h"
+#include "editors/setup/SetupIds.h"
+#include "editors/setup/SetupP4Ids.h"
 #include "foundation/ui/ListHelpers.h"
 #include "platform/ui/controls/ListView.h"
+#include "shell/popups/KeypadIds.h"
 #include "tests/editors/SetupTestSupport.h"
 #include "tests/shell/InstrumentUiTest.h"
 
 namespace editors_test {
 namespace {
 
-constexpr int kList = 21514;
-constexpr int kMean = 21511;
-constexpr int kManual = 21512;
-constexpr int kManualField = 21513;
-constexpr int kReference = 21507;
-constexpr int kPreset85 = 21505;
-constexpr int kUserDefined = 21506;
-
 class SetupTemperatureTest : public SetupFixture<shell_test::InstrumentUiTest> {
 protected:
     // Rows of the sensor list: number, reading and description joined by "|".
     std::vector<std::wstring> Rows() {
-        const ui::WindowId list = PageCtl(kList);
+        const ui::WindowId list = PageCtl(setup_p4_ids::kList);
         return driver.Read<std::vector<std::wstring>>([&] {
             const auto* view = dynamic_cast<const ui::ListView*>(ui.System().Find(list));
             std::vector<std::wstring> rows;
@@ -39,7 +35,7 @@ protected:
     }
     // A touch on a cell of the list.
     void TouchCell(int row, int column) {
-        const ui::WindowId list = PageCtl(kList);
+        const ui::WindowId list = PageCtl(setup_p4_ids::kList);
         const ui::Point at = driver.Read<ui::Point>([&] {
             const auto* view = dynamic_cast<const ui::ListView*>(ui.System().Find(list));
             ui::Rect cell;
@@ -75,7 +71,8 @@ TEST_F(SetupTemperatureTest, ListsTheInstrumentsSensorsLive) {
     ASSERT_EQ(rows.size(), 6u);
     EXPECT_EQ(rows[0], L"1|40.0 \u00B0C|");
     EXPECT_EQ(rows[2], L"3|90.0 \u00B0C|");
-    EXPECT_EQ(Text(kMean), L"45.0 \u00B0C") << "the disabled third sensor does not count";
+    EXPECT_EQ(Text(setup_p4_ids::kMean), L"45.0 \u00B0C")
+        << "the disabled third sensor does not count";
     Shoot("setup/temperature_live");
 
     Panel("node.0=plugged");
@@ -90,13 +87,13 @@ TEST_F(SetupTemperatureTest, ListsTheInstrumentsSensorsLive) {
     TouchCell(2, 0);
     TouchCell(0, 0);
     Tick();
-    EXPECT_EQ(Text(kMean), L"70.0 \u00B0C");
+    EXPECT_EQ(Text(setup_p4_ids::kMean), L"70.0 \u00B0C");
     Shoot("setup/temperature_groups");
 
     Panel("node.0=unplugged");
     LetInstrumentScan();
     EXPECT_EQ(Rows().size(), 6u) << "the box's rows go with it";
-    driver.Click(Ctl(kSetupOk));
+    driver.Click(Ctl(setup_ids::kOk));
     driver.Read<bool>([] {
         EXPECT_EQ(theSetupData->GetSensor(0, 0).Act, 0);
         EXPECT_EQ(theSetupData->GetSensor(0, 1).Act, 1);
@@ -122,13 +119,13 @@ TEST_F(SetupTemperatureTest, ManualTemperatureAndReference) {
         SCOPED_TRACE(testing::Message() << "application " << app);
         Open(app, 3);
         Tick();
-        EXPECT_EQ(Text(kMean), L"--.-");
-        EXPECT_TRUE(Checked(kPreset85));
-        EXPECT_EQ(Text(kReference), L"95 \u00B0C");
-        EXPECT_FALSE(driver.Enabled(PageCtl(kManualField)));
-        driver.Click(PageCtl(kManual));
-        driver.Click(PageCtl(kManualField));
-        ASSERT_TRUE(driver.FindTop(kKeypad));
+        EXPECT_EQ(Text(setup_p4_ids::kMean), L"--.-");
+        EXPECT_TRUE(Checked(setup_p4_ids::kPreset85));
+        EXPECT_EQ(Text(setup_p4_ids::kReference), L"95 \u00B0C");
+        EXPECT_FALSE(driver.Enabled(PageCtl(setup_p4_ids::kManualField)));
+        driver.Click(PageCtl(setup_p4_ids::kManual));
+        driver.Click(PageCtl(setup_p4_ids::kManualField));
+        ASSERT_TRUE(driver.FindTop(keypad_ids::kDialog));
         for (const std::wstring refused : {L"300", L"-60", L"1.2.3"}) {
             SCOPED_TRACE(testing::PrintToString(refused));
             EXPECT_FALSE(TypeOnKeypad(refused));
@@ -136,15 +133,15 @@ TEST_F(SetupTemperatureTest, ManualTemperatureAndReference) {
         }
         EXPECT_TRUE(TypeOnKeypad(L"22.5"));
         Tick();
-        EXPECT_EQ(Text(kMean), L"22.5 \u00B0C");
+        EXPECT_EQ(Text(setup_p4_ids::kMean), L"22.5 \u00B0C");
         // The typed reference: the first touch takes its option, the next opens the keypad.
-        driver.Click(PageCtl(kReference));
-        EXPECT_TRUE(Checked(kUserDefined));
-        driver.Click(PageCtl(kReference));
-        ASSERT_TRUE(driver.FindTop(kKeypad));
+        driver.Click(PageCtl(setup_p4_ids::kReference));
+        EXPECT_TRUE(Checked(setup_p4_ids::kUserDefined));
+        driver.Click(PageCtl(setup_p4_ids::kReference));
+        ASSERT_TRUE(driver.FindTop(keypad_ids::kDialog));
         EXPECT_FALSE(TypeOnKeypad(L"251"));
         EXPECT_TRUE(TypeOnKeypad(L"80"));
-        driver.Click(Ctl(kSetupOk));
+        driver.Click(Ctl(setup_ids::kOk));
         driver.Read<bool>([] {
             EXPECT_EQ(theSetupData->GetTempManInput(), 1);
             EXPECT_FLOAT_EQ(theSetupData->GetTempManual(), 22.5f);
@@ -159,20 +156,17 @@ TEST_F(SetupTemperatureTest, ManualTemperatureAndReference) {
 // A touch on a sensor's position opens the probe dialog on that sensor; the position chosen
 // there comes back into the list at OK.
 TEST_F(SetupTemperatureTest, APositionTouchedOpensTheProbeDialogWhoseChoiceComesBack) {
-    constexpr int kProbeDialog = 23900;
-    constexpr int kProbeOk = 23901;
-    constexpr int kOilSpot = 23921;
     constexpr int kPositionColumn = 3;
     Open(0, 3);
     Tick();
     TouchCell(1, kPositionColumn);
-    const ui::WindowId probe = driver.FindTop(kProbeDialog);
+    const ui::WindowId probe = driver.FindTop(temp_probe_ids::kDialog);
     ASSERT_TRUE(probe);
-    const ui::Rect spot = driver.ScreenRect(driver.Ctl(probe, kOilSpot));
+    const ui::Rect spot = driver.ScreenRect(driver.Ctl(probe, temp_probe_ids::kOilSpot));
     driver.ClickAt({(spot.left + spot.right) / 2, (spot.top + spot.bottom) / 2});
-    driver.Click(driver.Ctl(probe, kProbeOk));
-    EXPECT_FALSE(driver.FindTop(kProbeDialog));
-    const ui::WindowId list = PageCtl(kList);
+    driver.Click(driver.Ctl(probe, temp_probe_ids::kOk));
+    EXPECT_FALSE(driver.FindTop(temp_probe_ids::kDialog));
+    const ui::WindowId list = PageCtl(setup_p4_ids::kList);
     EXPECT_EQ(driver.Read<std::wstring>([&] {
         return dynamic_cast<const ui::ListView*>(ui.System().Find(list))->ItemText(1, 3);
     }),

@@ -12,33 +12,24 @@
 #include <vector>
 
 #include "editors/setup/SetupDlg.h"
+#include "editors/setup/SetupIds.h"
 #include "foundation/NumberText.h"
+#include "foundation/ui/MsgDlgIds.h"
 #include "foundation/ui/WindowMessages.h"
 #include "platform/ui/controls/TabControl.h"
 #include "platform/ui/core/Styles.h"
 #include "resources/Strings.h"
 #include "shell/ProgramState.h"
+#include "shell/popups/ItemSltn1Ids.h"
+#include "shell/popups/KeypadIds.h"
 #include "testkit/LiveTestRig.h"
 #include "testrecord/DataGlobals.h"
-#include "tests/editors/KeypadIds.h"
 #include "tests/shell/BroadcastRecorder.h"
 #include "tests/shell/ShellUiTest.h"
 
 namespace editors_test {
 
 inline constexpr int kSetup = CSetupDlg::kDialogId;
-inline constexpr int kSetupOk = 21101;
-inline constexpr int kSetupCancel = 21102;
-inline constexpr int kSetupDefineDut = 21104;
-inline constexpr int kSetupTabs = 21103;
-
-inline constexpr int kPicker = 22300;
-inline constexpr int kPickerField = 22318;
-
-inline constexpr int kBox = 22800;
-inline constexpr int kBoxYes = 22801;
-inline constexpr int kBoxNo = 22802;
-inline constexpr int kBoxText = 22803;
 
 // The settings dialog's driving over a fixture that provides the user-interface thread and the
 // data globals (the live-test rig, or the instrument on the simulated hardware).
@@ -89,7 +80,7 @@ protected:
     std::vector<std::wstring> Tabs() {
         const ui::WindowId dialog = Dialog();
         return this->driver.template Read<std::vector<std::wstring>>([this, dialog] {
-            const ui::TabControl& tabs = *Find<ui::TabControl>(dialog, kSetupTabs);
+            const ui::TabControl& tabs = *Find<ui::TabControl>(dialog, setup_ids::kTab);
             std::vector<std::wstring> texts;
             texts.reserve(static_cast<size_t>(tabs.ItemCount()));
             for (int i = 0; i < tabs.ItemCount(); ++i) {
@@ -101,7 +92,7 @@ protected:
     void SelectTab(int index) {
         const ui::WindowId dialog = Dialog();
         const ui::Point at = this->driver.template Read<ui::Point>([&] {
-            const ui::TabControl& tabs = *Find<ui::TabControl>(dialog, kSetupTabs);
+            const ui::TabControl& tabs = *Find<ui::TabControl>(dialog, setup_ids::kTab);
             const ui::Rect r = tabs.ClientToScreen(tabs.ItemRect(index));
             return ui::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
         });
@@ -120,25 +111,27 @@ protected:
     // "User Defined" to the keypad; returns with the keypad open.
     void OpenKeypad(int fieldId) {
         this->driver.Click(PageCtl(fieldId));
-        ASSERT_TRUE(this->driver.FindTop(kPicker)) << "the value picker opened";
+        ASSERT_TRUE(this->driver.FindTop(item_sltn1_ids::kDialog)) << "the value picker opened";
         // The picker holds the pen: the touch goes to it wherever it lands.
-        const std::optional<ui::Point> at =
-            this->driver.ClickPoint(this->driver.Ctl(this->driver.Top(kPicker), kPickerField));
+        const std::optional<ui::Point> at = this->driver.ClickPoint(this->driver.Ctl(
+            this->driver.Top(item_sltn1_ids::kDialog), item_sltn1_ids::kUserDefinedField));
         ASSERT_TRUE(at) << "the picker shows its field";
         this->driver.ClickAt(*at);
-        ASSERT_TRUE(this->driver.FindTop(kKeypad)) << "the keypad opened";
+        ASSERT_TRUE(this->driver.FindTop(keypad_ids::kDialog)) << "the keypad opened";
     }
-    ui::WindowId KeypadCtl(int id) { return this->driver.Ctl(this->driver.Top(kKeypad), id); }
+    ui::WindowId KeypadCtl(int id) {
+        return this->driver.Ctl(this->driver.Top(keypad_ids::kDialog), id);
+    }
     // Types into the open keypad and presses its OK: true when it took the entry (and closed).
     bool TypeOnKeypad(const std::wstring& typed) {
-        this->driver.Click(KeypadCtl(kKeypadClear));
+        this->driver.Click(KeypadCtl(keypad_ids::kClear));
         this->driver.Type(typed);
-        this->driver.Click(KeypadCtl(kKeypadOk));
-        return !this->driver.FindTop(kKeypad);
+        this->driver.Click(KeypadCtl(keypad_ids::kOk));
+        return !this->driver.FindTop(keypad_ids::kDialog);
     }
     // The keypad's range line shows the mark of a refused entry.
     bool RangeMarked() {
-        const ui::Rect r = this->driver.ScreenRect(KeypadCtl(kKeypadRange));
+        const ui::Rect r = this->driver.ScreenRect(KeypadCtl(keypad_ids::kRange));
         return this->Pixel(r.right - 3, r.top + 3) == ui::Colorref{0x6464FF};
     }
     // A tap changer of five positions, the third nominal, on winding 0, which the tap control

@@ -10,36 +10,18 @@
 #include <vector>
 
 #include "DutUiTest.h"
+#include "editors/dut/TapDefIds.h"
+#include "editors/dut/TapDefP1Ids.h"
+#include "editors/dut/TapDefP2Ids.h"
 #include "foundation/NumberText.h"
 #include "foundation/ui/WindowMessages.h"
+#include "shell/popups/KeypadIds.h"
 #include "testrecord/DataGlobals.h"
 
 namespace editors_test {
 namespace {
 
 constexpr int kDlg = CTapDefDlg::kDialogId;
-constexpr int kOk = 20801;
-constexpr int kCancel = 20802;
-constexpr int kTab = 20803;
-constexpr int kTable = 20804;
-// General page.
-constexpr int kPositions = 20902;
-constexpr int kPositionsUp = 20903;
-constexpr int kPositionsDown = 20904;
-constexpr int kBottom = 20906;
-constexpr int kOneNominal = 20910;
-constexpr int kThreeNominal = 20911;
-constexpr int kContNaming = 20913;
-constexpr int kApproachable = 20914;
-// Voltage page.
-constexpr int kBottomTop = 21002;
-constexpr int kFirstField = 21004;
-constexpr int kSecondField = 21006;
-constexpr int kStepPercent = 21008;
-constexpr int kStepDown = 21009;
-constexpr int kStepUp = 21010;
-constexpr int kApply = 21011;
-
 constexpr int kKilo = 2;
 constexpr std::wstring_view kNominal = L"\u00AB\u00BB";
 constexpr std::wstring_view kBeside = L"\u2022";
@@ -51,7 +33,7 @@ protected:
         Open([this, winding, tab] { return RunTapDefinition(ui.System(), winding, tab); }, kDlg);
     }
     ui::WindowId Ctl(int id) { return DutUiTest::Ctl(kDlg, id); }
-    std::vector<std::vector<std::wstring>> Rows() { return Table(Ctl(kTable)); }
+    std::vector<std::vector<std::wstring>> Rows() { return Table(Ctl(tap_def_ids::kTable)); }
     std::vector<std::wstring> Column(int c) {
         std::vector<std::wstring> column;
         for (const auto& row : Rows()) {
@@ -69,19 +51,19 @@ protected:
         return volts;
     }
     void SetPositions(int n) {
-        driver.Click(Ctl(kPositions));
+        driver.Click(Ctl(tap_def_p1_ids::kPositions));
         TypeNumber(std::to_wstring(n));
     }
     // Nominal and step in percent of it, up or down; then Apply.
     void ApplyNominalStep(const std::wstring& kiloVolts, const std::wstring& percent, bool down) {
-        TouchTab(Ctl(kTab), CTapDefDlg::TAB_VOLTAGE);
-        driver.Click(Ctl(kFirstField));
+        TouchTab(Ctl(tap_def_ids::kTab), CTapDefDlg::TAB_VOLTAGE);
+        driver.Click(Ctl(tap_def_p2_ids::kFirstField));
         TypeOnKeypad(kiloVolts, kKilo);
-        driver.Click(Ctl(kStepPercent));
-        driver.Click(Ctl(kSecondField));
+        driver.Click(Ctl(tap_def_p2_ids::kStepPercent));
+        driver.Click(Ctl(tap_def_p2_ids::kSecondField));
         TypeNumber(percent);
-        driver.Click(Ctl(down ? kStepDown : kStepUp));
-        driver.Click(Ctl(kApply));
+        driver.Click(Ctl(down ? tap_def_p2_ids::kStepDown : tap_def_p2_ids::kStepUp));
+        driver.Click(Ctl(tap_def_p2_ids::kApply));
     }
     void UseRatedValues() {
         driver.Do([] { theDutData->SetVoltagesAvailable(true); });
@@ -111,22 +93,22 @@ TEST_F(TapDefDlgTest, AWindingWithoutTapChangerStartsWithOneNominalRowThatOkRefu
     EXPECT_EQ(
         Rows(),
         (std::vector<std::vector<std::wstring>>{{L"1", std::wstring(kNominal), L"110.00 kV"}}));
-    EXPECT_EQ(driver.Text(Ctl(kPositions)), L"1");
-    EXPECT_EQ(driver.Text(Ctl(kBottom)), L"1");
+    EXPECT_EQ(driver.Text(Ctl(tap_def_p1_ids::kPositions)), L"1");
+    EXPECT_EQ(driver.Text(Ctl(tap_def_p1_ids::kBottom)), L"1");
     Shoot("tapdef_general");
-    driver.Click(Ctl(kOk));
+    driver.Click(Ctl(tap_def_ids::kOk));
     EXPECT_EQ(AnswerMessage(), L"Min. number of tap position is 2 !");
     // Three positions: rows 2 and 3 follow, and OK stores them with the tap changer.
-    driver.Click(Ctl(kPositionsUp));
-    driver.Click(Ctl(kPositionsUp));
+    driver.Click(Ctl(tap_def_p1_ids::kPositionsUp));
+    driver.Click(Ctl(tap_def_p1_ids::kPositionsUp));
     EXPECT_EQ(Column(0), Numbers(1, 3));
-    TouchTab(Ctl(kTab), CTapDefDlg::TAB_VOLTAGE);
+    TouchTab(Ctl(tap_def_ids::kTab), CTapDefDlg::TAB_VOLTAGE);
     Shoot("tapdef_voltage");
-    driver.Click(Ctl(kOk));
+    driver.Click(Ctl(tap_def_ids::kOk));
     EXPECT_EQ(AnswerMessage(), L"Invalid Tap Voltage !");
-    EXPECT_EQ(SelectedTab(Ctl(kTab)), CTapDefDlg::TAB_VOLTAGE);
+    EXPECT_EQ(SelectedTab(Ctl(tap_def_ids::kTab)), CTapDefDlg::TAB_VOLTAGE);
     ApplyNominalStep(L"110", L"1", true);
-    driver.Click(Ctl(kOk));
+    driver.Click(Ctl(tap_def_ids::kOk));
     EXPECT_EQ(Outcome(), std::optional<bool>(true));
     EXPECT_TRUE(driver.Read<bool>([] { return theDutData->HasTapChanger(0); }));
     EXPECT_EQ(driver.Read<int>([] { return theDutData->GetTapCount(0); }), 3);
@@ -179,13 +161,13 @@ TEST_F(TapDefDlgTest, TapsAreNamedAndTheirVoltagesComputedFromAFewNumbers) {
          [this] { ApplyNominalStep(L"20", L"2.5", false); }, Numbers(1, 5), steps(20000, 500, 5)},
         {"bottom and top", 17, 8, false, false, false,
          [this] {
-             TouchTab(Ctl(kTab), CTapDefDlg::TAB_VOLTAGE);
-             driver.Click(Ctl(kBottomTop));
-             driver.Click(Ctl(kFirstField));
+             TouchTab(Ctl(tap_def_ids::kTab), CTapDefDlg::TAB_VOLTAGE);
+             driver.Click(Ctl(tap_def_p2_ids::kBottomTop));
+             driver.Click(Ctl(tap_def_p2_ids::kFirstField));
              TypeOnKeypad(L"110", kKilo);
-             driver.Click(Ctl(kSecondField));
+             driver.Click(Ctl(tap_def_p2_ids::kSecondField));
              TypeOnKeypad(L"90", kKilo);
-             driver.Click(Ctl(kApply));
+             driver.Click(Ctl(tap_def_p2_ids::kApply));
          },
          Numbers(1, 17), steps(110000, -1250, 17)},
     };
@@ -193,17 +175,17 @@ TEST_F(TapDefDlgTest, TapsAreNamedAndTheirVoltagesComputedFromAFewNumbers) {
         SCOPED_TRACE(c.name);
         OpenTapDef(0, CTapDefDlg::TAB_GENERAL);
         SetPositions(c.positions);
-        driver.Click(Ctl(c.three ? kThreeNominal : kOneNominal));
+        driver.Click(Ctl(c.three ? tap_def_p1_ids::kThreeNominal : tap_def_p1_ids::kOneNominal));
         if (c.three) {
             // Both boxes start ticked.
             if (!c.approachable) {
-                driver.Click(Ctl(kApproachable));
+                driver.Click(Ctl(tap_def_p1_ids::kApproachable));
             }
             if (!c.contNaming) {
-                driver.Click(Ctl(kContNaming));
+                driver.Click(Ctl(tap_def_p1_ids::kContNaming));
             }
         }
-        TouchCell(Ctl(kTable), c.nominalRow, 1);
+        TouchCell(Ctl(tap_def_ids::kTable), c.nominalRow, 1);
         c.voltages();
         EXPECT_EQ(Column(0), c.names);
         ExpectVoltages(Voltages(), c.volts);
@@ -214,7 +196,7 @@ TEST_F(TapDefDlgTest, TapsAreNamedAndTheirVoltagesComputedFromAFewNumbers) {
             EXPECT_EQ(markers[static_cast<size_t>(c.nominalRow - 1)], beside);
             EXPECT_EQ(markers[static_cast<size_t>(c.nominalRow + 1)], beside);
         }
-        driver.Click(Ctl(kCancel));
+        driver.Click(Ctl(tap_def_ids::kCancel));
     }
 }
 
@@ -222,9 +204,9 @@ TEST_F(TapDefDlgTest, VoltagesThatCannotBeComputedAreRefusedAndTheTableStays) {
     UseRatedValues();
     OpenTapDef(0, CTapDefDlg::TAB_GENERAL);
     SetPositions(5);
-    driver.Click(Ctl(kThreeNominal));
+    driver.Click(Ctl(tap_def_p1_ids::kThreeNominal));
     // The nominal row at the bottom leaves no row below it for its neighbour.
-    TouchCell(Ctl(kTable), 0, 1);
+    TouchCell(Ctl(tap_def_ids::kTable), 0, 1);
     EXPECT_EQ(Column(1),
               (std::vector<std::wstring>{std::wstring(kNominal), std::wstring(kBesideApproachable),
                                          L"", L"", L""}));
@@ -238,20 +220,20 @@ TEST_F(TapDefDlgTest, OkRefusesAMissingNameOrNominalTapAndStoresNothing) {
     OpenTapDef(1, CTapDefDlg::TAB_GENERAL);
     SetPositions(4);
     // Without rated values the second tab is blank and cannot be chosen.
-    TouchTab(Ctl(kTab), CTapDefDlg::TAB_VOLTAGE);
-    EXPECT_EQ(SelectedTab(Ctl(kTab)), CTapDefDlg::TAB_GENERAL);
+    TouchTab(Ctl(tap_def_ids::kTab), CTapDefDlg::TAB_VOLTAGE);
+    EXPECT_EQ(SelectedTab(Ctl(tap_def_ids::kTab)), CTapDefDlg::TAB_GENERAL);
     // The nominal row removed with the last position.
-    TouchCell(Ctl(kTable), 3, 1);
+    TouchCell(Ctl(tap_def_ids::kTable), 3, 1);
     SetPositions(3);
-    driver.Click(Ctl(kOk));
+    driver.Click(Ctl(tap_def_ids::kOk));
     EXPECT_EQ(AnswerMessage(), L"Nominal Tap not Defined !");
-    TouchCell(Ctl(kTable), 1, 1);
-    TouchCell(Ctl(kTable), 2, 0);
+    TouchCell(Ctl(tap_def_ids::kTable), 1, 1);
+    TouchCell(Ctl(tap_def_ids::kTable), 2, 0);
     TypeOnKeyboard(L"");
-    driver.Click(Ctl(kOk));
+    driver.Click(Ctl(tap_def_ids::kOk));
     EXPECT_EQ(AnswerMessage(), L"Invalid Tap Name !");
-    EXPECT_EQ(SelectedTab(Ctl(kTab)), CTapDefDlg::TAB_GENERAL);
-    driver.Click(Ctl(kCancel));
+    EXPECT_EQ(SelectedTab(Ctl(tap_def_ids::kTab)), CTapDefDlg::TAB_GENERAL);
+    driver.Click(Ctl(tap_def_ids::kCancel));
     EXPECT_FALSE(driver.Read<bool>([] { return theDutData->HasTapChanger(1); }));
     EXPECT_TRUE(TakeBroadcasts(WM_DUT_CHANGED).empty());
 }
@@ -260,16 +242,16 @@ TEST_F(TapDefDlgTest, PositionsStayWithinTheDefinitionsCapacity) {
     OpenTapDef(0, CTapDefDlg::TAB_GENERAL);
     SetPositions(50);
     EXPECT_EQ(Rows().size(), 50u);
-    EXPECT_FALSE(driver.Enabled(Ctl(kPositionsUp)));
+    EXPECT_FALSE(driver.Enabled(Ctl(tap_def_p1_ids::kPositionsUp)));
     // The keypad refuses more; the table keeps 50.
-    driver.Click(Ctl(kPositions));
+    driver.Click(Ctl(tap_def_p1_ids::kPositions));
     TypeNumber(L"51");
-    EXPECT_TRUE(driver.FindTop(kKeypad));
-    driver.Click(DutUiTest::Ctl(kKeypad, 20102));
+    EXPECT_TRUE(driver.FindTop(keypad_ids::kDialog));
+    driver.Click(DutUiTest::Ctl(keypad_ids::kDialog, 20102));
     EXPECT_EQ(Rows().size(), 50u);
     // More than nine rows narrow the columns for the scroll bar; nine widen them again.
     const auto widths = [&] {
-        const ui::WindowId table = Ctl(kTable);
+        const ui::WindowId table = Ctl(tap_def_ids::kTable);
         return driver.Read<std::vector<int>>([&] {
             const auto* list = static_cast<const ui::ListView*>(ui.System().Find(table));
             return std::vector<int>{list->ColumnWidth(0), list->ColumnWidth(1),
@@ -280,10 +262,10 @@ TEST_F(TapDefDlgTest, PositionsStayWithinTheDefinitionsCapacity) {
     SetPositions(9);
     EXPECT_EQ(widths(), (std::vector<int>{85, 100, 145}));
     SetPositions(2);
-    EXPECT_FALSE(driver.Enabled(Ctl(kPositionsDown)));
-    driver.Click(Ctl(kOneNominal));
-    TouchCell(Ctl(kTable), 0, 1);
-    driver.Click(Ctl(kOk));
+    EXPECT_FALSE(driver.Enabled(Ctl(tap_def_p1_ids::kPositionsDown)));
+    driver.Click(Ctl(tap_def_p1_ids::kOneNominal));
+    TouchCell(Ctl(tap_def_ids::kTable), 0, 1);
+    driver.Click(Ctl(tap_def_ids::kOk));
     EXPECT_EQ(driver.Read<int>([] { return theDutData->GetTapCount(0); }), 2);
 }
 
@@ -309,18 +291,18 @@ TEST_F(TapDefDlgTest, ColumnsLockWhileResultsDependOnThem) {
         SCOPED_TRACE(c.name);
         SetResults(c.apps);
         OpenTapDef(0, CTapDefDlg::TAB_GENERAL);
-        TouchCell(Ctl(kTable), 1, 1);
+        TouchCell(Ctl(tap_def_ids::kTable), 1, 1);
         EXPECT_EQ(Column(1)[1] == kNominal, c.nominal);
-        TouchCell(Ctl(kTable), 1, 2);
-        EXPECT_EQ(static_cast<bool>(driver.FindTop(kKeypad)), c.voltage);
+        TouchCell(Ctl(tap_def_ids::kTable), 1, 2);
+        EXPECT_EQ(static_cast<bool>(driver.FindTop(keypad_ids::kDialog)), c.voltage);
         if (c.voltage) {
-            driver.Click(DutUiTest::Ctl(kKeypad, 20102));
+            driver.Click(DutUiTest::Ctl(keypad_ids::kDialog, 20102));
         }
         // Names stay editable.
-        TouchCell(Ctl(kTable), 1, 0);
+        TouchCell(Ctl(tap_def_ids::kTable), 1, 0);
         TypeOnKeyboard(L"2a");
         EXPECT_EQ(Column(0)[1], L"2a");
-        driver.Click(Ctl(kCancel));
+        driver.Click(Ctl(tap_def_ids::kCancel));
     }
 }
 

@@ -10,23 +10,16 @@
 
 #include "DutUiTest.h"
 #include "editors/dut/SensorRows.h"
+#include "editors/dut/TempProbeIds.h"
 #include "foundation/KeyValueFile.h"
 #include "foundation/ui/WindowMessages.h"
+#include "shell/popups/KeyboardIds.h"
 #include "testrecord/DataGlobals.h"
 
 namespace editors_test {
 namespace {
 
 constexpr int kDlg = CTempProbeDlg::kDialogId;
-constexpr int kOk = 23901;
-constexpr int kEnabled = 23902;
-constexpr int kDescriptionCaption = 23905;
-constexpr int kDescription = 23906;
-constexpr int kTemperature = 23907;
-constexpr int kCancel = 23909;
-constexpr int kSensorGroup = 23910;
-constexpr int kPrevious = 23912;
-constexpr int kNext = 23913;
 
 // The position names and touch spots by position code 1..7.
 struct PositionIds {
@@ -179,26 +172,26 @@ TEST_F(TempProbeDlgTest, TheTitleAndTheStepButtonsFollowTheSensorAndTheRowsItMay
         SCOPED_TRACE(c.name);
         OpenProbe(c.index, c.first, c.last);
         EXPECT_EQ(driver.Text(driver.Top(kDlg)), L"Temperature Probe Definition");
-        EXPECT_EQ(driver.Text(Ctl(kSensorGroup)), c.title);
-        EXPECT_EQ(driver.Enabled(Ctl(kPrevious)), c.previous);
-        EXPECT_EQ(driver.Enabled(Ctl(kNext)), c.next);
-        driver.Click(Ctl(kCancel));
+        EXPECT_EQ(driver.Text(Ctl(temp_probe_ids::kSensorGroup)), c.title);
+        EXPECT_EQ(driver.Enabled(Ctl(temp_probe_ids::kPrevious)), c.previous);
+        EXPECT_EQ(driver.Enabled(Ctl(temp_probe_ids::kNext)), c.next);
+        driver.Click(Ctl(temp_probe_ids::kCancel));
         EXPECT_EQ(Outcome(), std::optional<bool>(false));
     }
 }
 
 TEST_F(TempProbeDlgTest, SteppingBackFromTheLastOfTwoSensorsLetsTheOperatorStepForwardAgain) {
     OpenProbe(1, 0, 1);
-    EXPECT_FALSE(driver.Enabled(Ctl(kNext)));
-    driver.Click(Ctl(kPrevious));
-    EXPECT_EQ(driver.Text(Ctl(kSensorGroup)), L"     Sensor #1");
-    EXPECT_FALSE(driver.Enabled(Ctl(kPrevious)));
-    EXPECT_TRUE(driver.Enabled(Ctl(kNext)));
-    driver.Click(Ctl(kNext));
-    EXPECT_EQ(driver.Text(Ctl(kSensorGroup)), L"     Sensor #2");
-    EXPECT_TRUE(driver.Enabled(Ctl(kPrevious)));
-    EXPECT_FALSE(driver.Enabled(Ctl(kNext)));
-    driver.Click(Ctl(kCancel));
+    EXPECT_FALSE(driver.Enabled(Ctl(temp_probe_ids::kNext)));
+    driver.Click(Ctl(temp_probe_ids::kPrevious));
+    EXPECT_EQ(driver.Text(Ctl(temp_probe_ids::kSensorGroup)), L"     Sensor #1");
+    EXPECT_FALSE(driver.Enabled(Ctl(temp_probe_ids::kPrevious)));
+    EXPECT_TRUE(driver.Enabled(Ctl(temp_probe_ids::kNext)));
+    driver.Click(Ctl(temp_probe_ids::kNext));
+    EXPECT_EQ(driver.Text(Ctl(temp_probe_ids::kSensorGroup)), L"     Sensor #2");
+    EXPECT_TRUE(driver.Enabled(Ctl(temp_probe_ids::kPrevious)));
+    EXPECT_FALSE(driver.Enabled(Ctl(temp_probe_ids::kNext)));
+    driver.Click(Ctl(temp_probe_ids::kCancel));
 }
 
 TEST_F(TempProbeDlgTest, ATouchOnASpotShowsThatPositionInItsColourAndOkStoresItsCode) {
@@ -219,7 +212,7 @@ TEST_F(TempProbeDlgTest, ATouchOnASpotShowsThatPositionInItsColourAndOkStoresIts
             // Below the picture, beside the reading.
             Shoot("tempprobe_radiator_bottom");
         }
-        driver.Click(Ctl(kOk));
+        driver.Click(Ctl(temp_probe_ids::kOk));
         EXPECT_EQ(Outcome(), std::optional<bool>(true));
         EXPECT_EQ(Rows()[2].Position, p.code);
     }
@@ -262,7 +255,7 @@ TEST_F(TempProbeDlgTest, EachPositionIsTouchedWhereItIsDrawn) {
         if (p.code == 5) {
             Shoot("tempprobe_rings");
         }
-        driver.Click(Ctl(kOk));
+        driver.Click(Ctl(temp_probe_ids::kOk));
         EXPECT_EQ(Rows()[1].Position, p.code);
     }
 }
@@ -287,7 +280,7 @@ TEST_F(TempProbeDlgTest, ATouchOutsideEverySpotKeepsThePosition) {
         OpenProbe(0, 0, 5);
         TouchAt(c.touch);
         EXPECT_EQ(ShownPositions(), c.shown);
-        driver.Click(Ctl(kOk));
+        driver.Click(Ctl(temp_probe_ids::kOk));
         EXPECT_EQ(Rows()[0].Position, c.kept);
     }
 }
@@ -299,27 +292,27 @@ TEST_F(TempProbeDlgTest, EditsOfEachSensorAreKeptWhileSteppingAndGoBackOnlyWithO
     for (const bool confirm : {false, true}) {
         SCOPED_TRACE(confirm ? "OK" : "Cancel");
         OpenProbe(2, 0, 13);
-        EXPECT_FALSE(Checked(Ctl(kEnabled)));
-        EXPECT_EQ(driver.Text(Ctl(kDescription)), L"old two");
-        driver.Click(Ctl(kEnabled));
-        driver.Click(Ctl(kDescription));
+        EXPECT_FALSE(Checked(Ctl(temp_probe_ids::kEnabled)));
+        EXPECT_EQ(driver.Text(Ctl(temp_probe_ids::kDescription)), L"old two");
+        driver.Click(Ctl(temp_probe_ids::kEnabled));
+        driver.Click(Ctl(temp_probe_ids::kDescription));
         EXPECT_EQ(KeyboardCaption(), L"Description");
         TypeOnKeyboard(L"top oil");
         TouchSpot(23921);
 
-        driver.Click(Ctl(kNext));
-        EXPECT_EQ(driver.Text(Ctl(kSensorGroup)), L"     Sensor #4");
-        EXPECT_TRUE(Checked(Ctl(kEnabled)));
-        EXPECT_EQ(driver.Text(Ctl(kDescription)), L"old three");
+        driver.Click(Ctl(temp_probe_ids::kNext));
+        EXPECT_EQ(driver.Text(Ctl(temp_probe_ids::kSensorGroup)), L"     Sensor #4");
+        EXPECT_TRUE(Checked(Ctl(temp_probe_ids::kEnabled)));
+        EXPECT_EQ(driver.Text(Ctl(temp_probe_ids::kDescription)), L"old three");
         EXPECT_EQ(ShownPositions(), std::vector<int>{4});
-        driver.Click(Ctl(kDescriptionCaption));
+        driver.Click(Ctl(temp_probe_ids::kDescriptionCaption));
         TypeOnKeyboard(L"radiator");
 
-        driver.Click(Ctl(kPrevious));
-        EXPECT_TRUE(Checked(Ctl(kEnabled)));
-        EXPECT_EQ(driver.Text(Ctl(kDescription)), L"top oil");
+        driver.Click(Ctl(temp_probe_ids::kPrevious));
+        EXPECT_TRUE(Checked(Ctl(temp_probe_ids::kEnabled)));
+        EXPECT_EQ(driver.Text(Ctl(temp_probe_ids::kDescription)), L"top oil");
         EXPECT_EQ(ShownPositions(), std::vector<int>{2});
-        driver.Click(Ctl(confirm ? kOk : kCancel));
+        driver.Click(Ctl(confirm ? temp_probe_ids::kOk : temp_probe_ids::kCancel));
         EXPECT_EQ(Outcome(), std::optional<bool>(confirm));
         if (!confirm) {
             EXPECT_EQ(Rows(), before);
@@ -341,11 +334,11 @@ TEST_F(TempProbeDlgTest, EditsOfEachSensorAreKeptWhileSteppingAndGoBackOnlyWithO
 
 TEST_F(TempProbeDlgTest, TheKeyboardsCancelLeavesTheDescription) {
     OpenProbe(0, 0, 5);
-    driver.Click(Ctl(kDescription));
-    SetText(DutUiTest::Ctl(kKeyboard, kKeyboardEntry), L"lost");
-    driver.Click(DutUiTest::Ctl(kKeyboard, kKeyboardCancel));
-    EXPECT_EQ(driver.Text(Ctl(kDescription)), L"row 0");
-    driver.Click(Ctl(kOk));
+    driver.Click(Ctl(temp_probe_ids::kDescription));
+    SetText(DutUiTest::Ctl(keyboard_ids::kDialog, keyboard_ids::kEntry), L"lost");
+    driver.Click(DutUiTest::Ctl(keyboard_ids::kDialog, keyboard_ids::kCancel));
+    EXPECT_EQ(driver.Text(Ctl(temp_probe_ids::kDescription)), L"row 0");
+    driver.Click(Ctl(temp_probe_ids::kOk));
     EXPECT_EQ(Rows()[0].Description, L"row 0");
 }
 
@@ -356,22 +349,24 @@ TEST_F(TempProbeDlgTest, TheLiveReadingOfTheSensorShownRefreshesOnceASecond) {
     Panel("probe.node.0.2=61.5");
     LetProbesSettle();
     OpenProbe(0, 0, 13);
-    EXPECT_EQ(driver.Text(Ctl(kTemperature)), L"45.0 \u00B0C");
+    EXPECT_EQ(driver.Text(Ctl(temp_probe_ids::kTemperature)), L"45.0 \u00B0C");
     Shoot("tempprobe_sensor1");
     // The sensor now shown, at once.
-    driver.Click(Ctl(kNext));
-    EXPECT_EQ(driver.Text(Ctl(kTemperature)), L"--.-") << "a sensor without reading";
+    driver.Click(Ctl(temp_probe_ids::kNext));
+    EXPECT_EQ(driver.Text(Ctl(temp_probe_ids::kTemperature)), L"--.-")
+        << "a sensor without reading";
     for (int i = 0; i < 7; ++i) {
-        driver.Click(Ctl(kNext));
+        driver.Click(Ctl(temp_probe_ids::kNext));
     }
-    EXPECT_EQ(driver.Text(Ctl(kSensorGroup)), L"     Sensor #E1_3");
-    EXPECT_EQ(driver.Text(Ctl(kTemperature)), L"61.5 \u00B0C");
+    EXPECT_EQ(driver.Text(Ctl(temp_probe_ids::kSensorGroup)), L"     Sensor #E1_3");
+    EXPECT_EQ(driver.Text(Ctl(temp_probe_ids::kTemperature)), L"61.5 \u00B0C");
 
     Panel("probe.node.0.2=70");
-    EXPECT_EQ(driver.Text(Ctl(kTemperature)), L"61.5 \u00B0C") << "until the next refresh";
+    EXPECT_EQ(driver.Text(Ctl(temp_probe_ids::kTemperature)), L"61.5 \u00B0C")
+        << "until the next refresh";
     LetProbesSettle();
-    EXPECT_EQ(driver.Text(Ctl(kTemperature)), L"70.0 \u00B0C");
-    driver.Click(Ctl(kCancel));
+    EXPECT_EQ(driver.Text(Ctl(temp_probe_ids::kTemperature)), L"70.0 \u00B0C");
+    driver.Click(Ctl(temp_probe_ids::kCancel));
 }
 
 TEST_F(TempProbeDlgTest, ASwitchToRemoteOperationLeavesTheDialogOpen) {
@@ -379,7 +374,7 @@ TEST_F(TempProbeDlgTest, ASwitchToRemoteOperationLeavesTheDialogOpen) {
     driver.Broadcast(WM_REMOTE_MODE_CHANGED, 1);
     EXPECT_TRUE(driver.FindTop(kDlg));
     EXPECT_EQ(Outcome(), std::nullopt);
-    driver.Click(Ctl(kCancel));
+    driver.Click(Ctl(temp_probe_ids::kCancel));
     EXPECT_EQ(Outcome(), std::optional<bool>(false));
 }
 

@@ -9,6 +9,7 @@
 #include "editors/dut/DutDlg.h"
 #include "editors/dut/TapDefDlg.h"
 #include "editors/setup/SetupDlg.h"
+#include "editors/setup/SetupP5Ids.h"
 #include "platform/ui/controls/Edit.h"
 #include "shell/ProgramState.h"
 #include "testrecord/DataGlobals.h"
@@ -86,9 +87,8 @@ TEST_F(TextFitTest, NetworkAddresses) {
             return RunSetupDialog(L"App", kMiscellaneousTab, false);
         },
         CSetupDlg::kDialogId);
-    constexpr int kDhcp = 21621;
-    if (driver.Describe(Ctl(CSetupDlg::kDialogId, kDhcp)).at("check") == L"1") {
-        driver.Click(Ctl(CSetupDlg::kDialogId, kDhcp));
+    if (driver.Describe(Ctl(CSetupDlg::kDialogId, setup_p5_ids::kDhcp)).at("check") == L"1") {
+        driver.Click(Ctl(CSetupDlg::kDialogId, setup_p5_ids::kDhcp));
     }
     ASSERT_TRUE(driver.Enabled(Ctl(CSetupDlg::kDialogId, 21606)));
     CheckFits(CSetupDlg::kDialogId, {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "DutUiTest.h"
+#include "editors/dut/VectGrpIds.h"
 #include "foundation/ConnectionCodes.h"
 #include "platform/ui/core/Styles.h"
 #include "testrecord/DataGlobals.h"
@@ -14,7 +15,6 @@ namespace editors_test {
 namespace {
 
 constexpr int kPicker = CVectGrpDlg::kDialogId;
-constexpr int kFirstButton = 21801;
 
 class VectGrpDlgTest : public DutUiTest {
 protected:
@@ -41,7 +41,7 @@ protected:
         });
         Open([this] { return RunVectorGroupPicker(*anchor, 1); }, kPicker);
     }
-    ui::WindowId Button(int k) { return Ctl(kPicker, kFirstButton + k); }
+    ui::WindowId Button(int k) { return Ctl(kPicker, vect_grp_ids::kFirstButton + k); }
     // The pictures offered, by bitmap, in button order.
     std::vector<int> Offered() {
         std::vector<int> bitmaps;

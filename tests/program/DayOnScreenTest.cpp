@@ -19,14 +19,24 @@
 #include <vector>
 
 #include "apps/resistance/AppRis.h"
+#include "editors/dut/DutIds.h"
+#include "editors/dut/DutP1Ids.h"
+#include "editors/dut/DutP2Ids.h"
+#include "editors/dut/DutP5Ids.h"
+#include "editors/dut/TapDefIds.h"
+#include "editors/dut/TempProbeIds.h"
+#include "editors/files/OutputSltnIds.h"
+#include "editors/setup/SetupIds.h"
+#include "editors/setup/SetupP4Ids.h"
 #include "foundation/SerialPrinter.h"
 #include "foundation/ui/ListHelpers.h"
 #include "main/MainDlgIds.h"
+#include "foundation/ui/MsgDlgIds.h"
 #include "platform/base/SerialPort.h"
 #include "platform/base/TextCodec.h"
 #include "platform/ui/controls/TabControl.h"
 #include "shell/ProgramState.h"
-#include "shell/popups/KeyboardCtl.h"
+#include "shell/popups/KeyboardIds.h"
 #include "testkit/PrintedLines.h"
 #include "testrecord/DutData.h"
 #include "testrecord/MeasDataHR.h"
@@ -52,15 +62,6 @@ constexpr std::string_view kScenario = "ynd11_oltc";
 constexpr std::wstring_view kTestName = L"Day 57";
 
 // The definition dialog and the fields the operator types on its pages.
-constexpr int kDutDialog = 20200;
-constexpr int kDutOk = 20201;
-constexpr int kDutTab = 20203;
-constexpr int kSerialField = 20303;
-constexpr int kNotesField = 20701;
-constexpr int kHvTapDefinition = 20405;
-constexpr int kTapDefinition = 20800;
-constexpr int kTapDefinitionOk = 20801;
-constexpr int kTapTable = 20804;
 // The definition dialog's own tabs: Type, Specification (each winding's ratings and its tap
 // changer), and Notes.
 constexpr int kTypePage = 0;
@@ -69,17 +70,12 @@ constexpr int kNotesPage = 4;
 constexpr std::wstring_view kSerial = L"DAY-57";
 constexpr std::wstring_view kNotes = L"acceptance day";
 
-constexpr int kOutputSelection = 23000;
-constexpr int kOutputSelectionOk = 23001;
 // The boxes of the export and print selection: the settings parts (the definition, the
 // settings), the nine applications, where the export goes and what it takes, and for the
 // report every tap.
 constexpr std::array<int, 2> kSelectionSettings = {23003, 23004};
 constexpr std::array<int, APP_COUNT> kSelectionMeasurements = {23005, 23006, 23007, 23008, 23009,
                                                                23014, 23015, 23016, 23023};
-constexpr int kSelectionInternalStorage = 23022;
-constexpr int kSelectionActualFile = 23018;
-constexpr int kSelectionAllTaps = 23019;
 
 // The list key of every application: it shows the list and, pressed again, the result screen.
 constexpr int kViewKey = 6;
@@ -91,17 +87,7 @@ constexpr float kWindingCelsius = 20.0f;
 // The settings, their Temperature page with its sensor list, and the probe dialog with the
 // touch spots of those positions.
 constexpr int kSetupKey = 7;
-constexpr int kSetupDialog = 21100;
-constexpr int kSetupOk = 21101;
-constexpr int kSetupTabs = 21103;
-constexpr int kSensorList = 21514;
 constexpr int kPositionColumn = 3;
-constexpr int kProbeDialog = 23900;
-constexpr int kProbeOk = 23901;
-constexpr int kProbeEnabled = 23902;
-constexpr int kAmbientSpot = 23920;
-constexpr int kOilSpot = 23921;
-constexpr int kWindingSpot = 23926;
 
 // The heat run after it: HV phase A every 10 s, 12 samples.
 constexpr uint16_t kHeatRunInterval = 10;
@@ -232,7 +218,7 @@ void ShootDay(ui::TestDriver& d, const std::string& name) {
 
 // A box or round button of the selection touched until it shows `on`.
 void SetTicked(ui::TestDriver& d, int id, bool on) {
-    const ui::WindowId box = d.Ctl(d.Top(kOutputSelection), id);
+    const ui::WindowId box = d.Ctl(d.Top(output_sltn_ids::kDialog), id);
     if ((d.Describe(box)["check"] == L"1") != on) {
         d.Click(box);
     }
@@ -391,7 +377,7 @@ protected:
         EXPECT_EQ(view(), first) << name;
     }
     void TouchTab(int index) {
-        const ui::WindowId tabs = d.Ctl(d.Top(kDutDialog), kDutTab);
+        const ui::WindowId tabs = d.Ctl(d.Top(dut_ids::kDialog), dut_ids::kTab);
         d.ClickAt(d.Read<ui::Point>([&] {
             const auto* t =
                 static_cast<const ui::TabControl*>(m_program.Root().Windows().Find(tabs));
@@ -400,13 +386,13 @@ protected:
         }));
     }
     void TypeInField(int field, std::wstring_view text) {
-        d.Click(d.Ctl(d.Top(kDutDialog), field));
-        const ui::WindowId keyboard = d.Top(kKeyboard);
+        d.Click(d.Ctl(d.Top(dut_ids::kDialog), field));
+        const ui::WindowId keyboard = d.Top(keyboard_ids::kDialog);
         ASSERT_TRUE(keyboard);
-        d.Click(d.Ctl(keyboard, keyboard_ctl::kClear));
+        d.Click(d.Ctl(keyboard, keyboard_ids::kClear));
         d.Type(std::wstring(text));
-        d.Click(d.Ctl(keyboard, keyboard_ctl::kOk));
-        ASSERT_FALSE(d.FindTop(kKeyboard));
+        d.Click(d.Ctl(keyboard, keyboard_ids::kOk));
+        ASSERT_FALSE(d.FindTop(keyboard_ids::kDialog));
     }
 
     // 1. The definition: the transformer the program found on the fresh data root (the
@@ -414,29 +400,29 @@ protected:
     // number and notes typed on the Type and Notes pages.
     void DefineTheTransformer() {
         d.Click(Ctl(main_ids::kDefinitionButton));
-        ASSERT_TRUE(d.FindTop(kDutDialog));
+        ASSERT_TRUE(d.FindTop(dut_ids::kDialog));
         TouchTab(kTypePage);
-        ASSERT_NO_FATAL_FAILURE(TypeInField(kSerialField, kSerial));
+        ASSERT_NO_FATAL_FAILURE(TypeInField(dut_p1_ids::kSerialNumber, kSerial));
         ShootDay(d, "01-definition-type");
         TouchTab(kSpecificationPage);
         ShootDay(d, "01-definition-specification");
         // The HV winding's tap changer in its own dialog: the table of its 17 positions, which
         // OK confirms.
-        d.Click(d.Ctl(d.Top(kDutDialog), kHvTapDefinition));
-        ASSERT_TRUE(d.FindTop(kTapDefinition)) << BoxText();
-        const ui::WindowId table = d.Ctl(d.Top(kTapDefinition), kTapTable);
+        d.Click(d.Ctl(d.Top(dut_ids::kDialog), dut_p2_ids::kTapDefine));
+        ASSERT_TRUE(d.FindTop(tap_def_ids::kDialog)) << BoxText();
+        const ui::WindowId table = d.Ctl(d.Top(tap_def_ids::kDialog), tap_def_ids::kTable);
         EXPECT_EQ(d.Read<int>([&] {
             return static_cast<const ui::ListView*>(m_program.Root().Windows().Find(table))
                 ->ItemCount();
         }),
                   17);
         ShootDay(d, "01-definition-tap-changer");
-        d.Click(d.Ctl(d.Top(kTapDefinition), kTapDefinitionOk));
-        ASSERT_FALSE(d.FindTop(kTapDefinition)) << BoxText();
+        d.Click(d.Ctl(d.Top(tap_def_ids::kDialog), tap_def_ids::kOk));
+        ASSERT_FALSE(d.FindTop(tap_def_ids::kDialog)) << BoxText();
         TouchTab(kNotesPage);
-        ASSERT_NO_FATAL_FAILURE(TypeInField(kNotesField, kNotes));
-        d.Click(d.Ctl(d.Top(kDutDialog), kDutOk));
-        ASSERT_FALSE(d.FindTop(kDutDialog)) << BoxText();
+        ASSERT_NO_FATAL_FAILURE(TypeInField(dut_p5_ids::kNotes, kNotes));
+        d.Click(d.Ctl(d.Top(dut_ids::kDialog), dut_ids::kOk));
+        ASSERT_FALSE(d.FindTop(dut_ids::kDialog)) << BoxText();
         EXPECT_EQ(d.Read<std::wstring>([] { return theDutData->GetSerialNumber(); }), kSerial);
         EXPECT_EQ(d.Read<std::wstring>([] { return theDutData->GetNotes(); }), kNotes);
         EXPECT_TRUE(d.Read<bool>([] { return theDutData->HasTapChanger(0); }));
@@ -609,8 +595,8 @@ protected:
     // the ambient, the oil and the winding in the probe dialog, each enabled there; OK on both.
     void PlaceTheProbes() {
         d.Click(Key(kSetupKey));
-        ASSERT_TRUE(d.FindTop(kSetupDialog)) << BoxText();
-        const ui::WindowId tabs = d.Ctl(d.Top(kSetupDialog), kSetupTabs);
+        ASSERT_TRUE(d.FindTop(setup_ids::kDialog)) << BoxText();
+        const ui::WindowId tabs = d.Ctl(d.Top(setup_ids::kDialog), setup_ids::kTab);
         const std::optional<ui::Point> page =
             d.Read<std::optional<ui::Point>>([&]() -> std::optional<ui::Point> {
                 const auto* t =
@@ -627,13 +613,15 @@ protected:
         d.ClickAt(*page);
         // The instrument scans its sensors every few seconds.
         d.Advance(5'000);
-        const ui::WindowId list = d.Ctl(d.Top(kSetupDialog), kSensorList);
+        const ui::WindowId list = d.Ctl(d.Top(setup_ids::kDialog), setup_p4_ids::kList);
         ASSERT_TRUE(list);
         struct Probe {
             int row;
             int spot;
         };
-        constexpr Probe kProbes[] = {{0, kAmbientSpot}, {1, kOilSpot}, {2, kWindingSpot}};
+        constexpr Probe kProbes[] = {{0, temp_probe_ids::kAmbientSpot},
+                                     {1, temp_probe_ids::kOilSpot},
+                                     {2, temp_probe_ids::kWindingSpot}};
         for (const Probe& probe : kProbes) {
             SCOPED_TRACE(probe.row);
             d.ClickAt(d.Read<ui::Point>([&] {
@@ -643,9 +631,9 @@ protected:
                 EXPECT_TRUE(GetListCellRect(*view, probe.row, kPositionColumn, cell));
                 return ui::Point{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
             }));
-            const ui::WindowId dialog = d.FindTop(kProbeDialog);
+            const ui::WindowId dialog = d.FindTop(temp_probe_ids::kDialog);
             ASSERT_TRUE(dialog);
-            const ui::WindowId enabled = d.Ctl(dialog, kProbeEnabled);
+            const ui::WindowId enabled = d.Ctl(dialog, temp_probe_ids::kEnabled);
             if (d.Describe(enabled)["check"] != L"1") {
                 d.Click(enabled);
             }
@@ -654,12 +642,12 @@ protected:
             if (probe.row == 2) {
                 ShootDay(d, "09-probe-winding");
             }
-            d.Click(d.Ctl(dialog, kProbeOk));
-            ASSERT_FALSE(d.FindTop(kProbeDialog));
+            d.Click(d.Ctl(dialog, temp_probe_ids::kOk));
+            ASSERT_FALSE(d.FindTop(temp_probe_ids::kDialog));
         }
         ShootDay(d, "09-setup-temperature");
-        d.Click(d.Ctl(d.Top(kSetupDialog), kSetupOk));
-        ASSERT_FALSE(d.FindTop(kSetupDialog)) << BoxText();
+        d.Click(d.Ctl(d.Top(setup_ids::kDialog), setup_ids::kOk));
+        ASSERT_FALSE(d.FindTop(setup_ids::kDialog)) << BoxText();
         const std::array<SensorEntry, 3> placed = d.Read<std::array<SensorEntry, 3>>([] {
             return std::array<SensorEntry, 3>{theSetupData->GetSensor(0, 0),
                                               theSetupData->GetSensor(0, 1),
@@ -697,13 +685,13 @@ protected:
         d.Broadcast(WM_DATA_CHANGED, DATA_SETTINGS, 0);
         d.Click(Key(kStartKey));
         ASSERT_NE(BoxText().find(L"Make sure"), std::wstring::npos) << plat::EncodeUtf8(BoxText());
-        d.Answer(kMsgOk);
+        d.Answer(msg_dlg_ids::kButton1);
         ASSERT_TRUE(m_program.RunUntil(
             [] { return theMeasDataRis->m_nStepState == CAppRis::STEP_1_WAITING; },
             10 * rise::kInterval * 1000, 1000));
         EXPECT_NE(BoxText().find(L"Cooling Curve"), std::wstring::npos)
             << plat::EncodeUtf8(BoxText());
-        d.Answer(kMsgOk);
+        d.Answer(msg_dlg_ids::kButton1);
         const std::vector<RisRow> rise = ValuesOf(d).rise;
         ASSERT_GE(rise.size(), 4u);
         for (size_t j = 0; j < rise.size(); ++j) {
@@ -739,11 +727,11 @@ protected:
     // 10. File > Save as, the name typed on the keyboard.
     void SaveUnderAName() {
         ASSERT_NO_FATAL_FAILURE(ChooseFileCommand(d, kMenuSaveAs));
-        const ui::WindowId keyboard = d.Top(kKeyboard);
+        const ui::WindowId keyboard = d.Top(keyboard_ids::kDialog);
         ASSERT_TRUE(keyboard);
-        d.Click(d.Ctl(keyboard, keyboard_ctl::kClear));
+        d.Click(d.Ctl(keyboard, keyboard_ids::kClear));
         d.Type(std::wstring(kTestName));
-        d.Click(d.Ctl(keyboard, keyboard_ctl::kOk));
+        d.Click(d.Ctl(keyboard, keyboard_ids::kOk));
         ASSERT_EQ(BoxText(), L"");
         EXPECT_EQ(d.Text(Ctl(main_ids::kTestNameLabel)), kTestName);
         EXPECT_FALSE(d.Read<bool>([] { return theMeasStatus->HasUnsavedData(); }));
@@ -793,17 +781,17 @@ TEST_F(DayOnScreen, AYNd11TransformerFromItsDefinitionToThePrintedReport) {
     // 13. File > Export of every part into the export folder, under the test's name as the
     // keyboard proposes it.
     ASSERT_NO_FATAL_FAILURE(ChooseFileCommand(later, kMenuExport));
-    ASSERT_TRUE(later.FindTop(kOutputSelection));
+    ASSERT_TRUE(later.FindTop(output_sltn_ids::kDialog));
     for (const int box : kSelectionSettings) {
         SetTicked(later, box, true);
     }
     for (const int box : kSelectionMeasurements) {
         SetTicked(later, box, true);
     }
-    SetTicked(later, kSelectionInternalStorage, true);
-    SetTicked(later, kSelectionActualFile, true);
+    SetTicked(later, output_sltn_ids::kInternal, true);
+    SetTicked(later, output_sltn_ids::kActualFile, true);
     ShootDay(later, "13-export-selection");
-    later.Click(later.Ctl(later.Top(kOutputSelection), kOutputSelectionOk));
+    later.Click(later.Ctl(later.Top(output_sltn_ids::kDialog), output_sltn_ids::kOk));
     EXPECT_TRUE(later.Read<bool>([] {
         bool all = !theUserSettings->GetExportUSB() && !theUserSettings->GetExportAll();
         for (int app = 0; app < CUserSettings::kApplications; ++app) {
@@ -811,14 +799,14 @@ TEST_F(DayOnScreen, AYNd11TransformerFromItsDefinitionToThePrintedReport) {
         }
         return all;
     })) << "the selection is the user settings' export selection";
-    const ui::WindowId keyboard = later.FindTop(kKeyboard);
+    const ui::WindowId keyboard = later.FindTop(keyboard_ids::kDialog);
     ASSERT_TRUE(keyboard);
-    later.Click(later.Ctl(keyboard, keyboard_ctl::kOk));
-    const ui::WindowId done = later.FindTop(kMsgBox);
+    later.Click(later.Ctl(keyboard, keyboard_ids::kOk));
+    const ui::WindowId done = later.FindTop(msg_dlg_ids::kDialog);
     ASSERT_TRUE(done);
-    EXPECT_NE(later.Text(later.Ctl(done, kMsgText)).find(L"Export"), std::wstring::npos)
-        << plat::EncodeUtf8(later.Text(later.Ctl(done, kMsgText)));
-    later.Answer(kMsgOk);
+    EXPECT_NE(later.Text(later.Ctl(done, msg_dlg_ids::kText)).find(L"Export"), std::wstring::npos)
+        << plat::EncodeUtf8(later.Text(later.Ctl(done, msg_dlg_ids::kText)));
+    later.Answer(msg_dlg_ids::kButton1);
     const std::wstring exportPath =
         later.Read<std::wstring>([] { return theFileMgr->GetExportFolder(); }) + L"\\" +
         std::wstring(kTestName) + L".csv";
@@ -829,15 +817,15 @@ TEST_F(DayOnScreen, AYNd11TransformerFromItsDefinitionToThePrintedReport) {
 
     // 14. File > Print of every part on the printer, whose port is a file here.
     ASSERT_NO_FATAL_FAILURE(ChooseFileCommand(later, kMenuPrint));
-    ASSERT_TRUE(later.FindTop(kOutputSelection));
+    ASSERT_TRUE(later.FindTop(output_sltn_ids::kDialog));
     SetTicked(later, kSelectionSettings[0], false);
     for (const int box : kSelectionMeasurements) {
         SetTicked(later, box, true);
     }
-    SetTicked(later, kSelectionAllTaps, true);
+    SetTicked(later, output_sltn_ids::kAllMeas, true);
     ShootDay(later, "14-print-selection");
-    later.Click(later.Ctl(later.Top(kOutputSelection), kOutputSelectionOk));
-    EXPECT_FALSE(later.FindTop(kMsgBox));
+    later.Click(later.Ctl(later.Top(output_sltn_ids::kDialog), output_sltn_ids::kOk));
+    EXPECT_FALSE(later.FindTop(msg_dlg_ids::kDialog));
     ASSERT_NO_FATAL_FAILURE(ExpectReportHolds(Printed(), measured));
 }
 

@@ -6,21 +6,17 @@
 #include <string>
 
 #include "main/MainDlgIds.h"
+#include "editors/dut/DutIds.h"
 #include "platform/ui/controls/TabControl.h"
+#include "shell/popups/KeyboardIds.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/DutData.h"
 #include "tests/program/MainDlgFixture.h"
 
 namespace {
 
-using program_test::kKeyboard;
-using program_test::kKeyboardOk;
 using program_test::MainDlgTest;
 
-constexpr int kDutDialog = 20200;
-constexpr int kDutOk = 20201;
-constexpr int kDutTab = 20203;
-constexpr int kKeyboardCancel = 20002;
 // Beyond the time a held pen takes to become a long press.
 constexpr int64_t kPastLongPressMs = 1000;
 
@@ -37,9 +33,9 @@ const FieldCase kFields[] = {
 
 class DefinitionKeyboardTest : public MainDlgTest {
 protected:
-    ui::WindowId Dut(int id) { return d.Ctl(d.Top(kDutDialog), id); }
+    ui::WindowId Dut(int id) { return d.Ctl(d.Top(dut_ids::kDialog), id); }
     void TouchTab(int index) {
-        const ui::WindowId tabs = Dut(kDutTab);
+        const ui::WindowId tabs = Dut(dut_ids::kTab);
         d.ClickAt(d.Read<ui::Point>([&] {
             const auto* t =
                 static_cast<const ui::TabControl*>(m_program.Root().Windows().Find(tabs));
@@ -50,32 +46,32 @@ protected:
     // Touches the field, types on the open keyboard and closes it with `button`.
     void EditOnKeyboard(int field, const std::wstring& typed, int button) {
         d.Click(Dut(field));
-        ASSERT_TRUE(d.FindTop(kKeyboard));
+        ASSERT_TRUE(d.FindTop(keyboard_ids::kDialog));
         d.Type(typed);
-        d.Click(d.Ctl(d.Top(kKeyboard), button));
+        d.Click(d.Ctl(d.Top(keyboard_ids::kDialog), button));
         d.Advance(kPastLongPressMs);
-        EXPECT_FALSE(d.FindTop(kKeyboard));
+        EXPECT_FALSE(d.FindTop(keyboard_ids::kDialog));
     }
 };
 
 TEST_F(DefinitionKeyboardTest, ItsOkAndCancelAnswerForTheFieldAloneAndTheDialogStaysOpen) {
     d.Click(Ctl(main_ids::kDefinitionButton));
-    ASSERT_TRUE(d.FindTop(kDutDialog));
+    ASSERT_TRUE(d.FindTop(dut_ids::kDialog));
     for (const FieldCase& c : kFields) {
         SCOPED_TRACE(c.name);
         TouchTab(c.page);
         const std::wstring before = d.Text(Dut(c.field));
-        EditOnKeyboard(c.field, L"dropped", kKeyboardCancel);
-        ASSERT_TRUE(d.FindTop(kDutDialog)) << "Cancel on the keyboard";
+        EditOnKeyboard(c.field, L"dropped", keyboard_ids::kCancel);
+        ASSERT_TRUE(d.FindTop(dut_ids::kDialog)) << "Cancel on the keyboard";
         EXPECT_EQ(d.Text(Dut(c.field)), before);
-        EditOnKeyboard(c.field, c.typed, kKeyboardOk);
-        ASSERT_TRUE(d.FindTop(kDutDialog)) << "OK on the keyboard";
+        EditOnKeyboard(c.field, c.typed, keyboard_ids::kOk);
+        ASSERT_TRUE(d.FindTop(dut_ids::kDialog)) << "OK on the keyboard";
         EXPECT_EQ(d.Text(Dut(c.field)), before + c.typed);
     }
     EXPECT_EQ(d.Read<std::wstring>([] { return theDutData->GetSerialNumber(); }), L"")
         << "nothing is stored before the definition's own OK";
-    d.Click(Dut(kDutOk));
-    EXPECT_FALSE(d.FindTop(kDutDialog));
+    d.Click(Dut(dut_ids::kOk));
+    EXPECT_FALSE(d.FindTop(dut_ids::kDialog));
     EXPECT_EQ(d.Read<std::wstring>([] { return theDutData->GetSerialNumber(); }), kFields[0].typed);
     EXPECT_EQ(d.Read<std::wstring>([] { return theDutData->GetNotes(); }), kFields[1].typed);
 }

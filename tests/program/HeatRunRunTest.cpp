@@ -13,12 +13,14 @@
 
 #include "apps/family/AppKeys.h"
 #include "apps/resistance/AppHRIds.h"
+#include "apps/family/ChgDelIds.h"
 #include "foundation/ConnectionCodes.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/MeasStatus.h"
 #include "instrument/MeasSystem.h"
 #include "resources/dialogs/AppFrames.h"
 #include "shell/ProgramState.h"
+#include "shell/popups/KeyboardIds.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/DutData.h"
 #include "testrecord/LiveTest.h"
@@ -317,9 +319,6 @@ TEST_F(HeatRun, FollowsTheDefinitionAndTheResistorsAnnounced) {
 // A series described anew on the list page is the test's: File > New or Open asks before it
 // drops the change.
 TEST_F(HeatRun, ANewDescriptionMarksTheTestUnsaved) {
-    constexpr int kChgDel = 22900;
-    constexpr int kChange = 22901;
-    constexpr int kKeyboardEntry = 20003;
     ChooseHeatRun();
     SetTap(kNominalTap);
     PrepareHeatRunHvPhase(d, kInterval, 2);
@@ -330,11 +329,11 @@ TEST_F(HeatRun, ANewDescriptionMarksTheTestUnsaved) {
     d.Do([] { g_nViewMode = 1; });
     d.Broadcast(WM_VIEW_MODE_CHANGED, 0, 0);
     d.Click(d.Ctl(Ctl(kAppDialogs[APP_HR]), hr_ids::kCounter));
-    ASSERT_TRUE(d.FindTop(kChgDel));
-    d.ClickAt(*d.ClickPoint(d.Ctl(d.Top(kChgDel), kChange)));
-    const ui::WindowId entry = d.Ctl(d.Top(kKeyboard), kKeyboardEntry);
+    ASSERT_TRUE(d.FindTop(chg_del_ids::kDialog));
+    d.ClickAt(*d.ClickPoint(d.Ctl(d.Top(chg_del_ids::kDialog), chg_del_ids::kChange)));
+    const ui::WindowId entry = d.Ctl(d.Top(keyboard_ids::kDialog), keyboard_ids::kEntry);
     d.Do([&] { m_program.Root().Windows().Find(entry)->SetText(L"HV A after the heating"); });
-    d.Click(d.Ctl(d.Top(kKeyboard), kKeyboardOk));
+    d.Click(d.Ctl(d.Top(keyboard_ids::kDialog), keyboard_ids::kOk));
     EXPECT_EQ(d.Read<std::wstring>([] { return theMeasDataHR->GetRecord(0).strName; }),
               L"HV A after the heating");
     EXPECT_TRUE(d.Read<bool>([] { return theMeasStatus->HasUnsavedData(); }));

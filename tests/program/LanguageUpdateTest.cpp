@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <string>
 
+#include "editors/files/LangUpdateIds.h"
 #include "foundation/LangTable.h"
+#include "foundation/ui/MsgDlgIds.h"
 #include "platform/ui/testing/TestDriver.h"
 #include "tests/foundation/ui/FoundationUiFixture.h"
 #include "tests/platform/base/FilesTestSupport.h"
@@ -16,13 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using foundation_ui_test::LanguageFile;
-using program_test::kMsgBox;
-using program_test::kMsgOk;
-using program_test::kMsgText;
 using program_test::TestProgram;
-
-constexpr int kUpdateDialog = 23800;
-constexpr int kUpdateButton = 23801;
 
 TEST(LanguageUpdate, TheMainDialogOffersAnOldLanguageFileForUpdateAtStart) {
     TestProgram program({.prepare = [](const fs::path& root) {
@@ -32,18 +28,18 @@ TEST(LanguageUpdate, TheMainDialogOffersAnOldLanguageFileForUpdateAtStart) {
     }});
     ASSERT_TRUE(program.IsRunning());
     ui::TestDriver& d = program.Driver();
-    const ui::WindowId update = d.FindTop(kUpdateDialog);
+    const ui::WindowId update = d.FindTop(lang_update_ids::kDialog);
     ASSERT_TRUE(update) << "no update offered";
     const fs::path shot = fs::current_path() / "artefacts" / "language-update-at-start.png";
     fs::create_directories(shot.parent_path());
     EXPECT_TRUE(d.Screenshot(shot).ok());
 
-    d.Click(d.Ctl(update, kUpdateButton));
-    const ui::WindowId box = d.FindTop(kMsgBox);
+    d.Click(d.Ctl(update, lang_update_ids::kUpdate));
+    const ui::WindowId box = d.FindTop(msg_dlg_ids::kDialog);
     ASSERT_TRUE(box);
-    EXPECT_EQ(d.Text(d.Ctl(box, kMsgText)), L"Update Done !");
-    d.Answer(kMsgOk);
-    EXPECT_FALSE(d.FindTop(kUpdateDialog));
+    EXPECT_EQ(d.Text(d.Ctl(box, msg_dlg_ids::kText)), L"Update Done !");
+    d.Answer(msg_dlg_ids::kButton1);
+    EXPECT_FALSE(d.FindTop(lang_update_ids::kDialog));
     EXPECT_EQ(d.Read<std::wstring>([] {
         return CLangTable::ReadLanguageName(L"\\Program\\Languages\\testset_DE.lan");
     }),

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "main/MainDlgIds.h"
+#include "editors/dut/DutIds.h"
+#include "editors/dut/VectGrpIds.h"
+#include "editors/setup/SetupIds.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/DutData.h"
 #include "tests/program/MainDlgFixture.h"
@@ -12,35 +15,30 @@ namespace {
 
 using program_test::MainDlgTest;
 
-constexpr int kDutDialog = 20200;
-constexpr int kDutCancel = 20202;
-constexpr int kPicker = 21800;
 
 TEST_F(MainDlgTest, TheDefinitionButtonOpensTheDefinitionDialog) {
     d.Click(Ctl(main_ids::kDefinitionButton));
-    ASSERT_TRUE(d.FindTop(kDutDialog));
+    ASSERT_TRUE(d.FindTop(dut_ids::kDialog));
     Shoot("program-definition-dialog");
-    d.Click(d.Ctl(d.Top(kDutDialog), kDutCancel));
-    EXPECT_FALSE(d.FindTop(kDutDialog));
+    d.Click(d.Ctl(d.Top(dut_ids::kDialog), dut_ids::kCancel));
+    EXPECT_FALSE(d.FindTop(dut_ids::kDialog));
 }
 
 TEST_F(MainDlgTest, AVectorGroupButtonOpensThePickerBelowIt) {
     d.Click(Ctl(main_ids::kVectorGroup1Button));
-    ASSERT_TRUE(d.FindTop(kPicker));
-    EXPECT_EQ(d.ScreenRect(d.Top(kPicker)).top,
+    ASSERT_TRUE(d.FindTop(vect_grp_ids::kDialog));
+    EXPECT_EQ(d.ScreenRect(d.Top(vect_grp_ids::kDialog)).top,
               d.ScreenRect(Ctl(main_ids::kVectorGroup1Button)).bottom);
     Shoot("program-vector-group-picker");
 }
 
 // The Setup key opens the setup dialog of the active application; Cancel closes it.
 TEST_F(MainDlgTest, TheSetupKeyOpensTheSetupDialog) {
-    constexpr int kSetupDialog = 21100;
-    constexpr int kSetupCancel = 21102;
     d.Click(Key(7));
-    ASSERT_TRUE(d.FindTop(kSetupDialog));
+    ASSERT_TRUE(d.FindTop(setup_ids::kDialog));
     Shoot("program-setup-dialog");
-    d.Click(d.Ctl(d.Top(kSetupDialog), kSetupCancel));
-    EXPECT_FALSE(d.FindTop(kSetupDialog));
+    d.Click(d.Ctl(d.Top(setup_ids::kDialog), setup_ids::kCancel));
+    EXPECT_FALSE(d.FindTop(setup_ids::kDialog));
 }
 
 }  // namespace

@@ -9,15 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "editors/files/FileIds.h"
 #include "editors/files/FileMgr.h"
 #include "foundation/FoundationGlobals.h"
+#include "foundation/ui/MsgDlgIds.h"
 #include "foundation/ui/UiHost.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
 #include "main/MainDlgEditors.h"
 #include "main/MainDlgIds.h"
 #include "shell/ProgramState.h"
-#include "shell/popups/KeyboardCtl.h"
+#include "shell/popups/KeyboardIds.h"
 #include "testrecord/DataGlobals.h"
 #include "tests/program/MainDlgFixture.h"
 #include "tests/program/MessageProbe.h"
@@ -25,7 +27,6 @@
 namespace {
 
 using program_test::KeyLook;
-using program_test::kKeyboard;
 using program_test::kMenuNewFromActual;
 using program_test::kMenuSaveAs;
 using program_test::MainDlgTest;
@@ -42,7 +43,7 @@ protected:
     }
     void TearDown() override { seen.reset(); }
 
-    [[nodiscard]] ui::WindowId Menu() { return d.FindTop(program_test::kFileMenu); }
+    [[nodiscard]] ui::WindowId Menu() { return d.FindTop(file_ids::kDialog); }
 
     std::optional<MessageProbe> seen;
 };
@@ -66,11 +67,11 @@ TEST_F(MainDlgFileTest, TheFileKeyOpensTheMenuAboveItAndACommandReachesTheFileMa
 TEST_F(MainDlgFileTest, ATestSavedUnderANameShowsItsName) {
     d.Click(Key(8));
     d.ClickAt(*d.ClickPoint(d.Ctl(Menu(), kMenuSaveAs)));
-    const ui::WindowId keyboard = d.Top(kKeyboard);
+    const ui::WindowId keyboard = d.Top(keyboard_ids::kDialog);
     ASSERT_TRUE(keyboard);
-    d.Click(d.Ctl(keyboard, keyboard_ctl::kClear));
+    d.Click(d.Ctl(keyboard, keyboard_ids::kClear));
     d.Type(L"Trafo 1");
-    d.Click(d.Ctl(keyboard, keyboard_ctl::kOk));
+    d.Click(d.Ctl(keyboard, keyboard_ids::kOk));
     EXPECT_EQ(BoxText(), L"");
     EXPECT_EQ(d.Text(Ctl(main_ids::kTestNameLabel)), L"Trafo 1");
 }
@@ -183,7 +184,7 @@ TEST_F(MainDlgFileTest, ChangedUserSettingsAreWrittenOrTheFailureIsReported) {
     std::filesystem::create_directory(file);
     d.Broadcast(WM_USERSETTINGS_CHANGED, 1);
     EXPECT_NE(BoxText().find(L"Error in saving file !"), std::wstring::npos) << BoxText();
-    d.Answer(program_test::kMsgOk);
+    d.Answer(msg_dlg_ids::kButton1);
 }
 
 // Once the start-up warning has gone, the template is loaded (and, the first time, written),

@@ -12,7 +12,9 @@
 #include <optional>
 #include <string>
 
+#include "editors/files/FileIds.h"
 #include "editors/files/FileMgr.h"
+#include "foundation/ui/MsgDlgIds.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/AppIds.h"
 #include "instrument/InstrumentGlobals.h"
@@ -21,17 +23,12 @@
 #include "platform/base/TextCodec.h"
 #include "platform/ui/testing/TestDriver.h"
 #include "resources/dialogs/AppFrames.h"
+#include "shell/popups/KeyboardIds.h"
 #include "testrecord/DataGlobals.h"
 #include "tests/program/TestProgram.h"
 
 namespace program_test {
 
-// The text keyboard.
-inline constexpr int kKeyboard = 20000;
-inline constexpr int kKeyboardOk = 20001;
-inline constexpr int kMsgBox = 22800;
-inline constexpr int kMsgText = 22803;
-inline constexpr int kMsgOk = 22801;
 // Soft key 1 starts every application's run.
 inline constexpr int kStartKey = 1;
 // The application dialogs by application id.
@@ -41,7 +38,6 @@ inline constexpr std::array<int, APP_COUNT> kAppDialogs = {
     resources::kMBFrame.nDialog,  resources::kTCFrame.nDialog,  resources::kSCIFrame.nDialog};
 // The File key of the soft keys, the menu it opens and the menu's commands.
 inline constexpr int kFileKey = 8;
-inline constexpr int kFileMenu = 21900;
 inline constexpr int kMenuNewFromActual = 21902;
 inline constexpr int kMenuLoad = 21903;
 inline constexpr int kMenuSaveAs = 21905;
@@ -76,8 +72,8 @@ inline ui::WindowId SoftKey(ui::TestDriver& d, int key) {
 // A command of the File key's menu touched where the menu shows it.
 inline void ChooseFileCommand(ui::TestDriver& d, int command) {
     d.Click(SoftKey(d, kFileKey));
-    ASSERT_TRUE(d.FindTop(kFileMenu));
-    const std::optional<ui::Point> at = d.ClickPoint(d.Ctl(d.Top(kFileMenu), command));
+    ASSERT_TRUE(d.FindTop(file_ids::kDialog));
+    const std::optional<ui::Point> at = d.ClickPoint(d.Ctl(d.Top(file_ids::kDialog), command));
     ASSERT_TRUE(at) << "command " << command << " not on the menu";
     d.ClickAt(*at);
 }
@@ -159,8 +155,8 @@ protected:
     void SetTapSequence(int from, int to) { program_test::SetTapSequence(d, from, to); }
     // The text of the message box that is open, empty when none is.
     [[nodiscard]] std::wstring BoxText() {
-        const ui::WindowId box = d.FindTop(kMsgBox);
-        return box ? d.Text(d.Ctl(box, kMsgText)) : std::wstring();
+        const ui::WindowId box = d.FindTop(msg_dlg_ids::kDialog);
+        return box ? d.Text(d.Ctl(box, msg_dlg_ids::kText)) : std::wstring();
     }
     // The screen as "artefacts/<name>.png" below the working folder, to look at.
     void Shoot(const std::string& name) {

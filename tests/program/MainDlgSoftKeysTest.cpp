@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "apps/family/AppDialog.h"
+#include "foundation/ui/MsgDlgIds.h"
 #include "foundation/ui/WindowMessages.h"
 #include "main/MainDlg.h"
 #include "main/MainDlgIds.h"
@@ -26,9 +27,6 @@ using program_test::KeyLook;
 using program_test::MainDlgTapKeys;
 using program_test::MainDlgTest;
 using program_test::MessageProbe;
-
-// The second button of a message box: No, Cancel or Abort.
-constexpr int kBoxCancel = 22802;
 
 const KeyLook kSetup{L"Setup", 2204, true};
 const KeyLook kFile{L"File", 2219, true};
@@ -234,7 +232,7 @@ TEST_P(SoftKeys, FollowTheActiveApplication) {
         EXPECT_EQ(PostedBy([&] { d.Click(Key(press.key)); }), std::vector<uint32_t>{press.posts});
         // The temperature rise's start asks its check list first, which is declined.
         if (c.app == APP_RIS && press.posts == WM_START_REQUEST) {
-            d.Answer(kBoxCancel);
+            d.Answer(msg_dlg_ids::kButton2);
         }
         for (const auto& [key, look] : press.then) {
             EXPECT_EQ(Look(key), look) << "then key " << key;
@@ -328,7 +326,7 @@ TEST_F(MainDlgTest, StartIsRefusedWithTheReasonWhileTheInstrumentIsLocked) {
 
     d.Broadcast(WM_START_REQUEST);
     EXPECT_EQ(BoxText(), L"System Locked: Interlock / Emergency Button");
-    d.Answer(program_test::kMsgOk);
+    d.Answer(msg_dlg_ids::kButton1);
     EXPECT_FALSE(IsBusy());
     EXPECT_EQ(probe.Count(WM_BUSY_CHANGED), 0);
 
@@ -338,7 +336,7 @@ TEST_F(MainDlgTest, StartIsRefusedWithTheReasonWhileTheInstrumentIsLocked) {
     EXPECT_EQ(BoxText().find(L"System Locked"), std::wstring::npos);
     EXPECT_NE(BoxText().find(L"Make sure"), std::wstring::npos) << "its own check list asks";
     EXPECT_GE(probe.Count(WM_BUSY_CHANGED), 1) << "busy was set for the temperature rise";
-    d.Answer(kBoxCancel);
+    d.Answer(msg_dlg_ids::kButton2);
 }
 
 // The Start key never starts anything itself: its request goes round the main dialog, which sets
@@ -349,7 +347,7 @@ TEST_F(MainDlgTest, TheStartKeysRequestReachesTheActiveApplication) {
     MessageProbe probe(d, m_program.Root().Windows(), {WM_START_REQUEST, WM_BUSY_CHANGED});
     ASSERT_TRUE(Look(1).enabled);
     d.Click(Key(1));
-    d.Answer(kBoxCancel);
+    d.Answer(msg_dlg_ids::kButton2);
     EXPECT_EQ(probe.Count(WM_START_REQUEST), 1);
     EXPECT_EQ(probe.Count(WM_BUSY_CHANGED), 2) << "set by the main dialog, cleared by the refusal";
     EXPECT_FALSE(IsBusy());

@@ -9,6 +9,7 @@
 
 #include "apps/ratio/AppTRIds.h"
 #include "foundation/LangText.h"
+#include "foundation/ui/MsgDlgIds.h"
 #include "foundation/ui/WindowMessages.h"
 #include "main/MainDlg.h"
 #include "main/MainDlgIds.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-using program_test::kMsgOk;
 using program_test::kTopButtons;
 using program_test::MainDlgTest;
 using program_test::MessageProbe;
@@ -149,7 +149,7 @@ TEST_F(MainDlgTimer, AMeasurementErrorShowsOnceAfterBusyDrops) {
     ReleaseBusy();
     d.Advance(100);
     EXPECT_EQ(BoxText(), L"Measurement Error !\r\n\r\nOVER-VOLTAGE");
-    d.Answer(kMsgOk);
+    d.Answer(msg_dlg_ids::kButton1);
     d.Advance(2000);
     EXPECT_EQ(BoxText(), L"") << "once";
 }
@@ -187,7 +187,7 @@ TEST_F(MainDlgTimer, TheErrorBoxNamesTheCauseOfEachCode) {
         });
         d.Broadcast(WM_SHOW_MEAS_ERROR);
         EXPECT_EQ(BoxText(), c.text);
-        d.Answer(kMsgOk);
+        d.Answer(msg_dlg_ids::kButton1);
     }
 }
 
@@ -224,7 +224,7 @@ TEST_F(MainDlgTimer, AnErrorChoiceChangesTheSettingsItNames) {
         });
         MessageProbe probe(d, m_program.Root().Windows(), {WM_DATA_CHANGED});
         d.Broadcast(WM_SHOW_MEAS_ERROR);
-        const ui::WindowId button = d.FindCtl(d.Top(program_test::kMsgBox), c.rowButton);
+        const ui::WindowId button = d.FindCtl(d.Top(msg_dlg_ids::kDialog), c.rowButton);
         if (button && d.Visible(button)) {
             d.Click(button);
         } else {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/family/CntnIds.h"
 #include "foundation/ConnectionCodes.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
@@ -26,19 +27,10 @@ using program_test::MainDlgTapKeys;
 using program_test::MainDlgTest;
 using program_test::MessageProbe;
 
-// The chooser and its pictures by connection.
-constexpr int kChooser = 21700;
-constexpr int kPicD = 21701;
-constexpr int kPicY = 21702;
-constexpr int kPicYn = 21703;
-constexpr int kPicZ = 21704;
-constexpr int kPicZn = 21705;
-constexpr int kPicSingle = 21706;
-constexpr int kPicCtPt = 21708;
-constexpr int kPicNone = 21707;
-constexpr int kPicArbitrary = 21709;
-constexpr std::array<int, 9> kPictures = {kPicD,      kPicY,    kPicYn,   kPicZ,        kPicZn,
-                                          kPicSingle, kPicCtPt, kPicNone, kPicArbitrary};
+// The chooser's pictures by connection.
+constexpr std::array<int, 9> kPictures = {cntn_ids::kD,    cntn_ids::kY,    cntn_ids::kYn,
+                                          cntn_ids::kZ,    cntn_ids::kZn,   cntn_ids::kSingle,
+                                          cntn_ids::kCtPt, cntn_ids::kNone, cntn_ids::kArbitrary};
 
 struct Winding {
     int connection = CONNECTION_NONE;
@@ -77,7 +69,7 @@ protected:
             return dut;
         });
     }
-    [[nodiscard]] ui::WindowId Chooser() { return d.FindTop(kChooser); }
+    [[nodiscard]] ui::WindowId Chooser() { return d.FindTop(cntn_ids::kDialog); }
     // Opens the chooser of a connection button and touches a picture in it.
     void Choose(int button, int picture) {
         d.Click(Ctl(button));
@@ -154,26 +146,27 @@ TEST_F(TopBarTest, EachConnectionButtonOffersWhatFitsTheFirstWinding) {
         {"winding 0",
          {CONNECTION_D, -1},
          main_ids::kConnection0Button,
-         {kPicD, kPicY, kPicYn, kPicSingle, kPicCtPt, kPicArbitrary},
-         kPicD,
+         {cntn_ids::kD, cntn_ids::kY, cntn_ids::kYn, cntn_ids::kSingle, cntn_ids::kCtPt,
+          cntn_ids::kArbitrary},
+         cntn_ids::kD,
          {97, 50, 195, 392}},
         {"winding 1 beside D",
          {CONNECTION_D, -1},
          main_ids::kConnection1Button,
-         {kPicD, kPicY, kPicYn, kPicZ, kPicZn, kPicNone},
-         kPicYn,
+         {cntn_ids::kD, cntn_ids::kY, cntn_ids::kYn, cntn_ids::kZ, cntn_ids::kZn, cntn_ids::kNone},
+         cntn_ids::kYn,
          {194, 50, 292, 392}},
         {"winding 1 beside Single",
          {CONNECTION_SINGLE, 0},
          main_ids::kConnection1Button,
-         {kPicSingle, kPicNone},
-         kPicSingle,
+         {cntn_ids::kSingle, cntn_ids::kNone},
+         cntn_ids::kSingle,
          {194, 50, 292, 168}},
         {"winding 2 beside CT PT",
          {CONNECTION_CT_PT, 0},
          main_ids::kConnection2Button,
-         {kPicCtPt, kPicNone},
-         kPicCtPt,
+         {cntn_ids::kCtPt, cntn_ids::kNone},
+         cntn_ids::kCtPt,
          {388, 50, 486, 168}},
     };
     for (const Case& c : cases) {
@@ -223,49 +216,49 @@ TEST_F(TopBarTest, AChosenConnectionCarriesThroughTheDefinition) {
         {"Single for winding 0 against Yn",
          {{{CONNECTION_D, -1}, {CONNECTION_YN, 11}, {CONNECTION_D, 0}}},
          main_ids::kConnection0Button,
-         kPicSingle,
+         cntn_ids::kSingle,
          {{{CONNECTION_SINGLE, -1}, {CONNECTION_SINGLE, 0}, {CONNECTION_SINGLE, 0}}}},
         {"Y for winding 1 against D with clock 0",
          {{{CONNECTION_D, -1}, {CONNECTION_YN, 0}, {CONNECTION_NONE, -1}}},
          main_ids::kConnection1Button,
-         kPicY,
+         cntn_ids::kY,
          {{{CONNECTION_D, -1}, {CONNECTION_Y, 1}, {CONNECTION_NONE, -1}}}},
         {"Y for winding 1 against D with clock 11",
          {{{CONNECTION_D, -1}, {CONNECTION_YN, 11}, {CONNECTION_NONE, -1}}},
          main_ids::kConnection1Button,
-         kPicY,
+         cntn_ids::kY,
          {{{CONNECTION_D, -1}, {CONNECTION_Y, 11}, {CONNECTION_NONE, -1}}}},
         {"Yn for winding 1 against Yn with the clock found by measuring",
          {{{CONNECTION_YN, -1}, {CONNECTION_Y, 12}, {CONNECTION_NONE, -1}}},
          main_ids::kConnection1Button,
-         kPicYn,
+         cntn_ids::kYn,
          {{{CONNECTION_YN, -1}, {CONNECTION_YN, 12}, {CONNECTION_NONE, -1}}}},
         {"Y for winding 1 against Yn with the clock found by measuring",
          {{{CONNECTION_YN, -1}, {CONNECTION_ZN, 12}, {CONNECTION_NONE, -1}}},
          main_ids::kConnection1Button,
-         kPicY,
+         cntn_ids::kY,
          {{{CONNECTION_YN, -1}, {CONNECTION_Y, 0}, {CONNECTION_NONE, -1}}}},
         {"Yn for winding 2, which had no clock",
          {{{CONNECTION_D, -1}, {CONNECTION_YN, 11}, {CONNECTION_NONE, -1}}},
          main_ids::kConnection2Button,
-         kPicYn,
+         cntn_ids::kYn,
          {{{CONNECTION_D, -1}, {CONNECTION_YN, 11}, {CONNECTION_YN, 1}}}},
         {"None for winding 1 takes winding 2 along",
          {{{CONNECTION_D, -1}, {CONNECTION_YN, 11}, {CONNECTION_YN, 11}}},
          main_ids::kConnection1Button,
-         kPicNone,
+         cntn_ids::kNone,
          {{{CONNECTION_D, -1}, {CONNECTION_NONE, -1}, {CONNECTION_NONE, -1}}}},
         {"3 Phase Arbitrary",
          {{{CONNECTION_D, -1}, {CONNECTION_YN, 11}, {CONNECTION_D, 0}}},
          main_ids::kConnection0Button,
-         kPicArbitrary,
+         cntn_ids::kArbitrary,
          {{{CONNECTION_ARBITRARY, -1}, {CONNECTION_NONE, -1}, {CONNECTION_NONE, -1}}},
          true,
          false},
         {"CT PT for winding 0",
          {{{CONNECTION_D, -1}, {CONNECTION_YN, 11}, {CONNECTION_NONE, -1}}},
          main_ids::kConnection0Button,
-         kPicCtPt,
+         cntn_ids::kCtPt,
          {{{CONNECTION_CT_PT, -1}, {CONNECTION_CT_PT, 0}, {CONNECTION_NONE, -1}}},
          false,
          true},
@@ -306,7 +299,7 @@ TEST_F(TopBarTest, ThePresentConnectionOrATouchOutsideChangesNothing) {
     const Definition dut = {{{CONNECTION_D, -1}, {CONNECTION_YN, 11}, {CONNECTION_NONE, -1}}};
     Define(dut);
     const int dutChanged = probe.Count(WM_DUT_CHANGED);
-    Choose(main_ids::kConnection1Button, kPicYn);
+    Choose(main_ids::kConnection1Button, cntn_ids::kYn);
     d.Click(Ctl(main_ids::kConnection1Button));
     d.ClickAt({600, 300});
     EXPECT_FALSE(Chooser());

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "editors/files/FileIds.h"
 #include "editors/files/FileMgr.h"
+#include "editors/files/FileSltnIds.h"
 #include "foundation/ConnectionCodes.h"
 #include "main/MainDlgIds.h"
 #include "platform/ui/controls/ListView.h"
@@ -24,9 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kStoredTests = 22000;
-constexpr int kStoredTestsOk = 22001;
-constexpr int kStoredTestsList = 22003;
 constexpr int kNominalTap = 8;
 
 // The main dialog on a data root the program has never seen.
@@ -94,8 +93,8 @@ TEST_F(NewDataRootRun, ResistanceAndTurnsRatioStoreTheSimulatedChangersTap) {
 // The list shows the presets' tests by name; the one chosen becomes the test in hand.
 TEST_F(NewDataRoot, FileLoadListsEachPresetsDefinitionAndLoadsIt) {
     d.Click(Key(kFileKey));
-    d.ClickAt(*d.ClickPoint(d.Ctl(d.Top(kFileMenu), kMenuLoad)));
-    const ui::WindowId list = d.Ctl(d.Top(kStoredTests), kStoredTestsList);
+    d.ClickAt(*d.ClickPoint(d.Ctl(d.Top(file_ids::kDialog), kMenuLoad)));
+    const ui::WindowId list = d.Ctl(d.Top(file_sltn_ids::kDialog), file_sltn_ids::kList);
     Shoot("new-data-root-stored-tests");
     const std::vector<std::wstring> names = d.Read<std::vector<std::wstring>>([&] {
         const ui::ListView& view = View(list);
@@ -120,8 +119,8 @@ TEST_F(NewDataRoot, FileLoadListsEachPresetsDefinitionAndLoadsIt) {
         return view.ClientToScreen(
             ui::Point{view.ColumnWidth(0) / 2, (label.top + label.bottom) / 2});
     }));
-    d.Click(d.Ctl(d.Top(kStoredTests), kStoredTestsOk));
-    EXPECT_FALSE(d.FindTop(kStoredTests));
+    d.Click(d.Ctl(d.Top(file_sltn_ids::kDialog), file_sltn_ids::kOk));
+    EXPECT_FALSE(d.FindTop(file_sltn_ids::kDialog));
     EXPECT_EQ(BoxText(), L"");
     EXPECT_EQ(d.Read<std::wstring>([] { return theFileMgr->GetTestName(); }), L"dyn5_dist");
     EXPECT_EQ(d.Read<std::wstring>([] { return theDutData->FormatVectorGroup(); }), L"DYn5");

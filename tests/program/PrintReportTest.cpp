@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "editors/files/FileIds.h"
+#include "editors/files/OutputSltnIds.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/SerialPrinter.h"
 #include "instrument/MeasSystem.h"
 #include "platform/base/SerialPort.h"
 #include "platform/base/TextCodec.h"
-#include "shell/popups/KeyboardCtl.h"
+#include "shell/popups/KeyboardIds.h"
 #include "testkit/PrintedLines.h"
 #include "testrecord/UserSettings.h"
 #include "tests/program/MainDlgFixture.h"
@@ -23,9 +25,6 @@
 
 namespace program_test {
 namespace {
-
-constexpr int kPrintSelection = 23000;
-constexpr int kPrintSelectionOk = 23001;
 
 using testkit::PrintedLines;
 
@@ -48,8 +47,8 @@ protected:
 
     void FileCommand(int command) {
         d.Click(Key(kFileKey));
-        ASSERT_TRUE(d.FindTop(kFileMenu)) << BoxText();
-        const std::optional<ui::Point> at = d.ClickPoint(d.Ctl(d.Top(kFileMenu), command));
+        ASSERT_TRUE(d.FindTop(file_ids::kDialog)) << BoxText();
+        const std::optional<ui::Point> at = d.ClickPoint(d.Ctl(d.Top(file_ids::kDialog), command));
         ASSERT_TRUE(at) << "command " << command << " not on the menu: " << BoxText();
         d.ClickAt(*at);
     }
@@ -85,11 +84,11 @@ TEST_F(PrintOnAFile, AStoredTestPrintedThroughTheFileMenuLandsInTheFile) {
     EXPECT_NEAR(measured[0].resistance, 0.600, 0.600 * 0.01);
 
     ASSERT_NO_FATAL_FAILURE(FileCommand(kMenuSaveAs));
-    const ui::WindowId keyboard = d.Top(kKeyboard);
+    const ui::WindowId keyboard = d.Top(keyboard_ids::kDialog);
     ASSERT_TRUE(keyboard);
-    d.Click(d.Ctl(keyboard, keyboard_ctl::kClear));
+    d.Click(d.Ctl(keyboard, keyboard_ids::kClear));
     d.Type(L"Acceptance");
-    d.Click(d.Ctl(keyboard, keyboard_ctl::kOk));
+    d.Click(d.Ctl(keyboard, keyboard_ids::kOk));
     ASSERT_EQ(BoxText(), L"");
     ASSERT_EQ(d.Read<std::wstring>([] { return theFileMgr->GetTestName(); }), L"Acceptance");
     // Another test in hand, then the saved one opened again: the Load list leaves out the test
@@ -111,8 +110,8 @@ TEST_F(PrintOnAFile, AStoredTestPrintedThroughTheFileMenuLandsInTheFile) {
     });
     ASSERT_FALSE(std::filesystem::exists(m_printed));
     ASSERT_NO_FATAL_FAILURE(FileCommand(kMenuPrint));
-    ASSERT_TRUE(d.FindTop(kPrintSelection)) << BoxText();
-    d.Click(d.Ctl(d.Top(kPrintSelection), kPrintSelectionOk));
+    ASSERT_TRUE(d.FindTop(output_sltn_ids::kDialog)) << BoxText();
+    d.Click(d.Ctl(d.Top(output_sltn_ids::kDialog), output_sltn_ids::kOk));
     EXPECT_EQ(BoxText(), L"");
 
     const std::string bytes = Printed();

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "apps/resistance/ResCalIds.h"
 #include "editors/files/FileMgr.h"
+#include "editors/files/FileSltnIds.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/Instrument.h"
 #include "instrument/MeasStatus.h"
@@ -19,6 +21,7 @@
 #include "main/MainDlgIds.h"
 #include "platform/ui/controls/ListView.h"
 #include "resources/dialogs/AppFrames.h"
+#include "shell/popups/ResSeqStartIds.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/SetupData.h"
 #include "testrecord/TestData.h"
@@ -32,10 +35,6 @@ inline constexpr int kResStopKey = 2;
 // The select-all key, which opens the winding calculation from the list.
 inline constexpr int kResSelectKey = 3;
 inline constexpr int kResListKey = 6;
-inline constexpr int kResCalculation = 23200;
-inline constexpr int kResCalculationClose = 23203;
-inline constexpr int kResSequenceStart = 23100;
-inline constexpr int kResSequenceContinue = 23101;
 
 // A record as the tests compare it.
 struct ResRecord {
@@ -62,18 +61,15 @@ inline std::vector<ResRecord> ResRecordsOf(const CMeasDataRes& store,
 
 // The first tap of a sequence over taps confirmed on its pop-up.
 inline void ConfirmSequenceStart(ui::TestDriver& d) {
-    ASSERT_TRUE(d.FindTop(kResSequenceStart)) << "the first tap is confirmed";
-    d.Click(d.Ctl(d.Top(kResSequenceStart), kResSequenceContinue));
+    ASSERT_TRUE(d.FindTop(res_seq_start_ids::kDialog)) << "the first tap is confirmed";
+    d.Click(d.Ctl(d.Top(res_seq_start_ids::kDialog), res_seq_start_ids::kContinue));
 }
 
 // The stored test `name` chosen in the list File > Load shows and opened with OK.
 inline void LoadStoredTest(TestProgram& program, const std::wstring& name) {
-    constexpr int kStoredTests = 22000;
-    constexpr int kStoredTestsOk = 22001;
-    constexpr int kStoredTestsList = 22003;
     ui::TestDriver& d = program.Driver();
     ASSERT_NO_FATAL_FAILURE(ChooseFileCommand(d, kMenuLoad));
-    const ui::WindowId list = d.Ctl(d.Top(kStoredTests), kStoredTestsList);
+    const ui::WindowId list = d.Ctl(d.Top(file_sltn_ids::kDialog), file_sltn_ids::kList);
     d.ClickAt(d.Read<ui::Point>([&] {
         const auto& view = *static_cast<const ui::ListView*>(program.Root().Windows().Find(list));
         int row = 0;
@@ -84,7 +80,7 @@ inline void LoadStoredTest(TestProgram& program, const std::wstring& name) {
         return view.ClientToScreen(
             ui::Point{view.ColumnWidth(0) / 2, (label.top + label.bottom) / 2});
     }));
-    d.Click(d.Ctl(d.Top(kStoredTests), kStoredTestsOk));
+    d.Click(d.Ctl(d.Top(file_sltn_ids::kDialog), file_sltn_ids::kOk));
     ASSERT_EQ(d.Read<std::wstring>([] { return theFileMgr->GetTestName(); }), name);
 }
 

@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "apps/resistance/AppResIds.h"
+#include "apps/resistance/ResCalIds.h"
 #include "foundation/NumberText.h"
 #include "foundation/UnitTexts.h"
 #include "resources/dialogs/AppFrames.h"
+#include "foundation/ui/MsgDlgIds.h"
 #include "tests/program/RemoteRunClient.h"
 #include "tests/program/ResistanceProgram.h"
 
@@ -108,9 +110,9 @@ TEST_P(PresetRun, EveryPhaseOfBothWindingsFromTheStartKey) {
     d.Click(Key(kResListKey));
     Shoot(std::string("resistance-list-") + c.preset);
     d.Click(Key(kResSelectKey));
-    ASSERT_TRUE(d.FindTop(kResCalculation)) << BoxText();
+    ASSERT_TRUE(d.FindTop(res_cal_ids::kDialog)) << BoxText();
     Shoot(std::string("resistance-calculation-") + c.preset);
-    d.Click(d.Ctl(d.Top(kResCalculation), kResCalculationClose));
+    d.Click(d.Ctl(d.Top(res_cal_ids::kDialog), res_cal_ids::kClose));
 }
 
 // Three resistors by hand in classic mode, each recorded under its label.
@@ -308,7 +310,7 @@ TEST_F(TapRun, AnOnLoadSequenceRecordsEachTapUnderCurrent) {
     d.Do([] { theSetupData->SetOnLoad(1); });
     d.Click(Key(kResStartKey));
     EXPECT_NE(BoxText().find(L"on load"), std::wstring::npos) << "the way is explained";
-    d.Click(d.Ctl(d.Top(kMsgBox), kMsgOk));
+    d.Click(d.Ctl(d.Top(msg_dlg_ids::kDialog), msg_dlg_ids::kButton1));
     ASSERT_NO_FATAL_FAILURE(ConfirmSequenceStart());
     ASSERT_TRUE(RunToTheEnd(1'800'000));
     const std::vector<ResRecord> records = Records();

@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "resources/dialogs/AppFrames.h"
+#include "foundation/ui/MsgDlgIds.h"
 #include "testkit/LoopbackClient.h"
 #include "tests/program/TurnsRatioProgram.h"
 
@@ -35,22 +36,20 @@ void PrintTo(const Cause& cause, std::ostream* os) {
     *os << cause.name;
 }
 
-// The over-voltage's box offers advice to apply, and closes with its cross.
-constexpr int kMsgCancel = 22802;
 constexpr const wchar_t* kInterlockLock = L"System Locked: Interlock / Emergency Button";
 
 const Cause kCauses[] = {
     {"SustainedOverVoltage", "fault.ovp=sustained", "fault.ovp=off", L"System Locked: MeasOVP",
-     L"Overvoltage Protection:\r\n\r\n", kMsgCancel, "OverVoltageProtection\r\n"},
+     L"Overvoltage Protection:\r\n\r\n", msg_dlg_ids::kButton2, "OverVoltageProtection\r\n"},
     {"InterlockOpened", "interlock=open", "interlock=closed", kInterlockLock, kInterlockLock,
-     kMsgOk, "Interlock\r\n"},
+     msg_dlg_ids::kButton1, "Interlock\r\n"},
     // The watchdog belongs to the safety chain: its error is the lock's, which names it.
     {"Watchdog", "fault.watchdog=on", "fault.watchdog=off", L"System Locked: WatchDog",
-     L"System Locked: WatchDog", kMsgOk, "Interlock\r\n"},
+     L"System Locked: WatchDog", msg_dlg_ids::kButton1, "Interlock\r\n"},
     // The button opens the interlock loop, and the winding's current it cuts off drives the
     // over-voltage protection: one cause, one error.
     {"EmergencyButton", "emergency=pressed", "emergency=released", kInterlockLock, kInterlockLock,
-     kMsgOk, "Interlock\r\n"},
+     msg_dlg_ids::kButton1, "Interlock\r\n"},
 };
 
 // Who runs the instrument: the operator at its screen, or a client over the remote control

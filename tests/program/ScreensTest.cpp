@@ -11,6 +11,8 @@
 #include "apps/ratio/AppSCIIds.h"
 #include "apps/resistance/AppHRIds.h"
 #include "apps/resistance/AppRisIds.h"
+#include "editors/files/FileIds.h"
+#include "editors/files/FileSltnIds.h"
 #include "foundation/NoValue.h"
 #include "foundation/ui/UiGlobals.h"
 #include "instrument/MeasStatus.h"
@@ -22,7 +24,7 @@
 #include "platform/ui/gfx/TextLayout.h"
 #include "resources/dialogs/AppFrames.h"
 #include "shell/graph/QMGraph.h"
-#include "shell/popups/KeyboardCtl.h"
+#include "shell/popups/KeyboardIds.h"
 #include "testrecord/MeasDataHR.h"
 #include "testrecord/MeasDataRis.h"
 #include "testrecord/MeasDataSCI.h"
@@ -33,8 +35,6 @@ namespace program_test {
 namespace {
 
 constexpr int kListViewKey = 6;
-constexpr int kStoredTests = 22000;
-constexpr int kStoredTestsList = 22003;
 constexpr int kDateColumn = 3;
 constexpr int kRisOilTopColumn = 7;
 
@@ -57,12 +57,12 @@ protected:
     }
     void SaveAs(const std::wstring& name) {
         d.Click(Key(kFileKey));
-        d.ClickAt(*d.ClickPoint(d.Ctl(d.Top(kFileMenu), kMenuSaveAs)));
-        const ui::WindowId keyboard = d.Top(kKeyboard);
+        d.ClickAt(*d.ClickPoint(d.Ctl(d.Top(file_ids::kDialog), kMenuSaveAs)));
+        const ui::WindowId keyboard = d.Top(keyboard_ids::kDialog);
         ASSERT_TRUE(keyboard);
-        d.Click(d.Ctl(keyboard, keyboard_ctl::kClear));
+        d.Click(d.Ctl(keyboard, keyboard_ids::kClear));
         d.Type(name);
-        d.Click(d.Ctl(keyboard, keyboard_ctl::kOk));
+        d.Click(d.Ctl(keyboard, keyboard_ids::kOk));
         ASSERT_EQ(BoxText(), L"");
     }
 };
@@ -82,8 +82,8 @@ TEST_F(Screens, ATestNameOfSixteenCharactersShowsWholeInTheTopBarAndTheLoadList)
     SaveAs(L"Other");
 
     d.Click(Key(kFileKey));
-    d.ClickAt(*d.ClickPoint(d.Ctl(d.Top(kFileMenu), kMenuLoad)));
-    const ui::WindowId list = d.Ctl(d.Top(kStoredTests), kStoredTestsList);
+    d.ClickAt(*d.ClickPoint(d.Ctl(d.Top(file_ids::kDialog), kMenuLoad)));
+    const ui::WindowId list = d.Ctl(d.Top(file_sltn_ids::kDialog), file_sltn_ids::kList);
     Shoot("screens-load-list-long-name");
     const std::vector<std::string> clipped = d.Read<std::vector<std::string>>([&] {
         const ui::ListView& view = List(list);

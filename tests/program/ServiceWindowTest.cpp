@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "foundation/ConfigIni.h"
+#include "foundation/ui/MsgDlgIds.h"
 #include "instrument/AdcEngine.h"
 #include "instrument/HwStatusSnapshot.h"
 #include "instrument/InstrCore.h"
@@ -28,7 +29,9 @@
 #include "platform/ui/controls/ListBox.h"
 #include "platform/ui/controls/TabControl.h"
 #include "resources/dialogs/ServiceIds.h"
+#include "shell/popups/KeyboardIds.h"
 #include "shell/service/DbgDlg.h"
+#include "shell/service/DbgIds.h"
 #include "shell/service/RatioCalibration.h"
 #include "testrecord/DutData.h"
 #include "testrecord/LiveTest.h"
@@ -39,7 +42,6 @@ namespace {
 
 namespace ids = resources::service;
 
-constexpr int kService = 22400;
 constexpr ui::Point kTopLeft{20, 3};
 constexpr int kTabMonitor = 1;
 constexpr int kTabService = 2;
@@ -50,7 +52,7 @@ protected:
     ServiceWindow() = default;
     explicit ServiceWindow(const TestProgram::Options& options) : MainDlgTest(options) {}
 
-    [[nodiscard]] ui::WindowId Window() { return d.Top(kService); }
+    [[nodiscard]] ui::WindowId Window() { return d.Top(dbg_ids::kDialog); }
     [[nodiscard]] ui::WindowId Svc(int id) { return d.Ctl(Window(), id); }
     // Three quick presses top left; the largest size, so that every button can be pressed.
     void Open() {
@@ -71,7 +73,7 @@ protected:
     // A control of the window; user-interface thread.
     [[nodiscard]] ui::Window* FindWindow(int id) {
         for (ui::Window* window : m_program.Root().Windows().TopLevelWindows()) {
-            if (window->TemplateId() == kService) {
+            if (window->TemplateId() == dbg_ids::kDialog) {
                 return window->FindDescendant(id);
             }
         }
@@ -93,10 +95,10 @@ protected:
     void EnterCode(const std::wstring& code) {
         d.Do([&] { dynamic_cast<ui::Edit*>(FindWindow(ids::kCode))->SetText(L""); });
         d.Click(Svc(ids::kCode));
-        ASSERT_TRUE(d.FindTop(kKeyboard));
+        ASSERT_TRUE(d.FindTop(keyboard_ids::kDialog));
         d.Type(code);
-        d.Click(d.Ctl(d.Top(kKeyboard), kKeyboardOk));
-        EXPECT_FALSE(d.FindTop(kKeyboard));
+        d.Click(d.Ctl(d.Top(keyboard_ids::kDialog), keyboard_ids::kOk));
+        EXPECT_FALSE(d.FindTop(keyboard_ids::kDialog));
         EXPECT_EQ(d.Text(Svc(ids::kCode)), code);
     }
     // The service page with its turns ratio group open.
@@ -136,7 +138,7 @@ bool Contains(const std::vector<std::wstring>& lines, std::wstring_view text) {
 // shows it with those lines, which the run's log file beside the program holds too. Hide hides
 // it again, and it goes on collecting.
 TEST_F(ServiceWindow, TheGestureShowsTheLinesLoggedWhileItWasHidden) {
-    ASSERT_TRUE(d.FindTop(kService));
+    ASSERT_TRUE(d.FindTop(dbg_ids::kDialog));
     EXPECT_FALSE(d.Visible(Window()));
     d.Do([] { theMeasSystem->GetCore().Log(L"logged while hidden"); });
     d.Advance(1100);
@@ -235,7 +237,7 @@ TEST_F(ServiceWindow, AScopeCaptureIsSavedAsAMatFileThatAMatReaderReads) {
 
     d.Click(Svc(ids::kCaptureSave));
     d.Click(Svc(ids::kCaptureSave));
-    EXPECT_FALSE(d.FindTop(kMsgBox));
+    EXPECT_FALSE(d.FindTop(msg_dlg_ids::kDialog));
     EXPECT_TRUE(std::filesystem::exists(ProgramFolder() / "Scope1.mat"));
     const std::string file = (ProgramFolder() / "Scope0.mat").string();
     mat_t* mat = Mat_Open(file.c_str(), MAT_ACC_RDONLY);
@@ -265,11 +267,11 @@ TEST_F(ServiceWindow, ExportRatioWritesToTheStickOnlyWhenItIsThere) {
         }
         d.Click(Svc(ids::kExportRatio));
         if (stick) {
-            EXPECT_FALSE(d.FindTop(kMsgBox)) << plat::EncodeUtf8(BoxText());
+            EXPECT_FALSE(d.FindTop(msg_dlg_ids::kDialog)) << plat::EncodeUtf8(BoxText());
             EXPECT_TRUE(std::filesystem::exists(root / "usb" / "QM7405" / "RatioDebug0.csv"));
         } else {
             EXPECT_EQ(BoxText(), L"File Not Written !\r\n\\Hard Disk\\QM7405\\RatioDebug0.csv\r\n");
-            d.Answer(kMsgOk);
+            d.Answer(msg_dlg_ids::kButton1);
             EXPECT_FALSE(std::filesystem::exists(root / "usb"));
         }
         EXPECT_TRUE(std::filesystem::exists(root / "flash" / "Debug" /
@@ -317,7 +319,7 @@ TEST_F(ServiceWindow, TheTurnsRatioCalibrationIsWrittenOnlyWhenEveryValueIsGood)
     d.Do([] { PutReferenceResults(20); });
     d.Click(Svc(ids::kCalibrate));
     EXPECT_NE(BoxText().find(L"Tap 21"), std::wstring::npos);
-    d.Answer(kMsgOk);
+    d.Answer(msg_dlg_ids::kButton1);
     EXPECT_EQ(d.Describe(Svc(ids::kCalibratedMark))["check"], L"0");
 
     d.Do([] { PutReferenceResults(-1); });
@@ -370,7 +372,7 @@ TEST_F(ServiceWindow, SaveIniIsRefusedWhileAMeasurementRuns) {
     ASSERT_TRUE(IsBusy()) << "the resistance application's Start key";
     d.Click(Svc(ids::kSaveIni));
     EXPECT_EQ(BoxText(), L"Not while a measurement runs !");
-    d.Answer(kMsgOk);
+    d.Answer(msg_dlg_ids::kButton1);
     EXPECT_EQ(d.Describe(Svc(ids::kSavedMark))["check"], L"0");
     EXPECT_EQ(*plat::ReadFile(ProgramFolder() / "config.ini"), *config);
     d.Click(Svc(ids::kHide));
@@ -451,7 +453,7 @@ TEST_F(ServiceCalibration, TheReferencesThirtySevenTapsGiveTheCorrectionsInConfi
     });
     d.Click(Svc(ids::kCalibrate));
     EXPECT_NE(BoxText().find(L"Tap 21"), std::wstring::npos) << plat::EncodeUtf8(BoxText());
-    d.Answer(kMsgOk);
+    d.Answer(msg_dlg_ids::kButton1);
     EXPECT_EQ(d.Describe(Svc(ids::kCalibratedMark))["check"], L"0");
     EXPECT_EQ(corrections(), before);
     EXPECT_EQ(*plat::ReadFile(ProgramFolder() / "config.ini"), *config);
@@ -509,7 +511,7 @@ TEST_F(ServiceWindow, BoardCommandsAreRecordedAndTheFactoryResetAsksFirst) {
     d.Answer(22802);
     d.Click(Svc(ids::kKeyboardInput));
     EXPECT_EQ(BoxText(), L"Reboot to take effect !");
-    d.Answer(kMsgOk);
+    d.Answer(msg_dlg_ids::kButton1);
     const std::vector<std::wstring> actions = HostActions();
     EXPECT_TRUE(Contains(actions, L"ndcucfg -c \"touch calibrate\""));
     EXPECT_FALSE(Contains(actions, L"reg erase"));
@@ -545,7 +547,8 @@ TEST_F(ServiceWindow, AConfirmedFactoryResetEndsTheProgramAsARestartDoes) {
     SelectTab(kTabService);
     d.Click(Svc(ids::kFactoryReset));
     EXPECT_NE(BoxText().find(L"Factory Reset"), std::wstring::npos);
-    const std::optional<ui::Point> ok = d.ClickPoint(d.Ctl(d.Top(kMsgBox), kMsgOk));
+    const std::optional<ui::Point> ok =
+        d.ClickPoint(d.Ctl(d.Top(msg_dlg_ids::kDialog), msg_dlg_ids::kButton1));
     ASSERT_TRUE(ok);
     m_program.TapWithoutWaiting(*ok);
     ASSERT_TRUE(m_program.WaitUntilEnded());

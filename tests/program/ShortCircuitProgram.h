@@ -18,6 +18,7 @@
 #include "instrument/MeasSystem.h"
 #include "platform/ui/controls/ListView.h"
 #include "resources/dialogs/AppFrames.h"
+#include "shell/popups/ResSeqStartIds.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/MeasDataSCI.h"
 #include "tests/platform/base/FilesTestSupport.h"
@@ -28,8 +29,6 @@ namespace program_test {
 inline constexpr int kSciStartKey = 1;
 inline constexpr int kSciStopKey = 2;
 inline constexpr int kSciViewKey = 3;
-inline constexpr int kSciSequenceStart = 23100;
-inline constexpr int kSciSequenceContinue = 23101;
 
 // The scenario's transformer (scenarios/ynd11_oltc.scn): 40 MVA, 110 kV star over 21 kV delta,
 // uk 12 %, string resistances 0.600 and 0.070 ohm at 20 °C, the HV tap changer with 17 positions

@@ -10,6 +10,10 @@
 
 #include "apps/ratio/AppSCIIds.h"
 #include "resources/dialogs/AppFrames.h"
+#include "apps/family/ChgDelIds.h"
+#include "foundation/ui/MsgDlgIds.h"
+#include "shell/popups/KeyboardIds.h"
+#include "shell/popups/ResSeqStartIds.h"
 #include "tests/program/RemoteRunClient.h"
 #include "tests/program/ShortCircuitProgram.h"
 
@@ -24,8 +28,8 @@ TEST_F(ShortCircuitRun, ASequenceOverThreeTapsMeetsTheScenariosLeakageImpedance)
     SetTap(8);
     SetTapSequence(7, 9);
     d.Click(Key(kSciStartKey));
-    ASSERT_TRUE(d.FindTop(kSciSequenceStart)) << "the first tap is confirmed";
-    d.Click(d.Ctl(d.Top(kSciSequenceStart), kSciSequenceContinue));
+    ASSERT_TRUE(d.FindTop(res_seq_start_ids::kDialog)) << "the first tap is confirmed";
+    d.Click(d.Ctl(d.Top(res_seq_start_ids::kDialog), res_seq_start_ids::kContinue));
 
     ASSERT_TRUE(RunToTheEnd(900'000));
     const std::vector<SciStored> records = Records();
@@ -43,25 +47,20 @@ TEST_F(ShortCircuitRun, ASequenceOverThreeTapsMeetsTheScenariosLeakageImpedance)
     Shoot("short-circuit-after-sequence");
 
     // The list view: the middle tap's second phase described anew, then its record deleted.
-    constexpr int kChgDel = 22900;
-    constexpr int kChange = 22901;
-    constexpr int kDelete = 22902;
-    constexpr int kKeyboardEntry = 20003;
-    constexpr int kMsgYes = 22801;
     d.Click(Key(6));
     TouchListCell(4, 1);
-    d.ClickAt(*d.ClickPoint(d.Ctl(d.Top(kChgDel), kChange)));
-    const ui::WindowId entry = d.Ctl(d.Top(kKeyboard), kKeyboardEntry);
+    d.ClickAt(*d.ClickPoint(d.Ctl(d.Top(chg_del_ids::kDialog), chg_del_ids::kChange)));
+    const ui::WindowId entry = d.Ctl(d.Top(keyboard_ids::kDialog), keyboard_ids::kEntry);
     d.Do([&] { m_program.Root().Windows().Find(entry)->SetText(L"B-C at the nominal tap"); });
-    d.Click(d.Ctl(d.Top(kKeyboard), kKeyboardOk));
+    d.Click(d.Ctl(d.Top(keyboard_ids::kDialog), keyboard_ids::kOk));
     EXPECT_EQ(d.Read<std::wstring>([] { return theMeasDataSCI->GetRecord(1).PhaseDescription[1]; }),
               L"B-C at the nominal tap");
     Shoot("short-circuit-list");
     TouchListCell(3, 1);
-    ASSERT_TRUE(d.FindTop(kChgDel));
+    ASSERT_TRUE(d.FindTop(chg_del_ids::kDialog));
     Shoot("short-circuit-list-popup");
-    d.ClickAt(*d.ClickPoint(d.Ctl(d.Top(kChgDel), kDelete)));
-    d.Answer(kMsgYes);
+    d.ClickAt(*d.ClickPoint(d.Ctl(d.Top(chg_del_ids::kDialog), chg_del_ids::kDelete)));
+    d.Answer(msg_dlg_ids::kButton1);
     const std::vector<SciStored> left = Records();
     ASSERT_EQ(left.size(), 2u);
     EXPECT_EQ(left[0].tap1, 7);

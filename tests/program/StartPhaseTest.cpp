@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "resources/dialogs/AppFrames.h"
+#include "shell/popups/ResSeqStartIds.h"
 #include "tests/program/MessageProbe.h"
 #include "tests/program/TurnsRatioProgram.h"
 
@@ -21,9 +22,11 @@ protected:
         SetTap(8);
         SetTapSequence(8, 8);
         d.Click(Key(kStartKey));
-        ASSERT_TRUE(d.FindTop(kSequenceStart)) << "the tap is confirmed";
+        ASSERT_TRUE(d.FindTop(res_seq_start_ids::kDialog)) << "the tap is confirmed";
     }
-    void Confirm() { d.Click(d.Ctl(d.Top(kSequenceStart), kSequenceContinue)); }
+    void Confirm() {
+        d.Click(d.Ctl(d.Top(res_seq_start_ids::kDialog), res_seq_start_ids::kContinue));
+    }
     // The instrument locks and unlocks again while the confirmation is open, over many polls.
     void LockMeanwhile() {
         d.Advance(2000);
@@ -42,7 +45,7 @@ TEST_F(StartPhase, ARunWhoseConfirmationStaysOpenStartsAndEndsOnce) {
     OpenTheStartsConfirmation();
     LockMeanwhile();
     UnlockMeanwhile();
-    ASSERT_TRUE(d.FindTop(kSequenceStart));
+    ASSERT_TRUE(d.FindTop(res_seq_start_ids::kDialog));
     EXPECT_TRUE(IsBusy());
     EXPECT_EQ(probe.WParams(WM_BUSY_CHANGED).size(), 1u);
     Confirm();

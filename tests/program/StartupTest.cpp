@@ -10,6 +10,7 @@
 #include "foundation/BoardServices.h"
 #include "foundation/LangText.h"
 #include "foundation/NumberText.h"
+#include "foundation/ui/MsgDlgIds.h"
 #include "foundation/ui/UiGlobals.h"
 #include "foundation/ui/WindowMessages.h"
 #include "main/InstrumentApp.h"
@@ -18,6 +19,7 @@
 #include "platform/base/Files.h"
 #include "platform/base/Registry.h"
 #include "platform/base/TextCodec.h"
+#include "shell/StartupWarnIds.h"
 #include "testrecord/DataGlobals.h"
 #include "tests/foundation/ui/FoundationUiFixture.h"
 #include "tests/platform/base/FilesTestSupport.h"
@@ -32,10 +34,6 @@ namespace fs = std::filesystem;
 using program_test::MessageProbe;
 using program_test::TestProgram;
 
-constexpr int kWarning = 23300;
-constexpr int kMsgBox = 22800;
-constexpr int kMsgText = 22803;
-constexpr int kMsgOk = 22801;
 
 void PutUserLanguage(const fs::path& root, std::string_view code) {
     fs::create_directories(root / "program");
@@ -49,15 +47,15 @@ TEST(Startup, ReachesTheMainDialogBehindTheWarningAndSaysOnceWhenTheWarningHasGo
     MessageProbe probe(d, program.Root().Windows(), {WM_STARTUP_WARNING_CLOSED});
     const ui::WindowId main = d.Top(main_ids::kDialog);
     ASSERT_TRUE(main);
-    EXPECT_TRUE(d.Visible(d.Top(kWarning)));
+    EXPECT_TRUE(d.Visible(d.Top(startup_warn_ids::kDialog)));
     EXPECT_TRUE(d.Read<bool>([] { return g_pMainDlg != nullptr; }));
     // The warning keeps itself above the main dialog: the screen's corner is its red title.
     EXPECT_EQ(d.Pixel({2, 2}), ui::Rgb(255, 0, 0));
 
     d.Advance(2000);
     EXPECT_EQ(probe.Count(WM_STARTUP_WARNING_CLOSED), 0) << "not while the warning shows";
-    d.Click(d.Ctl(d.Top(kWarning), 23301));
-    EXPECT_FALSE(d.Visible(d.Top(kWarning)));
+    d.Click(d.Ctl(d.Top(startup_warn_ids::kDialog), 23301));
+    EXPECT_FALSE(d.Visible(d.Top(startup_warn_ids::kDialog)));
     d.Advance(100);
     EXPECT_EQ(probe.Count(WM_STARTUP_WARNING_CLOSED), 1);
     d.Advance(3000);
@@ -159,11 +157,11 @@ TEST(Startup, RefusedStartsSayWhyAndEndWithAFailureStatus) {
         TestProgram program({.prepare = c.prepare});
         ASSERT_TRUE(program.IsRunning());
         ui::TestDriver& d = program.Driver();
-        const ui::WindowId box = d.Top(kMsgBox);
+        const ui::WindowId box = d.Top(msg_dlg_ids::kDialog);
         ASSERT_TRUE(box);
-        EXPECT_EQ(d.Text(d.Ctl(box, kMsgText)), c.message);
+        EXPECT_EQ(d.Text(d.Ctl(box, msg_dlg_ids::kText)), c.message);
         EXPECT_FALSE(d.FindTop(main_ids::kDialog));
-        const std::optional<ui::Point> ok = d.ClickPoint(d.Ctl(box, kMsgOk));
+        const std::optional<ui::Point> ok = d.ClickPoint(d.Ctl(box, msg_dlg_ids::kButton1));
         ASSERT_TRUE(ok);
         program.TapWithoutWaiting(*ok);
         ASSERT_TRUE(program.WaitUntilEnded());

@@ -16,6 +16,7 @@
 #include "apps/resistance/AppRis.h"
 #include "apps/resistance/AppRisIds.h"
 #include "foundation/NoValue.h"
+#include "foundation/ui/MsgDlgIds.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/MeasStatus.h"
 #include "instrument/MeasSystem.h"
@@ -38,7 +39,6 @@ namespace {
 constexpr int kViewKey = 6;
 // The heat run's second key.
 constexpr int kStartMeasKey = 2;
-constexpr int kYes = 22801;
 
 // The heated transformer of the simulator's ynd11_oltc preset in its steady state: 204 kW of
 // heating, 85 % of it into the windings, against its rated losses (the windings' I^2 R at rated
@@ -235,7 +235,7 @@ TEST_F(TempRise, AStableTransformerEndsStep1AfterTheStableTimeAndGoesToTheHeatRu
     ChooseRise();
     d.Click(Key(kStartKey));
     ASSERT_NE(BoxText().find(L"Make sure"), std::wstring::npos);
-    d.Answer(kYes);
+    d.Answer(msg_dlg_ids::kButton1);
     ASSERT_TRUE(IsBusy());
     ASSERT_TRUE(RunUntilStep(CAppRis::STEP_1_STABLE, 2 * rise::kInterval * 1000));
     Shoot("trise-stable");
@@ -266,7 +266,7 @@ TEST_F(TempRise, AStableTransformerEndsStep1AfterTheStableTimeAndGoesToTheHeatRu
     // Each sample was saved as it was taken.
     EXPECT_EQ(Saved().size(), samples.size());
 
-    d.Answer(kYes);
+    d.Answer(msg_dlg_ids::kButton1);
     d.Click(Key(kViewKey));
     Shoot("trise-list");
     d.Click(Key(kViewKey));
@@ -315,7 +315,7 @@ TEST_F(TempRiseFromCold, HeatsUntilStableAndTheCoolingCurveGivesTheSwitchOffTemp
     ChooseRise();
     d.Click(Key(kStartKey));
     ASSERT_NE(BoxText().find(L"Make sure"), std::wstring::npos);
-    d.Answer(kYes);
+    d.Answer(msg_dlg_ids::kButton1);
     const double runStart = SecondsNow();
     ASSERT_TRUE(RunUntilStep(CAppRis::STEP_1_STABLE, 5 * 3600 * 1000));
     const double stableAt = SecondsNow();
@@ -359,13 +359,13 @@ TEST_F(TempRiseFromCold, HeatsUntilStableAndTheCoolingCurveGivesTheSwitchOffTemp
     EXPECT_FALSE(fellBack);
     EXPECT_NEAR(SecondsNow() - stableAt, kStableHoursCold * 3600.0, 2.0);
     EXPECT_NE(BoxText().find(L"rated current"), std::wstring::npos);
-    d.Answer(kYes);
+    d.Answer(msg_dlg_ids::kButton1);
     d.Click(Key(kStartKey));
     EXPECT_EQ(Step(), CAppRis::STEP_2);
     ASSERT_TRUE(RunUntilStep(CAppRis::STEP_2_WAITING, 3600 * 1000));
     EXPECT_NE(BoxText().find(L"Cooling Curve"), std::wstring::npos);
     Shoot("trise-cold-done");
-    d.Answer(kYes);
+    d.Answer(msg_dlg_ids::kButton1);
     d.Click(Key(kStartKey));
     ASSERT_TRUE(m_program.RunUntil([] { return g_nActiveApp == APP_HR; }, 2000));
 

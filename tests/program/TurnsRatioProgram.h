@@ -23,6 +23,7 @@
 #include "main/MainDlgIds.h"
 #include "platform/ui/controls/ListView.h"
 #include "resources/dialogs/AppFrames.h"
+#include "shell/popups/ResSeqStartIds.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/SetupData.h"
 #include "tests/platform/base/FilesTestSupport.h"
@@ -30,8 +31,6 @@
 
 namespace program_test {
 
-inline constexpr int kSequenceStart = 23100;
-inline constexpr int kSequenceContinue = 23101;
 inline constexpr int kStopKey = 2;
 
 // Turns per phase of the scenario's YNd11 transformer (110 kV star over 21 kV delta) at a tap

@@ -8,6 +8,7 @@
 
 #include "apps/ratio/AppTRIds.h"
 #include "resources/dialogs/AppFrames.h"
+#include "shell/popups/ResSeqStartIds.h"
 #include "tests/program/TurnsRatioProgram.h"
 
 namespace program_test {
@@ -60,8 +61,8 @@ TEST_F(TurnsRatioRun, ASequenceDrivesTheTapChangerOverThreeTaps) {
     SetTap(8);
     SetTapSequence(7, 9);
     d.Click(Key(kStartKey));
-    ASSERT_TRUE(d.FindTop(kSequenceStart)) << "the first tap is confirmed";
-    d.Click(d.Ctl(d.Top(kSequenceStart), kSequenceContinue));
+    ASSERT_TRUE(d.FindTop(res_seq_start_ids::kDialog)) << "the first tap is confirmed";
+    d.Click(d.Ctl(d.Top(res_seq_start_ids::kDialog), res_seq_start_ids::kContinue));
 
     ASSERT_TRUE(RunToTheEnd(900'000));
     const std::vector<Stored> records = Records();
@@ -79,7 +80,7 @@ TEST_F(TurnsRatioRun, AStopInTheMiddleOfASequenceKeepsTheTapsMeasuredBefore) {
     SetTap(8);
     SetTapSequence(7, 9);
     d.Click(Key(kStartKey));
-    d.Click(d.Ctl(d.Top(kSequenceStart), kSequenceContinue));
+    d.Click(d.Ctl(d.Top(res_seq_start_ids::kDialog), res_seq_start_ids::kContinue));
     ASSERT_TRUE(m_program.RunUntil(
         [] {
             return theMeasDataTR->GetCount() == 3 && theMeasSystem->GetRatioStepIndex() == 1 &&

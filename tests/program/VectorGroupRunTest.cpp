@@ -14,6 +14,7 @@
 #include "apps/ratio/AppVGDIds.h"
 #include "foundation/ConnectionCodes.h"
 #include "main/MainDlgIds.h"
+#include "foundation/ui/MsgDlgIds.h"
 #include "testrecord/DutData.h"
 #include "tests/program/TurnsRatioProgram.h"
 #include "tests/program/VectorGroupProgram.h"
@@ -176,7 +177,7 @@ TEST_F(VectorGroupRun, AChosenPairIsTheDefinitionTheTurnsRatioMeasuresWith) {
     d.Click(Ctl(main_ids::kAppButtons[APP_VGD]));
     d.Click(Button(1, 3));
     EXPECT_EQ(BoxText(), L"Results exist for another configuration.\r\n\r\nDetails not changed!");
-    d.Click(d.Ctl(d.FindTop(kMsgBox), kMsgOk));
+    d.Click(d.Ctl(d.FindTop(msg_dlg_ids::kDialog), msg_dlg_ids::kButton1));
     EXPECT_EQ(d.Read<int>([] { return theDutData->GetConnection(1); }), CONNECTION_D);
 }
 

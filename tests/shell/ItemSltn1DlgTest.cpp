@@ -9,27 +9,18 @@
 #include "PickerTest.h"
 #include "foundation/ui/UiGlobals.h"
 #include "foundation/ui/WindowMessages.h"
+#include "shell/popups/ItemSltn1Ids.h"
+#include "shell/popups/KeypadIds.h"
 
 namespace shell_test {
 namespace {
-
-constexpr int kFirstButton = 22301;
-constexpr int kLabel = 22317;
-constexpr int kField = 22318;
-
-constexpr int kKeypad = 20100;
-constexpr int kKeypadOk = 20101;
-constexpr int kKeypadCancel = 20102;
-constexpr int kKeypadEntry = 20103;
-constexpr int kKeypadRange = 20104;
-constexpr int kKeypadClear = 20124;
 
 // A value control out of the way of every grid.
 constexpr ui::Rect kAnchor{100, 60, 220, 90};
 
 class ItemSltn1DlgTest : public PickerTest {
 protected:
-    ItemSltn1DlgTest() : PickerTest(CItemSltn1Dlg::kDialogId, kFirstButton) {}
+    ItemSltn1DlgTest() : PickerTest(CItemSltn1Dlg::kDialogId, item_sltn1_ids::kFirstButton) {}
 
     void OpenPicker(SettingId setting, int variant, const std::wstring& current,
                     const ui::Rect& anchor = kAnchor, PickerFont font = PickerFont::Language) {
@@ -39,7 +30,7 @@ protected:
             return picker.Pick(setting, caption, value, font, variant);
         });
     }
-    ui::WindowId Field() { return driver.Ctl(Picker(), kField); }
+    ui::WindowId Field() { return driver.Ctl(Picker(), item_sltn1_ids::kUserDefinedField); }
 };
 
 // Every setting: its presets in order as the operator reads them, the current value found
@@ -227,7 +218,7 @@ TEST_F(ItemSltn1DlgTest, EverySettingOffersItsPresetsAndWritesTheChosenOne) {
         EXPECT_EQ(driver.Text(Field()), c.field);
         const int side = 121 * c.columns + 12;
         const int labelTop = rows < 3 ? 23 : 35;
-        EXPECT_EQ(InPicker(driver.Ctl(Picker(), kLabel)),
+        EXPECT_EQ(InPicker(driver.Ctl(Picker(), item_sltn1_ids::kUserDefinedLabel)),
                   (ui::Rect{side, labelTop, side + 130, labelTop + 30}));
         EXPECT_EQ(InPicker(Field()), (ui::Rect{side, labelTop + 30, side + 130, labelTop + 68}));
 
@@ -321,33 +312,36 @@ TEST_F(ItemSltn1DlgTest, TakesATypedValueThroughTheKeypad) {
         std::wstring chosen;
     };
     const Case cases[] = {
-        {SettingId::Current, L"3 A", kField, L"3", L"Range: 0.05 A \u2026 32 A", L"2.5", L"2.5 A"},
-        {SettingId::Current, L"8 A", kLabel, L"32", L"Range: 0.05 A \u2026 32 A", L"32", L"32 A"},
-        {SettingId::HeatRunInterval, L"10 sec", kField, L"50", L"Range: 1 sec \u2026 600 sec",
-         L"45", L"45 sec"},
-        {SettingId::HeatRunPoints, L"10", kLabel, L"150", L"Range: 10 \u2026 200", L"120", L"120"},
-        {SettingId::RelResidualFlux, L"1 %", kField, L"2.5", L"Range: 0.1 % \u2026 50 %", L"3",
-         L"3 %"},
-        {SettingId::AbsResidualFlux, L"0.1", kField, L"20", L"Range: 1 mWb \u2026 500 mWb", L"30",
-         L"30 mWb"},
-        {SettingId::PhaseAngleThreshold, L"1.0 \u00B0", kField, L"5.0",
+        {SettingId::Current, L"3 A", item_sltn1_ids::kUserDefinedField, L"3",
+         L"Range: 0.05 A \u2026 32 A", L"2.5", L"2.5 A"},
+        {SettingId::Current, L"8 A", item_sltn1_ids::kUserDefinedLabel, L"32",
+         L"Range: 0.05 A \u2026 32 A", L"32", L"32 A"},
+        {SettingId::HeatRunInterval, L"10 sec", item_sltn1_ids::kUserDefinedField, L"50",
+         L"Range: 1 sec \u2026 600 sec", L"45", L"45 sec"},
+        {SettingId::HeatRunPoints, L"10", item_sltn1_ids::kUserDefinedLabel, L"150",
+         L"Range: 10 \u2026 200", L"120", L"120"},
+        {SettingId::RelResidualFlux, L"1 %", item_sltn1_ids::kUserDefinedField, L"2.5",
+         L"Range: 0.1 % \u2026 50 %", L"3", L"3 %"},
+        {SettingId::AbsResidualFlux, L"0.1", item_sltn1_ids::kUserDefinedField, L"20",
+         L"Range: 1 mWb \u2026 500 mWb", L"30", L"30 mWb"},
+        {SettingId::PhaseAngleThreshold, L"1.0 \u00B0", item_sltn1_ids::kUserDefinedField, L"5.0",
          L"Range: 0.010 \u00B0 \u2026 10 \u00B0", L"0.3", L"0.30 \u00B0"},
-        {SettingId::SciFrequency, L"50 Hz", kField, L"55", L"Range: 15 Hz \u2026 100 Hz", L"16.7",
-         L"16.7 Hz"},
+        {SettingId::SciFrequency, L"50 Hz", item_sltn1_ids::kUserDefinedField, L"55",
+         L"Range: 15 Hz \u2026 100 Hz", L"16.7", L"16.7 Hz"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "setting " << static_cast<int>(c.setting));
         OpenPicker(c.setting, 0, c.current);
         Touch(driver.Ctl(Picker(), c.touched));
-        ASSERT_TRUE(driver.FindTop(kKeypad)) << "the keypad opened";
-        const ui::WindowId keypad = driver.Top(kKeypad);
+        ASSERT_TRUE(driver.FindTop(keypad_ids::kDialog)) << "the keypad opened";
+        const ui::WindowId keypad = driver.Top(keypad_ids::kDialog);
         EXPECT_EQ(driver.Text(keypad), L"Current");
-        EXPECT_EQ(driver.Text(driver.Ctl(keypad, kKeypadEntry)), c.entry);
-        EXPECT_EQ(driver.Text(driver.Ctl(keypad, kKeypadRange)), c.range);
+        EXPECT_EQ(driver.Text(driver.Ctl(keypad, keypad_ids::kEntry)), c.entry);
+        EXPECT_EQ(driver.Text(driver.Ctl(keypad, keypad_ids::kRange)), c.range);
         driver.Type(c.typed);
-        driver.Click(driver.Ctl(keypad, kKeypadOk));
+        driver.Click(driver.Ctl(keypad, keypad_ids::kOk));
         EXPECT_EQ(Answer(), true);
-        EXPECT_FALSE(driver.FindTop(kKeypad));
+        EXPECT_FALSE(driver.FindTop(keypad_ids::kDialog));
         EXPECT_FALSE(PickerOpen());
         EXPECT_EQ(ValueText(), c.chosen);
     }
@@ -358,18 +352,18 @@ TEST_F(ItemSltn1DlgTest, TakesATypedValueThroughTheKeypad) {
 TEST_F(ItemSltn1DlgTest, ATypedValueOutOfRangeIsRefusedAndACancelledKeypadChangesNothing) {
     OpenPicker(SettingId::SciCurrent, 0, L"0.3 A");
     Touch(Field());
-    const ui::WindowId keypad = driver.Top(kKeypad);
+    const ui::WindowId keypad = driver.Top(keypad_ids::kDialog);
     for (const std::wstring typed : {L"0.81", L"0.009"}) {
         SCOPED_TRACE(testing::PrintToString(typed));
         driver.Type(typed);
-        driver.Click(driver.Ctl(keypad, kKeypadOk));
-        EXPECT_TRUE(driver.FindTop(kKeypad)) << "refused";
+        driver.Click(driver.Ctl(keypad, keypad_ids::kOk));
+        EXPECT_TRUE(driver.FindTop(keypad_ids::kDialog)) << "refused";
         EXPECT_FALSE(Answer());
         EXPECT_EQ(ValueText(), L"0.3 A");
-        driver.Click(driver.Ctl(keypad, kKeypadClear));
+        driver.Click(driver.Ctl(keypad, keypad_ids::kClear));
     }
     driver.Type(L"0.8");
-    driver.Click(driver.Ctl(keypad, kKeypadOk));
+    driver.Click(driver.Ctl(keypad, keypad_ids::kOk));
     EXPECT_EQ(Answer(), true);
     EXPECT_EQ(ValueText(), L"0.8 A");
 
@@ -378,7 +372,10 @@ TEST_F(ItemSltn1DlgTest, ATypedValueOutOfRangeIsRefusedAndACancelledKeypadChange
         std::function<void()> leave;
     };
     const Case cases[] = {
-        {"Cancel", [this] { driver.Click(driver.Ctl(driver.Top(kKeypad), kKeypadCancel)); }},
+        {"Cancel",
+         [this] {
+             driver.Click(driver.Ctl(driver.Top(keypad_ids::kDialog), keypad_ids::kCancel));
+         }},
         {"remote switch", [this] { driver.Broadcast(WM_REMOTE_MODE_CHANGED, 1); }},
     };
     for (const Case& c : cases) {
@@ -388,7 +385,7 @@ TEST_F(ItemSltn1DlgTest, ATypedValueOutOfRangeIsRefusedAndACancelledKeypadChange
         driver.Type(L"0.4");
         c.leave();
         EXPECT_EQ(Answer(), false);
-        EXPECT_FALSE(driver.FindTop(kKeypad));
+        EXPECT_FALSE(driver.FindTop(keypad_ids::kDialog));
         EXPECT_FALSE(PickerOpen());
         EXPECT_EQ(ValueText(), L"0.3 A");
         EXPECT_EQ(CaptureHolder(), ui::WindowId{});
@@ -491,7 +488,8 @@ TEST_F(ItemSltn1DlgTest, ShowsItsValuesInTahomaWhenAskedAndOnItsOwnColours) {
             return driver.Read<const ui::Font*>(
                 [&] { return ui.System().Find(id)->GetFont().get(); });
         };
-        EXPECT_EQ(fontOf(driver.Ctl(Picker(), kLabel)), g_aFont20[1].get());
+        EXPECT_EQ(fontOf(driver.Ctl(Picker(), item_sltn1_ids::kUserDefinedLabel)),
+                  g_aFont20[1].get());
         EXPECT_EQ(fontOf(Field()),
                   (font == PickerFont::Tahoma ? g_aFont24[0] : g_aFont24[1]).get());
         const ui::Rect popup = driver.ScreenRect(Picker());

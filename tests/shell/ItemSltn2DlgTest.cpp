@@ -9,11 +9,10 @@
 #include "PickerTest.h"
 #include "foundation/ui/UiGlobals.h"
 #include "foundation/ui/WindowMessages.h"
+#include "shell/popups/ItemSltn2Ids.h"
 
 namespace shell_test {
 namespace {
-
-constexpr int kFirstButton = 23601;
 
 constexpr ui::Rect kAnchor{100, 60, 300, 100};
 
@@ -36,7 +35,7 @@ struct Layout {
 
 class ItemSltn2DlgTest : public PickerTest {
 protected:
-    ItemSltn2DlgTest() : PickerTest(CItemSltn2Dlg::kDialogId, kFirstButton) {}
+    ItemSltn2DlgTest() : PickerTest(CItemSltn2Dlg::kDialogId, item_sltn2_ids::kFirstButton) {}
 
     void OpenList(const std::vector<std::wstring>& texts, int current, const Layout& layout,
                   const ui::Rect& anchor = kAnchor, PickerFont font = PickerFont::Language) {

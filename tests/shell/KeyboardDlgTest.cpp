@@ -1,5 +1,5 @@
-#include "shell/popups/KeyboardCtl.h"
 #include "shell/popups/KeyboardDlg.h"
+#include "shell/popups/KeyboardIds.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 
 #include "ShellUiTest.h"
 #include "foundation/LangText.h"
+#include "foundation/ui/MsgDlgIds.h"
 #include "foundation/ui/WindowMessages.h"
 #include "platform/base/Format.h"
 #include "platform/ui/base/VirtualKeys.h"
@@ -20,14 +21,9 @@ namespace {
 
 using Mode = CKeyboardDlg::Mode;
 
-using namespace keyboard_ctl;
+using namespace keyboard_ids;
 
 constexpr int kKeyboard = CKeyboardDlg::kDialogId;
-
-constexpr int kMsgBox = 22800;
-constexpr int kMsgText = 22803;
-constexpr int kMsgOk = 22801;
-constexpr unsigned kTextInvalidFileName = 3008;
 
 // The symbol keys in id order, as they type without Shift.
 constexpr std::wstring_view kSymbols = L"`-=[];'\\,./";
@@ -344,10 +340,10 @@ TEST_F(KeyboardDlgTest, AFileNameMustBeValidWhereAFileNameIsTyped) {
                 EXPECT_EQ(Result()->text, c.text);
                 continue;
             }
-            ASSERT_TRUE(driver.FindTop(kMsgBox));
-            EXPECT_EQ(driver.Text(driver.Ctl(driver.Top(kMsgBox), kMsgText)),
-                      plat::Sprintf(LoadLangString(kTextInvalidFileName), c.text));
-            driver.Answer(kMsgOk);
+            ASSERT_TRUE(driver.FindTop(msg_dlg_ids::kDialog));
+            EXPECT_EQ(driver.Text(driver.Ctl(driver.Top(msg_dlg_ids::kDialog), msg_dlg_ids::kText)),
+                      plat::Sprintf(LoadLangString(keyboard_ids::kTextInvalidFileName), c.text));
+            driver.Answer(msg_dlg_ids::kButton1);
             EXPECT_FALSE(Result()) << "the keyboard stays open";
             EXPECT_EQ(Entry(), c.text);
             driver.Click(Ctl(kCancel));
@@ -364,7 +360,7 @@ TEST_F(KeyboardDlgTest, AfterARefusedNameTheCaretStandsAtTheEnd) {
     Open(Mode::FileName, L"a:b");
     driver.Click(Ctl(kHome));
     driver.Click(Ctl(kEnter));
-    driver.Answer(kMsgOk);
+    driver.Answer(msg_dlg_ids::kButton1);
     Touch(L"x");
     EXPECT_EQ(Entry(), L"a:bx");
     driver.Click(Ctl(kCancel));

@@ -13,29 +13,16 @@
 
 #include "ShellUiTest.h"
 #include "foundation/NumberText.h"
+#include "foundation/ui/MsgDlgIds.h"
 #include "foundation/ui/WindowMessages.h"
 #include "platform/ui/base/VirtualKeys.h"
 #include "resources/Strings.h"
+#include "shell/popups/KeypadIds.h"
 
 namespace shell_test {
 namespace {
 
 constexpr int kPad = CKeyboardNrDlg::kDialogId;
-constexpr int kOk = 20101;
-constexpr int kCancel = 20102;
-constexpr int kEntry = 20103;
-constexpr int kRange = 20104;
-constexpr int kDigit0 = 20105;
-constexpr int kPoint = 20115;
-constexpr int kMinus = 20116;
-constexpr int kBackspace = 20117;
-constexpr int kCursorLeft = 20118;
-constexpr int kFirstUnit = 20120;
-constexpr int kClear = 20124;
-
-constexpr int kMsgBox = 22800;
-constexpr int kMsgText = 22803;
-constexpr int kMsgOk = 22801;
 
 constexpr uint32_t kThreeDigits = 0x103;
 constexpr uint32_t kFiveDigits = 5;
@@ -100,11 +87,13 @@ protected:
     }
 
     ui::WindowId Ctl(int id) { return driver.Ctl(driver.Top(kPad), id); }
-    std::wstring Entry() { return driver.Text(Ctl(kEntry)); }
-    bool Checked(int unit) { return driver.Describe(Ctl(kFirstUnit + unit)).at("check") == L"1"; }
+    std::wstring Entry() { return driver.Text(Ctl(keypad_ids::kEntry)); }
+    bool Checked(int unit) {
+        return driver.Describe(Ctl(keypad_ids::kFirstUnit + unit)).at("check") == L"1";
+    }
     // The range line shows the mark of a refused entry.
     bool RangeMarked() {
-        const ui::Rect r = driver.ScreenRect(Ctl(kRange));
+        const ui::Rect r = driver.ScreenRect(Ctl(keypad_ids::kRange));
         return Pixel(r.right - 3, r.top + 3) == kLightRed;
     }
     // Touches the keys of the text: digits, '.', '-', '<' for Backspace.
@@ -112,13 +101,13 @@ protected:
         for (const wchar_t c : keys) {
             int id = 0;
             if (c >= L'0' && c <= L'9') {
-                id = kDigit0 + (c - L'0');
+                id = keypad_ids::kDigit0 + (c - L'0');
             } else if (c == L'.') {
-                id = kPoint;
+                id = keypad_ids::kPoint;
             } else if (c == L'-') {
-                id = kMinus;
+                id = keypad_ids::kMinus;
             } else if (c == L'<') {
-                id = kBackspace;
+                id = keypad_ids::kBackspace;
             }
             ASSERT_NE(id, 0) << "no key for " << static_cast<int>(c);
             driver.Click(Ctl(id));
@@ -156,10 +145,10 @@ TEST_F(KeyboardNrDlgTest, TakesOnlyAWholeNumberWithinTheRange) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OpenFloat(1.0f, 0.05f, 32.0f, kNoPrefix, kThreeDigits, {}, kUnitAmpere);
-        driver.Click(Ctl(kClear));
+        driver.Click(Ctl(keypad_ids::kClear));
         Touch(c.touched);
         driver.Type(c.typed);
-        driver.Click(Ctl(kOk));
+        driver.Click(Ctl(keypad_ids::kOk));
         if (c.taken) {
             ASSERT_TRUE(Result());
             EXPECT_TRUE(Result()->confirmed);
@@ -168,8 +157,8 @@ TEST_F(KeyboardNrDlgTest, TakesOnlyAWholeNumberWithinTheRange) {
         }
         EXPECT_FALSE(Result()) << "the keypad stays open";
         EXPECT_TRUE(RangeMarked());
-        EXPECT_FALSE(driver.FindTop(kMsgBox)) << "no message, only the mark";
-        driver.Click(Ctl(kCancel));
+        EXPECT_FALSE(driver.FindTop(msg_dlg_ids::kDialog)) << "no message, only the mark";
+        driver.Click(Ctl(keypad_ids::kCancel));
         ASSERT_TRUE(Result());
         EXPECT_FALSE(Result()->confirmed);
         EXPECT_EQ(Result()->number, 1.0f) << "the caller's value stays";
@@ -179,12 +168,12 @@ TEST_F(KeyboardNrDlgTest, TakesOnlyAWholeNumberWithinTheRange) {
 TEST_F(KeyboardNrDlgTest, ShowsTheValueSelectedSoTheFirstKeyReplacesIt) {
     OpenFloat(2.5f, 0.05f, 32.0f, kNoPrefix, kThreeDigits, {}, kUnitAmpere);
     EXPECT_EQ(Entry(), L"2.5");
-    EXPECT_EQ(driver.Text(Ctl(kRange)), L"Range: 0.05 A \u2026 32 A");
-    EXPECT_EQ(driver.Focus(), Ctl(kEntry));
-    EXPECT_EQ(driver.Describe(Ctl(kEntry)).at("selection"), L"0,3");
+    EXPECT_EQ(driver.Text(Ctl(keypad_ids::kRange)), L"Range: 0.05 A \u2026 32 A");
+    EXPECT_EQ(driver.Focus(), Ctl(keypad_ids::kEntry));
+    EXPECT_EQ(driver.Describe(Ctl(keypad_ids::kEntry)).at("selection"), L"0,3");
     Touch(L"7");
     EXPECT_EQ(Entry(), L"7");
-    driver.Click(Ctl(kOk));
+    driver.Click(Ctl(keypad_ids::kOk));
     ASSERT_TRUE(Result());
     EXPECT_FLOAT_EQ(Result()->number, 7.0f);
 }
@@ -192,21 +181,21 @@ TEST_F(KeyboardNrDlgTest, ShowsTheValueSelectedSoTheFirstKeyReplacesIt) {
 TEST_F(KeyboardNrDlgTest, AnyKeyOrUnitButtonTakesTheMarkAway) {
     const std::vector<std::wstring> units = {g_strPrefixMilli, L"", g_strPrefixKilo};
     const std::function<void(ui::TestDriver&)> acts[] = {
-        [&](ui::TestDriver& d) { d.Click(Ctl(kDigit0 + 1)); },
-        [&](ui::TestDriver& d) { d.Click(Ctl(kBackspace)); },
-        [&](ui::TestDriver& d) { d.Click(Ctl(kCursorLeft)); },
-        [&](ui::TestDriver& d) { d.Click(Ctl(kClear)); },
-        [&](ui::TestDriver& d) { d.Click(Ctl(kFirstUnit + 2)); },
+        [&](ui::TestDriver& d) { d.Click(Ctl(keypad_ids::kDigit0 + 1)); },
+        [&](ui::TestDriver& d) { d.Click(Ctl(keypad_ids::kBackspace)); },
+        [&](ui::TestDriver& d) { d.Click(Ctl(keypad_ids::kCursorLeft)); },
+        [&](ui::TestDriver& d) { d.Click(Ctl(keypad_ids::kClear)); },
+        [&](ui::TestDriver& d) { d.Click(Ctl(keypad_ids::kFirstUnit + 2)); },
     };
     for (const auto& act : acts) {
         OpenFloat(5.0f, 1.0f, 10.0f, kNoPrefix, kThreeDigits, units, kUnitVolt);
         Touch(L"99");
-        driver.Click(Ctl(kOk));
+        driver.Click(Ctl(keypad_ids::kOk));
         ASSERT_TRUE(RangeMarked());
         act(driver);
         EXPECT_FALSE(RangeMarked());
         EXPECT_FALSE(Result());
-        driver.Click(Ctl(kCancel));
+        driver.Click(Ctl(keypad_ids::kCancel));
     }
 }
 
@@ -218,14 +207,14 @@ TEST_F(KeyboardNrDlgTest, TheUnitButtonsShowThePrefixOfTheValueAndScaleTheEntry)
     EXPECT_EQ(Entry(), L"11.000");
     const std::array<std::wstring, 4> captions = {L"mV", L"V", L"kV", L"MV"};
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(driver.Text(Ctl(kFirstUnit + i)), captions[static_cast<size_t>(i)]);
+        EXPECT_EQ(driver.Text(Ctl(keypad_ids::kFirstUnit + i)), captions[static_cast<size_t>(i)]);
         EXPECT_EQ(Checked(i), i == 2) << i;
     }
-    EXPECT_EQ(driver.Text(Ctl(kRange)), L"Range: 1.0000 mV \u2026 10.000 MV");
+    EXPECT_EQ(driver.Text(Ctl(keypad_ids::kRange)), L"Range: 1.0000 mV \u2026 10.000 MV");
     Touch(L"0.5");
-    driver.Click(Ctl(kFirstUnit + 3));
+    driver.Click(Ctl(keypad_ids::kFirstUnit + 3));
     EXPECT_FALSE(Checked(2)) << "one unit at a time";
-    driver.Click(Ctl(kOk));
+    driver.Click(Ctl(keypad_ids::kOk));
     ASSERT_TRUE(Result());
     EXPECT_FLOAT_EQ(Result()->number, 500000.0f);
 }
@@ -244,10 +233,10 @@ TEST_F(KeyboardNrDlgTest, EveryPrefixScalesTheEntry) {
         SCOPED_TRACE(std::string(c.prefix.begin(), c.prefix.end()));
         // The shown value's unit is never the button's, so the operator has to choose it.
         OpenFloat(0.0f, -1e12f, 1e12f, kNoPrefix, kFiveDigits, {L"x", c.prefix}, kUnitAmpere);
-        EXPECT_TRUE(driver.Visible(Ctl(kMinus)));
+        EXPECT_TRUE(driver.Visible(Ctl(keypad_ids::kMinus)));
         Touch(L"-2.5");
-        driver.Click(Ctl(kFirstUnit + 1));
-        driver.Click(Ctl(kOk));
+        driver.Click(Ctl(keypad_ids::kFirstUnit + 1));
+        driver.Click(Ctl(keypad_ids::kOk));
         ASSERT_TRUE(Result());
         EXPECT_TRUE(Result()->confirmed);
         EXPECT_NEAR(Result()->number, -2.5 * c.factor, 2.5 * c.factor * 1e-6);
@@ -269,14 +258,14 @@ TEST_F(KeyboardNrDlgTest, WithoutAChosenUnitTheEntryCountsInTheShownUnit) {
         SCOPED_TRACE(c.name);
         OpenFloat(0.02f, 0.001f, 0.5f, kAutoPrefix, kThreeDigits, c.units, kUnitWeber);
         EXPECT_EQ(Entry(), L"20");
-        EXPECT_EQ(driver.Text(Ctl(kRange)), L"Range: 1 mWb \u2026 500 mWb");
-        driver.Click(Ctl(kOk));
+        EXPECT_EQ(driver.Text(Ctl(keypad_ids::kRange)), L"Range: 1 mWb \u2026 500 mWb");
+        driver.Click(Ctl(keypad_ids::kOk));
         ASSERT_TRUE(Result());
         EXPECT_FLOAT_EQ(Result()->number, 0.02f) << "an unchanged entry is the same value";
 
         OpenFloat(0.02f, 0.001f, 0.5f, kAutoPrefix, kThreeDigits, c.units, kUnitWeber);
         Touch(L"30");
-        driver.Click(Ctl(kOk));
+        driver.Click(Ctl(keypad_ids::kOk));
         ASSERT_TRUE(Result());
         EXPECT_FLOAT_EQ(Result()->number, 0.03f);
     }
@@ -307,9 +296,9 @@ TEST_F(KeyboardNrDlgTest, IntegersTakeNoPointAndAMinusOnlyBelowZero) {
         SCOPED_TRACE(c.name);
         OpenInt(50, c.minimum, c.maximum, {}, kUnitSecond);
         EXPECT_EQ(Entry(), L"50");
-        EXPECT_FALSE(driver.Visible(Ctl(kPoint)));
-        EXPECT_EQ(driver.Visible(Ctl(kMinus)), c.minimum < 0);
-        driver.Click(Ctl(kClear));
+        EXPECT_FALSE(driver.Visible(Ctl(keypad_ids::kPoint)));
+        EXPECT_EQ(driver.Visible(Ctl(keypad_ids::kMinus)), c.minimum < 0);
+        driver.Click(Ctl(keypad_ids::kClear));
         Touch(c.touched);
         driver.Type(c.typed);
         driver.Key(ui::vk::kReturn);
@@ -321,7 +310,7 @@ TEST_F(KeyboardNrDlgTest, IntegersTakeNoPointAndAMinusOnlyBelowZero) {
         }
         EXPECT_FALSE(Result());
         EXPECT_TRUE(RangeMarked());
-        driver.Click(Ctl(kCancel));
+        driver.Click(Ctl(keypad_ids::kCancel));
         ASSERT_TRUE(Result());
         EXPECT_EQ(Result()->integer, 50);
     }
@@ -331,11 +320,11 @@ TEST_F(KeyboardNrDlgTest, IntegersReadTheUnitButtonsToo) {
     OpenInt(2000, 0, 100000, {L"", g_strPrefixKilo}, kUnitSecond);
     EXPECT_EQ(Entry(), L"2000");
     EXPECT_TRUE(Checked(0));
-    EXPECT_EQ(driver.Text(Ctl(kRange)), L"Range: 0 sec \u2026 100000 sec");
-    driver.Click(Ctl(kClear));
+    EXPECT_EQ(driver.Text(Ctl(keypad_ids::kRange)), L"Range: 0 sec \u2026 100000 sec");
+    driver.Click(Ctl(keypad_ids::kClear));
     Touch(L"3");
-    driver.Click(Ctl(kFirstUnit + 1));
-    driver.Click(Ctl(kOk));
+    driver.Click(Ctl(keypad_ids::kFirstUnit + 1));
+    driver.Click(Ctl(keypad_ids::kOk));
     ASSERT_TRUE(Result());
     EXPECT_EQ(Result()->integer, 3000);
 }
@@ -354,24 +343,25 @@ TEST_F(KeyboardNrDlgTest, AnAddressMustBeFourNumbersBelow256) {
         SCOPED_TRACE(std::string(c.typed.begin(), c.typed.end()));
         OpenText(L"10.0.0.1");
         EXPECT_EQ(Entry(), L"10.0.0.1");
-        EXPECT_FALSE(driver.Visible(Ctl(kRange)));
-        EXPECT_FALSE(driver.Visible(Ctl(kMinus)));
-        EXPECT_TRUE(driver.Visible(Ctl(kPoint)));
-        driver.Click(Ctl(kClear));
+        EXPECT_FALSE(driver.Visible(Ctl(keypad_ids::kRange)));
+        EXPECT_FALSE(driver.Visible(Ctl(keypad_ids::kMinus)));
+        EXPECT_TRUE(driver.Visible(Ctl(keypad_ids::kPoint)));
+        driver.Click(Ctl(keypad_ids::kClear));
         driver.Type(c.typed);
-        driver.Click(Ctl(kOk));
+        driver.Click(Ctl(keypad_ids::kOk));
         if (c.taken) {
             ASSERT_TRUE(Result());
             EXPECT_TRUE(Result()->confirmed);
             EXPECT_EQ(Result()->text, c.typed);
             continue;
         }
-        ASSERT_TRUE(driver.FindTop(kMsgBox));
-        EXPECT_EQ(driver.Text(driver.Ctl(driver.Top(kMsgBox), kMsgText)), L"Invalid !");
-        driver.Answer(kMsgOk);
+        ASSERT_TRUE(driver.FindTop(msg_dlg_ids::kDialog));
+        EXPECT_EQ(driver.Text(driver.Ctl(driver.Top(msg_dlg_ids::kDialog), msg_dlg_ids::kText)),
+                  L"Invalid !");
+        driver.Answer(msg_dlg_ids::kButton1);
         EXPECT_FALSE(Result()) << "the keypad stays open";
         EXPECT_EQ(Entry(), c.typed);
-        driver.Click(Ctl(kCancel));
+        driver.Click(Ctl(keypad_ids::kCancel));
         ASSERT_TRUE(Result());
         EXPECT_EQ(Result()->text, L"10.0.0.1");
     }
@@ -390,12 +380,12 @@ TEST_F(KeyboardNrDlgTest, EnterOnARealKeyboardIsOkAndNeverReachesTheField) {
     driver.Key(ui::vk::kReturn);
     EXPECT_FALSE(Result());
     EXPECT_EQ(Entry(), L"42");
-    driver.Click(Ctl(kCancel));
+    driver.Click(Ctl(keypad_ids::kCancel));
 }
 
 TEST_F(KeyboardNrDlgTest, CancelAndARemoteSwitchLeaveTheValue) {
     const std::function<void(ui::TestDriver&)> ends[] = {
-        [&](ui::TestDriver& d) { d.Click(Ctl(kCancel)); },
+        [&](ui::TestDriver& d) { d.Click(Ctl(keypad_ids::kCancel)); },
         [](ui::TestDriver& d) { d.Broadcast(WM_REMOTE_MODE_CHANGED, 1); },
     };
     for (const auto& end : ends) {
@@ -448,33 +438,34 @@ TEST_F(KeyboardNrDlgTest, StandsBesideItsUnitButtonsOrWithoutThem) {
             return ui::Rect{r.left - window.left - 1, r.top - window.top - 1,
                             r.right - window.left - 1, r.bottom - window.top - 1};
         };
-        EXPECT_EQ(inPad(kOk), c.ok);
-        EXPECT_EQ(inPad(kCancel), c.cancel);
-        EXPECT_EQ(inPad(kClear), c.clear);
-        EXPECT_EQ(inPad(kEntry), (ui::Rect{10, 44, 308, 88}));
-        EXPECT_EQ(inPad(kRange), (ui::Rect{10, 99, 318, 129}));
-        EXPECT_EQ(inPad(kDigit0 + 7), (ui::Rect{10, 144, 63, 196}));
-        EXPECT_EQ(inPad(kBackspace), (ui::Rect{166, 144, 258, 196}));
+        EXPECT_EQ(inPad(keypad_ids::kOk), c.ok);
+        EXPECT_EQ(inPad(keypad_ids::kCancel), c.cancel);
+        EXPECT_EQ(inPad(keypad_ids::kClear), c.clear);
+        EXPECT_EQ(inPad(keypad_ids::kEntry), (ui::Rect{10, 44, 308, 88}));
+        EXPECT_EQ(inPad(keypad_ids::kRange), (ui::Rect{10, 99, 318, 129}));
+        EXPECT_EQ(inPad(keypad_ids::kDigit0 + 7), (ui::Rect{10, 144, 63, 196}));
+        EXPECT_EQ(inPad(keypad_ids::kBackspace), (ui::Rect{166, 144, 258, 196}));
         for (int i = 0; i < 4; ++i) {
-            EXPECT_EQ(driver.Visible(Ctl(kFirstUnit + i)), static_cast<size_t>(i) < c.units.size());
+            EXPECT_EQ(driver.Visible(Ctl(keypad_ids::kFirstUnit + i)),
+                      static_cast<size_t>(i) < c.units.size());
         }
-        EXPECT_TRUE(driver.Visible(Ctl(kMinus)));
+        EXPECT_TRUE(driver.Visible(Ctl(keypad_ids::kMinus)));
         Shoot(c.shot);
         Touch(L"9999");
-        driver.Click(Ctl(kOk));
+        driver.Click(Ctl(keypad_ids::kOk));
         ASSERT_TRUE(RangeMarked());
         Shoot(c.shot + "-refused");
-        driver.Click(Ctl(kCancel));
+        driver.Click(Ctl(keypad_ids::kCancel));
     }
 }
 
 TEST_F(KeyboardNrDlgTest, LooksRightForIntegersAddressesAndLongTranslations) {
     OpenInt(30, 1, 600, {}, kUnitSecond);
     Shoot("keypad-20100-int");
-    driver.Click(Ctl(kCancel));
+    driver.Click(Ctl(keypad_ids::kCancel));
     OpenText(L"192.168.100.200");
     Shoot("keypad-20100-address");
-    driver.Click(Ctl(kCancel));
+    driver.Click(Ctl(keypad_ids::kCancel));
 
     driver.Do([&] {
         langTable.ParseLine(L"20104=Messbereich: %s \u2026 %s");
@@ -484,10 +475,10 @@ TEST_F(KeyboardNrDlgTest, LooksRightForIntegersAddressesAndLongTranslations) {
     });
     OpenFloat(11000.0f, 0.001f, 1e7f, kAutoPrefix, kFiveDigits,
               {g_strPrefixMilli, L"", g_strPrefixKilo, g_strPrefixMega}, kUnitVolt);
-    EXPECT_EQ(driver.Text(Ctl(kRange)), L"Messbereich: 1.0000 mV \u2026 10.000 MV");
-    EXPECT_EQ(driver.Text(Ctl(kBackspace)), L"R\u00FCcktaste");
+    EXPECT_EQ(driver.Text(Ctl(keypad_ids::kRange)), L"Messbereich: 1.0000 mV \u2026 10.000 MV");
+    EXPECT_EQ(driver.Text(Ctl(keypad_ids::kBackspace)), L"R\u00FCcktaste");
     Shoot("keypad-20100-translated");
-    driver.Click(Ctl(kCancel));
+    driver.Click(Ctl(keypad_ids::kCancel));
 }
 
 }  // namespace

@@ -14,13 +14,13 @@
 #include "instrument/ProbeTable.h"
 #include "platform/ui/controls/ListBox.h"
 #include "platform/ui/core/Styles.h"
+#include "shell/MeasTempIds.h"
 #include "testrecord/DataGlobals.h"
 
 namespace shell_test {
 namespace {
 
 constexpr int kPopup = CMeasTempDlg::kDialogId;
-constexpr int kList = 23501;
 constexpr float kNone = NO_VALUE_FLOAT;
 // A result cell in the middle of the screen.
 constexpr ui::Rect kCell{300, 200, 380, 230};
@@ -55,7 +55,7 @@ protected:
         return driver.Read<std::optional<bool>>([this] { return answer; });
     }
     std::vector<std::wstring> Lines() {
-        const ui::WindowId list = driver.Ctl(driver.Top(kPopup), kList);
+        const ui::WindowId list = driver.Ctl(driver.Top(kPopup), meas_temp_ids::kList);
         return driver.Read<std::vector<std::wstring>>([&] {
             const auto* box = static_cast<const ui::ListBox*>(ui.System().Find(list));
             std::vector<std::wstring> lines;
@@ -151,7 +151,7 @@ TEST_F(MeasTempDlgTest, ListsTheValuesTwoReadingsALine) {
                            L"5: -1.5 \u00B0C     6: -0.5 \u00B0C     ",
                            L"7: 0.5 \u00B0C     8: 1.5 \u00B0C     ",
                        }));
-    const ui::WindowId list = driver.Ctl(driver.Top(kPopup), kList);
+    const ui::WindowId list = driver.Ctl(driver.Top(kPopup), meas_temp_ids::kList);
     EXPECT_GE(driver.Read<int>([&] {
         return static_cast<const ui::ListBox*>(ui.System().Find(list))->VisibleRows();
     }),

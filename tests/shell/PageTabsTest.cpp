@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kContainerId = 29950;
 constexpr int kTab = 29951;
-constexpr int kPageId = 29960;
+constexpr int kTabbedPageId = 29960;
 constexpr uint32_t kShown = ui::style::kChild | ui::style::kVisible;
 
 constexpr ui::ControlTemplate kContainerControls[] = {
@@ -29,8 +29,8 @@ constexpr ui::DialogTemplate kContainerTemplate{
 constexpr ui::ControlTemplate kPageControls[] = {
     {29961, "Static", kShown, 0, L"page", {0, 0, 100, 20}},
 };
-constexpr ui::DialogTemplate kPageTemplate{kPageId, ui::style::kChild, 0, {0, 0, 100, 100},
-                                           L"",     kPageControls};
+constexpr ui::DialogTemplate kPageTemplate{kTabbedPageId, ui::style::kChild, 0, {0, 0, 100, 100},
+                                           L"",           kPageControls};
 
 // What the container asked of its pages, in order across all pages.
 using Calls = std::vector<std::string>;
@@ -38,7 +38,10 @@ using Calls = std::vector<std::string>;
 class TestPage final : public CMyPage {
 public:
     TestPage(ui::WindowSystem& system, std::string name, bool accepts, Calls& calls)
-        : CMyPage(system, kPageId), m_name(std::move(name)), m_accepts(accepts), m_calls(calls) {}
+        : CMyPage(system, kTabbedPageId),
+          m_name(std::move(name)),
+          m_accepts(accepts),
+          m_calls(calls) {}
 
     void StoreToData() override { m_calls.push_back(m_name + " store"); }
     bool Validate() override {

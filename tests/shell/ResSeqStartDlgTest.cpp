@@ -13,22 +13,14 @@
 #include "foundation/ui/WindowMessages.h"
 #include "platform/ui/controls/ListView.h"
 #include "platform/ui/core/Styles.h"
+#include "shell/popups/ResSeqStartIds.h"
+#include "shell/popups/TapSltnIds.h"
 #include "testrecord/DataGlobals.h"
 
 namespace shell_test {
 namespace {
 
 constexpr int kPopup = CResSeqStartDlg::kDialogId;
-constexpr int kContinue = 23101;
-constexpr int kCancel = 23102;
-constexpr int kWinding = 23104;
-constexpr int kPrompt = 23105;
-constexpr int kTapPosition = 23106;
-constexpr int kPicture = 23107;
-constexpr int kHint = 23108;
-constexpr int kMinimize = 23109;
-constexpr int kTapSelection = 22200;
-constexpr int kTapList = 22201;
 
 constexpr ui::Colorref kRed = ui::Rgb(255, 100, 100);
 constexpr ui::Colorref kWhite = ui::Rgb(255, 255, 255);
@@ -79,7 +71,7 @@ protected:
     ui::WindowId Ctl(int id) { return driver.Ctl(driver.Top(kPopup), id); }
     // The background of the tap field, inside its edge.
     ui::Colorref TapBackground() {
-        const ui::Rect r = driver.ScreenRect(Ctl(kTapPosition));
+        const ui::Rect r = driver.ScreenRect(Ctl(res_seq_start_ids::kTapPosition));
         return Pixel(r.left + 4, r.top + 4);
     }
     int RecordedTap() {
@@ -95,17 +87,17 @@ TEST_F(ResSeqStartDlgTest, ByHandItAsksForTheRequestedTapAndBlinks) {
     const ui::WindowId popup = driver.Top(kPopup);
     EXPECT_EQ(driver.Text(popup), L"Tap Position Confirmation");
     EXPECT_EQ(driver.ScreenRect(popup), (ui::Rect{20, 80, 659, 450}));
-    EXPECT_EQ(driver.Text(Ctl(kWinding)), L"HV");
-    EXPECT_EQ(driver.Text(Ctl(kPrompt)), L"Set tap position to");
-    EXPECT_EQ(driver.Text(Ctl(kTapPosition)), L"10");
-    const ui::WindowId tap = Ctl(kTapPosition);
+    EXPECT_EQ(driver.Text(Ctl(res_seq_start_ids::kWinding)), L"HV");
+    EXPECT_EQ(driver.Text(Ctl(res_seq_start_ids::kPrompt)), L"Set tap position to");
+    EXPECT_EQ(driver.Text(Ctl(res_seq_start_ids::kTapPosition)), L"10");
+    const ui::WindowId tap = Ctl(res_seq_start_ids::kTapPosition);
     EXPECT_EQ(driver.Read<uint32_t>([&] { return ui.System().Find(tap)->ExStyle(); }) &
                   ui::exstyle::kClientEdge,
               0u);
-    EXPECT_FALSE(driver.Visible(Ctl(kHint)));
-    EXPECT_EQ(driver.Describe(Ctl(kContinue)).at("bitmap"), L"2201");
-    EXPECT_EQ(driver.Describe(Ctl(kCancel)).at("bitmap"), L"2206");
-    EXPECT_EQ(driver.Describe(Ctl(kMinimize)).at("bitmap"), L"2327");
+    EXPECT_FALSE(driver.Visible(Ctl(res_seq_start_ids::kHint)));
+    EXPECT_EQ(driver.Describe(Ctl(res_seq_start_ids::kContinue)).at("bitmap"), L"2201");
+    EXPECT_EQ(driver.Describe(Ctl(res_seq_start_ids::kCancel)).at("bitmap"), L"2206");
+    EXPECT_EQ(driver.Describe(Ctl(res_seq_start_ids::kMinimize)).at("bitmap"), L"2327");
     struct Moment {
         int64_t ms;
         bool on;
@@ -122,11 +114,11 @@ TEST_F(ResSeqStartDlgTest, ByHandItAsksForTheRequestedTapAndBlinks) {
         driver.Advance(m.ms - now);
         now = m.ms;
         EXPECT_EQ(SignalOutput(), m.on);
-        EXPECT_EQ(driver.Describe(Ctl(kPicture)).at("bitmap"), m.picture);
+        EXPECT_EQ(driver.Describe(Ctl(res_seq_start_ids::kPicture)).at("bitmap"), m.picture);
     }
     EXPECT_FALSE(Answer()) << "nobody confirmed yet";
     Shoot("sequence-start-23100-by-hand");
-    driver.Click(Ctl(kCancel));
+    driver.Click(Ctl(res_seq_start_ids::kCancel));
 }
 
 // The operator turns the tap changer up by one from its own controls; its motor takes 4.5 s,
@@ -154,19 +146,23 @@ TEST_F(ResSeqStartDlgTest, TheOperatorContinuesOrStopsTheSequence) {
     const auto click = [this](int id) { return [this, id] { driver.Click(Ctl(id)); }; };
     const auto toRemote = [this] { driver.Broadcast(WM_REMOTE_MODE_CHANGED, 1); };
     const Case cases[] = {
-        {"Continue by hand", TapChanger::ByHand, false, click(kContinue), true},
-        {"Continue, instrument", TapChanger::ByInstrument, false, click(kContinue), true},
-        {"Cancel by hand", TapChanger::ByHand, false, click(kCancel), false},
-        {"Cancel, instrument", TapChanger::ByInstrument, false, click(kCancel), false},
+        {"Continue by hand", TapChanger::ByHand, false, click(res_seq_start_ids::kContinue), true},
+        {"Continue, instrument", TapChanger::ByInstrument, false,
+         click(res_seq_start_ids::kContinue), true},
+        {"Cancel by hand", TapChanger::ByHand, false, click(res_seq_start_ids::kCancel), false},
+        {"Cancel, instrument", TapChanger::ByInstrument, false, click(res_seq_start_ids::kCancel),
+         false},
         {"remote mode", TapChanger::ByHand, false, toRemote, false},
-        {"Continue from the bar", TapChanger::ByHand, true, click(kContinue), true},
-        {"Cancel from the bar", TapChanger::ByInstrument, true, click(kCancel), false},
+        {"Continue from the bar", TapChanger::ByHand, true, click(res_seq_start_ids::kContinue),
+         true},
+        {"Cancel from the bar", TapChanger::ByInstrument, true, click(res_seq_start_ids::kCancel),
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Open(c.tapChanger, 4);
         if (c.minimized) {
-            driver.Click(Ctl(kMinimize));
+            driver.Click(Ctl(res_seq_start_ids::kMinimize));
         }
         driver.Advance(600);
         c.act();
@@ -179,26 +175,29 @@ TEST_F(ResSeqStartDlgTest, TheOperatorContinuesOrStopsTheSequence) {
 
 TEST_F(ResSeqStartDlgTest, MinimizedItIsABarOverTheSoftKeys) {
     Open(TapChanger::ByInstrument, 4);
-    driver.Click(Ctl(kMinimize));
+    driver.Click(Ctl(res_seq_start_ids::kMinimize));
     EXPECT_EQ(driver.ScreenRect(driver.Top(kPopup)), (ui::Rect{0, 430, 679, 480}));
     struct Control {
         int id;
         bool visible;
     };
     for (const Control& c :
-         {Control{kContinue, true}, Control{kCancel, true}, Control{kWinding, true},
-          Control{kTapPosition, true}, Control{kMinimize, false}, Control{kPicture, false},
-          Control{kPrompt, false}, Control{kHint, false}}) {
+         {Control{res_seq_start_ids::kContinue, true}, Control{res_seq_start_ids::kCancel, true},
+          Control{res_seq_start_ids::kWinding, true},
+          Control{res_seq_start_ids::kTapPosition, true},
+          Control{res_seq_start_ids::kMinimize, false}, Control{res_seq_start_ids::kPicture, false},
+          Control{res_seq_start_ids::kPrompt, false}, Control{res_seq_start_ids::kHint, false}}) {
         SCOPED_TRACE(c.id);
         const ui::WindowId control = Ctl(c.id);
         EXPECT_EQ(driver.Read<bool>([&] { return ui.System().Find(control)->IsShown(); }),
                   c.visible);
     }
-    EXPECT_EQ(driver.ScreenRect(Ctl(kCancel)), (ui::Rect{539, 430, 679, 480}));
-    EXPECT_EQ(driver.ScreenRect(Ctl(kContinue)), (ui::Rect{400, 430, 540, 480}));
-    EXPECT_EQ(driver.ScreenRect(Ctl(kTapPosition)), (ui::Rect{131, 455, 211, 481}));
+    EXPECT_EQ(driver.ScreenRect(Ctl(res_seq_start_ids::kCancel)), (ui::Rect{539, 430, 679, 480}));
+    EXPECT_EQ(driver.ScreenRect(Ctl(res_seq_start_ids::kContinue)), (ui::Rect{400, 430, 540, 480}));
+    EXPECT_EQ(driver.ScreenRect(Ctl(res_seq_start_ids::kTapPosition)),
+              (ui::Rect{131, 455, 211, 481}));
     Shoot("sequence-start-23100-minimized");
-    driver.Click(Ctl(kCancel));
+    driver.Click(Ctl(res_seq_start_ids::kCancel));
 }
 
 // The tap changer the instrument drives: it has to say where it stands before the sequence may
@@ -206,13 +205,13 @@ TEST_F(ResSeqStartDlgTest, MinimizedItIsABarOverTheSoftKeys) {
 TEST_F(ResSeqStartDlgTest, ByInstrumentNoRecordedTapIsRefusedUntilTheOperatorSetsIt) {
     Open(TapChanger::ByInstrument);
     EXPECT_EQ(driver.Text(driver.Top(kPopup)), L"Tap Position Synchronisation");
-    EXPECT_EQ(driver.Text(Ctl(kPrompt)), L"Actual Tap Position");
-    EXPECT_EQ(driver.Text(Ctl(kTapPosition)), L"?");
-    EXPECT_EQ(driver.Describe(Ctl(kPicture)).at("bitmap"), L"2266");
-    EXPECT_FALSE(driver.Visible(Ctl(kHint)));
+    EXPECT_EQ(driver.Text(Ctl(res_seq_start_ids::kPrompt)), L"Actual Tap Position");
+    EXPECT_EQ(driver.Text(Ctl(res_seq_start_ids::kTapPosition)), L"?");
+    EXPECT_EQ(driver.Describe(Ctl(res_seq_start_ids::kPicture)).at("bitmap"), L"2266");
+    EXPECT_FALSE(driver.Visible(Ctl(res_seq_start_ids::kHint)));
     EXPECT_EQ(TapBackground(), kWhite);
 
-    driver.Click(Ctl(kContinue));
+    driver.Click(Ctl(res_seq_start_ids::kContinue));
     EXPECT_FALSE(Answer());
     EXPECT_EQ(TapBackground(), kRed);
     Shoot("sequence-start-23100-no-tap");
@@ -220,53 +219,53 @@ TEST_F(ResSeqStartDlgTest, ByInstrumentNoRecordedTapIsRefusedUntilTheOperatorSet
     const ui::Rect popup = driver.ScreenRect(driver.Top(kPopup));
     driver.ClickAt({popup.left + 300, popup.top + 120});
     EXPECT_EQ(TapBackground(), kWhite);
-    driver.Click(Ctl(kContinue));
+    driver.Click(Ctl(res_seq_start_ids::kContinue));
     EXPECT_EQ(TapBackground(), kRed);
 
     Panel("tap=up");
     driver.Advance(6'000);
     EXPECT_FALSE(Answer()) << "the instrument's tap changer does not confirm by itself";
 
-    driver.Click(Ctl(kTapPosition));
+    driver.Click(Ctl(res_seq_start_ids::kTapPosition));
     EXPECT_EQ(TapBackground(), kWhite);
-    ASSERT_TRUE(driver.FindTop(kTapSelection));
-    const ui::WindowId selection = driver.Top(kTapSelection);
+    ASSERT_TRUE(driver.FindTop(tap_sltn_ids::kDialog));
+    const ui::WindowId selection = driver.Top(tap_sltn_ids::kDialog);
     EXPECT_EQ(driver.Text(selection), L"Select actual Tap Position (HV)");
     EXPECT_EQ(driver.ScreenRect(selection), (ui::Rect{54, 95, 624, 435}));
     EXPECT_FALSE(driver.Enabled(driver.Ctl(selection, 22202)));
     // The tap changer stands on position 10 now: tap 9.
-    const ui::WindowId tapList = driver.Ctl(selection, kTapList);
+    const ui::WindowId tapList = driver.Ctl(selection, tap_sltn_ids::kList);
     const ui::Point at = driver.Read<ui::Point>([&] {
         const auto* list = static_cast<const ui::ListView*>(ui.System().Find(tapList));
         const ui::Rect r = list->ClientToScreen(list->LabelRect(9).value());
         return ui::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     });
     driver.ClickAt(at);
-    EXPECT_FALSE(driver.FindTop(kTapSelection));
+    EXPECT_FALSE(driver.FindTop(tap_sltn_ids::kDialog));
     EXPECT_EQ(RecordedTap(), 9);
-    EXPECT_EQ(driver.Text(Ctl(kTapPosition)), L"10");
-    EXPECT_TRUE(driver.Visible(Ctl(kHint)));
+    EXPECT_EQ(driver.Text(Ctl(res_seq_start_ids::kTapPosition)), L"10");
+    EXPECT_TRUE(driver.Visible(Ctl(res_seq_start_ids::kHint)));
     EXPECT_EQ(TakeBroadcasts(WM_TAP_CHANGED),
               (std::vector<std::pair<uintptr_t, intptr_t>>{{0, 1}}));
 
-    driver.Click(Ctl(kContinue));
+    driver.Click(Ctl(res_seq_start_ids::kContinue));
     EXPECT_EQ(Answer(), true);
     EXPECT_TRUE(TakeBroadcasts(WM_TAP_CHANGED).empty()) << "announced once";
 }
 
 TEST_F(ResSeqStartDlgTest, ByInstrumentTheRecordedTapIsConfirmedOrCorrected) {
     Open(TapChanger::ByInstrument, 8);
-    EXPECT_EQ(driver.Text(Ctl(kTapPosition)), L"9");
-    EXPECT_TRUE(driver.Visible(Ctl(kHint)));
-    EXPECT_EQ(driver.Text(Ctl(kHint)), L"If not, click on it to change");
+    EXPECT_EQ(driver.Text(Ctl(res_seq_start_ids::kTapPosition)), L"9");
+    EXPECT_TRUE(driver.Visible(Ctl(res_seq_start_ids::kHint)));
+    EXPECT_EQ(driver.Text(Ctl(res_seq_start_ids::kHint)), L"If not, click on it to change");
     Shoot("sequence-start-23100-by-instrument");
     // Touching the tap and then the recorded one again changes nothing.
-    driver.Click(Ctl(kTapPosition));
-    ASSERT_TRUE(driver.FindTop(kTapSelection));
-    driver.Click(driver.Ctl(driver.Top(kTapSelection), 22203));
+    driver.Click(Ctl(res_seq_start_ids::kTapPosition));
+    ASSERT_TRUE(driver.FindTop(tap_sltn_ids::kDialog));
+    driver.Click(driver.Ctl(driver.Top(tap_sltn_ids::kDialog), 22203));
     EXPECT_EQ(RecordedTap(), 8);
     EXPECT_TRUE(TakeBroadcasts(WM_TAP_CHANGED).empty());
-    driver.Click(Ctl(kContinue));
+    driver.Click(Ctl(res_seq_start_ids::kContinue));
     EXPECT_EQ(Answer(), true);
 }
 
@@ -282,18 +281,18 @@ TEST_F(ResSeqStartDlgTest, TakesItsTextsFromTheLanguageFile) {
     driver.Do([] { theDutData->SetWindingName(0, L"OS-Wickl."); });
     Open(TapChanger::ByInstrument, 16);
     EXPECT_EQ(driver.Text(driver.Top(kPopup)), L"Abgleich der Stufenstellung");
-    EXPECT_EQ(driver.Text(Ctl(kWinding)), L"OS-Wickl.");
-    EXPECT_EQ(driver.Text(Ctl(kPrompt)), L"Tatsächliche Stellung");
-    EXPECT_EQ(driver.Text(Ctl(kContinue)), L"Weiter");
+    EXPECT_EQ(driver.Text(Ctl(res_seq_start_ids::kWinding)), L"OS-Wickl.");
+    EXPECT_EQ(driver.Text(Ctl(res_seq_start_ids::kPrompt)), L"Tatsächliche Stellung");
+    EXPECT_EQ(driver.Text(Ctl(res_seq_start_ids::kContinue)), L"Weiter");
     Shoot("sequence-start-23100-de");
-    driver.Click(Ctl(kCancel));
+    driver.Click(Ctl(res_seq_start_ids::kCancel));
     Open(TapChanger::ByHand);
     EXPECT_EQ(driver.Text(driver.Top(kPopup)), L"Bestätigung der Stufenstellung");
-    EXPECT_EQ(driver.Text(Ctl(kPrompt)), L"Stufenschalter stellen auf");
+    EXPECT_EQ(driver.Text(Ctl(res_seq_start_ids::kPrompt)), L"Stufenschalter stellen auf");
     Shoot("sequence-start-23100-de-by-hand");
-    driver.Click(Ctl(kMinimize));
+    driver.Click(Ctl(res_seq_start_ids::kMinimize));
     Shoot("sequence-start-23100-de-minimized");
-    driver.Click(Ctl(kCancel));
+    driver.Click(Ctl(res_seq_start_ids::kCancel));
 }
 
 }  // namespace

@@ -9,13 +9,12 @@
 #include "foundation/ui/WindowMessages.h"
 #include "platform/ui/core/Dialog.h"
 #include "platform/ui/core/Styles.h"
+#include "shell/StartupWarnIds.h"
 
 namespace shell_test {
 namespace {
 
 constexpr int kWarning = CStartupWarnDlg::kDialogId;
-constexpr int kOk = 23301;
-constexpr int kTitle = 23308;
 constexpr ui::Colorref kRed = ui::Rgb(255, 0, 0);
 
 // A window that opens over the warning's top-left corner, title strip and all.
@@ -52,17 +51,22 @@ TEST_F(StartupWarnDlgTest, FillsTheScreenWithTheRedTitleThreeWarningsAndOk) {
         ui::Rect rect;
     };
     const Control controls[] = {
-        {kTitle, {0, 0, 800, 34}},     {23302, {60, 60, 109, 109}},  {23304, {60, 153, 109, 202}},
-        {23306, {60, 277, 109, 326}},  {23303, {129, 60, 749, 153}}, {23305, {129, 153, 749, 277}},
-        {23307, {129, 277, 749, 401}}, {kOk, {320, 395, 480, 445}},
+        {startup_warn_ids::kTitle, {0, 0, 800, 34}},
+        {23302, {60, 60, 109, 109}},
+        {23304, {60, 153, 109, 202}},
+        {23306, {60, 277, 109, 326}},
+        {23303, {129, 60, 749, 153}},
+        {23305, {129, 153, 749, 277}},
+        {23307, {129, 277, 749, 401}},
+        {startup_warn_ids::kOk, {320, 395, 480, 445}},
     };
     for (const Control& c : controls) {
         SCOPED_TRACE(c.id);
         EXPECT_EQ(driver.ScreenRect(driver.Ctl(top, c.id)), c.rect);
     }
-    EXPECT_EQ(driver.Text(driver.Ctl(top, kTitle)), L"WARNING");
+    EXPECT_EQ(driver.Text(driver.Ctl(top, startup_warn_ids::kTitle)), L"WARNING");
     EXPECT_EQ(driver.Describe(driver.Ctl(top, 23304)).at("bitmap"), L"2250");
-    EXPECT_EQ(driver.Describe(driver.Ctl(top, kOk)).at("bitmap"), L"2205");
+    EXPECT_EQ(driver.Describe(driver.Ctl(top, startup_warn_ids::kOk)).at("bitmap"), L"2205");
     // Yellow letters on the red strip.
     EXPECT_EQ(Pixel(5, 5), kRed);
     bool yellow = false;
@@ -93,7 +97,7 @@ TEST_F(StartupWarnDlgTest, OkOrARemoteClientHidesTheWarningForGood) {
         std::function<void(ui::TestDriver&)> dismiss;
     };
     const Case cases[] = {
-        {"OK", [](ui::TestDriver& d) { d.Click(d.Ctl(d.Top(kWarning), kOk)); }},
+        {"OK", [](ui::TestDriver& d) { d.Click(d.Ctl(d.Top(kWarning), startup_warn_ids::kOk)); }},
         {"remote mode", [](ui::TestDriver& d) { d.Broadcast(WM_REMOTE_MODE_CHANGED, 1); }},
     };
     for (const Case& c : cases) {

@@ -16,6 +16,7 @@
 #include "instrument/Instrument.h"
 #include "instrument/InstrumentGlobals.h"
 #include "platform/base/DataRoot.h"
+#include "shell/popups/TapChgingIds.h"
 #include "sim/Hardware.h"
 #include "sim/Scenario.h"
 #include "testkit/TempFolder.h"
@@ -27,13 +28,6 @@ namespace shell_test {
 namespace {
 
 constexpr int kPopup = CTapChgingDlg::kDialogId;
-constexpr int kProgress = 22101;
-constexpr int kAbort = 22102;
-constexpr int kFromTap = 22103;
-constexpr int kToTap = 22105;
-constexpr int kPicture = 22106;
-constexpr int kDone = 22107;
-constexpr int kCleaning = 22108;
 
 using Step = CTapChgingDlg::Step;
 
@@ -121,10 +115,10 @@ TEST_F(TapChgingDlgTest, TheBlinkPatternTellsTheTapChangerTheDirection) {
 TEST_F(TapChgingDlgTest, ATimeOutLeavesTheMoveUnconfirmed) {
     driver.Do([] { theSetupData->SetTapChangeTimeOut(3); });
     Open([](CTapChgingDlg& p) { return p.Run(Step::Manual, 0, 0, 1); });
-    EXPECT_EQ(driver.Describe(Ctl(kProgress)).at("upper"), L"60");
+    EXPECT_EQ(driver.Describe(Ctl(tap_chging_ids::kProgress)).at("upper"), L"60");
     driver.Advance(2'950);
     ASSERT_FALSE(Answer());
-    EXPECT_EQ(driver.Describe(Ctl(kProgress)).at("position"), L"59");
+    EXPECT_EQ(driver.Describe(Ctl(tap_chging_ids::kProgress)).at("position"), L"59");
     driver.Advance(50);
     EXPECT_EQ(Answer(), false);
     EXPECT_FALSE(SignalOutput());
@@ -137,8 +131,10 @@ TEST_F(TapChgingDlgTest, TheOperatorConfirmsOrAbortsAndARemoteSwitchAborts) {
         bool confirmed;
     };
     const Case cases[] = {
-        {"Done", [](ui::TestDriver& d) { d.Click(d.Ctl(d.Top(kPopup), kDone)); }, true},
-        {"Abort", [](ui::TestDriver& d) { d.Click(d.Ctl(d.Top(kPopup), kAbort)); }, false},
+        {"Done", [](ui::TestDriver& d) { d.Click(d.Ctl(d.Top(kPopup), tap_chging_ids::kDone)); },
+         true},
+        {"Abort", [](ui::TestDriver& d) { d.Click(d.Ctl(d.Top(kPopup), tap_chging_ids::kAbort)); },
+         false},
         {"remote mode", [](ui::TestDriver& d) { d.Broadcast(WM_REMOTE_MODE_CHANGED, 1); }, false},
     };
     for (const Case& c : cases) {
@@ -170,9 +166,10 @@ TEST_F(TapChgingDlgTest, TheSignallingOutputAndThePictureChangeEveryHalfSecond) 
         driver.Advance(m.ms - now);
         now = m.ms;
         EXPECT_EQ(SignalOutput(), m.on);
-        EXPECT_EQ(driver.Describe(Ctl(kPicture)).at("bitmap"), m.on ? L"2271" : L"2272");
+        EXPECT_EQ(driver.Describe(Ctl(tap_chging_ids::kPicture)).at("bitmap"),
+                  m.on ? L"2271" : L"2272");
     }
-    driver.Click(Ctl(kAbort));
+    driver.Click(Ctl(tap_chging_ids::kAbort));
 }
 
 TEST_F(TapChgingDlgTest, ShowsTheWindingTheTapsAndTheCleaningCycleOfACleaningRun) {
@@ -195,21 +192,21 @@ TEST_F(TapChgingDlgTest, ShowsTheWindingTheTapsAndTheCleaningCycleOfACleaningRun
         const ui::WindowId popup = driver.Top(kPopup);
         EXPECT_EQ(driver.Text(popup), L"Changing Tap Position (HV)");
         EXPECT_EQ(driver.ScreenRect(popup), (ui::Rect{40, 90, 639, 440}));
-        EXPECT_EQ(driver.Text(Ctl(kFromTap)), L"5");
-        EXPECT_EQ(driver.Text(Ctl(kToTap)), L"4");
-        EXPECT_EQ(driver.Text(Ctl(kDone)), c.button);
-        EXPECT_EQ(driver.Describe(Ctl(kDone)).at("bitmap"), c.bitmap);
-        EXPECT_EQ(driver.Describe(Ctl(kAbort)).at("bitmap"), L"2206");
-        EXPECT_EQ(driver.Visible(Ctl(kCleaning)), c.cleaning);
+        EXPECT_EQ(driver.Text(Ctl(tap_chging_ids::kFromTap)), L"5");
+        EXPECT_EQ(driver.Text(Ctl(tap_chging_ids::kToTap)), L"4");
+        EXPECT_EQ(driver.Text(Ctl(tap_chging_ids::kDone)), c.button);
+        EXPECT_EQ(driver.Describe(Ctl(tap_chging_ids::kDone)).at("bitmap"), c.bitmap);
+        EXPECT_EQ(driver.Describe(Ctl(tap_chging_ids::kAbort)).at("bitmap"), L"2206");
+        EXPECT_EQ(driver.Visible(Ctl(tap_chging_ids::kCleaning)), c.cleaning);
         if (c.cleaning) {
-            EXPECT_EQ(driver.Text(Ctl(kCleaning)), L"Cleaning Cycle 2/3");
+            EXPECT_EQ(driver.Text(Ctl(tap_chging_ids::kCleaning)), L"Cleaning Cycle 2/3");
             driver.Advance(300);
             const std::filesystem::path shot =
                 std::filesystem::current_path() / "artefacts" / "tap-change-22100.png";
             std::filesystem::create_directories(shot.parent_path());
             EXPECT_TRUE(driver.Screenshot(shot).ok());
         }
-        driver.Click(Ctl(kAbort));
+        driver.Click(Ctl(tap_chging_ids::kAbort));
     }
 }
 

@@ -8,20 +8,16 @@
 #include <vector>
 
 #include "InstrumentUiTest.h"
+#include "foundation/ui/MsgDlgIds.h"
 #include "foundation/ui/WindowMessages.h"
 #include "platform/ui/controls/ListView.h"
+#include "shell/popups/TapSltnIds.h"
 #include "testrecord/DataGlobals.h"
 
 namespace shell_test {
 namespace {
 
 constexpr int kPopup = CTapSltnDlg::kDialogId;
-constexpr int kList = 22201;
-constexpr int kDefine = 22202;
-constexpr int kCancel = 22203;
-constexpr int kMsgBox = 22800;
-constexpr int kMsgText = 22803;
-constexpr int kMsgOk = 22801;
 
 // The marker of a position the sequences do not approach.
 constexpr int kTapSkipped = 3;
@@ -64,7 +60,7 @@ protected:
 
     ui::WindowId Ctl(int id) { return driver.Ctl(driver.Top(kPopup), id); }
     std::vector<std::wstring> Items() {
-        const ui::WindowId id = Ctl(kList);
+        const ui::WindowId id = Ctl(tap_sltn_ids::kList);
         return driver.Read<std::vector<std::wstring>>([&] {
             const auto* list = static_cast<const ui::ListView*>(ui.System().Find(id));
             std::vector<std::wstring> texts;
@@ -77,7 +73,7 @@ protected:
     }
     // Touches the item's name.
     void Touch(int item) {
-        const ui::WindowId list = Ctl(kList);
+        const ui::WindowId list = Ctl(tap_sltn_ids::kList);
         const ui::Point at = driver.Read<ui::Point>([&] {
             const auto* view = static_cast<const ui::ListView*>(ui.System().Find(list));
             const ui::Rect r = view->ClientToScreen(view->LabelRect(item).value());
@@ -125,14 +121,15 @@ TEST_F(TapSltnDlgTest, NothingIsChosenByThePresetTapCancelOrARemoteSwitch) {
     };
     const Case cases[] = {
         {"the preset tap", [this] { Touch(1); }},
-        {"Cancel", [this] { driver.Click(Ctl(kCancel)); }},
+        {"Cancel", [this] { driver.Click(Ctl(tap_sltn_ids::kCancel)); }},
         {"remote mode", [this] { driver.Broadcast(WM_REMOTE_MODE_CHANGED, 1); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         driver.Do([this] { result.reset(); });
         Open(CTapSltnDlg::MODE_ACTUAL, 0, 1);
-        EXPECT_EQ(driver.Describe(Ctl(kList)).at("selected"), L"1") << "the preset tap shows";
+        EXPECT_EQ(driver.Describe(Ctl(tap_sltn_ids::kList)).at("selected"), L"1")
+            << "the preset tap shows";
         c.act();
         ASSERT_TRUE(Outcome());
         EXPECT_FALSE(Outcome()->chosen);
@@ -144,11 +141,11 @@ TEST_F(TapSltnDlgTest, NothingIsChosenByThePresetTapCancelOrARemoteSwitch) {
 TEST_F(TapSltnDlgTest, ATouchBesideTheNamesChangesNothing) {
     DefineTaps(0, {{L"1", 0}, {L"2", 0}});
     Open(CTapSltnDlg::MODE_ACTUAL, 0, -1);
-    const ui::Rect list = driver.ScreenRect(Ctl(kList));
+    const ui::Rect list = driver.ScreenRect(Ctl(tap_sltn_ids::kList));
     driver.ClickAt({list.right - 40, list.bottom - 20});
     EXPECT_FALSE(Outcome());
     EXPECT_TRUE(driver.FindTop(kPopup));
-    driver.Click(Ctl(kCancel));
+    driver.Click(Ctl(tap_sltn_ids::kCancel));
 }
 
 TEST_F(TapSltnDlgTest, EachModeHasItsTitleAndPlace) {
@@ -173,7 +170,7 @@ TEST_F(TapSltnDlgTest, EachModeHasItsTitleAndPlace) {
         const ui::WindowId popup = driver.Top(kPopup);
         EXPECT_EQ(driver.Text(popup), c.title);
         EXPECT_EQ(driver.ScreenRect(popup), c.rect);
-        driver.Click(Ctl(kCancel));
+        driver.Click(Ctl(tap_sltn_ids::kCancel));
     }
 }
 
@@ -193,8 +190,8 @@ TEST_F(TapSltnDlgTest, ShortNamesStandCentredAndDefineFollowsTheCaller) {
         EXPECT_EQ(Items(),
                   (std::vector<std::wstring>{Padded(L"1", c.width),
                                              Padded(L"\u00AB12\u00BB", c.width), L"12345"}));
-        EXPECT_EQ(driver.Enabled(Ctl(kDefine)), c.define == Define::Enabled);
-        driver.Click(Ctl(kCancel));
+        EXPECT_EQ(driver.Enabled(Ctl(tap_sltn_ids::kDefine)), c.define == Define::Enabled);
+        driver.Click(Ctl(tap_sltn_ids::kCancel));
     }
 }
 
@@ -211,11 +208,11 @@ TEST_F(TapSltnDlgTest, AWindingWithoutTapsSaysSoAndChoosesNothing) {
             theDutData->SetTapChanger(0, c.tapChanger);
         });
         Open(CTapSltnDlg::MODE_ACTUAL, 0, -1);
-        ASSERT_TRUE(driver.FindTop(kMsgBox));
-        EXPECT_EQ(driver.Text(driver.Ctl(driver.Top(kMsgBox), kMsgText)),
+        ASSERT_TRUE(driver.FindTop(msg_dlg_ids::kDialog));
+        EXPECT_EQ(driver.Text(driver.Ctl(driver.Top(msg_dlg_ids::kDialog), msg_dlg_ids::kText)),
                   L"Undefined Tap-Changer !");
         EXPECT_FALSE(driver.Visible(driver.Top(kPopup)));
-        driver.Answer(kMsgOk);
+        driver.Answer(msg_dlg_ids::kButton1);
         ASSERT_TRUE(Outcome());
         EXPECT_FALSE(Outcome()->chosen);
         EXPECT_FALSE(driver.FindTop(kPopup));
@@ -234,10 +231,11 @@ TEST_F(TapSltnDlgTest, DefineOpensTheTapDefinitionAndTheListFollowsItsChange) {
     TapDefineScope hookScope{hook};
     Open(CTapSltnDlg::MODE_ACTUAL, 0, 1, -40, Define::Enabled);
     ASSERT_EQ(Items().size(), 3u);
-    driver.Click(Ctl(kDefine));
+    driver.Click(Ctl(tap_sltn_ids::kDefine));
     EXPECT_EQ(driver.Read<int>([&] { return definedFor; }), 0);
     EXPECT_EQ(Items().size(), 4u) << "listed anew while open";
-    EXPECT_EQ(driver.Describe(Ctl(kList)).at("selected"), L"1") << "the preset tap again";
+    EXPECT_EQ(driver.Describe(Ctl(tap_sltn_ids::kList)).at("selected"), L"1")
+        << "the preset tap again";
     Touch(3);
     ASSERT_TRUE(Outcome());
     EXPECT_EQ(Outcome()->tap, 3);
@@ -250,7 +248,7 @@ TEST_F(TapSltnDlgTest, ATitleFromTheLanguageFileTakesTheWindingName) {
             {L"13", 0}, {L"14", 0}, {L"15", 0}, {L"16", 0}, {L"17", 0}, {L"18", 0}, {L"19", 0}});
     Open(CTapSltnDlg::MODE_ACTUAL, 0, 9, -40, Define::Enabled);
     Shoot("tap-selection-22200");
-    driver.Click(Ctl(kCancel));
+    driver.Click(Ctl(tap_sltn_ids::kCancel));
 
     langTable.ParseLine(
         L"22200=Tatsächliche Stufenschalterposition wählen (%s)¤Alle Stufen messen ab "
@@ -262,7 +260,7 @@ TEST_F(TapSltnDlgTest, ATitleFromTheLanguageFileTakesTheWindingName) {
     EXPECT_EQ(driver.Text(driver.Top(kPopup)),
               L"Tatsächliche Stufenschalterposition wählen (OS-Wicklung)");
     Shoot("tap-selection-22200-de");
-    driver.Click(Ctl(kCancel));
+    driver.Click(Ctl(tap_sltn_ids::kCancel));
 }
 
 // --- The all-taps range.
@@ -337,7 +335,7 @@ TEST_F(TapRangeTest, AnUndefinedBoundIsAskedForStoredAndAnnounced) {
     ASSERT_TRUE(driver.FindTop(kPopup));
     EXPECT_EQ(driver.Text(driver.Top(kPopup)), L"Measure All Taps from (HV)");
     EXPECT_EQ(driver.ScreenRect(driver.Top(kPopup)), (ui::Rect{54, 70, 624, 410}));
-    EXPECT_FALSE(driver.Enabled(Ctl(kDefine)));
+    EXPECT_FALSE(driver.Enabled(Ctl(tap_sltn_ids::kDefine)));
     Touch(6);  // the last: tap 7, as "7" is not offered
     ASSERT_TRUE(driver.FindTop(kPopup));
     EXPECT_EQ(driver.Text(driver.Top(kPopup)), L"Measure All Taps to (HV)");
@@ -353,7 +351,7 @@ TEST_F(TapRangeTest, ACancelledFirstTapEndsWithoutAskingForTheLast) {
     SetRange(-1, 99);
     Select();
     ASSERT_TRUE(driver.FindTop(kPopup));
-    driver.Click(Ctl(kCancel));
+    driver.Click(Ctl(tap_sltn_ids::kCancel));
     EXPECT_FALSE(driver.FindTop(kPopup)) << "the last tap was not asked for";
     EXPECT_EQ(driver.Read<std::optional<bool>>([this] { return selected; }), false);
     EXPECT_EQ(Range(), (std::pair{-1, 99}));
@@ -365,7 +363,7 @@ TEST_F(TapRangeTest, ACancelledLastTapKeepsTheChosenFirstOne) {
     Select();
     ASSERT_TRUE(driver.FindTop(kPopup));
     EXPECT_EQ(driver.Text(driver.Top(kPopup)), L"Measure All Taps to (HV)");
-    driver.Click(Ctl(kCancel));
+    driver.Click(Ctl(tap_sltn_ids::kCancel));
     EXPECT_EQ(driver.Read<std::optional<bool>>([this] { return selected; }), false);
     EXPECT_EQ(Range(), (std::pair{3, 8}));
     EXPECT_TRUE(DataChanges().empty());

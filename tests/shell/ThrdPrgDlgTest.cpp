@@ -14,6 +14,7 @@
 #include "ShellUiTest.h"
 #include "foundation/ui/DialogHelpers.h"
 #include "foundation/ui/MsgDlg.h"
+#include "foundation/ui/MsgDlgIds.h"
 #include "foundation/ui/UiGlobals.h"
 #include "platform/base/Clock.h"
 #include "platform/ui/base/SysColors.h"
@@ -242,13 +243,12 @@ TEST_F(ThrdPrgDlgTest, WritersOfAnyThreadShareTheFieldsWithThePainting) {
 // An error of the operation shows in a message box, which stands above the progress window: it
 // looks as it does on its own and takes the finger on its button; then the window is back.
 TEST_F(ThrdPrgDlgTest, AMessageBoxOfTheOperationStandsAboveTheWindowUntilItIsAnswered) {
-    constexpr int kOk = 22801;
     const std::wstring error = L"Error in saving file !\r\n\r\nFile :\r\n\\SDCard\\Test\\Trafo.dat";
     driver.Do([&] { (void)CMsgDlg().ShowMsgText(0, error); });
     const ui::Rect box = driver.ScreenRect(driver.Top(CMsgDlg::kDialogId));
     ASSERT_TRUE(box.Contains({kBar.left, kBar.top})) << "the box covers the window";
     const std::vector<ui::Colorref> alone = Shown(box);
-    driver.Answer(kOk);
+    driver.Answer(msg_dlg_ids::kButton1);
 
     // The window comes back at once, before its next tick.
     const ui::Colorref frame = ui.System().Colors().Get(ui::SysColors::kWindowFrame);
@@ -265,7 +265,7 @@ TEST_F(ThrdPrgDlgTest, AMessageBoxOfTheOperationStandsAboveTheWindowUntilItIsAns
     EXPECT_FALSE(screen.IsInOverlay({kBar.left, kBar.top}));
     EXPECT_TRUE(Shown(box) == alone) << "the box shows as it does on its own";
     Shoot("progress-window-under-error-box");
-    driver.Click(driver.Ctl(driver.Top(CMsgDlg::kDialogId), kOk));
+    driver.Click(driver.Ctl(driver.Top(CMsgDlg::kDialogId), msg_dlg_ids::kButton1));
     EXPECT_FALSE(driver.FindTop(CMsgDlg::kDialogId)) << "the press reached the box";
     EXPECT_TRUE(driver.Read<bool>([&] { return back; }));
     EXPECT_FALSE(screen.IsInOverlay({kBar.left, kBar.top})) << "closed with the operation";

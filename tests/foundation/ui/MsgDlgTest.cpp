@@ -8,6 +8,7 @@
 #include "FoundationUiFixture.h"
 #include "foundation/LangText.h"
 #include "foundation/ui/MsgDlg.h"
+#include "foundation/ui/MsgDlgIds.h"
 #include "foundation/ui/UiGlobals.h"
 #include "foundation/ui/WindowMessages.h"
 #include "platform/ui/gfx/TextLayout.h"
@@ -16,10 +17,6 @@ namespace foundation_ui_test {
 namespace {
 
 constexpr int kBox = CMsgDlg::kDialogId;
-constexpr int kButton1 = 22801;
-constexpr int kButton2 = 22802;
-constexpr int kText = 22803;
-constexpr int kIcon = 22804;
 constexpr int kRowTexts[] = {22805, 22806, 22807, 22808, 22813, 22814};
 constexpr int kRowButtons[] = {22809, 22810, 22811, 22812, 22815, 22816};
 
@@ -89,22 +86,22 @@ const KindCase kKindCases[] = {
 TEST_F(MsgDlgTest, EachKindShowsItsTitleIconButtonsAndBeepAndAnswersByButton) {
     for (const KindCase& c : kKindCases) {
         SCOPED_TRACE(c.kind);
-        for (const int pressed : {kButton1, kButton2}) {
-            if (pressed == kButton2 && c.button2 == nullptr) {
+        for (const int pressed : {msg_dlg_ids::kButton1, msg_dlg_ids::kButton2}) {
+            if (pressed == msg_dlg_ids::kButton2 && c.button2 == nullptr) {
                 continue;
             }
             sound.ClearEvents();
             OpenText(c.kind, L"Something happened");
             ASSERT_TRUE(IsOpen());
             EXPECT_EQ(Title(), c.title);
-            EXPECT_EQ(Text(kText), L"Something happened");
-            EXPECT_EQ(Text(kButton1), c.button1);
-            EXPECT_EQ(Bitmap(kButton1), c.button1Bitmap);
-            EXPECT_TRUE(Visible(kButton1));
-            EXPECT_EQ(Visible(kButton2), c.button2 != nullptr);
+            EXPECT_EQ(Text(msg_dlg_ids::kText), L"Something happened");
+            EXPECT_EQ(Text(msg_dlg_ids::kButton1), c.button1);
+            EXPECT_EQ(Bitmap(msg_dlg_ids::kButton1), c.button1Bitmap);
+            EXPECT_TRUE(Visible(msg_dlg_ids::kButton1));
+            EXPECT_EQ(Visible(msg_dlg_ids::kButton2), c.button2 != nullptr);
             if (c.button2 != nullptr) {
-                EXPECT_EQ(Text(kButton2), c.button2);
-                EXPECT_EQ(Bitmap(kButton2), L"2206");
+                EXPECT_EQ(Text(msg_dlg_ids::kButton2), c.button2);
+                EXPECT_EQ(Bitmap(msg_dlg_ids::kButton2), L"2206");
             }
             for (const int id : kRowTexts) {
                 EXPECT_FALSE(Visible(id));
@@ -112,7 +109,7 @@ TEST_F(MsgDlgTest, EachKindShowsItsTitleIconButtonsAndBeepAndAnswersByButton) {
             EXPECT_EQ(Beeps(), std::vector<plat::BeepKind>{c.beep});
             driver.Answer(pressed);
             EXPECT_FALSE(IsOpen());
-            EXPECT_EQ(answer, pressed == kButton1 ? 1 : 0);
+            EXPECT_EQ(answer, pressed == msg_dlg_ids::kButton1 ? 1 : 0);
         }
     }
 }
@@ -121,12 +118,12 @@ TEST_F(MsgDlgTest, TheIconIsTheKindsPicture) {
     for (const KindCase& c : kKindCases) {
         SCOPED_TRACE(c.kind);
         OpenText(c.kind, L"x");
-        const ui::WindowId icon = Ctl(kIcon);
+        const ui::WindowId icon = Ctl(msg_dlg_ids::kIcon);
         EXPECT_EQ(driver.Read<int>([&] {
             return static_cast<const ui::Static*>(ui.System().Find(icon))->BitmapId();
         }),
                   std::stoi(c.icon));
-        driver.Answer(kButton1);
+        driver.Answer(msg_dlg_ids::kButton1);
     }
 }
 
@@ -134,10 +131,10 @@ TEST_F(MsgDlgTest, ShowMsgTakesTheTextOfTheIdAndAnUnknownKindShowsAsAnError) {
     static const StringTableEntry kStrings[] = {{3013, L"Error in loading config file !"}};
     BuiltInStringsScope strings{kStrings};
     Open([](CMsgDlg& b) { return b.ShowMsg(42, 3013); });
-    EXPECT_EQ(Text(kText), L"Error in loading config file !");
+    EXPECT_EQ(Text(msg_dlg_ids::kText), L"Error in loading config file !");
     EXPECT_EQ(Title(), L"Error");
-    EXPECT_FALSE(Visible(kButton2));
-    driver.Answer(kButton1);
+    EXPECT_FALSE(Visible(msg_dlg_ids::kButton2));
+    driver.Answer(msg_dlg_ids::kButton1);
     EXPECT_EQ(answer, 1);
 }
 
@@ -172,10 +169,10 @@ TEST_F(MsgDlgTest, TheBoxSizesItselfToItsTextWithinTheScreenLimits) {
         EXPECT_EQ(r.Height(), c.height);
         EXPECT_EQ(r.left, (800 - c.width) / 2);
         EXPECT_EQ(r.top, (480 - c.height) / 2);
-        const ui::Rect text = driver.ScreenRect(Ctl(kText));
+        const ui::Rect text = driver.ScreenRect(Ctl(msg_dlg_ids::kText));
         EXPECT_EQ(text.left - r.left, 100 + 1) << "client (100, 40) inside the thin border";
         EXPECT_EQ(text.top - r.top, 40 + 1);
-        driver.Answer(kButton1);
+        driver.Answer(msg_dlg_ids::kButton1);
     }
 }
 
@@ -197,8 +194,8 @@ TEST_F(MsgDlgTest, ButtonsArePlacedByTheKindsLayout) {
         SCOPED_TRACE(c.kind);
         OpenText(c.kind, L"ok");
         const ui::Rect boxRect = BoxRect();
-        const ui::Rect b1 = driver.ScreenRect(Ctl(kButton1));
-        const ui::WindowId button2 = Ctl(kButton2);
+        const ui::Rect b1 = driver.ScreenRect(Ctl(msg_dlg_ids::kButton1));
+        const ui::WindowId button2 = Ctl(msg_dlg_ids::kButton2);
         const ui::Rect b2 =
             driver.Read<ui::Rect>([&] { return ui.System().Find(button2)->ScreenRect(); });
         EXPECT_EQ(b1.Width(), c.width1);
@@ -207,7 +204,7 @@ TEST_F(MsgDlgTest, ButtonsArePlacedByTheKindsLayout) {
         EXPECT_EQ(b2.left - boxRect.left - 1, c.x2);
         EXPECT_EQ(b1.Height(), 50);
         EXPECT_EQ(b1.top - boxRect.top - 1, 200 - 60);
-        driver.Answer(kButton1);
+        driver.Answer(msg_dlg_ids::kButton1);
     }
 }
 
@@ -226,7 +223,7 @@ TEST_F(MsgDlgTest, ASelectionRowWithAnApplyButtonWidensTheBoxAndGivesItsCode) {
     const int plainWidth = BoxRect().Width();
     ASSERT_GT(plainWidth, 340) << "the rows must outgrow the minimum width";
     ASSERT_LT(plainWidth + 160, 780);
-    driver.Answer(kButton2);
+    driver.Answer(msg_dlg_ids::kButton2);
     EXPECT_EQ(answer, 0);
 
     box = CMsgDlg{};
@@ -236,9 +233,9 @@ TEST_F(MsgDlgTest, ASelectionRowWithAnApplyButtonWidensTheBoxAndGivesItsCode) {
     EXPECT_EQ(BoxRect().Width(), plainWidth + 160);
     EXPECT_EQ(BoxRect().Height(), std::max(text.cy + 2 + rowsHeight + 120, 200));
     EXPECT_EQ(Title(), L"Error");
-    EXPECT_FALSE(Visible(kButton1));
-    EXPECT_EQ(Text(kButton2), L"Cancel");
-    EXPECT_EQ(Bitmap(kButton2), L"2206");
+    EXPECT_FALSE(Visible(msg_dlg_ids::kButton1));
+    EXPECT_EQ(Text(msg_dlg_ids::kButton2), L"Cancel");
+    EXPECT_EQ(Bitmap(msg_dlg_ids::kButton2), L"2206");
     EXPECT_EQ(Text(kRowTexts[1]), L"Second, a longer choice");
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(Visible(kRowTexts[i]), i < 3) << i;
@@ -262,7 +259,7 @@ TEST_F(MsgDlgTest, CancelOfASelectionLeavesTheCodeAlone) {
         code = c;
         return ok;
     });
-    driver.Answer(kButton2);
+    driver.Answer(msg_dlg_ids::kButton2);
     EXPECT_EQ(answer, 0);
     EXPECT_EQ(code, 33);
 }
@@ -300,7 +297,7 @@ TEST_F(MsgDlgTest, ARowWithoutMinimumHeightTakesItsTextHeight) {
     const ui::Rect next = driver.ScreenRect(Ctl(kRowTexts[1]));
     EXPECT_EQ(first.Height(), row.cy + 2);
     EXPECT_EQ(next.top, first.bottom);
-    driver.Answer(kButton2);
+    driver.Answer(msg_dlg_ids::kButton2);
 }
 
 TEST_F(MsgDlgTest, InRemoteModeEveryBoxAnswersAtOnceAndRetryAbortGivesUp) {
@@ -340,17 +337,17 @@ TEST_F(MsgDlgTest, ALanguageFileGivesTheWordsAndMissingTitlePartsStayEmpty) {
         L"22802=Abbruch¤Nein\r\n");
     OpenText(4, L"Frage");
     EXPECT_EQ(Title(), L"Warnung");
-    EXPECT_EQ(Text(kButton1), L"Ja");
-    EXPECT_EQ(Text(kButton2), L"Nein");
-    driver.Answer(kButton2);
+    EXPECT_EQ(Text(msg_dlg_ids::kButton1), L"Ja");
+    EXPECT_EQ(Text(msg_dlg_ids::kButton2), L"Nein");
+    driver.Answer(msg_dlg_ids::kButton2);
     OpenText(7, L"Frage");
     EXPECT_EQ(Title(), L"");
-    EXPECT_EQ(Text(kButton2), L"Abbruch");
-    driver.Answer(kButton1);
+    EXPECT_EQ(Text(msg_dlg_ids::kButton2), L"Abbruch");
+    driver.Answer(msg_dlg_ids::kButton1);
     OpenText(5, L"Frage");
-    EXPECT_EQ(Text(kButton1), L"Weiter");
-    EXPECT_EQ(Text(kButton2), L"") << "no fourth part";
-    driver.Answer(kButton1);
+    EXPECT_EQ(Text(msg_dlg_ids::kButton1), L"Weiter");
+    EXPECT_EQ(Text(msg_dlg_ids::kButton2), L"") << "no fourth part";
+    driver.Answer(msg_dlg_ids::kButton1);
 }
 
 TEST_F(MsgDlgTest, WithoutAWindowSystemTheAnswerIsNegative) {

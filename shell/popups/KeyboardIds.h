@@ -1,9 +1,11 @@
 #pragma once
 
 // The control ids of the on-screen text keyboard (dialog 20000): its buttons, its entry field and
-// its keys, for the keyboard itself and for whatever drives it by id.
-namespace keyboard_ctl {
+// its keys, and the texts it shows, for the keyboard itself and for whatever drives it by id.
+namespace keyboard_ids {
 
+inline constexpr unsigned kTextInvalidFileName = 3008;
+inline constexpr int kDialog = 20000;
 inline constexpr int kOk = 20001;
 inline constexpr int kCancel = 20002;
 inline constexpr int kEntry = 20003;
@@ -30,4 +32,4 @@ inline constexpr int kShiftLeft = 20066;
 inline constexpr int kShiftRight = 20067;
 inline constexpr int kClear = 20068;
 
-}  // namespace keyboard_ctl
+}  // namespace keyboard_ids
