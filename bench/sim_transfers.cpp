@@ -16,7 +16,6 @@
 #include <memory>
 #include <span>
 
-#include "bench/TempDataRoot.h"
 #include "instrument/Instrument.h"
 #include "instrument/MeasSystem.h"
 #include "platform/base/VirtualClock.h"
@@ -24,6 +23,7 @@
 #include "sim/Hardware.h"
 #include "sim/Scenario.h"
 #include "testkit/RatioRuns.h"
+#include "testkit/TempFolder.h"
 
 namespace {
 
@@ -110,7 +110,7 @@ private:
         m_hash.AddValue(system.IsStable());
     }
 
-    bench::TempDataRoot m_root;
+    testkit::TempDataRoot m_root{"bench-data"};
     plat::VirtualClock m_clock;
     plat::ClockScope m_clockScope{m_clock};
     Fnv m_hash;

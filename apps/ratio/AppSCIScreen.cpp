@@ -365,7 +365,8 @@ void CAppSCI::OnLButtonDown(ui::Point p) {
     if (!IsRemoteMode() && !IsListView() && !theMeasStatus->IsBusy() &&
         !TouchActualTap(*System(), p, m_tapPictures, m_tapLabels)) {
         (void)TouchSecondSide(*System(), p, m_secondSideToggle,
-                              {kAppSCIScreenToggleGrowLeft, kAppSCIScreenToggleGrow, kAppSCIScreenToggleGrow, kAppSCIScreenToggleGrow});
+                              {kAppSCIScreenToggleGrowLeft, kAppSCIScreenToggleGrow,
+                               kAppSCIScreenToggleGrow, kAppSCIScreenToggleGrow});
     }
     CAppDialog::OnLButtonDown(p);
 }

@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int kNameColumn = 0;
+constexpr int kTapDefDlgNameColumn = 0;
 constexpr int kNominalColumn = 1;
 constexpr int kVoltageColumn = 2;
 constexpr int kTapDefDlgColumns = 3;

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr ui::Rect kDialogRect{10, 10, 790, 470};
+constexpr ui::Rect kSetupDlgDialogRect{10, 10, 790, 470};
 
 constexpr unsigned kTextStatic = 3267;
 constexpr unsigned kTextDynamic = 3264;

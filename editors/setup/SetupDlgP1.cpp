@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "editors/setup/SetupApps.h"
 #include "editors/setup/SetupP1Ids.h"
 #include "foundation/NumberText.h"
 #include "foundation/UnitTexts.h"

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "editors/setup/SetupApps.h"
 #include "editors/setup/SetupP2Ids.h"
 #include "foundation/LangText.h"
 #include "foundation/NumberText.h"

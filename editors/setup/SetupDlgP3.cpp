@@ -1,6 +1,7 @@
 #include "editors/setup/SetupDlgP3.h"
 
 #include "editors/EditorTexts.h"
+#include "editors/setup/SetupApps.h"
 #include "editors/setup/SetupP3Ids.h"
 #include "foundation/ConnectionCodes.h"
 #include "foundation/LangText.h"

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "editors/dut/TempProbeDlg.h"
+#include "editors/setup/SetupApps.h"
 #include "editors/setup/SetupP4Ids.h"
 #include "foundation/LangText.h"
 #include "foundation/NoValue.h"

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "editors/setup/SetupApps.h"
 #include "editors/setup/SetupP6Ids.h"
 #include "foundation/LangText.h"
 #include "foundation/NumberText.h"

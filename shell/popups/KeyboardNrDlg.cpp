@@ -42,7 +42,7 @@ struct KeyboardNrDlgKeyStroke {
     int controlId;
     uint16_t vk;
 };
-constexpr KeyStroke kStrokes[] = {
+constexpr KeyboardNrDlgKeyStroke kKeyboardNrDlgStrokes[] = {
     {keypad_ids::kPoint, ui::vk::kPeriod},      {keypad_ids::kMinus, ui::vk::kMinus},
     {keypad_ids::kBackspace, ui::vk::kBack},    {keypad_ids::kCursorLeft, ui::vk::kLeft},
     {keypad_ids::kCursorRight, ui::vk::kRight},

@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr uintptr_t kTickTimer = 100;
-constexpr uint32_t kTickMs = 50;
+constexpr uintptr_t kTapChgingDlgTickTimer = 100;
+constexpr uint32_t kTapChgingDlgTickMs = 50;
 // Ticks between two changes of the signalling output: 500 ms.
 constexpr int kTapChgingDlgBlinkTicks = 10;
 // The tap-change signalling output among the safety board's two indicator outputs.

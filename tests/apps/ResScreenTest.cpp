@@ -33,7 +33,6 @@
 namespace apps_test {
 namespace {
 
-
 constexpr int kDialogTop = 50;
 const std::wstring kNoValue = L"--.-";
 

@@ -24,7 +24,6 @@ namespace {
 
 using C = CCoreCodes;
 
-
 using Transition = std::pair<int, int>;
 
 class TCRun : public TCRig {

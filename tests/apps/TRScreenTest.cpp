@@ -27,7 +27,6 @@
 namespace apps_test {
 namespace {
 
-
 // The dialog lies 50 pixels below the top of the screen.
 constexpr int kDialogTop = 50;
 // The drawn value table, in the dialog: x of the columns, y of the rows.

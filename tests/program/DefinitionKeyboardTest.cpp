@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "main/MainDlgIds.h"
 #include "editors/dut/DutIds.h"
+#include "main/MainDlgIds.h"
 #include "platform/ui/controls/TabControl.h"
 #include "shell/popups/KeyboardIds.h"
 #include "testrecord/DataGlobals.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "apps/family/AppKeys.h"
-#include "apps/resistance/AppHRIds.h"
 #include "apps/family/ChgDelIds.h"
+#include "apps/resistance/AppHRIds.h"
 #include "foundation/ConnectionCodes.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/MeasStatus.h"

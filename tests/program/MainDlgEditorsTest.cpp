@@ -3,10 +3,10 @@
 // the Setup key.
 #include <gtest/gtest.h>
 
-#include "main/MainDlgIds.h"
 #include "editors/dut/DutIds.h"
 #include "editors/dut/VectGrpIds.h"
 #include "editors/setup/SetupIds.h"
+#include "main/MainDlgIds.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/DutData.h"
 #include "tests/program/MainDlgFixture.h"
@@ -14,7 +14,6 @@
 namespace {
 
 using program_test::MainDlgTest;
-
 
 TEST_F(MainDlgTest, TheDefinitionButtonOpensTheDefinitionDialog) {
     d.Click(Ctl(main_ids::kDefinitionButton));

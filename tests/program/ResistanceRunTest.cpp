@@ -16,8 +16,8 @@
 #include "apps/resistance/ResCalIds.h"
 #include "foundation/NumberText.h"
 #include "foundation/UnitTexts.h"
-#include "resources/dialogs/AppFrames.h"
 #include "foundation/ui/MsgDlgIds.h"
+#include "resources/dialogs/AppFrames.h"
 #include "tests/program/RemoteRunClient.h"
 #include "tests/program/ResistanceProgram.h"
 

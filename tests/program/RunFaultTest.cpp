@@ -9,8 +9,8 @@
 #include <string>
 #include <tuple>
 
-#include "resources/dialogs/AppFrames.h"
 #include "foundation/ui/MsgDlgIds.h"
+#include "resources/dialogs/AppFrames.h"
 #include "testkit/LoopbackClient.h"
 #include "tests/program/TurnsRatioProgram.h"
 

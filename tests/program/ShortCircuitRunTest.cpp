@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "apps/ratio/AppSCIIds.h"
-#include "resources/dialogs/AppFrames.h"
 #include "apps/family/ChgDelIds.h"
+#include "apps/ratio/AppSCIIds.h"
 #include "foundation/ui/MsgDlgIds.h"
+#include "resources/dialogs/AppFrames.h"
 #include "shell/popups/KeyboardIds.h"
 #include "shell/popups/ResSeqStartIds.h"
 #include "tests/program/RemoteRunClient.h"

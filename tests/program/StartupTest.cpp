@@ -34,7 +34,6 @@ namespace fs = std::filesystem;
 using program_test::MessageProbe;
 using program_test::TestProgram;
 
-
 void PutUserLanguage(const fs::path& root, std::string_view code) {
     fs::create_directories(root / "program");
     plat::test::PutFile(root / "program" / "testset.cfg", "Language=" + std::string(code) + "\r\n");

@@ -13,8 +13,8 @@
 
 #include "apps/ratio/AppVGDIds.h"
 #include "foundation/ConnectionCodes.h"
-#include "main/MainDlgIds.h"
 #include "foundation/ui/MsgDlgIds.h"
+#include "main/MainDlgIds.h"
 #include "testrecord/DutData.h"
 #include "tests/program/TurnsRatioProgram.h"
 #include "tests/program/VectorGroupProgram.h"
