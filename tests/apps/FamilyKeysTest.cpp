@@ -20,7 +20,7 @@
 namespace apps_test {
 namespace {
 
-constexpr int kStatusMeasuring = 104;
+constexpr int kFamilyKeysStatusMeasuring = 104;
 
 using Enabled = std::array<bool, 6>;
 
@@ -222,7 +222,7 @@ class WhileMeasuring : public FamilyKeys, public ::testing::WithParamInterface<M
 TEST_P(WhileMeasuring, Key1RecordsWhereTheRowSaysSo) {
     const MeasuringCase& c = GetParam();
     CFamilyTestApp& app = Make(c.member);
-    SetStatus(kStatusMeasuring);
+    SetStatus(kFamilyKeysStatusMeasuring);
     driver.Advance(50);
     ASSERT_TRUE(driver.Read<bool>([&] { return app.IsMeasuring(); }));
     EXPECT_EQ(Function(app, 1), c.key1);
@@ -261,7 +261,7 @@ TEST_F(FamilyKeys, TheTapKeysFollowTheTapOfTheTapControlWinding) {
     }
 }
 
-struct RequestCase {
+struct FamilyKeysRequestCase {
     const char* name;
     CAppFamilyMember member;
     void (CAppDialog::*request)();
@@ -270,12 +270,12 @@ struct RequestCase {
     bool pausedAfter;
 };
 
-class Requests : public FamilyKeys, public ::testing::WithParamInterface<RequestCase> {};
+class Requests : public FamilyKeys, public ::testing::WithParamInterface<FamilyKeysRequestCase> {};
 
 // A start clears the operator's stop and the pause and sets busy, on which the active application
 // starts its run; a resume does so only where the row resumes, and keeps the pause where it says.
 TEST_P(Requests, PlaceTheStartAsTheRowSays) {
-    const RequestCase& c = GetParam();
+    const FamilyKeysRequestCase& c = GetParam();
     CFamilyTestApp& app = Make(c.member);
     driver.Do([&] {
         app.runs = CFamilyTestApp::Runs::Refused;
@@ -290,7 +290,7 @@ TEST_P(Requests, PlaceTheStartAsTheRowSays) {
 
 INSTANTIATE_TEST_SUITE_P(
     FamilyKeys, Requests,
-    ::testing::ValuesIn(std::vector<RequestCase>{
+    ::testing::ValuesIn(std::vector<FamilyKeysRequestCase>{
         {"Start", kFamilyTestMember, &CAppDialog::OnStartRequested, true, false},
         {"NoResume", kFamilyTestMember, &CAppDialog::OnResumeRequested, false, true},
         {"ResumeClearingThePause", WithKeys({.resume = ResumeStart::PauseCleared}),

@@ -33,8 +33,8 @@
 namespace apps_test {
 namespace {
 
-constexpr int kDialogTop = 50;
-const std::wstring kNoValue = L"--.-";
+constexpr int kResScreenDialogTop = 50;
+const std::wstring kResScreenNoValue = L"--.-";
 
 class ResScreenTest : public AppRig {
 protected:
@@ -199,9 +199,9 @@ TEST_F(ResScreenTest, ClassicResistorsStandInColumnsByTheirNumber) {
                 const int offset = c.offsets[static_cast<size_t>(i)];
                 const ui::Rect label = driver.ScreenRect(Ctl(res_ids::kTable.resistorLabel + i));
                 const ui::Rect result = driver.ScreenRect(Ctl(res_ids::kTable.resistorValue + i));
-                EXPECT_EQ((ui::Point{label.left, label.top - kDialogTop}),
+                EXPECT_EQ((ui::Point{label.left, label.top - kResScreenDialogTop}),
                           (ui::Point{offset + 290, 212}));
-                EXPECT_EQ((ui::Point{result.left, result.top - kDialogTop}),
+                EXPECT_EQ((ui::Point{result.left, result.top - kResScreenDialogTop}),
                           (ui::Point{offset + 273, 290}));
             }
         }
@@ -232,7 +232,7 @@ TEST_F(ResScreenTest, StoredValuesOfTheActualTapShowRawOrCorrected) {
         {"raw",
          {},
          DATA_SETTINGS,
-         {L"500.00 m\u03A9", kNoValue, L"1.2500 \u03A9"},
+         {L"500.00 m\u03A9", kResScreenNoValue, L"1.2500 \u03A9"},
          L"2.0000 \u03A9\u00B9",
          L"Ref.  --.-",
          L"Act.  --.-"},
@@ -242,7 +242,7 @@ TEST_F(ResScreenTest, StoredValuesOfTheActualTapShowRawOrCorrected) {
              theSetupData->SetTempRef(75.0f);
          },
          DATA_TEMP_CORRECTION,
-         {L"607.84 m\u03A9", kNoValue, L"1.4091 \u03A9"},
+         {L"607.84 m\u03A9", kResScreenNoValue, L"1.4091 \u03A9"},
          L"2.4314 \u03A9\u00B9",
          L"Ref.  75.0 \u00B0C",
          L"Act.  --.-"},
@@ -252,7 +252,7 @@ TEST_F(ResScreenTest, StoredValuesOfTheActualTapShowRawOrCorrected) {
              theSetupData->SetTempManual(21.5f);
          },
          DATA_SETTINGS,
-         {L"607.84 m\u03A9", kNoValue, L"1.4091 \u03A9"},
+         {L"607.84 m\u03A9", kResScreenNoValue, L"1.4091 \u03A9"},
          L"2.4314 \u03A9\u00B9",
          L"Ref.  75.0 \u00B0C",
          L"Act.  21.5 \u00B0C"},
@@ -269,7 +269,7 @@ TEST_F(ResScreenTest, StoredValuesOfTheActualTapShowRawOrCorrected) {
             EXPECT_EQ(Text(CellId(0, p)), c.first[static_cast<size_t>(p)]) << p;
         }
         EXPECT_EQ(Text(CellId(1, 1)), c.secondMiddle) << "a delta value carries the mark";
-        EXPECT_EQ(Text(CellId(1, 0)), kNoValue) << "no mark on no value";
+        EXPECT_EQ(Text(CellId(1, 0)), kResScreenNoValue) << "no mark on no value";
         EXPECT_EQ(Text(res_ids::kRefTemp), c.ref);
         EXPECT_EQ(Text(res_ids::kActTemp), c.act);
     }
@@ -279,7 +279,7 @@ TEST_F(ResScreenTest, ACorrectedValueWithoutATemperatureHasNone) {
     Store(0, 0, -1, 0, 0.5f, NO_VALUE_FLOAT);
     driver.Do([] { theSetupData->SetTempCorrection(1); });
     Rebuild();
-    EXPECT_EQ(Text(CellId(0, 0)), kNoValue);
+    EXPECT_EQ(Text(CellId(0, 0)), kResScreenNoValue);
 }
 
 TEST_F(ResScreenTest, TheRecordingModeTellsHowValuesAreTaken) {
@@ -391,8 +391,8 @@ TEST_F(ResScreenTest, TheCellsTakeTheColourOfTheirPhaseState) {
 }
 
 TEST_F(ResScreenTest, AMeasuredPhaseOfADeltaLightsItsNeighbours) {
-    const ui::Rect symbol =
-        driver.Read<ui::Rect>([] { return GetWindingSymbolRect(1); }).Offset(0, kDialogTop);
+    const ui::Rect symbol = driver.Read<ui::Rect>([] { return GetWindingSymbolRect(1); })
+                                .Offset(0, kResScreenDialogTop);
     auto count = [&](ui::Colorref colour) {
         int n = 0;
         for (int y = symbol.top; y < symbol.bottom; ++y) {
@@ -451,7 +451,7 @@ TEST_F(ResScreenTest, TheSecondSideToggleKeepsTheSelectionOfTheHiddenWinding) {
     PressDialog(PhasePoint(1, 1));
     ASSERT_EQ(States(1), (std::array<int, 3>{PHASE_HAS_DATA, PHASE_NOT_SELECTED, PHASE_SELECTED}));
     const ui::Rect toggle =
-        driver.ScreenRect(Ctl(res_ids::kTable.secondSide)).Offset(0, -kDialogTop);
+        driver.ScreenRect(Ctl(res_ids::kTable.secondSide)).Offset(0, -kResScreenDialogTop);
     // Above the toggle, inside the touch area that reaches up.
     const ui::Point touch{toggle.left + 5, toggle.top - 60};
 
@@ -502,7 +502,7 @@ TEST_F(ResScreenTest, ANewTapShowsItsNameItsValuesAndTheStatesOfItsData) {
     driver.Do([] { theMeasStatus->SetTap(0, 3); });
     driver.Broadcast(WM_TAP_CHANGED, 0, 0);
     EXPECT_EQ(Text(res_ids::kTable.tapName), L"4");
-    EXPECT_EQ(Text(CellId(0, 0)), kNoValue);
+    EXPECT_EQ(Text(CellId(0, 0)), kResScreenNoValue);
     EXPECT_EQ(Text(CellId(0, 1)), L"750.00 m\u03A9");
     EXPECT_EQ(States(0),
               (std::array<int, 3>{PHASE_NOT_SELECTED, PHASE_SELECTED, PHASE_NOT_SELECTED}))
@@ -623,7 +623,7 @@ TEST_F(ResScreenTest, ACurrentAbove16AIsKeptOnlyAfterTheWarning) {
         const int label =
             c.classic ? res_ids::kTable.classicCurrent : res_ids::kTable.currentSetting;
         if (c.classic) {
-            const ui::Rect r = driver.ScreenRect(Ctl(label)).Offset(0, -kDialogTop);
+            const ui::Rect r = driver.ScreenRect(Ctl(label)).Offset(0, -kResScreenDialogTop);
             PressDialog({r.left + 5, r.bottom + 20});
         } else {
             driver.Click(Ctl(label));

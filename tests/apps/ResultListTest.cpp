@@ -19,8 +19,8 @@
 namespace apps_test {
 namespace {
 
-FamilyTestRecord MakeRecord(int id, const std::wstring& name, const std::wstring& note,
-                            int temperature) {
+FamilyTestRecord ResultListMakeRecord(int id, const std::wstring& name, const std::wstring& note,
+                                      int temperature) {
     return {.id = id,
             .name = name,
             .note = note,
@@ -31,8 +31,8 @@ FamilyTestRecord MakeRecord(int id, const std::wstring& name, const std::wstring
 
 // Three records in no order of name, note or temperature.
 std::vector<FamilyTestRecord> ThreeRecords() {
-    return {MakeRecord(1, L"Beta", L"x", 40), MakeRecord(2, L"Alpha", L"z", 20),
-            MakeRecord(3, L"Gamma", L"y", 30)};
+    return {ResultListMakeRecord(1, L"Beta", L"x", 40), ResultListMakeRecord(2, L"Alpha", L"z", 20),
+            ResultListMakeRecord(3, L"Gamma", L"y", 30)};
 }
 
 class ResultListTest : public ResultListRig {
@@ -247,7 +247,7 @@ TEST_F(ResultListTest, TheWidthsFollowTheTablesVisibleRows) {
     const std::vector<int> full = {100, 200, 90, 90, 100};
     const std::vector<int> narrow = {90, 180, 80, 80, 90};
     std::vector<FamilyTestRecord> four = ThreeRecords();
-    four.push_back(MakeRecord(4, L"Delta", L"w", 10));
+    four.push_back(ResultListMakeRecord(4, L"Delta", L"w", 10));
     Hold(ThreeRecords());
     EXPECT_EQ(Widths(), full);
     Hold(four);

@@ -24,10 +24,10 @@ namespace apps_test {
 namespace {
 
 // 2024-03-01 10:00:00 UTC.
-constexpr int64_t kBaseTime = 1709287200;
+constexpr int64_t kSCIListBaseTime = 1709287200;
 
 // A record measured on one phase or on three, its phase descriptions "<name>/<phase>".
-CSCIRecord MakeRecord(int64_t time, const std::wstring& name, bool single) {
+CSCIRecord SCIListMakeRecord(int64_t time, const std::wstring& name, bool single) {
     CSCIRecord r;
     r.Time = time;
     r.SinglePhase = single ? 1 : 0;
@@ -66,8 +66,9 @@ protected:
     }
     // A three-phase record, a single-phase one and another three-phase one.
     void StoreMixed() {
-        Store({MakeRecord(kBaseTime, L"A", false), MakeRecord(kBaseTime + 60, L"B", true),
-               MakeRecord(kBaseTime + 120, L"C", false)});
+        Store({SCIListMakeRecord(kSCIListBaseTime, L"A", false),
+               SCIListMakeRecord(kSCIListBaseTime + 60, L"B", true),
+               SCIListMakeRecord(kSCIListBaseTime + 120, L"C", false)});
     }
     // Per slot, its phase descriptions joined.
     Texts Descriptions() {
@@ -91,8 +92,8 @@ TEST_F(SCIListTest, ShowsARowPerMeasuredPhaseWithTheDefaultColumns) {
                                L"\u03B5 [%]"}));
     EXPECT_EQ(Column(1), (Texts{L"A/1", L"A/2", L"A/3", L"B/1", L"C/1", L"C/2", L"C/3"}));
     const Table rows = Rows();
-    EXPECT_EQ(rows[4], (Texts{FormatDateOrTime(kBaseTime + 120, DateOrTime::Time), L"C/1", L"20.00",
-                              L"500.00", L"40.00", L"12.0"}));
+    EXPECT_EQ(rows[4], (Texts{FormatDateOrTime(kSCIListBaseTime + 120, DateOrTime::Time), L"C/1",
+                              L"20.00", L"500.00", L"40.00", L"12.0"}));
     EXPECT_EQ(Widths(), (std::vector<int>{94, 170, 100, 100, 125, 90}));
     // The short-circuited winding and the frequency in place of voltage and current.
     TouchCell(0, 2);
@@ -125,12 +126,14 @@ TEST_F(SCIListTest, ChangeAndDeleteActOnTheRecordAndPhaseOfTheRow) {
 
 // Sorting by description compares the first phases' texts; by time, the records' times.
 TEST_F(SCIListTest, TheFirstTwoHeadingsSortTheRecords) {
-    Store({MakeRecord(kBaseTime + 60, L"HV:2", true), MakeRecord(kBaseTime, L"HV:10", false)});
+    Store({SCIListMakeRecord(kSCIListBaseTime + 60, L"HV:2", true),
+           SCIListMakeRecord(kSCIListBaseTime, L"HV:10", false)});
     TouchHeading(1);
     EXPECT_EQ(Column(1), (Texts{L"HV:10/1", L"HV:10/2", L"HV:10/3", L"HV:2/1"}));
     TouchHeading(0);
     EXPECT_EQ(Column(1), (Texts{L"HV:10/1", L"HV:10/2", L"HV:10/3", L"HV:2/1"}));
-    Store({MakeRecord(kBaseTime + 60, L"HV:10", true), MakeRecord(kBaseTime, L"HV:2", false)});
+    Store({SCIListMakeRecord(kSCIListBaseTime + 60, L"HV:10", true),
+           SCIListMakeRecord(kSCIListBaseTime, L"HV:2", false)});
     TouchHeading(0);
     EXPECT_EQ(Column(1), (Texts{L"HV:2/1", L"HV:2/2", L"HV:2/3", L"HV:10/1"}));
 }

@@ -29,7 +29,7 @@
 namespace apps_test {
 namespace {
 
-constexpr int kStatusMeasuring = 104;
+constexpr int kTapSequenceStatusMeasuring = 104;
 
 // Seven taps on winding 0: the fourth the nominal one, the sixth not approached.
 constexpr std::initializer_list<int> kTaps = {kTapNormal, kTapNormal,  kTapNormal, kTapNominal,
@@ -101,7 +101,7 @@ protected:
                     popups.Press(tap_sltn_ids::kDialog, tap_sltn_ids::kCancel);
                 }
             } else {
-                SetStatus(kStatusMeasuring);
+                SetStatus(kTapSequenceStatusMeasuring);
                 driver.Advance(50);
                 SetStatus(CCoreCodes::STATUS_STANDBY);
                 driver.Advance(50);
@@ -214,7 +214,7 @@ TEST_F(TapSequenceRun, AsksTheOtherSidesActualTapFirst) {
     EXPECT_EQ(ActualTap(1), 2);
 }
 
-struct DirectionCase {
+struct TapDirectionCase {
     const char* name;
     int selection;
     int from;
@@ -225,13 +225,13 @@ struct DirectionCase {
 };
 
 class TapSequenceDirection : public TapSequenceRun,
-                             public ::testing::WithParamInterface<DirectionCase> {};
+                             public ::testing::WithParamInterface<TapDirectionCase> {};
 
 // A sequence starts at the end of its range nearer to the tap changer, a tie at the first tap;
 // a range from a file or the remote control reaching the ends of the 32-bit taps is measured
 // without overflow.
 TEST_P(TapSequenceDirection, StartsAtTheNearerEnd) {
-    const DirectionCase& c = GetParam();
+    const TapDirectionCase& c = GetParam();
     driver.Do([&c, this] {
         SetTapSequence(0, c.selection, c.from, c.to, Operated::ByHand);
         theMeasStatus->SetTap(0, c.actual);
@@ -244,14 +244,14 @@ TEST_P(TapSequenceDirection, StartsAtTheNearerEnd) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ranges, TapSequenceDirection,
-    ::testing::Values(DirectionCase{"ends_near_the_top", kEnds, 0, 0, 4, 6, TapDirection::Down},
-                      DirectionCase{"ends_tie", kEnds, 0, 0, 3, 0, TapDirection::Up},
-                      DirectionCase{"range_near_its_first", kAll, 2, 6, 3, 2, TapDirection::Up},
-                      DirectionCase{"range_near_its_last", kAll, 2, 6, 5, 6, TapDirection::Down},
-                      DirectionCase{"widest_range_near_its_last", kAll, INT32_MIN, INT32_MAX, 3,
-                                    INT32_MAX, TapDirection::Down},
-                      DirectionCase{"widest_range_near_its_first", kAll, INT32_MIN + 10, INT32_MAX,
-                                    -1, INT32_MIN + 10, TapDirection::Up}),
+    ::testing::Values(TapDirectionCase{"ends_near_the_top", kEnds, 0, 0, 4, 6, TapDirection::Down},
+                      TapDirectionCase{"ends_tie", kEnds, 0, 0, 3, 0, TapDirection::Up},
+                      TapDirectionCase{"range_near_its_first", kAll, 2, 6, 3, 2, TapDirection::Up},
+                      TapDirectionCase{"range_near_its_last", kAll, 2, 6, 5, 6, TapDirection::Down},
+                      TapDirectionCase{"widest_range_near_its_last", kAll, INT32_MIN, INT32_MAX, 3,
+                                       INT32_MAX, TapDirection::Down},
+                      TapDirectionCase{"widest_range_near_its_first", kAll, INT32_MIN + 10,
+                                       INT32_MAX, -1, INT32_MIN + 10, TapDirection::Up}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // At the ends of the 32-bit taps the next tap is none: the sequence ends and its tap stays.

@@ -62,12 +62,12 @@
 namespace editors_test {
 namespace {
 
-using Target = CFileMgr::Target;
+using FileMgrExportTarget = CFileMgr::Target;
 
-constexpr int kKeyboard = CKeyboardDlg::kDialogId;
+constexpr int kFileMgrExportKeyboard = CKeyboardDlg::kDialogId;
 
 constexpr std::wstring_view kExport = L"\\SDCard\\Export";
-constexpr std::wstring_view kTests = L"\\SDCard\\Test";
+constexpr std::wstring_view kFileMgrExportTests = L"\\SDCard\\Test";
 constexpr std::wstring_view kExported = L"2024-03-15 12:34:56";
 
 // A description as an operator may type it: a quote, a TAB and a line break inside, and
@@ -75,7 +75,7 @@ constexpr std::wstring_view kExported = L"2024-03-15 12:34:56";
 constexpr std::wstring_view kAwkwardText =
     L"say \"x\"\tnext\r\nline \u53D8\u538B\u5668 \u00B5\u03A9";
 
-std::wstring Path(std::wstring_view folder, std::wstring_view name) {
+std::wstring FileMgrExportPath(std::wstring_view folder, std::wstring_view name) {
     return std::wstring(folder) + L'\\' + std::wstring(name);
 }
 
@@ -149,7 +149,7 @@ protected:
             changed.notify_all();
         });
         const bool posted = ui.System().PostTask([&] {
-            const bool exported = mgr.ExportTestCsv(path, Target::Live, nullptr);
+            const bool exported = mgr.ExportTestCsv(path, FileMgrExportTarget::Live, nullptr);
             const std::lock_guard lock(mutex);
             result = exported;
             changed.notify_all();
@@ -209,7 +209,7 @@ int FirstRowOf(const tsv_test::Table& table, std::wstring_view first) {
 // --- The head and the frame.
 
 TEST_F(FileMgrExportTest, AnExportOfNothingSelectedHoldsTheHeadAlone) {
-    const std::wstring path = Path(kExport, L"Empty.csv");
+    const std::wstring path = FileMgrExportPath(kExport, L"Empty.csv");
     ASSERT_TRUE(ExportLive(path));
     EXPECT_FALSE(BoxOpen());
 
@@ -247,7 +247,7 @@ TEST_F(FileMgrExportTest, EveryStoreIsReadBackFieldByFieldInTheOrderOfTheExport)
         theMeasDataTR->GetRecord(0).Voltage = NO_VALUE_FLOAT;
         theDutData->SetSerialNumber(std::wstring(full_test::kWideText));
     });
-    const std::wstring path = Path(kExport, L"Full.csv");
+    const std::wstring path = FileMgrExportPath(kExport, L"Full.csv");
     ASSERT_TRUE(ExportLive(path));
     EXPECT_FALSE(BoxOpen());
 
@@ -315,11 +315,13 @@ class ExportFaultTest : public FileMgrExportTest,
                         public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(ExportFaultTest, AFailedWriteSaysWhyAndKeepsTheOldFile) {
-    const std::wstring path = Path(kExport, L"Kept.csv");
+    const std::wstring path = FileMgrExportPath(kExport, L"Kept.csv");
     data.Put(path, "old");
     {
         const plat::FileFaultScope fault(GetParam().step, GetParam().error);
-        Start([path](CFileMgr& m) { return m.ExportTestCsv(path, Target::Live, nullptr); });
+        Start([path](CFileMgr& m) {
+            return m.ExportTestCsv(path, FileMgrExportTarget::Live, nullptr);
+        });
         EXPECT_EQ(Answer(), L"Error in saving file (" + std::to_wstring(GetParam().error) +
                                 L") !\r\n\r\nFile :\r\n" + path);
     }
@@ -337,8 +339,8 @@ INSTANTIATE_TEST_SUITE_P(Steps, ExportFaultTest,
 
 TEST_F(FileMgrExportTest, AFailedExportOfTheCurrentTestNeverSaysDone) {
     Start([](CFileMgr& m) { return m.ExportCurrentCsv(L"\\SDCard\\Export"); });
-    ASSERT_TRUE(driver.FindTop(kKeyboard));
-    const ui::WindowId keyboard = driver.Top(kKeyboard);
+    ASSERT_TRUE(driver.FindTop(kFileMgrExportKeyboard));
+    const ui::WindowId keyboard = driver.Top(kFileMgrExportKeyboard);
     driver.Click(driver.Ctl(keyboard, keyboard_ids::kClear));
     driver.Type(L"Trafo");
     {
@@ -348,19 +350,19 @@ TEST_F(FileMgrExportTest, AFailedExportOfTheCurrentTestNeverSaysDone) {
     }
     EXPECT_EQ(Result(), std::optional(false));
     EXPECT_FALSE(BoxOpen()) << "a second box after the failure";
-    EXPECT_FALSE(data.Exists(Path(kExport, L"Trafo.csv")));
+    EXPECT_FALSE(data.Exists(FileMgrExportPath(kExport, L"Trafo.csv")));
 }
 
 TEST_F(FileMgrExportTest, TheCurrentTestIsExportedUnderTheNameTheOperatorGives) {
     Start([](CFileMgr& m) { return m.ExportCurrentCsv(L"\\SDCard\\Export"); });
-    ASSERT_TRUE(driver.FindTop(kKeyboard));
-    const ui::WindowId keyboard = driver.Top(kKeyboard);
+    ASSERT_TRUE(driver.FindTop(kFileMgrExportKeyboard));
+    const ui::WindowId keyboard = driver.Top(kFileMgrExportKeyboard);
     driver.Click(driver.Ctl(keyboard, keyboard_ids::kClear));
     driver.Type(L"Trafo");
     driver.Click(driver.Ctl(keyboard, keyboard_ids::kOk));
     EXPECT_EQ(Answer(), L"Export Done !");
     EXPECT_EQ(Result(), std::optional(true));
-    EXPECT_EQ(Read(Path(kExport, L"Trafo.csv")).rows.size(), 10u);
+    EXPECT_EQ(Read(FileMgrExportPath(kExport, L"Trafo.csv")).rows.size(), 10u);
 }
 
 // --- The export of every stored test.
@@ -375,7 +377,8 @@ TEST_F(FileMgrExportTest, EveryStoredTestGoesOutWithItsOwnTimesAndTheCurrentName
             theMeasDataTR->Reset();
             full_test::Fill(*theMeasDataTR, 1);
             theMeasDataTR->GetRecord(0).Description = name;
-            return m.SaveTestDat(m.GetTestFilePath(name), Target::Live, false, true, false);
+            return m.SaveTestDat(m.GetTestFilePath(name), FileMgrExportTarget::Live, false, true,
+                                 false);
         });
         ASSERT_EQ(Result(), std::optional(true));
     }
@@ -387,7 +390,8 @@ TEST_F(FileMgrExportTest, EveryStoredTestGoesOutWithItsOwnTimesAndTheCurrentName
     EXPECT_EQ(Result(), std::optional(true));
     for (const auto& [name, saved] :
          {std::pair{L"A", L"2024-03-13 08:00:00"}, std::pair{L"B", L"2024-03-14 08:00:00"}}) {
-        const tsv_test::Table table = Read(Path(kExport, std::wstring(name) + L".csv"));
+        const tsv_test::Table table =
+            Read(FileMgrExportPath(kExport, std::wstring(name) + L".csv"));
         ASSERT_GE(table.rows.size(), 13u) << name;
         EXPECT_EQ(table.rows[0], (tsv_test::Row{L"KVLM Document Export", L""}));
         EXPECT_EQ(table.rows[2], (tsv_test::Row{saved, saved, std::wstring(kExported)}));
@@ -397,14 +401,17 @@ TEST_F(FileMgrExportTest, EveryStoredTestGoesOutWithItsOwnTimesAndTheCurrentName
 
 TEST_F(FileMgrExportTest, AStoredFileThatDoesNotLoadEndsTheExportOfAllFiles) {
     Start([](CFileMgr& m) {
-        return m.SaveTestDat(m.GetTestFilePath(L"A"), Target::Live, false, true, false) &&
-               m.SaveTestDat(m.GetTestFilePath(L"C"), Target::Live, false, true, false);
+        return m.SaveTestDat(m.GetTestFilePath(L"A"), FileMgrExportTarget::Live, false, true,
+                             false) &&
+               m.SaveTestDat(m.GetTestFilePath(L"C"), FileMgrExportTarget::Live, false, true,
+                             false);
     });
     ASSERT_EQ(Result(), std::optional(true));
-    data.Put(Path(kTests, L"B.dat"), "no test");
+    data.Put(FileMgrExportPath(kFileMgrExportTests, L"B.dat"), "no test");
 
     Start([](CFileMgr& m) { return m.ExportAllCsv(L"\\SDCard\\Export"); });
-    EXPECT_EQ(Answer(), L"Error in loading file !\r\n\r\nFile :\r\n" + Path(kTests, L"B.dat"));
+    EXPECT_EQ(Answer(), L"Error in loading file !\r\n\r\nFile :\r\n" +
+                            FileMgrExportPath(kFileMgrExportTests, L"B.dat"));
     EXPECT_EQ(Result(), std::optional(false));
     EXPECT_FALSE(BoxOpen()) << "a count of exported files after the failure";
     EXPECT_EQ(data.Files(kExport), (std::set<std::wstring>{L"A.csv"}));

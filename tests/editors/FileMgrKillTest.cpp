@@ -43,8 +43,8 @@ TEST(FileMgrKillTest, AKilledSaveLeavesTheOldTestOrTheNewOneNeverADamagedOne) {
     EXPECT_EQ(Temporaries(data.dir.Path()), 0);
 }
 
-constexpr std::wstring_view kTestRec = L"\\Program\\Test.rec";
-constexpr std::wstring_view kHistory = L"\\SDCard\\History";
+constexpr std::wstring_view kFileMgrKillTestRec = L"\\Program\\Test.rec";
+constexpr std::wstring_view kFileMgrKillHistory = L"\\SDCard\\History";
 
 TEST(FileMgrKillTest, AStartKilledWhileItArchivesTheLastRunLeavesOneHistoryCopy) {
     TempDataRoot data;
@@ -53,15 +53,15 @@ TEST(FileMgrKillTest, AStartKilledWhileItArchivesTheLastRunLeavesOneHistoryCopy)
     full_test::Fill(*LiveTestStores().res, RES_CAPACITY);
     theDutData->SetSerialNumber(L"killed");
     ASSERT_TRUE(mgr.SaveTestRec());
-    const std::string lastRun = plat::test::Content(data.Host(kTestRec));
+    const std::string lastRun = plat::test::Content(data.Host(kFileMgrKillTestRec));
     // As long as an archive takes, so that the kills fall into every part of it.
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(mgr.RestoreTestRec());
     const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
         std::chrono::steady_clock::now() - start);
     const auto restart = [&] {
-        ASSERT_TRUE(plat::RemoveTree(data.Host(kHistory)));
-        data.Put(kTestRec, lastRun);
+        ASSERT_TRUE(plat::RemoveTree(data.Host(kFileMgrKillHistory)));
+        data.Put(kFileMgrKillTestRec, lastRun);
     };
     restart();
 
@@ -83,10 +83,10 @@ TEST(FileMgrKillTest, AStartKilledWhileItArchivesTheLastRunLeavesOneHistoryCopy)
             ASSERT_TRUE(data.root.Prepare());
             CFileMgr next;
             (void)next.RestoreTestRec();
-            const auto names = data.Files(kHistory);
-            wrongCounts += names.size() == 1 && !data.Exists(kTestRec) ? 0 : 1;
+            const auto names = data.Files(kFileMgrKillHistory);
+            wrongCounts += names.size() == 1 && !data.Exists(kFileMgrKillTestRec) ? 0 : 1;
             for (const std::wstring& name : names) {
-                copies += mgr.LoadTestDat(std::wstring(kHistory) + L"\\" + name,
+                copies += mgr.LoadTestDat(std::wstring(kFileMgrKillHistory) + L"\\" + name,
                                           CFileMgr::Target::Side, false, false) &&
                                   mgr.GetSideTest().GetMeasDataRes().GetCount() == RES_CAPACITY
                               ? 1

@@ -27,7 +27,7 @@ namespace editors_test {
 namespace {
 
 using Rows = std::vector<std::wstring>;
-using Names = std::set<std::wstring>;
+using FileSltnDlgNames = std::set<std::wstring>;
 
 constexpr int kDialog = CFileSltnDlg::kDialogId;
 
@@ -397,9 +397,9 @@ TEST_F(FileSltnDlgTest, DeleteTakesTheTestAndItsCurveFilesAfterYesAndLeavesItsNa
                                  L"Trafo_x.mat", L"Trafo.mat", L"Trafo_.mat"}) {
         data.Put(std::wstring(kTestFolder) + L"\\" + curve);
     }
-    const Names kept = {L"Trafo2.dat", L"Trafo2_0.mat", L"Trafo_x.mat", L"Trafo.mat",
-                        L"Trafo_.mat"};
-    Names all = kept;
+    const FileSltnDlgNames kept = {L"Trafo2.dat", L"Trafo2_0.mat", L"Trafo_x.mat", L"Trafo.mat",
+                                   L"Trafo_.mat"};
+    FileSltnDlgNames all = kept;
     all.insert({L"Trafo.dat", L"Trafo_0.mat", L"Trafo_1.mat", L"trafo_12.mat"});
 
     Open(Mode::Delete, L"Trafo");
@@ -440,7 +440,8 @@ TEST_F(FileSltnDlgTest, AFileThatCannotBeReadShowsItsErrorAndTheRestIsListed) {
         driver.Click(Ctl(file_sltn_ids::kCancel));
         ASSERT_TRUE(Result());
     }
-    EXPECT_EQ(data.Files(kTestFolder), (Names{L"Good.dat", L"Damaged.dat", L"Empty.dat"}));
+    EXPECT_EQ(data.Files(kTestFolder),
+              (FileSltnDlgNames{L"Good.dat", L"Damaged.dat", L"Empty.dat"}));
 }
 
 TEST_F(FileSltnDlgTest, AFolderWithManyTestsListsThemAll) {

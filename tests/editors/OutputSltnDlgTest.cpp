@@ -22,7 +22,7 @@
 namespace editors_test {
 namespace {
 
-constexpr int kDialog = COutputSltnDlg::kDialogId;
+constexpr int kOutputSltnDlgDialog = COutputSltnDlg::kDialogId;
 constexpr int kResistance = 23005;
 constexpr int kTapChanger = 23016;
 
@@ -46,12 +46,12 @@ protected:
     void Open(OutputMode mode) {
         m_result.reset();
         driver.Do([this, mode] { m_result = COutputSltnDlg(ui.System()).Run(mode); });
-        ASSERT_TRUE(driver.FindTop(kDialog)) << "the selection did not open";
+        ASSERT_TRUE(driver.FindTop(kOutputSltnDlgDialog)) << "the selection did not open";
     }
     std::optional<bool> Result() {
         return driver.Read<std::optional<bool>>([this] { return m_result; });
     }
-    ui::WindowId Ctl(int id) { return driver.Ctl(driver.Top(kDialog), id); }
+    ui::WindowId Ctl(int id) { return driver.Ctl(driver.Top(kOutputSltnDlgDialog), id); }
     bool Checked(int id) {
         const ui::WindowId control = Ctl(id);
         return driver.Read<bool>([this, control] {
@@ -89,7 +89,7 @@ TEST_F(OutputSltnDlgTest, TheExportShowsItsTargetAndItsTests) {
     });
     Open(OutputMode::Export);
     Shoot("output-selection-export");
-    EXPECT_EQ(driver.Text(driver.Top(kDialog)), L"Export Selection");
+    EXPECT_EQ(driver.Text(driver.Top(kOutputSltnDlgDialog)), L"Export Selection");
     for (const int id :
          {output_sltn_ids::kDefinitionPart, output_sltn_ids::kSettingsPart, output_sltn_ids::kUsb,
           output_sltn_ids::kInternal, output_sltn_ids::kAllFiles, output_sltn_ids::kActualFile}) {
@@ -145,7 +145,7 @@ TEST_F(OutputSltnDlgTest, APrintChoosesHowManyMeasurementsOnlyWithAnApplication)
     });
     Open(OutputMode::Print);
     Shoot("output-selection-print");
-    EXPECT_EQ(driver.Text(driver.Top(kDialog)), L"Print Selection");
+    EXPECT_EQ(driver.Text(driver.Top(kOutputSltnDlgDialog)), L"Print Selection");
     EXPECT_FALSE(Visible(output_sltn_ids::kSettingsPart));
     for (const int id : {output_sltn_ids::kUsb, output_sltn_ids::kInternal,
                          output_sltn_ids::kAllFiles, output_sltn_ids::kActualFile}) {
@@ -197,9 +197,9 @@ TEST_P(SelectionEndTest, ADialogEndedWithoutOkStoresNothing) {
     Open(OutputMode::Export);
     driver.Click(Ctl(output_sltn_ids::kDefinitionPart));
     driver.Click(Ctl(kTapChanger));
-    GetParam().end(driver, driver.Top(kDialog));
+    GetParam().end(driver, driver.Top(kOutputSltnDlgDialog));
     EXPECT_EQ(Result(), std::optional(false));
-    EXPECT_FALSE(driver.FindTop(kDialog));
+    EXPECT_FALSE(driver.FindTop(kOutputSltnDlgDialog));
     // The defaults, untouched.
     EXPECT_TRUE(Settings<bool>([](const CUserSettings& s) {
         return !s.IsModified() && s.GetExportSet(0) && s.GetExportMeas(7) && s.GetExportAll();

@@ -19,7 +19,7 @@
 namespace editors_test {
 namespace {
 
-constexpr int kDlg = CTempProbeDlg::kDialogId;
+constexpr int kTempProbeDlgDlg = CTempProbeDlg::kDialogId;
 
 // The position names and touch spots by position code 1..7.
 struct PositionIds {
@@ -30,7 +30,7 @@ struct PositionIds {
     std::wstring text;
     ui::Colorref color;
 };
-const std::vector<PositionIds> kPositions = {
+const std::vector<PositionIds> kTempProbeDlgPositions = {
     {"ambient", 1, 23916, 23920, L"Ambient", ui::Rgb(51, 102, 255)},
     {"oil", 2, 23917, 23921, L"Oil", ui::Rgb(0, 255, 0)},
     {"radiator top", 3, 23914, 23918, L"Rad. Top", ui::Rgb(232, 0, 215)},
@@ -73,9 +73,9 @@ protected:
     void OpenProbe(int index, int first, int last) {
         Open([this, index, first,
               last] { return RunTempProbeDialog(ui.System(), index, first, last, owner); },
-             kDlg);
+             kTempProbeDlgDlg);
     }
-    ui::WindowId Ctl(int id) { return DutUiTest::Ctl(kDlg, id); }
+    ui::WindowId Ctl(int id) { return DutUiTest::Ctl(kTempProbeDlgDlg, id); }
     std::vector<SensorEntry> Rows() {
         return driver.Read<std::vector<SensorEntry>>([this] { return owner.rows; });
     }
@@ -85,7 +85,7 @@ protected:
     // The names that show, by position code.
     std::vector<int> ShownPositions() {
         std::vector<int> shown;
-        for (const PositionIds& p : kPositions) {
+        for (const PositionIds& p : kTempProbeDlgPositions) {
             if (driver.Visible(Ctl(p.label))) {
                 shown.push_back(p.code);
             }
@@ -98,7 +98,7 @@ protected:
         driver.ClickAt({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
     }
     void TouchAt(ui::Point client) {
-        const ui::WindowId dialog = driver.Top(kDlg);
+        const ui::WindowId dialog = driver.Top(kTempProbeDlgDlg);
         const ui::Point at = driver.Read<ui::Point>(
             [&] { return ui.System().Find(dialog)->ClientToScreen(client); });
         driver.ClickAt(at);
@@ -118,7 +118,7 @@ protected:
     // The centre of the ring drawn in `color` on the picture's part of the dialog (right of the
     // enabled box, above the reading), in screen coordinates; none when no pixel has the colour.
     std::optional<ui::Point> RingCentre(ui::Colorref color) {
-        const ui::WindowId dialog = driver.Top(kDlg);
+        const ui::WindowId dialog = driver.Top(kTempProbeDlgDlg);
         const auto [from, to] = driver.Read<std::pair<ui::Point, ui::Point>>([&] {
             const ui::Window* w = ui.System().Find(dialog);
             return std::pair{w->ClientToScreen(ui::Point{100, 60}),
@@ -171,7 +171,7 @@ TEST_F(TempProbeDlgTest, TheTitleAndTheStepButtonsFollowTheSensorAndTheRowsItMay
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OpenProbe(c.index, c.first, c.last);
-        EXPECT_EQ(driver.Text(driver.Top(kDlg)), L"Temperature Probe Definition");
+        EXPECT_EQ(driver.Text(driver.Top(kTempProbeDlgDlg)), L"Temperature Probe Definition");
         EXPECT_EQ(driver.Text(Ctl(temp_probe_ids::kSensorGroup)), c.title);
         EXPECT_EQ(driver.Enabled(Ctl(temp_probe_ids::kPrevious)), c.previous);
         EXPECT_EQ(driver.Enabled(Ctl(temp_probe_ids::kNext)), c.next);
@@ -195,7 +195,7 @@ TEST_F(TempProbeDlgTest, SteppingBackFromTheLastOfTwoSensorsLetsTheOperatorStepF
 }
 
 TEST_F(TempProbeDlgTest, ATouchOnASpotShowsThatPositionInItsColourAndOkStoresItsCode) {
-    for (const PositionIds& p : kPositions) {
+    for (const PositionIds& p : kTempProbeDlgPositions) {
         SCOPED_TRACE(p.name);
         owner.rows[2].Position = 0;
         OpenProbe(2, 0, 5);
@@ -237,7 +237,7 @@ TEST_F(TempProbeDlgTest, EachPositionIsTouchedWhereItIsDrawn) {
         {7, {ui::Rgb(210, 30, 30)}},    // the arrow of other places
     };
     for (const Case& c : cases) {
-        const PositionIds& p = kPositions.at(static_cast<size_t>(c.code - 1));
+        const PositionIds& p = kTempProbeDlgPositions.at(static_cast<size_t>(c.code - 1));
         SCOPED_TRACE(p.name);
         owner.rows[1].Position = 0;
         OpenProbe(1, 0, 5);
@@ -247,7 +247,7 @@ TEST_F(TempProbeDlgTest, EachPositionIsTouchedWhereItIsDrawn) {
             << "the ring lies on its part of the picture";
         driver.ClickAt(*centre);
         EXPECT_EQ(ShownPositions(), std::vector<int>{p.code});
-        for (const PositionIds& other : kPositions) {
+        for (const PositionIds& other : kTempProbeDlgPositions) {
             if (other.code != p.code) {
                 EXPECT_TRUE(RingCentre(other.color)) << other.name << "'s ring still shows";
             }
@@ -372,7 +372,7 @@ TEST_F(TempProbeDlgTest, TheLiveReadingOfTheSensorShownRefreshesOnceASecond) {
 TEST_F(TempProbeDlgTest, ASwitchToRemoteOperationLeavesTheDialogOpen) {
     OpenProbe(0, 0, 5);
     driver.Broadcast(WM_REMOTE_MODE_CHANGED, 1);
-    EXPECT_TRUE(driver.FindTop(kDlg));
+    EXPECT_TRUE(driver.FindTop(kTempProbeDlgDlg));
     EXPECT_EQ(Outcome(), std::nullopt);
     driver.Click(Ctl(temp_probe_ids::kCancel));
     EXPECT_EQ(Outcome(), std::optional<bool>(false));
@@ -395,7 +395,7 @@ TEST_F(TempProbeDlgTest, SensorIndexesOutsideTheListOpenNothing) {
         owner.rows.resize(40);
         driver.Do(
             [&] { outcome = RunTempProbeDialog(ui.System(), c.index, c.first, c.last, owner); });
-        EXPECT_FALSE(driver.FindTop(kDlg));
+        EXPECT_FALSE(driver.FindTop(kTempProbeDlgDlg));
         EXPECT_EQ(Outcome(), std::optional<bool>(false));
         EXPECT_EQ(Written(), std::vector<int>{});
     }

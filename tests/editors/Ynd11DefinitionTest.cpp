@@ -24,7 +24,7 @@ namespace {
 
 constexpr int kDut = CDutDlg::kDialogId;
 constexpr int kTapDef = CTapDefDlg::kDialogId;
-constexpr int kKilo = 2;
+constexpr int kYnd11DefinitionKilo = 2;
 constexpr int kMega = 2;
 
 std::string ReadBytes(const std::filesystem::path& path) {
@@ -67,7 +67,8 @@ TEST_F(Ynd11DefinitionTest, TypedInFromScratchItGivesTheScenariosRatiosTapVoltag
     TouchCell(TapDef(20804), plate.tap.nominal - 1, 1);
     TouchTab(TapDef(20803), CTapDefDlg::TAB_VOLTAGE);
     driver.Click(TapDef(21004));
-    TypeOnKeypad(std::to_wstring(static_cast<int>(plate.hv.ratedVolts / 1000)), kKilo);
+    TypeOnKeypad(std::to_wstring(static_cast<int>(plate.hv.ratedVolts / 1000)),
+                 kYnd11DefinitionKilo);
     driver.Click(TapDef(21008));
     driver.Click(TapDef(21006));
     TypeNumber(L"1.25");
@@ -79,7 +80,8 @@ TEST_F(Ynd11DefinitionTest, TypedInFromScratchItGivesTheScenariosRatiosTapVoltag
     EXPECT_EQ(driver.Text(Dut(20415)), L"110.00 kV");
 
     driver.Click(Dut(20416));
-    TypeOnKeypad(std::to_wstring(static_cast<int>(plate.lv.ratedVolts / 1000)), kKilo);
+    TypeOnKeypad(std::to_wstring(static_cast<int>(plate.lv.ratedVolts / 1000)),
+                 kYnd11DefinitionKilo);
     for (const int power : {20427, 20428}) {
         driver.Click(Dut(power));
         TypeOnKeypad(std::to_wstring(static_cast<int>(plate.ratedVa / 1e6)), kMega);

@@ -48,10 +48,10 @@ TEST_F(FreshCore, DemagnetisedAfterAResistanceRunItSettlesAsFastAsFresh) {
     EXPECT_EQ(d.Read<int>([] { return theMeasSystem->GetMeasError(); }), 0);
     EXPECT_TRUE(OutputsOff());
     Shoot("demagnetisation-converged");
-    constexpr int kViewKey = 6;
-    d.Click(Key(kViewKey));
+    constexpr int kDemagViewKey = 6;
+    d.Click(Key(kDemagViewKey));
     Shoot("demagnetisation-list");
-    d.Click(Key(kViewKey));
+    d.Click(Key(kDemagViewKey));
     const std::array<float, 2> flux = d.Read<std::array<float, 2>>([] {
         theMeasSystem->CopyDemResults();
         return theMeasSystem->GetLive().demagFlux;

@@ -25,7 +25,7 @@
 namespace program_test {
 namespace {
 
-constexpr int kStopKey = 2;
+constexpr int kMagneticBalanceRunStopKey = 2;
 constexpr int kViewKey = 6;
 
 // Without the actual tap of the star winding's tap changer Start waits; with it the three
@@ -72,8 +72,8 @@ TEST_F(MagneticBalanceRun, AStopInTheMiddleKeepsNothingAndLeavesTheOutputsOff) {
     SetTap(8);
     d.Click(Key(kMbStartKey));
     ASSERT_TRUE(RunUntilState(RUN_MEASURING, 120'000));
-    ASSERT_TRUE(Look(kStopKey).enabled);
-    d.Click(Key(kStopKey));
+    ASSERT_TRUE(Look(kMagneticBalanceRunStopKey).enabled);
+    d.Click(Key(kMagneticBalanceRunStopKey));
     ASSERT_TRUE(RunToTheEnd(120'000));
     EXPECT_EQ(StoredCount(), 0);
     EXPECT_TRUE(OutputsOff());
@@ -124,7 +124,7 @@ TEST_F(MagneticBalanceRemote, AClientChoosesItAndFollowsTheOperatorsRunButNeithe
     m_client.Set("MEAS:Stop");
     d.Advance(2'000);
     EXPECT_TRUE(IsBusy());
-    d.Click(Key(kStopKey));
+    d.Click(Key(kMagneticBalanceRunStopKey));
     ASSERT_TRUE(RunToTheEnd(120'000));
     EXPECT_TRUE(OutputsOff());
     EXPECT_EQ(StoredCount(), 1);
@@ -217,11 +217,11 @@ TEST_P(MagneticBalanceLoad, ReadingsFollowTheReluctancesOfTheCore) {
     ASSERT_TRUE(RunToTheEnd(600'000));
     ASSERT_EQ(StoredCount(), 1);
     const CMBRecord record = StoredRecord(0);
-    constexpr double kPoints = 0.005;
+    constexpr double kBalancePoints = 0.005;
     for (size_t j = 0; j < MB_INJECTIONS; ++j) {
         const std::array<double, 3> expected = ModelRatios((*GetParam().injections)[j]);
         for (size_t k = 1; k < MB_POSITIONS; ++k) {
-            EXPECT_NEAR(record.Ratio[j][k], expected[k], kPoints)
+            EXPECT_NEAR(record.Ratio[j][k], expected[k], kBalancePoints)
                 << "injection " << j << " reading " << k << " at " << record.Current[j][0] << " A";
         }
     }

@@ -13,10 +13,10 @@ namespace {
 
 using program_test::MainDlgTest;
 
-constexpr ui::Point kTopLeft{20, 3};
+constexpr ui::Point kMemoryIndicatorTopLeft{20, 3};
 
 TEST_F(MainDlgTest, TheMemoryLabelsShowTheFiguresOfALargeMachineWhole) {
-    d.ClickAt(kTopLeft);
+    d.ClickAt(kMemoryIndicatorTopLeft);
     d.Advance(1000);
     ASSERT_TRUE(d.Visible(Ctl(main_ids::kRamLabel)));
     const struct {

@@ -14,7 +14,7 @@
 namespace shell_test {
 namespace {
 
-constexpr ui::Rect kAnchor{100, 60, 300, 100};
+constexpr ui::Rect kItemSltn2DlgAnchor{100, 60, 300, 100};
 
 std::vector<std::wstring> Texts(int count) {
     std::vector<std::wstring> texts;
@@ -38,7 +38,8 @@ protected:
     ItemSltn2DlgTest() : PickerTest(CItemSltn2Dlg::kDialogId, item_sltn2_ids::kFirstButton) {}
 
     void OpenList(const std::vector<std::wstring>& texts, int current, const Layout& layout,
-                  const ui::Rect& anchor = kAnchor, PickerFont font = PickerFont::Language) {
+                  const ui::Rect& anchor = kItemSltn2DlgAnchor,
+                  PickerFont font = PickerFont::Language) {
         SetValue(anchor, L"");
         driver.Do([this, current] { index = current; });
         Open([this, texts, layout, font] {

@@ -32,7 +32,7 @@ constexpr int kNoPrefix = 4;
 constexpr ui::Colorref kLightRed = 0x6464FF;
 
 // What the caller got back: whether the keypad confirmed, and the value.
-struct Outcome {
+struct KeyboardNrDlgOutcome {
     bool confirmed = false;
     float number = 0.0f;
     int integer = 0;
@@ -53,7 +53,7 @@ protected:
 
     void OpenFloat(float value, float minimum, float maximum, int prefixMode, uint32_t format,
                    const std::vector<std::wstring>& units, uint16_t unitId) {
-        Open([=](CKeyboardNrDlg& pad, Outcome& out) {
+        Open([=](CKeyboardNrDlg& pad, KeyboardNrDlgOutcome& out) {
             out.number = value;
             out.confirmed = pad.EditFloat(L"Voltage", out.number, minimum, maximum, prefixMode,
                                           format, units, unitId);
@@ -61,29 +61,29 @@ protected:
     }
     void OpenInt(int value, int minimum, int maximum, const std::vector<std::wstring>& units,
                  uint16_t unitId) {
-        Open([=](CKeyboardNrDlg& pad, Outcome& out) {
+        Open([=](CKeyboardNrDlg& pad, KeyboardNrDlgOutcome& out) {
             out.integer = value;
             out.confirmed = pad.EditInt(L"Interval", out.integer, minimum, maximum, units, unitId);
         });
     }
     void OpenText(const std::wstring& text) {
-        Open([=](CKeyboardNrDlg& pad, Outcome& out) {
+        Open([=](CKeyboardNrDlg& pad, KeyboardNrDlgOutcome& out) {
             out.text = text;
             out.confirmed = pad.EditText(L"IP Address", out.text);
         });
     }
-    void Open(const std::function<void(CKeyboardNrDlg&, Outcome&)>& run) {
+    void Open(const std::function<void(CKeyboardNrDlg&, KeyboardNrDlgOutcome&)>& run) {
         outcome.reset();
         driver.Do([this, run] {
             CKeyboardNrDlg pad(ui.System());
-            Outcome out;
+            KeyboardNrDlgOutcome out;
             run(pad, out);
             outcome = out;
         });
         ASSERT_TRUE(driver.FindTop(kPad)) << "the keypad opened";
     }
-    std::optional<Outcome> Result() {
-        return driver.Read<std::optional<Outcome>>([&] { return outcome; });
+    std::optional<KeyboardNrDlgOutcome> Result() {
+        return driver.Read<std::optional<KeyboardNrDlgOutcome>>([&] { return outcome; });
     }
 
     ui::WindowId Ctl(int id) { return driver.Ctl(driver.Top(kPad), id); }
@@ -115,7 +115,7 @@ protected:
     }
 
     resources::BuiltInStrings strings;
-    std::optional<Outcome> outcome;  // UI thread
+    std::optional<KeyboardNrDlgOutcome> outcome;  // UI thread
 };
 
 // A current of 0.05 A to 32 A in amperes, no unit buttons: the field holds the number alone.

@@ -30,13 +30,13 @@
 namespace shell_test {
 namespace {
 
-constexpr int kDialogId = 770;
+constexpr int kMyControlsDialogId = 770;
 constexpr int kBtnLabel = 771;
 constexpr int kBtnPicture = 772;
 constexpr int kPicture = 773;
 constexpr int kProgress = 774;
 constexpr int kVerticalProgress = 775;
-constexpr int kLabel = 776;
+constexpr int kMyControlsLabel = 776;
 constexpr int kEdit = 777;
 constexpr int kCombo = 778;
 
@@ -50,24 +50,44 @@ constexpr ui::Colorref kKey = ui::Rgb(255, 0, 255);
 constexpr ui::Colorref kFramePen = ui::Rgb(100, 100, 100);
 constexpr ui::Colorref kDialogBackground = ui::Rgb(230, 230, 240);
 
-constexpr uint32_t kShown = ui::style::kChild | ui::style::kVisible;
+constexpr uint32_t kMyControlsShown = ui::style::kChild | ui::style::kVisible;
 
 // The labels, the bar and the pictures each at a place of their own; the bars 100 x 20 and
 // 20 x 100.
-constexpr ui::ControlTemplate kControls[] = {
-    {kBtnLabel, "Static", kShown | ui::StaticStyle::kNotify, 0, L"Go", {100, 100, 300, 150}},
-    {kBtnPicture, "Static", kShown | ui::StaticStyle::kBitmap, 0, L"65002", {100, 200, 160, 240}},
-    {kPicture, "Static", kShown | ui::StaticStyle::kBitmap, 0, L"65002", {400, 200, 440, 220}},
-    {kProgress, "msctls_progress32", kShown, 0, L"", {400, 100, 500, 120}},
+constexpr ui::ControlTemplate kMyControlsControls[] = {
+    {kBtnLabel,
+     "Static",
+     kMyControlsShown | ui::StaticStyle::kNotify,
+     0,
+     L"Go",
+     {100, 100, 300, 150}},
+    {kBtnPicture,
+     "Static",
+     kMyControlsShown | ui::StaticStyle::kBitmap,
+     0,
+     L"65002",
+     {100, 200, 160, 240}},
+    {kPicture,
+     "Static",
+     kMyControlsShown | ui::StaticStyle::kBitmap,
+     0,
+     L"65002",
+     {400, 200, 440, 220}},
+    {kProgress, "msctls_progress32", kMyControlsShown, 0, L"", {400, 100, 500, 120}},
     {kVerticalProgress,
      "msctls_progress32",
-     kShown | ui::ProgressStyle::kVertical,
+     kMyControlsShown | ui::ProgressStyle::kVertical,
      0,
      L"",
      {600, 100, 620, 200}},
-    {kLabel, "Static", kShown | ui::StaticStyle::kNotify, 0, L"Caption", {100, 300, 250, 330}},
-    {kEdit, "Edit", kShown, ui::exstyle::kClientEdge, L"1.25", {300, 300, 450, 336}},
-    {kCombo, "ComboBox", kShown | 0x0003, 0, L"", {500, 300, 700, 400}},
+    {kMyControlsLabel,
+     "Static",
+     kMyControlsShown | ui::StaticStyle::kNotify,
+     0,
+     L"Caption",
+     {100, 300, 250, 330}},
+    {kEdit, "Edit", kMyControlsShown, ui::exstyle::kClientEdge, L"1.25", {300, 300, 450, 336}},
+    {kCombo, "ComboBox", kMyControlsShown | 0x0003, 0, L"", {500, 300, 700, 400}},
 };
 
 // A dialog of one control of each kind, each bound to its object; the dialog writes down every
@@ -87,18 +107,18 @@ protected:
         ui.Run([this] {
             ASSERT_TRUE(ui.System()
                             .Resources()
-                            .Add({kDialogId, ui::style::kPopup | ui::style::kVisible, 0,
-                                  ui::Rect{0, 0, 800, 480}, L"Controls", kControls})
+                            .Add({kMyControlsDialogId, ui::style::kPopup | ui::style::kVisible, 0,
+                                  ui::Rect{0, 0, 800, 480}, L"Controls", kMyControlsControls})
                             .ok());
         });
-        dialog = &ui.Make<ui::Dialog>(ui.System(), kDialogId);
+        dialog = &ui.Make<ui::Dialog>(ui.System(), kMyControlsDialogId);
         ui.Run([this] {
             dialog->Bind(kBtnLabel, btnLabel);
             dialog->Bind(kBtnPicture, btnPicture);
             dialog->Bind(kPicture, picture);
             dialog->Bind(kProgress, progress);
             dialog->Bind(kVerticalProgress, verticalProgress);
-            dialog->Bind(kLabel, label);
+            dialog->Bind(kMyControlsLabel, label);
             dialog->Bind(kEdit, edit);
             dialog->Bind(kCombo, combo);
             for (const uint32_t id : {WM_LABEL_RCLICK, WM_EDIT_RCLICK, WM_COMBO_RCLICK}) {
@@ -117,7 +137,9 @@ protected:
         ui.Run([this] { dialog->Destroy(); });
     }
 
-    ui::WindowId Id(int controlId) { return driver.Ctl(driver.Top(kDialogId), controlId); }
+    ui::WindowId Id(int controlId) {
+        return driver.Ctl(driver.Top(kMyControlsDialogId), controlId);
+    }
     std::vector<std::string> TakeLog() {
         return driver.Read<std::vector<std::string>>([&] { return std::exchange(log, {}); });
     }
@@ -339,7 +361,7 @@ TEST_F(MyControlsTest, AHeldPenOnALabelFieldOrListTellsTheParentOnceWithTheContr
         uint32_t message;
     };
     const Case cases[] = {
-        {kLabel, WM_LABEL_RCLICK},
+        {kMyControlsLabel, WM_LABEL_RCLICK},
         {kEdit, WM_EDIT_RCLICK},
         {kCombo, WM_COMBO_RCLICK},
     };
@@ -356,7 +378,7 @@ TEST_F(MyControlsTest, AHeldPenOnALabelFieldOrListTellsTheParentOnceWithTheContr
     EXPECT_FALSE(driver.Read<bool>([&] { return combo.GetDroppedState(); }))
         << "the held list did not drop";
     // A short press is no right press.
-    driver.Click(Id(kLabel));
+    driver.Click(Id(kMyControlsLabel));
     driver.Click(Id(kEdit));
     EXPECT_TRUE(TakeLog().empty());
 }

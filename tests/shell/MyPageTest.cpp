@@ -20,13 +20,13 @@ namespace {
 
 // A page of the test's own with five labels.
 constexpr int kPageId = 29900;
-constexpr uint32_t kLabel = ui::style::kChild | ui::style::kVisible;
+constexpr uint32_t kMyPageLabel = ui::style::kChild | ui::style::kVisible;
 constexpr ui::ControlTemplate kPageControls[] = {
-    {29901, "Static", kLabel, 0, L"one", {0, 0, 100, 20}},
-    {29902, "Static", kLabel, 0, L"two", {0, 20, 100, 40}},
-    {29903, "Static", kLabel, 0, L"three", {0, 40, 100, 60}},
-    {29904, "Static", kLabel, 0, L"four", {0, 60, 100, 80}},
-    {29905, "Static", kLabel, 0, L"five", {0, 80, 100, 100}},
+    {29901, "Static", kMyPageLabel, 0, L"one", {0, 0, 100, 20}},
+    {29902, "Static", kMyPageLabel, 0, L"two", {0, 20, 100, 40}},
+    {29903, "Static", kMyPageLabel, 0, L"three", {0, 40, 100, 60}},
+    {29904, "Static", kMyPageLabel, 0, L"four", {0, 60, 100, 80}},
+    {29905, "Static", kMyPageLabel, 0, L"five", {0, 80, 100, 100}},
 };
 constexpr ui::DialogTemplate kPageTemplate{kPageId, ui::style::kChild, 0, {0, 40, 780, 400},
                                            L"",     kPageControls};

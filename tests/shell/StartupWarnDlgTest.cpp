@@ -15,7 +15,7 @@ namespace shell_test {
 namespace {
 
 constexpr int kWarning = CStartupWarnDlg::kDialogId;
-constexpr ui::Colorref kRed = ui::Rgb(255, 0, 0);
+constexpr ui::Colorref kStartupWarnDlgRed = ui::Rgb(255, 0, 0);
 
 // A window that opens over the warning's top-left corner, title strip and all.
 constexpr int kIntruder = 790;
@@ -68,7 +68,7 @@ TEST_F(StartupWarnDlgTest, FillsTheScreenWithTheRedTitleThreeWarningsAndOk) {
     EXPECT_EQ(driver.Describe(driver.Ctl(top, 23304)).at("bitmap"), L"2250");
     EXPECT_EQ(driver.Describe(driver.Ctl(top, startup_warn_ids::kOk)).at("bitmap"), L"2205");
     // Yellow letters on the red strip.
-    EXPECT_EQ(Pixel(5, 5), kRed);
+    EXPECT_EQ(Pixel(5, 5), kStartupWarnDlgRed);
     bool yellow = false;
     for (int x = 300; x < 500 && !yellow; ++x) {
         for (int y = 0; y < 34 && !yellow; ++y) {
@@ -85,9 +85,9 @@ TEST_F(StartupWarnDlgTest, FillsTheScreenWithTheRedTitleThreeWarningsAndOk) {
 
 TEST_F(StartupWarnDlgTest, NoWindowStaysAboveTheWarningLongerThanOneTick) {
     OpenIntruder();
-    EXPECT_NE(Pixel(5, 5), kRed) << "the other window opened on top";
+    EXPECT_NE(Pixel(5, 5), kStartupWarnDlgRed) << "the other window opened on top";
     driver.Advance(50);
-    EXPECT_EQ(Pixel(5, 5), kRed);
+    EXPECT_EQ(Pixel(5, 5), kStartupWarnDlgRed);
     EXPECT_TRUE(Visible());
 }
 
@@ -112,7 +112,7 @@ TEST_F(StartupWarnDlgTest, OkOrARemoteClientHidesTheWarningForGood) {
     OpenIntruder();
     driver.Advance(200);
     EXPECT_FALSE(Visible());
-    EXPECT_NE(Pixel(5, 5), kRed);
+    EXPECT_NE(Pixel(5, 5), kStartupWarnDlgRed);
 }
 
 TEST_F(StartupWarnDlgTest, APressOfAnotherButtonLeavesTheWarning) {

@@ -27,7 +27,7 @@
 namespace shell_test {
 namespace {
 
-constexpr int kPopup = CTapChgingDlg::kDialogId;
+constexpr int kTapChgingDlgPopup = CTapChgingDlg::kDialogId;
 
 using Step = CTapChgingDlg::Step;
 
@@ -53,7 +53,7 @@ protected:
             CTapChgingDlg popup(ui.System());
             answer = run(popup);
         });
-        ASSERT_TRUE(driver.FindTop(kPopup)) << "the pop-up opened";
+        ASSERT_TRUE(driver.FindTop(kTapChgingDlgPopup)) << "the pop-up opened";
     }
     std::optional<bool> Answer() {
         return driver.Read<std::optional<bool>>([&] { return answer; });
@@ -70,7 +70,7 @@ protected:
         return std::nullopt;
     }
     bool SignalOutput() { return instrument->Core().GetSafety().GetOutputA(); }
-    ui::WindowId Ctl(int id) { return driver.Ctl(driver.Top(kPopup), id); }
+    ui::WindowId Ctl(int id) { return driver.Ctl(driver.Top(kTapChgingDlgPopup), id); }
 
     std::optional<bool> answer;  // UI thread
 };
@@ -131,9 +131,15 @@ TEST_F(TapChgingDlgTest, TheOperatorConfirmsOrAbortsAndARemoteSwitchAborts) {
         bool confirmed;
     };
     const Case cases[] = {
-        {"Done", [](ui::TestDriver& d) { d.Click(d.Ctl(d.Top(kPopup), tap_chging_ids::kDone)); },
+        {"Done",
+         [](ui::TestDriver& d) {
+             d.Click(d.Ctl(d.Top(kTapChgingDlgPopup), tap_chging_ids::kDone));
+         },
          true},
-        {"Abort", [](ui::TestDriver& d) { d.Click(d.Ctl(d.Top(kPopup), tap_chging_ids::kAbort)); },
+        {"Abort",
+         [](ui::TestDriver& d) {
+             d.Click(d.Ctl(d.Top(kTapChgingDlgPopup), tap_chging_ids::kAbort));
+         },
          false},
         {"remote mode", [](ui::TestDriver& d) { d.Broadcast(WM_REMOTE_MODE_CHANGED, 1); }, false},
     };
@@ -146,7 +152,7 @@ TEST_F(TapChgingDlgTest, TheOperatorConfirmsOrAbortsAndARemoteSwitchAborts) {
         ASSERT_TRUE(SignalOutput());
         c.end(driver);
         EXPECT_EQ(Answer(), c.confirmed);
-        EXPECT_FALSE(driver.FindTop(kPopup));
+        EXPECT_FALSE(driver.FindTop(kTapChgingDlgPopup));
         EXPECT_FALSE(SignalOutput());
     }
 }
@@ -189,7 +195,7 @@ TEST_F(TapChgingDlgTest, ShowsTheWindingTheTapsAndTheCleaningCycleOfACleaningRun
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Open(c.run);
-        const ui::WindowId popup = driver.Top(kPopup);
+        const ui::WindowId popup = driver.Top(kTapChgingDlgPopup);
         EXPECT_EQ(driver.Text(popup), L"Changing Tap Position (HV)");
         EXPECT_EQ(driver.ScreenRect(popup), (ui::Rect{40, 90, 639, 440}));
         EXPECT_EQ(driver.Text(Ctl(tap_chging_ids::kFromTap)), L"5");

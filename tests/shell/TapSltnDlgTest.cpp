@@ -17,7 +17,7 @@
 namespace shell_test {
 namespace {
 
-constexpr int kPopup = CTapSltnDlg::kDialogId;
+constexpr int kTapSltnDlgPopup = CTapSltnDlg::kDialogId;
 
 // The marker of a position the sequences do not approach.
 constexpr int kTapSkipped = 3;
@@ -58,7 +58,7 @@ protected:
         return driver.Read<std::optional<Result>>([this] { return result; });
     }
 
-    ui::WindowId Ctl(int id) { return driver.Ctl(driver.Top(kPopup), id); }
+    ui::WindowId Ctl(int id) { return driver.Ctl(driver.Top(kTapSltnDlgPopup), id); }
     std::vector<std::wstring> Items() {
         const ui::WindowId id = Ctl(tap_sltn_ids::kList);
         return driver.Read<std::vector<std::wstring>>([&] {
@@ -99,7 +99,7 @@ TEST_F(TapSltnDlgTest, ATapOfADuplicateNameIsTheTouchedOneNotTheFirstOfThatName)
     ASSERT_TRUE(Outcome());
     EXPECT_TRUE(Outcome()->chosen);
     EXPECT_EQ(Outcome()->tap, 2);
-    EXPECT_FALSE(driver.FindTop(kPopup));
+    EXPECT_FALSE(driver.FindTop(kTapSltnDlgPopup));
 }
 
 // Taps 0, 1 and 2 are named 1, 2 and 3; tap 1 is one that sequences do not approach.
@@ -134,7 +134,7 @@ TEST_F(TapSltnDlgTest, NothingIsChosenByThePresetTapCancelOrARemoteSwitch) {
         ASSERT_TRUE(Outcome());
         EXPECT_FALSE(Outcome()->chosen);
         EXPECT_EQ(Outcome()->tap, 1) << "the caller's tap stays";
-        EXPECT_FALSE(driver.FindTop(kPopup));
+        EXPECT_FALSE(driver.FindTop(kTapSltnDlgPopup));
     }
 }
 
@@ -144,7 +144,7 @@ TEST_F(TapSltnDlgTest, ATouchBesideTheNamesChangesNothing) {
     const ui::Rect list = driver.ScreenRect(Ctl(tap_sltn_ids::kList));
     driver.ClickAt({list.right - 40, list.bottom - 20});
     EXPECT_FALSE(Outcome());
-    EXPECT_TRUE(driver.FindTop(kPopup));
+    EXPECT_TRUE(driver.FindTop(kTapSltnDlgPopup));
     driver.Click(Ctl(tap_sltn_ids::kCancel));
 }
 
@@ -167,7 +167,7 @@ TEST_F(TapSltnDlgTest, EachModeHasItsTitleAndPlace) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         Open(c.mode, 1, -1, c.offset);
-        const ui::WindowId popup = driver.Top(kPopup);
+        const ui::WindowId popup = driver.Top(kTapSltnDlgPopup);
         EXPECT_EQ(driver.Text(popup), c.title);
         EXPECT_EQ(driver.ScreenRect(popup), c.rect);
         driver.Click(Ctl(tap_sltn_ids::kCancel));
@@ -211,11 +211,11 @@ TEST_F(TapSltnDlgTest, AWindingWithoutTapsSaysSoAndChoosesNothing) {
         ASSERT_TRUE(driver.FindTop(msg_dlg_ids::kDialog));
         EXPECT_EQ(driver.Text(driver.Ctl(driver.Top(msg_dlg_ids::kDialog), msg_dlg_ids::kText)),
                   L"Undefined Tap-Changer !");
-        EXPECT_FALSE(driver.Visible(driver.Top(kPopup)));
+        EXPECT_FALSE(driver.Visible(driver.Top(kTapSltnDlgPopup)));
         driver.Answer(msg_dlg_ids::kButton1);
         ASSERT_TRUE(Outcome());
         EXPECT_FALSE(Outcome()->chosen);
-        EXPECT_FALSE(driver.FindTop(kPopup));
+        EXPECT_FALSE(driver.FindTop(kTapSltnDlgPopup));
     }
 }
 
@@ -257,7 +257,7 @@ TEST_F(TapSltnDlgTest, ATitleFromTheLanguageFileTakesTheWindingName) {
     langTable.ParseLine(L"22203=Abbrechen");
     driver.Do([] { theDutData->SetWindingName(0, L"OS-Wicklung"); });
     Open(CTapSltnDlg::MODE_ACTUAL, 0, 9, -40, Define::Enabled);
-    EXPECT_EQ(driver.Text(driver.Top(kPopup)),
+    EXPECT_EQ(driver.Text(driver.Top(kTapSltnDlgPopup)),
               L"Tatsächliche Stufenschalterposition wählen (OS-Wicklung)");
     Shoot("tap-selection-22200-de");
     driver.Click(Ctl(tap_sltn_ids::kCancel));
@@ -322,7 +322,7 @@ TEST_F(TapRangeTest, AValidRangeIsKeptAndAReversedOnePutInOrderWithoutAsking) {
         SCOPED_TRACE(c.from);
         SetRange(c.from, c.to);
         Select();
-        EXPECT_FALSE(driver.FindTop(kPopup));
+        EXPECT_FALSE(driver.FindTop(kTapSltnDlgPopup));
         EXPECT_EQ(driver.Read<std::optional<bool>>([this] { return selected; }), true);
         EXPECT_EQ(Range(), c.range);
         EXPECT_EQ(DataChanges(), c.changes);
@@ -332,13 +332,13 @@ TEST_F(TapRangeTest, AValidRangeIsKeptAndAReversedOnePutInOrderWithoutAsking) {
 TEST_F(TapRangeTest, AnUndefinedBoundIsAskedForStoredAndAnnounced) {
     SetRange(-1, 8);
     Select();
-    ASSERT_TRUE(driver.FindTop(kPopup));
-    EXPECT_EQ(driver.Text(driver.Top(kPopup)), L"Measure All Taps from (HV)");
-    EXPECT_EQ(driver.ScreenRect(driver.Top(kPopup)), (ui::Rect{54, 70, 624, 410}));
+    ASSERT_TRUE(driver.FindTop(kTapSltnDlgPopup));
+    EXPECT_EQ(driver.Text(driver.Top(kTapSltnDlgPopup)), L"Measure All Taps from (HV)");
+    EXPECT_EQ(driver.ScreenRect(driver.Top(kTapSltnDlgPopup)), (ui::Rect{54, 70, 624, 410}));
     EXPECT_FALSE(driver.Enabled(Ctl(tap_sltn_ids::kDefine)));
     Touch(6);  // the last: tap 7, as "7" is not offered
-    ASSERT_TRUE(driver.FindTop(kPopup));
-    EXPECT_EQ(driver.Text(driver.Top(kPopup)), L"Measure All Taps to (HV)");
+    ASSERT_TRUE(driver.FindTop(kTapSltnDlgPopup));
+    EXPECT_EQ(driver.Text(driver.Top(kTapSltnDlgPopup)), L"Measure All Taps to (HV)");
     Touch(1);
     EXPECT_EQ(driver.Read<std::optional<bool>>([this] { return selected; }), true);
     EXPECT_EQ(Range(), (std::pair{1, 7}));
@@ -350,9 +350,9 @@ TEST_F(TapRangeTest, AnUndefinedBoundIsAskedForStoredAndAnnounced) {
 TEST_F(TapRangeTest, ACancelledFirstTapEndsWithoutAskingForTheLast) {
     SetRange(-1, 99);
     Select();
-    ASSERT_TRUE(driver.FindTop(kPopup));
+    ASSERT_TRUE(driver.FindTop(kTapSltnDlgPopup));
     driver.Click(Ctl(tap_sltn_ids::kCancel));
-    EXPECT_FALSE(driver.FindTop(kPopup)) << "the last tap was not asked for";
+    EXPECT_FALSE(driver.FindTop(kTapSltnDlgPopup)) << "the last tap was not asked for";
     EXPECT_EQ(driver.Read<std::optional<bool>>([this] { return selected; }), false);
     EXPECT_EQ(Range(), (std::pair{-1, 99}));
     EXPECT_TRUE(DataChanges().empty());
@@ -361,8 +361,8 @@ TEST_F(TapRangeTest, ACancelledFirstTapEndsWithoutAskingForTheLast) {
 TEST_F(TapRangeTest, ACancelledLastTapKeepsTheChosenFirstOne) {
     SetRange(3, 8);
     Select();
-    ASSERT_TRUE(driver.FindTop(kPopup));
-    EXPECT_EQ(driver.Text(driver.Top(kPopup)), L"Measure All Taps to (HV)");
+    ASSERT_TRUE(driver.FindTop(kTapSltnDlgPopup));
+    EXPECT_EQ(driver.Text(driver.Top(kTapSltnDlgPopup)), L"Measure All Taps to (HV)");
     driver.Click(Ctl(tap_sltn_ids::kCancel));
     EXPECT_EQ(driver.Read<std::optional<bool>>([this] { return selected; }), false);
     EXPECT_EQ(Range(), (std::pair{3, 8}));

@@ -16,12 +16,12 @@
 namespace sim {
 namespace {
 
-int TerminalRelay(int group, Terminal terminal) {
+int FixtureFaultTerminalRelay(int group, Terminal terminal) {
     constexpr int kOffset[] = {12, 8, 4, 0, 24, 28, 20, 16};
     return 8 + group + kOffset[static_cast<int>(terminal)];
 }
 
-constexpr uint64_t Bit(int relay) {
+constexpr uint64_t FixtureFaultBit(int relay) {
     return uint64_t{1} << relay;
 }
 
@@ -67,7 +67,9 @@ TEST_P(FixtureAndCableFaults, ShowOnTheTerminals) {
     CircuitInputs in;
     in.mode = SupplyMode::Dc;
     in.channels[0] = {20.0, 5.0, c.amps, 20.0};
-    in.relayImage = Bit(TerminalRelay(2, c.from)) | Bit(TerminalRelay(0, c.to)) | Bit(1) | Bit(3);
+    in.relayImage = FixtureFaultBit(FixtureFaultTerminalRelay(2, c.from)) |
+                    FixtureFaultBit(FixtureFaultTerminalRelay(0, c.to)) | FixtureFaultBit(1) |
+                    FixtureFaultBit(3);
     in.voltageInputs[0] = {static_cast<int8_t>(c.plus), static_cast<int8_t>(c.minus)};
     in.calibratorOn = c.calibratorVolts.has_value();
     in.calibratorVolts = c.calibratorVolts.value_or(0.0);

@@ -25,7 +25,7 @@ namespace {
 
 constexpr double kFullCount = 8388607.0;
 
-constexpr uint16_t Word(uint8_t reg, uint8_t value) {
+constexpr uint16_t RegisterCircuitWord(uint8_t reg, uint8_t value) {
     return static_cast<uint16_t>(reg | (value << 8));
 }
 
@@ -70,15 +70,17 @@ public:
         std::vector<uint16_t> table;
         for (uint8_t reg = 0; reg < 23; ++reg) {
             const uint16_t word = reg == 0 ? 0 : words[(reg + 1) / 2];
-            table.push_back(
-                Word(reg, static_cast<uint8_t>(reg % 2 == 1 ? word & 0xFF : word >> 8)));
+            table.push_back(RegisterCircuitWord(
+                reg, static_cast<uint8_t>(reg % 2 == 1 ? word & 0xFF : word >> 8)));
         }
         Write(table);
     }
     // Both stages at U = 29.8 V and L = 3.5 V, enabled as `enable` says.
     void OutputStages(uint8_t enable) {
-        Write({Word(0x17, 42), Word(0x18, 42), Word(0x19, 162), Word(0x23, 162), Word(0x34, 197),
-               Word(0x35, 197), Word(0x65, enable)});
+        Write({RegisterCircuitWord(0x17, 42), RegisterCircuitWord(0x18, 42),
+               RegisterCircuitWord(0x19, 162), RegisterCircuitWord(0x23, 162),
+               RegisterCircuitWord(0x34, 197), RegisterCircuitWord(0x35, 197),
+               RegisterCircuitWord(0x65, enable)});
     }
     void Relays(const std::vector<int>& closed, bool rangeBit) {
         std::array<uint8_t, 5> image{};
@@ -87,34 +89,34 @@ public:
         }
         std::vector<uint16_t> words;
         for (uint8_t k = 0; k < 5; ++k) {
-            words.push_back(Word(static_cast<uint8_t>(0x1A + k), image[k]));
+            words.push_back(RegisterCircuitWord(static_cast<uint8_t>(0x1A + k), image[k]));
         }
-        words.push_back(Word(0x62, rangeBit ? 0x10 : 0x00));
+        words.push_back(RegisterCircuitWord(0x62, rangeBit ? 0x10 : 0x00));
         Write(words);
     }
     void Mux(uint8_t gainCode, Terminal aPlus, Terminal aMinus, Terminal bPlus, Terminal bMinus) {
-        Write({Word(0x1F, gainCode),
-               Word(0x21, static_cast<uint8_t>(Nibble(aPlus) << 4 | Nibble(aMinus))),
-               Word(0x20, static_cast<uint8_t>(Nibble(bPlus) << 4 | Nibble(bMinus))),
-               Word(0x63, 0x01)});
+        Write({RegisterCircuitWord(0x1F, gainCode),
+               RegisterCircuitWord(0x21, static_cast<uint8_t>(Nibble(aPlus) << 4 | Nibble(aMinus))),
+               RegisterCircuitWord(0x20, static_cast<uint8_t>(Nibble(bPlus) << 4 | Nibble(bMinus))),
+               RegisterCircuitWord(0x63, 0x01)});
     }
     void StartConverters(const std::array<uint8_t, 4>& gain, const std::array<uint8_t, 4>& input) {
         constexpr std::array<uint8_t, 4> kTriple{0x27, 0x24, 0x2A, 0x2D};  // channels 0..3
         auto frame = [&](uint8_t command, auto data) {
             std::vector<uint16_t> words;
             for (size_t c = 0; c < 4; ++c) {
-                words.push_back(Word(kTriple[c], command));
-                words.push_back(Word(static_cast<uint8_t>(kTriple[c] + 1), 0x00));
-                words.push_back(Word(static_cast<uint8_t>(kTriple[c] + 2), data(c)));
+                words.push_back(RegisterCircuitWord(kTriple[c], command));
+                words.push_back(RegisterCircuitWord(static_cast<uint8_t>(kTriple[c] + 1), 0x00));
+                words.push_back(RegisterCircuitWord(static_cast<uint8_t>(kTriple[c] + 2), data(c)));
             }
-            words.push_back(Word(0x60, 0x1F));
+            words.push_back(RegisterCircuitWord(0x60, 0x1F));
             Write(words);
         };
         frame(0x53, [](size_t) { return uint8_t{0xD0}; });
         frame(0x50, [](size_t) { return uint8_t{0x06}; });
         frame(0x52, [&](size_t c) { return gain[c]; });
         frame(0x51, [&](size_t c) { return input[c]; });
-        Write({Word(0x60, 0x4F)});
+        Write({RegisterCircuitWord(0x60, 0x4F)});
     }
     // Converter codes of `rows` FIFO rows, read in the program's block layout.
     std::vector<std::array<int32_t, 4>> Rows(size_t rows) {
@@ -157,7 +159,7 @@ TEST(RegisterCircuit, ResistorBoxReadsItsResistancesThroughTheConverters) {
     circuit->SetFixture(Fixture::Kind::Classic);
     circuit->SetDevice(std::make_unique<ResistorBox>());
     BoardRig rig(std::move(circuit));
-    rig.Write({Word(0x64, 0x01)});
+    rig.Write({RegisterCircuitWord(0x64, 0x01)});
     // Channel 0: a = 30 V, b = 5 V, c = 1.0005 A.
     rig.ChannelTable(0, 0, {{{4213, 702, 933}, {0, 0, 0}, {0, 0, 0}}});
     rig.OutputStages(0x01);
@@ -200,7 +202,7 @@ TEST_P(RegisterCircuitRatio, BridgeGivesTheTurnsRatioInPhase) {
     auto circuit = std::make_unique<Circuit>();
     circuit->SetDevice(std::move(model));
     BoardRig rig(std::move(circuit));
-    rig.Write({Word(0x64, 0x71)});
+    rig.Write({RegisterCircuitWord(0x64, 0x71)});
     // 10 V per side; divider 2518 gives 51.15 Hz, exactly 147 samples a period; 1 A limit.
     constexpr int kPeriod = 147;
     rig.ChannelTable(11234, 2518, {{{0, 0, 933}, {0, 0, 0}, {0, 0, 669}}});
@@ -209,7 +211,7 @@ TEST_P(RegisterCircuitRatio, BridgeGivesTheTurnsRatioInPhase) {
     rig.Mux(c.gainCode, c.hvA, c.hvB, c.lvA, c.lvB);
     rig.StartConverters({2, 2, 5, 5}, {0x78, 0x78, 0x32, 0x32});
     rig.AdvanceMs(500);
-    rig.Write({Word(0x60, 0x4F)});
+    rig.Write({RegisterCircuitWord(0x60, 0x4F)});
     rig.AdvanceMs(65);
     const auto rows = rig.Rows(3 * kPeriod);
     std::complex<double> hv;
@@ -258,7 +260,7 @@ public:
         circuit->SetDevice(TransformerModel::Create(params, error));
         m_rig = std::make_unique<BoardRig>(std::move(circuit));
         BoardRig& rig = *m_rig;
-        rig.Write({Word(0x64, 0x01)});
+        rig.Write({RegisterCircuitWord(0x64, 0x01)});
         // Channel 0: a = 30 V, b = 5 V, c = 1.0005 A.
         rig.ChannelTable(0, 0, {{{4213, 702, 933}, {0, 0, 0}, {0, 0, 0}}});
         rig.OutputStages(0x01);
@@ -330,7 +332,7 @@ TEST(RegisterCircuit, TapChangeUnderCurrentDipsOrInterrupts) {
         // Charged: the regulator down to a = 2 V, just above R x I, as for a tap capture.
         charge.Rig().ChannelTable(0, 0, {{{281, 702, 933}, {0, 0, 0}, {0, 0, 0}}});
         (void)charge.Run(500, 10);
-        charge.Rig().Write({Word(0x66, 0xC0), Word(0x66, 0x90)});
+        charge.Rig().Write({RegisterCircuitWord(0x66, 0xC0), RegisterCircuitWord(0x66, 0x90)});
         const auto rows = charge.Run(5000, 10);
         double least = 10.0;
         for (const auto& row : rows) {

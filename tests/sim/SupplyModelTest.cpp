@@ -12,8 +12,8 @@
 namespace sim {
 namespace {
 
-struct Fixture {
-    explicit Fixture(int revision = 5) : supply(Config(revision), trace) {}
+struct SupplyFixture {
+    explicit SupplyFixture(int revision = 5) : supply(Config(revision), trace) {}
     static HardwareConfig Config(int revision) {
         HardwareConfig config;
         config.revision = revision;
@@ -49,7 +49,7 @@ TEST(SupplyModelTest, ChannelTableCodesDecodeToSetpoints) {
         {0x11, 2, A, 7021, 49.99797},
     };
     for (const Case& c : cases) {
-        Fixture f;
+        SupplyFixture f;
         f.WriteLe(c.reg, c.code);
         const SupplyModel::Setpoint sp = f.supply.Target(c.channel);
         const double got = c.field == A ? sp.a : c.field == B ? sp.b : sp.c;
@@ -58,7 +58,7 @@ TEST(SupplyModelTest, ChannelTableCodesDecodeToSetpoints) {
 }
 
 TEST(SupplyModelTest, GeneratorWordsSetAmplitudeAndDivider) {
-    Fixture f;
+    SupplyFixture f;
     f.WriteLe(0x01, 11234);
     f.WriteLe(0x03, 2576);
     EXPECT_NEAR(f.supply.Gen().AmplitudeVolts(), 10.0, 1e-3);
@@ -85,7 +85,7 @@ TEST(SupplyModelTest, OutputMessageSetsStageLimitsByRevision) {
         {5, 0x81, 255, 161, 101.0 - 59 / 17.00676},
     };
     for (const Case& c : cases) {
-        Fixture f(c.revision);
+        SupplyFixture f(c.revision);
         ASSERT_TRUE(f.supply.Write(0, 0x17, c.voltageCode));
         ASSERT_TRUE(f.supply.Write(0, 0x19, c.marginCode));
         ASSERT_TRUE(f.supply.Write(0, 0x65, c.control));
@@ -96,7 +96,7 @@ TEST(SupplyModelTest, OutputMessageSetsStageLimitsByRevision) {
 }
 
 TEST(SupplyModelTest, ModeWordAndRevisionCheck) {
-    Fixture f;
+    SupplyFixture f;
     EXPECT_EQ(f.supply.Mode(), SupplyMode::Dc);
     ASSERT_TRUE(f.supply.Write(0, 0x64, 0x71));
     EXPECT_EQ(f.supply.Mode(), SupplyMode::AcBridge);
@@ -113,7 +113,7 @@ TEST(SupplyModelTest, ModeWordAndRevisionCheck) {
 }
 
 TEST(SupplyModelTest, RegulatorsFollowWithAMillisecondLagAndObeyTheStage) {
-    Fixture f;
+    SupplyFixture f;
     f.WriteLe(0x05, 14043);  // a = 100 V
     f.WriteLe(0x09, 4096);   // c = 5 A
     ASSERT_TRUE(f.supply.Write(0, 0x17, 62));
@@ -136,7 +136,7 @@ TEST(SupplyModelTest, RegulatorsFollowWithAMillisecondLagAndObeyTheStage) {
 // The generator runs on in DC mode, where nothing reads it: the bridge, switched in later,
 // finds it at the phase it has reached, as a generator that never stopped.
 TEST(SupplyModelTest, GeneratorRunsOnThroughDcMode) {
-    Fixture f;
+    SupplyFixture f;
     f.WriteLe(0x01, 7864);  // A = 7.0 V
     f.WriteLe(0x03, 2341);  // 55 Hz
     Generator reference;
@@ -159,7 +159,7 @@ TEST(SupplyModelTest, GeneratorRunsOnThroughDcMode) {
 }
 
 TEST(SupplyModelTest, AcBridgeSidesAndFoldbackCurrent) {
-    Fixture f;
+    SupplyFixture f;
     f.WriteLe(0x09, 1000);  // c0 = 1.0853 A
     f.WriteLe(0x0F, 0);     // c1 below zero: adds nothing
     f.WriteLe(0x15, 1000);  // c2 = 1.6278 A

@@ -197,7 +197,7 @@ TEST_F(SCIStoreTest, CurrentTexts) {
     EXPECT_EQ(store.FormatFrequency(r, true), L"--.-");
 }
 
-CSCIRecord Full(int i) {
+CSCIRecord MeasDataSCIFull(int i) {
     CSCIRecord r;
     r.SinglePhase = 0;
     r.Time = 1700000000 + i;
@@ -235,7 +235,7 @@ TEST_F(SCIStoreTest, BlockLayoutRoundTripAndDamage) {
     CMeasDataSCI store(m_context, nullptr);
     EXPECT_EQ(files.Write([&](CMyBinFile& f) { return store.Store(f); }),
               dut_test::Bytes({1, 0, 0, 0, 0, 0}));
-    store.GetRecord(0) = Full(0);
+    store.GetRecord(0) = MeasDataSCIFull(0);
     const std::string bytes = files.Write([&](CMyBinFile& f) { return store.Store(f); });
     dut_test::RecordBytes head;
     head.Word(1).Dword(1).Dword(1700000000).Dword(0).Byte(0);
@@ -249,14 +249,14 @@ TEST_F(SCIStoreTest, BlockLayoutRoundTripAndDamage) {
 
     CMeasDataSCI loaded(m_context, nullptr);
     ASSERT_TRUE(files.Read(bytes, [&](CMyBinFile& f) { return loaded.Load(f); }));
-    EXPECT_EQ(loaded.GetRecord(0), Full(0));
+    EXPECT_EQ(loaded.GetRecord(0), MeasDataSCIFull(0));
     dut_test::RecordBytes tooMany;
     tooMany.Word(1).Dword(SCI_RECORD_COUNT + 1);
     for (const std::string& damaged : {bytes.substr(0, bytes.size() - 1), tooMany.Get()}) {
         CMeasDataSCI kept(m_context, nullptr);
-        kept.GetRecord(0) = Full(3);
+        kept.GetRecord(0) = MeasDataSCIFull(3);
         EXPECT_FALSE(files.Read(damaged, [&](CMyBinFile& f) { return kept.Load(f); }));
-        EXPECT_EQ(kept.GetRecord(0), Full(3));
+        EXPECT_EQ(kept.GetRecord(0), MeasDataSCIFull(3));
     }
 }
 
@@ -266,8 +266,8 @@ TEST_F(SCIStoreTest, ExportRowsPerPhase) {
     store.ExportCsv(lines);
     EXPECT_EQ(lines, (std::vector<std::wstring>{
                          L"***** Short Circuit Impedance Measurement *****\t", L""}));
-    store.GetRecord(0) = Full(0);
-    CSCIRecord single = Full(1);
+    store.GetRecord(0) = MeasDataSCIFull(0);
+    CSCIRecord single = MeasDataSCIFull(1);
     single.SinglePhase = 1;
     store.GetRecord(1) = single;
     lines.clear();

@@ -22,19 +22,19 @@ using plat::test::Content;
 using plat::test::PutFile;
 
 // A block written out by hand, value by value, little-endian.
-class Bytes {
+class SetupDataFileBytes {
 public:
-    Bytes& U8(int v) {
+    SetupDataFileBytes& U8(int v) {
         m_bytes.push_back(static_cast<char>(v));
         return *this;
     }
-    Bytes& U16(int v) { return U8(v & 0xFF).U8((v >> 8) & 0xFF); }
-    Bytes& I32(int32_t v) {
+    SetupDataFileBytes& U16(int v) { return U8(v & 0xFF).U8((v >> 8) & 0xFF); }
+    SetupDataFileBytes& I32(int32_t v) {
         const auto u = static_cast<uint32_t>(v);
         return U16(static_cast<int>(u & 0xFFFF)).U16(static_cast<int>(u >> 16));
     }
-    Bytes& F32(float v) { return I32(std::bit_cast<int32_t>(v)); }
-    Bytes& Str(std::wstring_view text) {
+    SetupDataFileBytes& F32(float v) { return I32(std::bit_cast<int32_t>(v)); }
+    SetupDataFileBytes& Str(std::wstring_view text) {
         for (const wchar_t c : text) {
             U16(static_cast<int>(c));
         }
@@ -48,8 +48,8 @@ private:
 };
 
 // Part 1 of a block of the given version with a distinct value in every field.
-Bytes Part1(int version) {
-    Bytes b;
+SetupDataFileBytes Part1(int version) {
+    SetupDataFileBytes b;
     b.U16(version);
     b.F32(1.5f).F32(2.5f).F32(3.5f);        // 2 Current
     b.F32(10.0f);                           // 14 Voltage
@@ -93,7 +93,7 @@ Bytes Part1(int version) {
     return b;
 }
 
-Bytes Part2(Bytes b) {
+SetupDataFileBytes Part2(SetupDataFileBytes b) {
     const size_t start = b.Size();
     b.U8(0).F32(0.007f).U8(0).U8(1).I32(0).I32(5);  // AutoRecordingTC .. TcCleaningCycles
     b.U8(1).U8(0).U8(1);                            // TcPhase
