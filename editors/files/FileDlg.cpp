@@ -17,14 +17,14 @@ struct CommandButton {
     uint16_t bitmap;
 };
 constexpr std::array<CommandButton, CFileDlg::kCommands> kButtons = {{
-    {21901, 2228},
-    {21902, 2229},
-    {21903, 2230},
-    {21904, 2231},
-    {21905, 2231},
-    {21908, 2277},
-    {21906, 2232},
-    {21907, 2233},
+    {file_ids::kNew, 2228},
+    {file_ids::kNewFromActual, 2229},
+    {file_ids::kLoad, 2230},
+    {file_ids::kSave, 2231},
+    {file_ids::kSaveAs, 2231},
+    {file_ids::kDelete, 2277},
+    {file_ids::kExport, 2232},
+    {file_ids::kPrint, 2233},
 }};
 
 constexpr auto kButtonIds = ButtonIdsOf(kButtons);

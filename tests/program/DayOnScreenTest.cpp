@@ -726,7 +726,7 @@ protected:
 
     // 10. File > Save as, the name typed on the keyboard.
     void SaveUnderAName() {
-        ASSERT_NO_FATAL_FAILURE(ChooseFileCommand(d, kMenuSaveAs));
+        ASSERT_NO_FATAL_FAILURE(ChooseFileCommand(d, file_ids::kSaveAs));
         const ui::WindowId keyboard = d.Top(keyboard_ids::kDialog);
         ASSERT_TRUE(keyboard);
         d.Click(d.Ctl(keyboard, keyboard_ids::kClear));
@@ -780,7 +780,7 @@ TEST_F(DayOnScreen, AYNd11TransformerFromItsDefinitionToThePrintedReport) {
 
     // 13. File > Export of every part into the export folder, under the test's name as the
     // keyboard proposes it.
-    ASSERT_NO_FATAL_FAILURE(ChooseFileCommand(later, kMenuExport));
+    ASSERT_NO_FATAL_FAILURE(ChooseFileCommand(later, file_ids::kExport));
     ASSERT_TRUE(later.FindTop(output_sltn_ids::kDialog));
     for (const int box : kSelectionSettings) {
         SetTicked(later, box, true);
@@ -816,7 +816,7 @@ TEST_F(DayOnScreen, AYNd11TransformerFromItsDefinitionToThePrintedReport) {
     ASSERT_NO_FATAL_FAILURE(ExpectExportHolds(plat::test::Content(*exportFile), measured));
 
     // 14. File > Print of every part on the printer, whose port is a file here.
-    ASSERT_NO_FATAL_FAILURE(ChooseFileCommand(later, kMenuPrint));
+    ASSERT_NO_FATAL_FAILURE(ChooseFileCommand(later, file_ids::kPrint));
     ASSERT_TRUE(later.FindTop(output_sltn_ids::kDialog));
     SetTicked(later, kSelectionSettings[0], false);
     for (const int box : kSelectionMeasurements) {

@@ -27,8 +27,6 @@
 namespace {
 
 using program_test::KeyLook;
-using program_test::kMenuNewFromActual;
-using program_test::kMenuSaveAs;
 using program_test::MainDlgTest;
 using program_test::MessageProbe;
 
@@ -56,7 +54,7 @@ TEST_F(MainDlgFileTest, TheFileKeyOpensTheMenuAboveItAndACommandReachesTheFileMa
     ASSERT_TRUE(Menu());
     EXPECT_EQ(d.ScreenRect(Menu()), (ui::Rect{584, 17, 800, 430}));
     Shoot("main-file-menu");
-    d.ClickAt(*d.ClickPoint(d.Ctl(Menu(), kMenuNewFromActual)));
+    d.ClickAt(*d.ClickPoint(d.Ctl(Menu(), file_ids::kNewFromActual)));
     EXPECT_FALSE(Menu());
     EXPECT_EQ(seen->WParams(WM_FILE_COMMAND), std::vector<uintptr_t>{2});
     EXPECT_EQ(seen->WParams(WM_NEW_TEST), std::vector<uintptr_t>{2}) << "the new test announced";
@@ -66,7 +64,7 @@ TEST_F(MainDlgFileTest, TheFileKeyOpensTheMenuAboveItAndACommandReachesTheFileMa
 // dialog shows it.
 TEST_F(MainDlgFileTest, ATestSavedUnderANameShowsItsName) {
     d.Click(Key(8));
-    d.ClickAt(*d.ClickPoint(d.Ctl(Menu(), kMenuSaveAs)));
+    d.ClickAt(*d.ClickPoint(d.Ctl(Menu(), file_ids::kSaveAs)));
     const ui::WindowId keyboard = d.Top(keyboard_ids::kDialog);
     ASSERT_TRUE(keyboard);
     d.Click(d.Ctl(keyboard, keyboard_ids::kClear));
@@ -84,7 +82,7 @@ TEST_F(MainDlgFileTest, TheFingerThatOpenedTheMenuIsLiftedWithoutEffect) {
     d.ClickAt({300, 300});
     EXPECT_FALSE(Menu());
     d.Click(Key(8));
-    d.Drag(*d.ClickPoint(d.Ctl(Menu(), kMenuSaveAs)), {300, 300});
+    d.Drag(*d.ClickPoint(d.Ctl(Menu(), file_ids::kSaveAs)), {300, 300});
     EXPECT_FALSE(Menu());
     EXPECT_EQ(seen->Count(WM_FILE_COMMAND), 0);
 }

@@ -36,13 +36,8 @@ inline constexpr std::array<int, APP_COUNT> kAppDialogs = {
     resources::kResFrame.nDialog, resources::kRisFrame.nDialog, resources::kHRFrame.nDialog,
     resources::kDemFrame.nDialog, resources::kVGDFrame.nDialog, resources::kTRFrame.nDialog,
     resources::kMBFrame.nDialog,  resources::kTCFrame.nDialog,  resources::kSCIFrame.nDialog};
-// The File key of the soft keys, the menu it opens and the menu's commands.
+// The File key of the soft keys; the ids of the menu it opens are in editors/files/FileIds.h.
 inline constexpr int kFileKey = 8;
-inline constexpr int kMenuNewFromActual = 21902;
-inline constexpr int kMenuLoad = 21903;
-inline constexpr int kMenuSaveAs = 21905;
-inline constexpr int kMenuExport = 21906;
-inline constexpr int kMenuPrint = 21907;
 // Definition button, then the winding buttons.
 inline constexpr std::array<int, 6> kTopButtons = {
     main_ids::kDefinitionButton,   main_ids::kConnection0Button, main_ids::kConnection1Button,

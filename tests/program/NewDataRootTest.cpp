@@ -93,7 +93,7 @@ TEST_F(NewDataRootRun, ResistanceAndTurnsRatioStoreTheSimulatedChangersTap) {
 // The list shows the presets' tests by name; the one chosen becomes the test in hand.
 TEST_F(NewDataRoot, FileLoadListsEachPresetsDefinitionAndLoadsIt) {
     d.Click(Key(kFileKey));
-    d.ClickAt(*d.ClickPoint(d.Ctl(d.Top(file_ids::kDialog), kMenuLoad)));
+    d.ClickAt(*d.ClickPoint(d.Ctl(d.Top(file_ids::kDialog), file_ids::kLoad)));
     const ui::WindowId list = d.Ctl(d.Top(file_sltn_ids::kDialog), file_sltn_ids::kList);
     Shoot("new-data-root-stored-tests");
     const std::vector<std::wstring> names = d.Read<std::vector<std::wstring>>([&] {

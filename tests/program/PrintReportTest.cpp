@@ -83,7 +83,7 @@ TEST_F(PrintOnAFile, AStoredTestPrintedThroughTheFileMenuLandsInTheFile) {
     // The preset's star phase of 0.600 Ω at the windings' 20 °C.
     EXPECT_NEAR(measured[0].resistance, 0.600, 0.600 * 0.01);
 
-    ASSERT_NO_FATAL_FAILURE(FileCommand(kMenuSaveAs));
+    ASSERT_NO_FATAL_FAILURE(FileCommand(file_ids::kSaveAs));
     const ui::WindowId keyboard = d.Top(keyboard_ids::kDialog);
     ASSERT_TRUE(keyboard);
     d.Click(d.Ctl(keyboard, keyboard_ids::kClear));
@@ -109,7 +109,7 @@ TEST_F(PrintOnAFile, AStoredTestPrintedThroughTheFileMenuLandsInTheFile) {
         theUserSettings->SetPrintAllMeas(true);
     });
     ASSERT_FALSE(std::filesystem::exists(m_printed));
-    ASSERT_NO_FATAL_FAILURE(FileCommand(kMenuPrint));
+    ASSERT_NO_FATAL_FAILURE(FileCommand(file_ids::kPrint));
     ASSERT_TRUE(d.FindTop(output_sltn_ids::kDialog)) << BoxText();
     d.Click(d.Ctl(d.Top(output_sltn_ids::kDialog), output_sltn_ids::kOk));
     EXPECT_EQ(BoxText(), L"");

@@ -68,7 +68,7 @@ inline void ConfirmSequenceStart(ui::TestDriver& d) {
 // The stored test `name` chosen in the list File > Load shows and opened with OK.
 inline void LoadStoredTest(TestProgram& program, const std::wstring& name) {
     ui::TestDriver& d = program.Driver();
-    ASSERT_NO_FATAL_FAILURE(ChooseFileCommand(d, kMenuLoad));
+    ASSERT_NO_FATAL_FAILURE(ChooseFileCommand(d, file_ids::kLoad));
     const ui::WindowId list = d.Ctl(d.Top(file_sltn_ids::kDialog), file_sltn_ids::kList);
     d.ClickAt(d.Read<ui::Point>([&] {
         const auto& view = *static_cast<const ui::ListView*>(program.Root().Windows().Find(list));

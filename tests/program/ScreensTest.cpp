@@ -57,7 +57,7 @@ protected:
     }
     void SaveAs(const std::wstring& name) {
         d.Click(Key(kFileKey));
-        d.ClickAt(*d.ClickPoint(d.Ctl(d.Top(file_ids::kDialog), kMenuSaveAs)));
+        d.ClickAt(*d.ClickPoint(d.Ctl(d.Top(file_ids::kDialog), file_ids::kSaveAs)));
         const ui::WindowId keyboard = d.Top(keyboard_ids::kDialog);
         ASSERT_TRUE(keyboard);
         d.Click(d.Ctl(keyboard, keyboard_ids::kClear));
@@ -82,7 +82,7 @@ TEST_F(Screens, ATestNameOfSixteenCharactersShowsWholeInTheTopBarAndTheLoadList)
     SaveAs(L"Other");
 
     d.Click(Key(kFileKey));
-    d.ClickAt(*d.ClickPoint(d.Ctl(d.Top(file_ids::kDialog), kMenuLoad)));
+    d.ClickAt(*d.ClickPoint(d.Ctl(d.Top(file_ids::kDialog), file_ids::kLoad)));
     const ui::WindowId list = d.Ctl(d.Top(file_sltn_ids::kDialog), file_sltn_ids::kList);
     Shoot("screens-load-list-long-name");
     const std::vector<std::string> clipped = d.Read<std::vector<std::string>>([&] {
