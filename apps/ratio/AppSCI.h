@@ -8,7 +8,7 @@
 #include "apps/family/ResultList.h"
 #include "apps/family/TapSequence.h"
 #include "apps/ratio/AppSCIIds.h"
-#include "apps/ratio/WindingPairDialog.h"
+#include "apps/ratio/family/WindingPairDialog.h"
 #include "platform/ui/controls/Static.h"
 
 struct CSCIRecord;

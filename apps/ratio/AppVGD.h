@@ -6,7 +6,7 @@
 #include <functional>
 #include <utility>
 
-#include "apps/ratio/RatioAppDialog.h"
+#include "apps/ratio/family/RatioAppDialog.h"
 #include "platform/ui/controls/Static.h"
 #include "shell/MyBtnLabel.h"
 #include "testrecord/MeasDataVGD.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "apps/ratio/AppTRIds.h"
-#include "apps/ratio/WindingPairDialog.h"
+#include "apps/ratio/family/WindingPairDialog.h"
 #include "editors/dut/DutIds.h"
 #include "foundation/ConnectionCodes.h"
 #include "foundation/FoundationGlobals.h"

@@ -1,4 +1,4 @@
-#include "apps/ratio/WindingPairDialog.h"
+#include "apps/ratio/family/WindingPairDialog.h"
 
 #include "foundation/FoundationGlobals.h"
 #include "foundation/ui/UiGlobals.h"

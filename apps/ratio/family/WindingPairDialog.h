@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "apps/family/ResultList.h"
-#include "apps/ratio/RatioAppDialog.h"
+#include "apps/ratio/family/RatioAppDialog.h"
 #include "platform/ui/controls/ListView.h"
 #include "platform/ui/controls/Static.h"
 #include "platform/ui/gfx/Dc.h"

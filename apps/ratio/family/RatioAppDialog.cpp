@@ -1,4 +1,4 @@
-#include "apps/ratio/RatioAppDialog.h"
+#include "apps/ratio/family/RatioAppDialog.h"
 
 #include "apps/family/DialogServices.h"
 #include "foundation/ConnectionCodes.h"
