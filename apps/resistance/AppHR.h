@@ -6,7 +6,7 @@
 
 #include "apps/family/AppDialog.h"
 #include "apps/resistance/AppHRIds.h"
-#include "apps/resistance/ResWindingTable.h"
+#include "apps/resistance/family/ResWindingTable.h"
 #include "foundation/ui/MyButton.h"
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/ListView.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apps/resistance/ResWindingTable.h"
+#include "apps/resistance/family/ResWindingTable.h"
 
 // The ids of the heat run screen's controls (dialog 15000; its frame's ids are
 // resources::kHRFrame), for the dialog and for whatever drives it.

@@ -6,8 +6,8 @@
 
 #include "apps/family/DialogServices.h"
 #include "apps/resistance/AppHR.h"
-#include "apps/resistance/ResLive.h"
-#include "apps/resistance/ResQueue.h"
+#include "apps/resistance/family/ResLive.h"
+#include "apps/resistance/family/ResQueue.h"
 #include "foundation/DateTimeText.h"
 #include "foundation/LangText.h"
 #include "foundation/NoValue.h"

@@ -9,7 +9,7 @@
 #include "apps/family/ResultList.h"
 #include "apps/family/TapSequence.h"
 #include "apps/resistance/AppResIds.h"
-#include "apps/resistance/ResWindingTable.h"
+#include "apps/resistance/family/ResWindingTable.h"
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/ListView.h"
 #include "platform/ui/controls/Static.h"

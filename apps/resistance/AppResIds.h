@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apps/resistance/ResWindingTable.h"
+#include "apps/resistance/family/ResWindingTable.h"
 
 // The ids of the winding resistance screen's controls (dialog 11000; its frame's ids are
 // resources::kResFrame), for the dialog and for whatever drives it.

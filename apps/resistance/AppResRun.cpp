@@ -5,8 +5,8 @@
 
 #include "apps/family/DialogServices.h"
 #include "apps/resistance/AppRes.h"
-#include "apps/resistance/ResLive.h"
-#include "apps/resistance/ResQueue.h"
+#include "apps/resistance/family/ResLive.h"
+#include "apps/resistance/family/ResQueue.h"
 #include "editors/EditorTexts.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/LangText.h"

@@ -1,5 +1,5 @@
 // The start of the queue of single resistance measurements.
-#include "apps/resistance/ResQueue.h"
+#include "apps/resistance/family/ResQueue.h"
 
 #include "instrument/InstrumentGlobals.h"
 #include "instrument/MeasStatus.h"

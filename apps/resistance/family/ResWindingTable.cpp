@@ -1,5 +1,5 @@
 // The winding table of the resistance measuring applications.
-#include "apps/resistance/ResWindingTable.h"
+#include "apps/resistance/family/ResWindingTable.h"
 
 #include "foundation/ConnectionCodes.h"
 #include "foundation/FoundationGlobals.h"

@@ -1,4 +1,4 @@
-#include "apps/resistance/ResLive.h"
+#include "apps/resistance/family/ResLive.h"
 
 #include "instrument/MeasSystem.h"
 
