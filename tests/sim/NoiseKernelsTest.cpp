@@ -98,8 +98,9 @@ struct Agreement {
         ++count;
     }
     void Report(const char* what) const {
-        std::printf("%s: %zu arguments, %zu differ from the library's, at most by %lld ulp (at %a)\n",
-                    what, count, differing, static_cast<long long>(maxUlps), worstArgument);
+        std::printf(
+            "%s: %zu arguments, %zu differ from the library's, at most by %lld ulp (at %a)\n", what,
+            count, differing, static_cast<long long>(maxUlps), worstArgument);
     }
 };
 

@@ -77,6 +77,22 @@ struct Lanes {
     SIM_INLINE static V Double(I i) { return std::bit_cast<V>(i); }
 };
 
+// c[0] + c[1] z + ... + c[7] z^7 (and + c[8] z^8 + c[9] z^9 for ten), in pairs joined by z^2,
+// z^4 and z^8, so that the terms are worked out side by side rather than one after another.
+template <typename V>
+SIM_INLINE V Polynomial8(const double* c, V z, V z2, V z4) {
+    const V p01 = c[0] + c[1] * z;
+    const V p23 = c[2] + c[3] * z;
+    const V p45 = c[4] + c[5] * z;
+    const V p67 = c[6] + c[7] * z;
+    return (p01 + z2 * p23) + z4 * (p45 + z2 * p67);
+}
+template <typename V>
+SIM_INLINE V Polynomial10(const double* c, V z, V z2, V z4) {
+    const V p89 = c[8] + c[9] * z;
+    return Polynomial8(c, z, z2, z4) + (z4 * z4) * p89;
+}
+
 // Adding and taking away 1.5 * 2^52 rounds a double of magnitude below 2^51 to an integer; the
 // sum's low bits hold that integer.
 constexpr double kRoundingShift = 0x1.8p52;
@@ -115,10 +131,8 @@ SIM_INLINE typename Lanes<kLanes>::V Log(typename Lanes<kLanes>::V u) {
     const V x = f - 1.0;
     const V s = x / (2.0 + x);
     const V z = s * s;
-    V r = L::Splat(kLogR[9]);
-    for (int i = 8; i >= 0; --i)
-        r = kLogR[i] + z * r;
-    r = z * r;
+    const V z2 = z * z;
+    const V r = z * Polynomial10(kLogR, z, z2, z2 * z2);
     const V halfSquare = 0.5 * x * x;
     // The leading part e log 2 + x with its rounding error kept, and the small rest added to
     // that error, so that the result is rounded about once.
@@ -137,11 +151,11 @@ constexpr double kHalfPi3 = 0x1.3198a2e037073p-69;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // Taylor coefficients of cos r = 1 - r^2/2 + r^4 C(r^2) and sin r = r + r^3 S(r^2), for
 // |r| <= pi/4 (r^2 <= 0.617): the first term left out is below 2^-60 of the result.
-constexpr double kCos[8] = {0x1.5555555555555p-5,  -0x1.6c16c16c16c17p-10, 0x1.a01a01a01a01ap-16,
+constexpr double kCos[8] = {0x1.5555555555555p-5,   -0x1.6c16c16c16c17p-10, 0x1.a01a01a01a01ap-16,
                             -0x1.27e4fb7789f5cp-22, 0x1.1eed8eff8d898p-29,  -0x1.93974a8c07c9dp-37,
                             0x1.ae7f3e733b81fp-45,  -0x1.6827863b97d97p-53};
-constexpr double kSin[8] = {-0x1.5555555555555p-3, 0x1.1111111111111p-7,  -0x1.a01a01a01a01ap-13,
-                            0x1.71de3a556c734p-19, -0x1.ae64567f544e4p-26, 0x1.6124613a86d09p-33,
+constexpr double kSin[8] = {-0x1.5555555555555p-3,  0x1.1111111111111p-7,   -0x1.a01a01a01a01ap-13,
+                            0x1.71de3a556c734p-19,  -0x1.ae64567f544e4p-26, 0x1.6124613a86d09p-33,
                             -0x1.ae7f3e733b81fp-41, 0x1.952c77030ad4ap-49};
 // Splits a double into halves of 26 bits whose products are exact.
 constexpr double kSplitter = 0x1.0000002p27;
@@ -175,16 +189,14 @@ SIM_INLINE typename Lanes<kLanes>::V CosTwoPi(typename Lanes<kLanes>::V u) {
     const V rTail = r - rHi;
     const V zError = ((rHi * rHi - z) + 2.0 * rHi * rTail) + rTail * rTail;
 
-    V pc = L::Splat(kCos[7]);
-    for (int i = 6; i >= 0; --i)
-        pc = kCos[i] + z * pc;
+    const V z2 = z * z;
+    const V z4 = z2 * z2;
+    const V pc = Polynomial8(kCos, z, z2, z4);
     const V halfZ = 0.5 * z;
     const V w1 = 1.0 - halfZ;
-    const V cosR = w1 + ((((1.0 - w1) - halfZ) - 0.5 * zError) + (z * z * pc - r * rLo));
+    const V cosR = w1 + ((((1.0 - w1) - halfZ) - 0.5 * zError) + (z2 * pc - r * rLo));
 
-    V ps = L::Splat(kSin[7]);
-    for (int i = 6; i >= 0; --i)
-        ps = kSin[i] + z * ps;
+    const V ps = Polynomial8(kSin, z, z2, z4);
     const V sinR = r + ((z * r) * ps + (rLo - halfZ * rLo));
 
     // All ones in the odd quadrants' lanes.
@@ -251,7 +263,8 @@ SIM_WIDE_TARGET void CosTwoPiWide(const double* u, double* out) {
 
 SIM_WIDE_TARGET void GaussiansWide(const double* u1, const double* u2, double* out) {
 #if SIM_WIDE_NOISE
-    GaussianLanes<4>(u1, u2, out, [](Quad v) SIM_WIDE_TARGET { return __builtin_ia32_sqrtpd256(v); });
+    GaussianLanes<4>(u1, u2, out,
+                     [](Quad v) SIM_WIDE_TARGET { return __builtin_ia32_sqrtpd256(v); });
 #else
     GaussianLanes<2>(u1, u2, out, [](Pair v) { return SquareRoot(v); });
 #endif
