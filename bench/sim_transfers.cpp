@@ -1,6 +1,7 @@
 // What the instrument sees of the simulator, and what it makes of it, over two whole runs on the
 // realistic `ynd11_oltc` board: a winding-resistance run of the HV pair at 5 A and a three-phase
-// turns-ratio run at 10 V, each from power-up through the run to standby. Every register transfer
+// turns-ratio run at 10 V, each from power-up through the run to standby, and ten minutes of
+// quiet standby after power-up (the converters' rows and their noise). Every register transfer
 // (tick, code, words with their replies: converter rows and their noise included) and, every
 // 200 ms, the live values and the ratio results go into one hash per run, printed with the run's
 // simulated seconds. A change meant to leave the simulator and the instrument as they are gives
@@ -180,5 +181,21 @@ void BM_TurnsRatioTransfers(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TurnsRatioTransfers)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_StandbyTransfers(benchmark::State& state) {
+    constexpr double kStandbySeconds = 600.0;
+    for (auto _ : state) {
+        Rig rig;
+        const auto poll = &CMeasSystem::UpdateRunState;
+        const bool ended = rig.RunUntil(
+                               poll, [&] { return rig.InStandby(); }, 10'000) &&
+                           rig.RunUntil(
+                               poll, [&] { return rig.SimSeconds() >= kStandbySeconds; },
+                               static_cast<int64_t>(kStandbySeconds * 1000.0)) &&
+                           rig.InStandby();
+        Publish(state, "standby", rig, ended);
+    }
+}
+BENCHMARK(BM_StandbyTransfers)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "sim/src/util/CounterRng.h"
 
-#include <cmath>
 #include <cstddef>
-#include <numbers>
+
+#include "sim/src/util/NoiseKernels.h"
 
 namespace sim {
 
@@ -23,14 +23,16 @@ uint64_t CounterRng::StreamKey(uint64_t seed, uint64_t stream) {
 }
 
 double CounterRng::KeyedGaussian(uint64_t key, uint64_t index) {
-    const double u1 = KeyedUniform(key, 2 * index);
-    const double u2 = KeyedUniform(key, 2 * index + 1);
-    return std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * std::numbers::pi * u2);
+    std::array<double, 4> out{};
+    KeyedGaussians({key, key, key, key}, index, 1u, out);
+    return out[0];
 }
 
 void CounterRng::KeyedGaussians(const std::array<uint64_t, 4>& keys, uint64_t index, unsigned mask,
                                 std::array<double, 4>& out) {
-    std::array<double, 4> u1{};
+    static const noise::GaussiansFn gaussians = noise::Gaussians();
+    // A stream left out draws nothing; its lane works on u1 = 1, u2 = 0.
+    std::array<double, 4> u1{1.0, 1.0, 1.0, 1.0};
     std::array<double, 4> u2{};
     for (std::size_t c = 0; c < 4; ++c) {
         if ((mask >> c) & 1u) {
@@ -38,18 +40,11 @@ void CounterRng::KeyedGaussians(const std::array<uint64_t, 4>& keys, uint64_t in
             u2[c] = KeyedUniform(keys[c], 2 * index + 1);
         }
     }
-    std::array<double, 4> logs{};
+    std::array<double, 4> drawn;
+    gaussians(u1.data(), u2.data(), drawn.data());
     for (std::size_t c = 0; c < 4; ++c) {
         if ((mask >> c) & 1u)
-            logs[c] = std::log(u1[c]);
-    }
-    for (std::size_t c = 0; c < 4; ++c) {
-        if ((mask >> c) & 1u)
-            out[c] = std::cos(2.0 * std::numbers::pi * u2[c]);
-    }
-    for (std::size_t c = 0; c < 4; ++c) {
-        if ((mask >> c) & 1u)
-            out[c] = std::sqrt(-2.0 * logs[c]) * out[c];
+            out[c] = drawn[c];
     }
 }
 

@@ -31,9 +31,11 @@ public:
         // 53 random bits, shifted up by one step so that 0 never occurs (log in KeyedGaussian).
         return static_cast<double>((KeyedBits(key, index) >> 11) + 1) * 0x1.0p-53;
     }
+    // sqrt(-2 log u1) cos(2 pi u2) of the index's two uniforms (2 index, 2 index + 1), within an
+    // ulp or so of what the library's logarithm and cosine give (see NoiseKernels.h).
     static double KeyedGaussian(uint64_t key, uint64_t index);
     // out[c] = KeyedGaussian(keys[c], index) for each c of bits 0..3 of `mask`, bit for bit: the
-    // streams' library calls grouped, so that their work overlaps.
+    // four streams in the lanes of one vector.
     static void KeyedGaussians(const std::array<uint64_t, 4>& keys, uint64_t index, unsigned mask,
                                std::array<double, 4>& out);
 

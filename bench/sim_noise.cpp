@@ -1,0 +1,80 @@
+// The converters' noise of one sample, four streams drawn together: the counter generator's
+// uniforms and sqrt(-2 log u1) cos(2 pi u2) from the library's logarithm and cosine as the
+// converters drew it before, against the noise kernels at each vector width and the grouped
+// draw the converters make. Time per sample of four channels.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+
+#include "sim/src/util/CounterRng.h"
+#include "sim/src/util/NoiseKernels.h"
+
+namespace {
+
+using sim::CounterRng;
+
+std::array<uint64_t, 4> Keys() {
+    std::array<uint64_t, 4> keys{};
+    for (std::size_t c = 0; c < keys.size(); ++c)
+        keys[c] = CounterRng::StreamKey(1, CounterRng::kConverterNoise + c);
+    return keys;
+}
+
+void Uniforms(const std::array<uint64_t, 4>& keys, uint64_t index, std::array<double, 4>& u1,
+              std::array<double, 4>& u2) {
+    for (std::size_t c = 0; c < 4; ++c) {
+        u1[c] = CounterRng::KeyedUniform(keys[c], 2 * index);
+        u2[c] = CounterRng::KeyedUniform(keys[c], 2 * index + 1);
+    }
+}
+
+void BM_NoiseLibrary(benchmark::State& state) {
+    const auto keys = Keys();
+    uint64_t index = 0;
+    for (auto _ : state) {
+        std::array<double, 4> u1{};
+        std::array<double, 4> u2{};
+        std::array<double, 4> out{};
+        Uniforms(keys, index++, u1, u2);
+        for (std::size_t c = 0; c < 4; ++c)
+            out[c] = std::sqrt(-2.0 * std::log(u1[c])) * std::cos(2.0 * std::numbers::pi * u2[c]);
+        benchmark::DoNotOptimize(out);
+    }
+}
+BENCHMARK(BM_NoiseLibrary);
+
+template <void (*kGaussians)(const double*, const double*, double*)>
+void BM_NoiseKernel(benchmark::State& state) {
+    if (kGaussians == &sim::noise::GaussiansWide && !sim::noise::WideAvailable()) {
+        state.SkipWithError("the processor has no AVX2");
+        return;
+    }
+    const auto keys = Keys();
+    uint64_t index = 0;
+    for (auto _ : state) {
+        std::array<double, 4> u1{};
+        std::array<double, 4> u2{};
+        std::array<double, 4> out{};
+        Uniforms(keys, index++, u1, u2);
+        kGaussians(u1.data(), u2.data(), out.data());
+        benchmark::DoNotOptimize(out);
+    }
+}
+BENCHMARK(BM_NoiseKernel<&sim::noise::GaussiansPlain>)->Name("BM_NoisePlain");
+BENCHMARK(BM_NoiseKernel<&sim::noise::GaussiansWide>)->Name("BM_NoiseWide");
+
+void BM_NoiseGrouped(benchmark::State& state) {
+    const auto keys = Keys();
+    uint64_t index = 0;
+    for (auto _ : state) {
+        std::array<double, 4> out{};
+        CounterRng::KeyedGaussians(keys, index++, 0xFu, out);
+        benchmark::DoNotOptimize(out);
+    }
+}
+BENCHMARK(BM_NoiseGrouped);
+
+}  // namespace
