@@ -26,7 +26,9 @@ public:
     int Size() const { return m_n; }
 
 private:
-    void SolveWithFactors(std::span<double> rhs) const;
+    // `unit`: rhs is a column of the identity, whose zeros ahead of its one the forward sweep
+    // passes over.
+    void SolveWithFactors(std::span<double> rhs, bool unit) const;
 
     int m_n = 0;
     std::vector<double> m_lu;

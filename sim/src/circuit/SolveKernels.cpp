@@ -1,5 +1,7 @@
 #include "sim/src/circuit/SolveKernels.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 // The helpers below that take and give four-lane vectors are always inlined, into the kernels
@@ -64,72 +66,45 @@ struct Lanes {
     }
 };
 
-// Up to four columns in one pass over the rows, so that x is read and written once for them.
-template <std::size_t kLanes>
-inline __attribute__((always_inline)) void AddColumnGroup(const double* b,
-                                                          const double* const* column,
-                                                          std::size_t count, double* x,
-                                                          std::size_t n) {
-    using L = Lanes<kLanes>;
-    using V = typename L::Vector;
-    const std::size_t whole = n - n % kLanes;
-    switch (count) {
-        case 4: {
-            const V b0 = L::Splat(b[0]), b1 = L::Splat(b[1]), b2 = L::Splat(b[2]),
-                    b3 = L::Splat(b[3]);
-            for (std::size_t r = 0; r < whole; r += kLanes) {
-                V v = L::Load(x + r);
-                v += b0 * L::Load(column[0] + r);
-                v += b1 * L::Load(column[1] + r);
-                v += b2 * L::Load(column[2] + r);
-                v += b3 * L::Load(column[3] + r);
-                L::Store(x + r, v);
-            }
-            break;
-        }
-        case 3: {
-            const V b0 = L::Splat(b[0]), b1 = L::Splat(b[1]), b2 = L::Splat(b[2]);
-            for (std::size_t r = 0; r < whole; r += kLanes) {
-                V v = L::Load(x + r);
-                v += b0 * L::Load(column[0] + r);
-                v += b1 * L::Load(column[1] + r);
-                v += b2 * L::Load(column[2] + r);
-                L::Store(x + r, v);
-            }
-            break;
-        }
-        case 2: {
-            const V b0 = L::Splat(b[0]), b1 = L::Splat(b[1]);
-            for (std::size_t r = 0; r < whole; r += kLanes) {
-                V v = L::Load(x + r);
-                v += b0 * L::Load(column[0] + r);
-                v += b1 * L::Load(column[1] + r);
-                L::Store(x + r, v);
-            }
-            break;
-        }
-        default: {
-            const V b0 = L::Splat(b[0]);
-            for (std::size_t r = 0; r < whole; r += kLanes) {
-                L::Store(x + r, L::Load(x + r) + b0 * L::Load(column[0] + r));
-            }
-            break;
-        }
-    }
-    for (std::size_t r = whole; r < n; ++r) {
-        AddColumnsRow(b, column, count, x, r);
-    }
-}
-
+// Rows a few vectors at a time, each taking every column in order: x is read and written once,
+// and the vectors of a block carry independent sums, so that the additions of one do not wait
+// for those of the others.
 template <std::size_t kLanes>
 inline __attribute__((always_inline)) void AddColumnsWith(const double* b,
                                                           const double* const* columns,
                                                           std::size_t count, double* x,
                                                           std::size_t n) {
-    constexpr std::size_t kGroup = 4;
-    for (std::size_t k = 0; k < count; k += kGroup) {
-        const std::size_t group = count - k < kGroup ? count - k : kGroup;
-        AddColumnGroup<kLanes>(b + k, columns + k, group, x, n);
+    using L = Lanes<kLanes>;
+    using V = typename L::Vector;
+    constexpr std::size_t kBlock = 4 * kLanes;
+    std::size_t r = 0;
+    for (; r + kBlock <= n; r += kBlock) {
+        V v0 = L::Load(x + r);
+        V v1 = L::Load(x + r + kLanes);
+        V v2 = L::Load(x + r + 2 * kLanes);
+        V v3 = L::Load(x + r + 3 * kLanes);
+        for (std::size_t k = 0; k < count; ++k) {
+            const V bk = L::Splat(b[k]);
+            const double* column = columns[k] + r;
+            v0 += bk * L::Load(column);
+            v1 += bk * L::Load(column + kLanes);
+            v2 += bk * L::Load(column + 2 * kLanes);
+            v3 += bk * L::Load(column + 3 * kLanes);
+        }
+        L::Store(x + r, v0);
+        L::Store(x + r + kLanes, v1);
+        L::Store(x + r + 2 * kLanes, v2);
+        L::Store(x + r + 3 * kLanes, v3);
+    }
+    for (; r + kLanes <= n; r += kLanes) {
+        V v = L::Load(x + r);
+        for (std::size_t k = 0; k < count; ++k) {
+            v += L::Splat(b[k]) * L::Load(columns[k] + r);
+        }
+        L::Store(x + r, v);
+    }
+    for (; r < n; ++r) {
+        AddColumnsRow(b, columns, count, x, r);
     }
 }
 
@@ -156,7 +131,69 @@ inline __attribute__((always_inline)) void AddProductWith(const double* a, std::
     }
 }
 
+using PairBits = long long __attribute__((vector_size(2 * sizeof(long long))));
+
+inline __attribute__((always_inline)) Pair Abs(Pair v) {
+    PairBits bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    bits &= PairBits{0x7fffffffffffffffLL, 0x7fffffffffffffffLL};
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
 }  // namespace
+
+std::uint64_t NonzeroBits(const double* v, std::size_t n) {
+    using L = Lanes<2>;
+    const Pair zero = L::Splat(0.0);
+    std::uint64_t mask = 0;
+    std::size_t i = 0;
+    for (; i + 2 <= n; i += 2) {
+        const PairBits nonzero = L::Load(v + i) != zero;
+        mask |= (static_cast<std::uint64_t>(nonzero[0] & 1) |
+                 static_cast<std::uint64_t>(nonzero[1] & 2))
+                << i;
+    }
+    if (i < n && v[i] != 0.0) {
+        mask |= std::uint64_t{1} << i;
+    }
+    return mask;
+}
+
+void Midpoints(const double* a, const double* b, double* mean, std::size_t n) {
+    using L = Lanes<2>;
+    const Pair half = L::Splat(0.5);
+    std::size_t i = 0;
+    for (; i + 2 <= n; i += 2) {
+        L::Store(mean + i, half * (L::Load(a + i) + L::Load(b + i)));
+    }
+    for (; i < n; ++i) {
+        mean[i] = 0.5 * (a[i] + b[i]);
+    }
+}
+
+bool WithinSettledBound(const double* x, const double* next, std::size_t n, double relative,
+                        double floor) {
+    using L = Lanes<2>;
+    const Pair rel = L::Splat(relative);
+    const Pair low = L::Splat(floor);
+    PairBits beyond{0, 0};
+    std::size_t i = 0;
+    for (; i + 2 <= n; i += 2) {
+        const Pair a = Abs(L::Load(x + i));
+        const Pair b = Abs(L::Load(next + i));
+        // std::max(a, b), lane by lane.
+        const Pair larger = a < b ? b : a;
+        const Pair bound = rel * larger + low;
+        beyond |= Abs(L::Load(next + i) - L::Load(x + i)) > bound;
+    }
+    bool moved = (beyond[0] | beyond[1]) != 0;
+    for (; i < n; ++i) {
+        const double bound = relative * std::max(std::abs(x[i]), std::abs(next[i])) + floor;
+        moved = moved || std::abs(next[i] - x[i]) > bound;
+    }
+    return !moved;
+}
 
 void AddColumnsPlain(const double* b, const double* const* columns, std::size_t count, double* x,
                      std::size_t n) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace sim::kernels {
 
@@ -30,6 +31,28 @@ void AddColumnsWide(const double* b, const double* const* columns, std::size_t c
                     std::size_t n);
 void AddProductWide(const double* a, std::size_t stride, std::size_t columns, const double* v,
                     double* y);
+
+// Bit i set where v[i] != 0, for each i < n <= 64.
+std::uint64_t NonzeroBits(const double* v, std::size_t n);
+
+// Calls f(i) for each i < n where v[i] != 0, in increasing order.
+template <class F>
+void ForEachNonzero(const double* v, std::size_t n, F&& f) {
+    constexpr std::size_t kWord = 64;
+    for (std::size_t base = 0; base < n; base += kWord) {
+        std::uint64_t word = NonzeroBits(v + base, n - base < kWord ? n - base : kWord);
+        while (word != 0) {
+            f(base + static_cast<std::size_t>(__builtin_ctzll(word)));
+            word &= word - 1;
+        }
+    }
+}
+
+// mean[i] = 0.5 * (a[i] + b[i]) for each i < n.
+void Midpoints(const double* a, const double* b, double* mean, std::size_t n);
+// No i < n has |next[i] - x[i]| > relative * max(|x[i]|, |next[i]|) + floor.
+bool WithinSettledBound(const double* x, const double* next, std::size_t n, double relative,
+                        double floor);
 
 // The widest kernels this processor runs.
 AddColumnsFn AddColumns();
