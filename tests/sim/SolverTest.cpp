@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "sim/src/circuit/DenseLu.h"
@@ -125,9 +126,12 @@ TEST(SolveKernels, EveryWidthGivesThePlainSumsBitForBit) {
         for (size_t r = 0; r < n; ++r)
             start[r] = value(500 + r);
         std::vector<double> expected = start;
+        std::vector<double> fromZero(n, 0.0);
         for (size_t r = 0; r < n; ++r) {
-            for (size_t k = 0; k < c.columns; ++k)
+            for (size_t k = 0; k < c.columns; ++k) {
                 expected[r] += v[k] * a[k * n + r];
+                fromZero[r] += v[k] * a[k * n + r];
+            }
         }
         std::vector<kernels::AddColumnsFn> addColumns = {&kernels::AddColumnsPlain};
         std::vector<kernels::AddProductFn> addProduct = {&kernels::AddProductPlain};
@@ -138,8 +142,10 @@ TEST(SolveKernels, EveryWidthGivesThePlainSumsBitForBit) {
         for (size_t width = 0; width < addColumns.size(); ++width) {
             std::vector<double> x = start;
             addColumns[width](v.data(), columns.data(), c.columns, x.data(), n);
-            std::vector<double> y = start;
-            addProduct[width](a.data(), n, c.columns, v.data(), y.data());
+            std::vector<double> y(n, 1e300);
+            addProduct[width](a.data(), n, c.columns, v.data(), start.data(), y.data());
+            std::vector<double> z(n, 1e300);
+            addProduct[width](a.data(), n, c.columns, v.data(), nullptr, z.data());
             for (size_t r = 0; r < n; ++r) {
                 EXPECT_EQ(std::memcmp(&x[r], &expected[r], sizeof(double)), 0)
                     << "columns, kernel " << width << ", " << n << " x " << c.columns << ", row "
@@ -147,7 +153,55 @@ TEST(SolveKernels, EveryWidthGivesThePlainSumsBitForBit) {
                 EXPECT_EQ(std::memcmp(&y[r], &expected[r], sizeof(double)), 0)
                     << "product, kernel " << width << ", " << n << " x " << c.columns << ", row "
                     << r << ": " << y[r] << " against " << expected[r];
+                EXPECT_EQ(std::memcmp(&z[r], &fromZero[r], sizeof(double)), 0)
+                    << "product from zero, kernel " << width << ", " << n << " x " << c.columns
+                    << ", row " << r << ": " << z[r] << " against " << fromZero[r];
             }
+        }
+    }
+}
+
+// The step's mean and its settled test, two unknowns at a time, against the plain loops they
+// replace: the same means bit for bit, and the same verdict for steps that move one unknown (first,
+// inside the pairs or the odd last one) by a hair under or over its bound, or to NaN.
+TEST(SolveKernels, StepMeanAndSettledTestMatchThePlainLoops) {
+    constexpr double kRel = 1e-12;
+    constexpr double kFloor = 1e-12;
+    const auto plainSettled = [&](const std::vector<double>& x, const std::vector<double>& next) {
+        for (size_t i = 0; i < x.size(); ++i) {
+            const double bound = kRel * std::max(std::abs(x[i]), std::abs(next[i])) + kFloor;
+            if (std::abs(next[i] - x[i]) > bound) {
+                return false;
+            }
+        }
+        return true;
+    };
+    struct Case {
+        size_t n;
+        size_t moved;  // the unknown that moves
+        double by;     // its move in units of its bound; NaN: it becomes NaN
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {{1, 0, 0.5},    {1, 0, 2.0},    {2, 1, 0.99},  {2, 1, 1.01}, {7, 6, 1.01},
+                          {7, 6, 0.99},   {8, 3, 1.01},   {8, 4, 3.0},   {9, 0, 1.01}, {9, 5, nan},
+                          {60, 59, 1.01}, {61, 60, 1.01}, {61, 33, 0.99}};
+    for (const Case& c : cases) {
+        std::vector<double> x(c.n);
+        for (size_t i = 0; i < c.n; ++i) {
+            x[i] = i % 5 == 2 ? -0.0 : std::sin(static_cast<double>(3 * i + 1)) * 40.0;
+        }
+        std::vector<double> next = x;
+        const double bound = kRel * std::abs(x[c.moved]) + kFloor;
+        next[c.moved] = std::isnan(c.by) ? nan : x[c.moved] + c.by * bound;
+        EXPECT_EQ(kernels::WithinSettledBound(x.data(), next.data(), c.n, kRel, kFloor),
+                  plainSettled(x, next))
+            << c.n << " unknowns, " << c.moved << " moved by " << c.by;
+        std::vector<double> mean(c.n, 1e300);
+        kernels::Midpoints(x.data(), next.data(), mean.data(), c.n);
+        for (size_t i = 0; i < c.n; ++i) {
+            const double plain = 0.5 * (x[i] + next[i]);
+            EXPECT_EQ(std::memcmp(&mean[i], &plain, sizeof(double)), 0)
+                << c.n << " unknowns, mean " << i << ": " << mean[i] << " against " << plain;
         }
     }
 }

@@ -75,14 +75,21 @@ void DenseLu::Solve(std::span<const double> rhs, std::span<double> x) const {
     std::fill(x.begin(), x.end(), 0.0);
     // The nonzero columns are added to x in column order, a few in each pass over its rows, so
     // that a pass reads and writes x once for them.
-    m_b.resize(un);
-    m_columns.resize(un);
+    if (m_b.size() != un) {
+        m_b.resize(un);
+    }
+    if (m_columns.size() != un) {
+        m_columns.resize(un);
+    }
     size_t count = 0;
-    kernels::ForEachNonzero(rhs.data(), un, [&](size_t c) {
+    for (size_t c = 0; c < un; ++c) {
+        if (rhs[c] == 0.0) {
+            continue;
+        }
         m_b[count] = rhs[c];
         m_columns[count] = &m_inverse[c * m_stride];
         ++count;
-    });
+    }
     if (count > 0) {
         m_addColumns(m_b.data(), m_columns.data(), count, x.data(), un);
     }

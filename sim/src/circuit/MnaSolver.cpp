@@ -112,7 +112,9 @@ bool MnaSolver::Solve(const StepParams& step) {
             }
         }
         StampRhs(step);
-        m_trial.resize(static_cast<size_t>(n));
+        if (m_trial.size() != static_cast<size_t>(n)) {
+            m_trial.resize(static_cast<size_t>(n));
+        }
         m_lu->Solve(m_system.Rhs(), m_trial);
         if (!MoveOneSegment(m_netlist, m_trial)) {
             return true;
@@ -189,7 +191,9 @@ bool MnaSolver::Step() {
                 element->Commit(m_trial, trapezoidal);
             }
             // The trapezoidal rule runs the solution on a straight line through the step.
-            m_mean.resize(n);
+            if (m_mean.size() != n) {
+                m_mean.resize(n);
+            }
             kernels::Midpoints(m_x.data(), m_trial.data(), m_mean.data(), n);
             const bool settled = m_settled == Settled::Reuse && StepSettled();
             m_x.swap(m_trial);

@@ -111,19 +111,19 @@ inline __attribute__((always_inline)) void AddColumnsWith(const double* b,
 template <std::size_t kLanes>
 inline __attribute__((always_inline)) void AddProductWith(const double* a, std::size_t stride,
                                                           std::size_t columns, const double* v,
-                                                          double* y) {
+                                                          const double* start, double* y) {
     using L = Lanes<kLanes>;
     using V = typename L::Vector;
     const std::size_t whole = stride - stride % kLanes;
     for (std::size_t r = 0; r < whole; r += kLanes) {
-        V sum = L::Load(y + r);
+        V sum = start != nullptr ? L::Load(start + r) : L::Splat(0.0);
         for (std::size_t c = 0; c < columns; ++c) {
             sum += L::Load(a + c * stride + r) * L::Splat(v[c]);
         }
         L::Store(y + r, sum);
     }
     for (std::size_t r = whole; r < stride; ++r) {
-        double sum = y[r];
+        double sum = start != nullptr ? start[r] : 0.0;
         for (std::size_t c = 0; c < columns; ++c) {
             sum += a[c * stride + r] * v[c];
         }
@@ -142,23 +142,6 @@ inline __attribute__((always_inline)) Pair Abs(Pair v) {
 }
 
 }  // namespace
-
-std::uint64_t NonzeroBits(const double* v, std::size_t n) {
-    using L = Lanes<2>;
-    const Pair zero = L::Splat(0.0);
-    std::uint64_t mask = 0;
-    std::size_t i = 0;
-    for (; i + 2 <= n; i += 2) {
-        const PairBits nonzero = L::Load(v + i) != zero;
-        mask |= (static_cast<std::uint64_t>(nonzero[0] & 1) |
-                 static_cast<std::uint64_t>(nonzero[1] & 2))
-                << i;
-    }
-    if (i < n && v[i] != 0.0) {
-        mask |= std::uint64_t{1} << i;
-    }
-    return mask;
-}
 
 void Midpoints(const double* a, const double* b, double* mean, std::size_t n) {
     using L = Lanes<2>;
@@ -201,8 +184,8 @@ void AddColumnsPlain(const double* b, const double* const* columns, std::size_t 
 }
 
 void AddProductPlain(const double* a, std::size_t stride, std::size_t columns, const double* v,
-                     double* y) {
-    AddProductWith<2>(a, stride, columns, v, y);
+                     const double* start, double* y) {
+    AddProductWith<2>(a, stride, columns, v, start, y);
 }
 
 bool WideAvailable() {
@@ -223,11 +206,11 @@ SIM_WIDE_TARGET void AddColumnsWide(const double* b, const double* const* column
 }
 
 SIM_WIDE_TARGET void AddProductWide(const double* a, std::size_t stride, std::size_t columns,
-                                    const double* v, double* y) {
+                                    const double* v, const double* start, double* y) {
 #if SIM_WIDE_KERNELS
-    AddProductWith<4>(a, stride, columns, v, y);
+    AddProductWith<4>(a, stride, columns, v, start, y);
 #else
-    AddProductWith<2>(a, stride, columns, v, y);
+    AddProductWith<2>(a, stride, columns, v, start, y);
 #endif
 }
 

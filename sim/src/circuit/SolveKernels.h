@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 
 namespace sim::kernels {
 
@@ -15,38 +14,23 @@ namespace sim::kernels {
 // r < n, over `count` columns (each at least n long).
 using AddColumnsFn = void (*)(const double* b, const double* const* columns, std::size_t count,
                               double* x, std::size_t n);
-// y[r] += a(r, 0) v[0] + a(r, 1) v[1] + ..., summed left to right over `columns` columns, for
-// each r < stride; `a` is column-major with columns `stride` long.
+// y[r] = start[r] + a(r, 0) v[0] + a(r, 1) v[1] + ..., summed left to right over `columns`
+// columns, for each r < stride; `a` is column-major with columns `stride` long. `start` may be y
+// itself (the products are added to y), or nullptr for a sum that starts from +0.
 using AddProductFn = void (*)(const double* a, std::size_t stride, std::size_t columns,
-                              const double* v, double* y);
+                              const double* v, const double* start, double* y);
 
 void AddColumnsPlain(const double* b, const double* const* columns, std::size_t count, double* x,
                      std::size_t n);
 void AddProductPlain(const double* a, std::size_t stride, std::size_t columns, const double* v,
-                     double* y);
+                     const double* start, double* y);
 
 // The four-row kernels; call them only where WideAvailable().
 bool WideAvailable();
 void AddColumnsWide(const double* b, const double* const* columns, std::size_t count, double* x,
                     std::size_t n);
 void AddProductWide(const double* a, std::size_t stride, std::size_t columns, const double* v,
-                    double* y);
-
-// Bit i set where v[i] != 0, for each i < n <= 64.
-std::uint64_t NonzeroBits(const double* v, std::size_t n);
-
-// Calls f(i) for each i < n where v[i] != 0, in increasing order.
-template <class F>
-void ForEachNonzero(const double* v, std::size_t n, F&& f) {
-    constexpr std::size_t kWord = 64;
-    for (std::size_t base = 0; base < n; base += kWord) {
-        std::uint64_t word = NonzeroBits(v + base, n - base < kWord ? n - base : kWord);
-        while (word != 0) {
-            f(base + static_cast<std::size_t>(__builtin_ctzll(word)));
-            word &= word - 1;
-        }
-    }
-}
+                    const double* start, double* y);
 
 // mean[i] = 0.5 * (a[i] + b[i]) for each i < n.
 void Midpoints(const double* a, const double* b, double* mean, std::size_t n);
