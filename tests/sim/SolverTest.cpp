@@ -92,6 +92,52 @@ TEST(DenseLu, SolveGivesThePlainColumnSumBitForBit) {
     }
 }
 
+// The inverse's columns are formed by the first solve that needs each: a factorisation whose
+// solves reach its columns one pattern at a time, in any order, gives the same bits as one whose
+// first solve formed them all, pivoted rows included.
+TEST(DenseLu, ColumnsFormedOnDemandGiveTheSameSolvesBitForBit) {
+    constexpr size_t n = 9;
+    std::vector<double> a(n * n);
+    for (size_t r = 0; r < n; ++r) {
+        for (size_t k = 0; k < n; ++k) {
+            // Zero on most of the diagonal, so that the factorisation swaps rows.
+            a[r * n + k] = r == k && r % 3 != 0 ? 0.0
+                                                : std::cos(static_cast<double>(5 * r + 3 * k + 2)) +
+                                                      (k == (r + 1) % n ? 4.0 : 0.0);
+        }
+    }
+    const std::vector<std::vector<size_t>> patterns = {
+        {8}, {0, 4}, {2, 3, 8}, {1}, {5, 6, 7, 0}, {}, {0, 1, 2, 3, 4, 5, 6, 7, 8}};
+    DenseLu onDemand;
+    DenseLu allFirst;
+    ASSERT_TRUE(onDemand.Factor(a, static_cast<int>(n)));
+    ASSERT_TRUE(allFirst.Factor(a, static_cast<int>(n)));
+    std::vector<double> x(n);
+    allFirst.Solve(std::vector<double>(n, 0.5), x);
+    for (size_t p = 0; p < patterns.size(); ++p) {
+        std::vector<double> b(n, 0.0);
+        for (const size_t k : patterns[p]) {
+            b[k] = 1.0 / (1.0 + 0.29 * static_cast<double>(k + p)) - 0.41;
+        }
+        std::vector<double> got(n, 1.0);
+        std::vector<double> expected(n, 2.0);
+        onDemand.Solve(b, got);
+        allFirst.Solve(b, expected);
+        for (size_t r = 0; r < n; ++r) {
+            EXPECT_EQ(std::memcmp(&got[r], &expected[r], sizeof(double)), 0)
+                << "pattern " << p << " row " << r << ": " << got[r] << " against " << expected[r];
+        }
+        // The solution solves the system.
+        for (size_t r = 0; r < n; ++r) {
+            double lhs = 0.0;
+            for (size_t k = 0; k < n; ++k) {
+                lhs += a[r * n + k] * got[k];
+            }
+            EXPECT_NEAR(lhs, b[r], 1e-9) << "pattern " << p << " row " << r;
+        }
+    }
+}
+
 // The solve's kernels, two rows at a time and four where the processor has the vectors, against
 // the plain row-by-row sums: the same bits for every size, whole vectors and remainders alike,
 // with zeros, negative zeros and values whose sums round differently in another order.

@@ -61,12 +61,15 @@ bool DenseLu::Factor(std::span<const double> matrix, int n) {
     const auto un = static_cast<size_t>(n);
     m_stride = (un + 1) & ~size_t{1};
     m_inverse.assign(m_stride * un, 0.0);
-    for (size_t c = 0; c < un; ++c) {
-        const std::span<double> column(&m_inverse[c * m_stride], un);
-        column[c] = 1.0;
-        SolveWithFactors(column, true);
-    }
+    m_formed.assign(un, 0);
     return true;
+}
+
+void DenseLu::FormColumn(size_t c) const {
+    const std::span<double> column(&m_inverse[c * m_stride], static_cast<size_t>(m_n));
+    column[c] = 1.0;
+    SolveWithFactors(column, true);
+    m_formed[c] = 1;
 }
 
 void DenseLu::Solve(std::span<const double> rhs, std::span<double> x) const {
@@ -85,6 +88,9 @@ void DenseLu::Solve(std::span<const double> rhs, std::span<double> x) const {
     for (size_t c = 0; c < un; ++c) {
         if (rhs[c] == 0.0) {
             continue;
+        }
+        if (m_formed[c] == 0) {
+            FormColumn(c);
         }
         m_b[count] = rhs[c];
         m_columns[count] = &m_inverse[c * m_stride];
