@@ -207,9 +207,10 @@ TEST(SolveKernels, EveryWidthGivesThePlainSumsBitForBit) {
     }
 }
 
-// The step's mean and its settled test, two unknowns at a time, against the plain loops they
-// replace: the same means bit for bit, and the same verdict for steps that move one unknown (first,
-// inside the pairs or the odd last one) by a hair under or over its bound, or to NaN.
+// The step's mean and its settled test in one pass, two unknowns at a time and four where the
+// processor has the vectors, against the plain loops: the same means bit for bit, and the same
+// verdict for steps that move one unknown (first, inside the pairs or the odd last one) by a hair
+// under or over its bound, or to NaN.
 TEST(SolveKernels, StepMeanAndSettledTestMatchThePlainLoops) {
     constexpr double kRel = 1e-12;
     constexpr double kFloor = 1e-12;
@@ -227,6 +228,10 @@ TEST(SolveKernels, StepMeanAndSettledTestMatchThePlainLoops) {
         size_t moved;  // the unknown that moves
         double by;     // its move in units of its bound; NaN: it becomes NaN
     };
+    std::vector<kernels::StepMeanFn> widths = {&kernels::StepMeanPlain};
+    if (kernels::WideAvailable()) {
+        widths.push_back(&kernels::StepMeanWide);
+    }
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const Case cases[] = {{1, 0, 0.5},    {1, 0, 2.0},    {2, 1, 0.99},  {2, 1, 1.01}, {7, 6, 1.01},
                           {7, 6, 0.99},   {8, 3, 1.01},   {8, 4, 3.0},   {9, 0, 1.01}, {9, 5, nan},
@@ -239,15 +244,18 @@ TEST(SolveKernels, StepMeanAndSettledTestMatchThePlainLoops) {
         std::vector<double> next = x;
         const double bound = kRel * std::abs(x[c.moved]) + kFloor;
         next[c.moved] = std::isnan(c.by) ? nan : x[c.moved] + c.by * bound;
-        EXPECT_EQ(kernels::WithinSettledBound(x.data(), next.data(), c.n, kRel, kFloor),
-                  plainSettled(x, next))
-            << c.n << " unknowns, " << c.moved << " moved by " << c.by;
-        std::vector<double> mean(c.n, 1e300);
-        kernels::Midpoints(x.data(), next.data(), mean.data(), c.n);
-        for (size_t i = 0; i < c.n; ++i) {
-            const double plain = 0.5 * (x[i] + next[i]);
-            EXPECT_EQ(std::memcmp(&mean[i], &plain, sizeof(double)), 0)
-                << c.n << " unknowns, mean " << i << ": " << mean[i] << " against " << plain;
+        for (size_t width = 0; width < widths.size(); ++width) {
+            std::vector<double> mean(c.n, 1e300);
+            EXPECT_EQ(widths[width](x.data(), next.data(), mean.data(), c.n, kRel, kFloor),
+                      plainSettled(x, next))
+                << "kernel " << width << ", " << c.n << " unknowns, " << c.moved << " moved by "
+                << c.by;
+            for (size_t i = 0; i < c.n; ++i) {
+                const double plain = 0.5 * (x[i] + next[i]);
+                EXPECT_EQ(std::memcmp(&mean[i], &plain, sizeof(double)), 0)
+                    << "kernel " << width << ", " << c.n << " unknowns, mean " << i << ": "
+                    << mean[i] << " against " << plain;
+            }
         }
     }
 }

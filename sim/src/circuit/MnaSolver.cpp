@@ -143,11 +143,6 @@ void MnaSolver::StampRhs(const StepParams& step) {
     PwlElement::StampTargets(m_netlist.PwlElements(), m_system.Rhs());
 }
 
-bool MnaSolver::StepSettled() const {
-    return kernels::WithinSettledBound(m_x.data(), m_trial.data(), m_x.size(), kSettledRelative,
-                                       kSettledFloor);
-}
-
 bool MnaSolver::Step() {
     const auto n = static_cast<size_t>(m_netlist.Unknowns());
     const auto nodes = static_cast<size_t>(m_netlist.NodeCount() - 1);
@@ -194,8 +189,11 @@ bool MnaSolver::Step() {
             if (m_mean.size() != n) {
                 m_mean.resize(n);
             }
-            kernels::Midpoints(m_x.data(), m_trial.data(), m_mean.data(), n);
-            const bool settled = m_settled == Settled::Reuse && StepSettled();
+            // The same pass tells whether the step moved no unknown beyond the settled bound.
+            static const kernels::StepMeanFn stepMean = kernels::StepMean();
+            const bool within = stepMean(m_x.data(), m_trial.data(), m_mean.data(), n,
+                                         kSettledRelative, kSettledFloor);
+            const bool settled = m_settled == Settled::Reuse && within;
             m_x.swap(m_trial);
             if (settled) {
                 // What the next step would start from; while no element state moves on, any

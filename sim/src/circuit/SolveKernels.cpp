@@ -131,51 +131,68 @@ inline __attribute__((always_inline)) void AddProductWith(const double* a, std::
     }
 }
 
-using PairBits = long long __attribute__((vector_size(2 * sizeof(long long))));
+template <std::size_t kLanes>
+struct BitsOf;
+template <>
+struct BitsOf<2> {
+    using Type = long long __attribute__((vector_size(2 * sizeof(long long))));
+};
+template <>
+struct BitsOf<4> {
+    using Type = long long __attribute__((vector_size(4 * sizeof(long long))));
+};
 
-inline __attribute__((always_inline)) Pair Abs(Pair v) {
-    PairBits bits;
+// |v|, lane by lane: the sign bit cleared, as std::abs does.
+template <std::size_t kLanes>
+inline __attribute__((always_inline)) typename VectorOf<kLanes>::Type Abs(
+    typename VectorOf<kLanes>::Type v) {
+    using Bits = typename BitsOf<kLanes>::Type;
+    Bits bits;
     std::memcpy(&bits, &v, sizeof bits);
-    bits &= PairBits{0x7fffffffffffffffLL, 0x7fffffffffffffffLL};
+    bits &= 0x7fffffffffffffffLL;
     std::memcpy(&v, &bits, sizeof v);
     return v;
 }
 
-}  // namespace
-
-void Midpoints(const double* a, const double* b, double* mean, std::size_t n) {
-    using L = Lanes<2>;
-    const Pair half = L::Splat(0.5);
+template <std::size_t kLanes>
+inline __attribute__((always_inline)) bool StepMeanWith(const double* x, const double* next,
+                                                        double* mean, std::size_t n,
+                                                        double relative, double floor) {
+    using L = Lanes<kLanes>;
+    using V = typename L::Vector;
+    using Bits = typename BitsOf<kLanes>::Type;
+    const V half = L::Splat(0.5);
+    const V rel = L::Splat(relative);
+    const V low = L::Splat(floor);
+    Bits beyond{};
     std::size_t i = 0;
-    for (; i + 2 <= n; i += 2) {
-        L::Store(mean + i, half * (L::Load(a + i) + L::Load(b + i)));
+    for (; i + kLanes <= n; i += kLanes) {
+        const V a = L::Load(x + i);
+        const V b = L::Load(next + i);
+        L::Store(mean + i, half * (a + b));
+        const V absA = Abs<kLanes>(a);
+        const V absB = Abs<kLanes>(b);
+        // std::max(|a|, |b|), lane by lane.
+        const V larger = absA < absB ? absB : absA;
+        beyond |= Abs<kLanes>(b - a) > rel * larger + low;
+    }
+    bool moved = false;
+    for (std::size_t k = 0; k < kLanes; ++k) {
+        moved = moved || beyond[k] != 0;
     }
     for (; i < n; ++i) {
-        mean[i] = 0.5 * (a[i] + b[i]);
-    }
-}
-
-bool WithinSettledBound(const double* x, const double* next, std::size_t n, double relative,
-                        double floor) {
-    using L = Lanes<2>;
-    const Pair rel = L::Splat(relative);
-    const Pair low = L::Splat(floor);
-    PairBits beyond{0, 0};
-    std::size_t i = 0;
-    for (; i + 2 <= n; i += 2) {
-        const Pair a = Abs(L::Load(x + i));
-        const Pair b = Abs(L::Load(next + i));
-        // std::max(a, b), lane by lane.
-        const Pair larger = a < b ? b : a;
-        const Pair bound = rel * larger + low;
-        beyond |= Abs(L::Load(next + i) - L::Load(x + i)) > bound;
-    }
-    bool moved = (beyond[0] | beyond[1]) != 0;
-    for (; i < n; ++i) {
+        mean[i] = 0.5 * (x[i] + next[i]);
         const double bound = relative * std::max(std::abs(x[i]), std::abs(next[i])) + floor;
         moved = moved || std::abs(next[i] - x[i]) > bound;
     }
     return !moved;
+}
+
+}  // namespace
+
+bool StepMeanPlain(const double* x, const double* next, double* mean, std::size_t n,
+                   double relative, double floor) {
+    return StepMeanWith<2>(x, next, mean, n, relative, floor);
 }
 
 void AddColumnsPlain(const double* b, const double* const* columns, std::size_t count, double* x,
@@ -212,6 +229,20 @@ SIM_WIDE_TARGET void AddProductWide(const double* a, std::size_t stride, std::si
 #else
     AddProductWith<2>(a, stride, columns, v, start, y);
 #endif
+}
+
+SIM_WIDE_TARGET bool StepMeanWide(const double* x, const double* next, double* mean, std::size_t n,
+                                  double relative, double floor) {
+#if SIM_WIDE_KERNELS
+    return StepMeanWith<4>(x, next, mean, n, relative, floor);
+#else
+    return StepMeanWith<2>(x, next, mean, n, relative, floor);
+#endif
+}
+
+StepMeanFn StepMean() {
+    static const StepMeanFn chosen = WideAvailable() ? &StepMeanWide : &StepMeanPlain;
+    return chosen;
 }
 
 AddColumnsFn AddColumns() {

@@ -22,6 +22,13 @@ using AddProductFn = void (*)(const double* a, std::size_t stride, std::size_t c
 
 void AddColumnsPlain(const double* b, const double* const* columns, std::size_t count, double* x,
                      std::size_t n);
+// The end of a trapezoidal step: mean[i] = 0.5 * (x[i] + next[i]) for each i < n, and true when
+// no i has |next[i] - x[i]| > relative * max(|x[i]|, |next[i]|) + floor (a NaN is not beyond).
+using StepMeanFn = bool (*)(const double* x, const double* next, double* mean, std::size_t n,
+                            double relative, double floor);
+
+bool StepMeanPlain(const double* x, const double* next, double* mean, std::size_t n,
+                   double relative, double floor);
 void AddProductPlain(const double* a, std::size_t stride, std::size_t columns, const double* v,
                      const double* start, double* y);
 
@@ -29,17 +36,14 @@ void AddProductPlain(const double* a, std::size_t stride, std::size_t columns, c
 bool WideAvailable();
 void AddColumnsWide(const double* b, const double* const* columns, std::size_t count, double* x,
                     std::size_t n);
+bool StepMeanWide(const double* x, const double* next, double* mean, std::size_t n, double relative,
+                  double floor);
 void AddProductWide(const double* a, std::size_t stride, std::size_t columns, const double* v,
                     const double* start, double* y);
-
-// mean[i] = 0.5 * (a[i] + b[i]) for each i < n.
-void Midpoints(const double* a, const double* b, double* mean, std::size_t n);
-// No i < n has |next[i] - x[i]| > relative * max(|x[i]|, |next[i]|) + floor.
-bool WithinSettledBound(const double* x, const double* next, std::size_t n, double relative,
-                        double floor);
 
 // The widest kernels this processor runs.
 AddColumnsFn AddColumns();
 AddProductFn AddProduct();
+StepMeanFn StepMean();
 
 }  // namespace sim::kernels
