@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "sim/src/circuit/DenseLu.h"
@@ -91,6 +92,52 @@ TEST(DenseLu, SolveGivesThePlainColumnSumBitForBit) {
     }
 }
 
+// The inverse's columns are formed by the first solve that needs each: a factorisation whose
+// solves reach its columns one pattern at a time, in any order, gives the same bits as one whose
+// first solve formed them all, pivoted rows included.
+TEST(DenseLu, ColumnsFormedOnDemandGiveTheSameSolvesBitForBit) {
+    constexpr size_t n = 9;
+    std::vector<double> a(n * n);
+    for (size_t r = 0; r < n; ++r) {
+        for (size_t k = 0; k < n; ++k) {
+            // Zero on most of the diagonal, so that the factorisation swaps rows.
+            a[r * n + k] = r == k && r % 3 != 0 ? 0.0
+                                                : std::cos(static_cast<double>(5 * r + 3 * k + 2)) +
+                                                      (k == (r + 1) % n ? 4.0 : 0.0);
+        }
+    }
+    const std::vector<std::vector<size_t>> patterns = {
+        {8}, {0, 4}, {2, 3, 8}, {1}, {5, 6, 7, 0}, {}, {0, 1, 2, 3, 4, 5, 6, 7, 8}};
+    DenseLu onDemand;
+    DenseLu allFirst;
+    ASSERT_TRUE(onDemand.Factor(a, static_cast<int>(n)));
+    ASSERT_TRUE(allFirst.Factor(a, static_cast<int>(n)));
+    std::vector<double> x(n);
+    allFirst.Solve(std::vector<double>(n, 0.5), x);
+    for (size_t p = 0; p < patterns.size(); ++p) {
+        std::vector<double> b(n, 0.0);
+        for (const size_t k : patterns[p]) {
+            b[k] = 1.0 / (1.0 + 0.29 * static_cast<double>(k + p)) - 0.41;
+        }
+        std::vector<double> got(n, 1.0);
+        std::vector<double> expected(n, 2.0);
+        onDemand.Solve(b, got);
+        allFirst.Solve(b, expected);
+        for (size_t r = 0; r < n; ++r) {
+            EXPECT_EQ(std::memcmp(&got[r], &expected[r], sizeof(double)), 0)
+                << "pattern " << p << " row " << r << ": " << got[r] << " against " << expected[r];
+        }
+        // The solution solves the system.
+        for (size_t r = 0; r < n; ++r) {
+            double lhs = 0.0;
+            for (size_t k = 0; k < n; ++k) {
+                lhs += a[r * n + k] * got[k];
+            }
+            EXPECT_NEAR(lhs, b[r], 1e-9) << "pattern " << p << " row " << r;
+        }
+    }
+}
+
 // The solve's kernels, two rows at a time and four where the processor has the vectors, against
 // the plain row-by-row sums: the same bits for every size, whole vectors and remainders alike,
 // with zeros, negative zeros and values whose sums round differently in another order.
@@ -125,9 +172,12 @@ TEST(SolveKernels, EveryWidthGivesThePlainSumsBitForBit) {
         for (size_t r = 0; r < n; ++r)
             start[r] = value(500 + r);
         std::vector<double> expected = start;
+        std::vector<double> fromZero(n, 0.0);
         for (size_t r = 0; r < n; ++r) {
-            for (size_t k = 0; k < c.columns; ++k)
+            for (size_t k = 0; k < c.columns; ++k) {
                 expected[r] += v[k] * a[k * n + r];
+                fromZero[r] += v[k] * a[k * n + r];
+            }
         }
         std::vector<kernels::AddColumnsFn> addColumns = {&kernels::AddColumnsPlain};
         std::vector<kernels::AddProductFn> addProduct = {&kernels::AddProductPlain};
@@ -138,8 +188,10 @@ TEST(SolveKernels, EveryWidthGivesThePlainSumsBitForBit) {
         for (size_t width = 0; width < addColumns.size(); ++width) {
             std::vector<double> x = start;
             addColumns[width](v.data(), columns.data(), c.columns, x.data(), n);
-            std::vector<double> y = start;
-            addProduct[width](a.data(), n, c.columns, v.data(), y.data());
+            std::vector<double> y(n, 1e300);
+            addProduct[width](a.data(), n, c.columns, v.data(), start.data(), y.data());
+            std::vector<double> z(n, 1e300);
+            addProduct[width](a.data(), n, c.columns, v.data(), nullptr, z.data());
             for (size_t r = 0; r < n; ++r) {
                 EXPECT_EQ(std::memcmp(&x[r], &expected[r], sizeof(double)), 0)
                     << "columns, kernel " << width << ", " << n << " x " << c.columns << ", row "
@@ -147,6 +199,62 @@ TEST(SolveKernels, EveryWidthGivesThePlainSumsBitForBit) {
                 EXPECT_EQ(std::memcmp(&y[r], &expected[r], sizeof(double)), 0)
                     << "product, kernel " << width << ", " << n << " x " << c.columns << ", row "
                     << r << ": " << y[r] << " against " << expected[r];
+                EXPECT_EQ(std::memcmp(&z[r], &fromZero[r], sizeof(double)), 0)
+                    << "product from zero, kernel " << width << ", " << n << " x " << c.columns
+                    << ", row " << r << ": " << z[r] << " against " << fromZero[r];
+            }
+        }
+    }
+}
+
+// The step's mean and its settled test in one pass, two unknowns at a time and four where the
+// processor has the vectors, against the plain loops: the same means bit for bit, and the same
+// verdict for steps that move one unknown (first, inside the pairs or the odd last one) by a hair
+// under or over its bound, or to NaN.
+TEST(SolveKernels, StepMeanAndSettledTestMatchThePlainLoops) {
+    constexpr double kRel = 1e-12;
+    constexpr double kFloor = 1e-12;
+    const auto plainSettled = [&](const std::vector<double>& x, const std::vector<double>& next) {
+        for (size_t i = 0; i < x.size(); ++i) {
+            const double bound = kRel * std::max(std::abs(x[i]), std::abs(next[i])) + kFloor;
+            if (std::abs(next[i] - x[i]) > bound) {
+                return false;
+            }
+        }
+        return true;
+    };
+    struct Case {
+        size_t n;
+        size_t moved;  // the unknown that moves
+        double by;     // its move in units of its bound; NaN: it becomes NaN
+    };
+    std::vector<kernels::StepMeanFn> widths = {&kernels::StepMeanPlain};
+    if (kernels::WideAvailable()) {
+        widths.push_back(&kernels::StepMeanWide);
+    }
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {{1, 0, 0.5},    {1, 0, 2.0},    {2, 1, 0.99},  {2, 1, 1.01}, {7, 6, 1.01},
+                          {7, 6, 0.99},   {8, 3, 1.01},   {8, 4, 3.0},   {9, 0, 1.01}, {9, 5, nan},
+                          {60, 59, 1.01}, {61, 60, 1.01}, {61, 33, 0.99}};
+    for (const Case& c : cases) {
+        std::vector<double> x(c.n);
+        for (size_t i = 0; i < c.n; ++i) {
+            x[i] = i % 5 == 2 ? -0.0 : std::sin(static_cast<double>(3 * i + 1)) * 40.0;
+        }
+        std::vector<double> next = x;
+        const double bound = kRel * std::abs(x[c.moved]) + kFloor;
+        next[c.moved] = std::isnan(c.by) ? nan : x[c.moved] + c.by * bound;
+        for (size_t width = 0; width < widths.size(); ++width) {
+            std::vector<double> mean(c.n, 1e300);
+            EXPECT_EQ(widths[width](x.data(), next.data(), mean.data(), c.n, kRel, kFloor),
+                      plainSettled(x, next))
+                << "kernel " << width << ", " << c.n << " unknowns, " << c.moved << " moved by "
+                << c.by;
+            for (size_t i = 0; i < c.n; ++i) {
+                const double plain = 0.5 * (x[i] + next[i]);
+                EXPECT_EQ(std::memcmp(&mean[i], &plain, sizeof(double)), 0)
+                    << "kernel " << width << ", " << c.n << " unknowns, mean " << i << ": "
+                    << mean[i] << " against " << plain;
             }
         }
     }

@@ -286,7 +286,9 @@ void Circuit::Collect(CircuitOutputs& outputs) const {
     // switched every few samples would show them volt-seconds that its flux never took.
     const std::span<const double> x = m_solver.StepMean();
     auto volts = [&](NodeId node) { return MnaSystem::Voltage(x, node); };
-    outputs = CircuitOutputs{};
+    // Every field is written below but the temperatures and the two flags, which Step sets; the
+    // whole record is not cleared first.
+    outputs.positionCelsius.fill(0.0);
     for (size_t t = 0; t < kTerminalCount; ++t) {
         outputs.terminalVolts[t] = volts(m_terminals.sense[t]);
     }

@@ -61,12 +61,15 @@ bool DenseLu::Factor(std::span<const double> matrix, int n) {
     const auto un = static_cast<size_t>(n);
     m_stride = (un + 1) & ~size_t{1};
     m_inverse.assign(m_stride * un, 0.0);
-    for (size_t c = 0; c < un; ++c) {
-        const std::span<double> column(&m_inverse[c * m_stride], un);
-        column[c] = 1.0;
-        SolveWithFactors(column);
-    }
+    m_formed.assign(un, 0);
     return true;
+}
+
+void DenseLu::FormColumn(size_t c) const {
+    const std::span<double> column(&m_inverse[c * m_stride], static_cast<size_t>(m_n));
+    column[c] = 1.0;
+    SolveWithFactors(column, true);
+    m_formed[c] = 1;
 }
 
 void DenseLu::Solve(std::span<const double> rhs, std::span<double> x) const {
@@ -75,12 +78,19 @@ void DenseLu::Solve(std::span<const double> rhs, std::span<double> x) const {
     std::fill(x.begin(), x.end(), 0.0);
     // The nonzero columns are added to x in column order, a few in each pass over its rows, so
     // that a pass reads and writes x once for them.
-    m_b.resize(un);
-    m_columns.resize(un);
+    if (m_b.size() != un) {
+        m_b.resize(un);
+    }
+    if (m_columns.size() != un) {
+        m_columns.resize(un);
+    }
     size_t count = 0;
     for (size_t c = 0; c < un; ++c) {
         if (rhs[c] == 0.0) {
             continue;
+        }
+        if (m_formed[c] == 0) {
+            FormColumn(c);
         }
         m_b[count] = rhs[c];
         m_columns[count] = &m_inverse[c * m_stride];
@@ -91,7 +101,7 @@ void DenseLu::Solve(std::span<const double> rhs, std::span<double> x) const {
     }
 }
 
-void DenseLu::SolveWithFactors(std::span<double> rhs) const {
+void DenseLu::SolveWithFactors(std::span<double> rhs, bool unit) const {
     const auto un = static_cast<size_t>(m_n);
     for (size_t k = 0; k < un; ++k) {
         const auto p = static_cast<size_t>(m_pivot[k]);
@@ -99,10 +109,20 @@ void DenseLu::SolveWithFactors(std::span<double> rhs) const {
             std::swap(rhs[k], rhs[p]);
         }
     }
-    for (size_t r = 1; r < un; ++r) {
+    // A column of the identity is zero above its one. Each entry there stays +0 whatever the
+    // forward sweep subtracts from it (a product with +0 is a zero, and +0 less a zero is +0),
+    // and entries below it are never -0, so that dropping those products changes no bit of the
+    // result.
+    size_t first = 0;
+    if (unit) {
+        while (first < un && rhs[first] == 0.0) {
+            ++first;
+        }
+    }
+    for (size_t r = first + 1; r < un; ++r) {
         const double* row = &m_lu[r * un];
         double sum = rhs[r];
-        for (size_t c = 0; c < r; ++c) {
+        for (size_t c = first; c < r; ++c) {
             sum -= row[c] * rhs[c];
         }
         rhs[r] = sum;

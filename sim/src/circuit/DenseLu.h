@@ -12,8 +12,9 @@ namespace sim {
 // few dozen unknowns wide, where a dense kernel beats any sparse bookkeeping.
 //
 // A factorisation serves thousands of solves, and the circuit's right-hand sides are mostly
-// zero (only sources and winding histories put anything there), so the factorisation also
-// forms the inverse once: a solve is then one column per nonzero entry.
+// zero (only sources and winding histories put anything there), so a solve is one column of
+// the inverse per nonzero entry. Each column is formed once, by the first solve that needs it:
+// the rows that no source or winding ever drives cost no column.
 class DenseLu {
 public:
     // Factors the row-major n x n matrix. False when it is singular (a pivot vanishes against
@@ -26,13 +27,20 @@ public:
     int Size() const { return m_n; }
 
 private:
-    void SolveWithFactors(std::span<double> rhs) const;
+    // `unit`: rhs is a column of the identity, whose zeros ahead of its one the forward sweep
+    // passes over.
+    void SolveWithFactors(std::span<double> rhs, bool unit) const;
 
     int m_n = 0;
     std::vector<double> m_lu;
     std::vector<int> m_pivot;
-    // Column-major, each column m_n entries padded with zeros to an even length.
-    std::vector<double> m_inverse;
+    // Forms column c of the inverse.
+    void FormColumn(std::size_t c) const;
+
+    // Column-major, each column m_n entries padded with zeros to an even length; column c holds
+    // the inverse's once m_formed[c] is set, zeros before.
+    mutable std::vector<double> m_inverse;
+    mutable std::vector<unsigned char> m_formed;
     std::size_t m_stride = 0;
     kernels::AddColumnsFn m_addColumns = kernels::AddColumns();
     // A solve's nonzero right-hand side entries and their columns.

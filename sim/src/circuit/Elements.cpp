@@ -80,12 +80,14 @@ void VoltageSource::StampRhs(MnaSystem& system, const StepParams&) {
 
 namespace {
 
-// y[r] += a(r, c) v[c] over the columns c in order, for every row r of the padded length
-// `stride`; `a` is column-major, its columns `stride` long.
+const kernels::AddProductFn kAddProduct = kernels::AddProduct();
+
+// y[r] = start[r] + the sum of a(r, c) v[c] over the columns c in order (from +0 without a
+// start), for every row r of the padded length `stride`; `a` is column-major, its columns
+// `stride` long.
 void AddProduct(const std::vector<double>& a, size_t stride, size_t columns, const double* v,
-                double* y) {
-    static const kernels::AddProductFn kernel = kernels::AddProduct();
-    kernel(a.data(), stride, columns, v, y);
+                const double* start, double* y) {
+    kAddProduct(a.data(), stride, columns, v, start, y);
 }
 
 }  // namespace
@@ -194,11 +196,9 @@ void CoupledInductors::StampMatrix(MnaSystem& system) const {
 void CoupledInductors::StampRhs(MnaSystem& system, const StepParams& step) {
     const size_t n = m_branches.size();
     if (step.kind == StepKind::Trapezoidal) {
-        std::copy(m_voltage.begin(), m_voltage.end(), m_scratch.begin());
-        AddProduct(m_kMinusR, m_stride, n, m_current.data(), m_scratch.data());
+        AddProduct(m_kMinusR, m_stride, n, m_current.data(), m_voltage.data(), m_scratch.data());
     } else {
-        std::fill(m_scratch.begin(), m_scratch.end(), 0.0);
-        AddProduct(m_k, m_stride, n, m_current.data(), m_scratch.data());
+        AddProduct(m_k, m_stride, n, m_current.data(), nullptr, m_scratch.data());
     }
     if (m_core != nullptr) {
         // 2/dt is 1/h for both step kinds, as in the matrix.
@@ -210,8 +210,7 @@ void CoupledInductors::StampRhs(MnaSystem& system, const StepParams& step) {
             }
         }
     }
-    std::fill(m_history.begin(), m_history.end(), 0.0);
-    AddProduct(m_g, m_stride, n, m_scratch.data(), m_history.data());
+    AddProduct(m_g, m_stride, n, m_scratch.data(), nullptr, m_history.data());
     for (size_t r = 0; r < n; ++r) {
         system.InjectCurrent(m_branches[r].to, m_branches[r].from, m_history[r]);
     }
@@ -226,8 +225,7 @@ void CoupledInductors::Commit(std::span<const double> x, const StepParams&) {
     for (size_t r = 0; r < n; ++r) {
         m_voltage[r] = BranchVoltage(x, r);
     }
-    std::copy(m_history.begin(), m_history.end(), m_current.begin());
-    AddProduct(m_g, m_stride, n, m_voltage.data(), m_current.data());
+    AddProduct(m_g, m_stride, n, m_voltage.data(), m_history.data(), m_current.data());
     if (m_core == nullptr) {
         return;
     }

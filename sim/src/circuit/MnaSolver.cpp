@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sim/src/circuit/Elements.h"
 #include "sim/src/circuit/PwlState.h"
+#include "sim/src/circuit/SolveKernels.h"
 
 namespace sim {
 namespace {
@@ -13,12 +15,7 @@ namespace {
 // ever, and a solve with all of them let go leaves the winding current no path: kilovolts where
 // the clamps should have held.
 bool MoveOneSegment(Netlist& netlist, std::span<const double> x) {
-    for (PwlElement* pwl : netlist.PwlElementsByRank()) {
-        if (pwl->UpdateState(x)) {
-            return true;
-        }
-    }
-    return false;
+    return PwlElement::MoveFirst(netlist.PwlElementsByRank(), x);
 }
 
 }  // namespace
@@ -115,7 +112,9 @@ bool MnaSolver::Solve(const StepParams& step) {
             }
         }
         StampRhs(step);
-        m_trial.resize(static_cast<size_t>(n));
+        if (m_trial.size() != static_cast<size_t>(n)) {
+            m_trial.resize(static_cast<size_t>(n));
+        }
         m_lu->Solve(m_system.Rhs(), m_trial);
         if (!MoveOneSegment(m_netlist, m_trial)) {
             return true;
@@ -129,20 +128,19 @@ bool MnaSolver::Solve(const StepParams& step) {
 
 void MnaSolver::StampRhs(const StepParams& step) {
     m_system.ResetRhs(m_netlist.Unknowns());
-    for (Element* element : m_netlist.RhsElements()) {
-        element->StampRhs(m_system, step);
-    }
-}
-
-bool MnaSolver::StepSettled() const {
-    for (size_t i = 0; i < m_x.size(); ++i) {
-        const double bound =
-            kSettledRelative * std::max(std::abs(m_x[i]), std::abs(m_trial[i])) + kSettledFloor;
-        if (std::abs(m_trial[i] - m_x[i]) > bound) {
-            return false;
+    if (!m_netlist.RhsByKind()) {
+        for (Element* element : m_netlist.RhsElements()) {
+            element->StampRhs(m_system, step);
         }
+        return;
     }
-    return true;
+    for (CoupledInductors* block : m_netlist.CoupledBlocks()) {
+        block->StampRhs(m_system, step);
+    }
+    for (VoltageSource* source : m_netlist.VoltageSources()) {
+        source->StampRhs(m_system, step);
+    }
+    PwlElement::StampTargets(m_netlist.PwlElements(), m_system.Rhs());
 }
 
 bool MnaSolver::Step() {
@@ -188,11 +186,14 @@ bool MnaSolver::Step() {
                 element->Commit(m_trial, trapezoidal);
             }
             // The trapezoidal rule runs the solution on a straight line through the step.
-            m_mean.resize(n);
-            for (size_t i = 0; i < n; ++i) {
-                m_mean[i] = 0.5 * (m_x[i] + m_trial[i]);
+            if (m_mean.size() != n) {
+                m_mean.resize(n);
             }
-            const bool settled = m_settled == Settled::Reuse && StepSettled();
+            // The same pass tells whether the step moved no unknown beyond the settled bound.
+            static const kernels::StepMeanFn stepMean = kernels::StepMean();
+            const bool within = stepMean(m_x.data(), m_trial.data(), m_mean.data(), n,
+                                         kSettledRelative, kSettledFloor);
+            const bool settled = m_settled == Settled::Reuse && within;
             m_x.swap(m_trial);
             if (settled) {
                 // What the next step would start from; while no element state moves on, any

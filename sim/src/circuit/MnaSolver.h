@@ -60,8 +60,6 @@ private:
     // The key BuildKey would build now is m_currentKey's.
     bool KeyUnchanged() const;
     void StampRhs(const StepParams& step);
-    // The trapezoidal step that just ended moved no unknown beyond the settled bound.
-    bool StepSettled() const;
 
     Netlist& m_netlist;
     double m_dt;

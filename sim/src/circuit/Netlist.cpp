@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "sim/src/circuit/Elements.h"
 #include "sim/src/circuit/PwlState.h"
 
 namespace sim {
@@ -51,6 +52,9 @@ void Netlist::Reindex() {
     m_history.clear();
     m_keyed.clear();
     m_pwl.clear();
+    m_coupled.clear();
+    m_sources.clear();
+    m_rhsByKind = true;
     m_switchImage.clear();
     size_t switches = 0;
     for (const auto& element : m_elements) {
@@ -81,8 +85,18 @@ void Netlist::Reindex() {
             element->Switched(element->SwitchClosed());
             ++switchIndex;
         }
-        if (auto* pwl = dynamic_cast<PwlElement*>(element.get())) {
+        auto* pwl = dynamic_cast<PwlElement*>(element.get());
+        if (pwl != nullptr) {
             m_pwl.push_back(pwl);
+        }
+        if (traits & Element::kRhs) {
+            if (auto* coupled = dynamic_cast<CoupledInductors*>(element.get())) {
+                m_coupled.push_back(coupled);
+            } else if (auto* source = dynamic_cast<VoltageSource*>(element.get())) {
+                m_sources.push_back(source);
+            } else if (pwl == nullptr) {
+                m_rhsByKind = false;
+            }
         }
     }
     m_unknowns = next;

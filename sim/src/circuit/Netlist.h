@@ -15,7 +15,9 @@
 
 namespace sim {
 
+class CoupledInductors;
 class PwlElement;
+class VoltageSource;
 
 // The nodes and elements of the circuit. Nodes are named so that the instrument, the fixture and
 // the device under test can meet at the same node without knowing each other. Every structural
@@ -52,6 +54,13 @@ public:
     const std::vector<PwlElement*>& PwlElements() const { return m_pwl; }
     // The same, those of the lowest rank first, each rank in the order of addition.
     const std::vector<PwlElement*>& PwlElementsByRank() const { return m_pwlByRank; }
+    // The right-hand side elements by kind, each in the order of addition, while these kinds
+    // are all there are (RhsByKind()). The sources and the piecewise-linear elements stamp
+    // their own rows only and the winding blocks node rows only, so that stamping the kinds one
+    // after the other adds to each entry in the order of addition.
+    bool RhsByKind() const { return m_rhsByKind; }
+    const std::vector<CoupledInductors*>& CoupledBlocks() const { return m_coupled; }
+    const std::vector<VoltageSource*>& VoltageSources() const { return m_sources; }
 
 private:
     void Adopt(std::unique_ptr<Element> element);
@@ -65,6 +74,9 @@ private:
     std::vector<Element*> m_keyed;
     std::vector<PwlElement*> m_pwl;
     std::vector<PwlElement*> m_pwlByRank;
+    std::vector<CoupledInductors*> m_coupled;
+    std::vector<VoltageSource*> m_sources;
+    bool m_rhsByKind = true;
     std::vector<uint64_t> m_switchImage;
     uint64_t m_version = 1;
     int m_unknowns = 0;

@@ -276,4 +276,23 @@ double PwlElement::SegmentTarget() const {
     return static_cast<const FoldbackSource*>(this)->Target(m_segment);
 }
 
+// The solver's per-step loops over the elements, here where each kind's Next and Target are seen
+// and inlined.
+void PwlElement::StampTargets(std::span<PwlElement* const> elements, std::span<double> rhs) {
+    for (const PwlElement* pwl : elements) {
+        rhs[static_cast<size_t>(pwl->FirstExtra())] += pwl->SegmentTarget();
+    }
+}
+
+bool PwlElement::MoveFirst(std::span<PwlElement* const> elements, std::span<const double> x) {
+    for (PwlElement* pwl : elements) {
+        const uint8_t next = pwl->NextSegment(pwl->Voltage(x), pwl->Current(x));
+        if (next != pwl->m_segment) {
+            pwl->m_segment = next;
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace sim

@@ -37,6 +37,12 @@ public:
         return MnaSystem::Voltage(x, m_plus) - MnaSystem::Voltage(x, m_minus);
     }
 
+    // Adds each element's target to its own row of the right-hand side.
+    static void StampTargets(std::span<PwlElement* const> elements, std::span<double> rhs);
+    // Moves the first of `elements` that the solution x points to another segment, and only
+    // that one; false when none moves.
+    static bool MoveFirst(std::span<PwlElement* const> elements, std::span<const double> x);
+
     // Elements of a higher rank move only once those below have settled: a source held at its
     // current limit drives an inductive load to absurd voltages in the first solve, which must
     // not trip a clamp before the source has found its own segment.
@@ -59,8 +65,9 @@ protected:
     void Force(uint8_t segment) { m_segment = segment; }
 
 private:
-    uint8_t NextSegment(double v, double i) const;
-    double SegmentTarget() const;
+    // Defined in the one file that calls them, for its per-step loops.
+    inline uint8_t NextSegment(double v, double i) const;
+    inline double SegmentTarget() const;
 
     NodeId m_plus;
     NodeId m_minus;

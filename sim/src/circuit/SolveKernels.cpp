@@ -1,5 +1,7 @@
 #include "sim/src/circuit/SolveKernels.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 // The helpers below that take and give four-lane vectors are always inlined, into the kernels
@@ -64,91 +66,64 @@ struct Lanes {
     }
 };
 
-// Up to four columns in one pass over the rows, so that x is read and written once for them.
-template <std::size_t kLanes>
-inline __attribute__((always_inline)) void AddColumnGroup(const double* b,
-                                                          const double* const* column,
-                                                          std::size_t count, double* x,
-                                                          std::size_t n) {
-    using L = Lanes<kLanes>;
-    using V = typename L::Vector;
-    const std::size_t whole = n - n % kLanes;
-    switch (count) {
-        case 4: {
-            const V b0 = L::Splat(b[0]), b1 = L::Splat(b[1]), b2 = L::Splat(b[2]),
-                    b3 = L::Splat(b[3]);
-            for (std::size_t r = 0; r < whole; r += kLanes) {
-                V v = L::Load(x + r);
-                v += b0 * L::Load(column[0] + r);
-                v += b1 * L::Load(column[1] + r);
-                v += b2 * L::Load(column[2] + r);
-                v += b3 * L::Load(column[3] + r);
-                L::Store(x + r, v);
-            }
-            break;
-        }
-        case 3: {
-            const V b0 = L::Splat(b[0]), b1 = L::Splat(b[1]), b2 = L::Splat(b[2]);
-            for (std::size_t r = 0; r < whole; r += kLanes) {
-                V v = L::Load(x + r);
-                v += b0 * L::Load(column[0] + r);
-                v += b1 * L::Load(column[1] + r);
-                v += b2 * L::Load(column[2] + r);
-                L::Store(x + r, v);
-            }
-            break;
-        }
-        case 2: {
-            const V b0 = L::Splat(b[0]), b1 = L::Splat(b[1]);
-            for (std::size_t r = 0; r < whole; r += kLanes) {
-                V v = L::Load(x + r);
-                v += b0 * L::Load(column[0] + r);
-                v += b1 * L::Load(column[1] + r);
-                L::Store(x + r, v);
-            }
-            break;
-        }
-        default: {
-            const V b0 = L::Splat(b[0]);
-            for (std::size_t r = 0; r < whole; r += kLanes) {
-                L::Store(x + r, L::Load(x + r) + b0 * L::Load(column[0] + r));
-            }
-            break;
-        }
-    }
-    for (std::size_t r = whole; r < n; ++r) {
-        AddColumnsRow(b, column, count, x, r);
-    }
-}
-
+// Rows a few vectors at a time, each taking every column in order: x is read and written once,
+// and the vectors of a block carry independent sums, so that the additions of one do not wait
+// for those of the others.
 template <std::size_t kLanes>
 inline __attribute__((always_inline)) void AddColumnsWith(const double* b,
                                                           const double* const* columns,
                                                           std::size_t count, double* x,
                                                           std::size_t n) {
-    constexpr std::size_t kGroup = 4;
-    for (std::size_t k = 0; k < count; k += kGroup) {
-        const std::size_t group = count - k < kGroup ? count - k : kGroup;
-        AddColumnGroup<kLanes>(b + k, columns + k, group, x, n);
+    using L = Lanes<kLanes>;
+    using V = typename L::Vector;
+    constexpr std::size_t kBlock = 4 * kLanes;
+    std::size_t r = 0;
+    for (; r + kBlock <= n; r += kBlock) {
+        V v0 = L::Load(x + r);
+        V v1 = L::Load(x + r + kLanes);
+        V v2 = L::Load(x + r + 2 * kLanes);
+        V v3 = L::Load(x + r + 3 * kLanes);
+        for (std::size_t k = 0; k < count; ++k) {
+            const V bk = L::Splat(b[k]);
+            const double* column = columns[k] + r;
+            v0 += bk * L::Load(column);
+            v1 += bk * L::Load(column + kLanes);
+            v2 += bk * L::Load(column + 2 * kLanes);
+            v3 += bk * L::Load(column + 3 * kLanes);
+        }
+        L::Store(x + r, v0);
+        L::Store(x + r + kLanes, v1);
+        L::Store(x + r + 2 * kLanes, v2);
+        L::Store(x + r + 3 * kLanes, v3);
+    }
+    for (; r + kLanes <= n; r += kLanes) {
+        V v = L::Load(x + r);
+        for (std::size_t k = 0; k < count; ++k) {
+            v += L::Splat(b[k]) * L::Load(columns[k] + r);
+        }
+        L::Store(x + r, v);
+    }
+    for (; r < n; ++r) {
+        AddColumnsRow(b, columns, count, x, r);
     }
 }
 
 template <std::size_t kLanes>
 inline __attribute__((always_inline)) void AddProductWith(const double* a, std::size_t stride,
                                                           std::size_t columns, const double* v,
-                                                          double* y) {
+                                                          const double* start, double* y) {
     using L = Lanes<kLanes>;
     using V = typename L::Vector;
     const std::size_t whole = stride - stride % kLanes;
     for (std::size_t r = 0; r < whole; r += kLanes) {
-        V sum = L::Load(y + r);
+        V sum = start != nullptr ? L::Load(start + r) : L::Splat(0.0);
         for (std::size_t c = 0; c < columns; ++c) {
             sum += L::Load(a + c * stride + r) * L::Splat(v[c]);
         }
         L::Store(y + r, sum);
     }
     for (std::size_t r = whole; r < stride; ++r) {
-        double sum = y[r];
+        double sum = start != nullptr ? start[r] : 0.0;
         for (std::size_t c = 0; c < columns; ++c) {
             sum += a[c * stride + r] * v[c];
         }
@@ -156,7 +131,69 @@ inline __attribute__((always_inline)) void AddProductWith(const double* a, std::
     }
 }
 
+template <std::size_t kLanes>
+struct BitsOf;
+template <>
+struct BitsOf<2> {
+    using Type = long long __attribute__((vector_size(2 * sizeof(long long))));
+};
+template <>
+struct BitsOf<4> {
+    using Type = long long __attribute__((vector_size(4 * sizeof(long long))));
+};
+
+// |v|, lane by lane: the sign bit cleared, as std::abs does.
+template <std::size_t kLanes>
+inline __attribute__((always_inline)) typename VectorOf<kLanes>::Type Abs(
+    typename VectorOf<kLanes>::Type v) {
+    using Bits = typename BitsOf<kLanes>::Type;
+    Bits bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    bits &= 0x7fffffffffffffffLL;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+template <std::size_t kLanes>
+inline __attribute__((always_inline)) bool StepMeanWith(const double* x, const double* next,
+                                                        double* mean, std::size_t n,
+                                                        double relative, double floor) {
+    using L = Lanes<kLanes>;
+    using V = typename L::Vector;
+    using Bits = typename BitsOf<kLanes>::Type;
+    const V half = L::Splat(0.5);
+    const V rel = L::Splat(relative);
+    const V low = L::Splat(floor);
+    Bits beyond{};
+    std::size_t i = 0;
+    for (; i + kLanes <= n; i += kLanes) {
+        const V a = L::Load(x + i);
+        const V b = L::Load(next + i);
+        L::Store(mean + i, half * (a + b));
+        const V absA = Abs<kLanes>(a);
+        const V absB = Abs<kLanes>(b);
+        // std::max(|a|, |b|), lane by lane.
+        const V larger = absA < absB ? absB : absA;
+        beyond |= Abs<kLanes>(b - a) > rel * larger + low;
+    }
+    bool moved = false;
+    for (std::size_t k = 0; k < kLanes; ++k) {
+        moved = moved || beyond[k] != 0;
+    }
+    for (; i < n; ++i) {
+        mean[i] = 0.5 * (x[i] + next[i]);
+        const double bound = relative * std::max(std::abs(x[i]), std::abs(next[i])) + floor;
+        moved = moved || std::abs(next[i] - x[i]) > bound;
+    }
+    return !moved;
+}
+
 }  // namespace
+
+bool StepMeanPlain(const double* x, const double* next, double* mean, std::size_t n,
+                   double relative, double floor) {
+    return StepMeanWith<2>(x, next, mean, n, relative, floor);
+}
 
 void AddColumnsPlain(const double* b, const double* const* columns, std::size_t count, double* x,
                      std::size_t n) {
@@ -164,8 +201,8 @@ void AddColumnsPlain(const double* b, const double* const* columns, std::size_t 
 }
 
 void AddProductPlain(const double* a, std::size_t stride, std::size_t columns, const double* v,
-                     double* y) {
-    AddProductWith<2>(a, stride, columns, v, y);
+                     const double* start, double* y) {
+    AddProductWith<2>(a, stride, columns, v, start, y);
 }
 
 bool WideAvailable() {
@@ -186,12 +223,26 @@ SIM_WIDE_TARGET void AddColumnsWide(const double* b, const double* const* column
 }
 
 SIM_WIDE_TARGET void AddProductWide(const double* a, std::size_t stride, std::size_t columns,
-                                    const double* v, double* y) {
+                                    const double* v, const double* start, double* y) {
 #if SIM_WIDE_KERNELS
-    AddProductWith<4>(a, stride, columns, v, y);
+    AddProductWith<4>(a, stride, columns, v, start, y);
 #else
-    AddProductWith<2>(a, stride, columns, v, y);
+    AddProductWith<2>(a, stride, columns, v, start, y);
 #endif
+}
+
+SIM_WIDE_TARGET bool StepMeanWide(const double* x, const double* next, double* mean, std::size_t n,
+                                  double relative, double floor) {
+#if SIM_WIDE_KERNELS
+    return StepMeanWith<4>(x, next, mean, n, relative, floor);
+#else
+    return StepMeanWith<2>(x, next, mean, n, relative, floor);
+#endif
+}
+
+StepMeanFn StepMean() {
+    static const StepMeanFn chosen = WideAvailable() ? &StepMeanWide : &StepMeanPlain;
+    return chosen;
 }
 
 AddColumnsFn AddColumns() {
