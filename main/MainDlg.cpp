@@ -439,17 +439,23 @@ void CMainDlg::RouteMessages() {
     Route(WM_TEMP_MEAS_RUNNING, &CMainDlg::OnTempMeasRunning);
     Route(WM_RESUME_MEASUREMENT, &CMainDlg::OnResumeMeasurement);
     Route(WM_CONTINUE_SEQUENCE, &CMainDlg::OnContinueSequence);
-    Route(WM_RIS_DATASET_CHANGED, &CMainDlg::OnSoftKeysChanged);
     Route(WM_SWITCH_TO_APP, &CMainDlg::OnSwitchToApp);
     Route(WM_SHOW_MEAS_ERROR, &CMainDlg::OnShowMeasError);
-    // The requests of the applications' own come from their rows, each routed once.
-    std::vector<uint32_t> requests;
+    // The requests and key refreshes of the applications' own come from their rows, each
+    // routed once.
+    std::vector<uint32_t> routed;
+    const auto routeOnce = [&](uint32_t message, void (CMainDlg::*own)(const ui::Message&)) {
+        if (std::find(routed.begin(), routed.end(), message) == routed.end()) {
+            routed.push_back(message);
+            Route(message, own);
+        }
+    };
     for (const CAppFamilyMember& member : AppFamily()) {
         for (const AppRequest& request : member.keys.requests) {
-            if (std::find(requests.begin(), requests.end(), request.message) == requests.end()) {
-                requests.push_back(request.message);
-                Route(request.message, &CMainDlg::OnAppRequest);
-            }
+            routeOnce(request.message, &CMainDlg::OnAppRequest);
+        }
+        for (const uint32_t message : member.keys.keyRefreshes) {
+            routeOnce(message, &CMainDlg::OnSoftKeysChanged);
         }
     }
 }

@@ -197,8 +197,11 @@ void CMainDlg::OnAppRequest(const ui::Message& m) {
 
 void CMainDlg::OnStopMeasurement(const ui::Message&) {
     if (CAppDialog* app = ActiveApp()) {
-        EnableKeys(app->GetMember().keys.stopDisables, false);
-        app->OnStopRequested();
+        const AppKeyRow& keys = app->GetMember().keys;
+        EnableKeys(keys.stopDisables, false);
+        if (keys.stopPause == StopPause::Cleared) {
+            theMeasStatus->SetPaused(false);
+        }
     }
     theMeasStatus->SetAborted(true);
 }

@@ -198,10 +198,6 @@ int CAppDialog::ShowStartHint(int code, const std::wstring& hint) {
     return code;
 }
 
-void CAppDialog::HideAlarm() {
-    m_frame.m_alarmLine.SetVisible(false);
-}
-
 // --- Following a run.
 
 void CAppDialog::Poll() {
@@ -237,7 +233,7 @@ void CAppDialog::Poll() {
 }
 
 bool CAppDialog::UpdateState() {
-    if (m_member.pfnRunStateQuery == nullptr) {
+    if (m_member.pfnRunStateQuery == nullptr || m_bRunStateHeld) {
         return false;
     }
     CMeasSystem& system = *theMeasSystem;
@@ -298,10 +294,6 @@ void CAppDialog::FollowRunState(int runState) {
         default:
             break;
     }
-}
-
-void CAppDialog::SetStateText(const std::wstring& text) {
-    m_frame.m_stateLabel.SetText(text);
 }
 
 void CAppDialog::SetStateStandby() {
@@ -416,7 +408,8 @@ std::array<bool, 6> CAppDialog::EnabledKeys(KeyContext context) {
 
 bool CAppDialog::IsStartReady() {
     const AppKeyRow& row = m_member.keys;
-    return row.startCheck == StartCheck::None || row.readyCodes.Has(CheckStartConditions());
+    return (row.startCheck == StartCheck::None || row.readyCodes.Has(CheckStartConditions())) &&
+           (!m_startNeeds || m_startNeeds());
 }
 
 void CAppDialog::PlaceStart(Pause pause) {

@@ -57,16 +57,15 @@ public:
     // A measurement runs that the Start key records (WM_NEXT_STEP).
     [[nodiscard]] virtual bool IsMeasuring() const { return InMeasuringState(); }
 
-    [[nodiscard]] virtual int GetUiState() const { return m_nUiState; }
+    // The UI state, where the row keeps it.
+    [[nodiscard]] virtual int GetUiState() const { return m_member.uiStates.KeptIn(m_nUiState); }
     // The last start was placed and its run has not ended.
     [[nodiscard]] bool IsRunActive() const { return m_run.IsActive(); }
 
-    // The run is still opening: its start is placed on the busy flag but not yet begun, or it is
-    // being prepared. A request to the run (from the remote control) waits until it has opened:
-    // the keys do not yet show what the run will offer. An application whose run opens further
-    // in steps of its own adds them; it tells the main dialog when it has opened
-    // (TellRunSettled).
-    [[nodiscard]] virtual bool IsRunOpening() const { return m_run.IsOpening(); }
+    // The run is still opening (CRunStart::IsOpening, OpensRunWhile): a request to the run (from
+    // the remote control) waits until it has opened and the keys show what the run offers; the
+    // dialog tells the main dialog when it has opened (TellRunSettled).
+    [[nodiscard]] bool IsRunOpening() const { return m_run.IsOpening(); }
 
     // What saves the current test after a result was stored (the file manager's automatic
     // save); true when saved. Without one nothing is saved.
@@ -133,11 +132,13 @@ protected:
 
     // Timer 100.
     virtual void Poll();
-    // Follows the measurement system's run state; true when it changed.
-    virtual bool UpdateState();
+    // While held, the poll does not follow the run state (a tap change between two steps).
+    void HoldRunState(bool hold) { m_bRunStateHeld = hold; }
     // The state display for a new run state (standby, alarm, initialize ... discharging).
     virtual void FollowRunState(int runState);
-    virtual void SetUiState(int state) { m_nUiState = state; }
+    void SetUiState(int state) { m_member.uiStates.KeptIn(m_nUiState) = state; }
+    // The steps of the application's own in which its busy run still opens (IsRunOpening).
+    void OpensRunWhile(std::function<bool()> opening) { m_run.OpensWhile(std::move(opening)); }
     // Whether the UI state is the family state `familyState` under the application's number.
     [[nodiscard]] bool IsUiState(int familyState) const {
         return m_member.uiStates.Is(GetUiState(), familyState);
@@ -151,7 +152,7 @@ protected:
     void ShowAlarm(bool fromPoll);
     // Why the instrument is locked, in the alarm label.
     void ShowLockReason();
-    void HideAlarm();
+    void HideAlarm() { m_frame.m_alarmLine.SetVisible(false); }
     void ClearAlarmAndEndRun(bool fromPoll);
     void EndRunToStandby(bool fromPoll);
 
@@ -166,9 +167,10 @@ protected:
     int ShowStartHint(int code);
     // The same with a hint of the application's own.
     int ShowStartHint(int code, const std::wstring& hint);
-    // The state label's text; an application with a status label of its own may put the
-    // running states' texts there.
-    virtual void SetStateText(const std::wstring& text);
+    // The state text, in the frame's label for it (CAppFrame::ShowStateText).
+    void SetStateText(const std::wstring& text) {
+        m_frame.ShowStateText(text, !IsUiState(UI_STANDBY) && !IsUiState(UI_ALARM));
+    }
     [[nodiscard]] bool IsActive() const;
     // Whether the result store takes `records` more.
     [[nodiscard]] bool HasRoomFor(int records) const { return m_member.store.HasRoomFor(records); }
@@ -181,7 +183,7 @@ protected:
     intptr_t OnNotify(const ui::NotifyHeader& header) override;
 
     CAppFrame m_frame;
-    int m_nUiState = UI_STANDBY;
+    mutable int m_nUiState = UI_STANDBY;
     int m_nLiveCountdown = 0;
 
 private:
@@ -193,9 +195,13 @@ private:
     void OnFamilyMessage(uint32_t id, Reacts reacts, std::function<void(const ui::Message&)> fn);
     [[nodiscard]] bool InMeasuringState() const;
     void OnAlarmStateChanged();
+    // Follows the measurement system's run state; true when it changed.
+    bool UpdateState();
 
     const CAppFamilyMember& m_member;
     std::function<bool()> m_autoSave;
+    std::function<bool()> m_startNeeds;
+    bool m_bRunStateHeld = false;
     CResultList* m_pResultList = nullptr;
     CRunStart m_run{*this};
 
@@ -215,9 +221,9 @@ public:
     [[nodiscard]] virtual bool IsKeyEnabled(int key, const KeyContext& context) const {
         return IsRowKeyEnabled(m_member.keys, key, FunctionOfKey(key), context);
     }
-    // The start check's code counts as ready (the row's codes); asked only while a start could
-    // go.
-    [[nodiscard]] virtual bool IsStartReady();
+    // The start check's code counts as ready (the row's codes) and what the application needs
+    // besides holds (NeedsForStart); asked only while a start could go.
+    [[nodiscard]] bool IsStartReady();
     // The view mode the view key goes to.
     [[nodiscard]] uint32_t NextViewMode() const { return RowNextViewMode(m_member.keys); }
 
@@ -226,8 +232,6 @@ public:
     // each places the run for the busy flag to start.
     void OnStartRequested();
     void OnResumeRequested();
-    // Before the stop is marked as the operator's (aborted).
-    virtual void OnStopRequested() {}
     // A request of the row's own (AppKeyRow::requests); the main dialog then enables its keys
     // anew.
     virtual void OnAppRequest(uint32_t message) {}
@@ -246,4 +250,6 @@ protected:
     static void PlaceStart(Pause pause);
     // Whether the next start goes on where the last run stopped.
     virtual void MarkResume(bool resume) {}
+    // What a start needs beyond a ready start check (a connection the test applies to).
+    void NeedsForStart(std::function<bool()> needs) { m_startNeeds = std::move(needs); }
 };

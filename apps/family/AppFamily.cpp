@@ -18,7 +18,12 @@ constexpr UiStateRange kRunWindow{2, 6};
 // The UI states of the family.
 constexpr UiStateMap kFamilyStates{};
 // The heat run waits in 2 before its initialize; it has no measuring (stable).
-constexpr UiStateMap kHeatRunStates{{UI_STANDBY, UI_ALARM, 3, 4, 5, kNoUiState, 6}, 2};
+// Its store keeps the UI state.
+int& HeatRunUiState() {
+    return theMeasDataHR->m_nUiState;
+}
+constexpr UiStateMap kHeatRunStates{
+    {UI_STANDBY, UI_ALARM, 3, 4, 5, kNoUiState, 6}, 2, HeatRunUiState};
 // Measuring with the static values recorded is 6; 7 and 8 are the tap change, 9 discharging.
 constexpr UiStateMap kTapChangerStates{{UI_STANDBY, UI_ALARM, 2, 3, 4, 6, 9}};
 // The states of its first step, which shows a stable measurement in its measuring state.
@@ -49,6 +54,8 @@ constexpr std::array<AppRequest, 3> kResRequests{
      {WM_RES_TOGGLE_SELECT_ALL, LockCheck::No, RequestTaker::AppDialog}}};
 constexpr std::array<AppRequest, 2> kRisRequests{{{WM_RIS_PREV_DATASET}, {WM_RIS_NEXT_DATASET}}};
 constexpr std::array<AppRequest, 1> kTCRequests{{{WM_TC_CLEAN_TAPS}}};
+// The data set a remote hand-over chose.
+constexpr std::array<uint32_t, 1> kRisKeyRefreshes{WM_RIS_DATASET_CHANGED};
 
 // Key 1 starts, ends a heating step early or goes on after a waiting one; key 2 resumes; key 3
 // stops.
@@ -82,6 +89,7 @@ constexpr AppKeyRow kRisKeys{
     .resume = ResumeStart::PauseCleared,
     .remote = kRisRemote,
     .requests = kRisRequests,
+    .keyRefreshes = kRisKeyRefreshes,
     .setupWhileBusy = SetupWhileBusy::ReadOnly,
     .setupTitles = kRiseAndHeatRun,
 };
@@ -94,6 +102,7 @@ constexpr AppKeyRow kHRKeys{
     .stopDisables = {2, 3},
     .nextStepDisables = {2},
     .errorDisables = {1, 2, 3},
+    .stopPause = StopPause::Cleared,
     .remote = kHRRemote,
     .setupTitles = kRiseAndHeatRun,
 };

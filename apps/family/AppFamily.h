@@ -71,6 +71,12 @@ struct UiStateMap {
     // The state a started run shows until the instrument takes it: standby, or the heat run's
     // waiting. A run the state display catches up with passes through initialize from here.
     int nWaiting = UI_STANDBY;
+    // Where the UI state is kept: in the dialog (null), or in a field of the result store, which
+    // the test file saves with it.
+    int& (*pfnKeptIn)() = nullptr;
+
+    // The field that keeps the UI state: the store's, or the dialog's own `own`.
+    [[nodiscard]] int& KeptIn(int& own) const { return pfnKeptIn != nullptr ? pfnKeptIn() : own; }
 
     // The application's number of a family state; kNoUiState for one it does not have.
     [[nodiscard]] constexpr int Of(int familyState) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "apps/family/AlarmLine.h"
 #include "apps/family/AppFamily.h"
@@ -38,6 +39,13 @@ public:
     // dialog told (WM_MEAS_ERROR) whether it ends the run, as `flag` says.
     void ReportMeasError(ui::WindowSystem& system, ErrorFlag flag);
 
+    // The state text: a running state's in the step label where the application has one of its
+    // own (the state label then tells what the run does as a whole), the others in the state
+    // label.
+    void ShowStateText(const std::wstring& text, bool running) {
+        (running && m_pStepLabel != nullptr ? *m_pStepLabel : m_stateLabel).SetText(text);
+    }
+
     // The banner's first poll comes at once, in `phase`.
     void RestartBanner(uint8_t phase) {
         m_nBannerCountdown = 0;
@@ -51,6 +59,7 @@ public:
     ui::Static m_clockPicture;
     ui::Static m_elapsedLabel;
     ui::Static m_stateLabel;
+    ui::Static* m_pStepLabel = nullptr;
     CAlarmLine m_alarmLine;
     ui::Static m_errorLabel;
     CSecondTicker m_elapsed;

@@ -166,6 +166,10 @@ enum class Key1Needs { Nothing, RatioPair };
 // the last run stopped, clearing the pause or keeping it.
 enum class ResumeStart { None, PauseCleared, PauseKept };
 
+// What the operator's stop does to the pause of the run: keeps it, or clears it, so that the
+// run ends rather than waits where a break paused it.
+enum class StopPause { Kept, Cleared };
+
 // What the Setup key gives while the application runs.
 enum class SetupWhileBusy { Closed, ReadOnly };
 
@@ -227,8 +231,12 @@ struct AppKeyRow {
     SmallSet continueDisables;
     SmallSet errorDisables;
     ResumeStart resume = ResumeStart::None;
+    StopPause stopPause = StopPause::Kept;
     std::span<const RemoteKeyRow> remote = kCommonRemote;
     std::span<const AppRequest> requests;
+    // The application's messages after which the main dialog enables its keys anew, whichever
+    // application is active, and then posts them on.
+    std::span<const uint32_t> keyRefreshes;
     SetupWhileBusy setupWhileBusy = SetupWhileBusy::Closed;
     // The applications whose titles name the settings together; empty: the application's own.
     std::span<const int> setupTitles;

@@ -23,7 +23,10 @@ bool IsRunRequest(uint32_t message) {
 }  // namespace
 
 bool CRunStart::IsOpening() const {
-    return m_phase == Phase::Preparing || (m_phase == Phase::Idle && theMeasStatus->IsBusy());
+    const bool busy = theMeasStatus->IsBusy();
+    // Without a run nothing opens, whatever step the application's store names.
+    return m_phase == Phase::Preparing || (m_phase == Phase::Idle && busy) ||
+           (busy && m_opensWhile && m_opensWhile());
 }
 
 void CRunStart::OnBusyChanged() {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "apps/family/TapSequence.h"
@@ -40,8 +42,11 @@ public:
     [[nodiscard]] bool IsActive() const {
         return m_phase == Phase::Placed || m_phase == Phase::Running;
     }
-    // The start is placed on the busy flag but not yet begun, or it is being prepared.
+    // The start is placed on the busy flag but not yet begun, or it is being prepared, or the
+    // busy run is in one of the application's steps that open it.
     [[nodiscard]] bool IsOpening() const;
+    // The application's steps in which its busy run still opens.
+    void OpensWhile(std::function<bool()> opening) { m_opensWhile = std::move(opening); }
 
     // After a change of the busy flag: a set flag begins the first start (a refused one drops
     // the flag again); whoever dropped it ended the run.
@@ -82,4 +87,5 @@ private:
     // The instrument's count of ended runs just before the start was placed.
     int m_nRunsEndedBeforeStart = 0;
     std::vector<ui::Message> m_deferred;
+    std::function<bool()> m_opensWhile;
 };

@@ -34,6 +34,8 @@ CAppMB::CAppMB(ui::WindowSystem& system) : CRatioAppDialog(system, APP_MB) {
         Bind(mb_ids::kFirstMarker + j, m_markers[jj]);
     }
     Bind(mb_ids::kNotice, m_notice);
+    // Start needs the three-phase connection besides a ready start check.
+    NeedsForStart(&CAppMB::IsThreePhaseDut);
 }
 
 CAppMB::~CAppMB() = default;
@@ -56,8 +58,4 @@ int CAppMB::CheckStartConditions() {
         return ShowStartHint(START_NO_SPACE);
     }
     return ShowStartHint(START_READY);
-}
-
-bool CAppMB::IsStartReady() {
-    return CRatioAppDialog::IsStartReady() && IsThreePhaseDut();
 }

@@ -28,9 +28,6 @@ public:
     // Winding 0 is connected D, Y or Yn, the connections the test applies to.
     [[nodiscard]] static bool IsThreePhaseDut();
 
-    // Start needs the three-phase connection besides a ready start check.
-    [[nodiscard]] bool IsStartReady() override;
-
     // ---------------------------------------------------------------------------------------
     // The run (AppMBRun.cpp).
 

@@ -32,6 +32,8 @@ constexpr int kValuePolls = 5;
 
 CAppDem::CAppDem(ui::WindowSystem& system) : CAppDialog(system, APP_DEM) {
     Bind(dem_ids::kStatus, m_status);
+    // The title tells what the run does as a whole, the status label its steps.
+    m_frame.m_pStepLabel = &m_status;
     Bind(dem_ids::kCycle, m_cycleLabel);
     Bind(dem_ids::kInjectionCaption, m_injectionCaption);
     Bind(dem_ids::kInjection, m_injection);
@@ -212,15 +214,6 @@ void CAppDem::OnStateEntered(int uiState) {
         m_frame.m_stateLabel.SetText(LoadLangString(kTextAnalysing));
         m_status.SetVisible(true);
         m_picture.SetVisible(true);
-    }
-}
-
-void CAppDem::SetStateText(const std::wstring& text) {
-    // The title tells what the run does as a whole, the status label its steps.
-    if (IsUiState(UI_STANDBY) || IsUiState(UI_ALARM)) {
-        CAppDialog::SetStateText(text);
-    } else {
-        m_status.SetText(text);
     }
 }
 

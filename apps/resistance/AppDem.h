@@ -66,7 +66,6 @@ protected:
     void AfterBusyChanged() override;
     void Poll() override;
     void FollowRunState(int runState) override;
-    void SetStateText(const std::wstring& text) override;
 
     void OnNewTest(int kind) override;
     void OnDutChanged(uintptr_t what, intptr_t item) override;

@@ -254,7 +254,7 @@ void CAppDem::OnViewModeChanged() {
 
 void CAppDem::OnNewTest(int /*kind*/) {
     m_frame.ShowZeroTime();
-    CAppDialog::SetStateText(LoadLangString(kTextStandby));
+    m_frame.m_stateLabel.SetText(LoadLangString(kTextStandby));
     m_status.SetVisible(false);
     m_nCycles = 0;
     m_picture.SetVisible(false);

@@ -33,14 +33,6 @@ CAppHR::CAppHR(ui::WindowSystem& system) : CAppDialog(system, APP_HR) {
     m_frame.m_alarmLine.FitList([this] { return &m_list; }, [this] { AdjustListColumns(); });
 }
 
-int CAppHR::GetUiState() const {
-    return theMeasDataHR->m_nUiState;
-}
-
-void CAppHR::SetUiState(int state) {
-    theMeasDataHR->m_nUiState = state;
-}
-
 bool CAppHR::IsCoolingActive() const {
     const int state = GetUiState();
     return state >= kFirstCoolingState && state <= kLastCoolingState;
@@ -111,8 +103,4 @@ KeyFunction CAppHR::FunctionOfKey(int key) const {
 bool CAppHR::IsKeyEnabled(int key, const KeyContext& context) const {
     // Under the lock no measurement starts; the run that waits for one keeps waiting.
     return key == 2 ? context.busy && !context.locked : CAppDialog::IsKeyEnabled(key, context);
-}
-
-void CAppHR::OnStopRequested() {
-    theMeasStatus->SetPaused(false);
 }

@@ -32,15 +32,12 @@ public:
     // As the resistance application's, with series a run continues counted as room, and 4 when
     // a test current lies above what the instrument gives (the start is allowed, reduced).
     int CheckStartConditions() override;
-    [[nodiscard]] int GetUiState() const override;
     // A measurement is in progress: soft key 2 breaks it (Break Meas) instead of starting one.
     [[nodiscard]] bool IsCoolingActive() const;
 
     // Key 2 starts a measurement of the running cooling curve or breaks it.
     [[nodiscard]] KeyFunction FunctionOfKey(int key) const override;
     [[nodiscard]] bool IsKeyEnabled(int key, const KeyContext& context) const override;
-    // A stop also ends the pause between two measurements.
-    void OnStopRequested() override;
 
     // The winding of side A (channel 0) or side B (1), -1 none, and the phase of the step the
     // channel records, -1 when it records none (a channel the measurement system left out).
@@ -52,8 +49,6 @@ public:
     [[nodiscard]] uint16_t CyclePoints() const { return m_nCyclePoints; }
 
 protected:
-    void SetUiState(int state) override;
-
     // ---------------------------------------------------------------------------------------
     // The run (AppHRRun.cpp).
     bool PrepareStart(StartStep step) override;

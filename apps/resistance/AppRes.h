@@ -179,8 +179,6 @@ protected:
     void NextStep() override;
     void OnRunEnded() override;
     void AfterBusyChanged() override;
-    // While the tap changes under current the run state is not followed.
-    bool UpdateState() override;
 
 private:
     // How StartRun starts: the definition of the selected phases of the shown pair, or of the
@@ -220,7 +218,6 @@ private:
     bool m_bRecorded = false;
     bool m_bOnLoadSequence = false;
     bool m_bOnLoadDone = false;
-    bool m_bTapChanging = false;
     // The polls since the actual temperature was last shown.
     int m_nPollsSinceTemp = 0;
     static constexpr int kPollsPerTempShown = 500 / static_cast<int>(kRunStatePollMs);

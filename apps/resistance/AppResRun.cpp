@@ -292,10 +292,6 @@ void CAppRes::SetChannelPhaseState(int channel, int state) {
 
 // --- Following the measurement.
 
-bool CAppRes::UpdateState() {
-    return !m_bTapChanging && CAppDialog::UpdateState();
-}
-
 void CAppRes::OnStateEntered(int uiState) {
     // The display follows every run of the instrument; only this dialog's own run is recorded
     // and stopped.
@@ -396,16 +392,16 @@ void CAppRes::SequenceNext() {
         (void)theMeasSystem->RequestStop();
         return;
     }
-    m_bTapChanging = true;
+    HoldRunState(true);
     if (!m_tapSequence.BringTapChanger(target.GetTap(), Confirm::WhenByHand)) {
         System()->Broadcast(WM_STOP_REQUEST, 0, 0);
-        m_bTapChanging = false;
+        HoldRunState(false);
         return;
     }
     // Stability is judged anew at the new tap.
     theMeasSystem->ClearAcqHistory();
     ResetRecorded();
-    m_bTapChanging = false;
+    HoldRunState(false);
 }
 
 // --- End of a measurement.

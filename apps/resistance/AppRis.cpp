@@ -45,16 +45,10 @@ CAppRis::CAppRis(ui::WindowSystem& system) : CAppDialog(system, APP_RIS) {
          {WM_RIS_PREV_DATASET, WM_RIS_NEXT_DATASET, WM_RIS_DATASET_CHANGED}) {
         OnMessage(message, whenActive(&CAppRis::OnDataSetChanged));
     }
+    OpensRunWhile([this] { return IsOpeningStep(); });
 }
 
-bool CAppRis::IsRunOpening() const {
-    if (CAppDialog::IsRunOpening()) {
-        return true;
-    }
-    // Without a run nothing opens, whatever step the store names.
-    if (!theMeasStatus->IsBusy()) {
-        return false;
-    }
+bool CAppRis::IsOpeningStep() const {
     switch (GetUiState()) {
         case STEP_1_INIT:
         case STEP_1_RESUME:

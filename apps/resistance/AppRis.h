@@ -46,10 +46,6 @@ public:
     // Its Start key follows the steps (IsWaitingStep, IsHeatingStep), never a recording.
     [[nodiscard]] bool IsMeasuring() const override { return false; }
 
-    // Beyond the family's opening, the run opens until its first sample has entered step 1, and
-    // a step that is done opens until its message has been shown: Next acts only then.
-    [[nodiscard]] bool IsRunOpening() const override;
-
     // Step 1 or 2 runs, or waits for the operator.
     [[nodiscard]] bool IsStepRunning() const;
     // Step 1 (stable or not) or step 2 runs: Start continues with the next step.
@@ -98,6 +94,10 @@ protected:
 
 private:
     enum class Sample { NotDue, Stored, Full };
+
+    // Beyond the family's opening, the run opens until its first sample has entered step 1, and
+    // a step that is done opens until its message has been shown: Next acts only then.
+    [[nodiscard]] bool IsOpeningStep() const;
 
     void SetStepState(int32_t state);
     // Enters a state and shows its text; the states the main dialog's keys follow tell it.

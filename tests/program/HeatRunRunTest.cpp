@@ -274,6 +274,26 @@ TEST_F(HeatRun, ALockDuringABreakKeepsTheRunWaiting) {
     EXPECT_EQ(series[0].samples[2].number, 3) << "the numbering goes on after the break";
 }
 
+// A stop that comes while a break still discharges ends the run, where the break alone would
+// wait for Start Meas: the break's pause goes with the stop, and the series keeps its samples.
+TEST_F(HeatRun, AStopDuringABreakEndsTheRunAndClearsThePause) {
+    ChooseHeatRun();
+    PrepareHvPhase();
+    d.Click(Key(kStartTimerKey));
+    d.Click(Key(kStartMeasKey));
+    ASSERT_TRUE(m_program.RunUntil(
+        [] { return theMeasDataHR->GetCount() == 1 && theMeasDataHR->GetSampleCount(0) >= 2; },
+        300'000));
+    d.Click(Key(kStartMeasKey));
+    d.Click(Key(kStopKey));
+    ASSERT_TRUE(RunToTheEnd(120'000));
+    EXPECT_EQ(UiState(), 0);
+    EXPECT_FALSE(d.Read<bool>([] { return theMeasStatus->IsPaused(); }));
+    const std::vector<Series> series = Stored();
+    ASSERT_EQ(series.size(), 1u);
+    EXPECT_GE(series[0].samples.size(), 2u);
+}
+
 // The heat run follows what the rest of the program announces: a changed definition pairs the
 // second winding's phase with the first's and says so, and the classic resistors show the
 // values of the store when they are announced.

@@ -354,6 +354,17 @@ TEST_F(MainDlgTest, TheStartKeysRequestReachesTheActiveApplication) {
     EXPECT_TRUE(Look(1).enabled) << "ready for the next start";
 }
 
+// The data set a remote hand-over chose comes with the temperature rise's message alone: the keys
+// follow it as they follow the data set keys.
+TEST_F(MainDlgTest, TheDataSetMessageRefreshesTheKeys) {
+    d.Do([] { g_pMainDlg->SelectApp(APP_RIS); });
+    ASSERT_FALSE(Look(4).enabled) << "the first data set";
+    d.Do([] { theMeasDataRis->m_nDataSet = 3; });
+    d.Broadcast(WM_RIS_DATASET_CHANGED);
+    EXPECT_TRUE(Look(4).enabled);
+    EXPECT_TRUE(Look(5).enabled);
+}
+
 TEST_F(MainDlgTapKeys, StepTheTapAndStopAtTheEnds) {
     MessageProbe probe(d, m_program.Root().Windows(), {WM_TAP_CHANGED});
     ASSERT_TRUE(Look(4).enabled);
