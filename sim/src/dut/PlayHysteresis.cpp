@@ -24,18 +24,13 @@ bool PlayHysteresis::Move(double b) {
     if (delta == 0.0) {
         return false;
     }
+    // Each stop clamped to its bounds without a branch, following while strictly inside them.
     uint32_t following = 0;
     for (std::size_t i = 0; i < m_count; ++i) {
         const double r = m_threshold[i];
         const double s = m_stop[i] + delta;
-        if (s >= r) {
-            m_stop[i] = r;
-        } else if (s <= -r) {
-            m_stop[i] = -r;
-        } else {
-            m_stop[i] = s;
-            following |= 1u << i;
-        }
+        m_stop[i] = std::min(std::max(s, -r), r);
+        following |= static_cast<uint32_t>(s < r && s > -r) << i;
     }
     const bool turned = following != m_following;
     m_following = following;
