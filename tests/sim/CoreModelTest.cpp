@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -123,6 +124,46 @@ TEST(CoreModel, DecreasingAlternatingCyclesRemoveTheRemanence) {
     }
     DriveTo(core, 0.0);
     EXPECT_LT(std::abs(core.Induction(0)), 0.02);
+}
+
+// The segment a limb's key names is the count of the curve's breaks (in units of the knee) that
+// its flux density has reached, for any knee, on every step up into deep saturation, down
+// through zero into the other saturation and back, small steps and large ones alike, each limb
+// of a three-limb core included.
+TEST(CoreModel, TheKeyNamesTheSegmentOfEachLimbsFluxDensity) {
+    constexpr std::array<double, 8> kBreakRatios = {0.75, 0.85, 0.92, 1.0, 1.05, 1.1, 1.2, 1.35};
+    struct Case {
+        double knee;
+        int limbs;
+        double step;  // per unit of field per Advance
+    };
+    for (const Case& c : {Case{1.2, 1, 0.01}, Case{0.9, 1, 0.07}, Case{1.37, 1, 3.0},
+                          Case{1.1, 3, 0.02}, Case{1.23, 3, 5.0}}) {
+        CoreParams params;
+        params.kneePu = c.knee;
+        CoreModel core(params, c.limbs, 1.0, 1.0);
+        // The last break lies near 314 units of field times the knee.
+        for (const double to : {500.0, -500.0, 0.5, -3.0, 500.0}) {
+            std::vector<double> mmf(static_cast<size_t>(c.limbs), 0.0);
+            const double from = core.Field(0);
+            const int steps = static_cast<int>(std::ceil(std::abs(to - from) / c.step));
+            for (int k = 1; k <= steps; ++k) {
+                const double field = from + (to - from) * k / steps;
+                for (size_t limb = 0; limb < mmf.size(); ++limb) {
+                    mmf[limb] = limb == 1 ? -0.5 * field : field;
+                }
+                core.Advance(mmf);
+                for (int limb = 0; limb < c.limbs; ++limb) {
+                    const double ratio = std::abs(core.Induction(limb)) / c.knee;
+                    const auto segment = static_cast<uint64_t>(
+                        std::count_if(kBreakRatios.begin(), kBreakRatios.end(),
+                                      [&](double r) { return ratio >= r; }));
+                    ASSERT_EQ((core.SegmentKey() >> (12 * limb)) & 15u, segment)
+                        << "knee " << c.knee << " limb " << limb << " B " << core.Induction(limb);
+                }
+            }
+        }
+    }
 }
 
 TEST(CoreModel, RemanenceStartsOnTheCurveWithoutCorrection) {

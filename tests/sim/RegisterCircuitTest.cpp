@@ -11,6 +11,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/VirtualClock.h"
@@ -140,6 +141,18 @@ public:
             out.push_back(codes);
         }
         return out;
+    }
+
+    // The words as answered in one transfer, or each in a transfer of its own.
+    std::vector<uint16_t> ReadWords(std::vector<uint16_t> words, bool oneByOne) {
+        if (!oneByOne) {
+            EXPECT_GT(m_hardware->Pif().Transfer(plat::IPifDriver::kReadCode, words), 0);
+            return words;
+        }
+        for (uint16_t& word : words) {
+            EXPECT_EQ(m_hardware->Pif().Transfer(plat::IPifDriver::kReadCode, {&word, 1}), 2);
+        }
+        return words;
     }
 
     uint8_t Read(uint8_t reg) {
@@ -356,6 +369,49 @@ TEST(RegisterCircuit, WindingChargeIsTheSameWhateverTheReadChunking) {
     ASSERT_GT(n, 4000u);
     for (size_t i = 0; i < n; ++i) {
         ASSERT_EQ(a[i], b[i]) << i;
+    }
+}
+
+// Rows read in the program's order within one transfer are answered as each of their words
+// alone would be: whole rows, a row among other registers, a row whose order differs, a row cut
+// off at the transfer's end, and rows asked for beyond what the FIFO holds.
+TEST(RegisterCircuit, RowsReadWholeAnswerAsTheirWordsOneByOne) {
+    const std::vector<uint16_t> row = {149, 137, 138, 139, 140, 134, 135,
+                                       136, 142, 143, 144, 146, 147, 148};
+    std::vector<uint16_t> reordered = row;
+    std::swap(reordered[1], reordered[5]);
+    struct Case {
+        const char* name;
+        std::vector<std::vector<uint16_t>> parts;
+        int rowsBeyond;  // rows more than the FIFO holds
+    };
+    const std::vector<Case> cases = {
+        {"whole rows", {row, row, row}, 0},
+        {"among other registers", {{152, 137}, row, {153, 149}, row, {151}}, 0},
+        {"another order", {reordered, row, reordered}, 0},
+        {"cut off", {row, {149, 137, 138, 139}}, 0},
+        {"beyond the FIFO", {row}, 3},
+    };
+    for (const Case& c : cases) {
+        WindingCharge whole;
+        WindingCharge single;
+        for (int read = 0; read < 20; ++read) {
+            whole.Rig().AdvanceMs(7);
+            single.Rig().AdvanceMs(7);
+            std::vector<uint16_t> words;
+            for (const auto& part : c.parts) {
+                words.insert(words.end(), part.begin(), part.end());
+            }
+            if (c.rowsBeyond > 0) {
+                const int rows = 2 * whole.Rig().Read(137) + c.rowsBeyond;
+                ASSERT_EQ(2 * single.Rig().Read(137) + c.rowsBeyond, rows);
+                for (int r = 0; r < rows; ++r) {
+                    words.insert(words.end(), row.begin(), row.end());
+                }
+            }
+            ASSERT_EQ(whole.Rig().ReadWords(words, false), single.Rig().ReadWords(words, true))
+                << c.name << ", read " << read;
+        }
     }
 }
 

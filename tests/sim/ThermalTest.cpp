@@ -138,6 +138,31 @@ TEST(TransformerModel, ResistanceFollowsTheWindingTemperature) {
     EXPECT_GT(hvOhms(), 0.600 * (235.0 + hv + 5.0) / (235.0 + 20.0));
 }
 
+// The probe positions read the thermal model as it stands: from the start, at once after a
+// change of ambient, and after each of its steps while a heating cools and warms it.
+TEST(TransformerModel, ProbePositionsReadTheThermalModelAsItStands) {
+    auto model = Warm();
+    auto expectProbes = [&](const char* when) {
+        std::array<double, kProbePositionCount> celsius{};
+        ASSERT_TRUE(model->Temperatures(celsius));
+        for (size_t p = 0; p < kProbePositionCount; ++p) {
+            EXPECT_EQ(celsius[p], model->Thermal().At(static_cast<ProbePosition>(p)))
+                << when << ", position " << p;
+        }
+    };
+    expectProbes("at the start");
+    model->SetAmbient(31.5);
+    expectProbes("after the ambient changed");
+    int64_t n = 0;
+    for (const double watts : {0.0, 3e6}) {
+        model->SetHeating(watts);
+        for (const int64_t end = n + 3 * SampleClock::kSlowStepSamples + 7; n < end;) {
+            (void)model->Tick(++n, false, false);
+            expectProbes(watts > 0.0 ? "while heated" : "while cooling");
+        }
+    }
+}
+
 // A winding that carries its rated current reaches the rated gradient over the oil, however
 // its copper loss compares with the rated power: the thin HV wire of a small transformer loses
 // over 1 % of it.

@@ -29,6 +29,19 @@ constexpr std::array<RowRead, 256> MakeRowReads() {
 
 constexpr std::array<RowRead, 256> kRowReads = MakeRowReads();
 
+// The words of the row the program reads with every sample: the pop, channel 0's sample count,
+// then the three bytes of channels 0..3 in turn, least significant first.
+constexpr std::array<uint8_t, 14> kRowWords{149, 137, 138, 139, 140, 134, 135,
+                                            136, 142, 143, 144, 146, 147, 148};
+constexpr std::size_t kRowBytesAt = 2;
+
+bool IsRowRead(const uint16_t* words) {
+    bool row = true;
+    for (std::size_t k = 0; k < kRowWords.size(); ++k)
+        row &= static_cast<uint8_t>(words[k] & 0xFF) == kRowWords[k];
+    return row;
+}
+
 }  // namespace
 
 RegisterBus::RegisterBus(ProtocolTrace& trace, const Models& models, int revision)
@@ -55,9 +68,29 @@ void RegisterBus::Write(int64_t n, std::span<uint16_t> words) {
 
 void RegisterBus::Read(int64_t n, std::span<uint16_t> words) {
     ReadCursor cursor;
-    const AdcFrontEnd& adc = m_models.frontEnd;
-    for (uint16_t& word : words) {
+    AdcFrontEnd& adc = m_models.frontEnd;
+    const std::size_t count = words.size();
+    std::size_t i = 0;
+    while (i < count) {
+        uint16_t& word = words[i];
         const auto reg = static_cast<uint8_t>(word & 0xFF);
+        // A whole row in the program's order is answered in one go, word by word as the
+        // registers one by one would.
+        if (reg == kRowWords[0] && count - i >= kRowWords.size() && IsRowRead(&word)) {
+            uint16_t* row = &word;
+            row[0] = static_cast<uint16_t>(reg | (adc.PopRow(n) << 8));
+            row[1] = static_cast<uint16_t>(kRowWords[1] | (adc.SampleCount(0) << 8));
+            const std::array<std::array<uint8_t, 3>, AdcFrontEnd::kChannels>& bytes =
+                adc.RowBytes();
+            for (std::size_t c = 0; c < AdcFrontEnd::kChannels; ++c) {
+                for (std::size_t b = 0; b < 3; ++b) {
+                    const std::size_t at = kRowBytesAt + 3 * c + b;
+                    row[at] = static_cast<uint16_t>(kRowWords[at] | (bytes[c][b] << 8));
+                }
+            }
+            i += kRowWords.size();
+            continue;
+        }
         const RowRead read = kRowReads[reg];
         uint8_t value = 0;
         if (read.kind == RowRead::Byte)
@@ -67,6 +100,7 @@ void RegisterBus::Read(int64_t n, std::span<uint16_t> words) {
         else
             value = Answer(n, reg, cursor);
         word = static_cast<uint16_t>(reg | (value << 8));
+        ++i;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cmath>
+#include <limits>
 
 namespace sim {
 namespace {
@@ -49,7 +50,20 @@ CoreModel::CoreModel(const CoreParams& params, int limbs, double fluxBase, doubl
         from = m_breakAt[k];
     }
     m_fieldAt[kBreaks.size()] = field;
+    for (std::size_t k = 0; k < kBreaks.size(); ++k) {
+        // Division rounds monotonically, so the |B| that reach a break are those from one
+        // double on: step down while the ratio still reaches it, then up until it does.
+        double start = kBreaks[k] * m_knee;
+        while (start > 0.0 && std::nextafter(start, 0.0) / m_knee >= kBreaks[k]) {
+            start = std::nextafter(start, 0.0);
+        }
+        while (!(start / m_knee >= kBreaks[k])) {
+            start = std::nextafter(start, std::numeric_limits<double>::infinity());
+        }
+        m_segmentFrom[k] = start;
+    }
     const auto n = static_cast<std::size_t>(limbs);
+    m_count = n;
     for (std::size_t j = 0; j < n; ++j) {
         const bool outer = limbs == 3 && j != 1;
         m_limbs.push_back({outer ? params.outerLimbFactor : 1.0, 0.0, 0, MakeHysteresis(m_knee)});
@@ -63,33 +77,34 @@ CoreModel::CoreModel(const CoreParams& params, int limbs, double fluxBase, doubl
     if (limbs == 3) {
         SetRemanence(m_limbs[2], -m_limbs[0].b);
     }
-    m_permeance.assign(n * n, 0.0);
-    m_offset.assign(n, 0.0);
-    m_mmf.assign(n, 0.0);
-    m_correction.assign(n, 0.0);
-    m_gain.assign(n, 0.0);
-    m_slope.assign(n, 0.0);
     Linearise();
 }
 
-int CoreModel::SegmentOf(double b) const {
-    const double x = std::abs(b) / m_knee;
-    int segment = 0;
-    while (segment < static_cast<int>(kBreaks.size()) &&
-           x >= kBreaks[static_cast<std::size_t>(segment)]) {
+int CoreModel::SegmentOf(double b, int near) const {
+    // The count of breaks whose start lies at or below |b|, found from `near` on.
+    const double x = std::abs(b);
+    auto segment = static_cast<std::size_t>(near);
+    while (segment > 0 && !(x >= m_segmentFrom[segment - 1])) {
+        --segment;
+    }
+    while (segment < kBreaks.size() && x >= m_segmentFrom[segment]) {
         ++segment;
     }
-    return segment;
+    return static_cast<int>(segment);
 }
 
 double CoreModel::SegmentSlope(int segment) const {
     return kSlopes[static_cast<std::size_t>(segment)];
 }
 
-double CoreModel::Anhysteretic(double b) const {
-    // The segments below |b| summed as far as each break, in the constructor.
+double CoreModel::Anhysteretic(double b, int near) const {
+    // The segments below |b| summed as far as each break, in the constructor; k counts the
+    // breaks below |b|, found from `near` on.
     const double x = std::abs(b);
-    std::size_t k = 0;
+    auto k = static_cast<std::size_t>(near);
+    while (k > 0 && !(x > m_breakAt[k - 1])) {
+        --k;
+    }
     while (k < kBreaks.size() && x > m_breakAt[k]) {
         ++k;
     }
@@ -148,30 +163,51 @@ double CoreModel::MajorRemanence() const {
 }
 
 void CoreModel::Advance(std::span<const double> limbMmf) {
-    const std::size_t n = m_limbs.size();
-    for (std::size_t j = 0; j < n; ++j) {
+    if (m_count == 3) {
+        AdvanceLimbs<3>(limbMmf);
+    } else {
+        AdvanceLimbs<1>(limbMmf);
+    }
+}
+
+template <std::size_t N>
+void CoreModel::AdvanceLimbs(std::span<const double> limbMmf) {
+    // Every limb's flux from the lines of the last step, then each limb moves along its curve.
+    std::array<double, N> phi{};
+    for (std::size_t j = 0; j < N; ++j) {
         m_mmf[j] = limbMmf[j];
     }
-    for (std::size_t j = 0; j < n; ++j) {
-        double phi = 0.0;
-        for (std::size_t l = 0; l < n; ++l) {
-            phi += m_permeance[j * n + l] * (m_mmf[l] - m_offset[l]);
+    for (std::size_t j = 0; j < N; ++j) {
+        double sum = 0.0;
+        for (std::size_t l = 0; l < N; ++l) {
+            sum += m_permeance[j * N + l] * (m_mmf[l] - m_offset[l]);
         }
-        LimbState& limb = m_limbs[j];
-        limb.b = phi / m_fluxBase;
-        limb.hysteresis.Move(limb.b);
-        limb.segment = SegmentOf(limb.b);
+        phi[j] = sum;
     }
-    Linearise();
+    for (std::size_t j = 0; j < N; ++j) {
+        LimbState& limb = m_limbs[j];
+        limb.b = phi[j] / m_fluxBase;
+        limb.hysteresis.Move(limb.b);
+        limb.segment = SegmentOf(limb.b, limb.segment);
+    }
+    LineariseLimbs<N>();
 }
 
 void CoreModel::Linearise() {
-    const std::size_t n = m_limbs.size();
+    if (m_count == 3) {
+        LineariseLimbs<3>();
+    } else {
+        LineariseLimbs<1>();
+    }
+}
+
+template <std::size_t N>
+void CoreModel::LineariseLimbs() {
     uint64_t key = 0;
-    for (std::size_t j = 0; j < n; ++j) {
+    for (std::size_t j = 0; j < N; ++j) {
         const LimbState& limb = m_limbs[j];
         const double slope = SegmentSlope(limb.segment) + limb.hysteresis.Slope();
-        const double field = Anhysteretic(limb.b) + limb.hysteresis.Value();
+        const double field = Anhysteretic(limb.b, limb.segment) + limb.hysteresis.Value();
         const double scale = limb.pathFactor * m_mmfBase;
         m_offset[j] = scale * (field - slope * limb.b);
         m_slope[j] = slope;
@@ -184,26 +220,26 @@ void CoreModel::Linearise() {
         m_factoredKey = key;
         // The key names each limb's segment and turned stops, and with them its slope: the
         // gains and the permeance stand while it does.
-        for (std::size_t j = 0; j < n; ++j) {
+        for (std::size_t j = 0; j < N; ++j) {
             m_gain[j] = m_fluxBase / (m_limbs[j].pathFactor * m_mmfBase * m_slope[j]);
         }
         // Limb j carries g_j (F_j - c_j - u), u the magnetic potential of the top yoke against
         // the bottom one, fixed by the limb fluxes summing to the zero-sequence flux.
         double total = m_zeroSeqGain;
-        for (double g : m_gain) {
-            total += g;
+        for (std::size_t j = 0; j < N; ++j) {
+            total += m_gain[j];
         }
-        for (std::size_t r = 0; r < n; ++r) {
-            for (std::size_t c = 0; c < n; ++c) {
-                m_permeance[r * n + c] =
-                    (r == c ? m_gain[r] : 0.0) - (n == 1 ? 0.0 : m_gain[r] * m_gain[c] / total);
+        for (std::size_t r = 0; r < N; ++r) {
+            for (std::size_t c = 0; c < N; ++c) {
+                m_permeance[r * N + c] =
+                    (r == c ? m_gain[r] : 0.0) - (N == 1 ? 0.0 : m_gain[r] * m_gain[c] / total);
             }
         }
     }
-    for (std::size_t j = 0; j < n; ++j) {
+    for (std::size_t j = 0; j < N; ++j) {
         double phi = 0.0;
-        for (std::size_t l = 0; l < n; ++l) {
-            phi += m_permeance[j * n + l] * (m_mmf[l] - m_offset[l]);
+        for (std::size_t l = 0; l < N; ++l) {
+            phi += m_permeance[j * N + l] * (m_mmf[l] - m_offset[l]);
         }
         m_correction[j] = phi - m_limbs[j].b * m_fluxBase;
     }

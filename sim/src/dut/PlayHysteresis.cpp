@@ -24,18 +24,13 @@ bool PlayHysteresis::Move(double b) {
     if (delta == 0.0) {
         return false;
     }
+    // Each stop clamped to its bounds without a branch, following while strictly inside them.
     uint32_t following = 0;
     for (std::size_t i = 0; i < m_count; ++i) {
         const double r = m_threshold[i];
         const double s = m_stop[i] + delta;
-        if (s >= r) {
-            m_stop[i] = r;
-        } else if (s <= -r) {
-            m_stop[i] = -r;
-        } else {
-            m_stop[i] = s;
-            following |= 1u << i;
-        }
+        m_stop[i] = std::min(std::max(s, -r), r);
+        following |= static_cast<uint32_t>((s < r) & (s > -r)) << i;
     }
     const bool turned = following != m_following;
     m_following = following;
@@ -57,19 +52,22 @@ void PlayHysteresis::Saturate(int sign) {
 
 void PlayHysteresis::Sum() {
     SumValue();
-    m_slope = 0.0;
+    double slope = 0.0;
     for (std::size_t i = 0; i < m_count; ++i) {
         if ((m_following & (1u << i)) != 0) {
-            m_slope += m_weight[i];
+            slope += m_weight[i];
         }
     }
+    m_slope = slope;
 }
 
 void PlayHysteresis::SumValue() {
-    m_value = 0.0;
+    // Added up in stop order, in a register rather than the member.
+    double value = 0.0;
     for (std::size_t i = 0; i < m_count; ++i) {
-        m_value += m_weight[i] * m_stop[i];
+        value += m_weight[i] * m_stop[i];
     }
+    m_value = value;
 }
 
 }  // namespace sim

@@ -135,6 +135,7 @@ TransformerModel::TransformerModel(const TransformerParams& params, const Connec
       m_thermal(ThermalOf(params)),
       m_goal(params.tap.nominal) {
     m_celsius = {m_thermal.Winding(ThermalModel::kHv), m_thermal.Winding(ThermalModel::kLv)};
+    UpdateProbeCelsius();
     for (Side side : {Side::Hv, Side::Lv}) {
         const std::vector<HalfWinding>& halves = side == Side::Hv ? layout.hv : layout.lv;
         for (const HalfWinding& half : halves) {
@@ -145,6 +146,9 @@ TransformerModel::TransformerModel(const TransformerParams& params, const Connec
                 }
             }
             m_sections.push_back({side, half, half.turnsFactor * half.turnsFactor / sum});
+            if (side == Side::Hv) {
+                ++m_hvSections;
+            }
             for (const std::string* end : {&half.from, &half.to}) {
                 if (const auto terminal = TerminalOf(side, *end)) {
                     m_terminals[*terminal] = true;
@@ -315,15 +319,29 @@ TapAnswer TransformerModel::CommandTapTo(int position) {
 
 bool TransformerModel::Tick(int64_t sample, bool raiseContact, bool lowerContact) {
     if (m_windings != nullptr) {
-        for (size_t k = 0; k < m_sections.size(); ++k) {
+        // The HV sections come first; each side's heat adds up in section order.
+        double hv = m_heatJoules[0];
+        double lv = m_heatJoules[1];
+        const std::size_t sections = m_sections.size();
+        for (std::size_t k = 0; k < sections; ++k) {
             const double amps = m_windings->Current(static_cast<int>(k));
-            m_heatJoules[m_sections[k].side == Side::Hv ? 0 : 1] +=
-                m_windings->Branch(static_cast<int>(k)).ohms * amps * amps *
-                SampleClock::kSamplePeriod;
+            const double joules = m_windings->Branch(static_cast<int>(k)).ohms * amps * amps *
+                                  SampleClock::kSamplePeriod;
+            if (k < m_hvSections) {
+                hv += joules;
+            } else {
+                lv += joules;
+            }
         }
+        m_heatJoules = {hv, lv};
     }
     if (sample % SampleClock::kSlowStepSamples == 0) {
         StepThermal();
+    }
+    // A changer at rest on its goal with both contacts open, as before: nothing moves.
+    if (!raiseContact && !lowerContact && !m_raise && !m_lower && !m_changer.Moving() &&
+        m_goal == m_changer.Position()) {
+        return false;
     }
     // The contacts start the motor on closing; a pulse the changer ignores leaves the goal.
     for (auto [closed, last, direction] :
@@ -352,6 +370,7 @@ void TransformerModel::StepThermal() {
     constexpr double kSeconds = SampleClock::kSlowStepSamples * SampleClock::kSamplePeriod;
     m_thermal.Step(kSeconds, {m_heatJoules[0] / kSeconds, m_heatJoules[1] / kSeconds});
     m_heatJoules = {};
+    UpdateProbeCelsius();
     const std::array<double, 2> celsius = {m_thermal.Winding(ThermalModel::kHv),
                                            m_thermal.Winding(ThermalModel::kLv)};
     // Resistance follows the temperature in steps of kCelsiusStep (4e-5 of R for copper); a
@@ -365,10 +384,14 @@ void TransformerModel::StepThermal() {
 }
 
 bool TransformerModel::Temperatures(std::array<double, kProbePositionCount>& celsius) const {
-    for (size_t p = 0; p < kProbePositionCount; ++p) {
-        celsius[p] = m_thermal.At(static_cast<ProbePosition>(p));
-    }
+    celsius = m_probeCelsius;
     return true;
+}
+
+void TransformerModel::UpdateProbeCelsius() {
+    for (size_t p = 0; p < kProbePositionCount; ++p) {
+        m_probeCelsius[p] = m_thermal.At(static_cast<ProbePosition>(p));
+    }
 }
 
 void TransformerModel::UpdateBranches() {

@@ -46,7 +46,10 @@ public:
     void SetCelsius(double celsius);
     double Celsius(Side side) const { return m_celsius[side == Side::Hv ? 0 : 1]; }
     const ThermalModel& Thermal() const { return m_thermal; }
-    void SetAmbient(double celsius) override { m_thermal.SetAmbient(celsius); }
+    void SetAmbient(double celsius) override {
+        m_thermal.SetAmbient(celsius);
+        UpdateProbeCelsius();
+    }
     void SetHeating(double watts) override { m_thermal.SetHeating(watts); }
     bool Temperatures(std::array<double, kProbePositionCount>& celsius) const override;
     // Turns of one winding string of a side at the present tap.
@@ -73,7 +76,9 @@ private:
     double TapFactor(Side side) const;
 
     TransformerParams m_params;
+    // HV sections first, then LV.
     std::vector<Section> m_sections;
+    std::size_t m_hvSections = 0;
     std::array<bool, kTerminalCount> m_terminals{};
     std::unique_ptr<CoreModel> m_core;
     double m_voltsPerTurn = 1.0;
@@ -81,6 +86,9 @@ private:
     bool TerminalCurrentFlows() const;
 
     void StepThermal();
+    // The temperature at each probe position, as the thermal model has it since its last
+    // step or change of ambient.
+    void UpdateProbeCelsius();
 
     TapChangerModel m_changer;
     ThermalModel m_thermal;
@@ -89,6 +97,7 @@ private:
     bool m_raise = false;
     bool m_lower = false;
     std::array<double, 2> m_celsius{};
+    std::array<double, kProbePositionCount> m_probeCelsius{};
     CoupledInductors* m_windings = nullptr;
 };
 

@@ -40,6 +40,8 @@ public:
     uint8_t RowByte(std::size_t channel, std::size_t byteIndex) const {
         return m_rowBytes[channel][byteIndex];
     }
+    // Every channel's bytes of that row, least significant first.
+    const std::array<std::array<uint8_t, 3>, kChannels>& RowBytes() const { return m_rowBytes; }
     // Bits 2..4 of register 151: links of channels 0+1, 2 and 3.
     uint8_t LinkBits() const;
 
