@@ -121,12 +121,6 @@ protected:
     int UiState() {
         return d.Read<int>([] { return theMeasDataHR->m_nUiState; });
     }
-    bool IsBusy() {
-        return d.Read<bool>([] { return theMeasStatus->IsBusy(); });
-    }
-    bool RunToTheEnd(int64_t limitMs) {
-        return m_program.RunUntil([] { return !theMeasStatus->IsBusy(); }, limitMs);
-    }
     std::vector<Series> Stored() {
         return d.Read<std::vector<Series>>([] { return SeriesOf(*theMeasDataHR); });
     }
