@@ -531,8 +531,7 @@ TEST_F(RemoteHeatRun, MeasStartOpensTheRunAndMeasStopEndsIt) {
     EXPECT_EQ(d.Text(d.Ctl(dialog, resources::kHRFrame.nElapsed)), L"00:00:20");
     EXPECT_EQ(d.Text(d.Ctl(dialog, hr_ids::kTemperature)).find(L"%s"), std::wstring::npos);
     m_client.Set("MEAS:Continue");
-    const std::vector<std::string> states = m_client.FollowToTheEnd();
-    EXPECT_NE(std::find(states.begin(), states.end(), "Measuring\r\n"), states.end());
+    m_client.FollowThroughMeasuring();
     // The instrument nulls its offsets after the run before it stands by.
     for (int t = 0; t < 20 && m_client.Ask("MEAS:State?\r\n") != "Standby\r\n"; ++t) {
         d.Advance(500);
@@ -601,8 +600,7 @@ TEST_P(RemoteHeatRunContinue, TheMeasurementTakesEverySampleAndEnds) {
     if (!GetParam().withTheStart) {
         ASSERT_TRUE(m_client.Send("MEAS:Continue\r\n"));
     }
-    const std::vector<std::string> states = m_client.FollowToTheEnd();
-    EXPECT_NE(std::find(states.begin(), states.end(), "Measuring\r\n"), states.end());
+    m_client.FollowThroughMeasuring();
     EXPECT_EQ(m_client.Ask("Testing?;MEAS:Error?\r\n", 2), "0\r\nNoError\r\n");
     EXPECT_TRUE(d.Read<bool>([this] { return m_program.Root().Instrument().AreOutputsOff(); }));
     const std::string count = std::to_string(kFewPoints) + ",";
