@@ -70,20 +70,7 @@ TEST_P(RatioThroughTheDetector, GivesTheTurnsRatioInPhase) {
     const RatioCase& c = GetParam();
     InstrumentRig rig(c.scenario);
     rig.StartAcquisition(0, c.lvRange, 1, 1, c.hvA, c.hvB, c.lvA, c.lvB);
-    ASSERT_TRUE(rig.m_supply.SetMode(4));
-    ASSERT_TRUE(rig.m_board.SetMode(4));
-    ASSERT_TRUE(rig.m_board.SetLineA(0));
-    ASSERT_TRUE(rig.m_board.SetLineB(0));
-    ASSERT_TRUE(rig.m_board.SetGroup3LowMask(c.hvA));
-    ASSERT_TRUE(rig.m_board.SetGroup2Mask(c.hvB));
-    ASSERT_TRUE(rig.m_board.SetGroup1Mask(c.shorted));
-    ASSERT_TRUE(rig.m_board.Write(0, 0, 0));
-    ASSERT_TRUE(rig.m_supply.SetChannel(0, 0.0f, 0.0f, 1.0f));
-    ASSERT_TRUE(rig.m_supply.SetChannel(2, 0.0f, 0.0f, 1.0f));
-    rig.m_supply.SetFrequency(51.15f, 10.0f, 0);
-    ASSERT_TRUE(rig.m_supply.SendChannelTable());
-    rig.m_supply.SetOutputs(0, 29.8f, 0, 29.8f, 0, 3.5f, 3.5f);
-    ASSERT_TRUE(rig.m_supply.Apply(true, true));
+    ASSERT_NO_FATAL_FAILURE(rig.DriveRatioBridge(c.hvA, c.hvB, c.shorted));
     rig.RunMs(1'000);
 
     ASSERT_TRUE(rig.m_engine.SetSignalFrequency(rig.m_supply.GetActualFrequency(),

@@ -123,6 +123,25 @@ public:
         RunMs(2'000);
     }
 
+    // The supply's ratio bridge across `hvA`-`hvB` at 51.15 Hz, both bridge sides up to 29.8 V,
+    // with the terminals in `shorted` joined at the bridge centre; the outputs are on.
+    void DriveRatioBridge(uint8_t hvA, uint8_t hvB, uint8_t shorted) {
+        ASSERT_TRUE(m_supply.SetMode(4));
+        ASSERT_TRUE(m_board.SetMode(4));
+        ASSERT_TRUE(m_board.SetLineA(0));
+        ASSERT_TRUE(m_board.SetLineB(0));
+        ASSERT_TRUE(m_board.SetGroup3LowMask(hvA));
+        ASSERT_TRUE(m_board.SetGroup2Mask(hvB));
+        ASSERT_TRUE(m_board.SetGroup1Mask(shorted));
+        ASSERT_TRUE(m_board.Write(0, 0, 0));
+        ASSERT_TRUE(m_supply.SetChannel(0, 0.0f, 0.0f, 1.0f));
+        ASSERT_TRUE(m_supply.SetChannel(2, 0.0f, 0.0f, 1.0f));
+        m_supply.SetFrequency(51.15f, 10.0f, 0);
+        ASSERT_TRUE(m_supply.SendChannelTable());
+        m_supply.SetOutputs(0, 29.8f, 0, 29.8f, 0, 3.5f, 3.5f);
+        ASSERT_TRUE(m_supply.Apply(true, true));
+    }
+
     // Reads a register through the port, as the service pages do.
     uint8_t ReadRegister(uint8_t reg) {
         std::array<uint16_t, 1> word{reg};

@@ -62,6 +62,34 @@ public:
         ASSERT_TRUE(RunUntil(until(true), limitMs)) << "step 0x" << std::hex << m_core.GetStep();
     }
 
+    // Starts the runs of the resistance definition set one after another, passing over empty
+    // slots, and has `run(kind, phaseA, phaseB)` carry out each; ends when the definition is used
+    // up, a start is refused, or `run` answers false. Gives the number of runs started.
+    template <typename Run>
+    int EachDefinitionRun(Run run) {
+        int runs = 0;
+        for (;;) {
+            int kind = 0;
+            int phaseA = -1;
+            int phaseB = -1;
+            const int code = m_system.StartNextResistance(kind, phaseA, phaseB);
+            if (code == NEXT_USED_UP) {
+                return runs;
+            }
+            if (code == NEXT_SLOT_EMPTY) {
+                continue;
+            }
+            if (code != NEXT_STARTED) {
+                ADD_FAILURE() << "run " << runs << " not started: " << code;
+                return runs;
+            }
+            ++runs;
+            if (!run(kind, phaseA, phaseB)) {
+                return runs;
+            }
+        }
+    }
+
     // A runtime switch as the panel socket takes it ("fault.overtemp=on").
     void Switch(std::string_view line) {
         const auto refused = m_panel.Apply(line);

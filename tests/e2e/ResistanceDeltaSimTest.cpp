@@ -156,28 +156,15 @@ protected:
         def.fCurrentA = amps;
         def.fCurrentB = amps;
         m_system.SetResistanceDefinition(def);
-        int runs = 0;
-        for (;;) {
-            int kind = 0;
-            int phaseA = -1;
-            int phaseB = -1;
-            const int code = m_system.StartNextResistance(kind, phaseA, phaseB);
-            if (code == NEXT_USED_UP) {
-                break;
-            }
-            if (code == NEXT_SLOT_EMPTY) {
-                continue;
-            }
-            EXPECT_EQ(code, NEXT_STARTED);
+        return EachDefinitionRun([&](int, int, int phaseB) {
             SCOPED_TRACE("LV phase " + std::to_string(phaseB));
-            ++runs;
             const uint16_t events = m_core.GetSafety().GetEventCounter();
             if (!RunUntil(
                     [&] { return m_system.GetRunState() == RUN_MEASURING && m_system.IsStable(); },
                     300'000)) {
                 ADD_FAILURE() << "never stable: state " << m_system.GetRunState() << " step 0x"
                               << std::hex << m_core.GetStep();
-                return runs;
+                return false;
             }
             m_system.CopyLiveValues();
             EXPECT_EQ(m_system.GetWindingSelection(), (std::array<uint8_t, 3>{0, 1, 0}));
@@ -189,12 +176,12 @@ protected:
             m_system.RequestNext();
             if (!RunState(RUN_STANDBY, 60'000)) {
                 ADD_FAILURE() << "no discharge: step 0x" << std::hex << m_core.GetStep();
-                return runs;
+                return false;
             }
             EXPECT_EQ(m_core.GetErrorBits(), 0);
             ExpectHardwareReset();
-        }
-        return runs;
+            return true;
+        });
     }
 };
 

@@ -145,26 +145,12 @@ TEST_P(ResistanceRows, ReadsTheModelsResistance) {
         return;
     }
     m_system.SetResistanceDefinition(row.def);
-    int runs = 0;
-    for (;;) {
-        int kind = 0;
-        int phaseA = -1;
-        int phaseB = -1;
-        const int code = m_system.StartNextResistance(kind, phaseA, phaseB);
-        if (code == NEXT_USED_UP) {
-            break;
-        }
-        if (code == NEXT_SLOT_EMPTY) {
-            continue;
-        }
-        ASSERT_EQ(code, NEXT_STARTED);
-        SCOPED_TRACE("run " + std::to_string(runs) + " kind " + std::to_string(kind));
-        ++runs;
+    int started = 0;
+    const int runs = EachDefinitionRun([&](int kind, int, int) {
+        SCOPED_TRACE("run " + std::to_string(started++) + " kind " + std::to_string(kind));
         CheckRun(row);
-        if (HasFatalFailure()) {
-            return;
-        }
-    }
+        return !HasFatalFailure();
+    });
     EXPECT_GT(runs, 0);
 }
 

@@ -88,19 +88,7 @@ TEST(SafetyMonitorOnTheSimulator, SustainedOverVoltageStaysLatchedUntilItEnds) {
 TEST(ControlPanelOnTheSimulator, LvShortLoadsTheTransformer) {
     InstrumentRig rig("preset=ynd11_oltc\n");
     rig.StartAcquisition(0, 1, 1, 1, H1, H0, X1, X3);
-    ASSERT_TRUE(rig.m_supply.SetMode(4));
-    ASSERT_TRUE(rig.m_board.SetMode(4));
-    ASSERT_TRUE(rig.m_board.SetLineA(0));
-    ASSERT_TRUE(rig.m_board.SetLineB(0));
-    ASSERT_TRUE(rig.m_board.SetGroup3LowMask(H1));
-    ASSERT_TRUE(rig.m_board.SetGroup2Mask(H0));
-    ASSERT_TRUE(rig.m_board.Write(0, 0, 0));
-    ASSERT_TRUE(rig.m_supply.SetChannel(0, 0.0f, 0.0f, 1.0f));
-    ASSERT_TRUE(rig.m_supply.SetChannel(2, 0.0f, 0.0f, 1.0f));
-    rig.m_supply.SetFrequency(51.15f, 10.0f, 0);
-    ASSERT_TRUE(rig.m_supply.SendChannelTable());
-    rig.m_supply.SetOutputs(0, 29.8f, 0, 29.8f, 0, 3.5f, 3.5f);
-    ASSERT_TRUE(rig.m_supply.Apply(true, true));
+    ASSERT_NO_FATAL_FAILURE(rig.DriveRatioBridge(H1, H0, 0));
     rig.RunMs(4'000);
     const float openLv = rig.m_engine.GetRecord(1).m_fRms;
     rig.Switch("lv_short=on");

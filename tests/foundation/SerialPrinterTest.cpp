@@ -1,36 +1,23 @@
 #include "foundation/SerialPrinter.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "foundation/TextUtil.h"
 #include "platform/base/SerialPort.h"
 #include "platform/base/TextCodec.h"
+#include "tests/platform/base/PrinterLine.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
 constexpr int kPort = 2;
-constexpr char kXon = 0x11;
-constexpr char kXoff = 0x13;
-// Written behind the printer's bytes through a descriptor of the test's own: the bytes before
-// it are exactly what the printer sent. No printer command or text produces it.
-constexpr std::string_view kMarker = "\xFE\xFD<end of capture>\xFD\xFE";
 
 std::string SerialPrinterBytes(std::initializer_list<int> values) {
     std::string bytes;
@@ -55,103 +42,15 @@ std::string Hex(std::string_view bytes) {
 class SerialPrinterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        ASSERT_GE(m_master, 0);
-        ASSERT_EQ(grantpt(m_master), 0);
-        ASSERT_EQ(unlockpt(m_master), 0);
-        char name[128];
-        ASSERT_EQ(ptsname_r(m_master, name, sizeof name), 0);
-        m_slave = name;
-        ASSERT_TRUE(plat::TheSerialPorts().Set(kPort, m_slave));
-        m_own = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-        ASSERT_GE(m_own, 0);
-        m_reader = std::jthread([this](const std::stop_token& stop) { Read(stop); });
+        ASSERT_TRUE(m_capture.IsReady());
         ASSERT_TRUE(m_printer.Open(kPort));
     }
 
-    void TearDown() override {
-        m_printer.Close();
-        StopReader();
-        plat::TheSerialPorts().Reset(kPort);
-        if (m_own >= 0) {
-            close(m_own);
-        }
-        if (m_master >= 0) {
-            close(m_master);
-        }
-    }
+    void TearDown() override { m_printer.Close(); }
 
-    void Read(const std::stop_token& stop) {
-        while (!stop.stop_requested()) {
-            pollfd readable{m_master, POLLIN, 0};
-            if (poll(&readable, 1, 20) <= 0) {
-                continue;
-            }
-            char chunk[4096];
-            const ssize_t n = read(m_master, chunk, sizeof chunk);
-            if (n > 0) {
-                std::lock_guard lock(m_mutex);
-                m_received.append(chunk, static_cast<size_t>(n));
-                m_arrived.notify_all();
-            }
-        }
-    }
+    std::string Captured() { return m_capture.Captured(); }
 
-    void StopReader() {
-        m_reader.request_stop();
-        if (m_reader.joinable()) {
-            m_reader.join();
-        }
-    }
-
-    // Everything the printer sent since the last capture.
-    std::string Captured() {
-        EXPECT_EQ(write(m_own, kMarker.data(), kMarker.size()),
-                  static_cast<ssize_t>(kMarker.size()));
-        std::unique_lock lock(m_mutex);
-        const bool marked = m_arrived.wait_for(
-            lock, 20s, [this] { return m_received.find(kMarker) != std::string::npos; });
-        if (!marked) {
-            ADD_FAILURE() << "the capture marker did not arrive";
-            return {};
-        }
-        const size_t end = m_received.find(kMarker);
-        std::string captured = m_received.substr(0, end);
-        m_received.erase(0, end + kMarker.size());
-        return captured;
-    }
-
-    void SendToPrinterPort(std::string_view bytes) {
-        ASSERT_EQ(write(m_master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    }
-
-    // The printer's XOFF, once the port has taken it in: a marker behind it, read from the
-    // port's side, shows that.
-    void HoldLine() {
-        const int probe = open(m_slave.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        ASSERT_GE(probe, 0);
-        SendToPrinterPort(std::string{kXoff, 'M'});
-        std::string seen;
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (seen.find('M') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-            pollfd readable{probe, POLLIN, 0};
-            char chunk[16];
-            if (poll(&readable, 1, 50) > 0) {
-                const ssize_t n = read(probe, chunk, sizeof chunk);
-                seen.append(chunk, static_cast<size_t>(std::max<ssize_t>(n, 0)));
-            }
-        }
-        close(probe);
-        ASSERT_EQ(seen, "M");
-    }
-
-    int m_master = -1;
-    int m_own = -1;
-    std::filesystem::path m_slave;
-    std::mutex m_mutex;
-    std::condition_variable m_arrived;
-    std::string m_received;
-    std::jthread m_reader;
+    plat::test::PrinterCapture m_capture{kPort};
     // A short hold limit: the tests that make the printer hold the line wait for it.
     CSerialPrinter m_printer{100ms};
 };
@@ -364,7 +263,7 @@ TEST_F(SerialPrinterTest, BitmapEdges) {
 }
 
 TEST_F(SerialPrinterTest, HeldLineLatchesTheFirstFailureUntilTheNextOpen) {
-    HoldLine();
+    ASSERT_NO_FATAL_FAILURE(m_capture.Line().HoldLine());
     m_printer.PrintLine(L"held");
     EXPECT_TRUE(m_printer.HasError());
 
@@ -374,7 +273,7 @@ TEST_F(SerialPrinterTest, HeldLineLatchesTheFirstFailureUntilTheNextOpen) {
     m_printer.PrintBitmap({.width = 8, .height = 1, .argb = black});
     EXPECT_TRUE(m_printer.HasError());
 
-    SendToPrinterPort(std::string{kXon});
+    m_capture.Line().SendToPort(std::string{plat::test::PrinterLine::kXon});
     const std::string captured = Captured();
     EXPECT_EQ(captured, std::string("held\r").substr(0, captured.size()))
         << "only what the port took before the limit: " << Hex(captured);
@@ -388,9 +287,8 @@ TEST_F(SerialPrinterTest, HeldLineLatchesTheFirstFailureUntilTheNextOpen) {
 }
 
 TEST_F(SerialPrinterTest, VanishedPrinterLatchesAtOnce) {
-    StopReader();
-    close(m_master);
-    m_master = -1;
+    m_capture.StopReader();
+    m_capture.Line().CloseMaster();
     m_printer.PrintLine(L"lost");
     EXPECT_TRUE(m_printer.HasError());
     m_printer.LineFeed();

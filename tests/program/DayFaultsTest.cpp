@@ -150,9 +150,6 @@ protected:
             return std::optional<int>(Measured(TestStoresOf(test), app));
         });
     }
-    [[nodiscard]] bool OutputsOff() {
-        return d.Read<bool>([this] { return m_program.Root().Instrument().AreOutputsOff(); });
-    }
     [[nodiscard]] bool BannerShown() { return !d.Visible(Ctl(kTopButtons[0])); }
     [[nodiscard]] ui::WindowId AlarmLine(int app) {
         const resources::AppFrameIds& frame = *AppFamilyMember(app).pFrame;

@@ -121,12 +121,6 @@ protected:
     int UiState() {
         return d.Read<int>([] { return theMeasDataHR->m_nUiState; });
     }
-    bool IsBusy() {
-        return d.Read<bool>([] { return theMeasStatus->IsBusy(); });
-    }
-    bool RunToTheEnd(int64_t limitMs) {
-        return m_program.RunUntil([] { return !theMeasStatus->IsBusy(); }, limitMs);
-    }
     std::vector<Series> Stored() {
         return d.Read<std::vector<Series>>([] { return SeriesOf(*theMeasDataHR); });
     }
@@ -557,8 +551,7 @@ TEST_F(RemoteHeatRun, MeasStartOpensTheRunAndMeasStopEndsIt) {
     EXPECT_EQ(d.Text(d.Ctl(dialog, resources::kHRFrame.nElapsed)), L"00:00:20");
     EXPECT_EQ(d.Text(d.Ctl(dialog, hr_ids::kTemperature)).find(L"%s"), std::wstring::npos);
     m_client.Set("MEAS:Continue");
-    const std::vector<std::string> states = m_client.FollowToTheEnd();
-    EXPECT_NE(std::find(states.begin(), states.end(), "Measuring\r\n"), states.end());
+    m_client.FollowThroughMeasuring();
     // The instrument nulls its offsets after the run before it stands by.
     for (int t = 0; t < 20 && m_client.Ask("MEAS:State?\r\n") != "Standby\r\n"; ++t) {
         d.Advance(500);
@@ -627,8 +620,7 @@ TEST_P(RemoteHeatRunContinue, TheMeasurementTakesEverySampleAndEnds) {
     if (!GetParam().withTheStart) {
         ASSERT_TRUE(m_client.Send("MEAS:Continue\r\n"));
     }
-    const std::vector<std::string> states = m_client.FollowToTheEnd();
-    EXPECT_NE(std::find(states.begin(), states.end(), "Measuring\r\n"), states.end());
+    m_client.FollowThroughMeasuring();
     EXPECT_EQ(m_client.Ask("Testing?;MEAS:Error?\r\n", 2), "0\r\nNoError\r\n");
     EXPECT_TRUE(d.Read<bool>([this] { return m_program.Root().Instrument().AreOutputsOff(); }));
     const std::string count = std::to_string(kFewPoints) + ",";

@@ -96,16 +96,6 @@ protected:
     [[nodiscard]] CMBRecord StoredRecord(int slot) {
         return d.Read<CMBRecord>([slot] { return theMeasDataMB->GetRecord(slot); });
     }
-    bool RunToTheEnd(int64_t limitMs) {
-        return m_program.RunUntil([] { return !theMeasStatus->IsBusy(); }, limitMs);
-    }
-    bool RunUntilState(int runState, int64_t limitMs) {
-        return m_program.RunUntil([runState] { return theMeasSystem->GetRunState() == runState; },
-                                  limitMs);
-    }
-    bool OutputsOff() {
-        return d.Read<bool>([this] { return m_program.Root().Instrument().AreOutputsOff(); });
-    }
     std::string TestRecBytes() {
         const std::wstring path = d.Read<std::wstring>([] { return theFileMgr->GetTestRecPath(); });
         const auto host = m_program.DataRoot().Resolve(path);

@@ -111,8 +111,7 @@ TEST_F(MagneticBalanceRemote, AClientChoosesItAndFollowsTheOperatorsRunButNeithe
     ASSERT_TRUE(Look(kMbStartKey).enabled);
     d.Click(Key(kMbStartKey));
     EXPECT_EQ(m_client.Ask("Testing?\r\n"), "1\r\n");
-    const std::vector<std::string> states = m_client.FollowToTheEnd();
-    EXPECT_NE(std::find(states.begin(), states.end(), "Measuring\r\n"), states.end());
+    m_client.FollowThroughMeasuring();
     ASSERT_TRUE(RunToTheEnd(60'000));
     EXPECT_EQ(m_client.Ask("Testing?;MEAS:Error?\r\n", 2), "0\r\nNoError\r\n");
     ASSERT_EQ(StoredCount(), 1);

@@ -17,6 +17,7 @@
 #include "foundation/ui/MsgDlgIds.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/AppIds.h"
+#include "instrument/Instrument.h"
 #include "instrument/InstrumentGlobals.h"
 #include "main/MainDlgIds.h"
 #include "platform/base/DataRoot.h"
@@ -145,6 +146,17 @@ protected:
     }
     [[nodiscard]] bool IsBusy() {
         return d.Read<bool>([] { return theMeasStatus->IsBusy(); });
+    }
+    // Runs the program until the measurement is over, or `limitMs` has gone by.
+    [[nodiscard]] bool RunToTheEnd(int64_t limitMs) {
+        return m_program.RunUntil([] { return !theMeasStatus->IsBusy(); }, limitMs);
+    }
+    [[nodiscard]] bool RunUntilState(int runState, int64_t limitMs) {
+        return m_program.RunUntil([runState] { return theMeasSystem->GetRunState() == runState; },
+                                  limitMs);
+    }
+    [[nodiscard]] bool OutputsOff() {
+        return d.Read<bool>([this] { return m_program.Root().Instrument().AreOutputsOff(); });
     }
     void SetTap(int index) { SetActualTap(d, index); }
     void SetTapSequence(int from, int to) { program_test::SetTapSequence(d, from, to); }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -44,6 +45,18 @@ public:
             m_driver.Advance(500);
         }
         return states;
+    }
+
+    // Follows a run that has begun to its end, which it must have measured on the way.
+    void FollowThroughMeasuring() {
+        const std::vector<std::string> states = FollowToTheEnd();
+        EXPECT_NE(std::find(states.begin(), states.end(), "Measuring\r\n"), states.end());
+    }
+
+    // The same, and the run must have ended in standby without an error.
+    void FollowToStandbyWithoutError() {
+        FollowThroughMeasuring();
+        EXPECT_EQ(Ask("Testing?;MEAS:State?;MEAS:Error?\r\n", 3), "0\r\nStandby\r\nNoError\r\n");
     }
 
 private:

@@ -131,16 +131,6 @@ protected:
             return ResRecordsOf(*theMeasDataRes, CStoreContext{*theDutData, *theSetupData});
         });
     }
-    bool RunToTheEnd(int64_t limitMs) {
-        return m_program.RunUntil([] { return !theMeasStatus->IsBusy(); }, limitMs);
-    }
-    bool RunUntilState(int runState, int64_t limitMs) {
-        return m_program.RunUntil([runState] { return theMeasSystem->GetRunState() == runState; },
-                                  limitMs);
-    }
-    bool OutputsOff() {
-        return d.Read<bool>([this] { return m_program.Root().Instrument().AreOutputsOff(); });
-    }
     std::wstring AlarmText() {
         return d.Text(
             d.Ctl(d.Ctl(Main(), resources::kResFrame.nDialog), resources::kResFrame.nAlarm));

@@ -371,10 +371,7 @@ TEST_F(RemoteRun, MeasStartRunsTheMeasurementAndMeasStopStopsIt) {
     ASSERT_EQ(d.Read<int>([] { return g_nActiveApp; }), APP_RES);
     m_client.Set("MEAS:Start");
     EXPECT_EQ(m_client.Ask("Testing?\r\n"), "1\r\n");
-    const std::vector<std::string> states = m_client.FollowToTheEnd();
-    EXPECT_NE(std::find(states.begin(), states.end(), "Measuring\r\n"), states.end());
-    EXPECT_EQ(m_client.Ask("Testing?;MEAS:State?;MEAS:Error?\r\n", 3),
-              "0\r\nStandby\r\nNoError\r\n");
+    m_client.FollowToStandbyWithoutError();
     ASSERT_EQ(Records().size(), 1u);
     EXPECT_NEAR(Records()[0].resistance, 0.600, 0.600 * 0.002);
 

@@ -151,12 +151,6 @@ protected:
         const auto host = m_program.DataRoot().Resolve(path);
         return host ? plat::test::Content(*host) : std::string();
     }
-    bool RunToTheEnd(int64_t limitMs) {
-        return m_program.RunUntil([] { return !theMeasStatus->IsBusy(); }, limitMs);
-    }
-    bool OutputsOff() {
-        return d.Read<bool>([this] { return m_program.Root().Instrument().AreOutputsOff(); });
-    }
 };
 
 }  // namespace program_test

@@ -154,10 +154,7 @@ TEST_F(RemoteShortCircuitRun, TheRemoteControlFollowsAndStopsTheRun) {
     d.Click(Key(kSciStartKey));
     m_client.Set("REN");
     EXPECT_EQ(m_client.Ask("Testing?\r\n"), "1\r\n");
-    const std::vector<std::string> states = m_client.FollowToTheEnd();
-    EXPECT_NE(std::find(states.begin(), states.end(), "Measuring\r\n"), states.end());
-    EXPECT_EQ(m_client.Ask("Testing?;MEAS:State?;MEAS:Error?\r\n", 3),
-              "0\r\nStandby\r\nNoError\r\n");
+    m_client.FollowToStandbyWithoutError();
     ASSERT_EQ(Records().size(), 1u);
     ExpectScenarioImpedance(Records()[0], 8);
 

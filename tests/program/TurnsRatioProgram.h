@@ -115,9 +115,6 @@ protected:
             return view->ItemCount();
         });
     }
-    bool RunToTheEnd(int64_t limitMs) {
-        return m_program.RunUntil([] { return !theMeasStatus->IsBusy(); }, limitMs);
-    }
     // A whole run at tap 8, kept as three records, then the Start key pressed again at tap 9:
     // for what must leave the first run's records.
     void RunOnceAndStartAgain() {
@@ -127,9 +124,6 @@ protected:
         ASSERT_EQ(Records().size(), 3u);
         SetTap(9);
         d.Click(Key(kStartKey));
-    }
-    bool OutputsOff() {
-        return d.Read<bool>([this] { return m_program.Root().Instrument().AreOutputsOff(); });
     }
     void ExpectScenarioRatios(const std::vector<Stored>& records, size_t first, int tap) {
         program_test::ExpectScenarioRatios(records, first, tap);

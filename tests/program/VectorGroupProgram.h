@@ -68,9 +68,6 @@ protected:
     [[nodiscard]] ui::WindowId Button(int primary, int secondary) {
         return d.Ctl(Dialog(), MatrixButton(primary, secondary));
     }
-    bool RunToTheEnd(int64_t limitMs) {
-        return m_program.RunUntil([] { return !theMeasStatus->IsBusy(); }, limitMs);
-    }
     // The Start key, and the run followed to its end.
     void RunFromTheStartKey() {
         ASSERT_TRUE(Look(kVgdStartKey).enabled);
@@ -95,9 +92,6 @@ protected:
         const std::wstring path = d.Read<std::wstring>([] { return theFileMgr->GetTestRecPath(); });
         const auto host = m_program.DataRoot().Resolve(path);
         return host ? plat::test::Content(*host) : std::string();
-    }
-    [[nodiscard]] bool OutputsOff() {
-        return d.Read<bool>([this] { return m_program.Root().Instrument().AreOutputsOff(); });
     }
 };
 

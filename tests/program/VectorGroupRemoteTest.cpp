@@ -32,10 +32,7 @@ TEST_F(VectorGroupRemote, MeasStartRunsTheDetectionToItsEndAndMeasStopStopsIt) {
     ASSERT_EQ(d.Read<int>([] { return g_nActiveApp; }), APP_VGD);
     // A script asks right after the start, with nothing in between: the run has begun.
     EXPECT_EQ(m_client.Ask("MEAS:Start;Testing?\r\n"), "1\r\n");
-    const std::vector<std::string> states = m_client.FollowToTheEnd();
-    EXPECT_NE(std::find(states.begin(), states.end(), "Measuring\r\n"), states.end());
-    EXPECT_EQ(m_client.Ask("Testing?;MEAS:State?;MEAS:Error?\r\n", 3),
-              "0\r\nStandby\r\nNoError\r\n");
+    m_client.FollowToStandbyWithoutError();
     const auto stored = [this] {
         return d.Read<std::pair<int, int64_t>>([] {
             const int i = theMeasDataVGD->FindRecord(0);

@@ -93,4 +93,29 @@ protected:
     BroadcastRecorder recorder;  // UI thread
 };
 
+// A pop-up over the instrument whose run answers yes or no once it closes; the test keeps the
+// answer in `answer` on the user-interface thread.
+class AnsweringPopupTest : public InstrumentUiTest {
+protected:
+    using InstrumentUiTest::InstrumentUiTest;
+
+    std::optional<bool> Answer() {
+        return driver.Read<std::optional<bool>>([this] { return answer; });
+    }
+    // Moves time on a tick at a time until the pop-up closes; the time that took, or nothing
+    // when it still waits after `limitMs`.
+    std::optional<int64_t> WaitForClose(int64_t limitMs) {
+        for (int64_t t = 50; t <= limitMs; t += 50) {
+            driver.Advance(50);
+            if (Answer()) {
+                return t;
+            }
+        }
+        return std::nullopt;
+    }
+    bool SignalOutput() { return instrument->Core().GetSafety().GetOutputA(); }
+
+    std::optional<bool> answer;  // UI thread
+};
+
 }  // namespace shell_test

@@ -29,7 +29,7 @@ enum class TapChanger { ByHand, ByInstrument };
 
 // A tap sequence of the HV winding, whose 17 taps are named "1" to "17", about to measure at
 // tap 9 ("10"). The simulated tap changer stands on its position 9 (tap 8).
-class ResSeqStartDlgTest : public InstrumentUiTest {
+class ResSeqStartDlgTest : public AnsweringPopupTest {
 protected:
     static constexpr int kRequestedTap = 9;
 
@@ -53,21 +53,6 @@ protected:
         });
         ASSERT_TRUE(driver.FindTop(kPopup)) << "the pop-up opened";
     }
-    std::optional<bool> Answer() {
-        return driver.Read<std::optional<bool>>([this] { return answer; });
-    }
-    // Moves time on a tick at a time until the pop-up closes; the time that took, or nothing
-    // when it still waits after `limitMs`.
-    std::optional<int64_t> WaitForClose(int64_t limitMs) {
-        for (int64_t t = 50; t <= limitMs; t += 50) {
-            driver.Advance(50);
-            if (Answer()) {
-                return t;
-            }
-        }
-        return std::nullopt;
-    }
-    bool SignalOutput() { return instrument->Core().GetSafety().GetOutputA(); }
     ui::WindowId Ctl(int id) { return driver.Ctl(driver.Top(kPopup), id); }
     // The background of the tap field, inside its edge.
     ui::Colorref TapBackground() {
@@ -77,8 +62,6 @@ protected:
     int RecordedTap() {
         return driver.Read<int>([] { return theMeasStatus->GetTap(0); });
     }
-
-    std::optional<bool> answer;  // UI thread
 };
 
 TEST_F(ResSeqStartDlgTest, ByHandItAsksForTheRequestedTapAndBlinks) {

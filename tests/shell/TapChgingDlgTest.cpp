@@ -38,9 +38,9 @@ constexpr std::string_view kOnItsLowest = "preset=ynd11_oltc\noltc.position=1\n"
 
 // The pop-up over the instrument on the simulated hardware, both on the virtual clock, with the
 // live test whose definition and settings it reads: winding 0 has 17 taps named "1" to "17".
-class TapChgingDlgTest : public InstrumentUiTest {
+class TapChgingDlgTest : public AnsweringPopupTest {
 protected:
-    TapChgingDlgTest() : InstrumentUiTest(kOnItsLowest) {
+    TapChgingDlgTest() : AnsweringPopupTest(kOnItsLowest) {
         theDutData->SetTapChanger(0, true);
         for (int tap = 0; tap < 17; ++tap) {
             theDutData->SetTap(0, tap, {std::to_wstring(tap + 1), 0, 0.0f});
@@ -55,24 +55,7 @@ protected:
         });
         ASSERT_TRUE(driver.FindTop(kTapChgingDlgPopup)) << "the pop-up opened";
     }
-    std::optional<bool> Answer() {
-        return driver.Read<std::optional<bool>>([&] { return answer; });
-    }
-    // Moves time on a tick at a time until the pop-up closes; the time that took, or nothing
-    // when it still waits after `limitMs`.
-    std::optional<int64_t> WaitForClose(int64_t limitMs) {
-        for (int64_t t = 50; t <= limitMs; t += 50) {
-            driver.Advance(50);
-            if (Answer()) {
-                return t;
-            }
-        }
-        return std::nullopt;
-    }
-    bool SignalOutput() { return instrument->Core().GetSafety().GetOutputA(); }
     ui::WindowId Ctl(int id) { return driver.Ctl(driver.Top(kTapChgingDlgPopup), id); }
-
-    std::optional<bool> answer;  // UI thread
 };
 
 TEST_F(TapChgingDlgTest, TheReportedEndOfTheStepConfirmsTheMove) {

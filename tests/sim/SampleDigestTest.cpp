@@ -95,23 +95,45 @@ std::unique_ptr<CircuitPort> PresetCircuit() {
     return loaded.scenario ? BuildCircuit(*loaded.scenario) : nullptr;
 }
 
-// A winding-resistance run on H1-H0 at 5 A: the current rises with the supply's ramp, the
-// shunt chain changes range, a tap step is made under current, the windings heat, and the
-// supply is switched off to let the winding discharge into its absorbing stage.
-RunResult ResistanceRun() {
+// What the inputs of every run start from: the supply in `mode`, the relays in `relayImage`, and
+// the inputs reading H1-H0 and X1-X3.
+CircuitInputs RunInputs(SupplyMode mode, uint64_t relayImage) {
+    CircuitInputs in;
+    in.mode = mode;
+    in.relayImage = relayImage;
+    in.voltageInputs[0] = {T(Terminal::H1), T(Terminal::H0)};
+    in.voltageInputs[1] = {T(Terminal::X1), T(Terminal::X3)};
+    return in;
+}
+
+// Steps the preset's circuit through samples 1 to `samples`; `setSample(n, in, circuit)` sets
+// sample n's inputs, and commands the circuit, before its step.
+template <typename SetSample>
+RunResult Drive(CircuitInputs in, int64_t samples, SetSample setSample) {
     auto circuit = PresetCircuit();
     if (!circuit)
         return {};
     SampleDigest digest;
     RunResult run;
-    CircuitInputs in;
-    in.mode = SupplyMode::Dc;
-    in.relayImage = TerminalRelay(2, Terminal::H1) | TerminalRelay(0, Terminal::H0) | kEarthing;
-    in.voltageInputs[0] = {T(Terminal::H1), T(Terminal::H0)};
-    in.voltageInputs[1] = {T(Terminal::X1), T(Terminal::X3)};
     CircuitOutputs out;
-    for (int64_t n = 1; n <= 36000; ++n) {
+    for (int64_t n = 1; n <= samples; ++n) {
         in.sampleIndex = n;
+        setSample(n, in, *circuit);
+        circuit->Step(in, out);
+        run.Add(out, digest);
+    }
+    run.digest = digest.Value();
+    return run;
+}
+
+// A winding-resistance run on H1-H0 at 5 A: the current rises with the supply's ramp, the
+// shunt chain changes range, a tap step is made under current, the windings heat, and the
+// supply is switched off to let the winding discharge into its absorbing stage.
+RunResult ResistanceRun() {
+    const CircuitInputs start =
+        RunInputs(SupplyMode::Dc,
+                  TerminalRelay(2, Terminal::H1) | TerminalRelay(0, Terminal::H0) | kEarthing);
+    return Drive(start, 36000, [](int64_t n, CircuitInputs& in, CircuitPort& circuit) {
         SupplyChannelState& channel = in.channels[0];
         if (n < 26000) {
             channel.voltageA = 100.0;
@@ -123,35 +145,21 @@ RunResult ResistanceRun() {
         }
         in.relayImage |= n == 12000 ? kShortShunts : 0;
         if (n == 16000) {
-            circuit->SetHeating(200e3);
-            circuit->CommandTap(1);
+            circuit.SetHeating(200e3);
+            circuit.CommandTap(1);
         }
         in.raiseContact = n >= 16000 && n < 16400;
-        circuit->Step(in, out);
-        run.Add(out, digest);
-    }
-    run.digest = digest.Value();
-    return run;
+    });
 }
 
 // A three-phase turns-ratio run's first phase: the bridge drives H1-H0 at 10 V, 50 Hz while
 // its current limit rises, the inputs read H1-H0 and X1-X3, and the bridge is switched off.
 RunResult RatioRun() {
-    auto circuit = PresetCircuit();
-    if (!circuit)
-        return {};
-    SampleDigest digest;
-    RunResult run;
-    CircuitInputs in;
-    in.mode = SupplyMode::AcBridge;
-    in.relayImage =
-        TerminalRelay(3, Terminal::H1) | TerminalRelay(2, Terminal::H0) | kShortShunts | kEarthing;
-    in.voltageInputs[0] = {T(Terminal::H1), T(Terminal::H0)};
-    in.voltageInputs[1] = {T(Terminal::X1), T(Terminal::X3)};
-    in.ac.offsetVolts = 0.05;
-    CircuitOutputs out;
-    for (int64_t n = 1; n <= 15000; ++n) {
-        in.sampleIndex = n;
+    CircuitInputs start = RunInputs(SupplyMode::AcBridge, TerminalRelay(3, Terminal::H1) |
+                                                              TerminalRelay(2, Terminal::H0) |
+                                                              kShortShunts | kEarthing);
+    start.ac.offsetVolts = 0.05;
+    return Drive(start, 15000, [](int64_t n, CircuitInputs& in, CircuitPort&) {
         if (n < 13000) {
             in.ac.sideLimitVolts = {33.0, 33.0};
             in.ac.currentLimitAmps = 1.0 - std::exp(-static_cast<double>(n) / 7.5);
@@ -161,11 +169,7 @@ RunResult RatioRun() {
             in.ac = {.sideLimitVolts = {0.0, 0.0}, .currentLimitAmps = 0.0};
             in.channels[2].voltageB = 10.0;
         }
-        circuit->Step(in, out);
-        run.Add(out, digest);
-    }
-    run.digest = digest.Value();
-    return run;
+    });
 }
 
 TEST(SampleDigest, MeasurementRunsGiveTheSameSamplesBitForBit) {

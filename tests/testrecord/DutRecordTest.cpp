@@ -372,13 +372,8 @@ TEST_F(DutRecordTest, WriteFailureIsReported) {
 
 class DutXmlTest : public ::testing::Test {
 protected:
-    void TearDown() override { XmlUninit(); }
-
     void Import(CDutData& dut, std::string_view xml, bool specificationOnly) {
-        ASSERT_TRUE(XmlInit());
-        ASSERT_TRUE(g_pXmlDoc->LoadBytes(xml).ok());
-        dut.ReadXml(g_pXmlDoc->GetDocumentElement(), specificationOnly);
-        XmlUninit();
+        dut_test::ReadXmlDocument(xml, [&](XmlNode root) { dut.ReadXml(root, specificationOnly); });
     }
 };
 

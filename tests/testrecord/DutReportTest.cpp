@@ -91,22 +91,14 @@ TEST_F(DutExportTest, ArbitraryConnectionShowsNoClocks) {
     EXPECT_EQ(lines[8], L"TV\tAm/Bm/Cm\tNone\t--\tCopper IEC\t--\t");
 }
 
-class DutPrintTest : public ::testing::Test {
+class DutPrintTest : public dut_test::PrintTest<> {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_printer.Open(dut_test::PrinterCapture::kPort)); }
     void TearDown() override {
-        m_printer.Close();
+        PrintTest::TearDown();
         g_strFirmwareVersion.clear();
     }
 
-    std::string Captured() {
-        EXPECT_FALSE(m_printer.HasError());
-        return m_capture.Captured();
-    }
-
     resources_test::ProgramTexts m_texts;
-    dut_test::PrinterCapture m_capture;
-    CSerialPrinter m_printer;
 };
 
 // The fixed start of the section, up to the tab stop.

@@ -1,28 +1,21 @@
 #pragma once
 
-#include <fcntl.h>
-#include <poll.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include "foundation/MyBinFile.h"
+#include "foundation/SerialPrinter.h"
+#include "foundation/XmlRead.h"
 #include "platform/base/DataRoot.h"
-#include "platform/base/SerialPort.h"
 #include "testkit/TempFolder.h"
 #include "testrecord/DutData.h"
 #include "tests/platform/base/FilesTestSupport.h"
+#include "tests/platform/base/PrinterLine.h"
 
 namespace dut_test {
 
@@ -157,75 +150,56 @@ inline void NameTaps(CDutData& dut, int winding, std::initializer_list<int> type
     }
 }
 
-// A pseudo-terminal plays the printer on "COM2:": the printer opens its slave side, a reader
-// thread collects what arrives on the master side.
-class PrinterCapture {
+// A pseudo-terminal plays the printer on "COM2:", where the stores print.
+class PrinterCapture : public plat::test::PrinterCapture {
 public:
     static constexpr int kPort = 2;
 
-    PrinterCapture() {
-        m_master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        EXPECT_GE(m_master, 0);
-        EXPECT_EQ(grantpt(m_master), 0);
-        EXPECT_EQ(unlockpt(m_master), 0);
-        char name[128];
-        EXPECT_EQ(ptsname_r(m_master, name, sizeof name), 0);
-        EXPECT_TRUE(plat::TheSerialPorts().Set(kPort, name));
-        m_own = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-        EXPECT_GE(m_own, 0);
-        m_reader = std::jthread([this](const std::stop_token& stop) { Read(stop); });
-    }
-
-    ~PrinterCapture() {
-        m_reader.request_stop();
-        m_reader.join();
-        plat::TheSerialPorts().Reset(kPort);
-        close(m_own);
-        close(m_master);
-    }
-
-    PrinterCapture(const PrinterCapture&) = delete;
-    PrinterCapture& operator=(const PrinterCapture&) = delete;
-
-    // Everything the printer sent so far: a marker written behind it through a descriptor of
-    // the test's own shows when it has all arrived.
-    std::string Captured() {
-        static constexpr std::string_view kMarker = "\xFE\xFD<end of capture>\xFD\xFE";
-        EXPECT_EQ(write(m_own, kMarker.data(), kMarker.size()),
-                  static_cast<ssize_t>(kMarker.size()));
-        std::unique_lock lock(m_mutex);
-        using namespace std::chrono_literals;
-        if (!m_arrived.wait_for(lock, 20s,
-                                [this] { return m_received.find(kMarker) != std::string::npos; })) {
-            ADD_FAILURE() << "the capture marker did not arrive";
-            return {};
-        }
-        return m_received.substr(0, m_received.find(kMarker));
-    }
-
-private:
-    void Read(const std::stop_token& stop) {
-        while (!stop.stop_requested()) {
-            pollfd readable{m_master, POLLIN, 0};
-            if (poll(&readable, 1, 20) <= 0) {
-                continue;
-            }
-            char chunk[4096];
-            const ssize_t n = read(m_master, chunk, sizeof chunk);
-            if (n > 0) {
-                std::lock_guard lock(m_mutex);
-                m_received.append(chunk, static_cast<size_t>(n));
-                m_arrived.notify_all();
-            }
-        }
-    }
-
-    int m_master = -1;
-    int m_own = -1;
-    std::mutex m_mutex;
-    std::condition_variable m_arrived;
-    std::string m_received;
-    std::jthread m_reader;
+    PrinterCapture() : plat::test::PrinterCapture(kPort) {}
 };
+
+// A fixture of `Base` with a serial printer open on the captured line for the test's length.
+template <typename Base = ::testing::Test>
+class PrintTest : public Base {
+protected:
+    void SetUp() override {
+        Base::SetUp();
+        ASSERT_TRUE(m_capture.IsReady());
+        ASSERT_TRUE(m_printer.Open(PrinterCapture::kPort));
+    }
+    void TearDown() override {
+        m_printer.Close();
+        Base::TearDown();
+    }
+
+    // What the printer sent since the last capture, sent without a failure.
+    std::string Captured() {
+        EXPECT_FALSE(m_printer.HasError());
+        return m_capture.Captured();
+    }
+
+    PrinterCapture m_capture;
+    CSerialPrinter m_printer;
+};
+
+enum class XmlFrom { Root, Measurement };
+
+// Loads `document` as a test file's import does and hands `read` its root element, or the root's
+// Measurement child; the document is released again whatever happens.
+inline void ReadXmlDocument(std::string_view document, const std::function<void(XmlNode)>& read,
+                            XmlFrom from = XmlFrom::Root) {
+    ASSERT_TRUE(XmlInit());
+    struct Release {
+        ~Release() { XmlUninit(); }
+    } release;
+    ASSERT_TRUE(g_pXmlDoc->LoadBytes(document).ok()) << document;
+    XmlNode node = g_pXmlDoc->GetDocumentElement();
+    if (from == XmlFrom::Measurement) {
+        XmlNode measurement;
+        XmlGetOrCreateChild(node, L"Measurement", measurement);
+        node = measurement;
+    }
+    read(node);
+}
 
 }  // namespace dut_test

@@ -153,14 +153,10 @@ TEST_F(DemTest, FindRecordFirstOrLast) {
 
 class DemXmlTest : public DemTest {
 protected:
-    void TearDown() override { XmlUninit(); }
     void Import(std::string_view xml) {
-        ASSERT_TRUE(XmlInit());
-        ASSERT_TRUE(g_pXmlDoc->LoadBytes(xml).ok());
-        XmlNode measurement;
-        XmlGetOrCreateChild(g_pXmlDoc->GetDocumentElement(), L"Measurement", measurement);
-        m_dem.ReadXml(measurement);
-        XmlUninit();
+        dut_test::ReadXmlDocument(
+            xml, [this](XmlNode measurement) { m_dem.ReadXml(measurement); },
+            dut_test::XmlFrom::Measurement);
     }
 };
 
@@ -211,21 +207,12 @@ TEST_F(DemTest, ExportLinesFieldByField) {
     EXPECT_EQ(lines[3], L"");
 }
 
-class DemPrintTest : public DemTest {
+class DemPrintTest : public dut_test::PrintTest<DemTest> {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_printer.Open(dut_test::PrinterCapture::kPort)); }
-    void TearDown() override { m_printer.Close(); }
-    std::string Captured() {
-        EXPECT_FALSE(m_printer.HasError());
-        return m_capture.Captured();
-    }
     static std::string Head() {
         return Bytes({0x1B, '!', 0, 0x1B, 'G', 0x1B, '-', 1}) + "DEMAGNETISATION\r" +
                Bytes({0x1B, 'H', 0x1B, '-', 0, 0x1B, 'J', 8, 0x1B, '!', 2, 0x1B, 'D', 12});
     }
-
-    dut_test::PrinterCapture m_capture;
-    CSerialPrinter m_printer;
 };
 
 TEST_F(DemPrintTest, EmptyStorePrintsTitleAndFeed) {

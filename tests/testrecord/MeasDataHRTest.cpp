@@ -267,12 +267,8 @@ TEST_F(MeasDataHRFileTest, DamagedBlocksAreRefusedAndChangeNothing) {
 
 class MeasDataHRXmlTest : public MeasDataHRTest {
 protected:
-    void TearDown() override { XmlUninit(); }
     void Import(std::string_view document) {
-        ASSERT_TRUE(XmlInit());
-        ASSERT_TRUE(g_pXmlDoc->LoadBytes(document));
-        m_store.ReadXml(g_pXmlDoc->GetDocumentElement());
-        XmlUninit();
+        dut_test::ReadXmlDocument(document, [this](XmlNode root) { m_store.ReadXml(root); });
     }
 };
 
@@ -360,14 +356,7 @@ TEST_F(MeasDataHRTest, ExportSectionFieldByField) {
     EXPECT_EQ(lines[8], L"");
 }
 
-class MeasDataHRPrintTest : public MeasDataHRTest {
-protected:
-    void SetUp() override { ASSERT_TRUE(m_printer.Open(dut_test::PrinterCapture::kPort)); }
-    void TearDown() override { m_printer.Close(); }
-
-    dut_test::PrinterCapture m_capture;
-    CSerialPrinter m_printer;
-};
+using MeasDataHRPrintTest = dut_test::PrintTest<MeasDataHRTest>;
 
 TEST_F(MeasDataHRPrintTest, LatestSeriesPerWindingAndPhaseAtTheCurrentTap) {
     m_settings.SetAutoMode(1);
@@ -385,7 +374,7 @@ TEST_F(MeasDataHRPrintTest, LatestSeriesPerWindingAndPhaseAtTheCurrentTap) {
         " 00:00:00  5.00  --.-  1.0000\r" + Bytes({0x1B, 'J', 8}) + "LV/2U-2N\r" +
         EncodePrinterText(L"   Time    I[A]  T[\u00B0C]  R[\u03A9]\r") +
         " 00:00:00  5.00  --.-  1.0000\r" + Bytes({0x1B, 'J', 8, 0x1B, 'J', 16});
-    EXPECT_EQ(m_capture.Captured(), expected);
+    EXPECT_EQ(Captured(), expected);
 }
 
 }  // namespace

@@ -355,17 +355,10 @@ TEST_F(ResTest, ExportLinesFieldByField) {
 
 class ResXmlTest : public ResTest {
 protected:
-    void TearDown() override {
-        XmlUninit();
-        ResTest::TearDown();
-    }
     void Import(std::string_view xml) {
-        ASSERT_TRUE(XmlInit());
-        ASSERT_TRUE(g_pXmlDoc->LoadBytes(xml).ok());
-        XmlNode measurement;
-        XmlGetOrCreateChild(g_pXmlDoc->GetDocumentElement(), L"Measurement", measurement);
-        m_res.ReadXml(measurement);
-        XmlUninit();
+        dut_test::ReadXmlDocument(
+            xml, [this](XmlNode measurement) { m_res.ReadXml(measurement); },
+            dut_test::XmlFrom::Measurement);
     }
 };
 
@@ -403,24 +396,9 @@ TEST_F(ResXmlTest, RecordsOfAnOldFile) {
 
 namespace {
 
-class ResPrintTest : public ResTest {
+class ResPrintTest : public dut_test::PrintTest<ResTest> {
 protected:
-    void SetUp() override {
-        ResTest::SetUp();
-        ASSERT_TRUE(m_printer.Open(dut_test::PrinterCapture::kPort));
-    }
-    void TearDown() override {
-        m_printer.Close();
-        ResTest::TearDown();
-    }
-    std::string Captured() {
-        EXPECT_FALSE(m_printer.HasError());
-        return m_capture.Captured();
-    }
     void Name(int i, std::wstring_view name) { m_res.GetRecord(i).m_strDescription = name; }
-
-    dut_test::PrinterCapture m_capture;
-    CSerialPrinter m_printer;
 };
 
 std::string Esc(std::initializer_list<int> values) {

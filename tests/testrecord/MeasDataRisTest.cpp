@@ -312,12 +312,8 @@ TEST_F(MeasDataRisFileTest, DamagedBlocksAreRefusedAndChangeNothing) {
 
 class MeasDataRisXmlTest : public MeasDataRisTest {
 protected:
-    void TearDown() override { XmlUninit(); }
     void Import(std::string_view document) {
-        ASSERT_TRUE(XmlInit());
-        ASSERT_TRUE(g_pXmlDoc->LoadBytes(document));
-        m_store.ReadXml(g_pXmlDoc->GetDocumentElement());
-        XmlUninit();
+        dut_test::ReadXmlDocument(document, [this](XmlNode root) { m_store.ReadXml(root); });
     }
 };
 
@@ -462,14 +458,7 @@ TEST_F(MeasDataRisTest, ExportSectionFieldByField) {
     EXPECT_EQ(lines[7], L"");
 }
 
-class MeasDataRisPrintTest : public MeasDataRisTest {
-protected:
-    void SetUp() override { ASSERT_TRUE(m_printer.Open(dut_test::PrinterCapture::kPort)); }
-    void TearDown() override { m_printer.Close(); }
-
-    dut_test::PrinterCapture m_capture;
-    CSerialPrinter m_printer;
-};
+using MeasDataRisPrintTest = dut_test::PrintTest<MeasDataRisTest>;
 
 TEST_F(MeasDataRisPrintTest, EveryUsedDataSetWithItsEndedSteps) {
     CSetupData settings;
@@ -488,7 +477,7 @@ TEST_F(MeasDataRisPrintTest, EveryUsedDataSetWithItsEndedSteps) {
         "Step 1: 00:01:15 (2)\r" + EncodePrinterText(L"Ambient   21.0 \u00B0C\r") +
         "Oil       --.-\r" + "Rad. Top  --.-\r" + "Rad. Btm  --.-\r" + "Winding   --.-\r" +
         "Core      --.-\r" + "Oil Top   --.-\r" + Bytes({0x1B, 'J', 8, 0x1B, 'J', 16});
-    EXPECT_EQ(m_capture.Captured(), expected);
+    EXPECT_EQ(Captured(), expected);
 }
 
 }  // namespace

@@ -501,17 +501,7 @@ TEST_F(TcStoreTest, ExportWithCorrectionHasTheCorrectedRows) {
     EXPECT_EQ(lines[11].rfind(L"Corr. Static Resistance After Tap Change [\u03A9]\t", 0), 0U);
 }
 
-class TcPrintTest : public TcStoreTest {
-protected:
-    void SetUp() override { ASSERT_TRUE(m_printer.Open(dut_test::PrinterCapture::kPort)); }
-    void TearDown() override { m_printer.Close(); }
-    std::string Captured() {
-        EXPECT_FALSE(m_printer.HasError());
-        return m_capture.Captured();
-    }
-    dut_test::PrinterCapture m_capture;
-    CSerialPrinter m_printer;
-};
+using TcPrintTest = dut_test::PrintTest<TcStoreTest>;
 
 std::string TcTitle() {
     return Bytes({0x1B, '!', 0, 0x1B, 'G', 0x1B, '-', 1}) + "TAP CHANGER MEASUREMENT\r" +

@@ -289,15 +289,8 @@ TEST_F(VgdFileTest, AFailedLoadLeavesTheStoreAsItWas) {
 
 class VgdXmlTest : public VgdStoreTest {
 protected:
-    void TearDown() override {
-        XmlUninit();
-        VgdStoreTest::TearDown();
-    }
     void Import(std::string_view xml) {
-        ASSERT_TRUE(XmlInit());
-        ASSERT_TRUE(g_pXmlDoc->LoadBytes(xml).ok());
-        m_store.ReadXml(g_pXmlDoc->GetDocumentElement());
-        XmlUninit();
+        dut_test::ReadXmlDocument(xml, [this](XmlNode root) { m_store.ReadXml(root); });
     }
 };
 
@@ -362,20 +355,7 @@ TEST_F(VgdStoreTest, ExportLines) {
     EXPECT_EQ(lines[3], L"");
 }
 
-class VgdPrintTest : public VgdStoreTest {
-protected:
-    void SetUp() override { ASSERT_TRUE(m_printer.Open(dut_test::PrinterCapture::kPort)); }
-    void TearDown() override {
-        m_printer.Close();
-        VgdStoreTest::TearDown();
-    }
-    std::string Captured() {
-        EXPECT_FALSE(m_printer.HasError());
-        return m_capture.Captured();
-    }
-    dut_test::PrinterCapture m_capture;
-    CSerialPrinter m_printer;
-};
+using VgdPrintTest = dut_test::PrintTest<VgdStoreTest>;
 
 std::string TitleBlock() {
     return Bytes({0x1B, '!', 0, 0x1B, 'G', 0x1B, '-', 1}) + "DETECTION\r" +

@@ -18,19 +18,13 @@ namespace {
 using dut_test::Bytes;
 
 // The printed sections of the turns-ratio, magnetic-balance and short-circuit stores.
-class RatioStorePrintTest : public testing::Test {
+class RatioStorePrintTest : public dut_test::PrintTest<> {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_printer.Open(dut_test::PrinterCapture::kPort));
+        PrintTest::SetUp();
         m_dut.SetNominalVoltage(0, 10000.0f);
         m_dut.SetNominalVoltage(1, 400.0f);
         m_dut.SetVoltagesAvailable(true);
-    }
-    void TearDown() override { m_printer.Close(); }
-
-    std::string Captured() {
-        EXPECT_FALSE(m_printer.HasError());
-        return m_capture.Captured();
     }
 
     static size_t Count(const std::string& text, const std::string& part) {
@@ -47,8 +41,6 @@ protected:
     }
 
     resources_test::ProgramTexts m_texts;
-    dut_test::PrinterCapture m_capture;
-    CSerialPrinter m_printer;
     CDutData m_dut;
     CSetupData m_setup;
     CStoreContext m_context{m_dut, m_setup};

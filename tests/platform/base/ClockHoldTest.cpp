@@ -22,6 +22,24 @@ constexpr int64_t kMs = 1'000'000;
 // A hundred clock milliseconds go by in every real one.
 constexpr double kScale = 100.0;
 
+enum class Rest { Sleep, Wait };
+
+// The real time the calling thread stands in a sleep, or in a wait for a condition that never
+// comes, until the clock shows `deadlineNs`.
+std::chrono::steady_clock::duration RealTimeToReach(RealClock& clock, int64_t deadlineNs,
+                                                    Rest rest) {
+    const auto begin = std::chrono::steady_clock::now();
+    if (rest == Rest::Wait) {
+        std::mutex mutex;
+        std::condition_variable cv;
+        std::unique_lock lock(mutex);
+        EXPECT_FALSE(clock.WaitUntil(lock, cv, deadlineNs, [] { return false; }));
+    } else {
+        clock.SleepUntilNs(deadlineNs);
+    }
+    return std::chrono::steady_clock::now() - begin;
+}
+
 TEST(ClockHold, StandsAtTheLimitAndGoesOnFromThereWithoutAJump) {
     RealClock clock(RealClock::Options{.scale = kScale});
     const int64_t limit = clock.MonotonicNs() + 50 * kMs;
@@ -102,8 +120,9 @@ TEST(ClockHold, AHoldWhoseLimitStopsMovingLetsGoAfterTheLongestHold) {
 // in a sleep and in a wait alike.
 TEST(ClockHold, ASleeperBeyondTheLimitHasTheHolderComputeOn) {
     for (const bool holder : {true, false}) {
-        for (const bool wait : {false, true}) {
-            SCOPED_TRACE(::testing::Message() << "holder " << holder << ", wait " << wait);
+        for (const Rest rest : {Rest::Sleep, Rest::Wait}) {
+            SCOPED_TRACE(::testing::Message()
+                         << "holder " << holder << ", wait " << (rest == Rest::Wait));
             RealClock clock(RealClock::Options{.scale = kScale});
             const int64_t start = clock.MonotonicNs();
             clock.HoldAt(start + 10 * kMs);
@@ -117,17 +136,8 @@ TEST(ClockHold, ASleeperBeyondTheLimitHasTheHolderComputeOn) {
                     clock.HoldAt(clock.MonotonicNs() + 20 * kMs);
                 });
             }
-            const auto begin = std::chrono::steady_clock::now();
             // Two seconds of clock time: twenty real milliseconds at the scale.
-            if (wait) {
-                std::mutex mutex;
-                std::condition_variable cv;
-                std::unique_lock lock(mutex);
-                EXPECT_FALSE(clock.WaitUntil(lock, cv, deadline, [] { return false; }));
-            } else {
-                clock.SleepUntilNs(deadline);
-            }
-            const auto waited = std::chrono::steady_clock::now() - begin;
+            const auto waited = RealTimeToReach(clock, deadline, rest);
             clock.SetHolder({});
             if (holder) {
                 EXPECT_GE(calls.load(), 99);
@@ -146,8 +156,9 @@ TEST(ClockHold, ASleeperBeyondTheLimitHasTheHolderComputeOn) {
 // waits for the holder's own callers (here none, so the hold lets go after its longest time).
 TEST(ClockHold, OnlyTheHoldsMoverHasTheHolderComputeOn) {
     for (const bool mover : {true, false}) {
-        for (const bool wait : {false, true}) {
-            SCOPED_TRACE(::testing::Message() << "mover " << mover << ", wait " << wait);
+        for (const Rest rest : {Rest::Sleep, Rest::Wait}) {
+            SCOPED_TRACE(::testing::Message()
+                         << "mover " << mover << ", wait " << (rest == Rest::Wait));
             RealClock clock(RealClock::Options{.scale = kScale});
             const int64_t start = clock.MonotonicNs();
             clock.HoldAt(start + 10 * kMs);
@@ -159,18 +170,9 @@ TEST(ClockHold, OnlyTheHoldsMoverHasTheHolderComputeOn) {
             std::thread other([] {});
             clock.SetHoldMover(mover ? std::this_thread::get_id() : other.get_id());
             other.join();
-            const auto begin = std::chrono::steady_clock::now();
             // Two seconds of clock time: twenty real milliseconds at the scale.
             const int64_t deadline = start + 2000 * kMs;
-            if (wait) {
-                std::mutex mutex;
-                std::condition_variable cv;
-                std::unique_lock lock(mutex);
-                EXPECT_FALSE(clock.WaitUntil(lock, cv, deadline, [] { return false; }));
-            } else {
-                clock.SleepUntilNs(deadline);
-            }
-            const auto waited = std::chrono::steady_clock::now() - begin;
+            const auto waited = RealTimeToReach(clock, deadline, rest);
             clock.SetHolder({});
             EXPECT_GE(clock.MonotonicNs(), deadline);
             if (mover) {

@@ -1,7 +1,6 @@
 #include "platform/base/SerialPort.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "testkit/TempFolder.h"
+#include "tests/platform/base/PrinterLine.h"
 
 namespace plat {
 namespace {
@@ -146,21 +146,7 @@ TEST(SerialPortOpen, APortForATerminalOrAFileAddsToTheFile) {
 // test plays the printer on the master side.
 class SerialPortPty : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        ASSERT_GE(m_master, 0);
-        ASSERT_EQ(grantpt(m_master), 0);
-        ASSERT_EQ(unlockpt(m_master), 0);
-        char name[128];
-        ASSERT_EQ(ptsname_r(m_master, name, sizeof name), 0);
-        m_slave = name;
-        ASSERT_TRUE(TheSerialPorts().Set(7, m_slave));
-    }
-
-    void TearDown() override {
-        TheSerialPorts().Reset(7);
-        CloseMaster();
-    }
+    void SetUp() override { ASSERT_TRUE(m_line.IsReady()); }
 
     std::optional<SerialPort> OpenPort() {
         Result<SerialPort> port = SerialPort::Open(L"com7:");
@@ -183,37 +169,12 @@ protected:
         return read ? std::optional<termios>(t) : std::nullopt;
     }
 
-    void SendToPort(std::string_view bytes) {
-        ASSERT_EQ(write(m_master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    }
+    void SendToPort(std::string_view bytes) { m_line.SendToPort(bytes); }
+    std::string Receive(size_t count) { return m_line.Receive(count); }
+    void CloseMaster() { m_line.CloseMaster(); }
 
-    // What the printer receives, until `count` bytes or a generous deadline.
-    std::string Receive(size_t count) {
-        std::string received;
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (received.size() < count && std::chrono::steady_clock::now() < deadline) {
-            pollfd readable{m_master, POLLIN, 0};
-            if (poll(&readable, 1, 50) <= 0) {
-                continue;
-            }
-            char chunk[4096];
-            const ssize_t n = read(m_master, chunk, sizeof chunk);
-            if (n > 0) {
-                received.append(chunk, static_cast<size_t>(n));
-            }
-        }
-        return received;
-    }
-
-    void CloseMaster() {
-        if (m_master >= 0) {
-            close(m_master);
-            m_master = -1;
-        }
-    }
-
-    int m_master = -1;
-    fs::path m_slave;
+    test::PrinterLine m_line{7};
+    const fs::path& m_slave = m_line.Slave();
 };
 
 TEST_F(SerialPortPty, OpensThroughMapWithPrinterSettings) {
@@ -273,21 +234,7 @@ TEST_F(SerialPortPty, XoffHoldsWritesUntilXon) {
     ASSERT_TRUE(port);
     // The printer's XOFF stops the line once the port has taken it in; a marker behind it,
     // read from the port's side, shows when that has happened.
-    const int probe = open(m_slave.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(probe, 0);
-    SendToPort("\x13M");
-    std::string seen;
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (seen.find('M') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-        pollfd readable{probe, POLLIN, 0};
-        char chunk[16];
-        if (poll(&readable, 1, 50) > 0) {
-            const ssize_t n = read(probe, chunk, sizeof chunk);
-            seen.append(chunk, static_cast<size_t>(std::max<ssize_t>(n, 0)));
-        }
-    }
-    close(probe);
-    ASSERT_EQ(seen, "M") << "the XOFF must not reach the reader";
+    ASSERT_NO_FATAL_FAILURE(m_line.HoldLine());
 
     std::string data(256 * 1024, '\0');
     std::mt19937 random(7);
