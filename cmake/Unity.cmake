@@ -9,7 +9,9 @@
 # A batch holds sources of one folder only, so that a source added to a folder or taken from it
 # moves no batch of another folder. Sources that share a batch must not define the same
 # file-local name (scripts/check_unity_names) and must each compile by itself
-# (scripts/check_compile_alone); both are tests.
+# (scripts/check_compile_alone); both are tests. The batches of more than one source are listed
+# in the global property TESTSET_UNITY_BATCHES, from which tests/CMakeLists.txt makes one
+# compile-alone test per batch.
 #
 # A source that needs definitions, options or include folders of its own, or that sets
 # SKIP_UNITY_BUILD_INCLUSION, is compiled alone, and so is a source alone in its folder.
@@ -89,6 +91,9 @@ function(testset_unity target)
         # Written only when it changes, so that a new configure recompiles no batch that stays.
         file(CONFIGURE OUTPUT ${batch} CONTENT "${content}" @ONLY)
         list(APPEND batches ${batch})
+        if(in_batch GREATER 1)
+          set_property(GLOBAL APPEND PROPERTY TESTSET_UNITY_BATCHES ${batch})
+        endif()
         set_source_files_properties(${members} PROPERTIES HEADER_FILE_ONLY ON)
         math(EXPR index "${index} + 1")
         set(content "")

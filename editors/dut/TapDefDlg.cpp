@@ -104,7 +104,7 @@ bool CTapDefDlg::OnInitDialog() {
     }
     m_pages.FillTabs();
 
-    std::array<std::wstring, kColumns> titles;
+    std::array<std::wstring, kTapDefDlgColumns> titles;
     if (const ui::Window* hidden = FindDescendant(tap_def_ids::kColumnTitles)) {
         SplitText(hidden->Text(), titles, L'\u00A4');
     }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "apps/family/AppFamily.h"
+#include "instrument/Instrument.h"
 #include "testrecord/MeasDataHR.h"
 #include "testrecord/StoreTable.h"
 #include "testrecord/TestData.h"
