@@ -91,6 +91,11 @@ void VirtualClock::SleepUntilNs(int64_t deadlineNs) {
     }
     Entry entry{.kind = Entry::Kind::Sleep};
     RegisterLocked(entry, deadlineNs);
+    if (Entry* next = HandOffLocked(entry)) {
+        lock.unlock();
+        NotifyWoken(*next);
+        lock.lock();
+    }
     entry.woken.wait(lock, [&] { return entry.state == Entry::State::Woken; });
     UnregisterLocked(entry);
 }
@@ -121,7 +126,11 @@ bool VirtualClock::WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_
     Entry entry{
         .kind = Entry::Kind::Wait, .userMutex = lock.mutex(), .userCv = &cv, .ready = &ready};
     RegisterLocked(entry, deadlineNs);
+    Entry* next = HandOffLocked(entry);
     clockLock.unlock();
+    if (next != nullptr) {
+        NotifyWoken(*next);
+    }
     bool isReady = false;
     for (;;) {
         cv.wait(lock);
@@ -268,7 +277,26 @@ void VirtualClock::RegisterLocked(Entry& entry, int64_t deadlineNs) {
         entry.thread = &it->second;
         it->second.entry = &entry;
     }
+}
+
+VirtualClock::Entry* VirtualClock::HandOffLocked(const Entry& own) {
+    if (own.thread != nullptr && m_targetNs) {
+        const Settled others = SettledLocked(nullptr, own.thread);
+        if (others == Settled::No) {
+            // The thread that still works tells in its turn, when it waits again or leaves.
+            return nullptr;
+        }
+        Entry* next = FirstWaitingLocked();
+        if (others == Settled::Yes && next != nullptr && next != &own &&
+            next->key.first != kNoDeadlineNs && next->key.first <= *m_targetNs &&
+            (next->kind == Entry::Kind::Sleep || next->userMutex != own.userMutex) &&
+            MarkWokenLocked(*next)) {
+            // A sleeper has been notified already, and may be gone once m_mutex is let go.
+            return next->kind == Entry::Kind::Wait ? next : nullptr;
+        }
+    }
     m_changed.notify_all();
+    return nullptr;
 }
 
 void VirtualClock::UnregisterLocked(Entry& entry) {
@@ -298,16 +326,40 @@ VirtualClock::Entry* VirtualClock::FirstWaitingLocked() const {
     return it == m_entries.end() ? nullptr : *it;
 }
 
-void VirtualClock::WakeLocked(std::unique_lock<std::mutex>& lock, Entry& entry) {
+bool VirtualClock::MarkWokenLocked(Entry& entry) {
+    // A waiter may be between its look at the state and its cv.wait; only under its mutex is the
+    // notify sure to reach it. Its mutex comes before ours, so only try it: while its owner
+    // holds it, the waiter is on its way into the wait.
+    if (entry.kind == Entry::Kind::Wait && !entry.userMutex->try_lock()) {
+        return false;
+    }
     m_nowNs.store(std::max(m_nowNs.load(), entry.key.first));
     ++m_moves;
+    entry.state = Entry::State::Woken;
     if (entry.kind == Entry::Kind::Sleep) {
-        entry.state = Entry::State::Woken;
         entry.woken.notify_one();
+    }
+    return true;
+}
+
+void VirtualClock::NotifyWoken(Entry& entry) {
+    // Still under its mutex, so the waiter cannot have returned and taken its cv with it.
+    entry.userCv->notify_all();
+    entry.userMutex->unlock();
+}
+
+void VirtualClock::WakeLocked(std::unique_lock<std::mutex>& lock, Entry& entry) {
+    if (MarkWokenLocked(entry)) {
+        if (entry.kind == Entry::Kind::Wait) {
+            lock.unlock();
+            NotifyWoken(entry);
+            lock.lock();
+        }
         return;
     }
-    // The waiter may be between its look at the state and its cv.wait; only under its mutex is
-    // the notify sure to reach it. Its mutex comes before ours, so let ours go meanwhile.
+    m_nowNs.store(std::max(m_nowNs.load(), entry.key.first));
+    ++m_moves;
+    // Its mutex is busy: let ours go meanwhile, so that the waiter can reach its wait.
     entry.state = Entry::State::Waking;
     lock.unlock();
     {

@@ -32,11 +32,11 @@ namespace plat {
 // next begins. The settling has a real-time limit; a thread that does not settle within it makes
 // AdvanceTo fail with a Status that names it, instead of hanging the test.
 //
-// A declared thread that goes back to a sleep or wait while everyone else is settled, with the
-// earliest deadline of all and one within the target of the advance under way, takes that step
-// itself: the time moves to its deadline and it returns at once, as if the advancing thread had
-// woken it. A hardware thread on a 10 ms grid so runs through its own deadlines without handing
-// each one to the advancing thread and back; the order and the settling stay as above.
+// A declared thread that goes back to a sleep or wait while everyone else is settled takes the
+// next step of the advance under way itself: with the earliest deadline of all it returns at
+// once, the time moved to its deadline; otherwise it wakes the thread whose deadline comes next
+// within the target, as the advancing thread would have. Threads so hand the clock on to each
+// other without the advancing thread; the order and the settling stay exactly as above.
 //
 // The thread that advances the clock (the last one that called AdvanceTo or AdvanceBy) must not
 // wait for time on it: nobody else would move time. Its sleep to a deadline that has come
@@ -122,6 +122,20 @@ private:
     std::size_t SleeperCountLocked() const;
     bool IsDriverLocked() const;
     Entry* FirstWaitingLocked() const;
+    // After the calling thread registered `own`: if it is a declared thread, an advance is
+    // under way and every other thread has settled, it takes the next step itself for the
+    // thread whose deadline comes next within the target, as the advancing thread would once
+    // it had seen the clock settle, and gives that entry if it is a waiter, for NotifyWoken once
+    // m_mutex is let go; otherwise it tells whoever waits for the clock to change, unless
+    // another thread still works and will tell in its turn.
+    Entry* HandOffLocked(const Entry& own);
+    // Moves time to the entry's deadline and marks it woken; a sleeper is notified at once, a
+    // waiter's own mutex stays locked until NotifyWoken. False, and nothing done, while a
+    // waiter's mutex is busy.
+    bool MarkWokenLocked(Entry& entry);
+    // Notifies a waiter (not a sleeper) marked woken and lets its mutex go; called without
+    // m_mutex, so that the waiter does not wake only to wait for it.
+    static void NotifyWoken(Entry& entry);
     void WakeLocked(std::unique_lock<std::mutex>& lock, Entry& entry);
     // `except`: a thread that is not counted, the one that asks.
     Settled SettledLocked(std::string* why, const DeclaredThread* except = nullptr) const;

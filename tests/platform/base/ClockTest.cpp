@@ -211,6 +211,77 @@ TEST_F(ClockVirtual, TimerLoopAndTenMillisecondGridRunInExactTimeOrder) {
     hardware.join();
 }
 
+// Declared threads whose deadlines interleave hand the clock on to each other: each one that
+// goes back to its wait wakes the next itself. Sleepers and waiters alike, the steps come in
+// exactly the order of the deadlines, equal ones in the order they were registered, and no
+// thread is woken before its deadline.
+TEST_F(ClockVirtual, InterleavedThreadsWakeInDeadlineOrderWhateverWaitTheyUse) {
+    struct Case {
+        const char* name;
+        bool waits[3];  // per thread: a WaitUntil on its own mutex, else SleepUntilNs
+    };
+    const Case cases[] = {
+        {"all sleep", {false, false, false}},
+        {"all wait", {true, true, true}},
+        {"mixed", {true, false, true}},
+    };
+    // Thread i wakes every 20 ms from 10 * (i + 1) ms: t0 and t2 meet at 30, 50, 70...
+    constexpr int64_t kPeriodMs = 20;
+    constexpr int64_t kEndMs = 200;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VirtualClock clock;
+        ClockScope scope(clock);
+        EventLog log;
+        std::atomic<bool> stop{false};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 3; ++i) {
+            threads.emplace_back([&, i] {
+                const std::string name = fmt::format("t{}", i);
+                ClockThread declared(name);
+                std::mutex mutex;
+                std::condition_variable cv;
+                for (int64_t next = 10 * (i + 1) * kClockMs;; next += kPeriodMs * kClockMs) {
+                    if (c.waits[i]) {
+                        std::unique_lock lock(mutex);
+                        EXPECT_FALSE(TheClock().WaitUntil(lock, cv, next, [] { return false; }));
+                    } else {
+                        TheClock().SleepUntilNs(next);
+                    }
+                    if (stop) {
+                        return;
+                    }
+                    EXPECT_EQ(TheClock().MonotonicNs(), next);
+                    log.Add(name, TheClock().MonotonicNs());
+                }
+            });
+            // One at a time, so that the registration order is the threads' order.
+            ASSERT_TRUE(clock.WaitForSleepers(threads.size(), kLimit));
+        }
+
+        EXPECT_TRUE(clock.AdvanceTo(kEndMs * kClockMs).ok());
+
+        // Where t0 and t2 meet, t2 registered first: at the start, then always woken first.
+        std::vector<std::string> expected;
+        for (int64_t ms = 10; ms <= kEndMs; ms += 10) {
+            if (ms % 20 == 0) {
+                expected.push_back(fmt::format("t1@{}", ms));
+                continue;
+            }
+            if (ms >= 30) {
+                expected.push_back(fmt::format("t2@{}", ms));
+            }
+            expected.push_back(fmt::format("t0@{}", ms));
+        }
+        EXPECT_EQ(log.Events(), expected);
+        stop = true;
+        EXPECT_TRUE(clock.AdvanceBy(100ms).ok());
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+    }
+}
+
 // A stall stands for a program stopped from outside: a thread that sleeps from its last wake,
 // as the instrument's hardware thread does, misses every deadline in the stall, wakes once at
 // its end, late, and goes on from there.
