@@ -190,43 +190,67 @@ TEST(ClockHold, OnlyTheHoldsMoverHasTheHolderComputeOn) {
 // ahead of the clock, as the hardware thread does at every pass: the waiter wakes at its
 // deadline, not each time the clock comes near the limit of the moment.
 TEST(ClockHold, AWaitBeyondAHoldThatMovesOnEndsAtItsDeadlineAndNotBefore) {
-    RealClock clock;
     constexpr int64_t kLead = 100 * kMs;
-    const int64_t start = clock.MonotonicNs();
-    clock.HoldAt(start + kLead);
-    std::atomic<int> holderCalls{0};
-    clock.SetHolder([&](int64_t) { ++holderCalls; });
-    std::atomic<bool> stop{false};
-    std::thread mover([&] {
-        while (!stop.load()) {
-            clock.HoldAt(clock.MonotonicNs() + kLead);
-            std::this_thread::sleep_for(5ms);
+    struct Round {
+        bool moverKeptAhead = true;
+        int64_t ended = 0;
+        int64_t deadline = 0;
+        std::vector<int64_t> looks;
+        int holderCalls = 0;
+    };
+    // A mover that the machine keeps off its processor for longer than the lead lets the clock
+    // stand at the hold, and a waiter then rightly wakes to find its deadline put off: such a
+    // round says nothing of the waiter, and is taken again.
+    const auto round = [] {
+        Round r;
+        RealClock clock;
+        const int64_t start = clock.MonotonicNs();
+        clock.HoldAt(start + kLead);
+        std::atomic<int> holderCalls{0};
+        clock.SetHolder([&](int64_t) { ++holderCalls; });
+        std::atomic<bool> stop{false};
+        std::atomic<bool> keptAhead{true};
+        std::thread mover([&] {
+            int64_t held = start + kLead;
+            while (!stop.load()) {
+                if (clock.MonotonicNs() >= held)
+                    keptAhead = false;
+                held = clock.MonotonicNs() + kLead;
+                clock.HoldAt(held);
+                std::this_thread::sleep_for(5ms);
+            }
+        });
+        clock.SetHoldMover(mover.get_id());
+        std::mutex mutex;
+        std::condition_variable cv;
+        r.deadline = start + 500 * kMs;
+        {
+            std::unique_lock lock(mutex);
+            EXPECT_FALSE(clock.WaitUntil(lock, cv, r.deadline, [&] {
+                r.looks.push_back(clock.MonotonicNs());
+                return false;
+            }));
         }
-    });
-    clock.SetHoldMover(mover.get_id());
-    std::mutex mutex;
-    std::condition_variable cv;
-    const int64_t deadline = start + 500 * kMs;
-    std::vector<int64_t> looks;
-    {
-        std::unique_lock lock(mutex);
-        EXPECT_FALSE(clock.WaitUntil(lock, cv, deadline, [&] {
-            looks.push_back(clock.MonotonicNs());
-            return false;
-        }));
-    }
-    const int64_t ended = clock.MonotonicNs();
-    stop = true;
-    mover.join();
-    clock.SetHolder({});
-    EXPECT_GE(ended, deadline);
+        r.ended = clock.MonotonicNs();
+        stop = true;
+        mover.join();
+        clock.SetHolder({});
+        r.moverKeptAhead = keptAhead.load();
+        r.holderCalls = holderCalls.load();
+        return r;
+    };
+    Round r = round();
+    for (int again = 0; again < 10 && !r.moverKeptAhead; ++again)
+        r = round();
+    ASSERT_TRUE(r.moverKeptAhead) << "the machine never let the mover keep the hold ahead";
+    EXPECT_GE(r.ended, r.deadline);
     // The wait looks at its work twice before it first sleeps: before and after the holder's
     // turn.
-    ASSERT_GE(looks.size(), 2U);
-    const auto early = std::count_if(looks.begin() + 2, looks.end(),
-                                     [&](int64_t look) { return look < deadline; });
+    ASSERT_GE(r.looks.size(), 2U);
+    const auto early = std::count_if(r.looks.begin() + 2, r.looks.end(),
+                                     [&](int64_t look) { return look < r.deadline; });
     EXPECT_EQ(early, 0) << "the waiter was woken before its deadline";
-    EXPECT_EQ(holderCalls.load(), 0);
+    EXPECT_EQ(r.holderCalls, 0);
 }
 
 // A waiter gives up its lock while the holder computes on; work posted to it meanwhile, as by
