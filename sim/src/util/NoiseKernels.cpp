@@ -40,6 +40,14 @@ SIM_INLINE Pair SquareRoot(Pair v) {
 #endif
 }
 
+// Two halves of the narrow root: the shared loop calls it from code compiled without the wide
+// vectors, and the function that inlines the loop for them merges it again.
+SIM_INLINE Quad SquareRoot(Quad v) {
+    const Pair lo = SquareRoot(Pair{v[0], v[1]});
+    const Pair hi = SquareRoot(Pair{v[2], v[3]});
+    return Quad{lo[0], lo[1], hi[0], hi[1]};
+}
+
 template <std::size_t kLanes>
 struct VectorOf;
 template <>
@@ -263,8 +271,7 @@ SIM_WIDE_TARGET void CosTwoPiWide(const double* u, double* out) {
 
 SIM_WIDE_TARGET void GaussiansWide(const double* u1, const double* u2, double* out) {
 #if SIM_WIDE_NOISE
-    GaussianLanes<4>(u1, u2, out,
-                     [](Quad v) SIM_WIDE_TARGET { return __builtin_ia32_sqrtpd256(v); });
+    GaussianLanes<4>(u1, u2, out, [](Quad v) { return SquareRoot(v); });
 #else
     GaussianLanes<2>(u1, u2, out, [](Pair v) { return SquareRoot(v); });
 #endif
