@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "instrument/CoreCodes.h"
 #include "platform/ui/controls/ListView.h"
 
 #include "testkit/MeasSystemProbe.h"
@@ -17,15 +18,6 @@ namespace {
 
 using ::testing::TestWithParam;
 using ::testing::ValuesIn;
-
-constexpr int kStatusInterlock = CCoreCodes::STATUS_INTERLOCK;
-constexpr int kStatusStandby = CCoreCodes::STATUS_STANDBY;
-constexpr int kStatusInitializing = 101;
-constexpr int kStatusCharging = 103;
-constexpr int kStatusMeasuring = 104;
-constexpr int kStatusDischarging = 105;
-// Error bit: the test current is too high.
-constexpr int kErrorCurrentHigh = 0x800;
 
 const std::wstring kStandby = L"Standby ...";
 
@@ -116,12 +108,12 @@ INSTANTIATE_TEST_SUITE_P(AppFamily, Frames, ValuesIn(kFrames));
 TEST_F(AppRig, SwitchingTheApplicationMovesThePollToTheNewOne) {
     MakeDialogs();
     Select(APP_RES);
-    SetStatus(kStatusInitializing);
+    SetStatus(CCoreCodes::STATUS_INITIALIZING);
     driver.Advance(50);
     EXPECT_EQ(Text(dialogs->ByApp(APP_RES), 11011), L"Initialize ...");
 
     Select(APP_TR);
-    SetStatus(kStatusCharging);
+    SetStatus(CCoreCodes::STATUS_CHARGING);
     driver.Advance(50);
     EXPECT_EQ(Text(dialogs->ByApp(APP_TR), 13015), L"Charging ...");
     driver.Advance(1000);
@@ -160,10 +152,10 @@ TEST_F(FamilyRun, TheStatesFollowTheRunAndItsEndStoresTheResult) {
         int status;
         std::wstring_view text;
     } steps[] = {
-        {kStatusInitializing, L"Initialize ..."},
-        {kStatusCharging, L"Charging ..."},
-        {kStatusMeasuring, L"Measuring ..."},
-        {kStatusDischarging, L"Discharging ..."},
+        {CCoreCodes::STATUS_INITIALIZING, L"Initialize ..."},
+        {CCoreCodes::STATUS_CHARGING, L"Charging ..."},
+        {CCoreCodes::STATUS_MEASURING, L"Measuring ..."},
+        {CCoreCodes::STATUS_DISCHARGING, L"Discharging ..."},
     };
     for (const auto& step : steps) {
         SetStatus(step.status);
@@ -172,7 +164,7 @@ TEST_F(FamilyRun, TheStatesFollowTheRunAndItsEndStoresTheResult) {
         EXPECT_FALSE(Shown(probe, 11007));
         EXPECT_FALSE(Shown(probe, 11010));
     }
-    SetStatus(kStatusStandby);
+    SetStatus(CCoreCodes::STATUS_STANDBY);
     driver.Advance(50);
     EXPECT_EQ(Text(probe, 11011), kStandby);
     EXPECT_TRUE(Shown(probe, 11007));
@@ -192,7 +184,8 @@ TEST_F(FamilyRun, AStandbyBeforeTheInstrumentTookTheStartDoesNotEndTheRun) {
     driver.Advance(500);
     EXPECT_TRUE(IsBusy());
     EXPECT_EQ(Read<int>([&] { return probe.stores; }), 0);
-    for (const int status : {kStatusInitializing, kStatusMeasuring, kStatusStandby}) {
+    for (const int status : {CCoreCodes::STATUS_INITIALIZING, CCoreCodes::STATUS_MEASURING,
+                             CCoreCodes::STATUS_STANDBY}) {
         SetStatus(status);
         driver.Advance(50);
     }
@@ -203,7 +196,7 @@ TEST_F(FamilyRun, AStandbyBeforeTheInstrumentTookTheStartDoesNotEndTheRun) {
 TEST_F(FamilyRun, TheElapsedTimeCountsFromInitialize) {
     ProbeApp& probe = Start(APP_TR);
     driver.Advance(3000);
-    SetStatus(kStatusInitializing);
+    SetStatus(CCoreCodes::STATUS_INITIALIZING);
     driver.Advance(50);
     EXPECT_EQ(Text(probe, 13049), L"00:00:00");
     driver.Advance(62'000);
@@ -214,9 +207,9 @@ TEST_F(FamilyRun, ATapSequenceGoesOnWithItsNextStepAndKeepsTheBusyFlag) {
     ProbeApp& probe = Start(APP_TR);
     driver.Do([&] { probe.sequenceSteps = 1; });
     for (int round = 0; round < 2; ++round) {
-        SetStatus(kStatusMeasuring);
+        SetStatus(CCoreCodes::STATUS_MEASURING);
         driver.Advance(50);
-        SetStatus(kStatusStandby);
+        SetStatus(CCoreCodes::STATUS_STANDBY);
         driver.Advance(50);
         EXPECT_EQ(IsBusy(), round == 0);
     }
@@ -226,9 +219,9 @@ TEST_F(FamilyRun, ATapSequenceGoesOnWithItsNextStepAndKeepsTheBusyFlag) {
 TEST_F(FamilyRun, AResultTheStoreRefusesIsNotSaved) {
     ProbeApp& probe = Start(APP_MB);
     driver.Do([&] { probe.storeAccepts = false; });
-    SetStatus(kStatusMeasuring);
+    SetStatus(CCoreCodes::STATUS_MEASURING);
     driver.Advance(50);
-    SetStatus(kStatusStandby);
+    SetStatus(CCoreCodes::STATUS_STANDBY);
     driver.Advance(50);
     EXPECT_EQ(Read<int>([&] { return probe.stores; }), 1);
     EXPECT_EQ(Read<int>([this] { return saves; }), 0);
@@ -248,13 +241,13 @@ class CatchUp : public FamilyRun, public ::testing::WithParamInterface<CatchUpCa
 TEST_P(CatchUp, OfSkippedStatesByMember) {
     const CatchUpCase& c = GetParam();
     ProbeApp& probe = Start(c.app);
-    SetStatus(kStatusMeasuring);
+    SetStatus(CCoreCodes::STATUS_MEASURING);
     driver.Advance(50);
     // Initialize hides the "SAFE" sign.
     EXPECT_EQ(Shown(probe, c.safePicture), !c.catchesUp);
     EXPECT_TRUE(Read<bool>([&] { return probe.IsMeasuring(); }));
     const size_t before = Broadcasts(WM_APP_STATE_CHANGED).size();
-    SetStatus(kStatusStandby);
+    SetStatus(CCoreCodes::STATUS_STANDBY);
     driver.Advance(50);
     // Discharging tells the main dialog.
     EXPECT_EQ(Broadcasts(WM_APP_STATE_CHANGED).size() - before, c.catchesUp ? 1u : 0u);
@@ -308,27 +301,29 @@ INSTANTIATE_TEST_SUITE_P(
     ValuesIn(std::vector<StateMapCase>{
         {"resistance",
          APP_RES,
-         {{kStatusInitializing, 2, false},
-          {kStatusCharging, 3, false},
-          {kStatusMeasuring, 4, true},
-          {kStatusDischarging, 6, false},
-          {kStatusStandby, 0, false}}},
+         {{CCoreCodes::STATUS_INITIALIZING, 2, false},
+          {CCoreCodes::STATUS_CHARGING, 3, false},
+          {CCoreCodes::STATUS_MEASURING, 4, true},
+          {CCoreCodes::STATUS_DISCHARGING, 6, false},
+          {CCoreCodes::STATUS_STANDBY, 0, false}}},
         {"tap_changer",
          APP_TC,
-         {{kStatusInitializing, 2, false},
-          {kStatusCharging, 3, false},
-          {kStatusMeasuring, 4, true},
-          {kStatusDischarging, 9, false},
-          {kStatusStandby, 0, false}}},
+         {{CCoreCodes::STATUS_INITIALIZING, 2, false},
+          {CCoreCodes::STATUS_CHARGING, 3, false},
+          {CCoreCodes::STATUS_MEASURING, 4, true},
+          {CCoreCodes::STATUS_DISCHARGING, 9, false},
+          {CCoreCodes::STATUS_STANDBY, 0, false}}},
         {"demagnetisation",
          APP_DEM,
-         {{kStatusInitializing, 2, false},
-          {kStatusCharging, 3, false},
-          {kStatusMeasuring, 4, true},
-          {kStatusDischarging, 5, false},
-          {kStatusStandby, 0, false}}},
+         {{CCoreCodes::STATUS_INITIALIZING, 2, false},
+          {CCoreCodes::STATUS_CHARGING, 3, false},
+          {CCoreCodes::STATUS_MEASURING, 4, true},
+          {CCoreCodes::STATUS_DISCHARGING, 5, false},
+          {CCoreCodes::STATUS_STANDBY, 0, false}}},
         // From its waiting state the display catches up through its initialize and charging.
-        {"heat_run", APP_HR, {{kStatusMeasuring, 5, true}, {kStatusStandby, 0, false}}},
+        {"heat_run",
+         APP_HR,
+         {{CCoreCodes::STATUS_MEASURING, 5, true}, {CCoreCodes::STATUS_STANDBY, 0, false}}},
     }),
     [](const auto& row) { return std::string(row.param.name); });
 
@@ -337,7 +332,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FamilyRun, TheHeatRunCatchesUpFromItsWaitingState) {
     ProbeApp& probe = Start(APP_HR);
     EXPECT_EQ(Read<int>([&] { return probe.GetUiState(); }), 2);
-    SetStatus(kStatusCharging);
+    SetStatus(CCoreCodes::STATUS_CHARGING);
     driver.Advance(50);
     EXPECT_EQ(Read<int>([&] { return probe.GetUiState(); }), 4);
     EXPECT_FALSE(Shown(probe, 15007));
@@ -346,11 +341,11 @@ TEST_F(FamilyRun, TheHeatRunCatchesUpFromItsWaitingState) {
 
 TEST_F(FamilyRun, TheBannerAlternatesEveryHalfSecondAndEndsOff) {
     Start(APP_SCI);
-    SetStatus(kStatusInitializing);
+    SetStatus(CCoreCodes::STATUS_INITIALIZING);
     driver.Advance(50);
-    SetStatus(kStatusMeasuring);
+    SetStatus(CCoreCodes::STATUS_MEASURING);
     driver.Advance(2000);
-    SetStatus(kStatusStandby);
+    SetStatus(CCoreCodes::STATUS_STANDBY);
     driver.Advance(50);
     const std::vector<Seen> banner = Broadcasts(WM_CURRENT_FLOWING);
     ASSERT_GE(banner.size(), 6u);
@@ -382,9 +377,9 @@ TEST_P(MeasError, IsReportedOnceAndTheRunStoresNothing) {
     ProbeApp& probe = Start(c.app);
     driver.Do([this] {
         theMeasStatus->SetSequenceMode(true);
-        globals.core.errorBits = kErrorCurrentHigh;
+        globals.core.errorBits = CCoreCodes::ERR_CURRENT_HIGH;
     });
-    SetStatus(kStatusMeasuring);
+    SetStatus(CCoreCodes::STATUS_MEASURING);
     driver.Advance(2000);
     const std::vector<Seen> errors = Broadcasts(WM_MEAS_ERROR);
     ASSERT_EQ(errors.size(), 1u);
@@ -393,7 +388,7 @@ TEST_P(MeasError, IsReportedOnceAndTheRunStoresNothing) {
     if (c.errorLabel != 0) {
         EXPECT_FALSE(Text(probe, c.errorLabel).empty());
     }
-    SetStatus(kStatusStandby);
+    SetStatus(CCoreCodes::STATUS_STANDBY);
     driver.Advance(1000);
     EXPECT_EQ(Broadcasts(WM_MEAS_ERROR).size(), 1u);
     EXPECT_EQ(Read<int>([&] { return probe.stores; }), 0);
@@ -425,10 +420,10 @@ TEST_P(LiveValues, FollowTheRunAndEndWithIt) {
         int status;
         bool shown;
     } steps[] = {
-        {kStatusInitializing, false},
-        {kStatusCharging, c.wholeRun},
-        {kStatusMeasuring, true},
-        {kStatusDischarging, c.wholeRun},
+        {CCoreCodes::STATUS_INITIALIZING, false},
+        {CCoreCodes::STATUS_CHARGING, c.wholeRun},
+        {CCoreCodes::STATUS_MEASURING, true},
+        {CCoreCodes::STATUS_DISCHARGING, c.wholeRun},
     };
     for (const auto& step : steps) {
         SetStatus(step.status);
@@ -439,7 +434,7 @@ TEST_P(LiveValues, FollowTheRunAndEndWithIt) {
             << step.status;
     }
     EXPECT_EQ(Read<int>([&] { return probe.liveClears; }), 0);
-    SetStatus(kStatusStandby);
+    SetStatus(CCoreCodes::STATUS_STANDBY);
     driver.Advance(50);
     EXPECT_EQ(Read<int>([&] { return probe.liveClears; }), 1);
 }
@@ -469,12 +464,12 @@ TEST_P(ErrorStep, GoesOnUnlessTheErrorEndsTheRun) {
     driver.Do([&probe, &c, this] {
         probe.sequenceSteps = 1;
         theMeasStatus->SetSequenceMode(c.recorded);
-        globals.core.errorBits = kErrorCurrentHigh;
+        globals.core.errorBits = CCoreCodes::ERR_CURRENT_HIGH;
     });
-    SetStatus(kStatusMeasuring);
+    SetStatus(CCoreCodes::STATUS_MEASURING);
     driver.Advance(1000);
     driver.Do([this] { globals.core.errorBits = 0; });
-    SetStatus(kStatusStandby);
+    SetStatus(CCoreCodes::STATUS_STANDBY);
     driver.Advance(1000);
     EXPECT_EQ(IsBusy(), c.goesOn);
     EXPECT_EQ(Read<int>([&] { return probe.starts; }), c.goesOn ? 2 : 1);
@@ -496,11 +491,11 @@ TEST_F(FamilyRun, TheLockShowsEverywhereAndEndsTheActiveRunOnly) {
     ProbeApp& resistance = MakeProbe<ProbeApp>(APP_RES);
     ProbeApp& vectorGroup = MakeProbe<ProbeApp>(APP_VGD);
     ProbeApp& active = Start(APP_TR);
-    SetStatus(kStatusMeasuring);
+    SetStatus(CCoreCodes::STATUS_MEASURING);
     driver.Advance(100);
     const int refreshes = Read<int>([&] { return resistance.refreshes; });
 
-    SetStatus(kStatusInterlock);
+    SetStatus(CCoreCodes::STATUS_INTERLOCK);
     driver.Advance(100);
     const std::wstring locked = Text(active, 13057);
     EXPECT_EQ(locked.rfind(L"System Locked: ", 0), 0u) << locked;
@@ -524,9 +519,9 @@ TEST_F(FamilyRun, TheLockShowsEverywhereAndEndsTheActiveRunOnly) {
     EXPECT_EQ(offs, 1u);
 
     // The instrument leaves the lock through its discharge.
-    SetStatus(kStatusDischarging);
+    SetStatus(CCoreCodes::STATUS_DISCHARGING);
     driver.Advance(100);
-    SetStatus(kStatusStandby);
+    SetStatus(CCoreCodes::STATUS_STANDBY);
     driver.Advance(100);
     EXPECT_EQ(Broadcasts(WM_ALARM_STATE_CHANGED).size(), 2u);
     EXPECT_FALSE(Shown(active, 13057));
@@ -539,7 +534,7 @@ TEST_F(FamilyRun, TheLockShowsEverywhereAndEndsTheActiveRunOnly) {
 TEST_F(FamilyRun, AStartTheCoreDroppedEndsTheRunWithTheLock) {
     ProbeApp& probe = Start(APP_VGD);
     driver.Do([this] {
-        globals.core.status = kStatusInterlock;
+        globals.core.status = CCoreCodes::STATUS_INTERLOCK;
         ++globals.core.droppedStarts;
     });
     driver.Advance(50);
@@ -563,7 +558,7 @@ TEST_F(FamilyRun, AStopBeforeInitializeIsCarriedOutThere) {
     driver.Broadcast(WM_STOP_REQUEST);
     driver.Advance(1000);
     EXPECT_EQ(CountStops(CoreCalls()), 0);
-    SetStatus(kStatusInitializing);
+    SetStatus(CCoreCodes::STATUS_INITIALIZING);
     driver.Advance(1000);
     EXPECT_EQ(CountStops(CoreCalls()), 1);
 }
@@ -575,7 +570,7 @@ TEST_F(FamilyRun, AWaitingStopEndsWithTheBusyFlag) {
     driver.Advance(300);
     SetBusy(false);
     SetBusy(true);
-    SetStatus(kStatusInitializing);
+    SetStatus(CCoreCodes::STATUS_INITIALIZING);
     driver.Advance(1000);
     EXPECT_EQ(CountStops(CoreCalls()), 0);
 }
@@ -585,7 +580,7 @@ TEST_F(FamilyRun, AStopWithoutARunWaitsForNone) {
     Select(APP_TR);
     driver.Broadcast(WM_STOP_REQUEST);
     SetBusy(true);
-    SetStatus(kStatusInitializing);
+    SetStatus(CCoreCodes::STATUS_INITIALIZING);
     driver.Advance(1000);
     EXPECT_EQ(CountStops(CoreCalls()), 0);
 }
@@ -649,7 +644,7 @@ TEST_P(RequestWhilePreparing, WaitsUntilTheRunIsPlaced) {
     Select(APP_HR);
     SetBusy(true);
     EXPECT_EQ(driver.Read<int>([&] { return app.starts; }), 1);
-    SetStatus(kStatusInitializing);
+    SetStatus(CCoreCodes::STATUS_INITIALIZING);
     driver.Advance(1000);
     EXPECT_EQ(driver.Read<std::vector<int>>([&] { return app.*c.seen; }), std::vector<int>{1});
     EXPECT_TRUE(IsBusy());

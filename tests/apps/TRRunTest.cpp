@@ -17,9 +17,6 @@
 namespace apps_test {
 namespace {
 
-constexpr int kStatusMeasuring = 104;
-constexpr int kStatusDischarging = 105;
-
 class TRRun : public RatioRig {
 protected:
     void SetUp() override {
@@ -153,12 +150,12 @@ TEST_F(TRRun, ManualRecordingAnnouncesTheMeasuringState) {
         ASSERT_TRUE(IsBusy());
         const size_t before = Broadcasts(WM_APP_STATE_CHANGED).size();
         driver.Do([this] { globals.core.ratioStep = 0; });
-        SetStatus(kStatusMeasuring);
+        SetStatus(CCoreCodes::STATUS_MEASURING);
         driver.Advance(100);
         EXPECT_EQ(Broadcasts(WM_APP_STATE_CHANGED).size() - before, automatic != 0 ? 0u : 1u);
         EXPECT_EQ(driver.Read<int>([] { return theMeasDataTR->GetPendingPhaseCount(); }), 0);
         driver.Do([this] { globals.core.ratioStep = 1; });
-        SetStatus(kStatusDischarging);
+        SetStatus(CCoreCodes::STATUS_DISCHARGING);
         driver.Advance(100);
         EXPECT_EQ(driver.Read<int>([] { return theMeasDataTR->GetPendingPhaseCount(); }), 1);
         SetStatus(CCoreCodes::STATUS_STANDBY);
