@@ -31,20 +31,11 @@ void Uniforms(const std::array<uint64_t, 4>& keys, uint64_t index, std::array<do
     }
 }
 
-void BM_NoiseLibrary(benchmark::State& state) {
-    const auto keys = Keys();
-    uint64_t index = 0;
-    for (auto _ : state) {
-        std::array<double, 4> u1{};
-        std::array<double, 4> u2{};
-        std::array<double, 4> out{};
-        Uniforms(keys, index++, u1, u2);
-        for (std::size_t c = 0; c < 4; ++c)
-            out[c] = std::sqrt(-2.0 * std::log(u1[c])) * std::cos(2.0 * std::numbers::pi * u2[c]);
-        benchmark::DoNotOptimize(out);
-    }
+// The draw as it stood with the library's logarithm and cosine, to time the kernels against.
+void LibraryGaussians(const double* u1, const double* u2, double* out) {
+    for (std::size_t c = 0; c < 4; ++c)
+        out[c] = std::sqrt(-2.0 * std::log(u1[c])) * std::cos(2.0 * std::numbers::pi * u2[c]);
 }
-BENCHMARK(BM_NoiseLibrary);
 
 template <void (*kGaussians)(const double*, const double*, double*)>
 void BM_NoiseKernel(benchmark::State& state) {
@@ -63,6 +54,7 @@ void BM_NoiseKernel(benchmark::State& state) {
         benchmark::DoNotOptimize(out);
     }
 }
+BENCHMARK(BM_NoiseKernel<&LibraryGaussians>)->Name("BM_NoiseLibrary");
 BENCHMARK(BM_NoiseKernel<&sim::noise::GaussiansPlain>)->Name("BM_NoisePlain");
 BENCHMARK(BM_NoiseKernel<&sim::noise::GaussiansWide>)->Name("BM_NoiseWide");
 
