@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sim/src/circuit/Elements.h"
@@ -50,6 +53,94 @@ TEST(PlayHysteresis, StopsSaturateAndFollowAgainAfterAReversal) {
     EXPECT_TRUE(h.Move(0.5));  // reversed: both follow again
     EXPECT_EQ(h.FollowingMask(), 3u);
     EXPECT_DOUBLE_EQ(h.Value(), 0.25 + 1.0);
+}
+
+// The stop operators as plainly written: every stop clamped and the whole sum taken anew on
+// every move, for any count of stops.
+struct PlainStops {
+    std::vector<double> r, k, stop;
+    double input = 0.0;
+    uint32_t following = 0;
+    double value = 0.0;
+    double slope = 0.0;
+
+    PlainStops(std::vector<double> thresholds, std::vector<double> weights)
+        : r(std::move(thresholds)), k(std::move(weights)), stop(r.size(), 0.0) {
+        following = (1u << r.size()) - 1u;
+        Sum();
+    }
+    void Sum() {
+        value = 0.0;
+        slope = 0.0;
+        for (std::size_t i = 0; i < r.size(); ++i) {
+            value += k[i] * stop[i];
+            if ((following >> i) & 1u)
+                slope += k[i];
+        }
+    }
+    void Saturate(int sign) {
+        for (std::size_t i = 0; i < r.size(); ++i)
+            stop[i] = sign > 0 ? r[i] : -r[i];
+        following = 0;
+        Sum();
+    }
+    bool Move(double b) {
+        const double delta = b - input;
+        input = b;
+        if (delta == 0.0)
+            return false;
+        uint32_t mask = 0;
+        for (std::size_t i = 0; i < r.size(); ++i) {
+            const double s = stop[i] + delta;
+            stop[i] = std::min(std::max(s, -r[i]), r[i]);
+            mask |= static_cast<uint32_t>(s < r[i] && s > -r[i]) << i;
+        }
+        const bool turned = mask != following;
+        following = mask;
+        Sum();
+        return turned;
+    }
+};
+
+TEST(PlayHysteresis, EveryCountOfStopsMovesAsThePlainSumBitForBit) {
+    // Rising into saturation and on past it, small reversals there, a swing to the other side,
+    // minor loops on the way back, and steps of nothing.
+    std::vector<double> path;
+    for (int k = 0; k <= 60; ++k)
+        path.push_back(0.05 * k);
+    for (int k = 0; k < 40; ++k)
+        path.push_back(3.0 + ((k % 3 == 0) ? -1e-9 : 1e-3 * k));
+    for (int k = 0; k <= 80; ++k)
+        path.push_back(3.0 - 0.0777 * k);
+    for (int k = 0; k < 60; ++k)
+        path.push_back(-2.0 + 0.3 * std::sin(0.7 * k) + 0.01 * k);
+    path.insert(path.end(), {-1.3, -1.3, -1.3, 0.0, 0.0});
+    for (std::size_t count = 1; count <= PlayHysteresis::kMaxStops; ++count) {
+        SCOPED_TRACE("stops: " + std::to_string(count));
+        std::vector<double> r;
+        std::vector<double> k;
+        for (std::size_t i = 0; i < count; ++i) {
+            r.push_back(0.11 * static_cast<double>(i + 1) + 0.013 * static_cast<double>(i * i));
+            k.push_back(0.3 / static_cast<double>(i + 2));
+        }
+        PlayHysteresis h(r, k);
+        PlainStops plain(r, k);
+        // The path, then again from every stop on its lower bound, and on its upper one.
+        for (const int saturate : {0, -1, 1}) {
+            if (saturate != 0) {
+                h.Saturate(saturate);
+                plain.Saturate(saturate);
+            }
+            for (std::size_t step = 0; step < path.size(); ++step) {
+                SCOPED_TRACE("saturated " + std::to_string(saturate) + ", step " +
+                             std::to_string(step));
+                ASSERT_EQ(h.Move(path[step]), plain.Move(path[step]));
+                ASSERT_EQ(h.FollowingMask(), plain.following);
+                ASSERT_EQ(std::bit_cast<uint64_t>(h.Value()), std::bit_cast<uint64_t>(plain.value));
+                ASSERT_EQ(std::bit_cast<uint64_t>(h.Slope()), std::bit_cast<uint64_t>(plain.slope));
+            }
+        }
+    }
 }
 
 TEST(CoreModel, MajorLoopLeavesRemanenceAndIsSymmetric) {

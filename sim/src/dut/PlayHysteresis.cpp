@@ -24,9 +24,38 @@ bool PlayHysteresis::Move(double b) {
     if (delta == 0.0) {
         return false;
     }
+    // Every stop on the bound the input moves on towards: each stays there, and so does the sum.
+    if (m_following == 0 && ((delta > 0.0 && m_allUpper) || (delta < 0.0 && m_allLower))) {
+        return false;
+    }
+    switch (m_count) {
+        case 1:
+            return MoveStops<1>(delta);
+        case 2:
+            return MoveStops<2>(delta);
+        case 3:
+            return MoveStops<3>(delta);
+        case 4:
+            return MoveStops<4>(delta);
+        case 5:
+            return MoveStops<5>(delta);
+        case 6:
+            return MoveStops<6>(delta);
+        case 7:
+            return MoveStops<7>(delta);
+        case 8:
+            return MoveStops<8>(delta);
+        default:
+            return false;
+    }
+}
+
+template <std::size_t N>
+bool PlayHysteresis::MoveStops(double delta) {
     // Each stop clamped to its bounds without a branch, following while strictly inside them.
     uint32_t following = 0;
-    for (std::size_t i = 0; i < m_count; ++i) {
+#pragma GCC unroll 8
+    for (std::size_t i = 0; i < N; ++i) {
         const double r = m_threshold[i];
         const double s = m_stop[i] + delta;
         m_stop[i] = std::min(std::max(s, -r), r);
@@ -34,10 +63,13 @@ bool PlayHysteresis::Move(double b) {
     }
     const bool turned = following != m_following;
     m_following = following;
+    if (following == 0) {
+        NoteBounds();
+    }
     if (turned) {
         Sum();
     } else {
-        SumValue();
+        SumValue<N>();
     }
     return turned;
 }
@@ -47,24 +79,40 @@ void PlayHysteresis::Saturate(int sign) {
         m_stop[i] = sign > 0 ? m_threshold[i] : -m_threshold[i];
     }
     m_following = 0;
+    NoteBounds();
     Sum();
 }
 
+void PlayHysteresis::NoteBounds() {
+    bool upper = true;
+    bool lower = true;
+    for (std::size_t i = 0; i < m_count; ++i) {
+        upper = upper && m_stop[i] == m_threshold[i];
+        lower = lower && m_stop[i] == -m_threshold[i];
+    }
+    m_allUpper = upper;
+    m_allLower = lower;
+}
+
 void PlayHysteresis::Sum() {
-    SumValue();
+    // Added up in stop order, in a register rather than the member, as SumValue does.
+    double value = 0.0;
     double slope = 0.0;
     for (std::size_t i = 0; i < m_count; ++i) {
+        value += m_weight[i] * m_stop[i];
         if ((m_following & (1u << i)) != 0) {
             slope += m_weight[i];
         }
     }
+    m_value = value;
     m_slope = slope;
 }
 
+template <std::size_t N>
 void PlayHysteresis::SumValue() {
-    // Added up in stop order, in a register rather than the member.
     double value = 0.0;
-    for (std::size_t i = 0; i < m_count; ++i) {
+#pragma GCC unroll 8
+    for (std::size_t i = 0; i < N; ++i) {
         value += m_weight[i] * m_stop[i];
     }
     m_value = value;

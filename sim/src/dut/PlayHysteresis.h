@@ -31,8 +31,15 @@ public:
     void Saturate(int sign);
 
 private:
+    // Move for a count of stops known when compiling, the loops unrolled.
+    template <std::size_t N>
+    bool MoveStops(double delta);
+    // With no stop following: whether every stop is on its upper bound, or on its lower one.
+    void NoteBounds();
     // Value and slope; the slope follows from the mask of following stops alone.
     void Sum();
+    // The value of the first N stops, added up in stop order.
+    template <std::size_t N>
     void SumValue();
 
     std::size_t m_count = 0;
@@ -43,6 +50,9 @@ private:
     double m_value = 0.0;
     double m_slope = 0.0;
     uint32_t m_following = 0;
+    // Every stop on its upper (lower) bound; set while no stop follows.
+    bool m_allUpper = false;
+    bool m_allLower = false;
 };
 
 }  // namespace sim
