@@ -373,13 +373,18 @@ TEST(RegisterCircuit, WindingChargeIsTheSameWhateverTheReadChunking) {
 }
 
 // Rows read in the program's order within one transfer are answered as each of their words
-// alone would be: whole rows, a row among other registers, a row whose order differs, a row cut
-// off at the transfer's end, and rows asked for beyond what the FIFO holds.
+// alone would be: whole rows, a row among other registers, a row whose order differs, a row whose
+// words carry something in their value byte, a row cut off at the transfer's end, and rows asked
+// for beyond what the FIFO holds.
 TEST(RegisterCircuit, RowsReadWholeAnswerAsTheirWordsOneByOne) {
     const std::vector<uint16_t> row = {149, 137, 138, 139, 140, 134, 135,
                                        136, 142, 143, 144, 146, 147, 148};
     std::vector<uint16_t> reordered = row;
     std::swap(reordered[1], reordered[5]);
+    std::vector<uint16_t> valued = row;
+    for (std::size_t k = 0; k < valued.size(); k += 3) {
+        valued[k] = static_cast<uint16_t>(valued[k] | 0xA500);
+    }
     struct Case {
         const char* name;
         std::vector<std::vector<uint16_t>> parts;
@@ -389,6 +394,7 @@ TEST(RegisterCircuit, RowsReadWholeAnswerAsTheirWordsOneByOne) {
         {"whole rows", {row, row, row}, 0},
         {"among other registers", {{152, 137}, row, {153, 149}, row, {151}}, 0},
         {"another order", {reordered, row, reordered}, 0},
+        {"value bytes set", {valued, row, valued}, 0},
         {"cut off", {row, {149, 137, 138, 139}}, 0},
         {"beyond the FIFO", {row}, 3},
     };

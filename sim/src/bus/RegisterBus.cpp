@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <cstring>
+
 namespace sim {
 namespace {
 
@@ -35,7 +37,17 @@ constexpr std::array<uint8_t, 14> kRowWords{149, 137, 138, 139, 140, 134, 135,
                                             136, 142, 143, 144, 146, 147, 148};
 constexpr std::size_t kRowBytesAt = 2;
 
+// The row's words as the program sends them, each with a zero high byte.
+constexpr std::array<uint16_t, kRowWords.size()> kRowRequest = [] {
+    std::array<uint16_t, kRowWords.size()> words{};
+    for (std::size_t k = 0; k < kRowWords.size(); ++k)
+        words[k] = kRowWords[k];
+    return words;
+}();
+
 bool IsRowRead(const uint16_t* words) {
+    if (std::memcmp(words, kRowRequest.data(), sizeof kRowRequest) == 0)
+        return true;
     bool row = true;
     for (std::size_t k = 0; k < kRowWords.size(); ++k)
         row &= static_cast<uint8_t>(words[k] & 0xFF) == kRowWords[k];
@@ -80,13 +92,16 @@ void RegisterBus::Read(int64_t n, std::span<uint16_t> words) {
             uint16_t* row = &word;
             row[0] = static_cast<uint16_t>(reg | (adc.PopRow(n) << 8));
             row[1] = static_cast<uint16_t>(kRowWords[1] | (adc.SampleCount(0) << 8));
-            const std::array<std::array<uint8_t, 3>, AdcFrontEnd::kChannels>& bytes =
-                adc.RowBytes();
+            const std::array<uint32_t, AdcFrontEnd::kChannels>& codes = adc.RowCodes();
+            // Each byte of a code into the high byte of its word.
+#pragma GCC unroll 4
             for (std::size_t c = 0; c < AdcFrontEnd::kChannels; ++c) {
-                for (std::size_t b = 0; b < 3; ++b) {
-                    const std::size_t at = kRowBytesAt + 3 * c + b;
-                    row[at] = static_cast<uint16_t>(kRowWords[at] | (bytes[c][b] << 8));
-                }
+                const uint32_t code = codes[c];
+                uint16_t* at = row + kRowBytesAt + 3 * c;
+                const uint8_t* regs = kRowWords.data() + kRowBytesAt + 3 * c;
+                at[0] = static_cast<uint16_t>(regs[0] | ((code & 0xFFu) << 8));
+                at[1] = static_cast<uint16_t>(regs[1] | (code & 0xFF00u));
+                at[2] = static_cast<uint16_t>(regs[2] | ((code >> 8) & 0xFF00u));
             }
             i += kRowWords.size();
             continue;

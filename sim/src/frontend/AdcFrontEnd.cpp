@@ -58,8 +58,10 @@ AdcFrontEnd::AdcFrontEnd(const HardwareConfig& config, ProtocolTrace& trace)
       m_seed(config.seed),
       m_noise(config.noise),
       m_gainErrors(config.converterGainErrors) {
-    for (std::size_t c = 0; c < kChannels; ++c)
+    for (std::size_t c = 0; c < kChannels; ++c) {
         m_noiseKeys[c] = CounterRng::StreamKey(m_seed, CounterRng::kConverterNoise + c);
+        m_gainFactor[c] = 1.0 + m_gainErrors[c];
+    }
     UpdatePaths();
 }
 
@@ -100,12 +102,14 @@ bool AdcFrontEnd::Write(int64_t n, uint8_t reg, uint8_t value) {
                 case 0x4F:
                     m_fifo.Clear();
                     m_pipelineFill = 0;
+                    m_pipelineHead = 0;
                     m_started = true;
                     UpdateRunMask();
                     break;
                 case 0x0F:
                     m_started = false;
                     m_pipelineFill = 0;
+                    m_pipelineHead = 0;
                     UpdateRunMask();
                     break;
                 default:
@@ -174,24 +178,18 @@ void AdcFrontEnd::UpdateRunMask() {
 }
 
 uint8_t AdcFrontEnd::PopRow(int64_t n) {
-    SampleFifo::Row row;
-    if (m_fifo.Pop(row)) {
-        m_current = row;
-    } else {
+    if (!m_fifo.Pop(m_current)) {
         m_trace.Add(n, "FIFO read while empty");
         m_current.codes = {};
     }
-    SetRowBytes();
+    SetRowCodes();
     return static_cast<uint8_t>(m_current.sequence & 0xFF);
 }
 
-void AdcFrontEnd::SetRowBytes() {
+void AdcFrontEnd::SetRowCodes() {
     for (std::size_t c = 0; c < kChannels; ++c) {
-        const auto code =
-            ((m_linkFault >> c) & 1) != 0 ? 0u : static_cast<uint32_t>(m_current.codes[c]);
-        m_rowBytes[c] = {static_cast<uint8_t>(code & 0xFF),
-                         static_cast<uint8_t>((code >> 8) & 0xFF),
-                         static_cast<uint8_t>((code >> 16) & 0xFF)};
+        const uint32_t keep = ((m_linkFault >> c) & 1) != 0 ? 0u : 0xFFFFFFu;
+        m_rowCodes[c] = static_cast<uint32_t>(m_current.codes[c]) & keep;
     }
 }
 
@@ -216,6 +214,8 @@ void AdcFrontEnd::UpdatePaths() {
         path = c < 2 ? VoltagePath(c) : CurrentPath(c);
         if (m_noise == NoiseProfile::Realistic)
             path.offsetCounts = Offset(c, path.offsetKey, path.offsetSpan);
+        m_fullScale[c] = path.fullScale;
+        m_offsetCounts[c] = path.offsetCounts;
     }
 }
 
@@ -264,56 +264,54 @@ double AdcFrontEnd::Offset(std::size_t channel, uint64_t offsetKey, double offse
     return draw.counts;
 }
 
-double AdcFrontEnd::Counts(std::size_t channel, const CircuitOutputs& circuit) const {
+inline double AdcFrontEnd::Volts(std::size_t channel, const CircuitOutputs& circuit) const {
     const InputPath& path = m_paths[channel];
-    double volts = 0.0;
     switch (path.source) {
         case InputPath::Source::Terminals:
-            volts = circuit.terminalVolts[path.plus] - circuit.terminalVolts[path.minus];
-            break;
+            return circuit.terminalVolts[path.plus] - circuit.terminalVolts[path.minus];
         case InputPath::Source::Shunt:
-            volts = (circuit.shuntAmps[channel - 2][path.segment] + m_currentDriftAmps) *
-                    kShuntOhms[path.segment];
-            break;
+            return (circuit.shuntAmps[channel - 2][path.segment] + m_currentDriftAmps) *
+                   kShuntOhms[path.segment];
         case InputPath::Source::None:
             break;
     }
-    double counts = volts / path.fullScale * kFullScaleCount * (1.0 + m_gainErrors[channel]);
-    if (m_noise == NoiseProfile::Realistic)
-        counts += path.offsetCounts;
-    return counts;
+    return 0.0;
 }
 
 void AdcFrontEnd::Sample(int64_t n, const CircuitOutputs& circuit) {
     const unsigned runs = m_runMask;
     if (runs == 0)
         return;
-    // Each step for every channel in turn, so that the channels' work overlaps.
-    std::array<double, kChannels> counts{};
+    // The inputs of the channels that convert, then the same arithmetic for all four in turn,
+    // so that the channels' work overlaps (a channel that does not convert reads 0 V here and
+    // its code is left out below).
+    std::array<double, kChannels> volts{};
     for (std::size_t c = 0; c < kChannels; ++c) {
         if ((runs >> c) & 1u)
-            counts[c] = Counts(c, circuit);
+            volts[c] = Volts(c, circuit);
     }
+    std::array<double, kChannels> counts{};
+    for (std::size_t c = 0; c < kChannels; ++c)
+        counts[c] = volts[c] / m_fullScale[c] * kFullScaleCount * m_gainFactor[c];
     if (m_noise == NoiseProfile::Realistic) {
         std::array<double, kChannels> noise{};
         CounterRng::KeyedGaussians(m_noiseKeys, static_cast<uint64_t>(n), runs, noise);
         for (std::size_t c = 0; c < kChannels; ++c)
-            counts[c] += kNoiseCounts * noise[c];
+            counts[c] = (counts[c] + m_offsetCounts[c]) + kNoiseCounts * noise[c];
     }
-    SampleFifo::Row row;
+    std::array<int32_t, kChannels> codes{};
     for (std::size_t c = 0; c < kChannels; ++c) {
         if ((runs >> c) & 1u)
-            row.codes[c] = RoundToCode(counts[c]);
+            codes[c] = RoundToCode(counts[c]);
     }
     if (m_pipelineFill < m_pipeline.size()) {
-        m_pipeline[m_pipelineFill++] = row;
+        m_pipeline[m_pipelineFill++] = codes;
         return;
     }
-    SampleFifo::Row out = m_pipeline[0];
-    out.sequence = m_nextSequence++;
-    m_fifo.Push(out);
-    m_pipeline[0] = m_pipeline[1];
-    m_pipeline[1] = row;
+    std::array<int32_t, kChannels>& oldest = m_pipeline[m_pipelineHead];
+    m_fifo.Push(m_nextSequence++, oldest);
+    oldest = codes;
+    m_pipelineHead ^= 1u;
 }
 
 }  // namespace sim

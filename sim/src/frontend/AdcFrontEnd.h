@@ -38,10 +38,10 @@ public:
     }
     uint8_t PopRow(int64_t n);
     uint8_t RowByte(std::size_t channel, std::size_t byteIndex) const {
-        return m_rowBytes[channel][byteIndex];
+        return static_cast<uint8_t>(m_rowCodes[channel] >> (8 * byteIndex));
     }
-    // Every channel's bytes of that row, least significant first.
-    const std::array<std::array<uint8_t, 3>, kChannels>& RowBytes() const { return m_rowBytes; }
+    // Every channel's 24-bit code of that row (in the low three bytes, as its bytes answer it).
+    const std::array<uint32_t, kChannels>& RowCodes() const { return m_rowCodes; }
     // Bits 2..4 of register 151: links of channels 0+1, 2 and 3.
     uint8_t LinkBits() const;
 
@@ -96,10 +96,10 @@ private:
     bool Runs(std::size_t channel) const;
     // Works out which channels convert, and which answer their sample count, bit c for channel c.
     void UpdateRunMask();
-    // The bytes the row last popped answers: zero for a faulted link.
-    void SetRowBytes();
-    // The channel's counts for the circuit's state, its offset included, before the noise.
-    double Counts(std::size_t channel, const CircuitOutputs& circuit) const;
+    // The codes the row last popped answers: zero for a faulted link.
+    void SetRowCodes();
+    // The voltage at the channel's input for the circuit's state.
+    [[gnu::always_inline]] double Volts(std::size_t channel, const CircuitOutputs& circuit) const;
     // The channel's offset for the key of its range, in counts.
     double Offset(std::size_t channel, uint64_t offsetKey, double offsetSpan);
 
@@ -110,6 +110,11 @@ private:
     std::array<Converter, kChannels> m_converters{};
     std::array<VoltageInputSelection, 2> m_voltageInputs{};
     std::array<InputPath, kChannels> m_paths{};
+    // Per channel, as the paths have them: full scale, the gain's factor 1 + error, and the
+    // offset in counts (zero unless the noise is realistic).
+    std::array<double, kChannels> m_fullScale{};
+    std::array<double, kChannels> m_gainFactor{};
+    std::array<double, kChannels> m_offsetCounts{};
     // Each channel's noise stream, its seed and stream mixed once.
     std::array<uint64_t, kChannels> m_noiseKeys{};
     // Each channel's offset, drawn anew only when its range key changes.
@@ -132,13 +137,15 @@ private:
     // set up), bit c for channel c.
     uint8_t m_runMask = 0;
     uint8_t m_countMask = 0;
-    // Conversions in flight: a row leaves the converters two samples after it was taken.
-    std::array<SampleFifo::Row, 2> m_pipeline{};
+    // Conversions in flight: a row leaves the converters two samples after it was taken. The
+    // oldest is at m_pipelineHead.
+    std::array<std::array<int32_t, kChannels>, 2> m_pipeline{};
     std::size_t m_pipelineFill = 0;
+    std::size_t m_pipelineHead = 0;
     uint32_t m_nextSequence = 0;
     SampleFifo m_fifo;
     SampleFifo::Row m_current{};
-    std::array<std::array<uint8_t, 3>, kChannels> m_rowBytes{};
+    std::array<uint32_t, kChannels> m_rowCodes{};
 };
 
 }  // namespace sim

@@ -2,12 +2,15 @@
 
 namespace sim {
 
-void SampleFifo::Push(const Row& row) {
+void SampleFifo::Push(uint32_t sequence, const std::array<int32_t, 4>& codes) {
     if (m_size == kCapacity) {
         ++m_dropped;
         return;
     }
-    m_rows[(m_head + m_size) % kCapacity] = row;
+    std::size_t at = m_head + m_size;
+    if (at >= kCapacity)
+        at -= kCapacity;
+    m_rows[at] = {sequence, codes};
     ++m_size;
 }
 
@@ -15,7 +18,8 @@ bool SampleFifo::Pop(Row& row) {
     if (m_size == 0)
         return false;
     row = m_rows[m_head];
-    m_head = (m_head + 1) % kCapacity;
+    if (++m_head == kCapacity)
+        m_head = 0;
     --m_size;
     return true;
 }

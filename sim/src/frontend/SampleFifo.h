@@ -16,7 +16,7 @@ public:
     };
     static constexpr std::size_t kCapacity = 510;
 
-    void Push(const Row& row);
+    void Push(uint32_t sequence, const std::array<int32_t, 4>& codes);
     // False when empty.
     bool Pop(Row& row);
     void Clear() { m_size = 0; }
