@@ -173,17 +173,22 @@ void CoreModel::Advance(std::span<const double> limbMmf) {
 template <std::size_t N>
 void CoreModel::AdvanceLimbs(std::span<const double> limbMmf) {
     // Every limb's flux from the lines of the last step, then each limb moves along its curve.
+    // The loops over the limbs are unrolled here and in LineariseLimbs; every sum keeps its order.
     std::array<double, N> phi{};
+#pragma GCC unroll 3
     for (std::size_t j = 0; j < N; ++j) {
         m_mmf[j] = limbMmf[j];
     }
+#pragma GCC unroll 3
     for (std::size_t j = 0; j < N; ++j) {
         double sum = 0.0;
+#pragma GCC unroll 3
         for (std::size_t l = 0; l < N; ++l) {
             sum += m_permeance[j * N + l] * (m_mmf[l] - m_offset[l]);
         }
         phi[j] = sum;
     }
+#pragma GCC unroll 3
     for (std::size_t j = 0; j < N; ++j) {
         LimbState& limb = m_limbs[j];
         limb.b = phi[j] / m_fluxBase;
@@ -204,6 +209,7 @@ void CoreModel::Linearise() {
 template <std::size_t N>
 void CoreModel::LineariseLimbs() {
     uint64_t key = 0;
+#pragma GCC unroll 3
     for (std::size_t j = 0; j < N; ++j) {
         const LimbState& limb = m_limbs[j];
         const double slope = SegmentSlope(limb.segment) + limb.hysteresis.Slope();
@@ -218,26 +224,32 @@ void CoreModel::LineariseLimbs() {
     m_key = key;
     if (key != m_factoredKey) {
         m_factoredKey = key;
-        // The key names each limb's segment and turned stops, and with them its slope: the
-        // gains and the permeance stand while it does.
+// The key names each limb's segment and turned stops, and with them its slope: the
+// gains and the permeance stand while it does.
+#pragma GCC unroll 3
         for (std::size_t j = 0; j < N; ++j) {
             m_gain[j] = m_fluxBase / (m_limbs[j].pathFactor * m_mmfBase * m_slope[j]);
         }
         // Limb j carries g_j (F_j - c_j - u), u the magnetic potential of the top yoke against
         // the bottom one, fixed by the limb fluxes summing to the zero-sequence flux.
         double total = m_zeroSeqGain;
+#pragma GCC unroll 3
         for (std::size_t j = 0; j < N; ++j) {
             total += m_gain[j];
         }
+#pragma GCC unroll 3
         for (std::size_t r = 0; r < N; ++r) {
+#pragma GCC unroll 3
             for (std::size_t c = 0; c < N; ++c) {
                 m_permeance[r * N + c] =
                     (r == c ? m_gain[r] : 0.0) - (N == 1 ? 0.0 : m_gain[r] * m_gain[c] / total);
             }
         }
     }
+#pragma GCC unroll 3
     for (std::size_t j = 0; j < N; ++j) {
         double phi = 0.0;
+#pragma GCC unroll 3
         for (std::size_t l = 0; l < N; ++l) {
             phi += m_permeance[j * N + l] * (m_mmf[l] - m_offset[l]);
         }
