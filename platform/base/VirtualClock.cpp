@@ -182,10 +182,12 @@ Status VirtualClock::AdvanceLocked(std::unique_lock<std::mutex>& lock, int64_t t
         if (!status.ok()) {
             break;
         }
+        // A thread on the clock may have ended the advance earlier meanwhile.
+        const int64_t endNs = *m_targetNs;
         Entry* next = FirstWaitingLocked();
-        if (next == nullptr || next->key.first == kNoDeadlineNs || next->key.first > targetNs) {
-            if (targetNs > m_nowNs.load()) {
-                m_nowNs.store(targetNs);
+        if (next == nullptr || next->key.first == kNoDeadlineNs || next->key.first > endNs) {
+            if (endNs > m_nowNs.load()) {
+                m_nowNs.store(endNs);
             }
             break;
         }
@@ -209,6 +211,13 @@ Status VirtualClock::Stall(std::chrono::nanoseconds step) {
     m_nowNs.store(m_nowNs.load() + std::max<int64_t>(step.count(), 0));
     ++m_moves;
     return AdvanceLocked(lock, m_nowNs.load());
+}
+
+void VirtualClock::EndAdvanceAt(int64_t targetNs) {
+    std::lock_guard lock(m_mutex);
+    if (m_targetNs) {
+        m_targetNs = std::min(*m_targetNs, std::max(targetNs, m_nowNs.load()));
+    }
 }
 
 std::optional<int64_t> VirtualClock::NextWakeNs() const {
