@@ -77,17 +77,11 @@ public:
     [[nodiscard]] double Seconds() const {
         return static_cast<double>(m_clock.MonotonicNs()) * 1e-9;
     }
-    // Moves time on until `done` holds on the user-interface thread; false when `limitMs` of
-    // clock time passed first.
+    // Moves time on in steps of 200 ms until `done` holds on the user-interface thread after
+    // one; false when `limitMs` of clock time passed first.
     bool RunUntil(bool (*done)(), int64_t limitMs) {
         constexpr int64_t kStepMs = 200;
-        for (int64_t t = 0; t < limitMs; t += kStepMs) {
-            m_driver->Advance(kStepMs);
-            if (m_driver->Read<bool>(done)) {
-                return true;
-            }
-        }
-        return false;
+        return m_driver->AdvanceUntil(done, limitMs, kStepMs);
     }
 
 private:

@@ -38,7 +38,8 @@ struct VirtualClock::Entry {
 
     Kind kind = Kind::Sleep;
     Key key{};
-    State state = State::Waiting;
+    // Changed under m_mutex; a waiter also reads it under its own mutex alone, before its wait.
+    std::atomic<State> state{State::Waiting};
     DeclaredThread* thread = nullptr;
     // A sleeper waits on this under m_mutex.
     std::condition_variable woken{};
@@ -129,12 +130,21 @@ bool VirtualClock::WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_
     Entry* next = HandOffLocked(entry);
     clockLock.unlock();
     if (next != nullptr) {
+        // Without our mutex while the next thread starts: when it is done before we have come
+        // to our wait (a loaded machine), it finds our mutex free, sees that we have nothing to
+        // do and steps on, instead of leaving the step to the advancing thread.
+        lock.unlock();
         NotifyWoken(*next);
+        lock.lock();
     }
     bool isReady = false;
     for (;;) {
-        cv.wait(lock);
+        // What came or woke us while our mutex was free has no notify left to wait for.
         isReady = ready();
+        if (!isReady && entry.state == Entry::State::Waiting) {
+            cv.wait(lock);
+            isReady = ready();
+        }
         clockLock.lock();
         if (isReady || entry.state != Entry::State::Waiting) {
             break;
@@ -172,10 +182,12 @@ Status VirtualClock::AdvanceLocked(std::unique_lock<std::mutex>& lock, int64_t t
         if (!status.ok()) {
             break;
         }
+        // A thread on the clock may have ended the advance earlier meanwhile.
+        const int64_t endNs = *m_targetNs;
         Entry* next = FirstWaitingLocked();
-        if (next == nullptr || next->key.first == kNoDeadlineNs || next->key.first > targetNs) {
-            if (targetNs > m_nowNs.load()) {
-                m_nowNs.store(targetNs);
+        if (next == nullptr || next->key.first == kNoDeadlineNs || next->key.first > endNs) {
+            if (endNs > m_nowNs.load()) {
+                m_nowNs.store(endNs);
             }
             break;
         }
@@ -199,6 +211,13 @@ Status VirtualClock::Stall(std::chrono::nanoseconds step) {
     m_nowNs.store(m_nowNs.load() + std::max<int64_t>(step.count(), 0));
     ++m_moves;
     return AdvanceLocked(lock, m_nowNs.load());
+}
+
+void VirtualClock::EndAdvanceAt(int64_t targetNs) {
+    std::lock_guard lock(m_mutex);
+    if (m_targetNs) {
+        m_targetNs = std::min(*m_targetNs, std::max(targetNs, m_nowNs.load()));
+    }
 }
 
 std::optional<int64_t> VirtualClock::NextWakeNs() const {

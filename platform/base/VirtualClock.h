@@ -85,6 +85,11 @@ public:
     // while what only reads the time, such as simulated hardware, goes on. The sleeps and
     // waits that it passed then end, late, in their order, and the clock settles again.
     [[nodiscard]] Status Stall(std::chrono::nanoseconds step);
+    // Ends the advance under way at `targetNs` instead of its own target, when that comes
+    // earlier; at now if `targetNs` has passed. For a thread on the clock that sees, at work,
+    // that whoever advances must look at the program at that time. No advance under way:
+    // nothing.
+    void EndAdvanceAt(int64_t targetNs);
 
     // The earliest deadline that a thread sleeps or waits for.
     std::optional<int64_t> NextWakeNs() const;

@@ -360,9 +360,17 @@ void WindowSystem::RunLoop(const std::function<bool()>& done) {
     assert(IsUiThread());
     while (!m_quitting && !done()) {
         if (!Step()) {
+            if (m_waitProbe) {
+                m_waitProbe();
+            }
             m_queue->Wait(m_clock, NextDeadlineNs());
         }
     }
+}
+
+void WindowSystem::SetWaitProbe(std::function<void()> probe) {
+    assert(IsUiThread());
+    m_waitProbe = std::move(probe);
 }
 
 void WindowSystem::PumpPending() {

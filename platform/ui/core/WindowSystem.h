@@ -149,6 +149,10 @@ public:
     // The handlers running now, innermost first, e.g. "MyDialog (control 0, template 22800)
     // handling 0x111"; empty while the UI thread waits.
     std::string DescribeBusy() const;
+    // For the test driver, on the UI thread: `probe` runs on the UI thread each time a loop has
+    // done all its work and is about to wait, so that it sees every state the UI thread leaves
+    // behind without waking it. An empty function removes it.
+    void SetWaitProbe(std::function<void()> probe);
 
 private:
     friend class Dialog;
@@ -227,6 +231,7 @@ private:
     std::vector<Dialog*> m_modal;
     Dialog* m_mainDialog = nullptr;
     std::atomic<bool> m_quitting{false};
+    std::function<void()> m_waitProbe;
     std::atomic<int> m_quitStatus{0};
 
     mutable std::mutex m_busyMutex;

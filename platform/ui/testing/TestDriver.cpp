@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -363,7 +364,10 @@ void TestDriver::Advance(int64_t ms) {
         ADD_FAILURE() << "TestDriver: Advance needs the virtual clock";
         return;
     }
-    const int64_t target = m_clock->MonotonicNs() + ms * 1'000'000;
+    AdvanceToNs(m_clock->MonotonicNs() + ms * 1'000'000);
+}
+
+void TestDriver::AdvanceToNs(int64_t target) {
     Settle();
     // The clock itself settles its declared threads, the UI thread among them, at every instant
     // on the way; only the test's own idle checks need a look between two instants.
@@ -384,6 +388,45 @@ void TestDriver::Advance(int64_t ms) {
         return;
     }
     Settle();
+}
+
+bool TestDriver::AdvanceUntil(const std::function<bool()>& done, int64_t limitMs, int64_t stepMs) {
+    if (m_clock == nullptr) {
+        ADD_FAILURE() << "TestDriver: AdvanceUntil needs the virtual clock";
+        return false;
+    }
+    const int64_t stepNs = std::max<int64_t>(stepMs, 1) * 1'000'000;
+    const int64_t startNs = m_clock->MonotonicNs();
+    const int64_t steps = limitMs > 0 ? (limitMs * 1'000'000 + stepNs - 1) / stepNs : 0;
+    const int64_t endNs = startNs + steps * stepNs;
+    // The end of the first step at or after `ns`.
+    const auto stepEnd = [startNs, stepNs](int64_t ns) {
+        return startNs + std::max<int64_t>((ns - startNs + stepNs - 1) / stepNs, 1) * stepNs;
+    };
+    // done() changes only while the UI thread works, so a step after which it holds ends after
+    // work that left it holding; the clock stops there, and the driver reads it as it would
+    // have after every step. What held only between two ends of steps is read false again.
+    plat::VirtualClock& clock = *m_clock;
+    RunRead([&] {
+        m_system.SetWaitProbe([&clock, &done, stepEnd] {
+            if (done()) {
+                clock.EndAdvanceAt(stepEnd(clock.MonotonicNs()));
+            }
+        });
+    });
+    bool held = false;
+    // Already holding: the first step is one step, as it would have been.
+    int64_t targetNs = Read<bool>(done) ? stepEnd(startNs) : endNs;
+    while (m_clock->MonotonicNs() < endNs) {
+        AdvanceToNs(targetNs);
+        if (Read<bool>(done)) {
+            held = true;
+            break;
+        }
+        targetNs = endNs;
+    }
+    RunRead([&] { m_system.SetWaitProbe({}); });
+    return held;
 }
 
 }  // namespace ui

@@ -99,6 +99,12 @@ public:
     // Moves the virtual clock by ms, stopping at every timer and sleeper on the way and settling
     // at each.
     void Advance(int64_t ms);
+    // Moves the virtual clock in steps of `stepMs`, reading done() on the UI thread after each
+    // as Advance and Read would, until it holds; false when `limitMs` has passed first (in
+    // whole steps). done() must read only what the UI thread changes: the UI thread looks at it
+    // each time it has done its work, and the clock stops only at the end of a step after which
+    // it may hold, so the driver does not wake the program at every step.
+    bool AdvanceUntil(const std::function<bool()>& done, int64_t limitMs, int64_t stepMs);
     void Settle();
 
     // The point Click would press; nothing when no part of the window shows.
@@ -108,6 +114,8 @@ private:
     void RunRead(const std::function<void()>& fn);
     void Inject(const InputEvent& event);
     void KeyEvent(uint16_t vk, KeyAction action);
+    // Advance to a clock time, with or without the test's idle checks.
+    void AdvanceToNs(int64_t targetNs);
 
     WindowSystem& m_system;
     plat::VirtualClock* m_clock;

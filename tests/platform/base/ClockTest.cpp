@@ -282,6 +282,55 @@ TEST_F(ClockVirtual, InterleavedThreadsWakeInDeadlineOrderWhateverWaitTheyUse) {
     }
 }
 
+// A thread on the clock that sees at work that whoever advances must look now ends the advance
+// early: at the time it names, at once if that has passed, never later than the advance's own
+// target. Outside an advance it changes nothing.
+TEST_F(ClockVirtual, AThreadOnTheClockEndsTheAdvanceAtTheTimeItNames) {
+    struct Case {
+        const char* name;
+        int64_t endAtMs;  // named at the pass of 70 ms
+        int64_t endsMs;
+    };
+    const Case cases[] = {
+        {"later", 100, 100},
+        {"passed", 40, 70},
+        {"beyond the target", 2000, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VirtualClock clock;
+        ClockScope scope(clock);
+        EventLog log;
+        std::atomic<bool> stop{false};
+        std::thread hardware([&] {
+            ClockThread declared("hardware");
+            for (int64_t next = 10 * kClockMs;; next += 10 * kClockMs) {
+                TheClock().SleepUntilNs(next);
+                if (stop) {
+                    return;
+                }
+                log.Add("pass", next);
+                if (next == 70 * kClockMs) {
+                    clock.EndAdvanceAt(c.endAtMs * kClockMs);
+                }
+            }
+        });
+        ASSERT_TRUE(clock.WaitForSleepers(1, kLimit));
+        clock.EndAdvanceAt(5 * kClockMs);
+
+        EXPECT_TRUE(clock.AdvanceTo(1000 * kClockMs).ok());
+
+        EXPECT_EQ(clock.MonotonicNs(), c.endsMs * kClockMs);
+        const std::vector<std::string> events = log.Events();
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events.back(), fmt::format("pass@{}", c.endsMs));
+        EXPECT_EQ(events.size(), static_cast<size_t>(c.endsMs / 10));
+        stop = true;
+        EXPECT_TRUE(clock.AdvanceBy(10ms).ok());
+        hardware.join();
+    }
+}
+
 // A stall stands for a program stopped from outside: a thread that sleeps from its last wake,
 // as the instrument's hardware thread does, misses every deadline in the stall, wakes once at
 // its end, late, and goes on from there.

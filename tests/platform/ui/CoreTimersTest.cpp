@@ -107,6 +107,49 @@ TEST_F(CoreTimers, AdvanceStopsAtEverySleeperAndTimerInTimeOrder) {
     grid.join();
 }
 
+// AdvanceUntil ends where moving on step by step and reading after each step would: at the
+// first end of a step after which the condition holds, or at the limit in whole steps; what holds
+// only between two ends of steps does not count.
+TEST_F(CoreTimers, AdvanceUntilEndsAtTheFirstStepAfterWhichTheConditionHolds) {
+    struct Case {
+        const char* name;
+        int holdsFromTick;   // done(): at least this many ticks...
+        int holdsUntilTick;  // ...and fewer than this many
+        int64_t limitMs;
+        bool held;
+        int64_t endMs;
+    };
+    // A tick every 30 ms, steps of 200 ms.
+    const Case cases[] = {
+        {"from the seventh tick (210 ms)", 7, 1000, 2000, true, 400},
+        {"from the start", 0, 1000, 2000, true, 200},
+        {"from the twentieth tick, at the end of a step (600 ms)", 20, 1000, 2000, true, 600},
+        {"only from 150 to 180 ms", 5, 6, 1000, false, 1000},
+        {"never, with a limit of two and a half steps", 1000, 1000, 500, false, 600},
+    };
+    Probe& w = MakeProbe("w");
+    int ticks = 0;  // UI thread
+    ui.Run([&] {
+        w.OnMessage(msg::kTimer, [&](const Message&) {
+            ++ticks;
+            return 0;
+        });
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.Run([&] {
+            ticks = 0;
+            w.SetTimer(1, 30);
+        });
+        const int64_t startMs = clock.MonotonicMs();
+        const bool held = driver.AdvanceUntil(
+            [&] { return ticks >= c.holdsFromTick && ticks < c.holdsUntilTick; }, c.limitMs, 200);
+        EXPECT_EQ(held, c.held);
+        EXPECT_EQ(clock.MonotonicMs() - startMs, c.endMs);
+        EXPECT_EQ(driver.Read<int>([&] { return ticks; }), c.endMs / 30);
+    }
+}
+
 // A value that changes with every tick of a 50 ms timer, shown by a window: at real time every
 // change is painted as it comes; on a clock fifty times fast the loop paints once per 20 ms of
 // real time (1 s of the clock), and each pass shows the value of that moment.
