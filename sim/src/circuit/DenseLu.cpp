@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <ranges>
 #include <utility>
 
 #include "sim/src/circuit/SolveKernels.h"
@@ -72,7 +73,8 @@ void DenseLu::FormColumn(size_t c) const {
     m_formed[c] = 1;
 }
 
-void DenseLu::Solve(std::span<const double> rhs, std::span<double> x) const {
+template <class Rows>
+void DenseLu::SolveOver(std::span<const double> rhs, const Rows& rows, std::span<double> x) const {
     const auto un = static_cast<size_t>(m_n);
     assert(rhs.size() == un && x.size() == un);
     std::fill(x.begin(), x.end(), 0.0);
@@ -85,7 +87,8 @@ void DenseLu::Solve(std::span<const double> rhs, std::span<double> x) const {
         m_columns.resize(un);
     }
     size_t count = 0;
-    for (size_t c = 0; c < un; ++c) {
+    for (const auto row : rows) {
+        const auto c = static_cast<size_t>(row);
         if (rhs[c] == 0.0) {
             continue;
         }
@@ -99,6 +102,16 @@ void DenseLu::Solve(std::span<const double> rhs, std::span<double> x) const {
     if (count > 0) {
         m_addColumns(m_b.data(), m_columns.data(), count, x.data(), un);
     }
+}
+
+void DenseLu::Solve(std::span<const double> rhs, std::span<double> x) const {
+    SolveOver(rhs, std::views::iota(size_t{0}, static_cast<size_t>(m_n)), x);
+}
+
+void DenseLu::Solve(std::span<const double> rhs, std::span<const int> rows,
+                    std::span<double> x) const {
+    assert(std::is_sorted(rows.begin(), rows.end()));
+    SolveOver(rhs, rows, x);
 }
 
 void DenseLu::SolveWithFactors(std::span<double> rhs, bool unit) const {

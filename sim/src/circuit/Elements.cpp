@@ -114,6 +114,7 @@ void CoupledInductors::SetBranch(int k, double ohms, double leakageHenry, double
     branch.leakageHenry = leakageHenry;
     branch.turns = turns;
     ++m_revision;
+    Moved();
     Refresh();
 }
 
@@ -238,6 +239,7 @@ void CoupledInductors::Commit(std::span<const double> x, const StepParams&) {
     m_core->Advance(m_mmf);
     if (m_core->SegmentKey() != m_segment) {
         m_segment = m_core->SegmentKey();
+        Moved();
         Refresh();
     }
 }
