@@ -108,6 +108,8 @@ inline __attribute__((always_inline)) void AddColumnsWith(const double* b,
     }
 }
 
+// Two vectors of rows at a time, so that each column's value is spread over the lanes once
+// for both and their sums run side by side; each row still takes the columns in order.
 template <std::size_t kLanes>
 inline __attribute__((always_inline)) void AddProductWith(const double* a, std::size_t stride,
                                                           std::size_t columns, const double* v,
@@ -115,14 +117,27 @@ inline __attribute__((always_inline)) void AddProductWith(const double* a, std::
     using L = Lanes<kLanes>;
     using V = typename L::Vector;
     const std::size_t whole = stride - stride % kLanes;
-    for (std::size_t r = 0; r < whole; r += kLanes) {
+    std::size_t r = 0;
+    for (; r + 2 * kLanes <= whole; r += 2 * kLanes) {
+        V sum0 = start != nullptr ? L::Load(start + r) : L::Splat(0.0);
+        V sum1 = start != nullptr ? L::Load(start + r + kLanes) : L::Splat(0.0);
+        for (std::size_t c = 0; c < columns; ++c) {
+            const V vc = L::Splat(v[c]);
+            const double* column = a + c * stride + r;
+            sum0 += L::Load(column) * vc;
+            sum1 += L::Load(column + kLanes) * vc;
+        }
+        L::Store(y + r, sum0);
+        L::Store(y + r + kLanes, sum1);
+    }
+    for (; r < whole; r += kLanes) {
         V sum = start != nullptr ? L::Load(start + r) : L::Splat(0.0);
         for (std::size_t c = 0; c < columns; ++c) {
             sum += L::Load(a + c * stride + r) * L::Splat(v[c]);
         }
         L::Store(y + r, sum);
     }
-    for (std::size_t r = whole; r < stride; ++r) {
+    for (; r < stride; ++r) {
         double sum = start != nullptr ? start[r] : 0.0;
         for (std::size_t c = 0; c < columns; ++c) {
             sum += a[c * stride + r] * v[c];
