@@ -222,10 +222,10 @@ TEST(SolveKernels, EveryWidthGivesThePlainSumsBitForBit) {
     }
 }
 
-// The step's mean and its settled test in one pass, two unknowns at a time and four where the
-// processor has the vectors, against the plain loops: the same means bit for bit, and the same
-// verdict for steps that move one unknown (first, inside the pairs or the odd last one) by a hair
-// under or over its bound, or to NaN.
+// The step's mean and its settled test, two unknowns at a time and four where the processor has
+// the vectors, against the plain loops: the same means bit for bit, every one of them even where
+// the test stops early, and the same verdict for steps that move one unknown (first, inside the
+// pairs or the odd last one) by a hair under or over its bound, or to NaN.
 TEST(SolveKernels, StepMeanAndSettledTestMatchThePlainLoops) {
     constexpr double kRel = 1e-12;
     constexpr double kFloor = 1e-12;
@@ -248,9 +248,11 @@ TEST(SolveKernels, StepMeanAndSettledTestMatchThePlainLoops) {
         widths.push_back(&kernels::StepMeanWide);
     }
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const Case cases[] = {{1, 0, 0.5},    {1, 0, 2.0},    {2, 1, 0.99},  {2, 1, 1.01}, {7, 6, 1.01},
-                          {7, 6, 0.99},   {8, 3, 1.01},   {8, 4, 3.0},   {9, 0, 1.01}, {9, 5, nan},
-                          {60, 59, 1.01}, {61, 60, 1.01}, {61, 33, 0.99}};
+    const Case cases[] = {{1, 0, 0.5},    {1, 0, 2.0},   {2, 1, 0.99},   {2, 1, 1.01},
+                          {7, 6, 1.01},   {7, 6, 0.99},  {8, 3, 1.01},   {8, 4, 3.0},
+                          {9, 0, 1.01},   {9, 5, nan},   {60, 59, 1.01}, {61, 60, 1.01},
+                          {61, 33, 0.99}, {53, 2, 1.01}, {53, 17, 1.01}, {53, 40, nan},
+                          {53, 52, 0.99}};
     for (const Case& c : cases) {
         std::vector<double> x(c.n);
         for (size_t i = 0; i < c.n; ++i) {

@@ -211,7 +211,7 @@ bool MnaSolver::Step() {
             if (m_mean.size() != n) {
                 m_mean.resize(n);
             }
-            // The same pass tells whether the step moved no unknown beyond the settled bound.
+            // The same call tells whether the step moved no unknown beyond the settled bound.
             static const kernels::StepMeanFn stepMean = kernels::StepMean();
             const bool within = stepMean(m_x.data(), m_trial.data(), m_mean.data(), n,
                                          kSettledRelative, kSettledFloor);
