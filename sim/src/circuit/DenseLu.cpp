@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
-#include <ranges>
 #include <utility>
 
 #include "sim/src/circuit/SolveKernels.h"
@@ -73,8 +72,9 @@ void DenseLu::FormColumn(size_t c) const {
     m_formed[c] = 1;
 }
 
-template <class Rows>
-void DenseLu::SolveOver(std::span<const double> rhs, const Rows& rows, std::span<double> x) const {
+template <class RowAt>
+void DenseLu::SolveOver(std::span<const double> rhs, size_t rows, RowAt rowAt,
+                        std::span<double> x) const {
     const auto un = static_cast<size_t>(m_n);
     assert(rhs.size() == un && x.size() == un);
     std::fill(x.begin(), x.end(), 0.0);
@@ -87,8 +87,8 @@ void DenseLu::SolveOver(std::span<const double> rhs, const Rows& rows, std::span
         m_columns.resize(un);
     }
     size_t count = 0;
-    for (const auto row : rows) {
-        const auto c = static_cast<size_t>(row);
+    for (size_t k = 0; k < rows; ++k) {
+        const size_t c = rowAt(k);
         if (rhs[c] == 0.0) {
             continue;
         }
@@ -105,13 +105,15 @@ void DenseLu::SolveOver(std::span<const double> rhs, const Rows& rows, std::span
 }
 
 void DenseLu::Solve(std::span<const double> rhs, std::span<double> x) const {
-    SolveOver(rhs, std::views::iota(size_t{0}, static_cast<size_t>(m_n)), x);
+    SolveOver(
+        rhs, static_cast<size_t>(m_n), [](size_t k) { return k; }, x);
 }
 
 void DenseLu::Solve(std::span<const double> rhs, std::span<const int> rows,
                     std::span<double> x) const {
     assert(std::is_sorted(rows.begin(), rows.end()));
-    SolveOver(rhs, rows, x);
+    SolveOver(
+        rhs, rows.size(), [&](size_t k) { return static_cast<size_t>(rows[k]); }, x);
 }
 
 void DenseLu::SolveWithFactors(std::span<double> rhs, bool unit) const {

@@ -39,9 +39,10 @@ private:
     std::vector<int> m_pivot;
     // Forms column c of the inverse.
     void FormColumn(std::size_t c) const;
-    // Solve over the entries at the rows `rows` gives, in its order.
-    template <class Rows>
-    void SolveOver(std::span<const double> rhs, const Rows& rows, std::span<double> x) const;
+    // Solve over the entries at rowAt(0), ..., rowAt(rows - 1), in that order.
+    template <class RowAt>
+    void SolveOver(std::span<const double> rhs, std::size_t rows, RowAt rowAt,
+                   std::span<double> x) const;
 
     // Column-major, each column m_n entries padded with zeros to an even length; column c holds
     // the inverse's once m_formed[c] is set, zeros before.
