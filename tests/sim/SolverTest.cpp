@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <span>
 #include <vector>
 
 #include "sim/src/circuit/DenseLu.h"
@@ -85,9 +87,22 @@ TEST(DenseLu, SolveGivesThePlainColumnSumBitForBit) {
         }
         std::vector<double> x(n, 1.0);
         lu.Solve(b, x);
+        // Told the rows that may be nonzero (these and every third row besides, ascending), the
+        // solve looks at those alone and still sums the nonzero ones in column order.
+        std::vector<int> rows(c.nonzero);
+        for (int k = 0; k < c.n; k += 3) {
+            rows.push_back(k);
+        }
+        std::sort(rows.begin(), rows.end());
+        rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+        std::vector<double> xOverRows(n, 1.0);
+        lu.Solve(b, rows, xOverRows);
         for (size_t r = 0; r < n; ++r) {
             EXPECT_EQ(std::memcmp(&x[r], &expected[r], sizeof(double)), 0)
                 << "n " << c.n << " row " << r << ": " << x[r] << " against " << expected[r];
+            EXPECT_EQ(std::memcmp(&xOverRows[r], &expected[r], sizeof(double)), 0)
+                << "n " << c.n << " row " << r << " over rows: " << xOverRows[r] << " against "
+                << expected[r];
         }
     }
 }
@@ -207,10 +222,10 @@ TEST(SolveKernels, EveryWidthGivesThePlainSumsBitForBit) {
     }
 }
 
-// The step's mean and its settled test in one pass, two unknowns at a time and four where the
-// processor has the vectors, against the plain loops: the same means bit for bit, and the same
-// verdict for steps that move one unknown (first, inside the pairs or the odd last one) by a hair
-// under or over its bound, or to NaN.
+// The step's mean and its settled test, two unknowns at a time and four where the processor has
+// the vectors, against the plain loops: the same means bit for bit, every one of them even where
+// the test stops early, and the same verdict for steps that move one unknown (first, inside the
+// pairs or the odd last one) by a hair under or over its bound, or to NaN.
 TEST(SolveKernels, StepMeanAndSettledTestMatchThePlainLoops) {
     constexpr double kRel = 1e-12;
     constexpr double kFloor = 1e-12;
@@ -233,9 +248,11 @@ TEST(SolveKernels, StepMeanAndSettledTestMatchThePlainLoops) {
         widths.push_back(&kernels::StepMeanWide);
     }
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const Case cases[] = {{1, 0, 0.5},    {1, 0, 2.0},    {2, 1, 0.99},  {2, 1, 1.01}, {7, 6, 1.01},
-                          {7, 6, 0.99},   {8, 3, 1.01},   {8, 4, 3.0},   {9, 0, 1.01}, {9, 5, nan},
-                          {60, 59, 1.01}, {61, 60, 1.01}, {61, 33, 0.99}};
+    const Case cases[] = {{1, 0, 0.5},    {1, 0, 2.0},   {2, 1, 0.99},   {2, 1, 1.01},
+                          {7, 6, 1.01},   {7, 6, 0.99},  {8, 3, 1.01},   {8, 4, 3.0},
+                          {9, 0, 1.01},   {9, 5, nan},   {60, 59, 1.01}, {61, 60, 1.01},
+                          {61, 33, 0.99}, {53, 2, 1.01}, {53, 17, 1.01}, {53, 40, nan},
+                          {53, 52, 0.99}};
     for (const Case& c : cases) {
         std::vector<double> x(c.n);
         for (size_t i = 0; i < c.n; ++i) {
@@ -428,6 +445,97 @@ TEST(MnaSolver, SegmentChangesComeBackToCachedFactorisations) {
     }
     EXPECT_LE(solver.Factorisations(), 3u);
     EXPECT_GT(solver.Cache().Hits(), 5u);
+}
+
+// The solver clears and solves only the rows the sources, the piecewise-linear elements and the
+// winding blocks stamp: a row they write that the netlist does not list would be left out of the
+// solve (and never cleared).
+TEST(Netlist, ListsEveryRowTheRightHandSideStampsWrite) {
+    Netlist net;
+    const NodeId a = net.Node("a");
+    const NodeId b = net.Node("b");
+    const NodeId c = net.Node("c");
+    net.Node("unstamped");
+    std::vector<WindingBranch> branches = {{a, b, 1.0, 0.01}, {c, kEarth, 2.0, 0.02}};
+    auto& block =
+        net.Add<CoupledInductors>(std::move(branches), nullptr, MnaSolver::kSampleSeconds);
+    auto& source = net.Add<VoltageSource>(a, kEarth);
+    source.SetVolts(3.0);
+    net.Add<Resistor>(b, c, 5.0);
+    auto& channel = net.Add<SupplyChannel>(c, kEarth);
+    channel.SetDrive({5.0, 1.0, 5.0});
+    auto& clamp = net.Add<Clamp>(b, kEarth, 1.0);
+    ASSERT_TRUE(net.RhsByKind());
+    MnaSolver solver(net);
+    // Currents in both branches, the channel at its limit and the clamp conducting.
+    for (int n = 0; n < 20; ++n) {
+        ASSERT_TRUE(solver.Step());
+    }
+    ASSERT_EQ(channel.State(), PwlState::Cc);
+    ASSERT_EQ(clamp.State(), PwlState::PlusCv);
+    MnaSystem system;
+    system.ResetRhs(net.Unknowns());
+    for (Element* element : net.RhsElements()) {
+        element->StampRhs(system, {StepKind::Trapezoidal, MnaSolver::kSampleSeconds});
+    }
+    const std::vector<int>& rows = net.RhsRows();
+    EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end()));
+    EXPECT_EQ(std::adjacent_find(rows.begin(), rows.end()), rows.end());
+    const std::span<const double> rhs = system.Rhs();
+    for (size_t r = 0; r < rhs.size(); ++r) {
+        if (rhs[r] != 0.0) {
+            EXPECT_NE(std::find(rows.begin(), rows.end(), static_cast<int>(r)), rows.end())
+                << "row " << r;
+        }
+    }
+    EXPECT_EQ(std::find(rows.begin(), rows.end(), MnaSystem::Row(*net.FindNode("unstamped"))),
+              rows.end());
+    EXPECT_GT(block.Current(1), 0.0);
+}
+
+// The solver takes its factorisation as still current while the netlist's epoch stands, so
+// every change of what keys the matrix must move the epoch, and a call that changes nothing
+// need not.
+TEST(Netlist, EpochMovesWithEveryEntryOfTheMatrixKey) {
+    Netlist net;
+    const NodeId top = net.Node("top");
+    auto& relay = net.Add<Resistor>(top, kEarth, 10.0, Resistor::State::Open);
+    auto& block = net.Add<CoupledInductors>(std::vector<WindingBranch>{{top, kEarth, 1.0, 0.01}},
+                                            nullptr, MnaSolver::kSampleSeconds);
+    auto& channel = net.Add<SupplyChannel>(top, kEarth);
+    auto& clamp = net.Add<Clamp>(top, kEarth, 1.0);
+    auto& source = net.Add<VoltageSource>(net.Node("other"), kEarth);
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"relay closes", [&] { relay.SetClosed(true); }, true},
+        {"relay stays closed", [&] { relay.SetClosed(true); }, false},
+        {"relay opens", [&] { relay.SetClosed(false); }, true},
+        {"new resistance", [&] { relay.SetOhms(20.0); }, true},
+        {"same resistance", [&] { relay.SetOhms(20.0); }, false},
+        {"winding values", [&] { block.SetBranch(0, 1.5, 0.01, 1.0); }, true},
+        {"channel held open", [&] { channel.SetActive(false); }, false},
+        {"source disabled", [&] { source.SetEnabled(false); }, true},
+        {"source volts", [&] { source.SetVolts(2.0); }, false},
+        {"clamp rewired", [&] { clamp.Rewire(kEarth, top); }, true},
+        {"clamp segment",
+         [&] {
+             std::vector<double> x(static_cast<size_t>(net.Unknowns()), 0.0);
+             x[static_cast<size_t>(MnaSystem::Row(top))] = 2.0;
+             ASSERT_TRUE(clamp.UpdateState(x));
+         },
+         true},
+        {"clamp back to rest", [&] { clamp.Reset(); }, true},
+        {"clamp at rest", [&] { clamp.Reset(); }, false},
+    };
+    for (const Case& c : cases) {
+        const uint64_t before = net.Epoch();
+        c.act();
+        EXPECT_EQ(net.Epoch() != before, c.moves) << c.what;
+    }
 }
 
 TEST(FactorCache, EvictsTheLeastRecentlyUsed) {

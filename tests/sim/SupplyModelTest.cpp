@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "sim/src/supply/Generator.h"
+#include "sim/src/supply/OutputStage.h"
 #include "sim/src/supply/SupplyModel.h"
 #include "sim/src/util/ProtocolTrace.h"
+#include "sim/src/util/SampleClock.h"
 
 namespace sim {
 namespace {
@@ -131,6 +135,68 @@ TEST(SupplyModelTest, RegulatorsFollowWithAMillisecondLagAndObeyTheStage) {
     f.supply.Sample(true, in);  // the safety board forbids sourcing
     EXPECT_EQ(in.channels[0].voltageMax, 0.0);
     EXPECT_EQ(in.channels[2].voltageMax, 0.0);  // stage 2 never enabled
+}
+
+// The setpoints step through the lag every sample until a step moves none of them; from there
+// they stand until the table moves a target. Every sample must be that recurrence's, bit for
+// bit, and each stage's limit must follow every write of its voltage, its margin and the
+// combined bit.
+TEST(SupplyModelTest, SetpointsAndLimitsFollowEveryWriteBitForBit) {
+    struct Write {
+        uint8_t reg;
+        uint16_t value;  // a byte for the stage registers, a word for the table's
+        int samples;     // sampled after the write
+    };
+    const Write writes[] = {
+        {0x17, 62, 3},      {0x19, 161, 3},    {0x65, 0x01, 5},    {0x05, 14043, 400},
+        {0x09, 4096, 2000}, {0x18, 40, 3},     {0x23, 120, 3},     {0x65, 0x83, 3},
+        {0x15, 700, 30},    {0x09, 4096, 500}, {0x0B, 9000, 3000}, {0x19, 170, 10},
+        {0x65, 0x03, 10},   {0x17, 200, 10},
+    };
+    SupplyFixture f;
+    const double lagFactor = 1.0 - std::exp(-SampleClock::kSamplePeriod / 1e-3);
+    std::array<SupplyModel::Setpoint, kSupplyChannelCount> lagged{};
+    for (std::size_t ch = 0; ch < kSupplyChannelCount; ++ch)
+        lagged[ch] = f.supply.Lagged(ch);
+    std::array<OutputStage, kOutputStageCount> stages{};
+    uint8_t control = 0;
+    CircuitInputs in;
+    for (const Write& w : writes) {
+        if (w.reg <= 0x16) {
+            f.WriteLe(w.reg, w.value);
+        } else {
+            const auto byte = static_cast<uint8_t>(w.value);
+            ASSERT_TRUE(f.supply.Write(0, w.reg, byte));
+            if (w.reg == 0x17 || w.reg == 0x18)
+                stages[w.reg - 0x17].SetVoltageCode(byte);
+            else if (w.reg == 0x19)
+                stages[0].SetMarginCode(byte);
+            else if (w.reg == 0x23)
+                stages[1].SetMarginCode(byte);
+            else
+                control = byte;
+        }
+        for (std::size_t k = 0; k < kOutputStageCount; ++k) {
+            EXPECT_EQ(f.supply.StageLimitVolts(k), stages[k].LimitVolts((control & 0x80) != 0, 5))
+                << "stage " << k << " after register " << int{w.reg};
+        }
+        for (int i = 0; i < w.samples; ++i) {
+            f.supply.Sample(false, in);
+            for (std::size_t ch = 0; ch < kSupplyChannelCount; ++ch) {
+                SupplyModel::Setpoint& lag = lagged[ch];
+                const SupplyModel::Setpoint target = f.supply.Target(ch);
+                lag.a += (target.a - lag.a) * lagFactor;
+                lag.b += (target.b - lag.b) * lagFactor;
+                lag.c += (target.c - lag.c) * lagFactor;
+                const SupplyChannelState& out = in.channels[ch];
+                ASSERT_EQ(std::bit_cast<uint64_t>(out.voltageA), std::bit_cast<uint64_t>(lag.a))
+                    << "register " << int{w.reg} << " sample " << i << " channel " << ch;
+                ASSERT_EQ(std::bit_cast<uint64_t>(out.voltageB), std::bit_cast<uint64_t>(lag.b));
+                ASSERT_EQ(std::bit_cast<uint64_t>(out.currentC), std::bit_cast<uint64_t>(lag.c))
+                    << "register " << int{w.reg} << " sample " << i << " channel " << ch;
+            }
+        }
+    }
 }
 
 // The generator runs on in DC mode, where nothing reads it: the bridge, switched in later,

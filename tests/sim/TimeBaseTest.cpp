@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <vector>
 
 #include "sim/src/supply/Generator.h"
@@ -138,6 +140,58 @@ TEST(GeneratorTest, FrequencyFollowsTheDividerAndThePhaseNeverDrifts) {
         for (int64_t i = 1; i < period; ++i)
             gen.Step();
         EXPECT_EQ(gen.Step(), first) << c.divider;
+    }
+}
+
+// The generator keeps the sines of a round of its phase and reads them back on later rounds: each
+// sample must still be the amplitude times the library's sine of its phase, bit for bit, through
+// skipped stretches (DC mode), divider changes and rounds too long to keep.
+TEST(GeneratorTest, EverySampleIsTheSineOfItsPhaseBitForBit) {
+    struct Stretch {
+        uint16_t divider;
+        int skipped;  // samples the bridge does not read first
+        int read;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Stretch> stretches;
+    };
+    const Case cases[] = {
+        {"50 Hz, several rounds", {{2576, 0, 30000}}},
+        {"skips into a round and past its end",
+         {{2341, 0, 100}, {2341, 500, 9000}, {2341, 3, 20000}}},
+        {"divider changes mid-round", {{2576, 0, 4000}, {2341, 7, 5000}, {2576, 0, 20000}}},
+        {"a round too long to keep", {{64451, 0, 3000}, {64451, 100, 3000}}},
+        {"the lowest divider", {{0, 0, 50}, {0, 5, 50}}},
+    };
+    for (const Case& c : cases) {
+        Generator gen;
+        gen.SetAmplitudeCode(7864);
+        // The phase as the generator keeps it, and the value the library gives for it.
+        uint64_t phase = 0;
+        uint64_t den = 14;
+        for (const Stretch& stretch : c.stretches) {
+            const uint64_t newDen = 7u * (uint64_t{stretch.divider} + 2u);
+            if (newDen != den)
+                phase = ((phase * newDen + den / 2) / den) % newDen;
+            den = newDen;
+            gen.SetDivider(stretch.divider);
+            for (int i = 0; i < stretch.skipped; ++i) {
+                gen.Skip();
+                phase = (phase + 120) % den;
+            }
+            for (int i = 0; i < stretch.read; ++i) {
+                const double expected =
+                    gen.AmplitudeVolts() *
+                    std::sin(2.0 * std::numbers::pi *
+                             (static_cast<double>(phase) / static_cast<double>(den)));
+                const double got = gen.Step();
+                ASSERT_EQ(std::bit_cast<uint64_t>(got), std::bit_cast<uint64_t>(expected))
+                    << c.what << ", divider " << stretch.divider << ", sample " << i << ": " << got
+                    << " against " << expected;
+                phase = (phase + 120) % den;
+            }
+        }
     }
 }
 

@@ -72,7 +72,9 @@ void DenseLu::FormColumn(size_t c) const {
     m_formed[c] = 1;
 }
 
-void DenseLu::Solve(std::span<const double> rhs, std::span<double> x) const {
+template <class RowAt>
+void DenseLu::SolveOver(std::span<const double> rhs, size_t rows, RowAt rowAt,
+                        std::span<double> x) const {
     const auto un = static_cast<size_t>(m_n);
     assert(rhs.size() == un && x.size() == un);
     std::fill(x.begin(), x.end(), 0.0);
@@ -85,7 +87,8 @@ void DenseLu::Solve(std::span<const double> rhs, std::span<double> x) const {
         m_columns.resize(un);
     }
     size_t count = 0;
-    for (size_t c = 0; c < un; ++c) {
+    for (size_t k = 0; k < rows; ++k) {
+        const size_t c = rowAt(k);
         if (rhs[c] == 0.0) {
             continue;
         }
@@ -99,6 +102,18 @@ void DenseLu::Solve(std::span<const double> rhs, std::span<double> x) const {
     if (count > 0) {
         m_addColumns(m_b.data(), m_columns.data(), count, x.data(), un);
     }
+}
+
+void DenseLu::Solve(std::span<const double> rhs, std::span<double> x) const {
+    SolveOver(
+        rhs, static_cast<size_t>(m_n), [](size_t k) { return k; }, x);
+}
+
+void DenseLu::Solve(std::span<const double> rhs, std::span<const int> rows,
+                    std::span<double> x) const {
+    assert(std::is_sorted(rows.begin(), rows.end()));
+    SolveOver(
+        rhs, rows.size(), [&](size_t k) { return static_cast<size_t>(rows[k]); }, x);
 }
 
 void DenseLu::SolveWithFactors(std::span<double> rhs, bool unit) const {

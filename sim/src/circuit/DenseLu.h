@@ -24,6 +24,9 @@ public:
     // in the order of c, whatever the grouping of the columns: the results are those of the
     // plain loop, bit for bit.
     void Solve(std::span<const double> rhs, std::span<double> x) const;
+    // The same for a right-hand side that is zero outside `rows` (ascending, each once): only
+    // those entries are looked at, and the result is the same bit for bit.
+    void Solve(std::span<const double> rhs, std::span<const int> rows, std::span<double> x) const;
     int Size() const { return m_n; }
 
 private:
@@ -36,6 +39,10 @@ private:
     std::vector<int> m_pivot;
     // Forms column c of the inverse.
     void FormColumn(std::size_t c) const;
+    // Solve over the entries at rowAt(0), ..., rowAt(rows - 1), in that order.
+    template <class RowAt>
+    void SolveOver(std::span<const double> rhs, std::size_t rows, RowAt rowAt,
+                   std::span<double> x) const;
 
     // Column-major, each column m_n entries padded with zeros to an even length; column c holds
     // the inverse's once m_formed[c] is set, zeros before.

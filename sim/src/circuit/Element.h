@@ -48,18 +48,31 @@ protected:
         if (m_version != nullptr) {
             ++*m_version;
         }
+        Moved();
     }
     // A switch that opens or closes keeps the topology; a configuration seen before finds its
     // factorisation again.
     void Switched(bool closed) {
         if (m_switchWord != nullptr) {
-            *m_switchWord = closed ? (*m_switchWord | m_switchBit) : (*m_switchWord & ~m_switchBit);
+            const uint64_t word =
+                closed ? (*m_switchWord | m_switchBit) : (*m_switchWord & ~m_switchBit);
+            if (word != *m_switchWord) {
+                *m_switchWord = word;
+                Moved();
+            }
+        }
+    }
+    // Any change of what keys the matrix short of the topology: a segment, a MatrixKey().
+    void Moved() {
+        if (m_epoch != nullptr) {
+            ++*m_epoch;
         }
     }
 
 private:
     friend class Netlist;
     uint64_t* m_version = nullptr;
+    uint64_t* m_epoch = nullptr;
     uint64_t* m_switchWord = nullptr;
     uint64_t m_switchBit = 0;
     int m_extra = -1;

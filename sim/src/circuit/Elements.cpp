@@ -105,6 +105,16 @@ CoupledInductors::CoupledInductors(std::vector<WindingBranch> branches, Magnetic
         m_mmf.assign(static_cast<size_t>(m_core->LimbCount()), 0.0);
         m_segment = m_core->SegmentKey();
     }
+    for (size_t r = 0; r < n; ++r) {
+        const WindingBranch& branch = m_branches[r];
+        m_fromRow.push_back(MnaSystem::Row(branch.from));
+        m_toRow.push_back(MnaSystem::Row(branch.to));
+        const bool onCore = m_core != nullptr && branch.limb >= 0;
+        m_limb.push_back(onCore ? branch.limb : -1);
+        if (onCore) {
+            m_onCore.push_back(r);
+        }
+    }
     Refresh();
 }
 
@@ -114,6 +124,7 @@ void CoupledInductors::SetBranch(int k, double ohms, double leakageHenry, double
     branch.leakageHenry = leakageHenry;
     branch.turns = turns;
     ++m_revision;
+    Moved();
     Refresh();
 }
 
@@ -200,44 +211,46 @@ void CoupledInductors::StampRhs(MnaSystem& system, const StepParams& step) {
     } else {
         AddProduct(m_k, m_stride, n, m_current.data(), nullptr, m_scratch.data());
     }
-    if (m_core != nullptr) {
+    if (!m_onCore.empty()) {
         // 2/dt is 1/h for both step kinds, as in the matrix.
         const std::span<const double> correction = m_core->FluxCorrection();
-        for (size_t r = 0; r < n; ++r) {
-            const int limb = m_branches[r].limb;
-            if (limb >= 0) {
-                m_scratch[r] -= m_fluxGain[r] * correction[static_cast<size_t>(limb)];
-            }
+        for (const size_t r : m_onCore) {
+            m_scratch[r] -= m_fluxGain[r] * correction[static_cast<size_t>(m_limb[r])];
         }
     }
     AddProduct(m_g, m_stride, n, m_scratch.data(), nullptr, m_history.data());
+    const std::span<double> rhs = system.Rhs();
     for (size_t r = 0; r < n; ++r) {
-        system.InjectCurrent(m_branches[r].to, m_branches[r].from, m_history[r]);
+        // InjectCurrent(to, from, history): into `to`, out of `from`, in that order.
+        if (m_toRow[r] >= 0) {
+            rhs[static_cast<size_t>(m_toRow[r])] += m_history[r];
+        }
+        if (m_fromRow[r] >= 0) {
+            rhs[static_cast<size_t>(m_fromRow[r])] += -m_history[r];
+        }
     }
-}
-
-double CoupledInductors::BranchVoltage(std::span<const double> x, size_t k) const {
-    return MnaSystem::Voltage(x, m_branches[k].from) - MnaSystem::Voltage(x, m_branches[k].to);
 }
 
 void CoupledInductors::Commit(std::span<const double> x, const StepParams&) {
     const size_t n = m_branches.size();
     for (size_t r = 0; r < n; ++r) {
-        m_voltage[r] = BranchVoltage(x, r);
+        // The branch's voltage from `from` to `to`, earth at 0 V.
+        const double from = m_fromRow[r] >= 0 ? x[static_cast<size_t>(m_fromRow[r])] : 0.0;
+        const double to = m_toRow[r] >= 0 ? x[static_cast<size_t>(m_toRow[r])] : 0.0;
+        m_voltage[r] = from - to;
     }
     AddProduct(m_g, m_stride, n, m_voltage.data(), m_history.data(), m_current.data());
     if (m_core == nullptr) {
         return;
     }
     std::fill(m_mmf.begin(), m_mmf.end(), 0.0);
-    for (size_t r = 0; r < n; ++r) {
-        if (m_branches[r].limb >= 0) {
-            m_mmf[static_cast<size_t>(m_branches[r].limb)] += m_branches[r].turns * m_current[r];
-        }
+    for (const size_t r : m_onCore) {
+        m_mmf[static_cast<size_t>(m_limb[r])] += m_branches[r].turns * m_current[r];
     }
     m_core->Advance(m_mmf);
     if (m_core->SegmentKey() != m_segment) {
         m_segment = m_core->SegmentKey();
+        Moved();
         Refresh();
     }
 }

@@ -97,7 +97,6 @@ public:
 
 private:
     void Refresh();
-    double BranchVoltage(std::span<const double> x, size_t k) const;
 
     std::vector<WindingBranch> m_branches;
     MagneticCore* m_core;
@@ -119,6 +118,12 @@ private:
     // 2/dt times the turns of each branch on a limb, 0 off the core.
     std::vector<double> m_fluxGain;
     std::vector<double> m_mmf;
+    // Per branch: the rows of its nodes (-1 for earth), and its limb (-1 off the core).
+    std::vector<int> m_fromRow;
+    std::vector<int> m_toRow;
+    std::vector<int> m_limb;
+    // The branches on a limb, in order.
+    std::vector<size_t> m_onCore;
 };
 
 }  // namespace sim

@@ -26,6 +26,7 @@ MnaSolver::MnaSolver(Netlist& netlist, double dt, Settled settled)
 void MnaSolver::BuildKey() {
     // The step kind is not part of the key: every stamp here is the same for a trapezoidal step
     // of dt and a backward-Euler step of dt/2.
+    m_keyEpoch = m_netlist.Epoch();
     m_key.clear();
     m_key.push_back(m_netlist.Version());
     const std::span<const uint64_t> switches = m_netlist.SwitchImage();
@@ -38,8 +39,12 @@ void MnaSolver::BuildKey() {
     }
 }
 
-bool MnaSolver::KeyUnchanged() const {
-    // BuildKey's entries in its order, compared where they stand instead of gathered first.
+bool MnaSolver::KeyUnchanged() {
+    if (!m_currentKey.empty() && m_netlist.Epoch() == m_currentEpoch) {
+        return true;
+    }
+    // BuildKey's entries in its order, compared where they stand instead of gathered first (an
+    // entry that moved and came back leaves the key as it was).
     const std::span<const uint64_t> switches = m_netlist.SwitchImage();
     const std::vector<PwlElement*>& pwls = m_netlist.PwlElements();
     const std::vector<Element*>& keyed = m_netlist.KeyedElements();
@@ -63,6 +68,7 @@ bool MnaSolver::KeyUnchanged() const {
             return false;
         }
     }
+    m_currentEpoch = m_netlist.Epoch();
     return true;
 }
 
@@ -93,6 +99,7 @@ bool MnaSolver::Prepare() {
         m_lu = &slot;
     }
     m_currentKey = m_key;
+    m_currentEpoch = m_keyEpoch;
     return true;
 }
 
@@ -115,7 +122,11 @@ bool MnaSolver::Solve(const StepParams& step) {
         if (m_trial.size() != static_cast<size_t>(n)) {
             m_trial.resize(static_cast<size_t>(n));
         }
-        m_lu->Solve(m_system.Rhs(), m_trial);
+        if (m_rhsVersion != 0) {
+            m_lu->Solve(m_system.Rhs(), m_netlist.RhsRows(), m_trial);
+        } else {
+            m_lu->Solve(m_system.Rhs(), m_trial);
+        }
         if (!MoveOneSegment(m_netlist, m_trial)) {
             return true;
         }
@@ -127,12 +138,23 @@ bool MnaSolver::Solve(const StepParams& step) {
 }
 
 void MnaSolver::StampRhs(const StepParams& step) {
-    m_system.ResetRhs(m_netlist.Unknowns());
     if (!m_netlist.RhsByKind()) {
+        m_rhsVersion = 0;
+        m_system.ResetRhs(m_netlist.Unknowns());
         for (Element* element : m_netlist.RhsElements()) {
             element->StampRhs(m_system, step);
         }
         return;
+    }
+    // Every other row has stayed zero since the whole was cleared for this wiring.
+    if (m_rhsVersion == m_netlist.Version()) {
+        const std::span<double> rhs = m_system.Rhs();
+        for (const int row : m_netlist.RhsRows()) {
+            rhs[static_cast<size_t>(row)] = 0.0;
+        }
+    } else {
+        m_system.ResetRhs(m_netlist.Unknowns());
+        m_rhsVersion = m_netlist.Version();
     }
     for (CoupledInductors* block : m_netlist.CoupledBlocks()) {
         block->StampRhs(m_system, step);
@@ -189,7 +211,7 @@ bool MnaSolver::Step() {
             if (m_mean.size() != n) {
                 m_mean.resize(n);
             }
-            // The same pass tells whether the step moved no unknown beyond the settled bound.
+            // The same call tells whether the step moved no unknown beyond the settled bound.
             static const kernels::StepMeanFn stepMean = kernels::StepMean();
             const bool within = stepMean(m_x.data(), m_trial.data(), m_mean.data(), n,
                                          kSettledRelative, kSettledFloor);

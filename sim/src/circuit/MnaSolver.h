@@ -58,7 +58,7 @@ private:
     [[nodiscard]] bool Prepare();
     void BuildKey();
     // The key BuildKey would build now is m_currentKey's.
-    bool KeyUnchanged() const;
+    bool KeyUnchanged();
     void StampRhs(const StepParams& step);
 
     Netlist& m_netlist;
@@ -67,6 +67,12 @@ private:
     FactorCache m_cache;
     FactorCache::Key m_key;
     FactorCache::Key m_currentKey;
+    // The netlist's epoch when m_key was built, and when m_currentKey was last found current:
+    // while it stands, nothing in the key has moved.
+    uint64_t m_keyEpoch = 0;
+    uint64_t m_currentEpoch = 0;
+    // The netlist version whose right-hand-side rows alone may be nonzero in m_system's.
+    uint64_t m_rhsVersion = 0;
     const DenseLu* m_lu = nullptr;
     std::vector<double> m_x;
     size_t m_nodeUnknowns = 0;

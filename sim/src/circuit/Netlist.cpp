@@ -33,6 +33,7 @@ std::optional<NodeId> Netlist::FindNode(std::string_view name) const {
 
 void Netlist::Adopt(std::unique_ptr<Element> element) {
     element->m_version = &m_version;
+    element->m_epoch = &m_epoch;
     m_elements.push_back(std::move(element));
     Reindex();
 }
@@ -48,6 +49,7 @@ void Netlist::Remove(const Element& element) {
 
 void Netlist::Reindex() {
     ++m_version;
+    ++m_epoch;
     m_rhs.clear();
     m_history.clear();
     m_keyed.clear();
@@ -100,6 +102,28 @@ void Netlist::Reindex() {
         }
     }
     m_unknowns = next;
+    m_rhsRows.clear();
+    if (m_rhsByKind) {
+        auto row = [&](NodeId node) {
+            if (node != kEarth) {
+                m_rhsRows.push_back(MnaSystem::Row(node));
+            }
+        };
+        for (const CoupledInductors* block : m_coupled) {
+            for (int k = 0; k < block->BranchCount(); ++k) {
+                row(block->Branch(k).from);
+                row(block->Branch(k).to);
+            }
+        }
+        for (const VoltageSource* source : m_sources) {
+            m_rhsRows.push_back(source->FirstExtra());
+        }
+        for (const PwlElement* pwl : m_pwl) {
+            m_rhsRows.push_back(pwl->FirstExtra());
+        }
+        std::sort(m_rhsRows.begin(), m_rhsRows.end());
+        m_rhsRows.erase(std::unique(m_rhsRows.begin(), m_rhsRows.end()), m_rhsRows.end());
+    }
     m_pwlByRank = m_pwl;
     std::stable_sort(
         m_pwlByRank.begin(), m_pwlByRank.end(),

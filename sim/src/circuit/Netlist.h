@@ -43,6 +43,9 @@ public:
 
     // Raised by every structural change (elements, nodes, wiring, values).
     uint64_t Version() const { return m_version; }
+    // Raised by every change of what keys the matrix: the version, a switch, a segment, an
+    // element's MatrixKey(). While it stands, the matrix is the one it was.
+    uint64_t Epoch() const { return m_epoch; }
     // Bit k = switch element k closed, in the order of addition.
     std::span<const uint64_t> SwitchImage() const { return m_switchImage; }
     int Unknowns() const { return m_unknowns; }
@@ -61,6 +64,9 @@ public:
     bool RhsByKind() const { return m_rhsByKind; }
     const std::vector<CoupledInductors*>& CoupledBlocks() const { return m_coupled; }
     const std::vector<VoltageSource*>& VoltageSources() const { return m_sources; }
+    // While RhsByKind(): every row those elements may stamp, each once, in ascending order. The
+    // rows depend on the wiring alone, so they stand while the version does.
+    const std::vector<int>& RhsRows() const { return m_rhsRows; }
 
 private:
     void Adopt(std::unique_ptr<Element> element);
@@ -77,8 +83,10 @@ private:
     std::vector<CoupledInductors*> m_coupled;
     std::vector<VoltageSource*> m_sources;
     bool m_rhsByKind = true;
+    std::vector<int> m_rhsRows;
     std::vector<uint64_t> m_switchImage;
     uint64_t m_version = 1;
+    uint64_t m_epoch = 1;
     int m_unknowns = 0;
 };
 

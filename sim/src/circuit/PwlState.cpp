@@ -11,7 +11,7 @@ void PwlElement::Rewire(NodeId plus, NodeId minus) {
     if (plus != m_plus || minus != m_minus) {
         m_plus = plus;
         m_minus = minus;
-        m_segment = Rest();
+        SetSegment(Rest());
         Changed();
     }
 }
@@ -21,7 +21,7 @@ bool PwlElement::UpdateState(std::span<const double> x) {
     if (next == m_segment) {
         return false;
     }
-    m_segment = next;
+    SetSegment(next);
     return true;
 }
 
@@ -288,7 +288,7 @@ bool PwlElement::MoveFirst(std::span<PwlElement* const> elements, std::span<cons
     for (PwlElement* pwl : elements) {
         const uint8_t next = pwl->NextSegment(pwl->Voltage(x), pwl->Current(x));
         if (next != pwl->m_segment) {
-            pwl->m_segment = next;
+            pwl->SetSegment(next);
             return true;
         }
     }

@@ -29,7 +29,7 @@ public:
     // Connects the element elsewhere; it starts over on its resting segment.
     void Rewire(NodeId plus, NodeId minus);
     // Back to the resting segment.
-    void Reset() { m_segment = Rest(); }
+    void Reset() { SetSegment(Rest()); }
     // Moves to the segment the solution points at; true when it changed.
     bool UpdateState(std::span<const double> x);
     double Current(std::span<const double> x) const { return x[static_cast<size_t>(FirstExtra())]; }
@@ -62,9 +62,15 @@ protected:
     virtual bool FixesVoltage(uint8_t segment) const = 0;
     // The segment of an element that has just been connected.
     virtual uint8_t Rest() const = 0;
-    void Force(uint8_t segment) { m_segment = segment; }
+    void Force(uint8_t segment) { SetSegment(segment); }
 
 private:
+    void SetSegment(uint8_t segment) {
+        if (segment != m_segment) {
+            m_segment = segment;
+            Moved();
+        }
+    }
     // Defined in the one file that calls them, for its per-step loops.
     inline uint8_t NextSegment(double v, double i) const;
     inline double SegmentTarget() const;

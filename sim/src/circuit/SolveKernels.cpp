@@ -108,6 +108,8 @@ inline __attribute__((always_inline)) void AddColumnsWith(const double* b,
     }
 }
 
+// Two vectors of rows at a time, so that each column's value is spread over the lanes once
+// for both and their sums run side by side; each row still takes the columns in order.
 template <std::size_t kLanes>
 inline __attribute__((always_inline)) void AddProductWith(const double* a, std::size_t stride,
                                                           std::size_t columns, const double* v,
@@ -115,14 +117,27 @@ inline __attribute__((always_inline)) void AddProductWith(const double* a, std::
     using L = Lanes<kLanes>;
     using V = typename L::Vector;
     const std::size_t whole = stride - stride % kLanes;
-    for (std::size_t r = 0; r < whole; r += kLanes) {
+    std::size_t r = 0;
+    for (; r + 2 * kLanes <= whole; r += 2 * kLanes) {
+        V sum0 = start != nullptr ? L::Load(start + r) : L::Splat(0.0);
+        V sum1 = start != nullptr ? L::Load(start + r + kLanes) : L::Splat(0.0);
+        for (std::size_t c = 0; c < columns; ++c) {
+            const V vc = L::Splat(v[c]);
+            const double* column = a + c * stride + r;
+            sum0 += L::Load(column) * vc;
+            sum1 += L::Load(column + kLanes) * vc;
+        }
+        L::Store(y + r, sum0);
+        L::Store(y + r + kLanes, sum1);
+    }
+    for (; r < whole; r += kLanes) {
         V sum = start != nullptr ? L::Load(start + r) : L::Splat(0.0);
         for (std::size_t c = 0; c < columns; ++c) {
             sum += L::Load(a + c * stride + r) * L::Splat(v[c]);
         }
         L::Store(y + r, sum);
     }
-    for (std::size_t r = whole; r < stride; ++r) {
+    for (; r < stride; ++r) {
         double sum = start != nullptr ? start[r] : 0.0;
         for (std::size_t c = 0; c < columns; ++c) {
             sum += a[c * stride + r] * v[c];
@@ -154,6 +169,34 @@ inline __attribute__((always_inline)) typename VectorOf<kLanes>::Type Abs(
     return v;
 }
 
+// Whether any unknown of the vector at i moved beyond the bound.
+template <std::size_t kLanes>
+inline __attribute__((always_inline)) typename BitsOf<kLanes>::Type Beyond(
+    const double* x, const double* next, std::size_t i, typename VectorOf<kLanes>::Type rel,
+    typename VectorOf<kLanes>::Type low) {
+    using L = Lanes<kLanes>;
+    using V = typename L::Vector;
+    const V a = L::Load(x + i);
+    const V b = L::Load(next + i);
+    const V absA = Abs<kLanes>(a);
+    const V absB = Abs<kLanes>(b);
+    // std::max(|a|, |b|), lane by lane.
+    const V larger = absA < absB ? absB : absA;
+    return Abs<kLanes>(b - a) > rel * larger + low;
+}
+
+template <std::size_t kLanes>
+inline __attribute__((always_inline)) bool AnyLane(typename BitsOf<kLanes>::Type bits) {
+    bool any = false;
+    for (std::size_t k = 0; k < kLanes; ++k) {
+        any = any || bits[k] != 0;
+    }
+    return any;
+}
+
+// The mean of every unknown first; then the settled test, which stops at the first few vectors
+// that hold an unknown beyond the bound: a step that moves mostly moves its first unknowns (the
+// nodes), and the answer is the same wherever the search stops.
 template <std::size_t kLanes>
 inline __attribute__((always_inline)) bool StepMeanWith(const double* x, const double* next,
                                                         double* mean, std::size_t n,
@@ -162,26 +205,32 @@ inline __attribute__((always_inline)) bool StepMeanWith(const double* x, const d
     using V = typename L::Vector;
     using Bits = typename BitsOf<kLanes>::Type;
     const V half = L::Splat(0.5);
-    const V rel = L::Splat(relative);
-    const V low = L::Splat(floor);
-    Bits beyond{};
     std::size_t i = 0;
     for (; i + kLanes <= n; i += kLanes) {
-        const V a = L::Load(x + i);
-        const V b = L::Load(next + i);
-        L::Store(mean + i, half * (a + b));
-        const V absA = Abs<kLanes>(a);
-        const V absB = Abs<kLanes>(b);
-        // std::max(|a|, |b|), lane by lane.
-        const V larger = absA < absB ? absB : absA;
-        beyond |= Abs<kLanes>(b - a) > rel * larger + low;
-    }
-    bool moved = false;
-    for (std::size_t k = 0; k < kLanes; ++k) {
-        moved = moved || beyond[k] != 0;
+        L::Store(mean + i, half * (L::Load(x + i) + L::Load(next + i)));
     }
     for (; i < n; ++i) {
         mean[i] = 0.5 * (x[i] + next[i]);
+    }
+    const V rel = L::Splat(relative);
+    const V low = L::Splat(floor);
+    constexpr std::size_t kBlock = 4 * kLanes;
+    i = 0;
+    for (; i + kBlock <= n; i += kBlock) {
+        const Bits beyond = Beyond<kLanes>(x, next, i, rel, low) |
+                            Beyond<kLanes>(x, next, i + kLanes, rel, low) |
+                            Beyond<kLanes>(x, next, i + 2 * kLanes, rel, low) |
+                            Beyond<kLanes>(x, next, i + 3 * kLanes, rel, low);
+        if (AnyLane<kLanes>(beyond)) {
+            return false;
+        }
+    }
+    Bits beyond{};
+    for (; i + kLanes <= n; i += kLanes) {
+        beyond |= Beyond<kLanes>(x, next, i, rel, low);
+    }
+    bool moved = AnyLane<kLanes>(beyond);
+    for (; i < n; ++i) {
         const double bound = relative * std::max(std::abs(x[i]), std::abs(next[i])) + floor;
         moved = moved || std::abs(next[i] - x[i]) > bound;
     }

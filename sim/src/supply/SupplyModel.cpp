@@ -35,6 +35,7 @@ SupplyModel::SupplyModel(const HardwareConfig& config, ProtocolTrace& trace)
     m_tableWritten = true;
     EndTransfer();
     m_lagged = m_target;
+    UpdateStageLimits();
 }
 
 uint16_t SupplyModel::TableWord(std::size_t reg) const {
@@ -45,6 +46,7 @@ void SupplyModel::EndTransfer() {
     if (!m_tableWritten)
         return;
     m_tableWritten = false;
+    m_lagSettled = false;
     m_generator.SetAmplitudeCode(TableWord(1));
     m_generator.SetDivider(TableWord(3));
     for (std::size_t ch = 0; ch < kSupplyChannelCount; ++ch) {
@@ -65,20 +67,25 @@ bool SupplyModel::Write(int64_t n, uint8_t reg, uint8_t value) {
     switch (reg) {
         case 0x17:
             m_stages[0].SetVoltageCode(value);
+            UpdateStageLimits();
             return true;
         case 0x18:
             m_stages[1].SetVoltageCode(value);
+            UpdateStageLimits();
             return true;
         case 0x19:
             m_stages[0].SetMarginCode(value);
+            UpdateStageLimits();
             return true;
         case 0x23:
             m_stages[1].SetMarginCode(value);
+            UpdateStageLimits();
             return true;
         case 0x65:
             m_outputControl = value;
             m_stages[0].SetEnabled((value & 0x01) != 0);
             m_stages[1].SetEnabled((value & 0x02) != 0);
+            UpdateStageLimits();
             return true;
         case 0x34:
         case 0x35: {
@@ -102,8 +109,9 @@ bool SupplyModel::Write(int64_t n, uint8_t reg, uint8_t value) {
     }
 }
 
-double SupplyModel::StageLimitVolts(std::size_t stage) const {
-    return m_stages[stage].LimitVolts(Combined(), m_revision);
+void SupplyModel::UpdateStageLimits() {
+    for (std::size_t k = 0; k < kOutputStageCount; ++k)
+        m_stageLimits[k] = m_stages[k].LimitVolts(Combined(), m_revision);
 }
 
 void SupplyModel::DisableOutputs() {
@@ -118,12 +126,22 @@ void SupplyModel::Sample(bool hardwareDisabled, CircuitInputs& inputs) {
         sources[k] = m_stages[k].Enabled() && !hardwareDisabled;
         limits[k] = sources[k] ? StageLimitVolts(k) : 0.0;
     }
+    if (!m_lagSettled) {
+        bool moved = false;
+        for (std::size_t ch = 0; ch < kSupplyChannelCount; ++ch) {
+            Setpoint& lag = m_lagged[ch];
+            const Setpoint& target = m_target[ch];
+            const Setpoint before = lag;
+            lag.a += (target.a - lag.a) * kLagFactor;
+            lag.b += (target.b - lag.b) * kLagFactor;
+            lag.c += (target.c - lag.c) * kLagFactor;
+            moved = moved || lag.a != before.a || lag.b != before.b || lag.c != before.c;
+        }
+        // A step that moves no setpoint leaves them where they are until the targets move.
+        m_lagSettled = !moved;
+    }
     for (std::size_t ch = 0; ch < kSupplyChannelCount; ++ch) {
-        Setpoint& lag = m_lagged[ch];
-        const Setpoint& target = m_target[ch];
-        lag.a += (target.a - lag.a) * kLagFactor;
-        lag.b += (target.b - lag.b) * kLagFactor;
-        lag.c += (target.c - lag.c) * kLagFactor;
+        const Setpoint& lag = m_lagged[ch];
         const std::size_t stage = ch < 2 ? 0 : 1;
         SupplyChannelState& out = inputs.channels[ch];
         out.voltageA = lag.a;

@@ -47,7 +47,7 @@ public:
 
     Setpoint Target(std::size_t channel) const { return m_target[channel]; }
     Setpoint Lagged(std::size_t channel) const { return m_lagged[channel]; }
-    double StageLimitVolts(std::size_t stage) const;
+    double StageLimitVolts(std::size_t stage) const { return m_stageLimits[stage]; }
     bool StageEnabled(std::size_t stage) const { return m_stages[stage].Enabled(); }
     bool Combined() const { return (m_outputControl & 0x80) != 0; }
     SupplyMode Mode() const { return m_mode; }
@@ -55,6 +55,9 @@ public:
 
 private:
     uint16_t TableWord(std::size_t reg) const;
+    // After any write that moves a stage's voltage or margin or the combined bit: the limits
+    // are read every sample.
+    void UpdateStageLimits();
 
     int m_revision;
     double m_acOffsetVolts;
@@ -63,8 +66,12 @@ private:
     bool m_tableWritten = false;
     std::array<Setpoint, kSupplyChannelCount> m_target{};
     std::array<Setpoint, kSupplyChannelCount> m_lagged{};
+    // The lag's last step moved no setpoint (each has reached its target, or the nearest
+    // double the lag's step leaves unmoved).
+    bool m_lagSettled = false;
     std::array<OutputStage, kOutputStageCount> m_stages{};
     uint8_t m_outputControl = 0;
+    std::array<double, kOutputStageCount> m_stageLimits{};
     SupplyMode m_mode = SupplyMode::Dc;
     Generator m_generator;
     // The output stages' current and voltage of the last sample.
