@@ -108,7 +108,7 @@ void ShowFailureAtWindow(ui::SdlScreen& window, const std::string& text, std::mu
                 system.Quit(0);
             }
         }
-        (void)CMsgDlg().ShowMsgText(0, plat::DecodeUtf8(text));
+        (void)CMsgDlg().ShowMsgText(msgkind::kError, plat::DecodeUtf8(text));
         {
             std::lock_guard lock(shownMutex);
             shown = nullptr;

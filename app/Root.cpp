@@ -50,7 +50,7 @@ constexpr std::string_view kInstanceLockFile = "instance.lock";
 
 // A store's error: the message box of the error kind, over whatever window is on top.
 void ShowStoreError(const std::wstring& text) {
-    CMsgDlg().ShowMsgText(0, text);
+    CMsgDlg().ShowMsgText(msgkind::kError, text);
 }
 
 // The root's own global objects in their places of the live test: the file manager after the

@@ -25,13 +25,11 @@ constexpr std::wstring_view kNoIntText = L"--";
 
 constexpr int kFirstPrefixMode = 1;
 constexpr int kLastPrefixMode = 7;
-constexpr int kPrefixModeNone = 4;
-constexpr int kPrefixModeMicro = 6;
 // Typed micro also as the plain letter, for keyboards without "µ".
 constexpr std::wstring_view kMicroAlternative = L"u";
 
 struct SiPrefix {
-    int mode = kPrefixModeNone;
+    int mode = prefixmode::kNone;
     double toPrefixed = 1.0;    // value in the base unit -> value in the prefixed unit
     double fromPrefixed = 1.0;  // and back
     std::wstring* text = nullptr;
@@ -82,7 +80,7 @@ int AutoPrefixMode(Magnitude m) {
     if (m < Magnitude(1)) {
         return 5;
     }
-    return kPrefixModeNone;
+    return prefixmode::kNone;
 }
 
 const SiPrefix* FindPrefix(int mode) {
@@ -141,7 +139,7 @@ double TypedPrefixFactor(std::wstring_view unitText, uint16_t unitId) {
     }
     const std::wstring_view prefix = TrimText(unit.substr(0, unit.size() - nameLength));
     for (const SiPrefix& p : kSiPrefixes) {
-        if (prefix == *p.text || (p.mode == kPrefixModeMicro && prefix == kMicroAlternative)) {
+        if (prefix == *p.text || (p.mode == prefixmode::kMicro && prefix == kMicroAlternative)) {
             return p.fromPrefixed;
         }
     }

@@ -20,6 +20,22 @@
 // 5 milli, 6 micro, 7 nano; any other value (callers pass 0) chooses by the magnitude.
 // A unit id is a text id (3109 "V", 3139 "Ω", ...); 0 means no unit.
 
+// The format words of the two modes in common use.
+constexpr uint32_t StrippedDigits(int n) {
+    return 0x100u + static_cast<uint32_t>(n);
+}
+constexpr uint32_t FixedDecimals(int n) {
+    return 0x200u + static_cast<uint32_t>(n);
+}
+
+// The prefix modes by name.
+namespace prefixmode {
+inline constexpr int kAuto = 0;
+inline constexpr int kNone = 4;
+inline constexpr int kMilli = 5;
+inline constexpr int kMicro = 6;
+}  // namespace prefixmode
+
 // The prefix texts in use, for formatting and parsing alike: empty until LoadPrefixTexts ran at
 // start-up, then the texts of the ids 3174 to 3179 ("G", "M", "k", "m", "µ", "n" unless a
 // language file replaces them). Written once before any window exists, only read afterwards.

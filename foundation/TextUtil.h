@@ -57,6 +57,12 @@ void AddLine(std::vector<std::wstring>& list, std::wstring_view text);
 // The first width characters of the text, padded with blanks to width (printer columns).
 [[nodiscard]] std::wstring PadRight(std::wstring_view text, int width);
 
+// A resource text of several parts (a list's column titles, a choice's options, a caption's
+// lines) separates them by kPartSeparator; a column with two alternative titles separates
+// those by kAlternativeSeparator.
+inline constexpr wchar_t kPartSeparator = L'\u00A4';
+inline constexpr wchar_t kAlternativeSeparator = L'\u00A6';
+
 // Splits the text at the separator into parts and gives their number: an empty text has no
 // parts, a separator at the very end adds no empty part, one at the start or two in a row give
 // an empty part. At most parts.size() parts are written; the text beyond them is dropped.

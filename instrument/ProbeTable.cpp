@@ -10,7 +10,6 @@
 namespace {
 
 constexpr uint32_t kFormatOneDecimal = 513;
-constexpr int kPrefixNone = 4;
 
 bool IsStoredChannel(int index) {
     return index < PROBE_GROUP0_CHANNELS || index >= PROBE_CHANNELS;
@@ -26,7 +25,7 @@ float CProbeTable::GetValue(const ProbeLive& live, int group, int channel) {
 }
 
 std::wstring CProbeTable::FormatValue(const ProbeLive& live, int group, int channel) {
-    return ValueUnitFloatText(GetValue(live, group, channel), kFormatOneDecimal, kPrefixNone,
+    return ValueUnitFloatText(GetValue(live, group, channel), kFormatOneDecimal, prefixmode::kNone,
                               kUnitDegreeCelsius);
 }
 

@@ -13,6 +13,7 @@
 #include "foundation/FoundationGlobals.h"
 #include "foundation/LangTable.h"
 #include "foundation/NumberText.h"
+#include "foundation/ui/DialogHelpers.h"
 #include "foundation/ui/MsgDlg.h"
 #include "foundation/ui/UiGlobals.h"
 #include "main/MainDlg.h"
@@ -69,7 +70,7 @@ int CInstrumentApp::InitInstance() {
     ui::SysColors& colors = m_system.Colors();
     (void)colors.Set(ui::SysColors::kButtonFace, ui::Rgb(210, 210, 220));
     (void)colors.Set(ui::SysColors::kScrollBar, ui::Rgb(220, 220, 230));
-    (void)colors.Set(ui::SysColors::kStaticBackground, ui::Rgb(230, 230, 240));
+    (void)colors.Set(ui::SysColors::kStaticBackground, kDialogBackground);
 
     g_nBoardType = DetectBoardType();
     if (g_nBoardType == 0) {
@@ -179,7 +180,7 @@ int CInstrumentApp::Fail(std::wstring_view text) {
     m_report(text);
     SayReady();
     if (m_attended == Attended::Yes) {
-        (void)CMsgDlg().ShowMsgText(0, text);
+        (void)CMsgDlg().ShowMsgText(msgkind::kError, text);
     }
     return 1;
 }

@@ -62,9 +62,7 @@ constexpr uint16_t kScrollDownBitmap = 2243;
 constexpr ui::Colorref kTopBarGrey = ui::Rgb(189, 192, 197);
 constexpr ui::Colorref kColumnBlue = ui::Rgb(137, 137, 158);
 constexpr ui::Colorref kLinePen = ui::Rgb(100, 100, 100);
-constexpr ui::Colorref kWhite = ui::Rgb(255, 255, 255);
 constexpr ui::Colorref kYellow = ui::Rgb(255, 255, 0);
-constexpr ui::Colorref kRed = ui::Rgb(255, 0, 0);
 
 constexpr uintptr_t kMainTimer = 100;
 constexpr uint32_t kMainTimerMs = 100;
@@ -279,15 +277,15 @@ ui::CtlColor CMainDlg::OnCtlColor(ui::Dc& dc, ui::Window& control) {
                 control.ControlId() == main_ids::kRamLabel ? m_bRamLow != 0 : m_bStorageLow != 0;
             if (low) {
                 dc.SetTextColor(kYellow);
-                return ui::CtlColor::Fill(kRed);
+                return ui::CtlColor::Fill(ui::kRed);
             }
             return ui::CtlColor::Fill(kTopBarGrey);
         }
         case main_ids::kTestNameLabel:
-            dc.SetTextColor(theMeasStatus->HasUnsavedData() ? kYellow : kWhite);
+            dc.SetTextColor(theMeasStatus->HasUnsavedData() ? kYellow : ui::kWhite);
             return ui::CtlColor::Fill(kColumnBlue);
         case main_ids::kClockLabel:
-            dc.SetTextColor(kWhite);
+            dc.SetTextColor(ui::kWhite);
             return ui::CtlColor::Fill(kColumnBlue);
         default:
             return {};

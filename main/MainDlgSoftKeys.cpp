@@ -158,7 +158,7 @@ bool CMainDlg::CheckSystemLocked() {
     }
     std::wstring text;
     GetSystemLockedText(*theMeasSystem, text);
-    (void)CMsgDlg(this).ShowMsgText(0, text);
+    (void)CMsgDlg(this).ShowMsgText(msgkind::kError, text);
     return false;
 }
 

@@ -20,7 +20,6 @@ constexpr ui::Colorref kListText = ui::Rgb(255, 255, 255);
 
 // Degrees with one decimal and no prefix.
 constexpr uint32_t kOneDecimal = 513;
-constexpr int kPrefixNone = 4;
 
 constexpr int kScreenWidth = 800;
 constexpr int kScreenHeight = 480;
@@ -28,7 +27,7 @@ constexpr int kScreenHeight = 480;
 enum Format { FORMAT_AVERAGE, FORMAT_MANUAL, FORMAT_PROBES, FORMAT_PROBES_OF_BOX };
 
 std::wstring Degrees(float value) {
-    return ValueUnitFloatText(value, kOneDecimal, kPrefixNone, kUnitDegreeCelsius);
+    return ValueUnitFloatText(value, kOneDecimal, prefixmode::kNone, kUnitDegreeCelsius);
 }
 
 // The internal group has six probe sockets, each external box eight.

@@ -20,9 +20,6 @@ constinit const std::array<CWireMaterial, 3> g_aWireMaterials{{
 
 namespace {
 
-constexpr int kPrefixAutomatic = 0;
-constexpr int kPrefixNone = 4;
-
 constexpr int kClockNone = -1;
 constexpr int kClockAuto = 12;
 constexpr int kTapNominal = 1;
@@ -558,31 +555,31 @@ float CDutData::GetTapStepPercent(int winding) const {
 }
 
 std::wstring CDutData::FormatNominalVoltage(int winding) const {
-    return ValueUnitFloatText(GetNominalVoltage(winding), 5, kPrefixAutomatic, kUnitVolt);
+    return ValueUnitFloatText(GetNominalVoltage(winding), 5, prefixmode::kAuto, kUnitVolt);
 }
 
 std::wstring CDutData::FormatFirstTapVoltage(int winding) const {
-    return ValueUnitFloatText(GetFirstTapVoltage(winding), 5, kPrefixAutomatic, kUnitVolt);
+    return ValueUnitFloatText(GetFirstTapVoltage(winding), 5, prefixmode::kAuto, kUnitVolt);
 }
 
 std::wstring CDutData::FormatLastTapVoltage(int winding) const {
-    return ValueUnitFloatText(GetLastTapVoltage(winding), 5, kPrefixAutomatic, kUnitVolt);
+    return ValueUnitFloatText(GetLastTapVoltage(winding), 5, prefixmode::kAuto, kUnitVolt);
 }
 
 std::wstring CDutData::FormatRatedPower(int winding) const {
     const float power = IsValidWinding(winding) ? m_fRatedPower[At(winding)] : NO_VALUE_FLOAT;
-    return ValueUnitFloatText(power, 3, kPrefixAutomatic, kUnitVoltAmpere);
+    return ValueUnitFloatText(power, 3, prefixmode::kAuto, kUnitVoltAmpere);
 }
 
 std::wstring CDutData::FormatTapStepVoltage(int winding) const {
     const float step = GetTapStepVoltage(winding);
-    return step < 0.0f ? std::wstring() : ValueUnitFloatText(step, 5, kPrefixAutomatic, kUnitVolt);
+    return step < 0.0f ? std::wstring() : ValueUnitFloatText(step, 5, prefixmode::kAuto, kUnitVolt);
 }
 
 std::wstring CDutData::FormatTapStepPercent(int winding) const {
     const float percent = GetTapStepPercent(winding);
     return percent < 0.0f ? std::wstring()
-                          : ValueUnitFloatText(percent, 3, kPrefixNone, kUnitPercent);
+                          : ValueUnitFloatText(percent, 3, prefixmode::kNone, kUnitPercent);
 }
 
 std::wstring CDutData::FormatWireMaterial(int winding) const {
@@ -594,7 +591,8 @@ std::wstring CDutData::FormatWireTempConstant(int winding) const {
     if (GetWireMaterialIndex(winding) < 0) {
         return {};
     }
-    return ValueUnitFloatText(GetWireTempConstant(winding), 0x104, kPrefixNone, kUnitDegreeCelsius);
+    return ValueUnitFloatText(GetWireTempConstant(winding), StrippedDigits(4), prefixmode::kNone,
+                              kUnitDegreeCelsius);
 }
 
 std::wstring CDutData::FormatConnection(int winding, int form) const {

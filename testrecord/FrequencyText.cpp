@@ -6,9 +6,6 @@
 
 namespace {
 
-constexpr uint32_t kSignificant3Stripped = 0x103;
-constexpr int kNoPrefix = 4;
-
 struct Choice {
     float frequency;
     unsigned bare;
@@ -33,12 +30,12 @@ std::wstring FrequencyText(float frequency, FrequencyForm form) {
             }
         }
     }
-    std::wstring value = FormatSignificant(frequency, kSignificant3Stripped);
+    std::wstring value = FormatSignificant(frequency, StrippedDigits(3));
     switch (form) {
         case FrequencyForm::Bare:
             return value;
         case FrequencyForm::WithUnit:
-            return ValueUnitFloatText(frequency, kSignificant3Stripped, kNoPrefix, kUnitHertz);
+            return ValueUnitFloatText(frequency, StrippedDigits(3), prefixmode::kNone, kUnitHertz);
         case FrequencyForm::Printed:
             break;
     }

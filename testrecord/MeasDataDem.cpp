@@ -15,9 +15,6 @@
 
 namespace {
 
-constexpr int kMeasDataDemPrefixAutomatic = 0;
-constexpr int kMeasDataDemPrefixNone = 4;
-
 void WriteRecord(CMyBinFile& file, const CDemRecord& r) {
     WriteTime(file, r.m_time);
     WriteInt(file, r.m_nWinding);
@@ -173,15 +170,15 @@ float CMeasDataDem::GetRelativeFlux() const {
 }
 
 std::wstring CMeasDataDem::FormatLiveResistance() const {
-    return ValueUnitFloatText(m_afLive[LIVE_R], 5, kMeasDataDemPrefixAutomatic, kUnitOhm);
+    return ValueUnitFloatText(m_afLive[LIVE_R], 5, prefixmode::kAuto, kUnitOhm);
 }
 
 std::wstring CMeasDataDem::FormatLiveCurrent() const {
-    return ValueUnitFloatText(m_afLive[LIVE_I], 3, kMeasDataDemPrefixAutomatic, kUnitAmpere);
+    return ValueUnitFloatText(m_afLive[LIVE_I], 3, prefixmode::kAuto, kUnitAmpere);
 }
 
 std::wstring CMeasDataDem::FormatLiveFlux() const {
-    return ValueUnitFloatText(m_afLive[LIVE_FLUX], 0x303, kMeasDataDemPrefixNone, kUnitWeber);
+    return ValueUnitFloatText(m_afLive[LIVE_FLUX], 0x303, prefixmode::kNone, kUnitWeber);
 }
 
 std::wstring CMeasDataDem::FormatRecordTerminals(const CDutData& dut, const CDemRecord& record,

@@ -25,8 +25,6 @@ namespace {
 
 constexpr uint32_t kThreeDigits = 3;
 constexpr uint32_t kFiveDigits = 5;
-constexpr int kAutoPrefix = 0;
-constexpr int kMeasDataHRNoPrefix = 4;
 constexpr int kPrintLimit = 9;
 // Averaging flags 0..5 of the settings select Oil, Rad. Top, Rad. Bot., Winding, Core, Oil Top.
 constexpr std::array<int, 6> kAveragedMeans{1, 2, 3, 4, 5, MEAN_OIL_TOP};
@@ -309,20 +307,20 @@ void CMeasDataHR::ReadXml(XmlNode measurement) {
 }
 
 std::wstring CMeasDataHR::FormatResistanceValue(int i) const {
-    return ValueUnitFloatText(m_afLive.at(i), kFiveDigits, kAutoPrefix, kUnitOhm);
+    return ValueUnitFloatText(m_afLive.at(i), kFiveDigits, prefixmode::kAuto, kUnitOhm);
 }
 
 std::wstring CMeasDataHR::FormatCurrentValue(int i) const {
-    return ValueUnitFloatText(m_afLive.at(2 + i), kThreeDigits, kAutoPrefix, kUnitAmpere);
+    return ValueUnitFloatText(m_afLive.at(2 + i), kThreeDigits, prefixmode::kAuto, kUnitAmpere);
 }
 
 std::wstring CMeasDataHR::FormatSourceCurrentValue() const {
-    return ValueUnitFloatText(m_afLive[7], kThreeDigits, kAutoPrefix, kUnitAmpere);
+    return ValueUnitFloatText(m_afLive[7], kThreeDigits, prefixmode::kAuto, kUnitAmpere);
 }
 
 std::wstring CMeasDataHR::FormatSampleCurrent(const CHRSample& sample, bool raw) {
     return raw ? RawOrNoValue(sample.fCurrent, kThreeDigits)
-               : ValueUnitFloatText(sample.fCurrent, kThreeDigits, kAutoPrefix, kUnitAmpere);
+               : ValueUnitFloatText(sample.fCurrent, kThreeDigits, prefixmode::kAuto, kUnitAmpere);
 }
 
 std::wstring CMeasDataHR::FormatSampleTemperature(const CHRSample& sample, bool raw) {
@@ -334,9 +332,9 @@ std::wstring CMeasDataHR::FormatSampleResistance(const CHRSample& sample, int mo
         case 0:
             return RawOrNoValue(sample.fResistance, kFiveDigits);
         case 1:
-            return ValueUnitFloatText(sample.fResistance, kFiveDigits, kAutoPrefix, kUnitOhm);
+            return ValueUnitFloatText(sample.fResistance, kFiveDigits, prefixmode::kAuto, kUnitOhm);
         default:
-            return ValueUnitFloatText(sample.fResistance, kFiveDigits, kAutoPrefix, 0);
+            return ValueUnitFloatText(sample.fResistance, kFiveDigits, prefixmode::kAuto, 0);
     }
 }
 
@@ -369,7 +367,7 @@ void CMeasDataHR::ExportCsv(std::vector<std::wstring>& lines) const {
         const CHRSeries& series = GetRecord(i);
         section.StartSeries(series.aSensors,
                             {FormatDateTime(series.nTime), series.strName,
-                             ValueUnitIntText(series.nInterval, kMeasDataHRNoPrefix, kUnitSecond)});
+                             ValueUnitIntText(series.nInterval, prefixmode::kNone, kUnitSecond)});
         const int n = GetSampleCount(i);
         for (int j = 0; j < n; ++j) {
             const CHRSample& sample = series.aSamples[j];

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr const wchar_t* kNoValue = NO_VALUE_TEXT;
-
 bool IsStep(int j, int k) {
     return j >= 0 && j < MB_INJECTIONS && k >= 0 && k < MB_POSITIONS;
 }
@@ -139,19 +137,20 @@ void CMeasDataMB::ReadXml(XmlNode measurement) {
 std::wstring CMeasDataMB::FormatVoltage(const CMBRecord& r, bool raw, int j, int k,
                                         int reading) const {
     if (!IsMeasured(r, j, k) || reading < 0 || reading > 1) {
-        return kNoValue;
+        return NO_VALUE_TEXT;
     }
     const float v = r.Reading[At(j)][At(k)][At(reading)];
-    return raw ? FormatSignificant(v, 0x103) : ValueUnitFloatText(v, 0x103, 4, 3109);
+    return raw ? FormatSignificant(v, StrippedDigits(3))
+               : ValueUnitFloatText(v, StrippedDigits(3), 4, 3109);
 }
 
 std::wstring CMeasDataMB::FormatCurrent(const CMBRecord& r, bool raw, int j, int k) const {
     if (!IsMeasured(r, j, k)) {
-        return kNoValue;
+        return NO_VALUE_TEXT;
     }
     float v = r.Current[At(j)][At(k)];
     if (!IsDefinedFloat(v)) {
-        return kNoValue;
+        return NO_VALUE_TEXT;
     }
     const std::wstring prefix = ScalePrefixFloat(v, 5);
     wchar_t text[64];
@@ -161,7 +160,7 @@ std::wstring CMeasDataMB::FormatCurrent(const CMBRecord& r, bool raw, int j, int
 
 std::wstring CMeasDataMB::FormatPercent(const CMBRecord& r, bool raw, int j, int k) const {
     if (!r.IsUsed() || !IsStep(j, k) || !IsDefinedFloat(r.Ratio[At(j)][At(k)])) {
-        return kNoValue;
+        return NO_VALUE_TEXT;
     }
     std::wstring text = FormatDeviation(r.Ratio[At(j)][At(k)] * 100.0f, 1, 2);
     if (!raw) {
@@ -172,15 +171,15 @@ std::wstring CMeasDataMB::FormatPercent(const CMBRecord& r, bool raw, int j, int
 
 std::wstring CMeasDataMB::FormatAppliedVoltage(const CMBRecord& r, bool raw) const {
     if (!r.IsUsed()) {
-        return kNoValue;
+        return NO_VALUE_TEXT;
     }
-    return raw ? FormatSignificant(r.AppliedVoltage, 0x103)
-               : ValueUnitFloatText(r.AppliedVoltage, 0x103, 4, 3109);
+    return raw ? FormatSignificant(r.AppliedVoltage, StrippedDigits(3))
+               : ValueUnitFloatText(r.AppliedVoltage, StrippedDigits(3), 4, 3109);
 }
 
 std::wstring CMeasDataMB::FormatFrequency(const CMBRecord& r) const {
     if (!r.IsUsed()) {
-        return kNoValue;
+        return NO_VALUE_TEXT;
     }
     return FrequencyText(r.Frequency, FrequencyForm::Bare);
 }
@@ -196,7 +195,7 @@ std::wstring CMeasDataMB::FormatTapVoltage(const CMBRecord& r) const {
                 ? dut.GetTap(0, r.TapIndex).m_fVoltage
                 : NO_VALUE_FLOAT;
     }
-    return ValueUnitFloatText(v, 0x104, 0, 3109);
+    return ValueUnitFloatText(v, StrippedDigits(4), 0, 3109);
 }
 
 void CMeasDataMB::ExportCsv(std::vector<std::wstring>& lines) const {

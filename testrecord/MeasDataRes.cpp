@@ -24,9 +24,6 @@ CResSnapshot CMeasDataRes::s_snapshot = [] {
 
 namespace {
 
-constexpr int kPrefixAutomatic = 0;
-constexpr int kPrefixNone = 4;
-constexpr uint32_t kOneDecimal = 0x201;
 constexpr int kPrintMaxRecords = 9;
 
 void WriteRecord(CMyBinFile& file, const CResRecord& r) {
@@ -405,17 +402,17 @@ void CMeasDataRes::ClearSecondResistance(int channel) {
 }
 
 std::wstring CMeasDataRes::FormatResistanceValue(int channel) const {
-    return ValueUnitFloatText(GetLiveValue(channel), 5, kPrefixAutomatic, kUnitOhm);
+    return ValueUnitFloatText(GetLiveValue(channel), 5, prefixmode::kAuto, kUnitOhm);
 }
 
 std::wstring CMeasDataRes::FormatCurrentValue(int channel) const {
     return ValueUnitFloatText(
         channel == 0 || channel == 1 ? GetLiveValue(LIVE_I0 + channel) : NO_VALUE_FLOAT, 3,
-        kPrefixAutomatic, kUnitAmpere);
+        prefixmode::kAuto, kUnitAmpere);
 }
 
 std::wstring CMeasDataRes::FormatSourceCurrentValue() const {
-    return ValueUnitFloatText(m_afLive[LIVE_SOURCE_I], 3, kPrefixAutomatic, kUnitAmpere);
+    return ValueUnitFloatText(m_afLive[LIVE_SOURCE_I], 3, prefixmode::kAuto, kUnitAmpere);
 }
 
 std::wstring CMeasDataRes::FormatSecondResistance(int channel) const {
@@ -437,12 +434,12 @@ std::wstring CMeasDataRes::FormatCorrectedSecondResistance(int channel, float k,
 
 std::wstring CMeasDataRes::FormatRecordCurrent(const CResRecord& record, bool raw) {
     return raw ? FormatSignificant(record.m_fCurrent, 3)
-               : ValueUnitFloatText(record.m_fCurrent, 3, kPrefixAutomatic, kUnitAmpere);
+               : ValueUnitFloatText(record.m_fCurrent, 3, prefixmode::kAuto, kUnitAmpere);
 }
 
 std::wstring CMeasDataRes::FormatRecordTemperature(const CResRecord& record, bool raw) {
-    return raw ? FormatSignificant(record.m_fMeanTemp, kOneDecimal)
-               : ValueUnitFloatText(record.m_fMeanTemp, kOneDecimal, kPrefixNone,
+    return raw ? FormatSignificant(record.m_fMeanTemp, FixedDecimals(1))
+               : ValueUnitFloatText(record.m_fMeanTemp, FixedDecimals(1), prefixmode::kNone,
                                     kUnitDegreeCelsius);
 }
 
@@ -455,9 +452,9 @@ std::wstring CMeasDataRes::FormatResistanceMode(float value, int mode) {
         case 0:
             return FormatSignificant(value, 5);
         case 1:
-            return ValueUnitFloatText(value, 5, kPrefixAutomatic, kUnitOhm);
+            return ValueUnitFloatText(value, 5, prefixmode::kAuto, kUnitOhm);
         case 2:
-            return ValueUnitFloatText(value, 5, kPrefixAutomatic, 0);
+            return ValueUnitFloatText(value, 5, prefixmode::kAuto, 0);
         default:
             return {};
     }

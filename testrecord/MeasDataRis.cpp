@@ -23,8 +23,6 @@
 namespace {
 
 constexpr int kHour = 3600;
-constexpr uint32_t kTwoDigits = 0x102;
-constexpr int kNoPrefix = 4;
 
 }  // namespace
 
@@ -414,10 +412,11 @@ void CMeasDataRis::ExportCsv(std::vector<std::wstring>& lines) const {
         section.StartSeries(
             set.aSensors,
             {FormatDateTime(set.nStartTime), LoadBuiltInString(6108) + IntToText(i + 1),
-             ValueUnitIntText(set.nInterval, kNoPrefix, kUnitSecond),
-             ValueUnitFloatText(set.fStep1Time, kTwoDigits, kNoPrefix, kUnitHour),
-             ValueUnitFloatText(set.fStep2Time, kTwoDigits, kNoPrefix, kUnitHour),
-             ValueUnitFloatText(set.fDeltaT, kTwoDigits, kNoPrefix, kUnitDegreePerHour),
+             ValueUnitIntText(set.nInterval, prefixmode::kNone, kUnitSecond),
+             ValueUnitFloatText(set.fStep1Time, StrippedDigits(2), prefixmode::kNone, kUnitHour),
+             ValueUnitFloatText(set.fStep2Time, StrippedDigits(2), prefixmode::kNone, kUnitHour),
+             ValueUnitFloatText(set.fDeltaT, StrippedDigits(2), prefixmode::kNone,
+                                kUnitDegreePerHour),
              FormatStepDone(set, set.nStep1Count, n), FormatStepDone(set, set.nStep2Count, n)});
         for (int j = 0; j < n; ++j) {
             const CRisSample& sample = set.aSamples[j];

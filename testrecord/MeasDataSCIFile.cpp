@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr const wchar_t* kMeasDataSCIFileNoValue = NO_VALUE_TEXT;
-
 size_t MeasDataSCIFileAt(int i) {
     return static_cast<size_t>(i);
 }
@@ -127,13 +125,13 @@ bool CMeasDataSCI::LoadBody(CMyBinFile& file) {
 
 std::wstring CMeasDataSCI::FormatVoltage(const CSCIRecord& r, bool raw, int phase) const {
     return r.IsPhaseMeasured(phase) ? Value(r.Voltage[MeasDataSCIFileAt(phase)], raw, 4, 4, 3109)
-                                    : kMeasDataSCIFileNoValue;
+                                    : NO_VALUE_TEXT;
 }
 
 std::wstring CMeasDataSCI::FormatCurrent(const CSCIRecord& r, bool raw, int phase,
                                          bool small) const {
     if (!r.IsPhaseMeasured(phase) || !IsDefinedFloat(r.Current[MeasDataSCIFileAt(phase)])) {
-        return kMeasDataSCIFileNoValue;
+        return NO_VALUE_TEXT;
     }
     const double i = r.Current[MeasDataSCIFileAt(phase)];
     const double milli = i * 1000.0;
@@ -152,54 +150,52 @@ std::wstring CMeasDataSCI::FormatCurrent(const CSCIRecord& r, bool raw, int phas
 
 std::wstring CMeasDataSCI::FormatImpedance(const CSCIRecord& r, bool raw, int phase) const {
     return r.IsPhaseMeasured(phase) ? Value(r.Impedance[MeasDataSCIFileAt(phase)], raw, 4, 4, 3139)
-                                    : kMeasDataSCIFileNoValue;
+                                    : NO_VALUE_TEXT;
 }
 
 std::wstring CMeasDataSCI::FormatEpsilon(const CSCIRecord& r, bool raw, int phase) const {
     return r.IsPhaseMeasured(phase) ? Value(r.Epsilon[MeasDataSCIFileAt(phase)], raw, 3, 4, 3115)
-                                    : kMeasDataSCIFileNoValue;
+                                    : NO_VALUE_TEXT;
 }
 
 std::wstring CMeasDataSCI::FormatFrequency(const CSCIRecord& r, bool raw) const {
-    return r.IsUsed() ? Value(r.Frequency, raw, 0x103, 4, 3140) : kMeasDataSCIFileNoValue;
+    return r.IsUsed() ? Value(r.Frequency, raw, StrippedDigits(3), 4, 3140) : NO_VALUE_TEXT;
 }
 
 std::wstring CMeasDataSCI::FormatHVRatedVoltage(const CSCIRecord& r, bool raw) const {
-    return r.IsUsed() ? Value(r.Rated1.Voltage, raw, 0x104, 4, 3109) : kMeasDataSCIFileNoValue;
+    return r.IsUsed() ? Value(r.Rated1.Voltage, raw, StrippedDigits(4), 4, 3109) : NO_VALUE_TEXT;
 }
 
 std::wstring CMeasDataSCI::FormatLVRatedVoltage(const CSCIRecord& r, bool raw) const {
-    return r.IsUsed() ? Value(r.Rated2.Voltage, raw, 0x104, 4, 3109) : kMeasDataSCIFileNoValue;
+    return r.IsUsed() ? Value(r.Rated2.Voltage, raw, StrippedDigits(4), 4, 3109) : NO_VALUE_TEXT;
 }
 
 std::wstring CMeasDataSCI::FormatHVRatedCurrent(const CSCIRecord& r, bool raw) const {
-    return r.IsUsed() ? Value(r.Rated1.Current, raw, 0x104, 4, 3108) : kMeasDataSCIFileNoValue;
+    return r.IsUsed() ? Value(r.Rated1.Current, raw, StrippedDigits(4), 4, 3108) : NO_VALUE_TEXT;
 }
 
 std::wstring CMeasDataSCI::FormatLVRatedCurrent(const CSCIRecord& r, bool raw) const {
-    return r.IsUsed() ? Value(r.Rated2.Current, raw, 0x104, 4, 3108) : kMeasDataSCIFileNoValue;
+    return r.IsUsed() ? Value(r.Rated2.Current, raw, StrippedDigits(4), 4, 3108) : NO_VALUE_TEXT;
 }
 
 std::wstring CMeasDataSCI::FormatThreePhaseImpedance(const CSCIRecord& r, bool raw) const {
-    return r.IsUsed() ? Value(r.ThreePhaseImpedance, raw, 4, 4, 3139) : kMeasDataSCIFileNoValue;
+    return r.IsUsed() ? Value(r.ThreePhaseImpedance, raw, 4, 4, 3139) : NO_VALUE_TEXT;
 }
 
 std::wstring CMeasDataSCI::FormatThreePhaseEpsilon(const CSCIRecord& r, bool raw) const {
-    return r.IsUsed() ? Value(r.ThreePhaseEpsilon, raw, 3, 4, 3115) : kMeasDataSCIFileNoValue;
+    return r.IsUsed() ? Value(r.ThreePhaseEpsilon, raw, 3, 4, 3115) : NO_VALUE_TEXT;
 }
 
 std::wstring CMeasDataSCI::FormatThreePhaseVoltage(const CSCIRecord& r, bool raw) const {
-    return r.IsUsed() ? Value(r.ThreePhaseVoltage, raw, 4, 0, 3109) : kMeasDataSCIFileNoValue;
+    return r.IsUsed() ? Value(r.ThreePhaseVoltage, raw, 4, 0, 3109) : NO_VALUE_TEXT;
 }
 
 std::wstring CMeasDataSCI::GetPhaseText(const CSCIRecord& r, int phase) const {
-    return r.IsPhaseMeasured(phase) ? r.ShortText[MeasDataSCIFileAt(phase)]
-                                    : kMeasDataSCIFileNoValue;
+    return r.IsPhaseMeasured(phase) ? r.ShortText[MeasDataSCIFileAt(phase)] : NO_VALUE_TEXT;
 }
 
 std::wstring CMeasDataSCI::GetPhaseText2(const CSCIRecord& r, int phase) const {
-    return r.IsPhaseMeasured(phase) ? r.TerminalPairText[MeasDataSCIFileAt(phase)]
-                                    : kMeasDataSCIFileNoValue;
+    return r.IsPhaseMeasured(phase) ? r.TerminalPairText[MeasDataSCIFileAt(phase)] : NO_VALUE_TEXT;
 }
 
 void CMeasDataSCI::ExportCsv(std::vector<std::wstring>& lines) const {

@@ -14,13 +14,8 @@
 
 namespace {
 
-constexpr int kPrefixAuto = 0;
-constexpr int kMeasDataTCPrefixNone = 4;
-constexpr int kPrefixMilli = 5;
-constexpr uint32_t kTimeFormat = 0x104;
-constexpr uint32_t kMeasDataTCOneDecimal = 0x201;
+constexpr uint32_t kTimeFormat = StrippedDigits(4);
 constexpr int kCurrentTrace = 2;
-const std::wstring kMeasDataTCNoValue = NO_VALUE_TEXT;
 
 bool IsPhase(int p) {
     return p >= 0 && p < TC_PHASES;
@@ -32,9 +27,9 @@ bool MeasDataTCHasValue(float v) {
 
 std::wstring LiveText(const std::array<float, 3>& values, int i, uint32_t format, uint16_t unit) {
     if (i < 0 || i >= 3 || !IsDefinedFloat(values[i])) {
-        return kMeasDataTCNoValue;
+        return NO_VALUE_TEXT;
     }
-    return ValueUnitFloatText(values[i], format, kPrefixAuto, unit);
+    return ValueUnitFloatText(values[i], format, prefixmode::kAuto, unit);
 }
 
 }  // namespace
@@ -366,10 +361,10 @@ std::wstring CMeasDataTC::FormatStatic(const std::array<float, TC_PHASES>& value
                                        const std::array<uint8_t, TC_PHASES>& valid, bool raw, int p,
                                        uint32_t format, uint16_t unit) const {
     if (!IsPhase(p) || valid[p] == 0 || !MeasDataTCHasValue(values[p])) {
-        return kMeasDataTCNoValue;
+        return NO_VALUE_TEXT;
     }
     return raw ? FormatSignificant(values[p], format)
-               : ValueUnitFloatText(values[p], format, kMeasDataTCPrefixNone, unit);
+               : ValueUnitFloatText(values[p], format, prefixmode::kNone, unit);
 }
 
 std::wstring CMeasDataTC::FormatVoltageBefore(const CTCRecord& r, bool raw, int p) const {
@@ -398,13 +393,13 @@ std::wstring CMeasDataTC::FormatResistanceAfter(const CTCRecord& r, bool raw, in
 
 std::wstring CMeasDataTC::FormatTime(const CTCRecord& r, bool raw, int p, bool fall) const {
     if (!IsPhase(p) || r.curveValid[p] == 0) {
-        return kMeasDataTCNoValue;
+        return NO_VALUE_TEXT;
     }
     const float t = fall ? r.tFall[p] : r.tRise[p];
     if (!MeasDataTCHasValue(t)) {
-        return kMeasDataTCNoValue;
+        return NO_VALUE_TEXT;
     }
-    std::wstring text = FormatValueUnitFloatNoUnit(t, kTimeFormat, kPrefixMilli);
+    std::wstring text = FormatValueUnitFloatNoUnit(t, kTimeFormat, prefixmode::kMilli);
     if (!raw) {
         text += g_strPrefixMilli + LoadLangString(kUnitSecondShort);
     }
@@ -421,18 +416,18 @@ std::wstring CMeasDataTC::FormatRiseTime(const CTCRecord& r, bool raw, int p) co
 
 std::wstring CMeasDataTC::FormatDelta(const CTCRecord& r, bool raw, int p) const {
     if (!IsPhase(p) || r.curveValid[p] == 0 || !MeasDataTCHasValue(r.delta[p])) {
-        return kMeasDataTCNoValue;
+        return NO_VALUE_TEXT;
     }
     return raw ? FormatSignificant(r.delta[p], 3)
-               : ValueUnitFloatText(r.delta[p], 3, kPrefixAuto, kUnitAmpere);
+               : ValueUnitFloatText(r.delta[p], 3, prefixmode::kAuto, kUnitAmpere);
 }
 
 std::wstring CMeasDataTC::FormatTemperature(const CTCRecord& r, bool raw, int p) const {
     if (!IsPhase(p) || r.temperature[p] == 0.0f || !MeasDataTCHasValue(r.temperature[p])) {
-        return kMeasDataTCNoValue;
+        return NO_VALUE_TEXT;
     }
-    return raw ? FormatSignificant(r.temperature[p], kMeasDataTCOneDecimal)
-               : ValueUnitFloatText(r.temperature[p], kMeasDataTCOneDecimal, kMeasDataTCPrefixNone,
+    return raw ? FormatSignificant(r.temperature[p], FixedDecimals(1))
+               : ValueUnitFloatText(r.temperature[p], FixedDecimals(1), prefixmode::kNone,
                                     kUnitDegreeCelsius);
 }
 
@@ -442,15 +437,15 @@ std::wstring CMeasDataTC::FormatCorrected(const CTCRecord& r, int p, int mode, b
     }
     const float v = Corrected(r, p, before);
     if (!MeasDataTCHasValue(v)) {
-        return kMeasDataTCNoValue;
+        return NO_VALUE_TEXT;
     }
     switch (mode) {
         case 0:
             return FormatSignificant(v, 5);
         case 1:
-            return ValueUnitFloatText(v, 5, kPrefixAuto, kUnitOhm);
+            return ValueUnitFloatText(v, 5, prefixmode::kAuto, kUnitOhm);
         default:
-            return FormatValueUnitFloatNoUnit(v, 5, kPrefixAuto);
+            return FormatValueUnitFloatNoUnit(v, 5, prefixmode::kAuto);
     }
 }
 
@@ -465,7 +460,7 @@ std::wstring CMeasDataTC::FormatCorrResistanceAfter(const CTCRecord& r, int p, i
 std::wstring CMeasDataTC::FormatCorrectionTemperature() const {
     const float t = m_meanTemp ? m_meanTemp(nullptr, nullptr) : NO_VALUE_FLOAT;
     if (!MeasDataTCHasValue(t)) {
-        return kMeasDataTCNoValue;
+        return NO_VALUE_TEXT;
     }
-    return ValueUnitFloatText(t, kMeasDataTCOneDecimal, kMeasDataTCPrefixNone, kUnitDegreeCelsius);
+    return ValueUnitFloatText(t, FixedDecimals(1), prefixmode::kNone, kUnitDegreeCelsius);
 }

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr const wchar_t* kNoValue = NO_VALUE_TEXT;
-
 std::wstring Printf(const wchar_t* format, double v) {
     wchar_t text[64];
     std::swprintf(text, std::size(text), format, v);
@@ -143,21 +141,21 @@ void CMeasDataTR::ReadXml(XmlNode measurement) {
 
 std::wstring CMeasDataTR::FormatRatioRaw(const CTRRecord& rec, bool raw) const {
     if (!rec.IsUsed()) {
-        return kNoValue;
+        return NO_VALUE_TEXT;
     }
     return raw ? FormatSignificant(rec.RatioRaw, 5) : ValueUnitFloatText(rec.RatioRaw, 5, 4, 0);
 }
 
 std::wstring CMeasDataTR::FormatRatioTurns(const CTRRecord& rec, bool raw) const {
     if (!rec.IsUsed()) {
-        return kNoValue;
+        return NO_VALUE_TEXT;
     }
     return raw ? FormatSignificant(rec.RatioTurns, 5) : ValueUnitFloatText(rec.RatioTurns, 5, 4, 0);
 }
 
 std::wstring CMeasDataTR::FormatRatioVolts(const CTRRecord& rec, bool raw) const {
     if (!rec.IsUsed()) {
-        return kNoValue;
+        return NO_VALUE_TEXT;
     }
     return raw ? FormatSignificant(rec.RatioVolts, 5) : ValueUnitFloatText(rec.RatioVolts, 5, 4, 0);
 }
@@ -168,22 +166,22 @@ std::wstring CMeasDataTR::FormatRatio(const CTRRecord& rec, bool raw, bool volts
 
 std::wstring CMeasDataTR::FormatVoltage(const CTRRecord& rec, bool raw) const {
     if (!rec.IsUsed()) {
-        return kNoValue;
+        return NO_VALUE_TEXT;
     }
-    return raw ? FormatSignificant(rec.Voltage, 0x103)
-               : ValueUnitFloatText(rec.Voltage, 0x103, 4, 3109);
+    return raw ? FormatSignificant(rec.Voltage, StrippedDigits(3))
+               : ValueUnitFloatText(rec.Voltage, StrippedDigits(3), 4, 3109);
 }
 
 std::wstring CMeasDataTR::FormatFrequency(const CTRRecord& rec) const {
     if (!rec.IsUsed()) {
-        return kNoValue;
+        return NO_VALUE_TEXT;
     }
     return FrequencyText(rec.Frequency, FrequencyForm::Bare);
 }
 
 std::wstring CMeasDataTR::FormatPhaseDeg(const CTRRecord& rec, bool raw) const {
     if (!rec.IsUsed() || !IsDefinedFloat(rec.PhaseAngle)) {
-        return kNoValue;
+        return NO_VALUE_TEXT;
     }
     std::wstring text = Printf(L"%3.2f", rec.PhaseAngle);
     if (!raw) {
@@ -195,7 +193,7 @@ std::wstring CMeasDataTR::FormatPhaseDeg(const CTRRecord& rec, bool raw) const {
 std::wstring CMeasDataTR::FormatPhaseDegMin(const CTRRecord& rec) const {
     const float p = rec.PhaseAngle;
     if (!rec.IsUsed() || !IsDefinedFloat(p) || !std::isfinite(p)) {
-        return kNoValue;
+        return NO_VALUE_TEXT;
     }
     const double a = std::fabs(static_cast<double>(p));
     long long degrees = static_cast<long long>(a);
@@ -221,7 +219,7 @@ std::wstring CMeasDataTR::FormatPhase(const CTRRecord& rec, bool raw, bool degMi
 std::wstring CMeasDataTR::FormatCurrent(const CTRRecord& rec, bool raw, bool micro) const {
     const float i = rec.Current;
     if (!rec.IsUsed() || rec.ArbitraryPhase != 0 || !IsDefinedFloat(i)) {
-        return kNoValue;
+        return NO_VALUE_TEXT;
     }
     std::wstring number;
     const std::wstring* prefix = &g_strPrefixMilli;
@@ -238,7 +236,7 @@ std::wstring CMeasDataTR::FormatCurrent(const CTRRecord& rec, bool raw, bool mic
 
 std::wstring CMeasDataTR::FormatDeviationOf(const CTRRecord& rec, float v, bool raw) const {
     if (!rec.IsUsed() || !m_context.dut.GetVoltagesAvailable()) {
-        return kNoValue;
+        return NO_VALUE_TEXT;
     }
     std::wstring text = FormatDeviation(v, 1, 2);
     if (!raw && IsDefinedFloat(v)) {
@@ -274,7 +272,8 @@ std::wstring CMeasDataTR::FormatNominalVoltages(const CTRRecord& rec) const {
     }
     const CWindingPair windings = GetPairWindings(rec.WindingPair);
     auto voltage = [&](int winding, int tap) {
-        return ValueUnitFloatText(GetRatedWindingVoltage(dut, winding, tap), 0x104, 0, 3109);
+        return ValueUnitFloatText(GetRatedWindingVoltage(dut, winding, tap), StrippedDigits(4), 0,
+                                  3109);
     };
     return voltage(windings.First, rec.Tap1) + L":" + voltage(windings.Second, rec.Tap2);
 }

@@ -42,7 +42,7 @@ constexpr int TableEntry(int table, int row, int column) {
     }
 }
 
-constexpr uint32_t kVoltageFormat = 0x103;
+constexpr uint32_t kVoltageFormat = StrippedDigits(3);
 
 bool IsInMatrix(int row, int column) {
     return row >= 0 && row < VGD_CONNECTIONS && column >= 0 && column < VGD_CONNECTIONS;

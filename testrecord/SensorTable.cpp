@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr uint32_t kOneDecimal = 0x201;
-constexpr int kNoPrefix = 4;
 constexpr int kPositionCodes = 7;
 
 constexpr std::array<int, STORED_SENSORS> MakeStoredSensorIndices() {
@@ -122,9 +120,9 @@ PositionMeans ComputePositionMeans(const CSetupData& settings, const ProbeValues
 
 std::wstring FormatTemperature(float value, bool raw) {
     if (raw) {
-        return IsDefinedFloat(value) ? FormatSignificant(value, kOneDecimal) : NO_VALUE_TEXT;
+        return IsDefinedFloat(value) ? FormatSignificant(value, FixedDecimals(1)) : NO_VALUE_TEXT;
     }
-    return ValueUnitFloatText(value, kOneDecimal, kNoPrefix, kUnitDegreeCelsius);
+    return ValueUnitFloatText(value, FixedDecimals(1), prefixmode::kNone, kUnitDegreeCelsius);
 }
 
 std::wstring FormatSensorNumber(int group, int channel) {

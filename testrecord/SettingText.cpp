@@ -8,7 +8,7 @@ namespace {
 
 // A row without a unit (the counts); whole numbers carry no unit prefix.
 constexpr uint16_t kSettingNoUnit = 0;
-constexpr int kSettingWholePrefix = 4;
+constexpr int kSettingWholePrefix = prefixmode::kNone;
 
 }  // namespace
 

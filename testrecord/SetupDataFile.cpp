@@ -81,16 +81,11 @@ void ReadChannelFlags(XmlNode node, std::wstring_view name, std::array<uint8_t, 
 
 // Format words of the value texts (digits + 256 x mode).
 constexpr uint32_t kSignificant2 = 0x002;
-constexpr uint32_t kSignificant2Stripped = 0x102;
-constexpr uint32_t kSignificant3Stripped = 0x103;
-constexpr uint32_t kSignificant4Stripped = 0x104;
-constexpr uint32_t kOneDecimal = 0x201;
-constexpr int kNoPrefix = 4;
 
 constexpr unsigned kTextSetupBanner = 6022;
 
 std::wstring ValueText(float v, uint32_t format, uint16_t unit) {
-    return ValueUnitFloatText(v, format, kNoPrefix, unit);
+    return ValueUnitFloatText(v, format, prefixmode::kNone, unit);
 }
 
 }  // namespace
@@ -402,47 +397,47 @@ void CSetupData::ExportCsv(std::vector<std::wstring>& lines) const {
 }
 
 std::wstring CSetupData::FormatCurrent(int w) const {
-    return ValueText(Current.at(w), kSignificant3Stripped, kUnitAmpere);
+    return ValueText(Current.at(w), StrippedDigits(3), kUnitAmpere);
 }
 
 std::wstring CSetupData::FormatTcCurrent(int w) const {
-    return ValueText(TcCurrent.at(w), kSignificant3Stripped, kUnitAmpere);
+    return ValueText(TcCurrent.at(w), StrippedDigits(3), kUnitAmpere);
 }
 
 std::wstring CSetupData::FormatDemagCurrent() const {
-    return ValueText(GetDemagCurrent(), kSignificant3Stripped, kUnitAmpere);
+    return ValueText(GetDemagCurrent(), StrippedDigits(3), kUnitAmpere);
 }
 
 std::wstring CSetupData::FormatVoltage() const {
-    return ValueText(Voltage, kSignificant3Stripped, kUnitVolt);
+    return ValueText(Voltage, StrippedDigits(3), kUnitVolt);
 }
 
 std::wstring CSetupData::FormatSciVoltage() const {
-    return ValueText(SciVoltage, kSignificant3Stripped, kUnitVolt);
+    return ValueText(SciVoltage, StrippedDigits(3), kUnitVolt);
 }
 
 std::wstring CSetupData::FormatSciCurrent() const {
-    return ValueText(SciCurrent, kSignificant4Stripped, kUnitAmpere);
+    return ValueText(SciCurrent, StrippedDigits(4), kUnitAmpere);
 }
 
 std::wstring CSetupData::FormatSciFrequency() const {
-    return ValueText(SciFrequency, kSignificant3Stripped, kUnitHertz);
+    return ValueText(SciFrequency, StrippedDigits(3), kUnitHertz);
 }
 
 std::wstring CSetupData::FormatHeatRunTimeLimit() const {
-    return ValueText(HeatRunTimeLimit, kSignificant2Stripped, kUnitMinute);
+    return ValueText(HeatRunTimeLimit, StrippedDigits(2), kUnitMinute);
 }
 
 std::wstring CSetupData::FormatStep1Time() const {
-    return ValueText(Step1Time, kSignificant2Stripped, kUnitHour);
+    return ValueText(Step1Time, StrippedDigits(2), kUnitHour);
 }
 
 std::wstring CSetupData::FormatStep2Time() const {
-    return ValueText(Step2Time, kSignificant2Stripped, kUnitHour);
+    return ValueText(Step2Time, StrippedDigits(2), kUnitHour);
 }
 
 std::wstring CSetupData::FormatDeltaT() const {
-    return ValueText(DeltaT, kSignificant2Stripped, kUnitDegreePerHour);
+    return ValueText(DeltaT, StrippedDigits(2), kUnitDegreePerHour);
 }
 
 std::wstring CSetupData::FormatPhaseAngleThreshold() const {
@@ -452,12 +447,12 @@ std::wstring CSetupData::FormatPhaseAngleThreshold() const {
 std::wstring CSetupData::FormatImbalanceThreshold() const {
     const float percent =
         IsDefinedFloat(ImbalanceThreshold) ? ImbalanceThreshold * 100.0f : NO_VALUE_FLOAT;
-    return ValueText(percent, kSignificant4Stripped, kUnitPercent);
+    return ValueText(percent, StrippedDigits(4), kUnitPercent);
 }
 
 std::wstring CSetupData::FormatTempRef(bool oneDecimal, bool noBlanks) const {
     std::wstring text =
-        ValueText(TempRef, oneDecimal ? kOneDecimal : kSignificant3Stripped, kUnitDegreeCelsius);
+        ValueText(TempRef, oneDecimal ? FixedDecimals(1) : StrippedDigits(3), kUnitDegreeCelsius);
     if (noBlanks) {
         RemoveBlanks(text);
     }

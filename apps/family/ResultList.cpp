@@ -12,11 +12,6 @@
 
 namespace {
 
-constexpr wchar_t kColumnSeparator = L'\u00A4';
-constexpr wchar_t kPairSeparator = L'\u00A6';
-
-constexpr int kMsgConfirmYesNo = 8;
-
 ColumnAlternative Flipped(ColumnAlternative shown) {
     return shown == ColumnAlternative::First ? ColumnAlternative::Second : ColumnAlternative::First;
 }
@@ -44,10 +39,10 @@ void CResultList::Init(std::wstring_view titles) {
         return;
     }
     std::vector<std::wstring> parts(m_titles.size());
-    SplitText(titles, parts, kColumnSeparator);
+    SplitText(titles, parts, kPartSeparator);
     for (size_t c = 0; c < parts.size(); ++c) {
         m_titles[c] = {};
-        SplitText(parts[c], m_titles[c], kPairSeparator);
+        SplitText(parts[c], m_titles[c], kAlternativeSeparator);
     }
     std::vector<std::wstring> shown;
     std::vector<uint16_t> widths;
@@ -184,7 +179,7 @@ void CResultList::OfferChangeOrDelete(int row, int entry) {
         }
         return;
     }
-    if (!CMsgDlg(&m_owner).ShowMsg(kMsgConfirmYesNo, kTextDeleteQuestion) ||
+    if (!CMsgDlg(&m_owner).ShowMsg(msgkind::kConfirmYesNo, kTextDeleteQuestion) ||
         !StillHolds(entry, chosen) || !m_store->DeleteRecord(entry)) {
         return;
     }

@@ -13,6 +13,7 @@
 #include "foundation/NoValue.h"
 #include "foundation/NumberText.h"
 #include "foundation/UnitTexts.h"
+#include "foundation/ui/DialogHelpers.h"
 #include "foundation/ui/UiGlobals.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
@@ -33,15 +34,12 @@ constexpr int kPickerVariant = 1;
 constexpr int kMiddlePhaseChoices = 3;
 constexpr int kMiddlePhaseButtonWidth = 200;
 constexpr int kMiddlePhaseWidthPercent = 350;
-const std::wstring kNoValue = NO_VALUE_TEXT;
 
-constexpr ui::Colorref kBackground = ui::Rgb(230, 230, 240);
 constexpr ui::Colorref kSuppliedBar = ui::Rgb(198, 196, 235);
 constexpr ui::Colorref kRunningBar = ui::Rgb(255, 0, 0);
 constexpr ui::Colorref kInducedBar = ui::Rgb(51, 0, 153);
 constexpr ui::Colorref kBalanced = kInducedBar;
 constexpr ui::Colorref kImbalanced = ui::Rgb(255, 0, 0);
-constexpr ui::Colorref kBlack = ui::Rgb(0, 0, 0);
 
 // The diagram: three groups side by side, each with a column per leg.
 constexpr int kGroupStep = 220;
@@ -82,14 +80,14 @@ ui::Rect BarArea(int injection, int reading) {
 
 void DrawBar(ui::Dc& dc, const ui::Rect& area, int top, ui::Colorref colour) {
     ui::DcState keep(dc);
-    dc.SelectPen(ui::Pen{kBlack});
+    dc.SelectPen(ui::Pen{ui::kBlack});
     dc.SelectBrush(ui::Brush{colour});
     dc.Rectangle({area.left, top, area.right, area.bottom});
 }
 
 void DrawBaseLines(ui::Dc& dc) {
     ui::DcState keep(dc);
-    dc.SelectPen(ui::Pen{kBlack});
+    dc.SelectPen(ui::Pen{ui::kBlack});
     for (int j = 0; j < MB_INJECTIONS; ++j) {
         const int left = kBaseLineLeft + kGroupStep * j;
         dc.MoveTo(left, CAppMB::kBarBase);
@@ -320,13 +318,13 @@ void CAppMB::ClearValues() {
     const bool shown = IsThreePhaseDut();
     for (size_t j = 0; j < MB_INJECTIONS; ++j) {
         for (ui::Static& label : m_voltageLabels[j]) {
-            label.SetText(kNoValue);
+            label.SetText(NO_VALUE_TEXT);
             label.SetVisible(shown);
         }
         for (ui::Static& label : m_percentLabels[j]) {
-            label.SetText(kNoValue);
+            label.SetText(NO_VALUE_TEXT);
         }
-        m_currentLabels[j].SetText(kNoValue);
+        m_currentLabels[j].SetText(NO_VALUE_TEXT);
         m_currentLabels[j].SetVisible(shown);
     }
     PlaceMarkers();
@@ -359,7 +357,7 @@ void CAppMB::DrawDiagram(ui::Dc& dc) {
     const bool busy = IsRunActive();
     if (!IsThreePhaseDut()) {
         if (!busy) {
-            dc.FillRect(kDiagramArea, kBackground);
+            dc.FillRect(kDiagramArea, kDialogBackground);
         }
         return;
     }
@@ -380,7 +378,7 @@ void CAppMB::DrawDiagram(ui::Dc& dc) {
             const ui::Rect area = BarArea(j, k);
             // The diagram is repainted without erasing as the run goes on: every column paints
             // its own area first.
-            dc.FillRect(area, kBackground);
+            dc.FillRect(area, kDialogBackground);
             const bool reached = !busy || m_nStepCode >= 10 * j + k;
             const std::optional<int> top =
                 record != nullptr && reached ? BarTop(record->Ratio[At(j)][At(k)]) : std::nullopt;

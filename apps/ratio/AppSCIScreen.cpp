@@ -14,6 +14,7 @@
 #include "foundation/NumberText.h"
 #include "foundation/TextUtil.h"
 #include "foundation/UnitTexts.h"
+#include "foundation/ui/DialogHelpers.h"
 #include "foundation/ui/UiGlobals.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
@@ -35,17 +36,9 @@ constexpr unsigned kTextVoltage = 3624;
 constexpr unsigned kTextImpedance = 3625;
 constexpr unsigned kTextParameters = 3626;
 // Four significant digits, trailing zeros stripped.
-constexpr uint32_t kFourDigits = 0x104;
-constexpr int kAppSCIScreenPrefixAuto = 0;
-constexpr int kNoPrefix = 4;
 constexpr int kAppSCIScreenPickerVariant = 1;
-constexpr wchar_t kAppSCIScreenPartSeparator = L'\u00A4';
-const std::wstring kAppSCIScreenNoValue = NO_VALUE_TEXT;
 
-constexpr ui::Colorref kAppSCIScreenBlack = ui::Rgb(0, 0, 0);
-constexpr ui::Colorref kAppSCIScreenWhite = ui::Rgb(255, 255, 255);
 // The dialog's own background: the drawn table vanishes into it in the list view.
-constexpr ui::Colorref kAppSCIScreenBlank = ui::Rgb(230, 230, 240);
 
 constexpr int kAppSCIScreenSpacerLeft = 400;
 constexpr int kNameLeft = 410;
@@ -83,8 +76,8 @@ bool CAppSCI::OnInitDialog() {
 
 void CAppSCI::TranslateTexts() {
     m_strRecording = {};
-    (void)SplitText(m_recordingLabel.Text(), m_strRecording, kAppSCIScreenPartSeparator);
-    m_strThreePhase.fill(kAppSCIScreenNoValue);
+    (void)SplitText(m_recordingLabel.Text(), m_strRecording, kPartSeparator);
+    m_strThreePhase.fill(NO_VALUE_TEXT);
 }
 
 void CAppSCI::Layout() {
@@ -113,7 +106,8 @@ void CAppSCI::ShowSettings() {
     const CSetupData& setup = *theSetupData;
     m_voltageLabel.SetText(setup.FormatSciVoltage());
     // The current the run drives, which the setting may exceed.
-    m_currentLabel.SetText(ValueUnitFloatText(TestCurrent(), kFourDigits, kNoPrefix, kUnitAmpere));
+    m_currentLabel.SetText(
+        ValueUnitFloatText(TestCurrent(), StrippedDigits(4), prefixmode::kNone, kUnitAmpere));
     m_frequencyLabel.SetText(setup.FormatSciFrequency());
 }
 
@@ -146,11 +140,11 @@ void CAppSCI::ShowRatedValues() {
         const bool unknownTap = dut.HasTapChanger(w) && theMeasStatus->GetTap(w) < 0;
         voltage.SetText(dut.GetWindingName(w) + L": " +
                         (unknownTap ? std::wstring(L"?")
-                                    : ValueUnitFloatText(ratings[i].Voltage, kFourDigits,
-                                                         kAppSCIScreenPrefixAuto, kUnitVolt)));
+                                    : ValueUnitFloatText(ratings[i].Voltage, StrippedDigits(4),
+                                                         prefixmode::kAuto, kUnitVolt)));
         current.SetText(unknownTap ? std::wstring(L"?")
-                                   : ValueUnitFloatText(ratings[i].Current, kFourDigits,
-                                                        kAppSCIScreenPrefixAuto, kUnitAmpere));
+                                   : ValueUnitFloatText(ratings[i].Current, StrippedDigits(4),
+                                                        prefixmode::kAuto, kUnitAmpere));
     }
 }
 
@@ -244,9 +238,8 @@ void CAppSCI::ShowRecordValues(int phase, const CSCIRecord& record) {
     const auto p = static_cast<size_t>(phase);
     m_valueLabels[COL_VOLTAGE][p].SetText(store.FormatVoltage(record, false, phase));
     m_valueLabels[COL_CURRENT][p].SetText(store.FormatCurrent(record, false, phase, false));
-    m_valueLabels[COL_FREQUENCY][p].SetText(record.IsPhaseMeasured(phase)
-                                                ? store.FormatFrequency(record, false)
-                                                : kAppSCIScreenNoValue);
+    m_valueLabels[COL_FREQUENCY][p].SetText(
+        record.IsPhaseMeasured(phase) ? store.FormatFrequency(record, false) : NO_VALUE_TEXT);
     m_valueLabels[COL_IMPEDANCE][p].SetText(store.FormatImpedance(record, false, phase));
     m_valueLabels[COL_EPSILON][p].SetText(store.FormatEpsilon(record, false, phase));
 }
@@ -255,7 +248,7 @@ void CAppSCI::ClearPhaseRow(int phase) {
     const auto p = static_cast<size_t>(phase);
     for (const ResultColumn column :
          {COL_VOLTAGE, COL_CURRENT, COL_FREQUENCY, COL_IMPEDANCE, COL_EPSILON}) {
-        m_valueLabels[column][p].SetText(kAppSCIScreenNoValue);
+        m_valueLabels[column][p].SetText(NO_VALUE_TEXT);
     }
 }
 
@@ -263,7 +256,7 @@ void CAppSCI::ClearResultTable() {
     for (int p = 0; p < SCI_PHASES; ++p) {
         ClearPhaseRow(p);
     }
-    m_strThreePhase.fill(kAppSCIScreenNoValue);
+    m_strThreePhase.fill(NO_VALUE_TEXT);
     InvalidateParameterTable();
 }
 
@@ -341,8 +334,8 @@ void CAppSCI::InvalidateParameterTable() {
 
 void CAppSCI::DrawParameterTable(ui::Dc& dc) {
     const bool shown = !IsListView();
-    const ui::Colorref fore = shown ? kAppSCIScreenBlack : kAppSCIScreenBlank;
-    const ui::Colorref back = shown ? kAppSCIScreenWhite : kAppSCIScreenBlank;
+    const ui::Colorref fore = shown ? ui::kBlack : kDialogBackground;
+    const ui::Colorref back = shown ? ui::kWhite : kDialogBackground;
     for (int row = 0; row < kTableRows; ++row) {
         DrawTableCell(dc, TableCell(kAppSCIScreenSpacerLeft, kNameLeft, row), {}, fore, back);
         if (row == 0) {

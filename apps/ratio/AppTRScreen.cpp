@@ -35,17 +35,10 @@ constexpr unsigned kTextPhase = 3300;
 constexpr unsigned kTextRatioTurn = 3301;
 constexpr unsigned kTextDeviation = 3302;
 // Four significant digits, trailing zeros stripped.
-constexpr uint32_t kRatedVoltageFormat = 0x104;
-constexpr int kPrefixAuto = 0;
+constexpr uint32_t kRatedVoltageFormat = StrippedDigits(4);
 constexpr int kDutPageSpecification = 1;
-constexpr wchar_t kPartSeparator = L'\u00A4';
-const std::wstring kNoValue = NO_VALUE_TEXT;
 
-constexpr ui::Colorref kBlack = ui::Rgb(0, 0, 0);
-constexpr ui::Colorref kWhite = ui::Rgb(255, 255, 255);
-constexpr ui::Colorref kRed = ui::Rgb(255, 0, 0);
 // The dialog's own background: a cell in it is blank.
-constexpr ui::Colorref kBlank = ui::Rgb(230, 230, 240);
 
 constexpr int kSpacerLeft = 370;
 constexpr int kPhaseLeft = 380;
@@ -152,7 +145,7 @@ void CAppTR::ShowRatedValues() {
             dut.HasTapChanger(w) && tap < 0
                 ? std::wstring(L"?")
                 : ValueUnitFloatText(GetRatedWindingVoltage(dut, w, tap), kRatedVoltageFormat,
-                                     kPrefixAuto, kUnitVolt);
+                                     prefixmode::kAuto, kUnitVolt);
         label.SetText(dut.GetWindingName(w) + L": " + voltage);
         label.SetVisible(true);
     }
@@ -259,13 +252,13 @@ void CAppTR::ShowRecordValues(int phase, const CTRRecord& record, ValueMode mode
 void CAppTR::ClearPhaseRow(int phase) {
     const auto p = static_cast<size_t>(phase);
     for (const ValueColumn column : {COL_RAW, COL_VOLTS, COL_CURRENT, COL_PHASE, COL_DEVIATION}) {
-        m_valueLabels[column][p].SetText(kNoValue);
+        m_valueLabels[column][p].SetText(NO_VALUE_TEXT);
     }
     SetPhaseFlag(phase, false);
     m_abRatioOut[p] = 0;
     m_abDeviationOut[p] = 0;
-    m_strTurnsRatio[p] = kNoValue;
-    m_strTurnsDeviation[p] = kNoValue;
+    m_strTurnsRatio[p] = NO_VALUE_TEXT;
+    m_strTurnsDeviation[p] = NO_VALUE_TEXT;
     InvalidateValueTable();
     PlacePhaseMarkers(phase, false);
 }
@@ -374,8 +367,8 @@ void CAppTR::DrawValueTable(ui::Dc& dc) {
 
 void CAppTR::DrawSpacerCell(ui::Dc& dc, int row) {
     const bool shown = IsValueTableShown();
-    DrawTableCell(dc, TableCell(kSpacerLeft, kPhaseLeft, row), {}, shown ? kBlack : kBlank,
-                  shown ? kWhite : kBlank);
+    DrawTableCell(dc, TableCell(kSpacerLeft, kPhaseLeft, row), {},
+                  shown ? ui::kBlack : kDialogBackground, shown ? ui::kWhite : kDialogBackground);
 }
 
 void CAppTR::DrawPhaseCell(ui::Dc& dc, int row) {
@@ -386,8 +379,8 @@ void CAppTR::DrawPhaseCell(ui::Dc& dc, int row) {
     } else if (row <= TR_PHASES && (row == 1 || !theMeasDataTR->IsSinglePhase())) {
         text = theMeasDataTR->GetPhaseText(row - 1);
     }
-    DrawTableCell(dc, TableCell(kPhaseLeft, kRatioLeft, row), text, shown ? kBlack : kBlank,
-                  shown ? kWhite : kBlank);
+    DrawTableCell(dc, TableCell(kPhaseLeft, kRatioLeft, row), text,
+                  shown ? ui::kBlack : kDialogBackground, shown ? ui::kWhite : kDialogBackground);
 }
 
 namespace {
@@ -410,10 +403,10 @@ void DrawValueCell(ui::Dc& dc, const ui::Rect& rect, int row, unsigned headerId,
         out = flags[p] != 0 && theDutData->GetVoltagesAvailable();
     }
     if (!shown) {
-        CWindingPairDialog::DrawTableCell(dc, rect, text, kBlank, kBlank);
+        CWindingPairDialog::DrawTableCell(dc, rect, text, kDialogBackground, kDialogBackground);
         return;
     }
-    CWindingPairDialog::DrawTableCell(dc, rect, text, out ? kRed : kBlack, kWhite);
+    CWindingPairDialog::DrawTableCell(dc, rect, text, out ? ui::kRed : ui::kBlack, ui::kWhite);
 }
 
 }  // namespace
@@ -432,7 +425,7 @@ ui::CtlColor CAppTR::OnCtlColor(ui::Dc& dc, ui::Window& control) {
     const ui::CtlColor colour = CAppDialog::OnCtlColor(dc, control);
     for (size_t p = 0; p < m_abPhaseOut.size(); ++p) {
         if (&control == &m_valueLabels[COL_PHASE][p]) {
-            dc.SetTextColor(m_abPhaseOut[p] != 0 ? kRed : kBlack);
+            dc.SetTextColor(m_abPhaseOut[p] != 0 ? ui::kRed : ui::kBlack);
         }
     }
     return colour;

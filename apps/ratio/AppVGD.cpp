@@ -42,7 +42,6 @@ constexpr uint32_t kSchemeCommon = 3;
 constexpr ui::Rect kAppVGDToggleGrow{10, 60, 10, 20};
 
 constexpr unsigned kTextOtherResults = 3303;
-constexpr int kMsgKindInfo = 9;
 // Every application's results but the vector group's.
 constexpr uint32_t kAllOtherData = 0xFFFFFFFFu;
 
@@ -272,7 +271,7 @@ void CAppVGD::AssignVectorGroup(int primary, int secondary) {
     const int clock = theMeasDataVGD->GetRecord(index).clock;
     if (theMeasStatus->AnyDataPresent(kAllOtherData)) {
         CMsgDlg box(this);
-        (void)box.ShowMsg(kMsgKindInfo, kTextOtherResults);
+        (void)box.ShowMsg(msgkind::kInformation, kTextOtherResults);
         return;
     }
     // A zig-zag primary is shown as possible, but the turns ratio cannot measure it against

@@ -14,7 +14,7 @@ namespace {
 
 // Three significant digits, with the unit's prefix.
 constexpr uint32_t kLimitFormat = 259;
-constexpr int kLimitPrefixMode = 4;
+constexpr int kLimitPrefixMode = prefixmode::kNone;
 
 // The heat run's UI states of a measurement in progress: initialize, charging, measuring,
 // discharging.

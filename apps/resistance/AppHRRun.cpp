@@ -29,7 +29,6 @@ namespace {
 
 constexpr unsigned kTextSameWinding = 3316;
 constexpr unsigned kTextSameLabel = 3317;
-constexpr int kBoxYesNo = 8;
 const std::wstring kTextWaiting = L"Waiting ...";
 
 // The heat run's own states around the family's.
@@ -182,7 +181,8 @@ bool CAppHR::PrepareSeries() {
         }
     }
     if (!overwritten.empty()) {
-        if (!CMsgDlg(this).ShowMsg(kBoxYesNo, automated ? kTextSameWinding : kTextSameLabel)) {
+        if (!CMsgDlg(this).ShowMsg(msgkind::kConfirmYesNo,
+                                   automated ? kTextSameWinding : kTextSameLabel)) {
             return false;
         }
         // From the highest index down, so that the lower ones still name their series.

@@ -42,17 +42,14 @@
 
 namespace {
 
-const std::wstring kNoValue = NO_VALUE_TEXT;
 const std::wstring kNoEntry = L"--";
-constexpr wchar_t kPartSeparator = L'\u00A4';
 
 constexpr unsigned kTextGraphTitle = 3500;
 constexpr unsigned kTextResistanceAxis = 3502;
 constexpr unsigned kTextTimeMinutes = 3503;
 constexpr unsigned kTextTimeHours = 3504;
 constexpr unsigned kTextDescription = 3320;
-constexpr int kIntervalPrefixMode = 4;
-constexpr int kAppHRScreenBoxYesNo = 8;
+constexpr int kIntervalPrefixMode = prefixmode::kNone;
 constexpr uint16_t kBitmapPrevious = 2254;
 constexpr uint16_t kBitmapNext = 2255;
 
@@ -424,7 +421,7 @@ void CAppHR::EditRecord() {
     }
     if (choice == CChgDelDlg::Choice::ChangeDescription) {
         EditRecordDescription();
-    } else if (CMsgDlg(this).ShowMsg(kAppHRScreenBoxYesNo, kTextDeleteQuestion)) {
+    } else if (CMsgDlg(this).ShowMsg(msgkind::kConfirmYesNo, kTextDeleteQuestion)) {
         CMeasDataHR& store = *theMeasDataHR;
         if (store.DeleteRecord(m_nShownRecord)) {
             store.CompactRecords(m_nShownRecord);
@@ -551,7 +548,7 @@ void CAppHR::ShowTapResistance(int w) {
         const int n = found >= 0 ? store.GetSampleCount(found) : 0;
         std::wstring text =
             n > 0 ? CMeasDataHR::FormatSampleResistance(store.GetSample(found, n - 1), 1)
-                  : kNoValue;
+                  : NO_VALUE_TEXT;
         m_table.SetCell(w, p, std::move(text));
     }
 }
@@ -605,7 +602,7 @@ void CAppHR::ResetDisplay() {
     }
     ShowCurrents();
     for (int i = 0; i < 3; ++i) {
-        m_table.resistorValues.at(static_cast<size_t>(i)).SetText(kNoValue);
+        m_table.resistorValues.at(static_cast<size_t>(i)).SetText(NO_VALUE_TEXT);
     }
     ShowRecord();
     RebuildGraph();

@@ -35,12 +35,9 @@
 namespace {
 
 constexpr unsigned kTextCurrentAbove16A = 3250;
-constexpr int kMsgWarningReduceTo16A = 6;
 constexpr float kSwmCurrentLimit = 16.0f;
-constexpr uint32_t kOneDecimal = 0x201;
-constexpr uint32_t kResolutionFormat = 0x102;
-constexpr uint32_t kCurrentFormat = 0x103;
-constexpr int kPrefixNone = 4;
+constexpr uint32_t kResolutionFormat = StrippedDigits(2);
+constexpr uint32_t kCurrentFormat = StrippedDigits(3);
 constexpr int kPickerPerChannel = 0;
 constexpr int kPickerClassic = 1;
 constexpr int kSetupPageData = 1;
@@ -49,8 +46,6 @@ constexpr int kSetupPageTemperature = 3;
 // other one on it records fast.
 constexpr float kHighAccuracyResolution = 0.0003f;
 constexpr float kFastResolution = 0.003f;
-constexpr wchar_t kPartSeparator = L'\u00A4';
-const std::wstring kNoValue = NO_VALUE_TEXT;
 
 // The touch area around the second-side toggle reaches up over the symbol of the winding.
 constexpr ui::Rect kToggleGrow{10, 80, 10, 10};
@@ -161,7 +156,7 @@ void CAppRes::ShowTapResult(int w) {
     const int tap = theMeasStatus->GetTap(w);
     for (int p = 0; p < 3; ++p) {
         const int found = store.FindRecord(w, tap, p);
-        std::wstring text = kNoValue;
+        std::wstring text = NO_VALUE_TEXT;
         if (found >= 0) {
             const CResRecord& record = store.GetRecord(found);
             text = IsCorrected()
@@ -238,13 +233,13 @@ void CAppRes::ShowCurrent() {
 }
 
 void CAppRes::ShowCurrentSetting(int w) {
-    m_table.currentSettings[static_cast<size_t>(w)].SetText(
-        ValueUnitFloatText(theSetupData->GetCurrent(w), kCurrentFormat, kPrefixNone, kUnitAmpere));
+    m_table.currentSettings[static_cast<size_t>(w)].SetText(ValueUnitFloatText(
+        theSetupData->GetCurrent(w), kCurrentFormat, prefixmode::kNone, kUnitAmpere));
 }
 
 void CAppRes::ShowClassicCurrent() {
-    m_table.classicCurrent.SetText(
-        ValueUnitFloatText(theSetupData->GetCurrent(0), kCurrentFormat, kPrefixNone, kUnitAmpere));
+    m_table.classicCurrent.SetText(ValueUnitFloatText(theSetupData->GetCurrent(0), kCurrentFormat,
+                                                      prefixmode::kNone, kUnitAmpere));
 }
 
 void CAppRes::ShowTapNames() {
@@ -254,14 +249,15 @@ void CAppRes::ShowTapNames() {
 void CAppRes::ShowTempReference() {
     m_screen.refTemp.SetText(
         plat::Sprintf(m_strRefFormat, IsCorrected() ? theSetupData->FormatTempRef(true, false)
-                                                    : std::wstring(kNoValue)));
+                                                    : std::wstring(NO_VALUE_TEXT)));
 }
 
 void CAppRes::ShowCorrectionTemperature() {
     const float mean =
         CMeasDataRes::ComputeMeanTemperature(*theSetupData, theMeasStatus->GetProbe());
     const std::wstring text = plat::Sprintf(
-        m_strActFormat, ValueUnitFloatText(mean, kOneDecimal, kPrefixNone, kUnitDegreeCelsius));
+        m_strActFormat,
+        ValueUnitFloatText(mean, FixedDecimals(1), prefixmode::kNone, kUnitDegreeCelsius));
     // Shown twice a second: the label repaints only when the temperature changed.
     if (m_screen.actTemp.Text() != text) {
         m_screen.actTemp.SetText(text);
@@ -278,8 +274,9 @@ void CAppRes::ShowRecordingMode() {
         } else if (r >= kFastResolution) {
             mode = m_astrRecordingMode[2];
         } else {
-            mode = m_astrRecordingMode[3] +
-                   ValueUnitFloatText(r, kResolutionFormat, kPrefixNone, kUnitPercentPerSecond);
+            mode =
+                m_astrRecordingMode[3] +
+                ValueUnitFloatText(r, kResolutionFormat, prefixmode::kNone, kUnitPercentPerSecond);
         }
     }
     m_screen.recording.SetText(m_astrRecordingMode[0] + mode);
@@ -498,7 +495,7 @@ void CAppRes::PickCurrent(int w) {
     theSetupData->SetCurrent(w, current);
     if (current > kSwmCurrentLimit) {
         CMsgDlg box(this);
-        if (!box.ShowMsg(kMsgWarningReduceTo16A, kTextCurrentAbove16A)) {
+        if (!box.ShowMsg(msgkind::kReduceTo16A, kTextCurrentAbove16A)) {
             theSetupData->SetCurrent(w, kSwmCurrentLimit);
             ShowCurrentSetting(w);
         }

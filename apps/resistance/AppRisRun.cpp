@@ -41,12 +41,6 @@ constexpr unsigned kRisTextCheckList = 3422;
 constexpr unsigned kRisTextOverwrite = 3425;
 constexpr unsigned kRisTextStep1Complete = 3427;
 
-constexpr int kRisBoxError = 0;
-constexpr int kRisBoxWarning = 2;
-constexpr int kRisBoxContinueAbort = 5;
-constexpr int kRisBoxYesNo = 8;
-constexpr int kRisBoxInformation = 9;
-
 // Polls (200 ms) between two phases of the running banner, and between two live refreshes.
 constexpr int kRisBannerPolls = 5;
 constexpr int kRisLivePolls = 10;
@@ -100,18 +94,18 @@ bool CAppRis::PrepareStart(StartStep step) {
     if (store.GetSampleCount(i) >= 1) {
         const std::wstring question =
             plat::Sprintf(LoadLangString(kRisTextOverwrite), std::to_wstring(i + 1));
-        if (!CMsgDlg(this).ShowMsgText(kRisBoxYesNo, question)) {
+        if (!CMsgDlg(this).ShowMsgText(msgkind::kConfirmYesNo, question)) {
             return false;
         }
         (void)store.DeleteRecord(i);
         OnDataSetChanged();
     }
-    if (!CMsgDlg(this).ShowMsg(kRisBoxContinueAbort, kRisTextCheckList)) {
+    if (!CMsgDlg(this).ShowMsg(msgkind::kContinueAbort, kRisTextCheckList)) {
         return false;
     }
     ComputeMeans();
     if (!AnyHeatedPosition(store.GetPendingMeans())) {
-        (void)CMsgDlg(this).ShowMsg(kRisBoxWarning, kRisTextNoPosition);
+        (void)CMsgDlg(this).ShowMsg(msgkind::kWarning, kRisTextNoPosition);
         return false;
     }
     return true;
@@ -216,7 +210,7 @@ void CAppRis::Step() {
         case STEP_DATA_MAX:
             if (m_bDataMaxShown == 0) {
                 m_bDataMaxShown = 1;
-                (void)CMsgDlg(this).ShowMsg(kRisBoxError, kRisTextDataFull);
+                (void)CMsgDlg(this).ShowMsg(msgkind::kError, kRisTextDataFull);
                 EnterStep(STEP_FINISHED, kRisTextFinished);
             }
             break;
@@ -368,7 +362,7 @@ void CAppRis::WaitForOperator(CCountdown& timer, uint8_t& shown, unsigned text) 
     // From here on the step takes Next, also from behind the box.
     shown = 1;
     TellRunSettled();
-    (void)CMsgDlg(this).ShowMsg(kRisBoxInformation, text);
+    (void)CMsgDlg(this).ShowMsg(msgkind::kInformation, text);
 }
 
 void CAppRis::EndRun() {

@@ -30,7 +30,6 @@ constexpr unsigned kRisTextDataSet = 3424;
 constexpr uint16_t kRisBitmapStable = 2319;
 constexpr uint16_t kRisBitmapNotStable = 2334;
 
-constexpr ui::Colorref kRisBlack = ui::Rgb(0, 0, 0);
 constexpr ui::Colorref kRisOilTopBack = ui::Rgb(189, 192, 197);
 constexpr ui::Colorref kRisBand = ui::Rgb(215, 214, 221);
 constexpr ui::Colorref kRisStableText = ui::Rgb(0, 120, 0);
@@ -52,8 +51,6 @@ constexpr int kRisBandHeight = 40;
 constexpr int kRisColumns = 14;
 constexpr int kRisTemperatureColumns = 7;
 constexpr int kRisRowHeight = 30;
-constexpr wchar_t kRisPartSeparator = L'\u00A4';
-constexpr wchar_t kRisCaptionSeparator = L'\u00A6';
 constexpr float kRisHourSeconds = 3600.0f;
 
 // The graph's labels under the plot: the data set, its number, the recording time, the count.
@@ -70,7 +67,7 @@ GraphStyle TempRiseGraphStyle() {
     style.frame = {0, 0, 479, 340};
     style.plot = {45, 25, 420, 240};
     style.titleAt = {200, 0};
-    style.title = {.text = kRisBlack, .back = kRisTitleBack, .visible = false};
+    style.title = {.text = ui::kBlack, .back = kRisTitleBack, .visible = false};
     for (GraphAxisStyle* axis : {&style.x, &style.y.at(0)}) {
         axis->lineWidth = 0;
         axis->tickLabels.backMode = TextBack::Transparent;
@@ -128,9 +125,9 @@ bool CAppRis::OnInitDialog() {
         gradient.SetFont(g_aFont16Bold[1]);
     }
     std::array<std::wstring, kRisColumns> titles{};
-    (void)SplitText(m_listHeadings.Text(), titles, kRisPartSeparator);
+    (void)SplitText(m_listHeadings.Text(), titles, kPartSeparator);
     std::array<std::wstring, 2> captions{};
-    (void)SplitText(titles[0], captions, kRisCaptionSeparator);
+    (void)SplitText(titles[0], captions, kAlternativeSeparator);
     m_strTimeHeading = captions[1];
     titles[0] = captions[1];
     // The time and the seven temperatures, Oil Top the last of them, fit the list beside its
@@ -369,7 +366,7 @@ ui::CtlColor CAppRis::OnCtlColor(ui::Dc& dc, ui::Window& control) {
     for (size_t row = 0; row < kRows; ++row) {
         if (&control == &m_rowLabels.at(row)) {
             dc.SetTextColor(kRisRowColours.at(row));
-            return ui::CtlColor::Fill(row == kRisOilTopRow ? kRisOilTopBack : kRisBlack);
+            return ui::CtlColor::Fill(row == kRisOilTopRow ? kRisOilTopBack : ui::kBlack);
         }
         if (&control == &m_values.at(row)) {
             return ui::CtlColor::Fill(kRisBand);
@@ -380,7 +377,7 @@ ui::CtlColor CAppRis::OnCtlColor(ui::Dc& dc, ui::Window& control) {
     for (size_t k = 0; k < RIS_GRADIENTS; ++k) {
         if (&control == &m_gradients.at(k)) {
             const bool stable = checking && theMeasDataRis->m_abStable.at(k) != 0;
-            dc.SetTextColor(stable ? kRisStableText : kRisBlack);
+            dc.SetTextColor(stable ? kRisStableText : ui::kBlack);
             return ui::CtlColor::Fill(kRisBand);
         }
     }

@@ -353,7 +353,7 @@ void CAppTC::SetupControls() {
         const uint16_t bitmap = kTcZoomBitmaps.at(i);
         m_zoomButtons[i].SetupSize(40, 40, 1, 0, 0, 0, 0, 0, bitmap, bitmap != 0 ? 2 : 0, 0, 0, 0);
     }
-    (void)SplitText(m_recording.Text(), m_astrRecording, L'\u00A4');
+    (void)SplitText(m_recording.Text(), m_astrRecording, kPartSeparator);
     m_strRefFormat = m_refTemp.Text();
     m_strActFormat = m_actTemp.Text();
     m_results = std::make_unique<CResultList>(*this, m_list, ListTable(), MakeListStore(),
@@ -472,7 +472,7 @@ void CAppTC::ShowRecordingMode() {
     } else if (criterion >= kTcFast) {
         text += m_astrRecording[2];
     } else {
-        text += m_astrRecording[3] + FormatSignificant(criterion, 0x102) + L" %/sec";
+        text += m_astrRecording[3] + FormatSignificant(criterion, StrippedDigits(2)) + L" %/sec";
     }
     m_recording.SetText(text);
 }

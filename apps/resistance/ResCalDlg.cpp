@@ -39,8 +39,6 @@ constexpr std::array<ListColumnWidths, kColumns> kColumnWidths = {
 constexpr std::array<uint16_t, kColumns> kWideWidths = {kColumnWidths[0][0], kColumnWidths[1][0],
                                                         kColumnWidths[2][0]};
 
-constexpr int kMsgError = 0;
-constexpr int kMsgInformation = 9;
 constexpr unsigned kTextNoData = 3233;
 
 }  // namespace
@@ -74,7 +72,7 @@ bool CResCalDlg::OnInitDialog() {
     m_bScrollBarShown = false;
     FillList();
     if (m_list.ItemCount() == 0) {
-        CMsgDlg(this).ShowMsg(kMsgInformation, kTextNoData);
+        CMsgDlg(this).ShowMsg(msgkind::kInformation, kTextNoData);
         EndDialog(0);
     }
     return true;
@@ -128,7 +126,7 @@ void CResCalDlg::OnPaint(ui::Dc& dc) {
 void CResCalDlg::OnBnClickedPrint() {
     CSerialPrinter printer;
     if (!printer.Open(kReportPrinterPort)) {
-        CMsgDlg(this).ShowMsg(kMsgError, kTextPrinterInvalid);
+        CMsgDlg(this).ShowMsg(msgkind::kError, kTextPrinterInvalid);
         return;
     }
     PrintReportHead(printer);
@@ -136,7 +134,7 @@ void CResCalDlg::OnBnClickedPrint() {
         PrintCalculatedResistance(printer, m_rows, *theSetupData);
     }
     if (printer.HasError()) {
-        CMsgDlg(this).ShowMsg(kMsgError, kTextPrintError);
+        CMsgDlg(this).ShowMsg(msgkind::kError, kTextPrintError);
     } else {
         for (int i = 0; i < 3; ++i) {
             printer.LineFeed();

@@ -22,7 +22,6 @@ namespace {
 constexpr unsigned kTextNominalVoltage = 3121;
 constexpr unsigned kTextRatedPower = 3621;
 constexpr unsigned kTextUndefinedTapChangerWinding = 3011;
-constexpr int kMsgError = 0;
 constexpr uintptr_t kDutTapsStored = 3;
 
 // The range summary of a winding without defined taps.
@@ -199,7 +198,7 @@ bool CDutDlgP2::Validate() {
         }
         const ui::Window* range = FindDescendant(dut_p2_ids::kTapRange + w);
         if (range != nullptr && plat::EqualsNoCase(range->Text(), kUndefinedRange)) {
-            CMsgDlg(this).ShowMsgText(kMsgError,
+            CMsgDlg(this).ShowMsgText(msgkind::kError,
                                       plat::Sprintf(LoadLangString(kTextUndefinedTapChangerWinding),
                                                     m_container.GetEditedWindingName(w)));
             return false;

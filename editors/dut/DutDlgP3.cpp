@@ -15,8 +15,7 @@
 namespace {
 
 // Four significant digits without trailing zeros and without prefix: "235 °C".
-constexpr uint32_t kConstantFormat = 0x104;
-constexpr int kNoPrefix = 4;
+constexpr uint32_t kConstantFormat = StrippedDigits(4);
 
 constexpr CMyPage::CtrlMask kDutDlgP3WindingControls[] = {
     {20501, 1}, {20502, 2}, {20503, 4}, {20504, 1}, {20505, 2},
@@ -141,7 +140,7 @@ void CDutDlgP3::ShowTempConstant(int winding) {
     const bool known = row >= 0 && row < static_cast<int>(g_aWireMaterials.size());
     m_lblConstant[DutDlgP3Index(winding)].SetText(
         known ? ValueUnitFloatText(g_aWireMaterials[static_cast<size_t>(row)].TempConstant,
-                                   kConstantFormat, kNoPrefix, kUnitDegreeCelsius)
+                                   kConstantFormat, prefixmode::kNone, kUnitDegreeCelsius)
               : std::wstring());
 }
 

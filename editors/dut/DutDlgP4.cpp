@@ -25,7 +25,6 @@ constexpr int kHeaderHeight = 33;
 constexpr int kDutDlgP4RowPitch = 46;
 
 constexpr unsigned kTextInvalidNames = 3003;
-constexpr int kDutDlgP4MsgError = 0;
 
 }  // namespace
 
@@ -87,7 +86,7 @@ bool CDutDlgP4::Validate() {
         for (int column = kNameColumn; column < kColumns; ++column) {
             const std::wstring text = m_list.ItemText(row, column);
             if (text.empty() || !seen.insert(text).second) {
-                CMsgDlg(this).ShowMsg(kDutDlgP4MsgError, kTextInvalidNames);
+                CMsgDlg(this).ShowMsg(msgkind::kError, kTextInvalidNames);
                 return false;
             }
         }

@@ -52,7 +52,6 @@ constexpr ui::Colorref kLockedText = ui::Rgb(150, 150, 150);
 constexpr unsigned kTextInvalidName = 3018;
 constexpr unsigned kTextNoNominal = 3019;
 constexpr unsigned kTextInvalidVoltage = 3020;
-constexpr int kTapDefDlgMsgError = 0;
 // The tap definition of the winding in lParam was stored.
 constexpr uintptr_t kTapDefDlgDutTapsStored = 3;
 
@@ -106,7 +105,7 @@ bool CTapDefDlg::OnInitDialog() {
 
     std::array<std::wstring, kTapDefDlgColumns> titles;
     if (const ui::Window* hidden = FindDescendant(tap_def_ids::kColumnTitles)) {
-        SplitText(hidden->Text(), titles, L'\u00A4');
+        SplitText(hidden->Text(), titles, kPartSeparator);
     }
     if (!theDutData->HasVoltages()) {
         titles[kVoltageColumn].clear();
@@ -348,19 +347,19 @@ bool CTapDefDlg::ValidateAll() {
     const int positions = std::min(m_pGeneral->GetPositionCount(), GetRowCount());
     for (int i = 0; i < positions; ++i) {
         if (m_list.ItemText(i, kTapDefDlgNameColumn).empty()) {
-            CMsgDlg(this).ShowMsg(kTapDefDlgMsgError, kTextInvalidName);
+            CMsgDlg(this).ShowMsg(msgkind::kError, kTextInvalidName);
             m_pages.Select(TAB_GENERAL);
             return false;
         }
     }
     if (FindNominalRow() < 0) {
-        CMsgDlg(this).ShowMsg(kTapDefDlgMsgError, kTextNoNominal);
+        CMsgDlg(this).ShowMsg(msgkind::kError, kTextNoNominal);
         return false;
     }
     if (m_pVoltage != nullptr) {
         for (int i = 0; i < positions; ++i) {
             if (m_list.ItemText(i, kVoltageColumn).empty()) {
-                CMsgDlg(this).ShowMsg(kTapDefDlgMsgError, kTextInvalidVoltage);
+                CMsgDlg(this).ShowMsg(msgkind::kError, kTextInvalidVoltage);
                 m_pages.Select(TAB_VOLTAGE);
                 return false;
             }

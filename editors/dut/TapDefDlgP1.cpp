@@ -19,7 +19,6 @@ constexpr uint16_t kBitmapUp = 2220;
 constexpr uint16_t kBitmapDown = 2221;
 
 constexpr unsigned kTextMinPositions = 3017;
-constexpr int kMsgError = 0;
 
 // The step buttons in the order of m_btnSteps: up, down of the positions, up, down of the
 // bottom tap.
@@ -102,7 +101,7 @@ bool CTapDefDlgP1::Validate() {
         return true;
     }
     CMsgDlg(this).ShowMsgText(
-        kMsgError, plat::Sprintf(LoadLangString(kTextMinPositions), m_positions.minimum));
+        msgkind::kError, plat::Sprintf(LoadLangString(kTextMinPositions), m_positions.minimum));
     return false;
 }
 

@@ -15,7 +15,6 @@ namespace {
 
 constexpr uint16_t kBitmapApply = 2222;
 constexpr unsigned kTextNotCalculated = 3001;
-constexpr int kTapDefDlgP2MsgError = 0;
 
 // The step in volts, up to 10 kV; in percent of the nominal voltage, 0.1 to 10 %.
 constexpr CFloatField kStepVoltsField{3109, 0.001f, 10000.0f,
@@ -39,10 +38,10 @@ bool CTapDefDlgP2::OnInitDialog() {
     SetPopupStyle(*this);
     TranslateDialog(kDialogId, *this);
     if (const ui::Window* caption = FindDescendant(tap_def_p2_ids::kFirstCaption)) {
-        SplitText(caption->Text(), m_strFirstCaptions, L'\u00A4');
+        SplitText(caption->Text(), m_strFirstCaptions, kPartSeparator);
     }
     if (const ui::Window* caption = FindDescendant(tap_def_p2_ids::kSecondCaption)) {
-        SplitText(caption->Text(), m_strSecondCaptions, L'\u00A4');
+        SplitText(caption->Text(), m_strSecondCaptions, kPartSeparator);
     }
     LayoutControls();
     LoadFromData();
@@ -173,7 +172,7 @@ void CTapDefDlgP2::OnBnClickedApply() {
         first = nominal - static_cast<float>(k) * step;
     }
     if (!ok) {
-        CMsgDlg(this).ShowMsg(kTapDefDlgP2MsgError, kTextNotCalculated);
+        CMsgDlg(this).ShowMsg(msgkind::kError, kTextNotCalculated);
         return;
     }
     int c = 0;

@@ -61,7 +61,7 @@ bool CLangUpdateDlg::OnInitDialog() {
     TranslateDialog(kDialogId, *this);
     std::array<std::wstring, kColumns> titles;
     if (const ui::Window* hidden = FindDescendant(lang_update_ids::kColumnTitles)) {
-        SplitText(hidden->Text(), titles, L'\u00A4');
+        SplitText(hidden->Text(), titles, kPartSeparator);
     }
     m_list.SetFont(g_aFont20[1]);
     InitListCtrl(m_list, titles, kWideWidths, kColumns, g_aFont20[1], &m_imageList, kListRowHeight,

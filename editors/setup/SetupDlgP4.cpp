@@ -99,7 +99,7 @@ bool CSetupDlgP4::OnInitDialog() {
     if (HasTemperatureSensors(App())) {
         if (ui::ListView* list = List()) {
             std::array<std::wstring, kColumns> titles;
-            SplitText(CtlText(setup_p4_ids::kColumnTitles), titles, L'\u00A4');
+            SplitText(CtlText(setup_p4_ids::kColumnTitles), titles, kPartSeparator);
             const auto& widths = IsRiseApp(App()) ? kWidthsRise : kWidthsResistance;
             std::array<uint16_t, kColumns> first{};
             for (int c = 0; c < kColumns; ++c) {
@@ -347,8 +347,8 @@ void CSetupDlgP4::EditTemperature(int fieldId, int titleId, SettingId setting) {
     const CSettingRow& row = SettingRowOf(setting);
     float value = TextToFloatWithPrefix(CtlText(fieldId), kUnitDegreeCelsius);
     CKeyboardNrDlg keypad(*System());
-    if (keypad.EditFloat(CtlText(titleId), value, row.screen.low, row.screen.high, kNoPrefix,
-                         row.format, {}, kUnitDegreeCelsius)) {
+    if (keypad.EditFloat(CtlText(titleId), value, row.screen.low, row.screen.high,
+                         prefixmode::kNone, row.format, {}, kUnitDegreeCelsius)) {
         SetCtlText(fieldId, SettingText(setting, value));
     }
 }

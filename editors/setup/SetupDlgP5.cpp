@@ -287,7 +287,7 @@ void CSetupDlgP5::OnLoadFactoryDefaults() {
 
 void CSetupDlgP5::OnUpdate() {
     std::array<std::wstring, 2> choices;
-    SplitText(LoadLangString(kTextUpdateChoices), choices, L'\u00A4');
+    SplitText(LoadLangString(kTextUpdateChoices), choices, kPartSeparator);
     int index = -1;
     CItemSltn2Dlg picker(*System());
     if (!picker.Pick(m_btnUpdate, PickerFont::Language, choices, 2, index, 1, 0,

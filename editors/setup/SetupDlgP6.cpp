@@ -43,7 +43,7 @@ constexpr std::array<RiseStandard, 4> kStandards = {{
 
 // A part of the longest recording time, which is no setting of its own.
 std::wstring Shown(float value, uint16_t unit) {
-    return ValueUnitFloatText(value, kTwoSignificant, kNoPrefix, unit);
+    return ValueUnitFloatText(value, StrippedDigits(2), prefixmode::kNone, unit);
 }
 
 }  // namespace

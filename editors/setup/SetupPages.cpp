@@ -212,6 +212,6 @@ ui::CtlColor CSetupPage::TypedValueFieldColor(ui::Dc& dc, const ui::Window& cont
 
 void CSetupPage::TakeTitlePart(bool second) {
     std::array<std::wstring, 2> parts;
-    const int count = SplitText(Text(), parts, L'\u00A4');
+    const int count = SplitText(Text(), parts, kPartSeparator);
     SetText(second && count > 1 ? parts[1] : parts[0]);
 }

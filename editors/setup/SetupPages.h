@@ -92,13 +92,5 @@ private:
 [[nodiscard]] std::unique_ptr<CSetupPage> MakeSetupPage(SetupPageKind kind,
                                                         ui::WindowSystem& system, CSetupDlg& owner);
 
-// The float format words the pages show values with.
-inline constexpr uint32_t kTwoSignificant = 2 + 256;
-inline constexpr uint32_t kThreeSignificant = 3 + 256;
-inline constexpr uint32_t kFourSignificant = 4 + 256;
-inline constexpr uint32_t kOneDecimal = 1 + 2 * 256;
-inline constexpr int kNoPrefix = 4;
-inline constexpr int kAutoPrefix = 0;
-
 // The same float comparison as the settings record's: equal within 1e-8.
 [[nodiscard]] bool SameSetting(float a, float b);

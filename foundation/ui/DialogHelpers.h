@@ -21,6 +21,8 @@ class Window;
 // The caption strip: 24 pixels high across the top of the client area.
 inline constexpr int kCaptionBarHeight = 24;
 inline constexpr ui::Colorref kCaptionBarColor = ui::Rgb(153, 204, 0);
+// The background of every dialog and static control; a table cell in it reads as blank.
+inline constexpr ui::Colorref kDialogBackground = ui::Rgb(230, 230, 240);
 
 // Calls `callback` for every descendant of `window`, depth first: each child, then its own
 // descendants, then the next sibling. False when there is no callback or the window has no

@@ -513,7 +513,6 @@ std::wstring HourMinText(float v) {
 
 constexpr unsigned kTextMilli = 3177;
 constexpr uint32_t kTwoDigits = 2;
-constexpr uint32_t kThreeDigitsStripped = 0x103;
 
 }  // namespace
 
@@ -523,7 +522,7 @@ std::wstring CGraphAxis::BuildLabels(float v, int format, float step) const {
     }
     switch (static_cast<TickFormat>(format)) {
         case TickFormat::Number:
-            return FormatSignificant(v, step >= 1 ? kTwoDigits : kThreeDigitsStripped);
+            return FormatSignificant(v, step >= 1 ? kTwoDigits : StrippedDigits(3));
         case TickFormat::Seconds:
             return FormatSignificant(v, kTwoDigits) + LoadLangString(kUnitSecondShort);
         case TickFormat::Minutes:

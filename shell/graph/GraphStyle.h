@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 
+#include "foundation/ui/DialogHelpers.h"
 #include "platform/ui/base/Colorref.h"
 #include "platform/ui/base/Geometry.h"
 #include "platform/ui/gfx/Pen.h"
@@ -18,7 +19,7 @@
 
 // The colours of the family's look (FamilyGraphStyle): the dialog's light blue-grey behind dark
 // text, and the grid's grey.
-inline constexpr ui::Colorref kGraphFamilyBack = ui::Rgb(230, 230, 240);
+inline constexpr ui::Colorref kGraphFamilyBack = kDialogBackground;
 inline constexpr ui::Colorref kGraphFamilyText = ui::Rgb(41, 44, 49);
 inline constexpr ui::Colorref kGraphFamilyGrid = ui::Rgb(100, 100, 100);
 

@@ -37,7 +37,6 @@ constexpr VariantLook LookOf(Variant variant) {
 constexpr int kSmallSize = 25;
 constexpr int kSmallWidth = 5;
 constexpr ui::Colorref kGrey = 0xA59C94;
-constexpr ui::Colorref kBlack = ui::Rgb(0, 0, 0);
 constexpr unsigned kTextArbitraryPhase = 3251;
 
 enum Code { kNone = 0, kD = 1, kY = 2, kYn = 3, kZ = 4, kZn = 5, kSingle = 6, kCtPt = 7 };
@@ -135,8 +134,8 @@ ui::Point Shift(ui::Point p, ui::Point by) {
 }
 
 void DrawShortCircuitLink(ui::Dc& dc, Painter& paint, const Symbol& sy, int code) {
-    dc.SelectPen(ui::Pen{kBlack, 1});
-    dc.SelectBrush(ui::Brush{kBlack});
+    dc.SelectPen(ui::Pen{ui::kBlack, 1});
+    dc.SelectBrush(ui::Brush{ui::kBlack});
     std::vector<ui::Point> loop;
     if (code == kSingle || code == kCtPt) {
         loop = {{0, -sy.s}, {20, -sy.s}, {20, sy.m}, {0, sy.m}};
@@ -148,7 +147,7 @@ void DrawShortCircuitLink(ui::Dc& dc, Painter& paint, const Symbol& sy, int code
     for (const ui::Point& p : loop) {
         paint.Dot(p, 2);
     }
-    dc.SelectPen(ui::Pen{kBlack, 5});
+    dc.SelectPen(ui::Pen{ui::kBlack, 5});
     if (code == kSingle || code == kCtPt) {
         for (size_t i = 0; i + 1 < loop.size(); ++i) {
             paint.Line(loop[i], loop[i + 1]);
@@ -162,7 +161,7 @@ void DrawShortCircuitLink(ui::Dc& dc, Painter& paint, const Symbol& sy, int code
 }
 
 void DrawTexts(ui::Dc& dc, int w, ui::Point c, const Symbol& sy, const VariantLook& look) {
-    dc.SetTextColor(kBlack);
+    dc.SetTextColor(ui::kBlack);
     dc.SetBkMode(ui::BkMode::Transparent);
     const auto text = [&](const std::wstring& t, const ui::Rect& rect, ui::TextFormat align) {
         dc.DrawText(t, rect,
@@ -202,7 +201,7 @@ void DrawSymbol(ui::Dc& dc, int w, std::span<const ui::Colorref, 3> colour, Vari
         if (variant != Variant::Resistance) {
             ui::DcState keep(dc);
             dc.SelectFont(g_aFont20[1]);
-            dc.SetTextColor(kBlack);
+            dc.SetTextColor(ui::kBlack);
             dc.SetBkMode(ui::BkMode::Transparent);
             dc.DrawText(LoadLangString(kTextArbitraryPhase), {110, 130, 310, 160},
                         ui::TextFormat::Center | ui::TextFormat::VCenter |

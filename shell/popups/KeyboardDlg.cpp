@@ -150,7 +150,6 @@ constexpr KeyPlace kKeyTable[] = {
     {kCancel, 6, 140},
 };
 
-constexpr int kMsgError = 0;
 constexpr int kSpacesForTab = 4;
 
 ui::Rect EntryRect(CKeyboardDlg::Mode mode) {
@@ -406,7 +405,8 @@ void CKeyboardDlg::OnOK() {
     const std::wstring text = m_edText.Text();
     if (m_mode == Mode::FileName && !IsValidFileName(text)) {
         CMsgDlg(this).ShowMsgText(
-            kMsgError, plat::Sprintf(LoadLangString(keyboard_ids::kTextInvalidFileName), text));
+            msgkind::kError,
+            plat::Sprintf(LoadLangString(keyboard_ids::kTextInvalidFileName), text));
         return;
     }
     m_strText = text;

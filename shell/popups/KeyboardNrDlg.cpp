@@ -48,9 +48,7 @@ constexpr KeyboardNrDlgKeyStroke kKeyboardNrDlgStrokes[] = {
     {keypad_ids::kCursorRight, ui::vk::kRight},
 };
 
-constexpr int kNoPrefixMode = 4;
 constexpr unsigned kTextInvalid = 3012;
-constexpr int kKeyboardNrDlgMsgError = 0;
 
 // The text background of a range the entry missed (light red).
 constexpr ui::Colorref kRangeErrorColor = 0x6464FF;
@@ -128,7 +126,7 @@ bool CKeyboardNrDlg::EditInt(std::wstring_view caption, int& value, int minimum,
     m_nValue = value;
     m_nMin = minimum;
     m_nMax = maximum;
-    m_nPrefixMode = kNoPrefixMode;
+    m_nPrefixMode = prefixmode::kNone;
     if (!Run(Mode::Int, caption, unitPrefixes, unitId)) {
         return false;
     }
@@ -341,7 +339,7 @@ void CKeyboardNrDlg::OnOK() {
                 EndDialog(IDOK);
                 return;
             }
-            CMsgDlg(this).ShowMsg(kKeyboardNrDlgMsgError, kTextInvalid);
+            CMsgDlg(this).ShowMsg(msgkind::kError, kTextInvalid);
             return;
     }
     SetRangeError(true);

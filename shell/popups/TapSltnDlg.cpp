@@ -25,7 +25,6 @@ constexpr ui::Size kIconSpacing{100, 50};
 constexpr uint16_t kBitmapDefine = 2276;
 
 constexpr unsigned kTextUndefinedTapChanger = 3010;
-constexpr int kMsgError = 0;
 
 // The tap-definition message of WM_DUT_CHANGED.
 constexpr uintptr_t kDutTapsStored = 3;
@@ -94,7 +93,7 @@ bool CTapSltnDlg::OnInitDialog() {
     LayoutControls();
     FillList();
     if (m_list.ItemCount() == 0) {
-        CMsgDlg(this).ShowMsg(kMsgError, kTextUndefinedTapChanger);
+        CMsgDlg(this).ShowMsg(msgkind::kError, kTextUndefinedTapChanger);
         EndDialog(0);
         return false;
     }

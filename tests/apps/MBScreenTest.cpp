@@ -16,6 +16,7 @@
 #include "foundation/ConnectionCodes.h"
 #include "foundation/NoValue.h"
 #include "foundation/NumberText.h"
+#include "foundation/ui/DialogHelpers.h"
 #include "platform/ui/base/Message.h"
 #include "platform/ui/base/MessageIds.h"
 #include "shell/ProgramState.h"
@@ -125,9 +126,7 @@ TEST(MBEvaluation, OnlyStarAndDeltaWindingsHaveAnInjectionMode) {
 // --- The screen.
 
 constexpr int kDialogTop = 50;
-const std::wstring kNoValue = NO_VALUE_TEXT;
 
-constexpr ui::Colorref kBackground = ui::Rgb(230, 230, 240);
 constexpr ui::Colorref kInduced = ui::Rgb(51, 0, 153);
 
 // Readings of a sound core with the middle leg supplied at 10 V: the readings on the legs as
@@ -230,14 +229,14 @@ protected:
 TEST_F(MBScreenTest, WithoutARecordTheTableShowsNoValuesAndTheDiagramNoInducedBars) {
     for (int j = 0; j < MB_INJECTIONS; ++j) {
         for (int k = 0; k < MB_POSITIONS; ++k) {
-            EXPECT_EQ(Text(VoltageLabel(j, k)), kNoValue);
+            EXPECT_EQ(Text(VoltageLabel(j, k)), NO_VALUE_TEXT);
             EXPECT_TRUE(Shown(VoltageLabel(j, k)));
             if (k > 0) {
                 EXPECT_FALSE(Shown(PercentLabel(j, k)));
-                EXPECT_EQ(BarPixel(j, k, 245), kBackground) << j << k;
+                EXPECT_EQ(BarPixel(j, k, 245), kDialogBackground) << j << k;
             }
         }
-        EXPECT_EQ(Text(mb_ids::kFirstCurrent + j), kNoValue);
+        EXPECT_EQ(Text(mb_ids::kFirstCurrent + j), NO_VALUE_TEXT);
         EXPECT_FALSE(Shown(mb_ids::kFirstMarker + j));
     }
     EXPECT_EQ(BarPixel(0, 0, 200), ui::Rgb(198, 196, 235)) << "the supplied bars stand";
@@ -259,9 +258,9 @@ TEST_F(MBScreenTest, AStoredRecordShowsItsValuesBarsAndBalance) {
     EXPECT_EQ(Text(PercentLabel(2, 1)), L"33.0%");
     // One pixel per percent above the base line at 250.
     EXPECT_EQ(BarPixel(0, 1, 245), kInduced);
-    EXPECT_EQ(BarPixel(0, 1, 199), kBackground);
+    EXPECT_EQ(BarPixel(0, 1, 199), kDialogBackground);
     EXPECT_EQ(BarPixel(1, 1, 186), kInduced);
-    EXPECT_EQ(BarPixel(1, 2, 215), kBackground);
+    EXPECT_EQ(BarPixel(1, 2, 215), kDialogBackground);
     for (int i = 0; i < 3; ++i) {
         EXPECT_FALSE(Shown(mb_ids::kFirstMarker + i)) << "balanced " << i;
     }
@@ -278,7 +277,7 @@ TEST_F(MBScreenTest, AnImbalanceBeyondTheThresholdIsMarkedInRed) {
     EXPECT_TRUE(Shown(mb_ids::kFirstMarker + 1));
     EXPECT_FALSE(Shown(mb_ids::kFirstMarker + 2));
     EXPECT_TRUE(Any({350, 195, 540, 202}, IsRed)) << "the line between the middle bars";
-    EXPECT_EQ(BarPixel(0, 1, 245), kBackground) << "no bar for no value";
+    EXPECT_EQ(BarPixel(0, 1, 245), kDialogBackground) << "no bar for no value";
     // The marker sits between the two tops.
     EXPECT_EQ(driver.ScreenRect(Ctl(mb_ids::kFirstMarker + 1)).top,
               (198 + 200) / 2 - 10 + kDialogTop);
@@ -303,7 +302,7 @@ TEST_F(MBScreenTest, OtherConnectionsShowTheNoticeInPlaceOfTheDiagram) {
                    mb_ids::kFirstCurrent, mb_ids::kFirstMarker}) {
         EXPECT_FALSE(Shown(id)) << id;
     }
-    EXPECT_EQ(BarPixel(0, 0, 200), kBackground);
+    EXPECT_EQ(BarPixel(0, 0, 200), kDialogBackground);
     EXPECT_FALSE(driver.Read<bool>([this] { return MB().IsStartReady(); }));
 
     driver.Do([] { theDutData->SetConnection(0, CONNECTION_D); });

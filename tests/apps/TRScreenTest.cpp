@@ -16,6 +16,7 @@
 #include "foundation/ConnectionCodes.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/NumberText.h"
+#include "foundation/ui/DialogHelpers.h"
 #include "platform/ui/base/Message.h"
 #include "platform/ui/base/MessageIds.h"
 #include "platform/ui/controls/ListView.h"
@@ -33,8 +34,6 @@ constexpr int kDialogTop = 50;
 constexpr int kSpacerX = 375;
 constexpr ui::Rect kRatioColumn{505, 0, 605, 0};
 constexpr ui::Rect kDeviationColumn{605, 0, 670, 0};
-constexpr ui::Colorref kBlank = ui::Rgb(230, 230, 240);
-constexpr ui::Colorref kWhite = ui::Rgb(255, 255, 255);
 
 const std::wstring kNoValue = L"--.-";
 
@@ -482,8 +481,8 @@ TEST_F(TRScreenTest, ASinglePhaseResultHasOneRow) {
     }
     EXPECT_TRUE(Any(TableCell(kRatioColumn, 0), IsDark));
     // The top line of a cell lies above its text.
-    EXPECT_EQ(driver.Pixel({kRatioColumn.left + 2, 121 + kDialogTop}), kBlank);
-    EXPECT_EQ(driver.Pixel({kDeviationColumn.left + 2, 141 + kDialogTop}), kBlank);
+    EXPECT_EQ(driver.Pixel({kRatioColumn.left + 2, 121 + kDialogTop}), kDialogBackground);
+    EXPECT_EQ(driver.Pixel({kDeviationColumn.left + 2, 141 + kDialogTop}), kDialogBackground);
 
     driver.Do([] {
         theDutData->SetConnection(0, CONNECTION_Y);
@@ -492,15 +491,15 @@ TEST_F(TRScreenTest, ASinglePhaseResultHasOneRow) {
     NameConnections();
     EXPECT_TRUE(Shown(tr_ids::kRawRatioLabels + 2));
     EXPECT_EQ(Text(tr_ids::kConnectionLabels + 2), L"C-A:c-a");
-    EXPECT_EQ(driver.Pixel({kRatioColumn.left + 2, 121 + kDialogTop}), kWhite);
+    EXPECT_EQ(driver.Pixel({kRatioColumn.left + 2, 121 + kDialogTop}), ui::kWhite);
 }
 
 TEST_F(TRScreenTest, AnArbitraryPhaseDeviceBlanksTheTableAndShowsItsPicture) {
-    EXPECT_EQ(driver.Pixel({kSpacerX, 105 + kDialogTop}), kWhite);
+    EXPECT_EQ(driver.Pixel({kSpacerX, 105 + kDialogTop}), ui::kWhite);
     EXPECT_FALSE(Shown(tr_ids::kArbitraryPicture));
     driver.Do([] { theDutData->SetConnection(0, CONNECTION_ARBITRARY); });
     driver.Broadcast(WM_DUT_CHANGED, 1);
-    EXPECT_EQ(driver.Pixel({kSpacerX, 105 + kDialogTop}), kBlank);
+    EXPECT_EQ(driver.Pixel({kSpacerX, 105 + kDialogTop}), kDialogBackground);
     EXPECT_FALSE(Any({380, 70, 670, 170}, IsDark)) << "even the headings are blank";
     EXPECT_TRUE(Shown(tr_ids::kArbitraryPicture));
 }

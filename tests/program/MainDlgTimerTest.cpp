@@ -28,7 +28,6 @@ using program_test::MainDlgTest;
 using program_test::MessageProbe;
 
 constexpr ui::Point kBannerPoint{110, 10};
-constexpr ui::Colorref kRed = ui::Rgb(255, 0, 0);
 constexpr ui::Colorref kGrey = ui::Rgb(189, 192, 197);
 constexpr ui::Colorref kTemperatureBlue = ui::Rgb(100, 100, 130);
 // Presses in the top-left and the top-right corner, in the top bar's free parts.
@@ -83,7 +82,7 @@ protected:
 TEST_F(MainDlgTimer, TheCurrentFlowingBannerBlinksWithTheWarningSoundAndEndsWithIt) {
     m_program.Sound().ClearEvents();
     const std::vector<std::pair<intptr_t, ui::Colorref>> blinks = {
-        {1, kRed}, {0, kGrey}, {1, kRed}, {0, kGrey}};
+        {1, ui::kRed}, {0, kGrey}, {1, ui::kRed}, {0, kGrey}};
     for (const auto& [phase, colour] : blinks) {
         SCOPED_TRACE(phase);
         d.Broadcast(WM_CURRENT_FLOWING, 1, phase);
@@ -109,7 +108,7 @@ TEST_F(MainDlgTimer, WithTheSoundOffTheBannerShowsSilently) {
     d.Do([] { theUserSettings->SetSound(false); });
     m_program.Sound().ClearEvents();
     d.Broadcast(WM_CURRENT_FLOWING, 1, 1);
-    EXPECT_EQ(d.Pixel(kBannerPoint), kRed);
+    EXPECT_EQ(d.Pixel(kBannerPoint), ui::kRed);
     EXPECT_FALSE(m_program.Sound().IsPlaying());
     for (const plat::SoundEvent& e : Sounds()) {
         EXPECT_NE(e.kind, plat::SoundEvent::Kind::Play);

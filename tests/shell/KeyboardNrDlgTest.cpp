@@ -24,10 +24,7 @@ namespace {
 
 constexpr int kPad = CKeyboardNrDlg::kDialogId;
 
-constexpr uint32_t kThreeDigits = 0x103;
 constexpr uint32_t kFiveDigits = 5;
-constexpr int kAutoPrefix = 0;
-constexpr int kNoPrefix = 4;
 
 constexpr ui::Colorref kLightRed = 0x6464FF;
 
@@ -144,7 +141,7 @@ TEST_F(KeyboardNrDlgTest, TakesOnlyAWholeNumberWithinTheRange) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        OpenFloat(1.0f, 0.05f, 32.0f, kNoPrefix, kThreeDigits, {}, kUnitAmpere);
+        OpenFloat(1.0f, 0.05f, 32.0f, prefixmode::kNone, StrippedDigits(3), {}, kUnitAmpere);
         driver.Click(Ctl(keypad_ids::kClear));
         Touch(c.touched);
         driver.Type(c.typed);
@@ -166,7 +163,7 @@ TEST_F(KeyboardNrDlgTest, TakesOnlyAWholeNumberWithinTheRange) {
 }
 
 TEST_F(KeyboardNrDlgTest, ShowsTheValueSelectedSoTheFirstKeyReplacesIt) {
-    OpenFloat(2.5f, 0.05f, 32.0f, kNoPrefix, kThreeDigits, {}, kUnitAmpere);
+    OpenFloat(2.5f, 0.05f, 32.0f, prefixmode::kNone, StrippedDigits(3), {}, kUnitAmpere);
     EXPECT_EQ(Entry(), L"2.5");
     EXPECT_EQ(driver.Text(Ctl(keypad_ids::kRange)), L"Range: 0.05 A \u2026 32 A");
     EXPECT_EQ(driver.Focus(), Ctl(keypad_ids::kEntry));
@@ -188,7 +185,7 @@ TEST_F(KeyboardNrDlgTest, AnyKeyOrUnitButtonTakesTheMarkAway) {
         [&](ui::TestDriver& d) { d.Click(Ctl(keypad_ids::kFirstUnit + 2)); },
     };
     for (const auto& act : acts) {
-        OpenFloat(5.0f, 1.0f, 10.0f, kNoPrefix, kThreeDigits, units, kUnitVolt);
+        OpenFloat(5.0f, 1.0f, 10.0f, prefixmode::kNone, StrippedDigits(3), units, kUnitVolt);
         Touch(L"99");
         driver.Click(Ctl(keypad_ids::kOk));
         ASSERT_TRUE(RangeMarked());
@@ -203,7 +200,7 @@ TEST_F(KeyboardNrDlgTest, AnyKeyOrUnitButtonTakesTheMarkAway) {
 TEST_F(KeyboardNrDlgTest, TheUnitButtonsShowThePrefixOfTheValueAndScaleTheEntry) {
     const std::vector<std::wstring> units = {g_strPrefixMilli, L"", g_strPrefixKilo,
                                              g_strPrefixMega};
-    OpenFloat(11000.0f, 0.001f, 1e7f, kAutoPrefix, kFiveDigits, units, kUnitVolt);
+    OpenFloat(11000.0f, 0.001f, 1e7f, prefixmode::kAuto, kFiveDigits, units, kUnitVolt);
     EXPECT_EQ(Entry(), L"11.000");
     const std::array<std::wstring, 4> captions = {L"mV", L"V", L"kV", L"MV"};
     for (int i = 0; i < 4; ++i) {
@@ -232,7 +229,8 @@ TEST_F(KeyboardNrDlgTest, EveryPrefixScalesTheEntry) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.prefix.begin(), c.prefix.end()));
         // The shown value's unit is never the button's, so the operator has to choose it.
-        OpenFloat(0.0f, -1e12f, 1e12f, kNoPrefix, kFiveDigits, {L"x", c.prefix}, kUnitAmpere);
+        OpenFloat(0.0f, -1e12f, 1e12f, prefixmode::kNone, kFiveDigits, {L"x", c.prefix},
+                  kUnitAmpere);
         EXPECT_TRUE(driver.Visible(Ctl(keypad_ids::kMinus)));
         Touch(L"-2.5");
         driver.Click(Ctl(keypad_ids::kFirstUnit + 1));
@@ -256,14 +254,14 @@ TEST_F(KeyboardNrDlgTest, WithoutAChosenUnitTheEntryCountsInTheShownUnit) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        OpenFloat(0.02f, 0.001f, 0.5f, kAutoPrefix, kThreeDigits, c.units, kUnitWeber);
+        OpenFloat(0.02f, 0.001f, 0.5f, prefixmode::kAuto, StrippedDigits(3), c.units, kUnitWeber);
         EXPECT_EQ(Entry(), L"20");
         EXPECT_EQ(driver.Text(Ctl(keypad_ids::kRange)), L"Range: 1 mWb \u2026 500 mWb");
         driver.Click(Ctl(keypad_ids::kOk));
         ASSERT_TRUE(Result());
         EXPECT_FLOAT_EQ(Result()->number, 0.02f) << "an unchanged entry is the same value";
 
-        OpenFloat(0.02f, 0.001f, 0.5f, kAutoPrefix, kThreeDigits, c.units, kUnitWeber);
+        OpenFloat(0.02f, 0.001f, 0.5f, prefixmode::kAuto, StrippedDigits(3), c.units, kUnitWeber);
         Touch(L"30");
         driver.Click(Ctl(keypad_ids::kOk));
         ASSERT_TRUE(Result());
@@ -368,14 +366,14 @@ TEST_F(KeyboardNrDlgTest, AnAddressMustBeFourNumbersBelow256) {
 }
 
 TEST_F(KeyboardNrDlgTest, EnterOnARealKeyboardIsOkAndNeverReachesTheField) {
-    OpenFloat(1.0f, 0.0f, 100.0f, kNoPrefix, kThreeDigits, {}, 0);
+    OpenFloat(1.0f, 0.0f, 100.0f, prefixmode::kNone, StrippedDigits(3), {}, 0);
     driver.Type(L"42");
     driver.Key(ui::vk::kReturn);
     ASSERT_TRUE(Result());
     EXPECT_TRUE(Result()->confirmed);
     EXPECT_FLOAT_EQ(Result()->number, 42.0f);
 
-    OpenFloat(1.0f, 0.0f, 10.0f, kNoPrefix, kThreeDigits, {}, 0);
+    OpenFloat(1.0f, 0.0f, 10.0f, prefixmode::kNone, StrippedDigits(3), {}, 0);
     driver.Type(L"42");
     driver.Key(ui::vk::kReturn);
     EXPECT_FALSE(Result());
@@ -389,7 +387,7 @@ TEST_F(KeyboardNrDlgTest, CancelAndARemoteSwitchLeaveTheValue) {
         [](ui::TestDriver& d) { d.Broadcast(WM_REMOTE_MODE_CHANGED, 1); },
     };
     for (const auto& end : ends) {
-        OpenFloat(3.0f, 0.0f, 10.0f, kNoPrefix, kThreeDigits, {}, kUnitAmpere);
+        OpenFloat(3.0f, 0.0f, 10.0f, prefixmode::kNone, StrippedDigits(3), {}, kUnitAmpere);
         Touch(L"5");
         end(driver);
         ASSERT_TRUE(Result());
@@ -427,7 +425,7 @@ TEST_F(KeyboardNrDlgTest, StandsBesideItsUnitButtonsOrWithoutThem) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        OpenFloat(-230.0f, -1000.0f, 1000.0f, kAutoPrefix, kFiveDigits, c.units, kUnitVolt);
+        OpenFloat(-230.0f, -1000.0f, 1000.0f, prefixmode::kAuto, kFiveDigits, c.units, kUnitVolt);
         const ui::WindowId pad = driver.Top(kPad);
         EXPECT_EQ(driver.Text(pad), L"Voltage");
         const ui::Rect window = driver.ScreenRect(pad);
@@ -473,7 +471,7 @@ TEST_F(KeyboardNrDlgTest, LooksRightForIntegersAddressesAndLongTranslations) {
         langTable.ParseLine(L"20124=Alles l\u00F6schen");
         langTable.ParseLine(L"20102=Abbrechen");
     });
-    OpenFloat(11000.0f, 0.001f, 1e7f, kAutoPrefix, kFiveDigits,
+    OpenFloat(11000.0f, 0.001f, 1e7f, prefixmode::kAuto, kFiveDigits,
               {g_strPrefixMilli, L"", g_strPrefixKilo, g_strPrefixMega}, kUnitVolt);
     EXPECT_EQ(driver.Text(Ctl(keypad_ids::kRange)), L"Messbereich: 1.0000 mV \u2026 10.000 MV");
     EXPECT_EQ(driver.Text(Ctl(keypad_ids::kBackspace)), L"R\u00FCcktaste");

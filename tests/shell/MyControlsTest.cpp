@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ShellUiTest.h"
+#include "foundation/ui/DialogHelpers.h"
 #include "foundation/ui/WindowMessages.h"
 #include "platform/ui/base/Message.h"
 #include "platform/ui/base/MessageIds.h"
@@ -48,7 +49,6 @@ constexpr ui::Colorref kDisabledFrame = ui::Rgb(0, 0, 200);
 constexpr ui::Colorref kKey = ui::Rgb(255, 0, 255);
 
 constexpr ui::Colorref kFramePen = ui::Rgb(100, 100, 100);
-constexpr ui::Colorref kDialogBackground = ui::Rgb(230, 230, 240);
 
 constexpr uint32_t kMyControlsShown = ui::style::kChild | ui::style::kVisible;
 

@@ -17,11 +17,8 @@
 namespace graph_test {
 namespace {
 
-constexpr ui::Colorref kRed = ui::Rgb(255, 0, 0);
 constexpr ui::Colorref kBlue = ui::Rgb(0, 0, 255);
 constexpr ui::Colorref kGreen = ui::Rgb(0, 160, 0);
-constexpr ui::Colorref kBlack = ui::Rgb(0, 0, 0);
-constexpr ui::Colorref kWhite = ui::Rgb(255, 255, 255);
 constexpr ui::Colorref kGrid = ui::Rgb(220, 220, 220);
 
 void StyleAxis(CGraphAxis& axis, AxisOrientation orientation, AxisDirection direction,
@@ -53,9 +50,9 @@ void Configure(CQMGraph& g, int width, int height, bool texts) {
     g.SetFrameColor(ui::Rgb(230, 230, 240));
     const int left = 50, top = 30, right = texts ? 100 : 60, bottom = texts ? 45 : 30;
     g.SetPlotRect(left, top, width - left - right, height - top - bottom);
-    g.SetPlotColor(kWhite);
-    StyleAxis(g.XAxis(), AxisOrientation::Bottom, AxisDirection::Horizontal, kBlack, texts);
-    const ui::Colorref colours[] = {kRed, kBlue, kGreen};
+    g.SetPlotColor(ui::kWhite);
+    StyleAxis(g.XAxis(), AxisOrientation::Bottom, AxisDirection::Horizontal, ui::kBlack, texts);
+    const ui::Colorref colours[] = {ui::kRed, kBlue, kGreen};
     const int plotRight = width - right;
     for (int a = 0; a < 3; ++a) {
         CGraphAxis& axis = g.YAxis(a);
@@ -76,13 +73,13 @@ void Configure(CQMGraph& g, int width, int height, bool texts) {
     if (texts) {
         g.SetTitle(L"Cooling curve");
         g.SetTitlePos(width / 2, 6);
-        g.SetTitleTextColor(kBlack);
+        g.SetTitleTextColor(ui::kBlack);
         g.Title().SetAlign(static_cast<int>(LabelAlign::TopCentre));
         g.XAxis().SetTitle(L"t / min");
         g.XAxis().SetTitleX(left + (width - left - right) / 2);
         g.XAxis().SetTitleY(height - 2);
         g.XAxis().SetTitleAlign(static_cast<int>(LabelAlign::BottomCentre));
-        g.XAxis().SetTitleTextColor(kBlack);
+        g.XAxis().SetTitleTextColor(ui::kBlack);
     } else {
         g.SetTitleVisible(false);
         g.XAxis().SetTitleVisible(false);
@@ -299,20 +296,20 @@ protected:
     // A 100 x 80 plot at (10, 10) with a black axis line and no grid or texts.
     CurvePixels() {
         g->SetFrameRect(0, 0, 120, 100);
-        g->SetFrameColor(kWhite);
+        g->SetFrameColor(ui::kWhite);
         g->SetPlotRect(10, 10, 100, 80);
-        g->SetPlotColor(kWhite);
+        g->SetPlotColor(ui::kWhite);
         g->SetTitleVisible(false);
-        g->XAxis().SetLineColor(kBlack);
+        g->XAxis().SetLineColor(ui::kBlack);
         g->XAxis().SetGridVisible(false);
         g->XAxis().SetTicksVisible(false);
         g->YAxis(0).SetGridVisible(false);
         g->YAxis(0).SetTicksVisible(false);
-        g->YAxis(0).SetLineColor(kBlack);
+        g->YAxis(0).SetLineColor(ui::kBlack);
         g->YAxis(0).SetGridDirection(static_cast<int>(AxisDirection::Vertical));
         g->YAxis(0).SetOrientation(static_cast<int>(AxisOrientation::Left));
         g->Curve(0).SetVisible(true);
-        g->Curve(0).SetColor(kRed);
+        g->Curve(0).SetColor(ui::kRed);
         g->SetCurveCount(1);
         g->ClearAll();
     }
@@ -328,7 +325,7 @@ TEST_F(CurvePixels, PenUpPointStartsANewPiece) {
     for (int k = 0; k < 5; ++k) {
         g->AddPoint(0, static_cast<float>(k), ys[k], k == 3);
     }
-    const PixelSet red = PixelsOf(Draw(), kRed);
+    const PixelSet red = PixelsOf(Draw(), ui::kRed);
     // X 0..4 over 100 pixels: the points lie at x 10, 35, 60, 85 and 110.
     ASSERT_EQ(g->Curve(0).GetPixel(2).x, 60);
     ASSERT_EQ(g->Curve(0).GetPixel(3).x, 85);
@@ -345,9 +342,9 @@ TEST_F(CurvePixels, PenUpPointStartsANewPiece) {
 
 TEST_F(CurvePixels, SinglePointShowsOnlyItsMarker) {
     g->AddPoint(0, 10, 5, false);
-    EXPECT_TRUE(PixelsOf(Draw(), kRed).empty());
+    EXPECT_TRUE(PixelsOf(Draw(), ui::kRed).empty());
     g->Curve(0).SetMarkers(true);
-    const PixelSet red = PixelsOf(Draw(), kRed);
+    const PixelSet red = PixelsOf(Draw(), ui::kRed);
     const ui::Point p = g->Curve(0).GetPixel(0);
     PixelSet square;
     for (int dy = -1; dy <= 1; ++dy) {
@@ -370,14 +367,14 @@ TEST_F(CurvePixels, CurveIsCutAtThePlotEdges) {
     g->AddPoint(0, 2, -30, false);
     g->AddPoint(0, 3, 2, false);
     const ui::Bitmap b = Draw();
-    const PixelSet red = PixelsOf(b, kRed);
+    const PixelSet red = PixelsOf(b, ui::kRed);
     ASSERT_FALSE(red.empty());
     for (const auto& [x, y] : red) {
         EXPECT_TRUE((ui::Rect{10, 10, 110, 90}.Contains({x, y}))) << x << "," << y;
     }
     // The X axis line below the plot stays whole.
     for (int x = 10; x < 110; ++x) {
-        EXPECT_EQ(b.Pixel(x, 90), kBlack) << x;
+        EXPECT_EQ(b.Pixel(x, 90), ui::kBlack) << x;
     }
 }
 
@@ -401,8 +398,8 @@ TEST_F(GraphTest, AStyleLeftAsDeclaredLeavesTheGraphAsMade) {
     constexpr GraphBox kPlot{50, 30, 250, 165};
     // Colours of their own behind the texts, so that a background a text paints shows.
     const auto fill = [](CQMGraph& g) {
-        g.SetFrameColor(kBlack);
-        g.SetPlotColor(kWhite);
+        g.SetFrameColor(ui::kBlack);
+        g.SetPlotColor(ui::kWhite);
         g.SetTitle(L"Title");
         g.XAxis().SetTitle(L"X");
         for (int a = 0; a < CQMGraph::kYAxes; ++a) {
@@ -463,7 +460,7 @@ TEST_F(GraphWindowTest, ThreeAxesOnTheScreen) {
     });
     Shoot("graph_three_axes");
     // The plot is white, the red curve and the blue axis 1 line are on the screen.
-    EXPECT_EQ(Pixel(100 + 300, 100 + 35), kWhite);
+    EXPECT_EQ(Pixel(100 + 300, 100 + 35), ui::kWhite);
     EXPECT_EQ(Pixel(100 + 400, 100 + 200), kBlue);
     driver.Do([&] {
         made->Destroy();

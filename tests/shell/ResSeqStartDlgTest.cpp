@@ -23,7 +23,6 @@ namespace {
 constexpr int kPopup = CResSeqStartDlg::kDialogId;
 
 constexpr ui::Colorref kRed = ui::Rgb(255, 100, 100);
-constexpr ui::Colorref kWhite = ui::Rgb(255, 255, 255);
 
 enum class TapChanger { ByHand, ByInstrument };
 
@@ -192,7 +191,7 @@ TEST_F(ResSeqStartDlgTest, ByInstrumentNoRecordedTapIsRefusedUntilTheOperatorSet
     EXPECT_EQ(driver.Text(Ctl(res_seq_start_ids::kTapPosition)), L"?");
     EXPECT_EQ(driver.Describe(Ctl(res_seq_start_ids::kPicture)).at("bitmap"), L"2266");
     EXPECT_FALSE(driver.Visible(Ctl(res_seq_start_ids::kHint)));
-    EXPECT_EQ(TapBackground(), kWhite);
+    EXPECT_EQ(TapBackground(), ui::kWhite);
 
     driver.Click(Ctl(res_seq_start_ids::kContinue));
     EXPECT_FALSE(Answer());
@@ -201,7 +200,7 @@ TEST_F(ResSeqStartDlgTest, ByInstrumentNoRecordedTapIsRefusedUntilTheOperatorSet
     // A touch beside the fields takes the red back.
     const ui::Rect popup = driver.ScreenRect(driver.Top(kPopup));
     driver.ClickAt({popup.left + 300, popup.top + 120});
-    EXPECT_EQ(TapBackground(), kWhite);
+    EXPECT_EQ(TapBackground(), ui::kWhite);
     driver.Click(Ctl(res_seq_start_ids::kContinue));
     EXPECT_EQ(TapBackground(), kRed);
 
@@ -210,7 +209,7 @@ TEST_F(ResSeqStartDlgTest, ByInstrumentNoRecordedTapIsRefusedUntilTheOperatorSet
     EXPECT_FALSE(Answer()) << "the instrument's tap changer does not confirm by itself";
 
     driver.Click(Ctl(res_seq_start_ids::kTapPosition));
-    EXPECT_EQ(TapBackground(), kWhite);
+    EXPECT_EQ(TapBackground(), ui::kWhite);
     ASSERT_TRUE(driver.FindTop(tap_sltn_ids::kDialog));
     const ui::WindowId selection = driver.Top(tap_sltn_ids::kDialog);
     EXPECT_EQ(driver.Text(selection), L"Select actual Tap Position (HV)");
