@@ -1,15 +1,17 @@
 #include "sim/src/util/NoiseKernels.h"
 
+// The helpers here that take and give four-lane vectors, and the counter generator's mixing,
+// are always inlined into the kernels compiled for those vectors alone: no call passes such a
+// vector, so the calling convention the warning is about never applies.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <numbers>
 
-// The helpers below that take and give four-lane vectors are always inlined, into the kernels
-// compiled for those vectors alone: no call passes such a vector, so the calling convention the
-// warning is about never applies.
-#pragma GCC diagnostic ignored "-Wpsabi"
+#include "sim/src/util/CounterRng.h"
 
 namespace sim::noise {
 namespace {
@@ -230,12 +232,48 @@ SIM_INLINE void CosTwoPiLanes(const double* u, double* out) {
 }
 
 // The radius sqrt(-2 log u1) of four draws, from the root of each vector.
-template <std::size_t kLanes, typename Root>
-SIM_INLINE void GaussianLanes(const double* u1, const double* u2, double* out, Root root) {
+template <std::size_t kLanes>
+SIM_INLINE void GaussianLanes(const double* u1, const double* u2, double* out) {
     using L = Lanes<kLanes>;
     for (std::size_t i = 0; i < 4; i += kLanes) {
-        const auto radius = root(-2.0 * Log<kLanes>(L::Load(u1 + i)));
+        const auto radius = SquareRoot(-2.0 * Log<kLanes>(L::Load(u1 + i)));
         L::Store(out + i, radius * CosTwoPi<kLanes>(L::Load(u2 + i)));
+    }
+}
+
+// The counter generator's uniform (k + 1) 2^-53 of the top 53 bits k of a draw, converted
+// exactly from the halves of k + 1 (no vector instruction converts 64-bit integers here): the
+// upper one in the mantissa of 2^84, the lower in that of 2^52, both taken off again in sums
+// that are exact, and so equal to the generator's own conversion.
+template <std::size_t kLanes>
+SIM_INLINE typename Lanes<kLanes>::V UniformOfBits(typename Lanes<kLanes>::U bits) {
+    using L = Lanes<kLanes>;
+    using I = typename L::I;
+    const auto k = (bits >> 11) + 1;
+    const auto hi =
+        L::Double(std::bit_cast<I>((k >> 32) | 0x4530000000000000ULL)) - 0x1.00000001p84;
+    const auto lo = L::Double(std::bit_cast<I>((k & 0xFFFFFFFFULL) | 0x4330000000000000ULL));
+    return (hi + lo) * 0x1.0p-53;
+}
+
+// Row after row of KeyedGaussians: each index's two uniforms 2 index and 2 index + 1 of every
+// stream's key, lane l of a vector taking stream l mod 4.
+template <std::size_t kLanes>
+SIM_INLINE void GaussianRowLanes(const uint64_t* keys, uint64_t first, std::size_t rows,
+                                 double* out) {
+    using L = Lanes<kLanes>;
+    using U = typename L::U;
+    constexpr std::size_t kVectors = 4 / kLanes;
+    U key[kVectors];
+    std::memcpy(key, keys, sizeof key);
+    for (std::size_t r = 0; r < rows; ++r) {
+        const uint64_t index = 2 * (first + r);
+        for (std::size_t v = 0; v < kVectors; ++v) {
+            const auto u1 = UniformOfBits<kLanes>(CounterRng::Mix(key[v] ^ index));
+            const auto u2 = UniformOfBits<kLanes>(CounterRng::Mix(key[v] ^ (index + 1)));
+            const auto radius = SquareRoot(-2.0 * Log<kLanes>(u1));
+            L::Store(out + 4 * r + kLanes * v, radius * CosTwoPi<kLanes>(u2));
+        }
     }
 }
 
@@ -250,7 +288,11 @@ void CosTwoPiPlain(const double* u, double* out) {
 }
 
 void GaussiansPlain(const double* u1, const double* u2, double* out) {
-    GaussianLanes<2>(u1, u2, out, [](Pair v) { return SquareRoot(v); });
+    GaussianLanes<2>(u1, u2, out);
+}
+
+void GaussianRowsPlain(const uint64_t* keys, uint64_t first, std::size_t rows, double* out) {
+    GaussianRowLanes<2>(keys, first, rows, out);
 }
 
 bool WideAvailable() {
@@ -271,14 +313,28 @@ SIM_WIDE_TARGET void CosTwoPiWide(const double* u, double* out) {
 
 SIM_WIDE_TARGET void GaussiansWide(const double* u1, const double* u2, double* out) {
 #if SIM_WIDE_NOISE
-    GaussianLanes<4>(u1, u2, out, [](Quad v) { return SquareRoot(v); });
+    GaussianLanes<4>(u1, u2, out);
 #else
-    GaussianLanes<2>(u1, u2, out, [](Pair v) { return SquareRoot(v); });
+    GaussianLanes<2>(u1, u2, out);
+#endif
+}
+
+SIM_WIDE_TARGET void GaussianRowsWide(const uint64_t* keys, uint64_t first, std::size_t rows,
+                                      double* out) {
+#if SIM_WIDE_NOISE
+    GaussianRowLanes<4>(keys, first, rows, out);
+#else
+    GaussianRowLanes<2>(keys, first, rows, out);
 #endif
 }
 
 GaussiansFn Gaussians() {
     static const GaussiansFn chosen = WideAvailable() ? &GaussiansWide : &GaussiansPlain;
+    return chosen;
+}
+
+GaussianRowsFn GaussianRows() {
+    static const GaussianRowsFn chosen = WideAvailable() ? &GaussianRowsWide : &GaussianRowsPlain;
     return chosen;
 }
 
