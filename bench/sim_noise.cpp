@@ -74,8 +74,9 @@ BENCHMARK(BM_NoiseGrouped);
 // The rows kernel at each width, a block of rows to a call as the converters draw them.
 template <sim::noise::GaussianRowsFn kRows>
 void BM_NoiseRowsKernel(benchmark::State& state) {
-    if (kRows == &sim::noise::GaussianRowsWide && !sim::noise::WideAvailable()) {
-        state.SkipWithError("the processor has no AVX2");
+    if ((kRows == &sim::noise::GaussianRowsWide && !sim::noise::WideAvailable()) ||
+        (kRows == &sim::noise::GaussianRowsWidest && !sim::noise::WidestAvailable())) {
+        state.SkipWithError("the processor has no vectors this wide");
         return;
     }
     const auto keys = Keys();
@@ -90,6 +91,7 @@ void BM_NoiseRowsKernel(benchmark::State& state) {
 }
 BENCHMARK(BM_NoiseRowsKernel<&sim::noise::GaussianRowsPlain>)->Name("BM_NoiseRowsPlain");
 BENCHMARK(BM_NoiseRowsKernel<&sim::noise::GaussianRowsWide>)->Name("BM_NoiseRowsWide");
+BENCHMARK(BM_NoiseRowsKernel<&sim::noise::GaussianRowsWidest>)->Name("BM_NoiseRowsWidest");
 
 // The converters' draw: sample after sample from the block drawn ahead.
 void BM_NoiseRows(benchmark::State& state) {

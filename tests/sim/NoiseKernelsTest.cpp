@@ -206,7 +206,7 @@ TEST(NoiseKernelsTest, GaussiansComeFromTheKernelsAndStayNearTheLibrary) {
     }
 }
 
-// The rows drawn straight from the keys, at each width and through the
+// The rows drawn straight from the keys, at each width (an odd count of rows too) and through the
 // block a consumer keeps, are each stream's own draws bit for bit: from index 0, across blocks,
 // stepping back, and where the uniforms' counters 2 index and 2 index + 1 wrap around.
 TEST(NoiseKernelsTest, RowsOfGaussiansAreEachStreamsOwnDraws) {
@@ -240,6 +240,7 @@ TEST(NoiseKernelsTest, RowsOfGaussiansAreEachStreamsOwnDraws) {
         };
         const Width widths[] = {{"plain", &noise::GaussianRowsPlain, true},
                                 {"wide", &noise::GaussianRowsWide, noise::WideAvailable()},
+                                {"widest", &noise::GaussianRowsWidest, noise::WidestAvailable()},
                                 {"library", nullptr, true}};
         for (const Width& w : widths) {
             if (!w.available)

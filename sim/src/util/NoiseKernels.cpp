@@ -19,9 +19,11 @@ namespace {
 #if defined(__x86_64__) && defined(__GNUC__)
 #define SIM_WIDE_NOISE 1
 #define SIM_WIDE_TARGET __attribute__((target("avx2")))
+#define SIM_WIDEST_TARGET __attribute__((target("avx512f,avx512dq")))
 #else
 #define SIM_WIDE_NOISE 0
 #define SIM_WIDE_TARGET
+#define SIM_WIDEST_TARGET
 #endif
 
 #define SIM_INLINE inline __attribute__((always_inline))
@@ -32,6 +34,9 @@ using PairBits = int64_t __attribute__((vector_size(2 * sizeof(int64_t))));
 using QuadBits = int64_t __attribute__((vector_size(4 * sizeof(int64_t))));
 using PairUnsigned = uint64_t __attribute__((vector_size(2 * sizeof(uint64_t))));
 using QuadUnsigned = uint64_t __attribute__((vector_size(4 * sizeof(uint64_t))));
+using Oct = double __attribute__((vector_size(8 * sizeof(double))));
+using OctBits = int64_t __attribute__((vector_size(8 * sizeof(int64_t))));
+using OctUnsigned = uint64_t __attribute__((vector_size(8 * sizeof(uint64_t))));
 
 // The square roots of a vector's lanes, each correctly rounded as std::sqrt gives it.
 SIM_INLINE Pair SquareRoot(Pair v) {
@@ -50,6 +55,13 @@ SIM_INLINE Quad SquareRoot(Quad v) {
     return Quad{lo[0], lo[1], hi[0], hi[1]};
 }
 
+// Two halves of the four-lane root, for the eight-lane kernel in the same way.
+SIM_INLINE Oct SquareRoot(Oct v) {
+    const Quad lo = SquareRoot(Quad{v[0], v[1], v[2], v[3]});
+    const Quad hi = SquareRoot(Quad{v[4], v[5], v[6], v[7]});
+    return Oct{lo[0], lo[1], lo[2], lo[3], hi[0], hi[1], hi[2], hi[3]};
+}
+
 template <std::size_t kLanes>
 struct VectorOf;
 template <>
@@ -63,6 +75,12 @@ struct VectorOf<4> {
     using V = Quad;
     using I = QuadBits;
     using U = QuadUnsigned;
+};
+template <>
+struct VectorOf<8> {
+    using V = Oct;
+    using I = OctBits;
+    using U = OctUnsigned;
 };
 
 template <std::size_t kLanes>
@@ -257,22 +275,39 @@ SIM_INLINE typename Lanes<kLanes>::V UniformOfBits(typename Lanes<kLanes>::U bit
 }
 
 // Row after row of KeyedGaussians: each index's two uniforms 2 index and 2 index + 1 of every
-// stream's key, lane l of a vector taking stream l mod 4.
+// stream's key. The values go out in the order of the rows, lane l of a vector taking stream
+// l mod 4: a narrow vector holds part of a row, a vector of eight two rows.
 template <std::size_t kLanes>
 SIM_INLINE void GaussianRowLanes(const uint64_t* keys, uint64_t first, std::size_t rows,
                                  double* out) {
     using L = Lanes<kLanes>;
     using U = typename L::U;
-    constexpr std::size_t kVectors = 4 / kLanes;
+    constexpr std::size_t kVectors = kLanes < 4 ? 4 / kLanes : 1;
+    constexpr std::size_t kRowsPerStep = kLanes > 4 ? kLanes / 4 : 1;
     U key[kVectors];
-    std::memcpy(key, keys, sizeof key);
-    for (std::size_t r = 0; r < rows; ++r) {
-        const uint64_t index = 2 * (first + r);
+    for (std::size_t v = 0; v < kVectors; ++v) {
+        for (std::size_t l = 0; l < kLanes; ++l)
+            key[v][l] = keys[(v * kLanes + l) % 4];
+    }
+    U rowOfLane;
+    for (std::size_t l = 0; l < kLanes; ++l)
+        rowOfLane[l] = l / 4;
+    for (std::size_t r = 0; r < rows; r += kRowsPerStep) {
+        const U index = 2 * (first + r + rowOfLane);
         for (std::size_t v = 0; v < kVectors; ++v) {
             const auto u1 = UniformOfBits<kLanes>(CounterRng::Mix(key[v] ^ index));
             const auto u2 = UniformOfBits<kLanes>(CounterRng::Mix(key[v] ^ (index + 1)));
             const auto radius = SquareRoot(-2.0 * Log<kLanes>(u1));
-            L::Store(out + 4 * r + kLanes * v, radius * CosTwoPi<kLanes>(u2));
+            const auto drawn = radius * CosTwoPi<kLanes>(u2);
+            double* to = out + 4 * r + kLanes * v;
+            if (r + kRowsPerStep <= rows) {
+                L::Store(to, drawn);
+            } else {
+                // The last row of an odd count: the vector's second row is not asked for.
+                double whole[kLanes];
+                L::Store(whole, drawn);
+                std::memcpy(to, whole, 4 * (rows - r) * sizeof(double));
+            }
         }
     }
 }
@@ -328,13 +363,32 @@ SIM_WIDE_TARGET void GaussianRowsWide(const uint64_t* keys, uint64_t first, std:
 #endif
 }
 
+bool WidestAvailable() {
+#if SIM_WIDE_NOISE
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
+#else
+    return false;
+#endif
+}
+
+SIM_WIDEST_TARGET void GaussianRowsWidest(const uint64_t* keys, uint64_t first, std::size_t rows,
+                                          double* out) {
+#if SIM_WIDE_NOISE
+    GaussianRowLanes<8>(keys, first, rows, out);
+#else
+    GaussianRowLanes<2>(keys, first, rows, out);
+#endif
+}
+
 GaussiansFn Gaussians() {
     static const GaussiansFn chosen = WideAvailable() ? &GaussiansWide : &GaussiansPlain;
     return chosen;
 }
 
 GaussianRowsFn GaussianRows() {
-    static const GaussianRowsFn chosen = WideAvailable() ? &GaussianRowsWide : &GaussianRowsPlain;
+    static const GaussianRowsFn chosen = WidestAvailable() ? &GaussianRowsWidest
+                                         : WideAvailable() ? &GaussianRowsWide
+                                                           : &GaussianRowsPlain;
     return chosen;
 }
 

@@ -13,8 +13,9 @@ namespace sim::noise {
 // more than an ulp of the result.
 //
 // The plain kernels take two lanes at a time (a vector every x86-64 and AArch64 processor has),
-// the wide ones four where the processor has them (chosen once, at run time); every width gives
-// the same results bit for bit, the file being compiled without contracted multiply-adds.
+// the wide ones four and the widest eight where the processor has them (chosen once, at run
+// time); every width gives the same results bit for bit, the file being compiled without
+// contracted multiply-adds.
 
 // Each takes and gives four values.
 using GaussiansFn = void (*)(const double* u1, const double* u2, double* out);
@@ -39,6 +40,10 @@ using GaussianRowsFn = void (*)(const uint64_t* keys, uint64_t first, std::size_
                                 double* out);
 void GaussianRowsPlain(const uint64_t* keys, uint64_t first, std::size_t rows, double* out);
 void GaussianRowsWide(const uint64_t* keys, uint64_t first, std::size_t rows, double* out);
+
+// The eight-lane kernel, two rows to a vector; call it only where WidestAvailable().
+bool WidestAvailable();
+void GaussianRowsWidest(const uint64_t* keys, uint64_t first, std::size_t rows, double* out);
 
 // The widest kernels this processor runs.
 GaussiansFn Gaussians();
