@@ -274,6 +274,22 @@ SIM_INLINE typename Lanes<kLanes>::V UniformOfBits(typename Lanes<kLanes>::U bit
     return (hi + lo) * 0x1.0p-53;
 }
 
+// The uniforms of the draws key ^ counter, lane by lane. Two-lane vectors have no 64-bit
+// multiply (it would take three of 32 bits each): there each lane is mixed on its own.
+template <std::size_t kLanes>
+SIM_INLINE typename Lanes<kLanes>::V Uniforms(typename Lanes<kLanes>::U key,
+                                              typename Lanes<kLanes>::U counter) {
+    if constexpr (kLanes == 2) {
+        typename Lanes<kLanes>::V u;
+#pragma GCC unroll 2
+        for (std::size_t l = 0; l < kLanes; ++l)
+            u[l] = CounterRng::KeyedUniform(key[l], counter[l]);
+        return u;
+    } else {
+        return UniformOfBits<kLanes>(CounterRng::Mix(key ^ counter));
+    }
+}
+
 // Row after row of KeyedGaussians: each index's two uniforms 2 index and 2 index + 1 of every
 // stream's key. The values go out in the order of the rows, lane l of a vector taking stream
 // l mod 4: a narrow vector holds part of a row, a vector of eight two rows.
@@ -294,9 +310,10 @@ SIM_INLINE void GaussianRowLanes(const uint64_t* keys, uint64_t first, std::size
         rowOfLane[l] = l / 4;
     for (std::size_t r = 0; r < rows; r += kRowsPerStep) {
         const U index = 2 * (first + r + rowOfLane);
+#pragma GCC unroll 2
         for (std::size_t v = 0; v < kVectors; ++v) {
-            const auto u1 = UniformOfBits<kLanes>(CounterRng::Mix(key[v] ^ index));
-            const auto u2 = UniformOfBits<kLanes>(CounterRng::Mix(key[v] ^ (index + 1)));
+            const auto u1 = Uniforms<kLanes>(key[v], index);
+            const auto u2 = Uniforms<kLanes>(key[v], index + 1);
             const auto radius = SquareRoot(-2.0 * Log<kLanes>(u1));
             const auto drawn = radius * CosTwoPi<kLanes>(u2);
             double* to = out + 4 * r + kLanes * v;
