@@ -1,7 +1,8 @@
 // The converters' noise of one sample, four streams drawn together: the counter generator's
 // uniforms and sqrt(-2 log u1) cos(2 pi u2) from the library's logarithm and cosine as the
-// converters drew it before, against the noise kernels at each vector width and the grouped
-// draw the converters make. Time per sample of four channels.
+// converters drew it before, against the noise kernels at each vector width, the grouped draw
+// of one sample, and the rows kernels at each width with the block drawn ahead that the
+// converters take. Time per sample of four channels.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -10,6 +11,7 @@
 #include <numbers>
 
 #include "sim/src/util/CounterRng.h"
+#include "sim/src/util/GaussianRows.h"
 #include "sim/src/util/NoiseKernels.h"
 
 namespace {
@@ -68,5 +70,39 @@ void BM_NoiseGrouped(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_NoiseGrouped);
+
+// The rows kernel at each width, a block of rows to a call as the converters draw them.
+template <sim::noise::GaussianRowsFn kRows>
+void BM_NoiseRowsKernel(benchmark::State& state) {
+    if ((kRows == &sim::noise::GaussianRowsWide && !sim::noise::WideAvailable()) ||
+        (kRows == &sim::noise::GaussianRowsWidest && !sim::noise::WidestAvailable())) {
+        state.SkipWithError("the processor has no vectors this wide");
+        return;
+    }
+    const auto keys = Keys();
+    std::array<double, 4 * sim::GaussianRows::kBlockRows> out{};
+    uint64_t index = 0;
+    for (auto _ : state) {
+        if (index % sim::GaussianRows::kBlockRows == 0)
+            kRows(keys.data(), index, sim::GaussianRows::kBlockRows, out.data());
+        benchmark::DoNotOptimize(out[4 * (index % sim::GaussianRows::kBlockRows) + 3]);
+        ++index;
+    }
+}
+BENCHMARK(BM_NoiseRowsKernel<&sim::noise::GaussianRowsPlain>)->Name("BM_NoiseRowsPlain");
+BENCHMARK(BM_NoiseRowsKernel<&sim::noise::GaussianRowsWide>)->Name("BM_NoiseRowsWide");
+BENCHMARK(BM_NoiseRowsKernel<&sim::noise::GaussianRowsWidest>)->Name("BM_NoiseRowsWidest");
+
+// The converters' draw: sample after sample from the block drawn ahead.
+void BM_NoiseRows(benchmark::State& state) {
+    sim::GaussianRows rows(Keys());
+    uint64_t index = 0;
+    for (auto _ : state) {
+        const auto noise = rows.At(index++);
+        benchmark::DoNotOptimize(noise.data());
+        benchmark::DoNotOptimize(noise[3]);
+    }
+}
+BENCHMARK(BM_NoiseRows);
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sim/src/util/CounterRng.h"
+#include "sim/src/util/GaussianRows.h"
 #include "sim/src/util/NoiseKernels.h"
 
 namespace sim {
@@ -203,6 +204,64 @@ TEST(NoiseKernelsTest, GaussiansComeFromTheKernelsAndStayNearTheLibrary) {
             }
         }
     }
+}
+
+// The rows drawn straight from the keys, at each width (an odd count of rows too) and through the
+// block a consumer keeps, are each stream's own draws bit for bit: from index 0, across blocks,
+// stepping back, and where the uniforms' counters 2 index and 2 index + 1 wrap around.
+TEST(NoiseKernelsTest, RowsOfGaussiansAreEachStreamsOwnDraws) {
+    std::array<uint64_t, 4> keys{};
+    for (std::size_t c = 0; c < keys.size(); ++c)
+        keys[c] = CounterRng::StreamKey(13, CounterRng::kConverterNoise + c);
+    const auto expectRow = [&](const double* row, uint64_t index, const char* what) {
+        for (std::size_t c = 0; c < 4; ++c) {
+            ASSERT_EQ(std::bit_cast<uint64_t>(row[c]),
+                      std::bit_cast<uint64_t>(CounterRng::KeyedGaussian(keys[c], index)))
+                << what << " index " << index << " stream " << c;
+        }
+    };
+
+    struct Case {
+        uint64_t first;
+        std::size_t rows;
+    };
+    const Case cases[] = {{0, 1},
+                          {0, 4096},
+                          {12345, 7},
+                          {987654321, 1 << 16},
+                          {uint64_t{1} << 40, 33},
+                          {(uint64_t{1} << 63) - 3, 6},
+                          {~uint64_t{0} - 2, 3}};
+    for (const Case& c : cases) {
+        struct Width {
+            const char* name;
+            noise::GaussianRowsFn rows;
+            bool available;
+        };
+        const Width widths[] = {{"plain", &noise::GaussianRowsPlain, true},
+                                {"wide", &noise::GaussianRowsWide, noise::WideAvailable()},
+                                {"widest", &noise::GaussianRowsWidest, noise::WidestAvailable()},
+                                {"library", nullptr, true}};
+        for (const Width& w : widths) {
+            if (!w.available)
+                continue;
+            std::vector<double> out(4 * c.rows + 4, -7.0);
+            if (w.rows != nullptr)
+                w.rows(keys.data(), c.first, c.rows, out.data());
+            else
+                CounterRng::KeyedGaussianRows(keys, c.first, c.rows, out.data());
+            for (std::size_t r = 0; r < c.rows; ++r)
+                expectRow(&out[4 * r], c.first + r, w.name);
+            for (std::size_t i = 4 * c.rows; i < out.size(); ++i)
+                ASSERT_EQ(out[i], -7.0) << w.name << " wrote past its rows";
+        }
+    }
+
+    GaussianRows rows(keys);
+    const uint64_t order[] = {0,    1,  2,  15, 16, 17,  40, 39,   38, 3, 1000,
+                              1015, 16, 31, 32, 47, 999, 0,  1031, 1,  2, ~uint64_t{0}};
+    for (const uint64_t index : order)
+        expectRow(rows.At(index).data(), index, "block");
 }
 
 }  // namespace noisekernels

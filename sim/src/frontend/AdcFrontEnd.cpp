@@ -51,15 +51,23 @@ int32_t RoundToCode(double counts) {
     return code + static_cast<int32_t>(cut >= 0.5) - static_cast<int32_t>(cut <= -0.5);
 }
 
+// Each channel's noise stream, its seed and stream mixed once.
+std::array<uint64_t, AdcFrontEnd::kChannels> NoiseKeys(uint64_t seed) {
+    std::array<uint64_t, AdcFrontEnd::kChannels> keys{};
+    for (std::size_t c = 0; c < keys.size(); ++c)
+        keys[c] = CounterRng::StreamKey(seed, CounterRng::kConverterNoise + c);
+    return keys;
+}
+
 }  // namespace
 
 AdcFrontEnd::AdcFrontEnd(const HardwareConfig& config, ProtocolTrace& trace)
     : m_trace(trace),
       m_seed(config.seed),
       m_noise(config.noise),
-      m_gainErrors(config.converterGainErrors) {
+      m_gainErrors(config.converterGainErrors),
+      m_noiseRows(NoiseKeys(config.seed)) {
     for (std::size_t c = 0; c < kChannels; ++c) {
-        m_noiseKeys[c] = CounterRng::StreamKey(m_seed, CounterRng::kConverterNoise + c);
         m_gainFactor[c] = 1.0 + m_gainErrors[c];
     }
     UpdatePaths();
@@ -294,8 +302,9 @@ void AdcFrontEnd::Sample(int64_t n, const CircuitOutputs& circuit) {
     for (std::size_t c = 0; c < kChannels; ++c)
         counts[c] = volts[c] / m_fullScale[c] * kFullScaleCount * m_gainFactor[c];
     if (m_noise == NoiseProfile::Realistic) {
-        std::array<double, kChannels> noise{};
-        CounterRng::KeyedGaussians(m_noiseKeys, static_cast<uint64_t>(n), runs, noise);
+        // Every channel's noise, whether it converts or not: a channel that does not makes no
+        // code of it.
+        const auto noise = m_noiseRows.At(static_cast<uint64_t>(n));
         for (std::size_t c = 0; c < kChannels; ++c)
             counts[c] = (counts[c] + m_offsetCounts[c]) + kNoiseCounts * noise[c];
     }

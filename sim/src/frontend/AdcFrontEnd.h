@@ -8,6 +8,7 @@
 #include "sim/CircuitPort.h"
 #include "sim/HardwareConfig.h"
 #include "sim/src/frontend/SampleFifo.h"
+#include "sim/src/util/GaussianRows.h"
 #include "sim/src/util/ProtocolTrace.h"
 
 namespace sim {
@@ -115,8 +116,8 @@ private:
     std::array<double, kChannels> m_fullScale{};
     std::array<double, kChannels> m_gainFactor{};
     std::array<double, kChannels> m_offsetCounts{};
-    // Each channel's noise stream, its seed and stream mixed once.
-    std::array<uint64_t, kChannels> m_noiseKeys{};
+    // Each channel's noise, drawn a block of samples ahead.
+    GaussianRows m_noiseRows;
     // Each channel's offset, drawn anew only when its range key changes.
     struct OffsetDraw {
         uint64_t key = ~uint64_t{0};

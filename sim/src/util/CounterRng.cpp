@@ -48,4 +48,10 @@ void CounterRng::KeyedGaussians(const std::array<uint64_t, 4>& keys, uint64_t in
     }
 }
 
+void CounterRng::KeyedGaussianRows(const std::array<uint64_t, 4>& keys, uint64_t first,
+                                   std::size_t rows, double* out) {
+    static const noise::GaussianRowsFn gaussianRows = noise::GaussianRows();
+    gaussianRows(keys.data(), first, rows, out);
+}
+
 }  // namespace sim

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace sim {
@@ -39,8 +40,16 @@ public:
     static void KeyedGaussians(const std::array<uint64_t, 4>& keys, uint64_t index, unsigned mask,
                                std::array<double, 4>& out);
 
-private:
-    static uint64_t Mix(uint64_t x) {
+    // out[4 r + c] = KeyedGaussian(keys[c], first + r) for the rows r < rows, bit for bit: the
+    // mixing, the uniforms and the Gaussians of a block of indices worked out in vector lanes.
+    static void KeyedGaussianRows(const std::array<uint64_t, 4>& keys, uint64_t first,
+                                  std::size_t rows, double* out);
+
+    // The mixing of key ^ index behind every draw, of one value or of each lane of a vector of
+    // them (the noise kernels mix four streams at once): always inlined, so that a kernel built
+    // for wider vectors mixes in them.
+    template <typename U>
+    [[gnu::always_inline]] static inline U Mix(U x) {
         x += 0x9E3779B97F4A7C15ULL;
         x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
         x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;

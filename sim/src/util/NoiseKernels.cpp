@@ -1,15 +1,17 @@
 #include "sim/src/util/NoiseKernels.h"
 
+// The helpers here that take and give four-lane vectors, and the counter generator's mixing,
+// are always inlined into the kernels compiled for those vectors alone: no call passes such a
+// vector, so the calling convention the warning is about never applies.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <numbers>
 
-// The helpers below that take and give four-lane vectors are always inlined, into the kernels
-// compiled for those vectors alone: no call passes such a vector, so the calling convention the
-// warning is about never applies.
-#pragma GCC diagnostic ignored "-Wpsabi"
+#include "sim/src/util/CounterRng.h"
 
 namespace sim::noise {
 namespace {
@@ -17,9 +19,11 @@ namespace {
 #if defined(__x86_64__) && defined(__GNUC__)
 #define SIM_WIDE_NOISE 1
 #define SIM_WIDE_TARGET __attribute__((target("avx2")))
+#define SIM_WIDEST_TARGET __attribute__((target("avx512f,avx512dq")))
 #else
 #define SIM_WIDE_NOISE 0
 #define SIM_WIDE_TARGET
+#define SIM_WIDEST_TARGET
 #endif
 
 #define SIM_INLINE inline __attribute__((always_inline))
@@ -30,6 +34,9 @@ using PairBits = int64_t __attribute__((vector_size(2 * sizeof(int64_t))));
 using QuadBits = int64_t __attribute__((vector_size(4 * sizeof(int64_t))));
 using PairUnsigned = uint64_t __attribute__((vector_size(2 * sizeof(uint64_t))));
 using QuadUnsigned = uint64_t __attribute__((vector_size(4 * sizeof(uint64_t))));
+using Oct = double __attribute__((vector_size(8 * sizeof(double))));
+using OctBits = int64_t __attribute__((vector_size(8 * sizeof(int64_t))));
+using OctUnsigned = uint64_t __attribute__((vector_size(8 * sizeof(uint64_t))));
 
 // The square roots of a vector's lanes, each correctly rounded as std::sqrt gives it.
 SIM_INLINE Pair SquareRoot(Pair v) {
@@ -48,6 +55,13 @@ SIM_INLINE Quad SquareRoot(Quad v) {
     return Quad{lo[0], lo[1], hi[0], hi[1]};
 }
 
+// Two halves of the four-lane root, for the eight-lane kernel in the same way.
+SIM_INLINE Oct SquareRoot(Oct v) {
+    const Quad lo = SquareRoot(Quad{v[0], v[1], v[2], v[3]});
+    const Quad hi = SquareRoot(Quad{v[4], v[5], v[6], v[7]});
+    return Oct{lo[0], lo[1], lo[2], lo[3], hi[0], hi[1], hi[2], hi[3]};
+}
+
 template <std::size_t kLanes>
 struct VectorOf;
 template <>
@@ -61,6 +75,12 @@ struct VectorOf<4> {
     using V = Quad;
     using I = QuadBits;
     using U = QuadUnsigned;
+};
+template <>
+struct VectorOf<8> {
+    using V = Oct;
+    using I = OctBits;
+    using U = OctUnsigned;
 };
 
 template <std::size_t kLanes>
@@ -230,12 +250,82 @@ SIM_INLINE void CosTwoPiLanes(const double* u, double* out) {
 }
 
 // The radius sqrt(-2 log u1) of four draws, from the root of each vector.
-template <std::size_t kLanes, typename Root>
-SIM_INLINE void GaussianLanes(const double* u1, const double* u2, double* out, Root root) {
+template <std::size_t kLanes>
+SIM_INLINE void GaussianLanes(const double* u1, const double* u2, double* out) {
     using L = Lanes<kLanes>;
     for (std::size_t i = 0; i < 4; i += kLanes) {
-        const auto radius = root(-2.0 * Log<kLanes>(L::Load(u1 + i)));
+        const auto radius = SquareRoot(-2.0 * Log<kLanes>(L::Load(u1 + i)));
         L::Store(out + i, radius * CosTwoPi<kLanes>(L::Load(u2 + i)));
+    }
+}
+
+// The counter generator's uniform (k + 1) 2^-53 of the top 53 bits k of a draw, converted
+// exactly from the halves of k + 1 (no vector instruction converts 64-bit integers here): the
+// upper one in the mantissa of 2^84, the lower in that of 2^52, both taken off again in sums
+// that are exact, and so equal to the generator's own conversion.
+template <std::size_t kLanes>
+SIM_INLINE typename Lanes<kLanes>::V UniformOfBits(typename Lanes<kLanes>::U bits) {
+    using L = Lanes<kLanes>;
+    using I = typename L::I;
+    const auto k = (bits >> 11) + 1;
+    const auto hi =
+        L::Double(std::bit_cast<I>((k >> 32) | 0x4530000000000000ULL)) - 0x1.00000001p84;
+    const auto lo = L::Double(std::bit_cast<I>((k & 0xFFFFFFFFULL) | 0x4330000000000000ULL));
+    return (hi + lo) * 0x1.0p-53;
+}
+
+// The uniforms of the draws key ^ counter, lane by lane. Two-lane vectors have no 64-bit
+// multiply (it would take three of 32 bits each): there each lane is mixed on its own.
+template <std::size_t kLanes>
+SIM_INLINE typename Lanes<kLanes>::V Uniforms(typename Lanes<kLanes>::U key,
+                                              typename Lanes<kLanes>::U counter) {
+    if constexpr (kLanes == 2) {
+        typename Lanes<kLanes>::V u;
+#pragma GCC unroll 2
+        for (std::size_t l = 0; l < kLanes; ++l)
+            u[l] = CounterRng::KeyedUniform(key[l], counter[l]);
+        return u;
+    } else {
+        return UniformOfBits<kLanes>(CounterRng::Mix(key ^ counter));
+    }
+}
+
+// Row after row of KeyedGaussians: each index's two uniforms 2 index and 2 index + 1 of every
+// stream's key. The values go out in the order of the rows, lane l of a vector taking stream
+// l mod 4: a narrow vector holds part of a row, a vector of eight two rows.
+template <std::size_t kLanes>
+SIM_INLINE void GaussianRowLanes(const uint64_t* keys, uint64_t first, std::size_t rows,
+                                 double* out) {
+    using L = Lanes<kLanes>;
+    using U = typename L::U;
+    constexpr std::size_t kVectors = kLanes < 4 ? 4 / kLanes : 1;
+    constexpr std::size_t kRowsPerStep = kLanes > 4 ? kLanes / 4 : 1;
+    U key[kVectors];
+    for (std::size_t v = 0; v < kVectors; ++v) {
+        for (std::size_t l = 0; l < kLanes; ++l)
+            key[v][l] = keys[(v * kLanes + l) % 4];
+    }
+    U rowOfLane;
+    for (std::size_t l = 0; l < kLanes; ++l)
+        rowOfLane[l] = l / 4;
+    for (std::size_t r = 0; r < rows; r += kRowsPerStep) {
+        const U index = 2 * (first + r + rowOfLane);
+#pragma GCC unroll 2
+        for (std::size_t v = 0; v < kVectors; ++v) {
+            const auto u1 = Uniforms<kLanes>(key[v], index);
+            const auto u2 = Uniforms<kLanes>(key[v], index + 1);
+            const auto radius = SquareRoot(-2.0 * Log<kLanes>(u1));
+            const auto drawn = radius * CosTwoPi<kLanes>(u2);
+            double* to = out + 4 * r + kLanes * v;
+            if (r + kRowsPerStep <= rows) {
+                L::Store(to, drawn);
+            } else {
+                // The last row of an odd count: the vector's second row is not asked for.
+                double whole[kLanes];
+                L::Store(whole, drawn);
+                std::memcpy(to, whole, 4 * (rows - r) * sizeof(double));
+            }
+        }
     }
 }
 
@@ -250,7 +340,11 @@ void CosTwoPiPlain(const double* u, double* out) {
 }
 
 void GaussiansPlain(const double* u1, const double* u2, double* out) {
-    GaussianLanes<2>(u1, u2, out, [](Pair v) { return SquareRoot(v); });
+    GaussianLanes<2>(u1, u2, out);
+}
+
+void GaussianRowsPlain(const uint64_t* keys, uint64_t first, std::size_t rows, double* out) {
+    GaussianRowLanes<2>(keys, first, rows, out);
 }
 
 bool WideAvailable() {
@@ -271,14 +365,47 @@ SIM_WIDE_TARGET void CosTwoPiWide(const double* u, double* out) {
 
 SIM_WIDE_TARGET void GaussiansWide(const double* u1, const double* u2, double* out) {
 #if SIM_WIDE_NOISE
-    GaussianLanes<4>(u1, u2, out, [](Quad v) { return SquareRoot(v); });
+    GaussianLanes<4>(u1, u2, out);
 #else
-    GaussianLanes<2>(u1, u2, out, [](Pair v) { return SquareRoot(v); });
+    GaussianLanes<2>(u1, u2, out);
+#endif
+}
+
+SIM_WIDE_TARGET void GaussianRowsWide(const uint64_t* keys, uint64_t first, std::size_t rows,
+                                      double* out) {
+#if SIM_WIDE_NOISE
+    GaussianRowLanes<4>(keys, first, rows, out);
+#else
+    GaussianRowLanes<2>(keys, first, rows, out);
+#endif
+}
+
+bool WidestAvailable() {
+#if SIM_WIDE_NOISE
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
+#else
+    return false;
+#endif
+}
+
+SIM_WIDEST_TARGET void GaussianRowsWidest(const uint64_t* keys, uint64_t first, std::size_t rows,
+                                          double* out) {
+#if SIM_WIDE_NOISE
+    GaussianRowLanes<8>(keys, first, rows, out);
+#else
+    GaussianRowLanes<2>(keys, first, rows, out);
 #endif
 }
 
 GaussiansFn Gaussians() {
     static const GaussiansFn chosen = WideAvailable() ? &GaussiansWide : &GaussiansPlain;
+    return chosen;
+}
+
+GaussianRowsFn GaussianRows() {
+    static const GaussianRowsFn chosen = WidestAvailable() ? &GaussianRowsWidest
+                                         : WideAvailable() ? &GaussianRowsWide
+                                                           : &GaussianRowsPlain;
     return chosen;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 namespace sim::noise {
 
 // The converters' Gaussian noise from its uniform draws, sqrt(-2 log u1) cos(2 pi u2) for four
@@ -10,8 +13,9 @@ namespace sim::noise {
 // more than an ulp of the result.
 //
 // The plain kernels take two lanes at a time (a vector every x86-64 and AArch64 processor has),
-// the wide ones four where the processor has them (chosen once, at run time); every width gives
-// the same results bit for bit, the file being compiled without contracted multiply-adds.
+// the wide ones four and the widest eight where the processor has them (chosen once, at run
+// time); every width gives the same results bit for bit, the file being compiled without
+// contracted multiply-adds.
 
 // Each takes and gives four values.
 using GaussiansFn = void (*)(const double* u1, const double* u2, double* out);
@@ -29,7 +33,20 @@ void LogWide(const double* u, double* out);
 void CosTwoPiWide(const double* u, double* out);
 void GaussiansWide(const double* u1, const double* u2, double* out);
 
-// The widest kernel this processor runs.
+// Rows of four streams' Gaussians from the counter generator's keys, out[4 r + c] for stream c
+// and index first + r (r < rows): the generator's mixing and uniforms of each index worked out
+// in the lanes too, and the rows one after another in the same call, so that their work overlaps.
+using GaussianRowsFn = void (*)(const uint64_t* keys, uint64_t first, std::size_t rows,
+                                double* out);
+void GaussianRowsPlain(const uint64_t* keys, uint64_t first, std::size_t rows, double* out);
+void GaussianRowsWide(const uint64_t* keys, uint64_t first, std::size_t rows, double* out);
+
+// The eight-lane kernel, two rows to a vector; call it only where WidestAvailable().
+bool WidestAvailable();
+void GaussianRowsWidest(const uint64_t* keys, uint64_t first, std::size_t rows, double* out);
+
+// The widest kernels this processor runs.
 GaussiansFn Gaussians();
+GaussianRowsFn GaussianRows();
 
 }  // namespace sim::noise
