@@ -18,6 +18,7 @@
 #include "foundation/FoundationGlobals.h"
 #include "foundation/LangTable.h"
 #include "foundation/ui/MsgDlg.h"
+#include "foundation/ui/TimerGrid.h"
 #include "foundation/ui/UiHost.h"
 #include "instrument/Instrument.h"
 #include "main/InstrumentApp.h"
@@ -148,7 +149,7 @@ public:
         : Window("InstrumentWatch"), m_instrument(instrument), m_report(std::move(report)) {}
 
 protected:
-    void OnCreate() override { SetTimer(kWatchTimer, kWatchMs); }
+    void OnCreate() override { SetGridTimer(*this, kWatchTimer, kWatchMs); }
     void OnTimer(uintptr_t id) override {
         if (id == kWatchTimer) {
             Watch();

@@ -14,6 +14,7 @@
 #include "foundation/LangTable.h"
 #include "foundation/TextUtil.h"
 #include "foundation/ui/DialogHelpers.h"
+#include "foundation/ui/TimerGrid.h"
 #include "foundation/ui/UiGlobals.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
@@ -143,7 +144,7 @@ bool CMainDlg::OnInitDialog() {
     if (!theLangTable->GetOldFiles().empty()) {
         System()->Broadcast(WM_LANGUAGE_UPDATE);
     }
-    SetTimer(kMainTimer, kMainTimerMs);
+    SetGridTimer(*this, kMainTimer, kMainTimerMs);
     return true;
 }
 

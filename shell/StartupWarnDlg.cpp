@@ -4,6 +4,7 @@
 
 #include "foundation/ui/ButtonBitmaps.h"
 #include "foundation/ui/DialogHelpers.h"
+#include "foundation/ui/TimerGrid.h"
 #include "foundation/ui/UiGlobals.h"
 #include "foundation/ui/WindowMessages.h"
 #include "platform/ui/core/WindowSystem.h"
@@ -46,7 +47,7 @@ CStartupWarnDlg::CStartupWarnDlg(ui::WindowSystem& system) : ui::Dialog(system, 
 
 bool CStartupWarnDlg::OnInitDialog() {
     TranslateDialog(kDialogId, *this);
-    SetTimer(kTopTimer, kTopTimerMs);
+    SetGridTimer(*this, kTopTimer, kTopTimerMs);
     Move({0, 0, 800, 480});
     m_stTitle.Move({0, 0, 800, 34});
     m_stTitle.SetFont(g_aFont28Bold[1]);

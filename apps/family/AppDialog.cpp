@@ -8,6 +8,7 @@
 #include "foundation/DateTimeText.h"
 #include "foundation/LangText.h"
 #include "foundation/ui/DialogHelpers.h"
+#include "foundation/ui/TimerGrid.h"
 #include "foundation/ui/UiGlobals.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
@@ -51,7 +52,7 @@ CAppDialog::CAppDialog(ui::WindowSystem& system, const CAppFamilyMember& member)
 
     OnFamilyMessage(WM_APP_SELECTED, Reacts::All, [this](const ui::Message&) {
         if (IsActive()) {
-            SetTimer(kPollTimer, m_member.nPollMs);
+            SetGridTimer(*this, kPollTimer, m_member.nPollMs);
         } else {
             KillTimer(kPollTimer);
         }

@@ -10,12 +10,14 @@
 #include "apps/ratio/AppTRIds.h"
 #include "foundation/LangText.h"
 #include "foundation/ui/MsgDlgIds.h"
+#include "foundation/ui/TimerGrid.h"
 #include "foundation/ui/WindowMessages.h"
 #include "main/MainDlg.h"
 #include "main/MainDlgIds.h"
 #include "platform/base/Clock.h"
 #include "platform/ui/base/Message.h"
 #include "platform/ui/base/MessageIds.h"
+#include "platform/ui/core/WindowSystem.h"
 #include "testkit/MeasSystemProbe.h"
 #include "testrecord/DataGlobals.h"
 #include "tests/program/MainDlgFixture.h"
@@ -270,6 +272,24 @@ TEST_F(MainDlgTimer, TheClockShowsTheTimeOfDay) {
     EXPECT_EQ(d.Text(Ctl(main_ids::kClockLabel)), L"10:15:31");
     d.Broadcast(WM_DATE_TIME_CHANGED);
     EXPECT_EQ(d.Text(Ctl(main_ids::kClockLabel)), L"08:00:31");
+}
+
+// The timers the idle program keeps (the active application's poll, the main dialog's timer,
+// the instrument watch) fall due together on one grid, wherever the clock stood when they were
+// set, so that the user-interface thread wakes once for all of them.
+TEST_F(MainDlgTimer, TheIdleTimersFallDueTogetherWhereverTheApplicationWasChosen) {
+    ui::WindowSystem& windows = m_program.Root().Windows();
+    for (const int app : {APP_TR, APP_RES}) {
+        SCOPED_TRACE(app);
+        d.Advance(37);
+        d.Broadcast(WM_SELECT_APP, static_cast<uintptr_t>(app));
+        for (int step = 0; step < 60; ++step) {
+            const int64_t due =
+                d.Read<int64_t>([&] { return windows.Timers().NextDueMs().value_or(0); });
+            ASSERT_EQ(due % kTimerGridMs, 0) << "a timer due at " << due << " ms wakes on its own";
+            d.Advance(7);
+        }
+    }
 }
 
 // One press top left toggles the memory indicator once the gesture has timed out; two quick
