@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -107,35 +106,24 @@ TEST_F(ChgDelDlgTest, PressAndReleaseOnAButtonGivesItsChoice) {
 }
 
 TEST_F(ChgDelDlgTest, AReleaseOffTheButtonsChoosesNothing) {
-    struct Case {
-        const char* name;
-        std::function<void()> close;
-    };
-    const Case cases[] = {
-        {"outside",
-         [this] {
-             driver.ClickAt({750, 50});
-         }},
-        {"on the cell",
-         [this] {
-             driver.ClickAt({200, 160});
-         }},
-        {"on the title", [this] { Touch(Ctl(chg_del_ids::kTitle)); }},
-        {"pressed on delete, released outside",
-         [this] {
-             driver.Drag(*driver.ClickPoint(Ctl(chg_del_ids::kDelete)), {750, 50});
-         }},
-        {"remote switch", [this] { driver.Broadcast(WM_REMOTE_MODE_CHANGED); }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        OpenPopup(kCell, Width::Wide);
-        c.close();
-        EXPECT_EQ(Answer(), false);
-        EXPECT_EQ(Chosen(), std::nullopt);
-        EXPECT_FALSE(PickerOpen());
-        EXPECT_EQ(CaptureHolder(), ui::WindowId{});
-    }
+    ExpectDismissed([this] { OpenPopup(kCell, Width::Wide); },
+                    {
+                        {"outside",
+                         [this] {
+                             driver.ClickAt({750, 50});
+                         }},
+                        {"on the cell",
+                         [this] {
+                             driver.ClickAt({200, 160});
+                         }},
+                        {"on the title", [this] { Touch(Ctl(chg_del_ids::kTitle)); }},
+                        {"pressed on delete, released outside",
+                         [this] {
+                             driver.Drag(*driver.ClickPoint(Ctl(chg_del_ids::kDelete)), {750, 50});
+                         }},
+                        {"remote switch", [this] { driver.Broadcast(WM_REMOTE_MODE_CHANGED); }},
+                    },
+                    [this] { EXPECT_EQ(Chosen(), std::nullopt); });
 }
 
 // The list opens the pop-up on the press of a touch; the release of that touch, which comes

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -120,37 +119,26 @@ TEST_F(CntnDlgTest, ShowsThePresentConnectionSelectedAndWritesAnotherOne) {
 }
 
 TEST_F(CntnDlgTest, ThePresentConnectionATouchOutsideAndARemoteSwitchChangeNothing) {
-    struct Case {
-        const char* name;
-        std::function<void()> close;
-    };
-    const Case cases[] = {
-        {"the present connection", [this] { Touch(Picture(cntn_ids::kYn)); }},
-        {"outside",
-         [this] {
-             driver.ClickAt({600, 300});
-         }},
-        {"on the anchor", [this] { Touch(value->Id()); }},
-        {"inside, below the pictures",
-         [this] {
-             driver.ClickAt({240, 50 + 1 + 2 + 56 * 3 + 1});
-         }},
-        {"pressed on D, released outside",
-         [this] {
-             driver.Drag(*driver.ClickPoint(Picture(cntn_ids::kD)), {600, 300});
-         }},
-        {"remote switch", [this] { driver.Broadcast(WM_REMOTE_MODE_CHANGED); }},
-    };
     SetConnection(1, 3);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        OpenChooser(1, {.d = true, .star = true});
-        c.close();
-        EXPECT_EQ(Answer(), false);
-        EXPECT_EQ(Connection(1), 3);
-        EXPECT_FALSE(PickerOpen());
-        EXPECT_EQ(CaptureHolder(), ui::WindowId{});
-    }
+    ExpectDismissed([this] { OpenChooser(1, {.d = true, .star = true}); },
+                    {
+                        {"the present connection", [this] { Touch(Picture(cntn_ids::kYn)); }},
+                        {"outside",
+                         [this] {
+                             driver.ClickAt({600, 300});
+                         }},
+                        {"on the anchor", [this] { Touch(value->Id()); }},
+                        {"inside, below the pictures",
+                         [this] {
+                             driver.ClickAt({240, 50 + 1 + 2 + 56 * 3 + 1});
+                         }},
+                        {"pressed on D, released outside",
+                         [this] {
+                             driver.Drag(*driver.ClickPoint(Picture(cntn_ids::kD)), {600, 300});
+                         }},
+                        {"remote switch", [this] { driver.Broadcast(WM_REMOTE_MODE_CHANGED); }},
+                    },
+                    [this] { EXPECT_EQ(Connection(1), 3); });
 }
 
 // Hidden pictures take no touch, although the template stacks all nine where the shown ones

@@ -15,6 +15,7 @@
 #include "instrument/InstrCore.h"
 #include "instrument/MeasSystem.h"
 #include "tests/e2e/MeasRig.h"
+#include "tests/sim/TestTransformers.h"
 
 namespace {
 
@@ -27,51 +28,8 @@ constexpr uint32_t kYn = 3;
 constexpr uint32_t kZ = 4;
 constexpr uint32_t kZn = 5;
 
-// A 25 MVA 110/21 kV Dyn11 with an on-load changer: 19 positions of 1.5 %, on the HV with
-// 20 mOhm a step unless `changer` says otherwise.
-std::string Dyn11Large(int position, std::string_view changer = "oltc.ohms_per_step=0.02\n") {
-    return "dut=transformer\n"
-           "dut.rated_va=25e6\n"
-           "dut.rated_hz=50\n"
-           "dut.uk_percent=11\n"
-           "dut.hv.connection=d\n"
-           "dut.hv.rated_v=110000\n"
-           "dut.hv.phase_ohms=3.60\n"
-           "dut.hv.material=copper\n"
-           "dut.lv.connection=yn\n"
-           "dut.lv.rated_v=21000\n"
-           "dut.lv.phase_ohms=0.0440\n"
-           "dut.lv.material=copper\n"
-           "dut.clock=11\n"
-           "dut.ref_c=20\n"
-           "oltc=on_load\n"
-           "oltc.positions=19\n"
-           "oltc.nominal=10\n"
-           "oltc.step_percent=1.5\n"
-           "oltc.transition_ohms=5\n"
-           "fixture=standard\n"
-           "oltc.position=" +
-           std::to_string(position) + "\n" + std::string(changer);
-}
-
-// A 1 MVA 10/0.4 kV Dyn11 distribution transformer with an off-circuit changer.
-constexpr const char* kDyn11Small =
-    "dut=transformer\n"
-    "dut.rated_va=1e6\n"
-    "dut.uk_percent=6\n"
-    "dut.hv.connection=d\n"
-    "dut.hv.rated_v=10000\n"
-    "dut.hv.phase_ohms=3.10\n"
-    "dut.lv.connection=yn\n"
-    "dut.lv.rated_v=400\n"
-    "dut.lv.phase_ohms=0.00125\n"
-    "dut.clock=11\n"
-    "oltc=off_circuit\n"
-    "oltc.positions=5\n"
-    "oltc.nominal=3\n"
-    "oltc.position=2\n"
-    "oltc.step_percent=2.5\n"
-    "oltc.ohms_per_step=0.08\n";
+using sim::testing::Dyn11Large;
+using sim::testing::kDyn11Small;
 
 // A 10 MVA 33/11 kV Dyn5 with an on-load changer on the HV.
 constexpr const char* kDyn5Mid =

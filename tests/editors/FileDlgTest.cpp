@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -93,30 +92,19 @@ TEST_F(FileDlgTest, OnlyWhereThePenIsLiftedCounts) {
 }
 
 TEST_F(FileDlgTest, ATouchOutsideOrARemoteSwitchClosesItWithoutACommand) {
-    struct Case {
-        const char* name;
-        std::function<void()> close;
-    };
-    const Case cases[] = {
-        {"outside",
-         [this] {
-             driver.ClickAt({100, 200});
-         }},
-        {"on the File key", [this] { Touch(value->Id()); }},
-        {"pressed on Save, released outside",
-         [this] {
-             driver.Drag(At(3), {100, 200});
-         }},
-        {"remote switch", [this] { driver.Broadcast(WM_REMOTE_MODE_CHANGED); }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        OpenMenu();
-        c.close();
-        EXPECT_EQ(Answer(), false);
-        EXPECT_FALSE(PickerOpen());
-        EXPECT_EQ(CaptureHolder(), ui::WindowId{}) << "the pen is free again";
-    }
+    ExpectDismissed([this] { OpenMenu(); },
+                    {
+                        {"outside",
+                         [this] {
+                             driver.ClickAt({100, 200});
+                         }},
+                        {"on the File key", [this] { Touch(value->Id()); }},
+                        {"pressed on Save, released outside",
+                         [this] {
+                             driver.Drag(At(3), {100, 200});
+                         }},
+                        {"remote switch", [this] { driver.Broadcast(WM_REMOTE_MODE_CHANGED); }},
+                    });
     EXPECT_EQ(probe.Count(WM_FILE_COMMAND), 0);
 }
 

@@ -131,6 +131,10 @@ protected:
             return ResRecordsOf(*theMeasDataRes, CStoreContext{*theDutData, *theSetupData});
         });
     }
+    std::wstring StateText() {
+        return d.Text(
+            d.Ctl(d.Ctl(Main(), resources::kResFrame.nDialog), resources::kResFrame.nState));
+    }
     std::wstring AlarmText() {
         return d.Text(
             d.Ctl(d.Ctl(Main(), resources::kResFrame.nDialog), resources::kResFrame.nAlarm));

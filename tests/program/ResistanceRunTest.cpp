@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@
 #include "foundation/UnitTexts.h"
 #include "foundation/ui/MsgDlgIds.h"
 #include "resources/dialogs/AppFrames.h"
+#include "shell/popups/TapChgingIds.h"
 #include "tests/program/RemoteRunClient.h"
 #include "tests/program/ResistanceProgram.h"
 
@@ -268,6 +270,15 @@ protected:
         SelectOnly(0, 0);
         d.Do([] { theSetupData->SetCurrent(0, 10.0f); });
     }
+    // On load from tap index `first` to `last`: the way is explained, the first tap confirmed.
+    void StartOnLoadSequence(int first, int last) {
+        SetTapSequence(first, last);
+        d.Do([] { theSetupData->SetOnLoad(1); });
+        d.Click(Key(kResStartKey));
+        EXPECT_NE(BoxText().find(L"on load"), std::wstring::npos) << "the way is explained";
+        d.Click(d.Ctl(d.Top(msg_dlg_ids::kDialog), msg_dlg_ids::kButton1));
+        ASSERT_NO_FATAL_FAILURE(ConfirmSequenceStart());
+    }
     // HV phase A to the neutral at tap index `tap`: one step's resistance per tap from the
     // nominal index 8.
     static double HvOhms(int tap) { return 0.600 + (8 - tap) * 0.0085; }
@@ -306,17 +317,45 @@ TEST_F(TapRun, AnInstrumentDrivenSequenceOverFiveTapsFollowsTheTap) {
 // On load: the way is explained, the first tap confirmed, and the tap changes while the current
 // flows, a Record at each tap.
 TEST_F(TapRun, AnOnLoadSequenceRecordsEachTapUnderCurrent) {
-    SetTapSequence(7, 9);
-    d.Do([] { theSetupData->SetOnLoad(1); });
-    d.Click(Key(kResStartKey));
-    EXPECT_NE(BoxText().find(L"on load"), std::wstring::npos) << "the way is explained";
-    d.Click(d.Ctl(d.Top(msg_dlg_ids::kDialog), msg_dlg_ids::kButton1));
-    ASSERT_NO_FATAL_FAILURE(ConfirmSequenceStart());
+    ASSERT_NO_FATAL_FAILURE(StartOnLoadSequence(7, 9));
     ASSERT_TRUE(RunToTheEnd(1'800'000));
     const std::vector<ResRecord> records = Records();
     ASSERT_EQ(records.size(), 3u);
     ExpectTapsFollowed(records, 7, 1);
     EXPECT_TRUE(OutputsOff());
+}
+
+// While the tap changer goes to the next tap of an on-load sequence, the reading moves with it:
+// the state line keeps the stable reading just recorded until the tap-change pop-up has
+// closed, and only then follows the run again, stability judged anew at the new tap.
+TEST_F(TapRun, AnOnLoadTapChangeShowsTheRecordedStateUntilItsPopUpCloses) {
+    ASSERT_NO_FATAL_FAILURE(StartOnLoadSequence(7, 9));
+    ASSERT_TRUE(m_program.RunUntil([] { return theMeasDataRes->GetCount() == 1; }, 600'000));
+    ASSERT_TRUE(d.FindTop(tap_chging_ids::kDialog)) << "the tap changer goes to the next tap";
+    const std::wstring stable = L"Measuring (stable) ...";
+    ASSERT_EQ(StateText(), stable);
+    // The HV reading's own stability, as the instrument judges it under the pop-up.
+    const auto hvStable = [] { return theMeasSystem->GetCore().GetLiveReadings().stable[0]; };
+    bool unsettled = false;
+    std::optional<std::wstring> followed;
+    for (int64_t t = 0; d.FindTop(tap_chging_ids::kDialog); t += 50) {
+        ASSERT_LT(t, 60'000) << "the tap change did not end";
+        d.Advance(50);
+        unsettled |= !d.Read<bool>(hvStable);
+        if (!followed && StateText() != stable) {
+            followed = StateText() + L" at " + std::to_wstring(t) + L" ms into the tap change";
+        }
+    }
+    EXPECT_TRUE(unsettled) << "the tap change moved the reading";
+    EXPECT_EQ(followed, std::nullopt) << "the state line followed the moving reading";
+    // Then the run is followed again: the new tap's reading measures before it is stable.
+    for (int64_t waited = 0; StateText() != L"Measuring ..." && waited < 60'000; waited += 50) {
+        d.Advance(50);
+    }
+    EXPECT_EQ(StateText(), L"Measuring ...");
+    EXPECT_EQ(d.Read<int>([] { return theMeasDataRes->GetCount(); }), 1);
+    ASSERT_TRUE(RunToTheEnd(1'800'000));
+    ExpectTapsFollowed(Records(), 7, 1);
 }
 
 // The same transformer after a heat run: windings and oil at 60 °C, and the engineer types the

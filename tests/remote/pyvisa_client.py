@@ -71,6 +71,24 @@ def set_and_check(instrument, command, reply):
     check_reply(instrument, command.split(" ")[0] + "?", reply)
 
 
+def follow_to_standby(instrument, ended, limit_s, poll_s, overdue):
+    """Testing? and MEAS:State? asked every `poll_s` until the instrument is idle in standby
+    and `ended(seen)` holds, `seen` being the pairs of answers as they changed; returns them.
+    Fails with the text `overdue(seen)` once `limit_s` have passed."""
+    deadline = time.monotonic() + limit_s
+    seen = []
+    while True:
+        testing = instrument.query("Testing?")
+        state = instrument.query("MEAS:State?")
+        if not seen or seen[-1] != (testing, state):
+            seen.append((testing, state))
+        if testing == "0" and state == "Standby" and ended(seen):
+            return seen
+        if time.monotonic() >= deadline:
+            raise AssertionError(overdue(seen))
+        time.sleep(poll_s)
+
+
 def follow_run(instrument, application):
     """The application chosen and handed over, its run started and followed to its end: the
     run measures, then the instrument is back in standby, not testing, without error."""
@@ -78,17 +96,8 @@ def follow_run(instrument, application):
     instrument.write("RemoteToLocal")
     check_reply(instrument, "MEAS:App?", application)
     instrument.write("MEAS:Start")
-    deadline = time.monotonic() + 120
-    seen = []
-    while True:
-        testing = instrument.query("Testing?")
-        state = instrument.query("MEAS:State?")
-        if not seen or seen[-1] != (testing, state):
-            seen.append((testing, state))
-        if testing == "0" and state == "Standby" and len(seen) > 1:
-            break
-        check(time.monotonic() < deadline, "the %s run did not end: %s" % (application, seen))
-        time.sleep(0.05)
+    seen = follow_to_standby(instrument, lambda seen: len(seen) > 1, 120, 0.05,
+                             lambda seen: "the %s run did not end: %s" % (application, seen))
     check(("1", "Measuring") in seen, "the %s run measured: %s" % (application, seen))
     check_reply(instrument, "MEAS:Error?", "NoError")
 

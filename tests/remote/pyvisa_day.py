@@ -51,7 +51,8 @@ import pyvisa
 sys.dont_write_bytecode = True
 import remote_screen  # noqa: E402
 from pyvisa_client import STARTED as PROGRAM_STARTED  # noqa: E402
-from pyvisa_client import exp, fixed, float32, free_port, res_data, saved_results, wait_for_line
+from pyvisa_client import (exp, fixed, float32, follow_to_standby, free_port,  # noqa: E402
+                           res_data, saved_results, wait_for_line)
 
 # Fast, and still slow enough for the simulated hardware's 10 ms grid: a machine that cannot
 # keep up slows the program's clock down by itself.
@@ -343,19 +344,10 @@ def screen_run(instrument, tool, data, kind, key):
     have ended before the key is let go), then MEAS:Error?."""
     saved_before = len(saved(tool, data, kind))
     key()
-    deadline = time.monotonic() + 90
-    seen = []
-    while True:
-        testing = instrument.query("Testing?")
-        state = instrument.query("MEAS:State?")
-        if not seen or seen[-1] != (testing, state):
-            seen.append((testing, state))
-        if testing == "0" and state == "Standby" and \
-                len(saved(tool, data, kind)) > saved_before:
-            break
-        check(time.monotonic() < deadline, "%s did not end within 90 s: Testing?/MEAS:State? "
-              "%s, %d records saved" % (kind, seen[-12:], len(saved(tool, data, kind))))
-        time.sleep(0.2)
+    follow_to_standby(
+        instrument, lambda seen: len(saved(tool, data, kind)) > saved_before, 90, 0.2,
+        lambda seen: "%s did not end within 90 s: Testing?/MEAS:State? %s, %d records saved"
+        % (kind, seen[-12:], len(saved(tool, data, kind))))
     error = instrument.query("MEAS:Error?")
     check(error == "NoError", "%s: MEAS:Error? answered %s" % (kind, error))
 

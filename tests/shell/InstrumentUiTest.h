@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -114,6 +116,26 @@ protected:
         return std::nullopt;
     }
     bool SignalOutput() { return instrument->Core().GetSafety().GetOutputA(); }
+
+    // A moment of a blinking pop-up, in ms since it opened: the signalling output, and the
+    // picture the pop-up shows then.
+    struct Blink {
+        int64_t ms;
+        bool on;
+        std::wstring_view picture;
+    };
+    // Moves time on from the pop-up's opening through `moments`, looking at the output and the
+    // bitmap of `picture` at each.
+    void ExpectBlinking(ui::WindowId picture, std::initializer_list<Blink> moments) {
+        int64_t now = 0;
+        for (const Blink& m : moments) {
+            SCOPED_TRACE(m.ms);
+            driver.Advance(m.ms - now);
+            now = m.ms;
+            EXPECT_EQ(SignalOutput(), m.on);
+            EXPECT_EQ(driver.Describe(picture).at("bitmap"), m.picture);
+        }
+    }
 
     std::optional<bool> answer;  // UI thread
 };

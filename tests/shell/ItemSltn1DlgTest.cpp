@@ -264,37 +264,27 @@ TEST_F(ItemSltn1DlgTest, FindsTheCurrentValueHoweverItIsWrittenOrOffersItInTheFi
 
 // What closes the picker without a new value; the value control keeps its text.
 TEST_F(ItemSltn1DlgTest, TheCurrentValueATouchOutsideAndARemoteSwitchChangeNothing) {
-    struct Case {
-        const char* name;
-        std::function<void()> close;
-    };
-    const Case cases[] = {
-        {"the current value", [this] { Touch(Button(6)); }},
-        {"outside",
-         [this] {
-             driver.ClickAt({700, 400});
-         }},
-        {"on the caption beside it", [this] { Touch(caption->Id()); }},
-        {"between the buttons and the label",
-         [this] {
-             const ui::Rect popup = driver.ScreenRect(Picker());
-             driver.ClickAt({popup.left + 1 + 121 * 3 + 6, popup.top + 100});
-         }},
-        {"pressed on a value, released outside",
-         [this] {
-             const ui::Point from = *driver.ClickPoint(Button(0));
-             driver.Drag(from, {700, 400});
-         }},
-        {"remote switch", [this] { driver.Broadcast(WM_REMOTE_MODE_CHANGED, 1); }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        OpenPicker(SettingId::Current, 0, L"8 A");
-        c.close();
-        EXPECT_EQ(Answer(), false);
-        EXPECT_FALSE(PickerOpen());
-        EXPECT_EQ(ValueText(), L"8 A");
-    }
+    ExpectDismissed([this] { OpenPicker(SettingId::Current, 0, L"8 A"); },
+                    {
+                        {"the current value", [this] { Touch(Button(6)); }},
+                        {"outside",
+                         [this] {
+                             driver.ClickAt({700, 400});
+                         }},
+                        {"on the caption beside it", [this] { Touch(caption->Id()); }},
+                        {"between the buttons and the label",
+                         [this] {
+                             const ui::Rect popup = driver.ScreenRect(Picker());
+                             driver.ClickAt({popup.left + 1 + 121 * 3 + 6, popup.top + 100});
+                         }},
+                        {"pressed on a value, released outside",
+                         [this] {
+                             const ui::Point from = *driver.ClickPoint(Button(0));
+                             driver.Drag(from, {700, 400});
+                         }},
+                        {"remote switch", [this] { driver.Broadcast(WM_REMOTE_MODE_CHANGED, 1); }},
+                    },
+                    [this] { EXPECT_EQ(ValueText(), L"8 A"); });
 }
 
 // "User Defined" and its field open the keypad, titled by the caption, on the value the field

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -107,33 +106,21 @@ TEST_F(ItemSltn2DlgTest, OffersOneToSixteenTextsWithTheCurrentSelected) {
 }
 
 TEST_F(ItemSltn2DlgTest, TheCurrentEntryATouchOutsideAndARemoteSwitchKeepTheIndex) {
-    struct Case {
-        const char* name;
-        std::function<void()> close;
-    };
-    const Case cases[] = {
-        {"the current entry", [this] { Touch(Button(1)); }},
-        {"outside",
-         [this] {
-             driver.ClickAt({700, 400});
-         }},
-        {"on the anchor", [this] { Touch(value->Id()); }},
-        {"pressed on an entry, released outside",
-         [this] {
-             driver.Drag(*driver.ClickPoint(Button(0)), {700, 400});
-         }},
-        {"remote switch", [this] { driver.Broadcast(WM_REMOTE_MODE_CHANGED, 1); }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        OpenList(Texts(3), 1, {});
-        EXPECT_EQ(CaptureHolder(), Picker());
-        c.close();
-        EXPECT_EQ(Answer(), false);
-        EXPECT_EQ(Index(), 1);
-        EXPECT_FALSE(PickerOpen());
-        EXPECT_EQ(CaptureHolder(), ui::WindowId{}) << "the pen is free again";
-    }
+    ExpectDismissed([this] { OpenList(Texts(3), 1, {}); },
+                    {
+                        {"the current entry", [this] { Touch(Button(1)); }},
+                        {"outside",
+                         [this] {
+                             driver.ClickAt({700, 400});
+                         }},
+                        {"on the anchor", [this] { Touch(value->Id()); }},
+                        {"pressed on an entry, released outside",
+                         [this] {
+                             driver.Drag(*driver.ClickPoint(Button(0)), {700, 400});
+                         }},
+                        {"remote switch", [this] { driver.Broadcast(WM_REMOTE_MODE_CHANGED, 1); }},
+                    },
+                    [this] { EXPECT_EQ(Index(), 1); });
 }
 
 TEST_F(ItemSltn2DlgTest, IgnoresTheReleaseOfTheTouchThatOpenedIt) {

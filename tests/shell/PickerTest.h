@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -124,6 +125,29 @@ protected:
         const std::optional<ui::Point> at = driver.ClickPoint(control);
         ASSERT_TRUE(at) << "the control shows";
         driver.ClickAt(*at);
+    }
+    // A touch, or the switch to remote, that closes the picker without a choice.
+    struct Dismissal {
+        const char* name;
+        std::function<void()> close;
+    };
+    // Each dismissal closes the picker that `open` opens, holding the pen, without an answer and
+    // frees the pen; `kept`, when given, then looks at what the caller kept.
+    void ExpectDismissed(const std::function<void()>& open,
+                         std::initializer_list<Dismissal> dismissals,
+                         const std::function<void()>& kept = {}) {
+        for (const Dismissal& dismissal : dismissals) {
+            SCOPED_TRACE(dismissal.name);
+            open();
+            EXPECT_EQ(CaptureHolder(), Picker());
+            dismissal.close();
+            EXPECT_EQ(Answer(), false);
+            EXPECT_FALSE(PickerOpen());
+            EXPECT_EQ(CaptureHolder(), ui::WindowId{}) << "the pen is free again";
+            if (kept) {
+                kept();
+            }
+        }
     }
     ui::WindowId CaptureHolder() {
         return driver.Read<ui::WindowId>([&] {

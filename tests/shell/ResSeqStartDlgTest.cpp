@@ -80,24 +80,14 @@ TEST_F(ResSeqStartDlgTest, ByHandItAsksForTheRequestedTapAndBlinks) {
     EXPECT_EQ(driver.Describe(Ctl(res_seq_start_ids::kContinue)).at("bitmap"), L"2201");
     EXPECT_EQ(driver.Describe(Ctl(res_seq_start_ids::kCancel)).at("bitmap"), L"2206");
     EXPECT_EQ(driver.Describe(Ctl(res_seq_start_ids::kMinimize)).at("bitmap"), L"2327");
-    struct Moment {
-        int64_t ms;
-        bool on;
-        std::wstring picture;
-    };
     // On as the pop-up opens, off at the first tick, then a change every 500 ms, the picture
     // turning on with it.
-    const Moment moments[] = {{0, true, L"2268"},      {50, false, L"2269"},
-                              {500, false, L"2269"},   {550, true, L"2270"},
-                              {1'050, false, L"2268"}, {1'550, true, L"2269"}};
-    int64_t now = 0;
-    for (const Moment& m : moments) {
-        SCOPED_TRACE(m.ms);
-        driver.Advance(m.ms - now);
-        now = m.ms;
-        EXPECT_EQ(SignalOutput(), m.on);
-        EXPECT_EQ(driver.Describe(Ctl(res_seq_start_ids::kPicture)).at("bitmap"), m.picture);
-    }
+    ExpectBlinking(Ctl(res_seq_start_ids::kPicture), {{0, true, L"2268"},
+                                                      {50, false, L"2269"},
+                                                      {500, false, L"2269"},
+                                                      {550, true, L"2270"},
+                                                      {1'050, false, L"2268"},
+                                                      {1'550, true, L"2269"}});
     EXPECT_FALSE(Answer()) << "nobody confirmed yet";
     Shoot("sequence-start-23100-by-hand");
     driver.Click(Ctl(res_seq_start_ids::kCancel));

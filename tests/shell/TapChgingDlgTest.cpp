@@ -142,22 +142,15 @@ TEST_F(TapChgingDlgTest, TheOperatorConfirmsOrAbortsAndARemoteSwitchAborts) {
 
 TEST_F(TapChgingDlgTest, TheSignallingOutputAndThePictureChangeEveryHalfSecond) {
     Open([](CTapChgingDlg& p) { return p.Run(Step::Manual, 0, 5, 6); });
-    struct Moment {
-        int64_t ms;
-        bool on;
-    };
-    // On as the pop-up opens, off at the first tick, then a change every 500 ms.
-    const Moment moments[] = {{0, true},     {50, false},    {500, false}, {550, true},
-                              {1'000, true}, {1'050, false}, {1'550, true}};
-    int64_t now = 0;
-    for (const Moment& m : moments) {
-        SCOPED_TRACE(m.ms);
-        driver.Advance(m.ms - now);
-        now = m.ms;
-        EXPECT_EQ(SignalOutput(), m.on);
-        EXPECT_EQ(driver.Describe(Ctl(tap_chging_ids::kPicture)).at("bitmap"),
-                  m.on ? L"2271" : L"2272");
-    }
+    // On as the pop-up opens, off at the first tick, then a change every 500 ms, the picture
+    // with it.
+    ExpectBlinking(Ctl(tap_chging_ids::kPicture), {{0, true, L"2271"},
+                                                   {50, false, L"2272"},
+                                                   {500, false, L"2272"},
+                                                   {550, true, L"2271"},
+                                                   {1'000, true, L"2271"},
+                                                   {1'050, false, L"2272"},
+                                                   {1'550, true, L"2271"}});
     driver.Click(Ctl(tap_chging_ids::kAbort));
 }
 

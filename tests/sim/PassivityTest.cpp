@@ -15,6 +15,7 @@
 #include "sim/Scenario.h"
 #include "sim/src/circuit/Circuit.h"
 #include "sim/src/dut/TransformerModel.h"
+#include "tests/sim/TestTransformers.h"
 
 namespace sim {
 namespace {
@@ -36,43 +37,14 @@ constexpr uint64_t kLvPhaseRelays =
 
 struct TransformerCase {
     const char* name;
-    const char* scenario;
+    std::string scenario;
     double amps;  // through the LV phase: a quarter on channels 0 and 1, half on channel 2
 };
 
 // The 25 MVA 110/21 kV Dyn11 at tap 4 of 19: the HV delta has nine times the turns of an LV
 // phase.
-constexpr TransformerCase kLarge{"Dyn11Large25Mva",
-                                 "dut=transformer\n"
-                                 "dut.rated_va=25e6\n"
-                                 "dut.uk_percent=11\n"
-                                 "dut.hv.connection=d\n"
-                                 "dut.hv.rated_v=110000\n"
-                                 "dut.hv.phase_ohms=3.60\n"
-                                 "dut.lv.connection=yn\n"
-                                 "dut.lv.rated_v=21000\n"
-                                 "dut.lv.phase_ohms=0.0440\n"
-                                 "dut.clock=11\n"
-                                 "oltc=on_load\n"
-                                 "oltc.positions=19\n"
-                                 "oltc.nominal=10\n"
-                                 "oltc.position=4\n"
-                                 "oltc.step_percent=1.5\n"
-                                 "oltc.ohms_per_step=0.02\n"
-                                 "oltc.transition_ohms=5\n",
-                                 20.0};
-constexpr TransformerCase kSmall{"Dyn11Small1Mva",
-                                 "dut=transformer\n"
-                                 "dut.rated_va=1e6\n"
-                                 "dut.uk_percent=6\n"
-                                 "dut.hv.connection=d\n"
-                                 "dut.hv.rated_v=10000\n"
-                                 "dut.hv.phase_ohms=3.10\n"
-                                 "dut.lv.connection=yn\n"
-                                 "dut.lv.rated_v=400\n"
-                                 "dut.lv.phase_ohms=0.00125\n"
-                                 "dut.clock=11\n",
-                                 32.0};
+const TransformerCase kLarge{"Dyn11Large25Mva", testing::Dyn11Large(4), 20.0};
+const TransformerCase kSmall{"Dyn11Small1Mva", testing::kDyn11Small, 32.0};
 
 // The circuit with the transformer of a case on the standard fixture, driven sample by sample.
 class LvPhaseRig {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
@@ -107,6 +108,29 @@ public:
 private:
     testkit::TempDataRoot m_root;
 };
+
+// The head of a block that claims one record more than its store holds.
+inline std::string TooManyRecords(uint32_t capacity) {
+    RecordBytes head;
+    head.Word(1).Dword(capacity + 1);
+    return head.Get();
+}
+
+// Each damaged block fails the load of a store that holds one record, `kept`, and leaves the
+// store as it was. `Store` is built on `context` without a status.
+template <class Store, class Context, class Record>
+void ExpectDamagedBlocksKeepTheStore(DutFiles& files, Context& context,
+                                     std::initializer_list<std::string> damaged,
+                                     const Record& kept) {
+    for (const std::string& block : damaged) {
+        SCOPED_TRACE(testing::Message() << "a block of " << block.size() << " bytes");
+        Store store(context, nullptr);
+        store.GetRecord(0) = kept;
+        EXPECT_FALSE(files.Read(block, [&](CMyBinFile& f) { return store.Load(f); }));
+        ASSERT_EQ(store.GetCount(), 1);
+        EXPECT_EQ(store.GetRecord(0), kept);
+    }
+}
 
 // Field by field, floats by their bits.
 inline void ExpectSameDefinition(const CDutData& a, const CDutData& b) {

@@ -214,16 +214,11 @@ TEST_F(MBStoreTest, BlockLayoutAndRoundTrip) {
     EXPECT_EQ(loaded.GetRecord(0), Full(3));
     EXPECT_EQ(loaded.GetRecord(1), Full(5));
 
-    dut_test::RecordBytes tooMany;
-    tooMany.Word(1).Dword(MB_RECORD_COUNT + 1);
-    for (const std::string& damaged :
-         {bytes.substr(0, bytes.size() - 3), tooMany.Get(), dut_test::Bytes({2, 0, 0, 0, 0, 0})}) {
-        CMeasDataMB kept(m_context, nullptr);
-        kept.GetRecord(0) = Full(9);
-        EXPECT_FALSE(files.Read(damaged, [&](CMyBinFile& f) { return kept.Load(f); }));
-        ASSERT_EQ(kept.GetCount(), 1);
-        EXPECT_EQ(kept.GetRecord(0), Full(9));
-    }
+    dut_test::ExpectDamagedBlocksKeepTheStore<CMeasDataMB>(
+        files, m_context,
+        {bytes.substr(0, bytes.size() - 3), dut_test::TooManyRecords(MB_RECORD_COUNT),
+         dut_test::Bytes({2, 0, 0, 0, 0, 0})},
+        Full(9));
 }
 
 TEST_F(MBStoreTest, XmlImportAndDataPresent) {

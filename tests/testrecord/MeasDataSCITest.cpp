@@ -250,14 +250,10 @@ TEST_F(SCIStoreTest, BlockLayoutRoundTripAndDamage) {
     CMeasDataSCI loaded(m_context, nullptr);
     ASSERT_TRUE(files.Read(bytes, [&](CMyBinFile& f) { return loaded.Load(f); }));
     EXPECT_EQ(loaded.GetRecord(0), MeasDataSCIFull(0));
-    dut_test::RecordBytes tooMany;
-    tooMany.Word(1).Dword(SCI_RECORD_COUNT + 1);
-    for (const std::string& damaged : {bytes.substr(0, bytes.size() - 1), tooMany.Get()}) {
-        CMeasDataSCI kept(m_context, nullptr);
-        kept.GetRecord(0) = MeasDataSCIFull(3);
-        EXPECT_FALSE(files.Read(damaged, [&](CMyBinFile& f) { return kept.Load(f); }));
-        EXPECT_EQ(kept.GetRecord(0), MeasDataSCIFull(3));
-    }
+    dut_test::ExpectDamagedBlocksKeepTheStore<CMeasDataSCI>(
+        files, m_context,
+        {bytes.substr(0, bytes.size() - 1), dut_test::TooManyRecords(SCI_RECORD_COUNT)},
+        MeasDataSCIFull(3));
 }
 
 TEST_F(SCIStoreTest, ExportRowsPerPhase) {

@@ -449,17 +449,11 @@ TEST_F(TRStoreTest, ADamagedBlockLeavesTheStoreAsItWas) {
         source.GetRecord(i) = FullRecord(i);
     }
     const std::string bytes = files.Write([&](CMyBinFile& f) { return source.Store(f); });
-    RecordBytes tooMany;
-    tooMany.Word(1).Dword(TR_RECORD_COUNT + 1);
-    const std::string cases[] = {bytes.substr(0, bytes.size() - 1), bytes.substr(0, 40),
-                                 dut_test::Bytes({2, 0, 0, 0, 0, 0}), tooMany.Get(), ""};
-    for (const std::string& damaged : cases) {
-        CMeasDataTR store(m_context, nullptr);
-        store.GetRecord(0) = FullRecord(7);
-        EXPECT_FALSE(files.Read(damaged, [&](CMyBinFile& f) { return store.Load(f); }));
-        ASSERT_EQ(store.GetCount(), 1);
-        EXPECT_EQ(store.GetRecord(0), FullRecord(7));
-    }
+    dut_test::ExpectDamagedBlocksKeepTheStore<CMeasDataTR>(
+        files, m_context,
+        {bytes.substr(0, bytes.size() - 1), bytes.substr(0, 40),
+         dut_test::Bytes({2, 0, 0, 0, 0, 0}), dut_test::TooManyRecords(TR_RECORD_COUNT), ""},
+        FullRecord(7));
 }
 
 TEST_F(TRStoreTest, XmlImport) {
