@@ -1,8 +1,12 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "foundation/ui/WindowMessages.h"
+#include "instrument/CoreCodes.h"
 #include "instrument/InstrumentGlobals.h"
 #include "instrument/MeasSystem.h"
 #include "instrument/RatioMeas.h"
@@ -35,6 +39,31 @@ protected:
     }
     RatioSeq Request() {
         return driver.Read<RatioSeq>([] { return theMeasSystem->GetRatio().m_template; });
+    }
+    // A busy application through one phase of the core: measuring, discharging, standby. With
+    // manual recording the measuring state is announced once, with automatic recording not at
+    // all; `measured` and `discharged` check the application after each of the two steps.
+    void WalkOnePhase(bool automatic, const std::function<void()>& measured,
+                      const std::function<void()>& discharged) {
+        SetBusy(true);
+        ASSERT_TRUE(IsBusy());
+        const size_t before = Broadcasts(WM_APP_STATE_CHANGED).size();
+        driver.Do([this] { globals.core.ratioStep = 0; });
+        SetStatus(CCoreCodes::STATUS_MEASURING);
+        driver.Advance(100);
+        EXPECT_EQ(Broadcasts(WM_APP_STATE_CHANGED).size() - before, automatic ? 0u : 1u);
+        measured();
+        driver.Do([this] { globals.core.ratioStep = 1; });
+        SetStatus(CCoreCodes::STATUS_DISCHARGING);
+        driver.Advance(100);
+        discharged();
+        SetStatus(CCoreCodes::STATUS_STANDBY);
+        driver.Advance(100);
+        EXPECT_FALSE(IsBusy());
+        driver.Do([this] {
+            globals.core.ratioStep = -1;
+            globals.core.pendingStep = 0;
+        });
     }
 };
 

@@ -109,24 +109,11 @@ TEST_F(SCIRun, ManualRecordingAnnouncesTheMeasuringState) {
         SCOPED_TRACE(static_cast<int>(automatic));
         Define(CONNECTION_YN, CONNECTION_D);
         driver.Do([automatic] { theSetupData->SetAutoRecordingSCI(automatic); });
-        SetBusy(true);
-        ASSERT_TRUE(IsBusy());
-        const size_t before = Broadcasts(WM_APP_STATE_CHANGED).size();
-        driver.Do([this] { globals.core.ratioStep = 0; });
-        SetStatus(CCoreCodes::STATUS_MEASURING);
-        driver.Advance(100);
-        EXPECT_EQ(Broadcasts(WM_APP_STATE_CHANGED).size() - before, automatic != 0 ? 0u : 1u);
-        driver.Do([this] { globals.core.ratioStep = 1; });
-        SetStatus(CCoreCodes::STATUS_DISCHARGING);
-        driver.Advance(100);
-        EXPECT_EQ(driver.Read<int>([] { return theMeasDataSCI->GetCurrentPhase(); }), 1);
-        SetStatus(CCoreCodes::STATUS_STANDBY);
-        driver.Advance(100);
-        EXPECT_FALSE(IsBusy());
-        driver.Do([this] {
-            globals.core.ratioStep = -1;
-            globals.core.pendingStep = 0;
-        });
+        ASSERT_NO_FATAL_FAILURE(WalkOnePhase(
+            automatic != 0, [] {},
+            [this] {
+                EXPECT_EQ(driver.Read<int>([] { return theMeasDataSCI->GetCurrentPhase(); }), 1);
+            }));
     }
 }
 
