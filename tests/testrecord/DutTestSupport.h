@@ -116,6 +116,15 @@ inline std::string TooManyRecords(uint32_t capacity) {
     return head.Get();
 }
 
+// What an empty store writes: its version word and a count of none.
+inline const std::string kEmptyBlock = Bytes({1, 0, 0, 0, 0, 0});
+
+// The block the store writes.
+template <class Store>
+std::string StoredBlock(DutFiles& files, Store& store) {
+    return files.Write([&](CMyBinFile& f) { return store.Store(f); });
+}
+
 // Each damaged block fails the load of a store that holds one record, `kept`, and leaves the
 // store as it was. `Store` is built on `context` without a status.
 template <class Store, class Context, class Record>

@@ -220,7 +220,7 @@ protected:
 };
 
 TEST_F(MeasDataHRFileTest, EmptyAndFullStoresRoundTripByteForByte) {
-    EXPECT_EQ(Write(m_store), dut_test::Bytes({1, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(Write(m_store), dut_test::kEmptyBlock);
     for (int g = 0; g < 4; ++g) {
         for (int c = 0; c < 8; ++c) {
             SetSensor(m_settings, g, c, 1 + (g * 8 + c) % 7, L"s" + std::to_wstring(g * 8 + c));

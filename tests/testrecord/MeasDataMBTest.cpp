@@ -194,11 +194,10 @@ CMBRecord Full(int tap) {
 TEST_F(MBStoreTest, BlockLayoutAndRoundTrip) {
     DutFiles files;
     CMeasDataMB store(m_context, nullptr);
-    EXPECT_EQ(files.Write([&](CMyBinFile& f) { return store.Store(f); }),
-              dut_test::Bytes({1, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(dut_test::StoredBlock(files, store), dut_test::kEmptyBlock);
     store.GetRecord(0) = Full(3);
     store.GetRecord(1) = Full(5);
-    const std::string bytes = files.Write([&](CMyBinFile& f) { return store.Store(f); });
+    const std::string bytes = dut_test::StoredBlock(files, store);
     // 240 bytes a record plus its six texts (each two bytes a unit and the terminator).
     const size_t texts = 2 * (4 + 2 + 1 + 3 * 3);
     EXPECT_EQ(bytes.size(), 6 + 2 * (240 + texts + 6 * 2));

@@ -233,10 +233,9 @@ CSCIRecord MeasDataSCIFull(int i) {
 TEST_F(SCIStoreTest, BlockLayoutRoundTripAndDamage) {
     DutFiles files;
     CMeasDataSCI store(m_context, nullptr);
-    EXPECT_EQ(files.Write([&](CMyBinFile& f) { return store.Store(f); }),
-              dut_test::Bytes({1, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(dut_test::StoredBlock(files, store), dut_test::kEmptyBlock);
     store.GetRecord(0) = MeasDataSCIFull(0);
-    const std::string bytes = files.Write([&](CMyBinFile& f) { return store.Store(f); });
+    const std::string bytes = dut_test::StoredBlock(files, store);
     dut_test::RecordBytes head;
     head.Word(1).Dword(1).Dword(1700000000).Dword(0).Byte(0);
     head.Text(L"HV").Text(L"5").Text(L"LV").Text(L"--").Text(L"HV:5/LV");

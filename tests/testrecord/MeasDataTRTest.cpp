@@ -407,8 +407,7 @@ CTRRecord FullRecord(int i) {
 TEST_F(TRStoreTest, BlockByteForByte) {
     DutFiles files;
     CMeasDataTR store(m_context, nullptr);
-    EXPECT_EQ(files.Write([&](CMyBinFile& f) { return store.Store(f); }),
-              dut_test::Bytes({1, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(dut_test::StoredBlock(files, store), dut_test::kEmptyBlock);
     const CTRRecord r = FullRecord(1);
     store.GetRecord(0) = r;
     RecordBytes b;
@@ -418,7 +417,7 @@ TEST_F(TRStoreTest, BlockByteForByte) {
     b.Float(25.1f).Float(14.5f).Float(24.9f).Float(-0.126f).Float(-0.25f).Float(0.0123f);
     b.Float(55.0f).Text(L"A-BC:a-b").Float(67.0f).Dword(0x7F7FC99E).Word(2).Text(L"A-B:a-b");
     b.Byte(1);
-    EXPECT_EQ(files.Write([&](CMyBinFile& f) { return store.Store(f); }), b.Get());
+    EXPECT_EQ(dut_test::StoredBlock(files, store), b.Get());
 }
 
 TEST_F(TRStoreTest, RoundTripKeepsEveryFieldButTheSinglePhaseByte) {
@@ -428,7 +427,7 @@ TEST_F(TRStoreTest, RoundTripKeepsEveryFieldButTheSinglePhaseByte) {
         store.GetRecord(i) = FullRecord(i);
         store.GetRecord(i).SinglePhase = 1;
     }
-    const std::string bytes = files.Write([&](CMyBinFile& f) { return store.Store(f); });
+    const std::string bytes = dut_test::StoredBlock(files, store);
     CMeasDataTR loaded(m_context, nullptr);
     bool all = false;
     ASSERT_TRUE(files.Read(
