@@ -538,6 +538,63 @@ TEST(Netlist, EpochMovesWithEveryEntryOfTheMatrixKey) {
     }
 }
 
+// A settled solution stands without stamping anything while the drive epoch and the matrix's
+// epoch stand, so every change of a source's value or of a limit a segment depends on must
+// move the drive epoch; a call that changes nothing need not.
+TEST(Netlist, DriveEpochMovesWithEverySourceValueAndLimit) {
+    Netlist net;
+    const NodeId top = net.Node("top");
+    auto& source = net.Add<VoltageSource>(top, kEarth);
+    auto& channel = net.Add<SupplyChannel>(top, kEarth);
+    auto& side = net.Add<FoldbackSource>(net.Node("side"), kEarth);
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"source volts", [&] { source.SetVolts(2.0); }, true},
+        {"same source volts", [&] { source.SetVolts(2.0); }, false},
+        {"source at zero", [&] { source.SetVolts(0.0); }, true},
+        {"source at minus zero", [&] { source.SetVolts(-0.0); }, true},
+        {"channel setpoint",
+         [&] {
+             channel.SetDrive({5.0, 1.0, 5.0});
+         },
+         true},
+        {"same channel drive",
+         [&] {
+             channel.SetDrive({5.0, 1.0, 5.0});
+         },
+         false},
+        {"channel voltage limit",
+         [&] {
+             channel.SetDrive({4.0, 1.0, 5.0});
+         },
+         true},
+        {"channel absorbing limit",
+         [&] {
+             channel.SetDrive({4.0, 1.0, 6.0});
+         },
+         true},
+        {"channel held open", [&] { channel.SetActive(false); }, true},
+        {"channel still held open", [&] { channel.SetActive(false); }, false},
+        {"channel let go", [&] { channel.SetActive(true); }, true},
+        {"bridge side volts", [&] { side.SetDrive(3.0, 1.0, 10.0); }, true},
+        {"same bridge side drive", [&] { side.SetDrive(3.0, 1.0, 10.0); }, false},
+        {"bridge side current limit", [&] { side.SetDrive(3.0, 2.0, 10.0); }, true},
+        {"bridge side bound", [&] { side.SetDrive(3.0, 2.0, 2.0); }, true},
+        {"volts beyond the same bound", [&] { side.SetDrive(4.0, 2.0, 2.0); }, false},
+        {"bridge side off", [&] { side.SetActive(false); }, true},
+        {"bridge side still off", [&] { side.SetActive(false); }, false},
+    };
+    for (const Case& c : cases) {
+        const uint64_t before = net.DriveEpoch();
+        c.act();
+        EXPECT_EQ(net.DriveEpoch() != before, c.moves) << c.what;
+    }
+}
+
 TEST(FactorCache, EvictsTheLeastRecentlyUsed) {
     FactorCache cache(2);
     const std::vector<double> one = {1.0};

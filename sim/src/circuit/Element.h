@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <span>
 
@@ -68,11 +69,23 @@ protected:
             ++*m_epoch;
         }
     }
+    // Any change of a value that the element stamps into the right-hand side or that its next
+    // segment depends on, other than its history: a source's volts, a channel's limits.
+    void DriveMoved() {
+        if (m_drive != nullptr) {
+            ++*m_drive;
+        }
+    }
+    // A new value that stamps other bits than the old (0.0 and -0.0 among them).
+    static bool Differs(double a, double b) {
+        return std::bit_cast<uint64_t>(a) != std::bit_cast<uint64_t>(b);
+    }
 
 private:
     friend class Netlist;
     uint64_t* m_version = nullptr;
     uint64_t* m_epoch = nullptr;
+    uint64_t* m_drive = nullptr;
     uint64_t* m_switchWord = nullptr;
     uint64_t m_switchBit = 0;
     int m_extra = -1;

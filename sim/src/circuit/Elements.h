@@ -44,7 +44,12 @@ class VoltageSource final : public Element {
 public:
     VoltageSource(NodeId plus, NodeId minus);
 
-    void SetVolts(double volts) { m_volts = volts; }
+    void SetVolts(double volts) {
+        if (Differs(volts, m_volts)) {
+            m_volts = volts;
+            DriveMoved();
+        }
+    }
     void SetEnabled(bool enabled);
     double Volts() const { return m_volts; }
     bool IsEnabled() const { return m_enabled; }

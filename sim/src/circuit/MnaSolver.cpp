@@ -165,6 +165,15 @@ void MnaSolver::StampRhs(const StepParams& step) {
     PwlElement::StampTargets(m_netlist.PwlElements(), m_system.Rhs());
 }
 
+bool MnaSolver::StandSettled() {
+    if (!m_meanIsX) {
+        m_mean = m_x;
+        m_meanIsX = true;
+    }
+    ++m_settledSteps;
+    return true;
+}
+
 bool MnaSolver::Step() {
     const auto n = static_cast<size_t>(m_netlist.Unknowns());
     const auto nodes = static_cast<size_t>(m_netlist.NodeCount() - 1);
@@ -174,6 +183,7 @@ bool MnaSolver::Step() {
         std::copy_n(m_x.begin(), std::min({m_nodeUnknowns, nodes, m_x.size()}), x.begin());
         m_x.swap(x);
         m_nodeUnknowns = nodes;
+        m_meanIsX = false;
     }
     const bool keyUnchanged = KeyUnchanged();
     if (!keyUnchanged) {
@@ -181,6 +191,11 @@ bool MnaSolver::Step() {
     }
     const StepParams trapezoidal{StepKind::Trapezoidal, m_dt};
     if (!m_eventPending && !m_settledRhs.empty()) {
+        // No source or limit has moved since the settled right-hand side was last found
+        // again, and the matrix is the one it was: every stamp and every segment stands.
+        if (m_netlist.RhsByKind() && m_netlist.DriveEpoch() == m_settledDrive) {
+            return StandSettled();
+        }
         // The element states stand still with the solution, so an unchanged right-hand side
         // is an unchanged drive.
         StampRhs(trapezoidal);
@@ -189,14 +204,14 @@ bool MnaSolver::Step() {
         if (std::equal(m_settledRhs.begin(), m_settledRhs.end(), m_system.Rhs().begin(),
                        m_system.Rhs().end())) {
             if (!MoveOneSegment(m_netlist, m_x)) {
-                m_mean = m_x;
-                ++m_settledSteps;
-                return true;
+                m_settledDrive = m_netlist.DriveEpoch();
+                return StandSettled();
             }
             m_eventPending = true;
         }
     }
     m_settledRhs.clear();
+    m_meanIsX = false;
     if (!m_eventPending) {
         // Nothing has moved since the key was compared: the first solve takes it as it stands.
         m_keyChecked = keyUnchanged;
@@ -223,6 +238,8 @@ bool MnaSolver::Step() {
                 StampRhs(trapezoidal);
                 const std::span<const double> rhs = m_system.Rhs();
                 m_settledRhs.assign(rhs.begin(), rhs.end());
+                // The solve's last segment search ran on these drives.
+                m_settledDrive = m_netlist.DriveEpoch();
             }
             return true;
         }

@@ -60,6 +60,8 @@ private:
     // The key BuildKey would build now is m_currentKey's.
     bool KeyUnchanged();
     void StampRhs(const StepParams& step);
+    // A step that the settled solution stands for.
+    bool StandSettled();
 
     Netlist& m_netlist;
     double m_dt;
@@ -85,6 +87,11 @@ private:
     Settled m_settled;
     // The right-hand side that gave the settled solution; empty while not settled.
     std::vector<double> m_settledRhs;
+    // The netlist's drive epoch when the settled right-hand side was last stamped and found
+    // unchanged, with no segment to move to.
+    uint64_t m_settledDrive = 0;
+    // m_mean holds m_x (a settled step's mean).
+    bool m_meanIsX = false;
     uint64_t m_settledSteps = 0;
 };
 

@@ -34,6 +34,7 @@ std::optional<NodeId> Netlist::FindNode(std::string_view name) const {
 void Netlist::Adopt(std::unique_ptr<Element> element) {
     element->m_version = &m_version;
     element->m_epoch = &m_epoch;
+    element->m_drive = &m_drive;
     m_elements.push_back(std::move(element));
     Reindex();
 }

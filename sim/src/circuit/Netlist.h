@@ -46,6 +46,10 @@ public:
     // Raised by every change of what keys the matrix: the version, a switch, a segment, an
     // element's MatrixKey(). While it stands, the matrix is the one it was.
     uint64_t Epoch() const { return m_epoch; }
+    // Raised by every change of a source's value or a piecewise-linear element's limits: while
+    // it and the epoch stand, and no step commits a history, each element stamps the
+    // right-hand side as before and finds its segment where it stood.
+    uint64_t DriveEpoch() const { return m_drive; }
     // Bit k = switch element k closed, in the order of addition.
     std::span<const uint64_t> SwitchImage() const { return m_switchImage; }
     int Unknowns() const { return m_unknowns; }
@@ -87,6 +91,7 @@ private:
     std::vector<uint64_t> m_switchImage;
     uint64_t m_version = 1;
     uint64_t m_epoch = 1;
+    uint64_t m_drive = 1;
     int m_unknowns = 0;
 };
 

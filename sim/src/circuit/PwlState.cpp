@@ -57,7 +57,10 @@ SupplyChannel::SupplyChannel(NodeId plus, NodeId minus)
     : PwlElement(plus, minus, Code(PwlState::Open), Kind::Supply) {}
 
 void SupplyChannel::SetActive(bool active) {
-    m_active = active;
+    if (active != m_active) {
+        m_active = active;
+        DriveMoved();
+    }
     if (!active) {
         Force(Code(PwlState::Open));
     }
@@ -173,13 +176,22 @@ FoldbackSource::FoldbackSource(NodeId plus, NodeId minus)
     : PwlElement(plus, minus, static_cast<uint8_t>(State::Voltage), Kind::Foldback) {}
 
 void FoldbackSource::SetDrive(double volts, double limitAmps, double boundVolts) {
-    m_limit = std::max(limitAmps, 0.0);
-    m_bound = std::max(boundVolts, 0.0);
-    m_volts = std::clamp(volts, -m_bound, m_bound);
+    const double limit = std::max(limitAmps, 0.0);
+    const double bound = std::max(boundVolts, 0.0);
+    const double clamped = std::clamp(volts, -bound, bound);
+    if (Differs(limit, m_limit) || Differs(bound, m_bound) || Differs(clamped, m_volts)) {
+        m_limit = limit;
+        m_bound = bound;
+        m_volts = clamped;
+        DriveMoved();
+    }
 }
 
 void FoldbackSource::SetActive(bool active) {
-    m_active = active;
+    if (active != m_active) {
+        m_active = active;
+        DriveMoved();
+    }
     Force(static_cast<uint8_t>(active ? State::Voltage : State::Off));
 }
 

@@ -95,7 +95,13 @@ public:
 
     SupplyChannel(NodeId plus, NodeId minus);
 
-    void SetDrive(const Drive& drive) { m_drive = drive; }
+    void SetDrive(const Drive& drive) {
+        if (Differs(drive.vmax, m_drive.vmax) || Differs(drive.amps, m_drive.amps) ||
+            Differs(drive.absorb, m_drive.absorb)) {
+            m_drive = drive;
+            DriveMoved();
+        }
+    }
     const Drive& GetDrive() const { return m_drive; }
     // An inactive channel is held open (its terminals are used by the AC bridge).
     void SetActive(bool active);
