@@ -23,8 +23,12 @@ TEST(SampleClockTest, SampleIndicesFollowTheExactRate) {
         {0, 0},
         {132'987, 0},  // just before sample 1 (132987.01 ns)
         {132'988, 1},
-        {1'000'000'000, 7519},                           // 7519.53125 samples in a second
-        {32'000'000'000, 240625},                        // exact after 32 s
+        {1'000'000'000, 7519},     // 7519.53125 samples in a second
+        {32'000'000'000, 240625},  // exact after 32 s
+        {-1, -1},                  // before the start, rounded down
+        {-132'988, -2},
+        {38'330'896'776'539, 288'230'376},               // the last that multiplies within 64 bits
+        {38'330'896'776'540, 288'230'376},               // and the first beyond
         {1'000'000'000'000'000'000, 7'519'531'250'000},  // no overflow after 31 years
     };
     for (const Case& c : cases) {
