@@ -82,6 +82,22 @@ bool WindowSystem::Broadcast(uint32_t id, uintptr_t w, intptr_t l) {
     return m_queue->PostAll(copies);
 }
 
+bool WindowSystem::BroadcastToHandlers(uint32_t id, uintptr_t w, intptr_t l) {
+    std::vector<Message> copies;
+    {
+        std::lock_guard lock(m_topLevelMutex);
+        for (size_t i = 0; i < m_topLevelIds.size(); ++i) {
+            if (std::binary_search(m_topLevelHandled[i].begin(), m_topLevelHandled[i].end(), id)) {
+                copies.push_back({m_topLevelIds[i], id, w, l});
+            }
+        }
+    }
+    if (copies.empty()) {
+        return !m_quitting;
+    }
+    return m_queue->PostAll(copies);
+}
+
 bool WindowSystem::PostTask(std::function<void()> fn) {
     return m_queue->PostTask(std::move(fn));
 }
@@ -212,12 +228,21 @@ void WindowSystem::LowerTopLevel(Window& window) {
 
 void WindowSystem::PublishTopLevel() {
     std::vector<WindowId> ids;
+    std::vector<std::vector<uint32_t>> handled;
     ids.reserve(m_topLevel.size());
+    handled.reserve(m_topLevel.size());
     for (const Window* w : m_topLevel) {
         ids.push_back(w->m_id);
+        std::vector<uint32_t>& table = handled.emplace_back();
+        table.reserve(w->m_handlers.size());
+        for (const auto& entry : w->m_handlers) {
+            table.push_back(entry.first);
+        }
+        std::sort(table.begin(), table.end());
     }
     std::lock_guard lock(m_topLevelMutex);
     m_topLevelIds.swap(ids);
+    m_topLevelHandled.swap(handled);
 }
 
 // --- Delivery.
