@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cmath>
 #include <cstdio>
@@ -260,13 +261,21 @@ intptr_t WindowSystem::Deliver(Window& window, const Message& message) {
 }
 
 bool WindowSystem::Filtered(const Message& message) {
-    // Filters may destroy windows; walk the chain by id.
-    std::vector<WindowId> chain;
-    for (Window* w = Find(message.target); w != nullptr; w = w->m_parent) {
-        chain.push_back(w->m_id);
+    // Filters may destroy windows; walk the chain by id. The chain of a shallow tree stays on
+    // the stack: every timer tick and queued message passes here.
+    constexpr size_t kShallow = 16;
+    std::array<WindowId, kShallow> shallow;
+    std::vector<WindowId> deep;
+    size_t depth = 0;
+    for (Window* w = Find(message.target); w != nullptr; w = w->m_parent, ++depth) {
+        if (depth < kShallow) {
+            shallow[depth] = w->m_id;
+        } else {
+            deep.push_back(w->m_id);
+        }
     }
-    for (WindowId id : chain) {
-        Window* filter = Find(id);
+    for (size_t i = 0; i < depth; ++i) {
+        Window* filter = Find(i < kShallow ? shallow[i] : deep[i - kShallow]);
         if (filter != nullptr && filter->PreTranslate(message)) {
             return true;
         }

@@ -254,6 +254,31 @@ TEST_F(CoreMessages, FilterChainRunsFromTheTargetUpToTheTopLevel) {
     EXPECT_EQ(log, (MessageLog{"leaf:handled"}));
 }
 
+// A tree deeper than most: every filter from the leaf up still runs, in order.
+TEST_F(CoreMessages, FilterChainOfATallTreeRunsWhole) {
+    constexpr int kDepth = 40;
+    std::vector<std::unique_ptr<Probe>> chain;
+    for (int i = 0; i < kDepth; ++i) {
+        chain.push_back(std::make_unique<Probe>("w" + std::to_string(i), log));
+        ASSERT_TRUE(chain.back()
+                        ->Make(*system, i == 0 ? nullptr : chain[i - 1].get(), {0, 0, 10, 10})
+                        .ok());
+        chain.back()->filter = [&, i](const Message& m) {
+            log.push_back("w" + std::to_string(i));
+            return m.id == kB && i == 0;
+        };
+    }
+    system->PumpPending();
+    log.clear();
+    chain.back()->Post(kB);
+    system->PumpPending();
+    MessageLog expected;
+    for (int i = kDepth - 1; i >= 0; --i) {
+        expected.push_back("w" + std::to_string(i));
+    }
+    EXPECT_EQ(log, expected);
+}
+
 TEST_F(CoreMessages, TasksRunInTheFifoWithPostsAndInvokeIsInlineOnTheUiThread) {
     Probe w("w", log);
     ASSERT_TRUE(w.Make(*system, nullptr, {0, 0, 10, 10}).ok());
