@@ -24,8 +24,22 @@ uint32_t WindowMessageOf(InstrEvent event) {
 void InstrumentEvents::Post(InstrEvent event) {
     const uint32_t message = WindowMessageOf(event);
     std::lock_guard lock(m_mutex);
-    if (m_pSystem != nullptr && message != 0) {
-        m_pSystem->Broadcast(message);
+    if (m_pSystem == nullptr || message == 0) {
+        return;
+    }
+    // The hardware thread's own announcements (its tick twice a second among them) have no
+    // receiver in the program's windows: they go only to a window that takes them, and so do
+    // not wake the user-interface thread for nobody.
+    switch (event) {
+        case InstrEvent::CoreTick:
+        case InstrEvent::CoreKeepAlive:
+        case InstrEvent::CoreSequenceStep:
+            m_pSystem->BroadcastToHandlers(message);
+            return;
+        case InstrEvent::BusyChanged:
+        case InstrEvent::UnsavedDataChanged:
+            m_pSystem->Broadcast(message);
+            return;
     }
 }
 

@@ -15,7 +15,8 @@ namespace app {
 [[nodiscard]] uint32_t WindowMessageOf(InstrEvent event);
 
 // Takes the instrument's events on whatever thread raises them and posts each, as its window
-// message, to every top-level window of the window system attached. Events without a window
+// message, to every top-level window of the window system attached (the core's own events only to
+// those that have a handler for them). Events without a window
 // system (before the user-interface thread has built it, after it has gone) are dropped.
 class InstrumentEvents {
 public:

@@ -122,6 +122,7 @@ bool CMainDlg::OnInitDialog() {
     m_pStartupWarn = std::make_unique<CStartupWarnDlg>(*System());
     if (m_pStartupWarn->Create(nullptr).ok()) {
         m_pStartupWarn->Invalidate();
+        m_pStartupWarn->OnGoing([this] { OnStartupWarningGoes(); });
     }
     CreateAppDialogs();
 

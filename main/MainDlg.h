@@ -187,6 +187,9 @@ private:
     [[nodiscard]] bool KeyShows(int key, uint16_t bitmap);
 
     // --- Timer, indicators, banners and error display (MainDlgTimer.cpp).
+    // The start-up warning is shown above the main dialog, which it covers whole.
+    [[nodiscard]] bool IsUnderStartupWarning() const;
+    void OnStartupWarningGoes();
     void UpdateClock();
     void UpdateMemoryInfo();
     void ShowMemoryIndicator();

@@ -44,10 +44,18 @@ constexpr unsigned kTemperatureRunningText = 3421;
 }  // namespace
 
 void CMainDlg::OnTimer(uintptr_t) {
-    UpdateClock();
+    // The start-up warning covers the whole screen: the clock and the memory indicator behind
+    // it are brought up to date as it goes (OnStartupWarningGoes), not drawn where nobody sees
+    // them.
+    const bool covered = IsUnderStartupWarning();
+    if (!covered) {
+        UpdateClock();
+    }
     if (--m_nSecondCountdown <= 0) {
         m_nSecondCountdown = kTicksPerSecond;
-        UpdateMemoryInfo();
+        if (!covered) {
+            UpdateMemoryInfo();
+        }
     }
     if (m_bMemoryShown != 0 && (m_bRamLow != 0 || m_bStorageLow != 0) && --m_nBlinkCountdown <= 0) {
         m_bBlinkPhase = m_bBlinkPhase != 0 ? 0 : 1;
@@ -68,6 +76,26 @@ void CMainDlg::OnTimer(uintptr_t) {
         m_bStartupWarnPending = 0;
         System()->Broadcast(WM_STARTUP_WARNING_CLOSED);
     }
+}
+
+bool CMainDlg::IsUnderStartupWarning() const {
+    if (m_pStartupWarn == nullptr || !m_pStartupWarn->IsVisible()) {
+        return false;
+    }
+    for (const ui::Window* window : System()->TopLevelWindows()) {
+        if (window == this) {
+            return false;
+        }
+        if (window == m_pStartupWarn.get()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CMainDlg::OnStartupWarningGoes() {
+    UpdateClock();
+    UpdateMemoryInfo();
 }
 
 void CMainDlg::UpdateClock() {

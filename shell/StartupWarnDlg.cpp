@@ -89,4 +89,7 @@ ui::CtlColor CStartupWarnDlg::OnCtlColor(ui::Dc& dc, ui::Window& control) {
 void CStartupWarnDlg::Dismiss() {
     KillTimer(kTopTimer);
     SetVisible(false);
+    if (m_going) {
+        m_going();
+    }
 }

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "foundation/ui/MyButton.h"
 #include "platform/ui/controls/Static.h"
@@ -23,6 +25,10 @@ public:
 
     explicit CStartupWarnDlg(ui::WindowSystem& system);
 
+    // Called as the warning hides, before the screen is drawn again, so that what it covered
+    // can be brought up to date.
+    void OnGoing(std::function<void()> fn) { m_going = std::move(fn); }
+
 protected:
     bool OnInitDialog() override;
     void OnTimer(uintptr_t id) override;
@@ -36,4 +42,5 @@ private:
     CMyButton m_btnOk;
     std::array<ui::Static, 3> m_stPictures;
     std::array<ui::Static, 3> m_stTexts;
+    std::function<void()> m_going;
 };

@@ -35,6 +35,18 @@ public:
     std::map<uint32_t, int> counts;
 };
 
+// A top-level window without a handler for them: it sees, through its filter, what still comes
+// to it.
+class Bystander final : public ui::Window {
+public:
+    Bystander() : Window("Bystander") {}
+    bool PreTranslate(const ui::Message& message) override {
+        ++counts[message.id];
+        return false;
+    }
+    std::map<uint32_t, int> counts;
+};
+
 class ProgramInstrument : public testing::Test {
 protected:
     [[nodiscard]] bool CoreInStandby() {
@@ -68,11 +80,17 @@ TEST_F(ProgramInstrument, PowersUpToStandbyAndSaysSoOnTheTerminalAndInTheEventLo
     EXPECT_EQ(m_program.Said().back(), "instrument: stopped, outputs off");
 }
 
-TEST_F(ProgramInstrument, ItsEventsReachEveryTopLevelWindowAsTheirMessages) {
+// The core's own events go only to the windows that take them, so that its tick twice a second
+// does not wake the user-interface thread for nobody; the status's go to every window.
+TEST_F(ProgramInstrument, ItsEventsReachTheTopLevelWindowsAsTheirMessages) {
     ASSERT_TRUE(m_program.IsRunning());
     ui::TestDriver& d = m_program.Driver();
     Listener listener;
-    d.Do([&] { ASSERT_TRUE(listener.Create(m_program.Root().Windows(), {.rect = {0, 0, 8, 8}})); });
+    Bystander bystander;
+    d.Do([&] {
+        ASSERT_TRUE(listener.Create(m_program.Root().Windows(), {.rect = {0, 0, 8, 8}}));
+        ASSERT_TRUE(bystander.Create(m_program.Root().Windows(), {.rect = {0, 0, 8, 8}}));
+    });
     const auto count = [&](uint32_t id) {
         return d.Read<int>([&] { return listener.counts[id]; });
     };
@@ -95,7 +113,18 @@ TEST_F(ProgramInstrument, ItsEventsReachEveryTopLevelWindowAsTheirMessages) {
     });
     EXPECT_EQ(count(WM_BUSY_CHANGED), 2) << "only on a change";
     EXPECT_EQ(count(WM_UNSAVED_DATA_CHANGED), 1);
-    d.Do([&] { listener.Destroy(); });
+    const auto seen = [&](uint32_t id) {
+        return d.Read<int>([&] { return bystander.counts[id]; });
+    };
+    for (const uint32_t id : {WM_CORE_TICK, WM_CORE_KEEPALIVE}) {
+        EXPECT_EQ(seen(id), 0) << id;
+    }
+    EXPECT_EQ(seen(WM_BUSY_CHANGED), 2);
+    EXPECT_EQ(seen(WM_UNSAVED_DATA_CHANGED), 1);
+    d.Do([&] {
+        listener.Destroy();
+        bystander.Destroy();
+    });
 }
 
 // A winding resistance started through the measurement system on the user-interface thread,

@@ -18,6 +18,7 @@
 #include "platform/ui/base/Message.h"
 #include "platform/ui/base/MessageIds.h"
 #include "platform/ui/core/WindowSystem.h"
+#include "shell/StartupWarnIds.h"
 #include "testkit/MeasSystemProbe.h"
 #include "testrecord/DataGlobals.h"
 #include "tests/program/MainDlgFixture.h"
@@ -339,6 +340,34 @@ TEST_F(MainDlgTimer, TheExitGestureIsIgnoredWhileBusyAndEndsTheProgramWhenIdle) 
     EXPECT_FALSE(m_program.Sound().IsPlaying());
     m_program.End();
     EXPECT_EQ(m_program.Said().back(), "instrument: stopped, outputs off");
+}
+
+// Behind the start-up warning, which covers the whole screen, the clock is not drawn second by
+// second; it shows the time of day as the warning goes, before the main dialog's next tick.
+TEST(MainDlgBehindTheWarning, TheClockShowsTheTimeAsTheWarningGoes) {
+    program_test::TestProgram program;
+    ASSERT_TRUE(program.IsRunning());
+    ui::TestDriver& d = program.Driver();
+    const ui::WindowId clock = d.Ctl(d.Top(main_ids::kDialog), main_ids::kClockLabel);
+    d.Do([] {
+        plat::DateTime t;
+        t.year = 2026;
+        t.month = 12;
+        t.day = 12;
+        t.hour = 10;
+        t.minute = 15;
+        t.second = 30;
+        ASSERT_TRUE(plat::TheClock().SetLocalTime(t));
+    });
+    d.Advance(2000);
+    const std::wstring behind = d.Text(clock);
+    d.Advance(1000);
+    EXPECT_EQ(d.Text(clock), behind) << "redrawn behind the warning";
+    // The press lands between two of the main dialog's ticks.
+    d.Advance(20);
+    d.Click(d.Ctl(d.Top(startup_warn_ids::kDialog), startup_warn_ids::kOk));
+    EXPECT_EQ(d.Text(clock), L"10:15:33");
+    program.End();
 }
 
 struct Ending {

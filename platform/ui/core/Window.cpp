@@ -356,7 +356,11 @@ bool Window::Post(uint32_t id, uintptr_t w, intptr_t l) const {
 }
 
 void Window::OnMessage(uint32_t id, Handler handler) {
-    m_handlers.insert_or_assign(id, std::move(handler));
+    const bool added = m_handlers.insert_or_assign(id, std::move(handler)).second;
+    // Other threads broadcast to the top-level windows by their tables (BroadcastToHandlers).
+    if (added && IsCreated() && m_parent == nullptr) {
+        m_system->PublishTopLevel();
+    }
 }
 
 bool Window::PreTranslate(const Message& message) {

@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cmath>
 #include <cstdio>
@@ -78,6 +79,22 @@ bool WindowSystem::Broadcast(uint32_t id, uintptr_t w, intptr_t l) {
         for (WindowId target : m_topLevelIds) {
             copies.push_back({target, id, w, l});
         }
+    }
+    return m_queue->PostAll(copies);
+}
+
+bool WindowSystem::BroadcastToHandlers(uint32_t id, uintptr_t w, intptr_t l) {
+    std::vector<Message> copies;
+    {
+        std::lock_guard lock(m_topLevelMutex);
+        for (size_t i = 0; i < m_topLevelIds.size(); ++i) {
+            if (std::binary_search(m_topLevelHandled[i].begin(), m_topLevelHandled[i].end(), id)) {
+                copies.push_back({m_topLevelIds[i], id, w, l});
+            }
+        }
+    }
+    if (copies.empty()) {
+        return !m_quitting;
     }
     return m_queue->PostAll(copies);
 }
@@ -212,12 +229,21 @@ void WindowSystem::LowerTopLevel(Window& window) {
 
 void WindowSystem::PublishTopLevel() {
     std::vector<WindowId> ids;
+    std::vector<std::vector<uint32_t>> handled;
     ids.reserve(m_topLevel.size());
+    handled.reserve(m_topLevel.size());
     for (const Window* w : m_topLevel) {
         ids.push_back(w->m_id);
+        std::vector<uint32_t>& table = handled.emplace_back();
+        table.reserve(w->m_handlers.size());
+        for (const auto& entry : w->m_handlers) {
+            table.push_back(entry.first);
+        }
+        std::sort(table.begin(), table.end());
     }
     std::lock_guard lock(m_topLevelMutex);
     m_topLevelIds.swap(ids);
+    m_topLevelHandled.swap(handled);
 }
 
 // --- Delivery.
@@ -235,13 +261,21 @@ intptr_t WindowSystem::Deliver(Window& window, const Message& message) {
 }
 
 bool WindowSystem::Filtered(const Message& message) {
-    // Filters may destroy windows; walk the chain by id.
-    std::vector<WindowId> chain;
-    for (Window* w = Find(message.target); w != nullptr; w = w->m_parent) {
-        chain.push_back(w->m_id);
+    // Filters may destroy windows; walk the chain by id. The chain of a shallow tree stays on
+    // the stack: every timer tick and queued message passes here.
+    constexpr size_t kShallow = 16;
+    std::array<WindowId, kShallow> shallow;
+    std::vector<WindowId> deep;
+    size_t depth = 0;
+    for (Window* w = Find(message.target); w != nullptr; w = w->m_parent, ++depth) {
+        if (depth < kShallow) {
+            shallow[depth] = w->m_id;
+        } else {
+            deep.push_back(w->m_id);
+        }
     }
-    for (WindowId id : chain) {
-        Window* filter = Find(id);
+    for (size_t i = 0; i < depth; ++i) {
+        Window* filter = Find(i < kShallow ? shallow[i] : deep[i - kShallow]);
         if (filter != nullptr && filter->PreTranslate(message)) {
             return true;
         }

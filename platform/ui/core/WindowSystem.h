@@ -79,6 +79,9 @@ public:
     // One copy to every top-level window existing now, hidden and disabled ones included,
     // never to children.
     bool Broadcast(uint32_t id, uintptr_t w = 0, intptr_t l = 0);
+    // One copy to every top-level window existing now whose message table (Window::OnMessage)
+    // holds the id, so that a message no window takes wakes nobody.
+    bool BroadcastToHandlers(uint32_t id, uintptr_t w = 0, intptr_t l = 0);
     bool PostTask(std::function<void()> fn);
     // Runs fn on the UI thread and waits for it (see UiExecutor).
     [[nodiscard]] InvokeResult Invoke(std::function<void()> fn);
@@ -225,6 +228,8 @@ private:
     std::vector<Window*> m_topLevel;
     mutable std::mutex m_topLevelMutex;
     std::vector<WindowId> m_topLevelIds;  // under m_topLevelMutex
+    // The ids each of them has a handler for, sorted, in the same order; under m_topLevelMutex.
+    std::vector<std::vector<uint32_t>> m_topLevelHandled;
 
     WindowId m_focus;
     WindowId m_capture;

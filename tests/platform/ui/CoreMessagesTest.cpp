@@ -161,6 +161,57 @@ TEST_F(CoreMessages, PostToTheBroadcastIdBroadcasts) {
     EXPECT_EQ(count, 2);
 }
 
+struct HandlersCase {
+    const char* name;
+    bool child;
+    // When the window puts a handler for the broadcast id in its table, if it does.
+    enum class Handler { None, BeforeCreate, AfterCreate, OtherId } handler;
+    int expected;
+};
+
+// A broadcast to the handlers reaches a top-level window only through a handler for its id,
+// however late that handler came: the others, their filters included, see nothing of it.
+TEST_F(CoreMessages, BroadcastToHandlersReachesOnlyTheTopLevelWindowsThatTakeIt) {
+    using H = HandlersCase::Handler;
+    const HandlersCase cases[] = {
+        {"before", false, H::BeforeCreate, 1}, {"after", false, H::AfterCreate, 1},
+        {"none", false, H::None, 0},           {"other", false, H::OtherId, 0},
+        {"child", true, H::AfterCreate, 0},
+    };
+    Probe root("root", log);
+    ASSERT_TRUE(root.Make(*system, nullptr, {0, 0, 100, 100}).ok());
+    std::vector<std::unique_ptr<Probe>> windows;
+    std::vector<int> handled(std::size(cases), 0);
+    std::vector<int> seen(std::size(cases), 0);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const HandlersCase& c = cases[i];
+        auto w = std::make_unique<Probe>(c.name, log);
+        const auto take = [&handled, i](const Message&) { return ++handled[i]; };
+        if (c.handler == H::BeforeCreate) {
+            w->OnMessage(kA, take);
+        }
+        ASSERT_TRUE(w->Make(*system, c.child ? &root : nullptr, {0, 0, 10, 10}).ok());
+        if (c.handler == H::AfterCreate) {
+            w->OnMessage(kA, take);
+        } else if (c.handler == H::OtherId) {
+            w->OnMessage(kB, take);
+        }
+        w->filter = [&seen, i](const Message& m) {
+            seen[i] += m.id == kA ? 1 : 0;
+            return false;
+        };
+        windows.push_back(std::move(w));
+    }
+    std::thread sender([&] { EXPECT_TRUE(system->BroadcastToHandlers(kA, 1, 2)); });
+    sender.join();
+    system->PumpPending();
+
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(handled[i], cases[i].expected) << cases[i].name;
+        EXPECT_EQ(seen[i], cases[i].expected) << cases[i].name;
+    }
+}
+
 TEST_F(CoreMessages, FilterChainRunsFromTheTargetUpToTheTopLevel) {
     Probe top("top", log);
     Probe mid("mid", log);
@@ -201,6 +252,31 @@ TEST_F(CoreMessages, FilterChainRunsFromTheTargetUpToTheTopLevel) {
     log.clear();
     leaf.Send(kB);
     EXPECT_EQ(log, (MessageLog{"leaf:handled"}));
+}
+
+// A tree deeper than most: every filter from the leaf up still runs, in order.
+TEST_F(CoreMessages, FilterChainOfATallTreeRunsWhole) {
+    constexpr int kDepth = 40;
+    std::vector<std::unique_ptr<Probe>> chain;
+    for (int i = 0; i < kDepth; ++i) {
+        chain.push_back(std::make_unique<Probe>("w" + std::to_string(i), log));
+        ASSERT_TRUE(chain.back()
+                        ->Make(*system, i == 0 ? nullptr : chain[i - 1].get(), {0, 0, 10, 10})
+                        .ok());
+        chain.back()->filter = [&, i](const Message& m) {
+            log.push_back("w" + std::to_string(i));
+            return m.id == kB && i == 0;
+        };
+    }
+    system->PumpPending();
+    log.clear();
+    chain.back()->Post(kB);
+    system->PumpPending();
+    MessageLog expected;
+    for (int i = kDepth - 1; i >= 0; --i) {
+        expected.push_back("w" + std::to_string(i));
+    }
+    EXPECT_EQ(log, expected);
 }
 
 TEST_F(CoreMessages, TasksRunInTheFifoWithPostsAndInvokeIsInlineOnTheUiThread) {
