@@ -191,7 +191,9 @@ private:
     [[nodiscard]] bool IsUnderStartupWarning() const;
     void OnStartupWarningGoes();
     void UpdateClock();
-    void UpdateMemoryInfo();
+    // Reads the free memory and storage; behind the start-up warning (covered) it only notes a
+    // shortage, and the texts are brought up to date as the warning goes.
+    void UpdateMemoryInfo(bool covered = false);
     void ShowMemoryIndicator();
     void GestureTimeout();
     // Made hidden, fed the event log and the hardware monitor by the measurement system.

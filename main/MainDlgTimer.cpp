@@ -53,9 +53,7 @@ void CMainDlg::OnTimer(uintptr_t) {
     }
     if (--m_nSecondCountdown <= 0) {
         m_nSecondCountdown = kTicksPerSecond;
-        if (!covered) {
-            UpdateMemoryInfo();
-        }
+        UpdateMemoryInfo(covered);
     }
     if (m_bMemoryShown != 0 && (m_bRamLow != 0 || m_bStorageLow != 0) && --m_nBlinkCountdown <= 0) {
         m_bBlinkPhase = m_bBlinkPhase != 0 ? 0 : 1;
@@ -107,16 +105,20 @@ void CMainDlg::UpdateClock() {
     }
 }
 
-void CMainDlg::UpdateMemoryInfo() {
+void CMainDlg::UpdateMemoryInfo(bool covered) {
     const uint32_t ram = GetFreeMemoryKB();
     const uint32_t storage = GetStorageCardFreeKB();
-    m_stRam.SetText(plat::Sprintf(L" ram: %d K ", ram));
-    m_stStorage.SetText(plat::Sprintf(L" sto.: %.1f M ", storage / 1024.0));
     m_bRamLow = ram < kRamLowKB ? 1 : 0;
     m_bStorageLow = storage < kStorageLowKB ? 1 : 0;
+    // A shortage seen once keeps the indicator up, even one that passed behind the warning.
     if (m_bRamLow != 0 || m_bStorageLow != 0) {
         m_bMemoryShown = 1;
     }
+    if (covered) {
+        return;
+    }
+    m_stRam.SetText(plat::Sprintf(L" ram: %d K ", ram));
+    m_stStorage.SetText(plat::Sprintf(L" sto.: %.1f M ", storage / 1024.0));
     ShowMemoryIndicator();
 }
 

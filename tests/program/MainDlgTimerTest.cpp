@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "apps/ratio/AppTRIds.h"
+#include "foundation/BoardServices.h"
 #include "foundation/LangText.h"
 #include "foundation/ui/MsgDlgIds.h"
 #include "foundation/ui/TimerGrid.h"
@@ -367,6 +368,27 @@ TEST(MainDlgBehindTheWarning, TheClockShowsTheTimeAsTheWarningGoes) {
     d.Advance(20);
     d.Click(d.Ctl(d.Top(startup_warn_ids::kDialog), startup_warn_ids::kOk));
     EXPECT_EQ(d.Text(clock), L"10:15:33");
+    program.End();
+}
+
+// A shortage of storage keeps the memory indicator up once seen, also one that came and went
+// behind the warning: the operator finds it up as the warning goes.
+TEST(MainDlgBehindTheWarning, AStorageShortageThatPassedBehindItKeepsTheMemoryIndicatorUp) {
+    program_test::TestProgram program;
+    ASSERT_TRUE(program.IsRunning());
+    ui::TestDriver& d = program.Driver();
+    const ui::WindowId main = d.Top(main_ids::kDialog);
+    d.Advance(1500);
+    int board = 0;
+    // A board without a storage card has no free storage.
+    d.Do([&] { std::swap(board, g_nBoardType); });
+    d.Advance(1500);
+    d.Do([&] { std::swap(board, g_nBoardType); });
+    d.Advance(1500);
+    d.Click(d.Ctl(d.Top(startup_warn_ids::kDialog), startup_warn_ids::kOk));
+    d.Advance(100);
+    EXPECT_FALSE(d.Visible(d.Ctl(main, main_ids::kDefinitionLabel)));
+    EXPECT_TRUE(d.Visible(d.Ctl(main, main_ids::kStorageLabel)));
     program.End();
 }
 
