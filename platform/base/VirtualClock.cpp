@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +19,8 @@ constexpr int64_t kNsPerMs = 1'000'000;
 // a short pause, longer each time.
 constexpr std::chrono::microseconds kFirstRetry{50};
 constexpr std::chrono::microseconds kLastRetry{2'000};
+// One hand-off in so many wakes the next thread wherever the scheduler puts it.
+constexpr uint64_t kPlaceFreelyEvery = 64;
 
 std::string Ms(int64_t ns) {
     return fmt::format("{:.3f} ms", static_cast<double>(ns) / kNsPerMs);
@@ -54,7 +59,12 @@ VirtualClock::VirtualClock() : VirtualClock(Options{}) {}
 VirtualClock::VirtualClock(Options options)
     : m_firstTick(options.firstTick),
       m_wallStartNs(options.wallStartNs),
-      m_settleLimit(options.settleLimit) {}
+      m_settleLimit(options.settleLimit) {
+    // With one CPU there is nothing to place.
+    if (sched_getaffinity(0, sizeof m_cpus, &m_cpus) != 0 || CPU_COUNT(&m_cpus) < 2) {
+        CPU_ZERO(&m_cpus);
+    }
+}
 
 VirtualClock::~VirtualClock() {
     std::lock_guard lock(m_mutex);
@@ -254,13 +264,16 @@ void VirtualClock::BeginClockThread(const std::string& name) {
     auto [it, inserted] = m_threads.try_emplace(std::this_thread::get_id(), DeclaredThread{name});
     if (!inserted) {
         ++it->second.depth;
+        return;
     }
+    it->second.handle = pthread_self();
 }
 
 void VirtualClock::EndClockThread() {
     std::lock_guard lock(m_mutex);
     auto it = m_threads.find(std::this_thread::get_id());
     if (it != m_threads.end() && --it->second.depth == 0) {
+        RestoreCpus(it->second);
         m_threads.erase(it);
         m_changed.notify_all();
     }
@@ -308,14 +321,46 @@ VirtualClock::Entry* VirtualClock::HandOffLocked(const Entry& own) {
         Entry* next = FirstWaitingLocked();
         if (others == Settled::Yes && next != nullptr && next != &own &&
             next->key.first != kNoDeadlineNs && next->key.first <= *m_targetNs &&
-            (next->kind == Entry::Kind::Sleep || next->userMutex != own.userMutex) &&
-            MarkWokenLocked(*next)) {
-            // A sleeper has been notified already, and may be gone once m_mutex is let go.
-            return next->kind == Entry::Kind::Wait ? next : nullptr;
+            (next->kind == Entry::Kind::Sleep || next->userMutex != own.userMutex)) {
+            PlaceHereLocked(*next);
+            if (MarkWokenLocked(*next)) {
+                // A sleeper has been notified already, and may be gone once m_mutex is let go.
+                return next->kind == Entry::Kind::Wait ? next : nullptr;
+            }
         }
     }
     m_changed.notify_all();
     return nullptr;
+}
+
+void VirtualClock::PlaceHereLocked(Entry& entry) {
+    DeclaredThread* thread = entry.thread;
+    if (thread == nullptr) {
+        return;
+    }
+    // Now and then the wake goes where the scheduler puts it, so that the threads leave a CPU
+    // that others have come to share; they take turns on the one it chose from then on.
+    if (++m_handOffs % kPlaceFreelyEvery == 0) {
+        RestoreCpus(*thread);
+        return;
+    }
+    const int cpu = sched_getcpu();
+    if (cpu < 0 || !CPU_ISSET(cpu, &m_cpus) || thread->placedOn == cpu) {
+        return;
+    }
+    cpu_set_t here;
+    CPU_ZERO(&here);
+    CPU_SET(cpu, &here);
+    if (pthread_setaffinity_np(thread->handle, sizeof here, &here) == 0) {
+        thread->placedOn = cpu;
+    }
+}
+
+void VirtualClock::RestoreCpus(DeclaredThread& thread) const {
+    if (thread.placedOn >= 0) {
+        thread.placedOn = -1;
+        (void)pthread_setaffinity_np(thread.handle, sizeof m_cpus, &m_cpus);
+    }
 }
 
 void VirtualClock::UnregisterLocked(Entry& entry) {

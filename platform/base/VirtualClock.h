@@ -14,6 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include <pthread.h>
+#include <sched.h>
+
 #include "platform/base/Clock.h"
 #include "platform/base/Result.h"
 
@@ -37,6 +40,15 @@ namespace plat {
 // once, the time moved to its deadline; otherwise it wakes the thread whose deadline comes next
 // within the target, as the advancing thread would have. Threads so hand the clock on to each
 // other without the advancing thread; the order and the settling stay exactly as above.
+//
+// As only one of them works at a time, a thread that hands the clock on also places the next
+// one on its own CPU (its affinity), which it leaves for its wait at once: the wake is then a
+// switch on that CPU, where a wake across to another, idle one costs several times as much on
+// a virtual machine. One hand-off in 64 wakes the next thread wherever the scheduler puts it,
+// so that the threads leave a CPU that others have come to share. A declared thread gets back
+// the CPUs of the thread that made the clock when it leaves its scope; a thread that it starts
+// while placed inherits the one CPU. Where threads run never changes what they see of the
+// clock.
 //
 // The thread that advances the clock (the last one that called AdvanceTo or AdvanceBy) must not
 // wait for time on it: nobody else would move time. Its sleep to a deadline that has come
@@ -114,6 +126,10 @@ private:
         std::string name;
         int depth = 1;  // nested ClockThread scopes on one thread
         Entry* entry = nullptr;
+        // For the hand-offs that place it on the CPU of the thread that wakes it: its handle,
+        // and the one CPU it has been placed on (-1: none, it may use the clock's m_cpus).
+        pthread_t handle = 0;
+        int placedOn = -1;
     };
     enum class Settled { Yes, No, Unknown };
     using Key = std::pair<int64_t, uint64_t>;  // deadline, registration number
@@ -138,6 +154,12 @@ private:
     // waiter's own mutex stays locked until NotifyWoken. False, and nothing done, while a
     // waiter's mutex is busy.
     bool MarkWokenLocked(Entry& entry);
+    // Before a declared thread hands the clock on to the entry's declared thread: places that
+    // thread on the calling thread's CPU, which the caller leaves for its own wait, so that the
+    // wake is a switch on that CPU rather than a call across to another (see the class).
+    void PlaceHereLocked(Entry& entry);
+    // Lets the thread use the clock's m_cpus again, if it was placed.
+    void RestoreCpus(DeclaredThread& thread) const;
     // Notifies a waiter (not a sleeper) marked woken and lets its mutex go; called without
     // m_mutex, so that the waiter does not wake only to wait for it.
     static void NotifyWoken(Entry& entry);
@@ -170,6 +192,11 @@ private:
     // Counts the moves of time, so that a settle wait while threads step themselves on is not
     // taken for a hang.
     uint64_t m_moves = 0;
+    // Counts the hand-offs between declared threads, for PlaceHereLocked.
+    uint64_t m_handOffs = 0;
+    // The CPUs that the thread that made the clock may use: those a declared thread may be
+    // placed on, and gets back (see the class). Empty: threads are not placed.
+    cpu_set_t m_cpus{};
 };
 
 }  // namespace plat

@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <atomic>
 #include <chrono>
@@ -209,6 +211,88 @@ TEST_F(ClockVirtual, TimerLoopAndTenMillisecondGridRunInExactTimeOrder) {
     EXPECT_TRUE(m_clock.AdvanceBy(10ms).ok());
     ui.join();
     hardware.join();
+}
+
+// The CPUs the calling thread may use.
+cpu_set_t OwnCpus() {
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    EXPECT_EQ(pthread_getaffinity_np(pthread_self(), sizeof cpus, &cpus), 0);
+    return cpus;
+}
+
+// A UI loop with a 50 ms timer next to a hardware thread on a 10 ms grid: at each timer the
+// hardware thread hands the clock on to the UI thread and back. The thread woken by a hand-off
+// has been placed on the one CPU its waker was on, and runs there (from the second turn on: in
+// the first, the waker's own CPU may still change); each thread leaves with the CPUs it came
+// with.
+TEST_F(ClockVirtual, ThreadsThatTakeTurnsRunOnTheCpuOfTheHandOffAndLeaveWithTheirCpus) {
+    const cpu_set_t before = OwnCpus();
+    if (CPU_COUNT(&before) < 2) {
+        GTEST_SKIP() << "one CPU: nothing to place";
+    }
+    // Fewer turns than the hand-offs after which one goes wherever the scheduler puts it.
+    constexpr int kTurns = 20;
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool stop = false;
+    std::atomic<int> hardwareCpu{-1};
+    std::vector<std::string> mismatches;  // the UI thread's, read after it has ended
+    std::atomic<bool> hardwareStop{false};
+    bool uiLeftWithItsCpus = false;
+    bool hardwareLeftWithItsCpus = false;
+    std::thread ui([&] {
+        {
+            ClockThread declared("ui");
+            std::unique_lock lock(mutex);
+            int64_t nextTimerNs = 50 * kClockMs;
+            for (int turn = 0; !stop; ++turn) {
+                if (TheClock().WaitUntil(lock, cv, nextTimerNs, [&] { return stop; })) {
+                    break;
+                }
+                const cpu_set_t placed = OwnCpus();
+                if (turn > 0 && (CPU_COUNT(&placed) != 1 || !CPU_ISSET(hardwareCpu, &placed) ||
+                                 sched_getcpu() != hardwareCpu)) {
+                    mismatches.push_back(fmt::format(
+                        "timer at {} ms on CPU {} of {} it may use, handed on from CPU {}",
+                        TheClock().MonotonicMs(), sched_getcpu(), CPU_COUNT(&placed),
+                        hardwareCpu.load()));
+                }
+                nextTimerNs += 50 * kClockMs;
+            }
+        }
+        const cpu_set_t after = OwnCpus();
+        uiLeftWithItsCpus = CPU_EQUAL(&after, &before);
+    });
+    std::thread hardware([&] {
+        {
+            ClockThread declared("hardware");
+            int64_t next = 0;
+            while (!hardwareStop) {
+                next += 10 * kClockMs;
+                hardwareCpu = sched_getcpu();
+                TheClock().SleepUntilNs(next);
+            }
+        }
+        const cpu_set_t after = OwnCpus();
+        hardwareLeftWithItsCpus = CPU_EQUAL(&after, &before);
+    });
+    EXPECT_TRUE(m_clock.WaitForSleepers(2, kLimit));
+
+    EXPECT_TRUE(m_clock.AdvanceTo(kTurns * 50 * kClockMs).ok());
+
+    hardwareStop = true;
+    {
+        std::lock_guard lock(mutex);
+        stop = true;
+        cv.notify_one();
+    }
+    EXPECT_TRUE(m_clock.AdvanceBy(10ms).ok());
+    ui.join();
+    hardware.join();
+    EXPECT_THAT(mismatches, ::testing::IsEmpty());
+    EXPECT_TRUE(uiLeftWithItsCpus);
+    EXPECT_TRUE(hardwareLeftWithItsCpus);
 }
 
 // Declared threads whose deadlines interleave hand the clock on to each other: each one that
