@@ -245,17 +245,22 @@ TEST_F(MainDlgTimer, AnErrorChoiceChangesTheSettingsItNames) {
     }
 }
 
-TEST_F(MainDlgTimer, TheClockShowsTheTimeOfDay) {
-    d.Do([] {
+// Sets the local time on the user-interface thread, on a fixed day.
+void SetTimeOfDay(ui::TestDriver& d, int hour, int minute, int second) {
+    d.Do([=] {
         plat::DateTime t;
         t.year = 2026;
         t.month = 12;
         t.day = 12;
-        t.hour = 10;
-        t.minute = 15;
-        t.second = 30;
+        t.hour = hour;
+        t.minute = minute;
+        t.second = second;
         ASSERT_TRUE(plat::TheClock().SetLocalTime(t));
     });
+}
+
+TEST_F(MainDlgTimer, TheClockShowsTheTimeOfDay) {
+    SetTimeOfDay(d, 10, 15, 30);
     d.Advance(100);
     EXPECT_EQ(d.Text(Ctl(main_ids::kClockLabel)), L"10:15:30");
     d.Advance(1000);
@@ -350,16 +355,7 @@ TEST(MainDlgBehindTheWarning, TheClockShowsTheTimeAsTheWarningGoes) {
     ASSERT_TRUE(program.IsRunning());
     ui::TestDriver& d = program.Driver();
     const ui::WindowId clock = d.Ctl(d.Top(main_ids::kDialog), main_ids::kClockLabel);
-    d.Do([] {
-        plat::DateTime t;
-        t.year = 2026;
-        t.month = 12;
-        t.day = 12;
-        t.hour = 10;
-        t.minute = 15;
-        t.second = 30;
-        ASSERT_TRUE(plat::TheClock().SetLocalTime(t));
-    });
+    SetTimeOfDay(d, 10, 15, 30);
     d.Advance(2000);
     const std::wstring behind = d.Text(clock);
     d.Advance(1000);

@@ -141,22 +141,41 @@ TEST_F(ClockVirtual, PeriodicSleeperWakesOncePerGridPointWhateverTheSteps) {
     }
 }
 
+// What a UI loop and a hardware thread of the tests below share, and their end: the hardware
+// thread at its next grid point, the UI loop at once.
+struct Turns {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool stop = false;  // under mutex
+    std::atomic<bool> hardwareStop{false};
+
+    void End(VirtualClock& clock, std::thread& ui, std::thread& hardware) {
+        hardwareStop = true;
+        {
+            std::lock_guard lock(mutex);
+            stop = true;
+            cv.notify_one();
+        }
+        EXPECT_TRUE(clock.AdvanceBy(10ms).ok());
+        ui.join();
+        hardware.join();
+    }
+};
+
 // A UI loop (posted messages and a 100 ms timer, both awaited on the clock) next to a hardware
 // thread on a 10 ms grid that posts to it every 50 ms: one AdvanceTo must run them in exactly
 // the same order every time, with each message handled at the instant it was posted.
 TEST_F(ClockVirtual, TimerLoopAndTenMillisecondGridRunInExactTimeOrder) {
     EventLog log;
-    std::mutex mutex;
-    std::condition_variable cv;
+    Turns turns;
     int posted = 0;
-    bool stop = false;
     std::thread ui([&] {
         ClockThread declared("ui");
-        std::unique_lock lock(mutex);
+        std::unique_lock lock(turns.mutex);
         int64_t nextTimerNs = 100 * kClockMs;
-        while (!stop) {
-            const bool hasWork =
-                TheClock().WaitUntil(lock, cv, nextTimerNs, [&] { return posted > 0 || stop; });
+        while (!turns.stop) {
+            const bool hasWork = TheClock().WaitUntil(lock, turns.cv, nextTimerNs,
+                                                      [&] { return posted > 0 || turns.stop; });
             if (!hasWork) {
                 log.Add("timer", TheClock().MonotonicNs());
                 nextTimerNs += 100 * kClockMs;
@@ -166,21 +185,20 @@ TEST_F(ClockVirtual, TimerLoopAndTenMillisecondGridRunInExactTimeOrder) {
             }
         }
     });
-    std::atomic<bool> hardwareStop{false};
     std::thread hardware([&] {
         ClockThread declared("hardware");
         int64_t next = 0;
         for (;;) {
             next += 10 * kClockMs;
             TheClock().SleepUntilNs(next);
-            if (hardwareStop) {
+            if (turns.hardwareStop) {
                 return;
             }
             log.Add("grid", next);
             if (next % (50 * kClockMs) == 0) {
-                std::lock_guard lock(mutex);
+                std::lock_guard lock(turns.mutex);
                 ++posted;
-                cv.notify_one();
+                turns.cv.notify_one();
             }
         }
     });
@@ -202,15 +220,7 @@ TEST_F(ClockVirtual, TimerLoopAndTenMillisecondGridRunInExactTimeOrder) {
     }
     EXPECT_EQ(log.Events(), expected);
 
-    hardwareStop = true;
-    {
-        std::lock_guard lock(mutex);
-        stop = true;
-        cv.notify_one();
-    }
-    EXPECT_TRUE(m_clock.AdvanceBy(10ms).ok());
-    ui.join();
-    hardware.join();
+    turns.End(m_clock, ui, hardware);
 }
 
 // The CPUs the calling thread may use.
@@ -233,21 +243,18 @@ TEST_F(ClockVirtual, ThreadsThatTakeTurnsRunOnTheCpuOfTheHandOffAndLeaveWithThei
     }
     // Fewer turns than the hand-offs after which one goes wherever the scheduler puts it.
     constexpr int kTurns = 20;
-    std::mutex mutex;
-    std::condition_variable cv;
-    bool stop = false;
+    Turns turns;
     std::atomic<int> hardwareCpu{-1};
     std::vector<std::string> mismatches;  // the UI thread's, read after it has ended
-    std::atomic<bool> hardwareStop{false};
     bool uiLeftWithItsCpus = false;
     bool hardwareLeftWithItsCpus = false;
     std::thread ui([&] {
         {
             ClockThread declared("ui");
-            std::unique_lock lock(mutex);
+            std::unique_lock lock(turns.mutex);
             int64_t nextTimerNs = 50 * kClockMs;
-            for (int turn = 0; !stop; ++turn) {
-                if (TheClock().WaitUntil(lock, cv, nextTimerNs, [&] { return stop; })) {
+            for (int turn = 0; !turns.stop; ++turn) {
+                if (TheClock().WaitUntil(lock, turns.cv, nextTimerNs, [&] { return turns.stop; })) {
                     break;
                 }
                 const cpu_set_t placed = OwnCpus();
@@ -268,7 +275,7 @@ TEST_F(ClockVirtual, ThreadsThatTakeTurnsRunOnTheCpuOfTheHandOffAndLeaveWithThei
         {
             ClockThread declared("hardware");
             int64_t next = 0;
-            while (!hardwareStop) {
+            while (!turns.hardwareStop) {
                 next += 10 * kClockMs;
                 hardwareCpu = sched_getcpu();
                 TheClock().SleepUntilNs(next);
@@ -281,15 +288,7 @@ TEST_F(ClockVirtual, ThreadsThatTakeTurnsRunOnTheCpuOfTheHandOffAndLeaveWithThei
 
     EXPECT_TRUE(m_clock.AdvanceTo(kTurns * 50 * kClockMs).ok());
 
-    hardwareStop = true;
-    {
-        std::lock_guard lock(mutex);
-        stop = true;
-        cv.notify_one();
-    }
-    EXPECT_TRUE(m_clock.AdvanceBy(10ms).ok());
-    ui.join();
-    hardware.join();
+    turns.End(m_clock, ui, hardware);
     EXPECT_THAT(mismatches, ::testing::IsEmpty());
     EXPECT_TRUE(uiLeftWithItsCpus);
     EXPECT_TRUE(hardwareLeftWithItsCpus);
