@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <deque>
+#include <functional>
 #include <latch>
 #include <mutex>
 #include <optional>
@@ -53,6 +54,38 @@ std::string Text(const DateTime& t) {
     return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}.{:03} day {}", t.year, t.month, t.day,
                        t.hour, t.minute, t.second, t.millisecond, t.dayOfWeek);
 }
+
+// A declared "hardware" thread that sleeps to each point of a 10 ms grid from 10 ms and does its
+// pass there, until Stop, which moves the clock on to the next point, where the thread ends. Its
+// leave runs on the thread once it has left the clock.
+class GridThread {
+public:
+    explicit GridThread(
+        std::function<void(int64_t nowNs)> pass, std::function<void()> leave = [] {})
+        : m_thread([this, pass = std::move(pass), leave = std::move(leave)] {
+              {
+                  ClockThread declared("hardware");
+                  for (int64_t next = 10 * kClockMs;; next += 10 * kClockMs) {
+                      TheClock().SleepUntilNs(next);
+                      if (m_stop) {
+                          break;
+                      }
+                      pass(next);
+                  }
+              }
+              leave();
+          }) {}
+
+    void Stop(VirtualClock& clock) {
+        m_stop = true;
+        EXPECT_TRUE(clock.AdvanceBy(10ms).ok());
+        m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;  // last: it starts once the flag stands
+};
 
 class ClockVirtual : public ::testing::Test {
 protected:
@@ -112,19 +145,7 @@ TEST_F(ClockVirtual, PeriodicSleeperWakesOncePerGridPointWhateverTheSteps) {
         VirtualClock clock;
         ClockScope scope(clock);
         std::atomic<int> wakes{0};
-        std::atomic<bool> stop{false};
-        std::thread hardware([&] {
-            ClockThread declared("hardware");
-            int64_t next = TheClock().MonotonicNs();
-            for (;;) {
-                next += 10 * kClockMs;
-                TheClock().SleepUntilNs(next);
-                if (stop) {
-                    return;
-                }
-                ++wakes;
-            }
-        });
+        GridThread hardware([&](int64_t) { ++wakes; });
         EXPECT_TRUE(clock.WaitForSleepers(1, kLimit));
         while (clock.MonotonicNs() < 1000 * kClockMs) {
             EXPECT_TRUE(clock
@@ -134,31 +155,25 @@ TEST_F(ClockVirtual, PeriodicSleeperWakesOncePerGridPointWhateverTheSteps) {
         }
         EXPECT_EQ(wakes.load(), 100);
         EXPECT_EQ(clock.NextWakeNs(), 1010 * kClockMs);
-
-        stop = true;
-        EXPECT_TRUE(clock.AdvanceBy(10ms).ok());
-        hardware.join();
+        hardware.Stop(clock);
     }
 }
 
-// What a UI loop and a hardware thread of the tests below share, and their end: the hardware
-// thread at its next grid point, the UI loop at once.
+// What a UI loop and a hardware thread of the tests below share, and their end: the UI loop at
+// once, the hardware thread at its next grid point.
 struct Turns {
     std::mutex mutex;
     std::condition_variable cv;
     bool stop = false;  // under mutex
-    std::atomic<bool> hardwareStop{false};
 
-    void End(VirtualClock& clock, std::thread& ui, std::thread& hardware) {
-        hardwareStop = true;
+    void End(VirtualClock& clock, std::thread& ui, GridThread& hardware) {
         {
             std::lock_guard lock(mutex);
             stop = true;
             cv.notify_one();
         }
-        EXPECT_TRUE(clock.AdvanceBy(10ms).ok());
+        hardware.Stop(clock);
         ui.join();
-        hardware.join();
     }
 };
 
@@ -185,21 +200,12 @@ TEST_F(ClockVirtual, TimerLoopAndTenMillisecondGridRunInExactTimeOrder) {
             }
         }
     });
-    std::thread hardware([&] {
-        ClockThread declared("hardware");
-        int64_t next = 0;
-        for (;;) {
-            next += 10 * kClockMs;
-            TheClock().SleepUntilNs(next);
-            if (turns.hardwareStop) {
-                return;
-            }
-            log.Add("grid", next);
-            if (next % (50 * kClockMs) == 0) {
-                std::lock_guard lock(turns.mutex);
-                ++posted;
-                turns.cv.notify_one();
-            }
+    GridThread hardware([&](int64_t next) {
+        log.Add("grid", next);
+        if (next % (50 * kClockMs) == 0) {
+            std::lock_guard lock(turns.mutex);
+            ++posted;
+            turns.cv.notify_one();
         }
     });
     EXPECT_TRUE(m_clock.WaitForSleepers(2, kLimit));
@@ -271,19 +277,12 @@ TEST_F(ClockVirtual, ThreadsThatTakeTurnsRunOnTheCpuOfTheHandOffAndLeaveWithThei
         const cpu_set_t after = OwnCpus();
         uiLeftWithItsCpus = CPU_EQUAL(&after, &before);
     });
-    std::thread hardware([&] {
-        {
-            ClockThread declared("hardware");
-            int64_t next = 0;
-            while (!turns.hardwareStop) {
-                next += 10 * kClockMs;
-                hardwareCpu = sched_getcpu();
-                TheClock().SleepUntilNs(next);
-            }
-        }
-        const cpu_set_t after = OwnCpus();
-        hardwareLeftWithItsCpus = CPU_EQUAL(&after, &before);
-    });
+    // The CPU each pass ends on, where it then hands the clock on.
+    GridThread hardware([&](int64_t) { hardwareCpu = sched_getcpu(); },
+                        [&] {
+                            const cpu_set_t after = OwnCpus();
+                            hardwareLeftWithItsCpus = CPU_EQUAL(&after, &before);
+                        });
     EXPECT_TRUE(m_clock.WaitForSleepers(2, kLimit));
 
     EXPECT_TRUE(m_clock.AdvanceTo(kTurns * 50 * kClockMs).ok());
@@ -384,18 +383,10 @@ TEST_F(ClockVirtual, AThreadOnTheClockEndsTheAdvanceAtTheTimeItNames) {
         VirtualClock clock;
         ClockScope scope(clock);
         EventLog log;
-        std::atomic<bool> stop{false};
-        std::thread hardware([&] {
-            ClockThread declared("hardware");
-            for (int64_t next = 10 * kClockMs;; next += 10 * kClockMs) {
-                TheClock().SleepUntilNs(next);
-                if (stop) {
-                    return;
-                }
-                log.Add("pass", next);
-                if (next == 70 * kClockMs) {
-                    clock.EndAdvanceAt(c.endAtMs * kClockMs);
-                }
+        GridThread hardware([&](int64_t next) {
+            log.Add("pass", next);
+            if (next == 70 * kClockMs) {
+                clock.EndAdvanceAt(c.endAtMs * kClockMs);
             }
         });
         ASSERT_TRUE(clock.WaitForSleepers(1, kLimit));
@@ -408,9 +399,7 @@ TEST_F(ClockVirtual, AThreadOnTheClockEndsTheAdvanceAtTheTimeItNames) {
         ASSERT_FALSE(events.empty());
         EXPECT_EQ(events.back(), fmt::format("pass@{}", c.endsMs));
         EXPECT_EQ(events.size(), static_cast<size_t>(c.endsMs / 10));
-        stop = true;
-        EXPECT_TRUE(clock.AdvanceBy(10ms).ok());
-        hardware.join();
+        hardware.Stop(clock);
     }
 }
 
@@ -450,17 +439,9 @@ TEST_F(ClockVirtual, ThreadThatStepsItselfOnForLongerThanTheSettleLimitIsNoHang)
     VirtualClock clock(VirtualClock::Options{.settleLimit = 100ms});
     ClockScope scope(clock);
     std::atomic<int> wakes{0};
-    std::atomic<bool> stop{false};
-    std::thread hardware([&] {
-        ClockThread declared("hardware");
-        for (int64_t next = 10 * kClockMs;; next += 10 * kClockMs) {
-            TheClock().SleepUntilNs(next);
-            if (stop) {
-                return;
-            }
-            ++wakes;
-            std::this_thread::sleep_for(3ms);
-        }
+    GridThread hardware([&](int64_t) {
+        ++wakes;
+        std::this_thread::sleep_for(3ms);
     });
     EXPECT_TRUE(clock.WaitForSleepers(1, kLimit));
 
@@ -468,9 +449,7 @@ TEST_F(ClockVirtual, ThreadThatStepsItselfOnForLongerThanTheSettleLimitIsNoHang)
 
     EXPECT_EQ(wakes.load(), 100);
     EXPECT_EQ(clock.NextWakeNs(), 1010 * kClockMs);
-    stop = true;
-    EXPECT_TRUE(clock.AdvanceBy(10ms).ok());
-    hardware.join();
+    hardware.Stop(clock);
 }
 
 TEST_F(ClockVirtual, WaitUntilEndsByNotifyOrByDeadline) {
