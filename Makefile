@@ -11,7 +11,12 @@ comma := ,
 BUILD_DIR := build$(if $(SANITIZE),-$(subst $(comma),-,$(SANITIZE)))
 FUZZ_DIR := build-fuzz
 TIDY_DIR := build-tidy
-LAUNCHER := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+# The compiler cache, where installed: looked for when a recipe runs, after bootstrap has installed
+# it. It counts the paths below the checkout relative to the build folder and leaves the build
+# folder out, so that a second checkout in another folder is served what the first compiled.
+CCACHE_LAUNCHER = "env;CCACHE_BASEDIR=$(CURDIR);CCACHE_NOHASHDIR=true;ccache"
+LAUNCHER = $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE_LAUNCHER) \
+  -DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE_LAUNCHER))
 
 .PHONY: all bootstrap configure build clang run test bench fuzz fuzz-build tidy clean
 
