@@ -213,8 +213,14 @@ void CDbgDlgP3::SetKeyboardInput() {
     SaveAndAskForReboot();
 }
 
+// The board saves its registry through its tool, as the factory reset does, so that the event
+// log names the save with the other board commands.
 void CDbgDlgP3::SaveAndAskForReboot() {
-    if (const std::wstring failure = SaveRegistryStore(); !failure.empty()) {
+    std::wstring failure = SaveRegistryStore();
+    if (failure.empty()) {
+        failure = RunBoardTool(L"reg save");
+    }
+    if (!failure.empty()) {
         ReportFailure(failure);
         return;
     }

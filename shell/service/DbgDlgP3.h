@@ -41,7 +41,8 @@ private:
     void ShowControls();
     // The code on the on-screen keyboard: the instrument has no other.
     void EnterCode();
-    // "Reboot to take effect !" once the registry store is saved; its failure otherwise.
+    // "Reboot to take effect !" once the registry store and the board's registry are saved;
+    // the first failure otherwise.
     void SaveAndAskForReboot();
     void ReportFailure(std::wstring_view failure);
 

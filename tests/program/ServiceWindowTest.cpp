@@ -540,6 +540,27 @@ TEST_F(ServiceWindow, BoardCommandsGoIntoTheEventLogAndTheLogFile) {
     EXPECT_NE(bytes->find(plat::EncodeUtf8(line)), std::string::npos);
 }
 
+// "Set Keyboard Input" and "Save Win Registry" end in the board's registry save, which the event
+// log names as it names the other board commands; each press adds its line.
+TEST_F(ServiceWindow, RegistrySavesGoIntoTheEventLog) {
+    Open();
+    SelectTab(kTabService);
+    const std::wstring_view line = L"| host: start program ndcucfg -c \"reg save\"";
+    long saves = 0;
+    for (const int button : {ids::kKeyboardInput, ids::kSaveRegistry}) {
+        SCOPED_TRACE(button);
+        d.Click(Svc(button));
+        EXPECT_EQ(BoxText(), L"Reboot to take effect !");
+        d.Answer(msg_dlg_ids::kButton1);
+        d.Advance(1100);
+        ++saves;
+        const std::vector<std::wstring> lines = LogLines();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::wstring& l) { return l.find(line) != l.npos; }),
+                  saves);
+    }
+}
+
 // A confirmed factory reset erases and saves the board's registry, then restarts the instrument
 // as the setup's restart does: the program ends in order, the outputs off.
 TEST_F(ServiceWindow, AConfirmedFactoryResetEndsTheProgramAsARestartDoes) {
