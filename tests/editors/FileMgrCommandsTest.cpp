@@ -23,6 +23,7 @@
 #include "foundation/DataGlobal.h"
 #include "foundation/DateTimeText.h"
 #include "foundation/EventLog.h"
+#include "foundation/NoValue.h"
 #include "foundation/ui/MsgDlgIds.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
@@ -37,6 +38,7 @@
 #include "testkit/LiveTestRig.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
+#include "testrecord/MeasDataRes.h"
 #include "testrecord/StoreTable.h"
 #include "tests/editors/FileMgrTestSupport.h"
 #include "tests/shell/BroadcastRecorder.h"
@@ -785,6 +787,30 @@ TEST_F(FileMgrCommandsTest, ALegacyTemplateValueOutsideItsLimitsTakesItsDefault)
         EXPECT_EQ(std::count(lines.begin(), lines.end(), L'\n'), 1) << plat::EncodeUtf8(lines);
         std::filesystem::remove(data.Host(kTemplate));
     }
+}
+
+// An older XML test whose measured values are no finite number is converted with those values
+// missing, and the event log names each with the file.
+TEST_F(FileMgrCommandsTest, AConvertedTestNamesTheMeasuredValuesItCouldNotTake) {
+    data.Put(Path(kTests, L"Old.xml"),
+             R"(<Test><QM7405><Measurement><Resistance>)"
+             R"(<R A00="2018-11-16 10:12:44" A05="5" A07="-1e999"/></Resistance>)"
+             R"(</Measurement></QM7405></Test>)");
+    CEventLog log;
+    const CFileFailureLog fileFailures(log);
+    ASSERT_TRUE(Run([](CFileMgr& m) {
+        m.ConvertXmlFolder(L"\\SDCard\\Test");
+        return m.LoadTestDat(L"\\SDCard\\Test\\Old.dat", Target::Live, false, false);
+    }));
+    EXPECT_EQ(OnUi<float>([] { return theMeasDataRes->GetRecord(0).m_fResistance; }),
+              NO_VALUE_FLOAT);
+    EXPECT_EQ(OnUi<float>([] { return theMeasDataRes->GetRecord(0).m_fCurrent; }), 5.0f);
+    std::wstring lines;
+    log.TakeText(lines);
+    EXPECT_NE(lines.find(L"file: import '\\SDCard\\Test\\Old.xml': R A07 '-1e999' replaced by "
+                         L"the default\n"),
+              std::wstring::npos)
+        << plat::EncodeUtf8(lines);
 }
 
 // A test file's settings that no file may hold take their defaults when it is loaded, and the
