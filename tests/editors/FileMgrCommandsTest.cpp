@@ -960,7 +960,8 @@ TEST_F(FileMgrCommandsTest, AnUnreadableAutomaticSaveIsKeptAsideWithItsCurves) {
 }
 
 // A Test.rec that is no regular file, a FIFO nobody writes or a link to an endless device, is
-// an unreadable automatic save: kept aside at once, the program never waits on it.
+// an unreadable automatic save: kept aside at once, the program never waits on it, and the
+// event log says why and where it went, for a start that nobody watched.
 TEST_F(FileMgrCommandsTest, AnAutomaticSaveThatIsNoRegularFileIsKeptAside) {
     const std::vector<std::pair<const char*, std::function<void(const std::filesystem::path&)>>>
         cases = {
@@ -974,6 +975,8 @@ TEST_F(FileMgrCommandsTest, AnAutomaticSaveThatIsNoRegularFileIsKeptAside) {
     for (const auto& [what, make] : cases) {
         SCOPED_TRACE(what);
         make(data.Host(kTestRec));
+        CEventLog log;
+        const CFileFailureLog fileFailures(log);
         Start([](CFileMgr& m) { return m.RestoreTestRec(); });
         const std::wstring refused = Answer(msg_dlg_ids::kButton1);
         EXPECT_TRUE(refused.starts_with(L"Error in opening file for loading !")) << refused;
@@ -982,6 +985,13 @@ TEST_F(FileMgrCommandsTest, AnAutomaticSaveThatIsNoRegularFileIsKeptAside) {
                   std::wstring::npos);
         EXPECT_EQ(Result(), false);
         EXPECT_FALSE(data.Exists(kTestRec));
+        std::wstring lines;
+        log.TakeText(lines);
+        EXPECT_NE(lines.find(L"/program/Test.rec': not a regular file\n"), std::wstring::npos)
+            << plat::EncodeUtf8(lines);
+        EXPECT_NE(lines.find(L"file: kept aside '\\Program\\Test.rec' as '\\Program\\Damaged"),
+                  std::wstring::npos)
+            << plat::EncodeUtf8(lines);
         ASSERT_TRUE(clock.AdvanceBy(std::chrono::seconds(1)).ok());
     }
 }
