@@ -98,12 +98,14 @@ namespace {
 class UiServices {
 public:
     UiServices(ui::WindowSystem& system, CRemoteState& remote,
-               std::function<bool(std::wstring_view)> tellInstead)
+               std::function<bool(std::wstring_view)> tellInstead,
+               std::function<void(std::wstring_view)> answeredItself)
         : m_hostScope(m_host) {
         m_host.system = &system;
         m_host.isRemoteMode = [&remote] { return remote.IsRemoteMode(); };
         m_host.leaveRemoteMode = [&remote] { (void)remote.ClearRemoteMode(); };
         m_host.tellInstead = std::move(tellInstead);
+        m_host.answeredItself = std::move(answeredItself);
         ui::RegisterStandardControls(system.Controls());
         CQMGraph::RegisterWindowClass(system.Controls());
         if (auto status = resources::RegisterDialogs(system.Resources()); !status) {
@@ -242,9 +244,14 @@ private:
         plat::ClockThread declared("ui");
         ui::WindowSystem system(options.screen,
                                 ui::WindowSystem::Options{.timeScale = options.timeScale});
-        UiServices services(system, remote, [this, &options, &instrument](std::wstring_view text) {
-            return TellInstead(options, instrument, text);
-        });
+        UiServices services(
+            system, remote,
+            [this, &options, &instrument](std::wstring_view text) {
+                return TellInstead(options, instrument, text);
+            },
+            [&instrument](std::wstring_view text) {
+                instrument.Core().GetLog().Add(L"remote: a box answered itself: " + OneLine(text));
+            });
         events.Attach(system);
         InstrumentWatch watch(instrument, options.report);
         if (auto status = watch.Create(system, {}); !status) {

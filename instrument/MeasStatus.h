@@ -30,6 +30,10 @@ public:
     [[nodiscard]] bool IsBusy() const { return m_bBusy != 0; }
     void SetUnsavedData(bool on);
     [[nodiscard]] bool HasUnsavedData() const { return m_bUnsavedData != 0; }
+    // The last automatic save of the live test failed: its file holds less than the stores,
+    // until a save succeeds. A client that ran the measurement asks for it with its error.
+    void SetAutoSaveFailed(bool on) { m_bAutoSaveFailed = on ? 1 : 0; }
+    [[nodiscard]] bool HasAutoSaveFailed() const { return m_bAutoSaveFailed != 0; }
     void SetAborted(bool on) { m_bAborted = on ? 1 : 0; }
     [[nodiscard]] bool IsAborted() const { return m_bAborted != 0; }
     void SetPaused(bool on) { m_bPaused = on ? 1 : 0; }
@@ -88,6 +92,7 @@ private:
     ProbeLive m_probe{};
     std::array<uint8_t, APP_COUNT> m_abDataPresent{};
     uint8_t m_bUnsavedData = 0;
+    uint8_t m_bAutoSaveFailed = 0;
     uint8_t m_bSequenceMode = 0;
 };
 

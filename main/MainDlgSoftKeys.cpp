@@ -168,9 +168,16 @@ bool CMainDlg::PassesLockCheck(LockCheck check) {
 
 void CMainDlg::OnStartRequest(const ui::Message&) {
     CAppDialog* app = ActiveApp();
-    if (app != nullptr && PassesLockCheck(app->GetMember().keys.lock)) {
-        app->OnStartRequested();
+    if (app == nullptr) {
+        return;
     }
+    if (!PassesLockCheck(app->GetMember().keys.lock)) {
+        if (IsRemoteMode()) {
+            LogRemoteRequestNotTaken(WM_REMOTE_MEAS_START, L"the instrument is locked");
+        }
+        return;
+    }
+    app->OnStartRequested();
 }
 
 void CMainDlg::OnResumeMeasurement(const ui::Message&) {

@@ -72,15 +72,24 @@ constexpr ErrorWord kErrorWords[] = {
     {CCoreCodes::ERR_AC_OFFSET, "ACSupplyOffset"},
 };
 
+// A bit the core never sets and the error words do not name: a live test whose last automatic
+// save failed answers "UnknownError" on its own, so that a script that checks for "NoError"
+// learns that the result it ran is not in the test file; the event log names the file's cause.
+constexpr int kErrorNotSaved = 0x1;
+
 void AppendLine(CRemoteCmdCtx& ctx, const std::wstring& text) {
     ctx.AppendText(text);
     ctx.Append("\r\n");
 }
 
-// The measurement keys act only in remote mode, and only as the main dialog lets them.
-void PostInRemoteMode(CRemoteCmdCtx& ctx, uint32_t message) {
+// The measurement keys act only in remote mode, and only as the main dialog lets them; the
+// event log names a request refused here as the main dialog names those it cannot take.
+void PostInRemoteMode(CRemoteCmdCtx& ctx, uint32_t message, const wchar_t* name) {
     if (ctx.State().IsRemoteMode()) {
         ctx.Host().Broadcast(message);
+    } else {
+        theMeasSystem->GetCore().Log(std::wstring(L"remote: ") + name +
+                                     L" not taken, not in remote mode (REN)");
     }
 }
 
@@ -204,15 +213,15 @@ void RemoteCmd_MeasApp(CRemoteCmdCtx& ctx) {
 }
 
 void RemoteCmd_MeasStart(CRemoteCmdCtx& ctx) {
-    PostInRemoteMode(ctx, WM_REMOTE_MEAS_START);
+    PostInRemoteMode(ctx, WM_REMOTE_MEAS_START, L"MEAS:Start");
 }
 
 void RemoteCmd_MeasStop(CRemoteCmdCtx& ctx) {
-    PostInRemoteMode(ctx, WM_REMOTE_MEAS_STOP);
+    PostInRemoteMode(ctx, WM_REMOTE_MEAS_STOP, L"MEAS:Stop");
 }
 
 void RemoteCmd_MeasContinue(CRemoteCmdCtx& ctx) {
-    PostInRemoteMode(ctx, WM_REMOTE_MEAS_CONTINUE);
+    PostInRemoteMode(ctx, WM_REMOTE_MEAS_CONTINUE, L"MEAS:Continue");
 }
 
 void RemoteCmd_MeasState(CRemoteCmdCtx& ctx) {
@@ -221,6 +230,7 @@ void RemoteCmd_MeasState(CRemoteCmdCtx& ctx) {
 }
 
 void RemoteCmd_MeasError(CRemoteCmdCtx& ctx) {
-    ctx.Append(RemoteErrorWords(theMeasSystem->GetCore().GetErrorBits()));
+    const int notSaved = theMeasStatus->HasAutoSaveFailed() ? kErrorNotSaved : 0;
+    ctx.Append(RemoteErrorWords(theMeasSystem->GetCore().GetErrorBits() | notSaved));
     ctx.Append("\r\n");
 }

@@ -1,13 +1,17 @@
 #include "testrecord/StoreIo.h"
 
 #include <bit>
+#include <cmath>
 #include <string>
+#include <utility>
 
 #include "foundation/LangText.h"
 #include "foundation/MyBinFile.h"
+#include "foundation/NoValue.h"
 #include "foundation/NumberText.h"
 #include "foundation/SerialPrinter.h"
 #include "foundation/TextUtil.h"
+#include "platform/base/Numbers.h"
 
 bool RunGuarded(const std::function<void()>& action) noexcept {
     try {
@@ -100,6 +104,9 @@ std::wstring FieldName(int index) {
     return name;
 }
 
+// The open XmlRejectedValues, if any.
+XmlRejectedValues* g_pRejectedValues = nullptr;
+
 }  // namespace
 
 int64_t XmlFieldTime(XmlNode record, int index) {
@@ -114,10 +121,29 @@ int XmlFieldInt(XmlNode record, int index) {
     return v;
 }
 
+XmlRejectedValues::XmlRejectedValues() : m_pPrevious(std::exchange(g_pRejectedValues, this)) {}
+
+XmlRejectedValues::~XmlRejectedValues() {
+    g_pRejectedValues = m_pPrevious;
+}
+
 float XmlFieldFloat(XmlNode record, int index) {
-    float v = 0.0f;
-    XmlGetAttrFloat(record, FieldName(index), v, XmlKeep::No);
-    return v;
+    const std::wstring name = FieldName(index);
+    std::wstring text;
+    XmlGetAttr(record, name, text, XmlKeep::No);
+    if (text.empty()) {
+        return NO_VALUE_FLOAT;
+    }
+    const float v = TextToFloat(text);
+    // A number's text that reads as 0 ("nan") or an infinity would enter the results as a
+    // plausible reading or one no display or export can show.
+    if (std::isfinite(v) && plat::ScanDouble(text)) {
+        return v;
+    }
+    if (g_pRejectedValues != nullptr) {
+        g_pRejectedValues->m_values.push_back(record.GetName() + L" " + name + L" '" + text + L"'");
+    }
+    return NO_VALUE_FLOAT;
 }
 
 std::wstring XmlFieldText(XmlNode record, int index) {

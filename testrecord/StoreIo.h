@@ -63,8 +63,29 @@ int ReadXmlRecords(XmlNode measurement, std::wstring_view element, int capacity,
 // NO_VALUE_FLOAT, empty text).
 [[nodiscard]] int64_t XmlFieldTime(XmlNode record, int index);
 [[nodiscard]] int XmlFieldInt(XmlNode record, int index);
+// A float that is no number a measurement gives (not a number at all, an infinity, beyond a
+// float) reads as NO_VALUE_FLOAT, and an open XmlRejectedValues names it.
 [[nodiscard]] float XmlFieldFloat(XmlNode record, int index);
 [[nodiscard]] std::wstring XmlFieldText(XmlNode record, int index);
+
+// While it lives, the measurement values of the XML import that were read as no value, each as
+// "element field 'text'" in document order (ReadTestXmlFrom opens one for the event log).
+// User-interface thread; one at a time.
+class XmlRejectedValues {
+public:
+    XmlRejectedValues();
+    ~XmlRejectedValues();
+    XmlRejectedValues(const XmlRejectedValues&) = delete;
+    XmlRejectedValues& operator=(const XmlRejectedValues&) = delete;
+
+    [[nodiscard]] std::vector<std::wstring> Take() { return std::move(m_values); }
+
+private:
+    friend float XmlFieldFloat(XmlNode record, int index);
+
+    std::vector<std::wstring> m_values;
+    XmlRejectedValues* m_pPrevious;
+};
 
 // The text export. A section: the banner of the heading text, the heading row and the record
 // rows only when the store holds records, then an empty line. Column titles by text id come

@@ -1,5 +1,8 @@
 #include "testrecord/TestRecord.h"
 
+#include <string>
+#include <utility>
+
 #include "foundation/MyBinFile.h"
 #include "testrecord/DutData.h"
 #include "testrecord/MeasDataDem.h"
@@ -12,6 +15,7 @@
 #include "testrecord/MeasDataTR.h"
 #include "testrecord/MeasDataVGD.h"
 #include "testrecord/SetupData.h"
+#include "testrecord/StoreIo.h"
 #include "testrecord/TestData.h"
 
 CTestRecordParts TestRecordPartsOf(CTestData& test) {
@@ -108,7 +112,11 @@ std::vector<std::wstring> ReadTestXmlFrom(XmlNode top, const CTestRecordParts& p
     if (!templateMode) {
         XmlNode measurement;
         XmlGetOrCreateChild(product, L"Measurement", measurement);
+        XmlRejectedValues rejected;
         ReadResultsXmlFrom(measurement, parts.stores);
+        for (std::wstring& text : rejected.Take()) {
+            replaced.push_back(std::move(text));
+        }
     }
     return replaced;
 }

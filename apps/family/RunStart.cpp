@@ -1,11 +1,15 @@
 #include "apps/family/RunStart.h"
 
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "apps/family/AppDialog.h"
+#include "apps/family/DialogServices.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
 #include "instrument/MeasStatus.h"
+#include "instrument/MeasSystem.h"
 #include "platform/ui/core/WindowSystem.h"
 
 namespace {
@@ -40,9 +44,19 @@ void CRunStart::OnBusyChanged() {
     }
 }
 
+void CRunStart::LogRemoteStartRefused(std::wstring_view why) const {
+    // Under remote control no key works: a start then is the client's MEAS:Start, and nobody
+    // saw the box that refused it.
+    if (m_step == StartStep::First && IsRemoteMode()) {
+        theMeasSystem->GetCore().Log(L"remote: MEAS:Start not taken, " + std::wstring(why));
+    }
+}
+
 bool CRunStart::Begin(StartStep step) {
     m_phase = Phase::Preparing;
+    m_step = step;
     if (!m_dialog.PrepareStart(step)) {
+        LogRemoteStartRefused(L"the application refused it");
         EndPreparing(false);
         return false;
     }
@@ -65,10 +79,15 @@ void CRunStart::Place() {
     }
     // Whoever dropped the busy flag meanwhile ended the start.
     bool placed = false;
-    if (theMeasStatus->IsBusy()) {
+    if (!theMeasStatus->IsBusy()) {
+        LogRemoteStartRefused(L"stopped while it was prepared");
+    } else {
         m_dialog.HideAlarm();
         m_nRunsEndedBeforeStart = theMeasSystem->GetFamilyRunsEnded();
         placed = m_dialog.StartRun();
+        if (!placed) {
+            LogRemoteStartRefused(L"the instrument refused it");
+        }
     }
     EndPreparing(placed);
     if (!placed) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -79,9 +80,12 @@ private:
     // The run is placed or the start has ended: the requests that waited for it are posted
     // again, in their order.
     void EndPreparing(bool placed);
+    // A first start that ends without its run, under remote control: the event log says why.
+    void LogRemoteStartRefused(std::wstring_view why) const;
 
     CAppDialog& m_dialog;
     Phase m_phase = Phase::Idle;
+    StartStep m_step = StartStep::First;
     // The passes of the placing message behind the queue so far.
     int m_nPlaceRounds = 0;
     // The instrument's count of ended runs just before the start was placed.

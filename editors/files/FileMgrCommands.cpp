@@ -360,5 +360,9 @@ void CFileMgr::MoveAside(std::wstring_view path, std::wstring_view companions) c
             (void)MoveDeviceFile(JoinPath(folder, companion), JoinPath(folder, prefix + companion));
         }
     }
+    // The box may have nobody to read it (no screen, remote control): the event log keeps where
+    // the file went.
+    plat::ReportFileFailure(
+        {0, plat::EncodeUtf8(L"kept aside '" + std::wstring(path) + L"' as '" + aside + L"'")});
     CMsgDlg().ShowMsgText(msgkind::kWarning, plat::Sprintf(LoadLangString(kTextKeptAs), aside));
 }

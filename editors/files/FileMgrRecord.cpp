@@ -264,6 +264,7 @@ bool CFileMgr::SaveTestRec() {
     std::wstring cause;
     if (!file.OpenWriteWithMessage(path, &cause)) {
         ShowOpenError(kTextOpenForSaveError, cause, path);
+        theMeasStatus->SetAutoSaveFailed(true);
         return false;
     }
     const bool saved = RunGuarded([&] {
@@ -277,6 +278,7 @@ bool CFileMgr::SaveTestRec() {
     if (!saved) {
         ShowError(kTextSaveError, path);
     }
+    theMeasStatus->SetAutoSaveFailed(!saved);
     return saved;
 }
 

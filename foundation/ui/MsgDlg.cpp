@@ -381,6 +381,9 @@ bool CMsgDlg::Run(int kind, std::wstring_view text) {
     m_nKind = kind >= 0 && kind < static_cast<int>(kKinds.size()) ? kind : 0;
     m_strText = text;
     const bool remote = host != nullptr && host->isRemoteMode && host->isRemoteMode();
+    if (remote && host->answeredItself) {
+        host->answeredItself(text);
+    }
     CMsgDlgWindow window(*system, *this, remote);
     struct Open {
         Open() { CMsgDlgWatch::Count(1); }

@@ -24,6 +24,9 @@ struct CUiHost {
     // listening): given the box's text, true when it told the text elsewhere instead, and the
     // box then does not open and answers as Cancel. Empty, or false, opens the box.
     std::function<bool(std::wstring_view text)> tellInstead;
+    // A message box that answered itself under remote control: given its text, which nobody
+    // read, so that the event log keeps what the box said (a refusal, a failed save).
+    std::function<void(std::wstring_view text)> answeredItself;
 };
 
 // Installs a host for the lifetime of the scope. Scopes nest and end in reverse order; install

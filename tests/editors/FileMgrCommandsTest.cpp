@@ -23,6 +23,7 @@
 #include "foundation/DataGlobal.h"
 #include "foundation/DateTimeText.h"
 #include "foundation/EventLog.h"
+#include "foundation/NoValue.h"
 #include "foundation/ui/MsgDlgIds.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
@@ -37,6 +38,7 @@
 #include "testkit/LiveTestRig.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
+#include "testrecord/MeasDataRes.h"
 #include "testrecord/StoreTable.h"
 #include "tests/editors/FileMgrTestSupport.h"
 #include "tests/shell/BroadcastRecorder.h"
@@ -787,6 +789,30 @@ TEST_F(FileMgrCommandsTest, ALegacyTemplateValueOutsideItsLimitsTakesItsDefault)
     }
 }
 
+// An older XML test whose measured values are no finite number is converted with those values
+// missing, and the event log names each with the file.
+TEST_F(FileMgrCommandsTest, AConvertedTestNamesTheMeasuredValuesItCouldNotTake) {
+    data.Put(Path(kTests, L"Old.xml"),
+             R"(<Test><QM7405><Measurement><Resistance>)"
+             R"(<R A00="2018-11-16 10:12:44" A05="5" A07="-1e999"/></Resistance>)"
+             R"(</Measurement></QM7405></Test>)");
+    CEventLog log;
+    const CFileFailureLog fileFailures(log);
+    ASSERT_TRUE(Run([](CFileMgr& m) {
+        m.ConvertXmlFolder(L"\\SDCard\\Test");
+        return m.LoadTestDat(L"\\SDCard\\Test\\Old.dat", Target::Live, false, false);
+    }));
+    EXPECT_EQ(OnUi<float>([] { return theMeasDataRes->GetRecord(0).m_fResistance; }),
+              NO_VALUE_FLOAT);
+    EXPECT_EQ(OnUi<float>([] { return theMeasDataRes->GetRecord(0).m_fCurrent; }), 5.0f);
+    std::wstring lines;
+    log.TakeText(lines);
+    EXPECT_NE(lines.find(L"file: import '\\SDCard\\Test\\Old.xml': R A07 '-1e999' replaced by "
+                         L"the default\n"),
+              std::wstring::npos)
+        << plat::EncodeUtf8(lines);
+}
+
 // A test file's settings that no file may hold take their defaults when it is loaded, and the
 // event log names each with the file, as for an older XML file; the settings beside them are
 // read as they are.
@@ -934,7 +960,8 @@ TEST_F(FileMgrCommandsTest, AnUnreadableAutomaticSaveIsKeptAsideWithItsCurves) {
 }
 
 // A Test.rec that is no regular file, a FIFO nobody writes or a link to an endless device, is
-// an unreadable automatic save: kept aside at once, the program never waits on it.
+// an unreadable automatic save: kept aside at once, the program never waits on it, and the
+// event log says why and where it went, for a start that nobody watched.
 TEST_F(FileMgrCommandsTest, AnAutomaticSaveThatIsNoRegularFileIsKeptAside) {
     const std::vector<std::pair<const char*, std::function<void(const std::filesystem::path&)>>>
         cases = {
@@ -948,6 +975,8 @@ TEST_F(FileMgrCommandsTest, AnAutomaticSaveThatIsNoRegularFileIsKeptAside) {
     for (const auto& [what, make] : cases) {
         SCOPED_TRACE(what);
         make(data.Host(kTestRec));
+        CEventLog log;
+        const CFileFailureLog fileFailures(log);
         Start([](CFileMgr& m) { return m.RestoreTestRec(); });
         const std::wstring refused = Answer(msg_dlg_ids::kButton1);
         EXPECT_TRUE(refused.starts_with(L"Error in opening file for loading !")) << refused;
@@ -956,6 +985,13 @@ TEST_F(FileMgrCommandsTest, AnAutomaticSaveThatIsNoRegularFileIsKeptAside) {
                   std::wstring::npos);
         EXPECT_EQ(Result(), false);
         EXPECT_FALSE(data.Exists(kTestRec));
+        std::wstring lines;
+        log.TakeText(lines);
+        EXPECT_NE(lines.find(L"/program/Test.rec': not a regular file\n"), std::wstring::npos)
+            << plat::EncodeUtf8(lines);
+        EXPECT_NE(lines.find(L"file: kept aside '\\Program\\Test.rec' as '\\Program\\Damaged"),
+                  std::wstring::npos)
+            << plat::EncodeUtf8(lines);
         ASSERT_TRUE(clock.AdvanceBy(std::chrono::seconds(1)).ok());
     }
 }

@@ -15,6 +15,7 @@
 #include "instrument/MeasStatus.h"
 #include "instrument/MeasSystem.h"
 #include "main/MainDlgIds.h"
+#include "platform/base/TextCodec.h"
 #include "remote/RemoteCmdTable.h"
 #include "remote/RemoteState.h"
 #include "shell/StartupWarnDlg.h"
@@ -195,6 +196,52 @@ TEST_F(RemoteControlTest, MeasStartRunsAMeasurementLikeTheStartKey) {
     Set("RemoteToLocal");
     d.Advance(100);
     EXPECT_EQ(ActiveApp(), APP_MB);
+}
+
+// A MEAS:Start that does not become a run is named in the event log with its reason, whichever
+// part of the program refuses it; a box that refused it, which answered itself, gives its text.
+TEST_F(RemoteControlTest, EveryStartThatIsNotTakenIsNamedInTheEventLog) {
+    struct Case {
+        const char* name;
+        const char* interlock;
+        std::string line;
+        std::vector<std::wstring> logged;
+    };
+    const Case cases[] = {
+        {"a locked instrument",
+         "open",
+         "REN;MEAS:App RES;RemoteToLocal;MEAS:Start",
+         {L"remote: MEAS:Start not taken, no key offers it now"}},
+        {"before REN",
+         "closed",
+         "MEAS:Start",
+         {L"remote: MEAS:Start not taken, not in remote mode"}},
+        {"a temperature rise without a probe at a heated position",
+         "closed",
+         "REN;MEAS:App TRISE;RemoteToLocal;MEAS:Start",
+         {L"remote: a box answered itself: ", L"remote: MEAS:Start not taken, the application"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool locked = std::string_view(c.interlock) == "open";
+        m_program.Switch(std::string("interlock=") + c.interlock);
+        ASSERT_TRUE(m_program.RunUntil(
+            [locked] { return (theMeasSystem->GetRunState() == RUN_LOCKED) == locked; }, 20'000));
+        std::wstring log;
+        d.Do([&log] {
+            theMeasSystem->SetDebugTextSink(
+                [&log](const std::wstring& text, bool) { log += text; });
+        });
+        Set(c.line);
+        d.Advance(2000);
+        EXPECT_EQ(Ask("Testing?\r\n"), "0\r\n");
+        const std::wstring lines = d.Read<std::wstring>([&log] { return log; });
+        for (const std::wstring& line : c.logged) {
+            EXPECT_NE(lines.find(line), std::wstring::npos) << plat::EncodeUtf8(lines);
+        }
+        d.Do([] { theMeasSystem->SetDebugTextSink({}); });
+        Set("GTL");
+    }
 }
 
 TEST_F(RemoteControlTest, StateAndErrorFollowTheInstrument) {

@@ -7,10 +7,14 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/DateTimeText.h"
+#include "foundation/NoValue.h"
 #include "foundation/XmlRead.h"
 #include "testkit/FullTest.h"
+#include "testrecord/MeasDataRes.h"
+#include "testrecord/MeasDataTR.h"
 #include "testrecord/StoreTable.h"
 #include "testrecord/TestData.h"
 
@@ -67,11 +71,14 @@ protected:
     TestRecordXmlTest() { full_test::FillStores(TestStoresOf(m_test)); }
     void TearDown() override { XmlUninit(); }
 
-    void Read(std::string_view document, XmlTestMode mode) {
-        ASSERT_TRUE(XmlInit());
-        ASSERT_TRUE(g_pXmlDoc->LoadBytes(document)) << document;
-        (void)ReadTestXmlFrom(g_pXmlDoc->GetDocumentElement(), TestRecordPartsOf(m_test), mode);
+    // The values the import replaced.
+    std::vector<std::wstring> Read(std::string_view document, XmlTestMode mode) {
+        EXPECT_TRUE(XmlInit());
+        EXPECT_TRUE(g_pXmlDoc->LoadBytes(document)) << document;
+        std::vector<std::wstring> replaced =
+            ReadTestXmlFrom(g_pXmlDoc->GetDocumentElement(), TestRecordPartsOf(m_test), mode);
         XmlUninit();
+        return replaced;
     }
 
     CTestData m_test;
@@ -97,6 +104,31 @@ TEST_F(TestRecordXmlTest, EveryPartOfATestReachesItsPlaceAndNoOtherResultsRemain
     EXPECT_EQ(m_test.GetMeasDataRes().GetRecord(0).m_strDescription, L"OS/A-N");
     EXPECT_EQ(m_test.GetMeasDataTR().GetRecord(0).Description, L"OS/US/A-B");
     EXPECT_EQ(m_test.GetMeasDataVGD().GetRecord(0).text, L"OS:US");
+}
+
+// A measured value that is no number, an infinity or beyond a float reads as no value, never
+// as 0 or an infinity, and the import names each; the numbers beside them are taken.
+TEST_F(TestRecordXmlTest, AMeasuredValueThatIsNoFiniteNumberReadsAsNoValueAndIsNamed) {
+    const std::vector<std::wstring> replaced = Read(R"(<Test><QM7405><Measurement><Resistance>
+        <R A00="2018-11-16 10:12:44" A05="-1e999" A06="nan" A07="0.0125"/>
+        <R A00="2018-11-16 10:13:44" A05="1e39" A06="21.5" A07="inf"/>
+        </Resistance><TurnsRatio><R A00="2018-11-16 11:00:00" A11="-inf" A12="5.5"/></TurnsRatio>
+        </Measurement></QM7405></Test>)",
+                                                    XmlTestMode::Test);
+    const CMeasDataRes& res = m_test.GetMeasDataRes();
+    ASSERT_EQ(res.GetCount(), 2);
+    const CResRecord& first = res.GetRecord(0);
+    const CResRecord& second = res.GetRecord(1);
+    EXPECT_EQ((std::array<float, 6>{first.m_fCurrent, first.m_fMeanTemp, first.m_fResistance,
+                                    second.m_fCurrent, second.m_fMeanTemp, second.m_fResistance}),
+              (std::array<float, 6>{NO_VALUE_FLOAT, NO_VALUE_FLOAT, 0.0125f, NO_VALUE_FLOAT, 21.5f,
+                                    NO_VALUE_FLOAT}));
+    ASSERT_EQ(m_test.GetMeasDataTR().GetCount(), 1);
+    EXPECT_EQ(m_test.GetMeasDataTR().GetRecord(0).RatioTurns, NO_VALUE_FLOAT);
+    EXPECT_EQ(m_test.GetMeasDataTR().GetRecord(0).RatioVolts, 5.5f);
+    EXPECT_EQ(replaced,
+              (std::vector<std::wstring>{L"R A05 '-1e999'", L"R A06 'nan'", L"R A05 '1e39'",
+                                         L"R A07 'inf'", L"R A11 '-inf'"}));
 }
 
 TEST_F(TestRecordXmlTest, ATemplateTakesTheDefinitionsSpecificationPageAndTheSettingsOnly) {
