@@ -422,13 +422,20 @@ std::wstring CMeasDataTC::FormatDelta(const CTCRecord& r, bool raw, int p) const
                : ValueUnitFloatText(r.delta[p], 3, prefixmode::kAuto, kUnitAmpere);
 }
 
-std::wstring CMeasDataTC::FormatTemperature(const CTCRecord& r, bool raw, int p) const {
+float CMeasDataTC::GetTemperature(const CTCRecord& r, int p) {
     if (!IsPhase(p) || r.temperature[p] == 0.0f || !MeasDataTCHasValue(r.temperature[p])) {
+        return NO_VALUE_FLOAT;
+    }
+    return r.temperature[p];
+}
+
+std::wstring CMeasDataTC::FormatTemperature(const CTCRecord& r, bool raw, int p) const {
+    const float t = GetTemperature(r, p);
+    if (!IsDefinedFloat(t)) {
         return NO_VALUE_TEXT;
     }
-    return raw ? FormatSignificant(r.temperature[p], FixedDecimals(1))
-               : ValueUnitFloatText(r.temperature[p], FixedDecimals(1), prefixmode::kNone,
-                                    kUnitDegreeCelsius);
+    return raw ? FormatSignificant(t, FixedDecimals(1))
+               : ValueUnitFloatText(t, FixedDecimals(1), prefixmode::kNone, kUnitDegreeCelsius);
 }
 
 std::wstring CMeasDataTC::FormatCorrected(const CTCRecord& r, int p, int mode, bool before) const {

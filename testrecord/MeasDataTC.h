@@ -134,6 +134,9 @@ public:
     [[nodiscard]] std::wstring FormatRiseTime(const CTCRecord& r, bool raw, int p) const;
     [[nodiscard]] std::wstring FormatDelta(const CTCRecord& r, bool raw, int p) const;
     [[nodiscard]] std::wstring FormatTemperature(const CTCRecord& r, bool raw, int p) const;
+    // The mean temperature phase p was stored with; the no-value float for none (a phase stored
+    // without its static values before the change holds 0.0).
+    [[nodiscard]] static float GetTemperature(const CTCRecord& r, int p);
     [[nodiscard]] std::wstring FormatCorrResistanceBefore(const CTCRecord& r, int p,
                                                           int mode) const;
     [[nodiscard]] std::wstring FormatCorrResistanceAfter(const CTCRecord& r, int p, int mode) const;

@@ -1,12 +1,9 @@
 #pragma once
 
+#include "foundation/ui/UiHost.h"
 #include "platform/ui/core/Window.h"
 
 // What some applications of the family ask for from their dialogs. User-interface thread only.
-
-// Whether the operator works the instrument through the remote control: the screens then take
-// no settings and taps.
-[[nodiscard]] bool IsRemoteMode();
 
 // Opens the setup dialog at tab `tab` under the caption of `dialog`, unless the remote control
 // works the instrument or a measurement is busy.

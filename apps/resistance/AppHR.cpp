@@ -71,7 +71,7 @@ int CAppHR::CheckStartConditions() {
         // So does the series of a resistor's label.
         const int resistors = std::min<int>(setup.GetClsMode(), CUserSettings::kClassicLabels);
         for (int i = 0; i < resistors; ++i) {
-            if (store.FindRecordByName(theUserSettings->GetClassicLabel(i)) >= 0) {
+            if (store.FindRecordByName(m_table.ResistorLabel(i)) >= 0) {
                 --series;
             }
         }

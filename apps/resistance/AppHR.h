@@ -173,7 +173,6 @@ private:
     void ShowViewControls();
     void ShowPointCounter();
     void ShowTemperature();
-    void ShowCurrents();
     void ShowTapResistance(int w);
     // The value of classic resistor i in its label.
     void ShowResistance(int resistor);
@@ -188,7 +187,6 @@ private:
     void ResetDisplay();
     // The dialog and every cell of the winding table redrawn.
     void RedrawTable();
-    [[nodiscard]] std::wstring ResistorLabel(int resistor) const;
 
     struct ScreenControls {
         explicit ScreenControls(CAppHR& dialog);
@@ -213,7 +211,7 @@ private:
         ui::Static columnTitles;
     };
 
-    CResWindingTable m_table{*this, hr_ids::kTable, 0x990033};
+    CResWindingTable m_table{*this, hr_ids::kTable, 0x990033, CurrentAboveLimit::Accept};
     ScreenControls m_screen{*this};
     ListPage m_page{*this};
     ui::ListView m_list;

@@ -17,6 +17,7 @@ inline constexpr ResWindingTableIds kTable{
     .currentSymbols = {15025, 15033, 15034},
     .currentSetting = 15052,
     .classicCurrent = 15040,
+    .currentCaption = 15055,
     .sourceCurrent = 15041,
     .legend = 15059,
     .mark = 15058,

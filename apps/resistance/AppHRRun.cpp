@@ -177,7 +177,7 @@ bool CAppHR::PrepareSeries() {
         }
     } else {
         for (int i = 0; i < ChannelCount(); ++i) {
-            collect(store.FindRecordByName(ResistorLabel(i)));
+            collect(store.FindRecordByName(m_table.ResistorLabel(i)));
         }
     }
     if (!overwritten.empty()) {
@@ -248,7 +248,7 @@ void CAppHR::AddStepSeries() {
     const CSetupData& setup = *theSetupData;
     for (int c = 0; c < ChannelCount(); ++c) {
         if (!IsAutomated()) {
-            (void)store.AddRecordByName(c, ResistorLabel(c), setup);
+            (void)store.AddRecordByName(c, m_table.ResistorLabel(c), setup);
         } else if (m_anChannelWinding.at(static_cast<size_t>(c)) >= 0 && ChannelPhase(c) >= 0) {
             const int w = m_anChannelWinding.at(static_cast<size_t>(c));
             (void)store.AddRecord(c, w, theMeasStatus->GetTap(w), ChannelPhase(c), StepInterval(),

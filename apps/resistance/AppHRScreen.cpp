@@ -38,7 +38,6 @@
 #include "testrecord/DutData.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/SetupData.h"
-#include "testrecord/UserSettings.h"
 
 namespace {
 
@@ -147,20 +146,13 @@ CAppHR::ListPage::ListPage(CAppHR& dialog) {
     dialog.Bind(hr_ids::kColumnTitles, columnTitles);
 }
 
-std::wstring CAppHR::ResistorLabel(int resistor) const {
-    std::wstring text = m_table.resistorLabels.at(static_cast<size_t>(resistor)).Text();
-    return text.empty() ? L"R" + std::to_wstring(resistor + 1) : text;
-}
-
 // --- Creation.
 
 bool CAppHR::OnInitDialog() {
     const bool focus = CAppDialog::OnInitDialog();
     m_strPointFormat = m_screen.points.Text();
     m_strTempFormat = m_screen.temperature.Text();
-    for (size_t i = 0; i < m_table.resistorLabels.size(); ++i) {
-        m_table.resistorLabels[i].SetText(theUserSettings->GetClassicLabel(static_cast<int>(i)));
-    }
+    m_table.LoadResistorLabels();
     m_table.SetFonts();
     m_screen.points.SetFont(g_aFont16Bold[1]);
     m_screen.temperature.SetFont(g_aFont16Bold[1]);
@@ -214,7 +206,7 @@ void CAppHR::RebuildGraph() {
     }
     const bool automated = CResWindingTable::IsAutomated();
     for (int w = 0; w < 3; ++w) {
-        g.YAxis(w).SetTitle(automated ? dut.GetWindingName(w) : ResistorLabel(w));
+        g.YAxis(w).SetTitle(automated ? dut.GetWindingName(w) : m_table.ResistorLabel(w));
         g.SetLabelText(kFirstHeadingLabel + w, automated ? dut.GetWindingName(w) + L":" : L"");
     }
     bool first = true;
@@ -533,13 +525,6 @@ void CAppHR::ShowTemperature() {
         theMeasDataHR->FormatAverageTemp(*theSetupData, theMeasStatus->GetProbe().afTemp)));
 }
 
-void CAppHR::ShowCurrents() {
-    for (int w = 0; w < 3; ++w) {
-        m_table.currentSettings.at(static_cast<size_t>(w)).SetText(theSetupData->FormatCurrent(w));
-    }
-    m_table.classicCurrent.SetText(theSetupData->FormatCurrent(0));
-}
-
 void CAppHR::ShowTapResistance(int w) {
     const CMeasDataHR& store = *theMeasDataHR;
     const int tap = theMeasStatus->GetTap(w);
@@ -600,7 +585,7 @@ void CAppHR::ResetDisplay() {
     for (int w = 0; w < 3; ++w) {
         ShowTapResistance(w);
     }
-    ShowCurrents();
+    m_table.ShowCurrents();
     for (int i = 0; i < 3; ++i) {
         m_table.resistorValues.at(static_cast<size_t>(i)).SetText(NO_VALUE_TEXT);
     }
@@ -670,7 +655,7 @@ void CAppHR::OnDataChanged(uintptr_t what, intptr_t item) {
             (void)SelectPairedPhase(0);
             LayoutWindingControls();
             ShowPointCounter();
-            ShowCurrents();
+            m_table.ShowCurrents();
             RebuildGraph();
             Invalidate();
             break;
@@ -694,7 +679,11 @@ void CAppHR::OnDataChanged(uintptr_t what, intptr_t item) {
             Invalidate();
             break;
         case DATA_CURRENT:
-            ShowCurrents();
+            if (item >= 3) {
+                m_table.ShowCurrents();
+            } else {
+                m_table.ShowCurrent(static_cast<int>(item));
+            }
             break;
         default:
             break;
@@ -777,12 +766,13 @@ ui::CtlColor CAppHR::OnCtlColor(ui::Dc& dc, ui::Window& control) {
 }
 
 void CAppHR::OnLButtonDown(ui::Point p) {
-    if (!IsRemoteMode() && g_nViewMode == VIEW_DEFAULT && CResWindingTable::IsAutomated()) {
-        // The second side may not change under a running measurement: its samples would go to
-        // the other winding's curve.
-        const bool busy = theMeasStatus->IsBusy();
-        if (!busy && !TouchPhase(p) &&
-            !TouchActualTap(*System(), p, m_table.tapPictures, m_table.tapNames)) {
+    // Nothing of the table changes under a running measurement, the second side neither: its
+    // samples would go to the other winding's curve.
+    if (!IsRemoteMode() && g_nViewMode == VIEW_DEFAULT && !theMeasStatus->IsBusy()) {
+        if (!CResWindingTable::IsAutomated()) {
+            m_table.TouchClassic(p);
+        } else if (!TouchPhase(p) &&
+                   !TouchActualTap(*System(), p, m_table.tapPictures, m_table.tapNames)) {
             (void)TouchSecondSide(*System(), p, m_table.secondSide, kToggleGrow);
         }
     }
@@ -801,6 +791,9 @@ bool CAppHR::TouchPhase(ui::Point p) {
 }
 
 void CAppHR::OnCommand(int controlId, int code, ui::WindowId from) {
+    if (m_table.OnCommand(controlId, code)) {
+        return;
+    }
     if (controlId == hr_ids::kPreviousSet) {
         BrowseRecord(-1);
     } else if (controlId == hr_ids::kNextSet) {

@@ -87,7 +87,6 @@ private:
         ui::Static tempPicture;
         ui::Static actTemp;
         ui::Static refTemp;
-        ui::Static currentCaption;
         ui::Static recording;
     };
 
@@ -95,24 +94,17 @@ private:
     void Layout();
     // Everything from the stores and settings, as after a new test.
     void ResetDisplay();
-    void ShowCurrent();
-    void ShowCurrentSetting(int w);
-    void ShowClassicCurrent();
     void ShowStoredValues();
     void ShowResistorResults(ResistorTemp temp);
     void ShowTapNames();
     void ShowRecordingMode();
     // The cells and symbol of winding w, all windings for w < 0.
     void InvalidatePhases(int w);
-    void PickCurrent(int w);
-    void PickClassicCurrent();
-    void EditCableLabel(int i);
     void OnToggleSelectAll();
     // A touch on a phase of a shown winding toggles its selection; true when there was one.
     bool TouchPhase(ui::Point p);
-    void TouchClassic(ui::Point p);
 
-    CResWindingTable m_table{*this, res_ids::kTable, ui::Rgb(0, 0, 0)};
+    CResWindingTable m_table{*this, res_ids::kTable, ui::Rgb(0, 0, 0), CurrentAboveLimit::Warn};
     ScreenControls m_screen{*this};
     // "Data Recording: " and its four endings.
     std::array<std::wstring, 5> m_astrRecordingMode;

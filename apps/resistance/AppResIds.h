@@ -17,6 +17,7 @@ inline constexpr ResWindingTableIds kTable{
     .currentSymbols = {11037, 11038, 11039},
     .currentSetting = 11040,
     .classicCurrent = 11035,
+    .currentCaption = 11044,
     .sourceCurrent = 11036,
     .legend = 11047,
     .mark = 11048,
@@ -27,7 +28,6 @@ inline constexpr ResWindingTableIds kTable{
 inline constexpr int kTempPicture = 11023;
 inline constexpr int kActTemp = 11024;
 inline constexpr int kRefTemp = 11025;
-inline constexpr int kCurrentCaption = 11044;
 // "Data Recording: " and its mode.
 inline constexpr int kRecording = 11045;
 

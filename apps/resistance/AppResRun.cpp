@@ -82,13 +82,7 @@ void TakeResistorValues(const ResistanceLiveValues& live, int resistors) {
 }  // namespace
 
 std::wstring CAppRes::ResistorLabel(int resistor) const {
-    std::wstring text = m_table.resistorLabels.at(static_cast<size_t>(resistor)).Text();
-    if (!text.empty()) {
-        return text;
-    }
-    // Records by label replace one another: resistors without a label of their own still
-    // keep one each.
-    return L"R" + std::to_wstring(resistor + 1);
+    return m_table.ResistorLabel(resistor);
 }
 
 // --- Start.

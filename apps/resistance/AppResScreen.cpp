@@ -16,7 +16,6 @@
 #include "foundation/TextUtil.h"
 #include "foundation/UnitTexts.h"
 #include "foundation/ui/DialogHelpers.h"
-#include "foundation/ui/MsgDlg.h"
 #include "foundation/ui/UiGlobals.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
@@ -27,19 +26,12 @@
 #include "platform/ui/gfx/Dc.h"
 #include "shell/graph/WindingDiagram.h"
 #include "shell/graph/WindingLayout.h"
-#include "shell/popups/ItemSltn1Dlg.h"
-#include "shell/popups/KeyboardDlg.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
 
 namespace {
 
-constexpr unsigned kTextCurrentAbove16A = 3250;
-constexpr float kSwmCurrentLimit = 16.0f;
 constexpr uint32_t kResolutionFormat = StrippedDigits(2);
-constexpr uint32_t kCurrentFormat = StrippedDigits(3);
-constexpr int kPickerPerChannel = 0;
-constexpr int kPickerClassic = 1;
 constexpr int kSetupPageData = 1;
 constexpr int kSetupPageTemperature = 3;
 // Below this stability criterion (%/s) automatic recording waits for a high accuracy, from the
@@ -69,7 +61,6 @@ CAppRes::ScreenControls::ScreenControls(CAppRes& dialog) {
     dialog.Bind(res_ids::kTempPicture, tempPicture);
     dialog.Bind(res_ids::kActTemp, actTemp);
     dialog.Bind(res_ids::kRefTemp, refTemp);
-    dialog.Bind(res_ids::kCurrentCaption, currentCaption);
     dialog.Bind(res_ids::kRecording, recording);
 }
 
@@ -78,9 +69,7 @@ CAppRes::ScreenControls::ScreenControls(CAppRes& dialog) {
 bool CAppRes::OnInitDialog() {
     const bool focus = CAppDialog::OnInitDialog();
     InitList();
-    for (size_t i = 0; i < m_table.resistorLabels.size(); ++i) {
-        m_table.resistorLabels[i].SetText(theUserSettings->GetClassicLabel(static_cast<int>(i)));
-    }
+    m_table.LoadResistorLabels();
     TranslateTexts();
     Layout();
     OnMessage(WM_RES_TOGGLE_SELECT_ALL, [this](const ui::Message&) -> intptr_t {
@@ -122,7 +111,7 @@ void CAppRes::CheckWindingStates() {
 void CAppRes::ResetDisplay() {
     ClearValues();
     ShowStoredValues();
-    ShowCurrent();
+    m_table.ShowCurrents();
     ShowResistorResults(ResistorTemp::Recorded);
     ShowTempReference();
     ShowCorrectionTemperature();
@@ -225,23 +214,6 @@ void CAppRes::ShowLiveValues() {
     }
 }
 
-void CAppRes::ShowCurrent() {
-    for (int w = 0; w < 3; ++w) {
-        ShowCurrentSetting(w);
-    }
-    ShowClassicCurrent();
-}
-
-void CAppRes::ShowCurrentSetting(int w) {
-    m_table.currentSettings[static_cast<size_t>(w)].SetText(ValueUnitFloatText(
-        theSetupData->GetCurrent(w), kCurrentFormat, prefixmode::kNone, kUnitAmpere));
-}
-
-void CAppRes::ShowClassicCurrent() {
-    m_table.classicCurrent.SetText(ValueUnitFloatText(theSetupData->GetCurrent(0), kCurrentFormat,
-                                                      prefixmode::kNone, kUnitAmpere));
-}
-
 void CAppRes::ShowTapNames() {
     ShowActualTapNames(m_table.tapNames);
 }
@@ -315,7 +287,7 @@ void CAppRes::OnDataChanged(uintptr_t what, intptr_t item) {
             Invalidate();
             BuildTable();
             ShowTempReference();
-            ShowCurrent();
+            m_table.ShowCurrents();
             ShowStoredValues();
             ShowResistorResults(ResistorTemp::Recorded);
             ShowRecordingMode();
@@ -334,11 +306,9 @@ void CAppRes::OnDataChanged(uintptr_t what, intptr_t item) {
             break;
         case DATA_CURRENT:
             if (item >= 3) {
-                ShowCurrent();
-            } else if (item >= 0) {
-                ShowCurrentSetting(static_cast<int>(item));
+                m_table.ShowCurrents();
             } else {
-                ShowClassicCurrent();
+                m_table.ShowCurrent(static_cast<int>(item));
             }
             break;
         case DATA_TEMP_CORRECTION:
@@ -420,7 +390,7 @@ void CAppRes::OnLButtonDown(ui::Point p) {
         const bool busy = theMeasStatus->IsBusy();
         if (!CResWindingTable::IsAutomated()) {
             if (!busy) {
-                TouchClassic(p);
+                m_table.TouchClassic(p);
             }
         } else if (busy || (!TouchPhase(p) &&
                             !TouchActualTap(*System(), p, m_table.tapPictures, m_table.tapNames))) {
@@ -438,98 +408,15 @@ bool CAppRes::TouchPhase(ui::Point p) {
     return w >= 0;
 }
 
-void CAppRes::TouchClassic(ui::Point p) {
-    ui::Rect area;
-    GetControlTapRect(area, m_table.classicCurrent);
-    if (area.Contains(p)) {
-        PickClassicCurrent();
+void CAppRes::OnCommand(int controlId, int code, ui::WindowId from) {
+    if (m_table.OnCommand(controlId, code)) {
         return;
     }
-    for (int i = 0; i < GetWindingColumnOffsets().count; ++i) {
-        const auto k = static_cast<size_t>(i);
-        GetDialogControlHitRect(area, m_table.resistorLabels[k], m_table.resistorValues[k]);
-        if (area.Contains(p)) {
-            m_table.resistorLabels[k].SetFocus();
-            return;
-        }
-    }
-}
-
-void CAppRes::OnCommand(int controlId, int code, ui::WindowId from) {
-    const int firstSymbol = res_ids::kTable.currentSymbols[0];
-    const int firstLabel = res_ids::kTable.resistorLabel;
-    if (controlId >= firstSymbol && controlId < res_ids::kTable.currentSetting + 3) {
-        PickCurrent((controlId - firstSymbol) % 3);
-    } else if (controlId >= firstLabel && controlId < firstLabel + 3) {
-        if (code == ui::notify::kEditSetFocus) {
-            const int i = controlId - firstLabel;
-            // The edit gives its focus up at once: the keyboard edits its text.
-            m_table.resistorValues[static_cast<size_t>(i)].SetFocus();
-            EditCableLabel(i);
-        }
-    } else if (controlId == res_ids::kRecording) {
+    if (controlId == res_ids::kRecording) {
         OpenSetupTab(*this, kSetupPageData);
     } else if (controlId >= res_ids::kTempPicture && controlId <= res_ids::kRefTemp) {
         OpenSetupTab(*this, kSetupPageTemperature);
     } else {
         CAppDialog::OnCommand(controlId, code, from);
-    }
-}
-
-void CAppRes::PickCurrent(int w) {
-    if (IsRemoteMode() || theMeasStatus->IsBusy()) {
-        return;
-    }
-    ui::Static& label = m_table.currentSettings[static_cast<size_t>(w)];
-    CItemSltn1Dlg picker(*System());
-    if (!picker.Pick(SettingId::Current, &m_screen.currentCaption, &label, PickerFont::Language,
-                     kPickerPerChannel)) {
-        return;
-    }
-    const float current = TextToFloatWithPrefix(label.Text(), kUnitAmpere);
-    // A text that reads as no number changes nothing.
-    if (!IsDefinedFloat(current)) {
-        ShowCurrentSetting(w);
-        return;
-    }
-    theSetupData->SetCurrent(w, current);
-    if (current > kSwmCurrentLimit) {
-        CMsgDlg box(this);
-        if (!box.ShowMsg(msgkind::kReduceTo16A, kTextCurrentAbove16A)) {
-            theSetupData->SetCurrent(w, kSwmCurrentLimit);
-            ShowCurrentSetting(w);
-        }
-    }
-    System()->Broadcast(WM_DATA_CHANGED, DATA_CURRENT, w);
-}
-
-void CAppRes::PickClassicCurrent() {
-    CItemSltn1Dlg picker(*System());
-    if (!picker.Pick(SettingId::Current, &m_screen.currentCaption, &m_table.classicCurrent,
-                     PickerFont::Language, kPickerClassic)) {
-        return;
-    }
-    const float current = TextToFloatWithPrefix(m_table.classicCurrent.Text(), kUnitAmpere);
-    if (!IsDefinedFloat(current)) {
-        ShowClassicCurrent();
-        return;
-    }
-    theSetupData->SetCurrent(0, current);
-    System()->Broadcast(WM_DATA_CHANGED, DATA_CURRENT, -1);
-}
-
-void CAppRes::EditCableLabel(int i) {
-    if (IsRemoteMode()) {
-        return;
-    }
-    const CUserSettings& user = *theUserSettings;
-    const std::wstring caption =
-        plat::Sprintf(L"%d: %s - %s", i + 1, user.GetCableTerminalLabel(i, false),
-                      user.GetCableTerminalLabel(i, true));
-    ui::Edit& edit = m_table.resistorLabels[static_cast<size_t>(i)];
-    std::wstring text = edit.Text();
-    CKeyboardDlg keyboard(*System());
-    if (keyboard.Edit(CKeyboardDlg::Mode::Line, caption, text)) {
-        edit.SetText(text);
     }
 }

@@ -104,6 +104,10 @@ private:
     void EnterStep(int32_t state, unsigned text);
     void Step();
     void BeginDataSet(bool resume);
+    // Where a resumed data set's time line goes on, in seconds since its start: the time passed
+    // since, but never before its last sample (the clock was set back, or the data set comes
+    // from an instrument whose clock ran ahead) and never beyond what the tick counts.
+    [[nodiscard]] static int64_t ResumedSeconds(int dataSet);
     [[nodiscard]] Sample SampleIfDue();
     [[nodiscard]] bool StoreSample(uint32_t now);
     void ComputeMeans();

@@ -1,6 +1,8 @@
 // The temperature rise run: the start's questions, the step machine of the poll, the samples,
 // the stability test and the operator's actions.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "apps/family/AppTexts.h"
@@ -47,6 +49,9 @@ constexpr int kRisLivePolls = 10;
 
 constexpr int kRisStateStart = 1;
 constexpr int kRisStateStep2 = 2;
+
+// The whole seconds the 32-bit millisecond tick counts.
+constexpr int64_t kTickSeconds = int64_t{UINT32_MAX} / 1000;
 
 uint32_t RisNow() {
     return plat::TheClock().Tick32();
@@ -235,9 +240,7 @@ void CAppRis::BeginDataSet(bool resume) {
     ShowTimeLabel(setup.GetStep1Seconds());
     m_frame.ShowSafe(true);
     if (resume) {
-        // Sample times go on along the data set's time line.
-        const int64_t since = CurrentTimeValue() - store.GetRecord(i).nStartTime;
-        m_frame.m_elapsed.StartAt(now - static_cast<uint32_t>(since * 1000));
+        m_frame.m_elapsed.StartAt(now - static_cast<uint32_t>(ResumedSeconds(i) * 1000));
     } else {
         m_frame.m_elapsed.StartAt(now);
     }
@@ -256,6 +259,16 @@ void CAppRis::BeginDataSet(bool resume) {
         return;
     }
     EnterStep(STEP_1, kRisTextStep1);
+}
+
+int64_t CAppRis::ResumedSeconds(int dataSet) {
+    const CMeasDataRis& store = *theMeasDataRis;
+    const int n = store.GetSampleCount(dataSet);
+    const int64_t last = n > 0 ? store.GetSample(dataSet, n - 1).nElapsed : 0;
+    // The samples still to come must be timed within the 32-bit tick's range.
+    const int64_t room = int64_t{RIS_SAMPLES - n} * theSetupData->GetTemperatureRiseInterval();
+    const int64_t latest = std::max<int64_t>(last, kTickSeconds - room);
+    return std::clamp(CurrentTimeValue() - store.GetRecord(dataSet).nStartTime, last, latest);
 }
 
 CAppRis::Sample CAppRis::SampleIfDue() {
@@ -368,6 +381,9 @@ void CAppRis::WaitForOperator(CCountdown& timer, uint8_t& shown, unsigned text) 
 void CAppRis::EndRun() {
     m_frame.m_bBannerPhase = 0;
     EnterStep(STEP_IDLE, kTextStandby);
+    // A run that waited for the operator counted the time since its step ended, below zero:
+    // standing by, the label shows the stable time again, as before the run.
+    ShowTimeLabel(theSetupData->GetStep1Seconds());
     CMeasStatus& status = *theMeasStatus;
     if (status.IsBusy()) {
         m_bRunActive = 0;

@@ -260,7 +260,9 @@ public:
         const CTCRecord& r = theMeasDataTC->GetRecord(entry / phases);
         const auto p = static_cast<size_t>(entry % phases);
         CMeasTempDlg details(*m_owner.System());
-        (void)details.Show(cell, r.sensor.at(p), r.temperature.at(p), r.manualTemperature.at(p));
+        (void)details.Show(cell, r.sensor.at(p),
+                           CMeasDataTC::GetTemperature(r, static_cast<int>(p)),
+                           r.manualTemperature.at(p));
     }
 
 private:

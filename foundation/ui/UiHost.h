@@ -32,3 +32,10 @@ struct CUiHost {
 // Installs a host for the lifetime of the scope. Scopes nest and end in reverse order; install
 // before the user-interface thread opens any dialog.
 using UiHostScope = plat::InstalledScope<const CUiHost>;
+
+// Whether the operator works the instrument through the remote control: the screens then take
+// no settings and taps. False while no host is installed.
+[[nodiscard]] inline bool IsRemoteMode() {
+    const CUiHost* host = UiHostScope::Current();
+    return host != nullptr && host->isRemoteMode && host->isRemoteMode();
+}

@@ -1,7 +1,8 @@
 // The winding resistance screen: the controls of each mode and of the windings shown, the stored
 // values with their correction and mark, the phase states chosen by touch and select-all, the
 // second side, the test current pickers with the 16 A warning, the temperature and recording
-// texts, and the way into the settings.
+// texts, and the way into the settings. The heat run's screen shares the winding table: its
+// test currents and resistor labels by touch.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "apps/resistance/AppHR.h"
+#include "apps/resistance/AppHRIds.h"
 #include "apps/resistance/AppRes.h"
 #include "apps/resistance/AppResIds.h"
 #include "editors/setup/SetupIds.h"
@@ -708,6 +711,203 @@ TEST_F(ResScreenTest, TheViewSwitchShowsTheListOrTheGraphicView) {
     });
     Rebuild();
     Screenshot("res-classic");
+}
+
+// --- The heat run's winding table.
+
+constexpr int kHrScreenDialogTop = 50;
+// The sixth preset of the windings' currents.
+constexpr int kPreset4A = item_sltn1_ids::kFirstButton + 5;
+
+class HeatRunTableTest : public AppRig {
+protected:
+    HeatRunTableTest() {
+        driver.Do([] {
+            LoadPrefixTexts();
+            ResetViewGlobals();
+            theSetupData->SetAutoMode(1);
+            theDutData->SetConnection(0, CONNECTION_YN);
+            theDutData->SetConnection(1, CONNECTION_D);
+            theDutData->SetConnection(2, CONNECTION_NONE);
+            for (int w = 0; w < 3; ++w) {
+                theSetupData->SetCurrent(w, 1.0f);
+            }
+        });
+        MakeDialogs();
+        Select(APP_HR);
+        Rebuild();
+    }
+    ~HeatRunTableTest() override {
+        driver.Do([] { ResetViewGlobals(); });
+    }
+
+    CAppHR& HR() { return dynamic_cast<CAppHR&>(dialogs->ByApp(APP_HR)); }
+    ui::WindowId Ctl(int id) { return driver.Ctl(HR().Id(), id); }
+    std::wstring Text(int id) { return AppRig::Text(HR(), id); }
+
+    // As the settings dialog tells every dialog after OK.
+    void Rebuild() { driver.Broadcast(WM_DATA_CHANGED, DATA_SETTINGS, 0); }
+    void UseClassic(int resistors) {
+        driver.Do([resistors] {
+            theSetupData->SetAutoMode(0);
+            theSetupData->SetClsMode(resistors);
+        });
+        Rebuild();
+    }
+
+    // A touch on the control itself, or, for a control that lets touches through, just below
+    // it, where the dialog takes them.
+    void Touch(int id) {
+        if (id == hr_ids::kTable.classicCurrent) {
+            const ui::Point p = BelowClassicCurrent();
+            driver.Do([this, p] { HR().Send(ui::msg::kLButtonDown, 0, ui::PackPoint(p)); });
+        } else {
+            driver.Click(Ctl(id));
+        }
+    }
+    // In the dialog, within the touch area of the classic current.
+    ui::Point BelowClassicCurrent() {
+        const ui::Rect r =
+            driver.ScreenRect(Ctl(hr_ids::kTable.classicCurrent)).Offset(0, -kHrScreenDialogTop);
+        return {r.left + 5, r.bottom + 20};
+    }
+    [[nodiscard]] bool PickerOpen() {
+        return driver.FindTop(item_sltn1_ids::kDialog) != ui::WindowId{};
+    }
+    // The picker's button `item` touched.
+    void Choose(int item) {
+        const std::optional<ui::Point> point =
+            driver.ClickPoint(driver.Ctl(driver.Top(item_sltn1_ids::kDialog), item));
+        ASSERT_TRUE(point);
+        driver.ClickAt(*point);
+    }
+    float Current(int w) {
+        return driver.Read<float>([w] { return theSetupData->GetCurrent(w); });
+    }
+};
+
+// Each winding's arrow and value pick its test current; the heat run reduces a current above
+// 16 A as a run opens, so no warning comes here.
+TEST_F(HeatRunTableTest, ATouchOnATestCurrentPicksIt) {
+    struct Case {
+        const char* name;
+        int control;
+        int winding;
+    };
+    const Case cases[] = {
+        {"the arrow of HV", hr_ids::kTable.currentSymbols[0], 0},
+        {"the value of HV", hr_ids::kTable.currentSetting, 0},
+        {"the arrow of LV", hr_ids::kTable.currentSymbols[1], 1},
+        {"the value of LV", hr_ids::kTable.currentSetting + 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        driver.Do([] {
+            theSetupData->SetCurrent(0, 1.0f);
+            theSetupData->SetCurrent(1, 1.0f);
+        });
+        driver.Broadcast(WM_DATA_CHANGED, DATA_CURRENT, 3);
+        Touch(c.control);
+        ASSERT_TRUE(PickerOpen());
+        Choose(kPreset4A);
+        EXPECT_FALSE(PickerOpen());
+        EXPECT_FLOAT_EQ(Current(c.winding), 4.0f);
+        EXPECT_FLOAT_EQ(Current(1 - c.winding), 1.0f);
+        EXPECT_EQ(Text(hr_ids::kTable.currentSetting + c.winding), L"4 A");
+        const auto changes = Broadcasts(WM_DATA_CHANGED);
+        ASSERT_FALSE(changes.empty());
+        EXPECT_EQ(changes.back().w, DATA_CURRENT);
+        EXPECT_EQ(changes.back().l, c.winding);
+    }
+
+    Touch(hr_ids::kTable.currentSetting);
+    ASSERT_TRUE(PickerOpen());
+    Choose(item_sltn1_ids::kUserDefinedLabel);
+    ASSERT_TRUE(driver.FindTop(keypad_ids::kDialog));
+    driver.Type(L"32");
+    driver.Click(driver.Ctl(driver.Top(keypad_ids::kDialog), keypad_ids::kOk));
+    EXPECT_FALSE(driver.FindTop(msg_dlg_ids::kDialog));
+    EXPECT_FLOAT_EQ(Current(0), 32.0f);
+    EXPECT_EQ(Text(hr_ids::kTable.currentSetting), L"32 A");
+}
+
+TEST_F(HeatRunTableTest, TheClassicCurrentIsPickedBesideItsValue) {
+    UseClassic(2);
+    EXPECT_EQ(Text(hr_ids::kTable.classicCurrent), L"1 A");
+    Touch(hr_ids::kTable.classicCurrent);
+    ASSERT_TRUE(PickerOpen());
+    Choose(item_sltn1_ids::kUserDefinedLabel);
+    ASSERT_TRUE(driver.FindTop(keypad_ids::kDialog));
+    driver.Type(L"5");
+    driver.Click(driver.Ctl(driver.Top(keypad_ids::kDialog), keypad_ids::kOk));
+    EXPECT_FALSE(PickerOpen());
+    EXPECT_FLOAT_EQ(Current(0), 5.0f);
+    EXPECT_EQ(Text(hr_ids::kTable.classicCurrent), L"5 A");
+    const auto changes = Broadcasts(WM_DATA_CHANGED);
+    ASSERT_FALSE(changes.empty());
+    EXPECT_EQ(changes.back().w, DATA_CURRENT);
+    EXPECT_EQ(changes.back().l, -1);
+}
+
+// The label names the series the next run records the resistor into.
+TEST_F(HeatRunTableTest, AResistorLabelIsEditedOnTheKeyboard) {
+    UseClassic(2);
+    driver.Click(Ctl(hr_ids::kTable.resistorLabel + 1));
+    ASSERT_TRUE(driver.FindTop(keyboard_ids::kDialog));
+    const ui::WindowId keyboard = driver.Top(keyboard_ids::kDialog);
+    EXPECT_EQ(driver.Text(keyboard).substr(0, 3), L"2: ");
+    EXPECT_EQ(driver.Text(driver.Ctl(keyboard, keyboard_ids::kEntry)), L"R2");
+    driver.Type(L"X");
+    driver.Click(driver.Ctl(keyboard, keyboard_ids::kOk));
+    EXPECT_FALSE(driver.FindTop(keyboard_ids::kDialog));
+    EXPECT_EQ(Text(hr_ids::kTable.resistorLabel + 1), L"R2X");
+
+    // The edit has given its focus up: the next touch opens the keyboard again.
+    driver.Click(Ctl(hr_ids::kTable.resistorLabel + 1));
+    ASSERT_TRUE(driver.FindTop(keyboard_ids::kDialog));
+    driver.Click(driver.Ctl(driver.Top(keyboard_ids::kDialog), keyboard_ids::kCancel));
+    EXPECT_EQ(Text(hr_ids::kTable.resistorLabel + 1), L"R2X");
+}
+
+TEST_F(HeatRunTableTest, NothingIsPickedWhileBusyOrUnderRemoteControl) {
+    struct Case {
+        const char* name;
+        bool classic;
+        int control;
+    };
+    const Case cases[] = {
+        {"a winding's value", false, hr_ids::kTable.currentSetting},
+        {"a winding's arrow", false, hr_ids::kTable.currentSymbols[0]},
+        {"the classic current", true, hr_ids::kTable.classicCurrent},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.classic) {
+            UseClassic(2);
+        }
+        remote = true;
+        Touch(c.control);
+        EXPECT_FALSE(PickerOpen()) << "remote mode";
+        remote = false;
+        // Busy for the touch alone: the run it would open is not the test's.
+        const ui::Point below = BelowClassicCurrent();
+        driver.Do([this, &c, below] {
+            theMeasStatus->SetBusy(true);
+            if (c.classic) {
+                HR().Send(ui::msg::kLButtonDown, 0, ui::PackPoint(below));
+            } else {
+                ui::Window* control = HR().FindDescendant(c.control);
+                control->Send(ui::msg::kLButtonDown, 0, ui::PackPoint({1, 1}));
+                control->Send(ui::msg::kLButtonUp, 0, ui::PackPoint({1, 1}));
+            }
+            theMeasStatus->SetBusy(false);
+        });
+        EXPECT_FALSE(PickerOpen()) << "busy";
+    }
+    remote = true;
+    driver.Click(Ctl(hr_ids::kTable.resistorLabel));
+    EXPECT_FALSE(driver.FindTop(keyboard_ids::kDialog)) << "remote mode";
+    remote = false;
 }
 
 }  // namespace

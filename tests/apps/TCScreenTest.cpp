@@ -315,10 +315,12 @@ TEST_F(TCScreen, TheRecordingAndTheTemperaturesOpenTheirSetupTabs) {
 }
 
 // A touch on a temperature of the list shows the readings that row's phase was stored with,
-// beside the cell.
+// beside the cell; a phase the test did not measure has no mean temperature (0.0 holds none)
+// and shows no average, as its cell shows none.
 TEST_F(TCScreen, ATouchOnATemperatureShowsTheRowsOwnReadings) {
     // The three-phase device lists each record's phases row by row.
     constexpr int kRowOfRecord1Phase0 = 3;
+    constexpr int kRowOfRecord1Phase1 = 4;
     // Two probes of the first socket count when the transitions are stored.
     StoreTransitions({{0, 1}, {1, 2}}, [] {
         CSetupData& setup = *theSetupData;
@@ -337,28 +339,49 @@ TEST_F(TCScreen, ATouchOnATemperatureShowsTheRowsOwnReadings) {
     });
     ShowView(VIEW_LIST);
     const ui::WindowId list = Ctl(tc_ids::kList);
-    const ui::Rect cell = driver.Read<ui::Rect>([this, list] {
-        const auto& view = *static_cast<ui::ListView*>(ui.System().Find(list));
-        return ScreenCellRect(view, kRowOfRecord1Phase0, kTcTemperatureColumn);
-    });
-    driver.ClickAt({(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
-    const ui::WindowId popup = driver.FindTop(kTemperatures);
-    ASSERT_TRUE(popup);
-    const ui::WindowId lines = driver.Ctl(popup, meas_temp_ids::kList);
-    const std::vector<std::wstring> texts = driver.Read<std::vector<std::wstring>>([this, lines] {
-        const auto* box = static_cast<const ui::ListBox*>(ui.System().Find(lines));
-        std::vector<std::wstring> out;
-        for (int i = 0; i < box->GetCount(); ++i) {
-            out.push_back(box->GetText(i));
-        }
-        return out;
-    });
-    ASSERT_GE(texts.size(), 3u) << testing::PrintToString(texts);
-    EXPECT_EQ(texts[0], L"Average: 42.0 \u00B0C");
-    EXPECT_NE(texts.back().find(L"1: 41.0 \u00B0C"), std::wstring::npos)
-        << testing::PrintToString(texts.back());
-    driver.ClickAt({5, 5});
-    EXPECT_FALSE(driver.FindTop(kTemperatures));
+    struct Case {
+        const char* name;
+        int row;
+        std::wstring cell;
+        std::wstring first;
+        std::wstring last;
+    };
+    const Case cases[] = {
+        {"a mean temperature", kRowOfRecord1Phase0, L"42.0", L"Average: 42.0 \u00B0C",
+         L"1: 41.0 \u00B0C"},
+        {"none", kRowOfRecord1Phase1, L"--.-", L"Probes:", L"Probes:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(driver.Read<std::wstring>([this, list, &c] {
+            return static_cast<ui::ListView*>(ui.System().Find(list))
+                ->ItemText(c.row, kTcTemperatureColumn);
+        }),
+                  c.cell);
+        const ui::Rect cell = driver.Read<ui::Rect>([this, list, &c] {
+            const auto& view = *static_cast<ui::ListView*>(ui.System().Find(list));
+            return ScreenCellRect(view, c.row, kTcTemperatureColumn);
+        });
+        driver.ClickAt({(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
+        const ui::WindowId popup = driver.FindTop(kTemperatures);
+        ASSERT_TRUE(popup);
+        const ui::WindowId lines = driver.Ctl(popup, meas_temp_ids::kList);
+        const std::vector<std::wstring> texts =
+            driver.Read<std::vector<std::wstring>>([this, lines] {
+                const auto* box = static_cast<const ui::ListBox*>(ui.System().Find(lines));
+                std::vector<std::wstring> out;
+                for (int i = 0; i < box->GetCount(); ++i) {
+                    out.push_back(box->GetText(i));
+                }
+                return out;
+            });
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts.front(), c.first);
+        EXPECT_NE(texts.back().find(c.last), std::wstring::npos)
+            << testing::PrintToString(texts.back());
+        driver.ClickAt({5, 5});
+        EXPECT_FALSE(driver.FindTop(kTemperatures));
+    }
     ShowView(VIEW_DEFAULT);
 }
 

@@ -3,11 +3,13 @@
 // full data set and the end of the run.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "apps/resistance/AppRis.h"
 #include "apps/resistance/AppRisIds.h"
+#include "foundation/DateTimeText.h"
 #include "foundation/NoValue.h"
 #include "foundation/ui/MsgDlgIds.h"
 #include "instrument/MeasStatus.h"
@@ -151,6 +153,8 @@ TEST_F(TRiseRun, StableTemperaturesEndStep1AfterTheStableTimeAndNextGoesToTheHea
     ASSERT_EQ(switches.size(), 1u);
     EXPECT_EQ(switches[0].l, APP_HR);
     EXPECT_EQ(Text(App(), resources::kRisFrame.nState), L"Standby ...");
+    // Standing by, the time is the stable time again, not the time since step 1 ended.
+    EXPECT_EQ(Text(App(), resources::kRisFrame.nElapsed), L"00:03:00");
 }
 
 TEST_F(TRiseRun, OneUnstableSampleRestartsTheStableTime) {
@@ -293,6 +297,48 @@ TEST_F(TRiseRun, AResumedDataSetGoesOnAlongItsTimeLine) {
     const std::vector<int> times = SampleTimes();
     ASSERT_EQ(times.size(), 3u);
     EXPECT_NEAR(times[2], 160, 1);
+}
+
+// The time line of a resumed data set goes on from its last sample when the clock says its
+// start lies ahead (set back since, or the data set comes from an instrument whose clock ran
+// ahead), and within what the 32-bit tick counts when the start lies long ago.
+TEST_F(TRiseRun, AResumedDataSetGoesOnFromItsLastSampleWhateverTheClockSays) {
+    struct Case {
+        const char* name;
+        int64_t startFromNow;
+        int expected;
+    };
+    constexpr int64_t kDay = 24 * 3600;
+    const Case cases[] = {
+        {"a start an hour ahead", 3600, static_cast<int>(kInterval)},
+        {"a start sixty days ago", -60 * kDay,
+         static_cast<int>(UINT32_MAX / 1000 - (RIS_SAMPLES - 2) * kInterval)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        driver.Do([this] {
+            (void)theMeasDataRis->DeleteRecord(0);
+            App().SetStepFlag(false);
+        });
+        StartToStep1();
+        Run(kInterval);
+        driver.Broadcast(WM_STOP_REQUEST);
+        driver.Advance(kPollMs);
+        ASSERT_EQ(SampleTimes(), (std::vector<int>{0, static_cast<int>(kInterval)}));
+        driver.Do([this, &c] {
+            theMeasDataRis->GetRecord(0).nStartTime = CurrentTimeValue() + c.startFromNow;
+            App().SetStepFlag(true);
+            theMeasStatus->SetBusy(true);
+        });
+        driver.Advance(kPollMs);
+        ASSERT_EQ(State(), CAppRis::STEP_1);
+        const std::vector<int> times = SampleTimes();
+        ASSERT_EQ(times.size(), 3u);
+        EXPECT_EQ(times[2], c.expected);
+        driver.Broadcast(WM_STOP_REQUEST);
+        driver.Advance(kPollMs);
+        ASSERT_EQ(State(), CAppRis::STEP_IDLE);
+    }
 }
 
 TEST_F(TRiseRun, AFullDataSetEndsTheRunWithTheDataFullMessage) {

@@ -4,19 +4,38 @@
 #include "foundation/ConnectionCodes.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/NoValue.h"
+#include "foundation/NumberText.h"
+#include "foundation/UnitTexts.h"
+#include "foundation/ui/DialogHelpers.h"
+#include "foundation/ui/MsgDlg.h"
 #include "foundation/ui/UiGlobals.h"
+#include "foundation/ui/UiHost.h"
+#include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
 #include "instrument/MeasStatus.h"
+#include "platform/base/Format.h"
+#include "platform/ui/base/MessageIds.h"
+#include "platform/ui/core/WindowSystem.h"
 #include "shell/graph/WindingDiagram.h"
 #include "shell/graph/WindingLayout.h"
+#include "shell/popups/ItemSltn1Dlg.h"
+#include "shell/popups/KeyboardDlg.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/DutData.h"
 #include "testrecord/SetupData.h"
+#include "testrecord/UserSettings.h"
 
 namespace {
 
 // Appended to the values of a delta winding: they are measured between two lines.
 constexpr wchar_t kPhasePhaseMark = L'\u00B9';
+
+// The presets of the picker: the windings' own currents, or the one current of the resistors.
+constexpr int kPickerPerChannel = 0;
+constexpr int kPickerClassic = 1;
+// Above this current the instrument cannot measure both sides at once.
+constexpr float kSwmCurrentLimit = 16.0f;
+constexpr unsigned kTextCurrentAbove16A = 3250;
 
 template <size_t N>
 std::array<ui::Window*, N> Windows(std::array<ui::Static, N>& controls) {
@@ -34,8 +53,8 @@ bool IsMeasuredAsDelta(int w) {
 }  // namespace
 
 CResWindingTable::CResWindingTable(ui::Dialog& dialog, const ResWindingTableIds& ids,
-                                   ui::Colorref legendColour)
-    : m_legendColour(legendColour) {
+                                   ui::Colorref legendColour, CurrentAboveLimit aboveLimit)
+    : m_dialog(dialog), m_ids(ids), m_legendColour(legendColour), m_aboveLimit(aboveLimit) {
     for (size_t w = 0; w < 3; ++w) {
         const int i = static_cast<int>(w);
         dialog.Bind(ids.tapPicture + i, tapPictures[w]);
@@ -51,6 +70,7 @@ CResWindingTable::CResWindingTable(ui::Dialog& dialog, const ResWindingTableIds&
     }
     dialog.Bind(ids.secondSide, secondSide);
     dialog.Bind(ids.classicCurrent, classicCurrent);
+    dialog.Bind(ids.currentCaption, m_currentCaption);
     dialog.Bind(ids.sourceCurrent, sourceCurrent);
     dialog.Bind(ids.legend, legend);
     dialog.Bind(ids.mark, mark);
@@ -239,4 +259,115 @@ int CResWindingTable::TogglePhaseAt(ui::Point p, CPhaseStates& states,
         }
     }
     return -1;
+}
+
+void CResWindingTable::LoadResistorLabels() {
+    for (size_t i = 0; i < resistorLabels.size(); ++i) {
+        resistorLabels[i].SetText(theUserSettings->GetClassicLabel(static_cast<int>(i)));
+    }
+}
+
+std::wstring CResWindingTable::ResistorLabel(int i) const {
+    std::wstring text = resistorLabels.at(static_cast<size_t>(i)).Text();
+    if (!text.empty()) {
+        return text;
+    }
+    // Results by label replace one another: resistors without a label of their own still keep
+    // one each.
+    return L"R" + std::to_wstring(i + 1);
+}
+
+void CResWindingTable::ShowCurrents() {
+    for (int w = -1; w < 3; ++w) {
+        ShowCurrent(w);
+    }
+}
+
+void CResWindingTable::ShowCurrent(int w) {
+    const CSetupData& setup = *theSetupData;
+    if (w < 0) {
+        classicCurrent.SetText(setup.FormatCurrent(0));
+    } else {
+        currentSettings.at(static_cast<size_t>(w)).SetText(setup.FormatCurrent(w));
+    }
+}
+
+bool CResWindingTable::OnCommand(int controlId, int code) {
+    for (int w = 0; w < 3; ++w) {
+        if (controlId == m_ids.currentSymbols.at(static_cast<size_t>(w)) ||
+            controlId == m_ids.currentSetting + w) {
+            PickCurrent(w);
+            return true;
+        }
+    }
+    const int i = controlId - m_ids.resistorLabel;
+    if (i < 0 || i >= 3) {
+        return false;
+    }
+    if (code == ui::notify::kEditSetFocus) {
+        // The edit gives its focus up at once, so that the next touch asks for the keyboard
+        // again.
+        resistorValues.at(static_cast<size_t>(i)).SetFocus();
+        EditCableLabel(i);
+    }
+    return true;
+}
+
+void CResWindingTable::TouchClassic(ui::Point p) {
+    ui::Rect area;
+    GetControlTapRect(area, classicCurrent);
+    if (area.Contains(p)) {
+        PickCurrent(-1);
+        return;
+    }
+    for (int i = 0; i < GetWindingColumnOffsets().count; ++i) {
+        const auto k = static_cast<size_t>(i);
+        GetDialogControlHitRect(area, resistorLabels.at(k), resistorValues.at(k));
+        if (area.Contains(p)) {
+            resistorLabels.at(k).SetFocus();
+            return;
+        }
+    }
+}
+
+void CResWindingTable::PickCurrent(int w) {
+    if (IsRemoteMode() || theMeasStatus->IsBusy()) {
+        return;
+    }
+    const bool classic = w < 0;
+    ui::Static& label = classic ? classicCurrent : currentSettings.at(static_cast<size_t>(w));
+    CItemSltn1Dlg picker(*m_dialog.System());
+    if (!picker.Pick(SettingId::Current, &m_currentCaption, &label, PickerFont::Language,
+                     classic ? kPickerClassic : kPickerPerChannel)) {
+        return;
+    }
+    const float current = TextToFloatWithPrefix(label.Text(), kUnitAmpere);
+    // A text that reads as no number changes nothing.
+    if (!IsDefinedFloat(current)) {
+        ShowCurrent(w);
+        return;
+    }
+    CSetupData& setup = *theSetupData;
+    setup.SetCurrent(classic ? 0 : w, current);
+    if (!classic && m_aboveLimit == CurrentAboveLimit::Warn && current > kSwmCurrentLimit &&
+        !CMsgDlg(&m_dialog).ShowMsg(msgkind::kReduceTo16A, kTextCurrentAbove16A)) {
+        setup.SetCurrent(w, kSwmCurrentLimit);
+        ShowCurrent(w);
+    }
+    m_dialog.System()->Broadcast(WM_DATA_CHANGED, DATA_CURRENT, classic ? -1 : w);
+}
+
+void CResWindingTable::EditCableLabel(int i) {
+    if (IsRemoteMode()) {
+        return;
+    }
+    const CUserSettings& user = *theUserSettings;
+    const std::wstring caption =
+        plat::Sprintf(L"%d: %s - %s", i + 1, user.GetCableTerminalLabel(i, false),
+                      user.GetCableTerminalLabel(i, true));
+    ui::Edit& edit = resistorLabels.at(static_cast<size_t>(i));
+    std::wstring text = edit.Text();
+    if (CKeyboardDlg(*m_dialog.System()).Edit(CKeyboardDlg::Mode::Line, caption, text)) {
+        edit.SetText(text);
+    }
 }
