@@ -52,7 +52,7 @@ struct RootOptions {
     const sim::Scenario& scenario;
     ui::Screen& screen;
     std::filesystem::path dataRoot = "data";
-    // Clock seconds per real second (--time-scale), for the window system's long press.
+    // Clock seconds per real second (--time-scale), for the window system's timing of a person.
     double timeScale = 1.0;
     // The program's own lines about the instrument ("instrument: standby"), from the
     // user-interface thread and from the thread that builds and ends the root.

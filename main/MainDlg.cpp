@@ -221,9 +221,11 @@ void CMainDlg::Layout() {
     m_stRam.SetFont(g_aFont10[0]);
     m_stStorage.Move({0, 27, 97, 49});
     m_stStorage.SetFont(g_aFont10[0]);
-    m_stTestName.Move({690, 3, 800, 25});
+    // The name and the clock take the whole width of the column's top, left of which the
+    // definition button ends: a long name needs every pixel of it.
+    m_stTestName.Move({680, 3, 800, 25});
     m_stTestName.SetFont(g_aFont16[0]);
-    m_stClock.Move({690, 25, 800, 47});
+    m_stClock.Move({680, 25, 800, 47});
     m_stClock.SetFont(g_aFont16[1]);
 
     for (size_t i = 0; i < main_ids::kWindingButtons.size(); ++i) {

@@ -195,6 +195,7 @@ private:
     // shortage, and the texts are brought up to date as the warning goes.
     void UpdateMemoryInfo(bool covered = false);
     void ShowMemoryIndicator();
+    // Ends a gesture whose time is up.
     void GestureTimeout();
     // Made hidden, fed the event log and the hardware monitor by the measurement system.
     void CreateServiceWindow();
@@ -244,7 +245,8 @@ private:
     uint8_t m_bStartupWarnPending = 1;
     bool m_bStartupFilesLoaded = false;
     int m_nGestureState = 0;
-    int m_nGestureTimeout = 0;
+    // The clock time (ms) at which the gesture under way times out.
+    int64_t m_nGestureDueMs = 0;
 
     // The first visible entry of the column, and the column's entries in display order.
     int m_nFirstColumnEntry = 0;

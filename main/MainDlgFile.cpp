@@ -20,7 +20,6 @@
 #include "main/MainDlgEditors.h"
 #include "platform/base/Format.h"
 #include "platform/ui/core/WindowSystem.h"
-#include "platform/ui/gfx/TextLayout.h"
 #include "shell/ProgramState.h"
 #include "testrecord/DataGlobals.h"
 
@@ -97,16 +96,11 @@ void CMainDlg::ShowTestName() {
     const std::wstring& name = theFileMgr->GetTestName();
     const std::wstring text = name.empty() ? LoadLangString(kTextTestName) : name;
     // The largest of the top bar's sizes in which the whole name fits its place, a few pixels in
-    // from each side; the smallest when none does.
+    // from each side: the smallest holds sixteen of the widest capitals.
     constexpr int kInset = 4;
-    const int room = m_stTestName.ClientRect().Width() - kInset;
-    std::shared_ptr<const ui::Font> font;
-    for (const CFontPair* size : {&g_aFont16, &g_aFont14, &g_aFont12, &g_aFont10}) {
-        font = (*size)[0];
-        if (font == nullptr || ui::MeasureLine(*font, text).cx <= room) {
-            break;
-        }
-    }
+    const std::shared_ptr<const ui::Font> font =
+        LargestFontThatHolds({&g_aFont16, &g_aFont14, &g_aFont12, &g_aFont10, &g_aFont8}, 0, text,
+                             m_stTestName.ClientRect().Width() - kInset);
     if (font != nullptr) {
         m_stTestName.SetFont(font);
     }

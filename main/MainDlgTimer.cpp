@@ -25,7 +25,9 @@ namespace {
 
 constexpr int kTicksPerSecond = 10;
 constexpr int kBlinkTicks = 2;
-constexpr int kGestureTicks = 5;
+// A person's time between two presses of one gesture; it follows real time, not the clock,
+// which --time-scale may run many times faster.
+constexpr int64_t kGestureMs = 500;
 constexpr uint32_t kRamLowKB = 500;
 constexpr uint32_t kStorageLowKB = 2000;
 
@@ -142,6 +144,9 @@ void CMainDlg::OnLButtonDown(ui::Point p) {
     if (!area0 && !area1) {
         return;
     }
+    // A press after the time is up starts a new gesture, whether or not a tick has ended the old
+    // one yet.
+    GestureTimeout();
     int next = m_nGestureState;
     switch (m_nGestureState) {
         case 0:
@@ -179,11 +184,11 @@ void CMainDlg::OnLButtonDown(ui::Point p) {
             return;
     }
     m_nGestureState = next;
-    m_nGestureTimeout = kGestureTicks;
+    m_nGestureDueMs = System()->NowMs() + System()->PersonMsOnClock(kGestureMs);
 }
 
 void CMainDlg::GestureTimeout() {
-    if (m_nGestureState == 0 || --m_nGestureTimeout > 0) {
+    if (m_nGestureState == 0 || System()->NowMs() < m_nGestureDueMs) {
         return;
     }
     if (m_nGestureState == 1) {

@@ -1,5 +1,7 @@
 #include "testrecord/ConnectionTypes.h"
 
+#include <cwctype>
+
 constinit const std::array<CConnectionType, CONNECTION_TYPE_COUNT> g_aConnectionTypes{{
     {CONNECTION_NONE, {L"No", L"None", L"None"}},
     {CONNECTION_D, {L"D", L"D", L"D"}},
@@ -22,4 +24,16 @@ std::wstring FindConnectionName(int code, int form) {
         }
     }
     return {};
+}
+
+std::wstring VectorGroupLetters(int code, VectorGroupSide side) {
+    std::wstring letters = FindConnectionName(code, 1);
+    if (code < CONNECTION_D || code > CONNECTION_ZN) {
+        return letters;
+    }
+    for (wchar_t& c : letters) {
+        c = static_cast<wchar_t>(side == VectorGroupSide::HighVoltage ? std::towupper(c)
+                                                                      : std::towlower(c));
+    }
+    return letters;
 }

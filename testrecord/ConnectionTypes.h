@@ -20,3 +20,11 @@ extern const std::array<CConnectionType, CONNECTION_TYPE_COUNT> g_aConnectionTyp
 // The name of a connection code in a form; empty for a code not in the table or a form other
 // than 0..2.
 [[nodiscard]] std::wstring FindConnectionName(int code, int form);
+
+// The side of the transformer a winding stands on in a vector group, which writes the letters of
+// the high-voltage side in capitals and those of the others in small letters.
+enum class VectorGroupSide { HighVoltage, LowVoltage };
+
+// The letters of a three-phase connection in a vector group: YN and d of YNd11. Any other code
+// gives its long name as it stands.
+[[nodiscard]] std::wstring VectorGroupLetters(int code, VectorGroupSide side);

@@ -608,7 +608,8 @@ std::wstring CDutData::FormatVectorGroup() const {
         if (!IsWindingUsed(w)) {
             continue;
         }
-        text += FormatConnection(w, 1);
+        text += VectorGroupLetters(
+            GetConnection(w), w == 0 ? VectorGroupSide::HighVoltage : VectorGroupSide::LowVoltage);
         if (w > 0) {
             text += IntToText(m_nVectorGroup[At(w)]);
             if (GetArbitraryPhase(w)) {

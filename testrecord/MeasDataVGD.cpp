@@ -1,7 +1,6 @@
 #include "testrecord/MeasDataVGD.h"
 
 #include <cmath>
-#include <cwctype>
 
 #include "foundation/ConnectionCodes.h"
 #include "foundation/DateTimeText.h"
@@ -58,13 +57,6 @@ int CountCells(const VgdCells& cells) {
         }
     }
     return n;
-}
-
-std::wstring CaseOf(std::wstring text, bool upper) {
-    for (wchar_t& c : text) {
-        c = static_cast<wchar_t>(upper ? std::towupper(c) : std::towlower(c));
-    }
-    return text;
 }
 
 }  // namespace
@@ -349,8 +341,8 @@ std::wstring CMeasDataVGD::FormatVectorGroups(const CVGDRecord& r, bool common) 
     for (int row = 0; row < VGD_CONNECTIONS; ++row) {
         for (int column = 0; column < VGD_CONNECTIONS; ++column) {
             if (r.cells[row][column] == wanted) {
-                text += CaseOf(FindConnectionName(kConnectionCodes[row], 0), true);
-                text += CaseOf(FindConnectionName(kConnectionCodes[column], 0), false);
+                text += VectorGroupLetters(kConnectionCodes[row], VectorGroupSide::HighVoltage);
+                text += VectorGroupLetters(kConnectionCodes[column], VectorGroupSide::LowVoltage);
                 text += L" ";
             }
         }

@@ -32,8 +32,10 @@ constexpr int kValuePolls = 5;
 
 CAppDem::CAppDem(ui::WindowSystem& system) : CAppDialog(system, APP_DEM) {
     Bind(dem_ids::kStatus, m_status);
-    // The title tells what the run does as a whole, the status label its steps.
+    // The title tells what the run does as a whole, the status label its steps, and the error
+    // that ended it where the other applications' frames show theirs.
     m_frame.m_pStepLabel = &m_status;
+    m_frame.m_pErrorLabel = &m_status;
     Bind(dem_ids::kCycle, m_cycleLabel);
     Bind(dem_ids::kInjectionCaption, m_injectionCaption);
     Bind(dem_ids::kInjection, m_injection);
@@ -239,7 +241,11 @@ void CAppDem::StartNextCycle() {
 
 void CAppDem::OnRunEnded() {
     const CMeasStatus& status = *theMeasStatus;
-    m_status.SetVisible(false);
+    if (status.HasError()) {
+        m_frame.ShowMeasError();
+    } else {
+        m_status.SetVisible(false);
+    }
     SetBars({});
     CMeasDataDem& store = *theMeasDataDem;
     // Resistance and flux keep the run's last values; a run stopped or failed keeps none.

@@ -32,6 +32,9 @@ constexpr int kVisibleRows = 8;
 // Per column: the width without and with the scroll bar. The name's column holds a name of the
 // sixteen characters a file name may have; the date's holds its date and time.
 constexpr ListColumnWidths kColumnWidths[] = {{236, 226}, {172, 162}, {172, 162}, {158, 148}};
+// A name is drawn in the largest of the sizes that holds it whole: sixteen of the widest
+// capitals take the smallest.
+constexpr int kNameColumn = 0;
 // The date column is drawn in the small font.
 constexpr int kDateColumn = 3;
 
@@ -274,7 +277,16 @@ intptr_t CFileSltnDlg::OnCustomDraw(const ui::ListCustomDraw& draw) const {
         case ui::CustomDraw::kItemPrePaint:
             return ui::CustomDraw::kNotifySubItemDraw;
         case ui::CustomDraw::kSubItemPrePaint:
-            if (draw.subItem == kDateColumn && draw.dc != nullptr) {
+            if (draw.dc == nullptr) {
+                return ui::CustomDraw::kDoDefault;
+            }
+            if (draw.subItem == kNameColumn) {
+                draw.dc->SelectFont(LargestFontThatHolds(
+                    {&g_aFont24, &g_aFont20, &g_aFont16, &g_aFont14}, 1,
+                    m_list.ItemText(draw.item, kNameColumn), m_list.CellTextRoom(kNameColumn)));
+                return ui::CustomDraw::kNewFont;
+            }
+            if (draw.subItem == kDateColumn) {
                 draw.dc->SelectFont(g_aFont16[1]);
                 return ui::CustomDraw::kNewFont;
             }

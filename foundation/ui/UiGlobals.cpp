@@ -4,7 +4,9 @@
 #include <string>
 
 #include "platform/ui/gfx/BitmapStore.h"
+#include "platform/ui/gfx/TextLayout.h"
 
+CFontPair g_aFont8;
 CFontPair g_aFont10;
 CFontPair g_aFont10Bold;
 CFontPair g_aFont12;
@@ -39,16 +41,16 @@ struct FontRow {
 
 // One row per pair of Tahoma and the language font.
 const FontRow kFontRows[] = {
-    {&g_aFont24[0], -24, kRegular, 0},           {&g_aFontSet[0], -16, kRegular, 0},
-    {&g_aFontSet[2], -24, kRegular, 0},          {&g_aFontSet[4], -12, kBold, 0},
-    {&g_aFont10[0], -10, kRegular, 0},           {&g_aFont10Bold[0], -10, kBold, 0},
-    {&g_aFont12[0], -12, kRegular, 0},           {&g_aFont12Bold[0], -12, kBold, 0},
-    {&g_aFont14[0], -14, kRegular, 0},           {&g_aFont14Bold[0], -14, kBold, 0},
-    {&g_aFont16[0], -16, kRegular, 0},           {&g_aFont16Bold[0], -16, kBold, 0},
-    {&g_aFont20[0], -20, kRegular, 0},           {&g_aFont20Bold[0], -20, kBold, 0},
-    {&g_aFont28Bold[0], -28, kBold, 0},          {&g_aFont32[0], -32, kRegular, 0},
-    {&g_aFont36[0], -36, kRegular, 0},           {&g_aFont50[0], -50, kRegular, 0},
-    {&g_aFont16Vertical[0], -16, kRegular, 900},
+    {&g_aFont24[0], -24, kRegular, 0},  {&g_aFontSet[0], -16, kRegular, 0},
+    {&g_aFontSet[2], -24, kRegular, 0}, {&g_aFontSet[4], -12, kBold, 0},
+    {&g_aFont8[0], -8, kRegular, 0},    {&g_aFont10[0], -10, kRegular, 0},
+    {&g_aFont10Bold[0], -10, kBold, 0}, {&g_aFont12[0], -12, kRegular, 0},
+    {&g_aFont12Bold[0], -12, kBold, 0}, {&g_aFont14[0], -14, kRegular, 0},
+    {&g_aFont14Bold[0], -14, kBold, 0}, {&g_aFont16[0], -16, kRegular, 0},
+    {&g_aFont16Bold[0], -16, kBold, 0}, {&g_aFont20[0], -20, kRegular, 0},
+    {&g_aFont20Bold[0], -20, kBold, 0}, {&g_aFont28Bold[0], -28, kBold, 0},
+    {&g_aFont32[0], -32, kRegular, 0},  {&g_aFont36[0], -36, kRegular, 0},
+    {&g_aFont50[0], -50, kRegular, 0},  {&g_aFont16Vertical[0], -16, kRegular, 900},
 };
 
 bool IsChinese(std::wstring_view language) {
@@ -109,4 +111,17 @@ std::shared_ptr<const ui::Font> SelectControlFont(int fontIndex, bool tahomaFont
         default:
             return nullptr;
     }
+}
+
+std::shared_ptr<const ui::Font> LargestFontThatHolds(std::initializer_list<const CFontPair*> sizes,
+                                                     size_t element, std::wstring_view text,
+                                                     int room) {
+    std::shared_ptr<const ui::Font> font;
+    for (const CFontPair* size : sizes) {
+        font = size->at(element);
+        if (font == nullptr || ui::MeasureLine(*font, text).cx <= room) {
+            break;
+        }
+    }
+    return font;
 }

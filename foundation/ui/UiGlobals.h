@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string_view>
 
@@ -21,6 +22,7 @@
 
 using CFontPair = std::array<std::shared_ptr<const ui::Font>, 2>;
 
+extern CFontPair g_aFont8;           // 8, regular: the last size a text that must show whole takes
 extern CFontPair g_aFont10;          // 10, regular
 extern CFontPair g_aFont10Bold;      // 10, bold
 extern CFontPair g_aFont12;          // 12, regular
@@ -62,3 +64,10 @@ void ReleaseUiGlobals();
 // set, else its language font; 3 the language font of g_aFont16Vertical; 4 and 5 the elements
 // of g_aFontSimSun. Null, the stock font, for any other index.
 [[nodiscard]] std::shared_ptr<const ui::Font> SelectControlFont(int fontIndex, bool tahomaFont);
+
+// The first of the pairs, largest first, whose element (0 Tahoma, 1 the language font) shows the
+// whole text on one line within `room` pixels; the last one when none does. Null before the
+// fonts are made.
+[[nodiscard]] std::shared_ptr<const ui::Font> LargestFontThatHolds(
+    std::initializer_list<const CFontPair*> sizes, size_t element, std::wstring_view text,
+    int room);

@@ -665,7 +665,7 @@ const ReportCase kReportCases[] = {
          L"Type:\tA B  C",
          L"T.C.SN:\tA B  C",
          L"T.C.DN:\t",
-         L"Config:\tDYn11",
+         L"Config:\tDyn11",
          L"Material:",
          L" A B  C: Copper IEC",
          L" LV: Copper IEC",

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <set>
@@ -16,12 +17,14 @@
 #include "foundation/DataGlobal.h"
 #include "foundation/ui/MsgDlgIds.h"
 #include "foundation/ui/WindowMessages.h"
+#include "platform/base/TextCodec.h"
 #include "platform/ui/controls/ListView.h"
 #include "resources/Strings.h"
 #include "testkit/LiveTestRig.h"
 #include "testrecord/DataGlobals.h"
 #include "tests/editors/FileMgrTestSupport.h"
 #include "tests/shell/ShellUiTest.h"
+#include "tests/shell/TextFitSupport.h"
 
 namespace editors_test {
 namespace {
@@ -388,6 +391,62 @@ TEST_F(FileSltnDlgTest, NineRowsShrinkTheColumnsForTheScrollBarAndEightWidenThem
     EXPECT_EQ(ListedRows().size(), 8u);
     EXPECT_EQ(ColumnWidths(), (std::vector<int>{236, 172, 172, 158}));
     driver.Click(Ctl(file_sltn_ids::kCancel));
+}
+
+// A name of sixteen of the widest capitals shows whole in the name column, with the scroll bar
+// and without it; a short name keeps the list's own size.
+TEST_F(FileSltnDlgTest, SixteenOfTheWidestCapitalsShowWholeInTheNameColumn) {
+    const std::wstring wide(16, L'W');
+    const std::wstring broad(16, L'M');
+    struct Case {
+        const char* name;
+        // Short names beside the two wide ones: six leave the list without the scroll bar,
+        // seven give it one.
+        int others;
+    };
+    for (const Case& c : {Case{"without the scroll bar", 6}, Case{"with the scroll bar", 7}}) {
+        SCOPED_TRACE(c.name);
+        for (const std::wstring& name : {wide, broad}) {
+            Save(Path(kTestFolder, name), L"S", L"t", At(12, 8, 0, 0));
+        }
+        // Each short name's serial number is the name itself, drawn in the list's own size. They
+        // sort after the wide ones, which stay in view.
+        for (int i = 0; i < c.others; ++i) {
+            const std::wstring name = L"X" + std::to_wstring(i);
+            Save(Path(kTestFolder, name), name, L"t", At(12, 9, 0, i));
+        }
+        Open(Mode::Select);
+        const Rows rows = ListedRows();
+        ASSERT_EQ(rows.size(), static_cast<size_t>(c.others + 2));
+        const auto rowOf = [&rows](const std::wstring& name) {
+            const auto row = std::find_if(rows.begin(), rows.end(), [&](const std::wstring& r) {
+                return r.starts_with(name + L"|");
+            });
+            EXPECT_NE(row, rows.end()) << plat::EncodeUtf8(name) << " is listed";
+            return static_cast<int>(row - rows.begin());
+        };
+        const ui::Bitmap picture = shell_test::ScreenPicture(driver);
+        for (const std::wstring& name : {wide, broad}) {
+            const int item = rowOf(name);
+            const ui::Rect cell = Read<ui::Rect>([item](const ui::ListView& list) {
+                const ui::Rect label = list.LabelRect(item).value();
+                return list.ClientToScreen(
+                    ui::Rect{0, label.top, list.ColumnWidth(0), label.bottom});
+            });
+            // A cell's text stands a few pixels in from its edges, and is cut there.
+            constexpr int kCellPad = 6;
+            EXPECT_FALSE(shell_test::TextTouchesEnd(picture, cell, kCellPad))
+                << plat::EncodeUtf8(name) << " is cut";
+        }
+        Shoot(std::string("file-list-wide-names-") + (c.others > 6 ? "scroll" : "plain"));
+        const int shortName = rowOf(L"X0");
+        EXPECT_EQ(InkHeight(shortName, 0), InkHeight(shortName, 1))
+            << "a short name in the list's size, as its serial number beside it";
+        driver.Click(Ctl(file_sltn_ids::kCancel));
+        for (const std::wstring& file : data.Files(kTestFolder)) {
+            std::filesystem::remove(data.Host(std::wstring(kTestFolder) + L"\\" + file));
+        }
+    }
 }
 
 TEST_F(FileSltnDlgTest, DeleteTakesTheTestAndItsCurveFilesAfterYesAndLeavesItsNamesakes) {

@@ -8,14 +8,17 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "apps/resistance/AppDem.h"
+#include "apps/resistance/AppDemIds.h"
 #include "foundation/NoValue.h"
 #include "instrument/CoreCodes.h"
 #include "instrument/MeasStatus.h"
 #include "instrument/ResistanceSteps.h"
+#include "resources/dialogs/AppFrames.h"
 #include "tests/program/DemagProgram.h"
 #include "tests/program/RemoteRunClient.h"
 
@@ -102,6 +105,59 @@ TEST_F(DefaultScenario, AStopMidCycleLeavesTheOutputsOff) {
               NO_VALUE_FLOAT);
     Shoot("demagnetisation-stopped");
 }
+
+// A lasting over-voltage locks the instrument while the run drives its current: the screen
+// names the lock in its red line and, below its state, the run's error, the demagnetisation's
+// where the resistance's shows it.
+struct OverVoltageCase {
+    const char* name;
+    int app;
+    const resources::AppFrameIds& frame;
+    // Where the screen shows the run's error.
+    int errorLabel;
+};
+
+void PrintTo(const OverVoltageCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const OverVoltageCase kOverVoltageCases[] = {
+    {"Resistance", APP_RES, resources::kResFrame, resources::kResFrame.nError},
+    {"Demagnetisation", APP_DEM, resources::kDemFrame, dem_ids::kStatus},
+};
+
+class LastingOverVoltage : public DemagnetisationRun,
+                           public testing::WithParamInterface<OverVoltageCase> {
+protected:
+    LastingOverVoltage() : DemagnetisationRun("ynd11_oltc") {}
+};
+
+TEST_P(LastingOverVoltage, ShowsTheLockAndTheRunsError) {
+    const OverVoltageCase& c = GetParam();
+    SetTap(kDemActualTap);
+    if (c.app == APP_DEM) {
+        ASSERT_NO_FATAL_FAILURE(ChooseDemagnetisation());
+        SetInjection();
+    } else {
+        ChooseResistance();
+        SelectOnly(0, 0);
+    }
+    d.Click(Key(kStartKey));
+    ASSERT_TRUE(RunUntilState(RUN_CHARGING, 300'000));
+    m_program.Switch("fault.ovp=sustained");
+    ASSERT_TRUE(RunToTheEnd(120'000));
+    EXPECT_TRUE(OutputsOff());
+
+    const ui::WindowId screen = Ctl(c.frame.nDialog);
+    EXPECT_EQ(d.Text(d.Ctl(screen, c.frame.nAlarm)), L"System Locked: MeasOVP");
+    const ui::WindowId error = d.Ctl(screen, c.errorLabel);
+    EXPECT_TRUE(d.Visible(error));
+    EXPECT_EQ(d.Text(error), L"Over-voltage protection");
+    Shoot(std::string("over-voltage-") + c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, LastingOverVoltage, testing::ValuesIn(kOverVoltageCases),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // Over the remote control on a fresh data root with the default scenario: the application
 // chosen and handed over, the run started as the Start key starts it and followed to its end,

@@ -32,8 +32,8 @@ struct Place {
 TEST_F(MainDlgTest, ItsControlsStandWhereTheScreenHasThem) {
     const std::vector<Place> places = {
         {main_ids::kDefinitionLabel, {0, 7, 97, 29}},
-        {main_ids::kTestNameLabel, {690, 3, 800, 25}},
-        {main_ids::kClockLabel, {690, 25, 800, 47}},
+        {main_ids::kTestNameLabel, {680, 3, 800, 25}},
+        {main_ids::kClockLabel, {680, 25, 800, 47}},
         {main_ids::kConnection0Button, {97, 0, 195, 50}},
         {main_ids::kConnection1Button, {194, 0, 292, 50}},
         {main_ids::kVectorGroup1Button, {291, 0, 389, 50}},

@@ -19,7 +19,9 @@
 #include "platform/ui/base/Message.h"
 #include "platform/ui/base/MessageIds.h"
 #include "platform/ui/core/WindowSystem.h"
+#include "resources/dialogs/ServiceIds.h"
 #include "shell/StartupWarnIds.h"
+#include "shell/service/DbgIds.h"
 #include "testkit/MeasSystemProbe.h"
 #include "testrecord/DataGlobals.h"
 #include "tests/program/MainDlgFixture.h"
@@ -346,6 +348,39 @@ TEST_F(MainDlgTimer, TheExitGestureIsIgnoredWhileBusyAndEndsTheProgramWhenIdle) 
     EXPECT_FALSE(m_program.Sound().IsPlaying());
     m_program.End();
     EXPECT_EQ(m_program.Said().back(), "instrument: stopped, outputs off");
+}
+
+// A person's quick presses are quick in real time, however fast the program's clock runs: on a
+// clock fifty times real time (--time-scale 50), three presses top left 300 ms of real time
+// apart open the service window, and a single press toggles the memory indicator only once the
+// gesture's 500 ms of real time have passed.
+class MainDlgTimerScaled : public MainDlgTest {
+protected:
+    static constexpr int64_t kScale = 50;
+    MainDlgTimerScaled()
+        : MainDlgTest(program_test::TestProgram::Options{
+              .prepare = program_test::PutFactoryTemplate, .timeScale = double{kScale}}) {}
+
+    void AdvanceRealMs(int64_t ms) { d.Advance(ms * kScale); }
+};
+
+TEST_F(MainDlgTimerScaled, TheCornerGesturesFollowRealTime) {
+    const ui::WindowId service = d.Top(dbg_ids::kDialog);
+    ASSERT_FALSE(d.Visible(service));
+    d.ClickAt(kTopLeft);
+    AdvanceRealMs(300);
+    d.ClickAt(kTopLeft);
+    AdvanceRealMs(300);
+    d.ClickAt(kTopLeft);
+    EXPECT_TRUE(d.Visible(service));
+    d.Click(d.Ctl(service, resources::service::kHide));
+
+    d.ClickAt(kTopLeft);
+    AdvanceRealMs(400);
+    EXPECT_TRUE(d.Visible(Ctl(main_ids::kDefinitionLabel))) << "the gesture still goes on";
+    AdvanceRealMs(200);
+    EXPECT_FALSE(d.Visible(Ctl(main_ids::kDefinitionLabel)));
+    EXPECT_TRUE(d.Visible(Ctl(main_ids::kRamLabel)));
 }
 
 // Behind the start-up warning, which covers the whole screen, the clock is not drawn second by

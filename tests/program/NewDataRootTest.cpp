@@ -123,7 +123,7 @@ TEST_F(NewDataRoot, FileLoadListsEachPresetsDefinitionAndLoadsIt) {
     EXPECT_FALSE(d.FindTop(file_sltn_ids::kDialog));
     EXPECT_EQ(BoxText(), L"");
     EXPECT_EQ(d.Read<std::wstring>([] { return theFileMgr->GetTestName(); }), L"dyn5_dist");
-    EXPECT_EQ(d.Read<std::wstring>([] { return theDutData->FormatVectorGroup(); }), L"DYn5");
+    EXPECT_EQ(d.Read<std::wstring>([] { return theDutData->FormatVectorGroup(); }), L"Dyn5");
     EXPECT_EQ(d.Read<int>([] { return theDutData->GetTapCount(0); }), 5);
 }
 

@@ -2,6 +2,7 @@
 // program's --printer option makes it, and File > Print writes the report there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "editors/files/FileIds.h"
+#include "editors/files/OutputSltnDlg.h"
 #include "editors/files/OutputSltnIds.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/SerialPrinter.h"
@@ -143,6 +145,27 @@ TEST_F(PrintOnAFile, AStoredTestPrintedThroughTheFileMenuLandsInTheFile) {
     // Three line feeds end the report.
     ASSERT_GE(bytes.size(), 3u);
     EXPECT_EQ(bytes.substr(bytes.size() - 3), "\n\n\n");
+}
+
+// The definition of the YNd11 transformer printed alone writes its vector group as the vector
+// group screen and the transformer's plate do: the high-voltage side's letters in capitals, the
+// low-voltage side's in small ones, then the clock number.
+TEST_F(PrintOnAFile, TheDefinitionWritesTheVectorGroupInTheLettersOfItsSides) {
+    ASSERT_NO_FATAL_FAILURE(LoadPreset(L"ynd11_oltc"));
+    d.Do([] {
+        theUserSettings->SetPrintSet(kDefinitionPart, true);
+        for (int app = 0; app < CUserSettings::kApplications; ++app) {
+            theUserSettings->SetPrintMeas(app, false);
+        }
+    });
+    ASSERT_NO_FATAL_FAILURE(FileCommand(file_ids::kPrint));
+    ASSERT_TRUE(d.FindTop(output_sltn_ids::kDialog)) << BoxText();
+    d.Click(d.Ctl(d.Top(output_sltn_ids::kDialog), output_sltn_ids::kOk));
+    EXPECT_EQ(BoxText(), L"");
+
+    const std::vector<std::string> lines = PrintedLines(Printed());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Config:\tYNd11"), lines.end())
+        << testing::PrintToString(lines);
 }
 
 }  // namespace

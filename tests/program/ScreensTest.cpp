@@ -107,6 +107,20 @@ TEST_F(Screens, ATestNameOfSixteenCharactersShowsWholeInTheTopBarAndTheLoadList)
     EXPECT_EQ(clipped, std::vector<std::string>{});
 }
 
+// Sixteen of the widest capitals, a name as long as the keyboard takes, show whole in the top
+// bar.
+TEST_F(Screens, SixteenOfTheWidestCapitalsShowWholeInTheTopBar) {
+    const ui::WindowId label = Ctl(main_ids::kTestNameLabel);
+    for (const std::wstring& name : {std::wstring(16, L'W'), std::wstring(16, L'M')}) {
+        SCOPED_TRACE(plat::EncodeUtf8(name));
+        SaveAs(name);
+        ASSERT_EQ(d.Text(label), name);
+        const auto [text, room] = TextAndRoom(label);
+        EXPECT_LE(text, room) << "the name fits the top bar";
+        Shoot("screens-top-bar-" + plat::EncodeUtf8(name.substr(0, 1)));
+    }
+}
+
 // A three-phase short-circuit record at `time`.
 CSCIRecord SciRecord(int64_t time) {
     CSCIRecord r;

@@ -53,6 +53,9 @@ public:
         uint16_t remoteScreenPort = 5900;
         // The password a viewer of the remote screen must give.
         std::optional<std::string> screenPassword;
+        // Clock seconds per real second, as --time-scale gives it: what a person does is timed
+        // on the virtual clock scaled back by it.
+        double timeScale = 1.0;
     };
 
     TestProgram() : TestProgram(Options{}) {}
@@ -74,6 +77,7 @@ public:
              .scenario = *m_scenario,
              .screen = m_screen,
              .dataRoot = m_folder.Path(),
+             .timeScale = options.timeScale,
              .report = [this](std::string_view line) { Record(line); },
              .trace = options.trace,
              .attended = options.attended,

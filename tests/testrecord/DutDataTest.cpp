@@ -24,7 +24,7 @@ protected:
 };
 
 TEST_F(DutDataTest, DefaultsAreATwoWindingDeltaStarTransformer) {
-    EXPECT_EQ(m_dut.FormatVectorGroup(), L"DYn11");
+    EXPECT_EQ(m_dut.FormatVectorGroup(), L"Dyn11");
     EXPECT_EQ(m_dut.m_bModified, 0);
     EXPECT_EQ(m_dut.m_bLocked, 0);
     EXPECT_TRUE(m_dut.IsWindingUsed(0));
@@ -129,7 +129,7 @@ TEST_F(DutDataTest, SettersMarkOnlyARealChange) {
              d.ClearTaps(-1);
              d.SetNominalVoltage(3, 1.0f);
          },
-         false, [](auto& d) { return d.FormatVectorGroup() == L"DYn11"; }},
+         false, [](auto& d) { return d.FormatVectorGroup() == L"Dyn11"; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -169,7 +169,7 @@ TEST_F(DutDataTest, FactoryDefaultsAndResetKeepingLabels) {
     EXPECT_EQ(m_dut.GetWindingName(0), L"H");
     EXPECT_EQ(m_dut.GetTerminalLabel(0, 0), L"1U");
     EXPECT_EQ(m_dut.FormatWireMaterial(0), L"Aluminium");
-    EXPECT_EQ(m_dut.FormatVectorGroup(), L"DYn11");
+    EXPECT_EQ(m_dut.FormatVectorGroup(), L"Dyn11");
     EXPECT_FALSE(m_dut.HasTapChanger(0));
     EXPECT_EQ(m_dut.GetTap(0, 1).m_strName, L"");
     EXPECT_EQ(m_dut.GetNominalVoltage(0), 0.0f);
@@ -296,7 +296,7 @@ TEST_F(DutDataTest, ClockTwelveAndTheArbitraryConnection) {
     EXPECT_EQ(m_dut.GetVectorGroupTextId(1), 2133);
     m_dut.SetArbitraryPhase(1, true);
     EXPECT_EQ(m_dut.GetVectorGroupTextId(1), 2146);
-    EXPECT_EQ(m_dut.FormatVectorGroup(), L"DYn12.x\u00B0");
+    EXPECT_EQ(m_dut.FormatVectorGroup(), L"Dyn12.x\u00B0");
     EXPECT_TRUE(m_dut.NeedsArbitraryPhase());
     g_nSecondWinding = 1;
     EXPECT_FALSE(m_dut.NeedsArbitraryPhase()) << "winding 1 is not shown";
@@ -315,7 +315,7 @@ TEST_F(DutDataTest, ThirdWindingAddsItsGroup) {
     m_dut.SetConnection(2, 2);
     m_dut.SetVectorGroup(2, 0);
     m_dut.SetArbitraryPhase(2, true);
-    EXPECT_EQ(m_dut.FormatVectorGroup(), L"DYn11Y0.x\u00B0");
+    EXPECT_EQ(m_dut.FormatVectorGroup(), L"Dyn11y0.x\u00B0");
     EXPECT_EQ(m_dut.GetVectorGroupTextId(2), 2134);
 }
 

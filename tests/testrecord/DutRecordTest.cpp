@@ -342,7 +342,7 @@ TEST_F(DutRecordTest, SummaryReadsTheIdentityAlone) {
     EXPECT_EQ(dut.GetSerialNumber(), L"SN-4711");
     EXPECT_EQ(dut.GetType(), L"ONAN 40 MVA");
     EXPECT_EQ(dut.GetNotes(), L"");
-    EXPECT_EQ(dut.FormatVectorGroup(), L"DYn11");
+    EXPECT_EQ(dut.FormatVectorGroup(), L"Dyn11");
 }
 
 TEST_F(DutRecordTest, BodyReadersReadOneVersionEach) {
@@ -447,7 +447,7 @@ TEST_F(DutXmlTest, ImportsAnOlderTestFile) {
 
     EXPECT_EQ(dut.GetWindingName(2), L"TV") << "an unavailable winding is skipped";
     EXPECT_FALSE(dut.IsWindingUsed(2));
-    EXPECT_EQ(dut.FormatVectorGroup(), L"YnD11.x\u00B0");
+    EXPECT_EQ(dut.FormatVectorGroup(), L"YNd11.x\u00B0");
 }
 
 TEST_F(DutXmlTest, SpecificationOnlyReadsEveryIndexedWinding) {

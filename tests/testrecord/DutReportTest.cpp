@@ -114,7 +114,7 @@ TEST_F(DutPrintTest, SectionOfASmallDefinition) {
     dut.SetNotes(L"first\r\nsecond");
     dut.FormatSummary(m_printer);
     const std::string expected = SectionStart() + "SN:\tS1\rType:\tT\r" + Bytes({0x1B, 'J', 8}) +
-                                 "Config:\tDYn11\rMaterial:\r HV: Copper IEC\r LV: Copper IEC\r" +
+                                 "Config:\tDyn11\rMaterial:\r HV: Copper IEC\r LV: Copper IEC\r" +
                                  Bytes({0x1B, 'J', 8}) + "Notes:\r first\r\n second\r" +
                                  Bytes({0x1B, 'J', 16});
     EXPECT_EQ(Captured(), expected);
@@ -132,7 +132,7 @@ TEST_F(DutPrintTest, TapChangerLines) {
     dut.FormatSummary(m_printer);
     const std::string expected = SectionStart() + "SN:\t\rType:\t\rT.C.SN:\t\rT.C.DN:\tD7\r" +
                                  Bytes({0x1B, 'J', 8}) +
-                                 "Config:\tYn11Y-1\rTaps:\r LV: \xF1"
+                                 "Config:\tyn11y-1\rTaps:\r LV: \xF1"
                                  "1\rMaterial:\r LV: Copper IEC\r TV: Aluminium\r" +
                                  Bytes({0x1B, 'J', 8}) + "Notes:\r \r" + Bytes({0x1B, 'J', 16});
     EXPECT_EQ(Captured(), expected);

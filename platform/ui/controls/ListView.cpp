@@ -338,6 +338,10 @@ Rect ListView::LineRect(const Layout& layout, int line) const {
     return {layout.content.left, top, layout.content.right, top + layout.line};
 }
 
+int ListView::CellTextRoom(int index) const {
+    return ColumnWidth(index) - (index == 0 ? FirstTextLeft() : 0) - 2 * kCellPad;
+}
+
 int ListView::FirstTextLeft() const {
     int left = (m_exStyle & ListViewExStyle::kCheckBoxes) != 0 ? kCheckAreaWidth : 0;
     if (m_smallImages != nullptr) {

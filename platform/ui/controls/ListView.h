@@ -161,6 +161,9 @@ public:
     int ColumnCount() const { return m_model.ColumnCount(); }
     // 0 for a column out of range.
     int ColumnWidth(int index) const;
+    // The width a cell's text of the column has in the report view: the column's, less the
+    // first column's check box and image and the room beside the text.
+    int CellTextRoom(int index) const;
     bool SetColumnWidth(int index, int width);
     bool SetColumnTitle(int index, std::wstring_view title);
     // Empty for a column out of range.

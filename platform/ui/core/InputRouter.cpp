@@ -1,6 +1,5 @@
 #include "platform/ui/core/InputRouter.h"
 
-#include <cmath>
 #include <cstdlib>
 
 #include "platform/ui/base/MessageIds.h"
@@ -79,9 +78,7 @@ void InputRouter::Route(const InputEvent& event) {
             // touch: its long press would come long after that dialog closed, on whatever lies
             // there then.
             if (m_holdCancels == cancels) {
-                const auto holdMs = static_cast<int64_t>(
-                    std::llround(static_cast<double>(kHoldMs) * m_system.GetOptions().timeScale));
-                m_hold = Hold{p, m_system.NowMs() + holdMs, id};
+                m_hold = Hold{p, m_system.NowMs() + m_system.PersonMsOnClock(kHoldMs), id};
             }
             // The focus change may have taken the window away.
             Deliver(m_system.Find(id), msg::kLButtonDown, p);

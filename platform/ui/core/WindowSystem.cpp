@@ -340,6 +340,10 @@ int64_t WindowSystem::NowMs() const {
     return m_clock.MonotonicMs();
 }
 
+int64_t WindowSystem::PersonMsOnClock(int64_t personMs) const {
+    return std::llround(static_cast<double>(personMs) * m_options.timeScale);
+}
+
 bool WindowSystem::Step() {
     if (auto posted = m_queue->TakePosted()) {
         if (posted->task) {

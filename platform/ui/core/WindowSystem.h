@@ -49,8 +49,8 @@ class Window;
 class WindowSystem {
 public:
     struct Options {
-        // Clock seconds per real second (--time-scale). The long press is timed on the clock
-        // times this, so that a person still holds the pen for the same real time.
+        // Clock seconds per real second (--time-scale). A person's timings are counted on the
+        // clock times this (PersonMsOnClock), so that they keep their real length.
         double timeScale = 1.0;
     };
     // The least real time between two paint passes of the loop on a clock sped up beyond real
@@ -133,6 +133,11 @@ public:
 
     // --- Timers.
     int64_t NowMs() const;
+    // The clock milliseconds that `personMs` of a person's time take: what a person does (a long
+    // press, the quick presses of a gesture) lasts as long in real time however fast the
+    // program's clock runs. On the virtual clock of the tests it is the clock's time scaled the
+    // same way, so that they stay exact.
+    int64_t PersonMsOnClock(int64_t personMs) const;
     TimerTable& Timers() { return m_timers; }
 
     // --- Painting.

@@ -16,6 +16,7 @@ struct FontCase {
 };
 
 const FontCase kFontCases[] = {
+    {"8", &g_aFont8[0], -8, 400, 0},
     {"10", &g_aFont10[0], -10, 400, 0},
     {"10 bold", &g_aFont10Bold[0], -10, 700, 0},
     {"12", &g_aFont12[0], -12, 400, 0},
