@@ -1138,9 +1138,19 @@ void CAdcEngine::SetTolerance(float tolerance, StableFlags flags) {
 
 void CAdcEngine::ClearHistory() {
     m_history.Clear();
+    m_nSecondPasses = 0;
     for (int k = 0; k < 4; ++k) {
         m_afPrevLiveR[k] = 0.0f;
     }
+}
+
+bool CAdcEngine::CountStepPass() {
+    constexpr int kPassesPerSecond = 5;
+    if (++m_nSecondPasses < kPassesPerSecond) {
+        return false;
+    }
+    m_nSecondPasses = 0;
+    return true;
 }
 
 void CAdcEngine::SetEvaluationMode(PeakCheck peakCheck, float recordFourValue, float threshold) {

@@ -205,7 +205,13 @@ public:
     // Refused (false, logged) when the period is not a positive number of samples.
     [[nodiscard]] bool SetAveraging(float frequency, float sampleRate, int periods);
     void SetTolerance(float tolerance, StableFlags flags);
+    // The histories start anew, and their seconds are counted from here.
     void ClearHistory();
+    // Called after every pass of the step machine; true on every fifth since the histories were
+    // last cleared, the pass that ends one of their seconds. The seconds follow the measuring
+    // step that cleared them rather than the clock's second, so that a run started at any
+    // moment, at any time scale, compares its readings at the same points of its measuring.
+    [[nodiscard]] bool CountStepPass();
     void SetEvaluationMode(PeakCheck peakCheck, float recordFourValue, float threshold);
     void ClearPeaks();
 
@@ -396,6 +402,8 @@ private:
     bool m_bRowsLost = false;
     // Samples read since the histories' last second.
     int m_nSecondSamples = 0;
+    // Passes of the step machine in the histories' present second.
+    int m_nSecondPasses = 0;
     uint32_t m_nLastReadTick = 0;
     std::atomic<uint32_t> m_nReadInterval{0};
     std::atomic<bool> m_bPair01{false};

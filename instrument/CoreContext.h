@@ -110,10 +110,10 @@ public:
 
     // What a request hands to the measurement families, taken when their steps run.
     //
-    // The operator's stability criterion (per cent per second) is kept here as the
-    // applications hand it over; the resistance families judge stability by the engine's
-    // fixed CAdcEngine::kDefaultTolerance. A value that is not a positive finite number is
-    // refused: the criterion stays as it was, and the event log says so.
+    // The operator's stability criterion (per cent per second) as the applications hand it
+    // over; the measuring steps of the resistance families judge stability by it. A value that
+    // is not a positive finite number is refused: the criterion stays as it was, and the event
+    // log says so.
     void SetStabilityCriterion(float percentPerSecond);
     [[nodiscard]] float GetStabilityCriterion() const { return m_fStabilityCriterion.load(); }
     // The scope trigger level of a tap-change capture.

@@ -180,8 +180,6 @@ void CInstrCore::RunPass(uint32_t now) {
     }
     if (Reached(now, d.m_n1s)) {
         d.m_n1s = (now / 1000) * 1000 + 1002;
-        adc.EvaluatePeriodic(0);
-        adc.EvaluateSlow(0);
         safety.ReadChannelTable(false);
         safety.ReadTemperatures();
         temp.Update();
@@ -209,6 +207,10 @@ void CInstrCore::RunPass(uint32_t now) {
         safety.UpdateBlink();
         RunStepMachine();
         source.Ramp();
+        if (adc.CountStepPass()) {
+            adc.EvaluatePeriodic(0);
+            adc.EvaluateSlow(0);
+        }
     }
     if (Reached(now, d.m_n500ms)) {
         d.m_n500ms = (now / 500) * 500 + 506;

@@ -412,7 +412,7 @@ void CResistanceSteps::ResistanceMeasure() {
     const bool fourWire = m_adc.IsFourWire();
     const int full = fourWire ? 30 : 15;
     if (Cycle() == 0) {
-        m_adc.SetTolerance(CAdcEngine::kDefaultTolerance, CAdcEngine::StableFlags::Off);
+        JudgeStability(CAdcEngine::StableFlags::Off);
         if (fourWire) {
             m_adc.Start(CAdcEngine::kCmdAcquireAlt);
         } else {
@@ -422,7 +422,7 @@ void CResistanceSteps::ResistanceMeasure() {
         m_adc.SetHold(CAdcEngine::Ranging::Follow);
     }
     if (Cycle() == full) {
-        m_adc.SetTolerance(CAdcEngine::kDefaultTolerance, CAdcEngine::StableFlags::On);
+        JudgeStability(CAdcEngine::StableFlags::On);
         m_adc.SetFilterShifts(12, 12);
     }
     if (m_core.IsNextRequested()) {
@@ -432,7 +432,7 @@ void CResistanceSteps::ResistanceMeasure() {
     if (m_core.IsNextValueRequested()) {
         // The tap-change capture about to be armed is told from the last one by this flag.
         m_adc.ScopeClearFinished();
-        m_adc.SetTolerance(CAdcEngine::kDefaultTolerance, CAdcEngine::StableFlags::Off);
+        JudgeStability(CAdcEngine::StableFlags::Off);
         if (Cycle() > 29) {
             m_core.ClearNextValueRequest();
             m_core.PushStep(STEP_MEASURE, 0);
@@ -952,12 +952,16 @@ void CResistanceSteps::HoldMeasuring(int discharge) {
         return;
     }
     if (Cycle() == 0) {
-        m_adc.SetTolerance(CAdcEngine::kDefaultTolerance, CAdcEngine::StableFlags::On);
+        JudgeStability(CAdcEngine::StableFlags::On);
         m_adc.SetHold(CAdcEngine::Ranging::Follow);
     } else if (Cycle() == 15) {
         m_adc.SetFilterShifts(12, 12);
     }
     m_core.PushCurrentStep();
+}
+
+void CResistanceSteps::JudgeStability(CAdcEngine::StableFlags flags) {
+    m_adc.SetTolerance(m_core.GetStabilityCriterion(), flags);
 }
 
 float CResistanceSteps::LowCurrentBound(float reference) const {

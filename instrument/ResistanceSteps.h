@@ -104,6 +104,9 @@ private:
     // A measuring step that holds the reading until the operator's next request or a stop; on
     // either it leaves the measuring filters, and a stop unwinds through `discharge`.
     void HoldMeasuring(int discharge);
+    // The measuring steps judge the readings by the criterion the operator set, handed over
+    // with the run; the flags start anew.
+    void JudgeStability(CAdcEngine::StableFlags flags);
     [[nodiscard]] float LowCurrentBound(float reference) const;
     // The stability count of the charging steps over the given current-stable flag.
     void CountStable(bool stable);

@@ -1,5 +1,6 @@
 #include "instrument/StabilityHistory.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/NoValue.h"
@@ -30,6 +31,36 @@ int Moved(float value, float earlier, float tolerance) {
     return value > earlier ? 1 : -1;
 }
 
+// Whether every entry of the `reach` seconds before the one at `write` lies within `tolerance`
+// of it.
+template <typename Ring>
+bool Holds(const Ring& history, int write, int reach, float tolerance) {
+    const int length = static_cast<int>(history.size());
+    const float h = history[write];
+    for (int lag = 1; lag <= reach; ++lag) {
+        if (!Within(h, history[(write + length - lag) % length], tolerance)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether the `reach` seconds before the one at `write` hold a value more than `tolerance` above
+// it and another more than `tolerance` below it: the reading has turned within them.
+template <typename Ring>
+bool Turned(const Ring& history, int write, int reach, float tolerance) {
+    const int length = static_cast<int>(history.size());
+    const float h = history[write];
+    bool above = false;
+    bool below = false;
+    for (int lag = 1; lag <= reach; ++lag) {
+        const int moved = Moved(history[(write + length - lag) % length], h, tolerance);
+        above = above || moved > 0;
+        below = below || moved < 0;
+    }
+    return above && below;
+}
+
 }  // namespace
 
 CStabilityHistory::CStabilityHistory() = default;
@@ -49,6 +80,7 @@ void CStabilityHistory::Clear() {
     for (auto& history : m_aafHistory) {
         history.fill(0.0f);
     }
+    m_nWritten = 0;
     for (auto& stable : m_abStable) {
         stable = false;
     }
@@ -61,17 +93,19 @@ void CStabilityHistory::Add(const std::array<float, kHistories>& values, int cou
     for (int k = 0; k < count && k < kHistories; ++k) {
         m_aafHistory[k][m_nWrite] = values[k];
     }
+    m_nWritten = std::min(m_nWritten + 1, kLength);
+    // The last ten seconds, or those since the first while fewer have been written, with the
+    // tolerance of their number; and the last 59 once a minute has been written.
+    const int written = m_nWritten - 1;
+    const int reach = std::min(written, 10);
+    const float reachTolerance = static_cast<float>(reach) * m_afTolerance[0];
+    const bool minute = m_nWritten == kLength;
     for (int k = 0; k < kHistories; ++k) {
         const auto& history = m_aafHistory[k];
         const float h = history[m_nWrite];
-        bool any = false;
-        for (int lag = 0; lag < 3; ++lag) {
-            any = Within(h, history[m_anLag[lag]], m_afTolerance[lag]) || any;
-        }
         // Still on its way: beyond the tolerance over ten seconds, over 59 seconds once a minute
-        // has been written, and in the second before this one, all in one direction. A
-        // one-second match is then only the noise crossing the trend; a value that has come to
-        // rest after a step has stopped moving the second before.
+        // has been written, and in the second before this one, all in one direction; upward,
+        // what a winding warming under its current reads.
         const float secondBack = history[m_anLag[0]];
         const float twoBack = history[(m_nWrite + kLength - 2) % kLength];
         const float minuteBack = history[m_anLag[2]];
@@ -82,7 +116,13 @@ void CStabilityHistory::Add(const std::array<float, kHistories>& values, int cou
         // A voltage against the current (a winding giving back what it holds) or none at all is
         // no resistance, however steady.
         const bool resistive = h > 0.0f;
-        m_abStable[k] = m_bEnabled && resistive && any && !drifting;
+        // A reading that has turned within the last minute may be standing at the bottom of a
+        // flat dip: it must then hold the minute's band.
+        const bool still =
+            (reach > 0 && Holds(history, m_nWrite, reach, reachTolerance) &&
+             !Turned(history, m_nWrite, std::min(written, kLength - 1), m_afTolerance[0])) ||
+            (minute && Holds(history, m_nWrite, kLength - 1, m_afTolerance[2]));
+        m_abStable[k] = m_bEnabled && resistive && still;
         m_abRising[k] = m_bEnabled && resistive && drifting && tenMoved > 0;
     }
     auto advance = [](int& index) { index = index == kLength - 1 ? 0 : index + 1; };

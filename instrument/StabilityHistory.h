@@ -6,10 +6,16 @@
 
 // The once-a-second resistance histories behind the stability flags: four rings of 60 values
 // with one write index and three lag indices (1, 10 and 59 seconds back). A value is stable
-// when it is within a tolerance of any of the three older values, unless it is no resistance
-// (not above zero) or is still drifting (beyond the tolerances over 10 and 59 seconds and in
-// the second before, in one direction); a resistance drifting upward so is rising. Hardware
-// thread only, but the flags are published.
+// when every value of the last 59 seconds lies within 60 times the tolerance of it, or every
+// value of the last ten seconds within ten times it (while fewer have been written, every value
+// since the first within the tolerance times their number) and the reading has not turned in
+// the last minute (it read both more and less than now, by more than the tolerance). A
+// comparison with the single value 1, 10 or 59 seconds back would take the moment a reading
+// turns (a core taking up its flux pulls the reading below the resistance, and it climbs back)
+// for stable, and so the moment its climb passes what it read a minute before. No resistance
+// (not above zero) is never stable. A value still drifting (beyond the tolerances over 10 and
+// 59 seconds and in the second before, in one direction) upward is rising. Hardware thread
+// only, but the flags are published.
 class CStabilityHistory {
 public:
     static constexpr int kHistories = 4;
@@ -18,7 +24,8 @@ public:
     // Default tolerances 3e-6, 3e-5 and 1.8e-4, stability on, histories empty.
     CStabilityHistory();
 
-    // t = max(tolerance, 0.0001) x 0.01; the comparisons use t, 10 t and 60 t. Clears.
+    // t = max(tolerance, 0.0001) x 0.01, the criterion in per cent per second as a fraction;
+    // the comparisons use t, 10 t and 60 t. Clears.
     void SetTolerance(float tolerance, bool enable);
     void Clear();
     // One second's entries: histories 0..count-1 take values[k]; the others keep the entry
@@ -38,6 +45,8 @@ public:
 private:
     std::array<std::array<float, kLength>, kHistories> m_aafHistory{};
     int m_nWrite = 0;
+    // Seconds written since the last clear, up to kLength.
+    int m_nWritten = 0;
     std::array<int, 3> m_anLag{59, 50, 1};
     std::array<float, 3> m_afTolerance{3e-6f, 3e-5f, 0.00018f};
     bool m_bEnabled = true;

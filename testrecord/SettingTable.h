@@ -188,6 +188,9 @@ inline constexpr CSettingPresets kVoltagePresets =
     SettingPresets({0.25f, 0.5f, 1, 2.5f, 5, 10, 25, 50, 67}, 67);
 inline constexpr CSettingRange kVoltageRange = SettingRange(0.25f, 67);
 inline constexpr CSettingRange kResolutionRange = SettingRange(0.0001f, 0.1f);
+// High Accuracy, the stability criterion a new data root, a factory reset and the template start
+// from: a resistance is recorded once it moves less than 0.0003 % a second.
+inline constexpr float kHighAccuracy = 0.0003f;
 // The Temperature page's keypad and the remote commands differ; a file holds either.
 inline constexpr CSettingRange kTempScreen = SettingRange(-50, 250);
 inline constexpr CSettingRange kTempRemote = SettingRange(-100, 200);
@@ -248,7 +251,7 @@ inline constexpr std::array<CSettingRow, 27> kSettingTable = {{
      .unitId = kUnitPercentPerSecond,
      .format = StrippedDigits(2),
      .remoteDecimals = 4,
-     .defaults = setting_detail::One(0.003f),
+     .defaults = setting_detail::One(setting_detail::kHighAccuracy),
      .screen = setting_detail::kResolutionRange,
      .remote = setting_detail::kResolutionRange,
      .file = setting_detail::kResolutionRange},
@@ -434,7 +437,7 @@ inline constexpr std::array<CSettingRow, 27> kSettingTable = {{
      .member = SettingMember<&CSetupData::ResolutionTC>(),
      .unitId = kUnitPercentPerSecond,
      .format = StrippedDigits(2),
-     .defaults = setting_detail::One(0.003f),
+     .defaults = setting_detail::One(setting_detail::kHighAccuracy),
      .screen = setting_detail::kResolutionRange,
      .file = setting_detail::kResolutionRange},
     {.id = SettingId::TcTriggerLevel,

@@ -19,7 +19,7 @@
 
 namespace {
 
-// The settings' default stability criterion, %/s.
+// The stability criterion Fast, %/s.
 constexpr float kResistanceSimResolution = 0.003f;
 
 // Device-under-test connection codes.
@@ -283,17 +283,17 @@ protected:
     }
 };
 
-// The stable flag comes by the instrument's own tolerance: what is recorded at that moment lies
-// within 0.02 % of the winding's resistance, and the settings' default criterion (ten times
-// looser, "Fast") does not bring the moment forward while the reading still creeps.
-TEST_P(StabilityMoment, ComesByTheFixedToleranceWhateverTheCriterion) {
+// The operator's stability criterion decides when a settling winding is recorded: Fast
+// (0.003 %/s) records it earlier than High Accuracy (0.0003 %/s, the settings' default), and
+// High Accuracy within 0.02 % of the winding's resistance.
+TEST_P(StabilityMoment, FastRecordsEarlierThanHighAccuracy) {
     const SettleRow& row = GetParam();
     const Reading accurate = ReadWhenStable(row, 0.0003f);
     const Reading fast = ReadWhenStable(row, kResistanceSimResolution);
-    for (const Reading& r : {accurate, fast}) {
-        EXPECT_NEAR(r.ohms, row.ohms, row.ohms * 0.0002) << "stable after " << r.stableAfterMs;
-    }
-    EXPECT_GE(fast.stableAfterMs, accurate.stableAfterMs);
+    EXPECT_NEAR(accurate.ohms, row.ohms, row.ohms * 0.0002)
+        << "stable after " << accurate.stableAfterMs;
+    EXPECT_NEAR(fast.ohms, row.ohms, row.ohms * 0.001) << "stable after " << fast.stableAfterMs;
+    EXPECT_LT(fast.stableAfterMs, accurate.stableAfterMs);
 }
 
 const SettleRow kSettleRows[] = {
@@ -306,6 +306,100 @@ const SettleRow kSettleRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Deltas, StabilityMoment, ::testing::ValuesIn(kSettleRows),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// A winding whose reading turns: the HV of the YNd11 alone, whose reading dips below its
+// resistance as the core takes up its flux and climbs back, and the LV of the Dyn11 right after
+// its HV. What the time scale changes for a run is where in the clock's second it starts; a
+// reading judged on the clock's seconds was recorded at the bottom of its dip from some starts
+// and after its climb from others.
+struct TurnRow {
+    const char* name;
+    const char* scenario;
+    // Run to its stable reading before the row's own definition, when it selects a phase.
+    CResDefinition before;
+    CResDefinition def;
+    int winding;  // the channel that measures it
+    double ohms;
+};
+
+void PrintTo(const TurnRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+CResDefinition YnMode(CResDefinition def) {
+    def.bYnMode = 1;
+    return def;
+}
+
+class TurningReading : public ::testing::TestWithParam<TurnRow> {
+protected:
+    struct Reading {
+        uint32_t stableAfterMs = 0;
+        double ohms = 0.0;
+    };
+
+    // Runs each request of `def` until its readings are stable at the settings' default
+    // criterion; the last one's moment, counted from its measuring, and its reading.
+    static Reading RunToStable(e2e::MeasRig& rig, const CResDefinition& def, int winding) {
+        Reading reading;
+        rig.m_system.SetResistanceDefinition(def);
+        rig.EachDefinitionRun([&](int, int, int) {
+            EXPECT_TRUE(rig.RunState(RUN_MEASURING, 120'000));
+            const uint32_t start = rig.m_clock.Tick32();
+            EXPECT_TRUE(rig.RunUntil(
+                [&] {
+                    return rig.m_system.GetRunState() == RUN_MEASURING && rig.m_system.IsStable();
+                },
+                600'000));
+            reading.stableAfterMs = rig.m_clock.Tick32() - start;
+            rig.m_system.CopyLiveValues();
+            reading.ohms = rig.m_system.GetLive().resistance.at(static_cast<size_t>(winding));
+            rig.m_system.RequestNext();
+            EXPECT_TRUE(rig.RunState(RUN_STANDBY, 120'000));
+            return !HasFailure();
+        });
+        return reading;
+    }
+
+    // The row on a fresh instrument, started `offsetMs` into the clock's second.
+    static Reading Run(const TurnRow& row, int offsetMs) {
+        e2e::MeasRig rig(row.scenario);
+        rig.m_poll = &CMeasSystem::UpdateRunStateRes;
+        EXPECT_TRUE(rig.RunState(RUN_STANDBY, 10'000));
+        rig.m_system.SetCoreOption(0.0003f);
+        rig.RunUntil([] { return false; }, offsetMs);
+        if (row.before.fCurrentA > 0.0f) {
+            RunToStable(rig, row.before, 0);
+        }
+        return RunToStable(rig, row.def, row.winding);
+    }
+};
+
+TEST_P(TurningReading, IsRecordedAfterItsTurnWhereverTheRunStarts) {
+    const TurnRow& row = GetParam();
+    const Reading first = Run(row, 0);
+    const Reading later = Run(row, 200);
+    for (const Reading& r : {first, later}) {
+        EXPECT_NEAR(r.ohms, row.ohms, row.ohms * 0.001) << "stable after " << r.stableAfterMs;
+    }
+    EXPECT_NEAR(first.stableAfterMs, later.stableAfterMs, 1000);
+}
+
+const TurnRow kTurnRows[] = {
+    {"YNd11HvAlone",
+     "ynd11_oltc",
+     {},
+     YnMode(Def(kResistanceSimYn, kResistanceSimD, 11, {1, 0, 0}, {0, 0, 0}, 5.0f, 12.0f)),
+     0,
+     0.600},
+    {"Dyn11LvAfterItsHv", "dyn11_power",
+     YnMode(Def(kResistanceSimD, kResistanceSimYn, 11, {1, 0, 0}, {0, 0, 0}, 5.0f, 12.0f)),
+     YnMode(Def(kResistanceSimD, kResistanceSimYn, 11, {0, 0, 0}, {1, 0, 0}, 5.0f, 12.0f)), 1,
+     0.044},
+};
+
+INSTANTIATE_TEST_SUITE_P(Windings, TurningReading, ::testing::ValuesIn(kTurnRows),
                          [](const auto& row) { return std::string(row.param.name); });
 
 class ResistorBoxRun : public ResistanceRun {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "editors/setup/SetupIds.h"
 #include "editors/setup/SetupP2Ids.h"
@@ -206,6 +207,19 @@ TEST_F(SetupFieldsTest, RiseStandardFollowsTheValues) {
     Open(1);
     EXPECT_EQ(Text(setup_p6_ids::kMaxTime), L"-> Max. Recording Time: 249 hr 30 min");
     driver.Click(Ctl(setup_ids::kCancel));
+}
+
+// Settings as a new data root makes them: the data page of the resistance and of the tap changer
+// shows High Accuracy, the criterion the measuring steps judge by.
+TEST_F(SetupFieldsTest, TheDefaultStabilityCriterionIsHighAccuracy) {
+    driver.Do([] { theSetupData->LoadFactoryDefaults(false, false); });
+    for (const auto& [app, tab] : {std::pair{0, 1}, std::pair{7, 1}}) {
+        SCOPED_TRACE(testing::Message() << "application " << app);
+        Open(app, tab);
+        EXPECT_TRUE(Checked(setup_p2_ids::kHighAccuracy));
+        EXPECT_EQ(Text(setup_p2_ids::kThreshold), L"0.0003 %/sec");
+        driver.Click(Ctl(setup_ids::kCancel));
+    }
 }
 
 // The stability criterion: a preset loads with its option; the first touch of the field takes

@@ -485,9 +485,9 @@ TEST_F(FamilySteps, DemagnetisationCyclesAreBounded) {
     EXPECT_EQ(m_core.GetStep(), CInstrCore::STEP_END);
 }
 
-// The measuring steps judge stability by the engine's fixed tolerance, whatever criterion the
-// operator set: a looser one would call a slowly settling winding stable while it still creeps.
-TEST_F(FamilySteps, MeasuringJudgesStabilityByTheFixedTolerance) {
+// The measuring steps judge stability by the criterion the operator set: a criterion that is
+// offered, stored and handed over must not be ignored in favour of a fixed one.
+TEST_F(FamilySteps, MeasuringJudgesStabilityByTheOperatorsCriterion) {
     MakeReady();
     for (const float criterion : {0.003f, 0.002f, 0.0003f}) {
         m_core.SetStabilityCriterion(criterion);
@@ -499,7 +499,7 @@ TEST_F(FamilySteps, MeasuringJudgesStabilityByTheFixedTolerance) {
                 Tick();
             }
             ASSERT_EQ(m_core.GetStep(), step);
-            EXPECT_FLOAT_EQ(m_core.GetAdc().GetHistory().GetTolerance(0), 3e-6f)
+            EXPECT_FLOAT_EQ(m_core.GetAdc().GetHistory().GetTolerance(0), criterion * 0.01f)
                 << criterion << " step 0x" << std::hex << step;
             EmptyStack();
             ASSERT_TRUE(m_core.PushStep(0x6000, 0));

@@ -88,10 +88,17 @@ TEST(StabilityHistory, ValuesWithoutResultAndDisabledStabilityAreNeverStable) {
     EXPECT_FALSE(history.IsStable(1));
 }
 
+// A reading that turns: the core taking up its flux pulls it 0.3 % below the resistance (1.0),
+// and it climbs back, standing still for a moment at the bottom of its dip.
+float Dip(int n) {
+    const float d = static_cast<float>(n - 30);
+    return std::min(1.0f, 0.997f + 1e-6f * d * d);
+}
+
 // The flags after a run of one-second values at the measuring tolerances: a steady or settling
-// resistance is stable; a drift that met its own value for one second, a voltage against the
-// current and no voltage at all are not. Only a resistance that keeps rising, as a winding
-// warmed from outside does, is rising.
+// resistance is stable; a drift that met its own value for one second, a reading at its turn or
+// passing what it read a minute before, a voltage against the current and no voltage at all are
+// not. Only a resistance that keeps rising, as a winding warmed from outside does, is rising.
 struct SequenceCase {
     const char* name;
     int seconds;
@@ -115,8 +122,12 @@ constexpr SequenceCase kSequences[] = {
      [](int n) { return 1.0f - 4e-4f * static_cast<float>(std::min(n, 68)); }, false},
     {"DriftMeetingItsValueWithinTheFirstMinute", 20,
      [](int n) { return 1.0f - 4e-4f * static_cast<float>(std::min(n, 18)); }, false},
-    // Come to rest after a step, two seconds ago.
-    {"AtRestTwoSecondsAfterAStep", 70, [](int n) { return n < 67 ? 1.0f : 1.01f; }, true},
+    // Come to rest after a step: ten seconds on, the step has left the seconds compared; two
+    // seconds on, the reading may as well be turning.
+    {"AtRestTenSecondsAfterAStep", 70, [](int n) { return n < 59 ? 1.0f : 1.01f; }, true},
+    {"TwoSecondsAfterAStep", 70, [](int n) { return n < 67 ? 1.0f : 1.01f; }, false},
+    {"AtTheBottomOfADip", 31, Dip, false},
+    {"ClimbingBackPastWhatItReadAMinuteBefore", 61, Dip, false},
     // The LV pair at -0.57 V while 19.7 A flow into it.
     {"VoltageAgainstTheCurrent", 70, [](int) { return -0.57f / 19.7f; }, false},
     {"NoVoltage", 70, [](int) { return 0.0f; }, false},
@@ -144,6 +155,22 @@ TEST(StabilityHistory, RefusesWhatIsNoSettledResistance) {
         EXPECT_EQ(history.IsStable(0), c.stable) << c.name;
         EXPECT_EQ(history.IsRising(0), c.rising) << c.name;
     }
+}
+
+// Whatever second the reading of a dip is taken at, it is stable only within 0.1 % of the
+// resistance it climbs back to, and it gets there.
+TEST(StabilityHistory, ADipIsStableOnlyOnceItHasClimbedBack) {
+    CStabilityHistory history;
+    history.SetTolerance(0.0003f, true);
+    int stableFrom = -1;
+    for (int n = 0; n < 180; ++n) {
+        history.Add({Dip(n), 0, 0, 0}, 1);
+        if (history.IsStable(0)) {
+            EXPECT_NEAR(Dip(n), 1.0f, 0.001f) << "second " << n;
+            stableFrom = stableFrom < 0 ? n : stableFrom;
+        }
+    }
+    EXPECT_GE(stableFrom, 0);
 }
 
 TEST(StabilityHistory, IndicesWrapAfterSixtyEntries) {

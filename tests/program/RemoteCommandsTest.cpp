@@ -147,7 +147,7 @@ TEST_F(RemoteCommands, ResistanceCommands) {
         {"RES:SET:Data:Recording Manual", ""},
         {"RES:SET:Data:Recording Manual,Auto", ""},
         {"RES:SET:Data:Recording?", "Manual\r\n"},
-        {"RES:SET:Data:Stability?", "0.0030\r\n"},
+        {"RES:SET:Data:Stability?", "0.0003\r\n"},
         {"RES:SET:Data:Stability 0.2", ""},
         {"RES:SET:Data:Stability 0.00005", ""},
         {"RES:SET:Data:Stability 0.0001", ""},

@@ -43,7 +43,8 @@ TEST_F(SetupDataTest, FullDefaults) {
     EXPECT_EQ(s.GetVoltage(), 67.0f);
     EXPECT_EQ(s.GetFrequency(), 55.0f);
     EXPECT_EQ(s.GetClsMode(), 2);
-    EXPECT_EQ(s.GetResolution(), 0.003f);
+    EXPECT_EQ(s.GetResolution(), 0.0003f);
+    EXPECT_EQ(s.GetResolutionTC(), 0.0003f);
     EXPECT_EQ(s.GetTempRef(), 75.0f);
     EXPECT_EQ(s.GetTempManual(), 25.0f);
     EXPECT_EQ(s.HeatRunFlag, 1);
