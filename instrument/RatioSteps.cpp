@@ -25,8 +25,16 @@ constexpr float kMeanAbsPerRms = 0.900316f;
 constexpr float kPolarityReadingFloor = 0.01f;
 constexpr float kPolarityMinFactor = 0.5f;
 constexpr float kPolarityMaxFactor = 2.0f;
+// The switch-off ends only once the current through the bridge has stopped falling: the
+// magnetising inductance of a large HV winding is thousands of henries, so that the last
+// milliamperes, absorbed at 10 V, take a second to go, and a relay that moves while they flow
+// cuts them into the input clamps. The reading is taken as still once no new low lies this far
+// below the last for the given cycles: briefly below 3 mA, longer below 10 mA, where a reading
+// whose zero has drifted stays.
 constexpr float kDischargedAmps = 0.003f;
 constexpr float kNearlyDischargedAmps = 0.01f;
+constexpr float kStillFallingAmps = 1e-5f;
+constexpr int kDischargedTicks = 5;
 constexpr int kNearlyDischargedTicks = 20;
 // The ratio family ends a run through the reset step, after the feed is ramped down.
 constexpr int kRatioEnd = CCoreCodes::STEP_RESET;
@@ -451,17 +459,24 @@ void CRatioSteps::RatioSwitchOff() {
         m_adc.DisableSignalDetector();
         m_source.ClearFlags();
         m_core.SetAllChannels(0.0f, 10.0f, -1.0f);
-        // The count of nearly discharged cycles starts afresh, as in the other discharges.
+        // The count of still cycles starts afresh, as in the other discharges.
         m_nCountA = 0;
+        m_fLowestAmps = kNearlyDischargedAmps;
         m_core.PushCurrentStep();
         return;
     }
     const float current = std::fabs(m_adc.GetRecord(5).m_f10ms.load());
-    if (current < kDischargedAmps) {
-        return;
-    }
-    if (current < kNearlyDischargedAmps && m_nCountA++ > kNearlyDischargedTicks) {
-        return;
+    if (current < kNearlyDischargedAmps) {
+        if (current < m_fLowestAmps - kStillFallingAmps) {
+            m_fLowestAmps = current;
+            m_nCountA = 0;
+        } else {
+            ++m_nCountA;
+        }
+        const int still = current < kDischargedAmps ? kDischargedTicks : kNearlyDischargedTicks;
+        if (m_nCountA > still) {
+            return;
+        }
     }
     m_core.PushCurrentStep();
 }

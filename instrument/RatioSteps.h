@@ -88,6 +88,8 @@ private:
     // When the energise step started the source, and the cycle that took the offset (-1 before).
     CSupplyOffset m_offset;
     int m_nOffsetCycle = -1;
+    // The least current the switch-off has read so far below 10 mA.
+    float m_fLowestAmps = 0.0f;
     // The run's raw results as the steps measure them; the hardware thread's own.
     RatioResults m_aWork{};
     CRatioHandover m_handover;

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Files.h"
+#include "platform/base/TextCodec.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/DutData.h"
 #include "testrecord/SetupData.h"
@@ -51,6 +53,14 @@ double Dyn11Ohms(int winding, int) {
     return winding == 0 ? 3.6 * 2.0 / 3.0 : 0.044;
 }
 
+// The simulated transformer's turns ratio at a tap, as a turns ratio record must read it.
+using ExpectedTurns = double (*)(int tap);
+
+double Dyn11Turns(int) {
+    // HV delta phase against LV star phase.
+    return 110000.0 / (21000.0 / std::sqrt(3.0));
+}
+
 // The records of the applications that keep no resistance nor ratio, checked against the
 // transformer after the sequence.
 using OtherRecords = void (*)(ui::TestDriver& d);
@@ -62,6 +72,7 @@ struct SequenceCase {
     std::vector<Step> steps;
     ExpectedOhms ohms = Ynd11Ohms;
     OtherRecords others = nullptr;
+    ExpectedTurns turns = ScenarioTurns;
 };
 
 void StartMagneticBalance(TestProgram& program);
@@ -96,6 +107,14 @@ const SequenceCase kCases[] = {
     {"HvThenLvResistance", "ynd11_oltc", {{kHvOnly, "RES"}, {kLvOnly, "RES"}}},
     {"DemagnetisationThenResistance", "ynd11_oltc", {{"", "DEM"}, {"", "RES"}}},
     {"BothWindingsOfAPowerTransformer", "dyn11_power.scn", {{kDyn11Currents, "RES"}}, Dyn11Ohms},
+    // The ratio run meets the core and the delta as the resistance run of both windings left
+    // them.
+    {"BothWindingsThenTurnsRatioOfAPowerTransformer",
+     "dyn11_power.scn",
+     {{kDyn11Currents, "RES"}, {"", "TR"}},
+     Dyn11Ohms,
+     nullptr,
+     Dyn11Turns},
     {"TurnsRatioVectorGroupMagneticBalanceImpedance",
      "ynd11_oltc",
      {{"", "TR"},
@@ -138,6 +157,20 @@ protected:
     // The run started remotely and followed to its end, as a script follows it; the error it
     // ended with (or that it did not end), and the states it went through.
     std::string Run(const Step& step) { return RunScripted(m_program, m_client, step); }
+
+    // The event log file as far as the program has written it: the main dialog hands the
+    // lines on once a second.
+    std::string EventLog() {
+        d.Advance(1100);
+        const std::filesystem::path folder = m_program.DataRoot().ProgramFolder() / "Log";
+        const auto logs = plat::ListFolder(folder, L"_*.log");
+        if (!logs || logs->size() != 1) {
+            ADD_FAILURE() << "one event log file";
+            return {};
+        }
+        auto text = plat::ReadFile(folder / plat::EncodeUtf8((*logs)[0].name));
+        return text ? *text : std::string();
+    }
 
     RemoteRunClient m_client{d};
 };
@@ -206,9 +239,16 @@ TEST_P(SequenceRunTest, EveryRunMeasuresAndStoresTheTransformer) {
     const SequenceCase& c = GetParam();
     int resistanceRuns = 0;
     for (const Step& step : c.steps) {
+        const size_t logged = EventLog().size();
         const std::string outcome = Run(step);
         EXPECT_TRUE(outcome.starts_with("NoError ")) << step.app << ": " << outcome;
         resistanceRuns += step.app == "RES" ? 1 : 0;
+        // Only the feed switched off a winding ends a ratio run: with nothing of the runs
+        // before left in the windings or in the instrument, nothing drives a voltage then.
+        if (step.app == "TR") {
+            const std::string run = EventLog().substr(logged);
+            EXPECT_EQ(run.find("OVP Int Event"), std::string::npos) << run;
+        }
     }
 
     const auto resistances = d.Read<std::vector<ResRecord>>([] {
@@ -225,7 +265,7 @@ TEST_P(SequenceRunTest, EveryRunMeasuresAndStoresTheTransformer) {
         std::any_of(c.steps.begin(), c.steps.end(), [](const Step& s) { return s.app == "TR"; });
     EXPECT_EQ(ratios.size(), ratioRun ? 3u : 0u);
     for (const Stored& r : ratios) {
-        const double expected = ScenarioTurns(TapOf(r.tap));
+        const double expected = c.turns(TapOf(r.tap));
         EXPECT_NEAR(r.turns, expected, expected * 0.001) << "phase " << r.phaseIndex;
     }
     if (c.others != nullptr) {
