@@ -3,13 +3,18 @@
 // reads the current below the discharge threshold the run stays busy (the remote control's
 // Testing? answers 1), the current-flowing banner stays up and the SAFE sign stays off; then the
 // run ends, and the screen says that no current flows.
+//
+// And the program's end by a signal while a measurement runs: the first signal stops the run as
+// Stop does and the program ends once it has discharged; a second signal ends it at once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "instrument/CoreCodes.h"
 #include "instrument/Instrument.h"
@@ -211,14 +216,61 @@ TEST_P(RunCutOff, StaysBusyBehindTheBannerUntilTheWindingHasDischarged) {
     EXPECT_TRUE(OutputsOff());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Everywhere, RunCutOff,
-    testing::Combine(testing::ValuesIn(kCutOffs),
-                     testing::Values(Charging::Resistance, Charging::HeatRun,
-                                     Charging::Demagnetisation, Charging::TurnsRatio)),
-    [](const auto& row) {
-        return std::string(std::get<0>(row.param).name) + "In" + NameOf(std::get<1>(row.param));
-    });
+INSTANTIATE_TEST_SUITE_P(Everywhere, RunCutOff,
+                         testing::Combine(testing::ValuesIn(kCutOffs),
+                                          testing::Values(Charging::Resistance, Charging::HeatRun,
+                                                          Charging::Demagnetisation,
+                                                          Charging::TurnsRatio)),
+                         [](const auto& row) {
+                             return std::string(std::get<0>(row.param).name) + "In" +
+                                    NameOf(std::get<1>(row.param));
+                         });
+
+// The program's end as a signal asks for it (Root::EndAfterRun), and a second signal's
+// (Root::Stop), during a resistance measurement. Once the user-interface loop may end, the test
+// moves the clock itself and reads the instrument, which outlives the loop.
+class EndedBySignal : public ChargedRun {
+protected:
+    [[nodiscard]] float WindingAmps() {
+        CAdcEngine& adc = m_program.Root().Instrument().Core().GetAdc();
+        return std::max(std::fabs(adc.GetRecord(4).m_f10ms.load()),
+                        std::fabs(adc.GetRecord(5).m_f10ms.load()));
+    }
+};
+
+TEST_F(EndedBySignal, TheFirstSignalStopsTheRunAndTheProgramEndsOnceItHasDischarged) {
+    ASSERT_NO_FATAL_FAILURE(StartCharging(Charging::Resistance));
+    m_program.Root().EndAfterRun();
+    bool ended = false;
+    float amps = 0.0f;
+    for (int64_t t = 0; t < 2 * kEndBoundMs && !ended; t += kLookMs) {
+        ASSERT_TRUE(m_program.Clock().AdvanceBy(std::chrono::milliseconds(kLookMs)).ok());
+        ended = m_program.Root().HasEnded();
+        amps = WindingAmps();
+    }
+    ASSERT_TRUE(ended) << "the program still runs";
+    EXPECT_LT(amps, CCoreCodes::NEARLY_DISCHARGED_AMPS) << "the program ended on a charged winding";
+    const std::vector<std::string> said = m_program.Said();
+    EXPECT_NE(std::ranges::find(said,
+                                "program: the measurement is stopped; the program ends "
+                                "after its discharge"),
+              said.end());
+    EXPECT_EQ(std::ranges::find(said,
+                                "program: the measurement has not ended within the "
+                                "discharge timeout"),
+              said.end());
+}
+
+TEST_F(EndedBySignal, ASecondSignalEndsTheProgramAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(StartCharging(Charging::Resistance));
+    m_program.Root().EndAfterRun();
+    d.Advance(kLookMs);
+    ASSERT_TRUE(IsBusy()) << "the run still discharges";
+    m_program.Root().Stop();
+    // The clock stands: the program ends without waiting for anything of the run.
+    EXPECT_TRUE(m_program.WaitUntilEnded());
+    EXPECT_GE(WindingAmps(), CCoreCodes::NEARLY_DISCHARGED_AMPS);
+}
 
 }  // namespace
 }  // namespace program_test
