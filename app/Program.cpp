@@ -58,6 +58,10 @@ bool WriteScreenshot(const ui::Screen& screen, const std::filesystem::path& file
     return true;
 }
 
+// How a stop signal ends the program: the first one after the measurement that runs, a second
+// one at once.
+enum class Ending { AfterTheRun, AtOnce };
+
 // How long the refusal of a second copy stays on the screen: it ends on its own, so that
 // whoever started the copy, a person or a script that waits for its end, need not answer it.
 constexpr std::chrono::seconds kSecondCopyShown{5};
@@ -67,7 +71,7 @@ constexpr std::chrono::seconds kSecondCopyShown{5};
 // with `shownFor`, until that much real time has passed. `stopScreen` is the signal watcher's
 // way to end it.
 void ShowFailureAtWindow(ui::SdlScreen& window, const std::string& text, std::mutex& mutex,
-                         const bool& stopRequested, std::function<void()>& stopScreen,
+                         const bool& stopRequested, std::function<void(Ending)>& stopScreen,
                          std::optional<std::chrono::seconds> shownFor) {
     std::mutex shownMutex;
     std::condition_variable shownEnded;
@@ -118,12 +122,12 @@ void ShowFailureAtWindow(ui::SdlScreen& window, const std::string& text, std::mu
     });
     {
         std::lock_guard lock(mutex);
-        stopScreen = [&] {
+        stopScreen = [&](Ending) {
             window.RequestStop();
             quitShown();
         };
         if (stopRequested) {
-            stopScreen();
+            stopScreen(Ending::AtOnce);
         }
     }
     window.Run();
@@ -143,7 +147,7 @@ int RunProgram(const Options& options) {
     std::condition_variable stopped;
     bool stopRequested = false;
     // Filled below; the signal callback may run before (then the stop is picked up later).
-    std::function<void()> stopScreen;
+    std::function<void(Ending)> stopScreen;
     std::function<void()> screenshot;
     plat::SignalWatcher signals([&](plat::ProgramSignal signal) {
         std::lock_guard lock(mutex);
@@ -153,9 +157,12 @@ int RunProgram(const Options& options) {
             }
             return;
         }
+        // A measurement that runs is ended as Stop ends it, through its discharge: ending the
+        // program under it would leave the winding's current to the outputs' safe state.
+        const Ending ending = stopRequested ? Ending::AtOnce : Ending::AfterTheRun;
         stopRequested = true;
         if (stopScreen) {
-            stopScreen();
+            stopScreen(ending);
         }
         stopped.notify_all();
     });
@@ -252,9 +259,9 @@ int RunProgram(const Options& options) {
     // A signal during the start-up ends it, whatever the start-up waits for.
     {
         std::lock_guard lock(mutex);
-        stopScreen = [&root] { root->Stop(); };
+        stopScreen = [&root](Ending) { root->Stop(); };
         if (stopRequested) {
-            stopScreen();
+            stopScreen(Ending::AtOnce);
         }
     }
     if (const plat::Status started = root->Start(); !started) {
@@ -315,18 +322,24 @@ int RunProgram(const Options& options) {
 
     {
         std::lock_guard lock(mutex);
-        stopScreen = [&] {
+        // The window closes as the user-interface loop ends (RootOptions::ended).
+        stopScreen = [&](Ending ending) {
+            if (ending == Ending::AfterTheRun) {
+                root->EndAfterRun();
+                return;
+            }
             root->Stop();
             if (window != nullptr) {
                 window->RequestStop();
             }
         };
         if (stopRequested) {
-            stopScreen();
+            stopScreen(Ending::AtOnce);
         }
     }
-    Say("The instrument runs on the simulated hardware. Running until SIGINT or SIGTERM, or the "
-        "exit gesture on the screen.");
+    Say("The instrument runs on the simulated hardware. Running until SIGINT or SIGTERM (a "
+        "measurement is stopped first, a second signal ends at once), or the exit gesture on the "
+        "screen.");
 
     if (window != nullptr) {
         window->Run();

@@ -20,7 +20,10 @@
 #include "foundation/ui/MsgDlg.h"
 #include "foundation/ui/TimerGrid.h"
 #include "foundation/ui/UiHost.h"
+#include "foundation/ui/WindowMessages.h"
 #include "instrument/Instrument.h"
+#include "instrument/InstrumentGlobals.h"
+#include "instrument/MeasStatus.h"
 #include "main/InstrumentApp.h"
 #include "main/MainDlg.h"
 #include "platform/base/HostServices.h"
@@ -142,13 +145,33 @@ std::wstring OneLine(std::wstring_view text) {
     return line;
 }
 
+}  // namespace
+
 // Watches the instrument and says, on the terminal and in the event log, when it comes to
 // standby, and when it stays locked (an open interlock, an alarm) for longer than its power-up
-// takes. A hidden window of its own, so that it keeps watching whatever dialog runs.
+// takes; and ends the program after the measurement that runs (a signal). A hidden window of its
+// own, so that it keeps watching whatever dialog runs.
 class InstrumentWatch final : public ui::Window {
 public:
     InstrumentWatch(CInstrument& instrument, std::function<void(std::string_view)> report)
         : Window("InstrumentWatch"), m_instrument(instrument), m_report(std::move(report)) {}
+
+    // Ends the program once no measurement runs: `end` at once without one; with one, the run
+    // is stopped as the Stop key stops it, and `end` waits for the run's end, which comes after
+    // its discharge, or for the discharge timeout.
+    void EndAfterRun(std::function<void()> end) {
+        if (m_end) {
+            return;
+        }
+        if (!theMeasStatus->IsBusy()) {
+            end();
+            return;
+        }
+        m_end = std::move(end);
+        m_nEndWaitMs = 0;
+        Tell(L"program: the measurement is stopped; the program ends after its discharge");
+        (void)System()->Broadcast(WM_STOP_REQUEST, 0, 0);
+    }
 
 protected:
     void OnCreate() override { SetGridTimer(*this, kWatchTimer, kWatchMs); }
@@ -163,8 +186,21 @@ private:
     static constexpr uintptr_t kWatchTimer = 1;
     static constexpr uint32_t kWatchMs = 200;
     static constexpr uint32_t kLockedMs = 5000;
+    static constexpr uint32_t kEndAfterRunMs =
+        CInstrCore::DISCHARGE_TIMEOUT_CYCLES * CInstrCore::STEP_CYCLE_MS;
 
     void Watch() {
+        if (m_end) {
+            m_nEndWaitMs += kWatchMs;
+            const bool busy = theMeasStatus->IsBusy();
+            if (!busy || m_nEndWaitMs >= kEndAfterRunMs) {
+                if (busy) {
+                    Tell(L"program: the measurement has not ended within the discharge timeout");
+                }
+                std::exchange(m_end, {})();
+                return;
+            }
+        }
         const int status = m_instrument.Core().GetStatus();
         m_nLockedMs = status == CInstrCore::STATUS_INTERLOCK ? m_nLockedMs + kWatchMs : 0;
         if (status == CInstrCore::STATUS_STANDBY && m_said != Said::Standby) {
@@ -177,6 +213,9 @@ private:
     }
     void Say(Said said, const std::wstring& text) {
         m_said = said;
+        Tell(text);
+    }
+    void Tell(const std::wstring& text) {
         m_instrument.Core().GetLog().Add(text);
         if (m_report) {
             m_report(plat::EncodeUtf8(text));
@@ -187,13 +226,13 @@ private:
     std::function<void(std::string_view)> m_report;
     Said m_said = Said::Nothing;
     uint32_t m_nLockedMs = 0;
+    std::function<void()> m_end;
+    uint32_t m_nEndWaitMs = 0;
 };
 
-}  // namespace
-
 // The user-interface thread and the window system it owns. Other threads reach the system only
-// through Stop, which is safe at any time: before the system exists, while it runs and after it
-// ended.
+// through Stop and EndAfterRun, which are safe at any time: before the system exists, while it
+// runs and after it ended.
 class UiRunner {
 public:
     // Starts the thread; WaitStarted waits for its start-up.
@@ -216,6 +255,27 @@ public:
         if (m_pSystem != nullptr) {
             m_pSystem->Quit(0);
         }
+    }
+    // Stop once no measurement runs; without the watch (the loop not yet or no longer running)
+    // there is none, and it is Stop.
+    void EndAfterRun() {
+        std::unique_lock lock(m_mutex);
+        if (m_pWatch == nullptr) {
+            lock.unlock();
+            Stop();
+            return;
+        }
+        // The watch and the system go on the user-interface thread, which takes the task: it
+        // finds them there, or neither.
+        (void)m_pSystem->PostTask([this] {
+            std::unique_lock taskLock(m_mutex);
+            InstrumentWatch* watch = m_pWatch;
+            ui::WindowSystem* system = m_pSystem;
+            taskLock.unlock();
+            if (watch != nullptr) {
+                watch->EndAfterRun([system] { system->Quit(0); });
+            }
+        });
     }
     // Returns once the thread has shown the main dialog, or the message of a failed start-up,
     // or has ended.
@@ -254,13 +314,15 @@ private:
             });
         events.Attach(system);
         InstrumentWatch watch(instrument, options.report);
-        if (auto status = watch.Create(system, {}); !status) {
-            ReportError("instrument watch", status.error());
+        const auto created = watch.Create(system, {});
+        if (!created) {
+            ReportError("instrument watch", created.error());
         }
         {
             std::lock_guard lock(m_mutex);
             m_pSystem = &system;
             m_pStarted = &system;
+            m_pWatch = created ? &watch : nullptr;
             if (m_bStopRequested) {
                 system.Quit(0);
             }
@@ -280,6 +342,7 @@ private:
         {
             std::lock_guard lock(m_mutex);
             m_pSystem = nullptr;
+            m_pWatch = nullptr;
         }
         watch.Destroy();
         events.Detach();
@@ -323,6 +386,7 @@ private:
     std::condition_variable m_changed;
     ui::WindowSystem* m_pSystem = nullptr;
     ui::WindowSystem* m_pStarted = nullptr;
+    InstrumentWatch* m_pWatch = nullptr;
     bool m_bStopRequested = false;
     bool m_bReady = false;
     bool m_bEnded = false;
@@ -501,6 +565,15 @@ void Root::Stop() {
     if (m_ui != nullptr) {
         m_ui->Stop();
     }
+}
+
+void Root::EndAfterRun() {
+    std::lock_guard lock(m_stopMutex);
+    if (m_ui == nullptr) {
+        m_bStopRequested = true;
+        return;
+    }
+    m_ui->EndAfterRun();
 }
 
 void Root::WaitEnded() {

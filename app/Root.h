@@ -121,6 +121,11 @@ public:
 
     // Ends the user-interface loop; any thread, at any time.
     void Stop();
+    // Ends the user-interface loop once no measurement runs: a running one is stopped as the
+    // Stop key stops it, and the loop ends when the run has ended through its discharge, or
+    // after the discharge timeout on the program's clock. Stop still ends it at once. Any
+    // thread, at any time.
+    void EndAfterRun();
     // Blocks until the user-interface loop has ended (Stop, the display window closed, or the
     // main dialog ended).
     void WaitEnded();

@@ -1,15 +1,10 @@
 #include "instrument/BaseSteps.h"
 
-#include <cmath>
-
 #include "platform/base/Format.h"
 
 namespace {
 
 constexpr uint32_t kNullingIntervalMs = 120'000;
-constexpr float kDischargedAmps = 0.003f;
-constexpr float kNearlyDischargedAmps = 0.01f;
-constexpr int kNearlyDischargedTicks = 20;
 
 }  // namespace
 
@@ -59,7 +54,7 @@ void CBaseSteps::DoBaseSteps() {
             }
             break;
         case STEP_INTERLOCK:
-            m_core.SetStatus(STATUS_INTERLOCK);
+            m_core.ShowLock();
             // A start placed while the instrument is locked would energise the terminals on its
             // own once the interlock closes, maybe minutes later: it is dropped.
             if (const int dropped = m_core.DropPendingStep(); dropped != 0) {
@@ -114,22 +109,9 @@ void CBaseSteps::DoDischargeWait() {
     if (Cycle() == 0) {
         m_nCountA = 0;
     }
-    if (!m_adc.GetPairFlag23()) {
-        m_core.PushStep(STEP_DISCHARGE_WAIT, 0);
-        return;
-    }
-    // Magnitudes: a current decaying the other way round is no less dangerous.
-    const float x = std::fabs(m_adc.GetRecord(4).m_f10ms.load());
-    const float y = std::fabs(m_adc.GetRecord(5).m_f10ms.load());
-    if (x < kDischargedAmps && y < kDischargedAmps) {
+    // Without running current converters nothing tells that the winding has discharged.
+    if (m_core.ReadWindingCurrent(m_nCountA) == WindingCurrent::Discharged) {
         m_core.PushStep(STEP_RESET, 0);
-    } else if (x < kNearlyDischargedAmps && y < kNearlyDischargedAmps) {
-        if (m_nCountA > kNearlyDischargedTicks) {
-            m_core.PushStep(STEP_RESET, 0);
-        } else {
-            ++m_nCountA;
-            m_core.PushStep(STEP_DISCHARGE_WAIT, 0);
-        }
     } else {
         m_core.PushStep(STEP_DISCHARGE_WAIT, 0);
     }

@@ -33,6 +33,16 @@ struct CCoreCodes {
     static constexpr int ERR_CURRENT_HIGH = 0x800;
     static constexpr int ERR_AC_OFFSET = 0x1000;
 
+    // A winding counts as discharged when the current of both channels reads below
+    // DISCHARGED_AMPS, or below NEARLY_DISCHARGED_AMPS for more than NEARLY_DISCHARGED_CYCLES
+    // step cycles (200 ms) in a row: a small remainder that no longer falls is no danger.
+    static constexpr float DISCHARGED_AMPS = 0.003f;
+    static constexpr float NEARLY_DISCHARGED_AMPS = 0.01f;
+    static constexpr int NEARLY_DISCHARGED_CYCLES = 20;
+    // The step machine's cycle, and the step cycles of a discharge before it is given up.
+    static constexpr int STEP_CYCLE_MS = 200;
+    static constexpr int DISCHARGE_TIMEOUT_CYCLES = 600;
+
     // Base steps.
     static constexpr int STEP_POWER_UP = 5;
     static constexpr int STEP_SAFE_STATE = 16;

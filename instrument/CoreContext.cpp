@@ -1,5 +1,6 @@
 #include "instrument/CoreContext.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -199,6 +200,42 @@ bool CCoreContext::NeedsImmediateRun() {
     return false;
 }
 
+WindingCurrent CCoreContext::ReadWindingCurrent(int& nearlyCycles) const {
+    if (!m_adc.GetPairFlag23()) {
+        return WindingCurrent::Unread;
+    }
+    // Magnitudes: a current decaying the other way round is no less dangerous.
+    const float larger = std::max(std::fabs(m_adc.GetRecord(4).m_f10ms.load()),
+                                  std::fabs(m_adc.GetRecord(5).m_f10ms.load()));
+    if (larger < DISCHARGED_AMPS) {
+        return WindingCurrent::Discharged;
+    }
+    if (larger < NEARLY_DISCHARGED_AMPS) {
+        if (nearlyCycles > NEARLY_DISCHARGED_CYCLES) {
+            return WindingCurrent::Discharged;
+        }
+        ++nearlyCycles;
+    }
+    return WindingCurrent::Flowing;
+}
+
+void CCoreContext::ShowLock() {
+    if (ReadWindingCurrent(m_nLockNearlyCycles) != WindingCurrent::Flowing ||
+        m_bDischargeOverdue.load()) {
+        SetStatus(STATUS_INTERLOCK);
+        return;
+    }
+    if (++m_nLockWaitCycles > DISCHARGE_TIMEOUT_CYCLES) {
+        Log(plat::Sprintf(L"Discharge Timeout: Locked, Step %i Ia %.4f Ib %.4f", m_nStep.load(),
+                          m_adc.GetCurrentA(), m_adc.GetCurrentB()));
+        MarkDischargeOverdue();
+        RaiseError(ERR_CURRENT_HIGH);
+        SetStatus(STATUS_INTERLOCK);
+        return;
+    }
+    SetStatus(STATUS_DISCHARGING);
+}
+
 void CCoreContext::RunStepMachine() {
     RunOneStep();
     for (int runs = 1; NeedsImmediateRun(); ++runs) {
@@ -224,6 +261,8 @@ void CCoreContext::RunOneStep() {
         m_nStep.store(step);
         m_nParam = param;
         m_nCycle = 0;
+        m_nLockWaitCycles = 0;
+        m_nLockNearlyCycles = 0;
     }
     m_safety.SetCoreStepFlag(step >= 100 && step <= 200);
     m_bStackOverflow = false;
@@ -284,9 +323,10 @@ int CCoreContext::CheckAbort() {
     }
     if (m_safety.IsOvpLatched() && m_safety.IsOvpActive()) {
         // The step waits with the supply off for the over-voltage to go. The instrument is
-        // locked meanwhile, and says so: it is no longer charging or measuring.
-        SetStatus(STATUS_INTERLOCK);
+        // locked meanwhile, and says so once the outputs have absorbed the winding's current:
+        // it is no longer charging or measuring.
         AbsorbIntoOutputs();
+        ShowLock();
         PushCurrentStep();
         return ABORT_TAKEN;
     }

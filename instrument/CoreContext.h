@@ -37,6 +37,15 @@ enum class FamilyGuard {
     PermissionAndCalibrator,
 };
 
+// What a wait for a winding's discharge reads of its current in one step cycle.
+enum class WindingCurrent {
+    // The current converters do not run: nothing can be told.
+    Unread,
+    Flowing,
+    // As CCoreCodes::DISCHARGED_AMPS and its neighbours say.
+    Discharged,
+};
+
 // What a measuring step does with the operator's stop request before its work.
 enum class OnStop {
     // Nothing: the step runs on (a discharge), or its work looks at the request itself.
@@ -184,6 +193,17 @@ public:
     [[nodiscard]] int GetFamilyRunsEnded() const { return m_nFamilyRunsEnded.load(); }
     void MarkDischargeOverdue() { m_bDischargeOverdue.store(true); }
     void ClearDischargeOverdue() { m_bDischargeOverdue.store(false); }
+    // One step cycle of a wait for the winding to discharge: what the current converters read
+    // of it. `nearlyCycles` counts the wait's cycles below NEARLY_DISCHARGED_AMPS; a wait starts
+    // it at 0, and a single higher reading only delays it.
+    [[nodiscard]] WindingCurrent ReadWindingCurrent(int& nearlyCycles) const;
+    // The status of a locked instrument, which the measurement layer takes for the end of the
+    // run: a run is not over while its winding still carries current, however it was cut off.
+    // The lock shows once the winding has discharged, cannot be read, or its discharge was given
+    // up; until then the instrument shows that it discharges. A lock that has waited
+    // DISCHARGE_TIMEOUT_CYCLES on one step for the current to fall gives the discharge up, as a
+    // family's discharge does: logged, the overdue flag and ERR_CURRENT_HIGH.
+    void ShowLock();
 
     // The guard the dispatcher passes before the family's handler: false when the step ends
     // there. With FamilyGuard::Abort the result of CheckAbort is kept in m_nAbortState; with
@@ -291,6 +311,10 @@ private:
     std::atomic<float> m_fStabilityCriterion{CAdcEngine::kDefaultTolerance};
     std::atomic<float> m_fEngineParam{0.0f};
     std::atomic<bool> m_bDischargeOverdue{false};
+    // ShowLock's wait since the step began: its cycles with the winding still carrying current,
+    // and those of them below NEARLY_DISCHARGED_AMPS.
+    int m_nLockWaitCycles = 0;
+    int m_nLockNearlyCycles = 0;
 
     std::mutex m_acqLock;
     AcqRequests m_acqRequests;

@@ -9,9 +9,8 @@
 // three supply channels linearly over the request's ramp time.
 class CResistanceSteps final : public CStepFamily {
 public:
-    // 200 ms cycles of a charge without current, and of a discharge step before it is given up.
+    // 200 ms cycles of a charge without current (a discharge step's are the core's).
     static constexpr int CHARGE_TIMEOUT_CYCLES = 300;
-    static constexpr int DISCHARGE_TIMEOUT_CYCLES = 600;
     // 200 ms cycles in which the current of a decay that ends a stopped or failed run has not
     // fallen by a tenth, after which the decay is given up; a healthy decay, absorbed by the
     // outputs, falls by a tenth far sooner.

@@ -247,13 +247,15 @@ TEST(Program, RunsTheInstrumentOnTheSimulatorToStandbyAndEndsWithTheOutputsOff) 
 }
 
 // Stopped from outside while a measurement runs (started over the remote control, as a
-// script would), the program ends the run with the outputs off and exits cleanly.
+// script would), the program stops the run as Stop does, serves on while the run discharges,
+// and then exits cleanly with the outputs off.
 TEST(Program, StoppedDuringAMeasurementEndsItWithTheOutputsOff) {
     const testkit::TempFolder scratch("measuring");
     const std::filesystem::path data = scratch / "data";
     const uint16_t port = testkit::FreeLoopbackPort();
     ASSERT_NE(port, 0);
-    Child child = Spawn({"--headless", "--port", std::to_string(port), "--data", data.string()});
+    Child child = Spawn({"--headless", "--port", std::to_string(port), "--data", data.string(),
+                         "--time-scale", "10"});
     std::string text = ReadUntil(child.out, "instrument: standby");
     ASSERT_NE(text.find("instrument: standby"), std::string::npos) << text;
 
@@ -276,9 +278,20 @@ TEST(Program, StoppedDuringAMeasurementEndsItWithTheOutputsOff) {
     ASSERT_EQ(state, "1\r\nMeasuring\r\n") << seen;
 
     ASSERT_EQ(kill(child.pid, SIGTERM), 0);
+    // The run ends through its discharge, and the remote control answers meanwhile.
+    std::string after = state;
+    for (int i = 0; i < 600 && after == "1\r\nMeasuring\r\n"; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        after = client.Ask("Testing?;MEAS:State?\r\n", 2);
+    }
+    EXPECT_EQ(after, "1\r\nDischarging\r\n");
     text += ReadUntil(child.out, "");
     EXPECT_EQ(WaitExit(child), 0) << text;
+    const size_t stopped =
+        text.find("program: the measurement is stopped; the program ends after its discharge");
     const size_t off = text.find("instrument: stopped, outputs off");
+    EXPECT_NE(stopped, std::string::npos) << text;
+    EXPECT_LT(stopped, off) << text;
     EXPECT_NE(off, std::string::npos) << text;
     EXPECT_LT(off, text.find("testset: stopped")) << text;
 }

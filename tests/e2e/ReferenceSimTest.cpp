@@ -218,8 +218,11 @@ TEST_P(InterruptedReference, SwitchesTheCalibratorAndTheSupplyOff) {
         ASSERT_TRUE(RunUntil([&] { return AtStandbyStep(m_core); }, 4'000));
     } else {
         Switch("interlock=open");
+        // The lock shows once the current the run drove has died away in the fixture.
         ASSERT_TRUE(
-            RunUntil([&] { return m_core.GetStatus() == CInstrCore::STATUS_INTERLOCK; }, 1'000));
+            RunUntil([&] { return m_core.GetStatus() == CInstrCore::STATUS_INTERLOCK; }, 30'000));
+        EXPECT_LT(std::fabs(m_core.GetAdc().GetRecord(4).m_f10ms.load()),
+                  CInstrCore::NEARLY_DISCHARGED_AMPS);
         EXPECT_FALSE(SupplyOn());
         Switch("interlock=closed");
         ASSERT_TRUE(RunUntil([&] { return AtStandbyStep(m_core); }, 10'000));

@@ -363,6 +363,67 @@ TEST_F(DischargeWait, OneHighReadingOnlyDelaysTheCount) {
     EXPECT_EQ(TicksInDischarge(40), 12);
 }
 
+// A locked instrument is the end of a run for the measurement layer: the lock shows only once
+// the winding has discharged, and a current that does not fall gives the wait up after the
+// discharge timeout. The interlock loop stays open; the converters keep their links.
+class LockedDischarge : public DischargeWait {
+protected:
+    LockedDischarge() {
+        m_driver.SetResponder([this](std::span<const uint16_t> r) {
+            auto answer = m_adc.Answer(r);
+            if (r.size() == 5 && (r[3] & 0xFF) == 151) {
+                answer[3] = static_cast<uint16_t>(151 | (0x1F << 8));
+            }
+            if (r.size() == 1 && (r[0] & 0xFF) == 152) {
+                answer[0] = static_cast<uint16_t>(152 | (0x02 << 8));
+            }
+            return answer;
+        });
+    }
+    // The interlock step on a winding that carries `amps`.
+    void EnterLock(float amps) {
+        SetAmps(amps);
+        EmptyStack();
+        ASSERT_TRUE(m_core.PushStep(CInstrCore::STEP_INTERLOCK, 0));
+        (void)LogText();
+        Tick();
+        ASSERT_EQ(m_core.GetStep(), CInstrCore::STEP_INTERLOCK);
+    }
+};
+
+TEST_F(LockedDischarge, TheLockShowsOnceTheWindingHasDischarged) {
+    ASSERT_NO_FATAL_FAILURE(EnterLock(0.5f));
+    EXPECT_EQ(m_core.GetStatus(), CInstrCore::STATUS_DISCHARGING);
+    for (int i = 0; i < 50; ++i) {
+        Tick();
+    }
+    EXPECT_EQ(m_core.GetStatus(), CInstrCore::STATUS_DISCHARGING);
+    SetAmps(0.002f);
+    for (int i = 0; i < 5 && m_core.GetStatus() != CInstrCore::STATUS_INTERLOCK; ++i) {
+        Tick();
+    }
+    EXPECT_EQ(m_core.GetStep(), CInstrCore::STEP_INTERLOCK);
+    EXPECT_EQ(m_core.GetStatus(), CInstrCore::STATUS_INTERLOCK);
+    EXPECT_FALSE(m_core.IsDischargeOverdue());
+    EXPECT_EQ(m_core.GetErrorBits(), 0);
+}
+
+TEST_F(LockedDischarge, ACurrentThatDoesNotFallGivesTheWaitUpAfterTheDischargeTimeout) {
+    ASSERT_NO_FATAL_FAILURE(EnterLock(0.5f));
+    int ticks = 1;
+    for (; ticks <= CInstrCore::DISCHARGE_TIMEOUT_CYCLES + 5 &&
+           m_core.GetStatus() != CInstrCore::STATUS_INTERLOCK;
+         ++ticks) {
+        Tick();
+    }
+    EXPECT_GT(ticks, CInstrCore::DISCHARGE_TIMEOUT_CYCLES);
+    EXPECT_EQ(m_core.GetStep(), CInstrCore::STEP_INTERLOCK);
+    EXPECT_EQ(m_core.GetStatus(), CInstrCore::STATUS_INTERLOCK);
+    EXPECT_TRUE(m_core.IsDischargeOverdue());
+    EXPECT_EQ(m_core.GetErrorBits(), CInstrCore::ERR_CURRENT_HIGH);
+    EXPECT_EQ(Count(LogText(), L"Discharge Timeout: Locked"), 1u);
+}
+
 // The step families on converters that keep their links: the acquisition stays healthy, so
 // only the missing permission to run (no ready) stops a run.
 class FamilySteps : public DischargeWait {
