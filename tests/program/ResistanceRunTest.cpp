@@ -360,7 +360,10 @@ TEST_F(TapRun, AnOnLoadTapChangeShowsTheRecordedStateUntilItsPopUpCloses) {
 
 // The same transformer after a heat run: windings and oil at 60 °C, and the engineer types the
 // temperature in. The winding reads higher by its copper's law and corrects back to what it has
-// at the reference temperature.
+// at the reference temperature. It cools by about 0.001 %/s while it is measured, which High
+// Accuracy does not call stable, so the engineer chooses Fast.
+// The stability criterion Fast, %/s.
+constexpr float kFastStability = 0.003f;
 constexpr std::string_view kWarmScenario =
     "preset=ynd11_oltc\nthermal.winding_c=60\nthermal.oil_c=60\nthermal.ambient_c=60\n";
 
@@ -377,6 +380,7 @@ TEST_F(WarmRun, AWarmWindingReadsHigherAndCorrectsBack) {
     d.Do([] {
         theSetupData->SetTempRef(kReferenceCelsius);
         theSetupData->SetCurrent(0, 10.0f);
+        theSetupData->SetResolution(kFastStability);
     });
     d.Click(Key(kResStartKey));
     ASSERT_TRUE(RunToTheEnd(600'000));
