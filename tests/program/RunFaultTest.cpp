@@ -96,7 +96,11 @@ TEST_P(RunFaults, EndWhileTheFaultLastsWithTheCausesOneErrorOnTheScreenAndOverTh
     ASSERT_TRUE(BannerShown());
 
     m_program.Switch(cause.on);
-    d.Advance(3'000);
+    // The banner stays through the switch-off, which waits until the bridge's current has stopped
+    // falling, and goes at its end, whether the run goes on or not.
+    for (int64_t waited = 0; BannerShown() && waited < 10'000; waited += 100) {
+        d.Advance(100);
+    }
     EXPECT_TRUE(OutputsOff());
     EXPECT_FALSE(BannerShown()) << "the supply is off";
     // The operator stops the run if it still goes on.
