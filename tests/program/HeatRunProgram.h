@@ -8,6 +8,7 @@
 #include "foundation/ui/WindowMessages.h"
 #include "platform/ui/testing/TestDriver.h"
 #include "testrecord/DataGlobals.h"
+#include "testrecord/LiveTest.h"
 #include "testrecord/MeasDataHR.h"
 #include "testrecord/PhaseStates.h"
 #include "testrecord/SetupData.h"
