@@ -39,33 +39,42 @@ namespace {
 constexpr int kResScreenDialogTop = 50;
 const std::wstring kResScreenNoValue = L"--.-";
 
-class ResScreenTest : public AppRig {
+// A YNd transformer in automatic mode with the screen of `app` open; `settings` sets what the
+// test needs before the screen is built.
+class WindingTableRig : public AppRig {
 protected:
-    ResScreenTest() {
-        driver.Do([] {
+    explicit WindingTableRig(
+        int app, const std::function<void()>& settings = [] {}) {
+        driver.Do([&settings] {
             LoadPrefixTexts();
             ResetViewGlobals();
             theSetupData->SetAutoMode(1);
             theDutData->SetConnection(0, CONNECTION_YN);
             theDutData->SetConnection(1, CONNECTION_D);
             theDutData->SetConnection(2, CONNECTION_NONE);
+            settings();
         });
         MakeDialogs();
-        Select(APP_RES);
+        Select(app);
         Rebuild();
     }
-    ~ResScreenTest() override {
+    ~WindingTableRig() override {
         driver.Do([] { ResetViewGlobals(); });
     }
+
+    // As the settings dialog tells every dialog after OK.
+    void Rebuild() { driver.Broadcast(WM_DATA_CHANGED, DATA_SETTINGS, 0); }
+};
+
+class ResScreenTest : public WindingTableRig {
+protected:
+    ResScreenTest() : WindingTableRig(APP_RES) {}
 
     CAppRes& Res() { return dynamic_cast<CAppRes&>(dialogs->ByApp(APP_RES)); }
     ui::WindowId Ctl(int id) { return driver.Ctl(Res().Id(), id); }
     std::wstring Text(int id) { return AppRig::Text(Res(), id); }
     bool Shown(int id) { return AppRig::Shown(Res(), id); }
     static int CellId(int w, int p) { return res_ids::kTable.cell + 3 * w + p; }
-
-    // As the settings dialog tells every dialog after OK.
-    void Rebuild() { driver.Broadcast(WM_DATA_CHANGED, DATA_SETTINGS, 0); }
 
     void Store(int slot, int w, int tap, int p, float ohms, float temp = 20.0f) {
         driver.Do([=] {
@@ -719,34 +728,19 @@ constexpr int kHrScreenDialogTop = 50;
 // The sixth preset of the windings' currents.
 constexpr int kPreset4A = item_sltn1_ids::kFirstButton + 5;
 
-class HeatRunTableTest : public AppRig {
+class HeatRunTableTest : public WindingTableRig {
 protected:
-    HeatRunTableTest() {
-        driver.Do([] {
-            LoadPrefixTexts();
-            ResetViewGlobals();
-            theSetupData->SetAutoMode(1);
-            theDutData->SetConnection(0, CONNECTION_YN);
-            theDutData->SetConnection(1, CONNECTION_D);
-            theDutData->SetConnection(2, CONNECTION_NONE);
-            for (int w = 0; w < 3; ++w) {
-                theSetupData->SetCurrent(w, 1.0f);
-            }
-        });
-        MakeDialogs();
-        Select(APP_HR);
-        Rebuild();
-    }
-    ~HeatRunTableTest() override {
-        driver.Do([] { ResetViewGlobals(); });
-    }
+    HeatRunTableTest()
+        : WindingTableRig(APP_HR, [] {
+              for (int w = 0; w < 3; ++w) {
+                  theSetupData->SetCurrent(w, 1.0f);
+              }
+          }) {}
 
     CAppHR& HR() { return dynamic_cast<CAppHR&>(dialogs->ByApp(APP_HR)); }
     ui::WindowId Ctl(int id) { return driver.Ctl(HR().Id(), id); }
     std::wstring Text(int id) { return AppRig::Text(HR(), id); }
 
-    // As the settings dialog tells every dialog after OK.
-    void Rebuild() { driver.Broadcast(WM_DATA_CHANGED, DATA_SETTINGS, 0); }
     void UseClassic(int resistors) {
         driver.Do([resistors] {
             theSetupData->SetAutoMode(0);
