@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <memory>
 #include <system_error>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -64,17 +65,31 @@ struct FaultPlan {
     std::atomic<bool> armed{false};
     FileStep step = FileStep::Write;
     int error = 0;
+    std::function<void()> reached;
     std::atomic<int> countdown{0};
 };
 
 FaultPlan g_faultPlan;
 
+void ArmFault(FileStep step, int error, std::function<void()> reached, int nth) {
+    g_faultPlan.step = step;
+    g_faultPlan.error = error;
+    g_faultPlan.reached = std::move(reached);
+    g_faultPlan.countdown.store(nth);
+    g_faultPlan.armed.store(true, std::memory_order_release);
+}
+
 // The errno a FileFaultScope injects into this occurrence of `step`, or 0.
 int InjectedFault(FileStep step) {
-    if (!g_faultPlan.armed.load(std::memory_order_acquire) || g_faultPlan.step != step) {
+    if (!g_faultPlan.armed.load(std::memory_order_acquire) || g_faultPlan.step != step ||
+        g_faultPlan.countdown.fetch_sub(1) != 1) {
         return 0;
     }
-    return g_faultPlan.countdown.fetch_sub(1) == 1 ? g_faultPlan.error : 0;
+    if (g_faultPlan.reached) {
+        g_faultPlan.reached();
+        return 0;
+    }
+    return g_faultPlan.error;
 }
 
 class Fd {
@@ -649,10 +664,11 @@ void ReportFileFailure(const Error& error) {
 }
 
 FileFaultScope::FileFaultScope(FileStep step, int error, int nth) {
-    g_faultPlan.step = step;
-    g_faultPlan.error = error;
-    g_faultPlan.countdown.store(nth);
-    g_faultPlan.armed.store(true, std::memory_order_release);
+    ArmFault(step, error, nullptr, nth);
+}
+
+FileFaultScope::FileFaultScope(FileStep step, std::function<void()> reached, int nth) {
+    ArmFault(step, 0, std::move(reached), nth);
 }
 
 FileFaultScope::~FileFaultScope() {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -140,6 +141,9 @@ enum class FileStep { Create, Write, Fsync, Rename, Delete };
 class FileFaultScope {
 public:
     FileFaultScope(FileStep step, int error, int nth = 1);
+    // Instead of failing, the step calls `reached` there and then goes on: a test holds the
+    // operation at a known point, to kill the process that waits in it.
+    FileFaultScope(FileStep step, std::function<void()> reached, int nth = 1);
     ~FileFaultScope();
     FileFaultScope(const FileFaultScope&) = delete;
     FileFaultScope& operator=(const FileFaultScope&) = delete;

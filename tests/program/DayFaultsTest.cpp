@@ -1,8 +1,8 @@
 // Faults in the middle of a day's runs, one application after another on the same transformer:
 // the interlock opened, the emergency button, the supply failing, the instrument overheating and
-// the program standing still. Each run ends with its cause's error and lock and the current off;
-// what it had measured before stays in the test and in its automatic save; once the fault has
-// gone, the same run again measures whole.
+// the program standing still. Each run ends by itself, nobody stopping it, with its cause's error
+// and lock and the current off; what it had measured before stays in the test and in its
+// automatic save; once the fault has gone, the same run again measures whole.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -171,17 +171,11 @@ TEST_P(DayFaults, EndWithTheCauseKeepWhatWasMeasuredAndRunWholeOnceTheFaultHasGo
     }
     int64_t runningMs = 0;
     std::optional<int> atFault;
-    int pollsSinceFault = 0;
-    bool stopped = false;
+    // Nobody stops the faulted run: it ends by itself.
     const std::string outcome = RunScripted(
         m_program, m_client, c.step,
         [&](const std::string& now) {
             if (atFault) {
-                // The operator stops a run that still goes on, as the lock asks.
-                if (++pollsSinceFault == 12 && now.starts_with("1") && !stopped) {
-                    m_client.Set("MEAS:Stop");
-                    stopped = true;
-                }
                 return;
             }
             runningMs += now.starts_with("1") ? 250 : 0;

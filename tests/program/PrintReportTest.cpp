@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "editors/files/FileIds.h"
@@ -29,6 +29,20 @@ namespace program_test {
 namespace {
 
 using testkit::PrintedLines;
+
+// Whether `text` is laid out as `layout`, each '9' in it standing for a digit.
+bool LaidOutAs(std::string_view text, std::string_view layout) {
+    if (text.size() != layout.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (layout[i] == '9' ? !digit : text[i] != layout[i]) {
+            return false;
+        }
+    }
+    return true;
+}
 
 std::string Padded(std::string text, size_t width) {
     text.resize(width, ' ');
@@ -121,8 +135,7 @@ TEST_F(PrintOnAFile, AStoredTestPrintedThroughTheFileMenuLandsInTheFile) {
     ASSERT_EQ(lines.size(), 7u) << testing::PrintToString(lines);
     // The head: the product, the time of printing, this instrument and its firmware.
     EXPECT_EQ(lines[0], "   QM7405");
-    EXPECT_TRUE(std::regex_match(lines[1], std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")))
-        << lines[1];
+    EXPECT_TRUE(LaidOutAs(lines[1], "9999-99-99 99:99:99")) << lines[1];
     const std::string serial = plat::EncodeUtf8(d.Read<std::wstring>([] {
         std::wstring text;
         theMeasSystem->GetSerialNumberText(text);

@@ -3,7 +3,8 @@
 
 The real program runs headless on the simulator and a plain socket client works through a day:
 winding resistance, turns ratio, demagnetisation, vector group and heat run, in that order. At
-random moments (a seeded generator; the seed is printed and can be given) the program is killed
+random moments (a seeded generator: a fixed seed unless --seed gives another; it is printed) the
+program is killed
 with SIGKILL, wherever it is: starting, taking the settings, measuring, saving. Each start is
 killed at a moment drawn evenly from the time the rest of the day would take it (its start and
 the runs still to come; at least twice its start and first run), so that the kills fall all
@@ -23,6 +24,11 @@ with it, so no refusal is expected) and the day goes on with the run the kill cu
 run is marked so that its records are its own: the manual temperature of a resistance run and
 the test voltage of a turns ratio run grow from run to run. A day done, the program is ended in
 order and checked the same way, and the next day begins on a fresh data root.
+
+Every run the client sees end must end without error, and the heat run's measurement starts on
+one MEAS:Continue: the transformer is sound and the program has just started on it. A run is
+bounded by the program's clock (the simulator's panel tells it), not by the client's: a machine
+that cannot keep up slows the program's clock down.
 
 At the end it prints the seed and the counts: kills (and what the client was doing at each),
 days, measurements confirmed, whole files read. The seed repeats the delays from each start to
@@ -46,7 +52,7 @@ import time
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pyvisa_client import STARTED, exp, free_port, wait_for_line  # noqa: E402
+from pyvisa_client import STARTED, exp, free_port, program_clock_s, wait_for_line  # noqa: E402
 from pyvisa_client import fixed as pyvisa_fixed  # noqa: E402
 
 DAY = ("RES", "TR", "DEM", "VGD", "HR")
@@ -80,16 +86,12 @@ KILL_SPAN = 2.0
 
 QUERY_TIMEOUT_S = 20.0
 POLL_S = 0.05
-# Simulated seconds a run may take before it counts as hung.
+# Seconds of the program's clock a run may take before it counts as hung.
 RUN_BOUND_SIM_S = 1200.0
-# Simulated seconds the heat run's timer waits in standby before MEAS:Continue starts its
-# measurement (the opening nulls the offsets first), and between retries.
-HR_CONTINUE_SIM_S = 30.0
-HR_RETRY_SIM_S = 60.0
 STARTUP_S = 120.0
 TERM_WAIT_S = 30.0
-# A run that ends with a measurement error is run again, up to this many times in a row.
-ERROR_RETRIES = 3
+# The kill moments' seed unless --seed gives another.
+SEED = 7405
 
 
 class Gone(Exception):
@@ -319,48 +321,38 @@ def check_data_root(saved_results, data, sessions, current, counts):
 # --- The runs.
 
 
-def follow_run(remote, app, time_scale, doing):
-    """Starts the chosen application and follows its run to its end: True when it ended
-    without error."""
+def follow_run(remote, app, clock, doing):
+    """Starts the chosen application and follows its run to its end, which must come without
+    error within RUN_BOUND_SIM_S of the program's clock (`clock()`, in seconds). The heat run's
+    timer, once started, waits for MEAS:Continue to start its measurement: it is sent once."""
     remote.write("MEAS:App " + app)
     doing[0] = "hand-over"
     remote.write("RemoteToLocal")
     check(remote.query("MEAS:App?") == app, "MEAS:App %s was not taken" % app)
     remote.write("MEAS:Start")
     doing[0] = "run " + app
-    started = time.monotonic()
+    started = clock()
     seen = []
     been_testing = False
-    measured = False
-    waiting_since = started
-    continues = 0
+    continued = False
     while True:
-        now = time.monotonic()
         testing = remote.query("Testing?")
         state = remote.query("MEAS:State?")
         if not seen or seen[-1] != (testing, state):
             seen.append((testing, state))
-            waiting_since = now
         been_testing = been_testing or testing == "1"
-        measured = measured or state not in ("Standby", "OffsetNulling")
         if been_testing and testing == "0" and state == "Standby":
             break
-        # The heat run's timer waits in standby for MEAS:Continue to start the measurement.
-        if app == "HR" and testing == "1" and state == "Standby" and not measured:
-            bound = HR_CONTINUE_SIM_S if continues == 0 else HR_RETRY_SIM_S
-            if now - waiting_since > bound / time_scale and continues < 3:
-                remote.write("MEAS:Continue")
-                continues += 1
-                waiting_since = now
-        check(now - started < RUN_BOUND_SIM_S / time_scale,
-              "the %s run did not end: %s" % (app, seen[-12:]))
+        if app == "HR" and testing == "1" and not continued:
+            remote.write("MEAS:Continue")
+            continued = True
+        check(clock() - started < RUN_BOUND_SIM_S,
+              "the %s run did not end within %g s of the program's clock: %s"
+              % (app, RUN_BOUND_SIM_S, seen[-12:]))
         time.sleep(POLL_S)
     doing[0] = "read " + app
     error = remote.query("MEAS:Error?")
-    if error != "NoError":
-        print("kill_day: the %s run ended with %s" % (app, error), flush=True)
-        return False
-    return True
+    check(error == "NoError", "the %s run ended with %s: %s" % (app, error, seen[-12:]))
 
 
 def values(reply, count):
@@ -480,7 +472,13 @@ class Day:
     def run_on(self, program, session, doing):
         """Runs the rest of the day on this program; True when the day is done."""
         remote = self.open(program, doing)
-        errors = 0
+
+        def clock():
+            try:
+                return program_clock_s(self.data, QUERY_TIMEOUT_S)
+            except OSError as e:
+                raise Gone("clock?: %s" % e) from e
+
         while self.next_run < len(DAY):
             app = DAY[self.next_run]
             marker = self.mark(app)
@@ -491,17 +489,10 @@ class Day:
             elif app == "TR":
                 remote.write("TR:SET:Meas:Voltage %.2f" % marker)
             began = time.monotonic()
-            ended = follow_run(remote, app, self.args.time_scale, doing)
+            follow_run(remote, app, clock, doing)
             if self.args.verbose:
-                print("kill_day:   %s %s in %.1f s" % (app, "ended" if ended else "failed",
-                                                     time.monotonic() - began), flush=True)
-            if not ended:
-                errors += 1
-                self.counts["runs with an error"] += 1
-                check(errors < ERROR_RETRIES, "%d %s runs in a row ended with an error"
-                      % (errors, app))
-                continue
-            errors = 0
+                print("kill_day:   %s ended in %.1f s" % (app, time.monotonic() - began),
+                      flush=True)
             confirm = READERS[app](remote, session, marker)
             # Every DATA query has answered: the measurement is the client's now.
             confirm()
@@ -575,7 +566,8 @@ def parse_args(argv):
     parser.add_argument("executable", help="the program, build/app/testset")
     parser.add_argument("saved_results", help="the saved results reader, build/tests/saved_results")
     parser.add_argument("--kills", type=int, default=5, help="kills to make (default 5)")
-    parser.add_argument("--seed", type=int, default=None, help="the kill moments' seed")
+    parser.add_argument("--seed", type=int, default=SEED,
+                        help="the kill moments' seed (default %d)" % SEED)
     parser.add_argument("--time-scale", type=float, default=50.0,
                         help="the program's --time-scale (default 50)")
     parser.add_argument("--keep", action="store_true", help="keep the data roots")
@@ -588,7 +580,7 @@ def parse_args(argv):
 
 def main(argv):
     args = parse_args(argv)
-    seed = args.seed if args.seed is not None else random.SystemRandom().randrange(2 ** 31)
+    seed = args.seed
     print("kill_day: seed %d, %d kills, time scale %g" % (seed, args.kills, args.time_scale),
           flush=True)
     counts = collections.Counter()
@@ -602,7 +594,7 @@ def main(argv):
           "read, %.0f s" % (seed, kills, counts["days"], counts["measurements confirmed"],
                             counts["whole files"], time.monotonic() - started))
     for name in sorted(counts):
-        if name.startswith("killed: ") or name == "runs with an error":
+        if name.startswith("killed: "):
             print("  %-26s %d" % (name, counts[name]))
     print("kill_day: ok")
     return 0

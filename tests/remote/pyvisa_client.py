@@ -10,6 +10,7 @@ read back, GTL; then the same results read from the test the program saved autom
 
 Usage: pyvisa_client.py TESTSET_EXECUTABLE SAVED_RESULTS
 """
+import functools
 import os
 import select
 import socket
@@ -24,6 +25,8 @@ import pyvisa
 # Fast enough for a short test, slow enough for the simulated hardware's 10 ms grid on a
 # loaded machine.
 TIME_SCALE = 50
+# Seconds of the program's clock after which a run that has not ended is a hang.
+RUN_BOUND_S = 6000
 RES_WINDINGS = 3
 PHASES = 3
 
@@ -55,6 +58,27 @@ def wait_for_line(process, markers, limit_s=60):
     return text
 
 
+def program_clock_s(data, timeout_s=60):
+    """The program's clock, in seconds since its start, as the simulator's panel in the data root
+    tells it: what a run takes is bounded by it, since on a machine that cannot keep up the clock
+    runs slower than its scale and the client's own clock would cut the run short. The socket's
+    timeout only guards against a program that no longer answers at all."""
+    with socket.socket(socket.AF_UNIX) as s:
+        s.settimeout(timeout_s)
+        s.connect(os.path.join(data, "sim-panel.sock"))
+        s.sendall(b"clock?\n")
+        reply = b""
+        while not reply.endswith(b"\n"):
+            chunk = s.recv(64)
+            if not chunk:
+                break
+            reply += chunk
+    text = reply.decode("ascii", "replace").strip()
+    if not text.startswith("ok "):
+        raise OSError("the simulator's panel answered %r to clock?" % text)
+    return int(text[3:]) / 1000.0
+
+
 def check(condition, what):
     if not condition:
         raise AssertionError(what)
@@ -71,11 +95,12 @@ def set_and_check(instrument, command, reply):
     check_reply(instrument, command.split(" ")[0] + "?", reply)
 
 
-def follow_to_standby(instrument, ended, limit_s, poll_s, overdue):
+def follow_to_standby(instrument, ended, limit_s, poll_s, overdue, clock):
     """Testing? and MEAS:State? asked every `poll_s` until the instrument is idle in standby
     and `ended(seen)` holds, `seen` being the pairs of answers as they changed; returns them.
-    Fails with the text `overdue(seen)` once `limit_s` have passed."""
-    deadline = time.monotonic() + limit_s
+    Fails with the text `overdue(seen)` once `limit_s` of the program's clock (`clock()`, in
+    seconds) have passed."""
+    deadline = clock() + limit_s
     seen = []
     while True:
         testing = instrument.query("Testing?")
@@ -84,20 +109,21 @@ def follow_to_standby(instrument, ended, limit_s, poll_s, overdue):
             seen.append((testing, state))
         if testing == "0" and state == "Standby" and ended(seen):
             return seen
-        if time.monotonic() >= deadline:
+        if clock() >= deadline:
             raise AssertionError(overdue(seen))
         time.sleep(poll_s)
 
 
-def follow_run(instrument, application):
+def follow_run(instrument, application, clock):
     """The application chosen and handed over, its run started and followed to its end: the
     run measures, then the instrument is back in standby, not testing, without error."""
     instrument.write("MEAS:App " + application)
     instrument.write("RemoteToLocal")
     check_reply(instrument, "MEAS:App?", application)
     instrument.write("MEAS:Start")
-    seen = follow_to_standby(instrument, lambda seen: len(seen) > 1, 120, 0.05,
-                             lambda seen: "the %s run did not end: %s" % (application, seen))
+    seen = follow_to_standby(instrument, lambda seen: len(seen) > 1, RUN_BOUND_S, 0.05,
+                             lambda seen: "the %s run did not end: %s" % (application, seen),
+                             clock)
     check(("1", "Measuring") in seen, "the %s run measured: %s" % (application, seen))
     check_reply(instrument, "MEAS:Error?", "NoError")
 
@@ -232,10 +258,11 @@ def main():
             set_and_check(instrument, "TR:SET:Meas:Voltage 40", "40.000")
             set_and_check(instrument, "TR:SET:Meas:Frequency 60", "60.000")
 
-            follow_run(instrument, "RES")
+            clock = functools.partial(program_clock_s, data)
+            follow_run(instrument, "RES", clock)
             check_reply(instrument, "Mode?", "Remote")
             res_replies = {f: instrument.query("RES:DATA:%s?" % f) for f in "RIUT"}
-            follow_run(instrument, "TR")
+            follow_run(instrument, "TR", clock)
             tr_replies = {f: instrument.query("TR:DATA:%s?" % f) for f in TR_FIELDS}
             check_reply(instrument, "TR:DATA:Connection:RV?", "A-N:a-c,B-N:b-a,C-N:c-b")
 

@@ -52,10 +52,11 @@ sys.dont_write_bytecode = True
 import remote_screen  # noqa: E402
 from pyvisa_client import STARTED as PROGRAM_STARTED  # noqa: E402
 from pyvisa_client import (exp, fixed, float32, follow_to_standby, free_port,  # noqa: E402
-                           res_data, saved_results, wait_for_line)
+                           program_clock_s, res_data, saved_results, wait_for_line)
 
 # Fast, and still slow enough for the simulated hardware's 10 ms grid: a machine that cannot
-# keep up slows the program's clock down by itself.
+# keep up slows the program's clock down by itself. What a run may take is bounded by the
+# program's clock (the simulator's panel tells it), never by the script's.
 TIME_SCALE = 100
 IN_NAMESPACE = "TESTSET_DAY_NAMESPACE"
 QUERY_TIMEOUT_MS = 10000
@@ -95,10 +96,18 @@ RES_CURRENT_A = 5
 DEM_CYCLES = 20
 HR_INTERVAL_S = 30
 HR_POINTS = 10
-# The heat-run samples from this many seconds after a series' first one have settled (the LV
-# delta settles with a time constant of about 40 s).
+# Every heat-run sample lies within HR_SETTLING_TOLERANCE of the winding from a series' first
+# one on, and within HR_TOLERANCE from HR_SETTLED_S after it: the LV delta settles with a time
+# constant of about 40 s, and the run waits at most two minutes for its first sample, by which
+# time the charge's excess has fallen to a few per cent (a reading of the charge itself is many
+# times the winding).
+HR_SETTLING_TOLERANCE = 0.05
 HR_SETTLED_S = 240
 RISE_INTERVAL_S = 60
+# Seconds of the program's clock within which the tap changer walk, and a run the operator starts
+# on the screen, must have ended.
+WALK_BOUND_S = 15000
+SCREEN_RUN_BOUND_S = 9000
 RISE_STABLE_H = 0.1
 SETTINGS = (
     ("DUT:SET:WindingName Primary,Secondary,Tertiary", "Primary,Secondary,Tertiary"),
@@ -145,6 +154,13 @@ class DayFailure(AssertionError):
 
 STEP = ["start"]
 STARTED = time.monotonic()
+# The data root of the program of the day, whose simulator's panel tells the program's clock.
+DATA_ROOT = [None]
+
+
+def clock():
+    """The program's clock in seconds."""
+    return program_clock_s(DATA_ROOT[0])
 
 
 @contextlib.contextmanager
@@ -231,33 +247,32 @@ def floats(text):
 
 def wait_testing(instrument, name):
     """A start takes a moment to be placed: Testing? reads 1 from then on."""
-    deadline = time.monotonic() + 30
+    deadline = clock() + 60
     while instrument.query("Testing?") != "1":
-        check(time.monotonic() < deadline, "%s: Testing? did not read 1 after the start" % name)
+        check(clock() < deadline, "%s: Testing? did not read 1 after the start" % name)
         time.sleep(POLL_S)
 
 
 def follow(instrument, name, bound_s, on_poll=None, was_testing=False):
     """Follows a started run through Testing? and MEAS:State? until the instrument is idle again
-    (once it has been testing), then MEAS:Error? must read NoError. on_poll(testing, state, held)
-    may act while it waits (held: seconds since the state changed). The states seen, in order."""
-    start = time.monotonic()
-    since = start
+    (once it has been testing), then MEAS:Error? must read NoError. on_poll(testing, state) may
+    act while it waits. `bound_s` is in seconds of the program's clock. The states seen, in
+    order."""
+    start = clock()
     seen = []
     while True:
         testing = instrument.query("Testing?")
         state = instrument.query("MEAS:State?")
-        now = time.monotonic()
         if not seen or seen[-1] != (testing, state):
             seen.append((testing, state))
-            since = now
         was_testing = was_testing or testing == "1"
         if was_testing and testing == "0" and state == "Standby":
             break
-        if on_poll is not None and on_poll(testing, state, now - since):
-            since = now
-        check(now - start < bound_s,
-              "%s did not end within %d s: Testing?/MEAS:State? %s" % (name, bound_s, seen[-12:]))
+        if on_poll is not None:
+            on_poll(testing, state)
+        check(clock() - start < bound_s,
+              "%s did not end within %d s of the program's clock: Testing?/MEAS:State? %s"
+              % (name, bound_s, seen[-12:]))
         time.sleep(POLL_S)
     error = instrument.query("MEAS:Error?")
     check(error == "NoError", "%s: MEAS:Error? answered %s after %s" % (name, error, seen[-12:]))
@@ -290,31 +305,31 @@ def tap_changer_on_screen(program, instrument, screen, tool):
     time.sleep(3)
     screen.press(remote_screen.TAP_CONFIRM_CONTINUE)
     wait_testing(instrument, "TCT")
-    deadline = time.monotonic() + 150
+    deadline = clock() + WALK_BOUND_S
     changes = []
     while len(changes) < len(TAP_WALK):
         check(instrument.query("Testing?") == "1",
               "the run ended after %d of %d tap changes" % (len(changes), len(TAP_WALK)))
-        check(time.monotonic() < deadline, "the walk did not go on after %d tap changes"
+        check(clock() < deadline, "the walk did not go on after %d tap changes"
               % len(changes))
         if remote_screen.waits_for_tap_change(program.data):
             triggered = len(remote_screen.scope_lines(program.data))
             program.switch("tap=" + TAP_WALK[len(changes)])
             changes.append(TAP_WALK[len(changes)])
             while (len(remote_screen.scope_lines(program.data)) == triggered
-                   and time.monotonic() < deadline):
+                   and clock() < deadline):
                 time.sleep(POLL_S)
         time.sleep(POLL_S)
     # The last transition stored, the confirmation of the next phase comes.
     while len(saved(tool, program.data, "TC")) < len(TAP_WALK):
-        check(time.monotonic() < deadline, "the last transition was not saved")
+        check(clock() < deadline, "the last transition was not saved")
         time.sleep(0.2)
     for _ in range(5):
         time.sleep(0.5)
         if instrument.query("Testing?") == "0":
             break
         screen.press(TAP_CONFIRM_CANCEL)
-    follow(instrument, "TCT", 30, was_testing=True)
+    follow(instrument, "TCT", 3000, was_testing=True)
 
 
 def check_tap_changer(tool, data):
@@ -345,9 +360,12 @@ def screen_run(instrument, tool, data, kind, key):
     saved_before = len(saved(tool, data, kind))
     key()
     follow_to_standby(
-        instrument, lambda seen: len(saved(tool, data, kind)) > saved_before, 90, 0.2,
-        lambda seen: "%s did not end within 90 s: Testing?/MEAS:State? %s, %d records saved"
-        % (kind, seen[-12:], len(saved(tool, data, kind))))
+        instrument, lambda seen: len(saved(tool, data, kind)) > saved_before, SCREEN_RUN_BOUND_S,
+        0.2,
+        lambda seen: "%s did not end within %d s of the program's clock: Testing?/MEAS:State? "
+        "%s, %d records saved" % (kind, SCREEN_RUN_BOUND_S, seen[-12:],
+                                  len(saved(tool, data, kind))),
+        clock)
     error = instrument.query("MEAS:Error?")
     check(error == "NoError", "%s: MEAS:Error? answered %s" % (kind, error))
 
@@ -476,26 +494,27 @@ def check_demagnetisation(instrument, tool, data):
 
 
 def heat_run(instrument):
-    """MEAS:Start starts the timer (the switch-off of the heating); MEAS:Continue the samples
-    once the run stands by waiting for it (again, should the first come while the run still
-    opens)."""
-    continues = [0]
+    """MEAS:Start starts the timer (the switch-off of the heating); one MEAS:Continue, sent as
+    soon as the run is testing, starts the samples: the program keeps it until the run has
+    opened. The run then measures and ends by itself once its samples are taken."""
+    continued = []
 
-    def on_poll(testing, state, held_s):
-        if testing == "1" and state == "Standby" and held_s > 1.0 and continues[0] < 5:
+    def on_poll(testing, state):
+        if testing == "1" and not continued:
             instrument.write("MEAS:Continue")
-            continues[0] += 1
-            return True
-        return False
+            continued.append(state)
 
-    remote_run(instrument, "HR", 120, on_poll)
-    check(continues[0] >= 1, "the samples started without MEAS:Continue")
+    seen = remote_run(instrument, "HR", 12000, on_poll)
+    check(continued, "the heat run ended before MEAS:Continue: %s" % seen)
+    check(any(state not in ("Standby", "OffsetNulling") for state in seen),
+          "the heat run never measured after MEAS:Continue: %s" % seen)
 
 
 def check_heat_run(instrument, tool, data):
     """Each series HR:DATA:Test? names and each sample HR:DATA? answers as saved: the HV phase
     and the LV pair measured with it, the set number of samples at the set interval, their
-    resistances at the winding's temperature once settled."""
+    resistances at the winding's temperature from the first on, within a few per cent while the
+    winding still settles."""
     rows = saved_results(tool, data)
     series = [f for k, f in rows if k == "HR"]
     samples = [f for k, f in rows if k == "HRS"]
@@ -524,30 +543,27 @@ def check_heat_run(instrument, tool, data):
             elapsed = int(sample["elapsed"])
             first = elapsed if first is None else first
             at = WINDING_CELSIUS if celsius > 1e38 else celsius
-            if elapsed - first >= HR_SETTLED_S:
-                check(off_by(r, resistance_at(ohms, at)) <= HR_TOLERANCE,
-                      "%s sample %s (%d s): %.5f Ohm, the winding %.5f Ohm at %.1f degC"
-                      % (name, sample["sample"], elapsed, r, resistance_at(ohms, at), at))
-            else:
-                check(r > 0 and math.isfinite(r), "%s sample %s: %s Ohm" % (
-                    name, sample["sample"], sample["R"]))
+            tolerance = HR_TOLERANCE if elapsed - first >= HR_SETTLED_S else HR_SETTLING_TOLERANCE
+            check(off_by(r, resistance_at(ohms, at)) <= tolerance,
+                  "%s sample %s (%d s): %.5f Ohm, the winding %.5f Ohm at %.1f degC (%g %%)"
+                  % (name, sample["sample"], elapsed, r, resistance_at(ohms, at), at,
+                     100 * tolerance))
 
 
 def temperature_rise(instrument):
     """MEAS:Start starts step 1; once its temperatures have been stable (TRISE:MEAS:State?
-    Step1Waiting) MEAS:Start again ends the test, which has no step at rated current."""
-    nexts = [0]
+    Step1Waiting) one MEAS:Start again (Next) ends the test, which has no step at rated
+    current."""
+    nexts = []
 
-    def on_poll(testing, state, held_s):
-        if testing == "1" and nexts[0] < 3 and \
+    def on_poll(testing, state):
+        if testing == "1" and not nexts and \
                 instrument.query("TRISE:MEAS:State?") == "Step1Waiting":
             instrument.write("MEAS:Start")
-            nexts[0] += 1
-            return True
-        return False
+            nexts.append(state)
 
-    remote_run(instrument, "TRISE", 120, on_poll)
-    check(nexts[0] >= 1, "the test ended without reaching Step1Waiting")
+    remote_run(instrument, "TRISE", 12000, on_poll)
+    check(nexts, "the test ended without reaching Step1Waiting")
 
 
 def check_temperature_rise(instrument, tool, data):
@@ -614,6 +630,7 @@ def set_and_read_back(instrument, settings):
 
 def day(executable, tool, data):
     program = Program(executable, data)
+    DATA_ROOT[0] = data
     manager = None
     try:
         # The probes on the transformer: the room, the top oil and the HV winding.
@@ -658,18 +675,18 @@ def day(executable, tool, data):
             set_and_read_back(instrument, SETTINGS)
 
         with step("winding resistance"):
-            remote_run(instrument, "RES", 150)
+            remote_run(instrument, "RES", 15000)
             reply = instrument.query("Mode?")
             check(reply == "Remote", "Mode? answered %s after the run" % reply)
             check_resistance(instrument, tool, data)
         with step("turns ratio"):
-            remote_run(instrument, "TR", 60)
+            remote_run(instrument, "TR", 6000)
             check_turns_ratio(instrument, tool, data)
         with step("vector group"):
-            remote_run(instrument, "VGD", 60)
+            remote_run(instrument, "VGD", 6000)
             check_vector_group(instrument, tool, data)
         with step("demagnetisation"):
-            remote_run(instrument, "DEM", 120)
+            remote_run(instrument, "DEM", 12000)
             check_demagnetisation(instrument, tool, data)
         with step("heat run"):
             heat_run(instrument)

@@ -3,6 +3,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -139,6 +140,21 @@ TEST_F(SimPanelSocketTest, SwitchesReachTheHardwareAndRefusalsSayWhy) {
 }
 
 // A line beyond the limit is refused once, none of it acts, and the next line is served.
+// The program's clock, not the client's: it stands while the clock does and moves with it.
+TEST_F(SimPanelSocketTest, TellsTheProgramsClock) {
+    const plat::ClockScope installed(m_clock);
+    auto server = Start();
+    ASSERT_TRUE(server);
+    Client client(m_path);
+    ASSERT_TRUE(client.Connected());
+    const std::string before = client.Ask("clock?");
+    ASSERT_TRUE(m_clock.AdvanceBy(std::chrono::milliseconds(1'234)));
+    const std::string after = client.Ask("clock?");
+    ASSERT_TRUE(before.starts_with("ok ")) << before;
+    ASSERT_TRUE(after.starts_with("ok ")) << after;
+    EXPECT_EQ(std::stoll(after.substr(3)) - std::stoll(before.substr(3)), 1'234);
+}
+
 TEST_F(SimPanelSocketTest, OverlongLineIsRefusedWhole) {
     auto server = Start();
     ASSERT_TRUE(server);

@@ -15,7 +15,8 @@ namespace sim {
 class Hardware;
 
 // The simulator's runtime switches over a local stream socket: each client sends "name=value"
-// lines and gets "ok" or "error: <reason>" back for each, in order. Each client is served on a
+// lines and gets "ok" or "error: <reason>" back for each, in order; the line "clock?" gets "ok "
+// and the program's clock in milliseconds since its start. Each client is served on a
 // thread of its own; the hardware takes its own lock, so switches may arrive while the
 // instrument runs. A client that sends faster than it reads its answers is slowed down, never
 // dropped: reading from it pauses until its answers are sent. A last line without a newline

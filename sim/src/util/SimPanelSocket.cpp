@@ -4,10 +4,13 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/base/Clock.h"
 #include "sim/ControlPanel.h"
 
 namespace sim {
 namespace {
+
+constexpr std::string_view kClockQuery = "clock?";
 
 // Cuts a client's bytes into lines and answers each; what it gives is sent before the client's
 // next bytes are read.
@@ -53,6 +56,11 @@ private:
     std::string Answer(std::string_view line) {
         if (!line.empty() && line.back() == '\r') {
             line.remove_suffix(1);
+        }
+        // A client bounds what it waits for by the program's time, not by its own: on a
+        // machine that falls behind, the clock runs slower than its scale.
+        if (line == kClockQuery) {
+            return "ok " + std::to_string(plat::TheClock().MonotonicMs()) + "\n";
         }
         auto refusal = m_panel.Apply(line);
         return refusal ? "error: " + *refusal + "\n" : std::string("ok\n");
