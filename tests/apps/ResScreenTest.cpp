@@ -64,6 +64,24 @@ protected:
 
     // As the settings dialog tells every dialog after OK.
     void Rebuild() { driver.Broadcast(WM_DATA_CHANGED, DATA_SETTINGS, 0); }
+    void UseClassic(int resistors) {
+        driver.Do([resistors] {
+            theSetupData->SetAutoMode(0);
+            theSetupData->SetClsMode(resistors);
+        });
+        Rebuild();
+    }
+    // A touch on the second resistor's `label` opens the keyboard on "R2", which takes an X.
+    void AppendXToTheSecondLabel(ui::WindowId label) {
+        driver.Click(label);
+        ASSERT_TRUE(driver.FindTop(keyboard_ids::kDialog));
+        const ui::WindowId keyboard = driver.Top(keyboard_ids::kDialog);
+        EXPECT_EQ(driver.Text(keyboard).substr(0, 3), L"2: ");
+        EXPECT_EQ(driver.Text(driver.Ctl(keyboard, keyboard_ids::kEntry)), L"R2");
+        driver.Type(L"X");
+        driver.Click(driver.Ctl(keyboard, keyboard_ids::kOk));
+        EXPECT_FALSE(driver.FindTop(keyboard_ids::kDialog));
+    }
 };
 
 class ResScreenTest : public WindingTableRig {
@@ -592,19 +610,8 @@ TEST_F(ResScreenTest, TheActualTemperatureIsShownOutsideARun) {
 }
 
 TEST_F(ResScreenTest, AResistorLabelIsEditedOnTheKeyboard) {
-    driver.Do([] {
-        theSetupData->SetAutoMode(0);
-        theSetupData->SetClsMode(2);
-    });
-    Rebuild();
-    driver.Click(Ctl(res_ids::kTable.resistorLabel + 1));
-    ASSERT_TRUE(driver.FindTop(keyboard_ids::kDialog));
-    const ui::WindowId keyboard = driver.Top(keyboard_ids::kDialog);
-    EXPECT_EQ(driver.Text(keyboard).substr(0, 3), L"2: ");
-    EXPECT_EQ(driver.Text(driver.Ctl(keyboard, keyboard_ids::kEntry)), L"R2");
-    driver.Type(L"X");
-    driver.Click(driver.Ctl(keyboard, keyboard_ids::kOk));
-    EXPECT_FALSE(driver.FindTop(keyboard_ids::kDialog));
+    UseClassic(2);
+    ASSERT_NO_FATAL_FAILURE(AppendXToTheSecondLabel(Ctl(res_ids::kTable.resistorLabel + 1)));
     EXPECT_EQ(Text(res_ids::kTable.resistorLabel + 1), L"R2X");
     EXPECT_EQ(driver.Read<std::wstring>([this] { return Res().ResistorLabel(1); }), L"R2X");
 }
@@ -714,11 +721,7 @@ TEST_F(ResScreenTest, TheViewSwitchShowsTheListOrTheGraphicView) {
             Screenshot("res-list");
         }
     }
-    driver.Do([] {
-        theSetupData->SetAutoMode(0);
-        theSetupData->SetClsMode(3);
-    });
-    Rebuild();
+    UseClassic(3);
     Screenshot("res-classic");
 }
 
@@ -740,14 +743,6 @@ protected:
     CAppHR& HR() { return dynamic_cast<CAppHR&>(dialogs->ByApp(APP_HR)); }
     ui::WindowId Ctl(int id) { return driver.Ctl(HR().Id(), id); }
     std::wstring Text(int id) { return AppRig::Text(HR(), id); }
-
-    void UseClassic(int resistors) {
-        driver.Do([resistors] {
-            theSetupData->SetAutoMode(0);
-            theSetupData->SetClsMode(resistors);
-        });
-        Rebuild();
-    }
 
     // A touch on the control itself, or, for a control that lets touches through, just below
     // it, where the dialog takes them.
@@ -846,14 +841,7 @@ TEST_F(HeatRunTableTest, TheClassicCurrentIsPickedBesideItsValue) {
 // The label names the series the next run records the resistor into.
 TEST_F(HeatRunTableTest, AResistorLabelIsEditedOnTheKeyboard) {
     UseClassic(2);
-    driver.Click(Ctl(hr_ids::kTable.resistorLabel + 1));
-    ASSERT_TRUE(driver.FindTop(keyboard_ids::kDialog));
-    const ui::WindowId keyboard = driver.Top(keyboard_ids::kDialog);
-    EXPECT_EQ(driver.Text(keyboard).substr(0, 3), L"2: ");
-    EXPECT_EQ(driver.Text(driver.Ctl(keyboard, keyboard_ids::kEntry)), L"R2");
-    driver.Type(L"X");
-    driver.Click(driver.Ctl(keyboard, keyboard_ids::kOk));
-    EXPECT_FALSE(driver.FindTop(keyboard_ids::kDialog));
+    ASSERT_NO_FATAL_FAILURE(AppendXToTheSecondLabel(Ctl(hr_ids::kTable.resistorLabel + 1)));
     EXPECT_EQ(Text(hr_ids::kTable.resistorLabel + 1), L"R2X");
 
     // The edit has given its focus up: the next touch opens the keyboard again.
