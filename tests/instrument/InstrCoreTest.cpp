@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -328,6 +330,22 @@ protected:
         }
         return -1;
     }
+    // Converters that keep their links, and a safety board whose status answers the word
+    // `status` gives, or what the converters answer when it gives none.
+    void AnswerWithLinks(std::function<std::optional<uint16_t>()> status) {
+        m_driver.SetResponder([this, status = std::move(status)](std::span<const uint16_t> r) {
+            auto answer = m_adc.Answer(r);
+            if (r.size() == 5 && (r[3] & 0xFF) == 151) {
+                answer[3] = static_cast<uint16_t>(151 | (0x1F << 8));
+            }
+            if (r.size() == 1 && (r[0] & 0xFF) == 152) {
+                if (const std::optional<uint16_t> word = status()) {
+                    answer[0] = static_cast<uint16_t>(152 | (*word << 8));
+                }
+            }
+            return answer;
+        });
+    }
 
     test::FakeConverters m_adc;
     float m_fPerCount = 0.0f;
@@ -369,16 +387,7 @@ TEST_F(DischargeWait, OneHighReadingOnlyDelaysTheCount) {
 class LockedDischarge : public DischargeWait {
 protected:
     LockedDischarge() {
-        m_driver.SetResponder([this](std::span<const uint16_t> r) {
-            auto answer = m_adc.Answer(r);
-            if (r.size() == 5 && (r[3] & 0xFF) == 151) {
-                answer[3] = static_cast<uint16_t>(151 | (0x1F << 8));
-            }
-            if (r.size() == 1 && (r[0] & 0xFF) == 152) {
-                answer[0] = static_cast<uint16_t>(152 | (0x02 << 8));
-            }
-            return answer;
-        });
+        AnswerWithLinks([] { return std::optional<uint16_t>(0x02); });
     }
     // The interlock step on a winding that carries `amps`.
     void EnterLock(float amps) {
@@ -429,16 +438,8 @@ TEST_F(LockedDischarge, ACurrentThatDoesNotFallGivesTheWaitUpAfterTheDischargeTi
 class FamilySteps : public DischargeWait {
 protected:
     FamilySteps() {
-        m_driver.SetResponder([this](std::span<const uint16_t> r) {
-            auto answer = m_adc.Answer(r);
-            if (r.size() == 5 && (r[3] & 0xFF) == 151) {
-                answer[3] = static_cast<uint16_t>(151 | (0x1F << 8));
-            }
-            if (m_bAcknowledged && r.size() == 1 && (r[0] & 0xFF) == 152) {
-                answer[0] = static_cast<uint16_t>(152 | (0x01 << 8));
-            }
-            return answer;
-        });
+        AnswerWithLinks(
+            [this] { return m_bAcknowledged ? std::optional<uint16_t>(0x01) : std::nullopt; });
     }
 
     // The board acknowledges the alerts: the core may run.
