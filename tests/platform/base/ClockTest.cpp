@@ -436,7 +436,9 @@ TEST_F(ClockVirtual, StallMovesTimeWithoutWakingAndItsSleepersWakeLateAtTheNextA
 // A thread alone on the clock takes its own deadlines in one advance; that it works for longer
 // than the settle limit in all is not a hang, as long as each of its steps is shorter.
 TEST_F(ClockVirtual, ThreadThatStepsItselfOnForLongerThanTheSettleLimitIsNoHang) {
-    VirtualClock clock(VirtualClock::Options{.settleLimit = 100ms});
+    // 500 wakes of 3 ms each take 1.5 s of real time in all, longer than the limit, while each
+    // one stays far inside it even on a loaded machine.
+    VirtualClock clock(VirtualClock::Options{.settleLimit = 1000ms});
     ClockScope scope(clock);
     std::atomic<int> wakes{0};
     GridThread hardware([&](int64_t) {
@@ -445,10 +447,10 @@ TEST_F(ClockVirtual, ThreadThatStepsItselfOnForLongerThanTheSettleLimitIsNoHang)
     });
     EXPECT_TRUE(clock.WaitForSleepers(1, kLimit));
 
-    EXPECT_TRUE(clock.AdvanceTo(1000 * kClockMs).ok());
+    EXPECT_TRUE(clock.AdvanceTo(5000 * kClockMs).ok());
 
-    EXPECT_EQ(wakes.load(), 100);
-    EXPECT_EQ(clock.NextWakeNs(), 1010 * kClockMs);
+    EXPECT_EQ(wakes.load(), 500);
+    EXPECT_EQ(clock.NextWakeNs(), 5010 * kClockMs);
     hardware.Stop(clock);
 }
 
