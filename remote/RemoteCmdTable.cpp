@@ -61,7 +61,7 @@ constexpr CRemoteFloatSetting kTrVoltage = RemoteFloat(SettingId::Voltage);
 constexpr CRemoteFloatSetting kTrFrequency = RemoteFloat(SettingId::Frequency);
 
 // The protocol's commands in table order.
-constexpr std::array<CRemoteCmdEntry, 98> kCommands = {{
+constexpr std::array<CRemoteCmdEntry, kRemoteCommandCount> kCommands = {{
     {"*IDN", RemoteCmd_Idn, kQuery},
     {"Versions", RemoteCmd_Versions, kQuery},
     {"CalDate", RemoteCmd_CalDate, kQuery},

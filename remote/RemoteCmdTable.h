@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -42,7 +43,10 @@ struct CRemoteCmdEntry {
     RemoteCmdThread thread = RemoteCmdThread::Ui;
 };
 
-// The 98 commands in protocol order, each name once.
+// How many commands the protocol has: the table holds each once.
+inline constexpr size_t kRemoteCommandCount = 98;
+
+// The commands in protocol order, each name once.
 [[nodiscard]] std::span<const CRemoteCmdEntry> RemoteCommandTable();
 // The index of the header in the table (without regard to case), or -1.
 [[nodiscard]] int FindRemoteCommand(std::string_view header);

@@ -68,6 +68,12 @@ import sys
 import tempfile
 import time
 
+# The run-following loop is the remote test clients' own.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                                "tests", "remote"))
+import run_follow  # noqa: E402
+
 APPS = ("RES", "TR", "DEM", "VGD", "HR")
 
 # The transformer of the scenario ynd11_oltc at its nominal tap and 20 degC.
@@ -94,7 +100,6 @@ HR_POINTS = 30
 # The samples before this many seconds after a series' first one hold the winding's settling.
 HR_SETTLED_S = 240
 
-POLL_S = 0.05
 QUERY_TIMEOUT_S = 10.0
 READY_TIMEOUT_S = 120.0
 STOP_WAIT_SIM_S = 120.0
@@ -272,55 +277,57 @@ class Outcome:
         self.wall_s = 0.0
 
 
+class HeatRunContinues:
+    """The heat run: Start opens the run and its timer, which waits in standby; Continue starts
+    the measurement once the opening (its offset nulling) has passed. Called at each poll of the
+    run (run_follow's on_poll), it sends MEAS:Continue once the run has waited long enough, and
+    again, at most twice, while the start of the measurement did not take."""
+
+    def __init__(self, remote, sim_s):
+        self.remote = remote
+        self.sim_s = sim_s
+        self.sent = 0
+        self.last = None
+        self.waiting_since = None
+        self.nulled = False
+        self.measured = False
+
+    def __call__(self, testing, state, now):
+        if self.last != (testing, state):
+            self.last = (testing, state)
+            self.waiting_since = now
+        if state == "OffsetNulling":
+            self.nulled = True
+        if state not in ("Standby", "OffsetNulling"):
+            self.measured = True
+        if testing != "1" or state != "Standby" or self.measured:
+            return
+        held = now - self.waiting_since
+        if self.sent == 0 and held > self.sim_s(30 if self.nulled else 60):
+            self.send(now)
+        elif 0 < self.sent < 3 and held > self.sim_s(60):
+            # Still waiting: the start of the measurement did not take.
+            self.send(now)
+
+    def send(self, now):
+        self.remote.write("MEAS:Continue")
+        self.sent += 1
+        self.waiting_since = now
+
+
 def follow_run(remote, app, bound_s, sim_s):
     """Starts the application and follows its run to its end or the bound. Returns (ended,
     states seen, detail). `sim_s` converts simulated seconds to wall seconds."""
-    remote.write("MEAS:App " + app)
-    remote.write("RemoteToLocal")
-    chosen = remote.query("MEAS:App?")
-    if chosen != app:
-        return False, [], "MEAS:App? answered %r after MEAS:App %s" % (chosen, app)
-    remote.write("MEAS:Start")
-    start = time.monotonic()
-    seen = []
-    been_testing = False
-    # The heat run: Start opens the run and its timer, which waits in standby; Continue starts
-    # the measurement once the opening (its offset nulling) has passed.
-    continues = 0
-    waiting_since = None
-    nulled = False
-    measured = False
-    while True:
-        now = time.monotonic()
-        testing = remote.query("Testing?")
-        state = remote.query("MEAS:State?")
-        if not seen or seen[-1] != (testing, state):
-            seen.append((testing, state))
-            waiting_since = now
-        been_testing = been_testing or testing == "1"
-        if state == "OffsetNulling":
-            nulled = True
-        if state not in ("Standby", "OffsetNulling"):
-            measured = True
-        if been_testing and testing == "0" and state == "Standby":
-            return True, seen, ""
-        if app == "HR" and testing == "1" and state == "Standby" and not measured:
-            held = now - waiting_since
-            if continues == 0 and held > sim_s(30 if nulled else 60):
-                remote.write("MEAS:Continue")
-                continues += 1
-                waiting_since = now
-            elif 0 < continues < 3 and held > sim_s(60):
-                # Still waiting: the start of the measurement did not take.
-                remote.write("MEAS:Continue")
-                continues += 1
-                waiting_since = now
-        if now - start > bound_s:
-            detail = "not ended after %.0f s: states %s" % (now - start, summarise(seen))
-            if app == "HR":
-                detail += ", %d MEAS:Continue" % continues
-            return False, seen, detail
-        time.sleep(POLL_S)
+    continues = HeatRunContinues(remote, sim_s) if app == "HR" else None
+    followed = run_follow.follow_run(remote, app, time.monotonic, bound_s, continues)
+    if followed.chosen != app:
+        return False, [], "MEAS:App? answered %r after MEAS:App %s" % (followed.chosen, app)
+    if followed.ended:
+        return True, followed.seen, ""
+    detail = "not ended after %.0f s: states %s" % (followed.elapsed_s, summarise(followed.seen))
+    if continues is not None:
+        detail += ", %d MEAS:Continue" % continues.sent
+    return False, followed.seen, detail
 
 
 def summarise(seen, last=12):
@@ -335,7 +342,7 @@ def stop_hung(remote, wait_s):
     while time.monotonic() < deadline:
         if remote.query("Testing?") == "0" and remote.query("MEAS:State?") == "Standby":
             return True
-        time.sleep(POLL_S * 4)
+        time.sleep(run_follow.POLL_S * 4)
     return False
 
 

@@ -8,13 +8,13 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "apps/family/ChgDelDlg.h"
+#include "apps/family/RecordIdentity.h"
+#include "apps/family/ResultListStore.h"
 #include "foundation/ui/ListHelpers.h"
 #include "foundation/ui/UiGlobals.h"
-#include "platform/ui/base/Geometry.h"
 #include "platform/ui/base/Message.h"
 #include "shell/popups/KeyboardDlg.h"
 
@@ -24,10 +24,6 @@ class ListView;
 struct ListHit;
 class Window;
 }  // namespace ui
-
-// Which of a switchable column's two titles and contents the column shows: the first or the
-// second of its "first¦second" pair.
-enum class ColumnAlternative { First, Second };
 
 inline constexpr int kNoSwitch = -1;
 inline constexpr int kNoSortMode = -1;
@@ -59,72 +55,6 @@ struct ResultListTable {
     const CFontPair* pFont = nullptr;
     CChgDelDlg::Width popupWidth = CChgDelDlg::Width::Narrow;
     CKeyboardDlg::Mode editMode = CKeyboardDlg::Mode::Line;
-};
-
-// A copy of what an entry showed, equal to what the entry shows later only while its slot still
-// holds that record: the store may change behind a pop-up (a result stored in the same slot, a
-// test loaded, a sort from the remote control).
-class CRecordIdentity {
-public:
-    CRecordIdentity() = default;
-    template <class Record>
-    explicit CRecordIdentity(Record record)
-        : m_record(std::make_shared<const Held<Record>>(std::move(record))) {}
-
-    friend bool operator==(const CRecordIdentity& a, const CRecordIdentity& b) {
-        return a.m_record == nullptr ? b.m_record == nullptr
-                                     : b.m_record != nullptr && a.m_record->Equals(*b.m_record);
-    }
-
-private:
-    struct Base {
-        virtual ~Base() = default;
-        [[nodiscard]] virtual bool Equals(const Base& other) const = 0;
-    };
-    template <class Record>
-    struct Held final : Base {
-        explicit Held(Record r) : record(std::move(r)) {}
-        [[nodiscard]] bool Equals(const Base& other) const override {
-            const auto* same = dynamic_cast<const Held*>(&other);
-            return same != nullptr && same->record == record;
-        }
-        Record record;
-    };
-    std::shared_ptr<const Base> m_record;
-};
-
-// What a result list asks of its result store. An entry is what one row shows: a record, or
-// one phase of a record for the stores that list their phases row by row; entries count from 0
-// in the store's order. A list whose table has no description column never asks for the
-// description, its delete or its caption, and one without sort modes never sorts.
-class CResultListStore {
-public:
-    virtual ~CResultListStore() = default;
-
-    [[nodiscard]] virtual int GetCount() const = 0;
-    // The text of a cell; `shown` is First for a column without a switch.
-    [[nodiscard]] virtual std::wstring CellText(int entry, int column,
-                                                ColumnAlternative shown) const = 0;
-    [[nodiscard]] virtual CRecordIdentity Identity(int entry) const = 0;
-
-    [[nodiscard]] virtual std::wstring GetDescription(int entry) const { return {}; }
-    virtual void SetDescription(int entry, const std::wstring& text) {}
-    // Deletes the entry's record and closes the gap behind it; false when there was nothing to
-    // delete.
-    [[nodiscard]] virtual bool DeleteRecord(int entry) { return false; }
-    virtual void SortRecords(int mode) {}
-    // The keyboard's caption for the entry's description; `title` is the description column's.
-    [[nodiscard]] virtual std::wstring EditCaption(int entry, const std::wstring& title) const {
-        return title;
-    }
-    // The heading a column shows, from its title in the titles label (stores that name a
-    // setting or a phase in it fill that in).
-    [[nodiscard]] virtual std::wstring ColumnTitle(int column, std::wstring title) const {
-        return title;
-    }
-    // A touch on a cell of a column with neither a switch nor the description (the details of
-    // a value); `cell` is the cell's screen rectangle.
-    virtual void OnCellTouched(int entry, int column, const ui::Rect& cell) {}
 };
 
 // The row and column of a result list that a pen press hits: none for a message that is no press

@@ -5,7 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "apps/family/RecordIdentity.h"
 #include "apps/family/ResultList.h"
+#include "apps/family/ResultListStore.h"
 #include "apps/ratio/AppMB.h"
 #include "foundation/DateTimeText.h"
 #include "foundation/ui/UiGlobals.h"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "apps/family/ResultList.h"
+#include "apps/family/ResultListStore.h"
 #include "apps/family/TapSequence.h"
 #include "apps/ratio/AppSCIIds.h"
 #include "apps/ratio/family/WindingPairDialog.h"

@@ -6,7 +6,9 @@
 #include <optional>
 #include <utility>
 
+#include "apps/family/RecordIdentity.h"
 #include "apps/family/ResultList.h"
+#include "apps/family/ResultListStore.h"
 #include "apps/ratio/AppSCI.h"
 #include "foundation/DateTimeText.h"
 #include "foundation/ui/UiGlobals.h"

@@ -3,7 +3,9 @@
 #include <array>
 #include <memory>
 
+#include "apps/family/RecordIdentity.h"
 #include "apps/family/ResultList.h"
+#include "apps/family/ResultListStore.h"
 #include "apps/ratio/AppTR.h"
 #include "foundation/DateTimeText.h"
 #include "foundation/ui/UiGlobals.h"

@@ -6,6 +6,7 @@
 
 #include "apps/family/AppDialog.h"
 #include "apps/family/ResultList.h"
+#include "apps/family/ResultListStore.h"
 #include "platform/ui/controls/ListView.h"
 #include "platform/ui/controls/Static.h"
 #include "shell/MyProgressCtrl.h"

@@ -8,6 +8,8 @@
 
 #include "apps/family/AppTexts.h"
 #include "apps/family/DialogServices.h"
+#include "apps/family/RecordIdentity.h"
+#include "apps/family/ResultListStore.h"
 #include "apps/resistance/AppDem.h"
 #include "apps/resistance/AppDemIds.h"
 #include "editors/setup/SetupDlg.h"

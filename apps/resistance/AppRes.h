@@ -7,6 +7,7 @@
 
 #include "apps/family/AppDialog.h"
 #include "apps/family/ResultList.h"
+#include "apps/family/ResultListStore.h"
 #include "apps/family/TapSequence.h"
 #include "apps/resistance/AppResIds.h"
 #include "apps/resistance/family/ResWindingTable.h"

@@ -10,6 +10,7 @@
 
 #include "apps/family/AppDialog.h"
 #include "apps/family/ResultList.h"
+#include "apps/family/ResultListStore.h"
 #include "foundation/ui/MyButton.h"
 #include "platform/ui/controls/ListView.h"
 #include "platform/ui/controls/Static.h"

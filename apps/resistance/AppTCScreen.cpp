@@ -10,6 +10,8 @@
 #include <utility>
 
 #include "apps/family/DialogServices.h"
+#include "apps/family/RecordIdentity.h"
+#include "apps/family/ResultListStore.h"
 #include "apps/resistance/AppTC.h"
 #include "apps/resistance/AppTCIds.h"
 #include "foundation/DateTimeText.h"

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "apps/family/RecordIdentity.h"
+#include "apps/family/ResultListStore.h"
 #include "apps/family/StartHints.h"
 #include "foundation/ui/UiGlobals.h"
 #include "instrument/InstrumentGlobals.h"

@@ -166,9 +166,9 @@ TEST(RemoteArguments, WindingNames) {
     EXPECT_FALSE(CRemoteCmdCtx::ParseWinding(" HV", w, true));
 }
 
-TEST(RemoteCommandTable, HoldsTheNinetyEightNamesOnce) {
+TEST(RemoteCommandTable, HoldsEveryCommandOnce) {
     const auto table = RemoteCommandTable();
-    ASSERT_EQ(table.size(), 98u);
+    ASSERT_EQ(table.size(), kRemoteCommandCount);
     std::set<std::string> lower;
     for (const CRemoteCmdEntry& e : table) {
         std::string name(e.name);
@@ -179,7 +179,7 @@ TEST(RemoteCommandTable, HoldsTheNinetyEightNamesOnce) {
     }
     EXPECT_EQ(FindRemoteCommand("*idn"), 0);
     EXPECT_EQ(FindRemoteCommand("MEAS:ERROR"), 14);
-    EXPECT_EQ(FindRemoteCommand("VGD:DATA:Matrix"), 97);
+    EXPECT_EQ(FindRemoteCommand("VGD:DATA:Matrix"), static_cast<int>(kRemoteCommandCount) - 1);
     EXPECT_EQ(FindRemoteCommand("Nothing"), -1);
     for (const CRemoteCmdEntry& e : table) {
         EXPECT_NE(e.handler, nullptr) << e.name;

@@ -52,6 +52,7 @@ import time
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import run_follow  # noqa: E402
 from pyvisa_client import STARTED, exp, free_port, program_clock_s, wait_for_line  # noqa: E402
 from pyvisa_client import fixed as pyvisa_fixed  # noqa: E402
 
@@ -85,7 +86,6 @@ START_SIM_S = 50.0
 KILL_SPAN = 2.0
 
 QUERY_TIMEOUT_S = 20.0
-POLL_S = 0.05
 # Seconds of the program's clock a run may take before it counts as hung.
 RUN_BOUND_SIM_S = 1200.0
 STARTUP_S = 120.0
@@ -325,34 +325,25 @@ def follow_run(remote, app, clock, doing):
     """Starts the chosen application and follows its run to its end, which must come without
     error within RUN_BOUND_SIM_S of the program's clock (`clock()`, in seconds). The heat run's
     timer, once started, waits for MEAS:Continue to start its measurement: it is sent once."""
-    remote.write("MEAS:App " + app)
-    doing[0] = "hand-over"
-    remote.write("RemoteToLocal")
-    check(remote.query("MEAS:App?") == app, "MEAS:App %s was not taken" % app)
-    remote.write("MEAS:Start")
-    doing[0] = "run " + app
-    started = clock()
-    seen = []
-    been_testing = False
     continued = False
-    while True:
-        testing = remote.query("Testing?")
-        state = remote.query("MEAS:State?")
-        if not seen or seen[-1] != (testing, state):
-            seen.append((testing, state))
-        been_testing = been_testing or testing == "1"
-        if been_testing and testing == "0" and state == "Standby":
-            break
+
+    def continue_heat_run(testing, state, now):
+        nonlocal continued
         if app == "HR" and testing == "1" and not continued:
             remote.write("MEAS:Continue")
             continued = True
-        check(clock() - started < RUN_BOUND_SIM_S,
-              "the %s run did not end within %g s of the program's clock: %s"
-              % (app, RUN_BOUND_SIM_S, seen[-12:]))
-        time.sleep(POLL_S)
+
+    def tell(what):
+        doing[0] = what
+
+    followed = run_follow.follow_run(remote, app, clock, RUN_BOUND_SIM_S, continue_heat_run,
+                                     tell)
+    check(followed.chosen == app, "MEAS:App %s was not taken" % app)
+    check(followed.ended, "the %s run did not end within %g s of the program's clock: %s"
+          % (app, RUN_BOUND_SIM_S, followed.seen[-12:]))
     doing[0] = "read " + app
     error = remote.query("MEAS:Error?")
-    check(error == "NoError", "the %s run ended with %s: %s" % (app, error, seen[-12:]))
+    check(error == "NoError", "the %s run ended with %s: %s" % (app, error, followed.seen[-12:]))
 
 
 def values(reply, count):

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "apps/family/ResultList.h"
+#include "apps/family/ResultListStore.h"
 #include "apps/ratio/family/RatioAppDialog.h"
 #include "platform/ui/controls/ListView.h"
 #include "platform/ui/controls/Static.h"

@@ -23,6 +23,7 @@
 
 #include "platform/base/RealClock.h"
 #include "platform/base/VirtualClock.h"
+#include "tests/platform/base/InstalledScopeTest.h"
 
 namespace plat {
 namespace {
@@ -631,22 +632,14 @@ TEST(ClockReal, WaitUntilEndsByNotifyOrByDeadline) {
     poster.join();
 }
 
-TEST(ClockInstall, ScopesInstallAndRestoreInReverseOrder) {
-    Clock& original = TheClock();
-    EXPECT_NE(dynamic_cast<RealClock*>(&original), nullptr);
-    VirtualClock outer;
-    VirtualClock inner;
-    {
-        ClockScope outerScope(outer);
-        EXPECT_EQ(&TheClock(), &outer);
-        {
-            ClockScope innerScope(inner);
-            EXPECT_EQ(&TheClock(), &inner);
-        }
-        EXPECT_EQ(&TheClock(), &outer);
-    }
-    EXPECT_EQ(&TheClock(), &original);
-}
+struct ClockScopeCase {
+    using Scope = ClockScope;
+    using Standard = RealClock;
+    using Outer = VirtualClock;
+    using Inner = VirtualClock;
+    static Clock& Installed() { return TheClock(); }
+};
+INSTANTIATE_TYPED_TEST_SUITE_P(Clock, InstalledScopeTest, ClockScopeCase);
 
 // Local time in a zone with daylight saving, set here so that no host setting leaks in. The
 // environment is the whole process's: the tests set it while no other thread of theirs runs.

@@ -11,6 +11,7 @@
 
 #include "platform/base/TextCodec.h"
 #include "testkit/TempFolder.h"
+#include "tests/platform/base/InstalledScopeTest.h"
 
 namespace plat {
 namespace {
@@ -206,22 +207,14 @@ TEST(LocalHost, StartsFindsAndEndsRealProcesses) {
     EXPECT_FALSE(host.StartProgram(dir / "missing", {}));
 }
 
-TEST(HostScope, InstallsAndRestores) {
-    HostServices& standard = TheHost();
-    EXPECT_NE(dynamic_cast<SandboxHost*>(&standard), nullptr);
-    SandboxHost outer;
-    LocalHost inner;
-    {
-        HostScope outerScope(outer);
-        EXPECT_EQ(&TheHost(), &outer);
-        {
-            HostScope innerScope(inner);
-            EXPECT_EQ(&TheHost(), &inner);
-        }
-        EXPECT_EQ(&TheHost(), &outer);
-    }
-    EXPECT_EQ(&TheHost(), &standard);
-}
+struct HostScopeCase {
+    using Scope = HostScope;
+    using Standard = SandboxHost;
+    using Outer = SandboxHost;
+    using Inner = LocalHost;
+    static HostServices& Installed() { return TheHost(); }
+};
+INSTANTIATE_TYPED_TEST_SUITE_P(Host, InstalledScopeTest, HostScopeCase);
 
 }  // namespace
 }  // namespace plat

@@ -18,6 +18,7 @@
 #include "platform/devices/Sound.h"
 #include "platform/devices/Wav.h"
 #include "testkit/TempFolder.h"
+#include "tests/platform/base/InstalledScopeTest.h"
 
 namespace plat {
 namespace {
@@ -229,22 +230,14 @@ TEST_F(RecordingSoundTest, KeepsOnlyTheLatestEvents) {
     EXPECT_EQ(events.front().beep, BeepKind::Information);
 }
 
-TEST(TheSoundTest, ScopesInstallAndRestoreInOrder) {
-    Sound& standard = TheSound();
-    EXPECT_NE(dynamic_cast<RecordingSound*>(&standard), nullptr);
-    RecordingSound outer;
-    RecordingSound inner;
-    {
-        SoundScope outerScope(outer);
-        EXPECT_EQ(&TheSound(), &outer);
-        {
-            SoundScope innerScope(inner);
-            EXPECT_EQ(&TheSound(), &inner);
-        }
-        EXPECT_EQ(&TheSound(), &outer);
-    }
-    EXPECT_EQ(&TheSound(), &standard);
-}
+struct SoundScopeCase {
+    using Scope = SoundScope;
+    using Standard = RecordingSound;
+    using Outer = RecordingSound;
+    using Inner = RecordingSound;
+    static Sound& Installed() { return TheSound(); }
+};
+INSTANTIATE_TYPED_TEST_SUITE_P(Sound, InstalledScopeTest, SoundScopeCase);
 
 // --- SdlSound ------------------------------------------------------------------------------
 
