@@ -192,8 +192,8 @@ public:
     // The 200 ms ramp trims channel 0's voltage a within the bounds.
     void StartRamp(float minV, float maxV);
     [[nodiscard]] bool IsRamping() const { return m_bRamp; }
-    // The voltage loops hold while the winding's voltage is at the request's limit voltage, when
-    // the request has one.
+    // The voltage loops step only while the voltage on channel 0 stays below the request's limit
+    // voltage, when the request has one.
     void GateOnLimitVoltage();
     [[nodiscard]] bool IsVoltageGated() const { return m_bVoltageGate; }
 
@@ -208,6 +208,7 @@ public:
     // The working values of the step families.
     void SetAppliedVoltage(float volts) { m_request.m_fAppliedVoltage = volts; }
     void SetOut2VoltageSet(float volts) { m_request.m_fOut2VoltageSet = volts; }
+    // Both outputs' voltages, as the polarity check drives them.
     void SetOutputVoltages(float out1V, float out2V);
     void SetChannelTarget(float amps) { m_request.m_fChannelTarget = amps; }
     // The LV winding's averaged absolute voltage at the HV winding's feed, as the polarity check
