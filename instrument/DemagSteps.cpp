@@ -79,7 +79,7 @@ void CDemagSteps::DemagSaturationWait() {
 }
 
 void CDemagSteps::SetDemagMasks(Direction direction) {
-    const auto& m = m_source.m_abCurrentMux;
+    const auto& m = m_source.GetRequest().m_abCurrentMux;
     const bool reversed = direction == Direction::Reversed;
     const uint8_t forward = reversed ? m[2] : m[0];
     const uint8_t back = reversed ? m[0] : m[2];
@@ -88,19 +88,18 @@ void CDemagSteps::SetDemagMasks(Direction direction) {
 
 void CDemagSteps::DemagReverse() {
     CSourceCtrl& s = m_source;
+    const SourceRequest& r = s.GetRequest();
     SetDemagMasks(Direction::Reversed);
     m_adc.m_fFluxSign.store(-1.0f);
     m_adc.RestartFlux();
     m_adc.m_bFluxPrepared.store(true);
     s.ClearFlags();
-    s.m_fStepA01 = s.m_fStepA2 = s.m_fStepB01 = s.m_fStepB2 = 0.1f;
-    s.m_bVoltageGate = false;
-    s.m_bRegA01 = s.m_bRegA2 = s.m_bRegC01 = s.m_bRegC2 = true;
-    s.m_fMinA01 = s.m_fMinA2 = 0.25f;
-    s.m_fStepC01 = 0.004f * s.m_fQuarterCurrent;
-    s.m_fStepC2 = 0.004f * s.m_fHalfCurrent;
-    s.m_bTripEnable = false;
-    s.m_bTripped = false;
+    s.SetSteps(Setpoint::Voltages, 0.1f);
+    s.StartLoops(Loop::A01 | Loop::A2 | Loop::C01 | Loop::C2);
+    s.SetFloor(Setpoint::A, 0.25f);
+    s.SetSteps(Setpoint::C01, 0.004f * r.m_fQuarterCurrent);
+    s.SetSteps(Setpoint::C2, 0.004f * r.m_fHalfCurrent);
+    s.DisarmTrip();
     m_core.PushStep(kSwingCheck, 0);
     m_core.PushStep(kPulseDischarge, 0);
     m_core.PushStep(kPulseCharge, 0);
@@ -156,14 +155,13 @@ void CDemagSteps::DemagCycle() {
         e.m_bDemagDoneAbs.store(abs);
         e.m_bDemagDone.store(rel || abs);
         s.ClearFlags();
-        s.m_fMinA01 = s.m_fMinA2 = 0.25f;
-        s.m_bRegA01 = s.m_bRegA2 = s.m_bRegC01 = s.m_bRegC2 = true;
-        const float step = std::max(std::min(0.005f * std::fabs(flux), 0.2f), 0.0002f);
-        s.m_fStepA01 = s.m_fStepA2 = step;
-        s.m_fStepC01 = 0.1f * s.m_fQuarterCurrent;
-        s.m_fStepC2 = 0.1f * s.m_fHalfCurrent;
-        s.m_bTripEnable = true;
-        s.m_bTripped = false;
+        s.SetFloor(Setpoint::A, 0.25f);
+        s.StartLoops(Loop::A01 | Loop::A2 | Loop::C01 | Loop::C2);
+        s.SetSteps(Setpoint::A, std::max(std::min(0.005f * std::fabs(flux), 0.2f), 0.0002f));
+        const SourceRequest& r = s.GetRequest();
+        s.SetSteps(Setpoint::C01, 0.1f * r.m_fQuarterCurrent);
+        s.SetSteps(Setpoint::C2, 0.1f * r.m_fHalfCurrent);
+        s.ArmTrip();
     }
     if (!m_core.IsNextRequested()) {
         m_core.PushCurrentStep();
@@ -197,15 +195,13 @@ void CDemagSteps::DemagCycle() {
     }
     e.m_fDemagFactor.store(factor);
     if (f < 0.0f) {
-        s.m_fTripHigh = f * factor;
-        s.m_fTripLow = 1.5f * f;
-        e.m_fTripFlux.store(s.m_fTripHigh);
+        s.SetTripWindow({.low = 1.5f * f, .high = f * factor});
+        e.m_fTripFlux.store(f * factor);
         SetDemagMasks(Direction::Forward);
         e.m_fFluxSign.store(1.0f);
     } else {
-        s.m_fTripHigh = 1.5f * f;
-        s.m_fTripLow = f * factor;
-        e.m_fTripFlux.store(s.m_fTripLow);
+        s.SetTripWindow({.low = f * factor, .high = 1.5f * f});
+        e.m_fTripFlux.store(f * factor);
         SetDemagMasks(Direction::Reversed);
         e.m_fFluxSign.store(-1.0f);
     }

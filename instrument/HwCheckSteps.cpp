@@ -7,7 +7,6 @@
 namespace {
 
 constexpr float kSampleRate = 7519.53125f;
-constexpr float kAbsToPeak = 0.7853982f;
 constexpr float kRmsToPeak = 1.414214f;
 constexpr float kCheckMargin = 3.5f;
 // A test flag written afresh, or kept true only while it passes again.
@@ -621,9 +620,8 @@ void CHwCheckSteps::DoHwCheck4Steps() {
                 HwCheckFirstStep({.m_fVolts = kCheck4Volts, .m_fMargin = 0.0f, .m_nSource = 6});
                 m_source.GetSwitchBoard().Write(1, 0, 0);
                 m_adc.m_fFluxSign.store(1.0f);
-                m_source.m_bTripEnable = false;
-                m_source.m_bTripped = false;
-                m_source.m_bRegulate = false;
+                m_source.DisarmTrip();
+                m_source.SetRegulation(CSourceCtrl::Regulation::Off);
                 m_core.SetAllChannels(0.0f, 5.0f, -1.0f);
             } else if (Cycle() == 2) {
                 m_adc.RequestCommand214();
@@ -683,8 +681,7 @@ void CHwCheckSteps::DoHwCheck4Steps() {
             } else if (Cycle() >= 7 && m_nCountA < m_adc.GetDetector().GetWindowCount()) {
                 m_adc.EvaluatePeriodic(2);
                 m_adc.ComputeRatioPhase();
-                m_source.m_fPolarityReference = m_adc.GetRecord(1).m_fAvgAbs.load();
-                m_source.m_fPolarityAmplitude = kAbsToPeak * m_source.m_fPolarityReference;
+                m_source.SetPolarityReference(m_adc.GetRecord(1).m_fAvgAbs.load());
                 const float a0 = m_adc.GetDetector().GetA0();
                 const float peak = kRmsToPeak * m_adc.GetRecord(0).m_fRms.load();
                 const bool ok = std::fabs(a0 - kCheck4Peak) < kCheck4PeakTolerance &&

@@ -8,41 +8,28 @@ bool Accepted(int result) {
 
 }  // namespace
 
-bool CInstrCoreLink::Setup32A50V(uint8_t a, uint8_t b, uint8_t outShort, float current,
-                                 float percent, float limitPercent) {
-    return Accepted(
-        m_core.GetSourceCtrl().Setup32A50V(a, b, outShort, current, percent, limitPercent));
+bool CInstrCoreLink::Setup32A50V(const WindingSetup& setup) {
+    return Accepted(m_core.GetSourceCtrl().Setup32A50V(setup));
 }
 
-bool CInstrCoreLink::Setup16A100V(uint8_t a, uint8_t b, uint8_t outShort, float current,
-                                  float percent, float limitPercent) {
-    return Accepted(
-        m_core.GetSourceCtrl().Setup16A100V(a, b, outShort, current, percent, limitPercent));
+bool CInstrCoreLink::Setup16A100V(const WindingSetup& setup) {
+    return Accepted(m_core.GetSourceCtrl().Setup16A100V(setup));
 }
 
-bool CInstrCoreLink::SetupDual16A50V(uint8_t a, uint8_t b, float currentHV, uint8_t c, uint8_t d,
-                                     float currentLV, float percentHV, float percentLV) {
-    return Accepted(m_core.GetSourceCtrl().SetupDual16A50V(a, b, currentHV, c, d, currentLV,
-                                                           percentHV, percentLV));
+bool CInstrCoreLink::SetupDual16A50V(const DualSetup& setup) {
+    return Accepted(m_core.GetSourceCtrl().SetupDual16A50V(setup));
 }
 
-bool CInstrCoreLink::SetupYdnMode(uint8_t phase, float currentHV, uint8_t c, uint8_t d,
-                                  float currentLV, float percentHV, float percentLV) {
-    return Accepted(m_core.GetSourceCtrl().SetupYdnMode(phase, currentHV, c, d, currentLV,
-                                                        percentHV, percentLV));
+bool CInstrCoreLink::SetupYdnMode(const DualSetup& setup) {
+    return Accepted(m_core.GetSourceCtrl().SetupYdnMode(setup));
 }
 
-bool CInstrCoreLink::SetupZeroFlux(uint8_t a, uint8_t phase, float currentHV, uint8_t c, uint8_t d,
-                                   float currentLV, int32_t rampTime, int ydn) {
-    return Accepted(m_core.GetSourceCtrl().SetupZeroFlux(
-        a, phase, currentHV, c, d, currentLV, static_cast<float>(rampTime),
-        ydn != 0 ? CSourceCtrl::Ydn::Yes : CSourceCtrl::Ydn::No));
+bool CInstrCoreLink::SetupZeroFlux(const ZeroFluxSetup& setup) {
+    return Accepted(m_core.GetSourceCtrl().SetupZeroFlux(setup));
 }
 
-bool CInstrCoreLink::SetupModes15And16(uint8_t a, uint8_t b, uint8_t outShort, uint8_t modeFlag,
-                                       float current, float percent, float limitPercent) {
-    return Accepted(m_core.GetSourceCtrl().SetupModes15And16(a, b, outShort, modeFlag, current,
-                                                             percent, limitPercent));
+bool CInstrCoreLink::SetupTapChange(const TapChangeSetup& setup) {
+    return Accepted(m_core.GetSourceCtrl().SetupTapChange(setup));
 }
 
 void CInstrCoreLink::StartBlink(int pattern) {

@@ -44,19 +44,12 @@ public:
     void RequestNext() override { m_core.RequestNext(); }
     void RequestNextWithValue(int value) override { m_core.RequestNextValue(value); }
 
-    [[nodiscard]] bool Setup32A50V(uint8_t a, uint8_t b, uint8_t outShort, float current,
-                                   float percent, float limitPercent) override;
-    [[nodiscard]] bool Setup16A100V(uint8_t a, uint8_t b, uint8_t outShort, float current,
-                                    float percent, float limitPercent) override;
-    [[nodiscard]] bool SetupDual16A50V(uint8_t a, uint8_t b, float currentHV, uint8_t c, uint8_t d,
-                                       float currentLV, float percentHV, float percentLV) override;
-    [[nodiscard]] bool SetupYdnMode(uint8_t phase, float currentHV, uint8_t c, uint8_t d,
-                                    float currentLV, float percentHV, float percentLV) override;
-    [[nodiscard]] bool SetupZeroFlux(uint8_t a, uint8_t phase, float currentHV, uint8_t c,
-                                     uint8_t d, float currentLV, int32_t rampTime,
-                                     int ydn) override;
-    [[nodiscard]] bool SetupModes15And16(uint8_t a, uint8_t b, uint8_t outShort, uint8_t modeFlag,
-                                         float current, float percent, float limitPercent) override;
+    [[nodiscard]] bool Setup32A50V(const WindingSetup& setup) override;
+    [[nodiscard]] bool Setup16A100V(const WindingSetup& setup) override;
+    [[nodiscard]] bool SetupDual16A50V(const DualSetup& setup) override;
+    [[nodiscard]] bool SetupYdnMode(const DualSetup& setup) override;
+    [[nodiscard]] bool SetupZeroFlux(const ZeroFluxSetup& setup) override;
+    [[nodiscard]] bool SetupTapChange(const TapChangeSetup& setup) override;
 
     void ConfigureRanges(const AdcRangeConfig& config) override {
         m_core.RequestConfigureRanges(config);

@@ -9,6 +9,7 @@
 #include "instrument/LiveReadings.h"
 #include "instrument/RatioMeas.h"
 #include "instrument/ServiceCore.h"
+#include "instrument/SourceSetups.h"
 
 // What the measurement device and the measurement system use of the instrument core: its
 // start, the state its hardware thread publishes, the start step and the operator's requests,
@@ -59,21 +60,12 @@ public:
 
     // The source setups of the request modes; false when the source refuses the values (a
     // current or ramp time that is not positive).
-    [[nodiscard]] virtual bool Setup32A50V(uint8_t a, uint8_t b, uint8_t outShort, float current,
-                                           float percent, float limitPercent) = 0;
-    [[nodiscard]] virtual bool Setup16A100V(uint8_t a, uint8_t b, uint8_t outShort, float current,
-                                            float percent, float limitPercent) = 0;
-    [[nodiscard]] virtual bool SetupDual16A50V(uint8_t a, uint8_t b, float currentHV, uint8_t c,
-                                               uint8_t d, float currentLV, float percentHV,
-                                               float percentLV) = 0;
-    [[nodiscard]] virtual bool SetupYdnMode(uint8_t phase, float currentHV, uint8_t c, uint8_t d,
-                                            float currentLV, float percentHV, float percentLV) = 0;
-    [[nodiscard]] virtual bool SetupZeroFlux(uint8_t a, uint8_t phase, float currentHV, uint8_t c,
-                                             uint8_t d, float currentLV, int32_t rampTime,
-                                             int ydn) = 0;
-    [[nodiscard]] virtual bool SetupModes15And16(uint8_t a, uint8_t b, uint8_t outShort,
-                                                 uint8_t modeFlag, float current, float percent,
-                                                 float limitPercent) = 0;
+    [[nodiscard]] virtual bool Setup32A50V(const WindingSetup& setup) = 0;
+    [[nodiscard]] virtual bool Setup16A100V(const WindingSetup& setup) = 0;
+    [[nodiscard]] virtual bool SetupDual16A50V(const DualSetup& setup) = 0;
+    [[nodiscard]] virtual bool SetupYdnMode(const DualSetup& setup) = 0;
+    [[nodiscard]] virtual bool SetupZeroFlux(const ZeroFluxSetup& setup) = 0;
+    [[nodiscard]] virtual bool SetupTapChange(const TapChangeSetup& setup) = 0;
 
     // Acquisition settings of a request. The acquisition engine runs on the hardware thread,
     // so the core applies them there.

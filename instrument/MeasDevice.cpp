@@ -101,54 +101,74 @@ int CMeasDevice::RequestMeasurement() {
     if (row.completesSwitchCodes) {
         m_map.CompleteSwitchCodes();
     }
+    // The request's percentages are the outputs' voltages in volts.
+    const WindingSetup hvWinding{.positiveTerminals = r.SourceHV[0],
+                                 .negativeTerminals = r.SourceHV[1],
+                                 .shortedTerminals = r.OutShort,
+                                 .currentA = r.CurrentHV,
+                                 .voltageV = r.PercentHV,
+                                 .limitV = -1.0f};
+    const WindingSetup lvWinding{.positiveTerminals = r.SourceLV[0],
+                                 .negativeTerminals = r.SourceLV[1],
+                                 .shortedTerminals = r.OutShort,
+                                 .currentA = r.CurrentLV,
+                                 .voltageV = r.PercentLV,
+                                 .limitV = m_map.LvChargeHvLimit()};
+    const DualSetup dual{.hvPositive = r.SourceHV[0],
+                         .hvNegative = r.SourceHV[1],
+                         .lvPositive = r.SourceLV[0],
+                         .lvNegative = r.SourceLV[1],
+                         .hvCurrentA = r.CurrentHV,
+                         .lvCurrentA = r.CurrentLV,
+                         .hvVoltageV = r.PercentHV,
+                         .lvVoltageV = r.PercentLV};
     bool ok = true;
     switch (r.MeasMode) {
         case RequestMode::Hv32A50V:
-            ok = m_core.Setup32A50V(r.SourceHV[0], r.SourceHV[1], r.OutShort, r.CurrentHV,
-                                    r.PercentHV, -1.0f);
+            ok = m_core.Setup32A50V(hvWinding);
             m_core.EnableVoltageOutputs(true, false);
             break;
         case RequestMode::Lv32A50V:
-            ok = m_core.Setup32A50V(r.SourceLV[0], r.SourceLV[1], r.OutShort, r.CurrentLV,
-                                    r.PercentLV, m_map.LvChargeHvLimit());
+            ok = m_core.Setup32A50V(lvWinding);
             m_core.EnableVoltageOutputs(false, true);
             break;
         case RequestMode::Hv16A100V:
-            ok = m_core.Setup16A100V(r.SourceHV[0], r.SourceHV[1], r.OutShort, r.CurrentHV,
-                                     r.PercentHV, -1.0f);
+            ok = m_core.Setup16A100V(hvWinding);
             m_core.EnableVoltageOutputs(true, false);
             break;
         case RequestMode::Lv16A100V:
-            ok = m_core.Setup16A100V(r.SourceLV[0], r.SourceLV[1], r.OutShort, r.CurrentLV,
-                                     r.PercentLV, m_map.LvChargeHvLimit());
+            ok = m_core.Setup16A100V(lvWinding);
             m_core.EnableVoltageOutputs(false, true);
             break;
         case RequestMode::Dual16A50V:
-            ok = m_core.SetupDual16A50V(r.SourceHV[0], r.SourceHV[1], r.CurrentHV, r.SourceLV[0],
-                                        r.SourceLV[1], r.CurrentLV, r.PercentHV, r.PercentLV);
+            ok = m_core.SetupDual16A50V(dual);
             m_core.EnableVoltageOutputs(true, true);
             break;
         case RequestMode::YdnMode:
-            ok = m_core.SetupYdnMode(r.SourceHV[1], r.CurrentHV, r.SourceLV[0], r.SourceLV[1],
-                                     r.CurrentLV, r.PercentHV, r.PercentLV);
+            ok = m_core.SetupYdnMode(dual);
             m_core.EnableVoltageOutputs(true, true);
             break;
         case RequestMode::ZeroFlux:
         case RequestMode::ZeroFluxYdn:
-            ok = m_core.SetupZeroFlux(r.SourceHV[0], r.SourceHV[1], r.CurrentHV, r.SourceLV[0],
-                                      r.SourceLV[1], r.CurrentLV, r.ZeroFluxParam,
-                                      r.MeasMode == RequestMode::ZeroFluxYdn ? 1 : 0);
+            ok = m_core.SetupZeroFlux({.hvPositive = r.SourceHV[0],
+                                       .hvNegative = r.SourceHV[1],
+                                       .lvPositive = r.SourceLV[0],
+                                       .lvNegative = r.SourceLV[1],
+                                       .hvCurrentA = r.CurrentHV,
+                                       .lvCurrentA = r.CurrentLV,
+                                       .rampTimeS = static_cast<float>(r.ZeroFluxParam),
+                                       .ydn = r.MeasMode == RequestMode::ZeroFluxYdn
+                                                  ? ZeroFluxSetup::Ydn::Yes
+                                                  : ZeroFluxSetup::Ydn::No});
             m_core.EnableVoltageOutputs(true, true);
             break;
         case RequestMode::Classic2R:
-        case RequestMode::Classic4R:
-            if (r.CurrentHV > SOURCE_16A_CURRENT_MAX) {
-                ok = m_core.Setup32A50V(r.SourceHV[0], r.SourceHV[1], 0, r.CurrentHV, r.PercentHV,
-                                        -1.0f);
-            } else {
-                ok = m_core.Setup16A100V(r.SourceHV[0], r.SourceHV[1], 0, r.CurrentHV, r.PercentHV,
-                                         -1.0f);
-            }
+        case RequestMode::Classic4R: {
+            // Nothing is shorted: the classic runs measure one resistor.
+            WindingSetup resistor = hvWinding;
+            resistor.shortedTerminals = 0;
+            ok = r.CurrentHV > SOURCE_16A_CURRENT_MAX ? m_core.Setup32A50V(resistor)
+                                                      : m_core.Setup16A100V(resistor);
             if (r.MeasMode == RequestMode::Classic2R) {
                 m_core.ConfigureRanges(RangesOf(r));
             } else {
@@ -158,14 +178,13 @@ int CMeasDevice::RequestMeasurement() {
                 m_core.ConfigureRanges(ranges);
             }
             break;
+        }
         case RequestMode::HvTapChange:
-            ok = m_core.SetupModes15And16(r.SourceHV[0], r.SourceHV[1], r.OutShort, r.ModeFlag,
-                                          r.CurrentHV, r.PercentHV, -1.0f);
+            ok = m_core.SetupTapChange({.winding = hvWinding, .lowPowerSwitch = r.ModeFlag});
             m_core.EnableVoltageOutputs(true, false);
             break;
         case RequestMode::LvTapChange:
-            ok = m_core.SetupModes15And16(r.SourceLV[0], r.SourceLV[1], r.OutShort, r.ModeFlag,
-                                          r.CurrentLV, r.PercentLV, m_map.LvChargeHvLimit());
+            ok = m_core.SetupTapChange({.winding = lvWinding, .lowPowerSwitch = r.ModeFlag});
             m_core.EnableVoltageOutputs(false, true);
             break;
         case RequestMode::None:
@@ -246,13 +265,16 @@ int CMeasDevice::StartRatio1Ph() {
 }
 
 int CMeasDevice::StartDemag(int m1, int m2, float current, float endRel, float endAbs,
-                            float percent) {
+                            float voltageV) {
     if (IsOccupied()) {
         return 0;
     }
     m_core.ClearErrorBits();
-    if (!m_core.Setup32A50V(static_cast<uint8_t>(m1), static_cast<uint8_t>(m2), 0, current, percent,
-                            -1.0f)) {
+    if (!m_core.Setup32A50V({.positiveTerminals = static_cast<uint8_t>(m1),
+                             .negativeTerminals = static_cast<uint8_t>(m2),
+                             .currentA = current,
+                             .voltageV = voltageV,
+                             .limitV = -1.0f})) {
         return 0;
     }
     m_core.ConfigureRanges({.configA = {m1, m2, m1, m2}});

@@ -39,9 +39,10 @@ public:
     [[nodiscard]] int StartRatio();
     // 1 when the single-phase start step was placed: the template must hold steps.
     [[nodiscard]] int StartRatio1Ph();
-    // 1 when the demagnetisation start step was placed.
+    // 1 when the demagnetisation start step was placed; the current flows in by the terminals
+    // of m1 and out by those of m2, from outputs at `voltageV`.
     [[nodiscard]] int StartDemag(int m1, int m2, float current, float endRel, float endAbs,
-                                 float percent);
+                                 float voltageV);
 
     void RequestStop() { m_core.RequestStop(); }
     void RequestNext() { m_core.RequestNext(); }

@@ -14,8 +14,7 @@ constexpr float kSampleRate = 7519.53125f;
 // after the source started (a full FIFO of 510 older rows, and the filter's settling), or after
 // the cycle bound with what there is. In a run that keeps up they come long before cycle 6.
 constexpr int kOffsetCycle = 6;
-// Mean absolute value to peak of a sine, and the LV peak that makes a polarity check possible.
-constexpr float kAbsToPeak = 0.7853982f;
+// The LV peak that makes a polarity check possible.
 constexpr float kMinPolarityPeak = 0.25f;
 // The ramp stops at this mean absolute current per RMS ampere of test current.
 constexpr float kMeanAbsPerRms = 0.900316f;
@@ -95,10 +94,12 @@ void CRatioSteps::RatioNextSeq() {
     m_pRatioCurSeq = &(*seqs)[index];
     m_pSeqResult = &m_aWork[index];
     const RatioSeq& seq = *m_pRatioCurSeq;
-    const auto floating =
-        seq.bSourceFloating != 0 ? CSourceCtrl::Floating::Yes : CSourceCtrl::Floating::No;
-    if (m_source.SetupRatio(seq.fVoltage, seq.fCurrent, seq.fFrequency, floating) ==
-        CSourceCtrl::SETUP_REFUSED) {
+    const RatioSetup setup{.voltageV = seq.fVoltage,
+                           .currentA = seq.fCurrent,
+                           .frequencyHz = seq.fFrequency,
+                           .floating = seq.bSourceFloating != 0 ? RatioSetup::Floating::Yes
+                                                                : RatioSetup::Floating::No};
+    if (m_source.SetupRatio(setup) == CSourceCtrl::SETUP_REFUSED) {
         // Nothing is energised between two sequences: the run ends through the reset step.
         Log(plat::Sprintf(L"Ratio Sequence %i Refused", index));
         return;
@@ -153,6 +154,7 @@ void CRatioSteps::RatioNextQuad() {
 
 void CRatioSteps::RatioInit() {
     if (Cycle() == 0) {
+        const SourceRequest& r = m_source.GetRequest();
         CSwitchBoard& board = m_source.GetSwitchBoard();
         m_nCountA = 0;
         m_safety.ResetAlerts();
@@ -160,18 +162,17 @@ void CRatioSteps::RatioInit() {
         m_adc.SetEvaluationMode(CAdcEngine::PeakCheck::Off, 1.25f, 1.25f);
         m_adc.DisableSignalDetector();
         m_adc.Start(CAdcEngine::kCmdAcquire);
-        m_adc.SelectCurrentChannel(m_source.m_nCurrentRange, m_source.m_nCurrentRange2);
-        m_adc.SelectVoltageChannel(m_source.m_nVoltageRange, 0);
+        m_adc.SelectCurrentChannel(r.m_nCurrentRange, r.m_nCurrentRange2);
+        m_adc.SelectVoltageChannel(r.m_nVoltageRange, 0);
         m_adc.SetFilterShifts(6, 6);
-        if (!m_source.Select(m_source.m_nSourceSelect, 0)) {
+        if (!m_source.Select(r.m_nSourceSelect, 0)) {
             Log(L"Ratio: Source Select Refused");
         }
-        board.SetLineA(m_source.m_nCurrentRange);
-        board.SetLineB(m_source.m_nCurrentRange2);
+        board.SetLineA(r.m_nCurrentRange);
+        board.SetLineB(r.m_nCurrentRange2);
         board.Write(1, 0, 0);
         m_adc.m_fFluxSign.store(1.0f);
-        m_source.m_bTripEnable = false;
-        m_source.m_bTripped = false;
+        m_source.DisarmTrip();
         m_source.ClearFlags();
         m_core.SetAllChannels(0.0f, 5.0f, -1.0f);
     } else if (Cycle() == 2) {
@@ -185,12 +186,13 @@ void CRatioSteps::RatioInit() {
 void CRatioSteps::RatioStartSource(float u1, float u2) {
     m_offset.Start(m_adc.GetSamplesTaken(), Cycle());
     m_nOffsetCycle = -1;
+    const SourceRequest& r = m_source.GetRequest();
     CMainSupply& supply = m_source.GetMainSupply();
-    supply.SetChannel(0, u1, 5.0f, m_source.m_fQuarterCurrent);
+    supply.SetChannel(0, u1, 5.0f, r.m_fQuarterCurrent);
     supply.SetChannel(1, 0.0f, 5.0f, -1.0f);
-    supply.SetChannel(2, u2, 5.0f, m_source.m_fHalfCurrent);
-    m_source.m_bRegAmplitude = false;
-    supply.SetFrequency(m_source.m_fFrequency, 0, 0);
+    supply.SetChannel(2, u2, 5.0f, r.m_fHalfCurrent);
+    m_source.StopLoops(Loop::Amplitude);
+    supply.SetFrequency(r.m_fFrequency, 0, 0);
     supply.SendChannelTable();
     if (!m_adc.SetAveraging(supply.GetActualFrequency(), kSampleRate, 1)) {
         Log(L"Ratio: Averaging Refused");
@@ -236,16 +238,16 @@ CRatioSteps::Offset CRatioSteps::RatioCompensateOffset(int record, float limit) 
         m_core.Unwind(kRatioEnd, kRampDown);
         return Offset::Refused;
     }
-    m_source.m_fMaxA01 = limit + CSupplyOffset::kMaxVolts;
-    m_source.m_fMinA01 = limit - CSupplyOffset::kMaxVolts;
-    m_source.m_bRamp = true;
-    m_source.GetMainSupply().SetChannel(0, limit + offset, 5.0f, m_source.m_fQuarterCurrent);
+    m_source.StartRamp(limit - CSupplyOffset::kMaxVolts, limit + CSupplyOffset::kMaxVolts);
+    m_source.GetMainSupply().SetChannel(0, limit + offset, 5.0f,
+                                        m_source.GetRequest().m_fQuarterCurrent);
     m_nOffsetCycle = Cycle();
     return Offset::Taken;
 }
 
 void CRatioSteps::RatioEnergise() {
     const RatioInjection& inj = m_pRatioCurStep->inj;
+    const SourceRequest& r = m_source.GetRequest();
     CMainSupply& supply = m_source.GetMainSupply();
     CSwitchBoard& board = m_source.GetSwitchBoard();
     if (Cycle() == 0) {
@@ -256,34 +258,31 @@ void CRatioSteps::RatioEnergise() {
         const auto hvA = static_cast<uint8_t>(inj.nHvA | inj.nHvPad);
         m_core.SetGroupMasks({group2, hvA, 0, hvA, 0});
         board.Write(0, 1, 1);
-        m_adc.SelectVoltageChannel(m_source.m_nVoltageRange, 0);
+        m_adc.SelectVoltageChannel(r.m_nVoltageRange, 0);
         m_adc.ConfigureRanges({.configA = {inj.nHvA, inj.nHvB, inj.nLvA, inj.nLvB}});
         m_adc.ApplyStoredMux();
     } else if (Cycle() == 3) {
-        supply.SetOutputs(m_source.m_nOutputMode, m_source.m_fAppliedVoltage,
-                          m_source.m_nOutput1Opt, m_source.m_fOut2VoltageSet,
-                          m_source.m_nOutput2Opt, 0, 0);
+        supply.SetOutputs(r.m_nOutputMode, r.m_fAppliedVoltage, r.m_nOutput1Opt,
+                          r.m_fOut2VoltageSet, r.m_nOutput2Opt, 0, 0);
         supply.Apply(true, true);
     } else if (Cycle() == 4) {
-        RatioStartSource(m_source.m_fVoltageLimitP, m_source.m_fOut2VoltageP);
+        RatioStartSource(r.m_fVoltageLimitP, r.m_fOut2VoltageP);
     } else if (Cycle() >= kOffsetCycle && m_nOffsetCycle < 0) {
-        if (RatioCompensateOffset(0, m_source.m_fVoltageLimitP) != Offset::Taken) {
+        if (RatioCompensateOffset(0, r.m_fVoltageLimitP) != Offset::Taken) {
             return;
         }
         supply.SendChannelTable();
-        m_source.m_fMaxB01 = m_source.m_fAmplitude;
-        m_source.m_fMinB01 = 0.1f;
-        m_source.m_fStepB01 = 0.0f;
-        m_source.m_fMaxC2 = kMeanAbsPerRms * m_source.m_fTestCurrent;
-        m_source.m_bRegAmplitude = true;
-        m_source.m_bAmplitudeRamp = true;
-        m_source.m_bRegulate = true;
+        m_source.SetBounds(Setpoint::B01, 0.1f, r.m_fAmplitude);
+        m_source.SetSteps(Setpoint::B01, 0.0f);
+        m_source.SetCeiling(Setpoint::C2, kMeanAbsPerRms * r.m_fTestCurrent);
+        m_source.StartLoops(Loop::Amplitude | Loop::AmplitudeRamp);
+        m_source.SetRegulation(CSourceCtrl::Regulation::On);
     }
     if (m_nOffsetCycle >= 0 && Cycle() > m_nOffsetCycle &&
-        (supply.GetAmplitude() == m_source.m_fAmplitude || !m_source.m_bAmplitudeRamp)) {
-        m_source.m_bRegAmplitude = false;
-        m_source.m_bAmplitudeRamp = false;
-        m_source.m_bRegulate = false;
+        (supply.GetAmplitude() == r.m_fAmplitude ||
+         !Has(m_source.GetLoops(), Loop::AmplitudeRamp))) {
+        m_source.StopLoops(Loop::Amplitude | Loop::AmplitudeRamp);
+        m_source.SetRegulation(CSourceCtrl::Regulation::Off);
         return;
     }
     m_core.PushCurrentStep();
@@ -305,7 +304,7 @@ void CRatioSteps::RatioMeasure() {
         if (range == 1) {
             range = 0;
         }
-        m_adc.SelectVoltageChannel(m_source.m_nVoltageRange, range);
+        m_adc.SelectVoltageChannel(m_source.GetRequest().m_nVoltageRange, range);
     }
     if (Cycle() == seq.nRampSteps) {
         if (!RatioStartDetector()) {
@@ -324,9 +323,8 @@ void CRatioSteps::RatioMeasure() {
             result.RrD = m_adc.GetDetRatio();
             result.PhD = m_adc.GetDetPhase();
             result.CuD = m_adc.GetRecord(5).m_fRms.load();
-            m_source.m_fPolarityReference = m_adc.GetRecord(1).m_fAvgAbs.load();
-            m_source.m_fPolarityAmplitude = kAbsToPeak * m_source.m_fPolarityReference;
-            result.Phase = m_source.m_fPolarityAmplitude >= kMinPolarityPeak ? 1 : 0;
+            m_source.SetPolarityReference(m_adc.GetRecord(1).m_fAvgAbs.load());
+            result.Phase = m_source.GetRequest().m_fPolarityAmplitude >= kMinPolarityPeak ? 1 : 0;
             m_nCountA = windows;
         }
         const int needed = seq.bMbRun != 0 ? 2 : 1;
@@ -346,7 +344,7 @@ void CRatioSteps::RatioMeasure() {
     // A request to move on waits for the step's reading: without it the step would be handed
     // over as read 0.
     if (m_nCountA > 0 && m_core.IsNextRequested()) {
-        m_adc.SelectVoltageChannel(m_source.m_nVoltageRange, 0);
+        m_adc.SelectVoltageChannel(m_source.GetRequest().m_nVoltageRange, 0);
         m_core.ClearNextRequest();
         return;
     }
@@ -355,36 +353,36 @@ void CRatioSteps::RatioMeasure() {
 
 void CRatioSteps::RatioPolarityEnergise() {
     const RatioInjection& inj = m_pRatioCurStep->inj;
+    const SourceRequest& r = m_source.GetRequest();
     CMainSupply& supply = m_source.GetMainSupply();
     CSwitchBoard& board = m_source.GetSwitchBoard();
     if (Cycle() == 0) {
-        const float u = std::max(m_source.m_fPolarityAmplitude + 2.5f, 10.0f);
-        m_source.m_fVoltageLimit = u;
-        m_source.m_fOut2Voltage = u;
+        const float u = std::max(r.m_fPolarityAmplitude + 2.5f, 10.0f);
+        m_source.SetOutputVoltages(u, u);
         const auto lvA = static_cast<uint8_t>(inj.nLvA | inj.nLvPad);
         const auto lvB = static_cast<uint8_t>(inj.nLvB | inj.nLvPad2 | inj.nHvB | inj.nHvThird);
         m_core.SetGroupMasks({lvB, lvA, 0, lvA, 0});
         board.Write(0, 0, 1);
     } else if (Cycle() == 3) {
-        supply.SetOutputs(m_source.m_nOutputMode, m_source.m_fVoltageLimit, m_source.m_nOutput1Opt,
-                          m_source.m_fOut2Voltage, m_source.m_nOutput2Opt, 0, 0);
+        supply.SetOutputs(r.m_nOutputMode, r.m_fVoltageLimit, r.m_nOutput1Opt, r.m_fOut2Voltage,
+                          r.m_nOutput2Opt, 0, 0);
         supply.Apply(true, true);
     } else if (Cycle() == 4) {
-        RatioStartSource(m_source.m_fVoltageLimit, m_source.m_fOut2Voltage);
+        RatioStartSource(r.m_fVoltageLimit, r.m_fOut2Voltage);
     } else if (Cycle() >= kOffsetCycle && m_nOffsetCycle < 0) {
-        if (RatioCompensateOffset(1, m_source.m_fVoltageLimit) != Offset::Taken) {
+        if (RatioCompensateOffset(1, r.m_fVoltageLimit) != Offset::Taken) {
             return;
         }
-        supply.SetFrequency(m_source.m_fFrequency, m_source.m_fPolarityAmplitude, 0);
+        supply.SetFrequency(r.m_fFrequency, r.m_fPolarityAmplitude, 0);
         supply.SendChannelTable();
     } else if (m_nOffsetCycle >= 0 && Cycle() == m_nOffsetCycle + 1) {
         const float reading = m_adc.GetRecord(1).m_fAvgAbs.load();
-        const float amplitude = PolarityCheckAmplitude(m_source.m_fPolarityAmplitude,
-                                                       m_source.m_fPolarityReference, reading);
+        const float amplitude =
+            PolarityCheckAmplitude(r.m_fPolarityAmplitude, r.m_fPolarityReference, reading);
         if (reading < kPolarityReadingFloor) {
             Log(L"Ratio: Polarity Check Without LV Reading");
         }
-        supply.SetFrequency(m_source.m_fFrequency, amplitude, 0);
+        supply.SetFrequency(r.m_fFrequency, amplitude, 0);
         supply.SendChannelTable();
         return;
     }
@@ -429,15 +427,14 @@ void CRatioSteps::RatioRampDown() {
     m_core.SetStatus(STATUS_DISCHARGING);
     if (Cycle() == 0) {
         const float amplitude = m_source.GetMainSupply().GetAmplitude();
-        m_source.m_fMaxB01 = 100.0f;
-        m_source.m_fMinB01 = 0.0f;
-        m_source.m_fStepB01 = std::clamp(-0.01f * amplitude, -100.0f, -0.01f);
-        m_source.m_bRegAmplitude = true;
-        m_source.m_bAmplitudeRamp = false;
-        m_source.m_bRegulate = true;
+        m_source.SetBounds(Setpoint::B01, 0.0f, 100.0f);
+        m_source.SetSteps(Setpoint::B01, std::clamp(-0.01f * amplitude, -100.0f, -0.01f));
+        m_source.StartLoops(Loop::Amplitude);
+        m_source.StopLoops(Loop::AmplitudeRamp);
+        m_source.SetRegulation(CSourceCtrl::Regulation::On);
     } else if (m_source.GetMainSupply().GetAmplitude() == 0.0f) {
-        m_source.m_bRegAmplitude = false;
-        m_source.m_bRegulate = false;
+        m_source.StopLoops(Loop::Amplitude);
+        m_source.SetRegulation(CSourceCtrl::Regulation::Off);
         m_core.PushStep(STEP_RATIO_SWITCH_OFF, 0);
         return;
     }

@@ -430,7 +430,7 @@ void CRefSteps::Ref3Start(bool voltage) {
     if (voltage) {
         m_adc.m_fFluxSign = 1.0f;
         m_adc.EnableVoltageOutputs(CAdcEngine::VoltageOutput::On, CAdcEngine::VoltageOutput::On);
-        m_source.m_bRegulate = false;
+        m_source.SetRegulation(CSourceCtrl::Regulation::Off);
     }
 }
 

@@ -137,13 +137,14 @@ void CResistanceSteps::ResistanceSetupStep() {
 
 void CResistanceSteps::ResistanceRatioCheck() {
     CSourceCtrl& s = m_source;
+    const SourceRequest& r = s.GetRequest();
     CMainSupply& supply = s.GetMainSupply();
     if (Cycle() == 0) {
         s.GetSwitchBoard().Write(0, 1, 1);
         m_adc.m_bFluxOn.store(m_adc.m_bFluxPrepared.load());
     } else if (Cycle() == 3) {
-        supply.SetOutputs(s.m_nOutputMode, s.m_fVoltageLimit, s.m_nOutput1Opt, s.m_fOut2Voltage,
-                          s.m_nOutput2Opt, 3.5f, 3.5f);
+        supply.SetOutputs(r.m_nOutputMode, r.m_fVoltageLimit, r.m_nOutput1Opt, r.m_fOut2Voltage,
+                          r.m_nOutput2Opt, 3.5f, 3.5f);
         supply.Apply(true, true);
     } else if (Cycle() == 4) {
         ResistanceRatioCheckStart();
@@ -155,11 +156,12 @@ void CResistanceSteps::ResistanceRatioCheck() {
 }
 
 void CResistanceSteps::ChargePowerLimited() {
-    ResistanceCharge(0.95f * (2.0f * m_source.m_fQuarterCurrentP + m_source.m_fHalfCurrentP), true);
+    const SourceRequest& r = m_source.GetRequest();
+    ResistanceCharge(0.95f * (2.0f * r.m_fQuarterCurrentP + r.m_fHalfCurrentP), true);
 }
 
 void CResistanceSteps::ChargeFull() {
-    ResistanceCharge(0.95f * m_source.m_fTestCurrent, false);
+    ResistanceCharge(0.95f * m_source.GetRequest().m_fTestCurrent, false);
 }
 
 void CResistanceSteps::CaptureArm() {
@@ -185,15 +187,16 @@ void CResistanceSteps::CaptureWait() {
 
 void CResistanceSteps::ResistanceDischarge() {
     CSourceCtrl& s = m_source;
-    s.m_bRegulate = false;
+    const SourceRequest& r = s.GetRequest();
+    s.SetRegulation(CSourceCtrl::Regulation::Off);
     s.GetMainSupply().SetAutoControl(false);
-    if (s.m_nShortMask == 0) {
+    if (r.m_nShortMask == 0) {
         m_core.PushStep(kDischargeSetup3, 0);
         return;
     }
     if (Cycle() == 0) {
         CSwitchBoard& board = s.GetSwitchBoard();
-        board.SetGroup1Mask(s.m_abCurrentMux[4]);
+        board.SetGroup1Mask(r.m_abCurrentMux[4]);
         board.Write(0, 0, 1);
         Log(L"Current Mux: Open unused Winding");
     }
@@ -203,7 +206,7 @@ void CResistanceSteps::ResistanceDischarge() {
 void CResistanceSteps::ResistanceVoltageDown() {
     CSourceCtrl& s = m_source;
     CMainSupply& supply = s.GetMainSupply();
-    s.m_bRegulate = true;
+    s.SetRegulation(CSourceCtrl::Regulation::On);
     if (GivesUpDischarge(m_adc.GetCurrentA(), Waits::ForRamp)) {
         return;
     }
@@ -212,11 +215,10 @@ void CResistanceSteps::ResistanceVoltageDown() {
         return;
     }
     supply.Apply(false, false);
-    s.m_fMinB01 = s.m_fMaxB01 = s.m_fMinB2 = s.m_fMaxB2 = 0.75f;
-    s.m_bRegA01 = s.m_bRegA2 = false;
-    s.m_bRegB01 = s.m_bRegB2 = true;
-    s.m_bRegC01 = s.m_bRegC2 = s.m_bFollowHalfCurrent = s.m_bFollowCurrent2 = false;
-    s.m_bFollowCurrent = true;
+    s.SetBounds(Setpoint::B, 0.75f, 0.75f);
+    s.StopLoops(Loop::A01 | Loop::A2 | Loop::C01 | Loop::C2 | Loop::FollowHalfCurrent |
+                Loop::FollowCurrent2);
+    s.StartLoops(Loop::B01 | Loop::B2 | Loop::FollowCurrent);
     m_core.PushStep(kDecay3, 0);
 }
 
@@ -226,40 +228,39 @@ void CResistanceSteps::ResistanceDecayEnd() {
 
 void CResistanceSteps::ResistanceSetup() {
     CSourceCtrl& s = m_source;
+    const SourceRequest& r = s.GetRequest();
     CSwitchBoard& board = s.GetSwitchBoard();
     StartDcAcquisition(CurrentNulling::No);
     LogMux(ShortMask::Shown);
-    if (!s.Select(s.m_nSourceSelect, 0)) {
+    if (!s.Select(r.m_nSourceSelect, 0)) {
         Log(L"Resistance: Source Select Refused");
     }
-    m_adc.SetMeasMode(s.m_nEvalMode);
-    board.SetLineA(s.m_nCurrentRange);
-    board.SetLineB(s.m_nCurrentRange2);
+    m_adc.SetMeasMode(r.m_nEvalMode);
+    board.SetLineA(r.m_nCurrentRange);
+    board.SetLineB(r.m_nCurrentRange2);
     board.Write(1, 0, 0);
-    m_core.SetGroupMasks({s.m_abCurrentMux[0], s.m_abCurrentMux[1], s.m_abCurrentMux[2],
-                          s.m_abCurrentMux[3], s.m_abCurrentMux[4]});
+    m_core.SetGroupMasks({r.m_abCurrentMux[0], r.m_abCurrentMux[1], r.m_abCurrentMux[2],
+                          r.m_abCurrentMux[3], r.m_abCurrentMux[4]});
     m_adc.m_fFluxSign.store(1.0f);
     s.ClearFlags();
-    s.m_bVoltageGate = s.m_bLimitVoltage;
-    s.m_fGateVoltage = s.m_fLimitVoltage;
-    s.m_bRegA01 = s.m_bRegA2 = s.m_bRegC01 = s.m_bRegC2 = true;
-    s.m_fMinA01 = s.m_fMinA2 = s.m_fMinB01 = s.m_fMinB2 = 0.25f;
-    s.m_fStepA01 = s.m_fStepA2 = s.m_fStepB01 = s.m_fStepB2 = 0.25f;
-    s.m_fStepC01 = 0.01f * s.m_fQuarterCurrent;
-    s.m_fStepC2 = 0.01f * s.m_fHalfCurrent;
-    s.m_bTripEnable = false;
-    s.m_bTripped = false;
+    s.GateOnLimitVoltage();
+    s.StartLoops(Loop::A01 | Loop::A2 | Loop::C01 | Loop::C2);
+    s.SetFloor(Setpoint::Voltages, 0.25f);
+    s.SetSteps(Setpoint::Voltages, 0.25f);
+    s.SetSteps(Setpoint::C01, 0.01f * r.m_fQuarterCurrent);
+    s.SetSteps(Setpoint::C2, 0.01f * r.m_fHalfCurrent);
+    s.DisarmTrip();
     m_core.SetAllChannels(0.0f, 5.0f, -1.0f);
 }
 
 void CResistanceSteps::ResistanceRatioCheckStart() {
-    CSourceCtrl& s = m_source;
-    CMainSupply& supply = s.GetMainSupply();
+    const SourceRequest& r = m_source.GetRequest();
+    CMainSupply& supply = m_source.GetMainSupply();
     m_adc.SetFilterShifts(2, 6);
     m_adc.SetScopeTriggerLevels(0, 0.0f, 10, 0.0f);
     m_adc.ScopeArm(CAdcEngine::ScopeInputs::Voltages);
-    const float l1 = std::min(s.m_fQuarterCurrent, 0.5f);
-    const float l2 = std::min(s.m_fHalfCurrent, 0.5f);
+    const float l1 = std::min(r.m_fQuarterCurrent, 0.5f);
+    const float l2 = std::min(r.m_fHalfCurrent, 0.5f);
     supply.SetChannel(0, 0.5f, 0.25f, l1);
     supply.SetChannel(1, 0.5f, 0.25f, l1);
     supply.SetChannel(2, 0.5f, 0.25f, l2);
@@ -269,60 +270,52 @@ void CResistanceSteps::ResistanceRatioCheckStart() {
 
 void CResistanceSteps::ResistanceRatioCheckEnd() {
     CSourceCtrl& s = m_source;
+    const SourceRequest& r = s.GetRequest();
     m_adc.ScopeReset();
     m_adc.ScopeComputeRatio();
     m_fScopeRatio = m_adc.GetScope().GetRatio();
     m_adc.SetFilterShifts(6, 6);
-    Log(plat::Sprintf(L"LimitVoltage = %u", s.m_bLimitVoltage ? 1U : 0U));
-    if (s.m_bLimitVoltage) {
-        const float step = std::clamp(1.0f / std::fabs(m_fScopeRatio), 0.01f, 0.5f);
-        s.m_fStepA01 = s.m_fStepA2 = s.m_fStepB01 = s.m_fStepB2 = step;
+    Log(plat::Sprintf(L"LimitVoltage = %u", r.m_bLimitVoltage ? 1U : 0U));
+    if (r.m_bLimitVoltage) {
+        s.SetSteps(Setpoint::Voltages, std::clamp(1.0f / std::fabs(m_fScopeRatio), 0.01f, 0.5f));
     }
     Log(plat::Sprintf(L"RatioCheck = %f", m_fScopeRatio));
-    Log(plat::Sprintf(L"VoltageStep = %f", s.m_fStepA01));
-    if (s.m_fVoltageLimit > s.m_fVoltageLimitP) {
-        s.m_fMaxC2 = s.m_fHalfCurrentP;
-        s.m_fMaxA2 = s.m_fOut2Voltage;
-        s.m_fMaxC01 = s.m_fQuarterCurrentP;
-        s.m_fMaxA01 = s.m_fVoltageLimit;
+    Log(plat::Sprintf(L"VoltageStep = %f", s.GetStep(Setpoint::A01)));
+    if (r.m_fVoltageLimit > r.m_fVoltageLimitP) {
+        s.SetChargeCeilings(CSourceCtrl::Charge::PowerLimited);
         m_core.PushStep(kChargePower, 0);
     } else {
-        s.m_fMaxC2 = s.m_fHalfCurrent;
-        s.m_fMaxA2 = s.m_fOut2VoltageP;
-        s.m_fMaxC01 = s.m_fQuarterCurrent;
-        s.m_fMaxA01 = s.m_fVoltageLimitP;
+        s.SetChargeCeilings(CSourceCtrl::Charge::Full);
         m_core.PushStep(kChargeFull, 0);
     }
 }
 
 void CResistanceSteps::ResistanceCharge(float target, bool powerLimited) {
     CSourceCtrl& s = m_source;
+    const SourceRequest& r = s.GetRequest();
     CMainSupply& supply = s.GetMainSupply();
-    s.m_bRegulate = true;
+    s.SetRegulation(CSourceCtrl::Regulation::On);
     CountStable(m_adc.IsCurrentStableA());
-    if (s.m_bTripped) {
+    if (s.HasTripped()) {
         return;
     }
     const float ia = m_adc.GetCurrentA();
-    if (!s.m_bTripEnable && IsCurrentTooLow(ia, s.m_fTestCurrent)) {
+    if (!s.IsTripArmed() && IsCurrentTooLow(ia, r.m_fTestCurrent)) {
         EndOnLowCurrent(ia, STEP_DISCHARGE);
         return;
     }
     const bool exceeded = ia > target;
     if (powerLimited && exceeded) {
-        supply.SetOutputs(s.m_nOutputMode, s.m_fVoltageLimitP, s.m_nOutput1Opt, s.m_fOut2VoltageP,
-                          s.m_nOutput2Opt, 3.5f, 3.5f);
+        supply.SetOutputs(r.m_nOutputMode, r.m_fVoltageLimitP, r.m_nOutput1Opt, r.m_fOut2VoltageP,
+                          r.m_nOutput2Opt, 3.5f, 3.5f);
         supply.Apply(true, true);
-        s.m_fMaxC01 = s.m_fQuarterCurrent;
-        s.m_fMaxA01 = s.m_fVoltageLimitP;
-        s.m_fMaxA2 = s.m_fOut2VoltageP;
-        s.m_fMaxC2 = s.m_fHalfCurrent;
+        s.SetChargeCeilings(CSourceCtrl::Charge::Full);
         m_core.PushStep(kChargeFull, 0);
         return;
     }
-    if (exceeded || IsStableEnough(ia, s.m_fTestCurrent)) {
-        supply.SetAutoControl(s.m_bAutoSerial);
-        s.m_bTripEnable = false;
+    if (exceeded || IsStableEnough(ia, r.m_fTestCurrent)) {
+        supply.SetAutoControl(r.m_bAutoSerial);
+        s.DisarmTrip();
         m_core.PushStep(kLowPower, 0);
         m_core.SetRunAgain(1);
         return;
@@ -332,8 +325,9 @@ void CResistanceSteps::ResistanceCharge(float target, bool powerLimited) {
 
 void CResistanceSteps::ResistanceLowPowerSwitch() {
     CSourceCtrl& s = m_source;
+    const SourceRequest& r = s.GetRequest();
     CMainSupply& supply = s.GetMainSupply();
-    if (s.m_nLpsMode != 1) {
+    if (r.m_nLpsMode != 1) {
         m_core.PushStep(kShortUnused, 0);
         m_core.SetRunAgain(1);
         return;
@@ -368,8 +362,9 @@ void CResistanceSteps::ResistanceLowPowerSwitch() {
         m_adc.SetFilterShifts(6, 6);
         m_adc.SetHold(CAdcEngine::Ranging::Hold);
         m_adc.SelectVoltageChannel(0, 0);
-        s.m_bRegulate = false;
-        supply.SetChannel(2, supply.GetReadingB(2), 0.25f, std::min(1.6f * s.m_fMaxC2, 16.0f));
+        s.SetRegulation(CSourceCtrl::Regulation::Off);
+        supply.SetChannel(2, supply.GetReadingB(2), 0.25f,
+                          std::min(1.6f * s.GetCeiling(Setpoint::C2), 16.0f));
         supply.SendChannelTable();
         m_nCountA = 1;
         Log(L"LPS: Switched to Constant Voltage Control");
@@ -384,7 +379,8 @@ void CResistanceSteps::ResistanceLowPowerSwitch() {
 
 void CResistanceSteps::ResistanceShortUnused() {
     CSourceCtrl& s = m_source;
-    if (s.m_nShortMask == 0) {
+    const SourceRequest& r = s.GetRequest();
+    if (r.m_nShortMask == 0) {
         m_core.SetRunAgain(1);
         return;
     }
@@ -394,7 +390,7 @@ void CResistanceSteps::ResistanceShortUnused() {
     CountStable(m_adc.IsCurrentStableA());
     if (m_nCountA == 0 && m_nCountC > kShortCount) {
         CSwitchBoard& board = s.GetSwitchBoard();
-        board.SetGroup1Mask(static_cast<uint8_t>(s.m_abCurrentMux[4] | s.m_nShortMask));
+        board.SetGroup1Mask(static_cast<uint8_t>(r.m_abCurrentMux[4] | r.m_nShortMask));
         board.Write(0, 0, 1);
         m_nCountA = 1;
         Log(L"Current Mux: Short unused Winding");
@@ -445,33 +441,33 @@ void CResistanceSteps::ResistanceMeasure() {
 
 void CResistanceSteps::ResistanceDischargeSetup() {
     CSourceCtrl& s = m_source;
+    const SourceRequest& r = s.GetRequest();
     m_safety.ResetOvpCount();
     if (m_adc.IsFourWire()) {
         m_adc.Start(CAdcEngine::kCmdAcquire);
     }
     m_adc.SelectVoltageChannel(0, 0);
     m_adc.SetFilterShifts(6, 6);
-    s.m_bRegA01 = s.m_bRegA2 = s.m_bRegB01 = s.m_bRegB2 = true;
-    s.m_bRegA2Track = s.m_bRegC01 = s.m_bRegC2 = false;
-    s.m_bFollowCurrent = s.m_bFollowHalfCurrent = s.m_bFollowCurrent2 = false;
-    s.m_fMinA01 = s.m_fMinA2 = 0.0f;
+    s.StartLoops(Loop::A01 | Loop::A2 | Loop::B01 | Loop::B2);
+    s.StopLoops(Loop::A2Track | Loop::C01 | Loop::C2 | Loop::FollowCurrent |
+                Loop::FollowHalfCurrent | Loop::FollowCurrent2);
     const float v2 = s.GetMainSupply().GetReadingB(2);
-    s.m_fMaxA01 = s.m_fMaxA2 = std::max(std::min(v2, 100.0f), 1.0f) + 1.0f;
-    s.m_fMinB01 = s.m_fMaxB01 = s.m_fMinB2 = s.m_fMaxB2 = 0.75f;
-    s.m_fStepA01 = s.m_fStepA2 = -100.0f;
-    s.m_fStepB01 = s.m_fStepB2 = 0.5f;
-    if (s.m_bLimitVoltage) {
+    s.SetBounds(Setpoint::A, 0.0f, std::max(std::min(v2, 100.0f), 1.0f) + 1.0f);
+    s.SetBounds(Setpoint::B, 0.75f, 0.75f);
+    s.SetSteps(Setpoint::A, -100.0f);
+    s.SetSteps(Setpoint::B, 0.5f);
+    if (r.m_bLimitVoltage) {
         const float step = std::clamp(1.0f / m_fScopeRatio, 0.02f, 0.5f);
-        s.m_fStepB01 = s.m_fStepB2 = step;
-        s.m_fStepA01 = s.m_fStepA2 = -step;
+        s.SetSteps(Setpoint::B, step);
+        s.SetSteps(Setpoint::A, -step);
     }
-    s.m_bTripEnable = false;
-    s.m_bTripped = false;
+    s.DisarmTrip();
     m_core.PushStep(kVoltageDown3, 0);
 }
 
 void CResistanceSteps::ResistanceDecay() {
     CSourceCtrl& s = m_source;
+    const SourceRequest& r = s.GetRequest();
     if (Cycle() == 0) {
         m_nCountA = 0;
     }
@@ -481,8 +477,8 @@ void CResistanceSteps::ResistanceDecay() {
     }
     const float voltage = std::max(std::fabs(m_adc.GetVoltage(0)), std::fabs(m_adc.GetVoltage(1)));
     if (IsDecayed(ia) && voltage < 1.0f) {
-        s.m_bRegulate = false;
-        s.m_bFollowCurrent = false;
+        s.SetRegulation(CSourceCtrl::Regulation::Off);
+        s.StopLoops(Loop::FollowCurrent);
         CMainSupply& supply = s.GetMainSupply();
         for (int k = 0; k < CMainSupply::CHANNEL_COUNT; ++k) {
             supply.SetChannel(k, 0.0f, 5.0f, -1.0f);
@@ -491,10 +487,10 @@ void CResistanceSteps::ResistanceDecay() {
         m_core.PushStep(kDecayEnd3, 0);
         return;
     }
-    s.m_bRegulate = true;
+    s.SetRegulation(CSourceCtrl::Regulation::On);
     // The power bound follows the magnitude: a reading below zero must not take the outputs'
     // absorbing voltage down to its floor, where the winding would keep its current.
-    s.m_fMaxB01 = s.m_fMaxB2 = std::min(100.0f / (0.25f * std::fabs(ia)), s.m_fVoltageMax);
+    s.SetCeiling(Setpoint::B, std::min(100.0f / (0.25f * std::fabs(ia)), r.m_fVoltageMax));
     m_core.PushCurrentStep();
 }
 
@@ -531,7 +527,7 @@ void CResistanceSteps::HvLvRatioCheckStart() {
     m_adc.SetFilterShifts(2, 6);
     m_adc.SetScopeTriggerLevels(0, 0.0f, 10, 0.0f);
     m_adc.ScopeArm(CAdcEngine::ScopeInputs::Voltages);
-    const float l = std::min(m_source.m_fQuarterCurrent, 1.0f);
+    const float l = std::min(m_source.GetRequest().m_fQuarterCurrent, 1.0f);
     supply.SetChannel(0, 5.0f, 5.0f, l);
     supply.SetChannel(1, 5.0f, 5.0f, l);
     supply.SetChannel(2, 0.5f, 0.5f, 0.1f);
@@ -560,19 +556,20 @@ void CResistanceSteps::HvLvChargeStartStep() {
 
 void CResistanceSteps::HvLvCharge() {
     CSourceCtrl& s = m_source;
+    const SourceRequest& r = s.GetRequest();
     CMainSupply& supply = s.GetMainSupply();
     CountStable(m_adc.IsCurrentStableA());
     const float ia = m_adc.GetCurrentA();
-    const float ref = s.m_fChannelTarget;
+    const float ref = r.m_fChannelTarget;
     if (IsCurrentTooLow(ia, ref)) {
         EndOnLowCurrent(ia, kDischarge2);
     } else if (ia > 1.9f * ref && Step() == kChargePower2) {
-        s.m_fAppliedVoltage = s.m_fVoltageLimitP;
-        supply.SetOutputs(1, s.m_fVoltageLimitP, s.m_nOutput1Opt, 0, 0, 3.5f, 3.5f);
+        s.SetAppliedVoltage(r.m_fVoltageLimitP);
+        supply.SetOutputs(1, r.m_fVoltageLimitP, r.m_nOutput1Opt, 0, 0, 3.5f, 3.5f);
         supply.Apply(true, false);
-        s.m_fChannelTarget = s.m_fQuarterCurrent;
-        supply.SetChannel(0, s.m_fVoltageLimitP, 10.0f, s.m_fQuarterCurrent);
-        supply.SetChannel(1, s.m_fVoltageLimitP, 10.0f, s.m_fQuarterCurrent);
+        s.SetChannelTarget(r.m_fQuarterCurrent);
+        supply.SetChannel(0, r.m_fVoltageLimitP, 10.0f, r.m_fQuarterCurrent);
+        supply.SetChannel(1, r.m_fVoltageLimitP, 10.0f, r.m_fQuarterCurrent);
         supply.SendChannelTable();
         m_core.PushStep(kChargeFull2, 0);
     } else if (ia > 1.9f * ref || IsStableEnough(ia, ref)) {
@@ -584,20 +581,22 @@ void CResistanceSteps::HvLvCharge() {
 
 void CResistanceSteps::HvLvStart() {
     CSourceCtrl& s = m_source;
+    const SourceRequest& r = s.GetRequest();
     CMainSupply& supply = s.GetMainSupply();
     supply.SetChannel(2, 0.0f, 0.5f, -1.0f);
     supply.SendChannelTable();
-    s.m_fOut2VoltageSet = s.m_fOut2VoltageP;
-    supply.SetOutputs(1, s.m_fAppliedVoltage, s.m_nOutput1Opt, s.m_fOut2VoltageP, s.m_nOutput2Opt,
+    s.SetOut2VoltageSet(r.m_fOut2VoltageP);
+    supply.SetOutputs(1, r.m_fAppliedVoltage, r.m_nOutput1Opt, r.m_fOut2VoltageP, r.m_nOutput2Opt,
                       3.5f, 3.5f);
     supply.Apply(true, true);
     m_core.PushStep(Step() + 1, 0);
 }
 
 void CResistanceSteps::HvLvMux() {
+    const SourceRequest& r = m_source.GetRequest();
     CSwitchBoard& board = m_source.GetSwitchBoard();
-    board.SetGroup3HighMask(m_source.m_abCurrentMux[3]);
-    board.SetGroup1Mask(m_source.m_abCurrentMux[4]);
+    board.SetGroup3HighMask(r.m_abCurrentMux[3]);
+    board.SetGroup1Mask(r.m_abCurrentMux[4]);
     board.Write(0, 0, 1);
     m_core.PushStep(Step() + 1, 0);
 }
@@ -610,29 +609,26 @@ void CResistanceSteps::HvLvDischarge() {
     CSourceCtrl& s = m_source;
     m_safety.ResetOvpCount();
     m_adc.SetFilterShifts(6, 6);
-    s.m_fMaxA01 = 50.0f;
-    s.m_bRegA2 = true;
-    s.m_bRegA01 = s.m_bRegA2Track = s.m_bRegB01 = s.m_bRegB2 = false;
-    s.m_bRegC01 = s.m_bRegC2 = false;
-    s.m_bFollowCurrent = s.m_bFollowHalfCurrent = s.m_bFollowCurrent2 = false;
-    s.m_fMinA01 = s.m_fMinA2 = 0.0f;
+    s.StartLoops(Loop::A2);
+    s.StopLoops(Loop::A01 | Loop::A2Track | Loop::B01 | Loop::B2 | Loop::C01 | Loop::C2 |
+                Loop::FollowCurrent | Loop::FollowHalfCurrent | Loop::FollowCurrent2);
     const float m = std::max(std::min(s.GetMainSupply().GetReadingB(2), 50.0f), 1.0f) + 1.0f;
-    s.m_fMaxA2 = m;
-    s.m_fStepB01 = 100.0f;
-    s.m_fStepB2 = 0.005f * m;
-    s.m_fStepA01 = -0.25f;
-    s.m_fStepA2 = -0.005f * m;
-    Log(plat::Sprintf(L"VoltageStep: %.3f | %.3f", -0.25, s.m_fStepA2));
-    s.m_bTripEnable = false;
-    s.m_bTripped = false;
-    s.m_bRegulate = true;
+    s.SetBounds(Setpoint::A01, 0.0f, 50.0f);
+    s.SetBounds(Setpoint::A2, 0.0f, m);
+    s.SetSteps(Setpoint::B01, 100.0f);
+    s.SetSteps(Setpoint::B2, 0.005f * m);
+    s.SetSteps(Setpoint::A01, -0.25f);
+    s.SetSteps(Setpoint::A2, -0.005f * m);
+    Log(plat::Sprintf(L"VoltageStep: %.3f | %.3f", -0.25, s.GetStep(Setpoint::A2)));
+    s.DisarmTrip();
+    s.SetRegulation(CSourceCtrl::Regulation::On);
     m_core.PushStep(kVoltageDown2, 0);
 }
 
 void CResistanceSteps::HvLvVoltageDown() {
     CSourceCtrl& s = m_source;
     CMainSupply& supply = s.GetMainSupply();
-    s.m_bRegulate = true;
+    s.SetRegulation(CSourceCtrl::Regulation::On);
     if (GivesUpDischarge(m_adc.GetCurrentB(), Waits::ForRamp)) {
         return;
     }
@@ -641,33 +637,31 @@ void CResistanceSteps::HvLvVoltageDown() {
         return;
     }
     supply.Apply(false, false);
-    s.m_bRegA2 = false;
+    s.StopLoops(Loop::A2);
     m_core.PushStep(kDecayLow, 0);
 }
 
 void CResistanceSteps::HvLvSetup() {
     CSourceCtrl& s = m_source;
+    const SourceRequest& r = s.GetRequest();
     CSwitchBoard& board = s.GetSwitchBoard();
     StartDcAcquisition(CurrentNulling::Yes);
     LogMux(ShortMask::Hidden);
-    s.m_fAppliedVoltage = s.m_fVoltageLimit;
-    s.GetMainSupply().SetOutputs(1, s.m_fVoltageLimit, s.m_nOutput1Opt, 0, 0, 3.5f, 3.5f);
-    if (!s.Select(s.m_nSourceSelect, 0)) {
+    s.SetAppliedVoltage(r.m_fVoltageLimit);
+    s.GetMainSupply().SetOutputs(1, r.m_fVoltageLimit, r.m_nOutput1Opt, 0, 0, 3.5f, 3.5f);
+    if (!s.Select(r.m_nSourceSelect, 0)) {
         Log(L"Resistance HV-LV: Source Select Refused");
     }
-    m_core.SetGroupMasks({s.m_abCurrentMux[0], s.m_abCurrentMux[1], s.m_abCurrentMux[2], 0, 0});
+    m_core.SetGroupMasks({r.m_abCurrentMux[0], r.m_abCurrentMux[1], r.m_abCurrentMux[2], 0, 0});
     m_adc.m_fFluxSign.store(1.0f);
     s.ClearFlags();
-    s.m_fStepA01 = s.m_fStepA2 = s.m_fStepB01 = s.m_fStepB2 = 0.2f;
-    s.m_fStepC01 = s.m_fQuarterCurrent;
-    s.m_fStepC2 = s.m_fHalfCurrent;
-    s.m_fGateVoltage = 0.0f;
-    s.m_fMinA01 = s.m_fMaxA01 = s.m_fMinA2 = s.m_fMaxA2 = 0.25f;
-    s.m_fMinB01 = s.m_fMaxB01 = s.m_fMinB2 = s.m_fMaxB2 = 0.25f;
-    s.m_bTripEnable = false;
-    s.m_bTripped = false;
-    board.SetLineA(s.m_nCurrentRange);
-    board.SetLineB(s.m_nCurrentRange2);
+    s.SetSteps(Setpoint::Voltages, 0.2f);
+    s.SetSteps(Setpoint::C01, r.m_fQuarterCurrent);
+    s.SetSteps(Setpoint::C2, r.m_fHalfCurrent);
+    s.SetBounds(Setpoint::Voltages, 0.25f, 0.25f);
+    s.DisarmTrip();
+    board.SetLineA(r.m_nCurrentRange);
+    board.SetLineB(r.m_nCurrentRange2);
 }
 
 bool CResistanceSteps::IsCheckPulseCaptured(int waited) const {
@@ -702,37 +696,39 @@ void CResistanceSteps::HvLvRatioCheckEnd() {
 
 void CResistanceSteps::HvLvChargeStart() {
     CSourceCtrl& s = m_source;
+    const SourceRequest& r = s.GetRequest();
     CMainSupply& supply = s.GetMainSupply();
-    const bool powerLimited = s.m_fVoltageLimit > s.m_fVoltageLimitP;
-    s.m_fAppliedVoltage = powerLimited ? s.m_fVoltageLimit : s.m_fVoltageLimitP;
-    s.m_fChannelTarget = powerLimited ? s.m_fQuarterCurrentP : s.m_fQuarterCurrent;
-    supply.SetChannel(0, s.m_fAppliedVoltage, 10.0f, s.m_fChannelTarget);
-    supply.SetChannel(1, s.m_fAppliedVoltage, 10.0f, s.m_fChannelTarget);
+    const bool powerLimited = r.m_fVoltageLimit > r.m_fVoltageLimitP;
+    s.SetAppliedVoltage(powerLimited ? r.m_fVoltageLimit : r.m_fVoltageLimitP);
+    s.SetChannelTarget(powerLimited ? r.m_fQuarterCurrentP : r.m_fQuarterCurrent);
+    supply.SetChannel(0, r.m_fAppliedVoltage, 10.0f, r.m_fChannelTarget);
+    supply.SetChannel(1, r.m_fAppliedVoltage, 10.0f, r.m_fChannelTarget);
     m_core.PushStep(powerLimited ? kChargePower2 : kChargeFull2, 0);
     supply.SendChannelTable();
 }
 
 void CResistanceSteps::HvLvLowVoltageCharge() {
     CSourceCtrl& s = m_source;
+    const SourceRequest& r = s.GetRequest();
     const float ia = m_adc.GetCurrentA();
     const float ib = m_adc.GetCurrentB();
     float t = m_fScopeRatio * ia * 0.5f + ib;
     t = std::max(t, s.GetMainSupply().GetValueC(2));
-    t = std::min(t, s.m_fHalfCurrent);
-    s.m_fLvTarget = t;
+    t = std::min(t, r.m_fHalfCurrent);
     CountStable(m_adc.IsCurrentStableA() && m_adc.IsCurrentStableB());
-    if (IsCurrentTooLow(ib, s.m_fHalfCurrent)) {
+    if (IsCurrentTooLow(ib, r.m_fHalfCurrent)) {
         EndOnLowCurrent(ib, kDischarge2);
         return;
     }
-    s.m_fMaxC2 = t;
-    s.m_fMaxA2 = s.m_fOut2VoltageP;
+    s.SetCeiling(Setpoint::C2, t);
+    s.SetCeiling(Setpoint::A2, r.m_fOut2VoltageP);
     if (Cycle() == 0) {
-        s.m_fStepA2 = std::max(std::min(0.25f / m_fScopeRatio, 0.25f), 0.025f);
-        s.m_bRegA2Track = s.m_bRegC2 = s.m_bRegulate = true;
+        s.SetSteps(Setpoint::A2, std::max(std::min(0.25f / m_fScopeRatio, 0.25f), 0.025f));
+        s.StartLoops(Loop::A2Track | Loop::C2);
+        s.SetRegulation(CSourceCtrl::Regulation::On);
     }
-    const bool reached = ib > 0.95f * s.m_fHalfCurrent && ia > 1.9f * s.m_fChannelTarget;
-    if (reached || IsStableEnough(ib, s.m_fHalfCurrent)) {
+    const bool reached = ib > 0.95f * r.m_fHalfCurrent && ia > 1.9f * r.m_fChannelTarget;
+    if (reached || IsStableEnough(ib, r.m_fHalfCurrent)) {
         return;
     }
     m_core.PushCurrentStep();
@@ -740,11 +736,13 @@ void CResistanceSteps::HvLvLowVoltageCharge() {
 
 void CResistanceSteps::HvLvDecayLow() {
     CSourceCtrl& s = m_source;
+    const SourceRequest& r = s.GetRequest();
     CMainSupply& supply = s.GetMainSupply();
     if (Cycle() == 0) {
-        s.m_bRegulate = s.m_bRegB01 = s.m_bRegB2 = s.m_bFollowCurrent2 = true;
-        s.m_bFollowHalfCurrent = false;
-        s.m_fMinB01 = s.m_fMinB2 = 0.0f;
+        s.SetRegulation(CSourceCtrl::Regulation::On);
+        s.StartLoops(Loop::B01 | Loop::B2 | Loop::FollowCurrent2);
+        s.StopLoops(Loop::FollowHalfCurrent);
+        s.SetFloor(Setpoint::B, 0.0f);
         m_nCountA = 0;
     }
     const float ia = m_adc.GetCurrentA();
@@ -752,11 +750,11 @@ void CResistanceSteps::HvLvDecayLow() {
     if (GivesUpDischarge(ib, Waits::ForDecay)) {
         return;
     }
-    s.m_fMaxB01 = HvAbsorbBound(ia);
-    s.m_fMaxB2 = std::min(100.0f / (0.5f * std::fabs(ib)), s.m_fOut2VoltageMax);
+    s.SetCeiling(Setpoint::B01, HvAbsorbBound(ia));
+    s.SetCeiling(Setpoint::B2, std::min(100.0f / (0.5f * std::fabs(ib)), r.m_fOut2VoltageMax));
     if (IsDecayed(ib)) {
-        s.m_bRegB2 = s.m_bFollowCurrent2 = false;
-        supply.SetChannel(2, 0.0f, s.m_fOut2VoltageMax, -1.0f);
+        s.StopLoops(Loop::B2 | Loop::FollowCurrent2);
+        supply.SetChannel(2, 0.0f, r.m_fOut2VoltageMax, -1.0f);
         supply.SendChannelTable();
         m_core.PushStep(kDecayHigh, 0);
         return;
@@ -768,12 +766,10 @@ void CResistanceSteps::HvLvDecayHigh() {
     CSourceCtrl& s = m_source;
     CMainSupply& supply = s.GetMainSupply();
     if (Cycle() == 0) {
-        s.m_bRegB01 = true;
-        s.m_bRegB2 = false;
-        s.m_bFollowHalfCurrent = true;
-        s.m_bFollowCurrent2 = false;
-        s.m_fMinB01 = 0.0f;
-        s.m_fStepB01 = 100.0f;
+        s.StartLoops(Loop::B01 | Loop::FollowHalfCurrent);
+        s.StopLoops(Loop::B2 | Loop::FollowCurrent2);
+        s.SetFloor(Setpoint::B01, 0.0f);
+        s.SetSteps(Setpoint::B01, 100.0f);
         m_nCountA = 0;
         supply.SetChannel(2, 0.0f, 100.0f, -1.0f);
         supply.SendChannelTable();
@@ -782,17 +778,18 @@ void CResistanceSteps::HvLvDecayHigh() {
     if (GivesUpDischarge(ia, Waits::ForDecay)) {
         return;
     }
-    s.m_fMaxB01 = HvAbsorbBound(ia);
+    s.SetCeiling(Setpoint::B01, HvAbsorbBound(ia));
     if (IsDecayed(ia)) {
         ReleaseOutputs();
         return;
     }
-    s.m_bRegulate = true;
+    s.SetRegulation(CSourceCtrl::Regulation::On);
     m_core.PushCurrentStep();
 }
 
 float CResistanceSteps::HvAbsorbBound(float current) const {
-    const float bound = std::min(100.0f / (0.5f * std::fabs(current)), m_source.m_fVoltageMax);
+    const float bound =
+        std::min(100.0f / (0.5f * std::fabs(current)), m_source.GetRequest().m_fVoltageMax);
     // Behind cables swapped between the sides (|ratio| below 1) the HV outputs drive the LV
     // winding, and the HV winding on the LV leads would see the absorbing voltage multiplied.
     const float ratio = std::fabs(m_fScopeRatio);
@@ -821,27 +818,30 @@ void CResistanceSteps::ZeroFluxSetupStep() {
 
 void CResistanceSteps::ZeroFluxRampUp() {
     CSourceCtrl& s = m_source;
+    const SourceRequest& r = s.GetRequest();
     CMainSupply& supply = s.GetMainSupply();
     if (Cycle() == 0) {
         supply.Apply(true, true);
     } else if (Cycle() == 1) {
-        supply.SetChannel(0, s.m_fVoltageLimitP, 5.0f, 0.0f);
-        supply.SetChannel(1, s.m_fVoltageLimitP, 5.0f, 0.0f);
-        supply.SetChannel(2, s.m_fOut2VoltageP, 5.0f, 0.0f);
+        supply.SetChannel(0, r.m_fVoltageLimitP, 5.0f, 0.0f);
+        supply.SetChannel(1, r.m_fVoltageLimitP, 5.0f, 0.0f);
+        supply.SetChannel(2, r.m_fOut2VoltageP, 5.0f, 0.0f);
         supply.SendChannelTable();
     } else if (Cycle() == 3) {
         // The source's setup refuses a ramp time that is not positive.
-        const float k = 1.0f / (100.0f * s.m_fRampTime);
-        s.m_fStepC01 = k * s.m_fQuarterCurrent;
-        s.m_fStepC2 = k * s.m_fHalfCurrent;
-        s.m_fMaxC01 = s.m_fQuarterCurrent;
-        s.m_fMaxC2 = s.m_fHalfCurrent;
-        s.m_bRegC01 = s.m_bRegC2 = s.m_bRegulate = true;
-    } else if (Cycle() > 3 && supply.GetValueC(0) >= s.m_fMaxC01) {
+        const float k = 1.0f / (100.0f * r.m_fRampTime);
+        s.SetSteps(Setpoint::C01, k * r.m_fQuarterCurrent);
+        s.SetSteps(Setpoint::C2, k * r.m_fHalfCurrent);
+        s.SetCeiling(Setpoint::C01, r.m_fQuarterCurrent);
+        s.SetCeiling(Setpoint::C2, r.m_fHalfCurrent);
+        s.StartLoops(Loop::C01 | Loop::C2);
+        s.SetRegulation(CSourceCtrl::Regulation::On);
+    } else if (Cycle() > 3 && supply.GetValueC(0) >= s.GetCeiling(Setpoint::C01)) {
         // The measuring step waits below on the stack, as the start step laid it out; a second
         // one pushed here would take the operator's next request for itself and keep the
         // current on.
-        s.m_bRegC01 = s.m_bRegC2 = s.m_bRegulate = false;
+        s.StopLoops(Loop::C01 | Loop::C2);
+        s.SetRegulation(CSourceCtrl::Regulation::Off);
         return;
     }
     m_core.PushCurrentStep();
@@ -853,24 +853,26 @@ void CResistanceSteps::ZeroFluxMeasure() {
 
 void CResistanceSteps::ZeroFluxRampDown() {
     CSourceCtrl& s = m_source;
+    const SourceRequest& r = s.GetRequest();
     CMainSupply& supply = s.GetMainSupply();
     if (Cycle() == 0) {
         m_safety.ResetOvpCount();
         supply.Apply(false, false);
     } else if (Cycle() == 1) {
-        const float k = -1.0f / (100.0f * s.m_fRampTime);
-        s.m_fStepC01 = k * s.m_fQuarterCurrent;
-        s.m_fStepC2 = k * s.m_fHalfCurrent;
-        s.m_fMaxB01 = s.m_fMaxB2 = s.m_fStepB01 = s.m_fStepB2 = 15.0f;
-        s.m_fMaxC01 = s.m_fQuarterCurrent;
-        s.m_fMaxC2 = s.m_fHalfCurrent;
-        s.m_fMinB01 = s.m_fMinB2 = 0.0f;
-        s.m_bRegC01 = s.m_bRegC2 = s.m_bRegB01 = s.m_bRegB2 = s.m_bRegulate = true;
+        const float k = -1.0f / (100.0f * r.m_fRampTime);
+        s.SetSteps(Setpoint::C01, k * r.m_fQuarterCurrent);
+        s.SetSteps(Setpoint::C2, k * r.m_fHalfCurrent);
+        s.SetBounds(Setpoint::B, 0.0f, 15.0f);
+        s.SetSteps(Setpoint::B, 15.0f);
+        s.SetCeiling(Setpoint::C01, r.m_fQuarterCurrent);
+        s.SetCeiling(Setpoint::C2, r.m_fHalfCurrent);
+        s.StartLoops(Loop::C01 | Loop::C2 | Loop::B01 | Loop::B2);
+        s.SetRegulation(CSourceCtrl::Regulation::On);
     }
     // The ramp takes its time before the wait for the decay begins.
     const float current = std::max(std::fabs(m_adc.GetCurrentA()), std::fabs(m_adc.GetCurrentB()));
     if (GivesUpDischarge(current, Waits::ForRamp,
-                         static_cast<int>(std::ceil(5.0f * s.m_fRampTime)))) {
+                         static_cast<int>(std::ceil(5.0f * r.m_fRampTime)))) {
         return;
     }
     // Magnitudes: a current flowing the other way round has not decayed either.
@@ -883,27 +885,26 @@ void CResistanceSteps::ZeroFluxRampDown() {
 
 void CResistanceSteps::ZeroFluxSetup() {
     CSourceCtrl& s = m_source;
+    const SourceRequest& r = s.GetRequest();
     CSwitchBoard& board = s.GetSwitchBoard();
     StartDcAcquisition(CurrentNulling::No);
     LogMux(ShortMask::Hidden);
-    s.m_fAppliedVoltage = s.m_fVoltageLimit;
-    s.GetMainSupply().SetOutputs(1, s.m_fVoltageLimitP, s.m_nOutput1Opt, s.m_fOut2VoltageP,
-                                 s.m_nOutput2Opt, 3.5f, 3.5f);
-    if (!s.Select(s.m_nSourceSelect, 0)) {
+    s.SetAppliedVoltage(r.m_fVoltageLimit);
+    s.GetMainSupply().SetOutputs(1, r.m_fVoltageLimitP, r.m_nOutput1Opt, r.m_fOut2VoltageP,
+                                 r.m_nOutput2Opt, 3.5f, 3.5f);
+    if (!s.Select(r.m_nSourceSelect, 0)) {
         Log(L"Zero Flux: Source Select Refused");
     }
-    m_core.SetGroupMasks({s.m_abCurrentMux[0], s.m_abCurrentMux[1], s.m_abCurrentMux[2],
-                          s.m_abCurrentMux[3], s.m_abCurrentMux[4]});
+    m_core.SetGroupMasks({r.m_abCurrentMux[0], r.m_abCurrentMux[1], r.m_abCurrentMux[2],
+                          r.m_abCurrentMux[3], r.m_abCurrentMux[4]});
     m_adc.m_fFluxSign.store(1.0f);
-    s.m_fGateVoltage = 0.0f;
     s.ClearFlags();
-    s.m_fStepA01 = s.m_fStepA2 = s.m_fStepB01 = s.m_fStepB2 = 0.2f;
-    s.m_fStepC01 = s.m_fStepC2 = 0.01f;
-    s.m_fMinA01 = s.m_fMaxA01 = s.m_fMinA2 = s.m_fMaxA2 = 0.25f;
-    s.m_fMinB01 = s.m_fMaxB01 = s.m_fMinB2 = s.m_fMaxB2 = 0.25f;
-    s.m_bTripEnable = s.m_bTripped = s.m_bRamp = s.m_bRegulate = false;
-    board.SetLineA(s.m_nCurrentRange);
-    board.SetLineB(s.m_nCurrentRange2);
+    s.SetSteps(Setpoint::Voltages, 0.2f);
+    s.SetSteps(Setpoint::C, 0.01f);
+    s.SetBounds(Setpoint::Voltages, 0.25f, 0.25f);
+    s.DisarmTrip();
+    board.SetLineA(r.m_nCurrentRange);
+    board.SetLineB(r.m_nCurrentRange2);
     board.Write(1, 0, 0);
 }
 
@@ -917,7 +918,8 @@ void CResistanceSteps::StartDcAcquisition(CurrentNulling nulling) {
     m_core.ClearErrorBits();
     m_core.ClearDischargeOverdue();
     m_adc.Start(CAdcEngine::kCmdAcquire);
-    m_adc.SelectCurrentChannel(m_source.m_nCurrentRange, m_source.m_nCurrentRange2);
+    const SourceRequest& r = m_source.GetRequest();
+    m_adc.SelectCurrentChannel(r.m_nCurrentRange, r.m_nCurrentRange2);
     if (nulling == CurrentNulling::Yes) {
         m_adc.RequestCommand214();
     }
@@ -930,10 +932,11 @@ void CResistanceSteps::LogMux(ShortMask shortMask) {
     const CAdcEngine::MuxNibbles& mux = m_adc.GetMux();
     Log(plat::Sprintf(L"Voltage Mux: %u - %u \u00A6 %u - %u", mux.m_nAHigh, mux.m_nALow,
                       mux.m_nBHigh, mux.m_nBLow));
-    const auto& m = m_source.m_abCurrentMux;
+    const SourceRequest& r = m_source.GetRequest();
+    const auto& m = r.m_abCurrentMux;
     if (shortMask == ShortMask::Shown) {
         Log(plat::Sprintf(L"Current Mux: %u %u - %u \u00A6 %u - %u \u00A6 Short %u", m[0], m[1],
-                          m[2], m[3], m[4], m_source.m_nShortMask));
+                          m[2], m[3], m[4], r.m_nShortMask));
     } else {
         Log(plat::Sprintf(L"Current Mux: %u %u - %u \u00A6 %u - %u", m[0], m[1], m[2], m[3], m[4]));
     }
@@ -993,11 +996,12 @@ void CResistanceSteps::EndOnLowCurrent(float current, int discharge) {
 }
 
 void CResistanceSteps::ReleaseOutputs() {
+    const SourceRequest& r = m_source.GetRequest();
     CMainSupply& supply = m_source.GetMainSupply();
-    m_source.m_bRegulate = false;
-    supply.SetChannel(0, 0.0f, m_source.m_fVoltageMax, -1.0f);
-    supply.SetChannel(1, 0.0f, m_source.m_fVoltageMax, -1.0f);
-    supply.SetChannel(2, 0.0f, m_source.m_fOut2VoltageMax, -1.0f);
+    m_source.SetRegulation(CSourceCtrl::Regulation::Off);
+    supply.SetChannel(0, 0.0f, r.m_fVoltageMax, -1.0f);
+    supply.SetChannel(1, 0.0f, r.m_fVoltageMax, -1.0f);
+    supply.SetChannel(2, 0.0f, r.m_fOut2VoltageMax, -1.0f);
     supply.SendChannelTable();
 }
 

@@ -41,12 +41,14 @@ constexpr int kSetupShort = 20;
 constexpr float kMinVoltage = 1.0f;
 constexpr float kMaxVoltageAbs = 100.0f;
 constexpr float kRms = 0.70710677f;
+// The peak of a sine from its averaged absolute value, as the polarity check takes it.
+constexpr float kAbsToPeak = 0.7853982f;
 // What the channel pair and channel 2 may deliver, in watts.
 constexpr float kPairWatts = 200.0f;
 constexpr float kChannelWatts = 400.0f;
 // Below this current an output runs with its small-current option.
 constexpr float kSmallOutputCurrent = 0.9f;
-// The supply mode of the 32 A and 16 A / 100 V set-ups; modes 15 and 16 bring their own.
+// The supply mode of the 32 A and 16 A / 100 V set-ups; the tap-change set-up brings its own.
 constexpr int kLpsBoth = 2;
 // Up to this test current the 16 A / 100 V source runs in its small-current configuration,
 // with at least this current for the pair.
@@ -78,7 +80,7 @@ constexpr CSourceCtrl::DcSetupRow k32A50V{
     .outLimits = {3.5f, 3.5f},
     .requestFlag = true,
 };
-constexpr CSourceCtrl::DcSetupRow kModes15And16{
+constexpr CSourceCtrl::DcSetupRow kTapChange{
     .result = kSetupShort,
     .maxCurrent = SOURCE_16A_CURRENT_MAX,
     .maxVoltage = 48.0f,
@@ -203,18 +205,82 @@ void CSourceCtrl::ClearFlags() {
     m_bRamp = false;
     m_bVoltageGate = false;
     m_fLastSetpoints = 0.0f;
-    m_bRegA01 = false;
-    m_bRegA2 = false;
-    m_bRegA2Track = false;
-    m_bRegB01 = false;
-    m_bRegB2 = false;
-    m_bRegC01 = false;
-    m_bRegC2 = false;
-    m_bFollowCurrent = false;
-    m_bFollowHalfCurrent = false;
-    m_bFollowCurrent2 = false;
-    m_bRegAmplitude = false;
-    m_bAmplitudeRamp = false;
+    m_loops = Loop::None;
+}
+
+template <class F>
+void CSourceCtrl::ForEach(Setpoint setpoints, F f) {
+    for (std::size_t i = 0; i < m_aLoops.size(); ++i) {
+        if (Has(setpoints, static_cast<Setpoint>(1U << i))) {
+            f(m_aLoops.at(i));
+        }
+    }
+}
+
+void CSourceCtrl::StartLoops(Loop loops) {
+    m_loops = m_loops | loops;
+}
+
+void CSourceCtrl::StopLoops(Loop loops) {
+    m_loops = static_cast<Loop>(static_cast<uint16_t>(m_loops) & ~static_cast<uint16_t>(loops));
+}
+
+void CSourceCtrl::SetSteps(Setpoint setpoints, float step) {
+    ForEach(setpoints, [step](SetpointLoop& loop) { loop.step = step; });
+}
+
+void CSourceCtrl::SetFloor(Setpoint setpoints, float min) {
+    ForEach(setpoints, [min](SetpointLoop& loop) { loop.min = min; });
+}
+
+void CSourceCtrl::SetCeiling(Setpoint setpoints, float max) {
+    ForEach(setpoints, [max](SetpointLoop& loop) { loop.max = max; });
+}
+
+void CSourceCtrl::SetBounds(Setpoint setpoints, float min, float max) {
+    ForEach(setpoints, [min, max](SetpointLoop& loop) {
+        loop.min = min;
+        loop.max = max;
+    });
+}
+
+void CSourceCtrl::SetChargeCeilings(Charge charge) {
+    const SourceRequest& r = m_request;
+    const bool limited = charge == Charge::PowerLimited;
+    LoopOf(Setpoint::C2).max = limited ? r.m_fHalfCurrentP : r.m_fHalfCurrent;
+    LoopOf(Setpoint::A2).max = limited ? r.m_fOut2Voltage : r.m_fOut2VoltageP;
+    LoopOf(Setpoint::C01).max = limited ? r.m_fQuarterCurrentP : r.m_fQuarterCurrent;
+    LoopOf(Setpoint::A01).max = limited ? r.m_fVoltageLimit : r.m_fVoltageLimitP;
+}
+
+void CSourceCtrl::StartRamp(float minV, float maxV) {
+    SetBounds(Setpoint::A01, minV, maxV);
+    m_bRamp = true;
+}
+
+void CSourceCtrl::GateOnLimitVoltage() {
+    m_bVoltageGate = m_request.m_bLimitVoltage;
+    m_fGateVoltage = m_request.m_fLimitVoltage;
+}
+
+void CSourceCtrl::ArmTrip() {
+    m_bTripEnable = true;
+    m_bTripped = false;
+}
+
+void CSourceCtrl::DisarmTrip() {
+    m_bTripEnable = false;
+    m_bTripped = false;
+}
+
+void CSourceCtrl::SetOutputVoltages(float out1V, float out2V) {
+    m_request.m_fVoltageLimit = out1V;
+    m_request.m_fOut2Voltage = out2V;
+}
+
+void CSourceCtrl::SetPolarityReference(float meanAbsV) {
+    m_request.m_fPolarityReference = meanAbsV;
+    m_request.m_fPolarityAmplitude = kAbsToPeak * meanAbsV;
 }
 
 void CSourceCtrl::Ramp() {
@@ -222,7 +288,8 @@ void CSourceCtrl::Ramp() {
         return;
     }
     const float mean = m_pEngine->GetRecord(5).m_fAvgMean.load();
-    const float a = Clamp(m_mainSupply.GetValueA(0) + 0.1f * mean, m_fMinA01, m_fMaxA01);
+    const SetpointLoop& a01 = LoopOf(Setpoint::A01);
+    const float a = Clamp(m_mainSupply.GetValueA(0) + 0.1f * mean, a01.min, a01.max);
     m_mainSupply.SetChannel(0, a, m_mainSupply.GetValueB(0), m_mainSupply.GetValueC(0));
     m_mainSupply.SendChannelTable();
 }
@@ -232,6 +299,12 @@ void CSourceCtrl::Regulate() {
         return;
     }
     CAdcEngine& engine = *m_pEngine;
+    const SetpointLoop& a01 = LoopOf(Setpoint::A01);
+    const SetpointLoop& a2 = LoopOf(Setpoint::A2);
+    SetpointLoop& b01 = LoopOf(Setpoint::B01);
+    const SetpointLoop& b2 = LoopOf(Setpoint::B2);
+    const SetpointLoop& c01 = LoopOf(Setpoint::C01);
+    const SetpointLoop& c2 = LoopOf(Setpoint::C2);
     std::array<float, 3> a{};
     std::array<float, 3> b{};
     std::array<float, 3> c{};
@@ -247,13 +320,13 @@ void CSourceCtrl::Regulate() {
     if (m_bTripEnable && !m_bTripped) {
         const float flux = engine.m_fFlux.load();
         // A flux that misses lost samples may be past the trip already: the pulse ends.
-        if (flux >= m_fTripHigh || flux <= m_fTripLow || engine.m_bFluxGap.load()) {
+        if (flux >= m_trip.high || flux <= m_trip.low || engine.m_bFluxGap.load()) {
             m_bTripped = true;
             engine.m_fFluxAtTrip.store(flux);
             m_mainSupply.Apply(false, false);
             a = {0.0f, 0.0f, 0.0f};
-            m_bRegA01 = m_bRegA2 = m_bRegB01 = m_bRegB2 = m_bRegC01 = m_bRegC2 = false;
-            m_bFollowCurrent = m_bFollowHalfCurrent = m_bFollowCurrent2 = false;
+            StopLoops(Loop::A01 | Loop::A2 | Loop::B01 | Loop::B2 | Loop::C01 | Loop::C2 |
+                      Loop::FollowCurrent | Loop::FollowHalfCurrent | Loop::FollowCurrent2);
             m_bTripEnable = false;
         }
     }
@@ -278,71 +351,71 @@ void CSourceCtrl::Regulate() {
     };
 
     if (gateOpen) {
-        if (m_bRegA01) {
-            a[0] = Clamp(a[0] + ceilingStep(m_fStepA01), m_fMinA01, m_fMaxA01);
+        if (Has(m_loops, Loop::A01)) {
+            a[0] = Clamp(a[0] + ceilingStep(a01.step), a01.min, a01.max);
             a[1] = a[0];
         }
-        if (m_bRegA2) {
-            a[2] = Clamp(a[2] + ceilingStep(m_fStepA2), m_fMinA2, m_fMaxA2);
+        if (Has(m_loops, Loop::A2)) {
+            a[2] = Clamp(a[2] + ceilingStep(a2.step), a2.min, a2.max);
         }
-        if (m_bRegA2Track) {
+        if (Has(m_loops, Loop::A2Track)) {
             if (a[2] >= 0.5f) {
                 // Without a current bound there is nothing to track: the smallest step.
                 const float share =
-                    m_fMaxC2 > 0.0f ? engine.GetRecord(5).m_fLast.load() / m_fMaxC2 : 1.0f;
+                    c2.max > 0.0f ? engine.GetRecord(5).m_fLast.load() / c2.max : 1.0f;
                 const float k = Clamp((1.0f - share) * 5.0f, 0.01f, 1.0f);
-                a[2] += m_fStepA2 * k;
+                a[2] += a2.step * k;
             } else {
                 a[2] += 0.005f;
             }
-            a[2] = Clamp(a[2], m_fMinA2, m_fMaxA2);
+            a[2] = Clamp(a[2], a2.min, a2.max);
         }
-        if (m_bRegB01) {
-            b[0] = Clamp(b[0] + m_fStepB01, m_fMinB01, m_fMaxB01);
+        if (Has(m_loops, Loop::B01)) {
+            b[0] = Clamp(b[0] + b01.step, b01.min, b01.max);
             b[1] = b[0];
         }
-        if (m_bRegB2) {
-            b[2] = Clamp(b[2] + m_fStepB2, m_fMinB2, m_fMaxB2);
+        if (Has(m_loops, Loop::B2)) {
+            b[2] = Clamp(b[2] + b2.step, b2.min, b2.max);
         }
     }
 
     const float ia = engine.GetCurrentA();
     const float ib = engine.GetCurrentB();
-    if (m_bRegC01) {
-        c[0] = std::min(c[0] + m_fStepC01, m_fMaxC01);
+    if (Has(m_loops, Loop::C01)) {
+        c[0] = std::min(c[0] + c01.step, c01.max);
         c[1] = c[0];
     }
-    if (m_bRegC2) {
-        c[2] = std::min(c[2] + m_fStepC2, m_fMaxC2);
+    if (Has(m_loops, Loop::C2)) {
+        c[2] = std::min(c[2] + c2.step, c2.max);
     }
-    if (m_bFollowCurrent) {
+    if (Has(m_loops, Loop::FollowCurrent)) {
         c[0] = c[1] = 0.25f * ia - 0.25f;
         c[2] = 2.0f * c[0];
     }
-    if (m_bFollowHalfCurrent) {
+    if (Has(m_loops, Loop::FollowHalfCurrent)) {
         c[0] = c[1] = 0.5f * ia - 0.25f;
     }
-    if (m_bFollowCurrent2 && 2.2f * m_fQuarterCurrent > ia) {
+    if (Has(m_loops, Loop::FollowCurrent2) && 2.2f * m_request.m_fQuarterCurrent > ia) {
         c[2] = ib - 0.25f;
     }
-    if (m_bRegAmplitude) {
+    if (Has(m_loops, Loop::Amplitude)) {
         const float amplitude = m_mainSupply.GetAmplitude();
-        if (m_bAmplitudeRamp) {
+        if (Has(m_loops, Loop::AmplitudeRamp)) {
             if (engine.HasNewAverage()) {
                 const float m = engine.GetRecord(5).m_fAvgAbs.load();
-                if (m < 0.85f * m_fMaxC2) {
-                    m_fStepB01 = 0.1f * amplitude;
-                } else if (m < m_fMaxC2) {
-                    m_fStepB01 = 0.01f * amplitude;
+                if (m < 0.85f * c2.max) {
+                    b01.step = 0.1f * amplitude;
+                } else if (m < c2.max) {
+                    b01.step = 0.01f * amplitude;
                 } else {
-                    m_fStepB01 = 0.0f;
-                    m_bAmplitudeRamp = false;
+                    b01.step = 0.0f;
+                    StopLoops(Loop::AmplitudeRamp);
                 }
             } else {
-                m_fStepB01 = 0.0f;
+                b01.step = 0.0f;
             }
         }
-        m_mainSupply.SetAmplitude(Clamp(amplitude + m_fStepB01, m_fMinB01, m_fMaxB01));
+        m_mainSupply.SetAmplitude(Clamp(amplitude + b01.step, b01.min, b01.max));
     }
 
     for (int ch = 0; ch < 3; ++ch) {
@@ -353,181 +426,184 @@ void CSourceCtrl::Regulate() {
 
 void CSourceCtrl::SetLimitVoltage(float limitU) {
     if (limitU >= 1.0f) {
-        m_bLimitVoltage = true;
-        m_fLimitVoltage = std::min(limitU, kMaxVoltageAbs);
+        m_request.m_bLimitVoltage = true;
+        m_request.m_fLimitVoltage = std::min(limitU, kMaxVoltageAbs);
     } else {
-        m_bLimitVoltage = false;
+        m_request.m_bLimitVoltage = false;
     }
 }
 
 void CSourceCtrl::SetOutputs(const DcSetupRow& row, float i1, float i2, float u1, float u2) {
+    SourceRequest& r = m_request;
     const float u1m = SetPointVoltage(row, u1);
     const float u2m = SetPointVoltage(row, u2);
-    m_fQuarterCurrent = row.pairShare * i1;
-    m_fHalfCurrent = i2;
-    m_fQuarterCurrentP = std::min(m_fQuarterCurrent, PowerLimit(kPairWatts, u1m, row));
-    m_fHalfCurrentP = std::min(i2, PowerLimit(kChannelWatts, u2m, row));
-    m_fVoltageLimitP = std::min(u1m, kChannelWatts / i1 - row.headroom);
-    m_fOut2VoltageP = std::min(u2m, kChannelWatts / i2 - row.headroom);
-    m_fVoltageLimit = u1m;
-    m_fVoltageMax = Clamp(u1, kMinVoltage, kMaxVoltageAbs);
-    m_fOut2Voltage = u2m;
-    m_fOut2VoltageMax = Clamp(u2, kMinVoltage, kMaxVoltageAbs);
-    m_fAmplitude = 0.0f;
-    m_fFrequency = 0.0f;
-    m_bAutoSerial = false;
-    m_nCurrentRange = i1 <= row.lowRangeUpTo ? 1 : 0;
-    m_nCurrentRange2 = i2 <= row.lowRangeUpTo ? 1 : 0;
-    m_nOutput1Opt = i1 < kSmallOutputCurrent ? 1 : 0;
-    m_nOutput2Opt = i2 < kSmallOutputCurrent ? 1 : 0;
-    m_nOutputMode = 1;
-    m_nSourceSelect = row.sourceSelect;
-    m_nEvalMode = row.evalMode;
+    r.m_fQuarterCurrent = row.pairShare * i1;
+    r.m_fHalfCurrent = i2;
+    r.m_fQuarterCurrentP = std::min(r.m_fQuarterCurrent, PowerLimit(kPairWatts, u1m, row));
+    r.m_fHalfCurrentP = std::min(i2, PowerLimit(kChannelWatts, u2m, row));
+    r.m_fVoltageLimitP = std::min(u1m, kChannelWatts / i1 - row.headroom);
+    r.m_fOut2VoltageP = std::min(u2m, kChannelWatts / i2 - row.headroom);
+    r.m_fVoltageLimit = u1m;
+    r.m_fVoltageMax = Clamp(u1, kMinVoltage, kMaxVoltageAbs);
+    r.m_fOut2Voltage = u2m;
+    r.m_fOut2VoltageMax = Clamp(u2, kMinVoltage, kMaxVoltageAbs);
+    r.m_fAmplitude = 0.0f;
+    r.m_fFrequency = 0.0f;
+    r.m_bAutoSerial = false;
+    r.m_nCurrentRange = i1 <= row.lowRangeUpTo ? 1 : 0;
+    r.m_nCurrentRange2 = i2 <= row.lowRangeUpTo ? 1 : 0;
+    r.m_nOutput1Opt = i1 < kSmallOutputCurrent ? 1 : 0;
+    r.m_nOutput2Opt = i2 < kSmallOutputCurrent ? 1 : 0;
+    r.m_nOutputMode = 1;
+    r.m_nSourceSelect = row.sourceSelect;
+    r.m_nEvalMode = row.evalMode;
 }
 
 void CSourceCtrl::SetDualOutputs(int mux0, int mux2, float i1, int mux3, int mux4, float i2,
                                  float u1, float u2) {
     SetOutputs(kDual, LimitCurrent(kDual, i1), LimitCurrent(kDual, i2), u1, u2);
-    m_abCurrentMux = {static_cast<uint8_t>(mux0), 0, static_cast<uint8_t>(mux2),
-                      static_cast<uint8_t>(mux3), static_cast<uint8_t>(mux4)};
-    m_nShortMask = 0;
+    m_request.m_abCurrentMux = {static_cast<uint8_t>(mux0), 0, static_cast<uint8_t>(mux2),
+                                static_cast<uint8_t>(mux3), static_cast<uint8_t>(mux4)};
+    m_request.m_nShortMask = 0;
 }
 
 void CSourceCtrl::UseYdnPhases(int phase) {
     const auto masks = YdnPhaseMasks(phase);
-    m_nSourceSelect = 0;
-    m_nEvalMode = 0;
-    m_abCurrentMux[0] = masks[0];
-    m_abCurrentMux[1] = masks[1];
+    m_request.m_nSourceSelect = 0;
+    m_request.m_nEvalMode = 0;
+    m_request.m_abCurrentMux[0] = masks[0];
+    m_request.m_abCurrentMux[1] = masks[1];
 }
 
-bool CSourceCtrl::SetOneCurrent(const DcSetupRow& row, float i, float u, float limitU,
-                                int shortMask, int lps) {
-    if (!AllFinite({i, u, limitU})) {
+bool CSourceCtrl::SetOneCurrent(const DcSetupRow& row, const WindingSetup& setup, int lps) {
+    if (!AllFinite({setup.currentA, setup.voltageV, setup.limitV})) {
         Log(L"Source Setup Refused");
         return false;
     }
-    m_fTestCurrent = LimitCurrent(row, i);
-    const float share = row.outputShare * m_fTestCurrent;
-    SetOutputs(row, share, share, u, u);
-    SetLimitVoltage(limitU);
+    SourceRequest& r = m_request;
+    r.m_fTestCurrent = LimitCurrent(row, setup.currentA);
+    const float share = row.outputShare * r.m_fTestCurrent;
+    SetOutputs(row, share, share, setup.voltageV, setup.voltageV);
+    SetLimitVoltage(setup.limitV);
     if (row.requestFlag) {
-        m_bRequestFlag = true;
+        r.m_bRequestFlag = true;
     }
-    m_fOut1Limit = row.outLimits[0];
-    m_fOut2Limit = row.outLimits[1];
-    m_nLpsMode = static_cast<uint8_t>(lps);
-    m_nShortMask = static_cast<uint8_t>(shortMask);
+    r.m_fOut1Limit = row.outLimits[0];
+    r.m_fOut2Limit = row.outLimits[1];
+    r.m_nLpsMode = static_cast<uint8_t>(lps);
+    r.m_nShortMask = setup.shortedTerminals;
     return true;
 }
 
-int CSourceCtrl::SetupDual16A50V(int mux0, int mux2, float i1, int mux3, int mux4, float i2,
-                                 float u1, float u2) {
-    if (!AllFinite({i1, i2, u1, u2})) {
+int CSourceCtrl::SetupDual16A50V(const DualSetup& setup) {
+    if (!AllFinite({setup.hvCurrentA, setup.lvCurrentA, setup.hvVoltageV, setup.lvVoltageV})) {
         Log(L"Source Setup Refused");
         return SETUP_REFUSED;
     }
-    SetDualOutputs(mux0, mux2, i1, mux3, mux4, i2, u1, u2);
+    SetDualOutputs(setup.hvPositive, setup.hvNegative, setup.hvCurrentA, setup.lvPositive,
+                   setup.lvNegative, setup.lvCurrentA, setup.hvVoltageV, setup.lvVoltageV);
     return kDual.result;
 }
 
-int CSourceCtrl::SetupYdnMode(int phase, float i1, int mux3, int mux4, float i2, float u1,
-                              float u2) {
-    if (SetupDual16A50V(1, phase, i1, mux3, mux4, i2, u1, u2) == SETUP_REFUSED) {
+int CSourceCtrl::SetupYdnMode(const DualSetup& setup) {
+    if (SetupDual16A50V(setup) == SETUP_REFUSED) {
         return SETUP_REFUSED;
     }
-    UseYdnPhases(phase);
+    UseYdnPhases(setup.hvNegative);
     return kDual.result;
 }
 
-int CSourceCtrl::SetupZeroFlux(int mux0, int phase, float i1, int mux3, int mux4, float i2,
-                               float rampTime, Ydn ydn) {
+int CSourceCtrl::SetupZeroFlux(const ZeroFluxSetup& setup) {
     // The ramps divide by the ramp time.
-    if (!AllFinite({i1, i2, rampTime}) || rampTime <= 0.0f) {
+    if (!AllFinite({setup.hvCurrentA, setup.lvCurrentA, setup.rampTimeS}) ||
+        setup.rampTimeS <= 0.0f) {
         Log(L"Source Setup Refused");
         return SETUP_REFUSED;
     }
     // The outputs may use the supply's whole voltage: the ramp, not the voltage, sets the
     // current's rise.
-    SetDualOutputs(mux0, phase, i1, mux3, mux4, i2, kMaxVoltageAbs, kMaxVoltageAbs);
-    m_fRampTime = rampTime;
-    if (ydn == Ydn::Yes) {
-        UseYdnPhases(phase);
+    SetDualOutputs(setup.hvPositive, setup.hvNegative, setup.hvCurrentA, setup.lvPositive,
+                   setup.lvNegative, setup.lvCurrentA, kMaxVoltageAbs, kMaxVoltageAbs);
+    m_request.m_fRampTime = setup.rampTimeS;
+    if (setup.ydn == ZeroFluxSetup::Ydn::Yes) {
+        UseYdnPhases(setup.hvNegative);
     }
     return kDual.result;
 }
 
-int CSourceCtrl::Setup32A50V(int mux0, int mux2, int shortMask, float i, float u, float limitU) {
-    if (!SetOneCurrent(k32A50V, i, u, limitU, shortMask, kLpsBoth)) {
+int CSourceCtrl::Setup32A50V(const WindingSetup& setup) {
+    if (!SetOneCurrent(k32A50V, setup, kLpsBoth)) {
         return SETUP_REFUSED;
     }
-    const auto m0 = static_cast<uint8_t>(mux0);
-    const auto m2 = static_cast<uint8_t>(mux2);
-    m_abCurrentMux = {m0, m0, m2, m0, m2};
+    const uint8_t m0 = setup.positiveTerminals;
+    const uint8_t m2 = setup.negativeTerminals;
+    m_request.m_abCurrentMux = {m0, m0, m2, m0, m2};
     return k32A50V.result;
 }
 
-int CSourceCtrl::SetupModes15And16(int mux1, int mux4, int shortMask, int lps, float i, float u,
-                                   float limitU) {
-    if (!SetOneCurrent(kModes15And16, i, u, limitU, shortMask, lps)) {
+int CSourceCtrl::SetupTapChange(const TapChangeSetup& setup) {
+    if (!SetOneCurrent(kTapChange, setup.winding, setup.lowPowerSwitch)) {
         return SETUP_REFUSED;
     }
-    const auto m1 = static_cast<uint8_t>(mux1);
-    m_abCurrentMux = {0, m1, 0, m1, static_cast<uint8_t>(mux4)};
-    return kModes15And16.result;
+    const uint8_t m1 = setup.winding.positiveTerminals;
+    m_request.m_abCurrentMux = {0, m1, 0, m1, setup.winding.negativeTerminals};
+    return kTapChange.result;
 }
 
-int CSourceCtrl::Setup16A100V(int mux0, int mux2, int shortMask, float i, float u, float limitU) {
-    if (!SetOneCurrent(k16A100V, i, u, limitU, shortMask, kLpsBoth)) {
+int CSourceCtrl::Setup16A100V(const WindingSetup& setup) {
+    if (!SetOneCurrent(k16A100V, setup, kLpsBoth)) {
         return SETUP_REFUSED;
     }
+    SourceRequest& r = m_request;
     // This source's ranges, output options and output mode go by the whole test current.
-    const float ic = m_fTestCurrent;
-    m_nCurrentRange = ic > 1.5f ? 0 : ic > 0.15f ? 1 : ic > 0.015f ? 2 : 3;
-    m_nCurrentRange2 = 0;
-    m_nOutput1Opt = ic < kSmallOutputCurrent ? 1 : 0;
-    m_nOutput2Opt = m_nOutput1Opt;
-    m_nOutputMode = ic < kSmallOutputCurrent ? 1 : 2;
-    const auto m0 = static_cast<uint8_t>(mux0);
+    const float ic = r.m_fTestCurrent;
+    r.m_nCurrentRange = ic > 1.5f ? 0 : ic > 0.15f ? 1 : ic > 0.015f ? 2 : 3;
+    r.m_nCurrentRange2 = 0;
+    r.m_nOutput1Opt = ic < kSmallOutputCurrent ? 1 : 0;
+    r.m_nOutput2Opt = r.m_nOutput1Opt;
+    r.m_nOutputMode = ic < kSmallOutputCurrent ? 1 : 2;
+    const uint8_t m0 = setup.positiveTerminals;
     uint8_t m0Pair = m0;
     if (ic <= kPairAloneUpTo) {
         // The small-current configuration: the pair carries the whole current and the second
         // and fourth masks stay empty.
-        m_fQuarterCurrent = std::max(ic, kPairAloneMin);
-        m_fQuarterCurrentP = std::min(
-            m_fQuarterCurrent, PowerLimit(kPairWatts, SetPointVoltage(k16A100V, u), k16A100V));
-        m_nSourceSelect = 0;
+        r.m_fQuarterCurrent = std::max(ic, kPairAloneMin);
+        r.m_fQuarterCurrentP =
+            std::min(r.m_fQuarterCurrent,
+                     PowerLimit(kPairWatts, SetPointVoltage(k16A100V, setup.voltageV), k16A100V));
+        r.m_nSourceSelect = 0;
         m0Pair = 0;
     }
-    m_abCurrentMux = {m0, m0Pair, static_cast<uint8_t>(mux2), m0Pair, 0};
+    r.m_abCurrentMux = {m0, m0Pair, setup.negativeTerminals, m0Pair, 0};
     return k16A100V.result;
 }
 
-int CSourceCtrl::SetupRatio(float u, float i, float f, Floating floating) {
+int CSourceCtrl::SetupRatio(const RatioSetup& setup) {
     // Without a test current the ramp would regulate on noise.
-    if (!AllFinite({u, i, f}) || i <= 0.0f) {
+    if (!AllFinite({setup.voltageV, setup.currentA, setup.frequencyHz}) || setup.currentA <= 0.0f) {
         Log(L"Source Setup Refused");
         return SETUP_REFUSED;
     }
-    m_fTestCurrent = Clamp(i, RATIO_CURRENT.min, RATIO_CURRENT.max);
-    m_fQuarterCurrent = 1.5f;
-    m_fHalfCurrent = 1.5f;
-    m_fAmplitude = Clamp(u, RATIO_VOLTAGE.min, RATIO_VOLTAGE.max) * kRms;
-    m_fFrequency = Clamp(f, RATIO_FREQUENCY.min, RATIO_FREQUENCY.max);
-    const float v = std::max(m_fAmplitude + 2.5f, 10.0f);
-    m_fAppliedVoltage = v;
-    m_fVoltageLimitP = v;
-    m_fOut2VoltageSet = v;
-    m_fOut2VoltageP = v;
-    m_nCurrentRange = 1;
-    m_nCurrentRange2 = 1;
-    m_nVoltageRange = 2.0f * m_fAmplitude <= 1.0f ? 2 : 0;
-    m_bAutoSerial = false;
-    m_nOutput1Opt = 1;
-    m_nOutput2Opt = 1;
-    m_fOut1Limit = 0.0f;
-    m_fOut2Limit = 0.0f;
-    m_nOutputMode = 1;
-    m_nSourceSelect = floating == Floating::Yes ? 6 : 4;
+    SourceRequest& r = m_request;
+    r.m_fTestCurrent = Clamp(setup.currentA, RATIO_CURRENT.min, RATIO_CURRENT.max);
+    r.m_fQuarterCurrent = 1.5f;
+    r.m_fHalfCurrent = 1.5f;
+    r.m_fAmplitude = Clamp(setup.voltageV, RATIO_VOLTAGE.min, RATIO_VOLTAGE.max) * kRms;
+    r.m_fFrequency = Clamp(setup.frequencyHz, RATIO_FREQUENCY.min, RATIO_FREQUENCY.max);
+    const float v = std::max(r.m_fAmplitude + 2.5f, 10.0f);
+    r.m_fAppliedVoltage = v;
+    r.m_fVoltageLimitP = v;
+    r.m_fOut2VoltageSet = v;
+    r.m_fOut2VoltageP = v;
+    r.m_nCurrentRange = 1;
+    r.m_nCurrentRange2 = 1;
+    r.m_nVoltageRange = 2.0f * r.m_fAmplitude <= 1.0f ? 2 : 0;
+    r.m_bAutoSerial = false;
+    r.m_nOutput1Opt = 1;
+    r.m_nOutput2Opt = 1;
+    r.m_fOut1Limit = 0.0f;
+    r.m_fOut2Limit = 0.0f;
+    r.m_nOutputMode = 1;
+    r.m_nSourceSelect = setup.floating == RatioSetup::Floating::Yes ? 6 : 4;
     return kSetupLong;
 }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 
 #include "instrument/MainSupply.h"
+#include "instrument/SourceSetups.h"
 #include "instrument/SwitchBoard.h"
 
 class CAdcEngine;
@@ -12,119 +15,16 @@ class CPifPort;
 class CSafetyMonitor;
 struct CCalibValues;
 
-// The measurement source: owns the switch board and the main supply, selects the measuring
-// configuration (one mode number for relays, supply and engine at once), holds the request
-// definition that a measurement sets up before its steps run, and closes the loops that move
-// the supply setpoints every 10 ms (Regulate), 200 ms (Ramp) and second (Update).
-//
-// Threads: the setups run on the user-interface thread while the core is in standby, before the
-// start step is placed; the start step's hand-over publishes them to the hardware thread, which
-// does everything else. The values of a request are checked against the source's limits
-// (SourceLimits.h) where they enter the instrument; the setups fit them to the source they use
-// and refuse only what would divide by zero or regulate on noise (a current or ramp time that is
-// not a positive number), changing nothing then.
-class CSourceCtrl {
-public:
-    // The setups give 100 or 20 as the request layer expects, or SETUP_REFUSED.
-    static constexpr int SETUP_REFUSED = 0;
-    // The zero-flux set-up of a Ydn transformer takes the Ydn phase masks.
-    enum class Ydn : uint8_t { No, Yes };
-    // The ratio source floats, or is grounded.
-    enum class Floating : uint8_t { No, Yes };
-    // One row of the direct-current set-ups.
-    struct DcSetupRow;
-
-    CSourceCtrl() = default;
-    virtual ~CSourceCtrl() = default;
-    CSourceCtrl(const CSourceCtrl&) = delete;
-    CSourceCtrl& operator=(const CSourceCtrl&) = delete;
-
-    void Init(CPifPort* port, const CCalibValues* calib, CSafetyMonitor* safety, CAdcEngine* engine,
-              CEventLog* log);
-
-    // Sets relays, supply mode and the engine's measurement mode. Refused (false, logged) while
-    // the last Apply of the supply left an output enabled: relays must never switch under
-    // current.
-    [[nodiscard]] bool Select(int mode, int control);
-    // The output state from the last Apply: 2 while an output is enabled, else 0.
-    void Stop();
-    // Every second: module readings, the automatic serial switch-over, the output state.
-    void Update();
-    // The regulation switches off; the trip watch is left as it is.
-    void ClearFlags();
-    // Every 200 ms.
-    void Ramp();
-    // Every 10 ms.
-    void Regulate();
-    // The output state back to 0 without a supply call (the core's safe state does the Apply).
-    void ClearOutputState() { m_anOutputState = {0, 0}; }
-
-    [[nodiscard]] int SetupDual16A50V(int mux0, int mux2, float i1, int mux3, int mux4, float i2,
-                                      float u1, float u2);
-    [[nodiscard]] int SetupYdnMode(int phase, float i1, int mux3, int mux4, float i2, float u1,
-                                   float u2);
-    [[nodiscard]] int SetupZeroFlux(int mux0, int phase, float i1, int mux3, int mux4, float i2,
-                                    float rampTime, Ydn ydn);
-    [[nodiscard]] int Setup32A50V(int mux0, int mux2, int shortMask, float i, float u,
-                                  float limitU);
-    [[nodiscard]] int SetupModes15And16(int mux1, int mux4, int shortMask, int lps, float i,
-                                        float u, float limitU);
-    [[nodiscard]] int Setup16A100V(int mux0, int mux2, int shortMask, float i, float u,
-                                   float limitU);
-    [[nodiscard]] int SetupRatio(float u, float i, float f, Floating floating);
-
-    [[nodiscard]] CSwitchBoard& GetSwitchBoard() { return m_switchBoard; }
-    [[nodiscard]] CMainSupply& GetMainSupply() { return m_mainSupply; }
-    [[nodiscard]] const CMainSupply& GetMainSupply() const { return m_mainSupply; }
-    [[nodiscard]] bool IsOutputActive() const { return m_anOutputState[0] != 0; }
-    [[nodiscard]] int GetSelectedMode() const { return m_nSelectedMode; }
-
-    // Regulation settings, set by the step families.
-    bool m_bRegulate = false;
-    bool m_bRamp = false;
-    bool m_bRegA01 = false;
-    bool m_bRegA2 = false;
-    bool m_bRegA2Track = false;
-    bool m_bRegB01 = false;
-    bool m_bRegB2 = false;
-    bool m_bRegC01 = false;
-    bool m_bRegC2 = false;
-    bool m_bFollowCurrent = false;
-    bool m_bFollowHalfCurrent = false;
-    bool m_bFollowCurrent2 = false;
-    bool m_bRegAmplitude = false;
-    bool m_bAmplitudeRamp = false;
-    bool m_bTripEnable = false;
-    bool m_bTripped = false;
-    float m_fTripHigh = 0.0f;  // volt-seconds
-    float m_fTripLow = 0.0f;
-    float m_fMaxC01 = 0.0f;
-    float m_fMaxA01 = 0.0f;
-    float m_fMinA01 = 0.0f;
-    float m_fMaxB01 = 0.0f;
-    float m_fMinB01 = 0.0f;
-    float m_fMaxC2 = 0.0f;
-    float m_fMaxA2 = 0.0f;
-    float m_fMinA2 = 0.0f;
-    float m_fMaxB2 = 0.0f;
-    float m_fMinB2 = 0.0f;
-    bool m_bVoltageGate = false;
-    float m_fGateVoltage = 0.0f;
-    float m_fStepA01 = 0.0f;
-    float m_fStepA2 = 0.0f;
-    float m_fStepB01 = 0.0f;  // also the amplitude step
-    float m_fStepB2 = 0.0f;
-    float m_fStepC01 = 0.0f;
-    float m_fStepC2 = 0.0f;
-
-    // The request definition (amperes, volts, seconds, hertz).
+// The request definition a set-up leaves for the step families (amperes, volts, seconds,
+// hertz). The families read it whole; they change only their working values, through the
+// source's verbs.
+struct SourceRequest {
     float m_fTestCurrent = 0.0f;
     float m_fQuarterCurrent = 0.0f;
     float m_fHalfCurrent = 0.0f;
     float m_fQuarterCurrentP = 0.0f;
     float m_fHalfCurrentP = 0.0f;
     float m_fChannelTarget = 0.0f;  // working value of the step families
-    float m_fLvTarget = 0.0f;       // working value of the step families
     float m_fAppliedVoltage = 0.0f;
     float m_fVoltageLimitP = 0.0f;
     float m_fVoltageLimit = 0.0f;
@@ -156,10 +56,192 @@ public:
     // Masks for switch-board groups 2, 3 low, 0, 3 high and 1.
     std::array<uint8_t, 5> m_abCurrentMux{};
     uint8_t m_nShortMask = 0;
+};
+
+// The loops that Regulate runs while the regulation is on, as a set: the setpoints that step
+// within their bounds (voltages a and b and current c of the channel pair 0/1 and of channel
+// 2), the tracking of a2, the currents that follow the measured ones, and the AC amplitude with
+// its ramp.
+enum class Loop : uint16_t {
+    None = 0,
+    A01 = 1U << 0U,
+    A2 = 1U << 1U,
+    A2Track = 1U << 2U,
+    B01 = 1U << 3U,
+    B2 = 1U << 4U,
+    C01 = 1U << 5U,
+    C2 = 1U << 6U,
+    FollowCurrent = 1U << 7U,
+    FollowHalfCurrent = 1U << 8U,
+    FollowCurrent2 = 1U << 9U,
+    Amplitude = 1U << 10U,
+    AmplitudeRamp = 1U << 11U,
+};
+
+constexpr Loop operator|(Loop a, Loop b) {
+    return static_cast<Loop>(static_cast<uint16_t>(a) | static_cast<uint16_t>(b));
+}
+constexpr bool Has(Loop loops, Loop loop) {
+    return (static_cast<uint16_t>(loops) & static_cast<uint16_t>(loop)) != 0;
+}
+
+// The setpoints whose loops step within bounds, as a set: voltages a and b and current c of the
+// channel pair 0/1 and of channel 2. b01 also bounds the AC amplitude, and its step is the
+// amplitude's; c has no floor.
+enum class Setpoint : uint8_t {
+    A01 = 1U << 0U,
+    A2 = 1U << 1U,
+    B01 = 1U << 2U,
+    B2 = 1U << 3U,
+    C01 = 1U << 4U,
+    C2 = 1U << 5U,
+    A = A01 | A2,
+    B = B01 | B2,
+    C = C01 | C2,
+    Voltages = A | B,
+};
+
+constexpr Setpoint operator|(Setpoint a, Setpoint b) {
+    return static_cast<Setpoint>(static_cast<uint8_t>(a) | static_cast<uint8_t>(b));
+}
+constexpr bool Has(Setpoint setpoints, Setpoint setpoint) {
+    return (static_cast<uint8_t>(setpoints) & static_cast<uint8_t>(setpoint)) != 0;
+}
+
+// The measurement source: owns the switch board and the main supply, selects the measuring
+// configuration (one mode number for relays, supply and engine at once), holds the request
+// definition that a measurement sets up before its steps run, and closes the loops that move
+// the supply setpoints every 10 ms (Regulate), 200 ms (Ramp) and second (Update).
+//
+// Threads: the setups run on the user-interface thread while the core is in standby, before the
+// start step is placed; the start step's hand-over publishes them to the hardware thread, which
+// does everything else. The values of a request are checked against the source's limits
+// (SourceLimits.h) where they enter the instrument; the setups fit them to the source they use
+// and refuse only what would divide by zero or regulate on noise (a current or ramp time that is
+// not a positive number), changing nothing then.
+class CSourceCtrl {
+public:
+    // The setups give 100 or 20 as the request layer expects, or SETUP_REFUSED.
+    static constexpr int SETUP_REFUSED = 0;
+    enum class Regulation : uint8_t { Off, On };
+    // What a charge aims at: the currents the outputs' power allows at their voltages, or the
+    // whole test current.
+    enum class Charge : uint8_t { PowerLimited, Full };
+    // The flux window of the trip watch, in volt-seconds.
+    struct TripWindow {
+        float low = 0.0f;
+        float high = 0.0f;
+    };
+    // One row of the direct-current set-ups.
+    struct DcSetupRow;
+
+    CSourceCtrl() = default;
+    virtual ~CSourceCtrl() = default;
+    CSourceCtrl(const CSourceCtrl&) = delete;
+    CSourceCtrl& operator=(const CSourceCtrl&) = delete;
+
+    void Init(CPifPort* port, const CCalibValues* calib, CSafetyMonitor* safety, CAdcEngine* engine,
+              CEventLog* log);
+
+    // Sets relays, supply mode and the engine's measurement mode. Refused (false, logged) while
+    // the last Apply of the supply left an output enabled: relays must never switch under
+    // current.
+    [[nodiscard]] bool Select(int mode, int control);
+    // The output state from the last Apply: 2 while an output is enabled, else 0.
+    void Stop();
+    // Every second: module readings, the automatic serial switch-over, the output state.
+    void Update();
+    // The regulation, the ramp, the voltage gate and every loop switch off; the trip watch is
+    // left as it is.
+    void ClearFlags();
+    // Every 200 ms.
+    void Ramp();
+    // Every 10 ms.
+    void Regulate();
+    // The output state back to 0 without a supply call (the core's safe state does the Apply).
+    void ClearOutputState() { m_anOutputState = {0, 0}; }
+
+    [[nodiscard]] int SetupDual16A50V(const DualSetup& setup);
+    [[nodiscard]] int SetupYdnMode(const DualSetup& setup);
+    [[nodiscard]] int SetupZeroFlux(const ZeroFluxSetup& setup);
+    [[nodiscard]] int Setup32A50V(const WindingSetup& setup);
+    [[nodiscard]] int SetupTapChange(const TapChangeSetup& setup);
+    [[nodiscard]] int Setup16A100V(const WindingSetup& setup);
+    [[nodiscard]] int SetupRatio(const RatioSetup& setup);
+
+    // What the last set-up left, with the working values the step families changed since.
+    [[nodiscard]] const SourceRequest& GetRequest() const { return m_request; }
+
+    // Regulate runs its loops, or leaves the setpoints alone.
+    void SetRegulation(Regulation regulation) { m_bRegulate = regulation == Regulation::On; }
+    [[nodiscard]] bool IsRegulating() const { return m_bRegulate; }
+    // The loops switched on and off; the others keep their state.
+    void StartLoops(Loop loops);
+    void StopLoops(Loop loops);
+    [[nodiscard]] Loop GetLoops() const { return m_loops; }
+    // The steps and bounds of the setpoints' loops.
+    void SetSteps(Setpoint setpoints, float step);
+    void SetFloor(Setpoint setpoints, float min);
+    void SetCeiling(Setpoint setpoints, float max);
+    void SetBounds(Setpoint setpoints, float min, float max);
+    // Of one setpoint.
+    [[nodiscard]] float GetStep(Setpoint setpoint) const { return LoopOf(setpoint).step; }
+    [[nodiscard]] float GetCeiling(Setpoint setpoint) const { return LoopOf(setpoint).max; }
+    // The ceilings of the outputs' voltages and currents for a charge.
+    void SetChargeCeilings(Charge charge);
+    // The 200 ms ramp trims channel 0's voltage a within the bounds.
+    void StartRamp(float minV, float maxV);
+    [[nodiscard]] bool IsRamping() const { return m_bRamp; }
+    // The voltage loops step only while the voltage on channel 0 stays below the request's limit
+    // voltage, when the request has one.
+    void GateOnLimitVoltage();
+    [[nodiscard]] bool IsVoltageGated() const { return m_bVoltageGate; }
+
+    // The trip watch: armed, it switches the outputs off once the flux leaves its window.
+    void ArmTrip();
+    void DisarmTrip();
+    void SetTripWindow(const TripWindow& window) { m_trip = window; }
+    [[nodiscard]] const TripWindow& GetTripWindow() const { return m_trip; }
+    [[nodiscard]] bool IsTripArmed() const { return m_bTripEnable; }
+    [[nodiscard]] bool HasTripped() const { return m_bTripped; }
+
+    // The working values of the step families.
+    void SetAppliedVoltage(float volts) { m_request.m_fAppliedVoltage = volts; }
+    void SetOut2VoltageSet(float volts) { m_request.m_fOut2VoltageSet = volts; }
+    // Both outputs' voltages, as the polarity check drives them.
+    void SetOutputVoltages(float out1V, float out2V);
+    void SetChannelTarget(float amps) { m_request.m_fChannelTarget = amps; }
+    // The LV winding's averaged absolute voltage at the HV winding's feed, as the polarity check
+    // repeats it from the LV side, and the peak it stands for.
+    void SetPolarityReference(float meanAbsV);
+
+    [[nodiscard]] CSwitchBoard& GetSwitchBoard() { return m_switchBoard; }
+    [[nodiscard]] CMainSupply& GetMainSupply() { return m_mainSupply; }
+    [[nodiscard]] const CMainSupply& GetMainSupply() const { return m_mainSupply; }
+    [[nodiscard]] bool IsOutputActive() const { return m_anOutputState[0] != 0; }
+    [[nodiscard]] int GetSelectedMode() const { return m_nSelectedMode; }
 
 private:
+    // The step and bounds of one setpoint's loop.
+    struct SetpointLoop {
+        float min = 0.0f;
+        float max = 0.0f;
+        float step = 0.0f;
+    };
+
+    // Of one setpoint.
+    [[nodiscard]] SetpointLoop& LoopOf(Setpoint setpoint) { return m_aLoops.at(IndexOf(setpoint)); }
+    [[nodiscard]] const SetpointLoop& LoopOf(Setpoint setpoint) const {
+        return m_aLoops.at(IndexOf(setpoint));
+    }
+    [[nodiscard]] static std::size_t IndexOf(Setpoint setpoint) {
+        return static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(setpoint)));
+    }
+    // Each setpoint of the set.
+    template <class F>
+    void ForEach(Setpoint setpoints, F f);
     void SetOutputStateFromSupply();
-    // The voltage limit of the 32 A, 15/16 and 16 A/100 V setups.
+    // The voltage limit of the 32 A, tap-change and 16 A / 100 V setups.
     void SetLimitVoltage(float limitU);
     // The request definition of both outputs from their currents (limited already) and their
     // voltages: no alternating amplitude, no automatic series connection.
@@ -171,14 +253,26 @@ private:
     void UseYdnPhases(int phase);
     // A set-up of one test current shared by the outputs; false (logged, nothing changed) for a
     // value that is not a number.
-    [[nodiscard]] bool SetOneCurrent(const DcSetupRow& row, float i, float u, float limitU,
-                                     int shortMask, int lps);
+    [[nodiscard]] bool SetOneCurrent(const DcSetupRow& row, const WindingSetup& setup, int lps);
     void Log(const wchar_t* text);
 
     CAdcEngine* m_pEngine = nullptr;
     CEventLog* m_pLog = nullptr;
     CSwitchBoard m_switchBoard;
     CMainSupply m_mainSupply;
+
+    SourceRequest m_request;
+
+    bool m_bRegulate = false;
+    bool m_bRamp = false;
+    Loop m_loops = Loop::None;
+    // By the bit of their setpoint.
+    std::array<SetpointLoop, 6> m_aLoops{};
+    bool m_bVoltageGate = false;
+    float m_fGateVoltage = 0.0f;
+    bool m_bTripEnable = false;
+    bool m_bTripped = false;
+    TripWindow m_trip;
 
     std::array<uint8_t, 2> m_anOutputState{};
     int m_nSelectedMode = 255;

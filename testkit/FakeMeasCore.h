@@ -57,29 +57,28 @@ public:
         calls.push_back(plat::Sprintf(std::string_view("RequestNextWithValue %d"), value));
     }
 
-    bool Setup32A50V(uint8_t a, uint8_t b, uint8_t outShort, float current, float percent,
-                     float limit) override {
-        return Record("Setup32A50V", {a, b, outShort}, {current, percent, limit});
+    bool Setup32A50V(const WindingSetup& s) override { return RecordWinding("Setup32A50V", s); }
+    bool Setup16A100V(const WindingSetup& s) override { return RecordWinding("Setup16A100V", s); }
+    bool SetupDual16A50V(const DualSetup& s) override {
+        return Record("SetupDual16A50V", {s.hvPositive, s.hvNegative, s.lvPositive, s.lvNegative},
+                      {s.hvCurrentA, s.lvCurrentA, s.hvVoltageV, s.lvVoltageV});
     }
-    bool Setup16A100V(uint8_t a, uint8_t b, uint8_t outShort, float current, float percent,
-                      float limit) override {
-        return Record("Setup16A100V", {a, b, outShort}, {current, percent, limit});
+    bool SetupYdnMode(const DualSetup& s) override {
+        return Record("SetupYdnMode", {s.hvNegative, s.lvPositive, s.lvNegative},
+                      {s.hvCurrentA, s.lvCurrentA, s.hvVoltageV, s.lvVoltageV});
     }
-    bool SetupDual16A50V(uint8_t a, uint8_t b, float iHV, uint8_t c, uint8_t d, float iLV,
-                         float pHV, float pLV) override {
-        return Record("SetupDual16A50V", {a, b, c, d}, {iHV, iLV, pHV, pLV});
+    bool SetupZeroFlux(const ZeroFluxSetup& s) override {
+        return Record("SetupZeroFlux",
+                      {s.hvPositive, s.hvNegative, s.lvPositive, s.lvNegative,
+                       static_cast<int>(s.rampTimeS), static_cast<int>(s.ydn)},
+                      {s.hvCurrentA, s.lvCurrentA});
     }
-    bool SetupYdnMode(uint8_t phase, float iHV, uint8_t c, uint8_t d, float iLV, float pHV,
-                      float pLV) override {
-        return Record("SetupYdnMode", {phase, c, d}, {iHV, iLV, pHV, pLV});
-    }
-    bool SetupZeroFlux(uint8_t a, uint8_t phase, float iHV, uint8_t c, uint8_t d, float iLV,
-                       int32_t ramp, int ydn) override {
-        return Record("SetupZeroFlux", {a, phase, c, d, ramp, ydn}, {iHV, iLV});
-    }
-    bool SetupModes15And16(uint8_t a, uint8_t b, uint8_t outShort, uint8_t flag, float current,
-                           float percent, float limit) override {
-        return Record("SetupModes15And16", {a, b, outShort, flag}, {current, percent, limit});
+    bool SetupTapChange(const TapChangeSetup& s) override {
+        const WindingSetup& w = s.winding;
+        return Record(
+            "SetupTapChange",
+            {w.positiveTerminals, w.negativeTerminals, w.shortedTerminals, s.lowPowerSwitch},
+            {w.currentA, w.voltageV, w.limitV});
     }
     void ConfigureRanges(const AdcRangeConfig& r) override {
         const AdcTerminalPairs& a = r.configA;
@@ -180,6 +179,10 @@ public:
     CConfigIni config;
 
 private:
+    bool RecordWinding(const char* name, const WindingSetup& s) {
+        return Record(name, {s.positiveTerminals, s.negativeTerminals, s.shortedTerminals},
+                      {s.currentA, s.voltageV, s.limitV});
+    }
     bool Record(const char* name, std::initializer_list<int> ints,
                 std::initializer_list<float> floats) {
         std::string line = name;

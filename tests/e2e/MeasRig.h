@@ -101,7 +101,7 @@ public:
         CMainSupply& supply = m_core.GetMainSupply();
         EXPECT_FALSE(supply.GetEnable1());
         EXPECT_FALSE(supply.GetEnable2());
-        EXPECT_FALSE(m_core.GetSourceCtrl().m_bRegulate);
+        EXPECT_FALSE(m_core.GetSourceCtrl().IsRegulating());
         EXPECT_LT(std::fabs(m_core.GetAdc().GetCurrentA()), 0.003f);
         EXPECT_FALSE(m_core.IsDischargeOverdue());
     }

@@ -496,10 +496,10 @@ TEST_F(FamilySteps, DemagnetisationCycleSetsTheTripFromThePresentAndPreviousFlux
         Tick();
         EXPECT_FALSE(m_core.IsNextRequested());
         EXPECT_FLOAT_EQ(m_core.GetAdc().m_fDemagFactor.load(), c.factor);
-        EXPECT_FLOAT_EQ(m_core.GetSourceCtrl().m_fTripHigh, c.high);
-        EXPECT_FLOAT_EQ(m_core.GetSourceCtrl().m_fTripLow, c.low);
+        EXPECT_FLOAT_EQ(m_core.GetSourceCtrl().GetTripWindow().high, c.high);
+        EXPECT_FLOAT_EQ(m_core.GetSourceCtrl().GetTripWindow().low, c.low);
         EXPECT_EQ(m_core.GetAdc().m_fFluxSign.load(), c.sign);
-        EXPECT_TRUE(m_core.GetSourceCtrl().m_bTripEnable);
+        EXPECT_TRUE(m_core.GetSourceCtrl().IsTripArmed());
         EXPECT_FLOAT_EQ(m_core.GetAdc().m_fPrevFlux.load(), c.flux);
         // The reversal: the charge from 0x3010, the discharge, then this step again.
         EXPECT_EQ(m_core.GetStackDepth(), 3);
@@ -678,7 +678,7 @@ TEST_P(StuckDecay, EndsWithTheErrorAndTheOutputsOff) {
         // A reading below zero leaves the outputs their whole absorbing bound, not a negative
         // one that would hold them at their floor.
         const CSourceCtrl& source = m_core.GetSourceCtrl();
-        ASSERT_EQ(source.m_fMaxB01, source.m_fVoltageMax) << ticks;
+        ASSERT_EQ(source.GetCeiling(Setpoint::B01), source.GetRequest().m_fVoltageMax) << ticks;
     }
     EXPECT_EQ(ticks, c.ticks + 1);
     EXPECT_EQ(m_core.GetStep(), CInstrCore::STEP_END);
@@ -686,7 +686,7 @@ TEST_P(StuckDecay, EndsWithTheErrorAndTheOutputsOff) {
     EXPECT_TRUE(m_core.IsDischargeOverdue());
     EXPECT_FALSE(m_core.GetMainSupply().GetEnable1());
     EXPECT_FALSE(m_core.GetMainSupply().GetEnable2());
-    EXPECT_FALSE(m_core.GetSourceCtrl().m_bRegulate);
+    EXPECT_FALSE(m_core.GetSourceCtrl().IsRegulating());
     EXPECT_EQ(Count(LogText(), c.logged), 1u);
     // Nothing of the run is left to run: the end step resets the hardware, then standby.
     for (int i = 0; i < 10 && m_core.GetStep() == CInstrCore::STEP_END; ++i) {

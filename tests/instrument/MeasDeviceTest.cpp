@@ -52,8 +52,8 @@ TEST_F(MeasDeviceTest, EveryModeSetsUpItsSourceAndPlacesItsStep) {
         {9, {"SetupZeroFlux 2 4 32 64 30 1 10 5", "EnableVoltageOutputs 1 1"}, "0x4ff0"},
         {10, {"Setup16A100V 2 4 0 10 50 -1", "ConfigureRanges 2 4 32 64 0 0 0 0 0"}, "0x3ff0"},
         {11, {"Setup16A100V 2 4 0 10 50 -1", "ConfigureRanges 2 4 32 64 5 6 7 8 1"}, "0x3ff0"},
-        {15, {"SetupModes15And16 2 4 240 1 10 50 -1", "EnableVoltageOutputs 1 0"}, "0x3ff0"},
-        {16, {"SetupModes15And16 32 64 240 1 5 60 50", "EnableVoltageOutputs 0 1"}, "0x3ff0"},
+        {15, {"SetupTapChange 2 4 240 1 10 50 -1", "EnableVoltageOutputs 1 0"}, "0x3ff0"},
+        {16, {"SetupTapChange 32 64 240 1 5 60 50", "EnableVoltageOutputs 0 1"}, "0x3ff0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
