@@ -31,27 +31,13 @@
 #include "shell/ProgramState.h"
 #include "shell/StartupWarnDlg.h"
 #include "shell/service/DbgDlg.h"
+#include "testrecord/AppRegistry.h"
 #include "testrecord/DataGlobals.h"
 
 CMainDlg* g_pMainDlg = nullptr;
 
 namespace {
 
-// By application id: the inactive bitmap of its button (the active one is the next id).
-constexpr std::array<uint16_t, APP_COUNT> kAppButtonBitmaps = {
-    2001,  // resistance
-    2013,  // temperature rise
-    2009,  // heat run
-    2007,  // demagnetisation
-    2011,  // vector group
-    2005,  // turns ratio
-    2015,  // magnetic balance
-    2003,  // tap changer
-    2017,  // short-circuit impedance
-};
-// The application ids from the top of the column down.
-constexpr std::array<int, APP_COUNT> kColumnOrder = {APP_RES, APP_TR, APP_DEM, APP_VGD, APP_RIS,
-                                                     APP_HR,  APP_MB, APP_TC,  APP_SCI};
 constexpr int kColumnX = 679;
 constexpr std::array<int, 4> kColumnY = {105, 173, 241, 309};
 constexpr int kColumnRows = static_cast<int>(kColumnY.size());
@@ -239,7 +225,7 @@ void CMainDlg::Layout() {
         CMyButton& button = m_btnApp[static_cast<size_t>(app)];
         const ui::Rect place = button.WindowRect();
         button.Setup(place.left, place.top, 118, 65, 0, 0, 0, 0, 0, 3,
-                     kAppButtonBitmaps.at(static_cast<size_t>(app)), 2, 3, -4, 0);
+                     AppRegistration(app).nButtonBitmap, 2, 3, -4, 0);
     }
     for (int key = 1; key < kSoftKeys; ++key) {
         SoftKey(key).Setup(97 * (key - 1), 430, 98, 50, 1, 0, 0, 0, 0, 0,
@@ -247,8 +233,8 @@ void CMainDlg::Layout() {
     }
     SoftKey(8).Setup(679, 430, 121, 50, 1, 0, 0, 0, 0, 0, kKeyBmpFile, 2, 5, 10, 0);
 
-    for (size_t i = 0; i < kColumnOrder.size(); ++i) {
-        m_apColumn[i] = &m_btnApp[static_cast<size_t>(kColumnOrder[i])];
+    for (size_t i = 0; i < kAppsInColumnOrder.size(); ++i) {
+        m_apColumn[i] = &m_btnApp[static_cast<size_t>(kAppsInColumnOrder[i])];
     }
 }
 
@@ -372,7 +358,7 @@ CMyButton* CMainDlg::GetAppButton(int app, bool active, uint16_t& bitmap) {
         bitmap = 0;
         return nullptr;
     }
-    bitmap = kAppButtonBitmaps.at(static_cast<size_t>(app)) + (active ? 1 : 0);
+    bitmap = AppRegistration(app).nButtonBitmap + (active ? 1 : 0);
     return &m_btnApp[static_cast<size_t>(app)];
 }
 
