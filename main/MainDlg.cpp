@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "apps/family/AppFamily.h"
 #include "apps/family/AppKeys.h"
 #include "apps/family/DialogServices.h"
 #include "editors/files/FileMgr.h"
@@ -18,7 +17,7 @@
 #include "foundation/ui/UiGlobals.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
-#include "instrument/MeasSystem.h"
+#include "instrument/MeasStatus.h"
 #include "main/AppDialogs.h"
 #include "main/MainDlgIds.h"
 #include "main/ServiceFiles.h"
@@ -31,30 +30,12 @@
 #include "shell/ProgramState.h"
 #include "shell/StartupWarnDlg.h"
 #include "shell/service/DbgDlg.h"
+#include "testrecord/AppRegistry.h"
 #include "testrecord/DataGlobals.h"
 
 CMainDlg* g_pMainDlg = nullptr;
 
 namespace {
-
-// By application id: the inactive bitmap of its button (the active one is the next id).
-constexpr std::array<uint16_t, APP_COUNT> kAppButtonBitmaps = {
-    2001,  // resistance
-    2013,  // temperature rise
-    2009,  // heat run
-    2007,  // demagnetisation
-    2011,  // vector group
-    2005,  // turns ratio
-    2015,  // magnetic balance
-    2003,  // tap changer
-    2017,  // short-circuit impedance
-};
-// The application ids from the top of the column down.
-constexpr std::array<int, APP_COUNT> kColumnOrder = {APP_RES, APP_TR, APP_DEM, APP_VGD, APP_RIS,
-                                                     APP_HR,  APP_MB, APP_TC,  APP_SCI};
-constexpr int kColumnX = 679;
-constexpr std::array<int, 4> kColumnY = {105, 173, 241, 309};
-constexpr int kColumnRows = static_cast<int>(kColumnY.size());
 
 constexpr uint16_t kDefinitionBitmap = 2217;
 constexpr uint16_t kScrollUpBitmap = 2242;
@@ -173,29 +154,6 @@ void CMainDlg::CreateAppDialogs() {
     }
 }
 
-void CMainDlg::CreateServiceWindow() {
-    m_pServiceFiles = std::make_unique<CServiceFiles>();
-    m_pDbgDlg = std::make_unique<CDbgDlg>(*System(), *m_pServiceFiles);
-    if (!m_pDbgDlg->Create(nullptr).ok()) {
-        m_pDbgDlg.reset();
-        return;
-    }
-    theMeasSystem->SetDebugTextSink([dialog = m_pDbgDlg.get()](const std::wstring& text, bool) {
-        dialog->AddDebugText(text, WriteToFile::Yes);
-    });
-    theMeasSystem->SetStatusView(&m_pDbgDlg->StatusView());
-}
-
-void CMainDlg::DestroyServiceWindow() {
-    if (m_pDbgDlg == nullptr) {
-        return;
-    }
-    theMeasSystem->SetStatusView(nullptr);
-    theMeasSystem->SetDebugTextSink({});
-    m_pDbgDlg->Destroy();
-    m_pDbgDlg.reset();
-}
-
 void CMainDlg::OnDestroy() {
     KillTimer(kMainTimer);
     EndCurrentBanner();
@@ -239,7 +197,7 @@ void CMainDlg::Layout() {
         CMyButton& button = m_btnApp[static_cast<size_t>(app)];
         const ui::Rect place = button.WindowRect();
         button.Setup(place.left, place.top, 118, 65, 0, 0, 0, 0, 0, 3,
-                     kAppButtonBitmaps.at(static_cast<size_t>(app)), 2, 3, -4, 0);
+                     AppRegistration(app).nButtonBitmap, 2, 3, -4, 0);
     }
     for (int key = 1; key < kSoftKeys; ++key) {
         SoftKey(key).Setup(97 * (key - 1), 430, 98, 50, 1, 0, 0, 0, 0, 0,
@@ -247,8 +205,8 @@ void CMainDlg::Layout() {
     }
     SoftKey(8).Setup(679, 430, 121, 50, 1, 0, 0, 0, 0, 0, kKeyBmpFile, 2, 5, 10, 0);
 
-    for (size_t i = 0; i < kColumnOrder.size(); ++i) {
-        m_apColumn[i] = &m_btnApp[static_cast<size_t>(kColumnOrder[i])];
+    for (size_t i = 0; i < kAppsInColumnOrder.size(); ++i) {
+        m_apColumn[i] = &m_btnApp[static_cast<size_t>(kAppsInColumnOrder[i])];
     }
 }
 
@@ -321,189 +279,6 @@ void CMainDlg::OnCommand(int controlId, int code, ui::WindowId) {
         std::find(main_ids::kAppButtons.begin(), main_ids::kAppButtons.end(), controlId);
     if (button != main_ids::kAppButtons.end() && !IsRemoteMode()) {
         SelectApp(static_cast<int>(button - main_ids::kAppButtons.begin()));
-    }
-}
-
-// --- The application column.
-
-void CMainDlg::LayoutAppButtons() {
-    for (int entry = 0; entry < APP_COUNT; ++entry) {
-        CMyButton* button = m_apColumn[static_cast<size_t>(entry)];
-        const int row = entry - m_nFirstColumnEntry;
-        if (row >= 0 && row < kColumnRows) {
-            button->SetPos({kColumnX, kColumnY[static_cast<size_t>(row)]});
-            button->SetVisible(true);
-        } else {
-            button->SetVisible(false);
-        }
-    }
-    m_btnScrollUp.SetEnabled(m_nFirstColumnEntry > 0);
-    m_btnScrollDown.SetEnabled(m_nFirstColumnEntry + kColumnRows < APP_COUNT);
-}
-
-void CMainDlg::ScrollColumn(int direction) {
-    if (IsRemoteMode()) {
-        return;
-    }
-    if (direction < 0) {
-        m_nFirstColumnEntry = m_nFirstColumnEntry >= 3 ? m_nFirstColumnEntry - 3 : 0;
-    } else {
-        // The largest step of three, two or one that still fills the column's last row.
-        for (int step = 3; step >= 1; --step) {
-            if (m_nFirstColumnEntry + kColumnRows + step - 1 < APP_COUNT) {
-                m_nFirstColumnEntry += step;
-                break;
-            }
-        }
-    }
-    LayoutAppButtons();
-}
-
-void CMainDlg::UpdateAppButtons() {
-    const bool busy = theMeasStatus->IsBusy();
-    for (CMyButton& button : m_btnApp) {
-        button.SetEnabled(!busy);
-    }
-    m_btnFiller.SetEnabled(false);
-}
-
-CMyButton* CMainDlg::GetAppButton(int app, bool active, uint16_t& bitmap) {
-    if (!IsAppId(app)) {
-        bitmap = 0;
-        return nullptr;
-    }
-    bitmap = kAppButtonBitmaps.at(static_cast<size_t>(app)) + (active ? 1 : 0);
-    return &m_btnApp[static_cast<size_t>(app)];
-}
-
-void CMainDlg::SelectApp(int app) {
-    if (!IsAppId(app) || app == g_nActiveApp) {
-        return;
-    }
-    uint16_t bitmap = 0;
-    if (CMyButton* old = GetAppButton(g_nActiveApp, false, bitmap)) {
-        old->SetSelected(0);
-        old->SetBitmapId(bitmap);
-        old->SetFrameShape(0);
-    }
-    g_nActiveApp = app;
-    CMyButton* now = GetAppButton(app, true, bitmap);
-    now->SetSelected(1);
-    now->SetBitmapId(bitmap);
-    now->SetFrameShape(1);
-    System()->Broadcast(WM_APP_SELECTED);
-}
-
-// --- Messages.
-
-void CMainDlg::Route(uint32_t id, void (CMainDlg::*own)(const ui::Message&)) {
-    OnMessage(id, [this, id, own](const ui::Message& m) {
-        (this->*own)(m);
-        if (IsRepostedToApps(id)) {
-            PostToApps(id, m.w, m.l);
-        }
-        return intptr_t{0};
-    });
-}
-
-void CMainDlg::RouteMessages() {
-    Route(WM_REBOOT_REQUEST, &CMainDlg::OnReboot);
-    Route(WM_APP_SELECTED, &CMainDlg::OnAppSelected);
-    Route(WM_FILE_COMMAND, &CMainDlg::OnFileCommand);
-    Route(WM_NEW_TEST, &CMainDlg::OnNewTest);
-    Route(WM_TEST_NAME_CHANGED, &CMainDlg::OnTestNameChanged);
-    Route(WM_SECOND_WINDING_TOGGLED, &CMainDlg::OnSoftKeysChanged);
-    Route(WM_BUSY_CHANGED, &CMainDlg::OnBusyChanged);
-    Route(WM_APP_STATE_CHANGED, &CMainDlg::OnAppStateChanged);
-    Route(WM_DUT_CHANGED, &CMainDlg::OnDutChanged);
-    Route(WM_DATA_CHANGED, &CMainDlg::OnDataChanged);
-    Route(WM_USERSETTINGS_CHANGED, &CMainDlg::OnUserSettingsChanged);
-    Route(WM_TAP_CHANGED, &CMainDlg::OnSoftKeysChanged);
-    Route(WM_STARTUP_WARNING_CLOSED, &CMainDlg::OnStartupWarningClosed);
-    Route(WM_SELECT_APP, &CMainDlg::OnSelectApp);
-    Route(WM_REFRESH_WINDING_BUTTONS, &CMainDlg::OnRefreshWindingButtons);
-    Route(WM_STOP_REQUEST, &CMainDlg::OnStopMeasurement);
-    Route(WM_NEXT_STEP, &CMainDlg::OnNextStep);
-    Route(WM_START_REQUEST, &CMainDlg::OnStartRequest);
-    Route(WM_REMOTE_MEAS_STOP, &CMainDlg::OnRemoteMeasRequest);
-    Route(WM_REMOTE_MEAS_CONTINUE, &CMainDlg::OnRemoteMeasRequest);
-    Route(WM_REMOTE_MEAS_START, &CMainDlg::OnRemoteMeasRequest);
-    Route(WM_REMOTE_REQUEST_SETTLED, &CMainDlg::OnRemoteRequestSettled);
-    Route(WM_VIEW_MODE_CHANGED, &CMainDlg::OnViewModeChanged);
-    Route(WM_DATE_TIME_CHANGED, &CMainDlg::OnDateTimeChanged);
-    Route(WM_MEAS_ERROR, &CMainDlg::OnMeasError);
-    Route(WM_CURRENT_FLOWING, &CMainDlg::OnCurrentFlowing);
-    Route(WM_ALARM_STATE_CHANGED, &CMainDlg::OnSoftKeysChanged);
-    Route(WM_UNSAVED_DATA_CHANGED, &CMainDlg::OnUnsavedDataChanged);
-    Route(WM_EXIT_PROGRAM, &CMainDlg::OnExitProgram);
-    Route(WM_REMOTE_MODE_CHANGED, &CMainDlg::OnRemoteModeChanged);
-    Route(WM_LANGUAGE_UPDATE, &CMainDlg::OnLanguageUpdate);
-    Route(WM_TEMP_MEAS_RUNNING, &CMainDlg::OnTempMeasRunning);
-    Route(WM_RESUME_MEASUREMENT, &CMainDlg::OnResumeMeasurement);
-    Route(WM_CONTINUE_SEQUENCE, &CMainDlg::OnContinueSequence);
-    Route(WM_SWITCH_TO_APP, &CMainDlg::OnSwitchToApp);
-    Route(WM_SHOW_MEAS_ERROR, &CMainDlg::OnShowMeasError);
-    // The requests and key refreshes of the applications' own come from their rows, each
-    // routed once.
-    std::vector<uint32_t> routed;
-    const auto routeOnce = [&](uint32_t message, void (CMainDlg::*own)(const ui::Message&)) {
-        if (std::find(routed.begin(), routed.end(), message) == routed.end()) {
-            routed.push_back(message);
-            Route(message, own);
-        }
-    };
-    for (const CAppFamilyMember& member : AppFamily()) {
-        for (const AppRequest& request : member.keys.requests) {
-            routeOnce(request.message, &CMainDlg::OnAppRequest);
-        }
-        for (const uint32_t message : member.keys.keyRefreshes) {
-            routeOnce(message, &CMainDlg::OnSoftKeysChanged);
-        }
-    }
-}
-
-void CMainDlg::PostToApps(uint32_t message, uintptr_t w, intptr_t l) {
-    for (ui::WindowId window : m_registered) {
-        (void)System()->Post(window, message, w, l);
-    }
-}
-
-void CMainDlg::OnAppSelected(const ui::Message&) {
-    for (int app = 0; app < APP_COUNT; ++app) {
-        if (CAppDialog* dialog = GetAppDialog(app)) {
-            dialog->SetVisible(app == g_nActiveApp);
-        }
-    }
-    UpdateSoftKeyCaptions();
-    UpdateSoftKeys();
-}
-
-void CMainDlg::OnDateTimeChanged(const ui::Message&) {
-    m_nLastSecond = -1;
-    UpdateClock();
-}
-
-void CMainDlg::OnSoftKeysChanged(const ui::Message&) {
-    UpdateSoftKeys();
-}
-
-void CMainDlg::OnUnsavedDataChanged(const ui::Message&) {
-    m_stTestName.Invalidate();
-}
-
-void CMainDlg::OnSelectApp(const ui::Message& m) {
-    if (m.w < APP_COUNT) {
-        SelectApp(static_cast<int>(m.w));
-    }
-}
-
-// Only to an application that a row hands its run's end over to.
-void CMainDlg::OnSwitchToApp(const ui::Message& m) {
-    const bool handedOver = std::ranges::any_of(AppFamily(), [&m](const CAppFamilyMember& row) {
-        return row.nHandsOverTo != kNoHandOver && row.nHandsOverTo == m.l;
-    });
-    if (handedOver && !IsRemoteMode()) {
-        SelectApp(static_cast<int>(m.l));
     }
 }
 

@@ -92,21 +92,25 @@ private:
     // --- Frame (MainDlg.cpp).
     void Layout();
     void CreateAppDialogs();
-    void ScrollColumn(int direction);
-    // A handler for message `id`: the main dialog's own work, then, for the messages the
-    // applications follow, the post to them.
-    void Route(uint32_t id, void (CMainDlg::*own)(const ui::Message&));
-    void RouteMessages();
-    void OnAppSelected(const ui::Message& m);
-    void OnSoftKeysChanged(const ui::Message& m);
-    void OnDateTimeChanged(const ui::Message& m);
-    void OnUnsavedDataChanged(const ui::Message& m);
-    void OnSelectApp(const ui::Message& m);
-    void OnSwitchToApp(const ui::Message& m);
     void OnReboot(const ui::Message& m);
     void OnExitProgram(const ui::Message& m);
     void OnLanguageUpdate(const ui::Message& m);
     [[nodiscard]] static bool IsRemoteMode();
+
+    // --- The application column (MainDlgColumn.cpp).
+    void ScrollColumn(int direction);
+    void OnAppSelected(const ui::Message& m);
+    void OnSelectApp(const ui::Message& m);
+    void OnSwitchToApp(const ui::Message& m);
+
+    // --- Messages (MainDlgMessages.cpp).
+    // A handler for message `id`: the main dialog's own work, then, for the messages the
+    // applications follow, the post to them.
+    void Route(uint32_t id, void (CMainDlg::*own)(const ui::Message&));
+    void RouteMessages();
+    void OnSoftKeysChanged(const ui::Message& m);
+    void OnDateTimeChanged(const ui::Message& m);
+    void OnUnsavedDataChanged(const ui::Message& m);
 
     // --- The top bar and the definition (MainDlgDut.cpp).
     // The top bar's button of the control id; false for another control.
@@ -186,7 +190,7 @@ private:
     // The key counts for a remote request: enabled and showing the bitmap.
     [[nodiscard]] bool KeyShows(int key, uint16_t bitmap);
 
-    // --- Timer, indicators, banners and error display (MainDlgTimer.cpp).
+    // --- Timer, indicators, banners, the service window and error display (MainDlgTimer.cpp).
     // The start-up warning is shown above the main dialog, which it covers whole.
     [[nodiscard]] bool IsUnderStartupWarning() const;
     void OnStartupWarningGoes();

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "instrument/AppIds.h"
+#include "testrecord/AppRegistry.h"
 
 // The ids of the main dialog's controls and texts, for the dialog and for whatever drives it.
 namespace main_ids {
@@ -33,17 +34,8 @@ inline constexpr int kClockLabel = 10032;
 inline constexpr int kScrollUpButton = 10005;
 inline constexpr int kScrollDownButton = 10006;
 inline constexpr int kFiller = 10008;
-inline constexpr std::array<int, APP_COUNT> kAppButtons = {
-    10001,  // resistance
-    10036,  // temperature rise
-    10007,  // heat run
-    10004,  // demagnetisation
-    10035,  // vector group
-    10003,  // turns ratio
-    10037,  // magnetic balance
-    10002,  // tap changer
-    10040,  // short-circuit impedance
-};
+inline constexpr std::array<int, APP_COUNT> kAppButtons =
+    AppRegistryColumn<&CAppRegistration::nButtonId>();
 
 // The soft keys, key 1 to key 8.
 inline constexpr int kFirstSoftKey = 10021;

@@ -1,5 +1,6 @@
-// The main dialog's timer, the memory indicator, the corner gestures, the two banners of the
-// top bar with the warning sound, and the measurement error box.
+// The main dialog's timer, the memory indicator, the corner gestures, the hidden service window,
+// the two banners of the top bar with the warning sound, and the measurement error box.
+#include <memory>
 #include <string>
 
 #include "apps/family/AppDialog.h"
@@ -10,8 +11,10 @@
 #include "foundation/ui/UiGlobals.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
+#include "instrument/MeasSystem.h"
 #include "main/MainDlg.h"
 #include "main/MainDlgIds.h"
+#include "main/ServiceFiles.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Format.h"
 #include "platform/devices/Sound.h"
@@ -283,4 +286,27 @@ void CMainDlg::OnShowMeasError(const ui::Message&) {
         app->ApplyErrorAdvice(code, choice)) {
         System()->Broadcast(WM_DATA_CHANGED, DATA_SETTINGS);
     }
+}
+
+void CMainDlg::CreateServiceWindow() {
+    m_pServiceFiles = std::make_unique<CServiceFiles>();
+    m_pDbgDlg = std::make_unique<CDbgDlg>(*System(), *m_pServiceFiles);
+    if (!m_pDbgDlg->Create(nullptr).ok()) {
+        m_pDbgDlg.reset();
+        return;
+    }
+    theMeasSystem->SetDebugTextSink([dialog = m_pDbgDlg.get()](const std::wstring& text, bool) {
+        dialog->AddDebugText(text, WriteToFile::Yes);
+    });
+    theMeasSystem->SetStatusView(&m_pDbgDlg->StatusView());
+}
+
+void CMainDlg::DestroyServiceWindow() {
+    if (m_pDbgDlg == nullptr) {
+        return;
+    }
+    theMeasSystem->SetStatusView(nullptr);
+    theMeasSystem->SetDebugTextSink({});
+    m_pDbgDlg->Destroy();
+    m_pDbgDlg.reset();
 }

@@ -16,21 +16,10 @@
 #include "remote/RemoteCmdCtx.h"
 #include "remote/RemoteCmdParser.h"
 #include "remote/RemoteState.h"
+#include "testrecord/AppRegistry.h"
 #include "testrecord/DataGlobals.h"
 
 namespace {
-
-struct AppName {
-    std::string_view name;
-    int id;
-};
-
-// The application names of MEAS:App. The two spares belong to no application and are never
-// chosen; short-circuit impedance has no name and cannot be chosen remotely.
-constexpr AppName kAppNames[] = {
-    {"RES", APP_RES}, {"HR", APP_HR}, {"DEM", APP_DEM},   {"TR", APP_TR},  {"VGD", APP_VGD},
-    {"TCT", APP_TC},  {"MB", APP_MB}, {"TRISE", APP_RIS}, {"Spare9", 101}, {"Spare10", 102},
-};
 
 // The ratio family's polarity check has a name in the protocol but no code of the core's own.
 constexpr int kStatusRatioPolarityCheck = 110;
@@ -187,10 +176,11 @@ void RemoteCmd_RemoteToLocal(CRemoteCmdCtx& ctx) {
 void RemoteCmd_MeasApp(CRemoteCmdCtx& ctx) {
     CRemoteState& state = ctx.State();
     if (ctx.query) {
-        std::string_view name = kAppNames[0].name;
-        for (const AppName& app : kAppNames) {
-            if (app.id == state.Settings().appId) {
-                name = app.name;
+        // An application without a name answers as the winding resistance.
+        std::string_view name = AppRegistration(APP_RES).remoteName;
+        for (const CAppRegistration& app : kAppRegistry) {
+            if (app.nApp == state.Settings().appId && !app.remoteName.empty()) {
+                name = app.remoteName;
                 break;
             }
         }
@@ -201,12 +191,12 @@ void RemoteCmd_MeasApp(CRemoteCmdCtx& ctx) {
     if (!state.IsRemoteMode()) {
         return;
     }
-    for (const AppName& app : kAppNames) {
-        if (RemoteWordEquals(ctx.Argument(0), app.name)) {
-            if (app.id < APP_COUNT) {
-                std::lock_guard lock(state.Mutex());
-                state.Settings().appId = app.id;
-            }
+    // A name of no application (the protocol's spares "Spare9" and "Spare10" among them)
+    // chooses nothing.
+    for (const CAppRegistration& app : kAppRegistry) {
+        if (!app.remoteName.empty() && RemoteWordEquals(ctx.Argument(0), app.remoteName)) {
+            std::lock_guard lock(state.Mutex());
+            state.Settings().appId = app.nApp;
             return;
         }
     }

@@ -1,6 +1,5 @@
 // The text export of tests: one tab-separated file per test, of the test in hand or of every
 // stored test, into the Export folder or onto the USB stick.
-#include <array>
 #include <cerrno>
 #include <string>
 #include <string_view>
@@ -21,6 +20,7 @@
 #include "platform/base/Format.h"
 #include "platform/base/TextCodec.h"
 #include "shell/ThrdPrgDlg.h"
+#include "testrecord/AppRegistry.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/DutData.h"
 #include "testrecord/RecordTexts.h"
@@ -32,10 +32,6 @@ namespace {
 
 constexpr std::wstring_view kExportExtension = L".csv";
 constexpr std::wstring_view kLineEnd = L"\r\n";
-
-// The stores in the order of the export: the tap changer last, behind the short-circuit
-// impedance, so that its long rows of curve values end the file.
-constexpr std::array<int, APP_COUNT> kExportOrder = {0, 1, 2, 3, 4, 5, 6, 8, 7};
 
 constexpr unsigned kTitleExporting = 3104;
 constexpr unsigned kTextExportDone = 3216;
@@ -82,7 +78,7 @@ std::vector<std::wstring> ExportLines(const CTestRecordParts& parts, std::wstrin
         parts.setup.ExportCsv(lines);
         AddEmptyLine(lines);
     }
-    for (const int app : kExportOrder) {
+    for (const int app : kAppsInExportOrder) {
         if (theUserSettings->GetExportMeas(app)) {
             FindStoreRow(app)->exportCsv(parts.stores, lines);
             AddEmptyLine(lines);

@@ -15,6 +15,7 @@
 #include "platform/ui/base/MessageIds.h"
 #include "platform/ui/core/WindowSystem.h"
 #include "shell/popups/PopupButton.h"
+#include "testrecord/AppRegistry.h"
 #include "testrecord/DataGlobals.h"
 
 namespace {
@@ -22,8 +23,8 @@ namespace {
 constexpr std::array<int, 2> kPartIds = {output_sltn_ids::kDefinitionPart,
                                          output_sltn_ids::kSettingsPart};
 // By application id.
-constexpr std::array<int, APP_COUNT> kAppIds = {23005, 23006, 23007, 23008, 23009,
-                                                23014, 23015, 23016, 23023};
+constexpr std::array<int, APP_COUNT> kAppIds =
+    AppRegistryColumn<&CAppRegistration::nOutputCheckId>();
 
 constexpr wchar_t kCaptionSeparator = L'¤';
 

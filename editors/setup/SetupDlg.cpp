@@ -14,20 +14,17 @@
 #include "foundation/ui/MsgDlg.h"
 #include "foundation/ui/UiHost.h"
 #include "foundation/ui/WindowMessages.h"
-#include "instrument/AppIds.h"
 #include "platform/base/Format.h"
 #include "platform/ui/base/MessageIds.h"
 #include "platform/ui/core/WindowSystem.h"
 #include "shell/ProgramState.h"
 #include "shell/popups/PopupButton.h"
+#include "testrecord/AppRegistry.h"
 #include "testrecord/DataGlobals.h"
 
 namespace {
 
 constexpr ui::Rect kSetupDlgDialogRect{10, 10, 790, 470};
-
-constexpr unsigned kTextStatic = 3267;
-constexpr unsigned kTextDynamic = 3264;
 
 }  // namespace
 
@@ -76,19 +73,15 @@ bool CSetupDlg::OnInitDialog() {
 }
 
 void CSetupDlg::CreatePages() {
-    const int app = g_nActiveApp;
     ui::WindowSystem& system = *System();
-    const SetupPageSet set = SetupPagesOf(app);
-    for (const SetupPageKind kind : set) {
-        std::unique_ptr<CSetupPage> page = MakeSetupPage(kind, system, *this);
+    for (const SetupPageRef& ref : SetupPagesOf(g_nActiveApp)) {
+        std::unique_ptr<CSetupPage> page = MakeSetupPage(ref.kind, system, *this);
         CSetupPage* made = m_pages.Add(*this, std::move(page));
         if (made == nullptr) {
             continue;
         }
-        if (app == APP_TC && kind == SetupPageKind::Data) {
-            made->SetText(LoadLangString(kTextStatic));
-        } else if (app == APP_TC && kind == SetupPageKind::TapControl) {
-            made->SetText(LoadLangString(kTextDynamic));
+        if (ref.nTitle != 0) {
+            made->SetText(LoadLangString(ref.nTitle));
         }
         if (m_bReadOnly) {
             made->SetReadOnly();

@@ -88,7 +88,7 @@ void CSetupDlgP1::LayoutControls() {
          21280, 21246, 21247, 21252, 21256, 21234, 21237, 21263, 21258, 21259, 21267, 21255},
         g_aFont20[1]);
     SetFontOf({setup_p1_ids::kShortByUser, setup_p1_ids::kShortByDevice}, g_aFont16Bold[1]);
-    if (App() == APP_SCI) {
+    if (Settings() == AppSettings::Impedance) {
         MoveCtl(21233, 16, 11, 260, 275);
         // The captions take the gap up to their fields, so that "Frequency" is not cut.
         MoveCtl(setup_p1_ids::kVoltageLabel, 36, 51, 118, 30);
@@ -96,7 +96,7 @@ void CSetupDlgP1::LayoutControls() {
         MoveCtl(setup_p1_ids::kSciCurrentLabel, 36, 109, 118, 30);
         MoveCtl(setup_p1_ids::kFrequencyLabel, 36, 167, 118, 30);
     }
-    if (App() == APP_TC) {
+    if (Settings() == AppSettings::TapChanger) {
         MoveCtl(21252, 256, 11, 497, 275);
     }
     LowerCtls({21201, 21208, 21215, 21222, 21233, 21246, 21252, 21234, 21263, 21258});
@@ -110,14 +110,15 @@ void CSetupDlgP1::ShowByApplication() {
             ShowCtl(kRowLabel[w], false);
             ShowCtl(kRowField[w], false);
         }
-        ShowCtl(kInjection[w], used && App() == APP_DEM);
+        ShowCtl(kInjection[w], used && Settings() == AppSettings::Demagnetisation);
     }
 }
 
 void CSetupDlgP1::FillDeltaConfigCombo() {
     auto* combo = dynamic_cast<ui::ComboBox*>(FindDescendant(setup_p1_ids::kDeltaConfig));
     // Only the magnetic balance shows the list; its texts come from that application's store.
-    if (combo == nullptr || App() != APP_MB || !theMeasDataMB.IsConstructed()) {
+    if (combo == nullptr || Settings() != AppSettings::MagneticBalance ||
+        !theMeasDataMB.IsConstructed()) {
         return;
     }
     combo->ResetContent();
@@ -130,7 +131,6 @@ void CSetupDlgP1::FillDeltaConfigCombo() {
 void CSetupDlgP1::LoadFromData() {
     const CSetupData& setup = *theSetupData;
     const CDutData& dut = *theDutData;
-    const int app = App();
     if (IsResistanceTypeApp(App())) {
         SelectOption({setup_p1_ids::kAutomated, setup_p1_ids::kClassic},
                      setup.GetAutoMode() != 0 ? setup_p1_ids::kAutomated : setup_p1_ids::kClassic);
@@ -153,10 +153,11 @@ void CSetupDlgP1::LoadFromData() {
             continue;
         }
         SetCtlText(kRowLabel[w], dut.GetWindingName(w));
-        SetCtlText(kRowField[w], app == APP_TC ? setup.FormatTcCurrent(w) : setup.FormatCurrent(w));
+        SetCtlText(kRowField[w], Settings() == AppSettings::TapChanger ? setup.FormatTcCurrent(w)
+                                                                       : setup.FormatCurrent(w));
     }
-    switch (app) {
-        case APP_DEM: {
+    switch (Settings()) {
+        case AppSettings::Demagnetisation: {
             const int winding = setup.GetDemagWinding();
             for (int w = 0; w < 3; ++w) {
                 SetCtlText(kInjection[w], dut.GetWindingName(w));
@@ -177,16 +178,16 @@ void CSetupDlgP1::LoadFromData() {
                        SettingText(SettingId::AbsResidualFlux, setup.GetAbsResidualFlux()));
             break;
         }
-        case APP_VGD:
-        case APP_TR:
-        case APP_MB:
+        case AppSettings::VectorGroup:
+        case AppSettings::TurnsRatio:
+        case AppSettings::MagneticBalance:
             SetCtlText(setup_p1_ids::kVoltage, setup.FormatVoltage());
             SelectOption({setup_p1_ids::kFreq5060, setup_p1_ids::kFreq167},
                          setup.GetFrequency() == kFrequency5060 ? setup_p1_ids::kFreq5060
                                                                 : setup_p1_ids::kFreq167);
-            if (app == APP_VGD) {
+            if (Settings() == AppSettings::VectorGroup) {
                 SetCtlText(setup_p1_ids::kPhaseAngle, setup.FormatPhaseAngleThreshold());
-            } else if (app == APP_TR) {
+            } else if (Settings() == AppSettings::TurnsRatio) {
                 SetCtlText(setup_p1_ids::kDeviation,
                            SettingText(SettingId::DevThreshold, setup.GetDevThreshold()));
                 SelectOption({setup_p1_ids::kCompensated, setup_p1_ids::kClassicTr},
@@ -204,7 +205,7 @@ void CSetupDlgP1::LoadFromData() {
                 }
             }
             break;
-        case APP_TC: {
+        case AppSettings::TapChanger: {
             const bool byDevice = setup.GetTcLvShortMode() == 1;
             if (setup.GetTcLvShortMode() == 0 || byDevice) {
                 SelectOption({setup_p1_ids::kShortByUser, setup_p1_ids::kShortByDevice},
@@ -214,12 +215,13 @@ void CSetupDlgP1::LoadFromData() {
             ShowCtl(setup_p1_ids::kPictureByDevice, byDevice);
             break;
         }
-        case APP_SCI:
+        case AppSettings::Impedance:
             SetCtlText(setup_p1_ids::kVoltage, setup.FormatSciVoltage());
             SetCtlText(setup_p1_ids::kSciCurrent, setup.FormatSciCurrent());
             SetCtlText(setup_p1_ids::kSciFrequency, setup.FormatSciFrequency());
             break;
-        default:
+        case AppSettings::Resistance:
+        case AppSettings::TemperatureRise:
             break;
     }
     if (IsResistanceTypeApp(App())) {
@@ -239,7 +241,6 @@ void CSetupDlgP1::ApplyArbitraryRule() {
 void CSetupDlgP1::StoreToData() {
     CSetupData& setup = *theSetupData;
     const CDutData& dut = *theDutData;
-    const int app = App();
     if (IsResistanceTypeApp(App())) {
         const bool automated = IsChecked(setup_p1_ids::kAutomated);
         setup.SetAutoMode(automated ? 1 : 0);
@@ -265,14 +266,14 @@ void CSetupDlgP1::StoreToData() {
             continue;
         }
         const float current = TextToFloatWithPrefix(CtlText(kRowField[w]), kUnitAmpere);
-        if (app == APP_TC) {
+        if (Settings() == AppSettings::TapChanger) {
             setup.SetTcCurrent(w, current);
         } else {
             setup.SetCurrent(w, current);
         }
     }
-    switch (app) {
-        case APP_DEM: {
+    switch (Settings()) {
+        case AppSettings::Demagnetisation: {
             const int winding = SelectedOption({kInjection[0], kInjection[1], kInjection[2]});
             if (winding >= 0) {
                 setup.SetDemagWinding(static_cast<uint16_t>(winding));
@@ -288,15 +289,15 @@ void CSetupDlgP1::StoreToData() {
                 TextToFloatWithPrefix(CtlText(setup_p1_ids::kAbsFlux), kUnitWeber));
             break;
         }
-        case APP_VGD:
-        case APP_TR:
-        case APP_MB:
+        case AppSettings::VectorGroup:
+        case AppSettings::TurnsRatio:
+        case AppSettings::MagneticBalance:
             setup.SetVoltage(TextToFloatWithPrefix(CtlText(setup_p1_ids::kVoltage), kUnitVolt));
             setup.SetFrequency(IsChecked(setup_p1_ids::kFreq5060) ? kFrequency5060 : kFrequency167);
-            if (app == APP_VGD) {
+            if (Settings() == AppSettings::VectorGroup) {
                 setup.SetPhaseAngleThreshold(
                     TextToFloatWithPrefix(CtlText(setup_p1_ids::kPhaseAngle), kUnitDegree));
-            } else if (app == APP_TR) {
+            } else if (Settings() == AppSettings::TurnsRatio) {
                 setup.SetDevThreshold(
                     TextToFloatWithPrefix(CtlText(setup_p1_ids::kDeviation), kUnitPercent) * 0.01f);
                 setup.SetMeasComp(IsChecked(setup_p1_ids::kCompensated) ? 1 : 0);
@@ -313,7 +314,7 @@ void CSetupDlgP1::StoreToData() {
                 }
             }
             break;
-        case APP_TC: {
+        case AppSettings::TapChanger: {
             const int mode =
                 SelectedOption({setup_p1_ids::kShortByUser, setup_p1_ids::kShortByDevice});
             if (mode >= 0) {
@@ -321,14 +322,15 @@ void CSetupDlgP1::StoreToData() {
             }
             break;
         }
-        case APP_SCI:
+        case AppSettings::Impedance:
             setup.SetSciVoltage(TextToFloatWithPrefix(CtlText(setup_p1_ids::kVoltage), kUnitVolt));
             setup.SetSciCurrent(
                 TextToFloatWithPrefix(CtlText(setup_p1_ids::kSciCurrent), kUnitAmpere));
             setup.SetSciFrequency(
                 TextToFloatWithPrefix(CtlText(setup_p1_ids::kSciFrequency), kUnitHertz));
             break;
-        default:
+        case AppSettings::Resistance:
+        case AppSettings::TemperatureRise:
             break;
     }
 }
@@ -367,7 +369,7 @@ void CSetupDlgP1::RefreshFromDut() {
     if (IsResistanceTypeApp(App())) {
         ApplyArbitraryRule();
     }
-    if (App() == APP_DEM) {
+    if (Settings() == AppSettings::Demagnetisation) {
         for (int w = 0; w < 3; ++w) {
             if (dut.IsWindingUsed(w)) {
                 SetCtlText(kInjection[w], dut.GetWindingName(w));
@@ -385,7 +387,7 @@ void CSetupDlgP1::RefreshFromDut() {
             const bool used = dut.IsWindingUsed(w);
             ShowCtl(kRowLabel[w], used);
             ShowCtl(kRowField[w], used);
-            ShowCtl(kInjection[w], used && App() == APP_DEM);
+            ShowCtl(kInjection[w], used && Settings() == AppSettings::Demagnetisation);
         }
     }
 }
@@ -447,8 +449,9 @@ void CSetupDlgP1::UpdateMeasuringMode() {
 
 void CSetupDlgP1::PickCurrent(int winding) {
     const int variant = IsChecked(setup_p1_ids::kAutomated) ? 0 : 1;
-    (void)PickValue(App() == APP_TC ? SettingId::TcCurrent : SettingId::Current,
-                    setup_p1_ids::kCurrentFrame, kRowField[winding], variant);
+    (void)PickValue(
+        Settings() == AppSettings::TapChanger ? SettingId::TcCurrent : SettingId::Current,
+        setup_p1_ids::kCurrentFrame, kRowField[winding], variant);
 }
 
 void CSetupDlgP1::OnCommand(int controlId, int code, ui::WindowId) {
@@ -516,7 +519,7 @@ void CSetupDlgP1::OnCommand(int controlId, int code, ui::WindowId) {
             break;
         case setup_p1_ids::kFrequencyLabel:
         case setup_p1_ids::kSciFrequency:
-            if (App() == APP_SCI) {
+            if (Settings() == AppSettings::Impedance) {
                 (void)PickValue(SettingId::SciFrequency, setup_p1_ids::kFrequencyLabel,
                                 setup_p1_ids::kSciFrequency);
             }

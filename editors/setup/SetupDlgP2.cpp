@@ -63,8 +63,10 @@ constexpr CMyPage::CtrlMask kSetupDlgP2Visibility[] = {
 };
 
 // The stability threshold of the application's resistance measurement.
-std::wstring ResolutionText(int app, float value) {
-    return SettingText(app == APP_TC ? SettingId::ResolutionTC : SettingId::Resolution, value);
+std::wstring ResolutionText(AppSettings settings, float value) {
+    return SettingText(
+        settings == AppSettings::TapChanger ? SettingId::ResolutionTC : SettingId::Resolution,
+        value);
 }
 
 }  // namespace
@@ -91,19 +93,19 @@ void CSetupDlgP2::LayoutControls() {
                21331, 21332, 21239, 21240, 21242, 21336, 21341, 21337, 21338, 21339, 21340},
               g_aFont20[1]);
     SetFontOf({21322}, g_aFont16Bold[1]);
-    switch (App()) {
-        case APP_TR:
+    switch (Settings()) {
+        case AppSettings::TurnsRatio:
             MoveCtl(21312, 480, 11, 192, 275);
             MoveCtl(setup_p2_ids::kOverwrite, 500, 46, 170, 50);
             MoveCtl(setup_p2_ids::kAppend, 500, 96, 170, 50);
             break;
-        case APP_MB:
-        case APP_SCI:
+        case AppSettings::MagneticBalance:
+        case AppSettings::Impedance:
             MoveCtl(21312, 228, 11, 192, 275);
             MoveCtl(setup_p2_ids::kOverwrite, 248, 46, 170, 50);
             MoveCtl(setup_p2_ids::kAppend, 248, 96, 170, 50);
             break;
-        case APP_TC:
+        case AppSettings::TapChanger:
             MoveCtl(21301, 248, 46, 192, 230);
             MoveCtl(setup_p2_ids::kAutomatic, 268, 81, 170, 50);
             MoveCtl(setup_p2_ids::kManual, 268, 131, 170, 50);
@@ -144,7 +146,7 @@ void CSetupDlgP2::LoadResolution(float resolution) {
                                                                   : setup_p2_ids::kUserDefined;
     SelectOption({setup_p2_ids::kHighAccuracy, setup_p2_ids::kFast, setup_p2_ids::kUserDefined},
                  option);
-    SetCtlText(setup_p2_ids::kThreshold, ResolutionText(App(), resolution));
+    SetCtlText(setup_p2_ids::kThreshold, ResolutionText(Settings(), resolution));
 }
 
 float CSetupDlgP2::StoredResolution() const {
@@ -160,14 +162,13 @@ void CSetupDlgP2::ShowMeasMode(bool threePhase) {
 
 void CSetupDlgP2::LoadFromData() {
     const CSetupData& setup = *theSetupData;
-    switch (App()) {
-        case APP_RES:
+    switch (Settings()) {
+        case AppSettings::Resistance:
             LoadRecording(setup.GetAutoRecordingRes());
             LoadResolution(setup.GetResolution());
             LoadStorage(setup.GetOverwriteRes());
             break;
-        case APP_RIS:
-        case APP_HR: {
+        case AppSettings::TemperatureRise: {
             const int mode = setup.GetHeatRunMeasMode();
             if (mode == 0 || mode == 1) {
                 SelectOption({setup_p2_ids::kSinglePhase, setup_p2_ids::kThreePhase},
@@ -184,7 +185,7 @@ void CSetupDlgP2::LoadFromData() {
                        SettingText(SettingId::HeatRunPoints, setup.GetHeatRunPoints()));
             break;
         }
-        case APP_TR:
+        case AppSettings::TurnsRatio:
             LoadStorage(setup.GetOverwriteTR());
             SelectOption({kOneLeg, kCompleteZ}, setup.GetCompleteZ() != 0 ? kCompleteZ : kOneLeg);
             SelectOption({kSetupDlgP2TurnsRatio, kVoltageRatio},
@@ -193,11 +194,11 @@ void CSetupDlgP2::LoadFromData() {
                          setup.GetPhaseDisplacement360() != 0 ? setup_p2_ids::kPhase360
                                                               : setup_p2_ids::kPhase180);
             break;
-        case APP_MB:
+        case AppSettings::MagneticBalance:
             LoadRecording(setup.GetAutoRecordingMB());
             LoadStorage(setup.GetOverwriteMB());
             break;
-        case APP_TC: {
+        case AppSettings::TapChanger: {
             LoadRecording(setup.GetAutoRecordingTC());
             LoadResolution(setup.GetResolutionTC());
             const bool up = setup.GetTcAtMotionUp() != 0;
@@ -209,11 +210,12 @@ void CSetupDlgP2::LoadFromData() {
             SetChecked(setup_p2_ids::kRecordStatic, setup.GetTcRecordStaticSimultaneous() != 0);
             break;
         }
-        case APP_SCI:
+        case AppSettings::Impedance:
             LoadRecording(setup.GetAutoRecordingSCI());
             LoadStorage(setup.GetOverwriteSCI());
             break;
-        default:
+        case AppSettings::Demagnetisation:
+        case AppSettings::VectorGroup:
             break;
     }
 }
@@ -222,14 +224,13 @@ void CSetupDlgP2::StoreToData() {
     CSetupData& setup = *theSetupData;
     const uint8_t automatic = IsChecked(setup_p2_ids::kAutomatic) ? 1 : 0;
     const uint8_t overwrite = IsChecked(setup_p2_ids::kOverwrite) ? 1 : 0;
-    switch (App()) {
-        case APP_RES:
+    switch (Settings()) {
+        case AppSettings::Resistance:
             setup.SetAutoRecordingRes(automatic);
             setup.SetResolution(StoredResolution());
             setup.SetOverwriteRes(overwrite);
             break;
-        case APP_RIS:
-        case APP_HR: {
+        case AppSettings::TemperatureRise: {
             const int mode = IsChecked(setup_p2_ids::kSinglePhase) ? 0 : 1;
             setup.SetHeatRunMeasMode(mode);
             if (mode == 1) {
@@ -245,17 +246,17 @@ void CSetupDlgP2::StoreToData() {
                 static_cast<uint16_t>(TextToInt(CtlText(setup_p2_ids::kPoints))));
             break;
         }
-        case APP_TR:
+        case AppSettings::TurnsRatio:
             setup.SetOverwriteTR(overwrite);
             setup.SetCompleteZ(IsChecked(kCompleteZ) ? 1 : 0);
             setup.SetPrintTurnsRatio(IsChecked(kSetupDlgP2TurnsRatio) ? 1 : 0);
             setup.SetPhaseDisplacement360(IsChecked(setup_p2_ids::kPhase360) ? 1 : 0);
             break;
-        case APP_MB:
+        case AppSettings::MagneticBalance:
             setup.SetAutoRecordingMB(automatic);
             setup.SetOverwriteMB(overwrite);
             break;
-        case APP_TC:
+        case AppSettings::TapChanger:
             setup.SetAutoRecordingTC(automatic);
             setup.SetResolutionTC(StoredResolution());
             if (IsChecked(setup_p2_ids::kUpDown)) {
@@ -267,11 +268,12 @@ void CSetupDlgP2::StoreToData() {
             }
             setup.SetTcRecordStaticSimultaneous(IsChecked(setup_p2_ids::kRecordStatic) ? 1 : 0);
             break;
-        case APP_SCI:
+        case AppSettings::Impedance:
             setup.SetAutoRecordingSCI(automatic);
             setup.SetOverwriteSCI(overwrite);
             break;
-        default:
+        case AppSettings::Demagnetisation:
+        case AppSettings::VectorGroup:
             break;
     }
 }
@@ -302,7 +304,7 @@ void CSetupDlgP2::SetReadOnly() {
 }
 
 void CSetupDlgP2::UpdateStorageControls() {
-    if (App() != APP_TC) {
+    if (Settings() != AppSettings::TapChanger) {
         return;
     }
     EnableCtls({21337, 21338, 21339, 21340, 21301, 21302, 21303, 21320, 21304, 21305, 21306, 21307},
@@ -310,13 +312,13 @@ void CSetupDlgP2::UpdateStorageControls() {
 }
 
 void CSetupDlgP2::EditStabilityThreshold() {
-    const CSettingRow& row =
-        SettingRowOf(App() == APP_TC ? SettingId::ResolutionTC : SettingId::Resolution);
+    const CSettingRow& row = SettingRowOf(
+        Settings() == AppSettings::TapChanger ? SettingId::ResolutionTC : SettingId::Resolution);
     float value = StoredResolution();
     CKeyboardNrDlg keypad(*System());
     if (keypad.EditFloat(LoadLangString(kTextStableCondition), value, row.screen.low,
                          row.screen.high, row.prefixMode, row.format, {}, row.unitId)) {
-        SetCtlText(setup_p2_ids::kThreshold, ResolutionText(App(), value));
+        SetCtlText(setup_p2_ids::kThreshold, ResolutionText(Settings(), value));
     }
 }
 
@@ -342,11 +344,12 @@ void CSetupDlgP2::OnCommand(int controlId, int code, ui::WindowId) {
             break;
         case setup_p2_ids::kHighAccuracy:
             SetFocus();
-            SetCtlText(setup_p2_ids::kThreshold, ResolutionText(App(), kResolutionHighAccuracy));
+            SetCtlText(setup_p2_ids::kThreshold,
+                       ResolutionText(Settings(), kResolutionHighAccuracy));
             break;
         case setup_p2_ids::kFast:
             SetFocus();
-            SetCtlText(setup_p2_ids::kThreshold, ResolutionText(App(), kResolutionFast));
+            SetCtlText(setup_p2_ids::kThreshold, ResolutionText(Settings(), kResolutionFast));
             break;
         case setup_p2_ids::kUserDefined:
             RefreshTypedValueField(setup_p2_ids::kThreshold);

@@ -22,27 +22,6 @@
 #include "shell/popups/ItemSltn1Dlg.h"
 #include "testrecord/DataGlobals.h"
 
-SetupPageSet SetupPagesOf(int app) {
-    using enum SetupPageKind;
-    switch (app) {
-        case APP_RES:
-        case APP_TC:
-            return {Measurement, Data, TapControl, Temperature, Miscellaneous};
-        case APP_RIS:
-        case APP_HR:
-            return {Rise, Data, Measurement, Temperature, Miscellaneous};
-        case APP_DEM:
-        case APP_VGD:
-            return {Measurement, TapControl, Miscellaneous};
-        case APP_TR:
-        case APP_MB:
-        case APP_SCI:
-            return {Measurement, Data, TapControl, Miscellaneous};
-        default:
-            return {Miscellaneous};
-    }
-}
-
 std::unique_ptr<CSetupPage> MakeSetupPage(SetupPageKind kind, ui::WindowSystem& system,
                                           CSetupDlg& owner) {
     switch (kind) {

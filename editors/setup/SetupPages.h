@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shell/MyPage.h"
+#include "testrecord/AppRegistry.h"
 #include "testrecord/SettingTable.h"
 
 namespace ui {
@@ -18,13 +19,6 @@ class WindowSystem;
 }  // namespace ui
 
 class CSetupDlg;
-
-// The pages of the settings dialog, by the concern they hold.
-enum class SetupPageKind { Measurement, Data, TapControl, Temperature, Miscellaneous, Rise };
-using SetupPageSet = std::vector<SetupPageKind>;
-
-// The pages application `app` (0..8) shows, in tab order; any other id gets Miscellaneous alone.
-[[nodiscard]] SetupPageSet SetupPagesOf(int app);
 
 // A page of the settings dialog: what every page shares on top of the tabbed-page rules, the
 // small control operations by id that the field maps are written in, and the value picker that
@@ -40,6 +34,8 @@ protected:
     CSetupDlg& Owner() { return m_owner; }
     // The active application, as the page was made for.
     [[nodiscard]] int App() const { return m_nApp; }
+    // Its group of settings.
+    [[nodiscard]] AppSettings Settings() const { return AppRegistration(m_nApp).settings; }
 
     [[nodiscard]] ui::Button* ButtonOf(int id) const;
     [[nodiscard]] bool IsChecked(int id) const;
