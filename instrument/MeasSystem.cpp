@@ -66,8 +66,8 @@ int CheckRequest(const MeasDefinitionExt& r, IMeasCore& core) {
 // The requests of the queue still to play, so that a run of several requests is refused before
 // its first one rather than halfway.
 int CheckQueue(const CVectGrpMap& map, IMeasCore& core) {
-    for (int slot = std::max(map.m_nQueueIndex, 0); slot < MEAS_QUEUE_SIZE; ++slot) {
-        if (const int error = CheckRequest(map.m_aQueue[slot], core); error != 0) {
+    for (int slot = std::max(map.GetQueueIndex(), 0); slot < MEAS_QUEUE_SIZE; ++slot) {
+        if (const int error = CheckRequest(map.GetQueue()[slot], core); error != 0) {
             return error;
         }
     }
@@ -388,7 +388,7 @@ int CMeasSystem::StartNextResistance(int& kind, int& phaseA, int& phaseB) {
     if (code != NEXT_STARTED) {
         return code;
     }
-    const MeasDefinitionExt& r = m_device.GetMap().m_current;
+    const MeasDefinitionExt& r = m_device.GetMap().GetRequest();
     const int hv = PhaseOfCode(r.WindingHV);
     const int lv = PhaseOfCode(r.WindingLV);
     switch (r.MeasMode) {
@@ -489,7 +489,7 @@ bool HaveSameStarConnection(uint32_t a, uint32_t b) {
 
 void CMeasSystem::SetResistanceDefinition(const CResDefinition& def) {
     CVectGrpMap& map = m_device.GetMap();
-    MeasDefinition& d = map.m_def;
+    MeasDefinition d = map.GetDefinition();
     d.KindHV = static_cast<uint8_t>(MapConnectionKind(static_cast<int>(def.nConnectionA)));
     d.KindLV = static_cast<uint8_t>(MapConnectionKind(static_cast<int>(def.nConnectionB)));
     d.Clock = ClockByte(def.nClock);
@@ -509,12 +509,12 @@ void CMeasSystem::SetResistanceDefinition(const CResDefinition& def) {
     d.CurrentLV = def.fCurrentB;
     d.PercentHV = 100.0f;
     d.PercentLV = 100.0f;
-    map.BuildConnections();
+    map.Define(d);
 }
 
 void CMeasSystem::SetTapRequest(const TapRequest& request) {
     CVectGrpMap& map = m_device.GetMap();
-    MeasDefinition& d = map.m_def;
+    MeasDefinition d = map.GetDefinition();
     d.AutoTr = 0;
     d.ModeYN = 0;
     const int phase = request.phase;
@@ -536,11 +536,11 @@ void CMeasSystem::SetTapRequest(const TapRequest& request) {
     d.KindLV = static_cast<uint8_t>(MapConnectionKind(request.connectionLV));
     d.Clock = ClockByte(request.clock);
     m_device.SetCoreOption(request.stability);
-    map.BuildConnections();
+    map.Define(d);
 }
 
 void CMeasSystem::SetRequestFlag(uint8_t value) {
-    m_device.GetMap().m_def.ShortUnused = value;
+    m_device.GetMap().SetShortUnused(value);
 }
 
 void CMeasSystem::SetCoreOption(float value) {
@@ -647,7 +647,7 @@ int CMeasSystem::RequestResistance(int nWindings, float current, bool fast) {
         default:
             return 0;
     }
-    m_device.GetMap().m_current = r;
+    m_device.GetMap().SelectRequest(r);
     return m_device.RequestMeasurement();
 }
 

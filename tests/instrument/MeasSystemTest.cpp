@@ -228,11 +228,11 @@ TEST_F(MeasSystemTest, ClockTwelveRequests) {
         m_core.log.TakeText(log);
         m_system.SetResistanceDefinition(def);
         const CVectGrpMap& map = m_system.GetDevice().GetMap();
-        EXPECT_EQ(map.m_def.AutoTr, c.autoTr);
+        EXPECT_EQ(map.GetDefinition().AutoTr, c.autoTr);
         for (int e = 0; e < MEAS_QUEUE_SIZE; ++e) {
-            EXPECT_EQ(static_cast<int>(map.m_aQueue[e].MeasMode), c.modes[e]) << "entry " << e;
+            EXPECT_EQ(static_cast<int>(map.GetQueue()[e].MeasMode), c.modes[e]) << "entry " << e;
         }
-        EXPECT_EQ(map.m_aQueue[0].OutShort, c.outShort);
+        EXPECT_EQ(map.GetQueue()[0].OutShort, c.outShort);
         m_core.log.TakeText(log);
         EXPECT_EQ(log.find(L"Clock 12 Ignored") != std::wstring::npos,
                   c.clock12 != 0 && c.autoTr == 0)
@@ -252,17 +252,17 @@ TEST_F(MeasSystemTest, AutomatedResistanceQueue) {
     m_system.SetRequestFlag(1);
     m_system.SetResistanceDefinition(def);
     const CVectGrpMap& map = m_system.GetDevice().GetMap();
-    EXPECT_EQ(map.m_def.KindHV, VG_KIND_D);
-    EXPECT_EQ(map.m_def.KindLV, VG_KIND_YN);
-    EXPECT_EQ(map.m_def.ShortUnused, 1);
-    EXPECT_FLOAT_EQ(map.m_def.PercentHV, 100.0f);
+    EXPECT_EQ(map.GetDefinition().KindHV, VG_KIND_D);
+    EXPECT_EQ(map.GetDefinition().KindLV, VG_KIND_YN);
+    EXPECT_EQ(map.GetDefinition().ShortUnused, 1);
+    EXPECT_FLOAT_EQ(map.GetDefinition().PercentHV, 100.0f);
 
     int kind = 0;
     int a = 0;
     int b = 0;
     MeasSystemProbe::RunState(m_system) = RUN_CHARGING;
     EXPECT_EQ(m_system.StartNextResistance(kind, a, b), NEXT_SLOT_EMPTY);
-    EXPECT_EQ(map.m_nQueueIndex, 0);
+    EXPECT_EQ(map.GetQueueIndex(), 0);
     MeasSystemProbe::RunState(m_system) = RUN_STANDBY;
     ASSERT_EQ(m_system.StartNextResistance(kind, a, b), NEXT_STARTED);
     // D-Yn at clock 1 measures HV phase A with LV phase B.
@@ -339,7 +339,7 @@ TEST_F(MeasSystemTest, TapRequestFieldsReachTheDefinition) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_system.SetTapRequest(c.request);
-        const MeasDefinition& d = m_system.GetDevice().GetMap().m_def;
+        const MeasDefinition& d = m_system.GetDevice().GetMap().GetDefinition();
         EXPECT_EQ(d.PhaseHV, c.phaseHV);
         EXPECT_EQ(d.PhaseLV, c.phaseLV);
         EXPECT_FLOAT_EQ(d.CurrentHV, c.currentHV);
@@ -362,13 +362,13 @@ TEST_F(MeasSystemTest, TapRequestKeepsTheTriggerLevel) {
                             .connectionLV = 3,
                             .clock = 1});
     const CVectGrpMap& map = m_system.GetDevice().GetMap();
-    EXPECT_EQ(map.m_def.PhaseHV, (std::array<uint8_t, 3>{0, 1, 0}));
-    EXPECT_EQ(map.m_def.PhaseLV, (std::array<uint8_t, 3>{0, 0, 0}));
-    EXPECT_FLOAT_EQ(map.m_def.CurrentLV, 0.0f);
-    EXPECT_FLOAT_EQ(map.m_def.PercentLV, 0.0f);
+    EXPECT_EQ(map.GetDefinition().PhaseHV, (std::array<uint8_t, 3>{0, 1, 0}));
+    EXPECT_EQ(map.GetDefinition().PhaseLV, (std::array<uint8_t, 3>{0, 0, 0}));
+    EXPECT_FLOAT_EQ(map.GetDefinition().CurrentLV, 0.0f);
+    EXPECT_FLOAT_EQ(map.GetDefinition().PercentLV, 0.0f);
     EXPECT_FLOAT_EQ(m_core.stability, 0.002f);
-    EXPECT_EQ(map.m_aQueue[2].MeasMode, RequestMode::HvTapChange);
-    EXPECT_FLOAT_EQ(map.m_aQueue[2].EngineParam, 0.05f);
+    EXPECT_EQ(map.GetQueue()[2].MeasMode, RequestMode::HvTapChange);
+    EXPECT_FLOAT_EQ(map.GetQueue()[2].EngineParam, 0.05f);
     int kind = 0;
     int a = 0;
     int b = 0;
@@ -624,7 +624,7 @@ TEST_F(MeasSystemLimitsTest, ARefusedStartKeepsTheRunAndShowsItsError) {
 
     // A run of several requests is refused before its first one, and the cursor stays.
     EXPECT_FALSE(StartAutomated(system, 5.0f, 40.0f, true, true));
-    EXPECT_EQ(system.GetDevice().GetMap().m_nQueueIndex, 0);
+    EXPECT_EQ(system.GetDevice().GetMap().GetQueueIndex(), 0);
 
     // The last results of a ratio run stay for a start refused for its source.
     CRatioMeas& ratio = system.GetRatio();
