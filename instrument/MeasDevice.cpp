@@ -201,14 +201,14 @@ int CMeasDevice::RunNextQueuedRequest(int index) {
 }
 
 bool CMeasDevice::PointRatioRun() {
-    m_core.SetRatioRun(&m_ratio.m_aSeq, m_ratio.m_nSeqCount);
+    m_core.SetRatioRun(&m_ratio.GetSequences(), m_ratio.GetSeqCount());
     m_core.ClearErrorBits();
-    const int count = std::min<int>(m_ratio.m_nSeqCount, RATIO_SEQS);
+    const int count = std::min<int>(m_ratio.GetSeqCount(), RATIO_SEQS);
     if (count == 0) {
         return false;
     }
     for (int n = 0; n < count; ++n) {
-        if (m_ratio.m_aSeq[n].nStepCount == 0) {
+        if (m_ratio.GetSequences()[n].nStepCount == 0) {
             Log(plat::Sprintf(L"Ratio Sequence %i Refused", n));
             return false;
         }
@@ -231,12 +231,11 @@ int CMeasDevice::StartRatio1Ph() {
     if (IsOccupied()) {
         return 0;
     }
-    const RatioSeq& t = m_ratio.m_template;
+    const RatioSeq& t = m_ratio.GetTemplate();
     Log(plat::Sprintf(L"Ratio1Ph: HV %i LV %i Ph %i Gnd %i Inv %i", static_cast<int>(t.nKindHV),
                       static_cast<int>(t.nKindLV), static_cast<int>(t.nClock),
                       static_cast<int>(t.bGrounded), static_cast<int>(t.bInverted)));
-    m_ratio.m_aSeq[0] = t;
-    m_ratio.m_nSeqCount = 1;
+    m_ratio.SetupConnectionsRun();
     if (!PointRatioRun()) {
         return 0;
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "testkit/FakeMeasCore.h"
+#include "testkit/RatioMeasProbe.h"
 #include "testkit/VectGrpMapProbe.h"
 
 namespace {
@@ -161,19 +162,19 @@ TEST_F(MeasDeviceTest, QueueCursorAndBounds) {
 
 TEST_F(MeasDeviceTest, RatioStartsNeedSequences) {
     CRatioMeas& ratio = m_device.GetRatio();
-    ratio.m_aResult[0][0].aCh[0].RrD = 5.0f;
+    RatioMeasProbe::Results(ratio)[0][0].aCh[0].RrD = 5.0f;
     m_core.errorBits = 0x1000;
     EXPECT_EQ(m_device.StartRatio(), 0);
     EXPECT_EQ(m_core.errorBits, 0);
-    EXPECT_EQ(ratio.m_aResult[0][0].aCh[0].RrD, 0.0f);
+    EXPECT_EQ(ratio.GetResults()[0][0].aCh[0].RrD, 0.0f);
     EXPECT_EQ(m_core.pendingStep, 0);
 
-    ratio.m_template.fCurrent = 0.5f;
+    ratio.SetSource({.currentA = 0.5f});
     ratio.SetupTrRun();
     EXPECT_EQ(m_device.StartRatio(), 1);
     EXPECT_EQ(m_core.pendingStep, CCoreCodes::STEP_START_RATIO);
-    EXPECT_EQ(m_core.ratioSeqs, &ratio.m_aSeq);
-    EXPECT_EQ(m_core.ratioSeqCount, ratio.m_nSeqCount);
+    EXPECT_EQ(m_core.ratioSeqs, &ratio.GetSequences());
+    EXPECT_EQ(m_core.ratioSeqCount, ratio.GetSeqCount());
     // A second start while the first waits.
     EXPECT_EQ(m_device.StartRatio(), 0);
     EXPECT_EQ(m_device.StartRatio1Ph(), 0);
@@ -181,12 +182,12 @@ TEST_F(MeasDeviceTest, RatioStartsNeedSequences) {
     m_core.pendingStep = 0;
     m_core.TakeCalls();
     EXPECT_EQ(m_device.StartRatio1Ph(), 0);
-    EXPECT_EQ(ratio.m_nSeqCount, 1);
-    ratio.m_template.bGrounded = 1;
+    EXPECT_EQ(ratio.GetSeqCount(), 1);
+    ratio.SetGrounding(DutGrounding::Grounded);
     ASSERT_TRUE(ratio.SelectConnections());
     EXPECT_EQ(m_device.StartRatio1Ph(), 1);
-    EXPECT_EQ(ratio.m_aSeq[0].nStepCount, 3);
-    EXPECT_EQ(ratio.m_aSeq[0].aStep[0].nQuadCount, 1);
+    EXPECT_EQ(ratio.GetSequences()[0].nStepCount, 3);
+    EXPECT_EQ(ratio.GetSequences()[0].aStep[0].nQuadCount, 1);
     std::wstring log;
     m_core.log.TakeText(log);
     EXPECT_NE(log.find(L"Ratio1Ph: HV 0 LV 0 Ph 0 Gnd 1 Inv 0\n"), std::wstring::npos);

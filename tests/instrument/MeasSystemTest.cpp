@@ -17,6 +17,7 @@
 #include "resources/Strings.h"
 #include "testkit/FakeMeasCore.h"
 #include "testkit/MeasSystemProbe.h"
+#include "testkit/RatioMeasProbe.h"
 
 namespace {
 
@@ -508,11 +509,9 @@ protected:
 
     // A single-phase ratio run on the given source.
     static bool StartRatio1Ph(CMeasSystem& system, float voltage, float current, float frequency) {
-        RatioSeq& t = system.GetRatio().m_template;
-        t.fVoltage = voltage;
-        t.fCurrent = current;
-        t.fFrequency = frequency;
-        return system.GetRatio().SelectConnections() && system.StartRatio1Ph() == 1;
+        return system.StartRatioOfConnections(
+                   {.source = {
+                        .voltageV = voltage, .currentA = current, .frequencyHz = frequency}}) == 1;
     }
 };
 
@@ -600,12 +599,10 @@ TEST_F(MeasSystemLimitsTest, SourceOfTheRatioStarts) {
         SCOPED_TRACE("three-phase turns ratio: every sequence");
         Expect(
             [](CMeasSystem& s, float f) {
-                CRatioMeas& ratio = s.GetRatio();
-                ratio.m_template.fVoltage = 10.0f;
-                ratio.m_template.fCurrent = 0.1f;
-                ratio.m_template.fFrequency = 50.0f;
+                CRatioMeas& ratio = MeasSystemProbe::Ratio(s);
+                ratio.SetSource({.voltageV = 10.0f, .currentA = 0.1f, .frequencyHz = 50.0f});
                 ratio.SetupTrRun();
-                ratio.m_aSeq[ratio.m_nSeqCount - 1].fFrequency = f;
+                RatioMeasProbe::Sequences(ratio)[ratio.GetSeqCount() - 1].fFrequency = f;
                 return s.ResetAndStartRatio() == 1;
             },
             frequencies);
@@ -627,14 +624,12 @@ TEST_F(MeasSystemLimitsTest, ARefusedStartKeepsTheRunAndShowsItsError) {
     EXPECT_EQ(system.GetDevice().GetMap().GetQueueIndex(), 0);
 
     // The last results of a ratio run stay for a start refused for its source.
-    CRatioMeas& ratio = system.GetRatio();
-    ratio.m_template.fVoltage = 100.0f;
-    ratio.m_template.fCurrent = 0.1f;
-    ratio.m_template.fFrequency = 50.0f;
+    CRatioMeas& ratio = MeasSystemProbe::Ratio(system);
+    ratio.SetSource({.voltageV = 100.0f, .currentA = 0.1f, .frequencyHz = 50.0f});
     ratio.SetupTrRun();
-    ratio.m_aResult[0][0].aCh[0].RrD = 4.0f;
+    RatioMeasProbe::Results(ratio)[0][0].aCh[0].RrD = 4.0f;
     EXPECT_EQ(system.ResetAndStartRatio(), 0);
-    EXPECT_EQ(ratio.m_aResult[0][0].aCh[0].RrD, 4.0f);
+    EXPECT_EQ(ratio.GetResults()[0][0].aCh[0].RrD, 4.0f);
     EXPECT_EQ(core.TakeCalls(), Calls{});
     EXPECT_EQ(core.pendingStep, 0);
 
@@ -672,28 +667,26 @@ TEST_F(MeasSystemTest, PairedPhases) {
 
 TEST_F(MeasSystemTest, RatioStartsAndResults) {
     EXPECT_EQ(m_system.StartRatio(), 0);
-    CRatioMeas& ratio = m_system.GetRatio();
-    ratio.m_aResult[0][0].aCh[0].RrD = 4.0f;
-    ratio.m_template.fVoltage = 10.0f;
-    ratio.m_template.fCurrent = 0.5f;
-    ratio.m_template.fFrequency = 50.0f;
+    CRatioMeas& ratio = MeasSystemProbe::Ratio(m_system);
+    RatioResults& results = RatioMeasProbe::Results(ratio);
+    results[0][0].aCh[0].RrD = 4.0f;
+    ratio.SetSource({.voltageV = 10.0f, .currentA = 0.5f, .frequencyHz = 50.0f});
     ratio.SetupTrRun();
     ASSERT_EQ(m_system.ResetAndStartRatio(), 1);
-    EXPECT_EQ(ratio.m_aResult[0][0].aCh[0].RrD, 0.0f);
+    EXPECT_EQ(ratio.GetResults()[0][0].aCh[0].RrD, 0.0f);
 
     // A D-D turns ratio whose second step was measured with its polarity unclassed: the line
     // ratios are the mean of the direct and the referred ratio.
-    ratio.m_template.nConnSet = 12;
-    ratio.m_fFactor1 = 1.0f;
-    ratio.m_fFactor2 = 2.0f;
+    RatioMeasProbe::Template(ratio).nConnSet = 12;
+    RatioMeasProbe::SetFactors(ratio, 1.0f, 2.0f);
     for (int s = 0; s < 3; ++s) {
-        RatioChannel& ch = ratio.m_aResult[0][s].aCh[0];
+        RatioChannel& ch = results[0][s].aCh[0];
         ch.RrD = 2.0f;
         ch.RrU = 4.0f;
         ch.PhD = 1.5f;
         ch.CuD = 0.25f;
     }
-    ratio.m_aResult[0][1].aCh[0].Phase = 2;
+    results[0][1].aCh[0].Phase = 2;
     m_core.ratioStep = 2;
     m_system.EvaluateTrResults();
     EXPECT_FLOAT_EQ(m_system.GetRatioResults().ratio[0], 3.0f);
@@ -705,28 +698,28 @@ TEST_F(MeasSystemTest, RatioStartsAndResults) {
     m_system.EvaluateTrResults();
     EXPECT_FLOAT_EQ(m_system.GetRatioResults().ratio[0], 2.0f);
 
-    ratio.m_aResult[0][2].aCh[1] = RatioChannel{.VRawH = 10.0f, .VRawX = 1.0f};
+    results[0][2].aCh[1] = RatioChannel{.VRawH = 10.0f, .VRawX = 1.0f};
     m_system.CopyMbResults();
     EXPECT_FLOAT_EQ(m_system.GetRatioResults().pairs[2][1][0], 10.0f);
     EXPECT_FLOAT_EQ(m_system.GetRatioResults().pairs[2][1][1], 1.0f);
-    ratio.m_aResult[0][2].aCh[0].VRawH = 7.0f;
+    results[0][2].aCh[0].VRawH = 7.0f;
     m_system.CopySciResults();
     EXPECT_FLOAT_EQ(m_system.GetRatioResults().pairs[2][0][0], 7.0f);
     EXPECT_FLOAT_EQ(m_system.GetRatioResults().phaseCurrent[2], 0.25f);
 
     m_system.EvaluateVgdResults();
-    EXPECT_EQ(m_system.GetRatioResults().vgd.afAngle, ratio.m_afAngle);
-    EXPECT_EQ(m_system.GetRatioResults().vgd.anConsist[0], ratio.m_bConsistA);
+    EXPECT_EQ(m_system.GetRatioResults().vgd.afAngle, ratio.GetEvaluation().afAngle);
+    EXPECT_EQ(m_system.GetRatioResults().vgd.anConsist[0], ratio.GetEvaluation().bConsistA);
     m_system.EvaluateTrResults1Ph();
-    EXPECT_EQ(m_system.GetRatioResults().phase[0], ratio.m_afAngle[0]);
+    EXPECT_EQ(m_system.GetRatioResults().phase[0], ratio.GetEvaluation().afAngle[0]);
 }
 
 // The evaluations and copies run on the results the ratio family handed over: each takes a newer
 // hand-over first, and without one the results stay as the user-interface side left them. The
 // ratio applications' poll takes a newer one as well.
 TEST_F(MeasSystemTest, RatioResultsAreTakenFromTheHandOver) {
-    CRatioMeas& ratio = m_system.GetRatio();
-    ratio.m_template.nConnSet = 12;
+    CRatioMeas& ratio = MeasSystemProbe::Ratio(m_system);
+    RatioMeasProbe::Template(ratio).nConnSet = 12;
     RatioResults handed{};
     handed[0][0].aCh[0] = RatioChannel{.RrD = 5.0f, .CuD = 0.5f, .VRawH = 9.0f, .VRawX = 3.0f};
     m_core.ratioHandover.Publish(handed);
@@ -735,7 +728,7 @@ TEST_F(MeasSystemTest, RatioResultsAreTakenFromTheHandOver) {
     EXPECT_FLOAT_EQ(m_system.GetRatioResults().ratio[0], 5.0f);
     EXPECT_FLOAT_EQ(m_system.GetRatioResults().phaseCurrent[0], 0.5f);
 
-    ratio.m_aResult[0][0].aCh[0].RrD = 6.0f;
+    RatioMeasProbe::Results(ratio)[0][0].aCh[0].RrD = 6.0f;
     m_system.EvaluateTrResults();
     EXPECT_FLOAT_EQ(m_system.GetRatioResults().ratio[0], 6.0f);
 
@@ -743,12 +736,12 @@ TEST_F(MeasSystemTest, RatioResultsAreTakenFromTheHandOver) {
     m_core.ratioHandover.Publish(handed);
     m_system.CopySciResults();
     EXPECT_FLOAT_EQ(m_system.GetRatioResults().pairs[1][0][0], 7.0f);
-    EXPECT_EQ(ratio.m_aResult[0][0].aCh[0].RrD, 5.0f);
+    EXPECT_EQ(ratio.GetResults()[0][0].aCh[0].RrD, 5.0f);
 
     handed[0][2].aCh[1].VRawX = 2.0f;
     m_core.ratioHandover.Publish(handed);
     m_system.UpdateRunState();
-    EXPECT_EQ(ratio.m_aResult[0][2].aCh[1].VRawX, 2.0f);
+    EXPECT_EQ(ratio.GetResults()[0][2].aCh[1].VRawX, 2.0f);
     m_system.CopyMbResults();
     EXPECT_FLOAT_EQ(m_system.GetRatioResults().pairs[2][1][1], 2.0f);
 }
