@@ -149,9 +149,13 @@ void CRatioMeas::SetConnections(const RatioConnections& pair) {
 }
 
 void CRatioMeas::SetMbInjection(int mode, int middlePhase) {
-    // The sequence builder takes the mode and phase from the template's kind and clock bytes.
-    m_template.nKindHV = static_cast<uint8_t>(mode);
-    m_template.nClock = static_cast<uint8_t>(middlePhase);
+    // The sequence builder takes the mode and phase from the template's kind and clock bytes; a
+    // value outside 0..2 goes in as one outside the table, not cut to a byte that is in it.
+    const auto byte = [](int value) {
+        return static_cast<uint8_t>(value >= 0 && value <= 2 ? value : 0xFF);
+    };
+    m_template.nKindHV = byte(mode);
+    m_template.nClock = byte(middlePhase);
 }
 
 void CRatioMeas::TakeResults(const RatioResults& results) {
@@ -334,10 +338,14 @@ void CRatioMeas::BuildSequenceMb(int n) {
     } else if (mode == 2 && phase >= 0 && phase <= 2) {
         row = 2 + phase;
     }
+    RatioSeq& seq = m_aSeq[n];
     if (row < 0) {
+        // Without injections the sequence has no steps, and the start refuses it: the steps an
+        // earlier run left in it are no magnetic balance.
+        seq.aStep = {};
+        seq.nStepCount = 0;
         return;
     }
-    RatioSeq& seq = m_aSeq[n];
     for (int k = 0; k < RATIO_STEPS; ++k) {
         const MbStep& mb = kMbRows[row][k];
         RatioStep& step = seq.aStep[k];

@@ -184,7 +184,8 @@ public:
     // The pair SelectConnections chooses the connection set of.
     void SetConnections(const RatioConnections& pair);
     // The magnetic balance's injection mode (0 star, 1 star with neutral, 2 delta) and, for
-    // the delta, the phase of the middle limb (0..2).
+    // the delta, the phase of the middle limb (0..2); a mode or delta phase outside them builds
+    // no injections.
     void SetMbInjection(int mode, int middlePhase);
 
     void ResetResults();

@@ -665,6 +665,20 @@ TEST_F(MeasSystemTest, PairedPhases) {
     }
 }
 
+// A delta's middle phase from a settings file that is none of the three has no injections: the
+// magnetic balance is refused rather than play the sequence an earlier run left.
+TEST_F(MeasSystemTest, AMagneticBalanceWithoutInjectionsIsRefused) {
+    const RatioSource source{.voltageV = 10.0f, .currentA = 0.5f, .frequencyHz = 50.0f};
+    ASSERT_EQ(m_system.StartVectorGroup(source), 1);
+    m_core.pendingStep = 0;
+    for (const int phase : {3, -1, 258}) {
+        EXPECT_EQ(m_system.StartMagneticBalance(source, 2, phase), 0) << phase;
+        EXPECT_EQ(m_core.pendingStep, 0) << phase;
+    }
+    ASSERT_EQ(m_system.StartMagneticBalance(source, 2, 2), 1);
+    EXPECT_EQ(m_core.pendingStep, CCoreCodes::STEP_START_RATIO);
+}
+
 TEST_F(MeasSystemTest, RatioStartsAndResults) {
     EXPECT_EQ(m_system.StartRatio(), 0);
     CRatioMeas& ratio = MeasSystemProbe::Ratio(m_system);

@@ -166,8 +166,11 @@ TEST(RatioMeasBuild, MagneticBalanceByModeAndPhase) {
         EXPECT_EQ(seq.aStep[c.step].aQuad[0], c.injected);
         EXPECT_EQ(seq.aStep[c.step].aQuad[2], c.lastMeasured);
     }
-    // An unknown mode leaves the steps as they were.
+    // A mode or middle phase outside the table has no injections: the sequence has no steps,
+    // whatever an earlier run left in it.
     CRatioMeas ratio;
+    ratio.SetupTrRun();
+    ASSERT_EQ(ratio.GetSequences()[0].nStepCount, 3);
     ratio.SetMbInjection(2, 3);
     ratio.BuildSequenceMb(0);
     EXPECT_EQ(ratio.GetSequences()[0].nStepCount, 0);
