@@ -231,12 +231,6 @@ public:
     void Announce(InstrEvent event);
     void Log(const std::wstring& text) { m_log.Add(text); }
 
-    // Free counters of the step families.
-    int m_nCountA = 0;
-    int m_nCountB = 0;
-    int m_nCountC = 0;
-    int m_nAbortState = 0;
-
 protected:
     // Starts a pass of the hardware thread at tick `now`: queued acquisition settings first.
     void BeginPass(uint32_t now);
@@ -289,6 +283,8 @@ private:
     Broadcast m_broadcast;
 
     uint32_t m_nNow = 0;
+    // What CheckAbort gave the step that runs (ABORT_*), behind the Abort guard.
+    int m_nAbortState = 0;
     std::atomic<int> m_nPendingStep{0};
     std::atomic<int> m_nPendingParam{0};
     std::atomic<int> m_nDroppedStarts{0};

@@ -53,9 +53,12 @@ public:
     void ResetGroup4();
     void EvaluateGroup4();
 
-    // Relay check: status bytes by relay of the switch board.
-    [[nodiscard]] uint8_t& Status(int relay) { return m_abStatus.at(relay); }
-    [[nodiscard]] bool& Preliminary(int index) { return m_abPreliminary.at(index); }
+    // Relay check: adds the tests a relay has passed (OPEN_PASSED, CLOSED_PASSED; PASS_MARK
+    // counts it as passed whatever its tests) to its status byte.
+    void RecordRelayPassed(int relay, uint8_t passed) { m_abStatus.at(relay) |= passed; }
+    [[nodiscard]] uint8_t GetRelayStatus(int relay) const { return m_abStatus.at(relay); }
+    void RecordPreliminary(int index, bool passed) { m_abPreliminary.at(index) = passed; }
+    [[nodiscard]] bool IsPreliminaryPassed(int index) const { return m_abPreliminary.at(index); }
     // The relays of string 0 to 4, character by character.
     [[nodiscard]] static const std::array<int, 8>& StringRelays(int index);
     // Strings A to D: the relays of groups 2, 0, 3 and 1 of the switch board by mask bit;
@@ -67,15 +70,23 @@ public:
     [[nodiscard]] bool IsRelays4To7() const { return m_bRelays4To7; }
     [[nodiscard]] bool IsGroup1Evaluated() const { return m_bEvaluated1; }
 
-    [[nodiscard]] uint8_t& Group2Byte(int index) { return m_abGroup2.at(index); }
+    // Groups 2 to 4: each check byte 1 when its test passed, 0 when it failed.
+    void RecordGroup2(int index, bool passed) { m_abGroup2.at(index) = passed ? 1 : 0; }
+    [[nodiscard]] uint8_t GetGroup2Byte(int index) const { return m_abGroup2.at(index); }
     [[nodiscard]] bool GetGroup2Result() const { return m_bResult2; }
     [[nodiscard]] bool IsGroup2Evaluated() const { return m_bEvaluated2; }
 
-    [[nodiscard]] uint8_t& Group3Byte(int lane, int index) { return m_abGroup3.at(lane).at(index); }
+    void RecordGroup3(int lane, int index, bool passed) {
+        m_abGroup3.at(lane).at(index) = passed ? 1 : 0;
+    }
+    [[nodiscard]] uint8_t GetGroup3Byte(int lane, int index) const {
+        return m_abGroup3.at(lane).at(index);
+    }
     [[nodiscard]] bool GetGroup3Result(int lane) const { return m_abResult3.at(lane); }
     [[nodiscard]] bool IsGroup3Evaluated() const { return m_bEvaluated3; }
 
-    [[nodiscard]] uint8_t& Group4Byte(int index) { return m_abGroup4.at(index); }
+    void RecordGroup4(int index, bool passed) { m_abGroup4.at(index) = passed ? 1 : 0; }
+    [[nodiscard]] uint8_t GetGroup4Byte(int index) const { return m_abGroup4.at(index); }
     [[nodiscard]] bool GetGroup4Result() const { return m_bResult4; }
     [[nodiscard]] bool IsGroup4Evaluated() const { return m_bEvaluated4; }
 

@@ -168,12 +168,12 @@ void CHwCheckSteps::DoHwCheck1Steps() {
     const auto mark = [&](bool passed, std::span<const int> relays, uint8_t bit) {
         if (passed) {
             for (const int relay : relays) {
-                check.Status(relay) |= bit;
+                check.RecordRelayPassed(relay, bit);
             }
         }
     };
     const auto opened = [&](int relay) {
-        return (check.Status(relay) & CHwCheck::OPEN_PASSED) != 0;
+        return (check.GetRelayStatus(relay) & CHwCheck::OPEN_PASSED) != 0;
     };
     const auto close = [&](const Masks& masks) {
         m_core.SetGroupMasks(masks);
@@ -225,9 +225,9 @@ void CHwCheckSteps::DoHwCheck1Steps() {
             supply.SendChannelTable();
             break;
         case kCheck1AllOpen:
-            check.Preliminary(0) = lineA < kLineAmps;
-            check.Preliminary(1) = lineB < kLineAmps;
-            if (!check.Preliminary(0) || !check.Preliminary(1)) {
+            check.RecordPreliminary(0, lineA < kLineAmps);
+            check.RecordPreliminary(1, lineB < kLineAmps);
+            if (!check.IsPreliminaryPassed(0) || !check.IsPreliminaryPassed(1)) {
                 check.EvaluateGroup1();
                 m_core.PushStep(STEP_RESET, 0);
                 return;
@@ -235,9 +235,9 @@ void CHwCheckSteps::DoHwCheck1Steps() {
             close(kAllClosed);
             break;
         case kCheck1AllClosed:
-            check.Preliminary(2) = lineA > kLineAmps;
-            check.Preliminary(3) = lineB > kLineAmps;
-            if (!check.Preliminary(2) || !check.Preliminary(3)) {
+            check.RecordPreliminary(2, lineA > kLineAmps);
+            check.RecordPreliminary(3, lineB > kLineAmps);
+            if (!check.IsPreliminaryPassed(2) || !check.IsPreliminaryPassed(3)) {
                 check.EvaluateGroup1();
                 m_core.PushStep(STEP_RESET, 0);
                 return;
@@ -320,8 +320,8 @@ void CHwCheckSteps::DoHwCheck2Steps() {
                                     m_adc.GetRecord(5).m_f10ms.load()};
     const auto record = [&](Flag how, int index, bool passed) {
         // A kept flag that failed once stays failed.
-        const bool before = how == Flag::Set || check.Group2Byte(index) != 0;
-        check.Group2Byte(index) = before && passed ? 1 : 0;
+        const bool before = how == Flag::Set || check.GetGroup2Byte(index) != 0;
+        check.RecordGroup2(index, before && passed);
     };
     const auto voltsAt = [&](Flag how, int first, float expected, float tolerance) {
         for (int k = 0; k < 2; ++k) {
@@ -408,7 +408,7 @@ void CHwCheckSteps::DoHwCheck2Steps() {
                     Near(supply.GetReadingA(k), -kCheck2Setpoints[k].m_fB, kSetpointTolerance);
                 record(Flag::Set, CHwCheck::GROUP2_NEGATIVE + k, negative);
                 record(Flag::Set, CHwCheck::GROUP2_BOTH + k,
-                       negative && check.Group2Byte(CHwCheck::GROUP2_POSITIVE + k) != 0);
+                       negative && check.GetGroup2Byte(CHwCheck::GROUP2_POSITIVE + k) != 0);
             }
             setAll(60.0f, 5.0f, 0.2f);
             supply.SetOutputs(1, kLowOutput, 1, kLowOutput, 1, kCheckMargin, kCheckMargin);
@@ -445,8 +445,8 @@ void CHwCheckSteps::DoHwCheck2Steps() {
         case 0x1004022:
             voltsAt(Flag::Kept, CHwCheck::GROUP2_RANGE, -8.0f, 0.1f);
             for (int k = 0; k < 2; ++k) {
-                check.Group2Byte(CHwCheck::GROUP2_PATH + k) =
-                    check.Group2Byte(CHwCheck::GROUP2_RANGE + k);
+                check.RecordGroup2(CHwCheck::GROUP2_PATH + k,
+                                   check.GetGroup2Byte(CHwCheck::GROUP2_RANGE + k) != 0);
             }
             channel0(0.8f);
             m_adc.SelectVoltageChannel(2, 2);
@@ -506,7 +506,7 @@ void CHwCheckSteps::DoHwCheck2Steps() {
 }
 
 void CHwCheckSteps::Check3Lane(int lane, int byte, bool passed) {
-    m_hwCheck.Group3Byte(lane, byte) = passed ? 1 : 0;
+    m_hwCheck.RecordGroup3(lane, byte, passed);
 }
 
 void CHwCheckSteps::DoHwCheck3Steps() {
@@ -521,7 +521,7 @@ void CHwCheckSteps::DoHwCheck3Steps() {
     const auto positive = [&](int lane) {
         const bool ok = kPositive10.Holds(supply.GetReadingA(lane));
         Check3Lane(lane, kLanePositive, ok);
-        Check3Lane(lane, kLaneBoth, ok && m_hwCheck.Group3Byte(lane, kLaneNegative) != 0);
+        Check3Lane(lane, kLaneBoth, ok && m_hwCheck.GetGroup3Byte(lane, kLaneNegative) != 0);
         supply.SetChannel(lane, 10.0f, 10.0f, -1.0f);
     };
     switch (step) {
@@ -654,8 +654,8 @@ void CHwCheckSteps::DoHwCheck4Steps() {
                                   std::fabs(supply.GetReadingC(2)) < kCheck4IdleAmps;
                 const float offset = m_adc.GetRecord(0).m_f10ms.load();
                 const bool centred = CSupplyOffset::IsCorrectable(offset);
-                m_hwCheck.Group4Byte(0) = idle ? 1 : 0;
-                m_hwCheck.Group4Byte(1) = centred ? 1 : 0;
+                m_hwCheck.RecordGroup4(0, idle);
+                m_hwCheck.RecordGroup4(1, centred);
                 if (idle && centred) {
                     supply.SetChannel(0, kCheck4Volts + offset, 5.0f, 1.0f);
                     supply.SetFrequency(kCheck4Hz, kCheck4Amplitude, 0);
@@ -687,7 +687,7 @@ void CHwCheckSteps::DoHwCheck4Steps() {
                 const bool ok = std::fabs(a0 - kCheck4Peak) < kCheck4PeakTolerance &&
                                 std::fabs(peak - kCheck4Peak) < kCheck4PeakTolerance &&
                                 std::fabs(a0 - peak) < kCheck4AgreeTolerance;
-                m_hwCheck.Group4Byte(2) = ok ? 1 : 0;
+                m_hwCheck.RecordGroup4(2, ok);
                 m_nCountA = m_adc.GetDetector().GetWindowCount();
                 m_hwCheck.EvaluateGroup4();
                 m_core.ClearStepStack();

@@ -269,6 +269,15 @@ void CMainSupply::AutoControl() {
     }
 }
 
+void CMainSupply::ClearChecks(Check kind) {
+    (kind == Check::Voltage ? m_aVoltageCheck : m_aCurrentCheck).fill(CSupplyCheck{});
+}
+
+void CMainSupply::RecordCheckReading(Check kind, int channel, int point, float value) {
+    CSupplyCheck& check = (kind == Check::Voltage ? m_aVoltageCheck : m_aCurrentCheck).at(channel);
+    (point == 0 ? check.m_fReading0 : check.m_fReading1) = value;
+}
+
 void CMainSupply::CheckGain1() {
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
         CheckGainOffset(m_aCurrentCheck[ch], ch < 2 ? 0.22222222f : 0.10526316f, 0.5f, 0.85f, 1.15f,

@@ -59,11 +59,20 @@ public:
     void SetAutoControl(bool on);
     [[nodiscard]] bool IsAutoControl() const { return m_bAutoControl; }
 
-    // Calibration checks of the current and the voltage points of every channel.
+    // Calibration checks of the current and the voltage points of every channel: the checks of
+    // a kind cleared before a calibration takes their readings, the reading of a channel at
+    // point 0 or 1, and the evaluation of the current (1) and the voltage (2) checks.
+    enum class Check { Current, Voltage };
+    void ClearChecks(Check kind);
+    void RecordCheckReading(Check kind, int channel, int point, float value);
     void CheckGain1();
     void CheckGain2();
-    [[nodiscard]] CSupplyCheck& GetCurrentCheck(int channel) { return m_aCurrentCheck.at(channel); }
-    [[nodiscard]] CSupplyCheck& GetVoltageCheck(int channel) { return m_aVoltageCheck.at(channel); }
+    [[nodiscard]] const CSupplyCheck& GetCurrentCheck(int channel) const {
+        return m_aCurrentCheck.at(channel);
+    }
+    [[nodiscard]] const CSupplyCheck& GetVoltageCheck(int channel) const {
+        return m_aVoltageCheck.at(channel);
+    }
 
     [[nodiscard]] float GetValueA(int channel) const { return m_aChannel.at(channel).m_fA; }
     [[nodiscard]] float GetValueB(int channel) const { return m_aChannel.at(channel).m_fB; }

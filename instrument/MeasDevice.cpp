@@ -65,7 +65,7 @@ void CMeasDevice::Log(const std::wstring& text) {
 }
 
 int CMeasDevice::RequestMeasurement() {
-    MeasDefinitionExt& r = m_map.m_current;
+    const MeasDefinitionExt& r = m_map.GetRequest();
     const ModeRow& row = RowOf(r.MeasMode);
     const int step = row.step;
     if (IsOccupied()) {
@@ -75,7 +75,7 @@ int CMeasDevice::RequestMeasurement() {
         Log(plat::Sprintf(L"MeasMode: %d Refused", static_cast<int>(r.MeasMode)));
         return 0;
     }
-    const MeasDefinition& d = m_map.m_work;
+    const MeasDefinition& d = m_map.GetBuiltDefinition();
     Log(L"MesRequestPrivate");
     Log(plat::Sprintf(L"VectorGroup: %u %u %u", static_cast<unsigned>(d.KindHV),
                       static_cast<unsigned>(d.KindLV), static_cast<unsigned>(d.Clock)));
@@ -91,10 +91,7 @@ int CMeasDevice::RequestMeasurement() {
                       static_cast<unsigned>(r.YNMode)));
     Log(plat::Sprintf(L"VoltageLimit: %u \u00A6 OutShort: %u",
                       static_cast<unsigned>(r.VoltageLimit), static_cast<unsigned>(r.OutShort)));
-    if (r.VoltageLimit == 0) {
-        r.PercentHV = 100.0f;
-        r.PercentLV = 100.0f;
-    }
+    m_map.ReleaseVoltageLimit();
     m_core.ConfigureRanges(RangesOf(r));
     m_core.EnableVoltageOutputs(true, true);
     m_core.SetEngineParam(r.EngineParam);
@@ -201,35 +198,36 @@ int CMeasDevice::RequestMeasurement() {
 
 int CMeasDevice::RunNextQueuedRequest(int index) {
     const bool useCursor = index == -1;
-    const int slot = useCursor ? m_map.m_nQueueIndex : index;
+    const int slot = useCursor ? m_map.GetQueueIndex() : index;
     if (slot < 0 || slot >= MEAS_QUEUE_SIZE) {
         return QUEUE_USED_UP;
     }
-    if (m_map.m_aQueue[slot].MeasMode == RequestMode::None) {
+    const MeasDefinitionExt& request = m_map.GetQueue()[slot];
+    if (request.MeasMode == RequestMode::None) {
         if (useCursor) {
-            ++m_map.m_nQueueIndex;
+            m_map.AdvanceQueue();
         }
         return QUEUE_SLOT_EMPTY;
     }
-    m_map.m_current = m_map.m_aQueue[slot];
+    m_map.SelectRequest(request);
     if (RequestMeasurement() == 0) {
         return QUEUE_REFUSED;
     }
     if (useCursor) {
-        ++m_map.m_nQueueIndex;
+        m_map.AdvanceQueue();
     }
     return slot;
 }
 
 bool CMeasDevice::PointRatioRun() {
-    m_core.SetRatioRun(&m_ratio.m_aSeq, m_ratio.m_nSeqCount);
+    m_core.SetRatioRun(&m_ratio.GetSequences(), m_ratio.GetSeqCount());
     m_core.ClearErrorBits();
-    const int count = std::min<int>(m_ratio.m_nSeqCount, RATIO_SEQS);
+    const int count = std::min<int>(m_ratio.GetSeqCount(), RATIO_SEQS);
     if (count == 0) {
         return false;
     }
     for (int n = 0; n < count; ++n) {
-        if (m_ratio.m_aSeq[n].nStepCount == 0) {
+        if (m_ratio.GetSequences()[n].nStepCount == 0) {
             Log(plat::Sprintf(L"Ratio Sequence %i Refused", n));
             return false;
         }
@@ -252,12 +250,11 @@ int CMeasDevice::StartRatio1Ph() {
     if (IsOccupied()) {
         return 0;
     }
-    const RatioSeq& t = m_ratio.m_template;
+    const RatioSeq& t = m_ratio.GetTemplate();
     Log(plat::Sprintf(L"Ratio1Ph: HV %i LV %i Ph %i Gnd %i Inv %i", static_cast<int>(t.nKindHV),
                       static_cast<int>(t.nKindLV), static_cast<int>(t.nClock),
                       static_cast<int>(t.bGrounded), static_cast<int>(t.bInverted)));
-    m_ratio.m_aSeq[0] = t;
-    m_ratio.m_nSeqCount = 1;
+    m_ratio.SetupConnectionsRun();
     if (!PointRatioRun()) {
         return 0;
     }

@@ -55,6 +55,7 @@ public:
     [[nodiscard]] bool IsOccupied() const;
 
     [[nodiscard]] CRatioMeas& GetRatio() { return m_ratio; }
+    [[nodiscard]] const CRatioMeas& GetRatio() const { return m_ratio; }
     [[nodiscard]] CVectGrpMap& GetMap() { return m_map; }
     [[nodiscard]] IMeasCore& GetCore() const { return m_core; }
     [[nodiscard]] const CVectGrpMap& GetMap() const { return m_map; }

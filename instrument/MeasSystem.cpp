@@ -66,8 +66,8 @@ int CheckRequest(const MeasDefinitionExt& r, IMeasCore& core) {
 // The requests of the queue still to play, so that a run of several requests is refused before
 // its first one rather than halfway.
 int CheckQueue(const CVectGrpMap& map, IMeasCore& core) {
-    for (int slot = std::max(map.m_nQueueIndex, 0); slot < MEAS_QUEUE_SIZE; ++slot) {
-        if (const int error = CheckRequest(map.m_aQueue[slot], core); error != 0) {
+    for (int slot = std::max(map.GetQueueIndex(), 0); slot < MEAS_QUEUE_SIZE; ++slot) {
+        if (const int error = CheckRequest(map.GetQueue()[slot], core); error != 0) {
             return error;
         }
     }
@@ -88,9 +88,9 @@ int CheckRatioSource(const RatioSeq& seq, IMeasCore& core) {
 
 // The sequences a ratio start would play.
 int CheckRatioSequences(const CRatioMeas& ratio, IMeasCore& core) {
-    const int count = std::min<int>(ratio.m_nSeqCount, RATIO_SEQS);
+    const int count = std::min<int>(ratio.GetSeqCount(), RATIO_SEQS);
     for (int n = 0; n < count; ++n) {
-        if (const int error = CheckRatioSource(ratio.m_aSeq[n], core); error != 0) {
+        if (const int error = CheckRatioSource(ratio.GetSequences()[n], core); error != 0) {
             return error;
         }
     }
@@ -321,6 +321,46 @@ bool CMeasSystem::Admit(int error) {
     return false;
 }
 
+bool CMeasSystem::SelectRatioConnections(const RatioConnections& pair) {
+    CRatioMeas& ratio = m_device.GetRatio();
+    ratio.SetConnections(pair);
+    const bool selected = ratio.SelectConnections();
+    ratio.FormatConnectionText();
+    return selected;
+}
+
+int CMeasSystem::StartRatioOfConnections(const RatioRequest& request) {
+    CRatioMeas& ratio = m_device.GetRatio();
+    ratio.SetSource(request.source);
+    ratio.SetGrounding(request.grounding);
+    ratio.SetCompensation(request.compensation);
+    return ratio.SelectConnections() ? StartRatio1Ph() : 0;
+}
+
+int CMeasSystem::StartRatioThreePhase(const RatioRequest& request) {
+    CRatioMeas& ratio = m_device.GetRatio();
+    ratio.SetSource(request.source);
+    ratio.SetGrounding(request.grounding);
+    ratio.SetCompensation(request.compensation);
+    ratio.SetupTrRun();
+    return ResetAndStartRatio();
+}
+
+int CMeasSystem::StartVectorGroup(const RatioSource& source) {
+    CRatioMeas& ratio = m_device.GetRatio();
+    ratio.SetSource(source);
+    ratio.SetupVgdRun();
+    return StartRatio();
+}
+
+int CMeasSystem::StartMagneticBalance(const RatioSource& source, int mode, int middlePhase) {
+    CRatioMeas& ratio = m_device.GetRatio();
+    ratio.SetSource(source);
+    ratio.SetMbInjection(mode, middlePhase);
+    ratio.SetupMbRun();
+    return ResetAndStartRatio();
+}
+
 int CMeasSystem::StartRatio() {
     if (!Admit(CheckRatioSequences(GetRatio(), GetCore()))) {
         return 0;
@@ -332,15 +372,15 @@ int CMeasSystem::ResetAndStartRatio() {
     if (!Admit(CheckRatioSequences(GetRatio(), GetCore()))) {
         return 0;
     }
-    GetRatio().ResetResults();
+    m_device.GetRatio().ResetResults();
     return m_device.StartRatio();
 }
 
 int CMeasSystem::StartRatio1Ph() {
-    if (!Admit(CheckRatioSource(GetRatio().m_template, GetCore()))) {
+    if (!Admit(CheckRatioSource(GetRatio().GetTemplate(), GetCore()))) {
         return 0;
     }
-    GetRatio().ResetResults();
+    m_device.GetRatio().ResetResults();
     return m_device.StartRatio1Ph();
 }
 
@@ -388,7 +428,7 @@ int CMeasSystem::StartNextResistance(int& kind, int& phaseA, int& phaseB) {
     if (code != NEXT_STARTED) {
         return code;
     }
-    const MeasDefinitionExt& r = m_device.GetMap().m_current;
+    const MeasDefinitionExt& r = m_device.GetMap().GetRequest();
     const int hv = PhaseOfCode(r.WindingHV);
     const int lv = PhaseOfCode(r.WindingLV);
     switch (r.MeasMode) {
@@ -489,7 +529,7 @@ bool HaveSameStarConnection(uint32_t a, uint32_t b) {
 
 void CMeasSystem::SetResistanceDefinition(const CResDefinition& def) {
     CVectGrpMap& map = m_device.GetMap();
-    MeasDefinition& d = map.m_def;
+    MeasDefinition d = map.GetDefinition();
     d.KindHV = static_cast<uint8_t>(MapConnectionKind(static_cast<int>(def.nConnectionA)));
     d.KindLV = static_cast<uint8_t>(MapConnectionKind(static_cast<int>(def.nConnectionB)));
     d.Clock = ClockByte(def.nClock);
@@ -509,12 +549,12 @@ void CMeasSystem::SetResistanceDefinition(const CResDefinition& def) {
     d.CurrentLV = def.fCurrentB;
     d.PercentHV = 100.0f;
     d.PercentLV = 100.0f;
-    map.BuildConnections();
+    map.Define(d);
 }
 
 void CMeasSystem::SetTapRequest(const TapRequest& request) {
     CVectGrpMap& map = m_device.GetMap();
-    MeasDefinition& d = map.m_def;
+    MeasDefinition d = map.GetDefinition();
     d.AutoTr = 0;
     d.ModeYN = 0;
     const int phase = request.phase;
@@ -536,11 +576,11 @@ void CMeasSystem::SetTapRequest(const TapRequest& request) {
     d.KindLV = static_cast<uint8_t>(MapConnectionKind(request.connectionLV));
     d.Clock = ClockByte(request.clock);
     m_device.SetCoreOption(request.stability);
-    map.BuildConnections();
+    map.Define(d);
 }
 
 void CMeasSystem::SetRequestFlag(uint8_t value) {
-    m_device.GetMap().m_def.ShortUnused = value;
+    m_device.GetMap().SetShortUnused(value);
 }
 
 void CMeasSystem::SetCoreOption(float value) {
@@ -647,7 +687,7 @@ int CMeasSystem::RequestResistance(int nWindings, float current, bool fast) {
         default:
             return 0;
     }
-    m_device.GetMap().m_current = r;
+    m_device.GetMap().SelectRequest(r);
     return m_device.RequestMeasurement();
 }
 
@@ -733,7 +773,10 @@ void CMeasSystem::CopyDemResults() {
 }
 
 void CMeasSystem::TakeRatioResults() {
-    GetCore().TakeRatioResults(GetRatio().m_aResult, m_nRatioGeneration);
+    RatioResults results;
+    if (GetCore().TakeRatioResults(results, m_nRatioGeneration)) {
+        m_device.GetRatio().TakeResults(results);
+    }
 }
 
 void CMeasSystem::EvaluateTrResults() {
@@ -741,15 +784,15 @@ void CMeasSystem::EvaluateTrResults() {
     // before it.
     const int k = GetRatioStepIndex();
     TakeRatioResults();
-    CRatioMeas& ratio = GetRatio();
+    CRatioMeas& ratio = m_device.GetRatio();
     // A step measured with its polarity unclassed is averaged over both references. The run
     // leaves the step index at the step count, so the last step measured is the one before it.
-    const bool mixed = k >= 1 && k <= 3 && ratio.m_aResult[0][k - 1].aCh[0].Phase == 2;
+    const bool mixed = k >= 1 && k <= 3 && ratio.GetResults()[0][k - 1].aCh[0].Phase == 2;
     ratio.SelectPhaseSet(mixed ? 2 : 0);
     ratio.ComputeThreePhase();
     ratio.ScaleResults();
     for (int s = 0; s < RATIO_STEPS; ++s) {
-        const RatioStepResult& step = ratio.m_aResult[0][s];
+        const RatioStepResult& step = ratio.GetResults()[0][s];
         m_ratioResults.ratio[s] = step.LineRatio;
         m_ratioResults.ratioScaled[s] = step.ScaledRatio;
         m_ratioResults.ratioPhase[s] = step.PhaseRatio;
@@ -760,31 +803,33 @@ void CMeasSystem::EvaluateTrResults() {
 
 void CMeasSystem::EvaluateTrResults1Ph() {
     TakeRatioResults();
-    CRatioMeas& ratio = GetRatio();
+    CRatioMeas& ratio = m_device.GetRatio();
     ratio.EvaluateRatio(0);
+    const RatioEvaluation& eval = ratio.GetEvaluation();
     for (int s = 0; s < RATIO_STEPS; ++s) {
-        m_ratioResults.phase[s] = ratio.m_afAngle[s];
-        m_ratioResults.ratio[s] = ratio.m_afRatioF12[s];
-        m_ratioResults.ratioScaled[s] = ratio.m_afRatio[s];
-        m_ratioResults.ratioPhase[s] = ratio.m_afRatioF2[s];
+        m_ratioResults.phase[s] = eval.afAngle[s];
+        m_ratioResults.ratio[s] = eval.afRatioF12[s];
+        m_ratioResults.ratioScaled[s] = eval.afRatio[s];
+        m_ratioResults.ratioPhase[s] = eval.afRatioF2[s];
     }
-    m_ratioResults.vgd.afAngle = ratio.m_afAngle;
+    m_ratioResults.vgd.afAngle = eval.afAngle;
 }
 
 void CMeasSystem::EvaluateVgdResults() {
     TakeRatioResults();
-    CRatioMeas& ratio = GetRatio();
+    CRatioMeas& ratio = m_device.GetRatio();
     ratio.EvaluateRatio(0);
     ratio.EvaluateRun(1, 0);
-    m_ratioResults.vgd.afAngle = ratio.m_afAngle;
-    m_ratioResults.vgd.anConsist = {ratio.m_bConsistA, ratio.m_bConsistB};
+    const RatioEvaluation& eval = ratio.GetEvaluation();
+    m_ratioResults.vgd.afAngle = eval.afAngle;
+    m_ratioResults.vgd.anConsist = {eval.bConsistA, eval.bConsistB};
 }
 
 void CMeasSystem::CopyMbResults() {
     TakeRatioResults();
     const CRatioMeas& ratio = GetRatio();
     for (int s = 0; s < RATIO_STEPS; ++s) {
-        const RatioStepResult& step = ratio.m_aResult[0][s];
+        const RatioStepResult& step = ratio.GetResults()[0][s];
         for (int c = 0; c < 3; ++c) {
             m_ratioResults.pairs[s][c] = {step.aCh[c].VRawH, step.aCh[c].VRawX};
         }
@@ -796,7 +841,7 @@ void CMeasSystem::CopySciResults() {
     TakeRatioResults();
     const CRatioMeas& ratio = GetRatio();
     for (int s = 0; s < RATIO_STEPS; ++s) {
-        const RatioChannel& ch = ratio.m_aResult[0][s].aCh[0];
+        const RatioChannel& ch = ratio.GetResults()[0][s].aCh[0];
         m_ratioResults.phaseCurrent[s] = ch.CuD;
         m_ratioResults.pairs[s][0] = {ch.VRawH, ch.VRawX};
     }

@@ -70,6 +70,14 @@ struct TapRequest {
     int clock = 0;
 };
 
+// A ratio run of the turns ratio or the short-circuit impedance as an application requests it:
+// its source, whether the test object is grounded, and the request for compensated measuring.
+struct RatioRequest {
+    RatioSource source;
+    DutGrounding grounding = DutGrounding::Ungrounded;
+    Compensation compensation = Compensation::Off;
+};
+
 // Vector group results: the three step angles and the two consistency flags.
 struct VgdResult {
     std::array<float, 3> afAngle{};
@@ -115,7 +123,7 @@ struct TempSnapshot {
 // a run, and gives the device information texts. User-interface thread only; what it reads of
 // the hardware thread is published by the core as atomics or under the components' locks.
 //
-// The ratio measurement's raw results (GetRatio().m_aResult) are the user-interface thread's
+// The ratio measurement's raw results (GetRatio().GetResults()) are the user-interface thread's
 // copy of those the ratio family has handed over (CRatioHandover): the steps its run has
 // completed. The ratio applications' poll (UpdateRunState) takes what was handed over since the
 // last take, and so does every evaluation and copy of the ratio results before it runs, so
@@ -151,6 +159,21 @@ public:
     // bits for LOCK_ADC_FAIL.
     [[nodiscard]] int GetLockReason(std::string* mask) const;
 
+    // The winding pair the next run of selected connections measures: its connection set is
+    // chosen now, so that its terminals can be named; false when the pair has none (the start
+    // chooses again and is refused).
+    bool SelectRatioConnections(const RatioConnections& pair);
+    // The ratio starts, each of the applications' request: 1 when the run was placed. A run of
+    // the selected connections, one step per phase (turns ratio, short-circuit impedance), is
+    // refused without a connection set; the three-phase turns ratio measures every pair of a
+    // winding of unknown connection, the vector group detection its two sequences, and the
+    // magnetic balance injects by its mode (0..2) and middle phase (0..2).
+    [[nodiscard]] int StartRatioOfConnections(const RatioRequest& request);
+    [[nodiscard]] int StartRatioThreePhase(const RatioRequest& request);
+    [[nodiscard]] int StartVectorGroup(const RatioSource& source);
+    [[nodiscard]] int StartMagneticBalance(const RatioSource& source, int mode, int middlePhase);
+    // The starts of the sequences the ratio measurement holds, as the starts above prepare
+    // them: its run, its run with its results reset first, and its template's single sequence.
     [[nodiscard]] int StartRatio();
     [[nodiscard]] int ResetAndStartRatio();
     [[nodiscard]] int StartRatio1Ph();
@@ -228,7 +251,7 @@ public:
     void UpdateStatusView();
 
     [[nodiscard]] CMeasDevice& GetDevice() { return m_device; }
-    [[nodiscard]] CRatioMeas& GetRatio() { return m_device.GetRatio(); }
+    [[nodiscard]] const CRatioMeas& GetRatio() const { return m_device.GetRatio(); }
     [[nodiscard]] IMeasCore& GetCore() const { return m_device.GetCore(); }
     // The service window's view of the hardware parts.
     [[nodiscard]] IServiceCore& GetService() const { return GetCore().GetService(); }

@@ -126,6 +126,42 @@ const std::array<RatioConnSet, RATIO_CONN_SETS>& CRatioMeas::ConnSets() {
     return kConnSets;
 }
 
+void CRatioMeas::SetSource(const RatioSource& source) {
+    m_template.fVoltage = source.voltageV;
+    m_template.fCurrent = source.currentA;
+    m_template.fFrequency = source.frequencyHz;
+    m_template.bAutoRecord = source.recording == RatioRecording::Automatic ? 1 : 0;
+}
+
+void CRatioMeas::SetGrounding(DutGrounding grounding) {
+    m_template.bGrounded = grounding == DutGrounding::Grounded ? 1 : 0;
+}
+
+void CRatioMeas::SetCompensation(Compensation compensation) {
+    m_compensation = compensation;
+}
+
+void CRatioMeas::SetConnections(const RatioConnections& pair) {
+    m_template.nKindHV = pair.kindHV;
+    m_template.nKindLV = pair.kindLV;
+    m_template.nClock = pair.clock;
+    m_zigZag = pair.zigZag;
+}
+
+void CRatioMeas::SetMbInjection(int mode, int middlePhase) {
+    // The sequence builder takes the mode and phase from the template's kind and clock bytes; a
+    // value outside 0..2 goes in as one outside the table, not cut to a byte that is in it.
+    const auto byte = [](int value) {
+        return static_cast<uint8_t>(value >= 0 && value <= 2 ? value : 0xFF);
+    };
+    m_template.nKindHV = byte(mode);
+    m_template.nClock = byte(middlePhase);
+}
+
+void CRatioMeas::TakeResults(const RatioResults& results) {
+    m_aResult = results;
+}
+
 void CRatioMeas::ResetResults() {
     for (auto& seq : m_aResult) {
         for (auto& step : seq) {
@@ -157,6 +193,11 @@ void CRatioMeas::SetupMbRun() {
     m_template.fStepSize = 2.0f;
     m_template.nRampSteps = 6;
     BuildSequenceMb(0);
+    m_nSeqCount = 1;
+}
+
+void CRatioMeas::SetupConnectionsRun() {
+    m_aSeq[0] = m_template;
     m_nSeqCount = 1;
 }
 
@@ -198,7 +239,7 @@ bool CRatioMeas::SelectConnections() {
     }
     m_fFactor1 = conn.fFactor1;
     m_fFactor2 = conn.fFactor2;
-    if (m_bCompleteZ == 0) {
+    if (m_zigZag == ZigZag::OneLeg) {
         if (kindHV == RATIO_KIND_Z && kindLV != RATIO_KIND_Z) {
             m_fFactor1 *= 0.5f;
             m_fFactor2 *= 2.0f;
@@ -297,10 +338,14 @@ void CRatioMeas::BuildSequenceMb(int n) {
     } else if (mode == 2 && phase >= 0 && phase <= 2) {
         row = 2 + phase;
     }
+    RatioSeq& seq = m_aSeq[n];
     if (row < 0) {
+        // Without injections the sequence has no steps, and the start refuses it: the steps an
+        // earlier run left in it are no magnetic balance.
+        seq.aStep = {};
+        seq.nStepCount = 0;
         return;
     }
-    RatioSeq& seq = m_aSeq[n];
     for (int k = 0; k < RATIO_STEPS; ++k) {
         const MbStep& mb = kMbRows[row][k];
         RatioStep& step = seq.aStep[k];
@@ -361,22 +406,22 @@ void CRatioMeas::EvaluateRatio(int seq) {
         const int i = res.Smallest;
         const int c = res.aCh[i].Phase;
         if (c >= 2) {
-            m_afAngle[s] = RATIO_NO_ANGLE;
+            m_eval.afAngle[s] = RATIO_NO_ANGLE;
             continue;
         }
         const uint8_t code = kAngleCode[(3 * s + i) * 2 + c];
-        m_anCode[s] = code;
+        m_eval.anCode[s] = code;
         const int m = code / 2 + s;
         const RatioChannel& a = res.aCh[(m + 1) % 3];
         const RatioChannel& b = res.aCh[(m + 2) % 3];
         const RatioChannel& z = res.aCh[m % 3];
         if (b.RrU == 0.0f) {
-            m_afR[s] = NO_VALUE_FLOAT;
-            m_afAngle[s] = RATIO_NO_ANGLE;
-            m_afRatio[s] = m_afRatioF2[s] = m_afRatioF12[s] = NO_VALUE_FLOAT;
+            m_eval.afR[s] = NO_VALUE_FLOAT;
+            m_eval.afAngle[s] = RATIO_NO_ANGLE;
+            m_eval.afRatio[s] = m_eval.afRatioF2[s] = m_eval.afRatioF12[s] = NO_VALUE_FLOAT;
             continue;
         }
-        m_afR[s] = a.RrU / b.RrU;
+        m_eval.afR[s] = a.RrU / b.RrU;
         const bool inverted = (code & 2) != 0;
         const bool inWindow =
             inverted ? (z.RrU > -1.05f && z.RrU < -0.95f) : (z.RrU > 0.95f && z.RrU < 1.05f);
@@ -384,25 +429,26 @@ void CRatioMeas::EvaluateRatio(int seq) {
             continue;
         }
         // At R = -0.5 the angle reaches its limit of 90 degrees.
-        const float den = 2.0f * m_afR[s] + 1.0f;
+        const float den = 2.0f * m_eval.afR[s] + 1.0f;
         const float offset = den != 0.0f ? std::atan(kSqrt3 / den) * kDegPerRad : 90.0f;
-        m_afAngle[s] = offset + 30.0f * code;
+        m_eval.afAngle[s] = offset + 30.0f * code;
         const double ab = static_cast<double>(a.RrD) * b.RrD;
         const double z2 = static_cast<double>(z.RrD) * z.RrD;
         const double radicand = ab - z2 != 0.0 ? z2 * ab / (ab - z2) : -1.0;
         const float q = radicand >= 0.0 ? ValueOrNone(std::sqrt(radicand)) : NO_VALUE_FLOAT;
-        m_afRatio[s] = q;
+        m_eval.afRatio[s] = q;
         if (!IsDefinedFloat(q) || m_fFactor2 == 0.0f || m_fFactor1 == 0.0f) {
-            m_afRatioF2[s] = m_afRatioF12[s] = NO_VALUE_FLOAT;
+            m_eval.afRatioF2[s] = m_eval.afRatioF12[s] = NO_VALUE_FLOAT;
         } else {
-            m_afRatioF2[s] = q / m_fFactor2;
-            m_afRatioF12[s] = q / m_fFactor2 / m_fFactor1;
+            m_eval.afRatioF2[s] = q / m_fFactor2;
+            m_eval.afRatioF12[s] = q / m_fFactor2 / m_fFactor1;
         }
     }
-    const float angle = m_afAngle[0];
-    m_nClockFound = angle == RATIO_NO_ANGLE || !std::isfinite(angle)
-                        ? RATIO_NO_CLOCK
-                        : static_cast<uint8_t>(static_cast<int>(std::floor(angle / 30.0f + 0.5f)));
+    const float angle = m_eval.afAngle[0];
+    m_eval.nClockFound =
+        angle == RATIO_NO_ANGLE || !std::isfinite(angle)
+            ? RATIO_NO_CLOCK
+            : static_cast<uint8_t>(static_cast<int>(std::floor(angle / 30.0f + 0.5f)));
 }
 
 void CRatioMeas::EvaluateRun(int seqA, int seqB) {
@@ -427,8 +473,8 @@ void CRatioMeas::EvaluateRun(int seqA, int seqB) {
     // A zero ratio gives no comparison, and no consistency. Each flag compares only its own
     // readings: the secondary neutral (B) is known once the first step of sequence A is, before
     // the second step that the primary neutral (A) needs.
-    m_bConsistA = 0;
-    m_bConsistB = 0;
+    m_eval.bConsistA = 0;
+    m_eval.bConsistB = 0;
     if (b1 == 0.0 || b2 == 0.0) {
         return;
     }
@@ -439,14 +485,14 @@ void CRatioMeas::EvaluateRun(int seqA, int seqB) {
         const double v = 2.0 / a3;
         const double p = 2.0 * u + v;
         const double q = -2.0 * v - u;
-        m_bConsistB = std::fabs(p - x4) < 0.05 && std::fabs(q - x5) < 0.05 ? 1 : 0;
+        m_eval.bConsistB = std::fabs(p - x4) < 0.05 && std::fabs(q - x5) < 0.05 ? 1 : 0;
     }
     if (w1d != 0.0 && w2d != 0.0) {
         const double y1 = 1.0 / (b1 * 0.666666);
         const double y2 = 1.0 / (b2 * 0.666666);
         const double w1 = 1.0 / w1d;
         const double w2 = 1.0 / w2d;
-        m_bConsistA = std::fabs(w1 - y1) < 0.05 && std::fabs(w2 - y2) < 0.05 ? 1 : 0;
+        m_eval.bConsistA = std::fabs(w1 - y1) < 0.05 && std::fabs(w2 - y2) < 0.05 ? 1 : 0;
     }
 }
 
@@ -468,7 +514,7 @@ void CRatioMeas::ComputeThreePhase() {
     const double l1 = res[0].LineRatio;
     const double l2 = res[1].LineRatio;
     const double l3 = res[2].LineRatio;
-    m_afLine = {res[0].LineRatio, res[1].LineRatio, res[2].LineRatio};
+    m_eval.afLine = {res[0].LineRatio, res[1].LineRatio, res[2].LineRatio};
     // Every formula may meet a zero denominator with unusable readings; such a phase ratio has
     // no value.
     double p1 = -1.0;

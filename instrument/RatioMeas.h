@@ -117,23 +117,85 @@ struct RatioConnSet {
     float fFactor2 = 0.0f;
 };
 
+// How the ratio family takes each reading: once it is stable, or when the operator asks for it.
+enum class RatioRecording : uint8_t { ByKey, Automatic };
+// Whether the test object is grounded; the source floats for one that is not.
+enum class DutGrounding : uint8_t { Ungrounded, Grounded };
+// Whether a zig-zag winding against another kind counts whole or as the leg on one limb.
+enum class ZigZag : uint8_t { OneLeg, Complete };
+// The application's request for compensated measuring; the instrument has no such mode and
+// keeps the request with the run's parameters only.
+enum class Compensation : uint8_t { Off, On };
+
+// The alternating source of a ratio run: the test voltage, the most current the source may
+// drive and the frequency, and how the readings are taken.
+struct RatioSource {
+    float voltageV = 0.0f;
+    float currentA = 0.0f;
+    float frequencyHz = 0.0f;
+    RatioRecording recording = RatioRecording::ByKey;
+};
+
+// The winding pair of a run of selected connections: the connection kinds (RATIO_KIND_*; any
+// other value has no connection set) and the clock number between them.
+struct RatioConnections {
+    uint8_t kindHV = 0;
+    uint8_t kindLV = 0;
+    uint8_t clock = 0;
+    ZigZag zigZag = ZigZag::OneLeg;
+};
+
+// What the evaluations of a ratio run found: per step the angle, the ratio of the two other
+// channels, the ratio and its values divided by factor 2 and by both factors, the angle code;
+// the clock number of the first step; the line ratios of the three-phase evaluation; and the
+// neutrals EvaluateRun finds: A when H1-H0 carries two thirds of H1-H2 (a star point at H0),
+// B when the LV pairs against X0 agree with the line pairs (a star point at X0). The vector
+// group store takes them as the primary and secondary neutral.
+struct RatioEvaluation {
+    std::array<float, 3> afAngle{};
+    std::array<float, 3> afR{};
+    std::array<float, 3> afRatio{};
+    std::array<float, 3> afRatioF2{};
+    std::array<float, 3> afRatioF12{};
+    std::array<uint8_t, 3> anCode{};
+    uint8_t nClockFound = RATIO_NO_CLOCK;
+    std::array<float, 3> afLine{};
+    uint8_t bConsistA = 0;
+    uint8_t bConsistB = 0;
+};
+
 // Prepares and evaluates every ratio-type measurement (turns ratio, vector group, magnetic
-// balance, short-circuit impedance): chooses the connection set of a pair of windings, builds
-// the sequences the ratio steps play, and turns their raw results into ratios, angles, the clock
-// number and the three-phase ratios.
+// balance, short-circuit impedance): takes the request of a run into its template, chooses the
+// connection set of a pair of windings, builds the sequences the ratio steps play, and turns
+// their raw results into ratios, angles, the clock number and the three-phase ratios.
 //
-// Used on the user-interface thread; while a ratio run is active the hardware thread reads m_aSeq,
-// and nothing else touches it then. m_aResult holds the raw results the ratio family has handed
-// over (CRatioHandover), which the measurement system takes into it; the hardware thread measures
-// into a copy of its own.
+// Used on the user-interface thread; while a ratio run is active the hardware thread reads the
+// sequences (GetSequences), and nothing changes them then. The raw results are those the ratio
+// family has handed over (CRatioHandover), which the measurement system takes into it; the
+// hardware thread measures into a copy of its own.
 class CRatioMeas {
 public:
     CRatioMeas();
 
+    // The request of the next run, into the template the sequences are built from.
+    void SetSource(const RatioSource& source);
+    void SetGrounding(DutGrounding grounding);
+    void SetCompensation(Compensation compensation);
+    // The pair SelectConnections chooses the connection set of.
+    void SetConnections(const RatioConnections& pair);
+    // The magnetic balance's injection mode (0 star, 1 star with neutral, 2 delta) and, for
+    // the delta, the phase of the middle limb (0..2); a mode or delta phase outside them builds
+    // no injections.
+    void SetMbInjection(int mode, int middlePhase);
+
     void ResetResults();
+    // The raw results the ratio family handed over.
+    void TakeResults(const RatioResults& results);
     void SetupTrRun();
     void SetupVgdRun();
     void SetupMbRun();
+    // The template's sequence, as SelectConnections left it, the run's only sequence.
+    void SetupConnectionsRun();
     // The single-phase sequence in the template from its kinds and clock number; false, and
     // nothing changed, for kinds or clock numbers outside the table, and for a single-phase kind
     // on one side only.
@@ -160,34 +222,38 @@ public:
     // The table of connection sets.
     [[nodiscard]] static const std::array<RatioConnSet, RATIO_CONN_SETS>& ConnSets();
 
+    [[nodiscard]] const RatioSeq& GetTemplate() const { return m_template; }
+    // The sequences a run plays: the first GetSeqCount of them.
+    [[nodiscard]] const RatioSeqs& GetSequences() const { return m_aSeq; }
+    [[nodiscard]] int GetSeqCount() const { return m_nSeqCount; }
+    [[nodiscard]] int GetPhases() const { return m_nPhases; }
+    [[nodiscard]] float GetFactor1() const { return m_fFactor1; }
+    [[nodiscard]] float GetFactor2() const { return m_fFactor2; }
+    [[nodiscard]] ZigZag GetZigZag() const { return m_zigZag; }
+    [[nodiscard]] Compensation GetCompensation() const { return m_compensation; }
+    [[nodiscard]] const RatioResults& GetResults() const { return m_aResult; }
+    [[nodiscard]] const RatioEvaluation& GetEvaluation() const { return m_eval; }
+    [[nodiscard]] const std::string& GetConnectionText(int step) const {
+        return m_aszConnText.at(step);
+    }
+
+private:
+    // The tests set the state up as a run's connections and hand-over would have left it.
+    friend struct RatioMeasProbe;
+
+    // The common fields a builder takes from the template.
+    void StartSequence(int n, uint8_t mbRun);
+
     RatioSeqs m_aSeq{};
     uint16_t m_nSeqCount = 0;
     RatioSeq m_template{};
     int m_nPhases = 3;
     float m_fFactor1 = 1.0f;
     float m_fFactor2 = 1.0f;
-    uint8_t m_bCompleteZ = 0;
-    // The application's request for compensated measuring; the instrument has no such mode and
-    // the request is kept with the run's parameters only.
-    uint8_t m_bMeasComp = 0;
+    ZigZag m_zigZag = ZigZag::OneLeg;
+    Compensation m_compensation = Compensation::Off;
     RatioResults m_aResult{};
-    std::array<float, 3> m_afAngle{};
-    std::array<float, 3> m_afR{};
-    std::array<float, 3> m_afRatio{};
-    std::array<float, 3> m_afRatioF2{};
-    std::array<float, 3> m_afRatioF12{};
-    std::array<uint8_t, 3> m_anCode{};
-    uint8_t m_nClockFound = RATIO_NO_CLOCK;
-    std::array<float, 3> m_afLine{};
-    // What EvaluateRun finds of the neutrals: A when H1-H0 carries two thirds of H1-H2 (a star
-    // point at H0), B when the LV pairs against X0 agree with the line pairs (a star point at
-    // X0). The vector group store takes them as the primary and secondary neutral.
-    uint8_t m_bConsistA = 0;
-    uint8_t m_bConsistB = 0;
+    RatioEvaluation m_eval;
     std::array<char, 3> m_szName{};
     std::array<std::string, 3> m_aszConnText;
-
-private:
-    // The common fields a builder takes from the template.
-    void StartSequence(int n, uint8_t mbRun);
 };

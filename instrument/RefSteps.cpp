@@ -408,9 +408,7 @@ void CRefSteps::Ref3Start(bool voltage) {
     m_nCountA = 0;
     m_nCountC = 0;
     CMainSupply& supply = m_source.GetMainSupply();
-    for (int ch = 0; ch < CMainSupply::CHANNEL_COUNT; ++ch) {
-        (voltage ? supply.GetVoltageCheck(ch) : supply.GetCurrentCheck(ch)) = CSupplyCheck{};
-    }
+    supply.ClearChecks(voltage ? CMainSupply::Check::Voltage : CMainSupply::Check::Current);
     m_safety.ResetAlerts();
     m_core.ClearErrorBits();
     m_adc.Start(CAdcEngine::kCmdAcquire);
@@ -495,8 +493,8 @@ void CRefSteps::Ref3Take(bool voltage, int point) {
         } else {
             value = second ? m_adc.GetCurrentB() : m_adc.GetCurrentA();
         }
-        CSupplyCheck& check = voltage ? supply.GetVoltageCheck(ch) : supply.GetCurrentCheck(ch);
-        (point == 0 ? check.m_fReading0 : check.m_fReading1) = value;
+        supply.RecordCheckReading(
+            voltage ? CMainSupply::Check::Voltage : CMainSupply::Check::Current, ch, point, value);
     }
 }
 

@@ -61,7 +61,8 @@ protected:
     CAdcEngine& m_adc = m_core.GetAdc();
     CSourceCtrl& m_source = m_core.GetSourceCtrl();
     CSafetyMonitor& m_safety = m_core.GetSafety();
-    int& m_nCountA = m_core.m_nCountA;
-    int& m_nCountB = m_core.m_nCountB;
-    int& m_nCountC = m_core.m_nCountC;
+    // Free counters of the family's steps; a step sets each before it counts with it.
+    int m_nCountA = 0;
+    int m_nCountB = 0;
+    int m_nCountC = 0;
 };

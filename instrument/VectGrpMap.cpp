@@ -111,6 +111,18 @@ uint8_t CVectGrpMap::BitToCode(uint8_t bit) {
     }
 }
 
+void CVectGrpMap::Define(const MeasDefinition& def) {
+    m_def = def;
+    BuildConnections();
+}
+
+void CVectGrpMap::ReleaseVoltageLimit() {
+    if (m_current.VoltageLimit == 0) {
+        m_current.PercentHV = 100.0f;
+        m_current.PercentLV = 100.0f;
+    }
+}
+
 void CVectGrpMap::BuildConnections() {
     m_nQueueIndex = 0;
     m_work = m_def;

@@ -89,7 +89,26 @@ public:
     // The other two terminals of the same side joined; 0 for a code that is not one terminal.
     [[nodiscard]] static uint8_t BitToCode(uint8_t bit);
 
-    void BuildConnections();
+    // Takes the definition of the next run and builds its queue from it, the cursor at the
+    // first slot.
+    void Define(const MeasDefinition& def);
+    [[nodiscard]] const MeasDefinition& GetDefinition() const { return m_def; }
+    // Whether the unused side is shorted; the next definition's queue takes it.
+    void SetShortUnused(uint8_t value) { m_def.ShortUnused = value; }
+    // The definition the queue was built from.
+    [[nodiscard]] const MeasDefinition& GetBuiltDefinition() const { return m_work; }
+    [[nodiscard]] const std::array<MeasDefinitionExt, MEAS_QUEUE_SIZE>& GetQueue() const {
+        return m_aQueue;
+    }
+    // The queue slot played next.
+    [[nodiscard]] int GetQueueIndex() const { return m_nQueueIndex; }
+    void AdvanceQueue() { ++m_nQueueIndex; }
+
+    // Makes `request` (a queue slot's, or one of its own) the request being started.
+    void SelectRequest(const MeasDefinitionExt& request) { m_current = request; }
+    [[nodiscard]] const MeasDefinitionExt& GetRequest() const { return m_current; }
+    // A request that sets no voltage limit may drive both sides to 100.
+    void ReleaseVoltageLimit();
     void DecodeTerminals();
     // Star-point completion of the current request.
     void CompleteSwitchCodes();
@@ -98,6 +117,12 @@ public:
     // is two half windings on two limbs; once one limb saturates, the other takes the whole
     // phase voltage, and the HV winding on it twice what it read while the two shared.
     [[nodiscard]] float LvChargeHvLimit() const;
+
+private:
+    // The tests set a queue up as no definition builds it.
+    friend struct VectGrpMapProbe;
+
+    void BuildConnections();
 
     MeasDefinition m_def{};
     MeasDefinition m_work{};

@@ -348,7 +348,7 @@ void RemoteCmd_ResMeasT(CRemoteCmdCtx& ctx) {
 }
 
 void RemoteCmd_ResMeasState(CRemoteCmdCtx& ctx) {
-    ctx.AppendInt(theMeasSystem->GetDevice().GetMap().m_nQueueIndex);
+    ctx.AppendInt(theMeasSystem->GetDevice().GetMap().GetQueueIndex());
     for (int w = 0; w < kResWindings; ++w) {
         ctx.Append(ctx.State().Live().IsWindingStable(w) ? ",1" : ",0");
     }
@@ -356,7 +356,7 @@ void RemoteCmd_ResMeasState(CRemoteCmdCtx& ctx) {
 }
 
 void RemoteCmd_ResMeasSequence(CRemoteCmdCtx& ctx) {
-    for (const MeasDefinitionExt& request : theMeasSystem->GetDevice().GetMap().m_aQueue) {
+    for (const MeasDefinitionExt& request : theMeasSystem->GetDevice().GetMap().GetQueue()) {
         const auto mode = static_cast<int>(request.MeasMode);
         if (mode >= 0 && static_cast<size_t>(mode) < std::size(kSeqOpNames)) {
             ctx.Append(kSeqOpNames[static_cast<size_t>(mode)]);

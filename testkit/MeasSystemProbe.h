@@ -15,4 +15,5 @@ struct MeasSystemProbe {
     static uint8_t& DemagSecondSide(CMeasSystem& s) { return s.m_bDemagSecondSide; }
     static LiveSnapshot& Live(CMeasSystem& s) { return s.m_live; }
     static TempSnapshot& Temperatures(CMeasSystem& s) { return s.m_temp; }
+    static CRatioMeas& Ratio(CMeasSystem& s) { return s.m_device.GetRatio(); }
 };

@@ -7,24 +7,19 @@
 
 namespace testkit {
 
-// The source of a ratio run: 10 V, at most 0.1 A, 50 Hz, grounded, recorded by the family.
-inline void SetRatioSource(CMeasSystem& system) {
-    RatioSeq& t = system.GetRatio().m_template;
-    t.fVoltage = 10.0f;
-    t.fCurrent = 0.1f;
-    t.fFrequency = 50.0f;
-    t.bGrounded = 1;
-    t.bAutoRecord = 1;
-}
+// A ratio run on the test source: 10 V, at most 0.1 A, 50 Hz, recorded by the family, the test
+// object grounded.
+inline constexpr RatioRequest kRatioRequest{.source = {.voltageV = 10.0f,
+                                                       .currentA = 0.1f,
+                                                       .frequencyHz = 50.0f,
+                                                       .recording = RatioRecording::Automatic},
+                                            .grounding = DutGrounding::Grounded};
 
 // A turns-ratio run of every phase of a YNd11 transformer on that source; true when it started.
 inline bool StartYNd11Ratio(CMeasSystem& system) {
-    SetRatioSource(system);
-    CRatioMeas& ratio = system.GetRatio();
-    ratio.m_template.nKindHV = RATIO_KIND_YN;
-    ratio.m_template.nKindLV = RATIO_KIND_D;
-    ratio.m_template.nClock = 11;
-    return ratio.SelectConnections() && system.StartRatio1Ph() == 1;
+    return system.SelectRatioConnections(
+               {.kindHV = RATIO_KIND_YN, .kindLV = RATIO_KIND_D, .clock = 11}) &&
+           system.StartRatioOfConnections(kRatioRequest) == 1;
 }
 
 }  // namespace testkit

@@ -9,7 +9,7 @@ MbLiveValues TakeMbLiveValues(CMeasSystem& system) {
     MbLiveValues live;
     live.Pairs = results.pairs;
     live.PhaseCurrent = results.phaseCurrent;
-    live.Frequency = system.GetRatio().m_template.fFrequency;
-    live.Voltage = system.GetRatio().m_template.fVoltage;
+    live.Frequency = system.GetRatio().GetTemplate().fFrequency;
+    live.Voltage = system.GetRatio().GetTemplate().fVoltage;
     return live;
 }

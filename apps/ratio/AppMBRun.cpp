@@ -62,16 +62,11 @@ bool CAppMB::StartRun() {
     store.ClearPending();
     ClearValues();
     const CSetupData& setup = *theSetupData;
-    CMeasSystem& system = *theMeasSystem;
-    CRatioMeas& ratio = system.GetRatio();
-    RatioSeq& request = SharedRatioRequest();
-    request.bAutoRecord = setup.GetAutoRecordingMB();
-    request.nKindHV = static_cast<uint8_t>(mode);
-    request.nClock = static_cast<uint8_t>(setup.GetMiddlePhase());
-    ratio.SetupMbRun();
     theMeasStatus->SetErrorLatched(false);
     // The readings of an earlier ratio run would show as this run's until it measures.
-    return system.ResetAndStartRatio() == 1;
+    return theMeasSystem->StartMagneticBalance(
+               SharedRatioSource(RecordingOf(setup.GetAutoRecordingMB())), mode,
+               setup.GetMiddlePhase()) == 1;
 }
 
 // --- Following the run.

@@ -13,13 +13,13 @@ SciLiveValues TakeSciLiveValues(CMeasSystem& system) {
         live.Voltage[p] = results.pairs[p][0][0];
         live.Current[p] = results.phaseCurrent[p];
     }
-    live.Frequency = system.GetRatio().m_template.fFrequency;
+    live.Frequency = system.GetRatio().GetTemplate().fFrequency;
     return live;
 }
 
 SciTerminalCodes GetSciTerminalCodes(CMeasSystem& system) {
     static_assert(SCI_PHASES <= std::tuple_size_v<decltype(RatioSeq::aStep)>);
-    const RatioSeq& seq = system.GetRatio().m_template;
+    const RatioSeq& seq = system.GetRatio().GetTemplate();
     SciTerminalCodes codes{};
     for (size_t p = 0; p < SCI_PHASES; ++p) {
         const RatioInjection& inj = seq.aStep[p].inj;

@@ -62,35 +62,28 @@ bool CAppSCI::StartMeasurement() {
     SetupConnections();
     ClearResultTable();
     const CSetupData& setup = *theSetupData;
-    CMeasSystem& system = *theMeasSystem;
-    CRatioMeas& ratio = system.GetRatio();
-    RatioSeq& request = ratio.m_template;
-    request.fFrequency = setup.GetSciFrequency();
-    request.fVoltage = setup.GetSciVoltage();
-    request.fCurrent = TestCurrent();
-    request.bInverted = 0;
-    request.bGrounded = 0;
-    request.bAutoRecord = setup.GetAutoRecordingSCI();
+    const RatioRequest request{.source = {.voltageV = setup.GetSciVoltage(),
+                                          .currentA = TestCurrent(),
+                                          .frequencyHz = setup.GetSciFrequency(),
+                                          .recording = RecordingOf(setup.GetAutoRecordingSCI())},
+                               .grounding = DutGrounding::Ungrounded};
     theMeasStatus->SetErrorLatched(false);
     // A start the measurement system refuses (values the source cannot deliver, a winding
     // without connection, an instrument still occupied) is reported as such: the busy flag then
     // drops and the dialog stays in standby.
-    return ratio.SelectConnections() && system.StartRatio1Ph() == 1;
+    return theMeasSystem->StartRatioOfConnections(request) == 1;
 }
 
 void CAppSCI::SetupConnections() {
     const CDutData& dut = *theDutData;
     const CWindingPair pair = GetPairWindings(g_nSecondWinding);
-    CRatioMeas& ratio = theMeasSystem->GetRatio();
-    RatioSeq& request = ratio.m_template;
-    request.nKindHV = ConnectionKind(dut.GetConnection(pair.First));
-    request.nKindLV = ConnectionKind(dut.GetConnection(pair.Second));
-    request.nClock = 0;
-    ratio.m_bCompleteZ = 1;
     // Refused for a winding without connection: the texts keep the last set, and the start,
     // which selects again, refuses.
-    (void)ratio.SelectConnections();
-    ratio.FormatConnectionText();
+    (void)theMeasSystem->SelectRatioConnections(
+        {.kindHV = ConnectionKind(dut.GetConnection(pair.First)),
+         .kindLV = ConnectionKind(dut.GetConnection(pair.Second)),
+         .clock = 0,
+         .zigZag = ZigZag::Complete});
     CMeasDataSCI& store = *theMeasDataSCI;
     store.BuildNames(g_nSecondWinding, GetSciTerminalCodes(*theMeasSystem));
     store.SetWindingPair(g_nSecondWinding);

@@ -20,19 +20,19 @@ TrLiveBlock TakeTrLiveBlock(CMeasSystem& system, bool arbitraryPhase, int pair) 
         block.Phase[p] = results.phase[p];
         block.Current[p] = results.phaseCurrent[p];
     }
-    block.Voltage = ratio.m_template.fVoltage;
-    block.Frequency = ratio.m_template.fFrequency;
-    block.Connection1 = ratio.m_template.nKindHV;
-    block.Connection2 = ratio.m_template.nKindLV;
+    block.Voltage = ratio.GetTemplate().fVoltage;
+    block.Frequency = ratio.GetTemplate().fFrequency;
+    block.Connection1 = ratio.GetTemplate().nKindHV;
+    block.Connection2 = ratio.GetTemplate().nKindLV;
     // Turns ratio = voltage ratio / factor 2 (the scaled ratio is factor 1 x factor 2 x the line
     // ratio, the phase ratio factor 1 x the line ratio).
-    block.ConnectionFactor = ratio.m_fFactor2;
+    block.ConnectionFactor = ratio.GetFactor2();
     block.WindingPair = pair;
     return block;
 }
 
 TrTerminalCodes GetTrTerminalCodes(CMeasSystem& system) {
-    const RatioSeq& seq = system.GetRatio().m_template;
+    const RatioSeq& seq = system.GetRatio().GetTemplate();
     TrTerminalCodes codes{};
     for (size_t p = 0; p < TR_PHASES; ++p) {
         const RatioInjection& inj = seq.aStep[p].inj;

@@ -52,23 +52,21 @@ bool CAppTR::StartMeasurement(bool arbitrary) {
     SetupConnections();
     ClearValues();
     const CSetupData& setup = *theSetupData;
-    CMeasSystem& system = *theMeasSystem;
-    CRatioMeas& ratio = system.GetRatio();
-    RatioSeq& request = SharedRatioRequest();
-    ratio.m_bMeasComp = setup.GetAutoRecordingTR() != 0 ? setup.GetMeasComp() : 0;
-    request.bGrounded = theDutData->IsClock12(SecondSideWinding()) ? 1 : setup.GetGroundedDUT();
+    const bool grounded = theDutData->IsClock12(SecondSideWinding()) || setup.GetGroundedDUT() != 0;
+    RatioRequest request{.grounding = grounded ? DutGrounding::Grounded : DutGrounding::Ungrounded};
     theMeasStatus->SetErrorLatched(false);
     // A start the measurement system refuses (values the source cannot deliver, connections
     // outside its table, an instrument still occupied) is reported as such: the busy flag then
     // drops and the dialog stays in standby.
     if (!arbitrary) {
-        request.bAutoRecord = setup.GetAutoRecordingTR();
-        return ratio.SelectConnections() && system.StartRatio1Ph() == 1;
+        request.source = SharedRatioSource(RecordingOf(setup.GetAutoRecordingTR()));
+        request.compensation = setup.GetAutoRecordingTR() != 0 && setup.GetMeasComp() != 0
+                                   ? Compensation::On
+                                   : Compensation::Off;
+        return theMeasSystem->StartRatioOfConnections(request) == 1;
     }
-    request.bAutoRecord = 1;
-    ratio.m_bMeasComp = 0;
-    ratio.SetupTrRun();
-    return system.ResetAndStartRatio() == 1;
+    request.source = SharedRatioSource(RatioRecording::Automatic);
+    return theMeasSystem->StartRatioThreePhase(request) == 1;
 }
 
 void CAppTR::SetupConnections() {
@@ -76,18 +74,17 @@ void CAppTR::SetupConnections() {
     const int c0 = dut.GetConnection(0);
     const int second = SecondSideWinding();
     const bool arbitrary = c0 == CONNECTION_ARBITRARY;
-    CRatioMeas& ratio = theMeasSystem->GetRatio();
-    RatioSeq& request = ratio.m_template;
     // A winding without connection goes in as 255, which no connection set takes.
-    request.nKindHV = arbitrary ? 0 : static_cast<uint8_t>(MapConnectionToColumn(c0));
-    request.nKindLV =
-        arbitrary ? 0 : static_cast<uint8_t>(MapConnectionToColumn(dut.GetConnection(second)));
-    request.nClock = arbitrary ? 0 : static_cast<uint8_t>(dut.GetVectorGroup(second, false));
-    ratio.m_bCompleteZ = theSetupData->GetCompleteZ();
+    const RatioConnections pair{
+        .kindHV = arbitrary ? uint8_t{0} : static_cast<uint8_t>(MapConnectionToColumn(c0)),
+        .kindLV = arbitrary
+                      ? uint8_t{0}
+                      : static_cast<uint8_t>(MapConnectionToColumn(dut.GetConnection(second))),
+        .clock = arbitrary ? uint8_t{0} : static_cast<uint8_t>(dut.GetVectorGroup(second, false)),
+        .zigZag = theSetupData->GetCompleteZ() != 0 ? ZigZag::Complete : ZigZag::OneLeg};
     // Refused for a winding without connection: the texts keep the last set, and the start,
     // which selects again, refuses.
-    (void)ratio.SelectConnections();
-    ratio.FormatConnectionText();
+    (void)theMeasSystem->SelectRatioConnections(pair);
     CMeasDataTR& store = *theMeasDataTR;
     store.BuildNames(g_nSecondWinding, GetTrTerminalCodes(*theMeasSystem));
     store.SetWindingPair(g_nSecondWinding);

@@ -25,11 +25,6 @@ bool CAppVGD::StartRun() {
 
 bool CAppVGD::StartMeasurement() {
     ClearResultsView();
-    CMeasSystem& system = *theMeasSystem;
-    CRatioMeas& ratio = system.GetRatio();
-    RatioSeq& request = SharedRatioRequest();
-    request.bAutoRecord = 1;
-    ratio.SetupVgdRun();
     CMeasDataVGD& store = *theMeasDataVGD;
     store.SetAllCandidates();
     store.SetProgressCode(-1);
@@ -39,7 +34,7 @@ bool CAppVGD::StartMeasurement() {
     m_bRunShown = false;
     // A start the measurement system refuses (a voltage or frequency the source cannot
     // deliver, an instrument still occupied) is reported as such: the busy flag then drops.
-    return system.StartRatio() == 1;
+    return theMeasSystem->StartVectorGroup(SharedRatioSource(RatioRecording::Automatic)) == 1;
 }
 
 // --- Following the run.

@@ -49,8 +49,8 @@ PhaseHasData StoredAtActualTap() {
 // Whether the definition's queue holds a measurement not yet started.
 bool QueueHasRequest() {
     const CVectGrpMap& map = theMeasSystem->GetDevice().GetMap();
-    for (int slot = std::max(map.m_nQueueIndex, 0); slot < MEAS_QUEUE_SIZE; ++slot) {
-        if (map.m_aQueue[static_cast<size_t>(slot)].MeasMode != RequestMode::None) {
+    for (int slot = std::max(map.GetQueueIndex(), 0); slot < MEAS_QUEUE_SIZE; ++slot) {
+        if (map.GetQueue()[static_cast<size_t>(slot)].MeasMode != RequestMode::None) {
             return true;
         }
     }

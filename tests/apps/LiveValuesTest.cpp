@@ -6,6 +6,7 @@
 #include "apps/resistance/AppDemLive.h"
 #include "instrument/RatioMeas.h"
 #include "testkit/MeasSystemProbe.h"
+#include "testkit/RatioMeasProbe.h"
 #include "testkit/StatusRig.h"
 
 namespace {
@@ -14,21 +15,24 @@ namespace {
 class RatioLiveValuesTest : public testing::Test {
 protected:
     RatioLiveValuesTest() {
-        RatioSeq& t = m_rig.system.GetRatio().m_template;
+        CRatioMeas& ratio = MeasSystemProbe::Ratio(m_rig.system);
+        RatioSeq& t = RatioMeasProbe::Template(ratio);
         t.fVoltage = 67.0f;
         t.fFrequency = 55.0f;
         t.nKindHV = RATIO_KIND_D;
         t.nKindLV = RATIO_KIND_YN;
         t.aStep[1].inj = {TERM_H2, 0, TERM_H3, TERM_H1, TERM_X2, 0, TERM_X0, 0};
-        m_rig.system.GetRatio().m_fFactor2 = 0.57735026f;
+        RatioMeasProbe::SetFactors(ratio, ratio.GetFactor1(), 0.57735026f);
+        RatioResults results{};
         for (size_t k = 0; k < 3; ++k) {
-            RatioStepResult& step = m_rig.system.GetRatio().m_aResult[0][k];
+            RatioStepResult& step = results[0][k];
             for (size_t c = 0; c < 3; ++c) {
                 step.aCh[c].VRawH = 100.0f * static_cast<float>(k + 1) + static_cast<float>(c);
                 step.aCh[c].VRawX = 1.0f;
             }
             step.aCh[0].CuD = 0.001f * static_cast<float>(k + 1);
         }
+        ratio.TakeResults(results);
     }
 
     store_test::StatusRig m_rig;

@@ -38,7 +38,7 @@ protected:
         return false;
     }
     RatioSeq Request() {
-        return driver.Read<RatioSeq>([] { return theMeasSystem->GetRatio().m_template; });
+        return driver.Read<RatioSeq>([] { return theMeasSystem->GetRatio().GetTemplate(); });
     }
     // A busy application through one phase of the core: measuring, discharging, standby. With
     // manual recording the measuring state is announced once, with automatic recording not at

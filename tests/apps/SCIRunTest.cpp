@@ -67,7 +67,8 @@ TEST_P(SCIRoutes, TheRequestFollowsTheWindingPair) {
     EXPECT_FLOAT_EQ(r.fCurrent, c.currentOut);
     EXPECT_FLOAT_EQ(r.fVoltage, 50.0f);
     EXPECT_FLOAT_EQ(r.fFrequency, 60.0f);
-    EXPECT_EQ(driver.Read<int>([] { return theMeasSystem->GetRatio().m_bCompleteZ; }), 1);
+    EXPECT_EQ(driver.Read<ZigZag>([] { return theMeasSystem->GetRatio().GetZigZag(); }),
+              ZigZag::Complete);
     EXPECT_EQ(driver.Read<bool>([] { return theMeasDataSCI->IsResultModeFlagSet(); }),
               c.singlePhase);
 }

@@ -66,7 +66,8 @@ TEST_P(TRRoutes, TheRequestFollowsTheWindingPair) {
     EXPECT_EQ(r.bGrounded, c.grounded);
     EXPECT_EQ(r.bAutoRecord, c.autoRecord);
     EXPECT_FLOAT_EQ(r.fCurrent, 0.8f);
-    EXPECT_EQ(driver.Read<int>([] { return theMeasSystem->GetRatio().m_bMeasComp; }), c.measComp);
+    EXPECT_EQ(driver.Read<Compensation>([] { return theMeasSystem->GetRatio().GetCompensation(); }),
+              c.measComp != 0 ? Compensation::On : Compensation::Off);
     EXPECT_EQ(driver.Read<bool>([] { return theMeasDataTR->IsResultModeFlagSet(); }), c.arbitrary);
     EXPECT_EQ(driver.Read<bool>([] { return theMeasDataTR->IsSinglePhase(); }), c.singlePhase);
 }

@@ -39,7 +39,7 @@ char Digit(bool on) {
 // Group 1: the preliminary tests P1 to P4, strings A to E and the flags all four, relays 0 to 3
 // and relays 4 to 7. Group 2: its 28 check bytes. Group 3: the ten counted bytes of each lane.
 // Group 4: its three check bytes.
-std::string Results(CHwCheck& check, int firstStep) {
+std::string Results(const CHwCheck& check, int firstStep) {
     std::string text;
     switch (firstStep) {
         case CInstrCore::STEP_HW_CHECK1:
@@ -48,7 +48,7 @@ std::string Results(CHwCheck& check, int firstStep) {
             }
             text = "P";
             for (int p = 0; p < CHwCheck::PRELIMINARY_COUNT; ++p) {
-                text += Digit(check.Preliminary(p));
+                text += Digit(check.IsPreliminaryPassed(p));
             }
             for (int s = 0; s < 5; ++s) {
                 text += ' ';
@@ -64,7 +64,7 @@ std::string Results(CHwCheck& check, int firstStep) {
                 return "-";
             }
             for (int b = 0; b < CHwCheck::GROUP2_BYTES; ++b) {
-                text += Digit(check.Group2Byte(b) != 0);
+                text += Digit(check.GetGroup2Byte(b) != 0);
             }
             return text;
         case CInstrCore::STEP_HW_CHECK3:
@@ -74,7 +74,7 @@ std::string Results(CHwCheck& check, int firstStep) {
             for (int lane = 0; lane < CHwCheck::GROUP3_LANES; ++lane) {
                 text += lane > 0 ? " " : "";
                 for (int b = 0; b < 10; ++b) {
-                    text += Digit(check.Group3Byte(lane, b) != 0);
+                    text += Digit(check.GetGroup3Byte(lane, b) != 0);
                 }
             }
             return text;
@@ -83,7 +83,7 @@ std::string Results(CHwCheck& check, int firstStep) {
                 return "-";
             }
             for (int b = 0; b < CHwCheck::GROUP4_BYTES; ++b) {
-                text += Digit(check.Group4Byte(b) != 0);
+                text += Digit(check.GetGroup4Byte(b) != 0);
             }
             return text;
     }

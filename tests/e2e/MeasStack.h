@@ -52,7 +52,6 @@ public:
                RunUntil([&] { return InStandby(); }, limitMs);
     }
 
-    void SetRatioSource() { testkit::SetRatioSource(m_system); }
     bool StartYNd11Ratio() { return testkit::StartYNd11Ratio(m_system); }
 
     [[nodiscard]] double SimSeconds() const {

@@ -12,6 +12,7 @@
 #include "instrument/HwStatusSnapshot.h"
 #include "instrument/RatioMeas.h"
 #include "instrument/StatusView.h"
+#include "testkit/RatioRuns.h"
 #include "tests/e2e/MeasRig.h"
 
 namespace {
@@ -20,7 +21,9 @@ class MeasSystemOnSim : public ::testing::Test, protected e2e::MeasRig {
 protected:
     MeasSystemOnSim() : e2e::MeasRig("preset=no_dut\nsim.noise=ideal\n") {}
 
-    void PrepareRatio1Ph();
+    // A single-phase ratio run of a Y-y pair, three sequence steps with one quadruple each, on
+    // the test source with `recording`; 1 when it started.
+    [[nodiscard]] int StartRatio1Ph(RatioRecording recording);
 };
 
 TEST_F(MeasSystemOnSim, StartsInStandbyAndRefusesWhileWaiting) {
@@ -49,20 +52,16 @@ TEST_F(MeasSystemOnSim, TemperaturesOfInternalAndExternalProbes) {
     EXPECT_FALSE(IsDefinedFloat(m_system.GetTemperatures().values[16]));
 }
 
-// A single-phase ratio run of three sequence steps with one quadruple each, recorded by the
-// family itself.
-void MeasSystemOnSim::PrepareRatio1Ph() {
-    SetRatioSource();
-    RatioSeq& t = m_system.GetRatio().m_template;
-    t.fStepSize = 0.5f;
-    t.nRampSteps = 5;
-    ASSERT_TRUE(m_system.GetRatio().SelectConnections());
+int MeasSystemOnSim::StartRatio1Ph(RatioRecording recording) {
+    RatioRequest request = testkit::kRatioRequest;
+    request.source.recording = recording;
+    return m_system.SelectRatioConnections({}) ? m_system.StartRatioOfConnections(request) : 0;
 }
 
 TEST_F(MeasSystemOnSim, RatioRunWalksEverySequenceStepAndEndsSwitchedOff) {
     ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
-    PrepareRatio1Ph();
-    ASSERT_EQ(m_system.StartRatio1Ph(), 1);
+    // Recorded by the family itself.
+    ASSERT_EQ(StartRatio1Ph(RatioRecording::Automatic), 1);
     std::vector<int> statuses;
     bool energised = false;
     ASSERT_TRUE(RunUntil(
@@ -91,10 +90,7 @@ TEST_F(MeasSystemOnSim, RatioRunWalksEverySequenceStepAndEndsSwitchedOff) {
 
 TEST_F(MeasSystemOnSim, RatioStopWhileMeasuringLeavesTheHardwareReset) {
     ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
-    PrepareRatio1Ph();
-    m_system.GetRatio().m_template.bAutoRecord = 0;
-    ASSERT_TRUE(m_system.GetRatio().SelectConnections());
-    ASSERT_EQ(m_system.StartRatio1Ph(), 1);
+    ASSERT_EQ(StartRatio1Ph(RatioRecording::ByKey), 1);
     // Without automatic recording the quadruple waits for the operator however long.
     ASSERT_TRUE(
         RunUntil([&] { return m_core.GetStep() == CInstrCore::STEP_RATIO_MEASURE; }, 30'000));
@@ -259,15 +255,11 @@ protected:
 TEST_F(ShortedTransformerMonitor, ShowsTheSupplyDrivingAMeasurement) {
     ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
     ASSERT_NO_FATAL_FAILURE(Switch("lv_short=on"));
-    SetRatioSource();
-    RatioSeq& t = m_system.GetRatio().m_template;
-    t.bAutoRecord = 0;
-    t.nKindHV = RATIO_KIND_D;
-    t.nKindLV = RATIO_KIND_D;
-    t.nClock = 0;
-    m_system.GetRatio().m_bCompleteZ = 1;
-    ASSERT_TRUE(m_system.GetRatio().SelectConnections());
-    ASSERT_EQ(m_system.StartRatio1Ph(), 1);
+    RatioRequest request = testkit::kRatioRequest;
+    request.source.recording = RatioRecording::ByKey;
+    ASSERT_TRUE(m_system.SelectRatioConnections(
+        {.kindHV = RATIO_KIND_D, .kindLV = RATIO_KIND_D, .clock = 0, .zigZag = ZigZag::Complete}));
+    ASSERT_EQ(m_system.StartRatioOfConnections(request), 1);
     ASSERT_TRUE(
         RunUntil([&] { return m_core.GetStep() == CInstrCore::STEP_RATIO_MEASURE; }, 30'000));
     m_page.visible = true;

@@ -19,6 +19,8 @@
 #include "apps/ratio/AppTRLive.h"
 #include "apps/ratio/AppVGDLive.h"
 #include "instrument/RatioMeas.h"
+#include "testkit/MeasSystemProbe.h"
+#include "testkit/RatioMeasProbe.h"
 #include "testrecord/DutData.h"
 #include "testrecord/MeasDataMB.h"
 #include "testrecord/MeasDataSCI.h"
@@ -53,26 +55,30 @@ protected:
         ExpectHardwareReset();
     }
 
-    // The test voltage and current the ratio applications use by default.
+    // The test voltage and current the ratio applications use by default. The runs of selected
+    // connections take the grounding with their request; the vector group and the magnetic
+    // balance run with the one the ratio measurement holds, as an earlier run left it.
     void PrepareSource(uint8_t grounded) {
-        RatioSeq& t = m_system.GetRatio().m_template;
-        t.fVoltage = 67.0f;
-        t.fCurrent = 0.8f;
-        t.fFrequency = 50.0f;
-        t.bGrounded = grounded;
-        t.bInverted = 0;
-        t.bAutoRecord = 1;
+        m_request = {
+            .source = {.voltageV = 67.0f,
+                       .currentA = 0.8f,
+                       .frequencyHz = 50.0f,
+                       .recording = RatioRecording::Automatic},
+            .grounding = grounded != 0 ? DutGrounding::Grounded : DutGrounding::Ungrounded};
+        MeasSystemProbe::Ratio(m_system).SetGrounding(m_request.grounding);
     }
 
     // The single-phase sequence of an impedance or turns-ratio run for two connection kinds.
     bool SelectConnections(int kindHV, int kindLV, int clock) {
-        CRatioMeas& ratio = m_system.GetRatio();
-        ratio.m_template.nKindHV = static_cast<uint8_t>(kindHV);
-        ratio.m_template.nKindLV = static_cast<uint8_t>(kindLV);
-        ratio.m_template.nClock = static_cast<uint8_t>(clock);
-        ratio.m_bCompleteZ = 1;
-        return ratio.SelectConnections();
+        return m_system.SelectRatioConnections({.kindHV = static_cast<uint8_t>(kindHV),
+                                                .kindLV = static_cast<uint8_t>(kindLV),
+                                                .clock = static_cast<uint8_t>(clock),
+                                                .zigZag = ZigZag::Complete});
     }
+    // The run of the selected connections on the prepared source.
+    [[nodiscard]] int StartOfConnections() { return m_system.StartRatioOfConnections(m_request); }
+
+    RatioRequest m_request;
 
     CDutData m_dut;
     CSetupData m_setup;
@@ -109,7 +115,7 @@ TEST_P(TurnsRatioOnSim, MeasuresTheTurnsOfEveryPhaseInPhase) {
     }
     PrepareSource(1);
     ASSERT_TRUE(SelectConnections(c.kindHV, c.kindLV, c.clock));
-    ASSERT_EQ(m_system.StartRatio1Ph(), 1);
+    ASSERT_EQ(StartOfConnections(), 1);
     ASSERT_NO_FATAL_FAILURE(RunRatioToStandby());
     // One sequence of a step per phase, one quadruple each, every loop run out.
     EXPECT_EQ(m_system.GetRatioSeqIndex(), 1);
@@ -150,7 +156,7 @@ TEST_F(ThreePhaseRatioOnSim, TheValuesSoFarAreThoseOfTheCompletedPhases) {
     ASSERT_TRUE(ReachStandby());
     PrepareSource(1);
     ASSERT_TRUE(SelectConnections(RATIO_KIND_YN, RATIO_KIND_D, 11));
-    ASSERT_EQ(m_system.StartRatio1Ph(), 1);
+    ASSERT_EQ(StartOfConnections(), 1);
     std::array<float, 3> seen{};
     int polls = 0;
     ASSERT_NO_FATAL_FAILURE(RunRatioToStandby([&] {
@@ -180,9 +186,9 @@ TEST_F(ThreePhaseRatioOnSim, TheValuesSoFarAreThoseOfTheCompletedPhases) {
 TEST_F(ThreePhaseRatioOnSim, TheResultsTakenAreThoseOfTheCompletedSteps) {
     ASSERT_TRUE(ReachStandby());
     PrepareSource(1);
-    m_system.GetRatio().m_template.bAutoRecord = 0;
+    m_request.source.recording = RatioRecording::ByKey;
     ASSERT_TRUE(SelectConnections(RATIO_KIND_YN, RATIO_KIND_D, 11));
-    ASSERT_EQ(m_system.StartRatio1Ph(), 1);
+    ASSERT_EQ(StartOfConnections(), 1);
     const auto measureStep = [&](int step) {
         ASSERT_TRUE(RunUntil(
             [&] {
@@ -195,12 +201,12 @@ TEST_F(ThreePhaseRatioOnSim, TheResultsTakenAreThoseOfTheCompletedSteps) {
         ASSERT_GT(m_core.GetAdc().GetDetRatio(), 1.0f);
     };
     ASSERT_NO_FATAL_FAILURE(measureStep(0));
-    for (const RatioStepResult& step : m_system.GetRatio().m_aResult[0]) {
+    for (const RatioStepResult& step : m_system.GetRatio().GetResults()[0]) {
         EXPECT_EQ(step.aCh[0].RrD, 0.0f);
     }
     m_system.RequestNext();
     ASSERT_NO_FATAL_FAILURE(measureStep(1));
-    const RatioSeqResult during = m_system.GetRatio().m_aResult[0];
+    const RatioSeqResult during = m_system.GetRatio().GetResults()[0];
     EXPECT_GT(during[0].aCh[0].RrD, 1.0f);
     EXPECT_EQ(during[1].aCh[0].RrD, 0.0f);
     EXPECT_EQ(during[1].aCh[0].VRawH, 0.0f);
@@ -209,7 +215,7 @@ TEST_F(ThreePhaseRatioOnSim, TheResultsTakenAreThoseOfTheCompletedSteps) {
     m_system.RequestNext();
     ASSERT_NO_FATAL_FAILURE(RunRatioToStandby());
 
-    const RatioSeqResult& after = m_system.GetRatio().m_aResult[0];
+    const RatioSeqResult& after = m_system.GetRatio().GetResults()[0];
     for (const auto field : {&RatioChannel::RrD, &RatioChannel::PhD, &RatioChannel::CuD,
                              &RatioChannel::VRawH, &RatioChannel::VRawX}) {
         EXPECT_EQ(after[0].aCh[0].*field, during[0].aCh[0].*field);
@@ -224,11 +230,11 @@ TEST_F(ThreePhaseRatioOnSim, MixedPolarityFollowsTheLastStepOfTheRun) {
     ASSERT_TRUE(ReachStandby());
     PrepareSource(1);
     ASSERT_TRUE(SelectConnections(RATIO_KIND_YN, RATIO_KIND_D, 11));
-    ASSERT_EQ(m_system.StartRatio1Ph(), 1);
+    ASSERT_EQ(StartOfConnections(), 1);
     ASSERT_NO_FATAL_FAILURE(RunRatioToStandby());
     ASSERT_EQ(m_system.GetRatioStepIndex(), 3);
 
-    RatioSeqResult& steps = m_system.GetRatio().m_aResult[0];
+    RatioSeqResult& steps = RatioMeasProbe::Results(MeasSystemProbe::Ratio(m_system))[0];
     const float direct = steps[0].aCh[0].RrD;
     ASSERT_GT(direct, 1.0f);
     for (RatioStepResult& step : steps) {
@@ -271,8 +277,7 @@ TEST_P(VectorGroupOnSim, FindsTheClockAndTheNeutrals) {
     const VectorGroupCase& c = GetParam();
     ASSERT_TRUE(ReachStandby());
     PrepareSource(1);
-    m_system.GetRatio().SetupVgdRun();
-    ASSERT_EQ(m_system.StartRatio(), 1);
+    ASSERT_EQ(m_system.StartVectorGroup(m_request.source), 1);
     // The application compares its progress code, step + 10 x sequence, at every change of the
     // run state and acts on the codes 0..22.
     std::vector<int> progress;
@@ -330,11 +335,8 @@ protected:
 TEST_F(MagneticBalanceOnSim, ThreeLimbPatternOfStarInjections) {
     ASSERT_TRUE(ReachStandby());
     PrepareSource(1);
-    RatioSeq& t = m_system.GetRatio().m_template;
-    t.nKindHV = 1;  // injection mode: phase to neutral
-    t.nClock = 1;   // middle phase
-    m_system.GetRatio().SetupMbRun();
-    ASSERT_EQ(m_system.StartRatio(), 1);
+    // Injection mode 1: phase to neutral; the middle phase is 1.
+    ASSERT_EQ(m_system.StartMagneticBalance(m_request.source, 1, 1), 1);
     ASSERT_NO_FATAL_FAILURE(RunRatioToStandby());
     // One sequence of three injections, three readings each, every loop run out.
     EXPECT_EQ(m_system.GetRatioSeqIndex(), 1);
@@ -428,7 +430,7 @@ TEST_P(ImpedanceOnSim, ShortCircuitVoltageOfTheModelFromAnyStart) {
     ASSERT_NO_FATAL_FAILURE(Switch("lv_short=on"));
     PrepareSource(0);
     ASSERT_TRUE(SelectConnections(c.kind, c.kind, 0));
-    ASSERT_EQ(m_system.StartRatio1Ph(), 1);
+    ASSERT_EQ(StartOfConnections(), 1);
     ASSERT_NO_FATAL_FAILURE(RunRatioToStandby());
     // One sequence of a step per phase, one quadruple each, every loop run out.
     EXPECT_EQ(m_system.GetRatioSeqIndex(), 1);

@@ -15,6 +15,7 @@
 #include "instrument/MeasSystem.h"
 #include "instrument/ResistanceSteps.h"
 #include "testkit/MeasSystemProbe.h"
+#include "testkit/VectGrpMapProbe.h"
 #include "tests/e2e/MeasRig.h"
 
 namespace {
@@ -454,7 +455,7 @@ TEST_F(ResistorBoxRun, ZeroFluxRampsBothLoopsUpAndDown) {
     r.CurrentLV = 2.0f;
     r.PercentHV = r.PercentLV = 100.0f;
     r.ZeroFluxParam = 1;
-    m_system.GetDevice().GetMap().m_current = r;
+    m_system.GetDevice().GetMap().SelectRequest(r);
     ASSERT_EQ(m_system.GetDevice().RequestMeasurement(), 1);
     MeasSystemProbe::WindingSelection(m_system) = {1, 1, 0};
     int rampTicks = 0;
@@ -486,7 +487,7 @@ TEST_F(HvLvCheckPulse, ReversedLowVoltageSenseEndsTheRunBeforeAnyTestCurrent) {
     ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
     m_system.SetResistanceDefinition(
         Def(kResistanceSimYn, kResistanceSimD, 11, {1, 0, 0}, {0, 0, 1}, 10.0f, 10.0f));
-    MeasDefinitionExt& request = m_system.GetDevice().GetMap().m_aQueue[0];
+    MeasDefinitionExt& request = VectGrpMapProbe::Slot(m_system.GetDevice().GetMap(), 0);
     ASSERT_EQ(request.MeasMode, RequestMode::Dual16A50V);
     std::swap(request.EngineMux[2], request.EngineMux[3]);
     int kind = 0;

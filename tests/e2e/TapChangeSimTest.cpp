@@ -68,7 +68,7 @@ TEST_F(TapChangeYNd11, CapturesEveryChangeFromFirstToLastTap) {
                             .connectionLV = 1,
                             .clock = 11});
     ASSERT_EQ(m_system.SetWindingSelection(true, false, false), NEXT_STARTED);
-    ASSERT_EQ(m_system.GetDevice().GetMap().m_current.MeasMode, RequestMode::HvTapChange);
+    ASSERT_EQ(m_system.GetDevice().GetMap().GetRequest().MeasMode, RequestMode::HvTapChange);
     // The flux of the core builds up slowly behind the shorted LV winding.
     ASSERT_TRUE(RunState(RUN_MEASURING, 600'000))
         << "state " << m_system.GetRunState() << " step 0x" << std::hex << m_core.GetStep();

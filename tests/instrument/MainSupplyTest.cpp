@@ -269,12 +269,13 @@ TEST_F(MainSupplyTest, AutoControlSwitchesToSerialOnTheFifthLowSecond) {
 
 TEST_F(MainSupplyTest, CalibrationChecks) {
     // Current points 0.5 and 5.0 A read exactly: d = 1, gain 1, offset 0.
+    using Check = CMainSupply::Check;
     for (int ch = 0; ch < 2; ++ch) {
-        m_supply.GetCurrentCheck(ch).m_fReading0 = 0.5f;
-        m_supply.GetCurrentCheck(ch).m_fReading1 = 5.0f;
+        m_supply.RecordCheckReading(Check::Current, ch, 0, 0.5f);
+        m_supply.RecordCheckReading(Check::Current, ch, 1, 5.0f);
     }
-    m_supply.GetCurrentCheck(2).m_fReading0 = 0.5f;
-    m_supply.GetCurrentCheck(2).m_fReading1 = 0.5f;  // no span: no gain
+    m_supply.RecordCheckReading(Check::Current, 2, 0, 0.5f);
+    m_supply.RecordCheckReading(Check::Current, 2, 1, 0.5f);  // no span: no gain
     m_supply.CheckGain1();
     EXPECT_NEAR(m_supply.GetCurrentCheck(0).m_fGain, 1.0f, 1e-6f);
     EXPECT_NEAR(m_supply.GetCurrentCheck(0).m_fOffset, 0.0f, 1e-6f);
@@ -289,8 +290,8 @@ TEST_F(MainSupplyTest, CalibrationChecks) {
     };
     const std::vector<Case> cases{{1.0f, 20.0f, true}, {1.0f, 21.5f, false}, {1.3f, 20.3f, false}};
     for (const Case& c : cases) {
-        m_supply.GetVoltageCheck(0).m_fReading0 = c.r0;
-        m_supply.GetVoltageCheck(0).m_fReading1 = c.r1;
+        m_supply.RecordCheckReading(Check::Voltage, 0, 0, c.r0);
+        m_supply.RecordCheckReading(Check::Voltage, 0, 1, c.r1);
         m_supply.CheckGain2();
         EXPECT_EQ(m_supply.GetVoltageCheck(0).m_bOk, c.ok) << c.r0 << " " << c.r1;
     }

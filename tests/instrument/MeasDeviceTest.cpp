@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "testkit/FakeMeasCore.h"
+#include "testkit/RatioMeasProbe.h"
+#include "testkit/VectGrpMapProbe.h"
 
 namespace {
 
@@ -59,7 +61,7 @@ TEST_F(MeasDeviceTest, EveryModeSetsUpItsSourceAndPlacesItsStep) {
         SCOPED_TRACE(c.mode);
         m_core.pendingStep = 0;
         m_core.errorBits = 0x20;
-        m_device.GetMap().m_current = Request(c.mode);
+        m_device.GetMap().SelectRequest(Request(c.mode));
         ASSERT_EQ(m_device.RequestMeasurement(), 1);
         DeviceCalls expected{"ConfigureRanges 2 4 32 64 0 0 0 0 0", "EnableVoltageOutputs 1 1"};
         expected.insert(expected.end(), c.setup.begin(), c.setup.end());
@@ -82,7 +84,7 @@ TEST_F(MeasDeviceTest, ClassicCurrentChoosesTheSupply) {
         MeasDefinitionExt r = Request(10);
         r.CurrentHV = current;
         r.VoltageLimit = 0;
-        m_device.GetMap().m_current = r;
+        m_device.GetMap().SelectRequest(r);
         ASSERT_EQ(m_device.RequestMeasurement(), 1);
         EXPECT_EQ(m_core.TakeCalls().at(2), setup);
     }
@@ -90,12 +92,12 @@ TEST_F(MeasDeviceTest, ClassicCurrentChoosesTheSupply) {
 
 TEST_F(MeasDeviceTest, ModesWithoutStepAndBusyCoreAreRefused) {
     for (int mode : {0, 7, 12, 13, 14, -1}) {
-        m_device.GetMap().m_current = Request(mode);
+        m_device.GetMap().SelectRequest(Request(mode));
         EXPECT_EQ(m_device.RequestMeasurement(), 0) << mode;
     }
     EXPECT_EQ(m_core.TakeCalls(), DeviceCalls{});
 
-    m_device.GetMap().m_current = Request(3);
+    m_device.GetMap().SelectRequest(Request(3));
     m_core.pendingStep = CCoreCodes::STEP_START_RATIO;
     EXPECT_EQ(m_device.RequestMeasurement(), 0);
     m_core.pendingStep = 0;
@@ -116,41 +118,43 @@ TEST_F(MeasDeviceTest, StarPointCompletionBeforeTheSetup) {
     MeasDefinitionExt r = Request(3);
     r.YNMode = 1;
     r.SourceHV = {2, 1};
-    m_device.GetMap().m_current = r;
+    m_device.GetMap().SelectRequest(r);
     ASSERT_EQ(m_device.RequestMeasurement(), 1);
     EXPECT_EQ(m_core.TakeCalls().at(2), "Setup16A100V 2 12 240 10 50 -1");
 
     m_core.pendingStep = 0;
     r.MeasMode = RequestMode::YdnMode;
-    m_device.GetMap().m_current = r;
+    m_device.GetMap().SelectRequest(r);
     ASSERT_EQ(m_device.RequestMeasurement(), 1);
     EXPECT_EQ(m_core.TakeCalls().at(2), "SetupYdnMode 1 32 64 10 5 50 60");
 }
 
 TEST_F(MeasDeviceTest, QueueCursorAndBounds) {
     CVectGrpMap& map = m_device.GetMap();
-    map.m_aQueue[0] = Request(3);
-    map.m_aQueue[2] = Request(4);
-    map.m_nQueueIndex = 0;
+    VectGrpMapProbe::Slot(map, 0) = Request(3);
+    VectGrpMapProbe::Slot(map, 2) = Request(4);
+    ASSERT_EQ(map.GetQueueIndex(), 0);
     EXPECT_EQ(m_device.RunNextQueuedRequest(-1), 0);
-    EXPECT_EQ(map.m_nQueueIndex, 1);
-    EXPECT_EQ(map.m_current.MeasMode, RequestMode::Hv16A100V);
+    EXPECT_EQ(map.GetQueueIndex(), 1);
+    EXPECT_EQ(map.GetRequest().MeasMode, RequestMode::Hv16A100V);
     // A start step waits: refused, and the cursor stays.
     EXPECT_EQ(m_device.RunNextQueuedRequest(-1), QUEUE_SLOT_EMPTY);
-    EXPECT_EQ(map.m_nQueueIndex, 2);
+    EXPECT_EQ(map.GetQueueIndex(), 2);
     EXPECT_EQ(m_device.RunNextQueuedRequest(-1), QUEUE_REFUSED);
-    EXPECT_EQ(map.m_nQueueIndex, 2);
+    EXPECT_EQ(map.GetQueueIndex(), 2);
     m_core.pendingStep = 0;
     EXPECT_EQ(m_device.RunNextQueuedRequest(-1), 2);
-    EXPECT_EQ(map.m_nQueueIndex, 3);
+    EXPECT_EQ(map.GetQueueIndex(), 3);
     // An explicit index leaves the cursor alone.
     m_core.pendingStep = 0;
     EXPECT_EQ(m_device.RunNextQueuedRequest(0), 0);
-    EXPECT_EQ(map.m_nQueueIndex, 3);
+    EXPECT_EQ(map.GetQueueIndex(), 3);
 
-    map.m_nQueueIndex = 6;
+    while (map.GetQueueIndex() < 6) {
+        map.AdvanceQueue();
+    }
     EXPECT_EQ(m_device.RunNextQueuedRequest(-1), QUEUE_USED_UP);
-    EXPECT_EQ(map.m_nQueueIndex, 6);
+    EXPECT_EQ(map.GetQueueIndex(), 6);
     for (int index : {6, 7, -2, -100}) {
         EXPECT_EQ(m_device.RunNextQueuedRequest(index), QUEUE_USED_UP) << index;
     }
@@ -158,19 +162,19 @@ TEST_F(MeasDeviceTest, QueueCursorAndBounds) {
 
 TEST_F(MeasDeviceTest, RatioStartsNeedSequences) {
     CRatioMeas& ratio = m_device.GetRatio();
-    ratio.m_aResult[0][0].aCh[0].RrD = 5.0f;
+    RatioMeasProbe::Results(ratio)[0][0].aCh[0].RrD = 5.0f;
     m_core.errorBits = 0x1000;
     EXPECT_EQ(m_device.StartRatio(), 0);
     EXPECT_EQ(m_core.errorBits, 0);
-    EXPECT_EQ(ratio.m_aResult[0][0].aCh[0].RrD, 0.0f);
+    EXPECT_EQ(ratio.GetResults()[0][0].aCh[0].RrD, 0.0f);
     EXPECT_EQ(m_core.pendingStep, 0);
 
-    ratio.m_template.fCurrent = 0.5f;
+    ratio.SetSource({.currentA = 0.5f});
     ratio.SetupTrRun();
     EXPECT_EQ(m_device.StartRatio(), 1);
     EXPECT_EQ(m_core.pendingStep, CCoreCodes::STEP_START_RATIO);
-    EXPECT_EQ(m_core.ratioSeqs, &ratio.m_aSeq);
-    EXPECT_EQ(m_core.ratioSeqCount, ratio.m_nSeqCount);
+    EXPECT_EQ(m_core.ratioSeqs, &ratio.GetSequences());
+    EXPECT_EQ(m_core.ratioSeqCount, ratio.GetSeqCount());
     // A second start while the first waits.
     EXPECT_EQ(m_device.StartRatio(), 0);
     EXPECT_EQ(m_device.StartRatio1Ph(), 0);
@@ -178,12 +182,12 @@ TEST_F(MeasDeviceTest, RatioStartsNeedSequences) {
     m_core.pendingStep = 0;
     m_core.TakeCalls();
     EXPECT_EQ(m_device.StartRatio1Ph(), 0);
-    EXPECT_EQ(ratio.m_nSeqCount, 1);
-    ratio.m_template.bGrounded = 1;
+    EXPECT_EQ(ratio.GetSeqCount(), 1);
+    ratio.SetGrounding(DutGrounding::Grounded);
     ASSERT_TRUE(ratio.SelectConnections());
     EXPECT_EQ(m_device.StartRatio1Ph(), 1);
-    EXPECT_EQ(ratio.m_aSeq[0].nStepCount, 3);
-    EXPECT_EQ(ratio.m_aSeq[0].aStep[0].nQuadCount, 1);
+    EXPECT_EQ(ratio.GetSequences()[0].nStepCount, 3);
+    EXPECT_EQ(ratio.GetSequences()[0].aStep[0].nQuadCount, 1);
     std::wstring log;
     m_core.log.TakeText(log);
     EXPECT_NE(log.find(L"Ratio1Ph: HV 0 LV 0 Ph 0 Gnd 1 Inv 0\n"), std::wstring::npos);

@@ -17,6 +17,7 @@
 #include "resources/Strings.h"
 #include "testkit/FakeMeasCore.h"
 #include "testkit/MeasSystemProbe.h"
+#include "testkit/RatioMeasProbe.h"
 
 namespace {
 
@@ -228,11 +229,11 @@ TEST_F(MeasSystemTest, ClockTwelveRequests) {
         m_core.log.TakeText(log);
         m_system.SetResistanceDefinition(def);
         const CVectGrpMap& map = m_system.GetDevice().GetMap();
-        EXPECT_EQ(map.m_def.AutoTr, c.autoTr);
+        EXPECT_EQ(map.GetDefinition().AutoTr, c.autoTr);
         for (int e = 0; e < MEAS_QUEUE_SIZE; ++e) {
-            EXPECT_EQ(static_cast<int>(map.m_aQueue[e].MeasMode), c.modes[e]) << "entry " << e;
+            EXPECT_EQ(static_cast<int>(map.GetQueue()[e].MeasMode), c.modes[e]) << "entry " << e;
         }
-        EXPECT_EQ(map.m_aQueue[0].OutShort, c.outShort);
+        EXPECT_EQ(map.GetQueue()[0].OutShort, c.outShort);
         m_core.log.TakeText(log);
         EXPECT_EQ(log.find(L"Clock 12 Ignored") != std::wstring::npos,
                   c.clock12 != 0 && c.autoTr == 0)
@@ -252,17 +253,17 @@ TEST_F(MeasSystemTest, AutomatedResistanceQueue) {
     m_system.SetRequestFlag(1);
     m_system.SetResistanceDefinition(def);
     const CVectGrpMap& map = m_system.GetDevice().GetMap();
-    EXPECT_EQ(map.m_def.KindHV, VG_KIND_D);
-    EXPECT_EQ(map.m_def.KindLV, VG_KIND_YN);
-    EXPECT_EQ(map.m_def.ShortUnused, 1);
-    EXPECT_FLOAT_EQ(map.m_def.PercentHV, 100.0f);
+    EXPECT_EQ(map.GetDefinition().KindHV, VG_KIND_D);
+    EXPECT_EQ(map.GetDefinition().KindLV, VG_KIND_YN);
+    EXPECT_EQ(map.GetDefinition().ShortUnused, 1);
+    EXPECT_FLOAT_EQ(map.GetDefinition().PercentHV, 100.0f);
 
     int kind = 0;
     int a = 0;
     int b = 0;
     MeasSystemProbe::RunState(m_system) = RUN_CHARGING;
     EXPECT_EQ(m_system.StartNextResistance(kind, a, b), NEXT_SLOT_EMPTY);
-    EXPECT_EQ(map.m_nQueueIndex, 0);
+    EXPECT_EQ(map.GetQueueIndex(), 0);
     MeasSystemProbe::RunState(m_system) = RUN_STANDBY;
     ASSERT_EQ(m_system.StartNextResistance(kind, a, b), NEXT_STARTED);
     // D-Yn at clock 1 measures HV phase A with LV phase B.
@@ -339,7 +340,7 @@ TEST_F(MeasSystemTest, TapRequestFieldsReachTheDefinition) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_system.SetTapRequest(c.request);
-        const MeasDefinition& d = m_system.GetDevice().GetMap().m_def;
+        const MeasDefinition& d = m_system.GetDevice().GetMap().GetDefinition();
         EXPECT_EQ(d.PhaseHV, c.phaseHV);
         EXPECT_EQ(d.PhaseLV, c.phaseLV);
         EXPECT_FLOAT_EQ(d.CurrentHV, c.currentHV);
@@ -362,13 +363,13 @@ TEST_F(MeasSystemTest, TapRequestKeepsTheTriggerLevel) {
                             .connectionLV = 3,
                             .clock = 1});
     const CVectGrpMap& map = m_system.GetDevice().GetMap();
-    EXPECT_EQ(map.m_def.PhaseHV, (std::array<uint8_t, 3>{0, 1, 0}));
-    EXPECT_EQ(map.m_def.PhaseLV, (std::array<uint8_t, 3>{0, 0, 0}));
-    EXPECT_FLOAT_EQ(map.m_def.CurrentLV, 0.0f);
-    EXPECT_FLOAT_EQ(map.m_def.PercentLV, 0.0f);
+    EXPECT_EQ(map.GetDefinition().PhaseHV, (std::array<uint8_t, 3>{0, 1, 0}));
+    EXPECT_EQ(map.GetDefinition().PhaseLV, (std::array<uint8_t, 3>{0, 0, 0}));
+    EXPECT_FLOAT_EQ(map.GetDefinition().CurrentLV, 0.0f);
+    EXPECT_FLOAT_EQ(map.GetDefinition().PercentLV, 0.0f);
     EXPECT_FLOAT_EQ(m_core.stability, 0.002f);
-    EXPECT_EQ(map.m_aQueue[2].MeasMode, RequestMode::HvTapChange);
-    EXPECT_FLOAT_EQ(map.m_aQueue[2].EngineParam, 0.05f);
+    EXPECT_EQ(map.GetQueue()[2].MeasMode, RequestMode::HvTapChange);
+    EXPECT_FLOAT_EQ(map.GetQueue()[2].EngineParam, 0.05f);
     int kind = 0;
     int a = 0;
     int b = 0;
@@ -508,11 +509,9 @@ protected:
 
     // A single-phase ratio run on the given source.
     static bool StartRatio1Ph(CMeasSystem& system, float voltage, float current, float frequency) {
-        RatioSeq& t = system.GetRatio().m_template;
-        t.fVoltage = voltage;
-        t.fCurrent = current;
-        t.fFrequency = frequency;
-        return system.GetRatio().SelectConnections() && system.StartRatio1Ph() == 1;
+        return system.StartRatioOfConnections(
+                   {.source = {
+                        .voltageV = voltage, .currentA = current, .frequencyHz = frequency}}) == 1;
     }
 };
 
@@ -600,12 +599,10 @@ TEST_F(MeasSystemLimitsTest, SourceOfTheRatioStarts) {
         SCOPED_TRACE("three-phase turns ratio: every sequence");
         Expect(
             [](CMeasSystem& s, float f) {
-                CRatioMeas& ratio = s.GetRatio();
-                ratio.m_template.fVoltage = 10.0f;
-                ratio.m_template.fCurrent = 0.1f;
-                ratio.m_template.fFrequency = 50.0f;
+                CRatioMeas& ratio = MeasSystemProbe::Ratio(s);
+                ratio.SetSource({.voltageV = 10.0f, .currentA = 0.1f, .frequencyHz = 50.0f});
                 ratio.SetupTrRun();
-                ratio.m_aSeq[ratio.m_nSeqCount - 1].fFrequency = f;
+                RatioMeasProbe::Sequences(ratio)[ratio.GetSeqCount() - 1].fFrequency = f;
                 return s.ResetAndStartRatio() == 1;
             },
             frequencies);
@@ -624,17 +621,15 @@ TEST_F(MeasSystemLimitsTest, ARefusedStartKeepsTheRunAndShowsItsError) {
 
     // A run of several requests is refused before its first one, and the cursor stays.
     EXPECT_FALSE(StartAutomated(system, 5.0f, 40.0f, true, true));
-    EXPECT_EQ(system.GetDevice().GetMap().m_nQueueIndex, 0);
+    EXPECT_EQ(system.GetDevice().GetMap().GetQueueIndex(), 0);
 
     // The last results of a ratio run stay for a start refused for its source.
-    CRatioMeas& ratio = system.GetRatio();
-    ratio.m_template.fVoltage = 100.0f;
-    ratio.m_template.fCurrent = 0.1f;
-    ratio.m_template.fFrequency = 50.0f;
+    CRatioMeas& ratio = MeasSystemProbe::Ratio(system);
+    ratio.SetSource({.voltageV = 100.0f, .currentA = 0.1f, .frequencyHz = 50.0f});
     ratio.SetupTrRun();
-    ratio.m_aResult[0][0].aCh[0].RrD = 4.0f;
+    RatioMeasProbe::Results(ratio)[0][0].aCh[0].RrD = 4.0f;
     EXPECT_EQ(system.ResetAndStartRatio(), 0);
-    EXPECT_EQ(ratio.m_aResult[0][0].aCh[0].RrD, 4.0f);
+    EXPECT_EQ(ratio.GetResults()[0][0].aCh[0].RrD, 4.0f);
     EXPECT_EQ(core.TakeCalls(), Calls{});
     EXPECT_EQ(core.pendingStep, 0);
 
@@ -670,30 +665,42 @@ TEST_F(MeasSystemTest, PairedPhases) {
     }
 }
 
+// A delta's middle phase from a settings file that is none of the three has no injections: the
+// magnetic balance is refused rather than play the sequence an earlier run left.
+TEST_F(MeasSystemTest, AMagneticBalanceWithoutInjectionsIsRefused) {
+    const RatioSource source{.voltageV = 10.0f, .currentA = 0.5f, .frequencyHz = 50.0f};
+    ASSERT_EQ(m_system.StartVectorGroup(source), 1);
+    m_core.pendingStep = 0;
+    for (const int phase : {3, -1, 258}) {
+        EXPECT_EQ(m_system.StartMagneticBalance(source, 2, phase), 0) << phase;
+        EXPECT_EQ(m_core.pendingStep, 0) << phase;
+    }
+    ASSERT_EQ(m_system.StartMagneticBalance(source, 2, 2), 1);
+    EXPECT_EQ(m_core.pendingStep, CCoreCodes::STEP_START_RATIO);
+}
+
 TEST_F(MeasSystemTest, RatioStartsAndResults) {
     EXPECT_EQ(m_system.StartRatio(), 0);
-    CRatioMeas& ratio = m_system.GetRatio();
-    ratio.m_aResult[0][0].aCh[0].RrD = 4.0f;
-    ratio.m_template.fVoltage = 10.0f;
-    ratio.m_template.fCurrent = 0.5f;
-    ratio.m_template.fFrequency = 50.0f;
+    CRatioMeas& ratio = MeasSystemProbe::Ratio(m_system);
+    RatioResults& results = RatioMeasProbe::Results(ratio);
+    results[0][0].aCh[0].RrD = 4.0f;
+    ratio.SetSource({.voltageV = 10.0f, .currentA = 0.5f, .frequencyHz = 50.0f});
     ratio.SetupTrRun();
     ASSERT_EQ(m_system.ResetAndStartRatio(), 1);
-    EXPECT_EQ(ratio.m_aResult[0][0].aCh[0].RrD, 0.0f);
+    EXPECT_EQ(ratio.GetResults()[0][0].aCh[0].RrD, 0.0f);
 
     // A D-D turns ratio whose second step was measured with its polarity unclassed: the line
     // ratios are the mean of the direct and the referred ratio.
-    ratio.m_template.nConnSet = 12;
-    ratio.m_fFactor1 = 1.0f;
-    ratio.m_fFactor2 = 2.0f;
+    RatioMeasProbe::Template(ratio).nConnSet = 12;
+    RatioMeasProbe::SetFactors(ratio, 1.0f, 2.0f);
     for (int s = 0; s < 3; ++s) {
-        RatioChannel& ch = ratio.m_aResult[0][s].aCh[0];
+        RatioChannel& ch = results[0][s].aCh[0];
         ch.RrD = 2.0f;
         ch.RrU = 4.0f;
         ch.PhD = 1.5f;
         ch.CuD = 0.25f;
     }
-    ratio.m_aResult[0][1].aCh[0].Phase = 2;
+    results[0][1].aCh[0].Phase = 2;
     m_core.ratioStep = 2;
     m_system.EvaluateTrResults();
     EXPECT_FLOAT_EQ(m_system.GetRatioResults().ratio[0], 3.0f);
@@ -705,28 +712,28 @@ TEST_F(MeasSystemTest, RatioStartsAndResults) {
     m_system.EvaluateTrResults();
     EXPECT_FLOAT_EQ(m_system.GetRatioResults().ratio[0], 2.0f);
 
-    ratio.m_aResult[0][2].aCh[1] = RatioChannel{.VRawH = 10.0f, .VRawX = 1.0f};
+    results[0][2].aCh[1] = RatioChannel{.VRawH = 10.0f, .VRawX = 1.0f};
     m_system.CopyMbResults();
     EXPECT_FLOAT_EQ(m_system.GetRatioResults().pairs[2][1][0], 10.0f);
     EXPECT_FLOAT_EQ(m_system.GetRatioResults().pairs[2][1][1], 1.0f);
-    ratio.m_aResult[0][2].aCh[0].VRawH = 7.0f;
+    results[0][2].aCh[0].VRawH = 7.0f;
     m_system.CopySciResults();
     EXPECT_FLOAT_EQ(m_system.GetRatioResults().pairs[2][0][0], 7.0f);
     EXPECT_FLOAT_EQ(m_system.GetRatioResults().phaseCurrent[2], 0.25f);
 
     m_system.EvaluateVgdResults();
-    EXPECT_EQ(m_system.GetRatioResults().vgd.afAngle, ratio.m_afAngle);
-    EXPECT_EQ(m_system.GetRatioResults().vgd.anConsist[0], ratio.m_bConsistA);
+    EXPECT_EQ(m_system.GetRatioResults().vgd.afAngle, ratio.GetEvaluation().afAngle);
+    EXPECT_EQ(m_system.GetRatioResults().vgd.anConsist[0], ratio.GetEvaluation().bConsistA);
     m_system.EvaluateTrResults1Ph();
-    EXPECT_EQ(m_system.GetRatioResults().phase[0], ratio.m_afAngle[0]);
+    EXPECT_EQ(m_system.GetRatioResults().phase[0], ratio.GetEvaluation().afAngle[0]);
 }
 
 // The evaluations and copies run on the results the ratio family handed over: each takes a newer
 // hand-over first, and without one the results stay as the user-interface side left them. The
 // ratio applications' poll takes a newer one as well.
 TEST_F(MeasSystemTest, RatioResultsAreTakenFromTheHandOver) {
-    CRatioMeas& ratio = m_system.GetRatio();
-    ratio.m_template.nConnSet = 12;
+    CRatioMeas& ratio = MeasSystemProbe::Ratio(m_system);
+    RatioMeasProbe::Template(ratio).nConnSet = 12;
     RatioResults handed{};
     handed[0][0].aCh[0] = RatioChannel{.RrD = 5.0f, .CuD = 0.5f, .VRawH = 9.0f, .VRawX = 3.0f};
     m_core.ratioHandover.Publish(handed);
@@ -735,7 +742,7 @@ TEST_F(MeasSystemTest, RatioResultsAreTakenFromTheHandOver) {
     EXPECT_FLOAT_EQ(m_system.GetRatioResults().ratio[0], 5.0f);
     EXPECT_FLOAT_EQ(m_system.GetRatioResults().phaseCurrent[0], 0.5f);
 
-    ratio.m_aResult[0][0].aCh[0].RrD = 6.0f;
+    RatioMeasProbe::Results(ratio)[0][0].aCh[0].RrD = 6.0f;
     m_system.EvaluateTrResults();
     EXPECT_FLOAT_EQ(m_system.GetRatioResults().ratio[0], 6.0f);
 
@@ -743,12 +750,12 @@ TEST_F(MeasSystemTest, RatioResultsAreTakenFromTheHandOver) {
     m_core.ratioHandover.Publish(handed);
     m_system.CopySciResults();
     EXPECT_FLOAT_EQ(m_system.GetRatioResults().pairs[1][0][0], 7.0f);
-    EXPECT_EQ(ratio.m_aResult[0][0].aCh[0].RrD, 5.0f);
+    EXPECT_EQ(ratio.GetResults()[0][0].aCh[0].RrD, 5.0f);
 
     handed[0][2].aCh[1].VRawX = 2.0f;
     m_core.ratioHandover.Publish(handed);
     m_system.UpdateRunState();
-    EXPECT_EQ(ratio.m_aResult[0][2].aCh[1].VRawX, 2.0f);
+    EXPECT_EQ(ratio.GetResults()[0][2].aCh[1].VRawX, 2.0f);
     m_system.CopyMbResults();
     EXPECT_FLOAT_EQ(m_system.GetRatioResults().pairs[2][1][1], 2.0f);
 }

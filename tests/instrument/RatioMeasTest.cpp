@@ -9,6 +9,7 @@
 #include "foundation/NoValue.h"
 #include "platform/base/DataRoot.h"
 #include "platform/base/Files.h"
+#include "testkit/RatioMeasProbe.h"
 #include "testkit/TempFolder.h"
 #include "tests/platform/base/FilesTestSupport.h"
 
@@ -61,56 +62,59 @@ TEST(RatioMeasSelect, ConnectionSetsFromKindsAndClock) {
     for (const SelectCase& c : cases) {
         SCOPED_TRACE(c.name);
         CRatioMeas ratio;
-        ratio.m_template.nKindHV = static_cast<uint8_t>(c.kindHV);
-        ratio.m_template.nKindLV = static_cast<uint8_t>(c.kindLV);
-        ratio.m_template.nClock = static_cast<uint8_t>(c.clock);
-        ratio.m_template.nConnSet = 99;
-        ratio.m_bCompleteZ = c.completeZ;
+        ratio.SetConnections({.kindHV = static_cast<uint8_t>(c.kindHV),
+                              .kindLV = static_cast<uint8_t>(c.kindLV),
+                              .clock = static_cast<uint8_t>(c.clock),
+                              .zigZag = c.completeZ != 0 ? ZigZag::Complete : ZigZag::OneLeg});
+        RatioMeasProbe::Template(ratio).nConnSet = 99;
+        const RatioSeq& t = ratio.GetTemplate();
         ASSERT_EQ(ratio.SelectConnections(), c.ok);
         if (!c.ok) {
-            EXPECT_EQ(ratio.m_template.nConnSet, 99);
-            EXPECT_EQ(ratio.m_template.nStepCount, 0);
+            EXPECT_EQ(t.nConnSet, 99);
+            EXPECT_EQ(t.nStepCount, 0);
             continue;
         }
-        EXPECT_EQ(ratio.m_template.nConnSet, c.set);
-        EXPECT_EQ(ratio.m_nPhases, c.phases);
-        EXPECT_EQ(ratio.m_template.nStepCount, c.phases);
-        EXPECT_EQ(ratio.m_template.aStep[0].inj, c.first);
-        EXPECT_FLOAT_EQ(ratio.m_fFactor1, c.factor1);
-        EXPECT_FLOAT_EQ(ratio.m_fFactor2, c.factor2);
-        const RatioStep& step = ratio.m_template.aStep[0];
+        EXPECT_EQ(t.nConnSet, c.set);
+        EXPECT_EQ(ratio.GetPhases(), c.phases);
+        EXPECT_EQ(t.nStepCount, c.phases);
+        EXPECT_EQ(t.aStep[0].inj, c.first);
+        EXPECT_FLOAT_EQ(ratio.GetFactor1(), c.factor1);
+        EXPECT_FLOAT_EQ(ratio.GetFactor2(), c.factor2);
+        const RatioStep& step = t.aStep[0];
         EXPECT_EQ(step.nQuadCount, 1);
         EXPECT_EQ(step.aQuad[0],
                   (RatioQuad{c.first.nHvA, c.first.nHvB, c.first.nLvA, c.first.nLvB}));
-        EXPECT_EQ(ratio.m_template.nRampSteps, 6);
-        EXPECT_FLOAT_EQ(ratio.m_template.fStepSize, 2.0f);
+        EXPECT_EQ(t.nRampSteps, 6);
+        EXPECT_FLOAT_EQ(t.fStepSize, 2.0f);
     }
 }
 
 TEST(RatioMeasSelect, GroundingDecidesFloatingSource) {
     CRatioMeas ratio;
-    ratio.m_template.bInverted = 1;
-    ratio.m_template.bGrounded = 0;
+    const RatioSeq& t = ratio.GetTemplate();
+    RatioMeasProbe::Template(ratio).bInverted = 1;
+    ratio.SetGrounding(DutGrounding::Ungrounded);
     ASSERT_TRUE(ratio.SelectConnections());
-    EXPECT_EQ(ratio.m_template.bSourceFloating, 1);
-    EXPECT_EQ(ratio.m_template.bSpare, 1);
-    EXPECT_EQ(ratio.m_template.bInverted, 1);
-    ratio.m_template.bGrounded = 1;
+    EXPECT_EQ(t.bSourceFloating, 1);
+    EXPECT_EQ(t.bSpare, 1);
+    EXPECT_EQ(t.bInverted, 1);
+    ratio.SetGrounding(DutGrounding::Grounded);
     ASSERT_TRUE(ratio.SelectConnections());
-    EXPECT_EQ(ratio.m_template.bSourceFloating, 0);
-    EXPECT_EQ(ratio.m_template.bSpare, 0);
-    EXPECT_EQ(ratio.m_template.bInverted, 0);
+    EXPECT_EQ(t.bSourceFloating, 0);
+    EXPECT_EQ(t.bSpare, 0);
+    EXPECT_EQ(t.bInverted, 0);
 }
 
 TEST(RatioMeasBuild, SequencesOfTheRuns) {
     CRatioMeas ratio;
-    ratio.m_template.fVoltage = 10.0f;
-    ratio.m_template.fFrequency = 55.0f;
-    ratio.m_template.bAutoRecord = 1;
-    ratio.m_template.bGrounded = 1;
+    ratio.SetSource({.voltageV = 10.0f,
+                     .currentA = 0.0f,
+                     .frequencyHz = 55.0f,
+                     .recording = RatioRecording::Automatic});
+    ratio.SetGrounding(DutGrounding::Grounded);
     ratio.SetupVgdRun();
-    EXPECT_EQ(ratio.m_nSeqCount, 2);
-    const RatioSeq& three = ratio.m_aSeq[0];
+    EXPECT_EQ(ratio.GetSeqCount(), 2);
+    const RatioSeq& three = ratio.GetSequences()[0];
     EXPECT_EQ(three.nStepCount, 3);
     EXPECT_FLOAT_EQ(three.fVoltage, 10.0f);
     EXPECT_FLOAT_EQ(three.fFrequency, 55.0f);
@@ -122,12 +126,12 @@ TEST(RatioMeasBuild, SequencesOfTheRuns) {
     EXPECT_EQ(three.aStep[1].aQuad[2], (RatioQuad{TERM_H2, TERM_H3, TERM_X3, TERM_X1}));
     EXPECT_EQ(three.aStep[1].nQuadCount, 3);
 
-    const RatioSeq& single = ratio.m_aSeq[1];
+    const RatioSeq& single = ratio.GetSequences()[1];
     EXPECT_EQ(single.nStepCount, 2);
     EXPECT_EQ(single.aStep[0].aQuad[1], (RatioQuad{TERM_H1, TERM_H2, TERM_X2, TERM_X0}));
     EXPECT_EQ(single.aStep[1].aQuad[0], (RatioQuad{TERM_H1, TERM_H0, TERM_X1, TERM_X2}));
 
-    const RatioSeq& alt = ratio.m_aSeq[2];
+    const RatioSeq& alt = ratio.GetSequences()[2];
     EXPECT_EQ(alt.aStep[2].inj, Inj(TERM_H3, TERM_H1, 0, TERM_X3, TERM_X1));
 }
 
@@ -152,10 +156,9 @@ TEST(RatioMeasBuild, MagneticBalanceByModeAndPhase) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.mode << "/" << c.phase << "/" << c.step);
         CRatioMeas ratio;
-        ratio.m_template.nKindHV = static_cast<uint8_t>(c.mode);
-        ratio.m_template.nClock = static_cast<uint8_t>(c.phase);
+        ratio.SetMbInjection(c.mode, c.phase);
         ratio.SetupMbRun();
-        const RatioSeq& seq = ratio.m_aSeq[0];
+        const RatioSeq& seq = ratio.GetSequences()[0];
         EXPECT_EQ(seq.bMbRun, 1);
         EXPECT_EQ(seq.nStepCount, 3);
         const RatioInjection& inj = seq.aStep[c.step].inj;
@@ -163,24 +166,33 @@ TEST(RatioMeasBuild, MagneticBalanceByModeAndPhase) {
         EXPECT_EQ(seq.aStep[c.step].aQuad[0], c.injected);
         EXPECT_EQ(seq.aStep[c.step].aQuad[2], c.lastMeasured);
     }
-    // An unknown mode leaves the steps as they were.
+    // A mode or middle phase outside the table has no injections: the sequence has no steps,
+    // whatever an earlier run left in it.
     CRatioMeas ratio;
-    ratio.m_template.nKindHV = 2;
-    ratio.m_template.nClock = 3;
+    ratio.SetupTrRun();
+    ASSERT_EQ(ratio.GetSequences()[0].nStepCount, 3);
+    ratio.SetMbInjection(2, 3);
     ratio.BuildSequenceMb(0);
-    EXPECT_EQ(ratio.m_aSeq[0].nStepCount, 0);
-    EXPECT_EQ(ratio.m_aSeq[0].aStep[0].inj, RatioInjection{});
+    EXPECT_EQ(ratio.GetSequences()[0].nStepCount, 0);
+    EXPECT_EQ(ratio.GetSequences()[0].aStep[0].inj, RatioInjection{});
 }
 
 class RatioEval : public ::testing::Test {
 protected:
     void SetStep(int seq, int step, std::array<float, 3> rrd, std::array<float, 3> phd) {
         for (int c = 0; c < 3; ++c) {
-            m_ratio.m_aResult[seq][step].aCh[c].RrD = rrd[c];
-            m_ratio.m_aResult[seq][step].aCh[c].PhD = phd[c];
+            Result(seq, step).aCh[c].RrD = rrd[c];
+            Result(seq, step).aCh[c].PhD = phd[c];
         }
     }
-    const RatioChannel& Ch(int seq, int step, int c) { return m_ratio.m_aResult[seq][step].aCh[c]; }
+    // The raw results as the hand-over leaves them, and as the evaluations change them.
+    RatioStepResult& Result(int seq, int step) {
+        return RatioMeasProbe::Results(m_ratio)[seq][step];
+    }
+    const RatioChannel& Ch(int seq, int step, int c) {
+        return m_ratio.GetResults()[seq][step].aCh[c];
+    }
+    const RatioEvaluation& Eval() const { return m_ratio.GetEvaluation(); }
     CRatioMeas m_ratio;
 };
 
@@ -198,7 +210,7 @@ TEST_F(RatioEval, ChannelPolarityClasses) {
         // Channel 0 is the smallest, in phase, and the reference.
         SetStep(0, 0, {1.0f, 2.0f, 3.0f}, {0.0f, c.phd, 0.0f});
         m_ratio.EvaluateChannel(0, 0, 0, 0);
-        EXPECT_EQ(m_ratio.m_aResult[0][0].Smallest, 0);
+        EXPECT_EQ(m_ratio.GetResults()[0][0].Smallest, 0);
         EXPECT_EQ(Ch(0, 0, 1).Phase, c.phase);
         // Unclassed channels are turned over when the reference channel is in phase.
         const float expected = c.phase == 2 ? -2.0f : 2.0f * c.sign;
@@ -209,10 +221,10 @@ TEST_F(RatioEval, ChannelPolarityClasses) {
 TEST_F(RatioEval, SmallestKeepsTheFirstOfEqualChannels) {
     SetStep(0, 0, {2.0f, -2.0f, 2.0f}, {0, 0, 0});
     m_ratio.EvaluateChannel(0, 0, 0, 0);
-    EXPECT_EQ(m_ratio.m_aResult[0][0].Smallest, 0);
+    EXPECT_EQ(m_ratio.GetResults()[0][0].Smallest, 0);
     SetStep(0, 0, {2.0f, -1.0f, 1.0f}, {0, 0, 0});
     m_ratio.EvaluateChannel(0, 0, 0, 0);
-    EXPECT_EQ(m_ratio.m_aResult[0][0].Smallest, 1);
+    EXPECT_EQ(m_ratio.GetResults()[0][0].Smallest, 1);
     EXPECT_FLOAT_EQ(Ch(0, 0, 0).RrU, -2.0f);
 }
 
@@ -223,21 +235,20 @@ TEST_F(RatioEval, AngleRatioAndClock) {
     SetStep(0, 1, {1.0f, 2.0f, 2.0f}, {90.0f, 0, 0});
     // Step 2: the smallest reading is 0, so nothing can be referred to it.
     SetStep(0, 2, {1.0f, 2.0f, 0.0f}, {0, 0, 0});
-    m_ratio.m_fFactor1 = 2.0f;
-    m_ratio.m_fFactor2 = 0.5f;
+    RatioMeasProbe::SetFactors(m_ratio, 2.0f, 0.5f);
     m_ratio.EvaluateRatio(0);
-    EXPECT_NEAR(m_ratio.m_afAngle[0], 30.0f, 1e-4);
-    EXPECT_FLOAT_EQ(m_ratio.m_afR[0], 1.0f);
-    EXPECT_EQ(m_ratio.m_anCode[0], 0);
+    EXPECT_NEAR(Eval().afAngle[0], 30.0f, 1e-4);
+    EXPECT_FLOAT_EQ(Eval().afR[0], 1.0f);
+    EXPECT_EQ(Eval().anCode[0], 0);
     const float q = std::sqrt(4.0f / 3.0f);
-    EXPECT_FLOAT_EQ(m_ratio.m_afRatio[0], q);
-    EXPECT_FLOAT_EQ(m_ratio.m_afRatioF2[0], q / 0.5f);
-    EXPECT_FLOAT_EQ(m_ratio.m_afRatioF12[0], q / 0.5f / 2.0f);
-    EXPECT_EQ(m_ratio.m_nClockFound, 1);
-    EXPECT_FLOAT_EQ(m_ratio.m_afAngle[1], RATIO_NO_ANGLE);
-    EXPECT_FLOAT_EQ(m_ratio.m_afAngle[2], RATIO_NO_ANGLE);
-    EXPECT_FALSE(IsDefinedFloat(m_ratio.m_afRatio[2]));
-    for (const RatioChannel& ch : m_ratio.m_aResult[0][2].aCh) {
+    EXPECT_FLOAT_EQ(Eval().afRatio[0], q);
+    EXPECT_FLOAT_EQ(Eval().afRatioF2[0], q / 0.5f);
+    EXPECT_FLOAT_EQ(Eval().afRatioF12[0], q / 0.5f / 2.0f);
+    EXPECT_EQ(Eval().nClockFound, 1);
+    EXPECT_FLOAT_EQ(Eval().afAngle[1], RATIO_NO_ANGLE);
+    EXPECT_FLOAT_EQ(Eval().afAngle[2], RATIO_NO_ANGLE);
+    EXPECT_FALSE(IsDefinedFloat(Eval().afRatio[2]));
+    for (const RatioChannel& ch : m_ratio.GetResults()[0][2].aCh) {
         EXPECT_TRUE(std::isfinite(ch.RrU));
     }
 }
@@ -245,22 +256,22 @@ TEST_F(RatioEval, AngleRatioAndClock) {
 TEST_F(RatioEval, NoAngleGivesNoClockAndEqualRatiosNoValue) {
     SetStep(0, 0, {1.0f, 2.0f, 2.0f}, {90.0f, 0, 0});
     m_ratio.EvaluateRatio(0);
-    EXPECT_EQ(m_ratio.m_nClockFound, RATIO_NO_CLOCK);
+    EXPECT_EQ(Eval().nClockFound, RATIO_NO_CLOCK);
 
     // RrD(a) x RrD(b) = RrD(z)^2: the ratio's denominator is 0.
     SetStep(0, 0, {1.0f, 1.0f, 1.0f}, {0, 0, 0});
     m_ratio.EvaluateRatio(0);
-    EXPECT_NEAR(m_ratio.m_afAngle[0], 30.0f, 1e-4);
-    EXPECT_FALSE(IsDefinedFloat(m_ratio.m_afRatio[0]));
-    EXPECT_FALSE(IsDefinedFloat(m_ratio.m_afRatioF12[0]));
+    EXPECT_NEAR(Eval().afAngle[0], 30.0f, 1e-4);
+    EXPECT_FALSE(IsDefinedFloat(Eval().afRatio[0]));
+    EXPECT_FALSE(IsDefinedFloat(Eval().afRatioF12[0]));
 }
 
 TEST_F(RatioEval, RunConsistencyWithoutReadingsIsFalse) {
-    m_ratio.m_bConsistA = 1;
-    m_ratio.m_bConsistB = 1;
+    RatioMeasProbe::Evaluation(m_ratio).bConsistA = 1;
+    RatioMeasProbe::Evaluation(m_ratio).bConsistB = 1;
     m_ratio.EvaluateRun(1, 0);
-    EXPECT_EQ(m_ratio.m_bConsistA, 0);
-    EXPECT_EQ(m_ratio.m_bConsistB, 0);
+    EXPECT_EQ(Eval().bConsistA, 0);
+    EXPECT_EQ(Eval().bConsistB, 0);
 }
 
 // The secondary neutral's flag (B) needs the first step of sequence A only: it is known while
@@ -268,18 +279,18 @@ TEST_F(RatioEval, RunConsistencyWithoutReadingsIsFalse) {
 TEST_F(RatioEval, EachRunConsistencyFlagNeedsOnlyItsOwnReadings) {
     // Reference step: channel 0 the smallest; referred ratios -2/3 (c1) and 2/3 (c2).
     SetStep(0, 0, {0.1f, 1.0f, 1.0f}, {0, 0, 0});
-    m_ratio.m_aResult[0][0].aCh[1].RrU = 2.0f / 3.0f;
-    m_ratio.m_aResult[0][0].aCh[2].RrU = -2.0f / 3.0f;
+    Result(0, 0).aCh[1].RrU = 2.0f / 3.0f;
+    Result(0, 0).aCh[2].RrU = -2.0f / 3.0f;
     // Step 0 of sequence A: referred ratios 2 (c3, c4), so p = 3 = x4 and q = -3 = x5.
     SetStep(1, 0, {0.2f, 0.2f, 0.0f}, {0, 0, 0});
     m_ratio.EvaluateRun(1, 0);
-    EXPECT_EQ(m_ratio.m_bConsistB, 1);
-    EXPECT_EQ(m_ratio.m_bConsistA, 0);
+    EXPECT_EQ(Eval().bConsistB, 1);
+    EXPECT_EQ(Eval().bConsistA, 0);
     // Step 1: referred ratios 1 / y of the reference, -4/9 (c1) and 4/9 (c2).
     SetStep(1, 1, {0.0f, 0.4f / 9.0f, -0.4f / 9.0f}, {0, 0, 0});
     m_ratio.EvaluateRun(1, 0);
-    EXPECT_EQ(m_ratio.m_bConsistB, 1);
-    EXPECT_EQ(m_ratio.m_bConsistA, 1);
+    EXPECT_EQ(Eval().bConsistB, 1);
+    EXPECT_EQ(Eval().bConsistA, 1);
 }
 
 TEST_F(RatioEval, ThreePhaseRatiosBySet) {
@@ -303,18 +314,17 @@ TEST_F(RatioEval, ThreePhaseRatiosBySet) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.set);
-        m_ratio.m_template.nConnSet = static_cast<uint8_t>(c.set);
-        m_ratio.m_fFactor1 = 1.0f;
-        m_ratio.m_fFactor2 = 3.0f;
+        RatioMeasProbe::Template(m_ratio).nConnSet = static_cast<uint8_t>(c.set);
+        RatioMeasProbe::SetFactors(m_ratio, 1.0f, 3.0f);
         for (int s = 0; s < 3; ++s) {
-            m_ratio.m_aResult[0][s].LineRatio = c.line[s];
+            Result(0, s).LineRatio = c.line[s];
         }
         m_ratio.ComputeThreePhase();
         m_ratio.ScaleResults();
         for (int s = 0; s < 3; ++s) {
-            EXPECT_FLOAT_EQ(m_ratio.m_aResult[0][s].PhaseRatio, c.phase[s]) << s;
-            EXPECT_FLOAT_EQ(m_ratio.m_afLine[s], c.line[s]);
-            EXPECT_FLOAT_EQ(m_ratio.m_aResult[0][s].ScaledRatio, 3.0f * c.line[s]);
+            EXPECT_FLOAT_EQ(m_ratio.GetResults()[0][s].PhaseRatio, c.phase[s]) << s;
+            EXPECT_FLOAT_EQ(Eval().afLine[s], c.line[s]);
+            EXPECT_FLOAT_EQ(m_ratio.GetResults()[0][s].ScaledRatio, 3.0f * c.line[s]);
         }
     }
 }
@@ -324,15 +334,15 @@ TEST_F(RatioEval, PhaseSetModesAndReset) {
     m_ratio.EvaluateChannel(0, 0, 0, 0);
     ASSERT_FLOAT_EQ(Ch(0, 0, 0).RrU, -1.0f);
     m_ratio.SelectPhaseSet(0);
-    EXPECT_FLOAT_EQ(m_ratio.m_aResult[0][0].LineRatio, 2.0f);
+    EXPECT_FLOAT_EQ(m_ratio.GetResults()[0][0].LineRatio, 2.0f);
     m_ratio.SelectPhaseSet(1);
-    EXPECT_FLOAT_EQ(m_ratio.m_aResult[0][0].LineRatio, -1.0f);
+    EXPECT_FLOAT_EQ(m_ratio.GetResults()[0][0].LineRatio, -1.0f);
     m_ratio.SelectPhaseSet(2);
-    EXPECT_FLOAT_EQ(m_ratio.m_aResult[0][0].LineRatio, 0.5f);
+    EXPECT_FLOAT_EQ(m_ratio.GetResults()[0][0].LineRatio, 0.5f);
     m_ratio.ResetResults();
     EXPECT_FLOAT_EQ(Ch(0, 0, 0).RrD, 0.0f);
     EXPECT_FLOAT_EQ(Ch(0, 0, 0).PhD, 0.0f);
-    EXPECT_FLOAT_EQ(m_ratio.m_aResult[0][0].LineRatio, 0.0f);
+    EXPECT_FLOAT_EQ(m_ratio.GetResults()[0][0].LineRatio, 0.0f);
 }
 
 TEST(RatioMeasText, TerminalNamesAndConnectionTexts) {
@@ -343,13 +353,12 @@ TEST(RatioMeasText, TerminalNamesAndConnectionTexts) {
     EXPECT_EQ(std::string(ratio.TerminalName(0)), "");
     ASSERT_TRUE(ratio.SelectConnections());
     ratio.FormatConnectionText();
-    EXPECT_EQ(ratio.m_aszConnText[0], "H1-H2H3 : X1-X2");
-    EXPECT_EQ(ratio.m_aszConnText[2], "H3-H1H2 : X3-X1");
-    ratio.m_template.nKindHV = RATIO_KIND_YN;
-    ratio.m_template.nKindLV = RATIO_KIND_YN;
+    EXPECT_EQ(ratio.GetConnectionText(0), "H1-H2H3 : X1-X2");
+    EXPECT_EQ(ratio.GetConnectionText(2), "H3-H1H2 : X3-X1");
+    ratio.SetConnections({.kindHV = RATIO_KIND_YN, .kindLV = RATIO_KIND_YN});
     ASSERT_TRUE(ratio.SelectConnections());
     ratio.FormatConnectionText();
-    EXPECT_EQ(ratio.m_aszConnText[1], "H2-H0 : X2-X0");
+    EXPECT_EQ(ratio.GetConnectionText(1), "H2-H0 : X2-X0");
 }
 
 TEST(RatioMeasText, RawDebugTable) {
@@ -358,7 +367,7 @@ TEST(RatioMeasText, RawDebugTable) {
     ASSERT_TRUE(root.Prepare());
     plat::DataRootScope scope(root);
     CRatioMeas ratio;
-    RatioChannel& ch = ratio.m_aResult[1][2].aCh[0];
+    RatioChannel& ch = RatioMeasProbe::Results(ratio)[1][2].aCh[0];
     ch.CuD = 1.5f;
     ch.RrD = -2.0f;
     ch.Inv = 2;

@@ -5,6 +5,8 @@
 #include <array>
 #include <vector>
 
+#include "testkit/VectGrpMapProbe.h"
+
 namespace {
 
 using Cell = std::array<uint8_t, 3>;
@@ -96,10 +98,10 @@ TEST(VectGrpCodes, DecodeTerminalsOfEveryPhasePair) {
     for (const auto& [code, a, b] : cases) {
         SCOPED_TRACE(int(code));
         CVectGrpMap map;
-        map.m_aQueue[3].WindingHV = code;
-        map.m_aQueue[3].WindingLV = code;
+        VectGrpMapProbe::Slot(map, 3).WindingHV = code;
+        VectGrpMapProbe::Slot(map, 3).WindingLV = code;
         map.DecodeTerminals();
-        const MeasDefinitionExt& e = map.m_aQueue[3];
+        const MeasDefinitionExt& e = map.GetQueue()[3];
         EXPECT_EQ(e.SourceHV, (std::array<uint8_t, 2>{a, b}));
         EXPECT_EQ(e.SourceLV, (std::array<uint8_t, 2>{static_cast<uint8_t>(a << 4),
                                                       static_cast<uint8_t>(b << 4)}));
@@ -110,14 +112,17 @@ TEST(VectGrpCodes, DecodeTerminalsOfEveryPhasePair) {
 
 TEST(VectGrpCodes, StarPointCompletion) {
     CVectGrpMap map;
-    map.m_current.SourceHV = {2, 1};
-    map.m_current.SourceLV = {16, 64};
+    MeasDefinitionExt request;
+    request.SourceHV = {2, 1};
+    request.SourceLV = {16, 64};
+    map.SelectRequest(request);
     map.CompleteSwitchCodes();
-    EXPECT_EQ(map.m_current.SourceHV, (std::array<uint8_t, 2>{2, 1}));
-    map.m_current.YNMode = 1;
+    EXPECT_EQ(map.GetRequest().SourceHV, (std::array<uint8_t, 2>{2, 1}));
+    request.YNMode = 1;
+    map.SelectRequest(request);
     map.CompleteSwitchCodes();
-    EXPECT_EQ(map.m_current.SourceHV, (std::array<uint8_t, 2>{2, 12}));
-    EXPECT_EQ(map.m_current.SourceLV, (std::array<uint8_t, 2>{160, 64}));
+    EXPECT_EQ(map.GetRequest().SourceHV, (std::array<uint8_t, 2>{2, 12}));
+    EXPECT_EQ(map.GetRequest().SourceLV, (std::array<uint8_t, 2>{160, 64}));
 }
 
 struct QueueCase {
@@ -203,25 +208,26 @@ TEST(VectGrpQueue, RequestModes) {
     for (const QueueCase& c : cases) {
         SCOPED_TRACE(c.name);
         CVectGrpMap map;
-        map.m_nQueueIndex = 4;
-        map.m_def = c.def;
-        map.BuildConnections();
-        EXPECT_EQ(map.m_nQueueIndex, 0);
+        for (int slot = 0; slot < 4; ++slot) {
+            map.AdvanceQueue();
+        }
+        map.Define(c.def);
+        EXPECT_EQ(map.GetQueueIndex(), 0);
         for (int e = 0; e < MEAS_QUEUE_SIZE; ++e) {
-            EXPECT_EQ(static_cast<int>(map.m_aQueue[e].MeasMode), c.modes[e]) << "entry " << e;
-            EXPECT_EQ(map.m_aQueue[e].VoltageLimit, 1);
-            EXPECT_FLOAT_EQ(map.m_aQueue[e].CurrentHV, c.def.CurrentHV);
+            EXPECT_EQ(static_cast<int>(map.GetQueue()[e].MeasMode), c.modes[e]) << "entry " << e;
+            EXPECT_EQ(map.GetQueue()[e].VoltageLimit, 1);
+            EXPECT_FLOAT_EQ(map.GetQueue()[e].CurrentHV, c.def.CurrentHV);
         }
     }
 }
 
 TEST(VectGrpQueue, YnDModeFeedsFromTheNeutral) {
     CVectGrpMap map;
-    map.m_def = Def(VG_KIND_YN, VG_KIND_D, 1, 10.0f, 10.0f, {1, 1, 1}, {1, 1, 1});
-    map.m_def.ModeYN = 1;
-    map.m_def.EngineParam = 0.05f;
-    map.BuildConnections();
-    const MeasDefinitionExt& e = map.m_aQueue[0];
+    MeasDefinition def = Def(VG_KIND_YN, VG_KIND_D, 1, 10.0f, 10.0f, {1, 1, 1}, {1, 1, 1});
+    def.ModeYN = 1;
+    def.EngineParam = 0.05f;
+    map.Define(def);
+    const MeasDefinitionExt& e = map.GetQueue()[0];
     EXPECT_EQ(e.WindingHV, 0x11);
     EXPECT_EQ(e.WindingLV, 0x01);
     EXPECT_EQ(e.YNMode, 1);
@@ -229,32 +235,32 @@ TEST(VectGrpQueue, YnDModeFeedsFromTheNeutral) {
     EXPECT_EQ(e.SourceLV, (std::array<uint8_t, 2>{64, 32}));
     EXPECT_EQ(e.EngineMux[0], 1);
     EXPECT_FLOAT_EQ(e.EngineParam, 0.05f);
-    EXPECT_EQ(map.m_aQueue[5].WindingHV, 0x13);
+    EXPECT_EQ(map.GetQueue()[5].WindingHV, 0x13);
 }
 
 TEST(VectGrpQueue, SinglePhaseCodesAndShortedWinding) {
     CVectGrpMap map;
-    map.m_def = Def(VG_KIND_SINGLE, VG_KIND_SINGLE, 6, 5.0f, 5.0f, {1, 0, 0}, {0, 0, 0});
-    map.m_def.ShortUnused = 1;
-    map.BuildConnections();
-    EXPECT_EQ(map.m_aQueue[0].WindingLV, 0x31);
+    MeasDefinition def = Def(VG_KIND_SINGLE, VG_KIND_SINGLE, 6, 5.0f, 5.0f, {1, 0, 0}, {0, 0, 0});
+    def.ShortUnused = 1;
+    map.Define(def);
+    EXPECT_EQ(map.GetQueue()[0].WindingLV, 0x31);
     // The single-phase HV winding lies between H1 and H0, as the LV one between X0 and X1.
-    EXPECT_EQ(map.m_aQueue[0].WindingHV, 0x11);
-    EXPECT_EQ(map.m_aQueue[0].SourceHV, (std::array<uint8_t, 2>{2, 1}));
-    EXPECT_EQ(map.m_aQueue[0].MeasMode, RequestMode::Hv16A100V);
-    EXPECT_EQ(map.m_aQueue[0].OutShort, 0xF0);
-    EXPECT_EQ(map.m_aQueue[1].OutShort, 0);
+    EXPECT_EQ(map.GetQueue()[0].WindingHV, 0x11);
+    EXPECT_EQ(map.GetQueue()[0].SourceHV, (std::array<uint8_t, 2>{2, 1}));
+    EXPECT_EQ(map.GetQueue()[0].MeasMode, RequestMode::Hv16A100V);
+    EXPECT_EQ(map.GetQueue()[0].OutShort, 0xF0);
+    EXPECT_EQ(map.GetQueue()[1].OutShort, 0);
 
-    map.m_def = Def(VG_KIND_D, VG_KIND_YN, 1, 5.0f, 5.0f, {0, 0, 0}, {1, 1, 0});
-    map.m_def.ShortUnused = 1;
-    map.BuildConnections();
+    def = Def(VG_KIND_D, VG_KIND_YN, 1, 5.0f, 5.0f, {0, 0, 0}, {1, 1, 0});
+    def.ShortUnused = 1;
+    map.Define(def);
     for (int p = 0; p < 3; ++p) {
-        EXPECT_EQ(map.m_aQueue[2 * p].OutShort, 0);
-        EXPECT_EQ(map.m_aQueue[2 * p + 1].OutShort, 0x0F);
+        EXPECT_EQ(map.GetQueue()[2 * p].OutShort, 0);
+        EXPECT_EQ(map.GetQueue()[2 * p + 1].OutShort, 0x0F);
     }
-    map.m_def.AutoTr = 1;
-    map.BuildConnections();
-    EXPECT_EQ(map.m_aQueue[1].OutShort, 0);
+    def.AutoTr = 1;
+    map.Define(def);
+    EXPECT_EQ(map.GetQueue()[1].OutShort, 0);
 }
 
 // Only a zig-zag phase measured to its neutral halves the HV limit of its charge: a line pair of
@@ -271,9 +277,13 @@ TEST(VectGrpCodes, LvChargeHvLimitHalvesForAZigZagPhaseToItsNeutral) {
     };
     for (const Case& c : cases) {
         CVectGrpMap map;
-        map.m_work.KindLV = static_cast<uint8_t>(c.kindLV);
-        map.m_current.WindingLV = c.windingLV;
-        map.m_current.PercentHV = 100.0f;
+        MeasDefinition def;
+        def.KindLV = static_cast<uint8_t>(c.kindLV);
+        map.Define(def);
+        MeasDefinitionExt request;
+        request.WindingLV = c.windingLV;
+        request.PercentHV = 100.0f;
+        map.SelectRequest(request);
         EXPECT_FLOAT_EQ(map.LvChargeHvLimit(), c.limit) << c.kindLV << " " << int(c.windingLV);
     }
 }

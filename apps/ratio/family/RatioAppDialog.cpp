@@ -35,14 +35,17 @@ int CRatioAppDialog::MapConnectionToColumn(int code) {
     }
 }
 
-RatioSeq& CRatioAppDialog::SharedRatioRequest() {
+RatioSource CRatioAppDialog::SharedRatioSource(RatioRecording recording) {
     constexpr float kFixedFactor = 0.8f;
     const CSetupData& setup = *theSetupData;
-    RatioSeq& request = theMeasSystem->GetRatio().m_template;
-    request.fFrequency = setup.GetFrequency();
-    request.fCurrent = kFixedFactor;
-    request.fVoltage = setup.GetVoltage();
-    return request;
+    return {.voltageV = setup.GetVoltage(),
+            .currentA = kFixedFactor,
+            .frequencyHz = setup.GetFrequency(),
+            .recording = recording};
+}
+
+RatioRecording CRatioAppDialog::RecordingOf(uint8_t autoRecording) {
+    return autoRecording != 0 ? RatioRecording::Automatic : RatioRecording::ByKey;
 }
 
 void CRatioAppDialog::EnterRatioMeasuring(int uiState, bool recordByKey) {

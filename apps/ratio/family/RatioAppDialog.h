@@ -1,10 +1,11 @@
 #pragma once
 
+#include <cstdint>
+
 #include "apps/family/AppDialog.h"
+#include "instrument/RatioMeas.h"
 #include "platform/ui/controls/Static.h"
 #include "platform/ui/core/WindowSystem.h"
-
-struct RatioSeq;
 
 // What the four ratio applications (turns ratio, vector group detection, magnetic balance and
 // short-circuit impedance) share beyond the family: the ratio measurement's request with the
@@ -19,9 +20,11 @@ public:
     [[nodiscard]] static int MapConnectionToColumn(int code);
 
 protected:
-    // The ratio run's request, with the test voltage and frequency that turns ratio, vector
+    // The ratio run's source, with the test voltage and frequency that turns ratio, vector
     // group detection and magnetic balance share and their fixed excitation factor.
-    static RatioSeq& SharedRatioRequest();
+    static RatioSource SharedRatioSource(RatioRecording recording);
+    // An application's automatic-recording setting (0 off) as the run's recording.
+    static RatioRecording RecordingOf(uint8_t autoRecording);
     // A ratio run entering a measuring state: with `recordByKey` the main dialog turns Start
     // into the key that records the reading; a stable measurement ends the run.
     void EnterRatioMeasuring(int uiState, bool recordByKey);

@@ -1,0 +1,8 @@
+#pragma once
+
+#include "instrument/VectGrpMap.h"
+
+// The terminal map's queue, for the tests that set up requests no definition builds.
+struct VectGrpMapProbe {
+    static MeasDefinitionExt& Slot(CVectGrpMap& map, int slot) { return map.m_aQueue.at(slot); }
+};
