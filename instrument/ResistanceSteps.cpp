@@ -140,7 +140,7 @@ void CResistanceSteps::ResistanceRatioCheck() {
     CMainSupply& supply = s.GetMainSupply();
     if (Cycle() == 0) {
         s.GetSwitchBoard().Write(0, 1, 1);
-        m_adc.m_bFluxOn.store(m_adc.m_bFluxPrepared.load());
+        m_adc.StartChargeFlux();
     } else if (Cycle() == 3) {
         supply.SetOutputs(s.m_nOutputMode, s.m_fVoltageLimit, s.m_nOutput1Opt, s.m_fOut2Voltage,
                           s.m_nOutput2Opt, 3.5f, 3.5f);
@@ -238,7 +238,7 @@ void CResistanceSteps::ResistanceSetup() {
     board.Write(1, 0, 0);
     m_core.SetGroupMasks({s.m_abCurrentMux[0], s.m_abCurrentMux[1], s.m_abCurrentMux[2],
                           s.m_abCurrentMux[3], s.m_abCurrentMux[4]});
-    m_adc.m_fFluxSign.store(1.0f);
+    m_adc.SetFluxDirection(CAdcEngine::FluxDirection::Forward);
     s.ClearFlags();
     s.m_bVoltageGate = s.m_bLimitVoltage;
     s.m_fGateVoltage = s.m_fLimitVoltage;
@@ -656,7 +656,7 @@ void CResistanceSteps::HvLvSetup() {
         Log(L"Resistance HV-LV: Source Select Refused");
     }
     m_core.SetGroupMasks({s.m_abCurrentMux[0], s.m_abCurrentMux[1], s.m_abCurrentMux[2], 0, 0});
-    m_adc.m_fFluxSign.store(1.0f);
+    m_adc.SetFluxDirection(CAdcEngine::FluxDirection::Forward);
     s.ClearFlags();
     s.m_fStepA01 = s.m_fStepA2 = s.m_fStepB01 = s.m_fStepB2 = 0.2f;
     s.m_fStepC01 = s.m_fQuarterCurrent;
@@ -894,7 +894,7 @@ void CResistanceSteps::ZeroFluxSetup() {
     }
     m_core.SetGroupMasks({s.m_abCurrentMux[0], s.m_abCurrentMux[1], s.m_abCurrentMux[2],
                           s.m_abCurrentMux[3], s.m_abCurrentMux[4]});
-    m_adc.m_fFluxSign.store(1.0f);
+    m_adc.SetFluxDirection(CAdcEngine::FluxDirection::Forward);
     s.m_fGateVoltage = 0.0f;
     s.ClearFlags();
     s.m_fStepA01 = s.m_fStepA2 = s.m_fStepB01 = s.m_fStepB2 = 0.2f;

@@ -221,7 +221,7 @@ void CSourceCtrl::Ramp() {
     if (!m_bRamp || m_pEngine == nullptr) {
         return;
     }
-    const float mean = m_pEngine->GetRecord(5).m_fAvgMean.load();
+    const float mean = m_pEngine->GetRecord(5).GetAvgMean();
     const float a = Clamp(m_mainSupply.GetValueA(0) + 0.1f * mean, m_fMinA01, m_fMaxA01);
     m_mainSupply.SetChannel(0, a, m_mainSupply.GetValueB(0), m_mainSupply.GetValueC(0));
     m_mainSupply.SendChannelTable();
@@ -242,14 +242,14 @@ void CSourceCtrl::Regulate() {
     }
 
     const bool gateOpen =
-        !m_bVoltageGate || std::fabs(engine.GetRecord(0).m_fLast.load()) < m_fGateVoltage;
+        !m_bVoltageGate || std::fabs(engine.GetRecord(0).GetLast()) < m_fGateVoltage;
 
     if (m_bTripEnable && !m_bTripped) {
-        const float flux = engine.m_fFlux.load();
+        const float flux = engine.GetFlux();
         // A flux that misses lost samples may be past the trip already: the pulse ends.
-        if (flux >= m_fTripHigh || flux <= m_fTripLow || engine.m_bFluxGap.load()) {
+        if (flux >= m_fTripHigh || flux <= m_fTripLow || engine.HasFluxGap()) {
             m_bTripped = true;
-            engine.m_fFluxAtTrip.store(flux);
+            engine.NoteFluxTrip(flux);
             m_mainSupply.Apply(false, false);
             a = {0.0f, 0.0f, 0.0f};
             m_bRegA01 = m_bRegA2 = m_bRegB01 = m_bRegB2 = m_bRegC01 = m_bRegC2 = false;
@@ -289,7 +289,7 @@ void CSourceCtrl::Regulate() {
             if (a[2] >= 0.5f) {
                 // Without a current bound there is nothing to track: the smallest step.
                 const float share =
-                    m_fMaxC2 > 0.0f ? engine.GetRecord(5).m_fLast.load() / m_fMaxC2 : 1.0f;
+                    m_fMaxC2 > 0.0f ? engine.GetRecord(5).GetLast() / m_fMaxC2 : 1.0f;
                 const float k = Clamp((1.0f - share) * 5.0f, 0.01f, 1.0f);
                 a[2] += m_fStepA2 * k;
             } else {
@@ -329,7 +329,7 @@ void CSourceCtrl::Regulate() {
         const float amplitude = m_mainSupply.GetAmplitude();
         if (m_bAmplitudeRamp) {
             if (engine.HasNewAverage()) {
-                const float m = engine.GetRecord(5).m_fAvgAbs.load();
+                const float m = engine.GetRecord(5).GetAvgAbs();
                 if (m < 0.85f * m_fMaxC2) {
                     m_fStepB01 = 0.1f * amplitude;
                 } else if (m < m_fMaxC2) {
