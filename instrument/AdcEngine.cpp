@@ -1162,7 +1162,7 @@ bool CAdcEngine::SetAveraging(float frequency, float sampleRate, int periods) {
 }
 
 void CAdcEngine::SetTolerance(float tolerance, StableFlags flags) {
-    m_history.SetTolerance(tolerance, flags == StableFlags::On);
+    m_history.SetTolerance(tolerance, flags);
     ClearHistory();
 }
 

@@ -90,8 +90,7 @@ public:
     enum class Ranging : uint8_t { Hold, Follow };
     // A published voltage: gated off (0), or on.
     enum class VoltageOutput : uint8_t { Off, On };
-    // Whether the resistance histories raise their stable flags.
-    enum class StableFlags : uint8_t { Off, On };
+    using StableFlags = CStabilityHistory::StableFlags;
     // Whether the periodic evaluation watches the alternating current's peak.
     enum class PeakCheck : uint8_t { Off, On };
     // The inputs an armed scope capture records.
