@@ -60,7 +60,8 @@ void BM_AdcEngineTenMillisecondPass(benchmark::State& state) {
         engine.Tick();
     }
     (void)engine.SetSignalFrequency(50.0f, 7519.53125f, 0.5f);
-    engine.m_bFluxOn = true;
+    engine.PrepareFlux(CAdcEngine::FluxDirection::Forward);
+    engine.StartChargeFlux();
     engine.SetScopeTriggerLevels(0, 0.25f, 10, 0.0f);
     (void)engine.ScopeArm(CAdcEngine::ScopeInputs::Both);
     for (auto _ : state) {

@@ -2,12 +2,16 @@
 
 namespace {
 
+bool IsMeasRange(int range) {
+    return range >= 0 && range < ADC_MEAS_RANGES;
+}
+
 constexpr std::array<float, ADC_MEAS_RANGES> kVoltageFullScale{100.0f, 10.0f, 1.0f, 0.1f};
 constexpr std::array<float, ADC_MEAS_RANGES> kCurrentFullScale{10.0f, 1.0f, 0.1f, 0.01f};
 
 }  // namespace
 
-CAdcChannel::CAdcChannel(int index) : m_nIndex(index) {
+CAdcChannel::CAdcChannel(int index) {
     if (index < 2) {
         m_aszUnit = {L"V", L"V", L"V", L"mV"};
         m_afFullScale = kVoltageFullScale;
@@ -25,13 +29,28 @@ CAdcChannel::CAdcChannel(int index) : m_nIndex(index) {
 }
 
 float CAdcChannel::ScaleAt(int range) const {
-    return range >= 0 && range < ADC_MEAS_RANGES ? m_afScale[range] : 0.0f;
+    return IsMeasRange(range) ? m_afScale[range] : 0.0f;
 }
 
 int64_t CAdcChannel::OffsetAt(int range) const {
-    return range >= 0 && range < ADC_MEAS_RANGES ? m_anOffset[range] : 0;
+    return IsMeasRange(range) ? m_anOffset[range] : 0;
 }
 
 float CAdcChannel::LimitAt(int range) const {
-    return range >= 0 && range < ADC_MEAS_RANGES ? m_afLimit[range] : 0.0f;
+    return IsMeasRange(range) ? m_afLimit[range] : 0.0f;
+}
+
+float CAdcChannel::FullScaleAt(int range) const {
+    return IsMeasRange(range) ? m_afFullScale[range] : 0.0f;
+}
+
+const wchar_t* CAdcChannel::UnitAt(int range) const {
+    return IsMeasRange(range) ? m_aszUnit[range] : L"";
+}
+
+void CAdcChannel::AddToOffset(int64_t mean) {
+    const int range = GetRange();
+    if (IsMeasRange(range)) {
+        m_anOffset[range] += mean;
+    }
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 // The converters' sample rate: 240625 / 32 samples per second, the same on all four channels.
 inline constexpr double ADC_SAMPLE_RATE = 240625.0 / 32.0;
@@ -20,17 +21,51 @@ inline constexpr int ADC_MAX_SAMPLES = 120;
 // the nulling sequences.
 class CAdcChannel {
 public:
+    using Samples = std::array<int64_t, ADC_MAX_SAMPLES>;
+
     explicit CAdcChannel(int index);
 
     // Physical units per count at a range; 0 at range 4, which has no calibration, so that a
     // channel left there shows nothing rather than a value of another range.
     [[nodiscard]] float ScaleAt(int range) const;
-    [[nodiscard]] float Scale() const { return ScaleAt(m_nRange); }
+    [[nodiscard]] float Scale() const { return ScaleAt(GetRange()); }
     // Counts x 65536 subtracted from every raw sample at a range; 0 at range 4.
     [[nodiscard]] int64_t OffsetAt(int range) const;
     [[nodiscard]] float LimitAt(int range) const;
+    // The value a measuring range shows at full scale, and its unit.
+    [[nodiscard]] float FullScaleAt(int range) const;
+    [[nodiscard]] const wchar_t* UnitAt(int range) const;
+    // The calibrated scale factors of the measuring ranges.
+    void Calibrate(const std::array<float, ADC_MEAS_RANGES>& scales) { m_afScale = scales; }
+    // A nulling block's mean, counts x 65536, into the offset of the present range; range 4 has
+    // none.
+    void AddToOffset(int64_t mean);
 
-    int m_nIndex = 0;
+    [[nodiscard]] int GetRange() const { return m_nRange; }
+    void SetRange(int range) { m_nRange = static_cast<uint8_t>(range); }
+    // The range a selection stages for the command that switches it.
+    void StageRange(int range) { m_nStagedRange = static_cast<uint8_t>(range); }
+    [[nodiscard]] int GetStagedRange() const { return m_nStagedRange; }
+    // The present range kept while a nulling ladder walks the ranges.
+    void SaveRange() { m_nSavedRange = m_nRange; }
+    [[nodiscard]] int GetSavedRange() const { return m_nSavedRange; }
+    // The register values of the present range, and the multiplexer gain code of a range.
+    [[nodiscard]] uint8_t GetGain() const { return m_abGain[m_nRange]; }
+    [[nodiscard]] uint8_t GetInput() const { return m_abInput[m_nRange]; }
+    [[nodiscard]] uint8_t GainCodeAt(int range) const { return m_abGainCode.at(range); }
+
+    // The sample count of the converter's FIFO at a read, or none when the read failed.
+    void NoteFifo(std::optional<int> count) {
+        m_bDataPresent = count.value_or(0) != 0;
+        m_nWordCount = static_cast<uint16_t>(count ? 2 * *count : 1024);
+    }
+    [[nodiscard]] bool HasData() const { return m_bDataPresent != 0; }
+    [[nodiscard]] int GetWordCount() const { return m_nWordCount; }
+    // Sample n of the present read, counts x 65536, offset already subtracted.
+    void PutSample(int n, int64_t sample) { m_anSamples[n] = sample; }
+    [[nodiscard]] const Samples& GetSamples() const { return m_anSamples; }
+
+private:
     uint8_t m_bDataPresent = 0;
     uint16_t m_nWordCount = 1024;
     // Written on the hardware thread, shown by the service pages.
@@ -43,8 +78,7 @@ public:
     std::array<float, ADC_MEAS_RANGES> m_afLimit{};
     std::array<float, ADC_MEAS_RANGES> m_afScale{};
     std::array<int64_t, ADC_MEAS_RANGES> m_anOffset{};
-    // Counts x 65536 of the last read, offset already subtracted.
-    std::array<int64_t, ADC_MAX_SAMPLES> m_anSamples{};
+    Samples m_anSamples{};
     std::array<const wchar_t*, ADC_MEAS_RANGES> m_aszUnit{};
     std::array<float, ADC_MEAS_RANGES> m_afFullScale{};
 };

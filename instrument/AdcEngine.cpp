@@ -61,14 +61,6 @@ float Quotient(float numerator, float denominator) {
     return std::isfinite(q) ? q : NO_VALUE_FLOAT;
 }
 
-int64_t SaturateToInt64(double v) {
-    constexpr double kMax = 9.2e18;
-    if (!(v > -kMax)) {
-        return v != v ? 0 : static_cast<int64_t>(-kMax);
-    }
-    return static_cast<int64_t>(std::min(v, kMax));
-}
-
 int64_t Sample24(const uint16_t* row, int lsb) {
     const auto byte = [&](int i) { return static_cast<uint32_t>(row[lsb + i] >> 8); };
     int32_t value = static_cast<int32_t>(byte(0) | (byte(1) << 8) | (byte(2) << 16));
@@ -110,15 +102,10 @@ constexpr CAdcEngine::MuxNibbles kNullingMux{3, 3, 3, 3};
 }  // namespace
 
 CAdcEngine::CAdcEngine() {
-    constexpr std::array<uint8_t, kRecords> kSource{0, 1, 0, 1, 2, 3};
-    for (int r = 0; r < kRecords; ++r) {
-        m_aRecords[r].m_nChannel = kSource[r];
-    }
     // The multiplexer frame carries the gain code of the channels' ranges from the first write.
-    m_nGainCode =
-        static_cast<uint8_t>(m_aChannels[0].m_abGainCode[0] + m_aChannels[1].m_abGainCode[0]);
-    m_aRecords[4].m_fLimit = m_aChannels[2].LimitAt(0);
-    m_aRecords[5].m_fLimit = m_aChannels[3].LimitAt(0);
+    m_nGainCode = static_cast<uint8_t>(m_aChannels[0].GainCodeAt(0) + m_aChannels[1].GainCodeAt(0));
+    m_aRecords[4].SetLimit(m_aChannels[2].LimitAt(0));
+    m_aRecords[5].SetLimit(m_aChannels[3].LimitAt(0));
 }
 
 void CAdcEngine::Log(std::wstring_view text) const {
@@ -155,7 +142,7 @@ bool CAdcEngine::Start(int mode) {
     }
     if (mode == kCmdAcquireAlt) {
         for (int r = 0; r < 4; ++r) {
-            m_aRecords[r].m_nRange = 0;
+            m_aRecords[r].ResetRange();
         }
     }
     if (mode == kCmdAcquire || mode == kCmdAcquireAlt) {
@@ -185,12 +172,12 @@ int CAdcEngine::Tick() {
             StepNulling(kCurrentNulling);
             break;
         case kCmdGainsPair2:
-            SetGainsPair2(m_aChannels[2].m_nStagedRange, m_aChannels[3].m_nStagedRange);
+            SetGainsPair2(m_aChannels[2].GetStagedRange(), m_aChannels[3].GetStagedRange());
             break;
         case kCmdGainsPair1:
-            SetGainsPair1(m_aChannels[0].m_nStagedRange, m_aChannels[1].m_nStagedRange);
-            ApplyGainCorrection(0, m_aChannels[0].m_nStagedRange);
-            ApplyGainCorrection(1, m_aChannels[1].m_nStagedRange);
+            SetGainsPair1(m_aChannels[0].GetStagedRange(), m_aChannels[1].GetStagedRange());
+            ApplyGainCorrection(0, m_aChannels[0].GetStagedRange());
+            ApplyGainCorrection(1, m_aChannels[1].GetStagedRange());
             break;
         case kCmdMux:
             SetMuxSettings(m_stagedMux, MuxWrite::Now);
@@ -280,13 +267,12 @@ int CAdcEngine::CheckedRange(int channel, int range, std::string_view what) cons
         return range;
     }
     Log(plat::Sprintf(L"ADC %s: Range %i of Channel %i Refused", what, range, channel));
-    return m_aChannels[channel].m_nRange;
+    return m_aChannels[channel].GetRange();
 }
 
 void CAdcEngine::StageRange(int channel, RangeChoice range, std::string_view what) {
     CAdcChannel& c = m_aChannels[channel];
-    c.m_nStagedRange = static_cast<uint8_t>(range ? CheckedRange(channel, *range, what)
-                                                  : static_cast<int>(c.m_nRange));
+    c.StageRange(range ? CheckedRange(channel, *range, what) : c.GetRange());
 }
 
 void CAdcEngine::SelectVoltageChannel(RangeChoice range0, RangeChoice range1) {
@@ -334,16 +320,16 @@ void CAdcEngine::ConfigureRanges(const AdcRangeConfig& config) {
 
 bool CAdcEngine::SetGainsPair1(RangeChoice range0, RangeChoice range1) {
     if (range0) {
-        m_aChannels[0].m_nRange = static_cast<uint8_t>(CheckedRange(0, *range0, "SetGainsPair1"));
+        m_aChannels[0].SetRange(CheckedRange(0, *range0, "SetGainsPair1"));
     }
     if (range1) {
-        m_aChannels[1].m_nRange = static_cast<uint8_t>(CheckedRange(1, *range1, "SetGainsPair1"));
+        m_aChannels[1].SetRange(CheckedRange(1, *range1, "SetGainsPair1"));
     }
     const CAdcChannel& c0 = m_aChannels[0];
     const CAdcChannel& c1 = m_aChannels[1];
-    m_nGainCode = static_cast<uint8_t>(c0.m_abGainCode[c0.m_nRange] + c1.m_abGainCode[c1.m_nRange]);
-    m_aRecords[0].m_nBlockSum = c0.OffsetAt(c0.m_nRange);
-    m_aRecords[1].m_nBlockSum = c1.OffsetAt(c1.m_nRange);
+    m_nGainCode = static_cast<uint8_t>(c0.GainCodeAt(c0.GetRange()) + c1.GainCodeAt(c1.GetRange()));
+    m_aRecords[0].StartBlock(c0.OffsetAt(c0.GetRange()));
+    m_aRecords[1].StartBlock(c1.OffsetAt(c1.GetRange()));
     const bool written = WriteMuxFrame();
     PushState(kCmdRangeFrame);
     PushState(kCmdModeFrame);
@@ -352,12 +338,12 @@ bool CAdcEngine::SetGainsPair1(RangeChoice range0, RangeChoice range1) {
 
 void CAdcEngine::SetGainsPair2(RangeChoice range2, RangeChoice range3) {
     if (range2) {
-        m_aChannels[2].m_nRange = static_cast<uint8_t>(CheckedRange(2, *range2, "SetGainsPair2"));
-        m_aRecords[4].m_fLimit = m_aChannels[2].LimitAt(m_aChannels[2].m_nRange);
+        m_aChannels[2].SetRange(CheckedRange(2, *range2, "SetGainsPair2"));
+        m_aRecords[4].SetLimit(m_aChannels[2].LimitAt(m_aChannels[2].GetRange()));
     }
     if (range3) {
-        m_aChannels[3].m_nRange = static_cast<uint8_t>(CheckedRange(3, *range3, "SetGainsPair2"));
-        m_aRecords[5].m_fLimit = m_aChannels[3].LimitAt(m_aChannels[3].m_nRange);
+        m_aChannels[3].SetRange(CheckedRange(3, *range3, "SetGainsPair2"));
+        m_aRecords[5].SetLimit(m_aChannels[3].LimitAt(m_aChannels[3].GetRange()));
     }
     PushState(kCmdRangeFrame);
     PushState(kCmdModeFrame);
@@ -370,21 +356,8 @@ void CAdcEngine::ApplyGainCorrection(int record, int newRange) {
         return;
     }
     CAdcRecord& rec = m_aRecords[record];
-    const CAdcChannel& channel = m_aChannels[rec.m_nChannel];
-    const double oldScale = channel.ScaleAt(rec.m_nRange);
-    const double newScale = channel.ScaleAt(newRange);
-    // Range 4 has no scale: the states cannot be carried over, so they stay as they are.
-    if (oldScale != 0.0 && newScale != 0.0) {
-        const double factor = oldScale / newScale;
-        for (int64_t* stage : {&rec.m_nS1, &rec.m_nS2, &rec.m_nS3, &rec.m_nSlow}) {
-            *stage = SaturateToInt64(static_cast<double>(*stage) / 65536.0 * factor * 65536.0);
-        }
-        for (int64_t* stage : {&rec.m_nM1, &rec.m_nM2, &rec.m_nM3}) {
-            const double root = std::sqrt(static_cast<double>(*stage) / 65536.0) * factor;
-            *stage = SaturateToInt64(root * root * 65536.0);
-        }
-    }
-    rec.m_nRange = static_cast<uint8_t>(newRange);
+    const CAdcChannel& channel = m_aChannels[rec.GetChannelIndex()];
+    rec.ChangeRange(newRange, channel.ScaleAt(rec.GetRange()), channel.ScaleAt(newRange));
 }
 
 void CAdcEngine::EnableVoltageOutputs(VoltageOutput gate0, VoltageOutput gate1) {
@@ -421,7 +394,7 @@ int CAdcEngine::WaitForNullingBlock() {
 
 void CAdcEngine::ClearBlockSums() {
     for (auto& record : m_aRecords) {
-        record.m_nBlockSum = 0;
+        record.StartBlock(0);
     }
     m_nBlockCount = 0;
     m_nNullingWaitTicks = 0;
@@ -438,8 +411,8 @@ void CAdcEngine::StepNulling(const NullingLadder& ladder) {
         ClearBlockSums();
         if (everyRange) {
             m_savedMux = m_mux;
-            m_aChannels[0].m_nSavedRange = m_aChannels[0].m_nRange;
-            m_aChannels[1].m_nSavedRange = m_aChannels[1].m_nRange;
+            m_aChannels[0].SaveRange();
+            m_aChannels[1].SaveRange();
             m_mux = kNullingMux;
             SetGainsPair1(0, 0);
         }
@@ -454,13 +427,13 @@ void CAdcEngine::StepNulling(const NullingLadder& ladder) {
         if (!failed) {
             AccumulateAverages(ladder.records);
         }
-        const int range0 = m_aChannels[0].m_nRange;
+        const int range0 = m_aChannels[0].GetRange();
         if (everyRange && !failed && range0 < ADC_MEAS_RANGES - 1) {
-            SetGainsPair1(range0 + 1, m_aChannels[1].m_nRange + 1);
+            SetGainsPair1(range0 + 1, m_aChannels[1].GetRange() + 1);
             next = 1;
         } else if (everyRange) {
             RestoreMux(MuxWrite::Later);
-            SetGainsPair1(m_aChannels[0].m_nSavedRange, m_aChannels[1].m_nSavedRange);
+            SetGainsPair1(m_aChannels[0].GetSavedRange(), m_aChannels[1].GetSavedRange());
         }
     } else if (step >= ladder.endStep) {
         next = 0;
@@ -489,10 +462,11 @@ void CAdcEngine::ComputeScaleFactors() {
         &values.m_afI2GainCorr};
     for (int c = 0; c < ADC_CHANNELS; ++c) {
         const auto& constants = c < 2 ? kVoltageScale : kCurrentScale;
+        std::array<float, ADC_MEAS_RANGES> scales{};
         for (int r = 0; r < ADC_MEAS_RANGES; ++r) {
-            m_aChannels[c].m_afScale[r] =
-                static_cast<float>(static_cast<double>((*keys[c])[r]) * constants[r]);
+            scales[r] = static_cast<float>(static_cast<double>((*keys[c])[r]) * constants[r]);
         }
+        m_aChannels[c].Calibrate(scales);
     }
     m_corrections.Set(values.m_afRatioAmp, values.m_afRatioPhase);
 }
@@ -513,15 +487,15 @@ void CAdcEngine::UpdateRefRatios() {
         return;
     }
     const CCalibValues& values = m_pConfig->GetValues();
-    const int r0 = m_aChannels[0].m_nRange;
-    const int r1 = m_aChannels[1].m_nRange;
+    const int r0 = m_aChannels[0].GetRange();
+    const int r1 = m_aChannels[1].GetRange();
     if (r0 < ADC_MEAS_RANGES) {
         m_aRefTables[0][m_nRefSlot][r0] =
-            Quotient(m_aRecords[0].m_f10ms, values.m_afU1GainCorr[r0]);
+            Quotient(m_aRecords[0].Get10ms(), values.m_afU1GainCorr[r0]);
     }
     if (r1 < ADC_MEAS_RANGES) {
         m_aRefTables[1][m_nRefSlot][r1] =
-            Quotient(m_aRecords[1].m_f10ms, values.m_afU2GainCorr[r1]);
+            Quotient(m_aRecords[1].Get10ms(), values.m_afU2GainCorr[r1]);
     }
 }
 
@@ -533,16 +507,16 @@ void CAdcEngine::UpdateChannelRatios(int which) {
     }
     const CCalibValues& values = m_pConfig->GetValues();
     const int channel = which + 1;
-    const int range = m_aChannels[channel].m_nRange;
+    const int range = m_aChannels[channel].GetRange();
     if (range >= ADC_MEAS_RANGES) {
         return;
     }
     const auto& gain = which == 1 ? values.m_afI1GainCorr : values.m_afI2GainCorr;
     const int table = which == 1 ? 2 : 4;
     m_aRefTables[table][m_nRefSlot][range] =
-        m_nRefSelector == 1 ? m_aRecords[0].m_f10ms : m_aRecords[1].m_f10ms;
+        m_nRefSelector == 1 ? m_aRecords[0].Get10ms() : m_aRecords[1].Get10ms();
     m_aRefTables[table + 1][m_nRefSlot][range] =
-        Quotient(m_aRecords[channel + 2].m_f10ms, gain[range]);
+        Quotient(m_aRecords[channel + 2].Get10ms(), gain[range]);
 }
 
 void CAdcEngine::ClearVoltageRefTables(int range) {
@@ -587,7 +561,7 @@ void CAdcEngine::StoreAcPeaks() {
     constexpr float kRmsToPeak = 1.4142135f;
     for (int record = 0; record < 2; ++record) {
         m_aAcPeaks[record][point * ADC_MEAS_RANGES + range] =
-            kRmsToPeak * m_aRecords[record].m_fRms;
+            kRmsToPeak * m_aRecords[record].GetRms();
     }
 }
 
@@ -632,7 +606,7 @@ bool CAdcEngine::WriteChannelFrame() {
 bool CAdcEngine::WriteRangeFrame() {
     std::array<uint8_t, 4> gains{};
     for (int c = 0; c < ADC_CHANNELS; ++c) {
-        gains[c] = m_aChannels[c].m_abGain[m_aChannels[c].m_nRange];
+        gains[c] = m_aChannels[c].GetGain();
     }
     return WriteTripleFrame(0x52, 0x00, gains, 3);
 }
@@ -640,7 +614,7 @@ bool CAdcEngine::WriteRangeFrame() {
 bool CAdcEngine::WriteModeFrame() {
     std::array<uint8_t, 4> inputs{};
     for (int c = 0; c < ADC_CHANNELS; ++c) {
-        inputs[c] = m_aChannels[c].m_abInput[m_aChannels[c].m_nRange];
+        inputs[c] = m_aChannels[c].GetInput();
     }
     return WriteTripleFrame(0x51, 0x00, inputs, 3);
 }
@@ -668,15 +642,13 @@ int CAdcEngine::ReadSamples() {
     int n = 0;
     bool lost = false;
     for (int c = 0; c < ADC_CHANNELS; ++c) {
-        CAdcChannel& channel = m_aChannels[c];
         const int count = ok ? counts[c] >> 8 : 0;
-        channel.m_bDataPresent = count != 0;
-        channel.m_nWordCount = static_cast<uint16_t>(ok ? 2 * count : 1024);
+        m_aChannels[c].NoteFifo(ok ? std::optional<int>(count) : std::nullopt);
         n = std::max(n, ok ? 2 * count : 0);
         lost = lost || count == kFullFifoCount;
     }
-    m_bPair01 = m_aChannels[0].m_bDataPresent && m_aChannels[1].m_bDataPresent;
-    m_bPair23 = m_aChannels[2].m_bDataPresent && m_aChannels[3].m_bDataPresent;
+    m_bPair01 = m_aChannels[0].HasData() && m_aChannels[1].HasData();
+    m_bPair23 = m_aChannels[2].HasData() && m_aChannels[3].HasData();
     m_bAllPresent = m_bPair01 && m_bPair23;
 
     // A block is read only while a whole one still fits the 120 samples of a tick; the rest
@@ -684,7 +656,7 @@ int CAdcEngine::ReadSamples() {
     int decoded = 0;
     std::array<int64_t, ADC_CHANNELS> offsets{};
     for (int c = 0; c < ADC_CHANNELS; ++c) {
-        offsets[c] = m_aChannels[c].OffsetAt(m_aChannels[c].m_nRange);
+        offsets[c] = m_aChannels[c].OffsetAt(m_aChannels[c].GetRange());
     }
     std::array<uint16_t, kBlockRows * kRowWords> block{};
     while (n >= 10 && decoded < ADC_MAX_SAMPLES - 2) {
@@ -701,8 +673,7 @@ int CAdcEngine::ReadSamples() {
             lost = lost || (m_nLastRow >= 0 && rowCounter != ((m_nLastRow + 1) & 0xFF));
             m_nLastRow = rowCounter;
             for (int c = 0; c < ADC_CHANNELS; ++c) {
-                m_aChannels[c].m_anSamples[decoded] =
-                    Sample24(words, kRowLsb[c]) * 65536 - offsets[c];
+                m_aChannels[c].PutSample(decoded, Sample24(words, kRowLsb[c]) * 65536 - offsets[c]);
             }
             ++decoded;
         }
@@ -764,12 +735,12 @@ void CAdcEngine::ProcessSamples(int recordA, int recordB) {
     CAdcRecord& r1 = m_aRecords[1];
     CAdcRecord& r4 = m_aRecords[4];
     CAdcRecord& r5 = m_aRecords[5];
-    const auto& x0 = m_aChannels[0].m_anSamples;
-    const auto& x1 = m_aChannels[1].m_anSamples;
-    const auto& x2 = m_aChannels[2].m_anSamples;
-    const auto& x3 = m_aChannels[3].m_anSamples;
-    const auto& xa = m_aChannels[a.m_nChannel].m_anSamples;
-    const auto& xb = m_aChannels[b.m_nChannel].m_anSamples;
+    const auto& x0 = m_aChannels[0].GetSamples();
+    const auto& x1 = m_aChannels[1].GetSamples();
+    const auto& x2 = m_aChannels[2].GetSamples();
+    const auto& x3 = m_aChannels[3].GetSamples();
+    const auto& xa = m_aChannels[a.GetChannelIndex()].GetSamples();
+    const auto& xb = m_aChannels[b.GetChannelIndex()].GetSamples();
     const bool detector = m_detector.IsEnabled();
     // A read in which a voltage channel delivered nothing decodes that channel's samples as
     // zeros: every window that takes them reads nothing there. Rows lost before the read leave
@@ -791,39 +762,27 @@ void CAdcEngine::ProcessSamples(int recordA, int recordB) {
         const int64_t v0 = x0[n] >> 16;
         const int64_t v1 = x1[n] >> 16;
         const int64_t v3 = x3[n] >> 16;
-        r0.m_nAvgSum += v0;
-        r0.m_nAbsSum += std::llabs(v0 - r0.m_nMean);
-        r1.m_nAvgSum += v1;
-        r1.m_nAbsSum += std::llabs(v1 - r1.m_nMean);
-        r5.m_nAvgSum += v3;
-        r5.m_nAbsSum += std::llabs(v3);
-        r5.m_nRawMax = std::max(r5.m_nRawMax, v3);
-        r5.m_nRawMin = std::min(r5.m_nRawMin, v3);
+        r0.AddToDeviationAverage(v0);
+        r1.AddToDeviationAverage(v1);
+        r5.AddToMagnitudeAverage(v3);
+        r5.TrackExtremes(v3);
         if (++m_nAvgCounter >= m_nAvgCount) {
             for (int r : {0, 1, 5}) {
-                CAdcRecord& rec = m_aRecords[r];
-                const double scale = RecordScale(r);
-                const double mean = static_cast<double>(rec.m_nAvgSum) * m_dInvAvgCount;
-                rec.m_nMean = static_cast<int64_t>(mean);
-                rec.m_fAvgMean = static_cast<float>(scale * mean);
-                rec.m_fAvgAbs =
-                    static_cast<float>(static_cast<double>(rec.m_nAbsSum) * m_dInvAvgCount * scale);
-                rec.m_nAvgSum = 0;
-                rec.m_nAbsSum = 0;
+                m_aRecords[r].TakeAverage(RecordScale(r), m_dInvAvgCount);
             }
             m_nAvgCounter = 0;
             m_bNewAverage = true;
         }
 
-        const int64_t da = xa[n] - a.m_nS3;
-        const int64_t db = xb[n] - b.m_nS3;
+        const int64_t da = xa[n] - a.GetSmoothed();
+        const int64_t db = xb[n] - b.GetSmoothed();
         a.AddSquare(da, k2);
         b.AddSquare(db, k2);
         const int64_t p = CAdcRecord::ReducedDeviation(da) * CAdcRecord::ReducedDeviation(db);
         CAdcRecord::Stage(m_nC1, p, k2);
         CAdcRecord::Stage(m_nC2, m_nC1, k2);
         CAdcRecord::Stage(m_nC3, m_nC2, k2);
-        r5.AddSquare(x3[n] - r5.m_nS3, k2);
+        r5.AddSquare(x3[n] - r5.GetSmoothed(), k2);
 
         if (detector && m_detector.Step(static_cast<float>(v0), static_cast<float>(v1))) {
             ComputeMagnitudePhase();
@@ -843,9 +802,10 @@ void CAdcEngine::ProcessSamples(int recordA, int recordB) {
 
 void CAdcEngine::StepFlux() {
     const float u =
-        ChannelValue(m_bFluxFirstPath ? 0 : 1, m_aRecords[m_bFluxFirstPath ? 0 : 1].m_nS3);
-    const float i =
-        (ChannelValue(4, m_aRecords[4].m_nS3) + ChannelValue(5, m_aRecords[5].m_nS3)) * m_fFluxSign;
+        ChannelValue(m_bFluxFirstPath ? 0 : 1, m_aRecords[m_bFluxFirstPath ? 0 : 1].GetSmoothed());
+    const float i = (ChannelValue(4, m_aRecords[4].GetSmoothed()) +
+                     ChannelValue(5, m_aRecords[5].GetSmoothed())) *
+                    m_fFluxSign;
     const float d = u - i * m_fDemagResistance;
     m_fFluxU = u;
     m_fFluxI = i;
@@ -854,15 +814,102 @@ void CAdcEngine::StepFlux() {
     m_fFlux = m_fFlux + static_cast<float>(d / ADC_SAMPLE_RATE);
 }
 
+float CAdcEngine::FluxSign(FluxDirection direction) {
+    return direction == FluxDirection::Forward ? 1.0f : -1.0f;
+}
+
+void CAdcEngine::ArmDemagWatch(const DemagWatch& watch) {
+    m_fDemagEndRel = watch.m_fEndRel;
+    m_fDemagEndAbs = watch.m_fEndAbs;
+    m_bFluxFirstPath = watch.m_path == FluxPath::First;
+}
+
+void CAdcEngine::SetFluxDirection(FluxDirection direction) {
+    m_fFluxSign = FluxSign(direction);
+}
+
+void CAdcEngine::RestartFlux() {
+    m_fFlux = 0.0f;
+    m_bFluxGap = false;
+}
+
+void CAdcEngine::PrepareFlux(FluxDirection direction) {
+    SetFluxDirection(direction);
+    RestartFlux();
+    m_bFluxPrepared = true;
+}
+
+void CAdcEngine::BeginDemag() {
+    PrepareFlux(FluxDirection::Forward);
+    m_bDemagDone = false;
+}
+
+void CAdcEngine::NoteSaturation() {
+    m_fSaturationCurrent = GetCurrentA();
+    NoteFluxTrip(m_fFlux);
+}
+
+float CAdcEngine::TakeSwing() {
+    const float amplitude = -0.5f * m_fFlux;
+    m_fFluxAmplitude = amplitude;
+    m_fFlux = -amplitude;
+    m_fPrevFlux = -1e10f;
+    m_fDemagFactor = -0.15f;
+    // A swing that is no number cannot be demagnetised either.
+    m_bMagnetisationLow = !(amplitude >= 0.1f);
+    return amplitude;
+}
+
+float CAdcEngine::JudgeDemagEnd() {
+    const float flux = m_fFlux;
+    m_fFluxAtStart = flux;
+    m_bFluxPrepared = false;
+    const bool rel = std::fabs(flux) < m_fDemagEndRel * m_fFluxAmplitude;
+    const bool abs = std::fabs(flux) < m_fDemagEndAbs;
+    m_bDemagDoneRel = rel;
+    m_bDemagDoneAbs = abs;
+    m_bDemagDone = rel || abs;
+    return flux;
+}
+
+float CAdcEngine::AdjustDemagFactor(float flux) {
+    const float previous = m_fPrevFlux;
+    float factor = m_fDemagFactor;
+    if (previous < 0.0f) {
+        if (flux < 0.5f * previous) {
+            factor -= 1.0f;
+        }
+        if (flux > -0.25f * previous) {
+            factor += 1.0f;
+        }
+    } else {
+        if (flux > 0.5f * previous) {
+            factor -= 1.0f;
+        }
+        if (flux < -0.25f * previous) {
+            factor += 1.0f;
+        }
+    }
+    m_fDemagFactor = factor;
+    m_fPrevFlux = flux;
+    return factor;
+}
+
+void CAdcEngine::AimReversal(float tripFlux, FluxDirection direction) {
+    m_fTripFlux = tripFlux;
+    SetFluxDirection(direction);
+    m_bFluxPrepared = true;
+}
+
 bool CAdcEngine::IsBlockComplete() {
     for (int n = 0; n < m_nSampleCount; ++n) {
         if (n == 0 && m_nBlockCount == 0) {
             continue;
         }
-        m_aRecords[0].m_nBlockSum += m_aChannels[0].m_anSamples[n];
-        m_aRecords[1].m_nBlockSum += m_aChannels[1].m_anSamples[n];
-        m_aRecords[4].m_nBlockSum += m_aChannels[2].m_anSamples[n];
-        m_aRecords[5].m_nBlockSum += m_aChannels[3].m_anSamples[n];
+        m_aRecords[0].AddToBlock(m_aChannels[0].GetSamples()[n]);
+        m_aRecords[1].AddToBlock(m_aChannels[1].GetSamples()[n]);
+        m_aRecords[4].AddToBlock(m_aChannels[2].GetSamples()[n]);
+        m_aRecords[5].AddToBlock(m_aChannels[3].GetSamples()[n]);
         if (++m_nBlockCount >= kBlockSamples) {
             return true;
         }
@@ -872,10 +919,8 @@ bool CAdcEngine::IsBlockComplete() {
 
 void CAdcEngine::AccumulateAverages(std::span<const int> records) {
     for (int r : records) {
-        CAdcChannel& channel = m_aChannels[m_aRecords.at(r).m_nChannel];
-        if (channel.m_nRange < ADC_MEAS_RANGES) {
-            channel.m_anOffset[channel.m_nRange] += m_aRecords[r].m_nBlockSum / kBlockSamples;
-        }
+        const CAdcRecord& record = m_aRecords.at(r);
+        m_aChannels[record.GetChannelIndex()].AddToOffset(record.GetBlockSum() / kBlockSamples);
     }
     ClearBlockSums();
 }
@@ -885,12 +930,12 @@ void CAdcEngine::AutoRange(int record) {
         return;
     }
     m_anProposed[record] =
-        AdcProposeRange(m_aRecords[record].m_nRange, m_aRecords[record].PeakEstimate());
+        AdcProposeRange(m_aRecords[record].GetRange(), m_aRecords[record].PeakEstimate());
 }
 
 bool CAdcEngine::AutoRangePair1() {
-    const int range0 = m_aChannels[0].m_nRange;
-    const int range1 = m_aChannels[1].m_nRange;
+    const int range0 = m_aChannels[0].GetRange();
+    const int range1 = m_aChannels[1].GetRange();
     const int new0 = AdcStepRange(range0, m_aRecords[0].PeakEstimate());
     const int new1 = AdcStepRange(range1, m_aRecords[1].PeakEstimate());
     const uint32_t now = plat::TheClock().Tick32();
@@ -915,8 +960,8 @@ bool CAdcEngine::AutoRangePair1() {
 
 float CAdcEngine::RecordScale(int record) const {
     const CAdcRecord& rec = m_aRecords[record];
-    const CAdcChannel& channel = m_aChannels[rec.m_nChannel];
-    return record < 4 ? channel.ScaleAt(rec.m_nRange) : channel.Scale();
+    const CAdcChannel& channel = m_aChannels[rec.GetChannelIndex()];
+    return record < 4 ? channel.ScaleAt(rec.GetRange()) : channel.Scale();
 }
 
 float CAdcEngine::ChannelValue(int record, int64_t stage) const {
@@ -926,23 +971,10 @@ float CAdcEngine::ChannelValue(int record, int64_t stage) const {
 void CAdcEngine::EvaluatePeriodic(int kind) {
     if (kind == 0) {
         for (int r = 0; r < kRecords; ++r) {
-            m_aRecords[r].m_f1s = ChannelValue(r, m_aRecords[r].m_nSlow);
+            m_aRecords[r].Publish1s(ChannelValue(r, m_aRecords[r].GetSlow()));
         }
-        std::array<bool, 2> flags10ms{};
-        std::array<bool, 2> flags1s{};
-        for (int k = 0; k < 2; ++k) {
-            CAdcRecord& rec = m_aRecords[4 + k];
-            const float v1s = rec.m_f1s;
-            const float v10ms = rec.m_f10ms;
-            rec.m_fChange1s = std::fabs(v1s - rec.m_fPrev1s);
-            rec.m_fPrev1s = v1s;
-            rec.m_fChange10ms = std::fabs(v10ms - rec.m_fPrev10ms);
-            rec.m_fPrev10ms = v10ms;
-            flags10ms[k] = rec.m_fChange10ms < 0.01f * std::fabs(v10ms);
-            flags1s[k] = rec.m_fChange1s < 0.01f * std::fabs(v1s);
-        }
-        const bool stable4 = flags10ms[0] || flags1s[0];
-        const bool stable5 = flags10ms[1] || flags1s[1];
+        const bool stable4 = m_aRecords[4].UpdateSteadiness();
+        const bool stable5 = m_aRecords[5].UpdateSteadiness();
         const int mode = m_nMeasMode;
         if (mode == 0 || mode == 1) {
             m_bStableA = stable4;
@@ -956,18 +988,17 @@ void CAdcEngine::EvaluatePeriodic(int kind) {
         }
     } else if (kind == 1) {
         for (int r = 0; r < kRecords; ++r) {
-            m_aRecords[r].m_f10ms = ChannelValue(r, m_aRecords[r].m_nS3);
+            m_aRecords[r].Publish10ms(ChannelValue(r, m_aRecords[r].GetSmoothed()));
         }
         CAdcRecord& r5 = m_aRecords[5];
         const float scale5 = RecordScale(5);
-        r5.m_fMax = static_cast<float>(r5.m_nRawMax) * scale5;
-        r5.m_fMin = static_cast<float>(r5.m_nRawMin) * scale5;
-        m_afVoltage[0] = m_abGate[0] ? static_cast<float>(m_aRecords[0].m_f10ms) : 0.0f;
-        m_afVoltage[1] = m_abGate[1] ? static_cast<float>(m_aRecords[1].m_f10ms) : 0.0f;
-        m_afVoltage[2] = static_cast<float>(m_aRecords[2].m_f10ms);
-        m_afVoltage[3] = static_cast<float>(m_aRecords[3].m_f10ms);
-        const float i4 = m_aRecords[4].m_f10ms;
-        const float i5 = m_aRecords[5].m_f10ms;
+        r5.PublishExtremes(scale5);
+        m_afVoltage[0] = m_abGate[0] ? m_aRecords[0].Get10ms() : 0.0f;
+        m_afVoltage[1] = m_abGate[1] ? m_aRecords[1].Get10ms() : 0.0f;
+        m_afVoltage[2] = m_aRecords[2].Get10ms();
+        m_afVoltage[3] = m_aRecords[3].Get10ms();
+        const float i4 = m_aRecords[4].Get10ms();
+        const float i5 = m_aRecords[5].Get10ms();
         const int mode = m_nMeasMode;
         if (mode == kModeSum) {
             m_fIa = m_fIb = i4 + i5;
@@ -979,12 +1010,11 @@ void CAdcEngine::EvaluatePeriodic(int kind) {
             m_fIa = i4;
             m_fIb = i5;
         }
-        m_bOverCurrent = i4 > m_aRecords[4].m_fLimit || i5 > m_aRecords[5].m_fLimit;
+        m_bOverCurrent = i4 > m_aRecords[4].GetLimit() || i5 > m_aRecords[5].GetLimit();
         // The peak of the alternating current, half the span of the extremes: a step of the
         // amplitude ramp into a shorted winding starts a direct current that decays with the
         // winding's time constant, and it alone must not end a run as over-current.
-        const float peak = 0.5f * (r5.m_fMax - r5.m_fMin);
-        m_bPeak = m_bPeakCheck && peak > r5.m_fPeakThreshold;
+        m_bPeak = m_bPeakCheck && r5.IsPeakOverThreshold();
         if (m_bOverCurrent) {
             m_nOverCurrentTicks = std::min(m_nOverCurrentTicks + 1, 10);
             if (m_nOverCurrentTicks > 9) {
@@ -996,7 +1026,7 @@ void CAdcEngine::EvaluatePeriodic(int kind) {
         }
     } else if (kind == 2) {
         for (int r : {0, 1, 5}) {
-            m_aRecords[r].m_fRms = RippleRms(r);
+            m_aRecords[r].PublishRms(RippleRms(r));
         }
         m_fCross = static_cast<float>(m_nC3 >> 16) * RecordScale(1) * RecordScale(0);
     } else if (kind == 3) {
@@ -1007,7 +1037,8 @@ void CAdcEngine::EvaluatePeriodic(int kind) {
         constexpr std::array<std::pair<int, int>, 4> kTargets{{{0, 0}, {1, 1}, {2, 4}, {3, 5}}};
         for (const auto& [channel, record] : kTargets) {
             const CAdcChannel& c = m_aChannels[channel];
-            m_aRecords[record].m_fLast = c.Scale() * static_cast<float>(c.m_anSamples[last] >> 16);
+            m_aRecords[record].PublishLast(c.Scale() *
+                                           static_cast<float>(c.GetSamples()[last] >> 16));
         }
     }
 }
@@ -1015,12 +1046,12 @@ void CAdcEngine::EvaluatePeriodic(int kind) {
 void CAdcEngine::EvaluateSlow(int kind) {
     const int mode = m_nMeasMode;
     if (kind == 0) {
-        const float u0 = m_aRecords[0].m_f1s;
-        const float u1 = m_aRecords[1].m_f1s;
-        const float u0b = m_aRecords[2].m_f1s;
-        const float u1b = m_aRecords[3].m_f1s;
-        const float i2 = m_aRecords[4].m_f1s;
-        const float i3 = m_aRecords[5].m_f1s;
+        const float u0 = m_aRecords[0].Get1s();
+        const float u1 = m_aRecords[1].Get1s();
+        const float u0b = m_aRecords[2].Get1s();
+        const float u1b = m_aRecords[3].Get1s();
+        const float i2 = m_aRecords[4].Get1s();
+        const float i3 = m_aRecords[5].Get1s();
         const float c0 = kInputCurrentPerVolt * u0;
         const float c1 = kInputCurrentPerVolt * u1;
         std::array<float, 4> h{};
@@ -1052,7 +1083,7 @@ void CAdcEngine::EvaluateSlow(int kind) {
         // gives back what its flux holds, and its mean over the current is no resistance.
         for (int k = 0; k < count; ++k) {
             const int r = voltage[static_cast<std::size_t>(k)];
-            if (RippleRms(r) > std::fabs(m_aRecords[r].m_f1s)) {
+            if (RippleRms(r) > std::fabs(m_aRecords[r].Get1s())) {
                 h[static_cast<std::size_t>(k)] = NO_VALUE_FLOAT;
             }
         }
@@ -1070,16 +1101,16 @@ void CAdcEngine::EvaluateSlow(int kind) {
             m_afPrevLiveR[k] = static_cast<float>(m_afLiveR[k]);
         }
     } else if (kind == 1) {
-        const float u0 = m_aRecords[0].m_f10ms;
-        const float u1 = m_aRecords[1].m_f10ms;
-        const float u0b = m_aRecords[2].m_f10ms;
-        const float u1b = m_aRecords[3].m_f10ms;
+        const float u0 = m_aRecords[0].Get10ms();
+        const float u1 = m_aRecords[1].Get10ms();
+        const float u0b = m_aRecords[2].Get10ms();
+        const float u1b = m_aRecords[3].Get10ms();
         const float c0 = kInputCurrentPerVolt * u0;
         const float c1 = kInputCurrentPerVolt * u1;
         const float ia = m_fIa;
         const float ib = m_fIb;
-        const float i4 = m_aRecords[4].m_f10ms;
-        const float i5 = m_aRecords[5].m_f10ms;
+        const float i4 = m_aRecords[4].Get10ms();
+        const float i5 = m_aRecords[5].Get10ms();
         std::array<float, 4> r{m_afLiveR[0], m_afLiveR[1], m_afLiveR[2], m_afLiveR[3]};
         if (mode == 0 || mode == 1) {
             r = {Quotient(u0, ia - c0), Quotient(u1, ib - c1), Quotient(u0b, ia),
@@ -1103,7 +1134,7 @@ void CAdcEngine::EvaluateSlow(int kind) {
 
 float CAdcEngine::RippleRms(int record) const {
     const CAdcRecord& rec = m_aRecords.at(record);
-    return static_cast<float>(std::sqrt(static_cast<double>(rec.m_nM3 >> 16))) *
+    return static_cast<float>(std::sqrt(static_cast<double>(rec.GetMeanSquare() >> 16))) *
            RecordScale(record);
 }
 
@@ -1125,14 +1156,13 @@ bool CAdcEngine::SetAveraging(float frequency, float sampleRate, int periods) {
     m_dInvAvgCount = 1.0 / m_nAvgCount;
     m_nAvgCounter = 0;
     for (auto& record : m_aRecords) {
-        record.m_fAvgMean = 0.0f;
-        record.m_fAvgAbs = 0.0f;
+        record.ClearAverage();
     }
     return true;
 }
 
 void CAdcEngine::SetTolerance(float tolerance, StableFlags flags) {
-    m_history.SetTolerance(tolerance, flags == StableFlags::On);
+    m_history.SetTolerance(tolerance, flags);
     ClearHistory();
 }
 
@@ -1156,29 +1186,25 @@ bool CAdcEngine::CountStepPass() {
 void CAdcEngine::SetEvaluationMode(PeakCheck peakCheck, float recordFourValue, float threshold) {
     m_bPeakCheck = peakCheck == PeakCheck::On;
     m_fRecordFourValue = recordFourValue;
-    m_aRecords[5].m_fPeakThreshold = threshold;
+    m_aRecords[5].SetPeakThreshold(threshold);
 }
 
 void CAdcEngine::ClearPeaks() {
     for (int r : {4, 5}) {
-        CAdcRecord& rec = m_aRecords[r];
-        rec.m_nRawMax = 0;
-        rec.m_nRawMin = 0;
-        rec.m_fMax = 0.0f;
-        rec.m_fMin = 0.0f;
+        m_aRecords[r].ClearExtremes();
     }
 }
 
 void CAdcEngine::SetScopeTriggerLevels(int source, float pretrigger, int mode, float level) {
-    const float i4 = m_aRecords[4].m_f10ms;
-    const float i5 = m_aRecords[5].m_f10ms;
+    const float i4 = m_aRecords[4].Get10ms();
+    const float i5 = m_aRecords[5].Get10ms();
     int trace = CScopeCapture::Voltage1;
     float reference = 0.0f;
     if (source == 0) {
-        reference = m_aRecords[0].m_f10ms;
+        reference = m_aRecords[0].Get10ms();
     } else if (source == 1) {
         trace = CScopeCapture::Voltage2;
-        reference = m_aRecords[1].m_f10ms;
+        reference = m_aRecords[1].Get10ms();
     } else if (source == 2 || source == 3) {
         trace = GetSelectedCurrentTrace(source == 3 ? SelectedCurrent::B : SelectedCurrent::A);
         reference = trace == CScopeCapture::CurrentSum ? i4 + i5
@@ -1200,7 +1226,7 @@ int CAdcEngine::GetSelectedCurrentTrace(SelectedCurrent current) const {
 
 bool CAdcEngine::ScopeArm(ScopeInputs inputs) {
     m_scope.Arm(inputs != ScopeInputs::Currents, inputs != ScopeInputs::Voltages,
-                {m_aRecords[0].m_f10ms.load(), m_aRecords[1].m_f10ms.load()});
+                {m_aRecords[0].Get10ms(), m_aRecords[1].Get10ms()});
     Log(plat::Sprintf(L"ADC Scope Armed: Level %.3f (%.3f %.3f) \u00A6 Channel %i",
                       m_scope.GetLevel(), m_scope.GetLower(), m_scope.GetUpper(),
                       m_scope.GetSourceTrace()));
@@ -1229,9 +1255,9 @@ bool CAdcEngine::IsScopePointDue() {
 }
 
 void CAdcEngine::ScopeStep() {
-    const auto event =
-        m_scope.Step(ChannelValue(0, m_aRecords[0].m_nS3), ChannelValue(1, m_aRecords[1].m_nS3),
-                     ChannelValue(4, m_aRecords[4].m_nS3), ChannelValue(5, m_aRecords[5].m_nS3));
+    const auto event = m_scope.Step(
+        ChannelValue(0, m_aRecords[0].GetSmoothed()), ChannelValue(1, m_aRecords[1].GetSmoothed()),
+        ChannelValue(4, m_aRecords[4].GetSmoothed()), ChannelValue(5, m_aRecords[5].GetSmoothed()));
     if (event == CScopeCapture::StepEvent::Triggered) {
         Log(L"ADC Scope Triggered");
     } else if (event == CScopeCapture::StepEvent::Finished) {
@@ -1287,7 +1313,7 @@ void CAdcEngine::ComputeMagnitudePhase() {
 
 void CAdcEngine::ComputeRatioPhase() {
     const auto [c0, c1] =
-        m_corrections.InterpolatePair({m_aChannels[0].m_nRange, m_aChannels[1].m_nRange},
+        m_corrections.InterpolatePair({m_aChannels[0].GetRange(), m_aChannels[1].GetRange()},
                                       {m_detector.GetA0(), m_detector.GetA1()});
     const float a0 = c0.m_fAmplitude;
     const float p0 = c0.m_fPhase;
@@ -1295,8 +1321,8 @@ void CAdcEngine::ComputeRatioPhase() {
     const float p1 = c1.m_fPhase;
     m_fAmpCorr = a1;
     m_fPhaseCorr = p1;
-    const float rms0 = m_aRecords[0].m_fRms;
-    const float rms1 = m_aRecords[1].m_fRms;
+    const float rms0 = m_aRecords[0].GetRms();
+    const float rms1 = m_aRecords[1].GetRms();
     m_fRmsRatio = Quotient(rms0 + a0, rms1 + a1);
     const float q = Quotient(m_fCross, rms1 * rms0);
     m_fRmsPhase = IsDefinedFloat(q) ? std::acos(std::clamp(q, -1.0f, 1.0f)) * 57.29578f + p0 - p1

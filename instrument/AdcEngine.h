@@ -90,8 +90,7 @@ public:
     enum class Ranging : uint8_t { Hold, Follow };
     // A published voltage: gated off (0), or on.
     enum class VoltageOutput : uint8_t { Off, On };
-    // Whether the resistance histories raise their stable flags.
-    enum class StableFlags : uint8_t { Off, On };
+    using StableFlags = CStabilityHistory::StableFlags;
     // Whether the periodic evaluation watches the alternating current's peak.
     enum class PeakCheck : uint8_t { Off, On };
     // The inputs an armed scope capture records.
@@ -253,7 +252,7 @@ public:
     [[nodiscard]] const CAdcChannel& GetChannel(int channel) const {
         return m_aChannels.at(channel);
     }
-    [[nodiscard]] int GetRange(int channel) const { return m_aChannels.at(channel).m_nRange; }
+    [[nodiscard]] int GetRange(int channel) const { return m_aChannels.at(channel).GetRange(); }
     [[nodiscard]] const MuxNibbles& GetMux() const { return m_mux; }
     [[nodiscard]] uint8_t GetGainCode() const { return m_nGainCode; }
     [[nodiscard]] int GetCurrentCommand() const { return m_nCurrentCommand; }
@@ -308,42 +307,72 @@ public:
     // jumped. Hardware thread.
     [[nodiscard]] bool WereRowsLost() const { return m_bRowsLost; }
 
-    // The flux integrator, set up by the demagnetisation steps, which also clear m_fFlux
-    // (RestartFlux).
-    std::atomic<bool> m_bFluxOn{false};
-    // Voltage of record 0 when set, else record 1.
-    std::atomic<bool> m_bFluxFirstPath{true};
-    std::atomic<float> m_fFluxSign{1.0f};
-    std::atomic<float> m_fDemagResistance{0.0f};
-    std::atomic<float> m_fFlux{0.0f};
-    // Rows were lost while the integrator ran since its restart: m_fFlux lacks their part and
-    // is no reading.
-    std::atomic<bool> m_bFluxGap{false};
-    void RestartFlux() {
-        m_fFlux.store(0.0f);
-        m_bFluxGap.store(false);
+    // The flux integrator of the demagnetisation: the integral of a voltage less the resistive
+    // drop of the current through the winding.
+    // The sense the current is counted in.
+    enum class FluxDirection : uint8_t { Forward, Reversed };
+    // The voltage integrated: record 0's (the first current path) or record 1's.
+    enum class FluxPath : uint8_t { First, Second };
+    // A demagnetisation's end thresholds, with the path it magnetises, given as it starts: it is
+    // done once the flux a reversal leaves lies below a share of the swing's amplitude, or below
+    // an absolute flux.
+    struct DemagWatch {
+        float m_fEndRel = 0.0f;
+        float m_fEndAbs = 0.0f;
+        FluxPath m_path = FluxPath::First;
+    };
+    void ArmDemagWatch(const DemagWatch& watch);
+    // The record whose voltage is integrated, 0 or 1; its resistance history tells when the
+    // path has settled.
+    [[nodiscard]] int GetFluxRecord() const { return m_bFluxFirstPath ? 0 : 1; }
+    // The winding resistance whose drop the integrator subtracts.
+    void SetDemagResistance(float resistance) { m_fDemagResistance = resistance; }
+    [[nodiscard]] float GetDemagResistance() const { return m_fDemagResistance; }
+    void SetFluxDirection(FluxDirection direction);
+    // The integral from 0 again, counting the current in a direction, and the next magnetising
+    // charge runs it.
+    void PrepareFlux(FluxDirection direction);
+    // A demagnetisation starts: not done, the integrator prepared forward.
+    void BeginDemag();
+    // A magnetising charge starts: the integrator runs when it was prepared for it.
+    void StartChargeFlux() { m_bFluxOn = m_bFluxPrepared.load(); }
+    void StopFlux() { m_bFluxOn = false; }
+    // The integrator stops, and the next charge does not run it.
+    void DisarmFlux() {
+        m_bFluxOn = false;
+        m_bFluxPrepared = false;
     }
-    std::atomic<float> m_fFluxAtTrip{0.0f};
-    std::atomic<float> m_fFluxU{0.0f};
-    std::atomic<float> m_fFluxI{0.0f};
-    std::atomic<float> m_fFluxD{0.0f};
-    // The value m_bFluxOn takes when a magnetising charge starts.
-    std::atomic<bool> m_bFluxPrepared{false};
-    // The demagnetisation's bookkeeping, kept beside the flux it judges.
-    std::atomic<float> m_fFluxAmplitude{0.0f};
-    std::atomic<float> m_fSaturationCurrent{0.0f};
-    std::atomic<float> m_fPrevFlux{0.0f};
-    std::atomic<float> m_fTripFlux{0.0f};
-    std::atomic<float> m_fFluxAtStart{0.0f};
-    std::atomic<float> m_fDemagFactor{0.0f};
-    std::atomic<bool> m_bDemagDone{false};
-    std::atomic<bool> m_bDemagDoneRel{false};
-    std::atomic<bool> m_bDemagDoneAbs{false};
-    std::atomic<bool> m_bMagnetisationLow{false};
-    std::atomic<float> m_fDemagEndRel{0.0f};
-    std::atomic<float> m_fDemagEndAbs{0.0f};
+    [[nodiscard]] float GetFlux() const { return m_fFlux; }
+    // Rows were lost while the integrator ran since its restart: the flux lacks their part and
+    // is no reading.
+    [[nodiscard]] bool HasFluxGap() const { return m_bFluxGap; }
+    // The flux at which the source control's trip fired, or the core saturated.
+    void NoteFluxTrip(float flux) { m_fFluxAtTrip = flux; }
+    [[nodiscard]] float GetFluxAtTrip() const { return m_fFluxAtTrip; }
+    // The core is saturated: the selected current and the flux it took.
+    void NoteSaturation();
+    [[nodiscard]] float GetSaturationCurrent() const { return m_fSaturationCurrent; }
+    // The reverse magnetisation is over: half its swing is the amplitude the cycles work down
+    // from, and the flux counts from the middle of the swing. Gives the amplitude; one below
+    // 0.1 (or no number) is too small to demagnetise.
+    float TakeSwing();
+    [[nodiscard]] float GetFluxAmplitude() const { return m_fFluxAmplitude; }
+    [[nodiscard]] bool IsMagnetisationLow() const { return m_bMagnetisationLow; }
+    // A cycle starts: the flux the last reversal left, against the watch's thresholds; the next
+    // charge does not run the integrator until a reversal is aimed. Gives the flux.
+    float JudgeDemagEnd();
+    [[nodiscard]] bool IsDemagDone() const { return m_bDemagDone; }
+    // The factor of the next reversal's trip, learnt from how far the flux went against the
+    // previous one, which the flux then becomes. Gives the factor.
+    float AdjustDemagFactor(float flux);
+    // The next reversal: towards a trip flux, counting the current in a direction; its charge
+    // runs the integrator on from the present flux.
+    void AimReversal(float tripFlux, FluxDirection direction);
 
 private:
+    // Lets the tests place the demagnetisation where a step under test starts from.
+    friend struct AdcEngineProbe;
+
     void Log(std::wstring_view text) const;
     bool WriteTripleFrame(uint8_t first, uint8_t second, const std::array<uint8_t, 4>& third,
                           int registersPerChannel);
@@ -365,6 +394,8 @@ private:
     // with the nulling failed and logged, once it has waited kNullingBlockTicks in vain.
     int WaitForNullingBlock();
     void ClearBlockSums();
+    static float FluxSign(FluxDirection direction);
+    void RestartFlux();
     void StepFlux();
 
     CPifPort* m_pPort = nullptr;
@@ -373,7 +404,8 @@ private:
 
     std::array<CAdcChannel, ADC_CHANNELS> m_aChannels{CAdcChannel(0), CAdcChannel(1),
                                                       CAdcChannel(2), CAdcChannel(3)};
-    std::array<CAdcRecord, kRecords> m_aRecords;
+    std::array<CAdcRecord, kRecords> m_aRecords{CAdcRecord(0), CAdcRecord(1), CAdcRecord(0),
+                                                CAdcRecord(1), CAdcRecord(2), CAdcRecord(3)};
 
     std::array<int, kRingSize> m_anRing{};
     int m_nRingWrite = 0;
@@ -474,4 +506,33 @@ private:
     int m_nRefSelector = 1;
     using AcPeakTable = std::array<float, kAcPoints * ADC_MEAS_RANGES>;
     std::array<AcPeakTable, 2> m_aAcPeaks{};
+
+    // The flux integrator and the demagnetisation's bookkeeping, kept beside the flux it
+    // judges: set on the hardware thread, the thresholds and the path by the measurement
+    // system, and read by the screens.
+    std::atomic<bool> m_bFluxOn{false};
+    // Voltage of record 0 when set, else record 1.
+    std::atomic<bool> m_bFluxFirstPath{true};
+    std::atomic<float> m_fFluxSign{1.0f};
+    std::atomic<float> m_fDemagResistance{0.0f};
+    std::atomic<float> m_fFlux{0.0f};
+    std::atomic<bool> m_bFluxGap{false};
+    std::atomic<float> m_fFluxAtTrip{0.0f};
+    std::atomic<float> m_fFluxU{0.0f};
+    std::atomic<float> m_fFluxI{0.0f};
+    std::atomic<float> m_fFluxD{0.0f};
+    // The value m_bFluxOn takes when a magnetising charge starts.
+    std::atomic<bool> m_bFluxPrepared{false};
+    std::atomic<float> m_fFluxAmplitude{0.0f};
+    std::atomic<float> m_fSaturationCurrent{0.0f};
+    std::atomic<float> m_fPrevFlux{0.0f};
+    std::atomic<float> m_fTripFlux{0.0f};
+    std::atomic<float> m_fFluxAtStart{0.0f};
+    std::atomic<float> m_fDemagFactor{0.0f};
+    std::atomic<bool> m_bDemagDone{false};
+    std::atomic<bool> m_bDemagDoneRel{false};
+    std::atomic<bool> m_bDemagDoneAbs{false};
+    std::atomic<bool> m_bMagnetisationLow{false};
+    std::atomic<float> m_fDemagEndRel{0.0f};
+    std::atomic<float> m_fDemagEndAbs{0.0f};
 };

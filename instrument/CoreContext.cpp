@@ -205,8 +205,8 @@ WindingCurrent CCoreContext::ReadWindingCurrent(int& nearlyCycles) const {
         return WindingCurrent::Unread;
     }
     // Magnitudes: a current decaying the other way round is no less dangerous.
-    const float larger = std::max(std::fabs(m_adc.GetRecord(4).m_f10ms.load()),
-                                  std::fabs(m_adc.GetRecord(5).m_f10ms.load()));
+    const float larger =
+        std::max(std::fabs(m_adc.GetRecord(4).Get10ms()), std::fabs(m_adc.GetRecord(5).Get10ms()));
     if (larger < DISCHARGED_AMPS) {
         return WindingCurrent::Discharged;
     }

@@ -42,10 +42,7 @@ void CDemagSteps::StartDemag() {
 
 void CDemagSteps::DemagStart() {
     m_nDemagCycles = 0;
-    m_adc.m_fFluxSign.store(1.0f);
-    m_adc.RestartFlux();
-    m_adc.m_bFluxPrepared.store(true);
-    m_adc.m_bDemagDone.store(false);
+    m_adc.BeginDemag();
     m_core.PushStep(kReverse, 0);
     m_core.PushStep(kPulseDischarge, 0);
     m_core.PushStep(kSaturation, 0);
@@ -54,15 +51,14 @@ void CDemagSteps::DemagStart() {
 }
 
 void CDemagSteps::DemagSaturationWait() {
-    const bool first = m_adc.m_bFluxFirstPath.load();
-    m_adc.m_fDemagResistance.store(m_adc.GetLiveR(first ? 0 : 1));
+    const int history = m_adc.GetFluxRecord();
+    m_adc.SetDemagResistance(m_adc.GetLiveR(history));
     if (Cycle() == 5) {
         m_adc.SetFilterShifts(12, 12);
         m_adc.SetTolerance(0.003f, CAdcEngine::StableFlags::On);
     }
     // The core is saturated once the flux stops rising: the resistance then reads steady, or,
     // in a winding heated from outside, rises with its temperature.
-    const int history = first ? 0 : 1;
     const bool settled = Cycle() > 5 && m_adc.IsSettled(history);
     const bool overdue = Cycle() >= CResistanceSteps::SETTLE_TIMEOUT_CYCLES;
     if (settled || overdue) {
@@ -70,8 +66,7 @@ void CDemagSteps::DemagSaturationWait() {
             Log(overdue && !settled ? L"Demag: Resistance Not Settled"
                                     : L"Demag: Resistance Rising");
         }
-        m_adc.m_fSaturationCurrent.store(m_adc.GetCurrentA());
-        m_adc.m_fFluxAtTrip.store(m_adc.m_fFlux.load());
+        m_adc.NoteSaturation();
         m_adc.SetFilterShifts(6, 6);
         return;
     }
@@ -90,9 +85,7 @@ void CDemagSteps::DemagReverse() {
     CSourceCtrl& s = m_source;
     const SourceRequest& r = s.GetRequest();
     SetDemagMasks(Direction::Reversed);
-    m_adc.m_fFluxSign.store(-1.0f);
-    m_adc.RestartFlux();
-    m_adc.m_bFluxPrepared.store(true);
+    m_adc.PrepareFlux(CAdcEngine::FluxDirection::Reversed);
     s.ClearFlags();
     s.SetSteps(Setpoint::Voltages, 0.1f);
     s.StartLoops(Loop::A01 | Loop::A2 | Loop::C01 | Loop::C2);
@@ -106,7 +99,7 @@ void CDemagSteps::DemagReverse() {
 }
 
 bool CDemagSteps::FluxLost() {
-    if (!m_adc.m_bFluxGap.load()) {
+    if (!m_adc.HasFluxGap()) {
         return false;
     }
     Log(L"Demag: Flux Misses Lost Samples");
@@ -116,19 +109,12 @@ bool CDemagSteps::FluxLost() {
 }
 
 void CDemagSteps::DemagSwingCheck() {
-    m_adc.m_bFluxOn.store(false);
-    m_adc.m_bFluxPrepared.store(false);
+    m_adc.DisarmFlux();
     if (FluxLost()) {
         return;
     }
-    const float amplitude = -0.5f * m_adc.m_fFlux.load();
-    m_adc.m_fFluxAmplitude.store(amplitude);
-    m_adc.m_fFlux.store(-amplitude);
-    m_adc.m_fPrevFlux.store(-1e10f);
-    m_adc.m_fDemagFactor.store(-0.15f);
-    // A swing that is no number cannot be demagnetised either.
-    const bool low = !(amplitude >= 0.1f);
-    m_adc.m_bMagnetisationLow.store(low);
+    const float amplitude = m_adc.TakeSwing();
+    const bool low = m_adc.IsMagnetisationLow();
     m_core.ClearNextRequest();
     if (low) {
         m_core.RaiseError(ERR_MAGNETISATION_LOW);
@@ -142,18 +128,11 @@ void CDemagSteps::DemagCycle() {
     CSourceCtrl& s = m_source;
     CAdcEngine& e = m_adc;
     if (Cycle() == 0) {
-        e.m_bFluxOn.store(false);
+        e.StopFlux();
         if (FluxLost()) {
             return;
         }
-        const float flux = e.m_fFlux.load();
-        e.m_fFluxAtStart.store(flux);
-        e.m_bFluxPrepared.store(false);
-        const bool rel = std::fabs(flux) < e.m_fDemagEndRel.load() * e.m_fFluxAmplitude.load();
-        const bool abs = std::fabs(flux) < e.m_fDemagEndAbs.load();
-        e.m_bDemagDoneRel.store(rel);
-        e.m_bDemagDoneAbs.store(abs);
-        e.m_bDemagDone.store(rel || abs);
+        const float flux = e.JudgeDemagEnd();
         s.ClearFlags();
         s.SetFloor(Setpoint::A, 0.25f);
         s.StartLoops(Loop::A01 | Loop::A2 | Loop::C01 | Loop::C2);
@@ -175,39 +154,18 @@ void CDemagSteps::DemagCycle() {
         return;
     }
     ++m_nDemagCycles;
-    const float f = e.m_fFlux.load();
-    const float p = e.m_fPrevFlux.load();
-    float factor = e.m_fDemagFactor.load();
-    if (p < 0.0f) {
-        if (f < 0.5f * p) {
-            factor -= 1.0f;
-        }
-        if (f > -0.25f * p) {
-            factor += 1.0f;
-        }
-    } else {
-        if (f > 0.5f * p) {
-            factor -= 1.0f;
-        }
-        if (f < -0.25f * p) {
-            factor += 1.0f;
-        }
-    }
-    e.m_fDemagFactor.store(factor);
+    const float f = e.GetFlux();
+    const float factor = e.AdjustDemagFactor(f);
     if (f < 0.0f) {
         s.SetTripWindow({.low = 1.5f * f, .high = f * factor});
-        e.m_fTripFlux.store(f * factor);
+        e.AimReversal(f * factor, CAdcEngine::FluxDirection::Forward);
         SetDemagMasks(Direction::Forward);
-        e.m_fFluxSign.store(1.0f);
     } else {
         s.SetTripWindow({.low = f * factor, .high = 1.5f * f});
-        e.m_fTripFlux.store(f * factor);
+        e.AimReversal(f * factor, CAdcEngine::FluxDirection::Reversed);
         SetDemagMasks(Direction::Reversed);
-        e.m_fFluxSign.store(-1.0f);
     }
-    e.m_fPrevFlux.store(f);
     m_core.PushStep(STEP_CYCLE, 0);
     m_core.PushStep(kPulseDischarge, 0);
     m_core.PushStep(kPulseCharge, 0);
-    e.m_bFluxPrepared.store(true);
 }

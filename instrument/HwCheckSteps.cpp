@@ -163,8 +163,8 @@ void CHwCheckSteps::DoHwCheck1Steps() {
     CSwitchBoard& board = m_source.GetSwitchBoard();
     const int step = Step();
     // A current either way: a reversed one still flows through the path.
-    const float lineA = std::fabs(m_adc.GetRecord(4).m_f10ms.load());
-    const float lineB = std::fabs(m_adc.GetRecord(5).m_f10ms.load());
+    const float lineA = std::fabs(m_adc.GetRecord(4).Get10ms());
+    const float lineB = std::fabs(m_adc.GetRecord(5).Get10ms());
     const auto mark = [&](bool passed, std::span<const int> relays, uint8_t bit) {
         if (passed) {
             for (const int relay : relays) {
@@ -314,10 +314,8 @@ void CHwCheckSteps::DoHwCheck2Steps() {
     CHwCheck& check = m_hwCheck;
     CMainSupply& supply = m_source.GetMainSupply();
     const int step = Step();
-    const std::array<float, 2> volts{m_adc.GetRecord(0).m_f10ms.load(),
-                                     m_adc.GetRecord(1).m_f10ms.load()};
-    const std::array<float, 2> amps{m_adc.GetRecord(4).m_f10ms.load(),
-                                    m_adc.GetRecord(5).m_f10ms.load()};
+    const std::array<float, 2> volts{m_adc.GetRecord(0).Get10ms(), m_adc.GetRecord(1).Get10ms()};
+    const std::array<float, 2> amps{m_adc.GetRecord(4).Get10ms(), m_adc.GetRecord(5).Get10ms()};
     const auto record = [&](Flag how, int index, bool passed) {
         // A kept flag that failed once stays failed.
         const bool before = how == Flag::Set || check.GetGroup2Byte(index) != 0;
@@ -385,8 +383,7 @@ void CHwCheckSteps::DoHwCheck2Steps() {
                     ready[k] && Near(reference.m_fResistance, kReferenceOhms, kReferenceTolerance));
             }
             for (int c = 0; c < ADC_CHANNELS; ++c) {
-                record(Flag::Set, CHwCheck::GROUP2_PRESENT + c,
-                       m_adc.GetChannel(c).m_bDataPresent != 0);
+                record(Flag::Set, CHwCheck::GROUP2_PRESENT + c, m_adc.GetChannel(c).HasData());
             }
             for (int bit = 0; bit < 3; ++bit) {
                 record(Flag::Set, CHwCheck::GROUP2_CONVERTER + bit,
@@ -619,7 +616,7 @@ void CHwCheckSteps::DoHwCheck4Steps() {
                 m_hwCheck.ResetGroup4();
                 HwCheckFirstStep({.m_fVolts = kCheck4Volts, .m_fMargin = 0.0f, .m_nSource = 6});
                 m_source.GetSwitchBoard().Write(1, 0, 0);
-                m_adc.m_fFluxSign.store(1.0f);
+                m_adc.SetFluxDirection(CAdcEngine::FluxDirection::Forward);
                 m_source.DisarmTrip();
                 m_source.SetRegulation(CSourceCtrl::Regulation::Off);
                 m_core.SetAllChannels(0.0f, 5.0f, -1.0f);
@@ -652,7 +649,7 @@ void CHwCheckSteps::DoHwCheck4Steps() {
             } else if (Cycle() >= 14 && m_offset.IsReady(m_adc.GetSamplesTaken(), Cycle())) {
                 const bool idle = std::fabs(supply.GetReadingC(0)) < kCheck4IdleAmps &&
                                   std::fabs(supply.GetReadingC(2)) < kCheck4IdleAmps;
-                const float offset = m_adc.GetRecord(0).m_f10ms.load();
+                const float offset = m_adc.GetRecord(0).Get10ms();
                 const bool centred = CSupplyOffset::IsCorrectable(offset);
                 m_hwCheck.RecordGroup4(0, idle);
                 m_hwCheck.RecordGroup4(1, centred);
@@ -681,9 +678,9 @@ void CHwCheckSteps::DoHwCheck4Steps() {
             } else if (Cycle() >= 7 && m_nCountA < m_adc.GetDetector().GetWindowCount()) {
                 m_adc.EvaluatePeriodic(2);
                 m_adc.ComputeRatioPhase();
-                m_source.SetPolarityReference(m_adc.GetRecord(1).m_fAvgAbs.load());
+                m_source.SetPolarityReference(m_adc.GetRecord(1).GetAvgAbs());
                 const float a0 = m_adc.GetDetector().GetA0();
-                const float peak = kRmsToPeak * m_adc.GetRecord(0).m_fRms.load();
+                const float peak = kRmsToPeak * m_adc.GetRecord(0).GetRms();
                 const bool ok = std::fabs(a0 - kCheck4Peak) < kCheck4PeakTolerance &&
                                 std::fabs(peak - kCheck4Peak) < kCheck4PeakTolerance &&
                                 std::fabs(a0 - peak) < kCheck4AgreeTolerance;

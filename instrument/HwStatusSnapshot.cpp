@@ -39,13 +39,13 @@ void FillHwStatusSnapshot(CHwStatusSnapshot& s, const CAdcEngine& adc, const CMa
 
     for (int c = 0; c < S::CHANNELS; ++c) {
         const CAdcRecord& record = adc.GetRecord(kChannelRecord[c]);
-        s.afChannel[S::ROW_DC][c] = record.m_f10ms;
-        s.afChannel[S::ROW_AC_RMS][c] = record.m_fRms;
-        s.afChannel[S::ROW_DC_CYCLE][c] = record.m_fAvgMean;
-        s.afChannel[S::ROW_FURTHER][c] = record.m_fAvgAbs;
+        s.afChannel[S::ROW_DC][c] = record.Get10ms();
+        s.afChannel[S::ROW_AC_RMS][c] = record.GetRms();
+        s.afChannel[S::ROW_DC_CYCLE][c] = record.GetAvgMean();
+        s.afChannel[S::ROW_FURTHER][c] = record.GetAvgAbs();
         const CAdcChannel& channel = adc.GetChannel(c);
-        s.anSamples[c] = channel.m_bDataPresent != 0 ? channel.m_nWordCount / 2 : 0;
-        s.abRange[c] = channel.m_nRange;
+        s.anSamples[c] = channel.HasData() ? channel.GetWordCount() / 2 : 0;
+        s.abRange[c] = static_cast<uint8_t>(channel.GetRange());
     }
     s.bAutoRange = FlagByte(adc.IsAutoRange());
     s.nFilter = adc.GetFilterShift();

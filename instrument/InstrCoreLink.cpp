@@ -59,7 +59,8 @@ bool CInstrCoreLink::SaveCalibration() {
 }
 
 void CInstrCoreLink::SetDemagParams(float endRel, float endAbs, bool firstPath) {
-    m_core.GetAdc().m_fDemagEndRel.store(endRel);
-    m_core.GetAdc().m_fDemagEndAbs.store(endAbs);
-    m_core.GetAdc().m_bFluxFirstPath.store(firstPath);
+    using Path = CAdcEngine::FluxPath;
+    m_core.GetAdc().ArmDemagWatch({.m_fEndRel = endRel,
+                                   .m_fEndAbs = endAbs,
+                                   .m_path = firstPath ? Path::First : Path::Second});
 }

@@ -64,7 +64,7 @@ public:
     }
     void SetEngineParam(float value) override { m_core.SetEngineParam(value); }
     void SetDemagParams(float endRel, float endAbs, bool firstPath) override;
-    [[nodiscard]] bool IsDemagDone() const override { return m_core.GetAdc().m_bDemagDone.load(); }
+    [[nodiscard]] bool IsDemagDone() const override { return m_core.GetAdc().IsDemagDone(); }
 
     [[nodiscard]] LiveReadings GetLiveReadings() const override {
         return ReadLiveReadings(m_core.GetAdc());

@@ -16,10 +16,10 @@ LiveReadings ReadLiveReadings(const CAdcEngine& adc) {
     }
     r.current = {adc.GetCurrentA(), adc.GetCurrentB()};
     r.count = adc.GetLiveReadings();
-    r.referenceFlux = adc.m_fFluxAmplitude.load();
-    r.flux = adc.m_fFlux.load();
-    r.saturationCurrent = adc.m_fSaturationCurrent.load();
-    r.demagResistance = adc.m_fDemagResistance.load();
+    r.referenceFlux = adc.GetFluxAmplitude();
+    r.flux = adc.GetFlux();
+    r.saturationCurrent = adc.GetSaturationCurrent();
+    r.demagResistance = adc.GetDemagResistance();
     return r;
 }
 

@@ -171,7 +171,7 @@ void CRatioSteps::RatioInit() {
         board.SetLineA(r.m_nCurrentRange);
         board.SetLineB(r.m_nCurrentRange2);
         board.Write(1, 0, 0);
-        m_adc.m_fFluxSign.store(1.0f);
+        m_adc.SetFluxDirection(CAdcEngine::FluxDirection::Forward);
         m_source.DisarmTrip();
         m_source.ClearFlags();
         m_core.SetAllChannels(0.0f, 5.0f, -1.0f);
@@ -231,7 +231,7 @@ CRatioSteps::Offset CRatioSteps::RatioCompensateOffset(int record, float limit) 
         m_core.PushCurrentStep();
         return Offset::Waiting;
     }
-    const float offset = m_adc.GetRecord(record).m_f10ms.load();
+    const float offset = m_adc.GetRecord(record).Get10ms();
     if (!CSupplyOffset::IsCorrectable(offset)) {
         Log(plat::Sprintf(L"Ratio: Supply Offset %.3f V", static_cast<double>(offset)));
         m_core.SetErrorBits(ERR_AC_OFFSET);
@@ -318,12 +318,12 @@ void CRatioSteps::RatioMeasure() {
             if (!RatioHasReading()) {
                 return;
             }
-            result.VRawH = m_adc.GetRecord(0).m_fRms.load();
-            result.VRawX = m_adc.GetRecord(1).m_fRms.load();
+            result.VRawH = m_adc.GetRecord(0).GetRms();
+            result.VRawX = m_adc.GetRecord(1).GetRms();
             result.RrD = m_adc.GetDetRatio();
             result.PhD = m_adc.GetDetPhase();
-            result.CuD = m_adc.GetRecord(5).m_fRms.load();
-            m_source.SetPolarityReference(m_adc.GetRecord(1).m_fAvgAbs.load());
+            result.CuD = m_adc.GetRecord(5).GetRms();
+            m_source.SetPolarityReference(m_adc.GetRecord(1).GetAvgAbs());
             result.Phase = m_source.GetRequest().m_fPolarityAmplitude >= kMinPolarityPeak ? 1 : 0;
             m_nCountA = windows;
         }
@@ -332,7 +332,7 @@ void CRatioSteps::RatioMeasure() {
             // The magnetic balance compares the phases at one excitation: the supply's offset
             // is trimmed out between the two evaluations.
             CMainSupply& supply = m_source.GetMainSupply();
-            const float offset = std::clamp(m_adc.GetRecord(0).m_f10ms.load(), -0.2f, 0.2f);
+            const float offset = std::clamp(m_adc.GetRecord(0).Get10ms(), -0.2f, 0.2f);
             supply.SetChannel(0, supply.GetValueA(0) + 0.25f * offset, supply.GetValueB(0),
                               supply.GetValueC(0));
             supply.SendChannelTable();
@@ -376,7 +376,7 @@ void CRatioSteps::RatioPolarityEnergise() {
         supply.SetFrequency(r.m_fFrequency, r.m_fPolarityAmplitude, 0);
         supply.SendChannelTable();
     } else if (m_nOffsetCycle >= 0 && Cycle() == m_nOffsetCycle + 1) {
-        const float reading = m_adc.GetRecord(1).m_fAvgAbs.load();
+        const float reading = m_adc.GetRecord(1).GetAvgAbs();
         const float amplitude =
             PolarityCheckAmplitude(r.m_fPolarityAmplitude, r.m_fPolarityReference, reading);
         if (reading < kPolarityReadingFloor) {
@@ -408,7 +408,7 @@ void CRatioSteps::RatioPolarityMeasure() {
             }
             result.RrU = m_adc.GetDetRatio();
             result.PhU = m_adc.GetDetPhase();
-            result.CuU = m_adc.GetRecord(5).m_fRms.load();
+            result.CuU = m_adc.GetRecord(5).GetRms();
             result.Phase = 2;
             m_nCountA = windows;
             if (m_bRatioAutoRecord) {
@@ -462,7 +462,7 @@ void CRatioSteps::RatioSwitchOff() {
         m_core.PushCurrentStep();
         return;
     }
-    const float current = std::fabs(m_adc.GetRecord(5).m_f10ms.load());
+    const float current = std::fabs(m_adc.GetRecord(5).Get10ms());
     if (current < kNearlyDischargedAmps) {
         if (current < m_fLowestAmps - kStillFallingAmps) {
             m_fLowestAmps = current;

@@ -307,7 +307,7 @@ void CRefSteps::Ref2PointWait(int path) {
     }
     const Ref2Range& r = kRef2Ranges.at(m_adc.GetRefRange());
     // Records 4 and 5: the currents of lines A and B.
-    const float amps = m_adc.GetRecord(3 + path).m_f10ms;
+    const float amps = m_adc.GetRecord(3 + path).Get10ms();
     if (!m_adc.IsStable(path - 1) || !(amps >= r.m_fLeastAmps)) {
         // Without a load, or with a load that does not settle, the point would wait for ever
         // with the supply on.
@@ -426,7 +426,7 @@ void CRefSteps::Ref3Start(bool voltage) {
     }
     Ref3Masks(voltage);
     if (voltage) {
-        m_adc.m_fFluxSign = 1.0f;
+        m_adc.SetFluxDirection(CAdcEngine::FluxDirection::Forward);
         m_adc.EnableVoltageOutputs(CAdcEngine::VoltageOutput::On, CAdcEngine::VoltageOutput::On);
         m_source.SetRegulation(CSourceCtrl::Regulation::Off);
     }
@@ -489,7 +489,7 @@ void CRefSteps::Ref3Take(bool voltage, int point) {
         const bool second = ch == 2;
         float value = 0.0f;
         if (voltage) {
-            value = m_adc.GetRecord(second ? 1 : 0).m_f10ms;
+            value = m_adc.GetRecord(second ? 1 : 0).Get10ms();
         } else {
             value = second ? m_adc.GetCurrentB() : m_adc.GetCurrentA();
         }

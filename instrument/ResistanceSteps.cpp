@@ -141,7 +141,7 @@ void CResistanceSteps::ResistanceRatioCheck() {
     CMainSupply& supply = s.GetMainSupply();
     if (Cycle() == 0) {
         s.GetSwitchBoard().Write(0, 1, 1);
-        m_adc.m_bFluxOn.store(m_adc.m_bFluxPrepared.load());
+        m_adc.StartChargeFlux();
     } else if (Cycle() == 3) {
         supply.SetOutputs(r.m_nOutputMode, r.m_fVoltageLimit, r.m_nOutput1Opt, r.m_fOut2Voltage,
                           r.m_nOutput2Opt, 3.5f, 3.5f);
@@ -241,7 +241,7 @@ void CResistanceSteps::ResistanceSetup() {
     board.Write(1, 0, 0);
     m_core.SetGroupMasks({r.m_abCurrentMux[0], r.m_abCurrentMux[1], r.m_abCurrentMux[2],
                           r.m_abCurrentMux[3], r.m_abCurrentMux[4]});
-    m_adc.m_fFluxSign.store(1.0f);
+    m_adc.SetFluxDirection(CAdcEngine::FluxDirection::Forward);
     s.ClearFlags();
     s.GateOnLimitVoltage();
     s.StartLoops(Loop::A01 | Loop::A2 | Loop::C01 | Loop::C2);
@@ -653,7 +653,7 @@ void CResistanceSteps::HvLvSetup() {
         Log(L"Resistance HV-LV: Source Select Refused");
     }
     m_core.SetGroupMasks({r.m_abCurrentMux[0], r.m_abCurrentMux[1], r.m_abCurrentMux[2], 0, 0});
-    m_adc.m_fFluxSign.store(1.0f);
+    m_adc.SetFluxDirection(CAdcEngine::FluxDirection::Forward);
     s.ClearFlags();
     s.SetSteps(Setpoint::Voltages, 0.2f);
     s.SetSteps(Setpoint::C01, r.m_fQuarterCurrent);
@@ -897,7 +897,7 @@ void CResistanceSteps::ZeroFluxSetup() {
     }
     m_core.SetGroupMasks({r.m_abCurrentMux[0], r.m_abCurrentMux[1], r.m_abCurrentMux[2],
                           r.m_abCurrentMux[3], r.m_abCurrentMux[4]});
-    m_adc.m_fFluxSign.store(1.0f);
+    m_adc.SetFluxDirection(CAdcEngine::FluxDirection::Forward);
     s.ClearFlags();
     s.SetSteps(Setpoint::Voltages, 0.2f);
     s.SetSteps(Setpoint::C, 0.01f);

@@ -287,7 +287,7 @@ void CSourceCtrl::Ramp() {
     if (!m_bRamp || m_pEngine == nullptr) {
         return;
     }
-    const float mean = m_pEngine->GetRecord(5).m_fAvgMean.load();
+    const float mean = m_pEngine->GetRecord(5).GetAvgMean();
     const SetpointLoop& a01 = LoopOf(Setpoint::A01);
     const float a = Clamp(m_mainSupply.GetValueA(0) + 0.1f * mean, a01.min, a01.max);
     m_mainSupply.SetChannel(0, a, m_mainSupply.GetValueB(0), m_mainSupply.GetValueC(0));
@@ -315,14 +315,14 @@ void CSourceCtrl::Regulate() {
     }
 
     const bool gateOpen =
-        !m_bVoltageGate || std::fabs(engine.GetRecord(0).m_fLast.load()) < m_fGateVoltage;
+        !m_bVoltageGate || std::fabs(engine.GetRecord(0).GetLast()) < m_fGateVoltage;
 
     if (m_bTripEnable && !m_bTripped) {
-        const float flux = engine.m_fFlux.load();
+        const float flux = engine.GetFlux();
         // A flux that misses lost samples may be past the trip already: the pulse ends.
-        if (flux >= m_trip.high || flux <= m_trip.low || engine.m_bFluxGap.load()) {
+        if (flux >= m_trip.high || flux <= m_trip.low || engine.HasFluxGap()) {
             m_bTripped = true;
-            engine.m_fFluxAtTrip.store(flux);
+            engine.NoteFluxTrip(flux);
             m_mainSupply.Apply(false, false);
             a = {0.0f, 0.0f, 0.0f};
             StopLoops(Loop::A01 | Loop::A2 | Loop::B01 | Loop::B2 | Loop::C01 | Loop::C2 |
@@ -362,7 +362,7 @@ void CSourceCtrl::Regulate() {
             if (a[2] >= 0.5f) {
                 // Without a current bound there is nothing to track: the smallest step.
                 const float share =
-                    c2.max > 0.0f ? engine.GetRecord(5).m_fLast.load() / c2.max : 1.0f;
+                    c2.max > 0.0f ? engine.GetRecord(5).GetLast() / c2.max : 1.0f;
                 const float k = Clamp((1.0f - share) * 5.0f, 0.01f, 1.0f);
                 a[2] += a2.step * k;
             } else {
@@ -402,7 +402,7 @@ void CSourceCtrl::Regulate() {
         const float amplitude = m_mainSupply.GetAmplitude();
         if (Has(m_loops, Loop::AmplitudeRamp)) {
             if (engine.HasNewAverage()) {
-                const float m = engine.GetRecord(5).m_fAvgAbs.load();
+                const float m = engine.GetRecord(5).GetAvgAbs();
                 if (m < 0.85f * c2.max) {
                     b01.step = 0.1f * amplitude;
                 } else if (m < c2.max) {

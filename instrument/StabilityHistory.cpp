@@ -65,14 +65,14 @@ bool Turned(const Ring& history, int write, int reach, float tolerance) {
 
 CStabilityHistory::CStabilityHistory() = default;
 
-void CStabilityHistory::SetTolerance(float tolerance, bool enable) {
+void CStabilityHistory::SetTolerance(float tolerance, StableFlags flags) {
     // Written as a negated comparison so that a NaN takes the minimum too.
     if (!(tolerance >= 0.0001f)) {
         tolerance = 0.0001f;
     }
     const float t = tolerance * 0.01f;
     m_afTolerance = {t, 10.0f * t, 60.0f * t};
-    m_bEnabled = enable;
+    m_bEnabled = flags == StableFlags::On;
     Clear();
 }
 

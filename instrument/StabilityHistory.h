@@ -21,12 +21,15 @@ public:
     static constexpr int kHistories = 4;
     static constexpr int kLength = 60;
 
+    // Whether the histories raise their stable flags.
+    enum class StableFlags : uint8_t { Off, On };
+
     // Default tolerances 3e-6, 3e-5 and 1.8e-4, stability on, histories empty.
     CStabilityHistory();
 
     // t = max(tolerance, 0.0001) x 0.01, the criterion in per cent per second as a fraction;
     // the comparisons use t, 10 t and 60 t. Clears.
-    void SetTolerance(float tolerance, bool enable);
+    void SetTolerance(float tolerance, StableFlags flags);
     void Clear();
     // One second's entries: histories 0..count-1 take values[k]; the others keep the entry
     // they had at this position. Then every flag is evaluated and the indices advance.

@@ -5,6 +5,7 @@
 #include "apps/ratio/AppTRLive.h"
 #include "apps/resistance/AppDemLive.h"
 #include "instrument/RatioMeas.h"
+#include "testkit/AdcEngineProbe.h"
 #include "testkit/MeasSystemProbe.h"
 #include "testkit/RatioMeasProbe.h"
 #include "testkit/StatusRig.h"
@@ -68,8 +69,8 @@ TEST_F(RatioLiveValuesTest, MagneticBalanceAndShortCircuitReadings) {
 // and the store chooses the side; the flux goes with either.
 TEST(DemLiveValuesTest, TheSideDemagnetisedHasItsOwnPlace) {
     store_test::StatusRig rig;
-    rig.core.adc.m_fDemagResistance = 1.5f;
-    rig.core.adc.m_fFlux = 0.25f;
+    rig.core.adc.SetDemagResistance(1.5f);
+    AdcEngineProbe::Flux(rig.core.adc) = 0.25f;
     rig.core.fluxAmplitude = 2.0f;
     for (const size_t side : {size_t{0}, size_t{1}}) {
         SCOPED_TRACE(side);

@@ -221,7 +221,7 @@ TEST_P(InterruptedReference, SwitchesTheCalibratorAndTheSupplyOff) {
         // The lock shows once the current the run drove has died away in the fixture.
         ASSERT_TRUE(
             RunUntil([&] { return m_core.GetStatus() == CInstrCore::STATUS_INTERLOCK; }, 30'000));
-        EXPECT_LT(std::fabs(m_core.GetAdc().GetRecord(4).m_f10ms.load()),
+        EXPECT_LT(std::fabs(m_core.GetAdc().GetRecord(4).Get10ms()),
                   CInstrCore::NEARLY_DISCHARGED_AMPS);
         EXPECT_FALSE(SupplyOn());
         Switch("interlock=closed");

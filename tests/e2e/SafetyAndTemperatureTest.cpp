@@ -90,11 +90,11 @@ TEST(ControlPanelOnTheSimulator, LvShortLoadsTheTransformer) {
     rig.StartAcquisition(0, 1, 1, 1, H1, H0, X1, X3);
     ASSERT_NO_FATAL_FAILURE(rig.DriveRatioBridge(H1, H0, 0));
     rig.RunMs(4'000);
-    const float openLv = rig.m_engine.GetRecord(1).m_fRms;
+    const float openLv = rig.m_engine.GetRecord(1).GetRms();
     rig.Switch("lv_short=on");
     // The RMS filter needs a few seconds to forget the open-circuit voltage.
     rig.RunMs(4'000);
-    const float shortedLv = rig.m_engine.GetRecord(1).m_fRms;
+    const float shortedLv = rig.m_engine.GetRecord(1).GetRms();
     EXPECT_GT(openLv, 4.0f);
     EXPECT_LT(shortedLv, 0.01f * openLv);
 }

@@ -23,6 +23,7 @@
 #include "platform/base/Files.h"
 #include "platform/base/VirtualClock.h"
 #include "platform/devices/ScriptedPifDriver.h"
+#include "testkit/AdcEngineProbe.h"
 #include "testkit/TempFolder.h"
 #include "tests/instrument/FakeConverters.h"
 #include "tests/platform/base/FilesTestSupport.h"
@@ -163,8 +164,8 @@ TEST_F(AdcEngineTest, RangeModeControlMuxAndStopFramesWordForWord) {
         Frame{W(0x60, 0x0F)},
     };
     EXPECT_EQ(writes, expected);
-    EXPECT_EQ(m_engine.GetRecord(4).m_fLimit, 0.035f);
-    EXPECT_EQ(m_engine.GetRecord(5).m_fLimit, 1.7f);
+    EXPECT_EQ(m_engine.GetRecord(4).GetLimit(), 0.035f);
+    EXPECT_EQ(m_engine.GetRecord(5).GetLimit(), 1.7f);
 }
 
 // A selection runs its operation first, then the mode code restarts the engine, which sends the
@@ -176,7 +177,7 @@ TEST_F(AdcEngineTest, SelectVoltageChannelRunsTheOperationThenRestartsTheMode) {
     EXPECT_EQ(Run(8), (std::vector<int>{210, 203, 202, 202, 201, 200, 205, 2}));
     EXPECT_EQ(m_engine.GetRange(0), 0);
     EXPECT_EQ(m_engine.GetRange(1), 2);
-    EXPECT_EQ(m_engine.GetRecord(1).m_nRange, 2);
+    EXPECT_EQ(m_engine.GetRecord(1).GetRange(), 2);
     const auto writes = m_driver.TakeWrites();
     ASSERT_EQ(writes.size(), 7u);
     EXPECT_EQ(writes[0], (Frame{W(0x1F, 0x10), W(0x21, 0x04), W(0x20, 0x04), W(0x63, 0x01)}));
@@ -259,7 +260,7 @@ TEST_F(AdcEngineTest, SampleCountsDecideHowManyBlocksAreRead) {
             EXPECT_EQ(records[i].words[13], 148);
             EXPECT_EQ(records[i].words[14], 149);
         }
-        EXPECT_EQ(m_engine.GetChannel(0).m_nWordCount, 2 * c.count);
+        EXPECT_EQ(m_engine.GetChannel(0).GetWordCount(), 2 * c.count);
         EXPECT_EQ(m_engine.GetPairFlag01(), c.count != 0);
     }
 }
@@ -272,10 +273,10 @@ TEST_F(AdcEngineTest, SamplesAreSigned24BitCountsTimes65536) {
         return kValues[channel];
     };
     ASSERT_EQ(m_engine.ReadSamples(), 10);
-    EXPECT_EQ(m_engine.GetChannel(0).m_anSamples[9], int64_t{0x123456} * 65536);
-    EXPECT_EQ(m_engine.GetChannel(1).m_anSamples[0], int64_t{-2} * 65536);
-    EXPECT_EQ(m_engine.GetChannel(2).m_anSamples[3], int64_t{0x7FFFFF} * 65536);
-    EXPECT_EQ(m_engine.GetChannel(3).m_anSamples[5], int64_t{-8388608} * 65536);
+    EXPECT_EQ(m_engine.GetChannel(0).GetSamples()[9], int64_t{0x123456} * 65536);
+    EXPECT_EQ(m_engine.GetChannel(1).GetSamples()[0], int64_t{-2} * 65536);
+    EXPECT_EQ(m_engine.GetChannel(2).GetSamples()[3], int64_t{0x7FFFFF} * 65536);
+    EXPECT_EQ(m_engine.GetChannel(3).GetSamples()[5], int64_t{-8388608} * 65536);
 }
 
 TEST_F(AdcEngineTest, FailedReadsGiveNoSamplesAndDropThePairFlags) {
@@ -285,7 +286,7 @@ TEST_F(AdcEngineTest, FailedReadsGiveNoSamplesAndDropThePairFlags) {
     EXPECT_TRUE(m_engine.GetAllPresent());
     m_driver.SetFailTransfers(true);
     EXPECT_EQ(m_engine.ReadSamples(), 0);
-    EXPECT_EQ(m_engine.GetChannel(2).m_nWordCount, 1024);
+    EXPECT_EQ(m_engine.GetChannel(2).GetWordCount(), 1024);
     EXPECT_FALSE(m_engine.GetPairFlag01());
     EXPECT_FALSE(m_engine.GetPairFlag23());
     EXPECT_FALSE(m_engine.GetAllPresent());
@@ -304,10 +305,10 @@ TEST_F(AdcEngineTest, TenMillisecondValuesAreScaledCounts) {
     const auto near = [](double actual, double expected) {
         EXPECT_NEAR(actual, expected, 1e-6 * std::fabs(expected));
     };
-    near(m_engine.GetRecord(0).m_f10ms, 1e6 * kVoltScale[0]);
-    near(m_engine.GetRecord(1).m_f10ms, -2e5 * kVoltScale[0]);
-    near(m_engine.GetRecord(4).m_f10ms, 5e5 * kAmpScale[0]);
-    near(m_engine.GetRecord(5).m_fLast, 100 * kAmpScale[0]);
+    near(m_engine.GetRecord(0).Get10ms(), 1e6 * kVoltScale[0]);
+    near(m_engine.GetRecord(1).Get10ms(), -2e5 * kVoltScale[0]);
+    near(m_engine.GetRecord(4).Get10ms(), 5e5 * kAmpScale[0]);
+    near(m_engine.GetRecord(5).GetLast(), 100 * kAmpScale[0]);
     near(m_engine.GetVoltage(0), 1e6 * kVoltScale[0]);
     EXPECT_EQ(m_engine.GetVoltage(1), 0.0f);
     near(m_engine.GetCurrentA(), 5e5 * kAmpScale[0]);
@@ -365,8 +366,8 @@ TEST_F(AdcEngineTest, PeakFlagComparesTheAlternatingPeakWithTheThreshold) {
         };
         m_engine.ClearPeaks();
         Run(1);
-        EXPECT_NEAR(m_engine.GetRecord(5).m_fMax, std::max(0.0, c.directAmps + c.peakAmps), 1e-5);
-        EXPECT_NEAR(m_engine.GetRecord(5).m_fMin, std::min(0.0, c.directAmps - c.peakAmps), 1e-5);
+        EXPECT_NEAR(m_engine.GetRecord(5).GetMax(), std::max(0.0, c.directAmps + c.peakAmps), 1e-5);
+        EXPECT_NEAR(m_engine.GetRecord(5).GetMin(), std::min(0.0, c.directAmps - c.peakAmps), 1e-5);
         EXPECT_EQ(m_engine.GetPeakFlag(), c.flagged);
     }
     m_hw.m_signal = [](int, int64_t) { return 0; };
@@ -400,10 +401,10 @@ TEST_F(AdcEngineTest, AveragesCloseEveryNSamples) {
     m_hw.m_signal = [](int channel, int64_t n) { return channel == 0 ? (n % 2 ? 3000 : 1000) : 0; };
     Run(1);
     EXPECT_TRUE(m_engine.HasNewAverage());
-    EXPECT_NEAR(m_engine.GetRecord(0).m_fAvgMean, 2000 * kVoltScale[0], 1e-9);
-    EXPECT_NEAR(m_engine.GetRecord(0).m_fAvgAbs, 2000 * kVoltScale[0], 1e-9);
+    EXPECT_NEAR(m_engine.GetRecord(0).GetAvgMean(), 2000 * kVoltScale[0], 1e-9);
+    EXPECT_NEAR(m_engine.GetRecord(0).GetAvgAbs(), 2000 * kVoltScale[0], 1e-9);
     Run(1);
-    EXPECT_NEAR(m_engine.GetRecord(0).m_fAvgAbs, 1000 * kVoltScale[0], 1e-9);
+    EXPECT_NEAR(m_engine.GetRecord(0).GetAvgAbs(), 1000 * kVoltScale[0], 1e-9);
 }
 
 // The resistance histories by measurement mode, against the published 1 s values.
@@ -420,10 +421,10 @@ TEST_F(AdcEngineTest, HistoriesTakeVoltageOverCurrentByMode) {
     // The slow stage settles with a time constant of 8192 samples.
     Run(1200);
     m_engine.EvaluatePeriodic(0);
-    const float u0 = m_engine.GetRecord(0).m_f1s;
-    const float u1 = m_engine.GetRecord(1).m_f1s;
-    const float i2 = m_engine.GetRecord(4).m_f1s;
-    const float i3 = m_engine.GetRecord(5).m_f1s;
+    const float u0 = m_engine.GetRecord(0).Get1s();
+    const float u1 = m_engine.GetRecord(1).Get1s();
+    const float i2 = m_engine.GetRecord(4).Get1s();
+    const float i3 = m_engine.GetRecord(5).Get1s();
     ASSERT_NEAR(u0, 1.0f, 1e-4);
     ASSERT_NEAR(i3, 0.25f, 1e-4);
     const float c0 = 1e-6f * u0;
@@ -585,8 +586,8 @@ TEST_F(AdcEngineTest, LiveResistancesByModeAndNoValueWithoutCurrent) {
         return static_cast<int32_t>(std::lround(values[channel]));
     };
     Run(1);
-    const float u0 = m_engine.GetRecord(0).m_f10ms;
-    const float i4 = m_engine.GetRecord(4).m_f10ms;
+    const float u0 = m_engine.GetRecord(0).Get10ms();
+    const float i4 = m_engine.GetRecord(4).Get10ms();
     m_engine.SetMeasMode(0);
     m_engine.EvaluatePeriodic(1);
     m_engine.EvaluateSlow(1);
@@ -640,7 +641,7 @@ TEST_F(AdcEngineTest, AutorangeMovesAVoltageChannelDownOnlyAfter101Milliseconds)
     EXPECT_EQ(ticks, 11);
     EXPECT_EQ(m_engine.GetRange(0), 3);
     EXPECT_EQ(m_engine.GetRange(1), 3);
-    EXPECT_EQ(m_engine.GetRecord(0).m_nRange, 3);
+    EXPECT_EQ(m_engine.GetRecord(0).GetRange(), 3);
     // The frames follow; the pushed mode code then restarts acquisition with the set-up.
     EXPECT_EQ(Run(6), (std::vector<int>{202, 202, 201, 200, 205, 2}));
 }
@@ -653,16 +654,16 @@ TEST_F(AdcEngineTest, GainCorrectionCarriesTheSmoothedValueAcrossARangeChange) {
         return channel == 0 ? 50000 + int32_t(n % 7) : 0;
     };
     Run(20);
-    const float before = m_engine.GetRecord(0).m_f10ms;
+    const float before = m_engine.GetRecord(0).Get10ms();
     m_engine.SetGainsPair1(1, CAdcEngine::kKeepRange);
     m_engine.ApplyGainCorrection(0, 1);
     m_engine.EvaluatePeriodic(1);
     // Within the one count that the integer part of the 10 ms value may lose.
-    EXPECT_NEAR(m_engine.GetRecord(0).m_f10ms, before, kVoltScale[0]);
+    EXPECT_NEAR(m_engine.GetRecord(0).Get10ms(), before, kVoltScale[0]);
     // Range 4 has no scale factor: the states stay, and the record shows nothing.
     m_engine.ApplyGainCorrection(0, 4);
     m_engine.EvaluatePeriodic(1);
-    EXPECT_EQ(m_engine.GetRecord(0).m_f10ms, 0.0f);
+    EXPECT_EQ(m_engine.GetRecord(0).Get10ms(), 0.0f);
 }
 
 TEST_F(AdcEngineTest, VoltageNullingRefinesEveryRangeAndRestoresTheSetting) {
@@ -686,9 +687,9 @@ TEST_F(AdcEngineTest, VoltageNullingRefinesEveryRangeAndRestoresTheSetting) {
     ASSERT_TRUE(m_engine.IsNullingDone());
     EXPECT_EQ(m_engine.GetNullingTime(), m_clock.Tick32() - 10);
     for (int r = 0; r < 4; ++r) {
-        EXPECT_EQ(m_engine.GetChannel(0).m_anOffset[r], int64_t{100} * 65536) << r;
-        EXPECT_EQ(m_engine.GetChannel(1).m_anOffset[r], int64_t{-50} * 65536) << r;
-        EXPECT_EQ(m_engine.GetChannel(2).m_anOffset[r], 0) << r;
+        EXPECT_EQ(m_engine.GetChannel(0).OffsetAt(r), int64_t{100} * 65536) << r;
+        EXPECT_EQ(m_engine.GetChannel(1).OffsetAt(r), int64_t{-50} * 65536) << r;
+        EXPECT_EQ(m_engine.GetChannel(2).OffsetAt(r), 0) << r;
     }
     EXPECT_EQ(m_engine.GetRange(0), 1);
     EXPECT_EQ(m_engine.GetRange(1), 2);
@@ -711,7 +712,7 @@ TEST_F(AdcEngineTest, VoltageNullingRefinesEveryRangeAndRestoresTheSetting) {
     EXPECT_EQ(m_engine.GetCurrentCommand(), 2);
     m_engine.SetFilterShifts(0, 0);
     Run(1);
-    EXPECT_EQ(m_engine.GetRecord(0).m_f10ms, 0.0f);
+    EXPECT_EQ(m_engine.GetRecord(0).Get10ms(), 0.0f);
 }
 
 TEST_F(AdcEngineTest, CurrentNullingRefinesThePresentRanges) {
@@ -722,14 +723,14 @@ TEST_F(AdcEngineTest, CurrentNullingRefinesThePresentRanges) {
     m_hw.m_signal = [](int channel, int64_t) { return channel == 2 ? 12 : channel == 3 ? -3 : 0; };
     m_engine.RequestCommand214();
     int ticks = 0;
-    while (m_engine.GetChannel(2).m_anOffset[2] == 0 && ticks < 500) {
+    while (m_engine.GetChannel(2).OffsetAt(2) == 0 && ticks < 500) {
         Run(1);
         ++ticks;
     }
-    EXPECT_EQ(m_engine.GetChannel(2).m_anOffset[2], int64_t{12} * 65536);
-    EXPECT_EQ(m_engine.GetChannel(3).m_anOffset[3], int64_t{-3} * 65536);
-    EXPECT_EQ(m_engine.GetChannel(2).m_anOffset[0], 0);
-    EXPECT_EQ(m_engine.GetChannel(0).m_anOffset[0], 0);
+    EXPECT_EQ(m_engine.GetChannel(2).OffsetAt(2), int64_t{12} * 65536);
+    EXPECT_EQ(m_engine.GetChannel(3).OffsetAt(3), int64_t{-3} * 65536);
+    EXPECT_EQ(m_engine.GetChannel(2).OffsetAt(0), 0);
+    EXPECT_EQ(m_engine.GetChannel(0).OffsetAt(0), 0);
     Run(10);
     EXPECT_EQ(m_engine.GetCurrentCommand(), 2);
 }
@@ -759,7 +760,7 @@ TEST_F(AdcEngineTest, RatioAndPhaseOfTwoSinesAtTheConvertersRate) {
     EXPECT_NEAR(m_engine.GetDetPhase(), 260.0, 0.01);
     EXPECT_NEAR(m_engine.GetRmsRatio(), a0 / a1, 1e-3 * a0 / a1);
     EXPECT_NEAR(m_engine.GetRmsPhase(), 100.0, 0.1);
-    EXPECT_NEAR(m_engine.GetRecord(0).m_fRms, a0 / std::sqrt(2.0) * kVoltScale[0],
+    EXPECT_NEAR(m_engine.GetRecord(0).GetRms(), a0 / std::sqrt(2.0) * kVoltScale[0],
                 1e-3 * a0 * kVoltScale[0]);
 }
 
@@ -850,25 +851,24 @@ TEST_F(AdcEngineTest, FluxIntegratesVoltageMinusResistiveDropPerSample) {
         return static_cast<int32_t>(std::lround(values[channel]));
     };
     Run(1);
-    m_engine.m_fDemagResistance = 0.8f;
-    m_engine.m_fFlux = 0.0f;
-    m_engine.m_bFluxOn = true;
+    m_engine.SetDemagResistance(0.8f);
+    m_engine.PrepareFlux(CAdcEngine::FluxDirection::Forward);
+    m_engine.StartChargeFlux();
     // One tick is 120 samples of 1/7519.53125 s: D = 2 - 1.5 x 0.8 = 0.8 V.
     Run(10);
-    EXPECT_NEAR(m_engine.m_fFlux, 0.8 * 1200 / ADC_SAMPLE_RATE, 5e-5);
-    EXPECT_NEAR(m_engine.m_fFluxD, 0.8, 1e-5);
-    EXPECT_NEAR(m_engine.m_fFluxI, 1.5, 1e-5);
+    EXPECT_NEAR(m_engine.GetFlux(), 0.8 * 1200 / ADC_SAMPLE_RATE, 5e-5);
+    EXPECT_NEAR(AdcEngineProbe::FluxD(m_engine), 0.8, 1e-5);
+    EXPECT_NEAR(AdcEngineProbe::FluxI(m_engine), 1.5, 1e-5);
     // The second path with the current reversed: D = 4 + 1.5 x 0.8 = 5.2 V.
-    m_engine.m_bFluxFirstPath = false;
-    m_engine.m_fFluxSign = -1.0f;
-    m_engine.m_fFlux = 0.0f;
+    m_engine.ArmDemagWatch({.m_path = CAdcEngine::FluxPath::Second});
+    m_engine.PrepareFlux(CAdcEngine::FluxDirection::Reversed);
     Run(5);
-    EXPECT_NEAR(m_engine.m_fFlux, 5.2 * 600 / ADC_SAMPLE_RATE, 1e-4);
+    EXPECT_NEAR(m_engine.GetFlux(), 5.2 * 600 / ADC_SAMPLE_RATE, 1e-4);
     // Switched off, the flux keeps its value.
-    m_engine.m_bFluxOn = false;
-    const float kept = m_engine.m_fFlux;
+    m_engine.StopFlux();
+    const float kept = m_engine.GetFlux();
     Run(3);
-    EXPECT_EQ(m_engine.m_fFlux, kept);
+    EXPECT_EQ(m_engine.GetFlux(), kept);
 }
 
 // Rows the converters lost while the integrator runs are missing from the flux, which is then no
@@ -887,19 +887,21 @@ TEST_F(AdcEngineTest, LostRowsLeaveTheFluxNoReadingUntilItRestarts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        m_engine.RestartFlux();
-        m_engine.m_bFluxOn = c.on;
+        m_engine.PrepareFlux(CAdcEngine::FluxDirection::Forward);
+        if (c.on) {
+            m_engine.StartChargeFlux();
+        }
         Run(2);
-        EXPECT_FALSE(m_engine.m_bFluxGap.load());
+        EXPECT_FALSE(m_engine.HasFluxGap());
         m_hw.m_nDropped = 37;
         Run(1);
-        m_engine.m_bFluxOn = true;
+        m_engine.StartChargeFlux();
         Run(2);
-        EXPECT_EQ(m_engine.m_bFluxGap.load(), c.gap);
-        m_engine.RestartFlux();
-        EXPECT_FALSE(m_engine.m_bFluxGap.load());
-        EXPECT_EQ(m_engine.m_fFlux.load(), 0.0f);
-        m_engine.m_bFluxOn = false;
+        EXPECT_EQ(m_engine.HasFluxGap(), c.gap);
+        m_engine.PrepareFlux(CAdcEngine::FluxDirection::Forward);
+        EXPECT_FALSE(m_engine.HasFluxGap());
+        EXPECT_EQ(m_engine.GetFlux(), 0.0f);
+        m_engine.StopFlux();
     }
 }
 
@@ -998,7 +1000,7 @@ TEST_F(AdcEngineTest, AlternatingModeFillsRecordsTwoAndThreeInTheSecondConfigura
                 muxFrames.push_back(frame);
             }
         }
-        if (muxFrames.size() == 1 && m_engine.GetRecord(2).m_f10ms != 0.0f) {
+        if (muxFrames.size() == 1 && m_engine.GetRecord(2).Get10ms() != 0.0f) {
             recordTwoBeforeB = true;
         }
     }
@@ -1006,20 +1008,20 @@ TEST_F(AdcEngineTest, AlternatingModeFillsRecordsTwoAndThreeInTheSecondConfigura
     EXPECT_EQ(muxFrames[0], muxA);
     EXPECT_EQ(muxFrames[1], muxB);
     EXPECT_FALSE(recordTwoBeforeB);
-    EXPECT_NEAR(m_engine.GetRecord(2).m_f10ms, 300000 * kVoltScale[0], 1e-6);
-    EXPECT_NEAR(m_engine.GetRecord(3).m_f10ms, 600000 * kVoltScale[0], 1e-6);
-    EXPECT_NEAR(m_engine.GetRecord(0).m_f10ms, 300000 * kVoltScale[0], 1e-6);
+    EXPECT_NEAR(m_engine.GetRecord(2).Get10ms(), 300000 * kVoltScale[0], 1e-6);
+    EXPECT_NEAR(m_engine.GetRecord(3).Get10ms(), 600000 * kVoltScale[0], 1e-6);
+    EXPECT_NEAR(m_engine.GetRecord(0).Get10ms(), 300000 * kVoltScale[0], 1e-6);
 
     // With autorange on, the next cycle proposes the ranges from the peaks: 300000 counts at
     // range 0 are proposed range 1, 600000 counts also range 1.
     m_engine.SetHold(CAdcEngine::Ranging::Follow);
-    for (int tick = 0; tick < 260 && m_engine.GetRecord(0).m_nRange == 0; ++tick) {
+    for (int tick = 0; tick < 260 && m_engine.GetRecord(0).GetRange() == 0; ++tick) {
         Run(1);
     }
     EXPECT_EQ(m_engine.GetProposedRange(0), 1);
     EXPECT_EQ(m_engine.GetProposedRange(1), 1);
     EXPECT_EQ(m_engine.GetRange(0), 1);
-    EXPECT_EQ(m_engine.GetRecord(1).m_nRange, 1);
+    EXPECT_EQ(m_engine.GetRecord(1).GetRange(), 1);
 }
 
 // The service page arms, triggers and saves the scope and changes the filter shifts from the
@@ -1050,7 +1052,7 @@ TEST_F(AdcEngineTest, ServicePageCallsRaceNothingWithTheHardwareThread) {
         EXPECT_TRUE(m_engine.ScopeWriteMat(CAdcEngine::NextScopeFileName(folderPath),
                                            {CScopeCapture::Voltage1, CScopeCapture::Voltage2,
                                             CScopeCapture::Current1, CScopeCapture::Current2}));
-        (void)m_engine.GetRecord(4).m_f10ms.load();
+        (void)m_engine.GetRecord(4).Get10ms();
         (void)m_engine.GetLiveR(0);
         (void)m_engine.GetOverCurrentLatched();
     }

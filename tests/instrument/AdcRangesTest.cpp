@@ -7,6 +7,7 @@
 
 #include "instrument/AdcChannel.h"
 #include "instrument/AdcRecord.h"
+#include "testkit/AdcEngineProbe.h"
 
 namespace {
 
@@ -67,8 +68,8 @@ TEST(AdcChannelRanges, FullScaleAndUnitFollowTheChannelKind) {
     for (const auto& c : kFullScaleCases) {
         SCOPED_TRACE(testing::Message() << "channel " << c.channel << " range " << c.range);
         const CAdcChannel channel(c.channel);
-        EXPECT_FLOAT_EQ(channel.m_afFullScale[c.range], c.fullScale);
-        EXPECT_EQ(std::wstring(channel.m_aszUnit[c.range]), c.unit);
+        EXPECT_FLOAT_EQ(channel.FullScaleAt(c.range), c.fullScale);
+        EXPECT_EQ(std::wstring(channel.UnitAt(c.range)), c.unit);
     }
 }
 
@@ -80,53 +81,56 @@ TEST(AdcChannelRanges, OverloadLimitLiesBetweenTheFullScalesOfNeighbouringCurren
         const CAdcChannel channel(index);
         for (int r = 0; r < ADC_MEAS_RANGES; ++r) {
             SCOPED_TRACE(testing::Message() << "channel " << index << " range " << r);
-            EXPECT_GT(channel.LimitAt(r), channel.m_afFullScale[r]);
+            EXPECT_GT(channel.LimitAt(r), channel.FullScaleAt(r));
             if (r > 0) {
-                EXPECT_LT(channel.LimitAt(r), channel.m_afFullScale[r - 1]);
+                EXPECT_LT(channel.LimitAt(r), channel.FullScaleAt(r - 1));
             }
         }
     }
 }
 
 TEST(AdcRecord, PeakEstimateAddsTheTruncatedRmsTimesRootTwo) {
-    CAdcRecord record;
-    record.m_nS3 = -int64_t{1000} * 65536;
+    CAdcRecord record(0);
+    record.Smooth(-int64_t{1000} * 65536, 0);
     // RMS of 100 counts: m3 / 65536 = 100^2.
-    record.m_nM3 = int64_t{10000} * 65536;
+    record.AddSquare(int64_t{100} * 65536, 0);
+    ASSERT_EQ(record.GetSmoothed(), -int64_t{1000} * 65536);
+    ASSERT_EQ(record.GetMeanSquare(), int64_t{10000} * 65536);
     EXPECT_EQ(record.PeakEstimate(), 1000 + 141);
 }
 
 TEST(AdcRecord, SmoothingWithShiftZeroFollowsTheLastSample) {
-    CAdcRecord record;
+    CAdcRecord record(0);
     for (int64_t x : {int64_t{5} << 16, -(int64_t{7} << 16), int64_t{123456} << 16}) {
         record.Smooth(x, 0);
-        EXPECT_EQ(record.m_nS1, x);
-        EXPECT_EQ(record.m_nS2, x);
-        EXPECT_EQ(record.m_nS3, x);
+        EXPECT_EQ(AdcEngineProbe::Stage1(record), x);
+        EXPECT_EQ(AdcEngineProbe::Stage2(record), x);
+        EXPECT_EQ(record.GetSmoothed(), x);
     }
 }
 
 TEST(AdcRecord, SmoothingWithShiftTenSettlesWithAbout1024SamplesPerStage) {
-    CAdcRecord record;
+    CAdcRecord record(0);
     const int64_t step = int64_t{1000000} << 16;
     for (int n = 0; n < 1024; ++n) {
         record.Smooth(step, 10);
     }
     // One stage reaches 1 - 1/e of a step after one time constant.
-    const double first = static_cast<double>(record.m_nS1) / static_cast<double>(step);
+    const double first =
+        static_cast<double>(AdcEngineProbe::Stage1(record)) / static_cast<double>(step);
     EXPECT_NEAR(first, 1.0 - std::exp(-1.0), 0.001);
-    EXPECT_LT(record.m_nS3, record.m_nS2);
-    EXPECT_LT(record.m_nS2, record.m_nS1);
+    EXPECT_LT(record.GetSmoothed(), AdcEngineProbe::Stage2(record));
+    EXPECT_LT(AdcEngineProbe::Stage2(record), AdcEngineProbe::Stage1(record));
 }
 
 // A swing from minus to plus full scale must not overflow the squares: it is held at full
 // scale.
 TEST(AdcRecord, SquaresOfAFullSwingStayInsideSixtyFourBits) {
-    CAdcRecord record;
+    CAdcRecord record(0);
     const int64_t swing = int64_t{16777215} << 16;
     for (int n = 0; n < 10; ++n) {
         record.AddSquare(n % 2 ? swing : -swing, 0);
-        EXPECT_GT(record.m_nM3, 0);
+        EXPECT_GT(record.GetMeanSquare(), 0);
     }
     EXPECT_EQ(CAdcRecord::ReducedDeviation(swing), (int64_t{1} << 31) - 1);
     EXPECT_EQ(CAdcRecord::ReducedDeviation(-swing), -((int64_t{1} << 31) - 1));

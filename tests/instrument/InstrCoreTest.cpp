@@ -25,6 +25,7 @@
 #include "platform/base/VirtualClock.h"
 #include "platform/devices/CalibratorLink.h"
 #include "platform/devices/ScriptedPifDriver.h"
+#include "testkit/AdcEngineProbe.h"
 #include "testkit/TempFolder.h"
 #include "tests/instrument/FakeConverters.h"
 #include "tests/platform/base/FilesTestSupport.h"
@@ -307,7 +308,7 @@ protected:
         for (int i = 0; i < 3; ++i) {
             Tick();
         }
-        m_fPerCount = m_core.GetAdc().GetRecord(4).m_f10ms.load() / 1e6f;
+        m_fPerCount = m_core.GetAdc().GetRecord(4).Get10ms() / 1e6f;
     }
     void SetCurrent(int32_t counts) {
         m_adc.m_signal = [counts](int channel, int64_t) { return channel >= 2 ? counts : 0; };
@@ -453,9 +454,9 @@ protected:
     // one, after its first cycle: it waits for the next request.
     void EnterCycle(float flux, float previous, float factor) {
         CAdcEngine& adc = m_core.GetAdc();
-        adc.m_fFlux.store(flux);
-        adc.m_fPrevFlux.store(previous);
-        adc.m_fDemagFactor.store(factor);
+        AdcEngineProbe::Flux(adc).store(flux);
+        AdcEngineProbe::PrevFlux(adc).store(previous);
+        AdcEngineProbe::DemagFactor(adc).store(factor);
         EmptyStack();
         ASSERT_TRUE(m_core.PushStep(0x5200, 0));
         ASSERT_TRUE(m_core.PushStep(0x6000, 0));
@@ -495,12 +496,12 @@ TEST_F(FamilySteps, DemagnetisationCycleSetsTheTripFromThePresentAndPreviousFlux
         m_core.RequestNext();
         Tick();
         EXPECT_FALSE(m_core.IsNextRequested());
-        EXPECT_FLOAT_EQ(m_core.GetAdc().m_fDemagFactor.load(), c.factor);
+        EXPECT_FLOAT_EQ(AdcEngineProbe::DemagFactor(m_core.GetAdc()).load(), c.factor);
         EXPECT_FLOAT_EQ(m_core.GetSourceCtrl().GetTripWindow().high, c.high);
         EXPECT_FLOAT_EQ(m_core.GetSourceCtrl().GetTripWindow().low, c.low);
-        EXPECT_EQ(m_core.GetAdc().m_fFluxSign.load(), c.sign);
+        EXPECT_EQ(AdcEngineProbe::FluxSign(m_core.GetAdc()).load(), c.sign);
         EXPECT_TRUE(m_core.GetSourceCtrl().IsTripArmed());
-        EXPECT_FLOAT_EQ(m_core.GetAdc().m_fPrevFlux.load(), c.flux);
+        EXPECT_FLOAT_EQ(AdcEngineProbe::PrevFlux(m_core.GetAdc()).load(), c.flux);
         // The reversal: the charge from 0x3010, the discharge, then this step again.
         EXPECT_EQ(m_core.GetStackDepth(), 3);
     }
@@ -509,9 +510,8 @@ TEST_F(FamilySteps, DemagnetisationCycleSetsTheTripFromThePresentAndPreviousFlux
 TEST_F(FamilySteps, DemagnetisationIsDoneBelowEitherEndThreshold) {
     MakeReady();
     CAdcEngine& adc = m_core.GetAdc();
-    adc.m_fFluxAmplitude.store(10.0f);
-    adc.m_fDemagEndRel.store(0.05f);
-    adc.m_fDemagEndAbs.store(0.2f);
+    AdcEngineProbe::FluxAmplitude(adc).store(10.0f);
+    adc.ArmDemagWatch({.m_fEndRel = 0.05f, .m_fEndAbs = 0.2f});
     struct Case {
         float flux;
         bool rel, abs;
@@ -519,9 +519,9 @@ TEST_F(FamilySteps, DemagnetisationIsDoneBelowEitherEndThreshold) {
     for (const Case& c :
          {Case{1.0f, false, false}, Case{-0.4f, true, false}, Case{0.1f, true, true}}) {
         EnterCycle(c.flux, -1e10f, -0.15f);
-        EXPECT_EQ(adc.m_bDemagDoneRel.load(), c.rel) << c.flux;
-        EXPECT_EQ(adc.m_bDemagDoneAbs.load(), c.abs) << c.flux;
-        EXPECT_EQ(adc.m_bDemagDone.load(), c.rel || c.abs) << c.flux;
+        EXPECT_EQ(AdcEngineProbe::DemagDoneRel(adc).load(), c.rel) << c.flux;
+        EXPECT_EQ(AdcEngineProbe::DemagDoneAbs(adc).load(), c.abs) << c.flux;
+        EXPECT_EQ(adc.IsDemagDone(), c.rel || c.abs) << c.flux;
     }
 }
 

@@ -11,6 +11,7 @@
 #include "instrument/PifPort.h"
 #include "platform/base/VirtualClock.h"
 #include "platform/devices/ScriptedPifDriver.h"
+#include "testkit/AdcEngineProbe.h"
 
 namespace {
 
@@ -417,14 +418,14 @@ TEST_F(SourceCtrlTest, AFluxTripSwitchesOffOnceAndStopsTheVoltageLoops) {
     m_source.SetTripWindow({.low = -0.5f, .high = 0.5f});
     ASSERT_TRUE(Supply().SetChannel(0, 5.0f, 0.0f, 0.0f));
     ASSERT_TRUE(Supply().Apply(true, true));
-    m_engine.m_fFlux = 0.2f;
+    AdcEngineProbe::Flux(m_engine) = 0.2f;
     m_source.Regulate();
     EXPECT_FALSE(m_source.HasTripped());
     EXPECT_NEAR(Supply().GetValueA(0), 5.1f, 1e-5);
-    m_engine.m_fFlux = 0.6f;
+    AdcEngineProbe::Flux(m_engine) = 0.6f;
     m_source.Regulate();
     EXPECT_TRUE(m_source.HasTripped());
-    EXPECT_FLOAT_EQ(m_engine.m_fFluxAtTrip.load(), 0.6f);
+    EXPECT_FLOAT_EQ(m_engine.GetFluxAtTrip(), 0.6f);
     EXPECT_FALSE(Supply().GetEnable1());
     EXPECT_FLOAT_EQ(Supply().GetValueA(0), 0.0f);
     EXPECT_FALSE(Has(m_source.GetLoops(), Loop::A01));

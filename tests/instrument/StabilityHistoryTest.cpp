@@ -19,13 +19,13 @@ TEST(StabilityHistory, ToleranceHasAFloorAndScalesForTheThreeLags) {
         {1e-6f, 1e-6f}, {0.0f, 1e-6f}, {-1.0f, 1e-6f}, {0.0003f, 3e-6f}, {0.001f, 1e-5f}};
     for (const auto& c : kCases) {
         CStabilityHistory history;
-        history.SetTolerance(c.tolerance, true);
+        history.SetTolerance(c.tolerance, CStabilityHistory::StableFlags::On);
         EXPECT_FLOAT_EQ(history.GetTolerance(0), c.t1) << c.tolerance;
         EXPECT_FLOAT_EQ(history.GetTolerance(1), 10 * c.t1) << c.tolerance;
         EXPECT_FLOAT_EQ(history.GetTolerance(2), 60 * c.t1) << c.tolerance;
     }
     CStabilityHistory nan;
-    nan.SetTolerance(std::numeric_limits<float>::quiet_NaN(), true);
+    nan.SetTolerance(std::numeric_limits<float>::quiet_NaN(), CStabilityHistory::StableFlags::On);
     EXPECT_FLOAT_EQ(nan.GetTolerance(0), 1e-6f);
 }
 
@@ -81,7 +81,7 @@ TEST(StabilityHistory, ValuesWithoutResultAndDisabledStabilityAreNeverStable) {
     EXPECT_FALSE(history.IsStable(0));
     EXPECT_TRUE(history.IsStable(1));
 
-    history.SetTolerance(0.0003f, false);
+    history.SetTolerance(0.0003f, CStabilityHistory::StableFlags::Off);
     history.Add({1.0f, 1.0f, 0, 0}, 2);
     history.Add({1.0f, 1.0f, 0, 0}, 2);
     EXPECT_FALSE(history.IsStable(0));
@@ -148,7 +148,7 @@ constexpr SequenceCase kSequences[] = {
 TEST(StabilityHistory, RefusesWhatIsNoSettledResistance) {
     for (const SequenceCase& c : kSequences) {
         CStabilityHistory history;
-        history.SetTolerance(0.0003f, true);
+        history.SetTolerance(0.0003f, CStabilityHistory::StableFlags::On);
         for (int n = 0; n < c.seconds; ++n) {
             history.Add({c.value(n), 0, 0, 0}, 1);
         }
@@ -161,7 +161,7 @@ TEST(StabilityHistory, RefusesWhatIsNoSettledResistance) {
 // resistance it climbs back to, and it gets there.
 TEST(StabilityHistory, ADipIsStableOnlyOnceItHasClimbedBack) {
     CStabilityHistory history;
-    history.SetTolerance(0.0003f, true);
+    history.SetTolerance(0.0003f, CStabilityHistory::StableFlags::On);
     int stableFrom = -1;
     for (int n = 0; n < 180; ++n) {
         history.Add({Dip(n), 0, 0, 0}, 1);

@@ -130,8 +130,8 @@ protected:
         seen.safe = d.Visible(d.Ctl(dialog, frame.nSafeLabel));
         seen.amps = d.Read<float>([this] {
             CAdcEngine& adc = m_program.Root().Instrument().Core().GetAdc();
-            return std::max(std::fabs(adc.GetRecord(4).m_f10ms.load()),
-                            std::fabs(adc.GetRecord(5).m_f10ms.load()));
+            return std::max(std::fabs(adc.GetRecord(4).Get10ms()),
+                            std::fabs(adc.GetRecord(5).Get10ms()));
         });
         return seen;
     }
@@ -233,8 +233,8 @@ class EndedBySignal : public ChargedRun {
 protected:
     [[nodiscard]] float WindingAmps() {
         CAdcEngine& adc = m_program.Root().Instrument().Core().GetAdc();
-        return std::max(std::fabs(adc.GetRecord(4).m_f10ms.load()),
-                        std::fabs(adc.GetRecord(5).m_f10ms.load()));
+        return std::max(std::fabs(adc.GetRecord(4).Get10ms()),
+                        std::fabs(adc.GetRecord(5).Get10ms()));
     }
 };
 
