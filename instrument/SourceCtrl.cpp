@@ -361,8 +361,7 @@ void CSourceCtrl::Regulate() {
         if (Has(m_loops, Loop::A2Track)) {
             if (a[2] >= 0.5f) {
                 // Without a current bound there is nothing to track: the smallest step.
-                const float share =
-                    c2.max > 0.0f ? engine.GetRecord(5).GetLast() / c2.max : 1.0f;
+                const float share = c2.max > 0.0f ? engine.GetRecord(5).GetLast() / c2.max : 1.0f;
                 const float k = Clamp((1.0f - share) * 5.0f, 0.01f, 1.0f);
                 a[2] += a2.step * k;
             } else {
