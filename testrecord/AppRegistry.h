@@ -64,23 +64,23 @@ namespace app_registry_detail {
 
 using enum SetupPageKind;
 
-constexpr std::array<SetupPageRef, 5> kResistancePages{
+inline constexpr std::array<SetupPageRef, 5> kResistancePages{
     {{Measurement}, {Data}, {TapControl}, {Temperature}, {Miscellaneous}}};
-constexpr std::array<SetupPageRef, 5> kRisePages{
+inline constexpr std::array<SetupPageRef, 5> kRisePages{
     {{Rise}, {Data}, {Measurement}, {Temperature}, {Miscellaneous}}};
-constexpr std::array<SetupPageRef, 3> kSingleTapPages{
+inline constexpr std::array<SetupPageRef, 3> kSingleTapPages{
     {{Measurement}, {TapControl}, {Miscellaneous}}};
-constexpr std::array<SetupPageRef, 4> kRatioPages{
+inline constexpr std::array<SetupPageRef, 4> kRatioPages{
     {{Measurement}, {Data}, {TapControl}, {Miscellaneous}}};
 // Its data page holds the static measurement, its tap page the dynamic one.
 constexpr unsigned kTextStatic = 3267;
 constexpr unsigned kTextDynamic = 3264;
-constexpr std::array<SetupPageRef, 1> kNoAppPages{{{Miscellaneous}}};
-constexpr std::array<SetupPageRef, 5> kTapChangerPages{{{Measurement},
-                                                        {Data, kTextStatic},
-                                                        {TapControl, kTextDynamic},
-                                                        {Temperature},
-                                                        {Miscellaneous}}};
+inline constexpr std::array<SetupPageRef, 1> kNoAppPages{{{Miscellaneous}}};
+inline constexpr std::array<SetupPageRef, 5> kTapChangerPages{{{Measurement},
+                                                               {Data, kTextStatic},
+                                                               {TapControl, kTextDynamic},
+                                                               {Temperature},
+                                                               {Miscellaneous}}};
 
 }  // namespace app_registry_detail
 
