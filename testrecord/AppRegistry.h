@@ -37,6 +37,37 @@ enum class AppSettings {
     Impedance,
 };
 
+// What the tap page does for an application.
+enum class TapUse {
+    None,        // no tap page
+    SingleTap,   // measures at the tap the tap changer stands at; the sequence is not offered
+    Sequence,    // single tap, nominal and ends, or all taps of a range
+    TapChanger,  // the tap changer's own motion, over a range
+};
+
+// What the settings pages show of an application beside the fields of its own group of
+// settings.
+struct SetupFacts {
+    // The measuring controls and the test mode the resistance-type applications share.
+    bool resistanceMeasuring = false;
+    // A test current per winding.
+    bool windingCurrents = false;
+    // The supply voltage, and of it the supply frequency.
+    bool supply = false;
+    bool supplyFrequency = false;
+    // The frame of the measuring mode.
+    bool measuringMode = false;
+    // Automatic or manual recording; overwrite or append.
+    bool recordingChoice = false;
+    bool storageChoice = false;
+    // The stability criterion of the resistance readings.
+    bool stabilityCriterion = false;
+    // Reads temperature sensors; corrects its resistances to a reference temperature.
+    bool temperatureSensors = false;
+    bool temperatureCorrection = false;
+    TapUse tapUse = TapUse::None;
+};
+
 struct CAppRegistration {
     int nApp = 0;
 
@@ -50,6 +81,7 @@ struct CAppRegistration {
     // --- The settings dialog: the group of settings and the pages, in tab order.
     AppSettings settings = AppSettings::Resistance;
     std::span<const SetupPageRef> setupPages;
+    SetupFacts setup;
 
     // --- Export and print: the place of the results in an exported file, 0 first, and the
     // check box that chooses them.
@@ -92,6 +124,14 @@ inline constexpr std::array<CAppRegistration, APP_COUNT> kAppRegistry{{
      .nColumnEntry = 0,
      .settings = AppSettings::Resistance,
      .setupPages = app_registry_detail::kResistancePages,
+     .setup = {.resistanceMeasuring = true,
+               .windingCurrents = true,
+               .recordingChoice = true,
+               .storageChoice = true,
+               .stabilityCriterion = true,
+               .temperatureSensors = true,
+               .temperatureCorrection = true,
+               .tapUse = TapUse::Sequence},
      .nExportEntry = 0,
      .nOutputCheckId = 23005,
      .remoteName = "RES"},
@@ -101,6 +141,7 @@ inline constexpr std::array<CAppRegistration, APP_COUNT> kAppRegistry{{
      .nColumnEntry = 4,
      .settings = AppSettings::TemperatureRise,
      .setupPages = app_registry_detail::kRisePages,
+     .setup = {.resistanceMeasuring = true, .windingCurrents = true, .temperatureSensors = true},
      .nExportEntry = 1,
      .nOutputCheckId = 23006,
      .remoteName = "TRISE"},
@@ -110,6 +151,7 @@ inline constexpr std::array<CAppRegistration, APP_COUNT> kAppRegistry{{
      .nColumnEntry = 5,
      .settings = AppSettings::TemperatureRise,
      .setupPages = app_registry_detail::kRisePages,
+     .setup = {.resistanceMeasuring = true, .windingCurrents = true, .temperatureSensors = true},
      .nExportEntry = 2,
      .nOutputCheckId = 23007,
      .remoteName = "HR"},
@@ -119,6 +161,7 @@ inline constexpr std::array<CAppRegistration, APP_COUNT> kAppRegistry{{
      .nColumnEntry = 2,
      .settings = AppSettings::Demagnetisation,
      .setupPages = app_registry_detail::kSingleTapPages,
+     .setup = {.windingCurrents = true, .tapUse = TapUse::SingleTap},
      .nExportEntry = 3,
      .nOutputCheckId = 23008,
      .remoteName = "DEM"},
@@ -128,6 +171,7 @@ inline constexpr std::array<CAppRegistration, APP_COUNT> kAppRegistry{{
      .nColumnEntry = 3,
      .settings = AppSettings::VectorGroup,
      .setupPages = app_registry_detail::kSingleTapPages,
+     .setup = {.supply = true, .supplyFrequency = true, .tapUse = TapUse::SingleTap},
      .nExportEntry = 4,
      .nOutputCheckId = 23009,
      .remoteName = "VGD"},
@@ -137,6 +181,11 @@ inline constexpr std::array<CAppRegistration, APP_COUNT> kAppRegistry{{
      .nColumnEntry = 1,
      .settings = AppSettings::TurnsRatio,
      .setupPages = app_registry_detail::kRatioPages,
+     .setup = {.supply = true,
+               .supplyFrequency = true,
+               .measuringMode = true,
+               .storageChoice = true,
+               .tapUse = TapUse::Sequence},
      .nExportEntry = 5,
      .nOutputCheckId = 23014,
      .remoteName = "TR"},
@@ -146,6 +195,11 @@ inline constexpr std::array<CAppRegistration, APP_COUNT> kAppRegistry{{
      .nColumnEntry = 6,
      .settings = AppSettings::MagneticBalance,
      .setupPages = app_registry_detail::kRatioPages,
+     .setup = {.supply = true,
+               .supplyFrequency = true,
+               .recordingChoice = true,
+               .storageChoice = true,
+               .tapUse = TapUse::SingleTap},
      .nExportEntry = 6,
      .nOutputCheckId = 23015,
      .remoteName = "MB"},
@@ -156,6 +210,13 @@ inline constexpr std::array<CAppRegistration, APP_COUNT> kAppRegistry{{
      .nColumnEntry = 7,
      .settings = AppSettings::TapChanger,
      .setupPages = app_registry_detail::kTapChangerPages,
+     .setup = {.windingCurrents = true,
+               .measuringMode = true,
+               .recordingChoice = true,
+               .stabilityCriterion = true,
+               .temperatureSensors = true,
+               .temperatureCorrection = true,
+               .tapUse = TapUse::TapChanger},
      .nExportEntry = 8,
      .nOutputCheckId = 23016,
      .remoteName = "TCT"},
@@ -166,6 +227,10 @@ inline constexpr std::array<CAppRegistration, APP_COUNT> kAppRegistry{{
      .nColumnEntry = 8,
      .settings = AppSettings::Impedance,
      .setupPages = app_registry_detail::kRatioPages,
+     .setup = {.supply = true,
+               .recordingChoice = true,
+               .storageChoice = true,
+               .tapUse = TapUse::Sequence},
      .nExportEntry = 7,
      .nOutputCheckId = 23023,
      .remoteName = ""},

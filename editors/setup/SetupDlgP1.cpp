@@ -24,23 +24,17 @@ constexpr std::array<int, 3> kRowField = {21205, 21206, 21207};
 constexpr std::array<int, 3> kInjection = {21216, 21217, 21218};
 constexpr std::array<int, 3> kPhaseOption = {21219, 21220, 21221};
 
-// The resistance-type applications see the same controls.
-constexpr uint32_t VisibleMask(int app) {
-    return IsResistanceTypeApp(app) ? AppBit(APP_RES) | AppBit(APP_RIS) | AppBit(APP_HR)
-                                    : AppBit(app);
-}
-
-constexpr uint32_t kCurrents = 0x8F;     // 0, 1, 2, 3, 7
-constexpr uint32_t kTestMode = 0x07;     // 0, 1, 2
-constexpr uint32_t kDemag = 0x08;        // 3
-constexpr uint32_t kSupply = 0x170;      // 4, 5, 6, 8
-constexpr uint32_t kFrequencies = 0x70;  // 4, 5, 6
-constexpr uint32_t kVectorGroup = 0x10;  // 4
-constexpr uint32_t kMeasMode = 0xA0;     // 5, 7
-constexpr uint32_t kTurnsRatio = 0x20;   // 5
-constexpr uint32_t kMagBalance = 0x40;   // 6
-constexpr uint32_t kTapChanger = 0x80;   // 7
-constexpr uint32_t kImpedance = 0x100;   // 8
+constexpr uint32_t kCurrents = AppsShowing(&SetupFacts::windingCurrents);
+constexpr uint32_t kTestMode = AppsShowing(&SetupFacts::resistanceMeasuring);
+constexpr uint32_t kDemag = AppsOf(AppSettings::Demagnetisation);
+constexpr uint32_t kSupply = AppsShowing(&SetupFacts::supply);
+constexpr uint32_t kFrequencies = AppsShowing(&SetupFacts::supplyFrequency);
+constexpr uint32_t kVectorGroup = AppsOf(AppSettings::VectorGroup);
+constexpr uint32_t kMeasMode = AppsShowing(&SetupFacts::measuringMode);
+constexpr uint32_t kTurnsRatio = AppsOf(AppSettings::TurnsRatio);
+constexpr uint32_t kMagBalance = AppsOf(AppSettings::MagneticBalance);
+constexpr uint32_t kTapChanger = AppsOf(AppSettings::TapChanger);
+constexpr uint32_t kImpedance = AppsOf(AppSettings::Impedance);
 
 constexpr CMyPage::CtrlMask kVisibility[] = {
     {21201, kCurrents},    {21202, kCurrents},    {21203, kCurrents},    {21204, kCurrents},
@@ -103,7 +97,7 @@ void CSetupDlgP1::LayoutControls() {
 }
 
 void CSetupDlgP1::ShowByApplication() {
-    ShowControlsByMask(kVisibility, VisibleMask(App()));
+    ShowControlsByMask(kVisibility, AppBit(App()));
     for (int w = 0; w < 3; ++w) {
         const bool used = theDutData->IsWindingUsed(w);
         if (!used) {

@@ -33,17 +33,12 @@ constexpr unsigned kTextStableCondition = 3210;
 constexpr float kResolutionHighAccuracy = 0.0003f;
 constexpr float kResolutionFast = 0.003f;
 
-// The temperature rise and the heat run share one mask.
-constexpr uint32_t SetupDlgP2VisibleMask(int app) {
-    return IsRiseApp(app) ? AppBit(APP_RIS) | AppBit(APP_HR) : AppBit(app);
-}
-
-constexpr uint32_t kRecordingApps = 0x1C1;     // 0, 6, 7, 8
-constexpr uint32_t kStorageApps = 0x161;       // 0, 5, 6, 8
-constexpr uint32_t kStabilisationApps = 0x81;  // 0, 7
-constexpr uint32_t kCoolingApps = 0x06;        // 1, 2
-constexpr uint32_t kTurnsRatioApps = 0x20;     // 5
-constexpr uint32_t kTapChangerApps = 0x80;     // 7
+constexpr uint32_t kRecordingApps = AppsShowing(&SetupFacts::recordingChoice);
+constexpr uint32_t kStorageApps = AppsShowing(&SetupFacts::storageChoice);
+constexpr uint32_t kStabilisationApps = AppsShowing(&SetupFacts::stabilityCriterion);
+constexpr uint32_t kCoolingApps = AppsOf(AppSettings::TemperatureRise);
+constexpr uint32_t kTurnsRatioApps = AppsOf(AppSettings::TurnsRatio);
+constexpr uint32_t kTapChangerApps = AppsOf(AppSettings::TapChanger);
 
 constexpr CMyPage::CtrlMask kSetupDlgP2Visibility[] = {
     {21301, kRecordingApps},     {21302, kRecordingApps},     {21303, kRecordingApps},
@@ -81,7 +76,7 @@ bool CSetupDlgP2::OnInitDialog() {
     TranslateDialog(kDialogId, *this);
     TakeTitlePart(IsRiseApp(App()));
     LayoutControls();
-    ShowControlsByMask(kSetupDlgP2Visibility, SetupDlgP2VisibleMask(App()));
+    ShowControlsByMask(kSetupDlgP2Visibility, AppBit(App()));
     LoadFromData();
     UpdateStorageControls();
     return false;

@@ -25,8 +25,10 @@ constexpr std::array<int, 3> kPhase = {21425, 21426, 21427};
 
 constexpr unsigned kTextExplainFormat = 3239;
 
-constexpr uint32_t kSequenceApps = 0x179;  // 0, 3, 4, 5, 6, 8
-constexpr uint32_t kDynamicApps = 0x80;    // 7
+// The single-tap applications see the sequence frame, its choice locked on a single tap.
+constexpr uint32_t kSequenceApps =
+    AppsUsingTaps(TapUse::Sequence) | AppsUsingTaps(TapUse::SingleTap);
+constexpr uint32_t kDynamicApps = AppsUsingTaps(TapUse::TapChanger);
 
 constexpr CMyPage::CtrlMask kSetupDlgP3Visibility[] = {
     {21405, kSequenceApps}, {21406, kSequenceApps}, {21407, kSequenceApps}, {21408, kSequenceApps},
@@ -46,7 +48,11 @@ CSetupDlgP3::CSetupDlgP3(ui::WindowSystem& system, CSetupDlg& owner)
 }
 
 bool CSetupDlgP3::ChoosesSequence() const {
-    return App() == APP_RES || App() == APP_TR || App() == APP_SCI;
+    return TapUseOf(App()) == TapUse::Sequence;
+}
+
+bool CSetupDlgP3::FollowsTapChanger() const {
+    return TapUseOf(App()) == TapUse::TapChanger;
 }
 
 bool CSetupDlgP3::OnInitDialog() {
@@ -64,7 +70,7 @@ void CSetupDlgP3::LayoutControls() {
     SetFontOf({setup_p3_ids::kDots}, g_aFont24[1]);
     m_btnExplain.Setup(582, 230, 60, 44, 1, 0, 0, 0, 0, 0, 2335, 2, CMyButton::kMarginNotSet,
                        CMyButton::kMarginNotSet, 0);
-    if (App() == APP_TC) {
+    if (FollowsTapChanger()) {
         MoveCtl(setup_p3_ids::kWindingFrame, 11, 11, 117, 165);
         for (int w = 0; w < 3; ++w) {
             MoveCtl(kWinding[w], 26, 38 + 43 * w, 100, 43);
@@ -123,7 +129,7 @@ void CSetupDlgP3::LoadFromData() {
     if (tap) {
         EnableCtl(setup_p3_ids::kWindingFrame, true);
         const int selection = setup.GetTapSelection();
-        if (app == APP_DEM || app == APP_VGD || app == APP_MB) {
+        if (TapUseOf(app) == TapUse::SingleTap) {
             SelectOption(
                 {setup_p3_ids::kSingleTap, setup_p3_ids::kNominalTopBottom, setup_p3_ids::kAllTaps},
                 setup_p3_ids::kSingleTap);
@@ -138,7 +144,7 @@ void CSetupDlgP3::LoadFromData() {
         }
         SetCtlText(setup_p3_ids::kFromTap, TapText(setup.GetAllTapsFrom()));
         SetCtlText(setup_p3_ids::kToTap, TapText(setup.GetAllTapsTo()));
-        EnableRange(IsChecked(setup_p3_ids::kAllTaps) || app == APP_TC);
+        EnableRange(IsChecked(setup_p3_ids::kAllTaps) || FollowsTapChanger());
         if (!ChoosesSequence()) {
             SetChecked(setup_p3_ids::kShortUnused, false);
             EnableCtl(setup_p3_ids::kShortUnused, false);
@@ -189,7 +195,6 @@ void CSetupDlgP3::StoreToData() {
     CSetupData& setup = *theSetupData;
     const CDutData& dut = *theDutData;
     const bool tap = dut.AnyTapChanger();
-    const int app = App();
     const int winding = GetSelectedWinding();
     setup.SetTapControlWinding(winding);
     if (tap && ChoosesSequence()) {
@@ -202,12 +207,12 @@ void CSetupDlgP3::StoreToData() {
         }
     }
     const bool rangeStored =
-        (ChoosesSequence() && IsChecked(setup_p3_ids::kAllTaps)) || app == APP_TC;
+        (ChoosesSequence() && IsChecked(setup_p3_ids::kAllTaps)) || FollowsTapChanger();
     if (tap && rangeStored && winding >= 0) {
         setup.SetAllTapsFrom(dut.FindTapByLabel(winding, CtlText(setup_p3_ids::kFromTap)));
         setup.SetAllTapsTo(dut.FindTapByLabel(winding, CtlText(setup_p3_ids::kToTap)));
     }
-    if (tap && (ChoosesSequence() || app == APP_TC)) {
+    if (tap && (ChoosesSequence() || FollowsTapChanger())) {
         const bool keep = IsChecked(setup_p3_ids::kShortUnused) &&
                           IsChecked(setup_p3_ids::kOnLoad) &&
                           setup.GetTapSelection() != TAP_SELECTION_SINGLE;
@@ -268,7 +273,7 @@ intptr_t CSetupDlgP3::OnDataChanged(uintptr_t wParam, intptr_t) {
 void CSetupDlgP3::RefreshTapTexts() {
     const CDutData& dut = *theDutData;
     const bool tap = dut.AnyTapChanger();
-    const bool sequence = ChoosesSequence() || App() == APP_TC;
+    const bool sequence = ChoosesSequence() || FollowsTapChanger();
     EnableCtl(setup_p3_ids::kWindingFrame, tap);
     for (int w = 0; w < 3; ++w) {
         if (dut.IsWindingUsed(w)) {
@@ -324,7 +329,7 @@ void CSetupDlgP3::UpdateWindingControls() {
     for (int p = 0; p < 3; ++p) {
         SetCtlText(kPhase[p], m_strPhaseLabels[p]);
     }
-    if (App() != APP_TC) {
+    if (!FollowsTapChanger()) {
         for (const int id : kPhase) {
             ShowCtl(id, false);
         }

@@ -33,7 +33,10 @@ protected:
     void OnCommand(int controlId, int code, ui::WindowId from) override;
 
 private:
+    // The application measures a sequence of taps it chooses; or it follows the tap changer's
+    // own motion over a range.
     [[nodiscard]] bool ChoosesSequence() const;
+    [[nodiscard]] bool FollowsTapChanger() const;
     void LayoutControls();
     void UpdateSequenceControls();
     void UpdateWindingControls();

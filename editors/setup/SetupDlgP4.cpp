@@ -47,10 +47,15 @@ constexpr std::array<ListColumnWidths, kColumns> kWidthsResistance = {
 
 constexpr ui::Colorref kDisabledReading = ui::Rgb(150, 150, 150);
 
+constexpr uint32_t kSensorApps = AppsShowing(&SetupFacts::temperatureSensors);
+constexpr uint32_t kCorrectionApps = AppsShowing(&SetupFacts::temperatureCorrection);
+
 constexpr CMyPage::CtrlMask kSetupDlgP4Visibility[] = {
-    {21508, 0x87}, {21514, 0x87}, {21501, 0x81}, {21502, 0x81}, {21503, 0x81},
-    {21504, 0x81}, {21505, 0x81}, {21506, 0x81}, {21507, 0x81}, {21510, 0x81},
-    {21511, 0x81}, {21512, 0x81}, {21513, 0x81},
+    {21508, kSensorApps},     {21514, kSensorApps},     {21501, kCorrectionApps},
+    {21502, kCorrectionApps}, {21503, kCorrectionApps}, {21504, kCorrectionApps},
+    {21505, kCorrectionApps}, {21506, kCorrectionApps}, {21507, kCorrectionApps},
+    {21510, kCorrectionApps}, {21511, kCorrectionApps}, {21512, kCorrectionApps},
+    {21513, kCorrectionApps},
 };
 
 // The name comparisons in the order the codes are searched.
@@ -113,8 +118,7 @@ bool CSetupDlgP4::OnInitDialog() {
     SetCtlText(setup_p4_ids::kPreset75, SettingText(SettingId::TempRef, kReference75));
     SetCtlText(setup_p4_ids::kPreset85, SettingText(SettingId::TempRef, kReference85));
     LayoutControls();
-    ShowControlsByMask(kSetupDlgP4Visibility,
-                       IsRiseApp(App()) ? AppBit(APP_RIS) | AppBit(APP_HR) : AppBit(App()));
+    ShowControlsByMask(kSetupDlgP4Visibility, AppBit(App()));
     LoadFromData();
     UpdateCorrectionControls();
     SetTimer(kTimerId, kTimerPeriodMs);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -46,6 +47,56 @@ TEST_F(SetupTest, EachApplicationShowsItsPagesInItsOrder) {
         }
         driver.Click(Ctl(setup_ids::kCancel));
         EXPECT_EQ(Result(), false);
+    }
+}
+
+// The groups of controls each application's pages show, each group by one of its controls,
+// looked for on every tab: the controls a page shares between applications appear for those
+// that use them and for no other.
+TEST_F(SetupTest, EachApplicationShowsTheGroupsItUses) {
+    struct Group {
+        int nCtrl;
+        const char* name;
+        std::array<bool, 9> shownBy;  // by application id
+    };
+    constexpr Group kGroups[] = {
+        {21201, "winding currents", {1, 1, 1, 1, 0, 0, 0, 1, 0}},
+        {21208, "test mode", {1, 1, 1, 0, 0, 0, 0, 0, 0}},
+        {21215, "demagnetisation", {0, 0, 0, 1, 0, 0, 0, 0, 0}},
+        {21233, "supply", {0, 0, 0, 0, 1, 1, 1, 0, 1}},
+        {21261, "supply frequency", {0, 0, 0, 0, 1, 1, 1, 0, 0}},
+        {21246, "vector group", {0, 0, 0, 0, 1, 0, 0, 0, 0}},
+        {21252, "measuring mode", {0, 0, 0, 0, 0, 1, 0, 1, 0}},
+        {21258, "imbalance", {0, 0, 0, 0, 0, 0, 1, 0, 0}},
+        {21268, "short circuit by user", {0, 0, 0, 0, 0, 0, 0, 1, 0}},
+        {21279, "impedance current", {0, 0, 0, 0, 0, 0, 0, 0, 1}},
+        {21301, "automatic recording", {1, 0, 0, 0, 0, 0, 1, 1, 1}},
+        {21312, "overwrite or append", {1, 0, 0, 0, 0, 1, 1, 0, 1}},
+        {21320, "stability criterion", {1, 0, 0, 0, 0, 0, 0, 1, 0}},
+        {21315, "cooling", {0, 1, 1, 0, 0, 0, 0, 0, 0}},
+        {21239, "turns ratio data", {0, 0, 0, 0, 0, 1, 0, 0, 0}},
+        {21336, "tap changer data", {0, 0, 0, 0, 0, 0, 0, 1, 0}},
+        {21405, "tap sequence", {1, 0, 0, 1, 1, 1, 1, 0, 1}},
+        {21423, "tap changer motion", {0, 0, 0, 0, 0, 0, 0, 1, 0}},
+        {21508, "temperature sensors", {1, 1, 1, 0, 0, 0, 0, 1, 0}},
+        {21501, "temperature correction", {1, 0, 0, 0, 0, 0, 0, 1, 0}},
+    };
+    for (int app = 0; app < 9; ++app) {
+        SCOPED_TRACE(testing::Message() << "application " << app);
+        Open(app);
+        std::array<bool, std::size(kGroups)> seen{};
+        const size_t tabs = Tabs().size();
+        for (size_t tab = 0; tab < tabs; ++tab) {
+            SelectTab(static_cast<int>(tab));
+            for (size_t g = 0; g < std::size(kGroups); ++g) {
+                const ui::WindowId control = driver.FindCtl(Dialog(), kGroups[g].nCtrl);
+                seen[g] = seen[g] || (control != ui::WindowId{} && driver.Visible(control));
+            }
+        }
+        for (size_t g = 0; g < std::size(kGroups); ++g) {
+            EXPECT_EQ(seen[g], kGroups[g].shownBy[static_cast<size_t>(app)]) << kGroups[g].name;
+        }
+        driver.Click(Ctl(setup_ids::kCancel));
     }
 }
 
