@@ -198,6 +198,37 @@ TEST_F(RemoteControlTest, MeasStartRunsAMeasurementLikeTheStartKey) {
     EXPECT_EQ(ActiveApp(), APP_MB);
 }
 
+// A start on the line of the hand-over that chose its application is judged by that
+// application's keys, not by those of the one it replaces: from a resistance (Start) to a heat
+// run (Start Timer) and back, and to the vector group from a heat run.
+TEST_F(RemoteControlTest, AStartBehindAHandOverIsJudgedByTheChosenApplication) {
+    struct Case {
+        int from;
+        const char* to;
+        int app;
+    };
+    constexpr Case kCases[] = {
+        {APP_RES, "HR", APP_HR},
+        {APP_HR, "RES", APP_RES},
+        {APP_HR, "VGD", APP_VGD},
+    };
+    constexpr std::string_view kNames[] = {"RES", "TRISE", "HR"};
+    MessageProbe probe(d, m_program.Root().Windows(), {WM_START_REQUEST});
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.to);
+        Set(std::string("REN;MEAS:App ") + std::string(kNames[static_cast<size_t>(c.from)]) +
+            ";RemoteToLocal;GTL");
+        ASSERT_EQ(ActiveApp(), c.from);
+        const int starts = probe.Count(WM_START_REQUEST);
+        Set(std::string("REN;MEAS:App ") + c.to + ";RemoteToLocal;MEAS:Start");
+        EXPECT_EQ(ActiveApp(), c.app);
+        EXPECT_EQ(probe.Count(WM_START_REQUEST), starts + 1) << "the start was taken";
+        Set("MEAS:Stop");
+        ASSERT_TRUE(m_program.RunUntil([] { return !theMeasStatus->IsBusy(); }, 300'000));
+        Set("GTL");
+    }
+}
+
 // A MEAS:Start that does not become a run is named in the event log with its reason, whichever
 // part of the program refuses it; a box that refused it, which answered itself, gives its text.
 TEST_F(RemoteControlTest, EveryStartThatIsNotTakenIsNamedInTheEventLog) {
