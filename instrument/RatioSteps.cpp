@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 
 #include "platform/base/Format.h"
@@ -258,6 +259,9 @@ void CRatioSteps::RatioEnergise() {
         const auto hvA = static_cast<uint8_t>(inj.nHvA | inj.nHvPad);
         m_core.SetGroupMasks({group2, hvA, 0, hvA, 0});
         board.Write(0, 1, 1);
+        m_nMinusMask = group2;
+        m_nPlusMask = hvA;
+        m_nRangeWrite = 1;
         m_adc.SelectVoltageChannel(r.m_nVoltageRange, 0);
         m_adc.ConfigureRanges({.configA = {inj.nHvA, inj.nHvB, inj.nLvA, inj.nLvB}});
         m_adc.ApplyStoredMux();
@@ -363,6 +367,9 @@ void CRatioSteps::RatioPolarityEnergise() {
         const auto lvB = static_cast<uint8_t>(inj.nLvB | inj.nLvPad2 | inj.nHvB | inj.nHvThird);
         m_core.SetGroupMasks({lvB, lvA, 0, lvA, 0});
         board.Write(0, 0, 1);
+        m_nMinusMask = lvB;
+        m_nPlusMask = lvA;
+        m_nRangeWrite = 0;
     } else if (Cycle() == 3) {
         supply.SetOutputs(r.m_nOutputMode, r.m_fVoltageLimit, r.m_nOutput1Opt, r.m_fOut2Voltage,
                           r.m_nOutput2Opt, 0, 0);
@@ -459,6 +466,7 @@ void CRatioSteps::RatioSwitchOff() {
         // The count of still cycles starts afresh, as in the other discharges.
         m_nCountA = 0;
         m_fLowestAmps = kNearlyDischargedAmps;
+        m_bTieReleased = false;
         m_core.PushCurrentStep();
         return;
     }
@@ -472,8 +480,29 @@ void CRatioSteps::RatioSwitchOff() {
         }
         const int still = current < kDischargedAmps ? kDischargedTicks : kNearlyDischargedTicks;
         if (m_nCountA > still) {
-            return;
+            if (!RatioReleaseTie()) {
+                return;
+            }
+            // What ran in the tie now runs through the bridge: watched until still as well.
+            m_nCountA = 0;
+            m_fLowestAmps = kNearlyDischargedAmps;
         }
     }
     m_core.PushCurrentStep();
+}
+
+bool CRatioSteps::RatioReleaseTie() {
+    if (m_bTieReleased || std::popcount(m_nMinusMask) != 2) {
+        return false;
+    }
+    // The bridge's current is still, so the plus side's terminals carry none: they are let go,
+    // and one terminal of the pair takes their place in the same write.
+    const auto keep = static_cast<uint8_t>(1u << std::countr_zero(m_nMinusMask));
+    const auto moved = static_cast<uint8_t>(m_nMinusMask & ~keep);
+    m_core.SetGroupMasks({keep, moved, 0, moved, 0});
+    m_source.GetSwitchBoard().Write(0, m_nRangeWrite, 1);
+    m_nMinusMask = keep;
+    m_nPlusMask = moved;
+    m_bTieReleased = true;
+    return true;
 }

@@ -51,6 +51,12 @@ private:
     void RatioPolarityMeasure();
     void RatioRampDown();
     void RatioSwitchOff();
+    // Once the bridge's current is still: a pair of terminals the injection tied on the
+    // bridge's minus side is split across the bridge, so that what still circulates in the
+    // windings between them runs out through the bridge's absorbing side, where the
+    // switch-off reads it, instead of being cut by the relays at the run's end. True when it
+    // split a pair (once a switch-off).
+    [[nodiscard]] bool RatioReleaseTie();
     // Cycle 4 of the energise steps: the three channels, the frequency and the engine's
     // averaging; `u1` and `u2` are the limits of outputs 1 and 2. The offset is read afresh
     // after it.
@@ -90,6 +96,12 @@ private:
     int m_nOffsetCycle = -1;
     // The least current the switch-off has read so far below 10 mA.
     float m_fLowestAmps = 0.0f;
+    // The terminals the last energise put on the bridge's minus and plus sides, the range bit
+    // it wrote, and whether the switch-off has split a tied pair.
+    uint8_t m_nMinusMask = 0;
+    uint8_t m_nPlusMask = 0;
+    int m_nRangeWrite = 1;
+    bool m_bTieReleased = false;
     // The run's raw results as the steps measure them; the hardware thread's own.
     RatioResults m_aWork{};
     CRatioHandover m_handover;

@@ -243,9 +243,10 @@ TEST_P(SequenceRunTest, EveryRunMeasuresAndStoresTheTransformer) {
         const std::string outcome = Run(step);
         EXPECT_TRUE(outcome.starts_with("NoError ")) << step.app << ": " << outcome;
         resistanceRuns += step.app == "RES" ? 1 : 0;
-        // Only the feed switched off a winding ends a ratio run: with nothing of the runs
-        // before left in the windings or in the instrument, nothing drives a voltage then.
-        if (step.app == "TR") {
+        // Only the feed switched off a winding ends a ratio or vector group run: with nothing
+        // of the runs before left in the windings or in the instrument, nothing drives a
+        // voltage then.
+        if (step.app == "TR" || step.app == "VGD") {
             const std::string run = EventLog().substr(logged);
             EXPECT_EQ(run.find("OVP Int Event"), std::string::npos) << run;
         }
