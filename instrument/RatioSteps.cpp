@@ -260,8 +260,7 @@ void CRatioSteps::RatioEnergise() {
         m_core.SetGroupMasks({group2, hvA, 0, hvA, 0});
         board.Write(0, 1, 1);
         m_nMinusMask = group2;
-        m_nPlusMask = hvA;
-        m_nRangeWrite = 1;
+        m_nControlB = 1;
         m_adc.SelectVoltageChannel(r.m_nVoltageRange, 0);
         m_adc.ConfigureRanges({.configA = {inj.nHvA, inj.nHvB, inj.nLvA, inj.nLvB}});
         m_adc.ApplyStoredMux();
@@ -368,8 +367,7 @@ void CRatioSteps::RatioPolarityEnergise() {
         m_core.SetGroupMasks({lvB, lvA, 0, lvA, 0});
         board.Write(0, 0, 1);
         m_nMinusMask = lvB;
-        m_nPlusMask = lvA;
-        m_nRangeWrite = 0;
+        m_nControlB = 0;
     } else if (Cycle() == 3) {
         supply.SetOutputs(r.m_nOutputMode, r.m_fVoltageLimit, r.m_nOutput1Opt, r.m_fOut2Voltage,
                           r.m_nOutput2Opt, 0, 0);
@@ -500,9 +498,8 @@ bool CRatioSteps::RatioReleaseTie() {
     const auto keep = static_cast<uint8_t>(1u << std::countr_zero(m_nMinusMask));
     const auto moved = static_cast<uint8_t>(m_nMinusMask & ~keep);
     m_core.SetGroupMasks({keep, moved, 0, moved, 0});
-    m_source.GetSwitchBoard().Write(0, m_nRangeWrite, 1);
+    m_source.GetSwitchBoard().Write(0, m_nControlB, 1);
     m_nMinusMask = keep;
-    m_nPlusMask = moved;
     m_bTieReleased = true;
     return true;
 }

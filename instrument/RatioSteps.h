@@ -96,11 +96,10 @@ private:
     int m_nOffsetCycle = -1;
     // The least current the switch-off has read so far below 10 mA.
     float m_fLowestAmps = 0.0f;
-    // The terminals the last energise put on the bridge's minus and plus sides, the range bit
-    // it wrote, and whether the switch-off has split a tied pair.
+    // The terminals the last energise put on the bridge's minus side, the control bit b it
+    // wrote the relays with, and whether the switch-off has split a tied pair.
     uint8_t m_nMinusMask = 0;
-    uint8_t m_nPlusMask = 0;
-    int m_nRangeWrite = 1;
+    int m_nControlB = 1;
     bool m_bTieReleased = false;
     // The run's raw results as the steps measure them; the hardware thread's own.
     RatioResults m_aWork{};
