@@ -2,8 +2,10 @@
 
 #include <array>
 #include <bit>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "instrument/MainSupply.h"
 #include "instrument/SourceSetups.h"
@@ -78,13 +80,6 @@ enum class Loop : uint16_t {
     AmplitudeRamp = 1U << 11U,
 };
 
-constexpr Loop operator|(Loop a, Loop b) {
-    return static_cast<Loop>(static_cast<uint16_t>(a) | static_cast<uint16_t>(b));
-}
-constexpr bool Has(Loop loops, Loop loop) {
-    return (static_cast<uint16_t>(loops) & static_cast<uint16_t>(loop)) != 0;
-}
-
 // The setpoints whose loops step within bounds, as a set: voltages a and b and current c of the
 // channel pair 0/1 and of channel 2. b01 also bounds the AC amplitude, and its step is the
 // amplitude's; c has no floor.
@@ -101,11 +96,19 @@ enum class Setpoint : uint8_t {
     Voltages = A | B,
 };
 
-constexpr Setpoint operator|(Setpoint a, Setpoint b) {
-    return static_cast<Setpoint>(static_cast<uint8_t>(a) | static_cast<uint8_t>(b));
+// Loop and Setpoint combine and are asked as sets of their bits.
+template <class E>
+concept SourceFlags = std::same_as<E, Loop> || std::same_as<E, Setpoint>;
+
+template <SourceFlags E>
+constexpr E operator|(E a, E b) {
+    using Bits = std::underlying_type_t<E>;
+    return static_cast<E>(static_cast<Bits>(a) | static_cast<Bits>(b));
 }
-constexpr bool Has(Setpoint setpoints, Setpoint setpoint) {
-    return (static_cast<uint8_t>(setpoints) & static_cast<uint8_t>(setpoint)) != 0;
+template <SourceFlags E>
+constexpr bool Has(E set, E member) {
+    using Bits = std::underlying_type_t<E>;
+    return (static_cast<Bits>(set) & static_cast<Bits>(member)) != 0;
 }
 
 // The measurement source: owns the switch board and the main supply, selects the measuring

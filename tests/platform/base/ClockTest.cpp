@@ -632,13 +632,8 @@ TEST(ClockReal, WaitUntilEndsByNotifyOrByDeadline) {
     poster.join();
 }
 
-struct ClockScopeCase {
-    using Scope = ClockScope;
-    using Standard = RealClock;
-    using Outer = VirtualClock;
-    using Inner = VirtualClock;
-    static Clock& Installed() { return TheClock(); }
-};
+using ClockScopeCase =
+    InstalledScopeCase<ClockScope, RealClock, VirtualClock, VirtualClock, TheClock>;
 INSTANTIATE_TYPED_TEST_SUITE_P(Clock, InstalledScopeTest, ClockScopeCase);
 
 // Local time in a zone with daylight saving, set here so that no host setting leaks in. The

@@ -207,13 +207,7 @@ TEST(LocalHost, StartsFindsAndEndsRealProcesses) {
     EXPECT_FALSE(host.StartProgram(dir / "missing", {}));
 }
 
-struct HostScopeCase {
-    using Scope = HostScope;
-    using Standard = SandboxHost;
-    using Outer = SandboxHost;
-    using Inner = LocalHost;
-    static HostServices& Installed() { return TheHost(); }
-};
+using HostScopeCase = InstalledScopeCase<HostScope, SandboxHost, SandboxHost, LocalHost, TheHost>;
 INSTANTIATE_TYPED_TEST_SUITE_P(Host, InstalledScopeTest, HostScopeCase);
 
 }  // namespace

@@ -8,7 +8,16 @@ namespace plat {
 // opens, the innermost scope's while scopes nest, and the one before as each closes. A case
 // names its scope, the standard object's type, the two objects it installs, and how the program
 // reaches the installed object (Installed()); a test program instantiates the suite with its
-// cases.
+// cases, each an InstalledScopeCase.
+template <class ScopeT, class StandardT, class OuterT, class InnerT, auto& (*installed)()>
+struct InstalledScopeCase {
+    using Scope = ScopeT;
+    using Standard = StandardT;
+    using Outer = OuterT;
+    using Inner = InnerT;
+    static auto& Installed() { return installed(); }
+};
+
 template <class Case>
 class InstalledScopeTest : public ::testing::Test {};
 

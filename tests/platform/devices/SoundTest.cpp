@@ -230,13 +230,8 @@ TEST_F(RecordingSoundTest, KeepsOnlyTheLatestEvents) {
     EXPECT_EQ(events.front().beep, BeepKind::Information);
 }
 
-struct SoundScopeCase {
-    using Scope = SoundScope;
-    using Standard = RecordingSound;
-    using Outer = RecordingSound;
-    using Inner = RecordingSound;
-    static Sound& Installed() { return TheSound(); }
-};
+using SoundScopeCase =
+    InstalledScopeCase<SoundScope, RecordingSound, RecordingSound, RecordingSound, TheSound>;
 INSTANTIATE_TYPED_TEST_SUITE_P(Sound, InstalledScopeTest, SoundScopeCase);
 
 // --- SdlSound ------------------------------------------------------------------------------
