@@ -144,6 +144,12 @@ def float32(value):
     return struct.unpack("f", struct.pack("f", value))[0]
 
 
+def saved_float(text):
+    """A float the saved test holds, from its nine-digit text: the instrument's own value, so that
+    a product of two of them rounds as the instrument's float product does."""
+    return float32(float(text))
+
+
 def saved_results(saved_results_tool, data):
     """The records of the saved test: (kind, {field: text})."""
     lines = subprocess.run([saved_results_tool, data], check=True, capture_output=True,
@@ -154,10 +160,10 @@ def saved_results(saved_results_tool, data):
 
 # The field of each RES:DATA query as the saved record holds it.
 RES_DATA = {
-    "R": lambda r: float(r["R"]),
-    "I": lambda r: float(r["I"]),
-    "T": lambda r: float(r["T"]),
-    "U": lambda r: float32(float(r["R"]) * float(r["I"])),
+    "R": lambda r: saved_float(r["R"]),
+    "I": lambda r: saved_float(r["I"]),
+    "T": lambda r: saved_float(r["T"]),
+    "U": lambda r: float32(saved_float(r["R"]) * saved_float(r["I"])),
 }
 
 

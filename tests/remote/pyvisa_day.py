@@ -52,7 +52,7 @@ sys.dont_write_bytecode = True
 import remote_screen  # noqa: E402
 from pyvisa_client import STARTED as PROGRAM_STARTED  # noqa: E402
 from pyvisa_client import (exp, fixed, float32, follow_to_standby, free_port,  # noqa: E402
-                           program_clock_s, res_data, saved_results, wait_for_line)
+                           program_clock_s, res_data, saved_float, saved_results, wait_for_line)
 
 # Fast, and still slow enough for the simulated hardware's 10 ms grid: a machine that cannot
 # keep up slows the program's clock down by itself. What a run may take is bounded by the
@@ -533,7 +533,8 @@ def check_heat_run(instrument, tool, data):
         ohms = HV_PHASE_OHMS if winding == "HV" else LV_TERMINAL_OHMS
         first = None
         for sample in (f for f in samples if f["series"] == s["series"]):
-            r, current, celsius = float(sample["R"]), float(sample["I"]), float(sample["T"])
+            r, current = saved_float(sample["R"]), saved_float(sample["I"])
+            celsius = saved_float(sample["T"])
             expected = "%s,%s,%s,%s,%s,%s" % (
                 s["count"], sample["elapsed"], exp(r), exp(float32(r * current)), exp(current),
                 exp(celsius) if celsius < 1e38 else "-")
