@@ -11,6 +11,7 @@
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
 #include "instrument/MeasStatus.h"
+#include "main/AppDialogs.h"
 #include "main/MainDlg.h"
 #include "platform/ui/core/WindowSystem.h"
 #include "testrecord/AppRegistry.h"
@@ -110,8 +111,8 @@ void CMainDlg::OnSelectApp(const ui::Message& m) {
 
 // Only to an application that a row hands its run's end over to.
 void CMainDlg::OnSwitchToApp(const ui::Message& m) {
-    const bool handedOver = std::ranges::any_of(AppFamily(), [&m](const CAppFamilyMember& row) {
-        return row.nHandsOverTo != kNoHandOver && row.nHandsOverTo == m.l;
+    const bool handedOver = std::ranges::any_of(AppFamily(), [&m](const CAppFamilyMember* row) {
+        return row->nHandsOverTo != kNoHandOver && row->nHandsOverTo == m.l;
     });
     if (handedOver && !IsRemoteMode()) {
         SelectApp(static_cast<int>(m.l));

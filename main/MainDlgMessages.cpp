@@ -8,6 +8,7 @@
 #include "apps/family/AppFamily.h"
 #include "apps/family/AppKeys.h"
 #include "foundation/ui/WindowMessages.h"
+#include "main/AppDialogs.h"
 #include "main/MainDlg.h"
 #include "platform/ui/core/WindowSystem.h"
 
@@ -67,11 +68,11 @@ void CMainDlg::RouteMessages() {
             Route(message, own);
         }
     };
-    for (const CAppFamilyMember& member : AppFamily()) {
-        for (const AppRequest& request : member.keys.requests) {
+    for (const CAppFamilyMember* member : AppFamily()) {
+        for (const AppRequest& request : member->keys.requests) {
             routeOnce(request.message, &CMainDlg::OnAppRequest);
         }
-        for (const uint32_t message : member.keys.keyRefreshes) {
+        for (const uint32_t message : member->keys.keyRefreshes) {
             routeOnce(message, &CMainDlg::OnSoftKeysChanged);
         }
     }

@@ -39,12 +39,10 @@ inline constexpr uint32_t kStopTickMs = 100;
 // places its next step, or the busy flag drops.
 //
 // What one application does beyond this it adds through the virtual hooks below and its row of
-// the family table (AppFamily.h). User-interface thread only.
+// the family (AppFamily.h), which it passes in. User-interface thread only.
 class CAppDialog : public ui::Dialog {
 public:
-    CAppDialog(ui::WindowSystem& system, int app) : CAppDialog(system, AppFamilyMember(app)) {}
-    // A member of a row outside the family table (a test's own); the row must outlive the
-    // dialog.
+    // The member of the application of row `member`, which must outlive the dialog.
     CAppDialog(ui::WindowSystem& system, const CAppFamilyMember& member);
     ~CAppDialog() override;
 

@@ -138,7 +138,20 @@ struct CAppFamilyMember {
     int nHandsOverTo = kNoHandOver;
 };
 
-// The rows, by application id.
-[[nodiscard]] std::span<const CAppFamilyMember, APP_COUNT> AppFamily();
-// The row of application id `app` (0..8).
-[[nodiscard]] const CAppFamilyMember& AppFamilyMember(int app);
+// --- What the rows share. Each application's dialog holds its row (its FamilyRow()); the main
+// dialog's list of the applications gives them all.
+
+// Standby and alarm wait; from initialize on a stop is handed to the instrument.
+inline constexpr UiStateRange kRunWindow{2, 6};
+// The family's own numbers of its UI states.
+inline constexpr UiStateMap kFamilyStates{};
+inline constexpr uint32_t kCommonExtras =
+    FM_DUT_CHANGED | FM_ALARM_STATE_CHANGED | FM_VIEW_MODE_CHANGED;
+// Temperature rise ends in a heat run and the two share their settings.
+inline constexpr std::array<int, 2> kRiseAndHeatRun{APP_RIS, APP_HR};
+
+// How many records the store `kStore` (a data global) holds.
+template <auto& kStore>
+int StoreCount() {
+    return kStore->GetCount();
+}

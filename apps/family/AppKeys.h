@@ -2,7 +2,7 @@
 
 // The soft keys of the main dialog as the application family answers for them: what each of keys
 // 1 to 6 shows and posts, the run state the main dialog hands over for their enabling, the rows
-// of the family table that say how one application's keys differ from the others', the remote
+// of the family that say how one application's keys differ from the others', the remote
 // requests by the keys' pictures, and the advice of the measurement error box.
 
 #include <array>

@@ -2,10 +2,40 @@
 
 #include "apps/ratio/AppMBIds.h"
 #include "foundation/ConnectionCodes.h"
+#include "foundation/ui/WindowMessages.h"
+#include "instrument/MeasSystem.h"
 #include "testrecord/DataGlobals.h"
+#include "testrecord/LiveTest.h"
 #include "testrecord/MeasDataMB.h"
 
-CAppMB::CAppMB(ui::WindowSystem& system) : CRatioAppDialog(system, APP_MB) {
+namespace {
+
+constexpr AppKeyRow kMBKeys{
+    .pfnRecordsByKey = KeyRecordsUnlessAutomatic<&CSetupData::GetAutoRecordingMB>,
+    .errorDisables = {1, 2},
+    .remote = {},
+};
+
+constexpr CAppFamilyMember kMBRow{APP_MB,
+                                  &resources::kMBFrame,
+                                  {StoreCount<theMeasDataMB>, MB_RECORD_COUNT},
+                                  kRunStatePollMs,
+                                  kRunWindow,
+                                  kFamilyStates,
+                                  &CMeasSystem::UpdateRunState,
+                                  nullptr,
+                                  CatchUp::No,
+                                  ErrorFlag::Always,
+                                  kCommonExtras | FM_NEXT_STEP | FM_TAP_CHANGED,
+                                  kMBKeys};
+
+}  // namespace
+
+const CAppFamilyMember& CAppMB::FamilyRow() {
+    return kMBRow;
+}
+
+CAppMB::CAppMB(ui::WindowSystem& system) : CRatioAppDialog(system, FamilyRow()) {
     Bind(mb_ids::kList, m_list);
     Bind(mb_ids::kColumnTitles, m_columnTitles);
     Bind(mb_ids::kVoltagePicture, m_voltagePicture);

@@ -21,6 +21,9 @@
 class CAppMB final : public CRatioAppDialog {
 public:
     explicit CAppMB(ui::WindowSystem& system);
+
+    // Its row of the application family.
+    [[nodiscard]] static const CAppFamilyMember& FamilyRow();
     ~CAppMB() override;
 
     // 6 for an arbitrary-phase or single-phase winding 0, 2 a winding of the pair with a tap

@@ -2,6 +2,10 @@
 
 #include "apps/ratio/AppSCIIds.h"
 #include "foundation/LangText.h"
+#include "foundation/ui/WindowMessages.h"
+#include "instrument/MeasSystem.h"
+#include "testrecord/DataGlobals.h"
+#include "testrecord/LiveTest.h"
 
 namespace {
 
@@ -9,9 +13,39 @@ constexpr unsigned kTextSecondSideOpen = 3627;
 
 }  // namespace
 
+namespace {
+
+constexpr AppKeyRow kSCIKeys{
+    .pfnRecordsByKey = KeyRecordsUnlessAutomatic<&CSetupData::GetAutoRecordingSCI>,
+    .key1Needs = Key1Needs::RatioPair,
+    .nextStepDisables = {1},
+    .remote = kStopOnlyRemote,
+};
+
+constexpr CAppFamilyMember kSCIRow{
+    APP_SCI,
+    &resources::kSCIFrame,
+    {StoreCount<theMeasDataSCI>, SCI_RECORD_COUNT},
+    kRunStatePollMs,
+    kRunWindow,
+    kFamilyStates,
+    &CMeasSystem::UpdateRunState,
+    nullptr,
+    CatchUp::No,
+    ErrorFlag::Always,
+    kCommonExtras | FM_NEXT_STEP | FM_TAP_CHANGED | FM_SECOND_WINDING_TOGGLED,
+    kSCIKeys};
+
+}  // namespace
+
+const CAppFamilyMember& CAppSCI::FamilyRow() {
+    return kSCIRow;
+}
+
 CAppSCI::CAppSCI(ui::WindowSystem& system)
-    : CWindingPairDialog(system, APP_SCI, {sci_ids::kList, sci_ids::kColumnTitles, sci_ids::kCover},
-                         ListTable(), MakeListStore()) {
+    : CWindingPairDialog(system, FamilyRow(),
+                         {sci_ids::kList, sci_ids::kColumnTitles, sci_ids::kCover}, ListTable(),
+                         MakeListStore()) {
     // The graphic view.
     Bind(sci_ids::kPickerPicture, m_pickerPicture);
     Bind(sci_ids::kVoltage, m_voltageLabel);

@@ -22,6 +22,9 @@ struct CSCIRecord;
 class CAppSCI final : public CWindingPairDialog {
 public:
     explicit CAppSCI(ui::WindowSystem& system);
+
+    // Its row of the application family.
+    [[nodiscard]] static const CAppFamilyMember& FamilyRow();
     ~CAppSCI() override;
 
     // 2 a winding of the pair with a tap changer has no actual tap, 3 the store is full (the

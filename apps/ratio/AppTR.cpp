@@ -2,12 +2,46 @@
 
 #include "apps/ratio/AppTRIds.h"
 #include "foundation/FoundationGlobals.h"
+#include "foundation/ui/WindowMessages.h"
+#include "instrument/MeasSystem.h"
+#include "testrecord/DataGlobals.h"
+#include "testrecord/LiveTest.h"
 #include "testrecord/MeasDataTR.h"
 #include "testrecord/WindingPair.h"
 
+namespace {
+
+constexpr AppKeyRow kTRKeys{
+    .pfnRecordsByKey = KeyRecordsUnlessAutomatic<&CSetupData::GetAutoRecordingTR>,
+    .key1Needs = Key1Needs::RatioPair,
+    .nextStepDisables = {1},
+    .errorDisables = {1, 2},
+};
+
+constexpr CAppFamilyMember kTRRow{
+    APP_TR,
+    &resources::kTRFrame,
+    {StoreCount<theMeasDataTR>, TR_RECORD_COUNT},
+    kRunStatePollMs,
+    kRunWindow,
+    kFamilyStates,
+    &CMeasSystem::UpdateRunState,
+    nullptr,
+    CatchUp::No,
+    ErrorFlag::Always,
+    kCommonExtras | FM_NEXT_STEP | FM_TAP_CHANGED | FM_SECOND_WINDING_TOGGLED,
+    kTRKeys};
+
+}  // namespace
+
+const CAppFamilyMember& CAppTR::FamilyRow() {
+    return kTRRow;
+}
+
 CAppTR::CAppTR(ui::WindowSystem& system)
-    : CWindingPairDialog(system, APP_TR, {tr_ids::kList, tr_ids::kColumnTitles, tr_ids::kCover},
-                         ListTable(), MakeListStore()) {
+    : CWindingPairDialog(system, FamilyRow(),
+                         {tr_ids::kList, tr_ids::kColumnTitles, tr_ids::kCover}, ListTable(),
+                         MakeListStore()) {
     // The graphic view.
     Bind(tr_ids::kRecording, m_recordingLabel);
     Bind(tr_ids::kVoltagePicture, m_voltagePicture);

@@ -22,6 +22,9 @@ struct CTRRecord;
 class CAppTR final : public CWindingPairDialog {
 public:
     explicit CAppTR(ui::WindowSystem& system);
+
+    // Its row of the application family.
+    [[nodiscard]] static const CAppFamilyMember& FamilyRow();
     ~CAppTR() override;
 
     // 2 a winding of the pair with a tap changer has no actual tap, 3 a three-phase result

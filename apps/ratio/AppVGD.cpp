@@ -14,6 +14,7 @@
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
 #include "instrument/MeasStatus.h"
+#include "instrument/MeasSystem.h"
 #include "platform/ui/core/WindowSystem.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
@@ -58,8 +59,36 @@ uint16_t NeutralBitmap(const CVGDRecord& record, size_t step, int32_t found) {
 
 }  // namespace
 
+namespace {
+
+constexpr AppKeyRow kVGDKeys{
+    .views = {},
+    .startCheck = StartCheck::None,
+    .errorDisables = {1, 2},
+};
+
+constexpr CAppFamilyMember kVGDRow{
+    APP_VGD,
+    &resources::kVGDFrame,
+    {StoreCount<theMeasDataVGD>, VGD_RECORDS},
+    kRunStatePollMs,
+    kRunWindow,
+    kFamilyStates,
+    &CMeasSystem::UpdateRunState,
+    nullptr,
+    CatchUp::No,
+    ErrorFlag::Always,
+    FM_DUT_CHANGED | FM_ALARM_STATE_CHANGED | FM_SECOND_WINDING_TOGGLED,
+    kVGDKeys};
+
+}  // namespace
+
+const CAppFamilyMember& CAppVGD::FamilyRow() {
+    return kVGDRow;
+}
+
 CAppVGD::CAppVGD(ui::WindowSystem& system)
-    : CRatioAppDialog(system, APP_VGD),
+    : CRatioAppDialog(system, FamilyRow()),
       m_liveSource([] { return TakeVgdLiveValues(*theMeasSystem); }) {
     for (size_t k = 0; k < m_cells.size(); ++k) {
         Bind(vgd_ids::kFirstCell + static_cast<int>(k), m_cells[k]);

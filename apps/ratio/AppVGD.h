@@ -22,6 +22,9 @@ class CAppVGD final : public CRatioAppDialog {
 public:
     explicit CAppVGD(ui::WindowSystem& system);
 
+    // Its row of the application family.
+    [[nodiscard]] static const CAppFamilyMember& FamilyRow();
+
     // Where the run's values come from: the measurement system's evaluation by default.
     using LiveSource = std::function<VgdLiveValues()>;
     void SetLiveSource(LiveSource source) { m_liveSource = std::move(source); }

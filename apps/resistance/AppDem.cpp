@@ -30,7 +30,36 @@ constexpr int kValuePolls = 5;
 
 }  // namespace
 
-CAppDem::CAppDem(ui::WindowSystem& system) : CAppDialog(system, APP_DEM) {
+namespace {
+
+// The states of its first step, which shows a stable measurement in its measuring state.
+constexpr UiStateMap kDemagStates{{UI_STANDBY, UI_ALARM, 2, 3, 4, 4, 5}};
+
+constexpr AppKeyRow kDemKeys{
+    .stopDisables = {2},
+    .errorDisables = {2},
+};
+
+constexpr CAppFamilyMember kDemRow{APP_DEM,
+                                   &resources::kDemFrame,
+                                   {StoreCount<theMeasDataDem>, DEM_CAPACITY},
+                                   kRunStatePollMs,
+                                   {2, 14},
+                                   kDemagStates,
+                                   &CMeasSystem::UpdateRunStateDemag,
+                                   &CMeasSystem::IsStable,
+                                   CatchUp::No,
+                                   ErrorFlag::Always,
+                                   kCommonExtras,
+                                   kDemKeys};
+
+}  // namespace
+
+const CAppFamilyMember& CAppDem::FamilyRow() {
+    return kDemRow;
+}
+
+CAppDem::CAppDem(ui::WindowSystem& system) : CAppDialog(system, FamilyRow()) {
     Bind(dem_ids::kStatus, m_status);
     // The title tells what the run does as a whole, the status label its steps, and the error
     // that ended it where the other applications' frames show theirs.

@@ -42,6 +42,9 @@ public:
 
     explicit CAppDem(ui::WindowSystem& system);
 
+    // Its row of the application family.
+    [[nodiscard]] static const CAppFamilyMember& FamilyRow();
+
     // 6 for an arbitrary-phase device, 3 with the store full (the start is allowed).
     int CheckStartConditions() override;
 

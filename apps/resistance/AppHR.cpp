@@ -5,7 +5,9 @@
 #include "apps/resistance/AppHRIds.h"
 #include "foundation/NumberText.h"
 #include "foundation/UnitTexts.h"
+#include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
+#include "instrument/MeasSystem.h"
 #include "platform/base/Format.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
@@ -27,7 +29,60 @@ constexpr int kCyclePhases = 3;
 
 }  // namespace
 
-CAppHR::CAppHR(ui::WindowSystem& system) : CAppDialog(system, APP_HR) {
+namespace {
+
+// The heat run waits in 2 before its initialize; it has no measuring (stable).
+// Its store keeps the UI state.
+int& HeatRunUiState() {
+    return theMeasDataHR->m_nUiState;
+}
+constexpr UiStateMap kHeatRunStates{
+    {UI_STANDBY, UI_ALARM, 3, 4, 5, kNoUiState, 6}, 2, HeatRunUiState};
+
+// Key 1 starts the timer, key 2 starts or breaks a measurement, key 3 stops.
+constexpr std::array<RemoteKeyRow, 4> kHRRemote{{
+    {WM_REMOTE_MEAS_START, 1, kKeyBmpStartTimer, {WM_REMOTE_MODE_CHANGED, WM_START_REQUEST}},
+    {WM_REMOTE_MEAS_CONTINUE, 2, kKeyBmpStart, {WM_NEXT_STEP}},
+    {WM_REMOTE_MEAS_CONTINUE, 2, kKeyBmpBreak, {WM_NEXT_STEP}},
+    {WM_REMOTE_MEAS_STOP, 3, kKeyBmpStop, {WM_STOP_REQUEST}},
+}};
+
+constexpr AppKeyRow kHRKeys{
+    .start = kKeyStartTimer,
+    .key3 = kKeyStopOnKey3,
+    .views = kViewsWithCurve,
+    // A test current above the limit still starts, reduced.
+    .readyCodes = {0, 3, 4},
+    .stopDisables = {2, 3},
+    .nextStepDisables = {2},
+    .errorDisables = {1, 2, 3},
+    .stopPause = StopPause::Cleared,
+    .remote = kHRRemote,
+    .setupTitles = kRiseAndHeatRun,
+};
+
+constexpr CAppFamilyMember kHRRow{
+    APP_HR,
+    &resources::kHRFrame,
+    {StoreCount<theMeasDataHR>, HR_SERIES},
+    kRunStatePollMs,
+    kRunWindow,
+    kHeatRunStates,
+    &CMeasSystem::UpdateRunStateRes,
+    &CMeasSystem::IsStable,
+    CatchUp::Yes,
+    ErrorFlag::Fatal,
+    kCommonExtras | FM_NEXT_STEP | FM_TAP_CHANGED | FM_SECOND_WINDING_TOGGLED,
+    kHRKeys,
+    LiveRefresh::WholeRun};
+
+}  // namespace
+
+const CAppFamilyMember& CAppHR::FamilyRow() {
+    return kHRRow;
+}
+
+CAppHR::CAppHR(ui::WindowSystem& system) : CAppDialog(system, FamilyRow()) {
     Bind(hr_ids::kList, m_list);
     Bind(hr_ids::kGraph, m_graph);
     m_frame.m_alarmLine.FitList([this] { return &m_list; }, [this] { AdjustListColumns(); });

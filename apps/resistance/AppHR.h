@@ -29,6 +29,9 @@ class CAppHR final : public CAppDialog {
 public:
     explicit CAppHR(ui::WindowSystem& system);
 
+    // Its row of the application family.
+    [[nodiscard]] static const CAppFamilyMember& FamilyRow();
+
     // As the resistance application's, with series a run continues counted as room, and 4 when
     // a test current lies above what the instrument gives (the start is allowed, reduced).
     int CheckStartConditions() override;

@@ -7,11 +7,48 @@
 #include "foundation/LangText.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
+#include "instrument/MeasSystem.h"
 #include "shell/ProgramState.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
 
-CAppRes::CAppRes(ui::WindowSystem& system) : CAppDialog(system, APP_RES) {
+namespace {
+
+// The phase selection of its table takes the select-all key itself.
+constexpr std::array<AppRequest, 3> kResRequests{
+    {{WM_RES_SEQUENCE_NEXT, LockCheck::Yes},
+     {WM_RES_OPEN_CALC},
+     {WM_RES_TOGGLE_SELECT_ALL, LockCheck::No, RequestTaker::AppDialog}}};
+
+constexpr AppKeyRow kResKeys{
+    .pfnRecordsByKey = KeyRecordsAlways,
+    .nextStepDisables = {1},
+    .errorDisables = {1, 2},
+    .requests = kResRequests,
+};
+
+constexpr CAppFamilyMember kResRow{
+    APP_RES,
+    &resources::kResFrame,
+    {StoreCount<theMeasDataRes>, RES_CAPACITY},
+    kRunStatePollMs,
+    kRunWindow,
+    kFamilyStates,
+    &CMeasSystem::UpdateRunStateRes,
+    &CMeasSystem::IsStable,
+    CatchUp::Yes,
+    ErrorFlag::Fatal,
+    kCommonExtras | FM_NEXT_STEP | FM_TAP_CHANGED | FM_SECOND_WINDING_TOGGLED,
+    kResKeys,
+    LiveRefresh::WholeRun};
+
+}  // namespace
+
+const CAppFamilyMember& CAppRes::FamilyRow() {
+    return kResRow;
+}
+
+CAppRes::CAppRes(ui::WindowSystem& system) : CAppDialog(system, FamilyRow()) {
     Bind(res_ids::kList, m_list);
     Bind(res_ids::kColumnTitles, m_columnTitles);
 }

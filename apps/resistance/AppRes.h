@@ -21,6 +21,9 @@ class CAppRes final : public CAppDialog {
 public:
     explicit CAppRes(ui::WindowSystem& system);
 
+    // Its row of the application family.
+    [[nodiscard]] static const CAppFamilyMember& FamilyRow();
+
     // 1 no phase selected (automated), 2 a selected winding with a tap changer has no actual
     // tap (single tap), 3 the store lacks room for the measurements of the run.
     int CheckStartConditions() override;

@@ -5,7 +5,9 @@
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
 #include "instrument/MeasStatus.h"
+#include "instrument/MeasSystem.h"
 #include "platform/base/DataRoot.h"
+#include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
 
 namespace {
@@ -14,7 +16,63 @@ constexpr int kDataSetEmpty = 5;
 
 }  // namespace
 
-CAppRis::CAppRis(ui::WindowSystem& system) : CAppDialog(system, APP_RIS) {
+namespace {
+
+// The temperature rise samples probes, not a run of the instrument.
+constexpr uint32_t kRisPollMs = 200;
+
+constexpr std::array<AppRequest, 2> kRisRequests{{{WM_RIS_PREV_DATASET}, {WM_RIS_NEXT_DATASET}}};
+// The data set a remote hand-over chose.
+constexpr std::array<uint32_t, 1> kRisKeyRefreshes{WM_RIS_DATASET_CHANGED};
+
+// Key 1 starts, ends a heating step early or goes on after a waiting one; key 2 resumes; key 3
+// stops.
+constexpr std::array<RemoteKeyRow, 5> kRisRemote{{
+    {WM_REMOTE_MEAS_START, 1, kKeyBmpStart, {WM_REMOTE_MODE_CHANGED, WM_START_REQUEST}},
+    {WM_REMOTE_MEAS_START, 1, kKeyBmpContinue, {WM_CONTINUE_SEQUENCE}},
+    {WM_REMOTE_MEAS_START, 1, kKeyBmpNext, {WM_NEXT_STEP}},
+    {WM_REMOTE_MEAS_CONTINUE, 2, kKeyBmpResume, {WM_RESUME_MEASUREMENT}},
+    {WM_REMOTE_MEAS_STOP, 3, kKeyBmpStop, {WM_STOP_REQUEST}},
+}};
+
+constexpr AppKeyRow kRisKeys{
+    .key3 = kKeyStopOnKey3,
+    .sideKeys = SideKeys::DataSets,
+    .lock = LockCheck::No,
+    .nextStepDisables = {1},
+    .continueDisables = {1},
+    .resume = ResumeStart::PauseCleared,
+    .remote = kRisRemote,
+    .requests = kRisRequests,
+    .keyRefreshes = kRisKeyRefreshes,
+    .setupWhileBusy = SetupWhileBusy::ReadOnly,
+    .setupTitles = kRiseAndHeatRun,
+};
+
+// Its stop window counts its own step states.
+constexpr CAppFamilyMember kRisRow{APP_RIS,
+                                   &resources::kRisFrame,
+                                   {StoreCount<theMeasDataRis>, RIS_DATA_SETS},
+                                   kRisPollMs,
+                                   {1, 7},
+                                   kFamilyStates,
+                                   nullptr,
+                                   nullptr,
+                                   CatchUp::No,
+                                   ErrorFlag::Always,
+                                   FM_VIEW_MODE_CHANGED | FM_NEXT_STEP,
+                                   kRisKeys,
+                                   LiveRefresh::Measuring,
+                                   // The finished temperature rise goes on in the heat run.
+                                   APP_HR};
+
+}  // namespace
+
+const CAppFamilyMember& CAppRis::FamilyRow() {
+    return kRisRow;
+}
+
+CAppRis::CAppRis(ui::WindowSystem& system) : CAppDialog(system, FamilyRow()) {
     for (size_t i = 0; i < kRows; ++i) {
         Bind(ris_ids::kRowLabels.at(i), m_rowLabels.at(i));
         Bind(ris_ids::kValues.at(i), m_values.at(i));

@@ -41,6 +41,9 @@ public:
 
     explicit CAppRis(ui::WindowSystem& system);
 
+    // Its row of the application family.
+    [[nodiscard]] static const CAppFamilyMember& FamilyRow();
+
     // Its step state: what the stop waits for.
     [[nodiscard]] int GetUiState() const override;
     // Its Start key follows the steps (IsWaitingStep, IsHeatingStep), never a recording.

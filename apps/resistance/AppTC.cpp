@@ -28,7 +28,48 @@ int TapControlTaps() {
 
 }  // namespace
 
-CAppTC::CAppTC(ui::WindowSystem& system) : CAppDialog(system, APP_TC) {
+namespace {
+
+// Measuring with the static values recorded is 6; 7 and 8 are the tap change, 9 discharging.
+constexpr UiStateMap kTapChangerStates{{UI_STANDBY, UI_ALARM, 2, 3, 4, 6, 9}};
+
+constexpr std::array<AppRequest, 1> kTCRequests{{{WM_TC_CLEAN_TAPS}}};
+
+// Its start check must find nothing to warn about: a tap range without room is refused.
+constexpr AppKeyRow kTCKeys{
+    .pfnRecordsByKey = KeyRecordsAlways,
+    .key3 = kKeyCleanTaps,
+    .views = kViewsWithPhaseCurves,
+    .readyCodes = {0},
+    .nextStepDisables = {1},
+    .continueDisables = {1},
+    .resume = ResumeStart::PauseKept,
+    .remote = kStopOnlyRemote,
+    .requests = kTCRequests,
+};
+
+// Its UI states 7 to 9 are the tap change and the discharge.
+constexpr CAppFamilyMember kTCRow{APP_TC,
+                                  &resources::kTCFrame,
+                                  {StoreCount<theMeasDataTC>, TC_CAPACITY},
+                                  kRunStatePollMs,
+                                  {2, 9},
+                                  kTapChangerStates,
+                                  &CMeasSystem::UpdateRunStateTap,
+                                  &CMeasSystem::IsStable,
+                                  CatchUp::No,
+                                  ErrorFlag::Always,
+                                  kCommonExtras | FM_NEXT_STEP,
+                                  kTCKeys,
+                                  LiveRefresh::WholeRun};
+
+}  // namespace
+
+const CAppFamilyMember& CAppTC::FamilyRow() {
+    return kTCRow;
+}
+
+CAppTC::CAppTC(ui::WindowSystem& system) : CAppDialog(system, FamilyRow()) {
     BindControls();
     // The operator's tap change is done: the capture is forced.
     OnMessage(WM_CONTINUE_SEQUENCE, [this](const ui::Message&) {

@@ -39,6 +39,9 @@ public:
 
     explicit CAppTC(ui::WindowSystem& system);
 
+    // Its row of the application family.
+    [[nodiscard]] static const CAppFamilyMember& FamilyRow();
+
     // 1 the configuration does not allow the test, 2 the tap range, the direction or the phase
     // is not defined, 3 the missing transitions do not fit (which keeps Start off here).
     int CheckStartConditions() override;

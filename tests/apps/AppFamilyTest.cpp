@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "instrument/CoreCodes.h"
+#include "main/AppDialogs.h"
 #include "platform/ui/controls/ListView.h"
 
 #include "testkit/MeasSystemProbe.h"
@@ -24,7 +25,7 @@ const std::wstring kStandby = L"Standby ...";
 // An application whose starts the instrument takes: it counts what the family asks of it.
 class ProbeApp final : public CAppDialog {
 public:
-    ProbeApp(ui::WindowSystem& system, int app) : CAppDialog(system, app) {}
+    ProbeApp(ui::WindowSystem& system, int app) : CAppDialog(system, AppFamilyMember(app)) {}
 
     bool storeAccepts = true;
     int sequenceSteps = 0;
@@ -593,7 +594,7 @@ TEST_F(FamilyRun, AStopWithoutARunWaitsForNone) {
 class QuestioningApp final : public CAppDialog {
 public:
     QuestioningApp(ui::WindowSystem& system, int app, uint32_t request)
-        : CAppDialog(system, app), m_nRequest(request) {}
+        : CAppDialog(system, AppFamilyMember(app)), m_nRequest(request) {}
 
     int starts = 0;
     std::vector<int> nextSteps;
@@ -658,7 +659,7 @@ INSTANTIATE_TEST_SUITE_P(AppFamily, RequestWhilePreparing, ValuesIn(kRequestsWhi
 // An application with a result list of three rows in two columns.
 class ListProbe final : public CAppDialog {
 public:
-    ListProbe(ui::WindowSystem& system, int app) : CAppDialog(system, app) {}
+    ListProbe(ui::WindowSystem& system, int app) : CAppDialog(system, AppFamilyMember(app)) {}
 
     ui::ListView list;
     std::vector<std::pair<int, int>> clicks;

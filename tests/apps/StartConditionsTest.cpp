@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "apps/ratio/AppTR.h"
+#include "apps/resistance/AppRis.h"
+#include "apps/resistance/AppTC.h"
 #include "foundation/ConnectionCodes.h"
 #include "foundation/FoundationGlobals.h"
 #include "resources/dialogs/AppFrames.h"

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "apps/ratio/AppTR.h"
 #include "apps/ratio/AppTRIds.h"
 #include "apps/ratio/family/WindingPairDialog.h"
 #include "editors/dut/DutIds.h"

@@ -12,6 +12,7 @@
 
 #include "apps/family/AppFamily.h"
 #include "instrument/Instrument.h"
+#include "main/AppDialogs.h"
 #include "testrecord/MeasDataHR.h"
 #include "testrecord/StoreTable.h"
 #include "testrecord/TestData.h"

@@ -11,6 +11,7 @@
 #include "apps/family/AppFamily.h"
 #include "apps/family/AppKeys.h"
 #include "foundation/ui/WindowMessages.h"
+#include "main/AppDialogs.h"
 #include "main/MainDlg.h"
 #include "main/MainDlgIds.h"
 #include "platform/ui/core/WindowSystem.h"
@@ -220,12 +221,12 @@ TEST_F(PostedOnTest, PostsOnToEveryApplicationExactlyTheMessagesTheyFollow) {
     }
 }
 
-// The main dialog routes each request that a row of the family table names: while an
+// The main dialog routes each request that a row of the family names: while an
 // application without requests of its own is active, each reaches every application dialog once.
 TEST_F(PostedOnTest, RoutesEveryRequestTheRowsName) {
     std::vector<uint32_t> messages;
-    for (const CAppFamilyMember& member : AppFamily()) {
-        for (const AppRequest& request : member.keys.requests) {
+    for (const CAppFamilyMember* member : AppFamily()) {
+        for (const AppRequest& request : member->keys.requests) {
             messages.push_back(request.message);
         }
     }

@@ -6,6 +6,14 @@
 #include "instrument/RatioMeas.h"
 #include "platform/ui/controls/Static.h"
 #include "platform/ui/core/WindowSystem.h"
+#include "testrecord/DataGlobals.h"
+#include "testrecord/SetupData.h"
+
+// Key 1 records what a ratio application measures unless its automatic recording does.
+template <uint8_t (CSetupData::*pfnAutoRecording)() const>
+bool KeyRecordsUnlessAutomatic() {
+    return ((*theSetupData).*pfnAutoRecording)() == 0;
+}
 
 // What the four ratio applications (turns ratio, vector group detection, magnetic balance and
 // short-circuit impedance) share beyond the family: the ratio measurement's request with the

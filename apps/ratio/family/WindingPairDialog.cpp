@@ -4,10 +4,10 @@
 #include "foundation/ui/UiGlobals.h"
 #include "shell/graph/WindingLayout.h"
 
-CWindingPairDialog::CWindingPairDialog(ui::WindowSystem& system, int app, ListIds ids,
-                                       const ResultListTable& table,
+CWindingPairDialog::CWindingPairDialog(ui::WindowSystem& system, const CAppFamilyMember& member,
+                                       ListIds ids, const ResultListTable& table,
                                        std::unique_ptr<CResultListStore> store)
-    : CRatioAppDialog(system, app),
+    : CRatioAppDialog(system, member),
       m_results(*this, m_list, table, std::move(store), [this] { return AutoSave(); }) {
     Bind(ids.list, m_list);
     Bind(ids.columnTitles, m_columnTitles);

@@ -25,8 +25,8 @@ public:
         int columnTitles = 0;
         int cover = 0;
     };
-    CWindingPairDialog(ui::WindowSystem& system, int app, ListIds ids, const ResultListTable& table,
-                       std::unique_ptr<CResultListStore> store);
+    CWindingPairDialog(ui::WindowSystem& system, const CAppFamilyMember& member, ListIds ids,
+                       const ResultListTable& table, std::unique_ptr<CResultListStore> store);
     ~CWindingPairDialog() override;
 
     void RefreshAll();
