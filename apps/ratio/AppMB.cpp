@@ -16,18 +16,9 @@ constexpr AppKeyRow kMBKeys{
     .remote = {},
 };
 
-constexpr CAppFamilyMember kMBRow{APP_MB,
-                                  &resources::kMBFrame,
-                                  {StoreCount<theMeasDataMB>, MB_RECORD_COUNT},
-                                  kRunStatePollMs,
-                                  kRunWindow,
-                                  kFamilyStates,
-                                  &CMeasSystem::UpdateRunState,
-                                  nullptr,
-                                  CatchUp::No,
-                                  ErrorFlag::Always,
-                                  kCommonExtras | FM_NEXT_STEP | FM_TAP_CHANGED,
-                                  kMBKeys};
+constexpr CAppFamilyMember kMBRow =
+    RatioFamilyRow(APP_MB, resources::kMBFrame, {StoreCount<theMeasDataMB>, MB_RECORD_COUNT},
+                   kCommonExtras | FM_NEXT_STEP | FM_TAP_CHANGED, kMBKeys);
 
 }  // namespace
 

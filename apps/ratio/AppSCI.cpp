@@ -22,19 +22,9 @@ constexpr AppKeyRow kSCIKeys{
     .remote = kStopOnlyRemote,
 };
 
-constexpr CAppFamilyMember kSCIRow{
-    APP_SCI,
-    &resources::kSCIFrame,
-    {StoreCount<theMeasDataSCI>, SCI_RECORD_COUNT},
-    kRunStatePollMs,
-    kRunWindow,
-    kFamilyStates,
-    &CMeasSystem::UpdateRunState,
-    nullptr,
-    CatchUp::No,
-    ErrorFlag::Always,
-    kCommonExtras | FM_NEXT_STEP | FM_TAP_CHANGED | FM_SECOND_WINDING_TOGGLED,
-    kSCIKeys};
+constexpr CAppFamilyMember kSCIRow = RatioFamilyRow(
+    APP_SCI, resources::kSCIFrame, {StoreCount<theMeasDataSCI>, SCI_RECORD_COUNT},
+    kCommonExtras | FM_NEXT_STEP | FM_TAP_CHANGED | FM_SECOND_WINDING_TOGGLED, kSCIKeys);
 
 }  // namespace
 

@@ -18,19 +18,9 @@ constexpr AppKeyRow kTRKeys{
     .errorDisables = {1, 2},
 };
 
-constexpr CAppFamilyMember kTRRow{
-    APP_TR,
-    &resources::kTRFrame,
-    {StoreCount<theMeasDataTR>, TR_RECORD_COUNT},
-    kRunStatePollMs,
-    kRunWindow,
-    kFamilyStates,
-    &CMeasSystem::UpdateRunState,
-    nullptr,
-    CatchUp::No,
-    ErrorFlag::Always,
-    kCommonExtras | FM_NEXT_STEP | FM_TAP_CHANGED | FM_SECOND_WINDING_TOGGLED,
-    kTRKeys};
+constexpr CAppFamilyMember kTRRow = RatioFamilyRow(
+    APP_TR, resources::kTRFrame, {StoreCount<theMeasDataTR>, TR_RECORD_COUNT},
+    kCommonExtras | FM_NEXT_STEP | FM_TAP_CHANGED | FM_SECOND_WINDING_TOGGLED, kTRKeys);
 
 }  // namespace
 

@@ -67,19 +67,9 @@ constexpr AppKeyRow kVGDKeys{
     .errorDisables = {1, 2},
 };
 
-constexpr CAppFamilyMember kVGDRow{
-    APP_VGD,
-    &resources::kVGDFrame,
-    {StoreCount<theMeasDataVGD>, VGD_RECORDS},
-    kRunStatePollMs,
-    kRunWindow,
-    kFamilyStates,
-    &CMeasSystem::UpdateRunState,
-    nullptr,
-    CatchUp::No,
-    ErrorFlag::Always,
-    FM_DUT_CHANGED | FM_ALARM_STATE_CHANGED | FM_SECOND_WINDING_TOGGLED,
-    kVGDKeys};
+constexpr CAppFamilyMember kVGDRow =
+    RatioFamilyRow(APP_VGD, resources::kVGDFrame, {StoreCount<theMeasDataVGD>, VGD_RECORDS},
+                   FM_DUT_CHANGED | FM_ALARM_STATE_CHANGED | FM_SECOND_WINDING_TOGGLED, kVGDKeys);
 
 }  // namespace
 

@@ -3,11 +3,26 @@
 #include <cstdint>
 
 #include "apps/family/AppDialog.h"
+#include "instrument/MeasSystem.h"
 #include "instrument/RatioMeas.h"
 #include "platform/ui/controls/Static.h"
 #include "platform/ui/core/WindowSystem.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/SetupData.h"
+
+// The family row of a ratio application: it follows the instrument's run state in the family's
+// own UI states and hands a stop over from initialize on; none has a stable flag.
+constexpr CAppFamilyMember RatioFamilyRow(int app, const resources::AppFrameIds& frame,
+                                          ResultStoreRef store, uint32_t handles,
+                                          const AppKeyRow& keys) {
+    return {.nApp = app,
+            .pFrame = &frame,
+            .store = store,
+            .stopWindow = kRunWindow,
+            .pfnRunStateQuery = &CMeasSystem::UpdateRunState,
+            .nHandles = handles,
+            .keys = keys};
+}
 
 // Key 1 records what a ratio application measures unless its automatic recording does.
 template <uint8_t (CSetupData::*pfnAutoRecording)() const>
