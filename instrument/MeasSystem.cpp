@@ -311,9 +311,18 @@ bool CMeasSystem::NoteDroppedStart() {
     return true;
 }
 
+void CMeasSystem::NoteStartNotTaken() {
+    m_startNotTaken = m_nRunState == RUN_LOCKED ? StartNotRun::Locked : StartNotRun::Refused;
+}
+
+CMeasSystem::StartNotRun CMeasSystem::GetStartNotRun() const {
+    return m_bStartDropped != 0 ? StartNotRun::Locked : m_startNotTaken;
+}
+
 bool CMeasSystem::Admit(int error) {
     // A new start, placed or refused, answers for itself.
     m_bStartDropped = 0;
+    m_startNotTaken = StartNotRun::No;
     if (error == 0) {
         return true;
     }

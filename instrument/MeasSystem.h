@@ -270,6 +270,13 @@ public:
     // application waiting for its run leaves its busy state on this flag and shows the lock
     // (GetSystemLockedText) instead of results.
     [[nodiscard]] bool IsStartDropped() const { return m_bStartDropped != 0; }
+    // A start that did not become a run (the event log says why): refused while the instrument
+    // was locked or dropped by it, or refused otherwise. Kept until the next start the instrument
+    // takes up, so that a remote client that asks for the last run's error learns it.
+    enum class StartNotRun : uint8_t { No, Refused, Locked };
+    // A start was not taken: by the application, the main dialog or the instrument.
+    void NoteStartNotTaken();
+    [[nodiscard]] StartNotRun GetStartNotRun() const;
     // The measurement error code (1..12), 0 for none; cleared once the error is acknowledged.
     [[nodiscard]] int GetMeasError() const { return m_nMeasError; }
     void ClearMeasError() { m_nMeasError = 0; }
@@ -329,6 +336,7 @@ private:
     int m_nMeasError = 0;
     int m_nRunState = RUN_STANDBY;
     uint8_t m_bStartDropped = 0;
+    StartNotRun m_startNotTaken = StartNotRun::No;
     uint8_t m_bStable = 0;
     TempSnapshot m_temp;
     LiveSnapshot m_live;

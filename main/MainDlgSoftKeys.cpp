@@ -299,6 +299,10 @@ void CMainDlg::ApplyWaitingRemoteRequest() {
 void CMainDlg::LogRemoteRequestNotTaken(uint32_t request, std::wstring_view why) {
     theMeasSystem->GetCore().Log(
         plat::Sprintf(L"remote: %s not taken, %s", RemoteRequestName(request), why));
+    // A start sent during a run leaves the run's error as it is.
+    if (request == WM_REMOTE_MEAS_START && !theMeasStatus->IsBusy()) {
+        theMeasSystem->NoteStartNotTaken();
+    }
 }
 
 void CMainDlg::ApplyRemoteRequest(uint32_t request) {

@@ -63,8 +63,22 @@ constexpr ErrorWord kErrorWords[] = {
 
 // A bit the core never sets and the error words do not name: a live test whose last automatic
 // save failed answers "UnknownError" on its own, so that a script that checks for "NoError"
-// learns that the result it ran is not in the test file; the event log names the file's cause.
-constexpr int kErrorNotSaved = 0x1;
+// learns that the result it ran is not in the test file, and so does a start that was not taken
+// for another reason than the lock; the event log names the cause.
+constexpr int kErrorWithoutWord = 0x1;
+
+// What the last start answers when it never became a run: the lock's word, or none.
+int StartNotRunBits() {
+    switch (theMeasSystem->GetStartNotRun()) {
+        case CMeasSystem::StartNotRun::Locked:
+            return CCoreCodes::ERR_EMERGENCY;
+        case CMeasSystem::StartNotRun::Refused:
+            return kErrorWithoutWord;
+        case CMeasSystem::StartNotRun::No:
+            break;
+    }
+    return 0;
+}
 
 void AppendLine(CRemoteCmdCtx& ctx, const std::wstring& text) {
     ctx.AppendText(text);
@@ -79,6 +93,9 @@ void PostInRemoteMode(CRemoteCmdCtx& ctx, uint32_t message, const wchar_t* name)
     } else {
         theMeasSystem->GetCore().Log(std::wstring(L"remote: ") + name +
                                      L" not taken, not in remote mode (REN)");
+        if (message == WM_REMOTE_MEAS_START && !theMeasStatus->IsBusy()) {
+            theMeasSystem->NoteStartNotTaken();
+        }
     }
 }
 
@@ -220,7 +237,8 @@ void RemoteCmd_MeasState(CRemoteCmdCtx& ctx) {
 }
 
 void RemoteCmd_MeasError(CRemoteCmdCtx& ctx) {
-    const int notSaved = theMeasStatus->HasAutoSaveFailed() ? kErrorNotSaved : 0;
-    ctx.Append(RemoteErrorWords(theMeasSystem->GetCore().GetErrorBits() | notSaved));
+    const int notSaved = theMeasStatus->HasAutoSaveFailed() ? kErrorWithoutWord : 0;
+    ctx.Append(
+        RemoteErrorWords(theMeasSystem->GetCore().GetErrorBits() | notSaved | StartNotRunBits()));
     ctx.Append("\r\n");
 }

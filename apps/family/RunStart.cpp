@@ -49,6 +49,7 @@ void CRunStart::LogRemoteStartRefused(std::wstring_view why) const {
     // saw the box that refused it.
     if (m_step == StartStep::First && IsRemoteMode()) {
         theMeasSystem->GetCore().Log(L"remote: MEAS:Start not taken, " + std::wstring(why));
+        theMeasSystem->NoteStartNotTaken();
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "editors/files/FileMgr.h"
 #include "foundation/ui/WindowMessages.h"
+#include "instrument/CoreCodes.h"
 #include "instrument/MeasStatus.h"
 #include "instrument/MeasSystem.h"
 #include "main/MainDlgIds.h"
@@ -231,26 +232,31 @@ TEST_F(RemoteControlTest, AStartBehindAHandOverIsJudgedByTheChosenApplication) {
 
 // A MEAS:Start that does not become a run is named in the event log with its reason, whichever
 // part of the program refuses it; a box that refused it, which answered itself, gives its text.
+// MEAS:Error? then answers for it: the lock's word, or UnknownError.
 TEST_F(RemoteControlTest, EveryStartThatIsNotTakenIsNamedInTheEventLog) {
     struct Case {
         const char* name;
         const char* interlock;
         std::string line;
         std::vector<std::wstring> logged;
+        const char* error;
     };
     const Case cases[] = {
         {"a locked instrument",
          "open",
          "REN;MEAS:App RES;RemoteToLocal;MEAS:Start",
-         {L"remote: MEAS:Start not taken, no key offers it now"}},
+         {L"remote: MEAS:Start not taken, no key offers it now"},
+         "Interlock\r\n"},
         {"before REN",
          "closed",
          "MEAS:Start",
-         {L"remote: MEAS:Start not taken, not in remote mode"}},
+         {L"remote: MEAS:Start not taken, not in remote mode"},
+         "UnknownError\r\n"},
         {"a temperature rise without a probe at a heated position",
          "closed",
          "REN;MEAS:App TRISE;RemoteToLocal;MEAS:Start",
-         {L"remote: a box answered itself: ", L"remote: MEAS:Start not taken, the application"}},
+         {L"remote: a box answered itself: ", L"remote: MEAS:Start not taken, the application"},
+         "UnknownError\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -265,7 +271,7 @@ TEST_F(RemoteControlTest, EveryStartThatIsNotTakenIsNamedInTheEventLog) {
         });
         Set(c.line);
         d.Advance(2000);
-        EXPECT_EQ(Ask("Testing?\r\n"), "0\r\n");
+        EXPECT_EQ(Ask("Testing?;MEAS:Error?\r\n", 2), std::string("0\r\n") + c.error);
         const std::wstring lines = d.Read<std::wstring>([&log] { return log; });
         for (const std::wstring& line : c.logged) {
             EXPECT_NE(lines.find(line), std::wstring::npos) << plat::EncodeUtf8(lines);
@@ -273,6 +279,46 @@ TEST_F(RemoteControlTest, EveryStartThatIsNotTakenIsNamedInTheEventLog) {
         d.Do([] { theMeasSystem->SetDebugTextSink({}); });
         Set("GTL");
     }
+}
+
+// A start placed just before the interlock opened is dropped by the instrument, not run once the
+// interlock closes again: the script learns it from MEAS:Error?, not only the event log, until
+// the next start answers for itself.
+TEST_F(RemoteControlTest, AStartTheInterlockDroppedAnswersInterlock) {
+    Set("REN;MEAS:App RES;RemoteToLocal");
+    std::wstring log;
+    d.Do([&log] {
+        theMeasSystem->SetDebugTextSink([&log](const std::wstring& text, bool) { log += text; });
+    });
+    // Placed in the moment the instrument has met the open interlock and the screen, which reads
+    // the instrument's state ten times a second, still shows standby.
+    m_program.Switch("interlock=open");
+    bool met = false;
+    for (int ms = 0; ms < 1000 && !met; ms += 10) {
+        d.Advance(10);
+        met = d.Read<bool>(
+            [] { return theMeasSystem->GetCore().GetStatus() == CCoreCodes::STATUS_INTERLOCK; });
+    }
+    ASSERT_TRUE(met);
+    ASSERT_EQ(d.Read<int>([] { return theMeasSystem->GetRunState(); }), RUN_STANDBY);
+    Set("MEAS:Start");
+    ASSERT_TRUE(m_program.RunUntil([] { return theMeasSystem->IsStartDropped(); }, 5'000));
+    d.Advance(1000);
+    EXPECT_EQ(Ask("Testing?;MEAS:Error?\r\n", 2), "0\r\nInterlock\r\n");
+    EXPECT_NE(d.Read<std::wstring>([&log] { return log; }).find(L"Dropped: Interlock"),
+              std::wstring::npos);
+    d.Do([] { theMeasSystem->SetDebugTextSink({}); });
+
+    m_program.Switch("interlock=closed");
+    ASSERT_TRUE(
+        m_program.RunUntil([] { return theMeasSystem->GetRunState() == RUN_STANDBY; }, 20'000));
+    EXPECT_EQ(Ask("MEAS:Error?\r\n"), "Interlock\r\n") << "until the next start";
+    Set("MEAS:Start");
+    ASSERT_TRUE(m_program.RunUntil([] { return theMeasStatus->IsBusy(); }, 5'000));
+    EXPECT_EQ(Ask("MEAS:Error?\r\n"), "NoError\r\n");
+    Set("MEAS:Stop");
+    ASSERT_TRUE(m_program.RunUntil([] { return !theMeasStatus->IsBusy(); }, 300'000));
+    Set("GTL");
 }
 
 TEST_F(RemoteControlTest, StateAndErrorFollowTheInstrument) {
