@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "apps/family/ResistanceFamilyRow.h"
 #include "apps/resistance/AppHRIds.h"
 #include "foundation/NumberText.h"
 #include "foundation/UnitTexts.h"
@@ -61,20 +62,8 @@ constexpr AppKeyRow kHRKeys{
     .setupTitles = kRiseAndHeatRun,
 };
 
-constexpr CAppFamilyMember kHRRow{
-    APP_HR,
-    &resources::kHRFrame,
-    {StoreCount<theMeasDataHR>, HR_SERIES},
-    kRunStatePollMs,
-    kRunWindow,
-    kHeatRunStates,
-    &CMeasSystem::UpdateRunStateRes,
-    &CMeasSystem::IsStable,
-    CatchUp::Yes,
-    ErrorFlag::Fatal,
-    kCommonExtras | FM_NEXT_STEP | FM_TAP_CHANGED | FM_SECOND_WINDING_TOGGLED,
-    kHRKeys,
-    LiveRefresh::WholeRun};
+constexpr CAppFamilyMember kHRRow = ResistanceFamilyRow(
+    APP_HR, resources::kHRFrame, {StoreCount<theMeasDataHR>, HR_SERIES}, kHeatRunStates, kHRKeys);
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "apps/family/ResistanceFamilyRow.h"
 #include "apps/resistance/AppResIds.h"
 #include "apps/resistance/ResCalDlg.h"
 #include "foundation/LangText.h"
@@ -27,20 +28,9 @@ constexpr AppKeyRow kResKeys{
     .requests = kResRequests,
 };
 
-constexpr CAppFamilyMember kResRow{
-    APP_RES,
-    &resources::kResFrame,
-    {StoreCount<theMeasDataRes>, RES_CAPACITY},
-    kRunStatePollMs,
-    kRunWindow,
-    kFamilyStates,
-    &CMeasSystem::UpdateRunStateRes,
-    &CMeasSystem::IsStable,
-    CatchUp::Yes,
-    ErrorFlag::Fatal,
-    kCommonExtras | FM_NEXT_STEP | FM_TAP_CHANGED | FM_SECOND_WINDING_TOGGLED,
-    kResKeys,
-    LiveRefresh::WholeRun};
+constexpr CAppFamilyMember kResRow =
+    ResistanceFamilyRow(APP_RES, resources::kResFrame, {StoreCount<theMeasDataRes>, RES_CAPACITY},
+                        kFamilyStates, kResKeys);
 
 }  // namespace
 
