@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -11,9 +12,11 @@
 
 namespace fuzz {
 
-// A finding: abort, so libFuzzer keeps the input.
-inline void Require(bool condition) {
+// A finding: name the check that failed and abort, so libFuzzer keeps the input.
+inline void Require(bool condition, const char* file = __builtin_FILE(),
+                    int line = __builtin_LINE()) {
     if (!condition) {
+        std::fprintf(stderr, "check failed: %s:%d\n", file, line);
         std::abort();
     }
 }

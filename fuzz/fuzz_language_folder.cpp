@@ -16,8 +16,10 @@
 // settings name. The first line is the code; the rest, cut at each "#$#$", are the files of three
 // languages and, fourth, a backup already lying beside the first. Loading by code reads only a
 // language file of the folder; the scan lists language files only; converting gives each listed
-// file the name it was given and keeps the old one as its backup, except where a backup is
-// already there: that file, and all listed after it, stay as they were.
+// file the name it was given and keeps the old one as its backup, except where a backup other
+// than the file's own bytes is already there: that file, and all listed after it, stay as they
+// were. A backup holding the file's very bytes is what a conversion cut short leaves; it is
+// taken up again.
 
 namespace {
 
@@ -123,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t k = 0; k < order.size(); ++k) {
         const size_t i = order[k];
         const std::string now = root.Get(HostName(i));
-        failed = failed || (i == 0 && folder.backup.has_value());
+        failed = failed || (i == 0 && folder.backup && *folder.backup != folder.files[0]);
         if (failed) {
             Require(now == folder.files[i]);
             continue;
