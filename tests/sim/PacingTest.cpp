@@ -136,6 +136,19 @@ TEST_F(Pacing, ACallerThatComesLateHoldsTheClockOnceTheProgramTalksToTheBoard) {
     ExpectNoSampleSkipped();
 }
 
+// The hold begins with the program's first transfer, not its second: a program that
+// acknowledges the alarms and is then late for its next call still finds them acknowledged.
+TEST_F(Pacing, TheFirstTransferHoldsTheClock) {
+    constexpr uint8_t kAcknowledged = 0x01;
+    const int64_t before = m_clock.MonotonicNs();
+    m_rig.Write(0x67, 0x09);
+    // 0.1 s of real time would be 10 s on the clock, ten times the watchdog's time.
+    std::this_thread::sleep_for(100ms);
+    EXPECT_LE(m_clock.MonotonicNs() - before, kHeldNs);
+    EXPECT_EQ(m_rig.Read(152), kAcknowledged);
+    ExpectNoSampleSkipped();
+}
+
 // The thread that drives the board sleeping past the hold comes no sooner: the board computes on
 // without it, as the hardware goes on by itself. Any other thread's sleep waits for the driver.
 TEST_F(Pacing, TheDriversOwnSleepPastTheHoldHasTheBoardComputeOnAndOthersWaitForIt) {

@@ -201,6 +201,7 @@ int SimBoard::PifTransfer(uint32_t code, std::span<uint16_t> words) {
             b.m_bus.Write(b.m_sample, words);
         else
             b.m_bus.Read(b.m_sample, words);
+        const bool first = !b.m_driven;
         b.m_driven = true;
         const std::thread::id self = std::this_thread::get_id();
         const bool awake = b.Driver() == self;
@@ -211,6 +212,10 @@ int SimBoard::PifTransfer(uint32_t code, std::span<uint16_t> words) {
         // The driver is awake again: its sleep no longer moves the clock.
         if (awake)
             b.m_sleepEndNs = 0;
+        // The program drives the board from its first transfer on, and the clock is held from
+        // then, not from its next call: late for that one, it would find the watchdog tripped.
+        if (first)
+            b.Pace();
         return static_cast<int>(2 * words.size());
     });
 }
