@@ -95,7 +95,8 @@ class Program:
             except subprocess.TimeoutExpired:
                 self.process.kill()
         self.process.wait()
-        self._reader.join()
+        # A process the program left behind could hold the pipe open: its output ends here.
+        self._reader.join(TERM_WAIT_S)
         self.check()
 
     def check(self):
