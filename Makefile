@@ -47,10 +47,16 @@ run: configure
 # left out.
 CTEST_LOG := sed -u '/^ *Start  *[0-9][0-9]*: /d'
 
+# The googletest and script tests have limits of their own per build kind (tests/CMakeLists.txt);
+# the checks have this one. Under address,undefined a report ends a program with a status of its
+# own rather than 1, which the program gives a refused start: a test that starts the program as a
+# child and expects 1 fails on it.
+SANITIZER_STATUS := $(if $(findstring address,$(SANITIZE)),ASAN_OPTIONS=exitcode=66 \
+  UBSAN_OPTIONS=exitcode=66)
 test: SHELL := /bin/bash
 test: build $(if $(SANITIZE),,fuzz-build)
-	set -o pipefail; ctest --test-dir $(BUILD_DIR) -j $(JOBS) --output-on-failure --timeout 600 \
-	  | $(CTEST_LOG)
+	set -o pipefail; $(SANITIZER_STATUS) ctest --test-dir $(BUILD_DIR) -j $(JOBS) \
+	  --output-on-failure --timeout 600 | $(CTEST_LOG)
 ifeq ($(SANITIZE),)
 	@set -o pipefail; if [ -d $(FUZZ_DIR) ]; then \
 	  ctest --test-dir $(FUZZ_DIR) -j $(JOBS) --output-on-failure | $(CTEST_LOG); fi

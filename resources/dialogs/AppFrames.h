@@ -92,19 +92,19 @@ inline constexpr AppFrameIds kSCIFrame{19000, L"Short Circuit Impedance Measurem
 // above whatever the application puts at the bottom of its screen, and starts hidden.
 template <const AppFrameIds& kIds>
 [[nodiscard]] constexpr auto AppFrameControls() {
-    constexpr uint32_t kShown = ui::style::kChild | ui::style::kVisible;
-    constexpr uint32_t kLabel = ui::StaticStyle::kLeftNoWordWrap | ui::StaticStyle::kNoPrefix;
-    constexpr uint32_t kPicture = ui::StaticStyle::kBitmap;
+    // The frame's styles by their namespace: a batch of dialog sources may define its own kShown
+    // before this is read.
+    using app_style::kShown, app_style::kLeft, app_style::kPicture;
     std::array<ui::ControlTemplate, AppFrameControlCount(kIds)> controls{{
-        {kIds.nAlarm, "Static", ui::style::kChild | kLabel, 0, L"", {5, 356, 674, 380}},
+        {kIds.nAlarm, "Static", ui::style::kChild | kLeft, 0, L"", {5, 356, 674, 380}},
         {kIds.nSafePicture, "Static", kShown | kPicture, 0, L"2285", {5, 2, 45, 40}},
-        {kIds.nSafeLabel, "Static", kShown | kLabel, 0, L"SAFE", {45, 10, 145, 32}},
+        {kIds.nSafeLabel, "Static", kShown | kLeft, 0, L"SAFE", {45, 10, 145, 32}},
         {kIds.nClockPicture, "Static", kShown | kPicture, 0, L"2284", {145, 2, 185, 40}},
-        {kIds.nElapsed, "Static", kShown | kLabel, 0, L"00:00:00", {185, 10, 320, 32}},
-        {kIds.nState, "Static", kShown | kLabel, 0, L"", kIds.stateRect},
+        {kIds.nElapsed, "Static", kShown | kLeft, 0, L"00:00:00", {185, 10, 320, 32}},
+        {kIds.nState, "Static", kShown | kLeft, 0, L"", kIds.stateRect},
     }};
     if constexpr (AppFrameControlCount(kIds) == 7) {
-        controls[6] = {kIds.nError, "Static", kShown | kLabel, 0, L"", {320, 32, 530, 54}};
+        controls[6] = {kIds.nError, "Static", kShown | kLeft, 0, L"", {320, 32, 530, 54}};
     }
     return controls;
 }

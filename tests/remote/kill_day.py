@@ -23,7 +23,8 @@ Then the program must start again on the same data root (a killed program's inst
 with it, so no refusal is expected) and the day goes on with the run the kill cut short. Each
 run is marked so that its records are its own: the manual temperature of a resistance run and
 the test voltage of a turns ratio run grow from run to run. A day done, the program is ended in
-order and checked the same way, and the next day begins on a fresh data root.
+order and checked the same way, and the next day begins on a fresh data root. No program,
+killed or not, may write a sanitizer report, and one ended in order must exit with status 0.
 
 Every run the client sees end must end without error, and the heat run's measurement starts on
 one MEAS:Continue: the transformer is sound and the program has just started on it. A run is
@@ -42,7 +43,6 @@ import collections
 import os
 import random
 import shutil
-import signal
 import socket
 import subprocess
 import sys
@@ -53,7 +53,9 @@ import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import run_follow  # noqa: E402
-from pyvisa_client import STARTED, exp, free_port, program_clock_s, wait_for_line  # noqa: E402
+import started_program  # noqa: E402
+from pyvisa_client import exp, program_clock_s  # noqa: E402
+from started_program import STARTED, free_port  # noqa: E402
 from pyvisa_client import fixed as pyvisa_fixed  # noqa: E402
 
 DAY = ("RES", "TR", "DEM", "VGD", "HR")
@@ -89,7 +91,6 @@ QUERY_TIMEOUT_S = 20.0
 # Seconds of the program's clock a run may take before it counts as hung.
 RUN_BOUND_SIM_S = 1200.0
 STARTUP_S = 120.0
-TERM_WAIT_S = 30.0
 # The kill moments' seed unless --seed gives another.
 SEED = 7405
 
@@ -148,19 +149,16 @@ class Remote:
         return self.read_line()
 
 
-class Program:
+class Program(started_program.Program):
     """One start of the program on the day's data root, and its kill at a chosen delay."""
 
     def __init__(self, executable, data, time_scale, kill_after_s, doing):
         self.port = free_port()
         self.doing = doing
         self.killed_while = None
-        self.output = ""
-        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-        self.process = subprocess.Popen(
-            [executable, "--headless", "--listen", "127.0.0.1", "--port", str(self.port),
-             "--data", data, "--time-scale", str(time_scale)],
-            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=env)
+        super().__init__(executable, ["--headless", "--listen", "127.0.0.1", "--port",
+                                      str(self.port), "--data", data, "--time-scale",
+                                      str(time_scale)])
         self.timer = None
         if kill_after_s is not None:
             self.timer = threading.Timer(kill_after_s, self.kill)
@@ -169,23 +167,14 @@ class Program:
     def kill(self):
         if self.process.poll() is None:
             self.killed_while = self.doing[0]
-            os.kill(self.process.pid, signal.SIGKILL)
+            super().kill()
 
     def wait_ready(self):
-        """The output up to standby, then read on in the background so the pipe never fills."""
+        """The output up to standby."""
         try:
-            self.output = wait_for_line(self.process, STARTED, STARTUP_S)
+            return self.wait_for(STARTED, STARTUP_S)
         except AssertionError as e:
             raise Gone(str(e)) from e
-        threading.Thread(target=self.drain, daemon=True).start()
-        return self.output
-
-    def drain(self):
-        while True:
-            data = os.read(self.process.stdout.fileno(), 4096)
-            if not data:
-                return
-            self.output += data.decode("utf-8", "replace")
 
     def was_killed(self):
         """Whether the kill fell; waits for the program's end once it did."""
@@ -195,21 +184,12 @@ class Program:
         return True
 
     def end(self):
-        """Ends the program in order (the day is done, or the test failed): SIGTERM, SIGKILL
-        after a bound. True when it ended on SIGTERM."""
+        """Ends the program in order (the day is done, or the test failed) unless the kill fell
+        first; fails on what its end tells (started_program)."""
         if self.timer is not None:
             self.timer.cancel()
             self.timer.join()
-        if self.process.poll() is not None:
-            return self.killed_while is not None or self.process.returncode == 0
-        os.kill(self.process.pid, signal.SIGTERM)
-        try:
-            self.process.wait(timeout=TERM_WAIT_S)
-            return self.process.returncode == 0
-        except subprocess.TimeoutExpired:
-            os.kill(self.process.pid, signal.SIGKILL)
-            self.process.wait()
-            return False
+        super().end()
 
 
 # --- What the client saw finish, and what a saved test must hold of it.
@@ -527,6 +507,8 @@ def run(args, rng, counts):
                     program.end()
                     raise
                 if not done:
+                    # What the killed program wrote before its kill still counts.
+                    program.end()
                     kills += 1
                     counts["killed: " + program.killed_while] += 1
                     if args.verbose:
@@ -534,14 +516,14 @@ def run(args, rng, counts):
                             kill_after_s, program.killed_while), flush=True)
                     check_data_root(args.saved_results, day.data, day.sessions, session, counts)
                     continue
-                check(program.end(), "the program did not end in order at the day's end")
+                program.end()
                 if program.killed_while is not None:
                     # The kill fell after the day's last run: its check still counts.
                     kills += 1
                     counts["killed: " + program.killed_while] += 1
                 check_data_root(args.saved_results, day.data, day.sessions, session, counts)
                 break
-        except Failure:
+        except (Failure, started_program.Fault):
             args.keep = True
             raise
         finally:
@@ -578,7 +560,7 @@ def main(argv):
     started = time.monotonic()
     try:
         kills = run(args, random.Random(seed), counts)
-    except Failure as e:
+    except (Failure, started_program.Fault) as e:
         print("kill_day: FAILED (seed %d): %s" % (seed, e), flush=True)
         return 1
     print("kill_day: seed %d: %d kills in %d days, %d measurements confirmed, %d whole files "

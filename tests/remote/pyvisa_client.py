@@ -12,7 +12,6 @@ Usage: pyvisa_client.py TESTSET_EXECUTABLE SAVED_RESULTS
 """
 import functools
 import os
-import select
 import socket
 import struct
 import subprocess
@@ -22,6 +21,10 @@ import time
 
 import pyvisa
 
+# The helpers below are imported from the source tree, which keeps no compiled copies.
+sys.dont_write_bytecode = True
+from started_program import STARTED, Program, free_port  # noqa: E402
+
 # Fast enough for a short test, slow enough for the simulated hardware's 10 ms grid on a
 # loaded machine.
 TIME_SCALE = 50
@@ -29,33 +32,6 @@ TIME_SCALE = 50
 RUN_BOUND_S = 6000
 RES_WINDINGS = 3
 PHASES = 3
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-# The program has started once it has said both: the instrument's standby comes from its own
-# thread, so it may come before or after the start-up lines, which end with the second.
-STARTED = ("instrument: standby", "Running until")
-
-
-def wait_for_line(process, markers, limit_s=60):
-    """The program's output up to the lines holding each of `markers` (one text or several);
-    fails when it ends first."""
-    markers = (markers,) if isinstance(markers, str) else markers
-    text = ""
-    deadline = time.monotonic() + limit_s
-    while not all(marker in text for marker in markers):
-        if time.monotonic() > deadline or process.poll() is not None:
-            raise AssertionError("no '%s' in the program's output:\n%s"
-                                 % ("', '".join(markers), text))
-        ready, _, _ = select.select([process.stdout], [], [], 0.5)
-        if ready:
-            text += os.read(process.stdout.fileno(), 4096).decode("utf-8", "replace")
-    return text
 
 
 def program_clock_s(data, timeout_s=60):
@@ -223,13 +199,10 @@ def main():
     executable, saved_results_tool = sys.argv[1], sys.argv[2]
     port = free_port()
     with tempfile.TemporaryDirectory() as data:
-        process = subprocess.Popen(
-            [executable, "--headless", "--port", str(port), "--data", data,
-             "--time-scale", str(TIME_SCALE)],
-            stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-            env={k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")})
+        program = Program(executable, ["--headless", "--port", str(port), "--data", data,
+                                       "--time-scale", str(TIME_SCALE)])
         try:
-            banner = wait_for_line(process, STARTED)
+            banner = program.wait_for(STARTED)
             check("remote control:  TCP port %d" % port in banner, banner)
 
             manager = pyvisa.ResourceManager("@py")
@@ -277,8 +250,7 @@ def main():
             instrument.close()
             manager.close()
         finally:
-            process.terminate()
-            process.wait(timeout=30)
+            program.end()
         saved = saved_results(saved_results_tool, data)
         check_resistance(res_replies, saved)
         check_turns_ratio(tr_replies, saved)

@@ -42,7 +42,6 @@ import struct
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
 import pyvisa
@@ -50,9 +49,11 @@ import pyvisa
 # The helpers below are imported from the source tree, which keeps no compiled copies.
 sys.dont_write_bytecode = True
 import remote_screen  # noqa: E402
-from pyvisa_client import STARTED as PROGRAM_STARTED  # noqa: E402
-from pyvisa_client import (exp, fixed, float32, follow_to_standby, free_port,  # noqa: E402
-                           program_clock_s, res_data, saved_float, saved_results, wait_for_line)
+import started_program  # noqa: E402
+from pyvisa_client import (exp, fixed, float32, follow_to_standby,  # noqa: E402
+                           program_clock_s, res_data, saved_float, saved_results)
+from started_program import STARTED as PROGRAM_STARTED  # noqa: E402
+from started_program import free_port  # noqa: E402
 
 # Fast, and still slow enough for the simulated hardware's 10 ms grid: a machine that cannot
 # keep up slows the program's clock down by itself. What a run may take is bounded by the
@@ -191,29 +192,16 @@ def resistance_at(ohms, celsius):
 # --- The program, its panel and its screen.
 
 
-class Program:
-    """The built program headless on a fresh data root, its output gathered by a thread (so that
-    it never blocks on a full pipe)."""
+class Program(started_program.Program):
+    """The built program headless on a fresh data root."""
 
     def __init__(self, executable, data):
         self.data = data
         self.port = free_port()
-        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-        self.process = subprocess.Popen(
-            [executable, "--headless", "--port", str(self.port), "--data", data,
-             "--time-scale", str(TIME_SCALE)],
-            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=env)
-        self.output = wait_for_line(self.process, PROGRAM_STARTED)
-        check("remote control:  TCP port %d" % self.port in self.output, self.output)
-        self.reader = threading.Thread(target=self._gather, daemon=True)
-        self.reader.start()
-
-    def _gather(self):
-        while True:
-            chunk = os.read(self.process.stdout.fileno(), 4096)
-            if not chunk:
-                return
-            self.output += chunk.decode("utf-8", "replace")
+        super().__init__(executable, ["--headless", "--port", str(self.port), "--data", data,
+                                      "--time-scale", str(TIME_SCALE)])
+        banner = self.wait_for(PROGRAM_STARTED)
+        check("remote control:  TCP port %d" % self.port in banner, banner)
 
     def switch(self, line):
         """A switch of the simulator's panel: the transformer's side of the day."""
@@ -222,15 +210,6 @@ class Program:
             s.sendall(line.encode() + b"\n")
             reply = s.recv(4096).decode().strip()
         check(reply == "ok", "the simulator's panel answered %r to %s" % (reply, line))
-
-    def end(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=30)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
 
 
 def saved(tool, data, kind):
@@ -746,7 +725,7 @@ def main():
     with tempfile.TemporaryDirectory(prefix="day-") as data:
         try:
             day(executable, tool, data)
-        except DayFailure as failure:
+        except (DayFailure, started_program.Fault) as failure:
             sys.exit("pyvisa day: %s" % failure)
     print("pyvisa day: ok (%.0f s)" % (time.monotonic() - started))
 

@@ -7,13 +7,14 @@ scenario's 0.600 Ohm, and the value is the same at both scales but for the conve
 
 Usage: stability_scales.py TESTSET_EXECUTABLE
 """
-import os
-import select
 import socket
-import subprocess
 import sys
 import tempfile
 import time
+
+# The helpers below are imported from the source tree, which keeps no compiled copies.
+sys.dont_write_bytecode = True
+from started_program import Program, free_port  # noqa: E402
 
 SCALES = (20, 50)
 OHMS = 0.600
@@ -26,34 +27,14 @@ def check(condition, what):
         raise AssertionError(what)
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-def wait_for_line(process, marker, limit_s=60):
-    text = ""
-    deadline = time.monotonic() + limit_s
-    while marker not in text:
-        check(time.monotonic() < deadline and process.poll() is None,
-              "no '%s' in the program's output:\n%s" % (marker, text))
-        ready, _, _ = select.select([process.stdout], [], [], 0.5)
-        if ready:
-            text += os.read(process.stdout.fileno(), 4096).decode("utf-8", "replace")
-    return text
-
-
 def hv_phase_1(executable, scale):
     """The stored resistance of HV phase 1 and the error the run ended with."""
     with tempfile.TemporaryDirectory(prefix="testset-stability-") as data:
         port = free_port()
-        process = subprocess.Popen(
-            [executable, "--headless", "--data", data, "--port", str(port), "--listen",
-             "127.0.0.1", "--time-scale", str(scale)],
-            stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        program = Program(executable, ["--headless", "--data", data, "--port", str(port),
+                                       "--listen", "127.0.0.1", "--time-scale", str(scale)])
         try:
-            wait_for_line(process, "Running until")
+            program.wait_for("Running until")
             sock = socket.create_connection(("127.0.0.1", port), timeout=10)
             replies = sock.makefile("r", newline="\r\n")
 
@@ -88,8 +69,7 @@ def hv_phase_1(executable, scale):
             send("GTL")
             sock.close()
         finally:
-            process.terminate()
-            process.wait(timeout=30)
+            program.end()
     return error, ohms
 
 

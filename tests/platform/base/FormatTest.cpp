@@ -4,8 +4,10 @@
 
 #include <clocale>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <locale>
+#include <optional>
 #include <string>
 
 namespace plat {
@@ -121,24 +123,38 @@ TEST(FormatSprintf, DanglingPercentAtTheEndOfAViewIsNotReadPast) {
 }
 
 // Restores the global locales a test changes. They are the whole process's: the tests change
-// them while no other thread of theirs runs.
+// them while no other thread of theirs runs. The locales are looked for in the build's own
+// folder (TESTSET_LOCALES), where the build compiles those the tests use.
 // NOLINTBEGIN(concurrency-mt-unsafe)
 class FormatLocale : public testing::Test {
 protected:
+    void SetUp() override {
+        if (const char* path = std::getenv("LOCPATH")) {
+            m_savedPath = path;
+        }
+        ASSERT_EQ(setenv("LOCPATH", TESTSET_LOCALES, 1), 0);
+    }
+
     void TearDown() override {
         std::locale::global(m_savedGlobal);
         std::setlocale(LC_ALL, m_savedC.c_str());
+        if (m_savedPath) {
+            setenv("LOCPATH", m_savedPath->c_str(), 1);
+        } else {
+            unsetenv("LOCPATH");
+        }
     }
 
 private:
     std::locale m_savedGlobal;
     std::string m_savedC = std::setlocale(LC_ALL, nullptr);
+    std::optional<std::string> m_savedPath;
 };
 
 TEST_F(FormatLocale, DecimalPointStaysAPointUnderAGermanLocale) {
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
-        GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
-    }
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "in " << TESTSET_LOCALES;
+    // The locale must be one whose decimal point is not a point, or the test shows nothing.
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
     std::locale::global(std::locale("de_DE.UTF-8"));
     EXPECT_EQ(Sprintf(L"%5.2f|%#.3e|%g|%d", 1234.5, 0.25, 1.5, 1234567),
               L"1234.50|2.500e-01|1.5|1234567");
