@@ -31,7 +31,6 @@ CAppFrame::CAppFrame(ui::Dialog& dialog, const resources::AppFrameIds& ids)
     dialog.Bind(ids.nAlarm, m_alarmLine);
     if (m_bHasError) {
         dialog.Bind(ids.nError, m_errorLabel);
-        m_pErrorLabel = &m_errorLabel;
     }
 }
 
@@ -50,7 +49,7 @@ bool CAppFrame::SetTextColor(ui::Dc& dc, const ui::Window& control) const {
         dc.SetTextColor(kFrameSafeColor);
     } else if (&control == &m_alarmLine) {
         dc.SetTextColor(kFrameAlarmColor);
-    } else if (m_bErrorShown && &control == m_pErrorLabel) {
+    } else if (m_bHasError && &control == &m_errorLabel) {
         dc.SetTextColor(kFrameErrorColor);
     } else {
         return false;
@@ -90,29 +89,13 @@ void CAppFrame::ReportMeasError(ui::WindowSystem& system, ErrorFlag flag) {
         return;
     }
     status.SetErrorLatched(true);
-    ShowMeasError();
+    if (m_bHasError) {
+        std::wstring text;
+        GetMeasErrorText(*theMeasSystem, text);
+        m_errorLabel.SetText(text);
+    }
     const bool ends = flag == ErrorFlag::Fatal ? status.IsFatalError() : true;
     system.Broadcast(WM_MEAS_ERROR, ends ? 1 : 0, 0);
-}
-
-void CAppFrame::ShowMeasError() {
-    if (m_pErrorLabel == nullptr) {
-        return;
-    }
-    std::wstring text;
-    GetMeasErrorText(*theMeasSystem, text);
-    m_bErrorShown = true;
-    m_pErrorLabel->SetText(text);
-    m_pErrorLabel->SetVisible(true);
-}
-
-void CAppFrame::ShowStateText(const std::wstring& text, bool running) {
-    ui::Static& label = running && m_pStepLabel != nullptr ? *m_pStepLabel : m_stateLabel;
-    if (&label == m_pErrorLabel && m_bErrorShown) {
-        m_bErrorShown = false;
-        label.Invalidate();
-    }
-    label.SetText(text);
 }
 
 bool CAppFrame::NextBannerPhase(int polls) {

@@ -38,13 +38,13 @@ public:
     // A measurement error not yet reported, once: its text in the error label, and the main
     // dialog told (WM_MEAS_ERROR) whether it ends the run, as `flag` says.
     void ReportMeasError(ui::WindowSystem& system, ErrorFlag flag);
-    // The run's measurement error in the error label, which shows.
-    void ShowMeasError();
 
     // The state text: a running state's in the step label where the application has one of its
     // own (the state label then tells what the run does as a whole), the others in the state
-    // label. A label that showed the error shows the state from now on.
-    void ShowStateText(const std::wstring& text, bool running);
+    // label.
+    void ShowStateText(const std::wstring& text, bool running) {
+        (running && m_pStepLabel != nullptr ? *m_pStepLabel : m_stateLabel).SetText(text);
+    }
 
     // The banner's first poll comes at once, in `phase`.
     void RestartBanner(uint8_t phase) {
@@ -62,16 +62,10 @@ public:
     ui::Static* m_pStepLabel = nullptr;
     CAlarmLine m_alarmLine;
     ui::Static m_errorLabel;
-    // Where the run's measurement error shows: the frame's error label, or where the frame has
-    // none, an application's own label in its place (the demagnetisation's step label); null
-    // where the screen shows it nowhere.
-    ui::Static* m_pErrorLabel = nullptr;
     CSecondTicker m_elapsed;
     uint8_t m_bBannerPhase = 0;
 
 private:
     bool m_bHasError;
-    // The error label shows the error now, in the error's colour.
-    bool m_bErrorShown = false;
     int m_nBannerCountdown = 0;
 };

@@ -61,10 +61,9 @@ const CAppFamilyMember& CAppDem::FamilyRow() {
 
 CAppDem::CAppDem(ui::WindowSystem& system) : CAppDialog(system, FamilyRow()) {
     Bind(dem_ids::kStatus, m_status);
-    // The title tells what the run does as a whole, the status label its steps, and the error
-    // that ended it where the other applications' frames show theirs.
+    // The title tells what the run does as a whole, the status label its steps while the run
+    // goes on.
     m_frame.m_pStepLabel = &m_status;
-    m_frame.m_pErrorLabel = &m_status;
     Bind(dem_ids::kCycle, m_cycleLabel);
     Bind(dem_ids::kInjectionCaption, m_injectionCaption);
     Bind(dem_ids::kInjection, m_injection);
@@ -269,12 +268,10 @@ void CAppDem::StartNextCycle() {
 // --- The end of a run.
 
 void CAppDem::OnRunEnded() {
+    // No step goes on once the current is gone: the lock shows in the red line, the error in the
+    // main dialog's box, and a discharge the instrument still reports is no step of this run.
+    m_status.SetVisible(false);
     const CMeasStatus& status = *theMeasStatus;
-    if (status.HasError()) {
-        m_frame.ShowMeasError();
-    } else {
-        m_status.SetVisible(false);
-    }
     SetBars({});
     CMeasDataDem& store = *theMeasDataDem;
     // Resistance and flux keep the run's last values; a run stopped or failed keeps none.

@@ -421,6 +421,11 @@ void CAppTC::LayoutView() {
     m_arrow.SetVisible(taps && !list && !all);
     m_phaseText.SetVisible(normal && all);
     UpdateTapButtons();
+    // The run steps the shown phase without the text: entering the view names the phase its
+    // curves are drawn for.
+    if (all) {
+        ShowPhaseText();
+    }
     if (supported && !list) {
         ShowCurves();
     }
@@ -642,7 +647,6 @@ void CAppTC::LoadAllCurves(std::optional<std::pair<int, int>> window) {
             PlotTransition(r, step, window);
         }
     }
-    g.SetLabelVisible(m_nShownPhase, true);
 }
 
 void CAppTC::PlotTransition(const CTCRecord& r, int step,

@@ -9,6 +9,7 @@
 #include "foundation/ConnectionCodes.h"
 #include "instrument/AppIds.h"
 #include "instrument/MeasStatus.h"
+#include "shell/ProgramState.h"
 #include "testrecord/DutData.h"
 #include "testrecord/SetupData.h"
 #include "tests/apps/AppRig.h"
@@ -46,6 +47,11 @@ protected:
         driver.Broadcast(WM_DATA_CHANGED, DATA_SETTINGS, 0);
     }
     CAppTC& App() { return static_cast<CAppTC&>(dialogs->ByApp(APP_TC)); }
+    // The main dialog's view mode, as its view key sets it.
+    void ShowView(int mode) {
+        driver.Do([mode] { g_nViewMode = mode; });
+        driver.Broadcast(WM_VIEW_MODE_CHANGED, 0, 0);
+    }
 
     int saves = 0;
 };

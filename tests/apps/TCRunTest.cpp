@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "apps/family/StartHints.h"
 #include "apps/resistance/AppTC.h"
+#include "apps/resistance/AppTCIds.h"
 #include "foundation/ConnectionCodes.h"
 #include "instrument/CoreCodes.h"
 #include "instrument/MeasSystem.h"
@@ -199,6 +201,50 @@ TEST_F(TCRun, ARepeatedRunStartsWithAnEmptyGraph) {
     ASSERT_NO_FATAL_FAILURE(ChangeTap());
     EXPECT_GT(driver.Read<int>([this] { return GraphPoints(App()); }), 0) << "its own capture";
 }
+
+// A run of one phase, stopped before its first capture, leaves that phase the shown one: the
+// all-transitions view entered after it names the phase beside its buttons, in its colour, and
+// the graph names no phase of its own, as its labels belong to the single transition.
+class TCShownPhase : public TCRun, public testing::WithParamInterface<int> {};
+
+TEST_P(TCShownPhase, EnteringTheAllTransitionsViewNamesTheShownPhaseBesideItsButtonsOnly) {
+    const int phase = GetParam();
+    ShowView(VIEW_DEFAULT);
+    driver.Do([phase] {
+        for (int p = 0; p < 3; ++p) {
+            theSetupData->SetTcPhase(p == phase ? 1 : 0, p);
+        }
+        theMeasStatus->SetTap(0, 2);
+    });
+    driver.Broadcast(WM_DATA_CHANGED, DATA_SETTINGS, 0);
+    SetRange(2, 3, true, false);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    driver.Do([] { theMeasStatus->SetAborted(true); });
+    EndRun();
+    ASSERT_FALSE(IsBusy());
+
+    ShowView(VIEW_CURVE);
+    const std::array<std::wstring, 3> names{L"A-N", L"B-N", L"C-N"};
+    EXPECT_EQ(driver.Text(driver.Ctl(App().Id(), tc_ids::kPhaseText)),
+              names.at(static_cast<size_t>(phase)));
+    const std::vector<int> graphLabels = driver.Read<std::vector<int>>([this] {
+        CQMGraph& graph = const_cast<CQMGraph&>(App().Graph());
+        std::vector<int> shown;
+        for (int k = 0; k < CQMGraph::kLabels; ++k) {
+            if (graph.Label(k)->IsVisible()) {
+                shown.push_back(k);
+            }
+        }
+        return shown;
+    });
+    EXPECT_EQ(graphLabels, std::vector<int>{});
+    ShowView(VIEW_DEFAULT);
+}
+
+INSTANTIATE_TEST_SUITE_P(Phases, TCShownPhase, testing::Values(0, 1, 2),
+                         [](const testing::TestParamInfo<int>& p) {
+                             return std::string(1, static_cast<char>('A' + p.param));
+                         });
 
 // The instrument is asked to switch the tap changer the way the sequence runs, and told to go
 // on after each capture.

@@ -41,10 +41,6 @@ protected:
         ShowView(VIEW_DEFAULT);
     }
     ui::WindowId Ctl(int id) { return driver.Ctl(App().Id(), id); }
-    void ShowView(int mode) {
-        driver.Do([mode] { g_nViewMode = mode; });
-        driver.Broadcast(WM_VIEW_MODE_CHANGED, 0, 0);
-    }
     // Each transition captured with a current that dips to half its level for 40 ms; `before`
     // runs first, in the same step of the user-interface thread.
     void StoreTransitions(const std::vector<std::pair<int, int>>& transitions,

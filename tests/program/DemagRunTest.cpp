@@ -15,9 +15,11 @@
 #include "apps/resistance/AppDem.h"
 #include "apps/resistance/AppDemIds.h"
 #include "foundation/NoValue.h"
+#include "foundation/ui/MsgDlgIds.h"
 #include "instrument/CoreCodes.h"
 #include "instrument/MeasStatus.h"
 #include "instrument/ResistanceSteps.h"
+#include "platform/base/TextCodec.h"
 #include "resources/dialogs/AppFrames.h"
 #include "tests/program/DemagProgram.h"
 #include "tests/program/RemoteRunClient.h"
@@ -111,14 +113,17 @@ TEST_F(DefaultScenario, AStopMidCycleLeavesTheOutputsOff) {
 }
 
 // A lasting over-voltage locks the instrument while the run drives its current: the screen
-// names the lock in its red line and, below its state, the run's error, the demagnetisation's
-// where the resistance's shows it.
+// names the lock in its red line, and the error box the run's error. The resistance screen shows
+// the error below its state as well; the demagnetisation's status line goes with the current.
 struct OverVoltageCase {
     const char* name;
     int app;
     const resources::AppFrameIds& frame;
-    // Where the screen shows the run's error.
-    int errorLabel;
+    // The label below the state: the run's error in it, or hidden.
+    int belowState;
+    bool showsError;
+    // The error box once the run has ended: the resistance offers its advice below.
+    const wchar_t* box;
 };
 
 void PrintTo(const OverVoltageCase& c, std::ostream* os) {
@@ -126,8 +131,10 @@ void PrintTo(const OverVoltageCase& c, std::ostream* os) {
 }
 
 const OverVoltageCase kOverVoltageCases[] = {
-    {"Resistance", APP_RES, resources::kResFrame, resources::kResFrame.nError},
-    {"Demagnetisation", APP_DEM, resources::kDemFrame, dem_ids::kStatus},
+    {"Resistance", APP_RES, resources::kResFrame, resources::kResFrame.nError, true,
+     L"Overvoltage Protection:\r\n"},
+    {"Demagnetisation", APP_DEM, resources::kDemFrame, dem_ids::kStatus, false,
+     L"Measurement Error !\r\n\r\nOVER-VOLTAGE PROTECTION"},
 };
 
 class LastingOverVoltage : public DemagnetisationRun,
@@ -154,13 +161,98 @@ TEST_P(LastingOverVoltage, ShowsTheLockAndTheRunsError) {
 
     const ui::WindowId screen = Ctl(c.frame.nDialog);
     EXPECT_EQ(d.Text(d.Ctl(screen, c.frame.nAlarm)), L"System Locked: MeasOVP");
-    const ui::WindowId error = d.Ctl(screen, c.errorLabel);
-    EXPECT_TRUE(d.Visible(error));
-    EXPECT_EQ(d.Text(error), L"Over-voltage protection");
+    const ui::WindowId below = d.Ctl(screen, c.belowState);
+    EXPECT_EQ(d.Visible(below), c.showsError);
+    if (c.showsError) {
+        EXPECT_EQ(d.Text(below), L"Over-voltage protection");
+    }
     Shoot(std::string("over-voltage-") + c.name);
+    d.Advance(500);
+    EXPECT_EQ(BoxText(), c.box);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, LastingOverVoltage, testing::ValuesIn(kOverVoltageCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// The instrument's lock cuts a demagnetisation off while it drives its current. The red line at
+// the bottom names the lock in full, the status line under the title goes with the current, and
+// the error box names the run's error. Once the fault is cleared the red line goes and nothing
+// tells of a discharge that is over; the next start shows its steps under the title again.
+struct LockCase {
+    const char* name;
+    // The simulator's switches that throw the fault and take it away.
+    const char* on;
+    const char* off;
+};
+
+void PrintTo(const LockCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const LockCase kLockCases[] = {
+    {"InterlockOpened", "interlock=open", "interlock=closed"},
+    {"EmergencyButton", "emergency=pressed", "emergency=released"},
+};
+
+// What the status line of the demagnetisation screen shows; an empty text for a hidden label.
+struct DemLook {
+    std::wstring title;
+    std::wstring status;
+    std::wstring alarm;
+    bool safe = false;
+
+    friend bool operator==(const DemLook&, const DemLook&) = default;
+    friend void PrintTo(const DemLook& l, std::ostream* os) {
+        *os << "title [" << plat::EncodeUtf8(l.title) << "] status [" << plat::EncodeUtf8(l.status)
+            << "] alarm [" << plat::EncodeUtf8(l.alarm) << "]" << (l.safe ? " SAFE" : "");
+    }
+};
+
+constexpr const wchar_t* kLockText = L"System Locked: Interlock / Emergency Button";
+
+class DemagLock : public DemagnetisationRun, public testing::WithParamInterface<LockCase> {
+protected:
+    DemagLock() : DemagnetisationRun("ynd11_oltc") {}
+    [[nodiscard]] DemLook Screen() {
+        const ui::WindowId screen = Ctl(resources::kDemFrame.nDialog);
+        const auto shown = [&](int id) {
+            const ui::WindowId label = d.Ctl(screen, id);
+            return d.Visible(label) ? d.Text(label) : std::wstring();
+        };
+        return {shown(resources::kDemFrame.nState), shown(dem_ids::kStatus),
+                shown(resources::kDemFrame.nAlarm),
+                d.Visible(d.Ctl(screen, resources::kDemFrame.nSafeLabel))};
+    }
+};
+
+TEST_P(DemagLock, ShowsTheLockInTheRedLineAndNoStepOnceTheCurrentIsGone) {
+    const LockCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(ChooseDemagnetisation());
+    SetInjection();
+    d.Click(Key(kDemStartKey));
+    ASSERT_TRUE(RunUntilState(RUN_CHARGING, 300'000));
+    m_program.Switch(c.on);
+    ASSERT_TRUE(RunToTheEnd(120'000));
+    EXPECT_TRUE(OutputsOff());
+    d.Advance(500);
+    EXPECT_EQ(BoxText(), kLockText);
+    d.Answer(msg_dlg_ids::kButton1);
+    EXPECT_EQ(Screen(), (DemLook{L"Standby ...", L"", kLockText, true}));
+    Shoot(std::string("demagnetisation-locked-") + c.name);
+
+    m_program.Switch(c.off);
+    ASSERT_TRUE(RunUntilState(RUN_STANDBY, 60'000));
+    d.Advance(500);
+    EXPECT_EQ(Screen(), (DemLook{L"Standby ...", L"", L"", true}));
+    Shoot(std::string("demagnetisation-cleared-") + c.name);
+
+    d.Click(Key(kDemStartKey));
+    ASSERT_TRUE(RunUntilState(RUN_CHARGING, 300'000));
+    d.Advance(100);
+    EXPECT_EQ(Screen(), (DemLook{L"Analysing ...", L"Charging ...", L"", false}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, DemagLock, testing::ValuesIn(kLockCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
 // Over the remote control on a fresh data root with the default scenario: the application
