@@ -319,6 +319,11 @@ CMeasSystem::StartNotRun CMeasSystem::GetStartNotRun() const {
     return m_bStartDropped != 0 ? StartNotRun::Locked : m_startNotTaken;
 }
 
+void CMeasSystem::BeginRunWithoutSteps() {
+    (void)Admit(0);
+    GetCore().ClearErrorBits();
+}
+
 bool CMeasSystem::Admit(int error) {
     // A new start, placed or refused, answers for itself.
     m_bStartDropped = 0;

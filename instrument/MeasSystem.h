@@ -277,6 +277,10 @@ public:
     // A start was not taken: by the application, the main dialog or the instrument.
     void NoteStartNotTaken();
     [[nodiscard]] StartNotRun GetStartNotRun() const;
+    // A run that places no step on the instrument begins (a temperature rise reading its
+    // probes, the heat run's timer): it answers for itself from now on, as a start the
+    // instrument takes does, and what the instrument's last run ended with is not its error.
+    void BeginRunWithoutSteps();
     // The measurement error code (1..12), 0 for none; cleared once the error is acknowledged.
     [[nodiscard]] int GetMeasError() const { return m_nMeasError; }
     void ClearMeasError() { m_nMeasError = 0; }

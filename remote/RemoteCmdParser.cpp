@@ -13,37 +13,42 @@ char Lower(char c) {
 
 void CRemoteFraming::Feed(std::string_view bytes, std::vector<std::string>& commands) {
     for (const char c : bytes) {
-        if (c == kLf && m_bCrSeen) {
-            if (m_bLineValid) {
-                // The CR was collected first and is not part of the command.
-                if (!m_line.empty()) {
-                    m_line.pop_back();
-                }
-                if (!m_line.empty()) {
+        // A CR waits for the byte after it: with LF it ends the line and takes no place in the
+        // command, so that a command ended by CR LF may be as long as one ended by ";".
+        if (m_bCrSeen) {
+            m_bCrSeen = false;
+            if (c == kLf) {
+                if (m_bLineValid && !m_line.empty()) {
                     commands.push_back(m_line);
                 }
-            } else {
                 m_bLineValid = true;
+                m_line.clear();
+                continue;
             }
-            m_bCrSeen = false;
-            m_line.clear();
-            continue;
+            Append(kCr);
         }
-        m_bCrSeen = c == kCr;
-        if (!m_bLineValid) {
-            continue;
-        }
-        if (c == ';') {
+        if (c == kCr) {
+            m_bCrSeen = true;
+        } else if (c == ';' && m_bLineValid) {
             if (!m_line.empty()) {
                 commands.push_back(m_line);
                 m_line.clear();
             }
-        } else if (m_line.size() < kLineSize) {
-            m_line.push_back(c);
         } else {
-            m_bLineValid = false;
-            m_line.clear();
+            Append(c);
         }
+    }
+}
+
+void CRemoteFraming::Append(char c) {
+    if (!m_bLineValid) {
+        return;
+    }
+    if (m_line.size() < kLineSize) {
+        m_line.push_back(c);
+    } else {
+        m_bLineValid = false;
+        m_line.clear();
     }
 }
 
@@ -70,16 +75,12 @@ bool SplitRemoteCommand(std::string_view text, CRemoteCommand& out) {
         return true;
     }
     std::string_view rest = text.substr(blank + 1);
-    while (out.arguments.size() + 1 < CRemoteCommand::kMaxArguments) {
-        const size_t comma = rest.find(',');
-        if (comma == std::string_view::npos) {
-            break;
-        }
+    for (size_t comma = rest.find(','); comma != std::string_view::npos; comma = rest.find(',')) {
         out.arguments.emplace_back(rest.substr(0, comma));
         rest.remove_prefix(comma + 1);
     }
     out.arguments.emplace_back(rest);
-    return true;
+    return out.arguments.size() <= CRemoteCommand::kMaxArguments;
 }
 
 bool RemoteWordEquals(std::string_view a, std::string_view b) {

@@ -123,6 +123,7 @@ bool CAppRis::StartRun() {
         store.ClearStepCounts(store.m_nDataSet);
     }
     theMeasStatus->SetErrorLatched(false);
+    theMeasSystem->BeginRunWithoutSteps();
     (void)theMeasSystem->SetRiseState(kRisStateStart);
     SetStepState(resume ? STEP_1_RESUME : STEP_1_INIT);
     m_bRunActive = 1;

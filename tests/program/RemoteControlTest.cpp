@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +31,8 @@
 #include "tests/platform/base/FilesTestSupport.h"
 #include "tests/program/MainDlgFixture.h"
 #include "tests/program/MessageProbe.h"
+#include "tests/program/OperatorStarts.h"
+#include "tests/program/ScriptedRun.h"
 
 namespace program_test {
 namespace {
@@ -321,6 +325,83 @@ TEST_F(RemoteControlTest, AStartTheInterlockDroppedAnswersInterlock) {
     Set("GTL");
 }
 
+// How each application's start is taken: over the remote control by its name, after the
+// settings and the simulator's switches it needs, or at the instrument by the operator where no
+// script can start it.
+struct TakenStart {
+    const char* name;
+    std::vector<const char*> switches;
+    std::string settings;
+    AtTheInstrument operate = nullptr;
+};
+
+void PrintTo(const TakenStart& s, std::ostream* os) {
+    *os << s.name;
+}
+
+// In the order of the application ids.
+const TakenStart kTakenStarts[] = {
+    {.name = "RES"},
+    // The probes on the ambient, the oil and the winding, read once a second, at heated
+    // positions.
+    {.name = "TRISE",
+     .switches = {"probe.int.0=ambient", "probe.int.1=oil", "probe.int.2=winding"},
+     .settings = "TEMP:SET:Sensor 0,1,1,Amb;TEMP:SET:Sensor 0,2,1,Oil;TEMP:SET:Sensor 0,3,1,Wdg;"
+                 "TRISE:SET:StableTemp:Use 1,0,0,1,0,0"},
+    // Its start is the timer's, which places nothing on the instrument yet.
+    {.name = "HR", .settings = "HR:SET:Mode 1Ph;HR:SET:Interval 2;HR:SET:NumPoints 10"},
+    {.name = "DEM"},
+    {.name = "VGD"},
+    {.name = "TR"},
+    {.name = "MB", .operate = StartMagneticBalance},
+    {.name = "TCT", .operate = StartTapChanger},
+    {.name = "SCI", .operate = StartShortCircuitImpedance},
+};
+static_assert(std::size(kTakenStarts) == APP_COUNT);
+
+class EveryApplicationStart : public RemoteControlTest,
+                              public testing::WithParamInterface<TakenStart> {};
+
+// Whatever an earlier run or an earlier start left on MEAS:Error? (here a run that ended on the
+// over-voltage protection, then a start refused at the interlock), a start of any application
+// that the program takes answers NoError while its run goes and after it ended well: a script
+// that checks MEAS:Error? after every run does not reject a good one.
+TEST_P(EveryApplicationStart, ATakenStartAnswersNoErrorUntilItsRunEndsInError) {
+    const TakenStart& s = GetParam();
+    for (const char* line : s.switches) {
+        m_program.Switch(line);
+    }
+    // The error bits an over-voltage run ended with, as the instrument keeps them.
+    d.Do([this] { m_program.Root().Instrument().Core().RaiseError(CCoreCodes::ERR_OVP_TRIPPED); });
+    m_program.Switch("interlock=open");
+    ASSERT_TRUE(RunUntilState(RUN_LOCKED, 20'000));
+    Set("REN;MEAS:Start");
+    ASSERT_EQ(Ask("MEAS:Error?\r\n"), "OverVoltageProtection,Interlock\r\n");
+    m_program.Switch("interlock=closed");
+    ASSERT_TRUE(RunUntilState(RUN_STANDBY, 20'000));
+
+    if (!s.settings.empty()) {
+        Set(s.settings);
+    }
+    if (s.operate != nullptr) {
+        Set("GTL");
+        ASSERT_NO_FATAL_FAILURE(s.operate(m_program));
+    } else {
+        Set(std::string("MEAS:App ") + s.name + ";RemoteToLocal;MEAS:Start");
+    }
+    ASSERT_TRUE(m_program.RunUntil([] { return theMeasStatus->IsBusy(); }, 5'000));
+    d.Advance(2'000);
+    EXPECT_EQ(Ask("Testing?;MEAS:Error?\r\n", 2), "1\r\nNoError\r\n");
+    d.Broadcast(WM_STOP_REQUEST);
+    ASSERT_TRUE(RunToTheEnd(300'000));
+    EXPECT_EQ(Ask("MEAS:Error?\r\n"), "NoError\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Applications, EveryApplicationStart, testing::ValuesIn(kTakenStarts),
+                         [](const testing::TestParamInfo<TakenStart>& param) {
+                             return std::string(param.param.name);
+                         });
+
 TEST_F(RemoteControlTest, StateAndErrorFollowTheInstrument) {
     m_program.Switch("interlock=open");
     ASSERT_TRUE(
@@ -330,6 +411,35 @@ TEST_F(RemoteControlTest, StateAndErrorFollowTheInstrument) {
     ASSERT_TRUE(
         m_program.RunUntil([] { return theMeasSystem->GetRunState() == RUN_STANDBY; }, 20'000));
     EXPECT_EQ(Ask("MEAS:State?;MEAS:Error?\r\n", 2), "Standby\r\nNoError\r\n");
+}
+
+// Lines as the remote reference gives them: a command of 256 characters is taken whether ";" or
+// CR LF ends it, and a longer one is dropped with the rest of its line; a blank at the end of a
+// command belongs to no argument; twelve terminal labels are taken, thirteen refused rather than
+// kept with a comma in the twelfth.
+TEST_F(RemoteControlTest, LinesAsTheReferenceGivesThem) {
+    // The query Mode? preceded by blanks to `length` characters.
+    const auto mode = [](size_t length) { return std::string(length - 5, ' ') + "Mode?"; };
+    const struct {
+        const char* what;
+        std::string line;
+        std::string reply;
+    } cases[] = {
+        {"256 characters ended by CR LF", mode(256) + "\r\nTesting?\r\n", "Local\r\n0\r\n"},
+        {"256 characters ended by ;", mode(256) + ";Testing?\r\n", "Local\r\n0\r\n"},
+        {"257 characters ended by CR LF", mode(257) + "\r\nTesting?\r\n", "0\r\n"},
+        {"256 characters and a CR before ;", mode(256) + "\r;Mode?\r\nTesting?\r\n", "0\r\n"},
+        {"a blank after the argument", "DUT:SET:Lock 1 \r\nDUT:SET:Lock?\r\n", "1\r\n"},
+        {"twelve labels, then thirteen",
+         "DUT:SET:TerminalName 1U,1V,1W,1N,2U,2V,2W,2N,3U,3V,3W,3N\r\n"
+         "DUT:SET:TerminalName A,B,C,N,a,b,c,n,T1,T2,T3,T11,T12\r\nDUT:SET:TerminalName?\r\n",
+         "1U,1V,1W,1N,2U,2V,2W,2N,3U,3V,3W,3N\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto lines = std::count(c.reply.begin(), c.reply.end(), '\n');
+        EXPECT_EQ(Ask(c.line, static_cast<int>(lines)), c.reply);
+    }
 }
 
 // The edge cases of the connection, with real commands.

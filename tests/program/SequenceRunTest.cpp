@@ -21,6 +21,7 @@
 #include "testrecord/SetupData.h"
 #include "tests/program/MagneticBalanceProgram.h"
 #include "tests/program/MainDlgFixture.h"
+#include "tests/program/OperatorStarts.h"
 #include "tests/program/RemoteRunClient.h"
 #include "tests/program/ResistanceProgram.h"
 #include "tests/program/ScriptedRun.h"
@@ -75,9 +76,6 @@ struct SequenceCase {
     ExpectedTurns turns = ScenarioTurns;
 };
 
-void StartMagneticBalance(TestProgram& program);
-void StartShortCircuitImpedance(TestProgram& program);
-void StartTapChanger(TestProgram& program);
 void ExpectVectorGroupBalanceAndImpedance(ui::TestDriver& d);
 void ExpectTransitionsOfTheHeatedChanger(ui::TestDriver& d);
 
@@ -175,36 +173,6 @@ protected:
     RemoteRunClient m_client{d};
 };
 
-// The operator's part: the actual tap of the star winding's changer given, as the tap pop-up
-// gives it after a hand-over, for the applications that keep it with their records.
-void StartMagneticBalance(TestProgram& program) {
-    ui::TestDriver& d = program.Driver();
-    ASSERT_NO_FATAL_FAILURE(ChooseOnItsButton(d, APP_MB));
-    SetActualTap(d, 8);
-    d.Click(SoftKey(d, kMbStartKey));
-}
-
-// The LV terminals shorted by the fixture's bars first.
-void StartShortCircuitImpedance(TestProgram& program) {
-    ui::TestDriver& d = program.Driver();
-    program.Switch("lv_short=on");
-    ASSERT_NO_FATAL_FAILURE(ChooseOnItsButton(d, APP_SCI));
-    SetActualTap(d, 8);
-    d.Click(SoftKey(d, kSciStartKey));
-}
-
-// Three changes up from the nominal position, where the changer stands.
-constexpr int kHeatedFirstTap = 8;
-constexpr int kHeatedLastTap = 11;
-
-void StartTapChanger(TestProgram& program) {
-    ui::TestDriver& d = program.Driver();
-    ASSERT_NO_FATAL_FAILURE(ChooseOnItsButton(d, APP_TC));
-    PrepareTapRange(d, kHeatedFirstTap, kHeatedLastTap);
-    d.Click(SoftKey(d, kTcStartKey));
-    ConfirmSequenceStart(d);
-}
-
 // YNd11: clock 11, the neutral on the star side only, each phase shifted by 330 degrees; the
 // three limbs' pattern; each phase's impedance and the short-circuit voltage at the nominal tap.
 void ExpectVectorGroupBalanceAndImpedance(ui::TestDriver& d) {
@@ -232,7 +200,7 @@ void ExpectVectorGroupBalanceAndImpedance(ui::TestDriver& d) {
 void ExpectTransitionsOfTheHeatedChanger(ui::TestDriver& d) {
     ExpectEveryTransitionUp(
         d.Read<std::vector<TcTransition>>([] { return TransitionsOf(*theMeasDataTC); }),
-        kHeatedFirstTap, kHeatedLastTap, false);
+        kOperatorTap, kOperatorLastTap, false);
 }
 
 TEST_P(SequenceRunTest, EveryRunMeasuresAndStoresTheTransformer) {

@@ -44,7 +44,13 @@ TEST(RemoteFraming, EndsCommandsAtSemicolonsAndCrLf) {
         {{std::string(300, 'x') + "\r\nMode?\r\n"}, {"Mode?"}},
         {{c256 + ";"}, {c256}},
         {{c257 + ";Mode?\r\nnext\r\n"}, {"next"}},
-        {{c256 + "\r\n", "after\r\n"}, {"after"}},
+        // The CR of CR LF takes no place in the command, also when the LF comes in the next
+        // block; a CR that is not followed by LF does.
+        {{c256 + "\r\n", "after\r\n"}, {c256, "after"}},
+        {{c256 + "\r", "\nafter\r\n"}, {c256, "after"}},
+        {{c257 + "\r\n", "after\r\n"}, {"after"}},
+        {{c256 + "\r;Mode?\r\nafter\r\n"}, {"after"}},
+        {{c255 + "\r;"}, {c255 + "\r"}},
         {{c255 + "\r\n"}, {c255}},
         {{"a;" + c257 + ";b\r\nc\r\n"}, {"a", "c"}},
         {{"\r\n\r\n;;"}, {}},
@@ -80,10 +86,10 @@ TEST(RemoteCommandSplit, HeaderArgumentsAndQuery) {
         {"DUT:SET:Lock  1", "DUT:SET:Lock", false, {" 1"}},
         {"A 1, 2,3", "A", false, {"1", " 2", "3"}},
         {"A ,", "A", false, {"", ""}},
-        {"A 1,2,3,4,5,6,7,8,9,10,11,12,13,14",
+        {"A 1,2,3,4,5,6,7,8,9,10,11,12",
          "A",
          false,
-         {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12,13,14"}},
+         {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"}},
         {"\tMode?", "\tMode", true, {}},
     };
     for (const auto& c : cases) {
@@ -93,8 +99,12 @@ TEST(RemoteCommandSplit, HeaderArgumentsAndQuery) {
         EXPECT_EQ(split.query, c.query) << c.text;
         EXPECT_EQ(split.arguments, c.arguments) << c.text;
     }
-    CRemoteCommand split;
-    EXPECT_FALSE(SplitRemoteCommand("   ", split));
+    // Nothing to run, and more arguments than any command takes: the commas of a thirteenth
+    // label are not kept in the twelfth.
+    for (const char* refused : {"   ", "A 1,2,3,4,5,6,7,8,9,10,11,12,13", "A ,,,,,,,,,,,,"}) {
+        CRemoteCommand split;
+        EXPECT_FALSE(SplitRemoteCommand(refused, split)) << refused;
+    }
 }
 
 TEST(RemoteArguments, IntegersAsPercentIReadsThem) {

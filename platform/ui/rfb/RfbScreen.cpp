@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
-#include "platform/base/Clock.h"
 #include "platform/ui/rfb/RfbKeymap.h"
 #include "platform/ui/screen/Screen.h"
 
@@ -68,6 +68,12 @@ struct RfbScreen::Callbacks {
     static void ClientGone(rfbClientPtr client) { Of(client).ReleaseAll(); }
 };
 
+int64_t SteadyRealTimeNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 RfbScreen::RfbScreen(const Screen& screen, std::function<void(const InputEvent&)> input)
     : m_screen(screen), m_input(std::move(input)) {}
 
@@ -121,6 +127,7 @@ plat::Status RfbScreen::Start(const RfbScreenOptions& options) {
     if (options.password) {
         m_password = *options.password;
         m_passwords = {m_password.c_str(), nullptr};
+        m_realTimeNs = options.realTimeNs;
         rfb->authPasswdData = m_passwords.data();
         rfb->passwordCheck = &Callbacks::CheckPassword;
     }
@@ -198,7 +205,7 @@ void RfbScreen::Refresh() {
 
 bool RfbScreen::IsHeldOff(const std::string& peer) const {
     const auto found = m_failures.find(peer);
-    return found != m_failures.end() && plat::TheClock().MonotonicNs() < found->second.heldUntilNs;
+    return found != m_failures.end() && m_realTimeNs() < found->second.heldUntilNs;
 }
 
 bool RfbScreen::CheckPassword(const std::string& peer, bool right) {
@@ -206,7 +213,7 @@ bool RfbScreen::CheckPassword(const std::string& peer, bool right) {
         m_failures.erase(peer);
         return true;
     }
-    const int64_t now = plat::TheClock().MonotonicNs();
+    const int64_t now = m_realTimeNs();
     if (m_failures.size() >= kRememberedAddresses) {
         std::erase_if(m_failures, [now](const auto& entry) {
             return now - entry.second.lastNs > kForgetNs && now >= entry.second.heldUntilNs;

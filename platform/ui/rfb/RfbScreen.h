@@ -22,6 +22,9 @@ namespace ui {
 
 class Screen;
 
+// The host's steady clock in nanoseconds, whatever clock the program runs on.
+[[nodiscard]] int64_t SteadyRealTimeNs();
+
 struct RfbScreenOptions {
     uint16_t port = 5900;  // RFB's own
     // A numeric IPv4 or IPv6 address of this machine to take viewers on; none takes them on
@@ -34,6 +37,10 @@ struct RfbScreenOptions {
     // that comes during the wait is put out unasked. The right password, or ten quiet minutes,
     // clear the address's count.
     std::optional<std::string> password;
+    // The password guard's time, in nanoseconds of a steady clock: real time, not the program's
+    // clock, which --time-scale speeds up and would give a guesser as many more tries a minute.
+    // Tests give a source of their own.
+    std::function<int64_t()> realTimeNs = SteadyRealTimeNs;
 };
 
 // A screen served over RFB ("VNC"): viewers see what the screen shows, overlays included, and
@@ -78,6 +85,7 @@ private:
     std::string m_address;
     std::string m_password;
     std::array<const char*, 2> m_passwords{};
+    std::function<int64_t()> m_realTimeNs;
     // Wrong passwords by viewer address, for the wait before its next try; the server's thread.
     struct Failures {
         int count = 0;

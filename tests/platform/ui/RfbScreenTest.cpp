@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -220,37 +221,45 @@ TEST_F(RfbScreenTest, WithAPasswordOnlyAViewerThatGivesItSeesTheScreen) {
 
 // Wrong passwords from one address: a few cost nothing, then the address waits before its next
 // try, longer after each further wrong one; during the wait even the right password is not
-// asked for. The right one, once the wait is over, lets the viewer in and clears the count.
+// asked for. The right one, once the wait is over, lets the viewer in and clears the count. The
+// waits are real time: a program clock that runs ahead (--time-scale) shortens none of them.
 TEST_F(RfbScreenTest, WrongPasswordsMakeTheAddressWaitLongerEachTime) {
     plat::VirtualClock clock;
     const plat::ClockScope clockScope(clock);
-    ASSERT_TRUE(Start("s3cret").ok());
+    std::atomic<int64_t> realNs{0};
+    ASSERT_TRUE(m_rfb
+                    .Start({.port = m_port,
+                            .listenAddress = "127.0.0.1",
+                            .password = "s3cret",
+                            .realTimeNs = [&realNs] { return realNs.load(); }})
+                    .ok());
     const auto tryWith = [this](const char* password) {
         return RfbViewer(m_port, std::string(password)).IsConnected();
     };
-    const auto wait = [&clock](int ms) {
-        ASSERT_TRUE(clock.AdvanceBy(std::chrono::milliseconds(ms)).ok());
-    };
     struct Step {
         const char* what;
-        int waitMs;  // before the try
+        int realMs;     // real time before the try
+        int programMs;  // the program's clock before the try
         const char* password;
         bool connected;
     };
     const Step steps[] = {
-        {"first wrong", 0, "guess1", false},
-        {"second wrong", 0, "guess2", false},
-        {"third wrong: from here on the address waits a second", 0, "guess3", false},
-        {"the right one during the wait", 999, "s3cret", false},
-        {"wrong after the second: now two", 1, "guess4", false},
-        {"the right one a second on", 1000, "s3cret", false},
-        {"the right one after two seconds", 1000, "s3cret", true},
-        {"the count starts again: one wrong", 0, "guess5", false},
-        {"and the right one at once", 0, "s3cret", true},
+        {"first wrong", 0, 0, "guess1", false},
+        {"second wrong", 0, 0, "guess2", false},
+        {"third wrong: from here on the address waits a second", 0, 0, "guess3", false},
+        {"the right one during the wait", 999, 0, "s3cret", false},
+        {"the right one when the program's clock has run a minute ahead", 0, 60'000, "s3cret",
+         false},
+        {"wrong after the second: now two", 1, 0, "guess4", false},
+        {"the right one a second on", 1000, 0, "s3cret", false},
+        {"the right one after two seconds", 1000, 0, "s3cret", true},
+        {"the count starts again: one wrong", 0, 0, "guess5", false},
+        {"and the right one at once", 0, 0, "s3cret", true},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
-        wait(step.waitMs);
+        realNs += int64_t{step.realMs} * 1'000'000;
+        ASSERT_TRUE(clock.AdvanceBy(std::chrono::milliseconds(step.programMs)).ok());
         EXPECT_EQ(tryWith(step.password), step.connected);
     }
     // Before the clock goes.
