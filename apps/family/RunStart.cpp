@@ -93,6 +93,10 @@ void CRunStart::Place() {
     EndPreparing(placed);
     if (!placed) {
         theMeasStatus->SetBusy(false);
+    } else {
+        // The keys the busy flag brought up still held the last run's error, which the start
+        // has cleared: shown again, they offer Stop.
+        system.Broadcast(WM_APP_STATE_CHANGED, 0, 0);
     }
 }
 

@@ -212,6 +212,7 @@ bool CAppHR::PrepareSeries() {
 
 bool CAppHR::StartRun() {
     if (m_nextStart == StartStep::First) {
+        theMeasStatus->SetErrorLatched(false);
         theMeasSystem->BeginRunWithoutSteps();
         OpenRun();
         return true;

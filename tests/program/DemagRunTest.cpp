@@ -250,6 +250,10 @@ TEST_P(DemagLock, ShowsTheLockInTheRedLineAndNoStepOnceTheCurrentIsGone) {
     ASSERT_TRUE(RunUntilState(RUN_CHARGING, 300'000));
     d.Advance(100);
     EXPECT_EQ(Screen(), (DemLook{L"Analysing ...", L"Charging ...", L"", false}));
+    EXPECT_TRUE(Look(kDemStopKey).enabled) << "Stop is offered";
+    d.Click(Key(kDemStopKey));
+    ASSERT_TRUE(RunToTheEnd(120'000));
+    EXPECT_TRUE(OutputsOff());
 }
 
 INSTANTIATE_TEST_SUITE_P(Causes, DemagLock, testing::ValuesIn(kLockCases),

@@ -333,6 +333,8 @@ struct TakenStart {
     std::vector<const char*> switches;
     std::string settings;
     AtTheInstrument operate = nullptr;
+    // The soft key that stops its run.
+    int stopKey = 2;
 };
 
 void PrintTo(const TakenStart& s, std::ostream* os) {
@@ -347,9 +349,12 @@ const TakenStart kTakenStarts[] = {
     {.name = "TRISE",
      .switches = {"probe.int.0=ambient", "probe.int.1=oil", "probe.int.2=winding"},
      .settings = "TEMP:SET:Sensor 0,1,1,Amb;TEMP:SET:Sensor 0,2,1,Oil;TEMP:SET:Sensor 0,3,1,Wdg;"
-                 "TRISE:SET:StableTemp:Use 1,0,0,1,0,0"},
+                 "TRISE:SET:StableTemp:Use 1,0,0,1,0,0",
+     .stopKey = 3},
     // Its start is the timer's, which places nothing on the instrument yet.
-    {.name = "HR", .settings = "HR:SET:Mode 1Ph;HR:SET:Interval 2;HR:SET:NumPoints 10"},
+    {.name = "HR",
+     .settings = "HR:SET:Mode 1Ph;HR:SET:Interval 2;HR:SET:NumPoints 10",
+     .stopKey = 3},
     {.name = "DEM"},
     {.name = "VGD"},
     {.name = "TR"},
@@ -392,6 +397,8 @@ TEST_P(EveryApplicationStart, ATakenStartAnswersNoErrorUntilItsRunEndsInError) {
     ASSERT_TRUE(m_program.RunUntil([] { return theMeasStatus->IsBusy(); }, 5'000));
     d.Advance(2'000);
     EXPECT_EQ(Ask("Testing?;MEAS:Error?\r\n", 2), "1\r\nNoError\r\n");
+    // The keys shown when the run began still held the error the start then cleared.
+    EXPECT_EQ(d.Describe(SoftKey(d, s.stopKey))["enabled"], L"1") << "Stop takes a press";
     d.Broadcast(WM_STOP_REQUEST);
     ASSERT_TRUE(RunToTheEnd(300'000));
     EXPECT_EQ(Ask("MEAS:Error?\r\n"), "NoError\r\n");
