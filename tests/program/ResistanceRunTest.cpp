@@ -358,42 +358,61 @@ TEST_F(TapRun, AnOnLoadTapChangeShowsTheRecordedStateUntilItsPopUpCloses) {
     ExpectTapsFollowed(Records(), 7, 1);
 }
 
-// The same transformer after a heat run: windings and oil at 60 °C, and the engineer types the
-// temperature in. The winding reads higher by its copper's law and corrects back to what it has
-// at the reference temperature. It cools by about 0.001 %/s while it is measured, which High
-// Accuracy does not call stable, so the engineer chooses Fast.
-// The stability criterion Fast, %/s.
-constexpr float kFastStability = 0.003f;
-constexpr std::string_view kWarmScenario =
-    "preset=ynd11_oltc\nthermal.winding_c=60\nthermal.oil_c=60\nthermal.ambient_c=60\n";
+// The same transformer with room, oil and windings all at one temperature, as after a day in a
+// warm test bay or after a heat run, and the engineer types that temperature in. The winding
+// keeps it while it is measured, so the reading stays flat, and the engineer records it after
+// five minutes, once the core has long settled: the record holds the winding's resistance at
+// that temperature by its copper's law and corrects back to what it has at the reference
+// temperature.
+constexpr int64_t kMeasuringMs = 300'000;
 
-class WarmRun : public ResistanceRun {
-protected:
-    WarmRun() : ResistanceRun(kWarmScenario) {}
+struct WarmCase {
+    const char* name;
+    const char* scenario;
+    double celsius;
 };
 
-TEST_F(WarmRun, AWarmWindingReadsHigherAndCorrectsBack) {
-    constexpr double kWarmCelsius = 60.0;
+const WarmCase kWarmCases[] = {
+    {"WarmBay", "preset=ynd11_oltc\nthermal.winding_c=30\nthermal.oil_c=30\nthermal.ambient_c=30\n",
+     30.0},
+    {"AfterAHeatRun",
+     "preset=ynd11_oltc\nthermal.winding_c=60\nthermal.oil_c=60\nthermal.ambient_c=60\n", 60.0},
+};
+
+class WarmRun : public ResistanceRun, public testing::WithParamInterface<WarmCase> {
+protected:
+    WarmRun() : ResistanceRun(GetParam().scenario) {}
+};
+
+TEST_P(WarmRun, StoresTheWindingAtItsTemperatureAndCorrectsBack) {
+    const double celsius = GetParam().celsius;
     SetTap(8);
     SelectOnly(0, 0);
-    SetManualTemperature(static_cast<float>(kWarmCelsius));
+    SetManualTemperature(static_cast<float>(celsius));
     d.Do([] {
         theSetupData->SetTempRef(kReferenceCelsius);
         theSetupData->SetCurrent(0, 10.0f);
-        theSetupData->SetResolution(kFastStability);
+        theSetupData->SetAutoRecordingRes(0);
     });
     d.Click(Key(kResStartKey));
+    ASSERT_TRUE(RunUntilState(RUN_MEASURING, 300'000));
+    d.Advance(kMeasuringMs);
+    d.Broadcast(WM_NEXT_STEP, 0, 0);
     ASSERT_TRUE(RunToTheEnd(600'000));
     const std::vector<ResRecord> records = Records();
     ASSERT_EQ(records.size(), 1u);
     const double cold = 0.600;
-    const double warm = cold * (kCopper + kWarmCelsius) / (kCopper + kWindingCelsius);
+    const double warm = cold * (kCopper + celsius) / (kCopper + kWindingCelsius);
     const double atReference = cold * (kCopper + kReferenceCelsius) / (kCopper + kWindingCelsius);
-    // One phase alone settles as closely as the other single-phase runs here.
-    EXPECT_NEAR(records[0].resistance, warm, warm * 0.002);
-    EXPECT_FLOAT_EQ(records[0].meanTemp, static_cast<float>(kWarmCelsius));
-    EXPECT_NEAR(records[0].corrected, atReference, atReference * 0.002);
+    EXPECT_NEAR(records[0].resistance, warm, warm * 1e-4);
+    EXPECT_FLOAT_EQ(records[0].meanTemp, static_cast<float>(celsius));
+    EXPECT_NEAR(records[0].corrected, atReference, atReference * 1e-4);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rooms, WarmRun, testing::ValuesIn(kWarmCases),
+                         [](const testing::TestParamInfo<WarmCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 // Over the remote control on a fresh data root: the application chosen and handed over, the run
 // started as the Start key starts it, followed to its end, and a second one stopped.

@@ -14,23 +14,9 @@
 namespace sim {
 namespace {
 
+using testing::ModuleTableRegisters;
 using testing::Rig;
 using testing::Word;
-
-// The 78 registers of the program's module-table read.
-std::vector<uint8_t> ModuleTableRegisters() {
-    std::vector<uint8_t> regs{128};
-    for (int i = 0; i < 24; ++i)
-        regs.insert(regs.end(), {131, 132});
-    for (int i = 0; i < 4; ++i)
-        regs.insert(regs.end(), {130, 131, 132});
-    for (int i = 0; i < 4; ++i)
-        regs.push_back(132);
-    for (int i = 0; i < 4; ++i)
-        regs.insert(regs.end(), {130, 131, 132});
-    regs.push_back(128);
-    return regs;
-}
 
 int16_t Reading(const std::vector<uint8_t>& v, std::size_t i) {
     return static_cast<int16_t>(v[1 + 2 * i] | (v[2 + 2 * i] << 8));

@@ -11,6 +11,7 @@
 #include "sim/CircuitPort.h"
 #include "sim/Scenario.h"
 #include "sim/src/circuit/Terminal.h"
+#include "tests/sim/SimTestSupport.h"
 
 namespace sim {
 namespace {
@@ -80,13 +81,9 @@ constexpr int8_t T(Terminal terminal) {
     return static_cast<int8_t>(terminal);
 }
 
-// Relay joining bus `group` to `terminal`, as the switch board numbers them.
-constexpr uint64_t TerminalRelay(int group, Terminal terminal) {
-    constexpr int kOffset[] = {12, 8, 4, 0, 24, 28, 20, 16};
-    return uint64_t{1} << (8 + group + kOffset[static_cast<int>(terminal)]);
-}
+using testing::kShortShunts;
+using testing::TerminalRelayBit;
 
-constexpr uint64_t kShortShunts = (uint64_t{1} << 1) | (uint64_t{1} << 3);
 constexpr uint64_t kEarthing = uint64_t{1} << 5;
 
 std::unique_ptr<CircuitPort> PresetCircuit() {
@@ -131,8 +128,8 @@ RunResult Drive(CircuitInputs in, int64_t samples, SetSample setSample) {
 // supply is switched off to let the winding discharge into its absorbing stage.
 RunResult ResistanceRun() {
     const CircuitInputs start =
-        RunInputs(SupplyMode::Dc,
-                  TerminalRelay(2, Terminal::H1) | TerminalRelay(0, Terminal::H0) | kEarthing);
+        RunInputs(SupplyMode::Dc, TerminalRelayBit(2, Terminal::H1) |
+                                      TerminalRelayBit(0, Terminal::H0) | kEarthing);
     return Drive(start, 36000, [](int64_t n, CircuitInputs& in, CircuitPort& circuit) {
         SupplyChannelState& channel = in.channels[0];
         if (n < 26000) {
@@ -155,8 +152,8 @@ RunResult ResistanceRun() {
 // A three-phase turns-ratio run's first phase: the bridge drives H1-H0 at 10 V, 50 Hz while
 // its current limit rises, the inputs read H1-H0 and X1-X3, and the bridge is switched off.
 RunResult RatioRun() {
-    CircuitInputs start = RunInputs(SupplyMode::AcBridge, TerminalRelay(3, Terminal::H1) |
-                                                              TerminalRelay(2, Terminal::H0) |
+    CircuitInputs start = RunInputs(SupplyMode::AcBridge, TerminalRelayBit(3, Terminal::H1) |
+                                                              TerminalRelayBit(2, Terminal::H0) |
                                                               kShortShunts | kEarthing);
     start.ac.offsetVolts = 0.05;
     return Drive(start, 15000, [](int64_t n, CircuitInputs& in, CircuitPort&) {

@@ -12,6 +12,8 @@
 #include "platform/base/VirtualClock.h"
 #include "sim/CircuitPort.h"
 #include "sim/Hardware.h"
+#include "sim/Scenario.h"
+#include "sim/src/circuit/Terminal.h"
 
 namespace sim::testing {
 
@@ -48,6 +50,11 @@ public:
         auto circuit = std::make_unique<FakeCircuit>();
         fake = circuit.get();
         hardware = std::make_unique<Hardware>(hardwareClock, config, std::move(circuit));
+        EXPECT_TRUE(hardware->Pif().Open());
+    }
+
+    // The hardware a scenario builds, its circuit included.
+    explicit Rig(const Scenario& scenario) : hardware(BuildHardware(clock, scenario)) {
         EXPECT_TRUE(hardware->Pif().Open());
     }
 
@@ -114,6 +121,31 @@ inline void StartConverters(Rig& rig, const std::array<uint8_t, 4>& gain,
 inline void WriteMux(Rig& rig, uint8_t gainCode, uint8_t pairA, uint8_t pairB) {
     rig.Write({Word(0x1F, gainCode), Word(0x21, pairA), Word(0x20, pairB), Word(0x63, 0x01)});
 }
+
+// The 78 registers of the program's module-table read.
+inline std::vector<uint8_t> ModuleTableRegisters() {
+    std::vector<uint8_t> regs{128};
+    for (int i = 0; i < 24; ++i)
+        regs.insert(regs.end(), {131, 132});
+    for (int i = 0; i < 4; ++i)
+        regs.insert(regs.end(), {130, 131, 132});
+    for (int i = 0; i < 4; ++i)
+        regs.push_back(132);
+    for (int i = 0; i < 4; ++i)
+        regs.insert(regs.end(), {130, 131, 132});
+    regs.push_back(128);
+    return regs;
+}
+
+// The relay image bit of the relay joining bus `group` to `terminal`, as the switch board
+// numbers them.
+constexpr uint64_t TerminalRelayBit(int group, Terminal terminal) {
+    constexpr int kOffset[] = {12, 8, 4, 0, 24, 28, 20, 16};
+    return uint64_t{1} << (8 + group + kOffset[static_cast<int>(terminal)]);
+}
+
+// Line state 0 on both shunt lines: only the 5 mOhm segments stay in the loops.
+constexpr uint64_t kShortShunts = (uint64_t{1} << 1) | (uint64_t{1} << 3);
 
 struct Row {
     uint8_t counter = 0;

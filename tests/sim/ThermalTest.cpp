@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "sim/Scenario.h"
+#include "sim/src/circuit/Circuit.h"
 #include "sim/src/circuit/MnaSolver.h"
 #include "sim/src/circuit/Netlist.h"
 #include "sim/src/dut/ThermalModel.h"
@@ -161,6 +163,25 @@ TEST(TransformerModel, ProbePositionsReadTheThermalModelAsItStands) {
             expectProbes(watts > 0.0 ? "while heated" : "while cooling");
         }
     }
+}
+
+// A transformer whose room, oil and windings all stand at the scenario's 30 degC stays there:
+// ten minutes on, its windings keep the resistance they started with instead of cooling
+// towards a room of 20 degC.
+TEST(TransformerModel, AScenarioAtOneTemperatureThroughoutStaysThere) {
+    const ScenarioResult loaded = ParseScenario(
+        "preset=ynd11_oltc\nthermal.ambient_c=30\nthermal.oil_c=30\nthermal.winding_c=30\n",
+        "warm room");
+    ASSERT_TRUE(loaded.scenario) << loaded.error;
+    const auto circuit = BuildCircuit(*loaded.scenario);
+    auto& model = dynamic_cast<TransformerModel&>(*static_cast<Circuit&>(*circuit).Device());
+    const double atStart = model.Windings()->Branch(0).ohms;
+    const int64_t samples = std::llround(600.0 * SampleClock::kSampleRate);
+    for (int64_t n = 1; n <= samples; ++n) {
+        (void)model.Tick(n, false, false);
+    }
+    EXPECT_NEAR(model.Windings()->Branch(0).ohms, atStart, atStart * 1e-6);
+    EXPECT_NEAR(model.Thermal().At(ProbePosition::Ambient), 30.0, 1e-9);
 }
 
 // A winding that carries its rated current reaches the rated gradient over the oil, however

@@ -39,6 +39,9 @@ std::unique_ptr<DeviceModel> MakeDevice(const Scenario& scenario) {
         case DutKind::Transformer: {
             // The loader has already built this transformer once, so it cannot fail here.
             TransformerParams model = scenario.transformer;
+            // The transformer stands in the instrument's room: its oil and windings settle
+            // towards the scenario's ambient, not towards a room of their own.
+            model.thermal.ambientCelsius = scenario.ambientCelsius;
             model.core.kneePu = scenario.saturation.kneeRatio;
             model.core.remanencePu = scenario.saturation.remanence;
             model.tap.onLoad = scenario.tapChanger.kind != TapChangerKind::OffCircuit;
