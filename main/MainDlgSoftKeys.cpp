@@ -306,7 +306,13 @@ void CMainDlg::LogRemoteRequestNotTaken(uint32_t request, std::wstring_view why)
 }
 
 void CMainDlg::ApplyRemoteRequest(uint32_t request) {
-    const CAppDialog* app = ActiveApp();
+    CAppDialog* app = ActiveApp();
+    if (app != nullptr && request == WM_REMOTE_MEAS_START && !theMeasStatus->IsBusy()) {
+        // A script starts once MEAS:State? reads Standby, which may be before the application's
+        // poll has seen it: the keys are judged on the state the script was told.
+        app->FollowRunStateNow();
+        UpdateSoftKeys();
+    }
     if (app != nullptr) {
         for (const RemoteKeyRow& row : app->GetMember().keys.remote) {
             if (row.request == request && KeyShows(row.key, row.bitmap)) {

@@ -64,6 +64,9 @@ public:
     // the remote control) waits until it has opened and the keys show what the run offers; the
     // dialog tells the main dialog when it has opened (TellRunSettled).
     [[nodiscard]] bool IsRunOpening() const { return m_run.IsOpening(); }
+    // Follows the instrument's run state now rather than at the next beat of the poll, for a
+    // request judged on the state the instrument answers with (MEAS:State?).
+    void FollowRunStateNow() { Poll(); }
 
     // What saves the current test after a result was stored (the file manager's automatic
     // save); true when saved. Without one nothing is saved.

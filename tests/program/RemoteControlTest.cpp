@@ -285,10 +285,11 @@ TEST_F(RemoteControlTest, EveryStartThatIsNotTakenIsNamedInTheEventLog) {
     }
 }
 
-// A start placed just before the interlock opened is dropped by the instrument, not run once the
-// interlock closes again: the script learns it from MEAS:Error?, not only the event log, until
-// the next start answers for itself.
-TEST_F(RemoteControlTest, AStartTheInterlockDroppedAnswersInterlock) {
+// A start sent in the moment the instrument has met an open interlock, before the screen has
+// followed it there, is judged on the interlock: it is not placed (to be dropped by the
+// instrument or run once the interlock closes), and the script learns it from MEAS:Error?, not
+// only the event log, until the next start answers for itself.
+TEST_F(RemoteControlTest, AStartAsTheInterlockOpensAnswersInterlock) {
     Set("REN;MEAS:App RES;RemoteToLocal");
     std::wstring log;
     d.Do([&log] {
@@ -306,11 +307,12 @@ TEST_F(RemoteControlTest, AStartTheInterlockDroppedAnswersInterlock) {
     ASSERT_TRUE(met);
     ASSERT_EQ(d.Read<int>([] { return theMeasSystem->GetRunState(); }), RUN_STANDBY);
     Set("MEAS:Start");
-    ASSERT_TRUE(m_program.RunUntil([] { return theMeasSystem->IsStartDropped(); }, 5'000));
+    EXPECT_FALSE(d.Read<bool>([] { return theMeasStatus->IsBusy(); }));
     d.Advance(1000);
     EXPECT_EQ(Ask("Testing?;MEAS:Error?\r\n", 2), "0\r\nInterlock\r\n");
-    EXPECT_NE(d.Read<std::wstring>([&log] { return log; }).find(L"Dropped: Interlock"),
-              std::wstring::npos);
+    const std::wstring said = d.Read<std::wstring>([&log] { return log; });
+    EXPECT_NE(said.find(L"remote: MEAS:Start not taken"), std::wstring::npos);
+    EXPECT_EQ(said.find(L"MesRequest"), std::wstring::npos) << "nothing was asked of the instrument";
     d.Do([] { theMeasSystem->SetDebugTextSink({}); });
 
     m_program.Switch("interlock=closed");
@@ -320,6 +322,31 @@ TEST_F(RemoteControlTest, AStartTheInterlockDroppedAnswersInterlock) {
     Set("MEAS:Start");
     ASSERT_TRUE(m_program.RunUntil([] { return theMeasStatus->IsBusy(); }, 5'000));
     EXPECT_EQ(Ask("MEAS:Error?\r\n"), "NoError\r\n");
+    Set("MEAS:Stop");
+    ASSERT_TRUE(m_program.RunUntil([] { return !theMeasStatus->IsBusy(); }, 300'000));
+    Set("GTL");
+}
+
+// A start sent in the moment MEAS:State? first reads Standby again, before the screen, which
+// reads the instrument's state on its own beat, has followed it there: the start is taken, as a
+// script that waits for Standby before its start relies on.
+TEST_F(RemoteControlTest, AStartOnTheFirstStandbyIsTaken) {
+    Set("REN;MEAS:App RES;RemoteToLocal");
+    m_program.Switch("interlock=open");
+    ASSERT_TRUE(RunUntilState(RUN_LOCKED, 20'000));
+    m_program.Switch("interlock=closed");
+    bool standby = false;
+    for (int ms = 0; ms < 60'000 && !standby; ms += 5) {
+        d.Advance(5);
+        standby = Ask("MEAS:State?\r\n") == "Standby\r\n";
+    }
+    ASSERT_TRUE(standby);
+    ASSERT_NE(d.Read<int>([] { return theMeasSystem->GetRunState(); }), RUN_STANDBY)
+        << "the screen has not followed yet";
+    Set("MEAS:Start");
+    ASSERT_TRUE(m_program.RunUntil([] { return theMeasStatus->IsBusy(); }, 5'000));
+    d.Advance(1'000);
+    EXPECT_EQ(Ask("Testing?;MEAS:Error?\r\n", 2), "1\r\nNoError\r\n");
     Set("MEAS:Stop");
     ASSERT_TRUE(m_program.RunUntil([] { return !theMeasStatus->IsBusy(); }, 300'000));
     Set("GTL");
