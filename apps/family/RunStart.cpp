@@ -34,7 +34,8 @@ std::wstring_view NothingToMeasureOn() {
     if (!theMeasSystem->IsCalibrationValid()) {
         return L"the calibration failed its checks";
     }
-    if (theFileMgr->IsFactoryDefinitionUnconfirmed()) {
+    // Without a file manager there is no template that could have been replaced.
+    if (theFileMgr.IsConstructed() && theFileMgr->IsFactoryDefinitionUnconfirmed()) {
         return L"the template could not be read and the factory definition is not confirmed";
     }
     return {};
