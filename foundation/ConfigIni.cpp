@@ -228,23 +228,45 @@ private:
     std::unordered_map<std::string, std::string> m_values;
 };
 
-// Takes every value the file has over `values` and gives the checksum stored in the file.
-std::optional<uint32_t> ReadValues(std::string_view bytes, CCalibValues& values) {
+// What a file gave besides its values.
+struct ReadResult {
+    std::optional<uint32_t> stored;  // the checksum stored in the file
+    // Every value the file holds reads; one that does not (a "nan", a "1e999", a line cut short)
+    // would leave the value before in use under a checksum that may still match.
+    bool allRead = true;
+    // Every line the writer writes is there, sections included. Of a file whose lines were lost
+    // the values before stand in, and where they equal the lost ones the checksum still matches.
+    bool complete = true;
+};
+
+// Takes every value the file has over `values`.
+ReadResult ReadValues(std::string_view bytes, CCalibValues& values) {
     const KeyTable table(bytes);
-    std::optional<uint32_t> stored;
+    ReadResult result;
+    const auto read = [&](const std::string& key, bool taken) {
+        if (!taken && table.FindValue(key) != nullptr) {
+            result.allRead = false;
+        }
+    };
     for (const KeyEntry& entry : FileLayout(values)) {
+        // The reading drops the blank of "[Calibration Ratio]" as any other.
+        std::string line = entry.key;
+        std::erase(line, ' ');
+        if (table.FindValue(line) == nullptr) {
+            result.complete = false;
+        }
         switch (entry.kind) {
             case KeyKind::Section:
                 break;
             case KeyKind::Float:
-                table.GetFloat(entry.key, *entry.pFloat);
+                read(entry.key, table.GetFloat(entry.key, *entry.pFloat));
                 break;
             case KeyKind::Int:
-                table.GetInt(entry.key, *entry.pInt);
+                read(entry.key, table.GetInt(entry.key, *entry.pInt));
                 break;
             case KeyKind::Checksum:
                 if (int checksum = 0; table.GetInt(entry.key, checksum)) {
-                    stored = static_cast<uint32_t>(checksum);
+                    result.stored = static_cast<uint32_t>(checksum);
                 }
                 break;
             case KeyKind::Serial:
@@ -258,7 +280,7 @@ std::optional<uint32_t> ReadValues(std::string_view bytes, CCalibValues& values)
                 break;
         }
     }
-    return stored;
+    return result;
 }
 
 uint32_t Bits(float value) {
@@ -309,9 +331,13 @@ std::array<uint32_t, 3> Checksums(const CCalibValues& v) {
     return {oldest, middle, Bits(ratio) + middle};
 }
 
-int MatchingGeneration(const std::array<uint32_t, 3>& checksums, std::optional<uint32_t> stored) {
+// The files of the older generations were written by older program versions, whose lines are
+// not known here beyond those their checksum covers. Every file of the newest generation that
+// a program wrote holds every line.
+int MatchingGeneration(const std::array<uint32_t, 3>& checksums, const ReadResult& read) {
+    const std::optional<uint32_t> stored = read.allRead ? read.stored : std::nullopt;
     if (stored == checksums[CONFIG_CHECKSUM_NEWEST]) {
-        return CONFIG_STATE_CURRENT;
+        return read.complete ? CONFIG_STATE_CURRENT : CONFIG_STATE_INVALID;
     }
     if (stored == checksums[CONFIG_CHECKSUM_MIDDLE]) {
         return CONFIG_STATE_FROM_MIDDLE;
@@ -334,8 +360,8 @@ plat::Result<std::string> RecoverInterruptedSave(const std::filesystem::path& ne
     if (!bytes) {
         return nothing;
     }
-    const std::optional<uint32_t> stored = ReadValues(*bytes, values);
-    if (MatchingGeneration(Checksums(values), stored) == CONFIG_STATE_INVALID) {
+    const ReadResult read = ReadValues(*bytes, values);
+    if (MatchingGeneration(Checksums(values), read) == CONFIG_STATE_INVALID) {
         return nothing;
     }
     if (plat::Status moved = plat::MoveFile(newFile, file); !moved) {
@@ -407,10 +433,10 @@ int CConfigIni::Load() {
         return m_nState;
     }
 
-    const std::optional<uint32_t> stored = ReadValues(*bytes, m_values);
+    const ReadResult read = ReadValues(*bytes, m_values);
     ComputeChecksums();
     ClampValues();
-    m_nState = MatchingGeneration(m_anChecksum, stored);
+    m_nState = MatchingGeneration(m_anChecksum, read);
     if (m_nState == CONFIG_STATE_FROM_MIDDLE || m_nState == CONFIG_STATE_FROM_OLDEST) {
         SetDefaultRatioCorrections();
         if (m_nState == CONFIG_STATE_FROM_OLDEST) {

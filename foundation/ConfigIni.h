@@ -29,8 +29,10 @@ inline constexpr int CONFIG_STATE_CURRENT = 3;      // checksum of the newest ge
 inline constexpr int CONFIG_STATE_FROM_MIDDLE = 2;  // middle generation: ratio defaults, saved
 inline constexpr int CONFIG_STATE_FROM_OLDEST = 1;  // oldest: ratio and serial defaults, saved
 inline constexpr int CONFIG_STATE_DEFAULTS = 0;     // no file: defaults, saved
-// The checksum matches no generation (the values read are in use, nothing is written), or the
-// file exists but cannot be read (the values are as they were).
+// The checksum matches no generation, or a value the file holds does not read, or a file of the
+// newest generation lacks a line (the values read are in use, nothing is written), or the file
+// exists but cannot be read (the values are as they were). The instrument measures nothing on such
+// a calibration.
 inline constexpr int CONFIG_STATE_INVALID = -1;
 
 // Results of CConfigIni::Save.
@@ -92,7 +94,9 @@ public:
     //  - CONFIG_STATE_DEFAULTS when there is no file: every value to its default and saved. A
     //    "config.ini.new" whose checksum matches is taken in place of the missing file first:
     //    an interrupted save of an older program version leaves the calibration there;
-    //  - CONFIG_STATE_INVALID otherwise; then nothing is written.
+    //  - CONFIG_STATE_INVALID otherwise, and also when a value the file holds does not read, or
+    //    a file of the newest generation lacks a line its writer writes (a section line too),
+    //    whatever its checksum; then nothing is written.
     // The clamps apply to whatever was read.
     int Load();
     // Writes every value through a temporary file that replaces the old file only when it is
@@ -123,6 +127,7 @@ public:
 
     [[nodiscard]] const CCalibValues& GetValues() const { return m_values; }
     [[nodiscard]] int GetState() const { return m_nState; }
+    [[nodiscard]] const std::wstring& GetPath() const { return m_szPath; }
     [[nodiscard]] const std::array<uint32_t, 3>& GetChecksums() const { return m_anChecksum; }
     // The serial as text: each byte the character of the same code, zero bytes left out.
     [[nodiscard]] std::wstring GetSerialText() const;

@@ -48,5 +48,7 @@ DeviceInfo ReadDeviceInfo(const CConfigIni& config, const CSafetyMonitor& safety
             .serial = config.GetSerialText(),
             .hardwareId = config.GetHardwareId(),
             .hardwareVersion = v.m_nHardwareVersion,
-            .boardRevision = safety.GetHardwareRevision()};
+            .boardRevision = safety.GetHardwareRevision(),
+            .calibrationValid = config.GetState() != CONFIG_STATE_INVALID,
+            .calibrationPath = config.GetPath()};
 }

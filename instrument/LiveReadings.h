@@ -57,6 +57,10 @@ struct DeviceInfo {
     std::array<uint8_t, 8> hardwareId{};
     int hardwareVersion = 0;
     int boardRevision = 0;
+    // The calibration passed its checks when it loaded; nothing is measured on one that did not.
+    bool calibrationValid = false;
+    // The calibration file's device path, for the message that names it.
+    std::wstring calibrationPath;
 };
 
 [[nodiscard]] LiveReadings ReadLiveReadings(const CAdcEngine& adc);

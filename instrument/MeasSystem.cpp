@@ -904,6 +904,14 @@ void CMeasSystem::GetCalibDateText(std::wstring& out) const {
                         info.calibDay);
 }
 
+bool CMeasSystem::IsCalibrationValid() const {
+    return GetCore().GetDeviceInfo().calibrationValid;
+}
+
+std::wstring CMeasSystem::GetCalibrationPath() const {
+    return GetCore().GetDeviceInfo().calibrationPath;
+}
+
 void CMeasSystem::GetSerialNumberText(std::wstring& out) const {
     out = GetCore().GetDeviceInfo().serial;
 }

@@ -237,6 +237,10 @@ public:
     void CopyAllTemperatures();
 
     void GetCalibDateText(std::wstring& out) const;
+    // Whether the calibration passed its checks when it loaded: a run on one that did not would
+    // be stored as right on corrections nobody vouches for.
+    [[nodiscard]] bool IsCalibrationValid() const;
+    [[nodiscard]] std::wstring GetCalibrationPath() const;
     void GetSerialNumberText(std::wstring& out) const;
     void GetHardwareIdText(std::wstring& out, bool dashes) const;
     void GetHardwareVersionText(std::wstring& out) const;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "apps/family/AppDialog.h"
+#include "apps/family/RunStart.h"
 #include "editors/EditorTexts.h"
 #include "editors/files/FileDlg.h"
 #include "editors/files/FileMgr.h"
@@ -169,6 +170,14 @@ void CMainDlg::LoadStartupFiles() {
     // cannot be kept.
     (void)theFileMgr->LoadTemplate();
     (void)theFileMgr->RestoreTestRec();
+    if (theFileMgr->IsUserSettingsDamaged()) {
+        (void)CMsgDlg(this).ShowMsgText(
+            msgkind::kError,
+            plat::Sprintf(LoadLangString(kTextConfigLoadError), theFileMgr->GetUserSettingsPath()));
+    }
+    // The event log alone would leave the operator measuring on a calibration that failed its
+    // checks; the starts refuse it as well.
+    (void)ShowCalibrationFault(this);
 }
 
 void CMainDlg::OnRemoteModeChanged(const ui::Message&) {

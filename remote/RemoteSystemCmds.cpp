@@ -140,8 +140,11 @@ void RemoteCmd_Versions(CRemoteCmdCtx& ctx) {
 }
 
 void RemoteCmd_CalDate(CRemoteCmdCtx& ctx) {
-    std::wstring date;
-    theMeasSystem->GetCalibDateText(date);
+    // A calibration that failed its checks has no date the instrument works with.
+    std::wstring date = L"-";
+    if (theMeasSystem->IsCalibrationValid()) {
+        theMeasSystem->GetCalibDateText(date);
+    }
     AppendLine(ctx, date);
 }
 

@@ -124,7 +124,9 @@ public:
         }
     }
     [[nodiscard]] DeviceInfo GetDeviceInfo() const override {
-        return ReadDeviceInfo(config, safety);
+        DeviceInfo info = ReadDeviceInfo(config, safety);
+        info.calibrationValid = calibrationValid;
+        return info;
     }
     void Log(const std::wstring& text) override { log.Add(text); }
     void TakeLogText(std::wstring& out) override { log.TakeText(out); }
@@ -177,6 +179,8 @@ public:
     CTempSensors temp;
     CEventLog log;
     CConfigIni config;
+    // The fake loads no calibration; a test says whether the one it plays passed its checks.
+    bool calibrationValid = true;
 
 private:
     bool RecordWinding(const char* name, const WindingSetup& s) {

@@ -16,6 +16,11 @@ inline constexpr int DUT_TERMINAL_COUNT = 4;
 // Index of the neutral among a winding's terminals.
 inline constexpr int DUT_NEUTRAL_TERMINAL = 3;
 inline constexpr int DUT_TAP_COUNT = 50;
+// The largest voltage (V) and rated power (VA) a definition holds; 0 where none is filled in.
+inline constexpr float DUT_VOLTAGE_MAX = 1e7f;
+inline constexpr float DUT_POWER_MAX = 1e10f;
+// Tap types run from 0 (ordinary) to this (not approached).
+inline constexpr int DUT_TAP_TYPE_MAX = 3;
 // The version of the record Write produces; Read also takes 1 and 2.
 inline constexpr uint16_t DUT_RECORD_VERSION = 3;
 
@@ -191,8 +196,9 @@ public:
     [[nodiscard]] bool Write(CMyBinFile& file, bool templateMode) const;
     [[nodiscard]] bool WriteBody(CMyBinFile& file, bool templateMode) const;
     // A record of version 1, 2 or 3 replaces the definition (whatever the record lacks takes its
-    // default). A record of another version, a damaged or a cut one leaves the definition as it
-    // was and gives false. Neither touches the modified flag.
+    // default). A record of another version, a damaged or a cut one, or one holding a value out
+    // of its range (IsWithinRanges) leaves the definition as it was and gives false. Neither
+    // touches the modified flag.
     [[nodiscard]] bool Read(CMyBinFile& file);
     [[nodiscard]] bool ReadV1(CMyBinFile& file);
     [[nodiscard]] bool ReadV2(CMyBinFile& file);
@@ -200,6 +206,10 @@ public:
     // The defaults with the serial number and type of a record; as Read on failure.
     [[nodiscard]] bool ReadSummary(CMyBinFile& file);
     [[nodiscard]] bool ReadIdentity(CMyBinFile& file);
+
+    // Every code, clock, type and value within what the definition can hold: a record that
+    // passes its reading but not this is damaged, and no part of it is taken.
+    [[nodiscard]] bool IsWithinRanges() const;
 
     // The import of older XML files; never fails, what the document lacks stays empty or takes
     // the no-value markers.

@@ -142,6 +142,22 @@ void CUserSettings::ReadKeyValues(const CKeyValueFile& file) {
     });
 }
 
+std::vector<std::wstring> CUserSettings::FindDamagedKeys(const CKeyValueFile& file) {
+    std::vector<std::wstring> damaged;
+    CUserSettings probe;
+    ForEachKey(probe, [&](const std::wstring& key, const auto& field) {
+        std::wstring text;
+        bool read = file.GetString(key, text);
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(field)>, bool>) {
+            read = read && (text == L"0" || text == L"1");
+        }
+        if (!read) {
+            damaged.push_back(key);
+        }
+    });
+    return damaged;
+}
+
 void CUserSettings::WriteKeyValues(CKeyValueFile& file) const {
     ForEachKey(*this, [&](const std::wstring& key, const auto& field) {
         if constexpr (std::is_same_v<std::remove_cvref_t<decltype(field)>, bool>) {

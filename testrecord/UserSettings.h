@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/XmlRead.h"
 
@@ -74,6 +75,9 @@ public:
     // The defaults, then every key of the file that is present; loading never marks the
     // settings modified.
     void ReadKeyValues(const CKeyValueFile& file);
+    // The keys the writer writes that the file lacks or holds a flag of no 0 or 1 for: a file
+    // that lost lines or bytes, whose settings then took their defaults.
+    [[nodiscard]] static std::vector<std::wstring> FindDamagedKeys(const CKeyValueFile& file);
     // Every key, in the order a new file lists them.
     void WriteKeyValues(CKeyValueFile& file) const;
     // The defaults, then the "Config" element of the older XML configuration.

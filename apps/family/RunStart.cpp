@@ -6,10 +6,15 @@
 
 #include "apps/family/AppDialog.h"
 #include "apps/family/DialogServices.h"
+#include "editors/EditorTexts.h"
+#include "editors/files/FileMgr.h"
+#include "foundation/LangText.h"
+#include "foundation/ui/MsgDlg.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
 #include "instrument/MeasStatus.h"
 #include "instrument/MeasSystem.h"
+#include "platform/base/Format.h"
 #include "platform/ui/core/WindowSystem.h"
 
 namespace {
@@ -24,7 +29,29 @@ bool IsRunRequest(uint32_t message) {
     return message == WM_NEXT_STEP || message == WM_STOP_REQUEST;
 }
 
+// Why no run may start now, for the event log; empty when one may.
+std::wstring_view NothingToMeasureOn() {
+    if (!theMeasSystem->IsCalibrationValid()) {
+        return L"the calibration failed its checks";
+    }
+    // Without a file manager there is no template that could have been replaced.
+    if (theFileMgr.IsConstructed() && theFileMgr->IsFactoryDefinitionUnconfirmed()) {
+        return L"the template could not be read and the factory definition is not confirmed";
+    }
+    return {};
+}
+
 }  // namespace
+
+bool ShowCalibrationFault(ui::Window* owner) {
+    if (theMeasSystem->IsCalibrationValid()) {
+        return false;
+    }
+    (void)CMsgDlg(owner).ShowMsgText(
+        msgkind::kError,
+        plat::Sprintf(LoadLangString(kTextConfigLoadError), theMeasSystem->GetCalibrationPath()));
+    return true;
+}
 
 bool CRunStart::IsOpening() const {
     const bool busy = theMeasStatus->IsBusy();
@@ -56,6 +83,17 @@ void CRunStart::LogRemoteStartRefused(std::wstring_view why) const {
 bool CRunStart::Begin(StartStep step) {
     m_phase = Phase::Preparing;
     m_step = step;
+    if (const std::wstring_view why = step == StartStep::First ? NothingToMeasureOn() : L"";
+        !why.empty()) {
+        // A client reads the refusal on MEAS:Error?; a box would hold its MEAS:Start until
+        // somebody at the screen answered it. The start-up has shown the operator the box.
+        LogRemoteStartRefused(why);
+        if (!IsRemoteMode()) {
+            (void)ShowCalibrationFault(&m_dialog);
+        }
+        EndPreparing(false);
+        return false;
+    }
     if (!m_dialog.PrepareStart(step)) {
         LogRemoteStartRefused(L"the application refused it");
         EndPreparing(false);

@@ -10,6 +10,13 @@
 #include "platform/ui/base/Message.h"
 
 class CAppDialog;
+namespace ui {
+class Window;
+}
+
+// When the calibration failed its checks as it loaded, says so in an error box over `owner`
+// (3013, naming the file) and gives true; nothing is measured on it then. User-interface thread.
+bool ShowCalibrationFault(ui::Window* owner);
 
 // How far the run of an application dialog has come, and its start in phases. A run starts only
 // through the busy flag: the main dialog sets it, and the active dialog starts the run. While it

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "shell/popups/KeyboardDlg.h"
+#include "testrecord/DutData.h"
 
 namespace ui {
 class Window;
@@ -33,10 +34,11 @@ struct CFloatField {
 };
 
 // Volts from 1 mV to 10 MV in five digits: nominal and tap voltages.
-inline constexpr CFloatField kVoltageField{3109, 0.001f, 1e7f,
+inline constexpr CFloatField kVoltageField{3109, 0.001f, DUT_VOLTAGE_MAX,
                                            0,    5,      CFloatField::Units::MilliToMega};
 // Volt-amperes from 1 VA to 10 GVA in three digits.
-inline constexpr CFloatField kPowerField{3622, 1.0f, 1e10f, 0, 3, CFloatField::Units::NoneToGiga};
+inline constexpr CFloatField kPowerField{3622, 1.0f, DUT_POWER_MAX,
+                                         0,    3,    CFloatField::Units::NoneToGiga};
 
 // The field's value as it reads in the field's unit.
 [[nodiscard]] float ReadFloatField(std::wstring_view text, const CFloatField& field);

@@ -313,7 +313,7 @@ bool CFileMgr::SaveTextFile(std::wstring_view fileName, std::wstring_view text) 
     return host && plat::WriteFileAtomic(*host, plat::EncodeUtf16Le(text, plat::Bom::With)).ok();
 }
 
-bool CFileMgr::LoadUserSettings() const {
+bool CFileMgr::LoadUserSettings() {
     const std::wstring cfg = GetUserSettingsPath();
     if (FileExists(cfg)) {
         return LoadUserSettingsCfg(cfg);
@@ -332,12 +332,22 @@ bool CFileMgr::LoadUserSettings() const {
     return true;
 }
 
-bool CFileMgr::LoadUserSettingsCfg(std::wstring_view path) const {
+bool CFileMgr::LoadUserSettingsCfg(std::wstring_view path) {
     CKeyValueFile file{std::wstring(path)};
     if (!file.Load()) {
         return false;
     }
     theUserSettings->ReadKeyValues(file);
+    const std::vector<std::wstring> damaged = CUserSettings::FindDamagedKeys(file);
+    m_bUserSettingsDamaged = !damaged.empty();
+    if (m_bUserSettingsDamaged) {
+        std::wstring keys;
+        for (const std::wstring& key : damaged) {
+            keys += (keys.empty() ? L"" : L", ") + key;
+        }
+        plat::ReportFileFailure(
+            {0, plat::EncodeUtf8(L"'" + std::wstring(path) + L"' damaged, defaults for: " + keys)});
+    }
     return true;
 }
 

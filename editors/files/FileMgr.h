@@ -139,10 +139,14 @@ public:
     // configuration, which is then rewritten as the ".cfg" file and deleted; without either the
     // defaults are written. False, which ends the start-up, when the ".cfg" file cannot be read
     // or the legacy file cannot be imported.
-    [[nodiscard]] bool LoadUserSettings() const;
+    [[nodiscard]] bool LoadUserSettings();
     // Reads a ".cfg" file into theUserSettings (defaults for the keys it lacks); false when it
-    // cannot be read.
-    [[nodiscard]] bool LoadUserSettingsCfg(std::wstring_view path) const;
+    // cannot be read. A file that lacks keys or holds a flag of no 0 or 1 is read as well, and
+    // the event log names the keys (IsUserSettingsDamaged).
+    [[nodiscard]] bool LoadUserSettingsCfg(std::wstring_view path);
+    // The last ".cfg" file read was damaged: the settings it lost are at their defaults, which
+    // the operator is to be told.
+    [[nodiscard]] bool IsUserSettingsDamaged() const { return m_bUserSettingsDamaged; }
     // Writes theUserSettings into the ".cfg" file, keeping keys the program does not know.
     [[nodiscard]] bool SaveUserSettings() const;
     // Reads the legacy XML configuration into theUserSettings; the error box says why not.
@@ -258,6 +262,10 @@ public:
     // and the operator is told: nothing is lost, and the next start tries again.
     bool LoadTemplate();
     bool RestoreTestRec();
+    // The definition in use is the factory one that took the place of a template that could
+    // not be read, and neither has the operator answered the message that says so nor has
+    // anybody set a definition since: what would be measured is another transformer's.
+    [[nodiscard]] bool IsFactoryDefinitionUnconfirmed() const { return m_bFactoryUnconfirmed; }
 
     [[nodiscard]] const std::wstring& GetTestName() const { return m_strTestName; }
     [[nodiscard]] int64_t GetTimeCreated() const { return m_timeCreated; }
@@ -316,6 +324,8 @@ private:
     CTestData m_sideTest;
     int m_nBusy = 0;
     bool m_bTemplatePending = false;
+    bool m_bFactoryUnconfirmed = false;
+    bool m_bUserSettingsDamaged = false;
     // The test in hand was opened from the History folder and not saved since: its name may be
     // the name of another test file.
     bool m_bHistoryCopy = false;

@@ -270,6 +270,9 @@ bool CFileMgr::WriteTemplate() {
     if (!SaveTestDat(GetTemplatePath(), Target::Live, true, false, false)) {
         return false;
     }
+    if (theDutData->m_bModified != 0) {
+        m_bFactoryUnconfirmed = false;
+    }
     theDutData->m_bModified = 0;
     theSetupData->Modified = 0;
     return true;
@@ -296,11 +299,16 @@ bool CFileMgr::LoadTemplate() {
         (void)WriteTemplate();
     }
     if (broken) {
+        m_bFactoryUnconfirmed = true;
         MoveAside(*broken, {});
         theDutData->LoadFactoryDefaults(false, false);
         theSetupData->LoadFactoryDefaults(false, false);
         (void)WriteTemplate();
+        plat::ReportFileFailure({0, plat::EncodeUtf8(L"'" + *broken +
+                                                     L"' could not be read: the factory definition "
+                                                     L"and settings are in use")});
         CMsgDlg().ShowMsg(msgkind::kWarning, kTextRecovered);
+        m_bFactoryUnconfirmed = false;
     }
     m_strTestName.clear();
     m_bHistoryCopy = false;

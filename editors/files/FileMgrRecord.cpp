@@ -41,7 +41,6 @@ constexpr size_t kTimesEnd = kTimesStart + 2 * sizeof(int64_t);
 enum class Framing { TestFile, AutomaticSave };
 
 constexpr unsigned kTextLoadError = 3006;
-constexpr unsigned kTextConfigLoadError = 3013;
 constexpr unsigned kTextConvertError = 3024;
 constexpr unsigned kTextXmlParserError = 3025;
 constexpr unsigned kTextOpenForLoadError = 3028;

@@ -13,6 +13,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/DataRoot.h"
@@ -70,24 +71,55 @@ const std::string kDefaultHead =
     "DeviceSerial , 00000000\r\n"
     "[Calibration Ratio] , \r\n";
 
-// A calibration with a value in every group, its checksum line left out. T4GainCorr = 1e8, added
-// first, swallows the 4s after it; added in any other order they would show in the sum.
+// The whole file written when there is none.
+std::string DefaultFile() {
+    std::string file = kDefaultHead;
+    for (const auto& [stem, table] : {std::pair{"RatioAmpCorr", DefaultRatioAmpCorr()},
+                                      std::pair{"RatioPhaseCorr", DefaultRatioPhaseCorr()}}) {
+        for (size_t range = 0; range < 4; ++range) {
+            for (size_t point = 0; point < 20; ++point) {
+                file +=
+                    Line(RatioKey(stem, range, point), plat::Sprintf("%#.7e", table[range][point]));
+            }
+        }
+    }
+    return file;
+}
+
+// `file` with the texts of `values` in place of those of their keys.
+std::string WithValues(std::string file,
+                       const std::vector<std::pair<std::string, std::string>>& values) {
+    for (const auto& [key, value] : values) {
+        const size_t at = file.find("\n" + key + " , ");
+        if (at == std::string::npos) {
+            ADD_FAILURE() << key;
+            continue;
+        }
+        const size_t from = at + key.size() + 4;
+        file.replace(from, file.find('\r', from) - from, value);
+    }
+    return file;
+}
+
+// A calibration with a value in every group, the default checksum still in it. T4GainCorr = 1e8,
+// added first, swallows the 4s after it; added in any other order they would show in the sum.
 const std::string kCrafted =
-    "[Calibration] , \r\n"
-    "U1GainCorr0 , 1.05\r\nU1GainCorr1 , 0.95\r\nU1GainCorr2 , 1.01\r\nU1GainCorr3 , 0.99\r\n"
-    "U2GainCorr0 , 1.02\r\nU2GainCorr1 , 0.98\r\nU2GainCorr2 , 1.03\r\nU2GainCorr3 , 0.97\r\n"
-    "I1OffsetCorr0 , -12\r\n"
-    "I1GainCorr0 , 1.001\r\nI1GainCorr1 , 0.999\r\nI1GainCorr2 , 1.002\r\nI1GainCorr3 , 0.998\r\n"
-    "I2OffsetCorr0 , 7\r\n"
-    "I2GainCorr0 , 1.004\r\nI2GainCorr1 , 0.996\r\nI2GainCorr2 , 1.003\r\nI2GainCorr3 , 0.997\r\n"
-    "T1GainCorr , 4\r\nT2GainCorr , 4\r\nT3GainCorr , 4\r\nT4GainCorr , 1e8\r\n"
-    "T5GainCorr , 4\r\nT6GainCorr , 4\r\nT7GainCorr , 4\r\nT8GainCorr , 4\r\n"
-    "CalibDateYYYY , 2023\r\nCalibDateMM , 6\r\nCalibDateDD , 15\r\n"
-    "[General] , \r\n"
-    "DeviceSerial , AB12CD34\r\n"
-    "[Calibration Ratio] , \r\n"
-    "RatioAmpCorr-1-03 , 0.5\r\n"
-    "RatioPhaseCorr-3-19 , -2.25\r\n";
+    WithValues(DefaultFile(), {{"U1GainCorr0", "1.05"},      {"U1GainCorr1", "0.95"},
+                               {"U1GainCorr2", "1.01"},      {"U1GainCorr3", "0.99"},
+                               {"U2GainCorr0", "1.02"},      {"U2GainCorr1", "0.98"},
+                               {"U2GainCorr2", "1.03"},      {"U2GainCorr3", "0.97"},
+                               {"I1OffsetCorr0", "-12"},     {"I1GainCorr0", "1.001"},
+                               {"I1GainCorr1", "0.999"},     {"I1GainCorr2", "1.002"},
+                               {"I1GainCorr3", "0.998"},     {"I2OffsetCorr0", "7"},
+                               {"I2GainCorr0", "1.004"},     {"I2GainCorr1", "0.996"},
+                               {"I2GainCorr2", "1.003"},     {"I2GainCorr3", "0.997"},
+                               {"T1GainCorr", "4"},          {"T2GainCorr", "4"},
+                               {"T3GainCorr", "4"},          {"T4GainCorr", "1e8"},
+                               {"T5GainCorr", "4"},          {"T6GainCorr", "4"},
+                               {"T7GainCorr", "4"},          {"T8GainCorr", "4"},
+                               {"CalibDateYYYY", "2023"},    {"CalibDateMM", "6"},
+                               {"CalibDateDD", "15"},        {"DeviceSerial", "AB12CD34"},
+                               {"RatioAmpCorr-1-03", "0.5"}, {"RatioPhaseCorr-3-19", "-2.25"}});
 // Its checksums, worked out like the defaults'.
 const std::string kCraftedNewest = "1971583871";
 const std::string kCraftedMiddle = "891507386";
@@ -416,8 +448,9 @@ TEST_F(ConfigIniTest, ClampsApplyAfterLoading) {
 // The checksum covers the values as read, before the clamps; the clamped value is used and the
 // file stays as it is. The checksum was worked out like the defaults'.
 TEST_F(ConfigIniTest, ValueOutsideItsClampLoadsClampedWithAValidChecksum) {
-    const std::string file = Line("U1GainCorr0", "1.5") + Line("PS1bUOffsetCorr", "-7") +
-                             Line("CalibChecksum", "1679468666");
+    const std::string file = WithValues(
+        DefaultFile(),
+        {{"U1GainCorr0", "1.5"}, {"PS1bUOffsetCorr", "-7"}, {"CalibChecksum", "1679468666"}});
     PutFile(File(), file);
     CConfigIni config;
     EXPECT_EQ(config.Load(), CONFIG_STATE_CURRENT);
@@ -485,6 +518,45 @@ TEST_F(ConfigIniTest, ReadingRules) {
         CConfigIni config;
         EXPECT_EQ(config.Load(), CONFIG_STATE_INVALID);
         EXPECT_TRUE(config.GetValues() == Changed(c));
+    }
+}
+
+// A value that does not read keeps the one before, and a lost line leaves the value before in
+// its place: a file of default values whose checksum still matches would pass with a "nan" in
+// it, without its head or cut short. A damaged file fails whatever its checksum.
+TEST_F(ConfigIniTest, ADamagedFileFailsWhateverItsChecksum) {
+    const std::string intact = DefaultFile();
+    const auto without = [&intact](const std::string& line) {
+        std::string file = intact;
+        return file.erase(file.find(line), line.size());
+    };
+    struct Case {
+        const char* name;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"a gain nan", WithValues(intact, {{"U1GainCorr0", "nan"}})},
+        {"a gain 1e999", WithValues(intact, {{"I2GainCorr3", "1e999"}})},
+        {"a temperature gain -inf", WithValues(intact, {{"T5GainCorr", "-inf"}})},
+        {"a power stage gain nan", WithValues(intact, {{"PS1bGainCorr", "nan"}})},
+        {"a month that is no number", WithValues(intact, {{"CalibDateMM", "x"}})},
+        {"an empty hardware version", WithValues(intact, {{"HardwareVersion", ""}})},
+        {"a ratio correction 1e999", WithValues(intact, {{"RatioPhaseCorr-1-07", "1e999"}})},
+        {"without its head", without("[Calibration] , \r\n")},
+        {"without a section line", without("[General] , \r\n")},
+        {"without a line of no checksum", without("PS2aUGainCorr , 1.0000000e+00\r\n")},
+        {"cut after the serial", intact.substr(0, intact.find("[Calibration Ratio]"))},
+        {"cut at a line", intact.substr(0, intact.find("RatioPhaseCorr-2-00"))},
+    };
+    PutFile(File(), intact);
+    ASSERT_EQ(CConfigIni().Load(), CONFIG_STATE_CURRENT);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PutFile(File(), c.file);
+        CConfigIni config;
+        EXPECT_EQ(config.Load(), CONFIG_STATE_INVALID);
+        EXPECT_TRUE(config.GetValues() == CCalibValues{});
+        EXPECT_EQ(Content(File()), c.file);
     }
 }
 
@@ -565,8 +637,9 @@ TEST_F(ConfigIniTest, NewFileIsIgnoredWhileTheFileExists) {
     const std::string stale = kCrafted + Line("CalibChecksum", kCraftedNewest);
     PutFile(NewFile(), stale);
     // The hardware version takes part in no checksum.
-    PutFile(File(), Line("HardwareVersion", "3") +
-                        Line("CalibChecksum", std::to_string(int32_t{kDefaultNewest})));
+    PutFile(File(), WithValues(DefaultFile(),
+                               {{"HardwareVersion", "3"},
+                                {"CalibChecksum", std::to_string(int32_t{kDefaultNewest})}}));
     CConfigIni config;
     EXPECT_EQ(config.Load(), CONFIG_STATE_CURRENT);
     EXPECT_EQ(config.GetValues().m_nHardwareVersion, 3);

@@ -51,25 +51,27 @@ CDutData FullDefinition() {
 }
 
 // Values at the ends of their ranges, all of which the record carries unchanged.
+// Every code and value at the ends of its range.
 CDutData EdgeDefinition() {
     CDutData dut;
     dut.SetVoltagesAvailable(true);
     dut.SetConnection(0, 8);
     dut.SetConnection(1, 0);
-    dut.SetConnection(2, 0xFFFF);
-    dut.SetVectorGroup(1, NO_VALUE_INT);
-    dut.SetVectorGroup(2, std::numeric_limits<int>::max());
+    dut.SetConnection(2, 7);
+    dut.SetVectorGroup(1, -1);
+    dut.SetVectorGroup(2, 12);
     dut.SetWindingName(1, L"");
-    dut.SetWireMaterial(0, 0xFFFF);
+    dut.SetWireMaterial(0, 2);
     dut.SetNominalVoltage(0, -0.0f);
     dut.SetNominalVoltage(1, std::numeric_limits<float>::denorm_min());
     dut.SetNominalVoltage(2, NO_VALUE_FLOAT);
-    dut.SetRatedPower(0, FLT_MAX);
-    dut.SetRatedPower(1, std::numeric_limits<float>::infinity());
-    dut.SetRatedPower(2, std::numeric_limits<float>::quiet_NaN());
+    dut.SetRatedPower(0, DUT_POWER_MAX);
+    dut.SetRatedPower(1, 0.0f);
+    dut.SetRatedPower(2, NO_VALUE_FLOAT);
     dut.SetTapChanger(1, true);
     for (int t = 0; t < DUT_TAP_COUNT; ++t) {
-        dut.SetTap(1, t, CDutTap{std::wstring(t + 1, L'x'), t == 49 ? 0xFFFF : t % 4, -1.0f * t});
+        dut.SetTap(1, t,
+                   CDutTap{std::wstring(t + 1, L'x'), t % 4, t == 49 ? DUT_VOLTAGE_MAX : 1.0f * t});
     }
     dut.SetNotes(std::wstring(3000, L'n'));
     return dut;
@@ -328,6 +330,58 @@ TEST_F(RefusedRecord, MoreTapPositionsThanAWindingHolds) {
     EXPECT_EQ(dut.GetTapCount(0), 50);
     ExpectRefusedUnchanged(record(51), Read);
     ExpectRefusedUnchanged(record(0xFFFF).substr(0, 200), Read);
+}
+
+// A record that reads whole but holds a code or value no definition can: a flipped byte of a
+// template, taken as a clock of -65281, would reach every application.
+TEST_F(RefusedRecord, ValuesOutsideTheirRanges) {
+    struct Fields {
+        uint16_t connection = 1;
+        uint32_t clock = 0xFFFFFFFF;
+        float nominal = 1000.0f;
+        uint16_t wire = 0;
+        uint16_t tapType = 1;
+        float tapVoltage = 1000.0f;
+        float power = 1e6f;
+    };
+    const auto record = [](const Fields& f) {
+        RecordBytes r;
+        r.Word(3).Text(L"").Text(L"").Text(L"").Text(L"").Text(L"").Byte(1);
+        r.Text(L"H").Text(L"A").Text(L"B").Text(L"C").Text(L"N");
+        r.Word(f.connection).Dword(f.clock).Byte(0).Float(f.nominal).Word(f.wire).Byte(1).Word(1);
+        r.Text(L"1").Word(f.tapType).Float(f.tapVoltage);
+        r.Float(f.power);
+        r.PlainWinding(L"LV", {L"a", L"b", L"c", L"n"}, 3, 11).Float(0.0f);
+        r.PlainWinding(L"TV", {L"Am", L"Bm", L"Cm", L"Nm"}, 0, -1).Float(0.0f);
+        return r.Get();
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Fields&)> damage;
+    };
+    const Case cases[] = {
+        {"connection 9", [](Fields& f) { f.connection = 9; }},
+        {"clock -65281", [](Fields& f) { f.clock = 0xFFFF00FF; }},
+        {"clock 13", [](Fields& f) { f.clock = 13; }},
+        {"wire material 3", [](Fields& f) { f.wire = 3; }},
+        {"tap type 4", [](Fields& f) { f.tapType = 4; }},
+        {"nominal voltage nan", [](Fields& f) { f.nominal = NAN; }},
+        {"nominal voltage infinite", [](Fields& f) { f.nominal = INFINITY; }},
+        {"nominal voltage negative", [](Fields& f) { f.nominal = -400.0f; }},
+        {"nominal voltage above 10 MV", [](Fields& f) { f.nominal = 2e7f; }},
+        {"tap voltage nan", [](Fields& f) { f.tapVoltage = NAN; }},
+        {"rated power above 10 GVA", [](Fields& f) { f.power = 2e10f; }},
+        {"rated power -inf", [](Fields& f) { f.power = -INFINITY; }},
+    };
+    CDutData dut;
+    ASSERT_TRUE(m_files.ReadRecord(dut, record({})));
+    EXPECT_EQ(dut.GetNominalVoltage(0), 1000.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fields fields;
+        c.damage(fields);
+        ExpectRefusedUnchanged(record(fields), Read);
+    }
 }
 
 TEST_F(DutRecordTest, SummaryReadsTheIdentityAlone) {

@@ -1,0 +1,195 @@
+// A start-up file that is damaged does not change results without a word: the operator is shown
+// which, and where a run would measure on it, a remote client's start is refused and answers
+// for itself on MEAS:Error?.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/ui/MsgDlgIds.h"
+#include "testrecord/LiveTest.h"
+#include "testrecord/MeasDataTR.h"
+#include "tests/platform/base/FilesTestSupport.h"
+#include "tests/program/RemoteRunClient.h"
+#include "tests/program/TestProgram.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using program_test::RemoteRunClient;
+using program_test::TestProgram;
+
+// The files of the program folder a new data root gets, as the program writes them.
+struct IntactFiles {
+    std::string calibration;
+    std::string templateRecord;
+    std::string userSettings;
+};
+
+IntactFiles WrittenByAFirstStart() {
+    TestProgram first;
+    const auto content = [&first](const wchar_t* path) {
+        const auto host = first.DataRoot().Resolve(path);
+        return host ? plat::test::Content(*host) : std::string();
+    };
+    first.CloseStartupWarning();
+    return {content(L"\\Program\\config.ini"), content(L"\\Program\\Template.dat"),
+            content(L"\\Program\\testset.cfg")};
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+std::string RandomBytes() {
+    std::string bytes;
+    for (unsigned n = 1; n < 3000; ++n) {
+        bytes += static_cast<char>((n * 2654435761u) >> 24);
+    }
+    return bytes;
+}
+
+// The template with one byte of the tertiary winding's clock flipped: the clock that follows the
+// neutral terminal "Nm" and the winding's connection word.
+std::string WithTertiaryClockFlipped(std::string record) {
+    const std::string neutral("N\0m\0\0\xE0", 6);
+    const size_t at = record.find(neutral);
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos) {
+        record[at + neutral.size() + 2 + 1] ^= '\xFF';
+    }
+    return record;
+}
+
+struct Damage {
+    const char* name;
+    // The file under the program folder and its damaged bytes, made from the intact ones; a
+    // folder in its place when nullopt.
+    const char* file;
+    std::function<std::optional<std::string>(const IntactFiles&)> bytes;
+    // The start of the message the operator is shown, and what it names.
+    std::wstring message;
+    std::wstring names;
+    // Whether a remote start is refused once the operator has answered: not for a definition
+    // the operator has seen replaced, nor for user settings, which hold nothing a run measures.
+    bool refused;
+};
+
+TEST(DamagedFiles, TheOperatorIsShownAndARemoteStartIsRefused) {
+    const IntactFiles intact = WrittenByAFirstStart();
+    ASSERT_FALSE(intact.calibration.empty());
+    ASSERT_FALSE(intact.templateRecord.empty());
+    ASSERT_FALSE(intact.userSettings.empty());
+    const std::wstring kConfig = L"Error in loading config file !";
+    const std::wstring kRecovered = L"Recovered to factory default settings !";
+    const auto calibration = [&](const char* name, auto damage) {
+        return Damage{name,
+                      "config.ini",
+                      [damage](const IntactFiles& f) {
+                          return std::optional<std::string>(damage(f.calibration));
+                      },
+                      kConfig,
+                      L"config.ini",
+                      true};
+    };
+    const Damage damages[] = {
+        calibration("empty calibration", [](const std::string&) { return std::string(); }),
+        calibration("random calibration", [](const std::string&) { return RandomBytes(); }),
+        calibration("calibration cut inside its checksum",
+                    [](const std::string& c) { return c.substr(0, c.find("CalibChecksum") + 18); }),
+        calibration("calibration without its head",
+                    [](const std::string& c) { return Replaced(c, "[Calibration] , \r\n", ""); }),
+        {"calibration that is a folder", "config.ini",
+         [](const IntactFiles&) { return std::optional<std::string>(); }, kConfig, L"config.ini",
+         true},
+        calibration("nan and infinite gains",
+                    [](const std::string& c) {
+                        return Replaced(
+                            Replaced(c, "U2GainCorr1 , 1.0000000e+00", "U2GainCorr1 , nan"),
+                            "I1GainCorr3 , 1.0000000e+00", "I1GainCorr3 , inf");
+                    }),
+        calibration(
+            "edited gains with nan and 1e999 beside them",
+            [](const std::string& c) {
+                std::string file =
+                    Replaced(c, "U1GainCorr0 , 1.0000000e+00", "U1GainCorr0 , 1.0100000e+00");
+                file = Replaced(file, "U1GainCorr1 , 1.0000000e+00", "U1GainCorr1 , 1.0100000e+00");
+                file = Replaced(file, "T1GainCorr , 1.0000000e+00", "T1GainCorr , nan");
+                return Replaced(file, "PS1aGainCorr , 1.0000000e+00", "PS1aGainCorr , 1e999");
+            }),
+        {"template with a flipped byte", "Template.dat",
+         [](const IntactFiles& f) {
+             return std::optional<std::string>(WithTertiaryClockFlipped(f.templateRecord));
+         },
+         kRecovered, L"", false},
+        {"template cut in half", "Template.dat",
+         [](const IntactFiles& f) {
+             return std::optional<std::string>(
+                 f.templateRecord.substr(0, f.templateRecord.size() / 2));
+         },
+         kRecovered, L"", false},
+        {"user settings cut in half", "testset.cfg",
+         [](const IntactFiles& f) {
+             return std::optional<std::string>(f.userSettings.substr(0, f.userSettings.size() / 2));
+         },
+         kConfig, L"testset.cfg", false},
+        {"random user settings", "testset.cfg",
+         [](const IntactFiles&) { return std::optional<std::string>(RandomBytes()); }, kConfig,
+         L"testset.cfg", false},
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        TestProgram program({.prepare =
+                                 [&](const fs::path& root) {
+                                     const fs::path file = root / "program" / damage.file;
+                                     fs::create_directories(file.parent_path());
+                                     if (const auto bytes = damage.bytes(intact)) {
+                                         plat::test::PutFile(file, *bytes);
+                                     } else {
+                                         fs::create_directories(file);
+                                     }
+                                 },
+                             .remote = true});
+        ASSERT_TRUE(program.IsRunning());
+        program.CloseStartupWarning();
+        ui::TestDriver& d = program.Driver();
+        RemoteRunClient client(d);
+        ASSERT_TRUE(client.Connect(program.RemotePort()));
+        const auto startIsRefused = [&] {
+            client.Set("REN;MEAS:App TR;RemoteToLocal;MEAS:Start");
+            d.Advance(2000);
+            EXPECT_EQ(client.Ask("Testing?;MEAS:Error?\r\n", 2), "0\r\nUnknownError\r\n");
+            EXPECT_EQ(d.Read<int>([] { return theMeasDataTR->GetCount(); }), 0);
+            client.Set("GTL");
+        };
+        std::vector<std::wstring> shown;
+        for (ui::WindowId box = d.FindTop(msg_dlg_ids::kDialog); box && shown.size() < 5;
+             box = d.FindTop(msg_dlg_ids::kDialog)) {
+            shown.push_back(d.Text(d.Ctl(box, msg_dlg_ids::kText)));
+            const fs::path shot =
+                fs::current_path() / "artefacts" /
+                ("damaged-" + std::string(damage.file) + "-" + std::to_string(&damage - damages) +
+                 "-" + std::to_string(shown.size()) + ".png");
+            fs::create_directories(shot.parent_path());
+            EXPECT_TRUE(d.Screenshot(shot).ok());
+            d.Answer(msg_dlg_ids::kButton1);
+        }
+        bool told = false;
+        for (const std::wstring& text : shown) {
+            told = told || (text.rfind(damage.message, 0) == 0 &&
+                            text.find(damage.names) != std::wstring::npos);
+        }
+        EXPECT_TRUE(told) << "the operator is not told";
+        if (damage.refused) {
+            startIsRefused();
+            EXPECT_EQ(client.Ask("CalDate?\r\n"), "-\r\n");
+        }
+    }
+}
+
+}  // namespace
