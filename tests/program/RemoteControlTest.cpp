@@ -312,7 +312,8 @@ TEST_F(RemoteControlTest, AStartAsTheInterlockOpensAnswersInterlock) {
     EXPECT_EQ(Ask("Testing?;MEAS:Error?\r\n", 2), "0\r\nInterlock\r\n");
     const std::wstring said = d.Read<std::wstring>([&log] { return log; });
     EXPECT_NE(said.find(L"remote: MEAS:Start not taken"), std::wstring::npos);
-    EXPECT_EQ(said.find(L"MesRequest"), std::wstring::npos) << "nothing was asked of the instrument";
+    EXPECT_EQ(said.find(L"MesRequest"), std::wstring::npos)
+        << "nothing was asked of the instrument";
     d.Do([] { theMeasSystem->SetDebugTextSink({}); });
 
     m_program.Switch("interlock=closed");
