@@ -115,16 +115,20 @@ void CDutData::LoadFactoryDefaults(bool keepLabels, bool modified) {
     m_bModified = modified ? 1 : 0;
 }
 
-std::vector<std::wstring> CDutData::ReplaceInvalidCodes() {
+std::vector<std::wstring> CDutData::ReplaceInvalidValues() {
     const CDutData defaults;
     std::vector<std::wstring> replaced;
     const auto check = [&replaced](int w, const wchar_t* what, auto& value, auto fallback,
                                    bool valid) {
         if (!valid) {
             replaced.push_back(
-                plat::Sprintf(L"winding %d %s %d", w, what, static_cast<int>(value)));
+                plat::Sprintf(L"winding %d %s %g", w, what, static_cast<double>(value)));
             value = fallback;
         }
+    };
+    // The no-value marker stands where an older file's import found no value.
+    const auto within = [](float value, float max) {
+        return value == NO_VALUE_FLOAT || (std::isfinite(value) && value >= 0.0f && value <= max);
     };
     for (size_t w = 0; w < DUT_WINDING_COUNT; ++w) {
         const int n = static_cast<int>(w);
@@ -134,6 +138,16 @@ std::vector<std::wstring> CDutData::ReplaceInvalidCodes() {
               m_nVectorGroup[w] >= kClockNone && m_nVectorGroup[w] <= kClockAuto);
         check(n, L"wire material", m_wWireMaterial[w], defaults.m_wWireMaterial[w],
               m_wWireMaterial[w] < g_aWireMaterials.size());
+        check(n, L"nominal voltage", m_fNominalVoltage[w], defaults.m_fNominalVoltage[w],
+              within(m_fNominalVoltage[w], DUT_VOLTAGE_MAX));
+        check(n, L"rated power", m_fRatedPower[w], defaults.m_fRatedPower[w],
+              within(m_fRatedPower[w], DUT_POWER_MAX));
+        for (CDutTap& tap : m_aTaps[w]) {
+            check(n, L"tap type", tap.m_nType, CDutTap{}.m_nType,
+                  tap.m_nType >= 0 && tap.m_nType <= DUT_TAP_TYPE_MAX);
+            check(n, L"tap voltage", tap.m_fVoltage, CDutTap{}.m_fVoltage,
+                  within(tap.m_fVoltage, DUT_VOLTAGE_MAX));
+        }
     }
     return replaced;
 }

@@ -85,10 +85,11 @@ public:
     // and lock flags stay.
     void ResetToDefaults(bool keepLabels);
     void LoadFactoryDefaults(bool keepLabels, bool modified);
-    // After an import from an older file: every connection code, clock and wire material that no
-    // definition holds (outside the tables the editors pick from) goes back to its default.
+    // After an import from an older file: every connection code, clock, wire material and tap
+    // type that no definition holds (outside the tables the editors pick from), and every
+    // voltage or power that is not finite or out of its range, goes back to its default.
     // Gives one text for each ("winding 1 connection 99"), empty when all were fine.
-    [[nodiscard]] std::vector<std::wstring> ReplaceInvalidCodes();
+    [[nodiscard]] std::vector<std::wstring> ReplaceInvalidValues();
 
     // Setters that mark the definition modified when the value really changes.
     void SetConnection(int winding, int code);

@@ -1,11 +1,9 @@
 // The definition's file record, XML import, export section and printed section.
 #include <algorithm>
 #include <bit>
-#include <cmath>
 
 #include "foundation/LangText.h"
 #include "foundation/MyBinFile.h"
-#include "foundation/NoValue.h"
 #include "foundation/NumberText.h"
 #include "foundation/SerialPrinter.h"
 #include "foundation/TextUtil.h"
@@ -135,27 +133,7 @@ bool CDutData::ReadReplacing(ReadInto read) {
 }
 
 bool CDutData::IsWithinRanges() const {
-    // The codes are those an older file's import puts back to their defaults.
-    if (!CDutData(*this).ReplaceInvalidCodes().empty()) {
-        return false;
-    }
-    // The no-value marker stands where an older file's import found no value.
-    const auto within = [](float value, float max) {
-        return value == NO_VALUE_FLOAT || (std::isfinite(value) && value >= 0.0f && value <= max);
-    };
-    for (size_t w = 0; w < DUT_WINDING_COUNT; ++w) {
-        if (!within(m_fNominalVoltage[w], DUT_VOLTAGE_MAX) ||
-            !within(m_fRatedPower[w], DUT_POWER_MAX)) {
-            return false;
-        }
-        for (const CDutTap& tap : m_aTaps[w]) {
-            if (tap.m_nType < 0 || tap.m_nType > DUT_TAP_TYPE_MAX ||
-                !within(tap.m_fVoltage, DUT_VOLTAGE_MAX)) {
-                return false;
-            }
-        }
-    }
-    return true;
+    return CDutData(*this).ReplaceInvalidValues().empty();
 }
 
 bool CDutData::Read(CMyBinFile& file) {

@@ -102,7 +102,7 @@ std::vector<std::wstring> ReadTestXmlFrom(XmlNode top, const CTestRecordParts& p
     XmlGetAttrDateTime(top, L"Created", parts.created, XmlKeep::No);
     XmlGetAttrDateTime(top, L"Saved", parts.saved, XmlKeep::No);
     parts.dut.ReadXml(top, templateMode);
-    std::vector<std::wstring> replaced = parts.dut.ReplaceInvalidCodes();
+    std::vector<std::wstring> replaced = parts.dut.ReplaceInvalidValues();
     XmlNode product;
     XmlGetOrCreateChild(top, L"QM7405", product);
     parts.setup.ReadXml(product, parts.dut, templateMode);

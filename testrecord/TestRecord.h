@@ -58,7 +58,7 @@ enum class XmlTestMode { Test, Template };
 // missing), the definition it holds, the settings of its child "QM7405" and, for a test, the
 // results of that element's child "Measurement". A template leaves the stores as they are.
 // Codes and source values that no definition or settings may hold take their defaults
-// (CDutData::ReplaceInvalidCodes, CSetupData::ReplaceOutOfRange); gives a text for each.
+// (CDutData::ReplaceInvalidValues, CSetupData::ReplaceOutOfRange); gives a text for each.
 [[nodiscard]] std::vector<std::wstring> ReadTestXmlFrom(XmlNode top, const CTestRecordParts& parts,
                                                         XmlTestMode mode);
 // The results of a "Measurement" element, which replace every store: the seven applications

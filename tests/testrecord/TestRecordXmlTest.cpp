@@ -131,6 +131,39 @@ TEST_F(TestRecordXmlTest, AMeasuredValueThatIsNoFiniteNumberReadsAsNoValueAndIsN
                                          L"R A07 'inf'", L"R A11 '-inf'"}));
 }
 
+// A definition value that no definition may hold takes its default and is named, so that the
+// imported test saves as a record that reads back (the reader takes no such record).
+TEST_F(TestRecordXmlTest, ADefinitionValueOutOfItsRangeTakesItsDefaultAndIsNamed) {
+    struct Case {
+        std::string_view winding;
+        std::wstring_view named;
+    };
+    const Case cases[] = {
+        {R"(<Tap Avail="T"><Definition><R A00="1" A02="115000"/></Definition></Tap>)",
+         L"winding 0 tap type 65535"},
+        {R"(<Tap Avail="T"><Definition><R A00="1" A01="9" A02="115000"/></Definition></Tap>)",
+         L"winding 0 tap type 9"},
+        {R"(<Tap Avail="T"><Definition><R A00="1" A01="0" A02="-5"/></Definition></Tap>)",
+         L"winding 0 tap voltage -5"},
+        {R"(<NominalVoltage Value="-400"/>)", L"winding 0 nominal voltage -400"},
+        {R"(<NominalVoltage Value="2e7"/>)", L"winding 0 nominal voltage 2e+07"},
+    };
+    for (const Case& c : cases) {
+        CTestData fresh;
+        const std::string document = R"(<Test><DutSpecification TapVoltagesAvailable="T"><Winding>
+            <W Index="0" Avail="T"><Connection Index="3"/><WireMaterial Index="0"/>)" +
+                                     std::string(c.winding) +
+                                     "</W></Winding></DutSpecification></Test>";
+        ASSERT_TRUE(XmlInit());
+        ASSERT_TRUE(g_pXmlDoc->LoadBytes(document)) << document;
+        const std::vector<std::wstring> replaced = ReadTestXmlFrom(
+            g_pXmlDoc->GetDocumentElement(), TestRecordPartsOf(fresh), XmlTestMode::Test);
+        XmlUninit();
+        EXPECT_EQ(replaced, std::vector<std::wstring>{std::wstring(c.named)}) << document;
+        EXPECT_TRUE(fresh.GetDutData().IsWithinRanges()) << document;
+    }
+}
+
 TEST_F(TestRecordXmlTest, ATemplateTakesTheDefinitionsSpecificationPageAndTheSettingsOnly) {
     const Counts before = CountsOf(m_test);
     Read(kWholeTest, XmlTestMode::Template);
