@@ -73,6 +73,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
                                 "tests", "remote"))
 import run_follow  # noqa: E402
+from started_program import free_port  # noqa: E402
 
 APPS = ("RES", "TR", "DEM", "VGD", "HR")
 
@@ -171,12 +172,6 @@ class Remote:
             return "\n".join(self.read_line() for _ in range(lines))
         except NoAnswer:
             raise NoAnswer(command) from None
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 def end_process(process, wait_s=TERM_WAIT_S):

@@ -10,7 +10,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -136,20 +139,43 @@ private:
     std::string m_pending;
 };
 
-// A port of 127.0.0.1 that was free a moment ago; 0 when none could be had.
+// A port of 127.0.0.1 that was free a moment ago, for a server a test starts later; 0 when none
+// could be had. It lies below the range the system hands out for outgoing connections and for
+// port 0, so that no connection the machine makes in the meantime takes it; where in that band
+// it starts hangs on the process, so that test processes side by side try different ports.
 inline uint16_t FreeLoopbackPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
+    int ephemeralLow = 32768;
+    if (std::FILE* range = std::fopen("/proc/sys/net/ipv4/ip_local_port_range", "r")) {
+        if (std::fscanf(range, "%d", &ephemeralLow) != 1) {
+            ephemeralLow = 32768;
+        }
+        std::fclose(range);
+    }
+    constexpr int kBand = 8192;
+    const int low = std::max(1024, ephemeralLow - kBand);
+    const int width = ephemeralLow - low;
+    if (width <= 0) {
         return 0;
     }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                       ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
-    ::close(fd);
-    return bound ? ntohs(address.sin_port) : 0;
+    static std::atomic<int> taken{0};
+    const int start = static_cast<int>(::getpid()) * 7919 + taken.fetch_add(1) * 131;
+    for (int i = 0; i < width; ++i) {
+        const auto port = static_cast<uint16_t>(low + (start + i) % width);
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) {
+            return 0;
+        }
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port);
+        const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        if (bound) {
+            return port;
+        }
+    }
+    return 0;
 }
 
 }  // namespace testkit

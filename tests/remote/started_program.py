@@ -8,6 +8,7 @@ fails on a report, or on an exit status other than 0 where the script ended it i
 A program killed with SIGKILL cannot report at its end, but what it wrote before still counts.
 Standard library only: the test clients of tests/remote import it.
 """
+import itertools
 import os
 import re
 import socket
@@ -31,9 +32,30 @@ class Fault(AssertionError):
 
 
 def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+    """A port of 127.0.0.1 that was free a moment ago, for the program started next. It lies
+    below the range the system hands out for outgoing connections and for port 0, so that no
+    connection made in the meantime takes it; where in that band it starts hangs on the process,
+    so that scripts side by side try different ports."""
+    try:
+        with open("/proc/sys/net/ipv4/ip_local_port_range") as ports:
+            ephemeral_low = int(ports.read().split()[0])
+    except (OSError, ValueError, IndexError):
+        ephemeral_low = 32768
+    low = max(1024, ephemeral_low - 8192)
+    width = ephemeral_low - low
+    start = os.getpid() * 7919 + next(_PORTS_TAKEN) * 131
+    for i in range(width):
+        port = low + (start + i) % width
+        with socket.socket() as s:
+            try:
+                s.bind(("127.0.0.1", port))
+            except OSError:
+                continue
+        return port
+    raise OSError("no free port below the ephemeral range")
+
+
+_PORTS_TAKEN = itertools.count()
 
 
 class Program:
