@@ -21,6 +21,7 @@
 #include "instrument/ResistanceSteps.h"
 #include "platform/base/TextCodec.h"
 #include "resources/dialogs/AppFrames.h"
+#include "tests/program/CutOffs.h"
 #include "tests/program/DemagProgram.h"
 #include "tests/program/RemoteRunClient.h"
 
@@ -174,26 +175,6 @@ TEST_P(LastingOverVoltage, ShowsTheLockAndTheRunsError) {
 INSTANTIATE_TEST_SUITE_P(Screens, LastingOverVoltage, testing::ValuesIn(kOverVoltageCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
-// The instrument's lock cuts a demagnetisation off while it drives its current. The red line at
-// the bottom names the lock in full, the status line under the title goes with the current, and
-// the error box names the run's error. Once the fault is cleared the red line goes and nothing
-// tells of a discharge that is over; the next start shows its steps under the title again.
-struct LockCase {
-    const char* name;
-    // The simulator's switches that throw the fault and take it away.
-    const char* on;
-    const char* off;
-};
-
-void PrintTo(const LockCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-const LockCase kLockCases[] = {
-    {"InterlockOpened", "interlock=open", "interlock=closed"},
-    {"EmergencyButton", "emergency=pressed", "emergency=released"},
-};
-
 // What the status line of the demagnetisation screen shows; an empty text for a hidden label.
 struct DemLook {
     std::wstring title;
@@ -210,7 +191,11 @@ struct DemLook {
 
 constexpr const wchar_t* kLockText = L"System Locked: Interlock / Emergency Button";
 
-class DemagLock : public DemagnetisationRun, public testing::WithParamInterface<LockCase> {
+// The instrument's lock cuts a demagnetisation off while it drives its current. The red line at
+// the bottom names the lock in full, the status line under the title goes with the current, and
+// the error box names the run's error. Once the fault is cleared the red line goes and nothing
+// tells of a discharge that is over; the next start shows its steps under the title again.
+class DemagLock : public DemagnetisationRun, public testing::WithParamInterface<CutOff> {
 protected:
     DemagLock() : DemagnetisationRun("ynd11_oltc") {}
     [[nodiscard]] DemLook Screen() {
@@ -226,7 +211,7 @@ protected:
 };
 
 TEST_P(DemagLock, ShowsTheLockInTheRedLineAndNoStepOnceTheCurrentIsGone) {
-    const LockCase& c = GetParam();
+    const CutOff& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(ChooseDemagnetisation());
     SetInjection();
     d.Click(Key(kDemStartKey));
@@ -256,7 +241,8 @@ TEST_P(DemagLock, ShowsTheLockInTheRedLineAndNoStepOnceTheCurrentIsGone) {
     EXPECT_TRUE(OutputsOff());
 }
 
-INSTANTIATE_TEST_SUITE_P(Causes, DemagLock, testing::ValuesIn(kLockCases),
+INSTANTIATE_TEST_SUITE_P(Causes, DemagLock,
+                         testing::ValuesIn(kLockCutOffs.begin(), kLockCutOffs.end()),
                          [](const auto& row) { return std::string(row.param.name); });
 
 // Over the remote control on a fresh data root with the default scenario: the application

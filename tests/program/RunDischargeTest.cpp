@@ -24,31 +24,12 @@
 #include "testrecord/MeasDataRes.h"
 #include "testrecord/PhaseStates.h"
 #include "testrecord/SetupData.h"
+#include "tests/program/CutOffs.h"
 #include "tests/program/HeatRunProgram.h"
 #include "tests/program/MainDlgFixture.h"
 
 namespace program_test {
 namespace {
-
-struct CutOff {
-    const char* name;
-    // The simulator's switches that throw the fault and take it away.
-    const char* on;
-    const char* off;
-};
-
-void PrintTo(const CutOff& cut, std::ostream* os) {
-    *os << cut.name;
-}
-
-const CutOff kCutOffs[] = {
-    {"InterlockOpened", "interlock=open", "interlock=closed"},
-    {"EmergencyButton", "emergency=pressed", "emergency=released"},
-    {"SupplyFail", "fault.supply_fail=on", "fault.supply_fail=off"},
-    {"SupplyFault", "fault.supply_fault=on", "fault.supply_fault=off"},
-    {"OverTemperature", "fault.overtemp=on", "fault.overtemp=off"},
-    {"LastingOverVoltage", "fault.ovp=sustained", "fault.ovp=off"},
-};
 
 // The applications whose runs charge a winding, each started as the operator starts it.
 enum class Charging { Resistance, HeatRun, Demagnetisation, TurnsRatio };
