@@ -18,6 +18,7 @@ constexpr int kDischargeSetup3 = 0x3310;
 constexpr int kVoltageDown3 = 0x3311;
 constexpr int kDecay3 = 0x3320;
 constexpr int kDecayEnd3 = 0x3321;
+constexpr int kTieRelease3 = 0x3330;
 
 constexpr int kStep2000 = 0x2000;
 constexpr int kWaitIdle = 0x2001;
@@ -34,6 +35,7 @@ constexpr int kDischarge2 = 0x2300;
 constexpr int kVoltageDown2 = 0x2301;
 constexpr int kDecayLow = 0x2310;
 constexpr int kDecayHigh = 0x2311;
+constexpr int kTieRelease2 = 0x2320;
 
 constexpr int kZeroFluxSetup = 0x4000;
 constexpr int kRampUp = 0x4100;
@@ -53,6 +55,16 @@ constexpr int kCheckPulsePoints = 1000;
 constexpr int kCheckPulseWaitCycles = 10;
 // A decay below this current ends once it has stayed there for 21 cycles.
 constexpr float kResistanceStepsNearlyDischargedAmps = 0.01f;
+// A released tie: the cycle from whose reading the loop current's direction is taken (the
+// converters are on their new range by then), the current below which the loop carries
+// nothing worth taking, and the cycles it must stay there. The absorbing output takes the
+// loop's current at this voltage, far below what the over-voltage protection trips at, yet
+// high enough that a winding's magnetising inductance gives it up within a second or so; the
+// shunts alone would take it with a time constant of seconds and never to nothing.
+constexpr int kTieDirectionCycle = 2;
+constexpr float kTieStillAmps = 0.0001f;
+constexpr int kTieStillCycles = 2;
+constexpr float kTieAbsorbVolts = 50.0f;
 
 }  // namespace
 
@@ -74,6 +86,7 @@ void CResistanceSteps::DoResistanceSteps() {
         {kVoltageDown3, STATUS_DISCHARGING, OnStop::Ignore, 0, &S::ResistanceVoltageDown},
         {kDecay3, STATUS_DISCHARGING, OnStop::Ignore, 0, &S::ResistanceDecay},
         {kDecayEnd3, STATUS_DISCHARGING, OnStop::Ignore, 0, &S::ResistanceDecayEnd},
+        {kTieRelease3, STATUS_DISCHARGING, OnStop::Ignore, 0, &S::ReleaseTie},
     });
     RunRows(*this, kRows, STEP_END, OtherSteps::Next);
 }
@@ -98,6 +111,7 @@ void CResistanceSteps::DoResistanceHvLvSteps() {
         {kVoltageDown2, STATUS_DISCHARGING, OnStop::Ignore, 0, &S::HvLvVoltageDown},
         {kDecayLow, STATUS_DISCHARGING, OnStop::Ignore, 0, &S::HvLvDecayLow},
         {kDecayHigh, STATUS_DISCHARGING, OnStop::Ignore, 0, &S::HvLvDecayHigh},
+        {kTieRelease2, STATUS_DISCHARGING, OnStop::Ignore, 0, &S::ReleaseTie},
     });
     RunRows(*this, kRows, STEP_END, OtherSteps::Next);
 }
@@ -220,6 +234,63 @@ void CResistanceSteps::ResistanceVoltageDown() {
                 Loop::FollowCurrent2);
     s.StartLoops(Loop::B01 | Loop::B2 | Loop::FollowCurrent);
     m_core.PushStep(kDecay3, 0);
+}
+
+void CResistanceSteps::ReleaseTie() {
+    const auto& mux = m_source.GetRequest().m_abCurrentMux;
+    auto pair = CSwitchBoard::SplitPair(mux[2]);
+    if (!pair) {
+        pair = CSwitchBoard::SplitPair(mux[4]);
+    }
+    if (!pair) {
+        return;
+    }
+    const auto tied = static_cast<uint8_t>(pair->kept | pair->moved);
+    // The lines' own readings: a run's measuring mode may sum them, and the loop's current runs
+    // through the two in opposite senses.
+    const float ia = m_adc.GetRecord(4).Get10ms();
+    const float ib = m_adc.GetRecord(5).Get10ms();
+    if (GivesUpDischarge(Cycle() <= kTieDirectionCycle ? ia : ib, Waits::ForDecay)) {
+        return;
+    }
+    CSwitchBoard& board = m_source.GetSwitchBoard();
+    if (Cycle() == 0) {
+        // The windings' own currents have decayed; what two limbs gave back unevenly still
+        // circulates in the tie, where no shunt sees it. Split across the joined lines it runs
+        // through both shunts, on their high-ohm segments; any other return terminal, which
+        // carries nothing now, is let go.
+        board.SetGroup0Mask(pair->kept);
+        board.SetGroup1Mask(pair->moved);
+        board.SetLineA(3);
+        board.SetLineB(3);
+        board.JoinLines();
+        board.Write(0, 0, 1);
+        m_adc.SelectCurrentChannel(3, 3);
+        m_nCountA = 0;
+        Log(L"Current Mux: Split tied Pair");
+    } else if (Cycle() == kTieDirectionCycle) {
+        if (std::fabs(ia) < kTieStillAmps) {
+            return;
+        }
+        // The feed carries nothing now. The terminal the loop's current enters the winding at
+        // goes on output 2's bus, the other stays on line B, so that the output absorbs the
+        // current down to nothing; line A's current running back into the kept terminal means
+        // it enters there.
+        const uint8_t enters = ia < 0.0f ? pair->kept : pair->moved;
+        const auto leaves = static_cast<uint8_t>(tied & ~enters);
+        m_core.SetGroupMasks({0, enters, 0, enters, leaves});
+        CMainSupply& supply = m_source.GetMainSupply();
+        supply.SetChannel(2, 0.0f, kTieAbsorbVolts, -1.0f);
+        supply.SendChannelTable();
+        board.Write(0, 0, 1);
+        Log(plat::Sprintf(L"Current Mux: Absorb Tie Current %.4f A", ia));
+    } else if (Cycle() > kTieDirectionCycle) {
+        m_nCountA = std::fabs(ib) < kTieStillAmps ? m_nCountA + 1 : 0;
+        if (m_nCountA >= kTieStillCycles) {
+            return;
+        }
+    }
+    m_core.PushCurrentStep();
 }
 
 void CResistanceSteps::ResistanceDecayEnd() {
@@ -485,6 +556,7 @@ void CResistanceSteps::ResistanceDecay() {
         }
         supply.SendChannelTable();
         m_core.PushStep(kDecayEnd3, 0);
+        m_core.PushStep(kTieRelease3, 0);
         return;
     }
     s.SetRegulation(CSourceCtrl::Regulation::On);
@@ -781,6 +853,7 @@ void CResistanceSteps::HvLvDecayHigh() {
     s.SetCeiling(Setpoint::B01, HvAbsorbBound(ia));
     if (IsDecayed(ia)) {
         ReleaseOutputs();
+        m_core.PushStep(kTieRelease2, 0);
         return;
     }
     s.SetRegulation(CSourceCtrl::Regulation::On);

@@ -117,6 +117,10 @@ private:
     // The end of a discharge: the regulation stops, and every channel takes its current away
     // while it may still absorb up to its largest voltage.
     void ReleaseOutputs();
+    // The step after the last decay of the resistance and the HV and LV runs: a pair of
+    // terminals the run tied on a return bus is split, and what still circulates between them
+    // is absorbed by an output before the end step opens the relays.
+    void ReleaseTie();
     // The common decay test; counts the cycles below 0.01 A in m_nCountA.
     bool IsDecayed(float current);
     // Whether a discharge step that waits for the current to fall has the outputs absorbing

@@ -71,6 +71,7 @@ struct SequenceCase {
     // A preset, or a scenario file of the shipped scenarios folder.
     const char* scenario;
     std::vector<Step> steps;
+    // None where the case is about how the runs end, not what they store.
     ExpectedOhms ohms = Ynd11Ohms;
     OtherRecords others = nullptr;
     ExpectedTurns turns = ScenarioTurns;
@@ -93,6 +94,8 @@ std::string ScenarioText(const char* scenario) {
 const std::string kHvOnly = "RES:SET:Phase:Select HV,1,1,1;RES:SET:Phase:Select LV,0,0,0";
 const std::string kLvOnly = "RES:SET:Phase:Select HV,0,0,0;RES:SET:Phase:Select LV,1,1,1";
 const std::string kDyn11Currents = "RES:SET:Current HV,5;RES:SET:Current LV,20";
+const std::string kHvPhase1At5A =
+    "RES:SET:Current HV,5;RES:SET:Phase:Select HV,1,0,0;RES:SET:Phase:Select LV,0,0,0";
 // A short heat run of one phase of both windings; a run of direct current such as this one
 // leaves the LV delta a circulating current that dies away over half a minute and more.
 const Step kHeatRun{.settings = "HR:SET:Mode 1Ph;HR:SET:Interval 2;HR:SET:NumPoints 10",
@@ -132,6 +135,19 @@ const SequenceCase kCases[] = {
     {"ResistanceThenVectorGroup", "ynd11_oltc", {{"", "RES"}, {"", "VGD"}}},
     {"HeatRunThenVectorGroup", "ynd11_oltc", {kHeatRun, {"", "VGD"}}},
     {"HeatRunThenDemagnetisation", "ynd11_oltc", {kHeatRun, {"", "DEM"}}},
+    // Every phase of both windings at their own currents, and the heat run after them: a phase
+    // whose current two limbs share gives it back unevenly, and what circulates between them
+    // must end in the instrument, not in the input clamps when the run lets the winding go.
+    {"HvPhase1AloneThenHeatRun", "ynd11_oltc", {{kHvPhase1At5A, "RES"}, kHeatRun}, nullptr},
+    {"HeatRunAfterBothWindingsOfAPowerTransformer",
+     "dyn11_power.scn",
+     {{kDyn11Currents, "RES"}, kHeatRun},
+     nullptr},
+    {"StarStarDistribution", "yyn0_dist.scn", {{"", "RES"}, kHeatRun}, nullptr},
+    {"DeltaStarDistribution", "dyn5_dist.scn", {{"", "RES"}}, nullptr},
+    {"StarZigzagDistribution", "yzn11_dist.scn", {{"", "RES"}}, nullptr},
+    {"DeltaDeltaDistribution", "dd0_dist.scn", {{"", "RES"}}, nullptr},
+    {"SinglePhase", "single_phase.scn", {{"", "RES"}}, nullptr},
 };
 
 class SequenceRunTest : public MainDlgTest, public testing::WithParamInterface<SequenceCase> {
@@ -213,13 +229,17 @@ TEST_P(SequenceRunTest, EveryRunMeasuresAndStoresTheTransformer) {
         resistanceRuns += step.app == "RES" ? 1 : 0;
         // Only the feed switched off a winding ends a ratio or vector group run: with nothing
         // of the runs before left in the windings or in the instrument, nothing drives a
-        // voltage then.
-        if (step.app == "TR" || step.app == "VGD") {
+        // voltage then. A resistance or heat run gives the winding's energy to the instrument
+        // before it opens a relay.
+        if (step.app == "TR" || step.app == "VGD" || step.app == "RES" || step.app == "HR") {
             const std::string run = EventLog().substr(logged);
             EXPECT_EQ(run.find("OVP Int Event"), std::string::npos) << run;
         }
     }
 
+    if (c.ohms == nullptr) {
+        return;
+    }
     const auto resistances = d.Read<std::vector<ResRecord>>([] {
         return ResRecordsOf(*theMeasDataRes, CStoreContext{*theDutData, *theSetupData});
     });
