@@ -242,10 +242,12 @@ void CResistanceSteps::ReleaseTie() {
     if (!pair) {
         pair = CSwitchBoard::SplitPair(mux[4]);
     }
-    if (!pair) {
+    const auto tied = static_cast<uint8_t>(pair ? pair->kept | pair->moved : 0);
+    // A return terminal beside the pair may still carry a winding's current, being absorbed:
+    // the pair is split only where it is all the return buses hold.
+    if (!pair || (mux[2] | mux[4]) != tied) {
         return;
     }
-    const auto tied = static_cast<uint8_t>(pair->kept | pair->moved);
     // The lines' own readings: a run's measuring mode may sum them, and the loop's current runs
     // through the two in opposite senses.
     const float ia = m_adc.GetRecord(4).Get10ms();
@@ -257,8 +259,7 @@ void CResistanceSteps::ReleaseTie() {
     if (Cycle() == 0) {
         // The windings' own currents have decayed; what two limbs gave back unevenly still
         // circulates in the tie, where no shunt sees it. Split across the joined lines it runs
-        // through both shunts, on their high-ohm segments; any other return terminal, which
-        // carries nothing now, is let go.
+        // through both shunts, on their high-ohm segments.
         board.SetGroup0Mask(pair->kept);
         board.SetGroup1Mask(pair->moved);
         board.SetLineA(3);
