@@ -61,8 +61,8 @@ constexpr float kResistanceStepsNearlyDischargedAmps = 0.01f;
 // leaves to the 1 MOhm of a voltage input a current that drives it far below the clamps. A
 // converter reads a line's current from this many cycles after a new range on.
 constexpr float kStillAmps = 0.0001f;
-constexpr int kStillCycles = 2;
-constexpr int kLineReadDelayCycles = 2;
+constexpr int kStillCycles = 1;
+constexpr int kLineReadDelayCycles = 1;
 // The cycles the lines may take to become still at the end of a decay, within the 3 s that a
 // run's end may grow by; a current still flowing then runs in no loop the outputs absorb.
 constexpr int kStillWaitCycles = 12;
@@ -387,7 +387,7 @@ void CResistanceSteps::ReleaseTie() {
             board.Write(0, 0, 1);
         } else if (finest) {
             m_nCountA = magnitude < kStillAmps ? m_nCountA + 1 : 0;
-            if (m_nCountA >= (m_bTieAbsorbing ? kStillCycles : 1)) {
+            if (m_nCountA >= kStillCycles) {
                 return;
             }
         }
@@ -658,7 +658,9 @@ void CResistanceSteps::ResistanceDecay() {
         }
         supply.SendChannelTable();
         m_core.PushStep(kDecayEnd3, 0);
-        m_core.PushStep(kTieRelease3, 0);
+        if (TiedPair()) {
+            m_core.PushStep(kTieRelease3, 0);
+        }
         m_core.PushStep(kLinesStill3, 0);
         return;
     }
@@ -956,7 +958,9 @@ void CResistanceSteps::HvLvDecayHigh() {
     s.SetCeiling(Setpoint::B01, HvAbsorbBound(ia));
     if (IsDecayed(ia)) {
         ReleaseOutputs();
-        m_core.PushStep(kTieRelease2, 0);
+        if (TiedPair()) {
+            m_core.PushStep(kTieRelease2, 0);
+        }
         m_core.PushStep(kLinesStill2, 0);
         return;
     }
