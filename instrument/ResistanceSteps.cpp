@@ -63,9 +63,6 @@ constexpr float kResistanceStepsNearlyDischargedAmps = 0.01f;
 constexpr float kStillAmps = 0.0001f;
 constexpr int kStillCycles = 1;
 constexpr int kLineReadDelayCycles = 1;
-// The cycles the lines may take to become still at the end of a decay, within the 3 s that a
-// run's end may grow by; a current still flowing then runs in no loop the outputs absorb.
-constexpr int kStillWaitCycles = 12;
 // The absorbing output takes a released tie's current at this voltage, far below what the
 // over-voltage protection trips at, yet high enough that a winding's magnetising inductance
 // gives it up within a second or so; the shunts alone would take it with a time constant of
@@ -287,7 +284,7 @@ void CResistanceSteps::AwaitStillLines() {
             }
         }
     }
-    if (Cycle() >= kStillWaitCycles) {
+    if (Cycle() >= STILL_WAIT_CYCLES) {
         // What is left then flows in no loop the outputs could absorb.
         Log(plat::Sprintf(L"Lines Not Still: Ia %.5f Ib %.5f", ia, ib));
         RestoreLines();

@@ -22,6 +22,9 @@ public:
     // rising as a warming one's), after which it goes on with the winding as it is: one that
     // cools, falling slowly, settles only when it has cooled.
     static constexpr int SETTLE_TIMEOUT_CYCLES = 600;
+    // 200 ms cycles that the lines may take to become still after a decay, within the 3 s that
+    // a run's end may grow by; a current still flowing then runs in no loop the outputs absorb.
+    static constexpr int STILL_WAIT_CYCLES = 12;
     // The steps of one current path that the demagnetisation borrows: the set-up, the ratio
     // check that starts the charge, and the discharge.
     static constexpr int STEP_SETUP = 0x3000;
