@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 
 #include "platform/base/Format.h"
@@ -490,16 +489,15 @@ void CRatioSteps::RatioSwitchOff() {
 }
 
 bool CRatioSteps::RatioReleaseTie() {
-    if (m_bTieReleased || std::popcount(m_nMinusMask) != 2) {
+    const auto pair = CSwitchBoard::SplitPair(m_nMinusMask);
+    if (m_bTieReleased || !pair) {
         return false;
     }
     // The bridge's current is still, so the plus side's terminals carry none: they are let go,
     // and one terminal of the pair takes their place in the same write.
-    const auto keep = static_cast<uint8_t>(1u << std::countr_zero(m_nMinusMask));
-    const auto moved = static_cast<uint8_t>(m_nMinusMask & ~keep);
-    m_core.SetGroupMasks({keep, moved, 0, moved, 0});
+    m_core.SetGroupMasks({pair->kept, pair->moved, 0, pair->moved, 0});
     m_source.GetSwitchBoard().Write(0, m_nControlB, 1);
-    m_nMinusMask = keep;
+    m_nMinusMask = pair->kept;
     m_bTieReleased = true;
     return true;
 }

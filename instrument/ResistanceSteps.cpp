@@ -18,6 +18,8 @@ constexpr int kDischargeSetup3 = 0x3310;
 constexpr int kVoltageDown3 = 0x3311;
 constexpr int kDecay3 = 0x3320;
 constexpr int kDecayEnd3 = 0x3321;
+constexpr int kLinesStill3 = 0x3330;
+constexpr int kTieRelease3 = 0x3331;
 
 constexpr int kStep2000 = 0x2000;
 constexpr int kWaitIdle = 0x2001;
@@ -34,6 +36,8 @@ constexpr int kDischarge2 = 0x2300;
 constexpr int kVoltageDown2 = 0x2301;
 constexpr int kDecayLow = 0x2310;
 constexpr int kDecayHigh = 0x2311;
+constexpr int kLinesStill2 = 0x2320;
+constexpr int kTieRelease2 = 0x2321;
 
 constexpr int kZeroFluxSetup = 0x4000;
 constexpr int kRampUp = 0x4100;
@@ -53,6 +57,25 @@ constexpr int kCheckPulsePoints = 1000;
 constexpr int kCheckPulseWaitCycles = 10;
 // A decay below this current ends once it has stayed there for 21 cycles.
 constexpr float kResistanceStepsNearlyDischargedAmps = 0.01f;
+// A line is still below this current, held for this many cycles: a relay that opens on it
+// leaves to the 1 MOhm of a voltage input a current that drives it far below the clamps. A
+// converter reads a line's current from this many cycles after a new range on.
+constexpr float kStillAmps = 0.0001f;
+constexpr int kStillCycles = 1;
+constexpr int kLineReadDelayCycles = 1;
+// The absorbing output takes a released tie's current at this voltage, far below what the
+// over-voltage protection trips at, yet high enough that a winding's magnetising inductance
+// gives it up within a second or so; the shunts alone would take it with a time constant of
+// seconds and never to nothing.
+constexpr float kTieAbsorbVolts = 50.0f;
+// X0 to X3.
+constexpr uint8_t kLowWindingTerminals = 0xF0;
+// The largest current each line range reads, from the bypassed chain to the full one. A low
+// winding's tie may circulate amperes, which the full chain would turn into hundreds of volts,
+// while a high winding's gives up even microamperes only slowly: a line goes up a range once
+// its current fits.
+constexpr std::array<float, 4> kLineRangeUpTo{1000.0f, 1.5f, 0.15f, 0.015f};
+constexpr int kFinestLineRange = static_cast<int>(kLineRangeUpTo.size()) - 1;
 
 }  // namespace
 
@@ -74,6 +97,8 @@ void CResistanceSteps::DoResistanceSteps() {
         {kVoltageDown3, STATUS_DISCHARGING, OnStop::Ignore, 0, &S::ResistanceVoltageDown},
         {kDecay3, STATUS_DISCHARGING, OnStop::Ignore, 0, &S::ResistanceDecay},
         {kDecayEnd3, STATUS_DISCHARGING, OnStop::Ignore, 0, &S::ResistanceDecayEnd},
+        {kLinesStill3, STATUS_DISCHARGING, OnStop::Ignore, 0, &S::AwaitStillLines},
+        {kTieRelease3, STATUS_DISCHARGING, OnStop::Ignore, 0, &S::ReleaseTie},
     });
     RunRows(*this, kRows, STEP_END, OtherSteps::Next);
 }
@@ -98,6 +123,8 @@ void CResistanceSteps::DoResistanceHvLvSteps() {
         {kVoltageDown2, STATUS_DISCHARGING, OnStop::Ignore, 0, &S::HvLvVoltageDown},
         {kDecayLow, STATUS_DISCHARGING, OnStop::Ignore, 0, &S::HvLvDecayLow},
         {kDecayHigh, STATUS_DISCHARGING, OnStop::Ignore, 0, &S::HvLvDecayHigh},
+        {kLinesStill2, STATUS_DISCHARGING, OnStop::Ignore, 0, &S::AwaitStillLines},
+        {kTieRelease2, STATUS_DISCHARGING, OnStop::Ignore, 0, &S::ReleaseTie},
     });
     RunRows(*this, kRows, STEP_END, OtherSteps::Next);
 }
@@ -220,6 +247,149 @@ void CResistanceSteps::ResistanceVoltageDown() {
                 Loop::FollowCurrent2);
     s.StartLoops(Loop::B01 | Loop::B2 | Loop::FollowCurrent);
     m_core.PushStep(kDecay3, 0);
+}
+
+std::optional<CSwitchBoard::TiedPair> CResistanceSteps::TiedPair() const {
+    // The buses B0, B1, B2 and B3 (both halves of group 3 join B3).
+    const auto& m = m_source.GetRequest().m_abCurrentMux;
+    for (const uint8_t bus : {m[2], m[4], m[0], static_cast<uint8_t>(m[1] | m[3])}) {
+        if (const auto pair = CSwitchBoard::SplitPair(bus)) {
+            return pair;
+        }
+    }
+    return std::nullopt;
+}
+
+void CResistanceSteps::AwaitStillLines() {
+    // Each line's own reading: a run's measuring mode may sum them.
+    const float ia = m_adc.GetRecord(4).Get10ms();
+    const float ib = m_adc.GetRecord(5).Get10ms();
+    const float magnitude = std::max(std::fabs(ia), std::fabs(ib));
+    if (Cycle() == 0) {
+        m_nCountA = 0;
+        m_nLineReadAt = 0;
+        m_nLineRange =
+            std::min(m_source.GetRequest().m_nCurrentRange, m_source.GetRequest().m_nCurrentRange2);
+    }
+    if (Cycle() >= m_nLineReadAt) {
+        if (const int range = FinestLineRangeFor(magnitude); range != m_nLineRange) {
+            SetLineRange(range);
+            m_source.GetSwitchBoard().Write(0, 0, 1);
+            m_nCountA = 0;
+        } else {
+            m_nCountA = magnitude < kStillAmps ? m_nCountA + 1 : 0;
+            if (m_nCountA >= kStillCycles) {
+                RestoreLines();
+                return;
+            }
+        }
+    }
+    if (Cycle() >= STILL_WAIT_CYCLES) {
+        // What is left then flows in no loop the outputs could absorb.
+        Log(plat::Sprintf(L"Lines Not Still: Ia %.5f Ib %.5f", ia, ib));
+        RestoreLines();
+        return;
+    }
+    m_core.PushCurrentStep();
+}
+
+void CResistanceSteps::RestoreLines() {
+    const SourceRequest& r = m_source.GetRequest();
+    CSwitchBoard& board = m_source.GetSwitchBoard();
+    board.SetLineA(r.m_nCurrentRange);
+    board.SetLineB(r.m_nCurrentRange2);
+    board.Write(0, 0, 1);
+    m_adc.SelectCurrentChannel(r.m_nCurrentRange, r.m_nCurrentRange2);
+}
+
+int CResistanceSteps::FinestLineRangeFor(float magnitude) const {
+    // A finer range leaves more of the shunt chain in the loop, which reads a small current and
+    // takes it sooner; only a current that fits it may meet it. A line never goes back down a
+    // range: the current it carries only falls.
+    int range = m_nLineRange;
+    while (range < kFinestLineRange && magnitude < kLineRangeUpTo.at(range + 1)) {
+        ++range;
+    }
+    return range;
+}
+
+void CResistanceSteps::SetLineRange(int range) {
+    CSwitchBoard& board = m_source.GetSwitchBoard();
+    board.SetLineA(range);
+    board.SetLineB(range);
+    m_adc.SelectCurrentChannel(range, range);
+    m_nLineRange = range;
+    m_nLineReadAt = Cycle() + kLineReadDelayCycles;
+}
+
+float CResistanceSteps::TieAbsorbVolts(uint8_t tied) const {
+    // A tie of the low winding: the high one, open now, sees the absorbing voltage multiplied
+    // by the ratio.
+    const bool low = (tied & kLowWindingTerminals) != 0;
+    return low ? kTieAbsorbVolts / std::max(std::fabs(m_fScopeRatio), 1.0f) : kTieAbsorbVolts;
+}
+
+void CResistanceSteps::ReleaseTie() {
+    const auto pair = TiedPair();
+    if (!pair) {
+        return;
+    }
+    const auto tied = static_cast<uint8_t>(pair->kept | pair->moved);
+    // The lines' own readings: a run's measuring mode may sum them, and the loop's current runs
+    // through the two in opposite senses. Once the output absorbs, line B alone carries it.
+    const float ia = m_adc.GetRecord(4).Get10ms();
+    const float ib = m_adc.GetRecord(5).Get10ms();
+    const float loop = m_bTieAbsorbing ? ib : ia;
+    if (GivesUpDischarge(loop, Waits::ForDecay)) {
+        return;
+    }
+    CSwitchBoard& board = m_source.GetSwitchBoard();
+    if (Cycle() == 0) {
+        // The windings' own currents have decayed; what two limbs gave back unevenly still
+        // circulates in the tie, where no shunt sees it. Split across the joined lines it runs
+        // through both shunts; the other terminals, which the still lines show to carry nothing
+        // now, are let go.
+        m_core.SetGroupMasks({0, 0, pair->kept, 0, pair->moved});
+        SetLineRange(0);
+        board.JoinLines();
+        board.Write(0, 0, 1);
+        // Output 2 is open, carrying nothing; its absorbing voltage is set before any relay
+        // puts the loop on it, as the whole other winding sees that voltage times the ratio.
+        CMainSupply& supply = m_source.GetMainSupply();
+        supply.SetChannel(2, 0.0f, TieAbsorbVolts(tied), -1.0f);
+        supply.SendChannelTable();
+        m_bTieAbsorbing = false;
+        m_nCountA = 0;
+        Log(L"Current Mux: Split tied Pair");
+    } else if (Cycle() >= m_nLineReadAt) {
+        const float magnitude = std::fabs(loop);
+        const bool finest = m_nLineRange == kFinestLineRange;
+        // A current too large for the finest range reads its direction on any; a smaller one
+        // is read there.
+        const bool flows =
+            magnitude >= kLineRangeUpTo.back() || (finest && magnitude >= kStillAmps);
+        if (!m_bTieAbsorbing && flows) {
+            // The feed carries nothing now. The terminal the loop's current enters the winding
+            // at goes on output 2's bus, the other stays on line B, so that the output absorbs
+            // the current down to nothing; line A's current running back into the kept
+            // terminal means it enters there.
+            const uint8_t enters = ia < 0.0f ? pair->kept : pair->moved;
+            const auto leaves = static_cast<uint8_t>(tied & ~enters);
+            m_core.SetGroupMasks({0, enters, 0, enters, leaves});
+            board.Write(0, 0, 1);
+            m_bTieAbsorbing = true;
+            Log(plat::Sprintf(L"Current Mux: Absorb Tie Current %.4f A", ia));
+        } else if (const int range = FinestLineRangeFor(magnitude); range != m_nLineRange) {
+            SetLineRange(range);
+            board.Write(0, 0, 1);
+        } else if (finest) {
+            m_nCountA = magnitude < kStillAmps ? m_nCountA + 1 : 0;
+            if (m_nCountA >= kStillCycles) {
+                return;
+            }
+        }
+    }
+    m_core.PushCurrentStep();
 }
 
 void CResistanceSteps::ResistanceDecayEnd() {
@@ -485,6 +655,10 @@ void CResistanceSteps::ResistanceDecay() {
         }
         supply.SendChannelTable();
         m_core.PushStep(kDecayEnd3, 0);
+        if (TiedPair()) {
+            m_core.PushStep(kTieRelease3, 0);
+        }
+        m_core.PushStep(kLinesStill3, 0);
         return;
     }
     s.SetRegulation(CSourceCtrl::Regulation::On);
@@ -781,6 +955,10 @@ void CResistanceSteps::HvLvDecayHigh() {
     s.SetCeiling(Setpoint::B01, HvAbsorbBound(ia));
     if (IsDecayed(ia)) {
         ReleaseOutputs();
+        if (TiedPair()) {
+            m_core.PushStep(kTieRelease2, 0);
+        }
+        m_core.PushStep(kLinesStill2, 0);
         return;
     }
     s.SetRegulation(CSourceCtrl::Regulation::On);

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <optional>
+
 #include "instrument/CoreContext.h"
 #include "instrument/StepFamily.h"
+#include "instrument/SwitchBoard.h"
 
 // The direct-current families: the resistance of one current path (0x3000, whose charge and
 // discharge the demagnetisation borrows for every magnetising pulse), the high- and
@@ -19,6 +22,9 @@ public:
     // rising as a warming one's), after which it goes on with the winding as it is: one that
     // cools, falling slowly, settles only when it has cooled.
     static constexpr int SETTLE_TIMEOUT_CYCLES = 600;
+    // 200 ms cycles that the lines may take to become still after a decay, within the 3 s that
+    // a run's end may grow by; a current still flowing then runs in no loop the outputs absorb.
+    static constexpr int STILL_WAIT_CYCLES = 12;
     // The steps of one current path that the demagnetisation borrows: the set-up, the ratio
     // check that starts the charge, and the discharge.
     static constexpr int STEP_SETUP = 0x3000;
@@ -117,6 +123,24 @@ private:
     // The end of a discharge: the regulation stops, and every channel takes its current away
     // while it may still absorb up to its largest voltage.
     void ReleaseOutputs();
+    // The pair of terminals the run ties on one bus, if it ties one.
+    [[nodiscard]] std::optional<CSwitchBoard::TiedPair> TiedPair() const;
+    // The step after every decay, before the end step or a demagnetising reversal switches
+    // relays: the outputs absorb what the lines still carry until it is still, the lines on the
+    // finest range that reads it; then the lines are back on the request's ranges.
+    void AwaitStillLines();
+    void RestoreLines();
+    // After the lines are still, where the run tied a pair on a bus: the pair is split
+    // and what circulates between them is absorbed by an output before the end step opens the
+    // relays.
+    void ReleaseTie();
+    // Both lines and their converters on `range`, read from kLineReadDelayCycles cycles on;
+    // the caller writes the board.
+    void SetLineRange(int range);
+    // The finest range, from the lines' present one on, that reads `magnitude`.
+    [[nodiscard]] int FinestLineRangeFor(float magnitude) const;
+    // What output 2 absorbs a tie's current at, as high as the other winding allows.
+    [[nodiscard]] float TieAbsorbVolts(uint8_t tied) const;
     // The common decay test; counts the cycles below 0.01 A in m_nCountA.
     bool IsDecayed(float current);
     // Whether a discharge step that waits for the current to fall has the outputs absorbing
@@ -142,4 +166,9 @@ private:
     // The least current magnitude of the discharge step so far, and the cycle that brought it.
     float m_fDischargeLeast = 0.0f;
     int m_nDischargeFellAt = 0;
+    // The lines' range while they are let become still or a tie is released, and the cycle
+    // from which they read on it; whether output 2 absorbs a released tie's current.
+    int m_nLineRange = 0;
+    int m_nLineReadAt = 0;
+    bool m_bTieAbsorbing = false;
 };

@@ -1,5 +1,7 @@
 #include "instrument/SwitchBoard.h"
 
+#include <bit>
+
 #include "instrument/PifPort.h"
 
 namespace {
@@ -80,6 +82,14 @@ void CSwitchBoard::SetLinePair(int first, int state) {
         default:
             break;
     }
+}
+
+std::optional<CSwitchBoard::TiedPair> CSwitchBoard::SplitPair(uint8_t mask) {
+    if (std::popcount(mask) != 2) {
+        return std::nullopt;
+    }
+    const auto kept = static_cast<uint8_t>(1u << std::countr_zero(mask));
+    return TiedPair{kept, static_cast<uint8_t>(mask & ~kept)};
 }
 
 bool CSwitchBoard::SetLineA(int state) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 
 class CPifPort;
 
@@ -12,6 +13,13 @@ class CPifPort;
 // Hardware thread only.
 class CSwitchBoard {
 public:
+    // Two terminals that one group's relays join on its bus: the one that stays there and the
+    // one a release moves elsewhere.
+    struct TiedPair {
+        uint8_t kept;
+        uint8_t moved;
+    };
+
     static constexpr int RELAY_COUNT = 40;
     enum class Relay : uint8_t { Open, Closed };
 
@@ -26,6 +34,11 @@ public:
     // Line pair A is relays 2 and 3, pair B relays 0 and 1.
     bool SetLineA(int state);
     bool SetLineB(int state);
+
+    // Joins line B's return to line A's, as the range bit does, leaving every relay as it is.
+    void JoinLines() { m_nRangeBit = 1; }
+    // The pair a group mask ties, if it selects exactly two terminals.
+    [[nodiscard]] static std::optional<TiedPair> SplitPair(uint8_t mask);
 
     // Mask bit j of a group selects one of its relays; refused while the mode lock is set.
     bool SetGroup0Mask(uint8_t mask);

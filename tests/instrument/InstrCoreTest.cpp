@@ -717,8 +717,15 @@ TEST_F(FamilySteps, ADecayStillFallingUnderAStopRunsToItsEnd) {
         // A tenth less every ten cycles.
         amps *= 0.99f;
     }
-    EXPECT_EQ(m_core.GetStep(), 0x1100);
+    // The decay ran to its end; the lines' still wait follows it, bounded, and then the end.
+    EXPECT_EQ(m_core.GetStep(), 0x2320);
     EXPECT_GT(ticks, 2 * CResistanceSteps::DISCHARGE_STALL_CYCLES);
+    SetAmps(0.0f);
+    for (int still = 0; still <= CResistanceSteps::STILL_WAIT_CYCLES && m_core.GetStep() == 0x2320;
+         ++still) {
+        Tick();
+    }
+    EXPECT_EQ(m_core.GetStep(), 0x1100);
     EXPECT_EQ(m_core.GetErrorBits(), 0);
     EXPECT_FALSE(m_core.IsDischargeOverdue());
 }

@@ -54,6 +54,12 @@ double Dyn11Ohms(int winding, int) {
     return winding == 0 ? 3.6 * 2.0 / 3.0 : 0.044;
 }
 
+double Yyn0Ohms(int winding, int) {
+    // HV star without neutral of 3.6 Ohm a phase between two line terminals; LV star phase to
+    // neutral.
+    return winding == 0 ? 2.0 * 3.6 : 0.0025;
+}
+
 // The simulated transformer's turns ratio at a tap, as a turns ratio record must read it.
 using ExpectedTurns = double (*)(int tap);
 
@@ -71,6 +77,7 @@ struct SequenceCase {
     // A preset, or a scenario file of the shipped scenarios folder.
     const char* scenario;
     std::vector<Step> steps;
+    // None where the case is about how the runs end, not what they store.
     ExpectedOhms ohms = Ynd11Ohms;
     OtherRecords others = nullptr;
     ExpectedTurns turns = ScenarioTurns;
@@ -93,6 +100,10 @@ std::string ScenarioText(const char* scenario) {
 const std::string kHvOnly = "RES:SET:Phase:Select HV,1,1,1;RES:SET:Phase:Select LV,0,0,0";
 const std::string kLvOnly = "RES:SET:Phase:Select HV,0,0,0;RES:SET:Phase:Select LV,1,1,1";
 const std::string kDyn11Currents = "RES:SET:Current HV,5;RES:SET:Current LV,20";
+const std::string kHvPhase1At5A =
+    "RES:SET:Current HV,5;RES:SET:Phase:Select HV,1,0,0;RES:SET:Phase:Select LV,0,0,0";
+const std::string kDyn11LvPhase1 =
+    "RES:SET:Current LV,20;RES:SET:Phase:Select HV,0,0,0;RES:SET:Phase:Select LV,1,0,0";
 // A short heat run of one phase of both windings; a run of direct current such as this one
 // leaves the LV delta a circulating current that dies away over half a minute and more.
 const Step kHeatRun{.settings = "HR:SET:Mode 1Ph;HR:SET:Interval 2;HR:SET:NumPoints 10",
@@ -132,6 +143,15 @@ const SequenceCase kCases[] = {
     {"ResistanceThenVectorGroup", "ynd11_oltc", {{"", "RES"}, {"", "VGD"}}},
     {"HeatRunThenVectorGroup", "ynd11_oltc", {kHeatRun, {"", "VGD"}}},
     {"HeatRunThenDemagnetisation", "ynd11_oltc", {kHeatRun, {"", "DEM"}}},
+    // A phase whose current two limbs share gives it back unevenly, and what then circulates
+    // between their tied terminals must end in the instrument, not in the input clamps when the
+    // run lets the winding go; so must what a decay leaves in a fed winding, at the run's end
+    // and at each reversal of a demagnetisation.
+    {"HvPhase1AloneThenHeatRun", "ynd11_oltc", {{kHvPhase1At5A, "RES"}, kHeatRun}, nullptr},
+    {"LvPhase1OfAPowerTransformer", "dyn11_power.scn", {{kDyn11LvPhase1, "RES"}}, nullptr},
+    {"StarStarDistribution", "yyn0_dist.scn", {{"", "RES"}, kHeatRun}, Yyn0Ohms},
+    {"LvOfADeltaStarDistribution", "dyn5_dist.scn", {{kLvOnly, "RES"}}, nullptr},
+    {"DemagnetisationOfASinglePhase", "single_phase.scn", {{"", "DEM"}}, nullptr},
 };
 
 class SequenceRunTest : public MainDlgTest, public testing::WithParamInterface<SequenceCase> {
@@ -213,13 +233,18 @@ TEST_P(SequenceRunTest, EveryRunMeasuresAndStoresTheTransformer) {
         resistanceRuns += step.app == "RES" ? 1 : 0;
         // Only the feed switched off a winding ends a ratio or vector group run: with nothing
         // of the runs before left in the windings or in the instrument, nothing drives a
-        // voltage then.
-        if (step.app == "TR" || step.app == "VGD") {
+        // voltage then. A resistance, heat or demagnetising run gives the winding's energy to
+        // the instrument before it opens a relay.
+        if (step.app == "TR" || step.app == "VGD" || step.app == "RES" || step.app == "HR" ||
+            step.app == "DEM") {
             const std::string run = EventLog().substr(logged);
             EXPECT_EQ(run.find("OVP Int Event"), std::string::npos) << run;
         }
     }
 
+    if (c.ohms == nullptr) {
+        return;
+    }
     const auto resistances = d.Read<std::vector<ResRecord>>([] {
         return ResRecordsOf(*theMeasDataRes, CStoreContext{*theDutData, *theSetupData});
     });
