@@ -33,6 +33,10 @@ struct Step {
 // `endsLocked`, in any state (a fault that lasts keeps the instrument from its standby). After
 // each poll `eachPoll` sees the two answers. Returns the error the run ended with ("Running"
 // when it did not end within the bound) and the states it went through.
+// The longest a followed run may take on the clock. Both windings of a 25 MVA transformer,
+// six phases that each charge a large core, take about 17 minutes.
+inline constexpr int kRunBoundPolls = 40 * 60 * 4;
+
 inline std::string RunScripted(TestProgram& program, RemoteRunClient& client, const Step& step,
                                const std::function<void(const std::string&)>& eachPoll = {},
                                bool endsLocked = false) {
@@ -52,7 +56,7 @@ inline std::string RunScripted(TestProgram& program, RemoteRunClient& client, co
     std::string last;
     bool begun = false;
     bool ended = false;
-    for (int t = 0; t < 4000 && !ended; ++t) {
+    for (int t = 0; t < kRunBoundPolls && !ended; ++t) {
         const std::string now = client.Ask("Testing?;MEAS:State?\r\n", 2);
         if (!begun && now.starts_with("1") && !step.onceOpen.empty()) {
             client.Set(step.onceOpen);
