@@ -102,6 +102,12 @@ TEST(DamagedFiles, TheOperatorIsShownAndARemoteStartIsRefused) {
         calibration("random calibration", [](const std::string&) { return RandomBytes(); }),
         calibration("calibration cut inside its checksum",
                     [](const std::string& c) { return c.substr(0, c.find("CalibChecksum") + 18); }),
+        // On the simulated converters the ratio corrections are 0, and the newest checksum is
+        // the middle generation's.
+        calibration("calibration cut just after its serial number",
+                    [](const std::string& c) { return c.substr(0, c.find("DeviceSerial") + 23); }),
+        calibration("calibration cut in its ratio corrections",
+                    [](const std::string& c) { return c.substr(0, c.find("RatioPhaseCorr")); }),
         calibration("calibration without its head",
                     [](const std::string& c) { return Replaced(c, "[Calibration] , \r\n", ""); }),
         {"calibration that is a folder", "config.ini",
