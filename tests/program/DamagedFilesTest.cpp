@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "editors/files/FileMgr.h"
 #include "foundation/ui/MsgDlgIds.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/MeasDataTR.h"
 #include "tests/platform/base/FilesTestSupport.h"
+#include "tests/program/MainDlgFixture.h"
 #include "tests/program/RemoteRunClient.h"
 #include "tests/program/TestProgram.h"
 
@@ -200,7 +202,8 @@ TEST(DamagedFiles, TheOperatorIsShownAndARemoteStartIsRefused) {
 
 // A template that could not be read leaves the factory definition in use, another
 // transformer's: a client's start waits until the operator has answered the message that says
-// so, or a definition has been handed over. REN closes the message; that is no answer.
+// so, or a definition has been handed over. REN closes the message; that is no answer, and a
+// start at the screen shows it again.
 TEST(DamagedFiles, AFactoryDefinitionNobodyConfirmedRefusesARemoteStart) {
     const IntactFiles intact = WrittenByAFirstStart();
     struct Case {
@@ -245,6 +248,20 @@ TEST(DamagedFiles, AFactoryDefinitionNobodyConfirmedRefusesARemoteStart) {
         d.Advance(2000);
         EXPECT_EQ(client.Ask("Testing?;MEAS:Error?\r\n", 2),
                   c.taken ? "1\r\nNoError\r\n" : "0\r\nUnknownError\r\n");
+        if (c.taken) {
+            continue;
+        }
+        // The operator who has the screen back is shown what REN closed; the answer confirms.
+        client.Set("GTL");
+        d.Click(program_test::SoftKey(d, program_test::kStartKey));
+        const ui::WindowId box = d.FindTop(msg_dlg_ids::kDialog);
+        ASSERT_TRUE(box);
+        EXPECT_EQ(d.Text(d.Ctl(box, msg_dlg_ids::kText)),
+                  L"Recovered to factory default settings !");
+        d.Answer(msg_dlg_ids::kButton1);
+        d.Advance(2000);
+        EXPECT_EQ(client.Ask("Testing?\r\n"), "0\r\n") << "the start that showed it is refused";
+        EXPECT_FALSE(d.Read<bool>([] { return theFileMgr->IsFactoryDefinitionUnconfirmed(); }));
     }
 }
 
