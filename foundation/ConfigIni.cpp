@@ -27,6 +27,7 @@ constexpr size_t kMaxLines = 210;
 constexpr size_t kMaxFieldChars = 19;
 constexpr const char* kChecksumKey = "CalibChecksum";
 constexpr const char* kSerialKey = "DeviceSerial";
+constexpr const char* kRatioSection = "[Calibration Ratio]";
 
 struct Limits {
     float lower = 0.0f;
@@ -103,7 +104,7 @@ std::vector<KeyEntry> FileLayout(CCalibValues& values) {
     intKey("HardwareVersion", values.m_nHardwareVersion);
     layout.push_back({kSerialKey, KeyKind::Serial});
 
-    section("[Calibration Ratio]");
+    section(kRatioSection);
     for (auto [stem, table] : {std::pair{std::string("RatioAmpCorr"), &values.m_afRatioAmp},
                                std::pair{std::string("RatioPhaseCorr"), &values.m_afRatioPhase}}) {
         for (size_t range = 0; range < table->size(); ++range) {
@@ -237,6 +238,12 @@ struct ReadResult {
     // Every line the writer writes is there, sections included. Of a file whose lines were lost
     // the values before stand in, and where they equal the lost ones the checksum still matches.
     bool complete = true;
+    // The file ends inside a line, or holds its ratio section in part: bytes were lost at its
+    // end, whatever generation its checksum names. Where the ratio corrections add up to 0 the
+    // newest checksum is the middle one, and a file of the newest generation that lost its
+    // ratio lines would pass for one of the middle generation and be upgraded over the factory
+    // tables.
+    bool cut = false;
 };
 
 // Takes every value the file has over `values`.
@@ -248,12 +255,22 @@ ReadResult ReadValues(std::string_view bytes, CCalibValues& values) {
             result.allRead = false;
         }
     };
+    // Of the lines of the ratio section, header included: how many the file holds and has.
+    bool inRatioSection = false;
+    size_t ratioLines = 0;
+    size_t ratioLinesHeld = 0;
     for (const KeyEntry& entry : FileLayout(values)) {
         // The reading drops the blank of "[Calibration Ratio]" as any other.
         std::string line = entry.key;
         std::erase(line, ' ');
-        if (table.FindValue(line) == nullptr) {
-            result.complete = false;
+        const bool held = table.FindValue(line) != nullptr;
+        result.complete = result.complete && held;
+        if (entry.kind == KeyKind::Section) {
+            inRatioSection = entry.key == kRatioSection;
+        }
+        if (inRatioSection) {
+            ++ratioLines;
+            ratioLinesHeld += held ? 1 : 0;
         }
         switch (entry.kind) {
             case KeyKind::Section:
@@ -280,6 +297,8 @@ ReadResult ReadValues(std::string_view bytes, CCalibValues& values) {
                 break;
         }
     }
+    // Every writer ends each line with CR LF.
+    result.cut = !bytes.ends_with('\n') || (ratioLinesHeld != 0 && ratioLinesHeld != ratioLines);
     return result;
 }
 
@@ -332,10 +351,10 @@ std::array<uint32_t, 3> Checksums(const CCalibValues& v) {
 }
 
 // The files of the older generations were written by older program versions, whose lines are
-// not known here beyond those their checksum covers. Every file of the newest generation that
-// a program wrote holds every line.
+// not known here beyond those their checksum covers and the ratio section, which they held whole
+// or not at all. Every file of the newest generation that a program wrote holds every line.
 int MatchingGeneration(const std::array<uint32_t, 3>& checksums, const ReadResult& read) {
-    const std::optional<uint32_t> stored = read.allRead ? read.stored : std::nullopt;
+    const std::optional<uint32_t> stored = read.allRead && !read.cut ? read.stored : std::nullopt;
     if (stored == checksums[CONFIG_CHECKSUM_NEWEST]) {
         return read.complete ? CONFIG_STATE_CURRENT : CONFIG_STATE_INVALID;
     }

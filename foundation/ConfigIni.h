@@ -30,9 +30,9 @@ inline constexpr int CONFIG_STATE_FROM_MIDDLE = 2;  // middle generation: ratio 
 inline constexpr int CONFIG_STATE_FROM_OLDEST = 1;  // oldest: ratio and serial defaults, saved
 inline constexpr int CONFIG_STATE_DEFAULTS = 0;     // no file: defaults, saved
 // The checksum matches no generation, or a value the file holds does not read, or a file of the
-// newest generation lacks a line (the values read are in use, nothing is written), or the file
-// exists but cannot be read (the values are as they were). The instrument measures nothing on such
-// a calibration.
+// newest generation lacks a line, or the file ends inside a line or in its ratio section (the
+// values read are in use, nothing is written), or the file exists but cannot be read (the values
+// are as they were). The instrument measures nothing on such a calibration.
 inline constexpr int CONFIG_STATE_INVALID = -1;
 
 // Results of CConfigIni::Save.
@@ -95,8 +95,9 @@ public:
     //    "config.ini.new" whose checksum matches is taken in place of the missing file first:
     //    an interrupted save of an older program version leaves the calibration there;
     //  - CONFIG_STATE_INVALID otherwise, and also when a value the file holds does not read, or
-    //    a file of the newest generation lacks a line its writer writes (a section line too),
-    //    whatever its checksum; then nothing is written.
+    //    a file of the newest generation lacks a line its writer writes (a section line too), or
+    //    the file's last line has no line end, or it holds some but not all of the ratio
+    //    section's lines, whatever its checksum; then nothing is written.
     // The clamps apply to whatever was read.
     int Load();
     // Writes every value through a temporary file that replaces the old file only when it is

@@ -68,6 +68,8 @@ public:
     // the start-up warning has gone, or before that for a remote client that takes over and
     // must copy what they load.
     void LoadStartupFiles();
+    // Tells the operator that the user settings were damaged and are partly at their defaults.
+    void ShowUserSettingsFault();
 
     // The dialog of an application id, null for another id or before the dialogs exist.
     [[nodiscard]] CAppDialog* GetAppDialog(int app) const;
@@ -248,6 +250,9 @@ private:
     uint8_t m_bBlinkPhase = 1;
     uint8_t m_bStartupWarnPending = 1;
     bool m_bStartupFilesLoaded = false;
+    // The message that the user settings were damaged was closed by the remote control, or
+    // answered itself under it: nobody has read it yet.
+    bool m_bUserSettingsFaultUnread = false;
     int m_nGestureState = 0;
     // The clock time (ms) at which the gesture under way times out.
     int64_t m_nGestureDueMs = 0;

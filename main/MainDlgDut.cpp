@@ -300,6 +300,10 @@ void CMainDlg::OnDutChanged(const ui::Message& m) {
             }
         }
         UpdateDutButtons();
+    } else if (m.w == 2) {
+        // The remote control handed its definition over: the one measured is the client's now,
+        // no longer a factory definition that took the place of an unreadable template.
+        theFileMgr->SetDefinitionConfirmed();
     } else if (m.w == 3) {
         FitTapsToDefinition(static_cast<int>(m.l));
     }

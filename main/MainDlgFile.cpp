@@ -171,13 +171,19 @@ void CMainDlg::LoadStartupFiles() {
     (void)theFileMgr->LoadTemplate();
     (void)theFileMgr->RestoreTestRec();
     if (theFileMgr->IsUserSettingsDamaged()) {
-        (void)CMsgDlg(this).ShowMsgText(
-            msgkind::kError,
-            plat::Sprintf(LoadLangString(kTextConfigLoadError), theFileMgr->GetUserSettingsPath()));
+        ShowUserSettingsFault();
     }
     // The event log alone would leave the operator measuring on a calibration that failed its
     // checks; the starts refuse it as well.
     (void)ShowCalibrationFault(this);
+}
+
+void CMainDlg::ShowUserSettingsFault() {
+    m_bUserSettingsFaultUnread =
+        !CMsgDlg(this).ShowMsgText(msgkind::kError,
+                                   plat::Sprintf(LoadLangString(kTextConfigLoadError),
+                                                 theFileMgr->GetUserSettingsPath())) ||
+        IsRemoteMode();
 }
 
 void CMainDlg::OnRemoteModeChanged(const ui::Message&) {
@@ -188,5 +194,9 @@ void CMainDlg::OnRemoteModeChanged(const ui::Message&) {
         m_remoteRequests.Drain([](uint32_t request) {
             LogRemoteRequestNotTaken(request, L"the remote control has ended");
         });
+        // Once the broadcast has reached every window: the box waits for the operator.
+        if (m_bUserSettingsFaultUnread) {
+            (void)System()->PostTask([this] { ShowUserSettingsFault(); });
+        }
     }
 }

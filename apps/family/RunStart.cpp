@@ -86,10 +86,11 @@ bool CRunStart::Begin(StartStep step) {
     if (const std::wstring_view why = step == StartStep::First ? NothingToMeasureOn() : L"";
         !why.empty()) {
         // A client reads the refusal on MEAS:Error?; a box would hold its MEAS:Start until
-        // somebody at the screen answered it. The start-up has shown the operator the box.
+        // somebody at the screen answered it. The start-up has shown the operator the box, but
+        // the remote control may have closed the template's before anybody read it.
         LogRemoteStartRefused(why);
-        if (!IsRemoteMode()) {
-            (void)ShowCalibrationFault(&m_dialog);
+        if (!IsRemoteMode() && !ShowCalibrationFault(&m_dialog)) {
+            theFileMgr->ConfirmFactoryDefinition();
         }
         EndPreparing(false);
         return false;

@@ -266,6 +266,11 @@ public:
     // not be read, and neither has the operator answered the message that says so nor has
     // anybody set a definition since: what would be measured is another transformer's.
     [[nodiscard]] bool IsFactoryDefinitionUnconfirmed() const { return m_bFactoryUnconfirmed; }
+    // Shows the operator that the factory definition took the place of the template; their
+    // answer confirms it.
+    void ConfirmFactoryDefinition();
+    // A definition was set in place of the factory one: nothing is left to confirm.
+    void SetDefinitionConfirmed() { m_bFactoryUnconfirmed = false; }
 
     [[nodiscard]] const std::wstring& GetTestName() const { return m_strTestName; }
     [[nodiscard]] int64_t GetTimeCreated() const { return m_timeCreated; }

@@ -307,13 +307,19 @@ bool CFileMgr::LoadTemplate() {
         plat::ReportFileFailure({0, plat::EncodeUtf8(L"'" + *broken +
                                                      L"' could not be read: the factory definition "
                                                      L"and settings are in use")});
-        CMsgDlg().ShowMsg(msgkind::kWarning, kTextRecovered);
-        m_bFactoryUnconfirmed = false;
+        ConfirmFactoryDefinition();
     }
     m_strTestName.clear();
     m_bHistoryCopy = false;
     Broadcast(WM_NEW_TEST, kNewFromTemplate);
     return true;
+}
+
+void CFileMgr::ConfirmFactoryDefinition() {
+    // A box that the remote control closed, or that answered itself under it, nobody read.
+    if (CMsgDlg().ShowMsg(msgkind::kWarning, kTextRecovered) && !IsRemoteMode()) {
+        m_bFactoryUnconfirmed = false;
+    }
 }
 
 bool CFileMgr::RestoreTestRec() {

@@ -560,6 +560,52 @@ TEST_F(ConfigIniTest, ADamagedFileFailsWhateverItsChecksum) {
     }
 }
 
+// Ratio corrections that add up to 0, as a new data root on the simulated converters has them,
+// make the newest checksum the middle one: what tells a file of the newest generation that lost
+// its ratio lines from one of the middle generation is where it ends. Of the middle generation an
+// older program wrote the file either without the ratio section or with the whole of it.
+TEST_F(ConfigIniTest, AFileCutInItsRatioSectionFailsWhenItsChecksumIsAlsoTheMiddleOne) {
+    std::vector<std::pair<std::string, std::string>> zeros;
+    for (const char* stem : {"RatioAmpCorr", "RatioPhaseCorr"}) {
+        for (size_t range = 0; range < 4; ++range) {
+            for (size_t point = 0; point < 20; ++point) {
+                zeros.emplace_back(RatioKey(stem, range, point), "0.0000000e+00");
+            }
+        }
+    }
+    zeros.emplace_back("CalibChecksum", std::to_string(int32_t{kDefaultMiddle}));
+    const std::string intact = WithValues(DefaultFile(), zeros);
+    const auto upTo = [&intact](const std::string& text) {
+        return intact.substr(0, intact.find(text) + text.size());
+    };
+    struct Case {
+        const char* name;
+        std::string file;
+        int state;
+    };
+    const Case cases[] = {
+        {"whole", intact, CONFIG_STATE_CURRENT},
+        {"without the ratio section, as of the middle generation",
+         upTo("DeviceSerial , 00000000\r\n"), CONFIG_STATE_FROM_MIDDLE},
+        {"cut just after its serial number", upTo("DeviceSerial , 00000000"), CONFIG_STATE_INVALID},
+        {"cut after the head of its ratio section", upTo("[Calibration Ratio] , \r\n"),
+         CONFIG_STATE_INVALID},
+        {"cut at a ratio line", upTo("RatioAmpCorr-1-04 , 0.0000000e+00\r\n"),
+         CONFIG_STATE_INVALID},
+        {"cut inside its last line", intact.substr(0, intact.size() - 2), CONFIG_STATE_INVALID},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PutFile(File(), c.file);
+        CConfigIni config;
+        config.SetFactoryRatioCorrections(CRatioTable{}, CRatioTable{});
+        EXPECT_EQ(config.Load(), c.state);
+        if (c.state == CONFIG_STATE_INVALID) {
+            EXPECT_EQ(Content(File()), c.file) << "a file that failed its checks is not rewritten";
+        }
+    }
+}
+
 TEST_F(ConfigIniTest, ShortAndEightBitSerialsSurviveASave) {
     PutFile(File(), "DeviceSerial , 4\xE4\xB5\r\n");
     CConfigIni config;

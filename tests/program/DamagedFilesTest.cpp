@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "editors/files/FileMgr.h"
 #include "foundation/ui/MsgDlgIds.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/MeasDataTR.h"
 #include "tests/platform/base/FilesTestSupport.h"
+#include "tests/program/MainDlgFixture.h"
 #include "tests/program/RemoteRunClient.h"
 #include "tests/program/TestProgram.h"
 
@@ -102,6 +104,12 @@ TEST(DamagedFiles, TheOperatorIsShownAndARemoteStartIsRefused) {
         calibration("random calibration", [](const std::string&) { return RandomBytes(); }),
         calibration("calibration cut inside its checksum",
                     [](const std::string& c) { return c.substr(0, c.find("CalibChecksum") + 18); }),
+        // On the simulated converters the ratio corrections are 0, and the newest checksum is
+        // the middle generation's.
+        calibration("calibration cut just after its serial number",
+                    [](const std::string& c) { return c.substr(0, c.find("DeviceSerial") + 23); }),
+        calibration("calibration cut in its ratio corrections",
+                    [](const std::string& c) { return c.substr(0, c.find("RatioPhaseCorr")); }),
         calibration("calibration without its head",
                     [](const std::string& c) { return Replaced(c, "[Calibration] , \r\n", ""); }),
         {"calibration that is a folder", "config.ini",
@@ -190,6 +198,106 @@ TEST(DamagedFiles, TheOperatorIsShownAndARemoteStartIsRefused) {
             EXPECT_EQ(client.Ask("CalDate?\r\n"), "-\r\n");
         }
     }
+}
+
+// A template that could not be read leaves the factory definition in use, another
+// transformer's: a client's start waits until the operator has answered the message that says
+// so, or a definition has been handed over. REN closes the message; that is no answer, and a
+// start at the screen shows it again.
+TEST(DamagedFiles, AFactoryDefinitionNobodyConfirmedRefusesARemoteStart) {
+    const IntactFiles intact = WrittenByAFirstStart();
+    struct Case {
+        const char* name;
+        bool operatorAnswers;
+        bool handOver;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"the message closed by REN", false, false, false},
+        {"the message answered at the screen", true, false, true},
+        {"a definition handed over", false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestProgram program(
+            {.prepare =
+                 [&](const fs::path& root) {
+                     const fs::path file = root / "program" / "Template.dat";
+                     fs::create_directories(file.parent_path());
+                     plat::test::PutFile(
+                         file, intact.templateRecord.substr(0, intact.templateRecord.size() / 2));
+                 },
+             .remote = true});
+        ASSERT_TRUE(program.IsRunning());
+        program.CloseStartupWarning();
+        ui::TestDriver& d = program.Driver();
+        // "Error in loading file !", where the file has been kept, and the message that the
+        // factory definition is in use.
+        ASSERT_TRUE(d.FindTop(msg_dlg_ids::kDialog));
+        for (int shown = 0; c.operatorAnswers && d.FindTop(msg_dlg_ids::kDialog) && shown < 5;
+             ++shown) {
+            d.Answer(msg_dlg_ids::kButton1);
+        }
+        RemoteRunClient client(d);
+        ASSERT_TRUE(client.Connect(program.RemotePort()));
+        // A start before the first Standby is dropped at the interlock, whatever the template.
+        for (int t = 0; t < 40 && client.Ask("MEAS:State?\r\n") != "Standby\r\n"; ++t) {
+            d.Advance(500);
+        }
+        client.Set(c.handOver ? "REN;MEAS:App TR;RemoteToLocal;MEAS:Start" : "REN;MEAS:Start");
+        d.Advance(2000);
+        EXPECT_EQ(client.Ask("Testing?;MEAS:Error?\r\n", 2),
+                  c.taken ? "1\r\nNoError\r\n" : "0\r\nUnknownError\r\n");
+        if (c.taken) {
+            continue;
+        }
+        // The operator who has the screen back is shown what REN closed; the answer confirms.
+        client.Set("GTL");
+        d.Click(program_test::SoftKey(d, program_test::kStartKey));
+        const ui::WindowId box = d.FindTop(msg_dlg_ids::kDialog);
+        ASSERT_TRUE(box);
+        EXPECT_EQ(d.Text(d.Ctl(box, msg_dlg_ids::kText)),
+                  L"Recovered to factory default settings !");
+        d.Answer(msg_dlg_ids::kButton1);
+        d.Advance(2000);
+        EXPECT_EQ(client.Ask("Testing?\r\n"), "0\r\n") << "the start that showed it is refused";
+        EXPECT_FALSE(d.Read<bool>([] { return theFileMgr->IsFactoryDefinitionUnconfirmed(); }));
+    }
+}
+
+// Damaged user settings hold nothing a run measures: a client that takes over before the
+// operator has read the message measures as usual, and the message waits for the operator.
+TEST(DamagedFiles, UserSettingsAClientTookOverFromAreShownWhenTheOperatorHasTheScreenBack) {
+    const IntactFiles intact = WrittenByAFirstStart();
+    TestProgram program({.prepare =
+                             [&](const fs::path& root) {
+                                 const fs::path file = root / "program" / "testset.cfg";
+                                 fs::create_directories(file.parent_path());
+                                 plat::test::PutFile(file, intact.userSettings.substr(
+                                                               0, intact.userSettings.size() / 2));
+                             },
+                         .remote = true});
+    ASSERT_TRUE(program.IsRunning());
+    program.CloseStartupWarning();
+    ui::TestDriver& d = program.Driver();
+    const auto shown = [&d] {
+        const ui::WindowId box = d.FindTop(msg_dlg_ids::kDialog);
+        return box ? d.Text(d.Ctl(box, msg_dlg_ids::kText)) : std::wstring();
+    };
+    ASSERT_EQ(shown().rfind(L"Error in loading config file !", 0), 0u);
+    RemoteRunClient client(d);
+    ASSERT_TRUE(client.Connect(program.RemotePort()));
+    for (int t = 0; t < 40 && client.Ask("MEAS:State?\r\n") != "Standby\r\n"; ++t) {
+        d.Advance(500);
+    }
+    client.Set("REN;MEAS:App TR;RemoteToLocal;MEAS:Start");
+    EXPECT_EQ(shown(), L"");
+    client.FollowToStandbyWithoutError();
+    EXPECT_EQ(d.Read<int>([] { return theMeasDataTR->GetCount(); }), 3);
+    client.Set("GTL");
+    const std::wstring text = shown();
+    EXPECT_EQ(text.rfind(L"Error in loading config file !", 0), 0u) << "the operator is not told";
+    EXPECT_NE(text.find(L"testset.cfg"), std::wstring::npos);
 }
 
 }  // namespace
