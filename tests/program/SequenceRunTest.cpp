@@ -231,15 +231,10 @@ TEST_P(SequenceRunTest, EveryRunMeasuresAndStoresTheTransformer) {
         const std::string outcome = Run(step);
         EXPECT_TRUE(outcome.starts_with("NoError ")) << step.app << ": " << outcome;
         resistanceRuns += step.app == "RES" ? 1 : 0;
-        // Only the feed switched off a winding ends a ratio or vector group run: with nothing
-        // of the runs before left in the windings or in the instrument, nothing drives a
-        // voltage then. A resistance, heat or demagnetising run gives the winding's energy to
-        // the instrument before it opens a relay.
-        if (step.app == "TR" || step.app == "VGD" || step.app == "RES" || step.app == "HR" ||
-            step.app == "DEM") {
-            const std::string run = EventLog().substr(logged);
-            EXPECT_EQ(run.find("OVP Int Event"), std::string::npos) << run;
-        }
+        // Every run gives the winding's energy to the instrument before it opens a relay: a
+        // ratio run switches its feed off first, a direct-current run waits for still lines.
+        const std::string run = EventLog().substr(logged);
+        EXPECT_EQ(run.find("OVP Int Event"), std::string::npos) << step.app << ": " << run;
     }
 
     if (c.ohms == nullptr) {
