@@ -115,6 +115,16 @@ std::string ReadUntil(int fd, const std::string& marker) {
     return text;
 }
 
+// The child's output until it has started: the instrument's standby comes from its own thread,
+// so it may come before or after the start-up lines, which end once the remote control listens.
+std::string ReadUntilStarted(int fd) {
+    std::string text = ReadUntil(fd, "instrument: standby");
+    if (text.find("until SIGINT or SIGTERM") == std::string::npos) {
+        text += ReadUntil(fd, "until SIGINT or SIGTERM");
+    }
+    return text;
+}
+
 // The child's whole output, once it has ended it; nothing when it is still writing, or still
 // silent, after `limit`: a program that hangs fails the test instead of holding it.
 std::optional<std::string> ReadToEnd(int fd, std::chrono::seconds limit) {
@@ -236,7 +246,7 @@ TEST(Program, RunsTheInstrumentOnTheSimulatorToStandbyAndEndsWithTheOutputsOff) 
     const testkit::TempFolder scratch("standby");
     const std::filesystem::path data = scratch / "data";
     Child child = Spawn({"--headless", "--port", "0", "--data", data.string()});
-    std::string text = ReadUntil(child.out, "instrument: standby");
+    std::string text = ReadUntilStarted(child.out);
     ASSERT_NE(text.find("instrument: standby"), std::string::npos) << text;
     ASSERT_EQ(kill(child.pid, SIGTERM), 0);
     text += ReadUntil(child.out, "");
@@ -256,7 +266,7 @@ TEST(Program, StoppedDuringAMeasurementEndsItWithTheOutputsOff) {
     ASSERT_NE(port, 0);
     Child child = Spawn({"--headless", "--port", std::to_string(port), "--data", data.string(),
                          "--time-scale", "10"});
-    std::string text = ReadUntil(child.out, "instrument: standby");
+    std::string text = ReadUntilStarted(child.out);
     ASSERT_NE(text.find("instrument: standby"), std::string::npos) << text;
 
     testkit::LoopbackClient client;
@@ -682,7 +692,7 @@ TEST(Program, ARemotePortInUseIsReportedAndTheProgramRunsOn) {
     const std::filesystem::path data = scratch / "data";
     Child child =
         Spawn({"--headless", "--port", std::to_string(held.Port()), "--data", data.string()});
-    std::string text = ReadUntil(child.out, "instrument: standby");
+    std::string text = ReadUntilStarted(child.out);
     ASSERT_NE(text.find("instrument: standby"), std::string::npos) << text;
     EXPECT_NE(text.find("remote control:  off (remote control on TCP port " +
                         std::to_string(held.Port())),
@@ -721,7 +731,7 @@ TEST(Program, TheRemoteControlListensOnTheAddressGiven) {
     const std::filesystem::path data = scratch / "data";
     Child child = Spawn({"--headless", "--port", std::to_string(port), "--listen", "127.0.0.1",
                          "--data", data.string()});
-    std::string text = ReadUntil(child.out, "instrument: standby");
+    std::string text = ReadUntilStarted(child.out);
     EXPECT_NE(text.find("remote control:  TCP port " + std::to_string(port) + " at 127.0.0.1"),
               std::string::npos)
         << text;
