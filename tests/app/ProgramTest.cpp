@@ -595,8 +595,8 @@ TEST(Program, HeadlessScreenshotOnSigusr1) {
     }
     EXPECT_EQ(PngPixel(shot, 400, 240), kDialogBackground);
     ASSERT_EQ(kill(child.pid, SIGTERM), 0);
-    ReadUntil(child.out, "");
-    EXPECT_EQ(WaitExit(child), 0);
+    const std::string text = ReadUntil(child.out, "");
+    EXPECT_EQ(WaitExit(child), 0) << text;
 }
 
 TEST(Program, ScenarioIsLoadedBeforeAnythingElseAndABadOneIsABadOption) {
