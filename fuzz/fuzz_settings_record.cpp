@@ -42,7 +42,7 @@ void UseEverything(CSetupData& record) {
     (void)record.GetStep1Seconds();
     (void)record.GetStep2Seconds();
     (void)record.FormatDemagCurrent();
-    (void)record.FormatImbalanceThreshold();
+    (void)record.FormatSetting(SettingId::ImbalanceThreshold);
     (void)record.FormatTempRef(true, true);
     (void)record.FormatFrequency();
     (void)record.HasActiveSensorAt(record.GetSensor(3, 7).Position);
@@ -51,7 +51,7 @@ void UseEverything(CSetupData& record) {
     record.InitTapRange();
     for (int winding = 0; winding < CSetupData::kWindings; ++winding) {
         (void)record.GetWindingConnection(winding);
-        (void)record.FormatCurrent(winding);
+        (void)record.FormatSetting(SettingId::Current, winding);
     }
 }
 
@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Require(WriteBlock(root, again) == written);
         }
     } else {
-        Require(record.Modified == 1);
+        Require(record.GetModified() == 1);
         Require(!roundTrip || WriteBlock(root, record) == before);
     }
 

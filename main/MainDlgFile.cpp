@@ -144,7 +144,7 @@ void CMainDlg::OnDataChanged(const ui::Message& m) {
     // Whatever changed may change what a key can start (a tap range, a current), so every
     // change refreshes the keys.
     UpdateSoftKeys();
-    if (theSetupData->Modified != 0) {
+    if (theSetupData->GetModified() != 0) {
         (void)theFileMgr->SaveTemplate();
     }
 }

@@ -29,36 +29,7 @@ constexpr CRemoteFlagWords kSepComb{"Sep", "Comb"};
 constexpr CRemoteFlagWords kCompletePart{"Complete", "Part"};
 constexpr CRemoteFlagWords kCompensatedClassic{"Compensated", "Classic"};
 
-// The ranges, decimals and scales of the setting commands, from the settings table.
-constexpr CRemoteFloatSetting RemoteFloat(SettingId id) {
-    const CSettingRow& row = SettingRowOf(id);
-    return {.low = row.remote.low,
-            .high = row.remote.high,
-            .decimals = row.remoteDecimals,
-            .scale = static_cast<float>(row.remotePerStored)};
-}
-constexpr CRemoteIntRange RemoteInt(SettingId id) {
-    const CSettingRow& row = SettingRowOf(id);
-    return {.low = static_cast<int>(row.remote.low), .high = static_cast<int>(row.remote.high)};
-}
-
-constexpr CRemoteFloatSetting kResStability = RemoteFloat(SettingId::Resolution);
-constexpr CRemoteFloatSetting kResTempRef = RemoteFloat(SettingId::TempRef);
-constexpr CRemoteFloatSetting kResTempManual = RemoteFloat(SettingId::TempManual);
 constexpr CRemoteFlagWords kThreeOnePhase{"3Ph", "1Ph"};
-constexpr CRemoteIntRange kHrInterval = RemoteInt(SettingId::HeatRunInterval);
-constexpr CRemoteIntRange kHrPoints = RemoteInt(SettingId::HeatRunPoints);
-constexpr CRemoteFloatSetting kHrTimeLimit = RemoteFloat(SettingId::HeatRunTimeLimit);
-constexpr CRemoteIntRange kRisInterval = RemoteInt(SettingId::TemperatureRiseInterval);
-constexpr CRemoteFloatSetting kRisRatedTime = RemoteFloat(SettingId::Step2Time);
-constexpr CRemoteFloatSetting kRisStableTime = RemoteFloat(SettingId::Step1Time);
-constexpr CRemoteFloatSetting kRisThreshold = RemoteFloat(SettingId::DeltaT);
-constexpr CRemoteIntRange kDemCycles = RemoteInt(SettingId::MaxCycles);
-constexpr CRemoteFloatSetting kDemAbsFlux = RemoteFloat(SettingId::AbsResidualFlux);
-// A percentage of the stored fraction.
-constexpr CRemoteFloatSetting kDemRelFlux = RemoteFloat(SettingId::RelResidualFlux);
-constexpr CRemoteFloatSetting kTrVoltage = RemoteFloat(SettingId::Voltage);
-constexpr CRemoteFloatSetting kTrFrequency = RemoteFloat(SettingId::Frequency);
 
 // The protocol's commands in table order.
 constexpr std::array<CRemoteCmdEntry, kRemoteCommandCount> kCommands = {{
@@ -97,17 +68,24 @@ constexpr std::array<CRemoteCmdEntry, kRemoteCommandCount> kCommands = {{
     {"TEMP:Values", RemoteCmd_TempValues, kQueryUpTo2},
     {"TEMP:SET:Sensor", RemoteCmd_TempSetSensor, {.query = RemoteArgs(2), .set = RemoteArgs(4)}},
     {"RES:SET:Mode", RemoteCmd_ResSetMode, kSetting},
-    {"RES:SET:YNZNMeas", RemoteCmd_SetupFlag<&CSetupData::YnZnMeas, kPhPhPhNe>, kSetting},
-    {"RES:SET:YNMode", RemoteCmd_SetupFlag<&CSetupData::YnMode, kPhPhPhNe>, kSetting},
-    {"RES:SET:ConnClassic", RemoteCmd_SetupFlag<&CSetupData::ClsSepSupply, kSepComb>, kSetting},
-    {"RES:SET:Data:Recording", RemoteCmd_SetupFlag<&CSetupData::AutoRecordingRes, kAutoManual>,
+    {"RES:SET:YNZNMeas",
+     RemoteCmd_SetupFlag<&CSetupData::GetYnZnMeas, &CSetupData::SetYnZnMeas, kPhPhPhNe>, kSetting},
+    {"RES:SET:YNMode",
+     RemoteCmd_SetupFlag<&CSetupData::GetYnMode, &CSetupData::SetYnMode, kPhPhPhNe>, kSetting},
+    {"RES:SET:ConnClassic",
+     RemoteCmd_SetupFlag<&CSetupData::GetClsSepSupply, &CSetupData::SetClsSepSupply, kSepComb>,
      kSetting},
-    {"RES:SET:Data:Stability", RemoteCmd_SetupFloat<&CSetupData::Resolution, kResStability>,
+    {"RES:SET:Data:Recording",
+     RemoteCmd_SetupFlag<&CSetupData::GetAutoRecordingRes, &CSetupData::SetAutoRecordingRes,
+                         kAutoManual>,
      kSetting},
-    {"RES:SET:Temp:Ref", RemoteCmd_SetupFloat<&CSetupData::TempRef, kResTempRef>, kSetting},
-    {"RES:SET:Temp:Man", RemoteCmd_SetupFloat<&CSetupData::TempManual, kResTempManual>, kSetting},
+    {"RES:SET:Data:Stability", RemoteCmd_SetupFloat<SettingId::Resolution>, kSetting},
+    {"RES:SET:Temp:Ref", RemoteCmd_SetupFloat<SettingId::TempRef>, kSetting},
+    {"RES:SET:Temp:Man", RemoteCmd_SetupFloat<SettingId::TempManual>, kSetting},
     {"RES:SET:Temp:Use", RemoteCmd_ResSetTempUse, {.query = RemoteArgs(0), .set = RemoteArgs(7)}},
-    {"RES:SET:Temp:Enable", RemoteCmd_SetupFlag<&CSetupData::TempCorrection, kRemoteOneZero>,
+    {"RES:SET:Temp:Enable",
+     RemoteCmd_SetupFlag<&CSetupData::GetTempCorrection, &CSetupData::SetTempCorrection,
+                         kRemoteOneZero>,
      kSetting},
     {"RES:SET:Winding:Select", RemoteCmd_ResSetWindingSelect, kSetting},
     {"RES:SET:Current", RemoteCmd_ResSetCurrent, {.query = RemoteArgs(0, 1), .set = RemoteArgs(2)}},
@@ -124,13 +102,15 @@ constexpr std::array<CRemoteCmdEntry, kRemoteCommandCount> kCommands = {{
     {"RES:MEAS:T", RemoteCmd_ResMeasT, kQuery},
     {"RES:MEAS:State", RemoteCmd_ResMeasState, kQuery},
     {"RES:MEAS:Sequence", RemoteCmd_ResMeasSequence, kQuery},
-    {"HR:SET:Interval", RemoteCmd_SetupInt<&CSetupData::HeatRunInterval, kHrInterval>, kSetting},
-    {"HR:SET:NumPoints", RemoteCmd_SetupInt<&CSetupData::HeatRunPoints, kHrPoints>, kSetting},
-    {"HR:SET:Mode", RemoteCmd_SetupFlag<&CSetupData::HeatRunMeasMode, kThreeOnePhase>, kSetting},
-    {"HR:SET:TimeLimit", RemoteCmd_SetupFloat<&CSetupData::HeatRunTimeLimit, kHrTimeLimit>,
+    {"HR:SET:Interval", RemoteCmd_SetupInt<SettingId::HeatRunInterval>, kSetting},
+    {"HR:SET:NumPoints", RemoteCmd_SetupInt<SettingId::HeatRunPoints>, kSetting},
+    {"HR:SET:Mode",
+     RemoteCmd_SetupFlag<&CSetupData::GetHeatRunMeasMode, &CSetupData::SetHeatRunMeasMode,
+                         kThreeOnePhase>,
      kSetting},
+    {"HR:SET:TimeLimit", RemoteCmd_SetupFloat<SettingId::HeatRunTimeLimit>, kSetting},
     {"HR:SET:AverageTemp:Use",
-     RemoteCmd_SetupChannelFlags<&CSetupData::AvgTemp>,
+     RemoteCmd_SetupChannelFlags<&CSetupData::GetAvgTemp, &CSetupData::SetAvgTemp>,
      {.query = RemoteArgs(0), .set = RemoteArgs(6)}},
     {"HR:SET:Phase:Select",
      RemoteCmd_HrSetPhaseSelect,
@@ -142,16 +122,12 @@ constexpr std::array<CRemoteCmdEntry, kRemoteCommandCount> kCommands = {{
     {"HR:MEAS:AverageTemp", RemoteCmd_HrMeasAverageTemp, kQuery},
     {"HR:MEAS:Phase", RemoteCmd_HrMeasPhase, kQueryUpTo1},
     {"HR:MEAS:Auxiliary", RemoteCmd_HrMeasAuxiliary, kQuery},
-    {"TRISE:SET:Interval", RemoteCmd_SetupInt<&CSetupData::TemperatureRiseInterval, kRisInterval>,
-     kSetting},
-    {"TRISE:SET:Time:IRated", RemoteCmd_SetupFloat<&CSetupData::Step2Time, kRisRatedTime>,
-     kSetting},
-    {"TRISE:SET:Time:Stable", RemoteCmd_SetupFloat<&CSetupData::Step1Time, kRisStableTime>,
-     kSetting},
-    {"TRISE:SET:StableThreshold", RemoteCmd_SetupFloat<&CSetupData::DeltaT, kRisThreshold>,
-     kSetting},
+    {"TRISE:SET:Interval", RemoteCmd_SetupInt<SettingId::TemperatureRiseInterval>, kSetting},
+    {"TRISE:SET:Time:IRated", RemoteCmd_SetupFloat<SettingId::Step2Time>, kSetting},
+    {"TRISE:SET:Time:Stable", RemoteCmd_SetupFloat<SettingId::Step1Time>, kSetting},
+    {"TRISE:SET:StableThreshold", RemoteCmd_SetupFloat<SettingId::DeltaT>, kSetting},
     {"TRISE:SET:StableTemp:Use",
-     RemoteCmd_SetupChannelFlags<&CSetupData::ActTemp>,
+     RemoteCmd_SetupChannelFlags<&CSetupData::GetActTemp, &CSetupData::SetActTemp>,
      {.query = RemoteArgs(0), .set = RemoteArgs(6)}},
     {"TRISE:SET:Test", RemoteCmd_RisSetTest, kSetting},
     {"TRISE:DATA:TSensor", RemoteCmd_RisDataTSensor, {.query = RemoteArgs(3)}},
@@ -161,20 +137,25 @@ constexpr std::array<CRemoteCmdEntry, kRemoteCommandCount> kCommands = {{
     {"TRISE:MEAS:State", RemoteCmd_RisMeasState, kQuery},
     {"TRISE:MEAS:Stable", RemoteCmd_RisMeasStable, kQuery},
     {"DEM:SET:Phase", RemoteCmd_DemSetPhase, {.query = RemoteArgs(0), .set = RemoteArgs(2)}},
-    {"DEM:SET:Cycles", RemoteCmd_SetupInt<&CSetupData::MaxCycles, kDemCycles>, kSetting},
-    {"DEM:SET:Tolerance:Abs", RemoteCmd_SetupFloat<&CSetupData::AbsResidualFlux, kDemAbsFlux>,
-     kSetting},
-    {"DEM:SET:Tolerance:Rel", RemoteCmd_SetupFloat<&CSetupData::RelResidualFlux, kDemRelFlux>,
-     kSetting},
+    {"DEM:SET:Cycles", RemoteCmd_SetupInt<SettingId::MaxCycles>, kSetting},
+    {"DEM:SET:Tolerance:Abs", RemoteCmd_SetupFloat<SettingId::AbsResidualFlux>, kSetting},
+    {"DEM:SET:Tolerance:Rel", RemoteCmd_SetupFloat<SettingId::RelResidualFlux>, kSetting},
     {"DEM:DATA", RemoteCmd_DemData, kQueryUpTo2},
     {"DEM:MEAS", RemoteCmd_DemMeas, kQuery},
-    {"TR:SET:Data:Recording", RemoteCmd_SetupFlag<&CSetupData::AutoRecordingTR, kAutoManual>,
+    {"TR:SET:Data:Recording",
+     RemoteCmd_SetupFlag<&CSetupData::GetAutoRecordingTR, &CSetupData::SetAutoRecordingTR,
+                         kAutoManual>,
      kSetting},
-    {"TR:SET:Meas:Voltage", RemoteCmd_SetupFloat<&CSetupData::Voltage, kTrVoltage>, kSetting},
-    {"TR:SET:Meas:Frequency", RemoteCmd_SetupFloat<&CSetupData::Frequency, kTrFrequency>, kSetting},
-    {"TR:SET:Meas:ZCalc", RemoteCmd_SetupFlag<&CSetupData::CompleteZ, kCompletePart>, kSetting},
-    {"TR:SET:Meas:Mode", RemoteCmd_SetupFlag<&CSetupData::MeasComp, kCompensatedClassic>, kSetting},
-    {"TR:SET:Meas:GroundedDUT", RemoteCmd_SetupFlag<&CSetupData::GroundedDUT, kRemoteOneZero>,
+    {"TR:SET:Meas:Voltage", RemoteCmd_SetupFloat<SettingId::Voltage>, kSetting},
+    {"TR:SET:Meas:Frequency", RemoteCmd_SetupFloat<SettingId::Frequency>, kSetting},
+    {"TR:SET:Meas:ZCalc",
+     RemoteCmd_SetupFlag<&CSetupData::GetCompleteZ, &CSetupData::SetCompleteZ, kCompletePart>,
+     kSetting},
+    {"TR:SET:Meas:Mode",
+     RemoteCmd_SetupFlag<&CSetupData::GetMeasComp, &CSetupData::SetMeasComp, kCompensatedClassic>,
+     kSetting},
+    {"TR:SET:Meas:GroundedDUT",
+     RemoteCmd_SetupFlag<&CSetupData::GetGroundedDUT, &CSetupData::SetGroundedDUT, kRemoteOneZero>,
      kSetting},
     {"TR:DATA:Connection:RV", RemoteCmd_TrDataConnectionRV, kQueryUpTo1},
     {"TR:DATA:Connection:RT", RemoteCmd_TrDataConnectionRT, kQueryUpTo1},

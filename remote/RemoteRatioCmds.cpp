@@ -112,8 +112,9 @@ void RemoteCmd_DemSetPhase(CRemoteCmdCtx& ctx) {
     if (ctx.query) {
         static constexpr std::string_view kNames[] = {"HV,", "LV,", "TV,"};
         // A winding a file gave outside the three answers "-".
-        ctx.Append(setup.DemagWinding < 3 ? kNames[setup.DemagWinding] : std::string_view("-,"));
-        ctx.AppendInt(setup.DemagPhase + 1);
+        const uint16_t winding = setup.GetDemagWinding();
+        ctx.Append(winding < 3 ? kNames[winding] : std::string_view("-,"));
+        ctx.AppendInt(setup.GetDemagPhase() + 1);
         ctx.EndLine();
         return;
     }
@@ -121,8 +122,8 @@ void RemoteCmd_DemSetPhase(CRemoteCmdCtx& ctx) {
     int phase = 0;
     if (CRemoteCmdCtx::ParseWinding(ctx.Argument(0), winding, false) &&
         CRemoteCmdCtx::ParseInt(ctx.Argument(1), phase, 1, kRatioPhases)) {
-        setup.DemagWinding = static_cast<uint16_t>(winding);
-        setup.DemagPhase = static_cast<uint16_t>(phase - 1);
+        setup.SetDemagWinding(static_cast<uint16_t>(winding));
+        setup.SetDemagPhase(static_cast<uint16_t>(phase - 1));
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <span>
 #include <string_view>
 
@@ -191,10 +192,12 @@ void RemoteCmd_ResSetMode(CRemoteCmdCtx& ctx) {
     CSetupData& setup = ctx.State().Settings().setup;
     if (ctx.query) {
         // A classic connection set locally that the protocol has no name for answers "?".
-        const bool named = setup.AutoMode == 1 || (setup.ClsMode >= 1 && setup.ClsMode <= 3);
-        ctx.Append(!named                ? "?"
-                   : setup.AutoMode == 1 ? kResModeNames[0]
-                                         : kResModeNames[static_cast<size_t>(setup.ClsMode)]);
+        const bool named =
+            setup.GetAutoMode() == 1 || (setup.GetClsMode() >= 1 && setup.GetClsMode() <= 3);
+        ctx.Append(!named ? "?"
+                   : setup.GetAutoMode() == 1
+                       ? kResModeNames[0]
+                       : kResModeNames[static_cast<size_t>(setup.GetClsMode())]);
         ctx.EndLine();
         return;
     }
@@ -202,9 +205,9 @@ void RemoteCmd_ResSetMode(CRemoteCmdCtx& ctx) {
     if (!CRemoteCmdCtx::ParseWord(ctx.Argument(0), kResModeNames, mode)) {
         return;
     }
-    setup.AutoMode = mode == 0 ? 1 : 0;
+    setup.SetAutoMode(mode == 0 ? 1 : 0);
     if (mode != 0) {
-        setup.ClsMode = mode;
+        setup.SetClsMode(mode);
     }
 }
 
@@ -216,7 +219,7 @@ void RemoteCmd_ResSetTempUse(CRemoteCmdCtx& ctx) {
             ctx.AppendInt(setup.GetSensor(0, s).Act);
             ctx.Append(",");
         }
-        ctx.AppendInt(setup.TempManInput);
+        ctx.AppendInt(setup.GetTempManInput());
         ctx.EndLine();
         return;
     }
@@ -229,7 +232,7 @@ void RemoteCmd_ResSetTempUse(CRemoteCmdCtx& ctx) {
     for (int s = 0; s < kChannels; ++s) {
         setup.GetSensor(0, s).Act = flags[static_cast<size_t>(s)] ? 1 : 0;
     }
-    setup.TempManInput = flags[kChannels] ? 1 : 0;
+    setup.SetTempManInput(flags[kChannels] ? 1 : 0);
 }
 
 void RemoteCmd_ResSetWindingSelect(CRemoteCmdCtx& ctx) {
@@ -265,9 +268,9 @@ void RemoteCmd_ResSetCurrent(CRemoteCmdCtx& ctx) {
     }
     float current = 0.0f;
     if (CRemoteCmdCtx::ParseWinding(ctx.Argument(0), winding, false) &&
-        CRemoteCmdCtx::ParseFloat(ctx.Argument(1), current, kCurrent.remote.low,
-                                  kCurrent.remote.high)) {
-        setup.Current.at(static_cast<size_t>(winding)) = current;
+        CRemoteCmdCtx::ParseFloat(ctx.Argument(1), current, std::numeric_limits<float>::lowest(),
+                                  std::numeric_limits<float>::max())) {
+        (void)setup.SetRemoteSetting(SettingId::Current, winding, current);
     }
 }
 

@@ -3,17 +3,19 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 #include <type_traits>
 
 #include "remote/RemoteCmdCtx.h"
 #include "remote/RemoteState.h"
+#include "testrecord/SettingTable.h"
 #include "testrecord/SetupData.h"
 
 // The handlers of the commands that read and change one value of the settings copy. Each is a
-// row of the command table: the field of the copy and its range or words are template
-// arguments, so that every such command is one line of the table and not one more function.
-// They change the copy in local and in remote mode alike.
+// row of the command table: the setting (its accessors, or its row of the settings table, which
+// holds its range) and its words are template arguments, so that every such command is one line of
+// the table and not one more function. They change the copy in local and in remote mode alike.
 
 // The two words of a flag: the one that sets it to 1, the one that sets it to 0.
 struct CRemoteFlagWords {
@@ -21,72 +23,69 @@ struct CRemoteFlagWords {
     std::string_view off;
 };
 
-// A float setting: its range, the decimals of its query and the scale the client writes it in
-// (a percentage of a stored fraction has the scale 100).
-struct CRemoteFloatSetting {
-    float low = 0.0f;
-    float high = 0.0f;
-    int decimals = 3;
-    float scale = 1.0f;
-};
-
-struct CRemoteIntRange {
-    int low = 0;
-    int high = 0;
-};
-
 inline constexpr CRemoteFlagWords kRemoteOneZero{"1", "0"};
 
-template <auto Field, const CRemoteFlagWords& Words>
+// A flag of the copy through its getter and setter.
+template <auto Get, auto Set, const CRemoteFlagWords& Words>
 void RemoteCmd_SetupFlag(CRemoteCmdCtx& ctx) {
-    auto& value = ctx.State().Settings().setup.*Field;
+    CSetupData& setup = ctx.State().Settings().setup;
     if (ctx.query) {
-        ctx.Append(value == 1 ? Words.on : Words.off);
+        ctx.Append((setup.*Get)() == 1 ? Words.on : Words.off);
         ctx.EndLine();
         return;
     }
     const std::string_view words[] = {Words.off, Words.on};
     int index = 0;
     if (CRemoteCmdCtx::ParseWord(ctx.Argument(0), words, index)) {
-        value = static_cast<std::remove_reference_t<decltype(value)>>(index);
+        using Value = std::remove_cvref_t<decltype((setup.*Get)())>;
+        (setup.*Set)(static_cast<Value>(index));
     }
 }
 
-template <auto Field, const CRemoteFloatSetting& Setting>
+// A numeric setting of the settings table that the client writes as a number with decimals:
+// its row gives the range, the decimals of the query and the scale the client writes it in (a
+// percentage of a stored fraction has the scale 100).
+template <SettingId Id>
 void RemoteCmd_SetupFloat(CRemoteCmdCtx& ctx) {
-    float& value = ctx.State().Settings().setup.*Field;
+    CSetupData& setup = ctx.State().Settings().setup;
     if (ctx.query) {
-        ctx.AppendFixed(value * Setting.scale, Setting.decimals);
+        const CSettingRow& row = SettingRowOf(Id);
+        ctx.AppendFixed(
+            static_cast<float>(setup.GetSetting(Id)) * static_cast<float>(row.remotePerStored),
+            row.remoteDecimals);
         ctx.EndLine();
         return;
     }
     float parsed = 0.0f;
-    if (CRemoteCmdCtx::ParseFloat(ctx.Argument(0), parsed, Setting.low, Setting.high)) {
-        value = parsed / Setting.scale;
+    if (CRemoteCmdCtx::ParseFloat(ctx.Argument(0), parsed, std::numeric_limits<float>::lowest(),
+                                  std::numeric_limits<float>::max())) {
+        (void)setup.SetRemoteSetting(Id, 0, parsed);
     }
 }
 
-template <auto Field, const CRemoteIntRange& Range>
+// A numeric setting of the settings table that the client writes as a whole number.
+template <SettingId Id>
 void RemoteCmd_SetupInt(CRemoteCmdCtx& ctx) {
-    auto& value = ctx.State().Settings().setup.*Field;
+    CSetupData& setup = ctx.State().Settings().setup;
     if (ctx.query) {
-        ctx.AppendInt(static_cast<int>(value));
+        ctx.AppendInt(static_cast<int>(setup.GetSetting(Id)));
         ctx.EndLine();
         return;
     }
     int parsed = 0;
-    if (CRemoteCmdCtx::ParseInt(ctx.Argument(0), parsed, Range.low, Range.high)) {
-        value = static_cast<std::remove_reference_t<decltype(value)>>(parsed);
+    if (CRemoteCmdCtx::ParseInt(ctx.Argument(0), parsed, std::numeric_limits<int>::min(),
+                                std::numeric_limits<int>::max())) {
+        (void)setup.SetRemoteSetting(Id, 0, parsed);
     }
 }
 
 // Six "1"/"0" flags of the temperature channels; one word that is neither refuses all six.
-template <auto Field>
+template <auto Get, auto Set>
 void RemoteCmd_SetupChannelFlags(CRemoteCmdCtx& ctx) {
-    auto& flags = ctx.State().Settings().setup.*Field;
+    CSetupData& setup = ctx.State().Settings().setup;
     if (ctx.query) {
-        for (const uint8_t flag : flags) {
-            ctx.AppendInt(flag);
+        for (int i = 0; i < CSetupData::kTempChannels; ++i) {
+            ctx.AppendInt((setup.*Get)(i));
             ctx.Append(",");
         }
         ctx.EndList();
@@ -100,5 +99,7 @@ void RemoteCmd_SetupChannelFlags(CRemoteCmdCtx& ctx) {
         }
         parsed[i] = on ? 1 : 0;
     }
-    flags = parsed;
+    for (int i = 0; i < CSetupData::kTempChannels; ++i) {
+        (setup.*Set)(i, parsed[static_cast<size_t>(i)]);
+    }
 }

@@ -30,17 +30,17 @@ bool HrHasData(int w, int p) {
 // flag, which the hand-over leaves as it was. Both overwrite flags are handed over on.
 void ApplyCarriedSettings(const CSetupData& copy, CSetupData& live) {
     CSetupData applied = copy;
-    applied.TapControlWinding = live.TapControlWinding;
-    applied.RemoteControlled = live.RemoteControlled;
-    applied.TapChangeTimeOut = live.TapChangeTimeOut;
-    applied.TapSelection = live.TapSelection;
-    applied.AllTapsFrom = live.AllTapsFrom;
-    applied.AllTapsTo = live.AllTapsTo;
-    applied.OnLoad = live.OnLoad;
-    applied.ShortUnusedWinding = live.ShortUnusedWinding;
-    applied.Modified = live.Modified;
-    applied.OverwriteRes = 1;
-    applied.HeatRunFlag = 1;
+    applied.SetTapControlWinding(live.GetTapControlWinding());
+    applied.SetRemoteControlled(live.GetRemoteControlled());
+    applied.SetTapChangeTimeOut(live.GetTapChangeTimeOut());
+    applied.SetTapSelection(live.GetTapSelection());
+    applied.SetAllTapsFrom(live.GetAllTapsFrom());
+    applied.SetAllTapsTo(live.GetAllTapsTo());
+    applied.SetOnLoad(live.GetOnLoad());
+    applied.SetShortUnusedWinding(live.GetShortUnusedWinding());
+    applied.SetOverwriteRes(1);
+    applied.SetHeatRunFlag(1);
+    applied.SetModified(live.GetModified());
     live = std::move(applied);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "foundation/NoValue.h"
 #include "foundation/NumberText.h"
 
 namespace {
@@ -14,7 +15,9 @@ constexpr int kSettingWholePrefix = prefixmode::kNone;
 
 std::wstring SettingText(SettingId id, double stored) {
     const CSettingRow& row = SettingRowOf(id);
-    return ShownSettingText(row, stored * row.screenPerStored);
+    // No value stays no value, unscaled, so that it shows as such.
+    return ShownSettingText(
+        row, IsDefinedFloat(static_cast<float>(stored)) ? stored * row.screenPerStored : stored);
 }
 
 std::wstring ShownSettingText(const CSettingRow& row, double shown) {

@@ -64,6 +64,21 @@ std::vector<std::wstring> CSetupData::ReplaceOutOfRange() {
     return replaced;
 }
 
+double CSetupData::GetSetting(SettingId id, int i) const {
+    return SettingRowOf(id).member.get(*this, static_cast<size_t>(i));
+}
+
+bool CSetupData::SetRemoteSetting(SettingId id, int i, double value) {
+    const CSettingRow& row = SettingRowOf(id);
+    if (!row.remote.Contains(value)) {
+        return false;
+    }
+    // In single precision, as the client's number is read.
+    row.member.set(*this, static_cast<size_t>(i),
+                   static_cast<float>(value) / static_cast<float>(row.remotePerStored));
+    return true;
+}
+
 void CSetupData::ResetToDefaults(bool keep) {
     for (const CSettingRow& row : kSettingTable) {
         if (keep && row.reset == SettingReset::FullOnly) {

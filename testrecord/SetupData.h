@@ -22,6 +22,37 @@ struct SensorEntry {
     friend bool operator==(const SensorEntry&, const SensorEntry&) = default;
 };
 
+// The numeric settings, each with its row in the settings table (SettingTable.h).
+enum class SettingId : uint8_t {
+    Current,
+    Voltage,
+    Frequency,
+    Resolution,
+    TempRef,
+    TempManual,
+    HeatRunInterval,
+    HeatRunPoints,
+    HeatRunTimeLimit,
+    MaxCycles,
+    RelResidualFlux,
+    AbsResidualFlux,
+    DevThreshold,
+    PhaseAngleThreshold,
+    TemperatureRiseInterval,
+    Step1Time,
+    Step2Time,
+    DeltaT,
+    ImbalanceThreshold,
+    ResolutionTC,
+    TcTriggerLevel,
+    TcCleaningCycles,
+    TcCurrent,
+    SciCurrent,
+    SciVoltage,
+    SciFrequency,
+    TapChangeTimeOut,
+};
+
 // The language text of a sensor position code; empty for a code that names none.
 [[nodiscard]] std::wstring GetSensorPositionName(int position);
 
@@ -35,8 +66,9 @@ inline constexpr int32_t TAP_SELECTION_ALL = 2;
 // temperature-sensor table, the tap-control block and a change flag. Stored inside every test
 // file, the automatic save and the template.
 //
-// The fields are public under their file names because the remote-control state binds to them
-// directly. Setters follow one of three change rules: floats change (and mark the record
+// The numeric settings are also reached by their row of the settings table (SettingTable.h),
+// which holds each one's default and the range every way in takes. Setters follow one of three
+// change rules: floats change (and mark the record
 // modified) only when they differ by more than 1e-8, other values when they differ at all, and
 // the tap-control block never marks the record, so that it alone never causes a template save.
 //
@@ -258,25 +290,37 @@ public:
     // The settings section of the text export: its banner and an empty line.
     void ExportCsv(std::vector<std::wstring>& lines) const;
 
-    // Value and unit, without a unit prefix; "--.-" for no value.
-    [[nodiscard]] std::wstring FormatCurrent(int w) const;
-    [[nodiscard]] std::wstring FormatTcCurrent(int w) const;
+    // A numeric setting as its row's value and unit, without a unit prefix, in what the operator
+    // reads (percent for a fraction); "--.-" for no value. `i` is the winding of a setting per
+    // winding.
+    [[nodiscard]] std::wstring FormatSetting(SettingId id, int i = 0) const;
+    // The current of the demagnetisation winding, "--.-" where it has none.
     [[nodiscard]] std::wstring FormatDemagCurrent() const;
-    [[nodiscard]] std::wstring FormatVoltage() const;
-    [[nodiscard]] std::wstring FormatSciVoltage() const;
+    // With four digits, one more than the setting's own field shows.
     [[nodiscard]] std::wstring FormatSciCurrent() const;
-    [[nodiscard]] std::wstring FormatSciFrequency() const;
-    [[nodiscard]] std::wstring FormatHeatRunTimeLimit() const;
-    [[nodiscard]] std::wstring FormatStep1Time() const;
-    [[nodiscard]] std::wstring FormatStep2Time() const;
-    [[nodiscard]] std::wstring FormatDeltaT() const;
-    [[nodiscard]] std::wstring FormatPhaseAngleThreshold() const;
-    // The fraction in percent.
-    [[nodiscard]] std::wstring FormatImbalanceThreshold() const;
     [[nodiscard]] std::wstring FormatTempRef(bool oneDecimal, bool noBlanks) const;
     // GetFrequency as the screens show it: the setup's texts for its two choices, "50/60 Hz"
     // and "16.7 Hz", else the value ("50 Hz").
     [[nodiscard]] std::wstring FormatFrequency() const;
+
+    // A numeric setting in its stored unit; `i` is the winding of a setting per winding.
+    [[nodiscard]] double GetSetting(SettingId id, int i = 0) const;
+    // A value the remote control writes, in the unit its command takes: stored only when the
+    // setting's row takes it from the remote, else false and nothing changes. The remote's
+    // settings copy takes the value as written, without the float rule.
+    [[nodiscard]] bool SetRemoteSetting(SettingId id, int i, double value);
+
+    // Set by every change under the float and value rules and by SetSensor; cleared by the
+    // file manager once the template follows the settings. Files neither set nor clear it.
+    [[nodiscard]] uint8_t GetModified() const { return Modified; }
+    void SetModified(uint8_t v) { Modified = v; }
+    // Carried through files and the remote-control state; nothing here reads it.
+    [[nodiscard]] uint8_t GetHeatRunFlag() const { return HeatRunFlag; }
+    void SetHeatRunFlag(uint8_t v) { HeatRunFlag = v; }
+
+private:
+    // The settings table reaches the numeric fields through its rows.
+    friend struct CSettingFields;
 
     std::array<float, kWindings> Current{};
     float Voltage = 0;
@@ -293,7 +337,6 @@ public:
     float TempRef = 0;
     uint8_t TempManInput = 0;
     float TempManual = 0;
-    // Carried through files and the remote-control state; nothing here reads it.
     uint8_t HeatRunFlag = 0;
     uint16_t HeatRunInterval = 0;
     uint16_t HeatRunPoints = 0;
@@ -349,11 +392,8 @@ public:
     int32_t AllTapsTo = 0;
     uint8_t OnLoad = 0;
     uint8_t ShortUnusedWinding = 0;
-    // Set by every change under the float and value rules and by SetSensor; cleared by the
-    // file manager once the template follows the settings. Files neither set nor clear it.
     uint8_t Modified = 0;
 
-private:
     // The block's fields in file order, for the writer and the reader alike.
     template <class Io, class Self>
     static void TransferPart1(Io& io, Self& self);

@@ -10,9 +10,10 @@
 #include "foundation/TextUtil.h"
 #include "foundation/UnitTexts.h"
 #include "testrecord/DutData.h"
-#include "testrecord/SetupData.h"
-
 #include "testrecord/FrequencyText.h"
+#include "testrecord/SettingTable.h"
+#include "testrecord/SettingText.h"
+#include "testrecord/SetupData.h"
 
 namespace {
 
@@ -79,13 +80,11 @@ void ReadChannelFlags(XmlNode node, std::wstring_view name, std::array<uint8_t, 
     }
 }
 
-// Format words of the value texts (digits + 256 x mode).
-constexpr uint32_t kSignificant2 = 0x002;
-
 constexpr unsigned kTextSetupBanner = 6022;
 
-std::wstring ValueText(float v, uint32_t format, uint16_t unit) {
-    return ValueUnitFloatText(v, format, prefixmode::kNone, unit);
+// The value in its row's unit and prefix mode, in a number format of its own.
+std::wstring RowText(const CSettingRow& row, float v, uint32_t format) {
+    return ValueUnitFloatText(v, format, row.prefixMode, row.unitId);
 }
 
 }  // namespace
@@ -396,63 +395,21 @@ void CSetupData::ExportCsv(std::vector<std::wstring>& lines) const {
     AddEmptyLine(lines);
 }
 
-std::wstring CSetupData::FormatCurrent(int w) const {
-    return ValueText(Current.at(w), StrippedDigits(3), kUnitAmpere);
-}
-
-std::wstring CSetupData::FormatTcCurrent(int w) const {
-    return ValueText(TcCurrent.at(w), StrippedDigits(3), kUnitAmpere);
+std::wstring CSetupData::FormatSetting(SettingId id, int i) const {
+    return SettingText(id, SettingRowOf(id).member.get(*this, static_cast<size_t>(i)));
 }
 
 std::wstring CSetupData::FormatDemagCurrent() const {
-    return ValueText(GetDemagCurrent(), StrippedDigits(3), kUnitAmpere);
-}
-
-std::wstring CSetupData::FormatVoltage() const {
-    return ValueText(Voltage, StrippedDigits(3), kUnitVolt);
-}
-
-std::wstring CSetupData::FormatSciVoltage() const {
-    return ValueText(SciVoltage, StrippedDigits(3), kUnitVolt);
+    return SettingText(SettingId::Current, GetDemagCurrent());
 }
 
 std::wstring CSetupData::FormatSciCurrent() const {
-    return ValueText(SciCurrent, StrippedDigits(4), kUnitAmpere);
-}
-
-std::wstring CSetupData::FormatSciFrequency() const {
-    return ValueText(SciFrequency, StrippedDigits(3), kUnitHertz);
-}
-
-std::wstring CSetupData::FormatHeatRunTimeLimit() const {
-    return ValueText(HeatRunTimeLimit, StrippedDigits(2), kUnitMinute);
-}
-
-std::wstring CSetupData::FormatStep1Time() const {
-    return ValueText(Step1Time, StrippedDigits(2), kUnitHour);
-}
-
-std::wstring CSetupData::FormatStep2Time() const {
-    return ValueText(Step2Time, StrippedDigits(2), kUnitHour);
-}
-
-std::wstring CSetupData::FormatDeltaT() const {
-    return ValueText(DeltaT, StrippedDigits(2), kUnitDegreePerHour);
-}
-
-std::wstring CSetupData::FormatPhaseAngleThreshold() const {
-    return ValueText(PhaseAngleThreshold, kSignificant2, kUnitDegree);
-}
-
-std::wstring CSetupData::FormatImbalanceThreshold() const {
-    const float percent =
-        IsDefinedFloat(ImbalanceThreshold) ? ImbalanceThreshold * 100.0f : NO_VALUE_FLOAT;
-    return ValueText(percent, StrippedDigits(4), kUnitPercent);
+    return RowText(SettingRowOf(SettingId::SciCurrent), SciCurrent, StrippedDigits(4));
 }
 
 std::wstring CSetupData::FormatTempRef(bool oneDecimal, bool noBlanks) const {
-    std::wstring text =
-        ValueText(TempRef, oneDecimal ? FixedDecimals(1) : StrippedDigits(3), kUnitDegreeCelsius);
+    const CSettingRow& row = SettingRowOf(SettingId::TempRef);
+    std::wstring text = RowText(row, TempRef, oneDecimal ? FixedDecimals(1) : row.format);
     if (noBlanks) {
         RemoveBlanks(text);
     }

@@ -185,9 +185,9 @@ void CAppMB::RefreshAll() {
 
 void CAppMB::ShowSettings() {
     const CSetupData& setup = *theSetupData;
-    m_voltageLabel.SetText(setup.FormatVoltage());
+    m_voltageLabel.SetText(setup.FormatSetting(SettingId::Voltage));
     m_frequencyLabel.SetText(setup.FormatFrequency());
-    m_thresholdLabel.SetText(setup.FormatImbalanceThreshold());
+    m_thresholdLabel.SetText(setup.FormatSetting(SettingId::ImbalanceThreshold));
     const bool taps = theDutData->HasTapChanger(0);
     m_tapPicture.SetVisible(taps);
     m_tapLabel.SetVisible(taps);

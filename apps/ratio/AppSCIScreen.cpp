@@ -104,11 +104,11 @@ void CAppSCI::ShowSettings() {
     ShowTapChangers(m_tapPictures, m_tapLabels, PlaceWindingStatusAlt);
     UpdateSecondSideIcon();
     const CSetupData& setup = *theSetupData;
-    m_voltageLabel.SetText(setup.FormatSciVoltage());
+    m_voltageLabel.SetText(setup.FormatSetting(SettingId::SciVoltage));
     // The current the run drives, which the setting may exceed.
     m_currentLabel.SetText(
         ValueUnitFloatText(TestCurrent(), StrippedDigits(4), prefixmode::kNone, kUnitAmpere));
-    m_frequencyLabel.SetText(setup.FormatSciFrequency());
+    m_frequencyLabel.SetText(setup.FormatSetting(SettingId::SciFrequency));
 }
 
 void CAppSCI::UpdateSecondSideIcon() {

@@ -117,7 +117,7 @@ void CAppTR::Layout() {
 void CAppTR::ShowSettings() {
     ShowTapChangers(m_tapPictures, m_tapLabels, PlaceWindingStatus);
     UpdateSecondSideIcon();
-    m_voltageLabel.SetText(theSetupData->FormatVoltage());
+    m_voltageLabel.SetText(theSetupData->FormatSetting(SettingId::Voltage));
     m_frequencyLabel.SetText(theSetupData->FormatFrequency());
 }
 

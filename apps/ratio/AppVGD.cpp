@@ -135,7 +135,7 @@ void CAppVGD::Layout() {
 // --- The settings.
 
 void CAppVGD::ShowSettings() {
-    m_voltageLabel.SetText(theSetupData->FormatVoltage());
+    m_voltageLabel.SetText(theSetupData->FormatSetting(SettingId::Voltage));
     m_frequencyLabel.SetText(theSetupData->FormatFrequency());
     UpdateSecondSideIcon();
     const CDutData& dut = *theDutData;

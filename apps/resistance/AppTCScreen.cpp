@@ -467,7 +467,8 @@ void CAppTC::ShowPhaseText() {
 
 void CAppTC::ShowTestCurrent() {
     const int w = TcControlWinding();
-    m_values[0].SetText(w >= 0 && w < 3 ? theSetupData->FormatTcCurrent(w) : kTcNoValue);
+    m_values[0].SetText(w >= 0 && w < 3 ? theSetupData->FormatSetting(SettingId::TcCurrent, w)
+                                        : kTcNoValue);
 }
 
 void CAppTC::ShowRecordingMode() {

@@ -274,7 +274,7 @@ bool CFileMgr::WriteTemplate() {
         m_bFactoryUnconfirmed = false;
     }
     theDutData->m_bModified = 0;
-    theSetupData->Modified = 0;
+    theSetupData->SetModified(0);
     return true;
 }
 

@@ -147,8 +147,9 @@ void CSetupDlgP1::LoadFromData() {
             continue;
         }
         SetCtlText(kRowLabel[w], dut.GetWindingName(w));
-        SetCtlText(kRowField[w], Settings() == AppSettings::TapChanger ? setup.FormatTcCurrent(w)
-                                                                       : setup.FormatCurrent(w));
+        SetCtlText(kRowField[w], Settings() == AppSettings::TapChanger
+                                     ? setup.FormatSetting(SettingId::TcCurrent, w)
+                                     : setup.FormatSetting(SettingId::Current, w));
     }
     switch (Settings()) {
         case AppSettings::Demagnetisation: {
@@ -175,12 +176,13 @@ void CSetupDlgP1::LoadFromData() {
         case AppSettings::VectorGroup:
         case AppSettings::TurnsRatio:
         case AppSettings::MagneticBalance:
-            SetCtlText(setup_p1_ids::kVoltage, setup.FormatVoltage());
+            SetCtlText(setup_p1_ids::kVoltage, setup.FormatSetting(SettingId::Voltage));
             SelectOption({setup_p1_ids::kFreq5060, setup_p1_ids::kFreq167},
                          setup.GetFrequency() == kFrequency5060 ? setup_p1_ids::kFreq5060
                                                                 : setup_p1_ids::kFreq167);
             if (Settings() == AppSettings::VectorGroup) {
-                SetCtlText(setup_p1_ids::kPhaseAngle, setup.FormatPhaseAngleThreshold());
+                SetCtlText(setup_p1_ids::kPhaseAngle,
+                           setup.FormatSetting(SettingId::PhaseAngleThreshold));
             } else if (Settings() == AppSettings::TurnsRatio) {
                 SetCtlText(setup_p1_ids::kDeviation,
                            SettingText(SettingId::DevThreshold, setup.GetDevThreshold()));
@@ -210,9 +212,9 @@ void CSetupDlgP1::LoadFromData() {
             break;
         }
         case AppSettings::Impedance:
-            SetCtlText(setup_p1_ids::kVoltage, setup.FormatSciVoltage());
+            SetCtlText(setup_p1_ids::kVoltage, setup.FormatSetting(SettingId::SciVoltage));
             SetCtlText(setup_p1_ids::kSciCurrent, setup.FormatSciCurrent());
-            SetCtlText(setup_p1_ids::kSciFrequency, setup.FormatSciFrequency());
+            SetCtlText(setup_p1_ids::kSciFrequency, setup.FormatSetting(SettingId::SciFrequency));
             break;
         case AppSettings::Resistance:
         case AppSettings::TemperatureRise:

@@ -170,7 +170,7 @@ void CSetupDlgP2::LoadFromData() {
                              mode == 1 ? setup_p2_ids::kThreePhase : setup_p2_ids::kSinglePhase);
                 ShowMeasMode(mode == 1);
             }
-            SetCtlText(setup_p2_ids::kTimeLimit, setup.FormatHeatRunTimeLimit());
+            SetCtlText(setup_p2_ids::kTimeLimit, setup.FormatSetting(SettingId::HeatRunTimeLimit));
             for (int k = 0; k < CSetupData::kTempChannels; ++k) {
                 SetChecked(kAvgTemp[k], setup.GetAvgTemp(k) != 0);
             }

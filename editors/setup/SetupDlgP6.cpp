@@ -86,9 +86,9 @@ void CSetupDlgP6::LoadFromData() {
     const CSetupData& setup = *theSetupData;
     SetCtlText(setup_p6_ids::kInterval,
                SettingText(SettingId::TemperatureRiseInterval, setup.GetTemperatureRiseInterval()));
-    SetCtlText(setup_p6_ids::kDeltaT, setup.FormatDeltaT());
-    SetCtlText(setup_p6_ids::kStep1, setup.FormatStep1Time());
-    SetCtlText(setup_p6_ids::kStep2, setup.FormatStep2Time());
+    SetCtlText(setup_p6_ids::kDeltaT, setup.FormatSetting(SettingId::DeltaT));
+    SetCtlText(setup_p6_ids::kStep1, setup.FormatSetting(SettingId::Step1Time));
+    SetCtlText(setup_p6_ids::kStep2, setup.FormatSetting(SettingId::Step2Time));
     for (int k = 0; k < CSetupData::kTempChannels; ++k) {
         SetChecked(kChannel[k], setup.GetActTemp(k) != 0);
     }

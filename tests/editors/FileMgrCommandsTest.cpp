@@ -682,7 +682,7 @@ TEST_F(FileMgrCommandsTest, ATemplateSaveAskedForDuringAFileOperationFollowsIt) 
     }));
     EXPECT_FALSE(writtenAtOnce);
     EXPECT_EQ(OnUi<int>([] { return theDutData->m_bModified; }), 0);
-    EXPECT_EQ(OnUi<int>([] { return theSetupData->Modified; }), 0);
+    EXPECT_EQ(OnUi<int>([] { return theSetupData->GetModified(); }), 0);
 }
 
 // --- Start-up.
@@ -821,10 +821,10 @@ TEST_F(FileMgrCommandsTest, ASettingOutsideItsFileRangeTakesItsDefaultOnLoad) {
     const std::wstring path = Path(kProgram, L"Ranges.dat");
     OnUi<bool>([] {
         CSetupData& s = *theSetupData;
-        s.HeatRunPoints = 1000;
-        s.TempRef = 300.0f;
-        s.Current[2] = -1.0f;
-        s.SciFrequency = std::numeric_limits<float>::quiet_NaN();
+        s.SetHeatRunPoints(1000);
+        s.SetTempRef(300.0f);
+        s.SetCurrent(2, -1.0f);
+        s.SetSciFrequency(std::numeric_limits<float>::quiet_NaN());
         s.SetDeltaT(0.5f);
         return true;
     });

@@ -36,7 +36,7 @@ class SetupFieldsTest : public SetupTest {
 protected:
     void Check(const FieldCase& c) {
         SCOPED_TRACE(testing::Message() << "application " << c.app << ", field " << c.field);
-        driver.Do([] { theSetupData->Modified = 0; });
+        driver.Do([] { theSetupData->SetModified(0); });
         Open(c.app, c.tab);
         OpenKeypad(c.field);
         for (const std::wstring& refused : {c.outOfRange, std::wstring(L"1.2.3")}) {
@@ -46,13 +46,14 @@ protected:
         }
         EXPECT_TRUE(TypeOnKeypad(c.valid));
         EXPECT_FALSE(driver.FindTop(item_sltn1_ids::kDialog));
-        EXPECT_EQ(driver.Read<uint8_t>([] { return theSetupData->Modified; }), 0)
+        EXPECT_EQ(driver.Read<uint8_t>([] { return theSetupData->GetModified(); }), 0)
             << "nothing stored before OK";
         driver.Click(Ctl(setup_ids::kOk));
         EXPECT_EQ(Result(), true);
         const float stored = driver.Read<float>([&] { return c.stored(*theSetupData); });
         EXPECT_NEAR(stored, c.expected, std::fabs(c.expected) * 1e-5f);
-        EXPECT_EQ(driver.Read<uint8_t>([] { return theSetupData->Modified; }), c.marks ? 1 : 0);
+        EXPECT_EQ(driver.Read<uint8_t>([] { return theSetupData->GetModified(); }),
+                  c.marks ? 1 : 0);
         EXPECT_EQ(Broadcasts(WM_DATA_CHANGED).size(), 1u);
     }
 };

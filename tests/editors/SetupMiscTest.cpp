@@ -181,7 +181,7 @@ TEST_F(SetupMiscTest, ValidAddressesAreKeptAndAskForTheReboot) {
 TEST_F(SetupMiscTest, FactoryDefaultsAskFirst) {
     driver.Do([] {
         theSetupData->SetCurrent(0, 7.0f);
-        theSetupData->Modified = 0;
+        theSetupData->SetModified(0);
     });
     Open(0, kMiscTab);
     driver.Click(PageCtl(setup_p5_ids::kFactoryDefaults));
@@ -197,8 +197,9 @@ TEST_F(SetupMiscTest, FactoryDefaultsAskFirst) {
     ASSERT_EQ(Broadcasts(WM_NEW_TEST).size(), 1u);
     EXPECT_EQ(Broadcasts(WM_NEW_TEST)[0].w, 5u);
     SelectTab(0);
-    EXPECT_EQ(Text(21205), driver.Read<std::wstring>([] { return theSetupData->FormatCurrent(0); }))
-        << "the pages reloaded";
+    EXPECT_EQ(Text(21205), driver.Read<std::wstring>([] {
+        return theSetupData->FormatSetting(SettingId::Current, 0);
+    })) << "the pages reloaded";
     driver.Click(Ctl(setup_ids::kCancel));
 }
 

@@ -100,7 +100,7 @@ TEST(GlobalObjects, StartUpLeavesNoResultsDefaultSettingsAndNoTaps) {
             theMeasDataTC->GetCount(),  theMeasDataTR->GetCount(),  theMeasDataVGD->GetCount()};
     });
     EXPECT_EQ(counts, std::vector<int>(9, 0));
-    EXPECT_EQ(d.Read<int>([] { return theSetupData->Modified; }), 0);
+    EXPECT_EQ(d.Read<int>([] { return theSetupData->GetModified(); }), 0);
     EXPECT_EQ(d.Read<float>([] { return theSetupData->GetVoltage(); }), 67.0f);
     EXPECT_EQ(d.Read<int>([] { return theSetupData->GetTapChangeTimeOut(); }), 10);
     // The status reads the live definition: with a tap changer on every winding, the taps

@@ -111,10 +111,10 @@ TEST_F(RemoteControlTest, RemoteModeLocksLocalOperationUntilGoToLocal) {
 TEST_F(RemoteControlTest, RemoteToLocalHandsTheCopyOver) {
     d.Do([] {
         theDutData->SetTapChanger(0, true);
-        theSetupData->OverwriteRes = 0;
-        theSetupData->HeatRunFlag = 0;
+        theSetupData->SetOverwriteRes(0);
+        theSetupData->SetHeatRunFlag(0);
         theSetupData->SetVoltage(33.0f);
-        theSetupData->Modified = 0;
+        theSetupData->SetModified(0);
     });
     Set("MEAS:App TR");
     EXPECT_EQ(Ask("MEAS:App?\r\n"), "RES\r\n") << "not in local mode";
@@ -139,10 +139,10 @@ TEST_F(RemoteControlTest, RemoteToLocalHandsTheCopyOver) {
     EXPECT_EQ(probe.Count(WM_SECOND_WINDING_TOGGLED), 1);
     d.Do([] {
         EXPECT_FALSE(theDutData->HasTapChanger(0));
-        EXPECT_EQ(theSetupData->OverwriteRes, 1);
-        EXPECT_EQ(theSetupData->HeatRunFlag, 1);
+        EXPECT_EQ(theSetupData->GetOverwriteRes(), 1);
+        EXPECT_EQ(theSetupData->GetHeatRunFlag(), 1);
         EXPECT_FLOAT_EQ(theSetupData->GetVoltage(), 33.0f);
-        EXPECT_EQ(theSetupData->Modified, 0) << "the hand-over is not an edit";
+        EXPECT_EQ(theSetupData->GetModified(), 0) << "the hand-over is not an edit";
     });
     // Twice in a row: the messages again, nothing changed.
     Set("RemoteToLocal");

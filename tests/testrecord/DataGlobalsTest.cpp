@@ -21,7 +21,7 @@ TEST(DataGlobalsTest, ConstructedInTheStartUpOrderAndDestroyedAgain) {
     EXPECT_TRUE(theUserSettings.IsConstructed() && theDutData.IsConstructed() &&
                 theSetupData.IsConstructed());
     EXPECT_FALSE(theUserSettings->IsModified());
-    EXPECT_EQ(theSetupData->Modified, 0);
+    EXPECT_EQ(theSetupData->GetModified(), 0);
     EXPECT_EQ(theSetupData->GetTapChangeTimeOut(), 10) << "the full defaults";
     EXPECT_EQ(theSetupData->GetSensor(0, 0).Act, 1);
 

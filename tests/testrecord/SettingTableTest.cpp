@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <iterator>
 #include <sstream>
@@ -148,17 +149,47 @@ TEST(SettingTableTest, TheRecordTakesItsDefaultsAndItsFileRangesFromTheTable) {
         }
     }
     EXPECT_TRUE(setup.ReplaceOutOfRange().empty());
-    setup.HeatRunPoints = 501;
-    setup.TcCurrent[1] = 12.5f;
-    setup.TempRef = -100.0f;
-    setup.RelResidualFlux = 0.6f;
+    setup.SetHeatRunPoints(501);
+    setup.SetTcCurrent(1, 12.5f);
+    setup.SetTempRef(-100.0f);
+    setup.SetRelResidualFlux(0.6f);
     EXPECT_EQ(setup.ReplaceOutOfRange(),
               (std::vector<std::wstring>{L"heat run points 501", L"relative residual flux 0.6",
                                          L"tap changer current 1 12.5 A"}));
-    EXPECT_EQ(setup.HeatRunPoints, 100);
-    EXPECT_EQ(setup.TcCurrent[1], 12.0f);
-    EXPECT_EQ(setup.TempRef, -100.0f) << "the remote's lowest temperature stands";
-    EXPECT_EQ(setup.RelResidualFlux, 0.05f);
+    EXPECT_EQ(setup.GetHeatRunPoints(), 100);
+    EXPECT_EQ(setup.GetTcCurrent(1), 12.0f);
+    EXPECT_EQ(setup.GetTempRef(), -100.0f) << "the remote's lowest temperature stands";
+    EXPECT_EQ(setup.GetRelResidualFlux(), 0.05f);
+}
+
+// The remote control writes a setting only within its row's remote range, in the unit its
+// command takes; a setting without a remote command takes nothing, and a refused value leaves
+// the record as it was.
+TEST(SettingTableTest, TheRemoteWritesOnlyWithinItsRowsRange) {
+    for (const CSettingRow& row : kSettingTable) {
+        for (size_t i = 0; i < row.member.count; ++i) {
+            const int w = static_cast<int>(i);
+            CSetupData setup;
+            const double before = setup.GetSetting(row.id, w);
+            const float outside[] = {std::nextafter(row.remote.low, -INFINITY),
+                                     std::nextafter(row.remote.high, INFINITY)};
+            for (const float value : outside) {
+                EXPECT_FALSE(setup.SetRemoteSetting(row.id, w, value))
+                    << static_cast<int>(row.id) << " " << value;
+                EXPECT_EQ(setup.GetSetting(row.id, w), before) << static_cast<int>(row.id);
+            }
+            for (const float value : {row.remote.low, row.remote.high}) {
+                EXPECT_EQ(setup.SetRemoteSetting(row.id, w, value), row.remote.offered)
+                    << static_cast<int>(row.id) << " " << value;
+                const double stored =
+                    row.remote.offered
+                        ? static_cast<double>(value / static_cast<float>(row.remotePerStored))
+                        : before;
+                EXPECT_EQ(setup.GetSetting(row.id, w), stored)
+                    << static_cast<int>(row.id) << " " << value;
+            }
+        }
+    }
 }
 
 }  // namespace

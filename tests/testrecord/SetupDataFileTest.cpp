@@ -127,7 +127,7 @@ void ExpectPart1(const CSetupData& s) {
     EXPECT_EQ(s.GetResolution(), 0.01f);
     EXPECT_EQ(s.GetTempRef(), 20.0f);
     EXPECT_EQ(s.GetTempManual(), 22.5f);
-    EXPECT_EQ(s.HeatRunFlag, 0);
+    EXPECT_EQ(s.GetHeatRunFlag(), 0);
     EXPECT_EQ(s.GetHeatRunInterval(), 30);
     EXPECT_EQ(s.GetHeatRunPoints(), 200);
     EXPECT_EQ(s.GetHeatRunMeasMode(), 1);
@@ -241,16 +241,18 @@ TEST_F(SetupDataFileTest, RoundTrip) {
         {"full", [this](CSetupData& s) { ASSERT_TRUE(Read(s, Version3())); }},
         {"edge values",
          [](CSetupData& s) {
-             s.Voltage = NO_VALUE_FLOAT;
-             s.Frequency = std::bit_cast<float>(0x7FC00001u);
-             s.Current = {-0.0f, INFINITY, -1e-45f};
-             s.ClsMode = INT_MIN;
-             s.MaxCycles = INT_MAX;
-             s.HeatRunInterval = 0xFFFF;
-             s.DemagWinding = 0xFFFF;
-             s.TapControlWinding = -1;
-             s.AllTapsFrom = INT_MIN;
-             s.AutoMode = 0xFF;
+             s.SetVoltage(NO_VALUE_FLOAT);
+             s.SetFrequency(std::bit_cast<float>(0x7FC00001u));
+             s.SetCurrent(0, -0.0f);
+             s.SetCurrent(1, INFINITY);
+             s.SetCurrent(2, -1e-45f);
+             s.SetClsMode(INT_MIN);
+             s.SetMaxCycles(INT_MAX);
+             s.SetHeatRunInterval(0xFFFF);
+             s.SetDemagWinding(0xFFFF);
+             s.SetTapControlWinding(-1);
+             s.SetAllTapsFrom(INT_MIN);
+             s.SetAutoMode(0xFF);
              s.GetSensor(2, 5) = {7, std::wstring(5000, L'\u4E2D'), 65535};
              s.GetSensor(3, 6) = {1, L"\uFFFF\U0001F600", 0};
          }},
@@ -263,46 +265,46 @@ TEST_F(SetupDataFileTest, RoundTrip) {
         ASSERT_TRUE(Read(again, bytes)) << c.name;
         EXPECT_TRUE(m_bAtEnd) << c.name;
         EXPECT_EQ(Write(again), bytes) << c.name;
-        EXPECT_EQ(std::bit_cast<uint32_t>(again.Frequency),
-                  std::bit_cast<uint32_t>(original.Frequency))
+        EXPECT_EQ(std::bit_cast<uint32_t>(again.GetFrequency()),
+                  std::bit_cast<uint32_t>(original.GetFrequency()))
             << c.name;
     }
 }
 
 TEST_F(SetupDataFileTest, FieldsThatDoNotRoundTrip) {
     CSetupData s;
-    s.Modified = 1;
+    s.SetModified(1);
     s.GetSensor(0, 6) = {1, L"six", 2};
     s.GetSensor(0, 7) = {1, L"seven", 3};
-    s.HeatRunMeasMode = 0x10001;
-    s.TapSelection = -2;
+    s.SetHeatRunMeasMode(0x10001);
+    s.SetTapSelection(-2);
     s.GetSensor(1, 2).Position = -1;
     s.GetSensor(1, 3).Description = std::wstring(L"a\uE000b");
     // Flags go out as 0 or 1 whatever they hold.
-    s.AutoMode = 2;
-    s.TcPhase[1] = 0x80;
+    s.SetAutoMode(2);
+    s.SetTcPhase(0x80, 1);
     s.GetSensor(1, 4).Act = 7;
 
     CSetupData again;
     ASSERT_TRUE(Read(again, Write(s)));
-    EXPECT_EQ(again.Modified, 0);
+    EXPECT_EQ(again.GetModified(), 0);
     EXPECT_EQ(again.GetSensor(0, 6), SensorEntry{});
     EXPECT_EQ(again.GetSensor(0, 7), SensorEntry{});
     EXPECT_EQ(again.GetHeatRunMeasMode(), 1);
     EXPECT_EQ(again.GetTapSelection(), 0xFFFE);
     EXPECT_EQ(again.GetSensor(1, 2).Position, 0xFFFF);
     EXPECT_EQ(again.GetSensor(1, 3).Description, L"a\uFFFDb");
-    EXPECT_EQ(again.AutoMode, 1);
-    EXPECT_EQ(again.TcPhase[1], 1);
+    EXPECT_EQ(again.GetAutoMode(), 1);
+    EXPECT_EQ(again.GetTcPhase(1), 1);
     EXPECT_EQ(again.GetSensor(1, 4).Act, 1);
 }
 
 TEST_F(SetupDataFileTest, ReadingLeavesTheModifiedFlag) {
     for (const uint8_t modified : {0, 1}) {
         CSetupData s;
-        s.Modified = modified;
+        s.SetModified(modified);
         ASSERT_TRUE(Read(s, Version2()));
-        EXPECT_EQ(s.Modified, modified);
+        EXPECT_EQ(s.GetModified(), modified);
     }
 }
 
@@ -336,7 +338,7 @@ TEST_F(SetupDataFileTest, RefusedBlocksLeaveTheRecordAsItWas) {
         const std::string before = Write(s);
         EXPECT_FALSE(Read(s, c.bytes)) << c.name;
         EXPECT_EQ(Write(s), before) << c.name;
-        EXPECT_EQ(s.Modified, 1) << c.name;
+        EXPECT_EQ(s.GetModified(), 1) << c.name;
     }
 }
 
@@ -399,7 +401,7 @@ TEST_F(SetupDataXmlTest, SectionLayout) {
     EXPECT_EQ(s.GetClsMode(), 3);
     EXPECT_EQ(s.GetOverwriteRes(), 0);
     EXPECT_EQ(s.GetTempManual(), 18.0f);
-    EXPECT_EQ(s.HeatRunFlag, 1);
+    EXPECT_EQ(s.GetHeatRunFlag(), 1);
     EXPECT_EQ(s.GetHeatRunPoints(), 300);
     EXPECT_EQ(s.GetHeatRunMeasMode(), 0);
     EXPECT_EQ(s.GetAvgTemp(0), 1);
@@ -426,7 +428,7 @@ TEST_F(SetupDataXmlTest, SectionLayout) {
     EXPECT_EQ(s.GetShortUnusedWinding(), 1);
     EXPECT_EQ(s.GetTcTriggerLevel(), 0.05f);
     EXPECT_EQ(s.GetSciFrequency(), 50.0f);
-    EXPECT_EQ(s.Modified, 0);
+    EXPECT_EQ(s.GetModified(), 0);
 }
 
 TEST_F(SetupDataXmlTest, TemplateImportTakesEveryCurrentAndKeepsTheTapControlDefaults) {
@@ -483,7 +485,7 @@ TEST_F(SetupDataXmlTest, OlderLayout) {
     EXPECT_EQ(s.GetImbalanceThreshold(), 0.05f);
     EXPECT_EQ(s.GetYnZnMeas(), 0) << "the section layout is not read";
     EXPECT_EQ(s.GetPhaseDisplacement360(), 1);
-    EXPECT_EQ(s.HeatRunFlag, 1);
+    EXPECT_EQ(s.GetHeatRunFlag(), 1);
 }
 
 }  // namespace

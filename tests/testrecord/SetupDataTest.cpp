@@ -37,7 +37,7 @@ protected:
 
 TEST_F(SetupDataTest, FullDefaults) {
     const CSetupData s;
-    EXPECT_EQ(s.Modified, 0);
+    EXPECT_EQ(s.GetModified(), 0);
     EXPECT_EQ(s.GetCurrent(0), 4.0f);
     EXPECT_EQ(s.GetCurrent(2), 12.0f);
     EXPECT_EQ(s.GetVoltage(), 67.0f);
@@ -47,7 +47,7 @@ TEST_F(SetupDataTest, FullDefaults) {
     EXPECT_EQ(s.GetResolutionTC(), 0.0003f);
     EXPECT_EQ(s.GetTempRef(), 75.0f);
     EXPECT_EQ(s.GetTempManual(), 25.0f);
-    EXPECT_EQ(s.HeatRunFlag, 1);
+    EXPECT_EQ(s.GetHeatRunFlag(), 1);
     EXPECT_EQ(s.GetHeatRunInterval(), 10);
     EXPECT_EQ(s.GetHeatRunPoints(), 100);
     EXPECT_EQ(s.GetHeatRunTimeLimit(), 4.0f);
@@ -94,7 +94,7 @@ TEST_F(SetupDataTest, ResetKeepsSensorsManualTemperatureAndTapControlOnlyWhenAsk
     EXPECT_EQ(s.GetTapChangeTimeOut(), 99);
     EXPECT_EQ(s.GetAllTapsTo(), 7);
     EXPECT_EQ(s.GetVoltage(), 67.0f);
-    EXPECT_EQ(s.Modified, 1) << "a reset leaves the flag alone";
+    EXPECT_EQ(s.GetModified(), 1) << "a reset leaves the flag alone";
 
     s.LoadFactoryDefaults(false, false);
     EXPECT_EQ(s.GetSensor(2, 3), SensorEntry{});
@@ -103,9 +103,9 @@ TEST_F(SetupDataTest, ResetKeepsSensorsManualTemperatureAndTapControlOnlyWhenAsk
     EXPECT_EQ(s.GetTempManInput(), 0);
     EXPECT_EQ(s.GetTapChangeTimeOut(), 10);
     EXPECT_EQ(s.GetAllTapsTo(), 0);
-    EXPECT_EQ(s.Modified, 0);
+    EXPECT_EQ(s.GetModified(), 0);
     s.LoadFactoryDefaults(true, true);
-    EXPECT_EQ(s.Modified, 1);
+    EXPECT_EQ(s.GetModified(), 1);
 }
 
 TEST_F(SetupDataTest, SettersFollowTheirChangeRule) {
@@ -169,7 +169,7 @@ TEST_F(SetupDataTest, SettersFollowTheirChangeRule) {
         CSetupData s;
         c.change(s);
         EXPECT_TRUE(c.stored(s)) << c.name;
-        EXPECT_EQ(s.Modified, c.modified ? 1 : 0) << c.name;
+        EXPECT_EQ(s.GetModified(), c.modified ? 1 : 0) << c.name;
     }
 }
 
@@ -178,18 +178,19 @@ TEST_F(SetupDataTest, IndexOutsideItsRangeIsRefused) {
     EXPECT_THROW((void)s.GetCurrent(3), std::out_of_range);
     EXPECT_THROW(s.SetActTemp(6, 1), std::out_of_range);
     EXPECT_THROW((void)s.GetSensor(0, 8), std::out_of_range);
-    EXPECT_EQ(s.Modified, 0);
+    EXPECT_EQ(s.GetModified(), 0);
 }
 
 TEST_F(SetupDataTest, DemagnetisationWindingFromAFileIsCheckedWhereUsed) {
     CSetupData s;
-    s.DemagWinding = 1;
+    s.SetDemagWinding(1);
     EXPECT_EQ(s.GetDemagCurrent(), 12.0f);
-    s.DemagWinding = 7;
+    s.SetDemagWinding(7);
     EXPECT_EQ(s.GetDemagCurrent(), NO_VALUE_FLOAT);
     EXPECT_EQ(s.FormatDemagCurrent(), L"--.-");
+    s.SetModified(0);
     s.SetDemagCurrent(1.0f);
-    EXPECT_EQ(s.Modified, 0);
+    EXPECT_EQ(s.GetModified(), 0);
 }
 
 TEST_F(SetupDataTest, StepTimesInSeconds) {
@@ -204,17 +205,18 @@ TEST_F(SetupDataTest, StepTimesInSeconds) {
     };
     for (const Case& c : cases) {
         CSetupData s;
-        s.Step1Time = c.hours;
-        s.Step2Time = c.hours;
+        s.SetStep1Time(c.hours);
+        s.SetStep2Time(c.hours);
         EXPECT_EQ(s.GetStep1Seconds(), c.seconds) << c.hours;
         EXPECT_EQ(s.GetStep2Seconds(), c.seconds) << c.hours;
     }
     CSetupData s;
     EXPECT_TRUE(s.HasStep2());
-    s.Step2Time = 1e-30f;
+    s.SetStep2Time(1e-30f);
     EXPECT_TRUE(s.HasStep2());
-    s.Step2Time = 0.0f;
-    EXPECT_FALSE(s.HasStep2());
+    CSetupData none;
+    none.SetStep2Time(0.0f);
+    EXPECT_FALSE(none.HasStep2());
 }
 
 TEST_F(SetupDataTest, SensorLookups) {
@@ -274,7 +276,7 @@ TEST_F(SetupDataTest, TapRangeFollowsTheApproachableTaps) {
     s.InitTapRange();
     EXPECT_EQ(s.GetAllTapsFrom(), 1);
     EXPECT_EQ(s.GetAllTapsTo(), 3);
-    EXPECT_EQ(s.Modified, 0);
+    EXPECT_EQ(s.GetModified(), 0);
 
     for (const int winding : {-1, 3, 70000}) {
         s.SetTapControlWinding(winding);
@@ -304,22 +306,33 @@ TEST_F(SetupDataTest, ValueTexts) {
         std::wstring expected;
     };
     const Case cases[] = {
-        {"current", [](const CSetupData& d) { return d.FormatCurrent(1); }, L"12 A"},
-        {"tap-changer current", [](const CSetupData& d) { return d.FormatTcCurrent(0); }, L"4 A"},
+        {"current", [](const CSetupData& d) { return d.FormatSetting(SettingId::Current, 1); },
+         L"12 A"},
+        {"tap-changer current",
+         [](const CSetupData& d) { return d.FormatSetting(SettingId::TcCurrent, 0); }, L"4 A"},
         {"demagnetisation current", [](const CSetupData& d) { return d.FormatDemagCurrent(); },
          L"4 A"},
-        {"voltage", [](const CSetupData& d) { return d.FormatVoltage(); }, L"67 V"},
-        {"impedance voltage", [](const CSetupData& d) { return d.FormatSciVoltage(); }, L"67 V"},
+        {"voltage", [](const CSetupData& d) { return d.FormatSetting(SettingId::Voltage); },
+         L"67 V"},
+        {"impedance voltage",
+         [](const CSetupData& d) { return d.FormatSetting(SettingId::SciVoltage); }, L"67 V"},
         {"impedance current", [](const CSetupData& d) { return d.FormatSciCurrent(); }, L"0.8 A"},
-        {"impedance frequency", [](const CSetupData& d) { return d.FormatSciFrequency(); },
-         L"50 Hz"},
-        {"time limit", [](const CSetupData& d) { return d.FormatHeatRunTimeLimit(); }, L"4 min"},
-        {"step 1", [](const CSetupData& d) { return d.FormatStep1Time(); }, L"3 hr"},
-        {"step 2", [](const CSetupData& d) { return d.FormatStep2Time(); }, L"1 hr"},
-        {"delta T", [](const CSetupData& d) { return d.FormatDeltaT(); }, L"1 \u00B0C/h"},
+        {"impedance frequency",
+         [](const CSetupData& d) { return d.FormatSetting(SettingId::SciFrequency); }, L"50 Hz"},
+        {"time limit",
+         [](const CSetupData& d) { return d.FormatSetting(SettingId::HeatRunTimeLimit); },
+         L"4 min"},
+        {"step 1", [](const CSetupData& d) { return d.FormatSetting(SettingId::Step1Time); },
+         L"3 hr"},
+        {"step 2", [](const CSetupData& d) { return d.FormatSetting(SettingId::Step2Time); },
+         L"1 hr"},
+        {"delta T", [](const CSetupData& d) { return d.FormatSetting(SettingId::DeltaT); },
+         L"1 \u00B0C/h"},
         {"phase angle keeps zeros",
-         [](const CSetupData& d) { return d.FormatPhaseAngleThreshold(); }, L"2.0 \u00B0"},
-        {"imbalance in percent", [](const CSetupData& d) { return d.FormatImbalanceThreshold(); },
+         [](const CSetupData& d) { return d.FormatSetting(SettingId::PhaseAngleThreshold); },
+         L"2.0 \u00B0"},
+        {"imbalance in percent",
+         [](const CSetupData& d) { return d.FormatSetting(SettingId::ImbalanceThreshold); },
          L"1 %"},
         {"reference", [](const CSetupData& d) { return d.FormatTempRef(false, false); },
          L"75 \u00B0C"},
@@ -338,8 +351,8 @@ TEST_F(SetupDataTest, ValueTexts) {
         s.SetFrequency(frequency);
         EXPECT_EQ(s.FormatFrequency(), text) << frequency;
     }
-    s.ImbalanceThreshold = NO_VALUE_FLOAT;
-    EXPECT_EQ(s.FormatImbalanceThreshold(), L"--.-");
+    s.SetImbalanceThreshold(NO_VALUE_FLOAT);
+    EXPECT_EQ(s.FormatSetting(SettingId::ImbalanceThreshold), L"--.-");
 }
 
 TEST_F(SetupDataTest, ExportSectionIsTheBannerAndAnEmptyLine) {

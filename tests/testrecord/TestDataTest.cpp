@@ -88,7 +88,7 @@ TEST_F(TestDataTest, FreshHolderIsAnEmptyTestOnItsOwnDefinition) {
     EXPECT_EQ(t.m_tSaved, 0);
     dut_test::ExpectSameDefinition(t.GetDutData(), CDutData{});
     EXPECT_FALSE(t.GetDutData().m_bModified);
-    EXPECT_EQ(t.GetSetupData().Modified, 0);
+    EXPECT_EQ(t.GetSetupData().GetModified(), 0);
     EXPECT_EQ(t.GetSetupData().GetTapChangeTimeOut(), 10);
     for (int app = 0; app < kApps; ++app) {
         EXPECT_EQ(StoreCount(t, app), 0) << "application " << app;

@@ -286,9 +286,10 @@ void CResWindingTable::ShowCurrents() {
 void CResWindingTable::ShowCurrent(int w) {
     const CSetupData& setup = *theSetupData;
     if (w < 0) {
-        classicCurrent.SetText(setup.FormatCurrent(0));
+        classicCurrent.SetText(setup.FormatSetting(SettingId::Current, 0));
     } else {
-        currentSettings.at(static_cast<size_t>(w)).SetText(setup.FormatCurrent(w));
+        currentSettings.at(static_cast<size_t>(w))
+            .SetText(setup.FormatSetting(SettingId::Current, w));
     }
 }
 
