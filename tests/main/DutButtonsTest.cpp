@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <memory>
 #include <string>
 
 #include "foundation/ConnectionCodes.h"
@@ -39,27 +38,9 @@ void PrintTo(const FollowCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-// The definition's buttons in a main dialog of their own over the instrument's definition.
-class DutButtonsTest : public shell_test::InstrumentUiTest,
+class DutButtonsTest : public MainPartTest<CDutButtons>,
                        public ::testing::WithParamInterface<FollowCase> {
 protected:
-    DutButtonsTest() {
-        ui.Run([this] {
-            dialog = std::make_unique<ui::Dialog>(ui.System(), main_ids::kDialog);
-            buttons = std::make_unique<CDutButtons>(ui.System());
-            buttons->Bind(*dialog);
-            EXPECT_TRUE(dialog->Create(nullptr).ok());
-            buttons->Layout();
-        });
-    }
-    ~DutButtonsTest() override {
-        ui.Run([this] {
-            dialog->Destroy();
-            buttons.reset();
-            dialog.reset();
-        });
-    }
-
     static void Put(const Definition& d) {
         for (int winding = 0; winding < 3; ++winding) {
             theDutData->SetConnection(winding, d.connections[static_cast<size_t>(winding)]);
@@ -75,22 +56,17 @@ protected:
         d.clocks = {theDutData->GetVectorGroup(1, true), theDutData->GetVectorGroup(2, true)};
         return d;
     }
-    // The bitmap a control of the dialog shows.
+    // The bitmap a button of the dialog shows.
     uint16_t Shown(int controlId) {
-        return driver.Read<uint16_t>([this, controlId] {
-            return static_cast<const CMyButton*>(dialog->FindDescendant(controlId))->BitmapId();
-        });
+        return driver.Read<uint16_t>([this, controlId] { return Button(controlId).BitmapId(); });
     }
-
-    std::unique_ptr<ui::Dialog> dialog;
-    std::unique_ptr<CDutButtons> buttons;
 };
 
 TEST_P(DutButtonsTest, TheDefinitionFollowsItsFirstWindingAndTheButtonsShowIt) {
     const FollowCase& c = GetParam();
     driver.Do([&] {
         Put(c.before);
-        buttons->FollowWholeDefinition();
+        part->FollowWholeDefinition();
     });
     EXPECT_EQ(driver.Read<Definition>([] { return Taken(); }), c.after) << c.name;
     const auto textId = [this](auto read) { return driver.Read<uint16_t>(read); };
