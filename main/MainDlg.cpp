@@ -9,6 +9,7 @@
 #include "editors/files/LangUpdateDlg.h"
 #include "foundation/BoardServices.h"
 #include "foundation/LangTable.h"
+#include "foundation/ui/DialogHelpers.h"
 #include "foundation/ui/TimerGrid.h"
 #include "foundation/ui/UiHost.h"
 #include "foundation/ui/WindowMessages.h"

@@ -8,6 +8,7 @@
 #include "apps/family/AppFamily.h"
 #include "apps/family/AppKeys.h"
 #include "editors/files/FileMgr.h"
+#include "foundation/FoundationGlobals.h"
 #include "foundation/ui/MsgDlg.h"
 #include "foundation/ui/UiHost.h"
 #include "foundation/ui/WindowMessages.h"

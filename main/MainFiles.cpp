@@ -14,6 +14,7 @@
 #include "platform/base/Format.h"
 #include "platform/ui/core/WindowSystem.h"
 #include "shell/ProgramState.h"
+#include "testrecord/DataGlobals.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
 #include <string>
 
 #include "foundation/ConnectionCodes.h"
 #include "main/MainDlgIds.h"
-#include "platform/ui/core/Dialog.h"
 #include "testrecord/DataGlobals.h"
-#include "tests/shell/InstrumentUiTest.h"
+#include "tests/main/MainPartTest.h"
 
 namespace main_test {
 namespace {
