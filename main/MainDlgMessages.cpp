@@ -1,16 +1,32 @@
-// The main dialog as the hub of the program's messages: each message's handler, the post on to
-// the application dialogs of those they follow, and the small handlers that only bring the
-// screen up to date.
+// The main dialog as the hub of the program's messages: each message's handler hands it to the
+// parts it concerns, and the messages the applications follow are posted on to them.
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
+#include "apps/family/AppDialog.h"
 #include "apps/family/AppFamily.h"
 #include "apps/family/AppKeys.h"
+#include "editors/files/FileMgr.h"
+#include "foundation/FoundationGlobals.h"
+#include "foundation/ui/MsgDlg.h"
+#include "foundation/ui/UiHost.h"
 #include "foundation/ui/WindowMessages.h"
+#include "instrument/InstrumentGlobals.h"
+#include "instrument/MeasStatus.h"
 #include "main/AppDialogs.h"
 #include "main/MainDlg.h"
 #include "platform/ui/core/WindowSystem.h"
+#include "shell/ProgramState.h"
+#include "testrecord/AppRegistry.h"
+#include "testrecord/DataGlobals.h"
+
+namespace {
+
+// Opened from the History folder: its data are in no test file yet.
+constexpr uintptr_t kNewTestFromHistory = 4;
+
+}  // namespace
 
 void CMainDlg::Route(uint32_t id, void (CMainDlg::*own)(const ui::Message&)) {
     OnMessage(id, [this, id, own](const ui::Message& m) {
@@ -78,21 +94,279 @@ void CMainDlg::RouteMessages() {
     }
 }
 
-void CMainDlg::PostToApps(uint32_t message, uintptr_t w, intptr_t l) {
-    for (ui::WindowId window : m_registered) {
-        (void)System()->Post(window, message, w, l);
+// --- The applications.
+
+void CMainDlg::OnAppSelected(const ui::Message&) {
+    for (int app = 0; app < APP_COUNT; ++app) {
+        if (CAppDialog* dialog = GetAppDialog(app)) {
+            dialog->SetVisible(app == g_nActiveApp);
+        }
+    }
+    UpdateSoftKeyCaptions();
+    UpdateSoftKeys();
+}
+
+void CMainDlg::OnSelectApp(const ui::Message& m) {
+    if (m.w < APP_COUNT) {
+        SelectApp(static_cast<int>(m.w));
     }
 }
 
-void CMainDlg::OnDateTimeChanged(const ui::Message&) {
-    m_nLastSecond = -1;
-    UpdateClock();
+// Only to an application that a row hands its run's end over to.
+void CMainDlg::OnSwitchToApp(const ui::Message& m) {
+    const bool handedOver = std::ranges::any_of(AppFamily(), [&m](const CAppFamilyMember* row) {
+        return row->nHandsOverTo != kNoHandOver && row->nHandsOverTo == m.l;
+    });
+    if (handedOver && !IsRemoteMode()) {
+        SelectApp(static_cast<int>(m.l));
+    }
 }
+
+// --- The top bar.
+
+void CMainDlg::OnDateTimeChanged(const ui::Message&) {
+    m_topBar.ResetClock();
+}
+
+void CMainDlg::OnUnsavedDataChanged(const ui::Message&) {
+    m_topBar.ShowUnsavedData();
+}
+
+void CMainDlg::OnCurrentFlowing(const ui::Message& m) {
+    m_topBar.OnCurrentFlowing(m.w == 1, m.l);
+}
+
+void CMainDlg::OnTempMeasRunning(const ui::Message& m) {
+    m_topBar.OnTempMeasRunning(m.w == 1, m.l);
+}
+
+// --- The definition.
+
+void CMainDlg::OnDutChanged(const ui::Message& m) {
+    if (m.w == 1) {
+        // From elsewhere than the top bar: the whole chain, as if each button had changed.
+        if (m.l == 1 || m.l == 2) {
+            m_dutButtons.FollowWholeDefinition();
+        }
+        m_dutButtons.Update();
+    } else if (m.w == 2) {
+        // The remote control handed its definition over: the one measured is the client's now,
+        // no longer a factory definition that took the place of an unreadable template.
+        theFileMgr->SetDefinitionConfirmed();
+    } else if (m.w == 3) {
+        FitTapsToDefinition(static_cast<int>(m.l));
+    }
+    UpdateSoftKeys();
+    if (theDutData->m_bModified != 0) {
+        (void)theFileMgr->SaveTemplate();
+    }
+}
+
+void CMainDlg::FitTapsToDefinition(int winding) {
+    if (winding < 0 || winding >= DUT_WINDING_COUNT) {
+        return;
+    }
+    const CDutData& dut = *theDutData;
+    const int taps = dut.GetTapCount(winding);
+    if (theMeasStatus->GetTap(winding) >= taps) {
+        theMeasStatus->SetTap(winding, -1);
+        System()->Broadcast(WM_TAP_CHANGED, static_cast<uintptr_t>(winding), 0);
+    }
+    CSetupData& setup = *theSetupData;
+    if (setup.GetTapControlWinding() != winding) {
+        return;
+    }
+    const auto outside = [&](int tap) {
+        return tap < 0 || tap >= taps || !dut.IsTapApproachable(winding, tap);
+    };
+    if (outside(setup.GetAllTapsFrom())) {
+        setup.SetAllTapsFrom(dut.IsTapApproachable(winding, 0) ? 0 : 1);
+        System()->Broadcast(WM_DATA_CHANGED, DATA_TAP_RANGE_START, 0);
+    }
+    if (outside(setup.GetAllTapsTo())) {
+        setup.SetAllTapsTo(dut.IsTapApproachable(winding, taps - 1) ? taps - 1 : taps - 2);
+        System()->Broadcast(WM_DATA_CHANGED, DATA_TAP_RANGE_END, 0);
+    }
+}
+
+void CMainDlg::OnRefreshWindingButtons(const ui::Message&) {
+    m_dutButtons.Redraw();
+}
+
+// --- The files and the current test.
+
+void CMainDlg::OnFileCommand(const ui::Message& m) {
+    CMainFiles::OnFileCommand(m.w);
+}
+
+void CMainDlg::OnNewTest(const ui::Message& m) {
+    g_nSecondWinding = 0;
+    g_nViewMode = VIEW_DEFAULT;
+    m_softKeys.ShowFunction(ActiveApp(), 6);
+    theMeasStatus->ResetTaps();
+    theMeasStatus->SetUnsavedData(m.w == kNewTestFromHistory);
+    theSetupData->InitTapRange();
+    RefreshWindingButtons();
+    m_topBar.ShowTestName();
+}
+
+void CMainDlg::OnTestNameChanged(const ui::Message&) {
+    m_topBar.ShowTestName();
+}
+
+void CMainDlg::OnDataChanged(const ui::Message& m) {
+    switch (m.w) {
+        case DATA_SETTINGS:
+            m_softKeys.ShowFunction(ActiveApp(), 3);
+            m_dutButtons.Update();
+            break;
+        case DATA_RES_RESULTS:
+            m_softKeys.ShowFunction(ActiveApp(), 3);
+            break;
+        default:
+            break;
+    }
+    // Whatever changed may change what a key can start (a tap range, a current), so every
+    // change refreshes the keys.
+    UpdateSoftKeys();
+    if (theSetupData->GetModified() != 0) {
+        (void)theFileMgr->SaveTemplate();
+    }
+}
+
+void CMainDlg::OnUserSettingsChanged(const ui::Message&) {
+    m_files.OnUserSettingsChanged();
+}
+
+void CMainDlg::OnStartupWarningClosed(const ui::Message&) {
+    m_files.LoadStartupFiles();
+}
+
+void CMainDlg::OnRemoteModeChanged(const ui::Message&) {
+    m_softKeys.ShowFileOrLocal();
+    UpdateSoftKeys();
+    if (!IsRemoteMode()) {
+        m_remoteRequests.DropWaiting();
+        m_files.OnLocalControl();
+    }
+}
+
+// --- The soft keys and the measurement requests.
 
 void CMainDlg::OnSoftKeysChanged(const ui::Message&) {
     UpdateSoftKeys();
 }
 
-void CMainDlg::OnUnsavedDataChanged(const ui::Message&) {
-    m_stTestName.Invalidate();
+bool CMainDlg::CheckSystemLocked() {
+    if (theMeasSystem->GetRunState() != RUN_LOCKED) {
+        return true;
+    }
+    std::wstring text;
+    GetSystemLockedText(*theMeasSystem, text);
+    (void)CMsgDlg(this).ShowMsgText(msgkind::kError, text);
+    return false;
+}
+
+bool CMainDlg::PassesLockCheck(LockCheck check) {
+    return check == LockCheck::No || CheckSystemLocked();
+}
+
+void CMainDlg::OnStartRequest(const ui::Message&) {
+    CAppDialog* app = ActiveApp();
+    if (app == nullptr) {
+        return;
+    }
+    if (!PassesLockCheck(app->GetMember().keys.lock)) {
+        if (IsRemoteMode()) {
+            CRemoteRequests::LogNotTaken(WM_REMOTE_MEAS_START, L"the instrument is locked");
+        }
+        return;
+    }
+    app->OnStartRequested();
+}
+
+void CMainDlg::OnResumeMeasurement(const ui::Message&) {
+    if (CAppDialog* app = ActiveApp()) {
+        app->OnResumeRequested();
+    }
+}
+
+void CMainDlg::OnAppRequest(const ui::Message& m) {
+    CAppDialog* app = ActiveApp();
+    if (app == nullptr) {
+        return;
+    }
+    for (const AppRequest& request : app->GetMember().keys.requests) {
+        if (request.message == m.id) {
+            if (request.taker == RequestTaker::MainDialog && PassesLockCheck(request.lock)) {
+                app->OnAppRequest(m.id);
+                UpdateSoftKeys();
+            }
+            return;
+        }
+    }
+}
+
+void CMainDlg::OnStopMeasurement(const ui::Message&) {
+    if (CAppDialog* app = ActiveApp()) {
+        const AppKeyRow& keys = app->GetMember().keys;
+        m_softKeys.Enable(keys.stopDisables, false);
+        if (keys.stopPause == StopPause::Cleared) {
+            theMeasStatus->SetPaused(false);
+        }
+    }
+    theMeasStatus->SetAborted(true);
+}
+
+void CMainDlg::OnNextStep(const ui::Message&) {
+    if (const CAppDialog* app = ActiveApp()) {
+        m_softKeys.ShowDisabled(app, app->GetMember().keys.nextStepDisables);
+    }
+}
+
+void CMainDlg::OnContinueSequence(const ui::Message&) {
+    if (const CAppDialog* app = ActiveApp()) {
+        m_softKeys.Enable(app->GetMember().keys.continueDisables, false);
+    }
+}
+
+void CMainDlg::OnBusyChanged(const ui::Message&) {
+    if (!theMeasStatus->IsBusy()) {
+        // The last word of a run may not come: a run that ends without its "off" still takes
+        // the banner and the warning sound with it.
+        m_topBar.EndCurrentBanner();
+        m_softKeys.ShowFunction(ActiveApp(), 3);
+    }
+    m_column.Enable(!theMeasStatus->IsBusy());
+    m_dutButtons.Update();
+    UpdateSoftKeys();
+}
+
+void CMainDlg::OnAppStateChanged(const ui::Message&) {
+    m_softKeys.ShowFunction(ActiveApp(), 1);
+    m_softKeys.ShowFunction(ActiveApp(), 2);
+    UpdateSoftKeys();
+}
+
+void CMainDlg::OnViewModeChanged(const ui::Message&) {
+    m_softKeys.ShowFunction(ActiveApp(), 3);
+    m_softKeys.ShowFunction(ActiveApp(), 6);
+}
+
+void CMainDlg::OnRemoteMeasRequest(const ui::Message& m) {
+    m_remoteRequests.OnRequest(m.id, ActiveApp());
+}
+
+void CMainDlg::OnRemoteRequestSettled(const ui::Message&) {
+    m_remoteRequests.OnSettled(ActiveApp());
+}
+
+// --- The measurement error.
+
+void CMainDlg::OnMeasError(const ui::Message& m) {
+    m_measError.OnError(m.w == 1, ActiveApp());
+}
+
+void CMainDlg::OnShowMeasError(const ui::Message&) {
+    m_measError.Show(ActiveApp());
 }

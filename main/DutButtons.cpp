@@ -1,24 +1,27 @@
-// The top bar of the main dialog: the winding buttons, which edit the definition directly
-// through the connection chooser and the vector group picker, the definition button, and how
-// the rest of the definition follows when one winding changed.
+#include "main/DutButtons.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
 #include "apps/family/CntnDlg.h"
-#include "editors/files/FileMgr.h"
 #include "foundation/ConnectionCodes.h"
+#include "foundation/ui/UiHost.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/InstrumentGlobals.h"
-#include "main/MainDlg.h"
 #include "main/MainDlgEditors.h"
+#include "main/MainDlgIds.h"
+#include "platform/ui/core/Dialog.h"
 #include "platform/ui/core/WindowSystem.h"
+#include "shell/ProgramState.h"
 #include "testrecord/ConnectionTypes.h"
 #include "testrecord/DataGlobals.h"
 
 namespace {
 
 constexpr int kNoClock = -1;
+constexpr uint16_t kDefinitionBitmap = 2217;
+constexpr int kDutButtonMargin = CMyButton::kMarginNotSet;
 
 // D, Y, Yn, Z or Zn.
 bool IsThreePhase(int connection) {
@@ -76,10 +79,43 @@ size_t PlaceOf(int winding, Edits edits) {
     return 0;
 }
 
+void CorrectClockOfWinding1() {
+    CDutData& dut = *theDutData;
+    // Clock 12 (found by the measurement) stands only between two windings of one star
+    // connection.
+    if (dut.HasNoVectorGroup(1) || !HasFittingParity(dut, 1) ||
+        (dut.IsClock12(1) && !dut.HaveSameStarConnection(0, 1))) {
+        dut.SetVectorGroup(1, FittingClock(dut, 1));
+    }
+}
+
 }  // namespace
 
-bool CMainDlg::OnTopButton(int controlId) {
-    if (controlId == m_btnTop[0].ControlId()) {
+void CDutButtons::Bind(ui::Dialog& dialog) {
+    dialog.Bind(main_ids::kDefinitionButton, m_buttons[0]);
+    for (size_t i = 0; i < main_ids::kWindingButtons.size(); ++i) {
+        dialog.Bind(main_ids::kWindingButtons[i], m_buttons[i + 1]);
+    }
+}
+
+void CDutButtons::Layout() {
+    for (size_t i = 0; i < main_ids::kWindingButtons.size(); ++i) {
+        m_buttons[i + 1].Setup(97 + 97 * static_cast<int>(i), 0, 98, 50, 0, 1, 0, 0, 0, 0,
+                               m_buttons[i + 1].BitmapId(), 2, kDutButtonMargin, kDutButtonMargin,
+                               0);
+    }
+    m_buttons[0].Setup(582, 0, 98, 50, 0, 1, 0, 0, 0, 0, kDefinitionBitmap, 2, kDutButtonMargin,
+                       kDutButtonMargin, 0);
+}
+
+void CDutButtons::SetVisible(bool visible) {
+    for (CMyButton& button : m_buttons) {
+        button.SetVisible(visible);
+    }
+}
+
+bool CDutButtons::OnCommand(int controlId) {
+    if (controlId == m_buttons[0].ControlId()) {
         OnDefinitionButton();
         return true;
     }
@@ -98,11 +134,11 @@ bool CMainDlg::OnTopButton(int controlId) {
     return false;
 }
 
-CMyButton& CMainDlg::ButtonOf(WindingButton button) {
-    return m_btnTop[static_cast<size_t>(button) + 1];
+CMyButton& CDutButtons::ButtonOf(WindingButton button) {
+    return m_buttons[static_cast<size_t>(button) + 1];
 }
 
-void CMainDlg::RedrawWindingButton(WindingButton button) {
+void CDutButtons::Redraw(WindingButton button) {
     const ButtonRole& role = RoleOf(static_cast<size_t>(button));
     const int bitmap = role.edits == Edits::Connection
                            ? theDutData->GetConnectionTextId(role.winding)
@@ -110,26 +146,19 @@ void CMainDlg::RedrawWindingButton(WindingButton button) {
     ButtonOf(button).SetBitmapId(static_cast<uint16_t>(bitmap));
 }
 
-void CMainDlg::RedrawWindingButtons() {
+void CDutButtons::Redraw() {
     for (size_t button = 0; button < kRoles.size(); ++button) {
-        RedrawWindingButton(static_cast<WindingButton>(button));
+        Redraw(static_cast<WindingButton>(button));
     }
 }
 
-void CMainDlg::RefreshWindingButtons() {
-    RedrawWindingButtons();
-    RefreshKeyCaption(3);
-    UpdateDutButtons();
-    UpdateSoftKeys();
-}
-
-void CMainDlg::UpdateDutButtons() {
+void CDutButtons::Update() {
     const CDutData& dut = *theDutData;
     const bool free = !theMeasStatus->IsBusy() && dut.m_bLocked == 0;
     // Measured results hold the windings they were measured on.
     const bool edit = free && !theMeasStatus->AnyDataPresent(0xFFFFFFFF);
     const bool notArbitrary = dut.GetConnection(0) != CONNECTION_ARBITRARY;
-    m_btnTop[0].SetEnabled(free);
+    m_buttons[0].SetEnabled(free);
     ButtonOf(WindingButton::Connection0).SetEnabled(edit);
     ButtonOf(WindingButton::Connection1).SetEnabled(edit && notArbitrary);
     ButtonOf(WindingButton::VectorGroup1).SetEnabled(edit && dut.IsWindingUsed(1) && notArbitrary);
@@ -140,7 +169,7 @@ void CMainDlg::UpdateDutButtons() {
 // --- Propagation: each step redraws its own button and hands on to the windings that depend
 // on it.
 
-void CMainDlg::UpdateWindingSettings(WindingButton button) {
+void CDutButtons::Follow(WindingButton button) {
     switch (button) {
         case WindingButton::Connection0:
             FollowConnection0();
@@ -153,13 +182,13 @@ void CMainDlg::UpdateWindingSettings(WindingButton button) {
             break;
         case WindingButton::VectorGroup1:
         case WindingButton::VectorGroup2:
-            RedrawWindingButton(button);
+            Redraw(button);
             break;
     }
 }
 
-void CMainDlg::FollowConnection0() {
-    RedrawWindingButton(WindingButton::Connection0);
+void CDutButtons::FollowConnection0() {
+    Redraw(WindingButton::Connection0);
     CDutData& dut = *theDutData;
     const int first = dut.GetConnection(0);
     const int second = dut.GetConnection(1);
@@ -174,8 +203,8 @@ void CMainDlg::FollowConnection0() {
     FollowConnection1();
 }
 
-void CMainDlg::FollowConnection1() {
-    RedrawWindingButton(WindingButton::Connection1);
+void CDutButtons::FollowConnection1() {
+    Redraw(WindingButton::Connection1);
     CDutData& dut = *theDutData;
     const int second = dut.GetConnection(1);
     const int third = dut.GetConnection(2);
@@ -197,11 +226,11 @@ void CMainDlg::FollowConnection1() {
         dut.SetConnection(2, thirdFollows);
         FollowConnection2();
     }
-    RedrawWindingButton(WindingButton::VectorGroup1);
+    Redraw(WindingButton::VectorGroup1);
 }
 
-void CMainDlg::FollowConnection2() {
-    RedrawWindingButton(WindingButton::Connection2);
+void CDutButtons::FollowConnection2() {
+    Redraw(WindingButton::Connection2);
     CDutData& dut = *theDutData;
     const int third = dut.GetConnection(2);
     if (third == CONNECTION_NONE) {
@@ -211,22 +240,12 @@ void CMainDlg::FollowConnection2() {
     } else if (IsThreePhase(third) && (dut.HasNoVectorGroup(2) || !HasFittingParity(dut, 2))) {
         dut.SetVectorGroup(2, FittingClock(dut, 2));
     }
-    RedrawWindingButton(WindingButton::VectorGroup2);
-}
-
-void CMainDlg::CorrectClockOfWinding1() {
-    CDutData& dut = *theDutData;
-    // Clock 12 (found by the measurement) stands only between two windings of one star
-    // connection.
-    if (dut.HasNoVectorGroup(1) || !HasFittingParity(dut, 1) ||
-        (dut.IsClock12(1) && !dut.HaveSameStarConnection(0, 1))) {
-        dut.SetVectorGroup(1, FittingClock(dut, 1));
-    }
+    Redraw(WindingButton::VectorGroup2);
 }
 
 // --- The buttons.
 
-CConnectionOffer CMainDlg::ConnectionOffer(int winding) {
+CConnectionOffer CDutButtons::ConnectionOffer(int winding) {
     if (winding == 0) {
         return {.d = true, .star = true, .single = true, .ctpt = true, .arbitrary = true};
     }
@@ -242,17 +261,17 @@ CConnectionOffer CMainDlg::ConnectionOffer(int winding) {
             .none = true};
 }
 
-void CMainDlg::OnConnectionButton(int winding) {
+void CDutButtons::OnConnectionButton(int winding) {
     if (IsRemoteMode()) {
         return;
     }
     const auto button = static_cast<WindingButton>(PlaceOf(winding, Edits::Connection));
-    CCntnDlg chooser(*System());
+    CCntnDlg chooser(m_system);
     if (!chooser.Show(ButtonOf(button), winding, ConnectionOffer(winding))) {
         return;
     }
-    UpdateWindingSettings(button);
-    System()->Broadcast(WM_DUT_CHANGED, 1, 0);
+    Follow(button);
+    m_system.Broadcast(WM_DUT_CHANGED, 1, 0);
     if (winding != 0) {
         return;
     }
@@ -261,14 +280,14 @@ void CMainDlg::OnConnectionButton(int winding) {
     const int first = theDutData->GetConnection(0);
     if (first == CONNECTION_CT_PT) {
         theSetupData->SetMeasComp(0);
-        System()->Broadcast(WM_DATA_CHANGED, DATA_SETTINGS, 0);
+        m_system.Broadcast(WM_DATA_CHANGED, DATA_SETTINGS, 0);
     } else if (first == CONNECTION_ARBITRARY) {
         theSetupData->SetAutoMode(0);
-        System()->Broadcast(WM_DATA_CHANGED, DATA_SETTINGS, 0);
+        m_system.Broadcast(WM_DATA_CHANGED, DATA_SETTINGS, 0);
     }
 }
 
-void CMainDlg::OnVectorGroupButton(int winding) {
+void CDutButtons::OnVectorGroupButton(int winding) {
     const CMainDlgEditors* editors = MainDlgEditorsScope::Current();
     if (IsRemoteMode() || editors == nullptr || !editors->runVectorGroup) {
         return;
@@ -278,68 +297,19 @@ void CMainDlg::OnVectorGroupButton(int winding) {
     if (!editors->runVectorGroup(ButtonOf(button), winding, options)) {
         return;
     }
-    UpdateWindingSettings(button);
-    System()->Broadcast(WM_DUT_CHANGED, 1, 0);
+    Follow(button);
+    m_system.Broadcast(WM_DUT_CHANGED, 1, 0);
 }
 
-void CMainDlg::OnDefinitionButton() {
+void CDutButtons::OnDefinitionButton() {
     const CMainDlgEditors* editors = MainDlgEditorsScope::Current();
     if (!IsRemoteMode() && editors != nullptr && editors->runDefinition) {
         editors->runDefinition();
     }
 }
 
-// --- The messages about the definition.
-
-void CMainDlg::OnDutChanged(const ui::Message& m) {
-    if (m.w == 1) {
-        // From elsewhere than the top bar: the whole chain, as if each button had changed.
-        if (m.l == 1 || m.l == 2) {
-            for (size_t button = 0; button < kRoles.size(); ++button) {
-                UpdateWindingSettings(static_cast<WindingButton>(button));
-            }
-        }
-        UpdateDutButtons();
-    } else if (m.w == 2) {
-        // The remote control handed its definition over: the one measured is the client's now,
-        // no longer a factory definition that took the place of an unreadable template.
-        theFileMgr->SetDefinitionConfirmed();
-    } else if (m.w == 3) {
-        FitTapsToDefinition(static_cast<int>(m.l));
+void CDutButtons::FollowWholeDefinition() {
+    for (size_t button = 0; button < kRoles.size(); ++button) {
+        Follow(static_cast<WindingButton>(button));
     }
-    UpdateSoftKeys();
-    if (theDutData->m_bModified != 0) {
-        (void)theFileMgr->SaveTemplate();
-    }
-}
-
-void CMainDlg::FitTapsToDefinition(int winding) {
-    if (winding < 0 || winding >= DUT_WINDING_COUNT) {
-        return;
-    }
-    const CDutData& dut = *theDutData;
-    const int taps = dut.GetTapCount(winding);
-    if (theMeasStatus->GetTap(winding) >= taps) {
-        theMeasStatus->SetTap(winding, -1);
-        System()->Broadcast(WM_TAP_CHANGED, static_cast<uintptr_t>(winding), 0);
-    }
-    CSetupData& setup = *theSetupData;
-    if (setup.GetTapControlWinding() != winding) {
-        return;
-    }
-    const auto outside = [&](int tap) {
-        return tap < 0 || tap >= taps || !dut.IsTapApproachable(winding, tap);
-    };
-    if (outside(setup.GetAllTapsFrom())) {
-        setup.SetAllTapsFrom(dut.IsTapApproachable(winding, 0) ? 0 : 1);
-        System()->Broadcast(WM_DATA_CHANGED, DATA_TAP_RANGE_START, 0);
-    }
-    if (outside(setup.GetAllTapsTo())) {
-        setup.SetAllTapsTo(dut.IsTapApproachable(winding, taps - 1) ? taps - 1 : taps - 2);
-        System()->Broadcast(WM_DATA_CHANGED, DATA_TAP_RANGE_END, 0);
-    }
-}
-
-void CMainDlg::OnRefreshWindingButtons(const ui::Message&) {
-    RedrawWindingButtons();
 }
