@@ -29,7 +29,7 @@ void Require(bool condition) {
 struct TapChangerTest {
     explicit TapChangerTest(int transitions) {
         Require(root.Prepared().ok());
-        CMeasDataTC& store = *LiveTestStores().tc;
+        CMeasDataTC& store = LiveTestStores().Get<APP_TC>();
         // The current dips for 40 ms under a steady voltage.
         TcTraces traces{};
         for (size_t j = 0; j < static_cast<size_t>(TC_POINTS); ++j) {

@@ -32,7 +32,7 @@ struct FullTest {
         Require(root.Prepared().ok());
         full_test::FillStores(LiveTestStores());
         if (!withTapChanger) {
-            LiveTestStores().tc->Reset();
+            LiveTestStores().Get<APP_TC>().Reset();
         }
         full_test::FillTexts(*theDutData, *theSetupData);
         Require(mgr.SaveTestDat(kPath, CFileMgr::Target::Live, false, true, false));

@@ -41,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)ReadTestXmlFrom(top, TestRecordPartsOf(test), XmlTestMode::Test);
 
     CTestData held;
-    held.GetMeasDataRes().GetRecord(0).m_time = 1;
-    held.GetMeasDataSCI().GetRecord(0).Time = 1;
+    held.GetMeasData<APP_RES>().GetRecord(0).m_time = 1;
+    held.GetMeasData<APP_SCI>().GetRecord(0).Time = 1;
     const std::string heldResults = WrittenResults(root, held);
     (void)ReadTestXmlFrom(top, TestRecordPartsOf(held), XmlTestMode::Template);
     XmlUninit();

@@ -68,15 +68,15 @@ void Fill(Store& store, int capacity) {
 }
 
 inline void FillStores(const CTestStores& stores) {
-    Fill(*stores.res, RES_CAPACITY);
-    Fill(*stores.ris, RIS_DATA_SETS);
-    Fill(*stores.hr, HR_SERIES);
-    Fill(*stores.dem, DEM_CAPACITY);
-    Fill(*stores.vgd, VGD_RECORDS);
-    Fill(*stores.tr, TR_RECORD_COUNT);
-    Fill(*stores.mb, MB_RECORD_COUNT);
-    Fill(*stores.tc, TC_CAPACITY);
-    Fill(*stores.sci, SCI_RECORD_COUNT);
+    Fill(stores.Get<APP_RES>(), RES_CAPACITY);
+    Fill(stores.Get<APP_RIS>(), RIS_DATA_SETS);
+    Fill(stores.Get<APP_HR>(), HR_SERIES);
+    Fill(stores.Get<APP_DEM>(), DEM_CAPACITY);
+    Fill(stores.Get<APP_VGD>(), VGD_RECORDS);
+    Fill(stores.Get<APP_TR>(), TR_RECORD_COUNT);
+    Fill(stores.Get<APP_MB>(), MB_RECORD_COUNT);
+    Fill(stores.Get<APP_TC>(), TC_CAPACITY);
+    Fill(stores.Get<APP_SCI>(), SCI_RECORD_COUNT);
 }
 
 // The definition's and the settings' texts wide too.

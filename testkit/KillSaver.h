@@ -88,7 +88,7 @@ inline constexpr std::wstring_view kFullTest = L"full";
             const bool full = round % 2 == 1;
             mgr.ResetResults(CFileMgr::Target::Live);
             if (full) {
-                full_test::Fill(*LiveTestStores().res, RES_CAPACITY);
+                full_test::Fill(LiveTestStores().Get<APP_RES>(), RES_CAPACITY);
             }
             theDutData->SetSerialNumber(full ? kFullTest : kEmptyTest);
             (void)mgr.SaveTestDat(kTestFile, CFileMgr::Target::Live, false, true, false);
@@ -117,7 +117,7 @@ inline Found Check(CFileMgr& mgr, bool automaticSave) {
     }
     CTestData& test = mgr.GetSideTest();
     const std::wstring serial = test.GetDutData().GetSerialNumber();
-    const int records = test.GetMeasDataRes().GetCount();
+    const int records = test.GetMeasData<APP_RES>().GetCount();
     const bool whole =
         (serial == kEmptyTest && records == 0) || (serial == kFullTest && records == RES_CAPACITY);
     return whole ? Found::Whole : Found::Damaged;

@@ -88,6 +88,9 @@ struct CAppRegistration {
     int nExportEntry = 0;
     int nOutputCheckId = 0;
 
+    // --- An older XML test file: the place of the results among the file's sections, 0 first.
+    int nXmlEntry = 0;
+
     // --- The remote control: the name MEAS:App chooses it by; empty for one it cannot choose.
     std::string_view remoteName;
 };
@@ -134,6 +137,7 @@ inline constexpr std::array<CAppRegistration, APP_COUNT> kAppRegistry{{
                .tapUse = TapUse::Sequence},
      .nExportEntry = 0,
      .nOutputCheckId = 23005,
+     .nXmlEntry = 0,
      .remoteName = "RES"},
     {.nApp = APP_RIS,
      .nButtonId = 10036,
@@ -144,6 +148,7 @@ inline constexpr std::array<CAppRegistration, APP_COUNT> kAppRegistry{{
      .setup = {.resistanceMeasuring = true, .windingCurrents = true, .temperatureSensors = true},
      .nExportEntry = 1,
      .nOutputCheckId = 23006,
+     .nXmlEntry = 5,
      .remoteName = "TRISE"},
     {.nApp = APP_HR,
      .nButtonId = 10007,
@@ -154,6 +159,7 @@ inline constexpr std::array<CAppRegistration, APP_COUNT> kAppRegistry{{
      .setup = {.resistanceMeasuring = true, .windingCurrents = true, .temperatureSensors = true},
      .nExportEntry = 2,
      .nOutputCheckId = 23007,
+     .nXmlEntry = 1,
      .remoteName = "HR"},
     {.nApp = APP_DEM,
      .nButtonId = 10004,
@@ -164,6 +170,7 @@ inline constexpr std::array<CAppRegistration, APP_COUNT> kAppRegistry{{
      .setup = {.windingCurrents = true, .tapUse = TapUse::SingleTap},
      .nExportEntry = 3,
      .nOutputCheckId = 23008,
+     .nXmlEntry = 2,
      .remoteName = "DEM"},
     {.nApp = APP_VGD,
      .nButtonId = 10035,
@@ -174,6 +181,7 @@ inline constexpr std::array<CAppRegistration, APP_COUNT> kAppRegistry{{
      .setup = {.supply = true, .supplyFrequency = true, .tapUse = TapUse::SingleTap},
      .nExportEntry = 4,
      .nOutputCheckId = 23009,
+     .nXmlEntry = 4,
      .remoteName = "VGD"},
     {.nApp = APP_TR,
      .nButtonId = 10003,
@@ -188,6 +196,7 @@ inline constexpr std::array<CAppRegistration, APP_COUNT> kAppRegistry{{
                .tapUse = TapUse::Sequence},
      .nExportEntry = 5,
      .nOutputCheckId = 23014,
+     .nXmlEntry = 3,
      .remoteName = "TR"},
     {.nApp = APP_MB,
      .nButtonId = 10037,
@@ -202,6 +211,7 @@ inline constexpr std::array<CAppRegistration, APP_COUNT> kAppRegistry{{
                .tapUse = TapUse::SingleTap},
      .nExportEntry = 6,
      .nOutputCheckId = 23015,
+     .nXmlEntry = 6,
      .remoteName = "MB"},
     // Last in an export, so that its long rows of curve values end the file.
     {.nApp = APP_TC,
@@ -219,6 +229,7 @@ inline constexpr std::array<CAppRegistration, APP_COUNT> kAppRegistry{{
                .tapUse = TapUse::TapChanger},
      .nExportEntry = 8,
      .nOutputCheckId = 23016,
+     .nXmlEntry = 7,
      .remoteName = "TCT"},
     // The remote control cannot choose it.
     {.nApp = APP_SCI,
@@ -233,6 +244,7 @@ inline constexpr std::array<CAppRegistration, APP_COUNT> kAppRegistry{{
                .tapUse = TapUse::Sequence},
      .nExportEntry = 7,
      .nOutputCheckId = 23023,
+     .nXmlEntry = 8,
      .remoteName = ""},
 }};
 
@@ -262,7 +274,8 @@ static_assert(
                         : std::span<const SetupPageRef>(app_registry_detail::kNoAppPages);
 }
 
-// The application ids in the order of the rows' `entry` (nColumnEntry, nExportEntry).
+// The application ids in the order of the rows' `entry` (nColumnEntry, nExportEntry,
+// nXmlEntry).
 template <int CAppRegistration::*entry>
 [[nodiscard]] constexpr std::array<int, APP_COUNT> AppsInOrderOf() {
     std::array<int, APP_COUNT> apps{};
@@ -284,6 +297,9 @@ inline constexpr std::array<int, APP_COUNT> kAppsInColumnOrder =
 // The results in an exported file.
 inline constexpr std::array<int, APP_COUNT> kAppsInExportOrder =
     AppsInOrderOf<&CAppRegistration::nExportEntry>();
+// The results in an older XML test file.
+inline constexpr std::array<int, APP_COUNT> kAppsInXmlOrder =
+    AppsInOrderOf<&CAppRegistration::nXmlEntry>();
 
 // By application id: the rows' `field`, for the callers that bind controls by id.
 template <int CAppRegistration::*field>

@@ -1,53 +1,44 @@
 #include "testrecord/LiveTest.h"
 
+#include <algorithm>
+#include <array>
+#include <utility>
+
 #include "instrument/InstrumentGlobals.h"
 #include "testrecord/DataGlobals.h"
 
-constinit CDataGlobal<CMeasDataDem> theMeasDataDem;
-constinit CDataGlobal<CMeasDataHR> theMeasDataHR;
-constinit CDataGlobal<CMeasDataMB> theMeasDataMB;
-constinit CDataGlobal<CMeasDataRes> theMeasDataRes;
-constinit CDataGlobal<CMeasDataRis> theMeasDataRis;
-constinit CDataGlobal<CMeasDataSCI> theMeasDataSCI;
-constinit CDataGlobal<CMeasDataTC> theMeasDataTC;
-constinit CDataGlobal<CMeasDataTR> theMeasDataTR;
-constinit CDataGlobal<CMeasDataVGD> theMeasDataVGD;
-
 namespace {
 
-// A store that formats without the test's context.
-template <auto& global>
-constexpr CDataGlobalStep StatusStoreStep(std::string_view name) {
-    return {name, [] { global.Construct(&*theMeasStatus); }, [] { global.Destroy(); }};
+template <int app>
+void ConstructLiveStore() {
+    using Store = AppStoreOf<app>;
+    Store& store = BuildStore<Store>(
+        [](const auto&... args) -> Store& { return theLiveStore<app>.Construct(args...); },
+        LiveStoreContext(), &*theMeasStatus);
+    // The tap-changer store takes its mean temperature from the live probe table of
+    // theMeasStatus and the sensors theSetupData enables.
+    if constexpr (requires { store.SetMeanTemperatureSource({}); }) {
+        store.SetMeanTemperatureSource([](ProbeValues* pReadings, float* pManual) {
+            return CMeasDataRes::ComputeMeanTemperature(*theSetupData, theMeasStatus->GetProbe(),
+                                                        pReadings, pManual);
+        });
+    }
 }
 
-template <auto& global>
-constexpr CDataGlobalStep ContextStoreStep(std::string_view name) {
-    return {name, [] { global.Construct(LiveStoreContext(), &*theMeasStatus); },
-            [] { global.Destroy(); }};
+template <int app>
+constexpr CDataGlobalStep LiveStoreStep() {
+    return {CAppStore<app>::global, ConstructLiveStore<app>, [] { theLiveStore<app>.Destroy(); }};
 }
 
-// The tap-changer store takes its mean temperature from the live probe table of theMeasStatus
-// and the sensors theSetupData enables.
-void ConstructTapChangerStore() {
-    CMeasDataTC& store = theMeasDataTC.Construct(LiveStoreContext(), &*theMeasStatus);
-    store.SetMeanTemperatureSource([](ProbeValues* pReadings, float* pManual) {
-        return CMeasDataRes::ComputeMeanTemperature(*theSetupData, theMeasStatus->GetProbe(),
-                                                    pReadings, pManual);
-    });
+// In the order of the globals' names, the order the start-up has always had.
+template <int... apps>
+constexpr std::array<CDataGlobalStep, APP_COUNT> StoreSteps(std::integer_sequence<int, apps...>) {
+    std::array<CDataGlobalStep, APP_COUNT> steps{LiveStoreStep<apps>()...};
+    std::ranges::sort(steps, {}, &CDataGlobalStep::name);
+    return steps;
 }
 
-constexpr CDataGlobalStep kStoreSteps[] = {
-    StatusStoreStep<theMeasDataDem>("theMeasDataDem"),
-    StatusStoreStep<theMeasDataHR>("theMeasDataHR"),
-    ContextStoreStep<theMeasDataMB>("theMeasDataMB"),
-    StatusStoreStep<theMeasDataRes>("theMeasDataRes"),
-    StatusStoreStep<theMeasDataRis>("theMeasDataRis"),
-    ContextStoreStep<theMeasDataSCI>("theMeasDataSCI"),
-    {"theMeasDataTC", ConstructTapChangerStore, [] { theMeasDataTC.Destroy(); }},
-    ContextStoreStep<theMeasDataTR>("theMeasDataTR"),
-    ContextStoreStep<theMeasDataVGD>("theMeasDataVGD"),
-};
+constexpr std::array<CDataGlobalStep, APP_COUNT> kStoreSteps = StoreSteps(AppIdSequence{});
 
 }  // namespace
 

@@ -11,30 +11,14 @@
 #include "foundation/DataGlobal.h"
 #include "instrument/MeasStatus.h"
 #include "instrument/MeasSystem.h"
+#include "testrecord/AppStores.h"
 #include "testrecord/DutDataNames.h"
-#include "testrecord/MeasDataDem.h"
-#include "testrecord/MeasDataHR.h"
-#include "testrecord/MeasDataMB.h"
-#include "testrecord/MeasDataRes.h"
-#include "testrecord/MeasDataRis.h"
-#include "testrecord/MeasDataSCI.h"
-#include "testrecord/MeasDataTC.h"
-#include "testrecord/MeasDataTR.h"
-#include "testrecord/MeasDataVGD.h"
 #include "testrecord/StoreIo.h"
 
-// The live test's result stores: the results of the test on screen, which the applications add
-// to and the file manager saves, loads and resets. Each formats with the live definition and
-// settings (theDutData, theSetupData) and reports its data-present flag to theMeasStatus.
-extern CDataGlobal<CMeasDataDem> theMeasDataDem;
-extern CDataGlobal<CMeasDataHR> theMeasDataHR;
-extern CDataGlobal<CMeasDataMB> theMeasDataMB;
-extern CDataGlobal<CMeasDataRes> theMeasDataRes;
-extern CDataGlobal<CMeasDataRis> theMeasDataRis;
-extern CDataGlobal<CMeasDataSCI> theMeasDataSCI;
-extern CDataGlobal<CMeasDataTC> theMeasDataTC;
-extern CDataGlobal<CMeasDataTR> theMeasDataTR;
-extern CDataGlobal<CMeasDataVGD> theMeasDataVGD;
+// The live test's result stores (theLiveStore, each also by its own global's name): the results
+// of the test on screen, which the applications add to and the file manager saves, loads and
+// resets. Each formats with the live definition and settings (theDutData, theSetupData) and
+// reports its data-present flag to theMeasStatus.
 
 // The definition and settings the live stores format with.
 [[nodiscard]] CStoreContext LiveStoreContext();
@@ -42,8 +26,8 @@ extern CDataGlobal<CMeasDataVGD> theMeasDataVGD;
 // The live test as the program builds it, the one assembly of it that the composition root,
 // the tests and the benchmarks share. Built in the program's order: the user settings
 // (theUserSettings), the definition (theDutData), the measurement system (theMeasSystem), the
-// measurement status over the definition's names (theMeasStatus), the nine result stores (Dem,
-// HR, MB, Res, Ris, SCI, TC, TR, VGD) and the settings record (theSetupData), whose place the
+// measurement status over the definition's names (theMeasStatus), the nine result stores (in the
+// order of their globals' names) and the settings record (theSetupData), whose place the
 // stores keep for formatting once it exists; destroyed in reverse.
 //
 // The owner gives the measurement system (the program's instrument, built in the system's place;

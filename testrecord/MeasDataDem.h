@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/XmlRead.h"
+#include "testrecord/AppStore.h"
 #include "testrecord/StoreFrame.h"
 #include "testrecord/StoreIo.h"
 
@@ -107,3 +108,12 @@ private:
     int64_t m_timePending = 0;
     int m_nPendingCycles = 0;
 };
+
+template <>
+struct CAppStore<APP_DEM> {
+    using Store = CMeasDataDem;
+    static constexpr std::wstring_view name = L"demagnetisation";
+    static constexpr std::string_view global = "theMeasDataDem";
+};
+
+inline constexpr CDataGlobal<CMeasDataDem>& theMeasDataDem = theLiveStore<APP_DEM>;

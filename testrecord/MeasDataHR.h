@@ -9,6 +9,7 @@
 #include "foundation/XmlRead.h"
 #include "instrument/AppIds.h"
 #include "instrument/ProbeTable.h"
+#include "testrecord/AppStore.h"
 #include "testrecord/PhaseStates.h"
 #include "testrecord/ResistanceLiveValues.h"
 #include "testrecord/SensorTable.h"
@@ -176,3 +177,12 @@ private:
     PositionMeans m_afMean{};
     SecondSetSnapshot m_snapshot{};
 };
+
+template <>
+struct CAppStore<APP_HR> {
+    using Store = CMeasDataHR;
+    static constexpr std::wstring_view name = L"heat run";
+    static constexpr std::string_view global = "theMeasDataHR";
+};
+
+inline constexpr CDataGlobal<CMeasDataHR>& theMeasDataHR = theLiveStore<APP_HR>;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/XmlRead.h"
+#include "testrecord/AppStore.h"
 #include "testrecord/MBRecord.h"
 #include "testrecord/StoreFrame.h"
 #include "testrecord/StoreIo.h"
@@ -91,3 +92,12 @@ private:
     CMBRecord m_pending;
     CStoreFrame<CMBRecord, MB_RECORD_COUNT> m_frame;
 };
+
+template <>
+struct CAppStore<APP_MB> {
+    using Store = CMeasDataMB;
+    static constexpr std::wstring_view name = L"magnetic balance";
+    static constexpr std::string_view global = "theMeasDataMB";
+};
+
+inline constexpr CDataGlobal<CMeasDataMB>& theMeasDataMB = theLiveStore<APP_MB>;

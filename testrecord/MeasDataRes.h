@@ -8,6 +8,7 @@
 #include "foundation/NoValue.h"
 #include "foundation/XmlRead.h"
 #include "instrument/ProbeTable.h"
+#include "testrecord/AppStore.h"
 #include "testrecord/PhaseStates.h"
 #include "testrecord/SequenceTap.h"
 #include "testrecord/StoreFrame.h"
@@ -183,3 +184,12 @@ private:
     CPhaseStates m_states{PhaseRule::Resistance};
     CSequenceTap m_sequenceTap;
 };
+
+template <>
+struct CAppStore<APP_RES> {
+    using Store = CMeasDataRes;
+    static constexpr std::wstring_view name = L"winding resistance";
+    static constexpr std::string_view global = "theMeasDataRes";
+};
+
+inline constexpr CDataGlobal<CMeasDataRes>& theMeasDataRes = theLiveStore<APP_RES>;

@@ -8,6 +8,7 @@
 #include "foundation/XmlRead.h"
 #include "instrument/AppIds.h"
 #include "instrument/ProbeTable.h"
+#include "testrecord/AppStore.h"
 #include "testrecord/SensorTable.h"
 #include "testrecord/SlotArray.h"
 #include "testrecord/StoreFrame.h"
@@ -163,3 +164,12 @@ private:
     std::array<uint8_t, PROBE_VALUES> m_abReadingValid{};
     uint32_t m_nElapsed = 0;
 };
+
+template <>
+struct CAppStore<APP_RIS> {
+    using Store = CMeasDataRis;
+    static constexpr std::wstring_view name = L"temperature rise";
+    static constexpr std::string_view global = "theMeasDataRis";
+};
+
+inline constexpr CDataGlobal<CMeasDataRis>& theMeasDataRis = theLiveStore<APP_RIS>;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "testrecord/AppStore.h"
 #include "testrecord/SCIRecord.h"
 #include "testrecord/SequenceTap.h"
 #include "testrecord/StoreFrame.h"
@@ -114,3 +115,12 @@ private:
     CStoreFrame<CSCIRecord, SCI_RECORD_COUNT> m_frame;
     int32_t m_nWindingPair = 0;
 };
+
+template <>
+struct CAppStore<APP_SCI> {
+    using Store = CMeasDataSCI;
+    static constexpr std::wstring_view name = L"short-circuit impedance";
+    static constexpr std::string_view global = "theMeasDataSCI";
+};
+
+inline constexpr CDataGlobal<CMeasDataSCI>& theMeasDataSCI = theLiveStore<APP_SCI>;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "instrument/AppIds.h"
+#include "testrecord/AppStore.h"
 #include "testrecord/StoreFrame.h"
 #include "testrecord/StoreIo.h"
 #include "testrecord/TCRecord.h"
@@ -211,3 +212,12 @@ private:
     std::wstring m_strCurveStem;
     std::vector<uint8_t> m_abCurveSaved = std::vector<uint8_t>(TC_CAPACITY, 0);
 };
+
+template <>
+struct CAppStore<APP_TC> {
+    using Store = CMeasDataTC;
+    static constexpr std::wstring_view name = L"tap changer";
+    static constexpr std::string_view global = "theMeasDataTC";
+};
+
+inline constexpr CDataGlobal<CMeasDataTC>& theMeasDataTC = theLiveStore<APP_TC>;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/XmlRead.h"
+#include "testrecord/AppStore.h"
 #include "testrecord/SequenceTap.h"
 #include "testrecord/StoreFrame.h"
 #include "testrecord/StoreIo.h"
@@ -162,3 +163,12 @@ private:
     CStoreFrame<CTRRecord, TR_RECORD_COUNT> m_frame;
     int32_t m_nWindingPair = 0;
 };
+
+template <>
+struct CAppStore<APP_TR> {
+    using Store = CMeasDataTR;
+    static constexpr std::wstring_view name = L"turns ratio";
+    static constexpr std::string_view global = "theMeasDataTR";
+};
+
+inline constexpr CDataGlobal<CMeasDataTR>& theMeasDataTR = theLiveStore<APP_TR>;

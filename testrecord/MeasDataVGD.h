@@ -7,6 +7,7 @@
 
 #include "foundation/XmlRead.h"
 #include "instrument/AppIds.h"
+#include "testrecord/AppStore.h"
 #include "testrecord/StoreFrame.h"
 #include "testrecord/StoreIo.h"
 #include "testrecord/VGDRecord.h"
@@ -128,3 +129,12 @@ private:
 
     CStoreFrame<CVGDRecord, VGD_RECORDS> m_frame;
 };
+
+template <>
+struct CAppStore<APP_VGD> {
+    using Store = CMeasDataVGD;
+    static constexpr std::wstring_view name = L"vector group detection";
+    static constexpr std::string_view global = "theMeasDataVGD";
+};
+
+inline constexpr CDataGlobal<CMeasDataVGD>& theMeasDataVGD = theLiveStore<APP_VGD>;

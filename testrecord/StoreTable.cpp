@@ -1,17 +1,17 @@
 #include "testrecord/StoreTable.h"
 
 #include <array>
-#include <type_traits>
+#include <utility>
 
 #include "testrecord/LiveTest.h"
 #include "testrecord/TestData.h"
 
 namespace {
 
-// The row functions of the store that `member` names, over the stores' own operations.
-template <auto member>
+// The row functions of application `app`'s store, over the store's own operations.
+template <int app>
 struct Row {
-    static auto& Of(const CTestStores& stores) { return *(stores.*member); }
+    static auto& Of(const CTestStores& stores) { return stores.Get<app>(); }
 
     static int Count(const CTestStores& stores) { return Of(stores).GetCount(); }
     static void Reset(const CTestStores& stores) { Of(stores).Reset(); }
@@ -28,53 +28,57 @@ struct Row {
     static void Print(const CTestStores& stores, CSerialPrinter& printer, bool all,
                       const CMeasStatus& taps) {
         auto& store = Of(stores);
-        using Store = std::remove_cvref_t<decltype(store)>;
-        if constexpr (std::is_same_v<Store, CMeasDataRes>) {
+        if constexpr (requires { store.Print(printer, all, stores.context, taps); }) {
             store.Print(printer, all, stores.context, taps);
-        } else if constexpr (std::is_same_v<Store, CMeasDataHR>) {
+        } else if constexpr (requires { store.Print(printer, all, stores.context.setup, &taps); }) {
             store.Print(printer, all, stores.context.setup, &taps);
-        } else if constexpr (std::is_same_v<Store, CMeasDataDem>) {
+        } else if constexpr (requires { store.Print(printer, all, stores.context); }) {
             store.Print(printer, all, stores.context);
-        } else if constexpr (std::is_same_v<Store, CMeasDataRis>) {
+        } else if constexpr (requires { store.Print(printer, all); }) {
+            store.Print(printer, all);
+        } else {
             // The temperature rise has one test per file: there is no latest one to pick.
             store.Print(printer);
-        } else {
-            store.Print(printer, all);
         }
     }
+    static void ReadXml(const CTestStores& stores, XmlNode measurement) {
+        auto& store = Of(stores);
+        if constexpr (requires { store.ReadXml(measurement); }) {
+            store.ReadXml(measurement);
+        } else {
+            store.Reset();
+        }
+    }
+
+    static constexpr CStoreRow kRow{
+        app, CAppStore<app>::name, Count, Reset, Save, Load, Export, Print, ReadXml};
 };
 
-template <auto member>
-constexpr CStoreRow MakeRow(int app, std::wstring_view name) {
-    using R = Row<member>;
-    return {app, name, R::Count, R::Reset, R::Save, R::Load, R::Export, R::Print};
+template <int... apps>
+constexpr std::array<CStoreRow, APP_COUNT> Rows(std::integer_sequence<int, apps...>) {
+    return {Row<apps>::kRow...};
 }
 
-constexpr std::array<CStoreRow, APP_COUNT> kRows{{
-    MakeRow<&CTestStores::res>(0, L"winding resistance"),
-    MakeRow<&CTestStores::ris>(1, L"temperature rise"),
-    MakeRow<&CTestStores::hr>(2, L"heat run"),
-    MakeRow<&CTestStores::dem>(3, L"demagnetisation"),
-    MakeRow<&CTestStores::vgd>(4, L"vector group detection"),
-    MakeRow<&CTestStores::tr>(5, L"turns ratio"),
-    MakeRow<&CTestStores::mb>(6, L"magnetic balance"),
-    MakeRow<&CTestStores::tc>(7, L"tap changer"),
-    MakeRow<&CTestStores::sci>(8, L"short-circuit impedance"),
-}};
+constexpr std::array<CStoreRow, APP_COUNT> kRows = Rows(AppIdSequence{});
+
+template <int... apps>
+CTestStores LiveStores(std::integer_sequence<int, apps...>) {
+    return {{&*theLiveStore<apps>...}, LiveStoreContext()};
+}
+
+template <int... apps>
+CTestStores HeldStores(CTestData& test, std::integer_sequence<int, apps...>) {
+    return {{&test.GetMeasData<apps>()...}, test.GetContext()};
+}
 
 }  // namespace
 
 CTestStores LiveTestStores() {
-    return {&*theMeasDataRes, &*theMeasDataRis,  &*theMeasDataHR, &*theMeasDataDem,
-            &*theMeasDataVGD, &*theMeasDataTR,   &*theMeasDataMB, &*theMeasDataTC,
-            &*theMeasDataSCI, LiveStoreContext()};
+    return LiveStores(AppIdSequence{});
 }
 
 CTestStores TestStoresOf(CTestData& test) {
-    return {&test.GetMeasDataRes(), &test.GetMeasDataRis(), &test.GetMeasDataHR(),
-            &test.GetMeasDataDem(), &test.GetMeasDataVGD(), &test.GetMeasDataTR(),
-            &test.GetMeasDataMB(),  &test.GetMeasDataTC(),  &test.GetMeasDataSCI(),
-            test.GetContext()};
+    return HeldStores(test, AppIdSequence{});
 }
 
 std::span<const CStoreRow, APP_COUNT> StoreTable() {
@@ -82,5 +86,5 @@ std::span<const CStoreRow, APP_COUNT> StoreTable() {
 }
 
 const CStoreRow* FindStoreRow(int app) {
-    return app >= 0 && app < APP_COUNT ? &kRows[static_cast<size_t>(app)] : nullptr;
+    return IsAppId(app) ? &kRows[static_cast<size_t>(app)] : nullptr;
 }

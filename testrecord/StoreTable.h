@@ -3,36 +3,34 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
+#include "foundation/XmlRead.h"
 #include "instrument/MeasStatus.h"
+#include "testrecord/AppStores.h"
 #include "testrecord/StoreIo.h"
 
-class CMeasDataDem;
-class CMeasDataHR;
-class CMeasDataMB;
-class CMeasDataRes;
-class CMeasDataRis;
-class CMeasDataSCI;
-class CMeasDataTC;
-class CMeasDataTR;
-class CMeasDataVGD;
 class CMyBinFile;
 class CSerialPrinter;
 class CTestData;
 
+template <int... apps>
+std::tuple<AppStoreOf<apps>*...> AppStorePointersFor(std::integer_sequence<int, apps...>);
+// One store per application, by id.
+using AppStorePointers = decltype(AppStorePointersFor(AppIdSequence{}));
+
 // The nine result stores of one test, the live test's or one held beside it (never null), and
 // the definition and settings they format with.
 struct CTestStores {
-    CMeasDataRes* res;
-    CMeasDataRis* ris;
-    CMeasDataHR* hr;
-    CMeasDataDem* dem;
-    CMeasDataVGD* vgd;
-    CMeasDataTR* tr;
-    CMeasDataMB* mb;
-    CMeasDataTC* tc;
-    CMeasDataSCI* sci;
+    // The store of application `app`.
+    template <int app>
+    [[nodiscard]] AppStoreOf<app>& Get() const {
+        return *std::get<app>(stores);
+    }
+
+    AppStorePointers stores;
     CStoreContext context;
 };
 
@@ -56,11 +54,12 @@ struct CStoreRow {
     void (*exportCsv)(const CTestStores& stores, std::vector<std::wstring>& lines);
     void (*print)(const CTestStores& stores, CSerialPrinter& printer, bool all,
                   const CMeasStatus& taps);
+    // Reads the store's results from an older XML test file; a store that file has no results
+    // for is emptied.
+    void (*readXml)(const CTestStores& stores, XmlNode measurement);
 };
 
-// The rows in application order: 0 winding resistance, 1 temperature rise, 2 heat run,
-// 3 demagnetisation, 4 vector group detection, 5 turns ratio, 6 magnetic balance, 7 tap
-// changer, 8 short-circuit impedance.
+// The rows by application id.
 [[nodiscard]] std::span<const CStoreRow, APP_COUNT> StoreTable();
 // The row of an application id; null for an id outside 0..8.
 [[nodiscard]] const CStoreRow* FindStoreRow(int app);

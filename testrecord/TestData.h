@@ -4,16 +4,8 @@
 #include <functional>
 #include <memory>
 
+#include "testrecord/AppStores.h"
 #include "testrecord/DutData.h"
-#include "testrecord/MeasDataDem.h"
-#include "testrecord/MeasDataHR.h"
-#include "testrecord/MeasDataMB.h"
-#include "testrecord/MeasDataRes.h"
-#include "testrecord/MeasDataRis.h"
-#include "testrecord/MeasDataSCI.h"
-#include "testrecord/MeasDataTC.h"
-#include "testrecord/MeasDataTR.h"
-#include "testrecord/MeasDataVGD.h"
 #include "testrecord/SetupData.h"
 #include "testrecord/StoreIo.h"
 
@@ -38,15 +30,11 @@ public:
     // The definition and settings the held stores format with.
     [[nodiscard]] CStoreContext GetContext() const { return m_pParts->context; }
 
-    [[nodiscard]] CMeasDataRes& GetMeasDataRes() { return m_pParts->measDataRes; }
-    [[nodiscard]] CMeasDataHR& GetMeasDataHR() { return m_pParts->measDataHR; }
-    [[nodiscard]] CMeasDataDem& GetMeasDataDem() { return m_pParts->measDataDem; }
-    [[nodiscard]] CMeasDataTR& GetMeasDataTR() { return m_pParts->measDataTR; }
-    [[nodiscard]] CMeasDataVGD& GetMeasDataVGD() { return m_pParts->measDataVGD; }
-    [[nodiscard]] CMeasDataRis& GetMeasDataRis() { return m_pParts->measDataRis; }
-    [[nodiscard]] CMeasDataMB& GetMeasDataMB() { return m_pParts->measDataMB; }
-    [[nodiscard]] CMeasDataTC& GetMeasDataTC() { return m_pParts->measDataTC; }
-    [[nodiscard]] CMeasDataSCI& GetMeasDataSCI() { return m_pParts->measDataSCI; }
+    // The store of application `app`.
+    template <int app>
+    [[nodiscard]] AppStoreOf<app>& GetMeasData() {
+        return m_pParts->stores.Get<app>();
+    }
 
     // Fills a fresh test by `read` and takes it in place of this one only when `read` gives
     // true: a test file that fails half-way leaves the held test as it was, not a mix of the
@@ -61,15 +49,7 @@ private:
         CDutData dutData;
         CSetupData setupData;
         CStoreContext context{dutData, setupData};
-        CMeasDataRes measDataRes{nullptr};
-        CMeasDataHR measDataHR{nullptr};
-        CMeasDataDem measDataDem{nullptr};
-        CMeasDataTR measDataTR{context, nullptr};
-        CMeasDataVGD measDataVGD{context, nullptr};
-        CMeasDataRis measDataRis{nullptr};
-        CMeasDataMB measDataMB{context, nullptr};
-        CMeasDataTC measDataTC{context, nullptr};
-        CMeasDataSCI measDataSCI{context, nullptr};
+        CHeldStores<> stores{context};
     };
 
     std::unique_ptr<CParts> m_pParts;

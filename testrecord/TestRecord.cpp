@@ -4,16 +4,8 @@
 #include <utility>
 
 #include "foundation/MyBinFile.h"
+#include "testrecord/AppRegistry.h"
 #include "testrecord/DutData.h"
-#include "testrecord/MeasDataDem.h"
-#include "testrecord/MeasDataHR.h"
-#include "testrecord/MeasDataMB.h"
-#include "testrecord/MeasDataRes.h"
-#include "testrecord/MeasDataRis.h"
-#include "testrecord/MeasDataSCI.h"
-#include "testrecord/MeasDataTC.h"
-#include "testrecord/MeasDataTR.h"
-#include "testrecord/MeasDataVGD.h"
 #include "testrecord/SetupData.h"
 #include "testrecord/StoreIo.h"
 #include "testrecord/TestData.h"
@@ -122,13 +114,7 @@ std::vector<std::wstring> ReadTestXmlFrom(XmlNode top, const CTestRecordParts& p
 }
 
 void ReadResultsXmlFrom(XmlNode measurement, const CTestStores& stores) {
-    stores.res->ReadXml(measurement);
-    stores.hr->ReadXml(measurement);
-    stores.dem->ReadXml(measurement);
-    stores.tr->ReadXml(measurement);
-    stores.vgd->ReadXml(measurement);
-    stores.ris->ReadXml(measurement);
-    stores.mb->ReadXml(measurement);
-    stores.tc->Reset();
-    stores.sci->Reset();
+    for (const int app : kAppsInXmlOrder) {
+        FindStoreRow(app)->readXml(stores, measurement);
+    }
 }

@@ -198,7 +198,7 @@ bool CFileMgr::ExportTestCsv(std::wstring_view path, Target target, CThrdPrgDlg*
     if (progress != nullptr) {
         progress->ShowPercent(true);
     }
-    return parts.stores.tc->ExportCurves(path, [progress](int percent) {
+    return parts.stores.Get<APP_TC>().ExportCurves(path, [progress](int percent) {
         if (progress != nullptr) {
             progress->SetPercent(percent);
         }

@@ -168,7 +168,7 @@ bool CFileMgr::ReadTestRecord(CMyBinFile& file, Target target, bool summary) {
     // once, into the live test.
     const size_t start = file.GetReadPosition();
     CTestData scratch;
-    scratch.GetMeasDataTC().SetCurveFiles(CMeasDataTC::CurveFiles::Skip);
+    scratch.GetMeasData<APP_TC>().SetCurveFiles(CMeasDataTC::CurveFiles::Skip);
     if (!RunGuarded([&] { (void)ReadTestRecordFrom(file, TestRecordPartsOf(scratch), summary); })) {
         return false;
     }

@@ -50,7 +50,7 @@ TEST(FileMgrKillTest, AStartKilledWhileItArchivesTheLastRunLeavesOneHistoryCopy)
     TempDataRoot data;
     store_test::LiveTestRig live;
     CFileMgr mgr;
-    full_test::Fill(*LiveTestStores().res, RES_CAPACITY);
+    full_test::Fill(LiveTestStores().Get<APP_RES>(), RES_CAPACITY);
     theDutData->SetSerialNumber(L"killed");
     ASSERT_TRUE(mgr.SaveTestRec());
     const std::string lastRun = plat::test::Content(data.Host(kFileMgrKillTestRec));
@@ -86,11 +86,12 @@ TEST(FileMgrKillTest, AStartKilledWhileItArchivesTheLastRunLeavesOneHistoryCopy)
             const auto names = data.Files(kFileMgrKillHistory);
             wrongCounts += names.size() == 1 && !data.Exists(kFileMgrKillTestRec) ? 0 : 1;
             for (const std::wstring& name : names) {
-                copies += mgr.LoadTestDat(std::wstring(kFileMgrKillHistory) + L"\\" + name,
-                                          CFileMgr::Target::Side, false, false) &&
-                                  mgr.GetSideTest().GetMeasDataRes().GetCount() == RES_CAPACITY
-                              ? 1
-                              : 0;
+                copies +=
+                    mgr.LoadTestDat(std::wstring(kFileMgrKillHistory) + L"\\" + name,
+                                    CFileMgr::Target::Side, false, false) &&
+                            mgr.GetSideTest().GetMeasData<APP_RES>().GetCount() == RES_CAPACITY
+                        ? 1
+                        : 0;
             }
             restart();
         });

@@ -74,7 +74,7 @@ protected:
     // Every store full but the tap changer's, whose curve files make each load slow.
     static void FillStoresWithoutCurves() {
         full_test::FillStores(LiveTestStores());
-        LiveTestStores().tc->Reset();
+        LiveTestStores().Get<APP_TC>().Reset();
     }
     [[nodiscard]] int Count(int app) { return FindStoreRow(app)->count(LiveTestStores()); }
 

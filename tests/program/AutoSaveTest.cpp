@@ -61,8 +61,8 @@ TEST(ProgramAutoSave, TheTestRecordAfterAMeasurementHoldsItsResult) {
 
     CTestData held;
     ASSERT_TRUE(testkit::ReadAutoSavedRecord(held, recPath));
-    ASSERT_EQ(held.GetMeasDataRes().GetCount(), 1);
-    const CResRecord& stored = held.GetMeasDataRes().GetRecord(0);
+    ASSERT_EQ(held.GetMeasData<APP_RES>().GetCount(), 1);
+    const CResRecord& stored = held.GetMeasData<APP_RES>().GetRecord(0);
     EXPECT_EQ(stored.m_fResistance, measured);
     EXPECT_EQ(stored.m_strDescription, L"H1-H0 \u00B5\u03A9");
     EXPECT_EQ(held.m_tCreated, d.Read<int64_t>([] { return theFileMgr->GetTimeCreated(); }));

@@ -29,8 +29,8 @@ namespace {
 int Measured(const CTestStores& stores, int app) {
     if (app == APP_HR) {
         int samples = 0;
-        for (int i = 0; i < stores.hr->GetCount(); ++i) {
-            samples += stores.hr->GetSampleCount(i);
+        for (int i = 0; i < stores.Get<APP_HR>().GetCount(); ++i) {
+            samples += stores.Get<APP_HR>().GetSampleCount(i);
         }
         return samples;
     }

@@ -127,7 +127,7 @@ protected:
     // The series of the test file the automatic save wrote.
     std::vector<Series> Saved() {
         return ReadAutoSavedTest<std::vector<Series>>(
-            d, [](CTestData& held) { return SeriesOf(held.GetMeasDataHR()); });
+            d, [](CTestData& held) { return SeriesOf(held.GetMeasData<APP_HR>()); });
     }
     double SecondsNow() { return static_cast<double>(m_program.Clock().Tick32()) / 1000.0; }
     // The run opened and measured until its series holds `samples`, then broken: it waits

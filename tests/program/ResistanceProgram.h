@@ -143,7 +143,8 @@ protected:
     // The records of the test file the automatic save wrote.
     std::vector<ResRecord> SavedRecords() {
         return ReadAutoSavedTest<std::vector<ResRecord>>(d, [](CTestData& held) {
-            return ResRecordsOf(held.GetMeasDataRes(), CStoreContext{*theDutData, *theSetupData});
+            return ResRecordsOf(held.GetMeasData<APP_RES>(),
+                                CStoreContext{*theDutData, *theSetupData});
         });
     }
 };

@@ -69,7 +69,7 @@ protected:
     }
     std::vector<TcTransition> SavedTransitions() {
         return ReadAutoSavedTest<std::vector<TcTransition>>(
-            d, [](CTestData& held) { return TransitionsOf(held.GetMeasDataTC()); });
+            d, [](CTestData& held) { return TransitionsOf(held.GetMeasData<APP_TC>()); });
     }
 };
 

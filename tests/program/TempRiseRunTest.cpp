@@ -226,7 +226,7 @@ protected:
     }
     std::vector<RisSample> Saved() {
         return ReadAutoSavedTest<std::vector<RisSample>>(
-            d, [](CTestData& held) { return SamplesOf(held.GetMeasDataRis(), 0); });
+            d, [](CTestData& held) { return SamplesOf(held.GetMeasData<APP_RIS>(), 0); });
     }
 };
 
@@ -591,8 +591,9 @@ protected:
         }
     }
     int SavedStep1Count() {
-        return ReadAutoSavedTest<int>(
-            d, [](CTestData& held) { return held.GetMeasDataRis().GetRecord(0).nStep1Count; });
+        return ReadAutoSavedTest<int>(d, [](CTestData& held) {
+            return held.GetMeasData<APP_RIS>().GetRecord(0).nStep1Count;
+        });
     }
 };
 

@@ -50,15 +50,15 @@ void PutRecord(CMeasDataVGD& store) {
 // Per application id, in the table's order.
 using Put = void (*)(const CTestStores&);
 constexpr std::array<Put, APP_COUNT> kPut{
-    [](const CTestStores& s) { PutRecord(*s.res); },
-    [](const CTestStores& s) { PutRecord(*s.ris); },
-    [](const CTestStores& s) { PutRecord(*s.hr); },
-    [](const CTestStores& s) { PutRecord(*s.dem); },
-    [](const CTestStores& s) { PutRecord(*s.vgd); },
-    [](const CTestStores& s) { PutRecord(*s.tr); },
-    [](const CTestStores& s) { PutRecord(*s.mb); },
-    [](const CTestStores& s) { PutRecord(*s.tc); },
-    [](const CTestStores& s) { PutRecord(*s.sci); },
+    [](const CTestStores& s) { PutRecord(s.Get<APP_RES>()); },
+    [](const CTestStores& s) { PutRecord(s.Get<APP_RIS>()); },
+    [](const CTestStores& s) { PutRecord(s.Get<APP_HR>()); },
+    [](const CTestStores& s) { PutRecord(s.Get<APP_DEM>()); },
+    [](const CTestStores& s) { PutRecord(s.Get<APP_VGD>()); },
+    [](const CTestStores& s) { PutRecord(s.Get<APP_TR>()); },
+    [](const CTestStores& s) { PutRecord(s.Get<APP_MB>()); },
+    [](const CTestStores& s) { PutRecord(s.Get<APP_TC>()); },
+    [](const CTestStores& s) { PutRecord(s.Get<APP_SCI>()); },
 };
 
 class StoreTableTest : public testing::Test {

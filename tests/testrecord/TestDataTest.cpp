@@ -20,23 +20,23 @@ constexpr int kApps = 9;
 int StoreCount(CTestData& t, int app) {
     switch (app) {
         case 0:
-            return t.GetMeasDataRes().GetCount();
+            return t.GetMeasData<APP_RES>().GetCount();
         case 1:
-            return t.GetMeasDataRis().GetCount();
+            return t.GetMeasData<APP_RIS>().GetCount();
         case 2:
-            return t.GetMeasDataHR().GetCount();
+            return t.GetMeasData<APP_HR>().GetCount();
         case 3:
-            return t.GetMeasDataDem().GetCount();
+            return t.GetMeasData<APP_DEM>().GetCount();
         case 4:
-            return t.GetMeasDataVGD().GetCount();
+            return t.GetMeasData<APP_VGD>().GetCount();
         case 5:
-            return t.GetMeasDataTR().GetCount();
+            return t.GetMeasData<APP_TR>().GetCount();
         case 6:
-            return t.GetMeasDataMB().GetCount();
+            return t.GetMeasData<APP_MB>().GetCount();
         case 7:
-            return t.GetMeasDataTC().GetCount();
+            return t.GetMeasData<APP_TC>().GetCount();
         default:
-            return t.GetMeasDataSCI().GetCount();
+            return t.GetMeasData<APP_SCI>().GetCount();
     }
 }
 
@@ -63,7 +63,7 @@ protected:
     }
     std::string WriteHeld(CTestData& t) {
         return WriteTest(t.m_tCreated, t.m_tSaved, t.GetDutData(), t.GetSetupData(),
-                         t.GetMeasDataDem());
+                         t.GetMeasData<APP_DEM>());
     }
     bool ReadHeld(CTestData& held, const std::string& bytes) {
         return held.Load([&](CTestData& t) {
@@ -73,7 +73,7 @@ protected:
                            t.m_tSaved = ReadTime(f);
                        }) &&
                        t.GetDutData().Read(f) && t.GetSetupData().Read(f) &&
-                       t.GetMeasDataDem().Load(f);
+                       t.GetMeasData<APP_DEM>().Load(f);
             });
         });
     }
@@ -103,16 +103,16 @@ TEST_F(TestDataTest, HeldTestLeavesTheLiveDataPresentFlags) {
     }
     CTestData t;
     int index = 0;
-    EXPECT_TRUE(t.GetMeasDataDem().AddRecord(t.GetSetupData(), 30, index));
-    t.GetMeasDataRes().Reset();
-    t.GetMeasDataRis().Reset();
-    t.GetMeasDataHR().Reset();
-    t.GetMeasDataDem().Reset();
-    t.GetMeasDataVGD().Reset();
-    t.GetMeasDataTR().Reset();
-    t.GetMeasDataMB().Reset();
-    t.GetMeasDataTC().Reset();
-    t.GetMeasDataSCI().Reset();
+    EXPECT_TRUE(t.GetMeasData<APP_DEM>().AddRecord(t.GetSetupData(), 30, index));
+    t.GetMeasData<APP_RES>().Reset();
+    t.GetMeasData<APP_RIS>().Reset();
+    t.GetMeasData<APP_HR>().Reset();
+    t.GetMeasData<APP_DEM>().Reset();
+    t.GetMeasData<APP_VGD>().Reset();
+    t.GetMeasData<APP_TR>().Reset();
+    t.GetMeasData<APP_MB>().Reset();
+    t.GetMeasData<APP_TC>().Reset();
+    t.GetMeasData<APP_SCI>().Reset();
     CTestData source;
     ASSERT_TRUE(ReadHeld(t, WriteHeld(source)));
     for (int app = 0; app < kApps; ++app) {
@@ -136,8 +136,8 @@ TEST_F(TestDataTest, TestCopiedIntoTheHolderAndBackIsUnchanged) {
     EXPECT_EQ(held.m_tCreated, 1'600'000'000);
     EXPECT_EQ(held.m_tSaved, 1'700'001'000);
     EXPECT_EQ(held.GetDutData().GetSerialNumber(), L"SN-4711");
-    EXPECT_EQ(held.GetMeasDataDem().GetCount(), 2);
-    EXPECT_EQ(held.GetMeasDataDem().GetRecord(1).m_nCycles, 14);
+    EXPECT_EQ(held.GetMeasData<APP_DEM>().GetCount(), 2);
+    EXPECT_EQ(held.GetMeasData<APP_DEM>().GetRecord(1).m_nCycles, 14);
     EXPECT_EQ(&held.GetContext().dut, &held.GetDutData()) << "stores follow the loaded test";
 
     const std::string back = WriteHeld(held);
@@ -161,7 +161,7 @@ TEST_F(TestDataTest, FailedLoadLeavesTheHolderAsItWas) {
     held.m_tCreated = 100;
     held.m_tSaved = 200;
     held.GetDutData().SetSerialNumber(L"KEEP");
-    PutDemRecord(held.GetMeasDataDem(), 0, 1'700'000'000, 5);
+    PutDemRecord(held.GetMeasData<APP_DEM>(), 0, 1'700'000'000, 5);
     const std::string before = WriteHeld(held);
 
     CDutData other;

@@ -101,9 +101,9 @@ TEST_F(TestRecordXmlTest, EveryPartOfATestReachesItsPlaceAndNoOtherResultsRemain
     // One record for each of the seven, and none of the tap changer's or the short-circuit
     // impedance's, which have no XML form, from the test that was there.
     EXPECT_EQ(CountsOf(m_test), (Counts{1, 1, 1, 1, 1, 1, 1, 0, 0}));
-    EXPECT_EQ(m_test.GetMeasDataRes().GetRecord(0).m_strDescription, L"OS/A-N");
-    EXPECT_EQ(m_test.GetMeasDataTR().GetRecord(0).Description, L"OS/US/A-B");
-    EXPECT_EQ(m_test.GetMeasDataVGD().GetRecord(0).text, L"OS:US");
+    EXPECT_EQ(m_test.GetMeasData<APP_RES>().GetRecord(0).m_strDescription, L"OS/A-N");
+    EXPECT_EQ(m_test.GetMeasData<APP_TR>().GetRecord(0).Description, L"OS/US/A-B");
+    EXPECT_EQ(m_test.GetMeasData<APP_VGD>().GetRecord(0).text, L"OS:US");
 }
 
 // A measured value that is no number, an infinity or beyond a float reads as no value, never
@@ -115,7 +115,7 @@ TEST_F(TestRecordXmlTest, AMeasuredValueThatIsNoFiniteNumberReadsAsNoValueAndIsN
         </Resistance><TurnsRatio><R A00="2018-11-16 11:00:00" A11="-inf" A12="5.5"/></TurnsRatio>
         </Measurement></QM7405></Test>)",
                                                     XmlTestMode::Test);
-    const CMeasDataRes& res = m_test.GetMeasDataRes();
+    const CMeasDataRes& res = m_test.GetMeasData<APP_RES>();
     ASSERT_EQ(res.GetCount(), 2);
     const CResRecord& first = res.GetRecord(0);
     const CResRecord& second = res.GetRecord(1);
@@ -123,9 +123,9 @@ TEST_F(TestRecordXmlTest, AMeasuredValueThatIsNoFiniteNumberReadsAsNoValueAndIsN
                                     second.m_fCurrent, second.m_fMeanTemp, second.m_fResistance}),
               (std::array<float, 6>{NO_VALUE_FLOAT, NO_VALUE_FLOAT, 0.0125f, NO_VALUE_FLOAT, 21.5f,
                                     NO_VALUE_FLOAT}));
-    ASSERT_EQ(m_test.GetMeasDataTR().GetCount(), 1);
-    EXPECT_EQ(m_test.GetMeasDataTR().GetRecord(0).RatioTurns, NO_VALUE_FLOAT);
-    EXPECT_EQ(m_test.GetMeasDataTR().GetRecord(0).RatioVolts, 5.5f);
+    ASSERT_EQ(m_test.GetMeasData<APP_TR>().GetCount(), 1);
+    EXPECT_EQ(m_test.GetMeasData<APP_TR>().GetRecord(0).RatioTurns, NO_VALUE_FLOAT);
+    EXPECT_EQ(m_test.GetMeasData<APP_TR>().GetRecord(0).RatioVolts, 5.5f);
     EXPECT_EQ(replaced,
               (std::vector<std::wstring>{L"R A05 '-1e999'", L"R A06 'nan'", L"R A05 '1e39'",
                                          L"R A07 'inf'", L"R A11 '-inf'"}));

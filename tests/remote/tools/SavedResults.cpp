@@ -194,15 +194,15 @@ void PrintTapChanger(const CMeasDataTC& tc) {
 
 // Every record of the test, application by application.
 void PrintRecords(CTestData& test) {
-    PrintResistance(test.GetMeasDataRes());
-    PrintTurnsRatio(test.GetMeasDataTR());
-    PrintVectorGroup(test.GetMeasDataVGD());
-    PrintDemagnetisation(test.GetMeasDataDem());
-    PrintHeatRun(test.GetMeasDataHR());
-    PrintTemperatureRise(test.GetMeasDataRis());
-    PrintMagneticBalance(test.GetMeasDataMB());
-    PrintShortCircuit(test.GetMeasDataSCI());
-    PrintTapChanger(test.GetMeasDataTC());
+    PrintResistance(test.GetMeasData<APP_RES>());
+    PrintTurnsRatio(test.GetMeasData<APP_TR>());
+    PrintVectorGroup(test.GetMeasData<APP_VGD>());
+    PrintDemagnetisation(test.GetMeasData<APP_DEM>());
+    PrintHeatRun(test.GetMeasData<APP_HR>());
+    PrintTemperatureRise(test.GetMeasData<APP_RIS>());
+    PrintMagneticBalance(test.GetMeasData<APP_MB>());
+    PrintShortCircuit(test.GetMeasData<APP_SCI>());
+    PrintTapChanger(test.GetMeasData<APP_TC>());
 }
 
 // A test file (".dat": the archive version, then the record) taken into `test` whole, as the
