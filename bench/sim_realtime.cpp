@@ -52,9 +52,9 @@ public:
             (void)m_board.SetLineB(0);
             (void)m_board.SetGroup3LowMask(0x02);
             (void)m_board.SetGroup2Mask(0x01);
-            (void)m_supply.SetChannel(0, 0.0f, 0.0f, 1.0f);
-            (void)m_supply.SetChannel(2, 0.0f, 0.0f, 1.0f);
-            m_supply.SetFrequency(55.0f, 10.0f, 0);
+            (void)m_supply.SetChannel(0, {.voltageV = 0.0f, .absorbV = 0.0f, .currentA = 1.0f});
+            (void)m_supply.SetChannel(2, {.voltageV = 0.0f, .absorbV = 0.0f, .currentA = 1.0f});
+            m_supply.SetFrequency({.frequencyHz = 55.0f, .amplitudeV = 10.0f});
             (void)m_engine.SetSignalFrequency(m_supply.GetActualFrequency(),
                                               static_cast<float>(ADC_SAMPLE_RATE), 0.5f);
         } else {
@@ -70,13 +70,15 @@ public:
             (void)m_board.SetLineA(1);
             (void)m_board.SetGroup2Mask(box ? 0x04 : 0x02);
             (void)m_board.SetGroup0Mask(box ? 0x10 : 0x01);
-            (void)m_supply.SetChannel(0, 30.0f, 5.0f, 1.0f);
+            (void)m_supply.SetChannel(0, {.voltageV = 30.0f, .absorbV = 5.0f, .currentA = 1.0f});
         }
         m_engine.SelectCurrentChannel(1, 1);
         (void)m_board.Write(0, 0, 0);
         (void)m_supply.SendChannelTable();
-        m_supply.SetOutputs(0, 29.8f, 0, 29.8f, 0, 3.5f, 3.5f);
-        (void)m_supply.Apply(true, load == Load::Ratio);
+        m_supply.SetOutputs({.mode = StageMode::Apart,
+                             .out1 = {.voltageV = 29.8f, .marginV = 3.5f},
+                             .out2 = {.voltageV = 29.8f, .marginV = 3.5f}});
+        (void)m_supply.Apply(load == Load::Ratio ? EnabledOutputs::Both : EnabledOutputs::First);
         for (int i = 0; i < 100; ++i)
             Pass(true);
     }

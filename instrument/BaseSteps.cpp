@@ -5,6 +5,8 @@
 namespace {
 
 constexpr uint32_t kNullingIntervalMs = 120'000;
+// From power-up to the safe state every channel only absorbs, with both voltages at this.
+constexpr float kPowerUpVolts = 2.0f;
 
 }  // namespace
 
@@ -15,7 +17,9 @@ void CBaseSteps::DoBaseSteps() {
     switch (step) {
         case STEP_POWER_UP:
             m_core.SetStatus(STATUS_DISCHARGING);
-            m_core.SetAllChannels(2.0f, 2.0f, -1.0f);
+            m_core.SetAllChannels({.voltageV = kPowerUpVolts,
+                                   .absorbV = kPowerUpVolts,
+                                   .currentA = CMainSupply::ABSORB_ONLY_A});
             m_core.PushStep(STEP_SAFE_STATE, 0);
             break;
         case STEP_SAFE_STATE:
@@ -23,7 +27,7 @@ void CBaseSteps::DoBaseSteps() {
             if (Cycle() == 0) {
                 m_safety.ResetHardware();
             } else if (Cycle() == 2) {
-                supply.Apply(false, false);
+                supply.Apply(EnabledOutputs::None);
                 m_adc.Start(CAdcEngine::kCmdAcquire);
                 m_adc.SelectCurrentChannel(0, 0);
                 m_adc.SetFilterShifts(6, 6);

@@ -291,7 +291,7 @@ bool CCoreContext::PassGuard(FamilyGuard guard) {
     }
     ClearStepStack();
     if (!ready) {
-        m_source.GetMainSupply().Apply(false, false);
+        m_source.GetMainSupply().Apply(EnabledOutputs::None);
         PushStep(STEP_INTERLOCK, 0);
     } else {
         PushStep(STEP_RESET, 0);
@@ -305,8 +305,8 @@ int CCoreContext::CheckAbort() {
     }
     if (m_nAbortState == ABORT_NONE) {
         CMainSupply& supply = m_source.GetMainSupply();
-        supply.Apply(false, false);
-        supply.SetFrequency(0, 0, 0);
+        supply.Apply(EnabledOutputs::None);
+        supply.StopGenerator();
         supply.SendChannelTable();
     }
     RaiseAlarmError();
@@ -405,7 +405,7 @@ void CCoreContext::AbsorbIntoOutputs() {
     m_source.ClearFlags();
     CMainSupply& supply = m_source.GetMainSupply();
     for (int i = 0; i < CMainSupply::CHANNEL_COUNT; ++i) {
-        supply.SetChannel(i, 0.0f, kSafeAbsorbVolts, -1.0f);
+        supply.SetChannel(i, {.absorbV = kSafeAbsorbVolts, .currentA = CMainSupply::ABSORB_ONLY_A});
     }
     supply.SendChannelTable();
 }
@@ -419,12 +419,12 @@ void CCoreContext::SetGroupMasks(const std::array<uint8_t, 5>& masks) {
     board.SetGroup1Mask(masks[4]);
 }
 
-void CCoreContext::SetAllChannels(float a, float b, float c) {
+void CCoreContext::SetAllChannels(const ChannelSetpoints& setpoints) {
     CMainSupply& supply = m_source.GetMainSupply();
     for (int i = 0; i < CMainSupply::CHANNEL_COUNT; ++i) {
-        supply.SetChannel(i, a, b, c);
+        supply.SetChannel(i, setpoints);
     }
-    supply.SetFrequency(0, 0, 0);
+    supply.StopGenerator();
     supply.SendChannelTable();
 }
 
@@ -441,10 +441,10 @@ void CCoreContext::ResetHardware() {
     m_adc.DisableSignalDetector();
     m_source.ClearFlags();
     m_source.ClearOutputState();
-    m_source.GetMainSupply().Apply(false, false);
+    m_source.GetMainSupply().Apply(EnabledOutputs::None);
     m_adc.SetMux({.m_nAHigh = 4, .m_nALow = 4, .m_nBHigh = 4, .m_nBLow = 4});
     m_adc.SetFilterShifts(6, 6);
-    SetAllChannels(0.0f, kSafeAbsorbVolts, -1.0f);
+    SetAllChannels({.absorbV = kSafeAbsorbVolts, .currentA = CMainSupply::ABSORB_ONLY_A});
     if (!m_source.Select(0, 0)) {
         Log(L"Safe State: Source Select Refused");
     }

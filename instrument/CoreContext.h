@@ -227,7 +227,7 @@ public:
     // group 3 high, group 1.
     void SetGroupMasks(const std::array<uint8_t, 5>& masks);
     // Every channel of the main supply at the given values, the frequency off, sent.
-    void SetAllChannels(float a, float b, float c);
+    void SetAllChannels(const ChannelSetpoints& setpoints);
     void Announce(InstrEvent event);
     void Log(const std::wstring& text) { m_log.Add(text); }
 

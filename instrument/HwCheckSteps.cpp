@@ -122,6 +122,12 @@ constexpr Window kPositive10{9.5f, 10.5f};
 constexpr Window kDelivered15{14.5f, 15.5f};
 constexpr Window kCurrent1{0.9f, 1.1f};
 
+// Both outputs alike, on their small-current option.
+OutputSetup CheckOutputs(float volts, float marginV) {
+    const OutputStage stage{.voltageV = volts, .smallCurrent = 1, .marginV = marginV};
+    return {.mode = StageMode::Apart, .out1 = stage, .out2 = stage};
+}
+
 }  // namespace
 
 void CHwCheckSteps::HwCheckFirstStep(const HwCheckStart& start) {
@@ -137,8 +143,8 @@ void CHwCheckSteps::HwCheckFirstStep(const HwCheckStart& start) {
     m_adc.SelectVoltageChannel(0, 0);
     m_adc.SetFilterShifts(6, 6);
     CMainSupply& supply = m_source.GetMainSupply();
-    supply.SetOutputs(1, start.m_fVolts, 1, start.m_fVolts, 1, start.m_fMargin, start.m_fMargin);
-    supply.Apply(false, false);
+    supply.SetOutputs(CheckOutputs(start.m_fVolts, start.m_fMargin));
+    supply.Apply(EnabledOutputs::None);
     m_core.SetGroupMasks(kAllOpen);
     CSwitchBoard& board = m_source.GetSwitchBoard();
     board.SetLineA(start.m_nLineState);
@@ -179,19 +185,19 @@ void CHwCheckSteps::DoHwCheck1Steps() {
         m_core.SetGroupMasks(masks);
         board.Write(1, 1, 1);
     };
-    const auto setChannels = [&](float a0, float c0, float a1, float c1, float a2, float c2) {
-        supply.SetChannel(0, a0, a0, c0);
-        supply.SetChannel(1, a1, a1, c1);
-        supply.SetChannel(2, a2, a2, c2);
+    const auto setChannels = [&](const std::array<ChannelSetpoints, 3>& setpoints) {
+        for (int k = 0; k < CMainSupply::CHANNEL_COUNT; ++k) {
+            supply.SetChannel(k, setpoints.at(k));
+        }
         supply.SendChannelTable();
     };
     const auto switchSource = [&](int mode) {
-        supply.Apply(false, false);
+        supply.Apply(EnabledOutputs::None);
         m_source.Stop();
         if (!m_source.Select(mode, 0)) {
             Log(L"Check: Source Select Refused");
         }
-        supply.Apply(true, true);
+        supply.Apply(EnabledOutputs::Both);
     };
     for (const Check1Point& point : kCheck1Points) {
         if (point.m_nStep == step) {
@@ -217,11 +223,11 @@ void CHwCheckSteps::DoHwCheck1Steps() {
             }
             break;
         case kCheck1Supply:
-            supply.Apply(true, true);
-            supply.SetChannel(0, 1.0f, 2.5f, 0.1f);
-            supply.SetChannel(1, 2.5f, 2.5f, 0.0f);
-            supply.SetChannel(2, 1.0f, 2.5f, 0.1f);
-            supply.SetFrequency(0, 0, 0);
+            supply.Apply(EnabledOutputs::Both);
+            supply.SetChannel(0, {.voltageV = 1.0f, .absorbV = 2.5f, .currentA = 0.1f});
+            supply.SetChannel(1, {.voltageV = 2.5f, .absorbV = 2.5f, .currentA = 0.0f});
+            supply.SetChannel(2, {.voltageV = 1.0f, .absorbV = 2.5f, .currentA = 0.1f});
+            supply.StopGenerator();
             supply.SendChannelTable();
             break;
         case kCheck1AllOpen:
@@ -264,10 +270,12 @@ void CHwCheckSteps::DoHwCheck1Steps() {
             mark(lineA < kLineAmps && opened(2), std::array{3}, CHwCheck::CLOSED_PASSED);
             mark(lineB < kLineAmps && opened(0), std::array{1}, CHwCheck::CLOSED_PASSED);
             m_adc.SelectCurrentChannel(0, 0);
-            setChannels(2.5f, 0.5f, 5.0f, 0.0f, 2.5f, 0.5f);
+            setChannels({{{.voltageV = 2.5f, .absorbV = 2.5f, .currentA = 0.5f},
+                          {.voltageV = 5.0f, .absorbV = 5.0f, .currentA = 0.0f},
+                          {.voltageV = 2.5f, .absorbV = 2.5f, .currentA = 0.5f}}});
             switchSource(1);
             close(kCheck1FirstPath);
-            supply.Apply(true, true);
+            supply.Apply(EnabledOutputs::Both);
             break;
         case kCheck1Group0And1Open:
             mark(lineA < kPathAmps, CHwCheck::StringRelays(kGroup0Relays), CHwCheck::OPEN_PASSED);
@@ -281,7 +289,9 @@ void CHwCheckSteps::DoHwCheck1Steps() {
             // Channel 1 alone drives line A, through relay 6 and the X terminals; channel 2
             // drives line B through the H terminals.
             close({0xF0, 0x0F, 0xF0, 0x00, 0x0F});
-            setChannels(5.0f, 0.0f, 2.5f, 0.5f, 2.5f, 0.5f);
+            setChannels({{{.voltageV = 5.0f, .absorbV = 5.0f, .currentA = 0.0f},
+                          {.voltageV = 2.5f, .absorbV = 2.5f, .currentA = 0.5f},
+                          {.voltageV = 2.5f, .absorbV = 2.5f, .currentA = 0.5f}}});
             break;
         case kCheck1Relay6Closed:
             mark(lineA > kPathAmps, std::array{6}, CHwCheck::CLOSED_PASSED);
@@ -339,26 +349,30 @@ void CHwCheckSteps::DoHwCheck2Steps() {
     };
     // The next point reads the regulators at the set points given here, so the channel table
     // goes out with every change.
-    const auto setAll = [&](float a, float b, float c) {
+    const auto setAll = [&](const ChannelSetpoints& setpoints) {
         for (int k = 0; k < CMainSupply::CHANNEL_COUNT; ++k) {
-            supply.SetChannel(k, a, b, c);
+            supply.SetChannel(k, setpoints);
         }
         supply.SendChannelTable();
     };
-    const auto setpoints = [&](float c) {
+    const auto setpoints = [&](float currentA) {
         for (int k = 0; k < CMainSupply::CHANNEL_COUNT; ++k) {
-            supply.SetChannel(k, kCheck2Setpoints[k].m_fA, kCheck2Setpoints[k].m_fB, c);
+            supply.SetChannel(k, {.voltageV = kCheck2Setpoints[k].m_fA,
+                                  .absorbV = kCheck2Setpoints[k].m_fB,
+                                  .currentA = currentA});
         }
         supply.SendChannelTable();
     };
-    const auto chain = [&](float a, float b) {
-        supply.SetChannel(0, a, b, 0.2f);
-        supply.SetChannel(1, 5.0f, 5.0f, 0.0f);
-        supply.SetChannel(2, a, b, 0.2f);
+    // Channels 0 and 2 drive the chain at 0.2 A.
+    const auto chain = [&](float chainV, float absorbV) {
+        const ChannelSetpoints driving{.voltageV = chainV, .absorbV = absorbV, .currentA = 0.2f};
+        supply.SetChannel(0, driving);
+        supply.SetChannel(1, {.voltageV = 5.0f, .absorbV = 5.0f, .currentA = 0.0f});
+        supply.SetChannel(2, driving);
         supply.SendChannelTable();
     };
-    const auto channel0 = [&](float a) {
-        supply.SetChannel(0, a, 5.0f, 0.2f);
+    const auto channel0 = [&](float channelV) {
+        supply.SetChannel(0, {.voltageV = channelV, .absorbV = 5.0f, .currentA = 0.2f});
         supply.SendChannelTable();
     };
     switch (step) {
@@ -407,9 +421,9 @@ void CHwCheckSteps::DoHwCheck2Steps() {
                 record(Flag::Set, CHwCheck::GROUP2_BOTH + k,
                        negative && check.GetGroup2Byte(CHwCheck::GROUP2_POSITIVE + k) != 0);
             }
-            setAll(60.0f, 5.0f, 0.2f);
-            supply.SetOutputs(1, kLowOutput, 1, kLowOutput, 1, kCheckMargin, kCheckMargin);
-            supply.Apply(true, true);
+            setAll({.voltageV = 60.0f, .absorbV = 5.0f, .currentA = 0.2f});
+            supply.SetOutputs(CheckOutputs(kLowOutput, kCheckMargin));
+            supply.Apply(EnabledOutputs::Both);
             break;
         case 0x1004013:
             deliveredAt(Flag::Set, kLowDelivered);
@@ -417,19 +431,19 @@ void CHwCheckSteps::DoHwCheck2Steps() {
                 record(Flag::Set, CHwCheck::GROUP2_ABOVE + n,
                        supply.GetReadingB(kDeliveringChannels[n]) > kDeliveredAbove);
             }
-            supply.SetOutputs(1, kHighOutput, 1, kHighOutput, 1, kCheckMargin, kCheckMargin);
-            supply.Apply(true, true);
+            supply.SetOutputs(CheckOutputs(kHighOutput, kCheckMargin));
+            supply.Apply(EnabledOutputs::Both);
             break;
         case 0x1004018:
             deliveredAt(Flag::Kept, kHighDelivered);
             // Output 1 onto H1 and X1 against H0 and X0; both inputs read it.
-            supply.Apply(true, false);
+            supply.Apply(EnabledOutputs::First);
             m_core.SetGroupMasks({0x22, 0x00, 0x11, 0x00, 0x00});
             m_source.GetSwitchBoard().Write(0, 0, 1);
             m_adc.SetMux({.m_nAHigh = 2, .m_nALow = 3, .m_nBHigh = 2, .m_nBLow = 3});
-            supply.SetChannel(0, 40.0f, 5.0f, 0.2f);
-            supply.SetChannel(1, 5.0f, 5.0f, -0.2f);
-            supply.SetChannel(2, 5.0f, 5.0f, -0.2f);
+            supply.SetChannel(0, {.voltageV = 40.0f, .absorbV = 5.0f, .currentA = 0.2f});
+            supply.SetChannel(1, {.voltageV = 5.0f, .absorbV = 5.0f, .currentA = -0.2f});
+            supply.SetChannel(2, {.voltageV = 5.0f, .absorbV = 5.0f, .currentA = -0.2f});
             supply.SendChannelTable();
             break;
         case 0x100401d:
@@ -475,7 +489,7 @@ void CHwCheckSteps::DoHwCheck2Steps() {
             board.SetLineA(3);
             board.SetLineB(3);
             board.Write(1, 0, 1);
-            supply.Apply(true, true);
+            supply.Apply(EnabledOutputs::Both);
             break;
         }
         case 0x100403b:
@@ -509,9 +523,9 @@ void CHwCheckSteps::Check3Lane(int lane, int byte, bool passed) {
 void CHwCheckSteps::DoHwCheck3Steps() {
     CMainSupply& supply = m_source.GetMainSupply();
     const int step = Step();
-    const auto setAll = [&](float a, float b, float c) {
+    const auto setAll = [&](const ChannelSetpoints& setpoints) {
         for (int k = 0; k < CMainSupply::CHANNEL_COUNT; ++k) {
-            supply.SetChannel(k, a, b, c);
+            supply.SetChannel(k, setpoints);
         }
     };
     // Reading a of one channel driven to +10 V; the channel passes when both signs did.
@@ -519,7 +533,8 @@ void CHwCheckSteps::DoHwCheck3Steps() {
         const bool ok = kPositive10.Holds(supply.GetReadingA(lane));
         Check3Lane(lane, kLanePositive, ok);
         Check3Lane(lane, kLaneBoth, ok && m_hwCheck.GetGroup3Byte(lane, kLaneNegative) != 0);
-        supply.SetChannel(lane, 10.0f, 10.0f, -1.0f);
+        supply.SetChannel(
+            lane, {.voltageV = 10.0f, .absorbV = 10.0f, .currentA = CMainSupply::ABSORB_ONLY_A});
     };
     switch (step) {
         case STEP_HW_CHECK3:
@@ -540,15 +555,15 @@ void CHwCheckSteps::DoHwCheck3Steps() {
                                kRails[rail].Holds(m_safety.GetRailReading(lane * 4 + rail)));
                 }
             }
-            setAll(10.0f, 10.0f, -1.0f);
-            supply.SetFrequency(0, 0, 0);
+            setAll({.voltageV = 10.0f, .absorbV = 10.0f, .currentA = CMainSupply::ABSORB_ONLY_A});
+            supply.StopGenerator();
             supply.SendChannelTable();
             break;
         case 0x100200e:
             for (int lane = 0; lane < CHwCheck::GROUP3_LANES; ++lane) {
                 Check3Lane(lane, kLaneNegative, kNegative10.Holds(supply.GetReadingA(lane)));
             }
-            supply.SetChannel(0, 10.0f, 10.0f, 0.2f);
+            supply.SetChannel(0, {.voltageV = 10.0f, .absorbV = 10.0f, .currentA = 0.2f});
             supply.SendChannelTable();
             break;
         case 0x1002018:
@@ -556,7 +571,7 @@ void CHwCheckSteps::DoHwCheck3Steps() {
             supply.SendChannelTable();
             break;
         case 0x100201d:
-            supply.SetChannel(1, 10.0f, 10.0f, 0.2f);
+            supply.SetChannel(1, {.voltageV = 10.0f, .absorbV = 10.0f, .currentA = 0.2f});
             supply.SendChannelTable();
             break;
         case 0x1002027:
@@ -564,7 +579,7 @@ void CHwCheckSteps::DoHwCheck3Steps() {
             supply.SendChannelTable();
             break;
         case 0x100202c:
-            supply.SetChannel(2, 10.0f, 10.0f, 0.2f);
+            supply.SetChannel(2, {.voltageV = 10.0f, .absorbV = 10.0f, .currentA = 0.2f});
             supply.SendChannelTable();
             break;
         case 0x1002036:
@@ -572,15 +587,15 @@ void CHwCheckSteps::DoHwCheck3Steps() {
             supply.SendChannelTable();
             break;
         case 0x100203b:
-            supply.Apply(true, true);
-            setAll(15.0f, 10.0f, 0.2f);
+            supply.Apply(EnabledOutputs::Both);
+            setAll({.voltageV = 15.0f, .absorbV = 10.0f, .currentA = 0.2f});
             supply.SendChannelTable();
             break;
         case 0x1002045:
             for (int lane = 0; lane < CHwCheck::GROUP3_LANES; ++lane) {
                 Check3Lane(lane, kLaneReadingB, kDelivered15.Holds(supply.GetReadingB(lane)));
             }
-            setAll(15.0f, 10.0f, -1.0f);
+            setAll({.voltageV = 15.0f, .absorbV = 10.0f, .currentA = CMainSupply::ABSORB_ONLY_A});
             supply.SendChannelTable();
             break;
         case 0x1002047:
@@ -588,16 +603,16 @@ void CHwCheckSteps::DoHwCheck3Steps() {
             m_source.GetSwitchBoard().Write(1, 1, 1);
             break;
         case 0x100204a:
-            supply.SetOutputs(1, 5.0f, 1, 5.0f, 1, kCheckMargin, kCheckMargin);
-            supply.Apply(true, true);
-            setAll(15.0f, 10.0f, 1.0f);
+            supply.SetOutputs(CheckOutputs(5.0f, kCheckMargin));
+            supply.Apply(EnabledOutputs::Both);
+            setAll({.voltageV = 15.0f, .absorbV = 10.0f, .currentA = 1.0f});
             supply.SendChannelTable();
             break;
         case 0x1002054:
             for (int lane = 0; lane < CHwCheck::GROUP3_LANES; ++lane) {
                 Check3Lane(lane, kLaneReadingC, kCurrent1.Holds(supply.GetReadingC(lane)));
             }
-            supply.Apply(false, false);
+            supply.Apply(EnabledOutputs::None);
             m_hwCheck.EvaluateGroup3();
             m_core.PushStep(STEP_RESET, 0);
             return;
@@ -619,7 +634,7 @@ void CHwCheckSteps::DoHwCheck4Steps() {
                 m_adc.SetFluxDirection(CAdcEngine::FluxDirection::Forward);
                 m_source.DisarmTrip();
                 m_source.SetRegulation(CSourceCtrl::Regulation::Off);
-                m_core.SetAllChannels(0.0f, 5.0f, -1.0f);
+                m_core.SetAllChannels({.absorbV = 5.0f, .currentA = CMainSupply::ABSORB_ONLY_A});
             } else if (Cycle() == 2) {
                 m_adc.RequestCommand214();
             }
@@ -632,12 +647,12 @@ void CHwCheckSteps::DoHwCheck4Steps() {
                 m_adc.ConfigureRanges({.configA = {.pairA1 = 8, .pairA2 = 4}});
                 m_adc.ApplyStoredMux();
             } else if (Cycle() == 3) {
-                supply.Apply(true, true);
+                supply.Apply(EnabledOutputs::Both);
             } else if (Cycle() == 4) {
-                supply.SetChannel(0, kCheck4Volts, 5.0f, 1.0f);
-                supply.SetChannel(1, 0.0f, 5.0f, -1.0f);
-                supply.SetChannel(2, kCheck4Volts, 5.0f, 1.0f);
-                supply.SetFrequency(kCheck4Hz, 0, 0);
+                supply.SetChannel(0, {.voltageV = kCheck4Volts, .absorbV = 5.0f, .currentA = 1.0f});
+                supply.SetChannel(1, {.absorbV = 5.0f, .currentA = CMainSupply::ABSORB_ONLY_A});
+                supply.SetChannel(2, {.voltageV = kCheck4Volts, .absorbV = 5.0f, .currentA = 1.0f});
+                supply.SetFrequency({.frequencyHz = kCheck4Hz});
                 supply.SendChannelTable();
                 if (!m_adc.SetAveraging(kCheck4Hz, kSampleRate, 1)) {
                     Log(L"Check: Averaging Refused");
@@ -654,8 +669,9 @@ void CHwCheckSteps::DoHwCheck4Steps() {
                 m_hwCheck.RecordGroup4(0, idle);
                 m_hwCheck.RecordGroup4(1, centred);
                 if (idle && centred) {
-                    supply.SetChannel(0, kCheck4Volts + offset, 5.0f, 1.0f);
-                    supply.SetFrequency(kCheck4Hz, kCheck4Amplitude, 0);
+                    supply.SetChannel(
+                        0, {.voltageV = kCheck4Volts + offset, .absorbV = 5.0f, .currentA = 1.0f});
+                    supply.SetFrequency({.frequencyHz = kCheck4Hz, .amplitudeV = kCheck4Amplitude});
                     supply.SendChannelTable();
                     m_core.PushStep(kCheck4Measure, 0);
                 } else {

@@ -174,9 +174,9 @@ void CInstrCore::RunPass(uint32_t now) {
     safety.Evaluate();
     if (safety.IsOverCurrentEdge()) {
         CMainSupply& supply = source.GetMainSupply();
-        supply.SetFrequency(0, 0, 0);
+        supply.StopGenerator();
         supply.SendChannelTable();
-        supply.Apply(false, false);
+        supply.Apply(EnabledOutputs::None);
     }
     if (Reached(now, d.m_n1s)) {
         d.m_n1s = (now / 1000) * 1000 + 1002;

@@ -20,7 +20,7 @@ constexpr float kMaxFrequency = 500.0f;
 constexpr float kMaxAmplitude = 55.0f;
 constexpr double kGeneratorClock = 3.3e7;
 constexpr double kAmplitudeScale = 1123.4056;
-constexpr float kMaxCurrentLimit = 8.0f;
+constexpr float kMaxMarginV = 8.0f;
 constexpr float kVoltageCodeScale = 1.4079387f;
 constexpr int kNewRevision = 5;
 
@@ -28,6 +28,10 @@ constexpr float kReadingVolts = 0.005651576f;
 constexpr std::array<float, 3> kReadingAmps{0.0010172836f, 0.0010172836f, 0.0015259255f};
 constexpr float kAutoSerialBelow = 13.0f;
 constexpr int kAutoSerialSeconds = 4;
+// The outputs after the automatic switch-over: output 1 alone, at no more than this voltage.
+constexpr float kSerialMaxVolts = 22.0f;
+constexpr float kSerialMargin1V = 5.0f;
+constexpr float kSerialMargin2V = 3.5f;
 
 constexpr uint8_t kRegMode = 100;
 
@@ -43,6 +47,10 @@ uint16_t ToCode(double x) {
         return 0;
     }
     return x >= 65535.0 ? uint16_t{65535} : static_cast<uint16_t>(x);
+}
+
+bool Holds(EnabledOutputs enabled, EnabledOutputs output) {
+    return (static_cast<unsigned>(enabled) & static_cast<unsigned>(output)) != 0;
 }
 
 uint16_t SupplyWord(uint8_t reg, int value) {
@@ -93,18 +101,24 @@ void CMainSupply::CalcCalibration() {
     }
 }
 
-bool CMainSupply::SetChannel(int channel, float a, float b, float c) {
+bool CMainSupply::SetChannel(int channel, const ChannelSetpoints& setpoints) {
     if (channel < 0 || channel >= CHANNEL_COUNT) {
         return false;
     }
     Channel& ch = m_aChannel[channel];
-    ch.m_fA = Limit(a, 0.0f, kMaxVoltage);
-    ch.m_fB = Limit(b, 0.0f, kMaxVoltage);
+    ch.m_fA = Limit(setpoints.voltageV, 0.0f, kMaxVoltage);
+    ch.m_fB = Limit(setpoints.absorbV, 0.0f, kMaxVoltage);
     const float maxC = channel < 2 ? kMaxCurrentPair : kMaxCurrentSingle;
-    // c has no lower limit: a negative current switches the channel to absorbing.
-    ch.m_fC = std::isnan(c) ? -1.0f : std::min(c, maxC);
+    // The current has no lower limit: a negative one switches the channel to absorbing.
+    const float c = setpoints.currentA;
+    ch.m_fC = std::isnan(c) ? ABSORB_ONLY_A : std::min(c, maxC);
     UpdateChannelWords(channel);
     return true;
+}
+
+ChannelSetpoints CMainSupply::GetChannel(int channel) const {
+    const Channel& ch = m_aChannel.at(channel);
+    return {.voltageV = ch.m_fA, .absorbV = ch.m_fB, .currentA = ch.m_fC};
 }
 
 void CMainSupply::UpdateChannelWords(int channel) {
@@ -134,12 +148,12 @@ bool CMainSupply::SetRawCurrentCode(int channel, uint16_t code) {
     return true;
 }
 
-void CMainSupply::SetFrequency(float f, float amplitude, uint8_t control) {
-    m_fFrequency = Limit(f, kMinFrequency, kMaxFrequency);
+void CMainSupply::SetFrequency(const GeneratorSetup& generator) {
+    m_fFrequency = Limit(generator.frequencyHz, kMinFrequency, kMaxFrequency);
     m_nDivider = static_cast<uint16_t>(
         static_cast<int>(kGeneratorClock / (double{m_fFrequency} * 256.0)) - 2);
-    SetAmplitude(amplitude);
-    m_nControl = control;
+    SetAmplitude(generator.amplitudeV);
+    m_nControl = generator.control;
     m_fActualFrequency = static_cast<float>(kGeneratorClock / ((m_nDivider + 2.0) * 256.0));
 }
 
@@ -174,15 +188,16 @@ int CMainSupply::Revision() const {
     return m_pSafety != nullptr ? m_pSafety->GetHardwareRevision() : 0;
 }
 
-void CMainSupply::SetOutputs(int mode, float u1, int opt1, float u2, int opt2, float l1, float l2) {
-    l1 = Limit(l1, 0.0f, kMaxCurrentLimit);
-    l2 = Limit(l2, 0.0f, kMaxCurrentLimit);
-    u1 = Limit(u1, 0.0f, HUGE_VALF);
-    u2 = Limit(u2, 0.0f, HUGE_VALF);
-    if (mode <= 1) {
+void CMainSupply::SetOutputs(const OutputSetup& setup) {
+    const float l1 = Limit(setup.out1.marginV, 0.0f, kMaxMarginV);
+    const float l2 = Limit(setup.out2.marginV, 0.0f, kMaxMarginV);
+    const float u1 = Limit(setup.out1.voltageV, 0.0f, HUGE_VALF);
+    const float u2 = Limit(setup.out2.voltageV, 0.0f, HUGE_VALF);
+    if (setup.mode == StageMode::Apart) {
         m_fOut1Voltage = std::min(u1, 50.5f - l1);
         m_fOut2Voltage = std::min(u2, 50.5f - l2);
-        m_nOutputControl = static_cast<uint8_t>(((opt1 != 0) + 2 * (opt2 != 0)) * 32);
+        m_nOutputControl = static_cast<uint8_t>(
+            ((setup.out1.smallCurrent != 0) + 2 * (setup.out2.smallCurrent != 0)) * 32);
     } else {
         m_fOut1Voltage = std::min(u1, 101.0f - 2.0f * l1);
         m_fOut2Voltage = m_fOut1Voltage;
@@ -200,7 +215,9 @@ void CMainSupply::SetOutputs(int mode, float u1, int opt1, float u2, int opt2, f
     m_nOut2LimitCode = limitCode(l2);
 }
 
-bool CMainSupply::Apply(bool enable1, bool enable2) {
+bool CMainSupply::Apply(EnabledOutputs enabled) {
+    const bool enable1 = Holds(enabled, EnabledOutputs::First);
+    const bool enable2 = Holds(enabled, EnabledOutputs::Second);
     const int check = Revision() < kNewRevision ? 230 : 197;
     const std::array<uint16_t, 7> words{
         SupplyWord(0x17, m_nOut1VoltageCode),
@@ -264,8 +281,11 @@ void CMainSupply::AutoControl() {
     if (m_nAutoCount > kAutoSerialSeconds) {
         Log(L"Main Supply: AutoCtrl Serial");
         m_bAutoControl = false;
-        SetOutputs(1, std::min(22.0f, m_fOut1Voltage), 0, 0.0f, 0, 5.0f, 3.5f);
-        Apply(m_bEnable1, false);
+        SetOutputs({.mode = StageMode::Apart,
+                    .out1 = {.voltageV = std::min(kSerialMaxVolts, m_fOut1Voltage),
+                             .marginV = kSerialMargin1V},
+                    .out2 = {.marginV = kSerialMargin2V}});
+        Apply(m_bEnable1 ? EnabledOutputs::First : EnabledOutputs::None);
     }
 }
 

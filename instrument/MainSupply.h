@@ -19,6 +19,46 @@ struct CSupplyCheck {
     bool m_bOk = false;
 };
 
+// The setpoints of one source channel (values a, b and c).
+struct ChannelSetpoints {
+    // The voltage up to which the channel sources its current (a).
+    float voltageV = 0.0f;
+    // The voltage at which it absorbs, as -b (b).
+    float absorbV = 0.0f;
+    // The current it drives; a negative one switches it to absorbing (c).
+    float currentA = 0.0f;
+};
+
+// How the two output stages work: apart, or in series on output 1's voltage and limit.
+enum class StageMode : uint8_t { Apart = 1, Series = 2 };
+
+// One output stage.
+struct OutputStage {
+    float voltageV = 0.0f;
+    // 1: the stage's small-current option.
+    uint8_t smallCurrent = 0;
+    // How far above its voltage the stage may drive before it clips (its limit register).
+    float marginV = 0.0f;
+};
+
+// Both output stages, as SetOutputs takes them.
+struct OutputSetup {
+    StageMode mode = StageMode::Apart;
+    OutputStage out1;
+    OutputStage out2;
+};
+
+// The output stages that Apply enables, as the bits of the output message.
+enum class EnabledOutputs : uint8_t { None = 0, First = 1, Second = 2, Both = 3 };
+
+// The alternating generator.
+struct GeneratorSetup {
+    float frequencyHz = 0.0f;
+    // The peak each side of the bridge swings by.
+    float amplitudeV = 0.0f;
+    uint8_t control = 0;
+};
+
 // The measurement power supply: three source channels (PS1a, PS1b, PS2a; 0 and 1 work as a
 // pair), each with two voltage setpoints a, b and a current setpoint c, an AC generator, and two
 // output stages with their limits. Setpoints become 16-bit codes through the calibration and go
@@ -27,6 +67,8 @@ struct CSupplyCheck {
 class CMainSupply {
 public:
     static constexpr int CHANNEL_COUNT = 3;
+    // The current setpoint of a channel that only absorbs: any negative one does.
+    static constexpr float ABSORB_ONLY_A = -1.0f;
 
     CMainSupply() = default;
     virtual ~CMainSupply() = default;
@@ -34,23 +76,26 @@ public:
     void Attach(CPifPort* port, const CCalibValues* calib, CSafetyMonitor* safety, CEventLog* log);
     void CalcCalibration();
 
-    // a and b are limited to 0..110 V, c to at most 8.5 A (channels 0, 1) or 17 A (channel 2);
-    // a channel outside 0..2 is refused.
-    bool SetChannel(int channel, float a, float b, float c);
+    // The voltages are limited to 0..110 V, the current to at most 8.5 A (channels 0, 1) or
+    // 17 A (channel 2); a channel outside 0..2 is refused.
+    bool SetChannel(int channel, const ChannelSetpoints& setpoints);
+    [[nodiscard]] ChannelSetpoints GetChannel(int channel) const;
     void UpdateChannelWords(int channel);
     // The supply's own calibration drives fixed codes, past the calibration values: code a
     // (the regulated voltage) or code c (the current) of a channel as given. The setpoints
     // keep their values; false for a channel outside 0..2.
     bool SetRawVoltageCode(int channel, uint16_t code);
     bool SetRawCurrentCode(int channel, uint16_t code);
-    // f limited to 2..500 Hz, amplitude to 0..55 V.
-    void SetFrequency(float f, float amplitude, uint8_t control);
+    // The frequency limited to 2..500 Hz, the amplitude to 0..55 V.
+    void SetFrequency(const GeneratorSetup& generator);
+    // No amplitude, at the generator's lowest frequency.
+    void StopGenerator() { SetFrequency({}); }
     // The AC amplitude alone (limited as above), for the source's amplitude regulation.
     void SetAmplitude(float amplitude);
     bool SendChannelTable();
 
-    void SetOutputs(int mode, float u1, int opt1, float u2, int opt2, float l1, float l2);
-    bool Apply(bool enable1, bool enable2);
+    void SetOutputs(const OutputSetup& setup);
+    bool Apply(EnabledOutputs enabled);
     bool SetMode(int mode);
 
     void ConvertReadings();

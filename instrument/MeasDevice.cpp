@@ -98,18 +98,17 @@ int CMeasDevice::RequestMeasurement() {
     if (row.completesSwitchCodes) {
         m_map.CompleteSwitchCodes();
     }
-    // The request's percentages are the outputs' voltages in volts.
     const WindingSetup hvWinding{.positiveTerminals = r.SourceHV[0],
                                  .negativeTerminals = r.SourceHV[1],
                                  .shortedTerminals = r.OutShort,
                                  .currentA = r.CurrentHV,
-                                 .voltageV = r.PercentHV,
+                                 .voltageV = r.VoltsHV,
                                  .limitV = -1.0f};
     const WindingSetup lvWinding{.positiveTerminals = r.SourceLV[0],
                                  .negativeTerminals = r.SourceLV[1],
                                  .shortedTerminals = r.OutShort,
                                  .currentA = r.CurrentLV,
-                                 .voltageV = r.PercentLV,
+                                 .voltageV = r.VoltsLV,
                                  .limitV = m_map.LvChargeHvLimit()};
     const DualSetup dual{.hvPositive = r.SourceHV[0],
                          .hvNegative = r.SourceHV[1],
@@ -117,8 +116,8 @@ int CMeasDevice::RequestMeasurement() {
                          .lvNegative = r.SourceLV[1],
                          .hvCurrentA = r.CurrentHV,
                          .lvCurrentA = r.CurrentLV,
-                         .hvVoltageV = r.PercentHV,
-                         .lvVoltageV = r.PercentLV};
+                         .hvVoltageV = r.VoltsHV,
+                         .lvVoltageV = r.VoltsLV};
     bool ok = true;
     switch (r.MeasMode) {
         case RequestMode::Hv32A50V:

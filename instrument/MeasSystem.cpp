@@ -561,8 +561,8 @@ void CMeasSystem::SetResistanceDefinition(const CResDefinition& def) {
     d.PhaseLV = def.abPhasesB;
     d.CurrentHV = def.fCurrentA;
     d.CurrentLV = def.fCurrentB;
-    d.PercentHV = 100.0f;
-    d.PercentLV = 100.0f;
+    d.VoltsHV = SOURCE_WHOLE_VOLTAGE_V;
+    d.VoltsLV = SOURCE_WHOLE_VOLTAGE_V;
     map.Define(d);
 }
 
@@ -581,9 +581,9 @@ void CMeasSystem::SetTapRequest(const TapRequest& request) {
     d.PhaseLV = lv ? phases : std::array<uint8_t, 3>{};
     d.EngineParam = request.triggerLevel;
     d.CurrentHV = hv ? request.current : 0.0f;
-    d.PercentHV = hv ? 100.0f : 0.0f;
+    d.VoltsHV = hv ? SOURCE_WHOLE_VOLTAGE_V : 0.0f;
     d.CurrentLV = lv ? request.current : 0.0f;
-    d.PercentLV = lv ? 100.0f : 0.0f;
+    d.VoltsLV = lv ? SOURCE_WHOLE_VOLTAGE_V : 0.0f;
     d.TapMode = 1;
     d.NoLowCurrentMode = 1;
     d.KindHV = static_cast<uint8_t>(MapConnectionKind(request.connectionHV));
@@ -742,7 +742,7 @@ int CMeasSystem::RequestDemag(int phase, int kind, float current, float endRel, 
         m1 <<= 4;
         m2 <<= 4;
     }
-    return m_device.StartDemag(m1, m2, current, endRel, endAbs, 100.0f);
+    return m_device.StartDemag(m1, m2, current, endRel, endAbs, SOURCE_WHOLE_VOLTAGE_V);
 }
 
 LiveReadings CMeasSystem::TakeLiveReadings() const {

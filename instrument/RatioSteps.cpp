@@ -30,11 +30,14 @@ constexpr float kPolarityMaxFactor = 2.0f;
 // cuts them into the input clamps. The reading is taken as still once no new low lies this far
 // below the last for the given cycles: briefly below 3 mA, longer below 10 mA, where a reading
 // whose zero has drifted stays.
+constexpr float kDischargeAbsorbV = 10.0f;
 constexpr float kDischargedAmps = 0.003f;
 constexpr float kNearlyDischargedAmps = 0.01f;
 constexpr float kStillFallingAmps = 1e-5f;
 constexpr int kDischargedTicks = 5;
 constexpr int kNearlyDischargedTicks = 20;
+// The channels absorb at this voltage while the bridge is prepared and fed.
+constexpr float kBridgeAbsorbV = 5.0f;
 // The ratio family ends a run through the reset step, after the feed is ramped down.
 constexpr int kRatioEnd = CCoreCodes::STEP_RESET;
 constexpr int kRampDown = CCoreCodes::STEP_RATIO_RAMP_DOWN;
@@ -174,7 +177,7 @@ void CRatioSteps::RatioInit() {
         m_adc.SetFluxDirection(CAdcEngine::FluxDirection::Forward);
         m_source.DisarmTrip();
         m_source.ClearFlags();
-        m_core.SetAllChannels(0.0f, 5.0f, -1.0f);
+        m_core.SetAllChannels({.absorbV = kBridgeAbsorbV, .currentA = CMainSupply::ABSORB_ONLY_A});
     } else if (Cycle() == 2) {
         m_adc.RequestCommand214();
     }
@@ -188,11 +191,12 @@ void CRatioSteps::RatioStartSource(float u1, float u2) {
     m_nOffsetCycle = -1;
     const SourceRequest& r = m_source.GetRequest();
     CMainSupply& supply = m_source.GetMainSupply();
-    supply.SetChannel(0, u1, 5.0f, r.m_fQuarterCurrent);
-    supply.SetChannel(1, 0.0f, 5.0f, -1.0f);
-    supply.SetChannel(2, u2, 5.0f, r.m_fHalfCurrent);
+    supply.SetChannel(0,
+                      {.voltageV = u1, .absorbV = kBridgeAbsorbV, .currentA = r.m_fQuarterCurrent});
+    supply.SetChannel(1, {.absorbV = kBridgeAbsorbV, .currentA = CMainSupply::ABSORB_ONLY_A});
+    supply.SetChannel(2, {.voltageV = u2, .absorbV = kBridgeAbsorbV, .currentA = r.m_fHalfCurrent});
     m_source.StopLoops(Loop::Amplitude);
-    supply.SetFrequency(r.m_fFrequency, 0, 0);
+    supply.SetFrequency({.frequencyHz = r.m_fFrequency});
     supply.SendChannelTable();
     if (!m_adc.SetAveraging(supply.GetActualFrequency(), kSampleRate, 1)) {
         Log(L"Ratio: Averaging Refused");
@@ -239,8 +243,9 @@ CRatioSteps::Offset CRatioSteps::RatioCompensateOffset(int record, float limit) 
         return Offset::Refused;
     }
     m_source.StartRamp(limit - CSupplyOffset::kMaxVolts, limit + CSupplyOffset::kMaxVolts);
-    m_source.GetMainSupply().SetChannel(0, limit + offset, 5.0f,
-                                        m_source.GetRequest().m_fQuarterCurrent);
+    m_source.GetMainSupply().SetChannel(0, {.voltageV = limit + offset,
+                                            .absorbV = kBridgeAbsorbV,
+                                            .currentA = m_source.GetRequest().m_fQuarterCurrent});
     m_nOffsetCycle = Cycle();
     return Offset::Taken;
 }
@@ -264,9 +269,11 @@ void CRatioSteps::RatioEnergise() {
         m_adc.ConfigureRanges({.configA = {inj.nHvA, inj.nHvB, inj.nLvA, inj.nLvB}});
         m_adc.ApplyStoredMux();
     } else if (Cycle() == 3) {
-        supply.SetOutputs(r.m_nOutputMode, r.m_fAppliedVoltage, r.m_nOutput1Opt,
-                          r.m_fOut2VoltageSet, r.m_nOutput2Opt, 0, 0);
-        supply.Apply(true, true);
+        supply.SetOutputs(
+            {.mode = r.m_nOutputMode,
+             .out1 = {.voltageV = r.m_fAppliedVoltage, .smallCurrent = r.m_nOutput1Opt},
+             .out2 = {.voltageV = r.m_fOut2VoltageSet, .smallCurrent = r.m_nOutput2Opt}});
+        supply.Apply(EnabledOutputs::Both);
     } else if (Cycle() == 4) {
         RatioStartSource(r.m_fVoltageLimitP, r.m_fOut2VoltageP);
     } else if (Cycle() >= kOffsetCycle && m_nOffsetCycle < 0) {
@@ -335,8 +342,9 @@ void CRatioSteps::RatioMeasure() {
             // is trimmed out between the two evaluations.
             CMainSupply& supply = m_source.GetMainSupply();
             const float offset = std::clamp(m_adc.GetRecord(0).Get10ms(), -0.2f, 0.2f);
-            supply.SetChannel(0, supply.GetValueA(0) + 0.25f * offset, supply.GetValueB(0),
-                              supply.GetValueC(0));
+            ChannelSetpoints channel0 = supply.GetChannel(0);
+            channel0.voltageV += 0.25f * offset;
+            supply.SetChannel(0, channel0);
             supply.SendChannelTable();
         }
         if (m_nCountA >= needed && m_bRatioAutoRecord) {
@@ -368,16 +376,18 @@ void CRatioSteps::RatioPolarityEnergise() {
         m_nMinusMask = lvB;
         m_nControlB = 0;
     } else if (Cycle() == 3) {
-        supply.SetOutputs(r.m_nOutputMode, r.m_fVoltageLimit, r.m_nOutput1Opt, r.m_fOut2Voltage,
-                          r.m_nOutput2Opt, 0, 0);
-        supply.Apply(true, true);
+        supply.SetOutputs(
+            {.mode = r.m_nOutputMode,
+             .out1 = {.voltageV = r.m_fVoltageLimit, .smallCurrent = r.m_nOutput1Opt},
+             .out2 = {.voltageV = r.m_fOut2Voltage, .smallCurrent = r.m_nOutput2Opt}});
+        supply.Apply(EnabledOutputs::Both);
     } else if (Cycle() == 4) {
         RatioStartSource(r.m_fVoltageLimit, r.m_fOut2Voltage);
     } else if (Cycle() >= kOffsetCycle && m_nOffsetCycle < 0) {
         if (RatioCompensateOffset(1, r.m_fVoltageLimit) != Offset::Taken) {
             return;
         }
-        supply.SetFrequency(r.m_fFrequency, r.m_fPolarityAmplitude, 0);
+        supply.SetFrequency({.frequencyHz = r.m_fFrequency, .amplitudeV = r.m_fPolarityAmplitude});
         supply.SendChannelTable();
     } else if (m_nOffsetCycle >= 0 && Cycle() == m_nOffsetCycle + 1) {
         const float reading = m_adc.GetRecord(1).GetAvgAbs();
@@ -386,7 +396,7 @@ void CRatioSteps::RatioPolarityEnergise() {
         if (reading < kPolarityReadingFloor) {
             Log(L"Ratio: Polarity Check Without LV Reading");
         }
-        supply.SetFrequency(r.m_fFrequency, amplitude, 0);
+        supply.SetFrequency({.frequencyHz = r.m_fFrequency, .amplitudeV = amplitude});
         supply.SendChannelTable();
         return;
     }
@@ -454,12 +464,13 @@ void CRatioSteps::RatioSwitchOff() {
         m_safety.ResetOvpCount();
         m_adc.ClearPeaks();
         m_adc.SetEvaluationMode(CAdcEngine::PeakCheck::Off, 1.25f, 1.25f);
-        supply.Apply(false, false);
+        supply.Apply(EnabledOutputs::None);
         m_adc.SetFilterShifts(6, 6);
         m_adc.SelectVoltageChannel(0, 0);
         m_adc.DisableSignalDetector();
         m_source.ClearFlags();
-        m_core.SetAllChannels(0.0f, 10.0f, -1.0f);
+        m_core.SetAllChannels(
+            {.absorbV = kDischargeAbsorbV, .currentA = CMainSupply::ABSORB_ONLY_A});
         // The count of still cycles starts afresh, as in the other discharges.
         m_nCountA = 0;
         m_fLowestAmps = kNearlyDischargedAmps;

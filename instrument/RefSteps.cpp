@@ -39,8 +39,11 @@ constexpr int kRef2WaitB = 0x200201D;
 constexpr int kRef2PointCycles = 50;
 constexpr int kRefPoints = 4;
 constexpr float kRef2Idle = 4.0f;
+// A channel that drives no point absorbs, at the idle voltage either way.
+constexpr ChannelSetpoints kRef2IdleChannel{
+    .voltageV = kRef2Idle, .absorbV = kRef2Idle, .currentA = CMainSupply::ABSORB_ONLY_A};
 // The output stages' margin over the voltage they are set to.
-constexpr float kSupplyMargin = 3.5f;
+constexpr float kSupplyMarginV = 3.5f;
 // Above this a point's current is shared by channels 0 and 1.
 constexpr float kRef2SingleChannelAmps = 8.0f;
 
@@ -86,6 +89,8 @@ constexpr int kRef3SettleCycles = 10;
 // The limits of the supply's channels and outputs while a point is driven.
 constexpr float kRef3Limit = 5.0f;
 constexpr float kRef3VoltsCurrent = 0.5f;
+constexpr ChannelSetpoints kRef3IdleChannel{
+    .voltageV = kRef3Limit, .absorbV = kRef3Limit, .currentA = CMainSupply::ABSORB_ONLY_A};
 constexpr float kRef3Output = 25.0f;
 // Channels 0 and 2 have separate paths in source mode 0 (channel 0 over bus 2 to line A,
 // channel 2 over bus 3 to line B) and are calibrated together; channel 1 shares bus 3 with
@@ -215,9 +220,12 @@ void CRefSteps::DoRefSteps2() {
             }
             m_adc.SetMeasMode(r.m_nPath == 1 ? CAdcEngine::kModeFirstVoltageBoth
                                              : CAdcEngine::kModeSecondVoltageBoth);
-            supply.SetOutputs(1, r.m_afVolts[0], 1, r.m_afVolts[0], 1, kSupplyMargin,
-                              kSupplyMargin);
-            supply.Apply(false, false);
+            supply.SetOutputs(
+                {.mode = StageMode::Apart,
+                 .out1 = {.voltageV = r.m_afVolts[0], .smallCurrent = 1, .marginV = kSupplyMarginV},
+                 .out2 = {
+                     .voltageV = r.m_afVolts[0], .smallCurrent = 1, .marginV = kSupplyMarginV}});
+            supply.Apply(EnabledOutputs::None);
             m_nCountA = 0;
             break;
         case kRef2MasksA:
@@ -229,7 +237,7 @@ void CRefSteps::DoRefSteps2() {
             board.Write(1, 1, 1);
             break;
         case kRef2OnA:
-            supply.Apply(true, false);
+            supply.Apply(EnabledOutputs::First);
             break;
         case kRef2SourceA:
             Ref2PointSource(1);
@@ -242,7 +250,7 @@ void CRefSteps::DoRefSteps2() {
             board.Write(1, 1, 1);
             break;
         case kRef2OnB:
-            supply.Apply(false, true);
+            supply.Apply(EnabledOutputs::Second);
             break;
         case kRef2SourceB:
             Ref2PointSource(2);
@@ -278,19 +286,21 @@ void CRefSteps::Ref2PointSource(int path) {
     CMainSupply& supply = m_source.GetMainSupply();
     if (path == 1) {
         if (amps > kRef2SingleChannelAmps) {
-            supply.SetChannel(0, volts, kRef2Idle, amps / 2.0f);
-            supply.SetChannel(1, volts, kRef2Idle, amps / 2.0f);
+            supply.SetChannel(0,
+                              {.voltageV = volts, .absorbV = kRef2Idle, .currentA = amps / 2.0f});
+            supply.SetChannel(1,
+                              {.voltageV = volts, .absorbV = kRef2Idle, .currentA = amps / 2.0f});
         } else {
-            supply.SetChannel(0, volts, kRef2Idle, amps);
-            supply.SetChannel(1, volts, kRef2Idle, 0.0f);
+            supply.SetChannel(0, {.voltageV = volts, .absorbV = kRef2Idle, .currentA = amps});
+            supply.SetChannel(1, {.voltageV = volts, .absorbV = kRef2Idle, .currentA = 0.0f});
         }
-        supply.SetChannel(2, kRef2Idle, kRef2Idle, -1.0f);
+        supply.SetChannel(2, kRef2IdleChannel);
     } else {
-        supply.SetChannel(0, kRef2Idle, kRef2Idle, -1.0f);
-        supply.SetChannel(1, kRef2Idle, kRef2Idle, -1.0f);
-        supply.SetChannel(2, volts, kRef2Idle, amps);
+        supply.SetChannel(0, kRef2IdleChannel);
+        supply.SetChannel(1, kRef2IdleChannel);
+        supply.SetChannel(2, {.voltageV = volts, .absorbV = kRef2Idle, .currentA = amps});
     }
-    supply.SetFrequency(0, 0, 0);
+    supply.StopGenerator();
     supply.SendChannelTable();
     m_nCountA = 0;
     m_nCountC = 0;
@@ -340,11 +350,11 @@ void CRefSteps::Ref2PointWait(int path) {
 void CRefSteps::Ref2ChannelsIdle(bool off) {
     CMainSupply& supply = m_source.GetMainSupply();
     for (int ch = 0; ch < CMainSupply::CHANNEL_COUNT; ++ch) {
-        supply.SetChannel(ch, kRef2Idle, kRef2Idle, -1.0f);
+        supply.SetChannel(ch, kRef2IdleChannel);
     }
     supply.SendChannelTable();
     if (off) {
-        supply.Apply(false, false);
+        supply.Apply(EnabledOutputs::None);
     }
 }
 
@@ -384,10 +394,10 @@ void CRefSteps::DoRefSteps3() {
             }
             CMainSupply& supply = m_source.GetMainSupply();
             for (int ch = 0; ch < CMainSupply::CHANNEL_COUNT; ++ch) {
-                supply.SetChannel(ch, kRef3Limit, kRef3Limit, -1.0f);
+                supply.SetChannel(ch, kRef3IdleChannel);
             }
             supply.SendChannelTable();
-            supply.Apply(false, false);
+            supply.Apply(EnabledOutputs::None);
             if (voltage) {
                 supply.CheckGain2();
                 m_core.PushStep(STEP_RESET, 0);
@@ -451,7 +461,7 @@ void CRefSteps::Ref3Drive(bool voltage, int point) {
     const Ref3Pass& pass = kRef3Passes.at(m_nCountC);
     CMainSupply& supply = m_source.GetMainSupply();
     if (point == 0) {
-        supply.Apply(false, false);
+        supply.Apply(EnabledOutputs::None);
         // A selection opens the group relays: the sequence's terminals are set again.
         if (!m_source.Select(pass.m_nMode, 0)) {
             Log(L"Reference: Source Select Refused");
@@ -461,19 +471,23 @@ void CRefSteps::Ref3Drive(bool voltage, int point) {
     }
     for (int ch = 0; ch < CMainSupply::CHANNEL_COUNT; ++ch) {
         if (!pass.m_abDriven.at(ch)) {
-            supply.SetChannel(ch, kRef3Limit, kRef3Limit, -1.0f);
+            supply.SetChannel(ch, kRef3IdleChannel);
         } else if (voltage) {
-            supply.SetChannel(ch, kRef3Limit, kRef3Limit, kRef3VoltsCurrent);
+            supply.SetChannel(
+                ch, {.voltageV = kRef3Limit, .absorbV = kRef3Limit, .currentA = kRef3VoltsCurrent});
             supply.SetRawVoltageCode(ch, kRef3VoltCodes.at(point));
         } else {
-            supply.SetChannel(ch, kRef3Limit, kRef3Limit, 0.0f);
+            supply.SetChannel(ch,
+                              {.voltageV = kRef3Limit, .absorbV = kRef3Limit, .currentA = 0.0f});
             supply.SetRawCurrentCode(ch, kRef3AmpCodes.at(ch).at(point));
         }
     }
     supply.SendChannelTable();
     if (point == 0) {
-        supply.SetOutputs(1, kRef3Output, 0, kRef3Output, 0, kSupplyMargin, kSupplyMargin);
-        supply.Apply(true, true);
+        supply.SetOutputs({.mode = StageMode::Apart,
+                           .out1 = {.voltageV = kRef3Output, .marginV = kSupplyMarginV},
+                           .out2 = {.voltageV = kRef3Output, .marginV = kSupplyMarginV}});
+        supply.Apply(EnabledOutputs::Both);
     }
     m_nCountA = 0;
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "instrument/SourceLimits.h"
 #include "platform/base/Format.h"
 
 namespace {
@@ -70,6 +71,28 @@ constexpr int kLineReadDelayCycles = 1;
 constexpr float kTieAbsorbVolts = 50.0f;
 // X0 to X3.
 constexpr uint8_t kLowWindingTerminals = 0xF0;
+// The outputs' margin over their voltage while they charge a winding and take its discharge.
+constexpr float kChargeMarginV = 3.5f;
+// The channels absorb at this voltage while they wait for a charge, and once a discharge ended.
+constexpr float kIdleAbsorbV = 5.0f;
+// Channels 0 and 1 absorb at this voltage while they charge the HV winding of a joint run.
+constexpr float kChargeAbsorbV = 10.0f;
+// Output 2 absorbs at this voltage until it starts to charge the LV winding.
+constexpr float kLvStartAbsorbV = 0.5f;
+// The check pulse of a single winding: every channel at this voltage, absorbing at this one, with
+// no more than this current.
+constexpr float kPulseV = 0.5f;
+constexpr float kPulseAbsorbV = 0.25f;
+constexpr float kPulseMaxA = 0.5f;
+// The check pulse of a joint run: the pair on the HV winding at this voltage with no more than
+// this current, output 2 on the LV winding at the single winding's pulse voltage and this
+// current.
+constexpr float kHvLvPulseV = 5.0f;
+constexpr float kHvLvPulseMaxA = 1.0f;
+constexpr float kHvLvPulseLvA = 0.1f;
+// Once the resistance settled, the low-power switch holds output 2 on the voltage it delivers,
+// absorbing at this voltage.
+constexpr float kLpsAbsorbV = 0.25f;
 // The largest current each line range reads, from the bypassed chain to the full one. A low
 // winding's tie may circulate amperes, which the full chain would turn into hundreds of volts,
 // while a high winding's gives up even microamperes only slowly: a line goes up a range once
@@ -170,9 +193,14 @@ void CResistanceSteps::ResistanceRatioCheck() {
         s.GetSwitchBoard().Write(0, 1, 1);
         m_adc.StartChargeFlux();
     } else if (Cycle() == 3) {
-        supply.SetOutputs(r.m_nOutputMode, r.m_fVoltageLimit, r.m_nOutput1Opt, r.m_fOut2Voltage,
-                          r.m_nOutput2Opt, 3.5f, 3.5f);
-        supply.Apply(true, true);
+        supply.SetOutputs({.mode = r.m_nOutputMode,
+                           .out1 = {.voltageV = r.m_fVoltageLimit,
+                                    .smallCurrent = r.m_nOutput1Opt,
+                                    .marginV = kChargeMarginV},
+                           .out2 = {.voltageV = r.m_fOut2Voltage,
+                                    .smallCurrent = r.m_nOutput2Opt,
+                                    .marginV = kChargeMarginV}});
+        supply.Apply(EnabledOutputs::Both);
     } else if (Cycle() == 4) {
         ResistanceRatioCheckStart();
     } else if (Cycle() >= 6 && IsCheckPulseCaptured(Cycle() - 6)) {
@@ -241,7 +269,7 @@ void CResistanceSteps::ResistanceVoltageDown() {
         m_core.PushCurrentStep();
         return;
     }
-    supply.Apply(false, false);
+    supply.Apply(EnabledOutputs::None);
     s.SetBounds(Setpoint::B, 0.75f, 0.75f);
     s.StopLoops(Loop::A01 | Loop::A2 | Loop::C01 | Loop::C2 | Loop::FollowHalfCurrent |
                 Loop::FollowCurrent2);
@@ -356,7 +384,8 @@ void CResistanceSteps::ReleaseTie() {
         // Output 2 is open, carrying nothing; its absorbing voltage is set before any relay
         // puts the loop on it, as the whole other winding sees that voltage times the ratio.
         CMainSupply& supply = m_source.GetMainSupply();
-        supply.SetChannel(2, 0.0f, TieAbsorbVolts(tied), -1.0f);
+        supply.SetChannel(
+            2, {.absorbV = TieAbsorbVolts(tied), .currentA = CMainSupply::ABSORB_ONLY_A});
         supply.SendChannelTable();
         m_bTieAbsorbing = false;
         m_nCountA = 0;
@@ -420,7 +449,7 @@ void CResistanceSteps::ResistanceSetup() {
     s.SetSteps(Setpoint::C01, 0.01f * r.m_fQuarterCurrent);
     s.SetSteps(Setpoint::C2, 0.01f * r.m_fHalfCurrent);
     s.DisarmTrip();
-    m_core.SetAllChannels(0.0f, 5.0f, -1.0f);
+    m_core.SetAllChannels({.absorbV = kIdleAbsorbV, .currentA = CMainSupply::ABSORB_ONLY_A});
 }
 
 void CResistanceSteps::ResistanceRatioCheckStart() {
@@ -429,11 +458,11 @@ void CResistanceSteps::ResistanceRatioCheckStart() {
     m_adc.SetFilterShifts(2, 6);
     m_adc.SetScopeTriggerLevels(0, 0.0f, 10, 0.0f);
     m_adc.ScopeArm(CAdcEngine::ScopeInputs::Voltages);
-    const float l1 = std::min(r.m_fQuarterCurrent, 0.5f);
-    const float l2 = std::min(r.m_fHalfCurrent, 0.5f);
-    supply.SetChannel(0, 0.5f, 0.25f, l1);
-    supply.SetChannel(1, 0.5f, 0.25f, l1);
-    supply.SetChannel(2, 0.5f, 0.25f, l2);
+    const float l1 = std::min(r.m_fQuarterCurrent, kPulseMaxA);
+    const float l2 = std::min(r.m_fHalfCurrent, kPulseMaxA);
+    supply.SetChannel(0, {.voltageV = kPulseV, .absorbV = kPulseAbsorbV, .currentA = l1});
+    supply.SetChannel(1, {.voltageV = kPulseV, .absorbV = kPulseAbsorbV, .currentA = l1});
+    supply.SetChannel(2, {.voltageV = kPulseV, .absorbV = kPulseAbsorbV, .currentA = l2});
     supply.SendChannelTable();
     m_adc.ScopeForceTrigger();
 }
@@ -476,9 +505,14 @@ void CResistanceSteps::ResistanceCharge(float target, bool powerLimited) {
     }
     const bool exceeded = ia > target;
     if (powerLimited && exceeded) {
-        supply.SetOutputs(r.m_nOutputMode, r.m_fVoltageLimitP, r.m_nOutput1Opt, r.m_fOut2VoltageP,
-                          r.m_nOutput2Opt, 3.5f, 3.5f);
-        supply.Apply(true, true);
+        supply.SetOutputs({.mode = r.m_nOutputMode,
+                           .out1 = {.voltageV = r.m_fVoltageLimitP,
+                                    .smallCurrent = r.m_nOutput1Opt,
+                                    .marginV = kChargeMarginV},
+                           .out2 = {.voltageV = r.m_fOut2VoltageP,
+                                    .smallCurrent = r.m_nOutput2Opt,
+                                    .marginV = kChargeMarginV}});
+        supply.Apply(EnabledOutputs::Both);
         s.SetChargeCeilings(CSourceCtrl::Charge::Full);
         m_core.PushStep(kChargeFull, 0);
         return;
@@ -533,8 +567,9 @@ void CResistanceSteps::ResistanceLowPowerSwitch() {
         m_adc.SetHold(CAdcEngine::Ranging::Hold);
         m_adc.SelectVoltageChannel(0, 0);
         s.SetRegulation(CSourceCtrl::Regulation::Off);
-        supply.SetChannel(2, supply.GetReadingB(2), 0.25f,
-                          std::min(1.6f * s.GetCeiling(Setpoint::C2), 16.0f));
+        supply.SetChannel(2, {.voltageV = supply.GetReadingB(2),
+                              .absorbV = kLpsAbsorbV,
+                              .currentA = std::min(1.6f * s.GetCeiling(Setpoint::C2), 16.0f)});
         supply.SendChannelTable();
         m_nCountA = 1;
         Log(L"LPS: Switched to Constant Voltage Control");
@@ -651,7 +686,7 @@ void CResistanceSteps::ResistanceDecay() {
         s.StopLoops(Loop::FollowCurrent);
         CMainSupply& supply = s.GetMainSupply();
         for (int k = 0; k < CMainSupply::CHANNEL_COUNT; ++k) {
-            supply.SetChannel(k, 0.0f, 5.0f, -1.0f);
+            supply.SetChannel(k, {.absorbV = kIdleAbsorbV, .currentA = CMainSupply::ABSORB_ONLY_A});
         }
         supply.SendChannelTable();
         m_core.PushStep(kDecayEnd3, 0);
@@ -692,7 +727,7 @@ void CResistanceSteps::HvLvWaitIdle() {
 }
 
 void CResistanceSteps::HvLvApply() {
-    m_source.GetMainSupply().Apply(true, false);
+    m_source.GetMainSupply().Apply(EnabledOutputs::First);
     m_core.PushStep(kRatioStart2, 0);
 }
 
@@ -701,10 +736,10 @@ void CResistanceSteps::HvLvRatioCheckStart() {
     m_adc.SetFilterShifts(2, 6);
     m_adc.SetScopeTriggerLevels(0, 0.0f, 10, 0.0f);
     m_adc.ScopeArm(CAdcEngine::ScopeInputs::Voltages);
-    const float l = std::min(m_source.GetRequest().m_fQuarterCurrent, 1.0f);
-    supply.SetChannel(0, 5.0f, 5.0f, l);
-    supply.SetChannel(1, 5.0f, 5.0f, l);
-    supply.SetChannel(2, 0.5f, 0.5f, 0.1f);
+    const float l = std::min(m_source.GetRequest().m_fQuarterCurrent, kHvLvPulseMaxA);
+    supply.SetChannel(0, {.voltageV = kHvLvPulseV, .absorbV = kHvLvPulseV, .currentA = l});
+    supply.SetChannel(1, {.voltageV = kHvLvPulseV, .absorbV = kHvLvPulseV, .currentA = l});
+    supply.SetChannel(2, {.voltageV = kPulseV, .absorbV = kPulseV, .currentA = kHvLvPulseLvA});
     supply.SendChannelTable();
     m_adc.ScopeForceTrigger();
     m_core.PushStep(kRatioEnd2, 0);
@@ -739,11 +774,19 @@ void CResistanceSteps::HvLvCharge() {
         EndOnLowCurrent(ia, kDischarge2);
     } else if (ia > 1.9f * ref && Step() == kChargePower2) {
         s.SetAppliedVoltage(r.m_fVoltageLimitP);
-        supply.SetOutputs(1, r.m_fVoltageLimitP, r.m_nOutput1Opt, 0, 0, 3.5f, 3.5f);
-        supply.Apply(true, false);
+        supply.SetOutputs({.mode = StageMode::Apart,
+                           .out1 = {.voltageV = r.m_fVoltageLimitP,
+                                    .smallCurrent = r.m_nOutput1Opt,
+                                    .marginV = kChargeMarginV},
+                           .out2 = {.marginV = kChargeMarginV}});
+        supply.Apply(EnabledOutputs::First);
         s.SetChannelTarget(r.m_fQuarterCurrent);
-        supply.SetChannel(0, r.m_fVoltageLimitP, 10.0f, r.m_fQuarterCurrent);
-        supply.SetChannel(1, r.m_fVoltageLimitP, 10.0f, r.m_fQuarterCurrent);
+        supply.SetChannel(0, {.voltageV = r.m_fVoltageLimitP,
+                              .absorbV = kChargeAbsorbV,
+                              .currentA = r.m_fQuarterCurrent});
+        supply.SetChannel(1, {.voltageV = r.m_fVoltageLimitP,
+                              .absorbV = kChargeAbsorbV,
+                              .currentA = r.m_fQuarterCurrent});
         supply.SendChannelTable();
         m_core.PushStep(kChargeFull2, 0);
     } else if (ia > 1.9f * ref || IsStableEnough(ia, ref)) {
@@ -757,12 +800,17 @@ void CResistanceSteps::HvLvStart() {
     CSourceCtrl& s = m_source;
     const SourceRequest& r = s.GetRequest();
     CMainSupply& supply = s.GetMainSupply();
-    supply.SetChannel(2, 0.0f, 0.5f, -1.0f);
+    supply.SetChannel(2, {.absorbV = kLvStartAbsorbV, .currentA = CMainSupply::ABSORB_ONLY_A});
     supply.SendChannelTable();
     s.SetOut2VoltageSet(r.m_fOut2VoltageP);
-    supply.SetOutputs(1, r.m_fAppliedVoltage, r.m_nOutput1Opt, r.m_fOut2VoltageP, r.m_nOutput2Opt,
-                      3.5f, 3.5f);
-    supply.Apply(true, true);
+    supply.SetOutputs({.mode = StageMode::Apart,
+                       .out1 = {.voltageV = r.m_fAppliedVoltage,
+                                .smallCurrent = r.m_nOutput1Opt,
+                                .marginV = kChargeMarginV},
+                       .out2 = {.voltageV = r.m_fOut2VoltageP,
+                                .smallCurrent = r.m_nOutput2Opt,
+                                .marginV = kChargeMarginV}});
+    supply.Apply(EnabledOutputs::Both);
     m_core.PushStep(Step() + 1, 0);
 }
 
@@ -810,7 +858,7 @@ void CResistanceSteps::HvLvVoltageDown() {
         m_core.PushCurrentStep();
         return;
     }
-    supply.Apply(false, false);
+    supply.Apply(EnabledOutputs::None);
     s.StopLoops(Loop::A2);
     m_core.PushStep(kDecayLow, 0);
 }
@@ -822,7 +870,11 @@ void CResistanceSteps::HvLvSetup() {
     StartDcAcquisition(CurrentNulling::Yes);
     LogMux(ShortMask::Hidden);
     s.SetAppliedVoltage(r.m_fVoltageLimit);
-    s.GetMainSupply().SetOutputs(1, r.m_fVoltageLimit, r.m_nOutput1Opt, 0, 0, 3.5f, 3.5f);
+    s.GetMainSupply().SetOutputs({.mode = StageMode::Apart,
+                                  .out1 = {.voltageV = r.m_fVoltageLimit,
+                                           .smallCurrent = r.m_nOutput1Opt,
+                                           .marginV = kChargeMarginV},
+                                  .out2 = {.marginV = kChargeMarginV}});
     if (!s.Select(r.m_nSourceSelect, 0)) {
         Log(L"Resistance HV-LV: Source Select Refused");
     }
@@ -875,8 +927,12 @@ void CResistanceSteps::HvLvChargeStart() {
     const bool powerLimited = r.m_fVoltageLimit > r.m_fVoltageLimitP;
     s.SetAppliedVoltage(powerLimited ? r.m_fVoltageLimit : r.m_fVoltageLimitP);
     s.SetChannelTarget(powerLimited ? r.m_fQuarterCurrentP : r.m_fQuarterCurrent);
-    supply.SetChannel(0, r.m_fAppliedVoltage, 10.0f, r.m_fChannelTarget);
-    supply.SetChannel(1, r.m_fAppliedVoltage, 10.0f, r.m_fChannelTarget);
+    supply.SetChannel(0, {.voltageV = r.m_fAppliedVoltage,
+                          .absorbV = kChargeAbsorbV,
+                          .currentA = r.m_fChannelTarget});
+    supply.SetChannel(1, {.voltageV = r.m_fAppliedVoltage,
+                          .absorbV = kChargeAbsorbV,
+                          .currentA = r.m_fChannelTarget});
     m_core.PushStep(powerLimited ? kChargePower2 : kChargeFull2, 0);
     supply.SendChannelTable();
 }
@@ -928,7 +984,8 @@ void CResistanceSteps::HvLvDecayLow() {
     s.SetCeiling(Setpoint::B2, std::min(100.0f / (0.5f * std::fabs(ib)), r.m_fOut2VoltageMax));
     if (IsDecayed(ib)) {
         s.StopLoops(Loop::B2 | Loop::FollowCurrent2);
-        supply.SetChannel(2, 0.0f, r.m_fOut2VoltageMax, -1.0f);
+        supply.SetChannel(2,
+                          {.absorbV = r.m_fOut2VoltageMax, .currentA = CMainSupply::ABSORB_ONLY_A});
         supply.SendChannelTable();
         m_core.PushStep(kDecayHigh, 0);
         return;
@@ -945,7 +1002,8 @@ void CResistanceSteps::HvLvDecayHigh() {
         s.SetFloor(Setpoint::B01, 0.0f);
         s.SetSteps(Setpoint::B01, 100.0f);
         m_nCountA = 0;
-        supply.SetChannel(2, 0.0f, 100.0f, -1.0f);
+        supply.SetChannel(
+            2, {.absorbV = SOURCE_WHOLE_VOLTAGE_V, .currentA = CMainSupply::ABSORB_ONLY_A});
         supply.SendChannelTable();
     }
     const float ia = m_adc.GetCurrentA();
@@ -999,11 +1057,14 @@ void CResistanceSteps::ZeroFluxRampUp() {
     const SourceRequest& r = s.GetRequest();
     CMainSupply& supply = s.GetMainSupply();
     if (Cycle() == 0) {
-        supply.Apply(true, true);
+        supply.Apply(EnabledOutputs::Both);
     } else if (Cycle() == 1) {
-        supply.SetChannel(0, r.m_fVoltageLimitP, 5.0f, 0.0f);
-        supply.SetChannel(1, r.m_fVoltageLimitP, 5.0f, 0.0f);
-        supply.SetChannel(2, r.m_fOut2VoltageP, 5.0f, 0.0f);
+        supply.SetChannel(
+            0, {.voltageV = r.m_fVoltageLimitP, .absorbV = kIdleAbsorbV, .currentA = 0.0f});
+        supply.SetChannel(
+            1, {.voltageV = r.m_fVoltageLimitP, .absorbV = kIdleAbsorbV, .currentA = 0.0f});
+        supply.SetChannel(
+            2, {.voltageV = r.m_fOut2VoltageP, .absorbV = kIdleAbsorbV, .currentA = 0.0f});
         supply.SendChannelTable();
     } else if (Cycle() == 3) {
         // The source's setup refuses a ramp time that is not positive.
@@ -1035,7 +1096,7 @@ void CResistanceSteps::ZeroFluxRampDown() {
     CMainSupply& supply = s.GetMainSupply();
     if (Cycle() == 0) {
         m_safety.ResetOvpCount();
-        supply.Apply(false, false);
+        supply.Apply(EnabledOutputs::None);
     } else if (Cycle() == 1) {
         const float k = -1.0f / (100.0f * r.m_fRampTime);
         s.SetSteps(Setpoint::C01, k * r.m_fQuarterCurrent);
@@ -1068,8 +1129,13 @@ void CResistanceSteps::ZeroFluxSetup() {
     StartDcAcquisition(CurrentNulling::No);
     LogMux(ShortMask::Hidden);
     s.SetAppliedVoltage(r.m_fVoltageLimit);
-    s.GetMainSupply().SetOutputs(1, r.m_fVoltageLimitP, r.m_nOutput1Opt, r.m_fOut2VoltageP,
-                                 r.m_nOutput2Opt, 3.5f, 3.5f);
+    s.GetMainSupply().SetOutputs({.mode = StageMode::Apart,
+                                  .out1 = {.voltageV = r.m_fVoltageLimitP,
+                                           .smallCurrent = r.m_nOutput1Opt,
+                                           .marginV = kChargeMarginV},
+                                  .out2 = {.voltageV = r.m_fOut2VoltageP,
+                                           .smallCurrent = r.m_nOutput2Opt,
+                                           .marginV = kChargeMarginV}});
     if (!s.Select(r.m_nSourceSelect, 0)) {
         Log(L"Zero Flux: Source Select Refused");
     }
@@ -1177,9 +1243,9 @@ void CResistanceSteps::ReleaseOutputs() {
     const SourceRequest& r = m_source.GetRequest();
     CMainSupply& supply = m_source.GetMainSupply();
     m_source.SetRegulation(CSourceCtrl::Regulation::Off);
-    supply.SetChannel(0, 0.0f, r.m_fVoltageMax, -1.0f);
-    supply.SetChannel(1, 0.0f, r.m_fVoltageMax, -1.0f);
-    supply.SetChannel(2, 0.0f, r.m_fOut2VoltageMax, -1.0f);
+    supply.SetChannel(0, {.absorbV = r.m_fVoltageMax, .currentA = CMainSupply::ABSORB_ONLY_A});
+    supply.SetChannel(1, {.absorbV = r.m_fVoltageMax, .currentA = CMainSupply::ABSORB_ONLY_A});
+    supply.SetChannel(2, {.absorbV = r.m_fOut2VoltageMax, .currentA = CMainSupply::ABSORB_ONLY_A});
     supply.SendChannelTable();
 }
 
@@ -1220,6 +1286,6 @@ void CResistanceSteps::GiveUpDischarge(const wchar_t* what) {
     m_core.MarkDischargeOverdue();
     m_core.RaiseError(ERR_CURRENT_HIGH);
     ReleaseOutputs();
-    m_source.GetMainSupply().Apply(false, false);
+    m_source.GetMainSupply().Apply(EnabledOutputs::None);
     m_core.Unwind(STEP_END, 0);
 }

@@ -39,7 +39,6 @@ namespace {
 constexpr int kSetupLong = 100;
 constexpr int kSetupShort = 20;
 constexpr float kMinVoltage = 1.0f;
-constexpr float kMaxVoltageAbs = 100.0f;
 constexpr float kRms = 0.70710677f;
 // The peak of a sine from its averaged absolute value, as the polarity check takes it.
 constexpr float kAbsToPeak = 0.7853982f;
@@ -289,8 +288,9 @@ void CSourceCtrl::Ramp() {
     }
     const float mean = m_pEngine->GetRecord(5).GetAvgMean();
     const SetpointLoop& a01 = LoopOf(Setpoint::A01);
-    const float a = Clamp(m_mainSupply.GetValueA(0) + 0.1f * mean, a01.min, a01.max);
-    m_mainSupply.SetChannel(0, a, m_mainSupply.GetValueB(0), m_mainSupply.GetValueC(0));
+    ChannelSetpoints channel0 = m_mainSupply.GetChannel(0);
+    channel0.voltageV = Clamp(channel0.voltageV + 0.1f * mean, a01.min, a01.max);
+    m_mainSupply.SetChannel(0, channel0);
     m_mainSupply.SendChannelTable();
 }
 
@@ -323,7 +323,7 @@ void CSourceCtrl::Regulate() {
         if (flux >= m_trip.high || flux <= m_trip.low || engine.HasFluxGap()) {
             m_bTripped = true;
             engine.NoteFluxTrip(flux);
-            m_mainSupply.Apply(false, false);
+            m_mainSupply.Apply(EnabledOutputs::None);
             a = {0.0f, 0.0f, 0.0f};
             StopLoops(Loop::A01 | Loop::A2 | Loop::B01 | Loop::B2 | Loop::C01 | Loop::C2 |
                       Loop::FollowCurrent | Loop::FollowHalfCurrent | Loop::FollowCurrent2);
@@ -418,7 +418,7 @@ void CSourceCtrl::Regulate() {
     }
 
     for (int ch = 0; ch < 3; ++ch) {
-        m_mainSupply.SetChannel(ch, a[ch], b[ch], c[ch]);
+        m_mainSupply.SetChannel(ch, {.voltageV = a[ch], .absorbV = b[ch], .currentA = c[ch]});
     }
     m_mainSupply.SendChannelTable();
 }
@@ -426,7 +426,7 @@ void CSourceCtrl::Regulate() {
 void CSourceCtrl::SetLimitVoltage(float limitU) {
     if (limitU >= 1.0f) {
         m_request.m_bLimitVoltage = true;
-        m_request.m_fLimitVoltage = std::min(limitU, kMaxVoltageAbs);
+        m_request.m_fLimitVoltage = std::min(limitU, SOURCE_WHOLE_VOLTAGE_V);
     } else {
         m_request.m_bLimitVoltage = false;
     }
@@ -443,9 +443,9 @@ void CSourceCtrl::SetOutputs(const DcSetupRow& row, float i1, float i2, float u1
     r.m_fVoltageLimitP = std::min(u1m, kChannelWatts / i1 - row.headroom);
     r.m_fOut2VoltageP = std::min(u2m, kChannelWatts / i2 - row.headroom);
     r.m_fVoltageLimit = u1m;
-    r.m_fVoltageMax = Clamp(u1, kMinVoltage, kMaxVoltageAbs);
+    r.m_fVoltageMax = Clamp(u1, kMinVoltage, SOURCE_WHOLE_VOLTAGE_V);
     r.m_fOut2Voltage = u2m;
-    r.m_fOut2VoltageMax = Clamp(u2, kMinVoltage, kMaxVoltageAbs);
+    r.m_fOut2VoltageMax = Clamp(u2, kMinVoltage, SOURCE_WHOLE_VOLTAGE_V);
     r.m_fAmplitude = 0.0f;
     r.m_fFrequency = 0.0f;
     r.m_bAutoSerial = false;
@@ -453,7 +453,7 @@ void CSourceCtrl::SetOutputs(const DcSetupRow& row, float i1, float i2, float u1
     r.m_nCurrentRange2 = i2 <= row.lowRangeUpTo ? 1 : 0;
     r.m_nOutput1Opt = i1 < kSmallOutputCurrent ? 1 : 0;
     r.m_nOutput2Opt = i2 < kSmallOutputCurrent ? 1 : 0;
-    r.m_nOutputMode = 1;
+    r.m_nOutputMode = StageMode::Apart;
     r.m_nSourceSelect = row.sourceSelect;
     r.m_nEvalMode = row.evalMode;
 }
@@ -522,7 +522,8 @@ int CSourceCtrl::SetupZeroFlux(const ZeroFluxSetup& setup) {
     // The outputs may use the supply's whole voltage: the ramp, not the voltage, sets the
     // current's rise.
     SetDualOutputs(setup.hvPositive, setup.hvNegative, setup.hvCurrentA, setup.lvPositive,
-                   setup.lvNegative, setup.lvCurrentA, kMaxVoltageAbs, kMaxVoltageAbs);
+                   setup.lvNegative, setup.lvCurrentA, SOURCE_WHOLE_VOLTAGE_V,
+                   SOURCE_WHOLE_VOLTAGE_V);
     m_request.m_fRampTime = setup.rampTimeS;
     if (setup.ydn == ZeroFluxSetup::Ydn::Yes) {
         UseYdnPhases(setup.hvNegative);
@@ -560,7 +561,7 @@ int CSourceCtrl::Setup16A100V(const WindingSetup& setup) {
     r.m_nCurrentRange2 = 0;
     r.m_nOutput1Opt = ic < kSmallOutputCurrent ? 1 : 0;
     r.m_nOutput2Opt = r.m_nOutput1Opt;
-    r.m_nOutputMode = ic < kSmallOutputCurrent ? 1 : 2;
+    r.m_nOutputMode = ic < kSmallOutputCurrent ? StageMode::Apart : StageMode::Series;
     const uint8_t m0 = setup.positiveTerminals;
     uint8_t m0Pair = m0;
     if (ic <= kPairAloneUpTo) {
@@ -602,7 +603,7 @@ int CSourceCtrl::SetupRatio(const RatioSetup& setup) {
     r.m_nOutput2Opt = 1;
     r.m_fOut1Limit = 0.0f;
     r.m_fOut2Limit = 0.0f;
-    r.m_nOutputMode = 1;
+    r.m_nOutputMode = StageMode::Apart;
     r.m_nSourceSelect = setup.floating == RatioSetup::Floating::Yes ? 6 : 4;
     return kSetupLong;
 }

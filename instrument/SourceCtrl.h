@@ -51,7 +51,7 @@ struct SourceRequest {
     uint8_t m_nOutput2Opt = 0;
     float m_fOut1Limit = 0.0f;
     float m_fOut2Limit = 0.0f;
-    uint8_t m_nOutputMode = 0;
+    StageMode m_nOutputMode = StageMode::Apart;
     uint8_t m_nSourceSelect = 0;
     uint8_t m_nEvalMode = 0;
     uint8_t m_nLpsMode = 0;

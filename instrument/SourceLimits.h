@@ -21,6 +21,10 @@ struct SourceRange {
     [[nodiscard]] constexpr bool IsAbove(float v) const { return v > max; }
 };
 
+// The supply's whole voltage. As the outputs' voltage of a set-up it asks for the most that
+// set-up's source gives: each set-up takes it down to its own top.
+inline constexpr float SOURCE_WHOLE_VOLTAGE_V = 100.0f;
+
 // The direct test current of the resistance, tap-changer and demagnetisation runs, in amperes.
 inline constexpr SourceRange TEST_CURRENT{0.015f, 32.0f};
 // The largest current of the 16 A source (the 16 A / 100 V, dual, Ydn, zero-flux and tap-changer

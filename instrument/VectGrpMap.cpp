@@ -118,8 +118,8 @@ void CVectGrpMap::Define(const MeasDefinition& def) {
 
 void CVectGrpMap::ReleaseVoltageLimit() {
     if (m_current.VoltageLimit == 0) {
-        m_current.PercentHV = 100.0f;
-        m_current.PercentLV = 100.0f;
+        m_current.VoltsHV = SOURCE_WHOLE_VOLTAGE_V;
+        m_current.VoltsLV = SOURCE_WHOLE_VOLTAGE_V;
     }
 }
 
@@ -143,8 +143,8 @@ void CVectGrpMap::BuildConnections() {
         e = MeasDefinitionExt{};
         e.CurrentHV = d.CurrentHV;
         e.CurrentLV = d.CurrentLV;
-        e.PercentHV = d.PercentHV;
-        e.PercentLV = d.PercentLV;
+        e.VoltsHV = d.VoltsHV;
+        e.VoltsLV = d.VoltsLV;
         e.VoltageLimit = 1;
         e.ModeFlag = d.TapMode;
         e.EngineParam = d.EngineParam;
@@ -289,8 +289,7 @@ void CVectGrpMap::DecodeTerminals() {
 float CVectGrpMap::LvChargeHvLimit() const {
     const int pairKind = m_current.WindingLV >> 4;
     const bool toNeutral = pairKind == 0x1 || pairKind == 0x3;
-    return m_work.KindLV == VG_KIND_ZN && toNeutral ? 0.5f * m_current.PercentHV
-                                                    : m_current.PercentHV;
+    return m_work.KindLV == VG_KIND_ZN && toNeutral ? 0.5f * m_current.VoltsHV : m_current.VoltsHV;
 }
 
 void CVectGrpMap::CompleteSwitchCodes() {

@@ -51,8 +51,9 @@ struct MeasDefinitionExt {
     std::array<uint8_t, 8> EngineMux{};
     float CurrentHV = 0.0f;
     float CurrentLV = 0.0f;
-    float PercentHV = 0.0f;
-    float PercentLV = 0.0f;
+    // The outputs' voltages for the HV and the LV winding.
+    float VoltsHV = 0.0f;
+    float VoltsLV = 0.0f;
     uint8_t VoltageLimit = 0;
     int32_t ZeroFluxParam = 0;
 };
@@ -70,10 +71,10 @@ struct MeasDefinition {
     uint8_t NoLowCurrentMode = 0;
     float EngineParam = 0.0f;
     float CurrentHV = 0.1f;
-    float PercentHV = 5.0f;
+    float VoltsHV = 5.0f;
     std::array<uint8_t, 3> PhaseHV{};
     float CurrentLV = 0.1f;
-    float PercentLV = 5.0f;
+    float VoltsLV = 5.0f;
     std::array<uint8_t, 3> PhaseLV{};
 };
 
@@ -107,13 +108,13 @@ public:
     // Makes `request` (a queue slot's, or one of its own) the request being started.
     void SelectRequest(const MeasDefinitionExt& request) { m_current = request; }
     [[nodiscard]] const MeasDefinitionExt& GetRequest() const { return m_current; }
-    // A request that sets no voltage limit may drive both sides to 100.
+    // A request that sets no voltage limit may drive both sides with the supply's whole voltage.
     void ReleaseVoltageLimit();
     void DecodeTerminals();
     // Star-point completion of the current request.
     void CompleteSwitchCodes();
     // The HV voltage at which the charge of the current request's LV winding stops raising its
-    // voltage: PercentHV, or half of it for a zig-zag phase measured to its neutral. That phase
+    // voltage: VoltsHV, or half of it for a zig-zag phase measured to its neutral. That phase
     // is two half windings on two limbs; once one limb saturates, the other takes the whole
     // phase voltage, and the HV winding on it twice what it read while the two shared.
     [[nodiscard]] float LvChargeHvLimit() const;

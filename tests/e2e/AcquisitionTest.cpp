@@ -34,10 +34,12 @@ TEST_P(ResistorBoxThroughTheEngine, GivesEachResistanceWithin005Percent) {
     ASSERT_TRUE(rig.m_board.SetGroup2Mask(H2));
     ASSERT_TRUE(rig.m_board.SetGroup0Mask(X0));
     ASSERT_TRUE(rig.m_board.Write(0, 0, 0));
-    ASSERT_TRUE(rig.m_supply.SetChannel(0, 30.0f, 5.0f, 1.0f));
+    ASSERT_TRUE(rig.m_supply.SetChannel(0, {.voltageV = 30.0f, .absorbV = 5.0f, .currentA = 1.0f}));
     ASSERT_TRUE(rig.m_supply.SendChannelTable());
-    rig.m_supply.SetOutputs(0, 29.8f, 0, 29.8f, 0, 3.5f, 3.5f);
-    ASSERT_TRUE(rig.m_supply.Apply(true, false));
+    rig.m_supply.SetOutputs({.mode = StageMode::Apart,
+                             .out1 = {.voltageV = 29.8f, .marginV = 3.5f},
+                             .out2 = {.voltageV = 29.8f, .marginV = 3.5f}});
+    ASSERT_TRUE(rig.m_supply.Apply(EnabledOutputs::First));
     rig.RunMs(5'000);
 
     EXPECT_NEAR(rig.m_engine.GetCurrentA(), 1.0, 0.01);

@@ -134,12 +134,14 @@ public:
         ASSERT_TRUE(m_board.SetGroup2Mask(hvB));
         ASSERT_TRUE(m_board.SetGroup1Mask(shorted));
         ASSERT_TRUE(m_board.Write(0, 0, 0));
-        ASSERT_TRUE(m_supply.SetChannel(0, 0.0f, 0.0f, 1.0f));
-        ASSERT_TRUE(m_supply.SetChannel(2, 0.0f, 0.0f, 1.0f));
-        m_supply.SetFrequency(51.15f, 10.0f, 0);
+        ASSERT_TRUE(m_supply.SetChannel(0, {.voltageV = 0.0f, .absorbV = 0.0f, .currentA = 1.0f}));
+        ASSERT_TRUE(m_supply.SetChannel(2, {.voltageV = 0.0f, .absorbV = 0.0f, .currentA = 1.0f}));
+        m_supply.SetFrequency({.frequencyHz = 51.15f, .amplitudeV = 10.0f});
         ASSERT_TRUE(m_supply.SendChannelTable());
-        m_supply.SetOutputs(0, 29.8f, 0, 29.8f, 0, 3.5f, 3.5f);
-        ASSERT_TRUE(m_supply.Apply(true, true));
+        m_supply.SetOutputs({.mode = StageMode::Apart,
+                             .out1 = {.voltageV = 29.8f, .marginV = 3.5f},
+                             .out2 = {.voltageV = 29.8f, .marginV = 3.5f}});
+        ASSERT_TRUE(m_supply.Apply(EnabledOutputs::Both));
     }
 
     // Reads a register through the port, as the service pages do.

@@ -453,7 +453,7 @@ TEST_F(ResistorBoxRun, ZeroFluxRampsBothLoopsUpAndDown) {
     r.EngineMux = {4, 8, 64, 128, 0, 0, 0, 0};
     r.CurrentHV = 4.0f;
     r.CurrentLV = 2.0f;
-    r.PercentHV = r.PercentLV = 100.0f;
+    r.VoltsHV = r.VoltsLV = 100.0f;
     r.ZeroFluxParam = 1;
     m_system.GetDevice().GetMap().SelectRequest(r);
     ASSERT_EQ(m_system.GetDevice().RequestMeasurement(), 1);

@@ -15,9 +15,9 @@ using S = CHwStatusSnapshot;
 // acquisition, alarm and core values beside them.
 TEST(HwStatusSnapshot, EachValueInItsRowAndColumn) {
     CMainSupply supply;
-    ASSERT_TRUE(supply.SetChannel(0, 12.0f, 3.0f, 1.5f));
-    ASSERT_TRUE(supply.SetChannel(1, 20.0f, 4.0f, 2.5f));
-    ASSERT_TRUE(supply.SetChannel(2, 40.0f, 5.0f, 10.0f));
+    ASSERT_TRUE(supply.SetChannel(0, {.voltageV = 12.0f, .absorbV = 3.0f, .currentA = 1.5f}));
+    ASSERT_TRUE(supply.SetChannel(1, {.voltageV = 20.0f, .absorbV = 4.0f, .currentA = 2.5f}));
+    ASSERT_TRUE(supply.SetChannel(2, {.voltageV = 40.0f, .absorbV = 5.0f, .currentA = 10.0f}));
     CAdcEngine adc;
     adc.SetFilterShifts(7, 9);
     adc.SetHold(CAdcEngine::Ranging::Follow);

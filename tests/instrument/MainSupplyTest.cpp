@@ -85,7 +85,7 @@ TEST_F(MainSupplyTest, FrequencyDividerAndAmplitude) {
         {55.0f, -3.0f, 55.0f, 2341, 55.0176f, 0.0f, 0},
     };
     for (const Case& c : cases) {
-        m_supply.SetFrequency(c.f, c.amplitude, 0);
+        m_supply.SetFrequency({.frequencyHz = c.f, .amplitudeV = c.amplitude});
         EXPECT_EQ(m_supply.GetFrequency(), c.frequency) << c.f;
         EXPECT_EQ(m_supply.GetDivider(), c.divider) << c.f;
         EXPECT_NEAR(m_supply.GetActualFrequency(), c.actual, 0.001f) << c.f;
@@ -95,25 +95,25 @@ TEST_F(MainSupplyTest, FrequencyDividerAndAmplitude) {
 }
 
 TEST_F(MainSupplyTest, ChannelValuesAreLimited) {
-    EXPECT_TRUE(m_supply.SetChannel(1, 120.0f, -5.0f, 9.0f));
+    EXPECT_TRUE(m_supply.SetChannel(1, {.voltageV = 120.0f, .absorbV = -5.0f, .currentA = 9.0f}));
     EXPECT_EQ(m_supply.GetValueA(1), 110.0f);
     EXPECT_EQ(m_supply.GetValueB(1), 0.0f);
     EXPECT_EQ(m_supply.GetValueC(1), 8.5f);
-    EXPECT_TRUE(m_supply.SetChannel(2, 0.0f, 0.0f, 20.0f));
+    EXPECT_TRUE(m_supply.SetChannel(2, {.voltageV = 0.0f, .absorbV = 0.0f, .currentA = 20.0f}));
     EXPECT_EQ(m_supply.GetValueC(2), 17.0f);
-    EXPECT_FALSE(m_supply.SetChannel(3, 1.0f, 1.0f, 1.0f));
-    EXPECT_FALSE(m_supply.SetChannel(-1, 1.0f, 1.0f, 1.0f));
+    EXPECT_FALSE(m_supply.SetChannel(3, {.voltageV = 1.0f, .absorbV = 1.0f, .currentA = 1.0f}));
+    EXPECT_FALSE(m_supply.SetChannel(-1, {.voltageV = 1.0f, .absorbV = 1.0f, .currentA = 1.0f}));
 }
 
 TEST_F(MainSupplyTest, CodesFromTheCalibration) {
-    m_supply.SetChannel(0, 10.0f, 2.0f, 1.0f);
+    m_supply.SetChannel(0, {.voltageV = 10.0f, .absorbV = 2.0f, .currentA = 1.0f});
     EXPECT_EQ(m_supply.GetCodeA(0), 1404);  // 10 x 140.4257
     EXPECT_EQ(m_supply.GetCodeB(0), 280);
     EXPECT_EQ(m_supply.GetCodeC(0), 932u);  // (1 + 0.179372) x 790.7812
-    m_supply.SetChannel(2, 0.0f, 0.0f, 1.0f);
+    m_supply.SetChannel(2, {.voltageV = 0.0f, .absorbV = 0.0f, .currentA = 1.0f});
     EXPECT_EQ(m_supply.GetCodeC(2), 669u);  // (1 + 0.269058) x 527.18744
     // A negative current is raised to the offset, which is code 0.
-    m_supply.SetChannel(0, 0.0f, 0.0f, -1.0f);
+    m_supply.SetChannel(0, {.voltageV = 0.0f, .absorbV = 0.0f, .currentA = -1.0f});
     EXPECT_NEAR(m_supply.GetValueC(0), -0.179372f, 1e-6f);
     EXPECT_EQ(m_supply.GetCodeC(0), 0u);
 
@@ -122,7 +122,7 @@ TEST_F(MainSupplyTest, CodesFromTheCalibration) {
     m_calib.m_aPowerStage[1].m_fGainCorr = 1.2f;
     m_calib.m_aPowerStage[1].m_fOffsetCorr = 0.2f;
     m_supply.CalcCalibration();
-    m_supply.SetChannel(1, 10.0f, 0.0f, 2.0f);
+    m_supply.SetChannel(1, {.voltageV = 10.0f, .absorbV = 0.0f, .currentA = 2.0f});
     EXPECT_EQ(m_supply.GetCodeA(1), static_cast<uint16_t>((10.0 + 0.25 / 1.05) * 1.05 * 140.4257));
     EXPECT_EQ(m_supply.GetCodeC(1),
               static_cast<uint32_t>((2.0 + (0.2 + 0.179372) / 1.2) * 1.2 * 790.7812));
@@ -131,16 +131,16 @@ TEST_F(MainSupplyTest, CodesFromTheCalibration) {
 TEST_F(MainSupplyTest, NegativeOffsetClampsTheCodeAtZero) {
     m_calib.m_aPowerStage[0].m_fUOffsetCorr = -0.25f;
     m_supply.CalcCalibration();
-    m_supply.SetChannel(0, 0.0f, 0.1f, 0.0f);
+    m_supply.SetChannel(0, {.voltageV = 0.0f, .absorbV = 0.1f, .currentA = 0.0f});
     EXPECT_EQ(m_supply.GetCodeA(0), 0);
     EXPECT_EQ(m_supply.GetCodeB(0), 0);
 }
 
 TEST_F(MainSupplyTest, ChannelTableWords) {
-    m_supply.SetFrequency(50.0f, 10.0f, 0x5A);
-    m_supply.SetChannel(0, 10.0f, 2.0f, 1.0f);
-    m_supply.SetChannel(1, 110.0f, 0.0f, 8.5f);
-    m_supply.SetChannel(2, 0.0f, 0.0f, -1.0f);
+    m_supply.SetFrequency({.frequencyHz = 50.0f, .amplitudeV = 10.0f, .control = 0x5A});
+    m_supply.SetChannel(0, {.voltageV = 10.0f, .absorbV = 2.0f, .currentA = 1.0f});
+    m_supply.SetChannel(1, {.voltageV = 110.0f, .absorbV = 0.0f, .currentA = 8.5f});
+    m_supply.SetChannel(2, {.voltageV = 0.0f, .absorbV = 0.0f, .currentA = -1.0f});
     EXPECT_TRUE(m_supply.SendChannelTable());
     const uint16_t codeA1 = m_supply.GetCodeA(1);
     const uint32_t codeC1 = m_supply.GetCodeC(1);
@@ -173,11 +173,13 @@ TEST_F(MainSupplyTest, ChannelTableWords) {
 }
 
 TEST_F(MainSupplyTest, OutputsSeparateAndCombined) {
-    m_supply.SetOutputs(1, 60.0f, 1, 20.0f, 0, 3.5f, 3.5f);
+    m_supply.SetOutputs({.mode = StageMode::Apart,
+                         .out1 = {.voltageV = 60.0f, .smallCurrent = 1, .marginV = 3.5f},
+                         .out2 = {.voltageV = 20.0f, .marginV = 3.5f}});
     EXPECT_FLOAT_EQ(m_supply.GetOutput1Voltage(), 47.0f);
     EXPECT_FLOAT_EQ(m_supply.GetOutput2Voltage(), 20.0f);
     EXPECT_EQ(m_supply.GetOutputControl(), 0x20);
-    EXPECT_TRUE(m_supply.Apply(true, false));
+    EXPECT_TRUE(m_supply.Apply(EnabledOutputs::First));
     // 47 x 1.4079387 = 66.17, 20 x 1.4079387 = 28.16, 102 + 17.00676 x 3.5 = 161.5
     EXPECT_EQ(m_driver.TakeWrites(),
               (Writes{{MainSupplyW(0x17, 66), MainSupplyW(0x18, 28), MainSupplyW(0x19, 161),
@@ -185,11 +187,11 @@ TEST_F(MainSupplyTest, OutputsSeparateAndCombined) {
                        MainSupplyW(0x35, 197)}}));
     EXPECT_NE(TakeLog().find(L"| Main Supply: 1 | 0\n"), std::wstring::npos);
 
-    m_supply.SetOutputs(2, 100.0f, 0, 0.0f, 0, 3.5f, 0.0f);
+    m_supply.SetOutputs({.mode = StageMode::Series, .out1 = {.voltageV = 100.0f, .marginV = 3.5f}});
     EXPECT_FLOAT_EQ(m_supply.GetOutput1Voltage(), 94.0f);
     EXPECT_FLOAT_EQ(m_supply.GetOutput2Voltage(), 94.0f);
     EXPECT_EQ(m_supply.GetOutputControl(), 0x80);
-    EXPECT_TRUE(m_supply.Apply(true, true));
+    EXPECT_TRUE(m_supply.Apply(EnabledOutputs::Both));
     EXPECT_EQ(m_driver.TakeWrites(),
               (Writes{{MainSupplyW(0x17, 132), MainSupplyW(0x18, 132), MainSupplyW(0x19, 161),
                        MainSupplyW(0x23, 102), MainSupplyW(0x65, 0x83), MainSupplyW(0x34, 197),
@@ -198,10 +200,12 @@ TEST_F(MainSupplyTest, OutputsSeparateAndCombined) {
 
 TEST_F(MainSupplyTest, OlderRevisionUsesItsLimitFormulaAndCheckWord) {
     SetRevision(4);
-    m_supply.SetOutputs(0, -5.0f, 0, 10.0f, 1, 3.5f, 9.0f);
+    m_supply.SetOutputs({.mode = StageMode::Apart,
+                         .out1 = {.voltageV = -5.0f, .marginV = 3.5f},
+                         .out2 = {.voltageV = 10.0f, .smallCurrent = 1, .marginV = 9.0f}});
     EXPECT_EQ(m_supply.GetOutput1Voltage(), 0.0f);
     EXPECT_EQ(m_supply.GetOutputControl(), 0x40);
-    EXPECT_TRUE(m_supply.Apply(false, true));
+    EXPECT_TRUE(m_supply.Apply(EnabledOutputs::Second));
     // 20.00378 x 3.5 = 70.01; L2 limited to 8: 160.03
     EXPECT_EQ(m_driver.TakeWrites(),
               (Writes{{MainSupplyW(0x17, 0), MainSupplyW(0x18, 14), MainSupplyW(0x19, 70),
@@ -210,10 +214,10 @@ TEST_F(MainSupplyTest, OlderRevisionUsesItsLimitFormulaAndCheckWord) {
 }
 
 TEST_F(MainSupplyTest, FailedApplyKeepsTheEnables) {
-    ASSERT_TRUE(m_supply.Apply(true, true));
+    ASSERT_TRUE(m_supply.Apply(EnabledOutputs::Both));
     TakeLog();
     m_driver.SetFailTransfers(true);
-    EXPECT_FALSE(m_supply.Apply(false, false));
+    EXPECT_FALSE(m_supply.Apply(EnabledOutputs::None));
     EXPECT_TRUE(m_supply.GetEnable1());
     EXPECT_TRUE(m_supply.GetEnable2());
     EXPECT_NE(TakeLog().find(L"| Main Supply: Fail\n"), std::wstring::npos);
@@ -238,8 +242,10 @@ TEST_F(MainSupplyTest, ReadingsFromTheModuleTable) {
 }
 
 TEST_F(MainSupplyTest, AutoControlSwitchesToSerialOnTheFifthLowSecond) {
-    m_supply.SetOutputs(2, 80.0f, 0, 0.0f, 0, 3.5f, 3.5f);
-    ASSERT_TRUE(m_supply.Apply(true, true));
+    m_supply.SetOutputs({.mode = StageMode::Series,
+                         .out1 = {.voltageV = 80.0f, .marginV = 3.5f},
+                         .out2 = {.marginV = 3.5f}});
+    ASSERT_TRUE(m_supply.Apply(EnabledOutputs::Both));
     m_supply.SetAutoControl(true);
     ServeReadings({{{1000, 0, 0}, {0, 0, 0}, {0, 0, 0}}});  // 5.65 V
     for (int second = 1; second <= 4; ++second) {

@@ -26,8 +26,8 @@ protected:
         r.EngineMux = {2, 4, 32, 64, 5, 6, 7, 8};
         r.CurrentHV = 10.0f;
         r.CurrentLV = 5.0f;
-        r.PercentHV = 50.0f;
-        r.PercentLV = 60.0f;
+        r.VoltsHV = 50.0f;
+        r.VoltsLV = 60.0f;
         r.VoltageLimit = 1;
         r.ZeroFluxParam = 30;
         return r;

@@ -256,7 +256,7 @@ TEST_F(MeasSystemTest, AutomatedResistanceQueue) {
     EXPECT_EQ(map.GetDefinition().KindHV, VG_KIND_D);
     EXPECT_EQ(map.GetDefinition().KindLV, VG_KIND_YN);
     EXPECT_EQ(map.GetDefinition().ShortUnused, 1);
-    EXPECT_FLOAT_EQ(map.GetDefinition().PercentHV, 100.0f);
+    EXPECT_FLOAT_EQ(map.GetDefinition().VoltsHV, 100.0f);
 
     int kind = 0;
     int a = 0;
@@ -366,7 +366,7 @@ TEST_F(MeasSystemTest, TapRequestKeepsTheTriggerLevel) {
     EXPECT_EQ(map.GetDefinition().PhaseHV, (std::array<uint8_t, 3>{0, 1, 0}));
     EXPECT_EQ(map.GetDefinition().PhaseLV, (std::array<uint8_t, 3>{0, 0, 0}));
     EXPECT_FLOAT_EQ(map.GetDefinition().CurrentLV, 0.0f);
-    EXPECT_FLOAT_EQ(map.GetDefinition().PercentLV, 0.0f);
+    EXPECT_FLOAT_EQ(map.GetDefinition().VoltsLV, 0.0f);
     EXPECT_FLOAT_EQ(m_core.stability, 0.002f);
     EXPECT_EQ(map.GetQueue()[2].MeasMode, RequestMode::HvTapChange);
     EXPECT_FLOAT_EQ(map.GetQueue()[2].EngineParam, 0.05f);

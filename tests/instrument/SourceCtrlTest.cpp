@@ -223,7 +223,7 @@ TEST(SourceCtrlSetups, EachDirectCurrentSetupFillsItsRequestDefinition) {
         EXPECT_EQ(s.GetRequest().m_nCurrentRange2, c.range2) << c.name;
         EXPECT_EQ(s.GetRequest().m_nOutput1Opt, c.opt1) << c.name;
         EXPECT_EQ(s.GetRequest().m_nOutput2Opt, c.opt2) << c.name;
-        EXPECT_EQ(s.GetRequest().m_nOutputMode, c.outputMode) << c.name;
+        EXPECT_EQ(static_cast<uint8_t>(s.GetRequest().m_nOutputMode), c.outputMode) << c.name;
         EXPECT_EQ(s.GetRequest().m_nSourceSelect, c.select) << c.name;
         EXPECT_EQ(s.GetRequest().m_nEvalMode, c.eval) << c.name;
         EXPECT_EQ(s.GetRequest().m_abCurrentMux, c.mux) << c.name;
@@ -355,13 +355,13 @@ TEST_F(SourceCtrlTest, SetupsRefuseWhatWouldDivideByZeroOrRegulateOnNoise) {
 }
 
 TEST_F(SourceCtrlTest, SelectFollowsTheEnablesOfTheLastApply) {
-    ASSERT_TRUE(Supply().Apply(true, false));
+    ASSERT_TRUE(Supply().Apply(EnabledOutputs::First));
     EXPECT_FALSE(m_source.Select(3, 0));
     EXPECT_EQ(m_source.GetSelectedMode(), 255);
     m_source.Update();
     EXPECT_TRUE(m_source.IsOutputActive());
     // Switched off: a selection may follow at once, before the next second's update.
-    ASSERT_TRUE(Supply().Apply(false, false));
+    ASSERT_TRUE(Supply().Apply(EnabledOutputs::None));
     EXPECT_TRUE(m_source.IsOutputActive());
     EXPECT_TRUE(m_source.Select(3, 0));
     EXPECT_EQ(m_source.GetSelectedMode(), 3);
@@ -400,11 +400,11 @@ TEST_F(SourceCtrlTest, TrackingRaisesASmallSetpointSlowly) {
     m_source.StartLoops(Loop::A2Track);
     m_source.SetCeiling(Setpoint::A2, 10.0f);
     m_source.SetSteps(Setpoint::A2, 1.0f);
-    ASSERT_TRUE(Supply().SetChannel(2, 0.4f, 0.0f, 0.0f));
+    ASSERT_TRUE(Supply().SetChannel(2, {.voltageV = 0.4f, .absorbV = 0.0f, .currentA = 0.0f}));
     m_source.Regulate();
     EXPECT_NEAR(Supply().GetValueA(2), 0.405f, 1e-6);
     // No current bound: the smallest step, not a division by zero.
-    ASSERT_TRUE(Supply().SetChannel(2, 1.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(Supply().SetChannel(2, {.voltageV = 1.0f, .absorbV = 0.0f, .currentA = 0.0f}));
     m_source.Regulate();
     EXPECT_NEAR(Supply().GetValueA(2), 1.01f, 1e-6);
 }
@@ -416,8 +416,8 @@ TEST_F(SourceCtrlTest, AFluxTripSwitchesOffOnceAndStopsTheVoltageLoops) {
     m_source.SetCeiling(Setpoint::A01, 50.0f);
     m_source.ArmTrip();
     m_source.SetTripWindow({.low = -0.5f, .high = 0.5f});
-    ASSERT_TRUE(Supply().SetChannel(0, 5.0f, 0.0f, 0.0f));
-    ASSERT_TRUE(Supply().Apply(true, true));
+    ASSERT_TRUE(Supply().SetChannel(0, {.voltageV = 5.0f, .absorbV = 0.0f, .currentA = 0.0f}));
+    ASSERT_TRUE(Supply().Apply(EnabledOutputs::Both));
     AdcEngineProbe::Flux(m_engine) = 0.2f;
     m_source.Regulate();
     EXPECT_FALSE(m_source.HasTripped());

@@ -282,7 +282,7 @@ TEST(VectGrpCodes, LvChargeHvLimitHalvesForAZigZagPhaseToItsNeutral) {
         map.Define(def);
         MeasDefinitionExt request;
         request.WindingLV = c.windingLV;
-        request.PercentHV = 100.0f;
+        request.VoltsHV = 100.0f;
         map.SelectRequest(request);
         EXPECT_FLOAT_EQ(map.LvChargeHvLimit(), c.limit) << c.kindLV << " " << int(c.windingLV);
     }
