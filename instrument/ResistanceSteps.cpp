@@ -73,6 +73,12 @@ constexpr float kTieAbsorbVolts = 50.0f;
 constexpr uint8_t kLowWindingTerminals = 0xF0;
 // The outputs' margin over their voltage while they charge a winding and take its discharge.
 constexpr float kChargeMarginV = 3.5f;
+
+// An output stage as a charge drives it: at `voltageV`, with the request's small-current choice,
+// clipping at the charge's margin above it.
+OutputStage ChargeStage(float voltageV, uint8_t smallCurrent) {
+    return {.voltageV = voltageV, .smallCurrent = smallCurrent, .marginV = kChargeMarginV};
+}
 // The channels absorb at this voltage while they wait for a charge, and once a discharge ended.
 constexpr float kIdleAbsorbV = 5.0f;
 // Channels 0 and 1 absorb at this voltage while they charge the HV winding of a joint run.
@@ -194,12 +200,8 @@ void CResistanceSteps::ResistanceRatioCheck() {
         m_adc.StartChargeFlux();
     } else if (Cycle() == 3) {
         supply.SetOutputs({.mode = r.m_nOutputMode,
-                           .out1 = {.voltageV = r.m_fVoltageLimit,
-                                    .smallCurrent = r.m_nOutput1Opt,
-                                    .marginV = kChargeMarginV},
-                           .out2 = {.voltageV = r.m_fOut2Voltage,
-                                    .smallCurrent = r.m_nOutput2Opt,
-                                    .marginV = kChargeMarginV}});
+                           .out1 = ChargeStage(r.m_fVoltageLimit, r.m_nOutput1Opt),
+                           .out2 = ChargeStage(r.m_fOut2Voltage, r.m_nOutput2Opt)});
         supply.Apply(EnabledOutputs::Both);
     } else if (Cycle() == 4) {
         ResistanceRatioCheckStart();
@@ -506,12 +508,8 @@ void CResistanceSteps::ResistanceCharge(float target, bool powerLimited) {
     const bool exceeded = ia > target;
     if (powerLimited && exceeded) {
         supply.SetOutputs({.mode = r.m_nOutputMode,
-                           .out1 = {.voltageV = r.m_fVoltageLimitP,
-                                    .smallCurrent = r.m_nOutput1Opt,
-                                    .marginV = kChargeMarginV},
-                           .out2 = {.voltageV = r.m_fOut2VoltageP,
-                                    .smallCurrent = r.m_nOutput2Opt,
-                                    .marginV = kChargeMarginV}});
+                           .out1 = ChargeStage(r.m_fVoltageLimitP, r.m_nOutput1Opt),
+                           .out2 = ChargeStage(r.m_fOut2VoltageP, r.m_nOutput2Opt)});
         supply.Apply(EnabledOutputs::Both);
         s.SetChargeCeilings(CSourceCtrl::Charge::Full);
         m_core.PushStep(kChargeFull, 0);
@@ -775,9 +773,7 @@ void CResistanceSteps::HvLvCharge() {
     } else if (ia > 1.9f * ref && Step() == kChargePower2) {
         s.SetAppliedVoltage(r.m_fVoltageLimitP);
         supply.SetOutputs({.mode = StageMode::Apart,
-                           .out1 = {.voltageV = r.m_fVoltageLimitP,
-                                    .smallCurrent = r.m_nOutput1Opt,
-                                    .marginV = kChargeMarginV},
+                           .out1 = ChargeStage(r.m_fVoltageLimitP, r.m_nOutput1Opt),
                            .out2 = {.marginV = kChargeMarginV}});
         supply.Apply(EnabledOutputs::First);
         s.SetChannelTarget(r.m_fQuarterCurrent);
@@ -804,12 +800,8 @@ void CResistanceSteps::HvLvStart() {
     supply.SendChannelTable();
     s.SetOut2VoltageSet(r.m_fOut2VoltageP);
     supply.SetOutputs({.mode = StageMode::Apart,
-                       .out1 = {.voltageV = r.m_fAppliedVoltage,
-                                .smallCurrent = r.m_nOutput1Opt,
-                                .marginV = kChargeMarginV},
-                       .out2 = {.voltageV = r.m_fOut2VoltageP,
-                                .smallCurrent = r.m_nOutput2Opt,
-                                .marginV = kChargeMarginV}});
+                       .out1 = ChargeStage(r.m_fAppliedVoltage, r.m_nOutput1Opt),
+                       .out2 = ChargeStage(r.m_fOut2VoltageP, r.m_nOutput2Opt)});
     supply.Apply(EnabledOutputs::Both);
     m_core.PushStep(Step() + 1, 0);
 }
@@ -871,9 +863,7 @@ void CResistanceSteps::HvLvSetup() {
     LogMux(ShortMask::Hidden);
     s.SetAppliedVoltage(r.m_fVoltageLimit);
     s.GetMainSupply().SetOutputs({.mode = StageMode::Apart,
-                                  .out1 = {.voltageV = r.m_fVoltageLimit,
-                                           .smallCurrent = r.m_nOutput1Opt,
-                                           .marginV = kChargeMarginV},
+                                  .out1 = ChargeStage(r.m_fVoltageLimit, r.m_nOutput1Opt),
                                   .out2 = {.marginV = kChargeMarginV}});
     if (!s.Select(r.m_nSourceSelect, 0)) {
         Log(L"Resistance HV-LV: Source Select Refused");
@@ -1130,12 +1120,8 @@ void CResistanceSteps::ZeroFluxSetup() {
     LogMux(ShortMask::Hidden);
     s.SetAppliedVoltage(r.m_fVoltageLimit);
     s.GetMainSupply().SetOutputs({.mode = StageMode::Apart,
-                                  .out1 = {.voltageV = r.m_fVoltageLimitP,
-                                           .smallCurrent = r.m_nOutput1Opt,
-                                           .marginV = kChargeMarginV},
-                                  .out2 = {.voltageV = r.m_fOut2VoltageP,
-                                           .smallCurrent = r.m_nOutput2Opt,
-                                           .marginV = kChargeMarginV}});
+                                  .out1 = ChargeStage(r.m_fVoltageLimitP, r.m_nOutput1Opt),
+                                  .out2 = ChargeStage(r.m_fOut2VoltageP, r.m_nOutput2Opt)});
     if (!s.Select(r.m_nSourceSelect, 0)) {
         Log(L"Zero Flux: Source Select Refused");
     }
