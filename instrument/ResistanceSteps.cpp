@@ -73,12 +73,6 @@ constexpr float kTieAbsorbVolts = 50.0f;
 constexpr uint8_t kLowWindingTerminals = 0xF0;
 // The outputs' margin over their voltage while they charge a winding and take its discharge.
 constexpr float kChargeMarginV = 3.5f;
-
-// An output stage as a charge drives it: at `voltageV`, with the request's small-current choice,
-// clipping at the charge's margin above it.
-OutputStage ChargeStage(float voltageV, uint8_t smallCurrent) {
-    return {.voltageV = voltageV, .smallCurrent = smallCurrent, .marginV = kChargeMarginV};
-}
 // The channels absorb at this voltage while they wait for a charge, and once a discharge ended.
 constexpr float kIdleAbsorbV = 5.0f;
 // Channels 0 and 1 absorb at this voltage while they charge the HV winding of a joint run.
@@ -105,6 +99,21 @@ constexpr float kLpsAbsorbV = 0.25f;
 // its current fits.
 constexpr std::array<float, 4> kLineRangeUpTo{1000.0f, 1.5f, 0.15f, 0.015f};
 constexpr int kFinestLineRange = static_cast<int>(kLineRangeUpTo.size()) - 1;
+
+// An output stage as a charge drives it: at `voltageV`, with the request's small-current choice,
+// clipping at the charge's margin above it.
+OutputStage ChargeStage(float voltageV, uint8_t smallCurrent) {
+    return {.voltageV = voltageV, .smallCurrent = smallCurrent, .marginV = kChargeMarginV};
+}
+
+// Channels 0 and 1 as they charge the HV winding of a joint run: both at the same voltage and
+// current, absorbing at the charge's absorb voltage.
+void SetHvChargeChannels(CMainSupply& supply, float voltageV, float currentA) {
+    for (const int channel : {0, 1}) {
+        supply.SetChannel(channel,
+                          {.voltageV = voltageV, .absorbV = kChargeAbsorbV, .currentA = currentA});
+    }
+}
 
 }  // namespace
 
@@ -777,12 +786,7 @@ void CResistanceSteps::HvLvCharge() {
                            .out2 = {.marginV = kChargeMarginV}});
         supply.Apply(EnabledOutputs::First);
         s.SetChannelTarget(r.m_fQuarterCurrent);
-        supply.SetChannel(0, {.voltageV = r.m_fVoltageLimitP,
-                              .absorbV = kChargeAbsorbV,
-                              .currentA = r.m_fQuarterCurrent});
-        supply.SetChannel(1, {.voltageV = r.m_fVoltageLimitP,
-                              .absorbV = kChargeAbsorbV,
-                              .currentA = r.m_fQuarterCurrent});
+        SetHvChargeChannels(supply, r.m_fVoltageLimitP, r.m_fQuarterCurrent);
         supply.SendChannelTable();
         m_core.PushStep(kChargeFull2, 0);
     } else if (ia > 1.9f * ref || IsStableEnough(ia, ref)) {
@@ -917,12 +921,7 @@ void CResistanceSteps::HvLvChargeStart() {
     const bool powerLimited = r.m_fVoltageLimit > r.m_fVoltageLimitP;
     s.SetAppliedVoltage(powerLimited ? r.m_fVoltageLimit : r.m_fVoltageLimitP);
     s.SetChannelTarget(powerLimited ? r.m_fQuarterCurrentP : r.m_fQuarterCurrent);
-    supply.SetChannel(0, {.voltageV = r.m_fAppliedVoltage,
-                          .absorbV = kChargeAbsorbV,
-                          .currentA = r.m_fChannelTarget});
-    supply.SetChannel(1, {.voltageV = r.m_fAppliedVoltage,
-                          .absorbV = kChargeAbsorbV,
-                          .currentA = r.m_fChannelTarget});
+    SetHvChargeChannels(supply, r.m_fAppliedVoltage, r.m_fChannelTarget);
     m_core.PushStep(powerLimited ? kChargePower2 : kChargeFull2, 0);
     supply.SendChannelTable();
 }
