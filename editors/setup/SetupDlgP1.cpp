@@ -1,6 +1,9 @@
 #include "editors/setup/SetupDlgP1.h"
 
+#include <algorithm>
 #include <array>
+#include <ranges>
+#include <span>
 
 #include "editors/setup/SetupApps.h"
 #include "editors/setup/SetupP1Ids.h"
@@ -55,7 +58,59 @@ constexpr CMyPage::CtrlMask kVisibility[] = {
     {21282, kTapChanger},  {21278, kImpedance},   {21279, kImpedance},   {21280, kImpedance},
 };
 
+// The supply frame alone in the left half, its captions taking the gap up to their fields, so
+// that "Frequency" is not cut.
+constexpr CtlPlace kImpedancePlaces[] = {
+    {21233, 16, 11, 260, 275},
+    {setup_p1_ids::kVoltageLabel, 36, 51, 118, 30},
+    {setup_p1_ids::kVoltage, 156, 51, 100, 38},
+    {setup_p1_ids::kSciCurrentLabel, 36, 109, 118, 30},
+    {setup_p1_ids::kFrequencyLabel, 36, 167, 118, 30},
+};
+constexpr CtlPlace kTapChangerPlaces[] = {
+    {21252, 256, 11, 497, 275},
+};
+
 }  // namespace
+
+struct CSetupDlgP1::Group {
+    AppSettings settings = AppSettings::Resistance;
+    std::span<const CtlPlace> places;
+    void (CSetupDlgP1::*pfnLoad)(const CSetupData&) = nullptr;
+    void (CSetupDlgP1::*pfnStore)(CSetupData&) = nullptr;
+};
+
+const CSetupDlgP1::Group& CSetupDlgP1::GroupOf(AppSettings settings) {
+    static constexpr std::array<Group, 8> kGroups{{
+        {.settings = AppSettings::Resistance},
+        {.settings = AppSettings::TemperatureRise},
+        {.settings = AppSettings::Demagnetisation,
+         .pfnLoad = &CSetupDlgP1::LoadDemagnetisation,
+         .pfnStore = &CSetupDlgP1::StoreDemagnetisation},
+        {.settings = AppSettings::VectorGroup,
+         .pfnLoad = &CSetupDlgP1::LoadVectorGroup,
+         .pfnStore = &CSetupDlgP1::StoreVectorGroup},
+        {.settings = AppSettings::TurnsRatio,
+         .pfnLoad = &CSetupDlgP1::LoadTurnsRatio,
+         .pfnStore = &CSetupDlgP1::StoreTurnsRatio},
+        {.settings = AppSettings::MagneticBalance,
+         .pfnLoad = &CSetupDlgP1::LoadMagneticBalance,
+         .pfnStore = &CSetupDlgP1::StoreMagneticBalance},
+        {.settings = AppSettings::TapChanger,
+         .places = kTapChangerPlaces,
+         .pfnLoad = &CSetupDlgP1::LoadTapChanger,
+         .pfnStore = &CSetupDlgP1::StoreTapChanger},
+        {.settings = AppSettings::Impedance,
+         .places = kImpedancePlaces,
+         .pfnLoad = &CSetupDlgP1::LoadImpedance,
+         .pfnStore = &CSetupDlgP1::StoreImpedance},
+    }};
+    static_assert(std::ranges::all_of(
+                      std::views::iota(size_t{0}, kGroups.size()),
+                      [](size_t i) { return kGroups[i].settings == static_cast<AppSettings>(i); }),
+                  "the groups stand in the order of AppSettings");
+    return kGroups.at(static_cast<size_t>(settings));
+}
 
 CSetupDlgP1::CSetupDlgP1(ui::WindowSystem& system, CSetupDlg& owner)
     : CSetupPage(system, kDialogId, owner) {
@@ -82,17 +137,7 @@ void CSetupDlgP1::LayoutControls() {
          21280, 21246, 21247, 21252, 21256, 21234, 21237, 21263, 21258, 21259, 21267, 21255},
         g_aFont20[1]);
     SetFontOf({setup_p1_ids::kShortByUser, setup_p1_ids::kShortByDevice}, g_aFont16Bold[1]);
-    if (Settings() == AppSettings::Impedance) {
-        MoveCtl(21233, 16, 11, 260, 275);
-        // The captions take the gap up to their fields, so that "Frequency" is not cut.
-        MoveCtl(setup_p1_ids::kVoltageLabel, 36, 51, 118, 30);
-        MoveCtl(setup_p1_ids::kVoltage, 156, 51, 100, 38);
-        MoveCtl(setup_p1_ids::kSciCurrentLabel, 36, 109, 118, 30);
-        MoveCtl(setup_p1_ids::kFrequencyLabel, 36, 167, 118, 30);
-    }
-    if (Settings() == AppSettings::TapChanger) {
-        MoveCtl(21252, 256, 11, 497, 275);
-    }
+    MoveCtls(GroupOf(Settings()).places);
     LowerCtls({21201, 21208, 21215, 21222, 21233, 21246, 21252, 21234, 21263, 21258});
 }
 
@@ -151,74 +196,8 @@ void CSetupDlgP1::LoadFromData() {
                                      ? setup.FormatSetting(SettingId::TcCurrent, w)
                                      : setup.FormatSetting(SettingId::Current, w));
     }
-    switch (Settings()) {
-        case AppSettings::Demagnetisation: {
-            const int winding = setup.GetDemagWinding();
-            for (int w = 0; w < 3; ++w) {
-                SetCtlText(kInjection[w], dut.GetWindingName(w));
-            }
-            if (winding < 3) {
-                SelectOption({kInjection[0], kInjection[1], kInjection[2]}, kInjection[winding]);
-                OnInjection(winding);
-            }
-            if (setup.GetDemagPhase() < 3) {
-                SelectOption({kPhaseOption[0], kPhaseOption[1], kPhaseOption[2]},
-                             kPhaseOption[setup.GetDemagPhase()]);
-            }
-            SetCtlText(setup_p1_ids::kCycles,
-                       SettingText(SettingId::MaxCycles, setup.GetMaxCycles()));
-            SetCtlText(setup_p1_ids::kRelFlux,
-                       SettingText(SettingId::RelResidualFlux, setup.GetRelResidualFlux()));
-            SetCtlText(setup_p1_ids::kAbsFlux,
-                       SettingText(SettingId::AbsResidualFlux, setup.GetAbsResidualFlux()));
-            break;
-        }
-        case AppSettings::VectorGroup:
-        case AppSettings::TurnsRatio:
-        case AppSettings::MagneticBalance:
-            SetCtlText(setup_p1_ids::kVoltage, setup.FormatSetting(SettingId::Voltage));
-            SelectOption({setup_p1_ids::kFreq5060, setup_p1_ids::kFreq167},
-                         setup.GetFrequency() == kFrequency5060 ? setup_p1_ids::kFreq5060
-                                                                : setup_p1_ids::kFreq167);
-            if (Settings() == AppSettings::VectorGroup) {
-                SetCtlText(setup_p1_ids::kPhaseAngle,
-                           setup.FormatSetting(SettingId::PhaseAngleThreshold));
-            } else if (Settings() == AppSettings::TurnsRatio) {
-                SetCtlText(setup_p1_ids::kDeviation,
-                           SettingText(SettingId::DevThreshold, setup.GetDevThreshold()));
-                SelectOption({setup_p1_ids::kCompensated, setup_p1_ids::kClassicTr},
-                             setup.GetMeasComp() != 0 ? setup_p1_ids::kCompensated
-                                                      : setup_p1_ids::kClassicTr);
-                SetChecked(setup_p1_ids::kGrounded, setup.GetGroundedDUT() != 0);
-                SetChecked(setup_p1_ids::kManualRecording, setup.GetAutoRecordingTR() == 0);
-                UpdateMeasuringMode();
-            } else {
-                SetCtlText(setup_p1_ids::kImbalance, SettingText(SettingId::ImbalanceThreshold,
-                                                                 setup.GetImbalanceThreshold()));
-                if (auto* combo =
-                        dynamic_cast<ui::ComboBox*>(FindDescendant(setup_p1_ids::kDeltaConfig))) {
-                    combo->SetCurSel(setup.GetMiddlePhase());
-                }
-            }
-            break;
-        case AppSettings::TapChanger: {
-            const bool byDevice = setup.GetTcLvShortMode() == 1;
-            if (setup.GetTcLvShortMode() == 0 || byDevice) {
-                SelectOption({setup_p1_ids::kShortByUser, setup_p1_ids::kShortByDevice},
-                             byDevice ? setup_p1_ids::kShortByDevice : setup_p1_ids::kShortByUser);
-            }
-            ShowCtl(setup_p1_ids::kPictureByUser, !byDevice);
-            ShowCtl(setup_p1_ids::kPictureByDevice, byDevice);
-            break;
-        }
-        case AppSettings::Impedance:
-            SetCtlText(setup_p1_ids::kVoltage, setup.FormatSetting(SettingId::SciVoltage));
-            SetCtlText(setup_p1_ids::kSciCurrent, setup.FormatSciCurrent());
-            SetCtlText(setup_p1_ids::kSciFrequency, setup.FormatSetting(SettingId::SciFrequency));
-            break;
-        case AppSettings::Resistance:
-        case AppSettings::TemperatureRise:
-            break;
+    if (const Group& group = GroupOf(Settings()); group.pfnLoad != nullptr) {
+        (this->*group.pfnLoad)(setup);
     }
     if (IsResistanceTypeApp(App())) {
         ApplyArbitraryRule();
@@ -268,67 +247,137 @@ void CSetupDlgP1::StoreToData() {
             setup.SetCurrent(w, current);
         }
     }
-    switch (Settings()) {
-        case AppSettings::Demagnetisation: {
-            const int winding = SelectedOption({kInjection[0], kInjection[1], kInjection[2]});
-            if (winding >= 0) {
-                setup.SetDemagWinding(static_cast<uint16_t>(winding));
-            }
-            const int phase = SelectedOption({kPhaseOption[0], kPhaseOption[1], kPhaseOption[2]});
-            if (phase >= 0) {
-                setup.SetDemagPhase(static_cast<uint16_t>(phase));
-            }
-            setup.SetMaxCycles(TextToInt(CtlText(setup_p1_ids::kCycles)));
-            setup.SetRelResidualFlux(
-                TextToFloatWithPrefix(CtlText(setup_p1_ids::kRelFlux), kUnitPercent) * 0.01f);
-            setup.SetAbsResidualFlux(
-                TextToFloatWithPrefix(CtlText(setup_p1_ids::kAbsFlux), kUnitWeber));
-            break;
-        }
-        case AppSettings::VectorGroup:
-        case AppSettings::TurnsRatio:
-        case AppSettings::MagneticBalance:
-            setup.SetVoltage(TextToFloatWithPrefix(CtlText(setup_p1_ids::kVoltage), kUnitVolt));
-            setup.SetFrequency(IsChecked(setup_p1_ids::kFreq5060) ? kFrequency5060 : kFrequency167);
-            if (Settings() == AppSettings::VectorGroup) {
-                setup.SetPhaseAngleThreshold(
-                    TextToFloatWithPrefix(CtlText(setup_p1_ids::kPhaseAngle), kUnitDegree));
-            } else if (Settings() == AppSettings::TurnsRatio) {
-                setup.SetDevThreshold(
-                    TextToFloatWithPrefix(CtlText(setup_p1_ids::kDeviation), kUnitPercent) * 0.01f);
-                setup.SetMeasComp(IsChecked(setup_p1_ids::kCompensated) ? 1 : 0);
-                setup.SetGroundedDUT(IsChecked(setup_p1_ids::kGrounded) ? 1 : 0);
-                setup.SetAutoRecordingTR(IsChecked(setup_p1_ids::kManualRecording) ? 0 : 1);
-            } else {
-                setup.SetImbalanceThreshold(
-                    TextToFloatWithPrefix(CtlText(setup_p1_ids::kImbalance), kUnitPercent) * 0.01f);
-                if (auto* combo =
-                        dynamic_cast<ui::ComboBox*>(FindDescendant(setup_p1_ids::kDeltaConfig))) {
-                    if (combo->GetCurSel() >= 0) {
-                        setup.SetMiddlePhase(combo->GetCurSel());
-                    }
-                }
-            }
-            break;
-        case AppSettings::TapChanger: {
-            const int mode =
-                SelectedOption({setup_p1_ids::kShortByUser, setup_p1_ids::kShortByDevice});
-            if (mode >= 0) {
-                setup.SetTcLvShortMode(mode);
-            }
-            break;
-        }
-        case AppSettings::Impedance:
-            setup.SetSciVoltage(TextToFloatWithPrefix(CtlText(setup_p1_ids::kVoltage), kUnitVolt));
-            setup.SetSciCurrent(
-                TextToFloatWithPrefix(CtlText(setup_p1_ids::kSciCurrent), kUnitAmpere));
-            setup.SetSciFrequency(
-                TextToFloatWithPrefix(CtlText(setup_p1_ids::kSciFrequency), kUnitHertz));
-            break;
-        case AppSettings::Resistance:
-        case AppSettings::TemperatureRise:
-            break;
+    if (const Group& group = GroupOf(Settings()); group.pfnStore != nullptr) {
+        (this->*group.pfnStore)(setup);
     }
+}
+
+void CSetupDlgP1::LoadDemagnetisation(const CSetupData& setup) {
+    const CDutData& dut = *theDutData;
+    const int winding = setup.GetDemagWinding();
+    for (int w = 0; w < 3; ++w) {
+        SetCtlText(kInjection[w], dut.GetWindingName(w));
+    }
+    if (winding < 3) {
+        SelectOption({kInjection[0], kInjection[1], kInjection[2]}, kInjection[winding]);
+        OnInjection(winding);
+    }
+    if (setup.GetDemagPhase() < 3) {
+        SelectOption({kPhaseOption[0], kPhaseOption[1], kPhaseOption[2]},
+                     kPhaseOption[setup.GetDemagPhase()]);
+    }
+    SetCtlText(setup_p1_ids::kCycles, SettingText(SettingId::MaxCycles, setup.GetMaxCycles()));
+    SetCtlText(setup_p1_ids::kRelFlux,
+               SettingText(SettingId::RelResidualFlux, setup.GetRelResidualFlux()));
+    SetCtlText(setup_p1_ids::kAbsFlux,
+               SettingText(SettingId::AbsResidualFlux, setup.GetAbsResidualFlux()));
+}
+
+void CSetupDlgP1::StoreDemagnetisation(CSetupData& setup) {
+    const int winding = SelectedOption({kInjection[0], kInjection[1], kInjection[2]});
+    if (winding >= 0) {
+        setup.SetDemagWinding(static_cast<uint16_t>(winding));
+    }
+    const int phase = SelectedOption({kPhaseOption[0], kPhaseOption[1], kPhaseOption[2]});
+    if (phase >= 0) {
+        setup.SetDemagPhase(static_cast<uint16_t>(phase));
+    }
+    setup.SetMaxCycles(TextToInt(CtlText(setup_p1_ids::kCycles)));
+    setup.SetRelResidualFlux(TextToFloatWithPrefix(CtlText(setup_p1_ids::kRelFlux), kUnitPercent) *
+                             0.01f);
+    setup.SetAbsResidualFlux(TextToFloatWithPrefix(CtlText(setup_p1_ids::kAbsFlux), kUnitWeber));
+}
+
+void CSetupDlgP1::LoadSupply(const CSetupData& setup) {
+    SetCtlText(setup_p1_ids::kVoltage, setup.FormatSetting(SettingId::Voltage));
+    SelectOption(
+        {setup_p1_ids::kFreq5060, setup_p1_ids::kFreq167},
+        setup.GetFrequency() == kFrequency5060 ? setup_p1_ids::kFreq5060 : setup_p1_ids::kFreq167);
+}
+
+void CSetupDlgP1::StoreSupply(CSetupData& setup) {
+    setup.SetVoltage(TextToFloatWithPrefix(CtlText(setup_p1_ids::kVoltage), kUnitVolt));
+    setup.SetFrequency(IsChecked(setup_p1_ids::kFreq5060) ? kFrequency5060 : kFrequency167);
+}
+
+void CSetupDlgP1::LoadVectorGroup(const CSetupData& setup) {
+    LoadSupply(setup);
+    SetCtlText(setup_p1_ids::kPhaseAngle, setup.FormatSetting(SettingId::PhaseAngleThreshold));
+}
+
+void CSetupDlgP1::StoreVectorGroup(CSetupData& setup) {
+    StoreSupply(setup);
+    setup.SetPhaseAngleThreshold(
+        TextToFloatWithPrefix(CtlText(setup_p1_ids::kPhaseAngle), kUnitDegree));
+}
+
+void CSetupDlgP1::LoadTurnsRatio(const CSetupData& setup) {
+    LoadSupply(setup);
+    SetCtlText(setup_p1_ids::kDeviation,
+               SettingText(SettingId::DevThreshold, setup.GetDevThreshold()));
+    SelectOption({setup_p1_ids::kCompensated, setup_p1_ids::kClassicTr},
+                 setup.GetMeasComp() != 0 ? setup_p1_ids::kCompensated : setup_p1_ids::kClassicTr);
+    SetChecked(setup_p1_ids::kGrounded, setup.GetGroundedDUT() != 0);
+    SetChecked(setup_p1_ids::kManualRecording, setup.GetAutoRecordingTR() == 0);
+    UpdateMeasuringMode();
+}
+
+void CSetupDlgP1::StoreTurnsRatio(CSetupData& setup) {
+    StoreSupply(setup);
+    setup.SetDevThreshold(TextToFloatWithPrefix(CtlText(setup_p1_ids::kDeviation), kUnitPercent) *
+                          0.01f);
+    setup.SetMeasComp(IsChecked(setup_p1_ids::kCompensated) ? 1 : 0);
+    setup.SetGroundedDUT(IsChecked(setup_p1_ids::kGrounded) ? 1 : 0);
+    setup.SetAutoRecordingTR(IsChecked(setup_p1_ids::kManualRecording) ? 0 : 1);
+}
+
+void CSetupDlgP1::LoadMagneticBalance(const CSetupData& setup) {
+    LoadSupply(setup);
+    SetCtlText(setup_p1_ids::kImbalance,
+               SettingText(SettingId::ImbalanceThreshold, setup.GetImbalanceThreshold()));
+    if (auto* combo = dynamic_cast<ui::ComboBox*>(FindDescendant(setup_p1_ids::kDeltaConfig))) {
+        combo->SetCurSel(setup.GetMiddlePhase());
+    }
+}
+
+void CSetupDlgP1::StoreMagneticBalance(CSetupData& setup) {
+    StoreSupply(setup);
+    setup.SetImbalanceThreshold(
+        TextToFloatWithPrefix(CtlText(setup_p1_ids::kImbalance), kUnitPercent) * 0.01f);
+    if (auto* combo = dynamic_cast<ui::ComboBox*>(FindDescendant(setup_p1_ids::kDeltaConfig))) {
+        if (combo->GetCurSel() >= 0) {
+            setup.SetMiddlePhase(combo->GetCurSel());
+        }
+    }
+}
+
+void CSetupDlgP1::LoadTapChanger(const CSetupData& setup) {
+    const bool byDevice = setup.GetTcLvShortMode() == 1;
+    if (setup.GetTcLvShortMode() == 0 || byDevice) {
+        SelectOption({setup_p1_ids::kShortByUser, setup_p1_ids::kShortByDevice},
+                     byDevice ? setup_p1_ids::kShortByDevice : setup_p1_ids::kShortByUser);
+    }
+    ShowCtl(setup_p1_ids::kPictureByUser, !byDevice);
+    ShowCtl(setup_p1_ids::kPictureByDevice, byDevice);
+}
+
+void CSetupDlgP1::StoreTapChanger(CSetupData& setup) {
+    const int mode = SelectedOption({setup_p1_ids::kShortByUser, setup_p1_ids::kShortByDevice});
+    if (mode >= 0) {
+        setup.SetTcLvShortMode(mode);
+    }
+}
+
+void CSetupDlgP1::LoadImpedance(const CSetupData& setup) {
+    SetCtlText(setup_p1_ids::kVoltage, setup.FormatSetting(SettingId::SciVoltage));
+    SetCtlText(setup_p1_ids::kSciCurrent, setup.FormatSciCurrent());
+    SetCtlText(setup_p1_ids::kSciFrequency, setup.FormatSetting(SettingId::SciFrequency));
+}
+
+void CSetupDlgP1::StoreImpedance(CSetupData& setup) {
+    setup.SetSciVoltage(TextToFloatWithPrefix(CtlText(setup_p1_ids::kVoltage), kUnitVolt));
+    setup.SetSciCurrent(TextToFloatWithPrefix(CtlText(setup_p1_ids::kSciCurrent), kUnitAmpere));
+    setup.SetSciFrequency(TextToFloatWithPrefix(CtlText(setup_p1_ids::kSciFrequency), kUnitHertz));
 }
 
 void CSetupDlgP1::ResetControls() {

@@ -25,6 +25,10 @@ protected:
     void OnCommand(int controlId, int code, ui::WindowId from) override;
 
 private:
+    // What the page shows and keeps of one group of settings beyond the shared controls.
+    struct Group;
+    [[nodiscard]] static const Group& GroupOf(AppSettings settings);
+
     void LayoutControls();
     void ShowByApplication();
     void FillDeltaConfigCombo();
@@ -35,4 +39,19 @@ private:
     // Classic forced while winding 0 is "3 Phase Arbitrary" (resistance and heat run).
     void ApplyArbitraryRule();
     void PickCurrent(int winding);
+    void LoadDemagnetisation(const CSetupData& setup);
+    void StoreDemagnetisation(CSetupData& setup);
+    // The supply of the vector group, turns ratio and magnetic balance, then each one's threshold.
+    void LoadSupply(const CSetupData& setup);
+    void StoreSupply(CSetupData& setup);
+    void LoadVectorGroup(const CSetupData& setup);
+    void StoreVectorGroup(CSetupData& setup);
+    void LoadTurnsRatio(const CSetupData& setup);
+    void StoreTurnsRatio(CSetupData& setup);
+    void LoadMagneticBalance(const CSetupData& setup);
+    void StoreMagneticBalance(CSetupData& setup);
+    void LoadTapChanger(const CSetupData& setup);
+    void StoreTapChanger(CSetupData& setup);
+    void LoadImpedance(const CSetupData& setup);
+    void StoreImpedance(CSetupData& setup);
 };

@@ -1,6 +1,9 @@
 #include "editors/setup/SetupDlgP2.h"
 
+#include <algorithm>
 #include <array>
+#include <ranges>
+#include <span>
 
 #include "editors/setup/SetupApps.h"
 #include "editors/setup/SetupP2Ids.h"
@@ -57,14 +60,95 @@ constexpr CMyPage::CtrlMask kSetupDlgP2Visibility[] = {
     {21341, kTapChangerApps},
 };
 
-// The stability threshold of the application's resistance measurement.
-std::wstring ResolutionText(AppSettings settings, float value) {
-    return SettingText(
-        settings == AppSettings::TapChanger ? SettingId::ResolutionTC : SettingId::Resolution,
-        value);
-}
+// The Data page's storage frame where the group shows no stability criterion beside it.
+constexpr CtlPlace kStorageBesideRecording[] = {
+    {21312, 228, 11, 192, 275},
+    {setup_p2_ids::kOverwrite, 248, 46, 170, 50},
+    {setup_p2_ids::kAppend, 248, 96, 170, 50},
+};
+// The storage frame right of the turns ratio's print and display options.
+constexpr CtlPlace kStorageBesideTurnsRatio[] = {
+    {21312, 480, 11, 192, 275},
+    {setup_p2_ids::kOverwrite, 500, 46, 170, 50},
+    {setup_p2_ids::kAppend, 500, 96, 170, 50},
+};
+// The recording and the stability criterion beside the motion frame.
+constexpr CtlPlace kTapChangerStatic[] = {
+    {21301, 248, 46, 192, 230},
+    {setup_p2_ids::kAutomatic, 268, 81, 170, 50},
+    {setup_p2_ids::kManual, 268, 131, 170, 50},
+    {21320, 460, 46, 242, 230},
+    {setup_p2_ids::kHighAccuracy, 480, 81, 220, 50},
+    {setup_p2_ids::kFast, 480, 131, 220, 50},
+    {setup_p2_ids::kUserDefined, 480, 181, 23, 50},
+    {setup_p2_ids::kThreshold, 503, 187, 177, 38},
+};
 
 }  // namespace
+
+struct CSetupDlgP2::Group {
+    // A choice of two kept as 1 or 0 in the settings record; none where `get` is null.
+    struct StoredChoice {
+        uint8_t (CSetupData::*get)() const = nullptr;
+        void (CSetupData::*set)(uint8_t) = nullptr;
+    };
+
+    // The stability threshold of the group's resistance measurement.
+    struct Resolution {
+        float (CSetupData::*get)() const = nullptr;
+        void (CSetupData::*set)(float) = nullptr;
+        SettingId id = SettingId::Resolution;
+    };
+
+    AppSettings settings = AppSettings::Resistance;
+    std::span<const CtlPlace> places;
+    // Automatic or manual recording; overwrite or append.
+    StoredChoice recording;
+    StoredChoice storage;
+    Resolution resolution;
+    // The fields of the group's own.
+    void (CSetupDlgP2::*pfnLoad)(const CSetupData&) = nullptr;
+    void (CSetupDlgP2::*pfnStore)(CSetupData&) = nullptr;
+};
+
+const CSetupDlgP2::Group& CSetupDlgP2::GroupOf(AppSettings settings) {
+    static constexpr std::array<Group, 8> kGroups{{
+        {.settings = AppSettings::Resistance,
+         .recording = {&CSetupData::GetAutoRecordingRes, &CSetupData::SetAutoRecordingRes},
+         .storage = {&CSetupData::GetOverwriteRes, &CSetupData::SetOverwriteRes},
+         .resolution = {&CSetupData::GetResolution, &CSetupData::SetResolution}},
+        {.settings = AppSettings::TemperatureRise,
+         .pfnLoad = &CSetupDlgP2::LoadRise,
+         .pfnStore = &CSetupDlgP2::StoreRise},
+        {.settings = AppSettings::Demagnetisation},
+        {.settings = AppSettings::VectorGroup},
+        {.settings = AppSettings::TurnsRatio,
+         .places = kStorageBesideTurnsRatio,
+         .storage = {&CSetupData::GetOverwriteTR, &CSetupData::SetOverwriteTR},
+         .pfnLoad = &CSetupDlgP2::LoadTurnsRatio,
+         .pfnStore = &CSetupDlgP2::StoreTurnsRatio},
+        {.settings = AppSettings::MagneticBalance,
+         .places = kStorageBesideRecording,
+         .recording = {&CSetupData::GetAutoRecordingMB, &CSetupData::SetAutoRecordingMB},
+         .storage = {&CSetupData::GetOverwriteMB, &CSetupData::SetOverwriteMB}},
+        {.settings = AppSettings::TapChanger,
+         .places = kTapChangerStatic,
+         .recording = {&CSetupData::GetAutoRecordingTC, &CSetupData::SetAutoRecordingTC},
+         .resolution = {&CSetupData::GetResolutionTC, &CSetupData::SetResolutionTC,
+                        SettingId::ResolutionTC},
+         .pfnLoad = &CSetupDlgP2::LoadTapChanger,
+         .pfnStore = &CSetupDlgP2::StoreTapChanger},
+        {.settings = AppSettings::Impedance,
+         .places = kStorageBesideRecording,
+         .recording = {&CSetupData::GetAutoRecordingSCI, &CSetupData::SetAutoRecordingSCI},
+         .storage = {&CSetupData::GetOverwriteSCI, &CSetupData::SetOverwriteSCI}},
+    }};
+    static_assert(std::ranges::all_of(
+                      std::views::iota(size_t{0}, kGroups.size()),
+                      [](size_t i) { return kGroups[i].settings == static_cast<AppSettings>(i); }),
+                  "the groups stand in the order of AppSettings");
+    return kGroups.at(static_cast<size_t>(settings));
+}
 
 CSetupDlgP2::CSetupDlgP2(ui::WindowSystem& system, CSetupDlg& owner)
     : CSetupPage(system, kDialogId, owner) {
@@ -88,31 +172,7 @@ void CSetupDlgP2::LayoutControls() {
                21331, 21332, 21239, 21240, 21242, 21336, 21341, 21337, 21338, 21339, 21340},
               g_aFont20[1]);
     SetFontOf({21322}, g_aFont16Bold[1]);
-    switch (Settings()) {
-        case AppSettings::TurnsRatio:
-            MoveCtl(21312, 480, 11, 192, 275);
-            MoveCtl(setup_p2_ids::kOverwrite, 500, 46, 170, 50);
-            MoveCtl(setup_p2_ids::kAppend, 500, 96, 170, 50);
-            break;
-        case AppSettings::MagneticBalance:
-        case AppSettings::Impedance:
-            MoveCtl(21312, 228, 11, 192, 275);
-            MoveCtl(setup_p2_ids::kOverwrite, 248, 46, 170, 50);
-            MoveCtl(setup_p2_ids::kAppend, 248, 96, 170, 50);
-            break;
-        case AppSettings::TapChanger:
-            MoveCtl(21301, 248, 46, 192, 230);
-            MoveCtl(setup_p2_ids::kAutomatic, 268, 81, 170, 50);
-            MoveCtl(setup_p2_ids::kManual, 268, 131, 170, 50);
-            MoveCtl(21320, 460, 46, 242, 230);
-            MoveCtl(setup_p2_ids::kHighAccuracy, 480, 81, 220, 50);
-            MoveCtl(setup_p2_ids::kFast, 480, 131, 220, 50);
-            MoveCtl(setup_p2_ids::kUserDefined, 480, 181, 23, 50);
-            MoveCtl(setup_p2_ids::kThreshold, 503, 187, 177, 38);
-            break;
-        default:
-            break;
-    }
+    MoveCtls(OwnGroup().places);
     LowerCtls({21301, 21320, 21312, 21322, 21249, 21330, 21239, 21337, 21336});
     // The cooling-curve fields lie over the drawing, the static option on its frame's edge.
     for (const int id :
@@ -124,16 +184,6 @@ void CSetupDlgP2::LayoutControls() {
     }
 }
 
-void CSetupDlgP2::LoadRecording(uint8_t automatic) {
-    SelectOption({setup_p2_ids::kAutomatic, setup_p2_ids::kManual},
-                 automatic != 0 ? setup_p2_ids::kAutomatic : setup_p2_ids::kManual);
-}
-
-void CSetupDlgP2::LoadStorage(uint8_t overwrite) {
-    SelectOption({setup_p2_ids::kOverwrite, setup_p2_ids::kAppend},
-                 overwrite != 0 ? setup_p2_ids::kOverwrite : setup_p2_ids::kAppend);
-}
-
 void CSetupDlgP2::LoadResolution(float resolution) {
     const int option = SameSetting(resolution, kResolutionHighAccuracy)
                            ? setup_p2_ids::kHighAccuracy
@@ -141,7 +191,11 @@ void CSetupDlgP2::LoadResolution(float resolution) {
                                                                   : setup_p2_ids::kUserDefined;
     SelectOption({setup_p2_ids::kHighAccuracy, setup_p2_ids::kFast, setup_p2_ids::kUserDefined},
                  option);
-    SetCtlText(setup_p2_ids::kThreshold, ResolutionText(Settings(), resolution));
+    SetCtlText(setup_p2_ids::kThreshold, ResolutionText(resolution));
+}
+
+std::wstring CSetupDlgP2::ResolutionText(float value) const {
+    return SettingText(OwnGroup().resolution.id, value);
 }
 
 float CSetupDlgP2::StoredResolution() const {
@@ -157,120 +211,108 @@ void CSetupDlgP2::ShowMeasMode(bool threePhase) {
 
 void CSetupDlgP2::LoadFromData() {
     const CSetupData& setup = *theSetupData;
-    switch (Settings()) {
-        case AppSettings::Resistance:
-            LoadRecording(setup.GetAutoRecordingRes());
-            LoadResolution(setup.GetResolution());
-            LoadStorage(setup.GetOverwriteRes());
-            break;
-        case AppSettings::TemperatureRise: {
-            const int mode = setup.GetHeatRunMeasMode();
-            if (mode == 0 || mode == 1) {
-                SelectOption({setup_p2_ids::kSinglePhase, setup_p2_ids::kThreePhase},
-                             mode == 1 ? setup_p2_ids::kThreePhase : setup_p2_ids::kSinglePhase);
-                ShowMeasMode(mode == 1);
-            }
-            SetCtlText(setup_p2_ids::kTimeLimit, setup.FormatSetting(SettingId::HeatRunTimeLimit));
-            for (int k = 0; k < CSetupData::kTempChannels; ++k) {
-                SetChecked(kAvgTemp[k], setup.GetAvgTemp(k) != 0);
-            }
-            SetCtlText(setup_p2_ids::kInterval,
-                       SettingText(SettingId::HeatRunInterval, setup.GetHeatRunInterval()));
-            SetCtlText(setup_p2_ids::kPoints,
-                       SettingText(SettingId::HeatRunPoints, setup.GetHeatRunPoints()));
-            break;
-        }
-        case AppSettings::TurnsRatio:
-            LoadStorage(setup.GetOverwriteTR());
-            SelectOption({kOneLeg, kCompleteZ}, setup.GetCompleteZ() != 0 ? kCompleteZ : kOneLeg);
-            SelectOption({kSetupDlgP2TurnsRatio, kVoltageRatio},
-                         setup.GetPrintTurnsRatio() != 0 ? kSetupDlgP2TurnsRatio : kVoltageRatio);
-            SelectOption({setup_p2_ids::kPhase360, setup_p2_ids::kPhase180},
-                         setup.GetPhaseDisplacement360() != 0 ? setup_p2_ids::kPhase360
-                                                              : setup_p2_ids::kPhase180);
-            break;
-        case AppSettings::MagneticBalance:
-            LoadRecording(setup.GetAutoRecordingMB());
-            LoadStorage(setup.GetOverwriteMB());
-            break;
-        case AppSettings::TapChanger: {
-            LoadRecording(setup.GetAutoRecordingTC());
-            LoadResolution(setup.GetResolutionTC());
-            const bool up = setup.GetTcAtMotionUp() != 0;
-            const bool down = setup.GetTcAtMotionDown() != 0;
-            SelectOption({setup_p2_ids::kUp, setup_p2_ids::kDown, setup_p2_ids::kUpDown},
-                         up && down ? setup_p2_ids::kUpDown
-                         : up       ? setup_p2_ids::kUp
-                                    : setup_p2_ids::kDown);
-            SetChecked(setup_p2_ids::kRecordStatic, setup.GetTcRecordStaticSimultaneous() != 0);
-            break;
-        }
-        case AppSettings::Impedance:
-            LoadRecording(setup.GetAutoRecordingSCI());
-            LoadStorage(setup.GetOverwriteSCI());
-            break;
-        case AppSettings::Demagnetisation:
-        case AppSettings::VectorGroup:
-            break;
+    const Group& group = OwnGroup();
+    if (group.recording.get != nullptr) {
+        SelectOption(
+            {setup_p2_ids::kAutomatic, setup_p2_ids::kManual},
+            (setup.*group.recording.get)() != 0 ? setup_p2_ids::kAutomatic : setup_p2_ids::kManual);
+    }
+    if (group.resolution.get != nullptr) {
+        LoadResolution((setup.*group.resolution.get)());
+    }
+    if (group.storage.get != nullptr) {
+        SelectOption(
+            {setup_p2_ids::kOverwrite, setup_p2_ids::kAppend},
+            (setup.*group.storage.get)() != 0 ? setup_p2_ids::kOverwrite : setup_p2_ids::kAppend);
+    }
+    if (group.pfnLoad != nullptr) {
+        (this->*group.pfnLoad)(setup);
     }
 }
 
 void CSetupDlgP2::StoreToData() {
     CSetupData& setup = *theSetupData;
-    const uint8_t automatic = IsChecked(setup_p2_ids::kAutomatic) ? 1 : 0;
-    const uint8_t overwrite = IsChecked(setup_p2_ids::kOverwrite) ? 1 : 0;
-    switch (Settings()) {
-        case AppSettings::Resistance:
-            setup.SetAutoRecordingRes(automatic);
-            setup.SetResolution(StoredResolution());
-            setup.SetOverwriteRes(overwrite);
-            break;
-        case AppSettings::TemperatureRise: {
-            const int mode = IsChecked(setup_p2_ids::kSinglePhase) ? 0 : 1;
-            setup.SetHeatRunMeasMode(mode);
-            if (mode == 1) {
-                setup.SetHeatRunTimeLimit(
-                    TextToFloatWithPrefix(CtlText(setup_p2_ids::kTimeLimit), kUnitMinute));
-            }
-            for (int k = 0; k < CSetupData::kTempChannels; ++k) {
-                setup.SetAvgTemp(k, IsChecked(kAvgTemp[k]) ? 1 : 0);
-            }
-            setup.SetHeatRunInterval(static_cast<uint16_t>(
-                TextToIntWithPrefix(CtlText(setup_p2_ids::kInterval), kUnitSecond)));
-            setup.SetHeatRunPoints(
-                static_cast<uint16_t>(TextToInt(CtlText(setup_p2_ids::kPoints))));
-            break;
-        }
-        case AppSettings::TurnsRatio:
-            setup.SetOverwriteTR(overwrite);
-            setup.SetCompleteZ(IsChecked(kCompleteZ) ? 1 : 0);
-            setup.SetPrintTurnsRatio(IsChecked(kSetupDlgP2TurnsRatio) ? 1 : 0);
-            setup.SetPhaseDisplacement360(IsChecked(setup_p2_ids::kPhase360) ? 1 : 0);
-            break;
-        case AppSettings::MagneticBalance:
-            setup.SetAutoRecordingMB(automatic);
-            setup.SetOverwriteMB(overwrite);
-            break;
-        case AppSettings::TapChanger:
-            setup.SetAutoRecordingTC(automatic);
-            setup.SetResolutionTC(StoredResolution());
-            if (IsChecked(setup_p2_ids::kUpDown)) {
-                setup.SetTcAtMotionUp(1);
-                setup.SetTcAtMotionDown(1);
-            } else {
-                setup.SetTcAtMotionUp(IsChecked(setup_p2_ids::kUp) ? 1 : 0);
-                setup.SetTcAtMotionDown(IsChecked(setup_p2_ids::kDown) ? 1 : 0);
-            }
-            setup.SetTcRecordStaticSimultaneous(IsChecked(setup_p2_ids::kRecordStatic) ? 1 : 0);
-            break;
-        case AppSettings::Impedance:
-            setup.SetAutoRecordingSCI(automatic);
-            setup.SetOverwriteSCI(overwrite);
-            break;
-        case AppSettings::Demagnetisation:
-        case AppSettings::VectorGroup:
-            break;
+    const Group& group = OwnGroup();
+    if (group.recording.set != nullptr) {
+        (setup.*group.recording.set)(IsChecked(setup_p2_ids::kAutomatic) ? 1 : 0);
     }
+    if (group.resolution.set != nullptr) {
+        (setup.*group.resolution.set)(StoredResolution());
+    }
+    if (group.storage.set != nullptr) {
+        (setup.*group.storage.set)(IsChecked(setup_p2_ids::kOverwrite) ? 1 : 0);
+    }
+    if (group.pfnStore != nullptr) {
+        (this->*group.pfnStore)(setup);
+    }
+}
+
+void CSetupDlgP2::LoadRise(const CSetupData& setup) {
+    const int mode = setup.GetHeatRunMeasMode();
+    if (mode == 0 || mode == 1) {
+        SelectOption({setup_p2_ids::kSinglePhase, setup_p2_ids::kThreePhase},
+                     mode == 1 ? setup_p2_ids::kThreePhase : setup_p2_ids::kSinglePhase);
+        ShowMeasMode(mode == 1);
+    }
+    SetCtlText(setup_p2_ids::kTimeLimit, setup.FormatSetting(SettingId::HeatRunTimeLimit));
+    for (int k = 0; k < CSetupData::kTempChannels; ++k) {
+        SetChecked(kAvgTemp[k], setup.GetAvgTemp(k) != 0);
+    }
+    SetCtlText(setup_p2_ids::kInterval,
+               SettingText(SettingId::HeatRunInterval, setup.GetHeatRunInterval()));
+    SetCtlText(setup_p2_ids::kPoints,
+               SettingText(SettingId::HeatRunPoints, setup.GetHeatRunPoints()));
+}
+
+void CSetupDlgP2::StoreRise(CSetupData& setup) {
+    const int mode = IsChecked(setup_p2_ids::kSinglePhase) ? 0 : 1;
+    setup.SetHeatRunMeasMode(mode);
+    if (mode == 1) {
+        setup.SetHeatRunTimeLimit(
+            TextToFloatWithPrefix(CtlText(setup_p2_ids::kTimeLimit), kUnitMinute));
+    }
+    for (int k = 0; k < CSetupData::kTempChannels; ++k) {
+        setup.SetAvgTemp(k, IsChecked(kAvgTemp[k]) ? 1 : 0);
+    }
+    setup.SetHeatRunInterval(
+        static_cast<uint16_t>(TextToIntWithPrefix(CtlText(setup_p2_ids::kInterval), kUnitSecond)));
+    setup.SetHeatRunPoints(static_cast<uint16_t>(TextToInt(CtlText(setup_p2_ids::kPoints))));
+}
+
+void CSetupDlgP2::LoadTurnsRatio(const CSetupData& setup) {
+    SelectOption({kOneLeg, kCompleteZ}, setup.GetCompleteZ() != 0 ? kCompleteZ : kOneLeg);
+    SelectOption({kSetupDlgP2TurnsRatio, kVoltageRatio},
+                 setup.GetPrintTurnsRatio() != 0 ? kSetupDlgP2TurnsRatio : kVoltageRatio);
+    SelectOption(
+        {setup_p2_ids::kPhase360, setup_p2_ids::kPhase180},
+        setup.GetPhaseDisplacement360() != 0 ? setup_p2_ids::kPhase360 : setup_p2_ids::kPhase180);
+}
+
+void CSetupDlgP2::StoreTurnsRatio(CSetupData& setup) {
+    setup.SetCompleteZ(IsChecked(kCompleteZ) ? 1 : 0);
+    setup.SetPrintTurnsRatio(IsChecked(kSetupDlgP2TurnsRatio) ? 1 : 0);
+    setup.SetPhaseDisplacement360(IsChecked(setup_p2_ids::kPhase360) ? 1 : 0);
+}
+
+void CSetupDlgP2::LoadTapChanger(const CSetupData& setup) {
+    const bool up = setup.GetTcAtMotionUp() != 0;
+    const bool down = setup.GetTcAtMotionDown() != 0;
+    SelectOption({setup_p2_ids::kUp, setup_p2_ids::kDown, setup_p2_ids::kUpDown},
+                 up && down ? setup_p2_ids::kUpDown
+                 : up       ? setup_p2_ids::kUp
+                            : setup_p2_ids::kDown);
+    SetChecked(setup_p2_ids::kRecordStatic, setup.GetTcRecordStaticSimultaneous() != 0);
+}
+
+void CSetupDlgP2::StoreTapChanger(CSetupData& setup) {
+    if (IsChecked(setup_p2_ids::kUpDown)) {
+        setup.SetTcAtMotionUp(1);
+        setup.SetTcAtMotionDown(1);
+    } else {
+        setup.SetTcAtMotionUp(IsChecked(setup_p2_ids::kUp) ? 1 : 0);
+        setup.SetTcAtMotionDown(IsChecked(setup_p2_ids::kDown) ? 1 : 0);
+    }
+    setup.SetTcRecordStaticSimultaneous(IsChecked(setup_p2_ids::kRecordStatic) ? 1 : 0);
 }
 
 void CSetupDlgP2::ResetControls() {
@@ -307,13 +349,12 @@ void CSetupDlgP2::UpdateStorageControls() {
 }
 
 void CSetupDlgP2::EditStabilityThreshold() {
-    const CSettingRow& row = SettingRowOf(
-        Settings() == AppSettings::TapChanger ? SettingId::ResolutionTC : SettingId::Resolution);
+    const CSettingRow& row = SettingRowOf(OwnGroup().resolution.id);
     float value = StoredResolution();
     CKeyboardNrDlg keypad(*System());
     if (keypad.EditFloat(LoadLangString(kTextStableCondition), value, row.screen.low,
                          row.screen.high, row.prefixMode, row.format, {}, row.unitId)) {
-        SetCtlText(setup_p2_ids::kThreshold, ResolutionText(Settings(), value));
+        SetCtlText(setup_p2_ids::kThreshold, ResolutionText(value));
     }
 }
 
@@ -339,12 +380,11 @@ void CSetupDlgP2::OnCommand(int controlId, int code, ui::WindowId) {
             break;
         case setup_p2_ids::kHighAccuracy:
             SetFocus();
-            SetCtlText(setup_p2_ids::kThreshold,
-                       ResolutionText(Settings(), kResolutionHighAccuracy));
+            SetCtlText(setup_p2_ids::kThreshold, ResolutionText(kResolutionHighAccuracy));
             break;
         case setup_p2_ids::kFast:
             SetFocus();
-            SetCtlText(setup_p2_ids::kThreshold, ResolutionText(Settings(), kResolutionFast));
+            SetCtlText(setup_p2_ids::kThreshold, ResolutionText(kResolutionFast));
             break;
         case setup_p2_ids::kUserDefined:
             RefreshTypedValueField(setup_p2_ids::kThreshold);

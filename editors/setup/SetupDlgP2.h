@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "editors/setup/SetupP2Ids.h"
 #include "editors/setup/SetupPages.h"
 
@@ -25,11 +27,21 @@ protected:
     ui::CtlColor OnCtlColor(ui::Dc& dc, ui::Window& control) override;
 
 private:
+    // What the page shows and keeps of one group of settings.
+    struct Group;
+    [[nodiscard]] static const Group& GroupOf(AppSettings settings);
+    [[nodiscard]] const Group& OwnGroup() const { return GroupOf(Settings()); }
+
     void LayoutControls();
-    void LoadRecording(uint8_t automatic);
-    void LoadStorage(uint8_t overwrite);
     void LoadResolution(float resolution);
     [[nodiscard]] float StoredResolution() const;
+    [[nodiscard]] std::wstring ResolutionText(float value) const;
+    void LoadRise(const CSetupData& setup);
+    void StoreRise(CSetupData& setup);
+    void LoadTurnsRatio(const CSetupData& setup);
+    void StoreTurnsRatio(CSetupData& setup);
+    void LoadTapChanger(const CSetupData& setup);
+    void StoreTapChanger(CSetupData& setup);
     void ShowMeasMode(bool threePhase);
     void EditStabilityThreshold();
     void UpdateStorageControls();

@@ -151,6 +151,12 @@ void CSetupPage::MoveCtl(int id, int x, int y, int width, int height) {
     }
 }
 
+void CSetupPage::MoveCtls(std::span<const CtlPlace> places) {
+    for (const CtlPlace& place : places) {
+        MoveCtl(place.id, place.x, place.y, place.width, place.height);
+    }
+}
+
 bool CSetupPage::PickValue(SettingId setting, int captionId, int valueId, int variant) {
     SetFocus();
     ui::Window* value = FindDescendant(valueId);

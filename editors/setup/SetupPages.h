@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,16 @@ class WindowSystem;
 }  // namespace ui
 
 class CSetupDlg;
+
+// Where a page puts one of its controls for a group of settings whose layout differs from the
+// template's.
+struct CtlPlace {
+    int id = 0;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
 
 // A page of the settings dialog: what every page shares on top of the tabbed-page rules, the
 // small control operations by id that the field maps are written in, and the value picker that
@@ -53,6 +64,7 @@ protected:
     // Group frames lie under what they frame.
     void LowerCtls(std::initializer_list<int> ids);
     void MoveCtl(int id, int x, int y, int width, int height);
+    void MoveCtls(std::span<const CtlPlace> places);
 
     // The value picker of setting `kind` beside field `valueId`, titled by `captionId`'s text; the
     // page takes the focus first, so that the next touch of the field opens it again. True when

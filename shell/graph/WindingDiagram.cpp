@@ -13,8 +13,6 @@
 
 namespace {
 
-enum class Variant { Resistance, Ratio, Impedance };
-
 struct VariantLook {
     WindingTable table;
     int shownSize;
@@ -22,16 +20,11 @@ struct VariantLook {
     int nameTop;  // the winding-name box runs from cx - 65 to cx - 15, 30 pixels high
 };
 
-constexpr VariantLook LookOf(Variant variant) {
-    switch (variant) {
-        case Variant::Ratio:
-            return {WindingTable::Ratio, 70, 9, 46};
-        case Variant::Impedance:
-            return {WindingTable::Impedance, 70, 9, 46};
-        case Variant::Resistance:
-            break;
+constexpr VariantLook LookOf(WindingTable table) {
+    if (table == WindingTable::Resistance) {
+        return {table, 100, 13, 84};
     }
-    return {WindingTable::Resistance, 100, 13, 84};
+    return {table, 70, 9, 46};
 }
 
 constexpr int kSmallSize = 25;
@@ -133,33 +126,6 @@ ui::Point Shift(ui::Point p, ui::Point by) {
     return {p.x + by.x, p.y + by.y};
 }
 
-void DrawShortCircuitLink(ui::Dc& dc, Painter& paint, const Symbol& sy, int code) {
-    dc.SelectPen(ui::Pen{ui::kBlack, 1});
-    dc.SelectBrush(ui::Brush{ui::kBlack});
-    std::vector<ui::Point> loop;
-    if (code == kSingle || code == kCtPt) {
-        loop = {{0, -sy.s}, {20, -sy.s}, {20, sy.m}, {0, sy.m}};
-    } else {
-        loop = {{-20, -sy.s},           {20, -sy.s},
-                {sy.h + 10, sy.m - 17}, {sy.h - 10, sy.m + 17},
-                {10 - sy.h, sy.m + 17}, {-sy.h - 10, sy.m - 17}};
-    }
-    for (const ui::Point& p : loop) {
-        paint.Dot(p, 2);
-    }
-    dc.SelectPen(ui::Pen{ui::kBlack, 5});
-    if (code == kSingle || code == kCtPt) {
-        for (size_t i = 0; i + 1 < loop.size(); ++i) {
-            paint.Line(loop[i], loop[i + 1]);
-        }
-        return;
-    }
-    // L0-L1, L2-L1, L2-L3, L4-L3, L4-L5, L0-L5: a closed loop past the three terminals.
-    for (size_t i = 0; i < loop.size(); ++i) {
-        paint.Line(loop[i], loop[(i + 1) % loop.size()]);
-    }
-}
-
 void DrawTexts(ui::Dc& dc, int w, ui::Point c, const Symbol& sy, const VariantLook& look) {
     dc.SetTextColor(ui::kBlack);
     dc.SetBkMode(ui::BkMode::Transparent);
@@ -195,10 +161,11 @@ void DrawTexts(ui::Dc& dc, int w, ui::Point c, const Symbol& sy, const VariantLo
     }
 }
 
-void DrawSymbol(ui::Dc& dc, int w, std::span<const ui::Colorref, 3> colour, Variant variant) {
-    const VariantLook look = LookOf(variant);
+void DrawSymbol(ui::Dc& dc, int w, std::span<const ui::Colorref, 3> colour, WindingTable table,
+                WindingSymbolMark mark) {
+    const VariantLook look = LookOf(table);
     if (theDutData->IsThreePhaseArbitrary(0)) {
-        if (variant != Variant::Resistance) {
+        if (table != WindingTable::Resistance) {
             ui::DcState keep(dc);
             dc.SelectFont(g_aFont20[1]);
             dc.SetTextColor(ui::kBlack);
@@ -278,8 +245,14 @@ void DrawSymbol(ui::Dc& dc, int w, std::span<const ui::Colorref, 3> colour, Vari
         }
     }
 
-    if (variant == Variant::Impedance && shown && w != 0) {
-        DrawShortCircuitLink(dc, paint, sy, code);
+    if (mark != nullptr) {
+        mark(dc, w,
+             {.centre = c,
+              .size = sy.s,
+              .halfWidth = sy.h,
+              .lowerHeight = sy.m,
+              .connection = code,
+              .shown = shown});
     }
     if (shown) {
         DrawTexts(dc, w, c, sy, look);
@@ -289,13 +262,10 @@ void DrawSymbol(ui::Dc& dc, int w, std::span<const ui::Colorref, 3> colour, Vari
 }  // namespace
 
 void DrawWindingDiagram(ui::Dc& dc, int w, std::span<const ui::Colorref, 3> colour) {
-    DrawSymbol(dc, w, colour, Variant::Resistance);
+    DrawSymbol(dc, w, colour, WindingTable::Resistance, nullptr);
 }
 
-void DrawWindingDiagramTR(ui::Dc& dc, int w, std::span<const ui::Colorref, 3> colour) {
-    DrawSymbol(dc, w, colour, Variant::Ratio);
-}
-
-void DrawWindingDiagramSCI(ui::Dc& dc, int w, std::span<const ui::Colorref, 3> colour) {
-    DrawSymbol(dc, w, colour, Variant::Impedance);
+void DrawWindingDiagramTR(ui::Dc& dc, int w, std::span<const ui::Colorref, 3> colour,
+                          WindingTable table, WindingSymbolMark mark) {
+    DrawSymbol(dc, w, colour, table, mark);
 }

@@ -123,14 +123,19 @@ TEST_F(WindingDiagramTest, ArbitraryPhaseShowsOnlyItsText) {
 }
 
 // Every connection code in each variant, winding 0 and the second side shown, the third small;
-// and the short-circuit link on the second side. Pictures to look at.
+// the ratio symbol also at the impedance dialog's places. Pictures to look at.
 TEST_F(WindingDiagramTest, EveryConnectionInEveryVariant) {
     struct Variant {
         const char* name;
         DrawFn draw;
     } const variants[] = {{"res", &DrawWindingDiagram},
-                          {"tr", &DrawWindingDiagramTR},
-                          {"sci", &DrawWindingDiagramSCI}};
+                          {"tr",
+                           [](ui::Dc& dc, int w, std::span<const ui::Colorref, 3> colour) {
+                               DrawWindingDiagramTR(dc, w, colour);
+                           }},
+                          {"sci", [](ui::Dc& dc, int w, std::span<const ui::Colorref, 3> colour) {
+                               DrawWindingDiagramTR(dc, w, colour, WindingTable::Impedance);
+                           }}};
     const std::array<ui::Colorref, 3> mixed{kGreen, kRed, kGreen};
     for (const Variant& v : variants) {
         for (int code = 0; code <= 7; ++code) {
