@@ -18,12 +18,12 @@
 namespace apps_test {
 namespace {
 
-constexpr int kTaps = 5;
+constexpr int kDefinedTaps = 5;
 
 // Winding w with a tap changer of five defined taps.
-void GiveTaps(int w) {
+void GiveDefinedTaps(int w) {
     theDutData->SetTapChanger(w, true);
-    for (int t = 0; t < kTaps; ++t) {
+    for (int t = 0; t < kDefinedTaps; ++t) {
         theDutData->SetTap(w, t, CDutTap{std::to_wstring(t + 1), 0, 0.0f});
     }
 }
@@ -39,7 +39,7 @@ void SelectNoPhase(CPhaseStates& states) {
 
 // The tap-control winding 0 with its taps, its range over all of them.
 void TapControlOnWinding0() {
-    GiveTaps(0);
+    GiveDefinedTaps(0);
     theSetupData->SetTapControlWinding(0);
     theSetupData->InitTapRange();
 }
@@ -57,7 +57,7 @@ struct StartCase {
 const std::wstring kNoTap = L"No actual tap defined !";
 
 const std::vector<StartCase> kCases = {
-    {"VectorGroupIsAlwaysReady", APP_VGD, [] { GiveTaps(0); }, START_READY, L""},
+    {"VectorGroupIsAlwaysReady", APP_VGD, [] { GiveDefinedTaps(0); }, START_READY, L""},
     {"TemperatureRiseIsReady", APP_RIS, {}, START_READY, L""},
     {"DemagnetisationRefusesAnArbitraryPhaseDut", APP_DEM,
      [] { theDutData->SetConnection(0, CONNECTION_ARBITRARY); }, START_NOT_AVAILABLE,
@@ -69,33 +69,34 @@ const std::vector<StartCase> kCases = {
     {"MagneticBalanceRefusesASinglePhaseWinding", APP_MB,
      [] { theDutData->SetConnection(0, CONNECTION_SINGLE); }, START_NOT_AVAILABLE,
      L"Not available with this DUT type"},
-    {"MagneticBalanceWantsTheActualTap", APP_MB, [] { GiveTaps(0); }, START_NO_TAP, kNoTap},
-    {"TurnsRatioWantsTheActualTap", APP_TR, [] { GiveTaps(0); }, START_NO_TAP, kNoTap},
+    {"MagneticBalanceWantsTheActualTap", APP_MB, [] { GiveDefinedTaps(0); }, START_NO_TAP, kNoTap},
+    {"TurnsRatioWantsTheActualTap", APP_TR, [] { GiveDefinedTaps(0); }, START_NO_TAP, kNoTap},
     {"TurnsRatioIsReadyWithTheActualTap", APP_TR,
      [] {
-         GiveTaps(0);
+         GiveDefinedTaps(0);
          theMeasStatus->SetTap(0, 2);
      },
      START_READY, L""},
     {"TurnsRatioWantsTheTapOfTheSecondSideShown", APP_TR,
      [] {
-         GiveTaps(2);
+         GiveDefinedTaps(2);
          theDutData->SetConnection(2, 1);
          g_nSecondWinding = 1;
      },
      START_NO_TAP, kNoTap},
     {"TurnsRatioLeavesAWindingNotShown", APP_TR,
      [] {
-         GiveTaps(2);
+         GiveDefinedTaps(2);
          theDutData->SetConnection(2, 1);
      },
      START_READY, L""},
-    {"ShortCircuitWantsTheTapOfTheSecondSide", APP_SCI, [] { GiveTaps(1); }, START_NO_TAP, kNoTap},
+    {"ShortCircuitWantsTheTapOfTheSecondSide", APP_SCI, [] { GiveDefinedTaps(1); }, START_NO_TAP,
+     kNoTap},
     {"ResistanceWantsAPhase", APP_RES, [] { SelectNoPhase(theMeasDataRes->GetPhaseStates()); },
      START_NO_WINDING, L"No winding selected !"},
     {"ResistanceWantsTheTapOfASelectedWinding", APP_RES,
      [] {
-         GiveTaps(0);
+         GiveDefinedTaps(0);
          theMeasDataRes->GetPhaseStates().InitPhaseStates();
      },
      START_NO_TAP, kNoTap},
@@ -178,7 +179,7 @@ TEST_F(AppRig, TheHintHidesWhenTheStartIsReady) {
     Select(APP_TR);
     CAppTR& tr = dynamic_cast<CAppTR&>(dialogs->ByApp(APP_TR));
     EXPECT_EQ(driver.Read<int>([&] {
-        GiveTaps(0);
+        GiveDefinedTaps(0);
         return tr.CheckStartConditions();
     }),
               START_NO_TAP);
