@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "bench/InProcessProgram.h"
-#include "instrument/RunStatePoll.h"
+#include "instrument/meas/RunStatePoll.h"
 #include "platform/ui/core/WindowSystem.h"
 #include "testkit/LoopbackClient.h"
 

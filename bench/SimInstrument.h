@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "instrument/Instrument.h"
+#include "instrument/assembly/Instrument.h"
 #include "platform/base/VirtualClock.h"
 #include "sim/Hardware.h"
 #include "testkit/TempFolder.h"

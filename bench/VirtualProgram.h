@@ -13,8 +13,8 @@
 #include <string_view>
 
 #include "app/Root.h"
-#include "instrument/InstrumentGlobals.h"
-#include "instrument/MeasSystem.h"
+#include "instrument/meas/InstrumentGlobals.h"
+#include "instrument/meas/MeasSystem.h"
 #include "platform/base/VirtualClock.h"
 #include "platform/devices/RecordingSound.h"
 #include "platform/ui/screen/HeadlessScreen.h"

@@ -6,8 +6,8 @@
 #include <span>
 
 #include "foundation/ConfigIni.h"
-#include "instrument/AdcEngine.h"
-#include "instrument/PifPort.h"
+#include "instrument/core/AdcEngine.h"
+#include "instrument/core/PifPort.h"
 #include "platform/devices/PifDriver.h"
 
 namespace {

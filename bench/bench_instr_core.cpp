@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "bench/SimInstrument.h"
-#include "instrument/InstrCore.h"
+#include "instrument/core/InstrCore.h"
 #include "sim/Hardware.h"
 
 namespace {

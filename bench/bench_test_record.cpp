@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "editors/files/FileMgr.h"
-#include "instrument/InstrumentGlobals.h"
+#include "instrument/meas/InstrumentGlobals.h"
 #include "resources/Strings.h"
 #include "testkit/FullTest.h"
 #include "testkit/LiveTestRig.h"

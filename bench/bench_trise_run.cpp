@@ -18,7 +18,7 @@
 #include "foundation/ui/MsgDlgIds.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/AppIds.h"
-#include "instrument/MeasStatus.h"
+#include "instrument/meas/MeasStatus.h"
 #include "main/MainDlgIds.h"
 #include "platform/ui/testing/TestDriver.h"
 #include "testkit/TempFolder.h"

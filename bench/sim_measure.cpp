@@ -13,8 +13,8 @@
 
 #include "bench/CpuSeconds.h"
 #include "bench/SimInstrument.h"
-#include "instrument/MeasSystem.h"
 #include "instrument/RatioMeas.h"
+#include "instrument/meas/MeasSystem.h"
 #include "sim/Hardware.h"
 #include "sim/Scenario.h"
 #include "testkit/RatioRuns.h"

@@ -11,12 +11,12 @@
 #include <string_view>
 
 #include "foundation/ConfigIni.h"
-#include "instrument/AdcChannel.h"
-#include "instrument/AdcEngine.h"
 #include "instrument/AdcRanges.h"
-#include "instrument/MainSupply.h"
-#include "instrument/PifPort.h"
-#include "instrument/SwitchBoard.h"
+#include "instrument/core/AdcChannel.h"
+#include "instrument/core/AdcEngine.h"
+#include "instrument/core/MainSupply.h"
+#include "instrument/core/PifPort.h"
+#include "instrument/core/SwitchBoard.h"
 #include "platform/base/Clock.h"
 #include "platform/base/VirtualClock.h"
 #include "sim/Scenario.h"

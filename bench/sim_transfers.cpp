@@ -17,8 +17,8 @@
 #include <memory>
 #include <span>
 
-#include "instrument/Instrument.h"
-#include "instrument/MeasSystem.h"
+#include "instrument/assembly/Instrument.h"
+#include "instrument/meas/MeasSystem.h"
 #include "platform/base/VirtualClock.h"
 #include "platform/devices/PifDriver.h"
 #include "sim/Hardware.h"

@@ -40,6 +40,20 @@ function(testset_layer_of path out)
   set(${out} ${best} PARENT_SCOPE)
 endfunction()
 
+# A source that an allow line of the table lets include a header of another layer sees the
+# headers of that layer; the check holds it to the one header. Such a source is compiled alone,
+# outside the unity batches, so this comes before the libraries are made.
+file(STRINGS ${layer_table} layer_allow_lines REGEX "^allow +[^ ]+ +[^ <]")
+foreach(line ${layer_allow_lines})
+  separate_arguments(words UNIX_COMMAND "${line}")
+  list(GET words 1 source)
+  list(GET words 2 header)
+  testset_layer_of(${header} header_layer)
+  string(REPLACE "/" "-" view_name ${header_layer})
+  set_property(SOURCE ${CMAKE_SOURCE_DIR}/${source} APPEND PROPERTY
+    COMPILE_OPTIONS -iquote${layer_views}/${view_name})
+endforeach()
+
 # The folders of `folders` that lie below `folder`, in `out`.
 function(testset_folders_below folder folders out)
   set(below "")

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fuzz/FuzzRoot.h"
-#include "instrument/PifPort.h"
+#include "instrument/core/PifPort.h"
 #include "platform/devices/ScriptedPifDriver.h"
 
 // The measuring hardware's answers taken from the fuzz input, for the parts of the instrument

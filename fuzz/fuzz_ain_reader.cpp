@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "fuzz/FuzzRoot.h"
-#include "instrument/AinReader.h"
+#include "instrument/core/AinReader.h"
 #include "platform/devices/AinDriver.h"
 
 // Input: the auxiliary inputs' converter values, read after read, each of which may fail. An

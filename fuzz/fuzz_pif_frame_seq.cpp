@@ -5,7 +5,7 @@
 
 #include "fuzz/FuzzRoot.h"
 #include "fuzz/HardwareReplies.h"
-#include "instrument/PifFrameSeq.h"
+#include "instrument/core/PifFrameSeq.h"
 
 // Input: the node bus's answers to the frame sequencer's polls, byte by byte. Whatever the
 // nodes answer, the chain and every node stay within their states, and the requests and replies

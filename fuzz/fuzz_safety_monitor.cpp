@@ -9,7 +9,7 @@
 #include "foundation/EventLog.h"
 #include "fuzz/FuzzRoot.h"
 #include "fuzz/HardwareReplies.h"
-#include "instrument/SafetyMonitor.h"
+#include "instrument/core/SafetyMonitor.h"
 #include "platform/devices/AinDriver.h"
 
 // Input: a run of the safety monitor's steps in any order, with the protection hardware's

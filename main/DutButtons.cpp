@@ -8,7 +8,7 @@
 #include "foundation/ConnectionCodes.h"
 #include "foundation/ui/UiHost.h"
 #include "foundation/ui/WindowMessages.h"
-#include "instrument/InstrumentGlobals.h"
+#include "instrument/meas/InstrumentGlobals.h"
 #include "main/MainDlgEditors.h"
 #include "main/MainDlgIds.h"
 #include "platform/ui/core/Dialog.h"

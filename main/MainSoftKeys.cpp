@@ -3,7 +3,7 @@
 #include "apps/family/AppDialog.h"
 #include "foundation/TextUtil.h"
 #include "foundation/ui/UiHost.h"
-#include "instrument/InstrumentGlobals.h"
+#include "instrument/meas/InstrumentGlobals.h"
 #include "main/MainDlgIds.h"
 #include "platform/ui/core/Dialog.h"
 #include "shell/ProgramState.h"

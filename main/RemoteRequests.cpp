@@ -4,7 +4,7 @@
 
 #include "apps/family/AppDialog.h"
 #include "foundation/ui/WindowMessages.h"
-#include "instrument/InstrumentGlobals.h"
+#include "instrument/meas/InstrumentGlobals.h"
 #include "main/MainSoftKeys.h"
 #include "platform/base/Format.h"
 #include "platform/ui/core/WindowSystem.h"

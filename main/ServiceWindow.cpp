@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "instrument/InstrumentGlobals.h"
-#include "instrument/MeasSystem.h"
+#include "instrument/meas/InstrumentGlobals.h"
+#include "instrument/meas/MeasSystem.h"
 #include "main/ServiceFiles.h"
 #include "shell/service/DbgDlg.h"
 

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "instrument/InstrumentGlobals.h"
-#include "instrument/MeasSystem.h"
+#include "instrument/meas/InstrumentGlobals.h"
+#include "instrument/meas/MeasSystem.h"
 
 CRemoteControl::CRemoteControl(CRemoteState& state, CRemoteHost host, ui::UiExecutor executor)
     : m_host(std::move(host)),

@@ -8,7 +8,7 @@
 
 #include "foundation/DateTimeText.h"
 #include "foundation/NoValue.h"
-#include "instrument/ProbeTable.h"
+#include "instrument/meas/ProbeTable.h"
 #include "remote/RemoteCmdCtx.h"
 #include "remote/RemoteResCmds.h"
 #include "remote/RemoteState.h"

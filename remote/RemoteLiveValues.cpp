@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "instrument/MeasSystem.h"
+#include "instrument/meas/MeasSystem.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <span>
 #include <string_view>
 
-#include "instrument/InstrumentGlobals.h"
-#include "instrument/MeasSystem.h"
-#include "instrument/VectGrpMap.h"
+#include "instrument/meas/InstrumentGlobals.h"
+#include "instrument/meas/MeasSystem.h"
+#include "instrument/meas/VectGrpMap.h"
 #include "remote/RemoteCmdCtx.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"

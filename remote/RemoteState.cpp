@@ -2,8 +2,8 @@
 
 #include "foundation/FoundationGlobals.h"
 #include "foundation/ui/WindowMessages.h"
-#include "instrument/InstrumentGlobals.h"
-#include "instrument/MeasStatus.h"
+#include "instrument/meas/InstrumentGlobals.h"
+#include "instrument/meas/MeasStatus.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/DutData.h"
 #include "testrecord/LiveTest.h"

@@ -4,9 +4,9 @@
 #include <string_view>
 
 #include "instrument/CoreCodes.h"
-#include "instrument/InstrumentGlobals.h"
-#include "instrument/MeasCore.h"
-#include "instrument/MeasSystem.h"
+#include "instrument/meas/InstrumentGlobals.h"
+#include "instrument/meas/MeasCore.h"
+#include "instrument/meas/MeasSystem.h"
 #include "remote/RemoteCmdCtx.h"
 #include "remote/RemoteCmdParser.h"
 #include "remote/RemoteState.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "instrument/ProbeTable.h"
+#include "instrument/meas/ProbeTable.h"
 #include "platform/ui/base/Geometry.h"
 #include "platform/ui/controls/ListBox.h"
 #include "platform/ui/core/Dialog.h"

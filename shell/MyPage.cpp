@@ -1,7 +1,7 @@
 #include "shell/MyPage.h"
 
 #include "foundation/ui/WindowMessages.h"
-#include "instrument/InstrumentGlobals.h"
+#include "instrument/meas/InstrumentGlobals.h"
 
 CMyPage::CMyPage(ui::WindowSystem& system, int templateId) : ui::Dialog(system, templateId) {}
 

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "instrument/AdcEngine.h"
-#include "instrument/AdcRecord.h"
+#include "instrument/core/AdcEngine.h"
+#include "instrument/core/AdcRecord.h"
 
 // The flux integrator's and the demagnetisation's own state, for the tests that start a step
 // from a flux a run would have left rather than integrate one, and the records' inner filter

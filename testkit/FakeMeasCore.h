@@ -8,11 +8,11 @@
 
 #include "foundation/ConfigIni.h"
 #include "foundation/EventLog.h"
-#include "instrument/AdcEngine.h"
-#include "instrument/MeasCore.h"
 #include "instrument/RatioHandover.h"
-#include "instrument/SafetyMonitor.h"
 #include "instrument/TempSensors.h"
+#include "instrument/core/AdcEngine.h"
+#include "instrument/core/SafetyMonitor.h"
+#include "instrument/meas/MeasCore.h"
 #include "platform/base/Format.h"
 
 // A recording stand-in for the instrument core: the state is set by the test, and every call

@@ -3,9 +3,9 @@
 #include <functional>
 #include <utility>
 
-#include "instrument/InstrumentGlobals.h"
-#include "instrument/MeasStatus.h"
-#include "instrument/MeasSystem.h"
+#include "instrument/meas/InstrumentGlobals.h"
+#include "instrument/meas/MeasStatus.h"
+#include "instrument/meas/MeasSystem.h"
 #include "testkit/FakeMeasCore.h"
 #include "testkit/StatusRig.h"
 #include "testrecord/DataGlobals.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "instrument/MeasSystem.h"
+#include "instrument/meas/MeasSystem.h"
 
 // The measurement system's own state, for the tests that set it up as a run would have left it
 // rather than run one.

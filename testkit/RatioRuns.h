@@ -2,8 +2,8 @@
 
 // The ratio runs the end-to-end tests and the benchmarks start on a measurement system.
 
-#include "instrument/MeasSystem.h"
 #include "instrument/RatioMeas.h"
+#include "instrument/meas/MeasSystem.h"
 
 namespace testkit {
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "instrument/DutNames.h"
-#include "instrument/MeasStatus.h"
-#include "instrument/MeasSystem.h"
+#include "instrument/meas/DutNames.h"
+#include "instrument/meas/MeasStatus.h"
+#include "instrument/meas/MeasSystem.h"
 #include "testkit/FakeMeasCore.h"
 
 namespace store_test {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "instrument/VectGrpMap.h"
+#include "instrument/meas/VectGrpMap.h"
 
 // The terminal map's queue, for the tests that set up requests no definition builds.
 struct VectGrpMapProbe {

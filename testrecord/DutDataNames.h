@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "instrument/DutNames.h"
+#include "instrument/meas/DutNames.h"
 #include "testrecord/DutData.h"
 
 // The device-under-test definition as the measurement status and the tap and winding names

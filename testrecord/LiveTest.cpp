@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-#include "instrument/InstrumentGlobals.h"
+#include "instrument/meas/InstrumentGlobals.h"
 #include "testrecord/DataGlobals.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "foundation/DataGlobal.h"
-#include "instrument/MeasStatus.h"
-#include "instrument/MeasSystem.h"
+#include "instrument/meas/MeasStatus.h"
+#include "instrument/meas/MeasSystem.h"
 #include "testrecord/AppStores.h"
 #include "testrecord/DutDataNames.h"
 #include "testrecord/StoreIo.h"

@@ -15,9 +15,9 @@
 #include "foundation/SerialPrinter.h"
 #include "foundation/TextUtil.h"
 #include "foundation/UnitTexts.h"
-#include "instrument/DutNames.h"
-#include "instrument/MeasStatus.h"
-#include "instrument/TapNames.h"
+#include "instrument/meas/DutNames.h"
+#include "instrument/meas/MeasStatus.h"
+#include "instrument/meas/TapNames.h"
 #include "testrecord/MeasDataSensorSeries.h"
 #include "testrecord/SetupData.h"
 

@@ -7,7 +7,7 @@
 
 #include "foundation/NoValue.h"
 #include "foundation/XmlRead.h"
-#include "instrument/ProbeTable.h"
+#include "instrument/meas/ProbeTable.h"
 #include "testrecord/AppStore.h"
 #include "testrecord/PhaseStates.h"
 #include "testrecord/SequenceTap.h"

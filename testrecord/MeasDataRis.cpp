@@ -15,7 +15,7 @@
 #include "foundation/SerialPrinter.h"
 #include "foundation/TextUtil.h"
 #include "foundation/UnitTexts.h"
-#include "instrument/MeasStatus.h"
+#include "instrument/meas/MeasStatus.h"
 #include "testrecord/MeasDataSensorSeries.h"
 #include "testrecord/MeasDataTR.h"
 #include "testrecord/SetupData.h"

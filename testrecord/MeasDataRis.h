@@ -7,7 +7,7 @@
 
 #include "foundation/XmlRead.h"
 #include "instrument/AppIds.h"
-#include "instrument/ProbeTable.h"
+#include "instrument/meas/ProbeTable.h"
 #include "testrecord/AppStore.h"
 #include "testrecord/SensorTable.h"
 #include "testrecord/SlotArray.h"

@@ -4,7 +4,7 @@
 
 #include "foundation/DateTimeText.h"
 #include "foundation/NoValue.h"
-#include "instrument/MeasStatus.h"
+#include "instrument/meas/MeasStatus.h"
 #include "testrecord/DutData.h"
 #include "testrecord/SetupData.h"
 #include "testrecord/WindingPair.h"

@@ -8,7 +8,7 @@
 #include "foundation/NumberText.h"
 #include "foundation/SerialPrinter.h"
 #include "foundation/TextUtil.h"
-#include "instrument/MeasStatus.h"
+#include "instrument/meas/MeasStatus.h"
 #include "testrecord/MeasDataSCI.h"
 #include "testrecord/StoreIo.h"
 #include "testrecord/WindingPair.h"

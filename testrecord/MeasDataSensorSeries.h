@@ -8,7 +8,7 @@
 
 #include "foundation/MyBinFile.h"
 #include "foundation/XmlRead.h"
-#include "instrument/ProbeTable.h"
+#include "instrument/meas/ProbeTable.h"
 #include "testrecord/SensorTable.h"
 #include "testrecord/SlotArray.h"
 #include "testrecord/StoreIo.h"

@@ -9,7 +9,7 @@
 #include "foundation/NoValue.h"
 #include "foundation/NumberText.h"
 #include "foundation/UnitTexts.h"
-#include "instrument/MeasStatus.h"
+#include "instrument/meas/MeasStatus.h"
 #include "testrecord/ConnectionTypes.h"
 #include "testrecord/DutData.h"
 #include "testrecord/FrequencyText.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "foundation/XmlRead.h"
-#include "instrument/ProbeTable.h"
+#include "instrument/meas/ProbeTable.h"
 #include "testrecord/SetupData.h"
 
 class CMyBinFile;

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "foundation/MyBinFile.h"
-#include "instrument/MeasStatus.h"
+#include "instrument/meas/MeasStatus.h"
 #include "testrecord/SlotArray.h"
 #include "testrecord/StoreIo.h"
 

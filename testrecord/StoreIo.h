@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "foundation/XmlRead.h"
-#include "instrument/ProbeTable.h"
+#include "instrument/meas/ProbeTable.h"
 
 class CMyBinFile;
 class CSerialPrinter;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "foundation/XmlRead.h"
-#include "instrument/MeasStatus.h"
+#include "instrument/meas/MeasStatus.h"
 #include "testrecord/AppStores.h"
 #include "testrecord/StoreIo.h"
 

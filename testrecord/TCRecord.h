@@ -5,8 +5,8 @@
 #include <string>
 
 #include "foundation/NoValue.h"
-#include "instrument/ProbeTable.h"
 #include "instrument/ScopeCapture.h"
+#include "instrument/meas/ProbeTable.h"
 #include "testrecord/SlotArray.h"
 
 inline constexpr int TC_PHASES = 3;

@@ -7,7 +7,7 @@
 
 #include "apps/family/AppKeys.h"
 #include "instrument/AppIds.h"
-#include "instrument/RunStatePoll.h"
+#include "instrument/meas/RunStatePoll.h"
 #include "resources/dialogs/AppFrames.h"
 
 class CMeasSystem;

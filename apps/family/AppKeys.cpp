@@ -4,8 +4,8 @@
 #include <span>
 
 #include "foundation/LangText.h"
-#include "instrument/InstrumentGlobals.h"
-#include "instrument/MeasStatus.h"
+#include "instrument/meas/InstrumentGlobals.h"
+#include "instrument/meas/MeasStatus.h"
 #include "platform/base/Format.h"
 #include "shell/ProgramState.h"
 #include "testrecord/ConnectionTypes.h"

@@ -1,9 +1,9 @@
 #include "apps/family/DialogServices.h"
 
 #include "editors/setup/SetupDlg.h"
-#include "instrument/InstrumentGlobals.h"
-#include "instrument/MeasStatus.h"
-#include "instrument/MeasSystem.h"
+#include "instrument/meas/InstrumentGlobals.h"
+#include "instrument/meas/MeasStatus.h"
+#include "instrument/meas/MeasSystem.h"
 
 void OpenSetupTab(const ui::Window& dialog, int tab) {
     if (IsRemoteMode() || theMeasStatus->IsBusy()) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "apps/family/AppFamily.h"
-#include "instrument/MeasSystem.h"
+#include "instrument/meas/MeasSystem.h"
 
 // The family row of an application that follows a winding resistance run (the winding
 // resistance and the heat run): the resistance run state with its stable flag, the states a run

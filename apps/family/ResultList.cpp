@@ -5,7 +5,7 @@
 #include "apps/family/AppTexts.h"
 #include "foundation/TextUtil.h"
 #include "foundation/ui/MsgDlg.h"
-#include "instrument/InstrumentGlobals.h"
+#include "instrument/meas/InstrumentGlobals.h"
 #include "platform/ui/base/MessageIds.h"
 #include "platform/ui/controls/ListView.h"
 #include "platform/ui/core/Window.h"

@@ -11,9 +11,9 @@
 #include "foundation/LangText.h"
 #include "foundation/ui/MsgDlg.h"
 #include "foundation/ui/WindowMessages.h"
-#include "instrument/InstrumentGlobals.h"
-#include "instrument/MeasStatus.h"
-#include "instrument/MeasSystem.h"
+#include "instrument/meas/InstrumentGlobals.h"
+#include "instrument/meas/MeasStatus.h"
+#include "instrument/meas/MeasSystem.h"
 #include "platform/base/Format.h"
 #include "platform/ui/core/WindowSystem.h"
 

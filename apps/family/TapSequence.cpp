@@ -1,8 +1,8 @@
 #include "apps/family/TapSequence.h"
 
 #include "foundation/ui/WindowMessages.h"
-#include "instrument/InstrumentGlobals.h"
-#include "instrument/MeasStatus.h"
+#include "instrument/meas/InstrumentGlobals.h"
+#include "instrument/meas/MeasStatus.h"
 #include "platform/ui/core/Window.h"
 #include "platform/ui/core/WindowSystem.h"
 #include "shell/graph/WindingLayout.h"

@@ -1,7 +1,7 @@
 #include "apps/ratio/AppMBLive.h"
 
-#include "instrument/MeasSystem.h"
 #include "instrument/RatioMeas.h"
+#include "instrument/meas/MeasSystem.h"
 
 MbLiveValues TakeMbLiveValues(CMeasSystem& system) {
     system.CopyMbResults();

@@ -3,7 +3,7 @@
 #include "apps/ratio/AppSCIIds.h"
 #include "foundation/LangText.h"
 #include "foundation/ui/WindowMessages.h"
-#include "instrument/MeasSystem.h"
+#include "instrument/meas/MeasSystem.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
 

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "instrument/MeasSystem.h"
 #include "instrument/RatioMeas.h"
+#include "instrument/meas/MeasSystem.h"
 
 SciLiveValues TakeSciLiveValues(CMeasSystem& system) {
     system.CopySciResults();

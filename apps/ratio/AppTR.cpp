@@ -3,7 +3,7 @@
 #include "apps/ratio/AppTRIds.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/ui/WindowMessages.h"
-#include "instrument/MeasSystem.h"
+#include "instrument/meas/MeasSystem.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/MeasDataTR.h"

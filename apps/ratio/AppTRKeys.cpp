@@ -2,7 +2,7 @@
 #include "apps/ratio/AppTR.h"
 #include "apps/ratio/AppTRIds.h"
 #include "foundation/LangText.h"
-#include "instrument/MeasSystem.h"
+#include "instrument/meas/MeasSystem.h"
 #include "testrecord/DataGlobals.h"
 
 namespace {

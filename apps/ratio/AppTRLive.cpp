@@ -1,7 +1,7 @@
 #include "apps/ratio/AppTRLive.h"
 
-#include "instrument/MeasSystem.h"
 #include "instrument/RatioMeas.h"
+#include "instrument/meas/MeasSystem.h"
 
 TrLiveBlock TakeTrLiveBlock(CMeasSystem& system, bool arbitraryPhase, int pair) {
     if (arbitraryPhase) {

@@ -1,7 +1,7 @@
 #include "apps/ratio/AppVGDLive.h"
 
-#include "instrument/MeasSystem.h"
 #include "instrument/RatioMeas.h"
+#include "instrument/meas/MeasSystem.h"
 
 VgdLiveValues TakeVgdLiveValues(CMeasSystem& system) {
     system.EvaluateVgdResults();

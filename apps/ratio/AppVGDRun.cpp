@@ -2,10 +2,10 @@
 // matrix step by step as the run passes its steps, and the stored result.
 #include "apps/ratio/AppVGD.h"
 
-#include "instrument/InstrumentGlobals.h"
-#include "instrument/MeasStatus.h"
-#include "instrument/MeasSystem.h"
 #include "instrument/RatioMeas.h"
+#include "instrument/meas/InstrumentGlobals.h"
+#include "instrument/meas/MeasStatus.h"
+#include "instrument/meas/MeasSystem.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
 

@@ -10,9 +10,9 @@
 #include "apps/resistance/AppDemLive.h"
 #include "foundation/LangText.h"
 #include "foundation/ui/WindowMessages.h"
-#include "instrument/InstrumentGlobals.h"
-#include "instrument/MeasStatus.h"
-#include "instrument/MeasSystem.h"
+#include "instrument/meas/InstrumentGlobals.h"
+#include "instrument/meas/MeasStatus.h"
+#include "instrument/meas/MeasSystem.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
 

@@ -1,6 +1,6 @@
 #include "apps/resistance/AppDemLive.h"
 
-#include "instrument/MeasSystem.h"
+#include "instrument/meas/MeasSystem.h"
 
 DemLiveValues TakeDemLiveValues(CMeasSystem& system) {
     system.CopyDemResults();

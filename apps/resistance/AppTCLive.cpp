@@ -1,6 +1,6 @@
 #include "apps/resistance/AppTCLive.h"
 
-#include "instrument/MeasSystem.h"
+#include "instrument/meas/MeasSystem.h"
 
 TcLiveValues TakeTcLiveValues(CMeasSystem& system) {
     system.CopyLiveValuesTc();

@@ -15,7 +15,7 @@
 #include "foundation/ui/MsgDlg.h"
 #include "foundation/ui/UiGlobals.h"
 #include "foundation/ui/WindowMessages.h"
-#include "instrument/InstrumentGlobals.h"
+#include "instrument/meas/InstrumentGlobals.h"
 #include "platform/ui/base/MessageIds.h"
 #include "shell/popups/PopupButton.h"
 #include "testrecord/DataGlobals.h"

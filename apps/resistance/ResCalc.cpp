@@ -9,7 +9,7 @@
 #include "foundation/NumberText.h"
 #include "foundation/SerialPrinter.h"
 #include "foundation/TextUtil.h"
-#include "instrument/TapNames.h"
+#include "instrument/meas/TapNames.h"
 #include "platform/base/Format.h"
 #include "testrecord/DutData.h"
 #include "testrecord/MeasDataRes.h"

@@ -7,7 +7,7 @@
 #include "foundation/ui/DialogHelpers.h"
 #include "foundation/ui/DialogResult.h"
 #include "foundation/ui/UiGlobals.h"
-#include "instrument/InstrumentGlobals.h"
+#include "instrument/meas/InstrumentGlobals.h"
 #include "platform/base/Format.h"
 #include "platform/ui/base/MessageIds.h"
 #include "platform/ui/gfx/Dc.h"

@@ -5,7 +5,7 @@
 
 #include "editors/dut/TempProbeIds.h"
 #include "foundation/ui/MyButton.h"
-#include "instrument/ProbeTable.h"
+#include "instrument/meas/ProbeTable.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/Static.h"

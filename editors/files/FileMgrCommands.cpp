@@ -15,7 +15,7 @@
 #include "foundation/ui/MsgDlg.h"
 #include "foundation/ui/UiHost.h"
 #include "foundation/ui/WindowMessages.h"
-#include "instrument/InstrumentGlobals.h"
+#include "instrument/meas/InstrumentGlobals.h"
 #include "platform/base/Files.h"
 #include "platform/base/Format.h"
 #include "platform/base/NoCase.h"

@@ -17,7 +17,7 @@
 #include "foundation/XmlRead.h"
 #include "foundation/ui/DialogHelpers.h"
 #include "foundation/ui/MsgDlg.h"
-#include "instrument/InstrumentGlobals.h"
+#include "instrument/meas/InstrumentGlobals.h"
 #include "platform/base/Files.h"
 #include "platform/base/Format.h"
 #include "platform/base/TextCodec.h"

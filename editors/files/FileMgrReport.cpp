@@ -5,7 +5,7 @@
 #include "editors/files/ReportHead.h"
 #include "foundation/SerialPrinter.h"
 #include "foundation/ui/MsgDlg.h"
-#include "instrument/InstrumentGlobals.h"
+#include "instrument/meas/InstrumentGlobals.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/StoreTable.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "foundation/SerialPrinter.h"
-#include "instrument/InstrumentGlobals.h"
-#include "instrument/MeasSystem.h"
+#include "instrument/meas/InstrumentGlobals.h"
+#include "instrument/meas/MeasSystem.h"
 #include "platform/ui/base/Colorref.h"
 #include "platform/ui/gfx/BitmapStore.h"
 #include "testrecord/ReportHeader.h"

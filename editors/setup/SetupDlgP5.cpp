@@ -17,7 +17,7 @@
 #include "foundation/ui/MsgDlg.h"
 #include "foundation/ui/UiGlobals.h"
 #include "foundation/ui/WindowMessages.h"
-#include "instrument/InstrumentGlobals.h"
+#include "instrument/meas/InstrumentGlobals.h"
 #include "platform/base/Format.h"
 #include "platform/base/NoCase.h"
 #include "platform/ui/base/MessageIds.h"

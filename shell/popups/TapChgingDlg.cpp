@@ -8,7 +8,7 @@
 #include "foundation/ui/DialogResult.h"
 #include "foundation/ui/UiGlobals.h"
 #include "foundation/ui/WindowMessages.h"
-#include "instrument/InstrumentGlobals.h"
+#include "instrument/meas/InstrumentGlobals.h"
 #include "platform/base/Format.h"
 #include "platform/ui/base/MessageIds.h"
 #include "shell/popups/PopupButton.h"

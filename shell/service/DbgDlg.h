@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "instrument/StatusView.h"
+#include "instrument/meas/StatusView.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/TabControl.h"
 #include "platform/ui/core/Dialog.h"

@@ -14,7 +14,7 @@
 
 #include "foundation/FoundationGlobals.h"
 #include "foundation/ui/WindowMessages.h"
-#include "instrument/InstrumentGlobals.h"
+#include "instrument/meas/InstrumentGlobals.h"
 #include "main/AppDialogs.h"
 #include "platform/ui/controls/ListView.h"
 #include "platform/ui/core/Styles.h"

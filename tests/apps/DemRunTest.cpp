@@ -11,7 +11,7 @@
 #include "foundation/ConnectionCodes.h"
 #include "foundation/NoValue.h"
 #include "instrument/CoreCodes.h"
-#include "instrument/MeasSystem.h"
+#include "instrument/meas/MeasSystem.h"
 #include "resources/dialogs/AppFrames.h"
 #include "testrecord/SetupData.h"
 #include "tests/apps/AppRig.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "instrument/InstrumentGlobals.h"
-#include "instrument/MeasStatus.h"
+#include "instrument/meas/InstrumentGlobals.h"
+#include "instrument/meas/MeasStatus.h"
 #include "shell/ProgramState.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/SetupData.h"

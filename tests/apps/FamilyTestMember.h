@@ -18,7 +18,7 @@
 #include "apps/family/ResultList.h"
 #include "apps/family/TapSequence.h"
 #include "instrument/AppIds.h"
-#include "instrument/MeasSystem.h"
+#include "instrument/meas/MeasSystem.h"
 #include "platform/ui/base/Geometry.h"
 #include "platform/ui/controls/ListView.h"
 #include "platform/ui/core/WindowSystem.h"

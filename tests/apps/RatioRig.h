@@ -7,9 +7,9 @@
 
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/CoreCodes.h"
-#include "instrument/InstrumentGlobals.h"
-#include "instrument/MeasSystem.h"
 #include "instrument/RatioMeas.h"
+#include "instrument/meas/InstrumentGlobals.h"
+#include "instrument/meas/MeasSystem.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/DutData.h"
 #include "tests/apps/AppRig.h"

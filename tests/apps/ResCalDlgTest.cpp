@@ -15,7 +15,7 @@
 #include "foundation/NoValue.h"
 #include "foundation/ui/MsgDlgIds.h"
 #include "foundation/ui/WindowMessages.h"
-#include "instrument/TapNames.h"
+#include "instrument/meas/TapNames.h"
 #include "platform/base/SerialPort.h"
 #include "shell/ProgramState.h"
 #include "testrecord/LiveTest.h"

@@ -13,7 +13,7 @@
 #include "apps/family/AppDialog.h"
 #include "apps/family/ChgDelIds.h"
 #include "foundation/ui/MsgDlgIds.h"
-#include "instrument/InstrumentGlobals.h"
+#include "instrument/meas/InstrumentGlobals.h"
 #include "platform/ui/controls/ListView.h"
 #include "shell/popups/KeyboardIds.h"
 #include "tests/apps/AppRig.h"

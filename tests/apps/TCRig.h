@@ -8,7 +8,7 @@
 #include "apps/resistance/AppTC.h"
 #include "foundation/ConnectionCodes.h"
 #include "instrument/AppIds.h"
-#include "instrument/MeasStatus.h"
+#include "instrument/meas/MeasStatus.h"
 #include "shell/ProgramState.h"
 #include "testrecord/DutData.h"
 #include "testrecord/SetupData.h"

@@ -14,7 +14,7 @@
 #include "apps/resistance/AppTCIds.h"
 #include "foundation/ConnectionCodes.h"
 #include "instrument/CoreCodes.h"
-#include "instrument/MeasSystem.h"
+#include "instrument/meas/MeasSystem.h"
 #include "resources/dialogs/AppFrames.h"
 #include "shell/popups/ResSeqStartIds.h"
 #include "testrecord/DutData.h"

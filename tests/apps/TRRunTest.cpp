@@ -9,8 +9,8 @@
 #include "apps/ratio/AppTR.h"
 #include "foundation/ConnectionCodes.h"
 #include "instrument/CoreCodes.h"
-#include "instrument/MeasSystem.h"
 #include "instrument/RatioMeas.h"
+#include "instrument/meas/MeasSystem.h"
 #include "testrecord/SetupData.h"
 #include "tests/apps/RatioRig.h"
 

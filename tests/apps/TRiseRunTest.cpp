@@ -12,7 +12,7 @@
 #include "foundation/DateTimeText.h"
 #include "foundation/NoValue.h"
 #include "foundation/ui/MsgDlgIds.h"
-#include "instrument/MeasStatus.h"
+#include "instrument/meas/MeasStatus.h"
 #include "resources/dialogs/AppFrames.h"
 #include "testrecord/MeasDataRis.h"
 #include "testrecord/SetupData.h"

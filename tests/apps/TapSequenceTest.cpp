@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "instrument/CoreCodes.h"
-#include "instrument/InstrumentGlobals.h"
-#include "instrument/MeasStatus.h"
+#include "instrument/meas/InstrumentGlobals.h"
+#include "instrument/meas/MeasStatus.h"
 #include "platform/ui/controls/ListView.h"
 #include "platform/ui/core/WindowSystem.h"
 #include "platform/ui/testing/TestDriver.h"

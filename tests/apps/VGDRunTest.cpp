@@ -12,7 +12,7 @@
 #include "foundation/ConnectionCodes.h"
 #include "foundation/ui/MsgDlgIds.h"
 #include "instrument/CoreCodes.h"
-#include "instrument/MeasSystem.h"
+#include "instrument/meas/MeasSystem.h"
 #include "testrecord/DutData.h"
 #include "tests/apps/AppRig.h"
 

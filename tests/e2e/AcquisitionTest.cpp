@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "instrument/AdcChannel.h"
+#include "instrument/core/AdcChannel.h"
 #include "tests/e2e/InstrumentRig.h"
 
 namespace e2e {

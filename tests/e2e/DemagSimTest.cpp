@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "foundation/ConnectionCodes.h"
-#include "instrument/InstrCore.h"
-#include "instrument/MeasSystem.h"
+#include "instrument/core/InstrCore.h"
+#include "instrument/meas/MeasSystem.h"
 #include "tests/e2e/MeasRig.h"
 
 namespace {

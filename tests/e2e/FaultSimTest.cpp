@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "foundation/LangText.h"
-#include "instrument/DemagSteps.h"
-#include "instrument/MeasStatus.h"
 #include "instrument/RatioMeas.h"
-#include "instrument/ResistanceSteps.h"
+#include "instrument/core/DemagSteps.h"
+#include "instrument/core/ResistanceSteps.h"
+#include "instrument/meas/MeasStatus.h"
 #include "resources/Strings.h"
 #include "tests/e2e/MeasRig.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "instrument/HwCheck.h"
-#include "instrument/InstrCore.h"
+#include "instrument/core/HwCheck.h"
+#include "instrument/core/InstrCore.h"
 #include "tests/e2e/MeasRig.h"
 
 namespace {

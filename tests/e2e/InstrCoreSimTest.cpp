@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "instrument/InstrCore.h"
-#include "instrument/InstrCoreLink.h"
-#include "instrument/MeasSystem.h"
+#include "instrument/assembly/InstrCoreLink.h"
+#include "instrument/core/InstrCore.h"
+#include "instrument/meas/MeasSystem.h"
 #include "platform/base/DataRoot.h"
 #include "platform/base/VirtualClock.h"
 #include "platform/devices/PifDriver.h"

@@ -10,13 +10,13 @@
 #include <string_view>
 
 #include "foundation/ConfigIni.h"
-#include "instrument/AdcEngine.h"
 #include "instrument/AdcRanges.h"
-#include "instrument/MainSupply.h"
-#include "instrument/PifPort.h"
-#include "instrument/SafetyMonitor.h"
-#include "instrument/SwitchBoard.h"
 #include "instrument/TempSensors.h"
+#include "instrument/core/AdcEngine.h"
+#include "instrument/core/MainSupply.h"
+#include "instrument/core/PifPort.h"
+#include "instrument/core/SafetyMonitor.h"
+#include "instrument/core/SwitchBoard.h"
 #include "platform/base/Clock.h"
 #include "platform/base/VirtualClock.h"
 #include "sim/ControlPanel.h"

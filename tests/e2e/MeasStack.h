@@ -10,10 +10,10 @@
 #include <memory>
 #include <string>
 
-#include "instrument/InstrCore.h"
-#include "instrument/Instrument.h"
-#include "instrument/MeasSystem.h"
 #include "instrument/RatioMeas.h"
+#include "instrument/assembly/Instrument.h"
+#include "instrument/core/InstrCore.h"
+#include "instrument/meas/MeasSystem.h"
 #include "platform/base/DataRoot.h"
 #include "platform/base/VirtualClock.h"
 #include "sim/Hardware.h"

@@ -11,7 +11,7 @@
 #include "foundation/NoValue.h"
 #include "instrument/HwStatusSnapshot.h"
 #include "instrument/RatioMeas.h"
-#include "instrument/StatusView.h"
+#include "instrument/meas/StatusView.h"
 #include "testkit/RatioRuns.h"
 #include "tests/e2e/MeasRig.h"
 

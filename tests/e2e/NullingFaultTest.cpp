@@ -7,7 +7,7 @@
 #include <string>
 
 #include "foundation/EventLog.h"
-#include "instrument/MeasStatus.h"
+#include "instrument/meas/MeasStatus.h"
 #include "tests/e2e/MeasRig.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "instrument/RefSteps.h"
+#include "instrument/core/RefSteps.h"
 #include "tests/e2e/MeasRig.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "instrument/InstrCore.h"
-#include "instrument/MeasSystem.h"
+#include "instrument/core/InstrCore.h"
+#include "instrument/meas/MeasSystem.h"
 #include "tests/e2e/MeasRig.h"
 #include "tests/sim/TestTransformers.h"
 

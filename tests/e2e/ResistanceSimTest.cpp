@@ -11,9 +11,9 @@
 #include <string>
 #include <utility>
 
-#include "instrument/InstrCore.h"
-#include "instrument/MeasSystem.h"
-#include "instrument/ResistanceSteps.h"
+#include "instrument/core/InstrCore.h"
+#include "instrument/core/ResistanceSteps.h"
+#include "instrument/meas/MeasSystem.h"
 #include "testkit/MeasSystemProbe.h"
 #include "testkit/VectGrpMapProbe.h"
 #include "tests/e2e/MeasRig.h"

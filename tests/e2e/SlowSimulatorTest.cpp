@@ -17,7 +17,7 @@
 #include <system_error>
 #include <thread>
 
-#include "instrument/Instrument.h"
+#include "instrument/assembly/Instrument.h"
 #include "platform/base/DataRoot.h"
 #include "platform/base/RealClock.h"
 #include "platform/base/TextCodec.h"

@@ -6,9 +6,9 @@
 #include <array>
 #include <iterator>
 
-#include "instrument/InstrCore.h"
-#include "instrument/MeasSystem.h"
 #include "instrument/ScopeCapture.h"
+#include "instrument/core/InstrCore.h"
+#include "instrument/meas/MeasSystem.h"
 #include "tests/e2e/MeasRig.h"
 
 namespace {

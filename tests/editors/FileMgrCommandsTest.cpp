@@ -26,7 +26,7 @@
 #include "foundation/NoValue.h"
 #include "foundation/ui/MsgDlgIds.h"
 #include "foundation/ui/WindowMessages.h"
-#include "instrument/InstrumentGlobals.h"
+#include "instrument/meas/InstrumentGlobals.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Files.h"
 #include "platform/base/TextCodec.h"

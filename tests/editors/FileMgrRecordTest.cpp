@@ -10,7 +10,7 @@
 
 #include "editors/files/FileMgr.h"
 #include "foundation/MyBinFile.h"
-#include "instrument/InstrumentGlobals.h"
+#include "instrument/meas/InstrumentGlobals.h"
 #include "platform/base/Clock.h"
 #include "platform/base/VirtualClock.h"
 #include "resources/Strings.h"

@@ -1,4 +1,4 @@
-#include "instrument/AdcEngine.h"
+#include "instrument/core/AdcEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +16,9 @@
 #include "foundation/ConfigIni.h"
 #include "foundation/EventLog.h"
 #include "foundation/NoValue.h"
-#include "instrument/AdcChannel.h"
-#include "instrument/PifPort.h"
 #include "instrument/ScopeCapture.h"
+#include "instrument/core/AdcChannel.h"
+#include "instrument/core/PifPort.h"
 #include "platform/base/DataRoot.h"
 #include "platform/base/Files.h"
 #include "platform/base/VirtualClock.h"

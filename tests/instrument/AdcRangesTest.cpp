@@ -5,8 +5,8 @@
 #include <cmath>
 #include <string>
 
-#include "instrument/AdcChannel.h"
-#include "instrument/AdcRecord.h"
+#include "instrument/core/AdcChannel.h"
+#include "instrument/core/AdcRecord.h"
 #include "testkit/AdcEngineProbe.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "instrument/HwCheck.h"
+#include "instrument/core/HwCheck.h"
 
 #include <gtest/gtest.h>
 

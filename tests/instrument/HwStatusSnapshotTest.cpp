@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "instrument/AdcEngine.h"
 #include "instrument/CoreCodes.h"
-#include "instrument/MainSupply.h"
-#include "instrument/SafetyMonitor.h"
+#include "instrument/core/AdcEngine.h"
+#include "instrument/core/MainSupply.h"
+#include "instrument/core/SafetyMonitor.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The step machine of the instrument core on a scripted port, one 200 ms tick at a time.
-#include "instrument/InstrCore.h"
+#include "instrument/core/InstrCore.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +15,12 @@
 #include <string_view>
 #include <vector>
 
-#include "instrument/AdcChannel.h"
-#include "instrument/DemagSteps.h"
 #include "instrument/RatioMeas.h"
-#include "instrument/RatioSteps.h"
-#include "instrument/ResistanceSteps.h"
-#include "instrument/SineDetector.h"
+#include "instrument/core/AdcChannel.h"
+#include "instrument/core/DemagSteps.h"
+#include "instrument/core/RatioSteps.h"
+#include "instrument/core/ResistanceSteps.h"
+#include "instrument/core/SineDetector.h"
 #include "platform/base/DataRoot.h"
 #include "platform/base/VirtualClock.h"
 #include "platform/devices/CalibratorLink.h"

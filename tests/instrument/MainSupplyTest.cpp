@@ -1,4 +1,4 @@
-#include "instrument/MainSupply.h"
+#include "instrument/core/MainSupply.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include "foundation/ConfigIni.h"
 #include "foundation/EventLog.h"
 #include "foundation/NoValue.h"
-#include "instrument/PifPort.h"
-#include "instrument/SafetyMonitor.h"
+#include "instrument/core/PifPort.h"
+#include "instrument/core/SafetyMonitor.h"
 #include "platform/devices/ScriptedPifDriver.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "instrument/MeasDevice.h"
+#include "instrument/meas/MeasDevice.h"
 
 #include <gtest/gtest.h>
 

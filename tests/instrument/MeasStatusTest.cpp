@@ -1,4 +1,4 @@
-#include "instrument/MeasStatus.h"
+#include "instrument/meas/MeasStatus.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "foundation/LangText.h"
-#include "instrument/DutNames.h"
-#include "instrument/MeasSystem.h"
-#include "instrument/TapNames.h"
+#include "instrument/meas/DutNames.h"
+#include "instrument/meas/MeasSystem.h"
+#include "instrument/meas/TapNames.h"
 #include "resources/Strings.h"
 #include "testkit/FakeMeasCore.h"
 #include "testkit/MeasSystemProbe.h"

@@ -1,4 +1,4 @@
-#include "instrument/MeasSystem.h"
+#include "instrument/meas/MeasSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include "foundation/ConnectionCodes.h"
 #include "foundation/LangText.h"
 #include "foundation/NoValue.h"
-#include "instrument/MeasStatus.h"
 #include "instrument/SourceLimits.h"
+#include "instrument/meas/MeasStatus.h"
 #include "resources/Strings.h"
 #include "testkit/FakeMeasCore.h"
 #include "testkit/MeasSystemProbe.h"

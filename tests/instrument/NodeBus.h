@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "instrument/PifFrameSeq.h"
+#include "instrument/core/PifFrameSeq.h"
 #include "platform/devices/ScriptedPifDriver.h"
 
 namespace testing_support {

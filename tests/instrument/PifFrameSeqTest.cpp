@@ -1,11 +1,11 @@
-#include "instrument/PifFrameSeq.h"
+#include "instrument/core/PifFrameSeq.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <vector>
 
-#include "instrument/PifPort.h"
+#include "instrument/core/PifPort.h"
 #include "platform/devices/ScriptedPifDriver.h"
 #include "tests/instrument/NodeBus.h"
 

@@ -1,4 +1,4 @@
-#include "instrument/PifPort.h"
+#include "instrument/core/PifPort.h"
 
 #include <gtest/gtest.h>
 

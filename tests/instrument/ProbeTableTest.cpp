@@ -1,4 +1,4 @@
-#include "instrument/ProbeTable.h"
+#include "instrument/meas/ProbeTable.h"
 
 #include <gtest/gtest.h>
 

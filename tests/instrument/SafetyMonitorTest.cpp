@@ -1,4 +1,4 @@
-#include "instrument/SafetyMonitor.h"
+#include "instrument/core/SafetyMonitor.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "foundation/EventLog.h"
-#include "instrument/PifPort.h"
+#include "instrument/core/PifPort.h"
 #include "platform/devices/AinDriver.h"
 #include "platform/devices/ScriptedPifDriver.h"
 

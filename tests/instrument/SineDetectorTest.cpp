@@ -1,11 +1,11 @@
-#include "instrument/SineDetector.h"
+#include "instrument/core/SineDetector.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "instrument/AdcChannel.h"
+#include "instrument/core/AdcChannel.h"
 
 namespace {
 

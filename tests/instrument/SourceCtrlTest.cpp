@@ -1,4 +1,4 @@
-#include "instrument/SourceCtrl.h"
+#include "instrument/core/SourceCtrl.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 
 #include "foundation/ConfigIni.h"
 #include "foundation/EventLog.h"
-#include "instrument/AdcEngine.h"
-#include "instrument/PifPort.h"
+#include "instrument/core/AdcEngine.h"
+#include "instrument/core/PifPort.h"
 #include "platform/base/VirtualClock.h"
 #include "platform/devices/ScriptedPifDriver.h"
 #include "testkit/AdcEngineProbe.h"

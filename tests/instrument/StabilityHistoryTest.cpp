@@ -1,4 +1,4 @@
-#include "instrument/StabilityHistory.h"
+#include "instrument/core/StabilityHistory.h"
 
 #include <gtest/gtest.h>
 

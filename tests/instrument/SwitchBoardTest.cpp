@@ -1,11 +1,11 @@
-#include "instrument/SwitchBoard.h"
+#include "instrument/core/SwitchBoard.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <vector>
 
-#include "instrument/PifPort.h"
+#include "instrument/core/PifPort.h"
 #include "platform/devices/ScriptedPifDriver.h"
 
 namespace {

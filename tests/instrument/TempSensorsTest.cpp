@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "foundation/ConfigIni.h"
-#include "instrument/PifPort.h"
-#include "instrument/SafetyMonitor.h"
+#include "instrument/core/PifPort.h"
+#include "instrument/core/SafetyMonitor.h"
 #include "platform/devices/ScriptedPifDriver.h"
 #include "tests/instrument/NodeBus.h"
 

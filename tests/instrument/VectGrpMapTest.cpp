@@ -1,4 +1,4 @@
-#include "instrument/VectGrpMap.h"
+#include "instrument/meas/VectGrpMap.h"
 
 #include <gtest/gtest.h>
 

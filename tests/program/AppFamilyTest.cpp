@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "instrument/InstrCore.h"
-#include "instrument/Instrument.h"
-#include "instrument/InstrumentGlobals.h"
+#include "instrument/assembly/Instrument.h"
+#include "instrument/core/InstrCore.h"
+#include "instrument/meas/InstrumentGlobals.h"
 #include "main/AppDialogs.h"
 #include "platform/ui/core/Styles.h"
 #include "resources/dialogs/AppFrames.h"

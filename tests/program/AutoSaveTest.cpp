@@ -6,9 +6,9 @@
 
 #include "editors/files/FileMgr.h"
 #include "foundation/DateTimeText.h"
-#include "instrument/InstrCore.h"
-#include "instrument/Instrument.h"
-#include "instrument/InstrumentGlobals.h"
+#include "instrument/assembly/Instrument.h"
+#include "instrument/core/InstrCore.h"
+#include "instrument/meas/InstrumentGlobals.h"
 #include "testkit/SavedRecord.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/MeasDataRes.h"

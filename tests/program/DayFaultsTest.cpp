@@ -11,7 +11,7 @@
 #include <string>
 
 #include "apps/family/AppFamily.h"
-#include "instrument/Instrument.h"
+#include "instrument/assembly/Instrument.h"
 #include "main/AppDialogs.h"
 #include "testrecord/MeasDataHR.h"
 #include "testrecord/StoreTable.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "instrument/MeasStatus.h"
-#include "instrument/MeasSystem.h"
+#include "instrument/meas/MeasStatus.h"
+#include "instrument/meas/MeasSystem.h"
 #include "main/MainDlgIds.h"
 #include "resources/dialogs/AppFrames.h"
 #include "testrecord/LiveTest.h"

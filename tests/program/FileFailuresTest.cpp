@@ -7,8 +7,8 @@
 #include <string>
 
 #include "editors/files/FileMgr.h"
-#include "instrument/InstrumentGlobals.h"
-#include "instrument/MeasSystem.h"
+#include "instrument/meas/InstrumentGlobals.h"
+#include "instrument/meas/MeasSystem.h"
 #include "platform/base/Files.h"
 #include "platform/base/TextCodec.h"
 #include "testkit/LoopbackClient.h"

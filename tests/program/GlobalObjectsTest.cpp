@@ -12,7 +12,7 @@
 #include "app/Root.h"
 #include "editors/files/FileMgr.h"
 #include "foundation/LangTable.h"
-#include "instrument/InstrumentGlobals.h"
+#include "instrument/meas/InstrumentGlobals.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
 #include "tests/program/TestProgram.h"

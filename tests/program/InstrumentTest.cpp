@@ -9,11 +9,11 @@
 #include <string>
 
 #include "foundation/ui/WindowMessages.h"
-#include "instrument/InstrCore.h"
-#include "instrument/Instrument.h"
-#include "instrument/InstrumentGlobals.h"
-#include "instrument/MeasSystem.h"
-#include "instrument/StatusView.h"
+#include "instrument/assembly/Instrument.h"
+#include "instrument/core/InstrCore.h"
+#include "instrument/meas/InstrumentGlobals.h"
+#include "instrument/meas/MeasSystem.h"
+#include "instrument/meas/StatusView.h"
 #include "platform/ui/core/Styles.h"
 #include "platform/ui/core/Window.h"
 #include "tests/program/TestProgram.h"

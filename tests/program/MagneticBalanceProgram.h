@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "editors/files/FileMgr.h"
-#include "instrument/Instrument.h"
-#include "instrument/MeasStatus.h"
-#include "instrument/MeasSystem.h"
+#include "instrument/assembly/Instrument.h"
+#include "instrument/meas/MeasStatus.h"
+#include "instrument/meas/MeasSystem.h"
 #include "resources/dialogs/AppFrames.h"
 #include "sim/DutParams.h"
 #include "testrecord/LiveTest.h"

@@ -15,7 +15,7 @@
 #include "foundation/ui/MsgDlgIds.h"
 #include "foundation/ui/UiHost.h"
 #include "foundation/ui/WindowMessages.h"
-#include "instrument/InstrumentGlobals.h"
+#include "instrument/meas/InstrumentGlobals.h"
 #include "main/MainDlgEditors.h"
 #include "main/MainDlgIds.h"
 #include "shell/ProgramState.h"

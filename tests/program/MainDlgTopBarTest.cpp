@@ -13,7 +13,7 @@
 #include "apps/family/CntnIds.h"
 #include "foundation/ConnectionCodes.h"
 #include "foundation/ui/WindowMessages.h"
-#include "instrument/InstrumentGlobals.h"
+#include "instrument/meas/InstrumentGlobals.h"
 #include "main/MainDlgEditors.h"
 #include "main/MainDlgIds.h"
 #include "testrecord/DataGlobals.h"

@@ -16,7 +16,7 @@
 #include "editors/files/OutputSltnIds.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/SerialPrinter.h"
-#include "instrument/MeasSystem.h"
+#include "instrument/meas/MeasSystem.h"
 #include "platform/base/SerialPort.h"
 #include "platform/base/TextCodec.h"
 #include "shell/popups/KeyboardIds.h"

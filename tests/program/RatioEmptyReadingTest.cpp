@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "instrument/AdcEngine.h"
-#include "instrument/MeasStatus.h"
-#include "instrument/MeasSystem.h"
+#include "instrument/core/AdcEngine.h"
+#include "instrument/meas/MeasStatus.h"
+#include "instrument/meas/MeasSystem.h"
 #include "testkit/LoopbackClient.h"
 #include "tests/program/TurnsRatioProgram.h"
 

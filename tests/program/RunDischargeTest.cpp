@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "instrument/CoreCodes.h"
-#include "instrument/Instrument.h"
-#include "instrument/MeasStatus.h"
-#include "instrument/MeasSystem.h"
+#include "instrument/assembly/Instrument.h"
+#include "instrument/meas/MeasStatus.h"
+#include "instrument/meas/MeasSystem.h"
 #include "resources/dialogs/AppFrames.h"
 #include "testrecord/MeasDataRes.h"
 #include "testrecord/PhaseStates.h"

@@ -16,10 +16,10 @@
 
 #include "foundation/ConfigIni.h"
 #include "foundation/ui/MsgDlgIds.h"
-#include "instrument/AdcEngine.h"
 #include "instrument/HwStatusSnapshot.h"
-#include "instrument/InstrCore.h"
-#include "instrument/MeasSystem.h"
+#include "instrument/core/AdcEngine.h"
+#include "instrument/core/InstrCore.h"
+#include "instrument/meas/MeasSystem.h"
 #include "main/MainDlgIds.h"
 #include "platform/base/Files.h"
 #include "platform/base/HostServices.h"

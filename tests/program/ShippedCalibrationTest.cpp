@@ -8,9 +8,9 @@
 
 #include "apps/ratio/AppTRLive.h"
 #include "foundation/ConfigIni.h"
-#include "instrument/Instrument.h"
-#include "instrument/InstrumentGlobals.h"
-#include "instrument/MeasSystem.h"
+#include "instrument/assembly/Instrument.h"
+#include "instrument/meas/InstrumentGlobals.h"
+#include "instrument/meas/MeasSystem.h"
 #include "platform/base/DataRoot.h"
 #include "testkit/RatioRuns.h"
 #include "tests/program/TestProgram.h"

@@ -13,9 +13,9 @@
 
 #include "apps/ratio/AppSCIIds.h"
 #include "editors/files/FileMgr.h"
-#include "instrument/Instrument.h"
-#include "instrument/MeasStatus.h"
-#include "instrument/MeasSystem.h"
+#include "instrument/assembly/Instrument.h"
+#include "instrument/meas/MeasStatus.h"
+#include "instrument/meas/MeasSystem.h"
 #include "platform/ui/controls/ListView.h"
 #include "resources/dialogs/AppFrames.h"
 #include "shell/popups/ResSeqStartIds.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "instrument/InstrumentGlobals.h"
-#include "instrument/MeasSystem.h"
+#include "instrument/meas/InstrumentGlobals.h"
+#include "instrument/meas/MeasSystem.h"
 #include "platform/devices/PifDriver.h"
 #include "sim/Hardware.h"
 #include "tests/program/TestProgram.h"

@@ -11,7 +11,7 @@
 #include "foundation/KeyValueFile.h"
 #include "foundation/NoValue.h"
 #include "foundation/ui/WindowMessages.h"
-#include "instrument/ProbeTable.h"
+#include "instrument/meas/ProbeTable.h"
 #include "platform/ui/controls/ListBox.h"
 #include "platform/ui/core/Styles.h"
 #include "shell/MeasTempIds.h"

@@ -13,8 +13,8 @@
 
 #include "InstrumentUiTest.h"
 #include "foundation/ui/WindowMessages.h"
-#include "instrument/Instrument.h"
-#include "instrument/InstrumentGlobals.h"
+#include "instrument/assembly/Instrument.h"
+#include "instrument/meas/InstrumentGlobals.h"
 #include "platform/base/DataRoot.h"
 #include "shell/popups/TapChgingIds.h"
 #include "sim/Hardware.h"

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "instrument/MeasStatus.h"
-#include "instrument/MeasSystem.h"
-#include "instrument/TapNames.h"
+#include "instrument/meas/MeasStatus.h"
+#include "instrument/meas/MeasSystem.h"
+#include "instrument/meas/TapNames.h"
 #include "testkit/FakeMeasCore.h"
 #include "tests/resources/ProgramTexts.h"
 #include "tests/testrecord/DutTestSupport.h"

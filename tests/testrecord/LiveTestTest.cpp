@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "foundation/NoValue.h"
-#include "instrument/InstrumentGlobals.h"
-#include "instrument/MeasSystem.h"
-#include "instrument/ProbeTable.h"
+#include "instrument/meas/InstrumentGlobals.h"
+#include "instrument/meas/MeasSystem.h"
+#include "instrument/meas/ProbeTable.h"
 #include "testkit/FakeMeasCore.h"
 #include "testkit/LiveTestRig.h"
 #include "testrecord/DataGlobals.h"

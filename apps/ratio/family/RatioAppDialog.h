@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "apps/family/AppDialog.h"
-#include "instrument/MeasSystem.h"
 #include "instrument/RatioMeas.h"
+#include "instrument/meas/MeasSystem.h"
 #include "platform/ui/controls/Static.h"
 #include "platform/ui/core/WindowSystem.h"
 #include "testrecord/DataGlobals.h"

@@ -1,6 +1,6 @@
 #include "apps/resistance/family/ResLive.h"
 
-#include "instrument/MeasSystem.h"
+#include "instrument/meas/MeasSystem.h"
 
 ResistanceLiveValues TakeResistanceLiveValues(CMeasSystem& system) {
     system.CopyLiveValues();

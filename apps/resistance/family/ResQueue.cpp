@@ -1,8 +1,8 @@
 // The start of the queue of single resistance measurements.
 #include "apps/resistance/family/ResQueue.h"
 
-#include "instrument/InstrumentGlobals.h"
-#include "instrument/MeasStatus.h"
+#include "instrument/meas/InstrumentGlobals.h"
+#include "instrument/meas/MeasStatus.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/DutData.h"
 #include "testrecord/SetupData.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "instrument/MeasSystem.h"
+#include "instrument/meas/MeasSystem.h"
 
 // The start of the measurement system's queue of single resistance measurements, as the
 // winding resistance and the heat run use it.

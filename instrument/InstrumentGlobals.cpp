@@ -1,4 +1,0 @@
-#include "instrument/InstrumentGlobals.h"
-
-constinit CDataGlobal<CMeasSystem> theMeasSystem;
-constinit CDataGlobal<CMeasStatus> theMeasStatus;

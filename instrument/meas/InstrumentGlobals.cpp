@@ -1,0 +1,4 @@
+#include "instrument/meas/InstrumentGlobals.h"
+
+constinit CDataGlobal<CMeasSystem> theMeasSystem;
+constinit CDataGlobal<CMeasStatus> theMeasStatus;
