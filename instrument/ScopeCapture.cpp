@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "foundation/NoValue.h"
+#include "platform/base/DataRoot.h"
 #include "platform/base/Files.h"
+#include "platform/base/Format.h"
 
 namespace {
 
@@ -27,6 +29,16 @@ void PutU32(std::string& out, uint32_t v) {
 }
 
 }  // namespace
+
+std::wstring CScopeCapture::NextFileName(std::wstring_view folder) {
+    for (int n = 0;; ++n) {
+        std::wstring name = plat::Sprintf(L"%s\\Scope%i.mat", folder, n);
+        const auto host = plat::TheDataRoot().Resolve(name);
+        if (!host || !plat::Exists(*host)) {
+            return name;
+        }
+    }
+}
 
 void CScopeCapture::SetTriggerLevels(int sourceTrace, float reference, float pretrigger, int mode,
                                      float level) {

@@ -14,6 +14,9 @@
 // from the user-interface thread, so every operation takes the lock.
 class CScopeCapture {
 public:
+    // "<folder>\Scope<n>.mat" with the smallest n not yet used in the folder.
+    [[nodiscard]] static std::wstring NextFileName(std::wstring_view folder);
+
     static constexpr int kPoints = 3250;
     static constexpr int kPointRate = 6500;
     static constexpr int kTraces = 5;

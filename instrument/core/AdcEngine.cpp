@@ -1287,16 +1287,6 @@ bool CAdcEngine::ScopeWriteMat(std::wstring_view path,
     return false;
 }
 
-std::wstring CAdcEngine::NextScopeFileName(std::wstring_view folder) {
-    for (int n = 0;; ++n) {
-        std::wstring name = plat::Sprintf(L"%s\\Scope%i.mat", folder, n);
-        const auto host = plat::TheDataRoot().Resolve(name);
-        if (!host || !plat::Exists(*host)) {
-            return name;
-        }
-    }
-}
-
 bool CAdcEngine::SetSignalFrequency(float f, float fs, float duration) {
     m_bDetGap = false;
     m_bDetWindowGap = false;

@@ -229,8 +229,6 @@ public:
     // Writes the traces (of Voltage1..Current2) as a MAT file at a device path; never over an
     // existing file. False (logged) when nothing was written.
     bool ScopeWriteMat(std::wstring_view path, std::initializer_list<CScopeCapture::Trace> traces);
-    // "<folder>\Scope<n>.mat" with the smallest n not yet used in the folder.
-    [[nodiscard]] static std::wstring NextScopeFileName(std::wstring_view folder);
     [[nodiscard]] const CScopeCapture& GetScope() const { return m_scope; }
 
     // False when the arguments give no window (see CSineDetector).

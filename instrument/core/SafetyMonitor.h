@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "instrument/LockReasons.h"
 #include "instrument/core/AinReader.h"
 #include "instrument/core/PifFrameSeq.h"
 
@@ -14,17 +15,6 @@ class CPifPort;
 namespace plat {
 class IAinDriver;
 }
-
-// Lock reasons of a locked instrument.
-enum : int {
-    LOCK_INTERLOCK = 0,  // "Interlock / Emergency Button"
-    LOCK_OVP = 1,        // "MeasOVP"
-    LOCK_SUPPLY_FAULT = 2,
-    LOCK_ADC_FAIL = 3,
-    LOCK_WATCHDOG = 4,
-    LOCK_COOLER_OTP = 5,
-    LOCK_OVER_CURRENT = 6,
-};
 
 // Watches the protection hardware and drives its small outputs: polls the status and alarm
 // registers, latches alarms and logs them, derives the two permissions the core's base steps

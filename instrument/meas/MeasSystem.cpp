@@ -7,9 +7,9 @@
 #include "foundation/ConnectionCodes.h"
 #include "foundation/LangText.h"
 #include "foundation/NoValue.h"
+#include "instrument/LockReasons.h"
 #include "instrument/SourceLimits.h"
 #include "instrument/TempSensors.h"
-#include "instrument/core/SafetyMonitor.h"
 #include "platform/base/Format.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "foundation/BoardServices.h"
 #include "foundation/ui/DialogHelpers.h"
 #include "foundation/ui/MsgDlg.h"
-#include "instrument/core/AdcEngine.h"
+#include "instrument/ScopeCapture.h"
 #include "instrument/meas/InstrumentGlobals.h"
 #include "instrument/meas/MeasSystem.h"
 #include "platform/base/DataRoot.h"
@@ -175,7 +175,7 @@ void CDbgDlgP2::CaptureStart() {
 }
 
 void CDbgDlgP2::CaptureSave() {
-    const std::wstring path = CAdcEngine::NextScopeFileName(GetModuleFolder());
+    const std::wstring path = CScopeCapture::NextFileName(GetModuleFolder());
     ++m_nScopeCounter;
     SetIntText(ids::kScopeCounter, m_nScopeCounter);
     if (!theMeasSystem->GetService().WriteCapture(path)) {

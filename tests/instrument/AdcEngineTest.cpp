@@ -962,7 +962,7 @@ TEST_F(AdcEngineTest, ScopeCapturesSmoothedValuesAndSavesUnderTheNextFreeNumber)
 
     const std::wstring program = root.ProgramDevicePath();
     const std::wstring folderPath = program.substr(0, program.rfind(L'\\'));
-    const std::wstring first = CAdcEngine::NextScopeFileName(folderPath);
+    const std::wstring first = CScopeCapture::NextFileName(folderPath);
     EXPECT_EQ(first, folderPath + L"\\Scope0.mat");
     ASSERT_TRUE(m_engine.ScopeWriteMat(first, {CScopeCapture::Voltage1, CScopeCapture::Voltage2,
                                                CScopeCapture::Current1, CScopeCapture::Current2}));
@@ -975,7 +975,7 @@ TEST_F(AdcEngineTest, ScopeCapturesSmoothedValuesAndSavesUnderTheNextFreeNumber)
     EXPECT_FALSE(m_engine.ScopeWriteMat(first, {CScopeCapture::Voltage1}));
     EXPECT_NE(TakeLog().find(L"ADC Scope File Not Written"), std::wstring::npos);
     EXPECT_EQ(*plat::FileSize(*host), 52384u);
-    EXPECT_EQ(CAdcEngine::NextScopeFileName(folderPath), folderPath + L"\\Scope1.mat");
+    EXPECT_EQ(CScopeCapture::NextFileName(folderPath), folderPath + L"\\Scope1.mat");
 }
 
 // Mode 3 measures channels 0 and 1 in configuration A into records 0 and 1, then in
@@ -1049,7 +1049,7 @@ TEST_F(AdcEngineTest, ServicePageCallsRaceNothingWithTheHardwareThread) {
         m_engine.SetScopeTriggerLevels(2, 0.5f, 1, 0.05f);
         EXPECT_TRUE(m_engine.ScopeArm(CAdcEngine::ScopeInputs::Both));
         EXPECT_TRUE(m_engine.ScopeForceTrigger());
-        EXPECT_TRUE(m_engine.ScopeWriteMat(CAdcEngine::NextScopeFileName(folderPath),
+        EXPECT_TRUE(m_engine.ScopeWriteMat(CScopeCapture::NextFileName(folderPath),
                                            {CScopeCapture::Voltage1, CScopeCapture::Voltage2,
                                             CScopeCapture::Current1, CScopeCapture::Current2}));
         (void)m_engine.GetRecord(4).Get10ms();
@@ -1058,7 +1058,7 @@ TEST_F(AdcEngineTest, ServicePageCallsRaceNothingWithTheHardwareThread) {
     }
     done = true;
     hardware.join();
-    EXPECT_EQ(CAdcEngine::NextScopeFileName(folderPath), folderPath + L"\\Scope3.mat");
+    EXPECT_EQ(CScopeCapture::NextFileName(folderPath), folderPath + L"\\Scope3.mat");
 }
 
 TEST_F(AdcEngineTest, ReferenceTablesTakeOnlyTheFourSlots) {
