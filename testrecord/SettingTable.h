@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
 
 #include "foundation/NumberText.h"
 #include "foundation/UnitTexts.h"
+#include "foundation/XmlRead.h"
 #include "testrecord/FrequencyText.h"
 #include "testrecord/MeasDataHR.h"
 #include "testrecord/SetupData.h"
@@ -175,6 +177,71 @@ constexpr double kMinutesPerSecond = 1.0 / 60.0;
 constexpr float kSecondsPerHour = 60 * 60;
 
 }  // namespace setting_detail
+
+// The two layouts of the "Setup" element of older XML test files: the older one with its "Mode"
+// element, the later one with a section per application.
+enum class XmlLayout : uint8_t { Older, Section };
+
+// Where a field stands in one layout: an attribute of an element below "Setup". No element where
+// the layout does not hold the field.
+struct CXmlPlace {
+    std::wstring_view element;
+    std::wstring_view attribute;
+};
+inline constexpr CXmlPlace kNotInLayout{};
+
+// The conversion of an attribute beyond what the field's type asks for (ReadXmlAttribute): an
+// int may be taken only when it is 0 or greater.
+enum class XmlTake : uint8_t { AsRead, NonNegative };
+
+// Which imports take a field: tests and templates, or only tests (a template keeps its default).
+enum class XmlImport : uint8_t { Always, TestOnly };
+
+// One attribute of an older XML file into a field, by the field's type: a "T"/"F" flag for a
+// byte (any other text keeps it), the low 16 bits of the number for a word, an int or a float as
+// it stands; a missing or empty attribute keeps the field.
+void ReadXmlAttribute(XmlNode node, std::wstring_view name, uint8_t& flag);
+void ReadXmlAttribute(XmlNode node, std::wstring_view name, uint16_t& word);
+void ReadXmlAttribute(XmlNode node, std::wstring_view name, int32_t& value);
+void ReadXmlAttribute(XmlNode node, std::wstring_view name, float& value);
+// One flag per channel: "<name>_0", "<name>_1", ...
+template <size_t N>
+void ReadXmlAttribute(XmlNode node, std::wstring_view name, std::array<uint8_t, N>& flags) {
+    for (size_t i = 0; i < N; ++i) {
+        ReadXmlAttribute(node, std::wstring(name) + L"_" + std::to_wstring(i), flags.at(i));
+    }
+}
+void ReadXmlNonNegative(XmlNode node, std::wstring_view name, int32_t& value);
+
+// A field of the record as the XML import reads it, with its place in each layout.
+struct CSettingXmlField {
+    std::array<CXmlPlace, 2> places;
+    XmlImport import = XmlImport::Always;
+    void (*read)(XmlNode node, std::wstring_view attribute, CSetupData& s) = nullptr;
+
+    [[nodiscard]] constexpr const CXmlPlace& PlaceIn(XmlLayout layout) const {
+        return places.at(static_cast<size_t>(layout));
+    }
+};
+
+template <auto Member, XmlTake Take = XmlTake::AsRead>
+[[nodiscard]] constexpr CSettingXmlField XmlField(CXmlPlace older, CXmlPlace section,
+                                                  XmlImport import = XmlImport::Always) {
+    return {{older, section}, import, [](XmlNode node, std::wstring_view attribute, CSetupData& s) {
+                if constexpr (Take == XmlTake::NonNegative) {
+                    ReadXmlNonNegative(node, attribute, s.*Member);
+                } else {
+                    ReadXmlAttribute(node, attribute, s.*Member);
+                }
+            }};
+}
+
+// A field at the same place in either layout.
+template <auto Member, XmlTake Take = XmlTake::AsRead>
+[[nodiscard]] constexpr CSettingXmlField XmlField(CXmlPlace either,
+                                                  XmlImport import = XmlImport::Always) {
+    return XmlField<Member, Take>(either, either, import);
+}
 
 // The rows name the record's fields, which only the record itself and this table reach.
 struct CSettingFields {
@@ -485,9 +552,97 @@ struct CSettingFields {
          .screen = SettingRange(5, 100),
          .file = SettingRange(5, 100)},
     }};
+
+    // The fields the XML import of older test files reads, in the order it reads them, with
+    // their places in the older layout and in the section layout. The per-winding currents and
+    // the sensor table are lists of elements of their own (CSetupData::ReadXml).
+    static constexpr auto kXmlFields = std::to_array<CSettingXmlField>({
+        XmlField<&CSetupData::Voltage>({L"Voltage", L"Value"}),
+        XmlField<&CSetupData::Frequency>({L"Frequency", L"Value"}),
+        XmlField<&CSetupData::AutoMode>({L"Mode", L"Automated"}, {L"Resistance", L"AutoMode"}),
+        XmlField<&CSetupData::YnZnMeas>(kNotInLayout, {L"Resistance", L"YnZnMeas"}),
+        XmlField<&CSetupData::YnMode>({L"Mode", L"YnMode"}, {L"Resistance", L"YnMode"}),
+        XmlField<&CSetupData::ClsMode>({L"Mode", L"ClsRes"}, {L"Resistance", L"ClsMode"}),
+        XmlField<&CSetupData::ClsSepSupply>({L"Mode", L"ClsSepSupply"},
+                                            {L"Resistance", L"ClsSepSupply"}),
+        XmlField<&CSetupData::AutoRecordingRes>({L"Storage", L"AutoRecording"},
+                                                {L"Resistance", L"AutoRecording"}),
+        XmlField<&CSetupData::OverwriteRes>({L"Storage", L"OverwriteRes"},
+                                            {L"Resistance", L"Overwrite"}),
+        XmlField<&CSetupData::Resolution>({L"Storage", L"Resolution"},
+                                          {L"Resistance", L"Resolution"}),
+        XmlField<&CSetupData::TempCorrection>({L"TempCorrection", L"Act"},
+                                              {L"Resistance", L"TempCorrection"}),
+        XmlField<&CSetupData::TempRef>({L"TempCorrection", L"Value"}, {L"Resistance", L"TempRef"}),
+        XmlField<&CSetupData::TempManInput>({L"TempManInput", L"Act"},
+                                            {L"Resistance", L"TempManInput"}),
+        XmlField<&CSetupData::TempManual>({L"TempManInput", L"Value"},
+                                          {L"Resistance", L"TempManual"}),
+        XmlField<&CSetupData::HeatRunInterval>({L"Storage", L"Interval"},
+                                               {L"HeatRun", L"Interval"}),
+        XmlField<&CSetupData::HeatRunPoints>({L"Storage", L"Points"}, {L"HeatRun", L"Points"}),
+        XmlField<&CSetupData::HeatRunMeasMode, XmlTake::NonNegative>(
+            {L"Storage", L"CoolingMeasMode"}, {L"HeatRun", L"MeasMode"}),
+        XmlField<&CSetupData::HeatRunTimeLimit>({L"Storage", L"CoolingTimeLimit"},
+                                                {L"HeatRun", L"TimeLimit"}),
+        XmlField<&CSetupData::AvgTemp>(kNotInLayout, {L"HeatRun", L"AvgTemp"}),
+        XmlField<&CSetupData::DemagWinding>({L"Demag", L"Winding"},
+                                            {L"Demagnetisation", L"Winding"}),
+        XmlField<&CSetupData::DemagPhase>({L"Demag", L"Phase"}, {L"Demagnetisation", L"Phase"}),
+        XmlField<&CSetupData::MaxCycles>({L"Demag", L"MaxCycles"},
+                                         {L"Demagnetisation", L"MaxCycles"}),
+        XmlField<&CSetupData::RelResidualFlux>({L"Demag", L"RelResidualFlux"},
+                                               {L"Demagnetisation", L"RelResidualFlux"}),
+        XmlField<&CSetupData::AbsResidualFlux>({L"Demag", L"AbsResidualFlux"},
+                                               {L"Demagnetisation", L"AbsResidualFlux"}),
+        XmlField<&CSetupData::AutoRecordingTR>({L"Storage", L"AutoRecordingTR"},
+                                               {L"TurnsRatio", L"AutoRecording"}),
+        XmlField<&CSetupData::OverwriteTR>({L"Storage", L"OverwriteTR"},
+                                           {L"TurnsRatio", L"Overwrite"}),
+        XmlField<&CSetupData::DevThreshold>({L"RatioDeviationThreshold", L"Value"},
+                                            {L"TurnsRatio", L"DevThreshold"}),
+        XmlField<&CSetupData::CompleteZ>({L"Mode", L"CompleteZ"}, {L"TurnsRatio", L"CompleteZ"}),
+        XmlField<&CSetupData::MeasComp>({L"Mode", L"RatioMeasComp"}, {L"TurnsRatio", L"MeasComp"}),
+        XmlField<&CSetupData::GroundedDUT>({L"Mode", L"GroundedDUT"},
+                                           {L"TurnsRatio", L"GroundedDUT"}),
+        XmlField<&CSetupData::PrintTurnsRatio>({L"Mode", L"PrintTurnsRatio"},
+                                               {L"TurnsRatio", L"PrintTurnsRatio"}),
+        XmlField<&CSetupData::PhaseDisplacement360>(kNotInLayout,
+                                                    {L"TurnsRatio", L"PhaseDisplacement360"}),
+        XmlField<&CSetupData::PhaseAngleThreshold>(
+            {L"PhaseAngleThreshold", L"Value"}, {L"VectorGroupDetection", L"PhaseAngleThreshold"}),
+        XmlField<&CSetupData::TemperatureRiseInterval>(
+            {L"TemperatureRise", L"TemperatureRiseInterval"}, {L"TemperatureRise", L"Interval"}),
+        XmlField<&CSetupData::Step1Time>({L"TemperatureRise", L"Phase1Time"},
+                                         {L"TemperatureRise", L"Step1Time"}),
+        XmlField<&CSetupData::Step2Time>({L"TemperatureRise", L"Phase2Time"},
+                                         {L"TemperatureRise", L"Step2Time"}),
+        XmlField<&CSetupData::DeltaT>({L"TemperatureRise", L"DeltaT"}),
+        XmlField<&CSetupData::ActTemp>(kNotInLayout, {L"TemperatureRise", L"ActTemp"}),
+        // The older layout holds the balance's flags in Storage as well; those in
+        // MagneticBalance, read after them, win.
+        XmlField<&CSetupData::AutoRecordingMB>({L"Storage", L"AutoRecordingMB"}, kNotInLayout),
+        XmlField<&CSetupData::OverwriteMB>({L"Storage", L"OverwriteMB"}, kNotInLayout),
+        XmlField<&CSetupData::AutoRecordingMB>({L"MagneticBalance", L"AutoRecording"}),
+        XmlField<&CSetupData::OverwriteMB>({L"MagneticBalance", L"Overwrite"}),
+        XmlField<&CSetupData::ImbalanceThreshold>({L"MagneticBalance", L"ImbalanceThreshold"}),
+        XmlField<&CSetupData::MiddlePhase>({L"MagneticBalance", L"MiddlePhase"}),
+        XmlField<&CSetupData::TapControlWinding>({L"TapControl", L"Winding"}, XmlImport::TestOnly),
+        XmlField<&CSetupData::OnLoad>({L"TapControl", L"OnLoad"}, XmlImport::TestOnly),
+        XmlField<&CSetupData::RemoteControlled>({L"TapControl", L"RemoteControlled"},
+                                                XmlImport::TestOnly),
+        XmlField<&CSetupData::TapChangeTimeOut>({L"TapControl", L"TimeOut"}, XmlImport::TestOnly),
+        XmlField<&CSetupData::TapSelection, XmlTake::NonNegative>({L"TapControl", L"TapSelection"},
+                                                                  XmlImport::TestOnly),
+        XmlField<&CSetupData::AllTapsFrom>({L"TapControl", L"AllTapsFrom"}, XmlImport::TestOnly),
+        XmlField<&CSetupData::AllTapsTo>({L"TapControl", L"AllTapsTo"}, XmlImport::TestOnly),
+        XmlField<&CSetupData::ShortUnusedWinding>({L"TapControl", L"ShortUnusedWinding"},
+                                                  XmlImport::TestOnly),
+    });
 };
 
 inline constexpr const std::array<CSettingRow, 27>& kSettingTable = CSettingFields::kRows;
+inline constexpr const auto& kSettingXmlFields = CSettingFields::kXmlFields;
 
 // Each row stands at the index of its id.
 static_assert([] {

@@ -402,9 +402,6 @@ private:
     template <class Io, class Self>
     static void TransferPart3(Io& io, Self& self);
 
-    void ReadXmlOlderLayout(XmlNode setup);
-    void ReadXmlSectionLayout(XmlNode setup);
-
     void ChangeFloat(float& field, float v);
     template <class T>
     void Change(T& field, T v) {

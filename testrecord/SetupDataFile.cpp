@@ -57,29 +57,6 @@ XmlNode Child(XmlNode parent, std::wstring_view name) {
     return child;
 }
 
-// A "T"/"F" attribute into a byte flag; anything else keeps it.
-void ReadFlag(XmlNode node, std::wstring_view name, uint8_t& field) {
-    bool flag = field != 0;
-    XmlGetAttrBoolKeep(node, name, flag);
-    field = flag ? 1 : 0;
-}
-
-// An integer attribute taken only when it is 0 or greater.
-void ReadNonNegative(XmlNode node, std::wstring_view name, int32_t& field) {
-    int value = -1;
-    XmlGetAttrIntKeep(node, name, value);
-    if (value >= 0) {
-        field = value;
-    }
-}
-
-template <size_t N>
-void ReadChannelFlags(XmlNode node, std::wstring_view name, std::array<uint8_t, N>& flags) {
-    for (size_t i = 0; i < N; ++i) {
-        ReadFlag(node, std::wstring(name) + L"_" + std::to_wstring(i), flags[i]);
-    }
-}
-
 constexpr unsigned kTextSetupBanner = 6022;
 
 // The value in its row's unit and prefix mode, in a number format of its own.
@@ -88,6 +65,32 @@ std::wstring RowText(const CSettingRow& row, float v, uint32_t format) {
 }
 
 }  // namespace
+
+void ReadXmlAttribute(XmlNode node, std::wstring_view name, uint8_t& flag) {
+    bool on = flag != 0;
+    XmlGetAttrBoolKeep(node, name, on);
+    flag = on ? 1 : 0;
+}
+
+void ReadXmlAttribute(XmlNode node, std::wstring_view name, uint16_t& word) {
+    XmlGetAttrWordKeep(node, name, word);
+}
+
+void ReadXmlAttribute(XmlNode node, std::wstring_view name, int32_t& value) {
+    XmlGetAttrIntKeep(node, name, value);
+}
+
+void ReadXmlAttribute(XmlNode node, std::wstring_view name, float& value) {
+    XmlGetAttrFloatKeep(node, name, value);
+}
+
+void ReadXmlNonNegative(XmlNode node, std::wstring_view name, int32_t& value) {
+    int read = -1;
+    XmlGetAttrIntKeep(node, name, read);
+    if (read >= 0) {
+        value = read;
+    }
+}
 
 template <class Io, class Self>
 void CSetupData::TransferPart1(Io& io, Self& s) {
@@ -240,13 +243,14 @@ void CSetupData::ReadXml(XmlNode parent, const CDutData& dut, bool templateImpor
             XmlGetAttrFloatKeep(child, L"Value", Current[winding]);
         }
     }
-    XmlGetAttrFloatKeep(Child(setup, L"Voltage"), L"Value", Voltage);
-    XmlGetAttrFloatKeep(Child(setup, L"Frequency"), L"Value", Frequency);
 
-    if (XmlHasChild(setup, L"Mode")) {
-        ReadXmlOlderLayout(setup);
-    } else {
-        ReadXmlSectionLayout(setup);
+    const XmlLayout layout = XmlHasChild(setup, L"Mode") ? XmlLayout::Older : XmlLayout::Section;
+    for (const CSettingXmlField& field : kSettingXmlFields) {
+        const CXmlPlace& place = field.PlaceIn(layout);
+        if (place.element.empty() || (templateImport && field.import == XmlImport::TestOnly)) {
+            continue;
+        }
+        field.read(Child(setup, place.element), place.attribute, *this);
     }
 
     for (const XmlNode& child : Child(setup, L"Sensors").GetChildren()) {
@@ -258,136 +262,10 @@ void CSetupData::ReadXml(XmlNode parent, const CDutData& dut, bool templateImpor
             continue;
         }
         SensorEntry& entry = Sensors[group][slot];
-        ReadFlag(child, L"Act", entry.Act);
+        ReadXmlAttribute(child, L"Act", entry.Act);
         XmlGetText(child, entry.Description);
-        ReadNonNegative(child, L"Value", entry.Position);
+        ReadXmlNonNegative(child, L"Value", entry.Position);
     }
-
-    if (templateImport) {
-        return;
-    }
-    const XmlNode tap = Child(setup, L"TapControl");
-    XmlGetAttrIntKeep(tap, L"Winding", TapControlWinding);
-    ReadFlag(tap, L"OnLoad", OnLoad);
-    ReadFlag(tap, L"RemoteControlled", RemoteControlled);
-    XmlGetAttrWordKeep(tap, L"TimeOut", TapChangeTimeOut);
-    ReadNonNegative(tap, L"TapSelection", TapSelection);
-    XmlGetAttrIntKeep(tap, L"AllTapsFrom", AllTapsFrom);
-    XmlGetAttrIntKeep(tap, L"AllTapsTo", AllTapsTo);
-    ReadFlag(tap, L"ShortUnusedWinding", ShortUnusedWinding);
-}
-
-void CSetupData::ReadXmlOlderLayout(XmlNode setup) {
-    const XmlNode mode = Child(setup, L"Mode");
-    ReadFlag(mode, L"Automated", AutoMode);
-    ReadFlag(mode, L"YnMode", YnMode);
-    XmlGetAttrIntKeep(mode, L"ClsRes", ClsMode);
-    ReadFlag(mode, L"ClsSepSupply", ClsSepSupply);
-    ReadFlag(mode, L"RatioMeasComp", MeasComp);
-    ReadFlag(mode, L"CompleteZ", CompleteZ);
-    ReadFlag(mode, L"GroundedDUT", GroundedDUT);
-    ReadFlag(mode, L"PrintTurnsRatio", PrintTurnsRatio);
-
-    const XmlNode demag = Child(setup, L"Demag");
-    XmlGetAttrWordKeep(demag, L"Winding", DemagWinding);
-    XmlGetAttrWordKeep(demag, L"Phase", DemagPhase);
-    XmlGetAttrIntKeep(demag, L"MaxCycles", MaxCycles);
-    XmlGetAttrFloatKeep(demag, L"RelResidualFlux", RelResidualFlux);
-    XmlGetAttrFloatKeep(demag, L"AbsResidualFlux", AbsResidualFlux);
-
-    const XmlNode storage = Child(setup, L"Storage");
-    ReadFlag(storage, L"AutoRecording", AutoRecordingRes);
-    XmlGetAttrFloatKeep(storage, L"Resolution", Resolution);
-    ReadFlag(storage, L"OverwriteRes", OverwriteRes);
-    HeatRunFlag = 1;
-    ReadFlag(storage, L"OverwriteTR", OverwriteTR);
-    XmlGetAttrWordKeep(storage, L"Interval", HeatRunInterval);
-    XmlGetAttrWordKeep(storage, L"Points", HeatRunPoints);
-    ReadNonNegative(storage, L"CoolingMeasMode", HeatRunMeasMode);
-    XmlGetAttrFloatKeep(storage, L"CoolingTimeLimit", HeatRunTimeLimit);
-    ReadFlag(storage, L"AutoRecordingTR", AutoRecordingTR);
-    ReadFlag(storage, L"AutoRecordingMB", AutoRecordingMB);
-    ReadFlag(storage, L"OverwriteMB", OverwriteMB);
-
-    const XmlNode correction = Child(setup, L"TempCorrection");
-    ReadFlag(correction, L"Act", TempCorrection);
-    XmlGetAttrFloatKeep(correction, L"Value", TempRef);
-    const XmlNode manual = Child(setup, L"TempManInput");
-    ReadFlag(manual, L"Act", TempManInput);
-    XmlGetAttrFloatKeep(manual, L"Value", TempManual);
-
-    XmlGetAttrFloatKeep(Child(setup, L"RatioDeviationThreshold"), L"Value", DevThreshold);
-    XmlGetAttrFloatKeep(Child(setup, L"PhaseAngleThreshold"), L"Value", PhaseAngleThreshold);
-
-    const XmlNode rise = Child(setup, L"TemperatureRise");
-    XmlGetAttrWordKeep(rise, L"TemperatureRiseInterval", TemperatureRiseInterval);
-    XmlGetAttrFloatKeep(rise, L"Phase1Time", Step1Time);
-    XmlGetAttrFloatKeep(rise, L"Phase2Time", Step2Time);
-    XmlGetAttrFloatKeep(rise, L"DeltaT", DeltaT);
-
-    const XmlNode balance = Child(setup, L"MagneticBalance");
-    ReadFlag(balance, L"AutoRecording", AutoRecordingMB);
-    ReadFlag(balance, L"Overwrite", OverwriteMB);
-    XmlGetAttrFloatKeep(balance, L"ImbalanceThreshold", ImbalanceThreshold);
-    XmlGetAttrIntKeep(balance, L"MiddlePhase", MiddlePhase);
-}
-
-void CSetupData::ReadXmlSectionLayout(XmlNode setup) {
-    const XmlNode res = Child(setup, L"Resistance");
-    ReadFlag(res, L"AutoMode", AutoMode);
-    ReadFlag(res, L"YnZnMeas", YnZnMeas);
-    ReadFlag(res, L"YnMode", YnMode);
-    XmlGetAttrIntKeep(res, L"ClsMode", ClsMode);
-    ReadFlag(res, L"ClsSepSupply", ClsSepSupply);
-    ReadFlag(res, L"AutoRecording", AutoRecordingRes);
-    ReadFlag(res, L"Overwrite", OverwriteRes);
-    XmlGetAttrFloatKeep(res, L"Resolution", Resolution);
-    ReadFlag(res, L"TempCorrection", TempCorrection);
-    XmlGetAttrFloatKeep(res, L"TempRef", TempRef);
-    ReadFlag(res, L"TempManInput", TempManInput);
-    XmlGetAttrFloatKeep(res, L"TempManual", TempManual);
-
-    const XmlNode heatRun = Child(setup, L"HeatRun");
-    HeatRunFlag = 1;
-    XmlGetAttrWordKeep(heatRun, L"Interval", HeatRunInterval);
-    XmlGetAttrWordKeep(heatRun, L"Points", HeatRunPoints);
-    HeatRunMeasMode = 0;
-    ReadNonNegative(heatRun, L"MeasMode", HeatRunMeasMode);
-    XmlGetAttrFloatKeep(heatRun, L"TimeLimit", HeatRunTimeLimit);
-    ReadChannelFlags(heatRun, L"AvgTemp", AvgTemp);
-
-    const XmlNode demag = Child(setup, L"Demagnetisation");
-    XmlGetAttrWordKeep(demag, L"Winding", DemagWinding);
-    XmlGetAttrWordKeep(demag, L"Phase", DemagPhase);
-    XmlGetAttrIntKeep(demag, L"MaxCycles", MaxCycles);
-    XmlGetAttrFloatKeep(demag, L"RelResidualFlux", RelResidualFlux);
-    XmlGetAttrFloatKeep(demag, L"AbsResidualFlux", AbsResidualFlux);
-
-    const XmlNode ratio = Child(setup, L"TurnsRatio");
-    ReadFlag(ratio, L"AutoRecording", AutoRecordingTR);
-    ReadFlag(ratio, L"Overwrite", OverwriteTR);
-    XmlGetAttrFloatKeep(ratio, L"DevThreshold", DevThreshold);
-    ReadFlag(ratio, L"CompleteZ", CompleteZ);
-    ReadFlag(ratio, L"MeasComp", MeasComp);
-    ReadFlag(ratio, L"GroundedDUT", GroundedDUT);
-    ReadFlag(ratio, L"PrintTurnsRatio", PrintTurnsRatio);
-    ReadFlag(ratio, L"PhaseDisplacement360", PhaseDisplacement360);
-
-    XmlGetAttrFloatKeep(Child(setup, L"VectorGroupDetection"), L"PhaseAngleThreshold",
-                        PhaseAngleThreshold);
-
-    const XmlNode rise = Child(setup, L"TemperatureRise");
-    XmlGetAttrWordKeep(rise, L"Interval", TemperatureRiseInterval);
-    XmlGetAttrFloatKeep(rise, L"Step1Time", Step1Time);
-    XmlGetAttrFloatKeep(rise, L"Step2Time", Step2Time);
-    XmlGetAttrFloatKeep(rise, L"DeltaT", DeltaT);
-    ReadChannelFlags(rise, L"ActTemp", ActTemp);
-
-    const XmlNode balance = Child(setup, L"MagneticBalance");
-    ReadFlag(balance, L"AutoRecording", AutoRecordingMB);
-    ReadFlag(balance, L"Overwrite", OverwriteMB);
-    XmlGetAttrFloatKeep(balance, L"ImbalanceThreshold", ImbalanceThreshold);
-    XmlGetAttrIntKeep(balance, L"MiddlePhase", MiddlePhase);
 }
 
 void CSetupData::ExportCsv(std::vector<std::wstring>& lines) const {

@@ -488,4 +488,136 @@ TEST_F(SetupDataXmlTest, OlderLayout) {
     EXPECT_EQ(s.GetHeatRunFlag(), 1);
 }
 
+// Every attribute either layout holds, each at a value other than its default. A word's text
+// beyond 16 bits keeps its low bits; elements of the other layout are decoys that must stay
+// unread.
+constexpr std::string_view kOlderLayoutFull = R"(<QM7405><Setup>
+  <Voltage Value="10"/><Frequency Value="16.7"/>
+  <Mode Automated="F" YnMode="F" ClsRes="1" ClsSepSupply="T" RatioMeasComp="F" CompleteZ="F"
+        GroundedDUT="T" PrintTurnsRatio="F"/>
+  <Demag Winding="2" Phase="0" MaxCycles="10" RelResidualFlux="0.2" AbsResidualFlux="0.1"/>
+  <Storage AutoRecording="F" Resolution="0.02" OverwriteRes="F" OverwriteTR="F" Interval="15"
+           Points="50" CoolingMeasMode="1" CoolingTimeLimit="3" AutoRecordingTR="F"
+           AutoRecordingMB="F" OverwriteMB="T"/>
+  <TempCorrection Act="T" Value="80"/>
+  <TempManInput Act="T" Value="21"/>
+  <RatioDeviationThreshold Value="0.01"/>
+  <PhaseAngleThreshold Value="3"/>
+  <TemperatureRise TemperatureRiseInterval="120" Phase1Time="4" Phase2Time="2" DeltaT="1.5"
+                   ActTemp_0="T" Interval="90"/>
+  <MagneticBalance AutoRecording="T" Overwrite="F" ImbalanceThreshold="0.05" MiddlePhase="2"/>
+  <HeatRun AvgTemp_0="T"/>
+  <TurnsRatio PhaseDisplacement360="F"/>
+  <TapControl Winding="2" OnLoad="T" RemoteControlled="T" TimeOut="20" TapSelection="1"
+              AllTapsFrom="3" AllTapsTo="7" ShortUnusedWinding="T"/>
+</Setup></QM7405>)";
+
+constexpr std::string_view kSectionLayoutFull = R"(<QM7405><Setup>
+  <Voltage Value="30"/><Frequency Value="60"/>
+  <Resistance AutoMode="F" YnZnMeas="T" YnMode="F" ClsMode="3" ClsSepSupply="T"
+              AutoRecording="F" Overwrite="F" Resolution="0.01" TempCorrection="T" TempRef="20"
+              TempManInput="T" TempManual="18"/>
+  <HeatRun Interval="65566" Points="300" MeasMode="2" TimeLimit="6" AvgTemp_0="T" AvgTemp_1="T"
+           AvgTemp_2="T" AvgTemp_3="T" AvgTemp_4="T" AvgTemp_5="F"/>
+  <Demagnetisation Winding="1" Phase="2" MaxCycles="30" RelResidualFlux="0.1"
+                   AbsResidualFlux="0.05"/>
+  <TurnsRatio AutoRecording="F" Overwrite="F" DevThreshold="0.002" CompleteZ="F" MeasComp="F"
+              GroundedDUT="T" PrintTurnsRatio="F" PhaseDisplacement360="F"/>
+  <VectorGroupDetection PhaseAngleThreshold="4"/>
+  <TemperatureRise Interval="90" Step1Time="2" Step2Time="0.5" DeltaT="0.25" ActTemp_0="T"
+                   ActTemp_1="T" ActTemp_2="T" ActTemp_3="T" ActTemp_4="T" ActTemp_5="F"/>
+  <MagneticBalance AutoRecording="F" Overwrite="F" ImbalanceThreshold="0.03" MiddlePhase="0"/>
+  <Storage AutoRecordingMB="T" Resolution="0.05"/>
+  <TapControl Winding="1" OnLoad="T" RemoteControlled="T" TimeOut="65561" TapSelection="2"
+              AllTapsFrom="2" AllTapsTo="8" ShortUnusedWinding="T"/>
+</Setup></QM7405>)";
+
+template <auto Get>
+double Field(const CSetupData& s) {
+    return static_cast<double>((s.*Get)());
+}
+
+// The enabled channels as a mask, channel 0 in bit 0.
+template <uint8_t (CSetupData::*Get)(int) const>
+double ChannelMask(const CSetupData& s) {
+    int mask = 0;
+    for (int channel = 0; channel < CSetupData::kTempChannels; ++channel) {
+        mask |= (s.*Get)(channel) != 0 ? 1 << channel : 0;
+    }
+    return mask;
+}
+
+struct XmlFieldCase {
+    std::string_view field;
+    double (*get)(const CSetupData&);
+    float older;
+    float section;
+};
+
+// What each field reads from the documents above; a field the layout lacks keeps its default.
+constexpr XmlFieldCase kXmlFieldCases[] = {
+    {"Voltage", Field<&CSetupData::GetVoltage>, 10, 30},
+    {"Frequency", Field<&CSetupData::GetFrequency>, 16.7f, 60},
+    {"AutoMode", Field<&CSetupData::GetAutoMode>, 0, 0},
+    {"YnZnMeas", Field<&CSetupData::GetYnZnMeas>, 0, 1},
+    {"YnMode", Field<&CSetupData::GetYnMode>, 0, 0},
+    {"ClsMode", Field<&CSetupData::GetClsMode>, 1, 3},
+    {"ClsSepSupply", Field<&CSetupData::GetClsSepSupply>, 1, 1},
+    {"AutoRecordingRes", Field<&CSetupData::GetAutoRecordingRes>, 0, 0},
+    {"OverwriteRes", Field<&CSetupData::GetOverwriteRes>, 0, 0},
+    {"Resolution", Field<&CSetupData::GetResolution>, 0.02f, 0.01f},
+    {"TempCorrection", Field<&CSetupData::GetTempCorrection>, 1, 1},
+    {"TempRef", Field<&CSetupData::GetTempRef>, 80, 20},
+    {"TempManInput", Field<&CSetupData::GetTempManInput>, 1, 1},
+    {"TempManual", Field<&CSetupData::GetTempManual>, 21, 18},
+    {"HeatRunFlag", Field<&CSetupData::GetHeatRunFlag>, 1, 1},
+    {"HeatRunInterval", Field<&CSetupData::GetHeatRunInterval>, 15, 30},
+    {"HeatRunPoints", Field<&CSetupData::GetHeatRunPoints>, 50, 300},
+    {"HeatRunMeasMode", Field<&CSetupData::GetHeatRunMeasMode>, 1, 2},
+    {"HeatRunTimeLimit", Field<&CSetupData::GetHeatRunTimeLimit>, 3, 6},
+    {"AvgTemp", ChannelMask<&CSetupData::GetAvgTemp>, 0b100000, 0b011111},
+    {"DemagWinding", Field<&CSetupData::GetDemagWinding>, 2, 1},
+    {"DemagPhase", Field<&CSetupData::GetDemagPhase>, 0, 2},
+    {"MaxCycles", Field<&CSetupData::GetMaxCycles>, 10, 30},
+    {"RelResidualFlux", Field<&CSetupData::GetRelResidualFlux>, 0.2f, 0.1f},
+    {"AbsResidualFlux", Field<&CSetupData::GetAbsResidualFlux>, 0.1f, 0.05f},
+    {"AutoRecordingTR", Field<&CSetupData::GetAutoRecordingTR>, 0, 0},
+    {"OverwriteTR", Field<&CSetupData::GetOverwriteTR>, 0, 0},
+    {"DevThreshold", Field<&CSetupData::GetDevThreshold>, 0.01f, 0.002f},
+    {"CompleteZ", Field<&CSetupData::GetCompleteZ>, 0, 0},
+    {"MeasComp", Field<&CSetupData::GetMeasComp>, 0, 0},
+    {"GroundedDUT", Field<&CSetupData::GetGroundedDUT>, 1, 1},
+    {"PrintTurnsRatio", Field<&CSetupData::GetPrintTurnsRatio>, 0, 0},
+    {"PhaseDisplacement360", Field<&CSetupData::GetPhaseDisplacement360>, 1, 0},
+    {"PhaseAngleThreshold", Field<&CSetupData::GetPhaseAngleThreshold>, 3, 4},
+    {"TemperatureRiseInterval", Field<&CSetupData::GetTemperatureRiseInterval>, 120, 90},
+    {"Step1Time", Field<&CSetupData::GetStep1Time>, 4, 2},
+    {"Step2Time", Field<&CSetupData::GetStep2Time>, 2, 0.5f},
+    {"DeltaT", Field<&CSetupData::GetDeltaT>, 1.5f, 0.25f},
+    {"ActTemp", ChannelMask<&CSetupData::GetActTemp>, 0b100000, 0b011111},
+    // The older layout holds the balance's flags in Storage as well; MagneticBalance wins.
+    {"AutoRecordingMB", Field<&CSetupData::GetAutoRecordingMB>, 1, 0},
+    {"OverwriteMB", Field<&CSetupData::GetOverwriteMB>, 0, 0},
+    {"ImbalanceThreshold", Field<&CSetupData::GetImbalanceThreshold>, 0.05f, 0.03f},
+    {"MiddlePhase", Field<&CSetupData::GetMiddlePhase>, 2, 0},
+    {"TapControlWinding", Field<&CSetupData::GetTapControlWinding>, 2, 1},
+    {"OnLoad", Field<&CSetupData::GetOnLoad>, 1, 1},
+    {"RemoteControlled", Field<&CSetupData::GetRemoteControlled>, 1, 1},
+    {"TapChangeTimeOut", Field<&CSetupData::GetTapChangeTimeOut>, 20, 25},
+    {"TapSelection", Field<&CSetupData::GetTapSelection>, 1, 2},
+    {"AllTapsFrom", Field<&CSetupData::GetAllTapsFrom>, 3, 2},
+    {"AllTapsTo", Field<&CSetupData::GetAllTapsTo>, 7, 8},
+    {"ShortUnusedWinding", Field<&CSetupData::GetShortUnusedWinding>, 1, 1},
+};
+
+TEST_F(SetupDataXmlTest, EveryFieldOfEitherLayout) {
+    const CSetupData older = Import(kOlderLayoutFull, false);
+    const CSetupData section = Import(kSectionLayoutFull, false);
+    for (const XmlFieldCase& c : kXmlFieldCases) {
+        EXPECT_EQ(static_cast<float>(c.get(older)), c.older) << c.field << " of the older layout";
+        EXPECT_EQ(static_cast<float>(c.get(section)), c.section)
+            << c.field << " of the section layout";
+    }
+}
+
 }  // namespace
