@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/ui/base/Colorref.h"
@@ -13,7 +14,7 @@ namespace ui {
 
 inline uint32_t* PixelRow(cairo_surface_t* surface, int y) {
     return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface) +
-                                       static_cast<ptrdiff_t>(y) *
+                                       static_cast<std::ptrdiff_t>(y) *
                                            cairo_image_surface_get_stride(surface));
 }
 
