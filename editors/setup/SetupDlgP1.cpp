@@ -1,8 +1,6 @@
 #include "editors/setup/SetupDlgP1.h"
 
-#include <algorithm>
 #include <array>
-#include <ranges>
 #include <span>
 
 #include "editors/setup/SetupApps.h"
@@ -105,10 +103,7 @@ const CSetupDlgP1::Group& CSetupDlgP1::GroupOf(AppSettings settings) {
          .pfnLoad = &CSetupDlgP1::LoadImpedance,
          .pfnStore = &CSetupDlgP1::StoreImpedance},
     }};
-    static_assert(std::ranges::all_of(
-                      std::views::iota(size_t{0}, kGroups.size()),
-                      [](size_t i) { return kGroups[i].settings == static_cast<AppSettings>(i); }),
-                  "the groups stand in the order of AppSettings");
+    static_assert(InGroupOrder(kGroups), "the groups stand in the order of AppSettings");
     return kGroups.at(static_cast<size_t>(settings));
 }
 

@@ -1,8 +1,6 @@
 #include "editors/setup/SetupDlgP2.h"
 
-#include <algorithm>
 #include <array>
-#include <ranges>
 #include <span>
 
 #include "editors/setup/SetupApps.h"
@@ -143,10 +141,7 @@ const CSetupDlgP2::Group& CSetupDlgP2::GroupOf(AppSettings settings) {
          .recording = {&CSetupData::GetAutoRecordingSCI, &CSetupData::SetAutoRecordingSCI},
          .storage = {&CSetupData::GetOverwriteSCI, &CSetupData::SetOverwriteSCI}},
     }};
-    static_assert(std::ranges::all_of(
-                      std::views::iota(size_t{0}, kGroups.size()),
-                      [](size_t i) { return kGroups[i].settings == static_cast<AppSettings>(i); }),
-                  "the groups stand in the order of AppSettings");
+    static_assert(InGroupOrder(kGroups), "the groups stand in the order of AppSettings");
     return kGroups.at(static_cast<size_t>(settings));
 }
 

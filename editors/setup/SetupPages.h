@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -30,6 +31,18 @@ struct CtlPlace {
     int width = 0;
     int height = 0;
 };
+
+// Whether each row of a page's table of settings groups stands at its group's place, so that
+// the table is read by the group.
+template <class Rows>
+constexpr bool InGroupOrder(const Rows& rows) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].settings != static_cast<AppSettings>(i)) {
+            return false;
+        }
+    }
+    return true;
+}
 
 // A page of the settings dialog: what every page shares on top of the tabbed-page rules, the
 // small control operations by id that the field maps are written in, and the value picker that
