@@ -20,10 +20,13 @@ struct LiveReadings {
     static constexpr int kCurrents = 2;
 
     // The live resistances R0 to R3 and the flags of their histories: stable, and settled
-    // (stable or rising, as a winding warmed from outside reads).
+    // (stable or rising, as a winding warmed from outside reads), with the number of the
+    // judgement they belong to (counted up at every clear of the histories and at the start of
+    // every measuring phase).
     std::array<float, kResistances> resistance{};
     std::array<bool, kResistances> stable{};
     std::array<bool, kResistances> settled{};
+    uint32_t judgement = 0;
     // The published voltages V0 to V3 and the selected currents Ia and Ib.
     std::array<float, kVoltages> voltage{};
     std::array<float, kCurrents> current{};

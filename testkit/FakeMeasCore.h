@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -102,6 +103,13 @@ public:
     [[nodiscard]] LiveReadings GetLiveReadings() const override {
         LiveReadings readings = ReadLiveReadings(adc);
         readings.referenceFlux = fluxAmplitude;
+        if (judgement) {
+            readings.judgement = judgement->number;
+            for (int h = 0; h < LiveReadings::kResistances; ++h) {
+                readings.stable[h] = judgement->IsStable(h);
+                readings.settled[h] = judgement->IsStable(h) || judgement->IsRising(h);
+            }
+        }
         return readings;
     }
     [[nodiscard]] TempReadings GetTempReadings() const override { return ReadTempReadings(temp); }
@@ -167,6 +175,8 @@ public:
     float stability = 0.0f;
     float engineParam = 0.0f;
     float fluxAmplitude = 0.0f;
+    // The stability flags the live readings give in place of the acquisition's, when set.
+    std::optional<CStabilityHistory::Judgement> judgement;
     bool demagDone = false;
     const RatioSeqs* ratioSeqs = nullptr;
     int ratioSeqCount = 0;

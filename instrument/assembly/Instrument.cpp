@@ -36,7 +36,9 @@ bool CInstrument::StepUntil(plat::VirtualClock& clock, Poll poll, const std::fun
             return false;
         }
         if (t % kPollMs == 0) {
-            (m_system.*poll)();
+            if (poll != nullptr) {
+                (m_system.*poll)();
+            }
             if (done()) {
                 return true;
             }

@@ -63,7 +63,8 @@ public:
     // clock cannot move.
     [[nodiscard]] bool StepPass(plat::VirtualClock& clock);
     // Stepped: a pass every kPassMs of the clock, and every kPollMs the run state read through
-    // `poll`, then `done` asked. False when `limitMs` passes first or the clock cannot move.
+    // `poll` (none when null, as an application that falls behind reads it), then `done` asked.
+    // False when `limitMs` passes first or the clock cannot move.
     [[nodiscard]] bool StepUntil(plat::VirtualClock& clock, Poll poll,
                                  const std::function<bool()>& done, int64_t limitMs);
 

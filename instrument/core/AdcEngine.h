@@ -206,6 +206,8 @@ public:
     void SetTolerance(float tolerance, StableFlags flags);
     // The histories start anew, and their seconds are counted from here.
     void ClearHistory();
+    // A measuring phase begins: the stability flags wait for the phase's own readings.
+    void BeginMeasuringPhase() { m_history.BeginPhase(); }
     // Called after every pass of the step machine; true on every fifth since the histories were
     // last cleared, the pass that ends one of their seconds. The seconds follow the measuring
     // step that cleared them rather than the clock's second, so that a run started at any
@@ -286,6 +288,9 @@ public:
         return m_history.IsStable(history) || m_history.IsRising(history);
     }
     [[nodiscard]] const CStabilityHistory& GetHistory() const { return m_history; }
+    [[nodiscard]] CStabilityHistory::Judgement GetJudgement() const {
+        return m_history.GetJudgement();
+    }
     [[nodiscard]] bool IsCurrentStableA() const { return m_bStableA; }
     [[nodiscard]] bool IsCurrentStableB() const { return m_bStableB; }
     [[nodiscard]] bool GetOverCurrent() const { return m_bOverCurrent; }

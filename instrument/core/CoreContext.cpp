@@ -64,6 +64,13 @@ const char* CCoreContext::StatusName(int status) {
     }
 }
 
+void CCoreContext::SetStatus(int status) {
+    if (status == STATUS_MEASURING && m_nStatus.load() != STATUS_MEASURING) {
+        m_adc.BeginMeasuringPhase();
+    }
+    m_nStatus.store(status);
+}
+
 void CCoreContext::RequestNextValue(int value) {
     m_nNextValue.store(value);
     m_bNextValueRequest.store(true);

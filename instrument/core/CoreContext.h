@@ -171,7 +171,9 @@ public:
     void SetCycle(int cycle) { m_nCycle = cycle; }
     // The tick (ms, wraps) of the pass that runs.
     [[nodiscard]] uint32_t GetNow() const { return m_nNow; }
-    void SetStatus(int status) { m_nStatus.store(status); }
+    // Entering Measuring opens a new phase of the stability judgement before the status shows
+    // it, so that whoever sees the status sees no flag of the phase before.
+    void SetStatus(int status);
     void RaiseError(int bits) { m_nErrorBits.fetch_or(bits); }
     // Replaces the error bits: an error that ends a run on its own.
     void SetErrorBits(int bits) { m_nErrorBits.store(bits); }

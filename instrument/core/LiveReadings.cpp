@@ -6,10 +6,13 @@
 
 LiveReadings ReadLiveReadings(const CAdcEngine& adc) {
     LiveReadings r;
+    // The flags of one judgement, taken whole.
+    const CStabilityHistory::Judgement judgement = adc.GetJudgement();
+    r.judgement = judgement.number;
     for (int i = 0; i < LiveReadings::kResistances; ++i) {
         r.resistance[i] = adc.GetLiveR(i);
-        r.stable[i] = adc.IsStable(i);
-        r.settled[i] = adc.IsSettled(i);
+        r.stable[i] = judgement.IsStable(i);
+        r.settled[i] = judgement.IsStable(i) || judgement.IsRising(i);
     }
     for (int i = 0; i < LiveReadings::kVoltages; ++i) {
         r.voltage[i] = adc.GetVoltage(i);

@@ -81,12 +81,27 @@ void CStabilityHistory::Clear() {
         history.fill(0.0f);
     }
     m_nWritten = 0;
-    for (auto& stable : m_abStable) {
-        stable = false;
-    }
-    for (auto& rising : m_abRising) {
-        rising = false;
-    }
+    m_bAwaitingClear = false;
+    ++m_nJudgement;
+    Publish(0, 0);
+}
+
+void CStabilityHistory::BeginPhase() {
+    m_bAwaitingClear = true;
+    ++m_nJudgement;
+    Publish(0, 0);
+}
+
+void CStabilityHistory::Publish(uint8_t stableBits, uint8_t risingBits) {
+    m_published.store(static_cast<uint64_t>(m_nJudgement) << 32 |
+                      static_cast<uint64_t>(risingBits) << 8 | stableBits);
+}
+
+CStabilityHistory::Judgement CStabilityHistory::GetJudgement() const {
+    const uint64_t word = m_published.load();
+    return {.number = static_cast<uint32_t>(word >> 32),
+            .stableBits = static_cast<uint8_t>(word & 0xFFu),
+            .risingBits = static_cast<uint8_t>((word >> 8) & 0xFFu)};
 }
 
 void CStabilityHistory::Add(const std::array<float, kHistories>& values, int count) {
@@ -100,6 +115,9 @@ void CStabilityHistory::Add(const std::array<float, kHistories>& values, int cou
     const int reach = std::min(written, 10);
     const float reachTolerance = static_cast<float>(reach) * m_afTolerance[0];
     const bool minute = m_nWritten == kLength;
+    const bool judged = m_bEnabled && !m_bAwaitingClear;
+    uint8_t stableBits = 0;
+    uint8_t risingBits = 0;
     for (int k = 0; k < kHistories; ++k) {
         const auto& history = m_aafHistory[k];
         const float h = history[m_nWrite];
@@ -122,20 +140,17 @@ void CStabilityHistory::Add(const std::array<float, kHistories>& values, int cou
             (reach > 0 && Holds(history, m_nWrite, reach, reachTolerance) &&
              !Turned(history, m_nWrite, std::min(written, kLength - 1), m_afTolerance[0])) ||
             (minute && Holds(history, m_nWrite, kLength - 1, m_afTolerance[2]));
-        m_abStable[k] = m_bEnabled && resistive && still;
-        m_abRising[k] = m_bEnabled && resistive && drifting && tenMoved > 0;
+        if (judged && resistive && still) {
+            stableBits |= static_cast<uint8_t>(1u << k);
+        }
+        if (judged && resistive && drifting && tenMoved > 0) {
+            risingBits |= static_cast<uint8_t>(1u << k);
+        }
     }
+    Publish(stableBits, risingBits);
     auto advance = [](int& index) { index = index == kLength - 1 ? 0 : index + 1; };
     advance(m_nWrite);
     for (int& lag : m_anLag) {
         advance(lag);
     }
-}
-
-bool CStabilityHistory::IsStable(int history) const {
-    return history >= 0 && history < kHistories && m_abStable[history];
-}
-
-bool CStabilityHistory::IsRising(int history) const {
-    return history >= 0 && history < kHistories && m_abRising[history];
 }

@@ -16,10 +16,29 @@
 // (not above zero) is never stable. A value still drifting (beyond the tolerances over 10 and
 // 59 seconds and in the second before, in one direction) upward is rising. Hardware thread
 // only, but the flags are published.
+//
+// The flags are published whole, with the number of the judgement they belong to: it counts up
+// at every clear and at the start of every measuring phase, so that a reader on another thread
+// can tell the flags of the phase it waits for from those of the phase before, whenever it looks.
 class CStabilityHistory {
 public:
     static constexpr int kHistories = 4;
     static constexpr int kLength = 60;
+
+    // The flags of the four histories as one judgement left them.
+    struct Judgement {
+        uint32_t number = 0;
+        uint8_t stableBits = 0;
+        uint8_t risingBits = 0;
+
+        [[nodiscard]] bool IsStable(int history) const { return Has(stableBits, history); }
+        [[nodiscard]] bool IsRising(int history) const { return Has(risingBits, history); }
+
+    private:
+        static bool Has(uint8_t bits, int history) {
+            return history >= 0 && history < kHistories && ((bits >> history) & 1u) != 0;
+        }
+    };
 
     // Whether the histories raise their stable flags.
     enum class StableFlags : uint8_t { Off, On };
@@ -31,14 +50,18 @@ public:
     // the comparisons use t, 10 t and 60 t. Clears.
     void SetTolerance(float tolerance, StableFlags flags);
     void Clear();
+    // A measuring phase begins: what the histories hold was read before it, so no flag is raised
+    // until the phase clears them for its own readings.
+    void BeginPhase();
     // One second's entries: histories 0..count-1 take values[k]; the others keep the entry
     // they had at this position. Then every flag is evaluated and the indices advance.
     void Add(const std::array<float, kHistories>& values, int count);
 
-    [[nodiscard]] bool IsStable(int history) const;
+    [[nodiscard]] bool IsStable(int history) const { return GetJudgement().IsStable(history); }
     // Still drifting, upward: what a winding warming under its current reads. A winding still
     // taking its charge reads high and falls.
-    [[nodiscard]] bool IsRising(int history) const;
+    [[nodiscard]] bool IsRising(int history) const { return GetJudgement().IsRising(history); }
+    [[nodiscard]] Judgement GetJudgement() const;
     [[nodiscard]] float GetTolerance(int lag) const { return m_afTolerance.at(lag); }
     [[nodiscard]] float GetEntry(int history, int position) const {
         return m_aafHistory.at(history).at(position);
@@ -53,6 +76,11 @@ private:
     std::array<int, 3> m_anLag{59, 50, 1};
     std::array<float, 3> m_afTolerance{3e-6f, 3e-5f, 0.00018f};
     bool m_bEnabled = true;
-    std::array<std::atomic<bool>, kHistories> m_abStable{};
-    std::array<std::atomic<bool>, kHistories> m_abRising{};
+    // A measuring phase has begun and its clear has not come yet.
+    bool m_bAwaitingClear = false;
+    uint32_t m_nJudgement = 0;
+    // The judgement's number in the high word, the rising flags above the stable ones below.
+    std::atomic<uint64_t> m_published{0};
+
+    void Publish(uint8_t stableBits, uint8_t risingBits);
 };

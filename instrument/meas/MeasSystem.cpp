@@ -139,17 +139,27 @@ bool CMeasSystem::MapCommonStatus(int status, int& state) const {
     }
 }
 
-bool CMeasSystem::ComputeStable(Readings readings) const {
+uint8_t CMeasSystem::JudgeStable(int state, Readings readings) const {
+    if (state != RUN_MEASURING) {
+        return 0;
+    }
     const LiveReadings live = GetCore().GetLiveReadings();
+    if (static_cast<int32_t>(live.judgement - m_nFirstJudgement) < 0) {
+        return 0;
+    }
     for (int w = 0; w < 3; ++w) {
         const int history = kWindingHistory[w];
         const bool taken =
             readings == Readings::Stable ? live.stable[history] : live.settled[history];
         if (m_abWindingSel[w] != 0 && !taken) {
-            return false;
+            return 0;
         }
     }
-    return true;
+    return 1;
+}
+
+void CMeasSystem::AwaitNewJudgement() {
+    m_nFirstJudgement = GetCore().GetLiveReadings().judgement + 1;
 }
 
 bool CMeasSystem::Apply(int state, uint8_t stable) {
@@ -178,39 +188,25 @@ bool CMeasSystem::UpdateRunStateRes() {
     if (!MapCommonStatus(GetCore().GetStatus(), state)) {
         return dropped;
     }
-    uint8_t stable = m_bStable;
-    if (state == RUN_CHARGING && m_nRunState != RUN_CHARGING) {
-        stable = 0;
-    } else if (state == RUN_MEASURING && m_nRunState == RUN_MEASURING) {
-        stable = ComputeStable() ? 1 : 0;
-    }
-    return Apply(state, stable) || dropped;
+    return Apply(state, JudgeStable(state)) || dropped;
 }
 
 bool CMeasSystem::UpdateRunStateTap() {
     const bool dropped = NoteDroppedStart();
     const int status = GetCore().GetStatus();
     int state = m_nRunState;
-    uint8_t stable = m_bStable;
     if (status == CCoreCodes::STATUS_TAP_CHANGING) {
         state = GetCore().IsCaptureFinished() ? RUN_TAP_CAPTURED : RUN_TAP_WAIT;
     } else if (!MapCommonStatus(status, state)) {
         return dropped;
     }
-    if (state != m_nRunState &&
-        (state == RUN_CHARGING || state == RUN_TAP_WAIT || state == RUN_TAP_CAPTURED)) {
-        stable = 0;
-    } else if (state == RUN_MEASURING && m_nRunState == RUN_MEASURING) {
-        stable = ComputeStable(Readings::StableOrRising) ? 1 : 0;
-    }
-    return Apply(state, stable) || dropped;
+    return Apply(state, JudgeStable(state, Readings::StableOrRising)) || dropped;
 }
 
 bool CMeasSystem::UpdateRunStateDemag() {
     const bool dropped = NoteDroppedStart();
     const int old = m_nRunState;
     int state = old;
-    uint8_t stable = m_bStable;
     switch (GetCore().GetStatus()) {
         case CCoreCodes::STATUS_INTERLOCK:
             state = RUN_LOCKED;
@@ -229,15 +225,10 @@ bool CMeasSystem::UpdateRunStateDemag() {
         case CCoreCodes::STATUS_CHARGING:
             if (old != 3 && old != 8 && old != 13) {
                 state = (old == 0 || old == 2) ? 3 : (old == 5 || old == 6 || old == 7) ? 8 : 13;
-                stable = 0;
             }
             break;
         case CCoreCodes::STATUS_MEASURING:
-            if (old != RUN_MEASURING) {
-                state = RUN_MEASURING;
-            } else {
-                stable = ComputeStable() ? 1 : 0;
-            }
+            state = RUN_MEASURING;
             break;
         case CCoreCodes::STATUS_DISCHARGING:
             if (old != 5 && old != 9 && old != 14) {
@@ -252,7 +243,7 @@ bool CMeasSystem::UpdateRunStateDemag() {
         default:
             return dropped;
     }
-    return Apply(state, stable) || dropped;
+    return Apply(state, JudgeStable(state)) || dropped;
 }
 
 void CMeasSystem::UpdateMeasError() {
@@ -325,7 +316,8 @@ void CMeasSystem::BeginRunWithoutSteps() {
 }
 
 bool CMeasSystem::Admit(int error) {
-    // A new start, placed or refused, answers for itself.
+    // A new start, placed or refused, answers for itself, and its stability is its own.
+    AwaitNewJudgement();
     m_bStartDropped = 0;
     m_startNotTaken = StartNotRun::No;
     if (error == 0) {
@@ -612,15 +604,18 @@ void CMeasSystem::RequestNext() {
 
 void CMeasSystem::RequestNextWithValue(int value) {
     m_bStable = 0;
+    AwaitNewJudgement();
     m_device.RequestNextWithValue(value);
 }
 
 void CMeasSystem::TriggerScope() {
     m_bStable = 0;
+    AwaitNewJudgement();
     GetCore().ForceCaptureTrigger();
 }
 
 void CMeasSystem::ClearAcqHistory() {
+    AwaitNewJudgement();
     GetCore().ClearAcqHistory();
 }
 

@@ -310,11 +310,17 @@ private:
     bool MapCommonStatus(int status, int& state) const;
     // The ratio results handed over since the last take into the ratio measurement.
     void TakeRatioResults();
-    // Whether every selected winding's channel is stable: its resistance stable, or, where the
-    // run needs the winding's charge over rather than its final value (the tap changer's values
-    // before and after each change), stable or rising, as a winding warmed from outside reads.
+    // Whether the run is measuring and every selected winding's channel is stable in this
+    // measuring phase: its resistance stable, or, where the run needs the winding's charge over
+    // rather than its final value (the tap changer's values before and after each change),
+    // stable or rising, as a winding warmed from outside reads. Only the flags of a judgement
+    // the core began after the last start or history clear count: whatever a poll missed, no
+    // flag of the phase before is taken for this one.
     enum class Readings { Stable, StableOrRising };
-    bool ComputeStable(Readings readings = Readings::Stable) const;
+    [[nodiscard]] uint8_t JudgeStable(int state, Readings readings = Readings::Stable) const;
+    // From here on only a judgement the core begins later counts (a start or a clear of the
+    // histories is on its way to the hardware thread).
+    void AwaitNewJudgement();
     // Stores a new run state and stable flag; true when either changed (the error code then
     // follows the error bits).
     bool Apply(int state, uint8_t stable);
@@ -346,6 +352,8 @@ private:
     uint8_t m_bStartDropped = 0;
     StartNotRun m_startNotTaken = StartNotRun::No;
     uint8_t m_bStable = 0;
+    // The first judgement number of the core whose flags JudgeStable takes.
+    uint32_t m_nFirstJudgement = 0;
     TempSnapshot m_temp;
     LiveSnapshot m_live;
     RatioSnapshot m_ratioResults;

@@ -97,17 +97,56 @@ TEST_F(MeasSystemTest, StableFlagOfTheResistanceUpdates) {
     MeasSystemProbe::Stable(m_system) = 1;
     ASSERT_TRUE(Update(&CMeasSystem::UpdateRunStateRes, 2, 103));
     EXPECT_EQ(m_system.IsStable(), 0);
-    ASSERT_TRUE(Update(&CMeasSystem::UpdateRunStateRes, 3, 104));
-    EXPECT_EQ(m_system.IsStable(), 0);
     // No winding selected: nothing is unstable.
     MeasSystemProbe::WindingSelection(m_system) = {0, 0, 0};
-    EXPECT_TRUE(Update(&CMeasSystem::UpdateRunStateRes, 4, 104));
+    EXPECT_TRUE(Update(&CMeasSystem::UpdateRunStateRes, 3, 104));
     EXPECT_EQ(m_system.IsStable(), 1);
     EXPECT_FALSE(Update(&CMeasSystem::UpdateRunStateRes, 4, 104));
     // The third winding's channel has no stable history yet.
     MeasSystemProbe::WindingSelection(m_system) = {0, 0, 1};
     EXPECT_TRUE(Update(&CMeasSystem::UpdateRunStateRes, 4, 104));
     EXPECT_EQ(m_system.IsStable(), 0);
+}
+
+// The stable flag of every poll that records on it belongs to the phase it polls: it is the
+// flags of a judgement the core began after the last start or history clear, read in a poll that
+// sees Measuring, and nothing a poll saw before.
+TEST_F(MeasSystemTest, StableFlagBelongsToItsOwnPhase) {
+    using Judgement = CStabilityHistory::Judgement;
+    constexpr uint8_t kWinding0 = 1;
+    // The core's judgements count on from one poll's table row to the next.
+    uint32_t n = 5;
+    for (const auto update : {&CMeasSystem::UpdateRunStateRes, &CMeasSystem::UpdateRunStateTap,
+                              &CMeasSystem::UpdateRunStateDemag}) {
+        MeasSystemProbe::WindingSelection(m_system) = {1, 0, 0};
+        m_core.judgement = Judgement{.number = n, .stableBits = kWinding0};
+        // A phase's own flags count at the first poll that sees it measure, whatever it missed.
+        (void)Update(update, RUN_STANDBY, 104);
+        EXPECT_TRUE(m_system.IsStable());
+        // Recorded and ended: standby, discharging or a lock are never stable.
+        for (const int status : {100, 105, 50}) {
+            (void)Update(update, RUN_MEASURING, status);
+            EXPECT_FALSE(m_system.IsStable()) << status;
+        }
+        // A start is on its way: the flags of the judgement before it are not its own.
+        m_system.BeginRunWithoutSteps();
+        (void)Update(update, RUN_STANDBY, 104);
+        EXPECT_FALSE(m_system.IsStable());
+        m_core.judgement = Judgement{.number = n + 1};
+        (void)Update(update, RUN_MEASURING, 104);
+        EXPECT_FALSE(m_system.IsStable());
+        m_core.judgement = Judgement{.number = n + 1, .stableBits = kWinding0};
+        (void)Update(update, RUN_MEASURING, 104);
+        EXPECT_TRUE(m_system.IsStable());
+        // The histories cleared for a new tap: judged anew, however the flags stood.
+        m_system.ClearAcqHistory();
+        (void)Update(update, RUN_MEASURING, 104);
+        EXPECT_FALSE(m_system.IsStable());
+        m_core.judgement = Judgement{.number = n + 2, .stableBits = kWinding0};
+        (void)Update(update, RUN_MEASURING, 104);
+        EXPECT_TRUE(m_system.IsStable());
+        n += 3;
+    }
 }
 
 TEST_F(MeasSystemTest, TapChangeStates) {
