@@ -322,12 +322,29 @@ CMeasSystem::StartNotRun CMeasSystem::GetStartNotRun() const {
 void CMeasSystem::BeginRunWithoutSteps() {
     (void)Admit(0);
     GetCore().ClearErrorBits();
+    m_nLocksAtRunStart = GetCore().GetLocksEntered();
+}
+
+bool CMeasSystem::HasLockedSinceRunBegan() const {
+    // A run begun on a locked instrument finds it in the lock it entered before.
+    return GetCore().GetStatus() == CCoreCodes::STATUS_INTERLOCK ||
+           GetCore().GetLocksEntered() != m_nLocksAtRunStart;
+}
+
+void CMeasSystem::EndRunWithoutStepsOnLock() {
+    m_nRunLockBits = ErrorOfLock(GetLockReason(nullptr));
+    m_nMeasError = std::countr_zero(static_cast<uint32_t>(m_nRunLockBits));
+}
+
+int CMeasSystem::GetErrorBits() const {
+    return GetCore().GetErrorBits() | m_nRunLockBits;
 }
 
 bool CMeasSystem::Admit(int error) {
     // A new start, placed or refused, answers for itself.
     m_bStartDropped = 0;
     m_startNotTaken = StartNotRun::No;
+    m_nRunLockBits = 0;
     if (error == 0) {
         return true;
     }
