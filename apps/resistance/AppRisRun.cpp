@@ -12,6 +12,7 @@
 #include "foundation/LangText.h"
 #include "foundation/NoValue.h"
 #include "foundation/ui/MsgDlg.h"
+#include "foundation/ui/UiHost.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/meas/InstrumentGlobals.h"
 #include "instrument/meas/MeasStatus.h"
@@ -97,6 +98,12 @@ bool CAppRis::PrepareStart(StartStep step) {
     }
     const int i = store.m_nDataSet;
     if (store.GetSampleCount(i) >= 1) {
+        // Under remote control the question would answer itself and delete the results nobody
+        // had read: the client resumes the data set, or chooses an empty one.
+        if (IsRemoteMode()) {
+            NameStartRefusal(plat::Sprintf(L"data set %d contains results", i + 1));
+            return false;
+        }
         const std::wstring question =
             plat::Sprintf(LoadLangString(kRisTextOverwrite), std::to_wstring(i + 1));
         if (!CMsgDlg(this).ShowMsgText(msgkind::kConfirmYesNo, question)) {

@@ -540,11 +540,32 @@ TEST_F(RemoteTempRise, MeasStartRunsTheStepsAndMeasStopEndsARun) {
     }
     EXPECT_EQ(m_client.Ask("Testing?;MEAS:State?;MEAS:Error?\r\n", 3),
               "0\r\nStandby\r\nNoError\r\n");
-    EXPECT_GE(Stored().size(), 4u);
+    const std::vector<RisSample> recorded = Stored();
+    EXPECT_GE(recorded.size(), 4u);
 
-    // The data set is overwritten without a question standing in the way.
+    // A start over the recorded data set would delete its results behind the client's back:
+    // it is refused, and the client is told.
+    std::wstring log;
+    d.Do([&log] {
+        theMeasSystem->SetDebugTextSink([&log](const std::wstring& text, bool) { log += text; });
+    });
+    m_client.Set("MEAS:Start");
+    d.Advance(2000);
+    EXPECT_EQ(m_client.Ask("Testing?;MEAS:Error?\r\n", 2), "0\r\nUnknownError\r\n");
+    EXPECT_EQ(Stored().size(), recorded.size());
+    EXPECT_EQ(Stored().front().elapsed, recorded.front().elapsed);
+    const std::wstring lines = d.Read<std::wstring>([&log] { return log; });
+    EXPECT_NE(lines.find(L"remote: MEAS:Start not taken, data set 1 contains results"),
+              std::wstring::npos)
+        << plat::EncodeUtf8(lines);
+    d.Do([] { theMeasSystem->SetDebugTextSink({}); });
+
+    // An empty data set takes the next run.
+    m_client.Set("TRISE:SET:Test 2;RemoteToLocal");
     m_client.Set("MEAS:Start");
     ASSERT_TRUE(RunUntilStep(CAppRis::STEP_1, 5000));
+    EXPECT_EQ(d.Read<int>([] { return theMeasDataRis->m_nDataSet; }), 1);
+    EXPECT_EQ(Stored().size(), recorded.size());
     m_client.Set("MEAS:Stop");
     ASSERT_TRUE(m_program.RunUntil([] { return !theMeasStatus->IsBusy(); }, 2000));
     EXPECT_EQ(m_client.Ask("Testing?\r\n"), "0\r\n");
