@@ -312,7 +312,10 @@ bool CMeasSystem::NoteDroppedStart() {
 }
 
 void CMeasSystem::NoteStartNotTaken() {
-    m_startNotTaken = m_nRunState == RUN_LOCKED ? StartNotRun::Locked : StartNotRun::Refused;
+    // The instrument's own state: the run state follows it only while an application that runs
+    // the instrument polls it, and a temperature rise does not.
+    m_startNotTaken = GetCore().GetStatus() == CCoreCodes::STATUS_INTERLOCK ? StartNotRun::Locked
+                                                                            : StartNotRun::Refused;
 }
 
 CMeasSystem::StartNotRun CMeasSystem::GetStartNotRun() const {

@@ -18,6 +18,7 @@
 #include "foundation/NoValue.h"
 #include "foundation/ui/MsgDlgIds.h"
 #include "foundation/ui/WindowMessages.h"
+#include "instrument/CoreCodes.h"
 #include "instrument/meas/MeasStatus.h"
 #include "instrument/meas/MeasSystem.h"
 #include "platform/base/TextCodec.h"
@@ -730,8 +731,8 @@ TEST_P(RemoteTempRiseLock, EndsTheRunWithTheLocksWordAndKeepsItsSamples) {
     if (c.lastsMs == 0) {
         m_program.Switch(c.off);
     }
-    ASSERT_TRUE(
-        m_program.RunUntil([] { return theMeasSystem->GetCore().GetStatus() == 100; }, 60'000))
+    ASSERT_TRUE(m_program.RunUntil(
+        [] { return theMeasSystem->GetCore().GetStatus() == CCoreCodes::STATUS_STANDBY; }, 60'000))
         << "the lock has gone";
     EXPECT_EQ(m_client.Ask("MEAS:Error?\r\n"), c.error);
     m_client.Set("MEAS:Continue");
@@ -742,6 +743,27 @@ TEST_P(RemoteTempRiseLock, EndsTheRunWithTheLocksWordAndKeepsItsSamples) {
 
 INSTANTIATE_TEST_SUITE_P(TempRise, RemoteTempRiseLock, ::testing::ValuesIn(kLockCases),
                          [](const auto& param) { return std::string(param.param.name); });
+
+// A start refused over a recorded data set names no lock that has gone: the instrument locked
+// while another application followed it, and had stood by for long when the refused start came.
+TEST_F(RemoteTempRiseRun, ARefusedStartNamesNoLockThatHasGone) {
+    SetUpRun("1");
+    m_client.Set("MEAS:Start");
+    ASSERT_TRUE(RunUntilStep(CAppRis::STEP_1, 5000));
+    m_client.Set("MEAS:Stop");
+    ASSERT_TRUE(m_program.RunUntil([] { return !theMeasStatus->IsBusy(); }, 5000));
+    m_client.Set("MEAS:App RES;RemoteToLocal");
+    m_program.Switch("interlock=open");
+    d.Advance(2000);
+    m_client.Set("MEAS:App TRISE;RemoteToLocal");
+    ASSERT_EQ(d.Read<int>([] { return g_nActiveApp; }), APP_RIS);
+    m_program.Switch("interlock=closed");
+    ASSERT_TRUE(m_program.RunUntil(
+        [] { return theMeasSystem->GetCore().GetStatus() == CCoreCodes::STATUS_STANDBY; }, 60'000));
+    m_client.Set("MEAS:Start");
+    d.Advance(2000);
+    EXPECT_EQ(m_client.Ask("Testing?;MEAS:Error?\r\n", 2), "0\r\nUnknownError\r\n");
+}
 
 // MEAS:Continue sent with the start waits for the run to open; then no key offers it (the data
 // set is being recorded, there is nothing to resume), and the event log names it. The run goes
